@@ -1,0 +1,77 @@
+# Shared build settings and helper functions for every folder.
+
+find_package(PkgConfig REQUIRED)
+
+find_program(QV_CCACHE ccache)
+if(QV_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${QV_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${QV_CCACHE})
+endif()
+
+add_compile_options(-Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 reports impossible overlaps inside std::string at -O2 (a known
+  # false positive of that release).
+  add_compile_options(-Wno-restrict)
+endif()
+
+if(QV_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+if(QV_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QV_FUZZ needs clang (CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# qv_add_library(<target> SOURCES ... [DEPS ...] [PKG ...])
+#   A static library for one source folder. DEPS are other targets, PKG are
+#   pkg-config imported targets (PkgConfig::NAME) found by the caller.
+function(qv_add_library target)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${target} STATIC ${A_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${A_DEPS})
+endfunction()
+
+# qv_add_test(<name> SOURCES ... [DEPS ...] [GUI])
+#   A GoogleTest executable registered with CTest. Tests run with the source
+#   tree's tests/data as QV_TEST_DATA and a scratch folder as QV_TEST_OUT.
+#   GUI tests are labelled "gui" and run under xvfb-run by the test command.
+function(qv_add_test name)
+  cmake_parse_arguments(A "GUI" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    QV_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    QV_TEST_OUT="${PROJECT_BINARY_DIR}/test-artifacts")
+  set(labels unit)
+  if(A_GUI)
+    set(labels gui)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${labels}"
+               ENVIRONMENT "QV_TEST_OUT=${PROJECT_BINARY_DIR}/test-artifacts")
+endfunction()
+
+# qv_add_fuzzer(<name> SOURCES ... DEPS ...)
+function(qv_add_fuzzer name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY QV_FUZZERS ${name})
+endfunction()
+
+# qv_add_bench(<name> SOURCES ... DEPS ...)
+function(qv_add_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(${name} PRIVATE QV_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+endfunction()

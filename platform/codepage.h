@@ -1,0 +1,51 @@
+// Text encodings at the edges of the program.
+//
+// The core keeps text as bytes of a Windows code page ("ANSI code page"),
+// 1252 unless configured otherwise. UTF-8 and UTF-16 appear only where text
+// leaves or enters the program (user interface, clipboard, paths, XML).
+// Nothing here depends on setlocale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Windows-1252 byte -> Unicode code point. Codes 0x80-0x9F go through the
+// Windows-1252 table (the five codes without a character give 0); every other
+// value comes back unchanged.
+unsigned Cp1252ToUnicode(unsigned code);
+
+// Unicode code point -> Windows-1252 byte. 0-127 and 160-255 unchanged; a code
+// point of the 0x80-0x9F table gives its byte; any other value unchanged.
+unsigned UnicodeToCp1252(unsigned code_point);
+
+namespace qv {
+
+// The process code page. 1252 by default; 932, 936, 949 and 950 are the
+// double-byte pages the program knows (converted through iconv).
+int active_code_page();
+// Returns false (and keeps the old page) for a page we cannot convert.
+bool set_active_code_page(int code_page);
+bool is_supported_code_page(int code_page);
+
+// Whether `byte` starts a two-byte character in the code page.
+bool is_lead_byte(unsigned char byte, int code_page);
+inline bool is_lead_byte(unsigned char byte) { return is_lead_byte(byte, active_code_page()); }
+
+// Narrow (code page bytes) <-> UTF-8 / UTF-16. Bytes that don't decode become
+// U+FFFD; characters the page lacks become '?'. Page 0 means the active page.
+std::string narrow_to_utf8(std::string_view narrow, int code_page = 0);
+std::string utf8_to_narrow(std::string_view utf8, int code_page = 0);
+std::u16string narrow_to_utf16(std::string_view narrow, int code_page = 0);
+std::string utf16_to_narrow(std::u16string_view utf16, int code_page = 0);
+
+// UTF-8 <-> UTF-16 (ill-formed sequences become U+FFFD).
+std::u16string utf8_to_utf16(std::string_view utf8);
+std::string utf16_to_utf8(std::u16string_view utf16);
+
+// Appends the UTF-8 form of one code point (U+FFFD for invalid values).
+void append_utf8(std::string& out, char32_t cp);
+// Decodes one UTF-8 character at `pos`, advancing it; U+FFFD on error.
+char32_t next_utf8(std::string_view s, size_t& pos);
+
+}  // namespace qv

@@ -1,0 +1,304 @@
+#include "platform/profile.h"
+
+#include "platform/numfmt.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace qv {
+namespace {
+
+bool iequals(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x += 32;
+    if (y >= 'A' && y <= 'Z') y += 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Escapes bytes that would break a line of the file: the backslash, control
+// bytes, '=' (in keys) and brackets at the start of a key.
+std::string escape(const std::string& s, bool is_key) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = s[i];
+    bool special = c < 0x20 || c == 0x7F || c == '\\' || (is_key && (c == '=' || (i == 0 && (c == '[' || c == ';' || c == '#')))) ||
+                   ((i == 0 || i + 1 == s.size()) && c == ' ');
+    if (special) {
+      out += format("\\x%02X", c);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+int hexval(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 3 < s.size() + 0 && s[i + 1] == 'x' && hexval(s[i + 2]) >= 0 && hexval(s[i + 3]) >= 0) {
+      out += static_cast<char>(hexval(s[i + 2]) * 16 + hexval(s[i + 3]));
+      i += 3;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::string trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t");
+  if (a == std::string::npos) return "";
+  size_t b = s.find_last_not_of(" \t");
+  return s.substr(a, b - a + 1);
+}
+
+bool make_dirs(const std::string& dir) {
+  if (dir.empty()) return true;
+  struct stat st;
+  if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  size_t slash = dir.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !make_dirs(dir.substr(0, slash))) return false;
+  return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+std::unique_ptr<ProfileStore>& current() {
+  static std::unique_ptr<ProfileStore> store = std::make_unique<MemoryProfileStore>();
+  return store;
+}
+
+}  // namespace
+
+int ProfileStore::get_int(const std::string& section, const std::string& key, int def) const {
+  auto v = get(section, key);
+  if (!v) return def;
+  std::string t = trim(*v);
+  if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+    unsigned long long x = 0;
+    for (size_t i = 2; i < t.size(); ++i) {
+      int h = hexval(t[i]);
+      if (h < 0 || x > 0xFFFFFFFFULL) return def;
+      x = x * 16 + h;
+    }
+    if (x > 0xFFFFFFFFULL) return def;
+    return static_cast<int>(static_cast<uint32_t>(x));
+  }
+  long long x;
+  if (!parse_int_strict(t.c_str(), x)) return def;
+  // Stored values are 32-bit; larger texts are not values we wrote.
+  if (x < -2147483648LL || x > 4294967295LL) return def;
+  return static_cast<int>(static_cast<uint32_t>(x));
+}
+
+std::string ProfileStore::get_string(const std::string& section, const std::string& key, const std::string& def) const {
+  auto v = get(section, key);
+  return v ? *v : def;
+}
+
+bool ProfileStore::get_binary(const std::string& section, const std::string& key, std::vector<uint8_t>& out) const {
+  auto v = get(section, key);
+  if (!v || v->size() % 2) return false;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(v->size() / 2);
+  for (size_t i = 0; i < v->size(); i += 2) {
+    int a = hexval((*v)[i]), b = hexval((*v)[i + 1]);
+    if (a < 0 || b < 0) return false;
+    bytes.push_back(static_cast<uint8_t>(a * 16 + b));
+  }
+  out = std::move(bytes);
+  return true;
+}
+
+bool ProfileStore::write_int(const std::string& section, const std::string& key, int value) {
+  return set(section, key, format("%d", value));
+}
+
+bool ProfileStore::write_string(const std::string& section, const std::string& key, const std::string& value) {
+  return set(section, key, value);
+}
+
+bool ProfileStore::write_binary(const std::string& section, const std::string& key, const std::vector<uint8_t>& bytes) {
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (uint8_t b : bytes) hex += format("%02X", b);
+  return set(section, key, hex);
+}
+
+MemoryProfileStore::Section* MemoryProfileStore::find_section(const std::string& name) {
+  for (auto& s : sections_)
+    if (iequals(s.name, name)) return &s;
+  return nullptr;
+}
+
+const MemoryProfileStore::Section* MemoryProfileStore::find_section(const std::string& name) const {
+  for (auto& s : sections_)
+    if (iequals(s.name, name)) return &s;
+  return nullptr;
+}
+
+std::optional<std::string> MemoryProfileStore::get(const std::string& section, const std::string& key) const {
+  const Section* s = find_section(section);
+  if (!s) return std::nullopt;
+  for (auto& e : s->entries)
+    if (iequals(e.key, key)) return e.value;
+  return std::nullopt;
+}
+
+bool MemoryProfileStore::set(const std::string& section, const std::string& key, const std::string& value) {
+  if (section.empty() || key.empty()) return false;
+  Section* s = find_section(section);
+  if (!s) {
+    sections_.push_back({section, {}});
+    s = &sections_.back();
+  }
+  for (auto& e : s->entries) {
+    if (iequals(e.key, key)) {
+      e.value = value;
+      return true;
+    }
+  }
+  s->entries.push_back({key, value});
+  return true;
+}
+
+bool MemoryProfileStore::remove(const std::string& section, const std::string& key) {
+  for (size_t i = 0; i < sections_.size(); ++i) {
+    if (!iequals(sections_[i].name, section)) continue;
+    if (key.empty()) {
+      sections_.erase(sections_.begin() + i);
+      return true;
+    }
+    auto& ent = sections_[i].entries;
+    for (size_t j = 0; j < ent.size(); ++j) {
+      if (iequals(ent[j].key, key)) {
+        ent.erase(ent.begin() + j);
+        return true;
+      }
+    }
+    return false;
+  }
+  return false;
+}
+
+std::vector<std::string> MemoryProfileStore::keys(const std::string& section) const {
+  std::vector<std::string> out;
+  if (const Section* s = find_section(section))
+    for (auto& e : s->entries) out.push_back(e.key);
+  return out;
+}
+
+IniProfileStore::IniProfileStore(std::string path) : path_(std::move(path)) {
+  std::ifstream in(path_, std::ios::binary);
+  if (!in) return;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  parse(ss.str());
+}
+
+void IniProfileStore::parse(const std::string& text) {
+  sections_.clear();
+  std::string current;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) nl = text.size();
+    std::string line = text.substr(pos, nl - pos);
+    pos = nl + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string t = trim(line);
+    if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+    if (t[0] == '[') {
+      size_t close = t.find(']');
+      current = close == std::string::npos ? "" : unescape(t.substr(1, close - 1));
+      continue;
+    }
+    size_t eq = t.find('=');
+    if (current.empty() || eq == std::string::npos || eq == 0) continue;
+    std::string key = unescape(trim(t.substr(0, eq)));
+    std::string value = unescape(t.substr(eq + 1));
+    MemoryProfileStore::set(current, key, value);
+  }
+}
+
+std::string IniProfileStore::serialise() const {
+  std::string out;
+  for (auto& s : sections_) {
+    out += '[';
+    out += escape(s.name, true);
+    out += "]\n";
+    for (auto& e : s.entries) {
+      out += escape(e.key, true);
+      out += '=';
+      out += escape(e.value, false);
+      out += '\n';
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+bool IniProfileStore::flush() {
+  size_t slash = path_.find_last_of('/');
+  if (slash != std::string::npos && !make_dirs(path_.substr(0, slash))) return false;
+  std::string tmp = path_ + ".tmp." + std::to_string(getpid());
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) return false;
+  std::string text = serialise();
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = std::fflush(f) == 0 && ok;
+  ok = fsync(fileno(f)) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok || std::rename(tmp.c_str(), path_.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool IniProfileStore::set(const std::string& section, const std::string& key, const std::string& value) {
+  auto old = get(section, key);
+  if (old && *old == value) return true;
+  if (!MemoryProfileStore::set(section, key, value)) return false;
+  return flush();
+}
+
+bool IniProfileStore::remove(const std::string& section, const std::string& key) {
+  if (!MemoryProfileStore::remove(section, key)) return false;
+  return flush();
+}
+
+std::string default_profile_path() {
+  std::string base;
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg == '/') {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::string(home && *home ? home : ".") + "/.config";
+  }
+  return base + "/quillvane/settings.ini";
+}
+
+ProfileStore& profile() { return *current(); }
+
+void set_profile(std::unique_ptr<ProfileStore> store) {
+  current() = store ? std::move(store) : std::make_unique<MemoryProfileStore>();
+}
+
+}  // namespace qv

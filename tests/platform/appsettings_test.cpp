@@ -1,0 +1,59 @@
+#include "platform/appsettings.h"
+#include "platform/host.h"
+#include "platform/profile.h"
+
+#include <gtest/gtest.h>
+
+TEST(RoundToInt, AddsHalfAndTruncates) {
+  struct Case { double v; int want; } cases[] = {
+      {2.5, 3}, {-2.7, -2}, {-2.5, -2}, {0.49, 0}, {-0.5, 0}, {-4.5, -4}, {1.8, 2}, {1e12, 2147483647},
+      {-1e12, -2147483647 - 1},
+  };
+  for (auto c : cases) EXPECT_EQ(RoundToInt(c.v), c.want) << c.v;
+}
+
+TEST(AppSettings, DefaultsAndStoredValues) {
+  auto store = std::make_unique<qv::MemoryProfileStore>();
+  store->write_int("VEZudiriz", "Western", 0);
+  store->write_int("VEZudiriz", "AntiAliasingOFF", 1);
+  store->write_int("VEZudiriz", "Space2", 9);
+  qv::set_profile(std::move(store));
+  qv::LoadAppSettings();
+  const auto& s = qv::app_settings();
+  EXPECT_EQ(s.western, 0);
+  EXPECT_EQ(s.font_quality, 3);
+  EXPECT_EQ(s.space2, 9);
+  EXPECT_EQ(s.space_shift, 6);
+  EXPECT_EQ(s.keep_selection, 1);
+  EXPECT_EQ(s.check_missing_font, 1);
+  EXPECT_EQ(s.s_color_in_gray, 1);
+  EXPECT_EQ(s.s_bound, 0);
+  EXPECT_EQ(s.caret_blink, 1);
+  EXPECT_EQ(s.allow_older_format_prompt, 1);
+  qv::set_profile(nullptr);
+  qv::LoadAppSettings();
+  EXPECT_EQ(qv::app_settings().font_quality, 2);
+}
+
+TEST(AppSettings, DisplayColourInGrey) {
+  qv::app_settings().s_color_in_gray = 1;
+  EXPECT_EQ(ToDisplayColor(RGB(255, 0, 0)), RGB(76, 76, 76));
+  EXPECT_EQ(ToDisplayColor(RGB(255, 255, 255)), RGB(255, 255, 255));
+  qv::app_settings().s_color_in_gray = 0;
+  EXPECT_EQ(ToDisplayColor(RGB(255, 0, 0)), RGB(255, 0, 0));
+  qv::app_settings().s_color_in_gray = 1;
+}
+
+TEST(Host, RecordingHostAnswersFromQueue) {
+  qv::RecordingHost h;
+  h.answers = {qv::IDNO};
+  qv::set_host(&h);
+  EXPECT_FALSE(qv::host().ask_yes_no("Open the newer format?"));
+  EXPECT_TRUE(qv::host().ask_yes_no("Again?"));
+  qv::host().beep();
+  ASSERT_EQ(h.messages.size(), 2u);
+  EXPECT_EQ(h.messages[0].text, "Open the newer format?");
+  EXPECT_EQ(h.beeps, 1);
+  qv::set_host(nullptr);
+  EXPECT_EQ(qv::host().message_box("headless", "", qv::MB_YESNO), qv::IDYES);
+}

@@ -1,0 +1,75 @@
+#include "qvtool.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+namespace qvtool {
+namespace {
+std::map<std::string, Command>& commands() {
+  static std::map<std::string, Command> m;
+  return m;
+}
+
+void usage() {
+  std::fprintf(stderr, "usage: qvtool --version\n");
+  for (auto& [name, cmd] : commands()) std::fprintf(stderr, "       qvtool %s\n", cmd.usage);
+}
+}  // namespace
+
+bool register_command(const Command& cmd) {
+  commands()[cmd.name] = cmd;
+  return true;
+}
+
+bool read_file(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "qvtool: cannot open %s\n", path.c_str());
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+bool write_file(const std::string& path, const std::string& data) {
+  if (path.empty() || path == "-") {
+    std::cout.write(data.data(), static_cast<std::streamsize>(data.size()));
+    std::cout.flush();
+    return bool(std::cout);
+  }
+  std::ofstream out(path, std::ios::binary);
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "qvtool: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qvtool
+
+int main(int argc, char** argv) {
+  if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+    qvtool::usage();
+    return argc < 2 ? 2 : 0;
+  }
+  if (!std::strcmp(argv[1], "--version")) {
+    std::printf("qvtool %s\n", QV_VERSION);
+    return 0;
+  }
+  auto it = qvtool::commands().find(argv[1]);
+  if (it == qvtool::commands().end()) {
+    std::fprintf(stderr, "qvtool: unknown command '%s'\n", argv[1]);
+    qvtool::usage();
+    return 2;
+  }
+  std::vector<std::string> args(argv + 2, argv + argc);
+  return it->second.run(args);
+}
