@@ -22,6 +22,7 @@ TEST(Format, MatchesPrintfOutsideTies) {
       std::string ours;
       char ref[512];
       if (std::string(f) == "%d" || std::string(f) == "%x" || std::string(f) == "%X") {
+        if (std::fabs(v) > 2e9) continue;
         int iv = static_cast<int>(v);
         ours = qv::format(f, iv);
         std::snprintf(ref, sizeof ref, f, iv);
