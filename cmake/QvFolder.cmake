@@ -1,0 +1,31 @@
+# qv_folder_library(<target> [DEPS ...])
+#   The static library of the current source folder, from every *.cpp file in
+#   it (not in sub-folders). A folder without sources yet gives an interface
+#   library of the same name, so dependants link either way.
+function(qv_folder_library target)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(srcs)
+    qv_add_library(${target} SOURCES ${srcs} DEPS ${A_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${A_DEPS})
+  endif()
+endfunction()
+
+# qv_folder_tests(<name> [GUI] [DEPS ...])
+#   One GoogleTest program from every *_test.cpp file of the current folder.
+function(qv_folder_tests name)
+  cmake_parse_arguments(A "GUI" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_helpers.cpp)
+  if(A_GUI)
+    qv_add_test(${name} GUI SOURCES ${srcs} ${helpers} DEPS ${A_DEPS})
+  else()
+    qv_add_test(${name} SOURCES ${srcs} ${helpers} DEPS ${A_DEPS})
+  endif()
+endfunction()
