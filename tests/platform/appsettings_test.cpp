@@ -57,3 +57,19 @@ TEST(Host, RecordingHostAnswersFromQueue) {
   qv::set_host(nullptr);
   EXPECT_EQ(qv::host().message_box("headless", "", qv::MB_YESNO), qv::IDYES);
 }
+
+#include "platform/runmode.h"
+
+TEST(RunMode, SilentImpliesEmbeddedAndResolutionIs72) {
+  EXPECT_FALSE(IsRunEmbedded());
+  EXPECT_FALSE(IsMetafileDrawing());
+  SetSilentMode(true);
+  EXPECT_TRUE(IsRunEmbedded());
+  EXPECT_TRUE(IsSilentMode());
+  SetSilentMode(false);
+  SetMetafileDrawing(true);
+  EXPECT_TRUE(IsMetafileDrawing());
+  SetMetafileDrawing(false);
+  EXPECT_EQ(GetLogPixelsX(), 72);
+  EXPECT_EQ(GetLogPixelsY(), 72);
+}
