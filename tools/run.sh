@@ -4,5 +4,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
-tools/build.sh build -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=OFF
+tools/build.sh build --target quillvane -DCMAKE_BUILD_TYPE=Release
 exec build/app/quillvane "$@"

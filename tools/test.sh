@@ -15,7 +15,7 @@ jobs=$(nproc)
 FUZZ_SECONDS=${QV_FUZZ_SECONDS:-20}
 
 echo "== normal build"
-tools/build.sh build -DCMAKE_BUILD_TYPE=Release
+tools/build.sh build -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=ON -DQV_BENCH=ON -DQV_WITH_GUI=ON
 echo "== tests (normal build)"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
