@@ -1,0 +1,35 @@
+// A length with a unit: 1 per cent of the font size, 2 point, 3 q (a
+// quarter millimetre), 4 millimetre, 5 inch, 6 pica. Any other unit (0
+// included) has no unit and converts to 0.
+#pragma once
+
+#include <cstdint>
+
+enum : int32_t { UNIT_PERCENT = 1, UNIT_POINT = 2, UNIT_Q = 3, UNIT_MM = 4, UNIT_INCH = 5, UNIT_PICA = 6 };
+
+class cunit {
+ public:
+  cunit() = default;  // zero points
+  cunit(int32_t unit_, float value_) : unit(unit_), value(value_) {}
+  cunit(const cunit&) = default;
+  cunit& operator=(const cunit&) = default;
+  virtual ~cunit() = default;
+
+  // The value in points; per cent is taken of `font_size` as given.
+  float to_points(float font_size) const;
+  // The length in another unit; a font size below 1 counts as 12.
+  float convert(int32_t target, float font_size) const;
+  // Replaces unit and value by the converted ones; nothing for the same unit
+  // or a length without unit.
+  void change_unit(int32_t target, float font_size);
+  // "%", "pt", "q", "mm", "in", "pc", or " ".
+  const char* unit_text() const;
+
+  bool operator==(const cunit& o) const { return unit == o.unit && value == o.value; }
+
+  int32_t unit = UNIT_POINT;
+  float value = 0.0f;
+};
+
+// convert() to points.
+float length_in_points(const cunit& length, float font_size);

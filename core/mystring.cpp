@@ -1,0 +1,300 @@
+#include "core/mystring.h"
+
+#include "core/myvm.h"
+#include "platform/numfmt.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+char g_empty_text[1] = {0};
+}
+
+mystring::mystring(const char* text) { assign_text(text); }
+mystring::mystring(const char* bytes, uint32_t n) { assign_bytes(bytes, n); }
+mystring::mystring(std::string_view bytes) {
+  if (bytes.size() > UINT32_MAX - 64) throw static_cast<unsigned>(QV_ERR_ALLOC);
+  assign_bytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+mystring::mystring(const mystring& other) : myhash() { assign_string(other); }
+mystring::mystring(mystring&& other) noexcept
+    : data_(other.data_), length_(other.length_), capacity_(other.capacity_) {
+  other.data_ = nullptr;
+  other.length_ = other.capacity_ = 0;
+  other.hash_valid_ = 0;
+}
+mystring::~mystring() { release(); }
+
+void mystring::release() {
+  if (data_) vm().free(data_);
+  data_ = nullptr;
+  length_ = capacity_ = 0;
+  hash_valid_ = 0;
+}
+
+void mystring::clear() { release(); }
+
+char* mystring::detach(uint32_t* out_length) {
+  sync_length();
+  char* p = data_;
+  if (out_length) *out_length = length_;
+  data_ = nullptr;
+  length_ = capacity_ = 0;
+  hash_valid_ = 0;
+  return p;
+}
+
+bool mystring::equals(const myobj* other) const {
+  if (!other || !other->is_kind_of("mystring")) return false;
+  return compare(*this, *static_cast<const mystring*>(other)) == 0;
+}
+
+int mystring::hash_code() const {
+  if (hash_valid_) return hash_;
+  uint32_t h = 0;
+  for (uint32_t i = length_; i-- > 0;) h = h * 31u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(data_[i])));
+  hash_ = static_cast<int32_t>(h);
+  hash_valid_ = 1;
+  return hash_;
+}
+
+bool mystring::reserve(uint32_t n) {
+  const uint64_t need = uint64_t(length_) + n;
+  if (capacity_ >= need) return true;
+  const uint64_t steps = (need - capacity_ + 32) / 32;
+  const uint64_t cap = uint64_t(capacity_) + 32 * steps;
+  // Sizes never wrap: a buffer beyond the 32-bit length is an allocation failure.
+  if (cap >= UINT32_MAX) throw static_cast<unsigned>(QV_ERR_ALLOC);
+  char* p = data_ ? static_cast<char*>(vm().realloc(data_, size_t(cap) + 1))
+                  : static_cast<char*>(vm().alloc(size_t(cap) + 1));
+  std::memset(p + length_, 0, size_t(cap) + 1 - length_);
+  data_ = p;
+  capacity_ = static_cast<uint32_t>(cap);
+  return true;
+}
+
+bool mystring::assign_bytes(const char* bytes, uint32_t n) {
+  release();
+  if (!bytes || n == 0) return true;
+  return append_bytes(bytes, n);
+}
+
+bool mystring::assign_text(const char* text) {
+  if (!text) {
+    release();
+    return true;
+  }
+  size_t n = std::strlen(text);
+  if (n >= UINT32_MAX) throw static_cast<unsigned>(QV_ERR_ALLOC);
+  return assign_bytes(text, static_cast<uint32_t>(n));
+}
+
+bool mystring::assign_string(const mystring& other) {
+  if (&other == this) return true;
+  if (other.length_ == 0) {
+    release();
+    return true;
+  }
+  // Copy first: `other` may alias our own buffer's bytes.
+  mystring tmp;
+  tmp.append_bytes(other.data_, other.length_);
+  *this = std::move(tmp);
+  return true;
+}
+
+mystring& mystring::operator=(const mystring& other) {
+  assign_string(other);
+  return *this;
+}
+
+mystring& mystring::operator=(mystring&& other) noexcept {
+  if (&other == this) return *this;
+  release();
+  data_ = other.data_;
+  length_ = other.length_;
+  capacity_ = other.capacity_;
+  other.data_ = nullptr;
+  other.length_ = other.capacity_ = 0;
+  other.hash_valid_ = 0;
+  return *this;
+}
+
+mystring& mystring::operator=(const char* text) {
+  assign_text(text);
+  return *this;
+}
+
+bool mystring::append_bytes(const char* bytes, uint32_t n) {
+  if (!bytes || n == 0) return true;
+  // The bytes may lie inside our own buffer, which growing may move.
+  if (data_ && bytes >= data_ && bytes < data_ + capacity_ + 1) {
+    std::vector<char> copy(bytes, bytes + n);
+    return append_bytes(copy.data(), n);
+  }
+  reserve(n);
+  std::memcpy(data_ + length_, bytes, n);
+  length_ += n;
+  hash_valid_ = 0;
+  return true;
+}
+
+bool mystring::append_string(const mystring& other) { return append_bytes(other.data_, other.length_); }
+
+bool mystring::append_text(const char* text) {
+  if (!text) return true;
+  size_t n = std::strlen(text);
+  if (n >= UINT32_MAX) throw static_cast<unsigned>(QV_ERR_ALLOC);
+  return append_bytes(text, static_cast<uint32_t>(n));
+}
+
+bool mystring::append_char(char c) { return append_bytes(&c, 1); }
+mystring& mystring::operator+=(char c) {
+  append_char(c);
+  return *this;
+}
+mystring& mystring::operator+=(const char* text) {
+  append_text(text);
+  return *this;
+}
+
+bool mystring::append_int(int v) { return append_text(qv::format("%d", v).c_str()); }
+bool mystring::append_uint(unsigned v) { return append_text(qv::format("%u", v).c_str()); }
+
+char mystring::char_at(uint32_t pos) { return char_at_const(pos); }
+char mystring::char_at_const(uint32_t pos) const {
+  if (!data_ || pos >= length_) return 0;
+  return data_[pos];
+}
+
+bool mystring::set_char(uint32_t pos, char c) {
+  if (pos >= length_) return false;
+  data_[pos] = c;
+  hash_valid_ = 0;
+  return true;
+}
+
+bool mystring::write_at(uint32_t pos, const char* bytes, uint32_t n) {
+  if (!bytes || n == 0) return false;
+  const uint64_t end = uint64_t(pos) + n;
+  if (end >= UINT32_MAX) throw static_cast<unsigned>(QV_ERR_ALLOC);
+  if (data_ && bytes >= data_ && bytes < data_ + capacity_ + 1) {
+    std::vector<char> copy(bytes, bytes + n);
+    return write_at(pos, copy.data(), n);
+  }
+  if (end > length_) reserve(static_cast<uint32_t>(end - length_));
+  std::memcpy(data_ + pos, bytes, n);
+  if (end > length_) length_ = static_cast<uint32_t>(end);
+  hash_valid_ = 0;
+  return true;
+}
+
+bool mystring::insert_text(uint32_t pos, const char* text) {
+  if (!text || pos > length_) return false;
+  size_t n0 = std::strlen(text);
+  if (n0 >= UINT32_MAX) throw static_cast<unsigned>(QV_ERR_ALLOC);
+  const uint32_t n = static_cast<uint32_t>(n0);
+  if (n == 0) return true;
+  if (data_ && text >= data_ && text < data_ + capacity_ + 1) {
+    std::string copy(text, n);
+    return insert_text(pos, copy.c_str());
+  }
+  reserve(n);
+  std::memmove(data_ + pos + n, data_ + pos, length_ - pos);
+  std::memcpy(data_ + pos, text, n);
+  length_ += n;
+  hash_valid_ = 0;
+  sync_length();
+  return true;
+}
+
+void mystring::substring(uint32_t from, uint32_t to, mystring& target) const {
+  if (&target == this) {
+    mystring tmp;
+    substring(from, to, tmp);
+    target = std::move(tmp);
+    return;
+  }
+  target.clear();
+  if (from >= to) return;
+  const uint32_t end = to < length_ ? to : length_;
+  if (from < end) target.append_bytes(data_ + from, end - from);
+}
+
+void mystring::copy_to(char* buffer, uint32_t size) const {
+  if (!buffer) return;
+  if (length_ == 0) {
+    if (size > 0) buffer[0] = 0;
+    return;
+  }
+  const uint32_t n = length_ < size ? length_ : size;
+  std::memcpy(buffer, data_, n);
+  if (n < size) buffer[n] = 0;
+}
+
+void mystring::make_lower() {
+  for (uint32_t i = 0; i < length_; ++i) {
+    unsigned char b = static_cast<unsigned char>(data_[i]);
+    if (b >= 0x80) {
+      ++i;  // the trail byte of a double-byte character stays
+      continue;
+    }
+    if (b >= 'A' && b <= 'Z') data_[i] = static_cast<char>(b + ('a' - 'A'));
+  }
+  hash_valid_ = 0;
+}
+
+bool mystring::sync_length() const {
+  if (!data_ || length_ == 0) return false;
+  data_[length_] = 0;
+  length_ = static_cast<uint32_t>(std::strlen(data_));
+  hash_valid_ = 0;
+  return true;
+}
+
+const char* mystring::c_str() const {
+  if (length_ == 0 || !data_) return g_empty_text;
+  sync_length();
+  return length_ ? data_ : g_empty_text;
+}
+
+bool mystring::find(const char* pattern, uint32_t n, int* out_pos) const {
+  if (out_pos) *out_pos = -1;
+  if (length_ == 0 || !pattern || n == 0 || n > length_) return false;
+  // Failure table of the pattern.
+  int32_t* fail = static_cast<int32_t*>(vm().alloc(sizeof(int32_t) * n));
+  fail[0] = 0;
+  for (uint32_t i = 1, k = 0; i < n; ++i) {
+    while (k > 0 && pattern[i] != pattern[k]) k = fail[k - 1];
+    if (pattern[i] == pattern[k]) ++k;
+    fail[i] = static_cast<int32_t>(k);
+  }
+  bool found = false;
+  for (uint32_t i = 0, k = 0; i < length_; ++i) {
+    while (k > 0 && data_[i] != pattern[k]) k = fail[k - 1];
+    if (data_[i] == pattern[k]) ++k;
+    if (k == n) {
+      if (out_pos) *out_pos = static_cast<int>(i + 1 - n);
+      found = true;
+      break;
+    }
+  }
+  vm().free(fail);
+  return found;
+}
+
+int16_t mystring::compare(const mystring& a, const mystring& b) {
+  const uint32_t n = a.length_ < b.length_ ? a.length_ : b.length_;
+  for (uint32_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a.data_[i]), y = static_cast<unsigned char>(b.data_[i]);
+    if (x != y) return x > y ? 1 : -1;
+  }
+  if (a.length_ == b.length_) return 0;
+  return a.length_ < b.length_ ? -1 : 1;
+}
+
+bool operator==(const mystring& a, const mystring& b) { return mystring::compare(a, b) == 0; }
+bool operator!=(const mystring& a, const mystring& b) { return mystring::compare(a, b) != 0; }
+bool operator==(const mystring& a, const char* b) { return mystring::compare(a, mystring(b)) == 0; }
+bool operator!=(const mystring& a, const char* b) { return !(a == b); }
+bool operator<(const mystring& a, const mystring& b) { return mystring::compare(a, b) < 0; }
+bool operator>(const mystring& a, const mystring& b) { return mystring::compare(a, b) > 0; }

@@ -1,0 +1,37 @@
+#include "core/myvm.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+// No block of the core comes near this; a larger request (a length read from
+// damaged data) fails like any allocation instead of reaching malloc.
+constexpr size_t kMaxBlock = size_t(1) << 36;
+}  // namespace
+
+void* myvm_pc::alloc(size_t n) {
+  if (n == 0) return nullptr;
+  if (n > kMaxBlock) throw static_cast<unsigned>(QV_ERR_ALLOC);
+  void* p = std::malloc(n);
+  if (!p) throw static_cast<unsigned>(QV_ERR_ALLOC);
+  return p;
+}
+
+void* myvm_pc::realloc(void* p, size_t n) {
+  if (!p) return nullptr;
+  if (n > kMaxBlock) throw static_cast<unsigned>(QV_ERR_ALLOC);
+  void* q = std::realloc(p, n ? n : 1);
+  if (!q) throw static_cast<unsigned>(QV_ERR_ALLOC);
+  return q;
+}
+
+void myvm_pc::free(void* p) {
+  const uintptr_t v = reinterpret_cast<uintptr_t>(p);
+  if (v == 0 || v == 1 || v == static_cast<uintptr_t>(-1) || v == 0xEDEDEDEDu) return;
+  std::free(p);
+}
+
+myvm_pc& vm() {
+  static myvm_pc instance;
+  return instance;
+}

@@ -1,0 +1,62 @@
+#include "core/stream.h"
+
+#include "core/myvm.h"
+
+#include <cstring>
+
+namespace {
+[[noreturn]] void fail(unsigned code) { throw code; }
+}  // namespace
+
+mybufferinputstream::mybufferinputstream(const void* data, size_t size) {
+  clear();
+  open(data, size);
+}
+
+void mybufferinputstream::clear() {
+  data_ = nullptr;
+  size_ = 0;
+  cursor_ = 0;
+}
+
+void mybufferinputstream::open(const void* data, size_t size) {
+  if (!data) fail(QV_ERR_NO_BUFFER);
+  data_ = static_cast<const unsigned char*>(data);
+  size_ = size;
+  cursor_ = 0;
+}
+
+void mybufferinputstream::rewind() {
+  if (!data_) fail(QV_ERR_NO_BUFFER);
+  cursor_ = 0;
+}
+
+size_t mybufferinputstream::available() const { return data_ ? size_ - cursor_ : 0; }
+
+unsigned char mybufferinputstream::peek() const {
+  if (!data_) fail(QV_ERR_NO_BUFFER);
+  if (cursor_ >= size_) fail(QV_ERR_END);
+  return data_[cursor_];
+}
+
+unsigned char mybufferinputstream::read() {
+  unsigned char b = peek();
+  ++cursor_;
+  return b;
+}
+
+size_t mybufferinputstream::read_block(void* target, size_t n) {
+  if (!data_) fail(QV_ERR_NO_BUFFER);
+  if (!target || n == 0) return 0;
+  if (cursor_ >= size_) fail(QV_ERR_END);
+  const size_t k = n < size_ - cursor_ ? n : size_ - cursor_;
+  std::memcpy(target, data_ + cursor_, k);
+  cursor_ += k;
+  return k;
+}
+
+void mybufferinputstream::skip(size_t n) {
+  if (!data_) fail(QV_ERR_NO_BUFFER);
+  if (cursor_ >= size_) fail(QV_ERR_END);
+  cursor_ += n < size_ - cursor_ ? n : size_ - cursor_;
+}

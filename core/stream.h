@@ -1,0 +1,46 @@
+// Byte input streams. The QVF reader never reads files itself: callers wrap
+// the bytes they hold in a buffer stream. Running out of bytes is thrown
+// (QV_ERR_END), as is using a stream without a buffer (QV_ERR_NO_BUFFER).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class myinputstream {
+ public:
+  virtual void clear() = 0;
+  virtual void close() = 0;
+  virtual void rewind() = 0;
+  virtual size_t available() const = 0;
+  virtual unsigned char read() = 0;
+  virtual unsigned char peek() const = 0;
+  virtual size_t read_block(void* target, size_t n) = 0;
+  virtual void skip(size_t n) = 0;
+  virtual ~myinputstream() = default;
+};
+
+// A read cursor over a caller-owned buffer.
+class mybufferinputstream : public myinputstream {
+ public:
+  // Null data throws QV_ERR_NO_BUFFER.
+  mybufferinputstream(const void* data, size_t size);
+  ~mybufferinputstream() override { close(); }
+
+  void clear() override;
+  void close() override { clear(); }
+  void rewind() override;
+  size_t available() const override;
+  unsigned char read() override;
+  unsigned char peek() const override;
+  size_t read_block(void* target, size_t n) override;
+  void skip(size_t n) override;
+  void open(const void* data, size_t size);
+
+  size_t position() const { return cursor_; }
+  size_t size() const { return size_; }
+
+ private:
+  const unsigned char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t cursor_ = 0;
+};

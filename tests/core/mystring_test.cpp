@@ -1,0 +1,133 @@
+#include "core/mystring.h"
+
+#include "core/myvm.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(MyString, CStrCutsAtNulAndEmptyIsShared) {
+  mystring empty;
+  EXPECT_NE(empty.c_str(), nullptr);
+  EXPECT_STREQ(empty.c_str(), "");
+  mystring s("ab\0c", 4);
+  EXPECT_EQ(s.length(), 4u);
+  EXPECT_STREQ(s.c_str(), "ab");
+  EXPECT_EQ(s.length(), 2u);
+}
+
+TEST(MyString, HashWeightsBytesFromTheFront) {
+  EXPECT_EQ(mystring("A").hash_code(), 65);
+  EXPECT_EQ(mystring("AB").hash_code(), 66 * 31 + 65);
+  EXPECT_EQ(mystring().hash_code(), 0);
+  // Bytes of 0x80 and above count as negative.
+  EXPECT_EQ(mystring("\xE9").hash_code(), -23);
+  mystring s("A");
+  (void)s.hash_code();
+  s.append_char('B');
+  EXPECT_EQ(s.hash_code(), 2111);  // changing the bytes drops the cached hash
+}
+
+TEST(MyString, CompareTable) {
+  struct Case { const char *a, *b; int want; } cases[] = {
+      {"ab", "abc", -1}, {"b", "abc", 1}, {"\xE9", "z", 1}, {"abc", "abc", 0}, {"", "", 0}, {"", "a", -1}};
+  for (auto& c : cases) EXPECT_EQ(mystring::compare(mystring(c.a), mystring(c.b)), c.want) << c.a << " vs " << c.b;
+  EXPECT_TRUE(mystring("x") == "x");
+  EXPECT_TRUE(mystring("a") < mystring("b"));
+}
+
+TEST(MyString, GrowthInWholeStepsZeroesTheTail) {
+  mystring s;
+  s.reserve(5);
+  EXPECT_EQ(s.capacity(), 32u);
+  mystring t;
+  t.reserve(32);
+  EXPECT_EQ(t.capacity(), 64u);
+  t.append_text("hello");
+  for (uint32_t i = 5; i <= t.capacity(); ++i) EXPECT_EQ(t.data()[i], 0);
+}
+
+TEST(MyString, CopyToWritesNulOnlyWithRoom) {
+  mystring s("abcde");
+  char buf[6];
+  std::memset(buf, 'x', sizeof buf);
+  s.copy_to(buf, 5);
+  EXPECT_EQ(std::memcmp(buf, "abcdex", 6), 0);
+  s.copy_to(buf, 6);
+  EXPECT_STREQ(buf, "abcde");
+}
+
+TEST(MyString, EditingOperations) {
+  mystring s("abcde");
+  EXPECT_TRUE(s.write_at(3, "WXYZ", 4));
+  EXPECT_EQ(s.str(), "abcWXYZ");
+  EXPECT_FALSE(s.insert_text(99, "q"));
+  EXPECT_TRUE(s.insert_text(1, "--"));
+  EXPECT_EQ(s.str(), "a--bcWXYZ");
+  EXPECT_FALSE(s.set_char(9, 'x'));
+  EXPECT_EQ(s.char_at(9), 0);
+  mystring target("old");
+  s.substring(4, 2, target);
+  EXPECT_TRUE(target.empty());
+  s.substring(3, 100, target);
+  EXPECT_EQ(target.str(), "bcWXYZ");
+  // Appending a part of itself.
+  s.append_bytes(s.data(), 3);
+  EXPECT_EQ(s.str(), "a--bcWXYZa--");
+  s.append_int(-12);
+  s.append_uint(4000000000u);
+  EXPECT_EQ(s.str(), "a--bcWXYZa---124000000000");
+}
+
+TEST(MyString, MakeLowerSkipsTrailBytes) {
+  mystring s("\x41\x82\x41\x41", 4);
+  s.make_lower();
+  EXPECT_EQ(s.str(), std::string("\x61\x82\x41\x61", 4));
+}
+
+TEST(MyString, KmpFindsFirstMatch) {
+  mystring s("a Mac or a Mac");
+  int pos = 7;
+  EXPECT_TRUE(s.find("Mac", 3, &pos));
+  EXPECT_EQ(pos, 2);
+  EXPECT_FALSE(s.find("a Mac or a Mac!", 15, &pos));
+  EXPECT_EQ(pos, -1);
+  EXPECT_TRUE(mystring("aaab").find("aab", 3, &pos));
+  EXPECT_EQ(pos, 1);
+  EXPECT_FALSE(mystring().find("a", 1, &pos));
+}
+
+TEST(MyString, KindAndEquality) {
+  mystring s("x");
+  EXPECT_TRUE(s.is_kind_of("mystring"));
+  EXPECT_TRUE(s.is_kind_of("myhash"));
+  EXPECT_TRUE(s.is_kind_of("myobj"));
+  EXPECT_FALSE(s.is_kind_of("ceq"));
+  EXPECT_FALSE(s.is_kind_of(nullptr));
+  mystring t("x");
+  EXPECT_TRUE(s.equals(&t));
+  EXPECT_FALSE(s.equals(nullptr));
+}
+
+TEST(MyString, DetachHandsOverTheBuffer) {
+  mystring s("abc");
+  uint32_t n = 0;
+  char* p = s.detach(&n);
+  EXPECT_EQ(n, 3u);
+  EXPECT_STREQ(p, "abc");
+  EXPECT_TRUE(s.empty());
+  vm().free(p);
+}
+
+TEST(MyVm, AllocatorEdges) {
+  EXPECT_EQ(vm().alloc(0), nullptr);
+  EXPECT_EQ(vm().realloc(nullptr, 10), nullptr);
+  vm().free(reinterpret_cast<void*>(uintptr_t{0xEDEDEDED}));  // ignored
+  vm().free(reinterpret_cast<void*>(uintptr_t{1}));
+  try {
+    (void)vm().alloc(SIZE_MAX / 2);
+    FAIL() << "expected the allocation failure";
+  } catch (unsigned code) {
+    EXPECT_EQ(code, 1u);
+  }
+}
