@@ -1,0 +1,81 @@
+#include "convert/model/mlerror.h"
+
+#include <cstring>
+
+#include "platform/numfmt.h"
+
+namespace {
+const char* const kMessages[] = {
+    "Empty file or No error",
+    "memory allocation error",
+    "Parse error",
+    "Illegal Qvf format",
+    "export parameter is not correct",
+    "Illegal MathML format",
+    "import parameter is not correct",
+    "The qvf version is not supported",
+    "Illegal Latex format",
+    "Math data is not found",
+    "Qvf data is not found",
+    "Illigal Parameter",
+    "Logic error",
+    "Illegal MathType data",
+    "Can not extract MTEF",
+    "Illegal MTEF format",
+    "This MathType Version is not supported",
+    "Not an ascii math data",
+    "Not a math speech data",
+};
+
+void copy_cut(char (&dst)[256], const std::string& src) {
+  size_t n = src.size() < 255 ? src.size() : 255;
+  std::memcpy(dst, src.data(), n);
+  dst[n] = '\0';
+}
+}  // namespace
+
+std::string GetMlErrorMessage(int code) {
+  if (code < 0 || code >= static_cast<int>(sizeof(kMessages) / sizeof(kMessages[0]))) return "Unknown error";
+  return kMessages[code];
+}
+
+void CMlError::Clear() {
+  code_ = 0;
+  place_.clear();
+}
+
+void CMlError::Set(int code, const std::string& place) {
+  code_ = code;
+  place_ = place;
+}
+
+std::string CMlError::GetMessage() const { return GetMlErrorMessage(code_); }
+
+void CMlWarning::Add(const std::string& message, const std::string& detail) {
+  Entry e;
+  copy_cut(e.message, message);
+  copy_cut(e.detail, detail);
+  entries_.push_back(e);
+}
+
+void CMlWarning::AddNumber(const std::string& message, int number) { Add(message, qv::format("%d", number)); }
+
+std::string CMlWarning::GetText() const {
+  std::string out;
+  for (const Entry& e : entries_) {
+    out += e.message;
+    out += " : ";
+    out += e.detail;
+    out += "\n";
+  }
+  return out;
+}
+
+void SetError(int code, const std::string& place) { CMlError::GetInstance()->Set(code, place); }
+void AddWarning(const std::string& message, const std::string& detail) { CMlWarning::GetInstance()->Add(message, detail); }
+void AddWarningNumber(const std::string& message, int number) { CMlWarning::GetInstance()->AddNumber(message, number); }
+
+void ClearMlCollectors() {
+  CMlError::GetInstance()->Clear();
+  CMlWarning::GetInstance()->Clear();
+}

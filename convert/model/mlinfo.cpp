@@ -1,0 +1,392 @@
+#include "convert/model/mlinfo.h"
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "convert/model/mlerror.h"
+#include "platform/host.h"
+#include "platform/numfmt.h"
+
+CMlPreference* CurrentPreference = nullptr;
+int CurrentFormatCode = 0;
+int CurrentWarningColor = 0xFF0000;
+
+void ResetMlContext() {
+  CurrentPreference = nullptr;
+  CurrentFormatCode = 0;
+  CurrentWarningColor = 0xFF0000;
+}
+
+namespace {
+
+struct VersionRow {
+  short min_version;
+  short format_code;
+  const char* text;
+};
+
+const VersionRow kWinVersions[] = {
+    {200, 530, "2, 1, 0"}, {360, 538, "2, 1, 0"}, {370, 538, "2, 1, 0"}, {372, 672, "3, 8, 0"}, {450, 672, "4, 2, 0"},
+    {500, 675, "4, 8, 0"}, {710, 715, "5, 4, 0"}, {750, 715, "5, 6, 0"}, {832, 715, "5, 7, 0"},
+};
+const VersionRow kMacVersions[] = {
+    {440, 544, "3, 9, 0"}, {450, 642, "3, 9, 0"}, {500, 656, "3, 9, 0"}, {503, 666, "3, 9, 0"}, {543, 670, "3, 9, 0"},
+    {551, 672, "3, 9, 0"}, {570, 672, "4, 0, 0"}, {585, 672, "4, 1, 9"}, {600, 672, "4, 2, 0"}, {610, 672, "4, 3, 0"},
+    {640, 672, "4, 3, 1"}, {650, 675, "4, 5, 0"}, {670, 675, "4, 7, 0"}, {700, 675, "5, 0, 0"}, {751, 675, "5, 2, 0"},
+    {800, 715, "5, 5, 0"}, {810, 715, "6, 0, 0"}, {820, 715, "6, 1, 0"}, {860, 715, "6, 3, 0"}, {900, 715, "7, 0, 0"},
+    {910, 715, "7, 1, 0"}, {930, 715, "7, 2, 0"}, {932, 715, "7, 2, 1"},
+};
+
+struct StyleRow {
+  int id;
+  const char* font;
+  int flags;
+};
+const StyleRow kDefaultStyles[] = {
+    {0, "QVTimes", 0},         {1, "QVTimes", 0},     {2, "QVTimes", 4}, {3, "ZIv Greek", 4},
+    {4, "ZIv Greek", 0},       {5, "QVTimes", 2},     {6, "QVTimes", 0}, {7, "Times New Roman", 0},
+    {8, "Courier New", 0},     {9, "Times New Roman", 0}, {10, "QVTimes", 0},
+};
+const double kDefaultSizes[] = {12, 50, 35, 145, 70, 125, 75, 50, 145, 70, 22};
+const double kOlderSizes[] = {10.5, 50, 35, 145, 70};
+const int kGapRows[12][11] = {
+    {0, 7, 1, 8, 3, 7, 0, 0, 7, 0, 0}, {7, 0, 1, 8, 3, 7, 0, 0, 7, 7, 7}, {1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 1},
+    {8, 8, 1, 0, 1, 8, 0, 1, 8, 8, 8}, {3, 3, 1, 8, 0, 3, 0, 0, 3, 3, 3}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {7, 7, 1, 8, 3, 7, 0, 0, 7, 7, 7}, {7, 7, 1, 8, 7, 7, 0, 7, 7, 7, 7}, {7, 7, 1, 8, 3, 7, 0, 0, 7, 7, 7},
+    {0, 7, 1, 8, 3, 7, 0, 0, 7, 0, 0}, {0, 7, 1, 8, 3, 7, 0, 0, 7, 0, 0}, {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+};
+const int kRecord1[14] = {5, 28, 120, 80, 80, 45, 120, 80, 0, 40, 120, 0, 80, 35};
+const int kRecord2[14] = {5, 28, 120, 80, 40, 35, 0, 0, 120, 40, 0, 80, 40, 45};
+const double kWinFactors[5] = {0.05, 0.6, 0.15, 0.23, 0.085};
+const double kMacFactors[5] = {0.05, 0.59, 0.17, 0.27, 0.05};
+
+const int kLatexSizes[3][10] = {
+    {5, 7, 8, 9, 10, 12, 14, 17, 20, 25},
+    {6, 8, 9, 10, 11, 12, 14, 17, 20, 25},
+    {6, 8, 10, 11, 12, 14, 17, 20, 25, 25},
+};
+const char* const kLatexSizeNames[10] = {"\\tiny",  "\\scriptsize", "\\footnotesize", "\\small", "\\normalsize",
+                                         "\\large", "\\Large",      "\\LARGE",        "\\huge",  "\\Huge"};
+
+template <size_t N>
+void copy_name(char (&dst)[N], const std::string& src) {
+  size_t n = src.size() < N - 1 ? src.size() : N - 1;
+  std::memcpy(dst, src.data(), n);
+  dst[n] = '\0';
+}
+
+bool is_ascii_alnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Halves upward, as the size commands round point sizes.
+int round_half_up(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+}  // namespace
+
+bool CMlInformation::SetVersion(short platform, short product_version) {
+  platform_ = platform;
+  product_version_ = product_version;
+  std::string digits = qv::format("%d", product_version);
+  if (platform == 0 && product_version < 372 && digits.size() >= 3) {
+    version_text_ = digits.substr(0, 1) + "." + digits.substr(1, 1) + "." + digits.substr(2);
+  } else if (digits.size() >= 2) {
+    version_text_ = digits.substr(0, 1) + "." + digits.substr(1);
+  } else {
+    version_text_ = digits;
+  }
+  return LookupFormatVersion();
+}
+
+bool CMlInformation::SetVersionText(short platform, const std::string& text) {
+  platform_ = platform;
+  version_text_ = text;
+  std::string digits;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      digits += c;
+      if (digits.size() == 3) break;
+    }
+  }
+  if (digits.empty()) {
+    product_version_ = 0;
+  } else {
+    while (digits.size() < 3) digits += '0';
+    product_version_ = static_cast<short>(qv::parse_int(digits.c_str()));
+  }
+  return LookupFormatVersion();
+}
+
+bool CMlInformation::LookupFormatVersion() {
+  format_code_ = -1;
+  format_version_text_.clear();
+  const VersionRow* rows = platform_ == 1 ? kMacVersions : kWinVersions;
+  size_t n = platform_ == 1 ? std::size(kMacVersions) : std::size(kWinVersions);
+  bool found = false;
+  for (size_t i = 0; i < n; ++i) {
+    if (rows[i].min_version <= product_version_) {
+      format_code_ = rows[i].format_code;
+      format_version_text_ = rows[i].text;
+      found = true;
+    }
+  }
+  return found;
+}
+
+std::string CMlInformation::WriteQvf() const {
+  CMlLineString out("\n");
+  out.Append("\\INFORMATION");
+  out.Append("{");
+  out.AppendCall("\\CREATOR", std::string("Quillvane QVF converter ") + (platform_ == 1 ? "Mac" : "Win") + " v" + version_text_);
+  std::time_t t = qv::host().now();
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  out.AppendCall("\\DATE", qv::format("%d, %d, %d, %02d:%02d:%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900,
+                                      tm.tm_hour, tm.tm_min, tm.tm_sec));
+  if (platform_ == 1) out.AppendCall("\\WINLOC", "100,100,600,800");
+  out.AppendCall("\\EXPLAIN", "");
+  out.Append("}");
+  return out.GetText();
+}
+
+void CMlPreference::AddSettingName(const std::string& name) { setting_names_.push_back(name); }
+
+void CMlPreference::SetDefaults(short platform, short version) {
+  platform_ = platform;
+  bool mac = platform == 1;
+  bool older = !mac && version < 372;
+  if (!older) setting_names_.push_back(mac ? "Default Setting" : "User Setting");
+  for (const StyleRow& s : kDefaultStyles) {
+    if (older && s.id > 7) break;
+    CMlStyleEntry e;
+    e.id = s.id;
+    copy_name(e.font, s.font);
+    e.flags = s.flags;
+    styles_.push_back(e);
+  }
+  const double* sizes = older ? kOlderSizes : kDefaultSizes;
+  int nsizes = older ? 5 : 11;
+  for (int i = 0; i < nsizes; ++i) {
+    CMlSizeEntry e;
+    e.id = i;
+    e.unit = i == 0 ? 2 : 1;
+    e.value = sizes[i];
+    sizes_.push_back(e);
+  }
+  if (!older) {
+    for (int r = 0; r < 12; ++r) {
+      CMlGapRow g;
+      g.row = r;
+      std::memcpy(g.gaps, kGapRows[r], sizeof g.gaps);
+      gap_rows_.push_back(g);
+    }
+    record1_.assign(std::begin(kRecord1), std::end(kRecord1));
+    record2_.assign(std::begin(kRecord2), std::end(kRecord2));
+  }
+  const double* f = mac ? kMacFactors : kWinFactors;
+  spacing_factors_.assign(f, f + 5);
+  CMlColorEntry black;
+  black.id = 0;
+  copy_name(black.name, "Normal Text");
+  colors_.push_back(black);
+  background_ids_.push_back(0);
+  if (!older) {
+    sum_values_.push_back(2);
+    int_values_.push_back(1);
+    showbase_values_.push_back(0);
+  }
+}
+
+bool CMlPreference::GetStyle(int id, CMlStyleEntry* out) const {
+  for (const auto& e : styles_)
+    if (e.id == id) {
+      *out = e;
+      return true;
+    }
+  return false;
+}
+
+bool CMlPreference::GetSizeEntry(int id, CMlSizeEntry* out) const {
+  for (const auto& e : sizes_)
+    if (e.id == id) {
+      *out = e;
+      return true;
+    }
+  return false;
+}
+
+bool CMlPreference::GetColorEntry(int id, CMlColorEntry* out) const {
+  for (const auto& e : colors_)
+    if (e.id == id) {
+      *out = e;
+      return true;
+    }
+  return false;
+}
+
+bool CMlPreference::HasColor(int id) const {
+  for (const auto& e : colors_)
+    if (e.id == id) return true;
+  return false;
+}
+
+bool CMlPreference::HasFont(int id) const {
+  for (const auto& e : fonts_)
+    if (e.id == id) return true;
+  return false;
+}
+
+bool CMlPreference::GetFontSize(int size_id, double* value, std::string* unit_text) const {
+  CMlSizeEntry e;
+  if (!GetSizeEntry(size_id, &e)) {
+    SetError(3, "CMlPreference::GetFontSize");
+    return false;
+  }
+  *value = e.value;
+  static const char* const kUnits[] = {"%", "pt", "q", "mm", "inch", "pc"};
+  if (e.unit >= 1 && e.unit <= 6) {
+    *unit_text = kUnits[e.unit - 1];
+    return true;
+  }
+  *unit_text = "pt";
+  return false;
+}
+
+bool CMlPreference::GetColor(int color_id, int* rgb, short platform) const {
+  CMlColorEntry e;
+  if (!GetColorEntry(color_id, &e)) {
+    e = CMlColorEntry();  // the platform default: "Normal Text", black
+  }
+  auto byte = [platform](double c) {
+    double v = platform == 1 ? c / 65535.0 * 255.0 : c * 255.0;
+    if (!(v > 0)) return 0;
+    if (v > 255) return 255;
+    return static_cast<int>(v);
+  };
+  *rgb = byte(e.red) << 16 | byte(e.green) << 8 | byte(e.blue);
+  return true;
+}
+
+int CMlPreference::FindOrAddColor(int rgb, bool add, short platform) {
+  double scale = platform == 1 ? 65535.0 : 1.0;
+  double r = ((rgb >> 16) & 0xFF) / 255.0 * scale;
+  double g = ((rgb >> 8) & 0xFF) / 255.0 * scale;
+  double b = (rgb & 0xFF) / 255.0 * scale;
+  for (const auto& e : colors_)
+    if (e.red == r && e.green == g && e.blue == b) return e.id;
+  if (!add) return -1;
+  int id = 128;
+  while (HasColor(id)) ++id;
+  CMlColorEntry e;
+  e.id = id;
+  copy_name(e.name, qv::format("Color %d", id));
+  e.red = r;
+  e.green = g;
+  e.blue = b;
+  e.fourth = 1;
+  AddColor(e);
+  return id;
+}
+
+int CMlPreference::FindOrAddFont(const std::string& name, bool add) {
+  // Names are kept to 127 characters; compare on what is kept.
+  std::string kept = name.substr(0, 127);
+  for (const auto& e : fonts_)
+    if (kept == e.name) return e.id;
+  if (!add) return -1;
+  int id = 0;
+  while (HasFont(id)) ++id;
+  CMlFontEntry e;
+  e.id = id;
+  copy_name(e.name, kept);
+  AddFont(e);
+  return id;
+}
+
+void CMlPreference::SetTextStyleFont() {
+  for (auto& e : styles_)
+    if (e.id == 7 || e.id == 17 || e.id == 27) copy_name(e.font, "Times New Roman");
+}
+
+void CMlPreference::SetLatexBaseSize() {
+  CMlSizeEntry e;
+  if (!GetSizeEntry(0, &e)) {
+    latex_base_size_ = 11;
+    return;
+  }
+  int b = round_half_up(e.value);
+  latex_base_size_ = b <= 10 ? 10 : (b == 11 ? 11 : 12);
+}
+
+int CMlPreference::LatexSizeIndex(double size) const {
+  const int* row = kLatexSizes[latex_base_size_ == 10 ? 0 : (latex_base_size_ == 11 ? 1 : 2)];
+  int b = round_half_up(size);
+  int i = 0;
+  while (i < 10 && row[i] <= b) ++i;
+  return i;
+}
+
+std::string CMlPreference::GetLatexSizeCommand(double size) const {
+  int i = LatexSizeIndex(size);
+  return i >= 10 ? "\\Huge" : kLatexSizeNames[i];
+}
+
+std::string CMlPreference::GetLatexMathStyleCommand(double size) const {
+  int i = LatexSizeIndex(size);
+  if (i <= 1) return "\\scriptscriptstyle";
+  if (i <= 3) return "\\scriptstyle";
+  return "";
+}
+
+int CMlPreference::ParseLatexSizeCommand(const std::string& text, int position, double* size) const {
+  if (position < 0 || static_cast<size_t>(position) > text.size()) return 0;
+  const int* row = kLatexSizes[latex_base_size_ == 10 ? 0 : (latex_base_size_ == 11 ? 1 : 2)];
+  for (int i = 0; i < 10; ++i) {
+    size_t len = std::strlen(kLatexSizeNames[i]);
+    if (text.compare(position, len, kLatexSizeNames[i]) != 0) continue;
+    size_t after = position + len;
+    if (after < text.size() && is_ascii_alnum(text[after])) continue;
+    *size = row[i];
+    return static_cast<int>(len);
+  }
+  return 0;
+}
+
+std::string CMlPreference::WriteQvf() const {
+  CMlLineString out("\n");
+  out.Append("\\SETTING");
+  out.Append("{");
+  for (const auto& n : setting_names_) out.AppendCall("\\SSNAME", n);
+  for (const auto& c : colors_) {
+    // Components go out on the 16-bit scale the QVF reader of the editor
+    // expects; Windows colours are held from 0 to 1, Mac ones from 0 to 65535.
+    auto comp = [](double v, bool mac) {
+      double s = mac ? v : v * 65535.0;
+      if (!(s > 0)) return 0;
+      if (s > 65535) return 65535;
+      return mac ? static_cast<int>(s) : static_cast<int>(std::floor(s + 0.5));
+    };
+    bool mac = platform_ == 1;
+    out.AppendCall("\\CLR", qv::format("%d,%s,1,1,%d,%d,%d,0,%.1f", c.id, c.name, comp(c.red, mac), comp(c.green, mac),
+                                       comp(c.blue, mac), c.fourth));
+  }
+  for (int v : background_ids_) out.AppendCall("\\BKCLR", qv::format("%d", v));
+  for (int v : sum_values_) out.AppendCall("\\SUM", qv::format("%d", v));
+  for (int v : int_values_) out.AppendCall("\\INT", qv::format("%d", v));
+  for (int v : showbase_values_) out.AppendCall("\\SHOWBASE", qv::format("%d", v));
+  out.Append("}");
+  return out.GetText();
+}
+
+std::string GetDefaultCjkFontWin(const std::string& locale) {
+  if (locale == "Japanese_Japan.932") return "MS UI Gothic";
+  if (locale == "Korean_Korea.949") return "GulimChe";
+  return "";
+}
+
+std::string GetDefaultCjkFontMac(const std::string& locale) {
+  if (locale == "Japanese_Japan.932") return "\x83\x71\x83\x89\x83\x4D\x83\x6D\x8A\x70\x83\x53 Pro W3";
+  if (locale == "Korean_Korea.949") return "AppleMyungjo";
+  return "";
+}

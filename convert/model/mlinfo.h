@@ -1,0 +1,143 @@
+// Models of the QVF information and settings blocks, and the process-wide
+// context of the running conversion.
+#pragma once
+
+#include <list>
+#include <string>
+
+class CMlLineString {
+ public:
+  explicit CMlLineString(std::string separator) : separator_(std::move(separator)) {}
+  virtual ~CMlLineString() = default;
+  void Append(const std::string& line) { text_ += line + separator_; }
+  void AppendCall(const std::string& name, const std::string& args) { text_ += name + "(" + args + ")" + separator_; }
+  const std::string& GetText() const { return text_; }
+
+ private:
+  std::string separator_;
+  std::string text_;
+};
+
+class CMlInformation {
+ public:
+  virtual ~CMlInformation() = default;
+  bool SetVersion(short platform, short product_version);
+  bool SetVersionText(short platform, const std::string& version_text);
+  bool LookupFormatVersion();
+  short GetPlatform() const { return platform_; }
+  short GetProductVersion() const { return product_version_; }
+  short GetFormatCode() const { return format_code_; }
+  const std::string& GetVersionText() const { return version_text_; }
+  const std::string& GetFormatVersionText() const { return format_version_text_; }
+  // The "\INFORMATION" block; its date is the host clock's local time.
+  std::string WriteQvf() const;
+
+ private:
+  short platform_ = 0;
+  std::string version_text_;
+  short product_version_ = 0;
+  short format_code_ = -1;
+  std::string format_version_text_;
+};
+
+struct CMlStyleEntry {
+  int id = 0;
+  char font[256] = {};
+  int flags = 0;  // 0 plain, 2 bold, 4 italic
+};
+struct CMlSizeEntry {
+  int id = 0;
+  int unit = 2;  // 1 %, 2 pt, 3 q, 4 mm, 5 inch, 6 pica
+  double value = 0;
+};
+struct CMlSpacingEntry {
+  int id = 0;
+  int first = 0;
+  int second = 0;
+};
+struct CMlGapRow {
+  int row = 0;
+  int gaps[11] = {};
+};
+struct CMlFontEntry {
+  int id = 0;
+  char name[128] = {};
+};
+struct CMlColorEntry {
+  int id = 0;
+  char name[256] = {};
+  double red = 0, green = 0, blue = 0, fourth = 1;  // Windows 0-1, Mac 0-65535
+};
+
+class CMlPreference {
+ public:
+  virtual ~CMlPreference() = default;
+
+  void SetDefaults(short platform, short product_version);
+  void SetPlatform(short platform) { platform_ = platform; }
+  void AddSettingName(const std::string& name);
+  void AddStyle(const CMlStyleEntry& e) { styles_.push_back(e); }
+  void AddSize(const CMlSizeEntry& e) { sizes_.push_back(e); }
+  void AddSpacing(const CMlSpacingEntry& e) { spacings_.push_back(e); }
+  void AddQvFont(const CMlFontEntry& e) { qv_fonts_.push_back(e); }
+  void AddFont(const CMlFontEntry& e) { fonts_.push_back(e); }
+  void AddColor(const CMlColorEntry& e) { colors_.push_back(e); }
+
+  bool GetStyle(int id, CMlStyleEntry* out) const;
+  bool GetSizeEntry(int id, CMlSizeEntry* out) const;
+  bool GetColorEntry(int id, CMlColorEntry* out) const;
+  bool HasColor(int id) const;
+  bool HasFont(int id) const;
+  bool GetFontSize(int size_id, double* value, std::string* unit_text) const;
+  bool GetColor(int color_id, int* rgb, short platform) const;
+  int FindOrAddColor(int rgb, bool add, short platform);
+  int FindOrAddFont(const std::string& name, bool add);
+  void SetTextStyleFont();
+
+  void SetLatexBaseSize();
+  int GetLatexBaseSize() const { return latex_base_size_; }
+  void SetLatexBaseSizeValue(int size) { latex_base_size_ = size; }
+  std::string GetLatexSizeCommand(double size) const;
+  std::string GetLatexMathStyleCommand(double size) const;
+  int ParseLatexSizeCommand(const std::string& text, int position, double* size) const;
+
+  // The "\SETTING" block.
+  std::string WriteQvf() const;
+
+  const std::list<CMlStyleEntry>& Styles() const { return styles_; }
+  const std::list<CMlSizeEntry>& Sizes() const { return sizes_; }
+  const std::list<CMlSpacingEntry>& Spacings() const { return spacings_; }
+  const std::list<CMlFontEntry>& QvFonts() const { return qv_fonts_; }
+  const std::list<CMlFontEntry>& Fonts() const { return fonts_; }
+  const std::list<CMlColorEntry>& Colors() const { return colors_; }
+
+ private:
+  int LatexSizeIndex(double size) const;
+
+  std::list<std::string> setting_names_;
+  std::list<CMlStyleEntry> styles_;
+  std::list<CMlSizeEntry> sizes_;
+  std::list<CMlSpacingEntry> spacings_;
+  std::list<CMlGapRow> gap_rows_;
+  std::list<double> spacing_factors_;
+  std::list<CMlFontEntry> qv_fonts_;
+  std::list<CMlFontEntry> fonts_;
+  std::list<int> record1_, record2_;
+  std::list<CMlColorEntry> colors_;
+  std::list<int> background_ids_;
+  std::list<int> sum_values_;
+  std::list<int> int_values_;
+  std::list<int> showbase_values_;
+  int latex_base_size_ = 11;
+  short platform_ = 0;  // the scale of the colour components
+};
+
+// The running conversion's context. Readers set it when they start; the
+// entry points reset it so that nothing points into a finished conversion.
+extern CMlPreference* CurrentPreference;
+extern int CurrentFormatCode;
+extern int CurrentWarningColor;
+void ResetMlContext();
+
+std::string GetDefaultCjkFontWin(const std::string& locale);
+std::string GetDefaultCjkFontMac(const std::string& locale);

@@ -1,0 +1,537 @@
+#include "convert/model/mltables.h"
+
+#include <cstring>
+
+#include "platform/numfmt.h"
+
+using qvml_data::kExtraCharTable;
+using qvml_data::kExtraCharTableSize;
+using qvml_data::kSymbolTable;
+using qvml_data::kSymbolTableSize;
+
+namespace {
+
+struct EntityRow {
+  int id;
+  int code_point;
+  int entity_kind;
+  const char* entity;
+};
+
+const EntityRow kStretchyEntities[] = {
+    {0, 0, 1, "?"},          {1, 0x222B, 1, "int"},     {2, 0x222E, 2, "conint"},      {3, 0x28, 1, "lpar"},
+    {4, 0x29, 2, "rpar"},    {5, 0x5B, 1, "lbrack"},    {6, 0x5D, 2, "rbrack"},        {7, 0x7B, 1, "lcub"},
+    {8, 0x7D, 2, "rbrace"},  {9, 0x2329, 1, "lang"},    {10, 0x232A, 1, "rang"},       {11, 0x230A, 1, "lfloor"},
+    {12, 0x230B, 1, "rfloor"}, {13, 0x2308, 1, "lceil"}, {14, 0x2309, 1, "rceil"},     {15, 0xFE37, 2, "OverBrace"},
+    {16, 0xFE38, 2, "UnderBrace"}, {17, 0x23B4, 1, "tbrk"}, {18, 0x23B5, 1, "bbrk"}, {19, 0xFE35, 2, "OverParenthesis"},
+    {20, 0xFE36, 2, "UnderParenthesis"}, {21, 0, 1, "?"}, {22, 0x7C, 2, "VerticalLine"}, {23, 0x2500, 1, "boxh"},
+    {24, 0x2016, 2, "Vert"}, {25, 0x3D, 1, "equals"},   {26, 0x2191, 1, "uarr"},       {27, 0x2193, 1, "darr"},
+    {28, 0x2195, 1, "varr"}, {29, 0x2190, 1, "larr"},   {30, 0x2192, 1, "rarr"},       {31, 0x2194, 1, "harr"},
+    {32, 0xF7, 1, "divide"}, {33, 0x301A, 2, "lbbrk"},  {34, 0x301B, 2, "rbbrk"},      {33, 0x27E6, 2, "lbbrk"},
+    {34, 0x27E7, 2, "rbbrk"}, {9, 0x27E8, 2, "lang"},   {10, 0x27E9, 2, "rang"},       {35, 0, 1, "?"},
+    {36, 0x2216, 1, "setmn"}, {37, 0x2A2F, 1, "Cross"}, {38, 0, 1, "?"},              {39, 0x3014, 2, "lobrk"},
+    {40, 0x3015, 2, "robrk"}, {41, 0x2DC, 1, "tilde"},  {42, 0x302, 2, "Hat"},         {43, 0x2232, 2, "cwconint"},
+    {44, 0x2233, 2, "awconint"}, {45, 0x21C4, 1, "rlarr"}, {46, 0x21C4, 1, "rlarr"},   {47, 0x21C4, 1, "rlarr"},
+    {48, 0x21CC, 1, "rlhar"}, {49, 0x21CC, 1, "rlhar"}, {50, 0x21CC, 1, "rlhar"},     {51, 0x21BC, 1, "lharu"},
+    {52, 0x21BD, 1, "lhard"}, {53, 0x21C0, 1, "rharu"}, {54, 0x21C1, 1, "rhard"},     {55, 0x2016, 2, "angle"},
+    {56, 0x2016, 2, "angle"}, {57, 0x2980, 2, "VERT"},  {58, 0, 1, "?"},              {59, 0, 1, "?"},
+    {60, 0, 1, "?"},         {61, 0, 1, "?"},           {62, 0, 1, "?"},              {63, 0x231C, 1, "ulcorner"},
+    {64, 0x231D, 1, "urcorner"}, {65, 0x231E, 1, "llcorner"}, {66, 0x231F, 1, "lrcorner"}, {67, 0, 1, "?"},
+    {68, 0, 1, "?"},
+};
+
+const EntityRow kAccentEntities[] = {
+    {0, 0, 1, "?"},        {1, 0, 1, "?"},         {2, 0xAF, 1, "macr"},    {3, 0x2192, 1, "rarr"},   {4, 0x2DC, 1, "tilde"},
+    {5, 0x2032, 1, "prime"}, {6, 0x2033, 1, "Prime"}, {7, 0x2034, 1, "tprime"}, {8, 0x2D9, 1, "dot"},  {9, 0xA8, 1, "die"},
+    {10, 0x20DB, 2, "tdot"}, {11, 0x2713, 2, "check"}, {12, 0x302, 2, "Hat"}, {13, 0x2D8, 1, "breve"}, {14, 0xB4, 1, "acute"},
+    {15, 0, 1, "?"},       {16, 0x2035, 1, "bprime"}, {17, 0, 1, "?"},        {18, 0, 1, "?"},          {19, 0x2DD, 1, "dblac"},
+    {20, 0xB0, 1, "deg"},  {21, 0xB0, 1, "deg"},   {22, 0, 1, "?"},         {23, 0, 1, "?"},          {24, 0, 1, "?"},
+};
+
+const EntityRow kOperatorEntities[] = {
+    {0, 0x222B, 1, "int"},     {0, 0x222C, 2, "Int"},      {0, 0x222D, 2, "iiint"},    {0, 0x222E, 2, "oint"},
+    {0, 0x222F, 2, "Conint"},  {0, 0x2230, 2, "Cconint"},  {0, 0x2232, 2, "cwconint"}, {0, 0x2233, 2, "awconint"},
+    {0, 0x2192, 1, "rarr"},    {0, 0x2190, 1, "larr"},     {0, 0x21C0, 1, "rharu"},    {0, 0x21BD, 1, "lhard"},
+};
+
+struct SpecialRow {
+  int code_point;
+  const char* text;
+};
+const SpecialRow kSpecialChars[] = {{0x2062, ""}, {0x2146, "d"}, {0x2148, "i"}, {0x2061, ""},
+                                    {0x2147, "e"}, {0x200B, ""}, {0x2145, "D"}};
+
+const CMlIntegralEntry kIntegrals[] = {
+    {0, 1, 1, 0x222B, 200, 440, "\\int", "?", "int"},
+    {0, 2, 1, 0x222C, 200, 440, "\\iint", "?", "?"},
+    {0, 3, 1, 0x222D, 200, 440, "\\iiint", "?", "?"},
+    {1, 1, 1, 0x222E, 200, 440, "\\oint", "?", "oint"},
+    {1, 2, 1, 0x222F, 200, 440, "\\oiint", "?", "?"},
+    {1, 3, 1, 0x2230, 200, 440, "\\oiiint", "?", "?"},
+    {43, 1, 0, 0x2232, 372, 554, "\\ointclockwise", "\\lcircleleftint", "?"},
+    {44, 1, 0, 0x2233, 372, 554, "\\ointctrclockwise", "\\rcirclerightint", "?"},
+};
+
+const CMlBigOperatorEntry kBigOperators[] = {
+    {450, 0x2211, 200, 440, "\\sum", "sum"},         {389, 0x220F, 200, 440, "\\prod", "prod"},
+    {145, 0x2210, 200, 440, "\\coprod", "?"},        {84, 0x2229, 200, 440, "\\bigcap", "bigcap"},
+    {86, 0x222A, 200, 440, "\\bigcup", "bigcup"},    {90, 0x2294, 200, 440, "\\bigsqcup", "bigsqcup"},
+    {96, 0x22C0, 200, 440, "\\bigwedge", "bigwedge"}, {95, 0x22C1, 200, 440, "\\bigvee", "bigvee"},
+    {94, 0x228E, 200, 440, "\\biguplus", "?"},       {87, 0x2299, 200, 440, "\\bigodot", "?"},
+    {88, 0x2295, 200, 440, "\\bigoplus", "?"},       {89, 0x2297, 200, 440, "\\bigotimes", "?"},
+};
+
+struct VariantRow {
+  int id;
+  int code_point;
+  int min_win;
+  int min_mac;
+};
+
+#define V(id, cp) {id, cp, 200, 440}
+const VariantRow kUnderScripts[] = {V(23, 0x2500), V(23, 0xAF), V(25, 0x3D), V(16, 0xFE38), V(16, 0x23DF), V(18, 0x23B5), V(20, 0xFE36)};
+const VariantRow kOverScripts[] = {V(23, 0x2500), V(23, 0xAF),   V(23, 0x305),       V(25, 0x3D),
+                                   V(25, 0x33F),  V(15, 0xFE37), V(15, 0x23DE),      V(17, 0x23B4),
+                                   V(19, 0xFE35), {41, 0x2DC, 372, 554}, {41, 0x303, 372, 554}, {42, 0x302, 372, 554}};
+const VariantRow kWideAccents[] = {V(523, 0x2227), V(525, 0x25B3)};
+const VariantRow kArrowScripts[] = {V(30, 0x2192), V(29, 0x2190), V(31, 0x2194), {54, 0x21C1, 372, 440}, {52, 0x21BD, 372, 440}};
+const VariantRow kVectorAccents[] = {V(30, 0x2192), V(30, 0x20D7), V(29, 0x2190), V(29, 0x20D6), V(31, 0x2194),
+                                     V(31, 0x20E1), {53, 0x21C0, 372, 554}, {53, 0x20D1, 372, 554}, {51, 0x21BC, 372, 554}};
+const VariantRow kLongArrows[] = {V(30, 0x2192), V(29, 0x2190), V(31, 0x2194), {47, 0x21C4, 372, 554}, {50, 0x21CC, 372, 554},
+                                  {45, 0, 372, 554}, {46, 0, 372, 554}, {48, 0, 372, 554}, {49, 0, 372, 554}};
+const VariantRow kAccentVariants[] = {V(2, 0xAF),    V(3, 0x2192),  V(4, 0x2DC),   V(8, 0x2D9),  V(8, 0x307),
+                                      V(9, 0xA8),    V(9, 0x308),   V(10, 0x20DB), V(11, 0x2713), V(11, 0x30C),
+                                      V(12, 0x302),  V(13, 0x2D8),  V(13, 0x306),  V(14, 0xB4),  V(14, 0x301),
+                                      V(16, 0x2035), V(16, 0x300),  V(19, 0x2DD),  V(20, 0xB0)};
+const VariantRow kPrimes[] = {V(5, 0x2032), V(6, 0x2033), V(7, 0x2034), V(21, 0xB0)};
+const VariantRow kPrescriptPrimes[] = {V(16, 0x2035)};
+const VariantRow kTopBraces[] = {V(15, 0xFE37), {17, 0x23B4, 372, 440}};
+const VariantRow kBottomBraces[] = {V(16, 0xFE38), {18, 0x23B5, 372, 440}};
+#undef V
+
+struct SpaceCharRow {
+  int code_point;
+  int space_kind;
+};
+const SpaceCharRow kSpaceChars[] = {{0x200B, 0}, {0x200A, 7}, {0x2009, 2}, {0x2005, 8}, {0xEEF2, 3}, {0xA0, 4}};
+
+const char* const kFunctionNames[] = {"arccos", "arcsin", "arctan", "arg", "bmod", "cosh", "cos", "cosec",
+                                      "coth",   "cot",    "cov",    "csc", "deg",  "det",  "dim", "exp",
+                                      "gcd",    "hom",    "inf",    "ker", "lg",   "liminf", "limsup", "lim",
+                                      "ln",     "log",    "max",    "min", "mod",  "pmod", "Im",  "Pr",
+                                      "sec",    "sin",    "sinh",   "sup", "tanh", "tan"};
+const char* const kLatexTextModeCommands[] = {"\\unlhd", "\\unrhd", "\\leadsto", "\\pounds", "\\dag", "\\ddag", "\\Join"};
+
+const int kUpperGreek[] = {0, 2, 5, 7, 10, 11, 14, 16, 18, 19, 27, 28, 29, 30, 32, 33, 34, 36, 41, 44, 45, 48, 52, 53};
+const int kLowerGreek[] = {57, 81, 133, 163, 183, 189, 197, 233, 239, 240, 294, 339, 347, 348, 375, 376, 391, 400, 418, 458, 460, 498, 528, 530};
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool available(int min_win, int min_mac, int platform, int version) {
+  if (platform == 0) return min_win != 65535 && version >= min_win;
+  if (platform == 1) return min_mac != 65535 && version >= min_mac;
+  return false;
+}
+
+template <size_t N>
+int lookup_variant(const VariantRow (&rows)[N], int code_point, int platform, int version) {
+  for (const auto& r : rows)
+    if (r.code_point == code_point && r.code_point != 0 && available(r.min_win, r.min_mac, platform, version)) return r.id;
+  return -1;
+}
+
+template <size_t N>
+bool variant_available(const VariantRow (&rows)[N], int id, int platform, int version) {
+  for (const auto& r : rows)
+    if (r.id == id && available(r.min_win, r.min_mac, platform, version)) return true;
+  return false;
+}
+
+const CMlSymbolEntry* first_row(int symbol_id) {
+  for (int i = 0; i < kSymbolTableSize; ++i)
+    if (kSymbolTable[i].symbol_id == symbol_id) return &kSymbolTable[i];
+  return nullptr;
+}
+
+const CMlExtraCharEntry* extra_row(int code_point) {
+  for (int i = 0; i < kExtraCharTableSize; ++i)
+    if ((kExtraCharTable[i].code_point & 0xFFFF) == (code_point & 0xFFFF)) return &kExtraCharTable[i];
+  return nullptr;
+}
+
+template <size_t N>
+std::string last_entity(const EntityRow (&rows)[N], int id, int entity_mode) {
+  std::string result = "?";
+  for (const auto& r : rows)
+    if (r.id == id) result = r.code_point == 0 && (entity_mode == 0 || (entity_mode == 1 && r.entity_kind != 1))
+                                 ? "?"
+                                 : MakeEntityText(r.code_point, r.entity_kind, r.entity, entity_mode);
+  return result;
+}
+
+// Letter tables: code point and private-use code of A-Z in one alphabet.
+struct Alphabet {
+  int math_base;
+  int pua_base;
+  const char* suffix;
+  const char* letterlike;  // letters that live in the Letterlike Symbols block
+  const int* letterlike_cp;
+};
+const int kDoubleStruckLL[] = {0x2102, 0x210D, 0x2115, 0x2119, 0x211A, 0x211D, 0x2124};
+const int kScriptLL[] = {0x212C, 0x2130, 0x2131, 0x210B, 0x2110, 0x2112, 0x2133, 0x211B};
+const int kFrakturLL[] = {0x212D, 0x210C, 0x2111, 0x211C, 0x2128};
+const Alphabet kDoubleStruck = {0x1D538, 0xEF8C, "opf", "CHNPQRZ", kDoubleStruckLL};
+const Alphabet kScript = {0x1D49C, 0xEF35, "scr", "BEFHILMR", kScriptLL};
+const Alphabet kFraktur = {0x1D504, 0xEF5D, "fr", "CHIRZ", kFrakturLL};
+
+bool letter_codes(const Alphabet& a, char letter, int* code_point, int* pua) {
+  if (letter < 'A' || letter > 'Z') return false;
+  const char* p = std::strchr(a.letterlike, letter);
+  if (p) {
+    *code_point = *pua = a.letterlike_cp[p - a.letterlike];
+    return true;
+  }
+  *code_point = a.math_base + (letter - 'A');
+  int n = 0;
+  for (char c = 'A'; c < letter; ++c)
+    if (!std::strchr(a.letterlike, c)) ++n;
+  *pua = a.pua_base + n;
+  return true;
+}
+
+std::string letter_entity(const Alphabet& a, char letter, int entity_mode) {
+  int cp, pua;
+  if (!letter_codes(a, letter, &cp, &pua)) return "?";
+  std::string name = std::string(1, letter) + a.suffix;
+  return MakeEntityText(cp, 1, name.c_str(), entity_mode);
+}
+
+bool extra_gate(int platform, int version) {
+  if (platform == 0) return version >= 372;
+  if (platform == 1) return version >= 585;
+  return false;
+}
+
+char lookup_letter(const Alphabet& a, int code, int platform, int version) {
+  if (!extra_gate(platform, version)) return 0;
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    int cp, pua;
+    letter_codes(a, c, &cp, &pua);
+    if ((pua & 0xFFFF) == (code & 0xFFFF)) return c;
+  }
+  return 0;
+}
+
+// Longest-prefix search over one text column. Rows without a spelling ("?")
+// never match: a typed "?" is a question mark, not a symbol.
+int longest_prefix(const std::string& text, size_t from, const char* CMlSymbolEntry::*column, std::string* matched) {
+  int best = -1;
+  size_t best_len = 0;
+  for (int i = 0; i < kSymbolTableSize; ++i) {
+    const char* s = kSymbolTable[i].*column;
+    if (std::strcmp(s, "?") == 0) continue;
+    size_t len = std::strlen(s);
+    if (len == 0 || len <= best_len) continue;
+    if (text.compare(from, len, s) == 0) {
+      best = kSymbolTable[i].symbol_id;
+      best_len = len;
+      if (matched) *matched = s;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+const char* const kAsciiMathLeftDelimiters[13] = {"{:", "(:", "(", "[", "{", "langle", "lfloor", "lceiling", "|__", "|~", "|", "ulcorner", "llcorner"};
+const char* const kAsciiMathRightDelimiters[13] = {":}", ":)", ")", "]", "}", "rangle", "rfloor", "rceiling", "__|", "~|", "|", "urcorner", "lrcorner"};
+const char* const kLatexSizeCommands[10] = {"\\tiny",  "\\scriptsize", "\\footnotesize", "\\small", "\\normalsize",
+                                            "\\large", "\\Large",      "\\LARGE",        "\\huge",  "\\Huge"};
+const char* const kSpeechLineWord = "newline";
+
+std::string MakeEntityText(int code_point, int entity_kind, const char* entity, int entity_mode) {
+  if (entity_mode == 0 || (entity_mode == 1 && entity_kind != 1)) return qv::format("#x%x", code_point);
+  return entity;
+}
+
+std::string GetSymbolEntityText(int symbol_id, int entity_mode) {
+  const CMlSymbolEntry* r = first_row(symbol_id);
+  if (!r) return "?";
+  bool numeric = entity_mode == 0 || (entity_mode == 1 && r->entity_kind != 1);
+  if (numeric && r->code_point == 0) return "?";
+  return MakeEntityText(r->code_point, r->entity_kind, r->entity, entity_mode);
+}
+
+int LookupEntitySymbol(const std::string& entity_name) {
+  int result = -1;
+  for (int i = 0; i < kSymbolTableSize; ++i) {
+    if (entity_name != kSymbolTable[i].entity) continue;
+    result = kSymbolTable[i].symbol_id;
+    if (kSymbolTable[i].preferred == 1) break;
+  }
+  return result;
+}
+
+int LookupUnicodeSymbol(int code_point) {
+  int result = -1;
+  for (int i = 0; i < kSymbolTableSize; ++i) {
+    if (kSymbolTable[i].code_point != code_point) continue;
+    result = kSymbolTable[i].symbol_id;
+    if (kSymbolTable[i].preferred == 1) break;
+  }
+  return result;
+}
+
+std::string GetSymbolLatex(int symbol_id, int allowed_mask, int* package_mask) {
+  const CMlSymbolEntry* r = first_row(symbol_id);
+  if (!r) return "?";
+  if (package_mask) *package_mask = r->package_mask;
+  if (r->package_mask == 0 || (r->package_mask & allowed_mask) != 0) return r->latex;
+  return "?";
+}
+
+int LookupLatexSymbol(const std::string& command) {
+  for (int i = 0; i < kSymbolTableSize; ++i)
+    if (command == kSymbolTable[i].latex) return kSymbolTable[i].symbol_id;
+  return -1;
+}
+
+std::string MatchLatexSymbolAt(const std::string& text, int* position) {
+  if (*position < 0 || static_cast<size_t>(*position) > text.size()) return "";
+  for (int i = 0; i < kSymbolTableSize; ++i) {
+    const char* cmd = kSymbolTable[i].latex;
+    if (std::strcmp(cmd, "?") == 0) continue;
+    size_t len = std::strlen(cmd);
+    if (text.compare(*position, len, cmd) != 0) continue;
+    size_t after = *position + len;
+    if (after < text.size() && is_letter(text[after])) continue;
+    *position = static_cast<int>(after);
+    return cmd;
+  }
+  return "";
+}
+
+std::string GetSymbolAsciiMath(int symbol_id) {
+  const CMlSymbolEntry* r = first_row(symbol_id);
+  return r ? r->asciimath : "?";
+}
+
+std::string GetSymbolKnowledgeText(int symbol_id) {
+  const CMlSymbolEntry* r = first_row(symbol_id);
+  return r ? r->knowledge : "?";
+}
+
+std::string GetSymbolName(int symbol_id) {
+  const CMlSymbolEntry* r = first_row(symbol_id);
+  return r ? r->name : "?";
+}
+
+std::string GetSymbolSpeech(int symbol_id, const std::string& separator) {
+  const CMlSymbolEntry* r = first_row(symbol_id);
+  if (!r) return "?";
+  if (std::strcmp(r->speech, "?") == 0) return "symbol" + separator + "of" + separator + r->name;
+  return r->speech;
+}
+
+int LookupAsciiMathSymbol(const std::string& text, std::string* spelling) {
+  return longest_prefix(text, 0, &CMlSymbolEntry::asciimath, spelling);
+}
+
+int LookupSpeechSymbol(const std::string& text, std::string* spelling) {
+  const std::string prefix = "symbol of ";
+  if (text.compare(0, prefix.size(), prefix) != 0) return longest_prefix(text, 0, &CMlSymbolEntry::speech, spelling);
+  std::string name;
+  int id = longest_prefix(text, prefix.size(), &CMlSymbolEntry::name, &name);
+  if (id >= 0 && spelling) *spelling = prefix + name;
+  return id;
+}
+
+int LookupOperatorSymbol(const std::string& text) {
+  if (text == "=") return 187;
+  if (text == "+") return 378;
+  if (text == "-") return 291;
+  return -1;
+}
+
+std::string GetOperatorSymbolLatex(int symbol_id) {
+  switch (symbol_id) {
+    case 187: return "=";
+    case 378: return "+";
+    case 291: return "-";
+    default: return "?";
+  }
+}
+
+bool IsUpperGreekSymbol(int symbol_id) {
+  for (int v : kUpperGreek)
+    if (v == symbol_id) return true;
+  return false;
+}
+
+bool IsLowerGreekSymbol(int symbol_id) {
+  for (int v : kLowerGreek)
+    if (v == symbol_id) return true;
+  return false;
+}
+
+int LookupSymbolByWindowsCode(int typeface, int code) {
+  if (typeface == 6 && code == 0x57) typeface = 5;
+  for (int i = 0; i < kSymbolTableSize; ++i)
+    if (kSymbolTable[i].win_typeface == typeface && kSymbolTable[i].win_code == code) return kSymbolTable[i].symbol_id;
+  return -1;
+}
+
+int LookupSymbolByMacCode(int typeface, int low, int high) {
+  if (typeface == 6 && low == 0x11 && high == 0x22) {
+    typeface = 5;
+    low = 0xA3;
+    high = 0;
+  }
+  for (int i = 0; i < kSymbolTableSize; ++i) {
+    const auto& r = kSymbolTable[i];
+    if (r.mac_typeface == typeface && (r.mac_code & 0xFF) == low && (r.mac_code >> 8) == high) return r.symbol_id;
+  }
+  for (int i = 0; i < kSymbolTableSize; ++i) {
+    const auto& r = kSymbolTable[i];
+    if (r.mac_typeface == typeface && (r.mac_code & 0xFF) == low) return r.symbol_id;
+  }
+  return -1;
+}
+
+std::string GetStretchyEntityText(int variable_id, int entity_mode) { return last_entity(kStretchyEntities, variable_id, entity_mode); }
+std::string GetAccentEntityText(int accent_id, int entity_mode) { return last_entity(kAccentEntities, accent_id, entity_mode); }
+
+std::string GetOperatorCodeEntityText(int code_point, int entity_mode) {
+  for (const auto& r : kOperatorEntities)
+    if (r.code_point == code_point) return MakeEntityText(r.code_point, r.entity_kind, r.entity, entity_mode);
+  return "?";
+}
+
+std::string GetSpecialCharText(int code_point) {
+  for (const auto& r : kSpecialChars)
+    if (r.code_point == code_point) return r.text;
+  return "?";
+}
+
+std::string GetDoubleStruckEntityText(char letter, int entity_mode) { return letter_entity(kDoubleStruck, letter, entity_mode); }
+std::string GetScriptEntityText(char letter, int entity_mode) { return letter_entity(kScript, letter, entity_mode); }
+std::string GetFrakturEntityText(char letter, int entity_mode) { return letter_entity(kFraktur, letter, entity_mode); }
+char LookupDoubleStruckLetter(int code, int platform, int version) { return lookup_letter(kDoubleStruck, code, platform, version); }
+char LookupScriptLetter(int code, int platform, int version) { return lookup_letter(kScript, code, platform, version); }
+char LookupFrakturLetter(int code, int platform, int version) { return lookup_letter(kFraktur, code, platform, version); }
+
+int GetPlatformCharCode(int code_point, int platform, int version) {
+  if (!extra_gate(platform, version)) return 0;
+  const CMlExtraCharEntry* r = extra_row(code_point);
+  if (!r) return 0;
+  return platform == 0 ? r->win_code : r->mac_code;
+}
+
+std::string GetExtraCharEntityText(int code_point, int entity_mode) {
+  const CMlExtraCharEntry* r = extra_row(code_point);
+  if (!r) return "?";
+  return MakeEntityText(r->code_point & 0xFFFF, r->entity_kind, r->entity, entity_mode);
+}
+
+std::string GetExtraCharLatex(int code_point, int allowed_mask, int* package_mask) {
+  const CMlExtraCharEntry* r = extra_row(code_point);
+  if (!r) return "?";
+  if (package_mask) *package_mask = r->package_mask;
+  if (r->package_mask == 0 || (r->package_mask & allowed_mask) != 0) return r->latex;
+  return "?";
+}
+
+std::string GetExtraCharText(int code_point) {
+  const CMlExtraCharEntry* r = extra_row(code_point);
+  return r ? r->plain : "?";
+}
+
+int LookupExtraCharByLatex(const std::string& spelling, int platform, int version) {
+  if (!extra_gate(platform, version)) return 0;
+  for (int i = 0; i < kExtraCharTableSize; ++i)
+    if (spelling == kExtraCharTable[i].latex) return kExtraCharTable[i].code_point & 0xFFFF;
+  return 0;
+}
+
+int LookupStretchyByUnicode(int code_point) {
+  for (const auto& r : kStretchyEntities)
+    if (r.code_point == code_point && code_point != 0) return r.id;
+  return -1;
+}
+int LookupUnderStretchyByUnicode(int cp, int p, int v) { return lookup_variant(kUnderScripts, cp, p, v); }
+int LookupOverStretchyByUnicode(int cp, int p, int v) { return lookup_variant(kOverScripts, cp, p, v); }
+int LookupWideAccentByUnicode(int cp, int p, int v) { return lookup_variant(kWideAccents, cp, p, v); }
+int LookupUnderArrowByUnicode(int cp, int p, int v) { return lookup_variant(kArrowScripts, cp, p, v); }
+int LookupOverArrowByUnicode(int cp, int p, int v) { return lookup_variant(kVectorAccents, cp, p, v); }
+int LookupLongArrowUnderByUnicode(int cp, int p, int v) { return lookup_variant(kLongArrows, cp, p, v); }
+int LookupLongArrowOverByUnicode(int cp, int p, int v) { return lookup_variant(kLongArrows, cp, p, v); }
+int LookupLongArrowBothByUnicode(int cp, int p, int v) { return lookup_variant(kLongArrows, cp, p, v); }
+int LookupAccentByUnicode(int cp, int p, int v) { return lookup_variant(kAccentVariants, cp, p, v); }
+int LookupPrimeByUnicode(int cp, int p, int v) { return lookup_variant(kPrimes, cp, p, v); }
+int LookupPrescriptPrimeByUnicode(int cp, int p, int v) { return lookup_variant(kPrescriptPrimes, cp, p, v); }
+
+bool LookupSpaceKindByUnicode(int code_point, int platform, int version, int* space_kind) {
+  if (!available(200, 440, platform, version)) return false;
+  for (const auto& r : kSpaceChars)
+    if (r.code_point == code_point) {
+      *space_kind = r.space_kind;
+      return true;
+    }
+  return false;
+}
+
+namespace {
+template <class Row, size_t N, class Pred>
+bool find_row(const Row (&rows)[N], int platform, int version, Row* out, Pred pred) {
+  for (const auto& r : rows)
+    if (pred(r) && available(r.min_win, r.min_mac, platform, version)) {
+      if (out) *out = r;
+      return true;
+    }
+  return false;
+}
+}  // namespace
+
+bool FindIntegralByUnicode(int cp, int p, int v, CMlIntegralEntry* row) {
+  return find_row(kIntegrals, p, v, row, [&](const CMlIntegralEntry& r) { return r.code_point == cp; });
+}
+bool FindBigOperatorByUnicode(int cp, int p, int v, CMlBigOperatorEntry* row) {
+  return find_row(kBigOperators, p, v, row, [&](const CMlBigOperatorEntry& r) { return r.code_point == cp; });
+}
+bool FindIntegralByLatex(const std::string& c, int p, int v, CMlIntegralEntry* row) {
+  return find_row(kIntegrals, p, v, row, [&](const CMlIntegralEntry& r) { return c != "?" && (c == r.latex || c == r.latex2); });
+}
+bool FindBigOperatorByLatex(const std::string& c, int p, int v, CMlBigOperatorEntry* row) {
+  return find_row(kBigOperators, p, v, row, [&](const CMlBigOperatorEntry& r) { return c != "?" && c == r.latex; });
+}
+bool FindIntegralByAsciiMath(const std::string& n, int p, int v, CMlIntegralEntry* row) {
+  return find_row(kIntegrals, p, v, row, [&](const CMlIntegralEntry& r) { return n != "?" && n == r.asciimath; });
+}
+bool FindBigOperatorByAsciiMath(const std::string& n, int p, int v, CMlBigOperatorEntry* row) {
+  return find_row(kBigOperators, p, v, row, [&](const CMlBigOperatorEntry& r) { return n != "?" && n == r.asciimath; });
+}
+
+bool IsIntegralAvailable(int kind, int count, int platform, int version) {
+  return find_row(kIntegrals, platform, version, static_cast<CMlIntegralEntry*>(nullptr),
+                  [&](const CMlIntegralEntry& r) { return r.kind == kind && r.count == count; });
+}
+bool IsOverStretchyAvailable(int id, int p, int v) { return variant_available(kOverScripts, id, p, v); }
+bool IsArrowScriptAvailable(int id, int p, int v) { return variant_available(kArrowScripts, id, p, v); }
+bool IsVectorAccentAvailable(int id, int p, int v) { return variant_available(kVectorAccents, id, p, v); }
+bool IsLongArrowOverAvailable(int id, int p, int v) { return variant_available(kLongArrows, id, p, v); }
+bool IsLongArrowAvailable(int id, int p, int v) { return variant_available(kLongArrows, id, p, v); }
+bool IsTopBraceAvailable(int id, int p, int v) { return variant_available(kTopBraces, id, p, v); }
+bool IsBottomBraceAvailable(int id, int p, int v) { return variant_available(kBottomBraces, id, p, v); }
+
+bool IsFunctionName(const std::string& text) {
+  for (const char* n : kFunctionNames)
+    if (text == n) return true;
+  return false;
+}
+
+bool IsLatexTextModeCommand(const std::string& command) {
+  if (command.find("\\mbox") != std::string::npos) return true;
+  for (const char* c : kLatexTextModeCommands)
+    if (command == c) return true;
+  return false;
+}

@@ -1,0 +1,149 @@
+// Character, symbol and entity tables of the converters, and their look-ups.
+//
+// Symbol ids are the QVF "\S" numbers; stretchy-symbol ids the QVF "\V"
+// numbers. Platforms: 0 Windows, 1 Mac. Versions are product versions
+// (832 = 8.32); a row is available when the version is at least the row's
+// minimum for the platform (65535 = never). Text look-ups answer "?" and id
+// look-ups -1 when nothing is found.
+#pragma once
+
+#include <string>
+
+struct CMlSymbolEntry {
+  int symbol_id;
+  const char* name;
+  int code_point;  // 0 when the symbol has none
+  int preferred;   // decides reverse look-ups by entity name or code point
+  int entity_kind; // 1: entity mode 1 writes the name; 2: only mode 2 does
+  const char* entity;
+  const char* latex;
+  int package_mask;
+  unsigned char win_typeface;
+  unsigned char win_code;
+  unsigned char mac_typeface;
+  unsigned short mac_code;
+  const char* asciimath;
+  const char* speech;
+  const char* knowledge;
+};
+
+struct CMlExtraCharEntry {
+  int code_point;
+  int entity_kind;
+  const char* entity;
+  const char* latex;
+  int package_mask;
+  unsigned char win_code;  // Windows-1252 code, 0 when none
+  unsigned char mac_code;  // Mac OS Roman code, 0 when none
+  const char* plain;       // AsciiMath, knowledge-engine and speech text
+};
+
+struct CMlIntegralEntry {
+  int kind;   // 0 plain, 1 contour, 43/44 oriented contour (stretchy ids)
+  int count;  // 1 to 3 signs
+  int glyph_flag;
+  int code_point;
+  int min_win;
+  int min_mac;
+  const char* latex;
+  const char* latex2;
+  const char* asciimath;
+};
+
+struct CMlBigOperatorEntry {
+  int symbol_id;
+  int code_point;
+  int min_win;
+  int min_mac;
+  const char* latex;
+  const char* asciimath;
+};
+
+namespace qvml_data {
+extern const CMlSymbolEntry kSymbolTable[];
+extern const int kSymbolTableSize;
+extern const CMlExtraCharEntry kExtraCharTable[];
+extern const int kExtraCharTableSize;
+}  // namespace qvml_data
+
+// Entity-mode rule: mode 0, or mode 1 for an entity of kind 2, gives the
+// numeric form "#x<hex>"; otherwise the entity name.
+std::string MakeEntityText(int code_point, int entity_kind, const char* entity, int entity_mode);
+
+// Symbols of the character table.
+std::string GetSymbolEntityText(int symbol_id, int entity_mode);
+int LookupEntitySymbol(const std::string& entity_name);
+int LookupUnicodeSymbol(int code_point);
+std::string GetSymbolLatex(int symbol_id, int allowed_mask, int* package_mask);
+int LookupLatexSymbol(const std::string& command);
+std::string MatchLatexSymbolAt(const std::string& text, int* position);
+std::string GetSymbolAsciiMath(int symbol_id);
+std::string GetSymbolKnowledgeText(int symbol_id);
+std::string GetSymbolSpeech(int symbol_id, const std::string& separator);
+std::string GetSymbolName(int symbol_id);
+int LookupAsciiMathSymbol(const std::string& text, std::string* spelling);
+int LookupSpeechSymbol(const std::string& text, std::string* spelling);
+int LookupOperatorSymbol(const std::string& text);
+std::string GetOperatorSymbolLatex(int symbol_id);
+bool IsUpperGreekSymbol(int symbol_id);
+bool IsLowerGreekSymbol(int symbol_id);
+int LookupSymbolByWindowsCode(int typeface, int code);
+int LookupSymbolByMacCode(int typeface, int low_byte, int high_byte);
+
+// Other entity texts.
+std::string GetStretchyEntityText(int variable_id, int entity_mode);
+std::string GetAccentEntityText(int accent_id, int entity_mode);
+std::string GetOperatorCodeEntityText(int code_point, int entity_mode);
+std::string GetSpecialCharText(int code_point);
+std::string GetDoubleStruckEntityText(char letter, int entity_mode);
+std::string GetScriptEntityText(char letter, int entity_mode);
+std::string GetFrakturEntityText(char letter, int entity_mode);
+char LookupDoubleStruckLetter(int code, int platform, int version);
+char LookupScriptLetter(int code, int platform, int version);
+char LookupFrakturLetter(int code, int platform, int version);
+
+// Extra characters (upper halves of Windows-1252 and Mac OS Roman).
+int GetPlatformCharCode(int code_point, int platform, int version);
+std::string GetExtraCharEntityText(int code_point, int entity_mode);
+std::string GetExtraCharLatex(int code_point, int allowed_mask, int* package_mask);
+std::string GetExtraCharText(int code_point);
+int LookupExtraCharByLatex(const std::string& spelling, int platform, int version);
+
+// Version-gated look-ups by code point.
+int LookupStretchyByUnicode(int code_point);
+int LookupUnderStretchyByUnicode(int code_point, int platform, int version);
+int LookupOverStretchyByUnicode(int code_point, int platform, int version);
+int LookupWideAccentByUnicode(int code_point, int platform, int version);
+int LookupUnderArrowByUnicode(int code_point, int platform, int version);
+int LookupOverArrowByUnicode(int code_point, int platform, int version);
+int LookupLongArrowUnderByUnicode(int code_point, int platform, int version);
+int LookupLongArrowOverByUnicode(int code_point, int platform, int version);
+int LookupLongArrowBothByUnicode(int code_point, int platform, int version);
+int LookupAccentByUnicode(int code_point, int platform, int version);
+int LookupPrimeByUnicode(int code_point, int platform, int version);
+int LookupPrescriptPrimeByUnicode(int code_point, int platform, int version);
+bool LookupSpaceKindByUnicode(int code_point, int platform, int version, int* space_kind);
+bool FindIntegralByUnicode(int code_point, int platform, int version, CMlIntegralEntry* row);
+bool FindBigOperatorByUnicode(int code_point, int platform, int version, CMlBigOperatorEntry* row);
+bool FindIntegralByLatex(const std::string& command, int platform, int version, CMlIntegralEntry* row);
+bool FindBigOperatorByLatex(const std::string& command, int platform, int version, CMlBigOperatorEntry* row);
+bool FindIntegralByAsciiMath(const std::string& name, int platform, int version, CMlIntegralEntry* row);
+bool FindBigOperatorByAsciiMath(const std::string& name, int platform, int version, CMlBigOperatorEntry* row);
+bool IsIntegralAvailable(int kind, int count, int platform, int version);
+bool IsOverStretchyAvailable(int id, int platform, int version);
+bool IsArrowScriptAvailable(int id, int platform, int version);
+bool IsVectorAccentAvailable(int id, int platform, int version);
+bool IsLongArrowOverAvailable(int id, int platform, int version);
+bool IsLongArrowAvailable(int id, int platform, int version);
+bool IsTopBraceAvailable(int id, int platform, int version);
+bool IsBottomBraceAvailable(int id, int platform, int version);
+
+// Text classes.
+bool IsFunctionName(const std::string& text);
+bool IsLatexTextModeCommand(const std::string& command);
+
+// Start-up string lists shared with the readers.
+extern const char* const kAsciiMathLeftDelimiters[13];
+extern const char* const kAsciiMathRightDelimiters[13];
+extern const char* const kLatexSizeCommands[10];
+extern const char* const kSpeechLineWord;  // "newline"

@@ -1,0 +1,1 @@
+qv_add_fuzzer(fuzz_convert_xml SOURCES ${CMAKE_CURRENT_LIST_DIR}/convert_xml_fuzz.cpp DEPS qv_convert_model)

@@ -1,0 +1,35 @@
+#include "convert/model/mlerror.h"
+
+#include <gtest/gtest.h>
+
+TEST(MlError, MessagesAndUnknownCodes) {
+  struct Case {
+    int code;
+    const char* text;
+  } cases[] = {{0, "Empty file or No error"}, {2, "Parse error"}, {3, "Illegal Qvf format"}, {11, "Illigal Parameter"},
+               {18, "Not a math speech data"}, {19, "Unknown error"}, {-1, "Unknown error"}};
+  for (const Case& c : cases) EXPECT_EQ(GetMlErrorMessage(c.code), c.text) << c.code;
+}
+
+TEST(MlError, LastSetErrorWinsAndClearResets) {
+  ClearMlCollectors();
+  SetError(3, "CMlQvf::ReadQvf");
+  SetError(7, "CMlQvf::ReadQvf 1");
+  CMlError* e = CMlSingleton<CMlError>::GetInstance();
+  EXPECT_EQ(e->GetCode(), 7);
+  EXPECT_EQ(e->GetMessage(), "The qvf version is not supported");
+  EXPECT_EQ(e->GetWhere(), "CMlQvf::ReadQvf 1");
+  e->Clear();
+  EXPECT_EQ(e->GetCode(), 0);
+  EXPECT_EQ(e->GetWhere(), "");
+}
+
+TEST(MlWarning, TextCutsAndNumbers) {
+  ClearMlCollectors();
+  CMlWarning* w = CMlWarning::GetInstance();
+  EXPECT_EQ(w->GetText(), "");
+  AddWarning(std::string(300, 'm'), "d");
+  AddWarningNumber("n", -3);
+  AddWarningNumber("n", -3);  // duplicates are kept
+  EXPECT_EQ(w->GetText(), std::string(255, 'm') + " : d\nn : -3\nn : -3\n");
+}

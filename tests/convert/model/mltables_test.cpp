@@ -1,0 +1,172 @@
+#include "convert/model/mltables.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+TEST(MlTables, SymbolTableShape) {
+  EXPECT_EQ(qvml_data::kSymbolTableSize, 741);
+  EXPECT_EQ(qvml_data::kExtraCharTableSize, 148);
+  std::set<int> ids;
+  for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) ids.insert(qvml_data::kSymbolTable[i].symbol_id);
+  // 0 to 715 except the two unassigned ids.
+  EXPECT_EQ(ids.size(), 714u);
+  EXPECT_EQ(ids.count(710), 0u);
+  EXPECT_EQ(ids.count(711), 0u);
+}
+
+TEST(MlTables, EntityTexts) {
+  struct Case {
+    std::string got;
+    const char* want;
+  } cases[] = {
+      {GetSymbolEntityText(0, 1), "Alpha"},
+      {GetSymbolEntityText(0, 0), "#x391"},
+      {GetSymbolEntityText(1, 1), "#x43a"},
+      {GetSymbolEntityText(1, 2), "kcy"},
+      {GetSymbolEntityText(105, 0), "?"},  // "box" has no code point
+      {GetSymbolEntityText(9999, 2), "?"},
+      {GetStretchyEntityText(9, 0), "#x27e8"},
+      {GetStretchyEntityText(9, 2), "lang"},
+      {GetStretchyEntityText(0, 2), "?"},
+      {GetStretchyEntityText(21, 0), "?"},
+      {GetAccentEntityText(10, 1), "#x20db"},
+      {GetAccentEntityText(10, 2), "tdot"},
+      {GetOperatorCodeEntityText(0x222C, 2), "Int"},
+      {GetOperatorCodeEntityText(0x41, 2), "?"},
+      {GetDoubleStruckEntityText('C', 0), "#x2102"},
+      {GetDoubleStruckEntityText('R', 1), "Ropf"},
+      {GetDoubleStruckEntityText('A', 0), "#x1d538"},
+      {GetDoubleStruckEntityText('@', 1), "?"},
+      {GetDoubleStruckEntityText('[', 1), "?"},
+      {GetFrakturEntityText('Z', 2), "Zfr"},
+      {GetScriptEntityText('B', 0), "#x212c"},
+      {GetExtraCharEntityText(0x20AC, 2), "euro"},
+      {GetExtraCharEntityText(0x201E, 1), "#x201e"},
+      {GetExtraCharEntityText(0x2206, 2), "#x2206"},
+      {GetSpecialCharText(0x2146), "d"},
+      {GetSpecialCharText(0x2062), ""},
+      {GetSpecialCharText(0x41), "?"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST(MlTables, ReverseLookups) {
+  EXPECT_EQ(LookupUnicodeSymbol(0x2299), 343);  // the preferred "odot", not the earlier "bigodot"
+  EXPECT_EQ(LookupUnicodeSymbol(0x2640), 695);  // only row, not preferred
+  EXPECT_EQ(LookupUnicodeSymbol(0x2260), 304);
+  EXPECT_EQ(LookupUnicodeSymbol(0x12345), -1);
+  EXPECT_EQ(LookupEntitySymbol("Alpha"), 0);
+  EXPECT_EQ(LookupEntitySymbol("nosuchentity"), -1);
+  EXPECT_EQ(LookupLatexSymbol("\\ge"), 198);
+  EXPECT_EQ(LookupLatexSymbol("\\geq"), 198);
+  EXPECT_EQ(LookupLatexSymbol("\\dotsm"), 130);
+  int pos = 0;
+  EXPECT_EQ(MatchLatexSymbolAt("\\infty", &pos), "\\infty");
+  EXPECT_EQ(pos, 6);
+  pos = 0;
+  EXPECT_EQ(MatchLatexSymbolAt("\\inx", &pos), "");
+  EXPECT_EQ(pos, 0);
+  pos = 1;
+  EXPECT_EQ(MatchLatexSymbolAt("x\\in+", &pos), "\\in");
+  EXPECT_EQ(pos, 4);
+}
+
+TEST(MlTables, PrefixLookups) {
+  std::string s = "unchanged";
+  EXPECT_EQ(LookupAsciiMathSymbol("-=", &s), 188);
+  EXPECT_EQ(s, "-=");
+  EXPECT_EQ(LookupAsciiMathSymbol("-x", &s), 291);
+  EXPECT_EQ(s, "-");
+  s = "unchanged";
+  // A typed question mark is not a symbol spelling.
+  EXPECT_EQ(LookupAsciiMathSymbol("?x", &s), -1);
+  EXPECT_EQ(s, "unchanged");
+  EXPECT_EQ(LookupSpeechSymbol("symbol of Bumpeq", &s), 3);
+  EXPECT_EQ(s, "symbol of Bumpeq");
+  EXPECT_EQ(LookupSpeechSymbol("greater than or equal to x", &s), 198);
+  EXPECT_EQ(s, "greater than or equal to");
+  EXPECT_EQ(LookupSpeechSymbol("?", &s), -1);
+}
+
+TEST(MlTables, ColumnsByFirstRow) {
+  EXPECT_EQ(GetSymbolAsciiMath(0), "\"A\"");
+  EXPECT_EQ(GetSymbolKnowledgeText(5), "capital chi");
+  EXPECT_EQ(GetSymbolSpeech(3, " "), "symbol of Bumpeq");
+  EXPECT_EQ(GetSymbolSpeech(3, "-"), "symbol-of-Bumpeq");
+  EXPECT_EQ(GetSymbolSpeech(9999, " "), "?");
+  int mask = 0;
+  EXPECT_EQ(GetSymbolLatex(130, 0, &mask), "\\cdots");
+  EXPECT_EQ(GetSymbolLatex(1, 0, &mask), "?");
+  EXPECT_EQ(mask, 0x1);
+  EXPECT_EQ(GetSymbolLatex(1, 0x1, &mask), "\\Bbbk");
+  mask = 7;
+  EXPECT_EQ(GetSymbolLatex(9999, 0, &mask), "?");
+  EXPECT_EQ(mask, 7);
+  EXPECT_EQ(LookupOperatorSymbol("="), 187);
+  EXPECT_EQ(LookupOperatorSymbol("*"), -1);
+  EXPECT_EQ(GetOperatorSymbolLatex(291), "-");
+  EXPECT_TRUE(IsUpperGreekSymbol(53));
+  EXPECT_FALSE(IsUpperGreekSymbol(57));
+  EXPECT_TRUE(IsLowerGreekSymbol(530));
+}
+
+TEST(MlTables, PlatformCodes) {
+  EXPECT_EQ(GetPlatformCharCode(0x20AC, 0, 371), 0);
+  EXPECT_EQ(GetPlatformCharCode(0x20AC, 0, 372), 0x80);
+  EXPECT_EQ(GetPlatformCharCode(0x20AC, 1, 584), 0);
+  EXPECT_EQ(GetPlatformCharCode(0x20AC, 1, 585), 0xDB);
+  EXPECT_EQ(GetPlatformCharCode(0x20AC, 2, 900), 0);
+  EXPECT_EQ(GetPlatformCharCode(0x00A3, 1, 900), 0xA3);
+  EXPECT_EQ(GetPlatformCharCode(0x2026, 1, 900), 0xC9);
+  EXPECT_EQ(GetPlatformCharCode(0x2260, 0, 900), 0);  // Mac only
+  int mask = 0;
+  EXPECT_EQ(GetExtraCharLatex(0x2039, 0x800, &mask), "\\guilsinglleft");
+  EXPECT_EQ(mask, 0x800);
+  EXPECT_EQ(GetExtraCharLatex(0x20AC, 0, &mask), "?");
+  EXPECT_EQ(GetExtraCharText(0x00B1), "+-");
+  EXPECT_EQ(GetExtraCharText(0x2265), "ge ");
+  EXPECT_EQ(LookupExtraCharByLatex("\\pounds", 0, 372), 0xA3);
+  EXPECT_EQ(LookupExtraCharByLatex("\\pounds", 0, 371), 0);
+  EXPECT_EQ(LookupSymbolByWindowsCode(6, 0xB3), 198);
+  EXPECT_EQ(LookupSymbolByWindowsCode(6, 0x57), 29);  // looked up as the Greek capital omega
+  EXPECT_EQ(LookupSymbolByMacCode(5, 0xA3, 0x00), 41);
+  EXPECT_EQ(LookupSymbolByMacCode(6, 0x11, 0x22), 41);
+  EXPECT_EQ(LookupDoubleStruckLetter(0xEF8C, 0, 372), 'A');
+  EXPECT_EQ(LookupDoubleStruckLetter(0x2102, 0, 372), 'C');
+  EXPECT_EQ(LookupDoubleStruckLetter(0xEF8C, 0, 371), 0);
+  EXPECT_EQ(LookupFrakturLetter(0xEF5D, 1, 585), 'A');
+}
+
+TEST(MlTables, VersionGates) {
+  EXPECT_FALSE(IsIntegralAvailable(43, 1, 0, 371));
+  EXPECT_TRUE(IsIntegralAvailable(43, 1, 0, 372));
+  EXPECT_FALSE(IsIntegralAvailable(43, 2, 0, 900));
+  EXPECT_FALSE(IsOverStretchyAvailable(41, 1, 553));
+  EXPECT_TRUE(IsOverStretchyAvailable(41, 1, 554));
+  EXPECT_EQ(LookupOverStretchyByUnicode(0x303, 0, 371), -1);
+  EXPECT_EQ(LookupOverStretchyByUnicode(0x303, 0, 372), 41);
+  EXPECT_EQ(LookupStretchyByUnicode(0x27E8), 9);
+  EXPECT_EQ(LookupStretchyByUnicode(0x0028), 3);
+  EXPECT_EQ(LookupLongArrowBothByUnicode(0x21CC, 1, 554), 50);
+  EXPECT_EQ(LookupPrimeByUnicode(0xB0, 0, 200), 21);
+  int kind = -1;
+  EXPECT_TRUE(LookupSpaceKindByUnicode(0x2009, 0, 200, &kind));
+  EXPECT_EQ(kind, 2);
+  CMlIntegralEntry row{};
+  EXPECT_TRUE(FindIntegralByLatex("\\rcirclerightint", 1, 554, &row));
+  EXPECT_EQ(row.kind, 44);
+  EXPECT_FALSE(FindIntegralByLatex("\\rcirclerightint", 1, 553, &row));
+  CMlBigOperatorEntry op{};
+  EXPECT_TRUE(FindBigOperatorByAsciiMath("bigvee", 0, 200, &op));
+  EXPECT_EQ(op.symbol_id, 95);
+  EXPECT_FALSE(FindBigOperatorByAsciiMath("?", 0, 900, &op));
+}
+
+TEST(MlTables, TextClasses) {
+  EXPECT_TRUE(IsFunctionName("sin"));
+  EXPECT_FALSE(IsFunctionName("Sin"));
+  EXPECT_TRUE(IsLatexTextModeCommand("\\mbox{\\textquotedblleft}"));
+  EXPECT_TRUE(IsLatexTextModeCommand("\\dag"));
+  EXPECT_FALSE(IsLatexTextModeCommand("\\geq"));
+}
