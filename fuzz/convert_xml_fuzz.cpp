@@ -18,6 +18,10 @@ void walk(const CMlXMLNode& n, int depth) {
 }
 }  // namespace
 
+// Xerces-C keeps one small declaration per parse of a document with an
+// external DTD subset; the leak is the library's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:xercesc_3_2::XMLScanner::scanProlog\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   ClearMlCollectors();

@@ -1,0 +1,245 @@
+#include "convert/model/mlcharacter.h"
+
+#include "convert/model/mlerror.h"
+#include "convert/model/mlspace.h"
+#include "convert/model/mltables.h"
+
+namespace {
+bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+bool is_letter(char c) { return is_upper(c) || is_lower(c); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool has_letter(const std::string& s) {
+  for (char c : s)
+    if (is_letter(c)) return true;
+  return false;
+}
+}  // namespace
+
+CMlXMLElement MlStrutContainer(CMlBase& element, int strut_kind, bool* semantics, CMlXMLDocument& doc,
+                               CMlXMLElement& parent) {
+  if (strut_kind < 4 || strut_kind > 6) return parent;
+  CMlXMLElement target = element.AppendSemanticsWrapper(*semantics, doc, parent);
+  CMlXMLElement pad = CMlBase::AppendElement(doc, target, "mpadded");
+  if (strut_kind == 4) {
+    pad.SetAttribute("lspace", ".5 width");
+    pad.SetAttribute("width", "2 width");
+  } else if (strut_kind == 5) {
+    pad.SetAttribute("width", "2 width");
+  } else {
+    pad.SetAttribute("lspace", "1 width");
+  }
+  *semantics = false;
+  return pad;
+}
+
+CMlCharacter::CMlCharacter(std::string text, bool wide, int strut_kind)
+    : text_(std::move(text)), wide_(wide), strut_kind_(strut_kind) {
+  kind_ = kMlKindCharacter;
+}
+
+bool CMlCharacter::AlphabetStyle() const {
+  return attribute_.explicit_ && attribute_.style_id != -1 && (attribute_.style_id & 32);
+}
+
+bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
+                                  const CMlMathMLExportOptions* o) {
+  CMlXMLElement container = MlStrutContainer(*this, strut_kind_, &semantics, doc, parent);
+  int entity_mode = o ? o->entity_mode : 0;
+  bool minimize = o && o->minimize_attributes != 0;
+  bool cc, sc, st;
+  if (AlphabetStyle()) {
+    int sid = attribute_.style_id;
+    for (char byte : text_) {
+      std::string entity;
+      bool unknown = false;
+      switch (sid) {
+        case 33: entity = GetDoubleStruckEntityText(byte, entity_mode); break;
+        case 34: entity = GetScriptEntityText(byte, entity_mode); break;
+        case 35: entity = GetFrakturEntityText(byte, entity_mode); break;
+        case 36:
+        case 37:
+          entity = "?";
+          attribute_.style_bits = 1;
+          break;
+        default:
+          // An alphabet style the tables do not know: "?" with the warning
+          // every unsupported character gets.
+          entity = "?";
+          unknown = true;
+          AddWarningNumber("The Symbol is not supported. Converted to '?'", sid);
+          break;
+      }
+      CMlXMLElement el = AppendElement(doc, container, semantics ? "ci" : (entity != "?" ? "mo" : "mi"));
+      GetStyleChanges(&cc, &sc, &st, false);
+      if (semantics && (cc || sc)) el = AppendElement(doc, el, "mi");
+      if ((entity == "?" || st) && attribute_.style_bits != 0 && !GetMathVariantText().empty() && !minimize)
+        el.SetAttribute("mathvariant", GetMathVariantText());
+      if (sc && attribute_.size > 0 && attribute_.size_unit != "%") el.SetAttribute("mathsize", GetMathSizeText());
+      if (cc && attribute_.color != 0) el.SetAttribute("mathcolor", GetMathColorText());
+      if (entity != "?") {
+        AppendEntityText(entity, doc, el);
+      } else {
+        std::string t(1, unknown ? '?' : byte);
+        if (t == "&") t = "&amp;";  // the document writer turns "&amp;amp;" back into "&amp;"
+        el.AppendChild(doc.CreateTextNode(t));
+      }
+    }
+    return true;
+  }
+  char first = text_.empty() ? '\0' : text_[0];
+  const char* name;
+  if (semantics) {
+    name = is_digit(first) ? "cn" : "ci";
+  } else if (is_digit(first)) {
+    name = "mn";
+  } else if (first == '*' || first == '+' || first == '-' || first == '/' || first == '<' || first == '>') {
+    name = "mo";
+  } else {
+    name = "mi";
+  }
+  CMlXMLElement el = AppendElement(doc, container, name);
+  GetStyleChanges(&cc, &sc, &st, false);
+  if (semantics && (cc || sc || st)) el = AppendElement(doc, el, is_digit(first) ? "mn" : "mi");
+  if (st && attribute_.style_bits != 0 && !GetMathVariantText().empty() && !minimize)
+    el.SetAttribute("mathvariant", GetMathVariantText());
+  if (sc && attribute_.size > 0 && attribute_.size_unit != "%") el.SetAttribute("mathsize", GetMathSizeText());
+  if (cc && attribute_.color != 0) el.SetAttribute("mathcolor", GetMathColorText());
+  std::string t;
+  for (char c : text_) {
+    if (c == '&') t += "&amp;";
+    else t += c;
+  }
+  el.AppendChild(doc.CreateTextNode(t));
+  return true;
+}
+
+std::string CMlCharacter::GenerateQvf(const CMlImportOptions* o) {
+  std::string attrs = GetQvfAttributeText(o, 0, true);
+  if (wide_) return "\\W" + attrs + "(" + text_ + ")";
+  std::string esc;
+  for (char c : text_) {
+    if (c == '\\' || c == ',' || c == '(' || c == ')' || c == '{' || c == '}' || c == '[' || c == ']') esc += '\\';
+    esc += c;
+  }
+  return "\\C" + attrs + "(" + esc + ")";
+}
+
+std::string CMlCharacter::GenerateLatex(const CMlLatexExportOptions* o) {
+  if (attribute_.explicit_ && attribute_.style_bits == 0 && IsFunctionName(text_)) return "\\" + text_;
+  std::string t;
+  for (char c : text_) {
+    if (c == '$' || c == '%' || c == '_' || c == '}' || c == '&' || c == '#' || c == '{') t += '\\';
+    t += c;
+  }
+  t = ApplyLatexStyle(t, o);
+  if (ParentHasChildOfKind(kMlKindSymbol) || ParentHasChildOfKind(kMlKindSpace) || ParentHasChildOfKind(kMlKindFence))
+    t = WrapLatexArgument(t, 1);
+  return t;
+}
+
+std::string CMlCharacter::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
+  std::string r;
+  if (AlphabetStyle()) {
+    static const char* const kPrefix[] = {"bbb", "cc", "fr", "sf", "tt"};
+    int sid = attribute_.style_id;
+    for (char byte : text_)
+      if (sid >= 33 && sid <= 37) r += std::string(kPrefix[sid - 33]) + byte;
+  } else {
+    char first = text_.empty() ? '\0' : text_[0];
+    int bits = attribute_.style_bits;
+    if (is_letter(first) && bits != 4) {
+      if (bits == 2) r = "bb\"" + text_ + "\"";
+      else if (bits == 6) r = text_.size() > 1 ? "bb(" + text_ + ")" : "bb" + text_;
+      else r = IsFunctionName(text_) ? text_ : "\"" + text_ + "\"";
+    } else {
+      r = text_;
+    }
+  }
+  return has_letter(r) ? " " + r + " " : r;
+}
+
+std::string CMlCharacter::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) {
+  std::string r;
+  if (AlphabetStyle()) {
+    int sid = attribute_.style_id;
+    for (char byte : text_) {
+      bool capital = static_cast<signed char>(byte) <= 'Z';
+      char upper = static_cast<char>(byte - 32);
+      if (sid == 33) r += capital ? std::string("\\[DoubleStruckCapital") + byte + "]" : std::string("\\[DoubleStruck") + upper + "]";
+      else if (sid == 34) r += capital ? std::string("\\[GothicCapital") + byte + "]" : std::string("\\[Gothic") + upper + "]";
+      else if (sid >= 35 && sid <= 37) r += byte;
+    }
+  } else {
+    r = text_;
+  }
+  return has_letter(r) ? " " + r + " " : r;
+}
+
+std::string CMlCharacter::GenerateCharacterSpeech(const CMlSpeechExportOptions* o, int* character_class) {
+  *character_class = 0;
+  std::string sep = GetSpeechSeparator(o);
+  bool by_word = o && o->read_by_word == 1;
+  auto pad = [&](const std::string& w) { return PadSpeechWords(w, o, 0); };
+  auto join = [](std::string& out, const std::string& piece) {
+    if (!out.empty()) out += " ";
+    out += piece;
+  };
+  if (AlphabetStyle()) {
+    std::string out;
+    for (char byte : text_) {
+      std::string part = is_upper(byte) && !by_word ? pad("capital") + sep + static_cast<char>(byte + 32) : std::string(1, byte);
+      if (attribute_.style_id == 35) part = pad("german") + sep + part;
+      join(out, part);
+    }
+    return out;
+  }
+  if (text_ != ".") {
+    std::string words = GetFunctionNameSpeech(text_);
+    if (!words.empty()) return pad(words);
+  }
+  unsigned char first = text_.empty() ? 0 : static_cast<unsigned char>(text_[0]);
+  if (first < 0x21 || first > 0x7E) return text_;
+  int cls = is_letter(first) ? 2 : (is_digit(first) || first == '.' ? 1 : 0);
+  std::string out;
+  for (char byte : text_) {
+    std::string part;
+    if (is_upper(byte) && !by_word) {
+      part = pad("capital") + sep + static_cast<char>(byte + 32);
+      cls = 0;
+    } else {
+      part = std::string(1, byte);
+      if (text_ != ".") {
+        std::string w = GetCharSpeech(std::string(1, byte));
+        if (!w.empty()) {
+          part = pad(w);
+          cls = 0;
+        }
+      }
+    }
+    if (cls == 2 && !is_letter(byte)) cls = 0;
+    if (cls == 1 && !is_digit(byte) && byte != '.') cls = 0;
+    if (attribute_.explicit_) {
+      int bits = attribute_.style_bits;
+      if (bits == 4 && !is_letter(byte)) {
+        part = pad("italic") + sep + part;
+        cls = 0;
+      } else if (bits == 2) {
+        part = pad("bold") + sep + part;
+        cls = 0;
+      } else if (bits == 6) {
+        part = pad("italic bold") + sep + part;
+        cls = 0;
+      }
+    }
+    join(out, part);
+  }
+  if ((by_word && cls == 2) || (o && o->read_by_whole_number == 1 && cls == 1)) {
+    std::string squeezed;
+    for (char c : out)
+      if (c != ' ') squeezed += c;
+    out = squeezed;
+  }
+  *character_class = cls;
+  return out;
+}

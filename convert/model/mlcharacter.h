@@ -1,0 +1,34 @@
+// Ordinary text of an equation: letters, digits, operators typed as
+// characters, function names and double-byte runs.
+#pragma once
+
+#include "convert/model/mlelement.h"
+
+class CMlCharacter : public CMlBase {
+ public:
+  CMlCharacter(std::string text, bool wide, int strut_kind);
+  bool GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
+                      const CMlMathMLExportOptions* options) override;
+  std::string GenerateQvf(const CMlImportOptions* options) override;
+  std::string GenerateLatex(const CMlLatexExportOptions* options) override;
+  std::string GenerateAsciiMath(const CMlAsciiMathExportOptions* options) override;
+  std::string GenerateWolframAlpha(const CMlAsciiMathExportOptions* options) override;
+  // The speech words of the text; class 2 letters, 1 a number, 0 otherwise.
+  virtual std::string GenerateCharacterSpeech(const CMlSpeechExportOptions* options, int* character_class);
+
+  const std::string& GetText() const { return text_; }
+  bool IsWide() const { return wide_; }
+  int GetStrutKind() const { return strut_kind_; }
+
+ private:
+  bool AlphabetStyle() const;
+
+  std::string text_;
+  bool wide_;
+  int strut_kind_;
+};
+
+// The "mpadded" container of the horizontal struts (kinds 4 to 6), or the
+// parent itself; `semantics` turns false inside a strut.
+CMlXMLElement MlStrutContainer(CMlBase& element, int strut_kind, bool* semantics, CMlXMLDocument& doc,
+                               CMlXMLElement& parent);

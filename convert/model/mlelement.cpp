@@ -1,0 +1,551 @@
+#include "convert/model/mlelement.h"
+
+#include "convert/model/mlcharacter.h"
+#include "convert/model/mlerror.h"
+#include "convert/model/mlinfo.h"
+#include "platform/numfmt.h"
+
+namespace {
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// "%g": what a stream writes for a double (six significant digits, no
+// trailing zeros).
+std::string stream_double(double v) { return qv::format("%g", v); }
+
+const CMlPreference& latex_preference() {
+  if (CurrentPreference) return *CurrentPreference;
+  static CMlPreference fallback;  // base size 11 when no reader set the context
+  return fallback;
+}
+
+}  // namespace
+
+// ---- CMlAttribute ----
+
+bool CMlAttribute::operator==(const CMlAttribute& o) const {
+  if (style_id != o.style_id || color != o.color || color_index != o.color_index || size_unit != o.size_unit ||
+      size != o.size)
+    return false;
+  if ((style_bits == o.style_bits || style_bits == -1 || o.style_bits == -1) && font_family == o.font_family &&
+      font_id == o.font_id)
+    return true;
+  return style_bits == 4 && o.style_bits == 0 && o.font_family == font_family + " Italic" && font_id == o.font_id;
+}
+
+bool CMlAttribute::MatchesStyle(const CMlAttribute& o) const {
+  return color == o.color && (size == o.size || size == -1) && (style_bits == o.style_bits || style_bits == -1) &&
+         style_id != 33 && style_id != 34 && style_id != 35;
+}
+
+// ---- CMlBase ----
+
+bool CMlBase::GenerateMathML(CMlXMLDocument&, CMlXMLElement&, bool, bool, const CMlMathMLExportOptions*) { return true; }
+std::string CMlBase::GenerateQvf(const CMlImportOptions*) { return ""; }
+std::string CMlBase::GenerateLatex(const CMlLatexExportOptions*) { return ""; }
+std::string CMlBase::GenerateAsciiMath(const CMlAsciiMathExportOptions*) { return ""; }
+std::string CMlBase::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) { return ""; }
+std::string CMlBase::GenerateSpeech(const CMlSpeechExportOptions*) { return ""; }
+bool CMlBase::IsWolframLimit(std::string*) { return false; }
+bool CMlBase::WantsWolframBracketAfter() { return false; }
+
+void CMlBase::ApplyLevelSize(int* level, double* script_size, std::string* script_unit, double* ss_size,
+                             std::string* ss_unit) {
+  if (*level == 1 || !attribute_.explicit_ || attribute_.size != -1) return;
+  if (*level == 2) {
+    attribute_.size = *script_size;
+    attribute_.size_unit = *script_unit;
+  } else {
+    attribute_.size = *ss_size;
+    attribute_.size_unit = *ss_unit;
+  }
+}
+
+void CMlBase::SetColor(int color, int color_index, bool apply) {
+  if (!apply) return;
+  attribute_.explicit_ = true;
+  attribute_.color = color;
+  attribute_.color_index = color_index;
+}
+
+void CMlBase::NormalizeStyle() {
+  if (attribute_.style_bits == -1) attribute_.style_bits = 0;
+}
+
+const CMlAttribute& CMlBase::GetInheritedAttribute() const {
+  for (const CMlBase* p = parent_; p; p = p->parent_)
+    if (p->attribute_.explicit_) return p->attribute_;
+  static const CMlAttribute none;
+  return none;
+}
+
+bool CMlBase::ParentHasChildOfKind(int kind) const { return parent_ && parent_->HasChildOfKind(kind); }
+
+void CMlBase::GetStyleChanges(bool* color_changed, bool* size_changed, bool* style_changed, bool compare_style_id) const {
+  *color_changed = *size_changed = *style_changed = false;
+  if (!attribute_.explicit_) return;
+  const CMlAttribute& in = GetInheritedAttribute();
+  *color_changed = in.color != attribute_.color;
+  if (attribute_.size != -1)
+    *size_changed = in.size != attribute_.size || in.size_unit != attribute_.size_unit;
+  *style_changed = in.style_bits != attribute_.style_bits || (compare_style_id && in.style_id != attribute_.style_id);
+}
+
+std::string CMlBase::GetMathColorText() const { return qv::format("#%06x", attribute_.color & 0xFFFFFF); }
+
+std::string CMlBase::GetMathSizeText() const {
+  if (attribute_.size_unit.empty()) return qv::format("%.1fpt", attribute_.size);
+  return qv::format("%.1f%s", attribute_.size, attribute_.size_unit.c_str());
+}
+
+std::string CMlBase::MathVariantOf(int bits) {
+  if (bits == -1) return "";
+  bool bold = bits & 2, italic = bits & 4;
+  if (bold && italic) return "bold-italic";
+  if (bold) return "bold";
+  if (italic) return "italic";
+  return "";
+}
+
+std::string CMlBase::GetMathVariantText() const { return MathVariantOf(attribute_.style_bits); }
+
+CMlXMLElement CMlBase::AppendElement(CMlXMLDocument& doc, CMlXMLElement& parent, const char* name) {
+  CMlXMLElement e = doc.CreateElement(name);
+  parent.AppendChild(e);
+  return e;
+}
+
+CMlXMLElement CMlBase::AppendSemanticsWrapper(bool semantics, CMlXMLDocument& doc, CMlXMLElement& parent) {
+  if (!semantics) return parent;
+  CMlXMLElement sem = AppendElement(doc, parent, "semantics");
+  AppendElement(doc, sem, "apply");
+  CMlXMLElement ax = AppendElement(doc, sem, "annotation-xml");
+  ax.SetAttribute("encoding", "MathML-Presentation");
+  return ax;
+}
+
+CMlXMLElement CMlBase::AppendStyleElement(bool semantics, CMlXMLDocument& doc, CMlXMLElement& parent) {
+  CMlXMLElement target = AppendSemanticsWrapper(semantics, doc, parent);
+  bool cc, sc, st;
+  GetStyleChanges(&cc, &sc, &st, false);
+  if (!cc && !sc) return target;
+  CMlXMLElement style = AppendElement(doc, target, "mstyle");
+  if (cc && attribute_.color != 0) style.SetAttribute("mathcolor", GetMathColorText());
+  if (sc && attribute_.size > 0 && attribute_.size_unit != "%") style.SetAttribute("mathsize", GetMathSizeText());
+  if (st && attribute_.style_bits != 0) {
+    std::string v = GetMathVariantText();
+    if (!v.empty()) style.SetAttribute("mathvariant", v);
+  }
+  return style;
+}
+
+void CMlBase::AppendEntityText(const std::string& text, CMlXMLDocument& doc, CMlXMLElement& parent) {
+  if (text == "?" || text.empty()) {
+    parent.AppendChild(doc.CreateTextNode("?"));
+  } else if (text.compare(0, 2, "#x") == 0) {
+    // Written as text; the document writer turns "&amp;#x" back into "&#x".
+    parent.AppendChild(doc.CreateTextNode("&" + text + ";"));
+  } else {
+    parent.AppendChild(doc.CreateEntityReference(text));
+  }
+}
+
+void CMlBase::AppendWarningComment(const std::string& text, int number, CMlXMLDocument& doc, CMlXMLElement& parent) {
+  parent.AppendChild(doc.CreateComment(text + " : " + qv::format("%d", number)));
+}
+
+std::string CMlBase::GetQvfAttributeText(const CMlImportOptions* o, int form, bool with_size) const {
+  const CMlAttribute& a = attribute_;
+  bool mac = o && o->platform == 1;
+  int version = o ? o->version : 832;
+  if (!a.explicit_) return mac && version < 570 ? "[,,,,,,,,,1]" : "";
+  if (a.style_bits == 1 && a.color_index == 0 && a.font_id == -1 && a.nudge_x == 0 && a.nudge_y == 0 && a.style_id == -1)
+    return "";
+  bool nudges = (form == 0 || form == 2) && (mac ? version >= 570 : version >= 370);
+  std::string s = "[";
+  if (nudges && a.nudge_x != 0) s += qv::format("%d", a.nudge_x);
+  s += ",";
+  if (nudges && a.nudge_y != 0) s += qv::format("%d", a.nudge_y);
+  s += ",,";
+  if (a.style_id != -1) s += qv::format("%d", a.style_id);
+  s += ",,";
+  if (form != 0 && form != 1) {
+    s += ",,," + qv::format("%d", a.color_index) + ",";
+  } else {
+    if (a.font_id != -1 && (a.style_id == -1 || !(a.style_id & 32))) s += qv::format("%d", a.font_id);
+    s += ",";
+    if (with_size && a.size != -1) s += stream_double(a.size);
+    s += ",";
+    if (a.style_bits != -1) s += qv::format("%d", a.style_bits);
+    s += ",";
+    if (a.style_bits != 0) s += qv::format("%d", a.color_index);
+    s += ",";
+    if (mac) s += "1";
+  }
+  return s + "]";
+}
+
+std::string CMlBase::GetQvfAttributeTextOf(const CMlImportOptions* o, const CMlAttribute& a, int form,
+                                           bool with_size) const {
+  bool mac = o && o->platform == 1;
+  int version = o ? o->version : 832;
+  if (!a.explicit_) return mac && version < 570 ? "[,,,,,,,,,1]" : "";
+  if (a.style_bits == 1 && a.color_index == 0 && a.font_id == -1 && a.nudge_x == 0 && a.nudge_y == 0 && a.style_id == -1)
+    return "";
+  bool nudges = (form == 0 || form == 2) && (mac ? version >= 570 : version >= 370);
+  std::string s = "[";
+  if (nudges && a.nudge_x != 0) s += qv::format("%d", a.nudge_x);
+  s += ",";
+  if (nudges && a.nudge_y != 0) s += qv::format("%d", a.nudge_y);
+  s += ",,";
+  if (a.style_id != -1) s += qv::format("%d", a.style_id);
+  s += ",,";
+  if (form != 0 && form != 1) {
+    s += ",,," + qv::format("%d", a.color_index) + ",";
+  } else {
+    if (a.font_id != -1 && (a.style_id == -1 || !(a.style_id & 32))) s += qv::format("%d", a.font_id);
+    s += ",";
+    if (with_size) s += stream_double(a.size);
+    s += "," + qv::format("%d", a.style_bits) + "," + qv::format("%d", a.color_index) + ",";
+    if (mac) s += "1";
+  }
+  return s + "]";
+}
+
+std::string CMlBase::GetMacQvfAttributeText(const CMlImportOptions* o) const {
+  return o && o->platform == 1 ? GetQvfAttributeText(o, 2, true) : "";
+}
+
+std::string CMlBase::ApplyLatexStyle(const std::string& text, const CMlLatexExportOptions* o) const {
+  std::string r = text;
+  if (!attribute_.explicit_) return r;
+  bool cc, sc, st;
+  GetStyleChanges(&cc, &sc, &st, true);
+  const CMlAttribute& a = attribute_;
+  int mask = o ? o->package_mask : 0;
+  bool latex = o && (o->flavour == 0 || o->flavour == 1);
+  if (cc && (mask & 0x2)) {
+    std::string rgb = stream_double(((a.color >> 16) & 0xFF) / 255.0) + "," + stream_double(((a.color >> 8) & 0xFF) / 255.0) +
+                      "," + stream_double((a.color & 0xFF) / 255.0);
+    r = "{\\color[rgb]{" + rgb + "}{" + r + "}}";
+  }
+  if (st) {
+    if (a.style_id != -1 && (a.style_id & 32)) {
+      auto unsupported = [&]() {
+        r = "\\mathrm{" + r + "}";
+        int hint_mask = 0x31;
+        std::string detail = "The style is not supported" + GetLatexPackageHint(&hint_mask);
+        if (o && o->warning_comment == 1) r += MakeLatexComment("For better output", detail, o->line_end);
+        AddWarning("For better output", detail);
+      };
+      switch (a.style_id) {
+        case 33:
+          if (!latex || (mask & 0x31)) r = "\\mathbb{" + r + "}";
+          else unsupported();
+          break;
+        case 34: r = "\\mathcal{" + r + "}"; break;
+        case 35:
+          if (!latex || (mask & 0x31)) r = "\\mathfrak{" + r + "}";
+          else unsupported();
+          break;
+        case 36: r = "\\mathsf{" + r + "}"; break;
+        case 37: r = "\\mathtt{" + r + "}"; break;
+        default: break;
+      }
+    } else {
+      bool bold = a.style_bits != -1 && (a.style_bits & 2), italic = a.style_bits != -1 && (a.style_bits & 4);
+      if (bold && italic) {
+        r = latex ? "\\mbox{\\boldmath $" + r + "$}" : "\\mathit{" + r + "}";
+      } else if (bold) {
+        r = "\\mathbf{" + r + "}";
+      } else if (italic) {
+        if (!text.empty() && text[0] == '\\') r = "\\mathit{" + r + "}";
+      } else if (!text.empty() && is_letter(text[0]) && a.style_id != -1 && (a.style_id & 2)) {
+        r = "\\mathrm{" + r + "}";
+      }
+    }
+  }
+  if (sc) {
+    if (latex) {
+      r = "\\mbox{" + latex_preference().GetLatexSizeCommand(a.size) + " $" + r + "$}";
+    } else {
+      std::string cmd = latex_preference().GetLatexMathStyleCommand(a.size);
+      if (!cmd.empty()) r = "{" + cmd + " " + r + "}";
+    }
+  }
+  if (latex && a.nudge_y != 0) {
+    double v = a.nudge_y / 220.0;
+    if (v > 0) r = "\\lower" + qv::format("%.1f", v) + "ex\\hbox{$" + r + "$}";
+    else r = "\\raise" + qv::format("%.1f", -v) + "ex\\hbox{$" + r + "$}";
+  }
+  if (latex && a.nudge_x != 0) r = "\\kern" + qv::format("%.1f", a.nudge_x / 220.0) + "em" + r;
+  return r;
+}
+
+std::string CMlBase::WrapLatexArgument(const std::string& text, int mode) {
+  if (mode == 1) return "{" + text + "}";
+  if (mode == 2) return "[" + text + "]";
+  return "";
+}
+
+std::string CMlBase::GetLatexPackageHint(const int* mask) {
+  if (!mask || *mask == 0) return "";
+  static const struct {
+    int bit;
+    const char* name;
+  } kNames[] = {{0x1, "AMS-Latex"}, {0x4, "latexsym"}, {0x8, "mathabx"},    {0x10, "txfonts"},
+                {0x20, "pxfonts"},  {0x40, "wasysym"}, {0x80, "MnSymbol"},  {0x100, "mathdesign"},
+                {0x200, "eurosym"}, {0x400, "textcomp"}, {0x800, "fontenc"}};
+  std::string names;
+  for (const auto& n : kNames)
+    if (*mask & n.bit) {
+      if (!names.empty()) names += ",";
+      names += n.name;
+    }
+  return "  Please use " + names + ".";
+}
+
+std::string CMlBase::MakeLatexComment(const std::string& a, const std::string& b, const std::string& c) {
+  return "%" + a + ":" + b + c;
+}
+
+std::string CMlBase::ParenthesizeText(const std::string& text) { return text.size() >= 2 ? "(" + text + ")" : text; }
+
+std::string CMlBase::TrimBlanks(const std::string& text) {
+  size_t b = text.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  size_t e = text.find_last_not_of(' ');
+  return text.substr(b, e - b + 1);
+}
+
+std::string CMlBase::StripOuterParentheses(const std::string& text) {
+  std::string t = text;
+  if (t.size() >= 2 && t.front() == '(' && t.back() == ')') t = t.substr(1, t.size() - 2);
+  return TrimBlanks(t);
+}
+
+std::string CMlBase::GetSpeechSeparator(const CMlSpeechExportOptions* o) {
+  return o && o->dash_between == 1 ? "-" : " ";
+}
+
+std::string CMlBase::PadSpeechWords(std::string words, const CMlSpeechExportOptions* o, int mode) {
+  if (o && o->dash_between == 1)
+    for (char& c : words)
+      if (c == ' ') c = '-';
+  switch (mode) {
+    case 1: return " " + words;
+    case 2: return words + " ";
+    case 3: return " " + words + " ";
+    default: return words;
+  }
+}
+
+// ---- CMlTemplate ----
+
+CMlTemplate::~CMlTemplate() {
+  for (CMlBase* c : children_) delete c;
+}
+
+void CMlTemplate::AddChild(CMlBase* child) {
+  children_.push_back(child);
+  child->SetParent(this);
+}
+
+CMlBase* CMlTemplate::GetChild(int index) const {
+  if (index < 0 || index >= GetChildCount()) return nullptr;
+  return children_[index];
+}
+
+bool CMlTemplate::HasChildOfKind(int kind) const {
+  for (CMlBase* c : children_)
+    if (c->GetKind() == kind) return true;
+  return false;
+}
+
+void CMlTemplate::RemoveLastChild() {
+  if (!children_.empty()) children_.pop_back();
+}
+
+bool CMlTemplate::GenerateChildrenMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
+                                         const CMlMathMLExportOptions* o) {
+  if (children_.empty()) {
+    CMlXMLElement target = AppendSemanticsWrapper(semantics, doc, parent);
+    AppendElement(doc, target, "mspace");
+    return true;
+  }
+  CMlXMLElement target = parent;
+  if (row && children_.size() >= 2) target = AppendElement(doc, parent, semantics ? "apply" : "mrow");
+  for (CMlBase* c : children_)
+    if (!c->GenerateMathML(doc, target, semantics, row, o)) return false;
+  return true;
+}
+
+bool CMlTemplate::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
+                                 const CMlMathMLExportOptions* o) {
+  return GenerateChildrenMathML(doc, parent, semantics, row, o);
+}
+
+std::string CMlTemplate::ChildrenQvf(const CMlImportOptions* o) {
+  std::string s;
+  for (CMlBase* c : children_) s += c->GenerateQvf(o);
+  return s;
+}
+
+std::string CMlTemplate::GenerateQvf(const CMlImportOptions* o) {
+  std::string s = ChildrenQvf(o);
+  if (children_.size() == 1 && children_[0]->GetKind() == kMlKindBox) return s;
+  return "\\B{" + s + "}";
+}
+
+void CMlTemplate::ApplyLevelSize(int* level, double* s, std::string* su, double* ss, std::string* ssu) {
+  for (CMlBase* c : children_) c->ApplyLevelSize(level, s, su, ss, ssu);
+}
+
+std::string CMlTemplate::ChildrenLatex(const CMlLatexExportOptions* o) {
+  std::string s;
+  for (CMlBase* c : children_) s += c->GenerateLatex(o);
+  return s;
+}
+
+std::string CMlTemplate::GenerateLatex(const CMlLatexExportOptions* o) { return ChildrenLatex(o); }
+
+std::string CMlTemplate::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
+  std::string s;
+  for (CMlBase* c : children_) s += c->GenerateAsciiMath(o);
+  return s;
+}
+
+std::string CMlTemplate::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
+  std::string s;
+  for (CMlBase* c : children_) s += c->GenerateWolframAlpha(o);
+  return s;
+}
+
+std::string CMlTemplate::ChildrenSpeech(const CMlSpeechExportOptions* o) {
+  std::string out;
+  int remembered = 0;
+  bool any = false;
+  for (CMlBase* c : children_) {
+    if (c->GetKind() == kMlKindCharacter) {
+      int cls = 0;
+      std::string t = static_cast<CMlCharacter*>(c)->GenerateCharacterSpeech(o, &cls);
+      if (t.empty()) continue;
+      bool join = any && ((o && o->read_by_word == 1 && remembered == 2 && cls == 2) ||
+                          (o && o->read_by_whole_number == 1 && remembered == 1 && cls == 1));
+      if (any && !join) out += " ";
+      out += t;
+      any = true;
+      remembered = cls;
+    } else {
+      std::string t = c->GenerateSpeech(o);
+      remembered = 0;
+      if (t.empty()) continue;
+      if (any) out += " ";
+      out += t;
+      any = true;
+    }
+  }
+  return out;
+}
+
+std::string CMlTemplate::GenerateSpeech(const CMlSpeechExportOptions* o) { return ChildrenSpeech(o); }
+
+void CMlTemplate::SetColor(int color, int color_index, bool apply) {
+  for (CMlBase* c : children_) c->SetColor(color, color_index, apply);
+}
+
+void CMlTemplate::NormalizeStyle() {
+  for (CMlBase* c : children_) c->NormalizeStyle();
+}
+
+// ---- CMlBox ----
+
+std::string CMlBox::GenerateLatex(const CMlLatexExportOptions* o) { return ApplyLatexStyle(ChildrenLatex(o), o); }
+
+bool CMlBox::IsSingleCharacterOrSymbol() const {
+  return children_.size() == 1 && (children_[0]->GetKind() == kMlKindCharacter || children_[0]->GetKind() == kMlKindSymbol);
+}
+
+std::string CMlBox::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
+  std::string body, limit_body, condition;
+  bool in_limit = false, derivative = false, bracket_next = false;
+  for (CMlBase* c : children_) {
+    std::string text;
+    if (c->GetKind() == kMlKindScript) {
+      std::string cond;
+      if (c->IsWolframLimit(&cond)) {
+        in_limit = true;
+        condition = cond;
+      } else {
+        in_limit = false;
+        text = c->GenerateWolframAlpha(o);
+      }
+    } else {
+      text = c->GenerateWolframAlpha(o);
+    }
+    if (bracket_next) {
+      if (text.empty() || text[0] != '(') text = "(" + text + ")";
+      bracket_next = false;
+    }
+    (in_limit ? limit_body : body) += text;
+    if (c->GetKind() == kMlKindMultiScript) bracket_next = c->WantsWolframBracketAfter();
+    else if (c->GetKind() == kMlKindFraction && text == "D") {
+      derivative = true;
+      body += "[";
+    } else if (c->GetKind() == kMlKindCharacter && text == " log ") {
+      bracket_next = true;
+    }
+  }
+  if (in_limit) return body + "limit " + limit_body + " as " + condition;
+  if (derivative) return body + "]";
+  return body;
+}
+
+// ---- CMlTopEquation ----
+
+bool CMlTopEquation::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool, bool,
+                                    const CMlMathMLExportOptions* o) {
+  CMlXMLElement style = AppendElement(doc, parent, "mstyle");
+  bool minimize = o && o->minimize_attributes != 0;
+  if (attribute_.style_bits != 0 && !minimize) {
+    std::string v = GetMathVariantText();
+    if (!v.empty()) style.SetAttribute("mathvariant", v);
+  }
+  if (!minimize) style.SetAttribute("mathsize", GetMathSizeText());
+  if (attribute_.color != 0) style.SetAttribute("mathcolor", GetMathColorText());
+  return GenerateChildrenMathML(doc, style, false, false, o);
+}
+
+std::string CMlTopEquation::GenerateQvf(const CMlImportOptions* o) {
+  std::string body = ChildrenQvf(o);
+  bool bare = children_.empty() || children_[0]->GetKind() == kMlKindMultiLine ||
+              (children_.size() == 1 && children_[0]->GetKind() == kMlKindBox);
+  if (!bare) body = "\\B{" + body + "}";
+  CMlLineString out("\n");
+  out.Append("\\CONTENT");
+  out.Append("{");
+  out.Append(body);
+  out.Append("}");
+  return out.GetText();
+}
+
+std::string CMlTopEquation::GenerateSpeech(const CMlSpeechExportOptions* o) {
+  std::string out;
+  for (CMlBase* c : children_) {
+    std::string t = c->GenerateSpeech(o);
+    if (t.empty()) continue;
+    if (!out.empty()) out += " ";
+    out += t;
+  }
+  if (!o || o->all_end_clause == 0) {
+    while (!out.empty() && out.back() == ',') out.pop_back();
+  } else if (o->end_clause == 0) {
+    std::string sep = GetSpeechSeparator(o);
+    size_t p = out.rfind("end");
+    if (p != std::string::npos && p >= 2 && out[p - 1] == ' ' && out.compare(p + 3, sep.size(), sep) == 0 &&
+        p + 3 + sep.size() < out.size() && out.find(' ', p + 3) == std::string::npos) {
+      out = out.substr(0, p - 1);
+    }
+  }
+  return out;
+}

@@ -1,0 +1,171 @@
+// The converters' element tree: style values, the element base with its six
+// outputs, the child container, row boxes and the root.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "convert/model/mloptions.h"
+#include "convert/model/mlxml.h"
+
+// Element kinds stored in CMlBase::kind.
+enum {
+  kMlKindOther = 0,
+  kMlKindRoot = 1,
+  kMlKindMultiLine = 2,
+  kMlKindBox = 3,
+  kMlKindSymbol = 4,
+  kMlKindSpace = 5,
+  kMlKindFence = 6,
+  kMlKindAccent = 7,
+  kMlKindUnderOver = 8,
+  kMlKindCharacter = 9,
+  kMlKindScript = 10,
+  kMlKindMultiScript = 11,
+  kMlKindFraction = 12,
+};
+
+class CMlAttribute {
+ public:
+  CMlAttribute() = default;
+  virtual ~CMlAttribute() = default;
+  CMlAttribute(const CMlAttribute&) = default;
+  CMlAttribute& operator=(const CMlAttribute&) = default;
+  bool operator==(const CMlAttribute& o) const;
+  bool MatchesStyle(const CMlAttribute& o) const;
+
+  bool explicit_ = false;
+  int nudge_x = 0;   // 220 units make an em; positive moves right
+  int nudge_y = 0;   // positive moves down
+  int color = 0;     // 0xRRGGBB
+  int color_index = 0;
+  std::string size_unit;  // "" means points
+  double size = -1;       // -1: not set
+  int style_bits = -1;    // 2 bold, 4 italic, 6 both, -1 not set
+  std::string font_family;
+  int font_id = -1;
+  int style_id = -1;      // QVF style; 33-37 the alphabet styles
+};
+
+class CMlTemplate;
+
+class CMlBase {
+ public:
+  CMlBase() = default;
+  virtual ~CMlBase() = default;
+  CMlBase(const CMlBase&) = delete;
+  CMlBase& operator=(const CMlBase&) = delete;
+
+  virtual bool GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
+                              const CMlMathMLExportOptions* options);
+  virtual std::string GenerateQvf(const CMlImportOptions* options);
+  virtual void ApplyLevelSize(int* level, double* script_size, std::string* script_unit, double* ss_size,
+                              std::string* ss_unit);
+  virtual std::string GenerateLatex(const CMlLatexExportOptions* options);
+  virtual std::string GenerateAsciiMath(const CMlAsciiMathExportOptions* options);
+  virtual std::string GenerateWolframAlpha(const CMlAsciiMathExportOptions* options);
+  virtual std::string GenerateSpeech(const CMlSpeechExportOptions* options);
+  virtual void SetColor(int color, int color_index, bool apply);
+  virtual void NormalizeStyle();
+
+  // Knowledge-engine walk of a box: a script that is a limit ("lim" with a
+  // lower script) gives its condition; a multi-script that asks for brackets
+  // around what follows says so.
+  virtual bool IsWolframLimit(std::string* condition);
+  virtual bool WantsWolframBracketAfter();
+
+  int GetKind() const { return kind_; }
+  CMlTemplate* GetParent() const { return parent_; }
+  void SetParent(CMlTemplate* p) { parent_ = p; }
+  CMlAttribute& Attribute() { return attribute_; }
+  const CMlAttribute& Attribute() const { return attribute_; }
+  void SetAttribute(const CMlAttribute& a) { attribute_ = a; }
+
+  const CMlAttribute& GetInheritedAttribute() const;
+  bool ParentHasChildOfKind(int kind) const;
+
+  // Shared generators.
+  void GetStyleChanges(bool* color_changed, bool* size_changed, bool* style_changed, bool compare_style_id) const;
+  std::string GetMathColorText() const;
+  std::string GetMathSizeText() const;
+  std::string GetMathVariantText() const;
+  static std::string MathVariantOf(int style_bits);
+  CMlXMLElement AppendSemanticsWrapper(bool semantics, CMlXMLDocument& doc, CMlXMLElement& parent);
+  CMlXMLElement AppendStyleElement(bool semantics, CMlXMLDocument& doc, CMlXMLElement& parent);
+  static void AppendEntityText(const std::string& text, CMlXMLDocument& doc, CMlXMLElement& parent);
+  static void AppendWarningComment(const std::string& text, int number, CMlXMLDocument& doc, CMlXMLElement& parent);
+  static CMlXMLElement AppendElement(CMlXMLDocument& doc, CMlXMLElement& parent, const char* name);
+  std::string GetQvfAttributeText(const CMlImportOptions* options, int form, bool with_size) const;
+  std::string GetQvfAttributeTextOf(const CMlImportOptions* options, const CMlAttribute& a, int form,
+                                    bool with_size) const;
+  std::string GetMacQvfAttributeText(const CMlImportOptions* options) const;
+  std::string ApplyLatexStyle(const std::string& text, const CMlLatexExportOptions* options) const;
+  static std::string WrapLatexArgument(const std::string& text, int mode);
+  static std::string GetLatexPackageHint(const int* package_mask);
+  static std::string MakeLatexComment(const std::string& a, const std::string& b, const std::string& c);
+  static std::string ParenthesizeText(const std::string& text);
+  static std::string TrimBlanks(const std::string& text);
+  static std::string StripOuterParentheses(const std::string& text);
+  static std::string GetSpeechSeparator(const CMlSpeechExportOptions* options);
+  static std::string PadSpeechWords(std::string words, const CMlSpeechExportOptions* options, int mode);
+
+ protected:
+  int kind_ = kMlKindOther;
+  CMlTemplate* parent_ = nullptr;
+  CMlAttribute attribute_;
+};
+
+class CMlTemplate : public CMlBase {
+ public:
+  CMlTemplate() = default;
+  ~CMlTemplate() override;
+
+  bool GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
+                      const CMlMathMLExportOptions* options) override;
+  std::string GenerateQvf(const CMlImportOptions* options) override;
+  void ApplyLevelSize(int* level, double* script_size, std::string* script_unit, double* ss_size,
+                      std::string* ss_unit) override;
+  std::string GenerateLatex(const CMlLatexExportOptions* options) override;
+  std::string GenerateAsciiMath(const CMlAsciiMathExportOptions* options) override;
+  std::string GenerateWolframAlpha(const CMlAsciiMathExportOptions* options) override;
+  std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
+  void SetColor(int color, int color_index, bool apply) override;
+  void NormalizeStyle() override;
+
+  void AddChild(CMlBase* child);
+  int GetChildCount() const { return static_cast<int>(children_.size()); }
+  CMlBase* GetChild(int index) const;
+  bool HasChildOfKind(int kind) const;
+  void RemoveLastChild();
+  void ClearChildList() { children_.clear(); }
+  bool HasAlignPoint() const { return has_align_point_; }
+  void SetHasAlignPoint(bool v) { has_align_point_ = v; }
+
+  // The default walks, for classes that add to them.
+  bool GenerateChildrenMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
+                              const CMlMathMLExportOptions* options);
+  std::string ChildrenQvf(const CMlImportOptions* options);
+  std::string ChildrenLatex(const CMlLatexExportOptions* options);
+  std::string ChildrenSpeech(const CMlSpeechExportOptions* options);
+
+ protected:
+  std::vector<CMlBase*> children_;
+  bool has_align_point_ = false;
+};
+
+class CMlBox : public CMlTemplate {
+ public:
+  CMlBox() { kind_ = kMlKindBox; }
+  std::string GenerateLatex(const CMlLatexExportOptions* options) override;
+  std::string GenerateWolframAlpha(const CMlAsciiMathExportOptions* options) override;
+  bool IsSingleCharacterOrSymbol() const;
+};
+
+class CMlTopEquation : public CMlTemplate {
+ public:
+  CMlTopEquation() { kind_ = kMlKindRoot; }
+  bool GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
+                      const CMlMathMLExportOptions* options) override;
+  std::string GenerateQvf(const CMlImportOptions* options) override;
+  std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
+};

@@ -1,0 +1,63 @@
+#include "convert/model/mlsmall.h"
+
+bool CMlComment::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool, bool, const CMlMathMLExportOptions*) {
+  parent.AppendChild(doc.CreateComment(text_));
+  return true;
+}
+
+std::string CMlComment::GenerateLatex(const CMlLatexExportOptions* o) {
+  return "%" + text_ + (o ? o->line_end : "\n");
+}
+
+bool CMlAlign::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
+                              const CMlMathMLExportOptions*) {
+  CMlXMLElement target = AppendSemanticsWrapper(semantics, doc, parent);
+  AppendElement(doc, target, "malignmark");
+  return true;
+}
+
+std::string CMlAlign::GenerateQvf(const CMlImportOptions*) { return "&"; }
+
+std::string CMlAlign::GenerateLatex(const CMlLatexExportOptions* o) {
+  if (o && o->warning_comment == 1) return MakeLatexComment("The Equation was not converted", "align", o->line_end);
+  return "";
+}
+
+bool CMlPhantom::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
+                                const CMlMathMLExportOptions* o) {
+  CMlXMLElement target = AppendStyleElement(semantics, doc, parent);
+  CMlXMLElement ph = AppendElement(doc, target, "mphantom");
+  return GenerateChildrenMathML(doc, ph, semantics, row, o);
+}
+
+std::string CMlPhantom::GenerateLatex(const CMlLatexExportOptions* o) {
+  return ApplyLatexStyle("\\phantom" + WrapLatexArgument(ChildrenLatex(o), 1), o);
+}
+
+std::string CMlPhantom::GenerateAsciiMath(const CMlAsciiMathExportOptions*) { return ""; }
+
+void CMlPhantom::SetColor(int color, int color_index, bool) {
+  for (CMlBase* c : children_) c->SetColor(color, color_index, true);
+}
+
+CMlSlot::CMlSlot(int slot_type) : slot_type_(slot_type), box_(new CMlBox()) { AddChild(box_); }
+
+bool CMlSlot::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
+                             const CMlMathMLExportOptions* o) {
+  CMlXMLElement target = AppendSemanticsWrapper(semantics, doc, parent);
+  CMlXMLElement style = AppendElement(doc, target, "mstyle");
+  if (slot_type_ == 59) style.SetAttribute("mathsize", "145%");
+  return box_->GenerateMathML(doc, style, false, false, o);
+}
+
+std::string CMlSlot::GenerateLatex(const CMlLatexExportOptions* o) {
+  if (slot_type_ == 59) {
+    CMlAttribute a = GetInheritedAttribute();
+    a.size *= 1.4;
+    box_->SetAttribute(a);
+  }
+  return box_->GenerateLatex(o);
+}
+
+std::string CMlSlot::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) { return box_->GenerateAsciiMath(o); }
+std::string CMlSlot::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) { return box_->GenerateWolframAlpha(o); }

@@ -1,0 +1,138 @@
+#include "convert/model/mlsymbol.h"
+
+#include "convert/model/mlcharacter.h"
+#include "convert/model/mlerror.h"
+#include "convert/model/mlinfo.h"
+#include "convert/model/mltables.h"
+#include "platform/numfmt.h"
+
+namespace {
+
+// The token element of a symbol or an extra character.
+void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc, CMlXMLElement& parent,
+                 const std::string& entity_in, const char* warning, int number, const CMlMathMLExportOptions* o,
+                 bool symbol) {
+  std::string entity = entity_in;
+  if (entity == "?") {
+    entity = "#x003F";
+    if (o && o->warning_comment == 1) CMlBase::AppendWarningComment(warning, number, doc, parent);
+    AddWarningNumber(warning, number);
+  }
+  CMlXMLElement container = MlStrutContainer(e, strut_kind, &semantics, doc, parent);
+  CMlXMLElement el = CMlBase::AppendElement(doc, container, semantics ? "ci" : "mo");
+  bool cc, sc, st;
+  e.GetStyleChanges(&cc, &sc, &st, false);
+  if (semantics && (cc || sc || st)) el = CMlBase::AppendElement(doc, el, "mi");
+  std::string variant = e.GetMathVariantText();
+  if (st && !variant.empty() && (!symbol || e.Attribute().style_bits != 0)) el.SetAttribute("mathvariant", variant);
+  if (sc) el.SetAttribute("mathsize", e.GetMathSizeText());
+  if (cc && e.Attribute().color != 0) el.SetAttribute("mathcolor", e.GetMathColorText());
+  CMlBase::AppendEntityText(entity, doc, el);
+}
+
+}  // namespace
+
+CMlSymbol::CMlSymbol(int symbol_id, int strut_kind) : symbol_id_(symbol_id), strut_kind_(strut_kind) {
+  kind_ = kMlKindSymbol;
+}
+
+bool CMlSymbol::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
+                               const CMlMathMLExportOptions* o) {
+  write_token(*this, strut_kind_, semantics, doc, parent, GetSymbolEntityText(symbol_id_, o ? o->entity_mode : 0),
+              "The Symbol is not supported. Converted to '?'", symbol_id_, o, true);
+  return true;
+}
+
+std::string CMlSymbol::GenerateQvf(const CMlImportOptions* o) {
+  if (symbol_id_ > CurrentFormatCode) {
+    attribute_.explicit_ = true;
+    attribute_.color = CurrentWarningColor;
+    if (CurrentPreference)
+      attribute_.color_index = CurrentPreference->FindOrAddColor(CurrentWarningColor, true, o ? o->platform : 0);
+    return "\\C" + GetQvfAttributeText(o, 0, true) + "(?)";
+  }
+  return "\\S" + GetQvfAttributeText(o, 0, true) + "(" + qv::format("%d", symbol_id_) + ")";
+}
+
+std::string CMlSymbol::GenerateLatex(const CMlLatexExportOptions* o) {
+  int mask = 0;
+  std::string text = GetSymbolLatex(symbol_id_, o ? o->package_mask : 0, &mask);
+  if (text == "?") text = GetOperatorSymbolLatex(symbol_id_);
+  if (text != "?" && o && o->flavour == 2 && IsLatexTextModeCommand(text)) text = "?";
+  if (text == "?") {
+    std::string detail = qv::format("%d", symbol_id_);
+    if (o && (o->flavour == 0 || o->flavour == 1)) detail += GetLatexPackageHint(&mask);
+    AddWarning("The Symbol was not converted", detail);
+    return o && o->warning_comment == 1 ? MakeLatexComment("The Symbol was not converted", detail, o->line_end) : "";
+  }
+  if (text[0] != '\\') text = "{" + text + "}";
+  return ApplyLatexStyle(text, o);
+}
+
+std::string CMlSymbol::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
+  std::string t = GetSymbolAsciiMath(symbol_id_);
+  if (t == "?") {
+    AddWarning("The Symbol was not converted", qv::format("%d", symbol_id_));
+    t.clear();
+  }
+  return " " + t + " ";
+}
+
+std::string CMlSymbol::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) {
+  std::string t = GetSymbolKnowledgeText(symbol_id_);
+  if (t == "?") {
+    AddWarning("The Symbol was not converted", qv::format("%d", symbol_id_));
+    t.clear();
+  }
+  return " " + t + " ";
+}
+
+std::string CMlSymbol::GenerateSpeech(const CMlSpeechExportOptions* o) {
+  std::string t = GetSymbolSpeech(symbol_id_, GetSpeechSeparator(o));
+  if (t == "?") {
+    AddWarning("The Symbol was not converted", qv::format("%d", symbol_id_));
+    return "";
+  }
+  return PadSpeechWords(t, o, 0);
+}
+
+CMlUnicode::CMlUnicode(unsigned short code_point, int strut_kind) : code_point_(code_point), strut_kind_(strut_kind) {}
+
+bool CMlUnicode::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
+                                const CMlMathMLExportOptions* o) {
+  write_token(*this, strut_kind_, semantics, doc, parent, GetExtraCharEntityText(code_point_, o ? o->entity_mode : 0),
+              "The Unicode is not supported. Converted to '?'", code_point_, o, false);
+  return true;
+}
+
+std::string CMlUnicode::GenerateQvf(const CMlImportOptions* o) {
+  return "\\u" + GetQvfAttributeText(o, 0, true) + "(" + qv::format("%d", code_point_) + ")";
+}
+
+std::string CMlUnicode::GenerateLatex(const CMlLatexExportOptions* o) {
+  int mask = 0;
+  std::string text = GetExtraCharLatex(code_point_, o ? o->package_mask : 0, &mask);
+  int flavour = o ? o->flavour : 0;
+  if (text != "?" && flavour == 1) {
+    if (text[0] != '\\') text = "{" + text + "}";
+    return ApplyLatexStyle(text, o);
+  }
+  if (flavour != 1) mask |= 0x1;
+  std::string detail = qv::format("%d", code_point_);
+  if (flavour == 0 || flavour == 1) detail += GetLatexPackageHint(&mask);
+  AddWarning("The Unicode was not converted", detail);
+  return o && o->warning_comment == 1 ? MakeLatexComment("The Unicode was not converted", detail, o->line_end) : "";
+}
+
+std::string CMlUnicode::Plain() {
+  std::string t = GetExtraCharText(code_point_);
+  if (t == "?") {
+    AddWarning("The Unicode was not converted", qv::format("%d", code_point_));
+    return "";
+  }
+  return t;
+}
+
+std::string CMlUnicode::GenerateAsciiMath(const CMlAsciiMathExportOptions*) { return Plain(); }
+std::string CMlUnicode::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) { return Plain(); }
+std::string CMlUnicode::GenerateSpeech(const CMlSpeechExportOptions*) { return Plain(); }

@@ -1,0 +1,40 @@
+// Single characters that are not plain text: symbols of the character table
+// ("\S(id)") and characters of the extra-character table ("\u(code)").
+#pragma once
+
+#include "convert/model/mlelement.h"
+
+class CMlSymbol : public CMlBase {
+ public:
+  CMlSymbol(int symbol_id, int strut_kind);
+  bool GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
+                      const CMlMathMLExportOptions* options) override;
+  std::string GenerateQvf(const CMlImportOptions* options) override;
+  std::string GenerateLatex(const CMlLatexExportOptions* options) override;
+  std::string GenerateAsciiMath(const CMlAsciiMathExportOptions* options) override;
+  std::string GenerateWolframAlpha(const CMlAsciiMathExportOptions* options) override;
+  std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
+  int GetSymbolId() const { return symbol_id_; }
+
+ private:
+  int symbol_id_;
+  int strut_kind_;
+};
+
+class CMlUnicode : public CMlBase {
+ public:
+  CMlUnicode(unsigned short code_point, int strut_kind);
+  bool GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
+                      const CMlMathMLExportOptions* options) override;
+  std::string GenerateQvf(const CMlImportOptions* options) override;
+  std::string GenerateLatex(const CMlLatexExportOptions* options) override;
+  std::string GenerateAsciiMath(const CMlAsciiMathExportOptions* options) override;
+  std::string GenerateWolframAlpha(const CMlAsciiMathExportOptions* options) override;
+  std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
+  unsigned short GetCodePoint() const { return code_point_; }
+
+ private:
+  std::string Plain();
+  unsigned short code_point_;
+  int strut_kind_;
+};
