@@ -1,0 +1,230 @@
+#include "core/autostyle.h"
+
+#include "core/ceq.h"
+#include "core/tables.h"
+#include "platform/appsettings.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool ascii_letter(int32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool ascii_digit(int32_t c) { return c >= '0' && c <= '9'; }
+bool ascii_upper(int32_t c) { return c >= 'A' && c <= 'Z'; }
+bool ascii_lower(int32_t c) { return c >= 'a' && c <= 'z'; }
+
+bool is_char(const ceq* n) { return n && n->kind == NODE_CHAR; }
+bool is_explicit(const ceq* n) { return (n->flags & CEQ_EXPLICIT_MASK) != 0; }
+bool is_new(const ceq* n) { return (n->flags & CEQ_NEW) != 0; }
+bool is_forced(const ceq* n) { return (n->flags & CEQ_FORCE) != 0; }
+void force(ceq* n) {
+  n->flags |= CEQ_FORCE;
+  n->flags &= ~CEQ_DRAWN;
+}
+bool plain_letter(const ceq* n) { return is_char(n) && n->id == 0 && ascii_letter(n->code); }
+bool plain_free_letter(const ceq* n) { return plain_letter(n) && !is_explicit(n); }
+bool under_overarrow(const ceq* n) {
+  const ceq* box = n->parent;
+  return box && box->parent && box->parent->kind == NODE_TEMPLATE && box->parent->id == 44;
+}
+int32_t function_id_of(const ceq* n) {
+  const cinfo_char* ci = node_info<cinfo_char>(n);
+  return ci ? ci->function_id : -1;
+}
+void set_function_id(ceq* n, int32_t id) {
+  if (cinfo_char* ci = node_info<cinfo_char>(n)) ci->function_id = id;
+}
+bool has_accents(const ceq* n) {
+  const cinfo_char* ci = node_info<cinfo_char>(n);
+  return ci && ci->attached;
+}
+
+// Gives the n letters from `p` the function style; returns the node after.
+ceq* style_function(ceq* p, const function_match& m) {
+  for (int32_t i = 0; i < m.length && p; ++i, p = p->next) {
+    p->style = STYLE_FUNCTION;
+    set_function_id(p, m.index);
+    force(p);
+  }
+  return p;
+}
+
+// A plain letter or digit on its own: vector under an over-arrow, else by
+// the preferences.
+// The full pass also forces a vector; the incremental pass only marks it.
+void style_single(ceq* p, bool force_vector = false) {
+  const qv::AppSettings& s = qv::app_settings();
+  if (under_overarrow(p) && ascii_upper(p->code)) {
+    p->style = STYLE_VECTOR;
+    p->flags |= CEQ_EXPLICIT_STYLE;
+    if (force_vector) force(p);
+    return;
+  }
+  if (p->id == 1 || p->id == 3) p->style = STYLE_TEXT;
+  else if (ascii_letter(p->code)) p->style = s.autostyle_variable ? STYLE_VARIABLE : STYLE_MATH;
+  else if (ascii_digit(p->code)) p->style = s.autostyle_number ? STYLE_NUMBER : STYLE_MATH;
+  else p->style = STYLE_MATH;
+  force(p);
+  set_function_id(p, -1);
+}
+
+}  // namespace
+
+function_match match_function_name(const char* text, int32_t length, int32_t start) {
+  function_match best;
+  if (!text || start < 0 || start >= length) return best;
+  const unsigned char first = static_cast<unsigned char>(text[start]);
+  for (int32_t i = ceqn_table::function_index_of(first); i < FUNCTION_COUNT; ++i) {
+    const char* name = ceqn_table::get_function(i).name;
+    if (static_cast<unsigned char>(name[0]) != first) break;
+    const int32_t n = static_cast<int32_t>(std::strlen(name));
+    if (best.found && n <= best.length) break;
+    if (n > length - start || std::memcmp(text + start, name, n) != 0) continue;
+    // "Im", "Pr", "Re" are not names when a lower-case letter follows.
+    if (ascii_upper(name[0]) && start + n < length && ascii_lower(text[start + n])) continue;
+    best = {true, i, n};
+  }
+  return best;
+}
+
+function_match match_function_prefix(const char* text, int32_t length) { return match_function_name(text, length, 0); }
+
+function_match detect_function_name(ceq* first) {
+  std::string text;
+  const int32_t longest = ceqn_table::longest_function();
+  for (ceq* p = first; p && static_cast<int32_t>(text.size()) < longest; p = p->next) {
+    if (!plain_free_letter(p)) break;
+    text.push_back(static_cast<char>(p->code));
+    if (has_accents(p)) break;
+  }
+  if (text.empty()) return {};
+  return match_function_prefix(text.data(), static_cast<int32_t>(text.size()));
+}
+
+ceq* apply_auto_style(ceq* box) {
+  if (!box) return nullptr;
+  const qv::AppSettings& s = qv::app_settings();
+  for (ceq* p = box->child; p;) {
+    if (is_explicit(p)) {
+      p = p->next;
+      continue;
+    }
+    if (is_char(p) && p->id == 0 && (ascii_letter(p->code) || ascii_digit(p->code))) {
+      if (p->style >= 32) {
+        p->flags |= CEQ_EXPLICIT_STYLE;
+        p = p->next;
+        continue;
+      }
+      if (s.autostyle_function) {
+        function_match m = detect_function_name(p);
+        if (m.found) {
+          p = style_function(p, m);
+          continue;
+        }
+      }
+      style_single(p, true);
+      p = p->next;
+      continue;
+    }
+    if (is_char(p)) {
+      const int32_t c = p->code;
+      if (p->id == 0 && (c == 45 || c == 208 || c == 209 || c == 301 || c == 464 || c == 465)) p->style = STYLE_TEXT;
+      else if (p->id == 0 && (c == '<' || c == '>')) p->style = STYLE_OPERATOR;
+      else if (p->id == 2 && (c == 187 || c == 291 || c == 378)) p->style = STYLE_OPERATOR;
+      else if (p->id == 2) p->style = is_lower_greek_code(c) ? STYLE_LC_GREEK : (is_upper_greek_code(c) ? STYLE_UC_GREEK : STYLE_MATH);
+      else if (p->id == 1 || p->id == 3) p->style = STYLE_TEXT;
+      else if (p->style < 32) p->style = STYLE_MATH;
+    } else if (p->style < 32) {
+      p->style = STYLE_MATH;
+    }
+    p = p->next;
+  }
+  return box->child;
+}
+
+ceq* restyle_from(ceq* box, ceq* start) {
+  if (!box || !box->child) return nullptr;
+  if (!start) start = box->child;
+  const qv::AppSettings& s = qv::app_settings();
+  ceq* r = start;
+  if (is_new(start)) {
+    while (r->prev && is_new(r->prev) && plain_free_letter(r->prev)) {
+      r = r->prev;
+      force(r);
+    }
+  } else {
+    if (!is_char(r)) return nullptr;
+    if (function_id_of(r) != -1 && is_explicit(r)) {
+      // Part of a name the user has restyled since: the letters after it
+      // may spell something else now.
+      for (ceq* p = r->next; p && plain_free_letter(p);) {
+        function_match m;
+        if (s.autostyle_function) m = detect_function_name(p);
+        if (m.found && (m.index != function_id_of(p) || is_forced(p))) {
+          p = style_function(p, m);
+        } else if (!m.found) {
+          style_single(p);
+          p = p->next;
+        } else {
+          break;
+        }
+      }
+    }
+  }
+  if (!is_char(r)) return nullptr;
+
+  const int32_t longest = ceqn_table::longest_function();
+  ceq* first = r;
+  if (is_explicit(r) || r->style != STYLE_FUNCTION) {
+    for (int32_t k = 0; k < longest && first->prev && plain_free_letter(first->prev) &&
+                        first->prev->style != STYLE_FUNCTION;
+         ++k) {
+      first = first->prev;
+      force(first);
+    }
+    ceq* before = first->prev;
+    const int32_t fid = before && plain_free_letter(before) && before->style == STYLE_FUNCTION ? function_id_of(before) : -1;
+    while (first->prev && plain_letter(first->prev) && first->prev->style == STYLE_FUNCTION &&
+           function_id_of(first->prev) == fid) {
+      first = first->prev;
+      force(first);
+    }
+  } else {
+    const int32_t fid = function_id_of(r);
+    while (first->prev && plain_letter(first->prev) && first->prev->style == STYLE_FUNCTION &&
+           function_id_of(first->prev) == fid) {
+      first = first->prev;
+      force(first);
+    }
+  }
+
+  for (ceq* p = first; p && plain_free_letter(p);) {
+    if (s.autostyle_function) {
+      function_match m = detect_function_name(p);
+      if (m.found) {
+        if (m.index == function_id_of(p) && !is_forced(p)) break;
+        p = style_function(p, m);
+        continue;
+      }
+    }
+    style_single(p);
+    p = p->next;
+  }
+  return first;
+}
+
+ceq* auto_style_around(ceq* box, ceq* node) {
+  if (!box) return nullptr;
+  if (!node) node = box->child;
+  if (!node) return nullptr;
+  if (plain_free_letter(node)) return restyle_from(box, node);
+  ceq* result = node;
+  if (node->prev && plain_letter(node->prev)) {
+    if (!is_explicit(node->prev)) {
+      if (ceq* f = restyle_from(box, node->prev)) result = f;
+    }
+  }
+  if (node->next) restyle_from(box, node->next);
+  return result;
+}

@@ -1,0 +1,42 @@
+// Automatic styles of typed characters: letters become variables, digits
+// numbers, dashes text, Greek symbols Greek styles, an upper-case letter
+// under an over-arrow a vector, and a run of letters that spells a known
+// function name the function style. Nodes with explicit attributes are
+// never touched. Letters and digits are ASCII, whatever the locale says.
+#pragma once
+
+#include <cstdint>
+
+class ceq;
+
+struct function_match {
+  bool found = false;
+  int32_t index = -1;
+  int32_t length = 0;
+};
+
+// The longest function name at `start` of the text.
+function_match match_function_name(const char* text, int32_t length, int32_t start);
+function_match match_function_prefix(const char* text, int32_t length);
+// Collects the plain letters from `first` (length counts nodes).
+function_match detect_function_name(ceq* first);
+// Styles every child of the box; returns the first child.
+ceq* apply_auto_style(ceq* box);
+// The incremental pass around one node; the first node whose style may
+// have changed, or null.
+ceq* restyle_from(ceq* box, ceq* start);
+// Where the incremental pass starts after an edit of `node`.
+ceq* auto_style_around(ceq* box, ceq* node);
+
+// Style numbers the rules assign.
+enum : int32_t {
+  STYLE_MATH = 0,
+  STYLE_FUNCTION = 1,
+  STYLE_VARIABLE = 2,
+  STYLE_LC_GREEK = 3,
+  STYLE_UC_GREEK = 4,
+  STYLE_VECTOR = 5,
+  STYLE_NUMBER = 6,
+  STYLE_TEXT = 7,
+  STYLE_OPERATOR = 10,
+};

@@ -1,0 +1,310 @@
+#include "core/ceq.h"
+
+#include "layout/elements.h"
+#include "layout/element.h"
+#include "platform/appsettings.h"
+
+#include <algorithm>
+
+namespace {
+int32_t g_node_counter = 0;
+}  // namespace
+
+int32_t ceq::next_serial() { return g_node_counter; }
+
+ceq::ceq(int32_t kind_, int32_t id_, int32_t code_) {
+  init();
+  kind = kind_;
+  id = id_;
+  code = code_;
+}
+
+ceq::~ceq() { delete info; }
+
+void ceq::init() {
+  kind = id = style = size_level = spacing_class = color = bkcolor = code = 0;
+  info = nullptr;
+  baseline = 0;
+  laid_out = 0;
+  next = prev = parent = child = next_attached = nullptr;
+  amount = 0.0f;
+  flags = CEQ_NEW | CEQ_FORCE;
+  serial = g_node_counter++;
+}
+
+void ceq::reset_attributes(int32_t level) {
+  amount = 0.0f;
+  size_level = level;
+  spacing_class = 0;
+  const bool fixed = (style & 0x20) != 0;
+  if (!fixed) {
+    style = 0;
+    glyph.face.clear();
+    glyph.style = 0;
+  }
+  flags &= ~(0x2u | 0x4u | 0x8u | 0x10u | 0x20u | 0x40u | CEQ_LAID_OUT | CEQ_DRAWN | 0x10000u);
+  flags |= CEQ_NEW | CEQ_FORCE;
+  if (fixed) flags |= CEQ_EXPLICIT_STYLE;
+}
+
+int32_t ceq::effective_size_level() const {
+  if (kind == NODE_INTEGRAL && (size_level == 3 || size_level == 4)) return size_level + 5;
+  return size_level;
+}
+
+ceq* new_ceq(int32_t kind, int32_t id, int32_t code) { return new ceq(kind, id, code); }
+
+ceq_info* get_node_info(const ceq* node) { return node ? node->info : nullptr; }
+
+ceq* first_sibling(ceq* node) {
+  if (!node) return nullptr;
+  while (node->prev) node = node->prev;
+  return node;
+}
+
+ceq* last_sibling(ceq* node) {
+  if (!node) return nullptr;
+  while (node->next) node = node->next;
+  return node;
+}
+
+int count_run(const ceq* node) {
+  if (!node) return 0;
+  int n = 1;
+  for (const ceq* p = node->prev; p; p = p->prev) ++n;
+  for (const ceq* p = node->next; p; p = p->next) ++n;
+  return n;
+}
+
+ceq* set_children(ceq* parent, ceq* run) {
+  if (!parent) return nullptr;
+  run = first_sibling(run);
+  parent->child = run;
+  for (ceq* n = run; n; n = n->next) n->parent = parent;
+  return nullptr;
+}
+
+ceq* append_run(ceq* node, ceq* run) {
+  if (!node || !run) return nullptr;
+  run = first_sibling(run);
+  ceq* last = last_sibling(node);
+  last->next = run;
+  run->prev = last;
+  for (ceq* n = run; n; n = n->next) n->parent = node->parent;
+  return run;
+}
+
+ceq* insert_run_after(ceq* node, ceq* run) {
+  if (!node || !run) return nullptr;
+  ceq* first = first_sibling(run);
+  ceq* last = last_sibling(run);
+  ceq* after = node->next;
+  node->next = first;
+  first->prev = node;
+  last->next = after;
+  if (after) after->prev = last;
+  for (ceq* n = first; n != after; n = n->next) n->parent = node->parent;
+  return after;
+}
+
+ceq* insert_run_before(ceq* node, ceq* run) {
+  if (!node || !run) return nullptr;
+  ceq* first = first_sibling(run);
+  ceq* last = last_sibling(run);
+  ceq* before = node->prev;
+  last->next = node;
+  node->prev = last;
+  first->prev = before;
+  if (before) before->next = first;
+  else if (node->parent) node->parent->child = first;
+  for (ceq* n = first; n != node; n = n->next) n->parent = node->parent;
+  return before ? before : node->parent;
+}
+
+ceq* unlink_node(ceq* node) {
+  if (!node) return nullptr;
+  if (node->prev) node->prev->next = node->next;
+  else if (node->parent && node->parent->child == node) node->parent->child = node->next;
+  if (node->next) node->next->prev = node->prev;
+  node->next = node->prev = node->parent = nullptr;
+  return node;
+}
+
+ceq* wrap_in_multibox(ceq* box, int32_t a, int32_t b) {
+  if (!box || box->kind != NODE_BOX) return nullptr;
+  ceq* mb = celem_multibox::create(a, b);
+  if (!mb) return nullptr;
+  mb->size_level = box->effective_size_level();
+  mb->parent = box->parent;
+  mb->prev = box->prev;
+  mb->next = box->next;
+  if (box->prev) box->prev->next = mb;
+  else if (box->parent && box->parent->child == box) box->parent->child = mb;
+  if (box->next) box->next->prev = mb;
+  box->next = box->prev = nullptr;
+  box->parent = mb;
+  mb->child = box;
+  return mb;
+}
+
+void fill_box_from(ceq* box, ceq* node) {
+  if (!box || !node || box->kind != NODE_BOX) return;
+  if (node->kind == NODE_BOX || node->kind == NODE_MULTIBOX) {
+    set_children(box, node->child);
+    node->child = nullptr;
+    unlink_node(node);
+    delete_node_tree(node);
+    return;
+  }
+  set_children(box, node);
+}
+
+void delete_attachments(ceq* first) {
+  while (first) {
+    ceq* next = first->next_attached;
+    delete first;
+    first = next;
+  }
+}
+
+ceq* detach_last_accent(ceq* chr) {
+  cinfo_char* ci = node_info<cinfo_char>(chr);
+  if (!ci || !ci->attached) return nullptr;
+  ceq* before = nullptr;
+  ceq* last = ci->attached;
+  while (last->next_attached) {
+    before = last;
+    last = last->next_attached;
+  }
+  auto cut_before_last = [&] {
+    if (before) before->next_attached = nullptr;
+    else ci->attached = nullptr;
+  };
+  if (last->prev) {
+    last->prev->next = nullptr;
+    cut_before_last();
+  } else if (!before) {
+    for (ceq*& slot : ci->position_slots) slot = nullptr;
+    ci->attached = nullptr;
+  } else {
+    if (last->id >= 0 && last->id < 5) ci->position_slots[last->id] = nullptr;
+    cut_before_last();
+  }
+  return last;
+}
+
+ceq* enclosing_template(ceq* node) {
+  for (; node; node = node->parent)
+    if (node->kind == NODE_TEMPLATE) return node;
+  return nullptr;
+}
+
+ceq* find_template_ancestor(ceq* node, const int32_t* ids, int n) {
+  if (!ids) return nullptr;
+  for (; node; node = node->parent)
+    if (node->kind == NODE_TEMPLATE && std::find(ids, ids + n, node->id) != ids + n) return node;
+  return nullptr;
+}
+
+ceq* find_kind_ancestor(ceq* node, const int32_t* kinds, int n) {
+  if (!kinds) return nullptr;
+  for (; node; node = node->parent)
+    if (std::find(kinds, kinds + n, node->kind) != kinds + n) return node;
+  return nullptr;
+}
+
+bool is_script_template(const ceq* node) {
+  return node && node->kind == NODE_TEMPLATE && node->id >= 15 && node->id <= 20;
+}
+
+namespace {
+// Templates whose first and second slot swap roles in the Western order.
+bool is_two_box_template(const ceq* t) {
+  if (!t || t->kind != NODE_TEMPLATE) return false;
+  switch (t->id) {
+    case 6: case 7: case 40: case 52: case 55: return true;
+    default: return false;
+  }
+}
+
+ceq* first_slot_in(ceq* run) {
+  for (ceq* n = run; n; n = n->next) {
+    if (n->kind == NODE_BOX) return n;
+    if (n->kind == NODE_MULTIBOX || n->kind == NODE_ROWBOX) {
+      if (ceq* b = first_slot_in(n->child)) return b;
+    }
+  }
+  return nullptr;
+}
+}  // namespace
+
+ceq* find_first_slot(ceq* run) {
+  ceq* b = first_slot_in(run);
+  if (b && qv::app_settings().western == 1 && is_two_box_template(b->parent) && b->next &&
+      b->next->kind == NODE_BOX)
+    return b->next;
+  return b;
+}
+
+ceq* find_last_slot(ceq* run) {
+  for (int guard = 0; run && guard < 100000; ++guard) {
+    ceq* found = nullptr;
+    for (ceq* n = run; n; n = n->next)
+      if (n->kind >= NODE_BOX && n->kind <= NODE_ROWBOX) found = n;
+    if (!found) return nullptr;
+    if (found->kind == NODE_BOX) {
+      if (qv::app_settings().western == 1 && is_two_box_template(found->parent) && found->prev &&
+          found->prev->kind == NODE_BOX)
+        return found->prev;
+      return found;
+    }
+    run = found->child;
+  }
+  return nullptr;
+}
+
+int32_t deepest_box_offset(const ceq* run, int32_t level) {
+  int32_t result = 0;
+  for (const ceq* n = run; n; n = n->next) {
+    if (n->kind == NODE_BOX) {
+      if (n->size_level != level) continue;
+      result = std::max(result, n->box.top + n->baseline);
+      result = std::max(result, n->box.top + deepest_box_offset(n->child, level));
+    } else if (n->kind == NODE_MULTIBOX || n->kind == NODE_ROWBOX || n->kind == NODE_TEMPLATE ||
+               n->kind == NODE_LARGEOP) {
+      result = std::max(result, n->box.top + deepest_box_offset(n->child, level));
+    }
+  }
+  return result;
+}
+
+void compute_row_extent(ceq* node) {
+  if (!node || !node->child) return;
+  bool first = true;
+  myrect& e = node->extent;
+  for (ceq* c = node->child; c; c = c->next) {
+    const bool empty_box = c->kind == NODE_BOX && !c->child;
+    const int32_t top = empty_box ? c->box.top : c->extent.top + c->box.top;
+    const int32_t bottom = empty_box ? c->box.bottom : c->extent.bottom + c->box.top;
+    if (first) {
+      if (empty_box) e = c->box;
+      else e.set(c->box.left, top, c->box.right, bottom);
+      first = false;
+      continue;
+    }
+    e.left = std::min(e.left, c->box.left);
+    e.right = std::max(e.right, c->box.right);
+    e.top = std::min(e.top, top);
+    e.bottom = std::max(e.bottom, bottom);
+  }
+}
+
+void compute_box_extent(ceq* node) {
+  if (!node || !node->child) return;
+  myrect& b = node->box;
+  b.set(0, 0, node->child->box.right, node->child->box.bottom);
+  for (ceq* c = node->child; c; c = c->next) {
+    b.right = std::max(b.right, c->box.right);
+    b.bottom = std::max(b.bottom, c->box.bottom);
+  }
+}

@@ -1,0 +1,213 @@
+// Fonts, size levels and space widths of nodes.
+#include "core/ceqn.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+bool is_plus_minus_equal(int32_t glyph) { return glyph == '+' || glyph == '-' || glyph == '='; }
+}  // namespace
+
+const ceqn_symbol& ceqn::get_sum_symbol() const { return ceqn_table::get_sum_style(sum_style - 1); }
+
+const ceqn_symbol& ceqn::get_integral_symbol(int32_t code) const {
+  switch (code) {
+    case 346: return ceqn_table::get_integral_style(int_style + 2);
+    case 529: return ceqn_table::get_integral_style(int_style + 5);
+    default: return ceqn_table::get_integral_style(int_style - 1);
+  }
+}
+
+const char* ceqn::get_font_name(const ceq* node) const {
+  auto slot = [&](int32_t s) { return font_families[s >= 0 && s < 16 ? s : 0].c_str(); };
+  auto style_family = [&](int32_t s) { return styles[s >= 0 && s < 33 ? s : 0].family.c_str(); };
+  if (!node) return slot(3);
+  const bool explicit_face = (node->flags & CEQ_EXPLICIT_FACE) && !node->glyph.face.empty();
+  switch (node->kind) {
+    case NODE_CHAR:
+      if (node->id == 2) {
+        if (node->style == 3 || node->style == 4 || node->style == 10) return style_family(node->style);
+        if (explicit_face && (is_plus_minus_equal(node->glyph.code) ||
+                              is_plus_minus_equal(ceqn_table::get_symbol(node->code).glyph))) return node->glyph.face.c_str();
+        return slot(ceqn_table::get_symbol(node->code).slot);
+      }
+      if (explicit_face) return node->glyph.face.c_str();
+      if (node->code >= 32 && node->code <= 127) {
+        switch (node->style) {
+          case 33: return "ZIv Fermat";
+          case 34: return "ZIv Pascal";
+          case 35: return "ZIv Fraktur";
+          case 36: return "Arial";
+          case 37: return "Courier New";
+          default: return style_family(node->style);
+        }
+      }
+      return style_family(7);
+    case NODE_ACCENT:
+      return slot(ceqn_table::get_symbol(node->code).slot);
+    case NODE_VARIABLE: {
+      const cinfo_stretch* st = node_info<cinfo_stretch>(node);
+      if (st && st->use_glyph) return slot(ceqn_table::get_variable_font_slot(node->id));
+      return slot(9);
+    }
+    case NODE_LARGEOP: {
+      const cinfo_largeop* lo = node_info<cinfo_largeop>(node);
+      const int32_t op = lo ? lo->op_symbol : 0;
+      if (op == 450) return slot(get_sum_symbol().slot);
+      return slot(ceqn_table::get_symbol(op).slot);
+    }
+    case NODE_WIDESYMBOL:
+      return slot(ceqn_table::get_symbol(node->id).slot);
+    case NODE_INTEGRAL:
+      return slot(ceqn_table::get_integral_style(int_style - 1).slot);
+    default:
+      return slot(1);
+  }
+}
+
+int32_t ceqn::get_style_bits(const ceq* node) const {
+  if (!node) return 0;
+  switch (node->kind) {
+    case NODE_CHAR:
+      if (node->flags & CEQ_EXPLICIT_BITS) return node->glyph.style;
+      if (node->style >= 0 && node->style <= 32) return styles[node->style].bits;
+      return 0;
+    case NODE_ACCENT:
+      return (node->flags & CEQ_EXPLICIT_BITS) ? node->glyph.style : 0;
+    case NODE_VARIABLE:
+    case NODE_LARGEOP:
+    case NODE_INTEGRAL:
+      return node->glyph.style & 1;
+    default:
+      return 0;
+  }
+}
+
+bool ceqn::is_greek_font(const ceq* node) const {
+  const char* f = get_font_name(node);
+  return f[0] == 'Q' && f[1] == 'V' && std::strstr(f + 2, "Greek") != nullptr;
+}
+
+float ceqn::full_size_points() const { return sizes[0].to_points(0); }
+
+float ceqn::space_width(int32_t kind, float size) const {
+  const float r = static_cast<float>(view_rate);
+  auto ink_width = [&](unsigned code) {
+    mychar c;
+    c.face = "QVTimes";
+    if (size > 0) c.size = size;
+    c.code = static_cast<uint16_t>(code);
+    c.measure(100);
+    return static_cast<float>(c.box.right - c.box.left);
+  };
+  auto at_least = [](float v, float floor) { return v > floor ? v : floor; };
+  switch (kind) {
+    case 0: return 0;
+    case 1: return at_least(r / 100, 1);
+    case 2: return ink_width('M') / 6;
+    case 3: return ink_width('M') / 3;
+    case 4: return ink_width('M') / 2;
+    case 5: {
+      mychar c;
+      c.face = "QVTimes";
+      if (size > 0) c.size = size;
+      c.code = ' ';
+      c.measure(100);
+      return static_cast<float>(c.advance);
+    }
+    case 6: return ink_width('M');
+    case 7: return ink_width('M') / 8;
+    case 8: return ink_width('M') / 4;
+    case 9: return std::ceil(size / 8);
+    case 10: return std::ceil(size / 6);
+    case 11: return std::ceil(size / 4);
+    case 12: return std::ceil(size / 3);
+    case 13: return std::ceil(size / 2);
+    case 14: return size;
+    case 15: return at_least(2 * r / 100, 2);
+    case 16: return at_least(3 * r / 100, 3);
+    case 17: return at_least(4 * r / 100, 4);
+    case 18: return r * 0.708661f / 100;
+    case 19: return r * 1.417322f / 100;
+    case 20: return r * 2.125983f / 100;
+    case 21: return r * 2.834644f / 100;
+    case 22: return r * 3.543305f / 100;
+    case 23: return at_least(r * 0.5f / 100, 1);
+    case 24: return r * 0.3543305f / 100;
+    case 25: return ink_width('M') / 16;
+    case 26: return std::ceil(size / 16);
+    case 27: return 0;
+    case 28: return ink_width('n');
+    case 29: return ink_width('n') / 2;
+    case 30: return -0.5f * r / 100;
+    case 31: return -1.0f * r / 100;
+    case 32: return -1.5f * r / 100;
+    case 33: return -2.0f * r / 100;
+    case 34: return -3.0f * r / 100;
+    case 35: return -4.0f * r / 100;
+    case 36: return -(r * 0.3543305f / 100);
+    case 37: return -(r * 0.708661f / 100);
+    case 38: return -(r * 1.0629915f / 100);
+    case 39: return -(r * 1.417322f / 100);
+    default: return 0;
+  }
+}
+
+int32_t ceqn::integral_circle_width(const ceq* node) const {
+  const float f = std::max(spacings[114].value / 100.0f, 0.5f);
+  const ceqn_symbol& rec = ceqn_table::get_integral_style(0);
+  mychar c;
+  c.face = font_families[rec.slot];
+  c.style = get_style_bits(node) & 1;
+  const float size = get_view_font_size(node);
+  if (size > 0) c.size = size;
+  c.code = static_cast<uint16_t>(rec.glyph);
+  c.measure(100);
+  return static_cast<int32_t>(c.advance * f);
+}
+
+float ceqn::get_font_size(const ceq* node) const {
+  const float full = full_size_points();
+  if (!node) return full;
+  switch (node->kind) {
+    case NODE_MATHSTRUT: case NODE_VPHANTOM: case NODE_HPHANTOM: case NODE_ALIGN: case NODE_TAB:
+    case NODE_HFILL: case NODE_MATHSTRUT_ASCENT: case NODE_MATHSTRUT_DESCENT: case NODE_MATHSTRUT_H:
+      return full;
+    default:
+      break;
+  }
+  const bool own_size = node->kind == NODE_CHAR || node->kind == NODE_ACCENT || node->kind == NODE_LARGEOP ||
+                        node->kind == NODE_WIDESYMBOL || node->kind > 20;
+  if (own_size && (node->flags & CEQ_EXPLICIT_SIZE) && node->glyph.size != 0) return node->glyph.size;
+  int32_t level = node->size_level;
+  if (node->kind == NODE_INTEGRAL && (level == 3 || level == 4)) level += 5;
+  if (level < 0 || level > 10) level = 0;
+  return length_in_points(const_cast<ceqn*>(this)->get_size(level), full);
+}
+
+float ceqn::get_view_font_size(const ceq* node) const {
+  const float full = full_size_points();
+  if (!node) return scale_to_view(full);
+  switch (node->kind) {
+    case NODE_MATHSTRUT: case NODE_VPHANTOM: case NODE_HPHANTOM: case NODE_ALIGN: case NODE_TAB:
+    case NODE_HFILL: case NODE_MATHSTRUT_ASCENT: case NODE_MATHSTRUT_DESCENT: case NODE_MATHSTRUT_H:
+      return scale_to_view(full);
+    default:
+      break;
+  }
+  const bool own_size = node->kind == NODE_CHAR || node->kind == NODE_ACCENT || node->kind == NODE_LARGEOP ||
+                        node->kind == NODE_WIDESYMBOL || node->kind > 20;
+  if (own_size && (node->flags & CEQ_EXPLICIT_SIZE) && node->glyph.size != 0) return scale_to_view(node->glyph.size);
+  int32_t level = node->size_level;
+  if (node->kind == NODE_INTEGRAL && (level == 3 || level == 4)) level += 5;
+  if (level < 0 || level > 10) level = 0;
+  return length_to_view(const_cast<ceqn*>(this)->get_size(level), full);
+}
+
+void ceqn::set_node_font(const ceq* node, myfont& font) const {
+  font.face = get_font_name(node);
+  font.style = get_style_bits(node);
+  const float s = get_view_font_size(node);
+  if (s > 0) font.size = s;
+}

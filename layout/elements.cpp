@@ -1,0 +1,147 @@
+#include "layout/elements.h"
+
+#include "core/ceq.h"
+#include "core/mystring.h"
+
+ceq* celem_base::write(ceqn*, mystring&, ceq* node) { return node ? node->next : nullptr; }
+
+#define QV_SINGLETON(cls)     \
+  cls& cls::instance() {      \
+    static cls the_instance;  \
+    return the_instance;      \
+  }
+QV_SINGLETON(celem_box)
+QV_SINGLETON(celem_multibox)
+QV_SINGLETON(celem_rowbox)
+QV_SINGLETON(celem_char)
+QV_SINGLETON(celem_accent)
+QV_SINGLETON(celem_largeop)
+QV_SINGLETON(celem_widesymbol)
+QV_SINGLETON(celem_integral)
+QV_SINGLETON(celem_mathstrut)
+QV_SINGLETON(celem_vphantom)
+QV_SINGLETON(celem_hphantom)
+QV_SINGLETON(celem_align)
+QV_SINGLETON(celem_tab)
+QV_SINGLETON(celem_space)
+QV_SINGLETON(celem_hfill)
+QV_SINGLETON(celem_mathstrut_ascent)
+QV_SINGLETON(celem_mathstrut_descent)
+QV_SINGLETON(celem_mathstrut_h)
+QV_SINGLETON(celem_linespace)
+#undef QV_SINGLETON
+
+ceq* celem_box::create(int32_t id, int32_t level) {
+  ceq* n = new_ceq(NODE_BOX, id, 0);
+  n->size_level = level;
+  n->info = new cinfo_box;
+  return n;
+}
+
+ceq* celem_multibox::create(int32_t line_align, int32_t align_extra) {
+  ceq* n = new_ceq(NODE_MULTIBOX, 0, 0);
+  auto* info = new cinfo_multibox;
+  info->line_align = line_align;
+  info->align_extra = align_extra;
+  n->info = info;
+  return n;
+}
+
+ceq* celem_rowbox::create(int32_t line_align, int32_t align_extra) {
+  ceq* n = new_ceq(NODE_ROWBOX, 0, 0);
+  auto* info = new cinfo_multibox;
+  info->line_align = line_align;
+  info->align_extra = align_extra;
+  n->info = info;
+  return n;
+}
+
+ceq* celem_char::create(int32_t variant, int32_t code) {
+  ceq* n = new_ceq(NODE_CHAR, variant, code);
+  n->info = new cinfo_char;
+  return n;
+}
+
+void celem_char::attach_accent(ceq* chr, ceq* accent, int32_t position) {
+  if (!chr || !accent || position < 0 || position > 4) return;
+  cinfo_char* ci = node_info<cinfo_char>(chr);
+  if (!ci) return;
+  ceq*& slot = ci->position_slots[position];
+  if (!slot) {
+    slot = accent;
+  } else {
+    ceq* last = last_sibling(slot);
+    last->next = accent;
+    accent->prev = last;
+  }
+  accent->parent = chr;
+  if (!ci->attached) {
+    ci->attached = accent;
+  } else {
+    ceq* a = ci->attached;
+    while (a->next_attached) a = a->next_attached;
+    a->next_attached = accent;
+  }
+}
+
+void celem_char::attach_left_accent(ceq* chr, ceq* accent) { attach_accent(chr, accent, 0); }
+void celem_char::attach_right_accent(ceq* chr, ceq* accent) { attach_accent(chr, accent, 1); }
+void celem_char::attach_upper_accent(ceq* chr, ceq* accent) { attach_accent(chr, accent, 2); }
+void celem_char::attach_accent_position3(ceq* chr, ceq* accent) { attach_accent(chr, accent, 3); }
+void celem_char::attach_overlay_accent(ceq* chr, ceq* accent) { attach_accent(chr, accent, 4); }
+
+int32_t celem_accent::accent_code(int32_t type) {
+  static const int32_t codes[30] = {320, 290, 71,  518, 463, 388, 176, 475, 171, 161, 160, 132, 217, 125, 54,
+                                    209, 110, 70,  146, 176, 543, 544, 0,   0,   0,   55,  283, 412, 398, 267};
+  return type >= 0 && type < 30 ? codes[type] : 0;
+}
+
+ceq* celem_accent::create(int32_t position, int32_t type) {
+  ceq* n = new_ceq(NODE_ACCENT, position, accent_code(type));
+  auto* info = new cinfo_accent;
+  info->accent_type = type;
+  n->info = info;
+  return n;
+}
+
+ceq* celem_largeop::create(int32_t code, int32_t count) {
+  ceq* n = new_ceq(NODE_LARGEOP, code, 0);
+  auto* info = new cinfo_largeop;
+  info->op_symbol = code;
+  info->op_value = count;
+  n->info = info;
+  return n;
+}
+
+ceq* celem_widesymbol::create(int32_t code) { return new_ceq(NODE_WIDESYMBOL, code, 0); }
+
+ceq* celem_integral::create(int32_t decoration, int32_t count) {
+  ceq* n = new_ceq(NODE_INTEGRAL, decoration, 0);
+  auto* info = new cinfo_largeop;
+  info->op_value = count;
+  n->info = info;
+  return n;
+}
+
+ceq* celem_mathstrut::create() { return new_ceq(NODE_MATHSTRUT, 0, 0); }
+ceq* celem_mathstrut_ascent::create() { return new_ceq(NODE_MATHSTRUT_ASCENT, 0, 0); }
+ceq* celem_mathstrut_descent::create() { return new_ceq(NODE_MATHSTRUT_DESCENT, 0, 0); }
+ceq* celem_mathstrut_h::create(int32_t code) { return new_ceq(NODE_MATHSTRUT_H, 0, code); }
+ceq* celem_linespace::create(int32_t selector) { return new_ceq(NODE_LINESPACE, selector, 0); }
+ceq* celem_align::create() { return new_ceq(NODE_ALIGN, 0, 0); }
+ceq* celem_tab::create() { return new_ceq(NODE_TAB, 0, 0); }
+ceq* celem_space::create(int32_t kind) { return new_ceq(NODE_SPACE, kind, 0); }
+ceq* celem_hfill::create() { return new_ceq(NODE_HFILL, 0, 0); }
+
+namespace {
+ceq* make_phantom(int32_t kind, ceq* content) {
+  ceq* n = new_ceq(kind, 0, 0);
+  auto* info = new cinfo_phantom;
+  info->content = content;
+  n->info = info;
+  return n;
+}
+}  // namespace
+
+ceq* celem_vphantom::create(ceq* content) { return make_phantom(NODE_VPHANTOM, content); }
+ceq* celem_hphantom::create(ceq* content) { return make_phantom(NODE_HPHANTOM, content); }

@@ -1,0 +1,157 @@
+// The element kinds: one behaviour class per node kind other than
+// templates (kind 4) and stretchy symbols (kind 7), each with its one
+// stateless singleton and its factories.
+#pragma once
+
+#include "layout/element.h"
+
+#include <cstdint>
+
+// Shared base of the element kinds: writes nothing of its own until the
+// kind's QVF form is given.
+class celem_base : public ceqn_element {
+ public:
+  ceq* write(ceqn* doc, mystring& out, ceq* node) override;
+};
+
+// Kind 1: one line of content.
+class celem_box : public celem_base {
+ public:
+  static celem_box& instance();
+  // A box with slot id `id` at size level `level` and a fresh cinfo_box.
+  static ceq* create(int32_t id, int32_t level);
+};
+
+// Kind 2: stacked lines.
+class celem_multibox : public celem_base {
+ public:
+  static celem_multibox& instance();
+  static ceq* create(int32_t line_align, int32_t align_extra);
+};
+
+// Kind 3: one column of a matrix.
+class celem_rowbox : public celem_base {
+ public:
+  static celem_rowbox& instance();
+  static ceq* create(int32_t line_align, int32_t align_extra);
+};
+
+// Kind 5: a character of a variant (0 plain, 2 symbol-table code, 3 and 4
+// other plain forms).
+class celem_char : public celem_base {
+ public:
+  static celem_char& instance();
+  static ceq* create(int32_t variant, int32_t code);
+  // Hang an accent on a character at one of the five positions.
+  static void attach_left_accent(ceq* chr, ceq* accent);
+  static void attach_right_accent(ceq* chr, ceq* accent);
+  static void attach_upper_accent(ceq* chr, ceq* accent);
+  static void attach_accent_position3(ceq* chr, ceq* accent);
+  static void attach_overlay_accent(ceq* chr, ceq* accent);
+  // By position 0-4 (other positions attach nothing).
+  static void attach_accent(ceq* chr, ceq* accent, int32_t position);
+};
+
+// Kind 6: an accent attached to a character.
+class celem_accent : public celem_base {
+ public:
+  static celem_accent& instance();
+  // An accent at `position` of accent type `type` (its glyph code from the
+  // accent type table).
+  static ceq* create(int32_t position, int32_t type);
+  // The symbol code drawn for an accent type 0-29 (-1 outside).
+  static int32_t accent_code(int32_t type);
+};
+
+class celem_largeop : public celem_base {
+ public:
+  static celem_largeop& instance();
+  static ceq* create(int32_t code, int32_t count);
+};
+
+class celem_widesymbol : public celem_base {
+ public:
+  static celem_widesymbol& instance();
+  static ceq* create(int32_t code);
+};
+
+class celem_integral : public celem_base {
+ public:
+  static celem_integral& instance();
+  static ceq* create(int32_t decoration, int32_t count);
+};
+
+class celem_mathstrut : public celem_base {
+ public:
+  static celem_mathstrut& instance();
+  static ceq* create();
+};
+
+class celem_vphantom : public celem_base {
+ public:
+  static celem_vphantom& instance();
+  // A phantom holding `content` (owned through the phantom).
+  static ceq* create(ceq* content);
+};
+
+class celem_hphantom : public celem_base {
+ public:
+  static celem_hphantom& instance();
+  static ceq* create(ceq* content);
+};
+
+class celem_align : public celem_base {
+ public:
+  static celem_align& instance();
+  static ceq* create();
+};
+
+class celem_tab : public celem_base {
+ public:
+  static celem_tab& instance();
+  static ceq* create();
+};
+
+class celem_space : public celem_base {
+ public:
+  static celem_space& instance();
+  static ceq* create(int32_t kind);
+};
+
+class celem_hfill : public celem_base {
+ public:
+  static celem_hfill& instance();
+  static ceq* create();
+};
+
+class celem_mathstrut_ascent : public celem_base {
+ public:
+  static celem_mathstrut_ascent& instance();
+  static ceq* create();
+};
+
+class celem_mathstrut_descent : public celem_base {
+ public:
+  static celem_mathstrut_descent& instance();
+  static ceq* create();
+};
+
+class celem_mathstrut_h : public celem_base {
+ public:
+  static celem_mathstrut_h& instance();
+  static ceq* create(int32_t code);
+};
+
+// Kind 21: a line-spacing value inside a box while it is read.
+class celem_linespace : public celem_base {
+ public:
+  static celem_linespace& instance();
+  static ceq* create(int32_t selector);
+};
+
+// Deleting subtrees with everything their nodes own.
+void delete_node_tree(ceq* node);
+void unlink_and_delete_node(ceq* node);
+ceq* delete_node_keep_children(ceq* node);
+// The nearest node at or above `node` that is a template of `template_id`.
+ceq* find_enclosing_template(ceq* node, int32_t template_id);

@@ -1,0 +1,221 @@
+// The layout passes and the node metrics shared by layout, drawing, the
+// editor and the exporters.
+#include "core/ceqn.h"
+#include "layout/element.h"
+#include "layout/elements.h"
+#include "layout/templates/templates.h"
+
+#include <algorithm>
+
+void ceqn::layout_node(ceq* node) {
+  if (!node) return;
+  if (node->child) {
+    switch (node->kind) {
+      case NODE_BOX:
+        celem_box::instance().layout(this, node);
+        break;
+      case NODE_MULTIBOX:
+        celem_multibox::instance().layout(this, node);
+        break;
+      case NODE_TEMPLATE:
+        // Children were laid out in their own origin.
+        for (ceq* c = node->child; c; c = c->next) c->box.offset(-c->box.left, -c->box.top);
+        if (ceqn_element* e = get_template_element(node->id)) e->layout(this, node);
+        for (ceq* c = node->child; c; c = c->next) c->flags = (c->flags & ~(CEQ_NEW | CEQ_FORCE)) | CEQ_LAID_OUT;
+        break;
+      default:
+        break;
+    }
+  } else if (node->flags & CEQ_LAID_OUT) {
+    switch (node->kind) {
+      case NODE_BOX:
+        celem_box::instance().layout(this, node);
+        node->flags &= ~CEQ_FORCE;
+        break;
+      case NODE_CHAR:
+        celem_char::instance().layout(this, node);
+        break;
+      case NODE_VARIABLE:
+        node->box.set(0, 0, 0, 0);
+        break;
+      case NODE_HFILL:
+        node->box.right = node->box.left;
+        break;
+      default:
+        node->box.offset(-node->box.left, -node->box.top);
+        break;
+    }
+  } else {
+    switch (node->kind) {
+      case NODE_BOX:
+        celem_box::instance().layout(this, node);
+        node->flags = (node->flags & ~(CEQ_NEW | CEQ_FORCE)) | CEQ_LAID_OUT;
+        break;
+      case NODE_CHAR: case NODE_ACCENT: case NODE_LARGEOP: case NODE_INTEGRAL: case NODE_MATHSTRUT:
+      case NODE_VPHANTOM: case NODE_HPHANTOM: case NODE_ALIGN: case NODE_TAB: case NODE_SPACE: case NODE_HFILL:
+      case NODE_MATHSTRUT_ASCENT: case NODE_MATHSTRUT_DESCENT: case NODE_MATHSTRUT_H:
+        if (ceqn_element* e = get_kind_element(node->kind)) e->layout(this, node);
+        break;
+      default:
+        break;
+    }
+  }
+  node->laid_out = 1;
+}
+
+void ceqn::layout_dirty(ceq* node) {
+  if (!node) return;
+  if (node->kind == NODE_VPHANTOM || node->kind == NODE_HPHANTOM) {
+    cinfo_phantom* ph = node_info<cinfo_phantom>(node);
+    if (!ph) return;
+    if (ph->content && !(ph->content->flags & CEQ_LAID_OUT)) layout_dirty(ph->content);
+  } else {
+    ceq* start = node->child;
+    if (node->kind == NODE_BOX) {
+      cinfo_box* bi = node_info<cinfo_box>(node);
+      if (!bi) return;
+      if (bi->restart && bi->restart->parent == node) start = bi->restart;
+    }
+    for (ceq* c = start; c; c = c->next) c->laid_out = 0;
+    for (ceq* c = start; c; c = c->next)
+      if (!c->laid_out && (!(c->flags & CEQ_LAID_OUT) || (c->flags & CEQ_FORCE))) layout_dirty(c);
+  }
+  if ((node->flags & CEQ_NEW) || !(node->flags & CEQ_LAID_OUT) || (node->flags & CEQ_FORCE)) layout_node(node);
+  node->flags = (node->flags & ~CEQ_NEW) | CEQ_LAID_OUT;
+}
+
+void ceqn::relayout_tree(ceq* node) {
+  if (!node) return;
+  node->flags = (node->flags & ~CEQ_LAID_OUT) | CEQ_NEW | CEQ_FORCE;
+  if (node->kind == NODE_BOX) {
+    cinfo_box* bi = node_info<cinfo_box>(node);
+    if (!bi) return;
+    bi->restart = nullptr;
+  }
+  for (ceq* c = node->child; c; c = c->next) {
+    c->flags = (c->flags & ~CEQ_LAID_OUT) | CEQ_NEW | CEQ_FORCE;
+    c->laid_out = 0;
+  }
+  if (node->kind != NODE_VPHANTOM && node->kind != NODE_HPHANTOM)
+    for (ceq* c = node->child; c; c = c->next)
+      if (!c->laid_out) relayout_tree(c);
+  layout_node(node);
+  if (node->kind == NODE_TEMPLATE || node->kind == NODE_BOX)
+    for (ceq* c = node->child; c; c = c->next) c->flags &= ~CEQ_FORCE;
+  node->flags = (node->flags & ~CEQ_NEW) | CEQ_LAID_OUT;
+}
+
+int32_t ceqn::get_node_vcenter(ceq* node) {
+  if (!node) return 0;
+  if (node->kind == NODE_CHAR) {
+    node->glyph.face = get_font_name(node);
+    node->glyph.style = get_style_bits(node);
+    const float s = get_font_size(node);
+    if (s > 0) node->glyph.size = s;
+    node->glyph.myfont::measure(static_cast<float>(view_rate));
+    return node->baseline + (node->glyph.ascent + node->glyph.descent) / 2 - node->glyph.ascent;
+  }
+  return node->box.top + node->extent.height() / 2;
+}
+
+namespace {
+void unite(myrect& a, const myrect& b) {
+  a.left = std::min(a.left, b.left);
+  a.top = std::min(a.top, b.top);
+  a.right = std::max(a.right, b.right);
+  a.bottom = std::max(a.bottom, b.bottom);
+}
+}  // namespace
+
+void ceqn::get_equation_bounds(myrect* box, myrect* extent) const {
+  if (!root || !box || !extent) return;
+  *box = root->box;
+  *extent = root->extent;
+  extent->offset(box->left, box->top);
+  for (ceq_nudge* e = nudges.first(); e; e = nudges.next_of(e)) {
+    myrect a, x;
+    get_absolute_box_nudged(e->node, &a, &x);
+    unite(*box, a);
+    x.offset(a.left, a.top);
+    unite(*extent, x);
+  }
+}
+
+void ceqn::get_run_bounds(ceq* a, ceq* b, myrect* box, myrect* extent) const {
+  if (!box || !extent) return;
+  if (!a || !b || a->parent != b->parent) {
+    box->set(0, 0, 0, 0);
+    extent->set(0, 0, 0, 0);
+    return;
+  }
+  get_absolute_box_nudged(a, box, extent);
+  if (a == b) return;
+  extent->offset(0, box->top);
+  ceq* from = a;
+  ceq* to = b;
+  if (a->box.right >= b->box.right) std::swap(from, to);
+  for (ceq* n = from; n; n = n->next) {
+    myrect na, nx;
+    get_absolute_box_nudged(n, &na, &nx);
+    nx.offset(0, na.top);
+    unite(*box, na);
+    extent->set(0, std::min(extent->top, nx.top), box->width(), std::max(extent->bottom, nx.bottom));
+    if (n == to) break;
+  }
+  extent->offset(0, -box->top);
+}
+
+bool ceqn::find_row_overbar_position(ceq* box, int32_t* out) const {
+  if (!box || box->kind != NODE_BOX || !box->child) return false;
+  int32_t bar = 99999, bar_top = 99999, other_top = 99999;
+  bool found = false;
+  for (ceq* c = box->child; c; c = c->next) {
+    if (c->kind == NODE_TEMPLATE && (c->id == 46 || c->id == 44)) {
+      ceq* s = c->child ? c->child->next : nullptr;
+      if (!s) continue;
+      const int32_t y = c->box.top + s->box.top + s->baseline;
+      if (y < bar) {
+        bar = y;
+        if (c->box.top + c->extent.top <= bar_top) bar_top = c->box.top + c->extent.top;
+      }
+      found = true;
+    } else {
+      other_top = std::min(other_top, c->box.top + c->extent.top);
+    }
+  }
+  if (!found || other_top < bar_top) return false;
+  if (out) *out = bar;
+  return true;
+}
+
+bool ceqn::find_row_underbar_position(ceq* box, int32_t* out) const {
+  if (!box || box->kind != NODE_BOX || !box->child) return false;
+  int32_t bar = -99999, bar_bottom = -99999, other_bottom = -99999;
+  bool found = false;
+  for (ceq* c = box->child; c; c = c->next) {
+    if (c->kind == NODE_TEMPLATE && (c->id == 45 || c->id == 43)) {
+      ceq* s = c->child ? c->child->next : nullptr;
+      if (!s) continue;
+      const int32_t y = c->box.top + s->box.top + s->baseline;
+      if (y > bar) {
+        bar = y;
+        bar_bottom = std::max(bar_bottom, c->box.top + c->extent.bottom);
+      }
+      found = true;
+    } else {
+      other_bottom = std::max(other_bottom, c->box.top + c->extent.bottom);
+    }
+  }
+  if (!found || other_bottom > bar_bottom) return false;
+  if (out) *out = bar;
+  return true;
+}
+
+float ceqn::get_fence_height_points(ceq* node) const {
+  if (!node || node->kind != NODE_TEMPLATE || view_rate == 0) return 0.0f;
+  ceq* sym = nullptr;
+  if (node->id >= 0 && node->id <= 2) sym = node->child ? node->child->next : nullptr;
+  else if (node->id == 5) sym = node->child && node->child->next ? node->child->next->next : nullptr;
+  if (!sym) return 0.0f;
+  return static_cast<float>(sym->extent.height()) * 100.0f / static_cast<float>(view_rate);
+}

@@ -1,0 +1,334 @@
+#include "layout/templates/templates.h"
+
+#include "core/ceq.h"
+
+ceq* ctempl_base::first_box(ceq* node) { return node ? node->child : nullptr; }
+ceq* ctempl_base::write(ceqn*, mystring&, ceq* node) { return node ? node->next : nullptr; }
+ceq* ctempl_matrix::first_box(ceq* node) { return node && node->child ? node->child->child : nullptr; }
+
+ctempl_left_right& ctempl_left_right::instance() {
+  static ctempl_left_right the_instance;
+  return the_instance;
+}
+ctempl_left& ctempl_left::instance() {
+  static ctempl_left the_instance;
+  return the_instance;
+}
+ctempl_right& ctempl_right::instance() {
+  static ctempl_right the_instance;
+  return the_instance;
+}
+ctempl_upper_horizontal& ctempl_upper_horizontal::instance() {
+  static ctempl_upper_horizontal the_instance;
+  return the_instance;
+}
+ctempl_lower_horizontal& ctempl_lower_horizontal::instance() {
+  static ctempl_lower_horizontal the_instance;
+  return the_instance;
+}
+ctempl_mid& ctempl_mid::instance() {
+  static ctempl_mid the_instance;
+  return the_instance;
+}
+ctempl_vertical_fraction& ctempl_vertical_fraction::instance() {
+  static ctempl_vertical_fraction the_instance;
+  return the_instance;
+}
+ctempl_script_vertical_fraction& ctempl_script_vertical_fraction::instance() {
+  static ctempl_script_vertical_fraction the_instance;
+  return the_instance;
+}
+ctempl_diagonal_fraction& ctempl_diagonal_fraction::instance() {
+  static ctempl_diagonal_fraction the_instance;
+  return the_instance;
+}
+ctempl_script_diagonal_fraction& ctempl_script_diagonal_fraction::instance() {
+  static ctempl_script_diagonal_fraction the_instance;
+  return the_instance;
+}
+ctempl_slash_fraction& ctempl_slash_fraction::instance() {
+  static ctempl_slash_fraction the_instance;
+  return the_instance;
+}
+ctempl_sqrt& ctempl_sqrt::instance() {
+  static ctempl_sqrt the_instance;
+  return the_instance;
+}
+ctempl_root_of& ctempl_root_of::instance() {
+  static ctempl_root_of the_instance;
+  return the_instance;
+}
+ctempl_division& ctempl_division::instance() {
+  static ctempl_division the_instance;
+  return the_instance;
+}
+ctempl_division_quotient& ctempl_division_quotient::instance() {
+  static ctempl_division_quotient the_instance;
+  return the_instance;
+}
+ctempl_subscript_superscript& ctempl_subscript_superscript::instance() {
+  static ctempl_subscript_superscript the_instance;
+  return the_instance;
+}
+ctempl_subscript& ctempl_subscript::instance() {
+  static ctempl_subscript the_instance;
+  return the_instance;
+}
+ctempl_superscript& ctempl_superscript::instance() {
+  static ctempl_superscript the_instance;
+  return the_instance;
+}
+ctempl_lsubscript_lsuperscript& ctempl_lsubscript_lsuperscript::instance() {
+  static ctempl_lsubscript_lsuperscript the_instance;
+  return the_instance;
+}
+ctempl_lsubscript& ctempl_lsubscript::instance() {
+  static ctempl_lsubscript the_instance;
+  return the_instance;
+}
+ctempl_lsuperscript& ctempl_lsuperscript::instance() {
+  static ctempl_lsuperscript the_instance;
+  return the_instance;
+}
+ctempl_under_over_script& ctempl_under_over_script::instance() {
+  static ctempl_under_over_script the_instance;
+  return the_instance;
+}
+ctempl_under_script& ctempl_under_script::instance() {
+  static ctempl_under_script the_instance;
+  return the_instance;
+}
+ctempl_over_script& ctempl_over_script::instance() {
+  static ctempl_over_script the_instance;
+  return the_instance;
+}
+ctempl_op_sub_super& ctempl_op_sub_super::instance() {
+  static ctempl_op_sub_super the_instance;
+  return the_instance;
+}
+ctempl_op_sub& ctempl_op_sub::instance() {
+  static ctempl_op_sub the_instance;
+  return the_instance;
+}
+ctempl_op_super& ctempl_op_super::instance() {
+  static ctempl_op_super the_instance;
+  return the_instance;
+}
+ctempl_op_under_over& ctempl_op_under_over::instance() {
+  static ctempl_op_under_over the_instance;
+  return the_instance;
+}
+ctempl_op_under& ctempl_op_under::instance() {
+  static ctempl_op_under the_instance;
+  return the_instance;
+}
+ctempl_op_over& ctempl_op_over::instance() {
+  static ctempl_op_over the_instance;
+  return the_instance;
+}
+ctempl_int_box& ctempl_int_box::instance() {
+  static ctempl_int_box the_instance;
+  return the_instance;
+}
+ctempl_int_sub_box& ctempl_int_sub_box::instance() {
+  static ctempl_int_sub_box the_instance;
+  return the_instance;
+}
+ctempl_int_sub_super_box& ctempl_int_sub_super_box::instance() {
+  static ctempl_int_sub_super_box the_instance;
+  return the_instance;
+}
+ctempl_int_under_box& ctempl_int_under_box::instance() {
+  static ctempl_int_under_box the_instance;
+  return the_instance;
+}
+ctempl_int_under_over_box& ctempl_int_under_over_box::instance() {
+  static ctempl_int_under_over_box the_instance;
+  return the_instance;
+}
+ctempl_op_box& ctempl_op_box::instance() {
+  static ctempl_op_box the_instance;
+  return the_instance;
+}
+ctempl_op_sub_box& ctempl_op_sub_box::instance() {
+  static ctempl_op_sub_box the_instance;
+  return the_instance;
+}
+ctempl_op_sub_super_box& ctempl_op_sub_super_box::instance() {
+  static ctempl_op_sub_super_box the_instance;
+  return the_instance;
+}
+ctempl_op_under_box& ctempl_op_under_box::instance() {
+  static ctempl_op_under_box the_instance;
+  return the_instance;
+}
+ctempl_op_under_over_box& ctempl_op_under_over_box::instance() {
+  static ctempl_op_under_over_box the_instance;
+  return the_instance;
+}
+ctempl_arrow_under_over_box& ctempl_arrow_under_over_box::instance() {
+  static ctempl_arrow_under_over_box the_instance;
+  return the_instance;
+}
+ctempl_arrow_under_box& ctempl_arrow_under_box::instance() {
+  static ctempl_arrow_under_box the_instance;
+  return the_instance;
+}
+ctempl_arrow_over_box& ctempl_arrow_over_box::instance() {
+  static ctempl_arrow_over_box the_instance;
+  return the_instance;
+}
+ctempl_underarrow& ctempl_underarrow::instance() {
+  static ctempl_underarrow the_instance;
+  return the_instance;
+}
+ctempl_overarrow& ctempl_overarrow::instance() {
+  static ctempl_overarrow the_instance;
+  return the_instance;
+}
+ctempl_under& ctempl_under::instance() {
+  static ctempl_under the_instance;
+  return the_instance;
+}
+ctempl_over& ctempl_over::instance() {
+  static ctempl_over the_instance;
+  return the_instance;
+}
+ctempl_matrix& ctempl_matrix::instance() {
+  static ctempl_matrix the_instance;
+  return the_instance;
+}
+ctempl_left_accent& ctempl_left_accent::instance() {
+  static ctempl_left_accent the_instance;
+  return the_instance;
+}
+ctempl_upper_accent& ctempl_upper_accent::instance() {
+  static ctempl_upper_accent the_instance;
+  return the_instance;
+}
+ctempl_right_accent& ctempl_right_accent::instance() {
+  static ctempl_right_accent the_instance;
+  return the_instance;
+}
+ctempl_equation& ctempl_equation::instance() {
+  static ctempl_equation the_instance;
+  return the_instance;
+}
+ctempl_buildrel& ctempl_buildrel::instance() {
+  static ctempl_buildrel the_instance;
+  return the_instance;
+}
+ctempl_wide& ctempl_wide::instance() {
+  static ctempl_wide the_instance;
+  return the_instance;
+}
+ctempl_rdivision& ctempl_rdivision::instance() {
+  static ctempl_rdivision the_instance;
+  return the_instance;
+}
+ctempl_rdivision_quotient& ctempl_rdivision_quotient::instance() {
+  static ctempl_rdivision_quotient the_instance;
+  return the_instance;
+}
+ctempl_negate& ctempl_negate::instance() {
+  static ctempl_negate the_instance;
+  return the_instance;
+}
+ctempl_box& ctempl_box::instance() {
+  static ctempl_box the_instance;
+  return the_instance;
+}
+ctempl_slot_full& ctempl_slot_full::instance() {
+  static ctempl_slot_full the_instance;
+  return the_instance;
+}
+ctempl_slot_symbol& ctempl_slot_symbol::instance() {
+  static ctempl_slot_symbol the_instance;
+  return the_instance;
+}
+ctempl_angle_division& ctempl_angle_division::instance() {
+  static ctempl_angle_division the_instance;
+  return the_instance;
+}
+ctempl_rsqrt& ctempl_rsqrt::instance() {
+  static ctempl_rsqrt the_instance;
+  return the_instance;
+}
+ctempl_rroot_of& ctempl_rroot_of::instance() {
+  static ctempl_rroot_of the_instance;
+  return the_instance;
+}
+ctempl_centerarrow& ctempl_centerarrow::instance() {
+  static ctempl_centerarrow the_instance;
+  return the_instance;
+}
+
+ceqn_element* get_template_element(int32_t id) {
+  static ceqn_element* const table[64] = {
+      &ctempl_left_right::instance(),
+      &ctempl_left::instance(),
+      &ctempl_right::instance(),
+      &ctempl_upper_horizontal::instance(),
+      &ctempl_lower_horizontal::instance(),
+      &ctempl_mid::instance(),
+      &ctempl_vertical_fraction::instance(),
+      &ctempl_script_vertical_fraction::instance(),
+      &ctempl_diagonal_fraction::instance(),
+      &ctempl_script_diagonal_fraction::instance(),
+      &ctempl_slash_fraction::instance(),
+      &ctempl_sqrt::instance(),
+      &ctempl_root_of::instance(),
+      &ctempl_division::instance(),
+      &ctempl_division_quotient::instance(),
+      &ctempl_subscript_superscript::instance(),
+      &ctempl_subscript::instance(),
+      &ctempl_superscript::instance(),
+      &ctempl_lsubscript_lsuperscript::instance(),
+      &ctempl_lsubscript::instance(),
+      &ctempl_lsuperscript::instance(),
+      &ctempl_under_over_script::instance(),
+      &ctempl_under_script::instance(),
+      &ctempl_over_script::instance(),
+      &ctempl_op_sub_super::instance(),
+      &ctempl_op_sub::instance(),
+      &ctempl_op_super::instance(),
+      &ctempl_op_under_over::instance(),
+      &ctempl_op_under::instance(),
+      &ctempl_op_over::instance(),
+      &ctempl_int_box::instance(),
+      &ctempl_int_sub_box::instance(),
+      &ctempl_int_sub_super_box::instance(),
+      &ctempl_int_under_box::instance(),
+      &ctempl_int_under_over_box::instance(),
+      &ctempl_op_box::instance(),
+      &ctempl_op_sub_box::instance(),
+      &ctempl_op_sub_super_box::instance(),
+      &ctempl_op_under_box::instance(),
+      &ctempl_op_under_over_box::instance(),
+      &ctempl_arrow_under_over_box::instance(),
+      &ctempl_arrow_under_box::instance(),
+      &ctempl_arrow_over_box::instance(),
+      &ctempl_underarrow::instance(),
+      &ctempl_overarrow::instance(),
+      &ctempl_under::instance(),
+      &ctempl_over::instance(),
+      &ctempl_matrix::instance(),
+      &ctempl_left_accent::instance(),
+      &ctempl_upper_accent::instance(),
+      &ctempl_right_accent::instance(),
+      &ctempl_equation::instance(),
+      &ctempl_buildrel::instance(),
+      &ctempl_wide::instance(),
+      &ctempl_rdivision::instance(),
+      &ctempl_rdivision_quotient::instance(),
+      &ctempl_negate::instance(),
+      &ctempl_box::instance(),
+      &ctempl_slot_full::instance(),
+      &ctempl_slot_symbol::instance(),
+      &ctempl_angle_division::instance(),
+      &ctempl_rsqrt::instance(),
+      &ctempl_rroot_of::instance(),
+      &ctempl_centerarrow::instance(),
+  };
+  return id >= 0 && id < 64 ? table[id] : nullptr;
+}

@@ -1,0 +1,400 @@
+// The 64 template kinds, one stateless singleton each, found through the
+// template table by template id.
+#pragma once
+
+#include "layout/element.h"
+
+#include <cstdint>
+
+// Shared base: a template's first box is its first child.
+class ctempl_base : public ceqn_element {
+ public:
+  ceq* first_box(ceq* node) override;
+  ceq* write(ceqn* doc, mystring& out, ceq* node) override;
+};
+
+// Template id 0.
+class ctempl_left_right : public ctempl_base {
+ public:
+  static ctempl_left_right& instance();
+};
+
+// Template id 1.
+class ctempl_left : public ctempl_base {
+ public:
+  static ctempl_left& instance();
+};
+
+// Template id 2.
+class ctempl_right : public ctempl_base {
+ public:
+  static ctempl_right& instance();
+};
+
+// Template id 3.
+class ctempl_upper_horizontal : public ctempl_base {
+ public:
+  static ctempl_upper_horizontal& instance();
+};
+
+// Template id 4.
+class ctempl_lower_horizontal : public ctempl_base {
+ public:
+  static ctempl_lower_horizontal& instance();
+};
+
+// Template id 5.
+class ctempl_mid : public ctempl_base {
+ public:
+  static ctempl_mid& instance();
+};
+
+// Template id 6.
+class ctempl_vertical_fraction : public ctempl_base {
+ public:
+  static ctempl_vertical_fraction& instance();
+};
+
+// Template id 7.
+class ctempl_script_vertical_fraction : public ctempl_base {
+ public:
+  static ctempl_script_vertical_fraction& instance();
+};
+
+// Template id 8.
+class ctempl_diagonal_fraction : public ctempl_base {
+ public:
+  static ctempl_diagonal_fraction& instance();
+};
+
+// Template id 9.
+class ctempl_script_diagonal_fraction : public ctempl_base {
+ public:
+  static ctempl_script_diagonal_fraction& instance();
+};
+
+// Template id 10.
+class ctempl_slash_fraction : public ctempl_base {
+ public:
+  static ctempl_slash_fraction& instance();
+};
+
+// Template id 11.
+class ctempl_sqrt : public ctempl_base {
+ public:
+  static ctempl_sqrt& instance();
+};
+
+// Template id 12.
+class ctempl_root_of : public ctempl_base {
+ public:
+  static ctempl_root_of& instance();
+};
+
+// Template id 13.
+class ctempl_division : public ctempl_base {
+ public:
+  static ctempl_division& instance();
+};
+
+// Template id 14.
+class ctempl_division_quotient : public ctempl_base {
+ public:
+  static ctempl_division_quotient& instance();
+};
+
+// Template id 15.
+class ctempl_subscript_superscript : public ctempl_base {
+ public:
+  static ctempl_subscript_superscript& instance();
+};
+
+// Template id 16.
+class ctempl_subscript : public ctempl_base {
+ public:
+  static ctempl_subscript& instance();
+};
+
+// Template id 17.
+class ctempl_superscript : public ctempl_base {
+ public:
+  static ctempl_superscript& instance();
+};
+
+// Template id 18.
+class ctempl_lsubscript_lsuperscript : public ctempl_base {
+ public:
+  static ctempl_lsubscript_lsuperscript& instance();
+};
+
+// Template id 19.
+class ctempl_lsubscript : public ctempl_base {
+ public:
+  static ctempl_lsubscript& instance();
+};
+
+// Template id 20.
+class ctempl_lsuperscript : public ctempl_base {
+ public:
+  static ctempl_lsuperscript& instance();
+};
+
+// Template id 21.
+class ctempl_under_over_script : public ctempl_base {
+ public:
+  static ctempl_under_over_script& instance();
+};
+
+// Template id 22.
+class ctempl_under_script : public ctempl_base {
+ public:
+  static ctempl_under_script& instance();
+};
+
+// Template id 23.
+class ctempl_over_script : public ctempl_base {
+ public:
+  static ctempl_over_script& instance();
+};
+
+// Template id 24.
+class ctempl_op_sub_super : public ctempl_base {
+ public:
+  static ctempl_op_sub_super& instance();
+};
+
+// Template id 25.
+class ctempl_op_sub : public ctempl_base {
+ public:
+  static ctempl_op_sub& instance();
+};
+
+// Template id 26.
+class ctempl_op_super : public ctempl_base {
+ public:
+  static ctempl_op_super& instance();
+};
+
+// Template id 27.
+class ctempl_op_under_over : public ctempl_base {
+ public:
+  static ctempl_op_under_over& instance();
+};
+
+// Template id 28.
+class ctempl_op_under : public ctempl_base {
+ public:
+  static ctempl_op_under& instance();
+};
+
+// Template id 29.
+class ctempl_op_over : public ctempl_base {
+ public:
+  static ctempl_op_over& instance();
+};
+
+// Template id 30.
+class ctempl_int_box : public ctempl_base {
+ public:
+  static ctempl_int_box& instance();
+};
+
+// Template id 31.
+class ctempl_int_sub_box : public ctempl_base {
+ public:
+  static ctempl_int_sub_box& instance();
+};
+
+// Template id 32.
+class ctempl_int_sub_super_box : public ctempl_base {
+ public:
+  static ctempl_int_sub_super_box& instance();
+};
+
+// Template id 33.
+class ctempl_int_under_box : public ctempl_base {
+ public:
+  static ctempl_int_under_box& instance();
+};
+
+// Template id 34.
+class ctempl_int_under_over_box : public ctempl_base {
+ public:
+  static ctempl_int_under_over_box& instance();
+};
+
+// Template id 35.
+class ctempl_op_box : public ctempl_base {
+ public:
+  static ctempl_op_box& instance();
+};
+
+// Template id 36.
+class ctempl_op_sub_box : public ctempl_base {
+ public:
+  static ctempl_op_sub_box& instance();
+};
+
+// Template id 37.
+class ctempl_op_sub_super_box : public ctempl_base {
+ public:
+  static ctempl_op_sub_super_box& instance();
+};
+
+// Template id 38.
+class ctempl_op_under_box : public ctempl_base {
+ public:
+  static ctempl_op_under_box& instance();
+};
+
+// Template id 39.
+class ctempl_op_under_over_box : public ctempl_base {
+ public:
+  static ctempl_op_under_over_box& instance();
+};
+
+// Template id 40.
+class ctempl_arrow_under_over_box : public ctempl_base {
+ public:
+  static ctempl_arrow_under_over_box& instance();
+};
+
+// Template id 41.
+class ctempl_arrow_under_box : public ctempl_base {
+ public:
+  static ctempl_arrow_under_box& instance();
+};
+
+// Template id 42.
+class ctempl_arrow_over_box : public ctempl_base {
+ public:
+  static ctempl_arrow_over_box& instance();
+};
+
+// Template id 43.
+class ctempl_underarrow : public ctempl_base {
+ public:
+  static ctempl_underarrow& instance();
+};
+
+// Template id 44.
+class ctempl_overarrow : public ctempl_base {
+ public:
+  static ctempl_overarrow& instance();
+};
+
+// Template id 45.
+class ctempl_under : public ctempl_base {
+ public:
+  static ctempl_under& instance();
+};
+
+// Template id 46.
+class ctempl_over : public ctempl_base {
+ public:
+  static ctempl_over& instance();
+};
+
+// Template id 47.
+class ctempl_matrix : public ctempl_base {
+ public:
+  static ctempl_matrix& instance();
+  // The first cell.
+  ceq* first_box(ceq* node) override;
+};
+
+// Template id 48.
+class ctempl_left_accent : public ctempl_base {
+ public:
+  static ctempl_left_accent& instance();
+};
+
+// Template id 49.
+class ctempl_upper_accent : public ctempl_base {
+ public:
+  static ctempl_upper_accent& instance();
+};
+
+// Template id 50.
+class ctempl_right_accent : public ctempl_base {
+ public:
+  static ctempl_right_accent& instance();
+};
+
+// Template id 51.
+class ctempl_equation : public ctempl_base {
+ public:
+  static ctempl_equation& instance();
+};
+
+// Template id 52.
+class ctempl_buildrel : public ctempl_base {
+ public:
+  static ctempl_buildrel& instance();
+};
+
+// Template id 53.
+class ctempl_wide : public ctempl_base {
+ public:
+  static ctempl_wide& instance();
+};
+
+// Template id 54.
+class ctempl_rdivision : public ctempl_base {
+ public:
+  static ctempl_rdivision& instance();
+};
+
+// Template id 55.
+class ctempl_rdivision_quotient : public ctempl_base {
+ public:
+  static ctempl_rdivision_quotient& instance();
+};
+
+// Template id 56.
+class ctempl_negate : public ctempl_base {
+ public:
+  static ctempl_negate& instance();
+};
+
+// Template id 57.
+class ctempl_box : public ctempl_base {
+ public:
+  static ctempl_box& instance();
+};
+
+// Template id 58.
+class ctempl_slot_full : public ctempl_base {
+ public:
+  static ctempl_slot_full& instance();
+};
+
+// Template id 59.
+class ctempl_slot_symbol : public ctempl_base {
+ public:
+  static ctempl_slot_symbol& instance();
+};
+
+// Template id 60.
+class ctempl_angle_division : public ctempl_base {
+ public:
+  static ctempl_angle_division& instance();
+};
+
+// Template id 61.
+class ctempl_rsqrt : public ctempl_base {
+ public:
+  static ctempl_rsqrt& instance();
+};
+
+// Template id 62.
+class ctempl_rroot_of : public ctempl_base {
+ public:
+  static ctempl_rroot_of& instance();
+};
+
+// Template id 63.
+class ctempl_centerarrow : public ctempl_base {
+ public:
+  static ctempl_centerarrow& instance();
+};
