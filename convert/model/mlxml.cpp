@@ -120,15 +120,6 @@ class Errors : public ErrorHandler {
   void resetErrors() override { fatal = false; }
 };
 
-class SerializerErrors : public DOMErrorHandler {
- public:
-  bool failed = false;
-  bool handleError(const DOMError& e) override {
-    if (e.getSeverity() != DOMError::DOM_SEVERITY_WARNING) failed = true;
-    return false;
-  }
-};
-
 }  // namespace
 
 // ---- CMlXMLNode ----
@@ -335,40 +326,125 @@ CMlXMLNode CMlXMLDocument::ImportNode(const CMlXMLNode& node, bool deep) {
   return CMlXMLNode(doc_->importNode(node.GetDomNode(), deep));
 }
 
+namespace {
+
+// Writes one node the way an XML serialiser does: names as they are, text and
+// attribute values escaped, empty elements closed with "/>". Pretty printing
+// puts each element that holds elements on lines of its own, indented by two
+// blanks per level; an element holding only text stays on one line.
+class Writer {
+ public:
+  explicit Writer(bool pretty) : pretty_(pretty) {}
+  std::u16string out;
+
+  void Node(const DOMNode* n, int depth) {
+    switch (n->getNodeType()) {
+      case DOMNode::ELEMENT_NODE: Element(n, depth); break;
+      case DOMNode::TEXT_NODE: Escaped(n->getNodeValue(), false); break;
+      case DOMNode::CDATA_SECTION_NODE:
+        out += u"<![CDATA[";
+        Append(n->getNodeValue());
+        out += u"]]>";
+        break;
+      case DOMNode::COMMENT_NODE:
+        Indent(depth);
+        out += u"<!--";
+        Append(n->getNodeValue());
+        out += u"-->";
+        break;
+      case DOMNode::ENTITY_REFERENCE_NODE:
+        out += u'&';
+        Append(n->getNodeName());
+        out += u';';
+        break;
+      case DOMNode::PROCESSING_INSTRUCTION_NODE:
+        out += u"<?";
+        Append(n->getNodeName());
+        out += u' ';
+        Append(n->getNodeValue());
+        out += u"?>";
+        break;
+      default: break;
+    }
+  }
+
+ private:
+  bool pretty_;
+
+  void Append(const XMLCh* s) {
+    if (s) out += reinterpret_cast<const char16_t*>(s);
+  }
+  void Escaped(const XMLCh* s, bool attribute) {
+    if (!s) return;
+    for (; *s; ++s) {
+      char16_t c = *s;
+      if (c == u'&') out += u"&amp;";
+      else if (c == u'<') out += u"&lt;";
+      else if (c == u'>' && !attribute) out += u"&gt;";
+      else if (c == u'"' && attribute) out += u"&quot;";
+      else out += c;
+    }
+  }
+  void Indent(int depth) {
+    if (!pretty_) return;
+    if (!out.empty()) out += u'\n';
+    out.append(static_cast<size_t>(depth) * 2, u' ');
+  }
+  static bool HasElementChild(const DOMNode* n) {
+    for (const DOMNode* c = n->getFirstChild(); c; c = c->getNextSibling())
+      if (c->getNodeType() == DOMNode::ELEMENT_NODE || c->getNodeType() == DOMNode::COMMENT_NODE) return true;
+    return false;
+  }
+  void Element(const DOMNode* n, int depth) {
+    Indent(depth);
+    out += u'<';
+    Append(n->getNodeName());
+    if (const DOMNamedNodeMap* attrs = n->getAttributes()) {
+      for (XMLSize_t i = 0; i < attrs->getLength(); ++i) {
+        const DOMNode* a = attrs->item(i);
+        out += u' ';
+        Append(a->getNodeName());
+        out += u"=\"";
+        Escaped(a->getNodeValue(), true);
+        out += u'"';
+      }
+    }
+    const DOMNode* child = n->getFirstChild();
+    if (!child) {
+      out += u"/>";
+      return;
+    }
+    out += u'>';
+    bool block = pretty_ && HasElementChild(n);
+    for (; child; child = child->getNextSibling()) {
+      if (block && child->getNodeType() != DOMNode::ELEMENT_NODE && child->getNodeType() != DOMNode::COMMENT_NODE)
+        Indent(depth + 1);
+      Node(child, depth + 1);
+    }
+    if (block) Indent(depth);
+    out += u"</";
+    Append(n->getNodeName());
+    out += u'>';
+  }
+};
+
+}  // namespace
+
 std::string CMlXMLDocument::GetXML(bool pretty, bool* ok) {
   if (ok) *ok = true;
-  DOMImplementation* impl = DOMImplementationRegistry::getDOMImplementation(u"LS");
-  if (!impl || !doc_ || !doc_->getDocumentElement()) {
+  if (!doc_ || !doc_->getDocumentElement()) {
     SetError(2, "CMlXMLDocument::GetXML");
     if (ok) *ok = false;
     return "";
   }
-  DOMLSSerializer* writer = nullptr;
-  XMLCh* out = nullptr;
-  SerializerErrors errors;
+  Writer w(pretty);
   try {
-    writer = static_cast<DOMImplementationLS*>(impl)->createLSSerializer(XMLPlatformUtils::fgMemoryManager);
-    DOMConfiguration* config = writer->getDomConfig();
-    config->setParameter(XMLUni::fgDOMErrorHandler, &errors);
-    if (config->canSetParameter(XMLUni::fgDOMWRTFormatPrettyPrint, pretty))
-      config->setParameter(XMLUni::fgDOMWRTFormatPrettyPrint, pretty);
-    out = writer->writeToString(doc_->getDocumentElement());
+    w.Node(doc_->getDocumentElement(), 0);
   } catch (...) {
-    out = nullptr;
-    errors.failed = true;
-  }
-  std::string result;
-  bool got = out != nullptr;
-  if (out && !errors.failed) {
-    result = out[0] == 0x2062 ? "" : qv::utf16_to_narrow(std::u16string_view(reinterpret_cast<const char16_t*>(out)));
-  }
-  if (out) XMLString::release(&out);
-  if (writer) writer->release();
-  if (!got) errors.failed = true;
-  if (errors.failed) {
     SetError(2, "CMlXMLDocument::GetXML");
     if (ok) *ok = false;
     return "";
   }
-  return result;
+  if (!w.out.empty() && w.out[0] == 0x2062) return "";
+  return qv::utf16_to_narrow(w.out);
 }

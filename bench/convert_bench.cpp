@@ -1,0 +1,45 @@
+// QVF -> MathML conversion of a small corpus of equations; the time per
+// iteration is the mean time per equation.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "convert/qvf/mlconvert.h"
+
+namespace {
+
+std::string Qvf(const std::string& content) {
+  return "\\INFORMATION{\\CREATOR(Quillvane Equation Editor Win v8.32)}\\SETTING{\\STYLE(0,QVTimes,0)\\STYLE(1,QVTimes,0)"
+         "\\STYLE(2,QVTimes,2)\\STYLE(3,ZIv Greek,2)\\STYLE(4,ZIv Greek,0)\\STYLE(5,QVTimes,1)\\STYLE(6,QVTimes,0)"
+         "\\STYLE(7,Times New Roman,0)\\STYLE(8,Courier New,0)\\STYLE(9,Times New Roman,0)\\STYLE(10,QVTimes,0)"
+         "\\SIZE(0,2,12)\\SIZE(1,1,50)\\SIZE(2,1,35)\\COLOR(0,Normal Text,0,0,0,1)}\\CONTENT{" +
+         content + "}";
+}
+
+// About 50 nodes: boxes, characters, symbols, spaces and a two-line block.
+std::vector<std::string> Corpus() {
+  std::string row = "\\C(x)\\S(187)\\C(2)\\S(378)\\C(y)\\SP(2)\\S(57)\\C(12)\\S(291)\\C(sin)";
+  return {
+      Qvf("\\B{" + row + row + row + row + row + "}"),
+      Qvf("\\M(1,0){\\B{" + row + row + "}\\B{" + row + row + "\\C[,,,,,,,6,1](z)}}"),
+      Qvf("\\B{\\B{" + row + "}\\B{" + row + "}\\B{" + row + "}\\B{" + row + "}\\u(233)\\S(450)\\S(198)}"),
+  };
+}
+
+void BM_QvfToMathML(benchmark::State& state) {
+  std::vector<std::string> corpus = Corpus();
+  CMlMathMLExportOptions options;
+  options.namespace_mode = 2;
+  size_t i = 0;
+  std::string out;
+  for (auto _ : state) {
+    if (!ConvertQvfToMathML(corpus[i], &out, &options)) state.SkipWithError("conversion failed");
+    benchmark::DoNotOptimize(out);
+    i = (i + 1) % corpus.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_QvfToMathML);
+
+}  // namespace

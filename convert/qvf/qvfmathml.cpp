@@ -1,0 +1,148 @@
+#include "convert/qvf/qvfmathml.h"
+
+#include "convert/model/mlerror.h"
+#include "convert/model/mlxml.h"
+
+const char* const kMathMLNamespace = "http://www.w3.org/1998/Math/MathML";
+const char* const kXhtmlMathDoctype =
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1 plus MathML 2.0//EN\"  "
+    "\"http://www.w3.org/Math/DTD/mathml2/xhtml-math11-f.dtd\">";
+
+namespace {
+
+const char* const kXhtmlNamespace = "http://www.w3.org/1999/xhtml";
+const char* const kPageTitle = "<title>Quillvane Equation - https://www.quillvane.org </title>";
+const char* const kMathJax = "https://cdn.mathjax.org/mathjax/latest/MathJax.js?config=TeX-AMS-MML_HTMLorMML";
+
+// Text content for an element we write by hand: escaped, and characters XML
+// cannot hold replaced.
+std::string escape_text(const std::string& s) {
+  std::string r;
+  for (char c : s) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '&') r += "&amp;";
+    else if (c == '<') r += "&lt;";
+    else if (c == '>') r += "&gt;";
+    else if (u < 0x20 && c != '\t' && c != '\n' && c != '\r') r += '?';
+    else r += c;
+  }
+  return r;
+}
+
+void replace_all(std::string& s, const std::string& from, const std::string& to) {
+  std::string r;
+  size_t i = 0;
+  for (;;) {
+    size_t k = s.find(from, i);
+    if (k == std::string::npos) break;
+    r.append(s, i, k - i);
+    r += to;
+    i = k + from.size();
+  }
+  r.append(s, i, std::string::npos);
+  s.swap(r);
+}
+
+}  // namespace
+
+CMlQvf::CMlQvf(const CMlMathMLExportOptions* options, std::string comment, std::string own_data, std::string tex)
+    : CMlQvfReader(kQvfMathMLRules, options ? options->compact : 0, options ? options->warning_comment : 0),
+      options_(options ? *options : CMlMathMLExportOptions()),
+      comment_(std::move(comment)),
+      own_data_(std::move(own_data)),
+      tex_(std::move(tex)) {}
+
+std::string CMlQvf::FixEntityText(const std::string& text) {
+  std::string s = text;
+  replace_all(s, "&amp;#x", "&#x");
+  replace_all(s, "&amp;", "&");
+  return s;
+}
+
+std::string CMlQvf::CutToMathElement(const std::string& text) const {
+  std::string name = options_.namespace_mode == 1 ? "m:math" : "math";
+  std::string s = text;
+  size_t start = s.find("<" + name);
+  if (start != std::string::npos) s.erase(0, start);
+  std::string end_tag = "</" + name + ">";
+  size_t end = s.find(end_tag);
+  if (end != std::string::npos) s.erase(end + end_tag.size());
+  return s;
+}
+
+bool CMlQvf::OutputMathML(std::string* out) {
+  if (!root_) {
+    SetError(12, "CMlQvf::OutputMathML");
+    return false;
+  }
+  CMlXMLDocument doc;
+  int mode = options_.namespace_mode;
+  if (mode == 1) doc.SetPrefix("m");
+  if (!doc.CreateByRoot("root", "")) return false;
+  if (!doc.HasDocument()) {
+    SetError(2, "CMlXMLDocument::CreateByRoot");
+    return false;
+  }
+  std::string p = mode == 1 ? "m:" : "";
+  std::string serialised;
+  try {
+    CMlXMLElement root = doc.GetRootElement();
+    CMlXMLElement math = CMlBase::AppendElement(doc, root, "math");
+    if (mode == 2) math.SetAttribute("xmlns", kMathMLNamespace);
+    else if (mode == 1) math.SetAttribute("xmlns:m", kMathMLNamespace);
+    CMlXMLElement semantics = CMlBase::AppendElement(doc, math, "semantics");
+    if (!root_->GenerateMathML(doc, semantics, false, false, &options_)) return false;
+    // The annotations go in empty; their text is put in after the entity
+    // fix-ups, which must never change it (it carries the round-trip data).
+    if (!own_data_.empty()) CMlBase::AppendElement(doc, semantics, "annotation").SetAttribute("encoding", "Quillvane");
+    if (!tex_.empty()) CMlBase::AppendElement(doc, semantics, "annotation").SetAttribute("encoding", "TeX");
+    bool ok = false;
+    serialised = doc.GetXML(options_.pretty_print != 0, &ok);
+    if (!ok) return false;
+  } catch (...) {
+    SetError(2, "CMlQvf::OutputMathML");
+    return false;
+  }
+
+  // The annotations are the last children of "semantics": their empty
+  // elements are found from the end, where no equation text can stand.
+  std::string head = serialised, tail;
+  struct Ann {
+    const std::string* text;
+    const char* encoding;
+  } anns[2] = {{&own_data_, "Quillvane"}, {&tex_, "TeX"}};
+  for (int i = 1; i >= 0; --i) {
+    if (anns[i].text->empty()) continue;
+    std::string empty_tag = "<" + p + "annotation encoding=\"" + anns[i].encoding + "\"/>";
+    size_t k = head.rfind(empty_tag);
+    if (k == std::string::npos) {
+      SetError(2, "CMlQvf::OutputMathML");
+      return false;
+    }
+    std::string filled = "<" + p + "annotation encoding=\"" + anns[i].encoding + "\">" + escape_text(*anns[i].text) +
+                         "</" + p + "annotation>";
+    tail = filled + head.substr(k + empty_tag.size()) + tail;
+    head.erase(k);
+  }
+  std::string mathml = CutToMathElement(FixEntityText(head) + tail);
+
+  std::string result;
+  if (!options_.html_page) {
+    if (!comment_.empty()) result = "<!-- " + comment_ + " -->\n";
+    result += mathml;
+  } else {
+    result = std::string(kXhtmlMathDoctype) + "\n";
+    result += std::string("<html xmlns=\"") + kXhtmlNamespace + "\"";
+    if (mode == 1) result += std::string(" xmlns:m=\"") + kMathMLNamespace + "\"";
+    result += " xml:lang=\"en\">\n";
+    result += "<head>\n";
+    result += std::string(kPageTitle) + "\n";
+    result += std::string("<script type=\"text/javascript\" src=\"") + kMathJax + "\"></script>\n";
+    result += "</head>\n\n<body>\n\n";
+    if (!comment_.empty()) result += "<!-- " + comment_ + " -->\n";
+    result += mathml;
+    result += "\n\n</body>\n</html>\n";
+  }
+  *out = result;
+  return true;
+}

@@ -1,0 +1,698 @@
+#include "convert/qvf/qvfreader.h"
+
+#include <cstring>
+
+#include "convert/model/mlcharacter.h"
+#include "convert/model/mlerror.h"
+#include "convert/model/mlmultiline.h"
+#include "convert/model/mlsmall.h"
+#include "convert/model/mlspace.h"
+#include "convert/model/mlsymbol.h"
+#include "convert/model/mltables.h"
+#include "platform/numfmt.h"
+
+const QvfTargetRules kQvfMathMLRules = {
+    "CMlQvf",
+    /*sets_current_preference=*/false,
+    /*root_takes_size_unit=*/true,
+    /*applies_level_size=*/true,
+    /*numbered_version_places=*/true,
+    /*comments_for_unsupported=*/true,
+    /*sets_latex_base_size=*/false,
+};
+
+namespace {
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int to_int(const std::string& s) { return qv::parse_int(s.c_str()); }
+double to_double(const std::string& s) { return qv::parse_double(s.c_str()); }
+
+char open_of(int kind) { return kind == 1 ? '(' : (kind == 2 ? '{' : '['); }
+char close_of(int kind) { return kind == 1 ? ')' : (kind == 2 ? '}' : ']'); }
+
+// A bracket counts unless a single backslash escapes it.
+bool counts(const std::string& t, size_t i) {
+  if (i == 0 || t[i - 1] != '\\') return true;
+  return i >= 2 && t[i - 2] == '\\';
+}
+
+// Finds the end of the group whose opening bracket stands at `open_pos`:
+// the index of its closing bracket, or the text's size when it is not closed.
+size_t group_end(int kind, const std::string& t, size_t open_pos) {
+  char o = open_of(kind), c = close_of(kind);
+  int depth = 0;
+  for (size_t i = open_pos + 1; i < t.size(); ++i) {
+    if (!counts(t, i)) continue;
+    if (t[i] == o) {
+      ++depth;
+    } else if (t[i] == c) {
+      if (depth == 0) return i;
+      --depth;
+    }
+  }
+  return t.size();
+}
+
+template <size_t N>
+bool copy_bounded(char (&dst)[N], const std::string& src) {
+  if (src.size() >= N) return false;
+  std::memcpy(dst, src.data(), src.size());
+  dst[src.size()] = '\0';
+  return true;
+}
+
+bool ends_with(const std::string& s, const char* suffix) {
+  size_t n = std::strlen(suffix);
+  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+}  // namespace
+
+CMlQvfReader::CMlQvfReader(const QvfTargetRules& rules, short compact, short warning_comment)
+    : rules_(rules), compact_(compact), warning_comment_(warning_comment) {}
+
+CMlQvfReader::~CMlQvfReader() {
+  if (CurrentPreference == preference_ && preference_) CurrentPreference = nullptr;
+  delete information_;
+  delete preference_;
+  delete root_;
+}
+
+std::string CMlQvfReader::Place(const char* operation) const { return std::string(rules_.class_name) + "::" + operation; }
+
+bool CMlQvfReader::Fail(int code, const char* operation) {
+  SetError(code, Place(operation));
+  return false;
+}
+
+// ---- scanning ----
+
+void CMlQvfReader::SkipLetters(const std::string& t, size_t* p) {
+  while (*p < t.size() && is_letter(t[*p])) ++*p;
+}
+
+std::string CMlQvfReader::ReadCommandName(const std::string& t, size_t* p) {
+  size_t start = *p;
+  SkipLetters(t, p);
+  return t.substr(start, *p - start);
+}
+
+std::string CMlQvfReader::GetBracketArgument(int kind, const std::string& t, size_t* p) {
+  if (*p >= t.size()) return "";
+  size_t q = *p;
+  while (q < t.size() && t[q] == ' ') ++q;
+  if (q >= t.size() || t[q] != open_of(kind)) return "";
+  size_t end = group_end(kind, t, q);
+  std::string r = t.substr(q + 1, end - q - 1);
+  *p = end < t.size() ? end + 1 : t.size();
+  return r;
+}
+
+void CMlQvfReader::SkipBracketGroup(int kind, const std::string& t, size_t* p) {
+  if (*p >= t.size()) return;
+  while (*p < t.size() && t[*p] == ' ') ++*p;
+  if (*p >= t.size() || t[*p] != open_of(kind)) return;
+  size_t end = group_end(kind, t, *p);
+  *p = end < t.size() ? end + 1 : t.size();
+}
+
+std::vector<std::string> CMlQvfReader::Tokenize(const std::string& t) {
+  std::vector<std::string> tokens;
+  size_t i = 0;
+  while (i < t.size()) {
+    char c = t[i];
+    if (c == '&' || c == '#' || c == '|') {
+      tokens.emplace_back(1, c);
+      ++i;
+    } else if (c == '\\') {
+      size_t p = i + 1;
+      SkipLetters(t, &p);
+      SkipBracketGroup(3, t, &p);
+      SkipBracketGroup(1, t, &p);
+      SkipBracketGroup(2, t, &p);
+      tokens.push_back(t.substr(i, p - i));
+      i = p;
+    } else {
+      ++i;
+    }
+  }
+  return tokens;
+}
+
+bool CMlQvfReader::GetCommandInfo(const std::string& token, CMlQvfCommandInfo* info) {
+  *info = CMlQvfCommandInfo();
+  if (!token.empty() && token[0] == '\\') {
+    size_t p = 1;
+    info->name = "\\" + ReadCommandName(token, &p);
+    info->square = GetBracketArgument(3, token, &p);
+    info->params = GetBracketArgument(1, token, &p);
+    info->body = GetBracketArgument(2, token, &p);
+    return true;
+  }
+  if (token == "&" || token == "#" || token == "|") {
+    info->name = token;
+    return true;
+  }
+  return Fail(3, "GetCommandInfo");
+}
+
+std::vector<std::string> CMlQvfReader::SplitArguments(const std::string& t) {
+  // Items are split at commas that no single backslash escapes; the escapes
+  // stay in the items. A trailing comma gives no empty last item.
+  std::vector<std::string> items;
+  size_t start = 0;
+  while (start < t.size()) {
+    size_t c = start;
+    while (c < t.size() && !(t[c] == ',' && counts(t, c))) ++c;
+    items.push_back(t.substr(start, c - start));
+    start = c + 1;
+  }
+  return items;
+}
+
+// ---- attributes ----
+
+bool CMlQvfReader::ReadAttribute(const std::string& text, CMlAttribute* out) {
+  out->explicit_ = false;
+  out->style_id = -1;
+  if (text.empty()) return true;
+  std::vector<std::string> items = SplitArguments(text);
+  *out = styles_[2];
+  out->style_bits = 0;
+  int color_id = 0;
+  auto item = [&](size_t i) -> const std::string* { return i < items.size() && !items[i].empty() ? &items[i] : nullptr; };
+  if (const std::string* s = item(3)) {
+    out->style_id = to_int(*s);
+    out->explicit_ = true;
+  }
+  if (const std::string* s = item(6)) {
+    out->size = to_double(*s);
+    out->explicit_ = true;
+  }
+  if (const std::string* s = item(7)) {
+    out->style_bits = to_int(*s);
+    out->explicit_ = true;
+  }
+  if (const std::string* s = item(8)) {
+    color_id = to_int(*s);
+    out->explicit_ = true;
+  }
+  if (out->explicit_) {
+    int rgb = 0;
+    if (preference_) preference_->GetColor(color_id, &rgb, platform_);
+    out->color = rgb;
+    out->color_index = color_id;
+  }
+  return true;
+}
+
+bool CMlQvfReader::ReadTemplateAttribute(const std::string& token, CMlAttribute* out) {
+  CMlQvfCommandInfo info;
+  if (!GetCommandInfo(token, &info)) {
+    out->explicit_ = false;
+    return false;
+  }
+  if (info.name == "\\V" || info.name == "\\I" || info.name == "\\L") return ReadAttribute(info.square, out);
+  out->explicit_ = false;
+  return true;
+}
+
+// ---- matrix lines ----
+
+bool CMlQvfReader::SetMatrixLine(int kind, const std::string& params) {
+  std::vector<std::string> items = SplitArguments(params);
+  if (items.size() < 4) {
+    SetError(3, "SetMatrixLine");
+    return false;
+  }
+  CMlMatrixLineRange r{to_int(items[1]), to_int(items[2]), to_int(items[3])};
+  (kind == 23 ? hlines_ : vlines_).push_back(r);
+  return true;
+}
+
+void CMlQvfReader::ClearMatrixLines() {
+  hlines_.clear();
+  vlines_.clear();
+}
+
+bool CMlQvfReader::HasHorizontalLine(int cell, int group) const {
+  for (const auto& r : hlines_)
+    if (r.key == cell) return r.from <= group && group <= r.to;
+  return false;
+}
+
+bool CMlQvfReader::HasVerticalLine(int cell, int group) const {
+  for (const auto& r : vlines_)
+    if (r.key == group) return r.from <= cell && cell <= r.to;
+  return false;
+}
+
+// ---- the whole text ----
+
+bool CMlQvfReader::ReadQvf(std::string text) {
+  text_.clear();
+  text_.reserve(text.size());
+  for (char c : text)
+    if (c != '\r' && c != '\n') text_ += c;
+  delete information_;
+  delete preference_;
+  delete root_;
+  if (CurrentPreference == preference_) CurrentPreference = nullptr;
+  information_ = new CMlInformation();
+  preference_ = new CMlPreference();
+  root_ = new CMlTopEquation();
+  if (rules_.sets_current_preference) CurrentPreference = preference_;
+  ClearMatrixLines();
+  depth_ = 0;
+
+  size_t k = text_.find("\\CREATOR");
+  if (k == std::string::npos) return Fail(3, "ReadQvf");
+  size_t p = k + 8;
+  std::string creator = GetBracketArgument(1, text_, &p);
+  if (creator.empty()) return Fail(3, "ReadQvf");
+  size_t last = creator.rfind(' ');
+  if (last == std::string::npos || last == 0) return Fail(3, "ReadQvf");
+  size_t before = creator.rfind(' ', last - 1);
+  if (before == std::string::npos) return Fail(3, "ReadQvf");
+  std::string version = creator.substr(last + 1);
+  std::string word = creator.substr(before + 1, last - before - 1);
+  if (word == "Win") platform_ = 0;
+  else if (word == "Mac") platform_ = 1;
+  else return Fail(7, rules_.numbered_version_places ? "ReadQvf 1" : "ReadQvf");
+  if (!information_->SetVersionText(platform_, version)) return Fail(7, rules_.numbered_version_places ? "ReadQvf 2" : "ReadQvf");
+  product_version_ = information_->GetProductVersion();
+  if (product_version_ == 0) return Fail(7, rules_.numbered_version_places ? "ReadQvf 3" : "ReadQvf");
+  preference_->SetPlatform(platform_);
+
+  k = text_.find("\\SETTING");
+  if (k == std::string::npos) return Fail(3, "ReadQvf");
+  p = k + 8;
+  std::string settings = GetBracketArgument(2, text_, &p);
+  if (settings.empty()) return Fail(3, "ReadQvf");
+
+  struct Item {
+    const char* keyword;
+    size_t min_items;
+  };
+  const Item items[6] = {{compact_ ? "\\st" : "\\STYLE", 3}, {compact_ ? "\\sz" : "\\SIZE", 3},
+                         {compact_ ? "\\sp" : "\\SPACING", 3}, {compact_ ? "\\mf" : "\\QVFONTS", 2},
+                         {"\\FONT", 2}, {"\\COLOR", 6}};
+  for (int which = 0; which < 6; ++which) {
+    size_t from = 0;
+    const char* kw = items[which].keyword;
+    size_t kwlen = std::strlen(kw);
+    while ((k = settings.find(kw, from)) != std::string::npos) {
+      p = k + kwlen;
+      std::string group = GetBracketArgument(1, settings, &p);
+      if (group.empty()) return Fail(3, "ReadQvf");
+      std::vector<std::string> a = SplitArguments(group);
+      if (a.size() < items[which].min_items) return Fail(3, "ReadQvf");
+      switch (which) {
+        case 0: {
+          CMlStyleEntry e;
+          e.id = to_int(a[0]);
+          if (!copy_bounded(e.font, a[1])) return Fail(3, "ReadQvf");
+          e.flags = to_int(a[2]);
+          preference_->AddStyle(e);
+          break;
+        }
+        case 1: {
+          CMlSizeEntry e;
+          e.id = to_int(a[0]);
+          e.unit = to_int(a[1]);
+          e.value = to_double(a[2]);
+          preference_->AddSize(e);
+          break;
+        }
+        case 2: {
+          CMlSpacingEntry e;
+          e.id = to_int(a[0]);
+          e.first = to_int(a[1]);
+          e.second = to_int(a[2]);
+          preference_->AddSpacing(e);
+          break;
+        }
+        case 3:
+        case 4: {
+          CMlFontEntry e;
+          e.id = to_int(a[0]);
+          if (!copy_bounded(e.name, a[1])) return Fail(3, "ReadQvf");
+          if (which == 3) preference_->AddQvFont(e);
+          else preference_->AddFont(e);
+          break;
+        }
+        default: {
+          CMlColorEntry e;
+          e.id = to_int(a[0]);
+          if (!copy_bounded(e.name, a[1])) return Fail(3, "ReadQvf");
+          e.red = to_double(a[2]);
+          e.green = to_double(a[3]);
+          e.blue = to_double(a[4]);
+          e.fourth = to_double(a[5]);
+          preference_->AddColor(e);
+          break;
+        }
+      }
+      from = p;
+    }
+  }
+
+  k = text_.find("\\CONTENT");
+  if (k == std::string::npos) return Fail(3, "ReadQvf");
+  p = k + 8;
+  std::string content = GetBracketArgument(2, text_, &p);
+  if (content.empty()) return Fail(3, "ReadQvf");
+  if (rules_.sets_latex_base_size) preference_->SetLatexBaseSize();
+
+  double full_size = 0;
+  std::string full_unit;
+  if (!preference_->GetFontSize(0, &full_size, &full_unit)) {
+    if (CMlError::GetInstance()->GetCode() == 0) SetError(3, "CMlPreference::GetFontSize");
+    return false;
+  }
+  int color0 = 0;
+  preference_->GetColor(0, &color0, platform_);
+
+  for (int i = 0; i < 11; ++i) {
+    CMlStyleEntry s;
+    if (!preference_->GetStyle(i, &s)) {
+      styles_[i].explicit_ = false;
+      continue;
+    }
+    CMlAttribute a;
+    a.explicit_ = true;
+    a.color = color0;
+    a.color_index = 0;
+    a.size = -1;
+    a.font_family = s.font;
+    a.font_id = -1;
+    a.style_id = -1;
+    int bits = 0;
+    if (s.flags & 0x1) bits |= 2;
+    if (s.flags & 0x2) bits |= 4;
+    if (ends_with(a.font_family, " Bold Italic")) bits |= 6;
+    if (ends_with(a.font_family, " Italic")) bits |= 4;
+    if (ends_with(a.font_family, " Bold")) bits |= 2;
+    a.style_bits = bits;
+    styles_[i] = a;
+  }
+
+  CMlAttribute root;
+  root.explicit_ = true;
+  root.color = color0;
+  root.color_index = 0;
+  root.size = full_size;
+  root.size_unit = rules_.root_takes_size_unit ? full_unit : "";
+  root.style_bits = 0;
+  root.font_id = -1;
+  root.style_id = -1;
+  root_->SetAttribute(root);
+
+  if (!ReadContent(root_, content)) return false;
+
+  double s1 = 0, s2 = 0;
+  std::string u1, u2;
+  CMlSizeEntry entry;
+  if (!preference_->GetSizeEntry(1, &entry) || !preference_->GetSizeEntry(2, &entry)) {
+    SetError(3, "CMlPreference::GetFontSize");
+    return false;
+  }
+  preference_->GetFontSize(1, &s1, &u1);
+  preference_->GetFontSize(2, &s2, &u2);
+  if (rules_.applies_level_size) {
+    int level = 1;
+    root_->ApplyLevelSize(&level, &s1, &u1, &s2, &u2);
+  }
+  return true;
+}
+
+// ---- content ----
+
+bool CMlQvfReader::ReadContent(CMlTemplate* container, const std::string& content) {
+  if (depth_ >= kMaxDepth) return Fail(3, "ReadContent");
+  struct DepthGuard {
+    int& d;
+    explicit DepthGuard(int& x) : d(x) { ++d; }
+    ~DepthGuard() { --d; }
+  } guard(depth_);
+
+  std::vector<std::string> tokens = Tokenize(content);
+  int strut = 0;
+  // The template type of a "\T" token, or -1 for any other token; false when
+  // a "\T" has no parameters.
+  auto template_type = [&](const std::string& token, int* type) {
+    *type = -1;
+    if (token.compare(0, 2, "\\T") != 0 || (token.size() > 2 && is_letter(token[2]))) return true;
+    CMlQvfCommandInfo info;
+    if (!GetCommandInfo(token, &info)) return false;
+    std::vector<std::string> items = SplitArguments(info.params);
+    if (items.empty()) return Fail(3, "ReadContent");
+    *type = to_int(items[0]);
+    return true;
+  };
+
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const std::string& token = tokens[i];
+    if (token == "&") {
+      if (!ReadAlign(container)) return false;
+      continue;
+    }
+    if (token == "#" || token == "|") continue;
+    CMlQvfCommandInfo info;
+    if (!GetCommandInfo(token, &info)) return false;
+
+    if (info.name == "\\T") {
+      int type;
+      if (!template_type(token, &type)) return false;
+      std::string base, pre, post;
+      if (type >= 18 && type <= 20) {
+        pre = token;
+        bool has_base = false;
+        size_t j = i + 1;
+        for (; j < tokens.size(); ++j) {
+          int t2;
+          if (!template_type(tokens[j], &t2)) return false;
+          if (t2 >= 18 && t2 <= 20 && !has_base) {
+            pre += tokens[j];
+          } else if (t2 >= 15 && t2 <= 17) {
+            post += tokens[j];
+            has_base = true;
+          } else if (!has_base) {
+            base = tokens[j];
+            has_base = true;
+          } else {
+            break;
+          }
+        }
+        i = j - 1;
+      } else {
+        size_t j = i + 1;
+        for (; j < tokens.size(); ++j) {
+          int t2;
+          if (!template_type(tokens[j], &t2)) return false;
+          if (t2 < 15 || t2 > 17) break;
+          post += tokens[j];
+        }
+        if (!post.empty()) {
+          base = token;
+          i = j - 1;
+        }
+      }
+      if (!pre.empty() || !post.empty()) {
+        if (!ReadMultiScript(base, pre, post, container)) return false;
+        continue;
+      }
+      if (!ReadTemplate(info.params, info.body, container)) return false;
+      continue;
+    }
+
+    // Post-scripts after a non-template base gather with it too.
+    if (i + 1 < tokens.size()) {
+      std::string post;
+      size_t j = i + 1;
+      for (; j < tokens.size(); ++j) {
+        int t2;
+        if (!template_type(tokens[j], &t2)) return false;
+        if (t2 < 15 || t2 > 17) break;
+        post += tokens[j];
+      }
+      if (!post.empty()) {
+        if (!ReadMultiScript(token, "", post, container)) return false;
+        i = j - 1;
+        continue;
+      }
+    }
+
+    const std::string& n = info.name;
+    bool ok = true;
+    if (n == "\\B") ok = ReadBox(info.body, container);
+    else if (n == "\\M") ok = ReadMultiBox(info.params, info.body, container);
+    else if (n == "\\A") ok = ReadAccent(info.square, info.params, info.body, container);
+    else if (n == "\\C") {
+      ok = ReadCharacter(info.square, info.params, strut, container);
+      if (ok) strut = 0;
+    } else if (n == "\\W") ok = ReadDoubleByteCharacter(info.square, info.params, strut, container);
+    else if (n == "\\S") {
+      ok = ReadSymbol(info.square, info.params, strut, container);
+      if (ok) strut = 0;
+    } else if (n == "\\u") {
+      ok = ReadUnicode(info.square, info.params, strut, container);
+      if (ok) strut = 0;
+    } else if (n == "\\SP") ok = ReadSpace(info.params, container);
+    else if (n == "\\MS") strut = 1;
+    else if (n == "\\MSA") strut = 2;
+    else if (n == "\\MSD") strut = 3;
+    else if (n == "\\MSH") {
+      std::vector<std::string> a = SplitArguments(info.params);
+      int v = a.empty() ? 0 : to_int(a[0]);
+      if (v >= 3 && v <= 5) strut = v + 1;
+    } else {
+      AddWarning("The QVF command is not supported. Ignored.", n);
+      if (rules_.comments_for_unsupported && warning_comment_ == 1)
+        container->AddChild(new CMlComment("The QVF command is not supported. Ignored. : " + n));
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool CMlQvfReader::ReadBox(const std::string& body, CMlTemplate* container) {
+  CMlBox* box = new CMlBox();
+  container->AddChild(box);
+  return ReadContent(box, body);
+}
+
+bool CMlQvfReader::ReadAlign(CMlTemplate* container) {
+  container->AddChild(new CMlAlign());
+  for (CMlBase* e = container; e; e = e->GetParent()) {
+    CMlTemplate* parent = e->GetParent();
+    if (e->GetKind() == kMlKindBox && parent && parent->GetKind() == kMlKindMultiLine) {
+      parent->SetHasAlignPoint(true);
+      break;
+    }
+  }
+  return true;
+}
+
+bool CMlQvfReader::ReadMultiBox(const std::string& params, const std::string& body, CMlTemplate* container) {
+  std::vector<std::string> a = SplitArguments(params);
+  if (a.size() < 2) return Fail(3, "ReadMultiBox");
+  std::vector<std::string> lines = Tokenize(body);
+  CMlMultiLine* m = new CMlMultiLine(to_int(a[0]), to_int(a[1]), static_cast<int>(lines.size()));
+  container->AddChild(m);
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (!ReadContent(m->GetLine(static_cast<int>(i)), lines[i])) return false;
+  return true;
+}
+
+bool CMlQvfReader::ReadCharacter(const std::string& attrs, const std::string& params, int strut, CMlTemplate* container) {
+  std::vector<std::string> items = SplitArguments(params);
+  if (items.empty()) return Fail(3, "ReadCharacter");
+  CMlAttribute attr0;
+  ReadAttribute(attrs, &attr0);
+  std::string chars;
+  for (const std::string& item : items) {
+    for (size_t i = 0; i < item.size(); ++i) {
+      if (item[i] == '\\') {
+        if (++i >= item.size()) return Fail(3, "ReadCharacter");  // a backslash escapes nothing
+      }
+      chars += item[i];
+    }
+  }
+  auto class_of = [](char c) { return is_letter(c) ? 2 : (is_digit(c) ? 6 : 0); };
+  // The attribute a run of one class gets; false for a style index the
+  // eleven-entry style table does not have.
+  auto attribute_for = [&](int cls, const std::string& run, bool function_test, CMlAttribute* out) {
+    if (!attr0.explicit_) {
+      *out = styles_[cls];
+      if (function_test && IsFunctionName(run)) out->style_bits = 0;
+      return true;
+    }
+    *out = attr0;
+    int s = attr0.style_id;
+    if (s != -1) {
+      if (s & 0x20) {
+        out->style_bits = 0;
+      } else {
+        if (s < 0 || s > 10) return false;
+        out->style_bits = styles_[s].style_bits;
+      }
+    } else if (attr0.style_bits == 0) {
+      out->style_bits = styles_[cls].style_bits;
+    }
+    return true;
+  };
+  bool uniform = true;
+  for (char c : chars)
+    if (class_of(c) != class_of(chars[0])) uniform = false;
+  if (uniform) {
+    CMlAttribute a;
+    if (!attribute_for(chars.empty() ? 0 : class_of(chars[0]), chars, true, &a)) return Fail(3, "ReadCharacter");
+    CMlCharacter* ch = new CMlCharacter(chars, false, strut);
+    container->AddChild(ch);
+    ch->SetAttribute(a);
+    return true;
+  }
+  for (char c : chars) {
+    CMlAttribute a;
+    if (!attribute_for(class_of(c), std::string(1, c), false, &a)) return Fail(3, "ReadCharacter");
+    CMlCharacter* ch = new CMlCharacter(std::string(1, c), false, strut);
+    container->AddChild(ch);
+    ch->SetAttribute(a);
+  }
+  return true;
+}
+
+bool CMlQvfReader::ReadDoubleByteCharacter(const std::string& attrs, const std::string& params, int strut,
+                                           CMlTemplate* container) {
+  std::vector<std::string> items = SplitArguments(params);
+  CMlAttribute attr0;
+  ReadAttribute(attrs, &attr0);  // read, not applied
+  for (const std::string& item : items)
+    for (size_t i = 0; i < item.size(); i += 2) container->AddChild(new CMlCharacter(item.substr(i, 2), true, strut));
+  return true;
+}
+
+bool CMlQvfReader::ReadSymbol(const std::string& attrs, const std::string& params, int strut, CMlTemplate* container) {
+  std::vector<std::string> items = SplitArguments(params);
+  if (items.empty()) return Fail(3, "ReadSymbol");
+  CMlAttribute attr0;
+  ReadAttribute(attrs, &attr0);
+  for (const std::string& item : items) {
+    int id = to_int(item);
+    int cls = IsUpperGreekSymbol(id) ? 4 : (IsLowerGreekSymbol(id) ? 3 : 0);
+    CMlAttribute a;
+    if (!attr0.explicit_) {
+      a = styles_[cls];
+    } else {
+      a = attr0;
+      if (attr0.style_bits == 0) a.style_bits = styles_[cls].style_bits;
+    }
+    CMlSymbol* s = new CMlSymbol(id, strut);
+    container->AddChild(s);
+    s->SetAttribute(a);
+  }
+  return true;
+}
+
+bool CMlQvfReader::ReadUnicode(const std::string& attrs, const std::string& params, int strut, CMlTemplate* container) {
+  std::vector<std::string> items = SplitArguments(params);
+  if (items.empty()) return Fail(3, "ReadUnicode");
+  CMlAttribute attr0;
+  ReadAttribute(attrs, &attr0);
+  for (const std::string& item : items) {
+    CMlUnicode* u = new CMlUnicode(static_cast<unsigned short>(to_int(item)), strut);
+    container->AddChild(u);
+    u->SetAttribute(attr0);
+  }
+  return true;
+}
+
+bool CMlQvfReader::ReadSpace(const std::string& params, CMlTemplate* container) {
+  std::vector<std::string> items = SplitArguments(params);
+  if (items.empty()) return Fail(3, "ReadSpace");
+  container->AddChild(new CMlSpace(to_int(items[0])));
+  return true;
+}

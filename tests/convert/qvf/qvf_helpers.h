@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+// A whole QVF text around `content` with the default Windows settings.
+std::string MakeQvf(const std::string& content, const std::string& creator = "Win v8.32",
+                    const std::string& extra_settings = "");
+
+// True when xmllint (no network) finds the MathML valid against the MathML 2
+// DTD of w3c-sgml-lib; `why` gets its messages.
+bool ValidMathML(const std::string& mathml, std::string* why);
+// True when the XHTML page is valid against the XHTML 1.1 plus MathML 2 DTD.
+bool ValidXhtmlPage(const std::string& page, std::string* why);
+
+// The golden file's text; writes it instead when QV_UPDATE_GOLDEN is set.
+std::string Golden(const std::string& name, const std::string& actual);

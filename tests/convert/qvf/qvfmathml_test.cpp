@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "convert/model/mlerror.h"
+#include "convert/qvf/mlconvert.h"
+#include "convert/qvf/qvfmathml.h"
+#include "qvf_helpers.h"
+
+namespace {
+
+struct GoldenCase {
+  const char* name;
+  const char* content;
+  int namespace_mode;
+  int entity_mode;
+  bool content_markup;
+  bool page;
+  bool pretty;
+};
+
+// Characters, symbols, spaces, struts, alignment points and multi-line boxes.
+const char* const kMixed =
+    "\\B{\\C(x)\\S(187)\\C[,,,,,,,6,1](2)\\SP(13)\\S(57)\\C(sin)\\MSH(3)\\C(y)\\u(233)\\C(a&b)\\S(105)\\C[,,,33](R)}";
+const char* const kLines = "\\M(1,0){\\B{\\C(x)&\\S(187)\\C(1)}\\B{\\C(y)&\\S(187)\\C(22)}}";
+
+const GoldenCase kCases[] = {
+    {"mixed_ns0.xml", kMixed, 0, 0, false, false, false},
+    {"mixed_ns1.xml", kMixed, 1, 1, false, false, false},
+    {"mixed_ns2.xml", kMixed, 2, 2, false, false, false},
+    {"mixed_content.xml", kMixed, 2, 0, true, false, false},
+    {"lines_ns0.xml", kLines, 0, 0, false, false, false},
+    {"lines_pretty.xml", kLines, 2, 1, false, false, true},
+    {"mixed_page.xhtml", kMixed, 0, 0, false, true, false},
+    {"lines_page_ns1.xhtml", kLines, 1, 0, false, true, false},
+};
+
+}  // namespace
+
+TEST(QvfMathML, GoldenOutputsAreExactAndValid) {
+  for (const GoldenCase& c : kCases) {
+    CMlMathMLExportOptions o;
+    o.namespace_mode = static_cast<short>(c.namespace_mode);
+    o.entity_mode = static_cast<short>(c.entity_mode);
+    o.content_markup = c.content_markup;
+    o.html_page = c.page;
+    o.pretty_print = c.pretty;
+    std::string out;
+    ASSERT_TRUE(ConvertQvfToMathML(MakeQvf(c.content), &out, &o)) << c.name << ": " << CMlError::GetInstance()->GetWhere();
+    EXPECT_EQ(out, Golden(c.name, out)) << c.name;
+    std::string why;
+    if (c.page) EXPECT_TRUE(ValidXhtmlPage(out, &why)) << c.name << "\n" << why;
+    // Entity names outside the MathML 2 set are not in its DTD: validity is
+    // checked on the numeric and namespace-correct forms.
+    else EXPECT_TRUE(ValidMathML(out, &why)) << c.name << "\n" << why;
+  }
+}
+
+TEST(QvfMathML, AnnotationsAndCommentsKeepTheirText) {
+  CMlMathMLExportOptions o;
+  o.namespace_mode = 2;
+  std::string out;
+  ASSERT_TRUE(ConvertQvfToMathML(MakeQvf("\\B{\\C(&)}"), &out, &o, "made by -- a test",
+                                 "\\C(&#x41;) annotation encoding=\"x\" &amp;", "a<b & c"));
+  EXPECT_EQ(out,
+            "<!-- made by -- a test -->\n"
+            "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics><mstyle mathsize=\"12.0pt\"><mi>&amp;</mi>"
+            "</mstyle><annotation encoding=\"Quillvane\">\\C(&amp;#x41;) annotation encoding=\"x\" &amp;amp;</annotation>"
+            "<annotation encoding=\"TeX\">a&lt;b &amp; c</annotation></semantics></math>");
+  std::string why;
+  EXPECT_TRUE(ValidMathML(out.substr(out.find('\n') + 1), &why)) << why;
+}
+
+TEST(QvfMathML, EntityFixUpsAndCutting) {
+  EXPECT_EQ(CMlQvf::FixEntityText("&amp;amp; &amp;#x41; &amp;alpha;"), "&amp; &#x41; &alpha;");
+  CMlMathMLExportOptions o;
+  o.namespace_mode = 1;
+  CMlQvf q(&o, "", "", "");
+  EXPECT_EQ(q.CutToMathElement("<root><m:math a=\"1\">x</m:math></root>"), "<m:math a=\"1\">x</m:math>");
+  EXPECT_EQ(q.CutToMathElement("<m:math>x"), "<m:math>x");
+}
+
+TEST(QvfMathML, WarningCommentsAndUnsupportedCommands) {
+  CMlMathMLExportOptions o;
+  o.warning_comment = 1;
+  std::string out;
+  ClearMlCollectors();
+  ASSERT_TRUE(ConvertQvfToMathML(MakeQvf("\\B{\\V(3)\\S(105)}"), &out, &o));
+  EXPECT_EQ(out,
+            "<math><semantics><mstyle mathsize=\"12.0pt\"><!--The QVF command is not supported. Ignored. : \\V-->"
+            "<!--The Symbol is not supported. Converted to '?' : 105--><mo>&#x003F;</mo></mstyle></semantics></math>");
+  EXPECT_EQ(CMlWarning::GetInstance()->GetText(),
+            "The QVF command is not supported. Ignored. : \\V\nThe Symbol is not supported. Converted to '?' : 105\n");
+}
+
+TEST(QvfMathML, EntryPointClearsCollectorsAndReportsFailures) {
+  SetError(9, "stale");
+  AddWarning("stale", "");
+  CMlMathMLExportOptions o;
+  std::string out = "unchanged";
+  EXPECT_TRUE(ConvertQvfToMathML(MakeQvf("\\B{\\C(x)}"), &out, &o));
+  EXPECT_EQ(CMlError::GetInstance()->GetCode(), 0);
+  EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "");
+  out = "unchanged";
+  EXPECT_FALSE(ConvertQvfToMathML(MakeQvf("\\B{\\SP(40)}"), &out, &o));
+  EXPECT_EQ(out, "unchanged");
+  EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlSpace::GenerateMathML");
+}

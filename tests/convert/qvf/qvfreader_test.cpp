@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "convert/model/mlcharacter.h"
+#include "convert/model/mlerror.h"
+#include "convert/model/mlmultiline.h"
+#include "convert/model/mlsmall.h"
+#include "convert/model/mlsymbol.h"
+#include "convert/qvf/mlconvert.h"
+#include "convert/qvf/qvfmathml.h"
+#include "qvf_helpers.h"
+
+namespace {
+
+// Reads a content text; the root's children (inside the single box the
+// content usually is).
+struct Read {
+  CMlMathMLExportOptions options;
+  CMlQvf reader{&options, "", "", ""};
+  bool ok;
+  explicit Read(const std::string& content, short warning_comment = 0) {
+    options.warning_comment = warning_comment;
+    BeginMlConversion();
+    reader.~CMlQvf();
+    new (&reader) CMlQvf(&options, "", "", "");
+    ok = reader.ReadQvf(MakeQvf(content));
+  }
+  CMlTemplate* Box() { return static_cast<CMlTemplate*>(reader.GetRoot()->GetChild(0)); }
+  CMlCharacter* Char(int i) { return static_cast<CMlCharacter*>(Box()->GetChild(i)); }
+};
+
+}  // namespace
+
+TEST(QvfReader, MalformedTextGivesExactErrors) {
+  struct Case {
+    std::string text;
+    int code;
+    const char* place;
+  } cases[] = {
+      {"no sections", 3, "CMlQvf::ReadQvf"},
+      {"\\CREATOR(Win v8.32)\\SETTING{\\SIZE(0,2,12)}\\CONTENT{\\C(x)}", 3, "CMlQvf::ReadQvf"},
+      {MakeQvf("\\C(x)", "Lin v8.32"), 7, "CMlQvf::ReadQvf 1"},
+      {MakeQvf("\\C(x)", "win v8.32"), 7, "CMlQvf::ReadQvf 1"},
+      {MakeQvf("\\C(x)", "Win v1.50"), 7, "CMlQvf::ReadQvf 2"},
+      {MakeQvf("\\C(x)", "Mac v4.39"), 7, "CMlQvf::ReadQvf 2"},
+      {"\\CREATOR(a Win v8.32)\\SETTING{}\\CONTENT{\\C(x)}", 3, "CMlQvf::ReadQvf"},
+      {MakeQvf("", "Win v8.32"), 3, "CMlQvf::ReadQvf"},
+      {MakeQvf("\\C(x)", "Win v8.32", "\\STYLE()\n"), 3, "CMlQvf::ReadQvf"},
+      // Too-short setting items and names longer than their records.
+      {MakeQvf("\\C(x)", "Win v8.32", "\\COLOR(5,Blue,0)\n"), 3, "CMlQvf::ReadQvf"},
+      {MakeQvf("\\C(x)", "Win v8.32", "\\SIZE(7,2)\n"), 3, "CMlQvf::ReadQvf"},
+      {MakeQvf("\\C(x)", "Win v8.32", "\\FONT(1," + std::string(200, 'f') + ")\n"), 3, "CMlQvf::ReadQvf"},
+      {"\\CREATOR(a Win v8.32)\\SETTING{\\SIZE(1,1,50)\\SIZE(2,1,35)}\\CONTENT{\\C(x)}", 3, "CMlPreference::GetFontSize"},
+      {"\\CREATOR(a Win v8.32)\\SETTING{\\SIZE(0,2,12)}\\CONTENT{\\C(x)}", 3, "CMlPreference::GetFontSize"},
+      {MakeQvf("\\C()"), 3, "CMlQvf::ReadCharacter"},
+      {MakeQvf("\\C(ab\\\\\\)"), 3, "CMlQvf::ReadCharacter"},  // a trailing backslash escapes nothing
+      {MakeQvf("\\C[,,,12](x)"), 3, "CMlQvf::ReadCharacter"},  // no style 12 in the table
+      {MakeQvf("\\C[,,,-33](x)"), 3, "CMlQvf::ReadCharacter"},
+      {MakeQvf("\\S()"), 3, "CMlQvf::ReadSymbol"},
+      {MakeQvf("\\u()"), 3, "CMlQvf::ReadUnicode"},
+      {MakeQvf("\\SP()"), 3, "CMlQvf::ReadSpace"},
+      {MakeQvf("\\M(1){\\B{}}"), 3, "CMlQvf::ReadMultiBox"},
+      {MakeQvf("\\A(1){\\B{}}"), 3, "CMlQvf::ReadAccent"},
+      {MakeQvf("\\A(2,3){}"), 3, "CMlQvf::ReadAccent"},  // an accent with nothing to accent
+      {MakeQvf("\\T(){}"), 3, "CMlQvf::ReadContent"},
+      {MakeQvf("\\C(x)\\T()"), 3, "CMlQvf::ReadContent"},
+  };
+  for (const Case& c : cases) {
+    CMlMathMLExportOptions o;
+    std::string out;
+    EXPECT_FALSE(ConvertQvfToMathML(c.text, &out, &o)) << c.text;
+    EXPECT_EQ(CMlError::GetInstance()->GetCode(), c.code) << c.text;
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), c.place) << c.text;
+  }
+}
+
+TEST(QvfReader, DeepNestingIsRefused) {
+  std::string deep;
+  for (int i = 0; i < 150; ++i) deep += "\\B{";
+  deep += "\\C(x)";
+  for (int i = 0; i < 150; ++i) deep += "}";
+  CMlMathMLExportOptions o;
+  std::string out;
+  EXPECT_FALSE(ConvertQvfToMathML(MakeQvf(deep), &out, &o));
+  EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlQvf::ReadContent");
+  std::string fine;
+  for (int i = 0; i < 50; ++i) fine += "\\B{";
+  fine += "\\C(x)";
+  for (int i = 0; i < 50; ++i) fine += "}";
+  EXPECT_TRUE(ConvertQvfToMathML(MakeQvf(fine), &out, &o));
+}
+
+TEST(QvfReader, CharacterRuns) {
+  Read r("\\B{\\C(xyz)\\C(x1)\\C(sin)\\C(\\,)\\C(a,b)}");
+  ASSERT_TRUE(r.ok);
+  CMlTemplate* box = r.Box();
+  ASSERT_EQ(box->GetChildCount(), 6);
+  EXPECT_EQ(r.Char(0)->GetText(), "xyz");
+  EXPECT_EQ(r.Char(0)->Attribute().style_bits, 4);  // style 2 is italic here
+  EXPECT_EQ(r.Char(1)->GetText(), "x");
+  EXPECT_EQ(r.Char(2)->GetText(), "1");
+  EXPECT_EQ(r.Char(2)->Attribute().style_bits, 0);
+  EXPECT_EQ(r.Char(3)->GetText(), "sin");
+  EXPECT_EQ(r.Char(3)->Attribute().style_bits, 0);  // function names stand upright
+  EXPECT_EQ(r.Char(4)->GetText(), ",");
+  EXPECT_EQ(r.Char(5)->GetText(), "ab");  // an unescaped comma separates, it is no character
+}
+
+TEST(QvfReader, StrutsAndWideCharacters) {
+  Read r("\\B{\\MSH(4)\\W(\x82\xA0)\\C(x)\\C(y)\\MS}");
+  ASSERT_TRUE(r.ok);
+  CMlTemplate* box = r.Box();
+  ASSERT_EQ(box->GetChildCount(), 3);
+  EXPECT_TRUE(r.Char(0)->IsWide());
+  EXPECT_EQ(r.Char(0)->GetStrutKind(), 5);
+  EXPECT_EQ(r.Char(1)->GetStrutKind(), 5);  // still pending after the wide run
+  EXPECT_EQ(r.Char(2)->GetStrutKind(), 0);
+}
+
+TEST(QvfReader, UnsupportedCommandsWarnAndMayComment) {
+  Read r("\\B{\\V(3)\\C(x)}", 1);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.Box()->GetChildCount(), 2);
+  EXPECT_EQ(static_cast<CMlComment*>(r.Box()->GetChild(0))->GetText(), "The QVF command is not supported. Ignored. : \\V");
+  EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "The QVF command is not supported. Ignored. : \\V\n");
+  Read quiet("\\B{\\V(3)\\C(x)}", 0);
+  EXPECT_EQ(quiet.Box()->GetChildCount(), 1);
+}
+
+TEST(QvfReader, AlignmentPointsMarkTheirMultiLine) {
+  Read r("\\M(1,0){\\B{\\C(x)&\\C(y)}\\C(z)}&");
+  ASSERT_TRUE(r.ok);
+  auto* m = static_cast<CMlMultiLine*>(r.reader.GetRoot()->GetChild(0));
+  ASSERT_EQ(m->GetKind(), kMlKindMultiLine);
+  EXPECT_TRUE(m->HasAlignPoint());
+  EXPECT_EQ(m->GetLineCount(), 2);
+  Read outside("\\B{\\C(x)&}");
+  ASSERT_TRUE(outside.ok);
+  EXPECT_EQ(outside.Box()->GetChildCount(), 2);
+}
+
+TEST(QvfReader, AttributesAndSettings) {
+  Read r("\\B{\\C[,,,,,,18,2,1](x)\\S[,,,,,,,,1](57)}");
+  ASSERT_TRUE(r.ok);
+  const CMlAttribute& a = r.Char(0)->Attribute();
+  EXPECT_TRUE(a.explicit_);
+  EXPECT_EQ(a.size, 18);
+  EXPECT_EQ(a.style_bits, 2);
+  EXPECT_EQ(a.color, 0xFF0000);
+  EXPECT_EQ(a.color_index, 1);
+  const CMlAttribute& s = r.Box()->GetChild(1)->Attribute();
+  EXPECT_EQ(s.style_bits, 4);  // small Greek takes the bits of style 3
+  EXPECT_EQ(s.color, 0xFF0000);
+  // Script sizes reach unset sizes below the root only through the script
+  // templates; the root keeps the full size.
+  EXPECT_EQ(r.reader.GetRoot()->Attribute().size, 12);
+  EXPECT_EQ(r.reader.GetRoot()->Attribute().size_unit, "pt");
+}
+
+TEST(QvfReader, ScanningRules) {
+  auto tokens = CMlQvfReader::Tokenize("x\\C[1](a\\)b){c}&#|\\MS");
+  ASSERT_EQ(tokens.size(), 5u);
+  EXPECT_EQ(tokens[0], "\\C[1](a\\)b){c}");
+  EXPECT_EQ(tokens[4], "\\MS");
+  size_t p = 0;
+  EXPECT_EQ(CMlQvfReader::GetBracketArgument(1, "  (a(b)c", &p), "a(b)c");
+  EXPECT_EQ(p, 8u);
+  p = 0;
+  EXPECT_EQ(CMlQvfReader::GetBracketArgument(1, "  x", &p), "");
+  EXPECT_EQ(p, 0u);
+  p = 0;
+  EXPECT_EQ(CMlQvfReader::GetBracketArgument(1, "(a\\\\)b)", &p), "a\\\\");  // two backslashes do not escape
+  auto items = CMlQvfReader::SplitArguments("1,,a\\,b,");
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[1], "");
+  EXPECT_EQ(items[2], "a\\,b");
+  EXPECT_TRUE(CMlQvfReader::SplitArguments("").empty());
+}
+
+TEST(QvfReader, LineEndsAreIgnored) {
+  Read r("\\B{\\C(x\r\n)\\S(18\n7)}");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.Char(0)->GetText(), "x");
+  EXPECT_EQ(static_cast<CMlSymbol*>(r.Box()->GetChild(1))->GetSymbolId(), 187);
+}
