@@ -1,0 +1,63 @@
+// Cost of measuring a glyph through the program's font library: the cached
+// path that layout takes for every character, and a first measurement.
+#include "platform/fontlibrary.h"
+#include "platform/glyphmeasure.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+bool install() {
+  static bool ok = qv::install_program_fonts(qv::FontSources::Bundled);
+  return ok;
+}
+
+void BM_MeasureCharCached(benchmark::State& state, const char* face) {
+  if (!install()) {
+    state.SkipWithError("no fonts");
+    return;
+  }
+  qv::CharMeasure m;
+  qv::measure_char(face, 2, 12, 100, 'x', m);
+  for (auto _ : state) {
+    qv::measure_char(face, 2, 12, 100, 'x', m);
+    benchmark::DoNotOptimize(m);
+  }
+}
+BENCHMARK_CAPTURE(BM_MeasureCharCached, times_new_roman, "Times New Roman");
+
+// Alternating sizes and codes: every call misses the last-font shortcut but
+// hits the caches.
+void BM_MeasureCharCachedMixed(benchmark::State& state) {
+  if (!install()) {
+    state.SkipWithError("no fonts");
+    return;
+  }
+  qv::CharMeasure m;
+  const float sizes[] = {12, 6, 4.2f, 17.4f};
+  for (float s : sizes)
+    for (unsigned c = 'a'; c <= 'z'; ++c) qv::measure_char("Times New Roman", 0, s, 100, c, m);
+  unsigned i = 0;
+  for (auto _ : state) {
+    qv::measure_char("Times New Roman", 0, sizes[i & 3], 100, 'a' + (i % 26), m);
+    benchmark::DoNotOptimize(m);
+    ++i;
+  }
+}
+BENCHMARK(BM_MeasureCharCachedMixed);
+
+void BM_MeasureCharFirstTime(benchmark::State& state) {
+  if (!install()) {
+    state.SkipWithError("no fonts");
+    return;
+  }
+  qv::CharMeasure m;
+  for (auto _ : state) {
+    qv::program_fonts()->clear_cache();
+    qv::measure_char("Times New Roman", 0, 12, 100, 'x', m);
+    benchmark::DoNotOptimize(m);
+  }
+}
+BENCHMARK(BM_MeasureCharFirstTime);
+
+}  // namespace

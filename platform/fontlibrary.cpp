@@ -1,0 +1,563 @@
+#include "platform/fontlibrary.h"
+
+#include "platform/appsettings.h"
+#include "platform/codepage.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_BBOX_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace qv {
+namespace {
+
+// Faces that stand in for a face found nowhere, by the family bits of the
+// font description (roman, swiss, modern); each is mapped by the bundled
+// "fonts.conf".
+const char* fallback_face(int pitch_and_family) {
+  switch (pitch_and_family & 0xF0) {
+    case 0x20: return "Arial";
+    case 0x30: return "Courier New";
+    default: return "Times New Roman";
+  }
+}
+const char* const kAliasFaces[] = {"Times New Roman", "Arial", "Courier New"};
+
+// Synthetic styles: emboldening by 1/24 em in each direction, slant of
+// about 12 degrees.
+constexpr int kBoldDivisor = 24;
+constexpr FT_Fixed kObliqueShear = 0x0366A;
+
+int round_half_up(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+std::string lower_ascii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+// Family names compare as fontconfig compares them: ASCII case and blanks
+// don't count.
+bool same_family(const std::string& a, const std::string& b) {
+  std::string x, y;
+  for (char c : lower_ascii(a))
+    if (c != ' ') x += c;
+  for (char c : lower_ascii(b))
+    if (c != ' ') y += c;
+  return x == y;
+}
+
+bool less_no_case(const std::string& a, const std::string& b) {
+  std::string la = lower_ascii(a), lb = lower_ascii(b);
+  return la != lb ? la < lb : a < b;
+}
+
+struct Face {
+  FT_Face ft = nullptr;
+  std::string file, family;
+  bool found = false, synth_bold = false, synth_italic = false;
+  int upem = 1000;
+  int win_ascent = 0, win_descent = 0;
+  int hhea_ascent = 0, hhea_descent = 0, line_gap = 0;
+  int avg_width = 0;
+  int bbox_width = 0;
+};
+
+// A face at one size: scale from font units to pixels and its text metrics.
+struct SizedFont {
+  Face* face = nullptr;
+  double sx = 0, sy = 0;  // pixels per font unit
+  TextMetrics tm;
+  std::unordered_map<unsigned, GlyphMetrics> glyphs;
+  std::unordered_map<unsigned, bool> failed;
+};
+
+struct FontKey {
+  std::string face;
+  bool bold, italic;
+  int height, width, family;
+  bool operator==(const FontKey&) const = default;
+};
+struct FontKeyHash {
+  size_t operator()(const FontKey& k) const {
+    size_t h = std::hash<std::string>()(k.face);
+    for (int v : {int(k.bold), int(k.italic), k.height, k.width, k.family}) h = h * 1000003u ^ size_t(unsigned(v));
+    return h;
+  }
+};
+
+FontKey key_of(const LogFont& f) {
+  return {f.face, f.weight >= 600, f.italic, f.height, f.width, f.pitch_and_family & 0xF0};
+}
+
+// The Unicode character of a code: one byte of the code page, or a lead
+// byte and trail byte.
+unsigned code_to_unicode(unsigned code) {
+  // A code above 255 is a double-byte character only when its high byte
+  // leads one; otherwise its low byte counts.
+  if (code > 0xFF && !is_lead_byte(static_cast<unsigned char>((code >> 8) & 0xFF))) code &= 0xFF;
+  if (code <= 0xFF && active_code_page() == 1252) return Cp1252ToUnicode(code);
+  std::string bytes;
+  if (code > 0xFF) bytes.push_back(char((code >> 8) & 0xFF));
+  bytes.push_back(char(code & 0xFF));
+  std::u16string u = narrow_to_utf16(bytes);
+  if (u.empty()) return 0;
+  if (u.size() >= 2 && u[0] >= 0xD800 && u[0] < 0xDC00)
+    return 0x10000 + ((unsigned(u[0]) - 0xD800) << 10) + (unsigned(u[1]) - 0xDC00);
+  return u[0] == 0xFFFD ? 0 : u[0];
+}
+
+std::string pattern_string(FcPattern* p, const char* object, int i = 0) {
+  FcChar8* s = nullptr;
+  if (FcPatternGetString(p, object, i, &s) != FcResultMatch || !s) return {};
+  return reinterpret_cast<const char*>(s);
+}
+
+}  // namespace
+
+struct FontLibrary::Impl {
+  FT_Library ft = nullptr;
+  FcConfig* bundled = nullptr;
+  FcConfig* system = nullptr;
+  std::map<std::string, std::unique_ptr<Face>> faces;  // by file and index
+  std::unordered_map<FontKey, std::unique_ptr<SizedFont>, FontKeyHash> sized;
+  SizedFont* last = nullptr;
+  LogFont last_font;
+  std::set<std::string> reported;
+
+  ~Impl() {
+    sized.clear();
+    for (auto& [k, f] : faces)
+      if (f->ft) FT_Done_Face(f->ft);
+    if (ft) FT_Done_FreeType(ft);
+    if (bundled) FcConfigDestroy(bundled);
+    if (system) FcConfigDestroy(system);
+  }
+
+  // Matches a family in one configuration. `aliases_count`: whether a family
+  // the configuration substituted for the face counts as the face itself.
+  FcPattern* match(FcConfig* cfg, const std::string& family_utf8, bool bold, bool italic, bool aliases_count,
+                   bool& found) {
+    found = false;
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family_utf8.c_str()));
+    FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(cfg, pat, FcMatchPattern);
+    std::vector<std::string> wanted{family_utf8};
+    if (aliases_count)
+      for (int i = 1;; ++i) {
+        std::string f = pattern_string(pat, FC_FAMILY, i);
+        if (f.empty()) break;
+        wanted.push_back(f);
+      }
+    FcResult res;
+    FcPattern* m = FcFontMatch(cfg, pat, &res);
+    FcPatternDestroy(pat);
+    if (!m) return nullptr;
+    for (int i = 0; !found; ++i) {
+      std::string f = pattern_string(m, FC_FAMILY, i);
+      if (f.empty()) break;
+      for (const std::string& w : wanted)
+        if (same_family(f, w)) found = true;
+    }
+    return m;
+  }
+
+  Face* open(FcPattern* m, bool bold, bool italic, bool found) {
+    std::string file = pattern_string(m, FC_FILE);
+    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(m, FC_INDEX, 0, &index);
+    FcPatternGetInteger(m, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(m, FC_SLANT, 0, &slant);
+    std::string family = pattern_string(m, FC_FAMILY);
+    FcPatternDestroy(m);
+    if (file.empty()) return nullptr;
+    const bool synth_bold = bold && weight < FC_WEIGHT_DEMIBOLD;
+    const bool synth_italic = italic && slant == FC_SLANT_ROMAN;
+    std::string key = file + '\n' + std::to_string(index) + (synth_bold ? "b" : "") + (synth_italic ? "i" : "") +
+                      (found ? "f" : "");
+    auto it = faces.find(key);
+    if (it != faces.end()) return it->second.get();
+    auto face = std::make_unique<Face>();
+    if (FT_New_Face(ft, file.c_str(), index, &face->ft) != 0 || !FT_IS_SCALABLE(face->ft)) {
+      if (face->ft) FT_Done_Face(face->ft);
+      return nullptr;
+    }
+    face->file = file, face->family = family, face->found = found;
+    face->synth_bold = synth_bold, face->synth_italic = synth_italic;
+    FT_Face f = face->ft;
+    face->upem = f->units_per_EM ? f->units_per_EM : 1000;
+    const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+    const TT_HoriHeader* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(f, FT_SFNT_HHEA));
+    face->hhea_ascent = hhea ? hhea->Ascender : f->ascender;
+    face->hhea_descent = hhea ? hhea->Descender : f->descender;
+    face->line_gap = hhea ? hhea->Line_Gap : 0;
+    if (os2 && os2->version != 0xFFFF && (os2->usWinAscent || os2->usWinDescent)) {
+      face->win_ascent = os2->usWinAscent, face->win_descent = os2->usWinDescent;
+    } else {
+      face->win_ascent = face->hhea_ascent, face->win_descent = -face->hhea_descent;
+    }
+    face->avg_width = (os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0) ? os2->xAvgCharWidth : face->upem / 2;
+    face->bbox_width = int(f->bbox.xMax - f->bbox.xMin);
+    Face* raw = face.get();
+    faces[key] = std::move(face);
+    return raw;
+  }
+
+  Face* resolve(const LogFont& lf, bool report) {
+    const bool bold = lf.weight >= 600, italic = lf.italic;
+    const std::string face_utf8 = narrow_to_utf8(lf.face);
+    bool found = false;
+    if (!lf.face.empty()) {
+      if (FcPattern* m = match(bundled, face_utf8, bold, italic, true, found); m) {
+        if (found) return open(m, bold, italic, true);
+        FcPatternDestroy(m);
+      }
+      if (system) {
+        if (FcPattern* m = match(system, face_utf8, bold, italic, false, found); m) {
+          if (found) return open(m, bold, italic, true);
+          FcPatternDestroy(m);
+        }
+      }
+      if (report && app_settings().check_missing_font == 1 && reported.insert(lf.face).second) {
+        std::string& list = app_settings().missing_fonts;
+        bool listed = false;
+        for (size_t pos = 0; pos <= list.size();) {
+          size_t end = list.find(", ", pos);
+          if (end == std::string::npos) end = list.size();
+          if (list.compare(pos, end - pos, lf.face) == 0) listed = true;
+          pos = end + 2;
+        }
+        if (!listed) list += (list.empty() ? "" : ", ") + lf.face;
+      }
+    }
+    bool dummy;
+    FcPattern* m = match(bundled, fallback_face(lf.pitch_and_family), bold, italic, true, dummy);
+    return m ? open(m, bold, italic, false) : nullptr;
+  }
+
+  SizedFont* sized_font(const LogFont& lf) {
+    if (last && lf == last_font) return last;
+    FontKey key = key_of(lf);
+    auto it = sized.find(key);
+    if (it == sized.end()) {
+      auto sf = std::make_unique<SizedFont>();
+      sf->face = resolve(lf, true);
+      if (sf->face && !compute_metrics(lf, *sf)) sf->face = nullptr;
+      it = sized.emplace(std::move(key), std::move(sf)).first;
+    }
+    last = it->second.get();
+    last_font = lf;
+    return last;
+  }
+
+  static bool compute_metrics(const LogFont& lf, SizedFont& sf) {
+    const Face& f = *sf.face;
+    const double cell = double(f.win_ascent) + f.win_descent;
+    long h = lf.height;
+    if (h == 0) h = -12;
+    if (std::labs(h) > 32767 || std::abs(lf.width) > 32767 || (h > 0 && cell <= 0)) return false;
+    sf.sy = h < 0 ? double(-h) / f.upem : double(h) / cell;
+    sf.sx = lf.width ? std::abs(lf.width) / double(f.avg_width) : sf.sy;
+    TextMetrics& tm = sf.tm;
+    tm.ascent = round_half_up(f.win_ascent * sf.sy);
+    tm.descent = round_half_up(f.win_descent * sf.sy);
+    tm.height = tm.ascent + tm.descent;
+    tm.internal_leading = tm.height - round_half_up(f.upem * sf.sy);
+    const int gap = f.line_gap - ((f.win_ascent + f.win_descent) - (f.hhea_ascent - f.hhea_descent));
+    tm.external_leading = std::max(0, round_half_up(gap * sf.sy));
+    tm.ave_char_width = round_half_up(f.avg_width * sf.sx);
+    tm.max_char_width = round_half_up(f.bbox_width * sf.sx);
+    if (f.synth_bold) {
+      const int extra = round_half_up(f.upem / kBoldDivisor * sf.sx);
+      tm.ave_char_width += extra, tm.max_char_width += extra;
+    }
+    return true;
+  }
+
+  // Loads a glyph's outline in font units with the synthetic styles applied;
+  // returns the advance in font units, or -1 on failure.
+  long load(const SizedFont& sf, unsigned code) {
+    FT_Face f = sf.face->ft;
+    const unsigned u = code_to_unicode(code);
+    const FT_UInt gid = u ? FT_Get_Char_Index(f, u) : 0;
+    if (FT_Load_Glyph(f, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return -1;
+    FT_GlyphSlot slot = f->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return -1;
+    long adv = slot->metrics.horiAdvance;
+    if (sf.face->synth_bold && slot->outline.n_points > 0) {
+      const FT_Pos s = sf.face->upem / kBoldDivisor;
+      FT_Outline_EmboldenXY(&slot->outline, s, s);
+      adv += s;
+    }
+    if (sf.face->synth_italic && slot->outline.n_points > 0) {
+      FT_Matrix shear{0x10000, kObliqueShear, 0, 0x10000};
+      FT_Outline_Transform(&slot->outline, &shear);
+    }
+    return adv;
+  }
+
+  bool glyph_metrics(SizedFont& sf, unsigned code, GlyphMetrics& out) {
+    auto it = sf.glyphs.find(code);
+    if (it != sf.glyphs.end()) {
+      out = it->second;
+      return true;
+    }
+    if (sf.failed.count(code)) return false;
+    const long adv = load(sf, code);
+    if (adv < 0) {
+      sf.failed[code] = true;
+      return false;
+    }
+    GlyphMetrics gm;
+    gm.cell_inc_x = round_half_up(adv * sf.sx);
+    const FT_Outline& o = sf.face->ft->glyph->outline;
+    FT_BBox bb{};
+    if (o.n_points > 0) FT_Outline_Get_BBox(const_cast<FT_Outline*>(&o), &bb);
+    if (o.n_points == 0 || (bb.xMin == bb.xMax && bb.yMin == bb.yMax)) {
+      gm.black_box_x = gm.black_box_y = 1;
+      gm.origin_x = gm.origin_y = 0;
+    } else {
+      const int left = int(std::floor(bb.xMin * sf.sx)), right = int(std::ceil(bb.xMax * sf.sx));
+      const int bottom = int(std::floor(bb.yMin * sf.sy)), top = int(std::ceil(bb.yMax * sf.sy));
+      gm.black_box_x = unsigned(std::max(1, right - left));
+      gm.black_box_y = unsigned(std::max(1, top - bottom));
+      gm.origin_x = left, gm.origin_y = top;
+    }
+    sf.glyphs.emplace(code, gm);
+    out = gm;
+    return true;
+  }
+};
+
+namespace {
+
+struct Decomposer {
+  GlyphPath* out;
+  double sx, sy;
+  double cx = 0, cy = 0;  // current point, font units
+  bool open = false;
+  void push(GlyphPath::Op::Kind k, double x, double y) {
+    GlyphPath::Op op;
+    op.kind = k, op.x = x * sx, op.y = y * sy;
+    out->ops.push_back(op);
+  }
+};
+
+int decomp_move(const FT_Vector* to, void* user) {
+  auto* d = static_cast<Decomposer*>(user);
+  if (d->open) d->out->ops.push_back({GlyphPath::Op::Close});
+  d->push(GlyphPath::Op::Move, to->x, to->y);
+  d->cx = to->x, d->cy = to->y, d->open = true;
+  return 0;
+}
+int decomp_line(const FT_Vector* to, void* user) {
+  auto* d = static_cast<Decomposer*>(user);
+  d->push(GlyphPath::Op::Line, to->x, to->y);
+  d->cx = to->x, d->cy = to->y;
+  return 0;
+}
+int decomp_cubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+  auto* d = static_cast<Decomposer*>(user);
+  GlyphPath::Op op;
+  op.kind = GlyphPath::Op::Cubic;
+  op.x1 = c1->x * d->sx, op.y1 = c1->y * d->sy, op.x2 = c2->x * d->sx, op.y2 = c2->y * d->sy;
+  op.x = to->x * d->sx, op.y = to->y * d->sy;
+  d->out->ops.push_back(op);
+  d->cx = to->x, d->cy = to->y;
+  return 0;
+}
+int decomp_conic(const FT_Vector* c, const FT_Vector* to, void* user) {
+  auto* d = static_cast<Decomposer*>(user);
+  // Raise the quadratic to a cubic with exact control points.
+  GlyphPath::Op op;
+  op.kind = GlyphPath::Op::Cubic;
+  const double qx = c->x, qy = c->y;
+  op.x1 = (d->cx + 2.0 / 3.0 * (qx - d->cx)) * d->sx, op.y1 = (d->cy + 2.0 / 3.0 * (qy - d->cy)) * d->sy;
+  op.x2 = (to->x + 2.0 / 3.0 * (qx - to->x)) * d->sx, op.y2 = (to->y + 2.0 / 3.0 * (qy - to->y)) * d->sy;
+  op.x = to->x * d->sx, op.y = to->y * d->sy;
+  d->out->ops.push_back(op);
+  d->cx = to->x, d->cy = to->y;
+  return 0;
+}
+
+}  // namespace
+
+FontLibrary::FontLibrary(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+FontLibrary::~FontLibrary() = default;
+
+std::unique_ptr<FontLibrary> FontLibrary::create(const std::string& font_dir, FontSources sources,
+                                                 std::string* error) {
+  auto impl = std::make_unique<Impl>();
+  auto fail = [&](const std::string& msg) -> std::unique_ptr<FontLibrary> {
+    if (error) *error = msg;
+    return nullptr;
+  };
+  if (FT_Init_FreeType(&impl->ft) != 0) return fail("FreeType cannot start");
+  impl->bundled = FcConfigCreate();
+  const std::string conf = font_dir + "/fonts.conf";
+  FcConfigParseAndLoad(impl->bundled, reinterpret_cast<const FcChar8*>(conf.c_str()), FcFalse);
+  // File by file: a folder scan would want to write a cache next to the
+  // program's own configuration.
+  std::error_code ec;
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(font_dir, ec)) {
+    const std::string ext = lower_ascii(entry.path().extension().string());
+    if (entry.is_regular_file() && (ext == ".ttf" || ext == ".otf")) files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  for (const std::string& f : files) FcConfigAppFontAddFile(impl->bundled, reinterpret_cast<const FcChar8*>(f.c_str()));
+  FcFontSet* set = FcConfigGetFonts(impl->bundled, FcSetApplication);
+  if (!set || set->nfont == 0) return fail("no fonts in " + font_dir);
+  if (sources == FontSources::BundledAndSystem) {
+    // The system's configuration also learns the bundled fonts, so that the
+    // toolkit can show them.
+    impl->system = FcInitLoadConfigAndFonts();
+    if (impl->system) {
+      FcConfigParseAndLoad(impl->system, reinterpret_cast<const FcChar8*>(conf.c_str()), FcFalse);
+      FcConfigAppFontAddDir(impl->system, reinterpret_cast<const FcChar8*>(font_dir.c_str()));
+      FcConfig* current = FcConfigGetCurrent();
+      if (current) {
+        FcConfigParseAndLoad(current, reinterpret_cast<const FcChar8*>(conf.c_str()), FcFalse);
+        FcConfigAppFontAddDir(current, reinterpret_cast<const FcChar8*>(font_dir.c_str()));
+      }
+    }
+  }
+  return std::unique_ptr<FontLibrary>(new FontLibrary(std::move(impl)));
+}
+
+bool FontLibrary::text_metrics(const LogFont& font, TextMetrics& out) {
+  SizedFont* sf = impl_->sized_font(font);
+  if (!sf->face) return false;
+  out = sf->tm;
+  return true;
+}
+
+bool FontLibrary::glyph_metrics(const LogFont& font, unsigned code, GlyphMetrics& out) {
+  SizedFont* sf = impl_->sized_font(font);
+  return sf->face && impl_->glyph_metrics(*sf, code, out);
+}
+
+bool FontLibrary::glyph_outline(const LogFont& font, unsigned code, GlyphPath& out) {
+  out.ops.clear();
+  SizedFont* sf = impl_->sized_font(font);
+  if (!sf->face || impl_->load(*sf, code) < 0) return false;
+  FT_Outline_Funcs funcs{decomp_move, decomp_line, decomp_conic, decomp_cubic, 0, 0};
+  Decomposer d{&out, sf->sx, sf->sy};
+  FT_Outline& o = sf->face->ft->glyph->outline;
+  if (o.n_points > 0 && FT_Outline_Decompose(&o, &funcs, &d) != 0) return false;
+  if (d.open) out.ops.push_back({GlyphPath::Op::Close});
+  return true;
+}
+
+bool FontLibrary::has_glyph(const LogFont& font, unsigned code) {
+  SizedFont* sf = impl_->sized_font(font);
+  if (!sf->face) return false;
+  const unsigned u = code_to_unicode(code);
+  return u && FT_Get_Char_Index(sf->face->ft, u) != 0;
+}
+
+FontLibrary::Resolution FontLibrary::resolve(const LogFont& font) {
+  Resolution r;
+  Face* f = impl_->resolve(font, false);
+  if (!f) return r;
+  r.found = f->found, r.family = f->family, r.file = f->file;
+  r.synthetic_bold = f->synth_bold, r.synthetic_italic = f->synth_italic;
+  return r;
+}
+
+std::vector<std::string> FontLibrary::families() {
+  std::vector<std::string> out;
+  std::unordered_set<std::string> seen;
+  for (FcConfig* cfg : {impl_->bundled, impl_->system}) {
+    if (!cfg) continue;
+    FcPattern* pat = FcPatternCreate();
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fs = FcFontList(cfg, pat, os);
+    for (int i = 0; fs && i < fs->nfont; ++i) {
+      std::string fam = pattern_string(fs->fonts[i], FC_FAMILY);
+      if (fam.empty() || fam[0] == '@') continue;
+      std::string narrow = utf8_to_narrow(fam);
+      if (narrow_to_utf8(narrow) != fam) continue;  // not expressible in the code page
+      if (seen.insert(narrow).second) out.push_back(narrow);
+    }
+    if (fs) FcFontSetDestroy(fs);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pat);
+  }
+  for (const char* alias : kAliasFaces) {
+    bool found = false;
+    if (FcPattern* m = impl_->match(impl_->bundled, alias, false, false, true, found); m) FcPatternDestroy(m);
+    if (found && seen.insert(alias).second) out.push_back(alias);
+  }
+  std::sort(out.begin(), out.end(), less_no_case);
+  return out;
+}
+
+void FontLibrary::clear_cache() {
+  impl_->sized.clear();
+  impl_->last = nullptr;
+}
+
+std::string bundled_font_dir() { return std::string(QV_RESOURCE_DIR) + "/fonts"; }
+
+namespace {
+std::unique_ptr<FontLibrary> g_program;
+}
+
+bool install_program_fonts(FontSources sources, const std::string& font_dir) {
+  std::string err;
+  auto lib = FontLibrary::create(font_dir.empty() ? bundled_font_dir() : font_dir, sources, &err);
+  if (!lib) return false;
+  if (g_program && &font_measurer() == g_program.get()) set_font_measurer(nullptr);
+  g_program = std::move(lib);
+  set_font_measurer(g_program.get());
+  return true;
+}
+
+void uninstall_program_fonts() {
+  if (g_program && &font_measurer() == g_program.get()) set_font_measurer(nullptr);
+  g_program.reset();
+}
+
+FontLibrary* program_fonts() { return g_program.get(); }
+
+}  // namespace qv
+
+namespace {
+std::vector<std::string> g_installed;
+std::unordered_set<std::string> g_found;
+}  // namespace
+
+bool LoadInstalledFontFamilies() {
+  qv::FontLibrary* lib = qv::program_fonts();
+  if (!lib) return false;
+  g_installed = lib->families();
+  g_found.clear();
+  return true;
+}
+
+bool IsFontAvailable(const char* face) {
+  if (!face) return false;
+  return IsFontAvailable(std::string(face));
+}
+
+bool IsFontAvailable(const std::string& face) {
+  if (g_found.count(face)) return true;
+  if (std::find(g_installed.begin(), g_installed.end(), face) == g_installed.end()) return false;
+  g_found.insert(face);
+  return true;
+}
+
+const std::vector<std::string>& InstalledFontFamilies() { return g_installed; }

@@ -1,0 +1,111 @@
+// The program's fonts: face resolution through fontconfig, measuring with
+// FreeType, and the glyph outlines the canvas draws.
+//
+// A face name (program code page, as a font description carries it) plus
+// weight and italic resolve to a font file: first among the bundled fonts of
+// resources/fonts (with the aliases of its "fonts.conf", which map the
+// classic text faces to metric-compatible ones), then, when the library was
+// set up with the system's fonts, among those. A face found nowhere falls
+// back to a standard face by the description's family bits and is reported
+// once to the missing-font list. A bold or italic style the face lacks is
+// synthesised (outline emboldening, slant).
+//
+// Measuring follows the display device context's rules for outline fonts,
+// computed from the unhinted outlines in font units so that every figure is
+// the same on every machine:
+//   - height < 0: the em is |height| pixels; height > 0: the cell (Windows
+//     ascent + descent) is height pixels; width != 0 scales horizontally so
+//     that the average character width is `width`;
+//   - ascent and descent are the OS/2 Windows ascent and descent scaled and
+//     rounded; internal leading = height - em; external leading from the
+//     horizontal header's line gap;
+//   - a glyph's black box is its exact outline box scaled and rounded
+//     outwards, its origin the box's left and top, its cell increment the
+//     scaled advance rounded; a glyph without outline is a 1 × 1 box at
+//     height 0; a code the font doesn't map measures as the default glyph.
+// Results are cached by (face, style, pixel size, code).
+#pragma once
+
+#include "platform/fontmetrics.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+// A glyph outline in device pixels from the pen position on the baseline,
+// y upwards; filled with the non-zero rule.
+struct GlyphPath {
+  struct Op {
+    enum Kind { Move, Line, Cubic, Close } kind = Move;
+    double x = 0, y = 0;                   // end point
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // Cubic: control points
+  };
+  std::vector<Op> ops;
+};
+
+enum class FontSources {
+  Bundled,           // only resources/fonts: tests and tools
+  BundledAndSystem,  // the program: bundled fonts first, then the system's
+};
+
+class FontLibrary : public FontMeasurer {
+ public:
+  // Sets up fontconfig over the fonts in `font_dir` and its "fonts.conf";
+  // null (and a message in `error`) when nothing usable is there.
+  static std::unique_ptr<FontLibrary> create(const std::string& font_dir, FontSources sources,
+                                             std::string* error = nullptr);
+  ~FontLibrary() override;
+
+  bool text_metrics(const LogFont& font, TextMetrics& out) override;
+  bool glyph_metrics(const LogFont& font, unsigned code, GlyphMetrics& out) override;
+  // The outline that glyph_metrics measured, at the font's size and style.
+  bool glyph_outline(const LogFont& font, unsigned code, GlyphPath& out);
+  // Whether the font that draws `font` maps `code` to a glyph of its own.
+  bool has_glyph(const LogFont& font, unsigned code);
+
+  struct Resolution {
+    bool found = false;  // the face itself (or its alias) exists
+    std::string family;  // family of the file used (UTF-8)
+    std::string file;
+    bool synthetic_bold = false, synthetic_italic = false;
+  };
+  // How a face and style resolve; a missing face gives its fallback, found false.
+  Resolution resolve(const LogFont& font);
+
+  // The family names of the installed fonts in the program code page, sorted
+  // without regard to ASCII case, with the alias faces the bundled
+  // configuration provides.
+  std::vector<std::string> families();
+
+  // Forgets every cached measurement (faces stay open).
+  void clear_cache();
+
+  struct Impl;
+
+ private:
+  explicit FontLibrary(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// The folder of the bundled fonts (resources/fonts of the source tree).
+std::string bundled_font_dir();
+
+// Sets up the program's font library over `font_dir` (the bundled folder when
+// empty) and installs it as the measuring context. Replaces an earlier one.
+bool install_program_fonts(FontSources sources = FontSources::BundledAndSystem, const std::string& font_dir = "");
+// Removes the library; measuring then fails again.
+void uninstall_program_fonts();
+// The installed library, or null.
+FontLibrary* program_fonts();
+
+}  // namespace qv
+
+// The installed-font list of the shell: filled once from the program's font
+// library (false when there is none); IsFontAvailable compares names exactly,
+// byte for byte, and remembers the names it found.
+bool LoadInstalledFontFamilies();
+bool IsFontAvailable(const char* face);
+bool IsFontAvailable(const std::string& face);
+const std::vector<std::string>& InstalledFontFamilies();

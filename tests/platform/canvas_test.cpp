@@ -1,0 +1,308 @@
+#include "platform/imagecanvas.h"
+#include "platform/pngwrite.h"
+#include "platform/recordcanvas.h"
+#include "platform/region.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace {
+
+using qv::ImageCanvas;
+using qv::Point;
+using qv::Region;
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = 0;
+
+// The set of pixels of one colour, as (x, y) pairs.
+std::set<std::pair<int, int>> pixels_of(const ImageCanvas& c, COLORREF color) {
+  std::set<std::pair<int, int>> s;
+  for (int y = 0; y < c.height(); ++y)
+    for (int x = 0; x < c.width(); ++x)
+      if (c.GetPixel(x, y) == color) s.insert({x, y});
+  return s;
+}
+
+std::set<std::pair<int, int>> block(int l, int t, int r, int b) {
+  std::set<std::pair<int, int>> s;
+  for (int y = t; y < b; ++y)
+    for (int x = l; x < r; ++x) s.insert({x, y});
+  return s;
+}
+
+// A white canvas with a black one-pixel pen and a black brush.
+struct White : ImageCanvas {
+  White(int w, int h) : ImageCanvas(w, h) {
+    FillRect({0, 0, w, h}, qv::StockBrush(qv::WHITE_BRUSH));
+    SelectBrush(qv::StockBrush(qv::BLACK_BRUSH));
+  }
+};
+
+TEST(Region, CombineModes) {
+  const Region a(0, 0, 4, 4), b(2, 2, 6, 6);
+  struct Case { int mode; int kind; int pixels; } cases[] = {
+      {qv::RGN_AND, qv::SIMPLEREGION, 4},
+      {qv::RGN_OR, qv::COMPLEXREGION, 28},
+      {qv::RGN_XOR, qv::COMPLEXREGION, 24},
+      {qv::RGN_DIFF, qv::COMPLEXREGION, 12},
+      {qv::RGN_COPY, qv::SIMPLEREGION, 16},
+  };
+  for (const Case& c : cases) {
+    Region r;
+    EXPECT_EQ(qv::CombineRgn(r, a, b, c.mode), c.kind) << c.mode;
+    int n = 0;
+    for (int y = -1; y < 8; ++y)
+      for (int x = -1; x < 8; ++x) n += r.contains(x, y);
+    EXPECT_EQ(n, c.pixels) << c.mode;
+  }
+  Region none;
+  EXPECT_EQ(qv::CombineRgn(none, a, a, qv::RGN_DIFF), qv::NULLREGION);
+  EXPECT_EQ(qv::CombineRgn(none, a, b, 9), qv::RGN_ERROR);
+}
+
+TEST(Region, CanonicalFormBoxAndOffset) {
+  // Two halves make the same region as the whole rectangle.
+  Region halves;
+  qv::CombineRgn(halves, Region(0, 0, 5, 3), Region(5, 0, 10, 3), qv::RGN_OR);
+  EXPECT_EQ(halves, Region(0, 0, 10, 3));
+  Region stacked;
+  qv::CombineRgn(stacked, Region(0, 0, 10, 3), Region(0, 3, 10, 7), qv::RGN_OR);
+  EXPECT_EQ(stacked, Region(0, 0, 10, 7));
+  // Edges in either order; a rectangle without pixels is empty.
+  EXPECT_EQ(Region(10, 7, 0, 0), Region(0, 0, 10, 7));
+  EXPECT_TRUE(Region(3, 3, 3, 9).empty());
+  Region l;
+  qv::CombineRgn(l, Region(0, 0, 10, 10), Region(3, 3, 10, 10), qv::RGN_DIFF);
+  EXPECT_EQ(l.box(), (qv::Rect{0, 0, 10, 10}));
+  l.offset(5, -2);
+  EXPECT_TRUE(l.contains(5, -2));
+  EXPECT_FALSE(l.contains(9, 2));
+  EXPECT_TRUE(l.contains(7, 7));
+}
+
+TEST(ImageCanvas, OnePixelLinesLeaveOutTheEndPoint) {
+  White c(12, 12);
+  c.MoveTo(1, 1);
+  c.LineTo(6, 1);   // horizontal
+  c.LineTo(6, 4);   // down
+  c.LineTo(9, 7);   // diagonal
+  std::set<std::pair<int, int>> want = block(1, 1, 6, 2);
+  for (int y = 1; y < 4; ++y) want.insert({6, y});
+  for (int i = 0; i < 3; ++i) want.insert({6 + i, 4 + i});
+  EXPECT_EQ(pixels_of(c, kBlack), want);
+  EXPECT_EQ(c.GetCurrentPosition(), (Point{9, 7}));
+}
+
+TEST(ImageCanvas, RectangleEdgesWithAndWithoutPen) {
+  White c(12, 12);
+  c.SelectBrush({qv::BS_SOLID, RGB(0, 0, 255)});
+  c.Rectangle(1, 1, 6, 5);
+  // The pen frames the outermost pixels, the brush fills the rest; right and
+  // bottom edges excluded.
+  auto frame = pixels_of(c, kBlack), fill = pixels_of(c, RGB(0, 0, 255));
+  EXPECT_EQ(fill, block(2, 2, 5, 4));
+  EXPECT_EQ(frame.size() + fill.size(), block(1, 1, 6, 5).size());
+  // Without a pen the fill stops one pixel short on the right and bottom.
+  White d(12, 12);
+  d.SelectPen(qv::StockPen(qv::NULL_PEN));
+  d.Rectangle(1, 1, 6, 5);
+  EXPECT_EQ(pixels_of(d, kBlack), block(1, 1, 5, 4));
+}
+
+TEST(ImageCanvas, PathsFillAndOutline) {
+  // A rule drawn as a filled path is exactly its rectangle, right and bottom
+  // excluded.
+  White c(20, 10);
+  c.BeginPath();
+  c.MoveTo(2, 3);
+  c.LineTo(12, 3);
+  c.LineTo(12, 6);
+  c.LineTo(2, 6);
+  c.EndPath();
+  c.FillPath();
+  EXPECT_EQ(pixels_of(c, kBlack), block(2, 3, 12, 6));
+  // Stroke and fill: the outline adds the last column and row.
+  White d(20, 10);
+  d.BeginPath();
+  d.Polyline({{2, 3}, {12, 3}, {12, 6}, {2, 6}});
+  d.EndPath();
+  d.StrokeAndFillPath();
+  EXPECT_EQ(pixels_of(d, kBlack), block(2, 3, 13, 7));
+  // Filling needs a finished path.
+  EXPECT_FALSE(d.FillPath());
+}
+
+TEST(ImageCanvas, NotXorInvertsAndRestores) {
+  White c(10, 10);
+  c.FillRect({0, 0, 5, 10}, qv::StockBrush(qv::BLACK_BRUSH));
+  c.SetPixel(7, 7, RGB(10, 200, 30));
+  c.SetROP2(qv::R2_NOTXORPEN);
+  Region sel;
+  qv::CombineRgn(sel, Region(2, 2, 8, 8), Region(4, 4, 6, 6), qv::RGN_DIFF);
+  c.FillRgn(sel, qv::StockBrush(qv::BLACK_BRUSH));
+  EXPECT_EQ(c.GetPixel(2, 2), kWhite);  // was black
+  EXPECT_EQ(c.GetPixel(7, 2), kBlack);  // was white
+  EXPECT_EQ(c.GetPixel(4, 4), kBlack);  // the hole keeps its pixels
+  EXPECT_EQ(c.GetPixel(7, 7), RGB(245, 55, 225));
+  // The caret stroke: the same line twice leaves no trace.
+  c.MoveTo(8, 0);
+  c.LineTo(8, 9);
+  EXPECT_EQ(c.GetPixel(8, 3), kBlack);
+  c.MoveTo(8, 0);
+  c.LineTo(8, 9);
+  c.FillRgn(sel, qv::StockBrush(qv::BLACK_BRUSH));
+  EXPECT_EQ(pixels_of(c, kBlack), block(0, 0, 5, 10));
+  EXPECT_EQ(c.GetPixel(7, 7), RGB(10, 200, 30));
+  // A white brush under the same mode changes nothing.
+  c.FillRgn(sel, qv::StockBrush(qv::WHITE_BRUSH));
+  EXPECT_EQ(pixels_of(c, kBlack), block(0, 0, 5, 10));
+}
+
+TEST(ImageCanvas, PensDotsWidthsAndOrigin) {
+  White c(40, 12);
+  c.SelectPen({qv::PS_DOT, 0, kBlack});
+  c.MoveTo(0, 1);
+  c.LineTo(12, 1);
+  std::string row;
+  for (int x = 0; x < 12; ++x) row += c.GetPixel(x, 1) == kBlack ? '#' : '.';
+  EXPECT_EQ(row, "###...###...");
+  // A three-pixel pen is three rows thick, centred on the line.
+  c.SelectPen({qv::PS_SOLID, 3, kBlack});
+  c.MoveTo(20, 6);
+  c.LineTo(30, 6);
+  for (int y = 4; y <= 8; ++y) EXPECT_EQ(c.GetPixel(25, y) == kBlack, y >= 5 && y <= 7) << y;
+  // The window origin (-3, -3) puts logical (0, 0) at device (3, 3).
+  White d(10, 10);
+  d.SetWindowOrg(-3, -3);
+  d.SetPixel(0, 0, kBlack);
+  d.FillRect({-3, -3, 0, -2}, qv::StockBrush(qv::BLACK_BRUSH));
+  EXPECT_EQ(pixels_of(d, kBlack), (std::set<std::pair<int, int>>{{3, 3}, {0, 0}, {1, 0}, {2, 0}}));
+}
+
+TEST(ImageCanvas, EllipseStaysInItsBox) {
+  White c(30, 20);
+  c.Ellipse(2, 3, 22, 15);
+  auto ink = pixels_of(c, kBlack);
+  int l = 99, t = 99, r = -1, b = -1;
+  for (auto [x, y] : ink) l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+  EXPECT_EQ(l, 2);
+  EXPECT_EQ(t, 3);
+  EXPECT_EQ(r, 21);
+  EXPECT_EQ(b, 14);
+  // A hollow brush keeps the inside.
+  White d(30, 20);
+  d.SelectBrush(qv::StockBrush(qv::NULL_BRUSH));
+  d.Ellipse(2, 3, 22, 15);
+  EXPECT_EQ(d.GetPixel(12, 9), kWhite);
+  EXPECT_EQ(c.GetPixel(12, 9), kBlack);
+}
+
+TEST(ImageCanvas, BitBltCopiesClippedBlocks) {
+  White src(8, 8);
+  src.FillRect({2, 2, 4, 4}, qv::StockBrush(qv::BLACK_BRUSH));
+  White dst(6, 6);
+  // Partly outside the destination: only the inside part lands.
+  EXPECT_TRUE(dst.BitBlt(-1, -1, 8, 8, &src, 0, 0, qv::SRCCOPY));
+  EXPECT_EQ(pixels_of(dst, kBlack), block(1, 1, 3, 3));
+  // Overlapping copy within one canvas moves the block intact.
+  EXPECT_TRUE(dst.BitBlt(2, 2, 4, 4, &dst, 1, 1, qv::SRCCOPY));
+  auto moved = block(2, 2, 4, 4);
+  moved.insert({{1, 1}, {2, 1}, {1, 2}});
+  EXPECT_EQ(pixels_of(dst, kBlack), moved);
+  EXPECT_TRUE(dst.BitBlt(0, 0, 6, 6, nullptr, 0, 0, qv::DSTINVERT));
+  EXPECT_EQ(dst.GetPixel(5, 5), kBlack);
+  qv::RecordingCanvas rec;
+  EXPECT_FALSE(dst.BitBlt(0, 0, 2, 2, &rec, 0, 0, qv::SRCCOPY));
+}
+
+TEST(ImageCanvas, ColourByteOrderIsConvertedOnce) {
+  ImageCanvas c(2, 1);
+  c.SetPixel(0, 0, RGB(0x11, 0x22, 0x33));
+  EXPECT_EQ(c.GetPixel(0, 0), RGB(0x11, 0x22, 0x33));
+  uint32_t raw;
+  std::memcpy(&raw, c.data(), 4);
+  EXPECT_EQ(raw & 0xFFFFFF, 0x112233u);  // device pixels are red-high
+  EXPECT_EQ(c.GetPixel(1, 0), kBlack);   // a new bitmap is black
+  EXPECT_EQ(c.GetPixel(2, 0), 0xFFFFFFFFu);
+  ImageCanvas none(0, 5);
+  EXPECT_FALSE(none.ok());
+  EXPECT_FALSE(none.LineTo(1, 1));
+}
+
+TEST(RecordingCanvas, RecordsCallsWithStateAndCoordinates) {
+  qv::RecordingCanvas c;
+  qv::Pen old = c.SelectPen({qv::PS_DOT, 0, RGB(0, 0, 255)});
+  EXPECT_EQ(old, qv::StockPen(qv::BLACK_PEN));
+  EXPECT_EQ(c.SetBkMode(qv::TRANSPARENT), qv::OPAQUE);
+  c.MoveTo(1, 2);
+  c.LineTo(5, 2);
+  c.TextOut(3, 4, "xy");
+  c.FillRgn(Region(0, 0, 2, 2), qv::StockBrush(qv::BLACK_BRUSH));
+  auto lines = c.calls_named("LineTo");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].str(), "LineTo 1,2 5,2");
+  EXPECT_EQ(lines[0].pen.style, qv::PS_DOT);
+  auto text = c.calls_named("TextOut");
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0].str(), "TextOut 3,4 \"xy\"");
+  EXPECT_EQ(text[0].bk_mode, qv::TRANSPARENT);
+  EXPECT_EQ(c.calls_named("FillRgn")[0].str(), "FillRgn 0,0 2,2");
+  EXPECT_EQ(c.calls.front().op, "SelectPen");
+}
+
+// Reads a PNG back with libpng's simplified interface.
+bool decode(const std::vector<uint8_t>& bytes, png_image& img, std::vector<uint8_t>& rgba) {
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return false;
+  img.format = PNG_FORMAT_RGBA;
+  rgba.resize(PNG_IMAGE_SIZE(img));
+  return png_image_finish_read(&img, nullptr, rgba.data(), 0, nullptr);
+}
+
+bool has_chunk(const std::vector<uint8_t>& png, const std::string& type) {
+  return std::search(png.begin(), png.end(), type.begin(), type.end()) != png.end();
+}
+
+TEST(PngWriter, PixelsResolutionTransparencyAndChunks) {
+  ImageCanvas c(3, 2);
+  c.SetPixel(0, 0, RGB(255, 255, 255));
+  c.SetPixel(1, 0, RGB(10, 20, 30));
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(qv::encode_png(c, {}, bytes));
+  png_image img;
+  std::vector<uint8_t> rgba;
+  ASSERT_TRUE(decode(bytes, img, rgba));
+  EXPECT_EQ(img.width, 3u);
+  EXPECT_EQ(img.height, 2u);
+  EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.begin() + 8),
+            (std::vector<uint8_t>{255, 255, 255, 255, 10, 20, 30, 255}));
+  EXPECT_FALSE(has_chunk(bytes, "pHYs"));
+
+  qv::PngOptions opt;
+  opt.white_transparent = true;
+  opt.dots_per_inch = 96;
+  opt.chunks.push_back({"qvDt", {1, 2, 3}});
+  ASSERT_TRUE(qv::encode_png(c, opt, bytes));
+  ASSERT_TRUE(decode(bytes, img, rgba));
+  EXPECT_EQ(rgba[3], 0);    // white is transparent
+  EXPECT_EQ(rgba[7], 255);  // other colours are not
+  EXPECT_TRUE(has_chunk(bytes, "pHYs"));
+  EXPECT_TRUE(has_chunk(bytes, "qvDt"));
+
+  std::string err;
+  opt.chunks = {{"bad", {}}};
+  EXPECT_FALSE(qv::encode_png(c, opt, bytes, &err));
+  EXPECT_FALSE(err.empty());
+  EXPECT_FALSE(qv::encode_png(ImageCanvas(0, 0), {}, bytes));
+  EXPECT_FALSE(qv::write_png(c, "/nonexistent-dir/x.png", {}, &err));
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+#include "platform/fontlibrary.h"
+
+#include "platform/appsettings.h"
+#include "platform/glyphmeasure.h"
+#include "platform/imagecanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+qv::LogFont font(const std::string& face, int height, int weight = 400, bool italic = false, int width = 0,
+                 int pitch_family = 0) {
+  qv::LogFont lf;
+  lf.face = face, lf.height = height, lf.weight = weight, lf.italic = italic, lf.width = width;
+  lf.pitch_and_family = pitch_family;
+  return lf;
+}
+
+class FontLibrary : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string err;
+    lib_ = qv::FontLibrary::create(qv::bundled_font_dir(), qv::FontSources::Bundled, &err).release();
+    ASSERT_NE(lib_, nullptr) << err;
+  }
+  static void TearDownTestSuite() {
+    delete lib_;
+    lib_ = nullptr;
+  }
+  void SetUp() override {
+    qv::app_settings().missing_fonts.clear();
+    qv::app_settings().check_missing_font = 1;
+  }
+  static qv::FontLibrary* lib_;
+};
+qv::FontLibrary* FontLibrary::lib_ = nullptr;
+
+TEST_F(FontLibrary, ClassicTextFacesResolveToTheBundledMetricCompatibleFaces) {
+  struct Case { const char* face; int weight; bool italic; const char* family; } cases[] = {
+      {"Times New Roman", 400, false, "Liberation Serif"},
+      {"Arial", 700, false, "Liberation Sans"},
+      {"courier new", 400, true, "Liberation Mono"},
+      {"Liberation Serif", 700, true, "Liberation Serif"},
+  };
+  for (const Case& c : cases) {
+    auto r = lib_->resolve(font(c.face, -12, c.weight, c.italic));
+    EXPECT_TRUE(r.found) << c.face;
+    EXPECT_EQ(r.family, c.family) << c.face;
+    EXPECT_FALSE(r.synthetic_bold || r.synthetic_italic) << c.face;  // real styles exist
+  }
+  EXPECT_TRUE(qv::app_settings().missing_fonts.empty());
+}
+
+TEST_F(FontLibrary, MissingFacesFallBackByFamilyAndAreReportedOnce) {
+  struct Case { int pitch_family; const char* family; } cases[] = {
+      {0, "Liberation Serif"}, {0x12, "Liberation Serif"}, {0x22, "Liberation Sans"}, {0x31, "Liberation Mono"}};
+  for (const Case& c : cases) {
+    auto r = lib_->resolve(font("NoSuchFace", -12, 400, false, 0, c.pitch_family));
+    EXPECT_FALSE(r.found);
+    EXPECT_EQ(r.family, c.family) << c.pitch_family;
+  }
+  qv::TextMetrics tm;
+  EXPECT_TRUE(lib_->text_metrics(font("NoSuchFace", -12), tm));  // measured in the fallback
+  EXPECT_TRUE(lib_->text_metrics(font("NoSuchFace", -20), tm));
+  EXPECT_TRUE(lib_->text_metrics(font("Another Face", -20), tm));
+  EXPECT_EQ(qv::app_settings().missing_fonts, "NoSuchFace, Another Face");
+  // With the check switched off nothing is added; an empty face is no face.
+  qv::app_settings().check_missing_font = 0;
+  EXPECT_TRUE(lib_->text_metrics(font("Third Face", -20), tm));
+  qv::app_settings().check_missing_font = 1;
+  EXPECT_TRUE(lib_->text_metrics(font("", -20), tm));
+  EXPECT_EQ(qv::app_settings().missing_fonts, "NoSuchFace, Another Face");
+}
+
+// Liberation Serif: 2048 units per em, Windows ascent 1825, descent 443,
+// line gap 87, average width 1163, box -362 .. 2062; 'H' ink 59,0 .. 1419,1341
+// with advance 1479.
+TEST_F(FontLibrary, TextMetricsFollowTheHeightRules) {
+  struct Case { int height, width; qv::TextMetrics tm; } cases[] = {
+      // height, ascent, descent, internal, external, average, max
+      {-2048, 0, {2268, 1825, 443, 220, 87, 1163, 2424}},
+      {2268, 0, {2268, 1825, 443, 220, 87, 1163, 2424}},  // positive: the cell
+      {-16, 0, {17, 14, 3, 1, 1, 9, 19}},
+      {-2048, 2326, {2268, 1825, 443, 220, 87, 2326, 4848}},  // twice as wide
+  };
+  for (const Case& c : cases) {
+    qv::TextMetrics tm;
+    ASSERT_TRUE(lib_->text_metrics(font("Times New Roman", c.height, 400, false, c.width), tm));
+    EXPECT_EQ(tm.height, c.tm.height) << c.height;
+    EXPECT_EQ(tm.ascent, c.tm.ascent) << c.height;
+    EXPECT_EQ(tm.descent, c.tm.descent) << c.height;
+    EXPECT_EQ(tm.internal_leading, c.tm.internal_leading) << c.height;
+    EXPECT_EQ(tm.external_leading, c.tm.external_leading) << c.height;
+    EXPECT_EQ(tm.ave_char_width, c.tm.ave_char_width) << c.height;
+    EXPECT_EQ(tm.max_char_width, c.tm.max_char_width) << c.height;
+  }
+  qv::TextMetrics tm;
+  EXPECT_FALSE(lib_->text_metrics(font("Times New Roman", -100000), tm));
+}
+
+TEST_F(FontLibrary, GlyphMetricsInkBlankAndUnmappedCodes) {
+  struct Case { int height; unsigned code; qv::GlyphMetrics gm; } cases[] = {
+      // black box x, y, origin x, y, cell increment
+      {-2048, 'H', {1360, 1341, 59, 1341, 1479, 0}},
+      {-2048, 'g', {897, 1493, 88, 1051, 1024, 0}},
+      {-16, 'H', {12, 11, 0, 11, 12, 0}},   // ink rounded outwards
+      {-2048, ' ', {1, 1, 0, 0, 512, 0}},   // no outline: a 1 x 1 box on the baseline
+  };
+  for (const Case& c : cases) {
+    qv::GlyphMetrics gm;
+    ASSERT_TRUE(lib_->glyph_metrics(font("Times New Roman", c.height), c.code, gm));
+    EXPECT_EQ(gm.black_box_x, c.gm.black_box_x) << c.code;
+    EXPECT_EQ(gm.black_box_y, c.gm.black_box_y) << c.code;
+    EXPECT_EQ(gm.origin_x, c.gm.origin_x) << c.code;
+    EXPECT_EQ(gm.origin_y, c.gm.origin_y) << c.code;
+    EXPECT_EQ(gm.cell_inc_x, c.gm.cell_inc_x) << c.code;
+  }
+  // Code page codes: 0x80 is the euro sign; 0x81 has no character and
+  // measures as the font's default glyph, as the code 0x7F does.
+  qv::LogFont serif = font("Times New Roman", -2048);
+  EXPECT_TRUE(lib_->has_glyph(serif, 0x80));
+  EXPECT_FALSE(lib_->has_glyph(serif, 0x81));
+  qv::GlyphMetrics undefined, notdef;
+  ASSERT_TRUE(lib_->glyph_metrics(serif, 0x81, undefined));
+  ASSERT_TRUE(lib_->glyph_metrics(serif, 0x7F, notdef));
+  EXPECT_EQ(undefined.cell_inc_x, notdef.cell_inc_x);
+  // A width stretches horizontally only.
+  qv::GlyphMetrics wide;
+  ASSERT_TRUE(lib_->glyph_metrics(font("Times New Roman", -2048, 400, false, 2326), 'H', wide));
+  EXPECT_EQ(wide.cell_inc_x, 2958);
+  EXPECT_EQ(wide.black_box_y, 1341u);
+}
+
+TEST_F(FontLibrary, OutlinesAreTheMeasuredGlyphs) {
+  for (const char* face : {"Times New Roman", "Arial", "Courier New"})
+    for (int style = 0; style < 4; ++style)
+      for (unsigned code : {unsigned('g'), unsigned('Q'), 0xE9u}) {
+        qv::LogFont lf = font(face, -37, style & 1 ? 700 : 400, style & 2);
+        qv::GlyphMetrics gm;
+        qv::GlyphPath path;
+        ASSERT_TRUE(lib_->glyph_metrics(lf, code, gm));
+        ASSERT_TRUE(lib_->glyph_outline(lf, code, path));
+        double l = 1e9, r = -1e9, b = 1e9, t = -1e9;
+        for (const auto& op : path.ops)
+          if (op.kind != qv::GlyphPath::Op::Close)
+            l = std::min(l, op.x), r = std::max(r, op.x), b = std::min(b, op.y), t = std::max(t, op.y);
+        // On-curve points lie inside the black box and reach close to its edges.
+        EXPECT_GE(l, gm.origin_x - 1e-9) << face << code;
+        EXPECT_LE(r, gm.origin_x + int(gm.black_box_x) + 1e-9) << face << code;
+        EXPECT_LE(t, gm.origin_y + 1e-9) << face << code;
+        EXPECT_GE(b, gm.origin_y - int(gm.black_box_y) - 1e-9) << face << code;
+        EXPECT_LT(gm.origin_x + int(gm.black_box_x) - r, 1.5) << face << code;
+        EXPECT_LT(gm.origin_y - t, 1.5) << face << code;
+      }
+}
+
+TEST_F(FontLibrary, FamilyListHoldsBundledFacesAndAliases) {
+  std::vector<std::string> fams = lib_->families();
+  for (const char* f : {"Liberation Serif", "Liberation Mono", "Times New Roman", "Arial", "Courier New"})
+    EXPECT_NE(std::find(fams.begin(), fams.end(), f), fams.end()) << f;
+  EXPECT_TRUE(std::is_sorted(fams.begin(), fams.end(), [](const std::string& a, const std::string& b) {
+    std::string x = a, y = b;
+    for (char& c : x) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : y) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return x < y;
+  }));
+}
+
+TEST(ProgramFonts, InstallMeasureAndInstalledList) {
+  ASSERT_TRUE(qv::install_program_fonts(qv::FontSources::Bundled));
+  EXPECT_EQ(&qv::font_measurer(), qv::program_fonts());
+  qv::FontMeasure fm;
+  ASSERT_TRUE(qv::measure_font("Times New Roman", 0, 12, 400, fm));  // 48 pixels
+  EXPECT_EQ(fm.ascent, 43);   // 1825 * 48 / 2048 = 42.8
+  EXPECT_EQ(fm.descent, 10);  // 443 * 48 / 2048 = 10.4
+  ASSERT_TRUE(LoadInstalledFontFamilies());
+  EXPECT_TRUE(IsFontAvailable("Times New Roman"));
+  EXPECT_TRUE(IsFontAvailable(std::string("Liberation Sans")));
+  EXPECT_FALSE(IsFontAvailable("times new roman"));  // exact comparison
+  EXPECT_FALSE(IsFontAvailable(static_cast<const char*>(nullptr)));
+  EXPECT_FALSE(IsFontAvailable("NoSuchFace"));
+  qv::uninstall_program_fonts();
+  EXPECT_FALSE(qv::measure_font("Times New Roman", 0, 12, 400, fm));
+  EXPECT_FALSE(LoadInstalledFontFamilies());
+}
+
+TEST(ProgramFonts, TextIsDrawnWithItsTopAtY) {
+  ASSERT_TRUE(qv::install_program_fonts(qv::FontSources::Bundled));
+  qv::ImageCanvas c(80, 60);
+  c.FillRect({0, 0, 80, 60}, qv::StockBrush(qv::WHITE_BRUSH));
+  c.SelectFont(font("Times New Roman", -40));
+  c.SetBkMode(qv::TRANSPARENT);
+  c.SetTextColor(RGB(0, 0, 0));
+  ASSERT_TRUE(c.TextOut(10, 5, "H"));
+  qv::TextMetrics tm;
+  qv::GlyphMetrics gm;
+  ASSERT_TRUE(c.GetTextMetrics(tm));
+  ASSERT_TRUE(c.GetGlyphMetrics('H', gm));
+  // The ink lies in the measured black box, placed on the baseline y + ascent.
+  const int baseline = 5 + tm.ascent;
+  int l = 99, r = -1, t = 99, b = -1;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 80; ++x)
+      if (c.GetPixel(x, y) != RGB(255, 255, 255))
+        l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+  EXPECT_GE(l, 10 + gm.origin_x);
+  EXPECT_LE(r, 10 + gm.origin_x + int(gm.black_box_x) - 1);
+  EXPECT_GE(t, baseline - gm.origin_y);
+  EXPECT_EQ(b, baseline - 1);  // 'H' stands on the baseline
+  // An opaque background fills the cells from y down by the cell height.
+  qv::ImageCanvas d(80, 60);
+  d.SelectFont(font("Times New Roman", -40));
+  d.SetBkColor(RGB(0, 0, 255));
+  d.TextOut(10, 5, "H");
+  EXPECT_EQ(d.GetPixel(10, 5), RGB(0, 0, 255));
+  EXPECT_EQ(d.GetPixel(10 + gm.cell_inc_x - 1, 5 + tm.height - 1), RGB(0, 0, 255));
+  EXPECT_EQ(d.GetPixel(10 + gm.cell_inc_x, 5), 0u);
+  qv::uninstall_program_fonts();
+  EXPECT_FALSE(c.TextOut(10, 5, "H"));
+}
+
+}  // namespace
