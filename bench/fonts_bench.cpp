@@ -1,5 +1,7 @@
 // Cost of measuring a glyph through the program's font library: the cached
-// path that layout takes for every character, and a first measurement.
+// path that layout takes for every character (mychar::measure and the
+// measuring rules under it), and a first measurement.
+#include "core/myfont.h"
 #include "platform/fontlibrary.h"
 #include "platform/glyphmeasure.h"
 
@@ -25,6 +27,27 @@ void BM_MeasureCharCached(benchmark::State& state, const char* face) {
   }
 }
 BENCHMARK_CAPTURE(BM_MeasureCharCached, times_new_roman, "Times New Roman");
+BENCHMARK_CAPTURE(BM_MeasureCharCached, qv_century_new, "QVCenturyNew");
+BENCHMARK_CAPTURE(BM_MeasureCharCached, qv_century_old_greek, "QVCenturyOldGreek");
+
+// The core's glyph record, as layout measures every character.
+void BM_MycharMeasureCached(benchmark::State& state) {
+  if (!install()) {
+    state.SkipWithError("no fonts");
+    return;
+  }
+  mychar c;
+  c.face = "QVCenturyNew";
+  c.style = 2;
+  c.size = 12;
+  c.code = 'x';
+  c.measure(100);
+  for (auto _ : state) {
+    c.measure(100);
+    benchmark::DoNotOptimize(c.advance);
+  }
+}
+BENCHMARK(BM_MycharMeasureCached);
 
 // Alternating sizes and codes: every call misses the last-font shortcut but
 // hits the caches.
@@ -36,10 +59,10 @@ void BM_MeasureCharCachedMixed(benchmark::State& state) {
   qv::CharMeasure m;
   const float sizes[] = {12, 6, 4.2f, 17.4f};
   for (float s : sizes)
-    for (unsigned c = 'a'; c <= 'z'; ++c) qv::measure_char("Times New Roman", 0, s, 100, c, m);
+    for (unsigned c = 'a'; c <= 'z'; ++c) qv::measure_char("QVCenturyNew", 0, s, 100, c, m);
   unsigned i = 0;
   for (auto _ : state) {
-    qv::measure_char("Times New Roman", 0, sizes[i & 3], 100, 'a' + (i % 26), m);
+    qv::measure_char("QVCenturyNew", 0, sizes[i & 3], 100, 'a' + (i % 26), m);
     benchmark::DoNotOptimize(m);
     ++i;
   }
@@ -54,7 +77,7 @@ void BM_MeasureCharFirstTime(benchmark::State& state) {
   qv::CharMeasure m;
   for (auto _ : state) {
     qv::program_fonts()->clear_cache();
-    qv::measure_char("Times New Roman", 0, 12, 100, 'x', m);
+    qv::measure_char("QVCenturyNew", 0, 12, 100, 'x', m);
     benchmark::DoNotOptimize(m);
   }
 }
