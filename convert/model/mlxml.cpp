@@ -14,7 +14,10 @@
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "convert/model/mlerror.h"
 #include "platform/codepage.h"
@@ -198,9 +201,20 @@ CMlXMLNodeList CMlXMLNode::GetChildNodes() const { return CMlXMLNodeList(node_ ?
 void CMlXMLNode::SetNamePrefix(const std::string& prefix) { g_name_prefix = prefix; }
 const std::string& CMlXMLNode::GetNamePrefix() { return g_name_prefix; }
 
+namespace {
+// Attributes are written in the order they were set; the DOM's own map keeps
+// them sorted by name, so each new attribute is numbered.
+const XMLCh kAttributeOrderKey[] = u"qv-attribute-order";
+uintptr_t g_attribute_counter = 0;
+}  // namespace
+
 void CMlXMLElement::SetAttribute(const std::string& name, const std::string& value) {
   if (!node_ || node_->getNodeType() != DOMNode::ELEMENT_NODE) return;
-  static_cast<DOMElement*>(node_)->setAttribute(xc(to_dom(name)), xc(to_dom(value)));
+  DOMElement* e = static_cast<DOMElement*>(node_);
+  std::u16string n = to_dom(name);
+  e->setAttribute(xc(n), xc(to_dom(value)));
+  if (DOMAttr* a = e->getAttributeNode(xc(n)))
+    if (!a->getUserData(kAttributeOrderKey)) a->setUserData(kAttributeOrderKey, reinterpret_cast<void*>(++g_attribute_counter), nullptr);
 }
 
 int CMlXMLNodeList::GetLength() const { return list_ ? static_cast<int>(list_->getLength()) : 0; }
@@ -400,8 +414,13 @@ class Writer {
     out += u'<';
     Append(n->getNodeName());
     if (const DOMNamedNodeMap* attrs = n->getAttributes()) {
-      for (XMLSize_t i = 0; i < attrs->getLength(); ++i) {
-        const DOMNode* a = attrs->item(i);
+      std::vector<const DOMNode*> ordered;
+      for (XMLSize_t i = 0; i < attrs->getLength(); ++i) ordered.push_back(attrs->item(i));
+      std::stable_sort(ordered.begin(), ordered.end(), [](const DOMNode* x, const DOMNode* y) {
+        return reinterpret_cast<uintptr_t>(x->getUserData(kAttributeOrderKey)) <
+               reinterpret_cast<uintptr_t>(y->getUserData(kAttributeOrderKey));
+      });
+      for (const DOMNode* a : ordered) {
         out += u' ';
         Append(a->getNodeName());
         out += u"=\"";

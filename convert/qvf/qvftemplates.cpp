@@ -1,22 +1,415 @@
+// The readers of template commands ("\T") and accents ("\A").
+#include "convert/model/mlaccent.h"
+#include "convert/model/mlarrow.h"
 #include "convert/model/mlerror.h"
+#include "convert/model/mlfence.h"
+#include "convert/model/mlfraction.h"
+#include "convert/model/mlframe.h"
+#include "convert/model/mlmultiscript.h"
+#include "convert/model/mlroot.h"
+#include "convert/model/mlscript.h"
+#include "convert/model/mlsmall.h"
+#include "convert/model/mlsum.h"
+#include "convert/model/mlunderover.h"
 #include "convert/qvf/qvfreader.h"
+#include "platform/numfmt.h"
 
-// Template readers ("\T"). Until the template elements exist every template
-// is reported as unsupported and the read goes on.
-bool CMlQvfReader::ReadTemplate(const std::string& params, const std::string&, CMlTemplate*) {
-  if (SplitArguments(params).empty()) return Fail(3, "ReadTemplate - Parameter size");
-  AddWarning("The QVF command is not supported. Ignored.", Place("ReadTemplate - Unknown Template"));
+namespace {
+int to_int(const std::string& s) { return qv::parse_int(s.c_str()); }
+
+// The largest matrix a text may describe; its cells are boxes, so the text
+// must hold at least as many cell tokens anyway.
+constexpr long long kMaxMatrixCells = 10000;
+}  // namespace
+
+bool CMlQvfReader::ReadTemplate(const std::string& params, const std::string& body, CMlTemplate* container) {
+  std::vector<std::string> items = SplitArguments(params);
+  if (items.empty()) return Fail(3, "ReadTemplate - Parameter size");
+  int type = to_int(items[0]);
+  auto unknown = [&]() {
+    AddWarning("The QVF command is not supported. Ignored.", Place("ReadTemplate - Unknown Template"));
+    return true;
+  };
+  switch (type) {
+    case 0: case 1: case 2: return ReadFence(type, body, container);
+    case 3: case 4: return ReadUpperLowerHorizontal(type, body, container);
+    case 5: return ReadMid(body, container);
+    case 6: case 7: case 8: case 9: case 10: case 13: case 14: case 52: case 54: case 55: case 60:
+      return ReadFraction(type, body, container);
+    case 11: case 12: case 61: case 62: return ReadRoot(type, body, container);
+    case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 29: return ReadScript(type, body, container);
+    case 30: case 31: case 32: case 33: case 34: return ReadIntegral(type, body, container);
+    case 35: case 36: case 37: case 38: case 39: return ReadSum(type, body, container);
+    case 40: case 41: case 42: return ReadLongArrow(type, body, container);
+    case 43: case 44: case 45: case 46: return ReadUnderOver(type, body, container);
+    case 47:
+      if (items.size() < 5) return Fail(3, "ReadTemplate - Matrix size");
+      return ReadMatrix(body, container, to_int(items[1]), to_int(items[2]), to_int(items[3]), to_int(items[4]));
+    case 48: case 49: case 50: return ReadAccent2(body, container);
+    case 53: return ReadWide(body, container);
+    case 56: return ReadNegate(body, container);
+    case 57: return ReadTempBox(body, container);
+    case 58: case 59: return ReadSlot(type, body, container);
+    case 63:
+      AddWarning("The center arrow is not converted", Place("ReadTemplate"));
+      return true;
+    default: return unknown();  // 15-20 without a base, 51, unknown types
+  }
+}
+
+bool CMlQvfReader::ReadFence(int type, const std::string& body, CMlTemplate* container) {
+  std::vector<std::string> t = Tokenize(body);
+  if (t.size() < (type == 0 ? 3u : 2u)) return Fail(3, "ReadFence");
+  auto code = [&](const std::string& token, int* out) {
+    CMlQvfCommandInfo info;
+    if (!GetCommandInfo(token, &info)) return false;
+    std::vector<std::string> a = SplitArguments(info.params);
+    if (a.empty()) return Fail(3, "ReadFence");
+    *out = to_int(a[0]);
+    return true;
+  };
+  int open = -1, close = -1;
+  if (type == 0 && (!code(t[1], &open) || !code(t[2], &close))) return false;
+  if (type == 1 && !code(t[1], &open)) return false;
+  if (type == 2 && !code(t[1], &close)) return false;
+  CMlFence* f = new CMlFence(type, open, close);
+  container->AddChild(f);
+  ReadTemplateAttribute(t.back(), &f->Attribute());
+  return ReadContent(f->GetBody(), t[0]);
+}
+
+namespace {
+// The first parameter of a symbol token that must have the given name.
+bool symbol_param(CMlQvfReader& r, const std::string& token, const char* name, size_t min_items, std::vector<std::string>* items) {
+  CMlQvfCommandInfo info;
+  if (!r.GetCommandInfo(token, &info)) return false;
+  if (name && info.name != name) return false;
+  *items = CMlQvfReader::SplitArguments(info.params);
+  return items->size() >= min_items && !items->empty();
+}
+}  // namespace
+
+bool CMlQvfReader::ReadUpperLowerHorizontal(int type, const std::string& body, CMlTemplate* container) {
+  std::vector<std::string> t = Tokenize(body);
+  std::vector<std::string> a;
+  if (t.size() < 3 || !symbol_param(*this, t[2], "\\V", 1, &a)) return Fail(3, "ReadUpperLowerHorizontal");
+  auto* e = new CMlUpperLowerHorizontal(type, to_int(a[0]));
+  container->AddChild(e);
+  ReadTemplateAttribute(t.back(), &e->Attribute());
+  return ReadContent(e->GetBody(), t[0]) && ReadContent(e->GetLabel(), t[1]);
+}
+
+bool CMlQvfReader::ReadMid(const std::string& body, CMlTemplate* container) {
+  std::vector<std::string> t = Tokenize(body);
+  std::vector<std::string> a;
+  if (t.size() < 3 || !symbol_param(*this, t[2], "\\V", 1, &a)) return Fail(3, "ReadMid");
+  auto* e = new CMlMid(to_int(a[0]));
+  container->AddChild(e);
+  ReadTemplateAttribute(t.back(), &e->Attribute());
+  return ReadContent(e->GetLeftPart(), t[0]) && ReadContent(e->GetRightPart(), t[1]);
+}
+
+bool CMlQvfReader::ReadFraction(int type, const std::string& body, CMlTemplate* container) {
+  std::vector<std::string> t = Tokenize(body);
+  bool one_box = type == 13 || type == 54 || type == 60;
+  // A two-box fraction needs both slots (and type 6 its bar); a one-box
+  // division its slot.
+  size_t need = type == 6 ? 3 : (one_box ? 1 : 2);
+  if (t.size() < need) return Fail(3, "ReadFraction");
+  int variation = 0;
+  if (type == 6) {
+    CMlQvfCommandInfo info;
+    if (!GetCommandInfo(t[2], &info)) return false;
+    variation = info.params.empty() ? 0 : to_int(info.params);
+  }
+  auto* f = new CMlFraction(type, variation);
+  container->AddChild(f);
+  ReadTemplateAttribute(t.back(), &f->Attribute());
+  if (one_box) return ReadContent(f->GetNumerator(), t[0]);
+  bool denominator_first = type == 6 || type == 7 || type == 14 || type == 55 ||
+                           (type == 52 && platform_ == 1 && product_version_ >= 510);
+  if (denominator_first) return ReadContent(f->GetDenominator(), t[0]) && ReadContent(f->GetNumerator(), t[1]);
+  return ReadContent(f->GetNumerator(), t[0]) && ReadContent(f->GetDenominator(), t[1]);
+}
+
+bool CMlQvfReader::ReadRoot(int type, const std::string& body, CMlTemplate* container) {
+  std::vector<std::string> t = Tokenize(body);
+  bool index = type == 12 || type == 62;
+  if (t.size() < (index ? 2u : 1u)) return Fail(3, "ReadRoot");
+  auto* r = new CMlRoot(type);
+  container->AddChild(r);
+  ReadTemplateAttribute(t.back(), &r->Attribute());
+  if (!ReadContent(r->GetRadicand(), t[0])) return false;
+  return !index || ReadContent(r->GetIndex(), t[1]);
+}
+
+bool CMlQvfReader::ReadScript(int type, const std::string& body, CMlTemplate* container) {
+  std::vector<std::string> t = Tokenize(body);
+  if (t.empty()) return Fail(3, "ReadScript");
+  auto* s = new CMlScript(type);
+  container->AddChild(s);
+  ReadTemplateAttribute(t.back(), &s->Attribute());
+  if (!ReadContent(s->GetBase(), t[0])) return false;
+  bool both = type == 21 || type == 24 || type == 27;
+  bool lower = both || type == 22 || type == 25 || type == 28;
+  if (t.size() > 1 && !ReadContent(lower ? s->GetLower() : s->GetUpper(), t[1])) return false;
+  if (both && t.size() > 2 && !ReadContent(s->GetUpper(), t[2])) return false;
   return true;
 }
 
-bool CMlQvfReader::ReadMultiScript(const std::string&, const std::string&, const std::string&, CMlTemplate*) {
-  AddWarning("The QVF command is not supported. Ignored.", Place("ReadTemplate - Unknown Template"));
+bool CMlQvfReader::ReadSum(int type, const std::string& body, CMlTemplate* container) {
+  std::vector<std::string> t = Tokenize(body);
+  size_t op = type == 35 ? 1 : (type == 36 || type == 38 ? 2 : 3);
+  if (t.size() <= op || t[op].compare(0, 2, "\\L") != 0) return Fail(3, "ReadSum");
+  size_t p = 2;
+  SkipBracketGroup(3, t[op], &p);
+  std::vector<std::string> a = SplitArguments(GetBracketArgument(1, t[op], &p));
+  if (a.size() < 2) return Fail(3, "ReadSum");
+  auto* s = new CMlSum(type, to_int(a[0]));
+  container->AddChild(s);
+  ReadTemplateAttribute(t.back(), &s->Attribute());
+  if (!ReadContent(s->GetOperand(), t[0])) return false;
+  if (type != 35 && !ReadContent(s->GetLower(), t[1])) return false;
+  if ((type == 37 || type == 39) && !ReadContent(s->GetUpper(), t[2])) return false;
   return true;
 }
 
-bool CMlQvfReader::ReadAccent(const std::string&, const std::string& params, const std::string& body, CMlTemplate*) {
-  if (SplitArguments(params).size() < 2) return Fail(3, "ReadAccent");
-  if (Tokenize(body).empty()) return Fail(3, "ReadAccent");
-  AddWarning("The QVF command is not supported. Ignored.", "\\A");
+bool CMlQvfReader::ReadIntegral(int type, const std::string& body, CMlTemplate* container) {
+  std::vector<std::string> t = Tokenize(body);
+  size_t sign = type == 30 ? 1 : (type == 31 || type == 33 ? 2 : 3);
+  if (t.size() <= sign) return Fail(3, "ReadIntegral");
+  CMlQvfCommandInfo info;
+  if (!GetCommandInfo(t[sign], &info)) return false;
+  if (info.name != "\\I" && info.name != "\\V") return Fail(3, "ReadIntegral");
+  std::vector<std::string> a = SplitArguments(info.params);
+  if (a.size() < 2) return Fail(3, "ReadIntegral");
+  auto* e = new CMlIntegral(type, info.name == "\\I", to_int(a[0]), to_int(a[1]));
+  container->AddChild(e);
+  ReadTemplateAttribute(t.back(), &e->Attribute());
+  if (!ReadContent(e->GetIntegrand(), t[0])) return false;
+  if (type != 30 && !ReadContent(e->GetLower(), t[1])) return false;
+  if ((type == 32 || type == 34) && !ReadContent(e->GetUpper(), t[2])) return false;
   return true;
+}
+
+bool CMlQvfReader::ReadLongArrow(int type, const std::string& body, CMlTemplate* container) {
+  std::vector<std::string> t = Tokenize(body);
+  size_t arrow = type == 40 ? 2 : 1;
+  std::vector<std::string> a;
+  if (t.size() <= arrow || !symbol_param(*this, t[arrow], "\\V", 1, &a)) return Fail(3, "ReadLongArrow");
+  auto* e = new CMlLongArrow(type, to_int(a[0]));
+  container->AddChild(e);
+  ReadTemplateAttribute(t.back(), &e->Attribute());
+  if (type == 40) return ReadContent(e->GetLower(), t[0]) && ReadContent(e->GetUpper(), t[1]);
+  return ReadContent(type == 41 ? e->GetLower() : e->GetUpper(), t[0]);
+}
+
+bool CMlQvfReader::ReadUnderOver(int type, const std::string& body, CMlTemplate* container) {
+  std::vector<std::string> t = Tokenize(body);
+  std::vector<std::string> a;
+  if (t.size() < 2 || !symbol_param(*this, t[1], "\\V", 1, &a)) return Fail(3, "ReadUnderOver");
+  auto* e = new CMlUnderOver(type, to_int(a[0]));
+  container->AddChild(e);
+  ReadTemplateAttribute(t.back(), &e->Attribute());
+  return ReadContent(e->GetBase(), t[0]);
+}
+
+bool CMlQvfReader::ReadMatrix(const std::string& body, CMlTemplate* container, int rows, int columns, int row_align,
+                              int column_align) {
+  std::vector<std::string> t = Tokenize(body);
+  if (columns < 0 || t.size() < static_cast<size_t>(columns)) return Fail(3, "ReadMatrix");
+  // Each matrix keeps its own rule lines, so that a matrix in a cell does not
+  // change the lines of the matrix around it.
+  std::list<CMlMatrixLineRange> outer_h, outer_v;
+  outer_h.swap(hlines_);
+  outer_v.swap(vlines_);
+  struct Restore {
+    CMlQvfReader* r;
+    std::list<CMlMatrixLineRange>* h;
+    std::list<CMlMatrixLineRange>* v;
+    ~Restore() {
+      r->ClearMatrixLines();
+      h->swap(r->hlines_);
+      v->swap(r->vlines_);
+    }
+  } restore{this, &outer_h, &outer_v};
+  size_t k = 0;
+  for (; k < t.size(); ++k) {
+    CMlQvfCommandInfo info;
+    if (!GetCommandInfo(t[k], &info)) return false;
+    if (info.name == "\\HL") {
+      if (!SetMatrixLine(23, info.params)) return false;
+    } else if (info.name == "\\VL") {
+      if (!SetMatrixLine(22, info.params)) return false;
+    } else {
+      break;
+    }
+  }
+  // Everything is checked before the grid is made: the group tokens, their
+  // parameters and their cell counts, and the size of the grid.
+  if (columns > 0 && rows < 1) return Fail(3, "ReadMatrix");
+  if (static_cast<long long>(rows) * columns > kMaxMatrixCells) return Fail(3, "ReadMatrix");
+  if (t.size() - k < static_cast<size_t>(columns)) return Fail(3, "ReadMatrix");
+  struct Group {
+    std::vector<std::string> cells;
+    int column_align, row_align;
+  };
+  std::vector<Group> groups;
+  bool mac_order = platform_ == 1 && product_version_ >= 510;
+  for (int g = 0; g < columns; ++g) {
+    CMlQvfCommandInfo info;
+    if (!GetCommandInfo(t[k + g], &info)) return false;
+    if (info.name != "\\R") return Fail(3, "ReadMatrix");
+    std::vector<std::string> a = SplitArguments(info.params);
+    if (a.size() < 2) return Fail(3, "ReadMatrix");
+    Group group;
+    group.cells = Tokenize(info.body);
+    if (group.cells.size() < static_cast<size_t>(rows)) return Fail(3, "ReadMatrix");
+    group.column_align = to_int(a[mac_order ? 1 : 0]);
+    group.row_align = to_int(a[mac_order ? 0 : 1]);
+    groups.push_back(std::move(group));
+  }
+  auto* m = new CMlMatrix(rows, columns, row_align, column_align);
+  container->AddChild(m);
+  ReadTemplateAttribute(t.back(), &m->Attribute());
+  for (int g = 0; g < columns; ++g) {
+    for (int c = 0; c < rows; ++c) {
+      // A cell may hold a matrix of its own: the lines are asked for before.
+      unsigned char below = HasHorizontalLine(c, g), right = HasVerticalLine(c, g);
+      if (!ReadContent(m->GetCell(c, g), groups[g].cells[c])) return false;
+      m->SetCellFormat(c, g, groups[g].column_align, groups[g].row_align, below, right);
+    }
+  }
+  return true;
+}
+
+bool CMlQvfReader::ReadAccent2(const std::string& body, CMlTemplate* container) {
+  std::vector<std::string> t = Tokenize(body);
+  std::vector<std::string> a;
+  if (t.size() < 2 || !symbol_param(*this, t[1], "\\A", 2, &a)) return Fail(3, "ReadAccent2");
+  CMlAttribute attr;
+  ReadTemplateAttribute(t.back(), &attr);
+  int position = to_int(a[0]), code = to_int(a[1]);
+  CMlTemplate* e;
+  CMlBox* box;
+  if (position == 4) {
+    auto* th = new CMlThrough(-1, code);
+    e = th;
+    box = th->GetBody();
+  } else {
+    auto* ac = new CMlAccent(position, code, -1);
+    e = ac;
+    box = ac->GetBase();
+  }
+  container->AddChild(e);
+  e->SetAttribute(attr);
+  return ReadContent(box, t[0]);
+}
+
+bool CMlQvfReader::ReadWide(const std::string& body, CMlTemplate* container) {
+  std::vector<std::string> t = Tokenize(body);
+  std::vector<std::string> a;
+  if (t.size() < 2 || !symbol_param(*this, t[1], "\\VS", 1, &a)) return Fail(3, "ReadWide");
+  auto* e = new CMlWide(to_int(a[0]));
+  container->AddChild(e);
+  ReadTemplateAttribute(t.back(), &e->Attribute());
+  return ReadContent(e->GetBox(), t[0]);
+}
+
+bool CMlQvfReader::ReadNegate(const std::string& body, CMlTemplate* container) {
+  std::vector<std::string> t = Tokenize(body);
+  std::vector<std::string> a;
+  if (t.size() < 2 || !symbol_param(*this, t[1], "\\V", 1, &a)) return Fail(3, "ReadNegate");
+  auto* e = new CMlThrough(to_int(a[0]), -1);
+  container->AddChild(e);
+  ReadTemplateAttribute(t.back(), &e->Attribute());
+  return ReadContent(e->GetBody(), t[0]);
+}
+
+bool CMlQvfReader::ReadTempBox(const std::string& body, CMlTemplate* container) {
+  std::vector<std::string> t = Tokenize(body);
+  std::vector<std::string> a;
+  if (t.size() < 2 || !symbol_param(*this, t[1], "\\V", 2, &a)) return Fail(3, "ReadTempBox");
+  auto* e = new CMlTempBox(to_int(a[1]));
+  container->AddChild(e);
+  ReadTemplateAttribute(t.back(), &e->Attribute());
+  return ReadContent(e->GetBody(), t[0]);
+}
+
+bool CMlQvfReader::ReadSlot(int type, const std::string& body, CMlTemplate* container) {
+  std::vector<std::string> t = Tokenize(body);
+  if (t.empty()) return Fail(3, "ReadSlot");
+  auto* e = new CMlSlot(type);
+  container->AddChild(e);
+  ReadTemplateAttribute(t.back(), &e->Attribute());
+  return ReadContent(e->GetBox(), t[0]);
+}
+
+bool CMlQvfReader::ReadMultiScript(const std::string& base, const std::string& pre, const std::string& post,
+                                   CMlTemplate* container) {
+  std::vector<std::string> b = Tokenize(base), pre_t = Tokenize(pre), post_t = Tokenize(post);
+  // Every script token is checked before the element is made.
+  struct Script {
+    int type;
+    std::vector<std::string> boxes;
+  };
+  auto read = [&](const std::vector<std::string>& tokens, int both, std::vector<Script>* out) {
+    for (const std::string& token : tokens) {
+      CMlQvfCommandInfo info;
+      if (!GetCommandInfo(token, &info)) return false;
+      Script s{to_int(info.params), Tokenize(info.body)};
+      if (s.boxes.size() < (s.type == both ? 2u : 1u)) return Fail(3, "ReadMultiScript");
+      out->push_back(std::move(s));
+    }
+    return true;
+  };
+  std::vector<Script> pres, posts;
+  if (!read(pre_t, 18, &pres) || !read(post_t, 15, &posts)) return false;
+  auto* m = new CMlMultiScript(static_cast<int>(pres.size()), static_cast<int>(posts.size()));
+  container->AddChild(m);
+  if (!b.empty()) ReadTemplateAttribute(b.back(), &m->Attribute());
+  else m->Attribute().explicit_ = false;
+  if (!ReadContent(m->GetBase(), base)) return false;
+  for (size_t i = 0; i < pres.size(); ++i) {
+    int idx = static_cast<int>(i), type = pres[i].type;
+    m->SetPreScriptType(idx, type);
+    if (type == 18) {
+      if (!ReadContent(m->GetPreSubscript(idx), pres[i].boxes[0]) || !ReadContent(m->GetPreSuperscript(idx), pres[i].boxes[1])) return false;
+    } else if (!ReadContent(type == 19 ? m->GetPreSubscript(idx) : m->GetPreSuperscript(idx), pres[i].boxes[0])) {
+      return false;
+    }
+  }
+  for (size_t j = 0; j < posts.size(); ++j) {
+    int idx = static_cast<int>(j), type = posts[j].type;
+    m->SetPostScriptType(idx, type);
+    if (type == 15) {
+      if (!ReadContent(m->GetPostSubscript(idx), posts[j].boxes[0]) || !ReadContent(m->GetPostSuperscript(idx), posts[j].boxes[1])) return false;
+    } else if (!ReadContent(type == 16 ? m->GetPostSubscript(idx) : m->GetPostSuperscript(idx), posts[j].boxes[0])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CMlQvfReader::ReadAccent(const std::string& attrs, const std::string& params, const std::string& body,
+                              CMlTemplate* container) {
+  std::vector<std::string> a = SplitArguments(params);
+  if (a.size() < 2) return Fail(3, "ReadAccent");
+  std::vector<std::string> t = Tokenize(body);
+  if (t.empty()) return Fail(3, "ReadAccent");  // an accent with nothing to accent
+  int position = to_int(a[0]), code = to_int(a[1]);
+  CMlTemplate* e;
+  CMlBox* box;
+  if (position == 4) {
+    auto* th = new CMlThrough(-1, code);
+    e = th;
+    box = th->GetBody();
+  } else {
+    auto* ac = new CMlAccent(position, code, -1);
+    e = ac;
+    box = ac->GetBase();
+  }
+  container->AddChild(e);
+  ReadAttribute(attrs, &e->Attribute());
+  return ReadContent(box, t[0]);
 }

@@ -41,10 +41,11 @@ std::string MakeQvf(const std::string& content, const std::string& creator, cons
          extra + "}\n\\CONTENT\n{\n" + content + "\n}\n";
 }
 
-bool ValidMathML(const std::string& mathml, std::string* why) {
+bool ValidMathML(const std::string& mathml, std::string* why, bool mathml3) {
   // The document type is given in the text so that entity names resolve; the
   // DTD's prefixed mode serves "m:" elements.
-  std::string dtd = "file://" + std::string(kDtdDir) + "/XX-MathML2-20031104/mathml2.dtd";
+  std::string dtd = "file://" + std::string(kDtdDir) +
+                    (mathml3 ? "/REC-MathML3-20101021/mathml3.dtd" : "/XX-MathML2-20031104/mathml2.dtd");
   std::string doctype = mathml.rfind("<m:math", 0) == 0
                             ? "<!DOCTYPE m:math SYSTEM \"" + dtd +
                                   "\" [<!ENTITY % MATHML.prefixed \"INCLUDE\"><!ENTITY % MATHML.prefix \"m\">]>\n"

@@ -7,8 +7,9 @@ std::string MakeQvf(const std::string& content, const std::string& creator = "Wi
                     const std::string& extra_settings = "");
 
 // True when xmllint (no network) finds the MathML valid against the MathML 2
-// DTD of w3c-sgml-lib; `why` gets its messages.
-bool ValidMathML(const std::string& mathml, std::string* why);
+// DTD of w3c-sgml-lib (or MathML 3 for what only it has, such as "dir");
+// `why` gets its messages.
+bool ValidMathML(const std::string& mathml, std::string* why, bool mathml3 = false);
 // True when the XHTML page is valid against the XHTML 1.1 plus MathML 2 DTD.
 bool ValidXhtmlPage(const std::string& page, std::string* why);
 

@@ -1,0 +1,208 @@
+#include "convert/model/mlaccent.h"
+
+#include "convert/model/mlerror.h"
+#include "convert/model/mltables.h"
+#include "platform/numfmt.h"
+
+namespace {
+
+const char* const kSpecial = "special upper accent";
+
+// Over-the-base texts; nullptr with a detail means "not converted".
+struct Over {
+  int kind;
+  const char* latex;
+  const char* latex_warn;
+  const char* ascii;
+  const char* ascii_warn;
+  const char* knowledge;
+  const char* knowledge_warn;
+  const char* speech_over;  // "over" + word
+  const char* speech_warn;
+};
+const Over kOver[] = {
+    {2, "\\bar", nullptr, "bar", nullptr, nullptr, kSpecial, "bar", nullptr},
+    {3, "\\vec", nullptr, "vec", nullptr, "\\[RightArrow]", nullptr, nullptr, nullptr},
+    {4, "\\tilde", nullptr, nullptr, kSpecial, "\\[Thide]", nullptr, "tilde", nullptr},
+    {8, "\\dot", nullptr, "dot", nullptr, "\\[Bullet]", nullptr, "dot", nullptr},
+    {9, "\\ddot", nullptr, "ddot", nullptr, nullptr, kSpecial, "double dot", nullptr},
+    {10, "\\dddot", nullptr, "dddot", nullptr, nullptr, kSpecial, "triple dot", nullptr},
+    {11, "\\check", nullptr, nullptr, "check", nullptr, kSpecial, nullptr, "check"},
+    {12, "\\hat", nullptr, "hat", nullptr, "\\[Wedge]", nullptr, "hat", nullptr},
+    {13, "\\breve", nullptr, nullptr, "brave", nullptr, kSpecial, nullptr, "brave"},
+    {14, "\\acute", nullptr, nullptr, "acute", "'", nullptr, nullptr, "acute"},
+    {16, "\\grave", nullptr, nullptr, "grave", nullptr, kSpecial, nullptr, "grave"},
+    {19, nullptr, "upper hacute accent", nullptr, "upper hacute accent", "\"", nullptr, nullptr, "upper hacute accent"},
+    {20, nullptr, "upper circle accent", nullptr, "upper circle accent", "degree", nullptr, "degree", nullptr},
+    {25, nullptr, "frawn", nullptr, "frawn", nullptr, kSpecial, nullptr, "frawn"},
+    {26, nullptr, kSpecial, nullptr, kSpecial, "\\[LeftRightArrow]", nullptr, nullptr, kSpecial},
+    {27, nullptr, kSpecial, nullptr, kSpecial, "\\[LeftArrow]", nullptr, nullptr, kSpecial},
+    {28, nullptr, kSpecial, nullptr, kSpecial, "\\[RightVector]", nullptr, nullptr, kSpecial},
+    {29, nullptr, kSpecial, nullptr, kSpecial, "\\[LeftVector]", nullptr, nullptr, kSpecial},
+};
+const Over kOverUnknown = {-1, nullptr, kSpecial, nullptr, kSpecial, nullptr, kSpecial, nullptr, kSpecial};
+const Over& over(int kind) {
+  for (const Over& o : kOver)
+    if (o.kind == kind) return o;
+  return kOverUnknown;
+}
+
+std::string warn(const char* detail) {
+  AddWarning("The Equation was not converted", detail);
+  return "";
+}
+
+}  // namespace
+
+CMlAccent::CMlAccent(int position, int accent_kind, int enclosing)
+    : position_(position), kind_code_(accent_kind), enclosing_(enclosing), base_(new CMlBox()) {
+  kind_ = kMlKindAccent;
+  AddChild(base_);
+}
+
+bool CMlAccent::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
+                               const CMlMathMLExportOptions* o) {
+  std::string e = GetAccentEntityText(kind_code_, o ? o->entity_mode : 0);
+  if (e == "?") {
+    e = "#x003F";
+    if (o && o->warning_comment == 1) AppendWarningComment("The Accent is not supported. Converted to '?'", kind_code_, doc, parent);
+    AddWarningNumber("The Accent is not supported. Converted to '?'", kind_code_);
+  }
+  std::string text = "&" + e + ";";
+  CMlXMLElement c = AppendStyleElement(semantics, doc, parent);
+  const char* name = position_ == 0 ? "mmultiscripts" : (position_ == 1 ? "msup" : (position_ == 2 ? "mover" : nullptr));
+  if (!name) return true;
+  CMlXMLElement g = AppendElement(doc, c, name);
+  if (!base_->GenerateMathML(doc, g, false, true, o)) return false;
+  if (position_ == 0) {
+    AppendElement(doc, g, "mprescripts");
+    AppendElement(doc, g, "none");
+  }
+  CMlXMLElement mo = AppendElement(doc, g, "mo");
+  mo.SetAttribute("accent", "true");
+  mo.AppendChild(doc.CreateTextNode(text));
+  return true;
+}
+
+std::string CMlAccent::GenerateQvf(const CMlImportOptions* o) {
+  std::string a = "\\A" + GetQvfAttributeText(o, 1, true) + "(" + qv::format("%d,%d", position_, kind_code_);
+  std::string b = base_->GenerateQvf(o);
+  if (enclosing_ < 1) return a + "){" + (b.size() >= 4 ? b.substr(3, b.size() - 4) : std::string()) + "}";
+  return "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", enclosing_) + "){" + b + a + ")}";
+}
+
+std::string CMlAccent::GenerateLatex(const CMlLatexExportOptions* o) {
+  std::string b = WrapLatexArgument(base_->GenerateLatex(o), 1);
+  auto fail = [&](const char* detail) {
+    AddWarning("The Equation was not converted", detail);
+    return o && o->warning_comment == 1 ? MakeLatexComment("The Equation was not converted", detail, o->line_end) : std::string();
+  };
+  std::string t;
+  if (position_ == 2) {
+    const Over& v = over(kind_code_);
+    t = v.latex ? std::string(v.latex) + b : fail(v.latex_warn);
+  } else if (position_ == 0 || position_ == 1) {
+    switch (kind_code_) {
+      case 5: t = position_ == 1 ? b + "\\prime" : ""; break;
+      case 6: t = position_ == 1 ? b + "\\doubleprime" : ""; break;
+      case 7: t = position_ == 1 ? b + "\\tripleprime" : ""; break;
+      case 21: t = position_ == 1 ? "\\mathop " + b + "\\nolimits^{\\circ}" : ""; break;
+      case 16: t = position_ == 0 ? fail("left bprime accent") : ""; break;
+      default: break;
+    }
+  }
+  return ApplyLatexStyle(t, o);
+}
+
+std::string CMlAccent::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
+  if (position_ < 0 || position_ > 2) return "";
+  std::string b = base_->GenerateAsciiMath(o);
+  if (position_ == 2) {
+    const Over& v = over(kind_code_);
+    return v.ascii ? v.ascii + ParenthesizeText(b) : warn(v.ascii_warn);
+  }
+  switch (kind_code_) {
+    case 5: return b + "'";
+    case 6: return b + "''";
+    case 7: return b + "'''";
+    case 21: return warn("degree");
+    case 16: return position_ == 0 ? warn("left bprime accent") : "";
+    default: return "";
+  }
+}
+
+std::string CMlAccent::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
+  if (position_ < 0 || position_ > 2) return "";
+  std::string b = base_->GenerateWolframAlpha(o);
+  if (position_ == 2) {
+    const Over& v = over(kind_code_);
+    return v.knowledge ? "OverScript[" + StripOuterParentheses(b) + "," + v.knowledge + "]" : warn(v.knowledge_warn);
+  }
+  bool known = kind_code_ == 5 || kind_code_ == 6 || kind_code_ == 7 || kind_code_ == 21;
+  if (position_ == 0 || !known) AddWarning("The Equation was not converted", "script");
+  switch (kind_code_) {
+    case 5: return b + "'";
+    case 6: return b + "''";
+    case 7: return b + "'''";
+    case 21: return b + "Degree";
+    default: return "";
+  }
+}
+
+std::string CMlAccent::GenerateSpeech(const CMlSpeechExportOptions* o) {
+  if (position_ < 0 || position_ > 2) return "";
+  std::string b = base_->GenerateSpeech(o);
+  if (position_ == 2) {
+    if (kind_code_ == 3) return b + PadSpeechWords("vector", o, 1);
+    const Over& v = over(kind_code_);
+    if (v.speech_over) return b + PadSpeechWords("over", o, 3) + PadSpeechWords(v.speech_over, o, 0);
+    return warn(v.speech_warn);
+  }
+  switch (kind_code_) {
+    case 5: return b + PadSpeechWords("prime", o, 1);
+    case 6: return b + PadSpeechWords("double prime", o, 1);
+    case 7: return b + PadSpeechWords("triple prime", o, 1);
+    case 21: return b + PadSpeechWords("degree", o, 1);
+    case 16: return position_ == 0 ? warn("left bprime accent") : "";
+    default: return "";
+  }
+}
+
+CMlWide::CMlWide(int symbol_id) : symbol_(symbol_id), box_(new CMlBox()) { AddChild(box_); }
+
+bool CMlWide::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
+                             const CMlMathMLExportOptions* o) {
+  std::string e = GetSymbolEntityText(symbol_, o ? o->entity_mode : 0);
+  CMlXMLElement c = AppendStyleElement(semantics, doc, parent);
+  CMlXMLElement g = AppendElement(doc, c, "mover");
+  if (!box_->GenerateMathML(doc, g, false, true, o)) return false;
+  CMlXMLElement s = AppendElement(doc, g, "mstyle");
+  s.SetAttribute("thickmathspace", "100%");
+  CMlXMLElement mo = AppendElement(doc, s, "mo");
+  mo.SetAttribute("accent", "true");
+  mo.SetAttribute("lspace", "thickmathspace");
+  mo.SetAttribute("rspace", "thickmathspace");
+  AppendEntityText(e, doc, mo);
+  return true;
+}
+
+std::string CMlWide::GenerateQvf(const CMlImportOptions* o) {
+  return "\\T" + GetMacQvfAttributeText(o) + "(53){" + box_->GenerateQvf(o) + "\\VS" + GetQvfAttributeText(o, 1, true) + "(" +
+         qv::format("%d", symbol_) + ")}";
+}
+
+std::string CMlWide::GenerateLatex(const CMlLatexExportOptions* o) {
+  std::string t;
+  if (symbol_ == 523) t = "\\widehat" + WrapLatexArgument(box_->GenerateLatex(o), 1);
+  else if (symbol_ == 525) t = "\\stackrel\\bigtriangleup" + WrapLatexArgument(box_->GenerateLatex(o), 1);
+  return ApplyLatexStyle(t, o);
+}
+
+std::string CMlWide::Unsupported() {
+  if (symbol_ == 523) return warn("wide hat");
+  if (symbol_ == 525) return warn("wide triangle");
+  return "";
+}
+std::string CMlWide::GenerateAsciiMath(const CMlAsciiMathExportOptions*) { return Unsupported(); }
+std::string CMlWide::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) { return Unsupported(); }
+std::string CMlWide::GenerateSpeech(const CMlSpeechExportOptions*) { return Unsupported(); }

@@ -1,0 +1,43 @@
+// Accents of fixed size ("\A", templates 48-50) and wide accents (template 53).
+#pragma once
+
+#include "convert/model/mlelement.h"
+
+class CMlAccent : public CMlTemplate {
+ public:
+  // position: 0 before, 1 after, 2 over the base; enclosing: -1 for a bare
+  // accent item, else the accent template (48-50) to write around it.
+  CMlAccent(int position, int accent_kind, int enclosing);
+  bool GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
+                      const CMlMathMLExportOptions* options) override;
+  std::string GenerateQvf(const CMlImportOptions* options) override;
+  std::string GenerateLatex(const CMlLatexExportOptions* options) override;
+  std::string GenerateAsciiMath(const CMlAsciiMathExportOptions* options) override;
+  std::string GenerateWolframAlpha(const CMlAsciiMathExportOptions* options) override;
+  std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
+  CMlBox* GetBase() const { return base_; }
+
+ private:
+  int position_;
+  int kind_code_;
+  int enclosing_;
+  CMlBox* base_;
+};
+
+class CMlWide : public CMlTemplate {
+ public:
+  explicit CMlWide(int symbol_id);
+  bool GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
+                      const CMlMathMLExportOptions* options) override;
+  std::string GenerateQvf(const CMlImportOptions* options) override;
+  std::string GenerateLatex(const CMlLatexExportOptions* options) override;
+  std::string GenerateAsciiMath(const CMlAsciiMathExportOptions* options) override;
+  std::string GenerateWolframAlpha(const CMlAsciiMathExportOptions* options) override;
+  std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
+  CMlBox* GetBox() const { return box_; }
+
+ private:
+  std::string Unsupported();
+  int symbol_;
+  CMlBox* box_;
+};

@@ -1,0 +1,127 @@
+#include "convert/model/mlarrow.h"
+
+#include "convert/model/mlerror.h"
+#include "convert/model/mltables.h"
+#include "platform/numfmt.h"
+
+CMlLongArrow::CMlLongArrow(int type, int variant) : type_(type), variant_(variant), lower_(new CMlBox()), upper_(new CMlBox()) {
+  AddChild(lower_);
+  AddChild(upper_);
+}
+
+bool CMlLongArrow::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
+                                  const CMlMathMLExportOptions* o) {
+  int mode = o ? o->entity_mode : 0;
+  std::string e = GetStretchyEntityText(variant_, mode);
+  if (e == "?") {
+    if (o && o->warning_comment == 1) AppendWarningComment("The Variable is not supported. Ignored.", variant_, doc, parent);
+    AddWarningNumber("The Variable is not supported. Ignored.", variant_);
+    return true;
+  }
+  if (type_ < 40 || type_ > 42) return true;
+  CMlXMLElement c = AppendStyleElement(semantics, doc, parent);
+  CMlXMLElement g = AppendElement(doc, c, type_ == 40 ? "munderover" : (type_ == 41 ? "munder" : "mover"));
+  struct Pair {
+    int variant, upper_cp;
+    const char* upper_level;
+    int lower_cp;
+    const char* lower_level;
+  };
+  static const Pair kPairs[] = {{45, 0x2192, "+1", 0x2190, "-1"}, {46, 0x2192, "-1", 0x2190, "+1"},
+                                {48, 0x21C0, "+1", 0x21BD, "-1"}, {49, 0x21C0, "-1", 0x21BD, "+1"}};
+  const Pair* pair = nullptr;
+  for (const Pair& p : kPairs)
+    if (p.variant == variant_) pair = &p;
+  if (pair) {
+    CMlXMLElement u = AppendElement(doc, g, "munder");
+    CMlXMLElement s1 = AppendElement(doc, u, "mstyle");
+    s1.SetAttribute("scriptlevel", pair->upper_level);
+    CMlXMLElement mo1 = AppendElement(doc, s1, "mo");
+    AppendEntityText(GetOperatorCodeEntityText(pair->upper_cp, mode), doc, mo1);
+    CMlXMLElement s2 = AppendElement(doc, u, "mstyle");
+    s2.SetAttribute("scriptlevel", pair->lower_level);
+    CMlXMLElement mo2 = AppendElement(doc, s2, "mo");
+    AppendEntityText(GetOperatorCodeEntityText(pair->lower_cp, mode), doc, mo2);
+  } else {
+    CMlXMLElement mo = AppendElement(doc, g, "mo");
+    AppendEntityText(e, doc, mo);
+  }
+  auto half = [&](CMlBox* b) {
+    CMlXMLElement s = AppendElement(doc, g, "mstyle");
+    s.SetAttribute("mathsize", "50%");
+    return b->GenerateMathML(doc, s, false, true, o);
+  };
+  if (type_ == 40) return half(lower_) && half(upper_);
+  return half(type_ == 41 ? lower_ : upper_);
+}
+
+std::string CMlLongArrow::GenerateQvf(const CMlImportOptions* o) {
+  std::string s = "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", type_) + "){";
+  if (type_ == 40 || type_ == 41) s += lower_->GenerateQvf(o);
+  if (type_ == 40 || type_ == 42) s += upper_->GenerateQvf(o);
+  return s + "\\V" + GetQvfAttributeText(o, 1, true) + "(" + qv::format("%d", variant_) + ")}";
+}
+
+std::string CMlLongArrow::GenerateLatex(const CMlLatexExportOptions* o) {
+  int flavour = o ? o->flavour : 0;
+  bool ams = o && (o->package_mask & 0x1);
+  auto fail = [&](bool hint) {
+    int mask = 0x1;
+    std::string d = "long arrow" + (hint ? GetLatexPackageHint(&mask) : std::string());
+    AddWarning("The Equation was not converted", d);
+    return o && o->warning_comment == 1 ? MakeLatexComment("The Equation was not converted", d, o->line_end) : std::string();
+  };
+  std::string arrow;
+  if (variant_ == 29) arrow = "\\longleftarrow";
+  else if (variant_ == 30) arrow = "\\longrightarrow";
+  else if (variant_ == 31) arrow = "\\longleftrightarrow";
+  bool latex = flavour == 0 || flavour == 1;
+  if (latex && !ams) {
+    if (type_ == 42 && !arrow.empty()) {
+      CMlAttribute a = GetInheritedAttribute();
+      a.size *= 0.5;
+      upper_->SetAttribute(a);
+      return ApplyLatexStyle("{\\stackrel" + WrapLatexArgument(upper_->GenerateLatex(o), 1) + arrow + "}", o);
+    }
+    return fail(!arrow.empty() || variant_ == 45 || variant_ == 46 || variant_ == 47);
+  }
+  if (latex && ams) {
+    if (variant_ == 45) arrow = "{\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex \\ialign{#\\crcr{\\,\\,$\\rightarrow$}\\crcr{$\\longleftarrow$}\\crcr}}}";
+    if (variant_ == 46) arrow = "{\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex \\ialign{#\\crcr{$\\longrightarrow$}\\crcr{\\,\\,$\\leftarrow$}\\crcr}}}";
+    if (variant_ == 47) arrow = "{\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex \\ialign{#\\crcr{$\\longrightarrow$}\\crcr{$\\longleftarrow$}\\crcr}}}";
+  }
+  if (arrow.empty()) return fail(false);
+  std::string t;
+  if (type_ == 40) {
+    std::string above = WrapLatexArgument(upper_->GenerateLatex(o), 1);
+    t = "{\\underset" + WrapLatexArgument(lower_->GenerateLatex(o), 1) + "{\\overset" + above + arrow + "}}";
+  } else if (type_ == 41) {
+    t = "{\\underset" + WrapLatexArgument(lower_->GenerateLatex(o), 1) + arrow + "}";
+  } else if (type_ == 42) {
+    t = "{\\overset" + WrapLatexArgument(upper_->GenerateLatex(o), 1) + arrow + "}";
+  } else {
+    return fail(false);
+  }
+  return ApplyLatexStyle(t, o);
+}
+
+std::string CMlLongArrow::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
+  if (type_ == 42) {
+    std::string above = upper_->GenerateAsciiMath(o);
+    if (variant_ == 29) return "stackrel" + ParenthesizeText(above) + "(larr)";
+    if (variant_ == 30) return "stackrel" + ParenthesizeText(above) + "(rarr)";
+    if (variant_ == 31) return "stackrel" + ParenthesizeText(above) + "(harr)";
+  }
+  AddWarning("The Equation was not converted", "long arrow");
+  return "";
+}
+
+std::string CMlLongArrow::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) {
+  AddWarning("The Equation was not converted", "long arrow");
+  return "";
+}
+
+std::string CMlLongArrow::GenerateSpeech(const CMlSpeechExportOptions*) {
+  AddWarning("The Equation was not converted", "long arrow");
+  return "";
+}

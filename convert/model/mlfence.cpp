@@ -1,0 +1,222 @@
+#include "convert/model/mlfence.h"
+
+#include "convert/model/mlerror.h"
+#include "convert/model/mltables.h"
+#include "platform/numfmt.h"
+
+namespace {
+
+struct DelimiterTexts {
+  int id;
+  const char* latex;
+  const char* asciimath;
+  const char* knowledge;
+  const char* speech;
+};
+
+const DelimiterTexts kDelimiters[] = {
+    {3, "(", "(", "(", "left parenthesis"},
+    {4, ")", ")", ")", "right parenthesis"},
+    {5, "[", "[", "[", "left bracket"},
+    {6, "]", "]", "]", "right bracket"},
+    {7, "\\{", "{", "{", "left brace"},
+    {8, "\\}", "}", "}", "right brace"},
+    {9, "\\langle", "langle", "\\[LeftAngleBracket]", "left anglebracket"},
+    {10, "\\rangle", "rangle", "\\[RightAngleBracket]", "right anglebracket"},
+    {11, "\\lfloor", "lfloor", "\\[LeftFloor]", "left bracket"},
+    {12, "\\rfloor", "rfloor", "\\[RightFloor]", "right bracket"},
+    {13, "\\lceil", "lceiling", "\\[LeftCeiling]", "left bracket"},
+    {14, "\\rceil", "rceiling", "\\[RightCeiling]", "right bracket"},
+    {22, "|", "|", "|", "vertical line"},
+    {24, "\\|", "|", "\\[DoubleVerticalbar]", "double vertical line"},
+    {33, "[\\kern-0.15em\\left[", "[", "\\[LeftDoubleBracket]", "left barred bracket"},
+    {34, "]\\kern-0.15em\\right]", "]", "\\[RightDoubleBracket]", "right barred bracket"},
+    {39, "[", "[", "[", "left bracket"},
+    {40, "]", "]", "]", "right bracket"},
+    {57, "\\|", "|", "", "triple vertical line"},
+    {63, "[", "[", "[", "left bracket"},
+    {64, "]", "]", "]", "right bracket"},
+    {65, "[", "[", "[", "left bracket"},
+    {66, "]", "]", "]", "right bracket"},
+    {67, "[", "[", "[", "left bracket"},
+    {68, "]", "]", "]", "right bracket"},
+};
+
+const DelimiterTexts* texts(int id) {
+  for (const auto& d : kDelimiters)
+    if (d.id == id) return &d;
+  return nullptr;
+}
+
+std::string latex_of(int id, int flavour) {
+  if (flavour == 2 && id == 33) return "[\\!\\left[";
+  if (flavour == 2 && id == 34) return "]\\!\\right]";
+  const DelimiterTexts* d = texts(id);
+  return d ? d->latex : "";
+}
+std::string ascii_of(int id) {
+  const DelimiterTexts* d = texts(id);
+  return d ? d->asciimath : "";
+}
+std::string knowledge_of(int id) {
+  const DelimiterTexts* d = texts(id);
+  return d ? d->knowledge : "";
+}
+std::string speech_of(int id) {
+  const DelimiterTexts* d = texts(id);
+  return d ? d->speech : "";
+}
+
+std::string mathml_of(int id, int entity_mode) {
+  static const char kChars[] = "()[]{}";
+  if (id >= 3 && id <= 8) return std::string(1, kChars[id - 3]);
+  if (id == 22 || id == 57) return "|";
+  return MlStretchyAttributeText(id, entity_mode, "fence");
+}
+
+}  // namespace
+
+std::string MlStretchyAttributeText(int variable_id, int entity_mode, const char* what) {
+  std::string e = GetStretchyEntityText(variable_id, entity_mode);
+  if (e == "?" || e.empty()) {
+    // No spelling: a plain "?" (never "&?;") and the warning unsupported
+    // symbols get.
+    AddWarningNumber("The Symbol is not supported. Converted to '?'", variable_id);
+    (void)what;
+    return "?";
+  }
+  return "&" + e + ";";
+}
+
+CMlFence::CMlFence(int type, int open_id, int close_id) : type_(type), open_(open_id), close_(close_id), body_(new CMlBox()) {
+  kind_ = kMlKindFence;
+  AddChild(body_);
+}
+
+bool CMlFence::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
+                              const CMlMathMLExportOptions* o) {
+  int mode = o ? o->entity_mode : 0;
+  std::string open = type_ == 0 || type_ == 1 ? mathml_of(open_, mode) : "";
+  std::string close = type_ == 0 || type_ == 2 ? mathml_of(close_, mode) : "";
+  CMlXMLElement container = AppendStyleElement(semantics, doc, parent);
+  CMlXMLElement f = AppendElement(doc, container, "mfenced");
+  f.SetAttribute("open", open);
+  f.SetAttribute("close", close);
+  return GenerateChildrenMathML(doc, f, false, true, o);
+}
+
+std::string CMlFence::GenerateQvf(const CMlImportOptions* o) {
+  std::string a = GetQvfAttributeText(o, 1, true);
+  std::string oa = open_attr_set_ ? GetQvfAttributeTextOf(o, open_attr_, 0, true) : a;
+  std::string ca = close_attr_set_ ? GetQvfAttributeTextOf(o, close_attr_, 0, true) : a;
+  std::string head = "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", type_) + ",3){" + body_->GenerateQvf(o);
+  switch (type_) {
+    case 0: return head + "\\V" + oa + "(" + qv::format("%d", open_) + ")\\V" + ca + "(" + qv::format("%d", close_) + ")}";
+    case 1: return head + "\\V" + oa + "(" + qv::format("%d", open_) + ")}";
+    case 2: return head + "\\V" + ca + "(" + qv::format("%d", close_) + ")}";
+    default: return "";
+  }
+}
+
+std::string CMlFence::GenerateLatex(const CMlLatexExportOptions* o) {
+  int flavour = o ? o->flavour : 0;
+  std::string open = type_ == 0 || type_ == 1 ? latex_of(open_, flavour) : ".";
+  std::string close = type_ == 0 || type_ == 2 ? latex_of(close_, flavour) : ".";
+  if (open.empty() || close.empty()) {
+    AddWarning("The Equation was not converted", "fence");
+    return o && o->warning_comment == 1 ? MakeLatexComment("The Equation was not converted", "fence", o->line_end) : "";
+  }
+  return ApplyLatexStyle("\\left" + open + WrapLatexArgument(body_->GenerateLatex(o), 1) + "\\right" + close, o);
+}
+
+std::string CMlFence::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
+  std::string open = type_ == 0 || type_ == 1 ? ascii_of(open_) : "{:";
+  std::string close = type_ == 0 || type_ == 2 ? ascii_of(close_) : ":}";
+  if (open.empty() || close.empty()) {
+    AddWarning("The Equation was not converted", "fence");
+    return "";
+  }
+  return open + body_->GenerateAsciiMath(o) + close;
+}
+
+std::string CMlFence::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
+  std::string b = body_->GenerateWolframAlpha(o);
+  if (open_ == 11 && close_ == 12) return "Floor[" + b + "]";
+  if (open_ == 13 && close_ == 14) return "Ceiling[" + b + "]";
+  if (open_ == 9 && close_ == 10) return "AngleBracket[" + b + "]";
+  if (open_ == 24 && close_ == 24) return "DoubleBracketingBar[" + b + "]";
+  std::string open = type_ == 0 || type_ == 1 ? knowledge_of(open_) : " ";
+  std::string close = type_ == 0 || type_ == 2 ? knowledge_of(close_) : " ";
+  if (open.empty() || close.empty()) {
+    AddWarning("The Equation was not converted", "fence");
+    return "";
+  }
+  return open + b + close;
+}
+
+std::string CMlFence::GenerateSpeech(const CMlSpeechExportOptions* o) {
+  std::string open, close;
+  if (type_ == 0 || type_ == 1) {
+    open = speech_of(open_);
+    if (open.empty()) {
+      AddWarning("The Equation was not converted", "fence");
+      return "";
+    }
+    open = PadSpeechWords(open, o, 2);
+  }
+  if (type_ == 0 || type_ == 2) {
+    close = speech_of(close_);
+    if (close.empty()) {
+      AddWarning("The Equation was not converted", "fence");
+      return "";
+    }
+    close = PadSpeechWords(close, o, 1);
+  }
+  std::string r = PadSpeechWords("open", o, 2) + open + body_->GenerateSpeech(o) + close;
+  return r + (o && o->all_end_clause == 1 ? PadSpeechWords("close", o, 1) : ",");
+}
+
+CMlMid::CMlMid(int bar_id) : bar_(bar_id), left_(new CMlBox()), right_(new CMlBox()) {
+  AddChild(left_);
+  AddChild(right_);
+}
+
+bool CMlMid::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
+                            const CMlMathMLExportOptions* o) {
+  CMlXMLElement container = AppendStyleElement(semantics, doc, parent);
+  CMlXMLElement f = AppendElement(doc, container, "mfenced");
+  f.SetAttribute("open", "");
+  f.SetAttribute("close", "");
+  f.SetAttribute("separators", MlStretchyAttributeText(bar_, o ? o->entity_mode : 0, "mid"));
+  return left_->GenerateMathML(doc, f, false, true, o) && right_->GenerateMathML(doc, f, false, true, o);
+}
+
+std::string CMlMid::GenerateQvf(const CMlImportOptions* o) {
+  return "\\T" + GetMacQvfAttributeText(o) + "(5){" + left_->GenerateQvf(o) + right_->GenerateQvf(o) + "\\V" +
+         GetQvfAttributeText(o, 1, true) + "(" + qv::format("%d", bar_) + ")}";
+}
+
+std::string CMlMid::GenerateLatex(const CMlLatexExportOptions* o) {
+  std::string bar = bar_ == 22 ? "\\vert" : (bar_ == 24 ? "\\Vert" : "");
+  return ApplyLatexStyle(WrapLatexArgument(left_->GenerateLatex(o), 1) + bar + WrapLatexArgument(right_->GenerateLatex(o), 1), o);
+}
+
+std::string CMlMid::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
+  std::string l = left_->GenerateAsciiMath(o), r = right_->GenerateAsciiMath(o);
+  if (bar_ == 22) return l + "|" + r;
+  if (bar_ == 24) {
+    AddWarning("The Equation was not converted", "mid");
+    return "";
+  }
+  return l + r;
+}
+
+std::string CMlMid::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) {
+  AddWarning("The Equation was not converted", "mid");
+  return "";
+}
+
+std::string CMlMid::GenerateSpeech(const CMlSpeechExportOptions*) {
+  AddWarning("The Equation was not converted", "mid");
+  return "";
+}

@@ -1,0 +1,204 @@
+#include "convert/model/mlfraction.h"
+
+#include "convert/model/mlerror.h"
+#include "platform/numfmt.h"
+
+CMlFraction::CMlFraction(int type, int bar_symbol) : type_(type), bar_(bar_symbol), numerator_(new CMlBox()) {
+  kind_ = kMlKindFraction;
+  AddChild(numerator_);
+  if (!OneBox()) {
+    denominator_ = new CMlBox();
+    AddChild(denominator_);
+  }
+}
+
+int CMlFraction::GetBarSymbol() const {
+  if (bar_ != -1) return bar_;
+  switch (type_) {
+    case 6: case 7: return 23;
+    case 8: case 9: case 10: return 21;
+    case 13: case 14: return 32;
+    case 54: case 55: return 35;
+    case 60: return 55;
+    default: return -1;
+  }
+}
+
+void CMlFraction::ApplyLevelSize(int* level, double* s, std::string* su, double* ss, std::string* ssu) {
+  if (type_ != 7 && type_ != 9) {
+    CMlTemplate::ApplyLevelSize(level, s, su, ss, ssu);
+    return;
+  }
+  ++*level;
+  numerator_->ApplyLevelSize(level, s, su, ss, ssu);
+  if (denominator_) denominator_->ApplyLevelSize(level, s, su, ss, ssu);
+  --*level;
+}
+
+bool CMlFraction::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
+                                 const CMlMathMLExportOptions* o) {
+  static const int kTypes[] = {6, 7, 8, 9, 10, 13, 14, 52, 54, 55, 60};
+  bool known = false;
+  for (int t : kTypes) known = known || t == type_;
+  if (!known || (!denominator_ && !OneBox())) return true;
+  CMlXMLElement c = AppendStyleElement(semantics, doc, parent);
+  auto box = [&](CMlBox* b, CMlXMLElement& into, bool row) { return b->GenerateMathML(doc, into, false, row, o); };
+  if (type_ == 6 && (bar_ == 25 || bar_ == 58)) {
+    CMlXMLElement uo = AppendElement(doc, c, "munderover");
+    AppendElement(doc, uo, "mi").AppendChild(doc.CreateTextNode(bar_ == 25 ? "=" : "&#x2261;"));
+    return box(denominator_, uo, true) && box(numerator_, uo, true);
+  }
+  if (type_ == 6 || type_ == 7 || type_ == 8 || type_ == 9 || type_ == 10 || type_ == 52) {
+    CMlXMLElement f = AppendElement(doc, c, "mfrac");
+    if (type_ >= 8 && type_ <= 10) f.SetAttribute("bevelled", "true");
+    if (type_ == 52) f.SetAttribute("linethickness", "0");
+    return box(numerator_, f, true) && box(denominator_, f, true);
+  }
+  if (type_ == 13) {
+    CMlXMLElement e = AppendElement(doc, c, "menclose");
+    e.SetAttribute("notation", "longdiv");
+    return box(numerator_, e, true);
+  }
+  if (type_ == 54 || type_ == 60) {
+    CMlXMLElement e = AppendElement(doc, c, "menclose");
+    e.SetAttribute("notation", "bottom");
+    CMlXMLElement r = AppendElement(doc, e, "mrow");
+    AppendElement(doc, r, "mi").AppendChild(doc.CreateTextNode(type_ == 54 ? ")" : "/"));
+    return box(numerator_, r, true);
+  }
+  // 14 and 55: a two-row table, quotient above the dividend.
+  CMlXMLElement t = AppendElement(doc, c, "mtable");
+  t.SetAttribute("columnspacing", "0pt");
+  t.SetAttribute("rowspacing", "0pt");
+  CMlXMLElement cells[2];
+  for (CMlXMLElement& cell : cells) {
+    CMlXMLElement tr = AppendElement(doc, t, "mtr");
+    cell = AppendElement(doc, tr, "mtd");
+    cell.SetAttribute("columnalign", "right");
+  }
+  if (type_ == 14) {
+    if (!box(numerator_, cells[0], true)) return false;
+    CMlXMLElement e = AppendElement(doc, cells[1], "menclose");
+    e.SetAttribute("notation", "longdiv");
+    return box(denominator_, e, true);
+  }
+  CMlXMLElement e = AppendElement(doc, cells[0], "menclose");
+  e.SetAttribute("notation", "bottom");
+  CMlXMLElement r = AppendElement(doc, e, "mrow");
+  AppendElement(doc, r, "mi").AppendChild(doc.CreateTextNode(")"));
+  if (!box(numerator_, r, false)) return false;
+  return box(denominator_, cells[1], true);
+}
+
+std::string CMlFraction::GenerateQvf(const CMlImportOptions* o) {
+  std::string n = numerator_->GenerateQvf(o);
+  std::string d = denominator_ && !OneBox() ? denominator_->GenerateQvf(o) : "";
+  std::string s = "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", type_) + "){";
+  bool mac554 = o && o->platform == 1 && o->version >= 554;
+  if (type_ == 8 || type_ == 9 || type_ == 10 || (type_ == 52 && !mac554)) s += n + d;
+  else s += d + n;
+  if (type_ == 52) return s + "}";
+  return s + "\\V" + GetQvfAttributeText(o, 1, true) + "(" + qv::format("%d", GetBarSymbol()) + ")}";
+}
+
+std::string CMlFraction::GenerateLatex(const CMlLatexExportOptions* o) {
+  std::string n = WrapLatexArgument(numerator_->GenerateLatex(o), 1);
+  std::string d = !OneBox() && denominator_ ? WrapLatexArgument(denominator_->GenerateLatex(o), 1) : "";
+  bool latex = o && (o->flavour == 0 || o->flavour == 1);
+  bool ams = o && (o->package_mask & 0x1);
+  auto shrink = [&](bool always) {
+    CMlAttribute a = GetInheritedAttribute();
+    if (always || !attribute_.explicit_) {
+      attribute_ = a;
+      attribute_.size = a.size * 0.7;
+    } else if (attribute_.size == a.size) {
+      attribute_.size = a.size * 0.7;
+    }
+  };
+  std::string t;
+  switch (type_) {
+    case 6: t = "\\frac" + n + d; break;
+    case 7:
+      if (ams) {
+        t = "\\tfrac" + n + d;
+      } else {
+        t = "\\frac" + n + d;
+        shrink(false);
+      }
+      break;
+    case 8:
+    case 9:
+      if (type_ == 9) shrink(true);
+      t = latex ? "\\raise0.7ex\\hbox{$" + n + "$}\\!\\!\\left/{}\\right.\\!\\!\\lower0.7ex\\hbox{$" + d + "$}"
+                : "{}^" + n + "\\!\\!\\diagup\\!\\!{}_" + d + "\\;";
+      break;
+    case 10: t = n + (latex ? "\\slash" : "\\diagup") + d; break;
+    case 13:
+      t = latex ? "{{\\hfill\\,\\,\\,}\\atop{\\left){}\\right.\\!\\!\\!\\overline{\\,\\,\\," + n + "}}}"
+                : "\\overline{\\left)" + n + "\\right.}";
+      break;
+    case 14:
+      t = latex ? "{{\\hfill\\,\\,\\, " + n + "}\\atop{\\left){}\\right.\\!\\!\\!\\overline{\\,\\,\\," + d + "}}}"
+                : "\\begin{array}{c}" + n + "\\\\{\\overline{\\left)" + d + "\\right.}}\\end{array}";
+      break;
+    case 52: t = latex ? "{" + n + "\\atop" + d + "}" : "\\begin{array}{c}" + n + "\\\\" + d + "\\end{array}"; break;
+    case 54:
+      t = latex ? "{{\\left){}\\right.\\!\\!\\!\\underline{\\,\\,\\," + n + "}}\\atop{\\hfill\\,\\,\\,}}"
+                : "\\underline{\\left)" + n + "\\right.}";
+      break;
+    case 55:
+      t = latex ? "{{\\left){}\\right.\\!\\!\\!\\underline{\\,\\,\\," + n + "}}\\atop{\\hfill\\,\\,\\, " + d + "}}"
+                : "\\begin{array}{c}{\\underline{\\left)" + n + "\\right.}}\\\\" + d + "\\end{array}";
+      break;
+    default:
+      SetError(12, "CMlFraction::GenerateLatex");
+      return "";
+  }
+  return ApplyLatexStyle(t, o);
+}
+
+std::string CMlFraction::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
+  std::string n = numerator_->GenerateAsciiMath(o);
+  std::string d = !OneBox() && denominator_ ? denominator_->GenerateAsciiMath(o) : "";
+  if (type_ < 8 || type_ > 10) {
+    n = ParenthesizeText(n);
+    d = ParenthesizeText(d);
+  }
+  if (type_ == 6 || type_ == 7) return n + "/" + d;
+  if (type_ >= 8 && type_ <= 10) return n + "//" + d;
+  AddWarning("The Equation was not converted", "fraction");
+  return "";
+}
+
+std::string CMlFraction::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
+  std::string n = ParenthesizeText(numerator_->GenerateWolframAlpha(o));
+  std::string d = ParenthesizeText(!OneBox() && denominator_ ? denominator_->GenerateWolframAlpha(o) : "");
+  if (type_ < 6 || type_ > 10) {
+    AddWarning("The Equation was not converted", "fraction");
+    return "";
+  }
+  std::string r = n + "/" + d;
+  if (r == "( d )/( dx )") return "d/dx";
+  if (r == "( \\[PartialD] )/( \\[PartialD]  x )") return "D";
+  return r;
+}
+
+std::string CMlFraction::GenerateSpeech(const CMlSpeechExportOptions* o) {
+  std::string n = numerator_->GenerateSpeech(o);
+  std::string d = !OneBox() && denominator_ ? denominator_->GenerateSpeech(o) : "";
+  auto e = [&](const char* w) { return o && o->all_end_clause == 1 ? PadSpeechWords(w, o, 1) : std::string(","); };
+  switch (type_) {
+    case 6:
+    case 7: return PadSpeechWords("fraction", o, 2) + n + PadSpeechWords("over", o, 3) + d + e("end fraction");
+    case 8:
+    case 9:
+    case 10: return n + PadSpeechWords("slash", o, 3) + d;
+    case 13: return PadSpeechWords("vertical division", o, 2) + n + e("end vertical division");
+    case 14:
+      return PadSpeechWords("vertical division", o, 2) + d + PadSpeechWords("with result", o, 3) + n +
+             e("end vertical division");
+    default:
+      AddWarning("The Equation was not converted", "fraction");
+      return "";
+  }
+}

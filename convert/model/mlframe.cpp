@@ -1,0 +1,140 @@
+#include "convert/model/mlframe.h"
+
+#include "convert/model/mlerror.h"
+#include "platform/numfmt.h"
+
+namespace {
+
+std::string not_converted(const std::string& detail, const CMlLatexExportOptions* o) {
+  AddWarning("The Equation was not converted", detail);
+  return o && o->warning_comment == 1 ? CMlBase::MakeLatexComment("The Equation was not converted", detail, o->line_end) : "";
+}
+
+struct Strike {
+  int symbol;
+  const char* notation;
+  const char* detail;
+};
+const Strike kStrikes[] = {
+    {21, "updiagonalstrike", "slash through equation"},
+    {22, "verticalstrike", "vertical through equation"},
+    {23, "horizontalstrike", "horizontal through equation"},
+    {24, "verticalstrike", "vertical double through equation"},
+    {25, "horizontalstrike", "horizontal double through equation"},
+    {36, "downdiagonalstrike", "backslash through equation"},
+    {37, "updiagonalstrike downdiagonalstrike", "cross through equation"},
+};
+const Strike* strike(int symbol) {
+  for (const auto& s : kStrikes)
+    if (s.symbol == symbol) return &s;
+  return nullptr;
+}
+
+}  // namespace
+
+CMlTempBox::CMlTempBox(int frame_style) : style_(frame_style), body_(new CMlBox()) { AddChild(body_); }
+
+bool CMlTempBox::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
+                                const CMlMathMLExportOptions* o) {
+  static const char* const kNotations[] = {"box", "left top", "actuarial", "left bottom", "right bottom", "top bottom",
+                                           "box", "circle",   "circle",    "circle",      "roundedbox"};
+  CMlXMLElement c = AppendStyleElement(semantics, doc, parent);
+  CMlXMLElement e = AppendElement(doc, c, "menclose");
+  e.SetAttribute("notation", style_ >= 0 && style_ <= 10 ? kNotations[style_] : "box");
+  return body_->GenerateMathML(doc, e, false, true, o);
+}
+
+std::string CMlTempBox::GenerateQvf(const CMlImportOptions* o) {
+  return "\\T" + GetMacQvfAttributeText(o) + "(57){" + body_->GenerateQvf(o) + "\\V" + GetQvfAttributeText(o, 1, true) +
+         "(38," + qv::format("%d", style_) + ")}";
+}
+
+std::string CMlTempBox::GenerateLatex(const CMlLatexExportOptions* o) {
+  std::string b = WrapLatexArgument(body_->GenerateLatex(o), 1);
+  std::string t;
+  switch (style_) {
+    case 1: t = "\\left|\\!{\\overline {\\,{" + b + "}\\,}}\\right."; break;
+    case 2: t = "\\left.{\\overline{\\,{" + b + "}\\,}}\\!\\right|"; break;
+    case 3: t = "\\left|\\!{\\underline{\\,{" + b + "}\\,}}\\right."; break;
+    case 4: t = "\\left.{\\underline{\\,{" + b + "}\\,}}\\!\\right|"; break;
+    default:
+      if (o && (o->flavour == 0 || o->flavour == 1)) t = "\\fbox{$" + b + "$}";
+      else return not_converted("Frame box", o);
+  }
+  return ApplyLatexStyle(t, o);
+}
+
+std::string CMlTempBox::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
+  AddWarning("The Equation was not converted", "Frame box");
+  return "";
+}
+std::string CMlTempBox::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) {
+  AddWarning("The Equation was not converted", "Frame box");
+  return "";
+}
+std::string CMlTempBox::GenerateSpeech(const CMlSpeechExportOptions*) {
+  AddWarning("The Equation was not converted", "Frame box");
+  return "";
+}
+
+CMlThrough::CMlThrough(int strike_symbol, int accent_kind) : accent_(accent_kind), symbol_(strike_symbol), body_(new CMlBox()) {
+  if (symbol_ == -1) {
+    switch (accent_kind) {
+      case 0: symbol_ = 21; break;
+      case 1: symbol_ = 23; break;
+      case 17: symbol_ = 36; break;
+      case 18: symbol_ = 37; break;
+      case 22: symbol_ = 25; break;
+      case 23: symbol_ = 22; break;
+      case 24: symbol_ = 24; break;
+      default: symbol_ = accent_kind; break;
+    }
+  }
+  AddChild(body_);
+}
+
+bool CMlThrough::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
+                                const CMlMathMLExportOptions* o) {
+  const Strike* s = strike(symbol_);
+  if (!s) return true;
+  CMlXMLElement c = AppendStyleElement(semantics, doc, parent);
+  CMlXMLElement e = AppendElement(doc, c, "menclose");
+  e.SetAttribute("notation", s->notation);
+  return body_->GenerateMathML(doc, e, false, true, o);
+}
+
+std::string CMlThrough::GenerateQvf(const CMlImportOptions* o) {
+  return "\\T" + GetMacQvfAttributeText(o) + "(56){" + body_->GenerateQvf(o) + "\\V" + GetQvfAttributeText(o, 1, true) + "(" +
+         qv::format("%d", symbol_) + ")}";
+}
+
+std::string CMlThrough::GenerateLatex(const CMlLatexExportOptions* o) {
+  const Strike* s = strike(symbol_);
+  if (!s) return ApplyLatexStyle("", o);
+  bool latex = o && (o->flavour == 0 || o->flavour == 1);
+  if (accent_ != -1 && (symbol_ == 21 || symbol_ == 23)) {
+    std::string b = WrapLatexArgument(body_->GenerateLatex(o), 1);
+    if (symbol_ == 21) return ApplyLatexStyle((latex ? "\\rlap{/}" : "\\diagup\\!\\!\\!\\!") + b, o);
+    return ApplyLatexStyle((latex ? "\\rlap{--}" : "{-}\\!\\!\\!") + b, o);
+  }
+  return not_converted(s->detail, o);
+}
+
+std::string CMlThrough::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
+  if (const Strike* s = strike(symbol_)) AddWarning("The Equation was not converted", s->detail);
+  return "";
+}
+std::string CMlThrough::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) {
+  if (const Strike* s = strike(symbol_)) AddWarning("The Equation was not converted", s->detail);
+  return "";
+}
+
+std::string CMlThrough::GenerateSpeech(const CMlSpeechExportOptions* o) {
+  std::string b = body_->GenerateSpeech(o);
+  const Strike* s = strike(symbol_);
+  if (!s) return "";
+  if (symbol_ == 21)
+    return PadSpeechWords("crossout", o, 2) + b + (o && o->all_end_clause == 1 ? PadSpeechWords("end crossout", o, 1) : ",");
+  AddWarning("The Equation was not converted", s->detail);
+  return "";
+}

@@ -1,0 +1,226 @@
+#include "convert/model/mlmultiscript.h"
+
+#include "convert/model/mlerror.h"
+#include "platform/numfmt.h"
+
+CMlMultiScript::CMlMultiScript(int pre_count, int post_count)
+    : pre_count_(pre_count < 0 ? 0 : pre_count), post_count_(post_count < 0 ? 0 : post_count), base_(new CMlBox()) {
+  kind_ = kMlKindMultiScript;
+  AddChild(base_);
+  pre_types_.assign(pre_count_, 0);
+  post_types_.assign(post_count_, 0);
+  for (int i = 0; i < pre_count_; ++i) {
+    pre_sub_.push_back(new CMlBox());
+    AddChild(pre_sub_.back());
+    pre_sup_.push_back(new CMlBox());
+    AddChild(pre_sup_.back());
+  }
+  for (int i = 0; i < post_count_; ++i) {
+    post_sub_.push_back(new CMlBox());
+    AddChild(post_sub_.back());
+    post_sup_.push_back(new CMlBox());
+    AddChild(post_sup_.back());
+  }
+}
+
+void CMlMultiScript::SetPreScriptType(int i, int type) {
+  if (i >= 0 && i < pre_count_) pre_types_[i] = type;
+}
+void CMlMultiScript::SetPostScriptType(int i, int type) {
+  if (i >= 0 && i < post_count_) post_types_[i] = type;
+}
+
+void CMlMultiScript::ApplyLevelSize(int* level, double* s, std::string* su, double* ss, std::string* ssu) {
+  base_->ApplyLevelSize(level, s, su, ss, ssu);
+  ++*level;
+  for (int i = 0; i < pre_count_; ++i) {
+    pre_sub_[i]->ApplyLevelSize(level, s, su, ss, ssu);
+    pre_sup_[i]->ApplyLevelSize(level, s, su, ss, ssu);
+  }
+  for (int i = 0; i < post_count_; ++i) {
+    post_sub_[i]->ApplyLevelSize(level, s, su, ss, ssu);
+    post_sup_[i]->ApplyLevelSize(level, s, su, ss, ssu);
+  }
+  --*level;
+}
+
+bool CMlMultiScript::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
+                                    const CMlMathMLExportOptions* o) {
+  CMlXMLElement c = AppendSemanticsWrapper(semantics, doc, parent);
+  auto box = [&](CMlBox* b, CMlXMLElement& into) { return b->GenerateMathML(doc, into, false, true, o); };
+  if (Simple()) {
+    int t = post_types_[0];
+    if (t != 15 && t != 16 && t != 17) return true;
+    CMlXMLElement e = AppendElement(doc, c, t == 15 ? "msubsup" : (t == 16 ? "msub" : "msup"));
+    if (!box(base_, e)) return false;
+    if (t != 17 && !box(post_sub_[0], e)) return false;
+    return t == 16 || box(post_sup_[0], e);
+  }
+  CMlXMLElement e = AppendElement(doc, c, "mmultiscripts");
+  if (!box(base_, e)) return false;
+  auto pair = [&](int type, int both, int sub_only, int sup_only, CMlBox* sub, CMlBox* sup) {
+    if (type == both) return box(sub, e) && box(sup, e);
+    if (type == sub_only) {
+      if (!box(sub, e)) return false;
+      AppendElement(doc, e, "none");
+      return true;
+    }
+    if (type == sup_only) {
+      AppendElement(doc, e, "none");
+      return box(sup, e);
+    }
+    return true;
+  };
+  for (int i = 0; i < post_count_; ++i)
+    if (!pair(post_types_[i], 15, 16, 17, post_sub_[i], post_sup_[i])) return false;
+  if (pre_count_ >= 1) {
+    AppendElement(doc, e, "mprescripts");
+    for (int i = 0; i < pre_count_; ++i)
+      if (!pair(pre_types_[i], 18, 19, 20, pre_sub_[i], pre_sup_[i])) return false;
+  }
+  return true;
+}
+
+std::string CMlMultiScript::GenerateQvf(const CMlImportOptions* o) {
+  std::string s;
+  std::string mac = GetMacQvfAttributeText(o);
+  for (int i = 0; i < pre_count_; ++i) {
+    int t = pre_types_[i];
+    s += "\\T" + mac + "(" + qv::format("%d", t) + "){";
+    if (t == 18 || t == 19) s += pre_sub_[i]->GenerateQvf(o);
+    if (t != 19) s += pre_sup_[i]->GenerateQvf(o);
+    s += "}";
+  }
+  std::string b = base_->GenerateQvf(o);
+  if (b.size() >= 4) s += b.substr(3, b.size() - 4);
+  for (int i = 0; i < post_count_; ++i) {
+    int t = post_types_[i];
+    s += "\\T" + mac + "(" + qv::format("%d", t) + "){";
+    if (t == 15 || t == 16) s += post_sub_[i]->GenerateQvf(o);
+    if (t != 16) s += post_sup_[i]->GenerateQvf(o);
+    s += "}";
+  }
+  return s;
+}
+
+std::string CMlMultiScript::GenerateLatex(const CMlLatexExportOptions* o) {
+  auto w = [&](CMlBox* b) { return WrapLatexArgument(b->GenerateLatex(o), 1); };
+  std::string t;
+  for (int i = 0; i < pre_count_; ++i) {
+    switch (pre_types_[i]) {
+      case 18: {
+        std::string sub = w(pre_sub_[i]);
+        t += "{}_" + sub + "^" + w(pre_sup_[i]);
+        break;
+      }
+      case 19: t += "{}_" + w(pre_sub_[i]); break;
+      case 20: t += "{}^" + w(pre_sup_[i]); break;
+      default: break;
+    }
+  }
+  std::string g = w(base_);
+  if (post_count_ == 0) t += g;
+  for (int i = 0; i < post_count_; ++i) {
+    std::string head = i == 0 ? g : "{}";
+    switch (post_types_[i]) {
+      case 15: {
+        std::string sub = w(post_sub_[i]);
+        t += head + "_" + sub + "^" + w(post_sup_[i]);
+        break;
+      }
+      case 16: t += head + "_" + w(post_sub_[i]); break;
+      case 17: t += head + "^" + w(post_sup_[i]); break;
+      default: break;
+    }
+  }
+  return ApplyLatexStyle(t, o);
+}
+
+std::string CMlMultiScript::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
+  auto p = [&](CMlBox* b) { return ParenthesizeText(b->GenerateAsciiMath(o)); };
+  std::string t;
+  for (int i = 0; i < pre_count_; ++i) {
+    switch (pre_types_[i]) {
+      case 18: {
+        std::string sub = p(pre_sub_[i]);
+        t += "{::}_" + sub + "^" + p(pre_sup_[i]);
+        break;
+      }
+      case 19: t += "{::}_" + p(pre_sub_[i]); break;
+      case 20: t += "{::}^" + p(pre_sup_[i]); break;
+      default: break;
+    }
+  }
+  std::string b = base_->GenerateAsciiMath(o);
+  if (post_count_ == 0) t += b;
+  for (int i = 0; i < post_count_; ++i) {
+    std::string head = i == 0 ? b : "{}";
+    switch (post_types_[i]) {
+      case 15: {
+        std::string sub = p(post_sub_[i]);
+        t += head + "_" + sub + "^" + p(post_sup_[i]);
+        break;
+      }
+      case 16: t += head + "_" + p(post_sub_[i]); break;
+      case 17: t += head + "^" + p(post_sup_[i]); break;
+      default: break;
+    }
+  }
+  return t;
+}
+
+std::string CMlMultiScript::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
+  if (!Simple()) {
+    AddWarning("The Equation was not converted", "mid");
+    return "";
+  }
+  std::string w = base_->GenerateWolframAlpha(o);
+  std::string raw = w;
+  if (!base_->IsSingleCharacterOrSymbol()) w = "(" + w + ")";
+  switch (post_types_[0]) {
+    case 15: {
+      std::string sub = ParenthesizeText(post_sub_[0]->GenerateWolframAlpha(o));
+      return w + "_" + sub + "^" + ParenthesizeText(post_sup_[0]->GenerateWolframAlpha(o));
+    }
+    case 16: {
+      std::string sub = ParenthesizeText(post_sub_[0]->GenerateWolframAlpha(o));
+      if (raw == " log " || w == " log ") return " log" + sub;
+      return w + "_" + sub;
+    }
+    case 17: return w + "^" + ParenthesizeText(post_sup_[0]->GenerateWolframAlpha(o));
+    default: return "";
+  }
+}
+
+bool CMlMultiScript::IsLogWithBase(const CMlAsciiMathExportOptions* o) {
+  return pre_count_ == 0 && post_count_ == 1 && post_types_[0] == 16 && base_->GenerateWolframAlpha(o) == " log ";
+}
+
+bool CMlMultiScript::WantsWolframBracketAfter() {
+  CMlAsciiMathExportOptions o;
+  return IsLogWithBase(&o);
+}
+
+std::string CMlMultiScript::GenerateSpeech(const CMlSpeechExportOptions* o) {
+  if (!Simple()) {
+    AddWarning("The Equation was not converted", "script");
+    return "";
+  }
+  std::string s = base_->GenerateSpeech(o);
+  auto b = [&](const char* x) { return PadSpeechWords(x, o, 3); };
+  auto e = [&](const char* x) { return o && o->all_end_clause == 1 ? PadSpeechWords(x, o, 1) : std::string(","); };
+  switch (post_types_[0]) {
+    case 15: {
+      std::string sub = post_sub_[0]->GenerateSpeech(o);
+      return s + b("sub") + sub + b("super") + post_sup_[0]->GenerateSpeech(o) + e("end subsuper");
+    }
+    case 16: return s + b("sub") + post_sub_[0]->GenerateSpeech(o) + e("end sub");
+    case 17: {
+      std::string sup = post_sup_[0]->GenerateSpeech(o);
+      if (sup == "2") return s + PadSpeechWords("squared", o, 1) + " ";
+      if (sup == "3") return s + PadSpeechWords("cubed", o, 1);
+      return s + b("to the power of") + sup + ",";
+    }
+    default: return "";
+  }
+}

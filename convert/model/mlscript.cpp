@@ -1,0 +1,147 @@
+#include "convert/model/mlscript.h"
+
+#include "convert/model/mlerror.h"
+#include "platform/numfmt.h"
+
+CMlScript::CMlScript(int type) : type_(type), base_(new CMlBox()), lower_(new CMlBox()), upper_(new CMlBox()) {
+  kind_ = kMlKindScript;
+  AddChild(base_);
+  AddChild(lower_);
+  AddChild(upper_);
+}
+
+void CMlScript::ApplyLevelSize(int* level, double* s, std::string* su, double* ss, std::string* ssu) {
+  base_->ApplyLevelSize(level, s, su, ss, ssu);
+  ++*level;
+  lower_->ApplyLevelSize(level, s, su, ss, ssu);
+  upper_->ApplyLevelSize(level, s, su, ss, ssu);
+  --*level;
+}
+
+bool CMlScript::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
+                               const CMlMathMLExportOptions* o) {
+  static const char* const kNames[] = {"munderover", "munder", "mover", "msubsup", "msub",
+                                       "msup",       "munderover", "munder", "mover"};
+  if (type_ < 21 || type_ > 29) return true;
+  CMlXMLElement c = AppendSemanticsWrapper(semantics, doc, parent);
+  CMlXMLElement e = AppendElement(doc, c, kNames[type_ - 21]);
+  CMlXMLElement base_target = e;
+  if (type_ >= 24) {
+    base_target = AppendElement(doc, e, "mstyle");
+    base_target.SetAttribute("mathsize", type_ == 26 ? "145%" : "140%");
+    base_target.SetAttribute("displaystyle", "true");
+  }
+  if (!base_->GenerateMathML(doc, base_target, false, true, o)) return false;
+  if (HasLower() && !lower_->GenerateMathML(doc, e, false, true, o)) return false;
+  if (HasUpper() && !upper_->GenerateMathML(doc, e, false, true, o)) return false;
+  return true;
+}
+
+std::string CMlScript::GenerateQvf(const CMlImportOptions* o) {
+  std::string s = "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", type_) + "){" + base_->GenerateQvf(o);
+  if (type_ >= 21 && type_ <= 29) {
+    if (HasLower()) s += lower_->GenerateQvf(o);
+    if (HasUpper()) s += upper_->GenerateQvf(o);
+  }
+  return s + "}";
+}
+
+std::string CMlScript::GenerateLatex(const CMlLatexExportOptions* o) {
+  if (type_ >= 24 && type_ <= 29) {
+    CMlAttribute a = GetInheritedAttribute();
+    a.size *= 1.4;
+    base_->SetAttribute(a);
+  }
+  std::string b = WrapLatexArgument(base_->GenerateLatex(o), 1);
+  std::string l = HasLower() ? WrapLatexArgument(lower_->GenerateLatex(o), 1) : "";
+  std::string u = HasUpper() ? WrapLatexArgument(upper_->GenerateLatex(o), 1) : "";
+  bool latex = o && (o->flavour == 0 || o->flavour == 1);
+  std::string t;
+  switch (type_) {
+    case 21:
+    case 27: t = latex ? "\\mathop" + b + "\\limits_" + l + "\\limits^" + u : "\\underset" + l + "{\\overset" + u + b + "}"; break;
+    case 22:
+    case 28: t = latex ? "\\mathop" + b + "\\limits_" + l : "\\underset" + l + b; break;
+    case 23:
+    case 29: t = latex ? "\\mathop" + b + "\\limits^" + u : "\\overset" + u + b; break;
+    case 24: t = "\\mathop" + b + "\\nolimits_" + l + "\\nolimits^" + u; break;
+    case 25: t = "\\mathop" + b + "\\nolimits_" + l; break;
+    case 26: t = "\\mathop" + b + "\\nolimits^" + u; break;
+    default: break;
+  }
+  return ApplyLatexStyle(t, o);
+}
+
+std::string CMlScript::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
+  switch (type_) {
+    case 24: {
+      std::string b = base_->GenerateAsciiMath(o), l = lower_->GenerateAsciiMath(o), u = upper_->GenerateAsciiMath(o);
+      return b + "_" + ParenthesizeText(l) + "^" + ParenthesizeText(u);
+    }
+    case 25: {
+      std::string b = base_->GenerateAsciiMath(o);
+      return b + "_" + ParenthesizeText(lower_->GenerateAsciiMath(o));
+    }
+    case 26: {
+      std::string b = base_->GenerateAsciiMath(o);
+      return b + "^" + ParenthesizeText(upper_->GenerateAsciiMath(o));
+    }
+    case 21:
+    case 27: AddWarning("The Equation was not converted", "over under script"); return "";
+    case 22:
+    case 28: AddWarning("The Equation was not converted", "under script"); return "";
+    case 23:
+    case 29: AddWarning("The Equation was not converted", "over script"); return "";
+    default: return "";
+  }
+}
+
+std::string CMlScript::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
+  if (type_ < 21 || type_ > 29) return "";
+  std::string b = base_->GenerateWolframAlpha(o);
+  std::string l = HasLower() ? lower_->GenerateWolframAlpha(o) : "";
+  std::string u = HasUpper() ? upper_->GenerateWolframAlpha(o) : "";
+  switch (type_) {
+    case 21:
+    case 27: return "UnderOverScript[" + TrimBlanks(b) + "," + TrimBlanks(l) + "," + TrimBlanks(u) + "]";
+    case 22:
+    case 28: return "UnderScript[" + TrimBlanks(b) + "," + TrimBlanks(l) + "]";
+    case 23:
+    case 29: return "OverScript[" + TrimBlanks(b) + "," + TrimBlanks(u) + "]";
+    case 24: return b + "_" + ParenthesizeText(l) + "^" + ParenthesizeText(u);
+    case 25: return b + "_" + ParenthesizeText(l);
+    default: return b + "^" + ParenthesizeText(u);
+  }
+}
+
+std::string CMlScript::GenerateSpeech(const CMlSpeechExportOptions* o) {
+  if (type_ < 21 || type_ > 29) return "";
+  std::string b = base_->GenerateSpeech(o);
+  std::string l = HasLower() ? lower_->GenerateSpeech(o) : "";
+  std::string u = HasUpper() ? upper_->GenerateSpeech(o) : "";
+  auto w = [&](const char* words, int mode) { return PadSpeechWords(words, o, mode); };
+  auto e = [&](const char* words) { return o && o->all_end_clause == 1 ? w(words, 1) : std::string(","); };
+  switch (type_) {
+    case 21:
+    case 27: return w("underoverscript", 2) + b + w("under", 3) + l + w("over", 3) + u + e("end underoverscript");
+    case 22:
+    case 28: return w("underscript", 2) + b + w("under", 3) + l + e("end underscript");
+    case 23:
+    case 29: return w("overscript", 2) + b + w("over", 3) + u + e("end overscript");
+    case 24: return w("subsuperscript", 2) + b + w("sub", 3) + l + w("super", 3) + u + e("end subsuperscript");
+    case 25: return w("subscript", 2) + b + w("sub", 3) + l + e("end subscript");
+    default: return w("superscript", 2) + b + w("super", 3) + u + e("end superscript");
+  }
+}
+
+bool CMlScript::GetLimitSubscript(const CMlAsciiMathExportOptions* o, std::string* out) {
+  if (type_ != 22 && type_ != 28) return false;
+  if (base_->GenerateWolframAlpha(o) != " lim ") return false;
+  *out = lower_->GenerateWolframAlpha(o);
+  return true;
+}
+
+bool CMlScript::IsWolframLimit(std::string* condition) {
+  CMlAsciiMathExportOptions o;
+  return GetLimitSubscript(&o, condition);
+}

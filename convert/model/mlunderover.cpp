@@ -1,0 +1,235 @@
+#include "convert/model/mlunderover.h"
+
+#include "convert/model/mlerror.h"
+#include "convert/model/mltables.h"
+#include "platform/numfmt.h"
+
+namespace {
+
+const char* variant_class(int v) {
+  if (v >= 69 && v <= 89 && v % 2 == 1) return "under variable";
+  if (v >= 70 && v <= 90 && v % 2 == 0) return "over variable";
+  return "under-over variable";
+}
+
+std::string warn(const std::string& detail) {
+  AddWarning("The Equation was not converted", detail);
+  return "";
+}
+
+std::string latex_warn(const std::string& detail, const CMlLatexExportOptions* o) {
+  AddWarning("The Equation was not converted", detail);
+  return o && o->warning_comment == 1 ? CMlBase::MakeLatexComment("The Equation was not converted", detail, o->line_end) : "";
+}
+
+struct Row {
+  int type;
+  int variant;
+  const char* text;  // nullptr: the detail is a warning
+  const char* detail;
+};
+
+const char* find(const Row* rows, size_t n, int type, int variant, const char** detail) {
+  for (size_t i = 0; i < n; ++i)
+    if (rows[i].type == type && rows[i].variant == variant) {
+      *detail = rows[i].detail;
+      return rows[i].text;
+    }
+  *detail = nullptr;
+  return nullptr;
+}
+
+const Row kAscii[] = {
+    {45, 23, "ul", nullptr}, {46, 23, "bar", nullptr}, {46, 42, "hat", nullptr}, {44, 30, "vec", nullptr},
+    {45, 25, nullptr, "under double line"}, {45, 16, nullptr, "under brace"}, {45, 18, nullptr, "under bracket"},
+    {45, 20, nullptr, "under parenthesis"}, {46, 25, nullptr, "over double line"}, {46, 15, nullptr, "over brace"},
+    {46, 17, nullptr, "over bracket"}, {46, 19, nullptr, "over parentheses"}, {46, 41, nullptr, "over tilde"},
+    {43, 29, nullptr, "under left arrow"}, {43, 30, nullptr, "under right arrow"}, {43, 31, nullptr, "under left right arrow"},
+    {43, 52, nullptr, "under left down harpoon"}, {43, 54, nullptr, "under right down harpoon"},
+    {44, 29, nullptr, "over left arrow"}, {44, 31, nullptr, "over left right arrow"},
+    {44, 51, nullptr, "over left harpoon up"}, {44, 53, nullptr, "over right harpoon up"},
+};
+
+const Row kKnowledge[] = {
+    {43, 29, "\\[LeftArrow]", nullptr}, {43, 30, "\\[RightArrow]", nullptr}, {43, 31, "\\[LeftRightArrow]", nullptr},
+    {43, 52, "\\[DownLeftVector]", nullptr}, {43, 54, "\\[DownRightVector]", nullptr},
+    {44, 29, "\\[LeftArrow]", nullptr}, {44, 30, "\\[RightArrow]", nullptr}, {44, 31, "\\[LeftRightArrow]", nullptr},
+    {44, 51, "\\[LeftVector]", nullptr}, {44, 53, "\\[RightVector]", nullptr},
+    {45, 23, nullptr, "under line"}, {45, 25, nullptr, "under double line"}, {45, 16, nullptr, "under brace"},
+    {45, 18, nullptr, "under bracket"}, {45, 20, nullptr, "under parenthesis"}, {46, 23, nullptr, "over line"},
+    {46, 25, nullptr, "over double line"}, {46, 15, nullptr, "over brace"}, {46, 17, nullptr, "over bracket"},
+    {46, 19, nullptr, "over parentheses"}, {46, 41, nullptr, "over tilde"}, {46, 42, nullptr, "over hat"},
+};
+
+const Row kSpeech[] = {
+    {45, 23, "bar", nullptr}, {45, 16, "under curly bracket", nullptr}, {45, 18, "under bracket", nullptr},
+    {45, 20, "under parenthesis", nullptr}, {45, 25, nullptr, "under double line"},
+    {46, 23, "bar", nullptr}, {46, 15, "over curly bracket", nullptr}, {46, 17, "over bracket", nullptr},
+    {46, 19, "over parenthesis", nullptr}, {46, 41, "tilda", nullptr}, {46, 42, "hat", nullptr},
+    {46, 25, nullptr, "over double line"},
+    {43, 29, "left arrow", nullptr}, {43, 30, "right arrow", nullptr}, {43, 31, "right left arrow", nullptr},
+    {43, 52, nullptr, "under left down harpoon"}, {43, 54, nullptr, "under right down harpoon"},
+    {44, 29, "left arrow", nullptr}, {44, 30, "right arrow", nullptr}, {44, 31, "right left arrow", nullptr},
+    {44, 51, nullptr, "over left harpoon up"}, {44, 53, nullptr, "over right harpoon up"},
+};
+
+}  // namespace
+
+CMlUnderOver::CMlUnderOver(int type, int variant) : type_(type), variant_(variant), base_(new CMlBox()) {
+  kind_ = kMlKindUnderOver;
+  AddChild(base_);
+}
+
+bool CMlUnderOver::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
+                                  const CMlMathMLExportOptions* o) {
+  std::string e = GetStretchyEntityText(variant_, o ? o->entity_mode : 0);
+  if (e == "?") {
+    SetError(3, "CMlUnderOver::GenerateMathML");
+    return false;
+  }
+  if (type_ < 43 || type_ > 46) return true;
+  bool over = type_ == 44 || type_ == 46;
+  CMlXMLElement c = AppendStyleElement(semantics, doc, parent);
+  CMlXMLElement g = AppendElement(doc, c, over ? "mover" : "munder");
+  // "munder" marks its accent with "accentunder" (the attribute MathML gives it).
+  g.SetAttribute(over ? "accent" : "accentunder", "true");
+  if (!base_->GenerateMathML(doc, g, false, true, o)) return false;
+  CMlXMLElement mo = AppendElement(doc, g, "mo");
+  AppendEntityText(e, doc, mo);
+  return true;
+}
+
+std::string CMlUnderOver::GenerateQvf(const CMlImportOptions* o) {
+  return "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", type_) + "){" + base_->GenerateQvf(o) + "\\V" +
+         GetQvfAttributeText(o, 1, true) + "(" + qv::format("%d", variant_) + ")}";
+}
+
+std::string CMlUnderOver::GenerateLatex(const CMlLatexExportOptions* o) {
+  std::string b = WrapLatexArgument(base_->GenerateLatex(o), 1);
+  if (type_ < 43 || type_ > 46) return ApplyLatexStyle("", o);
+  bool wiki = !(o && (o->flavour == 0 || o->flavour == 1));
+  int mask = o ? o->package_mask : 0;
+  auto hinted = [&](const char* detail, int bit, const char* command) {
+    if (wiki) return latex_warn(detail, o);
+    if (mask & bit) return ApplyLatexStyle(command + b, o);
+    return latex_warn(detail + GetLatexPackageHint(&bit), o);
+  };
+  int key = type_ * 100 + variant_;
+  switch (key) {
+    case 4523: return ApplyLatexStyle("\\underline" + b, o);
+    case 4525: return ApplyLatexStyle("\\underline{\\underline" + b + "}", o);
+    case 4516: return ApplyLatexStyle("\\underbrace" + b, o);
+    case 4518: return latex_warn("under bracket", o);
+    case 4520: return latex_warn("under parenthesis", o);
+    case 4623: return ApplyLatexStyle("\\overline" + b, o);
+    case 4625: return ApplyLatexStyle("\\overline{\\overline" + b + "}", o);
+    case 4615: return ApplyLatexStyle("\\overbrace" + b, o);
+    case 4617: return latex_warn("over bracket", o);
+    case 4619: return latex_warn("over parentheses", o);
+    case 4641: return wiki ? latex_warn("over tilde", o) : ApplyLatexStyle("\\widetilde" + b, o);
+    case 4642: return ApplyLatexStyle("\\widehat" + b, o);
+    case 4329: return hinted("under left arrow", 0x1, "\\underleftarrow");
+    case 4330: return hinted("under right arrow", 0x1, "\\underrightarrow");
+    case 4331: return hinted("under left right arrow", 0x1, "\\underleftrightarrow");
+    case 4352: return latex_warn("under left down harpoon", o);
+    case 4354: return latex_warn("under right down harpoon", o);
+    case 4429: return ApplyLatexStyle("\\overleftarrow" + b, o);
+    case 4430: return ApplyLatexStyle("\\overrightarrow" + b, o);
+    case 4431: return hinted("over left right arrow", 0x1, "\\overleftrightarrow");
+    case 4451: return hinted("over left harpoon up", 0x80, "\\overleftharpoon");
+    case 4453: return hinted("over right harpoon up", 0x80, "\\overrightharpoon");
+    default: return latex_warn(variant_class(variant_), o);
+  }
+}
+
+std::string CMlUnderOver::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
+  std::string b = ParenthesizeText(base_->GenerateAsciiMath(o));
+  if (type_ < 43 || type_ > 46) return "";
+  const char* detail;
+  const char* t = find(kAscii, std::size(kAscii), type_, variant_, &detail);
+  if (t) return t + b;
+  return warn(detail ? detail : variant_class(variant_));
+}
+
+std::string CMlUnderOver::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
+  std::string b = base_->GenerateWolframAlpha(o);
+  if (type_ < 43 || type_ > 46) return "";
+  const char* detail;
+  const char* t = find(kKnowledge, std::size(kKnowledge), type_, variant_, &detail);
+  if (t) return std::string(type_ == 43 ? "UnderScript[" : "OverScript[") + TrimBlanks(b) + "," + t + "]";
+  return warn(detail ? detail : variant_class(variant_));
+}
+
+std::string CMlUnderOver::GenerateSpeech(const CMlSpeechExportOptions* o) {
+  std::string b = base_->GenerateSpeech(o);
+  if (type_ < 43 || type_ > 46) return "";
+  const char* detail;
+  const char* w = find(kSpeech, std::size(kSpeech), type_, variant_, &detail);
+  if (!w) return warn(detail ? detail : variant_class(variant_));
+  bool under = type_ == 43 || type_ == 45;
+  std::string r = PadSpeechWords(under ? "underscript" : "overscript", o, 2) + b + PadSpeechWords(under ? "under" : "over", o, 3) +
+                  PadSpeechWords(w, o, 0);
+  return r + (o && o->all_end_clause == 1 ? PadSpeechWords(under ? "end underscript" : "end overscript", o, 1) : ",");
+}
+
+CMlUpperLowerHorizontal::CMlUpperLowerHorizontal(int type, int variant)
+    : type_(type), variant_(variant), body_(new CMlBox()), label_(new CMlBox()) {
+  AddChild(body_);
+  AddChild(label_);
+}
+
+bool CMlUpperLowerHorizontal::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
+                                             const CMlMathMLExportOptions* o) {
+  std::string e = GetStretchyEntityText(variant_, o ? o->entity_mode : 0);
+  if (e == "?") {
+    SetError(3, "CMlUpperLowerHorizontal::GenerateMathML");
+    return false;
+  }
+  const char* name = type_ == 3 ? "mover" : "munder";
+  CMlXMLElement c = AppendStyleElement(semantics, doc, parent);
+  CMlXMLElement outer = AppendElement(doc, c, name);
+  CMlXMLElement inner = AppendElement(doc, outer, name);
+  if (!body_->GenerateMathML(doc, inner, false, true, o)) return false;
+  CMlXMLElement mo = AppendElement(doc, inner, "mo");
+  AppendEntityText(e, doc, mo);
+  return label_->GenerateMathML(doc, outer, false, true, o);
+}
+
+std::string CMlUpperLowerHorizontal::GenerateQvf(const CMlImportOptions* o) {
+  return "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", type_) + "){" + body_->GenerateQvf(o) + label_->GenerateQvf(o) +
+         "\\V" + GetQvfAttributeText(o, 1, true) + "(" + qv::format("%d", variant_) + ")}";
+}
+
+std::string CMlUpperLowerHorizontal::GenerateLatex(const CMlLatexExportOptions* o) {
+  std::string body = WrapLatexArgument(body_->GenerateLatex(o), 1);
+  std::string label = WrapLatexArgument(label_->GenerateLatex(o), 1);
+  bool wiki = !(o && (o->flavour == 0 || o->flavour == 1));
+  if (type_ == 3) {
+    if (variant_ == 15)
+      return ApplyLatexStyle(wiki ? "\\overset" + label + "{\\overbrace" + body + "}" : "\\mathop{\\overbrace" + body + "}\\limits^" + label, o);
+    if (variant_ == 17) return latex_warn("horizontal over bracket", o);
+    if (variant_ == 19) return latex_warn("horizontal over parentheses", o);
+  } else {
+    if (variant_ == 16)
+      return ApplyLatexStyle(wiki ? "\\underset" + label + "{\\underbrace" + body + "}" : "\\mathop{\\underbrace" + body + "}\\limits_" + label, o);
+    if (variant_ == 18) return latex_warn("horizontal under bracket", o);
+    if (variant_ == 20) return latex_warn("horizontal under parentheses", o);
+  }
+  return latex_warn(variant_class(variant_), o);
+}
+
+std::string CMlUpperLowerHorizontal::Unsupported() {
+  if (type_ == 3) {
+    if (variant_ == 15) return warn("horizontal over brace");
+    if (variant_ == 19) return warn("horizontal over parentheses");
+    if (variant_ == 17) return warn("horizontal over bracket");
+  } else {
+    if (variant_ == 16) return warn("horizontal upder brace");
+    if (variant_ == 20) return warn("horizontal under parentheses");
+    if (variant_ == 18) return warn("horizontal under bracket");
+  }
+  return warn(variant_class(variant_));
+}
+std::string CMlUpperLowerHorizontal::GenerateAsciiMath(const CMlAsciiMathExportOptions*) { return Unsupported(); }
+std::string CMlUpperLowerHorizontal::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) { return Unsupported(); }
+std::string CMlUpperLowerHorizontal::GenerateSpeech(const CMlSpeechExportOptions*) { return Unsupported(); }
