@@ -213,8 +213,18 @@ void CMlXMLElement::SetAttribute(const std::string& name, const std::string& val
   DOMElement* e = static_cast<DOMElement*>(node_);
   std::u16string n = to_dom(name);
   e->setAttribute(xc(n), xc(to_dom(value)));
-  if (DOMAttr* a = e->getAttributeNode(xc(n)))
-    if (!a->getUserData(kAttributeOrderKey)) a->setUserData(kAttributeOrderKey, reinterpret_cast<void*>(++g_attribute_counter), nullptr);
+  // Only an element with two or more attributes needs numbering; the first
+  // attribute, set alone before, is numbered when the second arrives.
+  DOMNamedNodeMap* attrs = e->getAttributes();
+  if (!attrs || attrs->getLength() < 2) return;
+  DOMAttr* added = e->getAttributeNode(xc(n));
+  for (XMLSize_t i = 0; i < attrs->getLength(); ++i) {
+    DOMNode* a = attrs->item(i);
+    if (a != added && !a->getUserData(kAttributeOrderKey))
+      a->setUserData(kAttributeOrderKey, reinterpret_cast<void*>(++g_attribute_counter), nullptr);
+  }
+  if (added && !added->getUserData(kAttributeOrderKey))
+    added->setUserData(kAttributeOrderKey, reinterpret_cast<void*>(++g_attribute_counter), nullptr);
 }
 
 int CMlXMLNodeList::GetLength() const { return list_ ? static_cast<int>(list_->getLength()) : 0; }
@@ -416,10 +426,11 @@ class Writer {
     if (const DOMNamedNodeMap* attrs = n->getAttributes()) {
       std::vector<const DOMNode*> ordered;
       for (XMLSize_t i = 0; i < attrs->getLength(); ++i) ordered.push_back(attrs->item(i));
-      std::stable_sort(ordered.begin(), ordered.end(), [](const DOMNode* x, const DOMNode* y) {
-        return reinterpret_cast<uintptr_t>(x->getUserData(kAttributeOrderKey)) <
-               reinterpret_cast<uintptr_t>(y->getUserData(kAttributeOrderKey));
-      });
+      if (ordered.size() >= 2)
+        std::stable_sort(ordered.begin(), ordered.end(), [](const DOMNode* x, const DOMNode* y) {
+          return reinterpret_cast<uintptr_t>(x->getUserData(kAttributeOrderKey)) <
+                 reinterpret_cast<uintptr_t>(y->getUserData(kAttributeOrderKey));
+        });
       for (const DOMNode* a : ordered) {
         out += u' ';
         Append(a->getNodeName());

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "platform/codepage.h"
 
 namespace {
@@ -24,7 +26,8 @@ std::string run(const std::string& cmd) {
 
 std::string write_temp(const std::string& text, const char* ext) {
   static int counter = 0;
-  std::string path = std::string(QV_TEST_OUT) + "/qvf_valid_" + std::to_string(++counter) + ext;
+  // Tests run in parallel processes: the process id keeps the files apart.
+  std::string path = std::string(QV_TEST_OUT) + "/qvf_valid_" + std::to_string(getpid()) + "_" + std::to_string(++counter) + ext;
   std::ofstream(path, std::ios::binary) << qv::narrow_to_utf8(text);
   return path;
 }
