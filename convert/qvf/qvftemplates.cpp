@@ -271,7 +271,8 @@ bool CMlQvfReader::ReadMatrix(const std::string& body, CMlTemplate* container, i
   }
   auto* m = new CMlMatrix(rows, columns, row_align, column_align);
   container->AddChild(m);
-  ReadTemplateAttribute(t.back(), &m->Attribute());
+  if (t.empty()) m->Attribute().explicit_ = false;  // a matrix without columns may have no tokens
+  else ReadTemplateAttribute(t.back(), &m->Attribute());
   for (int g = 0; g < columns; ++g) {
     for (int c = 0; c < rows; ++c) {
       // A cell may hold a matrix of its own: the lines are asked for before.

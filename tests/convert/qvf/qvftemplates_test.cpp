@@ -173,3 +173,10 @@ TEST(QvfTemplates, MalformedTemplatesGiveExactErrors) {
     EXPECT_EQ(CMlError::GetInstance()->GetWhere(), c.place) << c.content;
   }
 }
+
+TEST(QvfTemplates, MatrixWithoutColumnsAndNoTokens) {
+  CMlMathMLExportOptions o;
+  std::string out;
+  EXPECT_TRUE(ConvertQvfToMathML(MakeQvf("\\B{\\T(47,1,0,0,0){}}"), &out, &o));
+  EXPECT_NE(out.find("<mtable rowlines=\"none\" columnlines=\"none\"/>"), std::string::npos) << out;
+}
