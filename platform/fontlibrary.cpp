@@ -38,6 +38,9 @@ const char* const kAliasFaces[] = {"Times New Roman", "Arial", "Courier New"};
 constexpr int kBoldDivisor = 24;
 constexpr FT_Fixed kObliqueShear = 0x0366A;
 
+// Fonts measured at one size that the cache keeps at most.
+constexpr size_t kMaxSizedFonts = 4096;
+
 int round_half_up(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 std::string lower_ascii(std::string s) {
@@ -252,6 +255,9 @@ struct FontLibrary::Impl {
     FontKey key = key_of(lf);
     auto it = sized.find(key);
     if (it == sized.end()) {
+      // Many sizes and faces over a long run: start afresh rather than grow
+      // without bound.
+      if (sized.size() >= kMaxSizedFonts) sized.clear();
       auto sf = std::make_unique<SizedFont>();
       sf->face = resolve(lf, true);
       if (sf->face && !compute_metrics(lf, *sf)) sf->face = nullptr;
