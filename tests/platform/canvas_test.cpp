@@ -204,6 +204,40 @@ TEST(ImageCanvas, EllipseStaysInItsBox) {
   EXPECT_EQ(c.GetPixel(12, 9), kBlack);
 }
 
+TEST(ImageCanvas, ArcsRunInTheArcDirection) {
+  // The upper right quarter of a circle, from its right to its top point,
+  // counterclockwise as seen on the screen.
+  White c(24, 24);
+  c.Arc(0, 0, 21, 21, 20, 10, 10, 0);
+  auto ink = pixels_of(c, kBlack);
+  ASSERT_FALSE(ink.empty());
+  for (auto [x, y] : ink) EXPECT_TRUE(x >= 9 && y <= 11) << x << "," << y;
+  EXPECT_TRUE(ink.count({20, 10}) || ink.count({19, 10}));
+  // Clockwise the same end points give the other three quarters.
+  White d(24, 24);
+  d.SetArcDirection(qv::AD_CLOCKWISE);
+  d.Arc(0, 0, 21, 21, 20, 10, 10, 0);
+  EXPECT_TRUE(pixels_of(d, kBlack).count({0, 10}));
+  EXPECT_FALSE(pixels_of(d, kBlack).count({17, 3}));
+  // ArcTo joins the current position to the arc and moves to its end.
+  White e(24, 24);
+  e.MoveTo(20, 22);
+  e.ArcTo(0, 0, 21, 21, 20, 10, 10, 0);
+  EXPECT_EQ(e.GetPixel(20, 16), kBlack);  // the joining line
+  EXPECT_EQ(e.GetCurrentPosition(), (Point{10, 0}));
+}
+
+TEST(ImageCanvas, RoundRectCutsItsCorners) {
+  White c(30, 20);
+  c.RoundRect(2, 2, 28, 18, 10, 10);
+  EXPECT_EQ(c.GetPixel(2, 2), kWhite);
+  EXPECT_EQ(c.GetPixel(27, 17), kWhite);
+  EXPECT_EQ(c.GetPixel(15, 2), kBlack);
+  EXPECT_EQ(c.GetPixel(2, 10), kBlack);
+  EXPECT_EQ(c.GetPixel(15, 10), kBlack);  // filled with the brush
+  EXPECT_EQ(c.GetPixel(28, 10), kWhite);  // right edge excluded
+}
+
 TEST(ImageCanvas, BitBltCopiesClippedBlocks) {
   White src(8, 8);
   src.FillRect({2, 2, 4, 4}, qv::StockBrush(qv::BLACK_BRUSH));
