@@ -427,17 +427,13 @@ std::unique_ptr<FontLibrary> FontLibrary::create(const std::string& font_dir, Fo
   FcFontSet* set = FcConfigGetFonts(impl->bundled, FcSetApplication);
   if (!set || set->nfont == 0) return fail("no fonts in " + font_dir);
   if (sources == FontSources::BundledAndSystem) {
-    // The system's configuration also learns the bundled fonts, so that the
-    // toolkit can show them.
-    impl->system = FcInitLoadConfigAndFonts();
+    // The process's own configuration (the one the toolkit uses) learns the
+    // bundled fonts and their aliases too, so that it can show them; the
+    // library asks it for faces the bundled fonts don't have.
+    impl->system = FcConfigReference(nullptr);
     if (impl->system) {
       FcConfigParseAndLoad(impl->system, reinterpret_cast<const FcChar8*>(conf.c_str()), FcFalse);
       FcConfigAppFontAddDir(impl->system, reinterpret_cast<const FcChar8*>(font_dir.c_str()));
-      FcConfig* current = FcConfigGetCurrent();
-      if (current) {
-        FcConfigParseAndLoad(current, reinterpret_cast<const FcChar8*>(conf.c_str()), FcFalse);
-        FcConfigAppFontAddDir(current, reinterpret_cast<const FcChar8*>(font_dir.c_str()));
-      }
     }
   }
   return std::unique_ptr<FontLibrary>(new FontLibrary(std::move(impl)));

@@ -11,6 +11,18 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLeakChecked = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kLeakChecked = true;
+#else
+constexpr bool kLeakChecked = false;
+#endif
+#else
+constexpr bool kLeakChecked = false;
+#endif
+
 qv::LogFont font(const std::string& face, int height, int weight = 400, bool italic = false, int width = 0,
                  int pitch_family = 0) {
   qv::LogFont lf;
@@ -167,6 +179,34 @@ TEST_F(FontLibrary, FamilyListHoldsBundledFacesAndAliases) {
     for (char& c : y) c = char(std::tolower(static_cast<unsigned char>(c)));
     return x < y;
   }));
+}
+
+// The program's setting: the machine's fonts are offered too, but a face
+// the bundled fonts have always comes from them. (Skipped under the leak
+// checker: loading the system's configuration leaks inside fontconfig.)
+TEST(ProgramFonts, SystemFontsComeAfterTheBundledOnes) {
+  if (kLeakChecked) GTEST_SKIP() << "system font configuration under the leak checker";
+  std::string err;
+  auto lib = qv::FontLibrary::create(qv::bundled_font_dir(), qv::FontSources::BundledAndSystem, &err);
+  ASSERT_NE(lib, nullptr) << err;
+  const std::string dir = qv::bundled_font_dir();
+  for (const char* face : {"Times New Roman", "Liberation Serif", "QVTimes", "DEDevavuduF"}) {
+    auto r = lib->resolve(font(face, -12));
+    EXPECT_TRUE(r.found) << face;
+    EXPECT_EQ(r.file.compare(0, dir.size(), dir), 0) << face << ": " << r.file;
+  }
+  std::string err2;
+  auto bundled = qv::FontLibrary::create(dir, qv::FontSources::Bundled, &err2);
+  ASSERT_NE(bundled, nullptr);
+  const std::vector<std::string> own = bundled->families();
+  for (const std::string& fam : lib->families())
+    if (std::find(own.begin(), own.end(), fam) == own.end()) {
+      auto r = lib->resolve(font(fam, -12));
+      EXPECT_TRUE(r.found) << fam;
+      EXPECT_NE(r.file.compare(0, dir.size(), dir), 0) << fam;
+      return;
+    }
+  GTEST_SKIP() << "the machine has no fonts of its own";
 }
 
 TEST(ProgramFonts, InstallMeasureAndInstalledList) {
