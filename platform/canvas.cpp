@@ -81,6 +81,11 @@ int Canvas::SetPolyFillMode(int mode) {
   return old;
 }
 
+void Canvas::SelectStockObject(int which) {
+  if (which >= WHITE_PEN && which <= NULL_PEN) SelectPen(StockPen(which));
+  else SelectBrush(StockBrush(which));
+}
+
 Point Canvas::SetWindowOrg(int x, int y) {
   Point old = org_;
   org_ = {x, y};

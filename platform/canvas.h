@@ -86,6 +86,14 @@ class Canvas {
   virtual int SetPolyFillMode(int mode);
   virtual Point SetWindowOrg(int x, int y);
 
+  // The same selections under the device context's own names.
+  Pen SelectObject(const Pen& pen) { return SelectPen(pen); }
+  Brush SelectObject(const Brush& brush) { return SelectBrush(brush); }
+  LogFont SelectObject(const LogFont& font) { return SelectFont(font); }
+  // Selects a stock pen or brush; returns nothing (select the previous
+  // object back with SelectObject).
+  void SelectStockObject(int which);
+
   const Pen& GetPen() const { return pen_; }
   const Brush& GetBrush() const { return brush_; }
   const LogFont& GetFont() const { return font_; }

@@ -289,6 +289,13 @@ TEST(RecordingCanvas, RecordsCallsWithStateAndCoordinates) {
   EXPECT_EQ(text[0].bk_mode, qv::TRANSPARENT);
   EXPECT_EQ(c.calls_named("FillRgn")[0].str(), "FillRgn 0,0 2,2");
   EXPECT_EQ(c.calls.front().op, "SelectPen");
+  // The device context's names for the same selections.
+  qv::Brush before = c.SelectObject(qv::StockBrush(qv::NULL_BRUSH));
+  EXPECT_EQ(before, qv::StockBrush(qv::WHITE_BRUSH));
+  c.SelectStockObject(qv::NULL_PEN);
+  EXPECT_EQ(c.GetPen().style, qv::PS_NULL);
+  c.SelectStockObject(qv::GRAY_BRUSH);
+  EXPECT_EQ(c.GetBrush(), qv::StockBrush(qv::GRAY_BRUSH));
 }
 
 // Reads a PNG back with libpng's simplified interface.
