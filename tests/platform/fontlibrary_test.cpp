@@ -227,6 +227,49 @@ TEST(ProgramFonts, InstallMeasureAndInstalledList) {
   EXPECT_FALSE(LoadInstalledFontFamilies());
 }
 
+// A glyph stretched to fill a rectangle as the drawing code does it: a
+// font as wide as the rectangle, its black box measured, then a font scaled
+// by the rectangle over the black box, the ink's corner put on the
+// rectangle's corner.
+TEST(ProgramFonts, GlyphsStretchByTheFontWidth) {
+  ASSERT_TRUE(qv::install_program_fonts(qv::FontSources::Bundled));
+  // The first font's size: the black box measured there sets the scale,
+  // so a flat glyph needs a size at which its few pixels of ink are exact
+  // enough.
+  struct Case { const char* face; unsigned code; int size; qv::Rect r; } cases[] = {
+      {"DEDevavuduF", 81, 24, {20, 10, 50, 130}},    // a tall parenthesis
+      {"DEDevavuduF", 116, 200, {10, 40, 150, 60}},  // a wide tilde
+      {"QVCenturyNew", 'o', 24, {30, 30, 130, 60}},  // a flattened letter
+  };
+  for (const Case& c : cases) {
+    qv::ImageCanvas dc(180, 150);
+    dc.FillRect({0, 0, 180, 150}, qv::StockBrush(qv::WHITE_BRUSH));
+    dc.SetBkMode(qv::TRANSPARENT);
+    qv::LogFont lf = font(c.face, -c.size, 400, false, c.r.width());
+    dc.SelectFont(lf);
+    qv::GlyphMetrics gm;
+    qv::TextMetrics tm;
+    ASSERT_TRUE(dc.GetTextMetrics(tm));
+    ASSERT_TRUE(dc.GetGlyphMetrics(c.code, gm));
+    lf.height = -(c.r.height() * c.size / int(gm.black_box_y));
+    lf.width = c.r.width() * tm.ave_char_width / int(gm.black_box_x);
+    dc.SelectFont(lf);
+    ASSERT_TRUE(dc.GetTextMetrics(tm));
+    ASSERT_TRUE(dc.GetGlyphMetrics(c.code, gm));
+    dc.TextOut(c.r.left - gm.origin_x, c.r.top + gm.origin_y - tm.ascent, std::string(1, char(c.code)));
+    int l = 999, t = 999, r = -1, b = -1;
+    for (int y = 0; y < 150; ++y)
+      for (int x = 0; x < 180; ++x)
+        if (dc.GetPixel(x, y) != RGB(255, 255, 255))
+          l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+    EXPECT_NEAR(l, c.r.left, 2) << c.face << c.code;
+    EXPECT_NEAR(r + 1, c.r.right, 3) << c.face << c.code;
+    EXPECT_NEAR(t, c.r.top, 2) << c.face << c.code;
+    EXPECT_NEAR(b + 1, c.r.bottom, 3) << c.face << c.code;
+  }
+  qv::uninstall_program_fonts();
+}
+
 TEST(ProgramFonts, TextIsDrawnWithItsTopAtY) {
   ASSERT_TRUE(qv::install_program_fonts(qv::FontSources::Bundled));
   qv::ImageCanvas c(80, 60);
