@@ -126,11 +126,13 @@ TEST_F(Passes, IncrementalPassStartsAtRestart) {
   append_run(first, second);
   append_run(first, third);
   for (ceq* n : {box, first, inner, second, third}) n->flags = 0;  // nothing laid out
+  second->box.set(0, 0, 77, 5);  // a size no layout of it gives
   node_info<cinfo_box>(box)->restart = third;
   doc.layout_dirty(box);
-  EXPECT_EQ(first->flags & CEQ_LAID_OUT, 0u);
+  // The row places every child, but only the restart child is laid out.
   EXPECT_EQ(inner->flags & CEQ_LAID_OUT, 0u);
-  EXPECT_EQ(second->flags & CEQ_LAID_OUT, 0u);
+  EXPECT_EQ(second->box.right - second->box.left, 77);
+  EXPECT_EQ(second->box.bottom - second->box.top, 5);
   EXPECT_NE(third->flags & CEQ_LAID_OUT, 0u);
   EXPECT_NE(box->flags & CEQ_LAID_OUT, 0u);
 
