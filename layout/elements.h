@@ -18,6 +18,25 @@ class celem_base : public ceqn_element {
 class celem_box : public celem_base {
  public:
   static celem_box& instance();
+  void layout(ceqn* doc, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
+  // An empty slot: half an ascent wide and one line high.
+  static void layout_empty(ceqn* doc, ceq* node);
+  // The children side by side on a common baseline; incremental from the
+  // box's restart child when the box was laid out before.
+  static void layout_row(ceqn* doc, ceq* node);
+  // From the node's left edge to where its next visible sibling starts.
+  static int32_t advance_to_next(ceqn* doc, ceq* node);
+  // From the left edge of `left` to the left edge of `right` (null: the
+  // last visible node of its line), the automatic gap included.
+  static int32_t pair_advance(ceqn* doc, ceq* left, ceq* right);
+  // The space kind between two spacing classes at a size level.
+  static int32_t gap_kind(ceqn* doc, int32_t left_class, int32_t right_class, int32_t level);
+  static bool ends_with_closing_fence(const ceq* node);
+  static bool spacing_sees_base_start(ceqn* doc, const ceq* node);
+  static bool spacing_sees_base_end(ceqn* doc, const ceq* node);
+  // Fills a node's box with its background colour.
+  static void draw_background(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
   // A box with slot id `id` at size level `level` and a fresh cinfo_box.
   static ceq* create(int32_t id, int32_t level);
 };
@@ -26,6 +45,17 @@ class celem_box : public celem_base {
 class celem_multibox : public celem_base {
  public:
   static celem_multibox& instance();
+  void layout(ceqn* doc, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
+  // Places the lines (or a matrix column's cells) horizontally by mode.
+  static void align_lines(ceqn* doc, ceq* node, int32_t mode);
+  static void align_centre(ceqn* doc, ceq* node);
+  static void align_right(ceqn* doc, ceq* node);
+  static void align_at_char(ceqn* doc, ceq* node, int32_t ch, bool all);
+  static void align_at_points(ceqn* doc, ceq* node);
+  // Takes back the horizontal shifts an earlier alignment gave a line: its
+  // children return to the places the row layout gave them.
+  static void unalign_line(ceqn* doc, ceq* line);
   static ceq* create(int32_t line_align, int32_t align_extra);
 };
 
@@ -41,6 +71,11 @@ class celem_rowbox : public celem_base {
 class celem_char : public celem_base {
  public:
   static celem_char& instance();
+  void layout(ceqn* doc, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
+  // The glyph code drawn for a character (symbol lookup and the Greek
+  // remapping applied).
+  static int32_t glyph_code(ceqn* doc, const ceq* node);
   static ceq* create(int32_t variant, int32_t code);
   // Hang an accent on a character at one of the five positions.
   static void attach_left_accent(ceq* chr, ceq* accent);
@@ -56,6 +91,9 @@ class celem_char : public celem_base {
 class celem_accent : public celem_base {
  public:
   static celem_accent& instance();
+  void layout(ceqn* doc, ceq* node) override;
+  // Draws one accent, or every accent of a character.
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
   // An accent at `position` of accent type `type` (its glyph code from the
   // accent type table).
   static ceq* create(int32_t position, int32_t type);
@@ -66,24 +104,32 @@ class celem_accent : public celem_base {
 class celem_largeop : public celem_base {
  public:
   static celem_largeop& instance();
+  void layout(ceqn* doc, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
   static ceq* create(int32_t code, int32_t count);
 };
 
 class celem_widesymbol : public celem_base {
  public:
   static celem_widesymbol& instance();
+  void layout(ceqn* doc, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
   static ceq* create(int32_t code);
 };
 
 class celem_integral : public celem_base {
  public:
   static celem_integral& instance();
+  void layout(ceqn* doc, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
   static ceq* create(int32_t decoration, int32_t count);
 };
 
 class celem_mathstrut : public celem_base {
  public:
   static celem_mathstrut& instance();
+  void layout(ceqn* doc, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
   static ceq* create();
 };
 
@@ -103,6 +149,8 @@ class celem_hphantom : public celem_base {
 class celem_align : public celem_base {
  public:
   static celem_align& instance();
+  void layout(ceqn* doc, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
   static ceq* create();
 };
 
@@ -115,30 +163,40 @@ class celem_tab : public celem_base {
 class celem_space : public celem_base {
  public:
   static celem_space& instance();
+  void layout(ceqn* doc, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
   static ceq* create(int32_t kind);
 };
 
 class celem_hfill : public celem_base {
  public:
   static celem_hfill& instance();
+  void layout(ceqn* doc, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
   static ceq* create();
 };
 
 class celem_mathstrut_ascent : public celem_base {
  public:
   static celem_mathstrut_ascent& instance();
+  void layout(ceqn* doc, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
   static ceq* create();
 };
 
 class celem_mathstrut_descent : public celem_base {
  public:
   static celem_mathstrut_descent& instance();
+  void layout(ceqn* doc, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
   static ceq* create();
 };
 
 class celem_mathstrut_h : public celem_base {
  public:
   static celem_mathstrut_h& instance();
+  void layout(ceqn* doc, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
   static ceq* create(int32_t code);
 };
 

@@ -1,0 +1,319 @@
+// Layout of a multi-line box: the lines aligned horizontally, stacked with
+// the line spacing and a minimum gap, and the box's baseline chosen by
+// rule. And the horizontal alignment of stacked lines (also used for the
+// cells of a matrix column).
+#include "core/ceq.h"
+#include "core/ceqn.h"
+#include "core/tables.h"
+#include "layout/elements.h"
+#include "layout/layoututil.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace qv::lay;
+
+namespace {
+
+bool is_script_size(int32_t level) { return level == 1 || level == 2 || level == 4 || level == 9 || level == 10; }
+
+// A line-spacing length in points at a font size of `points`.
+float spacing_points(cunit len, float points) {
+  len.change_unit(UNIT_POINT, points);
+  return len.value;
+}
+float spacing_view(ceqn* doc, cunit len, float points) { return doc->scale_to_view(spacing_points(len, points)); }
+
+const cinfo_box* line_info(const ceq* line) { return node_info<cinfo_box>(line); }
+
+}  // namespace
+
+void celem_multibox::layout(ceqn* doc, ceq* node) {
+  if (!doc || !node || !node->child) return;
+  const float s = level_points(doc, node->size_level);
+  const float overhang = param_view(doc, 128, s);
+  int32_t step, min_gap;
+  if (is_script_size(node->size_level)) {
+    step = round(param_view(doc, 56, s));
+    min_gap = trunc(param_view(doc, 66, s));
+  } else {
+    step = round(param_view(doc, 55, s));
+    min_gap = round(param_view(doc, 65, s));
+  }
+  const cinfo_multibox* mi = node_info<cinfo_multibox>(node);
+  align_lines(doc, node, mi ? mi->line_align : 0);
+
+  int32_t y = node->child->baseline;
+  bool framed = false;
+  for (ceq* line = node->child; line; line = line->next) {
+    const cinfo_box* bi = line_info(line);
+    float before = 0, after = 0;
+    if (bi && bi->line_space_1.value != 0) before = spacing_points(bi->line_space_1, s);
+    if (line == node->child && before < 0) before = 0;
+    const cinfo_box* pi = line->prev ? line_info(line->prev) : nullptr;
+    if (pi && pi->line_space_2.value != 0) after = spacing_points(pi->line_space_2, s);
+    const int32_t d = round(doc->scale_to_view(before + after));
+    line->box.offset(0, d - line->box.top - line->baseline + y);
+    if (line->next) y = trunc(double(y) + d + step);
+    if (min_gap > 0 && line->prev) {
+      const int32_t prev_bottom = line->prev->box.bottom;
+      if (line->box.top - min_gap < prev_bottom) {
+        const int32_t move = min_gap + prev_bottom - line->box.top;
+        line->box.offset(0, move);
+        if (line->next) y += move;
+      }
+    }
+    if (line->flags & (CEQ_RULE_LINE | CEQ_RULE_WIDEST)) framed = true;
+  }
+  compute_box_extent(node);
+
+  // The extent before the baseline is chosen, so that the rules that read
+  // it see this layout's lines.
+  compute_row_extent(node);
+  if (framed && overhang > 0) {
+    node->extent.left = trunc(node->extent.left - overhang);
+    node->extent.right = trunc(node->extent.right + overhang);
+  }
+  const ceq* first = node->child;
+  const ceq* last = last_sibling(node->child);
+  if (line_info(first) && line_info(first)->line_space_1.value > 0)
+    node->extent.top -= trunc(spacing_view(doc, line_info(first)->line_space_1, s));
+  if (line_info(last) && line_info(last)->line_space_2.value > 0)
+    node->extent.bottom += trunc(spacing_view(doc, line_info(last)->line_space_2, s));
+
+  const int32_t n = count_run(node->child);
+  auto default_rule = [&]() {
+    if (n % 2 == 0) return (node->box.top + node->box.bottom) / 2;
+    const ceq* mid = node->child;
+    for (int i = 0; i < n / 2 && mid->next; ++i) mid = mid->next;
+    return mid->box.top + mid->baseline;
+  };
+  int32_t base = 0;
+  if (node->parent) {
+    base = default_rule();
+  } else {
+    switch (static_cast<int16_t>(doc->get_spacing(121).value)) {
+      case 1: base = first->box.top + first->baseline; break;
+      case 3: base = last->box.top + last->baseline; break;
+      case 4: base = node->box.top + node->extent.bottom; break;
+      case 5: base = node->box.top + node->extent.top; break;
+      case 6: base = node->box.top + trunc(h(node->extent) * (100 - descent_percent(doc)) / 100.0); break;
+      default: base = default_rule(); break;
+    }
+  }
+  node->baseline = base;
+  node->flags = (node->flags & ~CEQ_FORCE) | CEQ_LAID_OUT;
+}
+
+namespace {
+
+void fix_right_edge(ceq* line) {
+  const ceq* last = last_sibling(line->child);
+  if (!last) return;
+  line->box.right = last->box.right;
+  line->extent.right = last->extent.right + last->box.left;
+}
+
+void move_line_to_left(ceq* line, int32_t x) { line->box.offset(x - line->box.left, 0); }
+
+std::vector<ceq*> points_of(ceq* line) {
+  std::vector<ceq*> pts;
+  for (ceq* c = line->child; c; c = c->next)
+    if (c->kind == NODE_ALIGN) pts.push_back(c);
+  return pts;
+}
+
+bool blocks_char_alignment(const ceq* n) {
+  return (n->kind == NODE_SPACE && n->id == 0) || n->kind == NODE_MATHSTRUT || n->kind == NODE_MATHSTRUT_ASCENT ||
+         n->kind == NODE_MATHSTRUT_DESCENT || n->kind == NODE_MATHSTRUT_H;
+}
+
+bool qualifies(const ceq* c, int32_t ch) {
+  if (c->kind != NODE_CHAR) return false;
+  bool match = c->glyph.code == ch;
+  if (!match && ch == '=') {
+    if (c->id == 0) match = ceqn_table::get_char_class(c->code) == 4;
+    else if (c->id == 2) match = ceqn_table::get_symbol(c->code).spacing_class == 4;
+  }
+  if (!match) return false;
+  return !c->prev || !blocks_char_alignment(c->prev);
+}
+
+}  // namespace
+
+void celem_multibox::unalign_line(ceqn* doc, ceq* line) {
+  if (!doc || !line || !line->child) return;
+  // The rules shift a line's children in segments that begin at the first
+  // child, at an alignment point and right after one; inside a segment the
+  // row layout's distances are kept. So the natural place of each segment's
+  // first node gives the shift of the whole segment.
+  bool shifted = false;
+  int32_t shift = 0;
+  ceq* prev = nullptr;
+  for (ceq* c = line->child; c; prev = c, c = c->next) {
+    if (!prev) shift = c->box.left;
+    else if (c->kind == NODE_ALIGN) shift = c->box.left - (prev->box.left + celem_box::advance_to_next(doc, prev));
+    else if (prev->kind == NODE_ALIGN) shift = c->box.left - prev->box.left;
+    if (shift != 0) {
+      c->box.offset(-shift, 0);
+      shifted = true;
+    }
+  }
+  line->box.offset(-line->box.left, 0);
+  if (!shifted) return;
+  const int32_t x = prev->box.left + celem_box::advance_to_next(doc, prev);
+  line->box.right = x > 0 ? x : 0;
+  compute_row_extent(line);
+}
+
+void celem_multibox::align_lines(ceqn* doc, ceq* node, int32_t mode) {
+  if (!doc || !node) return;
+  // Lines laid out before keep the alignment of the last layout; every line
+  // starts from its natural places so that the result does not depend on
+  // which lines were laid out again.
+  for (ceq* line = node->child; line; line = line->next) unalign_line(doc, line);
+  switch (mode) {
+    case 1: align_centre(doc, node); break;
+    case 2: align_right(doc, node); break;
+    case 3: align_at_char(doc, node, '=', false); break;
+    case 4: align_at_char(doc, node, '=', true); break;
+    case 5: align_at_char(doc, node, '.', false); break;
+    case 6: align_at_char(doc, node, ',', false); break;
+    default: align_at_points(doc, node); break;
+  }
+  for (ceq* line = node->child; line; line = line->next) line->flags &= ~CEQ_FORCE;
+}
+
+void celem_multibox::align_centre(ceqn*, ceq* node) {
+  if (!node) return;
+  int32_t widest = 0;
+  for (ceq* line = node->child; line; line = line->next) widest = std::max(widest, w(line->box));
+  for (ceq* line = node->child; line; line = line->next) {
+    move_line_to_left(line, (widest - w(line->box)) / 2);
+    line->flags &= ~CEQ_DRAWN;
+  }
+}
+
+void celem_multibox::align_at_points(ceqn* doc, ceq* node) {
+  if (!node) return;
+  std::vector<std::vector<ceq*>> lists;
+  size_t m = 0;
+  for (ceq* line = node->child; line; line = line->next) {
+    lists.push_back(points_of(line));
+    m = std::max(m, lists.back().size());
+  }
+  if (m == 0) {
+    for (ceq* line = node->child; line; line = line->next) move_line_to_left(line, 0);
+    return;
+  }
+  std::vector<int32_t> col(m, 0);
+  for (const auto& pts : lists) {
+    for (size_t j = 0; j < pts.size(); ++j) {
+      ceq* p = pts[j];
+      int32_t x;
+      if (ceq* before = p->prev) x = before->box.left + celem_box::advance_to_next(doc, before);
+      else x = p->box.left;
+      if (j > 0) x -= pts[j - 1]->box.left;
+      col[j] = std::max(col[j], x);
+    }
+  }
+  for (size_t j = 1; j < m; ++j) col[j] += col[j - 1];
+  size_t li = 0;
+  for (ceq* line = node->child; line; line = line->next, ++li) {
+    const auto& pts = lists[li];
+    if (pts.empty()) continue;
+    for (size_t j = 0; j < pts.size(); ++j) {
+      ceq* p = pts[j];
+      const int32_t dx = col[j] - p->box.left;
+      if (dx == 0) continue;
+      for (ceq* c = p; c && (c == p || c->kind != NODE_ALIGN); c = c->next) c->box.offset(dx, 0);
+      if (p->prev) p->prev->flags &= ~CEQ_DRAWN;
+    }
+    fix_right_edge(line);
+  }
+}
+
+void celem_multibox::align_at_char(ceqn* doc, ceq* node, int32_t ch, bool all) {
+  if (!node) return;
+  std::vector<int32_t> pos;
+  int32_t widest = 0;
+  for (ceq* line = node->child; line; line = line->next) {
+    int32_t p = 0;
+    for (ceq* c = line->child; c; c = c->next) {
+      if (qualifies(c, ch)) {
+        p = c->box.left;
+        break;
+      }
+    }
+    pos.push_back(p);
+    widest = std::max(widest, p);
+  }
+  size_t i = 0;
+  for (ceq* line = node->child; line; line = line->next, ++i) {
+    const int32_t p = pos[i];
+    if ((!all && p == 0) || p == widest) continue;
+    for (ceq* c = line->child; c; c = c->next) c->box.offset(widest - p, 0);
+    line->flags &= ~CEQ_DRAWN;
+    fix_right_edge(line);
+  }
+  node->flags &= ~CEQ_DRAWN;
+  align_at_points(doc, node);
+}
+
+void celem_multibox::align_right(ceqn*, ceq* node) {
+  if (!node) return;
+  int32_t widest = 0;
+  for (ceq* line = node->child; line; line = line->next) widest = std::max(widest, w(line->box));
+  std::vector<std::vector<ceq*>> lists;
+  size_t m = 0;
+  for (ceq* line = node->child; line; line = line->next) {
+    line->box.offset(widest - line->box.right, 0);
+    lists.push_back(points_of(line));
+    m = std::max(m, lists.back().size());
+  }
+  if (m == 0) return;
+  for (size_t i = 1; i <= m; ++i) {
+    int32_t x_min = 100000;
+    size_t li = 0;
+    for (ceq* line = node->child; line; line = line->next, ++li) {
+      const auto& pts = lists[li];
+      if (pts.size() < i) continue;
+      const ceq* p = pts[pts.size() - i];
+      const int32_t x = line->box.left + (p->prev ? p->prev->box.right : p->box.left);
+      x_min = std::min(x_min, x);
+    }
+    li = 0;
+    for (ceq* line = node->child; line; line = line->next, ++li) {
+      const auto& pts = lists[li];
+      if (pts.size() < i) continue;
+      ceq* p = pts[pts.size() - i];
+      int32_t e;
+      if (ceq* before = p->prev) {
+        p->box.offset(before->box.right - p->box.left, 0);
+        p->flags &= ~CEQ_DRAWN;
+        e = line->box.left + before->box.right - x_min;
+      } else {
+        e = line->box.left + p->box.left - x_min;
+      }
+      if (e != 0) {
+        for (ceq* c = p->next; c; c = c->next) {
+          c->box.offset(e, 0);
+          c->flags &= ~CEQ_DRAWN;
+        }
+        const ceq* last = last_sibling(line->child);
+        line->box.right = line->box.left + last->box.right;
+        line->extent.right = last->extent.right + last->box.left;
+        line->box.offset(-e, 0);
+        line->flags &= ~CEQ_DRAWN;
+      }
+    }
+    int32_t d = 0;
+    for (ceq* line = node->child; line; line = line->next) d = std::min(d, line->box.left);
+    if (d < 0)
+      for (ceq* line = node->child; line; line = line->next) {
+        line->box.offset(-d, 0);
+        line->flags &= ~CEQ_DRAWN;
+      }
+  }
+  node->flags &= ~CEQ_DRAWN;
+}

@@ -1,0 +1,130 @@
+// The incremental layout after an edit gives exactly the boxes of a full
+// layout of the same tree.
+#include "layout_helpers.h"
+
+#include <cstdint>
+#include <vector>
+
+using namespace lt;
+
+namespace {
+
+class Incremental : public LayoutTest {};
+
+// A small deterministic generator, so that a failure can be replayed.
+struct Rng {
+  uint32_t s;
+  uint32_t next() { return s = s * 1664525u + 1013904223u; }
+  int below(int n) { return static_cast<int>((next() >> 8) % static_cast<uint32_t>(n)); }
+};
+
+ceq* random_node(Rng& rng) {
+  static const char kPlain[] = "abxyfg0123+-=(),.<";
+  static const int32_t kSymbols[] = {378, 291, 187, 57, 169, 464, 388};
+  switch (rng.below(10)) {
+    case 0: return symbol(kSymbols[rng.below(7)]);
+    case 1: return celem_space::create(rng.below(3) == 0 ? 31 : rng.below(10));
+    case 2: return rng.below(2) ? celem_align::create() : celem_mathstrut::create();
+    case 3: {
+      ceq* c = plain(kPlain[rng.below(sizeof kPlain - 1)]);
+      celem_char::attach_accent(c, celem_accent::create(rng.below(2) ? 2 : 1, rng.below(2) ? 5 : 12),
+                                rng.below(2) ? 2 : 1);
+      return c;
+    }
+    default: return plain(kPlain[rng.below(sizeof kPlain - 1)]);
+  }
+}
+
+std::vector<ceq*> lines_of(ceq* root) {
+  std::vector<ceq*> out;
+  if (root->kind == NODE_BOX) out.push_back(root);
+  else
+    for (ceq* l = root->child; l; l = l->next) out.push_back(l);
+  return out;
+}
+
+// One edit as the editor makes it: change the tree, then flag the node
+// before the caret (or the line's first node, or the line).
+void random_edit(ceqn& doc, Rng& rng) {
+  std::vector<ceq*> lines = lines_of(doc.root);
+  ceq* box = lines[rng.below(static_cast<int>(lines.size()))];
+  const int n = count_run(box->child);
+  const int op = rng.below(10);
+  ceq* caret = nullptr;
+  if (op < 5 || n == 0) {  // insert at a random place
+    ceq* node = random_node(rng);
+    node->size_level = box->size_level;
+    const int at = n ? rng.below(n + 1) : 0;
+    if (at == 0) {
+      if (box->child) insert_run_before(box->child, node);
+      else set_children(box, node);
+    } else {
+      insert_run_after(nth(box, at - 1), node);
+    }
+    caret = node;
+  } else if (op < 8) {  // delete
+    ceq* victim = nth(box, rng.below(n));
+    caret = victim->prev;
+    unlink_and_delete_node(victim);
+  } else {  // restyle
+    ceq* target = nth(box, rng.below(n));
+    if (target->kind == NODE_CHAR) {
+      target->style = rng.below(2) ? 5 : 7;
+      target->flags |= CEQ_EXPLICIT_STYLE;
+    }
+    ceqn::change_flags_deep(target, CEQ_LAID_OUT, false);
+    caret = target;
+  }
+  if (!caret) caret = box->child;
+  doc.invalidate_upward(caret ? caret : box);
+}
+
+void check_edits(ceq* root, int32_t rate, uint32_t seed, int edits) {
+  Doc d(rate);
+  d.set_root(root);
+  d.doc.relayout_full(root);
+  d.doc.layout_rate = rate;
+  Rng rng{seed};
+  for (int i = 0; i < edits; ++i) {
+    const std::string before = dump(d.root());
+    random_edit(d.doc, rng);
+    std::string flags;
+    for (ceq* l : lines_of(d.root())) {
+      const cinfo_box* bi = node_info<cinfo_box>(l);
+      int ri = -1, k = 0;
+      for (ceq* c = l->child; c; c = c->next, ++k)
+        if (bi && c == bi->restart) ri = k;
+      flags += "line restart=" + std::to_string(ri) + ":";
+      for (ceq* c = l->child; c; c = c->next) flags += " " + std::to_string(c->kind) + "/" + std::to_string(c->code) + "/" + std::to_string((c->flags >> 12) & 7);
+      flags += "\n";
+    }
+    d.doc.relayout(d.root());
+    const std::string incremental = dump(d.root());
+    d.doc.relayout_full(d.root());
+    const std::string full = dump(d.root());
+    ASSERT_EQ(incremental, full) << "seed " << seed << ", edit " << i << "\nbefore:\n" << before << flags;
+  }
+}
+
+}  // namespace
+
+TEST_F(Incremental, SingleLineEditsMatchFullLayout) {
+  for (uint32_t seed = 1; seed <= 20; ++seed) check_edits(line("ab+c=d"), 400, seed, 40);
+}
+
+TEST_F(Incremental, ScriptSizedLineEditsMatchFullLayout) {
+  for (uint32_t seed = 21; seed <= 30; ++seed) check_edits(line("x-1", 1), 100, seed, 40);
+}
+
+TEST_F(Incremental, MultiLineEditsMatchFullLayoutInEveryAlignmentMode) {
+  for (int32_t mode = 0; mode <= 6; ++mode) {
+    SCOPED_TRACE(mode);
+    for (uint32_t seed = 31; seed <= 36; ++seed) {
+      ceq* m = celem_multibox::create(mode, 0);
+      set_children(m, line("a=b"));
+      append_run(m->child, line("xy=1,5"));
+      append_run(m->child, line("f.g"));
+      check_edits(m, 400, seed, 30);
+    }
+  }
+}

@@ -1,0 +1,123 @@
+// The advance between neighbours of a line and the automatic gaps. The
+// fake measurer at view rate 400 and 12 pt gives every glyph an ink width
+// of 24 (M 38, comma 12), a left bearing of 2 and an advance of 28, so
+// that the natural advance between two characters is 28; the gaps are the
+// space widths of the kinds in the default gap table (kind 1: 4, 2: 6.33,
+// 3: 12.67, 7: 4.75, 8: 9.5 units). Italic glyphs (style 2) have a left
+// bearing of -2.
+#include "layout_helpers.h"
+
+#include "layout/layoututil.h"
+
+#include <functional>
+
+using namespace lt;
+
+namespace {
+
+class RowSpacing : public LayoutTest {};
+
+struct Case {
+  const char* name;
+  std::function<ceq*()> build;  // the row
+  int left;                     // index of the left node
+  int32_t expected;
+  std::function<void(ceqn&)> setup = nullptr;
+};
+
+ceq* row(std::initializer_list<ceq*> nodes, int32_t level = 0) {
+  ceq* box = celem_box::create(0, level);
+  for (ceq* n : nodes) {
+    n->size_level = level;
+    add(box, n);
+  }
+  return box;
+}
+ceq* styled(ceq* n, int32_t style) {
+  n->style = style;
+  return n;
+}
+ceq* templ(int32_t id) { return new_ceq(NODE_TEMPLATE, id, 0); }
+
+}  // namespace
+
+TEST_F(RowSpacing, PairAdvanceRules) {
+  const std::vector<Case> cases = {
+      {"two letters: no gap", [] { return row({plain('a'), plain('b')}); }, 0, 28},
+      {"letter, binary plus (gap[0][3] = 8)", [] { return row({plain('a'), plain('+'), plain('b')}); }, 0, 38},
+      {"plus first in its line is unary (gap[2][0] = 1)", [] { return row({plain('+'), plain('a')}); }, 0, 32},
+      {"letter, relation (gap[0][4] = 3)", [] { return row({plain('a'), plain('='), plain('b')}); }, 0, 41},
+      {"minus after a relation is unary (gap[4][2] = 1)", [] { return row({plain('a'), plain('='), plain('-'), plain('b')}); }, 1, 32},
+      {"comma before a digit: punctuation gap (gap[7][0] = 7)",
+       [] { return row({plain('1'), plain(','), plain('0')}); }, 1, 21},
+      {"comma before a digit with digit grouping: none",
+       [] { return row({plain('1'), plain(','), plain('0')}); }, 1, 16, [](ceqn& d) { d.gap[11][10] |= 0x8; }},
+      {"digit before a comma with digit grouping: none",
+       [] { return row({plain('1'), plain(','), plain('0')}); }, 0, 28, [](ceqn& d) { d.gap[11][10] |= 0x8; }},
+      {"function letter next to a variable takes the function gap",
+       [] { return row({styled(plain('n'), 1), styled(plain('x'), 2)}); }, 0, 30},
+      {"two function letters: gap[11][1]", [] { return row({styled(plain('s'), 1), styled(plain('i'), 1)}); }, 0, 28},
+      {"gaps switched off at level 0", [] { return row({plain('a'), plain('+'), plain('b')}); }, 0, 28,
+       [](ceqn& d) { d.gap[11][2] = 1; }},
+      {"letter, plus symbol (pair 3)", [] { return row({plain('x'), symbol(378), plain('y')}); }, 0, 38},
+      {"minus symbol first in line, letter: unary at full size",
+       [] { return row({symbol(291), plain('x')}); }, 0, 32},
+      {"minus symbol first in line, letter: ordinary in a script",
+       [] { return row({symbol(291), plain('x')}, 1); }, 0, 14},
+      {"minus symbol first in line, symbol: unary in a script too",
+       [] { return row({symbol(291), symbol(57)}, 1); }, 0, 16},
+      {"letter then a space of kind 0 loses a point", [] { return row({plain('a'), celem_space::create(0)}); }, 0, 20},
+      {"last node: its pen advance when that is wider (parameter 123 = 1)", [] { return row({plain('a')}); }, 0, 26},
+      {"last node with parameter 123 off: its box width", [] { return row({plain('a')}); }, 0, 24,
+       [](ceqn& d) { d.spacings[123].value = 0; }},
+      {"a character after a horizontal strut fills the strut's cell",
+       [] { return row({celem_mathstrut_h::create(4), plain('a'), plain('b')}); }, 1, 48},
+      {"double-byte neighbour of a letter is ordinary", [] { return row({plain('a'), celem_char::create(3, 0x8140)}); }, 0, 28},
+      {"explicit class wins", [] {
+         ceq* b = plain('b');
+         b->flags |= CEQ_EXPLICIT_CLASS;
+         b->spacing_class = 4;
+         return row({plain('a'), b});
+       }, 0, 41},
+      {"letter before a subscript: script gap less the letter's kern",
+       [] { return row({styled(plain('a'), 2), templ(16)}); }, 0, 30},
+      {"superscript before a letter: its after-gap", [] { return row({templ(17), styled(plain('x'), 2)}); }, 0, 3},
+      {"subscript then superscript: parameter 118, never negative", [] { return row({templ(16), templ(17)}); }, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Doc d(400);
+    if (c.setup) c.setup(d.doc);
+    d.set_root(c.build());
+    d.doc.relayout_full(d.root());
+    ceq* l = nth(d.root(), c.left);
+    EXPECT_EQ(celem_box::advance_to_next(&d.doc, l), c.expected);
+  }
+}
+
+TEST_F(RowSpacing, GapKindSwitchesAndFolding) {
+  Doc d(100);
+  EXPECT_EQ(celem_box::gap_kind(&d.doc, 4, 0, 0), 3);
+  EXPECT_EQ(celem_box::gap_kind(&d.doc, 9, 10, 0), 0);  // letters and digits read as ordinary
+  EXPECT_EQ(celem_box::gap_kind(&d.doc, 0, 3, 0), 8);
+  d.doc.gap[11][2 + 5] = 1;
+  EXPECT_EQ(celem_box::gap_kind(&d.doc, 0, 3, 5), 0);
+  // Levels 9 and 10 have no switch cell: the flag word in column 10 (the
+  // level-8 switch) must not turn their gaps off.
+  d.doc.gap[11][10] = 1;
+  EXPECT_EQ(celem_box::gap_kind(&d.doc, 0, 3, 8), 0);
+  EXPECT_EQ(celem_box::gap_kind(&d.doc, 0, 3, 9), 8);
+  EXPECT_EQ(celem_box::gap_kind(&d.doc, 0, 3, 10), 8);
+}
+
+TEST_F(RowSpacing, PrimedLetterMakesRoomForItsPrime) {
+  Doc d(400);
+  ceq* a = styled(plain('a'), 2);
+  celem_char::attach_right_accent(a, celem_accent::create(1, 5));
+  d.set_root(row({a, plain('b')}));
+  d.doc.relayout_full(d.root());
+  // The box reaches over the prime; the next letter starts after the box
+  // plus the prime gap (parameter 102: 10 % of 12 pt at 400 % = 4.8 -> 5).
+  ASSERT_GT(qv::lay::w(a->box), qv::lay::w(a->extent));
+  EXPECT_EQ(celem_box::advance_to_next(&d.doc, a), qv::lay::w(a->box) + 2 + 5);
+}
