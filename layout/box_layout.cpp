@@ -51,11 +51,9 @@ row_font box_shares(ceqn* doc, const ceq* box) {
 
 void place_vertically(ceq* c, int32_t m) { c->box.offset(0, (m - c->baseline) - c->box.top); }
 
-// `all`: every child from `from` on has been placed, so every one of them
-// is clean now (not only the run of changed children that starts there).
-void finish_row(ceq* box, ceq* from, int32_t x, int32_t bottom, int32_t m, bool all) {
+void finish_row(ceq* box, ceq* from, int32_t x, int32_t bottom, int32_t m) {
   for (ceq* c = from; c; c = c->next) {
-    if (!all && !(c->flags & CEQ_NEW) && (c->flags & CEQ_LAID_OUT) && !(c->flags & CEQ_FORCE)) break;
+    if (!(c->flags & CEQ_NEW) && (c->flags & CEQ_LAID_OUT) && !(c->flags & CEQ_FORCE)) break;
     c->flags = (c->flags & ~(CEQ_NEW | CEQ_FORCE)) | CEQ_LAID_OUT;
   }
   box->flags = (box->flags & ~(CEQ_NEW | CEQ_FORCE)) | CEQ_LAID_OUT;
@@ -79,7 +77,7 @@ void layout_row_full(ceqn* doc, ceq* box) {
     place_vertically(c, m);
     bottom = std::max(bottom, c->box.bottom);
   }
-  finish_row(box, box->child, x, bottom, m, false);
+  finish_row(box, box->child, x, bottom, m);
 }
 
 // The incremental row layout. Children before the restart child keep their
@@ -111,26 +109,10 @@ void layout_row_incremental(ceqn* doc, ceq* box) {
   const row_font f = box_shares(doc, box);
   const int32_t floor_m = trunc(f.ascent);
   int32_t old = box->baseline;
-  const int32_t old_height = h(box->box);
   if ((first->flags & CEQ_NEW) && !first->next) box->baseline = old = floor_m;
 
-  // Row baseline.
-  int32_t m = old;
-  for (ceq* c = s; c; c = c->next)
-    if (!is_clean(c)) m = std::max(m, c->baseline);
-  if (m == old) {
-    // The old maximum may have gone (a child shrank or was removed).
-    int32_t best = floor_m;
-    if (best != old) {
-      for (ceq* c = first; c; c = c->next) {
-        best = std::max(best, c->baseline);
-        if (best == old) break;
-      }
-    }
-    m = best;
-  }
-
-  // Horizontal placement.
+  // Horizontal placement, from the second visible node before the restart
+  // child; the changed children met on the way give the new row baseline.
   ceq* t = s;
   for (int k = 0; k < 2; ++k) {
     ceq* p = t->prev;
@@ -138,10 +120,21 @@ void layout_row_incremental(ceqn* doc, ceq* box) {
     if (!p) break;
     t = p;
   }
+  int32_t m = old;
+  ceq* dirty_small[16];
+  int dirty_count = 0;
+  bool dirty_overflow = false;
+  bool past_s = false;
   int32_t x = t->box.left;
   for (ceq* c = t; c; c = c->next) {
+    past_s = past_s || c == s;
     const int32_t old_left = c->box.left;
     c->box.offset(x - old_left, 0);
+    if (past_s && !is_clean(c)) {
+      m = std::max(m, c->baseline);
+      if (dirty_count < 16) dirty_small[dirty_count++] = c;
+      else dirty_overflow = true;
+    }
     int32_t adv;
     if (is_zero_advance(c)) {
       adv = 0;
@@ -152,26 +145,51 @@ void layout_row_incremental(ceqn* doc, ceq* box) {
     x += adv;
   }
 
-  // Vertical placement and the bottom edge.
-  int32_t bottom = 0;
-  if (m != old) {
-    for (ceq* c = first; c; c = c->next) {
-      place_vertically(c, m);
-      bottom = std::max(bottom, c->box.bottom);
+  // Row baseline: the old maximum may have gone (a child shrank or was
+  // removed); then it is found again.
+  if (m == old) {
+    int32_t best = floor_m;
+    if (best != old) {
+      for (ceq* c = first; c; c = c->next) {
+        best = std::max(best, c->baseline);
+        if (best == old) break;
+      }
     }
-  } else {
-    int32_t bound = old_height;
-    for (ceq* c = s; c; c = c->next) {
-      if (is_clean(c)) continue;
-      place_vertically(c, m);
-      bound = std::max(bound, c->box.bottom);
-    }
-    for (ceq* c = first; c; c = c->next) {
-      bottom = std::max(bottom, c->box.bottom);
-      if (bottom >= bound) break;
-    }
+    m = best;
   }
-  finish_row(box, s, x, bottom, m, true);
+
+  // Vertical placement: every child when the baseline moved, else the
+  // changed ones.
+  if (m != old || dirty_overflow) {
+    for (ceq* c = first; c; c = c->next) place_vertically(c, m);
+  } else {
+    for (int i = 0; i < dirty_count; ++i) place_vertically(dirty_small[i], m);
+  }
+
+  // One walk for the bottom edge, the extent and the flags.
+  int32_t bottom = 0;
+  myrect& e = box->extent;
+  past_s = false;
+  for (ceq* c = first; c; c = c->next) {
+    bottom = std::max(bottom, c->box.bottom);
+    const bool empty_box = c->kind == NODE_BOX && !c->child;
+    const int32_t top = empty_box ? c->box.top : c->extent.top + c->box.top;
+    const int32_t low = empty_box ? c->box.bottom : c->extent.bottom + c->box.top;
+    if (c == first) {
+      e.set(c->box.left, top, c->box.right, low);
+    } else {
+      e.left = std::min(e.left, c->box.left);
+      e.right = std::max(e.right, c->box.right);
+      e.top = std::min(e.top, top);
+      e.bottom = std::max(e.bottom, low);
+    }
+    past_s = past_s || c == s;
+    if (past_s) c->flags = (c->flags & ~(CEQ_NEW | CEQ_FORCE)) | CEQ_LAID_OUT;
+  }
+  box->flags = (box->flags & ~(CEQ_NEW | CEQ_FORCE)) | CEQ_LAID_OUT;
+  if (bi) bi->restart = nullptr;
+  box->box.set(0, 0, x > 0 ? x : 0, bottom);
+  box->baseline = m;
 }
 
 }  // namespace

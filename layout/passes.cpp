@@ -76,9 +76,13 @@ void ceqn::layout_dirty(ceq* node) {
       if (!bi) return;
       if (bi->restart && bi->restart->parent == node) start = bi->restart;
     }
-    for (ceq* c = start; c; c = c->next) c->laid_out = 0;
-    for (ceq* c = start; c; c = c->next)
-      if (!c->laid_out && (!(c->flags & CEQ_LAID_OUT) || (c->flags & CEQ_FORCE))) layout_dirty(c);
+    // One walk: laying a child out never marks a later sibling, so clearing
+    // the pass flag just before the test is the same as clearing the whole
+    // run first, and a long line is walked once per keystroke.
+    for (ceq* c = start; c; c = c->next) {
+      c->laid_out = 0;
+      if (!(c->flags & CEQ_LAID_OUT) || (c->flags & CEQ_FORCE)) layout_dirty(c);
+    }
   }
   if ((node->flags & CEQ_NEW) || !(node->flags & CEQ_LAID_OUT) || (node->flags & CEQ_FORCE)) layout_node(node);
   node->flags = (node->flags & ~CEQ_NEW) | CEQ_LAID_OUT;
