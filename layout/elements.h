@@ -20,6 +20,9 @@ class celem_box : public celem_base {
   static celem_box& instance();
   void layout(ceqn* doc, ceq* node) override;
   void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
+  // Gives the box and its line the size level (templates by their own
+  // rule), then restyles the line.
+  void set_level(ceq* node, int32_t level) override;
   // An empty slot: half an ascent wide and one line high.
   static void layout_empty(ceqn* doc, ceq* node);
   // The children side by side on a common baseline; incremental from the

@@ -9,8 +9,14 @@
 // Shared base: a template's first box is its first child.
 class ctempl_base : public ceqn_element {
  public:
+  int32_t left_class() override;
+  int32_t right_class() override;
   ceq* first_box(ceq* node) override;
   ceq* write(ceqn* doc, mystring& out, ceq* node) override;
+  // The kind's layout and level rule, chosen by the node's template id
+  // (layout/templates/kinds_frame.cpp holds the tables).
+  void layout(ceqn* doc, ceq* node) override;
+  void set_level(ceq* node, int32_t level) override;
 };
 
 // Template id 0.

@@ -1,0 +1,40 @@
+// Size levels of a line: every node of the box takes the level, a nested
+// box and a phantom's content recursively (unless the content's level was
+// set explicitly), a template by its kind's rule, a character with its
+// accents; then the line's automatic styles are applied again.
+#include "core/autostyle.h"
+#include "core/ceq.h"
+#include "layout/elements.h"
+
+void celem_box::set_level(ceq* node, int32_t level) {
+  if (!node) return;
+  node->reset_attributes(level);
+  for (ceq* c = node->child; c; c = c->next) {
+    c->reset_attributes(level);
+    switch (c->kind) {
+      case NODE_BOX:
+        set_level(c, level);
+        break;
+      case NODE_TEMPLATE:
+        if (ceqn_element* e = element_of(c)) e->set_level(c, level);
+        break;
+      case NODE_CHAR:
+        if (cinfo_char* ci = node_info<cinfo_char>(c))
+          for (ceq* a = ci->attached; a; a = a->next_attached) a->reset_attributes(level);
+        break;
+      case NODE_VPHANTOM:
+      case NODE_HPHANTOM:
+        if (cinfo_phantom* ph = node_info<cinfo_phantom>(c)) {
+          ceq* content = ph->content;
+          if (content && !(content->flags & CEQ_EXPLICIT_LEVEL)) {
+            content->reset_attributes(level);
+            if (content->kind == NODE_BOX) set_level(content, level);
+          }
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  apply_auto_style(node);
+}

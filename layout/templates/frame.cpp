@@ -1,0 +1,89 @@
+#include "layout/templates/frame.h"
+
+#include "core/ceqinfo.h"
+#include "core/cunit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv::tpl {
+
+int32_t trunc(double v) {
+  if (!(v == v)) return 0;
+  if (v >= kMaxLength) return kMaxLength;
+  if (v <= -kMaxLength) return -kMaxLength;
+  return static_cast<int32_t>(v);
+}
+
+int32_t nearest(double v) { return trunc(std::trunc(v + 0.5)); }
+
+int32_t clamp(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -kMaxLength, kMaxLength)); }
+
+float level_points(ceqn* doc, int32_t level) {
+  if (level < 0 || level > 10) level = 0;
+  return length_in_points(doc->get_size(level), doc->full_size_points());
+}
+
+frame::frame(ceqn* d, const ceq* node)
+    : doc(d), fs(level_points(d, node->effective_size_level())), fsv(d->scale_to_view(fs)) {}
+
+float frame::v_at(int32_t index, float points) const { return doc->length_to_view(doc->get_spacing(index), points); }
+
+float frame::number(int32_t index) const { return doc->get_spacing(index).value; }
+
+void measure_own_font(ceqn* doc, ceq* node, bool own_style_bits) {
+  node->glyph.face = doc->get_font_name(node);
+  node->glyph.style = own_style_bits ? doc->get_style_bits(node) : 0;
+  const float size = doc->get_font_size(node);
+  if (size > 0) node->glyph.size = size;
+  node->glyph.myfont::measure(static_cast<float>(doc->view_rate));
+}
+
+bool fetch(ceq* node, std::initializer_list<holds> want, ceq** out) {
+  if (!node) return false;
+  ceq* c = node->child;
+  int i = 0;
+  for (holds h : want) {
+    const bool fits = c && (h == holds::any || (h == holds::box && (c->kind == NODE_BOX || c->kind == NODE_MULTIBOX)) ||
+                            (h == holds::symbol && c->kind == NODE_VARIABLE));
+    if (!fits) {
+      empty_layout(node);
+      return false;
+    }
+    out[i++] = c;
+    c = c->next;
+  }
+  return true;
+}
+
+void empty_layout(ceq* node) {
+  if (!node) return;
+  node->box.set(0, 0, 0, 0);
+  node->extent.set(0, 0, 0, 0);
+  node->baseline = 0;
+}
+
+void move(ceq* child, int64_t dx, int64_t dy) {
+  myrect& b = child->box;
+  b.set(clamp(b.left + dx), clamp(b.top + dy), clamp(b.right + dx), clamp(b.bottom + dy));
+}
+
+int32_t alignment_mode(const ceq* node) {
+  const cinfo_align* a = node_info<cinfo_align>(node);
+  return a ? a->align_b : 0;
+}
+
+int32_t center_base(const ceq* node, const myrect& ref) {
+  const int64_t a = node->glyph.ascent, d = node->glyph.descent;
+  return clamp((int64_t(ref.top) + ref.bottom) / 2 - (a + d) / 2 + a);
+}
+
+int32_t bottom_base(const ceq* ref_box, int32_t top) {
+  const int32_t deepest = deepest_box_offset(ref_box, ref_box->effective_size_level());
+  return clamp(int64_t(top) + std::max(ref_box->baseline, deepest));
+}
+
+void set_box(ceq* node) { compute_box_extent(node); }
+void set_extent(ceq* node) { compute_row_extent(node); }
+
+}  // namespace qv::tpl
