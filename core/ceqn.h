@@ -126,6 +126,18 @@ class ceqn {
   bool find_row_underbar_position(ceq* box, int32_t* out) const;
   float get_fence_height_points(ceq* node) const;
 
+  // Whether a stretchy symbol is drawn from one glyph of a family of size
+  // variants (the codes from `code` on) or built from segments, and which
+  // variant it takes; the node's box is the extent it must cover.
+  bool glyph_covers_height(const ceq* node, int32_t code, int32_t count);
+  bool glyph_covers_width(const ceq* node, int32_t code, int32_t count);
+  bool extensible_fits_height(const ceq* node, int32_t top, int32_t extender, int32_t bottom);
+  bool extensible_brace_fits_height(const ceq* node, int32_t top, int32_t middle, int32_t bottom, int32_t extender);
+  bool extensible_fits_width(const ceq* node, int32_t left, int32_t extender, int32_t right);
+  bool extensible_brace_fits_width(const ceq* node, int32_t left, int32_t middle, int32_t right, int32_t extender);
+  int32_t choose_glyph_variant_by_height(const ceq* node, int32_t code, int32_t count);
+  int32_t choose_glyph_variant_by_width(const ceq* node, int32_t code, int32_t count);
+
   // Colours.
   bool find_color(int32_t id, color_unit_t* out) const { return colors.find(id, out); }
   bool replace_color_table(const ceqn_color_table& other);

@@ -183,7 +183,7 @@ int32_t celem_char::glyph_code(ceqn* doc, const ceq* node) {
   if (!doc || !node) return 0;
   int32_t code = node->code;
   if (node->id == 2) code = code == 450 ? doc->get_sum_symbol().glyph : ceqn_table::get_symbol(code).glyph;
-  if ((node->style == 3 || node->style == 4) && !doc->is_greek_font(node)) code = greek_remap(code);
+  if (node->id == 2 && (node->style == 3 || node->style == 4) && !doc->is_greek_font(node)) code = greek_remap(code);
   return code;
 }
 

@@ -10,7 +10,7 @@
 class ceq;
 class ceqn;
 class ceqn_draw;
-class ceqn_editor;
+class ceqn_editor_state;
 class ceqn_import_mgr;
 class ceqn_arglist;
 class mystring;
@@ -39,8 +39,9 @@ class ceqn_element {
   virtual ceq* read(ceqn_import_mgr* reader, int32_t level);
   // Appends the node's own QVF text; returns the node to write next.
   virtual ceq* write(ceqn* doc, mystring& out, ceq* node) = 0;
-  // Paints a leaf node.
-  virtual void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node);
+  // Paints a leaf node. `editor` is the document being drawn with its caret,
+  // selection and display switches (the editing engine's editor is one).
+  virtual void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node);
   // Builds a character of a variant (characters only).
   virtual ceq* read_char(ceqn_import_mgr* reader, int32_t variant, int32_t level);
 

@@ -19,7 +19,7 @@ class celem_box : public celem_base {
  public:
   static celem_box& instance();
   void layout(ceqn* doc, ceq* node) override;
-  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
   // Gives the box and its line the size level (templates by their own
   // rule), then restyles the line.
   void set_level(ceq* node, int32_t level) override;
@@ -49,7 +49,7 @@ class celem_multibox : public celem_base {
  public:
   static celem_multibox& instance();
   void layout(ceqn* doc, ceq* node) override;
-  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
   // Places the lines (or a matrix column's cells) horizontally by mode.
   static void align_lines(ceqn* doc, ceq* node, int32_t mode);
   static void align_centre(ceqn* doc, ceq* node);
@@ -75,7 +75,7 @@ class celem_char : public celem_base {
  public:
   static celem_char& instance();
   void layout(ceqn* doc, ceq* node) override;
-  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
   // The glyph code drawn for a character (symbol lookup and the Greek
   // remapping applied).
   static int32_t glyph_code(ceqn* doc, const ceq* node);
@@ -96,7 +96,7 @@ class celem_accent : public celem_base {
   static celem_accent& instance();
   void layout(ceqn* doc, ceq* node) override;
   // Draws one accent, or every accent of a character.
-  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
   // An accent at `position` of accent type `type` (its glyph code from the
   // accent type table).
   static ceq* create(int32_t position, int32_t type);
@@ -108,7 +108,7 @@ class celem_largeop : public celem_base {
  public:
   static celem_largeop& instance();
   void layout(ceqn* doc, ceq* node) override;
-  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
   static ceq* create(int32_t code, int32_t count);
 };
 
@@ -116,7 +116,7 @@ class celem_widesymbol : public celem_base {
  public:
   static celem_widesymbol& instance();
   void layout(ceqn* doc, ceq* node) override;
-  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
   static ceq* create(int32_t code);
 };
 
@@ -124,7 +124,7 @@ class celem_integral : public celem_base {
  public:
   static celem_integral& instance();
   void layout(ceqn* doc, ceq* node) override;
-  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
   static ceq* create(int32_t decoration, int32_t count);
 };
 
@@ -132,7 +132,7 @@ class celem_mathstrut : public celem_base {
  public:
   static celem_mathstrut& instance();
   void layout(ceqn* doc, ceq* node) override;
-  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
   static ceq* create();
 };
 
@@ -153,7 +153,7 @@ class celem_align : public celem_base {
  public:
   static celem_align& instance();
   void layout(ceqn* doc, ceq* node) override;
-  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
   static ceq* create();
 };
 
@@ -167,7 +167,7 @@ class celem_space : public celem_base {
  public:
   static celem_space& instance();
   void layout(ceqn* doc, ceq* node) override;
-  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
   static ceq* create(int32_t kind);
 };
 
@@ -175,7 +175,7 @@ class celem_hfill : public celem_base {
  public:
   static celem_hfill& instance();
   void layout(ceqn* doc, ceq* node) override;
-  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
   static ceq* create();
 };
 
@@ -183,7 +183,7 @@ class celem_mathstrut_ascent : public celem_base {
  public:
   static celem_mathstrut_ascent& instance();
   void layout(ceqn* doc, ceq* node) override;
-  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
   static ceq* create();
 };
 
@@ -191,7 +191,7 @@ class celem_mathstrut_descent : public celem_base {
  public:
   static celem_mathstrut_descent& instance();
   void layout(ceqn* doc, ceq* node) override;
-  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
   static ceq* create();
 };
 
@@ -199,7 +199,7 @@ class celem_mathstrut_h : public celem_base {
  public:
   static celem_mathstrut_h& instance();
   void layout(ceqn* doc, ceq* node) override;
-  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor* editor, ceq* node) override;
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
   static ceq* create(int32_t code);
 };
 

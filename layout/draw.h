@@ -1,0 +1,144 @@
+// The drawing side of an equation view: two off-screen buffers of the
+// view's size, the incremental rendering of the laid-out tree into the
+// first (reusing the pixels of unchanged nodes and copying moved ones from
+// the previous picture in the second), the caret and the block selection
+// drawn by inversion on the window, drawing without editing guides into
+// any canvas (printing, pictures), and the glyph output the element and
+// stretchy-symbol kinds draw text with.
+#pragma once
+
+#include "core/geometry.h"
+#include "platform/canvas.h"
+#include "platform/imagecanvas.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class ceq;
+class ceqn;
+class ceqn_editor_state;
+class myfont;
+
+class ceqn_draw {
+ public:
+  ceqn_draw();
+  ~ceqn_draw();
+  ceqn_draw(const ceqn_draw&) = delete;
+  ceqn_draw& operator=(const ceqn_draw&) = delete;
+
+  // Buffers. `window` is the canvas the buffers are made for (only its
+  // existence matters here); false leaves no buffers.
+  bool create_buffers(qv::Canvas* window);
+  void release_buffers();
+
+  // Renders the equation into the render buffer and keeps a copy of the
+  // picture for the next rendering.
+  void render();
+  // Paints the window's 3-pixel margins and copies the buffer to it.
+  bool blit_to_window(qv::Canvas* window);
+  bool blit_to_dc(qv::Canvas* dc, int32_t x, int32_t y);
+
+  // The tree with editing guides (origin: where the root goes; previous
+  // origin: where it went in the last rendering).
+  void draw_equation(qv::Canvas* dc, const myrect& origin, const myrect& prev_origin);
+  // Draws a node and its subtree; returns the node's next sibling.
+  ceq* draw_node(qv::Canvas* dc, ceq* node, const myrect& origin, const myrect& prev_origin, const myrect& view);
+  void draw_nudged_node(qv::Canvas* dc, const myrect& origin, const myrect& prev_origin, ceq* node);
+  // Whitens the view except where unchanged nodes keep their pixels.
+  void erase_stale_areas(qv::Canvas* dc, ceq* root, const myrect& origin, const myrect& prev_origin);
+  // Adds the rectangles of unchanged nodes (buffer coordinates).
+  void collect_unchanged_region(ceq* node, const myrect& origin, const myrect& prev_origin,
+                                std::vector<qv::Rect>& kept);
+  // The node kind's draw.
+  void draw_element(qv::Canvas* dc, ceq* node);
+
+  // Without guides: the whole equation into a rectangle, a root at its own
+  // place, or a subtree clipped to a rectangle.
+  void draw_to_dc(qv::Canvas* dc, const myrect& rect);
+  void draw_tree_at_origin(qv::Canvas* dc, ceq* node);
+  void draw_node_plain(qv::Canvas* dc, ceq* node, const myrect& origin, const myrect& clip);
+
+  // Caret and selection, drawn by inversion on the window.
+  void hide_caret(qv::Canvas* window);
+  void show_caret(qv::Canvas* window);
+  void blink_caret(qv::Canvas* window);
+  void draw_caret(qv::Canvas* dc, const myrect& caret_rect, const myrect& caret_extent, int32_t caret_x);
+  void draw_selection(qv::Canvas* window);
+  // A complete paint of the window where nothing drawn earlier survives (a
+  // toolkit that paints only inside its paint event): the buffer, then the
+  // selection and the caret as their state says they are shown. The state
+  // is not changed.
+  void paint_window(qv::Canvas* window);
+
+  // Glyph output. A record's size is in layout units (one unit per device
+  // unit); (x, y) is the pen position on the baseline.
+  void draw_char(qv::Canvas* dc, const myfont& glyph, int32_t x, int32_t y, uint32_t code);
+  void draw_dbcs_char(qv::Canvas* dc, const myfont& font, int32_t x, int32_t y, uint32_t code);
+  // One glyph stretched so that its ink fills the rectangle.
+  void draw_glyph_fitted(qv::Canvas* dc, const myfont& font, const myrect& rect, uint32_t code);
+  void draw_glyph_scaled(qv::Canvas* dc, const myfont& font, const myrect& rect, uint32_t code);
+  // Builds of a stretchy symbol (its box already absolute) from the glyphs
+  // of symbol-table codes.
+  void draw_vertical_extensible(qv::Canvas* dc, ceq* node, int32_t top, int32_t extender, int32_t bottom);
+  void draw_vertical_brace(qv::Canvas* dc, ceq* node, int32_t top, int32_t middle, int32_t bottom,
+                           int32_t extender);
+  void draw_horizontal_extensible(qv::Canvas* dc, ceq* node, int32_t left, int32_t extender, int32_t right);
+  void draw_horizontal_brace(qv::Canvas* dc, ceq* node, int32_t left, int32_t middle, int32_t right,
+                             int32_t extender);
+
+  // The document the glyph output measures with (the editor's).
+  ceqn* document() const;
+
+  bool buffers_valid = false;
+  std::unique_ptr<qv::ImageCanvas> buffer_dc;  // the render buffer
+  std::unique_ptr<qv::ImageCanvas> copy_dc;    // the picture of the previous rendering
+  uint32_t blink_tick = 0;
+  ceqn_editor_state* editor = nullptr;
+  // The region last inverted for the selection (window coordinates), or
+  // none.
+  std::unique_ptr<qv::Region> sel_region;
+
+  // Milliseconds of a monotonic clock, and the caret's blink period; tests
+  // replace them.
+  std::function<uint32_t()> tick;
+  uint32_t blink_time = 530;
+  // How many leaf nodes and subtrees were painted since construction (the
+  // reuse of old pixels shows as counts that do not grow).
+  uint32_t element_draws = 0;
+
+ private:
+  // Copies a node that only moved from the previous picture; false when the
+  // old picture cannot serve.
+  bool copy_moved(qv::Canvas* dc, ceq* node, const myrect& view);
+  // Whether this rendering may keep and copy old pixels, and whether it met
+  // a box with a background colour (which turns reuse off for the next
+  // rendering, since the background fills its whole box behind unchanged
+  // children).
+  bool reuse_ = true;
+  bool saw_background_ = false;
+};
+
+// Drawn-state bookkeeping of the drawing passes.
+void update_drawn_flag(ceq* node);
+void record_drawn_state(ceq* node);
+
+// Guides (one-pixel pens; dotted for a node with a parent, solid for the
+// root). `at` is the node's place, `ext` its extent.
+void draw_outline_guide(qv::Canvas* dc, const myrect& at, const myrect& ext, const ceq* node);
+void draw_baseline_guide(qv::Canvas* dc, const myrect& at, const myrect& ext, int32_t y, const ceq* node);
+void draw_axis_guide(qv::Canvas* dc, const myrect& at, const myrect& ext, const ceq* node);
+void draw_nesting_shade(ceqn_editor_state* editor, qv::Canvas* dc, const myrect& at, const myrect& ext,
+                        const ceq* node);
+void draw_nudge_outline(qv::Canvas* dc, const myrect& at, const myrect& ext, const ceq* node, bool solid);
+
+namespace qv::draw {
+
+// A node's colour as drawn (black when the colour table lacks the id).
+COLORREF node_color(ceqn* doc, int32_t color_id);
+inline Rect to_rect(const myrect& r) { return {r.left, r.top, r.right, r.bottom}; }
+// The output font of a glyph record: its face, bold and italic bits, the
+// program's font quality and the size (truncated) as the character height.
+LogFont output_font(const myfont& f, int charset);
+
+}  // namespace qv::draw
