@@ -1,0 +1,206 @@
+// Rendering into the off-screen buffers with the program's fonts: reuse of
+// unchanged pixels, copies of moved nodes, and the incremental picture
+// against a full one.
+#include "layout_helpers.h"
+
+#include "core/editorstate.h"
+#include "layout/draw.h"
+#include "platform/appsettings.h"
+#include "platform/fontlibrary.h"
+#include "platform/imagecanvas.h"
+#include "platform/pngwrite.h"
+
+#include <cstring>
+
+using namespace lt;
+
+namespace {
+
+class Render : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(qv::install_program_fonts(qv::FontSources::Bundled));
+    saved_ = qv::app_settings();
+    ed.view_rate = 400;
+    ed.view_rect.set(0, 0, 600, 260);
+    ed.paint_rect = ed.view_rect;
+    d.editor = &ed;
+  }
+  void TearDown() override {
+    qv::app_settings() = saved_;
+    qv::uninstall_program_fonts();
+  }
+  void start(ceq* root) {
+    ed.set_root(root);
+    ed.set_node_level(root, 0);  // automatic styles, as read equations have them
+    ed.relayout_full(root);
+    ASSERT_TRUE(d.create_buffers(&window));
+    d.render();
+  }
+  void edited(ceq* node) {
+    ed.invalidate_upward(node);
+    ed.relayout(ed.root);
+    d.render();
+  }
+  // The picture a fresh drawer renders of the same tree.
+  std::string full_picture() {
+    ceqn::change_flags_deep(ed.root, CEQ_DRAWN, false);
+    ceqn_draw fresh;
+    fresh.editor = &ed;
+    EXPECT_TRUE(fresh.create_buffers(&window));
+    fresh.render();
+    return pixels(*fresh.buffer_dc);
+  }
+  // The colours of the pixels (the fourth byte of a pixel is unused).
+  static std::string pixels(const qv::ImageCanvas& c) {
+    std::string out;
+    for (int y = 0; y < c.height(); ++y) {
+      const uint32_t* row = reinterpret_cast<const uint32_t*>(c.data() + size_t(c.stride()) * y);
+      for (int x = 0; x < c.width(); ++x) {
+        const uint32_t p = row[x] & 0xFFFFFF;
+        out.append(reinterpret_cast<const char*>(&p), 4);
+      }
+    }
+    return out;
+  }
+  qv::AppSettings saved_;
+  ceqn_editor_state ed;
+  ceqn_draw d;
+  qv::ImageCanvas window{620, 280};
+};
+
+// How many pixels differ, and where the first is, for messages.
+std::string diff_summary(const std::string& a, const std::string& b, int width) {
+  if (a.size() != b.size()) return "sizes differ";
+  int count = 0, first = -1;
+  for (size_t i = 0; i < a.size(); i += 4)
+    if (std::memcmp(&a[i], &b[i], 4) != 0) {
+      if (first < 0) first = static_cast<int>(i / 4);
+      ++count;
+    }
+  if (!count) return "same";
+  int minx = 1 << 30, miny = 1 << 30, maxx = -1, maxy = -1;
+  for (size_t i = 0; i < a.size(); i += 4)
+    if (std::memcmp(&a[i], &b[i], 4) != 0) {
+      const int p = static_cast<int>(i / 4);
+      minx = std::min(minx, p % width), maxx = std::max(maxx, p % width);
+      miny = std::min(miny, p / width), maxy = std::max(maxy, p / width);
+    }
+  return std::to_string(count) + " pixels differ in (" + std::to_string(minx) + "," + std::to_string(miny) + ")-(" +
+         std::to_string(maxx) + "," + std::to_string(maxy) + ")";
+  return std::to_string(count) + " pixels differ, first at (" + std::to_string(first % width) + "," +
+         std::to_string(first / width) + ")";
+}
+
+}  // namespace
+
+TEST_F(Render, SecondRenderingRepaintsNothing) {
+  start(line("x+y=2"));
+  const std::string first = pixels(*d.buffer_dc);
+  const uint32_t draws = d.element_draws;
+  d.render();
+  EXPECT_EQ(d.element_draws, draws);
+  EXPECT_TRUE(pixels(*d.buffer_dc) == first) << diff_summary(pixels(*d.buffer_dc), first, 600);
+}
+
+TEST_F(Render, MovedNodesAreCopiedAndAZoomDrawsThemAgain) {
+  ceq* box = line("1+2+3+4");
+  start(box);
+  const uint32_t draws = d.element_draws;
+  ceq* typed = plain('q');
+  insert_run_before(box->child, typed);
+  edited(typed);
+  // Only the new letter (and the neighbour the edit flagged) is drawn; the
+  // others moved right and were copied.
+  EXPECT_LE(d.element_draws - draws, 2u);
+  const std::string inc = pixels(*d.buffer_dc);
+  const std::string full = full_picture();
+  EXPECT_TRUE(inc == full) << diff_summary(inc, full, 600);
+
+  const uint32_t before_zoom = d.element_draws;
+  ed.view_rate = 300;
+  ed.relayout(ed.root);  // the view rate changed: a full layout
+  d.render();
+  EXPECT_EQ(d.element_draws - before_zoom, 8u);
+}
+
+TEST_F(Render, SpacesAndNestingShadesAreDrawnEveryTime) {
+  ceq* box = line("1+");
+  add(box, celem_space::create(5));
+  add(box, plain('2'));
+  start(box);
+  uint32_t draws = d.element_draws;
+  box->child->color = 2;  // the line is drawn again, the "1" with it
+  box->child->flags &= ~CEQ_DRAWN;
+  box->flags &= ~CEQ_DRAWN;
+  d.render();
+  EXPECT_EQ(d.element_draws - draws, 2u);  // the "1" and the space
+  qv::app_settings().s_nesting_level = 1;
+  draws = d.element_draws;
+  d.render();
+  EXPECT_EQ(d.element_draws - draws, 4u);
+}
+
+TEST_F(Render, IncrementalPictureMatchesAFullOne) {
+  ceq* m = celem_multibox::create(0, 0);
+  add(m, line("ab+c=d"));
+  add(m, line("x-1"));
+  start(m);
+  ceq* l1 = nth(m, 0);
+  ceq* l2 = nth(m, 1);
+  struct Step {
+    const char* what;
+    std::function<ceq*()> edit;  // returns the node to flag
+  };
+  const std::vector<Step> steps = {
+      {"type at the start", [&] { ceq* n = plain('z'); insert_run_before(l1->child, n); return n; }},
+      {"type in the middle", [&] { ceq* n = plain('7'); insert_run_after(nth(l1, 3), n); return n; }},
+      {"delete", [&] { ceq* v = nth(l1, 2); ceq* p = v->prev; unlink_and_delete_node(v); return p; }},
+      {"restyle", [&] {
+         ceq* n = nth(l2, 0);
+         n->style = 5;
+         n->flags |= CEQ_EXPLICIT_STYLE;
+         ceqn::change_flags_deep(n, CEQ_LAID_OUT, false);
+         return n;
+       }},
+      {"accent", [&] {
+         ceq* n = nth(l2, 1);
+         celem_char::attach_upper_accent(n, celem_accent::create(2, 12));
+         ceqn::change_flags_deep(n, CEQ_LAID_OUT, false);
+         return n;
+       }},
+      {"space", [&] { ceq* n = celem_space::create(6); insert_run_after(nth(l1, 1), n); return n; }},
+      {"new line content", [&] { ceq* n = symbol(378); append_run(l2->child, n); return n; }},
+      {"colour", [&] {
+         ceq* n = nth(l1, 0);
+         n->color = 2;
+         n->flags &= ~CEQ_DRAWN;
+         return n;
+       }},
+      {"background", [&] {
+         l2->bkcolor = 5;
+         l2->flags &= ~CEQ_DRAWN;
+         return l2->child;
+       }},
+      {"type beside the background", [&] { ceq* n = plain('k'); insert_run_after(nth(l1, 0), n); return n; }},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    edited(s.edit());
+    const std::string inc = pixels(*d.buffer_dc);
+    const std::string full = full_picture();
+    ASSERT_EQ(inc == full, true) << diff_summary(inc, full, 600);
+  }
+}
+
+TEST_F(Render, ResizingKeepsTheOldPictureTopLeft) {
+  start(line("abc"));
+  const COLORREF ink = d.buffer_dc->GetPixel(5, 5);
+  ed.paint_rect = ed.view_rect;
+  ed.view_rect.set(0, 0, 700, 300);
+  ASSERT_TRUE(d.create_buffers(&window));
+  EXPECT_EQ(d.buffer_dc->width(), 700);
+  EXPECT_EQ(d.buffer_dc->GetPixel(5, 5), ink);
+  EXPECT_EQ(d.buffer_dc->GetPixel(650, 280), RGB(255, 255, 255));
+  EXPECT_EQ(d.copy_dc->GetPixel(650, 280), RGB(255, 255, 255));
+}
