@@ -5,7 +5,10 @@
 #include "core/ceq.h"
 #include "core/ceqn.h"
 #include "core/hooks.h"
+#include "core/editorstate.h"
+#include "layout/draw.h"
 #include "layout/elements.h"
+#include "platform/imagecanvas.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,10 +58,24 @@ struct Setup {
     qvbench::install_fonts();
     doc.view_rate = 400;
     doc.set_root(make_equation(one_line));
+    doc.set_node_level(doc.root, 0);
     doc.relayout_full(doc.root);
     doc.layout_rate = doc.view_rate;
   }
-  ceqn doc;
+  ceqn_editor_state doc;
+};
+
+// The view of the editing window at 400 %: the drawer with its buffers.
+struct View {
+  explicit View(ceqn_editor_state& doc) {
+    doc.view_rect.set(0, 0, std::max(doc.root->box.right + 20, 200), std::max(doc.root->box.bottom + 20, 100));
+    doc.paint_rect = doc.view_rect;
+    drawer.editor = &doc;
+    drawer.create_buffers(&window);
+    drawer.render();
+  }
+  ceqn_draw drawer;
+  qv::ImageCanvas window{16, 16};
 };
 
 void BM_FullLayout(benchmark::State& state) {
@@ -86,5 +103,67 @@ void BM_RelayoutAfterKeystroke(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_RelayoutAfterKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A full rendering: nothing of the last picture is reused.
+void BM_FullRender(benchmark::State& state) {
+  Setup s(state.range(0) != 0);
+  View v(s.doc);
+  for (auto _ : state) {
+    ceqn::change_flags_deep(s.doc.root, CEQ_DRAWN, false);
+    v.drawer.render();
+  }
+  state.counters["pixels"] = double(s.doc.view_rect.width()) * s.doc.view_rect.height();
+}
+BENCHMARK(BM_FullRender)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A keystroke as the view handles it: layout after typing, rendering, and
+// the same for the backspace.
+void BM_LayoutAndRenderAfterKeystroke(benchmark::State& state) {
+  Setup s(state.range(0) != 0);
+  View v(s.doc);
+  ceq* line = s.doc.root->kind == NODE_BOX ? s.doc.root : s.doc.root->child->next->next;
+  ceq* before = line->child;
+  for (int i = 0; i < 25 && before->next; ++i) before = before->next;
+  for (auto _ : state) {
+    ceq* typed = celem_char::create(0, 'z');
+    insert_run_after(before, typed);
+    s.doc.invalidate_upward(typed);
+    s.doc.relayout(s.doc.root);
+    v.drawer.render();
+    unlink_and_delete_node(typed);
+    s.doc.invalidate_upward(before);
+    s.doc.relayout(s.doc.root);
+    v.drawer.render();
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_LayoutAndRenderAfterKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The same for an equation of typical size: one line of 40 nodes.
+void BM_LayoutAndRenderTypical(benchmark::State& state) {
+  qv::set_style_sets_folder_hook([] { return std::string(); });
+  qvbench::install_fonts();
+  ceqn_editor_state doc;
+  doc.view_rate = 400;
+  doc.set_root(make_line(40, 3));
+  doc.set_node_level(doc.root, 0);
+  doc.relayout_full(doc.root);
+  View v(doc);
+  ceq* before = doc.root->child;
+  for (int i = 0; i < 20 && before->next; ++i) before = before->next;
+  for (auto _ : state) {
+    ceq* typed = celem_char::create(0, 'z');
+    insert_run_after(before, typed);
+    doc.invalidate_upward(typed);
+    doc.relayout(doc.root);
+    v.drawer.render();
+    unlink_and_delete_node(typed);
+    doc.invalidate_upward(before);
+    doc.relayout(doc.root);
+    v.drawer.render();
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_LayoutAndRenderTypical)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
