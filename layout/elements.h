@@ -4,6 +4,7 @@
 #pragma once
 
 #include "layout/element.h"
+#include "layout/insert.h"
 
 #include <cstdint>
 
@@ -73,6 +74,14 @@ class celem_rowbox : public celem_base {
 // other plain forms).
 class celem_char : public celem_base {
  public:
+  // Inserts a character at the caret: variant 0 plain, 2 symbol, 3
+  // double-byte; false when nothing was inserted.
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t variant, int32_t code);
+  static bool insert_plain(ceqn_editor_state* editor, ceqn_do_info* info, int32_t code);
+  static bool insert_symbol(ceqn_editor_state* editor, ceqn_do_info* info, int32_t code);
+  static bool insert_variant3(ceqn_editor_state* editor, ceqn_do_info* info, int32_t code);
+  // A plain letter in a fixed style (the special letter faces).
+  static bool insert_styled(ceqn_editor_state* editor, ceqn_do_info* info, int32_t code, int32_t style);
   static celem_char& instance();
   void layout(ceqn* doc, ceq* node) override;
   void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
@@ -93,6 +102,8 @@ class celem_char : public celem_base {
 // Kind 6: an accent attached to a character.
 class celem_accent : public celem_base {
  public:
+  // Attaches a new accent to a character.
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, ceq* chr, int32_t position, int32_t type);
   static celem_accent& instance();
   void layout(ceqn* doc, ceq* node) override;
   // Draws one accent, or every accent of a character.
@@ -130,6 +141,7 @@ class celem_integral : public celem_base {
 
 class celem_mathstrut : public celem_base {
  public:
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
   static celem_mathstrut& instance();
   void layout(ceqn* doc, ceq* node) override;
   void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
@@ -151,6 +163,7 @@ class celem_hphantom : public celem_base {
 
 class celem_align : public celem_base {
  public:
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
   static celem_align& instance();
   void layout(ceqn* doc, ceq* node) override;
   void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
@@ -165,6 +178,7 @@ class celem_tab : public celem_base {
 
 class celem_space : public celem_base {
  public:
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t kind);
   static celem_space& instance();
   void layout(ceqn* doc, ceq* node) override;
   void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
@@ -181,6 +195,7 @@ class celem_hfill : public celem_base {
 
 class celem_mathstrut_ascent : public celem_base {
  public:
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
   static celem_mathstrut_ascent& instance();
   void layout(ceqn* doc, ceq* node) override;
   void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
@@ -189,6 +204,7 @@ class celem_mathstrut_ascent : public celem_base {
 
 class celem_mathstrut_descent : public celem_base {
  public:
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
   static celem_mathstrut_descent& instance();
   void layout(ceqn* doc, ceq* node) override;
   void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
@@ -197,6 +213,7 @@ class celem_mathstrut_descent : public celem_base {
 
 class celem_mathstrut_h : public celem_base {
  public:
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t code);
   static celem_mathstrut_h& instance();
   void layout(ceqn* doc, ceq* node) override;
   void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;

@@ -1,0 +1,60 @@
+// What the insert operations of the element and template kinds share with
+// the editing engine: the record of what a typing or palette operation
+// inserted, and the deletion of a block selection that an insert replaces.
+#pragma once
+
+#include "core/ceqinfo.h"
+
+#include <cstdint>
+#include <functional>
+
+class caction_blockdelete;
+class ceq;
+class ceqn_editor_state;
+
+// The do-info of a running typing or palette operation: which kind of
+// insertion it made (1 template, 2 symbol, 3 character, 4 phantom or strut,
+// 5 appended accent) and its record, which it owns.
+class ceqn_do_info {
+ public:
+  ceqn_do_info() = default;
+  ceqn_do_info(const ceqn_do_info&) = delete;
+  ceqn_do_info& operator=(const ceqn_do_info&) = delete;
+  virtual ~ceqn_do_info() { delete record; }
+
+  void set_insert_template(ceq_info* r) { set(1, r); }
+  void set_insert_symbol(ceq_info* r) { set(2, r); }
+  void set_insert_char(ceq_info* r) { set(3, r); }
+  void set_insert_phantom(ceq_info* r) { set(4, r); }
+  void set_append_accent(ceq_info* r) { set(5, r); }
+
+  int32_t kind = 0;
+  ceq_info* record = nullptr;
+
+ private:
+  void set(int32_t k, ceq_info* r) {
+    if (r != record) delete record;
+    kind = k;
+    record = r;
+  }
+};
+
+namespace qv {
+
+// Deletes the editor's block selection as an undoable command and returns
+// the executed command, or null when there is nothing it may delete or the
+// deletion failed (then no command remains). The editing engine installs
+// it; without one, replacing a selection fails.
+using block_delete_fn = std::function<caction_blockdelete*(ceqn_editor_state*)>;
+void set_block_delete(block_delete_fn fn);
+caction_blockdelete* delete_block_selection(ceqn_editor_state* editor);
+
+// Whether an insert must delete the block selection first: a selection
+// spanning boxes or nodes, or the whole non-empty root.
+bool block_selection_is_empty(const ceqn_editor_state* editor);
+// An empty block selection becomes a caret at the start of its end box.
+void collapse_block_selection(ceqn_editor_state* editor);
+// Links a new node at the caret and makes it the node before the caret.
+void link_at_caret(ceqn_editor_state* editor, ceq* node);
+
+}  // namespace qv
