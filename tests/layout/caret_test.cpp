@@ -25,7 +25,6 @@ class CaretAndGuides : public LayoutTest {
     d.tick = [this] { return now; };
   }
   void TearDown() override {
-    ed.set_root(nullptr);
     qv::app_settings() = saved_;
     LayoutTest::TearDown();
   }
