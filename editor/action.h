@@ -1,0 +1,84 @@
+// Command objects and the undo manager. Every edit of an equation is a
+// command: an entry point of the editor makes it, executes it once and, when
+// it is undoable and succeeded, hands it to the undo manager, which keeps the
+// newest twenty on its undo stack and moves them to the redo stack and back.
+#pragma once
+
+#include "core/containers.h"
+
+#include <cstdint>
+
+class ceqn_editor;
+
+// Action ids the editor's entry points and the undo manager's callers use.
+enum : int32_t {
+  ACTION_BACKDELETE = 2,
+  ACTION_BLOCKDELETE = 3,
+  ACTION_BOTTOM = 4,
+  ACTION_BACKTAB = 5,
+  ACTION_CHAR = 6,
+  ACTION_DELETE = 12,
+  ACTION_DOWN = 13,
+  ACTION_END = 14,
+  ACTION_HOME = 19,
+  ACTION_LEFT = 20,
+  ACTION_RETURN = 27,
+  ACTION_RIGHT = 28,
+  ACTION_SELECTALL = 29,
+  ACTION_TAB = 32,
+  ACTION_TOP = 34,
+  ACTION_UP = 35,
+  ACTION_VIEWRATE = 37,
+};
+
+// Command states.
+enum : int32_t { ACTION_NEW = 0, ACTION_DONE = 1, ACTION_UNDONE = 2 };
+
+class ceqn_action {
+ public:
+  ceqn_action(ceqn_editor* editor_, int32_t id, bool undoable_)
+      : undoable(undoable_ ? 1 : 0), action_id(id), editor(editor_) {}
+  ceqn_action(const ceqn_action&) = delete;
+  ceqn_action& operator=(const ceqn_action&) = delete;
+  virtual ~ceqn_action() = default;
+
+  // The bodies a command without arguments overrides; a command that takes
+  // arguments runs through its own execute and keeps this one refusing, and
+  // a command that is not undoable keeps undo and redo refusing.
+  virtual bool execute() { return false; }
+  virtual bool undo() { return false; }
+  virtual bool redo() { return false; }
+
+  uint8_t undoable;
+  int32_t state = ACTION_NEW;
+  int32_t action_id;
+  ceqn_editor* editor;
+};
+
+class ceqn_action_mgr {
+ public:
+  explicit ceqn_action_mgr(int32_t capacity_);
+  ceqn_action_mgr(const ceqn_action_mgr&) = delete;
+  ceqn_action_mgr& operator=(const ceqn_action_mgr&) = delete;
+  virtual ~ceqn_action_mgr();
+
+  bool can_undo() const { return undo_count != 0; }
+  bool can_redo() const { return redo_count != 0; }
+  ceqn_action* top_undo() const;
+  ceqn_action* top_redo() const;
+  // Store a done (undone) undoable command; false, storing nothing, for any
+  // other. A full undo stack drops its oldest command.
+  bool push_undo(ceqn_action* action);
+  bool push_redo(ceqn_action* action);
+  bool undo();
+  bool redo();
+  void clear_redo();
+  void clear();
+
+  int32_t capacity;
+  int32_t undo_count = 0;
+  int32_t redo_count = 0;
+  myclassarray<ceqn_action> undo_stack;
+  myclassarray<ceqn_action> redo_stack;
+  uint8_t merge = 0;
+};

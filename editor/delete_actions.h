@@ -1,0 +1,162 @@
+// The commands that remove parts of the tree: the removal of the block
+// selection (which every inserting command also uses to replace a selection
+// and to take its own insertion back), Backspace and Delete. Each keeps what
+// it removed, so that undo puts the tree back exactly as it was.
+#pragma once
+
+#include "core/ceqinfo.h"
+#include "editor/action.h"
+
+#include <cstdint>
+
+class ceq;
+
+// Kinds of block removal.
+enum : int32_t {
+  BLOCK_LINES = 1,         // across lines; more than one line is left
+  BLOCK_LINES_TO_BOX = 2,  // across lines; the one line left replaces the multi-line box
+  BLOCK_RUN = 3,           // a run inside one box
+  BLOCK_MULTIBOX = 4,      // a whole multi-line box, replaced by an empty box
+  BLOCK_BOX = 5,           // all of one box
+};
+
+class caction_blockdelete : public ceqn_action {
+ public:
+  explicit caction_blockdelete(ceqn_editor* ed) : ceqn_action(ed, ACTION_BLOCKDELETE, true) {}
+  ~caction_blockdelete() override;
+  bool execute() override;
+  bool undo() override;
+  bool redo() override;
+
+  int32_t kind = 0;
+  ceq* caret_box = nullptr;
+  ceq* caret_node = nullptr;
+  ceq* multibox = nullptr;  // taken out of the tree (kinds 2 and 4)
+  ceq* sel_start_box = nullptr;
+  ceq* sel_end_box = nullptr;
+  ceq* sel_start_node = nullptr;
+  ceq* sel_end_node = nullptr;
+  ceq* first_line = nullptr;  // removed lines (kinds 1 and 2)
+  ceq* last_line = nullptr;
+  ceq* first_node = nullptr;  // the removed run, or the upper line's removed tail
+  ceq* last_node = nullptr;
+  ceq* new_box = nullptr;     // kind 4's empty box
+  // Kinds 1 and 2: the upper line, the last node left in it before the join
+  // and the first node moved up from the lower line.
+  ceq* upper_line = nullptr;
+  ceq* join_node = nullptr;
+  ceq* moved_first = nullptr;
+  ceq* lower_end = nullptr;
+
+ private:
+  bool remove();
+  void free_owned();
+};
+
+// Records of what Backspace and Delete removed.
+enum : int32_t {
+  DELETE_NONE = 0,
+  DELETE_NORMAL = 1,
+  DELETE_LINES = 2,
+  DELETE_LINES_TO_BOX = 3,
+  DELETE_ACCENT = 4,
+  DELETE_TEMPLATE_ACCENT = 5,
+};
+
+class cdelete_normal_info : public ceq_info {
+ public:
+  QV_KIND_OF("cdelete_normal_info", ceq_info)
+  ceq* box = nullptr;
+  ceq* before = nullptr;  // node before the removed run; null at the box start
+  ceq* recent = nullptr;
+  ceq* first = nullptr;
+  ceq* last = nullptr;
+};
+
+class cdelete_multibox_to_multibox_info : public ceq_info {
+ public:
+  QV_KIND_OF("cdelete_multibox_to_multibox_info", ceq_info)
+  ceq* kept = nullptr;
+  ceq* removed = nullptr;
+  ceq* caret_node = nullptr;
+};
+
+class cdelete_multibox_to_box_info : public ceq_info {
+ public:
+  QV_KIND_OF("cdelete_multibox_to_box_info", ceq_info)
+  ceq* multibox = nullptr;
+  ceq* new_box = nullptr;
+  ceq* caret_node = nullptr;
+};
+
+class cdelete_accent_info : public ceq_info {
+ public:
+  QV_KIND_OF("cdelete_accent_info", ceq_info)
+  ceq* chr = nullptr;
+  ceq* accent = nullptr;
+};
+
+// An accent template unwrapped by Backspace: the template and the run that
+// its box held (first and last node), which now stands in its place.
+class cdelete_template_accent_info : public ceq_info {
+ public:
+  QV_KIND_OF("cdelete_template_accent_info", ceq_info)
+  ceq* templ = nullptr;
+  ceq* first = nullptr;
+  ceq* last = nullptr;
+  ceq* caret_node = nullptr;
+};
+
+class ceqn_delete_info : public myobj {
+ public:
+  QV_KIND_OF("ceqn_delete_info", myobj)
+  bool equals(const myobj*) const override { return false; }
+  ~ceqn_delete_info() override { delete record; }
+  void set(int32_t k, ceq_info* r) {
+    delete record;
+    kind = k;
+    record = r;
+  }
+  int32_t kind = DELETE_NONE;
+  ceq_info* record = nullptr;
+};
+
+// Backspace (`forward` false) and Delete (`forward` true).
+class caction_deletion : public ceqn_action {
+ public:
+  caction_deletion(ceqn_editor* ed, int32_t id, bool forward) : ceqn_action(ed, id, true), forward_(forward) {}
+  ~caction_deletion() override;
+  // May run again on the done command to remove one more node (continued
+  // deletion).
+  bool execute() override;
+  bool undo() override;
+  bool redo() override;
+
+  ceqn_delete_info info;
+  caction_blockdelete* block = nullptr;
+
+ private:
+  bool join_lines(ceq* upper, ceq* lower);
+  bool forward_;
+};
+
+class caction_backdelete : public caction_deletion {
+ public:
+  explicit caction_backdelete(ceqn_editor* ed) : caction_deletion(ed, ACTION_BACKDELETE, false) {}
+};
+
+class caction_delete : public caction_deletion {
+ public:
+  explicit caction_delete(ceqn_editor* ed) : caction_deletion(ed, ACTION_DELETE, true) {}
+};
+
+// Helpers shared by the commands that change runs of nodes.
+// Unlinks the run first..last (siblings in order) from its box; the run
+// keeps its own links.
+void unlink_run(ceq* first, ceq* last);
+// Links an unlinked run into `box` after `before` (at the start when null).
+void link_run(ceq* box, ceq* before, ceq* first, ceq* last);
+// Deletes every node of an unlinked run with what it owns.
+void delete_run(ceq* first);
+// True when `a` stands before `b` in one run (null stands for the start).
+bool run_precedes(const ceq* a, const ceq* b);

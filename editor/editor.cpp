@@ -1,0 +1,305 @@
+#include "editor/editor.h"
+#include "core/autostyle.h"
+#include "core/ceq.h"
+#include "core/hooks.h"
+#include "editor/caret_actions.h"
+#include "editor/delete_actions.h"
+#include "editor/typing.h"
+#include "layout/elements.h"
+#include "platform/appsettings.h"
+#include "platform/host.h"
+#include "platform/numfmt.h"
+#include "platform/profile.h"
+#include "platform/runmode.h"
+
+#include <string>
+
+namespace {
+bool g_first_editor = true;
+}
+
+void reset_first_editor_flag() { g_first_editor = true; }
+
+ceqn_editor::ceqn_editor() {
+  if (g_first_editor) {
+    g_first_editor = false;
+    check_missing_fonts();
+  }
+  reset_state();
+  view_rate = 400;
+  ceq* box = celem_box::create(0, 0);
+  relayout_full(box);
+  apply_auto_style(box);
+  caret_box = box;
+  caret_node = nullptr;
+  set_root(box);
+  clear_selection();
+  attributes_stale = 1;
+  update_current_attributes();
+  update_caret_rect();
+  remember_caret_x();
+  swallow_next_char = 0;
+  guide_display = 0;
+}
+
+ceqn_editor::~ceqn_editor() {
+  // The commands may own nodes that the tree no longer holds; they go
+  // before the tree does.
+  action_mgr.clear();
+}
+
+void ceqn_editor::reset_state() {
+  caret_box = caret_node = nullptr;
+  anchor_box = anchor_node = nullptr;
+  sel_start_box = sel_end_box = sel_start_node = sel_end_node = nullptr;
+  action_mgr.clear();
+  caret_rect = myrect();
+  caret_extent = myrect();
+  caret_x = 0;
+  remembered_x = 0;
+  scroll_pos.set(0, 0);
+  drawn_scroll_pos.set(0, 0);
+  caret_shown = 1;
+  caret_drawn = 0;
+  block_mode = 0;
+  selection_drawn = 0;
+  extending = 0;
+  attributes_stale = 0;
+  step_over = 0;
+  modified = 0;
+  autosave_pending = 0;
+  show_controls = 1;
+  show_empty_slots = 1;
+  ctrl_prefix_state = 0;
+  app_key_state = 0;
+  cur_face.clear();
+  cur_style_bits = 0;
+  cur_size_level = 0;
+  cur_style = 0;
+  cur_halign = 0;
+  cur_valign = 0;
+  cur_flags = 0;
+  cur_mask = 0;
+  size_unit = qv::profile().get_int(qv::kAppSection, "SizeUnit", 2);
+}
+
+void ceqn_editor::reset_equation() {
+  action_mgr.clear();
+  ceq* old = root;
+  ceq* box = celem_box::create(0, 0);
+  set_root(box);
+  delete_node_tree(old);
+  relayout_full(box);
+  clear_selection();
+  anchor_box = anchor_node = nullptr;
+  caret_box = box;
+  caret_node = nullptr;
+  scroll_pos.set(0, 0);
+  attributes_stale = 1;
+  update_current_attributes();
+  update_caret_rect();
+  remember_caret_x();
+}
+
+void ceqn_editor::update_current_attributes() {
+  if (!attributes_stale) return;
+  if (block_mode) {
+    // The attributes common to a selection are not computed here: none is
+    // reported as common, and the next call looks at the selection again.
+    cur_face.clear();
+    cur_style_bits = 0;
+    cur_style = 0;
+    cur_size_level = 0;
+    cur_halign = 0;
+    cur_valign = 0;
+    cur_mask = 0;
+    return;
+  }
+  if (!caret_box) return;
+  ceq* n = caret_node ? caret_node : (caret_box->child ? caret_box->child : caret_box);
+  cur_face.assign_text(get_font_name(n));
+  const float size = get_font_size(n);
+  if (size > 0) cur_point_size = size;
+  cur_style_bits = static_cast<uint32_t>(get_style_bits(n));
+  cur_style = n->style;
+  cur_size_level = n->effective_size_level();
+  cur_color = n->color;
+  cur_flags = n->flags & 0x1087Eu;
+  attributes_stale = 0;
+  uint32_t mask = 255;
+  cur_halign = cur_valign = 0;
+  ceq* a = caret_box->parent;
+  while (a && a->kind != NODE_MULTIBOX && !(a->kind == NODE_TEMPLATE && a->id == TEMPLATE_MATRIX)) a = a->parent;
+  if (!a) {
+    mask &= ~128u;
+  } else if (a->kind == NODE_MULTIBOX) {
+    if (auto* mi = node_info<cinfo_multibox>(a)) cur_halign = mi->line_align, cur_valign = mi->align_extra;
+  } else if (auto* mx = node_info<cinfo_matrix>(a)) {
+    cur_halign = mx->align_column;
+    cur_valign = mx->align_row;
+  }
+  cur_mask = mask;
+}
+
+void ceqn_editor::check_missing_fonts() {
+  if (IsSilentMode() || qv::app_settings().check_missing_font != 1) return;
+  static const char* const kPairs[][2] = {
+      {"DEDevavudu", "DEDevavudu2"},
+      {"DEDevavudu Bold", "DEDevavudu2 Bold"},
+      {"ZIv Variable", "ZIv Variable2"},
+      {"ZIv Variable Bold", "ZIv Variable2 Bold"},
+  };
+  std::string missing;
+  bool any = false;
+  std::vector<std::string> seen;
+  for (int slot = 3; slot <= 15; ++slot) {
+    mystring& family = get_font_family(slot);
+    const std::string name = family.str();
+    if (qv::is_font_available(name)) continue;
+    bool replaced = false;
+    for (const auto& pair : kPairs) {
+      for (int side = 0; side < 2 && !replaced; ++side) {
+        if (name == pair[side] && qv::is_font_available(pair[1 - side])) {
+          family.assign_text(pair[1 - side]);
+          replaced = true;
+        }
+      }
+    }
+    if (replaced) continue;
+    bool dup = false;
+    for (const auto& s : seen) dup = dup || s == name;
+    if (dup) continue;
+    seen.push_back(name);
+    if (any) missing += ", ";
+    missing += name;
+    any = true;
+    if (missing.size() > 120) {
+      missing += ", ...";
+      break;
+    }
+  }
+  if (!any) return;
+  qv::host().message_box(qv::format("%s  \n\n  %s \n\n", "The following Quillvane fonts are not found.",
+                                    missing.c_str()),
+                         "", qv::MB_OK);
+  qv::host().message_box(
+      "One or more of required Quillvane fonts are not installed properly.\nPlease install Quillvane fonts "
+      "again by using the installer.\n\nMissing font checking can be turned On/Off from Preferences "
+      "dialog.\n\n",
+      "", qv::MB_OK);
+}
+
+void ceqn_editor::finish_edit() {
+  mark_changed();
+  relayout(root);
+  update_current_attributes();
+  update_caret_rect();
+  remember_caret_x();
+}
+
+bool ceqn_editor::is_real_selection() const {
+  if (!block_mode) return false;
+  return sel_start_box != sel_end_box || sel_start_node || sel_end_node ||
+         (sel_start_box == root && root && root->child);
+}
+
+bool ceqn_editor::is_object_selection() const {
+  return block_mode && caret_node && caret_node->parent &&
+         (caret_node->parent->kind == NODE_TEMPLATE || caret_node->parent->kind == NODE_CHAR);
+}
+
+void ceqn_editor::clear_selection() {
+  sel_start_box = sel_end_box = sel_start_node = sel_end_node = nullptr;
+  block_mode = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Entry points
+
+bool ceqn_editor::run_undoable(ceqn_action* action, bool ok, bool merge_after) {
+  if (!ok) {
+    action_mgr.merge = 0;
+    delete action;
+    return false;
+  }
+  action_mgr.clear_redo();
+  action_mgr.merge = 0;
+  if (!action_mgr.push_undo(action)) {
+    delete action;
+    return true;
+  }
+  if (merge_after) action_mgr.merge = 1;
+  return true;
+}
+
+bool ceqn_editor::run_caret(ceqn_action* action) {
+  const bool ok = action->execute();
+  if (ok) action_mgr.merge = 0;
+  delete action;
+  return ok;
+}
+
+bool ceqn_editor::move_top() { return run_caret(new caction_top(this)); }
+bool ceqn_editor::move_bottom() { return run_caret(new caction_bottom(this)); }
+bool ceqn_editor::move_home() { return run_caret(new caction_home(this)); }
+bool ceqn_editor::move_end() { return run_caret(new caction_end(this)); }
+bool ceqn_editor::move_left() { return run_caret(new caction_left(this)); }
+bool ceqn_editor::move_right() { return run_caret(new caction_right(this)); }
+bool ceqn_editor::move_up() { return run_caret(new caction_up(this)); }
+bool ceqn_editor::move_down() { return run_caret(new caction_down(this)); }
+bool ceqn_editor::tab() { return run_caret(new caction_tab(this)); }
+bool ceqn_editor::backtab() { return run_caret(new caction_backtab(this)); }
+bool ceqn_editor::select_all() { return run_caret(new caction_selectall(this)); }
+
+bool ceqn_editor::set_view_rate(int32_t rate) {
+  caction_viewrate action(this);
+  return action.execute(rate);
+}
+
+bool ceqn_editor::type_char(int32_t code) {
+  ceqn_action* top = action_mgr.top_undo();
+  if (action_mgr.merge && top && top->action_id == ACTION_CHAR && !block_mode) {
+    static_cast<caction_char*>(top)->execute(code);
+    return false;
+  }
+  auto* action = new caction_char(this);
+  const bool ok = action->execute(code);
+  return run_undoable(action, ok, true);
+}
+
+bool ceqn_editor::insert_return() {
+  ceqn_action* top = action_mgr.top_undo();
+  if (action_mgr.merge && top && top->action_id == ACTION_RETURN && !block_mode) {
+    top->execute();
+    return false;
+  }
+  auto* action = new caction_return(this);
+  const bool ok = action->execute();
+  return run_undoable(action, ok, true);
+}
+
+bool ceqn_editor::delete_forward() {
+  ceqn_action* top = action_mgr.top_undo();
+  if (action_mgr.merge && top && top->action_id == ACTION_DELETE &&
+      static_cast<caction_deletion*>(top)->info.kind == DELETE_NORMAL && !block_mode && node_after_caret()) {
+    top->execute();
+    return false;
+  }
+  auto* action = new caction_delete(this);
+  const bool ok = action->execute();
+  const bool normal = action->info.kind == DELETE_NORMAL;
+  return run_undoable(action, ok, normal);
+}
+
+bool ceqn_editor::delete_backward() {
+  ceqn_action* top = action_mgr.top_undo();
+  if (action_mgr.merge && top && top->action_id == ACTION_BACKDELETE &&
+      static_cast<caction_deletion*>(top)->info.kind == DELETE_NORMAL && !block_mode && caret_node) {
+    top->execute();
+    return false;
+  }
+  auto* action = new caction_backdelete(this);
+  const bool ok = action->execute();
+  const bool normal = action->info.kind == DELETE_NORMAL;
+  return run_undoable(action, ok, normal);
+}

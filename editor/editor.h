@@ -1,0 +1,122 @@
+// The editing engine of one equation: the document settings and tree (from
+// ceqn), the caret, the block selection, the current attributes (from
+// ceqn_editor_state), the undo manager and the entry points through which
+// the view, menus and palettes change the equation. Every entry point makes
+// one command object and runs it (editor/action.h).
+#pragma once
+
+#include "core/editorstate.h"
+#include "editor/action.h"
+#include "editor/keys.h"
+
+#include <cstdint>
+
+class ceqn_editor : public ceqn_editor_state {
+ public:
+  ceqn_editor();
+  ceqn_editor(const ceqn_editor&) = delete;
+  ceqn_editor& operator=(const ceqn_editor&) = delete;
+  ~ceqn_editor() override;
+
+  // Caret, selection, flags and current attributes back to their start
+  // values; the size unit is read again.
+  void reset_state();
+  // Makes a fresh empty root box with the caret in it (the tree before is
+  // deleted) and clears the undo history.
+  void reset_equation();
+  // Recomputes the current attributes while they are stale.
+  void update_current_attributes();
+  void update_caret_rect();
+  void remember_caret_x();
+  // The notice about missing program fonts (nothing in the silent run or
+  // with the notice switched off).
+  void check_missing_fonts();
+  // The tail of every command that changed the tree: flags, relayout from
+  // the root, current attributes, caret rectangle and column.
+  void finish_edit();
+  // Sets the modified and autosave-pending flags and the stale attributes.
+  void mark_changed() {
+    attributes_stale = 1;
+    modified = 1;
+    autosave_pending = 1;
+  }
+
+  // Entry points (each returns the result of its command's execute; a
+  // merged keystroke returns false).
+  bool move_top();
+  bool move_bottom();
+  bool move_home();
+  bool move_end();
+  bool move_left();
+  bool move_right();
+  bool move_up();
+  bool move_down();
+  bool tab();
+  bool backtab();
+  bool insert_return();
+  bool delete_forward();
+  bool delete_backward();
+  bool type_char(int32_t code);
+  bool select_all();
+  bool set_view_rate(int32_t rate);
+
+  // Caret movement (the tree is never changed).
+  void step_left();
+  void step_right();
+  void step_left_over();
+  void step_right_over();
+  void move_caret_up(int32_t x);
+  void move_caret_down(int32_t x);
+  void tab_move();
+  void backtab_move();
+  void caret_to_box_start();
+  void caret_to_box_end();
+  void caret_to_top();
+  void caret_to_bottom();
+  void collapse_selection_left();
+  void collapse_selection_right();
+  bool select_all_nodes();
+  void extend_selection();
+  void scroll_caret_into_view();
+  void scroll_by(int32_t dx, int32_t dy);
+  ceq* box_above(ceq* box);
+  ceq* box_below(ceq* box);
+  // Puts the caret in `box` at the absolute column x.
+  void place_caret_at_column(ceq* box, int32_t x);
+
+  // Whether the block selection is a real one (it removes something): its
+  // ends lie in two boxes, an end node is set, or it starts in the root box
+  // while that box has content.
+  bool is_real_selection() const;
+  // Block mode with the node before the caret directly inside a template or
+  // a character: one slot, symbol or attachment chosen alone.
+  bool is_object_selection() const;
+  // Clears the selection fields and block mode.
+  void clear_selection();
+  // The node after the caret, or null at the end of the box.
+  ceq* node_after_caret() const;
+
+  ceqn_action_mgr action_mgr{20};
+  // The modifier keys of the key being handled; the view stores them before
+  // it passes a key or character on.
+  key_state keys;
+  uint8_t swallow_next_char = 0;
+  int32_t ctrl_prefix_state = 0;
+  int32_t app_key_state = 0;
+  int32_t guide_display = 0;
+  int32_t size_unit = 2;
+
+ private:
+  // Runs a new command through the common sequence of an undoable entry
+  // point; the merge flag is set afterwards when `merge_after`.
+  bool run_undoable(ceqn_action* action, bool ok, bool merge_after);
+  bool run_caret(ceqn_action* action);
+  void next_slot(ceq* start);
+  void previous_slot();
+  // Caret into the nearest slot of a matrix column's neighbour cells.
+  void enter_cell(ceq* cell, bool at_end, bool multi_first_line);
+};
+
+// The process-wide flag of the first editor, which runs the one-time work
+// of the constructor; tests reset it.
+void reset_first_editor_flag();

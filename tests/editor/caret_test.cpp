@@ -1,0 +1,149 @@
+// Caret movement, selection by Shift and the caret commands around it.
+#include "editor_helpers.h"
+
+namespace et {
+namespace {
+
+class CaretTest : public EditorTest {
+ protected:
+  // {a T6({}{}V23) b}
+  ceq* fraction_line() {
+    ceq* b = box_of("a");
+    frac = add(b, templ(6, 2, 23));
+    add(b, plain('b'));
+    set_tree(b);
+    return b;
+  }
+  ceq* frac = nullptr;
+};
+
+TEST_F(CaretTest, LeftAndRightEnterAndLeaveTemplates) {
+  ceq* b = fraction_line();
+  ceq* first = find_first_slot(frac->child);
+  caret_at(b, frac);
+  keys("<L>");
+  EXPECT_EQ(ed->caret_box, first);
+  keys("<L>");  // from the start of that slot: before the fraction
+  EXPECT_EQ(ed->caret_box, b);
+  EXPECT_EQ(ed->caret_node, nth(b, 0));
+  keys("<R>");
+  EXPECT_EQ(ed->caret_box, first);
+  EXPECT_EQ(ed->caret_node, nullptr);
+}
+
+TEST_F(CaretTest, LeftAndRightThroughAMatrix) {
+  ceq* b = box_of("");
+  ceq* m = add(b, matrix(2, 2));
+  set_tree(b);
+  keys("<R>");
+  EXPECT_EQ(ed->caret_box, nth(nth(m, 0), 0));  // first cell
+  caret_at(b, m);
+  keys("<L>");
+  EXPECT_EQ(ed->caret_box, nth(nth(m, 1), 0));  // first cell of the last column
+  caret_at(nth(nth(m, 1), 1), nullptr);
+  keys("<L>");
+  EXPECT_EQ(ed->caret_box, nth(nth(m, 0), 1));  // same row, previous column
+  keys("<L>");
+  EXPECT_EQ(ed->caret_box, b);  // out of the first column
+  EXPECT_EQ(ed->caret_node, nullptr);
+}
+
+TEST_F(CaretTest, TabGoesToTheBoxEndThenOnToTheNextSlotOrOut) {
+  ceq* b = fraction_line();
+  caret_at(b, nullptr);
+  keys("<TAB>");
+  EXPECT_EQ(ed->caret_box, find_first_slot(frac->child));
+  ceq* slot = ed->caret_box;
+  add(slot, plain('x'));
+  caret_at(slot, nullptr);
+  keys("<TAB>");  // no template in the slot: its end
+  EXPECT_EQ(ed->caret_box, slot);
+  EXPECT_EQ(ed->caret_node, slot->child);
+  keys("<TAB>");  // the other slot of the fraction
+  EXPECT_NE(ed->caret_box, slot);
+  EXPECT_EQ(ed->caret_box->parent, frac);
+  keys("<TAB>");  // out of the fraction
+  EXPECT_EQ(ed->caret_box, b);
+  EXPECT_EQ(ed->caret_node, frac);
+}
+
+TEST_F(CaretTest, TabAtTheEndOfTheRootWrapsAndShiftTabWrapsBack) {
+  keys("ab<TAB>");
+  EXPECT_EQ(ed->caret_node, nullptr);
+  keys("<BTAB>");
+  EXPECT_EQ(ed->caret_node, nth(ed->root, 1));
+}
+
+TEST_F(CaretTest, ShiftRightTakesATemplateWhole) {
+  ceq* b = fraction_line();
+  caret_at(b, nth(b, 0));
+  keys("<S><R>");
+  ASSERT_EQ(ed->block_mode, 1);
+  EXPECT_EQ(ed->sel_start_box, b);
+  EXPECT_EQ(ed->sel_start_node, nth(b, 0));
+  EXPECT_EQ(ed->sel_end_node, frac);
+  EXPECT_EQ(ed->caret_box, b);  // the template was not entered
+  // Left collapses to the selection's start, Right to its end.
+  keys("<L>");
+  EXPECT_EQ(ed->block_mode, 0);
+  EXPECT_EQ(ed->caret_node, nth(b, 0));
+  keys("<S><R><R>");
+  EXPECT_EQ(ed->block_mode, 0);
+  EXPECT_EQ(ed->caret_node, frac);
+}
+
+TEST_F(CaretTest, ShiftLeftBackToTheAnchorEndsTheSelection) {
+  keys("ab<S><L><S><R>");
+  EXPECT_EQ(ed->block_mode, 0);
+  EXPECT_EQ(ed->caret_node, nth(ed->root, 1));
+}
+
+TEST_F(CaretTest, SelectAll) {
+  EXPECT_FALSE(ed->select_all());
+  EXPECT_EQ(ed->block_mode, 0);
+  ceq* mb = celem_multibox::create(0, 0);
+  for (const char* t : {"a", "b", "cd"}) add(mb, box_of(t));
+  set_tree(mb);
+  EXPECT_TRUE(ed->select_all());
+  EXPECT_EQ(ed->block_mode, 1);
+  EXPECT_EQ(ed->sel_start_box, nth(mb, 0));
+  EXPECT_EQ(ed->sel_start_node, nullptr);
+  EXPECT_EQ(ed->sel_end_box, nth(mb, 2));
+  EXPECT_EQ(ed->sel_end_node, nth(nth(mb, 2), 1));
+  EXPECT_EQ(ed->caret_box, nth(mb, 0));
+}
+
+TEST_F(CaretTest, HomeEndTopAndBottom) {
+  ceq* mb = celem_multibox::create(0, 0);
+  for (const char* t : {"ab", "cd"}) add(mb, box_of(t));
+  set_tree(mb);
+  caret_at(nth(mb, 0), nth(nth(mb, 0), 0));
+  keys("<END>");
+  EXPECT_EQ(ed->caret_node, nth(nth(mb, 0), 1));
+  keys("<HOME>");
+  EXPECT_EQ(ed->caret_node, nullptr);
+  keys("<BOTTOM>");
+  EXPECT_EQ(ed->caret_box, nth(mb, 1));
+  EXPECT_EQ(ed->caret_node, nth(nth(mb, 1), 1));
+  keys("<TOP>");
+  EXPECT_EQ(ed->caret_box, nth(mb, 0));
+  EXPECT_EQ(ed->caret_node, nullptr);
+}
+
+TEST_F(CaretTest, ACaretMoveNeedsNoHistory) {
+  keys("ab<L><R><HOME><TAB>");
+  EXPECT_EQ(undos(), 1);
+  EXPECT_EQ(ed->action_mgr.merge, 0);
+}
+
+TEST_F(CaretTest, ZoomLaysOutAgainAndKeepsTheCaret) {
+  keys("ab<L>");
+  ceq* a = ed->caret_node;
+  EXPECT_TRUE(ed->set_view_rate(200));
+  EXPECT_EQ(ed->view_rate, 200);
+  EXPECT_EQ(ed->caret_node, a);
+  EXPECT_EQ(undos(), 1);
+}
+
+}  // namespace
+}  // namespace et

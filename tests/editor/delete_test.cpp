@@ -1,0 +1,203 @@
+// Backspace, Delete and the removal of block selections.
+#include "editor_helpers.h"
+#include "editor/delete_actions.h"
+#include "layout/elements.h"
+
+namespace et {
+namespace {
+
+struct Script {
+  const char* keys;
+  const char* tree;
+  int undos;
+  int redos;
+};
+void PrintTo(const Script& s, std::ostream* os) { *os << s.keys; }
+
+class DeleteScripts : public EditorTest, public ::testing::WithParamInterface<Script> {};
+
+TEST_P(DeleteScripts, GiveTreeAndHistory) {
+  const Script& s = GetParam();
+  keys(s.keys);
+  EXPECT_EQ(tree(), s.tree) << s.keys;
+  EXPECT_EQ(undos(), s.undos) << s.keys;
+  EXPECT_EQ(redos(), s.redos) << s.keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deletion, DeleteScripts,
+    ::testing::Values(
+        // A burst of Backspaces is one step; the one that finds nothing
+        // fails and is not recorded.
+        Script{"ab<BS><BS><BS>", "{}", 2, 0},
+        Script{"ab<BS><BS><BS><UNDO>", "{ab}", 1, 1},
+        Script{"ab<L><BS>", "{b}", 2, 0},
+        Script{"abc<L><L><DEL><DEL><DEL>", "{a}", 2, 0},
+        // A caret move between deletions separates them.
+        Script{"abc<BS><L><BS>", "{b}", 3, 0},
+        // Joining lines ends a run of Backspaces.
+        Script{"a<RET>bc<BS><BS><BS><BS>", "{}", 6, 0},
+        Script{"a<RET>b<HOME><BS>", "{ab}", 4, 0},
+        Script{"a<RET>b<HOME><BS><UNDO>", "M[{a}{b}]", 3, 1},
+        Script{"a<RET>b<HOME><BS><UNDO><REDO>", "{ab}", 4, 0},
+        Script{"a<RET>b<L><L><DEL>", "{ab}", 4, 0},
+        Script{"a<RET>b<RET>c<HOME><L><L><BS>", "M[{ab}{c}]", 6, 0},
+        Script{"a<RET>b<RET>c<HOME><L><L><BS><UNDO>", "M[{a}{b}{c}]", 5, 1},
+        // Backspace at the start of a box that is not a line fails.
+        Script{"<BS><DEL>", "{}", 0, 0},
+        Script{"ab<ALL><BS>", "{}", 2, 0},
+        Script{"ab<ALL><BS><UNDO><REDO>", "{}", 2, 0}));
+
+TEST_F(EditorTest, UndoOfBackspacesSelectsWhatComesBack) {
+  keys("ab<BS><BS><UNDO>");
+  ASSERT_EQ(ed->block_mode, 1);
+  EXPECT_EQ(ed->sel_start_node, nullptr);
+  EXPECT_EQ(ed->sel_end_node, nth(ed->root, 1));
+  // The caret between a and b; Backspace removes a, and undo puts it first.
+  set_tree(box_of("ab"));
+  caret_at(ed->root, nth(ed->root, 0));
+  ceq* b = nth(ed->root, 1);
+  keys("<BS><UNDO>");
+  EXPECT_EQ(tree(), "{ab}");
+  EXPECT_EQ(nth(ed->root, 1), b);
+  EXPECT_EQ(ed->sel_end_node, nth(ed->root, 0));
+}
+
+TEST_F(EditorTest, BackspaceSelectsATemplateFirstAndRemovesItSecond) {
+  ceq* b = box_of("a");
+  ceq* frac = add(b, templ(6, 2, 23));
+  set_tree(b);
+  caret_at(b, frac);
+  EXPECT_FALSE(ed->delete_backward());
+  EXPECT_EQ(ed->block_mode, 1);
+  EXPECT_EQ(ed->sel_end_node, frac);
+  EXPECT_EQ(undos(), 0);
+  EXPECT_TRUE(ed->delete_backward());
+  EXPECT_EQ(tree(), "{a}");
+  keys("<UNDO>");
+  EXPECT_EQ(tree(), "{aT6({}{}V23)}");
+  EXPECT_EQ(ed->block_mode, 1);
+  EXPECT_EQ(ed->sel_end_node, frac);
+  // Delete before the template selects it the same way.
+  caret_at(b, nth(b, 0));
+  EXPECT_FALSE(ed->delete_forward());
+  EXPECT_EQ(ed->sel_end_node, frac);
+}
+
+TEST_F(EditorTest, DeletionNeverLeavesATemplateSlot) {
+  ceq* b = box_of("");
+  ceq* frac = add(b, templ(6, 2, 23));
+  set_tree(b);
+  add(nth(frac, 0), plain('x'));
+  caret_at(nth(frac, 0), nullptr);
+  EXPECT_FALSE(ed->delete_backward());
+  caret_at(nth(frac, 1), nullptr);
+  EXPECT_FALSE(ed->delete_forward());
+  EXPECT_EQ(tree(), "{T6({x}{}V23)}");
+  EXPECT_EQ(ed->block_mode, 0);
+}
+
+TEST_F(EditorTest, BackspaceTakesTheLastAccentAndUndoPutsItBack) {
+  ceq* b = box_of("x");
+  ceq* x = nth(b, 0);
+  celem_char::attach_accent(x, celem_accent::create(1, 25), 1);
+  celem_char::attach_accent(x, celem_accent::create(2, 3), 2);
+  set_tree(b);
+  caret_at(b, x);
+  keys("<BS>");
+  EXPECT_EQ(tree(), "{x'1}");
+  EXPECT_EQ(ed->caret_node, x);
+  keys("<UNDO>");
+  EXPECT_EQ(tree(), "{x'1'2}");
+  EXPECT_EQ(node_info<cinfo_char>(x)->position_slots[2]->id, 2);
+  keys("<REDO><REDO>");
+  EXPECT_EQ(tree(), "{x'1}");
+}
+
+TEST_F(EditorTest, BackspaceUnwrapsAnAccentTemplateAndUndoWrapsTheWholeRunAgain) {
+  ceq* b = box_of("a");
+  ceq* acc = add(b, templ(49, 1, 45));
+  add(nth(acc, 0), plain('x'));
+  add(nth(acc, 0), plain('y'));
+  set_tree(b);
+  caret_at(b, acc);
+  keys("<BS>");
+  EXPECT_EQ(tree(), "{axy}");
+  EXPECT_EQ(ed->caret_node, nth(b, 2));
+  keys("<UNDO>");
+  EXPECT_EQ(tree(), "{aT49({xy}V45)}");
+  EXPECT_EQ(ed->caret_node, acc);
+  keys("<REDO>");
+  EXPECT_EQ(tree(), "{axy}");
+}
+
+TEST_F(EditorTest, SelectionAcrossLinesJoinsTheHeadOfTheFirstToTheTailOfTheLast) {
+  ceq* mb = celem_multibox::create(0, 0);
+  add(mb, box_of("ab"));
+  add(mb, box_of("cd"));
+  add(mb, box_of("ef"));
+  set_tree(mb);
+  ed->sel_start_box = nth(mb, 0);
+  ed->sel_start_node = nth(nth(mb, 0), 0);
+  ed->sel_end_box = nth(mb, 2);
+  ed->sel_end_node = nullptr;
+  ed->block_mode = 1;
+  keys("<BS>");
+  EXPECT_EQ(tree(), "{aef}");
+  keys("<UNDO>");
+  EXPECT_EQ(tree(), "M[{ab}{cd}{ef}]");
+  EXPECT_EQ(ed->sel_start_node, nth(nth(ed->root, 0), 0));
+  EXPECT_EQ(ed->sel_end_box, nth(ed->root, 2));
+  keys("<REDO>");
+  EXPECT_EQ(tree(), "{aef}");
+  // Across two of four lines: the other lines stay.
+  ceq* mb4 = celem_multibox::create(0, 0);
+  for (const char* t : {"ab", "cd", "ef", "gh"}) add(mb4, box_of(t));
+  set_tree(mb4);
+  ed->sel_start_box = nth(mb4, 2);
+  ed->sel_start_node = nth(nth(mb4, 2), 0);
+  ed->sel_end_box = nth(mb4, 1);
+  ed->sel_end_node = nth(nth(mb4, 1), 0);
+  ed->block_mode = 1;
+  keys("x");
+  EXPECT_EQ(tree(), "M[{ab}{cxf}{gh}]");
+  keys("<UNDO>");
+  EXPECT_EQ(tree(), "M[{ab}{cd}{ef}{gh}]");
+}
+
+TEST_F(EditorTest, AWholeMultiLineBoxGivesWayToOneEmptyBoxLikeItsFirstLine) {
+  ceq* mb = celem_multibox::create(0, 0);
+  ceq* l1 = add(mb, box_of("a"));
+  add(mb, box_of("b"));
+  l1->color = 3;
+  l1->style = 7;
+  set_tree(mb);
+  ed->sel_start_box = ed->sel_end_box = mb;
+  ed->block_mode = 1;
+  keys("<DEL>");
+  EXPECT_EQ(tree(), "{}");
+  EXPECT_EQ(ed->root->color, 3);
+  EXPECT_EQ(ed->root->style, 7);
+  EXPECT_EQ(ed->caret_box, ed->root);
+  keys("<UNDO>");
+  EXPECT_EQ(tree(), "M[{a}{b}]");
+  EXPECT_EQ(ed->root, mb);
+  keys("<REDO>");
+  EXPECT_EQ(tree(), "{}");
+}
+
+TEST_F(EditorTest, AnObjectSelectionIsNotRemoved) {
+  ceq* b = box_of("");
+  ceq* frac = add(b, templ(6, 2, 23));
+  set_tree(b);
+  ed->block_mode = 1;
+  ed->sel_start_box = ed->sel_end_box = b;
+  ed->caret_box = b;
+  ed->caret_node = nth(frac, 2);
+  EXPECT_FALSE(ed->delete_backward());
+  EXPECT_FALSE(ed->insert_return());
+  EXPECT_EQ(tree(), "{T6({}{}V23)}");
+}
+
+}  // namespace
+}  // namespace et

@@ -1,0 +1,61 @@
+// Shared fixtures of the engine tests: an editor on the built-in settings
+// with the bundled fonts and a recording host, tree builders, a compact text
+// form of a tree, and a key-script runner.
+#pragma once
+
+#include "core/ceq.h"
+#include "editor/editor.h"
+#include "layout/elements.h"
+#include "platform/host.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace et {
+
+// Text form of a tree: a box is "{...}", a multi-line box "M[{..}{..}]", a
+// matrix column "R[...]", a template "T6(...)", a plain character itself, a
+// symbol "<378>", a space "_5", a stretchy symbol "V23", an accent on a
+// character "x'2" (position digit).
+std::string dump(const ceq* node);
+
+// Trees.
+ceq* plain(int32_t code);
+ceq* box_of(const std::string& text);  // plain characters
+ceq* add(ceq* box, ceq* node);
+// A template of `id` with `boxes` empty boxes and, when `symbol` >= 0, a
+// stretchy symbol of that variable id after them.
+ceq* templ(int32_t id, int boxes, int32_t symbol = -1);
+// A matrix of empty cells, one column box per column.
+ceq* matrix(int columns, int rows);
+ceq* nth(ceq* parent, int i);
+
+class EditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Replaces the editor's tree by `root` (a box or a multi-line box) and puts
+  // the caret at the start of its first box; the undo history is cleared.
+  void set_tree(ceq* root);
+  void caret_at(ceq* box, ceq* node) {
+    ed->clear_selection();
+    ed->caret_box = box;
+    ed->caret_node = node;
+  }
+  // Runs a key script: plain characters are typed; "<BS>", "<DEL>", "<RET>",
+  // "<L>", "<R>", "<U>", "<D>", "<HOME>", "<END>", "<TOP>", "<BOTTOM>",
+  // "<TAB>", "<BTAB>", "<ALL>", "<UNDO>", "<REDO>", "<S>" (Shift held for
+  // the next token) name keys.
+  void keys(const std::string& script);
+  std::string tree() const { return dump(ed->root); }
+  int undos() const { return ed->action_mgr.undo_count; }
+  int redos() const { return ed->action_mgr.redo_count; }
+
+  qv::RecordingHost host;
+  std::unique_ptr<ceqn_editor> ed;
+};
+
+}  // namespace et
