@@ -289,7 +289,9 @@ bool caction_blockdelete::undo() {
   e.sel_end_box = sel_end_box;
   e.sel_start_node = sel_start_node;
   e.sel_end_node = sel_end_node;
-  e.caret_box = nullptr;
+  // No node before the caret; the caret box stays a box of the selection,
+  // so that typing can replace the selection again.
+  e.caret_box = sel_start_box->kind == NODE_MULTIBOX ? sel_start_box->child : sel_start_box;
   e.caret_node = nullptr;
   e.block_mode = 1;
   state = ACTION_UNDONE;

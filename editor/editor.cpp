@@ -6,6 +6,7 @@
 #include "editor/delete_actions.h"
 #include "editor/typing.h"
 #include "layout/elements.h"
+#include "layout/insert.h"
 #include "platform/appsettings.h"
 #include "platform/host.h"
 #include "platform/numfmt.h"
@@ -21,6 +22,14 @@ bool g_first_editor = true;
 void reset_first_editor_flag() { g_first_editor = true; }
 
 ceqn_editor::ceqn_editor() {
+  // The inserts of the element and template kinds replace a selection
+  // through the editor's block removal.
+  qv::set_block_delete([](ceqn_editor_state* state) -> caction_blockdelete* {
+    auto* bd = new caction_blockdelete(static_cast<ceqn_editor*>(state));
+    if (bd->execute()) return bd;
+    delete bd;
+    return nullptr;
+  });
   if (g_first_editor) {
     g_first_editor = false;
     check_missing_fonts();

@@ -2,10 +2,9 @@
 #include "core/autostyle.h"
 #include "core/ceq.h"
 #include "editor/delete_actions.h"
-#include "editor/doinfo.h"
 #include "editor/editor.h"
-#include "editor/inserts.h"
 #include "layout/elements.h"
+#include "layout/insert.h"
 #include "platform/appsettings.h"
 
 namespace {
@@ -54,17 +53,17 @@ bool caction_char::execute(int32_t code) {
   bool ok;
   if ((code >= 0 && code <= 15) || code == 32) {
     const qv::AppSettings& s = qv::app_settings();
-    ok = element_insert::space(editor, &info, e.keys.shift ? s.space_shift : s.space2);
+    ok = celem_space::insert(editor, &info, e.keys.shift ? s.space_shift : s.space2);
   } else if (code == '+') {
-    ok = element_insert::character(editor, &info, 2, 378);
+    ok = celem_char::insert(editor, &info, 2, 378);
   } else if (code == '-') {
-    ok = element_insert::character(editor, &info, 2, 291);
+    ok = celem_char::insert(editor, &info, 2, 291);
   } else if (code == '=') {
-    ok = element_insert::character(editor, &info, 2, 187);
+    ok = celem_char::insert(editor, &info, 2, 187);
   } else {
-    ok = element_insert::character(editor, &info, 0, code);
+    ok = celem_char::insert(editor, &info, 0, code);
   }
-  cinfo_do_insert* rec = info.insert_record();
+  auto* rec = info.kind >= 1 && info.kind <= 4 ? static_cast<cinfo_do_insert*>(info.record) : nullptr;
   if (!ok || !rec || !rec->node) return false;
   if (!continued) {
     first = last = rec->node;
