@@ -54,3 +54,79 @@ void BM_BuildAndFreeTree(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildAndFreeTree)->Unit(benchmark::kMillisecond);
 }  // namespace
+
+// Reading and writing the QVF corpus of the tests (about 1.3 MB).
+#include "core/ceqn.h"
+#include "core/hooks.h"
+#include "core/qvfreader.h"
+#include "core/qvfwriter.h"
+#include "core/stream.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+// The corpus files, repeated until they make 1 MiB.
+std::vector<std::string> corpus() {
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(QV_TEST_DATA) / "qvf")) {
+    if (e.path().extension() != ".qvf") continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    files.push_back(ss.str());
+  }
+  std::vector<std::string> texts;
+  size_t bytes = 0;
+  while (!files.empty() && bytes < (size_t(1) << 20)) {
+    for (const std::string& f : files) {
+      texts.push_back(f);
+      bytes += f.size();
+    }
+  }
+  return texts;
+}
+
+void BM_QvfReadWriteCorpus(benchmark::State& state) {
+  qv::set_style_sets_folder_hook([] { return std::string(); });
+  const std::vector<std::string> texts = corpus();
+  size_t bytes = 0;
+  for (const auto& t : texts) bytes += t.size();
+  ceqn doc;
+  for (auto _ : state) {
+    for (const std::string& t : texts) {
+      ceqn_import_mgr reader;
+      mybufferinputstream s(t.data(), t.size());
+      ceq* root = reader.read_document(&s, 0);
+      unlink_and_delete_node(doc.root);
+      doc.set_root(root);
+      doc.copy_settings_from(reader);
+      mystring out;
+      ceqn_export_mgr::write_document(&doc, out);
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+  state.counters["corpus_bytes"] = double(bytes);
+}
+BENCHMARK(BM_QvfReadWriteCorpus)->Unit(benchmark::kMillisecond);
+
+void BM_QvfReadCorpus(benchmark::State& state) {
+  qv::set_style_sets_folder_hook([] { return std::string(); });
+  const std::vector<std::string> texts = corpus();
+  size_t bytes = 0;
+  for (const auto& t : texts) bytes += t.size();
+  for (auto _ : state) {
+    for (const std::string& t : texts) {
+      ceqn_import_mgr reader;
+      mybufferinputstream s(t.data(), t.size());
+      unlink_and_delete_node(reader.read_document(&s, 0));
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+BENCHMARK(BM_QvfReadCorpus)->Unit(benchmark::kMillisecond);
+}  // namespace

@@ -1,6 +1,8 @@
 #include "core/ceqn.h"
 
 #include "core/autostyle.h"
+#include "core/qvfreader.h"
+#include "core/stream.h"
 #include "core/hooks.h"
 #include "layout/element.h"
 #include "layout/elements.h"
@@ -424,8 +426,32 @@ void replace_legacy_variable_font_name(mystring& name) {
 ceq* wrap_in_plain_multibox(ceq* box) { return wrap_in_multibox(box, 0, 0); }
 
 bool ceqn::load_settings_file(const char* path) {
-  // Settings files are read by the QVF settings reader, which is not part
-  // of the program yet: the built-in tables stand.
-  (void)path;
-  return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) return false;
+  // Settings the file lacks (or that follow a damage) keep the reader's
+  // defaults, which are the built-in tables.
+  ceqn_import_mgr reader;
+  mybufferinputstream stream(bytes.data(), bytes.size());
+  reader.read_settings_only(&stream);
+  copy_settings_from(reader);
+  return true;
+}
+
+void ceqn::copy_settings_from(const ceqn_import_mgr& r) {
+  for (int i = 0; i < 33; ++i) styles[i] = r.styles[i];
+  for (int i = 0; i < 11; ++i) sizes[i] = r.sizes[i];
+  for (int i = 0; i < 145; ++i) spacings[i] = r.spacings[i];
+  for (int i = 0; i < 16; ++i) {
+    font_families[i] = r.font_families[i];
+    replace_legacy_variable_font_name(font_families[i]);
+  }
+  sum_style = r.sum_style;
+  int_style = r.int_style;
+  bkcolor = r.bkcolor;
+  arrow_left.assign(r.arrow_left);
+  arrow_right.assign(r.arrow_right);
+  for (int row = 0; row < 12; ++row)
+    for (int c = 0; c < 11; ++c) gap[row][c] = r.gap[row][c];
 }

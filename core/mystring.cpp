@@ -294,7 +294,11 @@ int16_t mystring::compare(const mystring& a, const mystring& b) {
 
 bool operator==(const mystring& a, const mystring& b) { return mystring::compare(a, b) == 0; }
 bool operator!=(const mystring& a, const mystring& b) { return mystring::compare(a, b) != 0; }
-bool operator==(const mystring& a, const char* b) { return mystring::compare(a, mystring(b)) == 0; }
+bool operator==(const mystring& a, const char* b) {
+  // As comparing with the text made a string, without making one.
+  const size_t n = b ? std::strlen(b) : 0;
+  return n == a.length() && (n == 0 || std::memcmp(a.data(), b, n) == 0);
+}
 bool operator!=(const mystring& a, const char* b) { return !(a == b); }
 bool operator<(const mystring& a, const mystring& b) { return mystring::compare(a, b) < 0; }
 bool operator>(const mystring& a, const mystring& b) { return mystring::compare(a, b) > 0; }

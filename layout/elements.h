@@ -18,6 +18,9 @@ class celem_base : public ceqn_element {
 // Kind 1: one line of content.
 class celem_box : public celem_base {
  public:
+  ceq* write(ceqn* doc, mystring& out, ceq* node) override;
+  // Reads "[attributes]{...}" after "\\B" (box id `id`, size level `level`).
+  static ceq* read_box(ceqn_import_mgr* reader, int32_t id, int32_t level);
   static celem_box& instance();
   void layout(ceqn* doc, ceq* node) override;
   void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
@@ -48,6 +51,8 @@ class celem_box : public celem_base {
 // Kind 2: stacked lines.
 class celem_multibox : public celem_base {
  public:
+  ceq* read(ceqn_import_mgr* reader, int32_t level) override;
+  ceq* write(ceqn* doc, mystring& out, ceq* node) override;
   static celem_multibox& instance();
   void layout(ceqn* doc, ceq* node) override;
   void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
@@ -66,6 +71,8 @@ class celem_multibox : public celem_base {
 // Kind 3: one column of a matrix.
 class celem_rowbox : public celem_base {
  public:
+  ceq* read(ceqn_import_mgr* reader, int32_t level) override;
+  ceq* write(ceqn* doc, mystring& out, ceq* node) override;
   static celem_rowbox& instance();
   static ceq* create(int32_t line_align, int32_t align_extra);
 };
@@ -82,6 +89,14 @@ class celem_char : public celem_base {
   static bool insert_variant3(ceqn_editor_state* editor, ceqn_do_info* info, int32_t code);
   // A plain letter in a fixed style (the special letter faces).
   static bool insert_styled(ceqn_editor_state* editor, ceqn_do_info* info, int32_t code, int32_t style);
+  // Characters are written in runs (write_run); this writes nothing.
+  ceq* write(ceqn* doc, mystring& out, ceq* node) override;
+  // Variant 0 "\C", 2 "\S", 3 "\W", 4 "\u"; returns the run read.
+  ceq* read_char(ceqn_import_mgr* reader, int32_t variant, int32_t level) override;
+  // The run that starts at `node` (ending at `stop`, the last node of the
+  // range written, or at the line end); returns the node after the run, or
+  // null when the run reached the node after `stop`.
+  static ceq* write_run(ceqn* doc, mystring& out, ceq* node, ceq* stop);
   static celem_char& instance();
   void layout(ceqn* doc, ceq* node) override;
   void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
@@ -104,6 +119,8 @@ class celem_accent : public celem_base {
  public:
   // Attaches a new accent to a character.
   static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, ceq* chr, int32_t position, int32_t type);
+  ceq* read(ceqn_import_mgr* reader, int32_t level) override;
+  ceq* write(ceqn* doc, mystring& out, ceq* node) override;
   static celem_accent& instance();
   void layout(ceqn* doc, ceq* node) override;
   // Draws one accent, or every accent of a character.
@@ -117,6 +134,8 @@ class celem_accent : public celem_base {
 
 class celem_largeop : public celem_base {
  public:
+  ceq* read(ceqn_import_mgr* reader, int32_t level) override;
+  ceq* write(ceqn* doc, mystring& out, ceq* node) override;
   static celem_largeop& instance();
   void layout(ceqn* doc, ceq* node) override;
   void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
@@ -125,6 +144,8 @@ class celem_largeop : public celem_base {
 
 class celem_widesymbol : public celem_base {
  public:
+  ceq* read(ceqn_import_mgr* reader, int32_t level) override;
+  ceq* write(ceqn* doc, mystring& out, ceq* node) override;
   static celem_widesymbol& instance();
   void layout(ceqn* doc, ceq* node) override;
   void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
@@ -133,6 +154,8 @@ class celem_widesymbol : public celem_base {
 
 class celem_integral : public celem_base {
  public:
+  ceq* read(ceqn_import_mgr* reader, int32_t level) override;
+  ceq* write(ceqn* doc, mystring& out, ceq* node) override;
   static celem_integral& instance();
   void layout(ceqn* doc, ceq* node) override;
   void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
@@ -142,6 +165,8 @@ class celem_integral : public celem_base {
 class celem_mathstrut : public celem_base {
  public:
   static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
+  ceq* read(ceqn_import_mgr* reader, int32_t level) override;
+  ceq* write(ceqn* doc, mystring& out, ceq* node) override;
   static celem_mathstrut& instance();
   void layout(ceqn* doc, ceq* node) override;
   void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
@@ -150,6 +175,8 @@ class celem_mathstrut : public celem_base {
 
 class celem_vphantom : public celem_base {
  public:
+  ceq* read(ceqn_import_mgr* reader, int32_t level) override;
+  ceq* write(ceqn* doc, mystring& out, ceq* node) override;
   static celem_vphantom& instance();
   // A phantom holding `content` (owned through the phantom).
   static ceq* create(ceq* content);
@@ -157,6 +184,8 @@ class celem_vphantom : public celem_base {
 
 class celem_hphantom : public celem_base {
  public:
+  ceq* read(ceqn_import_mgr* reader, int32_t level) override;
+  ceq* write(ceqn* doc, mystring& out, ceq* node) override;
   static celem_hphantom& instance();
   static ceq* create(ceq* content);
 };
@@ -164,6 +193,8 @@ class celem_hphantom : public celem_base {
 class celem_align : public celem_base {
  public:
   static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
+  ceq* read(ceqn_import_mgr* reader, int32_t level) override;
+  ceq* write(ceqn* doc, mystring& out, ceq* node) override;
   static celem_align& instance();
   void layout(ceqn* doc, ceq* node) override;
   void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
@@ -172,6 +203,8 @@ class celem_align : public celem_base {
 
 class celem_tab : public celem_base {
  public:
+  ceq* read(ceqn_import_mgr* reader, int32_t level) override;
+  ceq* write(ceqn* doc, mystring& out, ceq* node) override;
   static celem_tab& instance();
   static ceq* create();
 };
@@ -179,6 +212,8 @@ class celem_tab : public celem_base {
 class celem_space : public celem_base {
  public:
   static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t kind);
+  ceq* read(ceqn_import_mgr* reader, int32_t level) override;
+  ceq* write(ceqn* doc, mystring& out, ceq* node) override;
   static celem_space& instance();
   void layout(ceqn* doc, ceq* node) override;
   void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
@@ -187,6 +222,8 @@ class celem_space : public celem_base {
 
 class celem_hfill : public celem_base {
  public:
+  ceq* read(ceqn_import_mgr* reader, int32_t level) override;
+  ceq* write(ceqn* doc, mystring& out, ceq* node) override;
   static celem_hfill& instance();
   void layout(ceqn* doc, ceq* node) override;
   void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
@@ -196,6 +233,8 @@ class celem_hfill : public celem_base {
 class celem_mathstrut_ascent : public celem_base {
  public:
   static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
+  ceq* read(ceqn_import_mgr* reader, int32_t level) override;
+  ceq* write(ceqn* doc, mystring& out, ceq* node) override;
   static celem_mathstrut_ascent& instance();
   void layout(ceqn* doc, ceq* node) override;
   void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
@@ -205,6 +244,8 @@ class celem_mathstrut_ascent : public celem_base {
 class celem_mathstrut_descent : public celem_base {
  public:
   static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
+  ceq* read(ceqn_import_mgr* reader, int32_t level) override;
+  ceq* write(ceqn* doc, mystring& out, ceq* node) override;
   static celem_mathstrut_descent& instance();
   void layout(ceqn* doc, ceq* node) override;
   void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
@@ -214,6 +255,8 @@ class celem_mathstrut_descent : public celem_base {
 class celem_mathstrut_h : public celem_base {
  public:
   static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t code);
+  ceq* read(ceqn_import_mgr* reader, int32_t level) override;
+  ceq* write(ceqn* doc, mystring& out, ceq* node) override;
   static celem_mathstrut_h& instance();
   void layout(ceqn* doc, ceq* node) override;
   void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
@@ -223,6 +266,8 @@ class celem_mathstrut_h : public celem_base {
 // Kind 21: a line-spacing value inside a box while it is read.
 class celem_linespace : public celem_base {
  public:
+  ceq* read(ceqn_import_mgr* reader, int32_t level) override;
+  ceq* write(ceqn* doc, mystring& out, ceq* node) override;
   static celem_linespace& instance();
   static ceq* create(int32_t selector);
 };

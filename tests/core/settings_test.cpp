@@ -156,3 +156,32 @@ TEST(Settings, AbsoluteBoxes) {
   delete_node_tree(outer);
 }
 
+
+#include "core/hooks.h"
+
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+TEST(Settings, DefaultSettingsFile) {
+  char tmpl[] = "/tmp/qvstylesXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string folder = std::string(tmpl) + "/";
+  {
+    std::ofstream f(folder + "DefaultSetting7.5.qvd", std::ios::binary);
+    f << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{\\SIZE(0,2,14)\\QVFONTS(9,DEDevavuduB)"
+         "\\CLR(130,Red,1,1,65535,0,0,0,1.0,1)\\SUM(4)\\SPACING(5";
+  }
+  qv::set_style_sets_folder_hook([&] { return folder; });
+  {
+    ceqn doc;
+    EXPECT_EQ(doc.get_size_entry(0), cunit(2, 14));
+    EXPECT_EQ(doc.get_font_family(9).str(), "DEDevavuduF");
+    EXPECT_EQ(doc.sum_style, 4);
+    EXPECT_EQ(doc.colors.count(), 1u);  // colours of the file are not taken
+    EXPECT_EQ(doc.get_size_entry(1), cunit(1, 50));  // the rest keeps the defaults
+  }
+  qv::set_style_sets_folder_hook([] { return std::string(); });
+  std::remove((folder + "DefaultSetting7.5.qvd").c_str());
+  rmdir(tmpl);
+}

@@ -35,8 +35,11 @@ TEST(KindTables, SingletonsAndSharedEntries) {
   EXPECT_EQ(element_of(unknown), &cvariable_unknown::instance());
   EXPECT_EQ(element_of(box), &celem_box::instance());
   EXPECT_EQ(get_kind_element(22), nullptr);
-  for (int kind = 1; kind <= 21; ++kind)
-    if (kind != NODE_TEMPLATE && kind != NODE_VARIABLE) EXPECT_NE(get_kind_element(kind), nullptr) << kind;
+  for (int kind = 1; kind <= 21; ++kind) {
+    if (kind != NODE_TEMPLATE && kind != NODE_VARIABLE) {
+      EXPECT_NE(get_kind_element(kind), nullptr) << kind;
+    }
+  }
   for (ceq* n : {t, v, unknown, box}) delete_node_tree(n);
 }
 

@@ -1,0 +1,111 @@
+#include "core/blob.h"
+
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+blob_holder* new_holder(size_t size) {
+  auto* h = static_cast<blob_holder*>(std::calloc(1, sizeof(blob_holder)));
+  if (!h) return nullptr;
+  h->data = static_cast<unsigned char*>(std::calloc(size ? size : 1, 1));
+  if (!h->data) {
+    std::free(h);
+    return nullptr;
+  }
+  return h;
+}
+
+void put32(unsigned char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+uint32_t get32(const unsigned char* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+}  // namespace
+
+void free_blob(blob_holder* h) {
+  if (!h) return;
+  std::free(h->data);
+  std::free(h);
+}
+
+blob_holder* compress_blob(const void* text, size_t length, size_t* out_blob_length) {
+  if (!text && length) return nullptr;
+  if (length > kBlobMaxText) return nullptr;
+  z_stream z{};
+  if (deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return nullptr;
+  const size_t bound = deflateBound(&z, static_cast<uLong>(length));
+  blob_holder* h = new_holder(6 + bound + 4 + 1);
+  if (!h) {
+    deflateEnd(&z);
+    return nullptr;
+  }
+  h->data[0] = 0x1F;
+  h->data[1] = 0x8B;
+  put32(h->data + 2, static_cast<uint32_t>(length + 10));
+  z.next_in = static_cast<Bytef*>(const_cast<void*>(text));
+  z.avail_in = static_cast<uInt>(length);
+  z.next_out = h->data + 6;
+  z.avail_out = static_cast<uInt>(bound);
+  const int rc = deflate(&z, Z_FINISH);
+  const size_t packed = z.total_out;
+  deflateEnd(&z);
+  if (rc != Z_STREAM_END) {
+    free_blob(h);
+    return nullptr;
+  }
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), static_cast<const Bytef*>(text), static_cast<uInt>(length));
+  put32(h->data + 6 + packed, static_cast<uint32_t>(crc));
+  const size_t total = 6 + packed + 4;
+  if (auto* shrunk = static_cast<unsigned char*>(std::realloc(h->data, total + 1))) h->data = shrunk;
+  if (out_blob_length) *out_blob_length = total;
+  return h;
+}
+
+blob_holder* decompress_blob(const void* blob, size_t length, size_t* out_length) {
+  const auto* b = static_cast<const unsigned char*>(blob);
+  if (!b || length < 10 || b[0] != 0x1F || b[1] != 0x8B) return nullptr;
+  const uint32_t n = get32(b + 2);
+  // The length field must fit what the data can hold (deflate cannot expand
+  // more than about 1032 to 1) and stay below the cap, before anything is
+  // allocated.
+  if (n < 10) return nullptr;
+  const size_t text_length = size_t(n) - 10;
+  const size_t packed_max = length - 10;
+  if (text_length > kBlobMaxText || text_length > packed_max * 1032 + 1032) return nullptr;
+  blob_holder* h = new_holder(text_length + 11);
+  if (!h) return nullptr;
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+    free_blob(h);
+    return nullptr;
+  }
+  z.next_in = const_cast<Bytef*>(b + 6);
+  z.avail_in = static_cast<uInt>(length - 6 > UINT32_MAX ? UINT32_MAX : length - 6);
+  z.next_out = h->data;
+  z.avail_out = static_cast<uInt>(text_length);
+  int rc = inflate(&z, Z_FINISH);
+  // One byte of room more tells a longer text from an exact one.
+  unsigned char extra;
+  if (rc == Z_BUF_ERROR && z.avail_out == 0) {
+    z.next_out = &extra;
+    z.avail_out = 1;
+    rc = inflate(&z, Z_FINISH);
+  }
+  const size_t produced = z.total_out;
+  const size_t consumed = z.total_in;
+  inflateEnd(&z);
+  bool ok = rc == Z_STREAM_END && produced == text_length && 6 + consumed + 4 <= length;
+  if (ok) {
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), h->data, static_cast<uInt>(produced));
+    ok = get32(b + 6 + consumed) == static_cast<uint32_t>(crc);
+  }
+  if (!ok) {
+    free_blob(h);
+    return nullptr;
+  }
+  if (out_length) *out_length = n;
+  return h;
+}

@@ -1,0 +1,802 @@
+#include "core/qvfreader.h"
+
+#include "core/ceqn.h"
+#include "core/hooks.h"
+#include "core/autostyle.h"
+#include "core/qvfwriter.h"
+#include "layout/element.h"
+#include "layout/elements.h"
+#include "platform/appsettings.h"
+#include "platform/host.h"
+#include "platform/numfmt.h"
+#include "platform/uihelpers.h"
+
+#include <cfloat>
+#include <cstring>
+#include <new>
+
+bool qvf_quiet_read = false;
+
+namespace {
+[[noreturn]] void fail(unsigned code) { throw code; }
+bool blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool special(unsigned char c) {
+  switch (c) {
+    case '(': case ')': case ',': case '[': case '\\': case ']': case '{': case '}': return true;
+    default: return false;
+  }
+}
+bool ascii_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool keyword_is(const mystring& k, const char* a, const char* b = nullptr) { return k == a || (b && k == b); }
+
+// Counts nesting levels of node reading.
+struct DepthGuard {
+  int& d;
+  explicit DepthGuard(int& depth) : d(depth) {
+    if (++d > kQvfMaxDepth) {
+      --d;
+      fail(QV_ERR_PARSE);
+    }
+  }
+  ~DepthGuard() { --d; }
+};
+}  // namespace
+
+// ---------------------------------------------------------------- arguments
+
+int32_t ceqn_arglist::int_at(int i) const {
+  mystring n;
+  ceqn_import_mgr::parse_number((*this)[i], n);
+  return qv::parse_int(n.c_str());
+}
+
+float ceqn_arglist::float_at(int i) const {
+  mystring n;
+  ceqn_import_mgr::parse_number((*this)[i], n);
+  // Values beyond the float range are kept at its ends, so that what is
+  // read can be written and read again.
+  const double v = qv::parse_double(n.c_str());
+  if (v > FLT_MAX) return FLT_MAX;
+  if (v < -FLT_MAX) return -FLT_MAX;
+  return static_cast<float>(v);
+}
+
+// ---------------------------------------------------------------- reader
+
+ceqn_import_mgr::ceqn_import_mgr() {
+  for (int i = 0; i < 33; ++i) {
+    styles[i].family = ceqn_table::get_default_style(i).family;
+    styles[i].bits = ceqn_table::get_default_style(i).bits;
+  }
+  for (int i = 0; i < 11; ++i) sizes[i] = ceqn_table::get_default_size(i);
+  for (int i = 0; i < 145; ++i) spacings[i] = ceqn_table::get_default_spacing(i);
+  for (int i = 0; i < 16; ++i) {
+    font_families[i] = ceqn_table::get_default_font_family(i);
+    replace_legacy_variable_font_name(font_families[i]);
+  }
+  for (int r = 0; r < 12; ++r)
+    for (int c = 0; c < 11; ++c) gap[r][c] = ceqn_table::get_default_gap(r, c);
+  arrow_left.assign(ceqn_table::get_default_left_arrow());
+  arrow_right.assign(ceqn_table::get_default_right_arrow());
+}
+
+ceqn_import_mgr::~ceqn_import_mgr() {
+  for (font_t*& head : fonts) {
+    while (head) {
+      font_t* next = head->next;
+      delete head;
+      head = next;
+    }
+  }
+}
+
+unsigned char ceqn_import_mgr::peek_byte() {
+  if (!stream) fail(QV_ERR_END);
+  return stream->peek();
+}
+
+unsigned char ceqn_import_mgr::get_byte() {
+  if (!stream) fail(QV_ERR_END);
+  return stream->read();
+}
+
+int ceqn_import_mgr::skip_blanks() {
+  if (!stream) fail(QV_ERR_END);
+  int n = 0;
+  for (;;) {
+    if (stream->available() == 0) {
+      if (n) return n;
+      stream->peek();  // the end of the stream
+    }
+    if (!blank(stream->peek())) return n;
+    stream->read();
+    ++n;
+  }
+}
+
+bool ceqn_import_mgr::is_blank(const mystring& s) {
+  for (uint32_t i = 0; i < s.length(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s.data()[i]);
+    if (c != 0 && !blank(c)) return false;
+  }
+  return true;
+}
+
+void ceqn_import_mgr::expect(char c) {
+  skip_blanks();
+  if (get_byte() != static_cast<unsigned char>(c)) fail(QV_ERR_PARSE);
+}
+
+void ceqn_import_mgr::read_keyword(mystring& out) {
+  out.clear();
+  skip_blanks();
+  if (stream->available() == 0) return;
+  if (peek_byte() != '\\') fail(QV_ERR_PARSE);
+  out.append_char(static_cast<char>(get_byte()));
+  while (stream->available() && ascii_letter(stream->peek())) out.append_char(static_cast<char>(stream->read()));
+}
+
+void ceqn_import_mgr::read_group(char open, char close, mystring& out) {
+  out.clear();
+  skip_blanks();
+  if (get_byte() != static_cast<unsigned char>(open)) fail(QV_ERR_PARSE);
+  int depth = 0;
+  for (;;) {
+    unsigned char c = get_byte();
+    if (c >= 0x80 && stream->available() && (stream->peek() == '\\' || stream->peek() == '{' || stream->peek() == '}')) {
+      // A double-byte character whose second byte looks like a delimiter.
+      out.append_char(static_cast<char>(c));
+      const unsigned char second = get_byte();
+      const unsigned char after = stream->available() ? stream->peek() : 0;
+      if (after >= 0x80 || after == ')' || after == 0) {
+        out.append_char(static_cast<char>(second));
+        continue;
+      }
+      c = second;
+    }
+    if (c == '\\') {
+      if (stream->available() && special(stream->peek())) c = get_byte();
+      out.append_char(static_cast<char>(c));
+      continue;
+    }
+    if (c == static_cast<unsigned char>(close) && depth == 0) return;
+    if (c == '{') ++depth;
+    else if (c == '}') --depth;
+    out.append_char(static_cast<char>(c));
+  }
+}
+
+void ceqn_import_mgr::skip_group(char open, char close) {
+  mystring ignored;
+  read_group(open, close, ignored);
+}
+
+void ceqn_import_mgr::skip_unknown() {
+  auto at_end = [&] { return stream->available() == 0; };
+  if (at_end()) return;
+  if (blank(peek_byte())) skip_blanks();
+  if (!at_end() && peek_byte() == '[') {
+    skip_group('[', ']');
+    if (!at_end() && blank(peek_byte())) skip_blanks();
+  }
+  if (!at_end() && peek_byte() == '(') {
+    skip_group('(', ')');
+    if (!at_end() && blank(peek_byte())) skip_blanks();
+  }
+  if (!at_end() && peek_byte() == '{') {
+    skip_group('{', '}');
+    if (!at_end() && blank(peek_byte())) skip_blanks();
+  }
+}
+
+int ceqn_import_mgr::read_list(char open, char close, ceqn_arglist& out) {
+  out.clear();
+  skip_blanks();
+  if (get_byte() != static_cast<unsigned char>(open)) fail(QV_ERR_PARSE);
+  mystring field;
+  auto finish = [&] {
+    field.sync_length();  // a field ends at its first NUL
+    out.add(std::move(field));
+    field = mystring();
+  };
+  for (;;) {
+    const unsigned char c = get_byte();
+    if (c == static_cast<unsigned char>(close)) break;
+    if (c == ',') {
+      finish();
+      continue;
+    }
+    if (c == '\\') {
+      const unsigned char n = get_byte();
+      if (!special(n)) field.append_char('\\');
+      field.append_char(static_cast<char>(n));
+      continue;
+    }
+    field.append_char(static_cast<char>(c));
+  }
+  finish();
+  return out.count();
+}
+
+void ceqn_import_mgr::parse_number(const mystring& in, mystring& out) {
+  out.clear();
+  uint32_t i = 0;
+  const char* s = in.data();
+  const uint32_t n = in.length();
+  while (i < n && blank(static_cast<unsigned char>(s[i]))) ++i;
+  bool minus = false, dot = false, digit = false;
+  for (; i < n; ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      digit = true;
+      out.append_char(c);
+    } else if (blank(static_cast<unsigned char>(c))) {
+      continue;
+    } else if (c == '-' && !minus) {
+      minus = true;
+      out.append_char(c);
+    } else if (c == '.' && !dot) {
+      dot = true;
+      out.append_char(c);
+    } else {
+      fail(QV_ERR_NUMBER);
+    }
+  }
+  if (!digit) fail(QV_ERR_NUMBER);
+}
+
+void ceqn_import_mgr::read_attributes(ceq_attrib& a, uint32_t mask) {
+  a = ceq_attrib();
+  ceqn_arglist f;
+  const int n = read_list('[', ']', f);
+  try {
+    auto has = [&](int i) { return i < n && !is_blank(f[i]); };
+    if (has(0)) a.x = f.int_at(0);
+    if (has(1)) a.y = f.int_at(1);
+    // Indexes out of their tables are dropped as if absent.
+    if ((mask & ATTR_SIZE_LEVEL) && has(2)) {
+      const int32_t v = f.int_at(2);
+      if (v >= 0 && v <= 10) a.size_level = v, a.present |= ATTR_SIZE_LEVEL;
+    }
+    if ((mask & ATTR_STYLE) && has(3)) {
+      const int32_t v = f.int_at(3);
+      if (v >= 0 && v <= 37) a.style = v, a.present |= ATTR_STYLE;
+    }
+    if ((mask & ATTR_SPACING_CLASS) && has(4)) {
+      const int32_t v = f.int_at(4);
+      if (v >= 0 && v <= 11) a.spacing_class = v, a.present |= ATTR_SPACING_CLASS;
+    }
+    if ((mask & ATTR_FONT) && has(5)) a.font_id = f.int_at(5), a.present |= ATTR_FONT;
+    if ((mask & ATTR_POINT_SIZE) && has(6)) a.point_size = f.float_at(6), a.present |= ATTR_POINT_SIZE;
+    if ((mask & ATTR_STYLE_BITS) && has(7)) a.style_bits = (f.int_at(7) >> 1) & 0x1F, a.present |= ATTR_STYLE_BITS;
+    if ((mask & ATTR_COLOR) && has(8)) a.color = f.int_at(8), a.present |= ATTR_COLOR;
+    if ((mask & ATTR_FRAME_MASK) && has(9)) {
+      const int32_t v = f.int_at(9);
+      switch (v & 3) {
+        case 1: a.present |= CEQ_FRAME_A; break;
+        case 2: a.present |= CEQ_FRAME_B; break;
+        case 3: a.present |= CEQ_FRAME_A | CEQ_FRAME_B; break;
+        default: break;
+      }
+      if ((v & 12) == 4) a.present |= CEQ_RULE_LINE;
+      else if ((v & 12) == 8) a.present |= CEQ_RULE_WIDEST;
+    }
+    if ((mask & ATTR_BKCOLOR) && has(10)) {
+      const int32_t v = f.int_at(10);
+      if (v >= 2) a.bkcolor = v, a.present |= ATTR_BKCOLOR;
+    }
+  } catch (unsigned code) {
+    fail(code == QV_ERR_NUMBER ? QV_ERR_PARSE : code);
+  }
+}
+
+void ceqn_import_mgr::read_optional_attributes(ceq_attrib& a, uint32_t mask) {
+  a = ceq_attrib();
+  skip_blanks();
+  if (peek_byte() == '[') read_attributes(a, mask);
+}
+
+bool ceqn_import_mgr::font_face(int32_t id, mystring& out) const {
+  for (const font_t* f = fonts[static_cast<uint32_t>(id) % 100]; f; f = f->next) {
+    if (f->id == id) {
+      out = f->face;
+      return true;
+    }
+  }
+  return false;
+}
+
+void ceqn_import_mgr::add_font(int32_t id, const mystring& face) {
+  const uint32_t b = static_cast<uint32_t>(id) % 100;
+  fonts[b] = new font_t{id, face, fonts[b]};
+}
+
+ceq* ceqn_import_mgr::read_box_child(int32_t id, int32_t level) {
+  mystring k;
+  read_keyword(k);
+  if (k == "\\B") return celem_box::read_box(this, id, level);
+  if (k == "\\M") return celem_multibox::instance().read(this, level);
+  fail(QV_ERR_PARSE);
+}
+
+ceq* ceqn_import_mgr::read_node(int32_t level) {
+  DepthGuard guard(depth_);
+  skip_blanks();
+  const unsigned char c = peek_byte();
+  if (c == '#') {
+    ceq* n = celem_tab::instance().read(this, level);
+    get_byte();
+    return n;
+  }
+  if (c == '&') {
+    ceq* n = celem_align::instance().read(this, level);
+    get_byte();
+    return n;
+  }
+  if (c == '|') {
+    ceq* n = celem_mathstrut::instance().read(this, level);
+    get_byte();
+    return n;
+  }
+  if (c != '\\') {
+    get_byte();
+    return nullptr;
+  }
+  mystring k;
+  read_keyword(k);
+  const char* key = k.c_str();
+  struct Entry {
+    const char* key;
+    int32_t kind;
+  };
+  static const Entry elements[] = {
+      {"\\L", NODE_LARGEOP},       {"\\VS", NODE_WIDESYMBOL},         {"\\I", NODE_INTEGRAL},
+      {"\\VP", NODE_VPHANTOM},     {"\\HP", NODE_HPHANTOM},           {"\\HF", NODE_HFILL},
+      {"\\MS", NODE_MATHSTRUT},    {"\\MSA", NODE_MATHSTRUT_ASCENT},  {"\\MSD", NODE_MATHSTRUT_DESCENT},
+      {"\\MSH", NODE_MATHSTRUT_H}, {"\\SP", NODE_SPACE},              {"\\LS", NODE_LINESPACE},
+      {"\\M", NODE_MULTIBOX},      {"\\R", NODE_ROWBOX},
+  };
+  if (k == "\\B") return celem_box::read_box(this, 0, level);
+  for (const Entry& e : elements)
+    if (std::strcmp(key, e.key) == 0) return get_kind_element(e.kind)->read(this, level);
+  if (k == "\\C") return celem_char::instance().read_char(this, 0, level);
+  if (k == "\\u") return celem_char::instance().read_char(this, 4, level);
+  if (k == "\\W") return celem_char::instance().read_char(this, 3, level);
+  if (k == "\\S") return celem_char::instance().read_char(this, 2, level);
+  if (k == "\\T") return read_template(level);
+  if (k == "\\V") return read_variable(level);
+  if (k == "\\A") return read_accent(level);
+  skip_unknown();
+  return nullptr;
+}
+
+ceq* ceqn_import_mgr::read_template(int32_t level) {
+  ceq_attrib a;
+  read_optional_attributes(a, 0x802);
+  ceqn_arglist args;
+  read_list('(', ')', args);
+  int32_t id;
+  try {
+    id = args.int_at(0);
+  } catch (unsigned) {
+    fail(QV_ERR_PARSE);
+  }
+  ceqn_element* e = get_template_element(id);
+  if (!e) {
+    // A template of another version: its whole group goes with it.
+    skip_blanks();
+    if (peek_byte() == '{') skip_group('{', '}');
+    return nullptr;
+  }
+  ceq* n = e->read_with_args(this, args, level);
+  if (!n) return nullptr;
+  n->nudge.set(a.x, a.y);
+  if (a.present & ATTR_SIZE_LEVEL) {
+    n->flags |= CEQ_EXPLICIT_LEVEL;
+    n->size_level = a.size_level;
+  } else {
+    n->flags &= ~CEQ_EXPLICIT_LEVEL;
+  }
+  if (a.present & ATTR_COLOR) {
+    n->flags |= CEQ_COLOR;
+    n->color = a.color;
+  } else {
+    n->flags &= ~CEQ_COLOR;
+  }
+  return n;
+}
+
+ceq* ceqn_import_mgr::read_variable(int32_t level) {
+  ceq_attrib a;
+  read_optional_attributes(a, 0x400862);
+  ceqn_arglist args;
+  read_list('(', ')', args);
+  ceq* n = nullptr;
+  try {
+    const int32_t id = args.int_at(0);
+    if (id >= 0 && id <= 68) {
+      n = get_variable_element(id)->read_with_args(this, args, level);
+    } else if (id == 70) {
+      // The unknown fence symbol, written as its table entry.
+      n = get_variable_element(70)->read_with_args(this, args, level);
+    } else {
+      ShowMessageF("%s", "Found a Variable template that is not supported in this version. Please use a newer version.");
+      return nullptr;
+    }
+  } catch (unsigned code) {
+    fail(code == QV_ERR_NUMBER ? QV_ERR_PARSE : code);
+  }
+  if (!n) return nullptr;
+  n->nudge.set(a.x, a.y);
+  n->size_level = (a.present & ATTR_SIZE_LEVEL) ? a.size_level : level;
+  uint32_t present = a.present;
+  if (present & ATTR_STYLE_BITS) {
+    n->glyph.style = a.style_bits & 1;
+    if (n->glyph.style == 0) present &= ~ATTR_STYLE_BITS;
+  }
+  if ((present & ATTR_POINT_SIZE) && a.point_size > 0) n->glyph.size = a.point_size;
+  if (present & ATTR_COLOR) n->color = a.color;
+  if (present & ATTR_BKCOLOR) n->bkcolor = a.bkcolor;
+  n->flags |= present;
+  return n;
+}
+
+ceq* ceqn_import_mgr::read_accent(int32_t level) {
+  ceq* accent = celem_accent::instance().read(this, level);
+  if (!accent) return nullptr;
+  ceq* run = nullptr;
+  try {
+    skip_blanks();
+    if (peek_byte() != '{') fail(QV_ERR_PARSE);
+    ceq* box = celem_box::read_box(this, 0, level);
+    run = delete_node_keep_children(box);
+  } catch (...) {
+    delete_node_tree(accent);
+    throw;
+  }
+  // An accent hangs on a character; one that cannot is dropped, never
+  // leaked.
+  const int32_t pos = accent->id;
+  if (run && run->kind == NODE_CHAR && node_info<cinfo_char>(run) && pos >= 0 && pos <= 4) {
+    celem_char::attach_accent(run, accent, pos);
+  } else {
+    delete_node_tree(accent);
+  }
+  return run;
+}
+
+void ceqn_import_mgr::read_creator() {
+  read_group('(', ')', creator);
+  int pos;
+  creator_is_mac = creator.find("Mac", 3, &pos) ? 1 : 0;
+}
+
+void ceqn_import_mgr::read_information() {
+  // Anything before the document is ignored.
+  while (peek_byte() != '\\') get_byte();
+  mystring k;
+  read_keyword(k);
+  if (k != "\\INFORMATION") fail(QV_ERR_PARSE);
+  expect('{');
+  for (;;) {
+    skip_blanks();
+    if (peek_byte() == '}') {
+      get_byte();
+      return;
+    }
+    read_keyword(k);
+    if (k == "\\CREATOR") {
+      read_creator();
+    } else if (k == "\\TITLE") {
+      read_group('(', ')', title);
+    } else if (k == "\\VERSION") {
+      ceqn_arglist f;
+      if (read_list('(', ')', f) < 3) fail(QV_ERR_PARSE);
+      try {
+        version_major = f.int_at(0);
+        version_minor = f.int_at(1);
+        version_patch = f.int_at(2);
+      } catch (unsigned) {
+        fail(QV_ERR_PARSE);
+      }
+    } else if (k == "\\DATE") {
+      ceqn_arglist f;
+      if (read_list('(', ')', f) < 3) fail(QV_ERR_PARSE);
+      mystring n;
+      try {
+        for (int i = 0; i < 3; ++i) parse_number(f[i], n);
+      } catch (unsigned) {
+        fail(QV_ERR_PARSE);
+      }
+    } else if (k == "\\EXPLAIN") {
+      mystring ignored;
+      read_group('(', ')', ignored);
+    } else {
+      skip_unknown();
+    }
+  }
+}
+
+void ceqn_import_mgr::read_color_line(const ceqn_arglist& f, bool clr) {
+  color_unit_t c{};
+  c.id = f.int_at(0);
+  std::string name(f[1].view().substr(0, 63));
+  set_color_name(c, name.c_str());
+  auto byte_of = [](uint32_t v) { return static_cast<unsigned>(v / 65535.0 * 255 + 0.5); };
+  if (clr) {
+    c.model = static_cast<uint16_t>(f.int_at(2));
+    c.flag = static_cast<uint16_t>(f.int_at(3));
+    c.c1 = static_cast<uint16_t>(f.int_at(4));
+    c.c2 = static_cast<uint16_t>(f.int_at(5));
+    c.c3 = static_cast<uint16_t>(f.int_at(6));
+    c.c4 = static_cast<uint16_t>(f.int_at(7));
+    c.tint = f.float_at(8);
+    c.extra = f.count() >= 10 ? f.int_at(9) : 1;
+  } else {
+    uint16_t* comp[3] = {&c.c1, &c.c2, &c.c3};
+    for (int i = 0; i < 3; ++i) {
+      int pos;
+      if (f[2 + i].find(".", 1, &pos)) *comp[i] = static_cast<uint16_t>(static_cast<int>(f.float_at(2 + i) * 65535.0 + 0.5));
+      else *comp[i] = static_cast<uint16_t>(f.int_at(2 + i));
+    }
+    c.model = 1;
+    c.flag = 1;
+    c.c4 = 0;
+    c.tint = f.float_at(5);
+    c.extra = 1;
+  }
+  switch (c.model) {
+    case COLOR_MODEL_RGB:
+    case COLOR_MODEL_WEB:
+      c.rgb = RGB(byte_of(c.c1), byte_of(c.c2), byte_of(c.c3));
+      break;
+    case COLOR_MODEL_CMYK: {
+      uint16_t r, g, b;
+      cmyk_to_rgb(c.c1, c.c2, c.c3, c.c4, &r, &g, &b);
+      c.rgb = RGB(byte_of(r), byte_of(g), byte_of(b));
+      break;
+    }
+    case COLOR_MODEL_GRAY:
+      c.rgb = RGB(byte_of(c.c1), byte_of(c.c1), byte_of(c.c1));
+      break;
+    default:
+      c.rgb = 0;
+      break;
+  }
+  colors.add_if_absent(c);
+}
+
+void ceqn_import_mgr::read_arrow(const ceqn_arglist& f, ceqn_glyph& g) {
+  const int32_t n = f.int_at(0);
+  // Only the pairs that are present, however many the count claims; an
+  // outline of fewer than five points is no arrowhead and is not taken.
+  const int32_t pairs = (f.count() - 4) / 2;
+  const int32_t take = n < 0 ? 0 : (n < pairs ? n : pairs);
+  std::vector<int32_t> xy;
+  for (int32_t i = 0; i < take; ++i) {
+    xy.push_back(f.int_at(4 + 2 * i));
+    xy.push_back(f.int_at(5 + 2 * i));
+  }
+  const int32_t shaft = f.int_at(1), width = f.int_at(2), height = f.int_at(3);
+  if (take < 5) return;
+  g.shaft = shaft;
+  g.width = width;
+  g.height = height;
+  g.set_points(xy.data(), take);
+}
+
+void ceqn_import_mgr::read_settings() {
+  mystring k;
+  read_keyword(k);
+  if (k != "\\SETTING") fail(QV_ERR_PARSE);
+  expect('{');
+  for (;;) {
+    skip_blanks();
+    if (peek_byte() == '}') {
+      get_byte();
+      break;
+    }
+    read_keyword(k);
+    ceqn_arglist f;
+    if (keyword_is(k, "\\SPACING", "\\sp")) {
+      // A damaged spacing line is skipped.
+      try {
+        if (read_list('(', ')', f) < 3) continue;
+        const int32_t i = f.int_at(0);
+        if (i < 0 || i > 144) continue;
+        cunit u(f.int_at(1), f.float_at(2));
+        if (i == 129 && version_major != 0 && version() <= 510) u = cunit(1, 0);
+        spacings[i] = u;
+      } catch (unsigned code) {
+        if (code != QV_ERR_NUMBER && code != QV_ERR_PARSE) throw;
+      }
+      continue;
+    }
+    const bool known = keyword_is(k, "\\STYLE", "\\st") || keyword_is(k, "\\SIZE", "\\sz") || k == "\\GAP" ||
+                       k == "\\FONT" || k == "\\GLYPH" || k == "\\ROOT" || keyword_is(k, "\\QVFONTS", "\\mf") ||
+                       k == "\\CLR" || (k == "\\COLOR" && !color_lines_seen) || k == "\\BKCLR" || k == "\\SUM" ||
+                       k == "\\INT" || keyword_is(k, "\\ARROWLEFT", "\\al") || keyword_is(k, "\\ARROWRIGHT", "\\ar");
+    if (!known) {
+      skip_unknown();
+      continue;
+    }
+    const int n = read_list('(', ')', f);
+    auto need = [&](int m) {
+      if (n < m) fail(QV_ERR_PARSE);
+    };
+    try {
+      if (keyword_is(k, "\\STYLE", "\\st")) {
+        need(3);
+        const int32_t i = f.int_at(0);
+        mystring family = f[1];
+        int32_t value = f.int_at(2);
+        if (i < 0 || i > 32) continue;
+        int pos;
+        if (creator_is_mac && family.find("ZIv ", 4, &pos)) {
+          static const struct { const char* suffix; int32_t bits; } cuts[] = {
+              {" Bold Italic", 3}, {" Bold", 1}, {" Italic", 2}};
+          for (auto& cut : cuts) {
+            if (family.find(cut.suffix, static_cast<uint32_t>(std::strlen(cut.suffix)), &pos)) {
+              mystring head;
+              family.substring(0, static_cast<uint32_t>(pos), head);
+              family = head;
+              value = cut.bits;
+              break;
+            }
+          }
+        }
+        styles[i].family = family;
+        styles[i].bits = value;
+      } else if (keyword_is(k, "\\SIZE", "\\sz")) {
+        need(3);
+        const int32_t i = f.int_at(0);
+        if (i >= 0 && i <= 10) sizes[i] = cunit(f.int_at(1), f.float_at(2));
+      } else if (k == "\\GAP") {
+        if (n != 12) fail(QV_ERR_PARSE);
+        const int32_t row = f.int_at(0);
+        if (row >= 0 && row < 12)
+          for (int c = 0; c < 11; ++c) gap[row][c] = f.int_at(1 + c);
+      } else if (k == "\\FONT") {
+        need(2);
+        add_font(f.int_at(0), f[1]);
+        if (qv::app_settings().check_missing_font == 1 && !qv::is_font_available(f[1].str())) {
+          std::string& list = qv::app_settings().missing_fonts;
+          if (!list.empty()) list += ", ";
+          list += f[1].str();
+        }
+      } else if (k == "\\GLYPH") {
+        need(7);
+        mystring num;
+        for (int i = 0; i < n; ++i) parse_number(f[i], num);
+      } else if (k == "\\ROOT") {
+        need(5);
+        for (int i = 0; i < 4; ++i) root_values[i] = f.int_at(i);
+        root_value5 = f.float_at(4);
+      } else if (keyword_is(k, "\\QVFONTS", "\\mf")) {
+        need(2);
+        const int32_t slot = f.int_at(0);
+        if (slot >= 0 && slot < 16) {
+          mystring name = f[1];
+          replace_legacy_variable_font_name(name);
+          font_families[slot] = name;
+        }
+      } else if (k == "\\CLR") {
+        need(9);
+        read_color_line(f, true);
+        color_lines_seen = 1;
+      } else if (k == "\\COLOR") {
+        need(6);
+        read_color_line(f, false);
+      } else if (k == "\\BKCLR") {
+        need(1);
+        bkcolor = 0;
+        const int32_t v = f.int_at(0);
+        if (v >= 2) bkcolor = v;
+      } else if (k == "\\SUM") {
+        need(1);
+        const int32_t v = f.int_at(0);
+        if (v >= 1 && v <= 6) sum_style = v;
+      } else if (k == "\\INT") {
+        need(1);
+        const int32_t v = f.int_at(0);
+        if (v >= 1 && v <= 3) int_style = v;
+      } else if (keyword_is(k, "\\ARROWLEFT", "\\al")) {
+        need(14);
+        read_arrow(f, arrow_left);
+      } else {
+        need(14);
+        read_arrow(f, arrow_right);
+      }
+    } catch (unsigned code) {
+      fail(code == QV_ERR_NUMBER ? QV_ERR_PARSE : code);
+    }
+  }
+  if (version() > 388) styles_to_memory_order(styles);
+  if (colors.count() == 0) colors.add_default_color();
+}
+
+ceq* ceqn_import_mgr::read_content(int32_t level) {
+  mystring k;
+  read_keyword(k);
+  if (k != "\\CONTENT") fail(QV_ERR_PARSE);
+  expect('{');
+  ceq* root = read_node(level);
+  try {
+    skip_blanks();
+    if (get_byte() != '}') fail(QV_ERR_PARSE);
+  } catch (...) {
+    unlink_and_delete_node(root);
+    throw;
+  }
+  // The content is one line or a multi-line box; anything else is put into
+  // a line of its own.
+  if (root && root->kind != NODE_BOX && root->kind != NODE_MULTIBOX) {
+    ceq* box = celem_box::create(0, level);
+    set_children(box, root);
+    root = box;
+  }
+  return root;
+}
+
+void ceqn_import_mgr::version_prompts() {
+  qv::AppSettings& s = qv::app_settings();
+  if (!s.alert_diff_format || version_major == 0 || qvf_quiet_read || version() == 570) return;
+  const bool older = version() < 570;
+  int& allowed = older ? s.allow_older_format_prompt : s.allow_newer_format_prompt;
+  if (!allowed) return;
+  const char* head = older ? "This equation is created by an older version of Quillvane \n"
+                           : "This equation is created by a newer version of Quillvane! \n";
+  const char* tail = older
+                         ? "Equation may not look the same as the original.\n\nWould you like Quillvane to check older formats continuously?"
+                         : "Equation may not be displayed correctly.\n\nWould you like Quillvane to check newer formats continuously?";
+  const std::string text = qv::format("%s   %s\n\n%s\n ", head, creator.c_str(), tail);
+  if (qv::host().message_box(text, "", qv::MB_YESNO | qv::MB_ICONINFORMATION) == qv::IDNO) allowed = 0;
+}
+
+namespace {
+size_t offset_of(myinputstream* s) {
+  auto* b = dynamic_cast<mybufferinputstream*>(s);
+  return b ? b->position() : 0;
+}
+}  // namespace
+
+ceq* ceqn_import_mgr::read_document(myinputstream* in, int32_t level) {
+  error_code = 0;
+  error_offset = 0;
+  if (!in) return nullptr;
+  stream = in;
+  depth_ = 0;
+  ceq* root = nullptr;
+  try {
+    read_information();
+    version_prompts();
+    read_settings();
+    root = read_content(level);
+    if (root && root->kind == NODE_BOX) apply_auto_style(root);
+    if (!root) error_code = QV_ERR_PARSE;
+  } catch (unsigned code) {
+    error_code = code ? code : QV_ERR_PARSE;
+    root = nullptr;
+  } catch (const std::bad_alloc&) {
+    error_code = QV_ERR_ALLOC;
+    root = nullptr;
+  }
+  if (!root) error_offset = offset_of(in);
+  stream = nullptr;
+  return root;
+}
+
+void ceqn_import_mgr::read_settings_only(myinputstream* in) {
+  error_code = 0;
+  if (!in) return;
+  stream = in;
+  try {
+    read_information();
+    read_settings();
+  } catch (unsigned code) {
+    error_code = code;
+  } catch (const std::bad_alloc&) {
+    error_code = QV_ERR_ALLOC;
+  }
+  stream = nullptr;
+}

@@ -1,0 +1,134 @@
+// The QVF text reader. It reads the three sections of a QVF document from
+// a byte stream, keeps the settings it reads in its own fields (the caller
+// copies what it wants into a document) and returns the content as a new
+// tree. The element kinds read their own keywords with the tokenizer
+// operations here. Failures inside are thrown as plain unsigned numbers (2
+// parse error, 5 malformed number, 3 and 4 from the stream, 1 allocation)
+// and caught by the two public reads.
+#pragma once
+
+#include "core/ceq.h"
+#include "core/ceqinfo.h"
+#include "core/colors.h"
+#include "core/containers.h"
+#include "core/cunit.h"
+#include "core/mystring.h"
+#include "core/stream.h"
+#include "core/tables.h"
+
+#include <cstdint>
+#include <vector>
+
+// The fields of a "(...)" or "[...]" list, escapes resolved.
+class ceqn_arglist {
+ public:
+  int count() const { return static_cast<int>(fields_.size()); }
+  const mystring& operator[](int i) const { return fields_[static_cast<size_t>(i)]; }
+  void clear() { fields_.clear(); }
+  void add(mystring&& field) { fields_.push_back(std::move(field)); }
+  // Field i checked as a number and read as "%d" / "%f"; throws the
+  // number error 5 when it is malformed.
+  int32_t int_at(int i) const;
+  float float_at(int i) const;
+
+ private:
+  std::vector<mystring> fields_;
+};
+
+// While set, a read shows no version prompt (a stored equation being
+// inserted).
+extern bool qvf_quiet_read;
+
+class ceqn_import_mgr {
+ public:
+  // A font entry of the text's font table.
+  struct font_t {
+    int32_t id;
+    mystring face;
+    font_t* next;
+  };
+
+  ceqn_import_mgr();
+  ceqn_import_mgr(const ceqn_import_mgr&) = delete;
+  ceqn_import_mgr& operator=(const ceqn_import_mgr&) = delete;
+  virtual ~ceqn_import_mgr();
+
+  // The root of the content, or null on any error (the settings read
+  // before the error stay in the reader).
+  ceq* read_document(myinputstream* stream, int32_t level);
+  // Reads the information and settings sections; errors end it quietly.
+  void read_settings_only(myinputstream* stream);
+
+  // Tokenizer.
+  int skip_blanks();
+  static bool is_blank(const mystring& s);
+  void read_keyword(mystring& out);
+  void skip_group(char open, char close);
+  void read_group(char open, char close, mystring& out);
+  void skip_unknown();
+  int read_list(char open, char close, ceqn_arglist& out);
+  // Validates a numeric field and compacts it into `out` (throws 5).
+  static void parse_number(const mystring& field, mystring& out);
+  void read_attributes(ceq_attrib& out, uint32_t mask);
+  // Reads an attribute list when "[" follows; else leaves `out` zero.
+  void read_optional_attributes(ceq_attrib& out, uint32_t mask);
+  ceq* read_node(int32_t level);
+  ceq* read_template(int32_t level);
+  ceq* read_variable(int32_t level);
+  ceq* read_accent(int32_t level);
+  // The next byte without consuming it, and the next byte consumed.
+  unsigned char peek_byte();
+  unsigned char get_byte();
+  // Skips blanks; the next byte read must be `c`, else the parse error.
+  void expect(char c);
+  // Reads a "\B" or "\M" child at `level` (box id `id` for "\B").
+  ceq* read_box_child(int32_t id, int32_t level);
+
+  // The face of a font id of the text's font table (false when unknown).
+  bool font_face(int32_t id, mystring& out) const;
+  // major x 100 + minor x 10 + patch (580 for 5.8.0), kept in range.
+  int32_t version() const {
+    const int64_t v = int64_t(version_major) * 100 + int64_t(version_minor) * 10 + version_patch;
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
+  }
+
+  // Why the last read failed: the thrown code and the byte offset.
+  unsigned error_code = 0;
+  size_t error_offset = 0;
+
+  myinputstream* stream = nullptr;
+  ceqn_style styles[33];
+  cunit sizes[11];
+  cunit spacings[145];
+  mystring font_families[16];
+  int32_t gap[12][11] = {};
+  ceqn_color_table colors;
+  int32_t root_values[4] = {};
+  float root_value5 = 0;
+  font_t* fonts[100] = {};
+  mystring creator;
+  mystring title;
+  int32_t version_major = 0, version_minor = 0, version_patch = 0;
+  uint8_t creator_is_mac = 0;
+  uint8_t color_lines_seen = 0;
+  int32_t sum_style = 2;
+  int32_t int_style = 1;
+  int32_t bkcolor = 0;
+  ceqn_glyph arrow_left;
+  ceqn_glyph arrow_right;
+
+ private:
+  void read_information();
+  void read_settings();
+  ceq* read_content(int32_t level);
+  void read_creator();
+  void read_color_line(const ceqn_arglist& f, bool clr);
+  void read_arrow(const ceqn_arglist& f, ceqn_glyph& g);
+  void add_font(int32_t id, const mystring& face);
+  void version_prompts();
+
+  int depth_ = 0;
+};
+
+// Nesting deeper than this is refused as a parse error.
+constexpr int kQvfMaxDepth = 200;

@@ -1,0 +1,465 @@
+#include "core/qvfwriter.h"
+
+#include "core/ceqn.h"
+#include "core/editorstate.h"
+#include "core/hooks.h"
+#include "layout/element.h"
+#include "layout/elements.h"
+#include "platform/appsettings.h"
+#include "platform/host.h"
+#include "platform/numfmt.h"
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+namespace {
+ceqn_export_mgr::font_t* g_fonts[100] = {};
+int32_t g_next_font_id = 0;
+
+const char kCR[] = "\r";
+
+void put(mystring& out, const std::string& s) { out.append_bytes(s.data(), static_cast<uint32_t>(s.size())); }
+
+bool special(char c) {
+  switch (c) {
+    case '(': case ')': case ',': case '[': case '\\': case ']': case '{': case '}': return true;
+    default: return false;
+  }
+}
+
+uint32_t face_hash(const mystring& face) {
+  uint32_t h = 0;
+  for (uint32_t i = face.length(); i-- > 0;) h = h * 31u + static_cast<unsigned char>(face.data()[i]);
+  return h;
+}
+
+// The shortest of the forms `first`, then "%.Ng" for growing N, that reads
+// back as exactly `v` and has no exponent.
+std::string exact_float(float v, const char* first) {
+  auto reads_back = [v](const std::string& s) {
+    return s.find_first_of("eE") == std::string::npos && static_cast<float>(qv::parse_double(s.c_str())) == v;
+  };
+  std::string s = qv::format(first, static_cast<double>(v));
+  if (reads_back(s)) return s;
+  for (int digits = 0; digits <= 60; ++digits) {
+    s = qv::format("%.*f", digits, static_cast<double>(v));
+    if (reads_back(s)) return s;
+  }
+  return qv::format("%f", static_cast<double>(v));
+}
+
+const int kFileOrder[33] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 16, 17,
+                            18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 10, 21, 32};
+}  // namespace
+
+void styles_to_file_order(ceqn_style* styles) {
+  ceqn_style tmp[33];
+  for (int p = 0; p < 33; ++p) tmp[p] = styles[kFileOrder[p]];
+  for (int p = 0; p < 33; ++p) styles[p] = tmp[p];
+}
+
+void styles_to_memory_order(ceqn_style* styles) {
+  ceqn_style tmp[33];
+  for (int p = 0; p < 33; ++p) tmp[kFileOrder[p]] = styles[p];
+  for (int p = 0; p < 33; ++p) styles[p] = tmp[p];
+}
+
+void ceqn_export_mgr::reset_font_table() {
+  for (font_t*& head : g_fonts) {
+    while (head) {
+      font_t* next = head->next;
+      delete head;
+      head = next;
+    }
+  }
+  g_next_font_id = 0;
+}
+
+int32_t ceqn_export_mgr::font_id(const mystring& face) {
+  const uint32_t h = face_hash(face);
+  font_t*& head = g_fonts[h % 100];
+  for (font_t* f = head; f; f = f->next)
+    if (static_cast<uint32_t>(f->hash) == h && f->face == face) return f->id;
+  head = new font_t{static_cast<int32_t>(h), g_next_font_id, face, head};
+  return g_next_font_id++;
+}
+
+void ceqn_export_mgr::append_escaped(mystring& out, const mystring& name) {
+  for (uint32_t i = 0; i < name.length(); ++i) {
+    const char c = name.data()[i];
+    if (c == 0) break;
+    if (special(c)) out.append_char('\\');
+    out.append_char(c);
+  }
+}
+
+void ceqn_export_mgr::append_point_size(mystring& out, float v) { put(out, exact_float(v, "%03.3g")); }
+void ceqn_export_mgr::append_value(mystring& out, float v) {
+  // Whole numbers, the common case, print the same under "%g".
+  if (v == static_cast<float>(static_cast<int32_t>(v)) && v > -1e6f && v < 1e6f && !(v == 0 && std::signbit(v))) {
+    out.append_int(static_cast<int32_t>(v));
+    return;
+  }
+  put(out, exact_float(v, "%g"));
+}
+
+bool ceqn_export_mgr::write_information(ceqn* doc, mystring& out) {
+  out += "\\INFORMATION";
+  out += kCR;
+  out += "{";
+  out += kCR;
+  out += "\\CREATOR(Quillvane Win v8.32)";
+  out += kCR;
+  out += "\\TITLE(";
+  if (doc && !doc->title.empty()) append_escaped(out, doc->title);
+  else out += "Quillvane Document";
+  out += ")";
+  out += kCR;
+  put(out, qv::format("\\VERSION(%d, %d, %d)", 5, 7, 0));
+  out += kCR;
+  const std::time_t now = qv::host().now();
+  std::tm tm{};
+  int month = 0, day = 0, year = 0, hour = -1, minute = -1, second = -1;
+  if (localtime_r(&now, &tm)) {
+    month = tm.tm_mon + 1, day = tm.tm_mday, year = tm.tm_year + 1900;
+    hour = tm.tm_hour, minute = tm.tm_min, second = tm.tm_sec;
+  }
+  put(out, qv::format("\\DATE(%d, %d, %4d, %02d:%02d:%02d)", month, day, year, hour, minute, second));
+  out += kCR;
+  out += "\\EXPLAIN()";
+  out += kCR;
+  out += "}";
+  out += kCR;
+  out += kCR;
+  return true;
+}
+
+namespace {
+void write_color_lines(ceqn* doc, mystring& out) {
+  for (uint32_t i = 0; i < doc->colors.count(); ++i) {
+    color_unit_t c;
+    doc->colors.get(i, &c);
+    put(out, qv::format("\\CLR(%d,", c.id));
+    ceqn_export_mgr::append_escaped(out, mystring(c.name, static_cast<uint32_t>(strnlen(c.name, sizeof c.name))));
+    put(out, qv::format(",%d,%d,%d,%d,%d,%d,%2.1f,%d)", c.model, c.flag, c.c1, c.c2, c.c3, c.c4,
+                        static_cast<double>(c.tint), c.extra));
+    out += kCR;
+  }
+  for (uint32_t i = 0; i < doc->colors.count(); ++i) {
+    color_unit_t c;
+    doc->colors.get(i, &c);
+    put(out, qv::format("\\COLOR(%d,", c.id));
+    ceqn_export_mgr::append_escaped(out, mystring(c.name, static_cast<uint32_t>(strnlen(c.name, sizeof c.name))));
+    put(out, qv::format(",%f,%f,%f,%2.1f)", GetRValue(c.rgb) / 255.0, GetGValue(c.rgb) / 255.0,
+                        GetBValue(c.rgb) / 255.0, static_cast<double>(c.tint)));
+    out += kCR;
+  }
+}
+
+void write_arrow(mystring& out, const char* key, const ceqn_glyph& g) {
+  put(out, qv::format("%s(%d,%d,%d,%d", key, static_cast<int>(g.points.count()), g.shaft, g.width, g.height));
+  for (uint32_t i = 0; i < g.points.count(); ++i) {
+    const mypoint p = g.point(i);
+    put(out, qv::format(",%d,%d", p.x, p.y));
+  }
+  out += ")";
+  out += kCR;
+}
+}  // namespace
+
+bool ceqn_export_mgr::write_settings(ceqn* doc, mystring& out) {
+  const bool compact = qv::compact_settings_format();
+  out += "\\SETTING";
+  out += kCR;
+  out += "{";
+  out += kCR;
+  out += "\\SSNAME(";
+  append_escaped(out, mystring(qv::current_style_set_name()));
+  out += ")";
+  out += kCR;
+  // The style lines keep the order of the files; the document is not changed.
+  ceqn_style styles[33];
+  for (int i = 0; i < 33; ++i) styles[i] = doc->styles[i];
+  styles_to_file_order(styles);
+  for (int i = 0; i < 33; ++i) {
+    put(out, qv::format("%s(%d,", compact ? "\\st" : "\\STYLE", i));
+    append_escaped(out, styles[i].family);
+    put(out, qv::format(", %d)", styles[i].bits));
+    out += kCR;
+  }
+  for (int i = 0; i < 11; ++i) {
+    put(out, qv::format("%s(%d,%d,", compact ? "\\sz" : "\\SIZE", i, doc->sizes[i].unit));
+    append_value(out, doc->sizes[i].value);
+    out += ")";
+    out += kCR;
+  }
+  for (int i = 0; i < 145; ++i) {
+    put(out, qv::format("%s(%d,%d,", compact ? "\\sp" : "\\SPACING", i, doc->spacings[i].unit));
+    append_value(out, doc->spacings[i].value);
+    out += ")";
+    out += kCR;
+  }
+  for (int r = 0; r < 12; ++r) {
+    put(out, qv::format("\\GAP(%d", r));
+    for (int c = 0; c < 11; ++c) put(out, qv::format(",%d", doc->gap[r][c]));
+    out += ")";
+    out += kCR;
+  }
+  out += "\\ROOT(";
+  for (int i = 0; i < 5; ++i) {
+    if (i) out += ",";
+    put(out, qv::format("%.4g", static_cast<double>(ceqn_table::get_root_constant(i))));
+  }
+  out += ")";
+  out += kCR;
+  for (int s = 0; s < 16; ++s) {
+    put(out, qv::format("%s(%d,", compact ? "\\mf" : "\\QVFONTS", s));
+    append_escaped(out, doc->font_families[s]);
+    out += ")";
+    out += kCR;
+  }
+  write_arrow(out, "\\al", doc->arrow_left);
+  write_arrow(out, "\\ar", doc->arrow_right);
+  for (font_t* head : g_fonts) {
+    for (font_t* f = head; f; f = f->next) {
+      put(out, qv::format("\\FONT(%d,", f->id));
+      append_escaped(out, f->face);
+      out += ")";
+      out += kCR;
+    }
+  }
+  write_color_lines(doc, out);
+  put(out, qv::format("\\BKCLR(%d)", doc->bkcolor));
+  out += kCR;
+  put(out, qv::format("\\SUM(%d)", doc->sum_style));
+  out += kCR;
+  put(out, qv::format("\\INT(%d)", doc->int_style));
+  out += kCR;
+  put(out, qv::format("\\SHOWBASE(%d)", qv::app_settings().s_ins_baseline));
+  out += kCR;
+  out += "}";
+  out += kCR;
+  return true;
+}
+
+bool ceqn_export_mgr::write_content(ceqn* doc, mystring& out) {
+  out += "\\CONTENT";
+  out += kCR;
+  out += "{";
+  out += kCR;
+  ceq* root = doc ? doc->root : nullptr;
+  if (root && (root->kind == NODE_BOX || root->kind == NODE_MULTIBOX)) write_node(doc, out, root, nullptr);
+  out += kCR;
+  out += "}";
+  out += kCR;
+  return true;
+}
+
+bool ceqn_export_mgr::write_document(ceqn* doc, mystring& out) {
+  reset_font_table();
+  out.clear();
+  mystring content;
+  try {
+    write_information(doc, out);
+    write_content(doc, content);
+    write_settings(doc, out);
+  } catch (...) {
+    reset_font_table();
+    throw;
+  }
+  out.append_string(content);
+  reset_font_table();
+  return true;
+}
+
+bool ceqn_export_mgr::write_settings_document(ceqn* doc, mystring& out) {
+  reset_font_table();
+  out.clear();
+  write_information(doc, out);
+  write_settings(doc, out);
+  return true;
+}
+
+bool ceqn_export_mgr::write_color_document(ceqn* doc, mystring& out) {
+  reset_font_table();
+  out.clear();
+  write_information(doc, out);
+  out += "\\SETTING";
+  out += kCR;
+  out += "{";
+  out += kCR;
+  write_color_lines(doc, out);
+  put(out, qv::format("\\BKCLR(%d)", doc->bkcolor));
+  out += kCR;
+  out += "}";
+  out += kCR;
+  out += kCR;
+  return true;
+}
+
+bool ceqn_export_mgr::write_attributes(ceqn* doc, mystring& out, ceq* n, uint32_t mask) {
+  (void)doc;
+  if (!n) return false;
+  const bool plain = (n->flags & mask) == 0 && n->nudge.is_zero() &&
+                     ((n->kind == NODE_BOX && n->bkcolor == 0) ||
+                      (n->kind == NODE_TEMPLATE && n->id == TEMPLATE_BOX && n->bkcolor == 0) || n->color == 0);
+  if (plain) return false;
+  auto has = [&](uint32_t bit) { return (mask & bit) && (n->flags & bit); };
+  out += "[";
+  if (n->nudge.x) out.append_int(n->nudge.x);
+  out += ",";
+  if (n->nudge.y) out.append_int(n->nudge.y);
+  out += ",";
+  if (has(0x2)) out.append_int(n->kind == NODE_INTEGRAL ? n->effective_size_level() : n->size_level);
+  out += ",";
+  if (has(0x4)) out.append_int(n->style);
+  out += ",";
+  if (has(0x8)) out.append_int(n->spacing_class);
+  out += ",";
+  if (has(0x10)) out.append_int(font_id(n->glyph.face));
+  out += ",";
+  if (has(0x20)) append_point_size(out, n->glyph.size);
+  out += ",";
+  if (has(0x40)) out.append_int((n->glyph.style & 0x1F) ? (n->glyph.style & 0x1F) * 2 : 1);
+  out += ",";
+  if (n->color) out.append_int(n->color);
+  out += ",";
+  const bool background = (mask & 0x400000) && n->bkcolor > 1;
+  if (n->kind == NODE_BOX && (mask & 0x3C0000)) {
+    int d = static_cast<int>((n->flags >> 18) & 3);
+    if (n->flags & CEQ_RULE_LINE) d += 4;
+    else if (n->flags & CEQ_RULE_WIDEST) d += 8;
+    if (d) out.append_int(d);
+    out += ",";
+    if (background) out.append_int(n->bkcolor);
+  } else if (background) {
+    put(out, qv::format(",%d", n->bkcolor));
+  }
+  out += "]";
+  return true;
+}
+
+ceq* ceqn_export_mgr::write_template_node(ceqn* doc, mystring& out, ceq* n) {
+  out += "\\T";
+  write_attributes(doc, out, n, 0x2);
+  ceqn_element* e = get_template_element(n->id);
+  return e ? e->write(doc, out, n) : n->next;
+}
+
+ceq* ceqn_export_mgr::write_variable_node(ceqn* doc, mystring& out, ceq* n) {
+  out += "\\V";
+  write_attributes(doc, out, n, 0x400862);
+  return get_variable_element(n->id)->write(doc, out, n);
+}
+
+ceq* ceqn_export_mgr::write_node(ceqn* doc, mystring& out, ceq* n, ceq* stop) {
+  if (!n) return nullptr;
+  ceq* next;
+  switch (n->kind) {
+    case NODE_CHAR:
+      return celem_char::write_run(doc, out, n, stop);
+    case NODE_TEMPLATE:
+      next = write_template_node(doc, out, n);
+      break;
+    case NODE_VARIABLE:
+      next = write_variable_node(doc, out, n);
+      break;
+    default: {
+      ceqn_element* e = get_kind_element(n->kind);
+      if (!e) return nullptr;
+      next = e->write(doc, out, n);
+      break;
+    }
+  }
+  if (stop && next == stop->next) return nullptr;
+  return next;
+}
+
+void ceqn_export_mgr::write_children(ceqn* doc, mystring& out, ceq* n) {
+  if (!n) return;
+  for (ceq* c = n->child; c;) c = write_node(doc, out, c, nullptr);
+}
+
+namespace {
+void write_range(ceqn* doc, mystring& out, ceq* first, ceq* last) {
+  for (ceq* n = first; n;) n = ceqn_export_mgr::write_node(doc, out, n, last);
+}
+
+void write_box_part(ceqn* doc, mystring& out, ceq* box, ceq* first, ceq* last) {
+  out += "\\B";
+  ceqn_export_mgr::write_attributes(doc, out, box, 0x7C0802);
+  out += "{";
+  if (first && last) write_range(doc, out, first, last);
+  out += "}";
+}
+}  // namespace
+
+bool ceqn_export_mgr::write_selection(ceqn_editor_state* ed, mystring& out) {
+  if (!ed || ed->block_mode == 0) return false;
+  ceq* cp = ed->caret_node ? ed->caret_node->parent : nullptr;
+  if (ed->block_mode == 1 && cp && (cp->kind == NODE_TEMPLATE || cp->kind == NODE_CHAR)) return false;
+  ceq* sb = ed->sel_start_box;
+  ceq* eb = ed->sel_end_box;
+  if (!sb || !eb) return false;
+  if (sb == eb && !sb->child) return false;
+
+  reset_font_table();
+  mystring content;
+  content += "\\CONTENT";
+  content += kCR;
+  content += "{";
+  content += kCR;
+  try {
+    if (sb->kind == NODE_MULTIBOX) {
+      write_node(ed, content, sb, nullptr);
+    } else if (sb == eb) {
+      ceq* s = ed->sel_start_node;
+      ceq* e = ed->sel_end_node;
+      ceq* first = nullptr;
+      ceq* last = nullptr;
+      if (!s && !e) {
+        first = sb->child;
+        last = last_sibling(sb->child);
+      } else if (!s || !e) {
+        first = sb->child;
+        last = s ? s : e;
+      } else if (s->box.left != e->box.left) {
+        ceq* open = s->box.left < e->box.left ? s : e;
+        ceq* other = open == s ? e : s;
+        first = open->next;
+        last = other;
+      }
+      write_box_part(ed, content, sb, first, last);
+    } else {
+      ceq* up = sb->box.top <= eb->box.top ? sb : eb;
+      ceq* down = up == sb ? eb : sb;
+      ceq* b = up == sb ? ed->sel_start_node : ed->sel_end_node;
+      ceq* e = down == eb ? ed->sel_end_node : ed->sel_start_node;
+      int n = up->child ? 1 : 0;
+      for (ceq* x = up->next; x && x != down; x = x->next) ++n;
+      const bool wrap = n + (e ? 1 : 0) >= 2;
+      ceq* parent = up->parent;
+      if (wrap) {
+        content += "\\M";
+        write_attributes(ed, content, parent, 0x2);
+        const cinfo_multibox* mi = node_info<cinfo_multibox>(parent);
+        put(content, qv::format("(%d,%d){", mi ? mi->line_align : 0, mi ? mi->align_extra : 0));
+      }
+      if (up->child) write_box_part(ed, content, up, b ? b->next : up->child, last_sibling(up->child));
+      for (ceq* x = up->next; x && x != down; x = x->next) write_node(ed, content, x, nullptr);
+      if (e) write_box_part(ed, content, down, down->child, e);
+      if (wrap) content += "}";
+    }
+    content += "}";
+    content += kCR;
+    write_information(ed, out);
+    write_settings(ed, out);
+  } catch (...) {
+    reset_font_table();
+    throw;
+  }
+  out.append_string(content);
+  reset_font_table();
+  return true;
+}

@@ -1,0 +1,2 @@
+qv_add_fuzzer(fuzz_qvf SOURCES ${CMAKE_CURRENT_LIST_DIR}/qvf_fuzz.cpp DEPS qv_core)
+qv_add_fuzzer(fuzz_blob SOURCES ${CMAKE_CURRENT_LIST_DIR}/blob_fuzz.cpp DEPS qv_core)

@@ -1,0 +1,50 @@
+// QVF text from files, the clipboard and pictures: any bytes must read into
+// a tree or a null result, and a tree that was read must write and read
+// again.
+#include "core/ceqn.h"
+#include "core/hooks.h"
+#include "core/qvfreader.h"
+#include "core/qvfwriter.h"
+#include "core/stream.h"
+#include "layout/elements.h"
+#include "platform/host.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+struct Quiet : qv::RecordingHost {};
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Quiet host;
+  static bool once = [] {
+    qv::set_host(&host);
+    qv::set_style_sets_folder_hook([] { return std::string(); });
+    qv::set_font_available_hook([](const std::string&) { return true; });
+    return true;
+  }();
+  (void)once;
+  host.messages.clear();
+  static const char empty = 0;
+  ceqn_import_mgr reader;
+  ceq* root = nullptr;
+  try {
+    mybufferinputstream stream(size ? static_cast<const void*>(data) : &empty, size);
+    root = reader.read_document(&stream, 0);
+  } catch (unsigned) {
+  }
+  if (!root) return 0;
+  ceqn doc;
+  doc.set_root(root);
+  doc.copy_settings_from(reader);
+  doc.replace_color_table(reader.colors);
+  mystring text;
+  ceqn_export_mgr::write_document(&doc, text);
+  ceqn_import_mgr again;
+  mybufferinputstream stream(text.data() ? text.data() : &empty, text.length());
+  ceq* second = again.read_document(&stream, 0);
+  if (!second) __builtin_trap();  // what the writer writes must read back
+  unlink_and_delete_node(second);
+  return 0;
+}

@@ -1,0 +1,716 @@
+// QVF text of the element kinds: each kind's reader after its keyword and
+// its writer.
+#include "core/autostyle.h"
+#include "core/ceqn.h"
+#include "core/myvm.h"
+#include "core/qvfreader.h"
+#include "core/qvfwriter.h"
+#include "core/tables.h"
+#include "layout/elements.h"
+#include "platform/appsettings.h"
+#include "platform/codepage.h"
+#include "platform/numfmt.h"
+
+#include <string>
+
+namespace {
+[[noreturn]] void fail(unsigned code) { throw code; }
+// Parse and number errors of a kind's reader surface as the parse error.
+[[noreturn]] void rethrow_as_parse(unsigned code) { throw code == QV_ERR_NUMBER ? unsigned(QV_ERR_PARSE) : code; }
+void put(mystring& out, const std::string& s) { out.append_bytes(s.data(), static_cast<uint32_t>(s.size())); }
+ceq* next_of(ceq* n) { return n ? n->next : nullptr; }
+bool ascii_letter(int32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool ascii_digit(int32_t c) { return c >= '0' && c <= '9'; }
+bool special(int32_t c) {
+  switch (c) {
+    case '(': case ')': case ',': case '[': case '\\': case ']': case '{': case '}': return true;
+    default: return false;
+  }
+}
+int32_t clamp_count(int32_t n) { return n < 1 ? 1 : (n > 16 ? 16 : n); }
+int32_t symbol_or_unknown(int32_t code) { return code >= 0 && code < SYMBOL_COUNT ? code : SYMBOL_UNKNOWN; }
+}  // namespace
+
+// ---------------------------------------------------------------- boxes
+
+ceq* celem_box::read_box(ceqn_import_mgr* r, int32_t id, int32_t level) {
+  ceq_attrib a;
+  r->read_optional_attributes(a, 0x7C0802);
+  ceq* box = create(id, level);
+  try {
+    box->nudge.set(a.x, a.y);
+    if (a.present & ATTR_SIZE_LEVEL) box->size_level = a.size_level;
+    if (a.present & ATTR_COLOR) box->color = a.color;
+    box->bkcolor = (a.present & ATTR_BKCOLOR) && a.bkcolor >= 2 ? a.bkcolor : 0;
+    box->flags |= a.present & 0x7C0802;
+    r->expect('{');
+    r->skip_blanks();
+    ceq* last = nullptr;
+    cinfo_box* bi = node_info<cinfo_box>(box);
+    while (r->peek_byte() != '}') {
+      ceq* n = r->read_node(level);
+      if (n && n->kind == NODE_LINESPACE) {
+        if (n->id == 1) bi->line_space_1 = cunit(n->spacing_class, n->amount);
+        else if (n->id == 2) bi->line_space_2 = cunit(n->spacing_class, n->amount);
+        delete_node_tree(n);
+      } else if (n) {
+        if (last) append_run(last, n);
+        else set_children(box, n);
+        last = last_sibling(n);
+      }
+      // Also after an element this version cannot build, so that the
+      // closing brace is never taken as content.
+      r->skip_blanks();
+    }
+    r->get_byte();
+  } catch (unsigned code) {
+    unlink_and_delete_node(box);
+    rethrow_as_parse(code);
+  }
+  return box;
+}
+
+ceq* celem_box::write(ceqn* doc, mystring& out, ceq* node) {
+  if (!node) return nullptr;
+  out += "\\B";
+  ceqn_export_mgr::write_attributes(doc, out, node, 0x7C0802);
+  out += "{";
+  if (const cinfo_box* bi = node_info<cinfo_box>(node)) {
+    const cunit* ls[2] = {&bi->line_space_1, &bi->line_space_2};
+    for (int i = 0; i < 2; ++i) {
+      if (ls[i]->value == 0.0f) continue;
+      put(out, qv::format("\\LS(%d,%d,", i + 1, ls[i]->unit));
+      ceqn_export_mgr::append_value(out, ls[i]->value);
+      out += ")";
+    }
+  }
+  ceqn_export_mgr::write_children(doc, out, node);
+  out += "}";
+  return node->next;
+}
+
+ceq* celem_multibox::write(ceqn* doc, mystring& out, ceq* node) {
+  if (!node) return nullptr;
+  out += "\\M";
+  ceqn_export_mgr::write_attributes(doc, out, node, 0x2);
+  const cinfo_multibox* mi = node_info<cinfo_multibox>(node);
+  put(out, qv::format("(%d,%d){", mi ? mi->line_align : 0, mi ? mi->align_extra : 0));
+  for (ceq* c = node->child; c; c = c->next) celem_box::instance().write(doc, out, c);
+  out += "}";
+  return node->next;
+}
+
+ceq* celem_multibox::read(ceqn_import_mgr* r, int32_t level) {
+  ceq_attrib a;
+  r->read_optional_attributes(a, 0x862);
+  ceqn_arglist f;
+  if (r->read_list('(', ')', f) < 2) fail(QV_ERR_PARSE);
+  int32_t v[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    try {
+      v[i] = f.int_at(i);
+    } catch (unsigned code) {
+      if (code != QV_ERR_NUMBER) throw;
+    }
+  }
+  ceq* node = create(v[0], v[1]);
+  try {
+    node->nudge.set(a.x, a.y);
+    if (a.present & ATTR_SIZE_LEVEL) {
+      node->flags |= CEQ_EXPLICIT_LEVEL;
+      node->size_level = a.size_level;
+    } else {
+      node->flags &= ~CEQ_EXPLICIT_LEVEL;
+      node->size_level = level;
+    }
+    r->expect('{');
+    ceq* last = nullptr;
+    for (;;) {
+      mystring k;
+      r->read_keyword(k);
+      if (k != "\\B") fail(QV_ERR_PARSE);
+      ceq* line = celem_box::read_box(r, 0, level);
+      if (last) append_run(last, line);
+      else set_children(node, line);
+      last = line;
+      r->skip_blanks();
+      if (r->peek_byte() == '}') {
+        r->get_byte();
+        break;
+      }
+    }
+  } catch (unsigned code) {
+    unlink_and_delete_node(node);
+    rethrow_as_parse(code);
+  }
+  return node;
+}
+
+ceq* celem_rowbox::write(ceqn* doc, mystring& out, ceq* node) {
+  if (!node) return nullptr;
+  out += "\\R";
+  ceqn_export_mgr::write_attributes(doc, out, node, 0x400862);
+  const cinfo_multibox* mi = node_info<cinfo_multibox>(node);
+  put(out, qv::format("(%d,%d){", mi ? mi->line_align : 0, mi ? mi->align_extra : 0));
+  ceqn_export_mgr::write_children(doc, out, node);
+  out += "}";
+  return node->next;
+}
+
+ceq* celem_rowbox::read(ceqn_import_mgr* r, int32_t level) {
+  ceq_attrib a;
+  r->read_optional_attributes(a, 0x400862);
+  ceqn_arglist f;
+  if (r->read_list('(', ')', f) < 2) fail(QV_ERR_PARSE);
+  int32_t v[2] = {0, 1};
+  for (int i = 0; i < 2; ++i) {
+    try {
+      v[i] = f.int_at(i);
+    } catch (unsigned code) {
+      if (code != QV_ERR_NUMBER) throw;
+    }
+  }
+  ceq* node = create(v[0], v[1]);
+  try {
+    node->nudge.set(a.x, a.y);
+    if (a.present & ATTR_SIZE_LEVEL) {
+      node->flags |= CEQ_EXPLICIT_LEVEL;
+      node->size_level = a.size_level;
+    } else {
+      node->flags &= ~CEQ_EXPLICIT_LEVEL;
+      node->size_level = level;
+    }
+    r->expect('{');
+    ceq* last = nullptr;
+    r->skip_blanks();
+    while (r->peek_byte() != '}') {
+      ceq* cell = r->read_box_child(0, level);
+      if (last) append_run(last, cell);
+      else set_children(node, cell);
+      last = cell;
+      r->skip_blanks();
+    }
+    r->expect('}');
+  } catch (unsigned code) {
+    unlink_and_delete_node(node);
+    rethrow_as_parse(code);
+  }
+  return node;
+}
+
+// ---------------------------------------------------------------- characters
+
+namespace {
+// A code of a plain character that "\C" can carry so that it reads back:
+// a byte, or a lead byte 1-4 with a second byte. Others go as numbers.
+bool c_writable(int32_t code) {
+  if (code > 0 && code < 256) return true;
+  return code >= 256 && code <= 1279 && (code & 0xFF) != 0;
+}
+// A double-byte code whose two bytes can stand in a "\W" item.
+bool w_writable(int32_t code) { return (code & 0xFF00) != 0 && (code & 0xFF) != 0 && code >= 0 && code <= 0xFFFF; }
+
+enum RunKind { RUN_C, RUN_U, RUN_S, RUN_W, RUN_W1 };
+
+RunKind run_kind(const ceq* n) {
+  switch (n->id) {
+    case 2: return RUN_S;
+    case 3: return w_writable(n->code) ? RUN_W : RUN_U;
+    case 1: return RUN_W1;
+    default:
+      if ((n->code >= 128 && n->code <= 255) || !c_writable(n->code)) return RUN_U;
+      return RUN_C;
+  }
+}
+
+bool joins(const ceq* first, RunKind kind, const ceq* n) {
+  if (!n || n->kind != NODE_CHAR) return false;
+  switch (kind) {
+    case RUN_C: if (n->id != 0 || !c_writable(n->code)) return false; break;
+    case RUN_U: if (n->id != 0 || n->code < 128 || n->code > 255) return false; break;
+    case RUN_S: if (n->id != 2) return false; break;
+    case RUN_W: if (n->id != 3 || !w_writable(n->code)) return false; break;
+    case RUN_W1: if (n->id != 0) return false; break;
+  }
+  if ((n->flags & 0x1087E) != (first->flags & 0x1087E)) return false;
+  if (n->nudge != first->nudge) return false;
+  if (n->size_level != first->effective_size_level()) return false;
+  if (n->style != first->style || n->color != first->color || n->spacing_class != first->spacing_class) return false;
+  if ((!n->glyph.face.empty() || !first->glyph.face.empty()) && n->glyph.face != first->glyph.face) return false;
+  if (n->glyph.style != first->glyph.style || n->glyph.size != first->glyph.size) return false;
+  const cinfo_char* ci = node_info<cinfo_char>(n);
+  return !(ci && ci->attached);
+}
+}  // namespace
+
+ceq* celem_char::write(ceqn*, mystring&, ceq* node) { return next_of(node); }
+
+ceq* celem_char::write_run(ceqn* doc, mystring& out, ceq* node, ceq* stop) {
+  if (!node) return nullptr;
+  // Every accent, the one attached last outermost.
+  std::vector<ceq*> accents;
+  if (const cinfo_char* ci = node_info<cinfo_char>(node))
+    for (ceq* a = ci->attached; a; a = a->next_attached) accents.push_back(a);
+  for (size_t i = accents.size(); i-- > 0;) {
+    celem_accent::instance().write(doc, out, accents[i]);
+    out += "{";
+  }
+  const RunKind kind = run_kind(node);
+  const ceq* after_stop = stop ? stop->next : nullptr;
+  std::vector<ceq*> run{node};
+  for (ceq* n = node->next; n && !(stop && n == after_stop); n = n->next) {
+    if (!joins(node, kind, n)) break;
+    run.push_back(n);
+  }
+  static const char* const keywords[] = {"\\C", "\\u", "\\S", "\\W", "\\W"};
+  out += keywords[kind];
+  ceqn_export_mgr::write_attributes(doc, out, node, kind == RUN_S ? 0x87A : 0x1087E);
+  out += "(";
+  for (size_t i = 0; i < run.size(); ++i) {
+    const int32_t c = run[i]->code;
+    switch (kind) {
+      case RUN_C:
+        if (c >= 256) {
+          out.append_char(static_cast<char>(c >> 8));
+          if (special(c & 0xFF)) out.append_char('\\');
+          out.append_char(static_cast<char>(c & 0xFF));
+        } else {
+          if (special(c)) out.append_char('\\');
+          out.append_char(static_cast<char>(c));
+        }
+        break;
+      case RUN_U:
+        if (i) out += ",";
+        out.append_int(c == 208 || c == 209 ? c : static_cast<int>(Cp1252ToUnicode(static_cast<unsigned>(c))));
+        break;
+      case RUN_S:
+        if (i) out += ",";
+        out.append_int(symbol_or_unknown(c));
+        break;
+      case RUN_W:
+        for (int32_t byte : {(c >> 8) & 0xFF, c & 0xFF}) {
+          if (special(byte)) out.append_char('\\');
+          out.append_char(static_cast<char>(byte));
+        }
+        break;
+      case RUN_W1:
+        if (special(c & 0xFF)) out.append_char('\\');
+        out.append_char(static_cast<char>(c & 0xFF));
+        break;
+    }
+  }
+  out += ")";
+  for (size_t i = 0; i < accents.size(); ++i) out += "}";
+  ceq* after = run.back()->next;
+  if (stop && after == after_stop) return nullptr;
+  return after;
+}
+
+ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
+  const uint32_t mask = variant == 2 ? 0x87A : 0x1087E;
+  ceq_attrib a;
+  r->read_optional_attributes(a, mask);
+  ceqn_arglist f;
+  r->read_list('(', ')', f);
+  if (variant == 1) return nullptr;
+  if (variant != 0 && variant != 2 && variant != 3 && variant != 4) return nullptr;
+  const qv::AppSettings& s = qv::app_settings();
+  ceq* first = nullptr;
+  ceq* last = nullptr;
+  auto add = [&](int32_t v, int32_t code, int32_t style) {
+    ceq* n = create(v, code);
+    n->style = style;
+    n->nudge.set(a.x, a.y);
+    n->size_level = (a.present & ATTR_SIZE_LEVEL) ? a.size_level : level;
+    if (a.present & ATTR_SPACING_CLASS) n->spacing_class = a.spacing_class;
+    if (a.present & ATTR_FONT) {
+      r->font_face(a.font_id, n->glyph.face);
+      n->style = 0;
+    }
+    if (a.present & ATTR_STYLE_BITS) n->glyph.style = a.style_bits;
+    if ((a.present & ATTR_POINT_SIZE) && a.point_size > 0) n->glyph.size = a.point_size;
+    if (a.present & ATTR_COLOR) n->color = a.color;
+    if (a.present & ATTR_STYLE) n->style = a.style;
+    n->flags |= a.present;
+    if (last) {
+      last->next = n;
+      n->prev = last;
+    } else {
+      first = n;
+    }
+    last = n;
+    return n;
+  };
+  try {
+    if (variant == 0) {
+      const bool detect = (a.style_bits & 0x1087E) == 0;
+      for (int i = 0; i < f.count(); ++i) {
+        const mystring& item = f[i];
+        const char* t = item.data();
+        const int32_t len = static_cast<int32_t>(item.length());
+        int32_t name_left = 0;
+        int32_t name_index = -1;
+        for (int32_t p = 0; p < len;) {
+          if (detect && name_left == 0) {
+            function_match m = match_function_prefix(t + p, len - p);
+            if (m.found) name_left = m.length, name_index = m.index;
+          }
+          int32_t code = static_cast<unsigned char>(t[p++]);
+          if (code <= 4 && p < len) code = code * 256 + static_cast<unsigned char>(t[p++]);
+          int32_t style;
+          int32_t variant_out = 0;
+          int32_t fid = -1;
+          if (code == '+' || code == '=') {
+            variant_out = 2;
+            code = code == '+' ? 378 : 187;
+            style = STYLE_OPERATOR;
+          } else if (name_left > 0 && s.autostyle_function) {
+            style = STYLE_FUNCTION;
+            fid = name_index;
+          } else if (ascii_digit(code)) {
+            style = s.autostyle_number ? STYLE_NUMBER : STYLE_MATH;
+          } else if (code == '<' || code == '>') {
+            style = STYLE_OPERATOR;
+          } else if (code == 45 || code == 208 || code == 209 || code == 301 || code == 464 || code == 465) {
+            style = STYLE_TEXT;
+          } else if (ascii_letter(code)) {
+            style = s.autostyle_variable ? STYLE_VARIABLE : STYLE_MATH;
+          } else {
+            style = STYLE_MATH;
+          }
+          if (name_left > 0) --name_left;
+          ceq* n = add(variant_out, code, style);
+          if (cinfo_char* ci = node_info<cinfo_char>(n)) ci->function_id = fid;
+        }
+      }
+    } else if (variant == 4) {
+      for (int i = 0; i < f.count(); ++i) {
+        int32_t code = static_cast<int32_t>(UnicodeToCp1252(static_cast<unsigned>(f.int_at(i)))) & 0xFFFF;
+        if (code == 0) code = '?';
+        add(0, code, STYLE_TEXT);
+      }
+    } else if (variant == 2) {
+      for (int i = 0; i < f.count(); ++i) {
+        const int32_t code = f.int_at(i);
+        if (code < 0 || code >= SYMBOL_COUNT) {
+          add(0, '?', STYLE_MATH);
+          continue;
+        }
+        int32_t style = STYLE_MATH;
+        if (is_upper_greek_code(code)) style = STYLE_UC_GREEK;
+        else if (is_lower_greek_code(code)) style = STYLE_LC_GREEK;
+        else if (code == 187 || code == 291 || code == 378) style = STYLE_OPERATOR;
+        add(2, code, style);
+      }
+    } else {
+      for (int i = 0; i < f.count(); ++i) {
+        const mystring& item = f[i];
+        for (uint32_t p = 0; p + 1 < item.length(); p += 2) {
+          const int32_t hi = static_cast<unsigned char>(item.data()[p]);
+          const int32_t lo = static_cast<unsigned char>(item.data()[p + 1]);
+          int32_t style = STYLE_TEXT;
+          if (ascii_digit(lo) && s.autostyle_number) style = STYLE_NUMBER;
+          else if (ascii_letter(lo) && s.autostyle_variable) style = STYLE_VARIABLE;
+          add(3, hi * 256 + lo, style);
+        }
+      }
+    }
+  } catch (unsigned code) {
+    for (ceq* n = first; n;) {
+      ceq* next = n->next;
+      n->next = n->prev = nullptr;
+      delete_node_tree(n);
+      n = next;
+    }
+    rethrow_as_parse(code);
+  }
+  return first;
+}
+
+// ---------------------------------------------------------------- accents
+
+ceq* celem_accent::write(ceqn* doc, mystring& out, ceq* node) {
+  if (!node) return nullptr;
+  out += "\\A";
+  ceqn_export_mgr::write_attributes(doc, out, node, 0x862);
+  const cinfo_accent* ai = node_info<cinfo_accent>(node);
+  put(out, qv::format("(%d,%d)", node->id, ai ? ai->accent_type : 0));
+  return node->next;
+}
+
+ceq* celem_accent::read(ceqn_import_mgr* r, int32_t level) {
+  try {
+    ceq_attrib a;
+    r->read_optional_attributes(a, 0x862);
+    ceqn_arglist f;
+    if (r->read_list('(', ')', f) < 2) fail(QV_ERR_PARSE);
+    const int32_t pos = f.int_at(0);
+    const int32_t type = f.int_at(1);
+    ceq* n = create(pos, type);
+    n->nudge.set(a.x, a.y);
+    n->size_level = (a.present & ATTR_SIZE_LEVEL) ? a.size_level : level;
+    if (a.present & ATTR_STYLE_BITS) n->glyph.style = a.style_bits;
+    if ((a.present & ATTR_POINT_SIZE) && a.point_size > 0) n->glyph.size = a.point_size;
+    if (a.present & ATTR_COLOR) n->color = a.color;
+    n->flags |= a.present;
+    return n;
+  } catch (unsigned code) {
+    rethrow_as_parse(code);
+  }
+}
+
+// ---------------------------------------------------------------- glyph operators
+
+ceq* celem_largeop::write(ceqn* doc, mystring& out, ceq* node) {
+  if (!node) return nullptr;
+  out += "\\L";
+  ceqn_export_mgr::write_attributes(doc, out, node, 0x862);
+  const cinfo_largeop* li = node_info<cinfo_largeop>(node);
+  put(out, qv::format("(%d,%d)", symbol_or_unknown(li ? li->op_symbol : 0), li ? li->op_value : 0));
+  return node->next;
+}
+
+namespace {
+// "\L" and "\I": two numbers and the colour and nudge of the attributes.
+template <class Make>
+ceq* read_glyph_operator(ceqn_import_mgr* r, int32_t level, bool color_flag, Make make) {
+  try {
+    ceq_attrib a;
+    r->read_optional_attributes(a, 0x862);
+    ceqn_arglist f;
+    if (r->read_list('(', ')', f) < 2) fail(QV_ERR_PARSE);
+    ceq* n = make(f.int_at(0), clamp_count(f.int_at(1)));
+    n->size_level = level;
+    if (a.present & ATTR_COLOR) {
+      n->color = a.color;
+      if (color_flag) n->flags |= CEQ_COLOR;
+    }
+    n->nudge.set(a.x, a.y);
+    return n;
+  } catch (unsigned code) {
+    rethrow_as_parse(code);
+  }
+}
+}  // namespace
+
+ceq* celem_largeop::read(ceqn_import_mgr* r, int32_t level) {
+  return read_glyph_operator(r, level, true, [](int32_t code, int32_t count) { return create(symbol_or_unknown(code), count); });
+}
+
+ceq* celem_integral::write(ceqn* doc, mystring& out, ceq* node) {
+  if (!node) return nullptr;
+  out += "\\I";
+  ceqn_export_mgr::write_attributes(doc, out, node, 0x862);
+  const cinfo_largeop* li = node_info<cinfo_largeop>(node);
+  put(out, qv::format("(%d,%d)", node->id, li ? li->op_value : 0));
+  return node->next;
+}
+
+ceq* celem_integral::read(ceqn_import_mgr* r, int32_t level) {
+  return read_glyph_operator(r, level, false, [](int32_t decoration, int32_t count) { return create(decoration, count); });
+}
+
+ceq* celem_widesymbol::write(ceqn* doc, mystring& out, ceq* node) {
+  if (!node) return nullptr;
+  out += "\\VS";
+  // Colour and nudge go along, so that they survive a save.
+  ceqn_export_mgr::write_attributes(doc, out, node, 0x800);
+  put(out, qv::format("(%d)", node->id));
+  return node->next;
+}
+
+ceq* celem_widesymbol::read(ceqn_import_mgr* r, int32_t level) {
+  try {
+    ceq_attrib a;
+    r->read_optional_attributes(a, 0x862);
+    ceqn_arglist f;
+    if (r->read_list('(', ')', f) < 1 || ceqn_import_mgr::is_blank(f[0])) fail(QV_ERR_PARSE);
+    ceq* n = create(symbol_or_unknown(f.int_at(0)));
+    n->size_level = level;
+    if (a.present & ATTR_COLOR) {
+      n->color = a.color;
+      n->flags |= CEQ_COLOR;
+    }
+    n->nudge.set(a.x, a.y);
+    return n;
+  } catch (unsigned code) {
+    rethrow_as_parse(code);
+  }
+}
+
+// ---------------------------------------------------------------- struts and small kinds
+
+ceq* celem_mathstrut::write(ceqn*, mystring& out, ceq* node) {
+  if (!node) return nullptr;
+  out += "\\MS";
+  return node->next;
+}
+ceq* celem_mathstrut::read(ceqn_import_mgr*, int32_t level) {
+  ceq* n = create();
+  n->size_level = level;
+  return n;
+}
+ceq* celem_mathstrut_ascent::write(ceqn*, mystring& out, ceq* node) {
+  if (!node) return nullptr;
+  out += "\\MSA";
+  return node->next;
+}
+ceq* celem_mathstrut_ascent::read(ceqn_import_mgr*, int32_t level) {
+  ceq* n = create();
+  n->size_level = level;
+  return n;
+}
+ceq* celem_mathstrut_descent::write(ceqn*, mystring& out, ceq* node) {
+  if (!node) return nullptr;
+  out += "\\MSD";
+  return node->next;
+}
+ceq* celem_mathstrut_descent::read(ceqn_import_mgr*, int32_t level) {
+  ceq* n = create();
+  n->size_level = level;
+  return n;
+}
+
+ceq* celem_mathstrut_h::write(ceqn*, mystring& out, ceq* node) {
+  if (!node) return nullptr;
+  put(out, qv::format("\\MSH(%d)", node->code));
+  return node->next;
+}
+ceq* celem_mathstrut_h::read(ceqn_import_mgr* r, int32_t level) {
+  try {
+    ceq_attrib a;
+    r->read_optional_attributes(a, 0x2);
+    ceqn_arglist f;
+    if (r->read_list('(', ')', f) < 1) fail(QV_ERR_PARSE);
+    const int32_t n = f.int_at(0);
+    if (n < 3 || n > 5) fail(QV_ERR_PARSE);
+    ceq* node = create(n);
+    node->size_level = level;
+    return node;
+  } catch (unsigned code) {
+    rethrow_as_parse(code);
+  }
+}
+
+ceq* celem_linespace::write(ceqn*, mystring&, ceq* node) { return next_of(node); }
+ceq* celem_linespace::read(ceqn_import_mgr* r, int32_t level) {
+  try {
+    ceq_attrib a;
+    r->read_optional_attributes(a, 0x2);
+    ceqn_arglist f;
+    if (r->read_list('(', ')', f) < 3) fail(QV_ERR_PARSE);
+    const int32_t selector = f.int_at(0);
+    if (selector > 3) fail(QV_ERR_PARSE);
+    const int32_t unit = f.int_at(1);
+    float amount = 0.0f;
+    mystring num;
+    try {
+      ceqn_import_mgr::parse_number(f[2], num);
+      amount = static_cast<float>(qv::parse_double(num.c_str()));
+    } catch (unsigned) {
+    }
+    ceq* n = create(selector);
+    n->size_level = level;
+    n->spacing_class = unit;
+    n->amount = amount;
+    return n;
+  } catch (unsigned code) {
+    rethrow_as_parse(code);
+  }
+}
+
+ceq* celem_space::write(ceqn*, mystring& out, ceq* node) {
+  if (!node) return nullptr;
+  put(out, qv::format("\\SP(%d)", node->id));
+  return node->next;
+}
+ceq* celem_space::read(ceqn_import_mgr* r, int32_t level) {
+  try {
+    ceq_attrib a;
+    r->read_optional_attributes(a, 0x2);
+    ceqn_arglist f;
+    if (r->read_list('(', ')', f) < 1 || ceqn_import_mgr::is_blank(f[0])) fail(QV_ERR_PARSE);
+    const int32_t k = f.int_at(0);
+    if (k < 0 || k > 39) return nullptr;
+    ceq* n = create(k);
+    n->nudge.set(a.x, a.y);
+    if (a.present & ATTR_SIZE_LEVEL) {
+      n->flags |= CEQ_EXPLICIT_LEVEL;
+      n->size_level = a.size_level;
+    } else {
+      n->flags &= ~CEQ_EXPLICIT_LEVEL;
+      n->size_level = level;
+    }
+    return n;
+  } catch (unsigned code) {
+    rethrow_as_parse(code);
+  }
+}
+
+ceq* celem_hfill::write(ceqn*, mystring& out, ceq* node) {
+  if (!node) return nullptr;
+  out += "\\HF";
+  return node->next;
+}
+ceq* celem_hfill::read(ceqn_import_mgr*, int32_t level) {
+  ceq* n = create();
+  n->size_level = level;
+  return n;
+}
+
+ceq* celem_align::write(ceqn*, mystring& out, ceq* node) {
+  if (!node) return nullptr;
+  out += "&";
+  return node->next;
+}
+ceq* celem_align::read(ceqn_import_mgr*, int32_t level) {
+  ceq* n = create();
+  n->size_level = level;
+  return n;
+}
+
+ceq* celem_tab::write(ceqn*, mystring& out, ceq* node) {
+  if (!node) return nullptr;
+  out += "#";
+  return node->next;
+}
+ceq* celem_tab::read(ceqn_import_mgr*, int32_t) { return nullptr; }
+
+// Phantoms are written with their content, "\VP{\B...}", so that they
+// survive a save; a phantom keyword without a group reads as nothing.
+namespace {
+ceq* write_phantom(ceqn* doc, mystring& out, ceq* node, const char* key) {
+  if (!node) return nullptr;
+  out += key;
+  out += "{";
+  if (const cinfo_phantom* ph = node_info<cinfo_phantom>(node))
+    if (ph->content) ceqn_export_mgr::write_node(doc, out, ph->content, nullptr);
+  out += "}";
+  return node->next;
+}
+
+template <class Make>
+ceq* read_phantom(ceqn_import_mgr* r, int32_t level, Make make) {
+  if (r->stream->available() == 0) return nullptr;
+  r->skip_blanks();
+  if (r->peek_byte() != '{') return nullptr;
+  r->get_byte();
+  ceq* content = nullptr;
+  try {
+    r->skip_blanks();
+    if (r->peek_byte() != '}') content = r->read_box_child(0, level);
+    r->expect('}');
+  } catch (unsigned code) {
+    delete_node_tree(content);
+    rethrow_as_parse(code);
+  }
+  ceq* n = make(content);
+  n->size_level = level;
+  return n;
+}
+}  // namespace
+
+ceq* celem_vphantom::write(ceqn* doc, mystring& out, ceq* node) { return write_phantom(doc, out, node, "\\VP"); }
+ceq* celem_vphantom::read(ceqn_import_mgr* r, int32_t level) { return read_phantom(r, level, &celem_vphantom::create); }
+ceq* celem_hphantom::write(ceqn* doc, mystring& out, ceq* node) { return write_phantom(doc, out, node, "\\HP"); }
+ceq* celem_hphantom::read(ceqn_import_mgr* r, int32_t level) { return read_phantom(r, level, &celem_hphantom::create); }

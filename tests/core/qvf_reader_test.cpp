@@ -1,0 +1,217 @@
+#include "core/hooks.h"
+#include "core/stream.h"
+#include "layout/elements.h"
+#include "platform/appsettings.h"
+#include "platform/host.h"
+#include "qvf_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using qvftest::read;
+using qvftest::wrap;
+
+namespace {
+class Reader : public ::testing::Test {
+ protected:
+  qv::RecordingHost host;
+  void SetUp() override {
+    qv::set_host(&host);
+    qv::app_settings() = qv::AppSettings();
+  }
+  void TearDown() override {
+    qv::set_host(nullptr);
+    qv::app_settings() = qv::AppSettings();
+  }
+  static std::string doc(const std::string& info, const std::string& settings, const std::string& content = "\\B{}") {
+    return "\\INFORMATION{" + info + "}\\SETTING{" + settings + "}\\CONTENT{" + content + "}";
+  }
+};
+}  // namespace
+
+TEST_F(Reader, InformationSection) {
+  qvftest::Read r = read("junk before \\INFORMATION{\\CREATOR(Quillvane Mac v8)\\TITLE(a\\(b\\))\\VERSION(5, 7, 0)"
+                         "\\DATE(1,2,2026,10:00:00)\\EXPLAIN(x)\\WHATEVER[1](2){3}}\\SETTING{}\\CONTENT{\\B{}}");
+  ASSERT_NE(r.root, nullptr);
+  EXPECT_EQ(r.reader->title.str(), "a(b)");
+  EXPECT_EQ(r.reader->creator_is_mac, 1);
+  EXPECT_EQ(r.reader->version(), 570);
+  struct { const char* text; } failing[] = {
+      {"\\INFORMATION{\\VERSION(5,7)}\\SETTING{}\\CONTENT{\\B{}}"},
+      {"\\INFORMATION{\\DATE(1,x,3)}\\SETTING{}\\CONTENT{\\B{}}"},
+      {"\\INFO{}\\SETTING{}\\CONTENT{\\B{}}"},
+      {"\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{}"},
+      {"\\INFORMATION{}\\SETTINGS{}\\CONTENT{\\B{}}"},
+      {""},
+  };
+  for (auto& f : failing) EXPECT_EQ(read(f.text).root, nullptr) << f.text;
+}
+
+TEST_F(Reader, VersionRules) {
+  // Spacing 129 of files up to 5.1.0 is replaced.
+  qvftest::Read old = read(doc("\\VERSION(5,1,0)", "\\SPACING(129,2,7)"));
+  EXPECT_EQ(old.reader->spacings[129], cunit(1, 0));
+  qvftest::Read newer = read(doc("\\VERSION(5,2,0)", "\\SPACING(129,2,7)"));
+  EXPECT_EQ(newer.reader->spacings[129], cunit(2, 7));
+  // Style lines of files up to 3.8.8 are in document order.
+  qvftest::Read v388 = read(doc("\\VERSION(3,8,8)", "\\STYLE(10,X, 1)"));
+  EXPECT_EQ(v388.reader->styles[10].family.str(), "X");
+  qvftest::Read v389 = read(doc("\\VERSION(3,8,9)", "\\STYLE(10,X, 1)"));
+  EXPECT_EQ(v389.reader->styles[11].family.str(), "X");
+  EXPECT_EQ(v389.reader->styles[11].bits, 1);
+}
+
+TEST_F(Reader, VersionPrompts) {
+  qv::app_settings().alert_diff_format = 1;
+  host.answers = {qv::IDNO};
+  EXPECT_NE(read(doc("\\CREATOR(Old)\\VERSION(5,2,0)", "")).root, nullptr);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text,
+            "This equation is created by an older version of Quillvane \n   Old\n\nEquation may not look the same as "
+            "the original.\n\nWould you like Quillvane to check older formats continuously?\n ");
+  EXPECT_EQ(qv::app_settings().allow_older_format_prompt, 0);
+  read(doc("\\VERSION(5,2,0)", ""));
+  EXPECT_EQ(host.messages.size(), 1u);  // no longer asked
+  read(doc("\\VERSION(6,0,0)", ""));
+  EXPECT_EQ(host.messages.size(), 2u);
+  qvf_quiet_read = true;
+  read(doc("\\VERSION(6,0,0)", ""));
+  qvf_quiet_read = false;
+  EXPECT_EQ(host.messages.size(), 2u);
+  read(doc("\\VERSION(0,1,0)", ""));
+  EXPECT_EQ(host.messages.size(), 2u);
+}
+
+TEST_F(Reader, SettingsLines) {
+  qvftest::Read r = read(doc("\\CREATOR(Quillvane Mac v8)\\VERSION(5,7,0)",
+                             "\\STYLE(40,Y, 1)\\STYLE(-1,Y, 1)\\STYLE(3,ZIv Times Bold, 0)\\SIZE(-2,1,5)\\SIZE(4,1,66)"
+                             "\\SPACING(3,x,5)\\SPACING(999,1,1)\\SPACING(-1,1,1)\\SPACING(5)\\GAP(11,9,9,9,9,9,9,9,9,9,9,9)"
+                             "\\GAP(12,1,1,1,1,1,1,1,1,1,1,1)\\QVFONTS(9,ZIv VariableB)\\QVFONTS(16,X)\\FONT(3,Face)"
+                             "\\BKCLR(1)\\SUM(9)\\INT(3)\\ROOT(1,2,3,4,5.5)\\al(9,1,2,3,1,1,2,2,3,3,4,4,5,5)\\ar(2,1,2,3,1,1,2,2,3,3,4,4,5,5)\\SSNAME(x)\\SHOWBASE(1)"));
+  ASSERT_NE(r.root, nullptr);
+  EXPECT_EQ(r.reader->styles[3].family.str(), "ZIv Times");  // a Mac creator: the suffix is cut
+  EXPECT_EQ(r.reader->styles[3].bits, 1);
+  EXPECT_EQ(r.reader->sizes[4], cunit(1, 66));
+  EXPECT_EQ(r.reader->spacings[3], cunit(1, 5.8f));  // a damaged spacing line is skipped
+  EXPECT_EQ(r.reader->gap[11][0], 9);
+  EXPECT_EQ(r.reader->font_families[9].str(), "ZIv VariableF");
+  EXPECT_EQ(r.reader->bkcolor, 0);
+  EXPECT_EQ(r.reader->sum_style, 2);  // out of range: the default stays
+  EXPECT_EQ(r.reader->int_style, 3);
+  EXPECT_FLOAT_EQ(r.reader->root_value5, 5.5f);
+  EXPECT_EQ(r.reader->arrow_left.points.count(), 5u);  // only the pairs present
+  EXPECT_EQ(r.reader->arrow_right.points.count(), 5u);  // too few points: the outline stays
+  mystring face;
+  EXPECT_TRUE(r.reader->font_face(3, face));
+  EXPECT_EQ(face.str(), "Face");
+  EXPECT_FALSE(r.reader->font_face(4, face));
+
+  // The same style line from a Windows creator stays as written.
+  qvftest::Read w = read(doc("\\VERSION(5,7,0)", "\\STYLE(3,ZIv Times Bold, 0)"));
+  EXPECT_EQ(w.reader->styles[3].family.str(), "ZIv Times Bold");
+  // A malformed number outside the spacing lines fails the read.
+  EXPECT_EQ(read(doc("", "\\SIZE(1,x,2)")).root, nullptr);
+  EXPECT_EQ(read(doc("", "\\GAP(1,2)")).root, nullptr);
+}
+
+TEST_F(Reader, ColourLines) {
+  qvftest::Read both = read(doc("", "\\CLR(130,Red,1,1,65535,0,0,0,1.0,1)\\COLOR(131,Blue,0,0,1.0,1.0)"));
+  EXPECT_EQ(both.reader->colors.count(), 1u);
+  color_unit_t c;
+  ASSERT_TRUE(both.reader->colors.find(130, &c));
+  EXPECT_EQ(c.rgb, 0x0000FFu);
+  qvftest::Read only = read(doc("", "\\COLOR(131,Blue,0,0,1.0,1.0)\\COLOR(132,Mid,0.5,0,0,1.0)"));
+  ASSERT_TRUE(only.reader->colors.find(131, &c));
+  EXPECT_EQ(c.c3, 65535);
+  EXPECT_EQ(c.rgb, 0xFF0000u);
+  ASSERT_TRUE(only.reader->colors.find(132, &c));
+  EXPECT_EQ(c.c1, 32768);
+  qvftest::Read none = read(doc("", ""));
+  EXPECT_EQ(none.reader->colors.count(), 1u);  // the default colour
+}
+
+TEST_F(Reader, Numbers) {
+  struct { const char* in; const char* out; } good[] = {{"1 2", "12"}, {" -3.5", "-3.5"}, {"4-", "4-"}};
+  for (auto& g : good) {
+    mystring out;
+    ceqn_import_mgr::parse_number(mystring(g.in), out);
+    EXPECT_EQ(out.str(), g.out);
+  }
+  for (const char* bad : {"-1-", "1.2.3", "x", "", " ", "1e5"}) {
+    mystring out;
+    unsigned code = 0;
+    try {
+      ceqn_import_mgr::parse_number(mystring(bad), out);
+    } catch (unsigned c) {
+      code = c;
+    }
+    EXPECT_EQ(code, 5u) << bad;
+  }
+}
+
+TEST_F(Reader, ListsAndGroups) {
+  const std::string text = "(a\\,b,\\q,)  [x]";
+  mybufferinputstream s(text.data(), text.size());
+  ceqn_import_mgr r;
+  r.stream = &s;
+  ceqn_arglist f;
+  EXPECT_EQ(r.read_list('(', ')', f), 3);
+  EXPECT_EQ(f[0].str(), "a,b");
+  EXPECT_EQ(f[1].str(), "\\q");
+  EXPECT_EQ(f[2].str(), "");
+  EXPECT_EQ(r.read_list('[', ']', f), 1);
+  r.stream = nullptr;
+
+  const std::string group = "{a{b}c\\}d} rest";
+  mybufferinputstream g(group.data(), group.size());
+  r.stream = &g;
+  mystring out;
+  r.read_group('{', '}', out);
+  EXPECT_EQ(out.str(), "a{b}c}d");
+  r.stream = nullptr;
+}
+
+TEST_F(Reader, SettingsOnlyKeepsWhatWasRead) {
+  const std::string text = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{\\SIZE(1,1,77)\\SPACING(2,1,9)\\STY";
+  ceqn_import_mgr r;
+  mybufferinputstream s(text.data(), text.size());
+  r.read_settings_only(&s);
+  EXPECT_EQ(r.sizes[1], cunit(1, 77));
+  EXPECT_EQ(r.spacings[2], cunit(1, 9));
+  EXPECT_NE(r.error_code, 0u);
+}
+
+TEST_F(Reader, SymbolsAndTemplatesOfOtherVersions) {
+  // An unknown stretchy symbol says so and is left out; a template of
+  // another version is left out whole.
+  EXPECT_EQ(read(wrap("\\B{\\T(0,2){\\B{}\\V(69)\\V(4)}}")).root, nullptr);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text,
+            "Found a Variable template that is not supported in this version. Please use a newer version.");
+  host.messages.clear();
+  qvftest::Read t = read(wrap("\\B{\\C(a)\\T(64){\\B{\\C(x)}}\\C(b)}"));
+  ASSERT_NE(t.root, nullptr);
+  EXPECT_TRUE(host.messages.empty());
+  ASSERT_NE(t.root->child, nullptr);
+  EXPECT_EQ(count_run(t.root->child), 2);  // a, b: nothing of the unknown group
+  // An unknown keyword does not swallow the line's closing brace.
+  qvftest::Read k = read(wrap("\\B{\\C(a)\\ZZ(1)}"));
+  ASSERT_NE(k.root, nullptr);
+  EXPECT_EQ(count_run(k.root->child), 1);
+}
+
+TEST_F(Reader, DepthLimit) {
+  std::string deep;
+  for (int i = 0; i < 5000; ++i) deep += "\\T(16){\\B{";
+  deep += "\\C(x)";
+  for (int i = 0; i < 5000; ++i) deep += "}}";
+  qvftest::Read r = read(wrap("\\B{" + deep + "}"));
+  EXPECT_EQ(r.root, nullptr);
+  EXPECT_EQ(r.reader->error_code, 2u);
+  // Within the limit it reads.
+  std::string ok;
+  for (int i = 0; i < 50; ++i) ok += "\\T(16){\\B{";
+  for (int i = 0; i < 50; ++i) ok += "}}";
+  EXPECT_NE(read(wrap("\\B{" + ok + "}")).root, nullptr);
+}

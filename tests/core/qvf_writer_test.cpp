@@ -1,0 +1,222 @@
+#include "core/editorstate.h"
+#include "core/hooks.h"
+#include "layout/elements.h"
+#include "platform/host.h"
+#include "qvf_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+using qvftest::write;
+
+namespace {
+class Writer : public ::testing::Test {
+ protected:
+  qv::RecordingHost host;
+  void SetUp() override {
+    qv::set_host(&host);
+    std::tm tm{};
+    tm.tm_year = 2026 - 1900, tm.tm_mon = 11, tm.tm_mday = 11, tm.tm_hour = 1, tm.tm_min = 42, tm.tm_isdst = -1;
+    host.clock = std::mktime(&tm);
+    qv::set_compact_format_hook([] { return false; });
+  }
+  void TearDown() override {
+    qv::set_host(nullptr);
+    qv::set_compact_format_hook(nullptr);
+  }
+};
+}  // namespace
+
+TEST_F(Writer, InformationOfAnUntitledDocument) {
+  ceqn doc;
+  doc.set_root(celem_box::create(0, 0));
+  const std::string w = write(doc);
+  const std::string head =
+      "\\INFORMATION\r{\r\\CREATOR(Quillvane Win v8.32)\r\\TITLE(Quillvane Document)\r\\VERSION(5, 7, 0)\r"
+            "\\DATE(12, 11, 2026, 01:42:00)\r\\EXPLAIN()\r}\r\r";
+  EXPECT_EQ(w.substr(0, head.size()), head);
+  EXPECT_EQ(qvftest::content_of(w), "\\B{}");
+  EXPECT_EQ(w.find('\n'), std::string::npos);  // CR alone ends every line
+}
+
+TEST_F(Writer, SettingsSectionOfANewDocument) {
+  ceqn doc;
+  doc.set_root(celem_box::create(0, 0));
+  const std::string w = write(doc);
+  const size_t a = w.find("\\SETTING\r{\r");
+  ASSERT_NE(a, std::string::npos);
+  const std::string s = w.substr(a, w.find("\\CONTENT") - a);
+  for (const char* line : {"\\SSNAME()\r\\STYLE(0,QVCenturyNew, 0)\r", "\\STYLE(10,QVCenturyNew, 0)\r\\STYLE(11,QVCenturyNew, 0)\r\\STYLE(12,QVCenturyNew, 2)\r",
+                           "\\STYLE(20,QVCenturyNew, 1)\r", "\\STYLE(30,QVCenturyNew, 0)\r\\STYLE(31,QVCenturyNew, 0)\r\\STYLE(32,QVCenturyNew, 0)\r\\SIZE(0,2,12)\r",
+                           "\\SIZE(10,1,25)\r\\SPACING(0,1,0)\r", "\\SPACING(3,1,5.8)\r", "\\SPACING(7,2,0.35)\r",
+                           "\\SPACING(144,1,0)\r\\GAP(0,0,7,1,8,3,7,0,0,7,0,0)\r", "\\GAP(11,2,0,0,0,0,0,0,0,0,0,0)\r\\ROOT(0.05,0.6,0.15,0.23,0.085)\r\\QVFONTS(0,QVCenturyNew)\r",
+                           "\\QVFONTS(15,DEDevavuduF)\r\\al(5,33,120,80,80,47,120,80,0,40,120,0,80,33)\r\\ar(5,33,120,80,40,33,0,0,120,40,0,80,40,47)\r"
+                           "\\CLR(0,Normal Text,3,0,0,0,0,0,1.0,1)\r\\COLOR(0,Normal Text,0.000000,0.000000,0.000000,1.0)\r"
+                           "\\BKCLR(0)\r\\SUM(2)\r\\INT(1)\r\\SHOWBASE(0)\r}\r"})
+    EXPECT_NE(s.find(line), std::string::npos) << line << "\nin\n" << s;
+  // The document itself keeps its own style order.
+  EXPECT_EQ(doc.styles[10].family.str(), "QVCenturyNew");
+  EXPECT_EQ(doc.styles[11].bits, 0);
+
+  qv::set_compact_format_hook([] { return true; });
+  const std::string c = write(doc);
+  for (const char* key : {"\\st(0,", "\\sz(0,", "\\sp(0,", "\\mf(0,"}) EXPECT_NE(c.find(key), std::string::npos) << key;
+  EXPECT_EQ(c.find("\\STYLE("), std::string::npos);
+  // Nothing else changes.
+  auto strip = [](std::string t) {
+    for (auto [from, to] : {std::pair{"\\st(", "\\STYLE("}, {"\\sz(", "\\SIZE("}, {"\\sp(", "\\SPACING("}, {"\\mf(", "\\QVFONTS("}}) {
+      for (size_t p; (p = t.find(from)) != std::string::npos;) t.replace(p, std::string(from).size(), to);
+    }
+    return t;
+  };
+  EXPECT_EQ(strip(c), w);
+}
+
+TEST_F(Writer, NamesAreEscaped) {
+  ceqn doc;
+  doc.set_root(celem_box::create(0, 0));
+  doc.title = "a(b),c";
+  doc.font_families[3] = "Odd{Face}";
+  color_unit_t c = make_color(0, "x,y", 0, 1, 0, 1, 2, 3);
+  int32_t id;
+  doc.colors.add(c, &id);
+  const std::string w = write(doc);
+  EXPECT_NE(w.find("\\TITLE(a\\(b\\)\\,c)"), std::string::npos);
+  EXPECT_NE(w.find("\\QVFONTS(3,Odd\\{Face\\})"), std::string::npos);
+  EXPECT_NE(w.find("\\CLR(128,x\\,y,"), std::string::npos);
+  // And they read back as they were.
+  qvftest::Read r = qvftest::read(w);
+  ASSERT_NE(r.root, nullptr);
+  EXPECT_EQ(r.reader->title.str(), "a(b),c");
+  EXPECT_EQ(r.reader->font_families[3].str(), "Odd{Face}");
+  color_unit_t got;
+  ASSERT_TRUE(r.reader->colors.find(128, &got));
+  EXPECT_STREQ(got.name, "x,y");
+}
+
+TEST_F(Writer, AttributeLists) {
+  ceqn doc;
+  struct Case {
+    int kind;
+    uint32_t flags;
+    int level, style_bits, bkcolor, color;
+    float size;
+    const char* want;
+  } cases[] = {
+      {NODE_CHAR, 0x2, 2, 0, 0, 0, 0, "[,,2,,,,,,,]"},
+      {NODE_BOX, 0x400000, 0, 0, 5, 0, 0, "[,,,,,,,,,,5]"},
+      {NODE_BOX, 0x40000 | 0x100000, 0, 0, 0, 0, 0, "[,,,,,,,,,5,]"},
+      {NODE_BOX, 0x400000, 0, 0, 1, 0, 0, "[,,,,,,,,,,]"},  // a background of 1 is never written
+      {NODE_CHAR, 0x40, 0, 0, 0, 0, 0, "[,,,,,,,1,,]"},
+      {NODE_CHAR, 0x40, 0, 1, 0, 0, 0, "[,,,,,,,2,,]"},
+      {NODE_CHAR, 0x40, 0, 3, 0, 0, 0, "[,,,,,,,6,,]"},
+      {NODE_CHAR, 0x20, 0, 0, 0, 0, 12, "[,,,,,,012,,,]"},
+      {NODE_CHAR, 0x20, 0, 0, 0, 0, 9.5f, "[,,,,,,9.5,,,]"},
+      {NODE_CHAR, 0x20, 0, 0, 0, 0, 10.25f, "[,,,,,,10.25,,,]"},  // every digit kept
+      {NODE_CHAR, 0x20, 0, 0, 0, 0, 1234.5f, "[,,,,,,1234.5,,,]"},  // no exponent
+      {NODE_CHAR, 0, 0, 0, 0, 7, 0, "[,,,,,,,,7,]"},
+      {NODE_INTEGRAL, 0x2, 3, 0, 0, 0, 0, "[,,8,,,,,,,]"},
+  };
+  for (const Case& c : cases) {
+    ceq* n = new_ceq(c.kind, 0, 0);
+    n->flags = c.flags;
+    n->size_level = c.level;
+    n->glyph.style = c.style_bits;
+    n->glyph.size = c.size;
+    n->bkcolor = c.bkcolor;
+    n->color = c.color;
+    mystring out;
+    ceqn_export_mgr::write_attributes(&doc, out, n, c.kind == NODE_BOX ? 0x7C0802 : 0x1087E | 0x800);
+    EXPECT_EQ(out.str(), c.want) << c.want;
+    delete n;
+  }
+  // No list at all for plain nodes.
+  ceq* box = celem_box::create(0, 0);
+  mystring out;
+  EXPECT_FALSE(ceqn_export_mgr::write_attributes(&doc, out, box, 0x7C0802));
+  box->nudge.set(3, -2);
+  EXPECT_TRUE(ceqn_export_mgr::write_attributes(&doc, out, box, 0x7C0802));
+  EXPECT_EQ(out.str(), "[3,-2,,,,,,,,,]");
+  delete_node_tree(box);
+}
+
+TEST_F(Writer, FontTableInOrderOfFirstUse) {
+  // "Ba" and "AB" hash alike (66 + 31 * 97 = 65 + 31 * 66 + ...), so take
+  // two faces of one bucket by search.
+  std::string first = "Face0", second;
+  auto bucket = [](const std::string& f) {
+    uint32_t h = 0;
+    for (size_t i = f.size(); i-- > 0;) h = h * 31u + static_cast<unsigned char>(f[i]);
+    return h % 100;
+  };
+  for (int i = 1; second.empty(); ++i)
+    if (bucket("Face" + std::to_string(i)) == bucket(first)) second = "Face" + std::to_string(i);
+  ceqn doc;
+  ceq* box = celem_box::create(0, 0);
+  doc.set_root(box);
+  ceq* a = celem_char::create(0, 'a');
+  ceq* b = celem_char::create(0, 'b');
+  set_children(box, a);
+  append_run(a, b);
+  a->glyph.face = second.c_str();
+  b->glyph.face = first.c_str();
+  a->flags |= 0x10;
+  b->flags |= 0x10;
+  const std::string w = write(doc);
+  EXPECT_NE(w.find("\\FONT(0," + second + ")\r"), std::string::npos);
+  EXPECT_NE(w.find("\\FONT(1," + first + ")\r"), std::string::npos);
+  EXPECT_NE(qvftest::content_of(w).find("\\C[,,,,,1,,,,](b)"), std::string::npos);
+  // The settings-only form lists no fonts.
+  mystring s;
+  ceqn_export_mgr::write_settings_document(&doc, s);
+  EXPECT_EQ(s.str().find("\\FONT("), std::string::npos);
+}
+
+namespace {
+std::string selection_of(const std::string& w) {
+  const std::string head = "\\CONTENT\r{\r";
+  const size_t a = w.find(head);
+  if (a == std::string::npos || w.size() < a + head.size() + 2) return "<none>";
+  return w.substr(a + head.size(), w.size() - a - head.size() - 2);
+}
+}  // namespace
+
+TEST_F(Writer, SelectionAcrossThreeLines) {
+  ceqn_editor_state ed;
+  ceq* mb = celem_multibox::create(1, 0);
+  ceq* lines[3];
+  for (int i = 0; i < 3; ++i) {
+    lines[i] = celem_box::create(0, 0);
+    lines[i]->box.set(0, 10 * i, 10, 10 * i + 8);
+    for (char c : std::string("ab")) {
+      ceq* ch = celem_char::create(0, c + 2 * i);
+      if (lines[i]->child) append_run(lines[i]->child, ch);
+      else set_children(lines[i], ch);
+    }
+    if (i) append_run(lines[0], lines[i]);
+    else set_children(mb, lines[0]);
+  }
+  ed.set_root(mb);
+  ed.block_mode = 1;
+  ed.sel_start_box = lines[0];
+  ed.sel_start_node = lines[0]->child;  // after "a"
+  ed.sel_end_box = lines[2];
+  ed.sel_end_node = lines[2]->child;  // through "e"
+  mystring out;
+  ASSERT_TRUE(ceqn_export_mgr::write_selection(&ed, out));
+  // The selection's content section closes without a line of its own.
+  EXPECT_EQ(selection_of(out.str()), "\\M(1,0){\\B{\\C(b)}\\B{\\C(cd)}\\B{\\C(e)}}");
+
+  // Within one line: from after the node further left through the other.
+  lines[1]->child->box.set(0, 0, 5, 8);
+  lines[1]->child->next->box.set(5, 0, 10, 8);
+  ed.sel_start_box = ed.sel_end_box = lines[1];
+  ed.sel_start_node = lines[1]->child->next;
+  ed.sel_end_node = lines[1]->child;
+  out.clear();
+  ASSERT_TRUE(ceqn_export_mgr::write_selection(&ed, out));
+  EXPECT_EQ(selection_of(out.str()), "\\B{\\C(d)}");
+  ed.block_mode = 0;
+  EXPECT_FALSE(ceqn_export_mgr::write_selection(&ed, out));
+}

@@ -1,0 +1,61 @@
+// qvtool qvf [--long|--compact] IN OUT: reads a QVF file into a document
+// (settings and content) and writes the document back as QVF text. "--new"
+// as IN writes a new empty document. The settings keywords follow the
+// import/export options unless an option chooses them.
+#include "qvtool.h"
+
+#include "core/ceqn.h"
+#include "core/hooks.h"
+#include "core/qvfreader.h"
+#include "core/qvfwriter.h"
+#include "core/stream.h"
+#include "layout/elements.h"
+
+#include <cstdio>
+
+namespace {
+
+int run_qvf(const std::vector<std::string>& all) {
+  std::vector<std::string> args;
+  for (const std::string& a : all) {
+    if (a == "--long") qv::set_compact_format_hook([] { return false; });
+    else if (a == "--compact") qv::set_compact_format_hook([] { return true; });
+    else args.push_back(a);
+  }
+  if (args.size() != 2) {
+    std::fprintf(stderr, "usage: qvtool qvf [--long|--compact] IN OUT\n");
+    return 2;
+  }
+  // The document's settings come from the file, not from the user's defaults.
+  qv::set_style_sets_folder_hook([] { return std::string(); });
+  ceqn doc;
+  doc.set_root(celem_box::create(0, 0));
+  if (args[0] != "--new") {
+    std::string text;
+    if (!qvtool::read_file(args[0], text)) return 1;
+    ceqn_import_mgr reader;
+    ceq* root = nullptr;
+    try {
+      mybufferinputstream stream(text.data(), text.size());
+      root = reader.read_document(&stream, 0);
+    } catch (unsigned) {
+    }
+    if (!root) {
+      std::fprintf(stderr, "qvtool qvf: %s is not readable QVF text (error %u at byte %zu)\n", args[0].c_str(),
+                   reader.error_code, reader.error_offset);
+      return 1;
+    }
+    unlink_and_delete_node(doc.root);
+    doc.set_root(root);
+    doc.copy_settings_from(reader);
+    doc.replace_color_table(reader.colors);
+    doc.title = reader.title;
+  }
+  mystring out;
+  ceqn_export_mgr::write_document(&doc, out);
+  return qvtool::write_file(args[1], out.str()) ? 0 : 1;
+}
+
+}  // namespace
+
+QVTOOL_COMMAND("qvf", "qvf [--long|--compact] IN OUT   read a QVF file and write it back (IN --new: an empty document)", run_qvf);
