@@ -46,7 +46,18 @@ constexpr const char* kLevelRules[64] = {
 using qv::tpl::layout_fn;
 constexpr std::array<layout_fn, 64> layouts() {
   std::array<layout_fn, 64> t{};
-  // Families are added here as they are built.
+  t[0] = qv::tpl::layout_fence_both;
+  t[1] = qv::tpl::layout_fence_left;
+  t[2] = qv::tpl::layout_fence_right;
+  t[5] = qv::tpl::layout_mid;
+  t[6] = qv::tpl::layout_vertical_fraction;
+  t[7] = qv::tpl::layout_vertical_fraction;
+  t[9] = qv::tpl::layout_script_diagonal_fraction;
+  t[10] = qv::tpl::layout_slash_fraction;
+  t[11] = qv::tpl::layout_sqrt;
+  t[12] = qv::tpl::layout_root_of;
+  t[61] = qv::tpl::layout_sqrt;
+  t[62] = qv::tpl::layout_root_of;
   return t;
 }
 constexpr std::array<layout_fn, 64> kLayouts = layouts();

@@ -1,0 +1,44 @@
+// The stretches and draws of the symbol families, as the kind table of
+// stretch_table.cpp lists them. Internal to layout/symbols.
+#pragma once
+
+#include "layout/symbols/stretch.h"
+#include "platform/appsettings.h"
+
+#include <cstdint>
+
+class ceq;
+class ceqn;
+class ceqn_draw;
+class cinfo_stretch;
+
+namespace qv::sym {
+
+// Fences sized from the mode and height level of their template.
+void stretch_angle(ceqn* doc, ceq* symbol, ceq* content);
+void stretch_vertical_lines(ceqn* doc, ceq* symbol, ceq* content);
+
+// Rules and strokes.
+void draw_horizontal_rules(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
+void draw_slash(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
+void draw_backslash(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
+void draw_cross(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
+
+// Radical signs.
+void draw_sqrt(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
+void draw_rsqrt(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
+
+// The stretch record of a glyph-drawn symbol; a node without one, or with
+// a record of another class (after cloning or a change of kind), gets a
+// fresh one.
+cinfo_stretch* stretch_record(ceq* symbol);
+
+// The font size in points of the template that holds a symbol.
+float parent_points(ceqn* doc, const ceq* symbol);
+// A node's colour as drawn (black when the document has no such colour).
+COLORREF display_color(ceqn* doc, int32_t color_id);
+// The stroke width a line-drawn symbol paints with: its stored thickness,
+// at least 1.
+int32_t stroke_width(const ceq* node);
+
+}  // namespace qv::sym

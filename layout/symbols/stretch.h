@@ -1,0 +1,69 @@
+// Sizing and drawing of the stretchy symbols, chosen by variable id.
+//
+// A stretchy symbol is never laid out by the dispatcher: the template that
+// holds it sizes it by calling the stretch of the symbol's kind with what
+// the symbol must cover, in one of five shapes, and then places it by the
+// box and baseline the stretch wrote. The tree drawer later paints it
+// through the kind's draw. Each kind fills the operations it has in the
+// table of stretch_table.cpp; a node whose id has no entry (-1, or any id
+// outside 0-70) is sized and drawn as the unknown symbol (entry 70).
+//
+// Every stretch checks its arguments first: a null document, symbol or
+// content, or a symbol without a parent, leaves everything unchanged (the
+// rules also refuse a node that is not a stretchy symbol of their own id).
+#pragma once
+
+#include <cstdint>
+
+class ceq;
+class ceqn;
+class ceqn_draw;
+namespace qv {
+class Canvas;
+}
+
+namespace qv::sym {
+
+using content_stretch = void (*)(ceqn* doc, ceq* symbol, ceq* content);
+using width_stretch = void (*)(ceqn* doc, ceq* symbol, uint32_t width);
+using rule_stretch = void (*)(ceqn* doc, ceq* symbol, int32_t width, int32_t thickness);
+using division_stretch = void (*)(ceqn* doc, ceq* symbol, ceq* content, int32_t top, int32_t glyph_width);
+using rdivision_stretch = void (*)(ceqn* doc, ceq* symbol, ceq* content, int32_t top, int32_t bottom,
+                                   int32_t glyph_width);
+// Paints a node whose box is already in device coordinates.
+using draw_fn = void (*)(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
+
+// What one kind does; a null entry is an operation the kind does not have.
+struct kind_ops {
+  content_stretch content = nullptr;
+  width_stretch width = nullptr;
+  rule_stretch rule = nullptr;
+  division_stretch division = nullptr;
+  rdivision_stretch rdivision = nullptr;
+  draw_fn draw = nullptr;
+};
+
+// The operations of a variable id (entry 70 for ids without an entry).
+const kind_ops& ops_of(int32_t variable_id);
+
+// The five stretch shapes.
+void stretch_content(ceqn* doc, ceq* symbol, ceq* content);
+void stretch_width(ceqn* doc, ceq* symbol, uint32_t width);
+void stretch_rule(ceqn* doc, ceq* symbol, int32_t width, int32_t thickness);
+void stretch_division(ceqn* doc, ceq* symbol, ceq* content, int32_t top, int32_t glyph_width);
+void stretch_rdivision(ceqn* doc, ceq* symbol, ceq* content, int32_t top, int32_t bottom, int32_t glyph_width);
+
+// The stretch a fence template gives its symbol: the fence kinds their own,
+// any other id the unknown symbol's.
+void stretch_fence(ceqn* doc, ceq* symbol, ceq* content);
+bool is_fence_id(int32_t variable_id);
+
+// The kinds' stretches that the template layouts call directly.
+void stretch_sqrt(ceqn* doc, ceq* symbol, ceq* radicand);
+void stretch_rsqrt(ceqn* doc, ceq* symbol, ceq* radicand);
+void stretch_horizontal_line(ceqn* doc, ceq* symbol, int32_t width, int32_t thickness);
+void stretch_horizontal_double_line(ceqn* doc, ceq* symbol, int32_t width, int32_t thickness);
+void stretch_horizontal_triple_line(ceqn* doc, ceq* symbol, int32_t width, int32_t thickness);
+void stretch_horizontal_transparent_line(ceqn* doc, ceq* symbol, int32_t width, int32_t thickness);
+
+}  // namespace qv::sym

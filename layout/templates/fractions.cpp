@@ -1,0 +1,169 @@
+// Layout of the fraction templates: the built-up fraction with a bar
+// (also at script size), the small diagonal fraction and the in-line slash
+// fraction.
+#include "core/ceq.h"
+#include "core/ceqn.h"
+#include "layout/symbols/stretch.h"
+#include "layout/templates/frame.h"
+#include "layout/templates/layouts.h"
+
+#include <algorithm>
+
+namespace qv::tpl {
+
+namespace {
+
+// The rule thickness: the bar thickness, or the thinner one in script
+// fractions, in script lines and anywhere inside another fraction (a
+// fraction stands in a box of the outer one, so its parent alone does not
+// tell); bold symbols thicker by a percentage.
+int32_t thickness_index(ceqn* doc, const ceq* node) {
+  return line_thickness_index(node) == 8 ? 8 : doc->nested_line_thickness_index(node);
+}
+
+int32_t rule_thickness(const frame& f, const ceq* node, const ceq* symbol, bool bold_adjusts) {
+  float th = f.v(thickness_index(f.doc, node));
+  if (bold_adjusts) {
+    if (f.doc->get_style_bits(symbol) & 1) th *= 1 + f.p(99);
+    const int32_t r = nearest(th);
+    return r > 1 ? r : 1;
+  }
+  const int32_t r = trunc(th);
+  return r > 1 ? r : 1;
+}
+
+void stretch_bar(ceqn* doc, ceq* bar, int32_t width, int32_t th) {
+  switch (bar->id) {
+    case 25: qv::sym::stretch_horizontal_double_line(doc, bar, width, th); break;
+    case 58: qv::sym::stretch_horizontal_triple_line(doc, bar, width, th); break;
+    case 59: qv::sym::stretch_horizontal_transparent_line(doc, bar, width, th); break;
+    default: qv::sym::stretch_horizontal_line(doc, bar, width, th); break;
+  }
+}
+
+// x / slope, where a zero ascent (a font that could not be measured) gives
+// an upright stroke instead of a division by zero.
+struct slope {
+  float s = 0;
+  float over(float x) const { return s != 0 ? x / s : 0.0f; }
+};
+
+}  // namespace
+
+// The upper box is the numerator, the lower box the denominator.
+void layout_vertical_fraction(ceqn* doc, ceq* node) {
+  ceq* c[3];
+  if (!fetch(node, {holds::box, holds::box, holds::symbol}, c)) return;
+  ceq *den = c[0], *num = c[1], *bar = c[2];
+  const frame f(doc, node);
+  const int32_t nh = trunc(f.v_at(4, level_points(doc, num->effective_size_level())));
+  const int32_t dd = trunc(f.v_at(5, level_points(doc, den->effective_size_level())));
+  const int32_t ov = trunc(f.v(6));
+  const int32_t th = rule_thickness(f, node, bar, true);
+  const int32_t gap = std::max(0, trunc(f.v(95)));
+  measure_own_font(doc, node, true);
+
+  stretch_bar(doc, bar, clamp(int64_t(std::max(num->box.width(), den->box.width())) + 2 * int64_t(ov)), th);
+  bar->extent.set(0, 0, bar->box.width(), bar->box.height());
+  bar->code = th;
+
+  for (ceq* b : {num, den}) move(b, (int64_t(bar->box.width()) - b->box.width()) / 2, 0);
+
+  int32_t lb = num->baseline;
+  if (num->kind == NODE_MULTIBOX && num->child) lb = last_sibling(num->child)->baseline;
+  const int64_t X = std::max<int64_t>(nh, int64_t(num->extent.bottom) - lb + gap);
+  move(bar, 0, lb + X);
+
+  const float asc = f.fsv * (100 - f.number(98)) / 100;
+  const float desc = f.fsv * f.p(98);
+  const int64_t Y = std::max<int64_t>(int64_t(dd) - trunc(asc), int64_t(gap) - den->extent.top);
+  move(den, 0, bar->box.bottom + Y);
+
+  set_box(node);
+  switch (alignment_mode(node)) {
+    case 1: node->baseline = center_base(node, node->box); break;
+    case 2: node->baseline = bottom_base(den, node->box.top); break;
+    default:
+      node->baseline = clamp((int64_t(bar->box.top) + bar->box.bottom) / 2 + trunc(asc - (asc + desc) * 0.5f));
+      break;
+  }
+  set_extent(node);
+}
+
+void layout_script_diagonal_fraction(ceqn* doc, ceq* node) {
+  ceq* c[3];
+  if (!fetch(node, {holds::box, holds::box, holds::symbol}, c)) return;
+  ceq *upper = c[0], *lower = c[1], *stroke = c[2];
+  const frame f(doc, node);
+  const int32_t gap = trunc(f.v(9));
+  const int32_t th = rule_thickness(f, node, stroke, false);
+  measure_own_font(doc, node, false);
+  const int32_t a = node->glyph.ascent, d = node->glyph.descent;
+
+  move(lower, int64_t(upper->box.right) + 2 * int64_t(gap) + th,
+       int64_t(upper->box.top) + upper->extent.bottom + 1);
+  const slope r{a != 0 ? float(a + d) / a : 0.0f};
+  const float xr = static_cast<float>(int64_t(upper->box.right) + gap + 1);
+  stroke->box.set(trunc(xr - r.over(lower->extent.bottom)), 0,
+                  trunc(xr + r.over(upper->extent.bottom + 1.0f) + th),
+                  clamp(int64_t(lower->box.top) + lower->extent.bottom));
+  const int32_t m = std::min(upper->box.left, stroke->box.left);
+  for (ceq* n : {upper, lower, stroke}) move(n, -int64_t(m), 0);
+  stroke->extent.set(0, 0, stroke->box.width(), stroke->box.height());
+  stroke->code = th;
+
+  set_box(node);
+  switch (alignment_mode(node)) {
+    case 1: node->baseline = center_base(node, node->box); break;
+    case 2: node->baseline = bottom_base(lower, node->box.top); break;
+    default: node->baseline = clamp(int64_t(lower->box.top) - (int64_t(a) + d) / 2 + a); break;
+  }
+  set_extent(node);
+}
+
+void layout_slash_fraction(ceqn* doc, ceq* node) {
+  ceq* c[3];
+  if (!fetch(node, {holds::box, holds::box, holds::symbol}, c)) return;
+  ceq *first = c[0], *second = c[1], *stroke = c[2];
+  const frame f(doc, node);
+  const int32_t gap = trunc(f.v(9));
+  const int32_t th = rule_thickness(f, node, stroke, true);
+  measure_own_font(doc, node, false);
+  const int32_t a = node->glyph.ascent, d = node->glyph.descent;
+
+  if (first->baseline < second->baseline) move(first, 0, int64_t(second->baseline) - first->baseline);
+  else move(second, 0, int64_t(first->baseline) - second->baseline);
+  const int32_t Bm = std::max(first->box.bottom, second->box.bottom);
+
+  // The stroke rises with slope 2 (a + d) / a through (xr, yr).
+  const slope s{a != 0 ? -float(a + d) / (0.5f * a) : 0.0f};
+  const float xr = static_cast<float>(int64_t(first->box.right) + gap);
+  const int32_t m1 = std::max(d, clamp(int64_t(first->extent.bottom) - first->baseline));
+  const float yr = static_cast<float>(int64_t(first->baseline) + m1 + gap);
+  stroke->box.set(trunc(xr + s.over(Bm - yr)), 0, trunc(xr - s.over(yr) + th), Bm);
+
+  move(first, trunc(s.over(first->box.bottom - yr) + xr - (int64_t(first->box.right) + gap)), 0);
+  move(second, trunc(s.over(second->box.top - yr) + xr + th + gap), 0);
+  stroke->extent.set(0, 0, stroke->box.width(), stroke->box.height());
+  stroke->code = th;
+
+  const int32_t m = std::min(stroke->box.left, first->box.left);
+  for (ceq* n : {first, second, stroke}) move(n, -int64_t(m), 0);
+
+  set_box(node);
+  switch (alignment_mode(node)) {
+    case 1: node->baseline = center_base(node, node->box); break;
+    case 2:
+      node->baseline = clamp(int64_t(node->box.top) +
+                             std::max(deepest_box_offset(first, first->effective_size_level()),
+                                      deepest_box_offset(second, second->effective_size_level())));
+      break;
+    default:
+      node->baseline = std::max(clamp(int64_t(first->box.top) + first->baseline),
+                                clamp(int64_t(second->box.top) + second->baseline));
+      break;
+  }
+  set_extent(node);
+}
+
+}  // namespace qv::tpl
