@@ -1,5 +1,6 @@
 #include "core/hooks.h"
 
+#include "platform/fontlibrary.h"
 #include "platform/impexp.h"
 #include "platform/userdata.h"
 
@@ -25,7 +26,7 @@ void set_style_sets_folder_hook(std::function<std::string()> hook) { hooks().sty
 
 bool is_font_available(const std::string& face) {
   if (hooks().font_available) return hooks().font_available(face);
-  return true;
+  return IsFontAvailable(face);
 }
 void set_font_available_hook(std::function<bool(const std::string&)> hook) {
   hooks().font_available = std::move(hook);

@@ -1,7 +1,8 @@
 // What the core asks of the program around it, each with a setter so that
 // the shell, the main window and tests can answer. Defaults: the style-set
-// folder of the user-data folders, every face available, no style-set name,
-// the compact settings form from the import/export options.
+// folder of the user-data folders, the installed-font list of the shell, no
+// style-set name (until the main window sets it), the compact settings form
+// from the import/export options.
 #pragma once
 
 #include <functional>

@@ -730,6 +730,11 @@ ceq* ceqn_import_mgr::read_content(int32_t level) {
   }
   // The content is one line or a multi-line box; anything else is put into
   // a line of its own.
+  if (root && root->kind == NODE_LINESPACE) {
+    // A line-space item belongs inside a line; alone it is no content.
+    delete_node_tree(root);
+    return nullptr;
+  }
   if (root && root->kind != NODE_BOX && root->kind != NODE_MULTIBOX) {
     ceq* box = celem_box::create(0, level);
     set_children(box, root);

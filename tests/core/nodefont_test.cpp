@@ -147,3 +147,26 @@ TEST_F(NodeFont, FontSizesAndCircle) {
   EXPECT_EQ(doc.integral_circle_width(integral), 18);
   for (ceq* n : {integral, big, strut}) delete_node_tree(n);
 }
+
+#include "platform/fontlibrary.h"
+
+// With the program's own fonts the widths are those of "QVTimes".
+TEST(SpaceWidthsInProgramFonts, MeasuredInQVTimes) {
+  ASSERT_TRUE(qv::install_program_fonts(qv::FontSources::Bundled));
+  ceqn doc;
+  doc.view_rate = 100;
+  mychar m;
+  m.face = "QVTimes";
+  m.size = 48;
+  m.code = 'M';
+  m.measure(100);
+  const float em = static_cast<float>(m.box.right - m.box.left);
+  ASSERT_GT(em, 20);
+  EXPECT_FLOAT_EQ(doc.space_width(6, 48), em);
+  EXPECT_FLOAT_EQ(doc.space_width(4, 48), em / 2);
+  m.code = ' ';
+  m.measure(100);
+  EXPECT_GT(m.advance, 0);
+  EXPECT_FLOAT_EQ(doc.space_width(5, 48), static_cast<float>(m.advance));
+  qv::uninstall_program_fonts();
+}

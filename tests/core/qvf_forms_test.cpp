@@ -90,6 +90,10 @@ TEST_F(Forms, ReadingNormalises) {
       {"\\B{\\A(9,8){\\C(x)}}", "\\B{\\C(x)}"},
       {"\\B{\\A(3,8){\\C(x)}}", "\\B{\\A(3,8){\\C(x)}}"},
       {"\\B{\\A(2,8){}}", "\\B{}"},
+      // Content that is not a line is put into one.
+      {"\\C(x)", "\\B{\\C(x)}"},
+      {"\\A(2,8){\\C(x)}", "\\B{\\A(2,8){\\C(x)}}"},
+      {"\\LS(1,2,3)", "<null>"},
   };
   for (auto& c : cases) EXPECT_EQ(content_round_trip(c.in), c.out) << c.in;
 }
