@@ -17,6 +17,13 @@ namespace qv::sym {
 // Fences sized from the mode and height level of their template.
 void stretch_angle(ceqn* doc, ceq* symbol, ceq* content);
 void stretch_vertical_lines(ceqn* doc, ceq* symbol, ceq* content);
+// Fence drawing: one glyph or a build of pieces; angles, vertical lines and
+// corners as lines and outlines.
+void draw_glyph_fence(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
+void draw_unknown(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
+void draw_angle(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
+void draw_vertical_lines(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
+void draw_corner(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
 
 // Rules and strokes.
 void draw_horizontal_rules(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);

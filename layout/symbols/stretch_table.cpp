@@ -5,7 +5,10 @@
 #include "core/ceqn.h"
 #include "layout/templates/frame.h"
 #include "layout/symbols/families.h"
+#include "layout/symbols/fence_glyphs.h"
 #include "layout/symbols/stretch.h"
+#include "layout/symbols/variables.h"
+#include "core/editorstate.h"
 
 #include <array>
 
@@ -22,9 +25,25 @@ std::array<kind_ops, 71> make_table() {
   t[62].content = stretch_rsqrt;
   t[62].draw = draw_rsqrt;
 
-  t[9].content = stretch_angle;
-  t[10].content = stretch_angle;
-  for (int32_t id : {22, 24, 57}) t[id].content = stretch_vertical_lines;
+  // Fences.
+  for (int32_t id : {3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 33, 34, 39, 40}) {
+    t[id].content = stretch_glyph_kind;
+    t[id].draw = draw_glyph_fence;
+  }
+  t[70].content = stretch_unknown;
+  t[70].draw = draw_unknown;
+  for (int32_t id : {9, 10}) {
+    t[id].content = stretch_angle;
+    t[id].draw = draw_angle;
+  }
+  for (int32_t id : {22, 24, 57}) {
+    t[id].content = stretch_vertical_lines;
+    t[id].draw = draw_vertical_lines;
+  }
+  for (int32_t id = 63; id <= 68; ++id) {
+    t[id].content = stretch_corner;
+    t[id].draw = draw_corner;
+  }
 
   t[21].draw = draw_slash;
   t[36].draw = draw_backslash;
@@ -112,3 +131,8 @@ COLORREF display_color(ceqn* doc, int32_t color_id) {
 int32_t stroke_width(const ceq* node) { return node->code > 1 ? node->code : 1; }
 
 }  // namespace qv::sym
+
+void cvariable_base::draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) {
+  if (!node) return;
+  if (qv::sym::draw_fn f = qv::sym::ops_of(node->id).draw) f(dc, drawer, editor, node);
+}

@@ -17,6 +17,9 @@ class cvariable_base : public ceqn_element {
   // A node of kind 7 with the id, with the info record its kind carries
   // (integrals get one sign, the box frame style 0).
   static ceq* create_by_id(int32_t variable_id);
+  // Paints the symbol by its variable id (layout/symbols/stretch.h); an id
+  // without an entry paints as the unknown symbol.
+  void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
 };
 
 // Variable id 0.

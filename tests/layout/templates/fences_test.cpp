@@ -35,7 +35,8 @@ class Fences : public LayoutTest {
 TEST_F(Fences, WorkedExampleOfTheCommonRule) {
   spacing(0, 1);
   spacing(98, 20, UNIT_PERCENT);
-  for (int32_t id : {9, 10}) {
+  for (int32_t id : {5, 9, 10, 22}) {
+    if (id == 22) spacing(61, 1);  // the bars' own gap
     ceq* body = content(60, 0, 60, 45);
     ceq* s = sym(id);
     ceq* t = tmpl(1, {body, s}, 2);

@@ -27,13 +27,13 @@ void boxes_of(ceq* n, std::vector<ceq*>& out) {
 // A template of one of the families built here, with short lines.
 ceq* random_template(Rng& rng, int32_t level) {
   auto l = [&](const char* s, int32_t lv) { return line(s, lv); };
-  const int32_t fences[] = {9, 22, 24, 57};
+  const int32_t fences[] = {9, 22, 24, 57, 3, 5, 7, 13, 33, 63, 67};
   switch (rng.below(7)) {
     case 0: {
-      const int32_t f = fences[rng.below(4)];
+      const int32_t f = fences[rng.below(11)];
       return tmpl(0, {l("a", level), sym(f), sym(f == 9 ? 10 : f)}, rng.below(6), 0, rng.below(3) - 1);
     }
-    case 1: return tmpl(1 + rng.below(2), {l("b", level), sym(fences[rng.below(4)])}, rng.below(6));
+    case 1: return tmpl(1 + rng.below(2), {l("b", level), sym(fences[rng.below(11)])}, rng.below(6));
     case 2: return tmpl(5, {l("x", level), l("y", level), sym(22)}, rng.below(6));
     case 3: return tmpl(6, {l("d", level), l("n", level), sym(23)}, 0, rng.below(3));
     case 4: return tmpl(7, {l("d", script_size_level(level)), l("n", script_size_level(level)), sym(23)});
