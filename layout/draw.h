@@ -117,6 +117,9 @@ class ceqn_draw {
   // children).
   bool reuse_ = true;
   bool saw_background_ = false;
+  // The buffers hold a picture that this drawer rendered (new buffers hold
+  // none, whatever the tree's drawn state says).
+  bool picture_ = false;
 };
 
 // Drawn-state bookkeeping of the drawing passes.

@@ -76,6 +76,7 @@ ceqn* ceqn_draw::document() const { return editor; }
 void ceqn_draw::release_buffers() {
   buffer_dc.reset();
   copy_dc.reset();
+  picture_ = false;
 }
 
 bool ceqn_draw::create_buffers(qv::Canvas* window) {
@@ -95,6 +96,8 @@ bool ceqn_draw::create_buffers(qv::Canvas* window) {
         for (auto* pair : {&nb, &nc}) (*pair)->FillRect(to_rect(n), qv::StockBrush(qv::WHITE_BRUSH));
         nb->BitBlt(0, 0, cw, ch, buffer_dc.get(), 0, 0, qv::SRCCOPY);
         nc->BitBlt(0, 0, cw, ch, copy_dc.get(), 0, 0, qv::SRCCOPY);
+      } else {
+        picture_ = false;
       }
       buffer_dc = std::move(nb);
       copy_dc = std::move(nc);
@@ -113,10 +116,12 @@ void ceqn_draw::render() {
   const myrect a = moved(v, -editor->scroll_pos.x, -editor->scroll_pos.y);
   const myrect b = moved(v, -editor->drawn_scroll_pos.x, -editor->drawn_scroll_pos.y);
   buffer_dc->SetBkMode(qv::TRANSPARENT);
-  // Old pixels are reused only when nothing repaints a node's whole area
-  // behind it: the nesting shading, an equation background, or a box with
-  // a background colour met in the last rendering turn reuse off.
-  reuse_ = !qv::app_settings().s_nesting_level && editor->bkcolor <= 1 && !saw_background_;
+  // Old pixels are reused only when the buffers hold this drawer's last
+  // picture (the tree's drawn state may come from another drawer, or from a
+  // picture that new buffers no longer hold) and nothing repaints a node's
+  // whole area behind it: the nesting shading, an equation background, or a
+  // box with a background colour met in the last rendering turn reuse off.
+  reuse_ = picture_ && !qv::app_settings().s_nesting_level && editor->bkcolor <= 1 && !saw_background_;
   saw_background_ = false;
   erase_stale_areas(buffer_dc.get(), editor->root, a, b);
   draw_equation(buffer_dc.get(), a, b);
@@ -124,6 +129,7 @@ void ceqn_draw::render() {
   editor->drawn_scroll_pos = editor->scroll_pos;
   editor->paint_rect = editor->view_rect;
   editor->layout_rate = editor->view_rate;
+  picture_ = true;
 }
 
 void ceqn_draw::erase_stale_areas(qv::Canvas* dc, ceq* root, const myrect& origin, const myrect& prev_origin) {

@@ -204,3 +204,15 @@ TEST_F(Render, ResizingKeepsTheOldPictureTopLeft) {
   EXPECT_EQ(d.buffer_dc->GetPixel(650, 280), RGB(255, 255, 255));
   EXPECT_EQ(d.copy_dc->GetPixel(650, 280), RGB(255, 255, 255));
 }
+
+TEST_F(Render, NewBuffersHoldNoPictureToReuse) {
+  start(line("x+1"));
+  const std::string first = pixels(*d.buffer_dc);
+  // Another drawer with buffers of its own: the drawn state of the tree
+  // says nothing about its empty buffers.
+  ceqn_draw other;
+  other.editor = &ed;
+  ASSERT_TRUE(other.create_buffers(&window));
+  other.render();
+  EXPECT_TRUE(pixels(*other.buffer_dc) == first) << diff_summary(pixels(*other.buffer_dc), first, 600);
+}
