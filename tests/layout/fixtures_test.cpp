@@ -22,7 +22,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Equations of the element kinds: their boxes are checked against golden
+// files. The templates fixture is drawn only (the template layouts have
+// their own tests).
 const char* const kFixtures[] = {"characters", "accents", "spaces", "multiline", "columns", "operators", "functions"};
+const char* const kPictures[] = {"characters", "accents",   "spaces",    "multiline", "columns",
+                                 "operators",  "functions", "templates"};
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -49,6 +54,7 @@ class Fixtures : public ::testing::TestWithParam<const char*> {
   void SetUp() override { ASSERT_TRUE(qv::install_program_fonts(qv::FontSources::Bundled)); }
   void TearDown() override { qv::uninstall_program_fonts(); }
 };
+class Pictures : public Fixtures {};
 
 }  // namespace
 
@@ -74,7 +80,7 @@ TEST_P(Fixtures, BoxesMatchTheGoldenFile) {
   EXPECT_EQ(dump(doc.root), boxes);
 }
 
-TEST_P(Fixtures, PicturesForAPersonToCheck) {
+TEST_P(Pictures, ForAPersonToCheck) {
   const std::string name = GetParam();
   ceqn_editor_state doc;
   ASSERT_TRUE(load(doc, name));
@@ -112,4 +118,6 @@ TEST_P(Fixtures, PicturesForAPersonToCheck) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layout, Fixtures, ::testing::ValuesIn(kFixtures),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+INSTANTIATE_TEST_SUITE_P(Layout, Pictures, ::testing::ValuesIn(kPictures),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
