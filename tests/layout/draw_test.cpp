@@ -149,6 +149,19 @@ TEST_F(Drawing, BracesAndHorizontalBuilds) {
   ASSERT_GE(ht.size(), 3u);
   for (const auto& c : ht) EXPECT_EQ(c.pts[0].y + 10, 8);  // all on the baseline
   EXPECT_EQ(ht[0].pts[0].x, 0);                          // left bearing 0 at 12 pt
+  EXPECT_EQ(ht[1].pts[0].x, 200 - 6);                    // the right piece's ink ends at the right edge
+
+  // The horizontal brace: left, right, a centred middle and two runs of
+  // extenders.
+  qv::RecordingCanvas hb;
+  d.draw_horizontal_brace(&hb, n, 354, 356, 357, 355);  // \overbrace bt, mid, tp, ex
+  auto bt = text_calls(hb);
+  ASSERT_GE(bt.size(), 5u);
+  EXPECT_EQ(bt[2].pts[0].x, 200 / 2 - 6 / 2);  // the middle's ink centred
+  int left_run = 0, right_run = 0;
+  for (size_t i = 3; i < bt.size(); ++i) (bt[i].pts[0].x < 100 ? left_run : right_run)++;
+  EXPECT_GT(left_run, 1);
+  EXPECT_GT(right_run, 1);
   delete_node_tree(n);
   doc.set_root(nullptr);
 }

@@ -193,3 +193,17 @@ TEST_F(LeafLayout, WideSymbolIsItsInkStandingOnTheBaseline) {
   EXPECT_EQ(ws->box, myrect(0, 0, w(ws->glyph.box), h(ws->glyph.box)));
   EXPECT_EQ(ws->baseline, h(ws->box));
 }
+
+TEST_F(LeafLayout, GreekSymbolsInAnotherFaceTakeItsLetterCodes) {
+  Doc d(100);
+  ceq* gamma = symbol(197);  // \gamma: glyph 99 in the program's Greek face
+  gamma->style = 3;
+  EXPECT_EQ(celem_char::glyph_code(&d.doc, gamma), 99);
+  d.doc.styles[3].family = "Symbol";  // a face with the other layout
+  EXPECT_EQ(celem_char::glyph_code(&d.doc, gamma), 103);
+  ceq* wide = plain(1100);  // a two-byte plain code is never remapped
+  wide->style = 3;
+  EXPECT_EQ(celem_char::glyph_code(&d.doc, wide), 1100);
+  delete_node_tree(gamma);
+  delete_node_tree(wide);
+}

@@ -2,6 +2,8 @@
 // layout of the same tree.
 #include "layout_helpers.h"
 
+#include "layout/templates/templates.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -18,9 +20,23 @@ struct Rng {
   int below(int n) { return static_cast<int>((next() >> 8) % static_cast<uint32_t>(n)); }
 };
 
-ceq* random_node(Rng& rng) {
+// A template with a letter in each of its slots.
+ceq* filled(ceq* t) {
+  for (ceq* c = t->child; c; c = c->next)
+    if (c->kind == NODE_BOX) set_children(c, plain('q'));
+  return t;
+}
+
+ceq* random_node(Rng& rng, bool templates) {
   static const char kPlain[] = "abxyfg0123+-=(),.<";
   static const int32_t kSymbols[] = {378, 291, 187, 57, 169, 464, 388};
+  if (templates && rng.below(6) == 0) {
+    switch (rng.below(3)) {
+      case 0: return filled(ctempl_vertical_fraction::create(23));
+      case 1: return filled(ctempl_left_right::create(3, 4));
+      default: return filled(ctempl_sqrt::create());
+    }
+  }
   switch (rng.below(10)) {
     case 0: return symbol(kSymbols[rng.below(7)]);
     case 1: return celem_space::create(rng.below(3) == 0 ? 31 : rng.below(10));
@@ -35,25 +51,31 @@ ceq* random_node(Rng& rng) {
   }
 }
 
+// Every line of the tree, template slots included.
+void collect_lines(ceq* n, std::vector<ceq*>& out) {
+  for (; n; n = n->next) {
+    if (n->kind == NODE_BOX) out.push_back(n);
+    collect_lines(n->child, out);
+  }
+}
 std::vector<ceq*> lines_of(ceq* root) {
   std::vector<ceq*> out;
-  if (root->kind == NODE_BOX) out.push_back(root);
-  else
-    for (ceq* l = root->child; l; l = l->next) out.push_back(l);
+  collect_lines(root, out);
   return out;
 }
 
 // One edit as the editor makes it: change the tree, then flag the node
 // before the caret (or the line's first node, or the line).
-void random_edit(ceqn& doc, Rng& rng) {
+void random_edit(ceqn& doc, Rng& rng, bool templates) {
   std::vector<ceq*> lines = lines_of(doc.root);
   ceq* box = lines[rng.below(static_cast<int>(lines.size()))];
   const int n = count_run(box->child);
   const int op = rng.below(10);
   ceq* caret = nullptr;
   if (op < 5 || n == 0) {  // insert at a random place
-    ceq* node = random_node(rng);
-    node->size_level = box->size_level;
+    ceq* node = random_node(rng, templates);
+    if (node->kind == NODE_TEMPLATE) doc.set_node_level(node, box->effective_size_level());
+    else node->size_level = box->effective_size_level();
     const int at = n ? rng.below(n + 1) : 0;
     if (at == 0) {
       if (box->child) insert_run_before(box->child, node);
@@ -79,7 +101,7 @@ void random_edit(ceqn& doc, Rng& rng) {
   doc.invalidate_upward(caret ? caret : box);
 }
 
-void check_edits(ceq* root, int32_t rate, uint32_t seed, int edits) {
+void check_edits(ceq* root, int32_t rate, uint32_t seed, int edits, bool templates = false) {
   Doc d(rate);
   d.set_root(root);
   d.doc.relayout_full(root);
@@ -87,7 +109,7 @@ void check_edits(ceq* root, int32_t rate, uint32_t seed, int edits) {
   Rng rng{seed};
   for (int i = 0; i < edits; ++i) {
     const std::string before = dump(d.root());
-    random_edit(d.doc, rng);
+    random_edit(d.doc, rng, templates);
     std::string flags;
     for (ceq* l : lines_of(d.root())) {
       const cinfo_box* bi = node_info<cinfo_box>(l);
@@ -127,4 +149,8 @@ TEST_F(Incremental, MultiLineEditsMatchFullLayoutInEveryAlignmentMode) {
       check_edits(m, 400, seed, 30);
     }
   }
+}
+
+TEST_F(Incremental, EditsInsideTemplatesMatchFullLayout) {
+  for (uint32_t seed = 41; seed <= 50; ++seed) check_edits(line("x=1+y"), 400, seed, 40, true);
 }
