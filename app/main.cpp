@@ -1,9 +1,12 @@
-// The editor's entry point. The window and its start-up are not built yet:
-// the program says so and ends.
-#include <cstdio>
+// The program's entry: "/reg" ends the run at once (there is nothing to
+// register on this system); everything else starts the application.
+#include "app/app.h"
 
-int main() {
-  std::puts("Quillvane Equation Editor: the editor window is not built yet; "
-            "only the developer tool qvtool and the tests run.");
-  return 0;
+#include <cstring>
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "/reg") == 0) return 0;
+  wxApp::SetInitializerFunction(CreateQuillvaneApp);
+  return wxEntry(argc, argv);
 }

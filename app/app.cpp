@@ -1,0 +1,195 @@
+#include "app/app.h"
+#include "app/docview.h"
+#include "app/frames.h"
+#include "app/viewwindow.h"
+#include "app/wxhost.h"
+#include "document/filetypes.h"
+#include "platform/codepage.h"
+#include "platform/fontlibrary.h"
+#include "platform/host.h"
+#include "platform/profile.h"
+
+#include <wx/filedlg.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+CQuillvaneApp& theApp() { return *static_cast<CQuillvaneApp*>(wxApp::GetInstance()); }
+
+wxAppConsole* CreateQuillvaneApp() { return new CQuillvaneApp; }
+
+namespace {
+qvapp::WxHost g_host;
+}
+
+CMyDocument* CMyDocManager::ActiveDocument() { return dynamic_cast<CMyDocument*>(GetCurrentDocument()); }
+
+std::vector<CMyDocument*> CMyDocManager::AllDocuments() {
+  std::vector<CMyDocument*> out;
+  for (wxDocument* d : GetDocumentsVector())
+    if (auto* m = dynamic_cast<CMyDocument*>(d)) out.push_back(m);
+  return out;
+}
+
+bool CQuillvaneApp::OnInit() {
+  qv::set_host(&g_host);
+  qv::set_profile(std::make_unique<qv::IniProfileStore>(qv::default_profile_path()));
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i].utf8_str());
+  return Start(args);
+}
+
+bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
+  started = std::chrono::steady_clock::now();
+  const qv::CommandLine cl = qv::parse_command_line(args);
+  if (cl.reg) return false;
+  recent_files.load();
+  doc_manager = new CMyDocManager;
+  new wxDocTemplate(doc_manager, "Quillvane Files (*.qvf)", "*.qvf", "", "qvf", "Quillvane", "Quillvane",
+                    CLASSINFO(CMyDocument), CLASSINFO(CMyView));
+  if (!qv::program_fonts()) qv::install_program_fonts(qv::FontSources::BundledAndSystem);
+  qv::load_startup_settings();
+  main_frame = new CMainFrame(this);
+  SetTopWindow(main_frame);
+  CMyDocument* doc = cl.file.empty() ? NewDocument() : OpenDocumentFile(cl.file);
+  if (!doc) {
+    // A file the framework could not open gives an empty document.
+    NewDocument();
+  }
+  main_frame->Show(true);
+  started_ok_ = true;
+  return true;
+}
+
+void CQuillvaneApp::Shutdown() {
+  if (main_frame) main_frame->Close(true);
+  main_frame = nullptr;
+  delete doc_manager;
+  doc_manager = nullptr;
+}
+
+int CQuillvaneApp::OnExit() {
+  if (started_ok_) {
+    qv::save_exit_settings();
+    recent_files.save();
+  }
+  delete doc_manager;
+  doc_manager = nullptr;
+  return wxApp::OnExit();
+}
+
+CMyDocument* CQuillvaneApp::NewDocument() {
+  if (!doc_manager) return nullptr;
+  return dynamic_cast<CMyDocument*>(doc_manager->CreateDocument(wxString(), wxDOC_NEW));
+}
+
+CMyDocument* CQuillvaneApp::OpenDocumentFile(const std::string& path) {
+  if (!doc_manager) return nullptr;
+  return dynamic_cast<CMyDocument*>(doc_manager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT));
+}
+
+void CQuillvaneApp::AddRecentFile(const std::string& path) {
+  recent_files.add(path);
+  recent_files.save();
+  if (main_frame) main_frame->UpdateRecentFiles();
+}
+
+void CQuillvaneApp::OnFileOpen() {
+  std::string path;
+  int filter = 1;
+  if (open_dialog_override) {
+    if (!open_dialog_override(path, filter)) return;
+  } else {
+    const std::vector<qv::FileFilter> filters = qv::open_filters();
+    wxFileDialog dlg(main_frame, "Open", wxString(), wxString(),
+                     wxString::FromUTF8(qv::narrow_to_utf8(qv::filter_string(filters))),
+                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dlg.ShowModal() != wxID_OK) return;
+    path = std::string(dlg.GetPath().utf8_str());
+    const int chosen = dlg.GetFilterIndex();
+    filter = chosen >= 0 && chosen < static_cast<int>(filters.size()) ? filters[static_cast<size_t>(chosen)].index : 13;
+  }
+  if (path.empty()) return;
+  if (!qv::open_name_has_extension(path)) path += qv::open_default_extension(filter);
+  for (CMyDocument* d : doc_manager->AllDocuments()) {
+    if (!d->core->path_name.empty() && d->core->path_name == path) {
+      qv::host().message_box("File aready opened!", "", qv::MB_OK | qv::MB_ICONWARNING);
+      return;
+    }
+  }
+  const int format = qv::open_format(filter, path);
+  CMyDocument* doc = NewDocument();
+  if (!doc) return;
+  if (!doc->core->OpenWithFormat(path, format))
+    qv::host().message_box("Does not Support this file format!", "", qv::MB_OK | qv::MB_ICONWARNING);
+  doc->SyncNames();
+  if (doc->core->view) doc->core->view->RefreshEquation();
+}
+
+bool CQuillvaneApp::update(int id, qv::CmdUI& ui) {
+  CMyDocument* doc = doc_manager ? doc_manager->ActiveDocument() : nullptr;
+  switch (id) {
+    case qv::ID_FILE_NEW:
+    case qv::ID_FILE_OPEN:
+    case qv::ID_APP_EXIT:
+      return true;
+    case qv::ID_FILE_CLOSE:
+    case qv::ID_FILE_CLOSE_DOC:
+    case qv::ID_CLOSE_ALL:
+      ui.enabled = doc != nullptr;
+      return true;
+    default:
+      break;
+  }
+  if (id >= qv::ID_FILE_MRU_FILE1 && id < qv::ID_FILE_MRU_FILE1 + 4) {
+    return static_cast<size_t>(id - qv::ID_FILE_MRU_FILE1) < recent_files.files().size();
+  }
+  return doc && doc->core->update(id, ui);
+}
+
+bool CQuillvaneApp::run(int id) {
+  CMyDocument* doc = doc_manager ? doc_manager->ActiveDocument() : nullptr;
+  switch (id) {
+    case qv::ID_FILE_NEW:
+      NewDocument();
+      return true;
+    case qv::ID_FILE_OPEN:
+      OnFileOpen();
+      return true;
+    case qv::ID_APP_EXIT:
+      if (main_frame) CallAfter([this] {
+          if (main_frame) main_frame->Close();
+        });
+      return true;
+    case qv::ID_FILE_CLOSE:
+    case qv::ID_FILE_CLOSE_DOC:
+      // Closed after the key or menu event that asked for it has ended.
+      if (doc) CallAfter([this, doc] {
+          for (CMyDocument* d : doc_manager->AllDocuments())
+            if (d == doc)
+              if (wxView* v = d->GetFirstView())
+                if (wxWindow* f = v->GetFrame()) f->Close();
+        });
+      return true;
+    case qv::ID_CLOSE_ALL:
+      CallAfter([this] {
+        for (CMyDocument* d : doc_manager->AllDocuments()) {
+          wxView* v = d->GetFirstView();
+          wxWindow* f = v ? v->GetFrame() : nullptr;
+          if (f && !f->Close()) break;
+        }
+      });
+      return true;
+    default:
+      break;
+  }
+  if (id >= qv::ID_FILE_MRU_FILE1 && id < qv::ID_FILE_MRU_FILE1 + 4) {
+    const size_t i = static_cast<size_t>(id - qv::ID_FILE_MRU_FILE1);
+    if (i < recent_files.files().size()) {
+      const std::string path = recent_files.files()[i];
+      OpenDocumentFile(path);
+    }
+    return true;
+  }
+  return doc && doc->core->run(id);
+}

@@ -1,0 +1,69 @@
+// The application: start-up and exit around the toolkit's main loop, the
+// document manager with the one document template, the recent files, and
+// the commands that belong to no document.
+#pragma once
+
+#include "document/appcore.h"
+#include "document/commands.h"
+#include "document/recentfiles.h"
+
+#include <wx/app.h>
+#include <wx/docview.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+class CMainFrame;
+class CMyDocument;
+
+// The program's document manager: it creates documents and views through
+// the one template and knows the active one.
+class CMyDocManager : public wxDocManager {
+ public:
+  CMyDocManager() : wxDocManager(0, false) {}
+  // The active document, or null.
+  CMyDocument* ActiveDocument();
+  std::vector<CMyDocument*> AllDocuments();
+};
+
+class CQuillvaneApp : public wxApp, public qv::CommandTarget {
+ public:
+  bool OnInit() override;
+  int OnExit() override;
+
+  // Start-up from a command line (without the program name); false ends the
+  // run (also for "/reg"). Tests call it to start the program again in one
+  // process.
+  bool Start(const std::vector<std::string>& args);
+  // Closes the main window and every document without questions.
+  void Shutdown();
+
+  // File Open (the dialog, the format choice and the readers).
+  void OnFileOpen();
+  // Opens a path as the framework does (command line, recent files).
+  CMyDocument* OpenDocumentFile(const std::string& path);
+  CMyDocument* NewDocument();
+  void AddRecentFile(const std::string& path);
+
+  // Commands of the application, then of the active document.
+  bool update(int id, qv::CmdUI& ui) override;
+  bool run(int id) override;
+
+  CMyDocManager* doc_manager = nullptr;
+  CMainFrame* main_frame = nullptr;
+  qv::RecentFileList recent_files;
+  // When set, the Open dialog is not shown and this path and filter are
+  // taken (for tests).
+  std::function<bool(std::string&, int&)> open_dialog_override;
+  std::function<bool(std::string&, int&)> save_dialog_override;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+
+ private:
+  bool started_ok_ = false;
+};
+
+// The running application.
+CQuillvaneApp& theApp();
+// Makes the application object (for the toolkit's entry).
+wxAppConsole* CreateQuillvaneApp();

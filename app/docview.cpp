@@ -1,0 +1,122 @@
+#include "app/docview.h"
+#include "app/app.h"
+#include "app/frames.h"
+#include "app/viewwindow.h"
+#include "document/filetypes.h"
+#include "platform/codepage.h"
+
+#include <wx/filedlg.h>
+#include <wx/utils.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(CMyDocument, wxDocument);
+wxIMPLEMENT_DYNAMIC_CLASS(CMyView, wxView);
+
+namespace {
+wxString ui(const std::string& narrow) { return wxString::FromUTF8(qv::narrow_to_utf8(narrow)); }
+// Paths stay in the file system's own bytes (UTF-8).
+wxString path_ui(const std::string& path) { return wxString::FromUTF8(path); }
+}  // namespace
+
+CMyDocument::CMyDocument() : core(std::make_unique<CQuillvaneDoc>()) { core->frame = this; }
+
+CMyDocument::~CMyDocument() = default;
+
+bool CMyDocument::OnNewDocument() {
+  core->OnNewDocument();
+  SyncNames();
+  if (core->view) core->view->RefreshEquation();
+  return true;
+}
+
+bool CMyDocument::OnOpenDocument(const wxString& filename) {
+  const bool ok = core->OnOpenDocument(std::string(filename.utf8_str()));
+  SyncNames();
+  if (core->view) core->view->RefreshEquation();
+  return ok;
+}
+
+bool CMyDocument::OnSaveModified() { return core->SaveModified(); }
+
+bool CMyDocument::IsModified() const { return core->IsModified(); }
+
+void CMyDocument::Modify(bool mod) {
+  core->SetModifiedFlag(mod);
+  if (!mod) core->modified = 0;
+}
+
+bool CMyDocument::OnCloseDocument() {
+  core->OnCloseDocument();
+  return wxDocument::OnCloseDocument();
+}
+
+bool CMyDocument::save_as_dialog(std::string& path, int& filter_index) {
+  if (theApp().save_dialog_override) return theApp().save_dialog_override(path, filter_index);
+  const std::vector<qv::FileFilter> filters = qv::save_filters();
+  int preselect = 0;
+  for (size_t i = 0; i < filters.size(); ++i)
+    if (filters[i].index == filter_index) preselect = static_cast<int>(i);
+  const std::string folder = path.find('/') != std::string::npos ? path.substr(0, path.find_last_of('/')) : "";
+  wxFileDialog dlg(theApp().GetTopWindow(), "Save As", path_ui(folder), path_ui(qv::file_name_of(path)),
+                   ui(qv::filter_string(filters)), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  dlg.SetFilterIndex(preselect);
+  if (dlg.ShowModal() != wxID_OK) return false;
+  path = std::string(dlg.GetPath().utf8_str());
+  const int chosen = dlg.GetFilterIndex();
+  if (chosen >= 0 && chosen < static_cast<int>(filters.size())) filter_index = filters[static_cast<size_t>(chosen)].index;
+  return true;
+}
+
+void CMyDocument::SyncNames() {
+  if (core->path_name.empty()) {
+    SetFilename(wxString(), false);
+    SetDocumentSaved(false);
+  } else {
+    SetFilename(path_ui(core->path_name), false);
+    SetDocumentSaved(true);
+  }
+  SetTitle(path_ui(core->doc_title.empty() ? std::string("Equation") : core->doc_title));
+  if (wxView* v = GetFirstView())
+    if (wxWindow* f = v->GetFrame()) f->SetLabel(GetTitle());
+}
+
+void CMyDocument::document_renamed() { SyncNames(); }
+
+void CMyDocument::add_recent_file(const std::string& path) { theApp().AddRecentFile(path); }
+
+void CMyDocument::wait_cursor(bool on) {
+  if (on) wxBeginBusyCursor();
+  else if (wxIsBusy()) wxEndBusyCursor();
+}
+
+CMyView::~CMyView() {
+  if (window) window->attach(nullptr);
+}
+
+bool CMyView::OnCreate(wxDocument* doc, long flags) {
+  if (!wxView::OnCreate(doc, flags)) return false;
+  auto* mydoc = static_cast<CMyDocument*>(doc);
+  CMainFrame* main = theApp().main_frame;
+  if (!main) return false;
+  auto* frame = new CChildFrame(doc, this, main, "Equation");
+  window = new qvapp::ViewWindow(frame);
+  core = std::make_unique<CQuillvaneView>(mydoc->core.get(), window, &theApp());
+  window->attach(core.get());
+  core->OnCreate();
+  SetFrame(frame);
+  frame->Show(true);
+  core->OnInitialUpdate();
+  window->SetFocus();
+  return true;
+}
+
+bool CMyView::OnClose(bool delete_window) {
+  if (!wxView::OnClose(delete_window)) return false;
+  Activate(false);
+  if (window) window->attach(nullptr);
+  core.reset();
+  return true;
+}
+
+void CMyView::OnActivateView(bool activate, wxView*, wxView*) {
+  if (activate && window) window->SetFocus();
+}

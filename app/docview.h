@@ -1,0 +1,57 @@
+// The toolkit's document and view around the program's own: each owns its
+// toolkit-free counterpart and passes the framework's calls to it.
+#pragma once
+
+#include "document/doc.h"
+#include "document/view.h"
+
+#include <wx/docview.h>
+
+#include <memory>
+
+namespace qvapp {
+class ViewWindow;
+}
+
+class CMyDocument : public wxDocument, public qv::DocumentFrame {
+ public:
+  CMyDocument();
+  ~CMyDocument() override;
+
+  bool OnNewDocument() override;
+  bool OnOpenDocument(const wxString& filename) override;
+  bool OnSaveModified() override;
+  bool IsModified() const override;
+  void Modify(bool mod) override;
+  bool OnCloseDocument() override;
+  bool Save() override { return core->OnFileSave(); }
+  bool SaveAs() override { return core->OnFileSaveAs(); }
+
+  // qv::DocumentFrame
+  bool save_as_dialog(std::string& path, int& filter_index) override;
+  void document_renamed() override;
+  void add_recent_file(const std::string& path) override;
+  void wait_cursor(bool on) override;
+
+  // Brings the toolkit's file name and title in line with the document.
+  void SyncNames();
+
+  std::unique_ptr<CQuillvaneDoc> core;
+
+  wxDECLARE_DYNAMIC_CLASS(CMyDocument);
+};
+
+class CMyView : public wxView {
+ public:
+  CMyView() = default;
+  ~CMyView() override;
+  bool OnCreate(wxDocument* doc, long flags) override;
+  void OnDraw(wxDC*) override {}
+  bool OnClose(bool delete_window) override;
+  void OnActivateView(bool activate, wxView* active, wxView* deactive) override;
+
+  std::unique_ptr<CQuillvaneView> core;
+  qvapp::ViewWindow* window = nullptr;
+
+  wxDECLARE_DYNAMIC_CLASS(CMyView);
+};

@@ -1,0 +1,225 @@
+#include "app/viewwindow.h"
+#include "app/keys.h"
+#include "document/doc.h"
+#include "platform/codepage.h"
+
+#include <wx/caret.h>
+#include <wx/dcbuffer.h>
+#include <wx/image.h>
+
+#include <dlfcn.h>
+
+namespace qvapp {
+
+namespace {
+
+// Half of the desktop's cursor blink cycle: how long the caret stays on or
+// off. Read from the toolkit's settings when the toolkit library is there.
+int toolkit_blink_time() {
+  static const int ms = [] {
+    using settings_fn = void* (*)();
+    using get_fn = void (*)(void*, const char*, ...);
+    void* gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    void* gobj = dlopen("libgobject-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (gtk && gobj) {
+      auto settings = reinterpret_cast<settings_fn>(dlsym(gtk, "gtk_settings_get_default"));
+      auto get = reinterpret_cast<get_fn>(dlsym(gobj, "g_object_get"));
+      if (settings && get) {
+        if (void* s = settings()) {
+          int cycle = 0;
+          get(s, "gtk-cursor-blink-time", &cycle, nullptr);
+          if (cycle >= 100) return cycle / 2;
+        }
+      }
+    }
+    const int generic = wxCaret::GetBlinkTime();
+    return generic > 0 ? generic : 500;
+  }();
+  return ms;
+}
+
+}  // namespace
+
+ViewWindow::ViewWindow(wxWindow* parent)
+    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+               wxWANTS_CHARS | wxHSCROLL | wxVSCROLL | wxFULL_REPAINT_ON_RESIZE),
+      caret_timer_(this) {
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  Bind(wxEVT_PAINT, &ViewWindow::OnPaint, this);
+  Bind(wxEVT_SIZE, &ViewWindow::OnSize, this);
+  Bind(wxEVT_KEY_DOWN, &ViewWindow::OnKeyDown, this);
+  Bind(wxEVT_CHAR, &ViewWindow::OnChar, this);
+  Bind(wxEVT_KEY_UP, &ViewWindow::OnKeyUp, this);
+  Bind(wxEVT_SET_FOCUS, &ViewWindow::OnSetFocus, this);
+  Bind(wxEVT_KILL_FOCUS, &ViewWindow::OnKillFocus, this);
+  Bind(wxEVT_TIMER, &ViewWindow::OnTimer, this);
+  Bind(wxEVT_LEFT_DOWN, &ViewWindow::OnMouseDown, this);
+  Bind(wxEVT_SCROLLWIN_TOP, &ViewWindow::OnScroll, this);
+  Bind(wxEVT_SCROLLWIN_BOTTOM, &ViewWindow::OnScroll, this);
+  Bind(wxEVT_SCROLLWIN_LINEUP, &ViewWindow::OnScroll, this);
+  Bind(wxEVT_SCROLLWIN_LINEDOWN, &ViewWindow::OnScroll, this);
+  Bind(wxEVT_SCROLLWIN_PAGEUP, &ViewWindow::OnScroll, this);
+  Bind(wxEVT_SCROLLWIN_PAGEDOWN, &ViewWindow::OnScroll, this);
+  Bind(wxEVT_SCROLLWIN_THUMBTRACK, &ViewWindow::OnScroll, this);
+  Bind(wxEVT_SCROLLWIN_THUMBRELEASE, &ViewWindow::OnScroll, this);
+}
+
+ViewWindow::~ViewWindow() { caret_timer_.Stop(); }
+
+void ViewWindow::invalidate() { Refresh(false); }
+
+void ViewWindow::client_size(int& w, int& h) const { GetClientSize(&w, &h); }
+
+void ViewWindow::set_scroll_sizes(int width, int height) {
+  total_w_ = width;
+  total_h_ = height;
+  int cw = 0, ch = 0;
+  GetClientSize(&cw, &ch);
+  SetScrollbar(wxHORIZONTAL, GetScrollPos(wxHORIZONTAL), cw, std::max(width, cw));
+  SetScrollbar(wxVERTICAL, GetScrollPos(wxVERTICAL), ch, std::max(height, ch));
+}
+
+void ViewWindow::set_scroll_position(int x, int y) {
+  SetScrollPos(wxHORIZONTAL, x);
+  SetScrollPos(wxVERTICAL, y);
+}
+
+void ViewWindow::start_timer(int id, int ms) {
+  if (id == qv::TIMER_CARET) caret_timer_.Start(ms);
+}
+
+void ViewWindow::stop_timer(int id) {
+  if (id == qv::TIMER_CARET) caret_timer_.Stop();
+}
+
+int ViewWindow::caret_blink_time() const { return toolkit_blink_time(); }
+
+uint32_t ViewWindow::tick() const {
+  using namespace std::chrono;
+  return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now() - start_).count());
+}
+
+void ViewWindow::compose() {
+  int w = 0, h = 0;
+  GetClientSize(&w, &h);
+  if (w < 1 || h < 1) return;
+  if (!picture_ || picture_->width() != w || picture_->height() != h)
+    picture_ = std::make_unique<qv::ImageCanvas>(w, h);
+  if (view_) view_->OnDraw(picture_.get());
+}
+
+void ViewWindow::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  compose();
+  if (!picture_ || !picture_->ok()) return;
+  const int w = picture_->width(), h = picture_->height();
+  wxImage image(w, h, false);
+  unsigned char* out = image.GetData();
+  const uint8_t* rows = picture_->data();
+  const int stride = picture_->stride();
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(rows + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = row[x];
+      *out++ = static_cast<unsigned char>(p >> 16);
+      *out++ = static_cast<unsigned char>(p >> 8);
+      *out++ = static_cast<unsigned char>(p);
+    }
+  }
+  dc.DrawBitmap(wxBitmap(image), 0, 0);
+  if (!painted_) {
+    painted_ = true;
+    if (on_first_paint) on_first_paint();
+  }
+}
+
+void ViewWindow::OnSize(wxSizeEvent& e) {
+  if (view_) {
+    int w = 0, h = 0;
+    GetClientSize(&w, &h);
+    view_->OnSize(w, h);
+  }
+  e.Skip();
+}
+
+void ViewWindow::OnKeyDown(wxKeyEvent& e) {
+  const int vk = virtual_key(e);
+  if (vk == VK_APPS) app_key_down_ = true;
+  if (!view_ || vk == 0) {
+    e.Skip();
+    return;
+  }
+  if (!view_->OnKeyDown(vk, key_snapshot(e, app_key_down_))) e.Skip();
+}
+
+void ViewWindow::OnChar(wxKeyEvent& e) {
+  if (e.AltDown() && !e.ControlDown()) {
+    // Alt keys go on to the menu bar's mnemonics.
+    e.Skip();
+    return;
+  }
+  const wxChar uc = e.GetUnicodeKey();
+  if (!view_ || uc == WXK_NONE) return;
+  const unsigned code = static_cast<unsigned>(uc);
+  if (code == 127 || code == 27) return;
+  const unsigned byte = code < 256 ? code : UnicodeToCp1252(code);
+  if (byte > 255) {
+    // A character the program's code page cannot hold.
+    wxBell();
+    return;
+  }
+  view_->OnChar(static_cast<int>(byte), key_snapshot(e, app_key_down_));
+}
+
+void ViewWindow::OnKeyUp(wxKeyEvent& e) {
+  const int vk = virtual_key(e);
+  if (vk == VK_APPS) app_key_down_ = false;
+  if (view_) view_->OnKeyUp(vk, key_snapshot(e, app_key_down_));
+  e.Skip();
+}
+
+void ViewWindow::OnSetFocus(wxFocusEvent& e) {
+  if (view_) view_->OnSetFocus();
+  e.Skip();
+}
+
+void ViewWindow::OnKillFocus(wxFocusEvent& e) {
+  if (view_) view_->OnKillFocus();
+  e.Skip();
+}
+
+void ViewWindow::OnTimer(wxTimerEvent&) {
+  if (view_) view_->OnTimer(qv::TIMER_CARET);
+}
+
+void ViewWindow::OnScroll(wxScrollWinEvent& e) {
+  if (!view_ || !view_->doc) return;
+  const bool horizontal = e.GetOrientation() == wxHORIZONTAL;
+  const int pos = horizontal ? view_->doc->scroll_pos.x : view_->doc->scroll_pos.y;
+  int cw = 0, ch = 0;
+  GetClientSize(&cw, &ch);
+  const int page = horizontal ? cw : ch;
+  const int line = std::max(page / 10, 1);
+  const wxEventType t = e.GetEventType();
+  int target = pos;
+  if (t == wxEVT_SCROLLWIN_TOP) target = 0;
+  else if (t == wxEVT_SCROLLWIN_BOTTOM) target = 1 << 30;
+  else if (t == wxEVT_SCROLLWIN_LINEUP) target = pos - line;
+  else if (t == wxEVT_SCROLLWIN_LINEDOWN) target = pos + line;
+  else if (t == wxEVT_SCROLLWIN_PAGEUP) target = pos - page;
+  else if (t == wxEVT_SCROLLWIN_PAGEDOWN) target = pos + page;
+  else target = e.GetPosition();
+  const long long delta = static_cast<long long>(target) - pos;
+  const int d = static_cast<int>(std::clamp<long long>(delta, -(1 << 30), 1 << 30));
+  if (horizontal) view_->OnScrollBy(d, 0);
+  else view_->OnScrollBy(0, d);
+}
+
+void ViewWindow::OnMouseDown(wxMouseEvent& e) {
+  // Placing the caret with the mouse is not built yet; a click only gives
+  // the view the keyboard.
+  SetFocus();
+  e.Skip();
+}
+
+}  // namespace qvapp

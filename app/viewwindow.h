@@ -1,0 +1,62 @@
+// The window of an equation view: it passes keys, focus, size, scrolling and
+// timers to the toolkit-free view and paints the view's picture.
+#pragma once
+
+#include "document/view.h"
+#include "platform/imagecanvas.h"
+
+#include <wx/timer.h>
+#include <wx/window.h>
+
+#include <chrono>
+#include <memory>
+
+namespace qvapp {
+
+class ViewWindow : public wxWindow, public qv::ViewWindow {
+ public:
+  ViewWindow(wxWindow* parent);
+  ~ViewWindow() override;
+
+  void attach(CQuillvaneView* view) { view_ = view; }
+  CQuillvaneView* view() const { return view_; }
+
+  // qv::ViewWindow
+  void invalidate() override;
+  void client_size(int& w, int& h) const override;
+  void set_scroll_sizes(int width, int height) override;
+  void set_scroll_position(int x, int y) override;
+  void start_timer(int id, int ms) override;
+  void stop_timer(int id) override;
+  int caret_blink_time() const override;
+  uint32_t tick() const override;
+
+  // The last painted picture of the window (client size), for tests.
+  const qv::ImageCanvas* picture() const { return picture_.get(); }
+  // Paints now into the picture (what the next paint event shows).
+  void compose();
+  // Called once after the first paint (start-up timing).
+  std::function<void()> on_first_paint;
+
+ private:
+  void OnPaint(wxPaintEvent& e);
+  void OnSize(wxSizeEvent& e);
+  void OnKeyDown(wxKeyEvent& e);
+  void OnChar(wxKeyEvent& e);
+  void OnKeyUp(wxKeyEvent& e);
+  void OnSetFocus(wxFocusEvent& e);
+  void OnKillFocus(wxFocusEvent& e);
+  void OnTimer(wxTimerEvent& e);
+  void OnScroll(wxScrollWinEvent& e);
+  void OnMouseDown(wxMouseEvent& e);
+
+  CQuillvaneView* view_ = nullptr;
+  std::unique_ptr<qv::ImageCanvas> picture_;
+  wxTimer caret_timer_;
+  bool app_key_down_ = false;
+  bool painted_ = false;
+  int total_w_ = 0, total_h_ = 0;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace qvapp

@@ -1,0 +1,16 @@
+// The host of the running program: message boxes, the beep and the clock
+// through the toolkit.
+#pragma once
+
+#include "platform/host.h"
+
+namespace qvapp {
+
+class WxHost : public qv::Host {
+ public:
+  void beep() override;
+  int message_box(const std::string& text, const std::string& caption, unsigned style) override;
+  std::time_t now() override;
+};
+
+}  // namespace qvapp

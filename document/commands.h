@@ -1,0 +1,167 @@
+// Command numbers of the menus and keys, the update state a command reports
+// before a menu shows it or a key runs it, the frames' accelerator table and
+// the menu bar. The numbers are the program's own; the toolkit adapter maps
+// them to its ids through one table.
+#pragma once
+
+#include "editor/keys.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+enum : int {
+  // File
+  ID_FILE_NEW = 57600,
+  ID_FILE_OPEN = 57601,
+  ID_FILE_CLOSE = 57602,
+  ID_FILE_SAVE = 57603,
+  ID_FILE_SAVE_AS = 57604,
+  ID_FILE_PRINT_SETUP = 57606,
+  ID_FILE_PRINT = 57607,
+  ID_FILE_MRU_FILE1 = 57616,  // to 57619
+  ID_FILE_SAVE_COPY_AS = 32881,
+  ID_FILE_CLOSE_DOC = 32901,
+  ID_APP_EXIT = 57665,
+  // Edit
+  ID_EDIT_COPY = 57634,
+  ID_EDIT_CUT = 57635,
+  ID_EDIT_PASTE = 57637,
+  ID_EDIT_SELECT_ALL = 57642,
+  ID_EDIT_UNDO = 57643,
+  ID_EDIT_REDO = 57644,
+  ID_EDIT_DELETE = 32825,
+  ID_EDIT_PASTE_TEXT = 32927,
+  ID_EDIT_CONVERT_TEX = 32922,
+  ID_EDIT_MAKE_CLIP = 32819,
+  ID_COPY_AS_ASCIIMATH = 32998,
+  ID_COPY_AS_SPEECH = 32999,
+  ID_COPY_AS_PNG = 33112,
+  ID_COPY_AS_EDMODO = 33113,
+  ID_SPEAK = 33000,
+  // View
+  ID_REFRESH = 32775,
+  ID_ZOOM_100 = 32847,
+  ID_ZOOM_150 = 32848,
+  ID_ZOOM_200 = 32849,
+  ID_ZOOM_300 = 32850,
+  ID_ZOOM_400 = 32851,
+  ID_ZOOM_MINUS_100 = 32946,
+  ID_ZOOM_PLUS_100 = 32947,
+  ID_ZOOM_PLUS_10 = 32948,
+  ID_ZOOM_PLUS_1 = 32949,
+  ID_SHOW_CONTROLS = 32824,
+  ID_SHOW_EMPTY_SLOTS = 32911,
+  ID_SHOW_NESTING = 32965,
+  ID_SHOW_MASTER_BASELINE = 32966,
+  ID_SHOW_MASTER_CENTER = 32967,
+  ID_SHOW_GRAY = 32952,
+  ID_VIEW_TOOLBAR = 59392,
+  ID_VIEW_STATUS_BAR = 59393,
+  ID_TEMPLATE_BAR = 32832,
+  ID_SYMBOL_BAR = 32833,
+  ID_USER_ITEM_BAR = 32823,
+  ID_CLIPS_WINDOW = 32822,
+  ID_COLOR_WINDOW = 32904,
+  ID_SIZE_INFO_WINDOW = 32969,
+  // Style and size
+  ID_STYLE_MATH = 32778,
+  ID_STYLE_FUNCTION = 32779,
+  ID_STYLE_VARIABLE = 32780,
+  ID_STYLE_VECTOR = 32781,
+  ID_STYLE_NUMBER = 32782,
+  ID_STYLE_TEXT = 32783,
+  ID_STYLE_USER1 = 32960,
+  ID_STYLE_USER2 = 32961,
+  ID_BOLD = 32799,
+  ID_ITALIC = 32798,
+  ID_BOLD_ITALIC = 32943,
+  ID_PLAIN = 32872,
+  ID_FONT = 32777,
+  ID_DEFINE_STYLE = 32811,
+  ID_SIZE_FULL = 32784,
+  ID_SIZE_SUB = 32785,
+  ID_SIZE_SUBSUB = 32786,
+  ID_SIZE_SYMBOL = 32787,
+  ID_SIZE_SUBSYMBOL = 32788,
+  ID_SIZE_USER1 = 32962,
+  ID_SIZE_USER2 = 32963,
+  ID_SIZE_6 = 32862,  // to 32871
+  ID_SIZE_PLUS_1 = 32912,
+  ID_SIZE_MINUS_1 = 32914,
+  ID_OTHER_SIZE = 32873,
+  ID_DEFINE_SIZE = 32874,
+  // Format
+  ID_ALIGN_LEFT = 32789,
+  ID_ALIGN_CENTER = 32790,
+  ID_ALIGN_RIGHT = 32791,
+  ID_FENCE_ALIGN = 32795,
+  ID_SCRIPT_ALIGN = 32975,
+  ID_ADD_MATRIX = 32932,
+  ID_CHANGE_MATRIX = 32933,
+  ID_DEFINE_SPACING = 32938,
+  ID_PREFERENCES = 32875,
+  ID_STYLESET = 32900,
+  ID_IMPEXP_OPTIONS = 32772,
+  ID_APP_KEY = 32876,
+  // Window and Help
+  ID_CLOSE_ALL = 32902,
+  ID_WINDOW_CASCADE = 57650,
+  ID_WINDOW_TILE_HORZ = 57651,
+  ID_APP_ABOUT = 57664,
+  ID_HOME_PAGE = 32840,
+  ID_SHORTCUT_KEYS = 32841,
+  ID_CHECK_UPDATE = 59403,
+  ID_TIP_OF_DAY = 32903,
+  ID_CONVERT = 32773,
+};
+
+// What a command's update rule reports; a text replaces the menu text.
+struct CmdUI {
+  bool enabled = true;
+  bool checked = false;
+  std::optional<std::string> text;
+};
+
+// A receiver of commands: `update` runs the command's update rule and
+// `run` the command; each returns false when the receiver has no handler for
+// the number (a command nobody handles is grey and does nothing).
+class CommandTarget {
+ public:
+  virtual ~CommandTarget() = default;
+  virtual bool update(int id, CmdUI& ui) = 0;
+  virtual bool run(int id) = 0;
+};
+
+// An accelerator: a key with its Ctrl, Shift and Alt state.
+struct Accelerator {
+  int vk;
+  bool ctrl, shift, alt;
+  int command;
+};
+
+// The frames' accelerator table.
+const std::vector<Accelerator>& accelerator_table();
+// The command of a key, or 0 when the table has none.
+int find_accelerator(int vk, const key_state& keys);
+
+// The menu bar: a popup has a text and items; an item with id 0 and no text
+// is a separator.
+struct MenuEntry {
+  int id = 0;
+  std::string text;
+  std::vector<MenuEntry> items;  // a popup when not empty
+  bool is_popup() const { return !items.empty(); }
+};
+const std::vector<MenuEntry>& main_menu();
+
+// Whether the command's menu item carries a check mark.
+bool is_check_command(int id);
+
+// The menu text without its accelerator part (after a tab) and with the
+// "&" mnemonic marks removed ("&&" stands for one "&").
+std::string plain_menu_text(const std::string& text);
+
+}  // namespace qv

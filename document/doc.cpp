@@ -1,0 +1,454 @@
+#include "document/doc.h"
+#if __has_include("core/qvfreader.h")
+#include "core/qvfreader.h"
+#include "core/qvfwriter.h"
+#define QV_HAVE_QVF 1
+#else
+#define QV_HAVE_QVF 0  // TEMPORARY until the QVF reader lands
+#endif
+#include "core/stream.h"
+#include "document/filetypes.h"
+#include "document/view.h"
+#include "layout/elements.h"
+#include "platform/appsettings.h"
+#include "platform/host.h"
+#include "platform/numfmt.h"
+#include "platform/runmode.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace qv;
+
+namespace {
+
+const char* const kNoFormat = "Does not Support this file format!";
+const char* const kBadFormat = "This file has incorrect Quillvane Format.";
+
+enum class ReadResult { Ok, Missing, NoAccess, Failed };
+
+ReadResult read_file(const std::string& path, std::vector<char>& out, int* err) {
+  out.clear();
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    *err = errno;
+    return errno == ENOENT ? ReadResult::Missing : ReadResult::NoAccess;
+  }
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+  const bool bad = std::ferror(f) != 0;
+  *err = errno;
+  std::fclose(f);
+  return bad ? ReadResult::NoAccess : ReadResult::Ok;
+}
+
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Writes the bytes to a new file beside `path` and renames it over `path`
+// once they are safely on disk; the old file is untouched on any failure.
+bool write_file_replacing(const std::string& path, const char* data, size_t n, std::string& error) {
+  std::string tmp = folder_of(path) + "/." + file_name_of(path) + ".XXXXXX";
+  std::vector<char> name(tmp.begin(), tmp.end());
+  name.push_back('\0');
+  const int fd = mkstemp(name.data());
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  tmp = name.data();
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t w = ::write(fd, data + done, n - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    done += static_cast<size_t>(w);
+  }
+  bool ok = done == n && ::fsync(fd) == 0;
+  if (!ok) error = std::strerror(errno);
+  // The new file gets the permissions an ordinary new file would get.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct stat st;
+  const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask);
+  if (ok && ::fchmod(fd, mode) != 0) {
+    // Keeping the temporary file's private mode is safe; not fatal.
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = std::strerror(errno);
+  }
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error = std::strerror(errno);
+  }
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+int CQuillvaneDoc::last_chosen_save_type = 0;
+
+CQuillvaneDoc::CQuillvaneDoc() : last_save_type(last_chosen_save_type) {}
+
+CQuillvaneDoc::~CQuillvaneDoc() = default;
+
+void CQuillvaneDoc::SetTitle(const std::string& t) {
+  doc_title = t;
+  title.assign_text(t.c_str());
+  if (frame) frame->document_renamed();
+}
+
+void CQuillvaneDoc::SetPathName(const std::string& path, bool add_to_mru) {
+  path_name = path;
+  SetTitle(path.empty() ? std::string("Equation") : file_name_of(path));
+  if (add_to_mru && frame && !path.empty()) frame->add_recent_file(path);
+}
+
+bool CQuillvaneDoc::OnNewDocument() {
+  SetTitle("Equation");
+  if (modified) {
+    // A reused document starts empty again.
+    if (select_all()) delete_backward();
+    IncrementalRepaint();
+    modified = 0;
+    autosave_pending = 0;
+  }
+  SetModifiedFlag(modified != 0);
+  return true;
+}
+
+bool CQuillvaneDoc::LoadQvfStream(const char* bytes, size_t length) {
+  if (!bytes) return false;
+#if QV_HAVE_QVF
+  ceqn_import_mgr reader;
+  mybufferinputstream stream(bytes, length);
+  ceq* tree = reader.read_document(&stream, 0);
+  if (!tree) return false;
+#else
+  (void)length;
+  ceq* tree = nullptr;
+  return false;
+#endif
+  // The commands of the old equation refer to its nodes.
+  action_mgr.clear();
+  ceq* old = root;
+  set_root(tree);
+  delete_node_tree(old);
+#if QV_HAVE_QVF
+  copy_settings_from(reader);
+  replace_color_table(reader.colors);
+#endif
+  clear_selection();
+  anchor_box = anchor_node = nullptr;
+  caret_box = tree->kind == NODE_MULTIBOX ? tree->child : tree;
+  caret_node = nullptr;
+  scroll_pos.set(0, 0);
+  relayout_full(root);
+  attributes_stale = 1;
+  update_current_attributes();
+  update_caret_rect();
+  remember_caret_x();
+  ClearModified();
+  return true;
+}
+
+int CQuillvaneDoc::LoadNativeFile(const std::string& path) {
+  std::vector<char> bytes;
+  int err = 0;
+  if (read_file(path, bytes, &err) != ReadResult::Ok) return 0;
+  size_t offset = 0;
+  if (lower_extension(path) == "qvc") {
+    // A clip file: a 4-byte length before the text.
+    if (bytes.size() < 4) return 0;
+    offset = 4;
+  }
+  if (!LoadQvfStream(bytes.data() + offset, bytes.size() - offset)) return 0;
+  UpdateAfterChange(&path, true, true, true, false);
+  return 1;
+}
+
+bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
+  app_settings().missing_fonts.clear();
+  const int kind = document_open_format(path);
+  bool read = false;
+  bool has_reader = false;
+  if (kind == FORMAT_NATIVE || kind == FORMAT_METAFILE) {
+    // A ".wmf" file may hold QVF text too.
+    has_reader = true;
+    read = LoadNativeFile(path) != 0;
+  }
+  if (read) return true;
+  std::vector<char> bytes;
+  int err = 0;
+  const ReadResult r = read_file(path, bytes, &err);
+  const std::string untitled;
+  if (r == ReadResult::Missing && has_reader) {
+    // A file named on the command line that does not exist yet: an empty
+    // equation that will be saved there.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      ClearModified();
+      SetPathName(path, true);
+      return true;
+    }
+    host().message_box(kBadFormat, "", MB_OK | MB_ICONWARNING);
+  } else if (r == ReadResult::NoAccess) {
+    host().message_box(format("%s\n\n%s", path.c_str(), std::strerror(err)), "", MB_OK | MB_ICONWARNING);
+  } else if (!has_reader) {
+    host().message_box(kNoFormat, "", MB_OK | MB_ICONWARNING);
+  } else if (!bytes.empty()) {
+    host().message_box(kBadFormat, "", MB_OK | MB_ICONWARNING);
+  } else {
+    // An empty file: an empty equation under its name, no message.
+    ClearModified();
+    SetPathName(path, true);
+    return true;
+  }
+  // The file could not be read: the document stays open untitled, so that a
+  // Save cannot overwrite what it failed to read.
+  path_name.clear();
+  SetTitle("Equation");
+  return true;
+}
+
+bool CQuillvaneDoc::OpenWithFormat(const std::string& path, int format) {
+  app_settings().missing_fonts.clear();
+  if (format == FORMAT_NATIVE || format == FORMAT_METAFILE) return LoadNativeFile(path) != 0;
+  return false;
+}
+
+bool CQuillvaneDoc::WriteNative(const std::string& path) {
+  mystring text;
+#if QV_HAVE_QVF
+  const bool written = ceqn_export_mgr::write_document(this, text);
+#else
+  const bool written = false;
+#endif
+  if (!written) {
+    host().message_box(format("%s\n\n%s", path.c_str(), "The equation could not be written."), "",
+                       MB_OK | MB_ICONERROR);
+    return false;
+  }
+  std::string error;
+  if (!write_file_replacing(path, text.data() ? text.data() : "", text.length(), error)) {
+    host().message_box(format("%s\n\n%s", path.c_str(), error.c_str()), "", MB_OK | MB_ICONERROR);
+    return false;
+  }
+  return true;
+}
+
+bool CQuillvaneDoc::DoSave(const std::string& given, bool replace) {
+  // An equation wider than the maximum width asks first.
+  const float max_width = length_to_view(get_spacing(117), full_size_points());
+  if (max_width > 0 && root && max_width < static_cast<float>(root->box.width())) {
+    const int answer = host().message_box(
+        "The width of this equation exceeds the Maximum Width specified in the Define Spacing dialog. \n\nDo "
+        "you still want to save?",
+        "", MB_YESNO | MB_ICONERROR);
+    if (answer != IDYES) return false;
+  }
+  std::string path = given;
+  int type = 0;
+  if (!path.empty()) {
+    // A path the document wrote itself in another format keeps that format;
+    // any other path is saved in the format its extension names.
+    std::string probe = path;
+    const int by_path = save_type_from_path(probe);
+    type = (last_save_type > 1 && by_path == last_save_type) ? last_save_type : 0;
+  } else {
+    std::string chosen = path_name.empty() ? doc_title : path_name;
+    int filter = last_save_type >= 1 && last_save_type <= 9 ? last_save_type : 1;
+    if (!frame || !frame->save_as_dialog(chosen, filter)) return false;
+    if (chosen.empty()) return false;
+    if (!save_name_has_extension(chosen)) chosen += save_default_extension(filter);
+    path = chosen;
+    if (filter >= 2 && filter <= 9) type = filter;
+  }
+  if (type == 0) type = save_type_from_path(path);
+  last_save_type = type;
+  last_chosen_save_type = type;
+  if (!can_save_type(type)) {
+    host().message_box(kNoFormat, "", MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  if (frame) frame->wait_cursor(true);
+  const bool ok = WriteNative(path);
+  if (frame) frame->wait_cursor(false);
+  if (!ok) return false;
+  if (replace) UpdateAfterChange(&path, true, false, false, false);
+  ClearModified();
+  return true;
+}
+
+bool CQuillvaneDoc::SaveModified() {
+  if (!IsModified()) return true;
+  const std::string name = doc_title.empty() ? std::string("Equation") : doc_title;
+  const int answer =
+      host().message_box(format("Save changes to %s?", name.c_str()), "", MB_YESNOCANCEL | MB_ICONWARNING);
+  if (answer == IDCANCEL) return false;
+  if (answer == IDNO) return true;
+  return OnFileSave();
+}
+
+void CQuillvaneDoc::OnCloseDocument() {
+  autosave_pending = 0;
+  view = nullptr;
+}
+
+void CQuillvaneDoc::UpdateAfterChange(const std::string* path, bool set_path, bool resize, bool repaint,
+                                      bool keep_path) {
+  if (set_path && !keep_path && !IsSilentMode() && path && !path->empty()) SetPathName(*path, true);
+  if (!view) return;
+  if (resize) {
+    scroll_caret_into_view();
+    view->SyncScrollBars();
+    view->render();
+  }
+  if (repaint) view->RenderAndPaint(true);
+}
+
+bool CQuillvaneDoc::OnRefresh() {
+  if (!view || !root) return false;
+  ceqn::change_flags_deep(root, CEQ_FORCE, true);
+  ceqn::change_flags_deep(root, CEQ_LAID_OUT | CEQ_DRAWN, false);
+  relayout_full(root);
+  update_caret_rect();
+  remember_caret_x();
+  view->RenderAndPaint(false);
+  view->SyncScrollBars();
+  return true;
+}
+
+void CQuillvaneDoc::IncrementalRepaint() {
+  if (!view || !root) return;
+  relayout(root);
+  scroll_caret_into_view();
+  view->RenderAndPaint(false);
+  view->SyncScrollBars();
+}
+
+bool CQuillvaneDoc::SetZoom(int percent) {
+  if (!view) return false;
+  if (!set_view_rate(percent)) return false;
+  scroll_caret_into_view();
+  view->RenderAndPaint(false);
+  view->SyncScrollBars();
+  OnRefresh();
+  return true;
+}
+
+namespace {
+int zoom_target(int id, int rate) {
+  switch (id) {
+    case ID_ZOOM_100: return 100;
+    case ID_ZOOM_150: return 150;
+    case ID_ZOOM_200: return 200;
+    case ID_ZOOM_300: return 300;
+    case ID_ZOOM_400: return 400;
+    case ID_ZOOM_MINUS_100: return rate - 100 < 100 ? 100 : rate - 100;
+    case ID_ZOOM_PLUS_100: return rate + 100 > 400 ? 400 : rate + 100;
+    case ID_ZOOM_PLUS_10: return rate + 10 > 400 ? 400 : rate + 10;
+    case ID_ZOOM_PLUS_1: return rate + 1 > 400 ? 400 : rate + 1;
+    default: return 0;
+  }
+}
+}  // namespace
+
+bool CQuillvaneDoc::update(int id, CmdUI& ui) {
+  switch (id) {
+    case ID_EDIT_UNDO:
+      ui.enabled = action_mgr.can_undo();
+      return true;
+    case ID_EDIT_REDO:
+      ui.enabled = action_mgr.can_redo();
+      return true;
+    case ID_EDIT_SELECT_ALL:
+      ui.enabled = root && root->child;
+      return true;
+    case ID_EDIT_DELETE:
+      ui.enabled = block_mode != 0;
+      return true;
+    case ID_REFRESH:
+    case ID_FILE_SAVE:
+    case ID_FILE_SAVE_AS:
+      return true;
+    case ID_SHOW_CONTROLS:
+      // Never run from the menu or its key.
+      ui.enabled = false;
+      ui.checked = true;
+      return true;
+    case ID_ZOOM_100: case ID_ZOOM_150: case ID_ZOOM_200: case ID_ZOOM_300: case ID_ZOOM_400:
+      ui.checked = view_rate == zoom_target(id, view_rate);
+      return true;
+    case ID_ZOOM_MINUS_100:
+      ui.enabled = view_rate >= 200;
+      return true;
+    case ID_ZOOM_PLUS_100:
+      ui.enabled = view_rate <= 300;
+      return true;
+    case ID_ZOOM_PLUS_10:
+      ui.enabled = view_rate <= 390;
+      return true;
+    case ID_ZOOM_PLUS_1:
+      ui.enabled = view_rate <= 399;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CQuillvaneDoc::run(int id) {
+  switch (id) {
+    case ID_EDIT_UNDO:
+      action_mgr.undo();
+      scroll_caret_into_view();
+      OnRefresh();
+      return true;
+    case ID_EDIT_REDO:
+      action_mgr.redo();
+      scroll_caret_into_view();
+      OnRefresh();
+      return true;
+    case ID_EDIT_SELECT_ALL:
+      if (view) view->HideCaret();
+      select_all();
+      if (view) view->ShowCaret();
+      return true;
+    case ID_EDIT_DELETE:
+      delete_forward();
+      scroll_caret_into_view();
+      OnRefresh();
+      return true;
+    case ID_REFRESH:
+      OnRefresh();
+      return true;
+    case ID_FILE_SAVE:
+      OnFileSave();
+      return true;
+    case ID_FILE_SAVE_AS:
+      OnFileSaveAs();
+      return true;
+    case ID_SHOW_CONTROLS:
+      return true;
+    case ID_ZOOM_100: case ID_ZOOM_150: case ID_ZOOM_200: case ID_ZOOM_300: case ID_ZOOM_400:
+    case ID_ZOOM_MINUS_100: case ID_ZOOM_PLUS_100: case ID_ZOOM_PLUS_10: case ID_ZOOM_PLUS_1:
+      SetZoom(zoom_target(id, view_rate));
+      return true;
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,99 @@
+// The document of one equation without the toolkit: it is the equation's
+// editing engine, and it holds the file logic (new document, the native
+// loader, the open dispatch, Save and Save As), the shared repaint tails and
+// the document's commands with their update rules. It reaches dialogs and the
+// windows around it through DocumentFrame, and draws through its view.
+#pragma once
+
+#include "document/commands.h"
+#include "editor/editor.h"
+
+#include <cstddef>
+#include <string>
+
+class CQuillvaneView;
+
+namespace qv {
+
+// What a document asks of the program around it.
+class DocumentFrame {
+ public:
+  virtual ~DocumentFrame() = default;
+  // The Save As dialog: the path is the initial name going in and the chosen
+  // file coming out, the filter index (the program's numbering) likewise.
+  // False when the user cancelled.
+  virtual bool save_as_dialog(std::string& path, int& filter_index) = 0;
+  // The document's path or title changed.
+  virtual void document_renamed() {}
+  // A file to put first in the recent-file list.
+  virtual void add_recent_file(const std::string& /*path*/) {}
+  virtual void wait_cursor(bool /*on*/) {}
+};
+
+}  // namespace qv
+
+class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
+ public:
+  CQuillvaneDoc();
+  ~CQuillvaneDoc() override;
+
+  bool OnNewDocument();
+  // The framework's open: the format from the path, the route's readers, and
+  // what stays open when none reads the file. True unless the document
+  // cannot be used at all.
+  bool OnOpenDocument(const std::string& path);
+  // File Open's readers of a format on this document; false when none of
+  // them read the file (or the format has none).
+  bool OpenWithFormat(const std::string& path, int format);
+  // The program's own files; 1 when the document now holds the file's
+  // equation, else 0 (the document is then unchanged).
+  int LoadNativeFile(const std::string& path);
+  // Installs QVF text as the equation with its settings; false (document
+  // unchanged) when the text does not read.
+  bool LoadQvfStream(const char* bytes, size_t length);
+  // Save (path given) and Save As (path empty). True when the file was
+  // written; false when the user cancelled or writing failed.
+  bool DoSave(const std::string& path, bool replace);
+  bool OnFileSave() { return DoSave(path_name, true); }
+  bool OnFileSaveAs() { return DoSave(std::string(), true); }
+  // Asks whether to save a modified document: false when the user cancels
+  // or the save fails, so that the window stays.
+  bool SaveModified();
+  bool CanCloseFrame() { return SaveModified(); }
+  void OnCloseDocument();
+
+  // The common tail of loads and saves (Part of the repaint protocol).
+  void UpdateAfterChange(const std::string* path, bool set_path, bool resize, bool repaint, bool keep_path);
+  bool OnRefresh();
+  // Relayout, caret into view, render and repaint, scroll sizes (the tail
+  // of most commands).
+  void IncrementalRepaint();
+
+  void SetTitle(const std::string& title);
+  void SetPathName(const std::string& path, bool add_to_mru);
+  // Modified while the framework's flag or the engine's is set.
+  bool IsModified() const { return framework_modified || modified; }
+  void SetModifiedFlag(bool on) { framework_modified = on; }
+  void ClearModified() {
+    framework_modified = false;
+    modified = 0;
+    autosave_pending = 0;
+  }
+
+  bool update(int id, qv::CmdUI& ui) override;
+  bool run(int id) override;
+
+  std::string path_name;
+  std::string doc_title;
+  bool framework_modified = false;
+  int last_save_type = 0;
+  CQuillvaneView* view = nullptr;       // the first view
+  qv::DocumentFrame* frame = nullptr;   // not owned
+
+  // The save type last chosen in this run (new documents start with it).
+  static int last_chosen_save_type;
+
+ private:
+  bool WriteNative(const std::string& path);
+  bool SetZoom(int percent);
+};

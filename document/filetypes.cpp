@@ -1,0 +1,138 @@
+#include "document/filetypes.h"
+
+#include <utility>
+
+namespace qv {
+
+std::string ascii_lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string file_name_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string lower_extension(const std::string& path) {
+  const std::string name = file_name_of(path);
+  const size_t dot = name.find_last_of('.');
+  return dot == std::string::npos ? std::string() : ascii_lower(name.substr(dot + 1));
+}
+
+bool can_open_format(int format) { return format == FORMAT_NATIVE; }
+bool can_save_type(int type) { return type == 1; }
+
+std::vector<FileFilter> open_filters() {
+  return {
+      {1, "Quillvane file (*.qvf)", "*.qvf;*.qvc"},
+      {13, "All Files (*.*)", "*"},
+  };
+}
+
+std::vector<FileFilter> save_filters() { return {{1, "Quillvane file (*.qvf)", "*.qvf;*.qvc"}}; }
+
+std::string filter_string(const std::vector<FileFilter>& filters) {
+  std::string out;
+  for (const FileFilter& f : filters) {
+    if (!out.empty()) out += '|';
+    out += f.description + '|' + f.patterns;
+  }
+  return out;
+}
+
+bool open_name_has_extension(const std::string& path) {
+  const std::string name = file_name_of(path);
+  const size_t n = name.size();
+  if (n <= 3) return false;
+  for (size_t back = 4; back <= 10 && back <= n; ++back)
+    if (name[n - back] == '.') return true;
+  return false;
+}
+
+std::string open_default_extension(int filter_index) {
+  switch (filter_index) {
+    case 1: return ".qvf";
+    case 2: return ".wmf";
+    case 3: return ".pdf";
+    case 4: return ".bmp";
+    case 5: return ".jpg";
+    case 6: return ".gif";
+    case 7: return ".png";
+    case 9: return ".xml";
+    case 10: return ".tex";
+    case 11: return ".txt";
+    case 12: return ".mathtxt";
+    default: return std::string();
+  }
+}
+
+int open_format(int filter_index, const std::string& path) {
+  if ((filter_index >= 1 && filter_index <= 7) || (filter_index >= 9 && filter_index <= 12)) return filter_index;
+  static const std::pair<const char*, int> table[] = {
+      {".qvf", FORMAT_NATIVE}, {".qvc", FORMAT_NATIVE}, {".shs", FORMAT_NATIVE}, {".pict", FORMAT_NATIVE},
+      {".pdf", FORMAT_PDF},    {".bmp", FORMAT_BMP},    {".jpg", FORMAT_JPEG},   {".jpeg", FORMAT_JPEG},
+      {".gif", FORMAT_GIF},    {".png", FORMAT_PNG},    {".html", FORMAT_MATHML}, {".xml", FORMAT_MATHML},
+      {".mml", FORMAT_MATHML}, {".htm", FORMAT_MATHML}, {".mathml", FORMAT_MATHML}, {".tex", FORMAT_LATEX},
+      {".latex", FORMAT_LATEX}, {".lat", FORMAT_LATEX}, {".txt", FORMAT_ASCIIMATH}, {".amath", FORMAT_ASCIIMATH},
+      {".mathtxt", FORMAT_SPEECH}, {".svg", FORMAT_SVG},
+  };
+  const std::string lower = ascii_lower(path);
+  for (const auto& [ext, format] : table)
+    if (lower.find(ext) != std::string::npos) return format;
+  return FORMAT_METAFILE;
+}
+
+int document_open_format(const std::string& path) {
+  static const std::pair<const char*, int> table[] = {
+      {".qvf", FORMAT_NATIVE},   {".qvc", FORMAT_NATIVE},    {".shs", FORMAT_NATIVE},  {".pict", FORMAT_NATIVE},
+      {".wmf", FORMAT_METAFILE}, {".eps", FORMAT_EPS},       {".pdf", FORMAT_PDF},     {".bmp", FORMAT_BMP},
+      {".jpg", FORMAT_JPEG},     {".jpeg", FORMAT_JPEG},     {".gif", FORMAT_GIF},     {".png", FORMAT_PNG},
+      {".svg", FORMAT_SVG},      {".html", FORMAT_MATHML},   {".xml", FORMAT_MATHML},  {".mml", FORMAT_MATHML},
+      {".mathml", FORMAT_MATHML}, {".htm", FORMAT_MATHML},   {".tex", FORMAT_LATEX},   {".latex", FORMAT_LATEX},
+      {".lat", FORMAT_LATEX},    {".txt", FORMAT_LATEX},     {".amath", FORMAT_ASCIIMATH},
+      {".mathtxt", FORMAT_SPEECH},
+  };
+  const std::string lower = ascii_lower(path);
+  for (const auto& [ext, format] : table)
+    if (lower.find(ext) != std::string::npos) return format;
+  return FORMAT_OLE;
+}
+
+bool save_name_has_extension(const std::string& path) {
+  const std::string name = file_name_of(path);
+  const size_t n = name.size();
+  for (size_t back = 4; back <= 8 && back <= n; ++back)
+    if (name[n - back] == '.' && n - back != 0) return true;
+  return false;
+}
+
+int save_type_from_path(std::string& path) {
+  static const std::pair<const char*, int> table[] = {
+      {".qvf", 1}, {".wmf", 2}, {".bmp", 3}, {".jpg", 4}, {".jpeg", 4}, {".gif", 5},
+      {".png", 6}, {".svg", 7}, {".txt", 8}, {".amath", 8}, {".mathtxt", 9},
+  };
+  const std::string lower = ascii_lower(path);
+  for (const auto& [ext, type] : table)
+    if (lower.find(ext) != std::string::npos) return type;
+  path += ".qvf";
+  return 1;
+}
+
+std::string save_default_extension(int save_type) {
+  switch (save_type) {
+    case 1: return ".qvf";
+    case 2: return ".wmf";
+    case 3: return ".bmp";
+    case 4: return ".jpg";
+    case 5: return ".gif";
+    case 6: return ".png";
+    case 7: return ".svg";
+    case 8: return ".txt";
+    case 9: return ".mathtxt";
+    default: return ".qvf";
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,75 @@
+// Which files the program opens and saves in which format: the filters of
+// the Open and Save As dialogs, the extension a name without one receives,
+// and the tables that choose a format from a filter or from a path.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qv {
+
+struct FileFilter {
+  int index;  // the filter's number in the program's full list (from 1)
+  std::string description;
+  std::string patterns;  // "*.qvf;*.qvc"
+};
+
+// Formats (save types share the numbers of the native file and the
+// exports; open types are the File Open readers).
+enum : int {
+  FORMAT_NONE = 0,
+  FORMAT_NATIVE = 1,
+  FORMAT_METAFILE = 2,
+  FORMAT_PDF = 3,
+  FORMAT_BMP = 4,
+  FORMAT_JPEG = 5,
+  FORMAT_GIF = 6,
+  FORMAT_PNG = 7,
+  FORMAT_SVG = 8,
+  FORMAT_MATHML = 9,
+  FORMAT_LATEX = 10,
+  FORMAT_ASCIIMATH = 11,
+  FORMAT_SPEECH = 12,
+  FORMAT_EPS = 13,
+  FORMAT_OLE = 14,
+};
+
+// The filters of the Open dialog whose reader exists, and of Save As whose
+// writer exists.
+std::vector<FileFilter> open_filters();
+std::vector<FileFilter> save_filters();
+// Filter lists in the toolkit's "desc|patterns|desc|patterns" form.
+std::string filter_string(const std::vector<FileFilter>& filters);
+
+// The Open dialog's rule: the file name has an extension when a "." stands
+// 4 to 10 characters from its end.
+bool open_name_has_extension(const std::string& path);
+// The extension File Open appends under a filter (empty for none).
+std::string open_default_extension(int filter_index);
+// File Open's format: the filter's when it names one, else the first of the
+// extensions found in the lower-cased path, else the metafile reader's.
+int open_format(int filter_index, const std::string& path);
+// The document's open handler: the first extension of its table found in
+// the lower-cased path (FORMAT_OLE when none).
+int document_open_format(const std::string& path);
+
+// Save As: the file name has an extension when a "." stands 4 to 8
+// characters from its end and is not the name's first character.
+bool save_name_has_extension(const std::string& path);
+// The save type of a path: the first extension of the save table found in
+// the lower-cased path; none gives the native type and ".qvf" is appended
+// to `path`.
+int save_type_from_path(std::string& path);
+std::string save_default_extension(int save_type);
+
+// Whether the program has a reader (open) or writer (save) for a format.
+bool can_open_format(int format);
+bool can_save_type(int type);
+
+// The file name (after the last "/") and its extension in lower case (the
+// part after the last "." of the name, empty when there is none).
+std::string file_name_of(const std::string& path);
+std::string lower_extension(const std::string& path);
+std::string ascii_lower(std::string s);
+
+}  // namespace qv

@@ -1,0 +1,334 @@
+#include "document/view.h"
+#include "core/ceq.h"
+#include "document/doc.h"
+#include "platform/profile.h"
+#include "platform/runmode.h"
+
+#include <algorithm>
+
+using namespace qv;
+
+namespace {
+
+// The window as the drawing side sees it between paints: what is drawn on
+// it is dropped, since the window is painted again from the caret and
+// selection state (CQuillvaneView::OnDraw) whenever it changed.
+class DiscardCanvas : public Canvas {
+ public:
+  DiscardCanvas(int w, int h) : w_(w), h_(h) {}
+  int width() const override { return w_; }
+  int height() const override { return h_; }
+  bool MoveTo(int, int) override { return true; }
+  bool LineTo(int, int) override { return true; }
+  bool Polyline(const std::vector<Point>&) override { return true; }
+  bool Polygon(const std::vector<Point>&) override { return true; }
+  bool Rectangle(int, int, int, int) override { return true; }
+  bool Ellipse(int, int, int, int) override { return true; }
+  bool RoundRect(int, int, int, int, int, int) override { return true; }
+  bool Arc(int, int, int, int, int, int, int, int) override { return true; }
+  bool ArcTo(int, int, int, int, int, int, int, int) override { return true; }
+  bool BeginPath() override { return true; }
+  bool CloseFigure() override { return true; }
+  bool EndPath() override { return true; }
+  bool AbortPath() override { return true; }
+  bool FillPath() override { return true; }
+  bool StrokePath() override { return true; }
+  bool StrokeAndFillPath() override { return true; }
+  bool FillRect(const Rect&, const Brush&) override { return true; }
+  bool FillRgn(const Region&, const Brush&) override { return true; }
+  bool TextOut(int, int, const std::string&) override { return true; }
+  COLORREF SetPixel(int, int, COLORREF c) override { return c; }
+  bool BitBlt(int, int, int, int, const Canvas*, int, int, uint32_t) override { return true; }
+
+ private:
+  int w_, h_;
+};
+
+bool is_navigation(int vk) {
+  switch (vk) {
+    case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME:
+    case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+// The view's drawing context for the window; the window is painted again
+// when it is released.
+class CQuillvaneView::ViewDC {
+ public:
+  explicit ViewDC(CQuillvaneView& v) : view_(v) {
+    int w = 0, h = 0;
+    if (v.window) v.window->client_size(w, h);
+    canvas_ = std::make_unique<DiscardCanvas>(w, h);
+    canvas_->SetWindowOrg(-3, -3);
+  }
+  ~ViewDC() {
+    if (view_.window) view_.window->invalidate();
+  }
+  Canvas* get() { return canvas_.get(); }
+
+ private:
+  CQuillvaneView& view_;
+  std::unique_ptr<DiscardCanvas> canvas_;
+};
+
+CQuillvaneView::CQuillvaneView(CQuillvaneDoc* d, ViewWindow* w, CommandTarget* c)
+    : doc(d), window(w), commands(c) {
+  editor = doc;
+  if (window) tick = [this] { return window->tick(); };
+  if (doc) doc->view = this;
+}
+
+CQuillvaneView::~CQuillvaneView() {
+  if (doc && doc->view == this) doc->view = nullptr;
+}
+
+void CQuillvaneView::OnCreate() {
+  const int zoom = profile().get_int(kAppSection, "Zoom", 300);
+  if (window) blink_time = static_cast<uint32_t>(window->caret_blink_time());
+  doc->set_view_rate(zoom > 0 ? zoom : 300);
+}
+
+void CQuillvaneView::OnInitialUpdate() {
+  int w = 0, h = 0;
+  if (window) window->client_size(w, h);
+  OnSize(w, h);
+  doc->attributes_stale = 1;
+  doc->update_current_attributes();
+  doc->update_caret_rect();
+  doc->remember_caret_x();
+  RefreshEquation();
+}
+
+void CQuillvaneView::OnDraw(Canvas* target) {
+  if (!target || !doc) return;
+  const Point org = target->SetWindowOrg(0, 0);
+  target->FillRect({0, 0, target->width(), target->height()}, StockBrush(WHITE_BRUSH));
+  target->SetWindowOrg(-3, -3);
+  paint_window(target);
+  target->SetWindowOrg(org.x, org.y);
+}
+
+void CQuillvaneView::OnSize(int width, int height) {
+  if (width < 1) width = 1;
+  if (height < 1) height = 1;
+  if (buffers_valid && doc->view_rect.width() == width && doc->view_rect.height() == height) return;
+  doc->paint_rect = doc->view_rect;
+  doc->view_rect.set(0, 0, width, height);
+  ViewDC dc(*this);
+  const bool grew = width > doc->paint_rect.width() || height > doc->paint_rect.height();
+  if (create_buffers(dc.get()) && grew) {
+    hide_caret(dc.get());
+    render();
+    blit_to_window(dc.get());
+    show_caret(dc.get());
+  }
+  SyncScrollBars();
+}
+
+void CQuillvaneView::SyncScrollBars() {
+  if (!window || !doc->root) return;
+  window->set_scroll_sizes(doc->root->box.width() + margin_, doc->root->box.height() + margin_);
+  window->set_scroll_position(doc->scroll_pos.x, doc->scroll_pos.y);
+}
+
+bool CQuillvaneView::OnScrollBy(int dx, int dy) {
+  if (!doc->root) return false;
+  int w = 0, h = 0;
+  if (window) window->client_size(w, h);
+  const int max_x = std::max(doc->root->box.width() + margin_ - w, 0);
+  const int max_y = std::max(doc->root->box.height() + margin_ - h, 0);
+  const int x = std::clamp(doc->scroll_pos.x + dx, 0, max_x);
+  const int y = std::clamp(doc->scroll_pos.y + dy, 0, max_y);
+  if (x == doc->scroll_pos.x && y == doc->scroll_pos.y) return false;
+  doc->scroll_pos.set(x, y);
+  if (window) window->set_scroll_position(x, y);
+  doc->relayout(doc->root);
+  RenderAndPaint(false);
+  return true;
+}
+
+void CQuillvaneView::RefreshEquation() {
+  if (!doc->root) return;
+  doc->relayout(doc->root);
+  doc->scroll_caret_into_view();
+  SyncScrollBars();
+  ViewDC dc(*this);
+  hide_caret(dc.get());
+  render();
+  blit_to_window(dc.get());
+  show_caret(dc.get());
+}
+
+void CQuillvaneView::RenderAndPaint(bool redraw_all) {
+  ViewDC dc(*this);
+  hide_caret(dc.get());
+  if (redraw_all && doc->root) ceqn::change_flags_deep(doc->root, CEQ_DRAWN, false);
+  render();
+  blit_to_window(dc.get());
+  show_caret(dc.get());
+}
+
+void CQuillvaneView::HideCaret() {
+  ViewDC dc(*this);
+  hide_caret(dc.get());
+}
+
+void CQuillvaneView::ShowCaret() {
+  ViewDC dc(*this);
+  show_caret(dc.get());
+}
+
+void CQuillvaneView::OnSetFocus() {
+  has_focus = true;
+  ViewDC dc(*this);
+  show_caret(dc.get());
+  if (!blink_running && window) {
+    window->start_timer(TIMER_CARET, window->caret_blink_time());
+    blink_running = true;
+  }
+}
+
+void CQuillvaneView::OnKillFocus() {
+  has_focus = false;
+  if (blink_running && window) window->stop_timer(TIMER_CARET);
+  blink_running = false;
+  ViewDC dc(*this);
+  hide_caret(dc.get());
+}
+
+void CQuillvaneView::OnTimer(int id) {
+  if (id != TIMER_CARET) return;
+  ViewDC dc(*this);
+  blink_caret(dc.get());
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+void CQuillvaneView::RepaintTail() {
+  RefreshEquation();
+  doc->SetModifiedFlag(doc->modified != 0);
+}
+
+void CQuillvaneView::ExtendAfterMove(bool remember_column) {
+  if (doc->extending) doc->extend_selection();
+  doc->attributes_stale = 1;
+  doc->update_current_attributes();
+  doc->update_caret_rect();
+  if (remember_column) doc->remember_caret_x();
+  doc->extending = 0;
+  doc->step_over = 0;
+}
+
+bool CQuillvaneView::OnKeyDown(int vk, const key_state& keys) {
+  doc->keys = keys;
+  // The frames' accelerators come before the view's own tables; a command
+  // whose update rule disables it does nothing, and the key is used up.
+  if (const int cmd = find_accelerator(vk, keys)) {
+    CmdUI ui;
+    if (commands && commands->update(cmd, ui) && ui.enabled) commands->run(cmd);
+    return true;
+  }
+  if (vk == VK_ESCAPE) return true;
+  if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == VK_CAPITAL || vk == VK_LWIN ||
+      vk == VK_RWIN || vk == VK_APPS)
+    return false;
+  if (keys.shift && is_navigation(vk)) {
+    doc->extending = 1;
+    doc->step_over = 1;
+    if (!doc->block_mode) {
+      doc->anchor_box = doc->caret_box;
+      doc->anchor_node = doc->caret_node;
+    }
+  }
+  if (keys.alt) {
+    if (vk == VK_BACK) doc->action_mgr.undo();
+    doc->extending = doc->step_over = 0;
+    RepaintTail();
+    return false;
+  }
+  if (keys.ctrl) {
+    auto send = [this](int cmd) {
+      if (commands) commands->run(cmd);
+    };
+    bool moved = false;
+    switch (vk) {
+      case VK_PRIOR: case VK_HOME: case VK_UP: doc->move_top(); moved = true; break;
+      case VK_NEXT: case VK_END: case VK_DOWN: doc->move_bottom(); moved = true; break;
+      case VK_LEFT: doc->move_home(); moved = true; break;
+      case VK_RIGHT: doc->move_end(); moved = true; break;
+      case VK_DELETE: doc->delete_forward(); break;
+      case 'A': doc->select_all(); break;
+      case 'D': send(ID_REFRESH); return false;
+      case 'M': send(ID_EDIT_MAKE_CLIP); return false;
+      case 'N':
+        if (!IsRunEmbedded()) send(ID_FILE_NEW);
+        return false;
+      case 'O': send(ID_FILE_OPEN); return false;
+      case 'P': send(ID_FILE_PRINT); return false;
+      case 'S': send(ID_FILE_SAVE); return false;
+      case 'W': send(ID_FILE_CLOSE); return false;
+      case 'Y': doc->action_mgr.redo(); break;
+      case 'Z': doc->action_mgr.undo(); break;
+      default: break;
+    }
+    // A Ctrl move with Shift extends the selection like the plain moves.
+    if (moved) ExtendAfterMove(true);
+    doc->extending = doc->step_over = 0;
+    RepaintTail();
+    return false;
+  }
+  bool remember = true;
+  switch (vk) {
+    case VK_BACK: doc->delete_backward(); break;
+    case VK_TAB:
+      if (keys.shift) doc->backtab();
+      else doc->tab();
+      break;
+    case VK_RETURN:
+      // With Shift the typed TeX would be converted (not built yet).
+      if (!keys.shift) doc->insert_return();
+      break;
+    case VK_PRIOR:
+      if (!keys.shift) doc->move_top();
+      break;
+    case VK_NEXT:
+      if (!keys.shift) doc->move_bottom();
+      break;
+    case VK_END: doc->move_end(); break;
+    case VK_HOME: doc->move_home(); break;
+    case VK_LEFT: doc->move_left(); break;
+    case VK_RIGHT: doc->move_right(); break;
+    case VK_UP: doc->move_up(); remember = false; break;
+    case VK_DOWN: doc->move_down(); remember = false; break;
+    case VK_INSERT: break;  // paste (not built yet)
+    case VK_DELETE:
+      if (!(doc->block_mode && doc->caret_box && keys.shift)) doc->delete_forward();
+      break;
+    default:
+      return false;
+  }
+  ExtendAfterMove(remember);
+  RepaintTail();
+  return false;
+}
+
+void CQuillvaneView::OnChar(int code, const key_state& keys) {
+  doc->keys = keys;
+  if (doc->swallow_next_char) {
+    doc->swallow_next_char = 0;
+    return;
+  }
+  if (keys.ctrl || keys.alt) return;
+  // "^" and "_" after a node insert script templates (not built yet).
+  if (keys.shift && doc->caret_node && (code == '^' || code == '_')) return;
+  if (code == 8 || code == 9 || code == 13) return;
+  if (code < 0 || code > 255) return;
+  doc->type_char(code);
+  RepaintTail();
+}
+
+void CQuillvaneView::OnKeyUp(int /*vk*/, const key_state& keys) { doc->keys = keys; }

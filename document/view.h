@@ -1,0 +1,93 @@
+// The view of one document without the toolkit: the drawing side of the
+// equation (off-screen buffers, caret and selection) and the logic of the
+// view window: painting, sizing, scrolling, focus and the caret blink, and the
+// key-down, character and key-up tables. The window itself, its timers and
+// the commands of the frames are reached through ViewWindow and a command
+// target.
+#pragma once
+
+#include "document/commands.h"
+#include "editor/keys.h"
+#include "layout/draw.h"
+
+#include <cstdint>
+#include <memory>
+
+class CQuillvaneDoc;
+
+namespace qv {
+
+class ViewWindow {
+ public:
+  virtual ~ViewWindow() = default;
+  // The window must be painted again (from CQuillvaneView::OnDraw).
+  virtual void invalidate() = 0;
+  virtual void client_size(int& w, int& h) const = 0;
+  // Scroll bars: the total size of the picture and the position.
+  virtual void set_scroll_sizes(int width, int height) = 0;
+  virtual void set_scroll_position(int x, int y) = 0;
+  virtual void start_timer(int id, int ms) = 0;
+  virtual void stop_timer(int id) = 0;
+  // The toolkit's caret blink period in milliseconds.
+  virtual int caret_blink_time() const = 0;
+  // Milliseconds of a monotonic clock.
+  virtual uint32_t tick() const = 0;
+};
+
+enum : int { TIMER_CARET = 2, TIMER_MOUSE = 3 };
+
+}  // namespace qv
+
+class CQuillvaneView : public ceqn_draw {
+ public:
+  CQuillvaneView(CQuillvaneDoc* doc, qv::ViewWindow* window, qv::CommandTarget* commands);
+  ~CQuillvaneView();
+  CQuillvaneView(const CQuillvaneView&) = delete;
+  CQuillvaneView& operator=(const CQuillvaneView&) = delete;
+
+  // Window creation: the zoom from the settings, the buffers for the client
+  // size.
+  void OnCreate();
+  void OnInitialUpdate();
+
+  // A paint of the whole window into `target` (client size): white, the
+  // buffer at the 3-pixel margin, the selection and the caret.
+  void OnDraw(qv::Canvas* target);
+  void OnSize(int width, int height);
+  // Scrolling by an amount (clamped); false when nothing moved.
+  bool OnScrollBy(int dx, int dy);
+  void OnSetFocus();
+  void OnKillFocus();
+  void OnTimer(int id);
+
+  // Keys. OnKeyDown returns true when the key was consumed (an accelerator
+  // or Esc), so that no character follows it; every other key goes on to
+  // the character handler.
+  bool OnKeyDown(int vk, const key_state& keys);
+  void OnChar(int code, const key_state& keys);
+  void OnKeyUp(int vk, const key_state& keys);
+
+  // Relayout, caret into view, scroll sizes and position, render, repaint.
+  void RefreshEquation();
+  // Hide the caret, render (everything again when `redraw_all`), repaint,
+  // show the caret.
+  void RenderAndPaint(bool redraw_all);
+  // Scroll sizes (root plus the margin) and position from the engine.
+  void SyncScrollBars();
+  void HideCaret();
+  void ShowCaret();
+
+  CQuillvaneDoc* doc;
+  qv::ViewWindow* window;
+  qv::CommandTarget* commands;
+  bool blink_running = false;
+  bool has_focus = false;
+
+ private:
+  // The window's drawing context: its drawing only sets the caret and
+  // selection state, the window is painted afterwards from that state.
+  class ViewDC;
+  void RepaintTail();
+  void ExtendAfterMove(bool remember_column);
+  int32_t margin_ = 3;
+};

@@ -1,0 +1,67 @@
+// Filters, extension rules and format tables of Open and Save As.
+#include "document/filetypes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qv;
+
+TEST(FileTypes, ExtensionRulesOfOpenAndSave) {
+  struct Case {
+    const char* name;
+    bool open, save;
+  };
+  for (const Case& c : {Case{"report", false, false}, Case{"eq.qvf", true, true}, Case{"a.b", false, false},
+                        Case{"fig.ab", false, false}, Case{"fig.draft", true, true}, Case{"x.abcdefghi", true, false},
+                        Case{"/x.y/ab", false, false}, Case{".qvf", true, false}}) {
+    EXPECT_EQ(open_name_has_extension(c.name), c.open) << c.name;
+    EXPECT_EQ(save_name_has_extension(c.name), c.save) << c.name;
+  }
+  EXPECT_EQ(open_default_extension(1), ".qvf");
+  EXPECT_EQ(open_default_extension(13), "");
+}
+
+TEST(FileTypes, FormatsComeFromTheFilterOrTheFirstExtensionInThePath) {
+  struct Case {
+    int filter;
+    const char* path;
+    int format;
+  };
+  for (const Case& c : {Case{1, "x.png", FORMAT_NATIVE}, Case{13, "picture.PNG", FORMAT_PNG},
+                        Case{13, "notes.text", FORMAT_LATEX}, Case{13, "drawing.emf", FORMAT_METAFILE},
+                        Case{13, "/d/x.qvf.png", FORMAT_NATIVE}})
+    EXPECT_EQ(open_format(c.filter, c.path), c.format) << c.path;
+  EXPECT_EQ(document_open_format("/x.pdf/eq.qvf"), FORMAT_NATIVE);
+  EXPECT_EQ(document_open_format("/y.bmp/eq.png"), FORMAT_BMP);
+  EXPECT_EQ(document_open_format("EQ.QVF"), FORMAT_NATIVE);
+  EXPECT_EQ(document_open_format("clip.QVC"), FORMAT_NATIVE);
+  EXPECT_EQ(document_open_format("eq"), FORMAT_OLE);
+  EXPECT_TRUE(can_open_format(FORMAT_NATIVE));
+  EXPECT_FALSE(can_open_format(FORMAT_PNG));
+}
+
+TEST(FileTypes, SaveTypeFromPathAppendsTheNativeExtensionWhenNoneMatches) {
+  struct Case {
+    const char* in;
+    int type;
+    const char* out;
+  };
+  for (const Case& c : {Case{"eq", 1, "eq.qvf"}, Case{"x.png", 6, "x.png"}, Case{"x.tex", 1, "x.tex.qvf"},
+                        Case{"A.QVF", 1, "A.QVF"}, Case{"n.txt", 8, "n.txt"}}) {
+    std::string p = c.in;
+    EXPECT_EQ(save_type_from_path(p), c.type) << c.in;
+    EXPECT_EQ(p, c.out);
+  }
+  EXPECT_TRUE(can_save_type(1));
+  EXPECT_FALSE(can_save_type(6));
+}
+
+TEST(FileTypes, OnlyFormatsWithAReaderOrWriterAreOffered) {
+  ASSERT_EQ(save_filters().size(), 1u);
+  EXPECT_EQ(save_filters()[0].index, 1);
+  EXPECT_EQ(filter_string(save_filters()), "Quillvane file (*.qvf)|*.qvf;*.qvc");
+  for (const FileFilter& f : open_filters()) EXPECT_TRUE(f.index == 1 || f.index == 13);
+}
+
+}  // namespace
