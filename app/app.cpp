@@ -40,7 +40,6 @@ bool CQuillvaneApp::OnInit() {
 }
 
 bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
-  started = std::chrono::steady_clock::now();
   const qv::CommandLine cl = qv::parse_command_line(args);
   if (cl.reg) return false;
   recent_files.load();

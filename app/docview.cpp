@@ -8,6 +8,9 @@
 #include <wx/filedlg.h>
 #include <wx/utils.h>
 
+#include <chrono>
+#include <cstdio>
+
 wxIMPLEMENT_DYNAMIC_CLASS(CMyDocument, wxDocument);
 wxIMPLEMENT_DYNAMIC_CLASS(CMyView, wxView);
 
@@ -99,6 +102,21 @@ bool CMyView::OnCreate(wxDocument* doc, long flags) {
   if (!main) return false;
   auto* frame = new CChildFrame(doc, this, main, "Equation");
   window = new qvapp::ViewWindow(frame);
+  static bool first_view = true;
+  if (first_view) {
+    first_view = false;
+    // Developer and test switches: report how long the start took to its
+    // first painted equation, and end the run there.
+    window->on_first_paint = [] {
+      using namespace std::chrono;
+      const long long ms = duration_cast<milliseconds>(steady_clock::now() - theApp().started).count();
+      if (wxGetenv("QUILLVANE_REPORT_STARTUP")) std::fprintf(stderr, "quillvane: start to first paint %lld ms\n", ms);
+      if (wxGetenv("QUILLVANE_EXIT_AFTER_FIRST_PAINT"))
+        theApp().CallAfter([] {
+          if (theApp().main_frame) theApp().main_frame->Close(true);
+        });
+    };
+  }
   core = std::make_unique<CQuillvaneView>(mydoc->core.get(), window, &theApp());
   window->attach(core.get());
   core->OnCreate();

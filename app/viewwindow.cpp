@@ -127,6 +127,7 @@ void ViewWindow::OnPaint(wxPaintEvent&) {
     }
   }
   dc.DrawBitmap(wxBitmap(image), 0, 0);
+  ++paint_count;
   if (!painted_) {
     painted_ = true;
     if (on_first_paint) on_first_paint();

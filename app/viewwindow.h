@@ -9,6 +9,7 @@
 #include <wx/window.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace qvapp {
@@ -37,6 +38,8 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   void compose();
   // Called once after the first paint (start-up timing).
   std::function<void()> on_first_paint;
+  // Paints so far.
+  int paint_count = 0;
 
  private:
   void OnPaint(wxPaintEvent& e);

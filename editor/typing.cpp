@@ -22,14 +22,15 @@ void replace_node(ceqn_editor* ed, ceq* old, ceq* replacement) {
   old->parent = old->prev = old->next = nullptr;
 }
 
-// The typing epilogue: every node is drawn again, the rows are restyled
-// around the caret and the tree is laid out afresh.
+// The typing epilogue: the rows are restyled around the caret and what the
+// new node moved or restyled is laid out and drawn again; the rest of the
+// tree keeps its layout and its pixels, so that a keystroke costs the same
+// in a long equation as in a short one.
 void finish_typing(ceqn_editor* ed) {
   ed->mark_changed();
-  ceqn::change_flags_deep(ed->root, CEQ_DRAWN, false);
   ceq* where = ed->caret_node ? ed->caret_node : (ed->caret_box->child ? ed->caret_box->child : ed->caret_box);
   ed->invalidate_upward(where);
-  ed->relayout_full(ed->root);
+  ed->relayout(ed->root);
   ed->update_current_attributes();
   ed->update_caret_rect();
   ed->remember_caret_x();

@@ -618,6 +618,19 @@ bool ImageCanvas::BitBlt(int x, int y, int w, int h, const Canvas* src, int sx, 
   clip(dx, ox, w, w_, needs_src ? s->w_ : 0, needs_src);
   clip(dy, oy, h, h_, needs_src ? s->h_ : 0, needs_src);
   if (w <= 0 || h <= 0) return true;
+  if (rop == SRCCOPY && s != this) {
+    // The plain copy between two surfaces row by row, without a staging
+    // block (the editing view copies whole buffers at every keystroke).
+    cairo_surface_flush(surface_);
+    uint8_t* dd = cairo_image_surface_get_data(surface_);
+    const uint8_t* sd = s->data();
+    // The unused top byte of a pixel travels along; every reader masks it.
+    for (int r = 0; r < h; ++r)
+      std::memcpy(dd + size_t(stride()) * (dy + r) + 4 * size_t(dx), sd + size_t(s->stride()) * (oy + r) + 4 * size_t(ox),
+                  4 * size_t(w));
+    cairo_surface_mark_dirty(surface_);
+    return true;
+  }
   std::vector<uint32_t> block;
   if (needs_src) {
     block.resize(size_t(w) * h);

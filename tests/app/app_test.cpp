@@ -1,0 +1,283 @@
+// The program under the X virtual frame buffer: typing with undo and redo
+// through real key events, saving with Ctrl+S, the picture against the
+// developer tool's rendering, the question at closing, a second start on
+// the saved file, and the program's own start with a file and with "/reg".
+#include "app/app.h"
+#include "app/docview.h"
+#include "app/frames.h"
+#include "app/viewwindow.h"
+#include "core/hooks.h"
+#include "core/qvfwriter.h"
+#include "document/doc.h"
+#include "document/view.h"
+#include "platform/host.h"
+#include "platform/imagecanvas.h"
+#include "platform/pngwrite.h"
+#include "platform/profile.h"
+
+#include <gtest/gtest.h>
+#include <wx/dcscreen.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using clock_type = std::chrono::steady_clock;
+
+std::string out_dir() {
+  const std::string d = std::string(QV_TEST_OUT) + "/app";
+  fs::create_directories(d);
+  return d;
+}
+
+std::string read_all(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// QVF text without its \DATE line (the time of writing).
+std::string without_date(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, out;
+  while (std::getline(in, line))
+    if (line.find("\\DATE") == std::string::npos) out += line + "\n";
+  return out;
+}
+
+// Runs the toolkit's events until `done` holds or the time is up.
+bool pump_until(const std::function<bool()>& done, int ms = 3000) {
+  const auto end = clock_type::now() + std::chrono::milliseconds(ms);
+  while (clock_type::now() < end) {
+    wxTheApp->ProcessPendingEvents();
+    while (wxTheApp->Pending()) wxTheApp->Dispatch();
+    wxTheApp->ProcessIdle();
+    if (done()) return true;
+    wxMilliSleep(5);
+  }
+  return done();
+}
+
+void pump(int ms) {
+  pump_until([] { return false; }, ms);
+}
+
+CMyDocument* active_doc() { return theApp().doc_manager ? theApp().doc_manager->ActiveDocument() : nullptr; }
+
+qvapp::ViewWindow* active_window() {
+  CMyDocument* d = active_doc();
+  auto* v = d ? dynamic_cast<CMyView*>(d->GetFirstView()) : nullptr;
+  return v ? v->window : nullptr;
+}
+
+// Puts the pointer over the view (without a window manager the keyboard
+// follows the pointer) and gives it the focus.
+void aim_at_view(wxUIActionSimulator& sim) {
+  qvapp::ViewWindow* w = active_window();
+  ASSERT_NE(w, nullptr);
+  const wxRect r = w->GetScreenRect();
+  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+  w->SetFocus();
+  ASSERT_TRUE(pump_until([w] { return wxWindow::FindFocus() == w; }));
+}
+
+// The same keys through the toolkit-free view on a window that draws
+// nowhere; the QVF text of the result.
+std::string headless_script_result() {
+  struct Quiet : qv::ViewWindow {
+    void invalidate() override {}
+    void client_size(int& w, int& h) const override { w = 1000, h = 700; }
+    void set_scroll_sizes(int, int) override {}
+    void set_scroll_position(int, int) override {}
+    void start_timer(int, int) override {}
+    void stop_timer(int) override {}
+    int caret_blink_time() const override { return 500; }
+    uint32_t tick() const override { return 0; }
+  } window;
+  struct NoCommands : qv::CommandTarget {
+    CQuillvaneDoc* doc;
+    bool update(int id, qv::CmdUI& ui) override { return doc->update(id, ui); }
+    bool run(int id) override { return doc->run(id); }
+  } commands;
+  CQuillvaneDoc doc;
+  commands.doc = &doc;
+  CQuillvaneView view(&doc, &window, &commands);
+  view.OnCreate();
+  view.OnInitialUpdate();
+  doc.OnNewDocument();
+  auto key = [&](int vk, int ch, bool shift = false, bool ctrl = false) {
+    key_state k;
+    k.shift = shift, k.ctrl = ctrl;
+    if (!view.OnKeyDown(vk, k) && ch >= 0) view.OnChar(ch, k);
+  };
+  key('X', 'x');
+  key(VK_OEM_PLUS, '+', true);
+  key('1', '1');
+  key(VK_RETURN, 13);
+  key('Y', 'y');
+  key('Z', 26, false, true);
+  key('Z', 26, false, true);
+  key('Z', 26, true, true);
+  mystring text;
+  ceqn_export_mgr::write_document(&doc, text);
+  return text.str();
+}
+
+class Skeleton : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qv::set_host(&host);
+    qv::reset_core_hooks();
+    fs::remove_all(dir());
+    fs::create_directories(dir());
+    qv::set_profile(std::make_unique<qv::IniProfileStore>(dir() + "/settings.ini"));
+  }
+  void TearDown() override {
+    theApp().Shutdown();
+    pump(100);
+    qv::set_host(nullptr);
+  }
+  static std::string dir() { return out_dir() + "/run"; }
+  qv::RecordingHost host;
+};
+
+TEST_F(Skeleton, TypesUndoesSavesClosesAndStartsAgain) {
+  const std::string file = dir() + "/typed.qvf";
+  ASSERT_TRUE(theApp().Start({file}));
+  CMainFrame* frame = theApp().main_frame;
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }));
+  EXPECT_EQ(std::string(frame->GetTitle().utf8_str()), "Quillvane Sorrel v8.32");
+  const wxRect r = frame->GetRect();
+  EXPECT_EQ(r.x, 1);
+  EXPECT_EQ(r.y, 1);
+  EXPECT_EQ(r.width, 999);
+  EXPECT_EQ(r.height, 699);
+  ASSERT_EQ(theApp().doc_manager->AllDocuments().size(), 1u);
+
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Text("x+1");
+  sim.Char(WXK_RETURN);
+  sim.Text("y");
+  pump(150);
+  EXPECT_EQ(active_doc()->core->action_mgr.undo_count, 3);
+  sim.Char('z', wxMOD_CONTROL);
+  sim.Char('z', wxMOD_CONTROL);
+  sim.Char('z', wxMOD_CONTROL | wxMOD_SHIFT);
+  pump(150);
+  CQuillvaneDoc* core = active_doc()->core.get();
+  EXPECT_EQ(core->action_mgr.undo_count, 2);
+  EXPECT_EQ(core->action_mgr.redo_count, 1);
+
+  // Key to paint: the time from a key's event to the painted window.
+  std::vector<double> key_to_paint;
+  for (int i = 0; i < 8; ++i) {
+    qvapp::ViewWindow* w = active_window();
+    const int paints = w->paint_count;
+    const auto t0 = clock_type::now();
+    sim.Char(i % 2 ? WXK_LEFT : WXK_RIGHT);
+    pump_until([&] { return w->paint_count > paints; }, 1000);
+    key_to_paint.push_back(std::chrono::duration<double, std::milli>(clock_type::now() - t0).count());
+  }
+  std::sort(key_to_paint.begin(), key_to_paint.end());
+  std::fprintf(stderr, "key to paint under Xvfb: median %.1f ms, max %.1f ms\n",
+               key_to_paint[key_to_paint.size() / 2], key_to_paint.back());
+
+  // Ctrl+S saves to the file of the command line.
+  sim.Char('s', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return fs::exists(file) && fs::file_size(file) > 0; }));
+  EXPECT_FALSE(core->IsModified());
+  const std::string saved = read_all(file);
+  EXPECT_EQ(without_date(saved), without_date(headless_script_result()));
+
+  // The picture, outside the caret, is the developer tool's rendering.
+  qvapp::ViewWindow* w = active_window();
+  core->caret_drawn = 0;
+  w->compose();
+  const qv::ImageCanvas* pic = w->picture();
+  ASSERT_NE(pic, nullptr);
+  const std::string rendered = dir() + "/render.png";
+  const std::string cmd = std::string(QVTOOL_BIN) + " render --rate " + std::to_string(core->view_rate) + " " + file +
+                          " " + rendered + " > /dev/null 2>&1";
+  if (std::system(cmd.c_str()) == 0) {
+    qv::ImageCanvas ref(1, 1);
+    EXPECT_TRUE(qv::ReadPngForTests(rendered, ref));
+    int differ = 0;
+    for (int y = 0; y < ref.height() && y + 3 < pic->height(); ++y)
+      for (int x = 0; x < ref.width() && x + 3 < pic->width(); ++x)
+        differ += ref.GetPixel(x, y) != pic->GetPixel(x + 3, y + 3);
+    EXPECT_EQ(differ, 0);
+  } else {
+    ADD_FAILURE() << "qvtool render did not run: " << cmd;
+  }
+
+  // A screenshot of the main window.
+  {
+    pump(100);
+    wxScreenDC screen;
+    const wxRect fr = frame->GetScreenRect();
+    wxBitmap shot(fr.width, fr.height);
+    wxMemoryDC mem(shot);
+    mem.Blit(0, 0, fr.width, fr.height, &screen, fr.x, fr.y);
+    mem.SelectObject(wxNullBitmap);
+    EXPECT_TRUE(shot.SaveFile(wxString::FromUTF8(out_dir() + "/screenshot.png"), wxBITMAP_TYPE_PNG));
+  }
+
+  // Closing with changes asks; Cancel keeps the window.
+  aim_at_view(sim);
+  sim.Text("z");
+  pump(100);
+  ASSERT_TRUE(core->IsModified());
+  host.answers = {qv::IDCANCEL};
+  host.messages.clear();
+  frame->Close();
+  pump(200);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].text.find("Save changes"), std::string::npos);
+  EXPECT_EQ(theApp().main_frame, frame);
+  EXPECT_TRUE(frame->IsShown());
+  EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), 1u);
+
+  // A moved window comes back where it was at the next start, which opens
+  // the saved file unchanged.
+  frame->Move(40, 60);
+  pump(100);
+  theApp().Shutdown();
+  pump(200);
+  ASSERT_TRUE(theApp().Start({file}));
+  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }));
+  EXPECT_EQ(theApp().main_frame->GetRect().GetPosition(), wxPoint(40, 60));
+  mystring again;
+  ceqn_export_mgr::write_document(active_doc()->core.get(), again);
+  EXPECT_EQ(without_date(again.str()), without_date(saved));
+  EXPECT_FALSE(active_doc()->core->IsModified());
+  EXPECT_EQ(active_doc()->core->path_name, file);
+}
+
+TEST(Program, StartsWithAFileAndEndsAtOnceForSlashReg) {
+  const std::string d = out_dir() + "/program";
+  fs::remove_all(d);
+  fs::create_directories(d);
+  const std::string env = "XDG_CONFIG_HOME=" + d + " QUILLVANE_REPORT_STARTUP=1 QUILLVANE_EXIT_AFTER_FIRST_PAINT=1 ";
+  const std::string log = d + "/log.txt";
+  const int started = std::system((env + QUILLVANE_BIN + " " + d + "/eq.qvf 2> " + log).c_str());
+  EXPECT_EQ(started, 0);
+  const std::string text = read_all(log);
+  EXPECT_NE(text.find("start to first paint"), std::string::npos) << text;
+  std::fprintf(stderr, "%s", text.substr(text.find("quillvane:")).c_str());
+  // "/reg" ends the run without a window (and without a display).
+  EXPECT_EQ(std::system((std::string("DISPLAY= ") + QUILLVANE_BIN + " /reg").c_str()), 0);
+}
+
+}  // namespace
