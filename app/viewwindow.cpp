@@ -128,6 +128,11 @@ void ViewWindow::OnPaint(wxPaintEvent&) {
   }
   dc.DrawBitmap(wxBitmap(image), 0, 0);
   ++paint_count;
+  if (key_pending_) {
+    key_pending_ = false;
+    key_to_paint_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - key_time_).count();
+  }
   if (!painted_) {
     painted_ = true;
     if (on_first_paint) on_first_paint();
@@ -144,6 +149,8 @@ void ViewWindow::OnSize(wxSizeEvent& e) {
 }
 
 void ViewWindow::OnKeyDown(wxKeyEvent& e) {
+  key_time_ = std::chrono::steady_clock::now();
+  key_pending_ = true;
   const int vk = virtual_key(e);
   if (vk == VK_APPS) app_key_down_ = true;
   if (!view_ || vk == 0) {

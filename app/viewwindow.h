@@ -38,8 +38,10 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   void compose();
   // Called once after the first paint (start-up timing).
   std::function<void()> on_first_paint;
-  // Paints so far.
+  // Paints so far, and the milliseconds from the last key event to the end
+  // of the paint that followed it (negative until one was measured).
   int paint_count = 0;
+  double key_to_paint_ms = -1;
 
  private:
   void OnPaint(wxPaintEvent& e);
@@ -58,6 +60,8 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   wxTimer caret_timer_;
   bool app_key_down_ = false;
   bool painted_ = false;
+  std::chrono::steady_clock::time_point key_time_{};
+  bool key_pending_ = false;
   int total_w_ = 0, total_h_ = 0;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };

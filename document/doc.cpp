@@ -1,11 +1,6 @@
 #include "document/doc.h"
-#if __has_include("core/qvfreader.h")
 #include "core/qvfreader.h"
 #include "core/qvfwriter.h"
-#define QV_HAVE_QVF 1
-#else
-#define QV_HAVE_QVF 0  // TEMPORARY until the QVF reader lands
-#endif
 #include "core/stream.h"
 #include "document/filetypes.h"
 #include "document/view.h"
@@ -132,25 +127,17 @@ bool CQuillvaneDoc::OnNewDocument() {
 
 bool CQuillvaneDoc::LoadQvfStream(const char* bytes, size_t length) {
   if (!bytes) return false;
-#if QV_HAVE_QVF
   ceqn_import_mgr reader;
   mybufferinputstream stream(bytes, length);
   ceq* tree = reader.read_document(&stream, 0);
   if (!tree) return false;
-#else
-  (void)length;
-  ceq* tree = nullptr;
-  return false;
-#endif
   // The commands of the old equation refer to its nodes.
   action_mgr.clear();
   ceq* old = root;
   set_root(tree);
   delete_node_tree(old);
-#if QV_HAVE_QVF
   copy_settings_from(reader);
   replace_color_table(reader.colors);
-#endif
   clear_selection();
   anchor_box = anchor_node = nullptr;
   caret_box = tree->kind == NODE_MULTIBOX ? tree->child : tree;
@@ -233,11 +220,7 @@ bool CQuillvaneDoc::OpenWithFormat(const std::string& path, int format) {
 
 bool CQuillvaneDoc::WriteNative(const std::string& path) {
   mystring text;
-#if QV_HAVE_QVF
   const bool written = ceqn_export_mgr::write_document(this, text);
-#else
-  const bool written = false;
-#endif
   if (!written) {
     host().message_box(format("%s\n\n%s", path.c_str(), "The equation could not be written."), "",
                        MB_OK | MB_ICONERROR);

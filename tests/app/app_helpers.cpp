@@ -3,6 +3,9 @@
 #include "app/app.h"
 
 #include <gtest/gtest.h>
+#include <wx/evtloop.h>
+
+#include <memory>
 
 namespace {
 
@@ -14,11 +17,19 @@ class ToolkitEnvironment : public ::testing::Environment {
     static char name[] = "app_tests";
     static char* argv[] = {name, nullptr};
     ASSERT_TRUE(wxEntryStart(argc, argv));
+    // The tests run the events themselves through an active loop.
+    loop_ = std::make_unique<wxGUIEventLoop>();
+    wxEventLoopBase::SetActive(loop_.get());
   }
   void TearDown() override {
     if (wxTheApp) wxTheApp->OnExit();
+    wxEventLoopBase::SetActive(nullptr);
+    loop_.reset();
     wxEntryCleanup();
   }
+
+ private:
+  std::unique_ptr<wxGUIEventLoop> loop_;
 };
 
 const auto* const env = ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);

@@ -147,3 +147,60 @@ TEST_F(CaretTest, ZoomLaysOutAgainAndKeepsTheCaret) {
 
 }  // namespace
 }  // namespace et
+
+namespace et {
+namespace {
+
+int index_of(const ceq* n) {
+  int i = 0;
+  for (const ceq* p = n ? n->prev : nullptr; p; p = p->prev) ++i;
+  return n ? i + 1 : 0;  // the caret's place: after i + 1 nodes
+}
+
+TEST_F(CaretTest, UpAndDownKeepTheirColumnThroughShorterCentredLines) {
+  ceq* mb = celem_multibox::create(1, 0);  // centred lines
+  add(mb, box_of("abcdefgh"));
+  add(mb, box_of("ab"));
+  add(mb, box_of("abcdefgh"));
+  set_tree(mb);
+  ASSERT_NE(nth(mb, 0)->box.left, nth(mb, 1)->box.left);  // the lines start apart
+  caret_at(nth(mb, 2), nth(nth(mb, 2), 5));
+  ed->update_caret_rect();
+  ed->remember_caret_x();
+  keys("<U>");
+  EXPECT_EQ(ed->caret_box, nth(mb, 1));
+  keys("<U>");
+  EXPECT_EQ(ed->caret_box, nth(mb, 0));
+  EXPECT_EQ(index_of(ed->caret_node), 6);
+  keys("<D><D>");
+  EXPECT_EQ(ed->caret_box, nth(mb, 2));
+  EXPECT_EQ(index_of(ed->caret_node), 6);
+  // Up on the first line of a multi-line root stays there.
+  caret_at(nth(mb, 0), nullptr);
+  keys("<U>");
+  EXPECT_EQ(ed->caret_box, nth(mb, 0));
+}
+
+TEST_F(CaretTest, ScrollingKeepsTheCaretInsideTheViewAndZeroWhenItFits) {
+  keys("abc");
+  ed->view_rect.set(0, 0, 1000, 700);
+  ed->scroll_pos.set(50, 40);
+  ed->scroll_caret_into_view();
+  EXPECT_EQ(ed->scroll_pos, mypoint(0, 0));  // the equation fits
+  std::string many(120, 'm');
+  keys(many);
+  ed->view_rect.set(0, 0, 300, 200);
+  ed->scroll_caret_into_view();
+  myrect box, ext;
+  ed->get_absolute_box(ed->caret_box, &box, &ext);
+  const int32_t cx = box.left + ed->caret_node->box.right;
+  EXPECT_GT(ed->scroll_pos.x, 0);
+  EXPECT_GE(cx - ed->scroll_pos.x, 0);
+  EXPECT_LE(cx - ed->scroll_pos.x, 300 - 12);
+  keys("<HOME>");
+  ed->scroll_caret_into_view();
+  EXPECT_EQ(ed->scroll_pos.x, 0);
+}
+
+}  // namespace
+}  // namespace et

@@ -1,0 +1,229 @@
+// Native open and save: the open dispatch, the clip prefix, the files that
+// cannot be read or written, Save As names, and the question at closing.
+#include "document_helpers.h"
+#include "core/qvfwriter.h"
+#include "document/filetypes.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dt {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_all(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::string without_date(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, out;
+  while (std::getline(in, line))
+    if (line.find("\\DATE") == std::string::npos) out += line + "\n";
+  return out;
+}
+
+void write_all(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f << bytes;
+}
+
+// A Save As dialog that answers with a prepared name and filter.
+class Dialogs : public qv::DocumentFrame {
+ public:
+  bool save_as_dialog(std::string& path, int& filter) override {
+    ++asked;
+    if (answer.empty()) return false;
+    path = answer;
+    filter = answer_filter;
+    return true;
+  }
+  std::string answer;
+  int answer_filter = 1;
+  int asked = 0;
+};
+
+class Files : public DocTest {
+ protected:
+  void SetUp() override {
+    DocTest::SetUp();
+    doc->frame = &dialogs;
+  }
+  std::string qvf_of(CQuillvaneDoc& d) {
+    mystring text;
+    EXPECT_TRUE(ceqn_export_mgr::write_document(&d, text));
+    return text.str();
+  }
+  // The QVF text of an equation typed into a fresh document.
+  std::string typed_file(const std::string& name, const std::string& keys) {
+    press(keys);
+    const std::string path = tmp + "/" + name;
+    EXPECT_TRUE(doc->DoSave(path, true));
+    return path;
+  }
+  Dialogs dialogs;
+};
+
+TEST_F(Files, SaveWritesTheDocumentAndOpenReadsItBack) {
+  const std::string path = typed_file("eq.qvf", "x+1<RET>y");
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(doc->path_name, path);
+  EXPECT_EQ(doc->doc_title, "eq.qvf");
+  const std::string text = read_all(path);
+  EXPECT_EQ(without_date(text), without_date(qvf_of(*doc)));  // the whole document, nothing else
+  EXPECT_NE(text.find("\\CONTENT"), std::string::npos);
+
+  CQuillvaneDoc other;
+  ASSERT_TRUE(other.OnOpenDocument(path));
+  EXPECT_EQ(other.path_name, path);
+  EXPECT_FALSE(other.IsModified());
+  EXPECT_EQ(without_date(qvf_of(other)), without_date(text));
+  EXPECT_EQ(other.caret_box, other.root->child);  // the caret at the start of the first line
+  EXPECT_EQ(other.caret_node, nullptr);
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(Files, ClipFilesSkipTheirLengthPrefixWhateverTheCaseOfTheirExtension) {
+  const std::string text = read_all(typed_file("eq.qvf", "ab"));
+  for (const char* name : {"clip.qvc", "CLIP2.QVC"}) {
+    const std::string clip = tmp + "/" + name;
+    const uint32_t n = static_cast<uint32_t>(text.size());
+    write_all(clip, std::string(reinterpret_cast<const char*>(&n), 4) + text);
+    CQuillvaneDoc d;
+    EXPECT_EQ(d.LoadNativeFile(clip), 1) << name;
+    EXPECT_EQ(d.root->child->code, 'a');
+  }
+  // A ".qvc" folder does not make a file a clip.
+  fs::create_directories(tmp + "/x.qvc");
+  write_all(tmp + "/x.qvc/eq.qvf", text);
+  CQuillvaneDoc d;
+  EXPECT_EQ(d.LoadNativeFile(tmp + "/x.qvc/eq.qvf"), 1);
+  // Fewer bytes than the prefix: not a clip.
+  write_all(tmp + "/short.qvc", "ab");
+  EXPECT_EQ(d.LoadNativeFile(tmp + "/short.qvc"), 0);
+}
+
+TEST_F(Files, FilesThatDoNotReadLeaveAnUntitledDocument) {
+  struct Case {
+    const char* name;
+    const char* bytes;  // null: no file
+    bool message;
+    bool keeps_path;
+  };
+  for (const Case& c : {Case{"bad.qvf", "\\INFORMATION{garbage", true, false},
+                        Case{"short.qvc", "ab", true, false}, Case{"empty.qvf", "", false, true},
+                        Case{"new.qvf", nullptr, false, true}, Case{"picture.png", "PNG...", true, false}}) {
+    const std::string path = tmp + "/" + c.name;
+    if (c.bytes) write_all(path, c.bytes);
+    host.messages.clear();
+    CQuillvaneDoc d;
+    EXPECT_TRUE(d.OnOpenDocument(path)) << c.name;
+    EXPECT_EQ(!host.messages.empty(), c.message) << c.name;
+    EXPECT_EQ(d.path_name.empty(), !c.keeps_path) << c.name;
+    EXPECT_FALSE(d.IsModified()) << c.name;
+    EXPECT_TRUE(fs::exists(path)) << c.name;  // a missing file was created empty
+    if (c.bytes) {
+      EXPECT_EQ(read_all(path), c.bytes) << c.name;  // never touched
+    }
+  }
+  EXPECT_EQ(host.messages.back().text, "Does not Support this file format!");
+}
+
+TEST_F(Files, AFailedSaveReportsKeepsTheChangesAndTheOldFile) {
+  const std::string path = typed_file("eq.qvf", "ab");
+  const std::string before = read_all(path);
+  press("c");
+  host.messages.clear();
+  // A folder that does not exist, a file system that takes no files.
+  for (const std::string& bad : {tmp + "/missing/eq.qvf", std::string("/proc/quillvane-test.qvf")}) {
+    EXPECT_FALSE(doc->DoSave(bad, true)) << bad;
+    EXPECT_TRUE(doc->IsModified());
+  }
+  EXPECT_EQ(host.messages.size(), 2u);
+  EXPECT_EQ(doc->path_name, path);
+  if (geteuid() != 0) {
+    // A read-only folder (the superuser writes there anyway).
+    ::chmod(tmp.c_str(), 0555);
+    EXPECT_FALSE(doc->DoSave(path, true));
+    ::chmod(tmp.c_str(), 0755);
+    EXPECT_TRUE(doc->IsModified());
+  }
+  EXPECT_EQ(read_all(path), before);
+  // No temporary file is left behind.
+  for (const auto& e : fs::directory_iterator(tmp)) EXPECT_EQ(e.path().filename().string()[0] != '.', true);
+  // The next Save writes, and replaces the file.
+  EXPECT_TRUE(doc->DoSave(path, true));
+  EXPECT_NE(read_all(path), before);
+  EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(Files, SaveAsNamesAndFormats) {
+  press("a");
+  struct Case {
+    const char* answer;
+    int filter;
+    bool saved;
+    const char* file;
+  };
+  for (const Case& c : {Case{"eq", 1, true, "eq.qvf"}, Case{"a.b", 1, true, "a.b.qvf"},
+                        Case{"x.png", 1, false, nullptr}, Case{"y.QVF", 1, true, "y.QVF"}}) {
+    dialogs.answer = tmp + "/" + c.answer;
+    dialogs.answer_filter = c.filter;
+    host.messages.clear();
+    EXPECT_EQ(doc->OnFileSaveAs(), c.saved) << c.answer;
+    if (c.file) {
+      EXPECT_TRUE(fs::exists(tmp + "/" + c.file)) << c.answer;
+      EXPECT_EQ(doc->path_name, tmp + "/" + c.file);
+    } else {
+      ASSERT_EQ(host.messages.size(), 1u);
+      EXPECT_EQ(host.messages[0].text, "Does not Support this file format!");
+    }
+  }
+  // Cancel changes nothing; an untitled document's Save asks for a name.
+  dialogs.answer.clear();
+  EXPECT_FALSE(doc->OnFileSaveAs());
+  CQuillvaneDoc fresh;
+  fresh.frame = &dialogs;
+  const int asked = dialogs.asked;
+  EXPECT_FALSE(fresh.OnFileSave());
+  EXPECT_EQ(dialogs.asked, asked + 1);
+}
+
+TEST_F(Files, ClosingAChangedDocumentAsks) {
+  EXPECT_TRUE(doc->SaveModified());  // nothing to ask
+  EXPECT_TRUE(host.messages.empty());
+  press("a");
+  host.answers = {qv::IDCANCEL, qv::IDNO};
+  EXPECT_FALSE(doc->SaveModified());
+  EXPECT_TRUE(doc->SaveModified());
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_EQ(host.messages[0].text, "Save changes to Equation?");
+  // Yes saves; a save that fails keeps the window.
+  dialogs.answer = tmp + "/missing/x.qvf";
+  host.answers = {qv::IDYES};
+  EXPECT_FALSE(doc->SaveModified());
+  dialogs.answer = tmp + "/x.qvf";
+  host.answers = {qv::IDYES};
+  EXPECT_TRUE(doc->SaveModified());
+  EXPECT_TRUE(fs::exists(tmp + "/x.qvf"));
+}
+
+TEST_F(Files, AnEquationWiderThanTheMaximumWidthAsksFirst) {
+  press("abcdefgh");
+  doc->get_spacing(117) = cunit(2, 5.0f);  // 5 pt
+  host.answers = {qv::IDNO};
+  EXPECT_FALSE(doc->DoSave(tmp + "/wide.qvf", true));
+  EXPECT_FALSE(fs::exists(tmp + "/wide.qvf"));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].text.find("Maximum Width"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dt
