@@ -212,25 +212,33 @@ TEST_F(Skeleton, TypesUndoesSavesClosesAndStartsAgain) {
   const qv::ImageCanvas* pic = w->picture();
   ASSERT_NE(pic, nullptr);
   const std::string rendered = dir() + "/render.png";
-  const std::string usage = dir() + "/qvtool.txt";
-  std::system((std::string(QVTOOL_BIN) + " --help > " + usage + " 2>&1").c_str());
-  if (read_all(usage).find("qvtool render") == std::string::npos) {
-    std::fprintf(stderr, "qvtool has no render command yet: the picture is not compared\n");
-  } else {
-    const std::string cmd = std::string(QVTOOL_BIN) + " render --rate " + std::to_string(core->view_rate) + " " +
-                            file + " " + rendered + " > /dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    wxImage ref;
-    ASSERT_TRUE(ref.LoadFile(wxString::FromUTF8(rendered), wxBITMAP_TYPE_PNG));
-    int differ = 0;
-    for (int y = 0; y < ref.GetHeight() && y + 3 < pic->height(); ++y)
-      for (int x = 0; x < ref.GetWidth() && x + 3 < pic->width(); ++x) {
-        const COLORREF p = pic->GetPixel(x + 3, y + 3);
-        differ += RGB(ref.GetRed(x, y), ref.GetGreen(x, y), ref.GetBlue(x, y)) != p;
-      }
-    EXPECT_EQ(differ, 0);
-  }
+  const std::string cmd = std::string(QVTOOL_BIN) + " render " + file + " " + rendered + " --guides --rate " +
+                          std::to_string(core->view_rate) + " > /dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  wxImage ref;
+  ASSERT_TRUE(ref.LoadFile(wxString::FromUTF8(rendered), wxBITMAP_TYPE_PNG));
+  // The tool draws the equation inside its bounds and margins; the view
+  // draws the root at the scroll position, 3 pixels in.
+  myrect box, ext;
+  core->get_equation_bounds(&box, &ext);
+  auto margin = [&](int index) {
+    return std::max(0, static_cast<int>(core->length_to_view(core->get_spacing(index), core->full_size_points())));
+  };
+  const int ref_x = margin(57) - std::min(box.left, ext.left);
+  const int ref_y = margin(59) - std::min(box.top, ext.top);
+  const int view_x = 3 - core->scroll_pos.x + core->root->box.left;
+  const int view_y = 3 - core->scroll_pos.y + core->root->box.top;
+  int compared = 0, differ = 0;
+  for (int y = 0; y < ref.GetHeight(); ++y)
+    for (int x = 0; x < ref.GetWidth(); ++x) {
+      const int vx = x - ref_x + view_x, vy = y - ref_y + view_y;
+      if (vx < 0 || vy < 0 || vx >= pic->width() || vy >= pic->height()) continue;
+      ++compared;
+      differ += RGB(ref.GetRed(x, y), ref.GetGreen(x, y), ref.GetBlue(x, y)) != pic->GetPixel(vx, vy);
+    }
+  EXPECT_GT(compared, ref.GetWidth() * ref.GetHeight() / 2);
+  EXPECT_EQ(differ, 0);
 
   // A screenshot of the main window.
   {
