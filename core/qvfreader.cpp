@@ -725,7 +725,12 @@ ceq* ceqn_import_mgr::read_content(int32_t level) {
     skip_blanks();
     if (get_byte() != '}') fail(QV_ERR_PARSE);
   } catch (...) {
-    unlink_and_delete_node(root);
+    // A character run comes back as a run of nodes: all of it goes.
+    while (root) {
+      ceq* next = root->next;
+      unlink_and_delete_node(root);
+      root = next;
+    }
     throw;
   }
   // The content is one line or a multi-line box; anything else is put into

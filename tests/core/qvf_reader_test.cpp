@@ -215,3 +215,11 @@ TEST_F(Reader, DepthLimit) {
   for (int i = 0; i < 50; ++i) ok += "}}";
   EXPECT_NE(read(wrap("\\B{" + ok + "}")).root, nullptr);
 }
+
+TEST_F(Reader, BrokenContentAfterACharacterRunFreesTheRun) {
+  // The content's run of three characters is followed by junk: the read
+  // fails and (under the sanitizers) nothing of the run is left behind.
+  qvftest::Read r = read(wrap("\\C(a+b)="));
+  EXPECT_EQ(r.root, nullptr);
+  EXPECT_EQ(r.reader->error_code, 2u);
+}
