@@ -1,0 +1,1 @@
+qv_add_fuzzer(fuzz_layout SOURCES ${CMAKE_CURRENT_LIST_DIR}/layout_fuzz.cpp DEPS qv_layout qv_platform)
