@@ -92,4 +92,20 @@ TEST_F(RadicalSigns, ThinnerAtScriptSizes) {
   delete_node_tree(s);
 }
 
+// Settings from a file may zero the width shares or the font size: the
+// drawing divides by neither.
+TEST_F(RadicalSigns, ZeroSharesAndSizeAreGuarded) {
+  for (int k : {78, 79, 80}) doc.get_spacing(k) = cunit(UNIT_PERCENT, 0);
+  ceq* s = sym(0);
+  s->code = 2;
+  s->box.set(0, 0, 100, 50);
+  const std::vector<stroke> no_width = drawn(s);
+  ASSERT_EQ(no_width.size(), 5u);
+  EXPECT_EQ(to(no_width[3]), "0,0");
+  doc.get_size(0) = cunit(UNIT_POINT, 0);
+  doc.view_rate = 0;
+  EXPECT_EQ(drawn(s).size(), 5u);
+  delete_node_tree(s);
+}
+
 }  // namespace

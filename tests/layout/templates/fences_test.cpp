@@ -382,6 +382,12 @@ TEST_F(MidBar, SemiFixedModes) {
   EXPECT_EQ(nth(t4, 2)->box.height(), bar3);
   // Mode 4 centres the deeper box on the axis; mode 3 does not move it.
   EXPECT_NE(nth(t4, 1)->box.top - nth(t4, 0)->box.top, drop3);
+  // A stored mode outside 0-5 reads as mode 2.
+  ceq* m2 = mid(line("a"), tall(), 22, 2);
+  const int32_t h2 = nth(m2, 2)->box.height(), a2 = nth(m2, 2)->baseline;
+  ceq* m9 = mid(line("a"), tall(), 22, 9);
+  EXPECT_EQ(nth(m9, 2)->box.height(), h2);
+  EXPECT_EQ(nth(m9, 2)->baseline, a2);
   // Height level 3 with a step of 2.4 units adds 7.2 before the total is
   // truncated (48 + 7.2 gives 55).
   spacing(84, 0.6f);

@@ -1,0 +1,1 @@
+qv_add_fuzzer(fuzz_templates SOURCES ${CMAKE_CURRENT_LIST_DIR}/templates_fuzz.cpp DEPS qv_layout_templates)

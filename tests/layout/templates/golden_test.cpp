@@ -1,0 +1,86 @@
+// The fixtures of tests/data/templates laid out in the program's fonts keep
+// the boxes of their golden dumps, and are rendered to PNG files (on screen
+// and as into a metafile) among the test artifacts. QV_UPDATE_GOLDEN=1
+// writes the dumps anew.
+#include "templates_helpers.h"
+
+#include "core/editorstate.h"
+#include "core/qvfreader.h"
+#include "core/stream.h"
+#include "layout/draw.h"
+#include "platform/fontlibrary.h"
+#include "platform/imagecanvas.h"
+#include "platform/pngwrite.h"
+#include "platform/runmode.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace lt;
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Golden : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(qv::install_program_fonts(qv::FontSources::Bundled)); }
+  void TearDown() override {
+    SetMetafileDrawing(false);
+    qv::uninstall_program_fonts();
+  }
+
+  void check(const std::string& name) {
+    SCOPED_TRACE(name);
+    const std::string dir = std::string(QV_TEST_DATA) + "/templates/";
+    const std::string text = slurp(dir + name + ".qvf");
+    ASSERT_FALSE(text.empty());
+    ceqn_import_mgr reader;
+    mybufferinputstream in(text.data(), text.size());
+    ceq* root = reader.read_document(&in, 0);
+    ASSERT_NE(root, nullptr) << "error " << reader.error_code << " at " << reader.error_offset;
+    ceqn_editor_state ed;
+    ed.set_root(root);
+    ed.set_node_level(root, 0);
+    ed.relayout_full(root);
+    const std::string got = dump(root);
+    const std::string golden = dir + name + ".boxes";
+    if (std::getenv("QV_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << got;
+    EXPECT_EQ(got, slurp(golden));
+    render(ed, name, false);
+    render(ed, name + "-metafile", true);
+  }
+
+  static void render(ceqn_editor_state& ed, const std::string& name, bool metafile) {
+    const std::string out = std::string(QV_TEST_OUT) + "/templates";
+    std::filesystem::create_directories(out);
+    ceq* root = ed.root;
+    const int margin = 10;
+    qv::ImageCanvas canvas(root->box.width() + 2 * margin, root->extent.height() + 2 * margin);
+    canvas.FillRect({0, 0, canvas.width(), canvas.height()}, qv::Brush{qv::BS_SOLID, 0xFFFFFF});
+    ceqn_draw drawer;
+    drawer.editor = &ed;
+    ed.guide = 0;
+    SetMetafileDrawing(metafile);
+    const myrect at(margin, margin - root->extent.top, margin + root->box.width(),
+                    margin - root->extent.top + root->box.height());
+    drawer.draw_to_dc(&canvas, at);
+    SetMetafileDrawing(false);
+    EXPECT_TRUE(qv::write_png(canvas, out + "/" + name + ".png"));
+  }
+};
+
+TEST_F(Golden, Fences) { check("fences"); }
+TEST_F(Golden, EveryFenceSymbol) { check("fence_ids"); }
+TEST_F(Golden, MiddleBars) { check("mid"); }
+TEST_F(Golden, Fractions) { check("fractions"); }
+TEST_F(Golden, Radicals) { check("radicals"); }
+
+}  // namespace
