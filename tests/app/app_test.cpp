@@ -281,6 +281,66 @@ TEST_F(Skeleton, TypesUndoesSavesClosesAndStartsAgain) {
   EXPECT_EQ(without_date(again.str()), without_date(saved));
   EXPECT_FALSE(active_doc()->core->IsModified());
   EXPECT_EQ(active_doc()->core->path_name, file);
+
+  // File Open: an open file is refused; a name without an extension gets
+  // the filter's; a file nothing reads leaves an empty document and says so.
+  fs::copy_file(file, dir() + "/other.qvf");
+  std::string chosen;
+  theApp().open_dialog_override = [&](std::string& path, int& filter) {
+    path = chosen;
+    filter = 1;
+    return true;
+  };
+  host.messages.clear();
+  chosen = file;
+  theApp().run(qv::ID_FILE_OPEN);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "File aready opened!");
+  chosen = dir() + "/other";
+  theApp().run(qv::ID_FILE_OPEN);
+  pump(100);
+  ASSERT_EQ(theApp().doc_manager->AllDocuments().size(), 2u);
+  EXPECT_EQ(active_doc()->core->path_name, dir() + "/other.qvf");
+  std::ofstream(dir() + "/junk.qvf") << "not an equation";
+  chosen = dir() + "/junk.qvf";
+  host.messages.clear();
+  theApp().run(qv::ID_FILE_OPEN);
+  pump(100);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "Does not Support this file format!");
+  EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), 3u);
+  EXPECT_TRUE(active_doc()->core->path_name.empty());
+  theApp().open_dialog_override = nullptr;
+  // The recent files: the last opened first.
+  ASSERT_GE(theApp().recent_files.files().size(), 2u);
+  EXPECT_EQ(theApp().recent_files.files()[0], dir() + "/other.qvf");
+}
+
+TEST_F(Skeleton, AFirstStartShowsOneEquationWithABlinkingCaret) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }));
+  CMainFrame* frame = theApp().main_frame;
+  EXPECT_EQ(std::string(frame->GetTitle().utf8_str()), "Quillvane Sorrel v8.32");
+  EXPECT_EQ(frame->GetRect(), wxRect(1, 1, 999, 699));
+  const auto docs = theApp().doc_manager->AllDocuments();
+  ASSERT_EQ(docs.size(), 1u);
+  EXPECT_EQ(std::string(docs[0]->GetTitle().utf8_str()), "Equation");
+  EXPECT_TRUE(docs[0]->core->path_name.empty());
+  // The caret goes on and off at the blink time while the view has the
+  // keyboard.
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  CQuillvaneDoc* core = docs[0]->core.get();
+  const int blink = active_window()->caret_blink_time();
+  int changes = 0;
+  uint8_t last = core->caret_drawn;
+  pump_until(
+      [&] {
+        if (core->caret_drawn != last) ++changes, last = core->caret_drawn;
+        return changes >= 2;
+      },
+      blink * 4);
+  EXPECT_GE(changes, 2);
 }
 
 TEST(Program, StartsWithAFileAndEndsAtOnceForSlashReg) {
