@@ -642,6 +642,7 @@ bool ceqn_editor::select_all_nodes() {
   caret_box = first;
   caret_node = nullptr;
   block_mode = 1;
+  anchor_at_selection_start();
   return true;
 }
 

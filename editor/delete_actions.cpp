@@ -289,11 +289,17 @@ bool caction_blockdelete::undo() {
   e.sel_end_box = sel_end_box;
   e.sel_start_node = sel_start_node;
   e.sel_end_node = sel_end_node;
-  // No node before the caret; the caret box stays a box of the selection,
-  // so that typing can replace the selection again.
-  e.caret_box = sel_start_box->kind == NODE_MULTIBOX ? sel_start_box->child : sel_start_box;
-  e.caret_node = nullptr;
+  // The caret stays at the selection's end (not outside the tree), so that
+  // typing replaces the selection again and Shift moves extend it.
+  if (sel_end_box->kind == NODE_MULTIBOX) {
+    e.caret_box = last_child(sel_end_box);
+    e.caret_node = last_child(e.caret_box);
+  } else {
+    e.caret_box = sel_end_box;
+    e.caret_node = sel_end_node;
+  }
   e.block_mode = 1;
+  e.anchor_at_selection_start();
   state = ACTION_UNDONE;
   finish_at(&e, where);
   return true;
@@ -363,6 +369,7 @@ void select_node(ceqn_editor* ed, ceq* n) {
   ed->sel_end_node = n;
   ed->caret_node = nullptr;
   ed->block_mode = 1;
+  ed->anchor_at_selection_start();
   ed->attributes_stale = 1;
 }
 
@@ -534,8 +541,9 @@ bool caction_deletion::undo() {
       e.sel_start_node = r->before;
       e.sel_end_node = r->last;
       e.caret_box = r->box;
-      e.caret_node = nullptr;
+      e.caret_node = r->last;
       e.block_mode = 1;
+      e.anchor_at_selection_start();
       where = r->first;
       break;
     }

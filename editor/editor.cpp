@@ -220,6 +220,13 @@ bool ceqn_editor::is_object_selection() const {
 void ceqn_editor::clear_selection() {
   sel_start_box = sel_end_box = sel_start_node = sel_end_node = nullptr;
   block_mode = 0;
+  anchor_box = anchor_node = nullptr;
+}
+
+void ceqn_editor::anchor_at_selection_start() {
+  const bool lines = sel_start_box && sel_start_box->kind == NODE_MULTIBOX;
+  anchor_box = lines ? sel_start_box->child : sel_start_box;
+  anchor_node = lines ? nullptr : sel_start_node;
 }
 
 // ---------------------------------------------------------------------------

@@ -91,8 +91,13 @@ class ceqn_editor : public ceqn_editor_state {
   // Block mode with the node before the caret directly inside a template or
   // a character: one slot, symbol or attachment chosen alone.
   bool is_object_selection() const;
-  // Clears the selection fields and block mode.
+  // Clears the selection fields, block mode and the anchor of Shift
+  // extensions (whose node may leave the tree with the selection).
   void clear_selection();
+  // A selection made other than by Shift and a move (Select All, an undo
+  // that brings one back, a template chosen by Backspace) is extended from
+  // its start.
+  void anchor_at_selection_start();
   // The node after the caret, or null at the end of the box.
   ceq* node_after_caret() const;
 
