@@ -198,6 +198,11 @@ TEST_F(Skeleton, TypesUndoesSavesClosesAndStartsAgain) {
   std::fprintf(stderr, "key to paint under Xvfb: median %.1f ms, max %.1f ms\n",
                key_to_paint[key_to_paint.size() / 2], key_to_paint.back());
 
+  // Tab moves the caret and leaves the keyboard with the view.
+  sim.Char(WXK_TAB);
+  pump(50);
+  EXPECT_EQ(wxWindow::FindFocus(), active_window());
+
   // Ctrl+S saves to the file of the command line.
   sim.Char('s', wxMOD_CONTROL);
   ASSERT_TRUE(pump_until([&] { return fs::exists(file) && fs::file_size(file) > 0; }));
