@@ -50,13 +50,18 @@ function(qv_add_test name)
     QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QV_TEST_OUT="${PROJECT_BINARY_DIR}/test-artifacts")
   set(labels unit)
+  set(lock "")
   if(A_GUI)
     set(labels gui)
+    # GUI tests share one display, whose keyboard follows the pointer: one
+    # at a time.
+    set(lock RESOURCE_LOCK display)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${labels}"
-               ENVIRONMENT "QV_TEST_OUT=${PROJECT_BINARY_DIR}/test-artifacts")
+               ENVIRONMENT "QV_TEST_OUT=${PROJECT_BINARY_DIR}/test-artifacts"
+               ${lock})
 endfunction()
 
 # qv_add_fuzzer(<name> SOURCES ... DEPS ...)

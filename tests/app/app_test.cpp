@@ -150,7 +150,10 @@ class Skeleton : public ::testing::Test {
     pump(100);
     qv::set_host(nullptr);
   }
-  static std::string dir() { return out_dir() + "/run"; }
+  // A folder of the test's own (the tests may run in parallel processes).
+  static std::string dir() {
+    return out_dir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  }
   qv::RecordingHost host;
 };
 
