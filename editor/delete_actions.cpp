@@ -470,6 +470,8 @@ bool caction_deletion::execute() {
       }
       auto* r = new cdelete_template_accent_info;
       r->templ = n;
+      r->box = box;
+      r->before = before;
       r->first = first;
       r->last = last;
       r->caret_node = last ? last : before;
@@ -609,9 +611,8 @@ bool caction_deletion::undo() {
     }
     case DELETE_TEMPLATE_ACCENT: {
       auto* r = static_cast<cdelete_template_accent_info*>(info.record);
-      ceq* box = r->first ? r->first->parent : e.caret_box;
-      ceq* before = r->first ? r->first->prev : r->caret_node;
-      if (!box) return false;
+      ceq* box = r->box;
+      ceq* before = r->before;
       if (r->first) {
         unlink_run(r->first, r->last);
         if (ceq* inner = template_box(r->templ)) link_run(inner, nullptr, r->first, r->last);

@@ -96,12 +96,15 @@ class cdelete_accent_info : public ceq_info {
   ceq* accent = nullptr;
 };
 
-// An accent template unwrapped by Backspace: the template and the run that
-// its box held (first and last node), which now stands in its place.
+// An accent template unwrapped by Backspace: the template, the box and the
+// node it stood after, and the run that its box held (first and last node),
+// which now stands in its place.
 class cdelete_template_accent_info : public ceq_info {
  public:
   QV_KIND_OF("cdelete_template_accent_info", ceq_info)
   ceq* templ = nullptr;
+  ceq* box = nullptr;
+  ceq* before = nullptr;
   ceq* first = nullptr;
   ceq* last = nullptr;
   ceq* caret_node = nullptr;

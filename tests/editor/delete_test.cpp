@@ -201,3 +201,24 @@ TEST_F(EditorTest, AnObjectSelectionIsNotRemoved) {
 
 }  // namespace
 }  // namespace et
+
+namespace et {
+namespace {
+
+TEST_F(EditorTest, UndoPutsThingsBackWhereTheyWereWhereverTheCaretIs) {
+  ceq* b = box_of("ab");
+  ceq* acc = templ(49, 1, 45);
+  insert_run_after(nth(b, 0), acc);  // {a T49({}) b}
+  set_tree(b);
+  caret_at(b, acc);
+  keys("<BS>");
+  EXPECT_EQ(tree(), "{ab}");
+  keys("<END>");
+  keys("<UNDO>");
+  EXPECT_EQ(tree(), "{aT49({}V45)b}");
+  keys("<HOME><REDO>");
+  EXPECT_EQ(tree(), "{ab}");
+}
+
+}  // namespace
+}  // namespace et
