@@ -5,22 +5,130 @@
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
-#include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLResourceIdentifier.hpp>
-#include <xercesc/util/XMLString.hpp>
-#include <xercesc/util/XMLUni.hpp>
 
-#include <algorithm>
-#include <cstdint>
-#include <memory>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string_view>
 #include <vector>
 
 #include "convert/model/mlerror.h"
 #include "platform/codepage.h"
+
+namespace {
+
+// A UTF-16 text held in a document's pool (not terminated).
+struct Text16 {
+  const char16_t* p = nullptr;
+  std::uint32_t n = 0;
+  std::u16string_view view() const { return {p, n}; }
+};
+
+constexpr Text16 Lit(std::u16string_view s) { return {s.data(), static_cast<std::uint32_t>(s.size())}; }
+
+}  // namespace
+
+struct CMlXMLAttrData {
+  Text16 name;
+  Text16 value;
+  bool specified;  // false for a value the parser took from a DTD default
+};
+
+struct CMlXMLNodeData {
+  CMlXMLTree* tree;
+  CMlXMLNodeData* parent;
+  CMlXMLNodeData* first;
+  CMlXMLNodeData* last;
+  CMlXMLNodeData* prev;
+  CMlXMLNodeData* next;
+  Text16 name;   // elements, entity references, processing instructions, document types
+  Text16 value;  // texts, comments, CDATA sections, processing instructions
+  CMlXMLAttrData* attrs;
+  std::uint32_t attr_count;
+  std::uint32_t attr_capacity;
+  int type;
+};
+
+// One document: its node tree and the pool that holds every node, attribute
+// and text of it. Nothing in the pool is freed before the document.
+struct CMlXMLTree {
+  CMlXMLNodeData* document = nullptr;
+  bool failed = false;          // a build step failed: GetXML reports it
+  std::uint64_t version = 1;    // changes with every change of a child list
+
+  CMlXMLTree() = default;
+  CMlXMLTree(const CMlXMLTree&) = delete;
+  CMlXMLTree& operator=(const CMlXMLTree&) = delete;
+  ~CMlXMLTree() {
+    while (blocks_) {
+      Block* b = blocks_;
+      blocks_ = b->next;
+      std::free(b);
+    }
+  }
+
+  void* Allocate(std::size_t size, std::size_t align) {
+    std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(cur_) + align - 1) & ~(align - 1);
+    if (cur_ && at + size <= reinterpret_cast<std::uintptr_t>(end_)) {
+      cur_ = reinterpret_cast<char*>(at + size);
+      return reinterpret_cast<void*>(at);
+    }
+    std::size_t want = size + align + sizeof(Block);
+    std::size_t block_size = next_block_size_;
+    if (want > block_size) block_size = want;
+    else if (next_block_size_ < kMaxBlock) next_block_size_ *= 2;
+    Block* b = static_cast<Block*>(std::malloc(block_size));
+    if (!b) throw std::bad_alloc();
+    b->next = blocks_;
+    blocks_ = b;
+    cur_ = reinterpret_cast<char*>(b + 1);
+    end_ = reinterpret_cast<char*>(b) + block_size;
+    at = (reinterpret_cast<std::uintptr_t>(cur_) + align - 1) & ~(align - 1);
+    cur_ = reinterpret_cast<char*>(at + size);
+    return reinterpret_cast<void*>(at);
+  }
+
+  char16_t* AllocateText(std::size_t n) { return static_cast<char16_t*>(Allocate(n * sizeof(char16_t), alignof(char16_t))); }
+
+  Text16 Copy(std::u16string_view s) {
+    if (s.empty()) return {};
+    char16_t* p = AllocateText(s.size());
+    std::memcpy(p, s.data(), s.size() * sizeof(char16_t));
+    return {p, static_cast<std::uint32_t>(s.size())};
+  }
+
+  CMlXMLNodeData* NewNode(int type) {
+    void* at = Allocate(sizeof(CMlXMLNodeData), alignof(CMlXMLNodeData));
+    return new (at) CMlXMLNodeData{this, nullptr, nullptr, nullptr, nullptr, nullptr, {}, {}, nullptr, 0, 0, type};
+  }
+
+  void AddAttribute(CMlXMLNodeData* e, Text16 name, Text16 value, bool specified) {
+    if (e->attr_count == e->attr_capacity) {
+      std::uint32_t cap = e->attr_capacity ? e->attr_capacity * 2 : 4;
+      auto* a = static_cast<CMlXMLAttrData*>(Allocate(cap * sizeof(CMlXMLAttrData), alignof(CMlXMLAttrData)));
+      if (e->attr_count) std::memcpy(a, e->attrs, e->attr_count * sizeof(CMlXMLAttrData));
+      e->attrs = a;
+      e->attr_capacity = cap;
+    }
+    e->attrs[e->attr_count++] = CMlXMLAttrData{name, value, specified};
+  }
+
+ private:
+  struct Block {
+    Block* next;
+    std::max_align_t pad;  // keeps the data after the header aligned
+  };
+  static constexpr std::size_t kMaxBlock = 1 << 20;
+  Block* blocks_ = nullptr;
+  char* cur_ = nullptr;
+  char* end_ = nullptr;
+  std::size_t next_block_size_ = 8192;
+};
 
 using namespace xercesc_3_2;
 
@@ -28,8 +136,13 @@ namespace {
 
 std::string g_name_prefix;
 
-// Keeps the XML platform initialised for the whole process, so that creating
-// and dropping documents one after another does not set it up every time.
+constexpr Text16 kTextName = Lit(u"#text");
+constexpr Text16 kCommentName = Lit(u"#comment");
+constexpr Text16 kCDataName = Lit(u"#cdata-section");
+constexpr Text16 kDocumentName = Lit(u"#document");
+
+// Keeps the XML platform initialised for the whole process: parsers come and
+// go without setting it up each time.
 struct PlatformKeeper {
   bool ok = false;
   PlatformKeeper() {
@@ -43,44 +156,226 @@ struct PlatformKeeper {
 
 bool init_platform() {
   static PlatformKeeper keeper;
-  if (!keeper.ok) return false;
-  try {
-    XMLPlatformUtils::Initialize();
-    return true;
-  } catch (...) {
-    return false;
-  }
+  return keeper.ok;
 }
-
-const XMLCh* xc(const std::u16string& s) { return reinterpret_cast<const XMLCh*>(s.c_str()); }
 
 bool xml_char_ok(char16_t c) {
   if (c < 0x20) return c == 0x9 || c == 0xA || c == 0xD;
   return c != 0xFFFE && c != 0xFFFF;
 }
 
-// Narrow text -> UTF-16 for the DOM. Characters XML 1.0 cannot hold become
-// U+FFFD, so that no document we build serialises to ill-formed XML.
-std::u16string to_dom(const std::string& narrow) {
-  std::u16string w = qv::narrow_to_utf16(narrow);
+bool is_ascii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Narrow text -> UTF-16. Characters XML 1.0 cannot hold become U+FFFD, so
+// that no document we build serialises to ill-formed XML. ASCII reads the
+// same in every code page the program knows.
+std::u16string to_utf16(std::string_view narrow) {
+  std::u16string w;
+  if (is_ascii(narrow)) {
+    w.resize(narrow.size());
+    for (std::size_t i = 0; i < narrow.size(); ++i) w[i] = static_cast<unsigned char>(narrow[i]);
+  } else {
+    w = qv::narrow_to_utf16(narrow);
+  }
   for (char16_t& c : w)
     if (!xml_char_ok(c)) c = 0xFFFD;
   return w;
 }
 
-// DOM text -> narrow; text that starts with U+2062 (invisible times) reads as "".
-std::string from_dom(const XMLCh* s) {
-  if (!s || s[0] == 0x2062) return "";
-  return qv::utf16_to_narrow(std::u16string_view(reinterpret_cast<const char16_t*>(s)));
+// The same into the document's pool, without a temporary for ASCII.
+Text16 to_pool(CMlXMLTree* t, std::string_view narrow) {
+  if (narrow.empty()) return {};
+  if (!is_ascii(narrow)) return t->Copy(to_utf16(narrow));
+  char16_t* p = t->AllocateText(narrow.size());
+  for (std::size_t i = 0; i < narrow.size(); ++i) {
+    char16_t c = static_cast<unsigned char>(narrow[i]);
+    p[i] = xml_char_ok(c) ? c : 0xFFFD;
+  }
+  return {p, static_cast<std::uint32_t>(narrow.size())};
+}
+
+// UTF-16 -> narrow; text that starts with U+2062 (invisible times) reads as "".
+std::string from_utf16(std::u16string_view s) {
+  if (s.empty() || s[0] == 0x2062) return "";
+  bool ascii = true;
+  for (char16_t c : s)
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+  if (!ascii) return qv::utf16_to_narrow(s);
+  std::string r(s.size(), '\0');
+  for (std::size_t i = 0; i < s.size(); ++i) r[i] = static_cast<char>(s[i]);
+  return r;
+}
+
+// XML 1.0 name characters.
+bool name_start_char(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+  return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+         (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool name_char(char32_t c) {
+  if (name_start_char(c)) return true;
+  return (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7 || (c >= 0x300 && c <= 0x36F) ||
+         (c >= 0x203F && c <= 0x2040);
+}
+
+bool valid_name(std::u16string_view s) {
+  if (s.empty()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char32_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (!(i == 0 ? name_start_char(c) : name_char(c))) return false;
+  }
+  return true;
+}
+
+// A name as a namespace-aware document element takes it: at most one colon,
+// with something on both sides; a prefix needs a namespace, and the reserved
+// prefixes their own.
+bool valid_root_name(std::u16string_view name, const std::string& ns) {
+  if (!valid_name(name)) return false;
+  std::size_t colon = name.find(u':');
+  if (colon == std::u16string_view::npos) return name != u"xmlns" || ns == "http://www.w3.org/2000/xmlns/";
+  if (colon == 0 || colon + 1 == name.size() || name.find(u':', colon + 1) != std::u16string_view::npos) return false;
+  if (ns.empty()) return false;
+  std::u16string_view prefix = name.substr(0, colon);
+  if (prefix == u"xml") return ns == "http://www.w3.org/XML/1998/namespace";
+  if (prefix == u"xmlns") return ns == "http://www.w3.org/2000/xmlns/";
+  return true;
+}
+
+// Compares a pooled name with a narrow one as the DOM would see it.
+bool same_name(Text16 pooled, const std::string& narrow, const std::u16string* wide) {
+  if (wide) return pooled.view() == *wide;
+  if (pooled.n != narrow.size()) return false;
+  for (std::size_t i = 0; i < narrow.size(); ++i)
+    if (pooled.p[i] != static_cast<unsigned char>(narrow[i])) return false;
+  return true;
+}
+
+const CMlXMLAttrData* find_attribute(const CMlXMLNodeData* n, const std::string& name) {
+  if (!n || n->type != kMlXmlElementNode || n->attr_count == 0) return nullptr;
+  std::u16string wide;
+  bool ascii = is_ascii(name);
+  if (!ascii) wide = to_utf16(name);
+  for (std::uint32_t i = 0; i < n->attr_count; ++i)
+    if (same_name(n->attrs[i].name, name, ascii ? nullptr : &wide)) return &n->attrs[i];
+  return nullptr;
+}
+
+Text16 node_name(const CMlXMLNodeData* n) {
+  switch (n->type) {
+    case kMlXmlTextNode: return kTextName;
+    case kMlXmlCommentNode: return kCommentName;
+    case kMlXmlCDataNode: return kCDataName;
+    case kMlXmlDocumentNode: return kDocumentName;
+    default: return n->name;
+  }
+}
+
+void fail(CMlXMLTree* t, const char* place) {
+  if (t) t->failed = true;
+  SetError(2, place);
+}
+
+// Whether `child` may be put under `parent`: both of one document, the
+// parent an element, the child a node that can stand in content and not the
+// parent itself or one of its ancestors.
+bool can_hold(const CMlXMLNodeData* parent, const CMlXMLNodeData* child) {
+  if (parent->tree != child->tree || parent->type != kMlXmlElementNode) return false;
+  if (child->type == kMlXmlDocumentNode || child->type == kMlXmlDocumentTypeNode) return false;
+  if (child == parent) return false;
+  if (child->first)  // only a node with children can be an ancestor
+    for (const CMlXMLNodeData* a = parent->parent; a; a = a->parent)
+      if (a == child) return false;
+  return true;
+}
+
+void unlink(CMlXMLNodeData* n) {
+  CMlXMLNodeData* p = n->parent;
+  if (!p) return;
+  (n->prev ? n->prev->next : p->first) = n->next;
+  (n->next ? n->next->prev : p->last) = n->prev;
+  n->parent = n->prev = n->next = nullptr;
+}
+
+void link_last(CMlXMLNodeData* parent, CMlXMLNodeData* n) {
+  n->parent = parent;
+  n->prev = parent->last;
+  n->next = nullptr;
+  (parent->last ? parent->last->next : parent->first) = n;
+  parent->last = n;
+}
+
+void link_first(CMlXMLNodeData* parent, CMlXMLNodeData* n) {
+  n->parent = parent;
+  n->prev = nullptr;
+  n->next = parent->first;
+  (parent->first ? parent->first->prev : parent->last) = n;
+  parent->first = n;
+}
+
+// A copy of one node (not its children) into tree `t`.
+CMlXMLNodeData* copy_one(CMlXMLTree* t, const CMlXMLNodeData* src) {
+  CMlXMLNodeData* n = t->NewNode(src->type);
+  n->name = t->Copy(src->name.view());
+  n->value = t->Copy(src->value.view());
+  // Attributes a DTD defaulted belong to that document, not to the copy.
+  for (std::uint32_t i = 0; i < src->attr_count; ++i)
+    if (src->attrs[i].specified)
+      t->AddAttribute(n, t->Copy(src->attrs[i].name.view()), t->Copy(src->attrs[i].value.view()), true);
+  return n;
+}
+
+// Copies `src` with its subtree into `t` (without recursion: parsed
+// documents may nest deeply).
+CMlXMLNodeData* copy_tree(CMlXMLTree* t, const CMlXMLNodeData* src) {
+  CMlXMLNodeData* top = copy_one(t, src);
+  const CMlXMLNodeData* s = src->first;
+  CMlXMLNodeData* parent = top;
+  while (s) {
+    CMlXMLNodeData* c = copy_one(t, s);
+    link_last(parent, c);
+    if (s->first) {
+      s = s->first;
+      parent = c;
+      continue;
+    }
+    while (s != src && !s->next) {
+      s = s->parent;
+      parent = parent->parent;
+    }
+    if (s == src) break;
+    s = s->next;
+  }
+  return top;
+}
+
+// ---- parsing ----
+
+std::u16string_view xview(const XMLCh* s) {
+  return s ? std::u16string_view(reinterpret_cast<const char16_t*>(s)) : std::u16string_view();
 }
 
 // Names of the bundled entity DTD as documents refer to it.
 bool is_mathml_dtd(const XMLCh* public_id, const XMLCh* system_id) {
-  std::string pub = public_id ? qv::utf16_to_utf8(reinterpret_cast<const char16_t*>(public_id)) : "";
+  std::string pub = public_id ? qv::utf16_to_utf8(xview(public_id)) : "";
   if (pub == "-//W3C//DTD MathML 2.0//EN" || pub == "-//W3C//DTD XHTML 1.1 plus MathML 2.0//EN" ||
       pub == "-//W3C//DTD XHTML 1.1 plus MathML 2.0 plus SVG 1.1//EN")
     return true;
-  std::string sys = system_id ? qv::utf16_to_utf8(reinterpret_cast<const char16_t*>(system_id)) : "";
+  std::string sys = system_id ? qv::utf16_to_utf8(xview(system_id)) : "";
   size_t slash = sys.find_last_of("/\\");
   std::string base = slash == std::string::npos ? sys : sys.substr(slash + 1);
   for (char& c : base)
@@ -91,7 +386,7 @@ bool is_mathml_dtd(const XMLCh* public_id, const XMLCh* system_id) {
 // Document types whose DTDs declare nothing the program's readers need: they
 // are answered with an empty DTD instead of being fetched.
 bool is_known_empty_dtd(const XMLCh* public_id) {
-  std::string pub = public_id ? qv::utf16_to_utf8(reinterpret_cast<const char16_t*>(public_id)) : "";
+  std::string pub = public_id ? qv::utf16_to_utf8(xview(public_id)) : "";
   return pub == "-//W3C//DTD SVG 1.0//EN" || pub == "-//W3C//DTD SVG 1.1//EN" ||
          pub == "-//W3C//DTD SVG 1.1 Basic//EN" || pub == "-//W3C//DTD SVG 1.1 Tiny//EN";
 }
@@ -123,142 +418,363 @@ class Errors : public ErrorHandler {
   void resetErrors() override { fatal = false; }
 };
 
+// One parsed node as a tree node (children apart); null for kinds a
+// document's content never holds.
+CMlXMLNodeData* from_parsed(CMlXMLTree* t, const DOMNode* x) {
+  int type = x->getNodeType();
+  switch (type) {
+    case DOMNode::ELEMENT_NODE: {
+      CMlXMLNodeData* n = t->NewNode(kMlXmlElementNode);
+      n->name = t->Copy(xview(x->getNodeName()));
+      if (const DOMNamedNodeMap* attrs = x->getAttributes()) {
+        for (XMLSize_t i = 0; i < attrs->getLength(); ++i) {
+          const DOMNode* a = attrs->item(i);
+          t->AddAttribute(n, t->Copy(xview(a->getNodeName())), t->Copy(xview(a->getNodeValue())),
+                          static_cast<const DOMAttr*>(a)->getSpecified());
+        }
+      }
+      return n;
+    }
+    case DOMNode::TEXT_NODE:
+    case DOMNode::CDATA_SECTION_NODE:
+    case DOMNode::COMMENT_NODE:
+    case DOMNode::PROCESSING_INSTRUCTION_NODE:
+    case DOMNode::ENTITY_REFERENCE_NODE:
+    case DOMNode::DOCUMENT_TYPE_NODE: {
+      CMlXMLNodeData* n = t->NewNode(type);
+      if (type == DOMNode::PROCESSING_INSTRUCTION_NODE || type == DOMNode::ENTITY_REFERENCE_NODE ||
+          type == DOMNode::DOCUMENT_TYPE_NODE)
+        n->name = t->Copy(xview(x->getNodeName()));
+      if (type != DOMNode::ENTITY_REFERENCE_NODE && type != DOMNode::DOCUMENT_TYPE_NODE)
+        n->value = t->Copy(xview(x->getNodeValue()));
+      return n;
+    }
+    default: return nullptr;
+  }
+}
+
+// Copies the parsed document into `t` (without recursion).
+void copy_parsed(CMlXMLTree* t, const DOMDocument* xdoc) {
+  t->document = t->NewNode(kMlXmlDocumentNode);
+  const DOMNode* x = xdoc->getFirstChild();
+  CMlXMLNodeData* parent = t->document;
+  while (x) {
+    CMlXMLNodeData* n = from_parsed(t, x);
+    if (n) link_last(parent, n);
+    if (n && x->getFirstChild() && x->getNodeType() != DOMNode::ENTITY_REFERENCE_NODE &&
+        x->getNodeType() != DOMNode::DOCUMENT_TYPE_NODE) {
+      x = x->getFirstChild();
+      parent = n;
+      continue;
+    }
+    while (x && !x->getNextSibling()) {
+      x = x->getParentNode();
+      if (x == xdoc) x = nullptr;
+      else parent = parent->parent;
+    }
+    if (x) x = x->getNextSibling();
+  }
+}
+
+// ---- writing ----
+
+// Writes one element the way an XML serialiser does: names as they are, text
+// and attribute values escaped, empty elements closed with "/>". Pretty
+// printing puts each element that holds elements on lines of its own,
+// indented by two blanks per level; an element holding only text stays on
+// one line. Into a narrow string the writer takes ASCII only and gives up
+// (wide_needed) at the first other unit; into UTF-16 it takes everything.
+template <class S>
+class Writer {
+ public:
+  Writer(bool pretty, S* out) : pretty_(pretty), out_(*out) {}
+  bool wide_needed = false;
+
+  void Write(const CMlXMLNodeData* root) {
+    std::vector<char> block;  // per open element: its children go on lines of their own
+    const CMlXMLNodeData* n = root;
+    int depth = 0;
+    for (;;) {
+      if (wide_needed) return;
+      if (depth > 0 && block.back() && n->type != kMlXmlElementNode && n->type != kMlXmlCommentNode) Indent(depth);
+      if (n->type == kMlXmlElementNode) {
+        Indent(depth);
+        out_ += '<';
+        Append(n->name);
+        for (std::uint32_t i = 0; i < n->attr_count; ++i) {
+          out_ += ' ';
+          Append(n->attrs[i].name);
+          out_ += '=';
+          out_ += '"';
+          Escaped(n->attrs[i].value, true);
+          out_ += '"';
+        }
+        if (n->first) {
+          out_ += '>';
+          block.push_back(pretty_ && HasElementChild(n));
+          n = n->first;
+          ++depth;
+          continue;
+        }
+        out_ += '/';
+        out_ += '>';
+      } else {
+        Leaf(n, depth);
+      }
+      while (n != root && !n->next) {
+        n = n->parent;
+        --depth;
+        bool b = block.back();
+        block.pop_back();
+        if (b) Indent(depth);
+        out_ += '<';
+        out_ += '/';
+        Append(n->name);
+        out_ += '>';
+      }
+      if (n == root) return;
+      n = n->next;
+    }
+  }
+
+ private:
+  bool pretty_;
+  S& out_;
+
+  void Lit(const char* s) {
+    for (; *s; ++s) out_ += static_cast<typename S::value_type>(*s);
+  }
+  void Append(Text16 t) {
+    if constexpr (sizeof(typename S::value_type) == 1) {
+      for (std::uint32_t i = 0; i < t.n; ++i) {
+        if (t.p[i] >= 0x80) {
+          wide_needed = true;
+          return;
+        }
+      }
+      std::size_t at = out_.size();
+      out_.resize(at + t.n);
+      for (std::uint32_t i = 0; i < t.n; ++i) out_[at + i] = static_cast<char>(t.p[i]);
+    } else {
+      out_.append(t.p, t.n);
+    }
+  }
+  void Escaped(Text16 t, bool attribute) {
+    for (std::uint32_t i = 0; i < t.n; ++i) {
+      char16_t c = t.p[i];
+      if (c == u'&') Lit("&amp;");
+      else if (c == u'<') Lit("&lt;");
+      else if (c == u'>' && !attribute) Lit("&gt;");
+      else if (c == u'"' && attribute) Lit("&quot;");
+      else if (sizeof(typename S::value_type) == 1 && c >= 0x80) {
+        wide_needed = true;
+        return;
+      } else {
+        out_ += static_cast<typename S::value_type>(c);
+      }
+    }
+  }
+  void Indent(int depth) {
+    if (!pretty_) return;
+    if (!out_.empty()) out_ += '\n';
+    out_.append(static_cast<size_t>(depth) * 2, ' ');
+  }
+  static bool HasElementChild(const CMlXMLNodeData* n) {
+    for (const CMlXMLNodeData* c = n->first; c; c = c->next)
+      if (c->type == kMlXmlElementNode || c->type == kMlXmlCommentNode) return true;
+    return false;
+  }
+  void Leaf(const CMlXMLNodeData* n, int depth) {
+    switch (n->type) {
+      case kMlXmlTextNode: Escaped(n->value, false); break;
+      case kMlXmlCDataNode:
+        Lit("<![CDATA[");
+        Append(n->value);
+        Lit("]]>");
+        break;
+      case kMlXmlCommentNode:
+        Indent(depth);
+        Lit("<!--");
+        Append(n->value);
+        Lit("-->");
+        break;
+      case kMlXmlEntityReferenceNode:
+        out_ += '&';
+        Append(n->name);
+        out_ += ';';
+        break;
+      case kMlXmlProcessingInstructionNode:
+        Lit("<?");
+        Append(n->name);
+        out_ += ' ';
+        Append(n->value);
+        Lit("?>");
+        break;
+      default: break;
+    }
+  }
+};
+
+CMlXMLNodeData* document_element(const CMlXMLTree* t) {
+  if (!t || !t->document) return nullptr;
+  for (CMlXMLNodeData* c = t->document->first; c; c = c->next)
+    if (c->type == kMlXmlElementNode) return c;
+  return nullptr;
+}
+
 }  // namespace
 
 // ---- CMlXMLNode ----
 
-int CMlXMLNode::GetNodeType() const {
-  if (!node_) return 0;
-  int t = node_->getNodeType();
-  return t >= 1 && t <= 12 ? t : 0;
-}
+int CMlXMLNode::GetNodeType() const { return node_ ? node_->type : 0; }
 
 std::string CMlXMLNode::GetNodeName() const {
   if (!node_) return "";
-  std::string name = from_dom(node_->getNodeName());
+  std::string name = from_utf16(node_name(node_).view());
   if (!g_name_prefix.empty() && name.size() >= g_name_prefix.size() && name.compare(0, g_name_prefix.size(), g_name_prefix) == 0)
     return name.substr(g_name_prefix.size());
   return name;
 }
 
-std::string CMlXMLNode::GetNodeValue() const { return node_ ? from_dom(node_->getNodeValue()) : ""; }
+std::string CMlXMLNode::GetNodeValue() const { return node_ ? from_utf16(node_->value.view()) : ""; }
 
 bool CMlXMLNode::HasNonAsciiValue() const {
-  const XMLCh* v = node_ ? node_->getNodeValue() : nullptr;
-  if (!v) return false;
-  for (; *v; ++v)
-    if (*v >= 127) return true;
+  if (!node_) return false;
+  for (char16_t c : node_->value.view())
+    if (c >= 127) return true;
   return false;
 }
 
 bool CMlXMLNode::GetNextValueChar(bool* non_ascii, unsigned short* unit, std::string* text, int* position) const {
-  const XMLCh* v = node_ ? node_->getNodeValue() : nullptr;
-  if (!v || *position < 0) return true;
-  XMLSize_t len = XMLString::stringLen(v);
-  XMLSize_t i = static_cast<XMLSize_t>(*position);
-  while (i < len && v[i] <= 32) ++i;
-  if (i >= len) return true;
+  if (!node_ || *position < 0) return true;
+  std::u16string_view v = node_->value.view();
+  std::size_t i = static_cast<std::size_t>(*position);
+  while (i < v.size() && v[i] <= 32) ++i;
+  if (i >= v.size()) return true;
   *unit = v[i];
   *non_ascii = v[i] > 126;
-  XMLCh one[2] = {v[i], 0};
-  *text = from_dom(one);
+  *text = from_utf16(v.substr(i, 1));
   *position = static_cast<int>(i + 1);
   return false;
 }
 
-bool CMlXMLNode::HasAttribute(const std::string& name) const {
-  if (!node_ || !node_->getAttributes()) return false;
-  return node_->getAttributes()->getNamedItem(xc(to_dom(name))) != nullptr;
-}
+bool CMlXMLNode::HasAttribute(const std::string& name) const { return find_attribute(node_, name) != nullptr; }
 
 std::string CMlXMLNode::GetAttribute(const std::string& name) const {
-  if (!node_ || !node_->getAttributes()) return "";
-  DOMNode* a = node_->getAttributes()->getNamedItem(xc(to_dom(name)));
-  return a ? from_dom(a->getNodeValue()) : "";
+  const CMlXMLAttrData* a = find_attribute(node_, name);
+  return a ? from_utf16(a->value.view()) : "";
 }
 
 unsigned short CMlXMLNode::GetAttributeChar(const std::string& name) const {
-  if (!node_ || !node_->getAttributes()) return 0;
-  DOMNode* a = node_->getAttributes()->getNamedItem(xc(to_dom(name)));
-  const XMLCh* v = a ? a->getNodeValue() : nullptr;
-  return v ? v[0] : 0;
+  const CMlXMLAttrData* a = find_attribute(node_, name);
+  return a && a->value.n ? a->value.p[0] : 0;
 }
 
 CMlXMLNode CMlXMLNode::AppendChild(const CMlXMLNode& child) {
   if (!node_ || !child.node_) return CMlXMLNode();
-  return CMlXMLNode(node_->appendChild(child.node_));
+  if (!can_hold(node_, child.node_)) {
+    fail(node_->tree, "CMlXMLNode::AppendChild");
+    return CMlXMLNode();
+  }
+  unlink(child.node_);
+  link_last(node_, child.node_);
+  ++node_->tree->version;
+  return child;
 }
 
 CMlXMLNode CMlXMLNode::InsertFirstChild(const CMlXMLNode& child) {
   if (!node_ || !child.node_) return CMlXMLNode();
-  return CMlXMLNode(node_->insertBefore(child.node_, node_->getFirstChild()));
+  if (!can_hold(node_, child.node_)) {
+    fail(node_->tree, "CMlXMLNode::InsertFirstChild");
+    return CMlXMLNode();
+  }
+  unlink(child.node_);
+  link_first(node_, child.node_);
+  ++node_->tree->version;
+  return child;
 }
 
-CMlXMLNode CMlXMLNode::GetParentNode() const { return CMlXMLNode(node_ ? node_->getParentNode() : nullptr); }
-CMlXMLNode CMlXMLNode::GetPreviousSibling() const { return CMlXMLNode(node_ ? node_->getPreviousSibling() : nullptr); }
-CMlXMLNodeList CMlXMLNode::GetChildNodes() const { return CMlXMLNodeList(node_ ? node_->getChildNodes() : nullptr); }
+CMlXMLNode CMlXMLNode::GetParentNode() const { return CMlXMLNode(node_ ? node_->parent : nullptr); }
+CMlXMLNode CMlXMLNode::GetPreviousSibling() const { return CMlXMLNode(node_ ? node_->prev : nullptr); }
+
+CMlXMLNodeList CMlXMLNode::GetChildNodes() const {
+  // Only elements and documents hold children.
+  bool holds = node_ && (node_->type == kMlXmlElementNode || node_->type == kMlXmlDocumentNode);
+  return CMlXMLNodeList(holds ? node_ : nullptr);
+}
 
 void CMlXMLNode::SetNamePrefix(const std::string& prefix) { g_name_prefix = prefix; }
 const std::string& CMlXMLNode::GetNamePrefix() { return g_name_prefix; }
 
-namespace {
-// Attributes are written in the order they were set; the DOM's own map keeps
-// them sorted by name, so each new attribute is numbered.
-const XMLCh kAttributeOrderKey[] = u"qv-attribute-order";
-uintptr_t g_attribute_counter = 0;
-}  // namespace
-
 void CMlXMLElement::SetAttribute(const std::string& name, const std::string& value) {
-  if (!node_ || node_->getNodeType() != DOMNode::ELEMENT_NODE) return;
-  DOMElement* e = static_cast<DOMElement*>(node_);
-  std::u16string n = to_dom(name);
-  e->setAttribute(xc(n), xc(to_dom(value)));
-  // Only an element with two or more attributes needs numbering; the first
-  // attribute, set alone before, is numbered when the second arrives.
-  DOMNamedNodeMap* attrs = e->getAttributes();
-  if (!attrs || attrs->getLength() < 2) return;
-  DOMAttr* added = e->getAttributeNode(xc(n));
-  for (XMLSize_t i = 0; i < attrs->getLength(); ++i) {
-    DOMNode* a = attrs->item(i);
-    if (a != added && !a->getUserData(kAttributeOrderKey))
-      a->setUserData(kAttributeOrderKey, reinterpret_cast<void*>(++g_attribute_counter), nullptr);
+  if (!node_ || node_->type != kMlXmlElementNode) return;
+  CMlXMLTree* t = node_->tree;
+  bool ascii = is_ascii(name);
+  std::u16string wide;
+  if (!ascii) wide = to_utf16(name);
+  for (std::uint32_t i = 0; i < node_->attr_count; ++i) {
+    CMlXMLAttrData& a = node_->attrs[i];
+    if (same_name(a.name, name, ascii ? nullptr : &wide)) {
+      a.value = to_pool(t, value);
+      a.specified = true;
+      return;
+    }
   }
-  if (added && !added->getUserData(kAttributeOrderKey))
-    added->setUserData(kAttributeOrderKey, reinterpret_cast<void*>(++g_attribute_counter), nullptr);
+  Text16 n = to_pool(t, name);
+  if (!valid_name(n.view())) {
+    fail(t, "CMlXMLElement::SetAttribute");
+    return;
+  }
+  t->AddAttribute(node_, n, to_pool(t, value), true);
 }
 
-int CMlXMLNodeList::GetLength() const { return list_ ? static_cast<int>(list_->getLength()) : 0; }
+int CMlXMLNodeList::GetLength() const {
+  int n = 0;
+  if (parent_)
+    for (const CMlXMLNodeData* c = parent_->first; c; c = c->next) ++n;
+  return n;
+}
 
 CMlXMLNode CMlXMLNodeList::Item(int index) const {
-  if (!list_ || index < 0) return CMlXMLNode();
-  return CMlXMLNode(list_->item(static_cast<XMLSize_t>(index)));
+  if (!parent_ || index < 0) return CMlXMLNode();
+  CMlXMLNodeData* c = parent_->first;
+  int i = 0;
+  if (cached_ && cached_version_ == parent_->tree->version && cached_index_ <= index) {
+    c = cached_;
+    i = cached_index_;
+  }
+  for (; c && i < index; ++i) c = c->next;
+  if (!c) return CMlXMLNode();
+  cached_ = c;
+  cached_index_ = index;
+  cached_version_ = parent_->tree->version;
+  return CMlXMLNode(c);
 }
 
 // ---- CMlXMLDocument ----
 
-CMlXMLDocument::CMlXMLDocument() {
-  if (!init_platform()) SetError(2, "CMlXMLDocument::CMlXMLDocument");
-}
+CMlXMLDocument::CMlXMLDocument() = default;
 
-CMlXMLDocument::~CMlXMLDocument() {
-  if (doc_) doc_->release();
-  try {
-    XMLPlatformUtils::Terminate();
-  } catch (...) {
-  }
-}
+CMlXMLDocument::~CMlXMLDocument() { delete tree_; }
+
+bool CMlXMLDocument::HasDocument() const { return tree_ && tree_->document; }
 
 bool CMlXMLDocument::CreateByRoot(const std::string& root_name, const std::string& namespace_uri) {
+  delete tree_;
+  tree_ = nullptr;
   try {
-    DOMImplementation* impl = DOMImplementationRegistry::getDOMImplementation(u"LS");
-    if (!impl) return true;
-    if (doc_) {
-      doc_->release();
-      doc_ = nullptr;
+    auto* t = new CMlXMLTree();
+    Text16 name = to_pool(t, root_name);
+    if (!valid_root_name(name.view(), namespace_uri)) {
+      delete t;
+      SetError(2, "CMlXMLDocument::CreateByRoot");
+      return false;
     }
-    std::u16string ns = to_dom(namespace_uri);
-    doc_ = impl->createDocument(namespace_uri.empty() ? nullptr : xc(ns), xc(to_dom(root_name)), nullptr,
-                                XMLPlatformUtils::fgMemoryManager);
+    t->document = t->NewNode(kMlXmlDocumentNode);
+    CMlXMLNodeData* root = t->NewNode(kMlXmlElementNode);
+    root->name = name;
+    link_last(t->document, root);
+    tree_ = t;
     return true;
   } catch (...) {
     SetError(2, "CMlXMLDocument::CreateByRoot");
@@ -267,14 +783,17 @@ bool CMlXMLDocument::CreateByRoot(const std::string& root_name, const std::strin
 }
 
 bool CMlXMLDocument::CreateByXML(const std::string& text) {
-  if (doc_) {
-    doc_->release();
-    doc_ = nullptr;
+  delete tree_;
+  tree_ = nullptr;
+  if (!init_platform()) {
+    SetError(2, "CMlXMLDocument::CreateByXML XML Exception");
+    return false;
   }
   Resolver resolver;
   Errors errors;
   SecurityManager security;
   security.setEntityExpansionLimit(kXmlEntityExpansionLimit);
+  CMlXMLTree* t = nullptr;
   try {
     MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.data()), text.size(), u"memory_buffer", false);
     XercesDOMParser parser(nullptr, XMLPlatformUtils::fgMemoryManager, nullptr);
@@ -294,187 +813,129 @@ bool CMlXMLDocument::CreateByXML(const std::string& text) {
       SetError(2, resolver.refused ? "CMlXMLDocument::CreateByXML External Entity" : "CMlXMLDocument::CreateByXML Parse Error");
       return false;
     }
-    doc_ = parser.adoptDocument();
+    const DOMDocument* xdoc = parser.getDocument();
+    if (!xdoc || !xdoc->getDocumentElement()) {
+      SetError(2, "CMlXMLDocument::CreateByXML DOM Element Error or Could not get DTD from the path.");
+      return false;
+    }
+    // The parser's DOM lives as long as the parser: the tree takes a copy.
+    t = new CMlXMLTree();
+    copy_parsed(t, xdoc);
   } catch (const XMLException&) {
+    delete t;
     SetError(2, "CMlXMLDocument::CreateByXML XML Exception");
     return false;
   } catch (const DOMException&) {
+    delete t;
     SetError(2, "CMlXMLDocument::CreateByXML DOM Exception");
     return false;
   } catch (...) {
+    delete t;
     SetError(2, "CMlXMLDocument::CreateByXML Parse Error");
     return false;
   }
-  if (!doc_ || !doc_->getDocumentElement()) {
-    SetError(2, "CMlXMLDocument::CreateByXML DOM Element Error or Could not get DTD from the path.");
-    return false;
-  }
+  tree_ = t;
   return true;
 }
 
 CMlXMLElement CMlXMLDocument::GetRootElement() {
-  DOMElement* e = doc_ ? doc_->getDocumentElement() : nullptr;
+  CMlXMLNodeData* e = document_element(tree_);
   if (!e) SetError(2, "CMlXMLDocument::GetRootElement");
   return CMlXMLElement(e);
 }
 
 CMlXMLElement CMlXMLDocument::CreateElement(const std::string& name) {
-  if (!doc_) return CMlXMLElement();
-  return CMlXMLElement(doc_->createElement(xc(to_dom(prefix_ + name))));
+  if (!tree_) return CMlXMLElement();
+  Text16 n;
+  if (is_ascii(prefix_) && is_ascii(name)) {
+    std::size_t len = prefix_.size() + name.size();
+    char16_t* p = len ? tree_->AllocateText(len) : nullptr;
+    for (std::size_t i = 0; i < prefix_.size(); ++i) p[i] = static_cast<unsigned char>(prefix_[i]);
+    for (std::size_t i = 0; i < name.size(); ++i) p[prefix_.size() + i] = static_cast<unsigned char>(name[i]);
+    n = {p, static_cast<std::uint32_t>(len)};
+  } else {
+    n = to_pool(tree_, prefix_ + name);
+  }
+  if (!valid_name(n.view())) {
+    fail(tree_, "CMlXMLDocument::CreateElement");
+    return CMlXMLElement();
+  }
+  CMlXMLNodeData* e = tree_->NewNode(kMlXmlElementNode);
+  e->name = n;
+  return CMlXMLElement(e);
 }
 
 CMlXMLText CMlXMLDocument::CreateTextNode(const std::string& text) {
-  if (!doc_) return CMlXMLText();
-  return CMlXMLText(doc_->createTextNode(xc(to_dom(text))));
+  if (!tree_) return CMlXMLText();
+  CMlXMLNodeData* n = tree_->NewNode(kMlXmlTextNode);
+  n->value = to_pool(tree_, text);
+  return CMlXMLText(n);
 }
 
 CMlXMLComment CMlXMLDocument::CreateComment(const std::string& text) {
-  if (!doc_) return CMlXMLComment();
+  if (!tree_) return CMlXMLComment();
   // "--" may not stand in a comment, nor "-" at its end.
-  std::u16string w = to_dom(text), safe;
+  std::u16string w = to_utf16(text), safe;
+  safe.reserve(w.size() + 1);
   for (char16_t c : w) {
     if (c == u'-' && !safe.empty() && safe.back() == u'-') safe += u' ';
     safe += c;
   }
   if (!safe.empty() && safe.back() == u'-') safe += u' ';
-  return CMlXMLComment(doc_->createComment(xc(safe)));
+  CMlXMLNodeData* n = tree_->NewNode(kMlXmlCommentNode);
+  n->value = tree_->Copy(safe);
+  return CMlXMLComment(n);
 }
 
 CMlXMLEntityReference CMlXMLDocument::CreateEntityReference(const std::string& name) {
-  if (!doc_) return CMlXMLEntityReference();
-  return CMlXMLEntityReference(doc_->createEntityReference(xc(to_dom(name))));
+  if (!tree_) return CMlXMLEntityReference();
+  Text16 n = to_pool(tree_, name);
+  if (!valid_name(n.view())) {
+    fail(tree_, "CMlXMLDocument::CreateEntityReference");
+    return CMlXMLEntityReference();
+  }
+  CMlXMLNodeData* e = tree_->NewNode(kMlXmlEntityReferenceNode);
+  e->name = n;
+  return CMlXMLEntityReference(e);
 }
 
 CMlXMLNode CMlXMLDocument::ImportNode(const CMlXMLNode& node, bool deep) {
-  if (!doc_ || node.IsNull()) return CMlXMLNode();
-  return CMlXMLNode(doc_->importNode(node.GetDomNode(), deep));
+  if (!tree_ || node.IsNull()) return CMlXMLNode();
+  const CMlXMLNodeData* src = node.GetData();
+  if (src->type == kMlXmlDocumentNode || src->type == kMlXmlDocumentTypeNode) {
+    fail(tree_, "CMlXMLDocument::ImportNode");
+    return CMlXMLNode();
+  }
+  try {
+    return CMlXMLNode(deep ? copy_tree(tree_, src) : copy_one(tree_, src));
+  } catch (...) {
+    fail(tree_, "CMlXMLDocument::ImportNode");
+    return CMlXMLNode();
+  }
 }
-
-namespace {
-
-// Writes one node the way an XML serialiser does: names as they are, text and
-// attribute values escaped, empty elements closed with "/>". Pretty printing
-// puts each element that holds elements on lines of its own, indented by two
-// blanks per level; an element holding only text stays on one line.
-class Writer {
- public:
-  explicit Writer(bool pretty) : pretty_(pretty) {}
-  std::u16string out;
-
-  void Node(const DOMNode* n, int depth) {
-    switch (n->getNodeType()) {
-      case DOMNode::ELEMENT_NODE: Element(n, depth); break;
-      case DOMNode::TEXT_NODE: Escaped(n->getNodeValue(), false); break;
-      case DOMNode::CDATA_SECTION_NODE:
-        out += u"<![CDATA[";
-        Append(n->getNodeValue());
-        out += u"]]>";
-        break;
-      case DOMNode::COMMENT_NODE:
-        Indent(depth);
-        out += u"<!--";
-        Append(n->getNodeValue());
-        out += u"-->";
-        break;
-      case DOMNode::ENTITY_REFERENCE_NODE:
-        out += u'&';
-        Append(n->getNodeName());
-        out += u';';
-        break;
-      case DOMNode::PROCESSING_INSTRUCTION_NODE:
-        out += u"<?";
-        Append(n->getNodeName());
-        out += u' ';
-        Append(n->getNodeValue());
-        out += u"?>";
-        break;
-      default: break;
-    }
-  }
-
- private:
-  bool pretty_;
-
-  void Append(const XMLCh* s) {
-    if (s) out += reinterpret_cast<const char16_t*>(s);
-  }
-  void Escaped(const XMLCh* s, bool attribute) {
-    if (!s) return;
-    for (; *s; ++s) {
-      char16_t c = *s;
-      if (c == u'&') out += u"&amp;";
-      else if (c == u'<') out += u"&lt;";
-      else if (c == u'>' && !attribute) out += u"&gt;";
-      else if (c == u'"' && attribute) out += u"&quot;";
-      else out += c;
-    }
-  }
-  void Indent(int depth) {
-    if (!pretty_) return;
-    if (!out.empty()) out += u'\n';
-    out.append(static_cast<size_t>(depth) * 2, u' ');
-  }
-  static bool HasElementChild(const DOMNode* n) {
-    for (const DOMNode* c = n->getFirstChild(); c; c = c->getNextSibling())
-      if (c->getNodeType() == DOMNode::ELEMENT_NODE || c->getNodeType() == DOMNode::COMMENT_NODE) return true;
-    return false;
-  }
-  void Element(const DOMNode* n, int depth) {
-    Indent(depth);
-    out += u'<';
-    Append(n->getNodeName());
-    if (const DOMNamedNodeMap* attrs = n->getAttributes()) {
-      std::vector<const DOMNode*> ordered;
-      for (XMLSize_t i = 0; i < attrs->getLength(); ++i) ordered.push_back(attrs->item(i));
-      if (ordered.size() >= 2)
-        std::stable_sort(ordered.begin(), ordered.end(), [](const DOMNode* x, const DOMNode* y) {
-          return reinterpret_cast<uintptr_t>(x->getUserData(kAttributeOrderKey)) <
-                 reinterpret_cast<uintptr_t>(y->getUserData(kAttributeOrderKey));
-        });
-      for (const DOMNode* a : ordered) {
-        out += u' ';
-        Append(a->getNodeName());
-        out += u"=\"";
-        Escaped(a->getNodeValue(), true);
-        out += u'"';
-      }
-    }
-    const DOMNode* child = n->getFirstChild();
-    if (!child) {
-      out += u"/>";
-      return;
-    }
-    out += u'>';
-    bool block = pretty_ && HasElementChild(n);
-    for (; child; child = child->getNextSibling()) {
-      if (block && child->getNodeType() != DOMNode::ELEMENT_NODE && child->getNodeType() != DOMNode::COMMENT_NODE)
-        Indent(depth + 1);
-      Node(child, depth + 1);
-    }
-    if (block) Indent(depth);
-    out += u"</";
-    Append(n->getNodeName());
-    out += u'>';
-  }
-};
-
-}  // namespace
 
 std::string CMlXMLDocument::GetXML(bool pretty, bool* ok) {
   if (ok) *ok = true;
-  if (!doc_ || !doc_->getDocumentElement()) {
+  const CMlXMLNodeData* root = document_element(tree_);
+  if (!root || tree_->failed) {
     SetError(2, "CMlXMLDocument::GetXML");
     if (ok) *ok = false;
     return "";
   }
-  Writer w(pretty);
   try {
-    w.Node(doc_->getDocumentElement(), 0);
+    std::string narrow;
+    Writer<std::string> w(pretty, &narrow);
+    w.Write(root);
+    if (!w.wide_needed) return narrow;
+    // Text beyond ASCII goes through the code page as one whole.
+    std::u16string wide;
+    Writer<std::u16string> ww(pretty, &wide);
+    ww.Write(root);
+    if (!wide.empty() && wide[0] == 0x2062) return "";
+    return qv::utf16_to_narrow(wide);
   } catch (...) {
     SetError(2, "CMlXMLDocument::GetXML");
     if (ok) *ok = false;
     return "";
   }
-  if (!w.out.empty() && w.out[0] == 0x2062) return "";
-  return qv::utf16_to_narrow(w.out);
 }

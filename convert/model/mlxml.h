@@ -1,33 +1,50 @@
-// A thin wrapper over the Xerces-C DOM: documents, nodes and lists in the
-// program's narrow strings (the active code page), with failures reported to
-// the conversion error collector (code 2) and never thrown past it.
+// The converters' XML documents: documents, nodes and lists in the program's
+// narrow strings (the active code page), with failures reported to the
+// conversion error collector (code 2) and never thrown past it.
 //
-// Parsing outside text is hardened: no network or file access, no external
-// entity or DTD except the bundled MathML entity DTD served from memory, an
+// Documents are a light tree of our own, held in one memory pool per
+// document: building and writing MathML is the converters' hot path and needs
+// no more than appending nodes and attributes. Node texts are kept as UTF-16,
+// as an XML parser hands them over, so that readers see every character.
+//
+// Outside XML is parsed with Xerces-C and its DOM copied into the tree. The
+// parse is hardened: no network or file access, no external entity or DTD
+// except the bundled MathML entity DTD served from memory, an
 // entity-expansion limit, no schema loading.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
-namespace xercesc_3_2 {
-class DOMDocument;
-class DOMNode;
-class DOMNodeList;
-}  // namespace xercesc_3_2
-
+struct CMlXMLNodeData;
+struct CMlXMLTree;
 class CMlXMLNodeList;
+
+// DOM node type numbers, as GetNodeType reports them.
+enum : int {
+  kMlXmlElementNode = 1,
+  kMlXmlTextNode = 3,
+  kMlXmlCDataNode = 4,
+  kMlXmlEntityReferenceNode = 5,
+  kMlXmlProcessingInstructionNode = 7,
+  kMlXmlCommentNode = 8,
+  kMlXmlDocumentNode = 9,
+  kMlXmlDocumentTypeNode = 10,
+};
 
 class CMlXMLNode {
  public:
   CMlXMLNode() = default;
-  explicit CMlXMLNode(xercesc_3_2::DOMNode* node) : node_(node) {}
+  explicit CMlXMLNode(CMlXMLNodeData* node) : node_(node) {}
   virtual ~CMlXMLNode() = default;
 
   bool IsNull() const { return node_ == nullptr; }
-  xercesc_3_2::DOMNode* GetDomNode() const { return node_; }
+  CMlXMLNodeData* GetData() const { return node_; }
 
   int GetNodeType() const;
+  // "#text", "#comment", "#cdata-section" and "#document" for nodes without
+  // a name of their own; names with the process-wide prefix stripped.
   std::string GetNodeName() const;
   std::string GetNodeValue() const;
   bool HasNonAsciiValue() const;
@@ -37,6 +54,10 @@ class CMlXMLNode {
   bool HasAttribute(const std::string& name) const;
   std::string GetAttribute(const std::string& name) const;
   unsigned short GetAttributeChar(const std::string& name) const;
+  // Appending a node that already has a parent moves it. A node of another
+  // document, a parent that cannot hold children or a child that would hold
+  // its own parent gives a null node, error 2, and a document whose GetXML
+  // then fails.
   CMlXMLNode AppendChild(const CMlXMLNode& child);
   CMlXMLNode InsertFirstChild(const CMlXMLNode& child);
   CMlXMLNode GetParentNode() const;
@@ -48,13 +69,15 @@ class CMlXMLNode {
   static const std::string& GetNamePrefix();
 
  protected:
-  xercesc_3_2::DOMNode* node_ = nullptr;
+  CMlXMLNodeData* node_ = nullptr;
 };
 
 class CMlXMLElement : public CMlXMLNode {
  public:
   using CMlXMLNode::CMlXMLNode;
   CMlXMLElement() = default;
+  // Attributes are written in the order they were first set; setting one
+  // again changes its value in place.
   void SetAttribute(const std::string& name, const std::string& value);
 };
 
@@ -73,16 +96,21 @@ class CMlXMLEntityReference : public CMlXMLNode {
   using CMlXMLNode::CMlXMLNode;
 };
 
+// The children of a node, live: changes to the tree show at once.
 class CMlXMLNodeList {
  public:
   CMlXMLNodeList() = default;
-  explicit CMlXMLNodeList(xercesc_3_2::DOMNodeList* list) : list_(list) {}
+  explicit CMlXMLNodeList(CMlXMLNodeData* parent) : parent_(parent) {}
   virtual ~CMlXMLNodeList() = default;
   int GetLength() const;
   CMlXMLNode Item(int index) const;
 
  private:
-  xercesc_3_2::DOMNodeList* list_ = nullptr;
+  CMlXMLNodeData* parent_ = nullptr;
+  // Where the last Item call ended, so that a walk by index is linear.
+  mutable CMlXMLNodeData* cached_ = nullptr;
+  mutable int cached_index_ = -1;
+  mutable std::uint64_t cached_version_ = 0;
 };
 
 class CMlXMLDocument {
@@ -92,24 +120,30 @@ class CMlXMLDocument {
   CMlXMLDocument(const CMlXMLDocument&) = delete;
   CMlXMLDocument& operator=(const CMlXMLDocument&) = delete;
 
+  // A new document holding one empty element. False with error 2 for a name
+  // XML does not allow (or a prefixed name without a namespace).
   bool CreateByRoot(const std::string& root_name, const std::string& namespace_uri);
   // Parses a whole XML text (bytes in the encoding its declaration names,
   // UTF-8 by default). False with error 2 on any failure.
   bool CreateByXML(const std::string& text);
   CMlXMLElement GetRootElement();
+  // Nodes are created without a parent. A name XML does not allow gives a
+  // null node, error 2 and a document whose GetXML fails.
   CMlXMLElement CreateElement(const std::string& name);
   CMlXMLText CreateTextNode(const std::string& text);
   CMlXMLComment CreateComment(const std::string& text);
   CMlXMLEntityReference CreateEntityReference(const std::string& name);
+  // A copy (with its subtree when `deep`) of a node of any document, without
+  // a parent. Documents and document types are not copied (null, error 2).
   CMlXMLNode ImportNode(const CMlXMLNode& node, bool deep);
   // The document element serialised (no XML declaration). On failure error 2
   // is recorded and `ok` (when given) becomes false.
   std::string GetXML(bool pretty, bool* ok = nullptr);
   void SetPrefix(const std::string& prefix) { prefix_ = prefix + ":"; }
-  bool HasDocument() const { return doc_ != nullptr; }
+  bool HasDocument() const;
 
  private:
-  xercesc_3_2::DOMDocument* doc_ = nullptr;
+  CMlXMLTree* tree_ = nullptr;
   std::string prefix_;
 };
 
