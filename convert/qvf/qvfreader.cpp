@@ -26,21 +26,33 @@ namespace {
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-int to_int(const std::string& s) { return qv::parse_int(s.c_str()); }
-double to_double(const std::string& s) { return qv::parse_double(s.c_str()); }
+// The number parsers read up to a terminating NUL: a piece is copied first
+// (on the stack when short) so that nothing after it is read.
+template <class F>
+auto parse_piece(std::string_view s, F parse) {
+  char buf[64];
+  if (s.size() < sizeof buf) {
+    std::memcpy(buf, s.data(), s.size());
+    buf[s.size()] = '\0';
+    return parse(buf);
+  }
+  return parse(std::string(s).c_str());
+}
+int to_int(std::string_view s) { return CMlQvfReader::ParseInt(s); }
+double to_double(std::string_view s) { return CMlQvfReader::ParseDouble(s); }
 
 char open_of(int kind) { return kind == 1 ? '(' : (kind == 2 ? '{' : '['); }
 char close_of(int kind) { return kind == 1 ? ')' : (kind == 2 ? '}' : ']'); }
 
 // A bracket counts unless a single backslash escapes it.
-bool counts(const std::string& t, size_t i) {
+bool counts(std::string_view t, size_t i) {
   if (i == 0 || t[i - 1] != '\\') return true;
   return i >= 2 && t[i - 2] == '\\';
 }
 
 // Finds the end of the group whose opening bracket stands at `open_pos`:
 // the index of its closing bracket, or the text's size when it is not closed.
-size_t group_end(int kind, const std::string& t, size_t open_pos) {
+size_t group_end(int kind, std::string_view t, size_t open_pos) {
   char o = open_of(kind), c = close_of(kind);
   int depth = 0;
   for (size_t i = open_pos + 1; i < t.size(); ++i) {
@@ -56,7 +68,7 @@ size_t group_end(int kind, const std::string& t, size_t open_pos) {
 }
 
 template <size_t N>
-bool copy_bounded(char (&dst)[N], const std::string& src) {
+bool copy_bounded(char (&dst)[N], std::string_view src) {
   if (src.size() >= N) return false;
   std::memcpy(dst, src.data(), src.size());
   dst[src.size()] = '\0';
@@ -89,7 +101,15 @@ bool CMlQvfReader::Fail(int code, const char* operation) {
 
 // ---- scanning ----
 
-void CMlQvfReader::SkipLetters(const std::string& t, size_t* p) {
+int CMlQvfReader::ParseInt(std::string_view s) {
+  return parse_piece(s, [](const char* c) { return qv::parse_int(c); });
+}
+
+double CMlQvfReader::ParseDouble(std::string_view s) {
+  return parse_piece(s, [](const char* c) { return qv::parse_double(c); });
+}
+
+void CMlQvfReader::SkipLetters(std::string_view t, size_t* p) {
   while (*p < t.size() && is_letter(t[*p])) ++*p;
 }
 
@@ -99,18 +119,22 @@ std::string CMlQvfReader::ReadCommandName(const std::string& t, size_t* p) {
   return t.substr(start, *p - start);
 }
 
-std::string CMlQvfReader::GetBracketArgument(int kind, const std::string& t, size_t* p) {
-  if (*p >= t.size()) return "";
+std::string_view CMlQvfReader::GetBracketView(int kind, std::string_view t, size_t* p) {
+  if (*p >= t.size()) return {};
   size_t q = *p;
   while (q < t.size() && t[q] == ' ') ++q;
-  if (q >= t.size() || t[q] != open_of(kind)) return "";
+  if (q >= t.size() || t[q] != open_of(kind)) return {};
   size_t end = group_end(kind, t, q);
-  std::string r = t.substr(q + 1, end - q - 1);
+  std::string_view r = t.substr(q + 1, end - q - 1);
   *p = end < t.size() ? end + 1 : t.size();
   return r;
 }
 
-void CMlQvfReader::SkipBracketGroup(int kind, const std::string& t, size_t* p) {
+std::string CMlQvfReader::GetBracketArgument(int kind, const std::string& t, size_t* p) {
+  return std::string(GetBracketView(kind, t, p));
+}
+
+void CMlQvfReader::SkipBracketGroup(int kind, std::string_view t, size_t* p) {
   if (*p >= t.size()) return;
   while (*p < t.size() && t[*p] == ' ') ++*p;
   if (*p >= t.size() || t[*p] != open_of(kind)) return;
@@ -118,13 +142,13 @@ void CMlQvfReader::SkipBracketGroup(int kind, const std::string& t, size_t* p) {
   *p = end < t.size() ? end + 1 : t.size();
 }
 
-std::vector<std::string> CMlQvfReader::Tokenize(const std::string& t) {
-  std::vector<std::string> tokens;
+CMlQvfPieces CMlQvfReader::TokenizeView(std::string_view t) {
+  CMlQvfPieces tokens;
   size_t i = 0;
   while (i < t.size()) {
     char c = t[i];
     if (c == '&' || c == '#' || c == '|') {
-      tokens.emplace_back(1, c);
+      tokens.push_back(t.substr(i, 1));
       ++i;
     } else if (c == '\\') {
       size_t p = i + 1;
@@ -141,14 +165,22 @@ std::vector<std::string> CMlQvfReader::Tokenize(const std::string& t) {
   return tokens;
 }
 
-bool CMlQvfReader::GetCommandInfo(const std::string& token, CMlQvfCommandInfo* info) {
-  *info = CMlQvfCommandInfo();
+std::vector<std::string> CMlQvfReader::Tokenize(const std::string& t) {
+  CMlQvfPieces v = TokenizeView(t);
+  std::vector<std::string> tokens;
+  for (size_t i = 0; i < v.size(); ++i) tokens.emplace_back(v[i]);
+  return tokens;
+}
+
+bool CMlQvfReader::GetCommandView(std::string_view token, CMlQvfCommandView* info) {
+  *info = CMlQvfCommandView();
   if (!token.empty() && token[0] == '\\') {
     size_t p = 1;
-    info->name = "\\" + ReadCommandName(token, &p);
-    info->square = GetBracketArgument(3, token, &p);
-    info->params = GetBracketArgument(1, token, &p);
-    info->body = GetBracketArgument(2, token, &p);
+    SkipLetters(token, &p);
+    info->name = token.substr(0, p);
+    info->square = GetBracketView(3, token, &p);
+    info->params = GetBracketView(1, token, &p);
+    info->body = GetBracketView(2, token, &p);
     return true;
   }
   if (token == "&" || token == "#" || token == "|") {
@@ -158,10 +190,20 @@ bool CMlQvfReader::GetCommandInfo(const std::string& token, CMlQvfCommandInfo* i
   return Fail(3, "GetCommandInfo");
 }
 
-std::vector<std::string> CMlQvfReader::SplitArguments(const std::string& t) {
+bool CMlQvfReader::GetCommandInfo(const std::string& token, CMlQvfCommandInfo* info) {
+  CMlQvfCommandView v;
+  bool ok = GetCommandView(token, &v);
+  info->name = v.name;
+  info->square = v.square;
+  info->params = v.params;
+  info->body = v.body;
+  return ok;
+}
+
+CMlQvfPieces CMlQvfReader::SplitArgumentsView(std::string_view t) {
   // Items are split at commas that no single backslash escapes; the escapes
   // stay in the items. A trailing comma gives no empty last item.
-  std::vector<std::string> items;
+  CMlQvfPieces items;
   size_t start = 0;
   while (start < t.size()) {
     size_t c = start;
@@ -172,31 +214,38 @@ std::vector<std::string> CMlQvfReader::SplitArguments(const std::string& t) {
   return items;
 }
 
+std::vector<std::string> CMlQvfReader::SplitArguments(const std::string& t) {
+  CMlQvfPieces v = SplitArgumentsView(t);
+  std::vector<std::string> items;
+  for (size_t i = 0; i < v.size(); ++i) items.emplace_back(v[i]);
+  return items;
+}
+
 // ---- attributes ----
 
-bool CMlQvfReader::ReadAttribute(const std::string& text, CMlAttribute* out) {
+bool CMlQvfReader::ReadAttribute(std::string_view text, CMlAttribute* out) {
   out->explicit_ = false;
   out->style_id = -1;
   if (text.empty()) return true;
-  std::vector<std::string> items = SplitArguments(text);
+  CMlQvfPieces items = SplitArgumentsView(text);
   *out = styles_[2];
   out->style_bits = 0;
   int color_id = 0;
-  auto item = [&](size_t i) -> const std::string* { return i < items.size() && !items[i].empty() ? &items[i] : nullptr; };
-  if (const std::string* s = item(3)) {
-    out->style_id = to_int(*s);
+  auto item = [&](size_t i) { return i < items.size() ? items[i] : std::string_view(); };
+  if (std::string_view s = item(3); !s.empty()) {
+    out->style_id = to_int(s);
     out->explicit_ = true;
   }
-  if (const std::string* s = item(6)) {
-    out->size = to_double(*s);
+  if (std::string_view s = item(6); !s.empty()) {
+    out->size = to_double(s);
     out->explicit_ = true;
   }
-  if (const std::string* s = item(7)) {
-    out->style_bits = to_int(*s);
+  if (std::string_view s = item(7); !s.empty()) {
+    out->style_bits = to_int(s);
     out->explicit_ = true;
   }
-  if (const std::string* s = item(8)) {
-    color_id = to_int(*s);
+  if (std::string_view s = item(8); !s.empty()) {
+    color_id = to_int(s);
     out->explicit_ = true;
   }
   if (out->explicit_) {
@@ -208,9 +257,9 @@ bool CMlQvfReader::ReadAttribute(const std::string& text, CMlAttribute* out) {
   return true;
 }
 
-bool CMlQvfReader::ReadTemplateAttribute(const std::string& token, CMlAttribute* out) {
-  CMlQvfCommandInfo info;
-  if (!GetCommandInfo(token, &info)) {
+bool CMlQvfReader::ReadTemplateAttribute(std::string_view token, CMlAttribute* out) {
+  CMlQvfCommandView info;
+  if (!GetCommandView(token, &info)) {
     out->explicit_ = false;
     return false;
   }
@@ -221,8 +270,8 @@ bool CMlQvfReader::ReadTemplateAttribute(const std::string& token, CMlAttribute*
 
 // ---- matrix lines ----
 
-bool CMlQvfReader::SetMatrixLine(int kind, const std::string& params) {
-  std::vector<std::string> items = SplitArguments(params);
+bool CMlQvfReader::SetMatrixLine(int kind, std::string_view params) {
+  CMlQvfPieces items = SplitArgumentsView(params);
   if (items.size() < 4) {
     SetError(3, "SetMatrixLine");
     return false;
@@ -251,11 +300,15 @@ bool CMlQvfReader::HasVerticalLine(int cell, int group) const {
 
 // ---- the whole text ----
 
-bool CMlQvfReader::ReadQvf(std::string text) {
+bool CMlQvfReader::ReadQvf(const std::string& text) {
   text_.clear();
   text_.reserve(text.size());
-  for (char c : text)
-    if (c != '\r' && c != '\n') text_ += c;
+  for (size_t i = 0; i < text.size();) {
+    size_t j = i;
+    while (j < text.size() && text[j] != '\r' && text[j] != '\n') ++j;
+    text_.append(text, i, j - i);
+    i = j + 1;
+  }
   delete information_;
   delete preference_;
   delete root_;
@@ -270,14 +323,14 @@ bool CMlQvfReader::ReadQvf(std::string text) {
   size_t k = text_.find("\\CREATOR");
   if (k == std::string::npos) return Fail(3, "ReadQvf");
   size_t p = k + 8;
-  std::string creator = GetBracketArgument(1, text_, &p);
+  std::string_view creator = GetBracketView(1, text_, &p);
   if (creator.empty()) return Fail(3, "ReadQvf");
   size_t last = creator.rfind(' ');
   if (last == std::string::npos || last == 0) return Fail(3, "ReadQvf");
   size_t before = creator.rfind(' ', last - 1);
   if (before == std::string::npos) return Fail(3, "ReadQvf");
-  std::string version = creator.substr(last + 1);
-  std::string word = creator.substr(before + 1, last - before - 1);
+  std::string version(creator.substr(last + 1));
+  std::string_view word = creator.substr(before + 1, last - before - 1);
   if (word == "Win") platform_ = 0;
   else if (word == "Mac") platform_ = 1;
   else return Fail(7, rules_.numbered_version_places ? "ReadQvf 1" : "ReadQvf");
@@ -289,7 +342,7 @@ bool CMlQvfReader::ReadQvf(std::string text) {
   k = text_.find("\\SETTING");
   if (k == std::string::npos) return Fail(3, "ReadQvf");
   p = k + 8;
-  std::string settings = GetBracketArgument(2, text_, &p);
+  std::string_view settings = GetBracketView(2, text_, &p);
   if (settings.empty()) return Fail(3, "ReadQvf");
 
   struct Item {
@@ -305,9 +358,9 @@ bool CMlQvfReader::ReadQvf(std::string text) {
     size_t kwlen = std::strlen(kw);
     while ((k = settings.find(kw, from)) != std::string::npos) {
       p = k + kwlen;
-      std::string group = GetBracketArgument(1, settings, &p);
+      std::string_view group = GetBracketView(1, settings, &p);
       if (group.empty()) return Fail(3, "ReadQvf");
-      std::vector<std::string> a = SplitArguments(group);
+      CMlQvfPieces a = SplitArgumentsView(group);
       if (a.size() < items[which].min_items) return Fail(3, "ReadQvf");
       switch (which) {
         case 0: {
@@ -362,7 +415,7 @@ bool CMlQvfReader::ReadQvf(std::string text) {
   k = text_.find("\\CONTENT");
   if (k == std::string::npos) return Fail(3, "ReadQvf");
   p = k + 8;
-  std::string content = GetBracketArgument(2, text_, &p);
+  std::string_view content = GetBracketView(2, text_, &p);
   if (content.empty()) return Fail(3, "ReadQvf");
   if (rules_.sets_latex_base_size) preference_->SetLatexBaseSize();
 
@@ -430,7 +483,7 @@ bool CMlQvfReader::ReadQvf(std::string text) {
 
 // ---- content ----
 
-bool CMlQvfReader::ReadContent(CMlTemplate* container, const std::string& content) {
+bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content) {
   if (depth_ >= kMaxDepth) return Fail(3, "ReadContent");
   struct DepthGuard {
     int& d;
@@ -438,30 +491,30 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, const std::string& conten
     ~DepthGuard() { --d; }
   } guard(depth_);
 
-  std::vector<std::string> tokens = Tokenize(content);
+  CMlQvfPieces tokens = TokenizeView(content);
   int strut = 0;
   // The template type of a "\T" token, or -1 for any other token; false when
   // a "\T" has no parameters.
-  auto template_type = [&](const std::string& token, int* type) {
+  auto template_type = [&](std::string_view token, int* type) {
     *type = -1;
     if (token.compare(0, 2, "\\T") != 0 || (token.size() > 2 && is_letter(token[2]))) return true;
-    CMlQvfCommandInfo info;
-    if (!GetCommandInfo(token, &info)) return false;
-    std::vector<std::string> items = SplitArguments(info.params);
+    CMlQvfCommandView info;
+    if (!GetCommandView(token, &info)) return false;
+    CMlQvfPieces items = SplitArgumentsView(info.params);
     if (items.empty()) return Fail(3, "ReadContent");
     *type = to_int(items[0]);
     return true;
   };
 
   for (size_t i = 0; i < tokens.size(); ++i) {
-    const std::string& token = tokens[i];
+    std::string_view token = tokens[i];
     if (token == "&") {
       if (!ReadAlign(container)) return false;
       continue;
     }
     if (token == "#" || token == "|") continue;
-    CMlQvfCommandInfo info;
-    if (!GetCommandInfo(token, &info)) return false;
+    CMlQvfCommandView info;
+    if (!GetCommandView(token, &info)) return false;
 
     if (info.name == "\\T") {
       int type;
@@ -525,7 +578,7 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, const std::string& conten
       }
     }
 
-    const std::string& n = info.name;
+    std::string_view n = info.name;
     bool ok = true;
     if (n == "\\B") ok = ReadBox(info.body, container);
     else if (n == "\\M") ok = ReadMultiBox(info.params, info.body, container);
@@ -545,20 +598,21 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, const std::string& conten
     else if (n == "\\MSA") strut = 2;
     else if (n == "\\MSD") strut = 3;
     else if (n == "\\MSH") {
-      std::vector<std::string> a = SplitArguments(info.params);
+      CMlQvfPieces a = SplitArgumentsView(info.params);
       int v = a.empty() ? 0 : to_int(a[0]);
       if (v >= 3 && v <= 5) strut = v + 1;
     } else {
-      AddWarning("The QVF command is not supported. Ignored.", n);
+      std::string name(n);
+      AddWarning("The QVF command is not supported. Ignored.", name);
       if (rules_.comments_for_unsupported && warning_comment_ == 1)
-        container->AddChild(new CMlComment("The QVF command is not supported. Ignored. : " + n));
+        container->AddChild(new CMlComment("The QVF command is not supported. Ignored. : " + name));
     }
     if (!ok) return false;
   }
   return true;
 }
 
-bool CMlQvfReader::ReadBox(const std::string& body, CMlTemplate* container) {
+bool CMlQvfReader::ReadBox(std::string_view body, CMlTemplate* container) {
   CMlBox* box = new CMlBox();
   container->AddChild(box);
   return ReadContent(box, body);
@@ -576,10 +630,10 @@ bool CMlQvfReader::ReadAlign(CMlTemplate* container) {
   return true;
 }
 
-bool CMlQvfReader::ReadMultiBox(const std::string& params, const std::string& body, CMlTemplate* container) {
-  std::vector<std::string> a = SplitArguments(params);
+bool CMlQvfReader::ReadMultiBox(std::string_view params, std::string_view body, CMlTemplate* container) {
+  CMlQvfPieces a = SplitArgumentsView(params);
   if (a.size() < 2) return Fail(3, "ReadMultiBox");
-  std::vector<std::string> lines = Tokenize(body);
+  CMlQvfPieces lines = TokenizeView(body);
   CMlMultiLine* m = new CMlMultiLine(to_int(a[0]), to_int(a[1]), static_cast<int>(lines.size()));
   container->AddChild(m);
   for (size_t i = 0; i < lines.size(); ++i)
@@ -587,13 +641,14 @@ bool CMlQvfReader::ReadMultiBox(const std::string& params, const std::string& bo
   return true;
 }
 
-bool CMlQvfReader::ReadCharacter(const std::string& attrs, const std::string& params, int strut, CMlTemplate* container) {
-  std::vector<std::string> items = SplitArguments(params);
+bool CMlQvfReader::ReadCharacter(std::string_view attrs, std::string_view params, int strut, CMlTemplate* container) {
+  CMlQvfPieces items = SplitArgumentsView(params);
   if (items.empty()) return Fail(3, "ReadCharacter");
   CMlAttribute attr0;
   ReadAttribute(attrs, &attr0);
   std::string chars;
-  for (const std::string& item : items) {
+  for (size_t k = 0; k < items.size(); ++k) {
+    std::string_view item = items[k];
     for (size_t i = 0; i < item.size(); ++i) {
       if (item[i] == '\\') {
         if (++i >= item.size()) return Fail(3, "ReadCharacter");  // a backslash escapes nothing
@@ -636,62 +691,65 @@ bool CMlQvfReader::ReadCharacter(const std::string& attrs, const std::string& pa
     return true;
   }
   for (char c : chars) {
+    std::string one(1, c);
     CMlAttribute a;
-    if (!attribute_for(class_of(c), std::string(1, c), false, &a)) return Fail(3, "ReadCharacter");
-    CMlCharacter* ch = new CMlCharacter(std::string(1, c), false, strut);
+    if (!attribute_for(class_of(c), one, false, &a)) return Fail(3, "ReadCharacter");
+    CMlCharacter* ch = new CMlCharacter(one, false, strut);
     container->AddChild(ch);
     ch->SetAttribute(a);
   }
   return true;
 }
 
-bool CMlQvfReader::ReadDoubleByteCharacter(const std::string& attrs, const std::string& params, int strut,
+bool CMlQvfReader::ReadDoubleByteCharacter(std::string_view attrs, std::string_view params, int strut,
                                            CMlTemplate* container) {
-  std::vector<std::string> items = SplitArguments(params);
+  CMlQvfPieces items = SplitArgumentsView(params);
   CMlAttribute attr0;
   ReadAttribute(attrs, &attr0);  // read, not applied
-  for (const std::string& item : items)
-    for (size_t i = 0; i < item.size(); i += 2) container->AddChild(new CMlCharacter(item.substr(i, 2), true, strut));
+  for (size_t k = 0; k < items.size(); ++k) {
+    std::string_view item = items[k];
+    for (size_t i = 0; i < item.size(); i += 2)
+      container->AddChild(new CMlCharacter(std::string(item.substr(i, 2)), true, strut));
+  }
   return true;
 }
 
-bool CMlQvfReader::ReadSymbol(const std::string& attrs, const std::string& params, int strut, CMlTemplate* container) {
-  std::vector<std::string> items = SplitArguments(params);
+bool CMlQvfReader::ReadSymbol(std::string_view attrs, std::string_view params, int strut, CMlTemplate* container) {
+  CMlQvfPieces items = SplitArgumentsView(params);
   if (items.empty()) return Fail(3, "ReadSymbol");
   CMlAttribute attr0;
   ReadAttribute(attrs, &attr0);
-  for (const std::string& item : items) {
-    int id = to_int(item);
+  for (size_t k = 0; k < items.size(); ++k) {
+    int id = to_int(items[k]);
     int cls = IsUpperGreekSymbol(id) ? 4 : (IsLowerGreekSymbol(id) ? 3 : 0);
-    CMlAttribute a;
+    CMlSymbol* s = new CMlSymbol(id, strut);
+    container->AddChild(s);
+    CMlAttribute& a = s->Attribute();
     if (!attr0.explicit_) {
       a = styles_[cls];
     } else {
       a = attr0;
       if (attr0.style_bits == 0) a.style_bits = styles_[cls].style_bits;
     }
-    CMlSymbol* s = new CMlSymbol(id, strut);
-    container->AddChild(s);
-    s->SetAttribute(a);
   }
   return true;
 }
 
-bool CMlQvfReader::ReadUnicode(const std::string& attrs, const std::string& params, int strut, CMlTemplate* container) {
-  std::vector<std::string> items = SplitArguments(params);
+bool CMlQvfReader::ReadUnicode(std::string_view attrs, std::string_view params, int strut, CMlTemplate* container) {
+  CMlQvfPieces items = SplitArgumentsView(params);
   if (items.empty()) return Fail(3, "ReadUnicode");
   CMlAttribute attr0;
   ReadAttribute(attrs, &attr0);
-  for (const std::string& item : items) {
-    CMlUnicode* u = new CMlUnicode(static_cast<unsigned short>(to_int(item)), strut);
+  for (size_t k = 0; k < items.size(); ++k) {
+    CMlUnicode* u = new CMlUnicode(static_cast<unsigned short>(to_int(items[k])), strut);
     container->AddChild(u);
     u->SetAttribute(attr0);
   }
   return true;
 }
 
-bool CMlQvfReader::ReadSpace(const std::string& params, CMlTemplate* container) {
-  std::vector<std::string> items = SplitArguments(params);
+bool CMlQvfReader::ReadSpace(std::string_view params, CMlTemplate* container) {
+  CMlQvfPieces items = SplitArgumentsView(params);
   if (items.empty()) return Fail(3, "ReadSpace");
   container->AddChild(new CMlSpace(to_int(items[0])));
   return true;

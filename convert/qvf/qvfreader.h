@@ -5,8 +5,10 @@
 // CMlQvf (qvfmathml.h).
 #pragma once
 
+#include <cstddef>
 #include <list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/model/mlelement.h"
@@ -31,6 +33,39 @@ struct CMlQvfCommandInfo {
   std::string body;
 };
 
+// The same parts as views into the text being read.
+struct CMlQvfCommandView {
+  std::string_view name;
+  std::string_view square;
+  std::string_view params;
+  std::string_view body;
+};
+
+// Pieces of a text (tokens, argument items) as views into it; the first few
+// are kept without a heap allocation.
+class CMlQvfPieces {
+ public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::string_view operator[](std::size_t i) const { return heap_.empty() ? inline_[i] : heap_[i]; }
+  std::string_view back() const { return (*this)[size_ - 1]; }
+  void push_back(std::string_view v) {
+    if (heap_.empty() && size_ < kInline) {
+      inline_[size_++] = v;
+      return;
+    }
+    if (heap_.empty()) heap_.assign(inline_, inline_ + kInline);
+    heap_.push_back(v);
+    ++size_;
+  }
+
+ private:
+  static constexpr std::size_t kInline = 8;
+  std::string_view inline_[kInline];
+  std::vector<std::string_view> heap_;  // every piece, once there are more than kInline
+  std::size_t size_ = 0;
+};
+
 struct CMlMatrixLineRange {
   int key;
   int from;
@@ -47,7 +82,7 @@ class CMlQvfReader {
   CMlQvfReader(const CMlQvfReader&) = delete;
   CMlQvfReader& operator=(const CMlQvfReader&) = delete;
 
-  bool ReadQvf(std::string text);
+  bool ReadQvf(const std::string& text);
 
   CMlTopEquation* GetRoot() const { return root_; }
   CMlPreference* GetPreference() const { return preference_; }
@@ -56,54 +91,65 @@ class CMlQvfReader {
   short GetProductVersion() const { return product_version_; }
   const CMlAttribute& GetStyle(int i) const { return styles_[i]; }
 
-  // Scanning (public for tests and the other readers).
+  // Scanning (public for tests and the other readers). The view forms give
+  // pieces of the text they are handed, which must outlive them.
   static std::vector<std::string> Tokenize(const std::string& text);
+  static CMlQvfPieces TokenizeView(std::string_view text);
   bool GetCommandInfo(const std::string& token, CMlQvfCommandInfo* info);
+  bool GetCommandView(std::string_view token, CMlQvfCommandView* info);
   static std::vector<std::string> SplitArguments(const std::string& text);
+  static CMlQvfPieces SplitArgumentsView(std::string_view text);
   static std::string GetBracketArgument(int kind, const std::string& text, size_t* position);
-  static void SkipBracketGroup(int kind, const std::string& text, size_t* position);
-  static void SkipLetters(const std::string& text, size_t* position);
+  static std::string_view GetBracketView(int kind, std::string_view text, size_t* position);
+  static void SkipBracketGroup(int kind, std::string_view text, size_t* position);
+  static void SkipLetters(std::string_view text, size_t* position);
   static std::string ReadCommandName(const std::string& text, size_t* position);
 
-  bool ReadAttribute(const std::string& text, CMlAttribute* out);
-  bool ReadTemplateAttribute(const std::string& token, CMlAttribute* out);
+  // atoi and atof of a piece (nothing after it is read).
+  static int ParseInt(std::string_view text);
+  static double ParseDouble(std::string_view text);
 
-  bool SetMatrixLine(int kind, const std::string& params);
+  bool ReadAttribute(std::string_view text, CMlAttribute* out);
+  bool ReadTemplateAttribute(std::string_view token, CMlAttribute* out);
+
+  bool SetMatrixLine(int kind, std::string_view params);
   void ClearMatrixLines();
   bool HasHorizontalLine(int cell, int group) const;
   bool HasVerticalLine(int cell, int group) const;
 
  protected:
-  bool ReadContent(CMlTemplate* container, const std::string& content);
-  bool ReadBox(const std::string& body, CMlTemplate* container);
+  // Texts handed down are views into text_ (or into a caller's string that
+  // outlives the call).
+  bool ReadContent(CMlTemplate* container, std::string_view content);
+  bool ReadBox(std::string_view body, CMlTemplate* container);
   bool ReadAlign(CMlTemplate* container);
-  bool ReadMultiBox(const std::string& params, const std::string& body, CMlTemplate* container);
-  bool ReadAccent(const std::string& attrs, const std::string& params, const std::string& body, CMlTemplate* container);
-  bool ReadCharacter(const std::string& attrs, const std::string& params, int strut, CMlTemplate* container);
-  bool ReadDoubleByteCharacter(const std::string& attrs, const std::string& params, int strut, CMlTemplate* container);
-  bool ReadSymbol(const std::string& attrs, const std::string& params, int strut, CMlTemplate* container);
-  bool ReadUnicode(const std::string& attrs, const std::string& params, int strut, CMlTemplate* container);
-  bool ReadSpace(const std::string& params, CMlTemplate* container);
+  bool ReadMultiBox(std::string_view params, std::string_view body, CMlTemplate* container);
+  bool ReadAccent(std::string_view attrs, std::string_view params, std::string_view body, CMlTemplate* container);
+  bool ReadCharacter(std::string_view attrs, std::string_view params, int strut, CMlTemplate* container);
+  bool ReadDoubleByteCharacter(std::string_view attrs, std::string_view params, int strut, CMlTemplate* container);
+  bool ReadSymbol(std::string_view attrs, std::string_view params, int strut, CMlTemplate* container);
+  bool ReadUnicode(std::string_view attrs, std::string_view params, int strut, CMlTemplate* container);
+  bool ReadSpace(std::string_view params, CMlTemplate* container);
 
   // Templates ("\T"), in qvftemplates.cpp.
-  bool ReadTemplate(const std::string& params, const std::string& body, CMlTemplate* container);
-  bool ReadMultiScript(const std::string& base, const std::string& pre, const std::string& post, CMlTemplate* container);
-  bool ReadFence(int type, const std::string& body, CMlTemplate* container);
-  bool ReadUpperLowerHorizontal(int type, const std::string& body, CMlTemplate* container);
-  bool ReadMid(const std::string& body, CMlTemplate* container);
-  bool ReadFraction(int type, const std::string& body, CMlTemplate* container);
-  bool ReadRoot(int type, const std::string& body, CMlTemplate* container);
-  bool ReadScript(int type, const std::string& body, CMlTemplate* container);
-  bool ReadSum(int type, const std::string& body, CMlTemplate* container);
-  bool ReadIntegral(int type, const std::string& body, CMlTemplate* container);
-  bool ReadLongArrow(int type, const std::string& body, CMlTemplate* container);
-  bool ReadUnderOver(int type, const std::string& body, CMlTemplate* container);
-  bool ReadMatrix(const std::string& body, CMlTemplate* container, int rows, int columns, int row_align, int column_align);
-  bool ReadAccent2(const std::string& body, CMlTemplate* container);
-  bool ReadWide(const std::string& body, CMlTemplate* container);
-  bool ReadNegate(const std::string& body, CMlTemplate* container);
-  bool ReadTempBox(const std::string& body, CMlTemplate* container);
-  bool ReadSlot(int type, const std::string& body, CMlTemplate* container);
+  bool ReadTemplate(std::string_view params, std::string_view body, CMlTemplate* container);
+  bool ReadMultiScript(std::string_view base, std::string_view pre, std::string_view post, CMlTemplate* container);
+  bool ReadFence(int type, std::string_view body, CMlTemplate* container);
+  bool ReadUpperLowerHorizontal(int type, std::string_view body, CMlTemplate* container);
+  bool ReadMid(std::string_view body, CMlTemplate* container);
+  bool ReadFraction(int type, std::string_view body, CMlTemplate* container);
+  bool ReadRoot(int type, std::string_view body, CMlTemplate* container);
+  bool ReadScript(int type, std::string_view body, CMlTemplate* container);
+  bool ReadSum(int type, std::string_view body, CMlTemplate* container);
+  bool ReadIntegral(int type, std::string_view body, CMlTemplate* container);
+  bool ReadLongArrow(int type, std::string_view body, CMlTemplate* container);
+  bool ReadUnderOver(int type, std::string_view body, CMlTemplate* container);
+  bool ReadMatrix(std::string_view body, CMlTemplate* container, int rows, int columns, int row_align, int column_align);
+  bool ReadAccent2(std::string_view body, CMlTemplate* container);
+  bool ReadWide(std::string_view body, CMlTemplate* container);
+  bool ReadNegate(std::string_view body, CMlTemplate* container);
+  bool ReadTempBox(std::string_view body, CMlTemplate* container);
+  bool ReadSlot(int type, std::string_view body, CMlTemplate* container);
 
   std::string Place(const char* operation) const;
   bool Fail(int code, const char* operation);

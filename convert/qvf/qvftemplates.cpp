@@ -15,15 +15,15 @@
 #include "platform/numfmt.h"
 
 namespace {
-int to_int(const std::string& s) { return qv::parse_int(s.c_str()); }
+int to_int(std::string_view s) { return CMlQvfReader::ParseInt(s); }
 
 // The largest matrix a text may describe; its cells are boxes, so the text
 // must hold at least as many cell tokens anyway.
 constexpr long long kMaxMatrixCells = 10000;
 }  // namespace
 
-bool CMlQvfReader::ReadTemplate(const std::string& params, const std::string& body, CMlTemplate* container) {
-  std::vector<std::string> items = SplitArguments(params);
+bool CMlQvfReader::ReadTemplate(std::string_view params, std::string_view body, CMlTemplate* container) {
+  CMlQvfPieces items = SplitArgumentsView(params);
   if (items.empty()) return Fail(3, "ReadTemplate - Parameter size");
   int type = to_int(items[0]);
   auto unknown = [&]() {
@@ -57,13 +57,13 @@ bool CMlQvfReader::ReadTemplate(const std::string& params, const std::string& bo
   }
 }
 
-bool CMlQvfReader::ReadFence(int type, const std::string& body, CMlTemplate* container) {
-  std::vector<std::string> t = Tokenize(body);
+bool CMlQvfReader::ReadFence(int type, std::string_view body, CMlTemplate* container) {
+  CMlQvfPieces t = TokenizeView(body);
   if (t.size() < (type == 0 ? 3u : 2u)) return Fail(3, "ReadFence");
-  auto code = [&](const std::string& token, int* out) {
-    CMlQvfCommandInfo info;
-    if (!GetCommandInfo(token, &info)) return false;
-    std::vector<std::string> a = SplitArguments(info.params);
+  auto code = [&](std::string_view token, int* out) {
+    CMlQvfCommandView info;
+    if (!GetCommandView(token, &info)) return false;
+    CMlQvfPieces a = SplitArgumentsView(info.params);
     if (a.empty()) return Fail(3, "ReadFence");
     *out = to_int(a[0]);
     return true;
@@ -80,18 +80,18 @@ bool CMlQvfReader::ReadFence(int type, const std::string& body, CMlTemplate* con
 
 namespace {
 // The first parameter of a symbol token that must have the given name.
-bool symbol_param(CMlQvfReader& r, const std::string& token, const char* name, size_t min_items, std::vector<std::string>* items) {
-  CMlQvfCommandInfo info;
-  if (!r.GetCommandInfo(token, &info)) return false;
+bool symbol_param(CMlQvfReader& r, std::string_view token, const char* name, size_t min_items, CMlQvfPieces* items) {
+  CMlQvfCommandView info;
+  if (!r.GetCommandView(token, &info)) return false;
   if (name && info.name != name) return false;
-  *items = CMlQvfReader::SplitArguments(info.params);
+  *items = CMlQvfReader::SplitArgumentsView(info.params);
   return items->size() >= min_items && !items->empty();
 }
 }  // namespace
 
-bool CMlQvfReader::ReadUpperLowerHorizontal(int type, const std::string& body, CMlTemplate* container) {
-  std::vector<std::string> t = Tokenize(body);
-  std::vector<std::string> a;
+bool CMlQvfReader::ReadUpperLowerHorizontal(int type, std::string_view body, CMlTemplate* container) {
+  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces a;
   if (t.size() < 3 || !symbol_param(*this, t[2], "\\V", 1, &a)) return Fail(3, "ReadUpperLowerHorizontal");
   auto* e = new CMlUpperLowerHorizontal(type, to_int(a[0]));
   container->AddChild(e);
@@ -99,9 +99,9 @@ bool CMlQvfReader::ReadUpperLowerHorizontal(int type, const std::string& body, C
   return ReadContent(e->GetBody(), t[0]) && ReadContent(e->GetLabel(), t[1]);
 }
 
-bool CMlQvfReader::ReadMid(const std::string& body, CMlTemplate* container) {
-  std::vector<std::string> t = Tokenize(body);
-  std::vector<std::string> a;
+bool CMlQvfReader::ReadMid(std::string_view body, CMlTemplate* container) {
+  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces a;
   if (t.size() < 3 || !symbol_param(*this, t[2], "\\V", 1, &a)) return Fail(3, "ReadMid");
   auto* e = new CMlMid(to_int(a[0]));
   container->AddChild(e);
@@ -109,8 +109,8 @@ bool CMlQvfReader::ReadMid(const std::string& body, CMlTemplate* container) {
   return ReadContent(e->GetLeftPart(), t[0]) && ReadContent(e->GetRightPart(), t[1]);
 }
 
-bool CMlQvfReader::ReadFraction(int type, const std::string& body, CMlTemplate* container) {
-  std::vector<std::string> t = Tokenize(body);
+bool CMlQvfReader::ReadFraction(int type, std::string_view body, CMlTemplate* container) {
+  CMlQvfPieces t = TokenizeView(body);
   bool one_box = type == 13 || type == 54 || type == 60;
   // A two-box fraction needs both slots (and type 6 its bar); a one-box
   // division its slot.
@@ -118,8 +118,8 @@ bool CMlQvfReader::ReadFraction(int type, const std::string& body, CMlTemplate* 
   if (t.size() < need) return Fail(3, "ReadFraction");
   int variation = 0;
   if (type == 6) {
-    CMlQvfCommandInfo info;
-    if (!GetCommandInfo(t[2], &info)) return false;
+    CMlQvfCommandView info;
+    if (!GetCommandView(t[2], &info)) return false;
     variation = info.params.empty() ? 0 : to_int(info.params);
   }
   auto* f = new CMlFraction(type, variation);
@@ -132,8 +132,8 @@ bool CMlQvfReader::ReadFraction(int type, const std::string& body, CMlTemplate* 
   return ReadContent(f->GetNumerator(), t[0]) && ReadContent(f->GetDenominator(), t[1]);
 }
 
-bool CMlQvfReader::ReadRoot(int type, const std::string& body, CMlTemplate* container) {
-  std::vector<std::string> t = Tokenize(body);
+bool CMlQvfReader::ReadRoot(int type, std::string_view body, CMlTemplate* container) {
+  CMlQvfPieces t = TokenizeView(body);
   bool index = type == 12 || type == 62;
   if (t.size() < (index ? 2u : 1u)) return Fail(3, "ReadRoot");
   auto* r = new CMlRoot(type);
@@ -143,8 +143,8 @@ bool CMlQvfReader::ReadRoot(int type, const std::string& body, CMlTemplate* cont
   return !index || ReadContent(r->GetIndex(), t[1]);
 }
 
-bool CMlQvfReader::ReadScript(int type, const std::string& body, CMlTemplate* container) {
-  std::vector<std::string> t = Tokenize(body);
+bool CMlQvfReader::ReadScript(int type, std::string_view body, CMlTemplate* container) {
+  CMlQvfPieces t = TokenizeView(body);
   if (t.empty()) return Fail(3, "ReadScript");
   auto* s = new CMlScript(type);
   container->AddChild(s);
@@ -157,13 +157,13 @@ bool CMlQvfReader::ReadScript(int type, const std::string& body, CMlTemplate* co
   return true;
 }
 
-bool CMlQvfReader::ReadSum(int type, const std::string& body, CMlTemplate* container) {
-  std::vector<std::string> t = Tokenize(body);
+bool CMlQvfReader::ReadSum(int type, std::string_view body, CMlTemplate* container) {
+  CMlQvfPieces t = TokenizeView(body);
   size_t op = type == 35 ? 1 : (type == 36 || type == 38 ? 2 : 3);
   if (t.size() <= op || t[op].compare(0, 2, "\\L") != 0) return Fail(3, "ReadSum");
   size_t p = 2;
   SkipBracketGroup(3, t[op], &p);
-  std::vector<std::string> a = SplitArguments(GetBracketArgument(1, t[op], &p));
+  CMlQvfPieces a = SplitArgumentsView(GetBracketView(1, t[op], &p));
   if (a.size() < 2) return Fail(3, "ReadSum");
   auto* s = new CMlSum(type, to_int(a[0]));
   container->AddChild(s);
@@ -174,14 +174,14 @@ bool CMlQvfReader::ReadSum(int type, const std::string& body, CMlTemplate* conta
   return true;
 }
 
-bool CMlQvfReader::ReadIntegral(int type, const std::string& body, CMlTemplate* container) {
-  std::vector<std::string> t = Tokenize(body);
+bool CMlQvfReader::ReadIntegral(int type, std::string_view body, CMlTemplate* container) {
+  CMlQvfPieces t = TokenizeView(body);
   size_t sign = type == 30 ? 1 : (type == 31 || type == 33 ? 2 : 3);
   if (t.size() <= sign) return Fail(3, "ReadIntegral");
-  CMlQvfCommandInfo info;
-  if (!GetCommandInfo(t[sign], &info)) return false;
+  CMlQvfCommandView info;
+  if (!GetCommandView(t[sign], &info)) return false;
   if (info.name != "\\I" && info.name != "\\V") return Fail(3, "ReadIntegral");
-  std::vector<std::string> a = SplitArguments(info.params);
+  CMlQvfPieces a = SplitArgumentsView(info.params);
   if (a.size() < 2) return Fail(3, "ReadIntegral");
   auto* e = new CMlIntegral(type, info.name == "\\I", to_int(a[0]), to_int(a[1]));
   container->AddChild(e);
@@ -192,10 +192,10 @@ bool CMlQvfReader::ReadIntegral(int type, const std::string& body, CMlTemplate* 
   return true;
 }
 
-bool CMlQvfReader::ReadLongArrow(int type, const std::string& body, CMlTemplate* container) {
-  std::vector<std::string> t = Tokenize(body);
+bool CMlQvfReader::ReadLongArrow(int type, std::string_view body, CMlTemplate* container) {
+  CMlQvfPieces t = TokenizeView(body);
   size_t arrow = type == 40 ? 2 : 1;
-  std::vector<std::string> a;
+  CMlQvfPieces a;
   if (t.size() <= arrow || !symbol_param(*this, t[arrow], "\\V", 1, &a)) return Fail(3, "ReadLongArrow");
   auto* e = new CMlLongArrow(type, to_int(a[0]));
   container->AddChild(e);
@@ -204,9 +204,9 @@ bool CMlQvfReader::ReadLongArrow(int type, const std::string& body, CMlTemplate*
   return ReadContent(type == 41 ? e->GetLower() : e->GetUpper(), t[0]);
 }
 
-bool CMlQvfReader::ReadUnderOver(int type, const std::string& body, CMlTemplate* container) {
-  std::vector<std::string> t = Tokenize(body);
-  std::vector<std::string> a;
+bool CMlQvfReader::ReadUnderOver(int type, std::string_view body, CMlTemplate* container) {
+  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces a;
   if (t.size() < 2 || !symbol_param(*this, t[1], "\\V", 1, &a)) return Fail(3, "ReadUnderOver");
   auto* e = new CMlUnderOver(type, to_int(a[0]));
   container->AddChild(e);
@@ -214,9 +214,9 @@ bool CMlQvfReader::ReadUnderOver(int type, const std::string& body, CMlTemplate*
   return ReadContent(e->GetBase(), t[0]);
 }
 
-bool CMlQvfReader::ReadMatrix(const std::string& body, CMlTemplate* container, int rows, int columns, int row_align,
+bool CMlQvfReader::ReadMatrix(std::string_view body, CMlTemplate* container, int rows, int columns, int row_align,
                               int column_align) {
-  std::vector<std::string> t = Tokenize(body);
+  CMlQvfPieces t = TokenizeView(body);
   if (columns < 0 || t.size() < static_cast<size_t>(columns)) return Fail(3, "ReadMatrix");
   // Each matrix keeps its own rule lines, so that a matrix in a cell does not
   // change the lines of the matrix around it.
@@ -235,8 +235,8 @@ bool CMlQvfReader::ReadMatrix(const std::string& body, CMlTemplate* container, i
   } restore{this, &outer_h, &outer_v};
   size_t k = 0;
   for (; k < t.size(); ++k) {
-    CMlQvfCommandInfo info;
-    if (!GetCommandInfo(t[k], &info)) return false;
+    CMlQvfCommandView info;
+    if (!GetCommandView(t[k], &info)) return false;
     if (info.name == "\\HL") {
       if (!SetMatrixLine(23, info.params)) return false;
     } else if (info.name == "\\VL") {
@@ -251,19 +251,19 @@ bool CMlQvfReader::ReadMatrix(const std::string& body, CMlTemplate* container, i
   if (static_cast<long long>(rows) * columns > kMaxMatrixCells) return Fail(3, "ReadMatrix");
   if (t.size() - k < static_cast<size_t>(columns)) return Fail(3, "ReadMatrix");
   struct Group {
-    std::vector<std::string> cells;
+    CMlQvfPieces cells;
     int column_align, row_align;
   };
   std::vector<Group> groups;
   bool mac_order = platform_ == 1 && product_version_ >= 510;
   for (int g = 0; g < columns; ++g) {
-    CMlQvfCommandInfo info;
-    if (!GetCommandInfo(t[k + g], &info)) return false;
+    CMlQvfCommandView info;
+    if (!GetCommandView(t[k + g], &info)) return false;
     if (info.name != "\\R") return Fail(3, "ReadMatrix");
-    std::vector<std::string> a = SplitArguments(info.params);
+    CMlQvfPieces a = SplitArgumentsView(info.params);
     if (a.size() < 2) return Fail(3, "ReadMatrix");
     Group group;
-    group.cells = Tokenize(info.body);
+    group.cells = TokenizeView(info.body);
     if (group.cells.size() < static_cast<size_t>(rows)) return Fail(3, "ReadMatrix");
     group.column_align = to_int(a[mac_order ? 1 : 0]);
     group.row_align = to_int(a[mac_order ? 0 : 1]);
@@ -284,9 +284,9 @@ bool CMlQvfReader::ReadMatrix(const std::string& body, CMlTemplate* container, i
   return true;
 }
 
-bool CMlQvfReader::ReadAccent2(const std::string& body, CMlTemplate* container) {
-  std::vector<std::string> t = Tokenize(body);
-  std::vector<std::string> a;
+bool CMlQvfReader::ReadAccent2(std::string_view body, CMlTemplate* container) {
+  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces a;
   if (t.size() < 2 || !symbol_param(*this, t[1], "\\A", 2, &a)) return Fail(3, "ReadAccent2");
   CMlAttribute attr;
   ReadTemplateAttribute(t.back(), &attr);
@@ -307,9 +307,9 @@ bool CMlQvfReader::ReadAccent2(const std::string& body, CMlTemplate* container) 
   return ReadContent(box, t[0]);
 }
 
-bool CMlQvfReader::ReadWide(const std::string& body, CMlTemplate* container) {
-  std::vector<std::string> t = Tokenize(body);
-  std::vector<std::string> a;
+bool CMlQvfReader::ReadWide(std::string_view body, CMlTemplate* container) {
+  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces a;
   if (t.size() < 2 || !symbol_param(*this, t[1], "\\VS", 1, &a)) return Fail(3, "ReadWide");
   auto* e = new CMlWide(to_int(a[0]));
   container->AddChild(e);
@@ -317,9 +317,9 @@ bool CMlQvfReader::ReadWide(const std::string& body, CMlTemplate* container) {
   return ReadContent(e->GetBox(), t[0]);
 }
 
-bool CMlQvfReader::ReadNegate(const std::string& body, CMlTemplate* container) {
-  std::vector<std::string> t = Tokenize(body);
-  std::vector<std::string> a;
+bool CMlQvfReader::ReadNegate(std::string_view body, CMlTemplate* container) {
+  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces a;
   if (t.size() < 2 || !symbol_param(*this, t[1], "\\V", 1, &a)) return Fail(3, "ReadNegate");
   auto* e = new CMlThrough(to_int(a[0]), -1);
   container->AddChild(e);
@@ -327,9 +327,9 @@ bool CMlQvfReader::ReadNegate(const std::string& body, CMlTemplate* container) {
   return ReadContent(e->GetBody(), t[0]);
 }
 
-bool CMlQvfReader::ReadTempBox(const std::string& body, CMlTemplate* container) {
-  std::vector<std::string> t = Tokenize(body);
-  std::vector<std::string> a;
+bool CMlQvfReader::ReadTempBox(std::string_view body, CMlTemplate* container) {
+  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces a;
   if (t.size() < 2 || !symbol_param(*this, t[1], "\\V", 2, &a)) return Fail(3, "ReadTempBox");
   auto* e = new CMlTempBox(to_int(a[1]));
   container->AddChild(e);
@@ -337,8 +337,8 @@ bool CMlQvfReader::ReadTempBox(const std::string& body, CMlTemplate* container) 
   return ReadContent(e->GetBody(), t[0]);
 }
 
-bool CMlQvfReader::ReadSlot(int type, const std::string& body, CMlTemplate* container) {
-  std::vector<std::string> t = Tokenize(body);
+bool CMlQvfReader::ReadSlot(int type, std::string_view body, CMlTemplate* container) {
+  CMlQvfPieces t = TokenizeView(body);
   if (t.empty()) return Fail(3, "ReadSlot");
   auto* e = new CMlSlot(type);
   container->AddChild(e);
@@ -346,19 +346,19 @@ bool CMlQvfReader::ReadSlot(int type, const std::string& body, CMlTemplate* cont
   return ReadContent(e->GetBox(), t[0]);
 }
 
-bool CMlQvfReader::ReadMultiScript(const std::string& base, const std::string& pre, const std::string& post,
+bool CMlQvfReader::ReadMultiScript(std::string_view base, std::string_view pre, std::string_view post,
                                    CMlTemplate* container) {
-  std::vector<std::string> b = Tokenize(base), pre_t = Tokenize(pre), post_t = Tokenize(post);
+  CMlQvfPieces b = TokenizeView(base), pre_t = TokenizeView(pre), post_t = TokenizeView(post);
   // Every script token is checked before the element is made.
   struct Script {
     int type;
-    std::vector<std::string> boxes;
+    CMlQvfPieces boxes;
   };
-  auto read = [&](const std::vector<std::string>& tokens, int both, std::vector<Script>* out) {
-    for (const std::string& token : tokens) {
-      CMlQvfCommandInfo info;
-      if (!GetCommandInfo(token, &info)) return false;
-      Script s{to_int(info.params), Tokenize(info.body)};
+  auto read = [&](const CMlQvfPieces& tokens, int both, std::vector<Script>* out) {
+    for (size_t k = 0; k < tokens.size(); ++k) {
+      CMlQvfCommandView info;
+      if (!GetCommandView(tokens[k], &info)) return false;
+      Script s{to_int(info.params), TokenizeView(info.body)};
       if (s.boxes.size() < (s.type == both ? 2u : 1u)) return Fail(3, "ReadMultiScript");
       out->push_back(std::move(s));
     }
@@ -392,11 +392,11 @@ bool CMlQvfReader::ReadMultiScript(const std::string& base, const std::string& p
   return true;
 }
 
-bool CMlQvfReader::ReadAccent(const std::string& attrs, const std::string& params, const std::string& body,
+bool CMlQvfReader::ReadAccent(std::string_view attrs, std::string_view params, std::string_view body,
                               CMlTemplate* container) {
-  std::vector<std::string> a = SplitArguments(params);
+  CMlQvfPieces a = SplitArgumentsView(params);
   if (a.size() < 2) return Fail(3, "ReadAccent");
-  std::vector<std::string> t = Tokenize(body);
+  CMlQvfPieces t = TokenizeView(body);
   if (t.empty()) return Fail(3, "ReadAccent");  // an accent with nothing to accent
   int position = to_int(a[0]), code = to_int(a[1]);
   CMlTemplate* e;
