@@ -1,6 +1,8 @@
 #include "convert/model/mltables.h"
 
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "platform/numfmt.h"
 
@@ -115,7 +117,7 @@ struct SpaceCharRow {
 };
 const SpaceCharRow kSpaceChars[] = {{0x200B, 0}, {0x200A, 7}, {0x2009, 2}, {0x2005, 8}, {0xEEF2, 3}, {0xA0, 4}};
 
-const char* const kFunctionNames[] = {"arccos", "arcsin", "arctan", "arg", "bmod", "cosh", "cos", "cosec",
+constexpr std::string_view kFunctionNames[] = {"arccos", "arcsin", "arctan", "arg", "bmod", "cosh", "cos", "cosec",
                                       "coth",   "cot",    "cov",    "csc", "deg",  "det",  "dim", "exp",
                                       "gcd",    "hom",    "inf",    "ker", "lg",   "liminf", "limsup", "lim",
                                       "ln",     "log",    "max",    "min", "mod",  "pmod", "Im",  "Pr",
@@ -147,8 +149,27 @@ bool variant_available(const VariantRow (&rows)[N], int id, int platform, int ve
   return false;
 }
 
+// The first row of each symbol id, found once: converters look symbols up
+// for every one they write.
 const CMlSymbolEntry* first_row(int symbol_id) {
-  for (int i = 0; i < kSymbolTableSize; ++i)
+  struct Index {
+    std::vector<int> row;  // by symbol id; -1 where the table has none
+    Index() {
+      for (int i = kSymbolTableSize - 1; i >= 0; --i) {
+        int id = kSymbolTable[i].symbol_id;
+        if (id < 0) continue;
+        if (static_cast<size_t>(id) >= row.size()) row.resize(static_cast<size_t>(id) + 1, -1);
+        row[static_cast<size_t>(id)] = i;
+      }
+    }
+  };
+  static const Index index;
+  if (symbol_id >= 0 && static_cast<size_t>(symbol_id) < index.row.size()) {
+    int i = index.row[static_cast<size_t>(symbol_id)];
+    return i < 0 ? nullptr : &kSymbolTable[i];
+  }
+  if (symbol_id >= 0) return nullptr;
+  for (int i = 0; i < kSymbolTableSize; ++i)  // negative ids, if the table ever has any
     if (kSymbolTable[i].symbol_id == symbol_id) return &kSymbolTable[i];
   return nullptr;
 }
@@ -250,7 +271,20 @@ const char* const kLatexSizeCommands[10] = {"\\tiny",  "\\scriptsize", "\\footno
 const char* const kSpeechLineWord = "newline";
 
 std::string MakeEntityText(int code_point, int entity_kind, const char* entity, int entity_mode) {
-  if (entity_mode == 0 || (entity_mode == 1 && entity_kind != 1)) return qv::format("#x%x", code_point);
+  if (entity_mode == 0 || (entity_mode == 1 && entity_kind != 1)) {
+    // "#x" and the lower-case hexadecimal digits, as "%x" writes them.
+    char buf[2 + 2 * sizeof(unsigned)];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    unsigned v = static_cast<unsigned>(code_point);
+    do {
+      *--p = "0123456789abcdef"[v & 0xF];
+      v >>= 4;
+    } while (v);
+    *--p = 'x';
+    *--p = '#';
+    return std::string(p, end);
+  }
   return entity;
 }
 
@@ -524,8 +558,10 @@ bool IsTopBraceAvailable(int id, int p, int v) { return variant_available(kTopBr
 bool IsBottomBraceAvailable(int id, int p, int v) { return variant_available(kBottomBraces, id, p, v); }
 
 bool IsFunctionName(const std::string& text) {
-  for (const char* n : kFunctionNames)
-    if (text == n) return true;
+  if (text.size() < 2 || text.size() > 6) return false;  // the lengths of the names
+  std::string_view t = text;
+  for (std::string_view n : kFunctionNames)
+    if (t == n) return true;
   return false;
 }
 
