@@ -1,5 +1,8 @@
 #include "convert/model/mlelement.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlinfo.h"
@@ -93,9 +96,36 @@ void CMlBase::GetStyleChanges(bool* color_changed, bool* size_changed, bool* sty
 
 std::string CMlBase::GetMathColorText() const { return qv::format("#%06x", attribute_.color & 0xFFFFFF); }
 
+namespace {
+// "%.1f" of `v`. When the tenfold of a value below 1e14 comes out whole, that
+// whole number is the value rounded to tenths (the product is off by far
+// less than a half): its digits are written directly.
+std::string one_decimal(double v) {
+  if (!std::signbit(v) && v < 1e14) {
+    double tenths = v * 10;
+    if (tenths == std::floor(tenths)) {
+      auto n = static_cast<unsigned long long>(tenths);
+      char buf[24];
+      char* end = buf + sizeof buf;
+      char* p = end;
+      *--p = static_cast<char>('0' + n % 10);
+      *--p = '.';
+      n /= 10;
+      do {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+      } while (n);
+      return std::string(p, end);
+    }
+  }
+  return qv::format("%.1f", v);
+}
+}  // namespace
+
 std::string CMlBase::GetMathSizeText() const {
-  if (attribute_.size_unit.empty()) return qv::format("%.1fpt", attribute_.size);
-  return qv::format("%.1f%s", attribute_.size, attribute_.size_unit.c_str());
+  std::string s = one_decimal(attribute_.size);
+  s += attribute_.size_unit.empty() ? "pt" : attribute_.size_unit.c_str();
+  return s;
 }
 
 std::string CMlBase::MathVariantOf(int bits) {
@@ -144,7 +174,15 @@ void CMlBase::AppendEntityText(const std::string& text, CMlXMLDocument& doc, CMl
     parent.AppendChild(doc.CreateTextNode("?"));
   } else if (text.compare(0, 2, "#x") == 0) {
     // Written as text; the document writer turns "&amp;#x" back into "&#x".
-    parent.AppendChild(doc.CreateTextNode("&" + text + ";"));
+    char buf[32];
+    if (text.size() + 2 <= sizeof buf) {
+      buf[0] = '&';
+      std::memcpy(buf + 1, text.data(), text.size());
+      buf[text.size() + 1] = ';';
+      parent.AppendChild(doc.CreateTextNode(std::string_view(buf, text.size() + 2)));
+    } else {
+      parent.AppendChild(doc.CreateTextNode("&" + text + ";"));
+    }
   } else {
     parent.AppendChild(doc.CreateEntityReference(text));
   }

@@ -133,6 +133,8 @@ class CMlTemplate : public CMlBase {
   void NormalizeStyle() override;
 
   void AddChild(CMlBase* child);
+  // Room for `count` more children (a reader that knows how many may come).
+  void ReserveChildren(size_t count) { children_.reserve(children_.size() + count); }
   int GetChildCount() const { return static_cast<int>(children_.size()); }
   CMlBase* GetChild(int index) const;
   bool HasChildOfKind(int kind) const;

@@ -1,6 +1,8 @@
 #include "convert/model/mltables.h"
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -396,17 +398,31 @@ std::string GetOperatorSymbolLatex(int symbol_id) {
   }
 }
 
-bool IsUpperGreekSymbol(int symbol_id) {
+namespace {
+// Greek classes by symbol id: 1 upper, 2 lower.
+constexpr int kGreekTableSize = 1024;
+struct GreekClasses {
+  unsigned char of[kGreekTableSize] = {};
+  GreekClasses() {
+    for (int v : kUpperGreek)
+      if (v >= 0 && v < kGreekTableSize) of[v] = 1;
+    for (int v : kLowerGreek)
+      if (v >= 0 && v < kGreekTableSize) of[v] = 2;
+  }
+};
+int greek_class(int symbol_id) {
+  static const GreekClasses classes;
+  if (symbol_id >= 0 && symbol_id < kGreekTableSize) return classes.of[symbol_id];
   for (int v : kUpperGreek)
-    if (v == symbol_id) return true;
-  return false;
-}
-
-bool IsLowerGreekSymbol(int symbol_id) {
+    if (v == symbol_id) return 1;
   for (int v : kLowerGreek)
-    if (v == symbol_id) return true;
-  return false;
+    if (v == symbol_id) return 2;
+  return 0;
 }
+}  // namespace
+
+bool IsUpperGreekSymbol(int symbol_id) { return greek_class(symbol_id) == 1; }
+bool IsLowerGreekSymbol(int symbol_id) { return greek_class(symbol_id) == 2; }
 
 int LookupSymbolByWindowsCode(int typeface, int code) {
   if (typeface == 6 && code == 0x57) typeface = 5;
@@ -557,11 +573,28 @@ bool IsLongArrowAvailable(int id, int p, int v) { return variant_available(kLong
 bool IsTopBraceAvailable(int id, int p, int v) { return variant_available(kTopBraces, id, p, v); }
 bool IsBottomBraceAvailable(int id, int p, int v) { return variant_available(kBottomBraces, id, p, v); }
 
+namespace {
+// A text of up to seven bytes as one number (its bytes and its length), so
+// that names compare in one step.
+uint64_t short_key(std::string_view s) {
+  uint64_t key = 0;
+  std::memcpy(&key, s.data(), s.size());
+  return key | static_cast<uint64_t>(s.size()) << 56;
+}
+}  // namespace
+
 bool IsFunctionName(const std::string& text) {
   if (text.size() < 2 || text.size() > 6) return false;  // the lengths of the names
-  std::string_view t = text;
-  for (std::string_view n : kFunctionNames)
-    if (t == n) return true;
+  struct Keys {
+    uint64_t of[std::size(kFunctionNames)];
+    Keys() {
+      for (size_t i = 0; i < std::size(kFunctionNames); ++i) of[i] = short_key(kFunctionNames[i]);
+    }
+  };
+  static const Keys keys;
+  uint64_t key = short_key(text);
+  for (uint64_t k : keys.of)
+    if (k == key) return true;
   return false;
 }
 

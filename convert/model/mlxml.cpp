@@ -11,6 +11,7 @@
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLResourceIdentifier.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -228,8 +229,19 @@ bool name_char(char32_t c) {
          (c >= 0x203F && c <= 0x2040);
 }
 
+// ASCII name characters: 1 may start a name, 2 may follow.
+constexpr unsigned char kAsciiName[128] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 0, 0, 0, 0, 0,
+    0, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0, 0, 0, 0, 3,
+    0, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0, 0, 0, 0, 0};
+
 bool valid_name(std::u16string_view s) {
   if (s.empty()) return false;
+  std::size_t k = 0;
+  for (; k < s.size() && s[k] < 0x80; ++k)
+    if (!(kAsciiName[s[k]] & (k == 0 ? 1 : 2))) return false;
+  if (k == s.size()) return true;
   for (std::size_t i = 0; i < s.size(); ++i) {
     char32_t c = s[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
@@ -257,7 +269,7 @@ bool valid_root_name(std::u16string_view name, const std::string& ns) {
 }
 
 // Compares a pooled name with a narrow one as the DOM would see it.
-bool same_name(Text16 pooled, const std::string& narrow, const std::u16string* wide) {
+bool same_name(Text16 pooled, std::string_view narrow, const std::u16string* wide) {
   if (wide) return pooled.view() == *wide;
   if (pooled.n != narrow.size()) return false;
   for (std::size_t i = 0; i < narrow.size(); ++i)
@@ -484,11 +496,20 @@ void copy_parsed(CMlXMLTree* t, const DOMDocument* xdoc) {
 // indented by two blanks per level; an element holding only text stays on
 // one line. Into a narrow string the writer takes ASCII only and gives up
 // (wide_needed) at the first other unit; into UTF-16 it takes everything.
-template <class S>
+template <class C>
 class Writer {
  public:
-  Writer(bool pretty, S* out) : pretty_(pretty), out_(*out) {}
+  explicit Writer(bool pretty) : pretty_(pretty) {
+    buf_.resize(4096);
+    at_ = begin_ = buf_.data();
+    end_ = begin_ + buf_.size();
+  }
   bool wide_needed = false;
+
+  std::basic_string<C> Take() {
+    buf_.resize(static_cast<std::size_t>(at_ - begin_));
+    return std::move(buf_);
+  }
 
   void Write(const CMlXMLNodeData* root) {
     std::vector<char> block;  // per open element: its children go on lines of their own
@@ -499,25 +520,25 @@ class Writer {
       if (depth > 0 && block.back() && n->type != kMlXmlElementNode && n->type != kMlXmlCommentNode) Indent(depth);
       if (n->type == kMlXmlElementNode) {
         Indent(depth);
-        out_ += '<';
+        Put('<');
         Append(n->name);
         for (std::uint32_t i = 0; i < n->attr_count; ++i) {
-          out_ += ' ';
+          Put(' ');
           Append(n->attrs[i].name);
-          out_ += '=';
-          out_ += '"';
+          Put('=');
+          Put('"');
           Escaped(n->attrs[i].value, true);
-          out_ += '"';
+          Put('"');
         }
         if (n->first) {
-          out_ += '>';
+          Put('>');
           block.push_back(pretty_ && HasElementChild(n));
           n = n->first;
           ++depth;
           continue;
         }
-        out_ += '/';
-        out_ += '>';
+        Put('/');
+        Put('>');
       } else {
         Leaf(n, depth);
       }
@@ -527,10 +548,10 @@ class Writer {
         bool b = block.back();
         block.pop_back();
         if (b) Indent(depth);
-        out_ += '<';
-        out_ += '/';
+        Put('<');
+        Put('/');
         Append(n->name);
-        out_ += '>';
+        Put('>');
       }
       if (n == root) return;
       n = n->next;
@@ -538,46 +559,67 @@ class Writer {
   }
 
  private:
+  static constexpr bool kNarrow = sizeof(C) == 1;
   bool pretty_;
-  S& out_;
+  std::basic_string<C> buf_;
+  C* begin_ = nullptr;
+  C* at_ = nullptr;
+  C* end_ = nullptr;
 
-  void Lit(const char* s) {
-    for (; *s; ++s) out_ += static_cast<typename S::value_type>(*s);
+  // Room for `n` more units at at_.
+  void Room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) >= n) return;
+    std::size_t used = static_cast<std::size_t>(at_ - begin_);
+    buf_.resize(std::max(buf_.size() * 2, used + n));
+    begin_ = buf_.data();
+    at_ = begin_ + used;
+    end_ = begin_ + buf_.size();
+  }
+  void Put(C c) {
+    Room(1);
+    *at_++ = c;
+  }
+  void Lit(const char* s, std::size_t n) {
+    Room(n);
+    for (std::size_t i = 0; i < n; ++i) *at_++ = static_cast<C>(s[i]);
   }
   void Append(Text16 t) {
-    if constexpr (sizeof(typename S::value_type) == 1) {
-      for (std::uint32_t i = 0; i < t.n; ++i) {
-        if (t.p[i] >= 0x80) {
-          wide_needed = true;
-          return;
-        }
+    Room(t.n);
+    for (std::uint32_t i = 0; i < t.n; ++i) {
+      char16_t c = t.p[i];
+      if (kNarrow && c >= 0x80) {
+        wide_needed = true;
+        return;
       }
-      std::size_t at = out_.size();
-      out_.resize(at + t.n);
-      for (std::uint32_t i = 0; i < t.n; ++i) out_[at + i] = static_cast<char>(t.p[i]);
-    } else {
-      out_.append(t.p, t.n);
+      *at_++ = static_cast<C>(c);
     }
   }
   void Escaped(Text16 t, bool attribute) {
+    Room(static_cast<std::size_t>(t.n) * 6);
     for (std::uint32_t i = 0; i < t.n; ++i) {
       char16_t c = t.p[i];
-      if (c == u'&') Lit("&amp;");
-      else if (c == u'<') Lit("&lt;");
-      else if (c == u'>' && !attribute) Lit("&gt;");
-      else if (c == u'"' && attribute) Lit("&quot;");
-      else if (sizeof(typename S::value_type) == 1 && c >= 0x80) {
+      if (c == u'&') {
+        *at_++ = '&', *at_++ = 'a', *at_++ = 'm', *at_++ = 'p', *at_++ = ';';
+      } else if (c == u'<') {
+        *at_++ = '&', *at_++ = 'l', *at_++ = 't', *at_++ = ';';
+      } else if (c == u'>' && !attribute) {
+        *at_++ = '&', *at_++ = 'g', *at_++ = 't', *at_++ = ';';
+      } else if (c == u'"' && attribute) {
+        *at_++ = '&', *at_++ = 'q', *at_++ = 'u', *at_++ = 'o', *at_++ = 't', *at_++ = ';';
+      } else if (kNarrow && c >= 0x80) {
         wide_needed = true;
         return;
       } else {
-        out_ += static_cast<typename S::value_type>(c);
+        *at_++ = static_cast<C>(c);
       }
     }
   }
   void Indent(int depth) {
     if (!pretty_) return;
-    if (!out_.empty()) out_ += '\n';
-    out_.append(static_cast<size_t>(depth) * 2, ' ');
+    if (at_ != begin_) Put('\n');
+    std::size_t n = static_cast<std::size_t>(depth) * 2;
+    Room(n);
+    for (std::size_t i = 0; i < n; ++i) *at_++ = ' ';
   }
   static bool HasElementChild(const CMlXMLNodeData* n) {
     for (const CMlXMLNodeData* c = n->first; c; c = c->next)
@@ -588,27 +630,27 @@ class Writer {
     switch (n->type) {
       case kMlXmlTextNode: Escaped(n->value, false); break;
       case kMlXmlCDataNode:
-        Lit("<![CDATA[");
+        Lit("<![CDATA[", 9);
         Append(n->value);
-        Lit("]]>");
+        Lit("]]>", 3);
         break;
       case kMlXmlCommentNode:
         Indent(depth);
-        Lit("<!--");
+        Lit("<!--", 4);
         Append(n->value);
-        Lit("-->");
+        Lit("-->", 3);
         break;
       case kMlXmlEntityReferenceNode:
-        out_ += '&';
+        Put('&');
         Append(n->name);
-        out_ += ';';
+        Put(';');
         break;
       case kMlXmlProcessingInstructionNode:
-        Lit("<?");
+        Lit("<?", 2);
         Append(n->name);
-        out_ += ' ';
+        Put(' ');
         Append(n->value);
-        Lit("?>");
+        Lit("?>", 2);
         break;
       default: break;
     }
@@ -706,7 +748,7 @@ CMlXMLNodeList CMlXMLNode::GetChildNodes() const {
 void CMlXMLNode::SetNamePrefix(const std::string& prefix) { g_name_prefix = prefix; }
 const std::string& CMlXMLNode::GetNamePrefix() { return g_name_prefix; }
 
-void CMlXMLElement::SetAttribute(const std::string& name, const std::string& value) {
+void CMlXMLElement::SetAttribute(std::string_view name, std::string_view value) {
   if (!node_ || node_->type != kMlXmlElementNode) return;
   CMlXMLTree* t = node_->tree;
   bool ascii = is_ascii(name);
@@ -844,7 +886,7 @@ CMlXMLElement CMlXMLDocument::GetRootElement() {
   return CMlXMLElement(e);
 }
 
-CMlXMLElement CMlXMLDocument::CreateElement(const std::string& name) {
+CMlXMLElement CMlXMLDocument::CreateElement(std::string_view name) {
   if (!tree_) return CMlXMLElement();
   Text16 n;
   if (is_ascii(prefix_) && is_ascii(name)) {
@@ -854,7 +896,7 @@ CMlXMLElement CMlXMLDocument::CreateElement(const std::string& name) {
     for (std::size_t i = 0; i < name.size(); ++i) p[prefix_.size() + i] = static_cast<unsigned char>(name[i]);
     n = {p, static_cast<std::uint32_t>(len)};
   } else {
-    n = to_pool(tree_, prefix_ + name);
+    n = to_pool(tree_, prefix_ + std::string(name));
   }
   if (!valid_name(n.view())) {
     fail(tree_, "CMlXMLDocument::CreateElement");
@@ -865,14 +907,14 @@ CMlXMLElement CMlXMLDocument::CreateElement(const std::string& name) {
   return CMlXMLElement(e);
 }
 
-CMlXMLText CMlXMLDocument::CreateTextNode(const std::string& text) {
+CMlXMLText CMlXMLDocument::CreateTextNode(std::string_view text) {
   if (!tree_) return CMlXMLText();
   CMlXMLNodeData* n = tree_->NewNode(kMlXmlTextNode);
   n->value = to_pool(tree_, text);
   return CMlXMLText(n);
 }
 
-CMlXMLComment CMlXMLDocument::CreateComment(const std::string& text) {
+CMlXMLComment CMlXMLDocument::CreateComment(std::string_view text) {
   if (!tree_) return CMlXMLComment();
   // "--" may not stand in a comment, nor "-" at its end.
   std::u16string w = to_utf16(text), safe;
@@ -887,7 +929,7 @@ CMlXMLComment CMlXMLDocument::CreateComment(const std::string& text) {
   return CMlXMLComment(n);
 }
 
-CMlXMLEntityReference CMlXMLDocument::CreateEntityReference(const std::string& name) {
+CMlXMLEntityReference CMlXMLDocument::CreateEntityReference(std::string_view name) {
   if (!tree_) return CMlXMLEntityReference();
   Text16 n = to_pool(tree_, name);
   if (!valid_name(n.view())) {
@@ -923,14 +965,13 @@ std::string CMlXMLDocument::GetXML(bool pretty, bool* ok) {
     return "";
   }
   try {
-    std::string narrow;
-    Writer<std::string> w(pretty, &narrow);
+    Writer<char> w(pretty);
     w.Write(root);
-    if (!w.wide_needed) return narrow;
+    if (!w.wide_needed) return w.Take();
     // Text beyond ASCII goes through the code page as one whole.
-    std::u16string wide;
-    Writer<std::u16string> ww(pretty, &wide);
+    Writer<char16_t> ww(pretty);
     ww.Write(root);
+    std::u16string wide = ww.Take();
     if (!wide.empty() && wide[0] == 0x2062) return "";
     return qv::utf16_to_narrow(wide);
   } catch (...) {

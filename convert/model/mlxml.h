@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct CMlXMLNodeData;
 struct CMlXMLTree;
@@ -78,7 +79,7 @@ class CMlXMLElement : public CMlXMLNode {
   CMlXMLElement() = default;
   // Attributes are written in the order they were first set; setting one
   // again changes its value in place.
-  void SetAttribute(const std::string& name, const std::string& value);
+  void SetAttribute(std::string_view name, std::string_view value);
 };
 
 class CMlXMLText : public CMlXMLNode {
@@ -129,10 +130,10 @@ class CMlXMLDocument {
   CMlXMLElement GetRootElement();
   // Nodes are created without a parent. A name XML does not allow gives a
   // null node, error 2 and a document whose GetXML fails.
-  CMlXMLElement CreateElement(const std::string& name);
-  CMlXMLText CreateTextNode(const std::string& text);
-  CMlXMLComment CreateComment(const std::string& text);
-  CMlXMLEntityReference CreateEntityReference(const std::string& name);
+  CMlXMLElement CreateElement(std::string_view name);
+  CMlXMLText CreateTextNode(std::string_view text);
+  CMlXMLComment CreateComment(std::string_view text);
+  CMlXMLEntityReference CreateEntityReference(std::string_view name);
   // A copy (with its subtree when `deep`) of a node of any document, without
   // a parent. Documents and document types are not copied (null, error 2).
   CMlXMLNode ImportNode(const CMlXMLNode& node, bool deep);

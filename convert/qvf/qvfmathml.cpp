@@ -1,5 +1,7 @@
 #include "convert/qvf/qvfmathml.h"
 
+#include <cstring>
+
 #include "convert/model/mlerror.h"
 #include "convert/model/mlxml.h"
 
@@ -29,18 +31,33 @@ std::string escape_text(const std::string& s) {
   return r;
 }
 
-void replace_all(std::string& s, const std::string& from, const std::string& to) {
-  std::string r;
-  size_t i = 0;
-  for (;;) {
-    size_t k = s.find(from, i);
-    if (k == std::string::npos) break;
-    r.append(s, i, k - i);
-    r += to;
-    i = k + from.size();
+// Replaces every "&amp;" by "&", in place.
+void unescape_ampersands(std::string& s) {
+  size_t k = s.find("&amp;");
+  if (k == std::string::npos) return;
+  size_t w = k;  // where the text is written back
+  size_t r = k;  // where it is read
+  while (k != std::string::npos) {
+    if (r != w) std::memmove(&s[w], &s[r], k - r);
+    w += k - r;
+    s[w++] = '&';
+    r = k + 5;
+    k = s.find("&amp;", r);
   }
-  r.append(s, i, std::string::npos);
-  s.swap(r);
+  if (r != w) std::memmove(&s[w], &s[r], s.size() - r);
+  s.resize(w + (s.size() - r));
+}
+
+// Where the math element stands in `s`: from its start tag (or the start of
+// the text) to the end of the first end tag of that name (or the end).
+std::string_view math_element(std::string_view s, int namespace_mode) {
+  std::string_view open = namespace_mode == 1 ? "<m:math" : "<math";
+  std::string_view close = namespace_mode == 1 ? "</m:math>" : "</math>";
+  size_t start = s.find(open);
+  if (start != std::string_view::npos) s.remove_prefix(start);
+  size_t end = s.find(close);
+  if (end != std::string_view::npos) s = s.substr(0, end + close.size());
+  return s;
 }
 
 }  // namespace
@@ -52,22 +69,19 @@ CMlQvf::CMlQvf(const CMlMathMLExportOptions* options, std::string comment, std::
       own_data_(std::move(own_data)),
       tex_(std::move(tex)) {}
 
+// The writer escaped the "&" of the numeric references the elements wrote as
+// text ("&#x3b1;" became "&amp;#x3b1;") and of a character "&" (written as
+// "&amp;", so "&amp;amp;"): one "&amp;" -> "&" pass restores both. (Taking
+// "&amp;#x" first and then "&amp;" gives the same text: the first pass only
+// shortens occurrences of the second.)
 std::string CMlQvf::FixEntityText(const std::string& text) {
   std::string s = text;
-  replace_all(s, "&amp;#x", "&#x");
-  replace_all(s, "&amp;", "&");
+  unescape_ampersands(s);
   return s;
 }
 
 std::string CMlQvf::CutToMathElement(const std::string& text) const {
-  std::string name = options_.namespace_mode == 1 ? "m:math" : "math";
-  std::string s = text;
-  size_t start = s.find("<" + name);
-  if (start != std::string::npos) s.erase(0, start);
-  std::string end_tag = "</" + name + ">";
-  size_t end = s.find(end_tag);
-  if (end != std::string::npos) s.erase(end + end_tag.size());
-  return s;
+  return std::string(math_element(text, options_.namespace_mode));
 }
 
 bool CMlQvf::OutputMathML(std::string* out) {
@@ -106,7 +120,7 @@ bool CMlQvf::OutputMathML(std::string* out) {
 
   // The annotations are the last children of "semantics": their empty
   // elements are found from the end, where no equation text can stand.
-  std::string head = serialised, tail;
+  std::string head = std::move(serialised), tail;
   struct Ann {
     const std::string* text;
     const char* encoding;
@@ -124,11 +138,14 @@ bool CMlQvf::OutputMathML(std::string* out) {
     tail = filled + head.substr(k + empty_tag.size()) + tail;
     head.erase(k);
   }
-  std::string mathml = CutToMathElement(FixEntityText(head) + tail);
+  unescape_ampersands(head);
+  head += tail;
+  std::string_view mathml = math_element(head, mode);
 
   std::string result;
   if (!options_.html_page) {
-    if (!comment_.empty()) result = "<!-- " + comment_ + " -->\n";
+    result.reserve(mathml.size() + (comment_.empty() ? 0 : comment_.size() + 10));
+    if (!comment_.empty()) result.append("<!-- ").append(comment_).append(" -->\n");
     result += mathml;
   } else {
     result = std::string(kXhtmlMathDoctype) + "\n";
@@ -143,6 +160,6 @@ bool CMlQvf::OutputMathML(std::string* out) {
     result += mathml;
     result += "\n\n</body>\n</html>\n";
   }
-  *out = result;
+  *out = std::move(result);
   return true;
 }

@@ -1,5 +1,6 @@
 #include "convert/qvf/qvfreader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "convert/model/mlcharacter.h"
@@ -56,6 +57,7 @@ size_t group_end(int kind, std::string_view t, size_t open_pos) {
   char o = open_of(kind), c = close_of(kind);
   int depth = 0;
   for (size_t i = open_pos + 1; i < t.size(); ++i) {
+    if (t[i] != o && t[i] != c) continue;
     if (!counts(t, i)) continue;
     if (t[i] == o) {
       ++depth;
@@ -102,6 +104,13 @@ bool CMlQvfReader::Fail(int code, const char* operation) {
 // ---- scanning ----
 
 int CMlQvfReader::ParseInt(std::string_view s) {
+  // Plain digits (the usual case) read the same without the copy.
+  if (!s.empty() && s.size() <= 9) {
+    int v = 0;
+    size_t i = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = v * 10 + (s[i] - '0');
+    if (i == s.size()) return v;
+  }
   return parse_piece(s, [](const char* c) { return qv::parse_int(c); });
 }
 
@@ -157,6 +166,44 @@ CMlQvfPieces CMlQvfReader::TokenizeView(std::string_view t) {
       SkipBracketGroup(1, t, &p);
       SkipBracketGroup(2, t, &p);
       tokens.push_back(t.substr(i, p - i));
+      i = p;
+    } else {
+      ++i;
+    }
+  }
+  return tokens;
+}
+
+CMlQvfTokens CMlQvfReader::TokenizeCommands(std::string_view t) {
+  // The group a token's scan skips is the part GetCommandView gives.
+  auto group = [&t](int kind, size_t* p) -> std::string_view {
+    if (*p >= t.size()) return {};
+    while (*p < t.size() && t[*p] == ' ') ++*p;
+    if (*p >= t.size() || t[*p] != open_of(kind)) return {};
+    size_t q = *p;
+    size_t end = group_end(kind, t, q);
+    *p = end < t.size() ? end + 1 : t.size();
+    return t.substr(q + 1, end - q - 1);
+  };
+  CMlQvfTokens tokens;
+  size_t i = 0;
+  while (i < t.size()) {
+    char c = t[i];
+    if (c == '&' || c == '#' || c == '|') {
+      CMlQvfToken token;
+      token.text = token.command.name = t.substr(i, 1);
+      tokens.push_back(token);
+      ++i;
+    } else if (c == '\\') {
+      CMlQvfToken token;
+      size_t p = i + 1;
+      SkipLetters(t, &p);
+      token.command.name = t.substr(i, p - i);
+      token.command.square = group(3, &p);
+      token.command.params = group(1, &p);
+      token.command.body = group(2, &p);
+      token.text = t.substr(i, p - i);
+      tokens.push_back(token);
       i = p;
     } else {
       ++i;
@@ -301,13 +348,15 @@ bool CMlQvfReader::HasVerticalLine(int cell, int group) const {
 // ---- the whole text ----
 
 bool CMlQvfReader::ReadQvf(const std::string& text) {
-  text_.clear();
-  text_.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    size_t j = i;
-    while (j < text.size() && text[j] != '\r' && text[j] != '\n') ++j;
-    text_.append(text, i, j - i);
-    i = j + 1;
+  // Line ends are dropped: the text is read as one line.
+  text_ = text;
+  const char* lf = static_cast<const char*>(std::memchr(text_.data(), '\n', text_.size()));
+  const char* cr = static_cast<const char*>(std::memchr(text_.data(), '\r', text_.size()));
+  if (lf || cr) {
+    size_t w = static_cast<size_t>(((lf && cr) ? std::min(lf, cr) : (lf ? lf : cr)) - text_.data());
+    for (size_t r = w; r < text_.size(); ++r)
+      if (text_[r] != '\r' && text_[r] != '\n') text_[w++] = text_[r];
+    text_.resize(w);
   }
   delete information_;
   delete preference_;
@@ -491,34 +540,33 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
     ~DepthGuard() { --d; }
   } guard(depth_);
 
-  CMlQvfPieces tokens = TokenizeView(content);
+  CMlQvfTokens tokens = TokenizeCommands(content);
+  container->ReserveChildren(tokens.size());
   int strut = 0;
   // The template type of a "\T" token, or -1 for any other token; false when
   // a "\T" has no parameters.
-  auto template_type = [&](std::string_view token, int* type) {
+  auto template_type = [&](const CMlQvfToken& t, int* type) {
     *type = -1;
+    std::string_view token = t.text;
     if (token.compare(0, 2, "\\T") != 0 || (token.size() > 2 && is_letter(token[2]))) return true;
-    CMlQvfCommandView info;
-    if (!GetCommandView(token, &info)) return false;
-    CMlQvfPieces items = SplitArgumentsView(info.params);
+    CMlQvfPieces items = SplitArgumentsView(t.command.params);
     if (items.empty()) return Fail(3, "ReadContent");
     *type = to_int(items[0]);
     return true;
   };
 
   for (size_t i = 0; i < tokens.size(); ++i) {
-    std::string_view token = tokens[i];
+    std::string_view token = tokens[i].text;
     if (token == "&") {
       if (!ReadAlign(container)) return false;
       continue;
     }
     if (token == "#" || token == "|") continue;
-    CMlQvfCommandView info;
-    if (!GetCommandView(token, &info)) return false;
+    const CMlQvfCommandView& info = tokens[i].command;
 
     if (info.name == "\\T") {
       int type;
-      if (!template_type(token, &type)) return false;
+      if (!template_type(tokens[i], &type)) return false;
       std::string base, pre, post;
       if (type >= 18 && type <= 20) {
         pre = token;
@@ -528,12 +576,12 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
           int t2;
           if (!template_type(tokens[j], &t2)) return false;
           if (t2 >= 18 && t2 <= 20 && !has_base) {
-            pre += tokens[j];
+            pre += tokens[j].text;
           } else if (t2 >= 15 && t2 <= 17) {
-            post += tokens[j];
+            post += tokens[j].text;
             has_base = true;
           } else if (!has_base) {
-            base = tokens[j];
+            base = tokens[j].text;
             has_base = true;
           } else {
             break;
@@ -546,7 +594,7 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
           int t2;
           if (!template_type(tokens[j], &t2)) return false;
           if (t2 < 15 || t2 > 17) break;
-          post += tokens[j];
+          post += tokens[j].text;
         }
         if (!post.empty()) {
           base = token;
@@ -569,7 +617,7 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
         int t2;
         if (!template_type(tokens[j], &t2)) return false;
         if (t2 < 15 || t2 > 17) break;
-        post += tokens[j];
+        post += tokens[j].text;
       }
       if (!post.empty()) {
         if (!ReadMultiScript(token, "", post, container)) return false;
@@ -642,20 +690,24 @@ bool CMlQvfReader::ReadMultiBox(std::string_view params, std::string_view body, 
 }
 
 bool CMlQvfReader::ReadCharacter(std::string_view attrs, std::string_view params, int strut, CMlTemplate* container) {
-  CMlQvfPieces items = SplitArgumentsView(params);
-  if (items.empty()) return Fail(3, "ReadCharacter");
-  CMlAttribute attr0;
-  ReadAttribute(attrs, &attr0);
   std::string chars;
-  for (size_t k = 0; k < items.size(); ++k) {
-    std::string_view item = items[k];
-    for (size_t i = 0; i < item.size(); ++i) {
-      if (item[i] == '\\') {
-        if (++i >= item.size()) return Fail(3, "ReadCharacter");  // a backslash escapes nothing
+  if (!params.empty() && params.find_first_of(",\\") == std::string_view::npos) {
+    chars = params;  // one item without escapes: the characters as they stand
+  } else {
+    CMlQvfPieces items = SplitArgumentsView(params);
+    if (items.empty()) return Fail(3, "ReadCharacter");
+    for (size_t k = 0; k < items.size(); ++k) {
+      std::string_view item = items[k];
+      for (size_t i = 0; i < item.size(); ++i) {
+        if (item[i] == '\\') {
+          if (++i >= item.size()) return Fail(3, "ReadCharacter");  // a backslash escapes nothing
+        }
+        chars += item[i];
       }
-      chars += item[i];
     }
   }
+  CMlAttribute attr0;
+  ReadAttribute(attrs, &attr0);
   auto class_of = [](char c) { return is_letter(c) ? 2 : (is_digit(c) ? 6 : 0); };
   // The attribute a run of one class gets; false for a style index the
   // eleven-entry style table does not have.
@@ -682,6 +734,14 @@ bool CMlQvfReader::ReadCharacter(std::string_view attrs, std::string_view params
   bool uniform = true;
   for (char c : chars)
     if (class_of(c) != class_of(chars[0])) uniform = false;
+  if (uniform && !attr0.explicit_) {
+    // The attribute cannot fail: it goes straight into the new character.
+    int cls = chars.empty() ? 0 : class_of(chars[0]);
+    CMlCharacter* ch = new CMlCharacter(std::move(chars), false, strut);
+    container->AddChild(ch);
+    attribute_for(cls, ch->GetText(), true, &ch->Attribute());
+    return true;
+  }
   if (uniform) {
     CMlAttribute a;
     if (!attribute_for(chars.empty() ? 0 : class_of(chars[0]), chars, true, &a)) return Fail(3, "ReadCharacter");
@@ -714,8 +774,21 @@ bool CMlQvfReader::ReadDoubleByteCharacter(std::string_view attrs, std::string_v
   return true;
 }
 
+namespace {
+// The items of a parameter list; a list without commas or escapes is its
+// one item.
+CMlQvfPieces items_of(std::string_view params) {
+  if (!params.empty() && params.find_first_of(",\\") == std::string_view::npos) {
+    CMlQvfPieces one;
+    one.push_back(params);
+    return one;
+  }
+  return CMlQvfReader::SplitArgumentsView(params);
+}
+}  // namespace
+
 bool CMlQvfReader::ReadSymbol(std::string_view attrs, std::string_view params, int strut, CMlTemplate* container) {
-  CMlQvfPieces items = SplitArgumentsView(params);
+  CMlQvfPieces items = items_of(params);
   if (items.empty()) return Fail(3, "ReadSymbol");
   CMlAttribute attr0;
   ReadAttribute(attrs, &attr0);
@@ -749,7 +822,7 @@ bool CMlQvfReader::ReadUnicode(std::string_view attrs, std::string_view params, 
 }
 
 bool CMlQvfReader::ReadSpace(std::string_view params, CMlTemplate* container) {
-  CMlQvfPieces items = SplitArgumentsView(params);
+  CMlQvfPieces items = items_of(params);
   if (items.empty()) return Fail(3, "ReadSpace");
   container->AddChild(new CMlSpace(to_int(items[0])));
   return true;

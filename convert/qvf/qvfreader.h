@@ -41,30 +41,42 @@ struct CMlQvfCommandView {
   std::string_view body;
 };
 
-// Pieces of a text (tokens, argument items) as views into it; the first few
-// are kept without a heap allocation.
-class CMlQvfPieces {
+// A list that keeps its first N entries without a heap allocation.
+template <class T, std::size_t N>
+class CMlQvfSmallList {
  public:
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  std::string_view operator[](std::size_t i) const { return heap_.empty() ? inline_[i] : heap_[i]; }
-  std::string_view back() const { return (*this)[size_ - 1]; }
-  void push_back(std::string_view v) {
-    if (heap_.empty() && size_ < kInline) {
+  const T& operator[](std::size_t i) const { return heap_.empty() ? inline_[i] : heap_[i]; }
+  const T& back() const { return (*this)[size_ - 1]; }
+  void push_back(const T& v) {
+    if (heap_.empty() && size_ < N) {
       inline_[size_++] = v;
       return;
     }
-    if (heap_.empty()) heap_.assign(inline_, inline_ + kInline);
+    if (heap_.empty()) {
+      heap_.reserve(4 * N);
+      heap_.assign(inline_, inline_ + N);
+    }
     heap_.push_back(v);
     ++size_;
   }
 
  private:
-  static constexpr std::size_t kInline = 8;
-  std::string_view inline_[kInline];
-  std::vector<std::string_view> heap_;  // every piece, once there are more than kInline
+  T inline_[N];
+  std::vector<T> heap_;  // every entry, once there are more than N
   std::size_t size_ = 0;
 };
+
+// Pieces of a text (tokens, argument items) as views into it.
+using CMlQvfPieces = CMlQvfSmallList<std::string_view, 8>;
+
+// A token with its command parts, as one scan of the text finds them.
+struct CMlQvfToken {
+  std::string_view text;
+  CMlQvfCommandView command;
+};
+using CMlQvfTokens = CMlQvfSmallList<CMlQvfToken, 8>;
 
 struct CMlMatrixLineRange {
   int key;
@@ -95,6 +107,8 @@ class CMlQvfReader {
   // pieces of the text they are handed, which must outlive them.
   static std::vector<std::string> Tokenize(const std::string& text);
   static CMlQvfPieces TokenizeView(std::string_view text);
+  // Tokens with what GetCommandView would find in each.
+  static CMlQvfTokens TokenizeCommands(std::string_view text);
   bool GetCommandInfo(const std::string& token, CMlQvfCommandInfo* info);
   bool GetCommandView(std::string_view token, CMlQvfCommandView* info);
   static std::vector<std::string> SplitArguments(const std::string& text);
