@@ -24,6 +24,89 @@ const CMlPreference& latex_preference() {
 
 }  // namespace
 
+// ---- element memory ----
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolElements = false;  // the sanitizer must see every free
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolElements = false;
+#else
+constexpr bool kPoolElements = true;
+#endif
+#else
+constexpr bool kPoolElements = true;
+#endif
+
+// Free lists of element memory by size (in steps of 16 bytes up to 512).
+class ElementPool {
+ public:
+  static constexpr std::size_t kStep = 16;
+  static constexpr std::size_t kSizes = 32;
+  static constexpr std::size_t kKeep = 4096;  // blocks kept per size
+
+  ~ElementPool() {
+    for (std::size_t i = 0; i < kSizes; ++i) {
+      while (Free* f = heads_[i]) {
+        heads_[i] = f->next;
+        ::operator delete(f);
+      }
+    }
+    dead_ = true;
+  }
+
+  void* Take(std::size_t size) {
+    std::size_t k = (size + kStep - 1) / kStep;
+    if (dead_ || k == 0 || k > kSizes) return ::operator new(size);
+    if (Free* f = heads_[k - 1]) {
+      heads_[k - 1] = f->next;
+      --counts_[k - 1];
+      return f;
+    }
+    return ::operator new(k * kStep);
+  }
+
+  void Give(void* p, std::size_t size) {
+    std::size_t k = (size + kStep - 1) / kStep;
+    if (dead_ || k == 0 || k > kSizes || counts_[k - 1] >= kKeep) {
+      ::operator delete(p);
+      return;
+    }
+    Free* f = static_cast<Free*>(p);
+    f->next = heads_[k - 1];
+    heads_[k - 1] = f;
+    ++counts_[k - 1];
+  }
+
+ private:
+  struct Free {
+    Free* next;
+  };
+  Free* heads_[kSizes] = {};
+  std::size_t counts_[kSizes] = {};
+  bool dead_ = false;  // after the thread's end: no more keeping
+};
+
+thread_local ElementPool g_element_pool;
+
+}  // namespace
+
+void* CMlBase::operator new(std::size_t size) {
+  if (!kPoolElements) return ::operator new(size);
+  return g_element_pool.Take(size);
+}
+
+void CMlBase::operator delete(void* p, std::size_t size) noexcept {
+  if (!p) return;
+  if (!kPoolElements) {
+    ::operator delete(p);
+    return;
+  }
+  g_element_pool.Give(p, size);
+}
+
 // ---- CMlAttribute ----
 
 bool CMlAttribute::operator==(const CMlAttribute& o) const {

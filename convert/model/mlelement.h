@@ -2,6 +2,7 @@
 // outputs, the child container, row boxes and the root.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ class CMlBase {
   virtual ~CMlBase() = default;
   CMlBase(const CMlBase&) = delete;
   CMlBase& operator=(const CMlBase&) = delete;
+
+  // Elements come and go by the hundred in every conversion: their memory is
+  // kept for reuse by the thread that frees it.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 
   virtual bool GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
                               const CMlMathMLExportOptions* options);

@@ -577,9 +577,9 @@ namespace {
 // A text of up to seven bytes as one number (its bytes and its length), so
 // that names compare in one step.
 uint64_t short_key(std::string_view s) {
-  uint64_t key = 0;
-  std::memcpy(&key, s.data(), s.size());
-  return key | static_cast<uint64_t>(s.size()) << 56;
+  uint64_t key = static_cast<uint64_t>(s.size()) << 56;
+  for (size_t i = 0; i < s.size(); ++i) key |= static_cast<uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
+  return key;
 }
 }  // namespace
 

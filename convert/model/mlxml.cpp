@@ -190,11 +190,11 @@ std::u16string to_utf16(std::string_view narrow) {
 // The same into the document's pool, without a temporary for ASCII.
 Text16 to_pool(CMlXMLTree* t, std::string_view narrow) {
   if (narrow.empty()) return {};
-  if (!is_ascii(narrow)) return t->Copy(to_utf16(narrow));
   char16_t* p = t->AllocateText(narrow.size());
   for (std::size_t i = 0; i < narrow.size(); ++i) {
-    char16_t c = static_cast<unsigned char>(narrow[i]);
-    p[i] = xml_char_ok(c) ? c : 0xFFFD;
+    unsigned char c = static_cast<unsigned char>(narrow[i]);
+    if (c >= 0x80) return t->Copy(to_utf16(narrow));  // (the units written so far stay unused)
+    p[i] = c >= 0x20 || c == 0x9 || c == 0xA || c == 0xD ? c : 0xFFFD;
   }
   return {p, static_cast<std::uint32_t>(narrow.size())};
 }
@@ -490,6 +490,13 @@ void copy_parsed(CMlXMLTree* t, const DOMDocument* xdoc) {
 
 // ---- writing ----
 
+// Units that an escaping writer must look at: 1 in text and attribute values
+// ("&", "<"), 2 only in text (">"), 3 only in attribute values ("\""); 4 for
+// anything beyond ASCII.
+constexpr unsigned char escape_class(char16_t c) {
+  return c >= 0x80 ? 4 : c == u'&' || c == u'<' ? 1 : c == u'>' ? 2 : c == u'"' ? 3 : 0;
+}
+
 // Writes one element the way an XML serialiser does: names as they are, text
 // and attribute values escaped, empty elements closed with "/>". Pretty
 // printing puts each element that holds elements on lines of its own,
@@ -520,25 +527,30 @@ class Writer {
       if (depth > 0 && block.back() && n->type != kMlXmlElementNode && n->type != kMlXmlCommentNode) Indent(depth);
       if (n->type == kMlXmlElementNode) {
         Indent(depth);
-        Put('<');
-        Append(n->name);
+        // The whole start tag at its longest: '<', the name, each attribute
+        // as ' ', its name, '="', its value escaped, '"', and "/>".
+        std::size_t most = 3 + n->name.n;
+        for (std::uint32_t i = 0; i < n->attr_count; ++i) most += 4 + n->attrs[i].name.n + 6 * n->attrs[i].value.n;
+        Room(most);
+        *at_++ = '<';
+        Copy(n->name);
         for (std::uint32_t i = 0; i < n->attr_count; ++i) {
-          Put(' ');
-          Append(n->attrs[i].name);
-          Put('=');
-          Put('"');
-          Escaped(n->attrs[i].value, true);
-          Put('"');
+          *at_++ = ' ';
+          Copy(n->attrs[i].name);
+          *at_++ = '=';
+          *at_++ = '"';
+          Escape(n->attrs[i].value, 3);
+          *at_++ = '"';
         }
         if (n->first) {
-          Put('>');
+          *at_++ = '>';
           block.push_back(pretty_ && HasElementChild(n));
           n = n->first;
           ++depth;
           continue;
         }
-        Put('/');
-        Put('>');
+        *at_++ = '/';
+        *at_++ = '>';
       } else {
         Leaf(n, depth);
       }
@@ -548,10 +560,11 @@ class Writer {
         bool b = block.back();
         block.pop_back();
         if (b) Indent(depth);
-        Put('<');
-        Put('/');
-        Append(n->name);
-        Put('>');
+        Room(3 + n->name.n);
+        *at_++ = '<';
+        *at_++ = '/';
+        Copy(n->name);
+        *at_++ = '>';
       }
       if (n == root) return;
       n = n->next;
@@ -568,23 +581,21 @@ class Writer {
 
   // Room for `n` more units at at_.
   void Room(std::size_t n) {
-    if (static_cast<std::size_t>(end_ - at_) >= n) return;
+    if (static_cast<std::size_t>(end_ - at_) < n) Grow(n);
+  }
+  void Grow(std::size_t n) {
     std::size_t used = static_cast<std::size_t>(at_ - begin_);
     buf_.resize(std::max(buf_.size() * 2, used + n));
     begin_ = buf_.data();
     at_ = begin_ + used;
     end_ = begin_ + buf_.size();
   }
-  void Put(C c) {
-    Room(1);
-    *at_++ = c;
-  }
   void Lit(const char* s, std::size_t n) {
     Room(n);
     for (std::size_t i = 0; i < n; ++i) *at_++ = static_cast<C>(s[i]);
   }
-  void Append(Text16 t) {
-    Room(t.n);
+  // Copies a text as it stands (room already made).
+  void Copy(Text16 t) {
     for (std::uint32_t i = 0; i < t.n; ++i) {
       char16_t c = t.p[i];
       if (kNarrow && c >= 0x80) {
@@ -594,31 +605,38 @@ class Writer {
       *at_++ = static_cast<C>(c);
     }
   }
-  void Escaped(Text16 t, bool attribute) {
-    Room(static_cast<std::size_t>(t.n) * 6);
+  // Copies a text escaped (room for six units per unit already made); `own`
+  // is the escape class that only this kind of text escapes.
+  void Escape(Text16 t, unsigned char own) {
     for (std::uint32_t i = 0; i < t.n; ++i) {
       char16_t c = t.p[i];
-      if (c == u'&') {
+      unsigned char k = escape_class(c);
+      if (k == 0 || (k != 1 && k != own && k != 4)) {
+        *at_++ = static_cast<C>(c);
+        continue;
+      }
+      if (k == 4) {
+        if (kNarrow) {
+          wide_needed = true;
+          return;
+        }
+        *at_++ = static_cast<C>(c);
+      } else if (c == u'&') {
         *at_++ = '&', *at_++ = 'a', *at_++ = 'm', *at_++ = 'p', *at_++ = ';';
       } else if (c == u'<') {
         *at_++ = '&', *at_++ = 'l', *at_++ = 't', *at_++ = ';';
-      } else if (c == u'>' && !attribute) {
+      } else if (c == u'>') {
         *at_++ = '&', *at_++ = 'g', *at_++ = 't', *at_++ = ';';
-      } else if (c == u'"' && attribute) {
-        *at_++ = '&', *at_++ = 'q', *at_++ = 'u', *at_++ = 'o', *at_++ = 't', *at_++ = ';';
-      } else if (kNarrow && c >= 0x80) {
-        wide_needed = true;
-        return;
       } else {
-        *at_++ = static_cast<C>(c);
+        *at_++ = '&', *at_++ = 'q', *at_++ = 'u', *at_++ = 'o', *at_++ = 't', *at_++ = ';';
       }
     }
   }
   void Indent(int depth) {
     if (!pretty_) return;
-    if (at_ != begin_) Put('\n');
     std::size_t n = static_cast<std::size_t>(depth) * 2;
-    Room(n);
+    Room(n + 1);
+    if (at_ != begin_) *at_++ = '\n';
     for (std::size_t i = 0; i < n; ++i) *at_++ = ' ';
   }
   static bool HasElementChild(const CMlXMLNodeData* n) {
@@ -628,28 +646,35 @@ class Writer {
   }
   void Leaf(const CMlXMLNodeData* n, int depth) {
     switch (n->type) {
-      case kMlXmlTextNode: Escaped(n->value, false); break;
+      case kMlXmlTextNode:
+        Room(6 * static_cast<std::size_t>(n->value.n));
+        Escape(n->value, 2);
+        break;
       case kMlXmlCDataNode:
         Lit("<![CDATA[", 9);
-        Append(n->value);
+        Room(n->value.n);
+        Copy(n->value);
         Lit("]]>", 3);
         break;
       case kMlXmlCommentNode:
         Indent(depth);
         Lit("<!--", 4);
-        Append(n->value);
+        Room(n->value.n);
+        Copy(n->value);
         Lit("-->", 3);
         break;
       case kMlXmlEntityReferenceNode:
-        Put('&');
-        Append(n->name);
-        Put(';');
+        Room(2 + n->name.n);
+        *at_++ = '&';
+        Copy(n->name);
+        *at_++ = ';';
         break;
       case kMlXmlProcessingInstructionNode:
         Lit("<?", 2);
-        Append(n->name);
-        Put(' ');
-        Append(n->value);
+        Room(1 + n->name.n + n->value.n);
+        Copy(n->name);
+        *at_++ = ' ';
+        Copy(n->value);
         Lit("?>", 2);
         break;
       default: break;

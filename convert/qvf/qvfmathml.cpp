@@ -53,9 +53,14 @@ void unescape_ampersands(std::string& s) {
 std::string_view math_element(std::string_view s, int namespace_mode) {
   std::string_view open = namespace_mode == 1 ? "<m:math" : "<math";
   std::string_view close = namespace_mode == 1 ? "</m:math>" : "</math>";
-  size_t start = s.find(open);
+  // memmem finds what string_view::find does, faster on long texts.
+  auto find = [](std::string_view h, std::string_view n) -> size_t {
+    const void* at = memmem(h.data(), h.size(), n.data(), n.size());
+    return at ? static_cast<size_t>(static_cast<const char*>(at) - h.data()) : std::string_view::npos;
+  };
+  size_t start = find(s, open);
   if (start != std::string_view::npos) s.remove_prefix(start);
-  size_t end = s.find(close);
+  size_t end = find(s, close);
   if (end != std::string_view::npos) s = s.substr(0, end + close.size());
   return s;
 }

@@ -1,5 +1,9 @@
 #include "convert/qvf/qvfreader.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 
@@ -51,13 +55,30 @@ bool counts(std::string_view t, size_t i) {
   return i >= 2 && t[i - 2] == '\\';
 }
 
+// The first index at or after `from` that holds `a` or `b`; the text's size
+// when there is none. (Sixteen bytes at a time where the processor can.)
+size_t find_either(std::string_view t, size_t from, char a, char b) {
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
+  for (; from + 16 <= t.size(); from += 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data() + from));
+    int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)));
+    if (hits) return from + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+  }
+#endif
+  for (; from < t.size(); ++from)
+    if (t[from] == a || t[from] == b) return from;
+  return t.size();
+}
+
 // Finds the end of the group whose opening bracket stands at `open_pos`:
 // the index of its closing bracket, or the text's size when it is not closed.
 size_t group_end(int kind, std::string_view t, size_t open_pos) {
   char o = open_of(kind), c = close_of(kind);
   int depth = 0;
   for (size_t i = open_pos + 1; i < t.size(); ++i) {
-    if (t[i] != o && t[i] != c) continue;
+    i = find_either(t, i, o, c);
+    if (i >= t.size()) break;
     if (!counts(t, i)) continue;
     if (t[i] == o) {
       ++depth;
@@ -77,9 +98,8 @@ bool copy_bounded(char (&dst)[N], std::string_view src) {
   return true;
 }
 
-bool ends_with(const std::string& s, const char* suffix) {
-  size_t n = std::strlen(suffix);
-  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+bool ends_with(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
 }  // namespace
@@ -115,6 +135,31 @@ int CMlQvfReader::ParseInt(std::string_view s) {
 }
 
 double CMlQvfReader::ParseDouble(std::string_view s) {
+  // Up to fifteen digits with at most one point, and nothing else: the whole
+  // number of them divided by the power of ten is the correctly rounded
+  // value (both are exact doubles), as the general parser gives.
+  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (!s.empty() && s.size() <= 16) {
+    long long whole = 0;
+    int digits = 0, decimals = -1;
+    bool plain = true;
+    for (char c : s) {
+      if (c >= '0' && c <= '9') {
+        whole = whole * 10 + (c - '0');
+        ++digits;
+        if (decimals >= 0) ++decimals;
+      } else if (c == '.' && decimals < 0) {
+        decimals = 0;
+      } else {
+        plain = false;
+        break;
+      }
+    }
+    if (plain && digits > 0 && digits <= 15) {
+      double v = static_cast<double>(whole);
+      return decimals > 0 ? v / kTens[decimals] : v;
+    }
+  }
   return parse_piece(s, [](const char* c) { return qv::parse_double(c); });
 }
 
@@ -689,9 +734,28 @@ bool CMlQvfReader::ReadMultiBox(std::string_view params, std::string_view body, 
   return true;
 }
 
+namespace {
+// The items of a parameter list; a list without commas or escapes is its
+// one item.
+bool has_comma_or_escape(std::string_view s) {
+  for (char c : s)
+    if (c == ',' || c == '\\') return true;
+  return false;
+}
+
+CMlQvfPieces items_of(std::string_view params) {
+  if (!params.empty() && !has_comma_or_escape(params)) {
+    CMlQvfPieces one;
+    one.push_back(params);
+    return one;
+  }
+  return CMlQvfReader::SplitArgumentsView(params);
+}
+}  // namespace
+
 bool CMlQvfReader::ReadCharacter(std::string_view attrs, std::string_view params, int strut, CMlTemplate* container) {
   std::string chars;
-  if (!params.empty() && params.find_first_of(",\\") == std::string_view::npos) {
+  if (!params.empty() && !has_comma_or_escape(params)) {
     chars = params;  // one item without escapes: the characters as they stand
   } else {
     CMlQvfPieces items = SplitArgumentsView(params);
@@ -774,18 +838,6 @@ bool CMlQvfReader::ReadDoubleByteCharacter(std::string_view attrs, std::string_v
   return true;
 }
 
-namespace {
-// The items of a parameter list; a list without commas or escapes is its
-// one item.
-CMlQvfPieces items_of(std::string_view params) {
-  if (!params.empty() && params.find_first_of(",\\") == std::string_view::npos) {
-    CMlQvfPieces one;
-    one.push_back(params);
-    return one;
-  }
-  return CMlQvfReader::SplitArgumentsView(params);
-}
-}  // namespace
 
 bool CMlQvfReader::ReadSymbol(std::string_view attrs, std::string_view params, int strut, CMlTemplate* container) {
   CMlQvfPieces items = items_of(params);

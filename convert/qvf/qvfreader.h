@@ -45,6 +45,18 @@ struct CMlQvfCommandView {
 template <class T, std::size_t N>
 class CMlQvfSmallList {
  public:
+  CMlQvfSmallList() {}  // the inline entries stay unset until pushed
+  CMlQvfSmallList(const CMlQvfSmallList& o) : heap_(o.heap_), size_(o.size_) {
+    if (heap_.empty())
+      for (std::size_t i = 0; i < size_; ++i) inline_[i] = o.inline_[i];
+  }
+  CMlQvfSmallList& operator=(const CMlQvfSmallList& o) {
+    heap_ = o.heap_;
+    size_ = o.size_;
+    if (heap_.empty())
+      for (std::size_t i = 0; i < size_; ++i) inline_[i] = o.inline_[i];
+    return *this;
+  }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   const T& operator[](std::size_t i) const { return heap_.empty() ? inline_[i] : heap_[i]; }
@@ -63,7 +75,9 @@ class CMlQvfSmallList {
   }
 
  private:
-  T inline_[N];
+  union {
+    T inline_[N];
+  };
   std::vector<T> heap_;  // every entry, once there are more than N
   std::size_t size_ = 0;
 };
