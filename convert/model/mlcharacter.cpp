@@ -101,10 +101,14 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
   CMlXMLElement el = AppendElement(doc, container, name);
   GetStyleChanges(&cc, &sc, &st, false);
   if (semantics && (cc || sc || st)) el = AppendElement(doc, el, is_digit(first) ? "mn" : "mi");
-  if (st && attribute_.style_bits != 0 && !GetMathVariantText().empty() && !minimize)
-    el.SetAttribute("mathvariant", GetMathVariantText());
+  const char* variant = MathVariantName(attribute_.style_bits);
+  if (st && attribute_.style_bits != 0 && *variant && !minimize) el.SetAttribute("mathvariant", variant);
   if (sc && attribute_.size > 0 && attribute_.size_unit != "%") el.SetAttribute("mathsize", GetMathSizeText());
   if (cc && attribute_.color != 0) el.SetAttribute("mathcolor", GetMathColorText());
+  if (text_.find('&') == std::string::npos) {
+    el.AppendChild(doc.CreateTextNode(text_));
+    return true;
+  }
   std::string t;
   for (char c : text_) {
     if (c == '&') t += "&amp;";

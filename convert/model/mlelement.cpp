@@ -177,7 +177,13 @@ void CMlBase::GetStyleChanges(bool* color_changed, bool* size_changed, bool* sty
   *style_changed = in.style_bits != attribute_.style_bits || (compare_style_id && in.style_id != attribute_.style_id);
 }
 
-std::string CMlBase::GetMathColorText() const { return qv::format("#%06x", attribute_.color & 0xFFFFFF); }
+std::string CMlBase::GetMathColorText() const {
+  // "#%06x" of a 24-bit value: always six lower-case digits.
+  unsigned v = static_cast<unsigned>(attribute_.color) & 0xFFFFFF;
+  std::string s(7, '#');
+  for (int i = 6; i >= 1; --i, v >>= 4) s[i] = "0123456789abcdef"[v & 0xF];
+  return s;
+}
 
 namespace {
 // "%.1f" of `v`. When the tenfold of a value below 1e14 comes out whole, that
@@ -211,7 +217,7 @@ std::string CMlBase::GetMathSizeText() const {
   return s;
 }
 
-std::string CMlBase::MathVariantOf(int bits) {
+const char* CMlBase::MathVariantName(int bits) {
   if (bits == -1) return "";
   bool bold = bits & 2, italic = bits & 4;
   if (bold && italic) return "bold-italic";
@@ -219,6 +225,8 @@ std::string CMlBase::MathVariantOf(int bits) {
   if (italic) return "italic";
   return "";
 }
+
+std::string CMlBase::MathVariantOf(int bits) { return MathVariantName(bits); }
 
 std::string CMlBase::GetMathVariantText() const { return MathVariantOf(attribute_.style_bits); }
 

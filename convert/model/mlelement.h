@@ -96,6 +96,8 @@ class CMlBase {
   std::string GetMathSizeText() const;
   std::string GetMathVariantText() const;
   static std::string MathVariantOf(int style_bits);
+  // The same without a string: "" for none.
+  static const char* MathVariantName(int style_bits);
   CMlXMLElement AppendSemanticsWrapper(bool semantics, CMlXMLDocument& doc, CMlXMLElement& parent);
   CMlXMLElement AppendStyleElement(bool semantics, CMlXMLDocument& doc, CMlXMLElement& parent);
   static void AppendEntityText(const std::string& text, CMlXMLDocument& doc, CMlXMLElement& parent);

@@ -12,9 +12,9 @@ namespace {
 void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc, CMlXMLElement& parent,
                  const std::string& entity_in, const char* warning, int number, const CMlMathMLExportOptions* o,
                  bool symbol) {
-  std::string entity = entity_in;
-  if (entity == "?") {
-    entity = "#x003F";
+  static const std::string kQuestionMark = "#x003F";
+  const std::string& entity = entity_in == "?" ? kQuestionMark : entity_in;
+  if (entity_in == "?") {
     if (o && o->warning_comment == 1) CMlBase::AppendWarningComment(warning, number, doc, parent);
     AddWarningNumber(warning, number);
   }
@@ -23,8 +23,8 @@ void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc
   bool cc, sc, st;
   e.GetStyleChanges(&cc, &sc, &st, false);
   if (semantics && (cc || sc || st)) el = CMlBase::AppendElement(doc, el, "mi");
-  std::string variant = e.GetMathVariantText();
-  if (st && !variant.empty() && (!symbol || e.Attribute().style_bits != 0)) el.SetAttribute("mathvariant", variant);
+  const char* variant = CMlBase::MathVariantName(e.Attribute().style_bits);
+  if (st && *variant && (!symbol || e.Attribute().style_bits != 0)) el.SetAttribute("mathvariant", variant);
   if (sc) el.SetAttribute("mathsize", e.GetMathSizeText());
   if (cc && e.Attribute().color != 0) el.SetAttribute("mathcolor", e.GetMathColorText());
   CMlBase::AppendEntityText(entity, doc, el);

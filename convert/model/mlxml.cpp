@@ -23,20 +23,32 @@
 
 namespace {
 
-// A UTF-16 text held in a document's pool (not terminated).
-struct Text16 {
-  const char16_t* p = nullptr;
+// A text held in a document's pool (not terminated): ASCII as bytes, any
+// other text as UTF-16 units. Both forms read alike, unit by unit.
+struct Text {
+  const void* p = nullptr;
   std::uint32_t n = 0;
-  std::u16string_view view() const { return {p, n}; }
+  bool wide = false;
+
+  const char* bytes() const { return static_cast<const char*>(p); }
+  const char16_t* units() const { return static_cast<const char16_t*>(p); }
+  char16_t operator[](std::size_t i) const { return wide ? units()[i] : static_cast<unsigned char>(bytes()[i]); }
+  std::u16string_view view16() const { return {units(), n}; }  // wide texts only
+  std::u16string to_u16() const {
+    if (wide) return std::u16string(view16());
+    std::u16string w(n, u'\0');
+    for (std::uint32_t i = 0; i < n; ++i) w[i] = static_cast<unsigned char>(bytes()[i]);
+    return w;
+  }
 };
 
-constexpr Text16 Lit(std::u16string_view s) { return {s.data(), static_cast<std::uint32_t>(s.size())}; }
+constexpr Text Lit(std::string_view s) { return {s.data(), static_cast<std::uint32_t>(s.size()), false}; }
 
 }  // namespace
 
 struct CMlXMLAttrData {
-  Text16 name;
-  Text16 value;
+  Text name;
+  Text value;
   bool specified;  // false for a value the parser took from a DTD default
 };
 
@@ -47,8 +59,8 @@ struct CMlXMLNodeData {
   CMlXMLNodeData* last;
   CMlXMLNodeData* prev;
   CMlXMLNodeData* next;
-  Text16 name;   // elements, entity references, processing instructions, document types
-  Text16 value;  // texts, comments, CDATA sections, processing instructions
+  Text name;   // elements, entity references, processing instructions, document types
+  Text value;  // texts, comments, CDATA sections, processing instructions
   CMlXMLAttrData* attrs;
   std::uint32_t attr_count;
   std::uint32_t attr_capacity;
@@ -96,19 +108,57 @@ struct CMlXMLTree {
 
   char16_t* AllocateText(std::size_t n) { return static_cast<char16_t*>(Allocate(n * sizeof(char16_t), alignof(char16_t))); }
 
-  Text16 Copy(std::u16string_view s) {
+  Text Copy(std::u16string_view s) {
     if (s.empty()) return {};
     char16_t* p = AllocateText(s.size());
     std::memcpy(p, s.data(), s.size() * sizeof(char16_t));
-    return {p, static_cast<std::uint32_t>(s.size())};
+    return {p, static_cast<std::uint32_t>(s.size()), true};
   }
+  // ASCII bytes.
+  Text CopyBytes(std::string_view s) {
+    if (s.empty()) return {};
+    char* p = static_cast<char*>(Allocate(s.size(), 1));
+    if (s.size() <= 16) {
+      for (std::size_t i = 0; i < s.size(); ++i) p[i] = s[i];
+    } else {
+      std::memcpy(p, s.data(), s.size());
+    }
+    return {p, static_cast<std::uint32_t>(s.size()), false};
+  }
+  Text Copy(Text t) { return t.wide ? Copy(t.view16()) : CopyBytes({t.bytes(), t.n}); }
 
   CMlXMLNodeData* NewNode(int type) {
     void* at = Allocate(sizeof(CMlXMLNodeData), alignof(CMlXMLNodeData));
     return new (at) CMlXMLNodeData{this, nullptr, nullptr, nullptr, nullptr, nullptr, {}, {}, nullptr, 0, 0, type};
   }
 
-  void AddAttribute(CMlXMLNodeData* e, Text16 name, Text16 value, bool specified) {
+  // A valid ASCII name (prefix and local part) from the names made before:
+  // a document uses few names, many times. Empty when the name is not valid.
+  Text Name(std::string_view prefix, std::string_view local) {
+    std::size_t len = prefix.size() + local.size();
+    if (len == 0 || len > 255) return MakeName(prefix, local);
+    unsigned char first = static_cast<unsigned char>(prefix.empty() ? local[0] : prefix[0]);
+    unsigned char last = static_cast<unsigned char>(local.empty() ? prefix.back() : local.back());
+    unsigned char mid = static_cast<unsigned char>(local.empty() ? prefix[0] : local[local.size() / 2]);
+    Text& slot = names_[(len * 31 + first * 7 + mid * 5 + last) % kNameSlots];
+    if (slot.n == len) {
+      const char* b = slot.bytes();
+      std::size_t i = 0;
+      for (; i < prefix.size() && b[i] == prefix[i]; ++i) {
+      }
+      if (i == prefix.size()) {
+        std::size_t j = 0;
+        for (; j < local.size() && b[i + j] == local[j]; ++j) {
+        }
+        if (j == local.size()) return slot;
+      }
+    }
+    Text made = MakeName(prefix, local);
+    if (made.n) slot = made;
+    return made;
+  }
+
+  void AddAttribute(CMlXMLNodeData* e, Text name, Text value, bool specified) {
     if (e->attr_count == e->attr_capacity) {
       std::uint32_t cap = e->attr_capacity ? e->attr_capacity * 2 : 4;
       auto* a = static_cast<CMlXMLAttrData*>(Allocate(cap * sizeof(CMlXMLAttrData), alignof(CMlXMLAttrData)));
@@ -125,6 +175,12 @@ struct CMlXMLTree {
     std::max_align_t pad;  // keeps the data after the header aligned
   };
   static constexpr std::size_t kMaxBlock = 1 << 20;
+  static constexpr std::size_t kNameSlots = 64;
+  Text names_[kNameSlots];
+
+  // Prefix and local part as one name in the pool; empty when they do not
+  // make a valid ASCII name.
+  Text MakeName(std::string_view prefix, std::string_view local);
   Block* blocks_ = nullptr;
   char* cur_ = nullptr;
   char* end_ = nullptr;
@@ -137,10 +193,10 @@ namespace {
 
 std::string g_name_prefix;
 
-constexpr Text16 kTextName = Lit(u"#text");
-constexpr Text16 kCommentName = Lit(u"#comment");
-constexpr Text16 kCDataName = Lit(u"#cdata-section");
-constexpr Text16 kDocumentName = Lit(u"#document");
+constexpr Text kTextName = Lit("#text");
+constexpr Text kCommentName = Lit("#comment");
+constexpr Text kCDataName = Lit("#cdata-section");
+constexpr Text kDocumentName = Lit("#document");
 
 // Keeps the XML platform initialised for the whole process: parsers come and
 // go without setting it up each time.
@@ -187,16 +243,15 @@ std::u16string to_utf16(std::string_view narrow) {
   return w;
 }
 
-// The same into the document's pool, without a temporary for ASCII.
-Text16 to_pool(CMlXMLTree* t, std::string_view narrow) {
+// The same into the document's pool: ASCII that XML can hold as it stands,
+// anything else as UTF-16.
+Text to_pool(CMlXMLTree* t, std::string_view narrow) {
   if (narrow.empty()) return {};
-  char16_t* p = t->AllocateText(narrow.size());
-  for (std::size_t i = 0; i < narrow.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(narrow[i]);
-    if (c >= 0x80) return t->Copy(to_utf16(narrow));  // (the units written so far stay unused)
-    p[i] = c >= 0x20 || c == 0x9 || c == 0xA || c == 0xD ? c : 0xFFFD;
+  for (char ch : narrow) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 0x80 || (c < 0x20 && c != 0x9 && c != 0xA && c != 0xD)) return t->Copy(to_utf16(narrow));
   }
-  return {p, static_cast<std::uint32_t>(narrow.size())};
+  return t->CopyBytes(narrow);
 }
 
 // UTF-16 -> narrow; text that starts with U+2062 (invisible times) reads as "".
@@ -253,6 +308,34 @@ bool valid_name(std::u16string_view s) {
   return true;
 }
 
+bool valid_name(Text t) {
+  if (t.wide) return valid_name(t.view16());
+  if (t.n == 0) return false;
+  for (std::uint32_t i = 0; i < t.n; ++i)
+    if (!(kAsciiName[static_cast<unsigned char>(t.bytes()[i])] & (i == 0 ? 1 : 2))) return false;
+  return true;
+}
+
+// Narrow text of a pooled text.
+std::string from_text(Text t) {
+  if (t.wide) return from_utf16(t.view16());
+  return std::string(t.bytes(), t.n);
+}
+
+}  // namespace
+
+Text CMlXMLTree::MakeName(std::string_view prefix, std::string_view local) {
+  std::size_t len = prefix.size() + local.size();
+  if (len == 0) return {};
+  char* p = static_cast<char*>(Allocate(len, 1));
+  std::memcpy(p, prefix.data(), prefix.size());
+  std::memcpy(p + prefix.size(), local.data(), local.size());
+  Text t{p, static_cast<std::uint32_t>(len), false};
+  return valid_name(t) ? t : Text{};
+}
+
+namespace {
+
 // A name as a namespace-aware document element takes it: at most one colon,
 // with something on both sides; a prefix needs a namespace, and the reserved
 // prefixes their own.
@@ -268,12 +351,19 @@ bool valid_root_name(std::u16string_view name, const std::string& ns) {
   return true;
 }
 
-// Compares a pooled name with a narrow one as the DOM would see it.
-bool same_name(Text16 pooled, std::string_view narrow, const std::u16string* wide) {
-  if (wide) return pooled.view() == *wide;
+// Compares a pooled name with a narrow one (`wide` its UTF-16 form when it
+// is not ASCII) as the DOM would see it.
+bool same_name(Text pooled, std::string_view narrow, const std::u16string* wide) {
+  if (wide) {
+    if (pooled.n != wide->size()) return false;
+    for (std::size_t i = 0; i < wide->size(); ++i)
+      if (pooled[i] != (*wide)[i]) return false;
+    return true;
+  }
   if (pooled.n != narrow.size()) return false;
+  if (!pooled.wide) return std::memcmp(pooled.bytes(), narrow.data(), narrow.size()) == 0;
   for (std::size_t i = 0; i < narrow.size(); ++i)
-    if (pooled.p[i] != static_cast<unsigned char>(narrow[i])) return false;
+    if (pooled.units()[i] != static_cast<unsigned char>(narrow[i])) return false;
   return true;
 }
 
@@ -287,7 +377,7 @@ const CMlXMLAttrData* find_attribute(const CMlXMLNodeData* n, const std::string&
   return nullptr;
 }
 
-Text16 node_name(const CMlXMLNodeData* n) {
+Text node_name(const CMlXMLNodeData* n) {
   switch (n->type) {
     case kMlXmlTextNode: return kTextName;
     case kMlXmlCommentNode: return kCommentName;
@@ -342,12 +432,12 @@ void link_first(CMlXMLNodeData* parent, CMlXMLNodeData* n) {
 // A copy of one node (not its children) into tree `t`.
 CMlXMLNodeData* copy_one(CMlXMLTree* t, const CMlXMLNodeData* src) {
   CMlXMLNodeData* n = t->NewNode(src->type);
-  n->name = t->Copy(src->name.view());
-  n->value = t->Copy(src->value.view());
+  n->name = t->Copy(src->name);
+  n->value = t->Copy(src->value);
   // Attributes a DTD defaulted belong to that document, not to the copy.
   for (std::uint32_t i = 0; i < src->attr_count; ++i)
     if (src->attrs[i].specified)
-      t->AddAttribute(n, t->Copy(src->attrs[i].name.view()), t->Copy(src->attrs[i].value.view()), true);
+      t->AddAttribute(n, t->Copy(src->attrs[i].name), t->Copy(src->attrs[i].value), true);
   return n;
 }
 
@@ -493,9 +583,16 @@ void copy_parsed(CMlXMLTree* t, const DOMDocument* xdoc) {
 // Units that an escaping writer must look at: 1 in text and attribute values
 // ("&", "<"), 2 only in text (">"), 3 only in attribute values ("\""); 4 for
 // anything beyond ASCII.
-constexpr unsigned char escape_class(char16_t c) {
-  return c >= 0x80 ? 4 : c == u'&' || c == u'<' ? 1 : c == u'>' ? 2 : c == u'"' ? 3 : 0;
-}
+struct EscapeClasses {
+  unsigned char of[128] = {};
+  constexpr EscapeClasses() {
+    of[static_cast<int>('&')] = of[static_cast<int>('<')] = 1;
+    of[static_cast<int>('>')] = 2;
+    of[static_cast<int>('"')] = 3;
+  }
+};
+constexpr EscapeClasses kEscapeClasses;
+inline unsigned char escape_class(char16_t c) { return c >= 0x80 ? 4 : kEscapeClasses.of[c]; }
 
 // Writes one element the way an XML serialiser does: names as they are, text
 // and attribute values escaped, empty elements closed with "/>". Pretty
@@ -503,10 +600,10 @@ constexpr unsigned char escape_class(char16_t c) {
 // indented by two blanks per level; an element holding only text stays on
 // one line. Into a narrow string the writer takes ASCII only and gives up
 // (wide_needed) at the first other unit; into UTF-16 it takes everything.
-template <class C>
+template <class C, bool kPretty>
 class Writer {
  public:
-  explicit Writer(bool pretty) : pretty_(pretty) {
+  Writer() {
     buf_.resize(4096);
     at_ = begin_ = buf_.data();
     end_ = begin_ + buf_.size();
@@ -519,12 +616,13 @@ class Writer {
   }
 
   void Write(const CMlXMLNodeData* root) {
-    std::vector<char> block;  // per open element: its children go on lines of their own
+    std::vector<char> block;  // per open element (pretty only): its children go on lines of their own
     const CMlXMLNodeData* n = root;
     int depth = 0;
     for (;;) {
       if (wide_needed) return;
-      if (depth > 0 && block.back() && n->type != kMlXmlElementNode && n->type != kMlXmlCommentNode) Indent(depth);
+      if (kPretty && depth > 0 && block.back() && n->type != kMlXmlElementNode && n->type != kMlXmlCommentNode)
+        Indent(depth);
       if (n->type == kMlXmlElementNode) {
         Indent(depth);
         // The whole start tag at its longest: '<', the name, each attribute
@@ -544,7 +642,7 @@ class Writer {
         }
         if (n->first) {
           *at_++ = '>';
-          block.push_back(pretty_ && HasElementChild(n));
+          if (kPretty) block.push_back(HasElementChild(n));
           n = n->first;
           ++depth;
           continue;
@@ -557,9 +655,11 @@ class Writer {
       while (n != root && !n->next) {
         n = n->parent;
         --depth;
-        bool b = block.back();
-        block.pop_back();
-        if (b) Indent(depth);
+        if (kPretty) {
+          bool b = block.back();
+          block.pop_back();
+          if (b) Indent(depth);
+        }
         Room(3 + n->name.n);
         *at_++ = '<';
         *at_++ = '/';
@@ -573,7 +673,6 @@ class Writer {
 
  private:
   static constexpr bool kNarrow = sizeof(C) == 1;
-  bool pretty_;
   std::basic_string<C> buf_;
   C* begin_ = nullptr;
   C* at_ = nullptr;
@@ -595,9 +694,14 @@ class Writer {
     for (std::size_t i = 0; i < n; ++i) *at_++ = static_cast<C>(s[i]);
   }
   // Copies a text as it stands (room already made).
-  void Copy(Text16 t) {
+  void Copy(Text t) {
+    if (!t.wide) {
+      for (std::uint32_t i = 0; i < t.n; ++i) at_[i] = static_cast<C>(t.bytes()[i]);
+      at_ += t.n;
+      return;
+    }
     for (std::uint32_t i = 0; i < t.n; ++i) {
-      char16_t c = t.p[i];
+      char16_t c = t.units()[i];
       if (kNarrow && c >= 0x80) {
         wide_needed = true;
         return;
@@ -607,9 +711,29 @@ class Writer {
   }
   // Copies a text escaped (room for six units per unit already made); `own`
   // is the escape class that only this kind of text escapes.
-  void Escape(Text16 t, unsigned char own) {
+  void Escape(Text t, unsigned char own) {
+    if (!t.wide) {
+      // ASCII: only the four escapes to look for.
+      const char* b = t.bytes();
+      for (std::uint32_t i = 0; i < t.n; ++i) {
+        char c = b[i];
+        unsigned char k = kEscapeClasses.of[static_cast<unsigned char>(c)];
+        if (k == 0 || (k != 1 && k != own)) {
+          *at_++ = static_cast<C>(c);
+        } else if (c == '&') {
+          *at_++ = '&', *at_++ = 'a', *at_++ = 'm', *at_++ = 'p', *at_++ = ';';
+        } else if (c == '<') {
+          *at_++ = '&', *at_++ = 'l', *at_++ = 't', *at_++ = ';';
+        } else if (c == '>') {
+          *at_++ = '&', *at_++ = 'g', *at_++ = 't', *at_++ = ';';
+        } else {
+          *at_++ = '&', *at_++ = 'q', *at_++ = 'u', *at_++ = 'o', *at_++ = 't', *at_++ = ';';
+        }
+      }
+      return;
+    }
     for (std::uint32_t i = 0; i < t.n; ++i) {
-      char16_t c = t.p[i];
+      char16_t c = t[i];
       unsigned char k = escape_class(c);
       if (k == 0 || (k != 1 && k != own && k != 4)) {
         *at_++ = static_cast<C>(c);
@@ -633,7 +757,7 @@ class Writer {
     }
   }
   void Indent(int depth) {
-    if (!pretty_) return;
+    if (!kPretty) return;
     std::size_t n = static_cast<std::size_t>(depth) * 2;
     Room(n + 1);
     if (at_ != begin_) *at_++ = '\n';
@@ -682,6 +806,15 @@ class Writer {
   }
 };
 
+// Writes `root` into `out`; true when a narrow writer met text beyond ASCII.
+template <class C, bool kPretty>
+bool Write(const CMlXMLNodeData* root, std::basic_string<C>* out) {
+  Writer<C, kPretty> w;
+  w.Write(root);
+  *out = w.Take();
+  return w.wide_needed;
+}
+
 CMlXMLNodeData* document_element(const CMlXMLTree* t) {
   if (!t || !t->document) return nullptr;
   for (CMlXMLNodeData* c = t->document->first; c; c = c->next)
@@ -697,30 +830,31 @@ int CMlXMLNode::GetNodeType() const { return node_ ? node_->type : 0; }
 
 std::string CMlXMLNode::GetNodeName() const {
   if (!node_) return "";
-  std::string name = from_utf16(node_name(node_).view());
+  std::string name = from_text(node_name(node_));
   if (!g_name_prefix.empty() && name.size() >= g_name_prefix.size() && name.compare(0, g_name_prefix.size(), g_name_prefix) == 0)
     return name.substr(g_name_prefix.size());
   return name;
 }
 
-std::string CMlXMLNode::GetNodeValue() const { return node_ ? from_utf16(node_->value.view()) : ""; }
+std::string CMlXMLNode::GetNodeValue() const { return node_ ? from_text(node_->value) : ""; }
 
 bool CMlXMLNode::HasNonAsciiValue() const {
   if (!node_) return false;
-  for (char16_t c : node_->value.view())
-    if (c >= 127) return true;
+  for (std::uint32_t i = 0; i < node_->value.n; ++i)
+    if (node_->value[i] >= 127) return true;
   return false;
 }
 
 bool CMlXMLNode::GetNextValueChar(bool* non_ascii, unsigned short* unit, std::string* text, int* position) const {
   if (!node_ || *position < 0) return true;
-  std::u16string_view v = node_->value.view();
+  Text v = node_->value;
   std::size_t i = static_cast<std::size_t>(*position);
-  while (i < v.size() && v[i] <= 32) ++i;
-  if (i >= v.size()) return true;
-  *unit = v[i];
-  *non_ascii = v[i] > 126;
-  *text = from_utf16(v.substr(i, 1));
+  while (i < v.n && v[i] <= 32) ++i;
+  if (i >= v.n) return true;
+  char16_t c = v[i];
+  *unit = c;
+  *non_ascii = c > 126;
+  *text = from_utf16(std::u16string_view(&c, 1));
   *position = static_cast<int>(i + 1);
   return false;
 }
@@ -729,12 +863,12 @@ bool CMlXMLNode::HasAttribute(const std::string& name) const { return find_attri
 
 std::string CMlXMLNode::GetAttribute(const std::string& name) const {
   const CMlXMLAttrData* a = find_attribute(node_, name);
-  return a ? from_utf16(a->value.view()) : "";
+  return a ? from_text(a->value) : "";
 }
 
 unsigned short CMlXMLNode::GetAttributeChar(const std::string& name) const {
   const CMlXMLAttrData* a = find_attribute(node_, name);
-  return a && a->value.n ? a->value.p[0] : 0;
+  return a && a->value.n ? a->value[0] : 0;
 }
 
 CMlXMLNode CMlXMLNode::AppendChild(const CMlXMLNode& child) {
@@ -778,7 +912,7 @@ void CMlXMLElement::SetAttribute(std::string_view name, std::string_view value) 
   CMlXMLTree* t = node_->tree;
   bool ascii = is_ascii(name);
   std::u16string wide;
-  if (!ascii) wide = to_utf16(name);
+  if (!ascii && node_->attr_count) wide = to_utf16(name);
   for (std::uint32_t i = 0; i < node_->attr_count; ++i) {
     CMlXMLAttrData& a = node_->attrs[i];
     if (same_name(a.name, name, ascii ? nullptr : &wide)) {
@@ -787,8 +921,8 @@ void CMlXMLElement::SetAttribute(std::string_view name, std::string_view value) 
       return;
     }
   }
-  Text16 n = to_pool(t, name);
-  if (!valid_name(n.view())) {
+  Text n = ascii ? t->Name({}, name) : to_pool(t, name);
+  if (ascii ? n.n == 0 : !valid_name(n)) {
     fail(t, "CMlXMLElement::SetAttribute");
     return;
   }
@@ -831,8 +965,8 @@ bool CMlXMLDocument::CreateByRoot(const std::string& root_name, const std::strin
   tree_ = nullptr;
   try {
     auto* t = new CMlXMLTree();
-    Text16 name = to_pool(t, root_name);
-    if (!valid_root_name(name.view(), namespace_uri)) {
+    Text name = to_pool(t, root_name);
+    if (!valid_root_name(name.to_u16(), namespace_uri)) {
       delete t;
       SetError(2, "CMlXMLDocument::CreateByRoot");
       return false;
@@ -913,17 +1047,9 @@ CMlXMLElement CMlXMLDocument::GetRootElement() {
 
 CMlXMLElement CMlXMLDocument::CreateElement(std::string_view name) {
   if (!tree_) return CMlXMLElement();
-  Text16 n;
-  if (is_ascii(prefix_) && is_ascii(name)) {
-    std::size_t len = prefix_.size() + name.size();
-    char16_t* p = len ? tree_->AllocateText(len) : nullptr;
-    for (std::size_t i = 0; i < prefix_.size(); ++i) p[i] = static_cast<unsigned char>(prefix_[i]);
-    for (std::size_t i = 0; i < name.size(); ++i) p[prefix_.size() + i] = static_cast<unsigned char>(name[i]);
-    n = {p, static_cast<std::uint32_t>(len)};
-  } else {
-    n = to_pool(tree_, prefix_ + std::string(name));
-  }
-  if (!valid_name(n.view())) {
+  bool ascii = is_ascii(prefix_) && is_ascii(name);
+  Text n = ascii ? tree_->Name(prefix_, name) : to_pool(tree_, prefix_ + std::string(name));
+  if (ascii ? n.n == 0 : !valid_name(n)) {
     fail(tree_, "CMlXMLDocument::CreateElement");
     return CMlXMLElement();
   }
@@ -956,8 +1082,9 @@ CMlXMLComment CMlXMLDocument::CreateComment(std::string_view text) {
 
 CMlXMLEntityReference CMlXMLDocument::CreateEntityReference(std::string_view name) {
   if (!tree_) return CMlXMLEntityReference();
-  Text16 n = to_pool(tree_, name);
-  if (!valid_name(n.view())) {
+  bool ascii = is_ascii(name);
+  Text n = ascii ? tree_->Name({}, name) : to_pool(tree_, name);
+  if (ascii ? n.n == 0 : !valid_name(n)) {
     fail(tree_, "CMlXMLDocument::CreateEntityReference");
     return CMlXMLEntityReference();
   }
@@ -990,13 +1117,13 @@ std::string CMlXMLDocument::GetXML(bool pretty, bool* ok) {
     return "";
   }
   try {
-    Writer<char> w(pretty);
-    w.Write(root);
-    if (!w.wide_needed) return w.Take();
+    std::string narrow;
+    bool wide_needed = pretty ? Write<char, true>(root, &narrow) : Write<char, false>(root, &narrow);
+    if (!wide_needed) return narrow;
     // Text beyond ASCII goes through the code page as one whole.
-    Writer<char16_t> ww(pretty);
-    ww.Write(root);
-    std::u16string wide = ww.Take();
+    std::u16string wide;
+    if (pretty) Write<char16_t, true>(root, &wide);
+    else Write<char16_t, false>(root, &wide);
     if (!wide.empty() && wide[0] == 0x2062) return "";
     return qv::utf16_to_narrow(wide);
   } catch (...) {

@@ -446,11 +446,25 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
   const Item items[6] = {{compact_ ? "\\st" : "\\STYLE", 3}, {compact_ ? "\\sz" : "\\SIZE", 3},
                          {compact_ ? "\\sp" : "\\SPACING", 3}, {compact_ ? "\\mf" : "\\QVFONTS", 2},
                          {"\\FONT", 2}, {"\\COLOR", 6}};
+  // Every keyword starts with a backslash: the places of the backslashes are
+  // found once, and each keyword is looked for at them only.
+  std::vector<size_t> slashes;
+  for (size_t at = 0; (at = settings.find('\\', at)) != std::string_view::npos; ++at) slashes.push_back(at);
   for (int which = 0; which < 6; ++which) {
     size_t from = 0;
-    const char* kw = items[which].keyword;
-    size_t kwlen = std::strlen(kw);
-    while ((k = settings.find(kw, from)) != std::string::npos) {
+    std::string_view kw = items[which].keyword;
+    size_t kwlen = kw.size();
+    size_t next_slash = 0;
+    // settings.find(kw, from), through the backslashes.
+    auto find_keyword = [&](size_t start) {
+      while (next_slash < slashes.size() && slashes[next_slash] < start) ++next_slash;
+      for (; next_slash < slashes.size(); ++next_slash) {
+        size_t at = slashes[next_slash];
+        if (settings.compare(at, kwlen, kw) == 0) return at;
+      }
+      return std::string_view::npos;
+    };
+    while ((k = find_keyword(from)) != std::string::npos) {
       p = k + kwlen;
       std::string_view group = GetBracketView(1, settings, &p);
       if (group.empty()) return Fail(3, "ReadQvf");
@@ -523,27 +537,33 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
   preference_->GetColor(0, &color0, platform_);
 
   for (int i = 0; i < 11; ++i) {
-    CMlStyleEntry s;
-    if (!preference_->GetStyle(i, &s)) {
+    // The first style entry of the id, as CMlPreference::GetStyle finds it.
+    const CMlStyleEntry* s = nullptr;
+    for (const CMlStyleEntry& e : preference_->Styles())
+      if (e.id == i) {
+        s = &e;
+        break;
+      }
+    if (!s) {
       styles_[i].explicit_ = false;
       continue;
     }
-    CMlAttribute a;
+    CMlAttribute& a = styles_[i];
+    a = CMlAttribute();
     a.explicit_ = true;
     a.color = color0;
     a.color_index = 0;
     a.size = -1;
-    a.font_family = s.font;
+    a.font_family = s->font;
     a.font_id = -1;
     a.style_id = -1;
     int bits = 0;
-    if (s.flags & 0x1) bits |= 2;
-    if (s.flags & 0x2) bits |= 4;
+    if (s->flags & 0x1) bits |= 2;
+    if (s->flags & 0x2) bits |= 4;
     if (ends_with(a.font_family, " Bold Italic")) bits |= 6;
     if (ends_with(a.font_family, " Italic")) bits |= 4;
     if (ends_with(a.font_family, " Bold")) bits |= 2;
     a.style_bits = bits;
-    styles_[i] = a;
   }
 
   CMlAttribute root;
@@ -593,7 +613,7 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
   auto template_type = [&](const CMlQvfToken& t, int* type) {
     *type = -1;
     std::string_view token = t.text;
-    if (token.compare(0, 2, "\\T") != 0 || (token.size() > 2 && is_letter(token[2]))) return true;
+    if (token.size() < 2 || token[0] != '\\' || token[1] != 'T' || (token.size() > 2 && is_letter(token[2]))) return true;
     CMlQvfPieces items = SplitArgumentsView(t.command.params);
     if (items.empty()) return Fail(3, "ReadContent");
     *type = to_int(items[0]);
@@ -840,12 +860,17 @@ bool CMlQvfReader::ReadDoubleByteCharacter(std::string_view attrs, std::string_v
 
 
 bool CMlQvfReader::ReadSymbol(std::string_view attrs, std::string_view params, int strut, CMlTemplate* container) {
-  CMlQvfPieces items = items_of(params);
-  if (items.empty()) return Fail(3, "ReadSymbol");
+  bool one = !params.empty() && !has_comma_or_escape(params);
+  CMlQvfPieces items;
+  if (!one) {
+    items = SplitArgumentsView(params);
+    if (items.empty()) return Fail(3, "ReadSymbol");
+  }
   CMlAttribute attr0;
   ReadAttribute(attrs, &attr0);
-  for (size_t k = 0; k < items.size(); ++k) {
-    int id = to_int(items[k]);
+  size_t count = one ? 1 : items.size();
+  for (size_t k = 0; k < count; ++k) {
+    int id = to_int(one ? params : items[k]);
     int cls = IsUpperGreekSymbol(id) ? 4 : (IsLowerGreekSymbol(id) ? 3 : 0);
     CMlSymbol* s = new CMlSymbol(id, strut);
     container->AddChild(s);
