@@ -23,6 +23,18 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepSpare = false;  // the sanitizer must see every block freed
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeepSpare = false;
+#else
+constexpr bool kKeepSpare = true;
+#endif
+#else
+constexpr bool kKeepSpare = true;
+#endif
+
 // A text held in a document's pool (not terminated): ASCII as bytes, any
 // other text as UTF-16 units. Both forms read alike, unit by unit.
 struct Text {
@@ -81,7 +93,7 @@ struct CMlXMLTree {
     while (blocks_) {
       Block* b = blocks_;
       blocks_ = b->next;
-      std::free(b);
+      Release(b);
     }
   }
 
@@ -95,8 +107,17 @@ struct CMlXMLTree {
     std::size_t block_size = next_block_size_;
     if (want > block_size) block_size = want;
     else if (next_block_size_ < kMaxBlock) next_block_size_ *= 2;
-    Block* b = static_cast<Block*>(std::malloc(block_size));
-    if (!b) throw std::bad_alloc();
+    Block* b = nullptr;
+    if (spare_ && spare_size_ >= block_size) {
+      // The block a finished document of this thread left: still warm.
+      b = spare_;
+      block_size = spare_size_;
+      spare_ = nullptr;
+    } else {
+      b = static_cast<Block*>(std::malloc(block_size));
+      if (!b) throw std::bad_alloc();
+    }
+    b->size = block_size;
     b->next = blocks_;
     blocks_ = b;
     cur_ = reinterpret_cast<char*>(b + 1);
@@ -132,8 +153,9 @@ struct CMlXMLTree {
     return new (at) CMlXMLNodeData{this, nullptr, nullptr, nullptr, nullptr, nullptr, {}, {}, nullptr, 0, 0, type};
   }
 
-  // A valid ASCII name (prefix and local part) from the names made before:
-  // a document uses few names, many times. Empty when the name is not valid.
+  // A name (prefix and local part) as a pooled text: a document uses few
+  // names, many times, and each is copied and checked once. Empty when the
+  // name is not valid.
   Text Name(std::string_view prefix, std::string_view local) {
     std::size_t len = prefix.size() + local.size();
     if (len == 0 || len > 255) return MakeName(prefix, local);
@@ -142,6 +164,7 @@ struct CMlXMLTree {
     unsigned char mid = static_cast<unsigned char>(local.empty() ? prefix[0] : local[local.size() / 2]);
     Text& slot = names_[(len * 31 + first * 7 + mid * 5 + last) % kNameSlots];
     if (slot.n == len) {
+      // Only valid ASCII names are kept: the same bytes are the same name.
       const char* b = slot.bytes();
       std::size_t i = 0;
       for (; i < prefix.size() && b[i] == prefix[i]; ++i) {
@@ -154,7 +177,7 @@ struct CMlXMLTree {
       }
     }
     Text made = MakeName(prefix, local);
-    if (made.n) slot = made;
+    if (made.n && !made.wide) slot = made;
     return made;
   }
 
@@ -172,8 +195,32 @@ struct CMlXMLTree {
  private:
   struct Block {
     Block* next;
+    std::size_t size;
     std::max_align_t pad;  // keeps the data after the header aligned
   };
+
+  // One block is kept per thread for the next document (the largest up to
+  // kSpareMax), so that documents made one after another reuse it.
+  static constexpr std::size_t kSpareMax = 256 * 1024;
+  static thread_local Block* spare_;
+  static thread_local std::size_t spare_size_;
+  struct SpareKeeper {
+    ~SpareKeeper() {
+      std::free(spare_);
+      spare_ = nullptr;
+    }
+  };
+  static void Release(Block* b) {
+    static thread_local SpareKeeper keeper;  // frees the spare at the thread's end
+    (void)keeper;
+    if (kKeepSpare && b->size <= kSpareMax && (!spare_ || spare_size_ < b->size)) {
+      std::free(spare_);
+      spare_ = b;
+      spare_size_ = b->size;
+    } else {
+      std::free(b);
+    }
+  }
   static constexpr std::size_t kMaxBlock = 1 << 20;
   static constexpr std::size_t kNameSlots = 64;
   Text names_[kNameSlots];
@@ -186,6 +233,9 @@ struct CMlXMLTree {
   char* end_ = nullptr;
   std::size_t next_block_size_ = 8192;
 };
+
+thread_local CMlXMLTree::Block* CMlXMLTree::spare_ = nullptr;
+thread_local std::size_t CMlXMLTree::spare_size_ = 0;
 
 using namespace xercesc_3_2;
 
@@ -327,10 +377,15 @@ std::string from_text(Text t) {
 Text CMlXMLTree::MakeName(std::string_view prefix, std::string_view local) {
   std::size_t len = prefix.size() + local.size();
   if (len == 0) return {};
-  char* p = static_cast<char*>(Allocate(len, 1));
-  std::memcpy(p, prefix.data(), prefix.size());
-  std::memcpy(p + prefix.size(), local.data(), local.size());
-  Text t{p, static_cast<std::uint32_t>(len), false};
+  Text t;
+  if (is_ascii(prefix) && is_ascii(local)) {
+    char* p = static_cast<char*>(Allocate(len, 1));
+    std::memcpy(p, prefix.data(), prefix.size());
+    std::memcpy(p + prefix.size(), local.data(), local.size());
+    t = Text{p, static_cast<std::uint32_t>(len), false};
+  } else {
+    t = to_pool(this, std::string(prefix) + std::string(local));
+  }
   return valid_name(t) ? t : Text{};
 }
 
@@ -910,9 +965,9 @@ const std::string& CMlXMLNode::GetNamePrefix() { return g_name_prefix; }
 void CMlXMLElement::SetAttribute(std::string_view name, std::string_view value) {
   if (!node_ || node_->type != kMlXmlElementNode) return;
   CMlXMLTree* t = node_->tree;
-  bool ascii = is_ascii(name);
+  bool ascii = node_->attr_count == 0 || is_ascii(name);
   std::u16string wide;
-  if (!ascii && node_->attr_count) wide = to_utf16(name);
+  if (!ascii) wide = to_utf16(name);
   for (std::uint32_t i = 0; i < node_->attr_count; ++i) {
     CMlXMLAttrData& a = node_->attrs[i];
     if (same_name(a.name, name, ascii ? nullptr : &wide)) {
@@ -921,8 +976,8 @@ void CMlXMLElement::SetAttribute(std::string_view name, std::string_view value) 
       return;
     }
   }
-  Text n = ascii ? t->Name({}, name) : to_pool(t, name);
-  if (ascii ? n.n == 0 : !valid_name(n)) {
+  Text n = t->Name({}, name);
+  if (n.n == 0) {
     fail(t, "CMlXMLElement::SetAttribute");
     return;
   }
@@ -1047,9 +1102,8 @@ CMlXMLElement CMlXMLDocument::GetRootElement() {
 
 CMlXMLElement CMlXMLDocument::CreateElement(std::string_view name) {
   if (!tree_) return CMlXMLElement();
-  bool ascii = is_ascii(prefix_) && is_ascii(name);
-  Text n = ascii ? tree_->Name(prefix_, name) : to_pool(tree_, prefix_ + std::string(name));
-  if (ascii ? n.n == 0 : !valid_name(n)) {
+  Text n = tree_->Name(prefix_, name);
+  if (n.n == 0) {
     fail(tree_, "CMlXMLDocument::CreateElement");
     return CMlXMLElement();
   }
@@ -1082,9 +1136,8 @@ CMlXMLComment CMlXMLDocument::CreateComment(std::string_view text) {
 
 CMlXMLEntityReference CMlXMLDocument::CreateEntityReference(std::string_view name) {
   if (!tree_) return CMlXMLEntityReference();
-  bool ascii = is_ascii(name);
-  Text n = ascii ? tree_->Name({}, name) : to_pool(tree_, name);
-  if (ascii ? n.n == 0 : !valid_name(n)) {
+  Text n = tree_->Name({}, name);
+  if (n.n == 0) {
     fail(tree_, "CMlXMLDocument::CreateEntityReference");
     return CMlXMLEntityReference();
   }

@@ -147,24 +147,24 @@ bool CMlQvf::OutputMathML(std::string* out) {
   head += tail;
   std::string_view mathml = math_element(head, mode);
 
-  std::string result;
   if (!options_.html_page) {
-    result.reserve(mathml.size() + (comment_.empty() ? 0 : comment_.size() + 10));
-    if (!comment_.empty()) result.append("<!-- ").append(comment_).append(" -->\n");
-    result += mathml;
-  } else {
-    result = std::string(kXhtmlMathDoctype) + "\n";
-    result += std::string("<html xmlns=\"") + kXhtmlNamespace + "\"";
-    if (mode == 1) result += std::string(" xmlns:m=\"") + kMathMLNamespace + "\"";
-    result += " xml:lang=\"en\">\n";
-    result += "<head>\n";
-    result += std::string(kPageTitle) + "\n";
-    result += std::string("<script type=\"text/javascript\" src=\"") + kMathJax + "\"></script>\n";
-    result += "</head>\n\n<body>\n\n";
-    if (!comment_.empty()) result += "<!-- " + comment_ + " -->\n";
-    result += mathml;
-    result += "\n\n</body>\n</html>\n";
+    // Written into the caller's string, whose room is reused.
+    out->clear();
+    if (!comment_.empty()) out->append("<!-- ").append(comment_).append(" -->\n");
+    out->append(mathml);
+    return true;
   }
+  std::string result = std::string(kXhtmlMathDoctype) + "\n";
+  result += std::string("<html xmlns=\"") + kXhtmlNamespace + "\"";
+  if (mode == 1) result += std::string(" xmlns:m=\"") + kMathMLNamespace + "\"";
+  result += " xml:lang=\"en\">\n";
+  result += "<head>\n";
+  result += std::string(kPageTitle) + "\n";
+  result += std::string("<script type=\"text/javascript\" src=\"") + kMathJax + "\"></script>\n";
+  result += "</head>\n\n<body>\n\n";
+  if (!comment_.empty()) result += "<!-- " + comment_ + " -->\n";
+  result += mathml;
+  result += "\n\n</body>\n</html>\n";
   *out = std::move(result);
   return true;
 }
