@@ -82,7 +82,7 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
       } else {
         std::string t(1, unknown ? '?' : byte);
         if (t == "&") t = "&amp;";  // the document writer turns "&amp;amp;" back into "&amp;"
-        el.AppendChild(doc.CreateTextNode(t));
+        doc.AppendText(el, t);
       }
     }
     return true;
@@ -106,7 +106,7 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
   if (sc && attribute_.size > 0 && attribute_.size_unit != "%") el.SetAttribute("mathsize", GetMathSizeText());
   if (cc && attribute_.color != 0) el.SetAttribute("mathcolor", GetMathColorText());
   if (text_.find('&') == std::string::npos) {
-    el.AppendChild(doc.CreateTextNode(text_));
+    doc.AppendText(el, text_);
     return true;
   }
   std::string t;
@@ -114,7 +114,7 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
     if (c == '&') t += "&amp;";
     else t += c;
   }
-  el.AppendChild(doc.CreateTextNode(t));
+  doc.AppendText(el, t);
   return true;
 }
 

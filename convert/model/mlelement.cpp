@@ -230,10 +230,8 @@ std::string CMlBase::MathVariantOf(int bits) { return MathVariantName(bits); }
 
 std::string CMlBase::GetMathVariantText() const { return MathVariantOf(attribute_.style_bits); }
 
-CMlXMLElement CMlBase::AppendElement(CMlXMLDocument& doc, CMlXMLElement& parent, const char* name) {
-  CMlXMLElement e = doc.CreateElement(name);
-  parent.AppendChild(e);
-  return e;
+CMlXMLElement CMlBase::AppendElement(CMlXMLDocument& doc, CMlXMLElement& parent, std::string_view name) {
+  return doc.AppendElement(parent, name);
 }
 
 CMlXMLElement CMlBase::AppendSemanticsWrapper(bool semantics, CMlXMLDocument& doc, CMlXMLElement& parent) {
@@ -261,18 +259,18 @@ CMlXMLElement CMlBase::AppendStyleElement(bool semantics, CMlXMLDocument& doc, C
 }
 
 void CMlBase::AppendEntityText(const std::string& text, CMlXMLDocument& doc, CMlXMLElement& parent) {
-  if (text == "?" || text.empty()) {
-    parent.AppendChild(doc.CreateTextNode("?"));
-  } else if (text.compare(0, 2, "#x") == 0) {
+  if (text.empty() || (text.size() == 1 && text[0] == '?')) {
+    doc.AppendText(parent, "?");
+  } else if (text.size() >= 2 && text[0] == '#' && text[1] == 'x') {
     // Written as text; the document writer turns "&amp;#x" back into "&#x".
     char buf[32];
     if (text.size() + 2 <= sizeof buf) {
       buf[0] = '&';
       std::memcpy(buf + 1, text.data(), text.size());
       buf[text.size() + 1] = ';';
-      parent.AppendChild(doc.CreateTextNode(std::string_view(buf, text.size() + 2)));
+      doc.AppendText(parent, std::string_view(buf, text.size() + 2));
     } else {
-      parent.AppendChild(doc.CreateTextNode("&" + text + ";"));
+      doc.AppendText(parent, "&" + text + ";");
     }
   } else {
     parent.AppendChild(doc.CreateEntityReference(text));

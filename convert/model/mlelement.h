@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/model/mloptions.h"
@@ -102,7 +103,7 @@ class CMlBase {
   CMlXMLElement AppendStyleElement(bool semantics, CMlXMLDocument& doc, CMlXMLElement& parent);
   static void AppendEntityText(const std::string& text, CMlXMLDocument& doc, CMlXMLElement& parent);
   static void AppendWarningComment(const std::string& text, int number, CMlXMLDocument& doc, CMlXMLElement& parent);
-  static CMlXMLElement AppendElement(CMlXMLDocument& doc, CMlXMLElement& parent, const char* name);
+  static CMlXMLElement AppendElement(CMlXMLDocument& doc, CMlXMLElement& parent, std::string_view name);
   std::string GetQvfAttributeText(const CMlImportOptions* options, int form, bool with_size) const;
   std::string GetQvfAttributeTextOf(const CMlImportOptions* options, const CMlAttribute& a, int form,
                                     bool with_size) const;

@@ -123,15 +123,13 @@ bool CMlInformation::LookupFormatVersion() {
   format_version_text_.clear();
   const VersionRow* rows = platform_ == 1 ? kMacVersions : kWinVersions;
   size_t n = platform_ == 1 ? std::size(kMacVersions) : std::size(kWinVersions);
-  bool found = false;
-  for (size_t i = 0; i < n; ++i) {
-    if (rows[i].min_version <= product_version_) {
-      format_code_ = rows[i].format_code;
-      format_version_text_ = rows[i].text;
-      found = true;
-    }
-  }
-  return found;
+  const VersionRow* last = nullptr;  // the last row the version reaches
+  for (size_t i = 0; i < n; ++i)
+    if (rows[i].min_version <= product_version_) last = &rows[i];
+  if (!last) return false;
+  format_code_ = last->format_code;
+  format_version_text_ = last->text;
+  return true;
 }
 
 std::string CMlInformation::WriteQvf() const {

@@ -587,11 +587,16 @@ bool IsFunctionName(const std::string& text) {
   if (text.size() < 2 || text.size() > 6) return false;  // the lengths of the names
   struct Keys {
     uint64_t of[std::size(kFunctionNames)];
+    bool first[256] = {};  // the bytes a name starts with
     Keys() {
-      for (size_t i = 0; i < std::size(kFunctionNames); ++i) of[i] = short_key(kFunctionNames[i]);
+      for (size_t i = 0; i < std::size(kFunctionNames); ++i) {
+        of[i] = short_key(kFunctionNames[i]);
+        first[static_cast<unsigned char>(kFunctionNames[i][0])] = true;
+      }
     }
   };
   static const Keys keys;
+  if (!keys.first[static_cast<unsigned char>(text[0])]) return false;
   uint64_t key = short_key(text);
   for (uint64_t k : keys.of)
     if (k == key) return true;

@@ -183,7 +183,7 @@ struct CMlXMLTree {
 
   void AddAttribute(CMlXMLNodeData* e, Text name, Text value, bool specified) {
     if (e->attr_count == e->attr_capacity) {
-      std::uint32_t cap = e->attr_capacity ? e->attr_capacity * 2 : 4;
+      std::uint32_t cap = e->attr_capacity ? e->attr_capacity * 2 : 2;
       auto* a = static_cast<CMlXMLAttrData*>(Allocate(cap * sizeof(CMlXMLAttrData), alignof(CMlXMLAttrData)));
       if (e->attr_count) std::memcpy(a, e->attrs, e->attr_count * sizeof(CMlXMLAttrData));
       e->attrs = a;
@@ -1110,6 +1110,33 @@ CMlXMLElement CMlXMLDocument::CreateElement(std::string_view name) {
   CMlXMLNodeData* e = tree_->NewNode(kMlXmlElementNode);
   e->name = n;
   return CMlXMLElement(e);
+}
+
+CMlXMLElement CMlXMLDocument::AppendElement(CMlXMLElement& parent, std::string_view name) {
+  CMlXMLElement e = CreateElement(name);
+  CMlXMLNodeData* p = parent.GetData();
+  if (e.IsNull() || !p) return e;
+  // A new element has no parent and no children: only the parent needs a look.
+  if (p->tree != tree_ || p->type != kMlXmlElementNode) {
+    fail(p->tree, "CMlXMLNode::AppendChild");
+    return e;
+  }
+  link_last(p, e.GetData());
+  ++tree_->version;
+  return e;
+}
+
+CMlXMLNode CMlXMLDocument::AppendText(CMlXMLElement& parent, std::string_view text) {
+  CMlXMLText t = CreateTextNode(text);
+  CMlXMLNodeData* p = parent.GetData();
+  if (t.IsNull() || !p) return CMlXMLNode();
+  if (p->tree != tree_ || p->type != kMlXmlElementNode) {
+    fail(p->tree, "CMlXMLNode::AppendChild");
+    return CMlXMLNode();
+  }
+  link_last(p, t.GetData());
+  ++tree_->version;
+  return t;
 }
 
 CMlXMLText CMlXMLDocument::CreateTextNode(std::string_view text) {

@@ -131,6 +131,11 @@ class CMlXMLDocument {
   // Nodes are created without a parent. A name XML does not allow gives a
   // null node, error 2 and a document whose GetXML fails.
   CMlXMLElement CreateElement(std::string_view name);
+  // CreateElement and then parent.AppendChild of the new element, in one
+  // step; the new element is returned even when the append fails.
+  CMlXMLElement AppendElement(CMlXMLElement& parent, std::string_view name);
+  // parent.AppendChild(CreateTextNode(text)) in one step.
+  CMlXMLNode AppendText(CMlXMLElement& parent, std::string_view text);
   CMlXMLText CreateTextNode(std::string_view text);
   CMlXMLComment CreateComment(std::string_view text);
   CMlXMLEntityReference CreateEntityReference(std::string_view name);

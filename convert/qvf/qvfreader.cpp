@@ -99,7 +99,11 @@ bool copy_bounded(char (&dst)[N], std::string_view src) {
 }
 
 bool ends_with(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+  if (s.size() < suffix.size()) return false;
+  const char* tail = s.data() + s.size() - suffix.size();
+  for (size_t i = 0; i < suffix.size(); ++i)
+    if (tail[i] != suffix[i]) return false;
+  return true;
 }
 
 }  // namespace

@@ -47,26 +47,30 @@ class CMlQvfSmallList {
  public:
   CMlQvfSmallList() {}  // the inline entries stay unset until pushed
   CMlQvfSmallList(const CMlQvfSmallList& o) : heap_(o.heap_), size_(o.size_) {
-    if (heap_.empty())
-      for (std::size_t i = 0; i < size_; ++i) inline_[i] = o.inline_[i];
+    for (std::size_t i = 0; i < size_ && i < N; ++i) inline_[i] = o.inline_[i];
   }
   CMlQvfSmallList& operator=(const CMlQvfSmallList& o) {
     heap_ = o.heap_;
     size_ = o.size_;
-    if (heap_.empty())
-      for (std::size_t i = 0; i < size_; ++i) inline_[i] = o.inline_[i];
+    for (std::size_t i = 0; i < size_ && i < N; ++i) inline_[i] = o.inline_[i];
     return *this;
   }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  const T& operator[](std::size_t i) const { return heap_.empty() ? inline_[i] : heap_[i]; }
+  const T& operator[](std::size_t i) const { return size_ <= N ? inline_[i] : heap_[i]; }
   const T& back() const { return (*this)[size_ - 1]; }
-  void push_back(const T& v) {
-    if (heap_.empty() && size_ < N) {
+  __attribute__((always_inline)) void push_back(const T& v) {
+    if (size_ < N) {
       inline_[size_++] = v;
       return;
     }
-    if (heap_.empty()) {
+    Spill(v);
+  }
+
+ private:
+  // Past N entries all of them live on the heap.
+  void Spill(const T& v) {
+    if (size_ == N) {
       heap_.reserve(4 * N);
       heap_.assign(inline_, inline_ + N);
     }
@@ -74,7 +78,6 @@ class CMlQvfSmallList {
     ++size_;
   }
 
- private:
   union {
     T inline_[N];
   };
