@@ -658,17 +658,20 @@ inline unsigned char escape_class(char16_t c) { return c >= 0x80 ? 4 : kEscapeCl
 template <class C, bool kPretty>
 class Writer {
  public:
-  Writer() {
-    buf_.resize(4096);
+  // Writes into this thread's buffer, which keeps its room from one document
+  // to the next.
+  Writer() : buf_(Buffer()) {
+    if (buf_.size() < 4096) buf_.resize(4096);
     at_ = begin_ = buf_.data();
     end_ = begin_ + buf_.size();
   }
   bool wide_needed = false;
 
-  std::basic_string<C> Take() {
-    buf_.resize(static_cast<std::size_t>(at_ - begin_));
-    return std::move(buf_);
+  ~Writer() {
+    if (buf_.size() > kKeepMax) std::basic_string<C>().swap(buf_);  // a rare large text keeps nothing
   }
+
+  std::basic_string<C> Take() const { return std::basic_string<C>(begin_, at_); }
 
   void Write(const CMlXMLNodeData* root) {
     std::vector<char> block;  // per open element (pretty only): its children go on lines of their own
@@ -728,7 +731,12 @@ class Writer {
 
  private:
   static constexpr bool kNarrow = sizeof(C) == 1;
-  std::basic_string<C> buf_;
+  static constexpr std::size_t kKeepMax = 1 << 20;
+  static std::basic_string<C>& Buffer() {
+    thread_local std::basic_string<C> buffer;
+    return buffer;
+  }
+  std::basic_string<C>& buf_;
   C* begin_ = nullptr;
   C* at_ = nullptr;
   C* end_ = nullptr;

@@ -453,6 +453,7 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
   // Every keyword starts with a backslash: the places of the backslashes are
   // found once, and each keyword is looked for at them only.
   std::vector<size_t> slashes;
+  slashes.reserve(32);
   for (size_t at = 0; (at = settings.find('\\', at)) != std::string_view::npos; ++at) slashes.push_back(at);
   for (int which = 0; which < 6; ++which) {
     size_t from = 0;
@@ -464,7 +465,8 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
       while (next_slash < slashes.size() && slashes[next_slash] < start) ++next_slash;
       for (; next_slash < slashes.size(); ++next_slash) {
         size_t at = slashes[next_slash];
-        if (settings.compare(at, kwlen, kw) == 0) return at;
+        if (at + kwlen <= settings.size() && settings[at + 1] == kw[1] && settings.compare(at, kwlen, kw) == 0)
+          return at;
       }
       return std::string_view::npos;
     };
