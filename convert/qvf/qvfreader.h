@@ -71,7 +71,7 @@ class CMlQvfSmallList {
   // Past N entries all of them live on the heap.
   void Spill(const T& v) {
     if (size_ == N) {
-      heap_.reserve(4 * N);
+      heap_.reserve(8 * N);
       heap_.assign(inline_, inline_ + N);
     }
     heap_.push_back(v);
