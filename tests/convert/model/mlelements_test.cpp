@@ -6,6 +6,7 @@
 #include "convert/model/mlsmall.h"
 #include "convert/model/mlspace.h"
 #include "convert/model/mlsymbol.h"
+#include "platform/numfmt.h"
 
 namespace {
 
@@ -245,6 +246,26 @@ TEST(MlElementTree, SharedGenerators) {
   a.nudge_y = -110;
   auto* x = t.Add(Char("x", a));
   EXPECT_EQ(x->GenerateLatex(&latex), "\\kern0.5em\\raise0.5ex\\hbox{$\\mathbf{{\\color[rgb]{1,0,0}{x}}}$}");
+}
+
+TEST(MlElementTree, SizeAndColourTextsAsFormatted) {
+  // Sizes written digit by digit must read as "%.1f" writes them, rounding
+  // by the value actually stored.
+  const double sizes[] = {12,     14.5,     0.05,   0.15,  0.25, 0.35, 2.675, 99999.95, 8.150000001,
+                          1e-9,   0,        -0.0,   -3.5,  1e13 + 0.05, 123456789012.35, 99999999999999.9,
+                          1e14,   1e20,     7.05,   58};
+  for (double v : sizes) {
+    CMlCharacter c("x", false, 0);
+    c.SetAttribute(Explicit(0, -1, 0, v));
+    EXPECT_EQ(c.GetMathSizeText(), qv::format("%.1fpt", v)) << v;
+    c.Attribute().size_unit = "%";
+    EXPECT_EQ(c.GetMathSizeText(), qv::format("%.1f%%", v)) << v;
+  }
+  for (int colour : {0, 0xFF0000, 0x00ff00, 0x123456, 0x7F000001, -1}) {
+    CMlCharacter c("x", false, 0);
+    c.SetAttribute(Explicit(0, -1, colour));
+    EXPECT_EQ(c.GetMathColorText(), qv::format("#%06x", colour & 0xFFFFFF)) << colour;
+  }
 }
 
 TEST(MlMultiLine, Outputs) {

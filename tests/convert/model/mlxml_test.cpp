@@ -166,3 +166,130 @@ TEST(MlXml, EmptyWrappersAreHarmless) {
   EXPECT_EQ(d.GetXML(false, &ok), "");
   EXPECT_FALSE(ok);
 }
+
+TEST(MlXml, AttributesKeepTheOrderSetAndNodesMove) {
+  CMlXMLDocument d;
+  ASSERT_TRUE(d.CreateByRoot("r", ""));
+  CMlXMLElement r = d.GetRootElement();
+  CMlXMLElement a = d.AppendElement(r, "a");
+  a.SetAttribute("z", "1");
+  a.SetAttribute("b", "2");
+  a.SetAttribute("z", "3");  // a value set again keeps its place
+  CMlXMLElement b = d.AppendElement(r, "b");
+  CMlXMLElement c = d.CreateElement("c");
+  a.AppendChild(c);
+  b.AppendChild(c);  // appending an attached node moves it
+  d.AppendText(b, "t");
+  d.SetPrefix("m");
+  d.AppendElement(b, "a");  // the same name under another prefix
+  EXPECT_EQ(Xml(d), "<r><a z=\"3\" b=\"2\"/><b><c/>t<m:a/></b></r>");
+  CMlXMLNodeList kids = b.GetChildNodes();
+  ASSERT_EQ(kids.GetLength(), 3);
+  EXPECT_EQ(kids.Item(2).GetNodeName(), "m:a");
+  b.InsertFirstChild(kids.Item(2));  // the list is live
+  EXPECT_EQ(kids.Item(0).GetNodeName(), "m:a");
+  EXPECT_EQ(kids.Item(1).GetNodeName(), "c");
+  EXPECT_EQ(kids.Item(2).GetNodeType(), kMlXmlTextNode);
+  EXPECT_TRUE(kids.Item(3).IsNull());
+  EXPECT_EQ(r.GetParentNode().GetNodeType(), kMlXmlDocumentNode);
+  EXPECT_EQ(r.GetParentNode().GetNodeName(), "#document");
+}
+
+TEST(MlXml, FailedBuildStepsFailTheDocument) {
+  // Each step fails in the document it returns.
+  using Step = CMlXMLDocument* (*)(CMlXMLDocument& d, CMlXMLDocument& other);
+  struct Case {
+    const char* name;
+    Step step;
+    const char* place;
+  } cases[] = {
+      {"element name", [](CMlXMLDocument& d, CMlXMLDocument&) { return d.CreateElement("1x"), &d; },
+       "CMlXMLDocument::CreateElement"},
+      {"attribute name", [](CMlXMLDocument& d, CMlXMLDocument&) { return d.GetRootElement().SetAttribute("a b", "v"), &d; },
+       "CMlXMLElement::SetAttribute"},
+      {"entity name", [](CMlXMLDocument& d, CMlXMLDocument&) { return d.CreateEntityReference("a;b"), &d; },
+       "CMlXMLDocument::CreateEntityReference"},
+      {"other document",
+       [](CMlXMLDocument& d, CMlXMLDocument& other) {
+         return other.GetRootElement().AppendChild(d.CreateElement("x")), &other;
+       },
+       "CMlXMLNode::AppendChild"},
+      {"own ancestor",
+       [](CMlXMLDocument& d, CMlXMLDocument&) {
+         CMlXMLElement r = d.GetRootElement();
+         CMlXMLElement a = d.AppendElement(r, "a");
+         d.AppendElement(a, "b").AppendChild(a);
+         return &d;
+       },
+       "CMlXMLNode::AppendChild"},
+      {"text parent", [](CMlXMLDocument& d, CMlXMLDocument&) { return d.CreateTextNode("t").AppendChild(d.CreateElement("x")), &d; },
+       "CMlXMLNode::AppendChild"},
+      {"document import",
+       [](CMlXMLDocument& d, CMlXMLDocument&) { return d.ImportNode(d.GetRootElement().GetParentNode(), true), &d; },
+       "CMlXMLDocument::ImportNode"},
+  };
+  for (const Case& c : cases) {
+    CMlXMLDocument d, other;
+    ASSERT_TRUE(d.CreateByRoot("r", ""));
+    ASSERT_TRUE(other.CreateByRoot("o", ""));
+    ClearMlCollectors();
+    CMlXMLDocument* failed = c.step(d, other);
+    EXPECT_EQ(CMlError::GetInstance()->GetCode(), 2) << c.name;
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), c.place) << c.name;
+    bool ok = true;
+    EXPECT_EQ(failed->GetXML(false, &ok), "") << c.name;
+    EXPECT_FALSE(ok) << c.name;  // never a document with something silently missing
+  }
+  CMlXMLDocument bad;
+  EXPECT_FALSE(bad.CreateByRoot("m:root", ""));  // a prefix needs a namespace
+  EXPECT_FALSE(bad.HasDocument());
+  EXPECT_TRUE(bad.CreateByRoot("m:root", "urn:x"));
+}
+
+TEST(MlXml, ParsedDocumentsKeepTheirShapeAndImport) {
+  CMlXMLDocument d;
+  ASSERT_TRUE(d.CreateByXML("<!DOCTYPE r [<!ATTLIST r d CDATA \"dv\">]><!--c--><r z=\"1\" b=\"2\"><?p x?>t<![CDATA[<]]></r>"));
+  CMlXMLElement r = d.GetRootElement();
+  EXPECT_EQ(r.GetPreviousSibling().GetNodeType(), kMlXmlCommentNode);
+  EXPECT_EQ(r.GetPreviousSibling().GetPreviousSibling().GetNodeType(), kMlXmlDocumentTypeNode);
+  EXPECT_EQ(r.GetAttribute("d"), "dv");  // defaulted by the DTD
+  EXPECT_EQ(Xml(d), "<r b=\"2\" d=\"dv\" z=\"1\"><?p x?>t<![CDATA[<]]></r>");
+  CMlXMLDocument e;
+  ASSERT_TRUE(e.CreateByRoot("e", ""));
+  CMlXMLElement root = e.GetRootElement();
+  root.AppendChild(e.ImportNode(r, true));
+  root.AppendChild(e.ImportNode(r, false));
+  // A copy takes the attributes the text gave, not the other document's defaults.
+  EXPECT_EQ(Xml(e), "<e><r b=\"2\" z=\"1\"><?p x?>t<![CDATA[<]]></r><r b=\"2\" z=\"1\"/></e>");
+}
+
+TEST(MlXml, DeepDocumentsNeedNoDeepStack) {
+  // Writing and copying walk the tree without recursion: a depth no call
+  // stack would take.
+  const int depth = 200000;
+  CMlXMLDocument d;
+  ASSERT_TRUE(d.CreateByRoot("a", ""));
+  CMlXMLElement e = d.GetRootElement();
+  for (int i = 1; i < depth; ++i) e = d.AppendElement(e, "a");
+  d.AppendText(e, "x");
+  std::string xml;
+  for (int i = 0; i < depth; ++i) xml += "<a>";
+  xml += "x";
+  for (int i = 0; i < depth; ++i) xml += "</a>";
+  EXPECT_EQ(d.GetXML(false), xml);
+  CMlXMLDocument c;
+  ASSERT_TRUE(c.CreateByRoot("c", ""));
+  CMlXMLElement root = c.GetRootElement();
+  root.AppendChild(c.ImportNode(d.GetRootElement(), true));
+  EXPECT_EQ(c.GetXML(false), "<c>" + xml + "</c>");
+  // A parsed document is copied the same way (the parser itself slows down
+  // with depth, so the text is shallower).
+  std::string parsed;
+  for (int i = 0; i < 3000; ++i) parsed += "<b>";
+  for (int i = 0; i < 3000; ++i) parsed += "</b>";
+  CMlXMLDocument p;
+  ASSERT_TRUE(p.CreateByXML(parsed));
+  std::string empty_form = parsed;
+  empty_form.replace(3 * 2999, 7, "<b/>");
+  EXPECT_EQ(p.GetXML(false), empty_form);
+}

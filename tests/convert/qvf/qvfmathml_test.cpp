@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <utility>
+
 #include "convert/model/mlerror.h"
 #include "convert/qvf/mlconvert.h"
 #include "convert/qvf/qvfmathml.h"
@@ -71,6 +74,26 @@ TEST(QvfMathML, AnnotationsAndCommentsKeepTheirText) {
 
 TEST(QvfMathML, EntityFixUpsAndCutting) {
   EXPECT_EQ(CMlQvf::FixEntityText("&amp;amp; &amp;#x41; &amp;alpha;"), "&amp; &#x41; &alpha;");
+  // One pass gives what "&amp;#x" -> "&#x" and then "&amp;" -> "&" give.
+  auto two_passes = [](std::string s) {
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"&amp;#x", "&#x"}, {"&amp;", "&"}}) {
+      std::string r;
+      size_t i = 0, k;
+      while ((k = s.find(from, i)) != std::string::npos) {
+        r.append(s, i, k - i);
+        r += to;
+        i = k + from.size();
+      }
+      s = r + s.substr(i);
+    }
+    return s;
+  };
+  std::mt19937 rng(3);
+  for (int n = 0; n < 2000; ++n) {
+    std::string s;
+    for (size_t len = rng() % 24; len > 0; --len) s += "&amp;#x"[rng() % 7];
+    EXPECT_EQ(CMlQvf::FixEntityText(s), two_passes(s)) << s;
+  }
   CMlMathMLExportOptions o;
   o.namespace_mode = 1;
   CMlQvf q(&o, "", "", "");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlmultiline.h"
@@ -7,6 +10,7 @@
 #include "convert/model/mlsymbol.h"
 #include "convert/qvf/mlconvert.h"
 #include "convert/qvf/qvfmathml.h"
+#include "platform/numfmt.h"
 #include "qvf_helpers.h"
 
 namespace {
@@ -181,4 +185,73 @@ TEST(QvfReader, LineEndsAreIgnored) {
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.Char(0)->GetText(), "x");
   EXPECT_EQ(static_cast<CMlSymbol*>(r.Box()->GetChild(1))->GetSymbolId(), 187);
+}
+
+namespace {
+
+// The bracket scan as plainly as it can be written: every byte in turn.
+size_t PlainGroupEnd(char open, char close, const std::string& t, size_t at) {
+  int depth = 0;
+  for (size_t i = at + 1; i < t.size(); ++i) {
+    bool escaped = t[i - 1] == '\\' && !(i >= 2 && t[i - 2] == '\\');
+    if (escaped) continue;
+    if (t[i] == open) ++depth;
+    if (t[i] == close && depth-- == 0) return i;
+  }
+  return t.size();
+}
+
+}  // namespace
+
+TEST(QvfReader, FastScansMatchPlainScans) {
+  // Random texts of brackets, escapes and commas, long enough to cross the
+  // scanner's sixteen-byte steps.
+  std::mt19937 rng(7);
+  const char alphabet[] = "\\(){}[], aT1";
+  for (int n = 0; n < 3000; ++n) {
+    std::string t;
+    size_t len = rng() % 70;
+    for (size_t i = 0; i < len; ++i) t += alphabet[rng() % (sizeof alphabet - 1)];
+    const char kinds[][2] = {{'(', ')'}, {'{', '}'}, {'[', ']'}};
+    for (int kind = 1; kind <= 3; ++kind) {
+      size_t p = 0, q = 0;
+      while (q < t.size() && t[q] == ' ') ++q;
+      std::string want;
+      size_t want_p = 0;
+      if (q < t.size() && t[q] == kinds[kind - 1][0]) {
+        size_t end = PlainGroupEnd(kinds[kind - 1][0], kinds[kind - 1][1], t, q);
+        want = t.substr(q + 1, end - q - 1);
+        want_p = end < t.size() ? end + 1 : t.size();
+      }
+      EXPECT_EQ(CMlQvfReader::GetBracketArgument(kind, t, &p), want) << t;
+      EXPECT_EQ(p, want_p) << t;
+    }
+    // The parts found while tokenizing are those GetCommandInfo finds.
+    CMlQvfTokens tokens = CMlQvfReader::TokenizeCommands(t);
+    std::vector<std::string> plain = CMlQvfReader::Tokenize(t);
+    ASSERT_EQ(tokens.size(), plain.size()) << t;
+    CMlMathMLExportOptions o;
+    CMlQvf reader(&o, "", "", "");
+    for (size_t i = 0; i < tokens.size(); ++i) {
+      CMlQvfCommandInfo info;
+      ASSERT_TRUE(reader.GetCommandInfo(plain[i], &info));
+      EXPECT_EQ(tokens[i].text, plain[i]);
+      EXPECT_EQ(tokens[i].command.name, info.name) << plain[i];
+      EXPECT_EQ(tokens[i].command.square, info.square) << plain[i];
+      EXPECT_EQ(tokens[i].command.params, info.params) << plain[i];
+      EXPECT_EQ(tokens[i].command.body, info.body) << plain[i];
+    }
+  }
+}
+
+TEST(QvfReader, NumbersReadAsTheGeneralParsersReadThem) {
+  const std::string cases[] = {"12",   "0",     "007", "999999999",       "1234567890",       "-3",   " 4",
+                               "+5",   "",      "x",   "3x",              "1.5",              ".5",   "5.",
+                               ".",    "14.5",  "0.35", "123456789012345", "1234567890123456", "1e3",  "2.675",
+                               "0.1",  "1..2",  "12 ", "3.14159265358979", "99999.95",        std::string("1\0" "2", 3)};
+  for (const std::string& s : cases) {
+    EXPECT_EQ(CMlQvfReader::ParseInt(s), qv::parse_int(s.c_str())) << s;
+    double want = qv::parse_double(s.c_str()), got = CMlQvfReader::ParseDouble(s);
+    EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << s;  // the very same bits
+  }
 }
