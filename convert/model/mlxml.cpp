@@ -380,8 +380,8 @@ Text CMlXMLTree::MakeName(std::string_view prefix, std::string_view local) {
   Text t;
   if (is_ascii(prefix) && is_ascii(local)) {
     char* p = static_cast<char*>(Allocate(len, 1));
-    std::memcpy(p, prefix.data(), prefix.size());
-    std::memcpy(p + prefix.size(), local.data(), local.size());
+    if (!prefix.empty()) std::memcpy(p, prefix.data(), prefix.size());
+    if (!local.empty()) std::memcpy(p + prefix.size(), local.data(), local.size());
     t = Text{p, static_cast<std::uint32_t>(len), false};
   } else {
     t = to_pool(this, std::string(prefix) + std::string(local));
@@ -416,6 +416,7 @@ bool same_name(Text pooled, std::string_view narrow, const std::u16string* wide)
     return true;
   }
   if (pooled.n != narrow.size()) return false;
+  if (narrow.empty()) return true;
   if (!pooled.wide) return std::memcmp(pooled.bytes(), narrow.data(), narrow.size()) == 0;
   for (std::size_t i = 0; i < narrow.size(); ++i)
     if (pooled.units()[i] != static_cast<unsigned char>(narrow[i])) return false;

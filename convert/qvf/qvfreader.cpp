@@ -37,7 +37,7 @@ template <class F>
 auto parse_piece(std::string_view s, F parse) {
   char buf[64];
   if (s.size() < sizeof buf) {
-    std::memcpy(buf, s.data(), s.size());
+    if (!s.empty()) std::memcpy(buf, s.data(), s.size());
     buf[s.size()] = '\0';
     return parse(buf);
   }
@@ -93,7 +93,7 @@ size_t group_end(int kind, std::string_view t, size_t open_pos) {
 template <size_t N>
 bool copy_bounded(char (&dst)[N], std::string_view src) {
   if (src.size() >= N) return false;
-  std::memcpy(dst, src.data(), src.size());
+  if (!src.empty()) std::memcpy(dst, src.data(), src.size());
   dst[src.size()] = '\0';
   return true;
 }

@@ -248,7 +248,10 @@ bool CMlQvfReader::ReadMatrix(std::string_view body, CMlTemplate* container, int
   // Everything is checked before the grid is made: the group tokens, their
   // parameters and their cell counts, and the size of the grid.
   if (columns > 0 && rows < 1) return Fail(3, "ReadMatrix");
-  if (static_cast<long long>(rows) * columns > kMaxMatrixCells) return Fail(3, "ReadMatrix");
+  // The size is bounded by each count too: a grid without columns still
+  // writes a line entry for each row.
+  if (static_cast<long long>(rows) * columns > kMaxMatrixCells || rows > kMaxMatrixCells || columns > kMaxMatrixCells)
+    return Fail(3, "ReadMatrix");
   if (t.size() - k < static_cast<size_t>(columns)) return Fail(3, "ReadMatrix");
   struct Group {
     CMlQvfPieces cells;

@@ -155,6 +155,7 @@ TEST(QvfTemplates, MalformedTemplatesGiveExactErrors) {
       {"\\T(47,2,-1,0,0){}", 3, "CMlQvf::ReadMatrix"},
       {"\\T(47,0,1,0,0){\\R(0,0){}}", 3, "CMlQvf::ReadMatrix"},
       {"\\T(47,100000,100000,0,0){\\R(0,0){}}", 3, "CMlQvf::ReadMatrix"},  // never allocated
+      {"\\T(47,2000000000,0,0,0){}", 3, "CMlQvf::ReadMatrix"},  // no cells, but a line entry per row
       {"\\T(47,1,1,0,0){\\HL(23,0)\\R(0,0){\\B{}}}", 3, "SetMatrixLine"},
       {"\\T(49){\\B{\\C(x)}\\A(2)}", 3, "CMlQvf::ReadAccent2"},
       {"\\T(53){\\B{\\C(x)}\\V(523)}", 3, "CMlQvf::ReadWide"},
