@@ -2,6 +2,7 @@
 // iteration is the mean time per equation.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,5 +42,23 @@ void BM_QvfToMathML(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_QvfToMathML);
+
+// One box of N nodes (characters, symbols and spaces, ten to a row): how the
+// time per equation grows with its size.
+void BM_QvfToMathMLNodes(benchmark::State& state) {
+  std::string row = "\\C(x)\\S(187)\\C(2)\\S(378)\\C(y)\\SP(2)\\S(57)\\C(12)\\S(291)\\C(sin)";
+  std::string content;
+  for (int64_t i = 0; i < state.range(0) / 10; ++i) content += row;
+  std::string qvf = Qvf("\\B{" + content + "}");
+  CMlMathMLExportOptions options;
+  options.namespace_mode = 2;
+  std::string out;
+  for (auto _ : state) {
+    if (!ConvertQvfToMathML(qvf, &out, &options)) state.SkipWithError("conversion failed");
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_QvfToMathMLNodes)->Arg(10)->Arg(50)->Arg(200)->Arg(1000);
 
 }  // namespace

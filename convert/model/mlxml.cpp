@@ -777,8 +777,15 @@ class Writer {
   // is the escape class that only this kind of text escapes.
   void Escape(Text t, unsigned char own) {
     if (!t.wide) {
-      // ASCII: only the four escapes to look for.
+      // ASCII: only the four escapes to look for, and most texts have none.
       const char* b = t.bytes();
+      unsigned char any = 0;
+      for (std::uint32_t i = 0; i < t.n; ++i) any |= kEscapeClasses.of[static_cast<unsigned char>(b[i])];
+      if (any == 0) {
+        for (std::uint32_t i = 0; i < t.n; ++i) at_[i] = static_cast<C>(b[i]);
+        at_ += t.n;
+        return;
+      }
       for (std::uint32_t i = 0; i < t.n; ++i) {
         char c = b[i];
         unsigned char k = kEscapeClasses.of[static_cast<unsigned char>(c)];
