@@ -6,6 +6,7 @@
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlinfo.h"
+#include "convert/model/mlmemory.h"
 #include "platform/numfmt.h"
 
 namespace {
@@ -27,18 +28,6 @@ const CMlPreference& latex_preference() {
 // ---- element memory ----
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPoolElements = false;  // the sanitizer must see every free
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPoolElements = false;
-#else
-constexpr bool kPoolElements = true;
-#endif
-#else
-constexpr bool kPoolElements = true;
-#endif
 
 // Free lists of element memory by size (in steps of 16 bytes up to 512).
 class ElementPool {
@@ -94,13 +83,13 @@ thread_local ElementPool g_element_pool;
 }  // namespace
 
 void* CMlBase::operator new(std::size_t size) {
-  if (!kPoolElements) return ::operator new(size);
+  if (!kMlReuseMemory) return ::operator new(size);
   return g_element_pool.Take(size);
 }
 
 void CMlBase::operator delete(void* p, std::size_t size) noexcept {
   if (!p) return;
-  if (!kPoolElements) {
+  if (!kMlReuseMemory) {
     ::operator delete(p);
     return;
   }

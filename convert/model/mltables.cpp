@@ -119,11 +119,11 @@ struct SpaceCharRow {
 };
 const SpaceCharRow kSpaceChars[] = {{0x200B, 0}, {0x200A, 7}, {0x2009, 2}, {0x2005, 8}, {0xEEF2, 3}, {0xA0, 4}};
 
-constexpr std::string_view kFunctionNames[] = {"arccos", "arcsin", "arctan", "arg", "bmod", "cosh", "cos", "cosec",
-                                      "coth",   "cot",    "cov",    "csc", "deg",  "det",  "dim", "exp",
-                                      "gcd",    "hom",    "inf",    "ker", "lg",   "liminf", "limsup", "lim",
-                                      "ln",     "log",    "max",    "min", "mod",  "pmod", "Im",  "Pr",
-                                      "sec",    "sin",    "sinh",   "sup", "tanh", "tan"};
+constexpr std::string_view kFunctionNames[] = {"arccos", "arcsin", "arctan", "arg",    "bmod",   "cosh", "cos",  "cosec",
+                                               "coth",   "cot",    "cov",    "csc",    "deg",    "det",  "dim",  "exp",
+                                               "gcd",    "hom",    "inf",    "ker",    "lg",     "liminf", "limsup", "lim",
+                                               "ln",     "log",    "max",    "min",    "mod",    "pmod", "Im",   "Pr",
+                                               "sec",    "sin",    "sinh",   "sup",    "tanh",   "tan"};
 const char* const kLatexTextModeCommands[] = {"\\unlhd", "\\unrhd", "\\leadsto", "\\pounds", "\\dag", "\\ddag", "\\Join"};
 
 const int kUpperGreek[] = {0, 2, 5, 7, 10, 11, 14, 16, 18, 19, 27, 28, 29, 30, 32, 33, 34, 36, 41, 44, 45, 48, 52, 53};
@@ -154,24 +154,22 @@ bool variant_available(const VariantRow (&rows)[N], int id, int platform, int ve
 // The first row of each symbol id, found once: converters look symbols up
 // for every one they write.
 const CMlSymbolEntry* first_row(int symbol_id) {
+  constexpr int kIndexed = 4096;  // ids below this are indexed (the table's are)
   struct Index {
-    std::vector<int> row;  // by symbol id; -1 where the table has none
+    std::vector<int> row = std::vector<int>(kIndexed, -1);  // by symbol id; -1 where the table has none
     Index() {
       for (int i = kSymbolTableSize - 1; i >= 0; --i) {
         int id = kSymbolTable[i].symbol_id;
-        if (id < 0) continue;
-        if (static_cast<size_t>(id) >= row.size()) row.resize(static_cast<size_t>(id) + 1, -1);
-        row[static_cast<size_t>(id)] = i;
+        if (id >= 0 && id < kIndexed) row[static_cast<size_t>(id)] = i;
       }
     }
   };
   static const Index index;
-  if (symbol_id >= 0 && static_cast<size_t>(symbol_id) < index.row.size()) {
+  if (symbol_id >= 0 && symbol_id < kIndexed) {
     int i = index.row[static_cast<size_t>(symbol_id)];
     return i < 0 ? nullptr : &kSymbolTable[i];
   }
-  if (symbol_id >= 0) return nullptr;
-  for (int i = 0; i < kSymbolTableSize; ++i)  // negative ids, if the table ever has any
+  for (int i = 0; i < kSymbolTableSize; ++i)
     if (kSymbolTable[i].symbol_id == symbol_id) return &kSymbolTable[i];
   return nullptr;
 }
@@ -583,8 +581,20 @@ uint64_t short_key(std::string_view s) {
 }
 }  // namespace
 
+constexpr size_t kShortestFunctionName = [] {
+  size_t n = SIZE_MAX;
+  for (std::string_view f : kFunctionNames) n = f.size() < n ? f.size() : n;
+  return n;
+}();
+constexpr size_t kLongestFunctionName = [] {
+  size_t n = 0;
+  for (std::string_view f : kFunctionNames) n = f.size() > n ? f.size() : n;
+  return n;
+}();
+static_assert(kLongestFunctionName <= 7, "function names must fit the short keys");
+
 bool IsFunctionName(const std::string& text) {
-  if (text.size() < 2 || text.size() > 6) return false;  // the lengths of the names
+  if (text.size() < kShortestFunctionName || text.size() > kLongestFunctionName) return false;
   struct Keys {
     uint64_t of[std::size(kFunctionNames)];
     bool first[256] = {};  // the bytes a name starts with

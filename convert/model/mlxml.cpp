@@ -19,21 +19,10 @@
 #include <vector>
 
 #include "convert/model/mlerror.h"
+#include "convert/model/mlmemory.h"
 #include "platform/codepage.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kKeepSpare = false;  // the sanitizer must see every block freed
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kKeepSpare = false;
-#else
-constexpr bool kKeepSpare = true;
-#endif
-#else
-constexpr bool kKeepSpare = true;
-#endif
 
 // A text held in a document's pool (not terminated): ASCII as bytes, any
 // other text as UTF-16 units. Both forms read alike, unit by unit.
@@ -213,7 +202,7 @@ struct CMlXMLTree {
   static void Release(Block* b) {
     static thread_local SpareKeeper keeper;  // frees the spare at the thread's end
     (void)keeper;
-    if (kKeepSpare && b->size <= kSpareMax && (!spare_ || spare_size_ < b->size)) {
+    if (kMlReuseMemory && b->size <= kSpareMax && (!spare_ || spare_size_ < b->size)) {
       std::free(spare_);
       spare_ = b;
       spare_size_ = b->size;
@@ -221,13 +210,13 @@ struct CMlXMLTree {
       std::free(b);
     }
   }
+  // Prefix and local part as one name in the pool; empty when they do not
+  // make a valid name.
+  Text MakeName(std::string_view prefix, std::string_view local);
+
   static constexpr std::size_t kMaxBlock = 1 << 20;
   static constexpr std::size_t kNameSlots = 64;
-  Text names_[kNameSlots];
-
-  // Prefix and local part as one name in the pool; empty when they do not
-  // make a valid ASCII name.
-  Text MakeName(std::string_view prefix, std::string_view local);
+  Text names_[kNameSlots];  // valid ASCII names made before
   Block* blocks_ = nullptr;
   char* cur_ = nullptr;
   char* end_ = nullptr;
