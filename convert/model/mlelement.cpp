@@ -30,55 +30,70 @@ const CMlPreference& latex_preference() {
 namespace {
 
 // Free lists of element memory by size (in steps of 16 bytes up to 512).
-class ElementPool {
- public:
+// Trivially destructible, so that reaching it costs no start-up check; the
+// lists are emptied at the thread's end by a drain armed with the first
+// block kept.
+struct ElementPool {
   static constexpr std::size_t kStep = 16;
   static constexpr std::size_t kSizes = 32;
   static constexpr std::size_t kKeep = 4096;  // blocks kept per size
 
-  ~ElementPool() {
-    for (std::size_t i = 0; i < kSizes; ++i) {
-      while (Free* f = heads_[i]) {
-        heads_[i] = f->next;
-        ::operator delete(f);
-      }
-    }
-    dead_ = true;
-  }
+  struct Free {
+    Free* next;
+  };
+  Free* heads[kSizes];
+  std::size_t counts[kSizes];
+  bool armed;  // the drain will run at the thread's end
+  bool dead;   // the drain ran: nothing is kept any more
 
   void* Take(std::size_t size) {
     std::size_t k = (size + kStep - 1) / kStep;
-    if (dead_ || k == 0 || k > kSizes) return ::operator new(size);
-    if (Free* f = heads_[k - 1]) {
-      heads_[k - 1] = f->next;
-      --counts_[k - 1];
+    if (dead || k == 0 || k > kSizes) return ::operator new(size);
+    if (Free* f = heads[k - 1]) {
+      heads[k - 1] = f->next;
+      --counts[k - 1];
       return f;
     }
     return ::operator new(k * kStep);
   }
 
-  void Give(void* p, std::size_t size) {
-    std::size_t k = (size + kStep - 1) / kStep;
-    if (dead_ || k == 0 || k > kSizes || counts_[k - 1] >= kKeep) {
-      ::operator delete(p);
-      return;
-    }
-    Free* f = static_cast<Free*>(p);
-    f->next = heads_[k - 1];
-    heads_[k - 1] = f;
-    ++counts_[k - 1];
-  }
+  void Give(void* p, std::size_t size);
 
- private:
-  struct Free {
-    Free* next;
-  };
-  Free* heads_[kSizes] = {};
-  std::size_t counts_[kSizes] = {};
-  bool dead_ = false;  // after the thread's end: no more keeping
+  void Drain() {
+    for (std::size_t i = 0; i < kSizes; ++i) {
+      while (Free* f = heads[i]) {
+        heads[i] = f->next;
+        ::operator delete(f);
+      }
+      counts[i] = 0;
+    }
+    dead = true;
+  }
 };
 
-thread_local ElementPool g_element_pool;
+thread_local ElementPool g_element_pool;  // all zero: nothing kept yet
+
+void arm_drain() {
+  struct Drain {
+    ~Drain() { g_element_pool.Drain(); }
+  };
+  thread_local Drain drain;
+  (void)drain;
+  g_element_pool.armed = true;
+}
+
+void ElementPool::Give(void* p, std::size_t size) {
+  std::size_t k = (size + kStep - 1) / kStep;
+  if (dead || k == 0 || k > kSizes || counts[k - 1] >= kKeep) {
+    ::operator delete(p);
+    return;
+  }
+  if (!armed) arm_drain();
+  Free* f = static_cast<Free*>(p);
+  f->next = heads[k - 1];
+  heads[k - 1] = f;
+  ++counts[k - 1];
+}
 
 }  // namespace
 
