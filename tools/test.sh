@@ -30,4 +30,13 @@ echo "== tests (sanitizer build) and fuzz targets (${FUZZ_SECONDS}s each)"
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 echo "(took $(( $(date +%s) - start ))s so far)"
-ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 900
+log=build-asan/ctest-last.log
+set +e
+ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 900 2>&1 | tee "$log"
+status=${PIPESTATUS[0]}
+set -e
+echo "(whole run took $(( $(date +%s) - start ))s)"
+# CTest lists skipped tests after its summary; repeat the summary so the run
+# ends with it.
+grep -E '^[0-9]+% tests passed' "$log" | tail -n 1
+exit "$status"
