@@ -6,23 +6,9 @@
 namespace et {
 namespace {
 
-struct Script {
-  const char* keys;
-  const char* tree;
-  int undos;
-  int redos;
-};
-void PrintTo(const Script& s, std::ostream* os) { *os << s.keys; }
+class DeleteScripts : public ScriptTest {};
 
-class DeleteScripts : public EditorTest, public ::testing::WithParamInterface<Script> {};
-
-TEST_P(DeleteScripts, GiveTreeAndHistory) {
-  const Script& s = GetParam();
-  keys(s.keys);
-  EXPECT_EQ(tree(), s.tree) << s.keys;
-  EXPECT_EQ(undos(), s.undos) << s.keys;
-  EXPECT_EQ(redos(), s.redos) << s.keys;
-}
+TEST_P(DeleteScripts, GiveTreeAndHistory) { run_script(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Deletion, DeleteScripts,

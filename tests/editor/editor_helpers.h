@@ -58,4 +58,24 @@ class EditorTest : public ::testing::Test {
   std::unique_ptr<ceqn_editor> ed;
 };
 
+// A key script with the tree it must give and the undo and redo depths it
+// must leave.
+struct Script {
+  const char* keys;
+  const char* tree;
+  int undos;
+  int redos;
+};
+inline void PrintTo(const Script& s, std::ostream* os) { *os << s.keys; }
+
+class ScriptTest : public EditorTest, public ::testing::WithParamInterface<Script> {
+ protected:
+  void run_script(const Script& s) {
+    keys(s.keys);
+    EXPECT_EQ(tree(), s.tree) << s.keys;
+    EXPECT_EQ(undos(), s.undos) << s.keys;
+    EXPECT_EQ(redos(), s.redos) << s.keys;
+  }
+};
+
 }  // namespace et

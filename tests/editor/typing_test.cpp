@@ -5,23 +5,9 @@
 namespace et {
 namespace {
 
-struct Script {
-  const char* keys;
-  const char* tree;
-  int undos;
-  int redos;
-};
-void PrintTo(const Script& s, std::ostream* os) { *os << s.keys; }
+class Scripts : public ScriptTest {};
 
-class Scripts : public EditorTest, public ::testing::WithParamInterface<Script> {};
-
-TEST_P(Scripts, GiveTreeAndHistory) {
-  const Script& s = GetParam();
-  keys(s.keys);
-  EXPECT_EQ(tree(), s.tree) << s.keys;
-  EXPECT_EQ(undos(), s.undos) << s.keys;
-  EXPECT_EQ(redos(), s.redos) << s.keys;
-}
+TEST_P(Scripts, GiveTreeAndHistory) { run_script(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Typing, Scripts,
