@@ -540,36 +540,25 @@ ceq* celem_widesymbol::read(ceqn_import_mgr* r, int32_t level) {
 
 // ---------------------------------------------------------------- struts and small kinds
 
-ceq* celem_mathstrut::write(ceqn*, mystring& out, ceq* node) {
+namespace {
+// The kinds below carry nothing but their keyword.
+ceq* write_keyword(mystring& out, ceq* node, const char* keyword) {
   if (!node) return nullptr;
-  out += "\\MS";
+  out += keyword;
   return node->next;
 }
-ceq* celem_mathstrut::read(ceqn_import_mgr*, int32_t level) {
-  ceq* n = create();
+ceq* at_level(ceq* n, int32_t level) {
   n->size_level = level;
   return n;
 }
-ceq* celem_mathstrut_ascent::write(ceqn*, mystring& out, ceq* node) {
-  if (!node) return nullptr;
-  out += "\\MSA";
-  return node->next;
-}
-ceq* celem_mathstrut_ascent::read(ceqn_import_mgr*, int32_t level) {
-  ceq* n = create();
-  n->size_level = level;
-  return n;
-}
-ceq* celem_mathstrut_descent::write(ceqn*, mystring& out, ceq* node) {
-  if (!node) return nullptr;
-  out += "\\MSD";
-  return node->next;
-}
-ceq* celem_mathstrut_descent::read(ceqn_import_mgr*, int32_t level) {
-  ceq* n = create();
-  n->size_level = level;
-  return n;
-}
+}  // namespace
+
+ceq* celem_mathstrut::write(ceqn*, mystring& out, ceq* node) { return write_keyword(out, node, "\\MS"); }
+ceq* celem_mathstrut::read(ceqn_import_mgr*, int32_t level) { return at_level(create(), level); }
+ceq* celem_mathstrut_ascent::write(ceqn*, mystring& out, ceq* node) { return write_keyword(out, node, "\\MSA"); }
+ceq* celem_mathstrut_ascent::read(ceqn_import_mgr*, int32_t level) { return at_level(create(), level); }
+ceq* celem_mathstrut_descent::write(ceqn*, mystring& out, ceq* node) { return write_keyword(out, node, "\\MSD"); }
+ceq* celem_mathstrut_descent::read(ceqn_import_mgr*, int32_t level) { return at_level(create(), level); }
 
 ceq* celem_mathstrut_h::write(ceqn*, mystring& out, ceq* node) {
   if (!node) return nullptr;
@@ -647,33 +636,13 @@ ceq* celem_space::read(ceqn_import_mgr* r, int32_t level) {
   }
 }
 
-ceq* celem_hfill::write(ceqn*, mystring& out, ceq* node) {
-  if (!node) return nullptr;
-  out += "\\HF";
-  return node->next;
-}
-ceq* celem_hfill::read(ceqn_import_mgr*, int32_t level) {
-  ceq* n = create();
-  n->size_level = level;
-  return n;
-}
+ceq* celem_hfill::write(ceqn*, mystring& out, ceq* node) { return write_keyword(out, node, "\\HF"); }
+ceq* celem_hfill::read(ceqn_import_mgr*, int32_t level) { return at_level(create(), level); }
 
-ceq* celem_align::write(ceqn*, mystring& out, ceq* node) {
-  if (!node) return nullptr;
-  out += "&";
-  return node->next;
-}
-ceq* celem_align::read(ceqn_import_mgr*, int32_t level) {
-  ceq* n = create();
-  n->size_level = level;
-  return n;
-}
+ceq* celem_align::write(ceqn*, mystring& out, ceq* node) { return write_keyword(out, node, "&"); }
+ceq* celem_align::read(ceqn_import_mgr*, int32_t level) { return at_level(create(), level); }
 
-ceq* celem_tab::write(ceqn*, mystring& out, ceq* node) {
-  if (!node) return nullptr;
-  out += "#";
-  return node->next;
-}
+ceq* celem_tab::write(ceqn*, mystring& out, ceq* node) { return write_keyword(out, node, "#"); }
 ceq* celem_tab::read(ceqn_import_mgr*, int32_t) { return nullptr; }
 
 // Phantoms are written with their content, "\VP{\B...}", so that they
