@@ -13,6 +13,6 @@ fi
 # Lets a clone in another folder hit the same compiler cache.
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
-jobs=$(nproc)
+jobs=${QV_JOBS:-$(nproc)}
 cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 cmake --build "$dir" -j "$jobs" "${target[@]}"

@@ -11,7 +11,7 @@ start=$(date +%s)
 
 tools/install-deps.sh
 
-jobs=$(nproc)
+jobs=${QV_JOBS:-$(nproc)}
 FUZZ_SECONDS=${QV_FUZZ_SECONDS:-20}
 
 echo "== normal build"
