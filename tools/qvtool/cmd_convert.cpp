@@ -1,53 +1,146 @@
-// qvtool convert --to mathml|xhtml IN.qvf [OUT]
-// Converts an equation's QVF text through the conversion entry points with
-// default options; the output file is UTF-8.
+// qvtool convert [--from F] --to T [options] IN [OUT]
+// Reads IN in format F (QVF by default) into QVF text, then writes it in
+// format T (QVF when only --from is given). Formats register themselves in
+// cmd_convert_<name>.cpp files; each declares its own options.
 #include <cstdio>
+#include <cstdlib>
 
 #include "convert/model/mlerror.h"
-#include "convert/qvf/mlconvert.h"
+#include "convertfmt.h"
 #include "platform/codepage.h"
 #include "qvtool.h"
 
+namespace qvtool {
 namespace {
 
+std::map<std::string, ConvertFormat>& formats() {
+  static std::map<std::string, ConvertFormat> m;
+  return m;
+}
+
+const ConvertFlag* find_flag(const std::string& name) {
+  for (auto& [key, f] : formats())
+    for (auto& flag : f.flags)
+      if (name == flag.name) return &flag;
+  return nullptr;
+}
+
+std::string usage_text() {
+  std::string from, to;
+  for (auto& [name, f] : formats()) {
+    if (f.read) from += (from.empty() ? "" : "|") + name;
+    if (f.write) to += (to.empty() ? "" : "|") + name;
+  }
+  std::string text = "usage: qvtool convert [--from " + from + "] --to " + to + " [options] IN [OUT]\n";
+  for (auto& [name, f] : formats())
+    for (auto& flag : f.flags) text += "  --" + std::string(flag.name) + " " + flag.help + "  (" + name + ")\n";
+  return text;
+}
+
 int run_convert(const std::vector<std::string>& args) {
-  std::string target, in, out;
+  std::string from = "qvf", to, in, out;
+  ConvertOptions opts;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--to" && i + 1 < args.size()) {
-      target = args[++i];
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(usage_text().c_str(), stdout);
+      return 0;
+    } else if (a == "--from" && i + 1 < args.size()) {
+      from = args[++i];
+    } else if (a == "--to" && i + 1 < args.size()) {
+      to = args[++i];
+    } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+      std::string name = a.substr(2), value = "1";
+      size_t eq = name.find('=');
+      if (eq != std::string::npos) {
+        value = name.substr(eq + 1);
+        name.erase(eq);
+      }
+      const ConvertFlag* flag = find_flag(name);
+      if (!flag) {
+        std::fprintf(stderr, "qvtool convert: unknown option --%s\n%s", name.c_str(), usage_text().c_str());
+        return 2;
+      }
+      if (flag->takes_value && eq == std::string::npos) {
+        if (i + 1 >= args.size()) {
+          std::fprintf(stderr, "qvtool convert: --%s needs a value\n", name.c_str());
+          return 2;
+        }
+        value = args[++i];
+      }
+      opts.values[name] = value;
     } else if (in.empty()) {
-      in = args[i];
+      in = a;
     } else if (out.empty()) {
-      out = args[i];
+      out = a;
     } else {
       std::fprintf(stderr, "qvtool convert: too many arguments\n");
       return 2;
     }
   }
-  if ((target != "mathml" && target != "xhtml") || in.empty()) {
-    std::fprintf(stderr, "usage: qvtool convert --to mathml|xhtml IN.qvf [OUT]\n");
+  if (to.empty() && from != "qvf") to = "qvf";
+  auto src = formats().find(from);
+  auto dst = formats().find(to);
+  if (in.empty() || src == formats().end() || !src->second.read || dst == formats().end() || !dst->second.write ||
+      (from == "qvf" && to == "qvf")) {
+    std::fputs(usage_text().c_str(), stderr);
     return 2;
   }
+  opts.in_path = in;
+  std::string input;
+  if (!read_file(in, input)) return 1;
   std::string qvf;
-  if (!qvtool::read_file(in, qvf)) return 1;
-  // A clip file (".qvc") has a 4-byte prefix before the QVF text.
-  if (in.size() > 4 && in.compare(in.size() - 4, 4, ".qvc") == 0 && qvf.size() >= 4) qvf.erase(0, 4);
-
-  CMlMathMLExportOptions options;
-  options.html_page = target == "xhtml" ? 1 : 0;
+  if (int rc = src->second.read(input, opts, qvf)) return rc;
   std::string result;
-  if (!ConvertQvfToMathML(qvf, &result, &options)) {
-    CMlError* e = CMlError::GetInstance();
-    std::fprintf(stderr, "Error while Exporting!!\n%s from %s.\n", e->GetMessage().c_str(), e->GetWhere().c_str());
-    return 1;
-  }
-  std::string warnings = CMlWarning::GetInstance()->GetText();
-  if (!warnings.empty()) std::fputs(warnings.c_str(), stderr);
-  std::string utf8 = qv::narrow_to_utf8(result);
-  if (!utf8.empty() && utf8.back() != '\n') utf8 += '\n';
-  return qvtool::write_file(out, utf8) ? 0 : 1;
+  if (int rc = dst->second.write(qvf, opts, result)) return rc;
+  print_warnings();
+  if (dst->second.utf8_output) result = qv::narrow_to_utf8(result);
+  if (dst->second.utf8_output && !result.empty() && result.back() != '\n') result += '\n';
+  return write_file(out, result) ? 0 : 1;
 }
 
 }  // namespace
 
-QVTOOL_COMMAND("convert", "convert --to mathml|xhtml IN.qvf [OUT]", run_convert);
+bool register_convert_format(const ConvertFormat& format) {
+  formats()[format.name] = format;
+  return true;
+}
+
+std::string ConvertOptions::get(const std::string& name, const std::string& fallback) const {
+  auto it = values.find(name);
+  return it == values.end() ? fallback : it->second;
+}
+
+long ConvertOptions::get_int(const std::string& name, long fallback, bool* ok) const {
+  auto it = values.find(name);
+  if (it == values.end()) return fallback;
+  const char* s = it->second.c_str();
+  char* end = nullptr;
+  long v = std::strtol(s, &end, 0);
+  if (end == s || *end != '\0') {
+    if (ok) *ok = false;
+    return fallback;
+  }
+  return v;
+}
+
+void print_export_error() {
+  CMlError* e = CMlError::GetInstance();
+  std::fprintf(stderr, "Error while Exporting!!\n%s from %s.\n", e->GetMessage().c_str(), e->GetWhere().c_str());
+}
+
+void print_import_error(const char* what) {
+  CMlError* e = CMlError::GetInstance();
+  std::fprintf(stderr, "Error while Importing %s!!\n%s from %s.\n", what, e->GetMessage().c_str(),
+               e->GetWhere().c_str());
+}
+
+void print_warnings() {
+  std::string warnings = CMlWarning::GetInstance()->GetText();
+  if (!warnings.empty()) std::fputs(warnings.c_str(), stderr);
+}
+
+}  // namespace qvtool
+
+QVTOOL_COMMAND("convert", "convert [--from FORMAT] --to FORMAT [options] IN [OUT]  (--help lists formats)",
+               qvtool::run_convert);

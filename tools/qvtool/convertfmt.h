@@ -1,0 +1,58 @@
+// Formats of "qvtool convert": each reader or writer registers itself from
+// its own file (cmd_convert_<name>.cpp), so adding a format never touches the
+// driver. A conversion reads the input into QVF text (unless it is QVF), then
+// writes the target from that text (unless the target is QVF).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "qvtool.h"
+
+namespace qvtool {
+
+// The options of one run: every "--name value" or "--name" switch that a
+// format declared, by name without the dashes ("1" for a switch).
+struct ConvertOptions {
+  std::string in_path;   // the input file's path, as given
+  std::map<std::string, std::string> values;
+
+  bool has(const std::string& name) const { return values.count(name) != 0; }
+  std::string get(const std::string& name, const std::string& fallback = "") const;
+  // The option as an integer (decimal, or hexadecimal with "0x"); fallback
+  // when it is absent. A malformed number makes *ok false.
+  long get_int(const std::string& name, long fallback, bool* ok = nullptr) const;
+};
+
+struct ConvertFlag {
+  const char* name;   // without the leading dashes
+  bool takes_value;
+  const char* help;   // shown in the usage text, e.g. "MASK  LaTeX package bits"
+};
+
+// Reads input bytes into QVF text; returns 0, or the exit code after printing
+// its own error to stderr.
+using ConvertReader = int (*)(const std::string& input, const ConvertOptions& opts, std::string& qvf);
+// Writes the target from QVF text; returns 0 or an exit code (error printed).
+using ConvertWriter = int (*)(const std::string& qvf, const ConvertOptions& opts, std::string& out);
+
+struct ConvertFormat {
+  const char* name;          // "--from"/"--to" value
+  ConvertReader read;        // null when the format cannot be read
+  ConvertWriter write;       // null when it cannot be written
+  bool utf8_output;          // the writer's bytes are the core's code page: write them as UTF-8
+  std::vector<ConvertFlag> flags;
+};
+
+bool register_convert_format(const ConvertFormat& format);
+
+// Error reports in the program's own forms, from the converters' collectors.
+void print_export_error();                 // "Error while Exporting!!\n%s from %s."
+void print_import_error(const char* what); // "Error while Importing %s!!\n%s from %s."
+void print_warnings();                     // "%s : %s" lines, when there are any
+
+}  // namespace qvtool
+
+#define QVTOOL_CONVERT_FORMAT(...) \
+  static const bool QVTOOL_CONCAT(qvtool_fmt_, __LINE__) = ::qvtool::register_convert_format(__VA_ARGS__)
