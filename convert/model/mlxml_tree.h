@@ -1,0 +1,259 @@
+// The pooled node tree behind the XML wrapper, shared by its three parts:
+// the wrapper's operations (mlxml.cpp), the parse of outside XML
+// (mlxml_parse.cpp, the only code that sees the XML parser) and the writer
+// (mlxml_write.cpp). Not for use outside convert/model.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "convert/model/mlmemory.h"
+#include "convert/model/mlxml.h"
+
+namespace qv::mlxml {
+
+// A text held in a document's pool (not terminated): ASCII as bytes, any
+// other text as UTF-16 units. Both forms read alike, unit by unit.
+struct Text {
+  const void* p = nullptr;
+  std::uint32_t n = 0;
+  bool wide = false;
+
+  const char* bytes() const { return static_cast<const char*>(p); }
+  const char16_t* units() const { return static_cast<const char16_t*>(p); }
+  char16_t operator[](std::size_t i) const { return wide ? units()[i] : static_cast<unsigned char>(bytes()[i]); }
+  std::u16string_view view16() const { return {units(), n}; }  // wide texts only
+  std::u16string to_u16() const {
+    if (wide) return std::u16string(view16());
+    std::u16string w(n, u'\0');
+    for (std::uint32_t i = 0; i < n; ++i) w[i] = static_cast<unsigned char>(bytes()[i]);
+    return w;
+  }
+};
+
+constexpr Text Lit(std::string_view s) { return {s.data(), static_cast<std::uint32_t>(s.size()), false}; }
+
+}  // namespace qv::mlxml
+
+using qv::mlxml::Text;
+
+struct CMlXMLAttrData {
+  Text name;
+  Text value;
+  bool specified;  // false for a value the parser took from a DTD default
+};
+
+struct CMlXMLNodeData {
+  CMlXMLTree* tree;
+  CMlXMLNodeData* parent;
+  CMlXMLNodeData* first;
+  CMlXMLNodeData* last;
+  CMlXMLNodeData* prev;
+  CMlXMLNodeData* next;
+  Text name;   // elements, entity references, processing instructions, document types
+  Text value;  // texts, comments, CDATA sections, processing instructions
+  CMlXMLAttrData* attrs;
+  std::uint32_t attr_count;
+  std::uint32_t attr_capacity;
+  int type;
+};
+
+// One document: its node tree and the pool that holds every node, attribute
+// and text of it. Nothing in the pool is freed before the document.
+struct CMlXMLTree {
+  CMlXMLNodeData* document = nullptr;
+  bool failed = false;          // a build step failed: GetXML reports it
+  std::uint64_t version = 1;    // changes with every change of a child list
+
+  CMlXMLTree() = default;
+  CMlXMLTree(const CMlXMLTree&) = delete;
+  CMlXMLTree& operator=(const CMlXMLTree&) = delete;
+  ~CMlXMLTree() {
+    while (blocks_) {
+      Block* b = blocks_;
+      blocks_ = b->next;
+      Release(b);
+    }
+  }
+
+  void* Allocate(std::size_t size, std::size_t align) {
+    std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(cur_) + align - 1) & ~(align - 1);
+    if (cur_ && at + size <= reinterpret_cast<std::uintptr_t>(end_)) {
+      cur_ = reinterpret_cast<char*>(at + size);
+      return reinterpret_cast<void*>(at);
+    }
+    std::size_t want = size + align + sizeof(Block);
+    std::size_t block_size = next_block_size_;
+    if (want > block_size) block_size = want;
+    else if (next_block_size_ < kMaxBlock) next_block_size_ *= 2;
+    Block* b = nullptr;
+    if (spare_ && spare_size_ >= block_size) {
+      // The block a finished document of this thread left: still warm.
+      b = spare_;
+      block_size = spare_size_;
+      spare_ = nullptr;
+    } else {
+      b = static_cast<Block*>(std::malloc(block_size));
+      if (!b) throw std::bad_alloc();
+    }
+    b->size = block_size;
+    b->next = blocks_;
+    blocks_ = b;
+    cur_ = reinterpret_cast<char*>(b + 1);
+    end_ = reinterpret_cast<char*>(b) + block_size;
+    at = (reinterpret_cast<std::uintptr_t>(cur_) + align - 1) & ~(align - 1);
+    cur_ = reinterpret_cast<char*>(at + size);
+    return reinterpret_cast<void*>(at);
+  }
+
+  char16_t* AllocateText(std::size_t n) { return static_cast<char16_t*>(Allocate(n * sizeof(char16_t), alignof(char16_t))); }
+
+  Text Copy(std::u16string_view s) {
+    if (s.empty()) return {};
+    char16_t* p = AllocateText(s.size());
+    std::memcpy(p, s.data(), s.size() * sizeof(char16_t));
+    return {p, static_cast<std::uint32_t>(s.size()), true};
+  }
+  // ASCII bytes.
+  Text CopyBytes(std::string_view s) {
+    if (s.empty()) return {};
+    char* p = static_cast<char*>(Allocate(s.size(), 1));
+    if (s.size() <= 16) {
+      for (std::size_t i = 0; i < s.size(); ++i) p[i] = s[i];
+    } else {
+      std::memcpy(p, s.data(), s.size());
+    }
+    return {p, static_cast<std::uint32_t>(s.size()), false};
+  }
+  Text Copy(Text t) { return t.wide ? Copy(t.view16()) : CopyBytes({t.bytes(), t.n}); }
+
+  CMlXMLNodeData* NewNode(int type) {
+    void* at = Allocate(sizeof(CMlXMLNodeData), alignof(CMlXMLNodeData));
+    return new (at) CMlXMLNodeData{this, nullptr, nullptr, nullptr, nullptr, nullptr, {}, {}, nullptr, 0, 0, type};
+  }
+
+  // A name (prefix and local part) as a pooled text: a document uses few
+  // names, many times, and each is copied and checked once. Empty when the
+  // name is not valid.
+  Text Name(std::string_view prefix, std::string_view local) {
+    std::size_t len = prefix.size() + local.size();
+    if (len == 0 || len > 255) return MakeName(prefix, local);
+    unsigned char first = static_cast<unsigned char>(prefix.empty() ? local[0] : prefix[0]);
+    unsigned char last = static_cast<unsigned char>(local.empty() ? prefix.back() : local.back());
+    unsigned char mid = static_cast<unsigned char>(local.empty() ? prefix[0] : local[local.size() / 2]);
+    Text& slot = names_[(len * 31 + first * 7 + mid * 5 + last) % kNameSlots];
+    if (slot.n == len) {
+      // Only valid ASCII names are kept: the same bytes are the same name.
+      const char* b = slot.bytes();
+      std::size_t i = 0;
+      for (; i < prefix.size() && b[i] == prefix[i]; ++i) {
+      }
+      if (i == prefix.size()) {
+        std::size_t j = 0;
+        for (; j < local.size() && b[i + j] == local[j]; ++j) {
+        }
+        if (j == local.size()) return slot;
+      }
+    }
+    Text made = MakeName(prefix, local);
+    if (made.n && !made.wide) slot = made;
+    return made;
+  }
+
+  void AddAttribute(CMlXMLNodeData* e, Text name, Text value, bool specified) {
+    if (e->attr_count == e->attr_capacity) {
+      std::uint32_t cap = e->attr_capacity ? e->attr_capacity * 2 : 2;
+      auto* a = static_cast<CMlXMLAttrData*>(Allocate(cap * sizeof(CMlXMLAttrData), alignof(CMlXMLAttrData)));
+      if (e->attr_count) std::memcpy(a, e->attrs, e->attr_count * sizeof(CMlXMLAttrData));
+      e->attrs = a;
+      e->attr_capacity = cap;
+    }
+    e->attrs[e->attr_count++] = CMlXMLAttrData{name, value, specified};
+  }
+
+ private:
+  struct Block {
+    Block* next;
+    std::size_t size;
+    std::max_align_t pad;  // keeps the data after the header aligned
+  };
+
+  // One block is kept per thread for the next document (the largest up to
+  // kSpareMax), so that documents made one after another reuse it.
+  static constexpr std::size_t kSpareMax = 256 * 1024;
+  static thread_local Block* spare_;
+  static thread_local std::size_t spare_size_;
+  struct SpareKeeper {
+    ~SpareKeeper() {
+      std::free(spare_);
+      spare_ = nullptr;
+    }
+  };
+  static void Release(Block* b) {
+    static thread_local SpareKeeper keeper;  // frees the spare at the thread's end
+    (void)keeper;
+    if (kMlReuseMemory && b->size <= kSpareMax && (!spare_ || spare_size_ < b->size)) {
+      std::free(spare_);
+      spare_ = b;
+      spare_size_ = b->size;
+    } else {
+      std::free(b);
+    }
+  }
+  // Prefix and local part as one name in the pool; empty when they do not
+  // make a valid name.
+  Text MakeName(std::string_view prefix, std::string_view local);
+
+  static constexpr std::size_t kMaxBlock = 1 << 20;
+  static constexpr std::size_t kNameSlots = 64;
+  Text names_[kNameSlots];  // valid ASCII names made before
+  Block* blocks_ = nullptr;
+  char* cur_ = nullptr;
+  char* end_ = nullptr;
+  std::size_t next_block_size_ = 8192;
+};
+
+namespace qv::mlxml {
+
+// Child-list links; the callers check that the move is allowed.
+
+inline void unlink(CMlXMLNodeData* n) {
+  CMlXMLNodeData* p = n->parent;
+  if (!p) return;
+  (n->prev ? n->prev->next : p->first) = n->next;
+  (n->next ? n->next->prev : p->last) = n->prev;
+  n->parent = n->prev = n->next = nullptr;
+}
+
+inline void link_last(CMlXMLNodeData* parent, CMlXMLNodeData* n) {
+  n->parent = parent;
+  n->prev = parent->last;
+  n->next = nullptr;
+  (parent->last ? parent->last->next : parent->first) = n;
+  parent->last = n;
+}
+
+inline void link_first(CMlXMLNodeData* parent, CMlXMLNodeData* n) {
+  n->parent = parent;
+  n->prev = nullptr;
+  n->next = parent->first;
+  (parent->first ? parent->first->prev : parent->last) = n;
+  parent->first = n;
+}
+
+// Parses outside XML text into a new tree, hardened against hostile input.
+// Null after error 2 with its place on any failure.
+CMlXMLTree* ParseOutsideXml(const std::string& text);
+
+// Writes the element `root` with its subtree into `out`. The narrow form
+// takes ASCII only and returns true (output incomplete) at the first other
+// unit; the UTF-16 form takes everything.
+bool WriteTree(const CMlXMLNodeData* root, bool pretty, std::string* out);
+void WriteTree(const CMlXMLNodeData* root, bool pretty, std::u16string* out);
+
+}  // namespace qv::mlxml

@@ -1,0 +1,274 @@
+// The XML writer: serialises an element of the pooled tree as an XML
+// serialiser does, into a buffer kept per thread.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "convert/model/mlxml.h"
+#include "convert/model/mlxml_tree.h"
+
+namespace qv::mlxml {
+namespace {
+
+// Units that an escaping writer must look at: 1 in text and attribute values
+// ("&", "<"), 2 only in text (">"), 3 only in attribute values ("\""); 4 for
+// anything beyond ASCII.
+struct EscapeClasses {
+  unsigned char of[128] = {};
+  constexpr EscapeClasses() {
+    of[static_cast<int>('&')] = of[static_cast<int>('<')] = 1;
+    of[static_cast<int>('>')] = 2;
+    of[static_cast<int>('"')] = 3;
+  }
+};
+constexpr EscapeClasses kEscapeClasses;
+inline unsigned char escape_class(char16_t c) { return c >= 0x80 ? 4 : kEscapeClasses.of[c]; }
+
+// Writes one element the way an XML serialiser does: names as they are, text
+// and attribute values escaped, empty elements closed with "/>". Pretty
+// printing puts each element that holds elements on lines of its own,
+// indented by two blanks per level; an element holding only text stays on
+// one line. Into a narrow string the writer takes ASCII only and gives up
+// (wide_needed) at the first other unit; into UTF-16 it takes everything.
+template <class C, bool kPretty>
+class Writer {
+ public:
+  // Writes into this thread's buffer, which keeps its room from one document
+  // to the next.
+  Writer() : buf_(Buffer()) {
+    if (buf_.size() < 4096) buf_.resize(4096);
+    at_ = begin_ = buf_.data();
+    end_ = begin_ + buf_.size();
+  }
+  bool wide_needed = false;
+
+  ~Writer() {
+    if (buf_.size() > kKeepMax) std::basic_string<C>().swap(buf_);  // a rare large text keeps nothing
+  }
+
+  std::basic_string<C> Take() const { return std::basic_string<C>(begin_, at_); }
+
+  void Write(const CMlXMLNodeData* root) {
+    std::vector<char> block;  // per open element (pretty only): its children go on lines of their own
+    const CMlXMLNodeData* n = root;
+    int depth = 0;
+    for (;;) {
+      if (wide_needed) return;
+      if (kPretty && depth > 0 && block.back() && n->type != kMlXmlElementNode && n->type != kMlXmlCommentNode)
+        Indent(depth);
+      if (n->type == kMlXmlElementNode) {
+        Indent(depth);
+        // The whole start tag at its longest: '<', the name, each attribute
+        // as ' ', its name, '="', its value escaped, '"', and "/>".
+        std::size_t most = 3 + n->name.n;
+        for (std::uint32_t i = 0; i < n->attr_count; ++i) most += 4 + n->attrs[i].name.n + 6 * n->attrs[i].value.n;
+        Room(most);
+        *at_++ = '<';
+        Copy(n->name);
+        for (std::uint32_t i = 0; i < n->attr_count; ++i) {
+          *at_++ = ' ';
+          Copy(n->attrs[i].name);
+          *at_++ = '=';
+          *at_++ = '"';
+          Escape(n->attrs[i].value, 3);
+          *at_++ = '"';
+        }
+        if (n->first) {
+          *at_++ = '>';
+          if (kPretty) block.push_back(HasElementChild(n));
+          n = n->first;
+          ++depth;
+          continue;
+        }
+        *at_++ = '/';
+        *at_++ = '>';
+      } else {
+        Leaf(n, depth);
+      }
+      while (n != root && !n->next) {
+        n = n->parent;
+        --depth;
+        if (kPretty) {
+          bool b = block.back();
+          block.pop_back();
+          if (b) Indent(depth);
+        }
+        Room(3 + n->name.n);
+        *at_++ = '<';
+        *at_++ = '/';
+        Copy(n->name);
+        *at_++ = '>';
+      }
+      if (n == root) return;
+      n = n->next;
+    }
+  }
+
+ private:
+  static constexpr bool kNarrow = sizeof(C) == 1;
+  static constexpr std::size_t kKeepMax = 1 << 20;
+  static std::basic_string<C>& Buffer() {
+    thread_local std::basic_string<C> buffer;
+    return buffer;
+  }
+  std::basic_string<C>& buf_;
+  C* begin_ = nullptr;
+  C* at_ = nullptr;
+  C* end_ = nullptr;
+
+  // Room for `n` more units at at_.
+  void Room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n) Grow(n);
+  }
+  void Grow(std::size_t n) {
+    std::size_t used = static_cast<std::size_t>(at_ - begin_);
+    buf_.resize(std::max(buf_.size() * 2, used + n));
+    begin_ = buf_.data();
+    at_ = begin_ + used;
+    end_ = begin_ + buf_.size();
+  }
+  void Lit(const char* s, std::size_t n) {
+    Room(n);
+    for (std::size_t i = 0; i < n; ++i) *at_++ = static_cast<C>(s[i]);
+  }
+  // Copies a text as it stands (room already made).
+  void Copy(Text t) {
+    if (!t.wide) {
+      for (std::uint32_t i = 0; i < t.n; ++i) at_[i] = static_cast<C>(t.bytes()[i]);
+      at_ += t.n;
+      return;
+    }
+    for (std::uint32_t i = 0; i < t.n; ++i) {
+      char16_t c = t.units()[i];
+      if (kNarrow && c >= 0x80) {
+        wide_needed = true;
+        return;
+      }
+      *at_++ = static_cast<C>(c);
+    }
+  }
+  // Copies a text escaped (room for six units per unit already made); `own`
+  // is the escape class that only this kind of text escapes.
+  void Escape(Text t, unsigned char own) {
+    if (!t.wide) {
+      // ASCII: only the four escapes to look for, and most texts have none.
+      const char* b = t.bytes();
+      unsigned char any = 0;
+      for (std::uint32_t i = 0; i < t.n; ++i) any |= kEscapeClasses.of[static_cast<unsigned char>(b[i])];
+      if (any == 0) {
+        for (std::uint32_t i = 0; i < t.n; ++i) at_[i] = static_cast<C>(b[i]);
+        at_ += t.n;
+        return;
+      }
+      for (std::uint32_t i = 0; i < t.n; ++i) {
+        char c = b[i];
+        unsigned char k = kEscapeClasses.of[static_cast<unsigned char>(c)];
+        if (k == 0 || (k != 1 && k != own)) {
+          *at_++ = static_cast<C>(c);
+        } else if (c == '&') {
+          *at_++ = '&', *at_++ = 'a', *at_++ = 'm', *at_++ = 'p', *at_++ = ';';
+        } else if (c == '<') {
+          *at_++ = '&', *at_++ = 'l', *at_++ = 't', *at_++ = ';';
+        } else if (c == '>') {
+          *at_++ = '&', *at_++ = 'g', *at_++ = 't', *at_++ = ';';
+        } else {
+          *at_++ = '&', *at_++ = 'q', *at_++ = 'u', *at_++ = 'o', *at_++ = 't', *at_++ = ';';
+        }
+      }
+      return;
+    }
+    for (std::uint32_t i = 0; i < t.n; ++i) {
+      char16_t c = t[i];
+      unsigned char k = escape_class(c);
+      if (k == 0 || (k != 1 && k != own && k != 4)) {
+        *at_++ = static_cast<C>(c);
+        continue;
+      }
+      if (k == 4) {
+        if (kNarrow) {
+          wide_needed = true;
+          return;
+        }
+        *at_++ = static_cast<C>(c);
+      } else if (c == u'&') {
+        *at_++ = '&', *at_++ = 'a', *at_++ = 'm', *at_++ = 'p', *at_++ = ';';
+      } else if (c == u'<') {
+        *at_++ = '&', *at_++ = 'l', *at_++ = 't', *at_++ = ';';
+      } else if (c == u'>') {
+        *at_++ = '&', *at_++ = 'g', *at_++ = 't', *at_++ = ';';
+      } else {
+        *at_++ = '&', *at_++ = 'q', *at_++ = 'u', *at_++ = 'o', *at_++ = 't', *at_++ = ';';
+      }
+    }
+  }
+  void Indent(int depth) {
+    if (!kPretty) return;
+    std::size_t n = static_cast<std::size_t>(depth) * 2;
+    Room(n + 1);
+    if (at_ != begin_) *at_++ = '\n';
+    for (std::size_t i = 0; i < n; ++i) *at_++ = ' ';
+  }
+  static bool HasElementChild(const CMlXMLNodeData* n) {
+    for (const CMlXMLNodeData* c = n->first; c; c = c->next)
+      if (c->type == kMlXmlElementNode || c->type == kMlXmlCommentNode) return true;
+    return false;
+  }
+  void Leaf(const CMlXMLNodeData* n, int depth) {
+    switch (n->type) {
+      case kMlXmlTextNode:
+        Room(6 * static_cast<std::size_t>(n->value.n));
+        Escape(n->value, 2);
+        break;
+      case kMlXmlCDataNode:
+        Lit("<![CDATA[", 9);
+        Room(n->value.n);
+        Copy(n->value);
+        Lit("]]>", 3);
+        break;
+      case kMlXmlCommentNode:
+        Indent(depth);
+        Lit("<!--", 4);
+        Room(n->value.n);
+        Copy(n->value);
+        Lit("-->", 3);
+        break;
+      case kMlXmlEntityReferenceNode:
+        Room(2 + n->name.n);
+        *at_++ = '&';
+        Copy(n->name);
+        *at_++ = ';';
+        break;
+      case kMlXmlProcessingInstructionNode:
+        Lit("<?", 2);
+        Room(1 + n->name.n + n->value.n);
+        Copy(n->name);
+        *at_++ = ' ';
+        Copy(n->value);
+        Lit("?>", 2);
+        break;
+      default: break;
+    }
+  }
+};
+
+// Writes `root` into `out`; true when a narrow writer met text beyond ASCII.
+template <class C, bool kPretty>
+bool Write(const CMlXMLNodeData* root, std::basic_string<C>* out) {
+  Writer<C, kPretty> w;
+  w.Write(root);
+  *out = w.Take();
+  return w.wide_needed;
+}
+
+}  // namespace
+
+bool WriteTree(const CMlXMLNodeData* root, bool pretty, std::string* out) {
+  return pretty ? Write<char, true>(root, out) : Write<char, false>(root, out);
+}
+
+void WriteTree(const CMlXMLNodeData* root, bool pretty, std::u16string* out) {
+  if (pretty) Write<char16_t, true>(root, out);
+  else Write<char16_t, false>(root, out);
+}
+
+}  // namespace qv::mlxml
