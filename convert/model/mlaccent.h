@@ -16,6 +16,9 @@ class CMlAccent : public CMlTemplate {
   std::string GenerateWolframAlpha(const CMlAsciiMathExportOptions* options) override;
   std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
   CMlBox* GetBase() const { return base_; }
+  int GetPosition() const { return position_; }
+  int GetAccentKind() const { return kind_code_; }
+  int GetEnclosing() const { return enclosing_; }
 
  private:
   int position_;
@@ -35,6 +38,7 @@ class CMlWide : public CMlTemplate {
   std::string GenerateWolframAlpha(const CMlAsciiMathExportOptions* options) override;
   std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
   CMlBox* GetBox() const { return box_; }
+  int GetSymbol() const { return symbol_; }
 
  private:
   std::string Unsupported();

@@ -15,6 +15,8 @@ class CMlLongArrow : public CMlTemplate {
   std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
   CMlBox* GetLower() const { return lower_; }
   CMlBox* GetUpper() const { return upper_; }
+  int GetType() const { return type_; }
+  int GetArrow() const { return variant_; }
 
  private:
   int type_;

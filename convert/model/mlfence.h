@@ -30,6 +30,9 @@ class CMlFence : public CMlTemplate {
     open_ = open_id;
     close_ = close_id;
   }
+  int GetType() const { return type_; }
+  int GetOpenId() const { return open_; }
+  int GetCloseId() const { return close_; }
 
  private:
   int type_;
@@ -54,6 +57,7 @@ class CMlMid : public CMlTemplate {
   std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
   CMlBox* GetLeftPart() const { return left_; }
   CMlBox* GetRightPart() const { return right_; }
+  int GetBarId() const { return bar_; }
 
  private:
   int bar_;

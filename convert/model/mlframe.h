@@ -14,6 +14,7 @@ class CMlTempBox : public CMlTemplate {
   std::string GenerateWolframAlpha(const CMlAsciiMathExportOptions* options) override;
   std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
   CMlBox* GetBody() const { return body_; }
+  int GetFrameStyle() const { return style_; }
 
  private:
   int style_;
@@ -32,6 +33,7 @@ class CMlThrough : public CMlTemplate {
   std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
   CMlBox* GetBody() const { return body_; }
   int GetStrikeSymbol() const { return symbol_; }
+  int GetAccentKind() const { return accent_; }
 
  private:
   int accent_;

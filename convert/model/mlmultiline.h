@@ -21,6 +21,8 @@ class CMlMultiLine : public CMlTemplate {
 
   CMlBox* GetLine(int index) const;
   int GetLineCount() const { return line_count_; }
+  int GetFirstAlign() const { return a_; }
+  int GetSecondAlign() const { return b_; }
   void CollectChildren();
 
  private:

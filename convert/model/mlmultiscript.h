@@ -28,6 +28,8 @@ class CMlMultiScript : public CMlTemplate {
   CMlBox* GetBase() const { return base_; }
   int GetPreCount() const { return pre_count_; }
   int GetPostCount() const { return post_count_; }
+  int GetPreScriptType(int index) const { return index >= 0 && index < pre_count_ ? pre_types_[index] : 0; }
+  int GetPostScriptType(int index) const { return index >= 0 && index < post_count_ ? post_types_[index] : 0; }
 
  private:
   static CMlBox* at(const std::vector<CMlBox*>& v, int i) { return i >= 0 && i < static_cast<int>(v.size()) ? v[i] : nullptr; }

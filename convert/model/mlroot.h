@@ -17,6 +17,7 @@ class CMlRoot : public CMlTemplate {
   std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
   CMlBox* GetRadicand() const { return radicand_; }
   CMlBox* GetIndex() const { return index_; }
+  int GetType() const { return type_; }
 
  private:
   bool HasIndex() const { return type_ == 12 || type_ == 62; }
@@ -48,6 +49,8 @@ class CMlMatrix : public CMlTemplate {
   const CMlCellFormat& GetCellFormat(int row, int column) const { return formats_[column][row]; }
   int GetRows() const { return rows_; }
   int GetColumns() const { return columns_; }
+  int GetRowAlign() const { return row_align_; }
+  int GetColumnAlign() const { return column_align_; }
 
  private:
   int rows_, columns_, row_align_, column_align_;

@@ -19,6 +19,8 @@ class CMlSum : public CMlTemplate {
   CMlBox* GetUpper() const { return upper_; }
   CMlBox* GetLower() const { return lower_; }
   void SetType(int type) { type_ = type; }
+  int GetType() const { return type_; }
+  int GetSymbolId() const { return symbol_; }
 
  private:
   int type_;
@@ -48,6 +50,10 @@ class CMlIntegral : public CMlTemplate {
   void SetType(int type) { type_ = type; }
   int GetKind() const { return int_kind_; }
   int GetCount() const { return count_; }
+  int GetType() const { return type_; }
+  bool IsGlyph() const { return glyph_; }
+  int GetFirst() const { return first_; }
+  int GetSecond() const { return second_; }
 
  private:
   int type_;

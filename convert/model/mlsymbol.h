@@ -15,6 +15,7 @@ class CMlSymbol : public CMlBase {
   std::string GenerateWolframAlpha(const CMlAsciiMathExportOptions* options) override;
   std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
   int GetSymbolId() const { return symbol_id_; }
+  int GetStrutKind() const { return strut_kind_; }
 
  private:
   int symbol_id_;
@@ -32,6 +33,7 @@ class CMlUnicode : public CMlBase {
   std::string GenerateWolframAlpha(const CMlAsciiMathExportOptions* options) override;
   std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
   unsigned short GetCodePoint() const { return code_point_; }
+  int GetStrutKind() const { return strut_kind_; }
 
  private:
   std::string Plain();

@@ -15,6 +15,8 @@ class CMlUnderOver : public CMlTemplate {
   std::string GenerateWolframAlpha(const CMlAsciiMathExportOptions* options) override;
   std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
   CMlBox* GetBase() const { return base_; }
+  int GetType() const { return type_; }
+  int GetVariant() const { return variant_; }
 
  private:
   int type_;
@@ -34,6 +36,8 @@ class CMlUpperLowerHorizontal : public CMlTemplate {
   std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
   CMlBox* GetBody() const { return body_; }
   CMlBox* GetLabel() const { return label_; }
+  int GetType() const { return type_; }
+  int GetVariant() const { return variant_; }
 
  private:
   std::string Unsupported();

@@ -1,0 +1,85 @@
+#include "convert/readers/mlreadframe.h"
+
+#include "convert/model/mlerror.h"
+#include "platform/codepage.h"
+
+bool CMlReadFrame::Start(const char* place) {
+  information_ = std::make_unique<CMlInformation>();
+  preference_ = std::make_unique<CMlPreference>();
+  root_ = std::make_unique<CMlTopEquation>();
+  short platform = options_.platform;
+  if (!information_->SetVersion(platform, options_.version)) {
+    SetError(kMlQvfVersion, place);
+    return false;
+  }
+  preference_->SetDefaults(platform, options_.version);
+  std::string locale = MlCodePageLocaleName(qv::active_code_page());
+  cjk_font_ = platform == 0 ? GetDefaultCjkFontWin(locale) : GetDefaultCjkFontMac(locale);
+  if (!preference_->GetFontSize(0, &full_size_, &full_size_unit_)) return false;
+  if (!preference_->GetColor(0, &base_color_, platform)) return false;
+  for (int i = 0; i < kMlStyleCount; ++i) {
+    CMlAttribute& a = styles_[i];
+    CMlStyleEntry e;
+    if (!preference_->GetStyle(i, &e)) {
+      a.explicit_ = false;
+      continue;
+    }
+    a.explicit_ = true;
+    a.nudge_x = 0;
+    a.nudge_y = 0;
+    a.color = base_color_;
+    a.color_index = 0;
+    a.size_unit = full_size_unit_;
+    a.size = full_size_;
+    // The settings' flag values 1 and 2 are the bold and italic bits.
+    a.style_bits = e.flags == 1 ? 2 : (e.flags == 2 ? 4 : e.flags);
+    a.font_family = e.font;
+    a.font_id = -1;
+    a.style_id = -1;
+  }
+  CurrentWarningColor = 0xFF0000;
+  CurrentPreference = preference_.get();
+  CurrentFormatCode = information_->GetFormatCode();
+  return true;
+}
+
+bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place) const {
+  if (!information_ || !preference_ || !root_) {
+    if (empty_code) SetError(empty_code, place);
+    return false;
+  }
+  std::string content = root_->GenerateQvf(&options_);
+  if (content.empty()) {
+    if (empty_code) SetError(empty_code, place);
+    return false;
+  }
+  *qvf = information_->WriteQvf() + preference_->WriteQvf() + content;
+  return true;
+}
+
+CMlReadDepth::Scope::Scope(CMlReadDepth& depth, int code, const char* place) : depth_(depth) {
+  ok_ = ++depth_.level_ <= kMlMaxReadDepth;
+  if (!ok_) SetError(code, std::string(place) + " (nesting deeper than 100)");
+}
+
+bool MlCheckMatrixSize(long rows, long columns, int code, const char* place) {
+  if (rows <= kMlMaxMatrixRows && columns <= kMlMaxMatrixColumns) return true;
+  SetError(code, std::string(place) + " (a matrix holds at most 32 rows and 32 columns)");
+  return false;
+}
+
+std::string MlCodePageLocaleName(int code_page) {
+  switch (code_page) {
+    case 932: return "Japanese_Japan.932";
+    case 936: return "Chinese (Simplified)_China.936";
+    case 949: return "Korean_Korea.949";
+    case 950: return "Chinese (Traditional)_Taiwan.950";
+    default: return "English_United States." + std::to_string(code_page);
+  }
+}
+
+int MlCharLength(const std::string& text, size_t pos) {
+  if (pos >= text.size()) return 0;
+  if (!qv::is_lead_byte(static_cast<unsigned char>(text[pos]))) return 1;
+  return pos + 1 < text.size() ? 2 : 0;
+}

@@ -1,0 +1,138 @@
+// The start and the end that every text reader (LaTeX, AsciiMath, MathML,
+// speech text) shares: the reader's own header, settings and root models,
+// the version check, the default settings of the target, the style table
+// that leaf elements are reduced against, and the process-wide context the
+// element tree reads while it writes QVF text. Also the bounds every text
+// reader enforces on outside input (nesting depth, matrix size) and the
+// code-page helpers that stand in for the C library's locale functions.
+//
+// How a reader uses it:
+//
+//   class CMlFoo {
+//     CMlReadFrame frame_;   // built from the caller's CMlImportOptions
+//   };
+//   bool CMlFoo::ReadFoo(const std::string& text) {
+//     if (!frame_.Start("CMlFoo::ReadFoo")) return false;  // error recorded
+//     CMlAttribute start = frame_.Style(kMlVariableStyle);
+//     ... read `text` into frame_.Root() ...
+//   }
+//   bool CMlFoo::OutputQvf(std::string* qvf) {
+//     return frame_.Output(qvf, kMlIllegalLatex, "CMlFoo::OutputQvf");
+//   }
+//
+// Recursive reading operations take a CMlReadDepth::Scope before they
+// descend and give false when it reports the limit; matrix builders call
+// MlCheckMatrixSize before they allocate.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "convert/model/mlelement.h"
+#include "convert/model/mlinfo.h"
+#include "convert/model/mloptions.h"
+
+// Entries of the style table (QVF style indexes).
+enum {
+  kMlDefaultStyle = 0,    // symbols and other characters
+  kMlVariableStyle = 2,   // letters
+  kMlLowerGreekStyle = 3,
+  kMlUpperGreekStyle = 4,
+  kMlNumberStyle = 6,     // digits
+  kMlTextStyle = 7,       // text and upright letters
+  kMlStyleCount = 11,
+};
+
+class CMlReadFrame {
+ public:
+  explicit CMlReadFrame(const CMlImportOptions& options) : options_(options) {}
+  CMlReadFrame(const CMlReadFrame&) = delete;
+  CMlReadFrame& operator=(const CMlReadFrame&) = delete;
+
+  // Replaces the three models with new ones and prepares a read for the
+  // options' platform and version: version check (error 7 at `place`),
+  // default settings, the CJK font of the configured code page, the full
+  // size and colour 0, the style table (style flags 1 and 2 become the bold
+  // and italic bits 2 and 4), and the conversion context (current
+  // preference, format code, the red of unavailable symbols). False leaves
+  // the error recorded.
+  bool Start(const char* place);
+
+  // Header + settings + the root's content, joined without separators. An
+  // empty content gives false with `empty_code` at `place` recorded, or with
+  // nothing recorded when `empty_code` is 0. Needs a successful Start.
+  bool Output(std::string* qvf, int empty_code, const char* place) const;
+
+  const CMlImportOptions& Options() const { return options_; }
+  int Platform() const { return options_.platform; }
+  int Version() const { return options_.version; }
+  CMlInformation* Information() const { return information_.get(); }
+  CMlPreference* Preference() const { return preference_.get(); }
+  CMlTopEquation* Root() const { return root_.get(); }
+  // The font family for double-byte characters; "" when the code page has
+  // none.
+  const std::string& CjkFont() const { return cjk_font_; }
+  // Entry `index` (0 to 10) of the style table; an entry the settings lack
+  // is not explicit.
+  const CMlAttribute& Style(int index) const { return styles_[index]; }
+  double FullSize() const { return full_size_; }
+  const std::string& FullSizeUnit() const { return full_size_unit_; }
+  int BaseColor() const { return base_color_; }
+
+ private:
+  CMlImportOptions options_;
+  std::unique_ptr<CMlInformation> information_;
+  std::unique_ptr<CMlPreference> preference_;
+  std::unique_ptr<CMlTopEquation> root_;
+  std::string cjk_font_;
+  CMlAttribute styles_[kMlStyleCount];
+  double full_size_ = 0;
+  std::string full_size_unit_;
+  int base_color_ = 0;
+};
+
+// Groups, arguments and elements nest at most this deep in any text reader;
+// deeper input is refused with an error instead of exhausting the stack.
+constexpr int kMlMaxReadDepth = 100;
+
+// The equation model's matrix holds at most this many rows and columns.
+constexpr int kMlMaxMatrixRows = 32;
+constexpr int kMlMaxMatrixColumns = 32;
+
+// A nesting counter for one reader. Each recursive step opens a Scope; a
+// Scope that would pass the limit records `code` at "`place` (nesting deeper
+// than 100)" and reports it through ok().
+class CMlReadDepth {
+ public:
+  class Scope {
+   public:
+    Scope(CMlReadDepth& depth, int code, const char* place);
+    ~Scope() { --depth_.level_; }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+    bool ok() const { return ok_; }
+
+   private:
+    CMlReadDepth& depth_;
+    bool ok_;
+  };
+  int Level() const { return level_; }
+
+ private:
+  int level_ = 0;
+};
+
+// True when a rows-by-columns matrix fits the model; otherwise records
+// `code` at "`place` (a matrix holds at most 32 rows and 32 columns)" and
+// gives false. Call it before allocating anything for the matrix.
+bool MlCheckMatrixSize(long rows, long columns, int code, const char* place);
+
+// The C-type locale name that the configured code page stands for
+// ("Japanese_Japan.932", "Korean_Korea.949" ...), as the CJK font tables
+// expect it.
+std::string MlCodePageLocaleName(int code_page);
+
+// The length in bytes of the character at `pos` in the configured code page:
+// 1, 2 for a lead byte with its trail byte, 0 at the end of the text or for a
+// lead byte without a trail byte.
+int MlCharLength(const std::string& text, size_t pos);

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "convert/model/mlcharacter.h"
+#include "convert/model/mlerror.h"
+#include "convert/model/mlfence.h"
+#include "convert/model/mlroot.h"
+#include "convert/model/mlsymbol.h"
+#include "convert/readers/mlreadframe.h"
+#include "convert/readers/mltreedump.h"
+#include "platform/codepage.h"
+
+TEST(MlReadFrame, StartFillsTheStyleTableAndTheContext) {
+  ClearMlCollectors();
+  CMlImportOptions o;
+  CMlReadFrame frame(o);
+  ASSERT_TRUE(frame.Start("CMlTest::Read"));
+  EXPECT_EQ(CurrentPreference, frame.Preference());
+  EXPECT_EQ(CurrentFormatCode, frame.Information()->GetFormatCode());
+  EXPECT_EQ(CurrentWarningColor, 0xFF0000);
+  // The variable style of the defaults is italic QVTimes at the full size.
+  const CMlAttribute& v = frame.Style(kMlVariableStyle);
+  EXPECT_EQ(DumpMlAttribute(v), "{explicit size=12pt bits=4 font=\"QVTimes\"}");
+  EXPECT_EQ(frame.Style(kMlTextStyle).font_family, "Times New Roman");
+  // Without a CJK code page there is no CJK font.
+  EXPECT_EQ(frame.CjkFont(), "");
+
+  // A second start replaces the models.
+  CMlPreference* first = frame.Preference();
+  frame.Root()->AddChild(new CMlCharacter("x", false, 0));
+  ASSERT_TRUE(frame.Start("CMlTest::Read"));
+  EXPECT_NE(frame.Preference(), first);
+  EXPECT_EQ(frame.Root()->GetChildCount(), 0);
+}
+
+TEST(MlReadFrame, UnlistedVersionIsErrorSevenAtThePlace) {
+  ClearMlCollectors();
+  CMlImportOptions o;
+  o.version = 100;
+  CMlReadFrame frame(o);
+  EXPECT_FALSE(frame.Start("CMlTest::Read"));
+  EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlQvfVersion);
+  EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlTest::Read");
+}
+
+TEST(MlReadFrame, OutputJoinsHeaderSettingsAndContent) {
+  CMlImportOptions o;
+  CMlReadFrame frame(o);
+  ASSERT_TRUE(frame.Start("CMlTest::Read"));
+  frame.Root()->AddChild(new CMlCharacter("x", false, 0));
+  std::string qvf;
+  ASSERT_TRUE(frame.Output(&qvf, kMlIllegalLatex, "CMlTest::OutputQvf"));
+  EXPECT_EQ(qvf.rfind("\\INFORMATION", 0), 0u);
+  size_t setting = qvf.find("\\SETTING"), content = qvf.find("\\CONTENT");
+  ASSERT_NE(setting, std::string::npos);
+  ASSERT_NE(content, std::string::npos);
+  EXPECT_LT(setting, content);
+  EXPECT_NE(qvf.find("\\C(x)", content), std::string::npos);
+}
+
+TEST(MlReadFrame, CjkFontFollowsTheConfiguredCodePage) {
+  int saved = qv::active_code_page();
+  ASSERT_TRUE(qv::set_active_code_page(932));
+  CMlImportOptions o;
+  CMlReadFrame win(o);
+  ASSERT_TRUE(win.Start("CMlTest::Read"));
+  EXPECT_EQ(win.CjkFont(), "MS UI Gothic");
+  EXPECT_EQ(MlCharLength("\x82\xA0x", 0), 2);
+  EXPECT_EQ(MlCharLength("\x82\xA0x", 2), 1);
+  EXPECT_EQ(MlCharLength("x\x82", 1), 0);  // a lead byte without its trail byte
+  ASSERT_TRUE(qv::set_active_code_page(949));
+  o.platform = 1;
+  o.version = 600;
+  CMlReadFrame mac(o);
+  ASSERT_TRUE(mac.Start("CMlTest::Read"));
+  EXPECT_EQ(mac.CjkFont(), "AppleMyungjo");
+  qv::set_active_code_page(saved);
+  EXPECT_EQ(MlCharLength("\x82\xA0", 0), 1);
+}
+
+TEST(MlReadFrame, DepthAndMatrixLimitsNameThemselves) {
+  ClearMlCollectors();
+  CMlReadDepth depth;
+  {
+    std::vector<std::unique_ptr<CMlReadDepth::Scope>> scopes;
+    for (int i = 0; i < kMlMaxReadDepth; ++i) {
+      scopes.push_back(std::make_unique<CMlReadDepth::Scope>(depth, kMlIllegalLatex, "CMlTest::Read"));
+      ASSERT_TRUE(scopes.back()->ok());
+    }
+    CMlReadDepth::Scope one_more(depth, kMlIllegalLatex, "CMlTest::Read");
+    EXPECT_FALSE(one_more.ok());
+    EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlIllegalLatex);
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlTest::Read (nesting deeper than 100)");
+  }
+  EXPECT_EQ(depth.Level(), 0);
+
+  EXPECT_TRUE(MlCheckMatrixSize(32, 32, kMlIllegalLatex, "CMlTest::ReadMatrix"));
+  EXPECT_FALSE(MlCheckMatrixSize(33, 1, kMlIllegalLatex, "CMlTest::ReadMatrix"));
+  EXPECT_FALSE(MlCheckMatrixSize(1, 33, kMlIllegalMathML, "CMlTest::ReadMatrix"));
+  EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlIllegalMathML);
+  EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlTest::ReadMatrix (a matrix holds at most 32 rows and 32 columns)");
+}
+
+TEST(MlTreeDump, OneLinePerElementWithCellsRowByRow) {
+  CMlTopEquation root;
+  auto* fence = new CMlFence(0, 3, 4);
+  root.AddChild(fence);
+  auto* m = new CMlMatrix(2, 2, 0, 1);
+  fence->GetBody()->AddChild(m);
+  m->GetCell(0, 1)->AddChild(new CMlCharacter("b\"\x80", false, 0));
+  m->GetCell(1, 0)->AddChild(new CMlSymbol(187, 0));
+  m->SetCellFormat(0, 0, 0, 0, 1, 1);
+  auto* wide = new CMlCharacter("\x82\xA0", true, 0);
+  CMlAttribute a;
+  a.explicit_ = true;
+  a.nudge_x = -55;
+  a.color = 0xFF7F00;
+  a.style_id = 33;
+  wide->SetAttribute(a);
+  root.AddChild(wide);
+  EXPECT_EQ(DumpMlTree(root),
+            "TopEquation\n"
+            "  Fence 0 open=3 close=4\n"
+            "    Box\n"
+            "      Matrix 2x2 valign=0 align=1\n"
+            "        Cell 0,0 align=0 valign=0 below after\n"
+            "        Cell 0,1 align=1 valign=0\n"
+            "          Character \"b\\\"\\x80\"\n"
+            "        Cell 1,0 align=1 valign=0\n"
+            "          Symbol 187\n"
+            "        Cell 1,1 align=1 valign=0\n"
+            "  Character \"\\x82\\xA0\" wide\n");
+  EXPECT_EQ(DumpMlTree(*wide, kMlDumpAttributes), "Character \"\\x82\\xA0\" wide {explicit dx=-55 color=FF7F00 style=33}\n");
+}
