@@ -31,6 +31,17 @@ std::string escape_text(const std::string& s) {
   return r;
 }
 
+// A comment line around `text`. "--" may not stand inside a comment: a blank
+// goes between such dashes (the blank before "-->" covers a last "-").
+std::string comment_line(const std::string& text) {
+  std::string r = "<!-- ";
+  for (char c : text) {
+    if (c == '-' && r.back() == '-') r += ' ';
+    r += c;
+  }
+  return r + " -->\n";
+}
+
 // Replaces every "&amp;" by "&", in place.
 void unescape_ampersands(std::string& s) {
   size_t k = s.find("&amp;");
@@ -68,7 +79,7 @@ std::string_view math_element(std::string_view s, int namespace_mode) {
 }  // namespace
 
 CMlQvf::CMlQvf(const CMlMathMLExportOptions* options, std::string comment, std::string own_data, std::string tex)
-    : CMlQvfReader(kQvfMathMLRules, options ? options->compact : 0, options ? options->warning_comment : 0),
+    : CMlQvfReader(kQvfMathMLRules, options ? options->warning_comment : 0),
       options_(options ? *options : CMlMathMLExportOptions()),
       comment_(std::move(comment)),
       own_data_(std::move(own_data)),
@@ -107,7 +118,9 @@ bool CMlQvf::OutputMathML(std::string* out) {
   try {
     CMlXMLElement root = doc.GetRootElement();
     CMlXMLElement math = CMlBase::AppendElement(doc, root, "math");
-    if (mode == 2) math.SetAttribute("xmlns", kMathMLNamespace);
+    // On a page the html element's default namespace is XHTML's: math states
+    // its own, or a browser that reads no DTD sees XHTML elements.
+    if (mode == 2 || (mode == 0 && options_.html_page)) math.SetAttribute("xmlns", kMathMLNamespace);
     else if (mode == 1) math.SetAttribute("xmlns:m", kMathMLNamespace);
     CMlXMLElement semantics = CMlBase::AppendElement(doc, math, "semantics");
     if (!root_->GenerateMathML(doc, semantics, false, false, &options_)) return false;
@@ -150,7 +163,7 @@ bool CMlQvf::OutputMathML(std::string* out) {
   if (!options_.html_page) {
     // Written into the caller's string, whose room is reused.
     out->clear();
-    if (!comment_.empty()) out->append("<!-- ").append(comment_).append(" -->\n");
+    if (!comment_.empty()) out->append(comment_line(comment_));
     out->append(mathml);
     return true;
   }
@@ -162,7 +175,7 @@ bool CMlQvf::OutputMathML(std::string* out) {
   result += std::string(kPageTitle) + "\n";
   result += std::string("<script type=\"text/javascript\" src=\"") + kMathJax + "\"></script>\n";
   result += "</head>\n\n<body>\n\n";
-  if (!comment_.empty()) result += "<!-- " + comment_ + " -->\n";
+  if (!comment_.empty()) result += comment_line(comment_);
   result += mathml;
   result += "\n\n</body>\n</html>\n";
   *out = std::move(result);

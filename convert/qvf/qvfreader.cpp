@@ -49,10 +49,13 @@ double to_double(std::string_view s) { return CMlQvfReader::ParseDouble(s); }
 char open_of(int kind) { return kind == 1 ? '(' : (kind == 2 ? '{' : '['); }
 char close_of(int kind) { return kind == 1 ? ')' : (kind == 2 ? '}' : ']'); }
 
-// A bracket counts unless a single backslash escapes it.
+// A bracket or comma counts unless an odd number of backslashes stands
+// before it: "\\," is an escaped backslash and a separator, "\\\," a
+// backslash and an escaped comma (the writer escapes both).
 bool counts(std::string_view t, size_t i) {
-  if (i == 0 || t[i - 1] != '\\') return true;
-  return i >= 2 && t[i - 2] == '\\';
+  size_t run = 0;
+  while (run < i && t[i - 1 - run] == '\\') ++run;
+  return run % 2 == 0;
 }
 
 // The first index at or after `from` that holds `a` or `b`; the text's size
@@ -108,8 +111,8 @@ bool ends_with(std::string_view s, std::string_view suffix) {
 
 }  // namespace
 
-CMlQvfReader::CMlQvfReader(const QvfTargetRules& rules, short compact, short warning_comment)
-    : rules_(rules), compact_(compact), warning_comment_(warning_comment) {}
+CMlQvfReader::CMlQvfReader(const QvfTargetRules& rules, short warning_comment)
+    : rules_(rules), warning_comment_(warning_comment) {}
 
 CMlQvfReader::~CMlQvfReader() {
   if (CurrentPreference == preference_ && preference_) CurrentPreference = nullptr;
@@ -443,13 +446,16 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
   std::string_view settings = GetBracketView(2, text_, &p);
   if (settings.empty()) return Fail(3, "ReadQvf");
 
+  // Four items have a long and a compact keyword. Files are written in
+  // whichever form the option named at the time of saving, so both are read
+  // whatever the option says now.
   struct Item {
     const char* keyword;
+    const char* compact;  // the other spelling, or null
     size_t min_items;
   };
-  const Item items[6] = {{compact_ ? "\\st" : "\\STYLE", 3}, {compact_ ? "\\sz" : "\\SIZE", 3},
-                         {compact_ ? "\\sp" : "\\SPACING", 3}, {compact_ ? "\\mf" : "\\QVFONTS", 2},
-                         {"\\FONT", 2}, {"\\COLOR", 6}};
+  const Item items[6] = {{"\\STYLE", "\\st", 3},   {"\\SIZE", "\\sz", 3}, {"\\SPACING", "\\sp", 3},
+                         {"\\QVFONTS", "\\mf", 2}, {"\\FONT", nullptr, 2}, {"\\COLOR", nullptr, 6}};
   // Every keyword starts with a backslash: the places of the backslashes are
   // found once, and each keyword is looked for at them only.
   std::vector<size_t> slashes;
@@ -458,15 +464,27 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
   for (int which = 0; which < 6; ++which) {
     size_t from = 0;
     std::string_view kw = items[which].keyword;
-    size_t kwlen = kw.size();
+    std::string_view kw2 = items[which].compact ? items[which].compact : "";
+    size_t kwlen = 0;
     size_t next_slash = 0;
-    // settings.find(kw, from), through the backslashes.
+    auto at_keyword = [&](size_t at, std::string_view w) {
+      return !w.empty() && at + w.size() <= settings.size() && settings[at + 1] == w[1] &&
+             settings.compare(at, w.size(), w) == 0;
+    };
+    // The first occurrence of either spelling at or after `start`; kwlen
+    // gets the length of the one found.
     auto find_keyword = [&](size_t start) {
       while (next_slash < slashes.size() && slashes[next_slash] < start) ++next_slash;
       for (; next_slash < slashes.size(); ++next_slash) {
         size_t at = slashes[next_slash];
-        if (at + kwlen <= settings.size() && settings[at + 1] == kw[1] && settings.compare(at, kwlen, kw) == 0)
+        if (at_keyword(at, kw)) {
+          kwlen = kw.size();
           return at;
+        }
+        if (at_keyword(at, kw2)) {
+          kwlen = kw2.size();
+          return at;
+        }
       }
       return std::string_view::npos;
     };

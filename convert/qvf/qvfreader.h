@@ -106,7 +106,9 @@ class CMlQvfReader {
   // The deepest nesting of boxes and templates a text may have.
   static constexpr int kMaxDepth = 100;
 
-  CMlQvfReader(const QvfTargetRules& rules, short compact, short warning_comment);
+  // The settings keywords are read in both forms: the CompactFormat option
+  // decides only what is written, so the reader does not take it.
+  CMlQvfReader(const QvfTargetRules& rules, short warning_comment);
   virtual ~CMlQvfReader();
   CMlQvfReader(const CMlQvfReader&) = delete;
   CMlQvfReader& operator=(const CMlQvfReader&) = delete;
@@ -186,7 +188,6 @@ class CMlQvfReader {
   bool Fail(int code, const char* operation);
 
   const QvfTargetRules& rules_;
-  short compact_;
   short warning_comment_;
   std::list<CMlMatrixLineRange> hlines_;
   std::list<CMlMatrixLineRange> vlines_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,4 +25,26 @@ TEST(QvtoolConvert, MathMLAndPage) {
   EXPECT_EQ(Slurp(out).rfind("<!DOCTYPE html PUBLIC", 0), 0u);
   EXPECT_NE(RunQvtool("convert --to latex " + in + " " + out), 0);
   EXPECT_NE(RunQvtool("convert --to mathml " + std::string(QV_TEST_DATA) + "/convert/qvf/missing.qvf " + out), 0);
+}
+
+TEST(QvtoolConvert, WhatTheQvfCommandWritesConverts) {
+  // Every corpus file that converts also converts once the QVF command has
+  // written it back in its default settings form, which may use the other
+  // keyword form; the escapes of kw_C and the compact keywords read as well.
+  std::string dir = std::string(QV_TEST_DATA) + "/qvf";
+  std::string out = std::string(QV_TEST_OUT) + "/qvtool_roundtrip";
+  int converted = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::string in = entry.path().string();
+    if (entry.path().extension() != ".qvf") continue;
+    std::string name = entry.path().filename().string();
+    if (RunQvtool("convert --to mathml " + in + " " + out + ".xml") != 0) {
+      EXPECT_EQ(name, "kw_SP.qvf");  // a space kind outside the table: refused
+      continue;
+    }
+    ++converted;
+    ASSERT_EQ(RunQvtool("qvf " + in + " " + out + ".qvf"), 0) << name;
+    EXPECT_EQ(RunQvtool("convert --to mathml " + out + ".qvf " + out + ".xml"), 0) << name;
+  }
+  EXPECT_GT(converted, 100);
 }

@@ -68,6 +68,19 @@ bool ValidXhtmlPage(const std::string& page, std::string* why) {
   return why->empty();
 }
 
+std::string XPathValue(const std::string& xml, const std::string& expr) {
+  std::string path = write_temp(xml, ".xml");
+  std::string out;
+  FILE* p = popen(("xmllint --nonet --xpath '" + expr + "' " + path + " 2>/dev/null").c_str(), "r");
+  if (!p) return "";
+  char buf[512];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  if (pclose(p) != 0) return "";
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
 std::string Golden(const std::string& name, const std::string& actual) {
   std::string path = std::string(QV_TEST_DATA) + "/convert/qvf/golden/" + name;
   if (std::getenv("QV_UPDATE_GOLDEN")) {

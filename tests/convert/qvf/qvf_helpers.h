@@ -13,5 +13,9 @@ bool ValidMathML(const std::string& mathml, std::string* why, bool mathml3 = fal
 // True when the XHTML page is valid against the XHTML 1.1 plus MathML 2 DTD.
 bool ValidXhtmlPage(const std::string& page, std::string* why);
 
+// The value of an XPath expression over the XML text, by xmllint (no DTD
+// loaded); "" when it fails.
+std::string XPathValue(const std::string& xml, const std::string& expr);
+
 // The golden file's text; writes it instead when QV_UPDATE_GOLDEN is set.
 std::string Golden(const std::string& name, const std::string& actual);

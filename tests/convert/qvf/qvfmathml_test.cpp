@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <utility>
 
 #include "convert/model/mlerror.h"
@@ -61,15 +63,61 @@ TEST(QvfMathML, AnnotationsAndCommentsKeepTheirText) {
   CMlMathMLExportOptions o;
   o.namespace_mode = 2;
   std::string out;
-  ASSERT_TRUE(ConvertQvfToMathML(MakeQvf("\\B{\\C(&)}"), &out, &o, "made by -- a test",
+  ASSERT_TRUE(ConvertQvfToMathML(MakeQvf("\\B{\\C(&)}"), &out, &o, "made by --- a test-",
                                  "\\C(&#x41;) annotation encoding=\"x\" &amp;", "a<b & c"));
   EXPECT_EQ(out,
-            "<!-- made by -- a test -->\n"
+            "<!-- made by - - - a test- -->\n"
             "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics><mstyle mathsize=\"12.0pt\"><mi>&amp;</mi>"
             "</mstyle><annotation encoding=\"Quillvane\">\\C(&amp;#x41;) annotation encoding=\"x\" &amp;amp;</annotation>"
             "<annotation encoding=\"TeX\">a&lt;b &amp; c</annotation></semantics></math>");
   std::string why;
-  EXPECT_TRUE(ValidMathML(out.substr(out.find('\n') + 1), &why)) << why;
+  EXPECT_TRUE(ValidMathML(out, &why)) << why;  // the comment is well-formed too
+  o.html_page = 1;
+  ASSERT_TRUE(ConvertQvfToMathML(MakeQvf("\\B{\\C(x)}"), &out, &o, "--"));
+  EXPECT_NE(out.find("<!-- - - -->"), std::string::npos);
+  EXPECT_TRUE(ValidXhtmlPage(out, &why)) << why;
+}
+
+TEST(QvfMathML, PageMathIsInTheMathMLNamespaceInEveryMode) {
+  for (short mode : {0, 1, 2}) {
+    CMlMathMLExportOptions o;
+    o.namespace_mode = mode;
+    o.html_page = 1;
+    std::string out;
+    ASSERT_TRUE(ConvertQvfToMathML(MakeQvf("\\B{\\C(x)}"), &out, &o));
+    EXPECT_EQ(XPathValue(out, "namespace-uri(//*[local-name()=\"math\"])"), "http://www.w3.org/1998/Math/MathML")
+        << "mode " << mode;
+    EXPECT_EQ(XPathValue(out, "namespace-uri(//*[local-name()=\"mi\"])"), "http://www.w3.org/1998/Math/MathML")
+        << "mode " << mode;
+  }
+}
+
+TEST(QvfMathML, BothSettingsKeywordFormsReadUnderEitherOption) {
+  // The same document saved with the long and with the compact keywords.
+  auto slurp = [](const std::string& name) {
+    std::ifstream in(std::string(QV_TEST_DATA) + "/qvf/" + name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+  std::string outs[4];
+  int i = 0;
+  for (const char* file : {"settings_long.qvf", "settings_compact.qvf"}) {
+    std::string qvf = slurp(file);
+    ASSERT_FALSE(qvf.empty()) << file;
+    for (short compact : {0, 1}) {
+      CMlMathMLExportOptions o;
+      o.compact = compact;
+      ASSERT_TRUE(ConvertQvfToMathML(qvf, &outs[i], &o)) << file << " " << compact << ": "
+                                                          << CMlError::GetInstance()->GetWhere();
+      EXPECT_EQ(outs[i], outs[0]) << file << " " << compact;
+      ++i;
+    }
+  }
+  std::string why;
+  EXPECT_TRUE(ValidMathML(outs[0], &why)) << why;
+  // The settings were read, not defaulted: the colour of style 0's run.
+  EXPECT_NE(outs[0].find("mathsize=\"10.5pt\""), std::string::npos) << outs[0];
 }
 
 TEST(QvfMathML, EntityFixUpsAndCutting) {

@@ -56,7 +56,10 @@ TEST(QvfReader, MalformedTextGivesExactErrors) {
       {"\\CREATOR(a Win v8.32)\\SETTING{\\SIZE(1,1,50)\\SIZE(2,1,35)}\\CONTENT{\\C(x)}", 3, "CMlPreference::GetFontSize"},
       {"\\CREATOR(a Win v8.32)\\SETTING{\\SIZE(0,2,12)}\\CONTENT{\\C(x)}", 3, "CMlPreference::GetFontSize"},
       {MakeQvf("\\C()"), 3, "CMlQvf::ReadCharacter"},
-      {MakeQvf("\\C(ab\\\\\\)"), 3, "CMlQvf::ReadCharacter"},  // a trailing backslash escapes nothing
+      // A trailing backslash escapes nothing (only the end of the text can
+      // leave one at the end of an item).
+      {"\\CREATOR(a Win v8.32)\\SETTING{\\SIZE(0,2,12)\\SIZE(1,1,50)\\SIZE(2,1,35)}\\CONTENT{\\C(ab\\\\\\", 3,
+       "CMlQvf::ReadCharacter"},
       {MakeQvf("\\C[,,,12](x)"), 3, "CMlQvf::ReadCharacter"},  // no style 12 in the table
       {MakeQvf("\\C[,,,-33](x)"), 3, "CMlQvf::ReadCharacter"},
       {MakeQvf("\\S()"), 3, "CMlQvf::ReadSymbol"},
@@ -173,11 +176,34 @@ TEST(QvfReader, ScanningRules) {
   EXPECT_EQ(p, 0u);
   p = 0;
   EXPECT_EQ(CMlQvfReader::GetBracketArgument(1, "(a\\\\)b)", &p), "a\\\\");  // two backslashes do not escape
+  p = 0;
+  EXPECT_EQ(CMlQvfReader::GetBracketArgument(1, "(a\\\\\\)b)", &p), "a\\\\\\)b");  // three do
   auto items = CMlQvfReader::SplitArguments("1,,a\\,b,");
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[1], "");
   EXPECT_EQ(items[2], "a\\,b");
   EXPECT_TRUE(CMlQvfReader::SplitArguments("").empty());
+  // An escaped backslash before a comma leaves the comma a separator.
+  EXPECT_EQ(CMlQvfReader::SplitArguments("a\\\\,b").size(), 2u);
+  EXPECT_EQ(CMlQvfReader::SplitArguments("a\\\\\\,b").size(), 1u);
+}
+
+TEST(QvfReader, EscapedBackslashesBeforeSeparatorsAndBrackets) {
+  // What the writer makes of "\," and its kin: each escape a backslash pair.
+  struct Case {
+    const char* params;
+    const char* text;
+  } cases[] = {
+      {"\\\\\\,", "\\,"},   {"a\\\\\\,b", "a\\,b"}, {"\\\\\\)", "\\)"},
+      {"\\\\\\}", "\\}"},   {"\\\\,\\\\", "\\\\"},   {"\\\\\\\\", "\\\\"},
+  };
+  for (const Case& c : cases) {
+    Read r(std::string("\\B{\\C(") + c.params + ")}");
+    ASSERT_TRUE(r.ok) << c.params << ": " << CMlError::GetInstance()->GetWhere();
+    std::string text;  // a run of mixed classes is one character element each
+    for (int i = 0; i < r.Box()->GetChildCount(); ++i) text += r.Char(i)->GetText();
+    EXPECT_EQ(text, c.text) << c.params;
+  }
 }
 
 TEST(QvfReader, LineEndsAreIgnored) {
@@ -193,7 +219,9 @@ namespace {
 size_t PlainGroupEnd(char open, char close, const std::string& t, size_t at) {
   int depth = 0;
   for (size_t i = at + 1; i < t.size(); ++i) {
-    bool escaped = t[i - 1] == '\\' && !(i >= 2 && t[i - 2] == '\\');
+    size_t run = 0;
+    while (run < i && t[i - 1 - run] == '\\') ++run;
+    bool escaped = run % 2 == 1;
     if (escaped) continue;
     if (t[i] == open) ++depth;
     if (t[i] == close && depth-- == 0) return i;
