@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
+
+#include "convert/model/mlxml.h"
 
 TEST(MlTables, SymbolTableShape) {
   EXPECT_EQ(qvml_data::kSymbolTableSize, 741);
@@ -169,4 +172,59 @@ TEST(MlTables, TextClasses) {
   EXPECT_TRUE(IsLatexTextModeCommand("\\mbox{\\textquotedblleft}"));
   EXPECT_TRUE(IsLatexTextModeCommand("\\dag"));
   EXPECT_FALSE(IsLatexTextModeCommand("\\geq"));
+}
+
+TEST(MlTables, SymbolRowsAgreeWithTheAccentAndStretchyTables) {
+  // Rows whose character the wide-accent, accent and stretchy-symbol tables
+  // also name must name the same one, with the same entity.
+  struct Case {
+    int symbol_id;
+    int code_point;
+    const char* entity;
+  } cases[] = {
+      {523, 0x2227, "and"},               // wide hat
+      {525, 0x25B3, "xutri"},             // wide triangle
+      {217, 0x0302, "Hat"},               // hat accent
+      {161, 0x00A8, "die"},               // double dot accent
+      {353, 0xFE37, "OverBrace"},         // stretchy 15
+      {478, 0xFE38, "UnderBrace"},        // stretchy 16
+      {362, 0xFE35, "OverParenthesis"},   // stretchy 19
+      {487, 0xFE36, "UnderParenthesis"},  // stretchy 20
+      {358, 0x23B4, "tbrk"},              // stretchy 17
+  };
+  for (const Case& c : cases) {
+    char numeric[16];
+    std::snprintf(numeric, sizeof numeric, "#x%x", c.code_point);
+    EXPECT_EQ(GetSymbolEntityText(c.symbol_id, 0), numeric) << c.symbol_id;
+    EXPECT_EQ(GetSymbolEntityText(c.symbol_id, 2), c.entity) << c.symbol_id;
+  }
+  EXPECT_EQ(LookupWideAccentByUnicode(0x2227, 0, 832), 523);
+  // The wide hat's character must not take the reverse look-up from "wedge".
+  EXPECT_NE(LookupUnicodeSymbol(0x2227), 523);
+}
+
+TEST(MlTables, EveryEntityNameWrittenIsDeclaredInTheBundledDtd) {
+  std::string dtd(GetMathMLEntityDtd(), GetMathMLEntityDtdLength());
+  std::set<std::string> declared = {"amp", "lt", "gt", "quot", "apos"};
+  for (size_t at = 0; (at = dtd.find("<!ENTITY ", at)) != std::string::npos;) {
+    at += 9;
+    declared.insert(dtd.substr(at, dtd.find(' ', at) - at));
+  }
+  std::set<std::string> written;
+  auto add = [&](const std::string& e) {
+    if (e != "?" && e.rfind("#x", 0) != 0) written.insert(e);
+  };
+  for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) add(qvml_data::kSymbolTable[i].entity);
+  for (int i = 0; i < qvml_data::kExtraCharTableSize; ++i) add(qvml_data::kExtraCharTable[i].entity);
+  for (int id = 0; id <= 68; ++id) add(GetStretchyEntityText(id, 2));
+  for (int id = 0; id <= 24; ++id) add(GetAccentEntityText(id, 2));
+  for (int cp = 0x2100; cp < 0x2300; ++cp) add(GetOperatorCodeEntityText(cp, 2));
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    add(GetDoubleStruckEntityText(c, 2));
+    add(GetScriptEntityText(c, 2));
+    add(GetFrakturEntityText(c, 2));
+  }
+  EXPECT_GT(written.size(), 500u);
+  for (const std::string& e : written) EXPECT_EQ(declared.count(e), 1u) << e;
+  for (const char* e : {"VERT", "lthere", "rthere"}) EXPECT_EQ(written.count(e), 1u) << e;
 }
