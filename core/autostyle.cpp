@@ -43,7 +43,7 @@ bool has_accents(const ceq* n) {
 // Gives the n letters from `p` the function style; returns the node after.
 ceq* style_function(ceq* p, const function_match& m) {
   for (int32_t i = 0; i < m.length && p; ++i, p = p->next) {
-    p->style = STYLE_FUNCTION;
+    p->style = kStyleFunction;
     set_function_id(p, m.index);
     force(p);
   }
@@ -56,15 +56,15 @@ ceq* style_function(ceq* p, const function_match& m) {
 void style_single(ceq* p, bool force_vector = false) {
   const qv::AppSettings& s = qv::app_settings();
   if (under_overarrow(p) && ascii_upper(p->code)) {
-    p->style = STYLE_VECTOR;
+    p->style = kStyleVector;
     p->flags |= CEQ_EXPLICIT_STYLE;
     if (force_vector) force(p);
     return;
   }
-  if (p->id == 1 || p->id == 3) p->style = STYLE_TEXT;
-  else if (ascii_letter(p->code)) p->style = s.autostyle_variable ? STYLE_VARIABLE : STYLE_MATH;
-  else if (ascii_digit(p->code)) p->style = s.autostyle_number ? STYLE_NUMBER : STYLE_MATH;
-  else p->style = STYLE_MATH;
+  if (p->id == 1 || p->id == 3) p->style = kStyleText;
+  else if (ascii_letter(p->code)) p->style = s.autostyle_variable ? kStyleVariable : kStyleMath;
+  else if (ascii_digit(p->code)) p->style = s.autostyle_number ? kStyleNumber : kStyleMath;
+  else p->style = kStyleMath;
   force(p);
   set_function_id(p, -1);
 }
@@ -75,7 +75,7 @@ function_match match_function_name(const char* text, int32_t length, int32_t sta
   function_match best;
   if (!text || start < 0 || start >= length) return best;
   const unsigned char first = static_cast<unsigned char>(text[start]);
-  for (int32_t i = ceqn_table::function_index_of(first); i < FUNCTION_COUNT; ++i) {
+  for (int32_t i = ceqn_table::function_index_of(first); i < kFunctionCount; ++i) {
     const char* name = ceqn_table::get_function(i).name;
     if (static_cast<unsigned char>(name[0]) != first) break;
     const int32_t n = static_cast<int32_t>(std::strlen(name));
@@ -129,14 +129,14 @@ ceq* apply_auto_style(ceq* box) {
     }
     if (is_char(p)) {
       const int32_t c = p->code;
-      if (p->id == 0 && (c == 45 || c == 208 || c == 209 || c == 301 || c == 464 || c == 465)) p->style = STYLE_TEXT;
-      else if (p->id == 0 && (c == '<' || c == '>')) p->style = STYLE_OPERATOR;
-      else if (p->id == 2 && (c == 187 || c == 291 || c == 378)) p->style = STYLE_OPERATOR;
-      else if (p->id == 2) p->style = is_lower_greek_code(c) ? STYLE_LC_GREEK : (is_upper_greek_code(c) ? STYLE_UC_GREEK : STYLE_MATH);
-      else if (p->id == 1 || p->id == 3) p->style = STYLE_TEXT;
-      else if (p->style < 32) p->style = STYLE_MATH;
+      if (p->id == 0 && (c == 45 || c == 208 || c == 209 || c == 301 || c == 464 || c == 465)) p->style = kStyleText;
+      else if (p->id == 0 && (c == '<' || c == '>')) p->style = kStyleOperator;
+      else if (p->id == 2 && (c == 187 || c == 291 || c == 378)) p->style = kStyleOperator;
+      else if (p->id == 2) p->style = is_lower_greek_code(c) ? kStyleLcGreek : (is_upper_greek_code(c) ? kStyleUcGreek : kStyleMath);
+      else if (p->id == 1 || p->id == 3) p->style = kStyleText;
+      else if (p->style < 32) p->style = kStyleMath;
     } else if (p->style < 32) {
-      p->style = STYLE_MATH;
+      p->style = kStyleMath;
     }
     p = p->next;
   }
@@ -176,23 +176,23 @@ ceq* restyle_from(ceq* box, ceq* start) {
 
   const int32_t longest = ceqn_table::longest_function();
   ceq* first = r;
-  if (is_explicit(r) || r->style != STYLE_FUNCTION) {
+  if (is_explicit(r) || r->style != kStyleFunction) {
     for (int32_t k = 0; k < longest && first->prev && plain_free_letter(first->prev) &&
-                        first->prev->style != STYLE_FUNCTION;
+                        first->prev->style != kStyleFunction;
          ++k) {
       first = first->prev;
       force(first);
     }
     ceq* before = first->prev;
-    const int32_t fid = before && plain_free_letter(before) && before->style == STYLE_FUNCTION ? function_id_of(before) : -1;
-    while (first->prev && plain_letter(first->prev) && first->prev->style == STYLE_FUNCTION &&
+    const int32_t fid = before && plain_free_letter(before) && before->style == kStyleFunction ? function_id_of(before) : -1;
+    while (first->prev && plain_letter(first->prev) && first->prev->style == kStyleFunction &&
            function_id_of(first->prev) == fid) {
       first = first->prev;
       force(first);
     }
   } else {
     const int32_t fid = function_id_of(r);
-    while (first->prev && plain_letter(first->prev) && first->prev->style == STYLE_FUNCTION &&
+    while (first->prev && plain_letter(first->prev) && first->prev->style == kStyleFunction &&
            function_id_of(first->prev) == fid) {
       first = first->prev;
       force(first);

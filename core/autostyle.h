@@ -5,6 +5,8 @@
 // never touched. Letters and digits are ASCII, whatever the locale says.
 #pragma once
 
+#include "core/styles.h"
+
 #include <cstdint>
 
 class ceq;
@@ -27,16 +29,3 @@ ceq* apply_auto_style(ceq* box);
 ceq* restyle_from(ceq* box, ceq* start);
 // Where the incremental pass starts after an edit of `node`.
 ceq* auto_style_around(ceq* box, ceq* node);
-
-// Style numbers the rules assign.
-enum : int32_t {
-  STYLE_MATH = 0,
-  STYLE_FUNCTION = 1,
-  STYLE_VARIABLE = 2,
-  STYLE_LC_GREEK = 3,
-  STYLE_UC_GREEK = 4,
-  STYLE_VECTOR = 5,
-  STYLE_NUMBER = 6,
-  STYLE_TEXT = 7,
-  STYLE_OPERATOR = 10,
-};

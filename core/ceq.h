@@ -6,6 +6,7 @@
 
 #include "core/ceqinfo.h"
 #include "core/geometry.h"
+#include "core/kind_ids.h"
 #include "core/myfont.h"
 #include "core/myobj.h"
 
@@ -13,55 +14,109 @@
 
 // Node kinds.
 enum : int32_t {
-  NODE_BOX = 1,
-  NODE_MULTIBOX = 2,
-  NODE_ROWBOX = 3,
-  NODE_TEMPLATE = 4,
-  NODE_CHAR = 5,
-  NODE_ACCENT = 6,
-  NODE_VARIABLE = 7,
-  NODE_LARGEOP = 8,
-  NODE_WIDESYMBOL = 9,
-  NODE_INTEGRAL = 10,
-  NODE_MATHSTRUT = 11,
-  NODE_VPHANTOM = 12,
-  NODE_HPHANTOM = 13,
-  NODE_ALIGN = 14,
-  NODE_TAB = 15,
-  NODE_SPACE = 16,
-  NODE_HFILL = 17,
-  NODE_MATHSTRUT_ASCENT = 18,
-  NODE_MATHSTRUT_DESCENT = 19,
-  NODE_MATHSTRUT_H = 20,
-  NODE_LINESPACE = 21,
+  kNodeBox = 1,
+  kNodeMultibox = 2,
+  kNodeRowbox = 3,
+  kNodeTemplate = 4,
+  kNodeChar = 5,
+  kNodeAccent = 6,
+  kNodeVariable = 7,
+  kNodeLargeop = 8,
+  kNodeWidesymbol = 9,
+  kNodeIntegral = 10,
+  kNodeMathstrut = 11,
+  kNodeVphantom = 12,
+  kNodeHphantom = 13,
+  kNodeAlign = 14,
+  kNodeTab = 15,
+  kNodeSpace = 16,
+  kNodeHfill = 17,
+  kNodeMathstrutAscent = 18,
+  kNodeMathstrutDescent = 19,
+  kNodeMathstrutH = 20,
+  kNodeLinespace = 21,
+};
+
+// The variants of a character node (its id): a byte of the code page (or a
+// code 256-1279 from a lead byte and a second byte), a symbol-table code, a
+// double-byte character, a character read from a Unicode number.
+enum : int32_t {
+  kCharPlain = 0,
+  kCharSymbol = 2,
+  kCharDouble = 3,
+  kCharUnicode = 4,
 };
 
 // Flag word bits. 0x2-0x40 and 0x10000 mark attributes set explicitly
 // (automatic styling never touches such a node); the same positions mark
 // the fields present in a QVF attribute list.
 enum : uint32_t {
-  CEQ_EXPLICIT_LEVEL = 0x2,
-  CEQ_EXPLICIT_STYLE = 0x4,
-  CEQ_EXPLICIT_CLASS = 0x8,
-  CEQ_EXPLICIT_FACE = 0x10,
-  CEQ_EXPLICIT_SIZE = 0x20,
-  CEQ_EXPLICIT_BITS = 0x40,
-  CEQ_COLOR = 0x800,
-  CEQ_NEW = 0x1000,
-  CEQ_LAID_OUT = 0x2000,
-  CEQ_FORCE = 0x4000,
-  CEQ_DRAWN = 0x8000,
-  CEQ_EXPLICIT_EXTRA = 0x10000,
-  CEQ_FRAME_A = 0x40000,
-  CEQ_FRAME_B = 0x80000,
-  CEQ_RULE_LINE = 0x100000,
-  CEQ_RULE_WIDEST = 0x200000,
-  CEQ_BKCOLOR = 0x400000,
-  CEQ_EXPLICIT_MASK = 0x1007E,
+  kCeqExplicitLevel = 0x2,
+  kCeqExplicitStyle = 0x4,
+  kCeqExplicitClass = 0x8,
+  kCeqExplicitFace = 0x10,
+  kCeqExplicitSize = 0x20,
+  kCeqExplicitBits = 0x40,
+  kCeqColor = 0x800,
+  kCeqNew = 0x1000,
+  kCeqLaidOut = 0x2000,
+  kCeqForce = 0x4000,
+  kCeqDrawn = 0x8000,
+  kCeqExplicitExtra = 0x10000,
+  kCeqFrameA = 0x40000,
+  kCeqFrameB = 0x80000,
+  kCeqRuleLine = 0x100000,
+  kCeqRuleWidest = 0x200000,
+  kCeqBkcolor = 0x400000,
+  kCeqExplicitMask = kCeqExplicitLevel | kCeqExplicitStyle | kCeqExplicitClass | kCeqExplicitFace | kCeqExplicitSize |
+                     kCeqExplicitBits | kCeqExplicitExtra,
 };
 
-// Template ids used by the model itself.
-enum : int32_t { TEMPLATE_MATRIX = 47, TEMPLATE_BOX = 57 };
+// Former spellings, kept only while the code moves to the names above.
+enum : int32_t {
+  NODE_BOX = kNodeBox,
+  NODE_MULTIBOX = kNodeMultibox,
+  NODE_ROWBOX = kNodeRowbox,
+  NODE_TEMPLATE = kNodeTemplate,
+  NODE_CHAR = kNodeChar,
+  NODE_ACCENT = kNodeAccent,
+  NODE_VARIABLE = kNodeVariable,
+  NODE_LARGEOP = kNodeLargeop,
+  NODE_WIDESYMBOL = kNodeWidesymbol,
+  NODE_INTEGRAL = kNodeIntegral,
+  NODE_MATHSTRUT = kNodeMathstrut,
+  NODE_VPHANTOM = kNodeVphantom,
+  NODE_HPHANTOM = kNodeHphantom,
+  NODE_ALIGN = kNodeAlign,
+  NODE_TAB = kNodeTab,
+  NODE_SPACE = kNodeSpace,
+  NODE_HFILL = kNodeHfill,
+  NODE_MATHSTRUT_ASCENT = kNodeMathstrutAscent,
+  NODE_MATHSTRUT_DESCENT = kNodeMathstrutDescent,
+  NODE_MATHSTRUT_H = kNodeMathstrutH,
+  NODE_LINESPACE = kNodeLinespace,
+};
+enum : uint32_t {
+  CEQ_EXPLICIT_LEVEL = kCeqExplicitLevel,
+  CEQ_EXPLICIT_STYLE = kCeqExplicitStyle,
+  CEQ_EXPLICIT_CLASS = kCeqExplicitClass,
+  CEQ_EXPLICIT_FACE = kCeqExplicitFace,
+  CEQ_EXPLICIT_SIZE = kCeqExplicitSize,
+  CEQ_EXPLICIT_BITS = kCeqExplicitBits,
+  CEQ_COLOR = kCeqColor,
+  CEQ_NEW = kCeqNew,
+  CEQ_LAID_OUT = kCeqLaidOut,
+  CEQ_FORCE = kCeqForce,
+  CEQ_DRAWN = kCeqDrawn,
+  CEQ_EXPLICIT_EXTRA = kCeqExplicitExtra,
+  CEQ_FRAME_A = kCeqFrameA,
+  CEQ_FRAME_B = kCeqFrameB,
+  CEQ_RULE_LINE = kCeqRuleLine,
+  CEQ_RULE_WIDEST = kCeqRuleWidest,
+  CEQ_BKCOLOR = kCeqBkcolor,
+  CEQ_EXPLICIT_MASK = kCeqExplicitMask,
+};
+enum : int32_t { TEMPLATE_MATRIX = kTemplateMatrix, TEMPLATE_BOX = kTemplateBox };
 
 class ceq : public myhash {
  public:
@@ -119,7 +174,7 @@ class ceq : public myhash {
   static int32_t next_serial();
 };
 
-// Allocates a node; allocation failure throws QV_ERR_ALLOC.
+// Allocates a node; allocation failure throws kQvErrAlloc.
 ceq* new_ceq(int32_t kind, int32_t id, int32_t code);
 ceq_info* get_node_info(const ceq* node);
 

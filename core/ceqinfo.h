@@ -1,5 +1,9 @@
-// Per-kind records attached to a node (owned by the node), and the record
-// an attribute list is parsed into.
+// Per-kind records attached to a node (owned by the node), the names of
+// the values they hold, and the record an attribute list is parsed into.
+//
+// Constants are kCamelCase across the code (values, enumerators, masks);
+// ALL_CAPS is kept for macros and for names that mirror an outside
+// interface (virtual-key codes, GDI and dialog codes, menu command ids).
 #pragma once
 
 #include "core/cunit.h"
@@ -36,6 +40,38 @@ class cinfo_align : public ceq_info {
   int32_t align_a = 0;
   int32_t align_b = 0;
   int32_t align_c = 0;
+};
+
+// align_a of the fence templates: how the fence's height follows the
+// content (align_c holds the signed height step of the fixed modes).
+enum : int32_t {
+  kFenceBaselineBalanced = 0,
+  kFenceBaselineAdjusted = 1,
+  kFenceCenterAdjusted = 2,
+  kFenceBaselineSemiFixed = 3,
+  kFenceCenterSemiFixed = 4,
+  kFenceBaselineFixed = 5,
+};
+
+// align_a of the script templates (align_c is the shift of the last mode,
+// in per cent of the font size).
+enum : int32_t {
+  kScriptAlignAuto = 0,
+  kScriptAlignCharLocation = 1,
+  kScriptAlignTemplateLocation = 2,
+  kScriptAlignEdgeToEdge = 3,
+  kScriptAlignCenterToEdge = 4,
+  kScriptAlignBaselineShifted = 5,
+};
+
+// align_b of the templates that carry a vertical alignment; for large
+// operators and integrals it is the limit position, whose only named value
+// is the centred one.
+enum : int32_t {
+  kValignBaseline = 0,
+  kValignCenter = 1,
+  kValignBottom = 2,
+  kLimitsOnAxis = 1,
 };
 
 // Box (node kind 1): where the next incremental layout of the line starts
@@ -141,6 +177,20 @@ class cinfo_multibox : public ceq_info {
   ceq* slots[32] = {};
 };
 
+// line_align: how the lines of a multi-line box or the cells of a matrix
+// column are placed horizontally. Every mode but the centred one also
+// lines up the alignment points; any value outside the list acts as
+// kLineAlignPoints.
+enum : int32_t {
+  kLineAlignPoints = 0,       // columns at the alignment points only
+  kLineAlignCenter = 1,
+  kLineAlignRight = 2,
+  kLineAlignRelation = 3,     // at "=" and relations; lines without one stay
+  kLineAlignRelationAll = 4,  // as 3, a line without one by its start
+  kLineAlignPeriod = 5,       // at "."
+  kLineAlignComma = 6,        // at ","
+};
+
 // Phantoms (kinds 12, 13): the content node, owned through the node.
 class cinfo_phantom : public ceq_info {
  public:
@@ -161,16 +211,38 @@ class cinfo_stretch : public ceq_info {
 
 // Presence bits of an attribute list (the node flag bits of the same value).
 enum : uint32_t {
-  ATTR_SIZE_LEVEL = 0x2,
-  ATTR_STYLE = 0x4,
-  ATTR_SPACING_CLASS = 0x8,
-  ATTR_FONT = 0x10,
-  ATTR_POINT_SIZE = 0x20,
-  ATTR_STYLE_BITS = 0x40,
-  ATTR_COLOR = 0x800,
-  ATTR_FRAME_MASK = 0x3C0000,
-  ATTR_BKCOLOR = 0x400000,
+  kAttrSizeLevel = 0x2,
+  kAttrStyle = 0x4,
+  kAttrSpacingClass = 0x8,
+  kAttrFont = 0x10,
+  kAttrPointSize = 0x20,
+  kAttrStyleBits = 0x40,
+  kAttrColor = 0x800,
+  kAttrExtra = 0x10000,
+  kAttrFrameMask = 0x3C0000,
+  kAttrBkcolor = 0x400000,
 };
+
+// The attributes each keyword writes and reads.
+enum : uint32_t {
+  // \B
+  kAttrMaskBox = kAttrSizeLevel | kAttrColor | kAttrFrameMask | kAttrBkcolor,
+  // \M and \T as written
+  kAttrMaskLevel = kAttrSizeLevel,
+  // \T as read
+  kAttrMaskTemplate = kAttrSizeLevel | kAttrColor,
+  // \A, \L, \I and the other element keywords; \M as read
+  kAttrMaskElement = kAttrSizeLevel | kAttrPointSize | kAttrStyleBits | kAttrColor,
+  // \R and \V
+  kAttrMaskVariable = kAttrMaskElement | kAttrBkcolor,
+  // \C, \W and \u
+  kAttrMaskChar = kAttrSizeLevel | kAttrStyle | kAttrSpacingClass | kAttrFont | kAttrPointSize | kAttrStyleBits |
+                  kAttrColor | kAttrExtra,
+  // \S: a symbol-table code has no style of its own
+  kAttrMaskSymbol = kAttrSizeLevel | kAttrSpacingClass | kAttrFont | kAttrPointSize | kAttrStyleBits | kAttrColor,
+};
+static_assert(kAttrMaskBox == 0x7C0802 && kAttrMaskElement == 0x862 && kAttrMaskVariable == 0x400862 &&
+              kAttrMaskChar == 0x1087E && kAttrMaskSymbol == 0x87A && kAttrMaskTemplate == 0x802);
 
 // The attribute list of one node while it is read.
 class ceq_attrib {

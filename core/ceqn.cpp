@@ -102,7 +102,7 @@ void ceqn::load_default_tables() {
 }
 
 float ceqn::length_to_view(cunit length, float font_size) const {
-  length.value = length.convert(UNIT_POINT, font_size) * static_cast<float>(view_rate) / 100.0f;
+  length.value = length.convert(kUnitPoint, font_size) * static_cast<float>(view_rate) / 100.0f;
   return length.value;
 }
 

@@ -72,7 +72,7 @@ bool ceqn_color_table::remove(int32_t id) {
 }
 
 namespace {
-bool rgb_like(uint16_t model) { return model == COLOR_MODEL_RGB || model == COLOR_MODEL_WEB; }
+bool rgb_like(uint16_t model) { return model == kColorModelRgb || model == kColorModelWeb; }
 bool same_name(const color_unit_t& a, const color_unit_t& b) {
   return std::strncmp(a.name, b.name, sizeof a.name) == 0;
 }
@@ -85,10 +85,10 @@ bool ceqn_color_table::find_matching(const color_unit_t& a, uint32_t mask, color
     if ((mask & 0xF0) && (e.id == a.id || !same_name(e, a))) continue;
     if ((mask & 0xF00) && rgb_like(e.model) && rgb_like(a.model) && (e.c1 != a.c1 || e.c2 != a.c2 || e.c3 != a.c3))
       continue;
-    if ((mask & 0xF000) && e.model == COLOR_MODEL_CMYK && a.model == COLOR_MODEL_CMYK &&
+    if ((mask & 0xF000) && e.model == kColorModelCmyk && a.model == kColorModelCmyk &&
         (e.c1 != a.c1 || e.c2 != a.c2 || e.c3 != a.c3 || e.c4 != a.c4))
       continue;
-    if ((mask & 0xF0000) && e.model == COLOR_MODEL_GRAY && a.model == COLOR_MODEL_GRAY && e.c1 != a.c1) continue;
+    if ((mask & 0xF0000) && e.model == kColorModelGray && a.model == kColorModelGray && e.c1 != a.c1) continue;
     if ((mask & 0xF000000) && static_cast<uint16_t>(e.extra) != static_cast<uint16_t>(a.extra)) continue;
     if (out) *out = e;
     return true;
@@ -155,7 +155,7 @@ void cmyk_to_rgb(uint16_t c, uint16_t m, uint16_t y, uint16_t k, uint16_t* r, ui
 void color_to_rgb(const color_unit_t& c, int* red, int* green, int* blue) {
   uint16_t r, g, b;
   if (rgb_like(c.model)) r = c.c1, g = c.c2, b = c.c3;
-  else if (c.model == COLOR_MODEL_CMYK) cmyk_to_rgb(c.c1, c.c2, c.c3, c.c4, &r, &g, &b);
+  else if (c.model == kColorModelCmyk) cmyk_to_rgb(c.c1, c.c2, c.c3, c.c4, &r, &g, &b);
   else r = g = b = c.c1;
   *red = round_half(r / 65535.0 * 255);
   *green = round_half(g / 65535.0 * 255);
@@ -168,7 +168,7 @@ void color_to_cmyk(const color_unit_t& c, int* cyan, int* magenta, int* yellow, 
     uint16_t C, M, Y, K;
     rgb_to_cmyk(c.c1, c.c2, c.c3, &C, &M, &Y, &K);
     *cyan = pc(C), *magenta = pc(M), *yellow = pc(Y), *black = pc(K);
-  } else if (c.model == COLOR_MODEL_CMYK) {
+  } else if (c.model == kColorModelCmyk) {
     *cyan = pc(c.c1), *magenta = pc(c.c2), *yellow = pc(c.c3), *black = pc(c.c4);
   } else {
     *cyan = *magenta = *yellow = 0;
@@ -178,9 +178,9 @@ void color_to_cmyk(const color_unit_t& c, int* cyan, int* magenta, int* yellow, 
 
 void color_to_gray(const color_unit_t& c, int* black, int* white) {
   int w;
-  if (rgb_like(c.model) || c.model == COLOR_MODEL_CMYK) {
+  if (rgb_like(c.model) || c.model == kColorModelCmyk) {
     uint16_t r = c.c1, g = c.c2, b = c.c3;
-    if (c.model == COLOR_MODEL_CMYK) cmyk_to_rgb(c.c1, c.c2, c.c3, c.c4, &r, &g, &b);
+    if (c.model == kColorModelCmyk) cmyk_to_rgb(c.c1, c.c2, c.c3, c.c4, &r, &g, &b);
     w = round_half((0.30 * r + 0.59 * g + 0.11 * b) / 65535.0 * 100);
   } else {
     w = round_half(c.c1 / 65535.0 * 100);

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-enum : uint16_t { COLOR_MODEL_RGB = 1, COLOR_MODEL_CMYK = 2, COLOR_MODEL_GRAY = 3, COLOR_MODEL_WEB = 4 };
+enum : uint16_t { kColorModelRgb = 1, kColorModelCmyk = 2, kColorModelGray = 3, kColorModelWeb = 4 };
 
 struct color_unit_t {
   int32_t id;           // 0-8 built-in, 128 and above user and merged colours

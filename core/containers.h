@@ -18,7 +18,7 @@ namespace qv_detail {
 // failure.
 inline uint32_t grown_capacity(uint32_t capacity, uint32_t step, uint32_t n, size_t item_size) {
   const uint64_t cap = uint64_t(step) * ((uint64_t(capacity) + step + n) / step) + 1;
-  if (cap >= UINT32_MAX / 2 || cap * item_size >= (uint64_t(1) << 40)) throw static_cast<unsigned>(QV_ERR_ALLOC);
+  if (cap >= UINT32_MAX / 2 || cap * item_size >= (uint64_t(1) << 40)) throw static_cast<unsigned>(kQvErrAlloc);
   return static_cast<uint32_t>(cap);
 }
 }  // namespace qv_detail
@@ -372,7 +372,7 @@ class myclasshashtable {
   }
   void rehash() {
     const uint64_t n = uint64_t(bucket_count_) * 2 + 1;
-    if (n >= UINT32_MAX / sizeof(entry*)) throw static_cast<unsigned>(QV_ERR_ALLOC);
+    if (n >= UINT32_MAX / sizeof(entry*)) throw static_cast<unsigned>(kQvErrAlloc);
     const uint32_t nb = static_cast<uint32_t>(n);
     entry** fresh = static_cast<entry**>(vm().alloc(sizeof(entry*) * nb));
     for (uint32_t i = 0; i < nb; ++i) fresh[i] = nullptr;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-enum : int32_t { UNIT_PERCENT = 1, UNIT_POINT = 2, UNIT_Q = 3, UNIT_MM = 4, UNIT_INCH = 5, UNIT_PICA = 6 };
+enum : int32_t { kUnitPercent = 1, kUnitPoint = 2, kUnitQ = 3, kUnitMm = 4, kUnitInch = 5, kUnitPica = 6 };
 
 class cunit {
  public:
@@ -27,7 +27,7 @@ class cunit {
 
   bool operator==(const cunit& o) const { return unit == o.unit && value == o.value; }
 
-  int32_t unit = UNIT_POINT;
+  int32_t unit = kUnitPoint;
   float value = 0.0f;
 };
 

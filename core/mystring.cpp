@@ -13,7 +13,7 @@ char g_empty_text[1] = {0};
 mystring::mystring(const char* text) { assign_text(text); }
 mystring::mystring(const char* bytes, uint32_t n) { assign_bytes(bytes, n); }
 mystring::mystring(std::string_view bytes) {
-  if (bytes.size() > UINT32_MAX - 64) throw static_cast<unsigned>(QV_ERR_ALLOC);
+  if (bytes.size() > UINT32_MAX - 64) throw static_cast<unsigned>(kQvErrAlloc);
   assign_bytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 mystring::mystring(const mystring& other) : myhash() { assign_string(other); }
@@ -64,7 +64,7 @@ bool mystring::reserve(uint32_t n) {
   const uint64_t steps = (need - capacity_ + 32) / 32;
   const uint64_t cap = uint64_t(capacity_) + 32 * steps;
   // Sizes never wrap: a buffer beyond the 32-bit length is an allocation failure.
-  if (cap >= UINT32_MAX) throw static_cast<unsigned>(QV_ERR_ALLOC);
+  if (cap >= UINT32_MAX) throw static_cast<unsigned>(kQvErrAlloc);
   char* p = data_ ? static_cast<char*>(vm().realloc(data_, size_t(cap) + 1))
                   : static_cast<char*>(vm().alloc(size_t(cap) + 1));
   std::memset(p + length_, 0, size_t(cap) + 1 - length_);
@@ -85,7 +85,7 @@ bool mystring::assign_text(const char* text) {
     return true;
   }
   size_t n = std::strlen(text);
-  if (n >= UINT32_MAX) throw static_cast<unsigned>(QV_ERR_ALLOC);
+  if (n >= UINT32_MAX) throw static_cast<unsigned>(kQvErrAlloc);
   return assign_bytes(text, static_cast<uint32_t>(n));
 }
 
@@ -143,7 +143,7 @@ bool mystring::append_string(const mystring& other) { return append_bytes(other.
 bool mystring::append_text(const char* text) {
   if (!text) return true;
   size_t n = std::strlen(text);
-  if (n >= UINT32_MAX) throw static_cast<unsigned>(QV_ERR_ALLOC);
+  if (n >= UINT32_MAX) throw static_cast<unsigned>(kQvErrAlloc);
   return append_bytes(text, static_cast<uint32_t>(n));
 }
 
@@ -176,7 +176,7 @@ bool mystring::set_char(uint32_t pos, char c) {
 bool mystring::write_at(uint32_t pos, const char* bytes, uint32_t n) {
   if (!bytes || n == 0) return false;
   const uint64_t end = uint64_t(pos) + n;
-  if (end >= UINT32_MAX) throw static_cast<unsigned>(QV_ERR_ALLOC);
+  if (end >= UINT32_MAX) throw static_cast<unsigned>(kQvErrAlloc);
   if (data_ && bytes >= data_ && bytes < data_ + capacity_ + 1) {
     std::vector<char> copy(bytes, bytes + n);
     return write_at(pos, copy.data(), n);
@@ -191,7 +191,7 @@ bool mystring::write_at(uint32_t pos, const char* bytes, uint32_t n) {
 bool mystring::insert_text(uint32_t pos, const char* text) {
   if (!text || pos > length_) return false;
   size_t n0 = std::strlen(text);
-  if (n0 >= UINT32_MAX) throw static_cast<unsigned>(QV_ERR_ALLOC);
+  if (n0 >= UINT32_MAX) throw static_cast<unsigned>(kQvErrAlloc);
   const uint32_t n = static_cast<uint32_t>(n0);
   if (n == 0) return true;
   if (data_ && text >= data_ && text < data_ + capacity_ + 1) {

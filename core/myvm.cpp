@@ -11,17 +11,17 @@ constexpr size_t kMaxBlock = size_t(1) << 36;
 
 void* myvm_pc::alloc(size_t n) {
   if (n == 0) return nullptr;
-  if (n > kMaxBlock) throw static_cast<unsigned>(QV_ERR_ALLOC);
+  if (n > kMaxBlock) throw static_cast<unsigned>(kQvErrAlloc);
   void* p = std::malloc(n);
-  if (!p) throw static_cast<unsigned>(QV_ERR_ALLOC);
+  if (!p) throw static_cast<unsigned>(kQvErrAlloc);
   return p;
 }
 
 void* myvm_pc::realloc(void* p, size_t n) {
   if (!p) return nullptr;
-  if (n > kMaxBlock) throw static_cast<unsigned>(QV_ERR_ALLOC);
+  if (n > kMaxBlock) throw static_cast<unsigned>(kQvErrAlloc);
   void* q = std::realloc(p, n ? n : 1);
-  if (!q) throw static_cast<unsigned>(QV_ERR_ALLOC);
+  if (!q) throw static_cast<unsigned>(kQvErrAlloc);
   return q;
 }
 

@@ -7,11 +7,11 @@
 
 // Failures of the core are thrown as plain unsigned numbers.
 enum : unsigned {
-  QV_ERR_ALLOC = 1,       // allocation failure
-  QV_ERR_PARSE = 2,       // QVF parse error
-  QV_ERR_NO_BUFFER = 3,   // byte stream without a buffer
-  QV_ERR_END = 4,         // read past the end of a byte stream
-  QV_ERR_NUMBER = 5,      // malformed number in QVF text
+  kQvErrAlloc = 1,       // allocation failure
+  kQvErrParse = 2,       // QVF parse error
+  kQvErrNoBuffer = 3,   // byte stream without a buffer
+  kQvErrEnd = 4,         // read past the end of a byte stream
+  kQvErrNumber = 5,      // malformed number in QVF text
 };
 
 class myvm {
@@ -27,10 +27,10 @@ class myvm {
 // device context of its own.
 class myvm_pc : public myvm {
  public:
-  // 0 bytes gives null; a failed allocation throws QV_ERR_ALLOC.
+  // 0 bytes gives null; a failed allocation throws kQvErrAlloc.
   void* alloc(size_t n) override;
   // A null pointer gives null (callers allocate instead); failure throws
-  // QV_ERR_ALLOC and leaves the old block alone.
+  // kQvErrAlloc and leaves the old block alone.
   void* realloc(void* p, size_t n) override;
   // Ignores the sentinel values 0, 1, -1 and 0xEDEDEDED.
   void free(void* p) override;

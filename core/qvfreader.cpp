@@ -35,7 +35,7 @@ struct DepthGuard {
   explicit DepthGuard(int& depth) : d(depth) {
     if (++d > kQvfMaxDepth) {
       --d;
-      fail(QV_ERR_PARSE);
+      fail(kQvErrParse);
     }
   }
   ~DepthGuard() { --d; }
@@ -91,17 +91,17 @@ ceqn_import_mgr::~ceqn_import_mgr() {
 }
 
 unsigned char ceqn_import_mgr::peek_byte() {
-  if (!stream) fail(QV_ERR_END);
+  if (!stream) fail(kQvErrEnd);
   return stream->peek();
 }
 
 unsigned char ceqn_import_mgr::get_byte() {
-  if (!stream) fail(QV_ERR_END);
+  if (!stream) fail(kQvErrEnd);
   return stream->read();
 }
 
 int ceqn_import_mgr::skip_blanks() {
-  if (!stream) fail(QV_ERR_END);
+  if (!stream) fail(kQvErrEnd);
   int n = 0;
   for (;;) {
     if (stream->available() == 0) {
@@ -124,14 +124,14 @@ bool ceqn_import_mgr::is_blank(const mystring& s) {
 
 void ceqn_import_mgr::expect(char c) {
   skip_blanks();
-  if (get_byte() != static_cast<unsigned char>(c)) fail(QV_ERR_PARSE);
+  if (get_byte() != static_cast<unsigned char>(c)) fail(kQvErrParse);
 }
 
 void ceqn_import_mgr::read_keyword(mystring& out) {
   out.clear();
   skip_blanks();
   if (stream->available() == 0) return;
-  if (peek_byte() != '\\') fail(QV_ERR_PARSE);
+  if (peek_byte() != '\\') fail(kQvErrParse);
   out.append_char(static_cast<char>(get_byte()));
   while (stream->available() && ascii_letter(stream->peek())) out.append_char(static_cast<char>(stream->read()));
 }
@@ -139,7 +139,7 @@ void ceqn_import_mgr::read_keyword(mystring& out) {
 void ceqn_import_mgr::read_group(char open, char close, mystring& out) {
   out.clear();
   skip_blanks();
-  if (get_byte() != static_cast<unsigned char>(open)) fail(QV_ERR_PARSE);
+  if (get_byte() != static_cast<unsigned char>(open)) fail(kQvErrParse);
   int depth = 0;
   for (;;) {
     unsigned char c = get_byte();
@@ -192,7 +192,7 @@ void ceqn_import_mgr::skip_unknown() {
 int ceqn_import_mgr::read_list(char open, char close, ceqn_arglist& out) {
   out.clear();
   skip_blanks();
-  if (get_byte() != static_cast<unsigned char>(open)) fail(QV_ERR_PARSE);
+  if (get_byte() != static_cast<unsigned char>(open)) fail(kQvErrParse);
   mystring field;
   auto finish = [&] {
     field.sync_length();  // a field ends at its first NUL
@@ -239,10 +239,10 @@ void ceqn_import_mgr::parse_number(const mystring& in, mystring& out) {
       dot = true;
       out.append_char(c);
     } else {
-      fail(QV_ERR_NUMBER);
+      fail(kQvErrNumber);
     }
   }
-  if (!digit) fail(QV_ERR_NUMBER);
+  if (!digit) fail(kQvErrNumber);
 }
 
 void ceqn_import_mgr::read_attributes(ceq_attrib& a, uint32_t mask) {
@@ -254,23 +254,23 @@ void ceqn_import_mgr::read_attributes(ceq_attrib& a, uint32_t mask) {
     if (has(0)) a.x = f.int_at(0);
     if (has(1)) a.y = f.int_at(1);
     // Indexes out of their tables are dropped as if absent.
-    if ((mask & ATTR_SIZE_LEVEL) && has(2)) {
+    if ((mask & kAttrSizeLevel) && has(2)) {
       const int32_t v = f.int_at(2);
-      if (v >= 0 && v <= 10) a.size_level = v, a.present |= ATTR_SIZE_LEVEL;
+      if (v >= 0 && v <= 10) a.size_level = v, a.present |= kAttrSizeLevel;
     }
-    if ((mask & ATTR_STYLE) && has(3)) {
+    if ((mask & kAttrStyle) && has(3)) {
       const int32_t v = f.int_at(3);
-      if (v >= 0 && v <= 37) a.style = v, a.present |= ATTR_STYLE;
+      if (v >= 0 && v <= 37) a.style = v, a.present |= kAttrStyle;
     }
-    if ((mask & ATTR_SPACING_CLASS) && has(4)) {
+    if ((mask & kAttrSpacingClass) && has(4)) {
       const int32_t v = f.int_at(4);
-      if (v >= 0 && v <= 11) a.spacing_class = v, a.present |= ATTR_SPACING_CLASS;
+      if (v >= 0 && v <= 11) a.spacing_class = v, a.present |= kAttrSpacingClass;
     }
-    if ((mask & ATTR_FONT) && has(5)) a.font_id = f.int_at(5), a.present |= ATTR_FONT;
-    if ((mask & ATTR_POINT_SIZE) && has(6)) a.point_size = f.float_at(6), a.present |= ATTR_POINT_SIZE;
-    if ((mask & ATTR_STYLE_BITS) && has(7)) a.style_bits = (f.int_at(7) >> 1) & 0x1F, a.present |= ATTR_STYLE_BITS;
-    if ((mask & ATTR_COLOR) && has(8)) a.color = f.int_at(8), a.present |= ATTR_COLOR;
-    if ((mask & ATTR_FRAME_MASK) && has(9)) {
+    if ((mask & kAttrFont) && has(5)) a.font_id = f.int_at(5), a.present |= kAttrFont;
+    if ((mask & kAttrPointSize) && has(6)) a.point_size = f.float_at(6), a.present |= kAttrPointSize;
+    if ((mask & kAttrStyleBits) && has(7)) a.style_bits = (f.int_at(7) >> 1) & 0x1F, a.present |= kAttrStyleBits;
+    if ((mask & kAttrColor) && has(8)) a.color = f.int_at(8), a.present |= kAttrColor;
+    if ((mask & kAttrFrameMask) && has(9)) {
       const int32_t v = f.int_at(9);
       switch (v & 3) {
         case 1: a.present |= CEQ_FRAME_A; break;
@@ -281,12 +281,12 @@ void ceqn_import_mgr::read_attributes(ceq_attrib& a, uint32_t mask) {
       if ((v & 12) == 4) a.present |= CEQ_RULE_LINE;
       else if ((v & 12) == 8) a.present |= CEQ_RULE_WIDEST;
     }
-    if ((mask & ATTR_BKCOLOR) && has(10)) {
+    if ((mask & kAttrBkcolor) && has(10)) {
       const int32_t v = f.int_at(10);
-      if (v >= 2) a.bkcolor = v, a.present |= ATTR_BKCOLOR;
+      if (v >= 2) a.bkcolor = v, a.present |= kAttrBkcolor;
     }
   } catch (unsigned code) {
-    fail(code == QV_ERR_NUMBER ? QV_ERR_PARSE : code);
+    fail(code == kQvErrNumber ? kQvErrParse : code);
   }
 }
 
@@ -316,7 +316,7 @@ ceq* ceqn_import_mgr::read_box_child(int32_t id, int32_t level) {
   read_keyword(k);
   if (k == "\\B") return celem_box::read_box(this, id, level);
   if (k == "\\M") return celem_multibox::instance().read(this, level);
-  fail(QV_ERR_PARSE);
+  fail(kQvErrParse);
 }
 
 ceq* ceqn_import_mgr::read_node(int32_t level) {
@@ -379,7 +379,7 @@ ceq* ceqn_import_mgr::read_template(int32_t level) {
   try {
     id = args.int_at(0);
   } catch (unsigned) {
-    fail(QV_ERR_PARSE);
+    fail(kQvErrParse);
   }
   ceqn_element* e = get_template_element(id);
   if (!e) {
@@ -391,13 +391,13 @@ ceq* ceqn_import_mgr::read_template(int32_t level) {
   ceq* n = e->read_with_args(this, args, level);
   if (!n) return nullptr;
   n->nudge.set(a.x, a.y);
-  if (a.present & ATTR_SIZE_LEVEL) {
+  if (a.present & kAttrSizeLevel) {
     n->flags |= CEQ_EXPLICIT_LEVEL;
     n->size_level = a.size_level;
   } else {
     n->flags &= ~CEQ_EXPLICIT_LEVEL;
   }
-  if (a.present & ATTR_COLOR) {
+  if (a.present & kAttrColor) {
     n->flags |= CEQ_COLOR;
     n->color = a.color;
   } else {
@@ -424,19 +424,19 @@ ceq* ceqn_import_mgr::read_variable(int32_t level) {
       return nullptr;
     }
   } catch (unsigned code) {
-    fail(code == QV_ERR_NUMBER ? QV_ERR_PARSE : code);
+    fail(code == kQvErrNumber ? kQvErrParse : code);
   }
   if (!n) return nullptr;
   n->nudge.set(a.x, a.y);
-  n->size_level = (a.present & ATTR_SIZE_LEVEL) ? a.size_level : level;
+  n->size_level = (a.present & kAttrSizeLevel) ? a.size_level : level;
   uint32_t present = a.present;
-  if (present & ATTR_STYLE_BITS) {
+  if (present & kAttrStyleBits) {
     n->glyph.style = a.style_bits & 1;
-    if (n->glyph.style == 0) present &= ~ATTR_STYLE_BITS;
+    if (n->glyph.style == 0) present &= ~kAttrStyleBits;
   }
-  if ((present & ATTR_POINT_SIZE) && a.point_size > 0) n->glyph.size = a.point_size;
-  if (present & ATTR_COLOR) n->color = a.color;
-  if (present & ATTR_BKCOLOR) n->bkcolor = a.bkcolor;
+  if ((present & kAttrPointSize) && a.point_size > 0) n->glyph.size = a.point_size;
+  if (present & kAttrColor) n->color = a.color;
+  if (present & kAttrBkcolor) n->bkcolor = a.bkcolor;
   n->flags |= present;
   return n;
 }
@@ -447,7 +447,7 @@ ceq* ceqn_import_mgr::read_accent(int32_t level) {
   ceq* run = nullptr;
   try {
     skip_blanks();
-    if (peek_byte() != '{') fail(QV_ERR_PARSE);
+    if (peek_byte() != '{') fail(kQvErrParse);
     ceq* box = celem_box::read_box(this, 0, level);
     run = delete_node_keep_children(box);
   } catch (...) {
@@ -476,7 +476,7 @@ void ceqn_import_mgr::read_information() {
   while (peek_byte() != '\\') get_byte();
   mystring k;
   read_keyword(k);
-  if (k != "\\INFORMATION") fail(QV_ERR_PARSE);
+  if (k != "\\INFORMATION") fail(kQvErrParse);
   expect('{');
   for (;;) {
     skip_blanks();
@@ -491,22 +491,22 @@ void ceqn_import_mgr::read_information() {
       read_group('(', ')', title);
     } else if (k == "\\VERSION") {
       ceqn_arglist f;
-      if (read_list('(', ')', f) < 3) fail(QV_ERR_PARSE);
+      if (read_list('(', ')', f) < 3) fail(kQvErrParse);
       try {
         version_major = f.int_at(0);
         version_minor = f.int_at(1);
         version_patch = f.int_at(2);
       } catch (unsigned) {
-        fail(QV_ERR_PARSE);
+        fail(kQvErrParse);
       }
     } else if (k == "\\DATE") {
       ceqn_arglist f;
-      if (read_list('(', ')', f) < 3) fail(QV_ERR_PARSE);
+      if (read_list('(', ')', f) < 3) fail(kQvErrParse);
       mystring n;
       try {
         for (int i = 0; i < 3; ++i) parse_number(f[i], n);
       } catch (unsigned) {
-        fail(QV_ERR_PARSE);
+        fail(kQvErrParse);
       }
     } else if (k == "\\EXPLAIN") {
       mystring ignored;
@@ -546,17 +546,17 @@ void ceqn_import_mgr::read_color_line(const ceqn_arglist& f, bool clr) {
     c.extra = 1;
   }
   switch (c.model) {
-    case COLOR_MODEL_RGB:
-    case COLOR_MODEL_WEB:
+    case kColorModelRgb:
+    case kColorModelWeb:
       c.rgb = RGB(byte_of(c.c1), byte_of(c.c2), byte_of(c.c3));
       break;
-    case COLOR_MODEL_CMYK: {
+    case kColorModelCmyk: {
       uint16_t r, g, b;
       cmyk_to_rgb(c.c1, c.c2, c.c3, c.c4, &r, &g, &b);
       c.rgb = RGB(byte_of(r), byte_of(g), byte_of(b));
       break;
     }
-    case COLOR_MODEL_GRAY:
+    case kColorModelGray:
       c.rgb = RGB(byte_of(c.c1), byte_of(c.c1), byte_of(c.c1));
       break;
     default:
@@ -588,7 +588,7 @@ void ceqn_import_mgr::read_arrow(const ceqn_arglist& f, ceqn_glyph& g) {
 void ceqn_import_mgr::read_settings() {
   mystring k;
   read_keyword(k);
-  if (k != "\\SETTING") fail(QV_ERR_PARSE);
+  if (k != "\\SETTING") fail(kQvErrParse);
   expect('{');
   for (;;) {
     skip_blanks();
@@ -608,7 +608,7 @@ void ceqn_import_mgr::read_settings() {
         if (i == 129 && version_major != 0 && version() <= 510) u = cunit(1, 0);
         spacings[i] = u;
       } catch (unsigned code) {
-        if (code != QV_ERR_NUMBER && code != QV_ERR_PARSE) throw;
+        if (code != kQvErrNumber && code != kQvErrParse) throw;
       }
       continue;
     }
@@ -622,7 +622,7 @@ void ceqn_import_mgr::read_settings() {
     }
     const int n = read_list('(', ')', f);
     auto need = [&](int m) {
-      if (n < m) fail(QV_ERR_PARSE);
+      if (n < m) fail(kQvErrParse);
     };
     try {
       if (keyword_is(k, "\\STYLE", "\\st")) {
@@ -652,7 +652,7 @@ void ceqn_import_mgr::read_settings() {
         const int32_t i = f.int_at(0);
         if (i >= 0 && i <= 10) sizes[i] = cunit(f.int_at(1), f.float_at(2));
       } else if (k == "\\GAP") {
-        if (n != 12) fail(QV_ERR_PARSE);
+        if (n != 12) fail(kQvErrParse);
         const int32_t row = f.int_at(0);
         if (row >= 0 && row < 12)
           for (int c = 0; c < 11; ++c) gap[row][c] = f.int_at(1 + c);
@@ -708,7 +708,7 @@ void ceqn_import_mgr::read_settings() {
         read_arrow(f, arrow_right);
       }
     } catch (unsigned code) {
-      fail(code == QV_ERR_NUMBER ? QV_ERR_PARSE : code);
+      fail(code == kQvErrNumber ? kQvErrParse : code);
     }
   }
   if (version() > 388) styles_to_memory_order(styles);
@@ -718,12 +718,12 @@ void ceqn_import_mgr::read_settings() {
 ceq* ceqn_import_mgr::read_content(int32_t level) {
   mystring k;
   read_keyword(k);
-  if (k != "\\CONTENT") fail(QV_ERR_PARSE);
+  if (k != "\\CONTENT") fail(kQvErrParse);
   expect('{');
   ceq* root = read_node(level);
   try {
     skip_blanks();
-    if (get_byte() != '}') fail(QV_ERR_PARSE);
+    if (get_byte() != '}') fail(kQvErrParse);
   } catch (...) {
     // A character run comes back as a run of nodes: all of it goes.
     while (root) {
@@ -783,12 +783,12 @@ ceq* ceqn_import_mgr::read_document(myinputstream* in, int32_t level) {
     read_settings();
     root = read_content(level);
     if (root && root->kind == NODE_BOX) apply_auto_style(root);
-    if (!root) error_code = QV_ERR_PARSE;
+    if (!root) error_code = kQvErrParse;
   } catch (unsigned code) {
-    error_code = code ? code : QV_ERR_PARSE;
+    error_code = code ? code : kQvErrParse;
     root = nullptr;
   } catch (const std::bad_alloc&) {
-    error_code = QV_ERR_ALLOC;
+    error_code = kQvErrAlloc;
     root = nullptr;
   }
   if (!root) error_offset = offset_of(in);
@@ -806,7 +806,7 @@ void ceqn_import_mgr::read_settings_only(myinputstream* in) {
   } catch (unsigned code) {
     error_code = code;
   } catch (const std::bad_alloc&) {
-    error_code = QV_ERR_ALLOC;
+    error_code = kQvErrAlloc;
   }
   stream = nullptr;
 }

@@ -20,22 +20,22 @@ void mybufferinputstream::clear() {
 }
 
 void mybufferinputstream::open(const void* data, size_t size) {
-  if (!data) fail(QV_ERR_NO_BUFFER);
+  if (!data) fail(kQvErrNoBuffer);
   data_ = static_cast<const unsigned char*>(data);
   size_ = size;
   cursor_ = 0;
 }
 
 void mybufferinputstream::rewind() {
-  if (!data_) fail(QV_ERR_NO_BUFFER);
+  if (!data_) fail(kQvErrNoBuffer);
   cursor_ = 0;
 }
 
 size_t mybufferinputstream::available() const { return data_ ? size_ - cursor_ : 0; }
 
 unsigned char mybufferinputstream::peek() const {
-  if (!data_) fail(QV_ERR_NO_BUFFER);
-  if (cursor_ >= size_) fail(QV_ERR_END);
+  if (!data_) fail(kQvErrNoBuffer);
+  if (cursor_ >= size_) fail(kQvErrEnd);
   return data_[cursor_];
 }
 
@@ -46,9 +46,9 @@ unsigned char mybufferinputstream::read() {
 }
 
 size_t mybufferinputstream::read_block(void* target, size_t n) {
-  if (!data_) fail(QV_ERR_NO_BUFFER);
+  if (!data_) fail(kQvErrNoBuffer);
   if (!target || n == 0) return 0;
-  if (cursor_ >= size_) fail(QV_ERR_END);
+  if (cursor_ >= size_) fail(kQvErrEnd);
   const size_t k = n < size_ - cursor_ ? n : size_ - cursor_;
   std::memcpy(target, data_ + cursor_, k);
   cursor_ += k;
@@ -56,7 +56,7 @@ size_t mybufferinputstream::read_block(void* target, size_t n) {
 }
 
 void mybufferinputstream::skip(size_t n) {
-  if (!data_) fail(QV_ERR_NO_BUFFER);
-  if (cursor_ >= size_) fail(QV_ERR_END);
+  if (!data_) fail(kQvErrNoBuffer);
+  if (cursor_ >= size_) fail(kQvErrEnd);
   cursor_ += n < size_ - cursor_ ? n : size_ - cursor_;
 }

@@ -1,6 +1,6 @@
 // Byte input streams. The QVF reader never reads files itself: callers wrap
 // the bytes they hold in a buffer stream. Running out of bytes is thrown
-// (QV_ERR_END), as is using a stream without a buffer (QV_ERR_NO_BUFFER).
+// (kQvErrEnd), as is using a stream without a buffer (kQvErrNoBuffer).
 #pragma once
 
 #include <cstddef>
@@ -22,7 +22,7 @@ class myinputstream {
 // A read cursor over a caller-owned buffer.
 class mybufferinputstream : public myinputstream {
  public:
-  // Null data throws QV_ERR_NO_BUFFER.
+  // Null data throws kQvErrNoBuffer.
   mybufferinputstream(const void* data, size_t size);
   ~mybufferinputstream() override { close(); }
 

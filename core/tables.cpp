@@ -4,7 +4,7 @@
 
 namespace {
 
-const ceqn_function kFunctions[FUNCTION_COUNT] = {
+const ceqn_function kFunctions[kFunctionCount] = {
     {"Im", 1},      {"Pr", 0},        {"Re", 1},        {"arccos", 1},    {"arcsin", 1},     {"arctan", 1},
     {"arg", 1},     {"bmod", 1},      {"cos", 1},       {"cosec", 1},     {"cosh", 1},       {"cot", 1},
     {"coth", 1},    {"cov", 1},       {"csc", 1},       {"deg", 1},       {"det", 0},        {"dim", 1},
@@ -16,7 +16,7 @@ const ceqn_function kFunctions[FUNCTION_COUNT] = {
     {"varprojlim", 0},
 };
 
-const ceqn_symbol kSymbols[SYMBOL_COUNT + 1] = {
+const ceqn_symbol kSymbols[kSymbolCount + 1] = {
 #include "core/symbols_data.inc"
     {716, 1, 0, 63, "\\unknown"},
 };
@@ -136,7 +136,7 @@ struct Tables {
 
     for (auto& f : first_function) f = 0;
     unsigned char prev = 0;
-    for (int i = 0; i < FUNCTION_COUNT; ++i) {
+    for (int i = 0; i < kFunctionCount; ++i) {
       const int len = static_cast<int>(std::strlen(kFunctions[i].name));
       if (len > longest) longest = len;
       const unsigned char b = static_cast<unsigned char>(kFunctions[i].name[0]);
@@ -199,7 +199,7 @@ void ceqn_glyph::set_right_arrow(int32_t h, int32_t w, int32_t x, int32_t t, int
 ceqn_table::ceqn_table() { (void)tables(); }
 
 const ceqn_function& ceqn_table::get_function(int32_t index) {
-  return kFunctions[index >= 0 && index < FUNCTION_COUNT ? index : 0];
+  return kFunctions[index >= 0 && index < kFunctionCount ? index : 0];
 }
 int32_t ceqn_table::function_index_of(unsigned char byte) { return tables().first_function[byte]; }
 int32_t ceqn_table::longest_function() { return tables().longest; }
@@ -237,7 +237,7 @@ const ceqn_glyph& ceqn_table::get_default_left_arrow() { return tables().left_ar
 const ceqn_glyph& ceqn_table::get_default_right_arrow() { return tables().right_arrow; }
 
 const ceqn_symbol& ceqn_table::get_symbol(int32_t code) {
-  return kSymbols[code >= 0 && code < SYMBOL_COUNT ? code : SYMBOL_UNKNOWN];
+  return kSymbols[code >= 0 && code < kSymbolCount ? code : kSymbolUnknown];
 }
 const ceqn_symbol& ceqn_table::get_sum_style(int32_t index) { return kSumStyles[index >= 0 && index < 6 ? index : 0]; }
 const ceqn_symbol& ceqn_table::get_integral_style(int32_t index) {

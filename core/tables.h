@@ -10,6 +10,7 @@
 #include "core/cunit.h"
 #include "core/geometry.h"
 #include "core/mystring.h"
+#include "core/symbol_codes.h"
 
 #include <cstdint>
 
@@ -68,7 +69,7 @@ struct ceqn_symbol {
   const char* name;       // TeX control word
 };
 
-enum : int32_t { SYMBOL_COUNT = 716, SYMBOL_UNKNOWN = 716, FUNCTION_COUNT = 49 };
+enum : int32_t { kFunctionCount = 49 };
 
 class ceqn_table {
  public:

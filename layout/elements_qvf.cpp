@@ -16,7 +16,7 @@
 namespace {
 [[noreturn]] void fail(unsigned code) { throw code; }
 // Parse and number errors of a kind's reader surface as the parse error.
-[[noreturn]] void rethrow_as_parse(unsigned code) { throw code == QV_ERR_NUMBER ? unsigned(QV_ERR_PARSE) : code; }
+[[noreturn]] void rethrow_as_parse(unsigned code) { throw code == kQvErrNumber ? unsigned(kQvErrParse) : code; }
 void put(mystring& out, const std::string& s) { out.append_bytes(s.data(), static_cast<uint32_t>(s.size())); }
 ceq* next_of(ceq* n) { return n ? n->next : nullptr; }
 bool ascii_letter(int32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -28,7 +28,7 @@ bool special(int32_t c) {
   }
 }
 int32_t clamp_count(int32_t n) { return n < 1 ? 1 : (n > 16 ? 16 : n); }
-int32_t symbol_or_unknown(int32_t code) { return code >= 0 && code < SYMBOL_COUNT ? code : SYMBOL_UNKNOWN; }
+int32_t symbol_or_unknown(int32_t code) { return code >= 0 && code < kSymbolCount ? code : kSymbolUnknown; }
 }  // namespace
 
 // ---------------------------------------------------------------- boxes
@@ -39,9 +39,9 @@ ceq* celem_box::read_box(ceqn_import_mgr* r, int32_t id, int32_t level) {
   ceq* box = create(id, level);
   try {
     box->nudge.set(a.x, a.y);
-    if (a.present & ATTR_SIZE_LEVEL) box->size_level = a.size_level;
-    if (a.present & ATTR_COLOR) box->color = a.color;
-    box->bkcolor = (a.present & ATTR_BKCOLOR) && a.bkcolor >= 2 ? a.bkcolor : 0;
+    if (a.present & kAttrSizeLevel) box->size_level = a.size_level;
+    if (a.present & kAttrColor) box->color = a.color;
+    box->bkcolor = (a.present & kAttrBkcolor) && a.bkcolor >= 2 ? a.bkcolor : 0;
     box->flags |= a.present & 0x7C0802;
     r->expect('{');
     r->skip_blanks();
@@ -104,19 +104,19 @@ ceq* celem_multibox::read(ceqn_import_mgr* r, int32_t level) {
   ceq_attrib a;
   r->read_optional_attributes(a, 0x862);
   ceqn_arglist f;
-  if (r->read_list('(', ')', f) < 2) fail(QV_ERR_PARSE);
+  if (r->read_list('(', ')', f) < 2) fail(kQvErrParse);
   int32_t v[2] = {0, 0};
   for (int i = 0; i < 2; ++i) {
     try {
       v[i] = f.int_at(i);
     } catch (unsigned code) {
-      if (code != QV_ERR_NUMBER) throw;
+      if (code != kQvErrNumber) throw;
     }
   }
   ceq* node = create(v[0], v[1]);
   try {
     node->nudge.set(a.x, a.y);
-    if (a.present & ATTR_SIZE_LEVEL) {
+    if (a.present & kAttrSizeLevel) {
       node->flags |= CEQ_EXPLICIT_LEVEL;
       node->size_level = a.size_level;
     } else {
@@ -128,7 +128,7 @@ ceq* celem_multibox::read(ceqn_import_mgr* r, int32_t level) {
     for (;;) {
       mystring k;
       r->read_keyword(k);
-      if (k != "\\B") fail(QV_ERR_PARSE);
+      if (k != "\\B") fail(kQvErrParse);
       ceq* line = celem_box::read_box(r, 0, level);
       if (last) append_run(last, line);
       else set_children(node, line);
@@ -161,19 +161,19 @@ ceq* celem_rowbox::read(ceqn_import_mgr* r, int32_t level) {
   ceq_attrib a;
   r->read_optional_attributes(a, 0x400862);
   ceqn_arglist f;
-  if (r->read_list('(', ')', f) < 2) fail(QV_ERR_PARSE);
+  if (r->read_list('(', ')', f) < 2) fail(kQvErrParse);
   int32_t v[2] = {0, 1};
   for (int i = 0; i < 2; ++i) {
     try {
       v[i] = f.int_at(i);
     } catch (unsigned code) {
-      if (code != QV_ERR_NUMBER) throw;
+      if (code != kQvErrNumber) throw;
     }
   }
   ceq* node = create(v[0], v[1]);
   try {
     node->nudge.set(a.x, a.y);
-    if (a.present & ATTR_SIZE_LEVEL) {
+    if (a.present & kAttrSizeLevel) {
       node->flags |= CEQ_EXPLICIT_LEVEL;
       node->size_level = a.size_level;
     } else {
@@ -321,16 +321,16 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
     ceq* n = create(v, code);
     n->style = style;
     n->nudge.set(a.x, a.y);
-    n->size_level = (a.present & ATTR_SIZE_LEVEL) ? a.size_level : level;
-    if (a.present & ATTR_SPACING_CLASS) n->spacing_class = a.spacing_class;
-    if (a.present & ATTR_FONT) {
+    n->size_level = (a.present & kAttrSizeLevel) ? a.size_level : level;
+    if (a.present & kAttrSpacingClass) n->spacing_class = a.spacing_class;
+    if (a.present & kAttrFont) {
       r->font_face(a.font_id, n->glyph.face);
       n->style = 0;
     }
-    if (a.present & ATTR_STYLE_BITS) n->glyph.style = a.style_bits;
-    if ((a.present & ATTR_POINT_SIZE) && a.point_size > 0) n->glyph.size = a.point_size;
-    if (a.present & ATTR_COLOR) n->color = a.color;
-    if (a.present & ATTR_STYLE) n->style = a.style;
+    if (a.present & kAttrStyleBits) n->glyph.style = a.style_bits;
+    if ((a.present & kAttrPointSize) && a.point_size > 0) n->glyph.size = a.point_size;
+    if (a.present & kAttrColor) n->color = a.color;
+    if (a.present & kAttrStyle) n->style = a.style;
     n->flags |= a.present;
     if (last) {
       last->next = n;
@@ -363,20 +363,20 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
           if (code == '+' || code == '=') {
             variant_out = 2;
             code = code == '+' ? 378 : 187;
-            style = STYLE_OPERATOR;
+            style = kStyleOperator;
           } else if (name_left > 0 && s.autostyle_function) {
-            style = STYLE_FUNCTION;
+            style = kStyleFunction;
             fid = name_index;
           } else if (ascii_digit(code)) {
-            style = s.autostyle_number ? STYLE_NUMBER : STYLE_MATH;
+            style = s.autostyle_number ? kStyleNumber : kStyleMath;
           } else if (code == '<' || code == '>') {
-            style = STYLE_OPERATOR;
+            style = kStyleOperator;
           } else if (code == 45 || code == 208 || code == 209 || code == 301 || code == 464 || code == 465) {
-            style = STYLE_TEXT;
+            style = kStyleText;
           } else if (ascii_letter(code)) {
-            style = s.autostyle_variable ? STYLE_VARIABLE : STYLE_MATH;
+            style = s.autostyle_variable ? kStyleVariable : kStyleMath;
           } else {
-            style = STYLE_MATH;
+            style = kStyleMath;
           }
           if (name_left > 0) --name_left;
           ceq* n = add(variant_out, code, style);
@@ -387,19 +387,19 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
       for (int i = 0; i < f.count(); ++i) {
         int32_t code = static_cast<int32_t>(UnicodeToCp1252(static_cast<unsigned>(f.int_at(i)))) & 0xFFFF;
         if (code == 0) code = '?';
-        add(0, code, STYLE_TEXT);
+        add(0, code, kStyleText);
       }
     } else if (variant == 2) {
       for (int i = 0; i < f.count(); ++i) {
         const int32_t code = f.int_at(i);
-        if (code < 0 || code >= SYMBOL_COUNT) {
-          add(0, '?', STYLE_MATH);
+        if (code < 0 || code >= kSymbolCount) {
+          add(0, '?', kStyleMath);
           continue;
         }
-        int32_t style = STYLE_MATH;
-        if (is_upper_greek_code(code)) style = STYLE_UC_GREEK;
-        else if (is_lower_greek_code(code)) style = STYLE_LC_GREEK;
-        else if (code == 187 || code == 291 || code == 378) style = STYLE_OPERATOR;
+        int32_t style = kStyleMath;
+        if (is_upper_greek_code(code)) style = kStyleUcGreek;
+        else if (is_lower_greek_code(code)) style = kStyleLcGreek;
+        else if (code == 187 || code == 291 || code == 378) style = kStyleOperator;
         add(2, code, style);
       }
     } else {
@@ -408,9 +408,9 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
         for (uint32_t p = 0; p + 1 < item.length(); p += 2) {
           const int32_t hi = static_cast<unsigned char>(item.data()[p]);
           const int32_t lo = static_cast<unsigned char>(item.data()[p + 1]);
-          int32_t style = STYLE_TEXT;
-          if (ascii_digit(lo) && s.autostyle_number) style = STYLE_NUMBER;
-          else if (ascii_letter(lo) && s.autostyle_variable) style = STYLE_VARIABLE;
+          int32_t style = kStyleText;
+          if (ascii_digit(lo) && s.autostyle_number) style = kStyleNumber;
+          else if (ascii_letter(lo) && s.autostyle_variable) style = kStyleVariable;
           add(3, hi * 256 + lo, style);
         }
       }
@@ -443,15 +443,15 @@ ceq* celem_accent::read(ceqn_import_mgr* r, int32_t level) {
     ceq_attrib a;
     r->read_optional_attributes(a, 0x862);
     ceqn_arglist f;
-    if (r->read_list('(', ')', f) < 2) fail(QV_ERR_PARSE);
+    if (r->read_list('(', ')', f) < 2) fail(kQvErrParse);
     const int32_t pos = f.int_at(0);
     const int32_t type = f.int_at(1);
     ceq* n = create(pos, type);
     n->nudge.set(a.x, a.y);
-    n->size_level = (a.present & ATTR_SIZE_LEVEL) ? a.size_level : level;
-    if (a.present & ATTR_STYLE_BITS) n->glyph.style = a.style_bits;
-    if ((a.present & ATTR_POINT_SIZE) && a.point_size > 0) n->glyph.size = a.point_size;
-    if (a.present & ATTR_COLOR) n->color = a.color;
+    n->size_level = (a.present & kAttrSizeLevel) ? a.size_level : level;
+    if (a.present & kAttrStyleBits) n->glyph.style = a.style_bits;
+    if ((a.present & kAttrPointSize) && a.point_size > 0) n->glyph.size = a.point_size;
+    if (a.present & kAttrColor) n->color = a.color;
     n->flags |= a.present;
     return n;
   } catch (unsigned code) {
@@ -478,10 +478,10 @@ ceq* read_glyph_operator(ceqn_import_mgr* r, int32_t level, bool color_flag, Mak
     ceq_attrib a;
     r->read_optional_attributes(a, 0x862);
     ceqn_arglist f;
-    if (r->read_list('(', ')', f) < 2) fail(QV_ERR_PARSE);
+    if (r->read_list('(', ')', f) < 2) fail(kQvErrParse);
     ceq* n = make(f.int_at(0), clamp_count(f.int_at(1)));
     n->size_level = level;
-    if (a.present & ATTR_COLOR) {
+    if (a.present & kAttrColor) {
       n->color = a.color;
       if (color_flag) n->flags |= CEQ_COLOR;
     }
@@ -524,10 +524,10 @@ ceq* celem_widesymbol::read(ceqn_import_mgr* r, int32_t level) {
     ceq_attrib a;
     r->read_optional_attributes(a, 0x862);
     ceqn_arglist f;
-    if (r->read_list('(', ')', f) < 1 || ceqn_import_mgr::is_blank(f[0])) fail(QV_ERR_PARSE);
+    if (r->read_list('(', ')', f) < 1 || ceqn_import_mgr::is_blank(f[0])) fail(kQvErrParse);
     ceq* n = create(symbol_or_unknown(f.int_at(0)));
     n->size_level = level;
-    if (a.present & ATTR_COLOR) {
+    if (a.present & kAttrColor) {
       n->color = a.color;
       n->flags |= CEQ_COLOR;
     }
@@ -570,9 +570,9 @@ ceq* celem_mathstrut_h::read(ceqn_import_mgr* r, int32_t level) {
     ceq_attrib a;
     r->read_optional_attributes(a, 0x2);
     ceqn_arglist f;
-    if (r->read_list('(', ')', f) < 1) fail(QV_ERR_PARSE);
+    if (r->read_list('(', ')', f) < 1) fail(kQvErrParse);
     const int32_t n = f.int_at(0);
-    if (n < 3 || n > 5) fail(QV_ERR_PARSE);
+    if (n < 3 || n > 5) fail(kQvErrParse);
     ceq* node = create(n);
     node->size_level = level;
     return node;
@@ -587,9 +587,9 @@ ceq* celem_linespace::read(ceqn_import_mgr* r, int32_t level) {
     ceq_attrib a;
     r->read_optional_attributes(a, 0x2);
     ceqn_arglist f;
-    if (r->read_list('(', ')', f) < 3) fail(QV_ERR_PARSE);
+    if (r->read_list('(', ')', f) < 3) fail(kQvErrParse);
     const int32_t selector = f.int_at(0);
-    if (selector > 3) fail(QV_ERR_PARSE);
+    if (selector > 3) fail(kQvErrParse);
     const int32_t unit = f.int_at(1);
     float amount = 0.0f;
     mystring num;
@@ -618,12 +618,12 @@ ceq* celem_space::read(ceqn_import_mgr* r, int32_t level) {
     ceq_attrib a;
     r->read_optional_attributes(a, 0x2);
     ceqn_arglist f;
-    if (r->read_list('(', ')', f) < 1 || ceqn_import_mgr::is_blank(f[0])) fail(QV_ERR_PARSE);
+    if (r->read_list('(', ')', f) < 1 || ceqn_import_mgr::is_blank(f[0])) fail(kQvErrParse);
     const int32_t k = f.int_at(0);
     if (k < 0 || k > 39) return nullptr;
     ceq* n = create(k);
     n->nudge.set(a.x, a.y);
-    if (a.present & ATTR_SIZE_LEVEL) {
+    if (a.present & kAttrSizeLevel) {
       n->flags |= CEQ_EXPLICIT_LEVEL;
       n->size_level = a.size_level;
     } else {

@@ -134,12 +134,12 @@ bool celem_char::insert_plain(ceqn_editor_state* ed, ceqn_do_info* info, int32_t
     }
     const qv::AppSettings& app = qv::app_settings();
     const int32_t low = code & 0xFF;
-    if (ascii_letter(code) && app.autostyle_variable) n->style = STYLE_VARIABLE;
-    else if (ascii_digit(code) && app.autostyle_number) n->style = STYLE_NUMBER;
-    else if (is_dash(code)) n->style = STYLE_TEXT;
-    else if (low == '<' || low == '>') n->style = STYLE_OPERATOR;
-    else if (code <= 127) n->style = STYLE_MATH;
-    else n->style = STYLE_TEXT;
+    if (ascii_letter(code) && app.autostyle_variable) n->style = kStyleVariable;
+    else if (ascii_digit(code) && app.autostyle_number) n->style = kStyleNumber;
+    else if (is_dash(code)) n->style = kStyleText;
+    else if (low == '<' || low == '>') n->style = kStyleOperator;
+    else if (code <= 127) n->style = kStyleMath;
+    else n->style = kStyleText;
     take_flags(n, f & ~CEQ_EXPLICIT_STYLE);
   });
 }
@@ -153,7 +153,7 @@ bool celem_char::insert_variant3(ceqn_editor_state* ed, ceqn_do_info* info, int3
       n->style = ed->cur_style;
       take_flags(n, f);
     } else {
-      n->style = STYLE_TEXT;
+      n->style = kStyleText;
       take_flags(n, f & ~CEQ_EXPLICIT_STYLE);
     }
   });
@@ -161,10 +161,10 @@ bool celem_char::insert_variant3(ceqn_editor_state* ed, ceqn_do_info* info, int3
 
 bool celem_char::insert_symbol(ceqn_editor_state* ed, ceqn_do_info* info, int32_t code) {
   return insert_character<cinfo_do_insert_symbol>(ed, info, 2, code, [&](ceq* n, uint32_t f) {
-    if (is_upper_greek_code(code)) n->style = STYLE_UC_GREEK;
-    else if (is_lower_greek_code(code)) n->style = STYLE_LC_GREEK;
-    else if (code == 187 || code == 291 || code == 378) n->style = STYLE_OPERATOR;
-    else n->style = STYLE_MATH;
+    if (is_upper_greek_code(code)) n->style = kStyleUcGreek;
+    else if (is_lower_greek_code(code)) n->style = kStyleLcGreek;
+    else if (code == 187 || code == 291 || code == 378) n->style = kStyleOperator;
+    else n->style = kStyleMath;
     if ((f & CEQ_EXPLICIT_STYLE) && !(f & (CEQ_EXPLICIT_FACE | CEQ_EXPLICIT_BITS))) {
       n->style = ed->cur_style;
       take_flags(n, f);

@@ -19,7 +19,7 @@ bool is_script_size(int32_t level) { return level == 1 || level == 2 || level ==
 
 // A line-spacing length in points at a font size of `points`.
 float spacing_points(cunit len, float points) {
-  len.change_unit(UNIT_POINT, points);
+  len.change_unit(kUnitPoint, points);
   return len.value;
 }
 float spacing_view(ceqn* doc, cunit len, float points) { return doc->scale_to_view(spacing_points(len, points)); }

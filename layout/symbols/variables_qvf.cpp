@@ -38,12 +38,12 @@ ceq* cvariable_base::read_with_args(ceqn_import_mgr*, const ceqn_arglist& args, 
   const Creation kind = creation_of(id);
   ceq* n;
   if (kind == INTEGRAL || kind == BOX) {
-    if (args.count() < 2) throw static_cast<unsigned>(QV_ERR_PARSE);
+    if (args.count() < 2) throw static_cast<unsigned>(kQvErrParse);
     int32_t v;
     try {
       v = args.int_at(1);
     } catch (unsigned code) {
-      throw code == QV_ERR_NUMBER ? static_cast<unsigned>(QV_ERR_PARSE) : code;
+      throw code == kQvErrNumber ? static_cast<unsigned>(kQvErrParse) : code;
     }
     n = create_by_id(id);
     if (kind == INTEGRAL) {

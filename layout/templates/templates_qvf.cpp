@@ -142,7 +142,7 @@ int32_t clamp_mode(int32_t v) { return v < 0 ? 0 : (v > 5 ? 5 : v); }
 
 // A required child that cannot be read makes the whole template unreadable.
 ceq* need(ceq* n) {
-  if (!n) fail(QV_ERR_PARSE);
+  if (!n) fail(kQvErrParse);
   return n;
 }
 
@@ -153,23 +153,23 @@ ceq* read_child(ceqn_import_mgr* r, const Child& c, int32_t L) {
   r->read_keyword(k);
   switch (c.kind) {
     case CH_SYM:
-      if (k != "\\V") fail(QV_ERR_PARSE);
+      if (k != "\\V") fail(kQvErrParse);
       return need(r->read_variable(lv));
     case CH_SIGN:
       if (k == "\\I") return need(celem_integral::instance().read(r, lv));
       if (k == "\\V") return need(r->read_variable(lv));
-      fail(QV_ERR_PARSE);
+      fail(kQvErrParse);
     case CH_LOP:
-      if (k != "\\L") fail(QV_ERR_PARSE);
+      if (k != "\\L") fail(kQvErrParse);
       return need(celem_largeop::instance().read(r, lv));
     case CH_ACC:
-      if (k != "\\A") fail(QV_ERR_PARSE);
+      if (k != "\\A") fail(kQvErrParse);
       return need(celem_accent::instance().read(r, lv));
     case CH_WIDE:
-      if (k != "\\VS") fail(QV_ERR_PARSE);
+      if (k != "\\VS") fail(kQvErrParse);
       return need(celem_widesymbol::instance().read(r, lv));
     default:
-      fail(QV_ERR_PARSE);
+      fail(kQvErrParse);
   }
 }
 
@@ -190,9 +190,9 @@ ceq* ctempl_base::read_with_args(ceqn_import_mgr* r, const ceqn_arglist& args, i
   const Spec& spec = spec_of(id);
   if (spec.rule == AR_MATRIX) return read_matrix(r, args, L);
   const int n = args.count();
-  if ((spec.rule == AR_FENCE || spec.rule == AR_RADICAL) && n < 2) fail(QV_ERR_PARSE);
+  if ((spec.rule == AR_FENCE || spec.rule == AR_RADICAL) && n < 2) fail(kQvErrParse);
   r->skip_blanks();
-  if (r->peek_byte() != '{') fail(QV_ERR_PARSE);
+  if (r->peek_byte() != '{') fail(kQvErrParse);
   r->get_byte();
   ceq* node = new_ceq(NODE_TEMPLATE, id, 0);
   node->size_level = L;
@@ -306,7 +306,7 @@ ceq* read_matrix(ceqn_import_mgr* r, const ceqn_arglist& args, int32_t L) {
   const int32_t align_column = args.int_at(4);
   const int32_t flags = args.count() > 5 ? args.int_at(5) : 0;
   r->skip_blanks();
-  if (r->peek_byte() != '{') fail(QV_ERR_PARSE);
+  if (r->peek_byte() != '{') fail(kQvErrParse);
   r->get_byte();
   ceq* node = new_ceq(NODE_TEMPLATE, TEMPLATE_MATRIX, 0);
   node->size_level = L;
@@ -331,7 +331,7 @@ ceq* read_matrix(ceqn_import_mgr* r, const ceqn_arglist& args, int32_t L) {
       if (k == "\\HL" || k == "\\VL") {
         const bool horizontal = k == "\\HL";
         ceqn_arglist f;
-        if (r->read_list('(', ')', f) < 4) fail(QV_ERR_PARSE);
+        if (r->read_list('(', ')', f) < 4) fail(kQvErrParse);
         const int32_t index = f.int_at(1);
         int32_t a = f.int_at(2);
         int32_t b = f.int_at(3);
@@ -353,7 +353,7 @@ ceq* read_matrix(ceqn_import_mgr* r, const ceqn_arglist& args, int32_t L) {
         if (static_cast<int32_t>(cols.size()) < columns) cols.push_back(col);
         else delete_node_tree(col);  // columns beyond the count
       } else {
-        fail(QV_ERR_PARSE);
+        fail(kQvErrParse);
       }
     }
   } catch (...) {

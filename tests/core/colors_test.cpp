@@ -9,7 +9,7 @@
 
 namespace {
 color_unit_t rgb(const char* name, uint16_t r, uint16_t g, uint16_t b) {
-  return make_color(0, name, 0, COLOR_MODEL_RGB, 0, r, g, b);
+  return make_color(0, name, 0, kColorModelRgb, 0, r, g, b);
 }
 }  // namespace
 
@@ -59,7 +59,7 @@ TEST(ColorTable, Matching) {
   red.id = 2;
   EXPECT_FALSE(t.find_matching(red, 0xF0, &out));  // an entry of another id with that name
   // A gray colour passes the RGB test (other model pair).
-  color_unit_t gray = make_color(0, "Gray=50", 0, COLOR_MODEL_GRAY, 0, 1);
+  color_unit_t gray = make_color(0, "Gray=50", 0, kColorModelGray, 0, 1);
   EXPECT_TRUE(t.find_matching(gray, 0xF00, &out));
   EXPECT_FALSE(t.find_matching(gray, 0xF0000 | 0xF, &out));
 }

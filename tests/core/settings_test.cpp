@@ -19,7 +19,7 @@ TEST(Tables, SymbolRecords) {
     EXPECT_EQ(s.spacing_class, c.cls) << c.code;
     EXPECT_EQ(s.glyph, c.glyph) << c.code;
   }
-  for (int i = 0; i < SYMBOL_COUNT; ++i) EXPECT_EQ(ceqn_table::get_symbol(i).code, i);
+  for (int i = 0; i < kSymbolCount; ++i) EXPECT_EQ(ceqn_table::get_symbol(i).code, i);
   EXPECT_EQ(ceqn_table::get_integral_style(7).glyph, 106);
   EXPECT_EQ(ceqn_table::get_integral_style(7).code, 529);
   // The last summation style draws the Greek face's summation sign.

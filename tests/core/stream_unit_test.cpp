@@ -41,23 +41,23 @@ TEST(BufferStream, EndAndMissingBuffer) {
 }
 
 TEST(CUnit, Conversions) {
-  EXPECT_FLOAT_EQ(cunit(1, 50).convert(UNIT_POINT, 10), 5);
-  EXPECT_FLOAT_EQ(cunit(1, 50).convert(UNIT_POINT, 0.5f), 6);  // size below 1 counts as 12
+  EXPECT_FLOAT_EQ(cunit(1, 50).convert(kUnitPoint, 10), 5);
+  EXPECT_FLOAT_EQ(cunit(1, 50).convert(kUnitPoint, 0.5f), 6);  // size below 1 counts as 12
   EXPECT_FLOAT_EQ(cunit(1, 50).to_points(0.5f), 0.25f);
-  EXPECT_NEAR(cunit(4, 10).convert(UNIT_INCH, 12), 0.393701f, 1e-6);
-  EXPECT_FLOAT_EQ(cunit(2, 12).convert(UNIT_PERCENT, 24), 50);
+  EXPECT_NEAR(cunit(4, 10).convert(kUnitInch, 12), 0.393701f, 1e-6);
+  EXPECT_FLOAT_EQ(cunit(2, 12).convert(kUnitPercent, 24), 50);
   EXPECT_EQ(cunit(2, 12).convert(7, 12), 0);
   EXPECT_STREQ(cunit(7, 1).unit_text(), " ");
   EXPECT_STREQ(cunit(6, 1).unit_text(), "pc");
   cunit none(0, 3);
-  none.change_unit(UNIT_POINT, 12);
+  none.change_unit(kUnitPoint, 12);
   EXPECT_EQ(none.unit, 0);
   EXPECT_EQ(none.value, 3);
   cunit mm(4, 10);
-  mm.change_unit(UNIT_POINT, 12);
-  EXPECT_EQ(mm.unit, UNIT_POINT);
+  mm.change_unit(kUnitPoint, 12);
+  EXPECT_EQ(mm.unit, kUnitPoint);
   EXPECT_NEAR(mm.value, 28.3465f, 1e-4);
-  EXPECT_EQ(cunit().unit, UNIT_POINT);
+  EXPECT_EQ(cunit().unit, kUnitPoint);
   EXPECT_FLOAT_EQ(length_in_points(cunit(5, 1), 12), 72);
 }
 

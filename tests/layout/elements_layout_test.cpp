@@ -132,7 +132,7 @@ TEST_F(LeafLayout, SpaceWidthsAndHeights) {
 
 TEST_F(LeafLayout, StrutsInATenPointLine) {
   Doc d(100);
-  d.doc.sizes[0] = cunit(UNIT_POINT, 10);
+  d.doc.sizes[0] = cunit(kUnitPoint, 10);
   ceq* full = celem_mathstrut::create();
   ceq* up = celem_mathstrut_ascent::create();
   ceq* down = celem_mathstrut_descent::create();
@@ -164,7 +164,7 @@ TEST_F(LeafLayout, AlignmentPointsAndFills) {
 
 TEST_F(LeafLayout, LargeOperatorIsCentredOnTheAxisOfItsLine) {
   Doc d(100);
-  d.doc.sizes[0] = cunit(UNIT_POINT, 10);
+  d.doc.sizes[0] = cunit(kUnitPoint, 10);
   ceq* op = celem_largeop::create(450, 1);
   op->size_level = 3;  // symbol size: 145 % of 10 pt -> em 15, ink 7 x 10
   laid_out_row(d, {op});

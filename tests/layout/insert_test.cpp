@@ -42,8 +42,8 @@ TEST_F(Inserts, TypedCharactersTakeTheirAutomaticStyles) {
     int32_t code;
     int32_t style;
   };
-  for (const Case c : {Case{'a', STYLE_VARIABLE}, Case{'7', STYLE_NUMBER}, Case{233, STYLE_TEXT},
-                       Case{'<', STYLE_OPERATOR}, Case{'-', STYLE_TEXT}, Case{'!', STYLE_MATH}}) {
+  for (const Case c : {Case{'a', kStyleVariable}, Case{'7', kStyleNumber}, Case{233, kStyleText},
+                       Case{'<', kStyleOperator}, Case{'-', kStyleText}, Case{'!', kStyleMath}}) {
     ASSERT_TRUE(celem_char::insert(&ed, &info, 0, c.code));
     EXPECT_EQ(ed.caret_node->code, c.code);
     EXPECT_EQ(ed.caret_node->style, c.style) << c.code;
@@ -52,13 +52,13 @@ TEST_F(Inserts, TypedCharactersTakeTheirAutomaticStyles) {
   }
   qv::app_settings().autostyle_number = 0;
   ASSERT_TRUE(celem_char::insert(&ed, &info, 0, '7'));
-  EXPECT_EQ(ed.caret_node->style, STYLE_MATH);
+  EXPECT_EQ(ed.caret_node->style, kStyleMath);
 
   ASSERT_TRUE(celem_char::insert(&ed, &info, 2, 291));  // \minus
-  EXPECT_EQ(ed.caret_node->style, STYLE_OPERATOR);
+  EXPECT_EQ(ed.caret_node->style, kStyleOperator);
   EXPECT_EQ(info.kind, 2);
   ASSERT_TRUE(celem_char::insert(&ed, &info, 2, 57));  // \alpha
-  EXPECT_EQ(ed.caret_node->style, STYLE_LC_GREEK);
+  EXPECT_EQ(ed.caret_node->style, kStyleLcGreek);
   EXPECT_FALSE(celem_char::insert(&ed, &info, 1, 'x'));
 }
 

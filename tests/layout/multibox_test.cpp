@@ -56,7 +56,7 @@ TEST_F(Multibox, MinimumGapKeepsLinesApartUnlessItIsZero) {
 TEST_F(Multibox, SpaceBeforeTheFirstLine) {
   Doc d(100);
   ceq* l1 = line("ab");
-  node_info<cinfo_box>(l1)->line_space_1 = cunit(UNIT_POINT, 6);
+  node_info<cinfo_box>(l1)->line_space_1 = cunit(kUnitPoint, 6);
   d.set_root(stack(0, {l1, line("cd")}));
   d.doc.relayout_full(d.root());
   EXPECT_EQ(l1->box.top, 6);

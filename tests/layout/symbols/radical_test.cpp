@@ -83,7 +83,7 @@ TEST_F(RadicalSigns, MirroredSign) {
 // At the smallest script size every pen is thinner, but never below the
 // sign's thickness or one unit.
 TEST_F(RadicalSigns, ThinnerAtScriptSizes) {
-  doc.get_spacing(94) = cunit(UNIT_PERCENT, 50);
+  doc.get_spacing(94) = cunit(kUnitPercent, 50);
   ceq* s = sym(0);
   s->code = 1;
   s->box.set(0, 0, 100, 50);
@@ -95,14 +95,14 @@ TEST_F(RadicalSigns, ThinnerAtScriptSizes) {
 // Settings from a file may zero the width shares or the font size: the
 // drawing divides by neither.
 TEST_F(RadicalSigns, ZeroSharesAndSizeAreGuarded) {
-  for (int k : {78, 79, 80}) doc.get_spacing(k) = cunit(UNIT_PERCENT, 0);
+  for (int k : {78, 79, 80}) doc.get_spacing(k) = cunit(kUnitPercent, 0);
   ceq* s = sym(0);
   s->code = 2;
   s->box.set(0, 0, 100, 50);
   const std::vector<stroke> no_width = drawn(s);
   ASSERT_EQ(no_width.size(), 5u);
   EXPECT_EQ(to(no_width[3]), "0,0");
-  doc.get_size(0) = cunit(UNIT_POINT, 0);
+  doc.get_size(0) = cunit(kUnitPoint, 0);
   doc.view_rate = 0;
   EXPECT_EQ(drawn(s).size(), 5u);
   delete_node_tree(s);

@@ -17,7 +17,7 @@ class Fences : public LayoutTest {
  protected:
   Doc d{400};
   ceqn& doc = d.doc;
-  void spacing(int i, float v, int32_t unit = UNIT_POINT) { doc.get_spacing(i) = cunit(unit, v); }
+  void spacing(int i, float v, int32_t unit = kUnitPoint) { doc.get_spacing(i) = cunit(unit, v); }
   // A content box standing for laid-out content: layout box, extent, base.
   ceq* content(int32_t h, int32_t ext_top, int32_t ext_bottom, int32_t base) {
     ceq* b = line("x");
@@ -34,7 +34,7 @@ class Fences : public LayoutTest {
 // so is the fence (34 + 14.4).
 TEST_F(Fences, WorkedExampleOfTheCommonRule) {
   spacing(0, 1);
-  spacing(98, 20, UNIT_PERCENT);
+  spacing(98, 20, kUnitPercent);
   for (int32_t id : {5, 9, 10, 22}) {
     if (id == 22) spacing(61, 1);  // the bars' own gap
     ceq* body = content(60, 0, 60, 45);
@@ -118,7 +118,7 @@ TEST_F(Fences, NegativeOverhangKeepsTheLeastHeight) {
 TEST_F(Fences, BaselineByMode) {
   spacing(0, 1);
   spacing(84, 2.5f);
-  spacing(98, 20, UNIT_PERCENT);
+  spacing(98, 20, kUnitPercent);
   struct row {
     int32_t mode, level, sym_base, content_base;
   };
@@ -163,7 +163,7 @@ TEST_F(Fences, AnglesMatchAndWidenWithTheContent) {
 // widths of one, two and three lines a point apart.
 TEST_F(Fences, VerticalLineWidths) {
   spacing(3, 0.5f);
-  spacing(99, 50, UNIT_PERCENT);
+  spacing(99, 50, kUnitPercent);
   struct row {
     int32_t id;
     bool bold;
@@ -243,7 +243,7 @@ class FenceLayout : public LayoutTest {
  protected:
   Doc d{100};
   ceqn& doc = d.doc;
-  void spacing(int i, float v, int32_t unit = UNIT_POINT) { doc.get_spacing(i) = cunit(unit, v); }
+  void spacing(int i, float v, int32_t unit = kUnitPoint) { doc.get_spacing(i) = cunit(unit, v); }
   // Lays the template out as the only node of the root line (the line of
   // the previous call is deleted).
   ceq* lay(ceq* t) {
@@ -307,7 +307,7 @@ TEST_F(FenceLayout, FenceThickness) {
     int32_t want;
   };
   for (const row& r : {row{50, true, 2}, row{0, true, 1}, row{50, false, 1}}) {
-    spacing(99, r.bold_percent, UNIT_PERCENT);
+    spacing(99, r.bold_percent, kUnitPercent);
     ceq* s = sym(9);
     s->glyph.style = r.bold ? 1 : 0;
     lay(tmpl(1, {line("x"), s}, 0));

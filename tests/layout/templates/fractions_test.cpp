@@ -17,7 +17,7 @@ class Fractions : public LayoutTest {
  protected:
   Doc d{400};
   ceqn& doc = d.doc;
-  void spacing(int i, float v, int32_t unit = UNIT_POINT) { doc.get_spacing(i) = cunit(unit, v); }
+  void spacing(int i, float v, int32_t unit = kUnitPoint) { doc.get_spacing(i) = cunit(unit, v); }
   // Lays the node out as the only node of the root line.
   ceq* lay(ceq* t) {
     ceq* root = slot();
@@ -64,7 +64,7 @@ TEST_F(Fractions, BarAndBoxes) {
 TEST_F(Fractions, BarThickness) {
   spacing(7, 0.5f);   // 2 units
   spacing(8, 0.3f);   // 1.2 units
-  spacing(99, 50, UNIT_PERCENT);
+  spacing(99, 50, kUnitPercent);
   ceq* plain_bar = lay(tmpl(6, {line("x"), line("y"), sym(23)}));
   EXPECT_EQ(nth(plain_bar, 2)->code, 2);
   EXPECT_EQ(nth(plain_bar, 2)->box.height(), 2);

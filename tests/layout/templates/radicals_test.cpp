@@ -73,8 +73,8 @@ TEST_F(Radicals, SignAroundTheRadicand) {
 // At script sizes the strokes are thinner by the sub-box factor, at the
 // smallest level by a further quarter; never below one unit.
 TEST_F(Radicals, ScriptThinning) {
-  doc.get_spacing(28) = cunit(UNIT_POINT, 1.0f);  // 4 units
-  doc.get_spacing(94) = cunit(UNIT_PERCENT, 50);
+  doc.get_spacing(28) = cunit(kUnitPoint, 1.0f);  // 4 units
+  doc.get_spacing(94) = cunit(kUnitPercent, 50);
   struct row {
     int32_t level, t;
   };
@@ -118,10 +118,10 @@ TEST_F(Radicals, CenterAlignmentMeasuresTheFont) {
 
 // Settings from a file may zero the proportions: nothing divides by them.
 TEST_F(Radicals, ZeroProportionsAreGuarded) {
-  for (int k : {78, 79, 80, 81, 82}) doc.get_spacing(k) = cunit(UNIT_PERCENT, 0);
+  for (int k : {78, 79, 80, 81, 82}) doc.get_spacing(k) = cunit(kUnitPercent, 0);
   ceq* t = lay(tmpl(12, {line("x"), line("3", 1), sym(0)}));
   EXPECT_GE(nth(t, 2)->box.width(), 0);
-  doc.get_size(0) = cunit(UNIT_POINT, 0);
+  doc.get_size(0) = cunit(kUnitPoint, 0);
   lay(tmpl(12, {line("x"), line("3", 1), sym(0)}));
 }
 

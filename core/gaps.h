@@ -1,0 +1,44 @@
+// Names of the spacing classes and of the gap table's extra row (ceqn::gap,
+// 12 rows by 11 columns): an entry is the space kind put between a node of
+// the row's class on the left and one of the column's class on the right.
+//
+// Constants are kCamelCase across the code (values, enumerators, masks);
+// ALL_CAPS is kept for macros and for names that mirror an outside
+// interface (virtual-key codes, GDI and dialog codes, menu command ids).
+#pragma once
+
+#include <cstdint>
+
+// Spacing classes: what a node shows its neighbours.
+enum : int32_t {
+  kClassOrdinary = 0,
+  kClassLargeOperator = 1,
+  kClassSingleOperator = 2,  // a unary operator
+  kClassBinary = 3,
+  kClassRelation = 4,
+  kClassOpening = 5,
+  kClassClosing = 6,
+  kClassPunctuation = 7,
+  kClassInner = 8,
+  kClassAlpha = 9,
+  kClassNumeric = 10,
+  kClassCount = 11,
+};
+
+// The gap table's last row holds no class but settings.
+enum : int32_t {
+  kGapRows = 12,
+  kGapColumns = 11,
+  kGapSettingsRow = 11,
+  kGapFunctionColumn = 0,       // the space kind next to a function name
+  kGapFunctionCharsColumn = 1,  // between two characters in function style
+  kGapLevelOffColumn = 2,       // + size level (0-8): 1 switches automatic gaps off
+  kGapOptionsColumn = 10,       // the option bits below
+};
+
+// Option bits in the settings row's options column.
+enum : int32_t {
+  kGapSeparateAlphaNumeric = 0x2,
+  kGapCommaIsDecimal = 0x4,
+  kGapNotInScripts = 0x8,
+};

@@ -1,0 +1,38 @@
+// Names of the symbol-table codes (ceqn_table::get_symbol) that the code
+// treats in a way of its own, and of the plain character codes with a
+// meaning beyond their byte. A symbol's name follows its control word in
+// the symbol table; add a name here before testing a code anywhere.
+//
+// Constants are kCamelCase across the code (values, enumerators, masks);
+// ALL_CAPS is kept for macros and for names that mirror an outside
+// interface (virtual-key codes, GDI and dialog codes, menu command ids).
+#pragma once
+
+#include <cstdint>
+
+// Symbol-table codes (a character of variant 2).
+enum : int32_t {
+  kSymDiv = 169,
+  kSymEqual = 187,
+  kSymInt = 228,
+  kSymMinus = 291,
+  kSymNot = 320,
+  kSymPlus = 378,
+  kSymSum = 450,
+  kSymTimes = 464,
+  kSymXint = 529,
+  // The table's size, and the code of the record that stands for any code
+  // outside it.
+  kSymbolCount = 716,
+  kSymbolUnknown = 716,
+};
+
+// Plain character codes (variant 0) that are dashes of the program's own:
+// the code page's en and em dash, and dashes as wide as "0", "n" and "M".
+enum : int32_t {
+  kPlainEnDash = 208,
+  kPlainEmDash = 209,
+  kPlainFigureDash = 301,
+  kPlainNDash = 464,
+  kPlainMDash = 465,
+};
