@@ -159,6 +159,158 @@ void fill_box_from(ceq* box, ceq* node) {
   set_children(box, node);
 }
 
+void unlink_run(ceq* first, ceq* last) {
+  if (!first || !last) return;
+  ceq* box = first->parent;
+  ceq* before = first->prev;
+  ceq* after = last->next;
+  if (before) before->next = after;
+  else if (box && box->child == first) box->child = after;
+  if (after) after->prev = before;
+  first->prev = nullptr;
+  last->next = nullptr;
+  for (ceq* n = first; n; n = n->next) n->parent = nullptr;
+}
+
+void link_run(ceq* box, ceq* before, ceq* first, ceq* last) {
+  if (!box || !first || !last) return;
+  ceq* after = before ? before->next : box->child;
+  if (before) before->next = first;
+  else box->child = first;
+  first->prev = before;
+  last->next = after;
+  if (after) after->prev = last;
+  for (ceq* n = first; n; n = n->next) {
+    n->parent = box;
+    if (n == last) break;
+  }
+}
+
+void delete_run(ceq* first) {
+  while (first) {
+    ceq* next = first->next;
+    first->next = first->prev = first->parent = nullptr;
+    delete_node_tree(first);
+    first = next;
+  }
+}
+
+bool run_precedes(const ceq* a, const ceq* b) {
+  if (a == b) return false;
+  if (!a) return true;
+  if (!b) return false;
+  for (const ceq* n = a->next; n; n = n->next)
+    if (n == b) return true;
+  return false;
+}
+
+int32_t sibling_index(const ceq* node) {
+  if (!node) return -1;
+  int32_t i = 0;
+  for (const ceq* p = node->prev; p; p = p->prev) ++i;
+  return i;
+}
+
+bool replace_node(ceq* old, ceq* replacement) {
+  if (!old || !replacement || old == replacement) return false;
+  replacement->parent = old->parent;
+  replacement->prev = old->prev;
+  replacement->next = old->next;
+  if (old->prev) old->prev->next = replacement;
+  else if (old->parent && old->parent->child == old) old->parent->child = replacement;
+  if (old->next) old->next->prev = replacement;
+  old->parent = old->prev = old->next = nullptr;
+  return true;
+}
+
+void delete_node_tree(ceq* n) {
+  if (!n) return;
+  for (ceq* c = n->child; c;) {
+    ceq* next = c->next;
+    delete_node_tree(c);
+    c = next;
+  }
+  n->child = nullptr;
+  switch (n->kind) {
+    case kNodeTemplate:
+      if (n->id == kTemplateMatrix) {
+        if (cinfo_matrix* m = node_info<cinfo_matrix>(n)) {
+          // Every record that holds a rule owns it, whatever the counts say,
+          // so that no rule outlives its matrix.
+          for (cinfo_line* lines : {m->hlines, m->vlines}) {
+            for (int i = 0; i < cinfo_matrix::kLines; ++i) {
+              ceq* rule = lines[i].line;
+              lines[i].line = nullptr;
+              delete_node_tree(rule);
+            }
+          }
+        }
+      }
+      break;
+    case kNodeChar:
+      if (cinfo_char* ci = node_info<cinfo_char>(n)) {
+        ceq* first = ci->attached;
+        ci->attached = nullptr;
+        for (ceq*& slot : ci->position_slots) slot = nullptr;
+        delete_attachments(first);
+      }
+      break;
+    case kNodeVphantom:
+    case kNodeHphantom:
+      if (cinfo_phantom* ph = node_info<cinfo_phantom>(n)) {
+        ceq* content = ph->content;
+        ph->content = nullptr;
+        delete_node_tree(content);
+      }
+      break;
+    default:
+      break;
+  }
+  delete n;
+}
+
+void unlink_and_delete_node(ceq* n) {
+  if (!n) return;
+  unlink_node(n);
+  delete_node_tree(n);
+}
+
+ceq* delete_node_keep_children(ceq* n) {
+  if (!n) return nullptr;
+  unlink_node(n);
+  ceq* run = n->child;
+  for (ceq* c = run; c; c = c->next) c->parent = nullptr;
+  n->child = nullptr;
+  delete_node_tree(n);
+  return run;
+}
+
+ceq* find_enclosing_template(ceq* node, int32_t template_id) {
+  return find_template_ancestor(node, &template_id, 1);
+}
+
+void attach_accent(ceq* chr, ceq* accent, int32_t position) {
+  if (!chr || !accent || position < 0 || position > 4) return;
+  cinfo_char* ci = node_info<cinfo_char>(chr);
+  if (!ci) return;
+  ceq*& slot = ci->position_slots[position];
+  if (!slot) {
+    slot = accent;
+  } else {
+    ceq* last = last_sibling(slot);
+    last->next = accent;
+    accent->prev = last;
+  }
+  accent->parent = chr;
+  if (!ci->attached) {
+    ci->attached = accent;
+  } else {
+    ceq* a = ci->attached;
+    while (a->next_attached) a = a->next_attached;
+    a->next_attached = accent;
+  }
+}
+
 void delete_attachments(ceq* first) {
   while (first) {
     ceq* next = first->next_attached;

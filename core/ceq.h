@@ -186,6 +186,7 @@ T* node_info(const ceq* node) {
 }
 
 // Tree operations; all accept null and then return null, 0 or false.
+// They change links only: what a node owns goes with it.
 ceq* set_children(ceq* parent, ceq* run);
 ceq* append_run(ceq* node, ceq* run);
 ceq* insert_run_after(ceq* node, ceq* run);
@@ -207,3 +208,52 @@ ceq* find_last_slot(ceq* run);
 int32_t deepest_box_offset(const ceq* run, int32_t level);
 void compute_row_extent(ceq* node);
 void compute_box_extent(ceq* node);
+
+// Runs of siblings. A run first..last is given by its ends, which must be
+// siblings in that order.
+// Takes the run out of its box; the run keeps its own links.
+void unlink_run(ceq* first, ceq* last);
+// Links an unlinked run into `box` after `before` (at the start when null).
+void link_run(ceq* box, ceq* before, ceq* first, ceq* last);
+// Deletes every node of an unlinked run with what it owns.
+void delete_run(ceq* first);
+// True when `a` stands before `b` in one run (null stands for the start).
+bool run_precedes(const ceq* a, const ceq* b);
+// The number of siblings before the node; -1 for null, which stands for
+// the start of a box, before every node.
+int32_t sibling_index(const ceq* node);
+// Puts `replacement` where `old` stands in its parent's run (as the first
+// child when `old` was); `old` is left without links. Nodes of any kinds;
+// the document's root is the caller's business. False when either is null.
+bool replace_node(ceq* old, ceq* replacement);
+
+// Deleting subtrees with everything their nodes own: children, a
+// character's accents, a matrix's rule lines, a phantom's content.
+void delete_node_tree(ceq* node);
+void unlink_and_delete_node(ceq* node);
+// Deletes the node alone; returns its children as an unlinked run.
+ceq* delete_node_keep_children(ceq* node);
+// The nearest node at or above `node` that is a template of `template_id`.
+ceq* find_enclosing_template(ceq* node, int32_t template_id);
+
+// Hangs an accent on a character at position 0 left, 1 right, 2 upper,
+// 3 the fourth list, 4 overlay: after the accents already at that position,
+// and last in the list of all attachments. Other positions attach nothing.
+void attach_accent(ceq* chr, ceq* accent, int32_t position);
+
+// Copies of subtrees. A clone gets a fresh serial, all attributes of its
+// source and a copy of whatever per-kind record the source has; a matrix's
+// rule lines, a character's accents and a phantom's content are cloned
+// with it and belong to the clone. Null for a null node or when memory
+// runs out (nothing built is left behind).
+ceq* clone_node(const ceq* node);
+// Every attribute of `source` and a fresh copy of its record (node links
+// held in records stay empty) go to `target`, whose own record is freed.
+void copy_node_attributes(const ceq* source, ceq* target);
+// Exchanges the attributes and record values of two nodes, never their
+// links: each keeps its children, accents, rule lines and content. The node
+// that ends in `a` is flagged for layout. Twice gives the first state back.
+void swap_node_attributes(ceq* a, ceq* b);
+// The same over two subtrees of one shape (accents, phantom content, rule
+// lines and children pairwise); false when `b` has fewer of them.
+bool swap_attributes_deep(ceq* a, ceq* b);

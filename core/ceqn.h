@@ -63,6 +63,15 @@ class ceqn {
   ceqn_style& get_style(int32_t index) { return styles[index]; }
   mystring& get_font_family(int32_t slot) { return font_families[slot]; }
   void set_root(ceq* node) { root = node; }
+  // Puts `replacement` in the place of `old`, as the root when `old` is the
+  // root (replace_node of the tree operations otherwise).
+  bool replace_in_tree(ceq* old, ceq* replacement) {
+    if (!old || !replacement) return false;
+    const bool was_root = root == old;
+    if (!replace_node(old, replacement)) return false;
+    if (was_root) root = replacement;
+    return true;
+  }
 
   // Resets a node for a size level and passes the level down through its
   // kind's rule, then restyles its children.

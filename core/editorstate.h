@@ -11,10 +11,53 @@
 
 #include <cstdint>
 
+class ceqn_selection_copy;
+struct ceqn_insert_range;
+struct ceqn_ordered_selection;
+
 class ceqn_editor_state : public ceqn {
  public:
   // A new editor state lays out at 400 per cent.
   ceqn_editor_state() { view_rate = 400; }
+
+  // Whether the block selection is a real one (it removes something): its
+  // ends lie in two boxes, an end node is set, or it starts in the root box
+  // while that box has content.
+  bool is_real_selection() const {
+    return block_mode && (sel_start_box != sel_end_box || sel_start_node || sel_end_node ||
+                          (sel_start_box == root && root && root->child));
+  }
+  // Block mode with the node before the caret directly inside a template or
+  // a character: one slot, symbol or attachment chosen alone.
+  bool is_object_selection() const {
+    return block_mode && caret_node && caret_node->parent &&
+           (caret_node->parent->kind == kNodeTemplate || caret_node->parent->kind == kNodeChar);
+  }
+
+  // Selection copies and splices (core/selection.cpp).
+  // Fills `copy` with clones of what the block selection holds; false
+  // outside block mode, for a selection without nodes, or when memory runs
+  // out (what was copied stays in `copy`, which frees it).
+  bool copy_selection(ceqn_selection_copy& copy);
+  // Exchanges the attributes of the selected nodes with those of their
+  // copy; twice gives the first state back. False outside block mode.
+  bool swap_selection_attributes(ceqn_selection_copy& copy);
+  // Splices the content of a box or multi-line box in at the caret: the
+  // caret box is split and the pasted lines join its halves. The pasted box
+  // is consumed (also when it was the root of a read equation). False, with
+  // nothing changed and `box` still the caller's, in block mode, without a
+  // caret box, or for a box that is null or empty.
+  bool insert_box_contents(ceq* box, ceqn_insert_range* out);
+  // The selection's ends in document order; false when a box is missing.
+  bool get_ordered_selection(ceqn_ordered_selection* out) const;
+  // Gives the selected nodes the size level of the box they now stand in
+  // (after a template took them in) and restyles their lines.
+  void update_selection_levels();
+  // Puts a node of the same kind in the place of another (as the root when
+  // it is the root); false for null nodes or different kinds.
+  bool replace_node(ceq* old, ceq* replacement) {
+    return old && replacement && old->kind == replacement->kind && replace_in_tree(old, replacement);
+  }
 
   // Caret: the box that holds it and the node after which it stands (null
   // at the start of the box).
@@ -64,6 +107,65 @@ class ceqn_editor_state : public ceqn {
   int32_t cur_color = 0;
   uint32_t cur_flags = 0;  // the explicit-attribute flags (mask 0x1087E)
   uint32_t cur_mask = 0;
+};
+
+// A deep copy of a block selection. It owns the copied nodes (never the
+// live ones) and frees what it still holds when it goes.
+enum : int32_t {
+  kCopyWholeMultibox = 1,  // a whole multi-line box
+  kCopyWholeBox = 2,       // all of one box
+  kCopyLines = 3,     // a range over lines of one multi-line box
+  kCopyRun = 4,       // a run inside one box
+  kCopyObject = 5,    // one slot, symbol or accent chosen alone
+};
+
+class ceqn_selection_copy {
+ public:
+  ceqn_selection_copy() = default;
+  ceqn_selection_copy(const ceqn_selection_copy&) = delete;
+  ceqn_selection_copy& operator=(const ceqn_selection_copy&) = delete;
+  ~ceqn_selection_copy() { free(); }
+  // Deletes the copied nodes and clears the copied fields.
+  void free();
+
+  int32_t kind = 0;
+  // The live selection: its boxes (the upper and lower line over lines)
+  // and its first and last node.
+  ceq* start_box = nullptr;
+  ceq* end_box = nullptr;
+  ceq* first_node = nullptr;
+  ceq* last_node = nullptr;
+  // The copy: the clone of a whole box (kinds 1, 2), the holder boxes of a
+  // run (kind 4) or the head and tail holders with the cloned whole lines
+  // between them as one run (kind 3); the first and last node of the copied
+  // run, or the clone of the object (kind 5).
+  ceq* copy_start_box = nullptr;
+  ceq* copy_end_box = nullptr;
+  ceq* copy_head = nullptr;
+  ceq* copy_tail = nullptr;
+};
+
+// Moves the copied nodes into an empty box, which becomes a multi-line box
+// for a copy of lines; the copy is left empty. False, changing nothing, for
+// a box that is null, not a box or not empty, or an empty copy.
+bool fill_box_from_selection_copy(ceq* box, ceqn_selection_copy& copy);
+
+// What a splice inserted: from after `before` in `start_box` to `last` in
+// `end_box` (`first` and `last` null when a pasted line was empty).
+struct ceqn_insert_range {
+  ceq* start_box = nullptr;
+  ceq* end_box = nullptr;
+  ceq* before = nullptr;
+  ceq* first = nullptr;
+  ceq* last = nullptr;
+};
+
+// A selection with its ends in document order.
+struct ceqn_ordered_selection {
+  ceq* start_box = nullptr;
+  ceq* end_box = nullptr;
+  ceq* start_node = nullptr;
+  ceq* end_node = nullptr;
 };
 
 class caction_blockdelete;

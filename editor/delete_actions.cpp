@@ -9,19 +9,6 @@ bool is_box(const ceq* n) { return n && n->kind == NODE_BOX; }
 bool is_multibox(const ceq* n) { return n && n->kind == NODE_MULTIBOX; }
 ceq* last_child(const ceq* n) { return n ? last_sibling(n->child) : nullptr; }
 
-// Puts `replacement` where `old` stands (in its parent's run, or as the
-// root); `old` is left without links.
-void replace_node(ceqn_editor* ed, ceq* old, ceq* replacement) {
-  replacement->parent = old->parent;
-  replacement->prev = old->prev;
-  replacement->next = old->next;
-  if (old->prev) old->prev->next = replacement;
-  else if (old->parent && old->parent->child == old) old->parent->child = replacement;
-  if (old->next) old->next->prev = replacement;
-  if (ed->root == old) ed->set_root(replacement);
-  old->parent = old->prev = old->next = nullptr;
-}
-
 // The layout flags of nodes put back into the tree or moved.
 void flag_for_layout(ceq* n) { ceqn::change_flags_deep(n, CEQ_LAID_OUT | CEQ_DRAWN, false); }
 
@@ -51,51 +38,6 @@ void flag_after_deletion(ceqn_editor* ed) {
 }
 
 }  // namespace
-
-void unlink_run(ceq* first, ceq* last) {
-  if (!first || !last) return;
-  ceq* box = first->parent;
-  ceq* before = first->prev;
-  ceq* after = last->next;
-  if (before) before->next = after;
-  else if (box && box->child == first) box->child = after;
-  if (after) after->prev = before;
-  first->prev = nullptr;
-  last->next = nullptr;
-  for (ceq* n = first; n; n = n->next) n->parent = nullptr;
-}
-
-void link_run(ceq* box, ceq* before, ceq* first, ceq* last) {
-  if (!box || !first || !last) return;
-  ceq* after = before ? before->next : box->child;
-  if (before) before->next = first;
-  else box->child = first;
-  first->prev = before;
-  last->next = after;
-  if (after) after->prev = last;
-  for (ceq* n = first; n; n = n->next) {
-    n->parent = box;
-    if (n == last) break;
-  }
-}
-
-void delete_run(ceq* first) {
-  while (first) {
-    ceq* next = first->next;
-    first->next = first->prev = first->parent = nullptr;
-    delete_node_tree(first);
-    first = next;
-  }
-}
-
-bool run_precedes(const ceq* a, const ceq* b) {
-  if (a == b) return false;
-  if (!a) return true;
-  if (!b) return false;
-  for (const ceq* n = a->next; n; n = n->next)
-    if (n == b) return true;
-  return false;
-}
 
 // ---------------------------------------------------------------------------
 // Removal of the block selection
@@ -159,7 +101,7 @@ bool caction_blockdelete::remove() {
         new_box->bkcolor = first->bkcolor;
       }
     }
-    replace_node(&e, mb, new_box);
+    e.replace_in_tree(mb, new_box);
     flag_for_layout(new_box);
     kind = BLOCK_MULTIBOX;
     multibox = mb;
@@ -200,7 +142,7 @@ bool caction_blockdelete::remove() {
       // The one line left takes the multi-line box's place.
       unlink_node(upper);
       mb->child = nullptr;
-      replace_node(&e, mb, upper);
+      e.replace_in_tree(mb, upper);
     } else {
       kind = BLOCK_LINES;
       multibox = nullptr;
@@ -247,7 +189,7 @@ bool caction_blockdelete::undo() {
   ceq* where = nullptr;
   switch (kind) {
     case BLOCK_MULTIBOX:
-      replace_node(&e, new_box, multibox);
+      e.replace_in_tree(new_box, multibox);
       flag_for_layout(multibox);
       where = multibox;
       break;
@@ -255,7 +197,7 @@ bool caction_blockdelete::undo() {
     case BLOCK_LINES_TO_BOX: {
       ceq* upper = upper_line;
       if (kind == BLOCK_LINES_TO_BOX) {
-        replace_node(&e, upper, multibox);
+        e.replace_in_tree(upper, multibox);
         set_children(multibox, upper);
       }
       // Lines back after the upper one, the lower line's tail back into it.
@@ -420,7 +362,7 @@ bool caction_deletion::join_lines(ceq* upper, ceq* lower) {
         link_run(nb, last_child(nb), first, last);
       }
     }
-    replace_node(&e, mb, nb);
+    e.replace_in_tree(mb, nb);
     auto* r = new cdelete_multibox_to_box_info;
     r->multibox = mb;
     r->new_box = nb;
@@ -570,7 +512,7 @@ bool caction_deletion::undo() {
       auto* r = static_cast<cdelete_multibox_to_box_info*>(info.record);
       ceq* line1 = r->multibox->child;
       ceq* line2 = line1 ? line1->next : nullptr;
-      replace_node(&e, r->new_box, r->multibox);
+      e.replace_in_tree(r->new_box, r->multibox);
       ceq* first = r->new_box->child;
       ceq* split = r->caret_node ? r->caret_node->next : first;
       if (first && line1 && line2) {
@@ -674,7 +616,7 @@ bool caction_deletion::redo() {
           link_run(r->new_box, last_child(r->new_box), first, last);
         }
       }
-      replace_node(&e, r->multibox, r->new_box);
+      e.replace_in_tree(r->multibox, r->new_box);
       flag_for_layout(r->new_box);
       e.clear_selection();
       e.caret_box = r->new_box;

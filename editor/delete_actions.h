@@ -152,14 +152,3 @@ class caction_delete : public caction_deletion {
  public:
   explicit caction_delete(ceqn_editor* ed) : caction_deletion(ed, ACTION_DELETE, true) {}
 };
-
-// Helpers shared by the commands that change runs of nodes.
-// Unlinks the run first..last (siblings in order) from its box; the run
-// keeps its own links.
-void unlink_run(ceq* first, ceq* last);
-// Links an unlinked run into `box` after `before` (at the start when null).
-void link_run(ceq* box, ceq* before, ceq* first, ceq* last);
-// Deletes every node of an unlinked run with what it owns.
-void delete_run(ceq* first);
-// True when `a` stands before `b` in one run (null stands for the start).
-bool run_precedes(const ceq* a, const ceq* b);

@@ -206,17 +206,6 @@ void ceqn_editor::finish_edit() {
   remember_caret_x();
 }
 
-bool ceqn_editor::is_real_selection() const {
-  if (!block_mode) return false;
-  return sel_start_box != sel_end_box || sel_start_node || sel_end_node ||
-         (sel_start_box == root && root && root->child);
-}
-
-bool ceqn_editor::is_object_selection() const {
-  return block_mode && caret_node && caret_node->parent &&
-         (caret_node->parent->kind == NODE_TEMPLATE || caret_node->parent->kind == NODE_CHAR);
-}
-
 void ceqn_editor::clear_selection() {
   sel_start_box = sel_end_box = sel_start_node = sel_end_node = nullptr;
   block_mode = 0;

@@ -84,13 +84,6 @@ class ceqn_editor : public ceqn_editor_state {
   // Puts the caret in `box` at the absolute column x.
   void place_caret_at_column(ceq* box, int32_t x);
 
-  // Whether the block selection is a real one (it removes something): its
-  // ends lie in two boxes, an end node is set, or it starts in the root box
-  // while that box has content.
-  bool is_real_selection() const;
-  // Block mode with the node before the caret directly inside a template or
-  // a character: one slot, symbol or attachment chosen alone.
-  bool is_object_selection() const;
   // Clears the selection fields, block mode and the anchor of Shift
   // extensions (whose node may leave the tree with the selection).
   void clear_selection();

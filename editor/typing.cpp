@@ -11,17 +11,6 @@ namespace {
 
 ceq* last_child(const ceq* n) { return n ? last_sibling(n->child) : nullptr; }
 
-void replace_node(ceqn_editor* ed, ceq* old, ceq* replacement) {
-  replacement->parent = old->parent;
-  replacement->prev = old->prev;
-  replacement->next = old->next;
-  if (old->prev) old->prev->next = replacement;
-  else if (old->parent && old->parent->child == old) old->parent->child = replacement;
-  if (old->next) old->next->prev = replacement;
-  if (ed->root == old) ed->set_root(replacement);
-  old->parent = old->prev = old->next = nullptr;
-}
-
 // The typing epilogue: the rows are restyled around the caret and what the
 // new node moved or restyled is laid out and drawn again; the rest of the
 // tree keeps its layout and its pixels, so that a keystroke costs the same
@@ -231,7 +220,7 @@ bool caction_return::undo() {
   if (kind == 1 && multibox && multibox->child == split_box && !split_box->next) {
     unlink_node(split_box);
     multibox->child = nullptr;
-    replace_node(&e, multibox, split_box);
+    e.replace_in_tree(multibox, split_box);
   }
   e.clear_selection();
   e.caret_box = split_box;
@@ -257,7 +246,7 @@ bool caction_return::redo() {
   e.caret_box = split_box;
   e.caret_node = split_node;
   if (split_box->parent != multibox && multibox) {
-    replace_node(&e, split_box, multibox);
+    e.replace_in_tree(split_box, multibox);
     set_children(multibox, split_box);
   }
   link_run(multibox, split_box, first_line, last_line);

@@ -62,27 +62,7 @@ ceq* celem_char::create(int32_t variant, int32_t code) {
   return n;
 }
 
-void celem_char::attach_accent(ceq* chr, ceq* accent, int32_t position) {
-  if (!chr || !accent || position < 0 || position > 4) return;
-  cinfo_char* ci = node_info<cinfo_char>(chr);
-  if (!ci) return;
-  ceq*& slot = ci->position_slots[position];
-  if (!slot) {
-    slot = accent;
-  } else {
-    ceq* last = last_sibling(slot);
-    last->next = accent;
-    accent->prev = last;
-  }
-  accent->parent = chr;
-  if (!ci->attached) {
-    ci->attached = accent;
-  } else {
-    ceq* a = ci->attached;
-    while (a->next_attached) a = a->next_attached;
-    a->next_attached = accent;
-  }
-}
+void celem_char::attach_accent(ceq* chr, ceq* accent, int32_t position) { ::attach_accent(chr, accent, position); }
 
 void celem_char::attach_left_accent(ceq* chr, ceq* accent) { attach_accent(chr, accent, 0); }
 void celem_char::attach_right_accent(ceq* chr, ceq* accent) { attach_accent(chr, accent, 1); }

@@ -3,6 +3,7 @@
 // stateless singleton and its factories.
 #pragma once
 
+#include "core/ceq.h"
 #include "layout/element.h"
 #include "layout/insert.h"
 
@@ -272,9 +273,3 @@ class celem_linespace : public celem_base {
   static ceq* create(int32_t selector);
 };
 
-// Deleting subtrees with everything their nodes own.
-void delete_node_tree(ceq* node);
-void unlink_and_delete_node(ceq* node);
-ceq* delete_node_keep_children(ceq* node);
-// The nearest node at or above `node` that is a template of `template_id`.
-ceq* find_enclosing_template(ceq* node, int32_t template_id);

@@ -1,5 +1,8 @@
 #include "editor_helpers.h"
 #include "core/hooks.h"
+#include "core/qvfreader.h"
+#include "core/qvfwriter.h"
+#include "core/stream.h"
 #include "layout/elements.h"
 #include "platform/appsettings.h"
 #include "platform/fontlibrary.h"
@@ -100,6 +103,24 @@ ceq* nth(ceq* parent, int i) {
   ceq* c = parent ? parent->child : nullptr;
   while (c && i-- > 0) c = c->next;
   return c;
+}
+
+ceq* read_tree(const std::string& content) {
+  const std::string text = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{" + content + "}";
+  ceqn_import_mgr reader;
+  mybufferinputstream s(text.data(), text.size());
+  return reader.read_document(&s, 0);
+}
+
+std::string qvf(ceqn& doc, ceq* node) {
+  mystring out;
+  ceqn_export_mgr::reset_font_table();
+  ceqn_export_mgr::write_node(&doc, out, node, nullptr);
+  ceqn_export_mgr::reset_font_table();
+  std::string s = out.str();
+  for (char& c : s)
+    if (c == '\r') c = ' ';
+  return s;
 }
 
 void EditorTest::SetUp() {

@@ -31,6 +31,10 @@ ceq* templ(int32_t id, int boxes, int32_t symbol = -1);
 // A matrix of empty cells, one column box per column.
 ceq* matrix(int columns, int rows);
 ceq* nth(ceq* parent, int i);
+// A tree read from the QVF text of a content section ("\\B{...}"), or null.
+ceq* read_tree(const std::string& content);
+// The QVF text of a node with everything under it.
+std::string qvf(ceqn& doc, ceq* node);
 
 class EditorTest : public ::testing::Test {
  protected:
@@ -51,6 +55,7 @@ class EditorTest : public ::testing::Test {
   // the next token) name keys.
   void keys(const std::string& script);
   std::string tree() const { return dump(ed->root); }
+  std::string text() const { return qvf(*ed, ed->root); }
   int undos() const { return ed->action_mgr.undo_count; }
   int redos() const { return ed->action_mgr.redo_count; }
 
