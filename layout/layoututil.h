@@ -21,6 +21,19 @@ inline int32_t trunc(double v) {
 }
 inline int32_t round(double v) { return RoundToInt(v); }
 
+// The longest length a layout keeps where lengths from a file add up (about
+// two kilometres at the finest view rate): sums of a few such lengths stay
+// far inside the int range, and no view can show more.
+constexpr int32_t kMaxLength = 1 << 26;
+// A sum of lengths, computed in 64 bits, kept inside +-kMaxLength.
+inline int32_t clamp_length(int64_t v) {
+  return static_cast<int32_t>(v < -kMaxLength ? -kMaxLength : v > kMaxLength ? kMaxLength : v);
+}
+// Moves a rectangle by (dx, dy); its edges stay inside +-kMaxLength.
+inline void shift(myrect& r, int64_t dx, int64_t dy) {
+  r.set(clamp_length(r.left + dx), clamp_length(r.top + dy), clamp_length(r.right + dx), clamp_length(r.bottom + dy));
+}
+
 // Signed sizes: a negative space has its right edge left of its left edge.
 inline int32_t w(const myrect& r) { return r.right - r.left; }
 inline int32_t h(const myrect& r) { return r.bottom - r.top; }

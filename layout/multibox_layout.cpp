@@ -32,18 +32,21 @@ void celem_multibox::layout(ceqn* doc, ceq* node) {
   if (!doc || !node || !node->child) return;
   const float s = level_points(doc, node->size_level);
   const float overhang = param_view(doc, 128, s);
+  // Line spacing and the parameters come from files: each saturates at
+  // +-kMaxLength and the running baseline is summed in 64 bits, so that no
+  // amount of spacing can overflow the stacking.
   int32_t step, min_gap;
   if (is_script_size(node->size_level)) {
-    step = round(param_view(doc, 56, s));
-    min_gap = trunc(param_view(doc, 66, s));
+    step = clamp_length(round(param_view(doc, 56, s)));
+    min_gap = clamp_length(trunc(param_view(doc, 66, s)));
   } else {
-    step = round(param_view(doc, 55, s));
-    min_gap = round(param_view(doc, 65, s));
+    step = clamp_length(round(param_view(doc, 55, s)));
+    min_gap = clamp_length(round(param_view(doc, 65, s)));
   }
   const cinfo_multibox* mi = node_info<cinfo_multibox>(node);
   align_lines(doc, node, mi ? mi->line_align : 0);
 
-  int32_t y = node->child->baseline;
+  int64_t y = node->child->baseline;
   bool framed = false;
   for (ceq* line = node->child; line; line = line->next) {
     const cinfo_box* bi = line_info(line);
@@ -52,15 +55,15 @@ void celem_multibox::layout(ceqn* doc, ceq* node) {
     if (line == node->child && before < 0) before = 0;
     const cinfo_box* pi = line->prev ? line_info(line->prev) : nullptr;
     if (pi && pi->line_space_2.value != 0) after = spacing_points(pi->line_space_2, s);
-    const int32_t d = round(doc->scale_to_view(before + after));
-    line->box.offset(0, d - line->box.top - line->baseline + y);
-    if (line->next) y = trunc(double(y) + d + step);
+    const int32_t d = clamp_length(round(doc->scale_to_view(double(before) + after)));
+    shift(line->box, 0, d - int64_t(line->box.top) - line->baseline + y);
+    if (line->next) y = clamp_length(y + d + step);
     if (min_gap > 0 && line->prev) {
-      const int32_t prev_bottom = line->prev->box.bottom;
-      if (line->box.top - min_gap < prev_bottom) {
-        const int32_t move = min_gap + prev_bottom - line->box.top;
-        line->box.offset(0, move);
-        if (line->next) y += move;
+      const int64_t prev_bottom = line->prev->box.bottom;
+      if (line->box.top - int64_t(min_gap) < prev_bottom) {
+        const int64_t move = min_gap + prev_bottom - line->box.top;
+        shift(line->box, 0, move);
+        if (line->next) y = clamp_length(y + move);
       }
     }
     if (line->flags & (CEQ_RULE_LINE | CEQ_RULE_WIDEST)) framed = true;
@@ -71,37 +74,41 @@ void celem_multibox::layout(ceqn* doc, ceq* node) {
   // it see this layout's lines.
   compute_row_extent(node);
   if (framed && overhang > 0) {
-    node->extent.left = trunc(node->extent.left - overhang);
-    node->extent.right = trunc(node->extent.right + overhang);
+    node->extent.left = clamp_length(trunc(node->extent.left - double(overhang)));
+    node->extent.right = clamp_length(trunc(node->extent.right + double(overhang)));
   }
   const ceq* first = node->child;
   const ceq* last = last_sibling(node->child);
   if (line_info(first) && line_info(first)->line_space_1.value > 0)
-    node->extent.top -= trunc(spacing_view(doc, line_info(first)->line_space_1, s));
+    node->extent.top = clamp_length(node->extent.top - int64_t(trunc(spacing_view(doc, line_info(first)->line_space_1, s))));
   if (line_info(last) && line_info(last)->line_space_2.value > 0)
-    node->extent.bottom += trunc(spacing_view(doc, line_info(last)->line_space_2, s));
+    node->extent.bottom =
+        clamp_length(node->extent.bottom + int64_t(trunc(spacing_view(doc, line_info(last)->line_space_2, s))));
 
   const int32_t n = count_run(node->child);
-  auto default_rule = [&]() {
-    if (n % 2 == 0) return (node->box.top + node->box.bottom) / 2;
+  auto default_rule = [&]() -> int64_t {
+    if (n % 2 == 0) return (int64_t(node->box.top) + node->box.bottom) / 2;
     const ceq* mid = node->child;
     for (int i = 0; i < n / 2 && mid->next; ++i) mid = mid->next;
-    return mid->box.top + mid->baseline;
+    return int64_t(mid->box.top) + mid->baseline;
   };
-  int32_t base = 0;
+  int64_t base = 0;
   if (node->parent) {
     base = default_rule();
   } else {
     switch (static_cast<int16_t>(doc->get_spacing(121).value)) {
-      case 1: base = first->box.top + first->baseline; break;
-      case 3: base = last->box.top + last->baseline; break;
-      case 4: base = node->box.top + node->extent.bottom; break;
-      case 5: base = node->box.top + node->extent.top; break;
-      case 6: base = node->box.top + trunc(h(node->extent) * (100 - descent_percent(doc)) / 100.0); break;
+      case 1: base = int64_t(first->box.top) + first->baseline; break;
+      case 3: base = int64_t(last->box.top) + last->baseline; break;
+      case 4: base = int64_t(node->box.top) + node->extent.bottom; break;
+      case 5: base = int64_t(node->box.top) + node->extent.top; break;
+      case 6:
+        base = node->box.top +
+               int64_t(trunc((double(node->extent.bottom) - node->extent.top) * (100 - descent_percent(doc)) / 100.0));
+        break;
       default: base = default_rule(); break;
     }
   }
-  node->baseline = base;
+  node->baseline = clamp_length(base);
   node->flags = (node->flags & ~CEQ_FORCE) | CEQ_LAID_OUT;
 }
 

@@ -64,6 +64,28 @@ TEST_F(Multibox, SpaceBeforeTheFirstLine) {
   EXPECT_EQ(d.root()->extent.top, l1->box.top + l1->extent.top - 6);
 }
 
+// Line spacing read from a file can be any float: the stacking saturates
+// instead of overflowing (the sanitizer build aborts on a signed overflow),
+// and the lines keep their order.
+TEST_F(Multibox, HugeLineSpacingSaturates) {
+  for (const float amount : {6.1e40f, 3e9f, -3e9f}) {
+    SCOPED_TRACE(amount);
+    Doc d(400);
+    ceq* l1 = line("ab");
+    ceq* l2 = line("cd");
+    ceq* l3 = line("ef");
+    node_info<cinfo_box>(l2)->line_space_1 = cunit(UNIT_POINT, amount);
+    node_info<cinfo_box>(l2)->line_space_2 = cunit(UNIT_POINT, amount);
+    d.set_root(stack(0, {l1, l2, l3}));
+    d.doc.spacings[55].value = 1e30f;
+    d.doc.relayout_full(d.root());
+    EXPECT_LE(l2->box.bottom, qv::lay::kMaxLength);
+    EXPECT_LE(l3->box.bottom, qv::lay::kMaxLength);
+    EXPECT_LE(l1->box.bottom, l2->box.top);
+    EXPECT_LE(l2->box.top, l3->box.top);
+  }
+}
+
 TEST_F(Multibox, BaselineRules) {
   struct Case {
     int32_t rule;
