@@ -64,13 +64,32 @@ function(qv_add_test name)
                ${lock})
 endfunction()
 
-# qv_add_fuzzer(<name> SOURCES ... DEPS ...)
+# qv_add_fuzzer(<name> SOURCES ... DEPS ... RUNS <n> [SEED <s>] [EXPLORE <path>...])
+#   A libFuzzer target. Under CTest it replays every file of its committed
+#   corpus fuzz/corpus/<name> and then tries RUNS new inputs from the fixed
+#   SEED (default 1), so that a commit gives the same result on every run;
+#   see fuzz/CMakeLists.txt for how to size RUNS. EXPLORE names further
+#   seed folders or files (relative to the source tree, globs allowed) that
+#   only the long exploration runs of tools/fuzz-explore.sh read.
 function(qv_add_fuzzer name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "RUNS;SEED" "SOURCES;DEPS;EXPLORE" ${ARGN})
+  if(NOT A_RUNS)
+    message(FATAL_ERROR "qv_add_fuzzer(${name}): RUNS <count of new inputs in CI> is required")
+  endif()
+  if(NOT A_SEED)
+    set(A_SEED 1)
+  endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  # A fixed load address: UndefinedBehaviorSanitizer's check of dynamic
+  # types caches vtable addresses inline in the instrumented code, so with a
+  # randomised load address the coverage of one input, and with it the whole
+  # run, would change from run to run.
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer -no-pie)
   set_property(GLOBAL APPEND PROPERTY QV_FUZZERS ${name})
+  set_property(GLOBAL PROPERTY QV_FUZZ_RUNS_${name} ${A_RUNS})
+  set_property(GLOBAL PROPERTY QV_FUZZ_SEED_${name} ${A_SEED})
+  set_property(GLOBAL PROPERTY QV_FUZZ_EXPLORE_${name} "${A_EXPLORE}")
 endfunction()
 
 # qv_add_bench(<name> SOURCES ... DEPS ...)

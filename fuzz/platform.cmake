@@ -1,1 +1,1 @@
-qv_add_fuzzer(fuzz_numparse SOURCES ${CMAKE_CURRENT_LIST_DIR}/numparse_fuzz.cpp DEPS qv_platform)
+qv_add_fuzzer(fuzz_numparse SOURCES ${CMAKE_CURRENT_LIST_DIR}/numparse_fuzz.cpp DEPS qv_platform RUNS 300000)

@@ -3,7 +3,10 @@
 #   1. all GoogleTest suites of the normal build (GUI tests under xvfb-run);
 #   2. the toolkit-free suites again, built with clang, AddressSanitizer and
 #      UndefinedBehaviorSanitizer (halt on the first report);
-#   3. every fuzz target for a short, bounded time (part of step 2's CTest run).
+#   3. every fuzz target: its committed corpus, then a fixed number of new
+#      inputs from a fixed seed, so that a commit always gives the same
+#      result (part of step 2's CTest run; long random exploration is
+#      tools/fuzz-explore.sh).
 # Exits non-zero on any failure; the last line is CTest's summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +15,6 @@ start=$(date +%s)
 tools/install-deps.sh
 
 jobs=${QV_JOBS:-$(nproc)}
-FUZZ_SECONDS=${QV_FUZZ_SECONDS:-20}
 
 echo "== normal build"
 tools/build.sh build -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=ON -DQV_BENCH=ON -DQV_WITH_GUI=ON
@@ -24,9 +26,8 @@ echo "== sanitizer build (clang, ASan + UBSan, fuzz targets)"
 CC=clang CXX=clang++ tools/build.sh build-asan \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-  -DQV_SANITIZE=ON -DQV_FUZZ=ON -DQV_WITH_GUI=OFF -DQV_BENCH=OFF \
-  -DQV_FUZZ_SECONDS="$FUZZ_SECONDS"
-echo "== tests (sanitizer build) and fuzz targets (${FUZZ_SECONDS}s each)"
+  -DQV_SANITIZE=ON -DQV_FUZZ=ON -DQV_WITH_GUI=OFF -DQV_BENCH=OFF
+echo "== tests (sanitizer build) and fuzz targets (corpus replay, then fixed runs)"
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 echo "(took $(( $(date +%s) - start ))s so far)"

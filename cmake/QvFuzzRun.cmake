@@ -1,0 +1,89 @@
+# One deterministic CI run of a fuzz target (cmake -P):
+#   cmake -DFUZZER=<exe> -DCORPUS=<dir> -DWORK=<dir> -DRUNS=<n> -DSEED=<s> -P QvFuzzRun.cmake
+# Every file of CORPUS is executed first, in name order (a failing file is a
+# regression), then exactly RUNS new inputs are tried from SEED. The seeds
+# go in as an ordered list rather than as a folder, because libFuzzer reads
+# a folder in the file system's order and that order would change which
+# inputs it keeps and so the whole run. Nothing is written into CORPUS;
+# crash files and the log go to WORK.
+foreach(v FUZZER CORPUS WORK RUNS SEED)
+  if(NOT DEFINED ${v})
+    message(FATAL_ERROR "QvFuzzRun.cmake: -D${v}= is missing")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+set(files "")
+if(IS_DIRECTORY ${CORPUS})
+  file(GLOB files LIST_DIRECTORIES false ${CORPUS}/*)
+  list(SORT files)
+endif()
+list(LENGTH files count)
+# libFuzzer cuts seed files longer than 1 MiB when it reads them: such a
+# file would not replay as committed.
+foreach(f IN LISTS files)
+  file(SIZE ${f} size)
+  if(size GREATER 1048576)
+    message(FATAL_ERROR "${f}: corpus files must not exceed 1 MiB (${size} bytes)")
+  endif()
+  if(f MATCHES ",")
+    message(FATAL_ERROR "${f}: corpus file names must not contain a comma")
+  endif()
+endforeach()
+string(REPLACE ";" "," seed_list "${files}")
+file(WRITE ${WORK}/seeds.txt "${seed_list}")
+
+# libFuzzer counts the seeds and one empty input among its runs.
+math(EXPR total "${count} + 1 + ${RUNS}")
+# Comparisons seen in library code (recorded at randomised addresses) steer
+# the mutations when -use_cmp is on; the exploration runs keep it, CI turns
+# it off so that the mutations depend on the seed alone.
+set(args -seed=${SEED} -runs=${total} -reload=0 -use_cmp=0 -use_memmem=0 -rss_limit_mb=2048 -timeout=10
+         -print_final_stats=1 -artifact_prefix=${WORK}/)
+if(count GREATER 0)
+  list(APPEND args -seed_inputs=@${WORK}/seeds.txt)
+endif()
+# Without address randomisation, code that behaves by address (hash tables
+# inside the XML library, allocator placement) does the same on every run.
+set(launcher "")
+find_program(SETARCH setarch)
+cmake_host_system_information(RESULT arch QUERY OS_PLATFORM)
+if(SETARCH)
+  execute_process(COMMAND ${SETARCH} ${arch} -R true RESULT_VARIABLE setarch_rc OUTPUT_QUIET ERROR_QUIET)
+  if(setarch_rc EQUAL 0)
+    set(launcher ${SETARCH} ${arch} -R)
+  endif()
+endif()
+if(NOT launcher)
+  message(STATUS "setarch -R is not available: addresses stay randomised, the run may vary slightly")
+endif()
+message(STATUS "${FUZZER}: ${count} corpus files, then ${RUNS} new inputs from seed ${SEED}")
+string(TIMESTAMP t0 "%s")
+execute_process(COMMAND ${launcher} ${FUZZER} ${args} RESULT_VARIABLE rc OUTPUT_FILE ${WORK}/log.txt ERROR_FILE ${WORK}/log.txt)
+string(TIMESTAMP t1 "%s")
+math(EXPR secs "${t1} - ${t0}")
+
+file(STRINGS ${WORK}/log.txt log)
+set(stats "")
+foreach(line IN LISTS log)
+  if(line MATCHES "^stat::(number_of_executed_units|new_units_added|peak_rss_mb)")
+    string(APPEND stats "  ${line}\n")
+  endif()
+endforeach()
+if(NOT rc EQUAL 0)
+  # The end of the log holds the report and the name of the crash file.
+  list(LENGTH log n)
+  math(EXPR from "${n} - 120")
+  if(from LESS 0)
+    set(from 0)
+  endif()
+  list(SUBLIST log ${from} -1 tail)
+  string(REPLACE ";" "\n" tail "${tail}")
+  message("${tail}")
+  file(GLOB crashes ${WORK}/crash-* ${WORK}/leak-* ${WORK}/timeout-* ${WORK}/oom-* ${WORK}/slow-unit-*)
+  message(FATAL_ERROR "fuzz run failed (exit ${rc}) after ${secs}s; whole log: ${WORK}/log.txt; "
+                      "input: ${crashes}. Reproduce with: ${FUZZER} <input>")
+endif()
+message(STATUS "done in ${secs}s\n${stats}")
