@@ -74,8 +74,8 @@ TEST_F(Multibox, HugeLineSpacingSaturates) {
     ceq* l1 = line("ab");
     ceq* l2 = line("cd");
     ceq* l3 = line("ef");
-    node_info<cinfo_box>(l2)->line_space_1 = cunit(UNIT_POINT, amount);
-    node_info<cinfo_box>(l2)->line_space_2 = cunit(UNIT_POINT, amount);
+    node_info<cinfo_box>(l2)->line_space_1 = cunit(kUnitPoint, amount);
+    node_info<cinfo_box>(l2)->line_space_2 = cunit(kUnitPoint, amount);
     d.set_root(stack(0, {l1, l2, l3}));
     d.doc.spacings[55].value = 1e30f;
     d.doc.relayout_full(d.root());
