@@ -30,6 +30,7 @@ ceqn_editor::ceqn_editor() {
     delete bd;
     return nullptr;
   });
+  qv::set_block_release([](caction_blockdelete* bd) { delete bd; });
   if (g_first_editor) {
     g_first_editor = false;
     check_missing_fonts();

@@ -48,9 +48,15 @@ namespace qv {
 using block_delete_fn = std::function<caction_blockdelete*(ceqn_editor_state*)>;
 void set_block_delete(block_delete_fn fn);
 caction_blockdelete* delete_block_selection(ceqn_editor_state* editor);
+// Frees a removal that nobody will undo (with the nodes it removed); the
+// engine installs it with the removal (null: nothing is freed).
+using block_release_fn = std::function<void(caction_blockdelete*)>;
+void set_block_release(block_release_fn fn);
+void release_block_delete(caction_blockdelete* removal);
 
 // Whether an insert must delete the block selection first: a selection
-// spanning boxes or nodes, or the whole non-empty root.
+// spanning boxes or nodes, a whole multi-line box, or the whole non-empty
+// root. (A whole box elsewhere counts as empty.)
 bool block_selection_is_empty(const ceqn_editor_state* editor);
 // An empty block selection becomes a caret at the start of its end box.
 void collapse_block_selection(ceqn_editor_state* editor);

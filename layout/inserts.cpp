@@ -18,9 +18,18 @@ block_delete_fn& block_delete_hook() {
   static block_delete_fn fn;
   return fn;
 }
+block_release_fn& block_release_hook() {
+  static block_release_fn fn;
+  return fn;
+}
 }  // namespace
 
 void set_block_delete(block_delete_fn fn) { block_delete_hook() = std::move(fn); }
+void set_block_release(block_release_fn fn) { block_release_hook() = std::move(fn); }
+
+void release_block_delete(caction_blockdelete* removal) {
+  if (removal && block_release_hook()) block_release_hook()(removal);
+}
 
 caction_blockdelete* delete_block_selection(ceqn_editor_state* editor) {
   const block_delete_fn& fn = block_delete_hook();
@@ -29,6 +38,7 @@ caction_blockdelete* delete_block_selection(ceqn_editor_state* editor) {
 
 bool block_selection_is_empty(const ceqn_editor_state* ed) {
   if (ed->sel_start_box != ed->sel_end_box) return false;
+  if (ed->sel_start_box && ed->sel_start_box->kind == kNodeMultibox && ed->sel_start_box->child) return false;
   if (ed->sel_start_box && ed->sel_start_box == ed->root && ed->root->child) return false;
   return !ed->sel_start_node && !ed->sel_end_node;
 }
@@ -63,6 +73,13 @@ bool is_dash(int32_t c) { return c == 45 || c == 208 || c == 209 || c == 301 || 
 // The node takes attribute flags from the editor; being new, it stays
 // flagged for layout.
 void take_flags(ceq* node, uint32_t flags) { node->flags = (node->flags & kKeepLayoutBits) | (flags & ~kKeepLayoutBits); }
+
+// A record that no do-info takes: the removal it holds is freed with it,
+// since nobody will undo it.
+void drop_record(cinfo_do_insert* record) {
+  qv::release_block_delete(record->block_delete);
+  delete record;
+}
 
 // Replaces a non-empty block selection (the deleting command goes into the
 // record), or collapses an empty one. False when the selection could not be
@@ -106,7 +123,7 @@ bool insert_character(ceqn_editor_state* ed, ceqn_do_info* info, int32_t variant
   }
   record->node = node;
   qv::link_at_caret(ed, node);
-  if (!info) delete record;
+  if (!info) drop_record(record);
   return true;
 }
 
@@ -225,7 +242,7 @@ bool celem_align::insert(ceqn_editor_state* ed, ceqn_do_info* info) {
   }
   record->node = node;
   if (info) info->set_insert_symbol(record);
-  else delete record;
+  else drop_record(record);
   qv::link_at_caret(ed, node);
   return true;
 }
@@ -244,7 +261,7 @@ bool celem_space::insert(ceqn_editor_state* ed, ceqn_do_info* info, int32_t kind
   }
   record->node = node;
   if (info) info->set_insert_symbol(record);
-  else delete record;
+  else drop_record(record);
   qv::link_at_caret(ed, node);
   node->flags = (node->flags & ~CEQ_LAID_OUT) | CEQ_NEW | CEQ_FORCE;
   return true;
@@ -265,7 +282,7 @@ bool insert_strut(ceqn_editor_state* ed, ceqn_do_info* info, ceq* node) {
   }
   record->node = node;
   if (info) info->set_insert_phantom(record);
-  else delete record;
+  else drop_record(record);
   qv::link_at_caret(ed, node);
   ed->modified = 1;
   return true;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "layout/element.h"
+#include "layout/insert.h"
+#include "layout/templates/matrix_settings.h"
 
 #include <cstdint>
 
@@ -20,6 +22,16 @@ class ctempl_base : public ceqn_element {
   void layout(ceqn* doc, ceq* node) override;
   void set_level(ceq* node, int32_t level) override;
 };
+
+// Inserts a template made by its factory at the caret (every kind's
+// insert runs this): the node and its children take the current size
+// level, fixed-size flag and colour; a block selection is removed and, with
+// "KeepSelection", moved into the kind's target box and selected there; the
+// caret goes to the start of that box; do-info kind 1 records the node.
+// False, with the editor unchanged and the node deleted, when there is no
+// node, no place for it, or the selection cannot be removed. The accent
+// templates 48 to 50 wrap the node before the caret instead.
+bool insert_template_node(ceqn_editor_state* editor, ceqn_do_info* info, ceq* node);
 
 // Children of a template by position (the digits give which child goes to
 // which out-parameter); false only for a null node.
@@ -40,6 +52,7 @@ class ctempl_left_right : public ctempl_base {
  public:
   static ctempl_left_right& instance();
   static ceq* create(int32_t left_id, int32_t right_id);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t left_id, int32_t right_id);
 };
 
 // Template id 1.
@@ -47,6 +60,7 @@ class ctempl_left : public ctempl_base {
  public:
   static ctempl_left& instance();
   static ceq* create(int32_t fence_id);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t fence_id);
 };
 
 // Template id 2.
@@ -54,6 +68,7 @@ class ctempl_right : public ctempl_base {
  public:
   static ctempl_right& instance();
   static ceq* create(int32_t fence_id);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t fence_id);
 };
 
 // Template id 3.
@@ -61,6 +76,7 @@ class ctempl_upper_horizontal : public ctempl_base {
  public:
   static ctempl_upper_horizontal& instance();
   static ceq* create(int32_t brace_id);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t brace_id);
 };
 
 // Template id 4.
@@ -68,6 +84,7 @@ class ctempl_lower_horizontal : public ctempl_base {
  public:
   static ctempl_lower_horizontal& instance();
   static ceq* create(int32_t brace_id);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t brace_id);
 };
 
 // Template id 5.
@@ -75,6 +92,7 @@ class ctempl_mid : public ctempl_base {
  public:
   static ctempl_mid& instance();
   static ceq* create(int32_t bar_id);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t bar_id);
 };
 
 // Template id 6.
@@ -82,6 +100,7 @@ class ctempl_vertical_fraction : public ctempl_base {
  public:
   static ctempl_vertical_fraction& instance();
   static ceq* create(int32_t bar_id);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t bar_id);
 };
 
 // Template id 7.
@@ -89,6 +108,7 @@ class ctempl_script_vertical_fraction : public ctempl_base {
  public:
   static ctempl_script_vertical_fraction& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 8.
@@ -96,6 +116,7 @@ class ctempl_diagonal_fraction : public ctempl_base {
  public:
   static ctempl_diagonal_fraction& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 9.
@@ -103,6 +124,7 @@ class ctempl_script_diagonal_fraction : public ctempl_base {
  public:
   static ctempl_script_diagonal_fraction& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 10.
@@ -110,6 +132,7 @@ class ctempl_slash_fraction : public ctempl_base {
  public:
   static ctempl_slash_fraction& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 11.
@@ -117,6 +140,7 @@ class ctempl_sqrt : public ctempl_base {
  public:
   static ctempl_sqrt& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 12.
@@ -124,6 +148,7 @@ class ctempl_root_of : public ctempl_base {
  public:
   static ctempl_root_of& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 13.
@@ -131,6 +156,7 @@ class ctempl_division : public ctempl_base {
  public:
   static ctempl_division& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 14.
@@ -138,6 +164,7 @@ class ctempl_division_quotient : public ctempl_base {
  public:
   static ctempl_division_quotient& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 15.
@@ -145,6 +172,7 @@ class ctempl_subscript_superscript : public ctempl_base {
  public:
   static ctempl_subscript_superscript& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 16.
@@ -152,6 +180,7 @@ class ctempl_subscript : public ctempl_base {
  public:
   static ctempl_subscript& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 17.
@@ -159,6 +188,7 @@ class ctempl_superscript : public ctempl_base {
  public:
   static ctempl_superscript& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 18.
@@ -166,6 +196,7 @@ class ctempl_lsubscript_lsuperscript : public ctempl_base {
  public:
   static ctempl_lsubscript_lsuperscript& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 19.
@@ -173,6 +204,7 @@ class ctempl_lsubscript : public ctempl_base {
  public:
   static ctempl_lsubscript& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 20.
@@ -180,6 +212,7 @@ class ctempl_lsuperscript : public ctempl_base {
  public:
   static ctempl_lsuperscript& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 21.
@@ -187,6 +220,7 @@ class ctempl_under_over_script : public ctempl_base {
  public:
   static ctempl_under_over_script& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 22.
@@ -194,6 +228,7 @@ class ctempl_under_script : public ctempl_base {
  public:
   static ctempl_under_script& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 23.
@@ -201,6 +236,7 @@ class ctempl_over_script : public ctempl_base {
  public:
   static ctempl_over_script& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 24.
@@ -208,6 +244,7 @@ class ctempl_op_sub_super : public ctempl_base {
  public:
   static ctempl_op_sub_super& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 25.
@@ -215,6 +252,7 @@ class ctempl_op_sub : public ctempl_base {
  public:
   static ctempl_op_sub& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 26.
@@ -222,6 +260,7 @@ class ctempl_op_super : public ctempl_base {
  public:
   static ctempl_op_super& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 27.
@@ -229,6 +268,7 @@ class ctempl_op_under_over : public ctempl_base {
  public:
   static ctempl_op_under_over& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 28.
@@ -236,6 +276,7 @@ class ctempl_op_under : public ctempl_base {
  public:
   static ctempl_op_under& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 29.
@@ -243,6 +284,7 @@ class ctempl_op_over : public ctempl_base {
  public:
   static ctempl_op_over& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 30.
@@ -250,6 +292,7 @@ class ctempl_int_box : public ctempl_base {
  public:
   static ctempl_int_box& instance();
   static ceq* create(int32_t stretchy, int32_t shape, int32_t count);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t stretchy, int32_t shape, int32_t count);
 };
 
 // Template id 31.
@@ -257,6 +300,7 @@ class ctempl_int_sub_box : public ctempl_base {
  public:
   static ctempl_int_sub_box& instance();
   static ceq* create(int32_t stretchy, int32_t shape, int32_t count);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t stretchy, int32_t shape, int32_t count);
 };
 
 // Template id 32.
@@ -264,6 +308,7 @@ class ctempl_int_sub_super_box : public ctempl_base {
  public:
   static ctempl_int_sub_super_box& instance();
   static ceq* create(int32_t stretchy, int32_t shape, int32_t count);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t stretchy, int32_t shape, int32_t count);
 };
 
 // Template id 33.
@@ -271,6 +316,7 @@ class ctempl_int_under_box : public ctempl_base {
  public:
   static ctempl_int_under_box& instance();
   static ceq* create(int32_t stretchy, int32_t shape, int32_t count);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t stretchy, int32_t shape, int32_t count);
 };
 
 // Template id 34.
@@ -278,6 +324,7 @@ class ctempl_int_under_over_box : public ctempl_base {
  public:
   static ctempl_int_under_over_box& instance();
   static ceq* create(int32_t stretchy, int32_t shape, int32_t count);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t stretchy, int32_t shape, int32_t count);
 };
 
 // Template id 35.
@@ -285,6 +332,7 @@ class ctempl_op_box : public ctempl_base {
  public:
   static ctempl_op_box& instance();
   static ceq* create(int32_t code, int32_t count);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t code, int32_t count);
 };
 
 // Template id 36.
@@ -292,6 +340,7 @@ class ctempl_op_sub_box : public ctempl_base {
  public:
   static ctempl_op_sub_box& instance();
   static ceq* create(int32_t code, int32_t count);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t code, int32_t count);
 };
 
 // Template id 37.
@@ -299,6 +348,7 @@ class ctempl_op_sub_super_box : public ctempl_base {
  public:
   static ctempl_op_sub_super_box& instance();
   static ceq* create(int32_t code, int32_t count);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t code, int32_t count);
 };
 
 // Template id 38.
@@ -306,6 +356,7 @@ class ctempl_op_under_box : public ctempl_base {
  public:
   static ctempl_op_under_box& instance();
   static ceq* create(int32_t code, int32_t count);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t code, int32_t count);
 };
 
 // Template id 39.
@@ -313,6 +364,7 @@ class ctempl_op_under_over_box : public ctempl_base {
  public:
   static ctempl_op_under_over_box& instance();
   static ceq* create(int32_t code, int32_t count);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t code, int32_t count);
 };
 
 // Template id 40.
@@ -320,6 +372,7 @@ class ctempl_arrow_under_over_box : public ctempl_base {
  public:
   static ctempl_arrow_under_over_box& instance();
   static ceq* create(int32_t arrow_id);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t arrow_id);
 };
 
 // Template id 41.
@@ -327,6 +380,7 @@ class ctempl_arrow_under_box : public ctempl_base {
  public:
   static ctempl_arrow_under_box& instance();
   static ceq* create(int32_t arrow_id);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t arrow_id);
 };
 
 // Template id 42.
@@ -334,6 +388,7 @@ class ctempl_arrow_over_box : public ctempl_base {
  public:
   static ctempl_arrow_over_box& instance();
   static ceq* create(int32_t arrow_id);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t arrow_id);
 };
 
 // Template id 43.
@@ -341,6 +396,7 @@ class ctempl_underarrow : public ctempl_base {
  public:
   static ctempl_underarrow& instance();
   static ceq* create(int32_t arrow_id);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t arrow_id);
 };
 
 // Template id 44.
@@ -348,6 +404,7 @@ class ctempl_overarrow : public ctempl_base {
  public:
   static ctempl_overarrow& instance();
   static ceq* create(int32_t arrow_id);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t arrow_id);
 };
 
 // Template id 45.
@@ -355,6 +412,7 @@ class ctempl_under : public ctempl_base {
  public:
   static ctempl_under& instance();
   static ceq* create(int32_t bar_id);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t bar_id);
 };
 
 // Template id 46.
@@ -362,6 +420,7 @@ class ctempl_over : public ctempl_base {
  public:
   static ctempl_over& instance();
   static ceq* create(int32_t symbol_id);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t symbol_id);
 };
 
 // Template id 47.
@@ -369,6 +428,11 @@ class ctempl_matrix : public ctempl_base {
  public:
   static ctempl_matrix& instance();
   static ceq* create(int32_t columns, int32_t rows, int32_t column_align, int32_t row_align);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t columns, int32_t rows, int32_t column_align, int32_t row_align);
+  // The matrix the Matrix dialog describes: its counts, alignments, flags
+  // and rules (each clamped to the counts); null for counts out of range.
+  static ceq* create_from_settings(const MatrixSettings& settings);
+  static bool insert_from_settings(ceqn_editor_state* editor, ceqn_do_info* info, const MatrixSettings& settings);
   // The first cell.
   ceq* first_box(ceq* node) override;
 };
@@ -378,6 +442,7 @@ class ctempl_left_accent : public ctempl_base {
  public:
   static ctempl_left_accent& instance();
   static ceq* create(int32_t accent_type);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t accent_type);
 };
 
 // Template id 49.
@@ -385,6 +450,7 @@ class ctempl_upper_accent : public ctempl_base {
  public:
   static ctempl_upper_accent& instance();
   static ceq* create(int32_t accent_type);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t accent_type);
 };
 
 // Template id 50.
@@ -392,6 +458,7 @@ class ctempl_right_accent : public ctempl_base {
  public:
   static ctempl_right_accent& instance();
   static ceq* create(int32_t accent_type);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t accent_type);
 };
 
 // Template id 51.
@@ -407,6 +474,7 @@ class ctempl_buildrel : public ctempl_base {
  public:
   static ctempl_buildrel& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 53.
@@ -432,6 +500,7 @@ class ctempl_negate : public ctempl_base {
  public:
   static ctempl_negate& instance();
   static ceq* create(int32_t stroke_id);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t stroke_id);
 };
 
 // Template id 57.
@@ -439,6 +508,7 @@ class ctempl_box : public ctempl_base {
  public:
   static ctempl_box& instance();
   static ceq* create(int32_t frame_style);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t frame_style);
 };
 
 // Template id 58.
@@ -446,6 +516,7 @@ class ctempl_slot_full : public ctempl_base {
  public:
   static ctempl_slot_full& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 59.
@@ -453,6 +524,7 @@ class ctempl_slot_symbol : public ctempl_base {
  public:
   static ctempl_slot_symbol& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 60.
@@ -466,6 +538,7 @@ class ctempl_rsqrt : public ctempl_base {
  public:
   static ctempl_rsqrt& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 62.
@@ -473,6 +546,7 @@ class ctempl_rroot_of : public ctempl_base {
  public:
   static ctempl_rroot_of& instance();
   static ceq* create();
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 63.
@@ -480,4 +554,5 @@ class ctempl_centerarrow : public ctempl_base {
  public:
   static ctempl_centerarrow& instance();
   static ceq* create(int32_t arrow_id);
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t arrow_id);
 };

@@ -1,0 +1,484 @@
+// Inserting templates at the caret: every kind with the arguments the
+// palettes pass, selections taken in or removed, the "Western" order, the
+// script alignment keys, the accent templates that wrap the node before the
+// caret, the matrix built from the Matrix dialog's settings, and failures
+// that must leave the equation as it was. QV_UPDATE_GOLDEN=1 writes the
+// golden lines anew.
+#include "editor_helpers.h"
+#include "core/editorstate.h"
+#include "editor/delete_actions.h"
+#include "layout/insert.h"
+#include "layout/templates/templates.h"
+#include "platform/appsettings.h"
+#include "platform/profile.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace et {
+namespace {
+
+using insert_fn = std::function<bool(ceqn_editor_state*, ceqn_do_info*)>;
+struct Row {
+  std::string name;
+  insert_fn insert;
+};
+
+// Every (kind, arguments) the template palettes pass, named "id(args)".
+std::vector<Row> palette_rows() {
+  std::vector<Row> rows;
+  auto add_row = [&](std::string name, insert_fn f) { rows.push_back({std::move(name), std::move(f)}); };
+  auto arg = [](int id, std::initializer_list<int> a) {
+    std::string s = std::to_string(id) + "(";
+    for (int v : a) s += (s.back() == '(' ? "" : ",") + std::to_string(v);
+    return s + ")";
+  };
+  for (auto [l, r] : {std::pair{3, 4}, {5, 6}, {7, 8}, {9, 10}, {22, 22}, {24, 24}, {33, 34}, {39, 40}})
+    add_row(arg(0, {l, r}), [l = l, r = r](auto* e, auto* i) { return ctempl_left_right::insert(e, i, l, r); });
+  for (int f : {3, 5, 7, 9, 22}) add_row(arg(1, {f}), [f](auto* e, auto* i) { return ctempl_left::insert(e, i, f); });
+  for (int f : {4, 6, 8, 10, 22})
+    add_row(arg(2, {f}), [f](auto* e, auto* i) { return ctempl_right::insert(e, i, f); });
+  add_row(arg(5, {22}), [](auto* e, auto* i) { return ctempl_mid::insert(e, i, 22); });
+  add_row(arg(6, {23}), [](auto* e, auto* i) { return ctempl_vertical_fraction::insert(e, i, 23); });
+  const std::map<int, bool (*)(ceqn_editor_state*, ceqn_do_info*)> plain = {
+      {7, ctempl_script_vertical_fraction::insert}, {8, ctempl_diagonal_fraction::insert},
+      {9, ctempl_script_diagonal_fraction::insert}, {10, ctempl_slash_fraction::insert},
+      {11, ctempl_sqrt::insert},                    {12, ctempl_root_of::insert},
+      {13, ctempl_division::insert},                {14, ctempl_division_quotient::insert},
+      {15, ctempl_subscript_superscript::insert},   {16, ctempl_subscript::insert},
+      {17, ctempl_superscript::insert},             {18, ctempl_lsubscript_lsuperscript::insert},
+      {19, ctempl_lsubscript::insert},              {20, ctempl_lsuperscript::insert},
+      {21, ctempl_under_over_script::insert},       {22, ctempl_under_script::insert},
+      {23, ctempl_over_script::insert},             {24, ctempl_op_sub_super::insert},
+      {25, ctempl_op_sub::insert},                  {26, ctempl_op_super::insert},
+      {27, ctempl_op_under_over::insert},           {28, ctempl_op_under::insert},
+      {29, ctempl_op_over::insert},                 {52, ctempl_buildrel::insert},
+      {58, ctempl_slot_full::insert},               {59, ctempl_slot_symbol::insert},
+      {61, ctempl_rsqrt::insert},                   {62, ctempl_rroot_of::insert},
+  };
+  for (auto [id, f] : plain) add_row(arg(id, {}), [f = f](auto* e, auto* i) { return f(e, i); });
+  using integral_fn = bool (*)(ceqn_editor_state*, ceqn_do_info*, int32_t, int32_t, int32_t);
+  const std::pair<int, integral_fn> integrals[] = {{30, ctempl_int_box::insert},
+                                                   {33, ctempl_int_under_box::insert},
+                                                   {31, ctempl_int_sub_box::insert},
+                                                   {34, ctempl_int_under_over_box::insert},
+                                                   {32, ctempl_int_sub_super_box::insert}};
+  for (int st : {0, 1})
+    for (auto [shape, n] : {std::pair{0, 1}, {0, 2}, {1, 1}, {1, 2}})
+      for (auto [id, f] : integrals)
+        add_row(arg(id, {st, shape, n}), [st, shape = shape, n = n, f = f](auto* e, auto* i) { return f(e, i, st, shape, n); });
+  using operator_fn = bool (*)(ceqn_editor_state*, ceqn_do_info*, int32_t, int32_t);
+  const std::pair<int, operator_fn> operators[] = {{35, ctempl_op_box::insert},
+                                                   {38, ctempl_op_under_box::insert},
+                                                   {39, ctempl_op_under_over_box::insert},
+                                                   {36, ctempl_op_sub_box::insert},
+                                                   {37, ctempl_op_sub_super_box::insert}};
+  for (int code : {450, 389, 145, 84, 86})
+    for (auto [id, f] : operators) add_row(arg(id, {code, 1}), [code, f = f](auto* e, auto* i) { return f(e, i, code, 1); });
+  for (auto [over, under] : {std::pair{23, 23}, {25, 25}, {15, 16}, {19, 20}, {17, 18}}) {
+    add_row(arg(46, {over}), [over = over](auto* e, auto* i) { return ctempl_over::insert(e, i, over); });
+    add_row(arg(45, {under}), [under = under](auto* e, auto* i) { return ctempl_under::insert(e, i, under); });
+  }
+  for (int b : {15, 19, 17}) {
+    add_row(arg(3, {b}), [b](auto* e, auto* i) { return ctempl_upper_horizontal::insert(e, i, b); });
+    add_row(arg(4, {b + 1}), [b](auto* e, auto* i) { return ctempl_lower_horizontal::insert(e, i, b + 1); });
+  }
+  for (int a : {30, 29, 31, 53, 51}) {
+    add_row(arg(44, {a}), [a](auto* e, auto* i) { return ctempl_overarrow::insert(e, i, a); });
+    add_row(arg(63, {a}), [a](auto* e, auto* i) { return ctempl_centerarrow::insert(e, i, a); });
+  }
+  for (int a : {30, 29, 31, 54, 52})
+    add_row(arg(43, {a}), [a](auto* e, auto* i) { return ctempl_underarrow::insert(e, i, a); });
+  for (int a : {30, 29, 31, 46}) {
+    add_row(arg(42, {a}), [a](auto* e, auto* i) { return ctempl_arrow_over_box::insert(e, i, a); });
+    add_row(arg(41, {a}), [a](auto* e, auto* i) { return ctempl_arrow_under_box::insert(e, i, a); });
+    add_row(arg(40, {a}), [a](auto* e, auto* i) { return ctempl_arrow_under_over_box::insert(e, i, a); });
+  }
+  for (auto [c, r] : {std::pair{2, 1}, {1, 2}, {2, 2}, {3, 1}, {1, 3}, {3, 3}, {4, 1}, {1, 4}, {4, 4}})
+    add_row(arg(47, {c, r, 1, 0}), [c = c, r = r](auto* e, auto* i) { return ctempl_matrix::insert(e, i, c, r, 1, 0); });
+  for (int style : {0, 5, 1, 2, 3, 4, 7, 9})
+    add_row(arg(57, {style}), [style](auto* e, auto* i) { return ctempl_box::insert(e, i, style); });
+  for (int stroke : {23, 37, 21, 36, 25, 22, 24})
+    add_row(arg(56, {stroke}), [stroke](auto* e, auto* i) { return ctempl_negate::insert(e, i, stroke); });
+  return rows;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The size level a child takes at insertion, by its role: a box by its box
+// id (main, lower, upper, operator), a symbol by the family it serves.
+int32_t role_level(const ceq* t, const ceq* c, int32_t L) {
+  if (c->kind == kNodeBox) {
+    switch (c->id) {
+      case 1: case 2: return script_size_level(L);
+      case 4: return symbol_size_level(L);
+      default: return L;
+    }
+  }
+  if (c->kind == kNodeLargeop || c->kind == kNodeIntegral) return symbol_size_level(L);
+  switch (t->id) {
+    case 7: case 9: return script_size_level(L);
+    case 30: case 31: case 32: case 33: case 34:
+    case 40: case 41: case 42: case 43: case 44: case 63: return symbol_size_level(L);
+    default: return L;
+  }
+}
+
+class TemplateInsert : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    saved_ = qv::app_settings();
+  }
+  void TearDown() override {
+    qv::app_settings() = saved_;
+    EditorTest::TearDown();
+  }
+  void select(ceq* start_box, ceq* start_node, ceq* end_box, ceq* end_node) {
+    ed->clear_selection();
+    ed->sel_start_box = start_box;
+    ed->sel_start_node = start_node;
+    ed->sel_end_box = end_box;
+    ed->sel_end_node = end_node;
+    ed->caret_box = end_box;
+    ed->caret_node = end_node;
+    ed->block_mode = 1;
+  }
+  cinfo_do_insert_template* record() {
+    return info.kind == 1 ? static_cast<cinfo_do_insert_template*>(info.record) : nullptr;
+  }
+  qv::AppSettings saved_;
+  ceqn_do_info info;
+};
+
+TEST_F(TemplateInsert, EveryPaletteKindFromAnEmptyBox) {
+  const std::string path = std::string(QV_TEST_DATA) + "/editor/template_inserts.golden";
+  std::map<std::string, std::string> golden;
+  {
+    std::istringstream in(slurp(path));
+    for (std::string line; std::getline(in, line);)
+      if (const size_t tab = line.find('\t'); tab != std::string::npos) golden[line.substr(0, tab)] = line.substr(tab + 1);
+  }
+  std::string written;
+  for (const Row& row : palette_rows()) {
+    SCOPED_TRACE(row.name);
+    // The text from the default attributes.
+    set_tree(box_of(""));
+    ceqn_do_info plain_info;
+    ASSERT_TRUE(row.insert(ed.get(), &plain_info));
+    ed->relayout(ed->root);
+    const std::string got = text();
+    written += row.name + "\t" + got + "\n";
+    EXPECT_EQ(got, golden[row.name]);
+
+    // Attributes and caret from an editor at level 1, fixed size, colour 3.
+    set_tree(box_of(""));
+    ed->cur_size_level = 1;
+    ed->cur_flags = kCeqExplicitLevel;
+    ed->cur_color = 3;
+    ceqn_do_info info2;
+    ASSERT_TRUE(row.insert(ed.get(), &info2));
+    ceq* t = ed->root->child;
+    ASSERT_TRUE(t && t->kind == kNodeTemplate && !t->next);
+    ASSERT_EQ(info2.kind, 1);
+    EXPECT_EQ(static_cast<cinfo_do_insert*>(info2.record)->node, t);
+    EXPECT_EQ(static_cast<cinfo_do_insert*>(info2.record)->block_delete, nullptr);
+    EXPECT_EQ(t->size_level, 1);
+    // The caret at the start of the target box: the numerator of 6, the
+    // upper boxes of 7 and 40 in the Western order, the first cell of a
+    // matrix, else the first box.
+    const bool second = t->id == 6 || t->id == 7 || t->id == 40;
+    EXPECT_EQ(ed->caret_box, t->id == kTemplateMatrix ? get_matrix_first_box(t) : nth(t, second ? 1 : 0));
+    EXPECT_EQ(ed->caret_node, nullptr);
+    EXPECT_EQ(ed->block_mode, 0);
+    std::vector<ceq*> nodes = {t};
+    for (ceq* c = t->child; c; c = c->next) {
+      nodes.push_back(c);
+      if (t->id == kTemplateMatrix) {
+        EXPECT_EQ(c->size_level, 1);
+        for (ceq* cell = c->child; cell; cell = cell->next) nodes.push_back(cell);
+      } else {
+        EXPECT_EQ(c->size_level, role_level(t, c, 1)) << "child kind " << c->kind << " id " << c->id;
+      }
+    }
+    for (ceq* n : nodes) {
+      EXPECT_TRUE(n->flags & kCeqExplicitLevel);
+      EXPECT_EQ(n->color, 3);
+    }
+    ed->relayout(ed->root);
+  }
+  if (std::getenv("QV_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << written;
+}
+
+TEST_F(TemplateInsert, KeptSelectionMovesIntoTheTargetAndStaysSelected) {
+  for (const int keep : {1, 0}) {
+    qv::app_settings().keep_selection = keep;
+    set_tree(box_of("abcd"));
+    ceq* a = nth(ed->root, 0);
+    select(ed->root, a, ed->root, nth(ed->root, 2));  // "bc"
+    ceqn_do_info rec;
+    ASSERT_TRUE(ctempl_vertical_fraction::insert(ed.get(), &rec, 23));
+    ceq* frac = nth(ed->root, 1);
+    ceq* numerator = nth(frac, 1);
+    auto* r = static_cast<cinfo_do_insert_template*>(rec.record);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->node, frac);
+    EXPECT_NE(r->block_delete, nullptr);
+    EXPECT_EQ(ed->caret_box, numerator);
+    EXPECT_EQ(ed->caret_node, nullptr);
+    if (keep) {
+      EXPECT_EQ(tree(), "{aT6({}{bc}V23)d}");
+      EXPECT_EQ(ed->block_mode, 1);
+      EXPECT_EQ(ed->sel_start_box, numerator);
+      EXPECT_EQ(ed->sel_end_box, numerator);
+      EXPECT_EQ(ed->sel_start_node, nullptr);
+      EXPECT_EQ(ed->sel_end_node, nth(numerator, 1));
+    } else {
+      EXPECT_EQ(tree(), "{aT6({}{}V23)d}");
+      EXPECT_EQ(ed->block_mode, 0);
+    }
+    ed->relayout(ed->root);
+    // The do-info keeps the removal for the command that undoes it.
+    delete r->block_delete;
+  }
+}
+
+TEST_F(TemplateInsert, MovedNodesTakeTheLevelOfTheirNewBox) {
+  set_tree(read_tree("\\B{\\C(ab)\\T(6){\\B{\\C(x)}\\B{\\C(y)}\\V(23)}}"));
+  select(ed->root, nullptr, ed->root, nth(ed->root, 2));
+  ASSERT_TRUE(ctempl_superscript::insert(ed.get(), &info));
+  ceq* script = nth(nth(ed->root, 0), 0);
+  EXPECT_EQ(dump(script), "{abT6({x}{y}V23)}");
+  EXPECT_EQ(script->size_level, 1);
+  for (ceq* n = script->child; n; n = n->next) EXPECT_EQ(n->size_level, 1);
+  EXPECT_EQ(nth(nth(script, 2), 0)->size_level, 1);  // the fraction's boxes follow
+  ed->relayout(ed->root);
+  delete record()->block_delete;
+}
+
+TEST_F(TemplateInsert, WesternOrderChoosesTheTarget) {
+  struct Case {
+    const char* name;
+    std::function<bool(ceqn_editor_state*, ceqn_do_info*)> insert;
+    int western;  // target child with "Western" 1
+    int eastern;  // and with 0
+  };
+  const Case cases[] = {
+      {"6", [](auto* e, auto* i) { return ctempl_vertical_fraction::insert(e, i, 23); }, 1, 0},
+      {"7", [](auto* e, auto* i) { return ctempl_script_vertical_fraction::insert(e, i); }, 1, 0},
+      {"40", [](auto* e, auto* i) { return ctempl_arrow_under_over_box::insert(e, i, 30); }, 1, 0},
+      {"52", [](auto* e, auto* i) { return ctempl_buildrel::insert(e, i); }, 0, 1},
+      {"12", [](auto* e, auto* i) { return ctempl_root_of::insert(e, i); }, 0, 0},
+  };
+  for (const Case& c : cases) {
+    for (const int western : {1, 0}) {
+      qv::app_settings().western = western;
+      set_tree(box_of("xy"));
+      select(ed->root, nullptr, ed->root, nth(ed->root, 1));
+      ceqn_do_info rec;
+      ASSERT_TRUE(c.insert(ed.get(), &rec)) << c.name;
+      ceq* t = nth(ed->root, 0);
+      ceq* target = nth(t, western ? c.western : c.eastern);
+      EXPECT_EQ(ed->caret_box, target) << c.name << " western " << western;
+      EXPECT_EQ(dump(target), "{xy}") << c.name << " western " << western;
+      delete static_cast<cinfo_do_insert*>(rec.record)->block_delete;
+    }
+  }
+}
+
+TEST_F(TemplateInsert, TwoLinesArriveAsAMultiLineNumerator) {
+  set_tree(read_tree("\\M(0,0){\\B{\\C(ab)}\\B{\\C(cd)}}"));
+  ceq* l1 = nth(ed->root, 0);
+  ceq* l2 = nth(ed->root, 1);
+  select(l1, nth(l1, 0), l2, nth(l2, 0));  // "b" and "c"
+  ASSERT_TRUE(ctempl_vertical_fraction::insert(ed.get(), &info, 23));
+  EXPECT_EQ(tree(), "{aT6({}M[{b}{c}]V23)d}");
+  ceq* numerator = nth(nth(ed->root, 1), 1);
+  ASSERT_EQ(numerator->kind, kNodeMultibox);
+  // Selected line by line, from the start of the first.
+  EXPECT_EQ(ed->block_mode, 1);
+  EXPECT_EQ(ed->sel_start_box, numerator->child);
+  EXPECT_EQ(ed->sel_end_box, numerator->child->next);
+  EXPECT_EQ(ed->sel_end_node, numerator->child->next->child);
+  EXPECT_EQ(ed->caret_box, numerator->child);
+  ed->relayout(ed->root);
+  // What was made reads back as it is.
+  ceq* again = read_tree(text());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(qvf(*ed, again), text());
+  delete_node_tree(again);
+  delete record()->block_delete;
+}
+
+TEST_F(TemplateInsert, AnEmptySelectionIsACaret) {
+  // From the box start to the same start, in a box that is not the root.
+  set_tree(box_of("ab"));
+  ceq* t = add(ed->root, templ(58, 1));
+  add(nth(t, 0), plain('x'));
+  select(nth(t, 0), nullptr, nth(t, 0), nullptr);
+  ed->modified = 0;
+  ASSERT_TRUE(ctempl_sqrt::insert(ed.get(), &info));
+  EXPECT_EQ(tree(), "{abT58({T11({}V0)x})}");
+  EXPECT_EQ(record()->block_delete, nullptr);
+  EXPECT_EQ(ed->block_mode, 0);
+  EXPECT_EQ(ed->modified, 1);
+  EXPECT_EQ(ed->attributes_stale, 1);
+  ed->relayout(ed->root);
+}
+
+TEST_F(TemplateInsert, ScriptsReadTheAlignmentKeysOfTheirLevel) {
+  qv::profile().write_int(qv::kAppSection, "sbalign", 1);
+  qv::profile().write_int(qv::kAppSection, "sbalign1", 5);
+  qv::profile().write_int(qv::kAppSection, "sbalign1val", -20);
+  qv::profile().write_int(qv::kAppSection, "sbalign2", 3);
+  qv::profile().write_int(qv::kAppSection, "sbalignval", 7);
+  struct Case {
+    int32_t level;
+    int32_t mode;
+    int32_t value;
+  };
+  for (const Case c : {Case{0, 1, 7}, Case{1, 5, -20}, Case{4, 5, -20}, Case{2, 3, 0}, Case{10, 3, 0}, Case{3, 1, 7}}) {
+    for (auto insert : {ctempl_subscript::insert, ctempl_superscript::insert, ctempl_subscript_superscript::insert,
+                        ctempl_lsubscript::insert}) {
+      set_tree(box_of("x"));
+      caret_at(ed->root, ed->root->child);
+      ed->cur_size_level = c.level;
+      ASSERT_TRUE(insert(ed.get(), &info));
+      auto* align = node_info<cinfo_align>(ed->root->child->next);
+      ASSERT_TRUE(align);
+      EXPECT_EQ(align->align_a, c.mode) << "level " << c.level;
+      EXPECT_EQ(align->align_c, c.value) << "level " << c.level;
+    }
+  }
+  // Templates that are no scripts read none of them.
+  set_tree(box_of(""));
+  ASSERT_TRUE(ctempl_left::insert(ed.get(), &info, 3));
+  EXPECT_EQ(node_info<cinfo_align>(ed->root->child)->align_a, 2);
+}
+
+TEST_F(TemplateInsert, AccentTemplatesWrapTheBaseWithItsScripts) {
+  set_tree(read_tree("\\B{\\C(ax)\\T(16){\\B{\\C(i)}}\\T(17){\\B{\\C(2)}}}"));
+  ceq* x = nth(ed->root, 1);
+  ceq* sup = nth(ed->root, 3);
+  caret_at(ed->root, sup);
+  ASSERT_TRUE(ctempl_upper_accent::insert(ed.get(), &info, 2));
+  EXPECT_EQ(tree(), "{aT49({xT16({i})T17({2})}?6)}");
+  ceq* t = nth(ed->root, 1);
+  EXPECT_EQ(ed->caret_box, ed->root);
+  EXPECT_EQ(ed->caret_node, t);
+  EXPECT_EQ(ed->block_mode, 0);
+  EXPECT_EQ(record()->node, t);
+  ASSERT_NE(record()->block_delete, nullptr);
+  // The box holds copies; the originals went with the removal.
+  EXPECT_NE(nth(nth(t, 0), 0), x);
+  ed->relayout(ed->root);
+  delete record()->block_delete;
+
+  // A prime on a superscript wraps it with its base; at a box start, or
+  // with a selection, nothing happens.
+  set_tree(read_tree("\\B{\\C(y)\\T(17){\\B{\\C(2)}}}"));
+  caret_at(ed->root, nth(ed->root, 1));
+  ASSERT_TRUE(ctempl_right_accent::insert(ed.get(), &info, 5));
+  EXPECT_EQ(tree(), "{T50({yT17({2})}?6)}");
+  delete record()->block_delete;
+  const std::string before = tree();
+  caret_at(ed->root, nullptr);
+  ceqn_do_info none;
+  EXPECT_FALSE(ctempl_upper_accent::insert(ed.get(), &none, 2));
+  EXPECT_FALSE(ctempl_left_accent::insert(ed.get(), &none, 16));
+  select(ed->root, nullptr, ed->root, ed->root->child);
+  EXPECT_FALSE(ctempl_right_accent::insert(ed.get(), &none, 5));
+  EXPECT_EQ(none.kind, 0);
+  EXPECT_EQ(tree(), before);
+}
+
+TEST_F(TemplateInsert, FailuresLeaveTheEquationAsItWas) {
+  set_tree(read_tree("\\B{\\C(ab)\\T(6){\\B{\\C(x)}\\B{\\C(y)}\\V(23)}}"));
+  const std::string before = text();
+  // The overbar palette's values 82, 81 and 93 name no bar of the template.
+  caret_at(ed->root, nth(ed->root, 0));
+  for (int32_t bar : {82, 81, 93}) EXPECT_FALSE(ctempl_under::insert(ed.get(), &info, bar));
+  EXPECT_FALSE(ctempl_matrix::insert(ed.get(), &info, 0, 2, 1, 0));
+  EXPECT_EQ(info.kind, 0);
+  // A kept selection whose removal fails: the bar chosen alone cannot be
+  // removed, and the copy made of it goes.
+  ceq* frac = nth(ed->root, 2);
+  select(ed->root, nullptr, ed->root, nth(ed->root, 1));
+  ed->caret_box = ed->root;
+  ed->caret_node = nth(frac, 2);
+  qv::app_settings().keep_selection = 1;
+  EXPECT_FALSE(ctempl_sqrt::insert(ed.get(), &info));
+  EXPECT_EQ(info.kind, 0);
+  EXPECT_EQ(text(), before);
+  // No caret at all.
+  ed->clear_selection();
+  ed->caret_box = nullptr;
+  EXPECT_FALSE(ctempl_sqrt::insert(ed.get(), &info));
+  EXPECT_EQ(text(), before);
+}
+
+TEST_F(TemplateInsert, MatrixFromSettingsClampsItsRules) {
+  MatrixSettings s;
+  s.columns = 3;
+  s.rows = 2;
+  s.row_alignment = 2;
+  s.column_alignment = 5;
+  s.same_width = 1;
+  s.horizontal[0] = {1, 3, 4, 1};   // columns 1 to 4, cut at the last column
+  s.horizontal[1] = {1, 0, 0, 0};   // below the last row: kept
+  s.horizontal[2] = {1, 0, 0, 2};   // beyond the rows: dropped
+  s.vertical[1] = {1, 0, 1, 0};     // rows 0 to 1
+  s.vertical[2] = {1, 0, 5, 7};     // starts beyond the rows: dropped
+  s.vertical[0] = {0, 0, 0, 1};     // not present
+  ceq* m = ctempl_matrix::create_from_settings(s);
+  ASSERT_TRUE(m);
+  auto* info_m = node_info<cinfo_matrix>(m);
+  EXPECT_EQ(info_m->rows, 2);
+  EXPECT_EQ(info_m->columns, 3);
+  EXPECT_EQ(info_m->align_row, 2);
+  EXPECT_EQ(info_m->align_column, 5);
+  EXPECT_EQ(info_m->flag_a, 1);
+  struct Rule {
+    bool horizontal;
+    int index;
+    bool present;
+    int32_t a, b;
+  };
+  for (const Rule r : {Rule{true, 0, true, 1, 2}, Rule{true, 1, true, 0, 0}, Rule{true, 2, false, 0, 0},
+                       Rule{false, 0, false, 0, 0}, Rule{false, 1, true, 0, 1}, Rule{false, 2, false, 0, 0}}) {
+    int32_t a = -1, b = -1;
+    ceq* line = nullptr;
+    if (r.horizontal) info_m->get_hline(r.index, &a, &b, &line);
+    else info_m->get_vline(r.index, &a, &b, &line);
+    EXPECT_EQ(line != nullptr, r.present) << r.horizontal << r.index;
+    if (!line) continue;
+    EXPECT_EQ(line->parent, m);
+    EXPECT_EQ(line->id, r.horizontal ? kVariableHorizontalLine : kVariableVerticalLine);
+    EXPECT_EQ(a, r.a);
+    EXPECT_EQ(b, r.b);
+  }
+  delete_node_tree(m);
+  s.rows = 0;
+  EXPECT_EQ(ctempl_matrix::create_from_settings(s), nullptr);
+  // Inserted like every template: into the first cell.
+  s.rows = 2;
+  set_tree(box_of("z"));
+  select(ed->root, nullptr, ed->root, ed->root->child);
+  ASSERT_TRUE(ctempl_matrix::insert_from_settings(ed.get(), &info, s));
+  EXPECT_EQ(tree(), "{T47(R[{z}{}]R[{}{}]R[{}{}])}");
+  EXPECT_EQ(ed->caret_box, get_matrix_first_box(ed->root->child));
+  ed->relayout(ed->root);
+  delete record()->block_delete;
+}
+
+}  // namespace
+}  // namespace et
