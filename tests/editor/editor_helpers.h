@@ -49,6 +49,18 @@ class EditorTest : public ::testing::Test {
     ed->caret_box = box;
     ed->caret_node = node;
   }
+  // A block selection from (start box, node) to (end box, node), the caret
+  // at its end.
+  void select(ceq* start_box, ceq* start_node, ceq* end_box, ceq* end_node) {
+    ed->clear_selection();
+    ed->sel_start_box = start_box;
+    ed->sel_start_node = start_node;
+    ed->sel_end_box = end_box;
+    ed->sel_end_node = end_node;
+    ed->caret_box = end_box;
+    ed->caret_node = end_node;
+    ed->block_mode = 1;
+  }
   // Runs a key script: plain characters are typed; "<BS>", "<DEL>", "<RET>",
   // "<L>", "<R>", "<U>", "<D>", "<HOME>", "<END>", "<TOP>", "<BOTTOM>",
   // "<TAB>", "<BTAB>", "<ALL>", "<UNDO>", "<REDO>", "<S>" (Shift held for

@@ -9,16 +9,6 @@ namespace {
 
 class SelectionCopy : public EditorTest {
  protected:
-  void select(ceq* start_box, ceq* start_node, ceq* end_box, ceq* end_node) {
-    ed->clear_selection();
-    ed->sel_start_box = start_box;
-    ed->sel_start_node = start_node;
-    ed->sel_end_box = end_box;
-    ed->sel_end_node = end_node;
-    ed->caret_box = end_box;
-    ed->caret_node = end_node;
-    ed->block_mode = 1;
-  }
   ceqn_selection_copy copy;
 };
 

@@ -143,16 +143,6 @@ class TemplateInsert : public EditorTest {
     qv::app_settings() = saved_;
     EditorTest::TearDown();
   }
-  void select(ceq* start_box, ceq* start_node, ceq* end_box, ceq* end_node) {
-    ed->clear_selection();
-    ed->sel_start_box = start_box;
-    ed->sel_start_node = start_node;
-    ed->sel_end_box = end_box;
-    ed->sel_end_node = end_node;
-    ed->caret_box = end_box;
-    ed->caret_node = end_node;
-    ed->block_mode = 1;
-  }
   cinfo_do_insert_template* record() {
     return info.kind == 1 ? static_cast<cinfo_do_insert_template*>(info.record) : nullptr;
   }
