@@ -39,6 +39,12 @@ void flag_after_deletion(ceqn_editor* ed) {
 
 }  // namespace
 
+bool removed_whole(const ceq* n) {
+  if (!n || n->kind == NODE_TEMPLATE) return false;
+  const cinfo_char* ci = n->kind == NODE_CHAR ? node_info<cinfo_char>(n) : nullptr;
+  return !ci || !ci->attached;
+}
+
 // ---------------------------------------------------------------------------
 // Removal of the block selection
 
@@ -392,6 +398,9 @@ bool caction_deletion::execute() {
   }
   if (!e.caret_box) return false;
   ceq* n = forward_ ? e.node_after_caret() : e.caret_node;
+  // A continued run grows only by what its normal record can hold; replacing
+  // the record would lose the nodes already removed.
+  if (continued && !removed_whole(n)) return false;
   if (n) {
     if (n->kind == NODE_TEMPLATE && (forward_ || !is_accent_template(n))) {
       select_node(&e, n);

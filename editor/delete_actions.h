@@ -152,3 +152,9 @@ class caction_delete : public caction_deletion {
  public:
   explicit caction_delete(ceqn_editor* ed) : caction_deletion(ed, ACTION_DELETE, true) {}
 };
+
+// True when Backspace or Delete takes `n` out whole into a normal deletion
+// record: not a template and not a character with attachments. Only such a
+// node may extend a running burst of deletions; anything else needs a record
+// of its own and so a command of its own.
+bool removed_whole(const ceq* n);

@@ -287,7 +287,8 @@ bool ceqn_editor::insert_return() {
 bool ceqn_editor::delete_forward() {
   ceqn_action* top = action_mgr.top_undo();
   if (action_mgr.merge && top && top->action_id == ACTION_DELETE &&
-      static_cast<caction_deletion*>(top)->info.kind == DELETE_NORMAL && !block_mode && node_after_caret()) {
+      static_cast<caction_deletion*>(top)->info.kind == DELETE_NORMAL && !block_mode &&
+      removed_whole(node_after_caret())) {
     top->execute();
     return false;
   }
@@ -300,7 +301,8 @@ bool ceqn_editor::delete_forward() {
 bool ceqn_editor::delete_backward() {
   ceqn_action* top = action_mgr.top_undo();
   if (action_mgr.merge && top && top->action_id == ACTION_BACKDELETE &&
-      static_cast<caction_deletion*>(top)->info.kind == DELETE_NORMAL && !block_mode && caret_node) {
+      static_cast<caction_deletion*>(top)->info.kind == DELETE_NORMAL && !block_mode &&
+      removed_whole(caret_node)) {
     top->execute();
     return false;
   }

@@ -1,7 +1,8 @@
 // Key sequences against the editing engine, on equations with lines,
-// fractions, roots, scripts and matrices: no sequence may break the tree,
-// and undoing what can be undone and redoing it again must give the same
-// equation back.
+// fractions, roots, scripts, matrices, accented characters and accent
+// templates: no sequence may break the tree; undoing everything must give
+// the starting equation back (unless a command fell off the bounded undo
+// stack), and redoing it all the equation from before the undos.
 #include "core/ceq.h"
 #include "core/hooks.h"
 #include "core/qvfreader.h"
@@ -24,7 +25,69 @@ const char* const kEquations[] = {
     "\\M(0,0){\\B{\\C(ab)}\\B{}\\B{\\C(cd)}}",
     "\\B{\\T(47,2,2,1,0){\\R(1,0){\\B{\\C(a)}\\B{\\C(b)}}\\R(1,0){\\B{\\C(c)}\\B{\\C(d)}}}\\C(e)}",
     "\\B{\\T(16){\\B{\\C(i)}}\\T(3,0){\\B{\\C(2)}\\B{\\C(x)}\\V(1)}}",
+    // Characters with several attachments (left, right, upper, overlay).
+    "\\B{\\C(a)\\A(1,5){\\A(2,12){\\A(0,16){\\C(x)}}}\\C(bc)\\A(2,8){\\A(4,3){\\C(y)}}\\C(d)}",
+    // Left, upper and right accent templates wrapping runs, one of them with
+    // an accented character inside.
+    "\\B{\\C(a)\\T(49){\\B{\\C(xy)}\\A(2,12)}\\C(b)\\T(48){\\B{\\C(pq)\\A(1,5){\\C(r)}}\\A(0,16)}"
+    "\\T(50){\\B{\\C(uv)}\\A(1,5)}\\C(c)}",
 };
+constexpr size_t kEquationCount = sizeof(kEquations) / sizeof(kEquations[0]);
+
+// Appends an accent to the character before the caret, as the accent
+// palette does, with an undo that takes it off again (it is then the
+// character's last attachment, since undo runs newest first).
+class fuzz_append_accent : public ceqn_action {
+ public:
+  static constexpr int32_t kActionId = 1000;
+  fuzz_append_accent(ceqn_editor* ed, int32_t position, int32_t type)
+      : ceqn_action(ed, kActionId, true), position_(position), type_(type) {}
+  ~fuzz_append_accent() override {
+    if (state == ACTION_UNDONE) delete_node_tree(accent_);
+  }
+  bool execute() override {
+    ceq* chr = editor->caret_node;
+    if (!chr || chr->kind != NODE_CHAR || !celem_accent::insert(editor, nullptr, chr, position_, type_)) return false;
+    chr_ = chr;
+    accent_ = node_info<cinfo_char>(chr)->attached;
+    while (accent_->next_attached) accent_ = accent_->next_attached;
+    return done(ACTION_DONE);
+  }
+  bool undo() override {
+    if (state != ACTION_DONE || detach_last_accent(chr_) != accent_) std::abort();
+    editor->invalidate_upward(chr_);
+    return done(ACTION_UNDONE);
+  }
+  bool redo() override {
+    if (state != ACTION_UNDONE) std::abort();
+    celem_char::attach_accent(chr_, accent_, accent_->id);
+    editor->invalidate_upward(chr_);
+    return done(ACTION_DONE);
+  }
+
+ private:
+  bool done(int32_t new_state) {
+    state = new_state;
+    editor->mark_changed();
+    editor->finish_edit();
+    return true;
+  }
+  int32_t position_, type_;
+  ceq* chr_ = nullptr;
+  ceq* accent_ = nullptr;
+};
+
+void append_accent(ceqn_editor& ed, int32_t position, int32_t type) {
+  if (ed.block_mode) return;
+  auto* action = new fuzz_append_accent(&ed, position, type);
+  if (!action->execute()) {
+    delete action;
+    return;
+  }
+  ed.action_mgr.clear_redo();
+  ed.action_mgr.merge = 0;
+  if (!ed.action_mgr.push_undo(action)) delete action;
+}
 
 std::string document(const char* content) {
   return std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}\\CONTENT{") +
@@ -42,7 +105,7 @@ void dump(std::string& out, const ceq* n) {
   for (; n; n = n->next) {
     out += '(' + std::to_string(n->kind) + ',' + std::to_string(n->id) + ',' + std::to_string(n->code);
     if (auto* ci = n->kind == NODE_CHAR ? node_info<cinfo_char>(n) : nullptr)
-      for (const ceq* a = ci->attached; a; a = a->next_attached) out += '\'';
+      for (const ceq* a = ci->attached; a; a = a->next_attached) out += '\'' + std::to_string(a->id);
     dump(out, n->child);
     out += ')';
   }
@@ -69,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = setup();
   if (!ready || size < 1) return 0;
   ceqn_editor ed;
-  const std::string text = document(kEquations[data[0] % 4]);
+  const std::string text = document(kEquations[data[0] % kEquationCount]);
   ceqn_import_mgr reader;
   mybufferinputstream stream(text.data(), text.size());
   ceq* root = reader.read_document(&stream, 0);
@@ -80,8 +143,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ed.relayout_full(root);
   ed.caret_box = root->kind == NODE_MULTIBOX ? root->child : root;
   ed.caret_node = nullptr;
+  const std::string start = text_of(ed);
+  // Whether the undo stack, once full, dropped its oldest command: its
+  // bottom entry changes only then.
+  bool dropped = false;
   for (size_t i = 1; i < size && i < 400; ++i) {
     const uint8_t op = data[i];
+    const ceqn_action* bottom = ed.action_mgr.undo_count == ed.action_mgr.capacity ? ed.action_mgr.undo_stack.at(0) : nullptr;
     ed.keys = key_state{};
     ed.keys.shift = (op & 0x80) != 0;
     const bool extend = (op & 0x40) != 0;
@@ -115,6 +183,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 18: ed.action_mgr.undo(); break;
       case 19: ed.action_mgr.redo(); break;
       case 20: ed.set_view_rate(100 + (op & 0x3) * 100); break;
+      case 21: append_accent(ed, 1, 5); break;  // a prime on the right
+      case 22: append_accent(ed, 2, 12); break;  // a hat above
+      case 23: append_accent(ed, (op & 0x20) ? 4 : 0, (op & 0x20) ? 3 : 16); break;
       default: ed.type_char('x'); break;
     }
     if (ed.extending) {
@@ -122,6 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ed.extending = 0;
       ed.step_over = 0;
     }
+    if (bottom && ed.action_mgr.undo_stack.at(0) != bottom) dropped = true;
     check(ed.root, nullptr);
     if (!ed.block_mode && ed.caret_box) {
       // The caret stands in a box of the tree.
@@ -131,10 +203,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (ed.caret_node && ed.caret_node->parent != ed.caret_box) std::abort();
     }
   }
-  // Undo everything that can be, redo it all: the same equation.
+  // Undo everything that can be: the starting equation, unless the history
+  // lost its oldest steps. Redo it all: the same equation as before.
   const std::string before = text_of(ed);
   int undone = 0;
   while (ed.action_mgr.undo()) ++undone;
+  if (!dropped && text_of(ed) != start) std::abort();
   for (int i = 0; i < undone; ++i) ed.action_mgr.redo();
   if (text_of(ed) != before) std::abort();
   return 0;

@@ -208,3 +208,79 @@ TEST_F(EditorTest, UndoPutsThingsBackWhereTheyWereWhereverTheCaretIs) {
 
 }  // namespace
 }  // namespace et
+
+namespace et {
+namespace {
+
+// A burst of Backspaces or Deletes that reaches an accented character or an
+// accent template ends there: the accent goes in an undo step of its own,
+// and the plain nodes removed before it come back with the step before.
+struct AccentStop {
+  const char* name;
+  bool forward;
+  const char* after_three;  // the tree after three keys
+  const char* after_one_undo;
+  const char* after_two_undos;
+};
+inline void PrintTo(const AccentStop& s, std::ostream* os) { *os << s.name << (s.forward ? " Delete" : " Backspace"); }
+
+class ContinuedDeletion : public EditorTest, public ::testing::WithParamInterface<AccentStop> {};
+
+TEST_P(ContinuedDeletion, StopsAtAnAccentWithoutLosingTheRun) {
+  const AccentStop& c = GetParam();
+  ceq* b = box_of("");
+  ceq* accented = nullptr;
+  if (std::string(c.name) == "template") {
+    // An upper accent template over x and y, then b and c.
+    accented = add(b, templ(kTemplateUpperAccent, 1));
+    add(nth(accented, 0), plain('x'));
+    add(nth(accented, 0), plain('y'));
+  } else {
+    accented = add(b, plain('x'));
+    celem_char::attach_accent(accented, celem_accent::create(1, 25), 1);
+  }
+  if (c.forward) {
+    // a, b, then the accented node; the caret at the start.
+    ceq* a = plain('a');
+    ceq* bb = plain('b');
+    unlink_node(accented);
+    add(b, a);
+    add(b, bb);
+    add(b, accented);
+    set_tree(b);
+    caret_at(b, nullptr);
+    keys("<DEL><DEL><DEL>");
+  } else {
+    add(b, plain('b'));
+    add(b, plain('c'));
+    set_tree(b);
+    caret_at(b, last_sibling(b->child));
+    keys("<BS><BS><BS>");
+  }
+  EXPECT_EQ(tree(), c.after_three);
+  EXPECT_EQ(undos(), 2);
+  keys("<UNDO>");
+  EXPECT_EQ(tree(), c.after_one_undo);
+  keys("<UNDO>");
+  const std::string start = c.after_two_undos;
+  EXPECT_EQ(tree(), start);
+  // The run comes back selected.
+  EXPECT_EQ(ed->block_mode, 1);
+  EXPECT_EQ(ed->sel_end_box, ed->root);
+  keys("<REDO>");
+  EXPECT_EQ(tree(), c.after_one_undo);
+  keys("<REDO>");
+  EXPECT_EQ(tree(), c.after_three);
+  keys("<UNDO><UNDO>");
+  EXPECT_EQ(tree(), start);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accents, ContinuedDeletion,
+    ::testing::Values(AccentStop{"character", false, "{x}", "{x'1}", "{x'1bc}"},
+                      AccentStop{"character", true, "{x}", "{x'1}", "{abx'1}"},
+                      AccentStop{"template", false, "{xy}", "{T49({xy})}", "{T49({xy})bc}"}),
+    [](const auto& info) { return std::string(info.param.name) + (info.param.forward ? "Delete" : "Backspace"); });
+
+}  // namespace
+}  // namespace et
