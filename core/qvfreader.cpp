@@ -645,8 +645,12 @@ void ceqn_import_mgr::read_settings() {
             }
           }
         }
-        styles[i].family = family;
-        styles[i].bits = value;
+        // Newer texts list the styles in file order; each line goes straight
+        // to its place, so that styles the text leaves out keep their
+        // built-in places (and a text cut short keeps what it gave).
+        const int32_t at = version() > 388 ? style_index_of_file_position(i) : i;
+        styles[at].family = family;
+        styles[at].bits = value;
       } else if (keyword_is(k, "\\SIZE", "\\sz")) {
         need(3);
         const int32_t i = f.int_at(0);
@@ -711,7 +715,6 @@ void ceqn_import_mgr::read_settings() {
       fail(code == kQvErrNumber ? kQvErrParse : code);
     }
   }
-  if (version() > 388) styles_to_memory_order(styles);
   if (colors.count() == 0) colors.add_default_color();
 }
 

@@ -59,6 +59,8 @@ void styles_to_file_order(ceqn_style* styles) {
   for (int p = 0; p < 33; ++p) styles[p] = tmp[p];
 }
 
+int32_t style_index_of_file_position(int32_t p) { return p >= 0 && p < 33 ? kFileOrder[p] : p; }
+
 void styles_to_memory_order(ceqn_style* styles) {
   ceqn_style tmp[33];
   for (int p = 0; p < 33; ++p) tmp[kFileOrder[p]] = styles[p];

@@ -59,3 +59,5 @@ class ceqn_export_mgr {
 // eleven) and the order of the style lines.
 void styles_to_file_order(ceqn_style* styles);
 void styles_to_memory_order(ceqn_style* styles);
+// The style index that file position p (0-32) holds.
+int32_t style_index_of_file_position(int32_t p);

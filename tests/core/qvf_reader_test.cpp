@@ -1,5 +1,7 @@
+#include "core/styles.h"
 #include "core/hooks.h"
 #include "core/stream.h"
+#include "core/tables.h"
 #include "layout/elements.h"
 #include "platform/appsettings.h"
 #include "platform/host.h"
@@ -60,6 +62,44 @@ TEST_F(Reader, VersionRules) {
   qvftest::Read v389 = read(doc("\\VERSION(3,8,9)", "\\STYLE(10,X, 1)"));
   EXPECT_EQ(v389.reader->styles[11].family.str(), "X");
   EXPECT_EQ(v389.reader->styles[11].bits, 1);
+}
+
+// Style lines of newer texts are in file order and move to their places;
+// styles a text does not set keep their built-in places in every version.
+TEST_F(Reader, StyleOrder) {
+  const std::string builtin10 = ceqn_table::get_default_style(kStyleOperator).family.str();
+  ASSERT_NE(builtin10, "Courier New");
+  struct Case {
+    const char* version;
+    const char* lines;
+    const char* style10;  // and the face of "+"
+    const char* style11;
+  } cases[] = {
+      {"3,8,8", "", builtin10.c_str(), "QVCenturyNew"},
+      {"3,8,9", "", builtin10.c_str(), "QVCenturyNew"},
+      {"5,7,0", "", builtin10.c_str(), "QVCenturyNew"},
+      {"3,8,8", "\\STYLE(10,X, 0)\\STYLE(30,Y, 0)", "X", "QVCenturyNew"},
+      {"3,8,9", "\\STYLE(10,X, 0)\\STYLE(30,Y, 0)", "Y", "X"},
+      {"5,7,0", "\\st(10,X, 0)\\st(30,Y, 0)", "Y", "X"},
+  };
+  for (const Case& c : cases) {
+    qvftest::Read r = read(doc(std::string("\\VERSION(") + c.version + ")", c.lines, "\\B{\\C(a+b)}"));
+    ASSERT_NE(r.root, nullptr) << c.version << c.lines;
+    EXPECT_EQ(r.reader->styles[10].family.str(), c.style10) << c.version << c.lines;
+    EXPECT_EQ(r.reader->styles[11].family.str(), c.style11) << c.version << c.lines;
+    ceqn d;
+    d.copy_settings_from(*r.reader);
+    const ceq* plus = r.root->child->next;
+    ASSERT_EQ(plus->style, kStyleOperator);  // the "+" symbol
+    EXPECT_STREQ(d.get_font_name(plus), c.style10) << c.version << c.lines;
+  }
+  // The last three file positions hold the last style of each set.
+  qvftest::Read r = read(doc("\\VERSION(5,7,0)", "\\STYLE(30,A, 1)\\STYLE(31,B, 2)\\STYLE(32,C, 3)"));
+  EXPECT_EQ(r.reader->styles[10].family.str(), "A");
+  EXPECT_EQ(r.reader->styles[21].family.str(), "B");
+  EXPECT_EQ(r.reader->styles[32].family.str(), "C");
+  EXPECT_EQ(r.reader->styles[32].bits, 3);
+  EXPECT_EQ(r.reader->styles[30].family.str(), ceqn_table::get_default_style(30).family.str());
 }
 
 TEST_F(Reader, VersionPrompts) {

@@ -39,3 +39,32 @@ TEST(QvtoolRender, RefusesBadInput) {
   EXPECT_EQ(Qvtool("render " + Fixture("characters") + " " + out + " --rate 5"), 2);
   EXPECT_EQ(Qvtool("render " + Fixture("characters")), 2);
 }
+
+namespace {
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+// A text without style lines draws in the built-in styles, whatever its
+// version: the same picture as the equation under a full default settings
+// block.
+TEST(QvtoolRender, ATextWithoutStyleLinesDrawsInTheBuiltInStyles) {
+  const std::string dir = std::string(QV_TEST_OUT) + "/qvtool-render-styles";
+  std::filesystem::create_directories(dir);
+  const std::string content = "\\CONTENT{\\B{\\C(a+b=c)}}";
+  std::ofstream(dir + "/bare.qvf", std::ios::binary)
+      << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}" << content;
+  ASSERT_EQ(Qvtool("qvf --long --new " + dir + "/new.qvf"), 0);
+  std::string full = slurp(dir + "/new.qvf");
+  const size_t at = full.find("\\CONTENT");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_NE(full.find("\\STYLE(30,"), std::string::npos);
+  std::ofstream(dir + "/full.qvf", std::ios::binary) << full.substr(0, at) << content;
+  ASSERT_EQ(Qvtool("render " + dir + "/bare.qvf " + dir + "/bare.png"), 0);
+  ASSERT_EQ(Qvtool("render " + dir + "/full.qvf " + dir + "/full.png"), 0);
+  const std::string bare = slurp(dir + "/bare.png"), expected = slurp(dir + "/full.png");
+  EXPECT_FALSE(bare.empty());
+  EXPECT_TRUE(bare == expected) << "the two pictures differ";
+}
