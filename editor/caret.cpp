@@ -109,7 +109,9 @@ void ceqn_editor::step_left() {
       caret_box = slot;
       caret_node = last_child(slot);
     } else {
-      caret_node = t->prev;  // a template without slots is stepped over
+      // A template without slots is stepped over: staying put would leave
+      // the caret stuck before it for good.
+      caret_node = t->prev;
     }
     return;
   }
@@ -157,7 +159,7 @@ void ceqn_editor::step_right() {
       caret_box = slot;
       caret_node = nullptr;
     } else {
-      caret_node = after;
+      caret_node = after;  // stepped over, as by Left
     }
     return;
   }
@@ -420,7 +422,10 @@ void ceqn_editor::tab_move() {
       return;
     }
   }
-  if (!start && qv::app_settings().western == 1) {
+  // The Western slot order applies whenever a node stands before the caret
+  // (wherever in the box) or the box is empty; it then replaces the search
+  // from the node after the caret.
+  if ((caret_node || !caret_box->child) && qv::app_settings().western == 1) {
     ceq* t = caret_box->parent;
     ceq* after = caret_box->next;
     const bool adjusted = is_template(t) && (t->id == 6 || t->id == 7 || t->id == 40 || t->id == 55);
@@ -445,6 +450,7 @@ void ceqn_editor::tab_move() {
       // the box that was visited first.
       caret_box = after;
       caret_node = last_child(after);
+      start = nullptr;
     }
   }
   next_slot(start);

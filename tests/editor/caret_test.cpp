@@ -1,5 +1,6 @@
 // Caret movement, selection by Shift and the caret commands around it.
 #include "editor_helpers.h"
+#include "platform/appsettings.h"
 
 namespace et {
 namespace {
@@ -200,6 +201,67 @@ TEST_F(CaretTest, ScrollingKeepsTheCaretInsideTheViewAndZeroWhenItFits) {
   keys("<HOME>");
   ed->scroll_caret_into_view();
   EXPECT_EQ(ed->scroll_pos.x, 0);
+}
+
+}  // namespace
+}  // namespace et
+
+namespace et {
+namespace {
+
+// Tab from the middle of a fraction's box that holds a later template: with
+// the Western slot order the order of the fraction's boxes decides (the
+// second box first, then the first, then out), not the template after the
+// caret; without it, Tab enters that template.
+TEST_F(CaretTest, TabFromTheMiddleOfAFractionBoxFollowsTheWesternOrder) {
+  struct Case {
+    int western;
+    int box;  // the fraction's box holding "p", the caret, a subscript, "q"
+    const char* where;
+  } cases[] = {
+      {1, 0, "after"},    // the box visited second: out of the fraction
+      {1, 1, "other"},    // the box visited first: the other box, at its start
+      {0, 0, "inside"},   // child order: the subscript after the caret
+      {0, 1, "inside"},
+  };
+  for (const Case& c : cases) {
+    qv::app_settings().western = c.western;
+    ceq* b = fraction_line();
+    ceq* slot = nth(frac, c.box);
+    ceq* p = add(slot, plain('p'));
+    ceq* script = add(slot, templ(kTemplateSubscript, 1));
+    add(slot, plain('q'));
+    caret_at(slot, p);
+    keys("<TAB>");
+    const std::string where = c.where;
+    if (where == "after") {
+      EXPECT_EQ(ed->caret_box, b) << c.western << c.box;
+      EXPECT_EQ(ed->caret_node, frac) << c.western << c.box;
+    } else if (where == "other") {
+      EXPECT_EQ(ed->caret_box, nth(frac, 1 - c.box)) << c.western << c.box;
+      EXPECT_EQ(ed->caret_node, nullptr) << c.western << c.box;
+    } else {
+      EXPECT_EQ(ed->caret_box, nth(script, 0)) << c.western << c.box;
+    }
+  }
+}
+
+// Left and Right step over a template that has no slot to enter, rather
+// than leaving the caret stuck before it.
+TEST_F(CaretTest, LeftAndRightStepOverATemplateWithoutSlots) {
+  ceq* b = box_of("a");
+  ceq* bare = add(b, templ(kTemplateVerticalFraction, 0, kVariableHorizontalLine));
+  add(b, plain('b'));
+  set_tree(b);
+  caret_at(b, nth(b, 0));
+  keys("<R>");
+  EXPECT_EQ(ed->caret_box, b);
+  EXPECT_EQ(ed->caret_node, bare);
+  keys("<R>");
+  EXPECT_EQ(ed->caret_node, nth(b, 2));
+  keys("<L><L>");
+  EXPECT_EQ(ed->caret_box, b);
+  EXPECT_EQ(ed->caret_node, nth(b, 0));
 }
 
 }  // namespace
