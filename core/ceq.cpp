@@ -1,7 +1,5 @@
 #include "core/ceq.h"
 
-#include "layout/elements.h"
-#include "layout/element.h"
 #include "platform/appsettings.h"
 
 #include <algorithm>
@@ -60,6 +58,22 @@ ceq* first_sibling(ceq* node) {
   if (!node) return nullptr;
   while (node->prev) node = node->prev;
   return node;
+}
+
+ceq* new_box_node(int32_t id, int32_t level) {
+  ceq* n = new_ceq(kNodeBox, id, 0);
+  n->size_level = level;
+  n->info = new cinfo_box;
+  return n;
+}
+
+ceq* new_multibox_node(int32_t kind, int32_t line_align, int32_t align_extra) {
+  ceq* n = new_ceq(kind, 0, 0);
+  auto* info = new cinfo_multibox;
+  info->line_align = line_align;
+  info->align_extra = align_extra;
+  n->info = info;
+  return n;
 }
 
 ceq* last_sibling(ceq* node) {
@@ -132,7 +146,7 @@ ceq* unlink_node(ceq* node) {
 
 ceq* wrap_in_multibox(ceq* box, int32_t a, int32_t b) {
   if (!box || box->kind != NODE_BOX) return nullptr;
-  ceq* mb = celem_multibox::create(a, b);
+  ceq* mb = new_multibox_node(kNodeMultibox, a, b);
   if (!mb) return nullptr;
   mb->size_level = box->effective_size_level();
   mb->parent = box->parent;

@@ -176,6 +176,12 @@ class ceq : public myhash {
 
 // Allocates a node; allocation failure throws kQvErrAlloc.
 ceq* new_ceq(int32_t kind, int32_t id, int32_t code);
+// A box (kind 1) of slot id `id` at size level `level` with a fresh
+// cinfo_box.
+ceq* new_box_node(int32_t id, int32_t level);
+// A multi-line box or matrix column (`kind` 2 or 3) with a cinfo_multibox
+// holding its two alignment values.
+ceq* new_multibox_node(int32_t kind, int32_t line_align, int32_t align_extra);
 ceq_info* get_node_info(const ceq* node);
 
 // The typed record of a node, or null when it has none of that class.

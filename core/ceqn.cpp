@@ -4,8 +4,7 @@
 #include "core/qvfreader.h"
 #include "core/stream.h"
 #include "core/hooks.h"
-#include "layout/element.h"
-#include "layout/elements.h"
+#include "core/element.h"
 #include "platform/appsettings.h"
 #include "platform/numfmt.h"
 
@@ -115,13 +114,18 @@ float ceqn::scale_by_size(float value, float size) const {
 void ceqn::set_node_level(ceq* node, int32_t level) {
   if (!node) return;
   node->reset_attributes(level);
+  // The box kind's own rule gives a box and its line the level.
+  ceqn_element* box_kind = get_kind_element(kNodeBox);
+  auto set_box_level = [box_kind](ceq* box, int32_t lv) {
+    if (box_kind) box_kind->set_level(box, lv);
+  };
   switch (node->kind) {
     case NODE_BOX:
-      celem_box::instance().set_level(node, level);
+      set_box_level(node, level);
       break;
     case NODE_MULTIBOX:
       for (ceq* c = node->child; c; c = c->next)
-        if (c->kind == NODE_BOX) celem_box::instance().set_level(c, level);
+        if (c->kind == NODE_BOX) set_box_level(c, level);
       break;
     case NODE_TEMPLATE:
       if (ceqn_element* e = get_template_element(node->id)) e->set_level(node, level);
@@ -136,7 +140,7 @@ void ceqn::set_node_level(ceq* node, int32_t level) {
         ceq* content = ph->content;
         if (content && !(content->flags & CEQ_EXPLICIT_LEVEL)) {
           content->reset_attributes(level);
-          if (content->kind == NODE_BOX) celem_box::instance().set_level(content, level);
+          if (content->kind == NODE_BOX) set_box_level(content, level);
         }
       }
       break;
@@ -144,19 +148,6 @@ void ceqn::set_node_level(ceq* node, int32_t level) {
       break;
   }
   apply_auto_style(node);
-}
-
-void ceqn::relayout(ceq* node) {
-  if (!node) return;
-  if (view_rate == layout_rate) layout_dirty(node);
-  else relayout_tree(node);
-  node->flags = (node->flags & ~(CEQ_FORCE | CEQ_NEW)) | CEQ_LAID_OUT;
-}
-
-void ceqn::relayout_full(ceq* node) {
-  if (!node) return;
-  relayout_tree(node);
-  node->flags = (node->flags & ~(CEQ_FORCE | CEQ_NEW)) | CEQ_LAID_OUT;
 }
 
 namespace {

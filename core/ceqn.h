@@ -77,7 +77,8 @@ class ceqn {
   // kind's rule, then restyles its children.
   void set_node_level(ceq* node, int32_t level);
   // Lays the node out again (incrementally while the view rate has not
-  // changed) and flags it laid out.
+  // changed) and flags it laid out. Defined with the layout passes below by
+  // the layout library; the model itself never lays out.
   void relayout(ceq* node);
   void relayout_full(ceq* node);
   // Flags an edited node and its ancestors for layout, restyling the lines
@@ -123,11 +124,11 @@ class ceqn {
   float get_view_font_size(const ceq* node) const;
   void set_node_font(const ceq* node, myfont& font) const;
 
-  // The layout passes.
+  // The layout passes and node metrics: the layout library's (layout/).
   void layout_node(ceq* node);
   void layout_dirty(ceq* node);
   void relayout_tree(ceq* node);
-  // Node metrics shared by layout, drawing and the exporters.
+  // Shared by layout, drawing and the exporters.
   int32_t get_node_vcenter(ceq* node);
   void get_equation_bounds(myrect* box, myrect* extent) const;
   void get_run_bounds(ceq* a, ceq* b, myrect* box, myrect* extent) const;

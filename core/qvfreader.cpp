@@ -4,8 +4,7 @@
 #include "core/hooks.h"
 #include "core/autostyle.h"
 #include "core/qvfwriter.h"
-#include "layout/element.h"
-#include "layout/elements.h"
+#include "core/element.h"
 #include "platform/appsettings.h"
 #include "platform/host.h"
 #include "platform/numfmt.h"
@@ -28,6 +27,13 @@ bool special(unsigned char c) {
 }
 bool ascii_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool keyword_is(const mystring& k, const char* a, const char* b = nullptr) { return k == a || (b && k == b); }
+// The behaviour of an element kind; a program that registered no such
+// kind cannot read its keyword.
+ceqn_element* kind_element(int32_t kind) {
+  ceqn_element* e = get_kind_element(kind);
+  if (!e) fail(kQvErrParse);
+  return e;
+}
 
 // Counts nesting levels of node reading.
 struct DepthGuard {
@@ -311,11 +317,48 @@ void ceqn_import_mgr::add_font(int32_t id, const mystring& face) {
   fonts[b] = new font_t{id, face, fonts[b]};
 }
 
+ceq* ceqn_import_mgr::read_box(int32_t id, int32_t level) {
+  ceq_attrib a;
+  read_optional_attributes(a, 0x7C0802);
+  ceq* box = new_box_node(id, level);
+  try {
+    box->nudge.set(a.x, a.y);
+    if (a.present & kAttrSizeLevel) box->size_level = a.size_level;
+    if (a.present & kAttrColor) box->color = a.color;
+    box->bkcolor = (a.present & kAttrBkcolor) && a.bkcolor >= 2 ? a.bkcolor : 0;
+    box->flags |= a.present & 0x7C0802;
+    expect('{');
+    skip_blanks();
+    ceq* last = nullptr;
+    cinfo_box* bi = node_info<cinfo_box>(box);
+    while (peek_byte() != '}') {
+      ceq* n = read_node(level);
+      if (n && n->kind == NODE_LINESPACE) {
+        if (n->id == 1) bi->line_space_1 = cunit(n->spacing_class, n->amount);
+        else if (n->id == 2) bi->line_space_2 = cunit(n->spacing_class, n->amount);
+        delete_node_tree(n);
+      } else if (n) {
+        if (last) append_run(last, n);
+        else set_children(box, n);
+        last = last_sibling(n);
+      }
+      // Also after an element this version cannot build, so that the
+      // closing brace is never taken as content.
+      skip_blanks();
+    }
+    get_byte();
+  } catch (unsigned code) {
+    unlink_and_delete_node(box);
+    fail(code == kQvErrNumber ? kQvErrParse : code);
+  }
+  return box;
+}
+
 ceq* ceqn_import_mgr::read_box_child(int32_t id, int32_t level) {
   mystring k;
   read_keyword(k);
-  if (k == "\\B") return celem_box::read_box(this, id, level);
-  if (k == "\\M") return celem_multibox::instance().read(this, level);
+  if (k == "\\B") return read_box(id, level);
+  if (k == "\\M") return kind_element(kNodeMultibox)->read(this, level);
   fail(kQvErrParse);
 }
 
@@ -324,17 +367,17 @@ ceq* ceqn_import_mgr::read_node(int32_t level) {
   skip_blanks();
   const unsigned char c = peek_byte();
   if (c == '#') {
-    ceq* n = celem_tab::instance().read(this, level);
+    ceq* n = kind_element(kNodeTab)->read(this, level);
     get_byte();
     return n;
   }
   if (c == '&') {
-    ceq* n = celem_align::instance().read(this, level);
+    ceq* n = kind_element(kNodeAlign)->read(this, level);
     get_byte();
     return n;
   }
   if (c == '|') {
-    ceq* n = celem_mathstrut::instance().read(this, level);
+    ceq* n = kind_element(kNodeMathstrut)->read(this, level);
     get_byte();
     return n;
   }
@@ -356,13 +399,13 @@ ceq* ceqn_import_mgr::read_node(int32_t level) {
       {"\\MSH", NODE_MATHSTRUT_H}, {"\\SP", NODE_SPACE},              {"\\LS", NODE_LINESPACE},
       {"\\M", NODE_MULTIBOX},      {"\\R", NODE_ROWBOX},
   };
-  if (k == "\\B") return celem_box::read_box(this, 0, level);
+  if (k == "\\B") return read_box(0, level);
   for (const Entry& e : elements)
-    if (std::strcmp(key, e.key) == 0) return get_kind_element(e.kind)->read(this, level);
-  if (k == "\\C") return celem_char::instance().read_char(this, 0, level);
-  if (k == "\\u") return celem_char::instance().read_char(this, 4, level);
-  if (k == "\\W") return celem_char::instance().read_char(this, 3, level);
-  if (k == "\\S") return celem_char::instance().read_char(this, 2, level);
+    if (std::strcmp(key, e.key) == 0) return kind_element(e.kind)->read(this, level);
+  if (k == "\\C") return kind_element(kNodeChar)->read_char(this, 0, level);
+  if (k == "\\u") return kind_element(kNodeChar)->read_char(this, 4, level);
+  if (k == "\\W") return kind_element(kNodeChar)->read_char(this, 3, level);
+  if (k == "\\S") return kind_element(kNodeChar)->read_char(this, 2, level);
   if (k == "\\T") return read_template(level);
   if (k == "\\V") return read_variable(level);
   if (k == "\\A") return read_accent(level);
@@ -414,15 +457,14 @@ ceq* ceqn_import_mgr::read_variable(int32_t level) {
   ceq* n = nullptr;
   try {
     const int32_t id = args.int_at(0);
-    if (id >= 0 && id <= 68) {
-      n = get_variable_element(id)->read_with_args(this, args, level);
-    } else if (id == 70) {
-      // The unknown fence symbol, written as its table entry.
-      n = get_variable_element(70)->read_with_args(this, args, level);
-    } else {
+    // The unknown fence symbol is written as its table entry.
+    if ((id < 0 || id > kVariableLastStored) && id != kVariableUnknown) {
       ShowMessageF("%s", "Found a Variable template that is not supported in this version. Please use a newer version.");
       return nullptr;
     }
+    ceqn_element* e = get_variable_element(id);
+    if (!e) fail(kQvErrParse);
+    n = e->read_with_args(this, args, level);
   } catch (unsigned code) {
     fail(code == kQvErrNumber ? kQvErrParse : code);
   }
@@ -442,13 +484,13 @@ ceq* ceqn_import_mgr::read_variable(int32_t level) {
 }
 
 ceq* ceqn_import_mgr::read_accent(int32_t level) {
-  ceq* accent = celem_accent::instance().read(this, level);
+  ceq* accent = kind_element(kNodeAccent)->read(this, level);
   if (!accent) return nullptr;
   ceq* run = nullptr;
   try {
     skip_blanks();
     if (peek_byte() != '{') fail(kQvErrParse);
-    ceq* box = celem_box::read_box(this, 0, level);
+    ceq* box = read_box(0, level);
     run = delete_node_keep_children(box);
   } catch (...) {
     delete_node_tree(accent);
@@ -458,7 +500,7 @@ ceq* ceqn_import_mgr::read_accent(int32_t level) {
   // leaked.
   const int32_t pos = accent->id;
   if (run && run->kind == NODE_CHAR && node_info<cinfo_char>(run) && pos >= 0 && pos <= 4) {
-    celem_char::attach_accent(run, accent, pos);
+    attach_accent(run, accent, pos);
   } else {
     delete_node_tree(accent);
   }
@@ -744,7 +786,7 @@ ceq* ceqn_import_mgr::read_content(int32_t level) {
     return nullptr;
   }
   if (root && root->kind != NODE_BOX && root->kind != NODE_MULTIBOX) {
-    ceq* box = celem_box::create(0, level);
+    ceq* box = new_box_node(0, level);
     set_children(box, root);
     root = box;
   }

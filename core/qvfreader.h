@@ -83,6 +83,10 @@ class ceqn_import_mgr {
   void expect(char c);
   // Reads a "\B" or "\M" child at `level` (box id `id` for "\B").
   ceq* read_box_child(int32_t id, int32_t level);
+  // Reads "[attributes]{...}" after "\B": a box of id `id` at `level`
+  // with its line-space items folded into its record. Any failure inside
+  // deletes the box and surfaces as the parse error.
+  ceq* read_box(int32_t id, int32_t level);
 
   // The face of a font id of the text's font table (false when unknown).
   bool font_face(int32_t id, mystring& out) const;

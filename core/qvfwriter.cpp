@@ -3,8 +3,7 @@
 #include "core/ceqn.h"
 #include "core/editorstate.h"
 #include "core/hooks.h"
-#include "layout/element.h"
-#include "layout/elements.h"
+#include "core/element.h"
 #include "platform/appsettings.h"
 #include "platform/host.h"
 #include "platform/numfmt.h"
@@ -352,15 +351,18 @@ ceq* ceqn_export_mgr::write_template_node(ceqn* doc, mystring& out, ceq* n) {
 ceq* ceqn_export_mgr::write_variable_node(ceqn* doc, mystring& out, ceq* n) {
   out += "\\V";
   write_attributes(doc, out, n, 0x400862);
-  return get_variable_element(n->id)->write(doc, out, n);
+  ceqn_element* e = get_variable_element(n->id);
+  return e ? e->write(doc, out, n) : n->next;
 }
 
 ceq* ceqn_export_mgr::write_node(ceqn* doc, mystring& out, ceq* n, ceq* stop) {
   if (!n) return nullptr;
   ceq* next;
   switch (n->kind) {
-    case NODE_CHAR:
-      return celem_char::write_run(doc, out, n, stop);
+    case NODE_CHAR: {
+      ceqn_element* e = get_kind_element(NODE_CHAR);
+      return e ? e->write_run(doc, out, n, stop) : nullptr;
+    }
     case NODE_TEMPLATE:
       next = write_template_node(doc, out, n);
       break;

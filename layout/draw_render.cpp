@@ -4,7 +4,7 @@
 #include "core/ceqn.h"
 #include "core/editorstate.h"
 #include "layout/draw.h"
-#include "layout/element.h"
+#include "core/element.h"
 #include "layout/elements.h"
 #include "layout/layoututil.h"
 #include "platform/appsettings.h"

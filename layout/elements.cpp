@@ -31,29 +31,14 @@ QV_SINGLETON(celem_mathstrut_h)
 QV_SINGLETON(celem_linespace)
 #undef QV_SINGLETON
 
-ceq* celem_box::create(int32_t id, int32_t level) {
-  ceq* n = new_ceq(NODE_BOX, id, 0);
-  n->size_level = level;
-  n->info = new cinfo_box;
-  return n;
-}
+ceq* celem_box::create(int32_t id, int32_t level) { return new_box_node(id, level); }
 
 ceq* celem_multibox::create(int32_t line_align, int32_t align_extra) {
-  ceq* n = new_ceq(NODE_MULTIBOX, 0, 0);
-  auto* info = new cinfo_multibox;
-  info->line_align = line_align;
-  info->align_extra = align_extra;
-  n->info = info;
-  return n;
+  return new_multibox_node(kNodeMultibox, line_align, align_extra);
 }
 
 ceq* celem_rowbox::create(int32_t line_align, int32_t align_extra) {
-  ceq* n = new_ceq(NODE_ROWBOX, 0, 0);
-  auto* info = new cinfo_multibox;
-  info->line_align = line_align;
-  info->align_extra = align_extra;
-  n->info = info;
-  return n;
+  return new_multibox_node(kNodeRowbox, line_align, align_extra);
 }
 
 ceq* celem_char::create(int32_t variant, int32_t code) {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/ceq.h"
-#include "layout/element.h"
+#include "core/element.h"
 #include "layout/insert.h"
 
 #include <cstdint>
@@ -97,7 +97,7 @@ class celem_char : public celem_base {
   // The run that starts at `node` (ending at `stop`, the last node of the
   // range written, or at the line end); returns the node after the run, or
   // null when the run reached the node after `stop`.
-  static ceq* write_run(ceqn* doc, mystring& out, ceq* node, ceq* stop);
+  ceq* write_run(ceqn* doc, mystring& out, ceq* node, ceq* stop) override;
   static celem_char& instance();
   void layout(ceqn* doc, ceq* node) override;
   void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) override;
@@ -272,4 +272,3 @@ class celem_linespace : public celem_base {
   static celem_linespace& instance();
   static ceq* create(int32_t selector);
 };
-

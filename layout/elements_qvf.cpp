@@ -33,42 +33,7 @@ int32_t symbol_or_unknown(int32_t code) { return code >= 0 && code < kSymbolCoun
 
 // ---------------------------------------------------------------- boxes
 
-ceq* celem_box::read_box(ceqn_import_mgr* r, int32_t id, int32_t level) {
-  ceq_attrib a;
-  r->read_optional_attributes(a, 0x7C0802);
-  ceq* box = create(id, level);
-  try {
-    box->nudge.set(a.x, a.y);
-    if (a.present & kAttrSizeLevel) box->size_level = a.size_level;
-    if (a.present & kAttrColor) box->color = a.color;
-    box->bkcolor = (a.present & kAttrBkcolor) && a.bkcolor >= 2 ? a.bkcolor : 0;
-    box->flags |= a.present & 0x7C0802;
-    r->expect('{');
-    r->skip_blanks();
-    ceq* last = nullptr;
-    cinfo_box* bi = node_info<cinfo_box>(box);
-    while (r->peek_byte() != '}') {
-      ceq* n = r->read_node(level);
-      if (n && n->kind == NODE_LINESPACE) {
-        if (n->id == 1) bi->line_space_1 = cunit(n->spacing_class, n->amount);
-        else if (n->id == 2) bi->line_space_2 = cunit(n->spacing_class, n->amount);
-        delete_node_tree(n);
-      } else if (n) {
-        if (last) append_run(last, n);
-        else set_children(box, n);
-        last = last_sibling(n);
-      }
-      // Also after an element this version cannot build, so that the
-      // closing brace is never taken as content.
-      r->skip_blanks();
-    }
-    r->get_byte();
-  } catch (unsigned code) {
-    unlink_and_delete_node(box);
-    rethrow_as_parse(code);
-  }
-  return box;
-}
+ceq* celem_box::read_box(ceqn_import_mgr* r, int32_t id, int32_t level) { return r->read_box(id, level); }
 
 ceq* celem_box::write(ceqn* doc, mystring& out, ceq* node) {
   if (!node) return nullptr;

@@ -1,9 +1,8 @@
 // The layout passes and the node metrics shared by layout, drawing, the
 // editor and the exporters.
 #include "core/ceqn.h"
-#include "layout/element.h"
+#include "core/element.h"
 #include "layout/elements.h"
-#include "layout/templates/templates.h"
 
 #include <algorithm>
 
@@ -61,6 +60,19 @@ void ceqn::layout_node(ceq* node) {
     }
   }
   node->laid_out = 1;
+}
+
+void ceqn::relayout(ceq* node) {
+  if (!node) return;
+  if (view_rate == layout_rate) layout_dirty(node);
+  else relayout_tree(node);
+  node->flags = (node->flags & ~(CEQ_FORCE | CEQ_NEW)) | CEQ_LAID_OUT;
+}
+
+void ceqn::relayout_full(ceq* node) {
+  if (!node) return;
+  relayout_tree(node);
+  node->flags = (node->flags & ~(CEQ_FORCE | CEQ_NEW)) | CEQ_LAID_OUT;
 }
 
 void ceqn::layout_dirty(ceq* node) {

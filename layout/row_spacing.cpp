@@ -7,7 +7,7 @@
 #include "core/ceq.h"
 #include "core/ceqn.h"
 #include "core/tables.h"
-#include "layout/element.h"
+#include "core/element.h"
 #include "layout/elements.h"
 #include "layout/layoututil.h"
 

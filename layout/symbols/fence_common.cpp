@@ -4,7 +4,7 @@
 #include "core/ceqinfo.h"
 #include "core/ceqn.h"
 #include "layout/symbols/families.h"
-#include "layout/templates/frame.h"
+#include "layout/lengths.h"
 
 namespace qv::sym {
 

@@ -10,7 +10,7 @@
 #include "layout/draw.h"
 #include "layout/symbols/families.h"
 #include "layout/symbols/fence_glyphs.h"
-#include "layout/templates/frame.h"
+#include "layout/lengths.h"
 #include "platform/canvas.h"
 #include "platform/runmode.h"
 

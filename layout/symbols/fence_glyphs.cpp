@@ -11,7 +11,7 @@
 #include "layout/symbols/families.h"
 #include "layout/symbols/fence_common.h"
 #include "layout/symbols/fence_glyphs.h"
-#include "layout/templates/frame.h"
+#include "layout/lengths.h"
 
 namespace qv::sym {
 

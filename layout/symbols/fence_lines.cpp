@@ -4,7 +4,7 @@
 #include "core/ceqn.h"
 #include "layout/symbols/families.h"
 #include "layout/symbols/fence_common.h"
-#include "layout/templates/frame.h"
+#include "layout/lengths.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "core/ceq.h"
 #include "core/ceqn.h"
 #include "layout/symbols/families.h"
-#include "layout/templates/frame.h"
+#include "layout/lengths.h"
 #include "platform/canvas.h"
 #include "platform/runmode.h"
 

@@ -3,7 +3,7 @@
 #include "core/ceq.h"
 #include "core/ceqinfo.h"
 #include "core/ceqn.h"
-#include "layout/templates/frame.h"
+#include "layout/lengths.h"
 #include "layout/symbols/families.h"
 #include "layout/symbols/fence_glyphs.h"
 #include "layout/symbols/stretch.h"

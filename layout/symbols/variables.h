@@ -3,7 +3,7 @@
 // 25, 69 that of 63; 70 is the unknown symbol, whose nodes carry the id -1).
 #pragma once
 
-#include "layout/element.h"
+#include "core/element.h"
 
 #include <cstdint>
 

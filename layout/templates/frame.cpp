@@ -8,22 +8,6 @@
 
 namespace qv::tpl {
 
-int32_t trunc(double v) {
-  if (!(v == v)) return 0;
-  if (v >= kMaxLength) return kMaxLength;
-  if (v <= -kMaxLength) return -kMaxLength;
-  return static_cast<int32_t>(v);
-}
-
-int32_t nearest(double v) { return trunc(std::trunc(v + 0.5)); }
-
-int32_t clamp(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -kMaxLength, kMaxLength)); }
-
-float level_points(ceqn* doc, int32_t level) {
-  if (level < 0 || level > 10) level = 0;
-  return length_in_points(doc->get_size(level), doc->full_size_points());
-}
-
 frame::frame(ceqn* d, const ceq* node)
     : doc(d), fs(level_points(d, node->effective_size_level())), fsv(d->scale_to_view(fs)) {}
 
@@ -61,11 +45,6 @@ void empty_layout(ceq* node) {
   node->box.set(0, 0, 0, 0);
   node->extent.set(0, 0, 0, 0);
   node->baseline = 0;
-}
-
-void move(ceq* child, int64_t dx, int64_t dy) {
-  myrect& b = child->box;
-  b.set(clamp(b.left + dx), clamp(b.top + dy), clamp(b.right + dx), clamp(b.bottom + dy));
 }
 
 int32_t alignment_mode(const ceq* node) {

@@ -8,35 +8,17 @@
 // it moves the children by offsetting their boxes; and it ends by setting
 // the template's box from its children, its baseline (by the kind's own
 // rule or by one of the three vertical-alignment modes) and its extent.
-//
-// Settings come from files, so every float that becomes a layout length
-// saturates at +-kMaxLength (NaN gives 0): no setting can make a
-// conversion or a later sum of lengths undefined.
+// Its lengths saturate (layout/lengths.h), since settings come from files.
 #pragma once
 
 #include "core/ceq.h"
 #include "core/ceqn.h"
+#include "layout/lengths.h"
 
 #include <cstdint>
 #include <initializer_list>
 
 namespace qv::tpl {
-
-// The longest length a template layout stores, in layout units (about two
-// kilometres at the finest view rate): sums of a few such lengths stay far
-// inside the int range.
-constexpr int32_t kMaxLength = 1 << 26;
-
-// Saturating conversions of a length to layout units: toward zero, and to
-// the nearest unit with halves rounded up (-4.5 gives -4).
-int32_t trunc(double v);
-int32_t nearest(double v);
-// An int sum kept inside +-kMaxLength.
-int32_t clamp(int64_t v);
-
-// The font size in points of a size level (levels outside 0-10 read level
-// 0; 8 and 9 read 3 and 4).
-float level_points(ceqn* doc, int32_t level);
 
 // The quantities of one layout: the node size (fs, in points, of the
 // template's effective size level) and fs at the view rate.
@@ -72,9 +54,6 @@ enum class holds { box, symbol, any };
 bool fetch(ceq* node, std::initializer_list<holds> want, ceq** out);
 // The box of a template that cannot be laid out: empty, at the origin.
 void empty_layout(ceq* node);
-
-// Moves a child by (dx, dy); its edges stay inside +-kMaxLength.
-void move(ceq* child, int64_t dx, int64_t dy);
 
 // The vertical-alignment mode of kinds that carry one (the second value of
 // the template's alignment record; 0 without a record).

@@ -2,7 +2,7 @@
 // template table by template id.
 #pragma once
 
-#include "layout/element.h"
+#include "core/element.h"
 #include "layout/insert.h"
 #include "layout/templates/matrix_settings.h"
 

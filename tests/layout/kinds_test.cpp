@@ -1,7 +1,7 @@
 #include "core/ceq.h"
 #include "core/ceqn.h"
 #include "core/hooks.h"
-#include "layout/element.h"
+#include "core/element.h"
 #include "layout/elements.h"
 #include "layout/symbols/variables.h"
 #include "layout/templates/templates.h"

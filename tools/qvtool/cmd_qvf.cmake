@@ -1,1 +1,1 @@
-list(APPEND QVTOOL_DEPS qv_core)
+list(APPEND QVTOOL_DEPS qv_layout_templates)

@@ -1,1 +1,1 @@
-list(APPEND QVTOOL_DEPS qv_layout qv_platform)
+list(APPEND QVTOOL_DEPS qv_layout_templates qv_platform)

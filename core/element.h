@@ -3,6 +3,12 @@
 // tell its spacing class to its neighbours) belongs to one stateless
 // singleton per kind. Element kinds are found by node kind, templates and
 // stretchy symbols through the two kind tables by the node's id.
+//
+// The interface and the tables live with the tree so that the model (the
+// QVF reader and writer, the size-level pass) dispatches through them
+// without knowing the kinds: the libraries that define kinds register
+// their singletons here when the program starts (their *_register.cpp
+// files), and nothing here calls up into them.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +50,11 @@ class ceqn_element {
   virtual void draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node);
   // Builds a character of a variant (characters only).
   virtual ceq* read_char(ceqn_import_mgr* reader, int32_t variant, int32_t level);
+  // Writes the node, or for characters the run of siblings it starts, and
+  // never past `stop` (null: the end of the line); returns the node to
+  // write next, null once `stop` was written. Only characters differ from
+  // `write`, because they are written several at once.
+  virtual ceq* write_run(ceqn* doc, mystring& out, ceq* node, ceq* stop);
 
  protected:
   ~ceqn_element() = default;
@@ -51,7 +62,8 @@ class ceqn_element {
 
 // Entries of the two kind tables (ids 0-63 and 0-70). Ids outside the
 // tables give null for templates and the unknown symbol (entry 70) for
-// stretchy symbols, whose id -1 stands for that entry.
+// stretchy symbols, whose id -1 stands for that entry. Every look-up gives
+// null for an entry that no library registered.
 ceqn_element* get_template_element(int32_t id);
 ceqn_element* get_variable_element(int32_t id);
 // The element singleton of a node kind other than 4 and 7, or null.
@@ -59,3 +71,10 @@ ceqn_element* get_kind_element(int32_t kind);
 // The behaviour of a node by the dispatch rule (null for a null node or an
 // unknown kind).
 ceqn_element* element_of(const ceq* node);
+
+// Registration, from the static objects of the kind libraries before main
+// runs: the singleton of a node kind (not 4 or 7), of a template id 0-63
+// and of a stretchy-symbol id 0-70. Out-of-range ids register nothing.
+void register_kind_element(int32_t kind, ceqn_element* element);
+void register_template_element(int32_t id, ceqn_element* element);
+void register_variable_element(int32_t id, ceqn_element* element);
