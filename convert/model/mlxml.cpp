@@ -423,9 +423,9 @@ bool CMlXMLDocument::CreateByRoot(const std::string& root_name, const std::strin
 }
 
 
-bool CMlXMLDocument::CreateByXML(const std::string& text) {
+bool CMlXMLDocument::CreateByXML(const std::string& text, const CMlXMLLimits& limits) {
   delete tree_;
-  tree_ = ParseOutsideXml(text);
+  tree_ = ParseOutsideXml(text, limits, &refusal_);
   return tree_ != nullptr;
 }
 

@@ -10,7 +10,9 @@
 // Outside XML is parsed with Xerces-C and its DOM copied into the tree. The
 // parse is hardened: no network or file access, no external entity or DTD
 // except the bundled MathML entity DTD served from memory, an
-// entity-expansion limit, no schema loading.
+// entity-expansion limit, no schema loading, and a linear pre-scan that
+// refuses, before the parser builds anything, texts whose expansion, node
+// count, nesting or attribute lists exceed the limits below.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +35,42 @@ enum : int {
   kMlXmlDocumentNode = 9,
   kMlXmlDocumentTypeNode = 10,
 };
+
+// What a parse of outside XML may build. The parser's memory grows with the
+// expanded text and the node count, and its time with the square of the
+// nesting depth and of an element's attribute count, so each is bounded
+// before the parser sees the text. Entity references count with their
+// replacement texts and DTD-defaulted attributes with the elements that get
+// them.
+struct CMlXMLLimits {
+  std::size_t max_expanded_bytes = std::size_t{32} << 20;  // text and markup after expansion
+  std::size_t max_nodes = 500000;   // elements, attributes, texts, comments, instructions
+  int max_depth = 10000;            // elements nested in each other
+  int max_attributes = 256;         // attributes of one element
+};
+
+// Why a pre-scan refused a text.
+enum CMlXMLRefusal : int {
+  kMlXmlAccepted = 0,
+  kMlXmlTooLarge,             // expanded size beyond max_expanded_bytes
+  kMlXmlTooManyNodes,         // beyond max_nodes
+  kMlXmlTooDeep,              // nesting beyond max_depth (entities nested in entities too)
+  kMlXmlTooManyAttributes,    // one element beyond max_attributes
+  kMlXmlUnsupportedEncoding,  // an encoding whose markup bytes are not ASCII's
+  kMlXmlMalformed,            // a construct the parser refuses as well
+};
+
+struct CMlXMLPreScan {
+  CMlXMLRefusal refusal = kMlXmlAccepted;
+  // Byte offset in the text (in its UTF-8 form for UTF-16 and UTF-32 texts)
+  // of the construct that crossed the limit: the start tag, or the entity
+  // reference whose expansion did.
+  std::size_t offset = 0;
+};
+
+// The pre-scan alone, in time linear in the text and its entity
+// declarations; it neither allocates per node nor recurses per element.
+CMlXMLPreScan PreScanXML(std::string_view text, const CMlXMLLimits& limits);
 
 class CMlXMLNode {
  public:
@@ -125,8 +163,13 @@ class CMlXMLDocument {
   // XML does not allow (or a prefixed name without a namespace).
   bool CreateByRoot(const std::string& root_name, const std::string& namespace_uri);
   // Parses a whole XML text (bytes in the encoding its declaration names,
-  // UTF-8 by default). False with error 2 on any failure.
-  bool CreateByXML(const std::string& text);
+  // UTF-8 by default). False with error 2 on any failure; a text the
+  // pre-scan refuses is error 2 with the place
+  // "CMlXMLDocument::CreateByXML <reason> at byte <offset>".
+  bool CreateByXML(const std::string& text, const CMlXMLLimits& limits = CMlXMLLimits());
+  // Why the last CreateByXML was refused by its pre-scan (kMlXmlAccepted
+  // when it was not).
+  CMlXMLRefusal GetRefusal() const { return refusal_; }
   CMlXMLElement GetRootElement();
   // Nodes are created without a parent. A name XML does not allow gives a
   // null node, error 2 and a document whose GetXML fails.
@@ -151,6 +194,7 @@ class CMlXMLDocument {
  private:
   CMlXMLTree* tree_ = nullptr;
   std::string prefix_;
+  CMlXMLRefusal refusal_ = kMlXmlAccepted;
 };
 
 // The bundled MathML entity DTD (declarations of every entity name the

@@ -158,9 +158,29 @@ void copy_parsed(CMlXMLTree* t, const DOMDocument* xdoc) {
   }
 }
 
+const char* RefusalText(CMlXMLRefusal r) {
+  switch (r) {
+    case kMlXmlTooLarge: return "Text Too Large";
+    case kMlXmlTooManyNodes: return "Too Many Nodes";
+    case kMlXmlTooDeep: return "Nesting Too Deep";
+    case kMlXmlTooManyAttributes: return "Too Many Attributes";
+    case kMlXmlUnsupportedEncoding: return "Unsupported Encoding";
+    default: return "Parse Error";
+  }
+}
+
 }  // namespace
 
-CMlXMLTree* ParseOutsideXml(const std::string& text) {
+CMlXMLTree* ParseOutsideXml(const std::string& text, const CMlXMLLimits& limits, CMlXMLRefusal* refusal) {
+  // Nothing reaches the parser before the pre-scan has bounded what it
+  // would build.
+  CMlXMLPreScan scan = PreScanXML(text, limits);
+  *refusal = scan.refusal;
+  if (scan.refusal != kMlXmlAccepted) {
+    SetError(2, std::string("CMlXMLDocument::CreateByXML ") + RefusalText(scan.refusal) + " at byte " +
+                    std::to_string(scan.offset));
+    return nullptr;
+  }
   if (!init_platform()) {
     SetError(2, "CMlXMLDocument::CreateByXML XML Exception");
     return nullptr;

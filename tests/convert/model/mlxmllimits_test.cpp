@@ -1,0 +1,161 @@
+// The limits that a parse of outside XML enforces before the parser sees the
+// text: hostile documents that the parser alone would spend seconds to
+// minutes and gigabytes on, and the boundaries of each limit.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "convert/model/mlerror.h"
+#include "convert/model/mlxml.h"
+
+namespace {
+
+std::string Repeat(const std::string& s, int n) {
+  std::string r;
+  r.reserve(s.size() * static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+std::string Attributes(int from, int count) {
+  std::string r;
+  for (int i = from; i < from + count; ++i) r += " a" + std::to_string(i) + "=\"v\"";
+  return r;
+}
+
+std::string DefaultedAttributes(int count) {
+  std::string r = "<!ATTLIST e";
+  for (int i = 0; i < count; ++i) r += " d" + std::to_string(i) + " CDATA \"v\"";
+  return r + ">";
+}
+
+std::string Utf16Le(const std::string& ascii) {
+  std::string r = "\xFF\xFE";
+  for (char c : ascii) r += std::string{c, '\0'};
+  return r;
+}
+
+// Entity k holds 200 elements nested round entity k - 1: 64 entities nest
+// 12,800 elements in a text of a few kilobytes.
+std::string NestedEntities() {
+  std::string dtd = "<!DOCTYPE r [<!ENTITY e0 \"x\">";
+  for (int k = 1; k <= 64; ++k)
+    dtd += "<!ENTITY e" + std::to_string(k) + " \"" + Repeat("<a>", 200) + "&e" + std::to_string(k - 1) + ";" +
+           Repeat("</a>", 200) + "\">";
+  return dtd + "]><r>&e64;</r>";
+}
+
+}  // namespace
+
+TEST(MlXmlLimits, HostileDocumentsAreRefusedBeforeTheParserBuildsThem) {
+  const std::string laughs =
+      "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+      "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+      "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">"
+      "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\"><!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">]><r>&h;</r>";
+  struct Case {
+    const char* name;
+    std::string xml;
+    CMlXMLRefusal refusal;
+    std::string place;  // after "CMlXMLDocument::CreateByXML "
+  } cases[] = {
+      // 40 KB expanding to 100 MB of text.
+      {"large entity", "<!DOCTYPE r [<!ENTITY a \"" + std::string(10000, 'x') + "\">]><r>" + Repeat("&a;", 10000) + "</r>",
+       kMlXmlTooLarge, "Text Too Large at byte "},
+      {"billion laughs", laughs, kMlXmlTooLarge, "Text Too Large at byte 350"},
+      // Each of 3,000 elements gets 200 attributes from the DTD.
+      {"default-attribute bomb", "<!DOCTYPE r [" + DefaultedAttributes(200) + "]><r>" + Repeat("<e/>", 3000) + "</r>",
+       kMlXmlTooManyNodes, "Too Many Nodes at byte "},
+      {"defaults beyond the attribute limit", "<!DOCTYPE r [" + DefaultedAttributes(200) + "]><r><e" + Attributes(0, 100) + "/></r>",
+       kMlXmlTooManyAttributes, "Too Many Attributes at byte "},
+      {"100,000 nested elements", Repeat("<a>", 100000) + Repeat("</a>", 100000), kMlXmlTooDeep,
+       "Nesting Too Deep at byte 30000"},
+      {"200,000 attributes", "<r" + Attributes(0, 200000) + "/>", kMlXmlTooManyAttributes, "Too Many Attributes at byte 0"},
+      {"nesting inside nested entities", NestedEntities(), kMlXmlTooDeep, "Nesting Too Deep at byte "},
+      {"half a million empty elements", "<r>" + Repeat("<a/>", 500000) + "</r>", kMlXmlTooManyNodes, "Too Many Nodes at byte "},
+      {"deep UTF-16", Utf16Le(Repeat("<a>", 10001)), kMlXmlTooDeep, "Nesting Too Deep at byte 30000"},
+      // The declaration would switch the parser to bytes that the scan cannot read.
+      {"EBCDIC declared", "<?xml version=\"1.0\" encoding=\"IBM037\"?>\x4c\x94\x6e", kMlXmlUnsupportedEncoding,
+       "Unsupported Encoding at byte 20"},
+      {"entity holding itself", "<!DOCTYPE r [<!ENTITY a \"x&a;\">]><r>&a;</r>", kMlXmlMalformed, "Parse Error at byte 36"},
+  };
+  for (const Case& c : cases) {
+    ClearMlCollectors();
+    CMlXMLDocument d;
+    EXPECT_FALSE(d.CreateByXML(c.xml)) << c.name;
+    EXPECT_EQ(d.GetRefusal(), c.refusal) << c.name;
+    EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlParseError) << c.name;
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere().rfind("CMlXMLDocument::CreateByXML " + c.place, 0), 0u)
+        << c.name << ": " << CMlError::GetInstance()->GetWhere();
+  }
+}
+
+TEST(MlXmlLimits, EachLimitHoldsAtItsBoundary) {
+  auto limits = [](int depth, int attributes, std::size_t bytes, std::size_t nodes) {
+    CMlXMLLimits l;
+    l.max_depth = depth;
+    l.max_attributes = attributes;
+    l.max_expanded_bytes = bytes;
+    l.max_nodes = nodes;
+    return l;
+  };
+  const CMlXMLLimits depth3 = limits(3, 1000, 1 << 20, 1000);
+  const CMlXMLLimits attributes2 = limits(100, 2, 1 << 20, 1000);
+  const CMlXMLLimits bytes120 = limits(100, 100, 120, 1000);
+  const CMlXMLLimits nodes5 = limits(100, 100, 1 << 20, 5);
+  const std::string ten = "<!DOCTYPE r [<!ENTITY t \"xxxxxxxxxx\">]>";  // 38 bytes
+  struct Case {
+    const char* name;
+    std::string xml;
+    CMlXMLLimits limits;
+    CMlXMLRefusal refusal;
+    std::size_t offset;
+  } cases[] = {
+      {"three levels", "<a><b><c/></b></a>", depth3, kMlXmlAccepted, 0},
+      {"four levels", "<a><b><c><d/></c></b></a>", depth3, kMlXmlTooDeep, 9},
+      {"end tags close levels", "<a><b/><b><c/></b><b><c/></b></a>", depth3, kMlXmlAccepted, 0},
+      {"markup in literals, comments and CDATA", "<a t=\"<b><c>\"><!-- <b><c><d> --><![CDATA[<b><c><d>]]><?p <b>?></a>",
+       limits(1, 1000, 1 << 20, 1000), kMlXmlAccepted, 0},
+      {"elements from an entity", "<!DOCTYPE a [<!ENTITY e \"<b><c/></b>\">]><a>&e;</a>", depth3, kMlXmlAccepted, 0},
+      {"elements from an entity one level deeper", "<!DOCTYPE a [<!ENTITY e \"<b><c/></b>\">]><a><x>&e;</x></a>", depth3,
+       kMlXmlTooDeep, 46},
+      // Character references to "<" and ">" make markup once the entity is used.
+      {"markup made of character references", "<!DOCTYPE a [<!ENTITY e \"&#60;b&#62;&#60;c/&#62;&#60;/b&#62;\">]><a><x>&e;</x></a>",
+       depth3, kMlXmlTooDeep, 70},
+      {"two attributes", "<a x=\"1\" y='2'/>", attributes2, kMlXmlAccepted, 0},
+      {"three attributes", "<r><a x=\"1\" y=\"2\" z=\"3\"/></r>", attributes2, kMlXmlTooManyAttributes, 3},
+      {"a defaulted third", "<!DOCTYPE a [<!ATTLIST a z CDATA \"3\">]><a x=\"1\" y=\"2\"/>", attributes2,
+       kMlXmlTooManyAttributes, 39},
+      {"implied attributes get no value", "<!DOCTYPE a [<!ATTLIST a z CDATA #IMPLIED w (p|q) #REQUIRED>]><a x=\"1\" y=\"2\"/>",
+       attributes2, kMlXmlAccepted, 0},
+      {"entity text within the size", ten + "<r>&t;&t;&t;&t;&t;&t;</r>", bytes120, kMlXmlAccepted, 0},
+      {"entity text beyond the size", ten + "<r>&t;&t;&t;&t;&t;&t;&t;&t;</r>", bytes120, kMlXmlTooLarge, 63},
+      {"references in attribute values", ten + "<r a=\"&t;&t;&t;&t;&t;&t;&t;&t;\"/>", bytes120, kMlXmlTooLarge, 39},
+      {"an entity declared through a parameter entity",
+       "<!DOCTYPE r [<!ENTITY % d \"<!ENTITY t 'xxxxxxxxxx'>\"> %d;]><r>&t;&t;&t;&t;&t;&t;&t;&t;</r>", bytes120,
+       kMlXmlTooLarge, 71},
+      {"five nodes", "<r><a/>x<a/><!--c--></r>", nodes5, kMlXmlAccepted, 0},
+      {"six nodes", "<r><a/>x<a/><!--c--><?p?></r>", nodes5, kMlXmlTooManyNodes, 20},
+      // Files that say UTF-16 but hold bytes are read as bytes by the parser too.
+      {"a mislabelled encoding", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a><b><c/></b></a>", depth3, kMlXmlAccepted, 0},
+      {"a byte-order mark", "\xEF\xBB\xBF<a><b><c><d/></c></b></a>", depth3, kMlXmlTooDeep, 9},
+  };
+  for (const Case& c : cases) {
+    CMlXMLPreScan scan = PreScanXML(c.xml, c.limits);
+    EXPECT_EQ(scan.refusal, c.refusal) << c.name;
+    EXPECT_EQ(scan.offset, c.offset) << c.name;
+  }
+}
+
+TEST(MlXmlLimits, DocumentsWithinTheLimitsParseAsBefore) {
+  // Entities, defaults and parameter entities that stay within the limits
+  // reach the parser and come out expanded.
+  CMlXMLDocument d;
+  ASSERT_TRUE(d.CreateByXML(
+      "<!DOCTYPE r [<!ENTITY % d \"<!ENTITY t 'ab'>\"> %d; <!ATTLIST e k CDATA \"&t;\">]><r><e>&t;&#60;</e></r>"));
+  EXPECT_EQ(d.GetRefusal(), kMlXmlAccepted);
+  EXPECT_EQ(d.GetXML(false), "<r><e k=\"ab\">ab&lt;</e></r>");
+  CMlXMLDocument w;
+  ASSERT_TRUE(w.CreateByXML(Utf16Le("<r><a>x</a></r>")));
+  EXPECT_EQ(w.GetXML(false), "<r><a>x</a></r>");
+}
