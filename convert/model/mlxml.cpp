@@ -202,7 +202,7 @@ Text node_name(const CMlXMLNodeData* n) {
 
 void fail(CMlXMLTree* t, const char* place) {
   if (t) t->failed = true;
-  SetError(2, place);
+  SetError(kMlParseError, place);
 }
 
 // Whether `child` may be put under `parent`: both of one document, the
@@ -407,7 +407,7 @@ bool CMlXMLDocument::CreateByRoot(const std::string& root_name, const std::strin
     Text name = to_pool(t, root_name);
     if (!valid_root_name(name.to_u16(), namespace_uri)) {
       delete t;
-      SetError(2, "CMlXMLDocument::CreateByRoot");
+      SetError(kMlParseError, "CMlXMLDocument::CreateByRoot");
       return false;
     }
     t->document = t->NewNode(kMlXmlDocumentNode);
@@ -417,7 +417,7 @@ bool CMlXMLDocument::CreateByRoot(const std::string& root_name, const std::strin
     tree_ = t;
     return true;
   } catch (...) {
-    SetError(2, "CMlXMLDocument::CreateByRoot");
+    SetError(kMlParseError, "CMlXMLDocument::CreateByRoot");
     return false;
   }
 }
@@ -431,7 +431,7 @@ bool CMlXMLDocument::CreateByXML(const std::string& text, const CMlXMLLimits& li
 
 CMlXMLElement CMlXMLDocument::GetRootElement() {
   CMlXMLNodeData* e = document_element(tree_);
-  if (!e) SetError(2, "CMlXMLDocument::GetRootElement");
+  if (!e) SetError(kMlParseError, "CMlXMLDocument::GetRootElement");
   return CMlXMLElement(e);
 }
 
@@ -527,7 +527,7 @@ std::string CMlXMLDocument::GetXML(bool pretty, bool* ok) {
   if (ok) *ok = true;
   const CMlXMLNodeData* root = document_element(tree_);
   if (!root || tree_->failed) {
-    SetError(2, "CMlXMLDocument::GetXML");
+    SetError(kMlParseError, "CMlXMLDocument::GetXML");
     if (ok) *ok = false;
     return "";
   }
@@ -541,7 +541,7 @@ std::string CMlXMLDocument::GetXML(bool pretty, bool* ok) {
     if (!wide.empty() && wide[0] == 0x2062) return "";
     return qv::utf16_to_narrow(wide);
   } catch (...) {
-    SetError(2, "CMlXMLDocument::GetXML");
+    SetError(kMlParseError, "CMlXMLDocument::GetXML");
     if (ok) *ok = false;
     return "";
   }

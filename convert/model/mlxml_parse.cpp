@@ -177,12 +177,12 @@ CMlXMLTree* ParseOutsideXml(const std::string& text, const CMlXMLLimits& limits,
   CMlXMLPreScan scan = PreScanXML(text, limits);
   *refusal = scan.refusal;
   if (scan.refusal != kMlXmlAccepted) {
-    SetError(2, std::string("CMlXMLDocument::CreateByXML ") + RefusalText(scan.refusal) + " at byte " +
+    SetError(kMlParseError, std::string("CMlXMLDocument::CreateByXML ") + RefusalText(scan.refusal) + " at byte " +
                     std::to_string(scan.offset));
     return nullptr;
   }
   if (!init_platform()) {
-    SetError(2, "CMlXMLDocument::CreateByXML XML Exception");
+    SetError(kMlParseError, "CMlXMLDocument::CreateByXML XML Exception");
     return nullptr;
   }
   Resolver resolver;
@@ -206,12 +206,12 @@ CMlXMLTree* ParseOutsideXml(const std::string& text, const CMlXMLLimits& limits,
     parser.setErrorHandler(&errors);
     parser.parse(source);
     if (errors.fatal || resolver.refused) {
-      SetError(2, resolver.refused ? "CMlXMLDocument::CreateByXML External Entity" : "CMlXMLDocument::CreateByXML Parse Error");
+      SetError(kMlParseError, resolver.refused ? "CMlXMLDocument::CreateByXML External Entity" : "CMlXMLDocument::CreateByXML Parse Error");
       return nullptr;
     }
     const DOMDocument* xdoc = parser.getDocument();
     if (!xdoc || !xdoc->getDocumentElement()) {
-      SetError(2, "CMlXMLDocument::CreateByXML DOM Element Error or Could not get DTD from the path.");
+      SetError(kMlParseError, "CMlXMLDocument::CreateByXML DOM Element Error or Could not get DTD from the path.");
       return nullptr;
     }
     // The parser's DOM lives as long as the parser: the tree takes a copy.
@@ -219,15 +219,15 @@ CMlXMLTree* ParseOutsideXml(const std::string& text, const CMlXMLLimits& limits,
     copy_parsed(t, xdoc);
   } catch (const XMLException&) {
     delete t;
-    SetError(2, "CMlXMLDocument::CreateByXML XML Exception");
+    SetError(kMlParseError, "CMlXMLDocument::CreateByXML XML Exception");
     return nullptr;
   } catch (const DOMException&) {
     delete t;
-    SetError(2, "CMlXMLDocument::CreateByXML DOM Exception");
+    SetError(kMlParseError, "CMlXMLDocument::CreateByXML DOM Exception");
     return nullptr;
   } catch (...) {
     delete t;
-    SetError(2, "CMlXMLDocument::CreateByXML Parse Error");
+    SetError(kMlParseError, "CMlXMLDocument::CreateByXML Parse Error");
     return nullptr;
   }
   return t;
