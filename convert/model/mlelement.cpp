@@ -15,7 +15,13 @@ bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
 
 // "%g": what a stream writes for a double (six significant digits, no
 // trailing zeros).
-std::string stream_double(double v) { return qv::format("%g", v); }
+std::string stream_double(double v) {
+  // Whole numbers (point sizes, mostly) print as their digits: the general
+  // "%g" path costs a full decimal expansion per number.
+  if (v > -1e6 && v < 1e6 && v == static_cast<double>(static_cast<int>(v)) && !(v == 0 && std::signbit(v)))
+    return std::to_string(static_cast<int>(v));
+  return qv::format("%g", v);
+}
 
 const CMlPreference& latex_preference() {
   if (CurrentPreference) return *CurrentPreference;

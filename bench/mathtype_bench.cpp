@@ -1,0 +1,43 @@
+// MTEF 5 through the MathType conversion entry point: an equation of some
+// 250 records (fractions, scripts, fences, integrals, sums, roots, a matrix)
+// and the same content ten times over, to show that the time grows with the
+// records and no faster.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "convert/mathtype/mlmathtypeconvert.h"
+
+namespace {
+
+std::string Load(const char* name) {
+  std::ifstream in(std::string(QV_TEST_DATA) + "/convert/mathtype/" + name, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void Convert(benchmark::State& state, const char* name) {
+  const std::string mtef = Load(name);
+  if (mtef.empty()) {
+    state.SkipWithError("missing equation file");
+    return;
+  }
+  CMlImportOptions options;
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    if (!ConvertMathTypeToQvf(mtef.data(), static_cast<int>(mtef.size()), &out, &options)) state.SkipWithError("conversion failed");
+    benchmark::DoNotOptimize(out);
+  }
+}
+
+void BM_MathType200(benchmark::State& state) { Convert(state, "bench_200.mtef"); }
+void BM_MathType2000(benchmark::State& state) { Convert(state, "bench_2000.mtef"); }
+
+}  // namespace
+
+BENCHMARK(BM_MathType200);
+BENCHMARK(BM_MathType2000);

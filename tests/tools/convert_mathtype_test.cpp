@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Result {
+  int rc;
+  std::string out;  // standard output and standard error
+};
+
+Result RunTool(const std::string& args) {
+  Result r{-1, ""};
+  FILE* p = popen((std::string(QVTOOL) + " " + args + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buf[512];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int status = pclose(p);
+  r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string Write(const std::string& name, const std::string& bytes) {
+  std::string path = std::string(QV_TEST_OUT) + "/" + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+}  // namespace
+
+TEST(QvtoolConvertMathType, ConvertsOrSaysWhereItFailed) {
+  // An MTEF 5 line holding the variable "x", then a symbol the tables lack.
+  static const char kEquation[] = "\x05\x01\x00\x06\x09KEY\x00\x00\x01\x00\x02\x00\x83x\x00\x02\x04\x84\x00\x00\x01\x00\x00";
+  const std::string ok(kEquation, sizeof kEquation - 1);
+  Result r = RunTool("convert --from mathtype " + Write("mtef_ok.bin", ok));
+  EXPECT_EQ(r.rc, 0) << r.out;
+  EXPECT_NE(r.out.find("\\CONTENT\n{\n\\B{\\C[,,,,,,12,4,0,](x)}\n}"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("The Equation was not converted : Symbol\n"), std::string::npos) << r.out;
+
+  r = RunTool("convert --from mathtype " + Write("mtef_bad.bin", "abc"));
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.out, "error 13: Illegal MathType data at CMlMathType::ExtractMTData\n");
+}
