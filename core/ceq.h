@@ -9,6 +9,7 @@
 #include "core/kind_ids.h"
 #include "core/myfont.h"
 #include "core/myobj.h"
+#include "core/styles.h"
 
 #include <cstdint>
 
@@ -35,6 +36,26 @@ enum : int32_t {
   kNodeMathstrutDescent = 19,
   kNodeMathstrutH = 20,
   kNodeLinespace = 21,
+};
+
+// The slot id of a box (its node id): its role in its template; 0 also for
+// the root and for the lines of a multi-line box.
+enum : int32_t {
+  kSlotMain = 0,
+  kSlotLower = 1,
+  kSlotUpper = 2,
+  kSlotOperator = 4,
+};
+
+// The position of an accent (its node id) on its character: the slot of
+// the character's record that holds it.
+enum : int32_t {
+  kAccentLeft = 0,
+  kAccentRight = 1,
+  kAccentUpper = 2,
+  kAccentPosition3 = 3,
+  kAccentOverlay = 4,
+  kAccentPositions = 5,
 };
 
 // The variants of a character node (its id): a byte of the code page (or a

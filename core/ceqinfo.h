@@ -130,6 +130,8 @@ struct cinfo_line {
 class cinfo_matrix : public ceq_info {
  public:
   static constexpr int kLines = 32;
+  // Rows and columns, each.
+  static constexpr int kMaxSize = 32;
   QV_KIND_OF("cinfo_matrix", ceq_info)
   // Index 32 or more reads zeros and null.
   void get_hline(int i, int32_t* a, int32_t* b, ceq** node) const { get_line(hlines, i, a, b, node); }

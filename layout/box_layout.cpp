@@ -15,8 +15,8 @@ namespace {
 // Nodes that take no horizontal room and are passed over when a node looks
 // for its visible neighbour.
 bool is_zero_advance(const ceq* n) {
-  return n->kind == NODE_VPHANTOM || n->kind == NODE_ALIGN || n->kind == NODE_MATHSTRUT_ASCENT ||
-         n->kind == NODE_MATHSTRUT_DESCENT;
+  return n->kind == kNodeVphantom || n->kind == kNodeAlign || n->kind == kNodeMathstrutAscent ||
+         n->kind == kNodeMathstrutDescent;
 }
 
 ceq* next_visible(ceq* n) {
@@ -53,10 +53,10 @@ void place_vertically(ceq* c, int32_t m) { c->box.offset(0, (m - c->baseline) - 
 
 void finish_row(ceq* box, ceq* from, int32_t x, int32_t bottom, int32_t m) {
   for (ceq* c = from; c; c = c->next) {
-    if (!(c->flags & CEQ_NEW) && (c->flags & CEQ_LAID_OUT) && !(c->flags & CEQ_FORCE)) break;
-    c->flags = (c->flags & ~(CEQ_NEW | CEQ_FORCE)) | CEQ_LAID_OUT;
+    if (!(c->flags & kCeqNew) && (c->flags & kCeqLaidOut) && !(c->flags & kCeqForce)) break;
+    c->flags = (c->flags & ~(kCeqNew | kCeqForce)) | kCeqLaidOut;
   }
-  box->flags = (box->flags & ~(CEQ_NEW | CEQ_FORCE)) | CEQ_LAID_OUT;
+  box->flags = (box->flags & ~(kCeqNew | kCeqForce)) | kCeqLaidOut;
   if (cinfo_box* bi = node_info<cinfo_box>(box)) bi->restart = nullptr;
   box->box.set(0, 0, x > 0 ? x : 0, bottom);
   box->baseline = m;
@@ -93,23 +93,23 @@ void layout_row_incremental(ceqn* doc, ceq* box) {
   cinfo_box* bi = node_info<cinfo_box>(box);
   ceq* first = box->child;
   // A line of a multi-line box or a matrix column may have been aligned.
-  if (box->parent && (box->parent->kind == NODE_MULTIBOX || box->parent->kind == NODE_ROWBOX))
+  if (box->parent && (box->parent->kind == kNodeMultibox || box->parent->kind == kNodeRowbox))
     celem_multibox::unalign_line(doc, box);
   // A negative space has no width at the start of its line: its width
   // changes when a node comes or goes before it, which flags only that node.
   ceq* c = first;
   for (int k = 0; k < 2 && c; ++k, c = c->next) {
-    if (c->kind != NODE_SPACE || c->id < 30 || c->id > 39 || !is_clean(c)) continue;
+    if (c->kind != kNodeSpace || c->id < 30 || c->id > 39 || !is_clean(c)) continue;
     const myrect was = c->box;
     celem_space::instance().layout(doc, c);
     c->box.offset(was.left, was.top);
-    if (c->box != was) c->flags |= CEQ_FORCE;
+    if (c->box != was) c->flags |= kCeqForce;
   }
   ceq* s = bi && bi->restart && bi->restart->parent == box ? bi->restart : first;
   const row_font f = box_shares(doc, box);
   const int32_t floor_m = trunc(f.ascent);
   int32_t old = box->baseline;
-  if ((first->flags & CEQ_NEW) && !first->next) box->baseline = old = floor_m;
+  if ((first->flags & kCeqNew) && !first->next) box->baseline = old = floor_m;
 
   // Horizontal placement, from the second visible node before the restart
   // child; the changed children met on the way give the new row baseline.
@@ -172,7 +172,7 @@ void layout_row_incremental(ceqn* doc, ceq* box) {
   past_s = false;
   for (ceq* c = first; c; c = c->next) {
     bottom = std::max(bottom, c->box.bottom);
-    const bool empty_box = c->kind == NODE_BOX && !c->child;
+    const bool empty_box = c->kind == kNodeBox && !c->child;
     const int32_t top = empty_box ? c->box.top : c->extent.top + c->box.top;
     const int32_t low = empty_box ? c->box.bottom : c->extent.bottom + c->box.top;
     if (c == first) {
@@ -184,9 +184,9 @@ void layout_row_incremental(ceqn* doc, ceq* box) {
       e.bottom = std::max(e.bottom, low);
     }
     past_s = past_s || c == s;
-    if (past_s) c->flags = (c->flags & ~(CEQ_NEW | CEQ_FORCE)) | CEQ_LAID_OUT;
+    if (past_s) c->flags = (c->flags & ~(kCeqNew | kCeqForce)) | kCeqLaidOut;
   }
-  box->flags = (box->flags & ~(CEQ_NEW | CEQ_FORCE)) | CEQ_LAID_OUT;
+  box->flags = (box->flags & ~(kCeqNew | kCeqForce)) | kCeqLaidOut;
   if (bi) bi->restart = nullptr;
   box->box.set(0, 0, x > 0 ? x : 0, bottom);
   box->baseline = m;
@@ -215,7 +215,7 @@ void celem_box::layout_empty(ceqn* doc, ceq* node) {
 
 void celem_box::layout_row(ceqn* doc, ceq* node) {
   if (!doc || !node || !node->child) return;
-  if (node->flags & CEQ_LAID_OUT) layout_row_incremental(doc, node);
+  if (node->flags & kCeqLaidOut) layout_row_incremental(doc, node);
   else layout_row_full(doc, node);
 }
 

@@ -12,23 +12,23 @@ void celem_box::set_level(ceq* node, int32_t level) {
   for (ceq* c = node->child; c; c = c->next) {
     c->reset_attributes(level);
     switch (c->kind) {
-      case NODE_BOX:
+      case kNodeBox:
         set_level(c, level);
         break;
-      case NODE_TEMPLATE:
+      case kNodeTemplate:
         if (ceqn_element* e = element_of(c)) e->set_level(c, level);
         break;
-      case NODE_CHAR:
+      case kNodeChar:
         if (cinfo_char* ci = node_info<cinfo_char>(c))
           for (ceq* a = ci->attached; a; a = a->next_attached) a->reset_attributes(level);
         break;
-      case NODE_VPHANTOM:
-      case NODE_HPHANTOM:
+      case kNodeVphantom:
+      case kNodeHphantom:
         if (cinfo_phantom* ph = node_info<cinfo_phantom>(c)) {
           ceq* content = ph->content;
-          if (content && !(content->flags & CEQ_EXPLICIT_LEVEL)) {
+          if (content && !(content->flags & kCeqExplicitLevel)) {
             content->reset_attributes(level);
-            if (content->kind == NODE_BOX) set_level(content, level);
+            if (content->kind == kNodeBox) set_level(content, level);
           }
         }
         break;

@@ -202,7 +202,7 @@ void celem_char::layout(ceqn* doc, ceq* node) {
 
   // A horizontal strut before the character makes a fixed-width cell.
   const ceq* strut = node->prev;
-  if (strut && strut->kind == NODE_MATHSTRUT_H) {
+  if (strut && strut->kind == kNodeMathstrutH) {
     node->box.right = node->box.left + std::max(w(node->box), w(strut->extent));
     const int32_t room = w(node->box) - w(node->extent);
     if (strut->code == 3) node->extent.offset(room / 2, 0);

@@ -42,7 +42,7 @@ myrect widened(myrect r) {
 }
 
 bool has_attachments(const ceq* n) {
-  const cinfo_char* ci = n->kind == NODE_CHAR ? node_info<cinfo_char>(n) : nullptr;
+  const cinfo_char* ci = n->kind == kNodeChar ? node_info<cinfo_char>(n) : nullptr;
   return ci && ci->attached;
 }
 
@@ -177,7 +177,7 @@ void ceqn_draw::collect_unchanged_region(ceq* n, const myrect& origin, const myr
   if (outside(box, v)) return;
   const myrect c = moved(box, -v.left, -v.top);
   const myrect d = moved(drawn, -p.left, -p.top);
-  if ((n->flags & CEQ_DRAWN) && c == d) {
+  if ((n->flags & kCeqDrawn) && c == d) {
     if (has_attachments(n)) {
       for (ceq* s = node_info<cinfo_char>(n)->attached; s; s = s->next_attached) {
         const myrect cur = moved(s->box, box.left - v.left, box.top - v.top);
@@ -185,7 +185,7 @@ void ceqn_draw::collect_unchanged_region(ceq* n, const myrect& origin, const myr
         if (!outside(cur, moved(v, -v.left, -v.top)) && cur == prev) kept.push_back(to_rect(widened(cur)));
       }
       kept.push_back(to_rect(widened(moved(n->extent, box.left, box.top))));
-    } else if (n->kind == NODE_BOX && !n->child) {
+    } else if (n->kind == kNodeBox && !n->child) {
       kept.push_back(to_rect(widened(box)));
     } else {
       kept.push_back(to_rect(widened(moved(n->extent, box.left, box.top))));
@@ -225,8 +225,8 @@ ceq* ceqn_draw::draw_node(qv::Canvas* dc, ceq* n, const myrect& origin, const my
   const myrect ext = n->extent;
 
   if (app.s_nesting_level) {
-    if (n->kind == NODE_BOX || (n->kind == NODE_MULTIBOX && !n->parent)) draw_nesting_shade(editor, dc, at, ext, n);
-    n->flags &= ~CEQ_DRAWN;
+    if (n->kind == kNodeBox || (n->kind == kNodeMultibox && !n->parent)) draw_nesting_shade(editor, dc, at, ext, n);
+    n->flags &= ~kCeqDrawn;
   }
 
   bool guides = true;
@@ -234,7 +234,7 @@ ceq* ceqn_draw::draw_node(qv::Canvas* dc, ceq* n, const myrect& origin, const my
     guides = false;
   } else {
     bool drawn_now = false;
-    if ((n->flags & CEQ_DRAWN) && reuse_) {
+    if ((n->flags & kCeqDrawn) && reuse_) {
       if (buffers_valid && box == drawn && strictly_inside(drawn, paint)) {
         guides = false;  // the pixels in the buffer are still right
         drawn_now = true;
@@ -244,12 +244,12 @@ ceq* ceqn_draw::draw_node(qv::Canvas* dc, ceq* n, const myrect& origin, const my
     }
     if (!drawn_now) {
       if (n->child) {
-        const bool background = n->kind == NODE_BOX && n->bkcolor > 1;
+        const bool background = n->kind == kNodeBox && n->bkcolor > 1;
         if (background) {
           saw_background_ = true;
           celem_box::draw_background(dc, this, editor, n);
         }
-        if (n->kind == NODE_TEMPLATE && n->id == TEMPLATE_MATRIX) {
+        if (n->kind == kNodeTemplate && n->id == kTemplateMatrix) {
           if (const cinfo_matrix* m = node_info<cinfo_matrix>(n)) {
             for (int i = 0; i + 1 < m->columns; ++i)
               if (ceq* r = m->vline_node(i)) draw_node(dc, r, box, drawn, view);
@@ -258,7 +258,7 @@ ceq* ceqn_draw::draw_node(qv::Canvas* dc, ceq* n, const myrect& origin, const my
           }
         }
         for (ceq* c = n->child; c;) c = draw_node(dc, c, box, drawn, view);
-        if (n->kind == NODE_MULTIBOX) celem_multibox::instance().draw(dc, this, editor, n);
+        if (n->kind == kNodeMultibox) celem_multibox::instance().draw(dc, this, editor, n);
       } else {
         draw_element(dc, n);
       }
@@ -302,7 +302,7 @@ bool ceqn_draw::copy_moved(qv::Canvas* dc, ceq* n, const myrect& view) {
     src.right += 1, dst.right += 1;
     src.bottom = src.top + n->extent.bottom + 1;
     dst.bottom = dst.top + n->extent.bottom + 1;
-  } else if (n->kind == NODE_BOX && !n->child) {
+  } else if (n->kind == kNodeBox && !n->child) {
     src = drawn;
     dst = box;
   } else {
@@ -340,12 +340,12 @@ void ceqn_draw::draw_element(qv::Canvas* dc, ceq* n) {
   ++element_draws;
   ceqn_element* e = nullptr;
   switch (n->kind) {
-    case NODE_MULTIBOX:
-    case NODE_ROWBOX:
-    case NODE_TEMPLATE:
-    case NODE_LINESPACE:
+    case kNodeMultibox:
+    case kNodeRowbox:
+    case kNodeTemplate:
+    case kNodeLinespace:
       return;
-    case NODE_VARIABLE:
+    case kNodeVariable:
       e = get_variable_element(n->id);
       break;
     default:
@@ -381,9 +381,9 @@ void ceqn_draw::draw_node_plain(qv::Canvas* dc, ceq* n, const myrect& origin, co
     n->box.offset(-origin.left - dx, -origin.top - dy);
     return;
   }
-  if (n->kind == NODE_BOX && n->child && n->bkcolor > 1) celem_box::draw_background(dc, this, editor, n);
+  if (n->kind == kNodeBox && n->child && n->bkcolor > 1) celem_box::draw_background(dc, this, editor, n);
   for (ceq* c = n->child; c; c = c->next) draw_node_plain(dc, c, box, clip);
-  if (n->kind == NODE_TEMPLATE && n->id == TEMPLATE_MATRIX) {
+  if (n->kind == kNodeTemplate && n->id == kTemplateMatrix) {
     if (const cinfo_matrix* m = node_info<cinfo_matrix>(n)) {
       for (int i = 0; i + 1 < m->rows; ++i)
         if (ceq* r = m->hline_node(i)) draw_node_plain(dc, r, box, clip);
@@ -392,7 +392,7 @@ void ceqn_draw::draw_node_plain(qv::Canvas* dc, ceq* n, const myrect& origin, co
     }
   } else if (!n->child) {
     draw_element(dc, n);
-  } else if (n->kind == NODE_MULTIBOX) {
+  } else if (n->kind == kNodeMultibox) {
     celem_multibox::instance().draw(dc, this, editor, n);
   }
   n->box.offset(-origin.left - dx, -origin.top - dy);
@@ -420,12 +420,12 @@ bool ceqn_draw::blit_to_dc(qv::Canvas* dc, int32_t x, int32_t y) {
 
 void update_drawn_flag(ceq* n) {
   if (!n) return;
-  bool never = n->kind == NODE_VARIABLE || (n->kind >= 11 && n->kind <= 20);
-  if (n->kind == NODE_INTEGRAL && n->parent && n->parent->kind == NODE_TEMPLATE &&
+  bool never = n->kind == kNodeVariable || (n->kind >= 11 && n->kind <= 20);
+  if (n->kind == kNodeIntegral && n->parent && n->parent->kind == kNodeTemplate &&
       (n->parent->id == 31 || n->parent->id == 32))
     never = true;
-  if (never) n->flags &= ~CEQ_DRAWN;
-  else n->flags |= CEQ_DRAWN;
+  if (never) n->flags &= ~kCeqDrawn;
+  else n->flags |= kCeqDrawn;
 }
 
 void record_drawn_state(ceq* n) {
@@ -469,7 +469,7 @@ void draw_outline_guide(qv::Canvas* dc, const myrect& at, const myrect& e, const
 }
 
 void draw_baseline_guide(qv::Canvas* dc, const myrect& at, const myrect& e, int32_t y, const ceq* n) {
-  if (!dc || !n || (n->kind != NODE_BOX && n->kind != NODE_MULTIBOX) || w(e) < 2 || h(e) < 2) return;
+  if (!dc || !n || (n->kind != kNodeBox && n->kind != kNodeMultibox) || w(e) < 2 || h(e) < 2) return;
   pen_scope ps(dc, guide_pen(n, RGB(255, 0, 0)));
   dc->MoveTo(at.left + e.left, at.top + y);
   dc->LineTo(at.left + e.right, at.top + y);
@@ -492,7 +492,7 @@ void draw_nudge_outline(qv::Canvas* dc, const myrect& at, const myrect& e, const
 void draw_nesting_shade(ceqn_editor_state* editor, qv::Canvas* dc, const myrect& at, const myrect& e,
                         const ceq* n) {
   if (!dc || !n || !editor) return;
-  if (n->kind == NODE_BOX) {
+  if (n->kind == kNodeBox) {
     const COLORREF fill = n == editor->caret_box ? RGB(225, 225, 225) : RGB(192, 192, 192);
     const int32_t l = at.left + e.left, t = at.top + e.top, r = at.left + e.right, b = at.top + e.bottom;
     dc->FillRect({l, t, r, b}, qv::Brush{qv::BS_SOLID, fill});
@@ -504,7 +504,7 @@ void draw_nesting_shade(ceqn_editor_state* editor, qv::Canvas* dc, const myrect&
     dc->SelectPen(solid_pen(RGB(230, 230, 230), pw));
     dc->LineTo(r + 1, b + 1);
     dc->LineTo(r + 1, t - pw - 1);
-  } else if (n->kind == NODE_MULTIBOX && !n->parent) {
+  } else if (n->kind == kNodeMultibox && !n->parent) {
     const int32_t a = editor->view_rate > 899 ? 2 : 1;
     dc->FillRect({at.left, at.top, at.right + a + 3, at.bottom + a + 3},
                  qv::Brush{qv::BS_SOLID, RGB(192, 192, 192)});
@@ -614,7 +614,7 @@ void add_area(ceqn_editor_state* ed, qv::Region& s, const myrect& a, const myrec
 
 void add_whole(ceqn_editor_state* ed, qv::Region& s, ceq* box) {
   myrect a, x;
-  if (box->kind == NODE_MULTIBOX && !box->parent) ed->get_equation_bounds(&a, &x);
+  if (box->kind == kNodeMultibox && !box->parent) ed->get_equation_bounds(&a, &x);
   else ed->get_absolute_box_nudged(box, &a, &x);
   if (!box->child) x.bottom += 1;
   add_area(ed, s, a, x);
@@ -635,11 +635,11 @@ void ceqn_draw::draw_selection(qv::Canvas* window) {
   ceq* caret = ed->caret_node;
   ceq* sb = ed->sel_start_box;
   ceq* eb = ed->sel_end_box;
-  if (caret && caret->parent && (caret->parent->kind == NODE_TEMPLATE || caret->parent->kind == NODE_CHAR)) {
+  if (caret && caret->parent && (caret->parent->kind == kNodeTemplate || caret->parent->kind == kNodeChar)) {
     myrect a, x;
     ed->get_absolute_box_nudged(caret, &a, &x);
     add_area(ed, s, a, x, true);
-  } else if (sb && sb->kind == NODE_MULTIBOX) {
+  } else if (sb && sb->kind == kNodeMultibox) {
     add_whole(ed, s, sb);
   } else if (sb && sb == eb) {
     ceq* a = ed->sel_start_node;

@@ -189,11 +189,11 @@ void draw_one_accent(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* ed, c
 
 void celem_accent::draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) {
   if (!dc || !drawer || !editor || !node) return;
-  if (node->kind == NODE_ACCENT) {
+  if (node->kind == kNodeAccent) {
     draw_one_accent(dc, drawer, editor, node, node->box, 1);
     return;
   }
-  const cinfo_char* ci = node->kind == NODE_CHAR ? node_info<cinfo_char>(node) : nullptr;
+  const cinfo_char* ci = node->kind == kNodeChar ? node_info<cinfo_char>(node) : nullptr;
   if (!ci) return;
   const int pen_width = IsMetafileDrawing() ? 1 : 0;
   for (ceq* a = ci->attached; a; a = a->next_attached) {
@@ -376,7 +376,7 @@ void celem_widesymbol::draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state
 // Rules between the lines of a multi-line box.
 
 void celem_multibox::draw(qv::Canvas* dc, ceqn_draw*, ceqn_editor_state* editor, ceq* node) {
-  if (!dc || !editor || !node || node->kind != NODE_MULTIBOX || !node->child) return;
+  if (!dc || !editor || !node || node->kind != kNodeMultibox || !node->child) return;
   const myrect& b = node->box;
   const int32_t first_level = node->child->size_level;
   const float s = level_points(editor, first_level);
@@ -391,12 +391,12 @@ void celem_multibox::draw(qv::Canvas* dc, ceqn_draw*, ceqn_editor_state* editor,
   const int32_t mode = mi ? mi->line_align : 0;
   int32_t indent = 0;
   for (ceq* l = node->child; l && l->next; l = l->next) {
-    if (!(l->flags & (CEQ_RULE_LINE | CEQ_RULE_WIDEST))) continue;
+    if (!(l->flags & (kCeqRuleLine | kCeqRuleWidest))) continue;
     const ceq* nx = l->next;
     const int32_t f = (nx->box.top + nx->extent.top - l->extent.bottom - l->box.top) / 2;
-    if (l->child && l->child->kind == NODE_ALIGN && mode != 1) {
+    if (l->child && l->child->kind == kNodeAlign && mode != 1) {
       const ceq* c = l->child;
-      while (c && c->kind == NODE_ALIGN) c = c->next;
+      while (c && c->kind == kNodeAlign) c = c->next;
       indent = c ? c->box.left - l->box.left : w(l->box);
       if (indent < 0) indent = 0;
     }
@@ -404,7 +404,7 @@ void celem_multibox::draw(qv::Canvas* dc, ceqn_draw*, ceqn_editor_state* editor,
     dc->SelectBrush(qv::Brush{qv::BS_SOLID, lc});
     dc->SelectPen(qv::Pen{qv::PS_SOLID, IsMetafileDrawing() ? trunc(t) : 0, lc});
     const int32_t y = trunc(b.top + l->box.top + l->extent.bottom + f - t / 2);
-    if (l->flags & CEQ_RULE_LINE) line(dc, trunc(b.left + l->box.left + indent - o), y, trunc(b.left + l->box.right + o), y);
+    if (l->flags & kCeqRuleLine) line(dc, trunc(b.left + l->box.left + indent - o), y, trunc(b.left + l->box.right + o), y);
     else line(dc, trunc(b.left + indent - o), y, trunc(b.right + o), y);
   }
   dc->SelectBrush(old_brush);

@@ -42,7 +42,7 @@ ceq* celem_rowbox::create(int32_t line_align, int32_t align_extra) {
 }
 
 ceq* celem_char::create(int32_t variant, int32_t code) {
-  ceq* n = new_ceq(NODE_CHAR, variant, code);
+  ceq* n = new_ceq(kNodeChar, variant, code);
   n->info = new cinfo_char;
   return n;
 }
@@ -62,7 +62,7 @@ int32_t celem_accent::accent_code(int32_t type) {
 }
 
 ceq* celem_accent::create(int32_t position, int32_t type) {
-  ceq* n = new_ceq(NODE_ACCENT, position, accent_code(type));
+  ceq* n = new_ceq(kNodeAccent, position, accent_code(type));
   auto* info = new cinfo_accent;
   info->accent_type = type;
   n->info = info;
@@ -70,7 +70,7 @@ ceq* celem_accent::create(int32_t position, int32_t type) {
 }
 
 ceq* celem_largeop::create(int32_t code, int32_t count) {
-  ceq* n = new_ceq(NODE_LARGEOP, code, 0);
+  ceq* n = new_ceq(kNodeLargeop, code, 0);
   auto* info = new cinfo_largeop;
   info->op_symbol = code;
   info->op_value = count;
@@ -78,25 +78,25 @@ ceq* celem_largeop::create(int32_t code, int32_t count) {
   return n;
 }
 
-ceq* celem_widesymbol::create(int32_t code) { return new_ceq(NODE_WIDESYMBOL, code, 0); }
+ceq* celem_widesymbol::create(int32_t code) { return new_ceq(kNodeWidesymbol, code, 0); }
 
 ceq* celem_integral::create(int32_t decoration, int32_t count) {
-  ceq* n = new_ceq(NODE_INTEGRAL, decoration, 0);
+  ceq* n = new_ceq(kNodeIntegral, decoration, 0);
   auto* info = new cinfo_largeop;
   info->op_value = count;
   n->info = info;
   return n;
 }
 
-ceq* celem_mathstrut::create() { return new_ceq(NODE_MATHSTRUT, 0, 0); }
-ceq* celem_mathstrut_ascent::create() { return new_ceq(NODE_MATHSTRUT_ASCENT, 0, 0); }
-ceq* celem_mathstrut_descent::create() { return new_ceq(NODE_MATHSTRUT_DESCENT, 0, 0); }
-ceq* celem_mathstrut_h::create(int32_t code) { return new_ceq(NODE_MATHSTRUT_H, 0, code); }
-ceq* celem_linespace::create(int32_t selector) { return new_ceq(NODE_LINESPACE, selector, 0); }
-ceq* celem_align::create() { return new_ceq(NODE_ALIGN, 0, 0); }
-ceq* celem_tab::create() { return new_ceq(NODE_TAB, 0, 0); }
-ceq* celem_space::create(int32_t kind) { return new_ceq(NODE_SPACE, kind, 0); }
-ceq* celem_hfill::create() { return new_ceq(NODE_HFILL, 0, 0); }
+ceq* celem_mathstrut::create() { return new_ceq(kNodeMathstrut, 0, 0); }
+ceq* celem_mathstrut_ascent::create() { return new_ceq(kNodeMathstrutAscent, 0, 0); }
+ceq* celem_mathstrut_descent::create() { return new_ceq(kNodeMathstrutDescent, 0, 0); }
+ceq* celem_mathstrut_h::create(int32_t code) { return new_ceq(kNodeMathstrutH, 0, code); }
+ceq* celem_linespace::create(int32_t selector) { return new_ceq(kNodeLinespace, selector, 0); }
+ceq* celem_align::create() { return new_ceq(kNodeAlign, 0, 0); }
+ceq* celem_tab::create() { return new_ceq(kNodeTab, 0, 0); }
+ceq* celem_space::create(int32_t kind) { return new_ceq(kNodeSpace, kind, 0); }
+ceq* celem_hfill::create() { return new_ceq(kNodeHfill, 0, 0); }
 
 namespace {
 ceq* make_phantom(int32_t kind, ceq* content) {
@@ -108,5 +108,5 @@ ceq* make_phantom(int32_t kind, ceq* content) {
 }
 }  // namespace
 
-ceq* celem_vphantom::create(ceq* content) { return make_phantom(NODE_VPHANTOM, content); }
-ceq* celem_hphantom::create(ceq* content) { return make_phantom(NODE_HPHANTOM, content); }
+ceq* celem_vphantom::create(ceq* content) { return make_phantom(kNodeVphantom, content); }
+ceq* celem_hphantom::create(ceq* content) { return make_phantom(kNodeHphantom, content); }

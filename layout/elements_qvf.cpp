@@ -82,10 +82,10 @@ ceq* celem_multibox::read(ceqn_import_mgr* r, int32_t level) {
   try {
     node->nudge.set(a.x, a.y);
     if (a.present & kAttrSizeLevel) {
-      node->flags |= CEQ_EXPLICIT_LEVEL;
+      node->flags |= kCeqExplicitLevel;
       node->size_level = a.size_level;
     } else {
-      node->flags &= ~CEQ_EXPLICIT_LEVEL;
+      node->flags &= ~kCeqExplicitLevel;
       node->size_level = level;
     }
     r->expect('{');
@@ -139,10 +139,10 @@ ceq* celem_rowbox::read(ceqn_import_mgr* r, int32_t level) {
   try {
     node->nudge.set(a.x, a.y);
     if (a.present & kAttrSizeLevel) {
-      node->flags |= CEQ_EXPLICIT_LEVEL;
+      node->flags |= kCeqExplicitLevel;
       node->size_level = a.size_level;
     } else {
-      node->flags &= ~CEQ_EXPLICIT_LEVEL;
+      node->flags &= ~kCeqExplicitLevel;
       node->size_level = level;
     }
     r->expect('{');
@@ -189,7 +189,7 @@ RunKind run_kind(const ceq* n) {
 }
 
 bool joins(const ceq* first, RunKind kind, const ceq* n) {
-  if (!n || n->kind != NODE_CHAR) return false;
+  if (!n || n->kind != kNodeChar) return false;
   switch (kind) {
     case RUN_C: if (n->id != 0 || !c_writable(n->code)) return false; break;
     case RUN_U: if (n->id != 0 || n->code < 128 || n->code > 255) return false; break;
@@ -448,7 +448,7 @@ ceq* read_glyph_operator(ceqn_import_mgr* r, int32_t level, bool color_flag, Mak
     n->size_level = level;
     if (a.present & kAttrColor) {
       n->color = a.color;
-      if (color_flag) n->flags |= CEQ_COLOR;
+      if (color_flag) n->flags |= kCeqColor;
     }
     n->nudge.set(a.x, a.y);
     return n;
@@ -494,7 +494,7 @@ ceq* celem_widesymbol::read(ceqn_import_mgr* r, int32_t level) {
     n->size_level = level;
     if (a.present & kAttrColor) {
       n->color = a.color;
-      n->flags |= CEQ_COLOR;
+      n->flags |= kCeqColor;
     }
     n->nudge.set(a.x, a.y);
     return n;
@@ -589,10 +589,10 @@ ceq* celem_space::read(ceqn_import_mgr* r, int32_t level) {
     ceq* n = create(k);
     n->nudge.set(a.x, a.y);
     if (a.present & kAttrSizeLevel) {
-      n->flags |= CEQ_EXPLICIT_LEVEL;
+      n->flags |= kCeqExplicitLevel;
       n->size_level = a.size_level;
     } else {
-      n->flags &= ~CEQ_EXPLICIT_LEVEL;
+      n->flags &= ~kCeqExplicitLevel;
       n->size_level = level;
     }
     return n;

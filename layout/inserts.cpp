@@ -64,7 +64,7 @@ void link_at_caret(ceqn_editor_state* ed, ceq* node) {
 
 namespace {
 
-constexpr uint32_t kKeepLayoutBits = CEQ_NEW | CEQ_FORCE;
+constexpr uint32_t kKeepLayoutBits = kCeqNew | kCeqForce;
 
 bool ascii_letter(int32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool ascii_digit(int32_t c) { return c >= '0' && c <= '9'; }
@@ -111,11 +111,11 @@ bool insert_character(ceqn_editor_state* ed, ceqn_do_info* info, int32_t variant
   style_of(node, f);
   node->size_level = ed->cur_size_level;
   node->color = ed->cur_color;
-  if (f & CEQ_EXPLICIT_SIZE) take_flags(node, f & ~CEQ_EXPLICIT_LEVEL);
-  if (!ed->cur_face.empty() && ((f & CEQ_EXPLICIT_FACE) || (variant == 2 && node->style == 0)))
+  if (f & kCeqExplicitSize) take_flags(node, f & ~kCeqExplicitLevel);
+  if (!ed->cur_face.empty() && ((f & kCeqExplicitFace) || (variant == 2 && node->style == 0)))
     node->glyph.face = ed->cur_face;
-  if (f & CEQ_EXPLICIT_BITS) node->glyph.style = static_cast<int>(ed->cur_style_bits);
-  if ((f & CEQ_EXPLICIT_SIZE) && ed->cur_point_size > 0) node->glyph.size = ed->cur_point_size;
+  if (f & kCeqExplicitBits) node->glyph.style = static_cast<int>(ed->cur_style_bits);
+  if ((f & kCeqExplicitSize) && ed->cur_point_size > 0) node->glyph.size = ed->cur_point_size;
   if (!prepare_selection(ed, record)) {
     delete_node_tree(node);
     if (!info) delete record;
@@ -140,11 +140,11 @@ bool celem_char::insert(ceqn_editor_state* ed, ceqn_do_info* info, int32_t varia
 
 bool celem_char::insert_plain(ceqn_editor_state* ed, ceqn_do_info* info, int32_t code) {
   return insert_character<cinfo_do_insert_char>(ed, info, 0, code, [&](ceq* n, uint32_t f) {
-    if (f & (CEQ_EXPLICIT_FACE | CEQ_EXPLICIT_BITS)) {
+    if (f & (kCeqExplicitFace | kCeqExplicitBits)) {
       n->style = 0;
       return;
     }
-    if (f & CEQ_EXPLICIT_STYLE) {
+    if (f & kCeqExplicitStyle) {
       n->style = ed->cur_style;
       take_flags(n, f);
       return;
@@ -157,21 +157,21 @@ bool celem_char::insert_plain(ceqn_editor_state* ed, ceqn_do_info* info, int32_t
     else if (low == '<' || low == '>') n->style = kStyleOperator;
     else if (code <= 127) n->style = kStyleMath;
     else n->style = kStyleText;
-    take_flags(n, f & ~CEQ_EXPLICIT_STYLE);
+    take_flags(n, f & ~kCeqExplicitStyle);
   });
 }
 
 bool celem_char::insert_variant3(ceqn_editor_state* ed, ceqn_do_info* info, int32_t code) {
   return insert_character<cinfo_do_insert_char>(ed, info, 3, code, [&](ceq* n, uint32_t f) {
-    if (f & (CEQ_EXPLICIT_FACE | CEQ_EXPLICIT_BITS)) {
+    if (f & (kCeqExplicitFace | kCeqExplicitBits)) {
       n->style = 0;
-      take_flags(n, f & ~CEQ_EXPLICIT_STYLE);
-    } else if (f & CEQ_EXPLICIT_STYLE) {
+      take_flags(n, f & ~kCeqExplicitStyle);
+    } else if (f & kCeqExplicitStyle) {
       n->style = ed->cur_style;
       take_flags(n, f);
     } else {
       n->style = kStyleText;
-      take_flags(n, f & ~CEQ_EXPLICIT_STYLE);
+      take_flags(n, f & ~kCeqExplicitStyle);
     }
   });
 }
@@ -182,7 +182,7 @@ bool celem_char::insert_symbol(ceqn_editor_state* ed, ceqn_do_info* info, int32_
     else if (is_lower_greek_code(code)) n->style = kStyleLcGreek;
     else if (code == 187 || code == 291 || code == 378) n->style = kStyleOperator;
     else n->style = kStyleMath;
-    if ((f & CEQ_EXPLICIT_STYLE) && !(f & (CEQ_EXPLICIT_FACE | CEQ_EXPLICIT_BITS))) {
+    if ((f & kCeqExplicitStyle) && !(f & (kCeqExplicitFace | kCeqExplicitBits))) {
       n->style = ed->cur_style;
       take_flags(n, f);
     }
@@ -194,12 +194,12 @@ bool celem_char::insert_styled(ceqn_editor_state* ed, ceqn_do_info* info, int32_
   ceq* n = ed->caret_node;
   n->style = style;
   n->glyph.style = 0;
-  n->flags = (n->flags & ~CEQ_EXPLICIT_BITS) | CEQ_EXPLICIT_STYLE;
+  n->flags = (n->flags & ~kCeqExplicitBits) | kCeqExplicitStyle;
   return true;
 }
 
 bool celem_accent::insert(ceqn_editor_state* ed, ceqn_do_info* info, ceq* chr, int32_t position, int32_t type) {
-  if (!ed || ed->block_mode || !chr || chr->kind != NODE_CHAR || !node_info<cinfo_char>(chr)) return false;
+  if (!ed || ed->block_mode || !chr || chr->kind != kNodeChar || !node_info<cinfo_char>(chr)) return false;
   ceq* accent = create(position, type);
   accent->color = ed->cur_color;
   switch (position) {
@@ -229,11 +229,11 @@ bool celem_align::insert(ceqn_editor_state* ed, ceqn_do_info* info) {
   // No two alignment points side by side (also at the start of a line).
   const ceq* before = ed->caret_node;
   const ceq* after = before ? before->next : ed->caret_box->child;
-  if ((before && before->kind == NODE_ALIGN) || (after && after->kind == NODE_ALIGN)) return false;
+  if ((before && before->kind == kNodeAlign) || (after && after->kind == kNodeAlign)) return false;
   ceq* node = create();
   node->style = 0;
   node->size_level = ed->cur_size_level;
-  take_flags(node, ed->cur_flags & CEQ_EXPLICIT_LEVEL);
+  take_flags(node, ed->cur_flags & kCeqExplicitLevel);
   auto* record = new cinfo_do_insert_symbol;
   if (!prepare_selection(ed, record)) {
     delete_node_tree(node);
@@ -263,7 +263,7 @@ bool celem_space::insert(ceqn_editor_state* ed, ceqn_do_info* info, int32_t kind
   if (info) info->set_insert_symbol(record);
   else drop_record(record);
   qv::link_at_caret(ed, node);
-  node->flags = (node->flags & ~CEQ_LAID_OUT) | CEQ_NEW | CEQ_FORCE;
+  node->flags = (node->flags & ~kCeqLaidOut) | kCeqNew | kCeqForce;
   return true;
 }
 

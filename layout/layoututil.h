@@ -90,7 +90,7 @@ inline bool has_flags(const ceq* n, uint32_t bits) { return (n->flags & bits) !=
 // Laid out and not forced: the node's box, extent and baseline are those of
 // the last layout.
 inline bool is_clean(const ceq* n) {
-  return (n->flags & CEQ_LAID_OUT) && !(n->flags & (CEQ_FORCE | CEQ_NEW));
+  return (n->flags & kCeqLaidOut) && !(n->flags & (kCeqForce | kCeqNew));
 }
 
 }  // namespace qv::lay

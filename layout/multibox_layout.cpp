@@ -66,7 +66,7 @@ void celem_multibox::layout(ceqn* doc, ceq* node) {
         if (line->next) y = clamp_length(y + move);
       }
     }
-    if (line->flags & (CEQ_RULE_LINE | CEQ_RULE_WIDEST)) framed = true;
+    if (line->flags & (kCeqRuleLine | kCeqRuleWidest)) framed = true;
   }
   compute_box_extent(node);
 
@@ -109,7 +109,7 @@ void celem_multibox::layout(ceqn* doc, ceq* node) {
     }
   }
   node->baseline = clamp_length(base);
-  node->flags = (node->flags & ~CEQ_FORCE) | CEQ_LAID_OUT;
+  node->flags = (node->flags & ~kCeqForce) | kCeqLaidOut;
 }
 
 namespace {
@@ -126,17 +126,17 @@ void move_line_to_left(ceq* line, int32_t x) { line->box.offset(x - line->box.le
 std::vector<ceq*> points_of(ceq* line) {
   std::vector<ceq*> pts;
   for (ceq* c = line->child; c; c = c->next)
-    if (c->kind == NODE_ALIGN) pts.push_back(c);
+    if (c->kind == kNodeAlign) pts.push_back(c);
   return pts;
 }
 
 bool blocks_char_alignment(const ceq* n) {
-  return (n->kind == NODE_SPACE && n->id == 0) || n->kind == NODE_MATHSTRUT || n->kind == NODE_MATHSTRUT_ASCENT ||
-         n->kind == NODE_MATHSTRUT_DESCENT || n->kind == NODE_MATHSTRUT_H;
+  return (n->kind == kNodeSpace && n->id == 0) || n->kind == kNodeMathstrut || n->kind == kNodeMathstrutAscent ||
+         n->kind == kNodeMathstrutDescent || n->kind == kNodeMathstrutH;
 }
 
 bool qualifies(const ceq* c, int32_t ch) {
-  if (c->kind != NODE_CHAR) return false;
+  if (c->kind != kNodeChar) return false;
   bool match = c->glyph.code == ch;
   if (!match && ch == '=') {
     if (c->id == 0) match = ceqn_table::get_char_class(c->code) == 4;
@@ -159,8 +159,8 @@ void celem_multibox::unalign_line(ceqn* doc, ceq* line) {
   ceq* prev = nullptr;
   for (ceq* c = line->child; c; prev = c, c = c->next) {
     if (!prev) shift = c->box.left;
-    else if (c->kind == NODE_ALIGN) shift = c->box.left - (prev->box.left + celem_box::advance_to_next(doc, prev));
-    else if (prev->kind == NODE_ALIGN) shift = c->box.left - prev->box.left;
+    else if (c->kind == kNodeAlign) shift = c->box.left - (prev->box.left + celem_box::advance_to_next(doc, prev));
+    else if (prev->kind == kNodeAlign) shift = c->box.left - prev->box.left;
     if (shift != 0) {
       c->box.offset(-shift, 0);
       shifted = true;
@@ -191,7 +191,7 @@ void celem_multibox::align_lines(ceqn* doc, ceq* node, int32_t mode) {
     case 6: align_at_char(doc, node, ',', false); break;
     default: align_at_points(doc, node); break;
   }
-  for (ceq* line = node->child; line; line = line->next) line->flags &= ~CEQ_FORCE;
+  for (ceq* line = node->child; line; line = line->next) line->flags &= ~kCeqForce;
 }
 
 void celem_multibox::align_centre(ceqn*, ceq* node) {
@@ -200,7 +200,7 @@ void celem_multibox::align_centre(ceqn*, ceq* node) {
   for (ceq* line = node->child; line; line = line->next) widest = std::max(widest, w(line->box));
   for (ceq* line = node->child; line; line = line->next) {
     move_line_to_left(line, (widest - w(line->box)) / 2);
-    line->flags &= ~CEQ_DRAWN;
+    line->flags &= ~kCeqDrawn;
   }
 }
 
@@ -236,8 +236,8 @@ void celem_multibox::align_at_points(ceqn* doc, ceq* node) {
       ceq* p = pts[j];
       const int32_t dx = col[j] - p->box.left;
       if (dx == 0) continue;
-      for (ceq* c = p; c && (c == p || c->kind != NODE_ALIGN); c = c->next) c->box.offset(dx, 0);
-      if (p->prev) p->prev->flags &= ~CEQ_DRAWN;
+      for (ceq* c = p; c && (c == p || c->kind != kNodeAlign); c = c->next) c->box.offset(dx, 0);
+      if (p->prev) p->prev->flags &= ~kCeqDrawn;
     }
     fix_right_edge(line);
   }
@@ -263,10 +263,10 @@ void celem_multibox::align_at_char(ceqn* doc, ceq* node, int32_t ch, bool all) {
     const int32_t p = pos[i];
     if ((!all && p == 0) || p == widest) continue;
     for (ceq* c = line->child; c; c = c->next) c->box.offset(widest - p, 0);
-    line->flags &= ~CEQ_DRAWN;
+    line->flags &= ~kCeqDrawn;
     fix_right_edge(line);
   }
-  node->flags &= ~CEQ_DRAWN;
+  node->flags &= ~kCeqDrawn;
   align_at_points(doc, node);
 }
 
@@ -300,7 +300,7 @@ void celem_multibox::align_right(ceqn*, ceq* node) {
       int32_t e;
       if (ceq* before = p->prev) {
         p->box.offset(before->box.right - p->box.left, 0);
-        p->flags &= ~CEQ_DRAWN;
+        p->flags &= ~kCeqDrawn;
         e = line->box.left + before->box.right - x_min;
       } else {
         e = line->box.left + p->box.left - x_min;
@@ -308,13 +308,13 @@ void celem_multibox::align_right(ceqn*, ceq* node) {
       if (e != 0) {
         for (ceq* c = p->next; c; c = c->next) {
           c->box.offset(e, 0);
-          c->flags &= ~CEQ_DRAWN;
+          c->flags &= ~kCeqDrawn;
         }
         const ceq* last = last_sibling(line->child);
         line->box.right = line->box.left + last->box.right;
         line->extent.right = last->extent.right + last->box.left;
         line->box.offset(-e, 0);
-        line->flags &= ~CEQ_DRAWN;
+        line->flags &= ~kCeqDrawn;
       }
     }
     int32_t d = 0;
@@ -322,8 +322,8 @@ void celem_multibox::align_right(ceqn*, ceq* node) {
     if (d < 0)
       for (ceq* line = node->child; line; line = line->next) {
         line->box.offset(-d, 0);
-        line->flags &= ~CEQ_DRAWN;
+        line->flags &= ~kCeqDrawn;
       }
   }
-  node->flags &= ~CEQ_DRAWN;
+  node->flags &= ~kCeqDrawn;
 }

@@ -10,34 +10,34 @@ void ceqn::layout_node(ceq* node) {
   if (!node) return;
   if (node->child) {
     switch (node->kind) {
-      case NODE_BOX:
+      case kNodeBox:
         celem_box::instance().layout(this, node);
         break;
-      case NODE_MULTIBOX:
+      case kNodeMultibox:
         celem_multibox::instance().layout(this, node);
         break;
-      case NODE_TEMPLATE:
+      case kNodeTemplate:
         // Children were laid out in their own origin.
         for (ceq* c = node->child; c; c = c->next) c->box.offset(-c->box.left, -c->box.top);
         if (ceqn_element* e = get_template_element(node->id)) e->layout(this, node);
-        for (ceq* c = node->child; c; c = c->next) c->flags = (c->flags & ~(CEQ_NEW | CEQ_FORCE)) | CEQ_LAID_OUT;
+        for (ceq* c = node->child; c; c = c->next) c->flags = (c->flags & ~(kCeqNew | kCeqForce)) | kCeqLaidOut;
         break;
       default:
         break;
     }
-  } else if (node->flags & CEQ_LAID_OUT) {
+  } else if (node->flags & kCeqLaidOut) {
     switch (node->kind) {
-      case NODE_BOX:
+      case kNodeBox:
         celem_box::instance().layout(this, node);
-        node->flags &= ~CEQ_FORCE;
+        node->flags &= ~kCeqForce;
         break;
-      case NODE_CHAR:
+      case kNodeChar:
         celem_char::instance().layout(this, node);
         break;
-      case NODE_VARIABLE:
+      case kNodeVariable:
         node->box.set(0, 0, 0, 0);
         break;
-      case NODE_HFILL:
+      case kNodeHfill:
         node->box.right = node->box.left;
         break;
       default:
@@ -46,13 +46,13 @@ void ceqn::layout_node(ceq* node) {
     }
   } else {
     switch (node->kind) {
-      case NODE_BOX:
+      case kNodeBox:
         celem_box::instance().layout(this, node);
-        node->flags = (node->flags & ~(CEQ_NEW | CEQ_FORCE)) | CEQ_LAID_OUT;
+        node->flags = (node->flags & ~(kCeqNew | kCeqForce)) | kCeqLaidOut;
         break;
-      case NODE_CHAR: case NODE_ACCENT: case NODE_LARGEOP: case NODE_INTEGRAL: case NODE_MATHSTRUT:
-      case NODE_VPHANTOM: case NODE_HPHANTOM: case NODE_ALIGN: case NODE_TAB: case NODE_SPACE: case NODE_HFILL:
-      case NODE_MATHSTRUT_ASCENT: case NODE_MATHSTRUT_DESCENT: case NODE_MATHSTRUT_H:
+      case kNodeChar: case kNodeAccent: case kNodeLargeop: case kNodeIntegral: case kNodeMathstrut:
+      case kNodeVphantom: case kNodeHphantom: case kNodeAlign: case kNodeTab: case kNodeSpace: case kNodeHfill:
+      case kNodeMathstrutAscent: case kNodeMathstrutDescent: case kNodeMathstrutH:
         if (ceqn_element* e = get_kind_element(node->kind)) e->layout(this, node);
         break;
       default:
@@ -66,24 +66,24 @@ void ceqn::relayout(ceq* node) {
   if (!node) return;
   if (view_rate == layout_rate) layout_dirty(node);
   else relayout_tree(node);
-  node->flags = (node->flags & ~(CEQ_FORCE | CEQ_NEW)) | CEQ_LAID_OUT;
+  node->flags = (node->flags & ~(kCeqForce | kCeqNew)) | kCeqLaidOut;
 }
 
 void ceqn::relayout_full(ceq* node) {
   if (!node) return;
   relayout_tree(node);
-  node->flags = (node->flags & ~(CEQ_FORCE | CEQ_NEW)) | CEQ_LAID_OUT;
+  node->flags = (node->flags & ~(kCeqForce | kCeqNew)) | kCeqLaidOut;
 }
 
 void ceqn::layout_dirty(ceq* node) {
   if (!node) return;
-  if (node->kind == NODE_VPHANTOM || node->kind == NODE_HPHANTOM) {
+  if (node->kind == kNodeVphantom || node->kind == kNodeHphantom) {
     cinfo_phantom* ph = node_info<cinfo_phantom>(node);
     if (!ph) return;
-    if (ph->content && !(ph->content->flags & CEQ_LAID_OUT)) layout_dirty(ph->content);
+    if (ph->content && !(ph->content->flags & kCeqLaidOut)) layout_dirty(ph->content);
   } else {
     ceq* start = node->child;
-    if (node->kind == NODE_BOX) {
+    if (node->kind == kNodeBox) {
       cinfo_box* bi = node_info<cinfo_box>(node);
       if (!bi) return;
       if (bi->restart && bi->restart->parent == node) start = bi->restart;
@@ -93,37 +93,37 @@ void ceqn::layout_dirty(ceq* node) {
     // run first, and a long line is walked once per keystroke.
     for (ceq* c = start; c; c = c->next) {
       c->laid_out = 0;
-      if (!(c->flags & CEQ_LAID_OUT) || (c->flags & CEQ_FORCE)) layout_dirty(c);
+      if (!(c->flags & kCeqLaidOut) || (c->flags & kCeqForce)) layout_dirty(c);
     }
   }
-  if ((node->flags & CEQ_NEW) || !(node->flags & CEQ_LAID_OUT) || (node->flags & CEQ_FORCE)) layout_node(node);
-  node->flags = (node->flags & ~CEQ_NEW) | CEQ_LAID_OUT;
+  if ((node->flags & kCeqNew) || !(node->flags & kCeqLaidOut) || (node->flags & kCeqForce)) layout_node(node);
+  node->flags = (node->flags & ~kCeqNew) | kCeqLaidOut;
 }
 
 void ceqn::relayout_tree(ceq* node) {
   if (!node) return;
-  node->flags = (node->flags & ~CEQ_LAID_OUT) | CEQ_NEW | CEQ_FORCE;
-  if (node->kind == NODE_BOX) {
+  node->flags = (node->flags & ~kCeqLaidOut) | kCeqNew | kCeqForce;
+  if (node->kind == kNodeBox) {
     cinfo_box* bi = node_info<cinfo_box>(node);
     if (!bi) return;
     bi->restart = nullptr;
   }
   for (ceq* c = node->child; c; c = c->next) {
-    c->flags = (c->flags & ~CEQ_LAID_OUT) | CEQ_NEW | CEQ_FORCE;
+    c->flags = (c->flags & ~kCeqLaidOut) | kCeqNew | kCeqForce;
     c->laid_out = 0;
   }
-  if (node->kind != NODE_VPHANTOM && node->kind != NODE_HPHANTOM)
+  if (node->kind != kNodeVphantom && node->kind != kNodeHphantom)
     for (ceq* c = node->child; c; c = c->next)
       if (!c->laid_out) relayout_tree(c);
   layout_node(node);
-  if (node->kind == NODE_TEMPLATE || node->kind == NODE_BOX)
-    for (ceq* c = node->child; c; c = c->next) c->flags &= ~CEQ_FORCE;
-  node->flags = (node->flags & ~CEQ_NEW) | CEQ_LAID_OUT;
+  if (node->kind == kNodeTemplate || node->kind == kNodeBox)
+    for (ceq* c = node->child; c; c = c->next) c->flags &= ~kCeqForce;
+  node->flags = (node->flags & ~kCeqNew) | kCeqLaidOut;
 }
 
 int32_t ceqn::get_node_vcenter(ceq* node) {
   if (!node) return 0;
-  if (node->kind == NODE_CHAR) {
+  if (node->kind == kNodeChar) {
     node->glyph.face = get_font_name(node);
     node->glyph.style = get_style_bits(node);
     const float s = get_font_size(node);
@@ -182,11 +182,11 @@ void ceqn::get_run_bounds(ceq* a, ceq* b, myrect* box, myrect* extent) const {
 }
 
 bool ceqn::find_row_overbar_position(ceq* box, int32_t* out) const {
-  if (!box || box->kind != NODE_BOX || !box->child) return false;
+  if (!box || box->kind != kNodeBox || !box->child) return false;
   int32_t bar = 99999, bar_top = 99999, other_top = 99999;
   bool found = false;
   for (ceq* c = box->child; c; c = c->next) {
-    if (c->kind == NODE_TEMPLATE && (c->id == 46 || c->id == 44)) {
+    if (c->kind == kNodeTemplate && (c->id == 46 || c->id == 44)) {
       ceq* s = c->child ? c->child->next : nullptr;
       if (!s) continue;
       const int32_t y = c->box.top + s->box.top + s->baseline;
@@ -205,11 +205,11 @@ bool ceqn::find_row_overbar_position(ceq* box, int32_t* out) const {
 }
 
 bool ceqn::find_row_underbar_position(ceq* box, int32_t* out) const {
-  if (!box || box->kind != NODE_BOX || !box->child) return false;
+  if (!box || box->kind != kNodeBox || !box->child) return false;
   int32_t bar = -99999, bar_bottom = -99999, other_bottom = -99999;
   bool found = false;
   for (ceq* c = box->child; c; c = c->next) {
-    if (c->kind == NODE_TEMPLATE && (c->id == 45 || c->id == 43)) {
+    if (c->kind == kNodeTemplate && (c->id == 45 || c->id == 43)) {
       ceq* s = c->child ? c->child->next : nullptr;
       if (!s) continue;
       const int32_t y = c->box.top + s->box.top + s->baseline;
@@ -228,7 +228,7 @@ bool ceqn::find_row_underbar_position(ceq* box, int32_t* out) const {
 }
 
 float ceqn::get_fence_height_points(ceq* node) const {
-  if (!node || node->kind != NODE_TEMPLATE || view_rate == 0) return 0.0f;
+  if (!node || node->kind != kNodeTemplate || view_rate == 0) return 0.0f;
   ceq* sym = nullptr;
   if (node->id >= 0 && node->id <= 2) sym = node->child ? node->child->next : nullptr;
   else if (node->id == 5) sym = node->child && node->child->next ? node->child->next->next : nullptr;

@@ -20,8 +20,8 @@ namespace {
 enum { PLAIN, DOUBLE, SYMBOL, TEMPLATE, OTHER };
 
 int role(const ceq* n) {
-  if (n->kind == NODE_TEMPLATE) return TEMPLATE;
-  if (n->kind != NODE_CHAR) return OTHER;
+  if (n->kind == kNodeTemplate) return TEMPLATE;
+  if (n->kind != kNodeChar) return OTHER;
   switch (n->id) {
     case 0: return PLAIN;
     case 2: return SYMBOL;
@@ -33,7 +33,7 @@ int role(const ceq* n) {
 bool in_digit_letter_ordinary(int32_t c) { return c == 0 || c == 9 || c == 10; }
 bool is_script_level(int32_t z) { return z == 1 || z == 2 || z == 10; }
 
-const cinfo_char* char_info(const ceq* n) { return n && n->kind == NODE_CHAR ? node_info<cinfo_char>(n) : nullptr; }
+const cinfo_char* char_info(const ceq* n) { return n && n->kind == kNodeChar ? node_info<cinfo_char>(n) : nullptr; }
 bool has_attachments(const ceq* n) {
   const cinfo_char* ci = char_info(n);
   return ci && ci->attached;
@@ -47,12 +47,12 @@ bool has_right_accents(const ceq* n) {
   return ci && ci->position_slots[1];
 }
 
-bool is_explicit_class(const ceq* n) { return n->kind == NODE_CHAR && (n->flags & CEQ_EXPLICIT_CLASS); }
+bool is_explicit_class(const ceq* n) { return n->kind == kNodeChar && (n->flags & kCeqExplicitClass); }
 
 // The class a character's code gives: the character table for plain and
 // double-byte characters, the symbol table's class for symbols.
 int32_t code_class(const ceq* n) {
-  if (n->kind != NODE_CHAR) return 0;
+  if (n->kind != kNodeChar) return 0;
   if (n->id == 2) return ceqn_table::get_symbol(n->code).spacing_class;
   return ceqn_table::get_char_class(n->code);
 }
@@ -87,8 +87,8 @@ int32_t offset_inside(const ceq* n, const ceq* top) {
 }
 
 bool skipped_in_slot(const ceq* n) {
-  return n->kind == NODE_MATHSTRUT || n->kind == NODE_VPHANTOM || n->kind == NODE_ALIGN ||
-         n->kind == NODE_MATHSTRUT_ASCENT || n->kind == NODE_MATHSTRUT_DESCENT;
+  return n->kind == kNodeMathstrut || n->kind == kNodeVphantom || n->kind == kNodeAlign ||
+         n->kind == kNodeMathstrutAscent || n->kind == kNodeMathstrutDescent;
 }
 
 // The main slot line of a look-through template, when it is a plain line
@@ -96,7 +96,7 @@ bool skipped_in_slot(const ceq* n) {
 ceq* main_slot_line(const ceq* t) {
   ceq* slot = find_first_slot(t->child);
   if (!slot || !slot->child) return nullptr;
-  if (slot->parent && (slot->parent->kind == NODE_MULTIBOX || slot->parent->kind == NODE_ROWBOX)) return nullptr;
+  if (slot->parent && (slot->parent->kind == kNodeMultibox || slot->parent->kind == kNodeRowbox)) return nullptr;
   return slot;
 }
 ceq* first_visible_in_slot(const ceq* t) {
@@ -191,7 +191,7 @@ int32_t left_char_class(const ceq* l) {
     case SYMBOL: {
       const int32_t sc = ceqn_table::get_symbol(l->code).spacing_class;
       int32_t c = first_in_line(l, sc);
-      if (sc == 3 && l->prev && l->prev->kind == NODE_CHAR && l->prev->id == 2) {
+      if (sc == 3 && l->prev && l->prev->kind == kNodeChar && l->prev->id == 2) {
         const int32_t pc = ceqn_table::get_symbol(l->prev->code).spacing_class;
         if (pc == 3 || pc == 4) c = 2;
       }
@@ -206,7 +206,7 @@ int32_t char_char(const pair_ctx& c) {
   ceq* r = c.r;
   const int rl = role(l), rr = role(r);
   const bool strut = rl == PLAIN || rl == DOUBLE || (rl == SYMBOL && rr == PLAIN);
-  if (strut && l->prev && l->prev->kind == NODE_MATHSTRUT_H) return w(l->prev->extent);
+  if (strut && l->prev && l->prev->kind == kNodeMathstrutH) return w(l->prev->extent);
 
   int32_t cl = 0, cr = 0;
   const bool lx = is_explicit_class(l), rx = is_explicit_class(r);
@@ -292,7 +292,7 @@ int32_t char_template(const pair_ctx& c) {
   ceq* l = c.l;
   ceq* r = c.r;
   const int rl = role(l);
-  if ((rl == PLAIN || rl == DOUBLE) && l->prev && l->prev->kind == NODE_MATHSTRUT_H) return w(l->prev->extent);
+  if ((rl == PLAIN || rl == DOUBLE) && l->prev && l->prev->kind == kNodeMathstrutH) return w(l->prev->extent);
 
   if (celem_box::spacing_sees_base_start(c.doc, r)) {
     if (ceq* z = first_visible_in_slot(r)) {
@@ -345,7 +345,7 @@ int32_t char_template(const pair_ctx& c) {
 // A subscript right after a primed character moves out from under the
 // prime: how far the character's box reaches past the subscript.
 int32_t prime_clearance(ceqn* doc, ceq* l) {
-  if (l->kind != NODE_TEMPLATE || l->id != 16) return 0;
+  if (l->kind != kNodeTemplate || l->id != 16) return 0;
   ceq* prev = l->prev;
   if (!prev || !has_right_accents(prev)) return 0;
   const int32_t d = static_cast<int16_t>(w(prev->box) - celem_box::pair_advance(doc, prev, l) - w(l->box));
@@ -419,7 +419,7 @@ int32_t frame_style_of(const ceq* t) {
 int32_t template_template(const pair_ctx& c) {
   ceq* l = c.l;
   ceq* r = c.r;
-  if (l->id == TEMPLATE_BOX && r->id == TEMPLATE_BOX) {
+  if (l->id == kTemplateBox && r->id == kTemplateBox) {
     const int32_t fl = frame_style_of(l), fr = frame_style_of(r);
     if (fl >= 0 && fl <= 6 && fr >= 0 && fr <= 6) return w(l->box);
   }
@@ -481,17 +481,17 @@ int32_t celem_box::gap_kind(ceqn* doc, int32_t a, int32_t b, int32_t level) {
 }
 
 bool celem_box::ends_with_closing_fence(const ceq* node) {
-  if (!node || node->kind != NODE_TEMPLATE) return false;
+  if (!node || node->kind != kNodeTemplate) return false;
   const ceq* sym = nullptr;
   if (node->id == 2) sym = node->child ? node->child->next : nullptr;
   else if (node->id == 0) sym = node->child && node->child->next ? node->child->next->next : nullptr;
   else return false;
-  return sym && sym->kind == NODE_VARIABLE && (sym->id == 4 || sym->id == 8 || sym->id == 10);
+  return sym && sym->kind == kNodeVariable && (sym->id == 4 || sym->id == 8 || sym->id == 10);
 }
 
 namespace {
 bool sees_base(ceqn* doc, const ceq* node, bool at_end) {
-  if (!doc || !node || node->kind != NODE_TEMPLATE) return false;
+  if (!doc || !node || node->kind != kNodeTemplate) return false;
   const int32_t id = node->id;
   if ((id >= 21 && id <= 23) || (id >= 48 && id <= 50)) return true;
   if (at_end && id >= 30 && id <= 39) return true;
@@ -506,13 +506,13 @@ bool celem_box::spacing_sees_base_end(ceqn* doc, const ceq* node) { return sees_
 int32_t celem_box::pair_advance(ceqn* doc, ceq* l, ceq* r) {
   if (!doc || !l || !l->parent) return 0;
   if (!r) {
-    if (l->kind == NODE_CHAR && doc->get_spacing(123).value == 1.0f)
+    if (l->kind == kNodeChar && doc->get_spacing(123).value == 1.0f)
       return std::max(w(l->box), l->glyph.advance - l->glyph.left_bearing);
     return w(l->box);
   }
   const int rl = role(l);
-  if (l->kind == NODE_SPACE) return l->box.right - l->box.left;
-  if (l->kind == NODE_MATHSTRUT_H) return r->kind == NODE_CHAR ? w(l->box) : w(l->extent);
+  if (l->kind == kNodeSpace) return l->box.right - l->box.left;
+  if (l->kind == kNodeMathstrutH) return r->kind == kNodeChar ? w(l->box) : w(l->extent);
   if (rl == OTHER) return w(l->box);
 
   pair_ctx c;
@@ -527,7 +527,7 @@ int32_t celem_box::pair_advance(ceqn* doc, ceq* l, ceq* r) {
 
   const int rr = role(r);
   if (rr == OTHER) {
-    if (r->kind == NODE_SPACE) {
+    if (r->kind == kNodeSpace) {
       if (r->id == 0) return trunc(w(l->box) - doc->view_rate / 100.0);
       if (rl == TEMPLATE && r->id >= 30 && r->id <= 39) return trunc(w(l->box) + c.wk(r->id));
     }

@@ -20,7 +20,7 @@ using qv::tpl::nearest;
 using qv::tpl::trunc;
 
 bool own_rule(ceqn* doc, const ceq* node, int32_t id) {
-  return doc && node && node->kind == NODE_VARIABLE && node->id == id;
+  return doc && node && node->kind == kNodeVariable && node->id == id;
 }
 
 // A rule of `lines` lines of thickness t, one layout unit apart; its

@@ -205,7 +205,7 @@ cvariable_box& cvariable_box::instance() {
   return the_instance;
 }
 ceq* cvariable_box::create(int32_t frame_style) {
-  ceq* n = new_ceq(NODE_VARIABLE, 38, 0);
+  ceq* n = new_ceq(kNodeVariable, 38, 0);
   n->info = new cinfo_boxstyle(frame_style);
   return n;
 }

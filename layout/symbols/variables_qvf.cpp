@@ -20,7 +20,7 @@ Creation creation_of(int32_t id) {
 
 ceq* cvariable_base::create_by_id(int32_t id) {
   if (id >= 69 || id < 0) id = -1;  // the unknown symbol
-  ceq* n = new_ceq(NODE_VARIABLE, id, 0);
+  ceq* n = new_ceq(kNodeVariable, id, 0);
   switch (creation_of(id)) {
     case STRETCH: n->info = new cinfo_stretch; break;
     case INTEGRAL:

@@ -4,6 +4,7 @@
 #include "core/ceq.h"
 #include "core/ceqinfo.h"
 #include "core/ceqn.h"
+#include "core/spacings.h"
 #include "layout/symbols/stretch.h"
 #include "layout/templates/frame.h"
 #include "layout/templates/layouts.h"
@@ -14,7 +15,10 @@ namespace qv::tpl {
 
 namespace {
 
-bool is_bar(const ceq* symbol) { return symbol->id == 22 || symbol->id == 24 || symbol->id == 57; }
+bool is_bar(const ceq* symbol) {
+  return symbol->id == kVariableVerticalLine || symbol->id == kVariableVerticalDoubleLine ||
+         symbol->id == kVariableVerticalTripleLine;
+}
 
 struct fence_frame {
   int32_t g1 = 0, g2 = 0;  // gaps beside a fence and beside a bar
@@ -22,7 +26,7 @@ struct fence_frame {
   float bold = 1;          // thickness factor of a bold symbol
   int32_t gap(const ceq* symbol) const { return is_bar(symbol) ? g2 : g1; }
   int32_t thickness(ceqn* doc, const ceq* symbol) const {
-    const float x = (doc->get_style_bits(symbol) & 1) ? t * bold : t;
+    const float x = (doc->get_style_bits(symbol) & kBitsBold) ? t * bold : t;
     const int32_t th = nearest(x);
     return th >= 2 ? th : 1;
   }
@@ -37,13 +41,13 @@ int32_t prepare(ceqn* doc, ceq* node, ceq* content, std::initializer_list<ceq*> 
   const int32_t lvl = node->effective_size_level();
   for (ceq* c = node->child; c; c = c->next) c->size_level = lvl;
   const frame f(doc, node);
-  ff.g1 = nearest(f.v(1));
-  ff.g2 = nearest(f.v(2));
-  ff.t = f.v(3);
-  ff.bold = f.number(99) / 100 + 1;
+  ff.g1 = nearest(f.v(kFenceHorizontalGap));
+  ff.g2 = nearest(f.v(kFenceLineHorizontalGap));
+  ff.t = f.v(kFenceLineThickness);
+  ff.bold = f.number(kFenceBoldLineThicknessAdjustment) / 100 + 1;
   measure_own_font(doc, node, false);
 
-  const float w = f.v(83);
+  const float w = f.v(kFenceMinimumFieldWidth);
   const int32_t W = round_width ? nearest(w) : trunc(w);
   int32_t shortfall = 0;
   const int32_t width = content->box.width();
@@ -130,34 +134,34 @@ void layout_mid(ceqn* doc, ceq* node) {
   if (!fetch(node, {holds::box, holds::box, holds::symbol}, c)) return;
   ceq *first = c[0], *second = c[1], *bar = c[2];
   const frame f(doc, node);
-  const int32_t g2 = nearest(f.v(2));
-  float t = static_cast<float>(nearest(f.v(3)));
-  if (bar->glyph.style & 1) t *= f.number(99) / 100 + 1;
+  const int32_t g2 = nearest(f.v(kFenceLineHorizontalGap));
+  float t = static_cast<float>(nearest(f.v(kFenceLineThickness)));
+  if (bar->glyph.style & kBitsBold) t *= f.number(kFenceBoldLineThicknessAdjustment) / 100 + 1;
   const int32_t T = nearest(t) >= 2 ? nearest(t) : 1;
-  const float Y = f.v(84);
+  const float Y = f.v(kFenceIncrementalUnitForFixedFence);
   const float V2 = f.view(2);
   const int32_t hx = std::max(first->extent.height(), second->extent.height());
-  int32_t Hadj = trunc(f.v(61));
+  int32_t Hadj = trunc(f.v(kFenceLineHeightAdjustment));
   if (Hadj < 0 && hx + 2.0 * Hadj < V2) Hadj = trunc(V2 - hx / 2);
   measure_own_font(doc, node, false);
 
   const float F = f.fsv;
-  const float p98 = f.number(98);
+  const float p98 = f.number(kTextBaselineDisplacement);
   const float A = F * (100 - p98) / 100, D = F * p98 / 100;
   const float axis = A - (A + D) * 0.5f;
 
   const int32_t s = trunc(f.view(1));
   if (is_bar(bar)) {
     int32_t width = T;
-    if (bar->id == 24) width = clamp(2 * int64_t(T) + s);
-    else if (bar->id == 57) width = clamp(3 * int64_t(T) + 2 * int64_t(s));
+    if (bar->id == kVariableVerticalDoubleLine) width = clamp(2 * int64_t(T) + s);
+    else if (bar->id == kVariableVerticalTripleLine) width = clamp(3 * int64_t(T) + 2 * int64_t(s));
     bar->box.set(0, 0, width, 0);
   }
 
   const cinfo_align* al = node_info<cinfo_align>(node);
   const int32_t K = al ? al->align_c : 0;
   int32_t mode = al ? al->align_a : 0;
-  if (mode < 0 || mode > 5) mode = 2;
+  if (mode < kFenceBaselineBalanced || mode > kFenceBaselineFixed) mode = kFenceCenterAdjusted;
   const float KY = K * Y;
   // The ascents the boxes are aligned by.
   int32_t asc1 = first->baseline, asc2 = second->baseline;
@@ -165,15 +169,15 @@ void layout_mid(ceqn* doc, ceq* node) {
   auto height = [&](float total) { return trunc(total < V2 ? V2 : total); };
   int32_t h = 0, a = 0;
   switch (mode) {
-    case 0:
+    case kFenceBaselineBalanced:
       h = height(KY + 2.0f * Hadj + std::max(first->box.height(), second->box.height()));
       a = clamp(int64_t(std::max(first->baseline, second->baseline)) + Hadj);
       break;
-    case 1:
+    case kFenceBaselineAdjusted:
       h = height(KY + 2.0f * Hadj + std::max(first->extent.bottom, second->extent.bottom));
       a = trunc(h / 2 + axis);
       break;
-    case 2: {
+    case kFenceCenterAdjusted: {
       int32_t up = 0, down = 0;
       for (ceq* b : {first, second}) {
         const int32_t cy = doc->get_node_vcenter(b);
@@ -184,8 +188,8 @@ void layout_mid(ceqn* doc, ceq* node) {
       a = trunc(h / 2 + axis);
       break;
     }
-    case 3:
-    case 4: {
+    case kFenceBaselineSemiFixed:
+    case kFenceCenterSemiFixed: {
       int32_t Q = 0;
       if (Y > 0) {
         const int32_t n = nearest((hx - F) / Y);
@@ -193,7 +197,7 @@ void layout_mid(ceqn* doc, ceq* node) {
       }
       h = height(trunc(F) + 2.0f * Hadj + Q + KY);
       a = trunc(h / 2 + axis);
-      if (mode == 4) {
+      if (mode == kFenceCenterSemiFixed) {
         // The deeper box is centred on the axis: it is placed as if its
         // ascent were half its height above the axis. Its own baseline is
         // left as its line has it, so that a later layout of the template

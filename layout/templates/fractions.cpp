@@ -2,7 +2,9 @@
 // (also at script size), the small diagonal fraction and the in-line slash
 // fraction.
 #include "core/ceq.h"
+#include "core/ceqinfo.h"
 #include "core/ceqn.h"
+#include "core/spacings.h"
 #include "layout/symbols/stretch.h"
 #include "layout/templates/frame.h"
 #include "layout/templates/layouts.h"
@@ -18,13 +20,14 @@ namespace {
 // fraction stands in a box of the outer one, so its parent alone does not
 // tell); bold symbols thicker by a percentage.
 int32_t thickness_index(ceqn* doc, const ceq* node) {
-  return line_thickness_index(node) == 8 ? 8 : doc->nested_line_thickness_index(node);
+  return line_thickness_index(node) == kFractSubBarThickness ? kFractSubBarThickness
+                                                              : doc->nested_line_thickness_index(node);
 }
 
 int32_t rule_thickness(const frame& f, const ceq* node, const ceq* symbol, bool bold_adjusts) {
   float th = f.v(thickness_index(f.doc, node));
   if (bold_adjusts) {
-    if (f.doc->get_style_bits(symbol) & 1) th *= 1 + f.p(99);
+    if (f.doc->get_style_bits(symbol) & kBitsBold) th *= 1 + f.p(kFenceBoldLineThicknessAdjustment);
     const int32_t r = nearest(th);
     return r > 1 ? r : 1;
   }
@@ -34,9 +37,9 @@ int32_t rule_thickness(const frame& f, const ceq* node, const ceq* symbol, bool 
 
 void stretch_bar(ceqn* doc, ceq* bar, int32_t width, int32_t th) {
   switch (bar->id) {
-    case 25: qv::sym::stretch_horizontal_double_line(doc, bar, width, th); break;
-    case 58: qv::sym::stretch_horizontal_triple_line(doc, bar, width, th); break;
-    case 59: qv::sym::stretch_horizontal_transparent_line(doc, bar, width, th); break;
+    case kVariableHorizontalDoubleLine: qv::sym::stretch_horizontal_double_line(doc, bar, width, th); break;
+    case kVariableHorizontalTripleLine: qv::sym::stretch_horizontal_triple_line(doc, bar, width, th); break;
+    case kVariableHorizontalTransparentLine: qv::sym::stretch_horizontal_transparent_line(doc, bar, width, th); break;
     default: qv::sym::stretch_horizontal_line(doc, bar, width, th); break;
   }
 }
@@ -56,11 +59,11 @@ void layout_vertical_fraction(ceqn* doc, ceq* node) {
   if (!fetch(node, {holds::box, holds::box, holds::symbol}, c)) return;
   ceq *den = c[0], *num = c[1], *bar = c[2];
   const frame f(doc, node);
-  const int32_t nh = trunc(f.v_at(4, level_points(doc, num->effective_size_level())));
-  const int32_t dd = trunc(f.v_at(5, level_points(doc, den->effective_size_level())));
-  const int32_t ov = trunc(f.v(6));
+  const int32_t nh = trunc(f.v_at(kFractNumeratorHeight, level_points(doc, num->effective_size_level())));
+  const int32_t dd = trunc(f.v_at(kFractDenominatorDepth, level_points(doc, den->effective_size_level())));
+  const int32_t ov = trunc(f.v(kFractBarOverhang));
   const int32_t th = rule_thickness(f, node, bar, true);
-  const int32_t gap = std::max(0, trunc(f.v(95)));
+  const int32_t gap = std::max(0, trunc(f.v(kFractMinimumGapToBar)));
   measure_own_font(doc, node, true);
 
   stretch_bar(doc, bar, clamp(int64_t(std::max(num->box.width(), den->box.width())) + 2 * int64_t(ov)), th);
@@ -70,19 +73,19 @@ void layout_vertical_fraction(ceqn* doc, ceq* node) {
   for (ceq* b : {num, den}) move(b, (int64_t(bar->box.width()) - b->box.width()) / 2, 0);
 
   int32_t lb = num->baseline;
-  if (num->kind == NODE_MULTIBOX && num->child) lb = last_sibling(num->child)->baseline;
+  if (num->kind == kNodeMultibox && num->child) lb = last_sibling(num->child)->baseline;
   const int64_t X = std::max<int64_t>(nh, int64_t(num->extent.bottom) - lb + gap);
   move(bar, 0, lb + X);
 
-  const float asc = f.fsv * (100 - f.number(98)) / 100;
-  const float desc = f.fsv * f.p(98);
+  const float asc = f.fsv * (100 - f.number(kTextBaselineDisplacement)) / 100;
+  const float desc = f.fsv * f.p(kTextBaselineDisplacement);
   const int64_t Y = std::max<int64_t>(int64_t(dd) - trunc(asc), int64_t(gap) - den->extent.top);
   move(den, 0, bar->box.bottom + Y);
 
   set_box(node);
   switch (alignment_mode(node)) {
-    case 1: node->baseline = center_base(node, node->box); break;
-    case 2: node->baseline = bottom_base(den, node->box.top); break;
+    case kValignCenter: node->baseline = center_base(node, node->box); break;
+    case kValignBottom: node->baseline = bottom_base(den, node->box.top); break;
     default:
       node->baseline = clamp((int64_t(bar->box.top) + bar->box.bottom) / 2 + trunc(asc - (asc + desc) * 0.5f));
       break;
@@ -95,7 +98,7 @@ void layout_script_diagonal_fraction(ceqn* doc, ceq* node) {
   if (!fetch(node, {holds::box, holds::box, holds::symbol}, c)) return;
   ceq *upper = c[0], *lower = c[1], *stroke = c[2];
   const frame f(doc, node);
-  const int32_t gap = trunc(f.v(9));
+  const int32_t gap = trunc(f.v(kFractSlashGap));
   const int32_t th = rule_thickness(f, node, stroke, false);
   measure_own_font(doc, node, false);
   const int32_t a = node->glyph.ascent, d = node->glyph.descent;
@@ -114,8 +117,8 @@ void layout_script_diagonal_fraction(ceqn* doc, ceq* node) {
 
   set_box(node);
   switch (alignment_mode(node)) {
-    case 1: node->baseline = center_base(node, node->box); break;
-    case 2: node->baseline = bottom_base(lower, node->box.top); break;
+    case kValignCenter: node->baseline = center_base(node, node->box); break;
+    case kValignBottom: node->baseline = bottom_base(lower, node->box.top); break;
     default: node->baseline = clamp(int64_t(lower->box.top) - (int64_t(a) + d) / 2 + a); break;
   }
   set_extent(node);
@@ -126,7 +129,7 @@ void layout_slash_fraction(ceqn* doc, ceq* node) {
   if (!fetch(node, {holds::box, holds::box, holds::symbol}, c)) return;
   ceq *first = c[0], *second = c[1], *stroke = c[2];
   const frame f(doc, node);
-  const int32_t gap = trunc(f.v(9));
+  const int32_t gap = trunc(f.v(kFractSlashGap));
   const int32_t th = rule_thickness(f, node, stroke, true);
   measure_own_font(doc, node, false);
   const int32_t a = node->glyph.ascent, d = node->glyph.descent;
@@ -152,8 +155,8 @@ void layout_slash_fraction(ceqn* doc, ceq* node) {
 
   set_box(node);
   switch (alignment_mode(node)) {
-    case 1: node->baseline = center_base(node, node->box); break;
-    case 2:
+    case kValignCenter: node->baseline = center_base(node, node->box); break;
+    case kValignBottom:
       node->baseline = clamp(int64_t(node->box.top) +
                              std::max(deepest_box_offset(first, first->effective_size_level()),
                                       deepest_box_offset(second, second->effective_size_level())));

@@ -28,8 +28,8 @@ bool fetch(ceq* node, std::initializer_list<holds> want, ceq** out) {
   ceq* c = node->child;
   int i = 0;
   for (holds h : want) {
-    const bool fits = c && (h == holds::any || (h == holds::box && (c->kind == NODE_BOX || c->kind == NODE_MULTIBOX)) ||
-                            (h == holds::symbol && c->kind == NODE_VARIABLE));
+    const bool fits = c && (h == holds::any || (h == holds::box && (c->kind == kNodeBox || c->kind == kNodeMultibox)) ||
+                            (h == holds::symbol && c->kind == kNodeVariable));
     if (!fits) {
       empty_layout(node);
       return false;

@@ -31,7 +31,7 @@ struct insert_rule {
 
 // Kinds without an insert (51, 53-55, 60) and those with their own (47-50)
 // have no letters.
-constexpr insert_rule kRules[64] = {
+constexpr insert_rule kRules[kTemplateCount] = {
     {"LLL", 0, -1, false},  {"LL", 0, -1, false},   {"LL", 0, -1, false},   {"LSL", 0, -1, false},   // 0-3
     {"LSL", 0, -1, false},  {"LLL", 0, -1, false},  {"LLL", 1, 0, false},   {"SSS", 1, 0, false},    // 4-7
     {"LLL", 0, -1, false},  {"SSS", 0, -1, false},  {"LLL", 0, -1, false},  {"LL", 0, -1, false},    // 8-11
@@ -50,7 +50,7 @@ constexpr insert_rule kRules[64] = {
     {"", 0, -1, false},     {"LL", 0, -1, false},   {"LSL", 0, -1, false},  {"LY", 0, -1, false},    // 60-63
 };
 
-bool is_accent_template(int32_t id) { return id >= 48 && id <= 50; }
+bool is_accent_template(int32_t id) { return id >= kTemplateLeftAccent && id <= kTemplateRightAccent; }
 
 // The editor's size level, fixed-size flag and colour, at `level`.
 void take_attributes(const ceqn_editor_state* ed, ceq* n, int32_t level) {
@@ -82,8 +82,10 @@ void read_script_alignment(const ceqn_editor_state* ed, ceq* node) {
   const char* mode = "sbalign";
   const char* value = "sbalignval";
   switch (ed->cur_size_level) {
-    case 1: case 4: case 9: mode = "sbalign1", value = "sbalign1val"; break;
-    case 2: case 10: mode = "sbalign2", value = "sbalign2val"; break;
+    case kLevelSubscript: case kLevelSubSymbol: case kLevelIntegralSubSymbol:
+      mode = "sbalign1", value = "sbalign1val";
+      break;
+    case kLevelSubSubscript: case kLevelSubSubSubscript: mode = "sbalign2", value = "sbalign2val"; break;
     default: break;
   }
   align->align_a = qv::profile().get_int(qv::kAppSection, mode, 0);
@@ -176,7 +178,7 @@ bool insert_wrapping(ceqn_editor_state* ed, ceq* node, ceqn_do_info* info) {
 
 bool insert_template_node(ceqn_editor_state* ed, ceqn_do_info* info, ceq* node) {
   if (!node) return false;
-  if (!ed || node->kind != kNodeTemplate || node->id < 0 || node->id > 63 ||
+  if (!ed || node->kind != kNodeTemplate || node->id < 0 || node->id >= kTemplateCount ||
       (!*kRules[node->id].levels && node->id != kTemplateMatrix) || !has_place(ed)) {
     delete_node_tree(node);
     return false;

@@ -3,6 +3,7 @@
 // and the layout of its family.
 #include "core/ceq.h"
 #include "core/ceqn.h"
+#include "core/gaps.h"
 #include "layout/elements.h"
 #include "layout/templates/layouts.h"
 #include "layout/templates/templates.h"
@@ -12,15 +13,17 @@
 namespace {
 
 // Row-spacing classes shown to the left and to the right neighbour.
-constexpr int8_t kClasses[64][2] = {
-    {5, 6}, {5, 0}, {0, 6}, {8, 8}, {8, 8}, {8, 8}, {8, 8}, {8, 8},  // 0-7
-    {8, 8}, {8, 8}, {8, 8}, {8, 8}, {8, 8}, {8, 8}, {8, 8}, {0, 8},  // 8-15
-    {0, 8}, {0, 8}, {8, 0}, {8, 0}, {8, 0}, {0, 0}, {0, 0}, {0, 0},  // 16-23
-    {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0},  // 24-31
-    {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0},  // 32-39
-    {4, 4}, {4, 4}, {4, 4}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {8, 8},  // 40-47
-    {8, 8}, {8, 8}, {8, 8}, {0, 0}, {0, 0}, {0, 0}, {8, 8}, {8, 8},  // 48-55
-    {0, 0}, {8, 8}, {0, 0}, {0, 0}, {8, 8}, {8, 8}, {8, 8}, {0, 0},  // 56-63
+constexpr int8_t Ord = kClassOrdinary, Lop = kClassLargeOperator, Rel = kClassRelation, Opn = kClassOpening,
+                 Cls = kClassClosing, Inn = kClassInner;
+constexpr int8_t kClasses[kTemplateCount][2] = {
+    {Opn, Cls}, {Opn, Ord}, {Ord, Cls}, {Inn, Inn}, {Inn, Inn}, {Inn, Inn}, {Inn, Inn}, {Inn, Inn},  // 0-7
+    {Inn, Inn}, {Inn, Inn}, {Inn, Inn}, {Inn, Inn}, {Inn, Inn}, {Inn, Inn}, {Inn, Inn}, {Ord, Inn},  // 8-15
+    {Ord, Inn}, {Ord, Inn}, {Inn, Ord}, {Inn, Ord}, {Inn, Ord}, {Ord, Ord}, {Ord, Ord}, {Ord, Ord},  // 16-23
+    {Lop, Ord}, {Lop, Ord}, {Lop, Ord}, {Lop, Ord}, {Lop, Ord}, {Lop, Ord}, {Lop, Ord}, {Lop, Ord},  // 24-31
+    {Lop, Ord}, {Lop, Ord}, {Lop, Ord}, {Lop, Ord}, {Lop, Ord}, {Lop, Ord}, {Lop, Ord}, {Lop, Ord},  // 32-39
+    {Rel, Rel}, {Rel, Rel}, {Rel, Rel}, {Ord, Ord}, {Ord, Ord}, {Ord, Ord}, {Ord, Ord}, {Inn, Inn},  // 40-47
+    {Inn, Inn}, {Inn, Inn}, {Inn, Inn}, {Ord, Ord}, {Ord, Ord}, {Ord, Ord}, {Inn, Inn}, {Inn, Inn},  // 48-55
+    {Ord, Ord}, {Inn, Inn}, {Ord, Ord}, {Ord, Ord}, {Inn, Inn}, {Inn, Inn}, {Inn, Inn}, {Ord, Ord},  // 56-63
 };
 
 // Level rules: one letter per child in child order.
@@ -31,8 +34,8 @@ constexpr int8_t kClasses[64][2] = {
 //   I  an integral sign: a stretchy sign at the level, a glyph at the
 //      symbol level
 //   O  a large operator reset to the symbol level
-// The matrix (47) has its own rule: every column and every cell.
-constexpr const char* kLevelRules[64] = {
+// The matrix has its own rule: every column and every cell.
+constexpr const char* kLevelRules[kTemplateCount] = {
     "LRR", "LR",  "LR",   "LSR",  "LSR",  "LLR", "LLR",  "SSR",  // 0-7
     "LLR", "SSR", "LLR",  "LR",   "LSR",  "LR",  "LLR",  "SS",   // 8-15
     "S",   "S",   "SS",   "S",    "S",    "LSS", "LS",   "LS",   // 16-23
@@ -44,38 +47,38 @@ constexpr const char* kLevelRules[64] = {
 };
 
 using qv::tpl::layout_fn;
-constexpr std::array<layout_fn, 64> layouts() {
-  std::array<layout_fn, 64> t{};
-  t[0] = qv::tpl::layout_fence_both;
-  t[1] = qv::tpl::layout_fence_left;
-  t[2] = qv::tpl::layout_fence_right;
-  t[5] = qv::tpl::layout_mid;
-  t[6] = qv::tpl::layout_vertical_fraction;
-  t[7] = qv::tpl::layout_vertical_fraction;
-  t[9] = qv::tpl::layout_script_diagonal_fraction;
-  t[10] = qv::tpl::layout_slash_fraction;
-  t[11] = qv::tpl::layout_sqrt;
-  t[12] = qv::tpl::layout_root_of;
-  t[61] = qv::tpl::layout_sqrt;
-  t[62] = qv::tpl::layout_root_of;
+constexpr std::array<layout_fn, kTemplateCount> layouts() {
+  std::array<layout_fn, kTemplateCount> t{};
+  t[kTemplateLeftRight] = qv::tpl::layout_fence_both;
+  t[kTemplateLeft] = qv::tpl::layout_fence_left;
+  t[kTemplateRight] = qv::tpl::layout_fence_right;
+  t[kTemplateMid] = qv::tpl::layout_mid;
+  t[kTemplateVerticalFraction] = qv::tpl::layout_vertical_fraction;
+  t[kTemplateScriptVerticalFraction] = qv::tpl::layout_vertical_fraction;
+  t[kTemplateScriptDiagonalFraction] = qv::tpl::layout_script_diagonal_fraction;
+  t[kTemplateSlashFraction] = qv::tpl::layout_slash_fraction;
+  t[kTemplateSqrt] = qv::tpl::layout_sqrt;
+  t[kTemplateRootOf] = qv::tpl::layout_root_of;
+  t[kTemplateRsqrt] = qv::tpl::layout_sqrt;
+  t[kTemplateRrootOf] = qv::tpl::layout_root_of;
   return t;
 }
-constexpr std::array<layout_fn, 64> kLayouts = layouts();
+constexpr std::array<layout_fn, kTemplateCount> kLayouts = layouts();
 
 // The template id of a kind's singleton.
 int32_t id_of(const ceqn_element* e) {
   static const auto table = [] {
-    std::array<const ceqn_element*, 64> t{};
-    for (int32_t id = 0; id < 64; ++id) t[id] = get_template_element(id);
+    std::array<const ceqn_element*, kTemplateCount> t{};
+    for (int32_t id = 0; id < kTemplateCount; ++id) t[id] = get_template_element(id);
     return t;
   }();
-  for (int32_t id = 0; id < 64; ++id)
+  for (int32_t id = 0; id < kTemplateCount; ++id)
     if (table[id] == e) return id;
   return -1;
 }
 
 void box_level(ceq* box, int32_t level) {
-  if (box->kind == NODE_BOX || box->kind == NODE_MULTIBOX) celem_box::instance().set_level(box, level);
+  if (box->kind == kNodeBox || box->kind == kNodeMultibox) celem_box::instance().set_level(box, level);
   else box->reset_attributes(level);
 }
 
@@ -99,13 +102,13 @@ int32_t ctempl_base::right_class() {
 }
 
 void ctempl_base::layout(ceqn* doc, ceq* node) {
-  if (!doc || !node || node->kind != NODE_TEMPLATE || node->id < 0 || node->id > 63) return;
+  if (!doc || !node || node->kind != kNodeTemplate || node->id < 0 || node->id >= kTemplateCount) return;
   if (layout_fn f = kLayouts[node->id]) f(doc, node);
 }
 
 void ctempl_base::set_level(ceq* node, int32_t level) {
-  if (!node || node->kind != NODE_TEMPLATE || node->id < 0 || node->id > 63) return;
-  if (node->id == TEMPLATE_MATRIX) {
+  if (!node || node->kind != kNodeTemplate || node->id < 0 || node->id >= kTemplateCount) return;
+  if (node->id == kTemplateMatrix) {
     matrix_level(node, level);
     return;
   }
@@ -116,7 +119,7 @@ void ctempl_base::set_level(ceq* node, int32_t level) {
       case 'S': box_level(c, script_size_level(level)); break;
       case 'Y': box_level(c, symbol_size_level(level)); break;
       case 'R': c->reset_attributes(level); break;
-      case 'I': c->reset_attributes(c->kind == NODE_VARIABLE ? level : symbol_size_level(level)); break;
+      case 'I': c->reset_attributes(c->kind == kNodeVariable ? level : symbol_size_level(level)); break;
       case 'O': c->reset_attributes(symbol_size_level(level)); break;
       default: break;
     }

@@ -1,5 +1,7 @@
 // Factories and QVF text of the template kinds.
 #include "core/ceqn.h"
+#include "core/kind_ids.h"
+#include "core/styles.h"
 #include "core/qvfreader.h"
 #include "core/qvfwriter.h"
 #include "layout/elements.h"
@@ -17,23 +19,23 @@ namespace {
 void put(mystring& out, const std::string& s) { out.append_bytes(s.data(), static_cast<uint32_t>(s.size())); }
 
 // Size level of a child relative to the template's level L.
-enum Level : uint8_t { LV_L, LV_S, LV_Y };
+enum Level : uint8_t { kAtLevel, kAtScript, kAtSymbol };
 int32_t level_of(Level l, int32_t L) {
   switch (l) {
-    case LV_S: return script_size_level(L);
-    case LV_Y: return symbol_size_level(L);
+    case kAtScript: return script_size_level(L);
+    case kAtSymbol: return symbol_size_level(L);
     default: return L;
   }
 }
 
 // What a child position of the text holds.
 enum ChildKind : uint8_t {
-  CH_BOX,    // "\B" (with its box id) or "\M"
-  CH_SYM,    // "\V"
-  CH_SIGN,   // "\I" or "\V"
-  CH_LOP,    // "\L"
-  CH_ACC,    // "\A"
-  CH_WIDE,   // "\VS"
+  kChildBox,    // "\B" (with its box id) or "\M"
+  kChildSymbol,    // "\V"
+  kChildSign,   // "\I" or "\V"
+  kChildLargeop,    // "\L"
+  kChildAccent,    // "\A"
+  kChildWide,   // "\VS"
 };
 struct Child {
   ChildKind kind;
@@ -43,14 +45,14 @@ struct Child {
 
 // How the arguments after the id are read and written.
 enum ArgRule : uint8_t {
-  AR_FENCE,    // mode required, height level optional (form B)
-  AR_MID,      // mode and height level optional (form B)
-  AR_EXACT2,   // exactly one more argument: the vertical alignment (form A)
-  AR_RADICAL,  // the vertical alignment is required (form E)
-  AR_SCRIPT,   // mode, then the shift (form C)
-  AR_LIMITS,   // the limit position when present (form E)
-  AR_NONE,     // ignored; no record (form D)
-  AR_MATRIX,
+  kArgFence,    // mode required, height level optional (form B)
+  kArgMid,      // mode and height level optional (form B)
+  kArgExact2,   // exactly one more argument: the vertical alignment (form A)
+  kArgRadical,  // the vertical alignment is required (form E)
+  kArgScript,   // mode, then the shift (form C)
+  kArgLimits,   // the limit position when present (form E)
+  kArgNone,     // ignored; no record (form D)
+  kArgMatrix,
 };
 
 struct Spec {
@@ -58,87 +60,93 @@ struct Spec {
   std::vector<Child> children;
 };
 
-#define BOX(id, lv) Child{CH_BOX, id, lv}
-#define SYM(lv) Child{CH_SYM, 0, lv}
+#define BOX(id, lv) Child{kChildBox, id, lv}
+#define SYM(lv) Child{kChildSymbol, 0, lv}
+#define SIGN(lv) Child{kChildSign, 0, lv}
+#define LOP(lv) Child{kChildLargeop, 0, lv}
 const Spec& spec_of(int32_t id) {
   static const std::vector<Spec> specs = {
-      /* 0 */ {AR_FENCE, {BOX(0, LV_L), SYM(LV_L), SYM(LV_L)}},
-      /* 1 */ {AR_FENCE, {BOX(0, LV_L), SYM(LV_L)}},
-      /* 2 */ {AR_FENCE, {BOX(0, LV_L), SYM(LV_L)}},
-      /* 3 */ {AR_EXACT2, {BOX(0, LV_L), BOX(2, LV_S), SYM(LV_L)}},
-      /* 4 */ {AR_EXACT2, {BOX(0, LV_L), BOX(1, LV_S), SYM(LV_L)}},
-      /* 5 */ {AR_MID, {BOX(0, LV_L), BOX(0, LV_L), SYM(LV_L)}},
-      /* 6 */ {AR_EXACT2, {BOX(0, LV_L), BOX(0, LV_L), SYM(LV_L)}},
-      /* 7 */ {AR_EXACT2, {BOX(1, LV_S), BOX(2, LV_S), SYM(LV_S)}},
-      /* 8 */ {AR_EXACT2, {BOX(0, LV_L), BOX(0, LV_L), SYM(LV_L)}},
-      /* 9 */ {AR_EXACT2, {BOX(1, LV_S), BOX(2, LV_S), SYM(LV_S)}},
-      /* 10 */ {AR_EXACT2, {BOX(0, LV_L), BOX(0, LV_L), SYM(LV_L)}},
-      /* 11 */ {AR_RADICAL, {BOX(0, LV_L), SYM(LV_L)}},
-      /* 12 */ {AR_RADICAL, {BOX(0, LV_L), BOX(2, LV_S), SYM(LV_L)}},
-      /* 13 */ {AR_EXACT2, {BOX(0, LV_L), SYM(LV_L)}},
-      /* 14 */ {AR_EXACT2, {BOX(0, LV_L), BOX(0, LV_L), SYM(LV_L)}},
-      /* 15 */ {AR_SCRIPT, {BOX(1, LV_S), BOX(2, LV_S)}},
-      /* 16 */ {AR_SCRIPT, {BOX(1, LV_S)}},
-      /* 17 */ {AR_SCRIPT, {BOX(2, LV_S)}},
-      /* 18 */ {AR_SCRIPT, {BOX(1, LV_S), BOX(2, LV_S)}},
-      /* 19 */ {AR_SCRIPT, {BOX(1, LV_S)}},
-      /* 20 */ {AR_SCRIPT, {BOX(2, LV_S)}},
-      /* 21 */ {AR_NONE, {BOX(0, LV_L), BOX(1, LV_S), BOX(2, LV_S)}},
-      /* 22 */ {AR_EXACT2, {BOX(0, LV_L), BOX(1, LV_S)}},
-      /* 23 */ {AR_EXACT2, {BOX(0, LV_L), BOX(2, LV_S)}},
-      /* 24 */ {AR_NONE, {BOX(4, LV_Y), BOX(1, LV_S), BOX(2, LV_S)}},
-      /* 25 */ {AR_NONE, {BOX(4, LV_Y), BOX(1, LV_S)}},
-      /* 26 */ {AR_NONE, {BOX(4, LV_Y), BOX(2, LV_S)}},
-      /* 27 */ {AR_NONE, {BOX(4, LV_Y), BOX(1, LV_S), BOX(2, LV_S)}},
-      /* 28 */ {AR_NONE, {BOX(4, LV_Y), BOX(1, LV_S)}},
-      /* 29 */ {AR_NONE, {BOX(4, LV_Y), BOX(2, LV_S)}},
-      /* 30 */ {AR_LIMITS, {BOX(0, LV_L), Child{CH_SIGN, 0, LV_Y}}},
-      /* 31 */ {AR_LIMITS, {BOX(0, LV_L), BOX(1, LV_S), Child{CH_SIGN, 0, LV_Y}}},
-      /* 32 */ {AR_LIMITS, {BOX(0, LV_L), BOX(1, LV_S), BOX(2, LV_S), Child{CH_SIGN, 0, LV_Y}}},
-      /* 33 */ {AR_LIMITS, {BOX(0, LV_L), BOX(1, LV_S), Child{CH_SIGN, 0, LV_Y}}},
-      /* 34 */ {AR_LIMITS, {BOX(0, LV_L), BOX(1, LV_S), BOX(2, LV_S), Child{CH_SIGN, 0, LV_Y}}},
-      /* 35 */ {AR_LIMITS, {BOX(0, LV_L), Child{CH_LOP, 0, LV_Y}}},
-      /* 36 */ {AR_LIMITS, {BOX(0, LV_L), BOX(1, LV_S), Child{CH_LOP, 0, LV_Y}}},
-      /* 37 */ {AR_LIMITS, {BOX(0, LV_L), BOX(1, LV_S), BOX(2, LV_S), Child{CH_LOP, 0, LV_Y}}},
-      /* 38 */ {AR_LIMITS, {BOX(0, LV_L), BOX(1, LV_S), Child{CH_LOP, 0, LV_Y}}},
-      /* 39 */ {AR_LIMITS, {BOX(0, LV_L), BOX(1, LV_S), BOX(2, LV_S), Child{CH_LOP, 0, LV_Y}}},
-      /* 40 */ {AR_EXACT2, {BOX(1, LV_S), BOX(2, LV_S), SYM(LV_L)}},
-      /* 41 */ {AR_EXACT2, {BOX(1, LV_S), SYM(LV_L)}},
-      /* 42 */ {AR_EXACT2, {BOX(2, LV_S), SYM(LV_L)}},
-      /* 43 */ {AR_EXACT2, {BOX(0, LV_L), SYM(LV_L)}},
-      /* 44 */ {AR_EXACT2, {BOX(0, LV_L), SYM(LV_L)}},
-      /* 45 */ {AR_EXACT2, {BOX(0, LV_L), SYM(LV_L)}},
-      /* 46 */ {AR_EXACT2, {BOX(0, LV_L), SYM(LV_L)}},
-      /* 47 */ {AR_MATRIX, {}},
-      /* 48 */ {AR_NONE, {BOX(0, LV_L), Child{CH_ACC, 0, LV_L}}},
-      /* 49 */ {AR_NONE, {BOX(0, LV_L), Child{CH_ACC, 0, LV_L}}},
-      /* 50 */ {AR_NONE, {BOX(0, LV_L), Child{CH_ACC, 0, LV_L}}},
-      /* 51 */ {AR_NONE, {BOX(0, LV_L)}},
-      /* 52 */ {AR_EXACT2, {BOX(0, LV_L), BOX(0, LV_L)}},
-      /* 53 */ {AR_NONE, {BOX(0, LV_L), Child{CH_WIDE, 0, LV_L}}},
-      /* 54 */ {AR_EXACT2, {BOX(0, LV_L), SYM(LV_L)}},
-      /* 55 */ {AR_EXACT2, {BOX(0, LV_L), BOX(0, LV_L), SYM(LV_L)}},
-      /* 56 */ {AR_NONE, {BOX(0, LV_L), SYM(LV_L)}},
-      /* 57 */ {AR_EXACT2, {BOX(0, LV_L), SYM(LV_L)}},
-      /* 58 */ {AR_NONE, {BOX(0, LV_L)}},
-      /* 59 */ {AR_NONE, {BOX(4, LV_Y)}},
-      /* 60 */ {AR_EXACT2, {BOX(0, LV_L), SYM(LV_L)}},
-      /* 61 */ {AR_RADICAL, {BOX(0, LV_L), SYM(LV_L)}},
-      /* 62 */ {AR_RADICAL, {BOX(0, LV_L), BOX(2, LV_S), SYM(LV_L)}},
-      /* 63 */ {AR_EXACT2, {BOX(0, LV_L), SYM(LV_L)}},
+      /* 0 */ {kArgFence, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel), SYM(kAtLevel)}},
+      /* 1 */ {kArgFence, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
+      /* 2 */ {kArgFence, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
+      /* 3 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), BOX(kSlotUpper, kAtScript), SYM(kAtLevel)}},
+      /* 4 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), BOX(kSlotLower, kAtScript), SYM(kAtLevel)}},
+      /* 5 */ {kArgMid, {BOX(kSlotMain, kAtLevel), BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
+      /* 6 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
+      /* 7 */ {kArgExact2, {BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript), SYM(kAtScript)}},
+      /* 8 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
+      /* 9 */ {kArgExact2, {BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript), SYM(kAtScript)}},
+      /* 10 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
+      /* 11 */ {kArgRadical, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
+      /* 12 */ {kArgRadical, {BOX(kSlotMain, kAtLevel), BOX(kSlotUpper, kAtScript), SYM(kAtLevel)}},
+      /* 13 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
+      /* 14 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
+      /* 15 */ {kArgScript, {BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript)}},
+      /* 16 */ {kArgScript, {BOX(kSlotLower, kAtScript)}},
+      /* 17 */ {kArgScript, {BOX(kSlotUpper, kAtScript)}},
+      /* 18 */ {kArgScript, {BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript)}},
+      /* 19 */ {kArgScript, {BOX(kSlotLower, kAtScript)}},
+      /* 20 */ {kArgScript, {BOX(kSlotUpper, kAtScript)}},
+      /* 21 */ {kArgNone, {BOX(kSlotMain, kAtLevel), BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript)}},
+      /* 22 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), BOX(kSlotLower, kAtScript)}},
+      /* 23 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), BOX(kSlotUpper, kAtScript)}},
+      /* 24 */ {kArgNone, {BOX(kSlotOperator, kAtSymbol), BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript)}},
+      /* 25 */ {kArgNone, {BOX(kSlotOperator, kAtSymbol), BOX(kSlotLower, kAtScript)}},
+      /* 26 */ {kArgNone, {BOX(kSlotOperator, kAtSymbol), BOX(kSlotUpper, kAtScript)}},
+      /* 27 */ {kArgNone, {BOX(kSlotOperator, kAtSymbol), BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript)}},
+      /* 28 */ {kArgNone, {BOX(kSlotOperator, kAtSymbol), BOX(kSlotLower, kAtScript)}},
+      /* 29 */ {kArgNone, {BOX(kSlotOperator, kAtSymbol), BOX(kSlotUpper, kAtScript)}},
+      /* 30 */ {kArgLimits, {BOX(kSlotMain, kAtLevel), SIGN(kAtSymbol)}},
+      /* 31 */ {kArgLimits, {BOX(kSlotMain, kAtLevel), BOX(kSlotLower, kAtScript), SIGN(kAtSymbol)}},
+      /* 32 */ {kArgLimits, {BOX(kSlotMain, kAtLevel), BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript), SIGN(kAtSymbol)}},
+      /* 33 */ {kArgLimits, {BOX(kSlotMain, kAtLevel), BOX(kSlotLower, kAtScript), SIGN(kAtSymbol)}},
+      /* 34 */ {kArgLimits, {BOX(kSlotMain, kAtLevel), BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript), SIGN(kAtSymbol)}},
+      /* 35 */ {kArgLimits, {BOX(kSlotMain, kAtLevel), LOP(kAtSymbol)}},
+      /* 36 */ {kArgLimits, {BOX(kSlotMain, kAtLevel), BOX(kSlotLower, kAtScript), LOP(kAtSymbol)}},
+      /* 37 */ {kArgLimits, {BOX(kSlotMain, kAtLevel), BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript), LOP(kAtSymbol)}},
+      /* 38 */ {kArgLimits, {BOX(kSlotMain, kAtLevel), BOX(kSlotLower, kAtScript), LOP(kAtSymbol)}},
+      /* 39 */ {kArgLimits, {BOX(kSlotMain, kAtLevel), BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript), LOP(kAtSymbol)}},
+      /* 40 */ {kArgExact2, {BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript), SYM(kAtLevel)}},
+      /* 41 */ {kArgExact2, {BOX(kSlotLower, kAtScript), SYM(kAtLevel)}},
+      /* 42 */ {kArgExact2, {BOX(kSlotUpper, kAtScript), SYM(kAtLevel)}},
+      /* 43 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
+      /* 44 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
+      /* 45 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
+      /* 46 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
+      /* 47 */ {kArgMatrix, {}},
+      /* 48 */ {kArgNone, {BOX(kSlotMain, kAtLevel), Child{kChildAccent, 0, kAtLevel}}},
+      /* 49 */ {kArgNone, {BOX(kSlotMain, kAtLevel), Child{kChildAccent, 0, kAtLevel}}},
+      /* 50 */ {kArgNone, {BOX(kSlotMain, kAtLevel), Child{kChildAccent, 0, kAtLevel}}},
+      /* 51 */ {kArgNone, {BOX(kSlotMain, kAtLevel)}},
+      /* 52 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), BOX(kSlotMain, kAtLevel)}},
+      /* 53 */ {kArgNone, {BOX(kSlotMain, kAtLevel), Child{kChildWide, 0, kAtLevel}}},
+      /* 54 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
+      /* 55 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
+      /* 56 */ {kArgNone, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
+      /* 57 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
+      /* 58 */ {kArgNone, {BOX(kSlotMain, kAtLevel)}},
+      /* 59 */ {kArgNone, {BOX(kSlotOperator, kAtSymbol)}},
+      /* 60 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
+      /* 61 */ {kArgRadical, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
+      /* 62 */ {kArgRadical, {BOX(kSlotMain, kAtLevel), BOX(kSlotUpper, kAtScript), SYM(kAtLevel)}},
+      /* 63 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
   };
   return specs[static_cast<size_t>(id)];
 }
 #undef BOX
 #undef SYM
+#undef SIGN
+#undef LOP
 
 int32_t id_of(ceqn_element* e) {
-  for (int32_t id = 0; id < 64; ++id)
+  for (int32_t id = 0; id < kTemplateCount; ++id)
     if (get_template_element(id) == e) return id;
   return -1;
 }
 
-int32_t clamp_mode(int32_t v) { return v < 0 ? 0 : (v > 5 ? 5 : v); }
+int32_t clamp_mode(int32_t v) {
+  return v < kFenceBaselineBalanced ? kFenceBaselineBalanced : (v > kFenceBaselineFixed ? kFenceBaselineFixed : v);
+}
 
 // A required child that cannot be read makes the whole template unreadable.
 ceq* need(ceq* n) {
@@ -148,24 +156,24 @@ ceq* need(ceq* n) {
 
 ceq* read_child(ceqn_import_mgr* r, const Child& c, int32_t L) {
   const int32_t lv = level_of(c.level, L);
-  if (c.kind == CH_BOX) return r->read_box_child(c.box_id, lv);
+  if (c.kind == kChildBox) return r->read_box_child(c.box_id, lv);
   mystring k;
   r->read_keyword(k);
   switch (c.kind) {
-    case CH_SYM:
+    case kChildSymbol:
       if (k != "\\V") fail(kQvErrParse);
       return need(r->read_variable(lv));
-    case CH_SIGN:
+    case kChildSign:
       if (k == "\\I") return need(celem_integral::instance().read(r, lv));
       if (k == "\\V") return need(r->read_variable(lv));
       fail(kQvErrParse);
-    case CH_LOP:
+    case kChildLargeop:
       if (k != "\\L") fail(kQvErrParse);
       return need(celem_largeop::instance().read(r, lv));
-    case CH_ACC:
+    case kChildAccent:
       if (k != "\\A") fail(kQvErrParse);
       return need(celem_accent::instance().read(r, lv));
-    case CH_WIDE:
+    case kChildWide:
       if (k != "\\VS") fail(kQvErrParse);
       return need(celem_widesymbol::instance().read(r, lv));
     default:
@@ -188,32 +196,32 @@ ceq* ctempl_base::read_with_args(ceqn_import_mgr* r, const ceqn_arglist& args, i
   const int32_t id = id_of(this);
   if (id < 0) return nullptr;
   const Spec& spec = spec_of(id);
-  if (spec.rule == AR_MATRIX) return read_matrix(r, args, L);
+  if (spec.rule == kArgMatrix) return read_matrix(r, args, L);
   const int n = args.count();
-  if ((spec.rule == AR_FENCE || spec.rule == AR_RADICAL) && n < 2) fail(kQvErrParse);
+  if ((spec.rule == kArgFence || spec.rule == kArgRadical) && n < 2) fail(kQvErrParse);
   r->skip_blanks();
   if (r->peek_byte() != '{') fail(kQvErrParse);
   r->get_byte();
-  ceq* node = new_ceq(NODE_TEMPLATE, id, 0);
+  ceq* node = new_ceq(kNodeTemplate, id, 0);
   node->size_level = L;
   try {
-    if (spec.rule != AR_NONE) {
+    if (spec.rule != kArgNone) {
       auto* info = new cinfo_align;
       node->info = info;
       switch (spec.rule) {
-        case AR_FENCE:
-        case AR_MID:
+        case kArgFence:
+        case kArgMid:
           if (n > 1) info->align_a = clamp_mode(args.int_at(1));
           if (n > 2) info->align_c = args.int_at(2);
           break;
-        case AR_EXACT2:
+        case kArgExact2:
           if (n == 2) info->align_b = args.int_at(1);
           break;
-        case AR_RADICAL:
-        case AR_LIMITS:
+        case kArgRadical:
+        case kArgLimits:
           if (n >= 2) info->align_b = args.int_at(1);
           break;
-        case AR_SCRIPT:
+        case kArgScript:
           if (n > 1) info->align_a = args.int_at(1);
           if (n > 2) info->align_c = args.int_at(2);
           break;
@@ -234,29 +242,29 @@ ceq* ctempl_base::read_with_args(ceqn_import_mgr* r, const ceqn_arglist& args, i
 ceq* ctempl_base::write(ceqn* doc, mystring& out, ceq* node) {
   if (!node) return nullptr;
   const int32_t id = node->id;
-  if (id == TEMPLATE_MATRIX) return write_matrix(doc, out, node);
-  const ArgRule rule = id >= 0 && id < 64 ? spec_of(id).rule : AR_NONE;
+  if (id == kTemplateMatrix) return write_matrix(doc, out, node);
+  const ArgRule rule = id >= 0 && id < kTemplateCount ? spec_of(id).rule : kArgNone;
   const cinfo_align* a = node_info<cinfo_align>(node);
   const cinfo_align zero;
   const cinfo_align& v = a ? *a : zero;
   std::string args = qv::format("(%d", id);
   switch (rule) {
-    case AR_FENCE:
-    case AR_MID:
+    case kArgFence:
+    case kArgMid:
       args += qv::format(",%d", v.align_a);
       if (v.align_c) args += qv::format(",%d", v.align_c);
       break;
-    case AR_EXACT2:
+    case kArgExact2:
       if (a && v.align_b) args += qv::format(",%d", v.align_b);
       break;
-    case AR_RADICAL:
-    case AR_LIMITS:
+    case kArgRadical:
+    case kArgLimits:
       args += qv::format(",%d", v.align_b);
       break;
-    case AR_SCRIPT:
+    case kArgScript:
       if (v.align_a) {
         args += qv::format(",%d", v.align_a);
-        if (v.align_a == 5) args += qv::format(",%d", v.align_c);
+        if (v.align_a == kScriptAlignBaselineShifted) args += qv::format(",%d", v.align_c);
       }
       break;
     default:
@@ -299,7 +307,7 @@ ceq* read_matrix(ceqn_import_mgr* r, const ceqn_arglist& args, int32_t L) {
     if (r->peek_byte() == '{') r->skip_group('{', '}');
     return nullptr;
   }
-  auto clamp32 = [](int32_t v) { return v < 1 ? 1 : (v > 32 ? 32 : v); };
+  auto clamp32 = [](int32_t v) { return v < 1 ? 1 : (v > cinfo_matrix::kMaxSize ? cinfo_matrix::kMaxSize : v); };
   const int32_t rows = clamp32(args.int_at(1));
   const int32_t columns = clamp32(args.int_at(2));
   const int32_t align_row = args.int_at(3);
@@ -308,7 +316,7 @@ ceq* read_matrix(ceqn_import_mgr* r, const ceqn_arglist& args, int32_t L) {
   r->skip_blanks();
   if (r->peek_byte() != '{') fail(kQvErrParse);
   r->get_byte();
-  ceq* node = new_ceq(NODE_TEMPLATE, TEMPLATE_MATRIX, 0);
+  ceq* node = new_ceq(kNodeTemplate, kTemplateMatrix, 0);
   node->size_level = L;
   auto* m = new cinfo_matrix;
   node->info = m;
@@ -406,15 +414,18 @@ cinfo_align* make_align(int32_t a, int32_t b, int32_t c) {
 
 // A template of `id` with the children made by `makers` in order.
 ceq* build(int32_t id, std::initializer_list<ceq*> children, ceq_info* info) {
-  ceq* node = new_ceq(NODE_TEMPLATE, id, 0);
+  ceq* node = new_ceq(kNodeTemplate, id, 0);
   node->info = info;
   ceq* last = nullptr;
   for (ceq* c : children) link_child(node, last, c);
   return node;
 }
-ceq* box(int32_t id, int32_t level) { return celem_box::create(id, level); }
+ceq* main_box() { return celem_box::create(kSlotMain, kLevelFull); }
+ceq* lower_box() { return celem_box::create(kSlotLower, kLevelSubscript); }
+ceq* upper_box() { return celem_box::create(kSlotUpper, kLevelSubscript); }
+ceq* operator_box() { return celem_box::create(kSlotOperator, kLevelSymbol); }
 cinfo_align* ralign() { return make_align(0, qv::app_settings().ralign, 0); }
-cinfo_align* valign() { return make_align(setting("valign", 2), 0, 0); }
+cinfo_align* valign() { return make_align(setting("valign", kFenceCenterAdjusted), 0, 0); }
 cinfo_align* lopalign() { return make_align(0, setting("lopalign", 0), 0); }
 
 bool in(int32_t id, std::initializer_list<int32_t> ids) {
@@ -423,8 +434,12 @@ bool in(int32_t id, std::initializer_list<int32_t> ids) {
   return false;
 }
 ceq* fence(int32_t id) {
-  static const std::initializer_list<int32_t> fences = {3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 22, 24,
-                                                         33, 34, 39, 40, 57, 63, 64, 65, 66, 67, 68};
+  static const std::initializer_list<int32_t> fences = {
+      kVariableLparen, kVariableRparen, kVariableLbracket, kVariableRbracket, kVariableLbrace, kVariableRbrace,
+      kVariableLangle, kVariableRangle, kVariableLfloor, kVariableRfloor, kVariableLceil, kVariableRceil,
+      kVariableVerticalLine, kVariableVerticalDoubleLine, kVariableLbbracket, kVariableRbbracket,
+      kVariableLopenbracket, kVariableRopenbracket, kVariableVerticalTripleLine, kVariableUlcorner,
+      kVariableUrcorner, kVariableLlcorner, kVariableLrcorner, kVariableUllcorner, kVariableUlrcorner};
   return in(id, fences) ? cvariable_base::create_by_id(id) : cvariable_unknown::create();
 }
 // A symbol of one of the ids a kind accepts; null for any other.
@@ -433,60 +448,84 @@ ceq* symbol(int32_t id, std::initializer_list<int32_t> ids) {
 }
 }  // namespace
 
-ceq* ctempl_left_right::create(int32_t l, int32_t r) { return build(0, {box(0, 0), fence(l), fence(r)}, valign()); }
-ceq* ctempl_left::create(int32_t f) { return build(1, {box(0, 0), fence(f)}, valign()); }
-ceq* ctempl_right::create(int32_t f) { return build(2, {box(0, 0), fence(f)}, valign()); }
+ceq* ctempl_left_right::create(int32_t l, int32_t r) {
+  return build(kTemplateLeftRight, {main_box(), fence(l), fence(r)}, valign());
+}
+ceq* ctempl_left::create(int32_t f) { return build(kTemplateLeft, {main_box(), fence(f)}, valign()); }
+ceq* ctempl_right::create(int32_t f) { return build(kTemplateRight, {main_box(), fence(f)}, valign()); }
 ceq* ctempl_upper_horizontal::create(int32_t brace) {
-  ceq* s = symbol(brace, {15, 17, 19});
-  return s ? build(3, {box(0, 0), box(1, 1), s}, ralign()) : nullptr;
+  ceq* s = symbol(brace, {kVariableOverbrace, kVariableOverbracket, kVariableOverparen});
+  return s ? build(kTemplateUpperHorizontal, {main_box(), lower_box(), s}, ralign()) : nullptr;
 }
 ceq* ctempl_lower_horizontal::create(int32_t brace) {
-  ceq* s = symbol(brace, {16, 18, 20});
-  return s ? build(4, {box(0, 0), box(1, 1), s}, ralign()) : nullptr;
+  ceq* s = symbol(brace, {kVariableUnderbrace, kVariableUnderbracket, kVariableUnderparen});
+  return s ? build(kTemplateLowerHorizontal, {main_box(), lower_box(), s}, ralign()) : nullptr;
 }
 ceq* ctempl_mid::create(int32_t bar) {
-  ceq* s = symbol(bar, {22, 24, 57});
-  return s ? build(5, {box(0, 0), box(0, 0), s}, valign()) : nullptr;
+  ceq* s = symbol(bar, {kVariableVerticalLine, kVariableVerticalDoubleLine, kVariableVerticalTripleLine});
+  return s ? build(kTemplateMid, {main_box(), main_box(), s}, valign()) : nullptr;
 }
 ceq* ctempl_vertical_fraction::create(int32_t bar) {
-  const int32_t id = in(bar, {25, 58, 59}) ? bar : 23;
-  return build(6, {box(0, 0), box(0, 0), cvariable_base::create_by_id(id)}, ralign());
+  const int32_t id =
+      in(bar, {kVariableHorizontalDoubleLine, kVariableHorizontalTripleLine, kVariableHorizontalTransparentLine})
+          ? bar
+          : kVariableHorizontalLine;
+  return build(kTemplateVerticalFraction, {main_box(), main_box(), cvariable_base::create_by_id(id)}, ralign());
 }
 ceq* ctempl_script_vertical_fraction::create() {
-  return build(7, {box(1, 1), box(2, 1), cvariable_horizontal_line::create()}, ralign());
+  return build(kTemplateScriptVerticalFraction, {lower_box(), upper_box(), cvariable_horizontal_line::create()},
+               ralign());
 }
-ceq* ctempl_diagonal_fraction::create() { return build(8, {box(0, 0), box(0, 0), cvariable_slash::create()}, ralign()); }
+ceq* ctempl_diagonal_fraction::create() {
+  return build(kTemplateDiagonalFraction, {main_box(), main_box(), cvariable_slash::create()}, ralign());
+}
 ceq* ctempl_script_diagonal_fraction::create() {
-  return build(9, {box(2, 1), box(1, 1), cvariable_slash::create()}, ralign());
+  return build(kTemplateScriptDiagonalFraction, {upper_box(), lower_box(), cvariable_slash::create()}, ralign());
 }
-ceq* ctempl_slash_fraction::create() { return build(10, {box(0, 0), box(0, 0), cvariable_slash::create()}, ralign()); }
-ceq* ctempl_sqrt::create() { return build(11, {box(0, 0), cvariable_sqrt::create()}, ralign()); }
-ceq* ctempl_root_of::create() { return build(12, {box(0, 0), box(1, 1), cvariable_sqrt::create()}, ralign()); }
-ceq* ctempl_division::create() { return build(13, {box(0, 0), cvariable_division::create()}, ralign()); }
+ceq* ctempl_slash_fraction::create() {
+  return build(kTemplateSlashFraction, {main_box(), main_box(), cvariable_slash::create()}, ralign());
+}
+ceq* ctempl_sqrt::create() { return build(kTemplateSqrt, {main_box(), cvariable_sqrt::create()}, ralign()); }
+ceq* ctempl_root_of::create() {
+  return build(kTemplateRootOf, {main_box(), lower_box(), cvariable_sqrt::create()}, ralign());
+}
+ceq* ctempl_division::create() {
+  return build(kTemplateDivision, {main_box(), cvariable_division::create()}, ralign());
+}
 ceq* ctempl_division_quotient::create() {
-  return build(14, {box(0, 0), box(0, 0), cvariable_division::create()}, ralign());
+  return build(kTemplateDivisionQuotient, {main_box(), main_box(), cvariable_division::create()}, ralign());
 }
-ceq* ctempl_subscript_superscript::create() { return build(15, {box(1, 1), box(2, 1)}, make_align(0, 0, 0)); }
-ceq* ctempl_subscript::create() { return build(16, {box(1, 1)}, make_align(0, 0, 0)); }
-ceq* ctempl_superscript::create() { return build(17, {box(2, 1)}, make_align(0, 0, 0)); }
-ceq* ctempl_lsubscript_lsuperscript::create() { return build(18, {box(1, 1), box(2, 1)}, make_align(0, 0, 0)); }
-ceq* ctempl_lsubscript::create() { return build(19, {box(1, 1)}, make_align(0, 0, 0)); }
-ceq* ctempl_lsuperscript::create() { return build(20, {box(2, 1)}, make_align(0, 0, 0)); }
-ceq* ctempl_under_over_script::create() { return build(21, {box(0, 0), box(1, 1), box(2, 1)}, nullptr); }
-ceq* ctempl_under_script::create() { return build(22, {box(0, 0), box(1, 1)}, ralign()); }
-ceq* ctempl_over_script::create() { return build(23, {box(0, 0), box(2, 1)}, nullptr); }
-ceq* ctempl_op_sub_super::create() { return build(24, {box(4, 3), box(1, 1), box(2, 1)}, nullptr); }
-ceq* ctempl_op_sub::create() { return build(25, {box(4, 3), box(1, 1)}, nullptr); }
-ceq* ctempl_op_super::create() { return build(26, {box(4, 3), box(2, 1)}, nullptr); }
-ceq* ctempl_op_under_over::create() { return build(27, {box(4, 3), box(1, 1), box(2, 1)}, nullptr); }
-ceq* ctempl_op_under::create() { return build(28, {box(4, 3), box(1, 1)}, nullptr); }
-ceq* ctempl_op_over::create() { return build(29, {box(4, 3), box(2, 1)}, nullptr); }
+ceq* ctempl_subscript_superscript::create() {
+  return build(kTemplateSubscriptSuperscript, {lower_box(), upper_box()}, make_align(0, 0, 0));
+}
+ceq* ctempl_subscript::create() { return build(kTemplateSubscript, {lower_box()}, make_align(0, 0, 0)); }
+ceq* ctempl_superscript::create() { return build(kTemplateSuperscript, {upper_box()}, make_align(0, 0, 0)); }
+ceq* ctempl_lsubscript_lsuperscript::create() {
+  return build(kTemplateLsubscriptLsuperscript, {lower_box(), upper_box()}, make_align(0, 0, 0));
+}
+ceq* ctempl_lsubscript::create() { return build(kTemplateLsubscript, {lower_box()}, make_align(0, 0, 0)); }
+ceq* ctempl_lsuperscript::create() { return build(kTemplateLsuperscript, {upper_box()}, make_align(0, 0, 0)); }
+ceq* ctempl_under_over_script::create() {
+  return build(kTemplateUnderOverScript, {main_box(), lower_box(), upper_box()}, nullptr);
+}
+ceq* ctempl_under_script::create() { return build(kTemplateUnderScript, {main_box(), lower_box()}, ralign()); }
+ceq* ctempl_over_script::create() { return build(kTemplateOverScript, {main_box(), upper_box()}, nullptr); }
+ceq* ctempl_op_sub_super::create() {
+  return build(kTemplateOpSubSuper, {operator_box(), lower_box(), upper_box()}, nullptr);
+}
+ceq* ctempl_op_sub::create() { return build(kTemplateOpSub, {operator_box(), lower_box()}, nullptr); }
+ceq* ctempl_op_super::create() { return build(kTemplateOpSuper, {operator_box(), upper_box()}, nullptr); }
+ceq* ctempl_op_under_over::create() {
+  return build(kTemplateOpUnderOver, {operator_box(), lower_box(), upper_box()}, nullptr);
+}
+ceq* ctempl_op_under::create() { return build(kTemplateOpUnder, {operator_box(), lower_box()}, nullptr); }
+ceq* ctempl_op_over::create() { return build(kTemplateOpOver, {operator_box(), upper_box()}, nullptr); }
 
 namespace {
 // The sign of an integral template: a stretchy sign of the shape (0 the
 // integral, 1 the contour integral, 2 and 3 the contour arrows), or a glyph.
 ceq* integral_sign(int32_t stretchy, int32_t shape, int32_t count) {
-  static const int32_t ids[4] = {1, 2, 43, 44};
+  static const int32_t ids[4] = {kVariableIntegral, kVariableOintegral, kVariableOintArrowR, kVariableOintArrowL};
   ceq* s;
   if (stretchy == 1) {
     s = cvariable_base::create_by_id(ids[shape >= 0 && shape < 4 ? shape : 0]);
@@ -494,86 +533,95 @@ ceq* integral_sign(int32_t stretchy, int32_t shape, int32_t count) {
   } else {
     s = celem_integral::create(shape, count);
   }
-  s->size_level = 3;
+  s->size_level = kLevelSymbol;
   return s;
 }
 ceq* operator_glyph(int32_t code, int32_t count) {
   ceq* op = celem_largeop::create(code, count);
-  op->size_level = 3;
+  op->size_level = kLevelSymbol;
   return op;
 }
 }  // namespace
 
 ceq* ctempl_int_box::create(int32_t st, int32_t sh, int32_t n) {
-  return build(30, {box(0, 0), integral_sign(st, sh, n)}, lopalign());
+  return build(kTemplateIntBox, {main_box(), integral_sign(st, sh, n)}, lopalign());
 }
 ceq* ctempl_int_sub_box::create(int32_t st, int32_t sh, int32_t n) {
-  return build(31, {box(0, 0), box(1, 1), integral_sign(st, sh, n)}, lopalign());
+  return build(kTemplateIntSubBox, {main_box(), lower_box(), integral_sign(st, sh, n)}, lopalign());
 }
 ceq* ctempl_int_sub_super_box::create(int32_t st, int32_t sh, int32_t n) {
-  return build(32, {box(0, 0), box(1, 1), box(2, 1), integral_sign(st, sh, n)}, lopalign());
+  return build(kTemplateIntSubSuperBox, {main_box(), lower_box(), upper_box(), integral_sign(st, sh, n)}, lopalign());
 }
 ceq* ctempl_int_under_box::create(int32_t st, int32_t sh, int32_t n) {
-  return build(33, {box(0, 0), box(1, 1), integral_sign(st, sh, n)}, lopalign());
+  return build(kTemplateIntUnderBox, {main_box(), lower_box(), integral_sign(st, sh, n)}, lopalign());
 }
 ceq* ctempl_int_under_over_box::create(int32_t st, int32_t sh, int32_t n) {
-  return build(34, {box(0, 0), box(1, 1), box(2, 1), integral_sign(st, sh, n)}, lopalign());
+  return build(kTemplateIntUnderOverBox, {main_box(), lower_box(), upper_box(), integral_sign(st, sh, n)}, lopalign());
 }
-ceq* ctempl_op_box::create(int32_t c, int32_t n) { return build(35, {box(0, 0), operator_glyph(c, n)}, lopalign()); }
+ceq* ctempl_op_box::create(int32_t c, int32_t n) {
+  return build(kTemplateOpBox, {main_box(), operator_glyph(c, n)}, lopalign());
+}
 ceq* ctempl_op_sub_box::create(int32_t c, int32_t n) {
-  return build(36, {box(0, 0), box(1, 1), operator_glyph(c, n)}, lopalign());
+  return build(kTemplateOpSubBox, {main_box(), lower_box(), operator_glyph(c, n)}, lopalign());
 }
 ceq* ctempl_op_sub_super_box::create(int32_t c, int32_t n) {
-  return build(37, {box(0, 0), box(1, 1), box(2, 1), operator_glyph(c, n)}, lopalign());
+  return build(kTemplateOpSubSuperBox, {main_box(), lower_box(), upper_box(), operator_glyph(c, n)}, lopalign());
 }
 ceq* ctempl_op_under_box::create(int32_t c, int32_t n) {
-  return build(38, {box(0, 0), box(1, 1), operator_glyph(c, n)}, lopalign());
+  return build(kTemplateOpUnderBox, {main_box(), lower_box(), operator_glyph(c, n)}, lopalign());
 }
 ceq* ctempl_op_under_over_box::create(int32_t c, int32_t n) {
-  return build(39, {box(0, 0), box(1, 1), box(2, 1), operator_glyph(c, n)}, lopalign());
+  return build(kTemplateOpUnderOverBox, {main_box(), lower_box(), upper_box(), operator_glyph(c, n)}, lopalign());
 }
 
 namespace {
-const std::initializer_list<int32_t> kLongArrows = {29, 30, 31, 45, 46, 47, 48, 49, 50};
-const std::initializer_list<int32_t> kOverArrows = {29, 30, 31, 51, 53};
+const std::initializer_list<int32_t> kLongArrows = {
+    kVariableLeftarrow,           kVariableRightarrow,          kVariableLeftrightarrow,
+    kVariableSrightLleftArrows,   kVariableLrightSleftArrows,   kVariableLrightLleftArrows,
+    kVariableSrightLleftHarpoons, kVariableLrightSleftHarpoons, kVariableLrightLleftHarpoons};
+const std::initializer_list<int32_t> kOverArrows = {kVariableLeftarrow, kVariableRightarrow, kVariableLeftrightarrow,
+                                                    kVariableLeftHarpoonUp, kVariableRightHarpoonUp};
 }  // namespace
 
 ceq* ctempl_arrow_under_over_box::create(int32_t a) {
   ceq* s = symbol(a, kLongArrows);
-  return s ? build(40, {box(1, 1), box(2, 1), s}, ralign()) : nullptr;
+  return s ? build(kTemplateArrowUnderOverBox, {lower_box(), upper_box(), s}, ralign()) : nullptr;
 }
 ceq* ctempl_arrow_under_box::create(int32_t a) {
   ceq* s = symbol(a, kLongArrows);
-  return s ? build(41, {box(1, 1), s}, ralign()) : nullptr;
+  return s ? build(kTemplateArrowUnderBox, {lower_box(), s}, ralign()) : nullptr;
 }
 ceq* ctempl_arrow_over_box::create(int32_t a) {
   ceq* s = symbol(a, kLongArrows);
-  return s ? build(42, {box(2, 1), s}, ralign()) : nullptr;
+  return s ? build(kTemplateArrowOverBox, {upper_box(), s}, ralign()) : nullptr;
 }
 ceq* ctempl_underarrow::create(int32_t a) {
-  ceq* s = symbol(a, {29, 30, 31, 52, 54});
-  return s ? build(43, {box(0, 0), s}, ralign()) : nullptr;
+  ceq* s = symbol(a, {kVariableLeftarrow, kVariableRightarrow, kVariableLeftrightarrow, kVariableLeftHarpoonDown,
+                      kVariableRightHarpoonDown});
+  return s ? build(kTemplateUnderarrow, {main_box(), s}, ralign()) : nullptr;
 }
 ceq* ctempl_overarrow::create(int32_t a) {
   ceq* s = symbol(a, kOverArrows);
-  return s ? build(44, {box(0, 0), s}, ralign()) : nullptr;
+  return s ? build(kTemplateOverarrow, {main_box(), s}, ralign()) : nullptr;
 }
 ceq* ctempl_centerarrow::create(int32_t a) {
   ceq* s = symbol(a, kOverArrows);
-  return s ? build(63, {box(0, 0), s}, ralign()) : nullptr;
+  return s ? build(kTemplateCenterarrow, {main_box(), s}, ralign()) : nullptr;
 }
 ceq* ctempl_under::create(int32_t bar) {
-  ceq* s = symbol(bar, {16, 18, 20, 23, 25});
-  return s ? build(45, {box(0, 0), s}, ralign()) : nullptr;
+  ceq* s = symbol(bar, {kVariableUnderbrace, kVariableUnderbracket, kVariableUnderparen, kVariableHorizontalLine,
+                        kVariableHorizontalDoubleLine});
+  return s ? build(kTemplateUnder, {main_box(), s}, ralign()) : nullptr;
 }
 ceq* ctempl_over::create(int32_t sym) {
-  ceq* s = symbol(sym, {15, 17, 19, 23, 25, 41, 42});
-  return s ? build(46, {box(0, 0), s}, ralign()) : nullptr;
+  ceq* s = symbol(sym, {kVariableOverbrace, kVariableOverbracket, kVariableOverparen, kVariableHorizontalLine,
+                        kVariableHorizontalDoubleLine, kVariableOvertilde, kVariableOverhat});
+  return s ? build(kTemplateOver, {main_box(), s}, ralign()) : nullptr;
 }
 
 ceq* ctempl_matrix::create(int32_t columns, int32_t rows, int32_t column_align, int32_t row_align) {
-  if (columns < 1 || columns > 32 || rows < 1 || rows > 32) return nullptr;
-  ceq* node = new_ceq(NODE_TEMPLATE, TEMPLATE_MATRIX, 0);
+  if (columns < 1 || columns > cinfo_matrix::kMaxSize || rows < 1 || rows > cinfo_matrix::kMaxSize) return nullptr;
+  ceq* node = new_ceq(kNodeTemplate, kTemplateMatrix, 0);
   auto* m = new cinfo_matrix;
   m->rows = rows;
   m->columns = columns;
@@ -584,29 +632,38 @@ ceq* ctempl_matrix::create(int32_t columns, int32_t rows, int32_t column_align, 
   for (int32_t c = 0; c < columns; ++c) {
     ceq* col = celem_rowbox::create(column_align, row_align);
     ceq* cell_last = nullptr;
-    for (int32_t r = 0; r < rows; ++r) link_child(col, cell_last, box(0, 0));
+    for (int32_t r = 0; r < rows; ++r) link_child(col, cell_last, main_box());
     link_child(node, last, col);
   }
   return node;
 }
 
-ceq* ctempl_left_accent::create(int32_t type) { return build(48, {box(0, 0), celem_accent::create(0, type)}, nullptr); }
-ceq* ctempl_upper_accent::create(int32_t type) { return build(49, {box(0, 0), celem_accent::create(2, type)}, nullptr); }
-ceq* ctempl_right_accent::create(int32_t type) { return build(50, {box(0, 0), celem_accent::create(1, type)}, nullptr); }
-ceq* ctempl_equation::create(ceq* run) {
-  ceq* b = box(0, 0);
-  set_children(b, run);
-  return build(51, {b}, nullptr);
+ceq* ctempl_left_accent::create(int32_t type) {
+  return build(kTemplateLeftAccent, {main_box(), celem_accent::create(kAccentLeft, type)}, nullptr);
 }
-ceq* ctempl_buildrel::create() { return build(52, {box(0, 0), box(0, 0)}, ralign()); }
+ceq* ctempl_upper_accent::create(int32_t type) {
+  return build(kTemplateUpperAccent, {main_box(), celem_accent::create(kAccentUpper, type)}, nullptr);
+}
+ceq* ctempl_right_accent::create(int32_t type) {
+  return build(kTemplateRightAccent, {main_box(), celem_accent::create(kAccentRight, type)}, nullptr);
+}
+ceq* ctempl_equation::create(ceq* run) {
+  ceq* b = main_box();
+  set_children(b, run);
+  return build(kTemplateEquation, {b}, nullptr);
+}
+ceq* ctempl_buildrel::create() { return build(kTemplateBuildrel, {main_box(), main_box()}, ralign()); }
 ceq* ctempl_negate::create(int32_t stroke) {
-  ceq* s = symbol(stroke, {21, 22, 23, 24, 25, 36, 37});
-  return s ? build(56, {box(0, 0), s}, nullptr) : nullptr;
+  ceq* s = symbol(stroke, {kVariableSlash, kVariableVerticalLine, kVariableHorizontalLine, kVariableVerticalDoubleLine,
+                           kVariableHorizontalDoubleLine, kVariableBackslash, kVariableCross});
+  return s ? build(kTemplateNegate, {main_box(), s}, nullptr) : nullptr;
 }
 ceq* ctempl_box::create(int32_t frame_style) {
-  return build(57, {box(0, 0), cvariable_box::create(frame_style)}, ralign());
+  return build(kTemplateBox, {main_box(), cvariable_box::create(frame_style)}, ralign());
 }
-ceq* ctempl_slot_full::create() { return build(58, {box(0, 0)}, nullptr); }
-ceq* ctempl_slot_symbol::create() { return build(59, {box(4, 3)}, nullptr); }
-ceq* ctempl_rsqrt::create() { return build(61, {box(0, 0), cvariable_rsqrt::create()}, ralign()); }
-ceq* ctempl_rroot_of::create() { return build(62, {box(0, 0), box(1, 1), cvariable_rsqrt::create()}, ralign()); }
+ceq* ctempl_slot_full::create() { return build(kTemplateSlotFull, {main_box()}, nullptr); }
+ceq* ctempl_slot_symbol::create() { return build(kTemplateSlotSymbol, {operator_box()}, nullptr); }
+ceq* ctempl_rsqrt::create() { return build(kTemplateRsqrt, {main_box(), cvariable_rsqrt::create()}, ralign()); }
+ceq* ctempl_rroot_of::create() {
+  return build(kTemplateRrootOf, {main_box(), lower_box(), cvariable_rsqrt::create()}, ralign());
+}

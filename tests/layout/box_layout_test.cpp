@@ -17,8 +17,8 @@ TEST_F(BoxLayout, EmptySlotIsHalfAnAscentWideAndOneLineHigh) {
   EXPECT_EQ(rect_str(d.root()->box), "(0,0,4,12)");
   EXPECT_EQ(rect_str(d.root()->extent), "(1,0,4,11)");
   EXPECT_EQ(d.root()->baseline, 9);
-  EXPECT_TRUE(d.root()->flags & CEQ_LAID_OUT);
-  EXPECT_FALSE(d.root()->flags & (CEQ_NEW | CEQ_FORCE));
+  EXPECT_TRUE(d.root()->flags & kCeqLaidOut);
+  EXPECT_FALSE(d.root()->flags & (kCeqNew | kCeqForce));
 }
 
 TEST_F(BoxLayout, RowPutsEveryBaselineOnTheRowBaseline) {
@@ -34,7 +34,7 @@ TEST_F(BoxLayout, RowPutsEveryBaselineOnTheRowBaseline) {
     EXPECT_EQ(c->box.top + c->baseline, m) << c->code;
     EXPECT_EQ(c->box.left, x);
     x += celem_box::advance_to_next(&d.doc, c);
-    EXPECT_FALSE(c->flags & (CEQ_NEW | CEQ_FORCE));
+    EXPECT_FALSE(c->flags & (kCeqNew | kCeqForce));
   }
   EXPECT_EQ(box->box.right, x);
   // The row is as deep as its deepest child.

@@ -37,7 +37,7 @@ std::vector<qv::CanvasCall> text_calls(const qv::RecordingCanvas& dc) { return d
 
 // A stretchy symbol node of a size, placed at (left, top).
 ceq* symbol_node(ceqn_editor_state& doc, int32_t left, int32_t top, int32_t w, int32_t h) {
-  ceq* n = new_ceq(NODE_VARIABLE, 3, 0);
+  ceq* n = new_ceq(kNodeVariable, 3, 0);
   n->size_level = 0;
   n->box.set(left, top, left + w, top + h);
   doc.set_root(n);

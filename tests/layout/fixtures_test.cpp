@@ -75,7 +75,7 @@ TEST_P(Fixtures, BoxesMatchTheGoldenFile) {
 
   // The incremental layout of the untouched tree changes nothing.
   doc.layout_rate = doc.view_rate;
-  ceqn::change_flags_deep(doc.root, CEQ_FORCE, true);
+  ceqn::change_flags_deep(doc.root, kCeqForce, true);
   doc.relayout(doc.root);
   EXPECT_EQ(dump(doc.root), boxes);
 }

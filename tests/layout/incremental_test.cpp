@@ -23,7 +23,7 @@ struct Rng {
 // A template with a letter in each of its slots.
 ceq* filled(ceq* t) {
   for (ceq* c = t->child; c; c = c->next)
-    if (c->kind == NODE_BOX) set_children(c, plain('q'));
+    if (c->kind == kNodeBox) set_children(c, plain('q'));
   return t;
 }
 
@@ -54,7 +54,7 @@ ceq* random_node(Rng& rng, bool templates) {
 // Every line of the tree, template slots included.
 void collect_lines(ceq* n, std::vector<ceq*>& out) {
   for (; n; n = n->next) {
-    if (n->kind == NODE_BOX) out.push_back(n);
+    if (n->kind == kNodeBox) out.push_back(n);
     collect_lines(n->child, out);
   }
 }
@@ -74,7 +74,7 @@ void random_edit(ceqn& doc, Rng& rng, bool templates) {
   ceq* caret = nullptr;
   if (op < 5 || n == 0) {  // insert at a random place
     ceq* node = random_node(rng, templates);
-    if (node->kind == NODE_TEMPLATE) doc.set_node_level(node, box->effective_size_level());
+    if (node->kind == kNodeTemplate) doc.set_node_level(node, box->effective_size_level());
     else node->size_level = box->effective_size_level();
     const int at = n ? rng.below(n + 1) : 0;
     if (at == 0) {
@@ -90,11 +90,11 @@ void random_edit(ceqn& doc, Rng& rng, bool templates) {
     unlink_and_delete_node(victim);
   } else {  // restyle
     ceq* target = nth(box, rng.below(n));
-    if (target->kind == NODE_CHAR) {
+    if (target->kind == kNodeChar) {
       target->style = rng.below(2) ? 5 : 7;
-      target->flags |= CEQ_EXPLICIT_STYLE;
+      target->flags |= kCeqExplicitStyle;
     }
-    ceqn::change_flags_deep(target, CEQ_LAID_OUT, false);
+    ceqn::change_flags_deep(target, kCeqLaidOut, false);
     caret = target;
   }
   if (!caret) caret = box->child;

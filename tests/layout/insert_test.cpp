@@ -27,7 +27,7 @@ class Inserts : public LayoutTest {
   }
   std::string codes() {
     std::string s;
-    for (ceq* c = ed.root->child; c; c = c->next) s += c->kind == NODE_CHAR ? char(c->code & 0x7F) : '_';
+    for (ceq* c = ed.root->child; c; c = c->next) s += c->kind == kNodeChar ? char(c->code & 0x7F) : '_';
     return s;
   }
   qv::AppSettings saved_;
@@ -63,7 +63,7 @@ TEST_F(Inserts, TypedCharactersTakeTheirAutomaticStyles) {
 }
 
 TEST_F(Inserts, CurrentAttributesAreTaken) {
-  ed.cur_flags = CEQ_EXPLICIT_STYLE;
+  ed.cur_flags = kCeqExplicitStyle;
   ed.cur_style = 7;
   ed.cur_size_level = 1;
   ed.cur_color = 3;
@@ -72,24 +72,24 @@ TEST_F(Inserts, CurrentAttributesAreTaken) {
   EXPECT_EQ(x->style, 7);
   EXPECT_EQ(x->size_level, 1);
   EXPECT_EQ(x->color, 3);
-  EXPECT_TRUE(x->flags & CEQ_EXPLICIT_STYLE);
-  EXPECT_TRUE(x->flags & CEQ_NEW);  // still flagged for layout
+  EXPECT_TRUE(x->flags & kCeqExplicitStyle);
+  EXPECT_TRUE(x->flags & kCeqNew);  // still flagged for layout
 
   ASSERT_TRUE(celem_char::insert_styled(&ed, &info, 'Z', 35));
   EXPECT_EQ(ed.caret_node->style, 35);
-  EXPECT_TRUE(ed.caret_node->flags & CEQ_EXPLICIT_STYLE);
+  EXPECT_TRUE(ed.caret_node->flags & kCeqExplicitStyle);
 }
 
 TEST_F(Inserts, EmptySelectionCollapsesToItsEndBox) {
   ceq* other = celem_box::create(0, 0);
-  add(ed.root, new_ceq(NODE_TEMPLATE, 17, 0));
+  add(ed.root, new_ceq(kNodeTemplate, 17, 0));
   set_children(last_sibling(ed.root->child), other);
   ed.block_mode = 1;
   ed.sel_start_box = ed.sel_end_box = other;
   ASSERT_TRUE(celem_space::insert(&ed, &info, 5));
   EXPECT_EQ(ed.block_mode, 0);
   EXPECT_EQ(other->child, ed.caret_node);
-  EXPECT_EQ(ed.caret_node->kind, NODE_SPACE);
+  EXPECT_EQ(ed.caret_node->kind, kNodeSpace);
   EXPECT_EQ(ed.modified, 1);
 }
 
@@ -132,7 +132,7 @@ TEST_F(Inserts, AccentsHangOnTheirCharacter) {
   EXPECT_EQ(info.kind, 5);
   const cinfo_char* ci = node_info<cinfo_char>(a);
   EXPECT_EQ(ci->position_slots[2], ci->attached);
-  EXPECT_TRUE(a->flags & CEQ_FORCE);  // flagged for layout
+  EXPECT_TRUE(a->flags & kCeqForce);  // flagged for layout
   // The fourth position is offered nowhere, but an accent put there stays
   // with its character and goes with it.
   ASSERT_TRUE(celem_accent::insert(&ed, &info, a, 3, 8));
@@ -143,14 +143,14 @@ TEST_F(Inserts, AccentsHangOnTheirCharacter) {
 
 TEST_F(Inserts, StrutsKeepTheirFactoryValues) {
   ed.cur_size_level = 2;
-  ed.cur_flags = CEQ_EXPLICIT_LEVEL;
+  ed.cur_flags = kCeqExplicitLevel;
   ASSERT_TRUE(celem_mathstrut_h::insert(&ed, &info, 4));
   EXPECT_EQ(info.kind, 4);
-  EXPECT_EQ(ed.caret_node->kind, NODE_MATHSTRUT_H);
+  EXPECT_EQ(ed.caret_node->kind, kNodeMathstrutH);
   EXPECT_EQ(ed.caret_node->code, 4);
   EXPECT_EQ(ed.caret_node->size_level, 0);
   EXPECT_EQ(ed.modified, 1);
   ASSERT_TRUE(celem_space::insert(&ed, &info, 31));
   EXPECT_EQ(ed.caret_node->size_level, 2);
-  EXPECT_EQ(ed.caret_node->flags & (CEQ_NEW | CEQ_FORCE | CEQ_LAID_OUT), CEQ_NEW | CEQ_FORCE);
+  EXPECT_EQ(ed.caret_node->flags & (kCeqNew | kCeqForce | kCeqLaidOut), kCeqNew | kCeqForce);
 }

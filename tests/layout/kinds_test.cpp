@@ -26,9 +26,9 @@ TEST(KindTables, SingletonsAndSharedEntries) {
   EXPECT_EQ(get_template_element(47), &ctempl_matrix::instance());
 
   // The id is read through the table of the node's kind.
-  ceq* t = new_ceq(NODE_TEMPLATE, 47, 0);
-  ceq* v = new_ceq(NODE_VARIABLE, 47, 0);
-  ceq* unknown = new_ceq(NODE_VARIABLE, -1, 0);
+  ceq* t = new_ceq(kNodeTemplate, 47, 0);
+  ceq* v = new_ceq(kNodeVariable, 47, 0);
+  ceq* unknown = new_ceq(kNodeVariable, -1, 0);
   ceq* box = celem_box::create(0, 0);
   EXPECT_EQ(element_of(t), &ctempl_matrix::instance());
   EXPECT_EQ(element_of(v), &cvariable_lright_lleft_arrows::instance());
@@ -36,7 +36,7 @@ TEST(KindTables, SingletonsAndSharedEntries) {
   EXPECT_EQ(element_of(box), &celem_box::instance());
   EXPECT_EQ(get_kind_element(22), nullptr);
   for (int kind = 1; kind <= 21; ++kind) {
-    if (kind != NODE_TEMPLATE && kind != NODE_VARIABLE) {
+    if (kind != kNodeTemplate && kind != kNodeVariable) {
       EXPECT_NE(get_kind_element(kind), nullptr) << kind;
     }
   }
@@ -47,11 +47,11 @@ TEST(KindTables, Defaults) {
   ceqn_element& e = celem_space::instance();
   EXPECT_EQ(e.left_class(), 0);
   EXPECT_EQ(e.first_box(nullptr), nullptr);
-  ceq* frac = new_ceq(NODE_TEMPLATE, 6, 0);
+  ceq* frac = new_ceq(kNodeTemplate, 6, 0);
   ceq* num = celem_box::create(0, 0);
   set_children(frac, num);
   EXPECT_EQ(get_template_element(6)->first_box(frac), num);
-  ceq* matrix = new_ceq(NODE_TEMPLATE, 47, 0);
+  ceq* matrix = new_ceq(kNodeTemplate, 47, 0);
   ceq* col = celem_rowbox::create(0, 0);
   ceq* cell = celem_box::create(0, 0);
   set_children(matrix, col);
@@ -75,7 +75,7 @@ TEST(KindTables, Factories) {
   EXPECT_EQ(integral->id, 3);
   EXPECT_EQ(node_info<cinfo_largeop>(integral)->op_value, 2);
   ceq* row = celem_rowbox::create(3, 1);
-  EXPECT_EQ(row->kind, NODE_ROWBOX);
+  EXPECT_EQ(row->kind, kNodeRowbox);
   EXPECT_EQ(node_info<cinfo_multibox>(row)->align_extra, 1);
   ceq* box = celem_box::create(1, 2);
   EXPECT_EQ(box->size_level, 2);
@@ -92,7 +92,7 @@ class Passes : public ::testing::Test {
 }  // namespace
 
 TEST_F(Passes, DispatcherMovesTemplateChildrenAndFills) {
-  ceq* t = new_ceq(NODE_TEMPLATE, 17, 0);
+  ceq* t = new_ceq(kNodeTemplate, 17, 0);
   ceq* a = celem_box::create(0, 0);
   ceq* b = celem_box::create(1, 1);
   set_children(t, a);
@@ -106,12 +106,12 @@ TEST_F(Passes, DispatcherMovesTemplateChildrenAndFills) {
   EXPECT_EQ(t->laid_out, 1);
 
   ceq* fill = celem_hfill::create();
-  fill->flags = CEQ_LAID_OUT;
+  fill->flags = kCeqLaidOut;
   fill->box.set(3, 0, 33, 8);
   doc.layout_node(fill);
   EXPECT_EQ(fill->box, myrect(3, 0, 3, 8));
   ceq* space = celem_space::create(5);
-  space->flags = CEQ_LAID_OUT;
+  space->flags = kCeqLaidOut;
   space->box.set(3, 4, 13, 8);
   doc.layout_node(space);
   EXPECT_EQ(space->box, myrect(0, 0, 10, 4));
@@ -120,7 +120,7 @@ TEST_F(Passes, DispatcherMovesTemplateChildrenAndFills) {
 
 TEST_F(Passes, IncrementalPassStartsAtRestart) {
   ceq* box = celem_box::create(0, 0);
-  ceq* first = new_ceq(NODE_TEMPLATE, 17, 0);
+  ceq* first = new_ceq(kNodeTemplate, 17, 0);
   ceq* inner = celem_box::create(0, 1);
   set_children(first, inner);
   set_children(box, first);
@@ -133,11 +133,11 @@ TEST_F(Passes, IncrementalPassStartsAtRestart) {
   node_info<cinfo_box>(box)->restart = third;
   doc.layout_dirty(box);
   // The row places every child, but only the restart child is laid out.
-  EXPECT_EQ(inner->flags & CEQ_LAID_OUT, 0u);
+  EXPECT_EQ(inner->flags & kCeqLaidOut, 0u);
   EXPECT_EQ(second->box.right - second->box.left, 77);
   EXPECT_EQ(second->box.bottom - second->box.top, 5);
-  EXPECT_NE(third->flags & CEQ_LAID_OUT, 0u);
-  EXPECT_NE(box->flags & CEQ_LAID_OUT, 0u);
+  EXPECT_NE(third->flags & kCeqLaidOut, 0u);
+  EXPECT_NE(box->flags & kCeqLaidOut, 0u);
 
   doc.relayout_full(box);
   for (ceq* n : {box, first, inner, second, third}) EXPECT_EQ(n->flags & 0x7000u, 0x2000u) << n->kind;
@@ -149,18 +149,18 @@ TEST_F(Passes, FullPassSkipsPhantomContent) {
   content->flags = 0;
   ceq* phantom = celem_vphantom::create(content);
   doc.relayout_tree(phantom);
-  EXPECT_EQ(content->flags & CEQ_LAID_OUT, 0u);
-  phantom->flags = CEQ_LAID_OUT | CEQ_FORCE;
+  EXPECT_EQ(content->flags & kCeqLaidOut, 0u);
+  phantom->flags = kCeqLaidOut | kCeqForce;
   doc.layout_dirty(phantom);
-  EXPECT_NE(content->flags & CEQ_LAID_OUT, 0u);
+  EXPECT_NE(content->flags & kCeqLaidOut, 0u);
   delete_node_tree(phantom);
 }
 
 TEST_F(Passes, Metrics) {
   doc.view_rate = 400;
-  ceq* fence = new_ceq(NODE_TEMPLATE, 1, 0);
+  ceq* fence = new_ceq(kNodeTemplate, 1, 0);
   ceq* main = celem_box::create(0, 0);
-  ceq* sym = new_ceq(NODE_VARIABLE, 3, 0);
+  ceq* sym = new_ceq(kNodeVariable, 3, 0);
   set_children(fence, main);
   append_run(main, sym);
   sym->extent.set(0, 0, 5, 96);

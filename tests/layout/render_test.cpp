@@ -44,7 +44,7 @@ class Render : public ::testing::Test {
   }
   // The picture a fresh drawer renders of the same tree.
   std::string full_picture() {
-    ceqn::change_flags_deep(ed.root, CEQ_DRAWN, false);
+    ceqn::change_flags_deep(ed.root, kCeqDrawn, false);
     ceqn_draw fresh;
     fresh.editor = &ed;
     EXPECT_TRUE(fresh.create_buffers(&window));
@@ -131,8 +131,8 @@ TEST_F(Render, SpacesAndNestingShadesAreDrawnEveryTime) {
   start(box);
   uint32_t draws = d.element_draws;
   box->child->color = 2;  // the line is drawn again, the "1" with it
-  box->child->flags &= ~CEQ_DRAWN;
-  box->flags &= ~CEQ_DRAWN;
+  box->child->flags &= ~kCeqDrawn;
+  box->flags &= ~kCeqDrawn;
   d.render();
   EXPECT_EQ(d.element_draws - draws, 2u);  // the "1" and the space
   qv::app_settings().s_nesting_level = 1;
@@ -159,14 +159,14 @@ TEST_F(Render, IncrementalPictureMatchesAFullOne) {
       {"restyle", [&] {
          ceq* n = nth(l2, 0);
          n->style = 5;
-         n->flags |= CEQ_EXPLICIT_STYLE;
-         ceqn::change_flags_deep(n, CEQ_LAID_OUT, false);
+         n->flags |= kCeqExplicitStyle;
+         ceqn::change_flags_deep(n, kCeqLaidOut, false);
          return n;
        }},
       {"accent", [&] {
          ceq* n = nth(l2, 1);
          celem_char::attach_upper_accent(n, celem_accent::create(2, 12));
-         ceqn::change_flags_deep(n, CEQ_LAID_OUT, false);
+         ceqn::change_flags_deep(n, kCeqLaidOut, false);
          return n;
        }},
       {"space", [&] { ceq* n = celem_space::create(6); insert_run_after(nth(l1, 1), n); return n; }},
@@ -174,12 +174,12 @@ TEST_F(Render, IncrementalPictureMatchesAFullOne) {
       {"colour", [&] {
          ceq* n = nth(l1, 0);
          n->color = 2;
-         n->flags &= ~CEQ_DRAWN;
+         n->flags &= ~kCeqDrawn;
          return n;
        }},
       {"background", [&] {
          l2->bkcolor = 5;
-         l2->flags &= ~CEQ_DRAWN;
+         l2->flags &= ~kCeqDrawn;
          return l2->child;
        }},
       {"type beside the background", [&] { ceq* n = plain('k'); insert_run_after(nth(l1, 0), n); return n; }},

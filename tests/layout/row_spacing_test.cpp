@@ -37,7 +37,7 @@ ceq* styled(ceq* n, int32_t style) {
   n->style = style;
   return n;
 }
-ceq* templ(int32_t id) { return new_ceq(NODE_TEMPLATE, id, 0); }
+ceq* templ(int32_t id) { return new_ceq(kNodeTemplate, id, 0); }
 
 }  // namespace
 
@@ -75,7 +75,7 @@ TEST_F(RowSpacing, PairAdvanceRules) {
       {"double-byte neighbour of a letter is ordinary", [] { return row({plain('a'), celem_char::create(3, 0x8140)}); }, 0, 28},
       {"explicit class wins", [] {
          ceq* b = plain('b');
-         b->flags |= CEQ_EXPLICIT_CLASS;
+         b->flags |= kCeqExplicitClass;
          b->spacing_class = 4;
          return row({plain('a'), b});
        }, 0, 41},

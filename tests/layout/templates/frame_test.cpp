@@ -39,7 +39,7 @@ TEST_F(Frame, LevelRulesFollowTheChildRoles) {
     int32_t level;
     std::vector<int32_t> want;
   };
-  const int32_t B = NODE_BOX, M = NODE_MULTIBOX, V = NODE_VARIABLE;
+  const int32_t B = kNodeBox, M = kNodeMultibox, V = kNodeVariable;
   const row rows[] = {
       {0, {B, V, V}, 1, {1, 1, 1}},                 // fence: box and both symbols at the level
       {7, {M, B, V}, 0, {1, 1, 0}},                 // script fraction, even with a multi-line box
@@ -49,8 +49,8 @@ TEST_F(Frame, LevelRulesFollowTheChildRoles) {
       {12, {B, B, V}, 0, {0, 1, 0}},                // root: the index at script size
       {24, {B, B, B}, 0, {3, 1, 1}},                // operator box at symbol size, limits at script
       {30, {B, V}, 0, {0, 0}},                      // stretchy integral sign at the level
-      {30, {B, NODE_INTEGRAL}, 1, {1, 4}},          // integral glyph at the symbol level
-      {36, {B, B, NODE_LARGEOP}, 0, {0, 1, 3}},     // large operator at the symbol level
+      {30, {B, kNodeIntegral}, 1, {1, 4}},          // integral glyph at the symbol level
+      {36, {B, B, kNodeLargeop}, 0, {0, 1, 3}},     // large operator at the symbol level
       {40, {B, B, V}, 0, {1, 1, 0}},                // arrow labels at script size
       {59, {B}, 0, {3}},                            // symbol slot
       {62, {B, B, V}, 1, {1, 2, 1}},                // mirrored root
@@ -62,7 +62,7 @@ TEST_F(Frame, LevelRulesFollowTheChildRoles) {
       if (k == M) set_children(c, slot());
       kids.push_back(c);
     }
-    ceq* t = new_ceq(NODE_TEMPLATE, r.id, 0);
+    ceq* t = new_ceq(kNodeTemplate, r.id, 0);
     for (ceq* c : kids) t->child ? (void)append_run(t->child, c) : (void)set_children(t, c);
     get_template_element(r.id)->set_level(t, r.level);
     for (size_t i = 0; i < kids.size(); ++i) {
@@ -76,7 +76,7 @@ TEST_F(Frame, LevelRulesFollowTheChildRoles) {
 }
 
 TEST_F(Frame, MatrixLevelsEveryColumnAndCell) {
-  ceq* m = new_ceq(NODE_TEMPLATE, 47, 0);
+  ceq* m = new_ceq(kNodeTemplate, 47, 0);
   ceq* col = celem_rowbox::create(0, 0);
   set_children(m, col);
   set_children(col, slot());
@@ -91,7 +91,7 @@ TEST_F(Frame, MatrixLevelsEveryColumnAndCell) {
 // A stored template may hold fewer children than its kind: the level rule
 // stops at the last one.
 TEST_F(Frame, LevelRuleStopsAtTheChildList) {
-  ceq* t = new_ceq(NODE_TEMPLATE, 34, 0);
+  ceq* t = new_ceq(kNodeTemplate, 34, 0);
   set_children(t, slot());
   get_template_element(34)->set_level(t, 1);
   EXPECT_EQ(t->child->size_level, 1);
@@ -108,7 +108,7 @@ TEST_F(Frame, LineLevelReachesIntoTemplates) {
   ceq* frac = add(box, tmpl(7, {slot(), slot(), sym(23)}));
   ceq* kept = line("k");
   kept->size_level = 4;
-  kept->flags |= CEQ_EXPLICIT_LEVEL;
+  kept->flags |= kCeqExplicitLevel;
   ceq* ph = add(box, celem_vphantom::create(kept));
   ceq* moved = line("m");
   add(box, celem_hphantom::create(moved));

@@ -19,7 +19,7 @@ struct Rng {
 
 void boxes_of(ceq* n, std::vector<ceq*>& out) {
   for (; n; n = n->next) {
-    if (n->kind == NODE_BOX) out.push_back(n);
+    if (n->kind == kNodeBox) out.push_back(n);
     boxes_of(n->child, out);
   }
 }

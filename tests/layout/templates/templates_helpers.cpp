@@ -5,7 +5,7 @@
 namespace tt {
 
 ceq* tmpl(int32_t id, std::initializer_list<ceq*> children, int32_t a, int32_t b, int32_t c) {
-  ceq* t = new_ceq(NODE_TEMPLATE, id, 0);
+  ceq* t = new_ceq(kNodeTemplate, id, 0);
   auto* al = new cinfo_align;
   al->align_a = a, al->align_b = b, al->align_c = c;
   t->info = al;
@@ -17,7 +17,7 @@ ceq* tmpl(int32_t id, std::initializer_list<ceq*> children, int32_t a, int32_t b
 }
 
 ceq* sym(int32_t variable_id) {
-  ceq* s = new_ceq(NODE_VARIABLE, variable_id, 0);
+  ceq* s = new_ceq(kNodeVariable, variable_id, 0);
   const int32_t v = variable_id;
   if ((v >= 3 && v <= 8) || (v >= 11 && v <= 20) || v == 33 || v == 34 || (v >= 39 && v <= 42) ||
       (v >= 63 && v <= 68) || v < 0)
