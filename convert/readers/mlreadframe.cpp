@@ -83,3 +83,13 @@ int MlCharLength(const std::string& text, size_t pos) {
   if (!qv::is_lead_byte(static_cast<unsigned char>(text[pos]))) return 1;
   return pos + 1 < text.size() ? 2 : 0;
 }
+
+bool MlIsLetter(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  if (c < 0x80 || qv::active_code_page() != 1252) return false;
+  switch (c) {
+    case 0x83: case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
+    case 0xAA: case 0xB5: case 0xBA: return true;
+    default: return c >= 0xC0 && c != 0xD7 && c != 0xF7;
+  }
+}

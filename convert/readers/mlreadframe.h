@@ -132,6 +132,11 @@ bool MlCheckMatrixSize(long rows, long columns, int code, const char* place);
 // expect it.
 std::string MlCodePageLocaleName(int code_page);
 
+// Whether a byte is a letter in the configured code page, as the C library
+// classifies it there: ASCII letters and, in Windows-1252, the accented
+// letters of its upper half.
+bool MlIsLetter(unsigned char c);
+
 // The length in bytes of the character at `pos` in the configured code page:
 // 1, 2 for a lead byte with its trail byte, 0 at the end of the text or for a
 // lead byte without a trail byte.

@@ -1,0 +1,388 @@
+// Arrays, aligned environments, matrices and "\cr" lines: bodies cut into
+// rows at "\\" and rows into cells at "&", nested environments skipped.
+#include <algorithm>
+#include <cstring>
+
+#include "convert/model/mlerror.h"
+#include "convert/model/mlfence.h"
+#include "convert/model/mlmultiline.h"
+#include "convert/model/mlroot.h"
+#include "convert/readers/latex/mllatex.h"
+
+namespace {
+
+// Cell alignments and vertical positions.
+enum {
+  kAlignLeft = 0,
+  kAlignCentre = 1,
+  kAlignRight = 2,
+  kPositionCentre = 0,
+  kPositionTop = 1,
+  kPositionBottom = 2,
+};
+
+struct Environment {
+  const char* open;
+  const char* close;
+};
+
+// The environments that cutting steps over, in the order of the pair table.
+const Environment kNestedEnvironments[] = {
+    {"\\begin{array}", "\\end{array}"},       {"\\begin{gathered}", "\\end{gathered}"},
+    {"\\begin{aligned}", "\\end{aligned}"},   {"\\begin{align}", "\\end{align}"},
+    {"\\begin{cases}", "\\end{cases}"},       {"\\begin{pmatrix}", "\\end{pmatrix}"},
+    {"\\begin{bmatrix}", "\\end{bmatrix}"},   {"\\begin{Bmatrix}", "\\end{Bmatrix}"},
+    {"\\begin{vmatrix}", "\\end{vmatrix}"},   {"\\begin{Vmatrix}", "\\end{Vmatrix}"},
+    {"\\begin{matrix}", "\\end{matrix}"},
+};
+constexpr size_t kEnvironments = std::size(kNestedEnvironments);
+
+bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+const std::string& argument(const LatexToken& t, size_t i) {
+  static const std::string empty;
+  return i < t.arguments.size() ? t.arguments[i] : empty;
+}
+
+// A separator written after a backslash is an escaped character ("\&").
+bool escaped(const std::string& text, size_t i) {
+  size_t n = 0;
+  while (i > n && text[i - n - 1] == '\\') ++n;
+  return n % 2 == 1;
+}
+
+}  // namespace
+
+// Cuts a text into rows or cells. The next place of each nested environment
+// is remembered, so that cutting a long body stays linear in its length.
+class LatexCutter {
+ public:
+  LatexCutter(CMlLatex& reader, const std::string& text) : reader_(reader), text_(text), index_(text) {
+    std::fill(std::begin(next_), std::end(next_), kUnknown);
+  }
+
+  std::vector<std::string> Split(const char* separator, bool rows) {
+    std::vector<std::string> parts;
+    const size_t len = std::strlen(separator);
+    size_t start = 0, search = 0;
+    for (;;) {
+      size_t sep = FindSeparator(separator, search);
+      if (sep == std::string::npos) break;
+      // Step over nested environments that begin before the separator; a
+      // separator inside one is no separator.
+      bool inside = false;
+      size_t env;
+      int row = 0;
+      while ((env = FirstEnvironment(search, sep, &row)) != std::string::npos) {
+        search = SkipEnvironment(env, row);
+        if (sep < search) {
+          inside = true;
+          break;
+        }
+      }
+      if (inside) continue;
+      std::string part = text_.substr(start, sep - start);
+      if (rows && part.empty()) part = " ";
+      parts.push_back(std::move(part));
+      start = search = sep + len;
+    }
+    std::string rest = text_.substr(start);
+    if (!rows) {
+      parts.push_back(std::move(rest));
+    } else {
+      rest = CMlLatex::TrimBlanks(rest);
+      if (!rest.empty()) parts.push_back(std::move(rest));
+    }
+    return parts;
+  }
+
+ private:
+  static constexpr size_t kUnknown = std::string::npos - 1;
+
+  size_t FindSeparator(const char* separator, size_t from) const {
+    for (;;) {
+      size_t p = text_.find(separator, from);
+      if (p == std::string::npos || separator[0] != '&' || !escaped(text_, p)) return p;
+      from = p + 1;
+    }
+  }
+
+  // The first nested environment from `from`, before `limit`; of two at one
+  // place the earlier row.
+  size_t FirstEnvironment(size_t from, size_t limit, int* row) {
+    size_t best = std::string::npos;
+    for (size_t r = 0; r < kEnvironments; ++r) {
+      if (next_[r] == kUnknown || (next_[r] != std::string::npos && next_[r] < from))
+        next_[r] = text_.find(kNestedEnvironments[r].open, from);
+      if (next_[r] < best) {
+        best = next_[r];
+        *row = static_cast<int>(r);
+      }
+    }
+    return best < limit ? best : std::string::npos;
+  }
+
+  // After the closing word that matches the environment's opening word; just
+  // after the opening word when it has none.
+  size_t SkipEnvironment(size_t at, int row) {
+    const Environment& e = kNestedEnvironments[row];
+    size_t pos = at + std::strlen(e.open);
+    CMlError* error = CMlError::GetInstance();
+    int code = error->GetCode();
+    std::string place = error->GetWhere();
+    std::string inside;
+    size_t after = pos;
+    if (!reader_.GetInsideEnclose(text_, e.open, e.close, &inside, after, &index_)) {
+      // The unclosed environment is told when its cell is read.
+      if (code) {
+        error->Set(code, place);
+      } else {
+        error->Clear();
+      }
+      return pos;
+    }
+    return after;
+  }
+
+  CMlLatex& reader_;
+  const std::string& text_;
+  LatexEncloseIndex index_;
+  size_t next_[kEnvironments];
+};
+
+namespace {
+
+std::vector<std::string> split_rows(CMlLatex& reader, const std::string& text) {
+  return LatexCutter(reader, text).Split("\\\\", true);
+}
+
+std::vector<std::string> split_cells(CMlLatex& reader, const std::string& text) {
+  return LatexCutter(reader, text).Split("&", false);
+}
+
+std::string without_hline(const std::string& row) {
+  std::string t = CMlLatex::TrimBlanks(row);
+  return starts_with(t, "\\hline") ? t.substr(6) : t;
+}
+
+// The column alignment and the rule after column j of a column
+// specification such as "l|cr"; columns the specification lacks are centred.
+void column_format(const std::string& spec, int j, int* align, bool* rule_after) {
+  *align = kAlignCentre;
+  *rule_after = false;
+  int counted = -1;
+  for (char c : spec) {
+    if (c == '|') {
+      if (counted == j) *rule_after = true;
+      continue;
+    }
+    if (++counted == j) {
+      *align = c == 'l' ? kAlignLeft : (c == 'r' ? kAlignRight : kAlignCentre);
+    } else if (counted > j) {
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+// The widest row gives the column count, so that no cell is dropped.
+static size_t widest(CMlLatex& reader, const std::vector<std::string>& rows) {
+  size_t columns = 0;
+  for (const std::string& r : rows) columns = std::max(columns, split_cells(reader, r).size());
+  return columns;
+}
+
+bool CMlLatex::ReadArray(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level,
+                         bool single_line) {
+  std::string position = token.options.empty() ? "c" : token.options[0];
+  const std::string& spec = argument(token, 0);
+  std::vector<std::string> rows = split_rows(*this, argument(token, 1));
+  if (rows.empty()) {
+    SetError(kMlIllegalLatex, "CMlLatex::ReadArray");
+    return false;
+  }
+  bool rule_seen = false;
+  std::vector<std::string> texts;
+  for (const std::string& r : rows) {
+    if (starts_with(TrimBlanks(r), "\\hline")) rule_seen = true;
+    texts.push_back(without_hline(r));
+  }
+  size_t columns = widest(*this, texts);
+  int vpos = position == "t" ? kPositionTop : (position == "b" ? kPositionBottom : kPositionCentre);
+  int align = kAlignCentre;
+  for (char c : spec)
+    if (c != '|') {
+      align = c == 'l' ? kAlignLeft : (c == 'r' ? kAlignRight : kAlignCentre);
+      break;
+    }
+  if (columns == 1 && rows.size() != 1 && !rule_seen && single_line) {
+    auto* m = new CMlMultiLine(vpos, align, static_cast<int>(rows.size()));
+    parent->AddChild(m);
+    for (size_t r = 0; r < rows.size(); ++r)
+      if (!ReadSlot(rows[r], a, m->GetLine(static_cast<int>(r)), level)) return false;
+    return true;
+  }
+  if (!MlCheckMatrixSize(static_cast<long>(rows.size()), static_cast<long>(columns), kMlIllegalLatex,
+                         "CMlLatex::ReadArray"))
+    return false;
+  auto* m = new CMlMatrix(static_cast<int>(rows.size()), static_cast<int>(columns), vpos, align);
+  parent->AddChild(m);
+  m->SetAttribute(a);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    bool below = r + 1 < rows.size() && starts_with(TrimBlanks(rows[r + 1]), "\\hline");
+    std::vector<std::string> cells = split_cells(*this, texts[r]);
+    for (size_t j = 0; j < columns && j < cells.size(); ++j) {
+      if (!ReadSlot(cells[j], a, m->GetCell(static_cast<int>(r), static_cast<int>(j)), level)) return false;
+      int column_align;
+      bool after;
+      column_format(spec, static_cast<int>(j), &column_align, &after);
+      m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), column_align, vpos, below, after);
+    }
+  }
+  return true;
+}
+
+bool CMlLatex::ReadAligned(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level,
+                           bool single_line) {
+  std::vector<std::string> rows = split_rows(*this, argument(token, 0));
+  if (rows.empty()) {
+    SetError(kMlIllegalLatex, "CMlLatex::ReadArray");
+    return false;
+  }
+  std::string first = TrimBlanks(rows[0]);
+  bool align_env = token.kind == kLatexAlign;
+  int align;
+  if (align_env) {
+    align = starts_with(first, "&") ? kAlignLeft : kAlignRight;
+  } else if (starts_with(first, "\\hfill")) {
+    align = kAlignRight;
+  } else if (first.size() >= 6 && first.compare(first.size() - 6, 6, "\\hfill") == 0) {
+    align = kAlignLeft;
+  } else {
+    align = kAlignCentre;
+  }
+  // The leading "&" of align rows and the "\hfill" that places gathered rows
+  // are no content.
+  auto adjust = [align_env](std::string row) {
+    row = TrimBlanks(row);
+    if (align_env) {
+      if (starts_with(row, "&")) row.erase(0, 1);
+    } else if (row.size() > 5 && starts_with(row, "\\hfill")) {
+      row.erase(0, 6);
+    } else if (row.size() >= 6 && row.compare(row.size() - 6, 6, "\\hfill") == 0) {
+      row.erase(row.size() - 6);
+    }
+    return row;
+  };
+  std::vector<std::string> texts;
+  for (const std::string& r : rows) texts.push_back(adjust(r));
+  size_t columns = widest(*this, texts);
+  if (columns == 1 && rows.size() != 1 && single_line) {
+    auto* m = new CMlMultiLine(kPositionCentre, align, static_cast<int>(rows.size()));
+    parent->AddChild(m);
+    for (size_t r = 0; r < rows.size(); ++r)
+      if (!ReadSlot(texts[r], a, m->GetLine(static_cast<int>(r)), level)) return false;
+    return true;
+  }
+  if (!MlCheckMatrixSize(static_cast<long>(rows.size()), static_cast<long>(columns), kMlIllegalLatex,
+                         "CMlLatex::ReadArray"))
+    return false;
+  auto* m = new CMlMatrix(static_cast<int>(rows.size()), static_cast<int>(columns), kPositionCentre, align);
+  parent->AddChild(m);
+  m->SetAttribute(a);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    std::vector<std::string> cells = split_cells(*this, texts[r]);
+    for (size_t j = 0; j < columns && j < cells.size(); ++j) {
+      if (!ReadSlot(cells[j], a, m->GetCell(static_cast<int>(r), static_cast<int>(j)), level)) return false;
+      m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), kAlignCentre, kPositionCentre, false, false);
+    }
+  }
+  return true;
+}
+
+bool CMlLatex::ReadMatrix(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  struct MatrixFence {
+    const char* open;
+    int type;  // -1: no fence
+    const char* left;
+    const char* right;
+  };
+  static const MatrixFence kMatrices[] = {
+      {"\\begin{matrix}", -1, "", ""},          {"\\begin{cases}", 1, "\\{", "."},
+      {"\\begin{pmatrix}", 0, "(", ")"},        {"\\begin{bmatrix}", 0, "[", "]"},
+      {"\\begin{Bmatrix}", 0, "\\{", "\\}"},    {"\\begin{vmatrix}", 0, "|", "|"},
+      {"\\begin{Vmatrix}", 0, "\\|", "\\|"},
+  };
+  const MatrixFence* kind = nullptr;
+  for (const MatrixFence& m : kMatrices)
+    if (token.text == m.open) kind = &m;
+  if (!kind) {
+    SetError(kMlIllegalLatex, "CMlLatex::ReadMatrix");
+    return false;
+  }
+  std::vector<std::string> rows = split_rows(*this, argument(token, 0));
+  if (rows.empty()) {
+    SetError(kMlIllegalLatex, "CMlLatex::ReadArray");
+    return false;
+  }
+  std::vector<std::string> texts;
+  for (const std::string& r : rows) texts.push_back(TrimBlanks(r));
+  size_t columns = widest(*this, texts);
+  if (!MlCheckMatrixSize(static_cast<long>(rows.size()), static_cast<long>(columns), kMlIllegalLatex,
+                         "CMlLatex::ReadArray"))
+    return false;
+  CMlTemplate* into = parent;
+  if (kind->type >= 0) {
+    auto* f = new CMlFence(kind->type, GetLatexFenceType(kind->left), GetLatexFenceType(kind->right));
+    parent->AddChild(f);
+    f->SetAttribute(a);
+    into = f->GetBody();
+  }
+  auto* m = new CMlMatrix(static_cast<int>(rows.size()), static_cast<int>(columns), kPositionCentre, kAlignCentre);
+  into->AddChild(m);
+  m->SetAttribute(a);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    std::vector<std::string> cells = split_cells(*this, texts[r]);
+    for (size_t j = 0; j < columns && j < cells.size(); ++j) {
+      if (!ReadSlot(cells[j], a, m->GetCell(static_cast<int>(r), static_cast<int>(j)), level)) return false;
+      m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), kAlignCentre, kPositionCentre, false, false);
+    }
+  }
+  return true;
+}
+
+bool CMlLatex::ReadArrayCR(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level,
+                           bool single_line) {
+  const std::vector<std::string>& rows = token.arguments;
+  if (rows.empty()) return true;
+  bool rule_seen = false;
+  std::vector<std::string> texts;
+  for (const std::string& r : rows) {
+    if (starts_with(TrimBlanks(r), "\\hline")) rule_seen = true;
+    texts.push_back(without_hline(r));
+  }
+  size_t columns = widest(*this, texts);
+  if (columns == 1 && rows.size() != 1 && !rule_seen && single_line) {
+    auto* m = new CMlMultiLine(kPositionCentre, kAlignLeft, static_cast<int>(rows.size()));
+    parent->AddChild(m);
+    for (size_t r = 0; r < rows.size(); ++r)
+      if (!ReadSlot(rows[r], a, m->GetLine(static_cast<int>(r)), level)) return false;
+    return true;
+  }
+  if (!MlCheckMatrixSize(static_cast<long>(rows.size()), static_cast<long>(columns), kMlIllegalLatex,
+                         "CMlLatex::ReadArrayCR"))
+    return false;
+  auto* m = new CMlMatrix(static_cast<int>(rows.size()), static_cast<int>(columns), kPositionCentre, kAlignLeft);
+  parent->AddChild(m);
+  m->SetAttribute(a);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    bool below = r + 1 < rows.size() && starts_with(TrimBlanks(rows[r + 1]), "\\hline");
+    std::vector<std::string> cells = split_cells(*this, texts[r]);
+    for (size_t j = 0; j < columns && j < cells.size(); ++j) {
+      if (!ReadSlot(cells[j], a, m->GetCell(static_cast<int>(r), static_cast<int>(j)), level)) return false;
+      m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), kAlignCentre, kPositionCentre, below, false);
+    }
+  }
+  return true;
+}

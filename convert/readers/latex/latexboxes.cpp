@@ -1,0 +1,193 @@
+// Readers of fractions, roots, framed and invisible content, strike-throughs
+// and horizontal and vertical spacing.
+#include <cmath>
+
+#include "convert/model/mlerror.h"
+#include "convert/model/mlfraction.h"
+#include "convert/model/mlframe.h"
+#include "convert/model/mlroot.h"
+#include "convert/model/mlsmall.h"
+#include "convert/model/mlspace.h"
+#include "convert/model/mltables.h"
+#include "convert/readers/latex/mllatex.h"
+#include "platform/numfmt.h"
+
+namespace {
+
+enum {
+  kFractionBar = 6,       // a fraction with a bar
+  kFractionSmall = 7,     // "\tfrac"
+  kFractionNoBar = 52,    // "\atop"
+  kRootSquare = 11,
+  kRootWithIndex = 12,
+  kStrikeSlash = 21,
+  kStrikeHorizontal = 23,
+  kNegativeThinSpaceNudge = -55,  // a quarter of an em
+};
+
+const std::string& argument(const LatexToken& t, size_t i) {
+  static const std::string empty;
+  return i < t.arguments.size() ? t.arguments[i] : empty;
+}
+
+// A length times its unit factor, as a whole nudge, truncated toward zero and
+// kept inside what a nudge can hold.
+int nudge_of(const std::string& number, const std::string& unit) {
+  double v = qv::parse_double(number.c_str()) * GetLatexUnitFactor(unit);
+  if (!(v > -1e8)) return -100000000;
+  if (v > 1e8) return 100000000;
+  return static_cast<int>(std::trunc(v));
+}
+
+}  // namespace
+
+bool CMlLatex::ReadFraction(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  auto* f = new CMlFraction(token.text == "\\tfrac" ? kFractionSmall : kFractionBar, -1);
+  parent->AddChild(f);
+  f->SetAttribute(a);
+  return ReadSlot(argument(token, 0), a, f->GetNumerator(), level) &&
+         ReadSlot(argument(token, 1), a, f->GetDenominator(), level);
+}
+
+bool CMlLatex::ReadOver(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  CMlError* error = CMlError::GetInstance();
+  int code = error->GetCode();
+  std::string place = error->GetWhere();
+  auto* f = new CMlFraction(token.text == "\\atop" ? kFractionNoBar : kFractionBar, -1);
+  parent->AddChild(f);
+  f->SetAttribute(a);
+  if (ReadSlot(argument(token, 0), a, f->GetNumerator(), level) &&
+      ReadSlot(argument(token, 1), a, f->GetDenominator(), level))
+    return true;
+  // A failure that left no error of its own is told here.
+  if (error->GetCode() == code && error->GetWhere() == place) SetError(kMlIllegalLatex, "CMlLatex::ReadOver");
+  return false;
+}
+
+bool CMlLatex::ReadFBox(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  auto* b = new CMlTempBox(0);
+  parent->AddChild(b);
+  b->SetAttribute(a);
+  return ReadSlot(argument(token, 0), a, b->GetBody(), level);
+}
+
+bool CMlLatex::ReadRoot(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  bool with_index = token.kind != kLatexSqrt || token.options.size() == 1;
+  auto* r = new CMlRoot(with_index ? kRootWithIndex : kRootSquare);
+  parent->AddChild(r);
+  r->SetAttribute(a);
+  if (token.kind == kLatexCubeRoot || token.kind == kLatexFourthRoot) {
+    if (!CreateCharacter(token.kind == kLatexCubeRoot ? "3" : "4", a, r->GetIndex())) return false;
+  } else if (with_index && !ReadSlot(token.options[0], a, r->GetIndex(), level)) {
+    return false;
+  }
+  return ReadSlot(argument(token, 0), a, r->GetRadicand(), level);
+}
+
+bool CMlLatex::ReadPhantom(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  auto* p = new CMlPhantom();
+  parent->AddChild(p);
+  p->SetAttribute(a);
+  return ReadExpression(argument(token, 0), a, p, level, false, false);
+}
+
+bool CMlLatex::ReadLap(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  std::string strike = TrimBlanks(argument(token, 0));
+  std::string content = TrimBlanks(argument(token, 1));
+  if (!content.empty() && content[0] == '{') {
+    size_t p = 0;
+    content = GetBracketGroup(2, content, p);
+  }
+  bool one_symbol = !content.empty() && (content[0] == '\\' ? LookupLatexSymbol(content) >= 0
+                                                            : static_cast<size_t>(MlCharLength(content, 0)) == content.size());
+  int symbol = strike == "{/}" ? kStrikeSlash : (strike == "{--}" ? kStrikeHorizontal : -1);
+  if (!one_symbol || symbol < 0) {
+    // Not the strike-through idiom: the overlap is lost, the content stays.
+    Ignored(token.text);
+    return ReadExpression(argument(token, 0), a, parent, level, false, false) &&
+           ReadExpression(argument(token, 1), a, parent, level, false, false);
+  }
+  auto* t = new CMlThrough(symbol, -1);
+  parent->AddChild(t);
+  t->SetAttribute(a);
+  return ReadSlot(content, a, t->GetBody(), level);
+}
+
+bool CMlLatex::ReadMSpace(const LatexToken& token, CMlTemplate* parent) {
+  int kind = LookupLatexSpaceCommand(token.text, frame_.Platform(), frame_.Version());
+  if (kind < 0) {
+    Ignored(token.text);
+    return true;
+  }
+  parent->AddChild(new CMlSpace(kind));
+  return true;
+}
+
+bool CMlLatex::ReadHSpace(const LatexToken& token, CMlTemplate* parent) {
+  const std::string& arg = argument(token, 0);
+  int kind = LookupLatexSpaceCommand("\\hspace" + arg, frame_.Platform(), frame_.Version());
+  if (kind < 0) {
+    std::string number, unit;
+    size_t p = 1;
+    CMlError* error = CMlError::GetInstance();
+    int code = error->GetCode();
+    std::string place = error->GetWhere();
+    // A length that is no number ("\fill", "\stretch{1}") is ignored like
+    // any other length the space table lacks.
+    if (!GetSizeParameter(arg, p, &number, &unit)) {
+      if (code) {
+        error->Set(code, place);
+      } else {
+        error->Clear();
+      }
+    } else {
+      kind = LookupSpaceKindByLength(number, unit, frame_.Platform(), frame_.Version());
+    }
+  }
+  if (kind < 0) {
+    Ignored(token.text);
+    return true;
+  }
+  parent->AddChild(new CMlSpace(kind));
+  return true;
+}
+
+bool CMlLatex::NudgeGate() const {
+  if (frame_.Platform() == 0) return frame_.Version() >= 370;
+  if (frame_.Platform() == 1) return frame_.Version() >= 570;
+  return true;
+}
+
+void CMlLatex::ReadNegativeThinSpace(const LatexToken& token, int* pending_nudge) {
+  *pending_nudge = 0;
+  if (!NudgeGate()) {
+    Ignored(token.text);
+    return;
+  }
+  *pending_nudge = kNegativeThinSpaceNudge;
+}
+
+void CMlLatex::ReadKern(const LatexToken& token, int* pending_nudge) {
+  *pending_nudge = 0;
+  if (token.options.size() < 2 || !NudgeGate()) {
+    Ignored(token.text);
+    return;
+  }
+  *pending_nudge = nudge_of(token.options[0], token.options[1]);
+}
+
+bool CMlLatex::ReadRaise(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  if (token.options.size() < 2) {
+    Ignored(token.text);
+    return true;
+  }
+  CMlAttribute moved = a;
+  if (!NudgeGate()) {
+    Ignored(token.text);
+  } else {
+    int v = nudge_of(token.options[0], token.options[1]);
+    // Up is negative.
+    moved.nudge_y = token.kind == kLatexRaise ? -v : v;
+  }
+  return ReadExpression(argument(token, 0), moved, parent, level, false, false);
+}

@@ -1,0 +1,459 @@
+// The expression reader: style switches at the head of an expression, the
+// joining of bases with their scripts, the dispatcher, and the readers of
+// scripts, accents, "\oalign" stacks and inner formulas.
+#include <cstring>
+
+#include "convert/model/mlaccent.h"
+#include "convert/model/mlerror.h"
+#include "convert/model/mlmultiscript.h"
+#include "convert/model/mlroot.h"
+#include "convert/model/mlscript.h"
+#include "convert/model/mlsum.h"
+#include "convert/model/mltables.h"
+#include "convert/readers/latex/mllatex.h"
+
+namespace {
+
+// Template ids of the script constructs.
+enum {
+  kScriptBoth = 21,  // under and over the base
+  kScriptLower = 22,
+  kScriptUpper = 23,
+  kScriptBesideBoth = 24,  // beside the base
+  kScriptBesideLower = 25,
+  kScriptBesideUpper = 26,
+  kPostScriptsBoth = 15,
+  kPostSubscript = 16,
+  kPostSuperscript = 17,
+};
+
+// The first QVF version whose scripts are multi-scripts and whose integrals
+// and big operators take their limits.
+constexpr int kMultiScriptVersion = 510;
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+enum SwitchEffect { kDisplay, kTextStyle, kScriptStyle, kScriptScriptStyle, kBoldMath, kBf, kIt, kRm, kIgnored };
+struct StyleSwitch {
+  const char* name;
+  SwitchEffect effect;
+};
+const StyleSwitch kStyleSwitches[] = {
+    {"\\displaystyle", kDisplay}, {"\\textstyle", kTextStyle}, {"\\scriptstyle", kScriptStyle},
+    {"\\scriptscriptstyle", kScriptScriptStyle}, {"\\boldmath", kBoldMath}, {"\\bf", kBf},
+    {"\\it", kIt}, {"\\rm", kRm}, {"\\sf", kIgnored}, {"\\tt", kIgnored}, {"\\sl", kIgnored}, {"\\em", kIgnored},
+};
+
+const std::string& first_argument(const LatexToken* t) {
+  static const std::string empty;
+  return t && !t->arguments.empty() ? t->arguments[0] : empty;
+}
+
+}  // namespace
+
+double GetLatexUnitFactor(const std::string& unit) {
+  // Nudges are 50 to the point and 220 to the em; the other units follow
+  // their ratio to TeX's point (72.27 to the inch).
+  struct Unit {
+    const char* name;
+    double factor;
+  };
+  static const Unit kUnits[] = {{"em", 220}, {"ex", 140}, {"pt", 50}, {"in", 3614},
+                                {"cm", 1423}, {"mm", 142}, {"pc", 600}};
+  for (const Unit& u : kUnits)
+    if (unit == u.name) return u.factor;
+  return 1;
+}
+
+std::string CMlLatex::ReadStyleSwitches(const std::string& text, size_t pos, CMlAttribute* a, int* math_kind) {
+  *math_kind = math_kind_;
+  LatexSkipBlanks(text, pos);
+  bool found = false;
+  for (;;) {
+    double size = 0;
+    size_t len = frame_.Preference()->ParseLatexSizeCommand(text, static_cast<int>(pos), &size);
+    if (len > 0) {
+      a->size = size;
+    } else {
+      const StyleSwitch* hit = nullptr;
+      for (const StyleSwitch& s : kStyleSwitches) {
+        size_t n = std::strlen(s.name);
+        // A switch is a whole command word: "\slash" is not "\sl".
+        if (text.compare(pos, n, s.name) == 0 && !(pos + n < text.size() && is_letter(text[pos + n]))) {
+          hit = &s;
+          len = n;
+          break;
+        }
+      }
+      if (!hit) break;
+      int bits = a->style_bits < 0 ? 0 : a->style_bits;
+      switch (hit->effect) {
+        case kDisplay:
+          if (a->size > 0) a->size *= 1.2;
+          *math_kind = kLatexDisplayMath;
+          break;
+        case kTextStyle: break;
+        case kScriptStyle:
+          if (a->size > 0) a->size *= 0.7;
+          break;
+        case kScriptScriptStyle:
+          if (a->size > 0) a->size *= 0.5;
+          break;
+        case kBoldMath: a->style_bits = bits | 2 | 4; break;
+        case kBf: a->style_bits = (bits & ~4) | 2; break;
+        case kIt: a->style_bits = bits | 4; break;
+        case kRm: a->style_bits = 1; break;
+        case kIgnored: Ignored(hit->name); break;
+      }
+    }
+    found = true;
+    pos += len;
+    LatexSkipBlanks(text, pos);
+  }
+  if (!found) return text;
+  a->explicit_ = true;
+  // A group after the switches is read as a group, and then what follows it
+  // (TeX's switches reach to the end of the expression).
+  return text.substr(pos);
+}
+
+bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, int level,
+                              bool clear_nudges, bool single_line) {
+  CMlReadDepth::Scope scope(depth_, kMlIllegalLatex, "CMlLatex::ReadExpression");
+  if (!scope.ok()) return false;
+  CMlAttribute work = attribute;
+  if (clear_nudges) {
+    work.nudge_x = 0;
+    work.nudge_y = 0;
+  }
+  int kind = math_kind_;
+  std::string rest = ReadStyleSwitches(text, 0, &work, &kind);
+  struct KindRestore {
+    int& field;
+    int saved;
+    ~KindRestore() { field = saved; }
+  } restore{math_kind_, math_kind_};
+  math_kind_ = kind;
+  std::vector<LatexToken> tokens;
+  if (!TokenizeText(rest, &tokens, false)) return false;
+
+  const size_t n = tokens.size();
+  auto is_script = [&](size_t k) {
+    return k < n && (tokens[k].kind == kLatexSubscript || tokens[k].kind == kLatexSuperscript);
+  };
+  // Token k with the scripts that follow it.
+  auto operand_at = [&](size_t k) {
+    LatexOperand o;
+    if (k >= n) return o;
+    o.base = &tokens[k];
+    o.count = 1;
+    if (is_script(k)) return o;
+    for (size_t s = k + 1; s < k + 3 && is_script(s); ++s) {
+      const LatexToken*& slot = tokens[s].kind == kLatexSubscript ? o.sub : o.sup;
+      if (slot) break;
+      slot = &tokens[s];
+      ++o.count;
+    }
+    return o;
+  };
+  bool operator_flag = false;
+  int pending = 0;
+  for (size_t i = 0; i < n; ++i) {
+    work.nudge_x = pending;
+    pending = 0;
+    const LatexToken& t = tokens[i];
+    bool consumed = false;
+    if (t.kind == kLatexSubscript || t.kind == kLatexSuperscript) {
+      // A script without a base: the base is an empty group.
+      const LatexToken* sub = t.kind == kLatexSubscript ? &t : nullptr;
+      const LatexToken* sup = sub ? nullptr : &t;
+      int other = sub ? kLatexSuperscript : kLatexSubscript;
+      if (i + 1 < n && tokens[i + 1].kind == other) {
+        (sub ? sup : sub) = &tokens[i + 1];
+        ++i;
+      }
+      LatexToken empty;
+      empty.kind = kLatexGroup;
+      if (!ReadScript(empty, sub, sup, work, parent, level, operator_flag, nullptr, &consumed)) return false;
+      operator_flag = false;
+      continue;
+    }
+    if (is_script(i + 1)) {
+      const LatexToken* first = &tokens[i + 1];
+      const LatexToken* second = nullptr;
+      size_t after = i + 2;
+      if (is_script(i + 2) && tokens[i + 2].kind != first->kind) {
+        second = &tokens[i + 2];
+        after = i + 3;
+      }
+      const LatexToken* sub = first->kind == kLatexSubscript ? first : second;
+      const LatexToken* sup = first->kind == kLatexSuperscript ? first : second;
+      LatexOperand next = operand_at(after);
+      if (!ReadScript(t, sub, sup, work, parent, level, operator_flag, next.count ? &next : nullptr, &consumed))
+        return false;
+      i = after - 1 + (consumed ? next.count : 0);
+      operator_flag = false;
+      continue;
+    }
+    LatexOperand next = t.kind == kLatexSymbol ? operand_at(i + 1) : LatexOperand();
+    int nudge = 0;
+    if (!ReadCommand(t, work, parent, level, single_line, operator_flag, static_cast<int>(n), &nudge,
+                     next.count ? &next : nullptr, &consumed))
+      return false;
+    if (consumed) i += next.count;
+    // Consecutive spacing commands add up.
+    pending = nudge != 0 && work.nudge_x != 0 ? nudge + work.nudge_x : nudge;
+  }
+  return true;
+}
+
+bool CMlLatex::ReadSlot(const std::string& text, const CMlAttribute& attribute, CMlTemplate* box, int level) {
+  return ReadExpression(text, attribute, box, level, true, false);
+}
+
+bool CMlLatex::ReadCommand(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level,
+                           bool& single_line, bool& operator_flag, int token_count, int* pending_nudge,
+                           const LatexOperand* next, bool* consumed_next) {
+  *pending_nudge = 0;
+  if (consumed_next) *consumed_next = false;
+  const std::string& arg1 = first_argument(&token);
+  switch (token.kind) {
+    case kLatexGroup:
+      // A group after "\mathop" and its twins that no script follows is an
+      // ordinary group.
+      operator_flag = false;
+      return ReadExpression(token.text, a, parent, level, false, single_line);
+    case kLatexFraction: return ReadFraction(token, a, parent, level);
+    case kLatexFrameBox: return ReadFBox(token, a, parent, level);
+    case kLatexSqrt:
+    case kLatexCubeRoot:
+    case kLatexFourthRoot: return ReadRoot(token, a, parent, level);
+    case kLatexUnderOver:
+    case kLatexUnderOverArrow: return ReadUnderOver(token, a, parent, level);
+    case kLatexAccent: return ReadAccentUpper(token, a, parent, level);
+    case kLatexSubscript:
+    case kLatexSuperscript:
+      Ignored(token.text);
+      return true;
+    case kLatexOalign: return ReadAlign(token, a, parent, level);
+    case kLatexStackrel:
+    case kLatexBuildrel: return ReadStackrel(token, a, parent, level);
+    case kLatexFunction: return ReadTrigon(token, a, parent);
+    case kLatexMod: return ReadMod(token, a, parent, level);
+    case kLatexNegativeThinSpace: ReadNegativeThinSpace(token, pending_nudge); return true;
+    case kLatexSpace: return ReadMSpace(token, parent);
+    case kLatexHspace: return ReadHSpace(token, parent);
+    case kLatexFencePair: return ReadLeftRight(token, a, parent, level);
+    case kLatexArray:
+      if (token_count > 1) single_line = false;
+      return ReadArray(token, a, parent, level, single_line);
+    case kLatexVerbatim: return ReadVerbatim(token, a, parent);
+    case kLatexSymbol: return ReadSymbol(token, a, parent, level, next, consumed_next);
+    case kLatexCharacter: return CreateCharacter(token.text, a, parent);
+    case kLatexMbox: return ReadMBox(token, a, parent);
+    case kLatexInlineMath: return ReadExpression(token.text, a, parent, level, false, false);
+    case kLatexFontStyle: return ReadFontStyle(token, a, parent, level);
+    case kLatexColorCommand: return ReadColor(token, a, parent, level);
+    case kLatexPhantom: return ReadPhantom(token, a, parent, level);
+    case kLatexMathClass:
+      operator_flag = true;
+      return true;
+    case kLatexCrcr:
+      Ignored("\\crcr");
+      return true;
+    case kLatexKern: ReadKern(token, pending_nudge); return true;
+    case kLatexComment: return true;
+    case kLatexOoalign:
+    case kLatexHbox: return ReadExpression(arg1, a, parent, level, false, false);
+    case kLatexHboxTo:
+    case kLatexRaisebox:
+    case kLatexMakebox:
+    case kLatexSmash:
+      // The content stays; the box's effect is dropped.
+      Ignored(token.text);
+      return ReadExpression(arg1, a, parent, level, false, false);
+    case kLatexRlap: return ReadLap(token, a, parent, level);
+    case kLatexRaise:
+    case kLatexLower: return ReadRaise(token, a, parent, level);
+    case kLatexRule:
+    case kLatexFboxsep:
+    case kLatexLabel: return true;
+    case kLatexDisplaystyle: return ReadExpression(token.text + " " + arg1, a, parent, level, false, false);
+    case kLatexAligned:
+    case kLatexAlign:
+      if (token_count > 1) single_line = false;
+      return ReadAligned(token, a, parent, level, single_line);
+    case kLatexMatrix: return ReadMatrix(token, a, parent, level);
+    case kLatexLongArrow: return ReadLongArrow(token, a, parent, level);
+    case kLatexOverUnderSet: return ReadUnderOverSet(token, a, parent, level);
+    case kLatexText: return ReadTextMode(token, a, parent);
+    case kLatexOver: return ReadOver(token, a, parent, level);
+    case kLatexLines:
+      if (token_count > 1) single_line = false;
+      return ReadArrayCR(token, a, parent, level, single_line);
+    default:
+      Ignored(token.text);
+      return true;
+  }
+}
+
+bool CMlLatex::ReadScript(const LatexToken& base, const LatexToken* sub, const LatexToken* sup,
+                          const CMlAttribute& a, CMlTemplate* parent, int level, bool operator_flag,
+                          const LatexOperand* next, bool* consumed_next) {
+  bool unused = false;
+  if (!consumed_next) consumed_next = &unused;
+  *consumed_next = false;
+  // Limits under and over the base, or scripts beside it.
+  bool limits;
+  if (sub && sub->text == "_") {
+    limits = operator_flag && math_kind_ != kLatexInlineMathKind;
+  } else if (sub && sub->text == "\\limits_") {
+    limits = true;
+  } else {
+    limits = sup && sup->text == "\\limits^";
+  }
+  std::vector<LatexToken> cut;
+  if (!TokenizeText(base.text, &cut, true)) return false;
+  size_t count = cut.size();
+  if (count == 1 && (cut[0].kind == kLatexCharacter || cut[0].kind == kLatexSymbol)) count = cut[0].text.size();
+  const int platform = frame_.Platform(), version = frame_.Version();
+  bool beside_only = count == 0 || version < kMultiScriptVersion;
+  const std::string& lower = first_argument(sub);
+  const std::string& upper = first_argument(sup);
+
+  // An integral or a big operator takes the scripts as its limits and the
+  // token after them as its operand. Only a base that is the operator alone
+  // is read so; a longer base keeps its content as the base of scripts.
+  if (!beside_only && sub && cut.size() == 1) {
+    auto read_operand = [&](CMlBox* box) {
+      if (!next) return true;
+      if (!ReadOperand(*next, a, box, level)) return false;
+      *consumed_next = true;
+      return true;
+    };
+    CMlIntegralEntry integral;
+    if (FindIntegralByLatex(cut[0].text, platform, version, &integral)) {
+      int type = sup ? (limits ? 34 : 32) : (limits ? 33 : 31);
+      auto* e = new CMlIntegral(type, integral.glyph_flag != 0, integral.kind, integral.count);
+      parent->AddChild(e);
+      e->SetAttribute(a);
+      if (!ReadSlot(lower, a, e->GetLower(), level)) return false;
+      if (sup && !ReadSlot(upper, a, e->GetUpper(), level)) return false;
+      return read_operand(e->GetIntegrand());
+    }
+    CMlBigOperatorEntry op;
+    if (FindBigOperatorByLatex(cut[0].text, platform, version, &op)) {
+      int type = sup ? (limits ? 39 : 37) : (limits ? 38 : 36);
+      auto* e = new CMlSum(type, op.symbol_id);
+      parent->AddChild(e);
+      e->SetAttribute(a);
+      if (!ReadSlot(lower, a, e->GetLower(), level)) return false;
+      if (sup && !ReadSlot(upper, a, e->GetUpper(), level)) return false;
+      return read_operand(e->GetOperand());
+    }
+  }
+
+  // The base goes into the base box without the nudge: the construct
+  // around it carries it.
+  CMlAttribute base_attribute = a;
+  base_attribute.nudge_x = 0;
+  base_attribute.nudge_y = 0;
+  auto read_base = [&](CMlBox* box) {
+    bool single = false, op = false, ignored = false;
+    int nudge = 0;
+    return ReadCommand(base, base_attribute, box, level, single, op, 1, &nudge, nullptr, &ignored);
+  };
+  if (limits || beside_only) {
+    int type = limits ? (sub && sup ? kScriptBoth : sub ? kScriptLower : kScriptUpper)
+                      : (sub && sup ? kScriptBesideBoth : sub ? kScriptBesideLower : kScriptBesideUpper);
+    auto* s = new CMlScript(type);
+    parent->AddChild(s);
+    s->SetAttribute(a);
+    if (!read_base(s->GetBase())) return false;
+    if (sub && !ReadSlot(lower, a, s->GetLower(), level)) return false;
+    return !sup || ReadSlot(upper, a, s->GetUpper(), level);
+  }
+  auto* m = new CMlMultiScript(0, 1);
+  parent->AddChild(m);
+  m->SetAttribute(a);
+  if (!read_base(m->GetBase())) return false;
+  if (sub && !ReadSlot(lower, a, m->GetPostSubscript(0), level)) return false;
+  if (sup && !ReadSlot(upper, a, m->GetPostSuperscript(0), level)) return false;
+  m->SetPostScriptType(0, sub && sup ? kPostScriptsBoth : sub ? kPostSubscript : kPostSuperscript);
+  return true;
+}
+
+bool CMlLatex::ReadOperand(const LatexOperand& operand, const CMlAttribute& a, CMlTemplate* box, int level) {
+  if (operand.count > 1) return ReadScript(*operand.base, operand.sub, operand.sup, a, box, level, false, nullptr, nullptr);
+  bool single = false, op = false, ignored = false;
+  int nudge = 0;
+  return ReadCommand(*operand.base, a, box, level, single, op, 1, &nudge, nullptr, &ignored);
+}
+
+bool CMlLatex::ReadAccentUpper(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  struct Accent {
+    const char* name;
+    int number;
+  };
+  static const Accent kAccents[] = {{"\\bar", 2},    {"\\vec", 3},      {"\\tilde", 4}, {"\\widetilde", 4},
+                                    {"\\dot", 8},    {"\\ddot", 9},     {"\\dddot", 10}, {"\\check", 11},
+                                    {"\\hat", 12},   {"\\widehat", 12}, {"\\breve", 13}, {"\\acute", 14},
+                                    {"\\grave", 16}};
+  int number = -1;
+  for (const Accent& x : kAccents)
+    if (token.text == x.name) number = x.number;
+  if (number < 0) {
+    SetError(kMlIllegalLatex, "CMlLatex::ReadAccentUpper");
+    return false;
+  }
+  // The accent sits on a single character or symbol; over anything larger
+  // it is the wide form.
+  const std::string& arg = first_argument(&token);
+  std::vector<LatexToken> cut;
+  if (!TokenizeText(arg, &cut, true)) return false;
+  auto leaf = [](const LatexToken& t) { return t.kind == kLatexCharacter || t.kind == kLatexSymbol; };
+  int shape = 49;
+  if (!cut.empty() && leaf(cut[0])) {
+    shape = -1;
+  } else if (cut.size() == 1 && cut[0].kind == kLatexGroup) {
+    std::vector<LatexToken> inner;
+    if (!TokenizeText(cut[0].text, &inner, true)) return false;
+    if (!inner.empty() && leaf(inner[0])) shape = -1;
+  }
+  auto* e = new CMlAccent(2, number, shape);
+  parent->AddChild(e);
+  e->SetAttribute(a);
+  return ReadSlot(arg, a, e->GetBase(), level);
+}
+
+bool CMlLatex::ReadAlign(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  std::string body = TrimBlanks(first_argument(&token));
+  if (!body.empty() && body[0] == '{') {
+    size_t p = 0;
+    body = GetBracketGroup(2, body, p);
+  }
+  if (body.empty()) {
+    SetError(kMlIllegalLatex, "CMlLatex::ReadAlign");
+    return false;
+  }
+  std::vector<LatexToken> tokens;
+  if (!TokenizeText(body, &tokens, false)) return false;
+  long rows = 1;
+  for (const LatexToken& t : tokens)
+    if (t.text == "\\crcr") ++rows;
+  if (!MlCheckMatrixSize(rows, 1, kMlIllegalLatex, "CMlLatex::ReadAlign")) return false;
+  auto* m = new CMlMatrix(static_cast<int>(rows), 1, 0, 1);
+  parent->AddChild(m);
+  m->SetAttribute(a);
+  int row = 0;
+  for (const LatexToken& t : tokens) {
+    if (t.text == "\\crcr") {
+      ++row;
+      continue;
+    }
+    bool single = false, op = false, ignored = false;
+    int nudge = 0;
+    if (!ReadCommand(t, a, m->GetCell(row, 0), level, single, op, 1, &nudge, nullptr, &ignored)) return false;
+  }
+  return true;
+}

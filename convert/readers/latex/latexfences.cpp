@@ -1,0 +1,179 @@
+// Readers of fences, of lines, braces and arrows over or under content, of
+// extensible arrows and of text set over or under content.
+#include "convert/model/mlarrow.h"
+#include "convert/model/mlerror.h"
+#include "convert/model/mlfence.h"
+#include "convert/model/mlscript.h"
+#include "convert/model/mlunderover.h"
+#include "convert/readers/latex/mllatex.h"
+
+namespace {
+
+enum {
+  kFenceBoth = 0,
+  kFenceLeftOnly = 1,
+  kFenceRightOnly = 2,
+  kArrowLeft = 29,
+  kArrowRight = 30,
+  kArrowBoth = 31,
+  kLongArrowBoth = 40,   // text above and below
+  kLongArrowBelow = 41,
+  kLongArrowAbove = 42,
+  kScriptLower = 22,
+  kScriptUpper = 23,
+};
+
+const std::string& argument(const LatexToken& t, size_t i) {
+  static const std::string empty;
+  return i < t.arguments.size() ? t.arguments[i] : empty;
+}
+
+struct UnderOverRow {
+  const char* command;
+  int template_id;
+  int variation;
+};
+
+// Lines, braces, brackets, parentheses and wide accents (46 over, 45 under),
+// arrows and harpoons (44 over, 43 under).
+const UnderOverRow kUnderOverRows[] = {
+    {"\\overline", 46, 23},          {"\\underline", 45, 23},         {"\\overbrace", 46, 15},
+    {"\\underbrace", 45, 16},        {"\\overbracket", 46, 17},       {"\\underbracket", 45, 18},
+    {"\\overparen", 46, 19},         {"\\underparen", 45, 20},        {"\\widetilde", 46, 41},
+    {"\\widehat", 46, 42},           {"\\overrightarrow", 44, 30},    {"\\overleftarrow", 44, 29},
+    {"\\overleftrightarrow", 44, 31}, {"\\overrightharpoon", 44, 53}, {"\\overleftharpoon", 44, 51},
+    {"\\underleftarrow", 43, 29},    {"\\underrightarrow", 43, 30},   {"\\underleftrightarrow", 43, 31},
+};
+
+int long_arrow_of(const std::string& text) {
+  if (text == "\\longrightarrow") return kArrowRight;
+  if (text == "\\longleftarrow") return kArrowLeft;
+  if (text == "\\longleftrightarrow") return kArrowBoth;
+  return -1;
+}
+
+}  // namespace
+
+int GetLatexFenceType(const std::string& delimiter) {
+  struct Row {
+    const char* text;
+    int id;
+  };
+  static const Row kFences[] = {
+      {"(", 3},           {")", 4},           {"[", 5},            {"]", 6},           {"\\{", 7},
+      {"\\}", 8},         {"\\langle", 9},    {"\\rangle", 10},    {"\\lfloor", 11},   {"\\rfloor", 12},
+      {"\\lceil", 13},    {"\\rceil", 14},    {"\\ulcorner", 63},  {"\\urcorner", 64}, {"\\llcorner", 65},
+      {"\\lrcorner", 66}, {"\\ullcorner", 67}, {"\\ulrcorner", 68}, {"|", 22},          {"\\|", 24},
+  };
+  for (const Row& r : kFences)
+    if (delimiter == r.text) return r.id;
+  return -1;
+}
+
+bool CMlLatex::ReadLeftRight(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  if (token.options.size() < 2) {
+    Ignored(token.text);
+    return ReadExpression(argument(token, 0), a, parent, level, false, false);
+  }
+  const std::string& left = token.options[0];
+  const std::string& right = token.options[1];
+  int left_id = left == "." ? -1 : GetLatexFenceType(left);
+  int right_id = right == "." ? -1 : GetLatexFenceType(right);
+  bool wanted = !(left == "." && right == ".") && (left == "." || left_id >= 0) && (right == "." || right_id >= 0);
+  if (!wanted) {
+    // No delimiter, or one the fences cannot draw: the body is read as it is.
+    Ignored(token.text);
+    return ReadExpression(argument(token, 0), a, parent, level, false, false);
+  }
+  int type = left == "." ? kFenceRightOnly : (right == "." ? kFenceLeftOnly : kFenceBoth);
+  auto* f = new CMlFence(type, left_id, right_id);
+  parent->AddChild(f);
+  f->SetAttribute(a);
+  return ReadSlot(argument(token, 0), a, f->GetBody(), level);
+}
+
+bool CMlLatex::ReadUnderOver(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  const UnderOverRow* row = nullptr;
+  for (const UnderOverRow& r : kUnderOverRows)
+    if (token.text == r.command) row = &r;
+  if (!row) {
+    Ignored(token.text);
+    return true;
+  }
+  // The wide tilde and hat exist only in newer Mac versions; elsewhere the
+  // argument is read without them.
+  if (row->variation == 41 || row->variation == 42) {
+    bool available = frame_.Platform() == 1 && frame_.Version() >= 450;
+    if (!available) {
+      Ignored(token.text);
+      return ReadExpression(argument(token, 0), a, parent, level, false, false);
+    }
+  }
+  auto* u = new CMlUnderOver(row->template_id, row->variation);
+  parent->AddChild(u);
+  u->SetAttribute(a);
+  return ReadSlot(argument(token, 0), a, u->GetBase(), level);
+}
+
+bool CMlLatex::ReadLongArrow(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  std::string below = token.options.empty() ? "" : token.options[0];
+  const std::string& above = argument(token, 0);
+  int arrow = token.text == "\\xlongleftarrow" ? kArrowLeft
+              : token.text == "\\xlongrightarrow" ? kArrowRight
+              : token.text == "\\xlongleftrightarrow" ? kArrowBoth : -1;
+  if (arrow < 0) {
+    SetError(kMlIllegalLatex, "CMlLatex::ReadLongArrow");
+    return false;
+  }
+  int type = below.empty() ? kLongArrowAbove : (above == "{}" ? kLongArrowBelow : kLongArrowBoth);
+  auto* l = new CMlLongArrow(type, arrow);
+  parent->AddChild(l);
+  l->SetAttribute(a);
+  if (type != kLongArrowBelow && !ReadSlot(above, a, l->GetUpper(), level)) return false;
+  return type == kLongArrowAbove || ReadSlot(below, a, l->GetLower(), level);
+}
+
+bool CMlLatex::ReadStackrel(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  std::string top = TrimBlanks(argument(token, 0));
+  std::string arrow_text;
+  if (token.kind == kLatexStackrel) {
+    arrow_text = TrimBlanks(argument(token, 1));
+  } else if (!token.options.empty()) {
+    arrow_text = TrimBlanks(token.options[0]);
+  }
+  if (!arrow_text.empty() && arrow_text[0] == '{') {
+    size_t p = 0;
+    arrow_text = GetBracketGroup(2, arrow_text, p);
+  }
+  int arrow = long_arrow_of(arrow_text);
+  if (arrow < 0) {
+    // Over anything but a long arrow the top is set over the base as an
+    // upper script.
+    Ignored(token.text);
+    auto* s = new CMlScript(kScriptUpper);
+    parent->AddChild(s);
+    s->SetAttribute(a);
+    return ReadSlot(arrow_text, a, s->GetBase(), level) && ReadSlot(top, a, s->GetUpper(), level);
+  }
+  auto* l = new CMlLongArrow(kLongArrowAbove, arrow);
+  parent->AddChild(l);
+  l->SetAttribute(a);
+  return ReadSlot(top, a, l->GetUpper(), level);
+}
+
+bool CMlLatex::ReadUnderOverSet(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  const std::string& label = argument(token, 0);
+  std::string base = TrimBlanks(argument(token, 1));
+  bool over = token.text == "\\overset";
+  int arrow = long_arrow_of(base);
+  if (arrow >= 0) {
+    auto* l = new CMlLongArrow(over ? kLongArrowAbove : kLongArrowBelow, arrow);
+    parent->AddChild(l);
+    l->SetAttribute(a);
+    return ReadSlot(label, a, over ? l->GetUpper() : l->GetLower(), level);
+  }
+  auto* s = new CMlScript(over ? kScriptUpper : kScriptLower);
+  parent->AddChild(s);
+  s->SetAttribute(a);
+  return ReadSlot(base, a, s->GetBase(), level) && ReadSlot(label, a, over ? s->GetUpper() : s->GetLower(), level);
+}

@@ -1,0 +1,701 @@
+// The lexer: the three command tables and the cutting of an expression text
+// into tokens.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "convert/model/mlerror.h"
+#include "convert/model/mltables.h"
+#include "convert/readers/latex/mllatex.h"
+
+namespace {
+
+struct CommandRow {
+  const char* name;
+  int optional_count;
+  int argument_count;
+  int kind;
+};
+
+// Searched first: commands followed by a TeX length.
+const CommandRow kLatexSizeCommandTable[] = {
+    {"\\kern", 0, 0, kLatexKern},         {"\\hskip", 0, 0, kLatexKern},    {"\\hbox to", 0, 1, kLatexHboxTo},
+    {"\\raisebox", 2, 1, kLatexRaisebox}, {"\\raise", 0, 1, kLatexRaise},   {"\\lower", 0, 1, kLatexLower},
+    {"\\fboxsep", 0, 0, kLatexFboxsep},
+};
+
+// Searched second, in this order: a name always stands before any longer
+// name that begins with it, and "\over" is the last row.
+const CommandRow kLatexCommandTable[] = {
+    {"\\frac", 0, 2, kLatexFraction},
+    {"\\fbox", 0, 1, kLatexFrameBox},
+    {"\\boxed", 0, 1, kLatexFrameBox},
+    {"\\sqrt", 1, 1, kLatexSqrt},
+    {"\\cbrt", 0, 1, kLatexCubeRoot},
+    {"\\qdrt", 0, 1, kLatexFourthRoot},
+    {"\\overline", 0, 1, kLatexUnderOver},
+    {"\\underline", 0, 1, kLatexUnderOver},
+    {"\\overbrace", 0, 1, kLatexUnderOver},
+    {"\\underbrace", 0, 1, kLatexUnderOver},
+    {"\\overbracket", 0, 1, kLatexUnderOver},
+    {"\\underbracket", 0, 1, kLatexUnderOver},
+    {"\\overparen", 0, 1, kLatexUnderOver},
+    {"\\underparen", 0, 1, kLatexUnderOver},
+    {"\\widetilde", 0, 1, kLatexUnderOver},
+    {"\\widehat", 0, 1, kLatexUnderOver},
+    {"\\overrightarrow", 0, 1, kLatexUnderOverArrow},
+    {"\\overleftarrow", 0, 1, kLatexUnderOverArrow},
+    {"\\bar", 0, 1, kLatexAccent},
+    {"\\vec", 0, 1, kLatexAccent},
+    {"\\tilde", 0, 1, kLatexAccent},
+    {"\\dot", 0, 1, kLatexAccent},
+    {"\\ddot", 0, 1, kLatexAccent},
+    {"\\dddot", 0, 1, kLatexAccent},
+    {"\\check", 0, 1, kLatexAccent},
+    {"\\hat", 0, 1, kLatexAccent},
+    {"\\breve", 0, 1, kLatexAccent},
+    {"\\acute", 0, 1, kLatexAccent},
+    {"\\grave", 0, 1, kLatexAccent},
+    {"\\limits^", 0, 1, kLatexSuperscript},
+    {"\\nolimits^", 0, 1, kLatexSuperscript},
+    {"\\limits_", 0, 1, kLatexSubscript},
+    {"\\nolimits_", 0, 1, kLatexSubscript},
+    {"^", 0, 1, kLatexSuperscript},
+    {"_", 0, 1, kLatexSubscript},
+    {"\\atop", 0, 0, kLatexOver},
+    {"\\oalign", 0, 1, kLatexOalign},
+    {"\\stackrel", 0, 2, kLatexStackrel},
+    {"\\arccos", 0, 0, kLatexFunction},
+    {"\\arcsin", 0, 0, kLatexFunction},
+    {"\\arctan", 0, 0, kLatexFunction},
+    {"\\arg", 0, 0, kLatexFunction},
+    {"\\cosh", 0, 0, kLatexFunction},
+    {"\\cos", 0, 0, kLatexFunction},
+    {"\\coth", 0, 0, kLatexFunction},
+    {"\\cot", 0, 0, kLatexFunction},
+    {"\\csc", 0, 0, kLatexFunction},
+    {"\\deg", 0, 0, kLatexFunction},
+    {"\\det", 0, 0, kLatexFunction},
+    {"\\dim", 0, 0, kLatexFunction},
+    {"\\exp", 0, 0, kLatexFunction},
+    {"\\gcd", 0, 0, kLatexFunction},
+    {"\\hom", 0, 0, kLatexFunction},
+    {"\\inf", 0, 0, kLatexFunction},
+    {"\\ker", 0, 0, kLatexFunction},
+    {"\\lg", 0, 0, kLatexFunction},
+    {"\\liminf", 0, 0, kLatexFunction},
+    {"\\limsup", 0, 0, kLatexFunction},
+    {"\\lim", 0, 0, kLatexFunction},
+    {"\\ln", 0, 0, kLatexFunction},
+    {"\\log", 0, 0, kLatexFunction},
+    {"\\max", 0, 0, kLatexFunction},
+    {"\\min", 0, 0, kLatexFunction},
+    {"\\Pr", 0, 0, kLatexFunction},
+    {"\\sec", 0, 0, kLatexFunction},
+    {"\\sinh", 0, 0, kLatexFunction},
+    {"\\sin", 0, 0, kLatexFunction},
+    {"\\sup", 0, 0, kLatexFunction},
+    {"\\tanh", 0, 0, kLatexFunction},
+    {"\\tan", 0, 0, kLatexFunction},
+    {"\\bmod", 0, 0, kLatexMod},
+    {"\\pmod", 0, 1, kLatexMod},
+    {"\\!", 0, 0, kLatexNegativeThinSpace},
+    {"\\ ", 0, 0, kLatexSpace},
+    {"\\,", 0, 0, kLatexSpace},
+    {"\\:", 0, 0, kLatexSpace},
+    {"\\>", 0, 0, kLatexSpace},
+    {"\\;", 0, 0, kLatexSpace},
+    {"~", 0, 0, kLatexSpace},
+    {"\\thinspace", 0, 0, kLatexSpace},
+    {"\\medspace", 0, 0, kLatexSpace},
+    {"\\thickspace", 0, 0, kLatexSpace},
+    {"\\quad", 0, 0, kLatexSpace},
+    {"\\qquad", 0, 0, kLatexSpace},
+    {"\\negthinspace", 0, 0, kLatexSpace},
+    {"\\negmedspace", 0, 0, kLatexSpace},
+    {"\\negthickspace", 0, 0, kLatexSpace},
+    {"\\hspace*", 0, 1, kLatexHspace},
+    {"\\hspace", 0, 1, kLatexHspace},
+    {"\\boldsymbol", 0, 1, kLatexFontStyle},
+    {"\\bold", 0, 1, kLatexFontStyle},
+    {"\\mbox", 0, 1, kLatexMbox},
+    {"\\mathbf", 0, 1, kLatexFontStyle},
+    {"\\mathit", 0, 1, kLatexFontStyle},
+    {"\\mathrm", 0, 1, kLatexFontStyle},
+    {"\\mathtt", 0, 1, kLatexFontStyle},
+    {"\\mathsf", 0, 1, kLatexFontStyle},
+    {"\\mathcal", 0, 1, kLatexFontStyle},
+    {"\\mathbb", 0, 1, kLatexFontStyle},
+    {"\\mathfrak", 0, 1, kLatexFontStyle},
+    {"\\textbf", 0, 1, kLatexFontStyle},
+    {"\\textit", 0, 1, kLatexFontStyle},
+    {"\\textrm", 0, 1, kLatexFontStyle},
+    {"\\color", 1, 2, kLatexColorCommand},
+    {"\\phantom", 0, 1, kLatexPhantom},
+    {"\\hphantom", 0, 1, kLatexPhantom},
+    {"\\vphantom", 0, 1, kLatexPhantom},
+    {"\\mathopen", 0, 0, kLatexMathClass},
+    {"\\mathop", 0, 0, kLatexMathClass},
+    {"\\mathord", 0, 0, kLatexMathClass},
+    {"\\mathbin", 0, 0, kLatexMathClass},
+    {"\\mathrel", 0, 0, kLatexMathClass},
+    {"\\mathclose", 0, 0, kLatexMathClass},
+    {"\\mathpunct", 0, 0, kLatexMathClass},
+    {"\\crcr", 0, 0, kLatexCrcr},
+    {"\\ooalign", 0, 1, kLatexOoalign},
+    {"\\hbox", 0, 1, kLatexHbox},
+    {"\\rlap", 0, 2, kLatexRlap},
+    {"\\makebox", 2, 1, kLatexMakebox},
+    {"\\smash", 0, 1, kLatexSmash},
+    {"\\rule", 0, 2, kLatexRule},
+    {"\\label", 0, 1, kLatexLabel},
+    {"\\displaystyle", 0, 1, kLatexDisplaystyle},
+    {"\\overleftrightarrow", 0, 1, kLatexUnderOverArrow},
+    {"\\overrightharpoon", 0, 1, kLatexUnderOverArrow},
+    {"\\overleftharpoon", 0, 1, kLatexUnderOverArrow},
+    {"\\underrightarrow", 0, 1, kLatexUnderOverArrow},
+    {"\\underleftarrow", 0, 1, kLatexUnderOverArrow},
+    {"\\underleftrightarrow", 0, 1, kLatexUnderOverArrow},
+    {"\\text", 0, 1, kLatexText},
+    {"\\cfrac", 0, 2, kLatexFraction},
+    {"\\dfrac", 0, 2, kLatexFraction},
+    {"\\tfrac", 0, 2, kLatexFraction},
+    {"\\xlongleftarrow", 1, 1, kLatexLongArrow},
+    {"\\xlongrightarrow", 1, 1, kLatexLongArrow},
+    {"\\xlongleftrightarrow", 1, 1, kLatexLongArrow},
+    {"\\overset", 0, 2, kLatexOverUnderSet},
+    {"\\underset", 0, 2, kLatexOverUnderSet},
+    {"\\over", 0, 0, kLatexOver},
+};
+static_assert(sizeof kLatexCommandTable / sizeof kLatexCommandTable[0] == 139, "the command table has 139 rows");
+
+struct PairRow {
+  const char* open;
+  const char* close;
+  int kind;
+};
+
+// Searched third: constructs with an opening and a closing word.
+const PairRow kLatexPairTable[] = {
+    {"\\left", "\\right", kLatexFencePair},
+    {"\\bigl", "\\bigr", kLatexFencePair},
+    {"\\Bigl", "\\Bigr", kLatexFencePair},
+    {"\\biggl", "\\biggr", kLatexFencePair},
+    {"\\Biggl", "\\Biggr", kLatexFencePair},
+    {"\\begin{array}", "\\end{array}", kLatexArray},
+    {"\\begin{verbatim*}", "\\end{verbatim*}", kLatexVerbatim},
+    {"\\begin{verbatim}", "\\end{verbatim}", kLatexVerbatim},
+    {"\\verb*|", "|", kLatexVerbatim},
+    {"\\verb|", "|", kLatexVerbatim},
+    {"\\buildrel", "\\over", kLatexBuildrel},
+    {"\\begin{gathered}", "\\end{gathered}", kLatexAligned},
+    {"\\begin{aligned}", "\\end{aligned}", kLatexAligned},
+    {"\\begin{align}", "\\end{align}", kLatexAlign},
+    {"\\begin{cases}", "\\end{cases}", kLatexMatrix},
+    {"\\begin{pmatrix}", "\\end{pmatrix}", kLatexMatrix},
+    {"\\begin{bmatrix}", "\\end{bmatrix}", kLatexMatrix},
+    {"\\begin{Bmatrix}", "\\end{Bmatrix}", kLatexMatrix},
+    {"\\begin{vmatrix}", "\\end{vmatrix}", kLatexMatrix},
+    {"\\begin{Vmatrix}", "\\end{Vmatrix}", kLatexMatrix},
+    {"\\begin{matrix}", "\\end{matrix}", kLatexMatrix},
+};
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank_or_control(unsigned char c) { return c == ' ' || c < 0x20 || c == 0x7F; }
+
+// A word stands at `at` in the text. A word that ends in a letter stands
+// there only when no letter follows: "\right" is not found in "\rightarrow",
+// nor "\over" in "\overline".
+bool word_at(const std::string& text, size_t at, const char* word, size_t len) {
+  if (text.compare(at, len, word, len) != 0) return false;
+  if (!is_letter(word[len - 1])) return true;
+  return at + len >= text.size() || !is_letter(text[at + len]);
+}
+bool word_at(const std::string& text, size_t at, const std::string& word) {
+  return word_at(text, at, word.data(), word.size());
+}
+
+// Rows of a table grouped by the bytes a name starts with ("\\" and the
+// next byte, or the one byte of "^", "_", "~"), each group in table order,
+// so that a look-up tries only the rows that can match and still takes the
+// first matching row of the table.
+template <class Row>
+class RowIndex {
+ public:
+  RowIndex(const Row* rows, size_t count, const char* Row::*name) {
+    for (size_t i = 0; i < count; ++i) {
+      const char* n = rows[i].*name;
+      if (n[0] == '\0') continue;
+      buckets_[key(n[0], n[1])].push_back(static_cast<int>(i));
+    }
+  }
+  const std::vector<int>& At(const std::string& text, size_t p) const {
+    return buckets_[key(text[p], p + 1 < text.size() ? text[p + 1] : '\0')];
+  }
+
+ private:
+  static size_t key(char first, char second) {
+    return first == '\\' ? 256 + static_cast<unsigned char>(second) : static_cast<unsigned char>(first);
+  }
+  std::array<std::vector<int>, 512> buckets_;
+};
+
+const RowIndex<CommandRow>& size_index() {
+  static const RowIndex<CommandRow> index(kLatexSizeCommandTable, std::size(kLatexSizeCommandTable), &CommandRow::name);
+  return index;
+}
+const RowIndex<CommandRow>& command_index() {
+  static const RowIndex<CommandRow> index(kLatexCommandTable, std::size(kLatexCommandTable), &CommandRow::name);
+  return index;
+}
+const RowIndex<PairRow>& pair_index() {
+  static const RowIndex<PairRow> index(kLatexPairTable, std::size(kLatexPairTable), &PairRow::open);
+  return index;
+}
+
+// The character table's LaTeX commands, for the symbol step: the first row,
+// in table order, whose command stands at the position and is not followed
+// by a letter.
+struct SymbolCommands {
+  std::array<std::vector<std::pair<const char*, size_t>>, 256> by_second;
+  SymbolCommands() {
+    for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) {
+      const char* cmd = qvml_data::kSymbolTable[i].latex;
+      if (!cmd || cmd[0] != '\\' || cmd[1] == '\0') continue;
+      by_second[static_cast<unsigned char>(cmd[1])].push_back({cmd, std::strlen(cmd)});
+    }
+  }
+  size_t Match(const std::string& text, size_t p) const {
+    if (p + 1 >= text.size()) return 0;
+    for (const auto& [cmd, len] : by_second[static_cast<unsigned char>(text[p + 1])]) {
+      if (text.compare(p, len, cmd, len) != 0) continue;
+      if (p + len < text.size() && is_letter(text[p + len])) continue;
+      return len;
+    }
+    return 0;
+  }
+};
+
+const SymbolCommands& symbol_commands() {
+  static const SymbolCommands s;
+  return s;
+}
+
+const char* const kUnlistedNameEnd = "#$&_%{}^\\ +-=";
+
+}  // namespace
+
+void LatexSkipBlanks(const std::string& text, size_t& pos) {
+  while (pos < text.size() && is_blank_or_control(static_cast<unsigned char>(text[pos]))) ++pos;
+}
+
+std::string CMlLatex::TrimBlanks(const std::string& text) {
+  size_t b = 0, e = text.size();
+  while (b < e && is_blank_or_control(static_cast<unsigned char>(text[b]))) ++b;
+  while (e > b && is_blank_or_control(static_cast<unsigned char>(text[e - 1]))) --e;
+  return text.substr(b, e - b);
+}
+
+std::string CMlLatex::GetBracketGroup(int bracket_kind, const std::string& text, size_t& pos) {
+  char open = bracket_kind == 1 ? '(' : (bracket_kind == 2 ? '{' : '[');
+  char close = bracket_kind == 1 ? ')' : (bracket_kind == 2 ? '}' : ']');
+  size_t p = pos;
+  while (p < text.size() && text[p] == ' ') ++p;
+  if (p >= text.size() || text[p] != open) return "";
+  // A bracket after one backslash is a character; after two it counts again.
+  auto counts = [&text](size_t i) { return i == 0 || text[i - 1] != '\\' || (i >= 2 && text[i - 2] == '\\'); };
+  size_t begin = ++p;
+  int depth = 0;
+  for (; p < text.size(); ++p) {
+    char c = text[p];
+    if (c == open && counts(p)) {
+      ++depth;
+    } else if (c == close && counts(p)) {
+      if (depth == 0) break;
+      --depth;
+    }
+  }
+  std::string inside = text.substr(begin, p - begin);
+  pos = p < text.size() ? p + 1 : p;
+  return TrimBlanks(inside);
+}
+
+void CMlLatex::GetOptionalArgument(const std::string& text, size_t& pos, std::string* out) {
+  out->clear();
+  LatexSkipBlanks(text, pos);
+  if (pos < text.size() && text[pos] == '[') *out = TrimBlanks(GetBracketGroup(3, text, pos));
+}
+
+bool CMlLatex::GetNextElement(const std::string& text, size_t& pos, LatexToken& token) {
+  CMlReadDepth::Scope scope(lexer_depth_, kMlIllegalLatex, "CMlLatex::GetNextElement");
+  if (!scope.ok()) {
+    too_deep_ = true;
+    return false;
+  }
+  LatexSkipBlanks(text, pos);
+  if (pos >= text.size()) {
+    SetError(kMlIllegalLatex, "CMlLatex::GetNextElement");
+    return false;
+  }
+  token = LatexToken();
+  if (text[pos] == '{') {
+    token.kind = kLatexGroup;
+    token.text = GetBracketGroup(2, text, pos);
+    return true;
+  }
+  return GetCommand(text, pos, token);
+}
+
+bool CMlLatex::ReadArgumentsOf(const std::string& text, size_t& pos, LatexToken& token, int optional_count,
+                               int count) {
+  std::string option;
+  for (int i = 0; i < optional_count; ++i) {
+    GetOptionalArgument(text, pos, &option);
+    if (!option.empty()) token.options.push_back(option);
+  }
+  LatexToken scratch;
+  for (int i = 0; i < count; ++i) {
+    size_t from = pos;
+    if (!GetNextElement(text, pos, scratch)) return false;
+    token.arguments.push_back(TrimBlanks(text.substr(from, pos - from)));
+  }
+  return true;
+}
+
+bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& token) {
+  const size_t p = pos;
+  const char c = text[p];
+  // A command of the character table.
+  if (c == '\\') {
+    if (size_t len = symbol_commands().Match(text, p)) {
+      token.kind = kLatexSymbol;
+      token.text = text.substr(p, len);
+      pos = p + len;
+      return true;
+    }
+  }
+  // Commands with a length.
+  for (int i : size_index().At(text, p)) {
+    const CommandRow& row = kLatexSizeCommandTable[i];
+    size_t len = std::strlen(row.name);
+    if (!word_at(text, p, row.name, len)) continue;
+    token.kind = row.kind;
+    token.text = row.name;
+    size_t q = p + len;
+    std::string number, unit;
+    if (!GetSizeParameter(text, q, &number, &unit)) return false;
+    token.options.push_back(number);
+    token.options.push_back(unit);
+    if (!ReadArgumentsOf(text, q, token, row.optional_count, row.argument_count)) return false;
+    pos = q;
+    return true;
+  }
+  // Commands with arguments. A command takes its arguments as TeX does
+  // ("\frac12" is one half); a name followed by a letter is another name.
+  for (int i : command_index().At(text, p)) {
+    const CommandRow& row = kLatexCommandTable[i];
+    size_t len = std::strlen(row.name);
+    if (!word_at(text, p, row.name, len)) continue;
+    token.kind = row.kind;
+    token.text = row.name;
+    size_t q = p + len;
+    if (!ReadArgumentsOf(text, q, token, row.optional_count, row.argument_count)) return false;
+    pos = q;
+    return true;
+  }
+  // Constructs between an opening and a closing word.
+  for (int i : pair_index().At(text, p)) {
+    const PairRow& row = kLatexPairTable[i];
+    size_t len = std::strlen(row.open);
+    if (!word_at(text, p, row.open, len)) continue;
+    token.kind = row.kind;
+    token.text = row.open;
+    token.closing = row.close;
+    size_t q = p + len;
+    std::string delimiter;
+    if (row.kind == kLatexFencePair) {
+      if (!GetFenceCharacter(text, q, &delimiter)) return false;
+      token.options.push_back(delimiter);
+    }
+    std::string inside;
+    if (!GetInsideEnclose(text, row.open, row.close, &inside, q)) return false;
+    if (row.kind == kLatexFencePair) {
+      if (!GetFenceCharacter(text, q, &delimiter)) return false;
+      token.options.push_back(delimiter);
+    }
+    if (row.kind == kLatexBuildrel) {
+      size_t from = q;
+      LatexToken scratch;
+      if (!GetNextElement(text, q, scratch)) return false;
+      token.options.push_back(TrimBlanks(text.substr(from, q - from)));
+    }
+    if (row.kind == kLatexArray) {
+      size_t k = 0;
+      std::string option;
+      GetOptionalArgument(inside, k, &option);
+      if (!option.empty()) token.options.push_back(option);
+      LatexToken spec;
+      if (!GetNextElement(inside, k, spec)) return false;
+      token.arguments.push_back(TrimBlanks(spec.text));
+      token.arguments.push_back(inside.substr(k));
+    } else {
+      token.arguments.push_back(std::move(inside));
+    }
+    pos = q;
+    return true;
+  }
+  // An inner formula, up to the next "$" outside groups.
+  if (c == '$') {
+    int depth = 0;
+    for (size_t q = p + 1; q < text.size(); ++q) {
+      char d = text[q];
+      if (d == '{') {
+        ++depth;
+      } else if (d == '}') {
+        --depth;
+      } else if (d == '$' && depth == 0 && text[q - 1] != '\\') {
+        token.kind = kLatexInlineMath;
+        token.text = text.substr(p + 1, q - p - 1);
+        pos = q + 1;
+        return true;
+      }
+    }
+    return false;
+  }
+  // A comment, to the line end.
+  if (c == '%' && (p == 0 || text[p - 1] != '\\')) {
+    size_t e = text.find('\n', p);
+    if (e == std::string::npos) e = text.find('\r', p);
+    if (e == std::string::npos) {
+      SetError(kMlIllegalLatex, "CMlLatex::GetCommand");
+      return false;
+    }
+    token.kind = kLatexComment;
+    token.text = text.substr(p, e - p);
+    pos = e;
+    return true;
+  }
+  // An escaped character, or a command that no table lists.
+  if (c == '\\') {
+    char n = p + 1 < text.size() ? text[p + 1] : '\0';
+    if (n != '\0' && std::strchr("#$&_%{}", n)) {
+      token.kind = kLatexCharacter;
+      token.text = std::string(1, n);
+      pos = p + 2;
+      return true;
+    }
+    token.kind = kLatexSymbol;
+    if (n != '\0' && std::strchr("^\\ +-=", n)) {
+      token.text = "\\";
+      pos = p + 1;
+      return true;
+    }
+    size_t q = p + 1;
+    while (q < text.size() && !std::strchr(kUnlistedNameEnd, text[q])) ++q;
+    token.text = text.substr(p, q - p);
+    pos = q;
+    return true;
+  }
+  // One character; a double-byte character stays whole.
+  if (c == '\0' || std::strchr("#&_{}^ ", c)) return false;
+  int len = MlCharLength(text, p);
+  if (len == 0) len = 1;
+  token.kind = kLatexCharacter;
+  token.text = text.substr(p, len);
+  pos = p + len;
+  return true;
+}
+
+size_t LatexEncloseIndex::Match(const std::string& open, const std::string& close, size_t from) {
+  Pair* pair = nullptr;
+  for (Pair& p : pairs_)
+    if (p.open == open && p.close == close) pair = &p;
+  if (!pair) {
+    // With an opening word counting +1 and a closing word -1 (a closing
+    // word wins where both stand), the construct whose content starts at s
+    // ends at the first closing word where the running sum from s drops
+    // below its value at s: the next smaller prefix sum.
+    const size_t n = text_.size();
+    std::vector<int> sum(n + 1, 0);
+    for (size_t i = 0; i < n; ++i) {
+      int step = word_at(text_, i, close) ? -1 : (word_at(text_, i, open) ? 1 : 0);
+      sum[i + 1] = sum[i] + step;
+    }
+    pairs_.push_back({open, close, std::vector<unsigned>(n + 1, 0)});
+    pair = &pairs_.back();
+    std::vector<unsigned> stack;
+    for (size_t j = n + 1; j-- > 0;) {
+      while (!stack.empty() && sum[stack.back()] >= sum[j]) stack.pop_back();
+      pair->next_lower[j] = stack.empty() ? 0 : stack.back();
+      stack.push_back(static_cast<unsigned>(j));
+    }
+  }
+  if (from > text_.size()) return std::string::npos;
+  unsigned j = pair->next_lower[from];
+  return j == 0 ? std::string::npos : j - 1;
+}
+
+bool CMlLatex::GetInsideEnclose(const std::string& text, const std::string& open, const std::string& close,
+                                std::string* inside, size_t& pos, LatexEncloseIndex* index) {
+  if (!index && enclose_index_ && &enclose_index_->Text() == &text) index = enclose_index_;
+  size_t end;
+  if (index) {
+    end = index->Match(open, close, pos);
+  } else {
+    end = std::string::npos;
+    int depth = 0;
+    for (size_t i = pos; i + close.size() <= text.size(); ++i) {
+      if (word_at(text, i, close)) {
+        if (depth == 0) {
+          end = i;
+          break;
+        }
+        --depth;
+      } else if (word_at(text, i, open)) {
+        ++depth;
+      }
+    }
+  }
+  if (end == std::string::npos) {
+    SetError(kMlIllegalLatex, "CMlLatex::GetInsideEnclose");
+    return false;
+  }
+  *inside = text.substr(pos, end - pos);
+  pos = end + close.size();
+  return true;
+}
+
+bool CMlLatex::GetFenceCharacter(const std::string& text, size_t& pos, std::string* delimiter) {
+  if (pos >= text.size()) return false;
+  LatexSkipBlanks(text, pos);
+  if (pos >= text.size()) return false;
+  size_t q = pos + 1;
+  if (text[pos] == '\\') {
+    if (q < text.size() && std::strchr(".{|}", text[q]) && text[q] != '\0') ++q;
+    while (q < text.size() && is_letter(text[q])) ++q;
+  }
+  *delimiter = text.substr(pos, q - pos);
+  pos = q;
+  return true;
+}
+
+bool CMlLatex::GetSizeParameter(const std::string& text, size_t& pos, std::string* number, std::string* unit) {
+  if (pos >= text.size()) {
+    SetError(kMlIllegalLatex, "CMlLatex::GetSizeParameter");
+    return false;
+  }
+  // "\kern 3pt" as TeX reads it: blanks may stand before the length.
+  size_t q = pos;
+  while (q < text.size() && text[q] == ' ') ++q;
+  bool braced = q < text.size() && text[q] == '{';
+  if (braced) ++q;
+  size_t b = q;
+  if (q < text.size() && text[q] == '-') ++q;
+  while (q < text.size() && (is_digit(text[q]) || text[q] == '.')) ++q;
+  *number = text.substr(b, q - b);
+  if (braced) {
+    size_t e = text.find('}', q);
+    if (e == std::string::npos) e = text.size();
+    *unit = text.substr(q, e - q);
+    q = e < text.size() ? e + 1 : e;
+  } else {
+    unit->clear();
+    for (const char* u : {"em", "ex", "pt", "in", "mm", "cm", "pc"})
+      if (text.compare(q, 2, u) == 0) {
+        *unit = u;
+        q += 2;
+        break;
+      }
+  }
+  if (number->empty() || *number == "-") {
+    SetError(kMlIllegalLatex, "CMlLatex::GetSizeParameter");
+    return false;
+  }
+  pos = q;
+  return true;
+}
+
+size_t CMlLatex::SkipUnreadable(const std::string& text, size_t pos) const {
+  for (int i : pair_index().At(text, pos)) {
+    const PairRow& row = kLatexPairTable[i];
+    size_t len = std::strlen(row.open);
+    if (word_at(text, pos, row.open, len)) return pos + len;
+  }
+  // A comment without a line end runs to the end of the text.
+  if (text[pos] == '%') return text.size();
+  if (text[pos] == '\\') {
+    size_t q = pos + 1;
+    while (q < text.size() && is_letter(text[q])) ++q;
+    return q > pos + 1 ? q : std::min(text.size(), pos + 2);
+  }
+  int len = MlCharLength(text, pos);
+  return pos + (len ? len : 1);
+}
+
+bool CMlLatex::TokenizeText(const std::string& text, std::vector<LatexToken>* tokens, bool quiet) {
+  tokens->clear();
+  LatexEncloseIndex index(text);
+  struct IndexScope {
+    LatexEncloseIndex*& slot;
+    LatexEncloseIndex* saved;
+    ~IndexScope() { slot = saved; }
+  } scope{enclose_index_, enclose_index_};
+  enclose_index_ = &index;
+  std::vector<std::pair<size_t, size_t>> spans;
+  CMlError* error = CMlError::GetInstance();
+  size_t pos = 0;
+  while (pos < text.size()) {
+    LatexSkipBlanks(text, pos);
+    size_t start = pos;
+    if (start >= text.size()) break;
+    LatexToken token;
+    int saved_code = error->GetCode();
+    std::string saved_place = error->GetWhere();
+    if (!GetNextElement(text, pos, token)) {
+      if (too_deep_) return false;
+      // What cannot be cut (a stray "&" or "}", an unclosed "$" or pair, a
+      // command missing its argument) is skipped with a warning, and the
+      // rest is read.
+      if (saved_code) {
+        error->Set(saved_code, saved_place);
+      } else {
+        error->Clear();
+      }
+      pos = SkipUnreadable(text, start);
+      if (!quiet) Ignored(text.substr(start, pos - start));
+      continue;
+    }
+    if (token.kind == kLatexOver) {
+      // "\over" and "\atop" split the whole expression in two.
+      token.arguments = {text.substr(0, start), text.substr(pos)};
+      tokens->clear();
+      tokens->push_back(std::move(token));
+      return true;
+    }
+    tokens->push_back(std::move(token));
+    spans.emplace_back(start, pos);
+  }
+  // Single tokens each followed by "\cr" are lines.
+  size_t n = tokens->size();
+  bool lines = n % 2 == 0;
+  for (size_t i = 1; lines && i < n; i += 2)
+    lines = (*tokens)[i].kind == kLatexSymbol && (*tokens)[i].text == "\\cr";
+  if (lines) {
+    LatexToken t;
+    t.kind = kLatexLines;
+    for (size_t i = 0; i < n; i += 2) t.arguments.push_back(text.substr(spans[i].first, spans[i].second - spans[i].first));
+    tokens->clear();
+    tokens->push_back(std::move(t));
+  }
+  return true;
+}
+
+std::vector<LatexToken> CMlLatex::Tokenize(const std::string& text) {
+  std::vector<LatexToken> tokens;
+  TokenizeText(text, &tokens, false);
+  return tokens;
+}
+
+void CMlLatex::Ignored(const std::string& detail) { AddWarning("The Command was ignored", detail); }

@@ -1,0 +1,192 @@
+// The leaves of the tree: characters and symbols with their attributes
+// reduced against the style table, symbol commands (with integrals and big
+// operators), function names and the modulo commands.
+#include "convert/model/mlcharacter.h"
+#include "convert/model/mlerror.h"
+#include "convert/model/mlspace.h"
+#include "convert/model/mlsum.h"
+#include "convert/model/mlsymbol.h"
+#include "convert/model/mltables.h"
+#include "convert/readers/latex/mllatex.h"
+
+namespace {
+
+enum {
+  kIntegralTemplate = 30,  // an integral without limits
+  kSumTemplate = 35,       // a big operator without limits
+  kThinSpace = 9,
+  kModSpace = 5,
+  kItalicBit = 4,
+  kBoldBit = 2,
+  kPlainUpright = 1,  // the style bits a font command sets for an upright face
+  kAlphabetStyleBit = 0x20,  // QVF style ids 33-37: alphabets with a face of their own
+};
+
+bool is_operator_char(char c) { return c == '=' || c == '+' || c == '-'; }
+bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+CMlAttribute CMlLatex::MakeCharacterAttribute(const std::string& text, const CMlAttribute& a) {
+  CMlAttribute out = a;
+  unsigned char c = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
+  bool letter = MlIsLetter(c);
+  // Letters are italic unless a style made them upright or an alphabet
+  // style gives them a face of their own.
+  if (letter && out.style_bits == 0 && !(out.style_id != -1 && (out.style_id & kAlphabetStyleBit)))
+    out.style_bits = kItalicBit;
+  int e = letter ? (out.style_bits == kPlainUpright ? kMlTextStyle : kMlVariableStyle)
+                 : (is_digit(c) ? kMlNumberStyle : kMlDefaultStyle);
+  const CMlAttribute& entry = frame_.Style(e);
+  // Only what differs from the style stays explicit; a nudge always does,
+  // since an element that is not explicit writes no attribute at all.
+  bool nudged = out.nudge_x != 0 || out.nudge_y != 0;
+  if (out.explicit_) {
+    if (out == entry && !nudged) out.explicit_ = false;
+    if (out.explicit_ && !nudged && out.MatchesStyle(entry)) {
+      out.explicit_ = false;
+      return out;
+    }
+  }
+  if (entry.size == out.size) out.size = -1;
+  if (out.style_bits == entry.style_bits) out.style_bits = -1;
+  if (out.explicit_ && out.font_family != entry.font_family)
+    out.font_id = frame_.Preference()->FindOrAddFont(out.font_family, true);
+  return out;
+}
+
+bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& a, CMlTemplate* parent) {
+  // A text of plain characters is one element ("sin"); a text with an
+  // operator or a double-byte character goes character by character.
+  bool one_by_one = false;
+  for (size_t i = 0; i < text.size();) {
+    int len = MlCharLength(text, i);
+    if (len == 0) break;
+    if (len == 2 || is_operator_char(text[i])) {
+      one_by_one = true;
+      break;
+    }
+    i += len;
+  }
+  if (!one_by_one) {
+    auto* c = new CMlCharacter(text, false, 0);
+    parent->AddChild(c);
+    c->SetAttribute(MakeCharacterAttribute(text, a));
+    return true;
+  }
+  for (size_t i = 0; i < text.size();) {
+    int len = MlCharLength(text, i);
+    if (len == 0) len = 1;  // a lead byte that ends the text is kept as it is
+    std::string ch = text.substr(i, len);
+    i += len;
+    if (len == 1 && is_operator_char(ch[0])) {
+      auto* s = new CMlSymbol(LookupOperatorSymbol(ch), 0);
+      parent->AddChild(s);
+      CMlAttribute sa = frame_.Style(kMlDefaultStyle);
+      sa.nudge_x = a.nudge_x;
+      sa.nudge_y = a.nudge_y;
+      if (sa.size == a.size && sa.nudge_x == 0 && sa.nudge_y == 0) sa.explicit_ = false;
+      s->SetAttribute(sa);
+    } else if (len == 2) {
+      auto* c = new CMlCharacter(ch, true, 0);
+      parent->AddChild(c);
+      CMlAttribute ca = a;
+      if (!frame_.CjkFont().empty()) {
+        ca.explicit_ = true;
+        ca.font_family = frame_.CjkFont();
+        ca.font_id = frame_.Preference()->FindOrAddFont(ca.font_family, true);
+      }
+      c->SetAttribute(ca);
+    } else {
+      auto* c = new CMlCharacter(ch, false, 0);
+      parent->AddChild(c);
+      c->SetAttribute(MakeCharacterAttribute(ch, a));
+    }
+  }
+  return true;
+}
+
+bool CMlLatex::CreateSymbol(int symbol_id, const CMlAttribute& a, CMlTemplate* parent) {
+  auto* s = new CMlSymbol(symbol_id, 0);
+  CMlAttribute copy = a;
+  if (copy.explicit_) {
+    // Greek letters stand upright in their own styles.
+    int e = kMlDefaultStyle;
+    if (IsUpperGreekSymbol(symbol_id)) {
+      e = kMlUpperGreekStyle;
+    } else if (IsLowerGreekSymbol(symbol_id)) {
+      e = kMlLowerGreekStyle;
+    }
+    if (e != kMlDefaultStyle && copy.style_bits != -1) copy.style_bits &= ~kItalicBit;
+    const CMlAttribute& entry = frame_.Style(e);
+    if (copy.MatchesStyle(entry) && copy.nudge_x == 0 && copy.nudge_y == 0) {
+      copy.explicit_ = false;
+    } else {
+      if (copy.size == entry.size) copy.size = -1;
+      if (copy.style_bits == entry.style_bits) copy.style_bits = -1;
+    }
+  }
+  parent->AddChild(s);
+  s->SetAttribute(copy);
+  return true;
+}
+
+bool CMlLatex::ReadSymbol(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level,
+                          const LatexOperand* next, bool* consumed_next) {
+  if (consumed_next) *consumed_next = false;
+  const int platform = frame_.Platform(), version = frame_.Version();
+  auto read_operand = [&](CMlBox* box) {
+    if (!next) return true;
+    if (!ReadOperand(*next, a, box, level)) return false;
+    if (consumed_next) *consumed_next = true;
+    return true;
+  };
+  CMlIntegralEntry integral;
+  if (FindIntegralByLatex(token.text, platform, version, &integral)) {
+    auto* e = new CMlIntegral(kIntegralTemplate, integral.glyph_flag != 0, integral.kind, integral.count);
+    parent->AddChild(e);
+    e->SetAttribute(a);
+    return read_operand(e->GetIntegrand());
+  }
+  CMlBigOperatorEntry op;
+  if (FindBigOperatorByLatex(token.text, platform, version, &op)) {
+    auto* e = new CMlSum(kSumTemplate, op.symbol_id);
+    parent->AddChild(e);
+    e->SetAttribute(a);
+    return read_operand(e->GetOperand());
+  }
+  int id = LookupLatexSymbol(token.text);
+  if (id >= 0) return CreateSymbol(id, a, parent);
+  // A command the tables lack is kept as its text.
+  Ignored(token.text);
+  return CreateCharacter(token.text, a, parent);
+}
+
+bool CMlLatex::ReadTrigon(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent) {
+  CMlAttribute function = a;
+  if (function.style_bits != -1) function.style_bits &= ~kItalicBit;
+  function.explicit_ = true;
+  std::string name = token.text.substr(1);
+  if (name == "liminf" || name == "limsup") {
+    if (!CreateCharacter("lim", function, parent)) return false;
+    parent->AddChild(new CMlSpace(kThinSpace));
+    name = name.substr(3);
+  }
+  return CreateCharacter(name, function, parent);
+}
+
+bool CMlLatex::ReadMod(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  CMlAttribute function = a;
+  if (function.style_bits != -1) function.style_bits &= ~kItalicBit;
+  function.explicit_ = true;
+  if (token.text == "\\bmod") {
+    parent->AddChild(new CMlSpace(kModSpace));
+    if (!CreateCharacter("mod", function, parent)) return false;
+    parent->AddChild(new CMlSpace(kModSpace));
+    return true;
+  }
+  if (!CreateCharacter("(", a, parent) || !CreateCharacter("mod", function, parent)) return false;
+  parent->AddChild(new CMlSpace(kModSpace));
+  const std::string arg = token.arguments.empty() ? std::string() : token.arguments[0];
+  return ReadExpression(arg, a, parent, level, false, false) && CreateCharacter(")", a, parent);
+}

@@ -1,0 +1,318 @@
+// The reader's conversion frame, its math segments and document comments,
+// and the LaTeX entry points.
+#include "convert/readers/latex/mllatex.h"
+
+#include <cstring>
+#include <new>
+
+#include "convert/model/mlerror.h"
+#include "convert/qvf/mlconvert.h"
+#include "convert/readers/latex/latexconvert.h"
+
+namespace {
+
+struct MathDelimiter {
+  const char* open;
+  const char* close;
+  int math_kind;
+};
+
+// Searched in this order; of two openings at one place the earlier row wins,
+// so "$$" is never taken for two "$".
+const MathDelimiter kLatexMathDelimiters[] = {
+    {"$$", "$$", kLatexPlainTex},
+    {"\\[", "\\]", kLatexDisplayMath},
+    {"\\begin{displaymath}", "\\end{displaymath}", kLatexDisplayMath},
+    {"\\begin{equation}", "\\end{equation}", kLatexDisplayMath},
+    {"$", "$", kLatexInlineMathKind},
+    {"\\(", "\\)", kLatexInlineMathKind},
+    {"\\begin{math}", "\\end{math}", kLatexInlineMathKind},
+    {"<math>", "</math>", kLatexWikiMath},
+};
+constexpr int kDelimiterRows = sizeof kLatexMathDelimiters / sizeof kLatexMathDelimiters[0];
+
+// A character escaped by a backslash: an odd run of backslashes before it.
+bool escaped(const std::string& text, size_t i) {
+  size_t n = 0;
+  while (i > n && text[i - n - 1] == '\\') ++n;
+  return n % 2 == 1;
+}
+
+// A dollar sign written "\$" is a character, not a delimiter.
+size_t find_delimiter(const std::string& text, const char* word, size_t from) {
+  size_t len = std::strlen(word);
+  for (;;) {
+    from = text.find(word, from, len);
+    if (from == std::string::npos || word[0] != '$' || !escaped(text, from)) return from;
+    ++from;
+  }
+}
+
+// A brace counts unless one backslash stands before it ("\{"); after a line
+// break "\\" it counts again.
+bool counted_brace(const std::string& text, size_t i) {
+  if (i == 0 || text[i - 1] != '\\') return true;
+  return i >= 2 && text[i - 2] == '\\';
+}
+
+// Walks a text segment by segment. Each row's next opening is remembered, so
+// that walking all segments of a text stays linear in its length.
+class SegmentWalker {
+ public:
+  explicit SegmentWalker(const std::string& text) : text_(text) {
+    for (size_t& p : next_open_) p = kUnknown;
+  }
+
+  // The next segment from the current position: 0 found (content between
+  // begin and end, its row), kMlQvfNotFound when no opening follows,
+  // kMlIllegalLatex when an opening has no closing.
+  int Next(size_t* begin, size_t* end, int* row) {
+    size_t best = std::string::npos;
+    int best_row = -1;
+    for (int r = 0; r < kDelimiterRows; ++r) {
+      if (next_open_[r] == kUnknown || (next_open_[r] != std::string::npos && next_open_[r] < pos_))
+        next_open_[r] = find_delimiter(text_, kLatexMathDelimiters[r].open, pos_);
+      if (next_open_[r] < best) {
+        best = next_open_[r];
+        best_row = r;
+      }
+    }
+    if (best_row < 0) return kMlQvfNotFound;
+    const MathDelimiter& d = kLatexMathDelimiters[best_row];
+    size_t content = best + std::strlen(d.open);
+    size_t close_len = std::strlen(d.close);
+    // The closing text must stand outside every group of the segment.
+    long balance = 0;
+    size_t counted = content;
+    size_t close = find_delimiter(text_, d.close, content);
+    for (;;) {
+      if (close == std::string::npos) return kMlIllegalLatex;
+      for (; counted < close; ++counted) {
+        char c = text_[counted];
+        if ((c == '{' || c == '}') && counted_brace(text_, counted)) balance += c == '{' ? 1 : -1;
+      }
+      if (balance == 0) break;
+      close = find_delimiter(text_, d.close, close + 1);
+    }
+    *begin = content;
+    *end = close;
+    *row = best_row;
+    pos_ = close + close_len;
+    return 0;
+  }
+
+ private:
+  static constexpr size_t kUnknown = std::string::npos - 1;
+  const std::string& text_;
+  size_t pos_ = 0;
+  size_t next_open_[kDelimiterRows];
+};
+
+// The segment with its comments and line ends taken out. A comment goes with
+// the line end after it; any other line end becomes a blank, as TeX reads it
+// (so that a command at the end of a line does not run into the next one).
+std::string strip_comments(const std::string& text, size_t begin, size_t end) {
+  std::string out;
+  out.reserve(end - begin);
+  for (size_t i = begin; i < end; ++i) {
+    char c = text[i];
+    if (c == '%' && (i == begin || text[i - 1] != '\\')) {
+      while (i < end && text[i] != '\r' && text[i] != '\n') ++i;
+      continue;
+    }
+    out += c == '\r' || c == '\n' ? ' ' : c;
+  }
+  return out;
+}
+
+// The value after `key` up to the line end (CR LF, else CR, else LF); ""
+// when the key is missing or no line end follows it.
+std::string comment_value(const std::string& segment, const char* key) {
+  size_t k = segment.find(key);
+  if (k == std::string::npos) return "";
+  size_t v = k + std::strlen(key);
+  size_t e = segment.find("\r\n", v);
+  if (e == std::string::npos) e = segment.find('\r', v);
+  if (e == std::string::npos) e = segment.find('\n', v);
+  return e == std::string::npos ? "" : segment.substr(v, e - v);
+}
+
+}  // namespace
+
+CMlLatex::CMlLatex(const CMlImportOptions& options) : frame_(options) {}
+
+bool CMlLatex::FindMath(const std::string& text, std::string* segment, int* math_kind, int n, bool strip,
+                        bool count_only) {
+  if (n <= 0) {
+    SetError(kMlQvfNotFound, "CMlLatex::FindMath");
+    return false;
+  }
+  SegmentWalker walker(text);
+  size_t begin = 0, end = 0;
+  int row = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (int code = walker.Next(&begin, &end, &row)) {
+      SetError(code, "CMlLatex::FindMath");
+      return false;
+    }
+  }
+  if (count_only) return true;
+  *segment = strip ? strip_comments(text, begin, end) : text.substr(begin, end - begin);
+  *math_kind = kLatexMathDelimiters[row].math_kind;
+  return true;
+}
+
+bool CMlLatex::CountMath(const std::string& text, short* count, bool retry) {
+  // One walk over the text: the same count as finding segment 1, 2, ... in
+  // turn, and the same error left for the first segment that is missing.
+  SegmentWalker walker(text);
+  size_t begin, end;
+  int row;
+  int n = 0;
+  int code;
+  while ((code = walker.Next(&begin, &end, &row)) == 0 && n < 32767) ++n;
+  if (code) SetError(code, "CMlLatex::FindMath");
+  if (n == 0 && retry) {
+    std::string segment;
+    int kind;
+    if (FindMath("$" + text + "$", &segment, &kind, 1, true, true)) n = 1;
+  }
+  *count = static_cast<short>(n);
+  return true;
+}
+
+bool CMlLatex::ReadDocumentComments(const std::string& text, std::string* translator, std::string* own_data,
+                                    std::string* tex, bool* plain_tex, std::string* plain_tex_text) {
+  translator->clear();
+  own_data->clear();
+  tex->clear();
+  std::string segment;
+  int kind = 0;
+  int index = frame_.Options().block_index;
+  if (!FindMath(text, &segment, &kind, index, false, false) &&
+      !FindMath("$" + text + "$", &segment, &kind, index, false, false))
+    return false;
+  if (kind == kLatexPlainTex) {
+    *plain_tex_text = "$$" + segment + "$$";
+    *plain_tex = true;
+    return true;
+  }
+  *translator = comment_value(segment, "%Translator ");
+  *own_data = comment_value(segment, "%Quillvane ");
+  *tex = comment_value(segment, "%TeX ");
+  *plain_tex = false;
+  return true;
+}
+
+bool CMlLatex::ReadLatex(const std::string& text, bool* plain_tex, std::string* plain_tex_text) {
+  *plain_tex = false;
+  if (!frame_.Start("CMlLatex::ReadLatex")) return false;
+  std::string segment;
+  int index = frame_.Options().block_index;
+  if (!FindMath(text, &segment, &math_kind_, index, true, false)) {
+    // A bare formula without delimiters reads as inline mathematics.
+    if (index != 1 || !FindMath("$" + text + "$", &segment, &math_kind_, 1, true, false)) return false;
+  }
+  if (math_kind_ == kLatexPlainTex) {
+    *plain_tex_text = "$$" + segment + "$$";
+    *plain_tex = true;
+    return true;
+  }
+  CMlAttribute start = frame_.Style(kMlVariableStyle);
+  start.style_bits = 0;
+  frame_.Root()->SetAttribute(start);
+  too_deep_ = false;
+  if (!ReadExpression(segment, start, frame_.Root(), 2, false, true)) return false;
+  // Phantom content is drawn in white so that it takes room without showing.
+  int white = frame_.Preference()->FindOrAddColor(0xFFFFFF, true, frame_.Platform());
+  frame_.Root()->SetColor(0xFFFFFF, white, false);
+  return true;
+}
+
+bool CMlLatex::OutputQvf(std::string* qvf) { return frame_.Output(qvf, kMlIllegalLatex, "CMlLatex::OutputQvf"); }
+
+// Entry points.
+
+namespace {
+
+// Runs one step of a LaTeX conversion; running out of memory anywhere in it
+// is error 1 at `place`, never an abort.
+template <class Step>
+bool guarded(const char* place, Step step) {
+  bool ok;
+  try {
+    ok = step();
+  } catch (const std::bad_alloc&) {
+    SetError(kMlMemoryError, place);
+    ok = false;
+  }
+  ResetMlContext();  // nothing points into the finished reader
+  return ok;
+}
+
+}  // namespace
+
+bool ConvertLatexToQvf(const std::string& latex, std::string* qvf, const CMlImportOptions* options, bool* plain_tex,
+                       std::string* plain_tex_text) {
+  BeginMlConversion();
+  bool flag = false;
+  std::string handed;
+  bool ok = guarded("CMlLatex::ReadLatex", [&] {
+    CMlLatex reader(*options);
+    return reader.ReadLatex(latex, &flag, &handed) && reader.OutputQvf(qvf);
+  });
+  if (plain_tex) *plain_tex = flag;
+  if (flag && plain_tex_text) *plain_tex_text = handed;
+  return ok;
+}
+
+bool ReadLatexDocumentComments(const std::string& latex, const CMlImportOptions* options, std::string* translator,
+                               std::string* own_data, std::string* tex, bool* plain_tex, std::string* plain_tex_text) {
+  BeginMlConversion();
+  bool flag = false;
+  std::string handed;
+  bool ok = guarded("CMlLatex::ReadDocumentComments", [&] {
+    CMlLatex reader(*options);
+    return reader.ReadDocumentComments(latex, translator, own_data, tex, &flag, &handed);
+  });
+  if (plain_tex) *plain_tex = flag;
+  if (flag && plain_tex_text) *plain_tex_text = handed;
+  return ok;
+}
+
+bool CountLatexMath(const std::string& latex, const CMlImportOptions* options, short* count, bool retry) {
+  BeginMlConversion();
+  return guarded("CMlLatex::CountMath", [&] {
+    CMlLatex reader(*options);
+    return reader.CountMath(latex, count, retry);
+  });
+}
+
+bool IsLatexText(std::string text) {
+  if (text.find("amath") != std::string::npos) return false;
+  if (text.find('$') == std::string::npos) {
+    // AsciiMath between backquotes.
+    size_t q = text.find('`');
+    if (q != std::string::npos && q < 100 && text.find('`', q + 1) != std::string::npos) return false;
+  }
+  CMlImportOptions o;
+  o.compact = 1;
+  o.platform = 0;
+  o.version = 832;
+  o.block_index = 0;
+  short count = 0;
+  if (CountLatexMath(text, &o, &count, false) && count != 0) return true;
+  size_t b = text.find('\\');
+  if (b == std::string::npos) return false;
+  char next = b + 1 < text.size() ? text[b + 1] : '\0';
+  return next != ' ' && !(next >= '0' && next <= '9');
+}
+
+bool LatexPlainTexRetry(std::string* text) {
+  size_t first = text->find("$$");
+  if (first == std::string::npos) return false;
+  text->replace(first, 2, "$");
+  size_t second = text->find("$$", first + 1);
+  if (second != std::string::npos) text->replace(second, 2, "$");
+  return true;
+}

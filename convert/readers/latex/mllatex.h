@@ -1,0 +1,269 @@
+// The LaTeX reader: one math segment of a LaTeX text (a bare formula, a
+// paragraph with formulas, or a whole document) into the converters' element
+// tree, which then writes QVF text.
+//
+// LaTeX is not parsed with a grammar. An expression text is cut into tokens,
+// one construct each (a command from the command tables with its optional
+// arguments and arguments cut out as raw texts, a braced group, a symbol
+// command of the character table, an inner "$...$", a comment, a character),
+// and each construct's reader reads its argument texts again as expressions.
+// Every reading operation takes the attribute in force and the template that
+// receives what it builds, and gives false after recording an error.
+//
+// A segment between "$$" is not read here: it is handed back for the
+// plain-TeX dialect reader (the out-flag of ReadLatex).
+//
+// One conversion at a time: a read sets the process-wide conversion context.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "convert/model/mlelement.h"
+#include "convert/model/mloptions.h"
+#include "convert/readers/mlreadframe.h"
+
+// Token kinds: the construct a token stands for; the dispatcher chooses a
+// reader by it.
+enum LatexTokenKind : int {
+  kLatexGroup = 1,
+  kLatexFraction = 2,
+  kLatexFrameBox = 3,
+  kLatexSqrt = 4,
+  kLatexCubeRoot = 5,
+  kLatexFourthRoot = 6,
+  kLatexUnderOver = 7,
+  kLatexUnderOverArrow = 8,
+  kLatexAccent = 9,
+  kLatexSubscript = 10,
+  kLatexSuperscript = 11,
+  kLatexOalign = 12,
+  kLatexStackrel = 13,
+  kLatexFunction = 14,
+  kLatexMod = 15,
+  kLatexNegativeThinSpace = 16,
+  kLatexSpace = 17,
+  kLatexHspace = 18,
+  kLatexFencePair = 19,
+  kLatexArray = 20,
+  kLatexVerbatim = 21,
+  kLatexBuildrel = 22,
+  kLatexSymbol = 23,     // a symbol command, or a command no table lists
+  kLatexCharacter = 24,
+  kLatexMbox = 26,
+  kLatexInlineMath = 27,
+  kLatexFontStyle = 28,
+  kLatexColorCommand = 29,
+  kLatexPhantom = 30,
+  kLatexMathClass = 31,
+  kLatexCrcr = 32,
+  kLatexKern = 33,
+  kLatexComment = 34,
+  kLatexOoalign = 35,
+  kLatexHbox = 36,
+  kLatexHboxTo = 37,
+  kLatexRlap = 38,
+  kLatexRaise = 39,
+  kLatexLower = 40,
+  kLatexRaisebox = 41,
+  kLatexMakebox = 42,
+  kLatexSmash = 43,
+  kLatexRule = 44,
+  kLatexFboxsep = 45,
+  kLatexLabel = 46,
+  kLatexDisplaystyle = 47,
+  kLatexAligned = 48,    // gathered, aligned
+  kLatexAlign = 49,
+  kLatexMatrix = 50,     // the matrix environments and cases
+  kLatexLongArrow = 51,
+  kLatexOverUnderSet = 52,
+  kLatexText = 53,
+  kLatexOver = 54,       // "\over", "\atop"
+  kLatexLines = 55,      // "\cr"-separated lines, made by Tokenize
+};
+
+// The math kind of a segment, by its delimiters.
+enum LatexMathKind : int {
+  kLatexPlainTex = 0,  // "$$": handed over
+  kLatexDisplayMath = 1,
+  kLatexInlineMathKind = 2,
+  kLatexWikiMath = 3,  // "<math>"
+};
+
+struct LatexToken {
+  int kind = 0;
+  std::string text;     // command name, opening word, group content, character ...
+  std::string closing;  // closing word of a pair; else ""
+  std::vector<std::string> options;    // square-bracket arguments; sizes; fence delimiters
+  std::vector<std::string> arguments;  // raw argument texts, trimmed, braces kept
+};
+
+// The token after an integral, a big operator or their scripts, with the
+// scripts that follow it: the operand the operator takes ("\sum_i x_i^2"
+// sums "x_i^2").
+struct LatexOperand {
+  const LatexToken* base = nullptr;
+  const LatexToken* sub = nullptr;
+  const LatexToken* sup = nullptr;
+  size_t count = 0;  // tokens it spans
+};
+
+class LatexCutter;
+
+// Where each opening word of a pair construct finds its closing word in one
+// text, worked out once per pair for the whole text, so that finding the
+// ends of many constructs (or failing to) stays linear in the text's length.
+class LatexEncloseIndex {
+ public:
+  explicit LatexEncloseIndex(const std::string& text) : text_(text) {}
+  // The place of the closing word that ends a construct whose content
+  // starts at `from`: the first closing word at which the openings and
+  // closings after `from` balance; npos when there is none.
+  size_t Match(const std::string& open, const std::string& close, size_t from);
+  const std::string& Text() const { return text_; }
+
+ private:
+  struct Pair {
+    std::string open, close;
+    std::vector<unsigned> next_lower;  // for each start, one past the match, or 0
+  };
+  const std::string& text_;
+  std::vector<Pair> pairs_;
+};
+
+class CMlLatex {
+ public:
+  explicit CMlLatex(const CMlImportOptions& options);
+  virtual ~CMlLatex() = default;
+  CMlLatex(const CMlLatex&) = delete;
+  CMlLatex& operator=(const CMlLatex&) = delete;
+
+  // Reads the segment whose 1-based index the options give into a new tree.
+  // A "$$" segment sets *plain_tex and gives "$$" + segment + "$$" in
+  // *plain_tex_text, reading nothing. A text without delimiters is read as
+  // one inline formula when the index is 1.
+  bool ReadLatex(const std::string& text, bool* plain_tex, std::string* plain_tex_text);
+  // Header, settings and content of the tree of the last successful read.
+  bool OutputQvf(std::string* qvf);
+  // The "%Translator ", "%Quillvane " and "%TeX " comment values of the
+  // segment the options name, as the system's own LaTeX writer puts them.
+  bool ReadDocumentComments(const std::string& text, std::string* translator, std::string* own_data, std::string* tex,
+                            bool* plain_tex, std::string* plain_tex_text);
+  // The number of math segments; with `retry`, a text without any counts 1
+  // when it reads as a bare formula. Always true.
+  bool CountMath(const std::string& text, short* count, bool retry);
+  // Segment n (1-based) of the text and its math kind.
+  bool FindMath(const std::string& text, std::string* segment, int* math_kind, int n, bool strip_comments,
+                bool count_only);
+
+  // The lexer, open for tests.
+  bool GetNextElement(const std::string& text, size_t& pos, LatexToken& token);
+  std::vector<LatexToken> Tokenize(const std::string& text);
+  static std::string TrimBlanks(const std::string& text);
+  static std::string GetBracketGroup(int bracket_kind, const std::string& text, size_t& pos);
+
+  const CMlTopEquation* Root() const { return frame_.Root(); }
+  const CMlReadFrame& Frame() const { return frame_; }
+  int MathKind() const { return math_kind_; }
+
+ private:
+  friend class LatexCutter;
+
+  // Lexer (latexlexer.cpp).
+  bool GetCommand(const std::string& text, size_t& pos, LatexToken& token);
+  bool ReadArgumentsOf(const std::string& text, size_t& pos, LatexToken& token, int optional_count, int count);
+  bool GetInsideEnclose(const std::string& text, const std::string& open, const std::string& close,
+                        std::string* inside, size_t& pos, LatexEncloseIndex* index = nullptr);
+  bool GetFenceCharacter(const std::string& text, size_t& pos, std::string* delimiter);
+  bool GetSizeParameter(const std::string& text, size_t& pos, std::string* number, std::string* unit);
+  static void GetOptionalArgument(const std::string& text, size_t& pos, std::string* out);
+  // Cuts the text; false only when the nesting bound was passed (the error
+  // is recorded). Unreadable characters are skipped with a warning unless
+  // `quiet`.
+  bool TokenizeText(const std::string& text, std::vector<LatexToken>* tokens, bool quiet);
+  size_t SkipUnreadable(const std::string& text, size_t pos) const;
+
+  // Expression reader and dispatcher (latexexpression.cpp).
+  bool ReadExpression(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, int level,
+                      bool clear_nudges, bool single_line);
+  std::string ReadStyleSwitches(const std::string& text, size_t pos, CMlAttribute* attribute, int* math_kind);
+  bool ReadCommand(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,
+                   bool& single_line, bool& operator_flag, int token_count, int* pending_nudge,
+                   const LatexOperand* next, bool* consumed_next);
+  bool ReadScript(const LatexToken& base, const LatexToken* sub, const LatexToken* sup, const CMlAttribute& attribute,
+                  CMlTemplate* parent, int level, bool operator_flag, const LatexOperand* next, bool* consumed_next);
+  // Reads an operand into an operator's box.
+  bool ReadOperand(const LatexOperand& operand, const CMlAttribute& attribute, CMlTemplate* box, int level);
+  bool ReadAccentUpper(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  bool ReadAlign(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  // Reads `text` into `box` with the slot conventions (clear-nudges on,
+  // single-line off).
+  bool ReadSlot(const std::string& text, const CMlAttribute& attribute, CMlTemplate* box, int level);
+
+  // Fractions, roots, boxes, spacing (latexboxes.cpp).
+  bool ReadFraction(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  bool ReadOver(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  bool ReadFBox(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  bool ReadRoot(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  bool ReadPhantom(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  bool ReadLap(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  bool ReadMSpace(const LatexToken& token, CMlTemplate* parent);
+  bool ReadHSpace(const LatexToken& token, CMlTemplate* parent);
+  bool NudgeGate() const;
+  void ReadNegativeThinSpace(const LatexToken& token, int* pending_nudge);
+  void ReadKern(const LatexToken& token, int* pending_nudge);
+  bool ReadRaise(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+
+  // Fences, under/over, arrows, stacking (latexfences.cpp).
+  bool ReadLeftRight(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  bool ReadUnderOver(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  bool ReadLongArrow(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  bool ReadStackrel(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  bool ReadUnderOverSet(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+
+  // Characters, symbols, function names (latexsymbols.cpp).
+  bool CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent);
+  CMlAttribute MakeCharacterAttribute(const std::string& text, const CMlAttribute& attribute);
+  bool CreateSymbol(int symbol_id, const CMlAttribute& attribute, CMlTemplate* parent);
+  bool ReadSymbol(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,
+                  const LatexOperand* next, bool* consumed_next);
+  bool ReadTrigon(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
+  bool ReadMod(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+
+  // Arrays and matrices (latexarrays.cpp).
+  bool ReadArray(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,
+                 bool single_line);
+  bool ReadAligned(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,
+                   bool single_line);
+  bool ReadMatrix(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  bool ReadArrayCR(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,
+                   bool single_line);
+
+  // Fonts, colours, text (latexfonts.cpp).
+  bool ReadFontStyle(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  bool ReadColor(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  bool ReadMBox(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
+  bool ReadTextMode(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
+  bool ReadVerbatim(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
+
+  // "The Command was ignored" with `detail`.
+  static void Ignored(const std::string& detail);
+
+  CMlReadFrame frame_;
+  int math_kind_ = kLatexInlineMathKind;
+  CMlReadDepth depth_;        // expressions being read
+  CMlReadDepth lexer_depth_;  // tokens being cut inside tokens
+  bool too_deep_ = false;     // the lexer passed the nesting bound
+  LatexEncloseIndex* enclose_index_ = nullptr;  // of the text being cut
+};
+
+// The nudge (50 a point, 220 an em) of one unit of a TeX length; 1 for a
+// text that is no unit.
+double GetLatexUnitFactor(const std::string& unit);
+
+// Moves the position over blanks and control characters.
+void LatexSkipBlanks(const std::string& text, size_t& pos);
+
+// Ids of the fence delimiters ("(" 3, "\{" 7, "|" 22, "\|" 24 ...); -1 for
+// any other text.
+int GetLatexFenceType(const std::string& delimiter);

@@ -1,0 +1,64 @@
+// LaTeX into "qvtool convert": one math segment of a LaTeX text (a bare
+// formula, a paragraph or a whole document) as QVF text.
+#include <cstdio>
+
+#include "convert/readers/latex/latexconvert.h"
+#include "convertfmt.h"
+#include "platform/codepage.h"
+
+namespace {
+
+// A file in UTF-8 (what editors on this system write) is read in the core's
+// code page; any other file is taken byte for byte.
+std::string input_text(const std::string& bytes) {
+  bool ascii = true;
+  for (size_t i = 0; i < bytes.size();) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    ascii = false;
+    size_t before = i;
+    char32_t cp = qv::next_utf8(bytes, i);
+    bool replacement_written = bytes.compare(before, 3, "\xEF\xBF\xBD") == 0;
+    if (cp == 0xFFFD && !replacement_written) return bytes;
+  }
+  return ascii ? bytes : qv::utf8_to_narrow(bytes);
+}
+
+int read_latex(const std::string& input, const qvtool::ConvertOptions& opts, std::string& qvf) {
+  bool ok = true;
+  long segment = opts.get_int("segment", 1, &ok);
+  if (!ok || segment < 1 || segment > 32767) {
+    std::fprintf(stderr, "qvtool convert: --segment takes a number from 1 to 32767\n");
+    return 2;
+  }
+  CMlImportOptions options;
+  options.block_index = static_cast<short>(segment);
+  std::string text = input_text(input);
+  bool plain_tex = false;
+  std::string handed;
+  bool converted = ConvertLatexToQvf(text, &qvf, &options, &plain_tex, &handed);
+  // A "$$" segment comes back for the plain-TeX dialect; as the editor does,
+  // it is first tried again as LaTeX with its "$$" made "$".
+  while (converted && plain_tex) {
+    if (!LatexPlainTexRetry(&handed)) {
+      std::fprintf(stderr, "qvtool convert: the segment is for the plain-TeX dialect reader, which is not built yet\n");
+      return 1;
+    }
+    options.block_index = 1;
+    text = handed;
+    plain_tex = false;
+    converted = ConvertLatexToQvf(text, &qvf, &options, &plain_tex, &handed);
+  }
+  if (!converted) {
+    qvtool::print_import_error("LaTeX");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+QVTOOL_CONVERT_FORMAT({"latex", read_latex, nullptr, false, {{"segment", true, "N  the LaTeX math segment to read (1)"}}});
