@@ -1,0 +1,477 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "convert/model/mlerror.h"
+#include "convert/qvf/mlconvert.h"
+#include "convert/readers/latex/latexconvert.h"
+#include "convert/readers/latex/mllatex.h"
+#include "convert/readers/mltreedump.h"
+
+namespace {
+
+struct Read {
+  bool ok = false;
+  bool handover = false;
+  std::string handed;
+  std::string tree;      // the root's children, one element a line
+  std::string warnings;  // the warnings' details joined by ";"
+  int error = 0;
+  std::string place;
+  std::string content;   // the QVF content block
+};
+
+Read ReadLatex(const std::string& latex, short version = 832, short platform = 0, short index = 1,
+               int dump_flags = kMlDumpShape) {
+  BeginMlConversion();
+  CMlImportOptions o;
+  o.version = version;
+  o.platform = platform;
+  o.block_index = index;
+  CMlLatex reader(o);
+  Read r;
+  r.ok = reader.ReadLatex(latex, &r.handover, &r.handed);
+  if (reader.Root()) {
+    std::string dump = DumpMlTree(*reader.Root(), dump_flags);
+    // Drop the root's own line and its indentation.
+    size_t pos = dump.find('\n') + 1;
+    while (pos < dump.size()) {
+      size_t end = dump.find('\n', pos);
+      r.tree += dump.substr(pos + 2, end - pos - 2) + "\n";
+      pos = end + 1;
+    }
+  }
+  for (const auto& w : CMlWarning::GetInstance()->Entries()) r.warnings += std::string(r.warnings.empty() ? "" : ";") + w.detail;
+  r.error = CMlError::GetInstance()->GetCode();
+  r.place = CMlError::GetInstance()->GetWhere();
+  std::string qvf;
+  if (r.ok && reader.OutputQvf(&qvf)) r.content = qvf.substr(qvf.find("\\CONTENT"));
+  return r;
+}
+
+struct TreeCase {
+  const char* latex;
+  const char* tree;
+  const char* warnings;
+};
+
+// Expected trees written from the reading rules, not from the reader.
+const TreeCase kTrees[] = {
+    // Fractions, roots, boxes. TeX's single-character arguments.
+    {"\\frac{a}{b}", "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n", ""},
+    {"\\tfrac12", "Fraction 7 bar=23\n  Box\n    Character \"1\"\n  Box\n    Character \"2\"\n", ""},
+    {"a \\atop b", "Fraction 52 bar=-1\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n", ""},
+    {"\\sqrt2", "Root 11\n  Box\n    Character \"2\"\n  Box\n", ""},
+    {"\\sqrt[3]{x}", "Root 12\n  Box\n    Character \"x\"\n  Box\n    Character \"3\"\n", ""},
+    {"\\cbrt{x}", "Root 12\n  Box\n    Character \"x\"\n  Box\n    Character \"3\"\n", ""},
+    {"\\fracab", "Character \"\\\\fracab\"\n", "\\fracab"},
+    {"\\boxed{x}", "TempBox 0\n  Box\n    Character \"x\"\n", ""},
+    {"\\rlap{/}{=}", "Through 21 accent=-1\n  Box\n    Symbol 187\n", ""},
+    {"\\rlap{a}{b}", "Character \"a\"\nCharacter \"b\"\n", "\\rlap"},
+    // Spacing.
+    {"\\quad", "Space 13\n", ""},
+    {"a\\,b", "Character \"a\"\nSpace 9\nCharacter \"b\"\n", ""},
+    {"\\thinspace", "", "\\thinspace"},
+    {"\\hspace{0.2em}", "Space 8\n", ""},
+    {"\\hspace{2em}", "", "\\hspace"},
+    {"\\hspace{\\fill}", "", "\\hspace"},
+    // Fences.
+    {"\\left( x \\right)", "Fence 0 open=3 close=4\n  Box\n    Character \"x\"\n", ""},
+    {"\\left. x \\right|", "Fence 2 open=-1 close=22\n  Box\n    Character \"x\"\n", ""},
+    {"\\left\\{ x \\right.", "Fence 1 open=7 close=-1\n  Box\n    Character \"x\"\n", ""},
+    {"\\left\\| x \\right\\|", "Fence 0 open=24 close=24\n  Box\n    Character \"x\"\n", ""},
+    {"\\bigl[ x \\bigr]", "Fence 0 open=5 close=6\n  Box\n    Character \"x\"\n", ""},
+    {"\\left( x \\rightarrow y \\right)", "Fence 0 open=3 close=4\n  Box\n    Character \"x\"\n    Symbol 401\n    Character \"y\"\n", ""},
+    {"\\left( \\left[ x \\right] \\right)",
+     "Fence 0 open=3 close=4\n  Box\n    Fence 0 open=5 close=6\n      Box\n        Character \"x\"\n", ""},
+    // Constructs the fences cannot draw keep their content.
+    {"\\left. x \\right.", "Character \"x\"\n", "\\left"},
+    {"\\left< x \\right>", "Character \"x\"\n", "\\left"},
+    {"\\left\\lbrace x \\right\\rbrace", "Character \"x\"\n", "\\left"},
+    // Lines, arrows, stacking.
+    {"\\overline{ab}", "UnderOver 46 variant=23\n  Box\n    Character \"a\"\n    Character \"b\"\n", ""},
+    {"\\underbrace{x}", "UnderOver 45 variant=16\n  Box\n    Character \"x\"\n", ""},
+    {"\\overrightarrow{x}", "UnderOver 44 variant=30\n  Box\n    Character \"x\"\n", ""},
+    {"\\widehat{x}", "Character \"x\"\n", "\\widehat"},
+    {"\\xlongrightarrow{f}", "LongArrow 42 arrow=30\n  Box\n  Box\n    Character \"f\"\n", ""},
+    {"\\xlongrightarrow[g]{f}", "LongArrow 40 arrow=30\n  Box\n    Character \"g\"\n  Box\n    Character \"f\"\n", ""},
+    {"\\xlongrightarrow[g]{}", "LongArrow 41 arrow=30\n  Box\n    Character \"g\"\n  Box\n", ""},
+    {"\\stackrel{f}{\\longrightarrow}", "LongArrow 42 arrow=30\n  Box\n  Box\n    Character \"f\"\n", ""},
+    {"\\buildrel f \\over \\longrightarrow", "LongArrow 42 arrow=30\n  Box\n  Box\n    Character \"f\"\n", ""},
+    {"\\stackrel{f}{\\to}", "Script 23\n  Box\n    Symbol 401\n  Box\n  Box\n    Character \"f\"\n", "\\stackrel"},
+    {"\\overset{*}{=}", "Script 23\n  Box\n    Symbol 187\n  Box\n  Box\n    Character \"*\"\n", ""},
+    {"\\underset{n}\\longrightarrow", "LongArrow 41 arrow=30\n  Box\n    Character \"n\"\n  Box\n", ""},
+    // Accents: the wide form over more than one character.
+    {"\\hat x", "Accent 2 kind=12 enclosing=-1\n  Box\n    Character \"x\"\n", ""},
+    {"\\hat{\\frac12}",
+     "Accent 2 kind=12 enclosing=49\n  Box\n    Fraction 6 bar=23\n      Box\n        Character \"1\"\n      Box\n"
+     "        Character \"2\"\n",
+     ""},
+    {"\\grave a", "Accent 2 kind=16 enclosing=-1\n  Box\n    Character \"a\"\n", ""},
+    // Scripts: beside the base inline, limits only through "\limits" or an
+    // operator class in display mathematics.
+    {"x^2", "MultiScript pre=0 post=1 post0=17\n  Box\n    Character \"x\"\n  Box\n  Box\n    Character \"2\"\n", ""},
+    {"_a", "MultiScript pre=0 post=1 post0=16\n  Box\n  Box\n    Character \"a\"\n  Box\n", ""},
+    {"\\sum\\limits_{i}^{n} x",
+     "Sum 39 symbol=450\n  Box\n    Character \"x\"\n  Box\n    Character \"n\"\n  Box\n    Character \"i\"\n", ""},
+    {"\\sum_{i=1}^n i^2",
+     "Sum 37 symbol=450\n  Box\n    MultiScript pre=0 post=1 post0=17\n      Box\n        Character \"i\"\n      Box\n"
+     "      Box\n        Character \"2\"\n  Box\n    Character \"n\"\n  Box\n    Character \"i\"\n    Symbol 187\n"
+     "    Character \"1\"\n",
+     ""},
+    {"\\int x", "Integral 30 glyph=1 first=0 second=1\n  Box\n    Character \"x\"\n  Box\n  Box\n", ""},
+    {"\\int_0^1 f", "Integral 32 glyph=1 first=0 second=1\n  Box\n    Character \"f\"\n  Box\n    Character \"1\"\n  Box\n"
+     "    Character \"0\"\n", ""},
+    {"\\mathop{x}", "Character \"x\"\n", ""},
+    // Symbols, function names, modulo.
+    {"\\alpha", "Symbol 57\n", ""},
+    {"\\foo", "Character \"\\\\foo\"\n", "\\foo"},
+    {"\\slash", "Character \"\\\\slash\"\n", "\\slash"},
+    {"\\sin x", "Character \"sin\"\nCharacter \"x\"\n", ""},
+    {"\\liminf", "Character \"lim\"\nSpace 9\nCharacter \"inf\"\n", ""},
+    {"a \\bmod b", "Character \"a\"\nSpace 5\nCharacter \"mod\"\nSpace 5\nCharacter \"b\"\n", ""},
+    {"\\pmod{n}", "Character \"(\"\nCharacter \"mod\"\nSpace 5\nCharacter \"n\"\nCharacter \")\"\n", ""},
+    {"\\{", "Character \"{\"\n", ""},
+    // Boxes whose effect is dropped keep their content; rules and labels go.
+    {"\\smash{x}", "Character \"x\"\n", "\\smash"},
+    {"\\label{eq}x\\rule{1pt}{2pt}", "Character \"x\"\n", ""},
+    {"\\verb|a b|", "Character \"a b\"\n", ""},
+    // Arrays, matrices, lines. The widest row gives the column count.
+    {"\\begin{array}{l|r} a & b \\end{array}",
+     "Matrix 1x2 valign=0 align=0\n  Cell 0,0 align=0 valign=0 after\n    Character \"a\"\n  Cell 0,1 align=2 valign=0\n"
+     "    Character \"b\"\n",
+     ""},
+    {"\\begin{array}[t]{c} \\hline a \\\\ \\hline b \\end{array}",
+     "Matrix 2x1 valign=1 align=1\n  Cell 0,0 align=1 valign=1 below\n    Character \"a\"\n  Cell 1,0 align=1 valign=1\n"
+     "    Character \"b\"\n",
+     ""},
+    {"\\begin{array}{c} a \\\\ b \\end{array}", "MultiLine 0 1 lines=2\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n", ""},
+    {"\\begin{pmatrix} a \\\\ b & c \\end{pmatrix}",
+     "Fence 0 open=3 close=4\n  Box\n    Matrix 2x2 valign=0 align=1\n      Cell 0,0 align=1 valign=0\n        Character \"a\"\n"
+     "      Cell 0,1 align=1 valign=0\n      Cell 1,0 align=1 valign=0\n        Character \"b\"\n"
+     "      Cell 1,1 align=1 valign=0\n        Character \"c\"\n",
+     ""},
+    {"\\begin{cases} x & y \\end{cases}",
+     "Fence 1 open=7 close=-1\n  Box\n    Matrix 1x2 valign=0 align=1\n      Cell 0,0 align=1 valign=0\n        Character \"x\"\n"
+     "      Cell 0,1 align=1 valign=0\n        Character \"y\"\n",
+     ""},
+    {"\\begin{align} &a \\\\ &c \\end{align}", "MultiLine 0 0 lines=2\n  Box\n    Character \"a\"\n  Box\n    Character \"c\"\n", ""},
+    {"\\begin{gathered} \\hfill a \\\\ b \\end{gathered}", "MultiLine 0 2 lines=2\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n", ""},
+    {"a \\cr b \\cr", "MultiLine 0 0 lines=2\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n", ""},
+    {"\\frac{a}{b} \\cr c \\cr",
+     "MultiLine 0 0 lines=2\n  Box\n    Fraction 6 bar=23\n      Box\n        Character \"a\"\n      Box\n        Character \"b\"\n"
+     "  Box\n    Character \"c\"\n",
+     ""},
+    {"\\oalign{a\\crcr b}", "Matrix 2x1 valign=0 align=1\n  Cell 0,0 align=1 valign=0\n    Character \"a\"\n  Cell 1,0 align=1 valign=0\n    Character \"b\"\n", ""},
+    // Fonts and text.
+    {"\\text{\\textdegree}", "Unicode U+00B0\n", ""},
+    {"\\displaystyle{a\\over b}+c",
+     "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\nSymbol 378\nCharacter \"c\"\n", ""},
+    {"\\sl x", "Character \"x\"\n", "\\sl"},
+    // What cannot be cut is skipped with a warning, and the rest is read.
+    {"a & b", "Character \"a\"\nCharacter \"b\"\n", "&"},
+    {"a } b {", "Character \"a\"\nCharacter \"b\"\n", "}"},
+    {"a \\left( b", "Character \"a\"\nCharacter \"(\"\nCharacter \"b\"\n", "\\left"},
+    {"a^", "Character \"a\"\n", "^"},
+    {"\\text{a $b}", "Character \"a\"\nCharacter \"b\"\n", "$"},
+};
+
+}  // namespace
+
+TEST(LatexReader, ConstructsGiveTheirTrees) {
+  for (const TreeCase& c : kTrees) {
+    Read r = ReadLatex(c.latex);
+    EXPECT_TRUE(r.ok) << c.latex << ": " << r.place;
+    EXPECT_EQ(r.tree, c.tree) << c.latex;
+    EXPECT_EQ(r.warnings, c.warnings) << c.latex;
+  }
+}
+
+namespace {
+
+struct AttributeCase {
+  const char* latex;
+  short version;
+  short platform;
+  const char* has;      // a line of the attribute dump
+  const char* lacks;    // a text the dump must not hold ("" for none)
+  const char* warnings;
+};
+
+// Nudges: 50 a point, 220 an em. Colours as RRGGBB.
+const AttributeCase kAttributes[] = {
+    {"a\\!b", 832, 0, "Character \"b\" {explicit dx=-55 font=\"QVTimes\"}", "", ""},
+    {"a\\!b", 300, 0, "Character \"b\" {font=\"QVTimes\"}", "dx=", "\\!"},
+    {"\\kern3pt x", 832, 0, "Character \"x\" {explicit dx=150 font=\"QVTimes\"}", "", ""},
+    {"\\kern-1em x", 832, 0, "Character \"x\" {explicit dx=-220 font=\"QVTimes\"}", "", ""},
+    {"\\kern 3pt\\kern2pt x", 832, 0, "Character \"x\" {explicit dx=250 font=\"QVTimes\"}", "", ""},
+    {"\\kern1in x", 832, 0, "Character \"x\" {explicit dx=3614 font=\"QVTimes\"}", "", ""},
+    {"\\kern3pt x", 369, 0, "Character \"x\" {font=\"QVTimes\"}", "dx=", "\\kern"},
+    {"\\kern3pt x", 570, 1, "dx=150", "", ""},
+    {"\\raise2pt{x}", 832, 0, "Character \"x\" {explicit dy=-100 font=\"QVTimes\"}", "", ""},
+    {"\\lower2pt{x}", 832, 0, "Character \"x\" {explicit dy=100 font=\"QVTimes\"}", "", ""},
+    {"\\raise2pt{x}", 300, 0, "Character \"x\" {font=\"QVTimes\"}", "dy=", "\\raise"},
+    {"\\color[rgb]{1,0.5,0}{x}", 832, 0, "Character \"x\" {explicit color=FF7F00 cidx=128 font=\"QVTimes\"}", "", ""},
+    {"\\color[rgb]{0,0,1}{x}", 832, 0, "color=0000FF", "", ""},
+    {"\\color[rgb]{2,-1,0.5}{x}", 832, 0, "color=FF007F", "", ""},
+    {"\\color[RGB]{255,128,0}{x}", 832, 0, "color=FF8000", "", ""},
+    {"\\color[cmyk]{0,1,1,0}{x}", 832, 0, "Character \"x\"", "color=", ""},
+    {"\\color{Red}{x}", 832, 0, "color=FF0000", "", ""},
+    {"\\color{pink}{x}", 832, 0, "Character \"x\"", "color=", ""},
+    {"\\mathbb{R}", 832, 0, "Character \"R\" {explicit bits=1 font=\"QVTimes\" fid=0 style=33}", "", ""},
+    {"\\mathbb{R}", 371, 0, "Character \"R\" {font=\"QVTimes\"}", "style=", ""},
+    {"\\mathbf{x}", 832, 0, "Character \"x\" {explicit bits=2 font=\"QVTimes\"}", "", ""},
+    {"\\boldsymbol{x}", 832, 0, "Character \"x\" {font=\"QVTimes\"}", "explicit", ""},
+    {"\\text{\\textdegree}", 832, 0, "Unicode U+00B0 {explicit size=12pt bits=0 font=\"Times New Roman\"}", "", ""},
+    {"\\text{\\textdegree}", 371, 0, "Character \"\\\\textdegree\"", "Unicode", "\\textdegree"},
+    {"\\phantom{x}", 832, 0, "Character \"x\" {explicit color=FFFFFF cidx=128", "", ""},
+    {"\\displaystyle x", 832, 0, "size=14.4pt", "", ""},
+    {"\\tiny x", 832, 0, "size=6pt", "", ""},
+    // Greek letters stand upright: explicit only where their style is italic.
+    {"\\alpha", 832, 0, "Symbol 57 {explicit bits=0 font=\"QVTimes\"}", "", ""},
+    {"\\Gamma", 832, 0, "Symbol 14 {size=12pt bits=0 font=\"QVTimes\"}", "explicit", ""},
+};
+
+}  // namespace
+
+TEST(LatexReader, NudgesColoursAndStyles) {
+  for (const AttributeCase& c : kAttributes) {
+    Read r = ReadLatex(c.latex, c.version, c.platform, 1, kMlDumpAttributes);
+    EXPECT_TRUE(r.ok) << c.latex;
+    EXPECT_NE(r.tree.find(c.has), std::string::npos) << c.latex << " at " << c.version << "\n" << r.tree;
+    if (*c.lacks) {
+      EXPECT_EQ(r.tree.find(c.lacks), std::string::npos) << c.latex << " at " << c.version << "\n" << r.tree;
+    }
+    EXPECT_EQ(r.warnings, c.warnings) << c.latex << " at " << c.version;
+  }
+  // What the nudge and the colour become in the QVF text.
+  EXPECT_NE(ReadLatex("a\\!b").content.find("\\C[-55,,,,,,,,0,](b)"), std::string::npos);
+  EXPECT_NE(ReadLatex("\\mathbb{R}").content.find("\\C[,,,33,,,,1,0,](R)"), std::string::npos);
+  // White is in the colour table whether or not a phantom needs it.
+  BeginMlConversion();
+  std::string qvf;
+  CMlImportOptions o;
+  ASSERT_TRUE(ConvertLatexToQvf("x", &qvf, &o, nullptr, nullptr));
+  EXPECT_NE(qvf.find("\\CLR(128,Color 128,1,1,65535,65535,65535,0,1.0)"), std::string::npos) << qvf;
+}
+
+TEST(LatexReader, SegmentsAndTheirKinds) {
+  struct Case {
+    const char* text;
+    short index;
+    int kind;
+    const char* tree;
+  } cases[] = {
+      {"x+1", 1, kLatexInlineMathKind, "Character \"x\"\nSymbol 378\nCharacter \"1\"\n"},
+      {"see \\[ a \\] here", 1, kLatexDisplayMath, "Character \"a\"\n"},
+      {"\\begin{equation}a\\end{equation}", 1, kLatexDisplayMath, "Character \"a\"\n"},
+      {"\\(a\\)", 1, kLatexInlineMathKind, "Character \"a\"\n"},
+      {"<math>a</math>", 1, kLatexWikiMath, "Character \"a\"\n"},
+      {"$$a$$ then $b$", 2, kLatexInlineMathKind, "Character \"b\"\n"},
+      // Dollars inside a group do not close the segment.
+      {"$\\text{if $x$}$", 1, kLatexInlineMathKind, "Character \"i\"\nCharacter \"f\"\nCharacter \"x\"\n"},
+      // An escaped brace does not count; one after a line break "\\" does.
+      {"$\\{ $ x $", 1, kLatexInlineMathKind, "Character \"{\"\n"},
+      // Comments go with their line end; "\%" stays; a line end is a blank.
+      {"$a % note\n+ b \\% \\alpha\nx$", 1, kLatexInlineMathKind,
+       "Character \"a\"\nSymbol 378\nCharacter \"b\"\nCharacter \"%\"\nSymbol 57\nCharacter \"x\"\n"},
+      // "\$" is a character, not a delimiter.
+      {"costs \\$5 and $x$", 1, kLatexInlineMathKind, "Character \"x\"\n"},
+  };
+  for (const Case& c : cases) {
+    BeginMlConversion();
+    CMlImportOptions o;
+    o.block_index = c.index;
+    CMlLatex reader(o);
+    bool handover = true;
+    std::string handed = "unchanged";
+    ASSERT_TRUE(reader.ReadLatex(c.text, &handover, &handed)) << c.text;
+    EXPECT_FALSE(handover) << c.text;
+    EXPECT_EQ(handed, "unchanged") << c.text;
+    EXPECT_EQ(reader.MathKind(), c.kind) << c.text;
+    std::string expected = "TopEquation\n";
+    for (const char* line = c.tree; *line;) {
+      const char* end = std::strchr(line, '\n');
+      expected += "  " + std::string(line, end + 1);
+      line = end + 1;
+    }
+    EXPECT_EQ(DumpMlTree(*reader.Root()), expected) << c.text;
+  }
+  short count = 0;
+  CMlImportOptions o;
+  EXPECT_TRUE(CountLatexMath("costs \\$5 and $x$, $$y$$ and \\(z\\)", &o, &count, false));
+  EXPECT_EQ(count, 3);
+}
+
+TEST(LatexReader, FailuresNameTheirPlace) {
+  Read second = ReadLatex("x+1", 832, 0, 2);
+  EXPECT_FALSE(second.ok);
+  EXPECT_EQ(second.error, kMlQvfNotFound);
+  EXPECT_EQ(second.place, "CMlLatex::FindMath");
+
+  Read unlisted = ReadLatex("$x$", 100);
+  EXPECT_FALSE(unlisted.ok);
+  EXPECT_EQ(unlisted.error, kMlQvfVersion);
+  EXPECT_EQ(unlisted.place, "CMlLatex::ReadLatex");
+
+  Read unclosed = ReadLatex("$a$ and \\[ b", 832, 0, 2);
+  EXPECT_FALSE(unclosed.ok);
+  EXPECT_EQ(unclosed.error, kMlIllegalLatex);
+  EXPECT_EQ(unclosed.place, "CMlLatex::FindMath");
+
+  // Nesting beyond 100 groups or arguments is refused, never a stack
+  // overflow, however deep the text goes.
+  for (const std::string& deep : {std::string(101, '{') + "x" + std::string(101, '}'),
+                                  std::string(100000, '{') + "x" + std::string(100000, '}')}) {
+    Read r = ReadLatex(deep);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, kMlIllegalLatex);
+    EXPECT_EQ(r.place, "CMlLatex::ReadExpression (nesting deeper than 100)");
+  }
+  std::string roots;
+  for (int i = 0; i < 20000; ++i) roots += "\\sqrt";
+  Read r = ReadLatex(roots + "x");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.place, "CMlLatex::GetNextElement (nesting deeper than 100)");
+  EXPECT_TRUE(ReadLatex(std::string(99, '{') + "x" + std::string(99, '}')).ok);
+  Read over = ReadLatex("a \\over " + std::string(101, '{') + "b" + std::string(101, '}'));
+  EXPECT_FALSE(over.ok);
+  EXPECT_EQ(over.error, kMlIllegalLatex);
+
+  // A matrix beyond the model's 32 rows or columns is refused before
+  // anything of it is built; at the limit it is read whole.
+  auto matrix = [](int rows, int columns) {
+    std::string body;
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < columns; ++c) body += c ? "&x" : "x";
+      body += "\\\\";
+    }
+    return "\\begin{pmatrix}" + body + "\\end{pmatrix}";
+  };
+  for (auto [rows, columns] : {std::pair{33, 2}, std::pair{2, 33}}) {
+    Read big = ReadLatex(matrix(rows, columns));
+    EXPECT_FALSE(big.ok);
+    EXPECT_EQ(big.error, kMlIllegalLatex);
+    EXPECT_EQ(big.place, "CMlLatex::ReadArray (a matrix holds at most 32 rows and 32 columns)");
+    EXPECT_EQ(big.tree, "") << "nothing built";
+  }
+  Read full = ReadLatex(matrix(32, 32));
+  EXPECT_TRUE(full.ok);
+  EXPECT_NE(full.tree.find("Matrix 32x32"), std::string::npos);
+}
+
+TEST(LatexReader, PlainTexSegmentsAreHandedOver) {
+  BeginMlConversion();
+  CMlImportOptions o;
+  std::string qvf, handed;
+  bool plain_tex = false;
+  ASSERT_TRUE(ConvertLatexToQvf("see $$x^2$$", &qvf, &o, &plain_tex, &handed));
+  EXPECT_TRUE(plain_tex);
+  EXPECT_EQ(handed, "$$x^2$$");
+  EXPECT_NE(qvf.find("\\CONTENT\n{\n\n}"), std::string::npos) << "an empty equation";
+
+  // What callers do: the first two "$$" become "$", and the text converts.
+  EXPECT_TRUE(LatexPlainTexRetry(&handed));
+  EXPECT_EQ(handed, "$x^2$");
+  ASSERT_TRUE(ConvertLatexToQvf(handed, &qvf, &o, &plain_tex, &handed));
+  EXPECT_FALSE(plain_tex);
+  EXPECT_NE(qvf.find("\\C(x)"), std::string::npos);
+  std::string three = "$$a$$ $$b$$";
+  EXPECT_TRUE(LatexPlainTexRetry(&three));
+  EXPECT_EQ(three, "$a$ $$b$$");
+  std::string none = "$a$";
+  EXPECT_FALSE(LatexPlainTexRetry(&none));
+
+  // Document comments of a "$$" segment are handed over the same way.
+  std::string translator, own, tex;
+  plain_tex = false;
+  ASSERT_TRUE(ReadLatexDocumentComments("$$a$$", &o, &translator, &own, &tex, &plain_tex, &handed));
+  EXPECT_TRUE(plain_tex);
+  EXPECT_EQ(handed, "$$a$$");
+}
+
+TEST(LatexReader, DocumentCommentsAndCounts) {
+  const std::string document =
+      "\\documentclass{article}\r\n\\begin{document}\r\n\\[\r\n%Translator Quillvane LaTeX\r\nx^2\r\n"
+      "%Quillvane QVF.abc\r\n%TeX $x^2$\r\n\\]\r\n\\end{document}\r\n";
+  CMlImportOptions o;
+  std::string translator, own, tex, handed;
+  bool plain_tex = true;
+  ASSERT_TRUE(ReadLatexDocumentComments(document, &o, &translator, &own, &tex, &plain_tex, &handed));
+  EXPECT_FALSE(plain_tex);
+  EXPECT_EQ(translator, "Quillvane LaTeX");
+  EXPECT_EQ(own, "QVF.abc");
+  EXPECT_EQ(tex, "$x^2$");
+  // A key whose value ends the segment without a line end gives nothing.
+  ASSERT_TRUE(ReadLatexDocumentComments("$x %Quillvane QVF.abc$", &o, &translator, &own, &tex, &plain_tex, &handed));
+  EXPECT_EQ(own, "");
+  // A bare text is tried as one formula.
+  ASSERT_TRUE(ReadLatexDocumentComments("x %Quillvane v\n", &o, &translator, &own, &tex, &plain_tex, &handed));
+  EXPECT_EQ(own, "v");
+
+  short count = -1;
+  EXPECT_TRUE(CountLatexMath("x+1", &o, &count, true));
+  EXPECT_EQ(count, 1);
+  EXPECT_TRUE(CountLatexMath("x+1", &o, &count, false));
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlQvfNotFound);
+}
+
+TEST(LatexReader, IsLatexText) {
+  struct Case {
+    std::string text;
+    bool latex;
+  } cases[] = {
+      {"amath x^2 endamath", false},
+      {"`x^2`", false},
+      {std::string(120, ' ') + "`x` `y`", false},  // no LaTeX at all: step 4 finds no backslash
+      {"`x` and $y$", true},                       // a dollar keeps the backquotes from deciding
+      {"x^2", false},
+      {"\\alpha", true},
+      {"a\\", true},  // the only backslash ends the text
+      {"a\\ b", false},
+      {"\\2", false},
+      {"$x$", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsLatexText(c.text), c.latex) << c.text;
+}
+
+TEST(LatexLexer, TokensCarryTheirArguments) {
+  CMlImportOptions o;
+  CMlLatex reader(o);
+  auto one = [&](const std::string& text) {
+    std::vector<LatexToken> t = reader.Tokenize(text);
+    EXPECT_EQ(t.size(), 1u) << text;
+    return t.empty() ? LatexToken() : t[0];
+  };
+  LatexToken frac = one("\\frac{a}{b}");
+  EXPECT_EQ(frac.kind, kLatexFraction);
+  EXPECT_EQ(frac.arguments, (std::vector<std::string>{"{a}", "{b}"}));
+  LatexToken root = one("\\sqrt[3]{x}");
+  EXPECT_EQ(root.kind, kLatexSqrt);
+  EXPECT_EQ(root.options, (std::vector<std::string>{"3"}));
+  LatexToken fence = one("\\left( x \\rightarrow y \\right)");
+  EXPECT_EQ(fence.kind, kLatexFencePair);
+  EXPECT_EQ(fence.options, (std::vector<std::string>{"(", ")"}));
+  EXPECT_EQ(fence.arguments, (std::vector<std::string>{" x \\rightarrow y "}));
+  LatexToken array = one("\\begin{array}[t]{c|l} a \\end{array}");
+  EXPECT_EQ(array.options, (std::vector<std::string>{"t"}));
+  EXPECT_EQ(array.arguments, (std::vector<std::string>{"c|l", " a "}));
+  EXPECT_EQ(one("\\mathopen").kind, kLatexMathClass);
+  EXPECT_EQ(one("\\mathopen").text, "\\mathopen");
+  LatexToken kern = one("\\kern-3pt");
+  EXPECT_EQ(kern.options, (std::vector<std::string>{"-3", "pt"}));
+  LatexToken raisebox = one("\\raisebox{2pt}{x}");
+  EXPECT_EQ(raisebox.options, (std::vector<std::string>{"2", "pt"}));
+  EXPECT_EQ(raisebox.arguments, (std::vector<std::string>{"{x}"}));
+  LatexToken over = one("a \\over b");
+  EXPECT_EQ(over.kind, kLatexOver);
+  EXPECT_EQ(over.arguments, (std::vector<std::string>{"a ", " b"}));
+  LatexToken lines = one("a \\cr b \\cr");
+  EXPECT_EQ(lines.kind, kLatexLines);
+  EXPECT_EQ(lines.arguments, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(reader.Tokenize("a b \\cr c \\cr").size(), 5u) << "a line of two tokens is no lines token";
+  // A name runs over digits and punctuation when no table knows it.
+  EXPECT_EQ(one("\\foo(x)").text, "\\foo(x)");
+}
