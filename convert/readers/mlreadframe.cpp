@@ -53,7 +53,14 @@ bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place) c
     if (empty_code) SetError(empty_code, place);
     return false;
   }
-  *qvf = information_->WriteQvf() + preference_->WriteQvf() + content;
+  std::string settings = preference_->WriteQvf();
+  // The elements name the fonts the read added by their ids: the settings
+  // carry those fonts too, or the faces would be lost with the text.
+  std::string fonts;
+  for (const CMlFontEntry& f : preference_->Fonts()) fonts += "\\FONT(" + std::to_string(f.id) + "," + f.name + ")\n";
+  size_t close = settings.rfind('}');
+  if (!fonts.empty() && close != std::string::npos) settings.insert(close, fonts);
+  *qvf = information_->WriteQvf() + settings + content;
   return true;
 }
 

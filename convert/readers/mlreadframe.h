@@ -58,7 +58,8 @@ class CMlReadFrame {
   // the error recorded.
   bool Start(const char* place);
 
-  // Header + settings + the root's content, joined without separators. An
+  // Header + settings (with the fonts the read added, which the elements
+  // name by id) + the root's content, joined without separators. An
   // empty content gives false with `empty_code` at `place` recorded, or with
   // nothing recorded when `empty_code` is 0. Needs a successful Start.
   bool Output(std::string* qvf, int empty_code, const char* place) const;

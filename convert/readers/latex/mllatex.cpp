@@ -223,6 +223,9 @@ bool CMlLatex::ReadLatex(const std::string& text, bool* plain_tex, std::string* 
   frame_.Root()->SetAttribute(start);
   too_deep_ = false;
   if (!ReadExpression(segment, start, frame_.Root(), 2, false, true)) return false;
+  // An empty segment is an empty equation, which the model reads as an
+  // empty box; a content without any box it refuses.
+  if (frame_.Root()->GetChildCount() == 0) frame_.Root()->AddChild(new CMlBox());
   // Phantom content is drawn in white so that it takes room without showing.
   int white = frame_.Preference()->FindOrAddColor(0xFFFFFF, true, frame_.Platform());
   frame_.Root()->SetColor(0xFFFFFF, white, false);

@@ -1,0 +1,2 @@
+qv_add_fuzzer(fuzz_convert_latex SOURCES ${CMAKE_CURRENT_LIST_DIR}/convert_latex_fuzz.cpp DEPS qv_convert_readers qv_core
+              RUNS 12000 EXPLORE tests/data/convert/latex)
