@@ -72,10 +72,11 @@ const TreeCase kTrees[] = {
     // Spacing.
     {"\\quad", "Space 13\n", ""},
     {"a\\,b", "Character \"a\"\nSpace 9\nCharacter \"b\"\n", ""},
-    {"\\thinspace", "", "\\thinspace"},
+    // An equation left empty is an empty box, which the model reads.
+    {"\\thinspace", "Box\n", "\\thinspace"},
     {"\\hspace{0.2em}", "Space 8\n", ""},
-    {"\\hspace{2em}", "", "\\hspace"},
-    {"\\hspace{\\fill}", "", "\\hspace"},
+    {"\\hspace{2em}", "Box\n", "\\hspace"},
+    {"\\hspace{\\fill}", "Box\n", "\\hspace"},
     // Fences.
     {"\\left( x \\right)", "Fence 0 open=3 close=4\n  Box\n    Character \"x\"\n", ""},
     {"\\left. x \\right|", "Fence 2 open=-1 close=22\n  Box\n    Character \"x\"\n", ""},
