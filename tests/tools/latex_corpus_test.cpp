@@ -19,6 +19,20 @@
 
 namespace {
 
+// The pictures are drawn by the normal build; the sanitizer build checks the
+// conversions (drawing is its fuzz targets' part there, and slow).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRender = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kRender = false;
+#else
+constexpr bool kRender = true;
+#endif
+#else
+constexpr bool kRender = true;
+#endif
+
 std::string Corpus() { return std::string(QV_TEST_DATA) + "/convert/latex/corpus.tex"; }
 
 std::string ReadWhole(const std::string& path) {
@@ -72,7 +86,7 @@ TEST(LatexCorpus, EveryFormulaConvertsValidatesAndRenders) {
     ASSERT_EQ(Shell(tool + " convert --to mathml " + qvf + " " + xml + " 2>" + err), 0) << "formula " << n << ": " << ReadWhole(err);
     std::string why;
     EXPECT_TRUE(ValidMathML(ReadWhole(xml), &why)) << "formula " << n << ": " << why;
-    EXPECT_EQ(Shell(tool + " render " + qvf + " " + dir + "/" + n + ".png --rate 200 2>" + err), 0) << "formula " << n;
+    if (kRender) EXPECT_EQ(Shell(tool + " render " + qvf + " " + dir + "/" + n + ".png --rate 200 2>" + err), 0) << "formula " << n;
   }
   // One segment more than the formulas: the list and the file agree.
   EXPECT_EQ(Shell(tool + " convert --from latex --segment " + std::to_string(expected.size() + 1) + " " + Corpus() +
