@@ -1,2 +1,2 @@
 list(APPEND QVTOOL_DEPS qv_convert_readers)
-list(APPEND QVTOOL_DEPS qv_core qv_layout)
+list(APPEND QVTOOL_DEPS qv_layout_templates)
