@@ -42,7 +42,8 @@ void LoadAppSettings() {
   s.keep_selection = rd("KeepSelection", 1);
   s.space2 = rd("Space2", 5);
   s.space_shift = rd("SpaceShift", 6);
-  s.font_quality = rd("AntiAliasingOFF", 0) ? 3 : 2;
+  // The stored value is the font quality itself, not an on/off switch.
+  s.font_quality = rd("AntiAliasingOFF", kFontQualityProof);
   s.alert_diff_format = rd("AlertDiffFormat", 0);
   s.check_missing_font = rd("CheckMissingFont", 1);
   s.s_ins_baseline = rd("SInsBaseLine", 0);

@@ -26,6 +26,9 @@ namespace qv {
 
 extern const char* const kAppSection;  // "VEZudiriz"
 
+// Font quality values of the setting "AntiAliasingOFF".
+enum : int { kFontQualityProof = 2, kFontQualityNonAntialiased = 3 };
+
 struct AppSettings {
   int western = 1;
   int autostyle_function = 1;
@@ -35,9 +38,12 @@ struct AppSettings {
   int keep_selection = 1;
   int space2 = 5;
   int space_shift = 6;
-  // Quality byte of every font the core makes: 2 normally, 3 with
-  // "AntiAliasingOFF" set.
-  int font_quality = 2;
+  // Quality byte of every font the program makes, stored as it is under
+  // "AntiAliasingOFF": 2 (proof quality) normally, 3 (no anti-aliasing)
+  // when smoothing is turned off. Every other value smooths as well.
+  int font_quality = kFontQualityProof;
+  // Whether text and line-drawn symbols are drawn smoothed on pixel canvases.
+  bool antialiased() const { return font_quality != kFontQualityNonAntialiased; }
   int alert_diff_format = 0;
   int check_missing_font = 1;
   int s_ins_baseline = 0;

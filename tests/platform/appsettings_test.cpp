@@ -15,7 +15,7 @@ TEST(RoundToInt, AddsHalfAndTruncates) {
 TEST(AppSettings, DefaultsAndStoredValues) {
   auto store = std::make_unique<qv::MemoryProfileStore>();
   store->write_int("VEZudiriz", "Western", 0);
-  store->write_int("VEZudiriz", "AntiAliasingOFF", 1);
+  store->write_int("VEZudiriz", "AntiAliasingOFF", 3);
   store->write_int("VEZudiriz", "Space2", 9);
   qv::set_profile(std::move(store));
   qv::LoadAppSettings();
@@ -33,6 +33,22 @@ TEST(AppSettings, DefaultsAndStoredValues) {
   qv::set_profile(nullptr);
   qv::LoadAppSettings();
   EXPECT_EQ(qv::app_settings().font_quality, 2);
+}
+
+// "AntiAliasingOFF" holds the font quality itself: 2 is the normal value,
+// only 3 turns smoothing off.
+TEST(AppSettings, AntiAliasingValueIsTheFontQuality) {
+  for (int stored : {0, 2, 3}) {
+    auto store = std::make_unique<qv::MemoryProfileStore>();
+    store->write_int("VEZudiriz", "AntiAliasingOFF", stored);
+    qv::set_profile(std::move(store));
+    qv::LoadAppSettings();
+    EXPECT_EQ(qv::app_settings().font_quality, stored);
+    EXPECT_EQ(qv::app_settings().antialiased(), stored != 3) << stored;
+  }
+  qv::set_profile(nullptr);
+  qv::LoadAppSettings();
+  EXPECT_TRUE(qv::app_settings().antialiased());
 }
 
 TEST(AppSettings, DisplayColourInGrey) {
