@@ -1,5 +1,6 @@
 #include "platform/imagecanvas.h"
 
+#include "platform/appsettings.h"
 #include "platform/fontlibrary.h"
 
 #include <cairo.h>
@@ -64,6 +65,28 @@ void build_path(cairo_t* cr, const std::vector<ImageCanvas::Seg>& segs, double o
       case ImageCanvas::Seg::Close: cairo_close_path(cr); break;
     }
   }
+}
+
+// True when every piece of the figures is a horizontal or vertical line
+// (closing lines included): such figures are drawn by the hard pixel rules
+// even when smoothing is on, since they have no edge to smooth.
+bool axis_aligned(const std::vector<ImageCanvas::Seg>& segs) {
+  double cx = 0, cy = 0, sx = 0, sy = 0;
+  for (const auto& s : segs) {
+    switch (s.kind) {
+      case ImageCanvas::Seg::Move: cx = sx = s.x, cy = sy = s.y; break;
+      case ImageCanvas::Seg::Line:
+        if (s.x != cx && s.y != cy) return false;
+        cx = s.x, cy = s.y;
+        break;
+      case ImageCanvas::Seg::Curve: return false;
+      case ImageCanvas::Seg::Close:
+        if (sx != cx && sy != cy) return false;
+        cx = sx, cy = sy;
+        break;
+    }
+  }
+  return true;
 }
 
 // Bezier pieces of an elliptical arc from angle a0 to a1 (y down).
@@ -144,14 +167,27 @@ void ImageCanvas::cosmetic_line(int x0, int y0, int x1, int y1, const Pen& pen, 
   }
 }
 
+bool ImageCanvas::smoothing() const { return smoothing_ ? *smoothing_ : app_settings().antialiased(); }
+
 void ImageCanvas::fill(const std::vector<Seg>& segs, const Brush& brush, int rule) {
   if (!surface_ || brush.style == BS_NULL || segs.empty()) return;
   cairo_surface_flush(surface_);
   cairo_t* cr = cairo_create(surface_);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  const bool smooth = rop2_ == R2_COPYPEN && smoothing() && !axis_aligned(segs);
+  cairo_set_antialias(cr, smooth ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
   cairo_set_fill_rule(cr, rule == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+  // Smoothed, pixels are covered by area with the lattice points at their
+  // centres, so that slanted edges line up with the hard lines drawn beside
+  // them; the pixels covered fully are ones the hard rules fill.
   build_path(cr, segs, kCentre);
   const uint32_t color = to_pixel(brush.color);
+  if (smooth) {
+    set_source(cr, color);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_mark_dirty(surface_);
+    return;
+  }
   if (rop2_ == R2_COPYPEN) {
     set_source(cr, color);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -188,6 +224,22 @@ void ImageCanvas::fill(const std::vector<Seg>& segs, const Brush& brush, int rul
 
 void ImageCanvas::stroke(const std::vector<Seg>& segs, const Pen& pen) {
   if (!surface_ || pen.style == PS_NULL || segs.empty()) return;
+  if (rop2_ == R2_COPYPEN && pen.style == PS_SOLID && smoothing() && !axis_aligned(segs)) {
+    // Smoothed: the pen centred on the line through the lattice points.
+    const int width = std::max(pen.width, 1);
+    cairo_surface_flush(surface_);
+    cairo_t* cr = cairo_create(surface_);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, width > 1 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    build_path(cr, segs, kCentre);
+    set_source(cr, to_pixel(pen.color));
+    cairo_stroke(cr);
+    cairo_destroy(cr);
+    cairo_surface_mark_dirty(surface_);
+    return;
+  }
   if (pen.width <= 1) {
     // Flatten curves, snap to the pixel lattice and draw pixel lines.
     cairo_surface_flush(surface_);

@@ -5,14 +5,20 @@
 // on them: one-pixel pens (width 0 or 1) draw single-pixel lines that leave
 // out their end point, shapes exclude their right and bottom edges, every
 // pen and region fill honours the mix mode (so a black brush under
-// R2_NOTXORPEN inverts), and geometry is drawn without anti-aliasing. Text is
-// drawn from the program's font library with the outlines that measured it,
-// smoothed unless the font's quality asks for none.
+// R2_NOTXORPEN inverts). Geometry made only of horizontal and vertical lines
+// keeps these hard pixel rules always, so rules, frames, guides and the caret
+// stay crisp; slanted and curved figures drawn in the copy mode are smoothed
+// like the glyphs, unless smoothing is off (the program's anti-aliasing
+// setting, or set_smoothing), and then follow the same hard rules. Other mix
+// modes never smooth, so that drawing twice under R2_NOTXORPEN restores. Text
+// is drawn from the program's font library with the outlines that measured
+// it, smoothed unless the font's quality asks for none.
 #pragma once
 
 #include "platform/canvas.h"
 
 #include <cstdint>
+#include <optional>
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -36,6 +42,11 @@ class ImageCanvas : public Canvas {
   // Rows of 0x00RRGGBB pixels, `stride` bytes apart.
   const uint8_t* data() const;
   int stride() const;
+
+  // Smoothing of slanted and curved geometry: on or off for this canvas, or
+  // (nullopt, the start) as the anti-aliasing setting says at drawing time.
+  void set_smoothing(std::optional<bool> on) { smoothing_ = on; }
+  bool smoothing() const;
 
   bool MoveTo(int x, int y) override;
   bool LineTo(int x, int y) override;
@@ -82,6 +93,7 @@ class ImageCanvas : public Canvas {
   cairo_surface_t* surface_ = nullptr;
   uint8_t* pixels_ = nullptr;  // the surface's rows
   int stride_ = 0;
+  std::optional<bool> smoothing_;
   bool in_path_ = false;
   bool path_done_ = false;
   std::vector<Seg> path_;      // recorded between BeginPath and EndPath

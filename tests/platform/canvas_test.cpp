@@ -3,11 +3,15 @@
 #include "platform/recordcanvas.h"
 #include "platform/region.h"
 
+#include "platform/appsettings.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -37,13 +41,35 @@ std::set<std::pair<int, int>> block(int l, int t, int r, int b) {
   return s;
 }
 
-// A white canvas with a black one-pixel pen and a black brush.
+// A white canvas with a black one-pixel pen and a black brush, drawing by
+// the hard pixel rules (smoothing has tests of its own).
 struct White : ImageCanvas {
-  White(int w, int h) : ImageCanvas(w, h) {
+  White(int w, int h, std::optional<bool> smooth = false) : ImageCanvas(w, h) {
+    set_smoothing(smooth);
     FillRect({0, 0, w, h}, qv::StockBrush(qv::WHITE_BRUSH));
     SelectBrush(qv::StockBrush(qv::BLACK_BRUSH));
   }
 };
+
+// The pixels neither black nor white.
+int greys(const ImageCanvas& c) {
+  int n = 0;
+  for (int y = 0; y < c.height(); ++y)
+    for (int x = 0; x < c.width(); ++x) n += c.GetPixel(x, y) != kBlack && c.GetPixel(x, y) != kWhite;
+  return n;
+}
+
+std::set<std::pair<int, int>> not_white(const ImageCanvas& c) {
+  std::set<std::pair<int, int>> s;
+  for (int y = 0; y < c.height(); ++y)
+    for (int x = 0; x < c.width(); ++x)
+      if (c.GetPixel(x, y) != kWhite) s.insert({x, y});
+  return s;
+}
+
+bool includes(const std::set<std::pair<int, int>>& big, const std::set<std::pair<int, int>>& small) {
+  return std::includes(big.begin(), big.end(), small.begin(), small.end());
+}
 
 TEST(Region, CombineModes) {
   const Region a(0, 0, 4, 4), b(2, 2, 6, 6);
@@ -236,6 +262,81 @@ TEST(ImageCanvas, RoundRectCutsItsCorners) {
   EXPECT_EQ(c.GetPixel(2, 10), kBlack);
   EXPECT_EQ(c.GetPixel(15, 10), kBlack);  // filled with the brush
   EXPECT_EQ(c.GetPixel(28, 10), kWhite);  // right edge excluded
+}
+
+// Smoothed, slanted and curved figures get grey edges and lie where the hard
+// rules put them: every pixel they cover fully is one the hard rules fill,
+// and every pixel the hard rules fill is touched. Figures of horizontal and
+// vertical lines, and every mix mode but the copy, keep the hard pixels.
+TEST(ImageCanvas, SmoothingSoftensOnlySlantedFigures) {
+  const std::vector<Point> triangle{{3, 3}, {27, 8}, {9, 24}};
+  struct Case {
+    const char* name;
+    std::function<void(ImageCanvas&)> draw;
+    bool slanted;
+  } cases[] = {
+      {"filled triangle", [&](ImageCanvas& c) {
+         c.SelectPen(qv::StockPen(qv::NULL_PEN));
+         c.Polygon(triangle);
+       }, true},
+      {"two-pixel slope", [](ImageCanvas& c) {
+         c.SelectPen({qv::PS_SOLID, 2, kBlack});
+         c.MoveTo(4, 24);
+         c.LineTo(20, 4);
+       }, true},
+      {"three-pixel slope", [](ImageCanvas& c) {
+         c.SelectPen({qv::PS_SOLID, 3, kBlack});
+         c.MoveTo(4, 4);
+         c.LineTo(24, 20);
+       }, true},
+      {"ellipse", [](ImageCanvas& c) { c.Ellipse(2, 3, 26, 20); }, true},
+      {"framed rectangle", [](ImageCanvas& c) { c.Rectangle(2, 3, 20, 15); }, false},
+      {"wide rule", [](ImageCanvas& c) {
+         c.SelectPen({qv::PS_SOLID, 4, kBlack});
+         c.MoveTo(3, 10);
+         c.LineTo(25, 10);
+       }, false},
+  };
+  for (const Case& k : cases) {
+    White hard(30, 28), smooth(30, 28, true);
+    k.draw(hard);
+    k.draw(smooth);
+    if (!k.slanted) {
+      EXPECT_EQ(not_white(smooth), pixels_of(hard, kBlack)) << k.name;
+      continue;
+    }
+    EXPECT_GT(greys(smooth), 0) << k.name;
+    EXPECT_TRUE(includes(pixels_of(hard, kBlack), pixels_of(smooth, kBlack))) << k.name;
+    EXPECT_TRUE(includes(not_white(smooth), pixels_of(hard, kBlack))) << k.name;
+  }
+  // A one-pixel slope is smoothed too.
+  White thin(20, 20, true);
+  thin.MoveTo(2, 2);
+  thin.LineTo(17, 12);
+  EXPECT_GT(greys(thin), 0);
+  // Under R2_NOTXORPEN a slope drawn twice leaves no trace.
+  White inv(20, 20, true);
+  inv.SetROP2(qv::R2_NOTXORPEN);
+  for (int i = 0; i < 2; ++i) {
+    inv.MoveTo(2, 2);
+    inv.LineTo(17, 12);
+    inv.Polygon(triangle);
+  }
+  EXPECT_EQ(not_white(inv).size(), 0u);
+}
+
+// Without a choice of its own the canvas follows the anti-aliasing setting:
+// a stored quality of 3 turns smoothing off, 0 and 2 leave it on.
+TEST(ImageCanvas, SmoothingFollowsTheAntiAliasingSetting) {
+  const int saved = qv::app_settings().font_quality;
+  for (int quality : {0, 2, 3}) {
+    qv::app_settings().font_quality = quality;
+    White c(20, 20, std::nullopt);
+    c.MoveTo(2, 2);
+    c.LineTo(17, 12);
+    EXPECT_EQ(greys(c) > 0, quality != 3) << quality;
+  }
+  qv::app_settings().font_quality = saved;
 }
 
 TEST(ImageCanvas, BitBltCopiesClippedBlocks) {

@@ -5,8 +5,11 @@
 #include "core/cunit.h"
 #include "layout/symbols/stretch.h"
 #include "layout/templates/frame.h"
+#include "platform/imagecanvas.h"
 #include "platform/recordcanvas.h"
 #include "platform/runmode.h"
+
+#include <set>
 
 using namespace lt;
 using namespace tt;
@@ -105,6 +108,27 @@ TEST_F(RadicalSigns, ZeroSharesAndSizeAreGuarded) {
   doc.get_size(0) = cunit(kUnitPoint, 0);
   doc.view_rate = 0;
   EXPECT_EQ(drawn(s).size(), 5u);
+  delete_node_tree(s);
+}
+
+// On a pixel canvas the slope of the sign is smoothed like the glyphs: more
+// than two grey levels along it, unless smoothing is off.
+TEST_F(RadicalSigns, SlopeIsSmoothedOnPixels) {
+  ceq* s = sym(0);
+  s->code = 2;
+  s->box.set(10, 20, 210, 120);
+  for (bool smooth : {true, false}) {
+    qv::ImageCanvas c(230, 140);
+    c.set_smoothing(smooth);
+    c.FillRect({0, 0, 230, 140}, qv::StockBrush(qv::WHITE_BRUSH));
+    qv::sym::ops_of(s->id).draw(&c, nullptr, &doc, s);
+    // The slope runs from the tail's foot up to the bar; its middle rows.
+    std::set<COLORREF> levels;
+    for (int y = 50; y < 90; ++y)
+      for (int x = 20; x < 60; ++x) levels.insert(c.GetPixel(x, y));
+    if (smooth) EXPECT_GT(levels.size(), 2u);
+    else EXPECT_EQ(levels.size(), 2u);
+  }
   delete_node_tree(s);
 }
 
