@@ -124,6 +124,7 @@ bool CMyView::OnCreate(wxDocument* doc, long flags) {
   frame->Show(true);
   core->OnInitialUpdate();
   window->SetFocus();
+  main->FocusActiveViewLater();
   return true;
 }
 
@@ -136,5 +137,7 @@ bool CMyView::OnClose(bool delete_window) {
 }
 
 void CMyView::OnActivateView(bool activate, wxView*, wxView*) {
-  if (activate && window) window->SetFocus();
+  if (!activate || !window) return;
+  window->SetFocus();
+  if (CMainFrame* main = theApp().main_frame) main->FocusActiveViewLater();
 }

@@ -2,10 +2,12 @@
 #include "app/app.h"
 #include "app/docview.h"
 #include "app/ids.h"
+#include "app/viewwindow.h"
 #include "document/appcore.h"
 #include "document/commands.h"
 #include "platform/codepage.h"
 
+#include <wx/aui/auibook.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
@@ -46,6 +48,28 @@ CMainFrame::CMainFrame(CQuillvaneApp* app)
   Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this, qvapp::kFirstId, qvapp::kLastId);
   Bind(wxEVT_MOVE, &CMainFrame::OnMoveOrSize, this);
   Bind(wxEVT_SIZE, &CMainFrame::OnMoveOrSize, this);
+  Bind(wxEVT_ACTIVATE, &CMainFrame::OnActivate, this);
+  Bind(wxEVT_CHILD_FOCUS, &CMainFrame::OnChildFocus, this);
+}
+
+void CMainFrame::FocusActiveViewLater() {
+  CallAfter([this] {
+    CMyDocument* d = app_->doc_manager ? app_->doc_manager->ActiveDocument() : nullptr;
+    auto* v = d ? dynamic_cast<CMyView*>(d->GetFirstView()) : nullptr;
+    if (v && v->window && wxWindow::FindFocus() != v->window) v->window->SetFocus();
+  });
+}
+
+void CMainFrame::OnActivate(wxActivateEvent& e) {
+  if (e.GetActive()) FocusActiveViewLater();
+  e.Skip();
+}
+
+void CMainFrame::OnChildFocus(wxChildFocusEvent& e) {
+  // The document tabs take the keyboard when a tab appears or is clicked;
+  // typing belongs to the equation of the tab.
+  if (dynamic_cast<wxAuiTabCtrl*>(e.GetWindow())) FocusActiveViewLater();
+  e.Skip();
 }
 
 void CMainFrame::BuildMenus() {

@@ -17,6 +17,10 @@ class CMainFrame : public wxAuiMDIParentFrame {
   void UpdateRecentFiles();
   // The placement of the normal (not minimized or maximized) window.
   qv::WindowPlacement CurrentPlacement() const;
+  // Gives the keyboard to the view of the active document, once the events
+  // that are running have ended (the toolkit moves the focus after a window
+  // or tab appears, and would take it back).
+  void FocusActiveViewLater();
 
  private:
   void BuildMenus();
@@ -24,6 +28,8 @@ class CMainFrame : public wxAuiMDIParentFrame {
   void OnCommand(wxCommandEvent& e);
   void OnUpdateCommand(wxUpdateUIEvent& e);
   void OnMoveOrSize(wxEvent& e);
+  void OnActivate(wxActivateEvent& e);
+  void OnChildFocus(wxChildFocusEvent& e);
 
   CQuillvaneApp* app_;
   wxMenu* file_menu_ = nullptr;

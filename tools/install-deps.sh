@@ -10,7 +10,7 @@ PACKAGES=(
   zlib1g-dev libpng-dev libjpeg-dev libgif-dev libhpdf-dev libxerces-c-dev
   libfreetype-dev libfontconfig-dev libcairo2-dev
   libwxgtk3.2-dev libespeak-ng-dev bison
-  xvfb xauth fonts-liberation
+  xvfb xauth fonts-liberation openbox
   libxml2-utils w3c-sgml-lib xdg-user-dirs locales
 )
 

@@ -2,6 +2,8 @@
 // through real key events, saving with Ctrl+S, the picture against the
 // developer tool's rendering, the question at closing, a second start on
 // the saved file, and the program's own start with a file and with "/reg".
+#include "app_helpers.h"
+
 #include "app/app.h"
 #include "app/docview.h"
 #include "app/frames.h"
@@ -33,20 +35,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using clock_type = std::chrono::steady_clock;
-
-std::string out_dir() {
-  const std::string d = std::string(QV_TEST_OUT) + "/app";
-  fs::create_directories(d);
-  return d;
-}
-
-std::string read_all(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using namespace at;
 
 // QVF text without its \DATE line (the time of writing).
 std::string without_date(const std::string& text) {
@@ -55,43 +44,6 @@ std::string without_date(const std::string& text) {
   while (std::getline(in, line))
     if (line.find("\\DATE") == std::string::npos) out += line + "\n";
   return out;
-}
-
-// Runs the toolkit's events until `done` holds or the time is up.
-bool pump_until(const std::function<bool()>& done, int ms = 3000) {
-  const auto end = clock_type::now() + std::chrono::milliseconds(ms);
-  while (clock_type::now() < end) {
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    while (loop->Pending()) loop->Dispatch();
-    wxTheApp->ProcessPendingEvents();
-    loop->ProcessIdle();
-    if (done()) return true;
-    wxMilliSleep(5);
-  }
-  return done();
-}
-
-void pump(int ms) {
-  pump_until([] { return false; }, ms);
-}
-
-CMyDocument* active_doc() { return theApp().doc_manager ? theApp().doc_manager->ActiveDocument() : nullptr; }
-
-qvapp::ViewWindow* active_window() {
-  CMyDocument* d = active_doc();
-  auto* v = d ? dynamic_cast<CMyView*>(d->GetFirstView()) : nullptr;
-  return v ? v->window : nullptr;
-}
-
-// Puts the pointer over the view (without a window manager the keyboard
-// follows the pointer) and gives it the focus.
-void aim_at_view(wxUIActionSimulator& sim) {
-  qvapp::ViewWindow* w = active_window();
-  ASSERT_NE(w, nullptr);
-  const wxRect r = w->GetScreenRect();
-  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-  w->SetFocus();
-  ASSERT_TRUE(pump_until([w] { return wxWindow::FindFocus() == w; }));
 }
 
 // The same keys through the toolkit-free view on a window that draws
@@ -136,29 +88,10 @@ std::string headless_script_result() {
   return text.str();
 }
 
-class Skeleton : public ::testing::Test {
- protected:
-  void SetUp() override {
-    qv::set_host(&host);
-    qv::reset_core_hooks();
-    fs::remove_all(dir());
-    fs::create_directories(dir());
-    qv::set_profile(std::make_unique<qv::IniProfileStore>(dir() + "/settings.ini"));
-  }
-  void TearDown() override {
-    theApp().Shutdown();
-    pump(100);
-    qv::set_host(nullptr);
-  }
-  // A folder of the test's own (the tests may run in parallel processes).
-  static std::string dir() {
-    return out_dir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  }
-  qv::RecordingHost host;
-};
-
 TEST_F(Skeleton, TypesUndoesSavesClosesAndStartsAgain) {
+  // An empty file opens as an empty equation under its name.
   const std::string file = dir() + "/typed.qvf";
+  std::ofstream(file, std::ios::binary).close();
   ASSERT_TRUE(theApp().Start({file}));
   CMainFrame* frame = theApp().main_frame;
   ASSERT_NE(frame, nullptr);
@@ -357,6 +290,7 @@ TEST(Program, StartsWithAFileAndEndsAtOnceForSlashReg) {
   fs::create_directories(d);
   const std::string env = "XDG_CONFIG_HOME=" + d + " QUILLVANE_REPORT_STARTUP=1 QUILLVANE_EXIT_AFTER_FIRST_PAINT=1 ";
   const std::string log = d + "/log.txt";
+  std::ofstream(d + "/eq.qvf", std::ios::binary).close();
   const int started = std::system((env + QUILLVANE_BIN + " " + d + "/eq.qvf 2> " + log).c_str());
   EXPECT_EQ(started, 0);
   const std::string text = read_all(log);

@@ -1,0 +1,52 @@
+// Shared fixtures of the GUI tests: the event pump, the active document and
+// view, the test's own folder, and a window manager for the tests that need
+// one (started by the test on the test display and stopped after it).
+#pragma once
+
+#include "app/app.h"
+#include "app/docview.h"
+#include "app/viewwindow.h"
+#include "platform/host.h"
+
+#include <gtest/gtest.h>
+#include <wx/uiaction.h>
+
+#include <functional>
+#include <string>
+
+namespace at {
+
+std::string out_dir();
+std::string read_all(const std::string& path);
+// Runs the toolkit's events until `done` holds or the time is up.
+bool pump_until(const std::function<bool()>& done, int ms = 3000);
+void pump(int ms);
+CMyDocument* active_doc();
+qvapp::ViewWindow* active_window();
+// Puts the pointer over the view (without a window manager the keyboard
+// follows the pointer) and gives it the focus.
+void aim_at_view(wxUIActionSimulator& sim);
+
+// The program started and ended by each test, with a settings file and a
+// folder of the test's own (the tests may run in parallel processes).
+class Skeleton : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  static std::string dir();
+  qv::RecordingHost host;
+};
+
+// As Skeleton, under a small window manager (openbox) running on the test
+// display for the test's length. Without openbox the test is skipped, unless
+// it runs in CI (the variable CI is set), where it fails.
+class UnderWindowManager : public Skeleton {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+ private:
+  int wm_pid_ = -1;
+};
+
+}  // namespace at

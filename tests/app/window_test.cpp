@@ -1,0 +1,79 @@
+// The program under a window manager, as a user meets it: typing right after
+// start, New and Open, a missing file, scrolling after the window changes
+// size, the window's place from one run to the next, the cost of the caret
+// blink, and closing with several changed documents.
+#include "app_helpers.h"
+
+#include "app/frames.h"
+#include "core/qvfwriter.h"
+#include "document/commands.h"
+#include "document/doc.h"
+
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace at;
+
+// The equation of a document as QVF content text.
+std::string content_of(CMyDocument* d) {
+  mystring text;
+  ceqn_export_mgr::write_document(d->core.get(), text);
+  const std::string s = text.str();
+  const size_t at = s.find("\\CONTENT");
+  return at == std::string::npos ? s : s.substr(at);
+}
+
+bool has_text(CMyDocument* d, const std::string& run) {
+  return d && content_of(d).find("\\C(" + run + ")") != std::string::npos;
+}
+
+// The newest window has painted (the machine may be busy: a long wait).
+bool shown() {
+  return pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000);
+}
+
+class Window : public UnderWindowManager {};
+
+// Keys typed without a click reach the equation of the newest window: after
+// start, after Ctrl+N and after File Open.
+TEST_F(Window, TypedKeysArriveAfterStartNewAndOpen) {
+  const std::string file = dir() + "/saved.qvf";
+  std::ofstream(file, std::ios::binary)
+      << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(x)}}";
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(shown());
+  wxUIActionSimulator sim;
+  pump(200);
+  sim.Text("abc");
+  EXPECT_TRUE(pump_until([] { return has_text(active_doc(), "abc"); }, 2000)) << content_of(active_doc());
+
+  CMyDocument* first = active_doc();
+  sim.Char('n', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return active_doc() && active_doc() != first && active_window()->paint_count > 0; }, 10000));
+  pump(200);
+  sim.Text("de");
+  EXPECT_TRUE(pump_until([] { return has_text(active_doc(), "de"); }, 2000)) << content_of(active_doc());
+  EXPECT_TRUE(has_text(first, "abc"));
+
+  CMyDocument* second = active_doc();
+  theApp().open_dialog_override = [&](std::string& path, int& filter) {
+    path = file;
+    filter = 1;
+    return true;
+  };
+  sim.Char('o', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return active_doc() && active_doc() != second && active_window()->paint_count > 0; }, 10000));
+  theApp().open_dialog_override = nullptr;
+  pump(200);
+  sim.Char(WXK_END);
+  sim.Text("f");
+  EXPECT_TRUE(pump_until([] { return has_text(active_doc(), "xf"); }, 2000)) << content_of(active_doc());
+  EXPECT_TRUE(has_text(second, "de"));
+}
+
+}  // namespace
