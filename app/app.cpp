@@ -50,9 +50,12 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
   qv::load_startup_settings();
   main_frame = new CMainFrame(this);
   SetTopWindow(main_frame);
+  // A print switch only opens its file: printing from the command line waits
+  // for printing itself.
   CMyDocument* doc = cl.file.empty() ? NewDocument() : OpenDocumentFile(cl.file);
   if (!doc) {
-    // A file the framework could not open gives an empty document.
+    // A file that could not be opened (the open has said why) gives an empty
+    // document.
     NewDocument();
   }
   main_frame->Show(true);
@@ -186,7 +189,16 @@ bool CQuillvaneApp::run(int id) {
     const size_t i = static_cast<size_t>(id - qv::ID_FILE_MRU_FILE1);
     if (i < recent_files.files().size()) {
       const std::string path = recent_files.files()[i];
-      OpenDocumentFile(path);
+      if (!OpenDocumentFile(path)) {
+        // The file is gone (the open has said so): its entry goes too.
+        for (size_t k = 0; k < recent_files.files().size(); ++k)
+          if (recent_files.files()[k] == path) {
+            recent_files.remove(k);
+            break;
+          }
+        recent_files.save();
+        if (main_frame) main_frame->UpdateRecentFiles();
+      }
     }
     return true;
   }

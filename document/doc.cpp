@@ -182,18 +182,14 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
   int err = 0;
   const ReadResult r = read_file(path, bytes, &err);
   const std::string untitled;
-  if (r == ReadResult::Missing && has_reader) {
-    // A file named on the command line that does not exist yet: an empty
-    // equation that will be saved there.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      ClearModified();
-      SetPathName(path, true);
-      return true;
-    }
-    host().message_box(kBadFormat, "", MB_OK | MB_ICONWARNING);
-  } else if (r == ReadResult::NoAccess) {
+  if (r == ReadResult::Missing) {
+    // A file that does not exist ends the open with a report; nothing is
+    // created (a new file comes only from New and Save As), and the caller
+    // drops the document.
+    host().message_box(format("%s\n\n%s", path.c_str(), std::strerror(ENOENT)), "", MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  if (r == ReadResult::NoAccess) {
     host().message_box(format("%s\n\n%s", path.c_str(), std::strerror(err)), "", MB_OK | MB_ICONWARNING);
   } else if (!has_reader) {
     host().message_box(kNoFormat, "", MB_OK | MB_ICONWARNING);

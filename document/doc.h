@@ -39,7 +39,8 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
 
   bool OnNewDocument();
   // The framework's open: the format from the path, the route's readers, and
-  // what stays open when none reads the file. True unless the document
+  // what stays open when none reads the file. False, after a report, when no
+  // file is there (the framework then drops the document) or the document
   // cannot be used at all.
   bool OnOpenDocument(const std::string& path);
   // File Open's readers of a format on this document; false when none of

@@ -76,4 +76,37 @@ TEST_F(Window, TypedKeysArriveAfterStartNewAndOpen) {
   EXPECT_TRUE(has_text(second, "de"));
 }
 
+// A file that is not there, named on the command line or in the recent
+// files, is reported and not created; its recent entry goes.
+TEST_F(Window, AMissingFileGivesTheErrorAndCreatesNothing) {
+  const std::string missing = dir() + "/missing.qvf";
+  ASSERT_TRUE(theApp().Start({missing}));
+  ASSERT_TRUE(shown());
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].text.find(missing), std::string::npos) << host.messages[0].text;
+  EXPECT_FALSE(fs::exists(missing));
+  ASSERT_EQ(theApp().doc_manager->AllDocuments().size(), 1u);
+  EXPECT_TRUE(active_doc()->core->path_name.empty());
+  for (const std::string& f : theApp().recent_files.files()) EXPECT_NE(f, missing);
+
+  const std::string gone = dir() + "/gone.qvf";
+  std::ofstream(gone, std::ios::binary) << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(g)}}";
+  ASSERT_NE(theApp().OpenDocumentFile(gone), nullptr);
+  ASSERT_FALSE(theApp().recent_files.files().empty());
+  ASSERT_EQ(theApp().recent_files.files()[0], gone);
+  // Closed, deleted, then chosen from the recent files.
+  theApp().run(qv::ID_FILE_CLOSE);
+  ASSERT_TRUE(pump_until([] { return theApp().doc_manager->AllDocuments().size() == 1; }));
+  fs::remove(gone);
+  host.messages.clear();
+  const size_t docs = theApp().doc_manager->AllDocuments().size();
+  theApp().run(qv::ID_FILE_MRU_FILE1);
+  pump(100);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].text.find(gone), std::string::npos);
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), docs);
+  for (const std::string& f : theApp().recent_files.files()) EXPECT_NE(f, gone);
+}
+
 }  // namespace

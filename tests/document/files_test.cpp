@@ -119,21 +119,33 @@ TEST_F(Files, FilesThatDoNotReadLeaveAnUntitledDocument) {
   };
   for (const Case& c : {Case{"bad.qvf", "\\INFORMATION{garbage", true, false},
                         Case{"short.qvc", "ab", true, false}, Case{"empty.qvf", "", false, true},
-                        Case{"new.qvf", nullptr, false, true}, Case{"picture.png", "PNG...", true, false}}) {
+                        Case{"picture.png", "PNG...", true, false}}) {
     const std::string path = tmp + "/" + c.name;
-    if (c.bytes) write_all(path, c.bytes);
+    write_all(path, c.bytes);
     host.messages.clear();
     CQuillvaneDoc d;
     EXPECT_TRUE(d.OnOpenDocument(path)) << c.name;
     EXPECT_EQ(!host.messages.empty(), c.message) << c.name;
     EXPECT_EQ(d.path_name.empty(), !c.keeps_path) << c.name;
     EXPECT_FALSE(d.IsModified()) << c.name;
-    EXPECT_TRUE(fs::exists(path)) << c.name;  // a missing file was created empty
-    if (c.bytes) {
-      EXPECT_EQ(read_all(path), c.bytes) << c.name;  // never touched
-    }
+    EXPECT_EQ(read_all(path), c.bytes) << c.name;  // never touched
   }
   EXPECT_EQ(host.messages.back().text, "Does not Support this file format!");
+}
+
+// A file that is not there ends the open with a report naming it, whatever
+// its format; nothing is created.
+TEST_F(Files, AMissingFileIsReportedAndNotCreated) {
+  for (const char* name : {"new.qvf", "new.png"}) {
+    const std::string path = tmp + "/" + name;
+    host.messages.clear();
+    CQuillvaneDoc d;
+    EXPECT_FALSE(d.OnOpenDocument(path)) << name;
+    ASSERT_EQ(host.messages.size(), 1u) << name;
+    EXPECT_EQ(host.messages[0].text, path + "\n\nNo such file or directory");
+    EXPECT_FALSE(fs::exists(path)) << name;
+    EXPECT_TRUE(d.path_name.empty()) << name;
+  }
 }
 
 TEST_F(Files, AFailedSaveReportsKeepsTheChangesAndTheOldFile) {
