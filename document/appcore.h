@@ -7,12 +7,24 @@
 
 namespace qv {
 
+// What the command line asks for. Switches start with "/" or "-" and are
+// matched without regard to case; every other argument is a file name, so a
+// file whose name looks like a switch is given as "./name".
 struct CommandLine {
-  // Only an argument that is exactly "/reg" ends the run (registration
-  // has nothing to do on this system).
+  // The run ends at once: "/reg" exactly, or the framework's registration
+  // switches "/Register", "/Regserver", "/Unregister" and "/Unregserver"
+  // (registration has nothing to do on this system).
   bool reg = false;
-  // The file to open (the first other argument), or empty for a new
-  // document.
+  // "/p" and "/pt" (print, print to printer, driver and port): the file is
+  // opened; printing it from the command line waits for printing itself.
+  bool print = false;
+  bool print_to = false;
+  std::string printer, driver, port;
+  // "/Embedding", "/Automation" and "/dde": switches of an OLE container or
+  // of the shell's DDE open, which have no counterpart here; accepted and
+  // otherwise ignored, so the program starts as it does without them.
+  bool ignored_switch = false;
+  // The file to open (the first file name), or empty for a new document.
   std::string file;
 };
 

@@ -109,4 +109,25 @@ TEST_F(Window, AMissingFileGivesTheErrorAndCreatesNothing) {
   for (const std::string& f : theApp().recent_files.files()) EXPECT_NE(f, gone);
 }
 
+// The framework's switches are not taken for files: an OLE or DDE switch
+// starts the program as it starts without one, a print switch opens its file.
+TEST_F(Window, SwitchesAreNotOpenedAsFiles) {
+  for (const char* sw : {"/Embedding", "-Automation", "/dde"}) {
+    ASSERT_TRUE(theApp().Start({sw})) << sw;
+    ASSERT_TRUE(shown()) << sw;
+    EXPECT_TRUE(host.messages.empty()) << sw << ": " << (host.messages.empty() ? "" : host.messages[0].text);
+    ASSERT_EQ(theApp().doc_manager->AllDocuments().size(), 1u) << sw;
+    EXPECT_TRUE(active_doc()->core->path_name.empty()) << sw;
+    theApp().Shutdown();
+    pump(100);
+  }
+  const std::string file = dir() + "/eq.qvf";
+  std::ofstream(file, std::ios::binary) << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(p)}}";
+  ASSERT_TRUE(theApp().Start({"/p", file}));
+  ASSERT_TRUE(shown());
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(active_doc()->core->path_name, file);
+  EXPECT_TRUE(has_text(active_doc(), "p"));
+}
+
 }  // namespace

@@ -59,14 +59,50 @@ TEST_F(Settings, RecentFilesKeepTheNewestFourWithoutRepeats) {
   EXPECT_EQ(third.files().size(), 3u);
 }
 
-TEST(CommandLine, OnlyAnArgumentThatIsExactlySlashRegEndsTheRun) {
+TEST(CommandLine, SlashRegEndsTheRunOnlyAsAWholeArgument) {
   EXPECT_TRUE(parse_command_line({"/reg"}).reg);
   EXPECT_TRUE(parse_command_line({"x.qvf", "/reg"}).reg);
   const CommandLine cl = parse_command_line({"/home/u/regression/eq.qvf"});
   EXPECT_FALSE(cl.reg);
   EXPECT_EQ(cl.file, "/home/u/regression/eq.qvf");
-  EXPECT_FALSE(parse_command_line({"/register"}).reg);
+  EXPECT_FALSE(parse_command_line({"/regs.qvf"}).reg);
   EXPECT_TRUE(parse_command_line({}).file.empty());
+}
+
+// Switches are recognised, whatever their case or prefix; everything else is
+// a file name, "./" giving a file named like a switch.
+TEST(CommandLine, SwitchesAndFileNames) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* file;
+    bool reg, print, print_to, ignored;
+  } cases[] = {
+      {{"/p", "eq.qvf"}, "eq.qvf", false, true, false, false},
+      {{"-P", "eq.qvf"}, "eq.qvf", false, true, false, false},
+      {{"/pt", "eq.qvf", "Printer", "Driver", "Port"}, "eq.qvf", false, false, true, false},
+      {{"/Embedding"}, "", false, false, false, true},
+      {{"-embedding", "eq.qvf"}, "eq.qvf", false, false, false, true},
+      {{"/Automation"}, "", false, false, false, true},
+      {{"/dde"}, "", false, false, false, true},
+      {{"/Unregister"}, "", true, false, false, false},
+      {{"-regserver"}, "", true, false, false, false},
+      {{"./-p"}, "./-p", false, false, false, false},
+      {{"/p", "./-p"}, "./-p", false, true, false, false},
+      {{"/tmp/p.qvf", "/x"}, "/tmp/p.qvf", false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    const CommandLine cl = parse_command_line(c.args);
+    const std::string what = c.args[0];
+    EXPECT_EQ(cl.file, c.file) << what;
+    EXPECT_EQ(cl.reg, c.reg) << what;
+    EXPECT_EQ(cl.print, c.print) << what;
+    EXPECT_EQ(cl.print_to, c.print_to) << what;
+    EXPECT_EQ(cl.ignored_switch, c.ignored) << what;
+  }
+  const CommandLine pt = parse_command_line({"/pt", "eq.qvf", "Printer", "Driver", "Port"});
+  EXPECT_EQ(pt.printer, "Printer");
+  EXPECT_EQ(pt.driver, "Driver");
+  EXPECT_EQ(pt.port, "Port");
 }
 
 TEST(Accelerators, KeysOfTheFramesTable) {
