@@ -95,6 +95,8 @@ class cinfo_boxstyle : public ceq_info {
  public:
   explicit cinfo_boxstyle(int32_t style = 0) : frame_style(style) {}
   QV_KIND_OF("cinfo_boxstyle", ceq_info)
+  // The highest style a stored frame may ask for.
+  static constexpr int32_t kMaxStyle = 36;
   int32_t frame_style;
 };
 
@@ -113,6 +115,8 @@ class cinfo_char : public ceq_info {
 class cinfo_largeop : public ceq_info {
  public:
   QV_KIND_OF("cinfo_largeop", ceq_info)
+  // The most signs an operator or integral shows side by side.
+  static constexpr int32_t kMaxSigns = 16;
   void assign(const cinfo_largeop* src) {
     if (src) op_symbol = src->op_symbol, op_value = src->op_value;
   }

@@ -53,6 +53,16 @@ enum : int32_t {
   kLevelCount = 11,
 };
 
+// Font slots with a role of their own: the face of the operator symbols
+// (plus, minus, equals), and the two faces the stretchy symbols are drawn
+// from (built and glyph-sized).
+enum : int32_t {
+  kFontSlotOperator = 3,
+  kFontSlotStretchy = 9,
+  kFontSlotStretchyGlyphs = 12,
+  kFontSlots = 16,
+};
+
 // Style bits of a style and of a glyph record.
 enum : int32_t {
   kBitsBold = 1,

@@ -27,7 +27,7 @@ bool special(int32_t c) {
     default: return false;
   }
 }
-int32_t clamp_count(int32_t n) { return n < 1 ? 1 : (n > 16 ? 16 : n); }
+int32_t clamp_count(int32_t n) { return n < 1 ? 1 : (n > cinfo_largeop::kMaxSigns ? cinfo_largeop::kMaxSigns : n); }
 int32_t symbol_or_unknown(int32_t code) { return code >= 0 && code < kSymbolCount ? code : kSymbolUnknown; }
 }  // namespace
 

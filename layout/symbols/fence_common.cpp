@@ -3,8 +3,10 @@
 #include "core/ceq.h"
 #include "core/ceqinfo.h"
 #include "core/ceqn.h"
-#include "layout/symbols/families.h"
+#include "core/spacings.h"
+#include "core/symbol_codes.h"
 #include "layout/lengths.h"
+#include "layout/symbols/families.h"
 
 namespace qv::sym {
 
@@ -24,17 +26,18 @@ fence_quantities fence_setup(ceqn* doc, const ceq* symbol, const ceq* content, i
   q.g = nearest(doc->length_to_view(doc->get_spacing(gap_index), q.fs));
   // A negative overhang may shorten the fence, but not below the least
   // height.
-  if (gap_index == 0 && q.g < 0 && q.Ee + 2.0 * q.g < q.M) q.g = trunc((q.M - q.Ee) / 2);
+  if (gap_index == kFenceOverhangAdjustment && q.g < 0 && q.Ee + 2.0 * q.g < q.M) q.g = trunc((q.M - q.Ee) / 2);
 
-  q.u = doc->length_to_view(doc->get_spacing(84), q.fs);
-  q.p = doc->get_spacing(98).value;
+  q.u = doc->length_to_view(doc->get_spacing(kFenceIncrementalUnitForFixedFence), q.fs);
+  q.p = doc->get_spacing(kTextBaselineDisplacement).value;
   q.asc = q.F * (100 - q.p) / 100;
   q.desc = q.F * q.p / 100;
   q.a = q.asc - (q.asc + q.desc) / 2;
 
   if (const cinfo_align* al = node_info<cinfo_align>(symbol->parent)) {
     q.A = al->align_c;
-    q.mode = al->align_a >= 0 && al->align_a <= 5 ? al->align_a : 2;
+    q.mode = al->align_a >= kFenceBaselineBalanced && al->align_a <= kFenceBaselineFixed ? al->align_a
+                                                                                     : kFenceCenterAdjusted;
   }
   return q;
 }
@@ -43,11 +46,11 @@ int32_t fence_height(const fence_quantities& q) {
   const int64_t t = nearest(q.A * q.u);
   const int64_t gaps = t + 2 * int64_t(q.g);
   switch (q.mode) {
-    case 0: return tpl::clamp(q.Hc + gaps);
-    case 1:
-    case 2: return tpl::clamp(q.Eb + gaps);
-    case 3:
-    case 4: {
+    case kFenceBaselineBalanced: return tpl::clamp(q.Hc + gaps);
+    case kFenceBaselineAdjusted:
+    case kFenceCenterAdjusted: return tpl::clamp(q.Eb + gaps);
+    case kFenceBaselineSemiFixed:
+    case kFenceCenterSemiFixed: {
       int64_t X = 0;
       if (q.u > 0) {
         X = nearest(nearest((q.Ee - q.F) / q.u) * q.u);
@@ -64,30 +67,30 @@ int32_t at_least_m(const fence_quantities& q, int64_t h) { return h >= q.M ? tpl
 void set_fence_baseline(ceqn* doc, ceq* symbol, ceq* content, const fence_quantities& q, int32_t H,
                         base_rule rule) {
   int32_t mode = q.mode;
-  if (mode == 5 && rule != base_rule::common) mode = 0;
+  if (mode == kFenceBaselineFixed && rule != base_rule::common) mode = kFenceBaselineBalanced;
   switch (mode) {
-    case 0:
+    case kFenceBaselineBalanced:
       symbol->baseline = trunc(H / 2.0f + q.a);
       break;
-    case 1:
+    case kFenceBaselineAdjusted:
       symbol->baseline = tpl::clamp(int64_t(q.Bc) + nearest(q.A * q.u / 2) + q.g);
       break;
-    case 2:
+    case kFenceCenterAdjusted:
       content->baseline = trunc(q.Hc / 2.0f + q.a);
       symbol->baseline = trunc(H / 2.0f + q.a);
       break;
-    case 3:
+    case kFenceBaselineSemiFixed:
       if (rule == base_rule::lparen) symbol->baseline = trunc(q.Bc - (q.Hc - H) / 2.0f);
       else symbol->baseline = tpl::clamp(q.Bc - (int64_t(q.Hc) - H) / 2);
       break;
-    case 4: {
+    case kFenceCenterSemiFixed: {
       // The fence is centred on the minus sign of the text font.
       mychar minus;
-      minus.face = doc->get_font_family(3);
+      minus.face = doc->get_font_family(kFontSlotOperator);
       minus.style = doc->get_style_bits(symbol);
       const float size = doc->get_font_size(symbol);
       if (size > 0) minus.size = size;
-      minus.code = 45;
+      minus.code = '-';
       minus.measure(static_cast<float>(doc->view_rate));
       content->baseline = trunc(q.Hc / 2 + q.a);
       symbol->baseline = trunc((minus.box.top + minus.box.bottom) / 2.0f + H / 2.0f);

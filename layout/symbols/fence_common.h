@@ -4,6 +4,8 @@
 // figures. Internal to layout/symbols.
 #pragma once
 
+#include "core/ceqinfo.h"
+
 #include <cstdint>
 
 class ceq;
@@ -21,13 +23,14 @@ struct fence_quantities {
   float asc = 0, desc = 0;
   float a = 0;     // the axis height above the baseline
   int32_t A = 0;   // the height level, in steps
-  int32_t mode = 2;  // the fence mode, 0-5 (any other stored value reads 2)
+  int32_t mode = kFenceCenterAdjusted;  // any stored value outside the modes reads so
   // The content: layout height, extent bottom and height, baseline.
   int32_t Hc = 0, Eb = 0, Ee = 0, Bc = 0;
 };
 
-// The quantities with the gap of the given layout parameter (0 for the
-// fences, 61 for the vertical lines); the overhang gap never shrinks the
+// The quantities with the gap of the given layout parameter (the overhang
+// adjustment for the fences, the line height adjustment for the vertical
+// lines); the overhang gap never shrinks the
 // fence below the least height.
 fence_quantities fence_setup(ceqn* doc, const ceq* symbol, const ceq* content, int32_t gap_index);
 

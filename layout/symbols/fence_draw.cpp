@@ -8,9 +8,9 @@
 #include "core/ceqn.h"
 #include "core/tables.h"
 #include "layout/draw.h"
+#include "layout/lengths.h"
 #include "layout/symbols/families.h"
 #include "layout/symbols/fence_glyphs.h"
-#include "layout/lengths.h"
 #include "platform/canvas.h"
 #include "platform/runmode.h"
 
@@ -78,8 +78,8 @@ void draw_glyph_kind(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node, co
   }
   const ceqn_symbol& g = ceqn_table::get_symbol(k.glyph);
   myfont f;
-  f.face = doc->get_font_family(g.slot >= 0 && g.slot < 16 ? g.slot : 0);
-  f.style = doc->get_style_bits(node) & 1;
+  f.face = doc->get_font_family(g.slot >= 0 && g.slot < kFontSlots ? g.slot : 0);
+  f.style = doc->get_style_bits(node) & kBitsBold;
   const float size = doc->get_view_font_size(node);
   if (size > 0) f.size = size;
   drawer->draw_glyph_fitted(dc, f, node->box, static_cast<uint32_t>(g.glyph + st->glyph_offset) & 0xFF);
@@ -90,11 +90,11 @@ void draw_glyph_kind(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node, co
 void draw_glyph_fence(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node) {
   if (!node) return;
   const fence_kind* k = fence_kind_of(node->id);
-  draw_glyph_kind(dc, drawer, doc, node, k ? *k : *fence_kind_of(70));
+  draw_glyph_kind(dc, drawer, doc, node, k ? *k : *fence_kind_of(kVariableUnknown));
 }
 
 void draw_unknown(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node) {
-  draw_glyph_kind(dc, drawer, doc, node, *fence_kind_of(70));
+  draw_glyph_kind(dc, drawer, doc, node, *fence_kind_of(kVariableUnknown));
 }
 
 void draw_angle(qv::Canvas* dc, ceqn_draw*, ceqn* doc, ceq* node) {
@@ -104,7 +104,7 @@ void draw_angle(qv::Canvas* dc, ceqn_draw*, ceqn* doc, ceq* node) {
   line_objects objects(dc, display_color(doc, node->color), meta ? w : 0);
   const int32_t l = node->box.left, t = node->box.top, r = node->box.right, b = node->box.bottom;
   const int32_t m = static_cast<int32_t>((int64_t(t) + b) / 2);
-  if (node->id == 10) {
+  if (node->id == kVariableRangle) {
     if (meta) dc->Polyline({{off(l, w), t}, {r, m}, {off(l, w), b}});
     else closed_path(dc, {{l, t}, {off(l, w), t}, {r, m}, {off(l, w), b}, {l, b}, {off(r, -w), m}, {l, t}}, true);
   } else {
@@ -124,12 +124,13 @@ void draw_vertical_lines(qv::Canvas* dc, ceqn_draw*, ceqn* doc, ceq* node) {
     int32_t from, to, stroke_x;
   };
   std::vector<bar> bars{{l, off(l, w), l}};
-  if (node->id == 57) {
+  if (node->id == kVariableVerticalTripleLine) {
     const float P = doc ? doc->scale_to_view(1.0f) : 1.0f;
     const int32_t x1 = trunc(double(l) + w + P);
     bars.push_back({x1, trunc(double(l) + w + P + w), x1});
   }
-  if (node->id == 24 || node->id == 57) bars.push_back({r, off(r, -w), r});
+  if (node->id == kVariableVerticalDoubleLine || node->id == kVariableVerticalTripleLine)
+    bars.push_back({r, off(r, -w), r});
   for (const bar& bb : bars) {
     if (meta) {
       dc->MoveTo(bb.stroke_x, t);
@@ -155,11 +156,11 @@ void draw_corner(qv::Canvas* dc, ceqn_draw*, ceqn* doc, ceq* node) {
   const std::vector<Point> upper_right{{off(l, h), off(t, h)}, {off(r, -h), off(t, h)}, {off(r, -h), off(t, int64_t(W) - h)}};
   const std::vector<Point> lower_left{{off(l, h), off(b, h - int64_t(W))}, {off(l, h), off(b, -h)}, {off(r, -h), off(b, -h)}};
   const std::vector<Point> lower_right{{off(l, h), off(b, -h)}, {off(r, -h), off(b, -h)}, {off(r, -h), off(b, h - int64_t(W))}};
-  const int32_t id = node->id == 69 ? 63 : node->id;
-  if (id == 63 || id == 67) dc->Polyline(upper_left);
-  if (id == 64 || id == 68) dc->Polyline(upper_right);
-  if (id == 65 || id == 67) dc->Polyline(lower_left);
-  if (id == 66 || id == 68) dc->Polyline(lower_right);
+  const int32_t id = node->id == kVariableUlcornerAlt69 ? kVariableUlcorner : node->id;
+  if (id == kVariableUlcorner || id == kVariableUllcorner) dc->Polyline(upper_left);
+  if (id == kVariableUrcorner || id == kVariableUlrcorner) dc->Polyline(upper_right);
+  if (id == kVariableLlcorner || id == kVariableUllcorner) dc->Polyline(lower_left);
+  if (id == kVariableLrcorner || id == kVariableUlrcorner) dc->Polyline(lower_right);
 }
 
 }  // namespace qv::sym

@@ -7,11 +7,12 @@
 #include "core/ceq.h"
 #include "core/ceqinfo.h"
 #include "core/ceqn.h"
+#include "core/spacings.h"
 #include "core/tables.h"
+#include "layout/lengths.h"
 #include "layout/symbols/families.h"
 #include "layout/symbols/fence_common.h"
 #include "layout/symbols/fence_glyphs.h"
-#include "layout/lengths.h"
 
 namespace qv::sym {
 
@@ -24,7 +25,7 @@ using qv::tpl::nearest;
 // bit and font size (rounded for the parentheses), at the view rate.
 void measure_code(ceqn* doc, const ceq* symbol, const fence_kind& k, int32_t code, mychar& g) {
   const ceqn_symbol& s = ceqn_table::get_symbol(code);
-  g.face = doc->get_font_family(s.slot >= 0 && s.slot < 16 ? s.slot : 0);
+  g.face = doc->get_font_family(s.slot >= 0 && s.slot < kFontSlots ? s.slot : 0);
   g.style = doc->get_style_bits(symbol);
   float size = doc->get_font_size(symbol);
   if (k.round_size) size = static_cast<float>(nearest(size));
@@ -70,22 +71,22 @@ int32_t pieces_width(ceqn* doc, ceq* symbol, const fence_kind& k, int32_t base_w
 const fence_kind* fence_kind_of(int32_t id) {
   using w = fence_kind::width_rule;
   static const fence_kind kinds[] = {
-      {3, 282, 4, 369, 368, 367, 0, w::top_piece, true, true, base_rule::lparen},
-      {4, 410, 4, 372, 371, 370, 0, w::bottom_piece, true, true, base_rule::rparen},
-      {5, 244, 2, 121, 120, 119, 0, w::bottom_piece, true, false, base_rule::common},
-      {6, 395, 2, 124, 123, 122, 0, w::bottom_piece, true, false, base_rule::common},
-      {7, 243, 2, 114, 112, 111, 113, w::left_brace, true, false, base_rule::common},
-      {8, 394, 2, 118, 116, 115, 117, w::right_brace, true, false, base_rule::common},
-      {11, 266, 2, 120, 120, 119, 0, w::base_glyph, true, false, base_rule::common},
-      {12, 397, 2, 123, 123, 122, 0, w::base_glyph, true, false, base_rule::common},
-      {13, 245, 2, 121, 120, 120, 0, w::base_glyph, false, false, base_rule::common},
-      {14, 396, 2, 124, 123, 123, 0, w::base_glyph, false, false, base_rule::common},
-      {33, 242, 2, 75, 74, 73, 0, w::base_glyph, false, false, base_rule::common},
-      {34, 393, 2, 78, 77, 76, 0, w::bottom_piece, true, false, base_rule::common},
-      {39, 531, 2, 534, 533, 532, 0, w::bottom_piece, true, false, base_rule::common},
-      {40, 535, 2, 538, 537, 536, 0, w::bottom_piece, true, false, base_rule::common},
+      {kVariableLparen, 282, 4, 369, 368, 367, 0, w::top_piece, true, true, base_rule::lparen},
+      {kVariableRparen, 410, 4, 372, 371, 370, 0, w::bottom_piece, true, true, base_rule::rparen},
+      {kVariableLbracket, 244, 2, 121, 120, 119, 0, w::bottom_piece, true, false, base_rule::common},
+      {kVariableRbracket, 395, 2, 124, 123, 122, 0, w::bottom_piece, true, false, base_rule::common},
+      {kVariableLbrace, 243, 2, 114, 112, 111, 113, w::left_brace, true, false, base_rule::common},
+      {kVariableRbrace, 394, 2, 118, 116, 115, 117, w::right_brace, true, false, base_rule::common},
+      {kVariableLfloor, 266, 2, 120, 120, 119, 0, w::base_glyph, true, false, base_rule::common},
+      {kVariableRfloor, 397, 2, 123, 123, 122, 0, w::base_glyph, true, false, base_rule::common},
+      {kVariableLceil, 245, 2, 121, 120, 120, 0, w::base_glyph, false, false, base_rule::common},
+      {kVariableRceil, 396, 2, 124, 123, 123, 0, w::base_glyph, false, false, base_rule::common},
+      {kVariableLbbracket, 242, 2, 75, 74, 73, 0, w::base_glyph, false, false, base_rule::common},
+      {kVariableRbbracket, 393, 2, 78, 77, 76, 0, w::bottom_piece, true, false, base_rule::common},
+      {kVariableLopenbracket, 531, 2, 534, 533, 532, 0, w::bottom_piece, true, false, base_rule::common},
+      {kVariableRopenbracket, 535, 2, 538, 537, 536, 0, w::bottom_piece, true, false, base_rule::common},
   };
-  if (id == 70 || (id >= 63 && id <= 69)) id = 33;
+  if (id == kVariableUnknown || (id >= kVariableUlcorner && id <= kVariableUlcornerAlt69)) id = kVariableLbbracket;
   for (const fence_kind& k : kinds)
     if (k.id == id) return &k;
   return nullptr;
@@ -93,7 +94,7 @@ const fence_kind* fence_kind_of(int32_t id) {
 
 void stretch_glyph_fence(ceqn* doc, ceq* symbol, ceq* content, const fence_kind& k) {
   if (!doc || !symbol || !symbol->parent || !content) return;
-  const fence_quantities q = fence_setup(doc, symbol, content, 0);
+  const fence_quantities q = fence_setup(doc, symbol, content, kFenceOverhangAdjustment);
 
   // The fence's glyph at its first size.
   measure_code(doc, symbol, k, k.glyph, symbol->glyph);
@@ -141,15 +142,16 @@ void stretch_glyph_kind(ceqn* doc, ceq* symbol, ceq* content) {
 void stretch_corner(ceqn* doc, ceq* symbol, ceq* content) {
   if (!doc || !symbol || !symbol->parent || !content) return;
   const float fs = parent_points(doc, symbol);
-  float T0 = doc->length_to_view(doc->get_spacing(3), fs);
-  if (doc->get_style_bits(symbol) & 1) T0 *= 1 + doc->get_spacing(99).value / 100;
+  float T0 = doc->length_to_view(doc->get_spacing(kFenceLineThickness), fs);
+  if (doc->get_style_bits(symbol) & kBitsBold)
+    T0 *= 1 + doc->get_spacing(kFenceBoldLineThicknessAdjustment).value / 100;
   const int32_t w = nearest(T0);
   symbol->code = w > 1 ? w : 1;
-  stretch_glyph_fence(doc, symbol, content, *fence_kind_of(33));
+  stretch_glyph_fence(doc, symbol, content, *fence_kind_of(kVariableLbbracket));
 }
 
 void stretch_unknown(ceqn* doc, ceq* symbol, ceq* content) {
-  stretch_glyph_fence(doc, symbol, content, *fence_kind_of(33));
+  stretch_glyph_fence(doc, symbol, content, *fence_kind_of(kVariableLbbracket));
 }
 
 }  // namespace qv::sym

@@ -25,7 +25,7 @@ struct fence_kind {
 };
 
 // The kind of a font-drawn fence id; the corners and the unknown symbol
-// (70) read as the left double bracket. Null for other ids.
+// read as the left double bracket. Null for other ids.
 const fence_kind* fence_kind_of(int32_t id);
 
 void stretch_glyph_fence(ceqn* doc, ceq* symbol, ceq* content, const fence_kind& k);

@@ -5,8 +5,9 @@
 // are thinner at script sizes, and all its proportions are spacing values.
 #include "core/ceq.h"
 #include "core/ceqn.h"
-#include "layout/symbols/families.h"
+#include "core/spacings.h"
 #include "layout/lengths.h"
+#include "layout/symbols/families.h"
 #include "platform/canvas.h"
 
 #include <algorithm>
@@ -19,14 +20,16 @@ using qv::tpl::clamp;
 using qv::tpl::nearest;
 using qv::tpl::trunc;
 
-bool is_script_level(int32_t level) { return level == 1 || level == 2 || level == 10; }
+bool is_script_level(int32_t level) {
+  return level == kLevelSubscript || level == kLevelSubSubscript || level == kLevelSubSubSubscript;
+}
 
 struct radical_shape {
   radical_shape(ceqn* doc) : doc_(doc) {}
   float len(int32_t k, float points) const { return doc_->length_to_view(doc_->get_spacing(k), points); }
   float num(int32_t k) const { return doc_->get_spacing(k).value / 100.0f; }
   // Tail end, tail and slope widths together, as a share of the font size.
-  float width_share() const { return num(78) + num(79) + num(80); }
+  float width_share() const { return num(kRoot2TailEndWidth) + num(kRoot2TailWidth) + num(kRoot2SlopeWidth); }
 
  private:
   ceqn* doc_;
@@ -37,17 +40,18 @@ void stretch_radical(ceqn* doc, ceq* sign, ceq* radicand, bool mirrored) {
   const radical_shape r(doc);
   const float f = parent_points(doc, sign);
   const float sv = doc->scale_to_view(f);
-  const int32_t o = nearest(r.len(27, f)), g = nearest(r.len(26, f));
-  const int32_t hmin = nearest(r.len(22, f)), dmin = nearest(r.len(23, f));
-  const int32_t gmin = std::max(1, nearest(r.len(29, f)));
-  int32_t t = std::max(1, nearest(r.len(28, f)));
+  const int32_t o = nearest(r.len(kRootRadicalOverhang, f)), g = nearest(r.len(kRootRadicalGap, f));
+  const int32_t hmin = nearest(r.len(kRootRadicalHeight, f)), dmin = nearest(r.len(kRootRadicalDepth, f));
+  const int32_t gmin = std::max(1, nearest(r.len(kRootMinimumGap, f)));
+  int32_t t = std::max(1, nearest(r.len(kRootRadicalLineThickness, f)));
   const int32_t level = sign->size_level;
-  if (is_script_level(level) && r.num(94) > 0) t = trunc(std::max(t * r.num(94), 1.0f));
-  if (level == 10) t = 0.75f * t > 1 ? trunc(0.75f * t) : 1;
+  const float sub = r.num(kRoot2SubBoxLineThickness);
+  if (is_script_level(level) && sub > 0) t = trunc(std::max(t * sub, 1.0f));
+  if (level == kLevelSubSubSubscript) t = 0.75f * t > 1 ? trunc(0.75f * t) : 1;
 
-  const float W = r.width_share(), q = r.num(81);
-  const int32_t cap = trunc(std::max(sv * W, static_cast<float>(nearest(r.len(82, f)))));
-  const int32_t wmin = nearest(r.len(75, f));
+  const float W = r.width_share(), q = r.num(kRoot2WidthRatioFactor);
+  const int32_t cap = trunc(std::max(sv * W, static_cast<float>(nearest(r.len(kRoot2MaxWidthForTallRadical, f)))));
+  const int32_t wmin = nearest(r.len(kRootMinimumFieldWidth, f));
 
   // A narrow radicand is centred in a field of the least width; an empty
   // one is widened to it.
@@ -93,34 +97,34 @@ radical_strokes strokes_of(ceqn* doc, const ceq* node) {
   const float H = static_cast<float>(node->box.height());
   radical_strokes s{};
   s.t = stroke_width(node);
-  s.a = std::max(1, nearest(r.len(85, full) / 1.3f));
+  s.a = std::max(1, nearest(r.len(kRoot2TailEndThickness, full) / 1.3f));
   // The tail thickens by up to a tenth for every font size of extra height.
   const float k = sv != 0 ? std::clamp(1.0f + 0.1f * (H - 1.5f * sv) / sv, 1.0f, 2.0f) : 1.0f;
-  s.b = std::max(s.t, nearest(r.len(74, full) / 1.3f * k));
+  s.b = std::max(s.t, nearest(r.len(kRoot2TailLineThickness, full) / 1.3f * k));
   const int32_t level = node->size_level;
-  const float p = r.num(94);
+  const float p = r.num(kRoot2SubBoxLineThickness);
   if (is_script_level(level) && p > 0) {
-    const int32_t a = nearest(r.len(85, full) / 1.3f * p);
-    const int32_t b = nearest(r.len(74, full) / 1.3f * k * p);
+    const int32_t a = nearest(r.len(kRoot2TailEndThickness, full) / 1.3f * p);
+    const int32_t b = nearest(r.len(kRoot2TailLineThickness, full) / 1.3f * k * p);
     s.a = a > 1 ? a : 1;
     s.b = b > s.t ? b : s.t;
   }
-  if (level == 10) {
+  if (level == kLevelSubSubSubscript) {
     s.a = 0.75f * s.a > 1 ? trunc(0.75f * s.a) : 1;
     s.b = 0.75f * s.b > s.t ? trunc(0.75f * s.b) : s.t;
   }
-  const float W = r.width_share(), q = r.num(81);
-  const float m78 = r.num(78), m79 = r.num(79);
+  const float W = r.width_share(), q = r.num(kRoot2WidthRatioFactor);
+  const float m78 = r.num(kRoot2TailEndWidth), m79 = r.num(kRoot2TailWidth);
   // The height at which the sign stops widening; without any width share
   // the font size stands in.
   const float hcap =
-      static_cast<float>(W != 0 ? trunc(std::max(nearest(r.len(82, f)) / W, sv)) : trunc(sv));
+      static_cast<float>(W != 0 ? trunc(std::max(nearest(r.len(kRoot2MaxWidthForTallRadical, f)) / W, sv)) : trunc(sv));
   const float E = sv + (H - sv) * q;
   s.xe = std::min(std::max(1.0f, m78 * E), hcap * m78);
   s.xt = std::min((m78 + m79) * E, hcap * (m78 + m79));
   s.xs = std::min(W * E, hcap * W);
-  s.e = std::max(1.0f, H * r.num(76));
-  s.rise = H * r.num(77);
+  s.e = std::max(1.0f, H * r.num(kRoot2TailEndElevation));
+  s.rise = H * r.num(kRoot2TailEndHeight);
   s.extra = static_cast<float>(std::max(0, s.b - s.a));
   return s;
 }

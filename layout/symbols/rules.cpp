@@ -6,8 +6,8 @@
 // both are plain lines with a pen of the real thickness.
 #include "core/ceq.h"
 #include "core/ceqn.h"
-#include "layout/symbols/families.h"
 #include "layout/lengths.h"
+#include "layout/symbols/families.h"
 #include "platform/canvas.h"
 #include "platform/runmode.h"
 
@@ -101,16 +101,16 @@ void backslash_stroke(qv::Canvas* dc, const ceq* node, int32_t t) {
 }  // namespace
 
 void stretch_horizontal_line(ceqn* doc, ceq* node, int32_t width, int32_t t) {
-  if (own_rule(doc, node, 23)) size_rule(doc, node, width, t, 1);
+  if (own_rule(doc, node, kVariableHorizontalLine)) size_rule(doc, node, width, t, 1);
 }
 void stretch_horizontal_double_line(ceqn* doc, ceq* node, int32_t width, int32_t t) {
-  if (own_rule(doc, node, 25)) size_rule(doc, node, width, t, 2);
+  if (own_rule(doc, node, kVariableHorizontalDoubleLine)) size_rule(doc, node, width, t, 2);
 }
 void stretch_horizontal_triple_line(ceqn* doc, ceq* node, int32_t width, int32_t t) {
-  if (own_rule(doc, node, 58)) size_rule(doc, node, width, t, 3);
+  if (own_rule(doc, node, kVariableHorizontalTripleLine)) size_rule(doc, node, width, t, 3);
 }
 void stretch_horizontal_transparent_line(ceqn* doc, ceq* node, int32_t width, int32_t t) {
-  if (own_rule(doc, node, 59)) size_rule(doc, node, width, t, 1);
+  if (own_rule(doc, node, kVariableHorizontalTransparentLine)) size_rule(doc, node, width, t, 1);
 }
 
 void draw_horizontal_rules(qv::Canvas* dc, ceqn_draw*, ceqn* doc, ceq* node) {
@@ -122,11 +122,11 @@ void draw_horizontal_rules(qv::Canvas* dc, ceqn_draw*, ceqn* doc, ceq* node) {
   // double rule included): their top and bottom edges.
   int32_t tops[3] = {y0}, bottoms[3] = {clamp(int64_t(y0) + t)};
   int n = 1;
-  if (node->id == 58) {
+  if (node->id == kVariableHorizontalTripleLine) {
     tops[n] = trunc(y0 + t + g);
     bottoms[n++] = trunc(y0 + 2.0 * t + g);
   }
-  if (node->id != 23) {
+  if (node->id != kVariableHorizontalLine) {
     tops[n] = clamp(int64_t(y1) - t);
     bottoms[n++] = y1;
   }

@@ -3,12 +3,12 @@
 #include "core/ceq.h"
 #include "core/ceqinfo.h"
 #include "core/ceqn.h"
+#include "core/editorstate.h"
 #include "layout/lengths.h"
 #include "layout/symbols/families.h"
 #include "layout/symbols/fence_glyphs.h"
 #include "layout/symbols/stretch.h"
 #include "layout/symbols/variables.h"
-#include "core/editorstate.h"
 
 #include <array>
 
@@ -16,52 +16,53 @@ namespace qv::sym {
 
 namespace {
 
-constexpr int32_t kUnknown = 70;
-
-std::array<kind_ops, 71> make_table() {
-  std::array<kind_ops, 71> t{};
-  t[0].content = stretch_sqrt;
-  t[0].draw = draw_sqrt;
-  t[62].content = stretch_rsqrt;
-  t[62].draw = draw_rsqrt;
+std::array<kind_ops, kVariableCount> make_table() {
+  std::array<kind_ops, kVariableCount> t{};
+  t[kVariableSqrt].content = stretch_sqrt;
+  t[kVariableSqrt].draw = draw_sqrt;
+  t[kVariableRsqrt].content = stretch_rsqrt;
+  t[kVariableRsqrt].draw = draw_rsqrt;
 
   // Fences.
-  for (int32_t id : {3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 33, 34, 39, 40}) {
+  for (int32_t id : {kVariableLparen, kVariableRparen, kVariableLbracket, kVariableRbracket, kVariableLbrace,
+                     kVariableRbrace, kVariableLfloor, kVariableRfloor, kVariableLceil, kVariableRceil,
+                     kVariableLbbracket, kVariableRbbracket, kVariableLopenbracket, kVariableRopenbracket}) {
     t[id].content = stretch_glyph_kind;
     t[id].draw = draw_glyph_fence;
   }
-  t[70].content = stretch_unknown;
-  t[70].draw = draw_unknown;
-  for (int32_t id : {9, 10}) {
+  t[kVariableUnknown].content = stretch_unknown;
+  t[kVariableUnknown].draw = draw_unknown;
+  for (int32_t id : {kVariableLangle, kVariableRangle}) {
     t[id].content = stretch_angle;
     t[id].draw = draw_angle;
   }
-  for (int32_t id : {22, 24, 57}) {
+  for (int32_t id : {kVariableVerticalLine, kVariableVerticalDoubleLine, kVariableVerticalTripleLine}) {
     t[id].content = stretch_vertical_lines;
     t[id].draw = draw_vertical_lines;
   }
-  for (int32_t id = 63; id <= 68; ++id) {
+  for (int32_t id = kVariableUlcorner; id <= kVariableUlrcorner; ++id) {
     t[id].content = stretch_corner;
     t[id].draw = draw_corner;
   }
 
-  t[21].draw = draw_slash;
-  t[36].draw = draw_backslash;
-  t[37].draw = draw_cross;
-  t[23].rule = stretch_horizontal_line;
-  t[25].rule = stretch_horizontal_double_line;
-  t[58].rule = stretch_horizontal_triple_line;
-  t[59].rule = stretch_horizontal_transparent_line;
-  for (int32_t id : {23, 25, 58}) t[id].draw = draw_horizontal_rules;
+  t[kVariableSlash].draw = draw_slash;
+  t[kVariableBackslash].draw = draw_backslash;
+  t[kVariableCross].draw = draw_cross;
+  t[kVariableHorizontalLine].rule = stretch_horizontal_line;
+  t[kVariableHorizontalDoubleLine].rule = stretch_horizontal_double_line;
+  t[kVariableHorizontalTripleLine].rule = stretch_horizontal_triple_line;
+  t[kVariableHorizontalTransparentLine].rule = stretch_horizontal_transparent_line;
+  for (int32_t id : {kVariableHorizontalLine, kVariableHorizontalDoubleLine, kVariableHorizontalTripleLine})
+    t[id].draw = draw_horizontal_rules;
   // The two aliases of the double rule are drawn as it is; its stretch
   // sizes only nodes of its own id.
-  t[60] = t[61] = t[25];
-  t[69] = t[63];
+  t[kVariableHorizontalDoubleLineAlt60] = t[kVariableHorizontalDoubleLineAlt61] = t[kVariableHorizontalDoubleLine];
+  t[kVariableUlcornerAlt69] = t[kVariableUlcorner];
   return t;
 }
 
-const std::array<kind_ops, 71>& table() {
-  static const std::array<kind_ops, 71> t = make_table();
+const std::array<kind_ops, kVariableCount>& table() {
+  static const std::array<kind_ops, kVariableCount> t = make_table();
   return t;
 }
 
@@ -70,12 +71,14 @@ bool sizable(ceqn* doc, ceq* symbol) { return doc && symbol && symbol->parent; }
 }  // namespace
 
 const kind_ops& ops_of(int32_t variable_id) {
-  return table()[variable_id >= 0 && variable_id <= kUnknown ? variable_id : kUnknown];
+  return table()[variable_id >= 0 && variable_id < kVariableCount ? variable_id : kVariableUnknown];
 }
 
 bool is_fence_id(int32_t id) {
-  return (id >= 3 && id <= 14) || id == 22 || id == 24 || id == 33 || id == 34 || id == 39 || id == 40 ||
-         id == 57 || (id >= 63 && id <= 69);
+  return (id >= kVariableLparen && id <= kVariableRceil) || id == kVariableVerticalLine ||
+         id == kVariableVerticalDoubleLine || id == kVariableLbbracket || id == kVariableRbbracket ||
+         id == kVariableLopenbracket || id == kVariableRopenbracket || id == kVariableVerticalTripleLine ||
+         (id >= kVariableUlcorner && id <= kVariableUlcornerAlt69);
 }
 
 void stretch_content(ceqn* doc, ceq* symbol, ceq* content) {
@@ -105,7 +108,7 @@ void stretch_rdivision(ceqn* doc, ceq* symbol, ceq* content, int32_t top, int32_
 
 void stretch_fence(ceqn* doc, ceq* symbol, ceq* content) {
   if (!sizable(doc, symbol) || !content) return;
-  const int32_t id = is_fence_id(symbol->id) ? symbol->id : kUnknown;
+  const int32_t id = is_fence_id(symbol->id) ? symbol->id : kVariableUnknown;
   if (content_stretch f = ops_of(id).content) f(doc, symbol, content);
 }
 

@@ -6,29 +6,31 @@
 #include "platform/numfmt.h"
 
 namespace {
-enum Creation { PLAIN, STRETCH, INTEGRAL, BOX };
+enum Creation { kPlain, kStretch, kIntegral, kBox };
 
 Creation creation_of(int32_t id) {
-  if (id == 1 || id == 2 || id == 43 || id == 44) return INTEGRAL;
-  if (id == 38) return BOX;
-  if ((id >= 3 && id <= 8) || (id >= 11 && id <= 20) || id == 33 || id == 34 || (id >= 39 && id <= 42) ||
-      (id >= 63 && id <= 68) || id < 0 || id >= 69)
-    return STRETCH;
-  return PLAIN;
+  if (id == kVariableIntegral || id == kVariableOintegral || id == kVariableOintArrowR || id == kVariableOintArrowL)
+    return kIntegral;
+  if (id == kVariableBox) return kBox;
+  if ((id >= kVariableLparen && id <= kVariableRbrace) || (id >= kVariableLfloor && id <= kVariableUnderparen) ||
+      id == kVariableLbbracket || id == kVariableRbbracket || (id >= kVariableLopenbracket && id <= kVariableOverhat) ||
+      (id >= kVariableUlcorner && id <= kVariableUlrcorner) || id < 0 || id > kVariableLastStored)
+    return kStretch;
+  return kPlain;
 }
 }  // namespace
 
 ceq* cvariable_base::create_by_id(int32_t id) {
-  if (id >= 69 || id < 0) id = -1;  // the unknown symbol
+  if (id > kVariableLastStored || id < 0) id = kVariableUnknownId;
   ceq* n = new_ceq(kNodeVariable, id, 0);
   switch (creation_of(id)) {
-    case STRETCH: n->info = new cinfo_stretch; break;
-    case INTEGRAL:
+    case kStretch: n->info = new cinfo_stretch; break;
+    case kIntegral:
       n->info = new cinfo_stretch;
       n->code = 1;
       break;
-    case BOX: n->info = new cinfo_boxstyle(0); break;
-    case PLAIN: break;
+    case kBox: n->info = new cinfo_boxstyle(0); break;
+    case kPlain: break;
   }
   return n;
 }
@@ -37,7 +39,7 @@ ceq* cvariable_base::read_with_args(ceqn_import_mgr*, const ceqn_arglist& args, 
   const int32_t id = args.int_at(0);
   const Creation kind = creation_of(id);
   ceq* n;
-  if (kind == INTEGRAL || kind == BOX) {
+  if (kind == kIntegral || kind == kBox) {
     if (args.count() < 2) throw static_cast<unsigned>(kQvErrParse);
     int32_t v;
     try {
@@ -46,10 +48,11 @@ ceq* cvariable_base::read_with_args(ceqn_import_mgr*, const ceqn_arglist& args, 
       throw code == kQvErrNumber ? static_cast<unsigned>(kQvErrParse) : code;
     }
     n = create_by_id(id);
-    if (kind == INTEGRAL) {
-      n->code = v < 1 ? 1 : (v > 16 ? 16 : v);  // a sensible number of signs
+    if (kind == kIntegral) {
+      n->code = v < 1 ? 1 : (v > cinfo_largeop::kMaxSigns ? cinfo_largeop::kMaxSigns : v);
     } else {
-      node_info<cinfo_boxstyle>(n)->frame_style = v < 0 ? 0 : (v > 36 ? 36 : v);
+      node_info<cinfo_boxstyle>(n)->frame_style =
+          v < 0 ? 0 : (v > cinfo_boxstyle::kMaxStyle ? cinfo_boxstyle::kMaxStyle : v);
     }
   } else {
     n = create_by_id(id);
@@ -61,11 +64,11 @@ ceq* cvariable_base::read_with_args(ceqn_import_mgr*, const ceqn_arglist& args, 
 ceq* cvariable_base::write(ceqn*, mystring& out, ceq* node) {
   if (!node) return nullptr;
   // The unknown symbol is written as its table entry, which reads back.
-  const int32_t id = node->id >= 0 && node->id <= 70 ? node->id : 70;
+  const int32_t id = node->id >= 0 && node->id < kVariableCount ? node->id : kVariableUnknown;
   std::string text;
   switch (creation_of(id)) {
-    case INTEGRAL: text = qv::format("(%d,%d)", id, node->code); break;
-    case BOX: {
+    case kIntegral: text = qv::format("(%d,%d)", id, node->code); break;
+    case kBox: {
       const cinfo_boxstyle* bs = node_info<cinfo_boxstyle>(node);
       text = qv::format("(%d,%d)", id, bs ? bs->frame_style : 0);
       break;
