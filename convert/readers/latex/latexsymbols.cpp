@@ -1,6 +1,9 @@
 // The leaves of the tree: characters and symbols with their attributes
 // reduced against the style table, symbol commands (with integrals and big
 // operators), function names and the modulo commands.
+#include <string_view>
+#include <unordered_map>
+
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlspace.h"
@@ -21,6 +24,21 @@ enum {
   kPlainUpright = 1,  // the style bits a font command sets for an upright face
   kAlphabetStyleBit = 0x20,  // QVF style ids 33-37: alphabets with a face of their own
 };
+
+// The character table's LaTeX commands by name: the first row of a command
+// gives its symbol, as a search of the table in row order would.
+int symbol_of_command(const std::string& command) {
+  static const std::unordered_map<std::string_view, int> index = [] {
+    std::unordered_map<std::string_view, int> m;
+    for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) {
+      const char* latex = qvml_data::kSymbolTable[i].latex;
+      if (latex) m.emplace(latex, qvml_data::kSymbolTable[i].symbol_id);
+    }
+    return m;
+  }();
+  auto it = index.find(command);
+  return it == index.end() ? -1 : it->second;
+}
 
 bool is_operator_char(char c) { return c == '=' || c == '+' || c == '-'; }
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -155,7 +173,7 @@ bool CMlLatex::ReadSymbol(const LatexToken& token, const CMlAttribute& a, CMlTem
     e->SetAttribute(a);
     return read_operand(e->GetOperand());
   }
-  int id = LookupLatexSymbol(token.text);
+  int id = symbol_of_command(token.text);
   if (id >= 0) return CreateSymbol(id, a, parent);
   // A command the tables lack is kept as its text.
   Ignored(token.text);

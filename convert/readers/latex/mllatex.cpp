@@ -55,31 +55,36 @@ bool counted_brace(const std::string& text, size_t i) {
   return i >= 2 && text[i - 2] == '\\';
 }
 
-// Walks a text segment by segment. Each row's next opening is remembered, so
-// that walking all segments of a text stays linear in its length.
+// Walks a text segment by segment, in one pass over the text: every
+// opening starts with "$", "\\" or "<", so only those places are tried,
+// each against the rows in table order (the first place, then the first
+// row, wins).
 class SegmentWalker {
  public:
-  explicit SegmentWalker(const std::string& text) : text_(text) {
-    for (size_t& p : next_open_) p = kUnknown;
-  }
+  explicit SegmentWalker(const std::string& text) : text_(text) {}
 
   // The next segment from the current position: 0 found (content between
   // begin and end, its row), kMlQvfNotFound when no opening follows,
   // kMlIllegalLatex when an opening has no closing.
   int Next(size_t* begin, size_t* end, int* row) {
-    size_t best = std::string::npos;
-    int best_row = -1;
-    for (int r = 0; r < kDelimiterRows; ++r) {
-      if (next_open_[r] == kUnknown || (next_open_[r] != std::string::npos && next_open_[r] < pos_))
-        next_open_[r] = find_delimiter(text_, kLatexMathDelimiters[r].open, pos_);
-      if (next_open_[r] < best) {
-        best = next_open_[r];
-        best_row = r;
+    size_t open = std::string::npos;
+    int open_row = -1;
+    for (size_t p = pos_; p < text_.size() && open_row < 0; ++p) {
+      char c = text_[p];
+      if (c != '$' && c != '\\' && c != '<') continue;
+      if (c == '$' && escaped(text_, p)) continue;
+      for (int r = 0; r < kDelimiterRows; ++r) {
+        const char* word = kLatexMathDelimiters[r].open;
+        if (word[0] == c && text_.compare(p, std::strlen(word), word) == 0) {
+          open = p;
+          open_row = r;
+          break;
+        }
       }
     }
-    if (best_row < 0) return kMlQvfNotFound;
-    const MathDelimiter& d = kLatexMathDelimiters[best_row];
-    size_t content = best + std::strlen(d.open);
+    if (open_row < 0) return kMlQvfNotFound;
+    const MathDelimiter& d = kLatexMathDelimiters[open_row];
+    size_t content = open + std::strlen(d.open);
     size_t close_len = std::strlen(d.close);
     // The closing text must stand outside every group of the segment.
     long balance = 0;
@@ -96,16 +101,14 @@ class SegmentWalker {
     }
     *begin = content;
     *end = close;
-    *row = best_row;
+    *row = open_row;
     pos_ = close + close_len;
     return 0;
   }
 
  private:
-  static constexpr size_t kUnknown = std::string::npos - 1;
   const std::string& text_;
   size_t pos_ = 0;
-  size_t next_open_[kDelimiterRows];
 };
 
 // The segment with its comments and line ends taken out. A comment goes with

@@ -8,6 +8,8 @@
 #include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/latex/mllatex.h"
 #include "convert/readers/mltreedump.h"
+#include "core/blob.h"
+#include "platform/sixbit.h"
 
 namespace {
 
@@ -475,4 +477,39 @@ TEST(LatexLexer, TokensCarryTheirArguments) {
   EXPECT_EQ(reader.Tokenize("a b \\cr c \\cr").size(), 5u) << "a line of two tokens is no lines token";
   // A name runs over digits and punctuation when no table knows it.
   EXPECT_EQ(one("\\foo(x)").text, "\\foo(x)");
+}
+
+TEST(LatexReader, OwnDataComesBackFromADocument) {
+  // The equation's own data as the LaTeX document writer carries it: the
+  // compressed QVF text in the 6-bit code, on a "%Quillvane " line inside
+  // the display mathematics of a whole document with CR LF line ends.
+  BeginMlConversion();
+  CMlImportOptions o;
+  std::string qvf;
+  ASSERT_TRUE(ConvertLatexToQvf("\\frac{a}{b} + \\sqrt[3]{x}", &qvf, &o, nullptr, nullptr));
+  size_t blob_length = 0;
+  blob_holder* blob = compress_blob(qvf.data(), qvf.size(), &blob_length);
+  ASSERT_NE(blob, nullptr);
+  std::string own = EncodeQvfText(std::string_view(reinterpret_cast<const char*>(blob->data), blob_length));
+  free_blob(blob);
+  const std::string document = "\\documentclass[12pt]{article}\r\n\\usepackage{amsmath}\r\n\\begin{document}\r\n\\[\r\n"
+                               "%Translator Quillvane LaTeX\r\n\\frac{a}{b} + \\sqrt[3]{x}\r\n%Quillvane " +
+                               own + "\r\n%TeX \\frac{a}{b}\r\n\\]\r\n\\end{document}\r\n";
+  std::string translator, data, tex, handed;
+  bool plain_tex = true;
+  ASSERT_TRUE(ReadLatexDocumentComments(document, &o, &translator, &data, &tex, &plain_tex, &handed));
+  EXPECT_FALSE(plain_tex);
+  ASSERT_EQ(data, own);
+  std::string packed = DecodeQvfText(data);
+  size_t length = 0;
+  blob_holder* back = decompress_blob(packed.data(), packed.size(), &length);
+  ASSERT_NE(back, nullptr);
+  // The length field counts the text and the blob's 10 bytes of frame.
+  ASSERT_EQ(length, qvf.size() + 10);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(back->data), qvf.size()), qvf);
+  free_blob(back);
+  // The mathematics itself still reads.
+  std::string again;
+  ASSERT_TRUE(ConvertLatexToQvf(document, &again, &o, nullptr, nullptr));
+  EXPECT_EQ(again.substr(again.find("\\CONTENT")), qvf.substr(qvf.find("\\CONTENT")));
 }

@@ -1,0 +1,87 @@
+// LaTeX -> QVF conversion. BM_LatexCorpus: the mean time per formula of the
+// test corpus (tests/data/convert/latex/corpus.tex), each formula converted
+// on its own between "$". BM_LatexRow and BM_LatexMatrix: one row and one
+// matrix of N nodes, whose time per node should not grow with N.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "convert/qvf/mlconvert.h"
+#include "convert/readers/latex/latexconvert.h"
+#include "convert/readers/latex/mllatex.h"
+
+namespace {
+
+std::vector<std::string> CorpusFormulas() {
+  std::ifstream in(std::string(QV_TEST_DATA) + "/convert/latex/corpus.tex", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string text = ss.str();
+  std::vector<std::string> out;
+  CMlImportOptions o;
+  CMlLatex reader(o);
+  std::string segment;
+  int kind = 0;
+  for (int n = 1; reader.FindMath(text, &segment, &kind, n, true, false); ++n) out.push_back("$" + segment + "$");
+  return out;
+}
+
+void Convert(benchmark::State& state, const std::string& latex) {
+  CMlImportOptions options;
+  std::string qvf, handed;
+  bool plain_tex = false;
+  if (!ConvertLatexToQvf(latex, &qvf, &options, &plain_tex, &handed)) state.SkipWithError("conversion failed");
+  benchmark::DoNotOptimize(qvf);
+}
+
+void BM_LatexCorpus(benchmark::State& state) {
+  std::vector<std::string> corpus = CorpusFormulas();
+  if (corpus.empty()) {
+    state.SkipWithError("no corpus");
+    return;
+  }
+  size_t i = 0;
+  for (auto _ : state) {
+    Convert(state, corpus[i]);
+    i = (i + 1) % corpus.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["formulas"] = static_cast<double>(corpus.size());
+}
+BENCHMARK(BM_LatexCorpus);
+
+// "x+y+x+..." : N nodes in one row.
+void BM_LatexRow(benchmark::State& state) {
+  std::string latex = "$x";
+  for (int64_t i = 1; i < state.range(0); i += 2) latex += i % 4 == 1 ? "+y" : "-x";
+  latex += "$";
+  for (auto _ : state) Convert(state, latex);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LatexRow)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+
+// A matrix of N nodes: up to 32 by 32 cells (the model's limit), each cell
+// a row of characters and symbols.
+void BM_LatexMatrix(benchmark::State& state) {
+  int64_t nodes = state.range(0);
+  int64_t side = std::min<int64_t>(32, std::max<int64_t>(1, static_cast<int64_t>(std::sqrt(static_cast<double>(nodes)))));
+  int64_t per_cell = std::max<int64_t>(1, nodes / (side * side));
+  std::string cell = "a";
+  for (int64_t i = 1; i < per_cell; i += 2) cell += "+b";
+  std::string body;
+  for (int64_t r = 0; r < side; ++r) {
+    for (int64_t c = 0; c < side; ++c) body += (c ? "&" : "") + cell;
+    body += "\\\\";
+  }
+  std::string latex = "$\\begin{pmatrix}" + body + "\\end{pmatrix}$";
+  for (auto _ : state) Convert(state, latex);
+  state.SetItemsProcessed(state.iterations() * side * side * static_cast<int64_t>(cell.size()));
+}
+BENCHMARK(BM_LatexMatrix)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+
+}  // namespace
