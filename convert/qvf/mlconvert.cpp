@@ -3,7 +3,10 @@
 #include "convert/model/mlerror.h"
 #include "convert/model/mlinfo.h"
 #include "convert/model/mlxml.h"
+#include "convert/qvf/qvfasciimath.h"
+#include "convert/qvf/qvflatex.h"
 #include "convert/qvf/qvfmathml.h"
+#include "convert/qvf/qvfspeech.h"
 
 void BeginMlConversion() {
   ClearMlCollectors();
@@ -17,4 +20,48 @@ bool ConvertQvfToMathML(const std::string& qvf, std::string* out, const CMlMathM
   CMlQvf reader(options, comment, qvf_annotation, tex_annotation);
   if (!reader.ReadQvf(qvf)) return false;
   return reader.OutputMathML(out);
+}
+
+bool ConvertQvfToLatex(const std::string& qvf, std::string* out, const CMlLatexExportOptions* options,
+                       const std::string& comment, const std::string& own_data, const std::string& tex) {
+  // The formula alone is read as plain LaTeX; the writer is told what was
+  // asked for.
+  CMlLatexExportOptions copy = options ? *options : CMlLatexExportOptions();
+  short asked = copy.flavour;
+  if (copy.flavour == kLatexFlavourBody) copy.flavour = kLatexFlavourLatex;
+  BeginMlConversion();
+  CMlQvfLtx reader(&copy, comment, own_data, tex);
+  if (!reader.ReadQvf(qvf)) return false;
+  return reader.OutputLatex(out, asked);
+}
+
+void CollapseBlankRuns(std::string* text) {
+  std::string& s = *text;
+  size_t w = 0;
+  for (size_t r = 0; r < s.size(); ++r)
+    if (s[r] != ' ' || w == 0 || s[w - 1] != ' ') s[w++] = s[r];
+  s.resize(w);
+}
+
+bool ConvertQvfToAsciiMath(const std::string& qvf, std::string* out, const CMlAsciiMathExportOptions* options) {
+  BeginMlConversion();
+  CMlQvfAsciiMath reader(options);
+  if (!reader.ReadQvf(qvf) || !reader.OutputAsciiMath(out)) return false;
+  CollapseBlankRuns(out);
+  return true;
+}
+
+bool ConvertQvfToWolframAlpha(const std::string& qvf, std::string* out, const CMlAsciiMathExportOptions* options) {
+  BeginMlConversion();
+  CMlQvfAsciiMath reader(options);
+  if (!reader.ReadQvf(qvf) || !reader.OutputWolframAlpha(out)) return false;
+  CollapseBlankRuns(out);
+  return true;
+}
+
+bool ConvertQvfToSpeech(const std::string& qvf, std::string* out, const CMlSpeechExportOptions* options) {
+  BeginMlConversion();
+  CMlQvfMathSpeech reader(options);
+  if (!reader.ReadQvf(qvf)) return false;
+  return reader.OutputSpeech(out);
 }

@@ -13,5 +13,22 @@ bool ConvertQvfToMathML(const std::string& qvf, std::string* out, const CMlMathM
                         const std::string& comment = "", const std::string& qvf_annotation = "",
                         const std::string& tex_annotation = "");
 
+// LaTeX text (options->flavour: 0 LaTeX, 1 AMS LaTeX, 2 MediaWiki, 4 the
+// formula alone). The caller's record is not changed. `comment`, `own_data`
+// and `tex` go into the "%Translator ", "%Quillvane " and "%TeX " lines.
+bool ConvertQvfToLatex(const std::string& qvf, std::string* out, const CMlLatexExportOptions* options,
+                       const std::string& comment = "", const std::string& own_data = "", const std::string& tex = "");
+
+// AsciiMath text, and the knowledge engine's input text; no two blanks stand
+// together in either.
+bool ConvertQvfToAsciiMath(const std::string& qvf, std::string* out, const CMlAsciiMathExportOptions* options);
+bool ConvertQvfToWolframAlpha(const std::string& qvf, std::string* out, const CMlAsciiMathExportOptions* options);
+
+// English speech text.
+bool ConvertQvfToSpeech(const std::string& qvf, std::string* out, const CMlSpeechExportOptions* options);
+
+// Every run of blanks in `text` made one blank, in one pass.
+void CollapseBlankRuns(std::string* text);
+
 // Clears the collectors, the conversion context and the XML name prefix.
 void BeginMlConversion();

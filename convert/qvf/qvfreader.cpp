@@ -16,6 +16,8 @@
 #include "convert/model/mltables.h"
 #include "platform/numfmt.h"
 
+// What each target's reader does differently; the tests keep a table of the
+// differences (QvfTargets.*).
 const QvfTargetRules kQvfMathMLRules = {
     "CMlQvf",
     /*sets_current_preference=*/false,
@@ -24,6 +26,64 @@ const QvfTargetRules kQvfMathMLRules = {
     /*numbered_version_places=*/true,
     /*comments_for_unsupported=*/true,
     /*sets_latex_base_size=*/false,
+    /*maps_late_templates=*/false,
+    /*reads_fraction_bar=*/true,
+    /*reads_nudges=*/false,
+    /*upright_and_greek_bits=*/false,
+    "CMlQvf::ReadContent",
+    "CMlQvf::ReadTemplate - Parameter size",
+    "CMlQvf::ReadTemplate - Matrix size",
+};
+
+const QvfTargetRules kQvfAsciiMathRules = {
+    "CMlQvfAsciiMath",
+    /*sets_current_preference=*/true,
+    /*root_takes_size_unit=*/false,
+    /*applies_level_size=*/false,
+    /*numbered_version_places=*/false,
+    /*comments_for_unsupported=*/false,
+    /*sets_latex_base_size=*/false,
+    /*maps_late_templates=*/true,
+    /*reads_fraction_bar=*/false,
+    /*reads_nudges=*/true,
+    /*upright_and_greek_bits=*/true,
+    "CMlQvfAsciiMath::ReadTemplate",
+    "CMlQvfAsciiMath::ReadTemplate",
+    "CMlQvfAsciiMath::ReadTemplate",
+};
+
+const QvfTargetRules kQvfLatexRules = {
+    "CMlQvfLtx",
+    /*sets_current_preference=*/true,
+    /*root_takes_size_unit=*/false,
+    /*applies_level_size=*/false,
+    /*numbered_version_places=*/false,
+    /*comments_for_unsupported=*/false,
+    /*sets_latex_base_size=*/true,
+    /*maps_late_templates=*/true,
+    /*reads_fraction_bar=*/false,
+    /*reads_nudges=*/true,
+    /*upright_and_greek_bits=*/true,
+    "CMlQvfLtx::ReadContent",
+    "CMlQvfLtx::ReadTemplate",
+    "CMlQvfLtx::ReadTemplate",
+};
+
+const QvfTargetRules kQvfSpeechRules = {
+    "CMlQvfMathSpeech",
+    /*sets_current_preference=*/true,
+    /*root_takes_size_unit=*/false,
+    /*applies_level_size=*/false,
+    /*numbered_version_places=*/false,
+    /*comments_for_unsupported=*/false,
+    /*sets_latex_base_size=*/false,
+    /*maps_late_templates=*/true,
+    /*reads_fraction_bar=*/false,
+    /*reads_nudges=*/true,
+    /*upright_and_greek_bits=*/true,
+    "CMlQvfMathSpeech::ReadContent",
+    "CMlQvfMathSpeech::ReadTemplate1",
+    "CMlQvfMathSpeech::ReadTemplate MATRIX",
 };
 
 namespace {
@@ -331,6 +391,16 @@ bool CMlQvfReader::ReadAttribute(std::string_view text, CMlAttribute* out) {
   out->style_bits = 0;
   int color_id = 0;
   auto item = [&](size_t i) { return i < items.size() ? items[i] : std::string_view(); };
+  if (rules_.reads_nudges) {
+    if (std::string_view s = item(0); !s.empty()) {
+      out->nudge_x = to_int(s);
+      out->explicit_ = true;
+    }
+    if (std::string_view s = item(1); !s.empty()) {
+      out->nudge_y = to_int(s);
+      out->explicit_ = true;
+    }
+  }
   if (std::string_view s = item(3); !s.empty()) {
     out->style_id = to_int(s);
     out->explicit_ = true;
@@ -365,6 +435,22 @@ bool CMlQvfReader::ReadTemplateAttribute(std::string_view token, CMlAttribute* o
   if (info.name == "\\V" || info.name == "\\I" || info.name == "\\L") return ReadAttribute(info.square, out);
   out->explicit_ = false;
   return true;
+}
+
+void CMlQvfReader::ReadTemplateElementAttribute(std::string_view last_token, CMlAttribute* out) {
+  ReadTemplateAttribute(last_token, out);
+  if (!rules_.reads_nudges || template_attrs_.empty()) return;
+  CMlAttribute own;
+  ReadAttribute(template_attrs_, &own);
+  if (!own.explicit_) return;
+  if (own.nudge_x != 0) {
+    out->nudge_x = own.nudge_x;
+    out->explicit_ = true;
+  }
+  if (own.nudge_y != 0) {
+    out->nudge_y = own.nudge_y;
+    out->explicit_ = true;
+  }
 }
 
 // ---- matrix lines ----
@@ -639,7 +725,10 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
     std::string_view token = t.text;
     if (token.size() < 2 || token[0] != '\\' || token[1] != 'T' || (token.size() > 2 && is_letter(token[2]))) return true;
     CMlQvfPieces items = SplitArgumentsView(t.command.params);
-    if (items.empty()) return Fail(3, "ReadContent");
+    if (items.empty()) {
+      SetError(3, rules_.content_params_place);
+      return false;
+    }
     *type = to_int(items[0]);
     return true;
   };
@@ -694,7 +783,7 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
         if (!ReadMultiScript(base, pre, post, container)) return false;
         continue;
       }
-      if (!ReadTemplate(info.params, info.body, container)) return false;
+      if (!ReadTemplate(info.params, info.square, info.body, container)) return false;
       continue;
     }
 
@@ -833,6 +922,8 @@ bool CMlQvfReader::ReadCharacter(std::string_view attrs, std::string_view params
       } else {
         if (s < 0 || s > 10) return false;
         out->style_bits = styles_[s].style_bits;
+        // Letters in a named style without bits stand upright.
+        if (rules_.upright_and_greek_bits && out->style_bits == 0 && cls == 2) out->style_bits = 1;
       }
     } else if (attr0.style_bits == 0) {
       out->style_bits = styles_[cls].style_bits;
@@ -905,6 +996,9 @@ bool CMlQvfReader::ReadSymbol(std::string_view attrs, std::string_view params, i
       a = attr0;
       if (attr0.style_bits == 0) a.style_bits = styles_[cls].style_bits;
     }
+    // Greek letters without bits lean as the platform draws them.
+    if (rules_.upright_and_greek_bits && a.explicit_ && (cls == 3 || cls == 4) && a.style_bits == 0)
+      a.style_bits = platform_ == 1 ? 1 : 4;
   }
   return true;
 }

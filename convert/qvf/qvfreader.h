@@ -1,8 +1,9 @@
 // The QVF reader for export: QVF text -> the converters' element tree.
 //
 // One reader serves every target (MathML, AsciiMath, LaTeX, speech); what
-// differs between them is gathered in QvfTargetRules. The MathML reader is
-// CMlQvf (qvfmathml.h).
+// differs between them is gathered in QvfTargetRules, one entry per target.
+// The readers are CMlQvf (qvfmathml.h), CMlQvfAsciiMath (qvfasciimath.h),
+// CMlQvfLtx (qvflatex.h) and CMlQvfMathSpeech (qvfspeech.h).
 #pragma once
 
 #include <cstddef>
@@ -22,9 +23,24 @@ struct QvfTargetRules {
   bool numbered_version_places;  // "ReadQvf 1/2/3" for the creator-line errors
   bool comments_for_unsupported; // a comment element where a command is ignored
   bool sets_latex_base_size;     // derive the LaTeX document size from size 0
+  // The text targets predate templates 60-63: 60, 61 and 62 are read as 54,
+  // 11 and 12, and 63 is an unknown template like any id beyond.
+  bool maps_late_templates;
+  bool reads_fraction_bar;       // type 6's bar token gives the variation (else -1)
+  bool reads_nudges;             // attribute items 0 and 1, and a "\T" list's nudges
+  // An explicit run of letters whose named style has no style bits gets bits
+  // 1 (upright); an explicit Greek symbol without bits gets italic (4), or 1
+  // in a Mac text.
+  bool upright_and_greek_bits;
+  const char* content_params_place;   // a "\T" without parameters met by ReadContent
+  const char* template_params_place;  // ... met by ReadTemplate
+  const char* matrix_size_place;      // a matrix template with fewer than 5 parameters
 };
 
 extern const QvfTargetRules kQvfMathMLRules;
+extern const QvfTargetRules kQvfAsciiMathRules;
+extern const QvfTargetRules kQvfLatexRules;
+extern const QvfTargetRules kQvfSpeechRules;
 
 struct CMlQvfCommandInfo {
   std::string name;
@@ -165,7 +181,9 @@ class CMlQvfReader {
   bool ReadSpace(std::string_view params, CMlTemplate* container);
 
   // Templates ("\T"), in qvftemplates.cpp.
-  bool ReadTemplate(std::string_view params, std::string_view body, CMlTemplate* container);
+  // `square` is the "\\T" command's own attribute list: where the target
+  // reads nudges, the template element takes them from it.
+  bool ReadTemplate(std::string_view params, std::string_view square, std::string_view body, CMlTemplate* container);
   bool ReadMultiScript(std::string_view base, std::string_view pre, std::string_view post, CMlTemplate* container);
   bool ReadFence(int type, std::string_view body, CMlTemplate* container);
   bool ReadUpperLowerHorizontal(int type, std::string_view body, CMlTemplate* container);
@@ -186,6 +204,10 @@ class CMlQvfReader {
 
   std::string Place(const char* operation) const;
   bool Fail(int code, const char* operation);
+  // A template element's attribute: the one ReadTemplateAttribute gives for
+  // the body's last token, and, where the target reads nudges, the non-zero
+  // nudges of the template's own attribute list.
+  void ReadTemplateElementAttribute(std::string_view last_token, CMlAttribute* out);
 
   const QvfTargetRules& rules_;
   short warning_comment_;
@@ -199,4 +221,8 @@ class CMlQvfReader {
   short platform_ = 0;
   short product_version_ = 0;
   int depth_ = 0;
+  // The attribute list of the "\\T" command being read. Every template reader
+  // takes its attribute before it reads any slot, so a nested template cannot
+  // change it first; ReadMultiScript reads with an empty one.
+  std::string_view template_attrs_;
 };

@@ -22,10 +22,21 @@ int to_int(std::string_view s) { return CMlQvfReader::ParseInt(s); }
 constexpr long long kMaxMatrixCells = 10000;
 }  // namespace
 
-bool CMlQvfReader::ReadTemplate(std::string_view params, std::string_view body, CMlTemplate* container) {
+bool CMlQvfReader::ReadTemplate(std::string_view params, std::string_view square, std::string_view body,
+                                CMlTemplate* container) {
   CMlQvfPieces items = SplitArgumentsView(params);
-  if (items.empty()) return Fail(3, "ReadTemplate - Parameter size");
+  if (items.empty()) {
+    SetError(3, rules_.template_params_place);
+    return false;
+  }
+  template_attrs_ = square;
   int type = to_int(items[0]);
+  if (rules_.maps_late_templates) {
+    if (type == 60) type = 54;        // angle division: a one-box division
+    else if (type == 61) type = 11;   // right-to-left roots: plain roots
+    else if (type == 62) type = 12;
+    else if (type == 63) type = -1;   // the centre arrow: an unknown template
+  }
   auto unknown = [&]() {
     AddWarning("The QVF command is not supported. Ignored.", Place("ReadTemplate - Unknown Template"));
     return true;
@@ -43,7 +54,10 @@ bool CMlQvfReader::ReadTemplate(std::string_view params, std::string_view body, 
     case 40: case 41: case 42: return ReadLongArrow(type, body, container);
     case 43: case 44: case 45: case 46: return ReadUnderOver(type, body, container);
     case 47:
-      if (items.size() < 5) return Fail(3, "ReadTemplate - Matrix size");
+      if (items.size() < 5) {
+        SetError(3, rules_.matrix_size_place);
+        return false;
+      }
       return ReadMatrix(body, container, to_int(items[1]), to_int(items[2]), to_int(items[3]), to_int(items[4]));
     case 48: case 49: case 50: return ReadAccent2(body, container);
     case 53: return ReadWide(body, container);
@@ -74,7 +88,7 @@ bool CMlQvfReader::ReadFence(int type, std::string_view body, CMlTemplate* conta
   if (type == 2 && !code(t[1], &close)) return false;
   CMlFence* f = new CMlFence(type, open, close);
   container->AddChild(f);
-  ReadTemplateAttribute(t.back(), &f->Attribute());
+  ReadTemplateElementAttribute(t.back(), &f->Attribute());
   return ReadContent(f->GetBody(), t[0]);
 }
 
@@ -95,7 +109,7 @@ bool CMlQvfReader::ReadUpperLowerHorizontal(int type, std::string_view body, CMl
   if (t.size() < 3 || !symbol_param(*this, t[2], "\\V", 1, &a)) return Fail(3, "ReadUpperLowerHorizontal");
   auto* e = new CMlUpperLowerHorizontal(type, to_int(a[0]));
   container->AddChild(e);
-  ReadTemplateAttribute(t.back(), &e->Attribute());
+  ReadTemplateElementAttribute(t.back(), &e->Attribute());
   return ReadContent(e->GetBody(), t[0]) && ReadContent(e->GetLabel(), t[1]);
 }
 
@@ -105,7 +119,7 @@ bool CMlQvfReader::ReadMid(std::string_view body, CMlTemplate* container) {
   if (t.size() < 3 || !symbol_param(*this, t[2], "\\V", 1, &a)) return Fail(3, "ReadMid");
   auto* e = new CMlMid(to_int(a[0]));
   container->AddChild(e);
-  ReadTemplateAttribute(t.back(), &e->Attribute());
+  ReadTemplateElementAttribute(t.back(), &e->Attribute());
   return ReadContent(e->GetLeftPart(), t[0]) && ReadContent(e->GetRightPart(), t[1]);
 }
 
@@ -114,17 +128,19 @@ bool CMlQvfReader::ReadFraction(int type, std::string_view body, CMlTemplate* co
   bool one_box = type == 13 || type == 54 || type == 60;
   // A two-box fraction needs both slots (and type 6 its bar); a one-box
   // division its slot.
-  size_t need = type == 6 ? 3 : (one_box ? 1 : 2);
+  // (A target that does not read the bar gives every fraction variation -1.)
+  bool bar = rules_.reads_fraction_bar && type == 6;
+  size_t need = bar ? 3 : (one_box ? 1 : 2);
   if (t.size() < need) return Fail(3, "ReadFraction");
-  int variation = 0;
-  if (type == 6) {
+  int variation = rules_.reads_fraction_bar ? 0 : -1;
+  if (bar) {
     CMlQvfCommandView info;
     if (!GetCommandView(t[2], &info)) return false;
     variation = info.params.empty() ? 0 : to_int(info.params);
   }
   auto* f = new CMlFraction(type, variation);
   container->AddChild(f);
-  ReadTemplateAttribute(t.back(), &f->Attribute());
+  ReadTemplateElementAttribute(t.back(), &f->Attribute());
   if (one_box) return ReadContent(f->GetNumerator(), t[0]);
   bool denominator_first = type == 6 || type == 7 || type == 14 || type == 55 ||
                            (type == 52 && platform_ == 1 && product_version_ >= 510);
@@ -138,7 +154,7 @@ bool CMlQvfReader::ReadRoot(int type, std::string_view body, CMlTemplate* contai
   if (t.size() < (index ? 2u : 1u)) return Fail(3, "ReadRoot");
   auto* r = new CMlRoot(type);
   container->AddChild(r);
-  ReadTemplateAttribute(t.back(), &r->Attribute());
+  ReadTemplateElementAttribute(t.back(), &r->Attribute());
   if (!ReadContent(r->GetRadicand(), t[0])) return false;
   return !index || ReadContent(r->GetIndex(), t[1]);
 }
@@ -148,7 +164,7 @@ bool CMlQvfReader::ReadScript(int type, std::string_view body, CMlTemplate* cont
   if (t.empty()) return Fail(3, "ReadScript");
   auto* s = new CMlScript(type);
   container->AddChild(s);
-  ReadTemplateAttribute(t.back(), &s->Attribute());
+  ReadTemplateElementAttribute(t.back(), &s->Attribute());
   if (!ReadContent(s->GetBase(), t[0])) return false;
   bool both = type == 21 || type == 24 || type == 27;
   bool lower = both || type == 22 || type == 25 || type == 28;
@@ -167,7 +183,7 @@ bool CMlQvfReader::ReadSum(int type, std::string_view body, CMlTemplate* contain
   if (a.size() < 2) return Fail(3, "ReadSum");
   auto* s = new CMlSum(type, to_int(a[0]));
   container->AddChild(s);
-  ReadTemplateAttribute(t.back(), &s->Attribute());
+  ReadTemplateElementAttribute(t.back(), &s->Attribute());
   if (!ReadContent(s->GetOperand(), t[0])) return false;
   if (type != 35 && !ReadContent(s->GetLower(), t[1])) return false;
   if ((type == 37 || type == 39) && !ReadContent(s->GetUpper(), t[2])) return false;
@@ -185,7 +201,7 @@ bool CMlQvfReader::ReadIntegral(int type, std::string_view body, CMlTemplate* co
   if (a.size() < 2) return Fail(3, "ReadIntegral");
   auto* e = new CMlIntegral(type, info.name == "\\I", to_int(a[0]), to_int(a[1]));
   container->AddChild(e);
-  ReadTemplateAttribute(t.back(), &e->Attribute());
+  ReadTemplateElementAttribute(t.back(), &e->Attribute());
   if (!ReadContent(e->GetIntegrand(), t[0])) return false;
   if (type != 30 && !ReadContent(e->GetLower(), t[1])) return false;
   if ((type == 32 || type == 34) && !ReadContent(e->GetUpper(), t[2])) return false;
@@ -199,7 +215,7 @@ bool CMlQvfReader::ReadLongArrow(int type, std::string_view body, CMlTemplate* c
   if (t.size() <= arrow || !symbol_param(*this, t[arrow], "\\V", 1, &a)) return Fail(3, "ReadLongArrow");
   auto* e = new CMlLongArrow(type, to_int(a[0]));
   container->AddChild(e);
-  ReadTemplateAttribute(t.back(), &e->Attribute());
+  ReadTemplateElementAttribute(t.back(), &e->Attribute());
   if (type == 40) return ReadContent(e->GetLower(), t[0]) && ReadContent(e->GetUpper(), t[1]);
   return ReadContent(type == 41 ? e->GetLower() : e->GetUpper(), t[0]);
 }
@@ -210,7 +226,7 @@ bool CMlQvfReader::ReadUnderOver(int type, std::string_view body, CMlTemplate* c
   if (t.size() < 2 || !symbol_param(*this, t[1], "\\V", 1, &a)) return Fail(3, "ReadUnderOver");
   auto* e = new CMlUnderOver(type, to_int(a[0]));
   container->AddChild(e);
-  ReadTemplateAttribute(t.back(), &e->Attribute());
+  ReadTemplateElementAttribute(t.back(), &e->Attribute());
   return ReadContent(e->GetBase(), t[0]);
 }
 
@@ -275,7 +291,7 @@ bool CMlQvfReader::ReadMatrix(std::string_view body, CMlTemplate* container, int
   auto* m = new CMlMatrix(rows, columns, row_align, column_align);
   container->AddChild(m);
   if (t.empty()) m->Attribute().explicit_ = false;  // a matrix without columns may have no tokens
-  else ReadTemplateAttribute(t.back(), &m->Attribute());
+  else ReadTemplateElementAttribute(t.back(), &m->Attribute());
   for (int g = 0; g < columns; ++g) {
     for (int c = 0; c < rows; ++c) {
       // A cell may hold a matrix of its own: the lines are asked for before.
@@ -292,7 +308,7 @@ bool CMlQvfReader::ReadAccent2(std::string_view body, CMlTemplate* container) {
   CMlQvfPieces a;
   if (t.size() < 2 || !symbol_param(*this, t[1], "\\A", 2, &a)) return Fail(3, "ReadAccent2");
   CMlAttribute attr;
-  ReadTemplateAttribute(t.back(), &attr);
+  ReadTemplateElementAttribute(t.back(), &attr);
   int position = to_int(a[0]), code = to_int(a[1]);
   CMlTemplate* e;
   CMlBox* box;
@@ -316,7 +332,7 @@ bool CMlQvfReader::ReadWide(std::string_view body, CMlTemplate* container) {
   if (t.size() < 2 || !symbol_param(*this, t[1], "\\VS", 1, &a)) return Fail(3, "ReadWide");
   auto* e = new CMlWide(to_int(a[0]));
   container->AddChild(e);
-  ReadTemplateAttribute(t.back(), &e->Attribute());
+  ReadTemplateElementAttribute(t.back(), &e->Attribute());
   return ReadContent(e->GetBox(), t[0]);
 }
 
@@ -326,7 +342,7 @@ bool CMlQvfReader::ReadNegate(std::string_view body, CMlTemplate* container) {
   if (t.size() < 2 || !symbol_param(*this, t[1], "\\V", 1, &a)) return Fail(3, "ReadNegate");
   auto* e = new CMlThrough(to_int(a[0]), -1);
   container->AddChild(e);
-  ReadTemplateAttribute(t.back(), &e->Attribute());
+  ReadTemplateElementAttribute(t.back(), &e->Attribute());
   return ReadContent(e->GetBody(), t[0]);
 }
 
@@ -336,7 +352,7 @@ bool CMlQvfReader::ReadTempBox(std::string_view body, CMlTemplate* container) {
   if (t.size() < 2 || !symbol_param(*this, t[1], "\\V", 2, &a)) return Fail(3, "ReadTempBox");
   auto* e = new CMlTempBox(to_int(a[1]));
   container->AddChild(e);
-  ReadTemplateAttribute(t.back(), &e->Attribute());
+  ReadTemplateElementAttribute(t.back(), &e->Attribute());
   return ReadContent(e->GetBody(), t[0]);
 }
 
@@ -345,7 +361,7 @@ bool CMlQvfReader::ReadSlot(int type, std::string_view body, CMlTemplate* contai
   if (t.empty()) return Fail(3, "ReadSlot");
   auto* e = new CMlSlot(type);
   container->AddChild(e);
-  ReadTemplateAttribute(t.back(), &e->Attribute());
+  ReadTemplateElementAttribute(t.back(), &e->Attribute());
   return ReadContent(e->GetBox(), t[0]);
 }
 
@@ -371,7 +387,8 @@ bool CMlQvfReader::ReadMultiScript(std::string_view base, std::string_view pre, 
   if (!read(pre_t, 18, &pres) || !read(post_t, 15, &posts)) return false;
   auto* m = new CMlMultiScript(static_cast<int>(pres.size()), static_cast<int>(posts.size()));
   container->AddChild(m);
-  if (!b.empty()) ReadTemplateAttribute(b.back(), &m->Attribute());
+  template_attrs_ = {};  // a merged group takes no template's nudge
+  if (!b.empty()) ReadTemplateElementAttribute(b.back(), &m->Attribute());
   else m->Attribute().explicit_ = false;
   if (!ReadContent(m->GetBase(), base)) return false;
   for (size_t i = 0; i < pres.size(); ++i) {
