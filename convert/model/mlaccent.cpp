@@ -104,8 +104,9 @@ std::string CMlAccent::GenerateLatex(const CMlLatexExportOptions* o) {
   } else if (position_ == 0 || position_ == 1) {
     switch (kind_code_) {
       case 5: t = position_ == 1 ? b + "\\prime" : ""; break;
-      case 6: t = position_ == 1 ? b + "\\doubleprime" : ""; break;
-      case 7: t = position_ == 1 ? b + "\\tripleprime" : ""; break;
+      // (LaTeX has no \doubleprime or \tripleprime.)
+      case 6: t = position_ == 1 ? b + "\\prime\\prime" : ""; break;
+      case 7: t = position_ == 1 ? b + "\\prime\\prime\\prime" : ""; break;
       case 21: t = position_ == 1 ? "\\mathop " + b + "\\nolimits^{\\circ}" : ""; break;
       case 16: t = position_ == 0 ? fail("left bprime accent") : ""; break;
       default: break;

@@ -133,8 +133,15 @@ std::string CMlCharacter::GenerateLatex(const CMlLatexExportOptions* o) {
   if (attribute_.explicit_ && attribute_.style_bits == 0 && IsFunctionName(text_)) return "\\" + text_;
   std::string t;
   for (char c : text_) {
-    if (c == '$' || c == '%' || c == '_' || c == '}' || c == '&' || c == '#' || c == '{') t += '\\';
-    t += c;
+    // LaTeX reads a bare backslash, caret or tilde as a command, a superscript
+    // or a space: they are written as the characters they are.
+    if (c == '\\') t += "{\\backslash}";
+    else if (c == '^') t += "\\hat{}";
+    else if (c == '~') t += "{\\sim}";
+    else {
+      if (c == '$' || c == '%' || c == '_' || c == '}' || c == '&' || c == '#' || c == '{') t += '\\';
+      t += c;
+    }
   }
   t = ApplyLatexStyle(t, o);
   if (ParentHasChildOfKind(kMlKindSymbol) || ParentHasChildOfKind(kMlKindSpace) || ParentHasChildOfKind(kMlKindFence))

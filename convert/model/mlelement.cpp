@@ -538,9 +538,24 @@ void CMlTemplate::ApplyLevelSize(int* level, double* s, std::string* su, double*
   for (CMlBase* c : children_) c->ApplyLevelSize(level, s, su, ss, ssu);
 }
 
+void CMlBase::AppendLatex(std::string& text, const std::string& next) {
+  // A command name runs on through the letters after it: "\\sin" then "x"
+  // would read as "\\sinx". A blank ends the name.
+  if (!text.empty() && !next.empty() && is_letter(next[0]) && is_letter(text.back())) {
+    size_t k = text.size();
+    while (k > 0 && is_letter(text[k - 1])) --k;
+    if (k > 0 && text[k - 1] == '\\') {
+      size_t slashes = 0;
+      while (k - slashes > 0 && text[k - 1 - slashes] == '\\') ++slashes;
+      if (slashes % 2 == 1) text += ' ';
+    }
+  }
+  text += next;
+}
+
 std::string CMlTemplate::ChildrenLatex(const CMlLatexExportOptions* o) {
   std::string s;
-  for (CMlBase* c : children_) s += c->GenerateLatex(o);
+  for (CMlBase* c : children_) AppendLatex(s, c->GenerateLatex(o));
   return s;
 }
 

@@ -111,6 +111,9 @@ class CMlBase {
   std::string ApplyLatexStyle(const std::string& text, const CMlLatexExportOptions* options) const;
   static std::string WrapLatexArgument(const std::string& text, int mode);
   static std::string GetLatexPackageHint(const int* package_mask);
+  // Appends a LaTeX piece, with a blank where the text ends in a command name
+  // and the piece starts with a letter.
+  static void AppendLatex(std::string& text, const std::string& next);
   static std::string MakeLatexComment(const std::string& a, const std::string& b, const std::string& c);
   static std::string ParenthesizeText(const std::string& text);
   static std::string TrimBlanks(const std::string& text);

@@ -70,7 +70,7 @@ const WordRow kFunctionWords[] = {
     {"sinh", "hyperbolic sine"}, {"cosh", "hyperbolic cosine"}, {"tanh", "hyperbolic tangent"},
     {"cot", "cotangent"},     {"coth", "hyperbolic cotangent"}, {"csc", "cosecant"},
     {"csch", "hyperbolic cosecant"}, {"sec", "secant"},      {"sech", "hyperbolic secant"},
-    {"exp", "exponential"},   {"grad", "gradient"},        {"de", "determinant"},
+    {"exp", "exponential"},   {"grad", "gradient"},        {"det", "determinant"},
     {"lim", "limit"},         {"ln", "natural logarithm"}, {"log", "logarithm"},
     {"max", "maximum"},       {"min", "minimum"},
 };

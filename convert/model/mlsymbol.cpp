@@ -6,7 +6,39 @@
 #include "convert/model/mltables.h"
 #include "platform/numfmt.h"
 
+#include <cstring>
+
 namespace {
+
+// Spellings of the symbol table that LaTeX does not know: what LaTeX writes
+// instead (null: nothing), or the packages that do know the spelling.
+struct LatexRespelling {
+  const char* spelling;
+  const char* instead;
+  int32_t packages;
+};
+const LatexRespelling kLatexRespellings[] = {
+    // Capital Greek letters that look like Latin ones have no commands.
+    {"\\Alpha", "A", 0}, {"\\Beta", "B", 0}, {"\\Epsilon", "E", 0}, {"\\Zeta", "Z", 0}, {"\\Eta", "H", 0},
+    {"\\Iota", "I", 0}, {"\\Kappa", "K", 0}, {"\\Mu", "M", 0}, {"\\Nu", "N", 0}, {"\\Omicron", "O", 0},
+    {"\\Rho", "P", 0}, {"\\Tau", "T", 0}, {"\\Chi", "X", 0}, {"\\omicron", "o", 0},
+    {"\\doubleprime", "\\prime\\prime", 0}, {"\\tripleprime", "\\prime\\prime\\prime", 0},
+    {"\\greater", ">", 0}, {"\\less", "<", 0}, {"\\ddager", "\\ddagger", 0}, {"\\coloncolon", "::", 0},
+    {"\\emptysetsmall", "\\emptyset", 0},
+    {"\\textasciitilde", "\\mbox{\\textasciitilde}", 0},  // a text command
+    // Commands of packages the table does not name.
+    {"\\female", nullptr, kLatexWasysym}, {"\\male", nullptr, kLatexWasysym},
+    {"\\CheckedBox", nullptr, kLatexWasysym}, {"\\Box", nullptr, kLatexAms | kLatexLatexsym},
+    {"\\VDash", nullptr, kLatexMathabx | kLatexMnSymbol}, {"\\medsquare", nullptr, kLatexMnSymbol},
+    {"\\notequiv", nullptr, kLatexMathabx},
+    // Commands no package we know defines.
+    {"\\bighat", nullptr, 0}, {"\\ddagb", nullptr, 0}, {"\\dddag", nullptr, 0}, {"\\ddddag", nullptr, 0},
+    {"\\lefttherefore", nullptr, 0}, {"\\righttherefore", nullptr, 0}, {"\\neleft", nullptr, 0},
+    {"\\notvin", nullptr, 0}, {"\\notlin", nullptr, 0}, {"\\notsmallvin", nullptr, 0},
+    {"\\notsmalllin", nullptr, 0}, {"\\notsmallin", nullptr, 0}, {"\\notvni", nullptr, 0},
+    {"\\notlni", nullptr, 0}, {"\\notni", nullptr, 0}, {"\\notsmallvni", nullptr, 0},
+    {"\\notsmalllni", nullptr, 0}, {"\\notsmallni", nullptr, 0},
+};
 
 // The token element of a symbol or an extra character.
 void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc, CMlXMLElement& parent,
@@ -54,9 +86,25 @@ std::string CMlSymbol::GenerateQvf(const CMlImportOptions* o) {
   return "\\S" + GetQvfAttributeText(o, 0, true) + "(" + qv::format("%d", symbol_id_) + ")";
 }
 
+std::string RespellLatexSymbol(const std::string& spelling, int flavour, int32_t allowed, int* package_mask) {
+  for (const LatexRespelling& r : kLatexRespellings) {
+    if (spelling != r.spelling) continue;
+    if (r.instead) {
+      // MediaWiki's TeX knows the capital Greek letters by name.
+      bool greek = spelling.size() > 1 && spelling[1] >= 'A' && spelling[1] <= 'Z' && std::strlen(r.instead) == 1;
+      return flavour == 2 && greek ? spelling : r.instead;
+    }
+    if (r.packages & allowed) return spelling;
+    *package_mask = r.packages;
+    return "?";
+  }
+  return spelling;
+}
+
 std::string CMlSymbol::GenerateLatex(const CMlLatexExportOptions* o) {
   int mask = 0;
   std::string text = GetSymbolLatex(symbol_id_, o ? o->package_mask : 0, &mask);
+  if (text != "?") text = RespellLatexSymbol(text, o ? o->flavour : 0, o ? o->package_mask : 0, &mask);
   if (text == "?") text = GetOperatorSymbolLatex(symbol_id_);
   if (text != "?" && o && o->flavour == 2 && IsLatexTextModeCommand(text)) text = "?";
   if (text == "?") {

@@ -2,6 +2,8 @@
 // ("\S(id)") and characters of the extra-character table ("\u(code)").
 #pragma once
 
+#include <cstdint>
+
 #include "convert/model/mlelement.h"
 
 class CMlSymbol : public CMlBase {
@@ -40,3 +42,9 @@ class CMlUnicode : public CMlBase {
   unsigned short code_point_;
   int strut_kind_;
 };
+
+// A symbol's LaTeX spelling as LaTeX reads it: spellings of the symbol table
+// that LaTeX lacks are written another way, or need a package the allowed
+// mask must hold; "?" (and *package_mask the packages that know it) when
+// neither holds.
+std::string RespellLatexSymbol(const std::string& spelling, int flavour, int32_t allowed, int* package_mask);

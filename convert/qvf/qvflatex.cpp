@@ -47,33 +47,49 @@ CMlQvfLtx::CMlQvfLtx(const CMlLatexExportOptions* options, std::string comment, 
 }
 
 bool CMlQvfLtx::OutputLatex(std::string* out, short mode) {
-  CMlLineString text(options_.line_end);
+  const std::string end = options_.line_end;
+  std::string text;
+  auto line = [&](const std::string& l) { text += l + end; };
+  // The formula between math delimiters. A blank line there would end the
+  // paragraph inside math, which LaTeX refuses: an empty formula adds no
+  // line, and one that ends with its own line end (a warning comment) no
+  // second one.
+  auto formula = [&](const std::string& body) {
+    if (body.empty()) return;
+    text += body;
+    if (body.size() < end.size() || body.compare(body.size() - end.size(), end.size(), end) != 0) text += end;
+  };
   std::string body = root_->GenerateLatex(&options_);
+  const char* open = options_.math_style == 0 ? "$" : "\\[";
+  const char* close = options_.math_style == 0 ? "$" : "\\]";
   if (mode == kLatexFlavourBody) {
-    text.Append(body);
+    line(body);
   } else if (options_.flavour == kLatexFlavourMediaWiki) {
-    text.Append("<math>");
-    text.Append(body);
-    text.Append("</math>");
+    line("<math>");
+    line(body);
+    line("</math>");
+  } else if (options_.flavour != kLatexFlavourLatex && options_.flavour != kLatexFlavourAms) {
+    line(open);
+    formula(body);
+    line(close);
   } else {
-    bool latex = options_.flavour == kLatexFlavourLatex || options_.flavour == kLatexFlavourAms;
-    bool document = latex && options_.full_document == 1;
+    bool document = options_.full_document == 1;
     if (document) {
-      text.Append("\\documentclass[" + qv::format("%d", preference_->GetLatexBaseSize()) + "pt]{article}");
+      line("\\documentclass[" + qv::format("%d", preference_->GetLatexBaseSize()) + "pt]{article}");
       for (const auto& p : kPackageLines)
         if (options_.package_mask & p.bit)
-          for (const char* line : p.lines)
-            if (line) text.Append(line);
-      text.Append("\\begin{document}");
+          for (const char* package : p.lines)
+            if (package) line(package);
+      line("\\begin{document}");
     }
-    text.Append(options_.math_style == 0 ? "$" : "\\[");
-    if (latex && !comment_.empty()) text.Append("%Translator " + comment_);
-    text.Append(body);
-    if (latex && !own_data_.empty()) text.Append("%Quillvane " + own_data_);
-    if (latex && !tex_.empty()) text.Append("%TeX " + tex_);
-    text.Append(options_.math_style == 0 ? "$" : "\\]");
-    if (document) text.Append("\\end{document}");
+    line(open);
+    if (!comment_.empty()) line("%Translator " + comment_);
+    formula(body);
+    if (!own_data_.empty()) line("%Quillvane " + own_data_);
+    if (!tex_.empty()) line("%TeX " + tex_);
+    line(close);
+    if (document) line("\\end{document}");
   }
-  *out = text.GetText();
+  *out = std::move(text);
   return true;
 }

@@ -23,7 +23,7 @@ TEST(QvtoolConvert, MathMLAndPage) {
   EXPECT_EQ(Slurp(out).rfind("<math><semantics><mstyle mathsize=\"12.0pt\">", 0), 0u);
   ASSERT_EQ(RunQvtool("convert --to xhtml " + in + " " + out), 0);
   EXPECT_EQ(Slurp(out).rfind("<!DOCTYPE html PUBLIC", 0), 0u);
-  EXPECT_NE(RunQvtool("convert --to latex " + in + " " + out), 0);
+  EXPECT_NE(RunQvtool("convert --to nosuchformat " + in + " " + out), 0);
   EXPECT_NE(RunQvtool("convert --to mathml " + std::string(QV_TEST_DATA) + "/convert/qvf/missing.qvf " + out), 0);
 }
 
@@ -47,4 +47,21 @@ TEST(QvtoolConvert, WhatTheQvfCommandWritesConverts) {
     EXPECT_EQ(RunQvtool("convert --to mathml " + out + ".qvf " + out + ".xml"), 0) << name;
   }
   EXPECT_GT(converted, 100);
+}
+
+TEST(QvtoolConvert, TextTargetsAndTheirSwitches) {
+  std::string in = std::string(QV_TEST_DATA) + "/convert/qvf/simple.qvf";
+  std::string out = std::string(QV_TEST_OUT) + "/qvtool_text";
+  ASSERT_EQ(RunQvtool("convert --to latex --document --packages 0x3 --line-end crlf " + in + " " + out), 0);
+  std::string doc = Slurp(out);
+  EXPECT_EQ(doc.rfind("\\documentclass[12pt]{article}\r\n\\usepackage{amsmath}\r\n", 0), 0u) << doc;
+  EXPECT_NE(doc.find("\\end{document}\r\n"), std::string::npos) << doc;
+  ASSERT_EQ(RunQvtool("convert --to mediawiki --document " + in + " " + out), 0);
+  EXPECT_EQ(Slurp(out).rfind("<math>\n", 0), 0u);
+  ASSERT_EQ(RunQvtool("convert --to asciimath --delimiter 1 " + in + " " + out), 0);
+  EXPECT_EQ(Slurp(out).front(), '`');
+  ASSERT_EQ(RunQvtool("convert --to speech --dash-between " + in + " " + out), 0);
+  EXPECT_EQ(Slurp(out), "x equals 2 alpha\n");
+  for (const char* bad : {"--to latex --packages 0x1000", "--to latex --line-end nl", "--to asciimath --delimiter 4"})
+    EXPECT_EQ(RunQvtool(std::string("convert ") + bad + " " + in + " " + out), 2 << 8) << bad;
 }

@@ -102,7 +102,21 @@ int run_convert(const std::vector<std::string>& args) {
 }  // namespace
 
 bool register_convert_format(const ConvertFormat& format) {
-  formats()[format.name] = format;
+  // A format's reader and writer may come from two files (LaTeX is read in
+  // one and written in another): the second registration fills in the half
+  // the first left empty.
+  auto it = formats().find(format.name);
+  if (it == formats().end()) {
+    formats()[format.name] = format;
+    return true;
+  }
+  ConvertFormat& f = it->second;
+  if (!f.read) f.read = format.read;
+  if (format.write) {
+    f.write = format.write;
+    f.utf8_output = format.utf8_output;
+  }
+  f.flags.insert(f.flags.end(), format.flags.begin(), format.flags.end());
   return true;
 }
 

@@ -45,6 +45,7 @@ struct ConvertFormat {
   std::vector<ConvertFlag> flags;
 };
 
+// Registers a format; a reader and a writer of one name may register apart.
 bool register_convert_format(const ConvertFormat& format);
 
 // Error reports in the program's own forms, from the converters' collectors.

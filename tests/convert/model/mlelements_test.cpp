@@ -205,8 +205,10 @@ TEST(MlSpace, Table) {
   EXPECT_EQ(LookupSpaceKindByLength("0.05", "em", 1, 832), 25);
   EXPECT_EQ(LookupSpaceKindByLength("5", "pt", 1, 832), -1);
   EXPECT_EQ(LookupSpaceKindByWidth("0.33em", 0, 832), 3);
-  EXPECT_EQ(GetFunctionNameSpeech("det"), "");
+  EXPECT_EQ(GetFunctionNameSpeech("det"), "determinant");  // and back:
   int pos = 0;
+  EXPECT_EQ(LookupFunctionNameBySpeech("determinant A", &pos), "det");
+  pos = 0;
   EXPECT_EQ(LookupFunctionNameBySpeech("sine x", &pos), "sin");
   EXPECT_EQ(pos, 4);
   pos = 0;
