@@ -1,5 +1,6 @@
-// QVF -> MathML conversion of a small corpus of equations; the time per
-// iteration is the mean time per equation.
+// QVF -> MathML, LaTeX, AsciiMath, knowledge-engine and speech text of a
+// small corpus of equations; the time per iteration is the mean time per
+// equation. The "Nodes" benchmarks show how the time grows with the size.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -60,5 +61,65 @@ void BM_QvfToMathMLNodes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_QvfToMathMLNodes)->Arg(10)->Arg(50)->Arg(200)->Arg(1000);
+
+// The text targets, one conversion function each.
+bool ToLatex(const std::string& qvf, std::string* out) {
+  static const CMlLatexExportOptions options = [] {
+    CMlLatexExportOptions o;
+    o.flavour = 1;
+    o.full_document = 1;
+    return o;
+  }();
+  return ConvertQvfToLatex(qvf, out, &options);
+}
+bool ToAsciiMath(const std::string& qvf, std::string* out) {
+  static const CMlAsciiMathExportOptions options;
+  return ConvertQvfToAsciiMath(qvf, out, &options);
+}
+bool ToWolfram(const std::string& qvf, std::string* out) {
+  static const CMlAsciiMathExportOptions options;
+  return ConvertQvfToWolframAlpha(qvf, out, &options);
+}
+bool ToSpeech(const std::string& qvf, std::string* out) {
+  static const CMlSpeechExportOptions options;
+  return ConvertQvfToSpeech(qvf, out, &options);
+}
+
+template <bool (*Convert)(const std::string&, std::string*)>
+void BM_Text(benchmark::State& state) {
+  std::vector<std::string> corpus = Corpus();
+  size_t i = 0;
+  std::string out;
+  for (auto _ : state) {
+    if (!Convert(corpus[i], &out)) state.SkipWithError("conversion failed");
+    benchmark::DoNotOptimize(out);
+    i = (i + 1) % corpus.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Text<ToLatex>)->Name("BM_QvfToLatex");
+BENCHMARK(BM_Text<ToAsciiMath>)->Name("BM_QvfToAsciiMath");
+BENCHMARK(BM_Text<ToWolfram>)->Name("BM_QvfToWolfram");
+BENCHMARK(BM_Text<ToSpeech>)->Name("BM_QvfToSpeech");
+
+// One box of N nodes; items are nodes, so items per second shows the time per
+// node staying flat as N grows.
+template <bool (*Convert)(const std::string&, std::string*)>
+void BM_TextNodes(benchmark::State& state) {
+  std::string row = "\\C(x)\\S(187)\\C(2)\\S(378)\\C(y)\\SP(2)\\S(57)\\C(12)\\S(291)\\C(sin)";
+  std::string content;
+  for (int64_t i = 0; i < state.range(0) / 10; ++i) content += row;
+  std::string qvf = Qvf("\\B{" + content + "}");
+  std::string out;
+  for (auto _ : state) {
+    if (!Convert(qvf, &out)) state.SkipWithError("conversion failed");
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TextNodes<ToLatex>)->Name("BM_QvfToLatexNodes")->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_TextNodes<ToAsciiMath>)->Name("BM_QvfToAsciiMathNodes")->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_TextNodes<ToWolfram>)->Name("BM_QvfToWolframNodes")->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_TextNodes<ToSpeech>)->Name("BM_QvfToSpeechNodes")->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 
 }  // namespace

@@ -1,19 +1,69 @@
-// The QVF reader and the MathML writer on arbitrary text: no crash, no read
-// outside the input, and a failure always leaves an error code.
+// The QVF reader of every export target and every writer on arbitrary text:
+// no crash, no read outside the input, a failure always leaves an error code,
+// the text targets (which read by the same rules) accept the same texts, and
+// AsciiMath and the knowledge engine's text never hold two blanks together.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "convert/model/mlerror.h"
 #include "convert/qvf/mlconvert.h"
 
+namespace {
+
+void check(bool ok) {
+  if (!ok && CMlError::GetInstance()->GetCode() == 0) std::abort();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
-  CMlMathMLExportOptions options;
-  options.namespace_mode = static_cast<short>(size % 3);
-  options.entity_mode = static_cast<short>((size / 3) % 3);
-  options.warning_comment = static_cast<short>((size / 9) % 2);
   std::string out;
-  if (!ConvertQvfToMathML(text, &out, &options, "c", "q", "t") && CMlError::GetInstance()->GetCode() == 0) std::abort();
+  CMlMathMLExportOptions mathml;
+  mathml.namespace_mode = static_cast<short>(size % 3);
+  mathml.entity_mode = static_cast<short>((size / 3) % 3);
+  mathml.warning_comment = static_cast<short>((size / 9) % 2);
+  mathml.html_page = static_cast<short>((size / 18) % 2);
+  check(ConvertQvfToMathML(text, &out, &mathml, "c", "q", "t"));
+
+  // Every LaTeX flavour, with the package mask, delimiters, document and
+  // comment switches taken from the size.
+  bool latex_ok = false;
+  for (short flavour : {0, 1, 2, 3, 4}) {
+    CMlLatexExportOptions o;
+    o.flavour = flavour;
+    o.package_mask = static_cast<int32_t>((size * 37) & 0xFFF);
+    o.math_style = static_cast<short>(size % 2);
+    o.warning_comment = static_cast<short>((size / 2) % 2);
+    o.full_document = static_cast<short>((size / 4) % 2);
+    std::strcpy(o.line_end, size % 3 == 0 ? "\r\n" : "\n");
+    bool ok = ConvertQvfToLatex(text, &out, &o, "c", "q", "t");
+    check(ok);
+    if (flavour == 0) latex_ok = ok;
+    else if (ok != latex_ok) std::abort();
+  }
+  for (short delimiter : {0, 1, 2, 3}) {
+    CMlAsciiMathExportOptions o;
+    o.delimiter = delimiter;
+    bool ok = ConvertQvfToAsciiMath(text, &out, &o);
+    check(ok);
+    if (ok != latex_ok || (ok && out.find("  ") != std::string::npos)) std::abort();
+    if (delimiter == 0) {
+      ok = ConvertQvfToWolframAlpha(text, &out, &o);
+      check(ok);
+      if (ok != latex_ok || (ok && out.find("  ") != std::string::npos)) std::abort();
+    }
+  }
+  CMlSpeechExportOptions speech;
+  speech.read_by_word = static_cast<short>(size % 2);
+  speech.read_by_whole_number = static_cast<short>((size / 2) % 2);
+  speech.all_end_clause = static_cast<short>((size / 4) % 2);
+  speech.end_clause = static_cast<short>((size / 8) % 2);
+  speech.dash_between = static_cast<short>((size / 16) % 2);
+  bool ok = ConvertQvfToSpeech(text, &out, &speech);
+  check(ok);
+  if (ok != latex_ok) std::abort();
   return 0;
 }

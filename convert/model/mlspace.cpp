@@ -99,8 +99,10 @@ bool available(int min_win, int min_mac, int platform, int version) {
 
 template <size_t N>
 std::string words_of(const WordRow (&rows)[N], const std::string& text) {
+  if (text.empty()) return "";
+  // The first byte rules out almost every row before a whole comparison.
   for (const auto& r : rows)
-    if (text == r.key) return r.words;
+    if (r.key[0] == text[0] && text == r.key) return r.words;
   return "";
 }
 
