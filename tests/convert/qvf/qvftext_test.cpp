@@ -359,6 +359,8 @@ TEST(QvfText, LatexSpellingsLatexReads) {
       {"\\S(176)", 0, 0, "\\prime\\prime"},       // double prime
       {"\\S(695)", 0, 0, ""},                     // female sign: wasysym only
       {"\\S(695)", 0, 0x40, "\\female"},
+      {"\\S(688)", 0, 0, ""},                     // an empty box: amssymb or latexsym
+      {"\\S(688)", 0, 0x4, "\\Box"},
       {"\\T(50){\\B{\\C(x)}\\A(1,7)}", 0, 0, "{x}\\prime\\prime\\prime"},
   };
   for (const Case& c : cases) {
