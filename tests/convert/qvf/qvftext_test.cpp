@@ -9,6 +9,7 @@
 #include "convert/model/mlerror.h"
 #include "convert/qvf/mlconvert.h"
 #include "convert/qvf/qvflatex.h"
+#include "convert/readers/mltreedump.h"
 #include "qvf_fixture_helpers.h"
 #include "qvf_helpers.h"
 
@@ -292,6 +293,16 @@ TEST(QvfText, TemplateAndMatrixReadingForText) {
        "\\begin{array}{cc}{a}&{b}\\\\\\hline{c}&{d}\\end{array}\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(LatexOf(c.qvf, LatexOptions(4)), c.want) << c.qvf;
+  // The group's two format values: Mac texts from 5.10 on store them the
+  // other way round.
+  for (auto [creator, want] : {std::pair<const char*, const char*>{"Win v8.32", "Cell 0,0 align=2 valign=1"},
+                               {"Mac v5.10", "Cell 0,0 align=1 valign=2"}}) {
+    CMlLatexExportOptions lo;
+    CMlQvfLtx r(&lo, "", "", "");
+    BeginMlConversion();
+    ASSERT_TRUE(r.ReadQvf(MakeQvf("\\B{\\T(47,1,1,0,1){\\R(2,1){\\B{\\C(a)}}}}", creator)));
+    EXPECT_NE(DumpMlTree(*r.GetRoot()).find(want), std::string::npos) << creator;
+  }
   // A rule token after the first group is taken as a group.
   CMlLatexExportOptions o = LatexOptions(4);
   std::string out;
