@@ -65,3 +65,17 @@ TEST(QvtoolConvert, TextTargetsAndTheirSwitches) {
   for (const char* bad : {"--to latex --packages 0x1000", "--to latex --line-end nl", "--to asciimath --delimiter 4"})
     EXPECT_EQ(RunQvtool(std::string("convert ") + bad + " " + in + " " + out), 2 << 8) << bad;
 }
+
+TEST(QvtoolConvert, WrittenLatexReadsBack) {
+  // The LaTeX documents the writer makes are read by the LaTeX reader.
+  std::string out = std::string(QV_TEST_OUT) + "/qvtool_latex_back";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(QV_TEST_DATA) + "/qvf")) {
+    if (entry.path().extension() != ".qvf") continue;
+    std::string name = entry.path().filename().string();
+    if (RunQvtool("convert --to latex --document " + entry.path().string() + " " + out + ".tex") != 0) continue;
+    ++files;
+    EXPECT_EQ(RunQvtool("convert --from latex " + out + ".tex " + out + ".qvf"), 0) << name;
+  }
+  EXPECT_GT(files, 100);
+}
