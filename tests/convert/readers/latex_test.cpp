@@ -127,6 +127,13 @@ const TreeCase kTrees[] = {
     {"\\int_0^1 f", "Integral 32 glyph=1 first=0 second=1\n  Box\n    Character \"f\"\n  Box\n    Character \"1\"\n  Box\n"
      "    Character \"0\"\n", ""},
     {"\\mathop{x}", "Character \"x\"\n", ""},
+    // An operator class gives limits in display mathematics only.
+    {"\\[\\mathop{x}_a^b\\]", "Script 21\n  Box\n    Character \"x\"\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n", ""},
+    {"\\displaystyle \\mathop{x}_a^b", "Script 21\n  Box\n    Character \"x\"\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n", ""},
+    {"\\mathop{x}_a^b",
+     "MultiScript pre=0 post=1 post0=15\n  Box\n    Character \"x\"\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n", ""},
+    {"\\[\\sum\\nolimits_a^b\\]", "Sum 37 symbol=450\n  Box\n  Box\n    Character \"b\"\n  Box\n    Character \"a\"\n", ""},
+    {"\\underset{n}{\\longrightarrow}", "Script 22\n  Box\n    Symbol 278\n  Box\n    Character \"n\"\n  Box\n", ""},
     // Symbols, function names, modulo.
     {"\\alpha", "Symbol 57\n", ""},
     {"\\foo", "Character \"\\\\foo\"\n", "\\foo"},
@@ -165,6 +172,17 @@ const TreeCase kTrees[] = {
     {"\\frac{a}{b} \\cr c \\cr",
      "MultiLine 0 0 lines=2\n  Box\n    Fraction 6 bar=23\n      Box\n        Character \"a\"\n      Box\n        Character \"b\"\n"
      "  Box\n    Character \"c\"\n",
+     ""},
+    // An empty row stays; a nested environment is one cell.
+    {"\\begin{array}{c} a \\\\ \\\\ b \\end{array}+x",
+     "Matrix 3x1 valign=0 align=1\n  Cell 0,0 align=1 valign=0\n    Character \"a\"\n  Cell 1,0 align=1 valign=0\n"
+     "  Cell 2,0 align=1 valign=0\n    Character \"b\"\nSymbol 378\nCharacter \"x\"\n",
+     ""},
+    {"\\begin{matrix} \\begin{vmatrix} 1 \\\\ 2 \\end{vmatrix} & x \\\\ y & z \\end{matrix}",
+     "Matrix 2x2 valign=0 align=1\n  Cell 0,0 align=1 valign=0\n    Fence 0 open=22 close=22\n      Box\n"
+     "        Matrix 2x1 valign=0 align=1\n          Cell 0,0 align=1 valign=0\n            Character \"1\"\n"
+     "          Cell 1,0 align=1 valign=0\n            Character \"2\"\n  Cell 0,1 align=1 valign=0\n    Character \"x\"\n"
+     "  Cell 1,0 align=1 valign=0\n    Character \"y\"\n  Cell 1,1 align=1 valign=0\n    Character \"z\"\n",
      ""},
     {"\\oalign{a\\crcr b}", "Matrix 2x1 valign=0 align=1\n  Cell 0,0 align=1 valign=0\n    Character \"a\"\n  Cell 1,0 align=1 valign=0\n    Character \"b\"\n", ""},
     // Fonts and text.
@@ -231,6 +249,8 @@ const AttributeCase kAttributes[] = {
     {"\\phantom{x}", 832, 0, "Character \"x\" {explicit color=FFFFFF cidx=128", "", ""},
     {"\\displaystyle x", 832, 0, "size=14.4pt", "", ""},
     {"\\tiny x", 832, 0, "size=6pt", "", ""},
+    // Before version 510 scripts stand beside a base that holds the sign.
+    {"\\int_0^1 x", 509, 0, "Script 24", "Integral 32", ""},
     // Greek letters stand upright: explicit only where their style is italic.
     {"\\alpha", 832, 0, "Symbol 57 {explicit bits=0 font=\"QVTimes\"}", "", ""},
     {"\\Gamma", 832, 0, "Symbol 14 {size=12pt bits=0 font=\"QVTimes\"}", "explicit", ""},
