@@ -1,5 +1,10 @@
 // Arrays, aligned environments, matrices and "\cr" lines: bodies cut into
 // rows at "\\" and rows into cells at "&", nested environments skipped.
+//
+// A cell's format goes to the matrix as (vertical position, alignment): the
+// matrix element writes a column group's two values in the reverse order of
+// its arguments, so QVF gets the alignment first, as the editor and the QVF
+// readers take it.
 #include <algorithm>
 #include <cstring>
 
@@ -184,6 +189,14 @@ void column_format(const std::string& spec, int j, int* align, bool* rule_after)
   }
 }
 
+// Every cell of a new matrix gets the matrix's format in the order the cells
+// are read with, so that the cells a short row leaves empty agree with the
+// others (the constructor stores the two values the other way round).
+void format_all_cells(CMlMatrix* m, int vpos, int align) {
+  for (int r = 0; r < m->GetRows(); ++r)
+    for (int j = 0; j < m->GetColumns(); ++j) m->SetCellFormat(r, j, vpos, align, false, false);
+}
+
 }  // namespace
 
 // The widest row gives the column count, so that no cell is dropped.
@@ -229,6 +242,7 @@ bool CMlLatex::ReadArray(const LatexToken& token, const CMlAttribute& a, CMlTemp
   auto* m = new CMlMatrix(static_cast<int>(rows.size()), static_cast<int>(columns), vpos, align);
   parent->AddChild(m);
   m->SetAttribute(a);
+  format_all_cells(m, vpos, align);
   for (size_t r = 0; r < rows.size(); ++r) {
     bool below = r + 1 < rows.size() && starts_with(TrimBlanks(rows[r + 1]), "\\hline");
     std::vector<std::string> cells = split_cells(*this, texts[r]);
@@ -237,7 +251,7 @@ bool CMlLatex::ReadArray(const LatexToken& token, const CMlAttribute& a, CMlTemp
       int column_align;
       bool after;
       column_format(spec, static_cast<int>(j), &column_align, &after);
-      m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), column_align, vpos, below, after);
+      m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), vpos, column_align, below, after);
     }
   }
   return true;
@@ -291,11 +305,12 @@ bool CMlLatex::ReadAligned(const LatexToken& token, const CMlAttribute& a, CMlTe
   auto* m = new CMlMatrix(static_cast<int>(rows.size()), static_cast<int>(columns), kPositionCentre, align);
   parent->AddChild(m);
   m->SetAttribute(a);
+  format_all_cells(m, kPositionCentre, kAlignCentre);
   for (size_t r = 0; r < rows.size(); ++r) {
     std::vector<std::string> cells = split_cells(*this, texts[r]);
     for (size_t j = 0; j < columns && j < cells.size(); ++j) {
       if (!ReadSlot(cells[j], a, m->GetCell(static_cast<int>(r), static_cast<int>(j)), level)) return false;
-      m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), kAlignCentre, kPositionCentre, false, false);
+      m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), kPositionCentre, kAlignCentre, false, false);
     }
   }
   return true;
@@ -342,11 +357,12 @@ bool CMlLatex::ReadMatrix(const LatexToken& token, const CMlAttribute& a, CMlTem
   auto* m = new CMlMatrix(static_cast<int>(rows.size()), static_cast<int>(columns), kPositionCentre, kAlignCentre);
   into->AddChild(m);
   m->SetAttribute(a);
+  format_all_cells(m, kPositionCentre, kAlignCentre);
   for (size_t r = 0; r < rows.size(); ++r) {
     std::vector<std::string> cells = split_cells(*this, texts[r]);
     for (size_t j = 0; j < columns && j < cells.size(); ++j) {
       if (!ReadSlot(cells[j], a, m->GetCell(static_cast<int>(r), static_cast<int>(j)), level)) return false;
-      m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), kAlignCentre, kPositionCentre, false, false);
+      m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), kPositionCentre, kAlignCentre, false, false);
     }
   }
   return true;
@@ -376,12 +392,13 @@ bool CMlLatex::ReadArrayCR(const LatexToken& token, const CMlAttribute& a, CMlTe
   auto* m = new CMlMatrix(static_cast<int>(rows.size()), static_cast<int>(columns), kPositionCentre, kAlignLeft);
   parent->AddChild(m);
   m->SetAttribute(a);
+  format_all_cells(m, kPositionCentre, kAlignCentre);
   for (size_t r = 0; r < rows.size(); ++r) {
     bool below = r + 1 < rows.size() && starts_with(TrimBlanks(rows[r + 1]), "\\hline");
     std::vector<std::string> cells = split_cells(*this, texts[r]);
     for (size_t j = 0; j < columns && j < cells.size(); ++j) {
       if (!ReadSlot(cells[j], a, m->GetCell(static_cast<int>(r), static_cast<int>(j)), level)) return false;
-      m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), kAlignCentre, kPositionCentre, below, false);
+      m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), kPositionCentre, kAlignCentre, below, false);
     }
   }
   return true;

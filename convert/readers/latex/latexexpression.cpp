@@ -445,6 +445,8 @@ bool CMlLatex::ReadAlign(const LatexToken& token, const CMlAttribute& a, CMlTemp
   auto* m = new CMlMatrix(static_cast<int>(rows), 1, 0, 1);
   parent->AddChild(m);
   m->SetAttribute(a);
+  // Centred cells, in the order the array readers give formats.
+  for (int r = 0; r < static_cast<int>(rows); ++r) m->SetCellFormat(r, 0, 0, 1, false, false);
   int row = 0;
   for (const LatexToken& t : tokens) {
     if (t.text == "\\crcr") {

@@ -147,9 +147,11 @@ const TreeCase kTrees[] = {
     {"\\smash{x}", "Character \"x\"\n", "\\smash"},
     {"\\label{eq}x\\rule{1pt}{2pt}", "Character \"x\"\n", ""},
     {"\\verb|a b|", "Character \"a b\"\n", ""},
-    // Arrays, matrices, lines. The widest row gives the column count.
+    // Arrays, matrices, lines. The widest row gives the column count. A
+    // cell's format stands as (vertical position, alignment) in the dump's
+    // align= and valign= places, the order in which QVF gets it back.
     {"\\begin{array}{l|r} a & b \\end{array}",
-     "Matrix 1x2 valign=0 align=0\n  Cell 0,0 align=0 valign=0 after\n    Character \"a\"\n  Cell 0,1 align=2 valign=0\n"
+     "Matrix 1x2 valign=0 align=0\n  Cell 0,0 align=0 valign=0 after\n    Character \"a\"\n  Cell 0,1 align=0 valign=2\n"
      "    Character \"b\"\n",
      ""},
     {"\\begin{array}[t]{c} \\hline a \\\\ \\hline b \\end{array}",
@@ -158,13 +160,13 @@ const TreeCase kTrees[] = {
      ""},
     {"\\begin{array}{c} a \\\\ b \\end{array}", "MultiLine 0 1 lines=2\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n", ""},
     {"\\begin{pmatrix} a \\\\ b & c \\end{pmatrix}",
-     "Fence 0 open=3 close=4\n  Box\n    Matrix 2x2 valign=0 align=1\n      Cell 0,0 align=1 valign=0\n        Character \"a\"\n"
-     "      Cell 0,1 align=1 valign=0\n      Cell 1,0 align=1 valign=0\n        Character \"b\"\n"
-     "      Cell 1,1 align=1 valign=0\n        Character \"c\"\n",
+     "Fence 0 open=3 close=4\n  Box\n    Matrix 2x2 valign=0 align=1\n      Cell 0,0 align=0 valign=1\n        Character \"a\"\n"
+     "      Cell 0,1 align=0 valign=1\n      Cell 1,0 align=0 valign=1\n        Character \"b\"\n"
+     "      Cell 1,1 align=0 valign=1\n        Character \"c\"\n",
      ""},
     {"\\begin{cases} x & y \\end{cases}",
-     "Fence 1 open=7 close=-1\n  Box\n    Matrix 1x2 valign=0 align=1\n      Cell 0,0 align=1 valign=0\n        Character \"x\"\n"
-     "      Cell 0,1 align=1 valign=0\n        Character \"y\"\n",
+     "Fence 1 open=7 close=-1\n  Box\n    Matrix 1x2 valign=0 align=1\n      Cell 0,0 align=0 valign=1\n        Character \"x\"\n"
+     "      Cell 0,1 align=0 valign=1\n        Character \"y\"\n",
      ""},
     {"\\begin{align} &a \\\\ &c \\end{align}", "MultiLine 0 0 lines=2\n  Box\n    Character \"a\"\n  Box\n    Character \"c\"\n", ""},
     {"\\begin{gathered} \\hfill a \\\\ b \\end{gathered}", "MultiLine 0 2 lines=2\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n", ""},
@@ -175,16 +177,16 @@ const TreeCase kTrees[] = {
      ""},
     // An empty row stays; a nested environment is one cell.
     {"\\begin{array}{c} a \\\\ \\\\ b \\end{array}+x",
-     "Matrix 3x1 valign=0 align=1\n  Cell 0,0 align=1 valign=0\n    Character \"a\"\n  Cell 1,0 align=1 valign=0\n"
-     "  Cell 2,0 align=1 valign=0\n    Character \"b\"\nSymbol 378\nCharacter \"x\"\n",
+     "Matrix 3x1 valign=0 align=1\n  Cell 0,0 align=0 valign=1\n    Character \"a\"\n  Cell 1,0 align=0 valign=1\n"
+     "  Cell 2,0 align=0 valign=1\n    Character \"b\"\nSymbol 378\nCharacter \"x\"\n",
      ""},
     {"\\begin{matrix} \\begin{vmatrix} 1 \\\\ 2 \\end{vmatrix} & x \\\\ y & z \\end{matrix}",
-     "Matrix 2x2 valign=0 align=1\n  Cell 0,0 align=1 valign=0\n    Fence 0 open=22 close=22\n      Box\n"
-     "        Matrix 2x1 valign=0 align=1\n          Cell 0,0 align=1 valign=0\n            Character \"1\"\n"
-     "          Cell 1,0 align=1 valign=0\n            Character \"2\"\n  Cell 0,1 align=1 valign=0\n    Character \"x\"\n"
-     "  Cell 1,0 align=1 valign=0\n    Character \"y\"\n  Cell 1,1 align=1 valign=0\n    Character \"z\"\n",
+     "Matrix 2x2 valign=0 align=1\n  Cell 0,0 align=0 valign=1\n    Fence 0 open=22 close=22\n      Box\n"
+     "        Matrix 2x1 valign=0 align=1\n          Cell 0,0 align=0 valign=1\n            Character \"1\"\n"
+     "          Cell 1,0 align=0 valign=1\n            Character \"2\"\n  Cell 0,1 align=0 valign=1\n    Character \"x\"\n"
+     "  Cell 1,0 align=0 valign=1\n    Character \"y\"\n  Cell 1,1 align=0 valign=1\n    Character \"z\"\n",
      ""},
-    {"\\oalign{a\\crcr b}", "Matrix 2x1 valign=0 align=1\n  Cell 0,0 align=1 valign=0\n    Character \"a\"\n  Cell 1,0 align=1 valign=0\n    Character \"b\"\n", ""},
+    {"\\oalign{a\\crcr b}", "Matrix 2x1 valign=0 align=1\n  Cell 0,0 align=0 valign=1\n    Character \"a\"\n  Cell 1,0 align=0 valign=1\n    Character \"b\"\n", ""},
     // Fonts and text.
     {"\\text{\\textdegree}", "Unicode U+00B0\n", ""},
     {"\\displaystyle{a\\over b}+c",

@@ -1,0 +1,102 @@
+// Equations through LaTeX and back: every template fixture that LaTeX can
+// express goes QVF -> AMS LaTeX -> QVF -> LaTeX, and the second LaTeX text
+// equals the first; a further pass changes nothing.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "convert/model/mlerror.h"
+#include "convert/qvf/mlconvert.h"
+#include "convert/readers/latex/latexconvert.h"
+#include "readers_helpers.h"
+
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool ToLatex(const std::string& qvf, std::string* latex) {
+  CMlLatexExportOptions o;
+  o.flavour = 1;
+  o.package_mask = 0xFFF;
+  return ConvertQvfToLatex(qvf, latex, &o);
+}
+
+// LaTeX read back into the document's QVF text; "" when it fails.
+std::string FromLatex(const std::string& latex) {
+  CMlImportOptions o;
+  std::string qvf;
+  bool plain_tex = false;
+  std::string handed;
+  if (!ConvertLatexToQvf(latex, &qvf, &o, &plain_tex, &handed) || plain_tex) return "";
+  return AsDocumentQvf(qvf);
+}
+
+// The fixtures whose LaTeX the reader does not read back as the same
+// equation, and why: the writer's idioms for constructs that LaTeX lacks use
+// commands no reading rule knows, or the reading rules make another element.
+const char* const kLeftOut[] = {
+    "template_08.qvf",  // slash fractions: "\raise...\left/{}\right...\lower"
+    "template_09.qvf",
+    "template_10.qvf",  // "\slash": not in the character table
+    "template_13.qvf",  // long divisions: "\hfill" outside gathered rows
+    "template_14.qvf",
+    "template_18.qvf",  // pre-scripts: "{}_{i}^{2}{}" reads as scripts after an empty base
+    "template_19.qvf",
+    "template_20.qvf",
+    "template_24.qvf",  // "\mathop{...}\nolimits_": scripts beside a base are multi-scripts
+    "template_25.qvf",
+    "template_26.qvf",
+    "template_40.qvf",  // arrows over arrows: "\vtop" and "\ialign"
+    "template_46.qvf",  // "\widehat": not on Windows
+    "template_53.qvf",
+    "template_54.qvf",  // long divisions
+    "template_55.qvf",
+    "template_57.qvf",  // a nudge before a group: the group's elements do not carry it
+    "template_60.qvf",
+};
+
+}  // namespace
+
+TEST(LatexRoundTrip, TemplateFixturesComeBackUnchanged) {
+  std::string folder = std::string(QV_TEST_DATA) + "/qvf";
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::string(e->d_name).rfind("template_", 0) == 0) names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 64u);
+  std::vector<std::string> changed;
+  for (const std::string& name : names) {
+    std::string first;
+    ASSERT_TRUE(ToLatex(ReadWhole(folder + "/" + name), &first)) << name << ": " << CMlError::GetInstance()->GetWhere();
+    std::string qvf = FromLatex(first);
+    ASSERT_FALSE(qvf.empty()) << name << ": " << first << "\n" << CMlError::GetInstance()->GetWhere();
+    std::string second;
+    ASSERT_TRUE(ToLatex(qvf, &second)) << name;
+    bool left_out = std::find(std::begin(kLeftOut), std::end(kLeftOut), name) != std::end(kLeftOut);
+    if (second != first) {
+      changed.push_back(name);
+      if (!left_out) ADD_FAILURE() << name << ":\n" << first << "\nbecame\n" << second;
+      continue;
+    }
+    // A further pass changes nothing.
+    std::string third;
+    ASSERT_TRUE(ToLatex(FromLatex(second), &third)) << name;
+    EXPECT_EQ(third, second) << name;
+  }
+  // A fixture that now comes back is taken off the list.
+  EXPECT_EQ(changed, std::vector<std::string>(std::begin(kLeftOut), std::end(kLeftOut)));
+}
