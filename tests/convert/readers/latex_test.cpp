@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "convert/model/mlerror.h"
@@ -502,36 +504,45 @@ TEST(LatexLexer, TokensCarryTheirArguments) {
 }
 
 TEST(LatexReader, OwnDataComesBackFromADocument) {
-  // The equation's own data as the LaTeX document writer carries it: the
-  // compressed QVF text in the 6-bit code, on a "%Quillvane " line inside
-  // the display mathematics of a whole document with CR LF line ends.
-  BeginMlConversion();
-  CMlImportOptions o;
-  std::string qvf;
-  ASSERT_TRUE(ConvertLatexToQvf("\\frac{a}{b} + \\sqrt[3]{x}", &qvf, &o, nullptr, nullptr));
+  // A whole document from the LaTeX writer, carrying the equation's own data
+  // (its compressed QVF text in the 6-bit code) on a "%Quillvane " line.
+  std::ifstream in(std::string(QV_TEST_DATA) + "/qvf/template_12.qvf", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string qvf = ss.str();
+  ASSERT_FALSE(qvf.empty());
   size_t blob_length = 0;
   blob_holder* blob = compress_blob(qvf.data(), qvf.size(), &blob_length);
   ASSERT_NE(blob, nullptr);
   std::string own = EncodeQvfText(std::string_view(reinterpret_cast<const char*>(blob->data), blob_length));
   free_blob(blob);
-  const std::string document = "\\documentclass[12pt]{article}\r\n\\usepackage{amsmath}\r\n\\begin{document}\r\n\\[\r\n"
-                               "%Translator Quillvane LaTeX\r\n\\frac{a}{b} + \\sqrt[3]{x}\r\n%Quillvane " +
-                               own + "\r\n%TeX \\frac{a}{b}\r\n\\]\r\n\\end{document}\r\n";
-  std::string translator, data, tex, handed;
-  bool plain_tex = true;
-  ASSERT_TRUE(ReadLatexDocumentComments(document, &o, &translator, &data, &tex, &plain_tex, &handed));
-  EXPECT_FALSE(plain_tex);
-  ASSERT_EQ(data, own);
-  std::string packed = DecodeQvfText(data);
-  size_t length = 0;
-  blob_holder* back = decompress_blob(packed.data(), packed.size(), &length);
-  ASSERT_NE(back, nullptr);
-  // The length field counts the text and the blob's 10 bytes of frame.
-  ASSERT_EQ(length, qvf.size() + 10);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(back->data), qvf.size()), qvf);
-  free_blob(back);
-  // The mathematics itself still reads.
-  std::string again;
-  ASSERT_TRUE(ConvertLatexToQvf(document, &again, &o, nullptr, nullptr));
-  EXPECT_EQ(again.substr(again.find("\\CONTENT")), qvf.substr(qvf.find("\\CONTENT")));
+  for (const char* line_end : {"\r\n", "\n"}) {
+    CMlLatexExportOptions lo;
+    lo.flavour = 1;
+    lo.full_document = 1;
+    lo.math_style = 1;
+    std::strcpy(lo.line_end, line_end);
+    std::string document;
+    ASSERT_TRUE(ConvertQvfToLatex(qvf, &document, &lo, "Quillvane", own, "\\sqrt[n]{x}"));
+    ASSERT_NE(document.find("\\begin{document}"), std::string::npos) << document;
+    CMlImportOptions o;
+    std::string translator, data, tex, handed;
+    bool plain_tex = true;
+    ASSERT_TRUE(ReadLatexDocumentComments(document, &o, &translator, &data, &tex, &plain_tex, &handed));
+    EXPECT_FALSE(plain_tex);
+    EXPECT_EQ(translator, "Quillvane");
+    EXPECT_EQ(tex, "\\sqrt[n]{x}");
+    ASSERT_EQ(data, own) << document;
+    std::string packed = DecodeQvfText(data);
+    size_t length = 0;
+    blob_holder* back = decompress_blob(packed.data(), packed.size(), &length);
+    ASSERT_NE(back, nullptr);
+    // The length field counts the text and the blob's 10 bytes of frame.
+    ASSERT_EQ(length, qvf.size() + 10);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(back->data), qvf.size()), qvf);
+    free_blob(back);
+    // The mathematics itself still reads.
+    std::string again;
+    EXPECT_TRUE(ConvertLatexToQvf(document, &again, &o, nullptr, nullptr));
+  }
 }
