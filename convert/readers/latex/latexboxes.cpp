@@ -10,20 +10,12 @@
 #include "convert/model/mlspace.h"
 #include "convert/model/mltables.h"
 #include "convert/readers/latex/mllatex.h"
+#include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
 namespace {
 
-enum {
-  kFractionBar = 6,       // a fraction with a bar
-  kFractionSmall = 7,     // "\tfrac"
-  kFractionNoBar = 52,    // "\atop"
-  kRootSquare = 11,
-  kRootWithIndex = 12,
-  kStrikeSlash = 21,
-  kStrikeHorizontal = 23,
-  kNegativeThinSpaceNudge = -55,  // a quarter of an em
-};
+constexpr int kNegativeThinSpaceNudge = -55;  // a quarter of an em
 
 const std::string& argument(const LatexToken& t, size_t i) {
   static const std::string empty;
@@ -42,7 +34,7 @@ int nudge_of(const std::string& number, const std::string& unit) {
 }  // namespace
 
 bool CMlLatex::ReadFraction(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
-  auto* f = new CMlFraction(token.text == "\\tfrac" ? kFractionSmall : kFractionBar, -1);
+  auto* f = new CMlFraction(token.text == "\\tfrac" ? kTemplateScriptVerticalFraction : kTemplateVerticalFraction, -1);
   parent->AddChild(f);
   f->SetAttribute(a);
   return ReadSlot(argument(token, 0), a, f->GetNumerator(), level) &&
@@ -53,7 +45,7 @@ bool CMlLatex::ReadOver(const LatexToken& token, const CMlAttribute& a, CMlTempl
   CMlError* error = CMlError::GetInstance();
   int code = error->GetCode();
   std::string place = error->GetWhere();
-  auto* f = new CMlFraction(token.text == "\\atop" ? kFractionNoBar : kFractionBar, -1);
+  auto* f = new CMlFraction(token.text == "\\atop" ? kTemplateBuildrel : kTemplateVerticalFraction, -1);
   parent->AddChild(f);
   f->SetAttribute(a);
   if (ReadSlot(argument(token, 0), a, f->GetNumerator(), level) &&
@@ -73,7 +65,7 @@ bool CMlLatex::ReadFBox(const LatexToken& token, const CMlAttribute& a, CMlTempl
 
 bool CMlLatex::ReadRoot(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
   bool with_index = token.kind != kLatexSqrt || token.options.size() == 1;
-  auto* r = new CMlRoot(with_index ? kRootWithIndex : kRootSquare);
+  auto* r = new CMlRoot(with_index ? kTemplateRootOf : kTemplateSqrt);
   parent->AddChild(r);
   r->SetAttribute(a);
   if (token.kind == kLatexCubeRoot || token.kind == kLatexFourthRoot) {
@@ -100,7 +92,7 @@ bool CMlLatex::ReadLap(const LatexToken& token, const CMlAttribute& a, CMlTempla
   }
   bool one_symbol = !content.empty() && (content[0] == '\\' ? LookupLatexSymbol(content) >= 0
                                                             : static_cast<size_t>(MlCharLength(content, 0)) == content.size());
-  int symbol = strike == "{/}" ? kStrikeSlash : (strike == "{--}" ? kStrikeHorizontal : -1);
+  int symbol = strike == "{/}" ? kVariableSlash : (strike == "{--}" ? kVariableHorizontalLine : -1);
   if (!one_symbol || symbol < 0) {
     // Not the strike-through idiom: the overlap is lost, the content stays.
     Ignored(token.text);

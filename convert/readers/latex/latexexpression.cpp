@@ -11,21 +11,9 @@
 #include "convert/model/mlsum.h"
 #include "convert/model/mltables.h"
 #include "convert/readers/latex/mllatex.h"
+#include "core/kind_ids.h"
 
 namespace {
-
-// Template ids of the script constructs.
-enum {
-  kScriptBoth = 21,  // under and over the base
-  kScriptLower = 22,
-  kScriptUpper = 23,
-  kScriptBesideBoth = 24,  // beside the base
-  kScriptBesideLower = 25,
-  kScriptBesideUpper = 26,
-  kPostScriptsBoth = 15,
-  kPostSubscript = 16,
-  kPostSuperscript = 17,
-};
 
 // The first QVF version whose scripts are multi-scripts and whose integrals
 // and big operators take their limits.
@@ -333,7 +321,8 @@ bool CMlLatex::ReadScript(const LatexToken& base, const LatexToken* sub, const L
     };
     CMlIntegralEntry integral;
     if (FindIntegralByLatex(cut[0].text, platform, version, &integral)) {
-      int type = sup ? (limits ? 34 : 32) : (limits ? 33 : 31);
+      int type = sup ? (limits ? kTemplateIntUnderOverBox : kTemplateIntSubSuperBox)
+                     : (limits ? kTemplateIntUnderBox : kTemplateIntSubBox);
       auto* e = new CMlIntegral(type, integral.glyph_flag != 0, integral.kind, integral.count);
       parent->AddChild(e);
       e->SetAttribute(a);
@@ -343,7 +332,8 @@ bool CMlLatex::ReadScript(const LatexToken& base, const LatexToken* sub, const L
     }
     CMlBigOperatorEntry op;
     if (FindBigOperatorByLatex(cut[0].text, platform, version, &op)) {
-      int type = sup ? (limits ? 39 : 37) : (limits ? 38 : 36);
+      int type = sup ? (limits ? kTemplateOpUnderOverBox : kTemplateOpSubSuperBox)
+                     : (limits ? kTemplateOpUnderBox : kTemplateOpSubBox);
       auto* e = new CMlSum(type, op.symbol_id);
       parent->AddChild(e);
       e->SetAttribute(a);
@@ -364,8 +354,8 @@ bool CMlLatex::ReadScript(const LatexToken& base, const LatexToken* sub, const L
     return ReadCommand(base, base_attribute, box, level, single, op, 1, &nudge, nullptr, &ignored);
   };
   if (limits || beside_only) {
-    int type = limits ? (sub && sup ? kScriptBoth : sub ? kScriptLower : kScriptUpper)
-                      : (sub && sup ? kScriptBesideBoth : sub ? kScriptBesideLower : kScriptBesideUpper);
+    int type = limits ? (sub && sup ? kTemplateUnderOverScript : sub ? kTemplateUnderScript : kTemplateOverScript)
+                      : (sub && sup ? kTemplateOpSubSuper : sub ? kTemplateOpSub : kTemplateOpSuper);
     auto* s = new CMlScript(type);
     parent->AddChild(s);
     s->SetAttribute(a);
@@ -379,7 +369,7 @@ bool CMlLatex::ReadScript(const LatexToken& base, const LatexToken* sub, const L
   if (!read_base(m->GetBase())) return false;
   if (sub && !ReadSlot(lower, a, m->GetPostSubscript(0), level)) return false;
   if (sup && !ReadSlot(upper, a, m->GetPostSuperscript(0), level)) return false;
-  m->SetPostScriptType(0, sub && sup ? kPostScriptsBoth : sub ? kPostSubscript : kPostSuperscript);
+  m->SetPostScriptType(0, sub && sup ? kTemplateSubscriptSuperscript : sub ? kTemplateSubscript : kTemplateSuperscript);
   return true;
 }
 
@@ -412,7 +402,7 @@ bool CMlLatex::ReadAccentUpper(const LatexToken& token, const CMlAttribute& a, C
   std::vector<LatexToken> cut;
   if (!TokenizeText(arg, &cut, true)) return false;
   auto leaf = [](const LatexToken& t) { return t.kind == kLatexCharacter || t.kind == kLatexSymbol; };
-  int shape = 49;
+  int shape = kTemplateUpperAccent;
   if (!cut.empty() && leaf(cut[0])) {
     shape = -1;
   } else if (cut.size() == 1 && cut[0].kind == kLatexGroup) {

@@ -6,21 +6,22 @@
 #include "convert/model/mlscript.h"
 #include "convert/model/mlunderover.h"
 #include "convert/readers/latex/mllatex.h"
+#include "core/kind_ids.h"
 
 namespace {
 
 enum {
-  kFenceBoth = 0,
-  kFenceLeftOnly = 1,
-  kFenceRightOnly = 2,
-  kArrowLeft = 29,
-  kArrowRight = 30,
-  kArrowBoth = 31,
-  kLongArrowBoth = 40,   // text above and below
-  kLongArrowBelow = 41,
-  kLongArrowAbove = 42,
-  kScriptLower = 22,
-  kScriptUpper = 23,
+  kFenceBoth = kTemplateLeftRight,
+  kFenceLeftOnly = kTemplateLeft,
+  kFenceRightOnly = kTemplateRight,
+  kArrowLeft = kVariableLeftarrow,
+  kArrowRight = kVariableRightarrow,
+  kArrowBoth = kVariableLeftrightarrow,
+  kLongArrowBoth = kTemplateArrowUnderOverBox,  // text above and below
+  kLongArrowBelow = kTemplateArrowUnderBox,
+  kLongArrowAbove = kTemplateArrowOverBox,
+  kScriptLower = kTemplateUnderScript,
+  kScriptUpper = kTemplateOverScript,
 };
 
 const std::string& argument(const LatexToken& t, size_t i) {
@@ -102,7 +103,7 @@ bool CMlLatex::ReadUnderOver(const LatexToken& token, const CMlAttribute& a, CMl
   }
   // The wide tilde and hat exist only in newer Mac versions; elsewhere the
   // argument is read without them.
-  if (row->variation == 41 || row->variation == 42) {
+  if (row->variation == kVariableOvertilde || row->variation == kVariableOverhat) {
     bool available = frame_.Platform() == 1 && frame_.Version() >= 450;
     if (!available) {
       Ignored(token.text);

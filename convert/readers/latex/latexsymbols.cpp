@@ -11,12 +11,11 @@
 #include "convert/model/mlsymbol.h"
 #include "convert/model/mltables.h"
 #include "convert/readers/latex/mllatex.h"
+#include "core/kind_ids.h"
 
 namespace {
 
 enum {
-  kIntegralTemplate = 30,  // an integral without limits
-  kSumTemplate = 35,       // a big operator without limits
   kThinSpace = 9,
   kModSpace = 5,
   kItalicBit = 4,
@@ -161,14 +160,14 @@ bool CMlLatex::ReadSymbol(const LatexToken& token, const CMlAttribute& a, CMlTem
   };
   CMlIntegralEntry integral;
   if (FindIntegralByLatex(token.text, platform, version, &integral)) {
-    auto* e = new CMlIntegral(kIntegralTemplate, integral.glyph_flag != 0, integral.kind, integral.count);
+    auto* e = new CMlIntegral(kTemplateIntBox, integral.glyph_flag != 0, integral.kind, integral.count);
     parent->AddChild(e);
     e->SetAttribute(a);
     return read_operand(e->GetIntegrand());
   }
   CMlBigOperatorEntry op;
   if (FindBigOperatorByLatex(token.text, platform, version, &op)) {
-    auto* e = new CMlSum(kSumTemplate, op.symbol_id);
+    auto* e = new CMlSum(kTemplateOpBox, op.symbol_id);
     parent->AddChild(e);
     e->SetAttribute(a);
     return read_operand(e->GetOperand());
