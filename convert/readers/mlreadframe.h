@@ -31,6 +31,7 @@
 #include "convert/model/mlelement.h"
 #include "convert/model/mlinfo.h"
 #include "convert/model/mloptions.h"
+#include "core/ceqinfo.h"
 
 // Entries of the style table (QVF style indexes).
 enum {
@@ -97,8 +98,8 @@ class CMlReadFrame {
 constexpr int kMlMaxReadDepth = 100;
 
 // The equation model's matrix holds at most this many rows and columns.
-constexpr int kMlMaxMatrixRows = 32;
-constexpr int kMlMaxMatrixColumns = 32;
+constexpr int kMlMaxMatrixRows = cinfo_matrix::kMaxSize;
+constexpr int kMlMaxMatrixColumns = cinfo_matrix::kMaxSize;
 
 // A nesting counter for one reader. Each recursive step opens a Scope; a
 // Scope that would pass the limit records `code` at "`place` (nesting deeper
