@@ -21,11 +21,12 @@ class ceqn_editor_state : public ceqn {
   ceqn_editor_state() { view_rate = 400; }
 
   // Whether the block selection is a real one (it removes something): its
-  // ends lie in two boxes, an end node is set, or it starts in the root box
-  // while that box has content.
+  // ends lie in two boxes, an end node is set, it is a whole multi-line box,
+  // or it starts in the root box while that box has content.
   bool is_real_selection() const {
     return block_mode && (sel_start_box != sel_end_box || sel_start_node || sel_end_node ||
-                          (sel_start_box == root && root && root->child));
+                          (sel_start_box == root && root && root->child) ||
+                          (sel_start_box && sel_start_box->kind == kNodeMultibox && sel_start_box->child));
   }
   // Block mode with the node before the caret directly inside a template or
   // a character: one slot, symbol or attachment chosen alone.
@@ -199,4 +200,13 @@ class cinfo_do_append_accent : public ceq_info {
   QV_KIND_OF("cinfo_do_append_accent", ceq_info)
   ceq* chr = nullptr;
   ceq* accent = nullptr;
+};
+// All accents taken off a character: the character, its five position
+// slots and its list of all attachments as they were.
+class cinfo_do_delete_accent : public ceq_info {
+ public:
+  QV_KIND_OF("cinfo_do_delete_accent", ceq_info)
+  ceq* chr = nullptr;
+  ceq* position_slots[5] = {};
+  ceq* attached = nullptr;
 };

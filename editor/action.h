@@ -29,6 +29,10 @@ enum : int32_t {
   ACTION_TOP = 34,
   ACTION_UP = 35,
   ACTION_VIEWRATE = 37,
+  kActionMacro = 21,
+  kActionSymbol = 31,
+  kActionTemplate = 33,
+  kActionInsertMathml = 64,
 };
 
 // Command states.

@@ -4,6 +4,7 @@
 #include "core/hooks.h"
 #include "editor/caret_actions.h"
 #include "editor/delete_actions.h"
+#include "editor/insert_actions.h"
 #include "editor/typing.h"
 #include "layout/elements.h"
 #include "layout/insert.h"
@@ -310,4 +311,38 @@ bool ceqn_editor::delete_backward() {
   const bool ok = action->execute();
   const bool normal = action->info.kind == DELETE_NORMAL;
   return run_undoable(action, ok, normal);
+}
+
+bool ceqn_editor::insert_template(int32_t palette, int32_t variant) {
+  auto* action = new caction_template(this);
+  const bool ok = action->execute(palette, variant);
+  return run_undoable(action, ok, false);
+}
+
+bool ceqn_editor::insert_symbol(int32_t palette, int32_t variant) {
+  auto* action = new caction_symbol(this);
+  const bool ok = action->execute(palette, variant);
+  return run_undoable(action, ok, false);
+}
+
+bool ceqn_editor::insert_macro(const std::string& qvf) {
+  auto* action = new caction_macro(this);
+  const bool ok = action->execute(qvf);
+  return run_undoable(action, ok, false);
+}
+
+ceqn_do* ceqn_editor::template_op(int32_t palette) const {
+  return palette >= 0 && palette < kPaletteCount ? template_ops_[static_cast<size_t>(palette)].get() : nullptr;
+}
+
+ceqn_do* ceqn_editor::symbol_op(int32_t palette) const {
+  return palette >= 0 && palette < kPaletteCount ? symbol_ops_[static_cast<size_t>(palette)].get() : nullptr;
+}
+
+void ceqn_editor::set_template_op(int32_t palette, std::unique_ptr<ceqn_do> op) {
+  if (palette >= 0 && palette < kPaletteCount) template_ops_[static_cast<size_t>(palette)] = std::move(op);
+}
+
+void ceqn_editor::set_symbol_op(int32_t palette, std::unique_ptr<ceqn_do> op) {
+  if (palette >= 0 && palette < kPaletteCount) symbol_ops_[static_cast<size_t>(palette)] = std::move(op);
 }

@@ -8,8 +8,12 @@
 #include "core/editorstate.h"
 #include "editor/action.h"
 #include "editor/keys.h"
+#include "editor/palette.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 class ceqn_editor : public ceqn_editor_state {
  public:
@@ -59,6 +63,18 @@ class ceqn_editor : public ceqn_editor_state {
   bool type_char(int32_t code);
   bool select_all();
   bool set_view_rate(int32_t rate);
+  // A palette button: the operation at the palette index runs the variant.
+  bool insert_template(int32_t palette, int32_t variant);
+  bool insert_symbol(int32_t palette, int32_t variant);
+  // An equation fragment given as QVF text (a clip or a user item).
+  bool insert_macro(const std::string& qvf);
+
+  // The palette operations by palette index (null outside 0-17 or where
+  // none is installed); installing one replaces the one before.
+  ceqn_do* template_op(int32_t palette) const;
+  ceqn_do* symbol_op(int32_t palette) const;
+  void set_template_op(int32_t palette, std::unique_ptr<ceqn_do> op);
+  void set_symbol_op(int32_t palette, std::unique_ptr<ceqn_do> op);
 
   // Caret movement (the tree is never changed).
   void step_left();
@@ -105,6 +121,9 @@ class ceqn_editor : public ceqn_editor_state {
   int32_t size_unit = 2;
 
  private:
+  std::array<std::unique_ptr<ceqn_do>, kPaletteCount> template_ops_;
+  std::array<std::unique_ptr<ceqn_do>, kPaletteCount> symbol_ops_;
+
   // Runs a new command through the common sequence of an undoable entry
   // point; the merge flag is set afterwards when `merge_after`.
   bool run_undoable(ceqn_action* action, bool ok, bool merge_after);

@@ -13,8 +13,20 @@ class ceq;
 class ceqn_editor_state;
 
 // The do-info of a running typing or palette operation: which kind of
-// insertion it made (1 template, 2 symbol, 3 character, 4 phantom or strut,
-// 5 appended accent) and its record, which it owns.
+// insertion it made and its record, which it owns. A later record replaces
+// an earlier one; a selection removal the earlier one held passes to the
+// later (or is freed when that has its own), so that it is neither lost
+// nor undone twice.
+enum : int32_t {
+  kDoNothing = 0,
+  kDoInsertTemplate = 1,
+  kDoInsertSymbol = 2,
+  kDoInsertChar = 3,
+  kDoInsertPhantom = 4,
+  kDoAppendAccent = 5,
+  kDoDeleteAccent = 6,
+};
+
 class ceqn_do_info {
  public:
   ceqn_do_info() = default;
@@ -22,21 +34,25 @@ class ceqn_do_info {
   ceqn_do_info& operator=(const ceqn_do_info&) = delete;
   virtual ~ceqn_do_info() { delete record; }
 
-  void set_insert_template(ceq_info* r) { set(1, r); }
-  void set_insert_symbol(ceq_info* r) { set(2, r); }
-  void set_insert_char(ceq_info* r) { set(3, r); }
-  void set_insert_phantom(ceq_info* r) { set(4, r); }
-  void set_append_accent(ceq_info* r) { set(5, r); }
+  void set_insert_template(ceq_info* r) { set(kDoInsertTemplate, r); }
+  void set_insert_symbol(ceq_info* r) { set(kDoInsertSymbol, r); }
+  void set_insert_char(ceq_info* r) { set(kDoInsertChar, r); }
+  void set_insert_phantom(ceq_info* r) { set(kDoInsertPhantom, r); }
+  void set_append_accent(ceq_info* r) { set(kDoAppendAccent, r); }
+  void set_delete_accent(ceq_info* r) { set(kDoDeleteAccent, r); }
+  ceq_info* get_record() const { return record; }
+  // Frees the record (never what it points to) and forgets the kind.
+  void free_info() {
+    delete record;
+    record = nullptr;
+    kind = kDoNothing;
+  }
 
-  int32_t kind = 0;
+  int32_t kind = kDoNothing;
   ceq_info* record = nullptr;
 
  private:
-  void set(int32_t k, ceq_info* r) {
-    if (r != record) delete record;
-    kind = k;
-    record = r;
-  }
+  void set(int32_t k, ceq_info* r);
 };
 
 namespace qv {

@@ -31,6 +31,25 @@ void release_block_delete(caction_blockdelete* removal) {
   if (removal && block_release_hook()) block_release_hook()(removal);
 }
 
+}  // namespace qv
+
+void ceqn_do_info::set(int32_t k, ceq_info* r) {
+  if (r != record) {
+    auto* before = dynamic_cast<cinfo_do_insert*>(record);
+    auto* after = dynamic_cast<cinfo_do_insert*>(r);
+    if (before && before->block_delete) {
+      if (after && !after->block_delete) after->block_delete = before->block_delete;
+      else qv::release_block_delete(before->block_delete);
+      before->block_delete = nullptr;
+    }
+    delete record;
+  }
+  kind = k;
+  record = r;
+}
+
+namespace qv {
+
 caction_blockdelete* delete_block_selection(ceqn_editor_state* editor) {
   const block_delete_fn& fn = block_delete_hook();
   return fn && editor ? fn(editor) : nullptr;

@@ -146,6 +146,14 @@ class TemplateInsert : public EditorTest {
   cinfo_do_insert_template* record() {
     return info.kind == 1 ? static_cast<cinfo_do_insert_template*>(info.record) : nullptr;
   }
+  // The removal a record holds is the caller's: the commands keep it for
+  // undo; here it is freed at once.
+  static void drop_removal(ceqn_do_info& i) {
+    if (auto* r = dynamic_cast<cinfo_do_insert*>(i.record)) {
+      delete r->block_delete;
+      r->block_delete = nullptr;
+    }
+  }
   qv::AppSettings saved_;
   ceqn_do_info info;
 };
@@ -238,7 +246,7 @@ TEST_F(TemplateInsert, KeptSelectionMovesIntoTheTargetAndStaysSelected) {
     }
     ed->relayout(ed->root);
     // The do-info keeps the removal for the command that undoes it.
-    delete r->block_delete;
+    drop_removal(rec);
   }
 }
 
@@ -252,7 +260,7 @@ TEST_F(TemplateInsert, MovedNodesTakeTheLevelOfTheirNewBox) {
   for (ceq* n = script->child; n; n = n->next) EXPECT_EQ(n->size_level, 1);
   EXPECT_EQ(nth(nth(script, 2), 0)->size_level, 1);  // the fraction's boxes follow
   ed->relayout(ed->root);
-  delete record()->block_delete;
+  drop_removal(info);
 }
 
 TEST_F(TemplateInsert, WesternOrderChoosesTheTarget) {
@@ -280,7 +288,7 @@ TEST_F(TemplateInsert, WesternOrderChoosesTheTarget) {
       ceq* target = nth(t, western ? c.western : c.eastern);
       EXPECT_EQ(ed->caret_box, target) << c.name << " western " << western;
       EXPECT_EQ(dump(target), "{xy}") << c.name << " western " << western;
-      delete static_cast<cinfo_do_insert*>(rec.record)->block_delete;
+      drop_removal(rec);
     }
   }
 }
@@ -306,7 +314,7 @@ TEST_F(TemplateInsert, TwoLinesArriveAsAMultiLineNumerator) {
   ASSERT_TRUE(again);
   EXPECT_EQ(qvf(*ed, again), text());
   delete_node_tree(again);
-  delete record()->block_delete;
+  drop_removal(info);
 }
 
 TEST_F(TemplateInsert, AnEmptySelectionIsACaret) {
@@ -371,7 +379,7 @@ TEST_F(TemplateInsert, AccentTemplatesWrapTheBaseWithItsScripts) {
   // The box holds copies; the originals went with the removal.
   EXPECT_NE(nth(nth(t, 0), 0), x);
   ed->relayout(ed->root);
-  delete record()->block_delete;
+  drop_removal(info);
 
   // A prime on a superscript wraps it with its base; at a box start, or
   // with a selection, nothing happens.
@@ -379,7 +387,7 @@ TEST_F(TemplateInsert, AccentTemplatesWrapTheBaseWithItsScripts) {
   caret_at(ed->root, nth(ed->root, 1));
   ASSERT_TRUE(ctempl_right_accent::insert(ed.get(), &info, 5));
   EXPECT_EQ(tree(), "{T50({yT17({2})}?6)}");
-  delete record()->block_delete;
+  drop_removal(info);
   const std::string before = tree();
   caret_at(ed->root, nullptr);
   ceqn_do_info none;
@@ -467,7 +475,7 @@ TEST_F(TemplateInsert, MatrixFromSettingsClampsItsRules) {
   EXPECT_EQ(tree(), "{T47(R[{z}{}]R[{}{}]R[{}{}])}");
   EXPECT_EQ(ed->caret_box, get_matrix_first_box(ed->root->child));
   ed->relayout(ed->root);
-  delete record()->block_delete;
+  drop_removal(info);
 }
 
 }  // namespace
