@@ -8,7 +8,9 @@
 #include "core/qvfreader.h"
 #include "core/stream.h"
 #include "editor/editor.h"
+#include "editor/palette.h"
 #include "layout/elements.h"
+#include "layout/templates/templates.h"
 #include "platform/appsettings.h"
 #include "platform/fontlibrary.h"
 #include "platform/host.h"
@@ -89,6 +91,101 @@ void append_accent(ceqn_editor& ed, int32_t position, int32_t type) {
   if (!ed.action_mgr.push_undo(action)) delete action;
 }
 
+// A palette operation whose variant is a template kind, a stretchy symbol,
+// a character or a small element with arguments taken from the input: the
+// fuzzer's bytes choose any insert with any arguments, valid or not.
+class fuzz_palette : public ceqn_do {
+ public:
+  explicit fuzz_palette(ceqn_editor* ed) : ceqn_do(ed) {}
+  bool apply(ceqn_do_info* info, uint32_t variant) override {
+    ceqn_editor* e = editor;
+    const int32_t a = static_cast<int32_t>((variant >> 8) & 0xFF);
+    const int32_t b = static_cast<int32_t>((variant >> 16) & 0xFF);
+    switch (variant & 0x1F) {
+      case 0: return ctempl_left_right::insert(e, info, a % 72 - 1, b % 72 - 1);
+      case 1: return (a & 1) ? ctempl_right::insert(e, info, b % 72 - 1) : ctempl_left::insert(e, info, b % 72 - 1);
+      case 2: return ctempl_mid::insert(e, info, a % 60);
+      case 3: return ctempl_vertical_fraction::insert(e, info, a % 60);
+      case 4: {
+        using plain_fn = bool (*)(ceqn_editor_state*, ceqn_do_info*);
+        static const plain_fn plain[] = {
+            ctempl_script_vertical_fraction::insert, ctempl_diagonal_fraction::insert,
+            ctempl_script_diagonal_fraction::insert, ctempl_slash_fraction::insert,
+            ctempl_sqrt::insert,                     ctempl_root_of::insert,
+            ctempl_division::insert,                 ctempl_division_quotient::insert,
+            ctempl_subscript_superscript::insert,    ctempl_subscript::insert,
+            ctempl_superscript::insert,              ctempl_lsubscript_lsuperscript::insert,
+            ctempl_lsubscript::insert,               ctempl_lsuperscript::insert,
+            ctempl_under_over_script::insert,        ctempl_under_script::insert,
+            ctempl_over_script::insert,              ctempl_op_sub_super::insert,
+            ctempl_op_sub::insert,                   ctempl_op_super::insert,
+            ctempl_op_under_over::insert,            ctempl_op_under::insert,
+            ctempl_op_over::insert,                  ctempl_buildrel::insert,
+            ctempl_slot_full::insert,                ctempl_slot_symbol::insert,
+            ctempl_rsqrt::insert,                    ctempl_rroot_of::insert,
+        };
+        return plain[a % (sizeof plain / sizeof plain[0])](e, info);
+      }
+      case 5: {
+        using integral_fn = bool (*)(ceqn_editor_state*, ceqn_do_info*, int32_t, int32_t, int32_t);
+        static const integral_fn integrals[] = {ctempl_int_box::insert, ctempl_int_sub_box::insert,
+                                                ctempl_int_sub_super_box::insert, ctempl_int_under_box::insert,
+                                                ctempl_int_under_over_box::insert};
+        return integrals[a % 5](e, info, b & 1, (b >> 1) % 5, (b >> 4) % 4);
+      }
+      case 6: {
+        using operator_fn = bool (*)(ceqn_editor_state*, ceqn_do_info*, int32_t, int32_t);
+        static const operator_fn operators[] = {ctempl_op_box::insert, ctempl_op_sub_box::insert,
+                                                ctempl_op_sub_super_box::insert, ctempl_op_under_box::insert,
+                                                ctempl_op_under_over_box::insert};
+        return operators[a % 5](e, info, b * 3, 1);
+      }
+      case 7: return (a & 1) ? ctempl_over::insert(e, info, b % 60) : ctempl_under::insert(e, info, b % 100);
+      case 8: return (a & 1) ? ctempl_upper_horizontal::insert(e, info, b % 30) : ctempl_lower_horizontal::insert(e, info, b % 30);
+      case 9: {
+        using arrow_fn = bool (*)(ceqn_editor_state*, ceqn_do_info*, int32_t);
+        static const arrow_fn arrows[] = {ctempl_arrow_under_over_box::insert, ctempl_arrow_under_box::insert,
+                                          ctempl_arrow_over_box::insert, ctempl_underarrow::insert,
+                                          ctempl_overarrow::insert, ctempl_centerarrow::insert};
+        return arrows[a % 6](e, info, b % 60);
+      }
+      case 10: return ctempl_matrix::insert(e, info, a % 6, b % 6, a >> 4, b >> 4);
+      case 11: {
+        MatrixSettings s;
+        s.columns = 1 + a % 4;
+        s.rows = 1 + b % 4;
+        for (int i = 0; i < 4; ++i) {
+          s.horizontal[i] = {uint8_t((a >> i) & 1), 0, (b >> i) % 5 - 1, a % 7};
+          s.vertical[i] = {uint8_t((b >> i) & 1), 0, a % 5, (b >> i) % 7 - 1};
+        }
+        return ctempl_matrix::insert_from_settings(e, info, s);
+      }
+      case 12: return ctempl_box::insert(e, info, a % 40);
+      case 13: return ctempl_negate::insert(e, info, a % 40);
+      case 14: return ctempl_left_accent::insert(e, info, a % 30);
+      case 15: return ctempl_upper_accent::insert(e, info, a % 30);
+      case 16: return ctempl_right_accent::insert(e, info, a % 30);
+      case 17: return celem_char::insert(e, info, kCharSymbol, a * 3 + (b & 3));
+      case 18: return celem_char::insert(e, info, kCharPlain, 'A' + a % 26);
+      case 19: return celem_space::insert(e, info, a % 32);
+      case 20: return celem_align::insert(e, info);
+      case 21: return celem_mathstrut_h::insert(e, info, a % 6);
+      case 22: return e->caret_node && celem_accent::insert(e, info, e->caret_node, a % 5, b % 30);
+      default: return false;
+    }
+  }
+};
+
+// Fragments as clips hold them: lines, templates, a colour, nothing, and
+// text that does not read.
+const char* const kFragments[] = {
+    "\\B{\\C(pq)}",
+    "\\M(0,0){\\B{\\C(u)}\\B{}\\B{\\C(v)\\T(11,0){\\B{\\C(w)}\\V(0)}}}",
+    "\\B{\\T(17){\\B{\\C(2)}}}",
+    "\\B{}",
+    "\\B{\\T(6){\\B{}",
+};
+
 std::string document(const char* content) {
   return std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}\\CONTENT{") +
          content + "}";
@@ -132,6 +229,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = setup();
   if (!ready || size < 1) return 0;
   ceqn_editor ed;
+  ed.set_template_op(0, std::make_unique<fuzz_palette>(&ed));
+  ed.set_symbol_op(0, std::make_unique<fuzz_palette>(&ed));
+  qv::app_settings().keep_selection = 1;
+  qv::app_settings().western = 1;
   const std::string text = document(kEquations[data[0] % kEquationCount]);
   ceqn_import_mgr reader;
   mybufferinputstream stream(text.data(), text.size());
@@ -186,6 +287,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 21: append_accent(ed, 1, 5); break;  // a prime on the right
       case 22: append_accent(ed, 2, 12); break;  // a hat above
       case 23: append_accent(ed, (op & 0x20) ? 4 : 0, (op & 0x20) ? 3 : 16); break;
+      case 24:
+      case 25: {
+        // A palette button with the next three bytes as its variant.
+        uint32_t variant = 0;
+        for (int k = 0; k < 3 && i + 1 < size; ++k) variant |= uint32_t(data[++i]) << (8 * k);
+        if ((op & 0x1F) == 24) ed.insert_template(0, static_cast<int32_t>(variant));
+        else ed.insert_symbol(0, static_cast<int32_t>(variant));
+        break;
+      }
+      case 26: ed.insert_macro(document(kFragments[(op >> 5) % (sizeof kFragments / sizeof kFragments[0])])); break;
+      case 27:
+        qv::app_settings().keep_selection = (op >> 5) & 1;
+        qv::app_settings().western = (op >> 6) & 1;
+        break;
       default: ed.type_char('x'); break;
     }
     if (ed.extending) {
