@@ -158,6 +158,15 @@ static void caret_after(ceqn_editor& e, ceq* chr) {
   ceqn::change_flags_deep(chr, kCeqLaidOut | kCeqDrawn, false);
 }
 
+// Gives a character in the tree the accents a record saved, or none.
+static bool put_accents(ceq* chr, const cinfo_do_delete_accent* saved) {
+  cinfo_char* ci = chr && chr->parent ? node_info<cinfo_char>(chr) : nullptr;
+  if (!ci) return false;
+  for (int i = 0; i < 5; ++i) ci->position_slots[i] = saved ? saved->position_slots[i] : nullptr;
+  ci->attached = saved ? saved->attached : nullptr;
+  return true;
+}
+
 bool caction_palette::undo() {
   if (state != ACTION_DONE || !editor) return false;
   ceqn_editor& e = *editor;
@@ -179,17 +188,12 @@ bool caction_palette::undo() {
       if (detach_last_accent(chr) != accent) return false;
       caret_after(e, chr);
       break;
-    case kDoDeleteAccent:
-      if (auto* rec = static_cast<cinfo_do_delete_accent*>(info.get_record()); rec && chr && chr->parent) {
-        cinfo_char* ci = node_info<cinfo_char>(chr);
-        if (!ci) return false;
-        for (int i = 0; i < 5; ++i) ci->position_slots[i] = rec->position_slots[i];
-        ci->attached = rec->attached;
-        caret_after(e, chr);
-      } else {
-        return false;
-      }
+    case kDoDeleteAccent: {
+      auto* rec = static_cast<cinfo_do_delete_accent*>(info.get_record());
+      if (!rec || !put_accents(chr, rec)) return false;
+      caret_after(e, chr);
       break;
+    }
     default:
       break;
   }
@@ -217,13 +221,8 @@ bool caction_palette::redo() {
       caret_after(e, chr);
       break;
     case kDoDeleteAccent:
-      if (cinfo_char* ci = chr && chr->parent ? node_info<cinfo_char>(chr) : nullptr) {
-        for (ceq*& slot : ci->position_slots) slot = nullptr;
-        ci->attached = nullptr;
-        caret_after(e, chr);
-      } else {
-        return false;
-      }
+      if (!put_accents(chr, nullptr)) return false;
+      caret_after(e, chr);
       break;
     default:
       break;
