@@ -54,6 +54,7 @@ ViewWindow::ViewWindow(wxWindow* parent)
   Bind(wxEVT_KILL_FOCUS, &ViewWindow::OnKillFocus, this);
   Bind(wxEVT_TIMER, &ViewWindow::OnTimer, this);
   Bind(wxEVT_LEFT_DOWN, &ViewWindow::OnMouseDown, this);
+  Bind(wxEVT_MOUSEWHEEL, &ViewWindow::OnMouseWheel, this);
   Bind(wxEVT_SCROLLWIN_TOP, &ViewWindow::OnScroll, this);
   Bind(wxEVT_SCROLLWIN_BOTTOM, &ViewWindow::OnScroll, this);
   Bind(wxEVT_SCROLLWIN_LINEUP, &ViewWindow::OnScroll, this);
@@ -207,7 +208,7 @@ void ViewWindow::OnScroll(wxScrollWinEvent& e) {
   int cw = 0, ch = 0;
   GetClientSize(&cw, &ch);
   const int page = horizontal ? cw : ch;
-  const int line = std::max(page / 10, 1);
+  const int line = line_size(horizontal);
   const wxEventType t = e.GetEventType();
   int target = pos;
   if (t == wxEVT_SCROLLWIN_TOP) target = 0;
@@ -220,6 +221,32 @@ void ViewWindow::OnScroll(wxScrollWinEvent& e) {
   const long long delta = static_cast<long long>(target) - pos;
   const int d = static_cast<int>(std::clamp<long long>(delta, -(1 << 30), 1 << 30));
   if (horizontal) view_->OnScrollBy(d, 0);
+  else view_->OnScrollBy(0, d);
+}
+
+int ViewWindow::line_size(bool horizontal) const {
+  int cw = 0, ch = 0;
+  GetClientSize(&cw, &ch);
+  return std::max((horizontal ? cw : ch) / 10, 1);
+}
+
+void ViewWindow::OnMouseWheel(wxMouseEvent& e) {
+  // Handled here rather than by the native scroll bars, which move a few
+  // pixels per notch: a notch scrolls the toolkit's lines per notch (or a
+  // page), each line the step of the scroll arrows.
+  if (!view_ || e.GetWheelDelta() <= 0) return;
+  const bool horizontal = e.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL;
+  wheel_rest_ += e.GetWheelRotation();
+  const int notches = wheel_rest_ / e.GetWheelDelta();
+  wheel_rest_ -= notches * e.GetWheelDelta();
+  if (notches == 0) return;
+  int cw = 0, ch = 0;
+  GetClientSize(&cw, &ch);
+  const int per = horizontal ? e.GetColumnsPerAction() : e.GetLinesPerAction();
+  const long long step = e.IsPageScroll() || per < 0 ? (horizontal ? cw : ch) : static_cast<long long>(per) * line_size(horizontal);
+  // Turning the wheel away from the user (positive) scrolls up, or left.
+  const int d = static_cast<int>(std::clamp<long long>(-notches * step, -(1 << 30), 1 << 30));
+  if (horizontal) view_->OnScrollBy(-d, 0);
   else view_->OnScrollBy(0, d);
 }
 

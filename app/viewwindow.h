@@ -54,6 +54,9 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   void OnTimer(wxTimerEvent& e);
   void OnScroll(wxScrollWinEvent& e);
   void OnMouseDown(wxMouseEvent& e);
+  void OnMouseWheel(wxMouseEvent& e);
+  // The scroll step of the arrows and the wheel: a tenth of the page.
+  int line_size(bool horizontal) const;
 
   CQuillvaneView* view_ = nullptr;
   std::unique_ptr<qv::ImageCanvas> picture_;
@@ -63,6 +66,7 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   std::chrono::steady_clock::time_point key_time_{};
   bool key_pending_ = false;
   int total_w_ = 0, total_h_ = 0;
+  int wheel_rest_ = 0;  // wheel rotation short of a whole notch
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 

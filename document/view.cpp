@@ -114,18 +114,36 @@ void CQuillvaneView::OnDraw(Canvas* target) {
 void CQuillvaneView::OnSize(int width, int height) {
   if (width < 1) width = 1;
   if (height < 1) height = 1;
-  if (buffers_valid && doc->view_rect.width() == width && doc->view_rect.height() == height) return;
+  // The scroll range follows every size change, and the offset stays within
+  // it: a grown window shows what it now has room for.
+  const bool clamped = ClampScrollPosition(width, height);
+  if (buffers_valid && doc->view_rect.width() == width && doc->view_rect.height() == height) {
+    if (clamped) RenderAndPaint(true);
+    SyncScrollBars();
+    return;
+  }
   doc->paint_rect = doc->view_rect;
   doc->view_rect.set(0, 0, width, height);
   ViewDC dc(*this);
   const bool grew = width > doc->paint_rect.width() || height > doc->paint_rect.height();
-  if (create_buffers(dc.get()) && grew) {
+  if (create_buffers(dc.get()) && (grew || clamped)) {
     hide_caret(dc.get());
+    if (clamped && doc->root) ceqn::change_flags_deep(doc->root, CEQ_DRAWN, false);
     render();
     blit_to_window(dc.get());
     show_caret(dc.get());
   }
   SyncScrollBars();
+}
+
+bool CQuillvaneView::ClampScrollPosition(int width, int height) {
+  if (!doc->root) return false;
+  const int max_x = std::max(doc->root->box.width() + margin_ - width, 0);
+  const int max_y = std::max(doc->root->box.height() + margin_ - height, 0);
+  const int x = std::clamp(doc->scroll_pos.x, 0, max_x), y = std::clamp(doc->scroll_pos.y, 0, max_y);
+  if (x == doc->scroll_pos.x && y == doc->scroll_pos.y) return false;
+  doc->scroll_pos.set(x, y);
+  return true;
 }
 
 void CQuillvaneView::SyncScrollBars() {

@@ -74,6 +74,9 @@ class CQuillvaneView : public ceqn_draw {
   void RenderAndPaint(bool redraw_all);
   // Scroll sizes (root plus the margin) and position from the engine.
   void SyncScrollBars();
+  // Brings the scroll position within the range of a view of this size;
+  // true when it moved.
+  bool ClampScrollPosition(int width, int height);
   void HideCaret();
   void ShowCaret();
 

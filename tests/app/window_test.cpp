@@ -8,6 +8,8 @@
 #include "core/qvfwriter.h"
 #include "document/commands.h"
 #include "document/doc.h"
+#include "document/view.h"
+#include "platform/imagecanvas.h"
 
 #include <wx/uiaction.h>
 
@@ -128,6 +130,71 @@ TEST_F(Window, SwitchesAreNotOpenedAsFiles) {
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(active_doc()->core->path_name, file);
   EXPECT_TRUE(has_text(active_doc(), "p"));
+}
+
+// The scroll bars follow every change of the window's size: shrunk, the
+// bars appear at once; grown, the offset comes back within range so that the
+// whole equation can be seen; a wheel notch scrolls the toolkit's lines.
+TEST_F(Window, ScrollBarsFollowTheWindowSize) {
+  // A tall, wide equation: twelve lines of text.
+  std::string content = "\\M(0,0){";
+  for (int i = 0; i < 12; ++i) content += "\\B{\\C(abcdefghijklmnopqrstuvwxyz" + std::to_string(i) + ")}";
+  content += "}";
+  const std::string file = dir() + "/tall.qvf";
+  std::ofstream(file, std::ios::binary) << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{" << content << "}";
+  ASSERT_TRUE(theApp().Start({file}));
+  ASSERT_TRUE(shown());
+  CMainFrame* frame = theApp().main_frame;
+  qvapp::ViewWindow* w = active_window();
+  CQuillvaneDoc* core = active_doc()->core.get();
+  const int need_w = core->root->box.width() + 3, need_h = core->root->box.height() + 3;
+  // Scrollable when the range is more than the visible part.
+  auto scrollable = [w](int orient) { return w->GetScrollRange(orient) > w->GetScrollThumb(orient); };
+  auto settle = [] { pump(400); };
+
+  frame->SetSize(frame->GetSize() + wxSize(2000, 2000) - w->GetClientSize() + wxSize(need_w, need_h));
+  settle();
+  ASSERT_GE(w->GetClientSize().GetHeight(), need_h) << "the screen is too small for the test";
+  EXPECT_FALSE(scrollable(wxVERTICAL));
+
+  // Shrunk: the bars are there without a caret move.
+  frame->SetSize(wxSize(500, 300));
+  settle();
+  EXPECT_TRUE(scrollable(wxVERTICAL));
+  EXPECT_TRUE(scrollable(wxHORIZONTAL));
+
+  // A wheel notch down scrolls three lines of a tenth of the view each.
+  const int line = std::max(w->GetClientSize().GetHeight() / 10, 1);
+  wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+  wheel.SetEventObject(w);
+  wheel.m_wheelRotation = -120;
+  wheel.m_wheelDelta = 120;
+  wheel.m_linesPerAction = 3;
+  wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+  const int before = core->scroll_pos.y;
+  w->GetEventHandler()->ProcessEvent(wheel);
+  settle();
+  EXPECT_EQ(core->scroll_pos.y - before, 3 * line);
+  EXPECT_EQ(w->GetScrollPos(wxVERTICAL), core->scroll_pos.y);
+
+  // Scrolled to the bottom right, then grown to show everything: the offset
+  // goes back to 0 and the top row is drawn.
+  active_window()->view()->OnScrollBy(1 << 20, 1 << 20);
+  settle();
+  ASSERT_GT(core->scroll_pos.y, 0);
+  frame->SetSize(frame->GetSize() + wxSize(2000, 2000) - w->GetClientSize() + wxSize(need_w, need_h));
+  settle();
+  EXPECT_EQ(core->scroll_pos.x, 0);
+  EXPECT_EQ(core->scroll_pos.y, 0);
+  EXPECT_FALSE(scrollable(wxVERTICAL));
+  w->compose();
+  const qv::ImageCanvas* pic = w->picture();
+  ASSERT_NE(pic, nullptr);
+  // Ink in the first rows of the equation (its top line), 3 pixels in.
+  int ink = 0;
+  for (int y = 3; y < 3 + core->root->child->box.height() && y < pic->height(); ++y)
+    for (int x = 3; x < std::min(pic->width(), 3 + need_w); ++x) ink += pic->GetPixel(x, y) != RGB(255, 255, 255);
+  EXPECT_GT(ink, 0);
 }
 
 }  // namespace
