@@ -11,6 +11,8 @@
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
+#include <dlfcn.h>
+
 namespace {
 
 wxString to_ui(const std::string& narrow) { return wxString::FromUTF8(qv::narrow_to_utf8(narrow)); }
@@ -26,6 +28,20 @@ wxMenu* build_menu(const std::vector<qv::MenuEntry>& items) {
   return menu;
 }
 
+// Moves a top-level window's outer top-left corner to (x, y) through the
+// toolkit library underneath (found at run time, as the program links only
+// the portable toolkit); false when that library is not there.
+bool move_toplevel(wxTopLevelWindow* w, int x, int y) {
+  using move_fn = void (*)(void*, int, int);
+  static const move_fn move = [] {
+    void* gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    return gtk ? reinterpret_cast<move_fn>(dlsym(gtk, "gtk_window_move")) : nullptr;
+  }();
+  if (!move || !w->GetHandle()) return false;
+  move(w->GetHandle(), x, y);
+  return true;
+}
+
 }  // namespace
 
 CMainFrame::CMainFrame(CQuillvaneApp* app)
@@ -39,7 +55,7 @@ CMainFrame::CMainFrame(CQuillvaneApp* app)
   bar->SetStatusWidths(3, widths);
   // The placement of the last run, or the first start's rectangle.
   const qv::WindowPlacement p = qv::read_placement();
-  normal_rect_ = wxRect(p.left, p.top, p.right - p.left, p.bottom - p.top);
+  normal_rect_ = stored_rect_ = wxRect(p.left, p.top, p.right - p.left, p.bottom - p.top);
   SetSize(normal_rect_);
   if (p.iconic) Iconize(true);
   else if (p.maximized) Maximize(true);
@@ -49,6 +65,7 @@ CMainFrame::CMainFrame(CQuillvaneApp* app)
   Bind(wxEVT_MOVE, &CMainFrame::OnMoveOrSize, this);
   Bind(wxEVT_SIZE, &CMainFrame::OnMoveOrSize, this);
   Bind(wxEVT_ACTIVATE, &CMainFrame::OnActivate, this);
+  Bind(wxEVT_SHOW, &CMainFrame::OnMapped, this);
   Bind(wxEVT_CHILD_FOCUS, &CMainFrame::OnChildFocus, this);
 }
 
@@ -57,6 +74,24 @@ void CMainFrame::FocusActiveViewLater() {
     CMyDocument* d = app_->doc_manager ? app_->doc_manager->ActiveDocument() : nullptr;
     auto* v = d ? dynamic_cast<CMyView*>(d->GetFirstView()) : nullptr;
     if (v && v->window && wxWindow::FindFocus() != v->window) v->window->SetFocus();
+  });
+}
+
+void CMainFrame::OnMapped(wxShowEvent& e) {
+  e.Skip();
+  if (!e.IsShown() || placed_) return;
+  placed_ = true;
+  // A window manager places a new window by its own rules and honours a
+  // position only for a window it already manages, so the stored rectangle
+  // is asked for again once the window is up. The toolkit believes the
+  // window is where it asked it to be, so the move goes to the window
+  // system directly.
+  const wxRect want = stored_rect_;
+  CallAfter([this, want] {
+    tracking_ = true;
+    if (IsIconized() || IsMaximized()) return;
+    SetSize(want.GetSize());
+    if (!move_toplevel(this, want.x, want.y)) SetPosition(want.GetPosition());
   });
 }
 
@@ -126,7 +161,9 @@ qv::WindowPlacement CMainFrame::CurrentPlacement() const {
 }
 
 void CMainFrame::OnMoveOrSize(wxEvent& e) {
-  if (!IsIconized() && !IsMaximized() && IsShown()) normal_rect_ = GetRect();
+  // Sizes and places the window passes through while it appears are not the
+  // user's; the normal rectangle follows the window once it is placed.
+  if (tracking_ && !IsIconized() && !IsMaximized() && IsShown()) normal_rect_ = GetRect();
   e.Skip();
 }
 

@@ -29,6 +29,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   void OnUpdateCommand(wxUpdateUIEvent& e);
   void OnMoveOrSize(wxEvent& e);
   void OnActivate(wxActivateEvent& e);
+  void OnMapped(wxShowEvent& e);
   void OnChildFocus(wxChildFocusEvent& e);
 
   CQuillvaneApp* app_;
@@ -36,6 +37,9 @@ class CMainFrame : public wxAuiMDIParentFrame {
   int recent_pos_ = -1;  // where the recent files stand in the File menu
   int recent_count_ = 0;
   wxRect normal_rect_;
+  wxRect stored_rect_;   // the placement read at creation
+  bool placed_ = false;    // it was asked for again once the window was up
+  bool tracking_ = false;  // moves and sizes are the user's from then on
 };
 
 class CChildFrame : public wxDocChildFrameAny<wxAuiMDIChildFrame, wxAuiMDIParentFrame> {

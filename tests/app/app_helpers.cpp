@@ -25,6 +25,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 extern char** environ;
 
@@ -198,6 +199,8 @@ void UnderWindowManager::SetUp() {
   const auto end = clock_type::now() + std::chrono::seconds(10);
   while (!window_manager_running() && clock_type::now() < end) wxMilliSleep(20);
   ASSERT_TRUE(window_manager_running()) << "openbox did not take the display; see " << log;
+  // The manager announces itself before it has finished starting.
+  wxMilliSleep(300);
 }
 
 void UnderWindowManager::TearDown() {
@@ -209,7 +212,169 @@ void UnderWindowManager::TearDown() {
     wm_pid_ = -1;
     const auto end = clock_type::now() + std::chrono::seconds(5);
     while (window_manager_running() && clock_type::now() < end) wxMilliSleep(20);
+    // The toolkit hears of the manager's end.
+    pump(200);
   }
+}
+
+// ---------------------------------------------------------------------------
+// The program as a process
+
+namespace {
+
+// A whole property of 32-bit items (as longs), or empty.
+std::vector<long> property(Display* d, Window w, const char* name, Atom type) {
+  std::vector<long> out;
+  Atom actual = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False, type, &actual, &format, &count, &after,
+                         &data) == Success &&
+      data && format == 32)
+    out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+  if (data) XFree(data);
+  return out;
+}
+
+std::string window_name(Display* d, Window w) {
+  Atom actual = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string name;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(d, "UTF8_STRING", False), &actual, &format, &count, &after, &data) == Success &&
+      data)
+    name.assign(reinterpret_cast<char*>(data), count);
+  if (data) XFree(data);
+  return name;
+}
+
+}  // namespace
+
+ProgramProcess::ProgramProcess(const std::string& config_home, const std::vector<std::string>& args) {
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) env_strings.emplace_back(*e);
+  env_strings.push_back("XDG_CONFIG_HOME=" + config_home);
+  std::vector<char*> env;
+  for (std::string& e : env_strings) env.push_back(e.data());
+  env.push_back(nullptr);
+  std::vector<std::string> argv_strings{QUILLVANE_BIN};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string log = config_home + "/program.log";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, QUILLVANE_BIN, &actions, nullptr, argv.data(), env.data()) == 0) pid_ = pid;
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+ProgramProcess::~ProgramProcess() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+unsigned long ProgramProcess::find_window() {
+  if (window_) return window_;
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return 0;
+  // The managed windows of the program's process with the main title.
+  for (long w : property(d, DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW)) {
+    const std::vector<long> pid = property(d, static_cast<Window>(w), "_NET_WM_PID", XA_CARDINAL);
+    if (pid.size() == 1 && pid[0] == pid_ && window_name(d, static_cast<Window>(w)).rfind("Quillvane", 0) == 0)
+      window_ = static_cast<unsigned long>(w);
+  }
+  XCloseDisplay(d);
+  return window_;
+}
+
+bool ProgramProcess::outer_rect(wxRect& r, int ms) {
+  const auto end = clock_type::now() + std::chrono::milliseconds(ms);
+  wxRect last;
+  int same = 0;
+  while (clock_type::now() < end) {
+    if (Window w = find_window()) {
+      Display* d = XOpenDisplay(nullptr);
+      auto* old = XSetErrorHandler(ignore_x_errors);
+      XWindowAttributes a{};
+      int x = 0, y = 0;
+      Window child = None;
+      const std::vector<long> ext = property(d, w, "_NET_FRAME_EXTENTS", XA_CARDINAL);  // left, right, top, bottom
+      if (XGetWindowAttributes(d, w, &a) && XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child) &&
+          ext.size() == 4 && a.map_state == IsViewable) {
+        const wxRect now(x - ext[0], y - ext[2], a.width + ext[0] + ext[1], a.height + ext[2] + ext[3]);
+        same = now == last ? same + 1 : 0;
+        last = now;
+      }
+      XSync(d, False);
+      XSetErrorHandler(old);
+      XCloseDisplay(d);
+      if (same >= 10) {
+        r = last;
+        return true;
+      }
+    }
+    wxMilliSleep(30);
+  }
+  r = last;
+  return false;
+}
+
+void ProgramProcess::move_to(const wxRect& r) {
+  Window w = find_window();
+  if (!w) return;
+  Display* d = XOpenDisplay(nullptr);
+  // The move a window manager makes for a user: a request for the outer
+  // rectangle (source indication 2, a pager or user action).
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "_NET_MOVERESIZE_WINDOW", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = NorthWestGravity | (0xF << 8) | (2 << 12);  // gravity, x y w h given, user action
+  const std::vector<long> ext = property(d, w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+  const long left = ext.size() == 4 ? ext[0] : 0, right = ext.size() == 4 ? ext[1] : 0;
+  const long top = ext.size() == 4 ? ext[2] : 0, bottom = ext.size() == 4 ? ext[3] : 0;
+  e.xclient.data.l[1] = r.x;
+  e.xclient.data.l[2] = r.y;
+  e.xclient.data.l[3] = r.width - left - right;
+  e.xclient.data.l[4] = r.height - top - bottom;
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(d);
+  XCloseDisplay(d);
+}
+
+bool ProgramProcess::close_and_wait(int ms) {
+  if (Window w = find_window()) {
+    Display* d = XOpenDisplay(nullptr);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "_NET_CLOSE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[1] = 2;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(d);
+    XCloseDisplay(d);
+  }
+  const auto end = clock_type::now() + std::chrono::milliseconds(ms);
+  while (clock_type::now() < end) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return true;
+    }
+    wxMilliSleep(20);
+  }
+  return false;
 }
 
 }  // namespace at

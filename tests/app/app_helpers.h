@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace at {
 
@@ -47,6 +48,29 @@ class UnderWindowManager : public Skeleton {
 
  private:
   int wm_pid_ = -1;
+};
+
+// The program as its own process on the test display, seen through the X
+// server: its main window's outer rectangle (frame included) as the window
+// manager placed it.
+class ProgramProcess {
+ public:
+  // Starts the program with `args`, its settings under `config_home`.
+  ProgramProcess(const std::string& config_home, const std::vector<std::string>& args);
+  ~ProgramProcess();
+  // The main window's outer rectangle once it has held still for a while;
+  // false when no main window appeared in time.
+  bool outer_rect(wxRect& r, int ms = 10000);
+  // Moves and sizes the main window as a user would, its outer rectangle to r.
+  void move_to(const wxRect& r);
+  // Asks the main window to close (as its close button does) and waits for
+  // the program to end; false when it did not end in time.
+  bool close_and_wait(int ms = 10000);
+
+ private:
+  unsigned long find_window();
+  int pid_ = -1;
+  unsigned long window_ = 0;
 };
 
 }  // namespace at

@@ -10,6 +10,7 @@
 #include "document/doc.h"
 #include "document/view.h"
 #include "platform/imagecanvas.h"
+#include "platform/numfmt.h"
 
 #include <wx/uiaction.h>
 
@@ -195,6 +196,40 @@ TEST_F(Window, ScrollBarsFollowTheWindowSize) {
   for (int y = 3; y < 3 + core->root->child->box.height() && y < pic->height(); ++y)
     for (int x = 3; x < std::min(pic->width(), 3 + need_w); ++x) ink += pic->GetPixel(x, y) != RGB(255, 255, 255);
   EXPECT_GT(ink, 0);
+}
+
+// The main window's outer rectangle comes back at the next start where it
+// was, session after session, under a window manager too: the program runs
+// as its own process and the X server tells where its frame is.
+TEST_F(Window, AMovedWindowReopensAtTheSamePlace) {
+  const std::string cfg = dir() + "/config";
+  fs::create_directories(cfg + "/quillvane");
+  std::ofstream(cfg + "/quillvane/settings.ini") << "[window size]\nrect=0040 0060 0740 0560\nicon=0\nmax=0\n";
+  auto stored = [&] {
+    const std::string ini = read_all(cfg + "/quillvane/settings.ini");
+    const size_t at = ini.find("rect=");
+    return at == std::string::npos ? std::string() : ini.substr(at + 5, ini.find('\n', at) - at - 5);
+  };
+  auto text = [](const wxRect& r) {
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+  };
+  wxRect want(40, 60, 700, 500);
+  for (int session = 0; session < 3; ++session) {
+    ProgramProcess p(cfg, {});
+    wxRect r;
+    ASSERT_TRUE(p.outer_rect(r)) << "no main window in session " << session;
+    EXPECT_EQ(text(r), text(want)) << "session " << session;
+    if (session == 1) {
+      // Moved and sized as a user would: the next session comes back there.
+      want = wxRect(120, 90, 640, 480);
+      p.move_to(want);
+      ASSERT_TRUE(pump_until([&] { return p.outer_rect(r, 1000) && r == want; }, 5000)) << text(r);
+    }
+    ASSERT_TRUE(p.close_and_wait()) << "session " << session;
+    EXPECT_EQ(stored(), qv::format("%04d %04d %04d %04d", want.x, want.y, want.GetRight() + 1, want.GetBottom() + 1))
+        << "session " << session;
+  }
 }
 
 }  // namespace
