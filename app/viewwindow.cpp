@@ -6,8 +6,11 @@
 #include <wx/caret.h>
 #include <wx/dcbuffer.h>
 #include <wx/image.h>
+#include <wx/utils.h>
 
 #include <dlfcn.h>
+
+#include <cstdio>
 
 namespace qvapp {
 
@@ -65,9 +68,18 @@ ViewWindow::ViewWindow(wxWindow* parent)
   Bind(wxEVT_SCROLLWIN_THUMBRELEASE, &ViewWindow::OnScroll, this);
 }
 
-ViewWindow::~ViewWindow() { caret_timer_.Stop(); }
+ViewWindow::~ViewWindow() {
+  caret_timer_.Stop();
+  // Developer and test switch: what the window cost in paints.
+  if (wxGetenv("QUILLVANE_REPORT_PAINTS"))
+    std::fprintf(stderr, "quillvane: %d paints, %lld pixels painted\n", paint_count, painted_pixels);
+}
 
 void ViewWindow::invalidate() { Refresh(false); }
+
+void ViewWindow::invalidate_rect(int x, int y, int w, int h) {
+  if (w > 0 && h > 0) RefreshRect(wxRect(x, y, w, h), false);
+}
 
 void ViewWindow::client_size(int& w, int& h) const { GetClientSize(&w, &h); }
 
@@ -109,25 +121,42 @@ void ViewWindow::compose() {
   if (view_) view_->OnDraw(picture_.get());
 }
 
-void ViewWindow::OnPaint(wxPaintEvent&) {
-  wxPaintDC dc(this);
-  compose();
-  if (!picture_ || !picture_->ok()) return;
-  const int w = picture_->width(), h = picture_->height();
+void ViewWindow::show(wxDC& dc, const qv::ImageCanvas& picture, int x, int y) {
+  const int w = picture.width(), h = picture.height();
   wxImage image(w, h, false);
   unsigned char* out = image.GetData();
-  const uint8_t* rows = picture_->data();
-  const int stride = picture_->stride();
-  for (int y = 0; y < h; ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(rows + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = row[x];
-      *out++ = static_cast<unsigned char>(p >> 16);
-      *out++ = static_cast<unsigned char>(p >> 8);
-      *out++ = static_cast<unsigned char>(p);
+  const uint8_t* rows = picture.data();
+  const int stride = picture.stride();
+  for (int row = 0; row < h; ++row) {
+    const uint32_t* p = reinterpret_cast<const uint32_t*>(rows + static_cast<size_t>(row) * stride);
+    for (int col = 0; col < w; ++col) {
+      *out++ = static_cast<unsigned char>(p[col] >> 16);
+      *out++ = static_cast<unsigned char>(p[col] >> 8);
+      *out++ = static_cast<unsigned char>(p[col]);
     }
   }
-  dc.DrawBitmap(wxBitmap(image), 0, 0);
+  dc.DrawBitmap(wxBitmap(image), x, y);
+  painted_pixels += static_cast<long long>(w) * h;
+}
+
+void ViewWindow::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  int cw = 0, ch = 0;
+  GetClientSize(&cw, &ch);
+  const wxRect part = GetUpdateRegion().GetBox().Intersect(wxRect(0, 0, cw, ch));
+  if (picture_ && picture_->ok() && picture_->width() == cw && picture_->height() == ch && !part.IsEmpty() &&
+      part != wxRect(0, 0, cw, ch)) {
+    // Part of the window (a caret blink): only that part is drawn and shown,
+    // and kept in the whole picture.
+    qv::ImageCanvas piece(part.width, part.height);
+    if (view_) view_->OnDraw(&piece, part.x, part.y);
+    picture_->BitBlt(part.x, part.y, part.width, part.height, &piece, 0, 0, qv::SRCCOPY);
+    show(dc, piece, part.x, part.y);
+  } else {
+    compose();
+    if (!picture_ || !picture_->ok()) return;
+    show(dc, *picture_, 0, 0);
+  }
   ++paint_count;
   if (key_pending_) {
     key_pending_ = false;

@@ -24,6 +24,7 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
 
   // qv::ViewWindow
   void invalidate() override;
+  void invalidate_rect(int x, int y, int w, int h) override;
   void client_size(int& w, int& h) const override;
   void set_scroll_sizes(int width, int height) override;
   void set_scroll_position(int x, int y) override;
@@ -42,9 +43,13 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   // of the paint that followed it (negative until one was measured).
   int paint_count = 0;
   double key_to_paint_ms = -1;
+  // Pixels painted so far (every paint's area).
+  long long painted_pixels = 0;
 
  private:
   void OnPaint(wxPaintEvent& e);
+  // Shows a picture of part of the client area at (x, y).
+  void show(wxDC& dc, const qv::ImageCanvas& picture, int x, int y);
   void OnSize(wxSizeEvent& e);
   void OnKeyDown(wxKeyEvent& e);
   void OnChar(wxKeyEvent& e);

@@ -102,11 +102,11 @@ void CQuillvaneView::OnInitialUpdate() {
   RefreshEquation();
 }
 
-void CQuillvaneView::OnDraw(Canvas* target) {
+void CQuillvaneView::OnDraw(Canvas* target, int x, int y) {
   if (!target || !doc) return;
   const Point org = target->SetWindowOrg(0, 0);
   target->FillRect({0, 0, target->width(), target->height()}, StockBrush(WHITE_BRUSH));
-  target->SetWindowOrg(-3, -3);
+  target->SetWindowOrg(x - 3, y - 3);
   paint_window(target);
   target->SetWindowOrg(org.x, org.y);
 }
@@ -218,9 +218,18 @@ void CQuillvaneView::OnKillFocus() {
 }
 
 void CQuillvaneView::OnTimer(int id) {
-  if (id != TIMER_CARET) return;
-  ViewDC dc(*this);
-  blink_caret(dc.get());
+  if (id != TIMER_CARET || !window) return;
+  // A blink changes the caret's few pixels: only they are painted again,
+  // not the window.
+  int w = 0, h = 0;
+  window->client_size(w, h);
+  DiscardCanvas dc(w, h);
+  dc.SetWindowOrg(-3, -3);
+  const uint8_t drawn = doc->caret_drawn;
+  blink_caret(&dc);
+  if (doc->caret_drawn == drawn) return;
+  const myrect r = caret_bounds();
+  window->invalidate_rect(r.left + 3, r.top + 3, r.width(), r.height());
 }
 
 // ---------------------------------------------------------------------------

@@ -22,6 +22,11 @@ class ViewWindow {
   virtual ~ViewWindow() = default;
   // The window must be painted again (from CQuillvaneView::OnDraw).
   virtual void invalidate() = 0;
+  // Only this part of the window (client pixels) must be painted again.
+  virtual void invalidate_rect(int x, int y, int w, int h) {
+    (void)x, (void)y, (void)w, (void)h;
+    invalidate();
+  }
   virtual void client_size(int& w, int& h) const = 0;
   // Scroll bars: the total size of the picture and the position.
   virtual void set_scroll_sizes(int width, int height) = 0;
@@ -50,9 +55,11 @@ class CQuillvaneView : public ceqn_draw {
   void OnCreate();
   void OnInitialUpdate();
 
-  // A paint of the whole window into `target` (client size): white, the
-  // buffer at the 3-pixel margin, the selection and the caret.
-  void OnDraw(qv::Canvas* target);
+  // A paint of the window into `target`: white, the buffer at the 3-pixel
+  // margin, the selection and the caret. The target's pixel (0, 0) is the
+  // window's client pixel (x, y), so that a target of a part of the window
+  // paints that part alone.
+  void OnDraw(qv::Canvas* target, int x = 0, int y = 0);
   void OnSize(int width, int height);
   // Scrolling by an amount (clamped); false when nothing moved.
   bool OnScrollBy(int dx, int dy);

@@ -64,6 +64,9 @@ class ceqn_draw {
   void show_caret(qv::Canvas* window);
   void blink_caret(qv::Canvas* window);
   void draw_caret(qv::Canvas* dc, const myrect& caret_rect, const myrect& caret_extent, int32_t caret_x);
+  // The window area (logical coordinates, scroll applied) that draw_caret
+  // touches for the editor's caret, pen widths included.
+  myrect caret_bounds() const;
   void draw_selection(qv::Canvas* window);
   // A complete paint of the window where nothing drawn earlier survives (a
   // toolkit that paints only inside its paint event): the buffer, then the

@@ -533,6 +533,22 @@ void ceqn_draw::draw_caret(qv::Canvas* dc, const myrect& r, const myrect& x, int
   dc->SetROP2(old_rop);
 }
 
+myrect ceqn_draw::caret_bounds() const {
+  if (!editor) return myrect();
+  const myrect& r = editor->caret_rect;
+  const myrect& x = editor->caret_extent;
+  const int32_t rate = editor->view_rate;
+  const int pw = rate < 300 ? 1 : (rate < 800 ? 2 : 3);
+  const int32_t sx = editor->scroll_pos.x, sy = editor->scroll_pos.y;
+  const int32_t cx = x.left + r.left + editor->caret_x - sx;
+  int32_t left = cx - pw, right = cx + pw + 1;
+  if (qv::app_settings().caret_blink) {
+    left = std::min(left, x.left + r.left - sx - pw);
+    right = std::max(right, r.right - sx + pw + 1);
+  }
+  return myrect(left, x.top + r.top - sy - pw, right, x.bottom + r.top - sy + pw + 1);
+}
+
 namespace {
 void invert_region(qv::Canvas* dc, const qv::Region& rgn) {
   const int old = dc->SetROP2(qv::R2_NOTXORPEN);

@@ -253,11 +253,13 @@ std::string window_name(Display* d, Window w) {
 
 }  // namespace
 
-ProgramProcess::ProgramProcess(const std::string& config_home, const std::vector<std::string>& args) {
+ProgramProcess::ProgramProcess(const std::string& config_home, const std::vector<std::string>& args,
+                               const std::vector<std::string>& extra_env) {
   std::vector<std::string> env_strings;
   for (char** e = environ; *e; ++e)
     if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) env_strings.emplace_back(*e);
   env_strings.push_back("XDG_CONFIG_HOME=" + config_home);
+  env_strings.insert(env_strings.end(), extra_env.begin(), extra_env.end());
   std::vector<char*> env;
   for (std::string& e : env_strings) env.push_back(e.data());
   env.push_back(nullptr);
@@ -350,6 +352,22 @@ void ProgramProcess::move_to(const wxRect& r) {
   XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
   XFlush(d);
   XCloseDisplay(d);
+}
+
+double ProgramProcess::cpu_seconds() const {
+  // Fields 14 and 15 of /proc/PID/stat, after the name in parentheses: user
+  // and system time in clock ticks.
+  const std::string stat = read_all("/proc/" + std::to_string(pid_) + "/stat");
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream in(stat.substr(close + 2));
+  std::string field;
+  long long user = 0, system = 0;
+  for (int i = 3; i <= 15 && in >> field; ++i) {
+    if (i == 14) user = std::stoll(field);
+    if (i == 15) system = std::stoll(field);
+  }
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 bool ProgramProcess::close_and_wait(int ms) {

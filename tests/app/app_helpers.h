@@ -55,8 +55,11 @@ class UnderWindowManager : public Skeleton {
 // manager placed it.
 class ProgramProcess {
  public:
-  // Starts the program with `args`, its settings under `config_home`.
-  ProgramProcess(const std::string& config_home, const std::vector<std::string>& args);
+  // Starts the program with `args` and the further environment `env`
+  // ("NAME=value"), its settings under `config_home`; what it writes to
+  // stderr goes to config_home/program.log.
+  ProgramProcess(const std::string& config_home, const std::vector<std::string>& args,
+                 const std::vector<std::string>& env = {});
   ~ProgramProcess();
   // The main window's outer rectangle once it has held still for a while;
   // false when no main window appeared in time.
@@ -66,6 +69,8 @@ class ProgramProcess {
   // Asks the main window to close (as its close button does) and waits for
   // the program to end; false when it did not end in time.
   bool close_and_wait(int ms = 10000);
+  // The processor time the program has used so far, in seconds.
+  double cpu_seconds() const;
 
  private:
   unsigned long find_window();

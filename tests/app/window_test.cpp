@@ -14,6 +14,7 @@
 
 #include <wx/uiaction.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -230,6 +231,36 @@ TEST_F(Window, AMovedWindowReopensAtTheSamePlace) {
     EXPECT_EQ(stored(), qv::format("%04d %04d %04d %04d", want.x, want.y, want.GetRight() + 1, want.GetBottom() + 1))
         << "session " << session;
   }
+}
+
+// With nothing to do but blink the caret, the program paints only the
+// caret's few pixels and stays well under one per cent of a processor.
+TEST_F(Window, ABlinkingCaretCostsLittle) {
+  const std::string cfg = dir() + "/config";
+  fs::create_directories(cfg);
+  ProgramProcess p(cfg, {}, {"QUILLVANE_REPORT_PAINTS=1"});
+  wxRect r;
+  ASSERT_TRUE(p.outer_rect(r)) << "no main window";
+  wxMilliSleep(1000);  // the first paints are over
+  const double seconds = 10;
+  const double before = p.cpu_seconds();
+  wxMilliSleep(static_cast<unsigned long>(seconds * 1000));
+  const double used = p.cpu_seconds() - before;
+  ASSERT_TRUE(p.close_and_wait());
+  const std::string log = read_all(cfg + "/program.log");
+  int paints = 0;
+  long long pixels = 0;
+  const size_t at = log.find("quillvane: ");
+  ASSERT_NE(at, std::string::npos) << log;
+  ASSERT_EQ(std::sscanf(log.c_str() + at, "quillvane: %d paints, %lld pixels painted", &paints, &pixels), 2) << log;
+  const double percent = 100 * used / seconds;
+  std::fprintf(stderr, "idle with a blinking caret: %.2f %% of a processor over %.0f s; %d paints, %lld pixels\n",
+               percent, seconds, paints, pixels);
+  // About two blinks a second, each far smaller than the window (whose
+  // whole paints at the start count once or twice).
+  EXPECT_GE(paints, 10);
+  EXPECT_LT(pixels, 4LL * r.width * r.height);
+  EXPECT_LT(percent, 1.0);
 }
 
 }  // namespace
