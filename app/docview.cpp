@@ -38,7 +38,14 @@ bool CMyDocument::OnOpenDocument(const wxString& filename) {
   return ok;
 }
 
-bool CMyDocument::OnSaveModified() { return core->SaveModified(); }
+bool CMyDocument::OnSaveModified() {
+  // The question names the document only by its title, which several may
+  // share: the document asked about comes to the front first.
+  if (core->IsModified())
+    if (wxView* v = GetFirstView())
+      if (auto* f = dynamic_cast<CChildFrame*>(v->GetFrame())) f->Activate();
+  return core->SaveModified();
+}
 
 bool CMyDocument::IsModified() const { return core->IsModified(); }
 

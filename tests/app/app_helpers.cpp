@@ -4,15 +4,18 @@
 #include "app_helpers.h"
 
 #include "app/app.h"
+#include "app/frames.h"
 #include "core/hooks.h"
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
+#include <wx/image.h>
 #include <wx/utils.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -99,6 +102,33 @@ qvapp::ViewWindow* active_window() {
   CMyDocument* d = active_doc();
   auto* v = d ? dynamic_cast<CMyView*>(d->GetFirstView()) : nullptr;
   return v ? v->window : nullptr;
+}
+
+void screenshot(const std::string& name) {
+  if (!theApp().main_frame) return;
+  pump(100);
+  // Read from the X server itself, frame and all, as it is on the screen.
+  const wxRect frame = theApp().main_frame->GetScreenRect();
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return;
+  const int sw = DisplayWidth(d, DefaultScreen(d)), sh = DisplayHeight(d, DefaultScreen(d));
+  const wxRect area = frame.Intersect(wxRect(0, 0, sw, sh));
+  XImage* img = area.IsEmpty() ? nullptr
+                               : XGetImage(d, DefaultRootWindow(d), area.x, area.y, static_cast<unsigned>(area.width),
+                                           static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
+  if (img) {
+    wxImage out(area.width, area.height, false);
+    for (int y = 0; y < area.height; ++y)
+      for (int x = 0; x < area.width; ++x) {
+        const unsigned long p = XGetPixel(img, x, y);
+        out.SetRGB(x, y, static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                   static_cast<unsigned char>(p));
+      }
+    XDestroyImage(img);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    out.SaveFile(wxString::FromUTF8(out_dir() + "/" + name + ".png"), wxBITMAP_TYPE_PNG);
+  }
+  XCloseDisplay(d);
 }
 
 void aim_at_view(wxUIActionSimulator& sim) {

@@ -24,6 +24,9 @@ bool pump_until(const std::function<bool()>& done, int ms = 3000);
 void pump(int ms);
 CMyDocument* active_doc();
 qvapp::ViewWindow* active_window();
+// Saves a picture of the main window as it is on the screen (frame included
+// when a window manager draws one) as out_dir()/name.png.
+void screenshot(const std::string& name);
 // Puts the pointer over the view (without a window manager the keyboard
 // follows the pointer) and gives it the focus.
 void aim_at_view(wxUIActionSimulator& sim);

@@ -78,6 +78,7 @@ TEST_F(Window, TypedKeysArriveAfterStartNewAndOpen) {
   sim.Text("f");
   EXPECT_TRUE(pump_until([] { return has_text(active_doc(), "xf"); }, 2000)) << content_of(active_doc());
   EXPECT_TRUE(has_text(second, "de"));
+  screenshot("wm-typed-after-open");
 }
 
 // A file that is not there, named on the command line or in the recent
@@ -154,7 +155,7 @@ TEST_F(Window, ScrollBarsFollowTheWindowSize) {
   auto scrollable = [w](int orient) { return w->GetScrollRange(orient) > w->GetScrollThumb(orient); };
   auto settle = [] { pump(400); };
 
-  frame->SetSize(frame->GetSize() + wxSize(2000, 2000) - w->GetClientSize() + wxSize(need_w, need_h));
+  frame->SetSize(frame->GetSize() - w->GetClientSize() + wxSize(need_w + 20, need_h + 20));
   settle();
   ASSERT_GE(w->GetClientSize().GetHeight(), need_h) << "the screen is too small for the test";
   EXPECT_FALSE(scrollable(wxVERTICAL));
@@ -162,6 +163,7 @@ TEST_F(Window, ScrollBarsFollowTheWindowSize) {
   // Shrunk: the bars are there without a caret move.
   frame->SetSize(wxSize(500, 300));
   settle();
+  screenshot("wm-scroll-shrunk");
   EXPECT_TRUE(scrollable(wxVERTICAL));
   EXPECT_TRUE(scrollable(wxHORIZONTAL));
 
@@ -184,11 +186,12 @@ TEST_F(Window, ScrollBarsFollowTheWindowSize) {
   active_window()->view()->OnScrollBy(1 << 20, 1 << 20);
   settle();
   ASSERT_GT(core->scroll_pos.y, 0);
-  frame->SetSize(frame->GetSize() + wxSize(2000, 2000) - w->GetClientSize() + wxSize(need_w, need_h));
+  frame->SetSize(frame->GetSize() - w->GetClientSize() + wxSize(need_w + 20, need_h + 20));
   settle();
   EXPECT_EQ(core->scroll_pos.x, 0);
   EXPECT_EQ(core->scroll_pos.y, 0);
   EXPECT_FALSE(scrollable(wxVERTICAL));
+  screenshot("wm-scroll-grown");
   w->compose();
   const qv::ImageCanvas* pic = w->picture();
   ASSERT_NE(pic, nullptr);
@@ -261,6 +264,51 @@ TEST_F(Window, ABlinkingCaretCostsLittle) {
   EXPECT_GE(paints, 10);
   EXPECT_LT(pixels, 4LL * r.width * r.height);
   EXPECT_LT(percent, 1.0);
+}
+
+// Closing with several changed documents asks about each with that
+// document at the front.
+TEST_F(Window, ClosingAsksAboutEachChangedDocumentAtTheFront) {
+  struct Asking : qv::RecordingHost {
+    std::vector<CMyDocument*> in_front;
+    int message_box(const std::string& text, const std::string& caption, unsigned style) override {
+      CMainFrame* f = theApp().main_frame;
+      auto* child = f ? dynamic_cast<CChildFrame*>(f->GetActiveChild()) : nullptr;
+      in_front.push_back(child ? dynamic_cast<CMyDocument*>(child->GetDocument()) : nullptr);
+      screenshot("wm-close-asks-" + std::to_string(in_front.size()));
+      return RecordingHost::message_box(text, caption, style);
+    }
+  } asking;
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(shown());
+  wxUIActionSimulator sim;
+  std::vector<CMyDocument*> docs;
+  for (const char* typed : {"a", "b", ""}) {
+    if (!docs.empty()) {
+      CMyDocument* before = active_doc();
+      sim.Char('n', wxMOD_CONTROL);
+      ASSERT_TRUE(pump_until([&] { return active_doc() != before && active_window()->paint_count > 0; }, 10000));
+    }
+    pump(200);
+    docs.push_back(active_doc());
+    sim.Text(typed);
+    pump(200);
+  }
+  ASSERT_TRUE(docs[0]->IsModified());
+  ASSERT_TRUE(docs[1]->IsModified());
+  ASSERT_FALSE(docs[2]->IsModified());
+  // The unchanged third document is in front; the two others are asked
+  // about, each brought to the front; No to both closes the window.
+  qv::set_host(&asking);
+  asking.answers = {qv::IDNO, qv::IDNO};
+  theApp().main_frame->Close();
+  pump(300);
+  qv::set_host(&host);
+  ASSERT_EQ(asking.messages.size(), 2u);
+  ASSERT_EQ(asking.in_front.size(), 2u);
+  EXPECT_EQ(asking.in_front[0], docs[0]);
+  EXPECT_EQ(asking.in_front[1], docs[1]);
+  EXPECT_EQ(theApp().main_frame, nullptr);
 }
 
 }  // namespace
