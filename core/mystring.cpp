@@ -74,6 +74,13 @@ bool mystring::reserve(uint32_t n) {
 }
 
 bool mystring::assign_bytes(const char* bytes, uint32_t n) {
+  // The bytes may be our own (a string given its own text back): they are
+  // copied before the buffer is released.
+  if (bytes && n != 0 && data_ && bytes >= data_ && bytes < data_ + capacity_ + 1) {
+    std::vector<char> copy(bytes, bytes + n);
+    release();
+    return append_bytes(copy.data(), n);
+  }
   release();
   if (!bytes || n == 0) return true;
   return append_bytes(bytes, n);

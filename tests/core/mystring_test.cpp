@@ -109,6 +109,14 @@ TEST(MyString, KindAndEquality) {
   EXPECT_FALSE(s.equals(nullptr));
 }
 
+TEST(MyString, AssigningItsOwnTextKeepsIt) {
+  mystring s("Times New Roman");
+  s = s.c_str();
+  EXPECT_EQ(s.str(), "Times New Roman");
+  s.assign_bytes(s.c_str() + 6, 3);
+  EXPECT_EQ(s.str(), "New");
+}
+
 TEST(MyString, DetachHandsOverTheBuffer) {
   mystring s("abc");
   uint32_t n = 0;
