@@ -1,7 +1,7 @@
-// MTEF 5 through the MathType conversion entry point: an equation of some
-// 250 records (fractions, scripts, fences, integrals, sums, roots, a matrix)
-// and the same content ten times over, to show that the time grows with the
-// records and no faster.
+// MTEF 5 through the MathType conversion entry point and through the
+// fallback converter: an equation of some 250 records (fractions, scripts,
+// fences, integrals, sums, roots, a matrix) and the same content ten times
+// over, to show that the time grows with the records and no faster.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "convert/mathtype/mlmathtypeconvert.h"
+#include "convert/mathtype/mteffallback.h"
 
 namespace {
 
@@ -34,10 +35,28 @@ void Convert(benchmark::State& state, const char* name) {
   }
 }
 
+void Fallback(benchmark::State& state, const char* name) {
+  const std::string mtef = Load(name);
+  if (mtef.empty()) {
+    state.SkipWithError("missing equation file");
+    return;
+  }
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    if (!convert_mtef_to_qvf(mtef.data(), static_cast<int>(mtef.size()), false, &out)) state.SkipWithError("conversion failed");
+    benchmark::DoNotOptimize(out);
+  }
+}
+
 void BM_MathType200(benchmark::State& state) { Convert(state, "bench_200.mtef"); }
 void BM_MathType2000(benchmark::State& state) { Convert(state, "bench_2000.mtef"); }
+void BM_MtefFallback200(benchmark::State& state) { Fallback(state, "bench_200.mtef"); }
+void BM_MtefFallback2000(benchmark::State& state) { Fallback(state, "bench_2000.mtef"); }
 
 }  // namespace
 
 BENCHMARK(BM_MathType200);
 BENCHMARK(BM_MathType2000);
+BENCHMARK(BM_MtefFallback200);
+BENCHMARK(BM_MtefFallback2000);

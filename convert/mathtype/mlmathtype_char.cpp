@@ -436,6 +436,12 @@ CMlTemplate* CMlMathType::EmbellFromCharOption(CMlAttribute& attr, CMlTemplate* 
     record = in_.GetPosition();
     if (attributes(a) < 0) return nullptr;
   }
+  // Every embellishment nests the character one level deeper: together with
+  // the lists around it they stay within the nesting bound.
+  if (depth_ + static_cast<int>(records.size()) > kMtefMaxDepth) {
+    Fail(place);
+    return nullptr;
+  }
   CMlTemplate* current = parent;
   CMlAttribute b = attr;
   for (size_t i = records.size(); i-- > 0;) {

@@ -46,3 +46,24 @@ TEST(QvtoolConvertMathType, ConvertsOrSaysWhereItFailed) {
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.out, "error 13: Illegal MathType data at CMlMathType::ExtractMTData\n");
 }
+
+TEST(QvtoolConvertMathType, EpsGoesToTheFallbackWhenTheMainReaderRefuses) {
+  // A limit template without limits, then "z": the main reader refuses the
+  // template, the fallback converter writes nothing for it.
+  const std::string eps =
+      "%!PS-Adobe-3.0 EPSF-3.0\r%%BoundingBox: 0 0 40 20\r%MathType!MTEF!5!1!+-\r"
+      "%feaagKWsfLfaaeaadaWfaaqaaiaaigdaaeaacaaIYaaabaGaaG4maaaacaWG6baaaa!\rnewpath\r";
+  const std::string path = Write("mtef_lim.eps", eps);
+  Result r = RunTool("convert --from mathtype " + path);
+  EXPECT_EQ(r.rc, 0) << r.out;
+  EXPECT_NE(r.out.find("converted by the fallback converter (text form)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\\CONTENT{\\B[,,0,,,,,,]{\\C[,,0,2,,,,,](z)}}"), std::string::npos) << r.out;
+
+  // The fallback alone on bare MTEF.
+  static const char kEquation[] = "\x05\x01\x00\x06\x09KEY\x00\x00\x01\x00\x02\x00\x83x\x00\x00\x00";
+  r = RunTool("convert --from mathtype --fallback " + Write("mtef_x.bin", std::string(kEquation, sizeof kEquation - 1)));
+  EXPECT_EQ(r.rc, 0) << r.out;
+  EXPECT_NE(r.out.find("\\CONTENT{\\B[,,0,,,,,,]{\\C[,,0,2,,,,,](x)}}"), std::string::npos) << r.out;
+  r = RunTool("convert --from mathtype --fallback " + Write("mtef_bad2.bin", "abc"));
+  EXPECT_EQ(r.rc, 1);
+}

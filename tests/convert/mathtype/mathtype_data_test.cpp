@@ -1,5 +1,6 @@
-// The committed MTEF data: the fuzz target's seeds (one equation in every
-// carrier) and the benchmark's equations. They are written by the test
+// The committed MTEF data: the fuzz targets' seeds (one equation in every
+// carrier; bytes, text form and EPS for the fallback converter) and the
+// benchmark's equations. They are written by the test
 // builder from the record layouts; this test checks that each still converts
 // and that the committed files are what the builder writes. With
 // QV_UPDATE_MTEF_DATA=1 it writes them anew.
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "convert/mathtype/mteffallback.h"
 #include "mathtype_helpers.h"
 #include "mtef_helpers.h"
 
@@ -43,9 +45,21 @@ Bytes bench_equation(int chunks) {
   return v5(font_def("Times New Roman") + color_rgb(0, 0, 1000) + line(body));
 }
 
+// An EPS file with the equation's text form in its comment lines.
+std::string eps_text(const Bytes& mtef) {
+  const std::string text = encode_text(mtef) + "!";
+  std::string s = "%!PS-Adobe-3.0 EPSF-3.0\r%%BoundingBox: 0 0 40 20\r%MathType!MTEF!5!1!+-\r";
+  for (size_t i = 0; i < text.size(); i += 60) s += "%" + text.substr(i, 60) + "\r";
+  return s + "%MathType!End!2!1!\rnewpath\r";
+}
+
+// Which converter must read a file.
+enum class Reader { kMain, kFallbackText, kFallbackEps };
+
 struct DataFile {
   std::string path;  // below the source tree
   Bytes bytes;
+  Reader reader = Reader::kMain;
 };
 
 std::vector<DataFile> data_files() {
@@ -56,7 +70,7 @@ std::vector<DataFile> data_files() {
                                          font_style_def(1, 2) + color(1) + ch(-1, 'q') + ch(kSpace, 0xEF04) + tmpl(37, 0x1E, S('9')))));
   const Bytes v3_seed =
       v3(line3(ch3(kVariable, 'x') + ch3(kSymbol, 0x3D) + tmpl3(14, 0, S3('1') + S3('2')) +
-               tmpl3(1, 0, line3(ch3(kVariable, 'a', 0, embell3(5))) + ch3(kSymbol, '(') + ch3(kSymbol, ')')) +
+               tmpl3(1, 0, line3(ch3(kVariable, 'a', 0, embell3(5))) + ch3(150 - 128, '(') + ch3(150 - 128, ')')) +
                tmpl3(21, 2, S3('0') + S3('1') + line3(ch3(kVariable, 'f')) + ch3(kSymbol, 0xF2)) +
                matrix3(2, 2, 2, 0, S3('1') + S3('0') + S3('0') + S3('1'))));
   const Bytes small = v5(line(V('x') + tmpl(28, 0, line(ch(kNumber, '2')) + S('2'))));
@@ -71,6 +85,10 @@ std::vector<DataFile> data_files() {
       {seeds + "pict_without_header", pict(small, false)},
       {seeds + "metafile_placeable", metafile({comment(small)}, true)},
       {seeds + "metafile_plain", metafile({comment(small, Signature::kMaker)}, false)},
+      {"fuzz/corpus/fuzz_mtef_fallback/bare_v5", v5_seed},
+      {"fuzz/corpus/fuzz_mtef_fallback/bare_v3", v3_seed},
+      {"fuzz/corpus/fuzz_mtef_fallback/text_form", text(encode_text(v5_seed) + "!"), Reader::kFallbackText},
+      {"fuzz/corpus/fuzz_mtef_fallback/eps", text(eps_text(small)), Reader::kFallbackEps},
       {"tests/data/convert/mathtype/bench_200.mtef", bench_equation(3)},
       {"tests/data/convert/mathtype/bench_2000.mtef", bench_equation(30)},
   };
@@ -88,9 +106,17 @@ std::string slurp(const fs::path& p) {
 TEST(MathTypeData, SeedsAndBenchmarkEquationsConvertAndAreCommitted) {
   const bool update = std::getenv("QV_UPDATE_MTEF_DATA") != nullptr;
   for (const DataFile& f : data_files()) {
-    mttest::Read r = mttest::read(f.bytes);
-    EXPECT_TRUE(r.ok) << f.path << ": " << r.code << " at " << r.place;
-    EXPECT_EQ(r.warnings, "") << f.path;
+    if (f.reader == Reader::kMain) {
+      mttest::Read r = mttest::read(f.bytes);
+      EXPECT_TRUE(r.ok) << f.path << ": " << r.code << " at " << r.place;
+      EXPECT_EQ(r.warnings, "") << f.path;
+    } else if (f.reader == Reader::kFallbackText) {
+      EXPECT_NE(mttest::fallback(f.bytes, true), "") << f.path;
+    } else {
+      std::string text;
+      EXPECT_TRUE(ExtractMtefFromEps(as_string(f.bytes), &text)) << f.path;
+      EXPECT_NE(mttest::fallback(Bytes(text.begin(), text.end()), true), "") << f.path;
+    }
     const fs::path path = fs::path(QV_SOURCE_DIR) / f.path;
     if (update) {
       fs::create_directories(path.parent_path());

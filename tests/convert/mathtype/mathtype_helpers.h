@@ -28,6 +28,13 @@ Read read(const mtef::Bytes& bytes, int dump_flags = kMlDumpShape, short platfor
 // program's fonts, and its MathML (from the QVF-to-MathML converter) is
 // validated against the MathML 2 DTD. Failures fail the program.
 
+// The fallback converter on the bytes (or their text form): the QVF text, ""
+// on failure. Its successful outputs are loaded at the end too, without the
+// older-format question, and no message may reach the host.
+std::string fallback(const mtef::Bytes& bytes, bool text_form = false);
+// The content block of a fallback document ("\CONTENT{...}").
+std::string fallback_content(const std::string& qvf);
+
 // The dump lines inside the first box under the root, unindented: what a
 // test equation's one line holds.
 std::string line_content(const std::string& dump);

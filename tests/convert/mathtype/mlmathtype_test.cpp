@@ -63,7 +63,9 @@ TEST(MathTypeRun, VersionDispatchAndRunFailures) {
     EXPECT_EQ(ok, c.code == kMlNoError) << c.name;
     EXPECT_EQ(CMlError::GetInstance()->GetCode(), c.code) << c.name;
     EXPECT_EQ(CMlError::GetInstance()->GetWhere(), c.place) << c.name;
-    if (!ok) EXPECT_EQ(qvf, "") << c.name;
+    if (!ok) {
+      EXPECT_EQ(qvf, "") << c.name;
+    }
   }
 }
 
@@ -176,6 +178,12 @@ TEST(MtefRecords, HostileNestingAndLengthsFailCleanly) {
       {"a future record longer than the data", v5_header() + Bytes{100, 200, 1, 2}, "CMlMathType::Read_v5_element"},
       {"preferences whose dimension never ends", v5_header() + Bytes{18, 0, 1, 0x21, 0x22}, "CMlMathType::Read_v5_attribute"},
       {"matrix partitions cut off", v5_header() + Bytes{5, 0, 0, 2, 0, 3, 3, 0}, "CMlMathType::Read_v5_matrix"},
+      {"a character under 150 embellishments", v5(line(ch(kVariable, 'x', -1, [] {
+         Bytes e;
+         for (int i = 0; i < 150; ++i) e = e + embell(10);
+         return e;
+       }()))),
+       "CMlMathType::Read_v5_EmbellFromCharOption"},
       {"a matrix claiming more cells than bytes", v5(line(matrix(200, 200, 2, 0, empty_line()))),
        "CMlMathType::Read_v5_matrix"},
       {"a matrix beyond 32 columns", v5(line(matrix(1, 33, 2, 0, [] {

@@ -18,6 +18,7 @@ Bytes S(char c) { return line(ch(kNumber, c)); }      // a slot holding one digi
 Bytes D(int code) { return ch(kText, code); }         // a character that draws the template
 Bytes S3(char c) { return line3(ch3(kNumber, c)); }
 Bytes D3(int code) { return ch3(kSymbol, code); }
+Bytes E3(int code) { return ch3(150 - 128, code); }  // the expanding typeface of delimiters and arrows
 
 struct Case {
   const char* name;
@@ -187,16 +188,16 @@ TEST(MtefTemplates, TargetsWithoutTheConstruct) {
 
 TEST(MtefTemplates, Mtef3Selectors) {
   const Case cases[] = {
-      {"two left brackets", tmpl3(8, 0, S3('1') + D3('[') + D3('[')), "Fence 0 open=5 close=5", ""},
-      {"left parenthesis only", tmpl3(1, 1, S3('1') + D3('(')), "Fence 1 open=3 close=-1", ""},
-      {"bracket and parenthesis", tmpl3(11, 0, S3('1') + D3('[') + D3(')')), "Fence 0 open=5 close=4", ""},
+      {"two left brackets", tmpl3(8, 0, S3('1') + E3('[') + E3('[')), "Fence 0 open=5 close=5", ""},
+      {"left parenthesis only", tmpl3(1, 1, S3('1') + E3('(')), "Fence 1 open=3 close=-1", ""},
+      {"bracket and parenthesis", tmpl3(11, 0, S3('1') + E3('[') + E3(')')), "Fence 0 open=5 close=4", ""},
       {"fence variation 3", tmpl3(1, 3, S3('1')), "", "@CMlMathType::Read_v3_ParBoxClass"},
       {"root with index", tmpl3(13, 1, S3('1') + S3('2')), "Root 12", ""},
       {"small fraction", tmpl3(14, 1, S3('1') + S3('2')), "Fraction 7 bar=23", ""},
       {"superscript", tmpl3(15, 0, S3('1') + S3('2')), "MultiScript pre=0 post=1 post0=17", ""},
       {"double under bar", tmpl3(16, 1, S3('1')), "UnderOver 45 variant=25", ""},
       {"over bar", tmpl3(17, 0, S3('1')), "UnderOver 46 variant=23", ""},
-      {"right arrow, text below", tmpl3(19, 1, S3('1') + D3(0xAE)), "LongArrow 41 arrow=30", ""},
+      {"right arrow, text below", tmpl3(19, 1, S3('1') + E3('C')), "LongArrow 41 arrow=30", ""},
       {"contour integral", tmpl3(21, 3, S3('1') + S3('2') + S3('3') + D3(0xF2)), "Integral 30 glyph=1 first=1 second=1", ""},
             // The element tree says, for its exports, what becomes of a stretchy sign.
       {"stretched sign", tmpl3(21, 2, S3('1') + S3('2') + S3('3') + D3(0xF2), 1), "Integral 32 glyph=0 first=1 second=1",
@@ -207,8 +208,8 @@ TEST(MtefTemplates, Mtef3Selectors) {
       {"triple, sum-style lower", tmpl3(26, 1, S3('1') + S3('2') + S3('3') + D3(0xF2) + D3(0xF2) + D3(0xF2)),
        "Integral 33 glyph=1 first=0 second=3", ""},
       {"undefined integral", tmpl3(24, 3, S3('1') + S3('2') + S3('3') + D3(0xF2)), "", "@CMlMathType::Read_v3_templ_integ"},
-      {"brace above", tmpl3(27, 0, S3('1') + S3('2') + D3('{')), "UpperLowerHorizontal 3 variant=15", ""},
-      {"brace below", tmpl3(28, 0, S3('1') + S3('2') + D3('}')), "UpperLowerHorizontal 4 variant=16", ""},
+      {"brace above", tmpl3(27, 0, S3('1') + S3('2') + E3('A')), "UpperLowerHorizontal 3 variant=15", ""},
+      {"brace below", tmpl3(28, 0, S3('1') + S3('2') + E3('B')), "UpperLowerHorizontal 4 variant=16", ""},
       {"sum without limits", tmpl3(29, 2, S3('1') + S3('2') + S3('3') + D3(0xE5)), "Sum 35 symbol=450", ""},
       {"sum, limits at the side", tmpl3(30, 1, S3('1') + S3('2') + S3('3') + D3(0xE5)), "Sum 37 symbol=450", ""},
       {"product below", tmpl3(31, 0, S3('1') + S3('2') + S3('3') + D3(0xD5)), "Sum 38 symbol=389", ""},
@@ -224,7 +225,7 @@ TEST(MtefTemplates, Mtef3Selectors) {
       {"integral-like, both", tmpl3(42, 2, S3('1') + S3('2') + S3('3') + D3('*')), "Script 24", ""},
       {"sum-like, upper", tmpl3(43, 0, S3('1') + S3('2') + S3('3') + D3('*')), "Script 29", ""},
       {"left scripts, both", tmpl3(44, 2, S3('1') + S3('2')), "MultiScript pre=1 post=0 pre0=18", ""},
-      {"bra-ket", tmpl3(45, 0, S3('1') + S3('2') + D3(0xE1) + D3('|') + D3(0xF1)), "Fence 0 open=9 close=10", ""},
+      {"bra-ket", tmpl3(45, 0, S3('1') + S3('2') + E3('e') + E3('a') + E3('f')), "Fence 0 open=9 close=10", ""},
       {"under two-way arrow", tmpl3(46, 2, S3('1')), "UnderOver 43 variant=31", ""},
       {"over left arrow", tmpl3(47, 0, S3('1')), "UnderOver 44 variant=29", ""},
       {"over arc", tmpl3(48, 0, S3('1')), "UnderOver 46 variant=19", ""},
@@ -235,7 +236,7 @@ TEST(MtefTemplates, Mtef3Selectors) {
 
   // The delimiters of an MTEF 3 fence take the template's attribute, not
   // their own (here a 10-point size).
-  Read r = read(v3(line3(tmpl3(8, 0, S3('1') + size3_points(320) + D3('[') + D3('[')))), kMlDumpAttributes);
+  Read r = read(v3(line3(tmpl3(8, 0, S3('1') + size3_points(320) + E3('[') + E3('[')))), kMlDumpAttributes);
   ASSERT_TRUE(r.ok);
   EXPECT_NE(r.content.find("\\V[,,,,,,12,0,0,](5)\\V[,,,,,,12,0,0,](5)"), std::string::npos) << r.content;
 }

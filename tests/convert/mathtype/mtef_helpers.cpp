@@ -62,7 +62,7 @@ Bytes tmpl(int selector, int variation, const Bytes& objects, int template_optio
   Bytes b{3, 0, static_cast<uint8_t>(selector)};
   if (variation >= 128) {
     b.push_back(static_cast<uint8_t>(0x80 | (variation & 0x7F)));
-    b.push_back(static_cast<uint8_t>(variation >> 7));
+    b.push_back(static_cast<uint8_t>(variation >> 8));
   } else {
     b.push_back(static_cast<uint8_t>(variation));
   }

@@ -50,8 +50,9 @@ Bytes ch(int face, int code, int position = -1, const Bytes& embells = {});
 // CHAR without a character value (option 0x20), only its 8-bit position.
 Bytes ch_position(int face, int position);
 Bytes embell(int type);
-// TMPL: selector, variation (two bytes from 128 up), template options, the
-// object list and its END.
+// TMPL: selector, variation (from 128 up two bytes: the low seven bits with
+// 0x80, then the bits from 8 up), template options, the object list and its
+// END.
 Bytes tmpl(int selector, int variation, const Bytes& objects, int template_options = 0);
 Bytes pile(int halign, int valign, const Bytes& lines);
 Bytes matrix(int rows, int columns, int h_just, int v_just, const Bytes& cells, const Bytes& row_parts = {},
