@@ -58,11 +58,23 @@ enum : int32_t {
   kAccentPositions = 5,
 };
 
+// The alignment of a horizontal strut (its code): where the next character
+// stands in the cell the strut reserves.
+enum : int32_t {
+  kStrutCenter = 3,
+  kStrutLeft = 4,
+  kStrutRight = 5,
+};
+
 // The variants of a character node (its id): a byte of the code page (or a
-// code 256-1279 from a lead byte and a second byte), a symbol-table code, a
-// double-byte character, a character read from a Unicode number.
+// code 256-1279 from a lead byte and a second byte), a byte that is laid
+// out but not drawn (nothing makes it; it is written with "\\W"), a
+// symbol-table code, a double-byte character; the last is only the
+// reader's selector for a character read from a Unicode number, which
+// becomes a plain one.
 enum : int32_t {
   kCharPlain = 0,
+  kCharSingle = 1,
   kCharSymbol = 2,
   kCharDouble = 3,
   kCharUnicode = 4,

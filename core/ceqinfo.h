@@ -30,6 +30,42 @@ class cinfo_accent : public ceq_info {
   int32_t accent_type = 0;
 };
 
+// Accent types: the sign an accent shows (each with its glyph but the
+// bars, which are drawn as strokes through the character).
+enum : int32_t {
+  kAccentTypeNot = 0,
+  kAccentTypeMidbar = 1,  // laid out and drawn as a bar
+  kAccentTypeBar = 2,
+  kAccentTypeVec = 3,
+  kAccentTypeTilde = 4,
+  kAccentTypePrime = 5,
+  kAccentTypeDoublePrime = 6,
+  kAccentTypeTriplePrime = 7,
+  kAccentTypeDot = 8,
+  kAccentTypeDdot = 9,
+  kAccentTypeDddot = 10,
+  kAccentTypeCheck = 11,
+  kAccentTypeHat = 12,
+  kAccentTypeBreve = 13,
+  kAccentTypeAcute = 14,
+  kAccentTypeGrave = 15,
+  kAccentTypeBackPrime = 16,
+  kAccentTypeBackslash = 17,
+  kAccentTypeCross = 18,
+  kAccentTypeDoublePrimeAlt = 19,
+  kAccentTypeCircDot = 20,
+  kAccentTypeDegree = 21,
+  kAccentTypeDoubleBar = 22,
+  kAccentTypeVerticalBar = 23,
+  kAccentTypeDoubleVerticalBar = 24,
+  kAccentTypeFrown = 25,
+  kAccentTypeLrvec = 26,
+  kAccentTypeRvec = 27,
+  kAccentTypeRharpoon = 28,
+  kAccentTypeLharpoon = 29,
+  kAccentTypes = 30,
+};
+
 // Template (node kind 4): the family's alignment values.
 class cinfo_align : public ceq_info {
  public:
@@ -97,6 +133,9 @@ class cinfo_boxstyle : public ceq_info {
   QV_KIND_OF("cinfo_boxstyle", ceq_info)
   // The highest style a stored frame may ask for.
   static constexpr int32_t kMaxStyle = 36;
+  // Two framed boxes in a row whose styles are both at most this one
+  // touch, with no gap between them.
+  static constexpr int32_t kMaxTouchingStyle = 6;
   int32_t frame_style;
 };
 

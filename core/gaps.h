@@ -36,9 +36,21 @@ enum : int32_t {
   kGapOptionsColumn = 10,       // the option bits below
 };
 
-// Option bits in the settings row's options column.
+// Option bits in the settings row's options column, named by what the row
+// spacing does with them. The style dialog's check boxes set them
+// crosswise: "Treat Comma(,) as a Decimal Separator" sets 0x4 and "Do not
+// apply in Sub/Superscript box" 0x8.
 enum : int32_t {
-  kGapSeparateAlphaNumeric = 0x2,
-  kGapCommaIsDecimal = 0x4,
-  kGapNotInScripts = 0x8,
+  kGapSeparateAlphaNumeric = 0x2,  // read nowhere
+  kGapNoFunctionRuleInScripts = 0x4,
+  kGapCommaGroupsDigits = 0x8,
+};
+
+// Space kinds (the gap table's entries and a space node's id) that the
+// row spacing treats apart: the empty kind, and the negative kinds.
+enum : int32_t {
+  kSpaceNone = 0,
+  kSpaceFirstNegative = 30,
+  kSpaceLastNegative = 39,
+  kSpaceKinds = 40,
 };

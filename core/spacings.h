@@ -159,3 +159,14 @@ enum : int32_t {
   kArrowCenterArrowHeight = 144,              // Arrow "Center arrow height"
   kSpacingCount = 145,
 };
+
+// The values of kBoundingBaselineLocation: where the baseline of an
+// equation of several lines lies.
+enum : int32_t {
+  kBaselineFirstLine = 1,
+  kBaselineCenterLine = 2,
+  kBaselineLastLine = 3,
+  kBaselineBottom = 4,
+  kBaselineTop = 5,
+  kBaselineDisplacement = 6,
+};

@@ -3,6 +3,8 @@
 // alignment points.
 #include "core/ceq.h"
 #include "core/ceqn.h"
+#include "core/spacings.h"
+#include "core/symbol_codes.h"
 #include "core/tables.h"
 #include "layout/elements.h"
 #include "layout/layoututil.h"
@@ -38,7 +40,12 @@ int32_t greek_remap(int32_t code) {
 }
 
 bool is_centred_operator(int32_t code) {
-  return code == 169 || code == 187 || code == 291 || code == 378 || code == 464;
+  return code == kSymDiv || code == kSymEqual || code == kSymMinus || code == kSymPlus || code == kSymTimes;
+}
+
+// The accents drawn as strokes through the character rather than as glyphs.
+bool is_bar(int32_t type) {
+  return type == kAccentTypeMidbar || (type >= kAccentTypeDoubleBar && type <= kAccentTypeDoubleVerticalBar);
 }
 
 void set_rect_at(myrect& r, int32_t left, int32_t bottom, int32_t width, int32_t height) {
@@ -89,21 +96,21 @@ void layout_glyph(ceqn* doc, ceq* node, const char_metrics& cm) {
 
 void layout_attachments(ceqn* doc, ceq* node, cinfo_char* ci, const char_metrics& cm) {
   const float v100 = doc->view_rate / 100.0f;
-  const int32_t s39 = round(param_view(doc, 39, cm.p));
-  const int32_t s100 = round(param_view(doc, 100, cm.p));
-  const int32_t s101 = round(param_view(doc, 101, cm.p));
-  const int32_t s37 = round(param_view(doc, 37, cm.p));
-  const int32_t s40 = round(param_view(doc, 40, cm.p));
-  const int32_t s47 = std::max(1, round(param_view(doc, 47, cm.p)));
+  const int32_t prime_height = round(param_view(doc, kAccentPrimeHeight, cm.p));
+  const int32_t prime_offset = round(param_view(doc, kAccentPrimeOffset, cm.p));
+  const int32_t left_prime_offset = round(param_view(doc, kAccentLeftPrimeOffset, cm.p));
+  const int32_t above = round(param_view(doc, kAccentEmbellishmentHeight, cm.p));
+  const int32_t min_gap = round(param_view(doc, kAccentMinimumGap, cm.p));
+  const int32_t stroke = std::max(1, round(param_view(doc, kNotThroughLineThickness, cm.p)));
   myrect& box = node->box;
   const myrect& ext = node->extent;
   box.set(0, 0, w(box), ext.bottom);
 
   // Above the character, stacked.
-  const int32_t italic = (doc->get_style_bits(node) & 2) ? trunc(0.15 * cm.p * doc->view_rate / 100) : 0;
-  int32_t bottom = std::min(ext.top - s40, node->baseline - s37);
+  const int32_t italic = (doc->get_style_bits(node) & kBitsItalic) ? trunc(0.15 * cm.p * doc->view_rate / 100) : 0;
+  int32_t bottom = std::min(ext.top - min_gap, node->baseline - above);
   bool first = true;
-  for (ceq* a = ci->position_slots[2]; a; a = a->next) {
+  for (ceq* a = ci->position_slots[kAccentUpper]; a; a = a->next) {
     const int32_t aw = w(a->box), ah = h(a->box);
     if (!first) bottom -= trunc(v100);
     const int32_t x = ext.left + round((w(ext) - aw + italic) / 2.0);
@@ -115,44 +122,44 @@ void layout_attachments(ceqn* doc, ceq* node, cinfo_char* ci, const char_metrics
 
   // Left of the character.
   int32_t edge = ext.left;
-  for (ceq* a = ci->position_slots[0]; a; a = a->next) {
+  for (ceq* a = ci->position_slots[kAccentLeft]; a; a = a->next) {
     const int32_t aw = w(a->box), ah = h(a->box);
-    set_rect_at(a->box, edge - s101 - aw, node->baseline - s39, aw, ah);
+    set_rect_at(a->box, edge - left_prime_offset - aw, node->baseline - prime_height, aw, ah);
     grow(box, a->box, true);
     edge = a->box.left;
   }
 
   // Right of it (primes).
   edge = ext.right;
-  for (ceq* a = ci->position_slots[1]; a; a = a->next) {
+  for (ceq* a = ci->position_slots[kAccentRight]; a; a = a->next) {
     const int32_t aw = w(a->box), ah = h(a->box);
-    set_rect_at(a->box, edge + s100, node->baseline - s39, aw, ah);
+    set_rect_at(a->box, edge + prime_offset, node->baseline - prime_height, aw, ah);
     grow(box, a->box, true);
     edge = a->box.right;
   }
 
   // Through it.
-  for (ceq* a = ci->position_slots[4]; a; a = a->next) {
+  for (ceq* a = ci->position_slots[kAccentOverlay]; a; a = a->next) {
     const cinfo_accent* ai = node_info<cinfo_accent>(a);
     const int32_t type = ai ? ai->accent_type : -1;
     const int32_t ew = w(ext), eh = h(ext);
     int32_t bw = w(a->box), bh = h(a->box);
     switch (type) {
-      case 0:
-      case 17:
-      case 18:
+      case kAccentTypeNot:
+      case kAccentTypeBackslash:
+      case kAccentTypeCross:
         a->box.set(0, 0, bw, bh);
         a->box.offset(ext.left + (ew - bw) / 2, ext.top + (eh - bh) / 2);
         break;
-      case 1:
-      case 22:
+      case kAccentTypeMidbar:
+      case kAccentTypeDoubleBar:
         bw = ew;
-        bh = type == 1 ? s47 : trunc(2 * s47 + v100);
+        bh = type == kAccentTypeMidbar ? stroke : trunc(2 * stroke + v100);
         a->box.set(ext.left, ext.top + (eh - bh) / 2, ext.left + bw, ext.top + (eh - bh) / 2 + bh);
         break;
-      case 23:
-      case 24: {
-        bw = type == 23 ? s47 : trunc(2 * s47 + v100);
+      case kAccentTypeVerticalBar:
+      case kAccentTypeDoubleVerticalBar: {
+        bw = type == kAccentTypeVerticalBar ? stroke : trunc(2 * stroke + v100);
         bh = trunc(eh + 2 * v100);
         const int32_t top = trunc(ext.top - v100);
         const int32_t left = ext.left + (ew - bw) / 2;
@@ -162,19 +169,19 @@ void layout_attachments(ceqn* doc, ceq* node, cinfo_char* ci, const char_metrics
       default:
         break;
     }
-    if (type == 1 || (type >= 22 && type <= 24)) a->extent.set(0, 0, w(a->box), h(a->box));
+    if (is_bar(type)) a->extent.set(0, 0, w(a->box), h(a->box));
     grow(box, a->box, true);
   }
 
   // Back to the origin.
   const int32_t dx = -box.left, dy = -box.top;
   for (ceq* a = ci->attached; a; a = a->next_attached)
-    if (a->id != 3) a->box.offset(dx, dy);
+    if (a->id != kAccentPosition3) a->box.offset(dx, dy);
   node->extent.offset(dx, dy);
   node->baseline += dy;
   box.offset(dx, dy);
   for (ceq* a = ci->attached; a; a = a->next_attached)
-    if (a->id != 3) node->extent.top = std::min(node->extent.top, a->box.top + a->extent.top);
+    if (a->id != kAccentPosition3) node->extent.top = std::min(node->extent.top, a->box.top + a->extent.top);
 }
 
 }  // namespace
@@ -182,8 +189,11 @@ void layout_attachments(ceqn* doc, ceq* node, cinfo_char* ci, const char_metrics
 int32_t celem_char::glyph_code(ceqn* doc, const ceq* node) {
   if (!doc || !node) return 0;
   int32_t code = node->code;
-  if (node->id == 2) code = code == 450 ? doc->get_sum_symbol().glyph : ceqn_table::get_symbol(code).glyph;
-  if (node->id == 2 && (node->style == 3 || node->style == 4) && !doc->is_greek_font(node)) code = greek_remap(code);
+  if (node->id == kCharSymbol)
+    code = code == kSymSum ? doc->get_sum_symbol().glyph : ceqn_table::get_symbol(code).glyph;
+  if (node->id == kCharSymbol && (node->style == kStyleLcGreek || node->style == kStyleUcGreek) &&
+      !doc->is_greek_font(node))
+    code = greek_remap(code);
   return code;
 }
 
@@ -195,7 +205,7 @@ void celem_char::layout(ceqn* doc, ceq* node) {
   // place of their own.
   if (attached)
     for (ceq* a = ci->attached; a; a = a->next_attached)
-      if (a->id != 3) celem_accent::instance().layout(doc, a);
+      if (a->id != kAccentPosition3) celem_accent::instance().layout(doc, a);
   const char_metrics cm = metrics_of(doc, node);
   layout_glyph(doc, node, cm);
   if (attached) layout_attachments(doc, node, ci, cm);
@@ -205,8 +215,8 @@ void celem_char::layout(ceqn* doc, ceq* node) {
   if (strut && strut->kind == kNodeMathstrutH) {
     node->box.right = node->box.left + std::max(w(node->box), w(strut->extent));
     const int32_t room = w(node->box) - w(node->extent);
-    if (strut->code == 3) node->extent.offset(room / 2, 0);
-    else if (strut->code == 5) node->extent.offset(room, 0);
+    if (strut->code == kStrutCenter) node->extent.offset(room / 2, 0);
+    else if (strut->code == kStrutRight) node->extent.offset(room, 0);
   }
 }
 
@@ -214,11 +224,11 @@ void celem_accent::layout(ceqn* doc, ceq* node) {
   if (!doc || !node) return;
   const cinfo_accent* ai = node_info<cinfo_accent>(node);
   const int32_t type = ai ? ai->accent_type : -1;
-  if (type == 1 || (type >= 22 && type <= 24)) {
+  if (is_bar(type)) {
     const ceq* base = node->parent;
     if (base) node->box = base->box;
     const float p = base ? level_points(doc, base->effective_size_level()) : doc->full_size_points();
-    node->code = round(param_view(doc, 7, p));
+    node->code = round(param_view(doc, kFractBarThickness, p));
     return;
   }
   mychar& g = node->glyph;

@@ -2,9 +2,11 @@
 // its writer.
 #include "core/autostyle.h"
 #include "core/ceqn.h"
+#include "core/gaps.h"
 #include "core/myvm.h"
 #include "core/qvfreader.h"
 #include "core/qvfwriter.h"
+#include "core/symbol_codes.h"
 #include "core/tables.h"
 #include "layout/elements.h"
 #include "platform/appsettings.h"
@@ -38,7 +40,7 @@ ceq* celem_box::read_box(ceqn_import_mgr* r, int32_t id, int32_t level) { return
 ceq* celem_box::write(ceqn* doc, mystring& out, ceq* node) {
   if (!node) return nullptr;
   out += "\\B";
-  ceqn_export_mgr::write_attributes(doc, out, node, 0x7C0802);
+  ceqn_export_mgr::write_attributes(doc, out, node, kAttrMaskBox);
   out += "{";
   if (const cinfo_box* bi = node_info<cinfo_box>(node)) {
     const cunit* ls[2] = {&bi->line_space_1, &bi->line_space_2};
@@ -57,7 +59,7 @@ ceq* celem_box::write(ceqn* doc, mystring& out, ceq* node) {
 ceq* celem_multibox::write(ceqn* doc, mystring& out, ceq* node) {
   if (!node) return nullptr;
   out += "\\M";
-  ceqn_export_mgr::write_attributes(doc, out, node, 0x2);
+  ceqn_export_mgr::write_attributes(doc, out, node, kAttrMaskLevel);
   const cinfo_multibox* mi = node_info<cinfo_multibox>(node);
   put(out, qv::format("(%d,%d){", mi ? mi->line_align : 0, mi ? mi->align_extra : 0));
   for (ceq* c = node->child; c; c = c->next) celem_box::instance().write(doc, out, c);
@@ -67,7 +69,7 @@ ceq* celem_multibox::write(ceqn* doc, mystring& out, ceq* node) {
 
 ceq* celem_multibox::read(ceqn_import_mgr* r, int32_t level) {
   ceq_attrib a;
-  r->read_optional_attributes(a, 0x862);
+  r->read_optional_attributes(a, kAttrMaskElement);
   ceqn_arglist f;
   if (r->read_list('(', ')', f) < 2) fail(kQvErrParse);
   int32_t v[2] = {0, 0};
@@ -114,7 +116,7 @@ ceq* celem_multibox::read(ceqn_import_mgr* r, int32_t level) {
 ceq* celem_rowbox::write(ceqn* doc, mystring& out, ceq* node) {
   if (!node) return nullptr;
   out += "\\R";
-  ceqn_export_mgr::write_attributes(doc, out, node, 0x400862);
+  ceqn_export_mgr::write_attributes(doc, out, node, kAttrMaskVariable);
   const cinfo_multibox* mi = node_info<cinfo_multibox>(node);
   put(out, qv::format("(%d,%d){", mi ? mi->line_align : 0, mi ? mi->align_extra : 0));
   ceqn_export_mgr::write_children(doc, out, node);
@@ -124,7 +126,7 @@ ceq* celem_rowbox::write(ceqn* doc, mystring& out, ceq* node) {
 
 ceq* celem_rowbox::read(ceqn_import_mgr* r, int32_t level) {
   ceq_attrib a;
-  r->read_optional_attributes(a, 0x400862);
+  r->read_optional_attributes(a, kAttrMaskVariable);
   ceqn_arglist f;
   if (r->read_list('(', ')', f) < 2) fail(kQvErrParse);
   int32_t v[2] = {0, 1};
@@ -175,29 +177,29 @@ bool c_writable(int32_t code) {
 // A double-byte code whose two bytes can stand in a "\W" item.
 bool w_writable(int32_t code) { return (code & 0xFF00) != 0 && (code & 0xFF) != 0 && code >= 0 && code <= 0xFFFF; }
 
-enum RunKind { RUN_C, RUN_U, RUN_S, RUN_W, RUN_W1 };
+enum RunKind { kRunC, kRunU, kRunS, kRunW, kRunW1 };
 
 RunKind run_kind(const ceq* n) {
   switch (n->id) {
-    case 2: return RUN_S;
-    case 3: return w_writable(n->code) ? RUN_W : RUN_U;
-    case 1: return RUN_W1;
+    case kCharSymbol: return kRunS;
+    case kCharDouble: return w_writable(n->code) ? kRunW : kRunU;
+    case kCharSingle: return kRunW1;
     default:
-      if ((n->code >= 128 && n->code <= 255) || !c_writable(n->code)) return RUN_U;
-      return RUN_C;
+      if ((n->code >= 128 && n->code <= 255) || !c_writable(n->code)) return kRunU;
+      return kRunC;
   }
 }
 
 bool joins(const ceq* first, RunKind kind, const ceq* n) {
   if (!n || n->kind != kNodeChar) return false;
   switch (kind) {
-    case RUN_C: if (n->id != 0 || !c_writable(n->code)) return false; break;
-    case RUN_U: if (n->id != 0 || n->code < 128 || n->code > 255) return false; break;
-    case RUN_S: if (n->id != 2) return false; break;
-    case RUN_W: if (n->id != 3 || !w_writable(n->code)) return false; break;
-    case RUN_W1: if (n->id != 0) return false; break;
+    case kRunC: if (n->id != kCharPlain || !c_writable(n->code)) return false; break;
+    case kRunU: if (n->id != kCharPlain || n->code < 128 || n->code > 255) return false; break;
+    case kRunS: if (n->id != kCharSymbol) return false; break;
+    case kRunW: if (n->id != kCharDouble || !w_writable(n->code)) return false; break;
+    case kRunW1: if (n->id != kCharPlain) return false; break;
   }
-  if ((n->flags & 0x1087E) != (first->flags & 0x1087E)) return false;
+  if ((n->flags & kAttrMaskChar) != (first->flags & kAttrMaskChar)) return false;
   if (n->nudge != first->nudge) return false;
   if (n->size_level != first->effective_size_level()) return false;
   if (n->style != first->style || n->color != first->color || n->spacing_class != first->spacing_class) return false;
@@ -229,12 +231,12 @@ ceq* celem_char::write_run(ceqn* doc, mystring& out, ceq* node, ceq* stop) {
   }
   static const char* const keywords[] = {"\\C", "\\u", "\\S", "\\W", "\\W"};
   out += keywords[kind];
-  ceqn_export_mgr::write_attributes(doc, out, node, kind == RUN_S ? 0x87A : 0x1087E);
+  ceqn_export_mgr::write_attributes(doc, out, node, kind == kRunS ? kAttrMaskSymbol : kAttrMaskChar);
   out += "(";
   for (size_t i = 0; i < run.size(); ++i) {
     const int32_t c = run[i]->code;
     switch (kind) {
-      case RUN_C:
+      case kRunC:
         if (c >= 256) {
           out.append_char(static_cast<char>(c >> 8));
           if (special(c & 0xFF)) out.append_char('\\');
@@ -244,21 +246,21 @@ ceq* celem_char::write_run(ceqn* doc, mystring& out, ceq* node, ceq* stop) {
           out.append_char(static_cast<char>(c));
         }
         break;
-      case RUN_U:
+      case kRunU:
         if (i) out += ",";
-        out.append_int(c == 208 || c == 209 ? c : static_cast<int>(Cp1252ToUnicode(static_cast<unsigned>(c))));
+        out.append_int(c == kPlainEnDash || c == kPlainEmDash ? c : static_cast<int>(Cp1252ToUnicode(static_cast<unsigned>(c))));
         break;
-      case RUN_S:
+      case kRunS:
         if (i) out += ",";
         out.append_int(symbol_or_unknown(c));
         break;
-      case RUN_W:
+      case kRunW:
         for (int32_t byte : {(c >> 8) & 0xFF, c & 0xFF}) {
           if (special(byte)) out.append_char('\\');
           out.append_char(static_cast<char>(byte));
         }
         break;
-      case RUN_W1:
+      case kRunW1:
         if (special(c & 0xFF)) out.append_char('\\');
         out.append_char(static_cast<char>(c & 0xFF));
         break;
@@ -272,13 +274,14 @@ ceq* celem_char::write_run(ceqn* doc, mystring& out, ceq* node, ceq* stop) {
 }
 
 ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
-  const uint32_t mask = variant == 2 ? 0x87A : 0x1087E;
+  const uint32_t mask = variant == kCharSymbol ? kAttrMaskSymbol : kAttrMaskChar;
   ceq_attrib a;
   r->read_optional_attributes(a, mask);
   ceqn_arglist f;
   r->read_list('(', ')', f);
-  if (variant == 1) return nullptr;
-  if (variant != 0 && variant != 2 && variant != 3 && variant != 4) return nullptr;
+  if (variant == kCharSingle) return nullptr;
+  if (variant != kCharPlain && variant != kCharSymbol && variant != kCharDouble && variant != kCharUnicode)
+    return nullptr;
   const qv::AppSettings& s = qv::app_settings();
   ceq* first = nullptr;
   ceq* last = nullptr;
@@ -307,8 +310,8 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
     return n;
   };
   try {
-    if (variant == 0) {
-      const bool detect = (a.style_bits & 0x1087E) == 0;
+    if (variant == kCharPlain) {
+      const bool detect = (a.style_bits & kAttrMaskChar) == 0;
       for (int i = 0; i < f.count(); ++i) {
         const mystring& item = f[i];
         const char* t = item.data();
@@ -323,11 +326,11 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
           int32_t code = static_cast<unsigned char>(t[p++]);
           if (code <= 4 && p < len) code = code * 256 + static_cast<unsigned char>(t[p++]);
           int32_t style;
-          int32_t variant_out = 0;
+          int32_t variant_out = kCharPlain;
           int32_t fid = -1;
           if (code == '+' || code == '=') {
-            variant_out = 2;
-            code = code == '+' ? 378 : 187;
+            variant_out = kCharSymbol;
+            code = code == '+' ? kSymPlus : kSymEqual;
             style = kStyleOperator;
           } else if (name_left > 0 && s.autostyle_function) {
             style = kStyleFunction;
@@ -336,7 +339,8 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
             style = s.autostyle_number ? kStyleNumber : kStyleMath;
           } else if (code == '<' || code == '>') {
             style = kStyleOperator;
-          } else if (code == 45 || code == 208 || code == 209 || code == 301 || code == 464 || code == 465) {
+          } else if (code == '-' || code == kPlainEnDash || code == kPlainEmDash || code == kPlainFigureDash ||
+                     code == kPlainNDash || code == kPlainMDash) {
             style = kStyleText;
           } else if (ascii_letter(code)) {
             style = s.autostyle_variable ? kStyleVariable : kStyleMath;
@@ -348,24 +352,24 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
           if (cinfo_char* ci = node_info<cinfo_char>(n)) ci->function_id = fid;
         }
       }
-    } else if (variant == 4) {
+    } else if (variant == kCharUnicode) {
       for (int i = 0; i < f.count(); ++i) {
         int32_t code = static_cast<int32_t>(UnicodeToCp1252(static_cast<unsigned>(f.int_at(i)))) & 0xFFFF;
         if (code == 0) code = '?';
-        add(0, code, kStyleText);
+        add(kCharPlain, code, kStyleText);
       }
-    } else if (variant == 2) {
+    } else if (variant == kCharSymbol) {
       for (int i = 0; i < f.count(); ++i) {
         const int32_t code = f.int_at(i);
         if (code < 0 || code >= kSymbolCount) {
-          add(0, '?', kStyleMath);
+          add(kCharPlain, '?', kStyleMath);
           continue;
         }
         int32_t style = kStyleMath;
         if (is_upper_greek_code(code)) style = kStyleUcGreek;
         else if (is_lower_greek_code(code)) style = kStyleLcGreek;
-        else if (code == 187 || code == 291 || code == 378) style = kStyleOperator;
-        add(2, code, style);
+        else if (code == kSymEqual || code == kSymMinus || code == kSymPlus) style = kStyleOperator;
+        add(kCharSymbol, code, style);
       }
     } else {
       for (int i = 0; i < f.count(); ++i) {
@@ -376,7 +380,7 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
           int32_t style = kStyleText;
           if (ascii_digit(lo) && s.autostyle_number) style = kStyleNumber;
           else if (ascii_letter(lo) && s.autostyle_variable) style = kStyleVariable;
-          add(3, hi * 256 + lo, style);
+          add(kCharDouble, hi * 256 + lo, style);
         }
       }
     }
@@ -397,7 +401,7 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
 ceq* celem_accent::write(ceqn* doc, mystring& out, ceq* node) {
   if (!node) return nullptr;
   out += "\\A";
-  ceqn_export_mgr::write_attributes(doc, out, node, 0x862);
+  ceqn_export_mgr::write_attributes(doc, out, node, kAttrMaskElement);
   const cinfo_accent* ai = node_info<cinfo_accent>(node);
   put(out, qv::format("(%d,%d)", node->id, ai ? ai->accent_type : 0));
   return node->next;
@@ -406,7 +410,7 @@ ceq* celem_accent::write(ceqn* doc, mystring& out, ceq* node) {
 ceq* celem_accent::read(ceqn_import_mgr* r, int32_t level) {
   try {
     ceq_attrib a;
-    r->read_optional_attributes(a, 0x862);
+    r->read_optional_attributes(a, kAttrMaskElement);
     ceqn_arglist f;
     if (r->read_list('(', ')', f) < 2) fail(kQvErrParse);
     const int32_t pos = f.int_at(0);
@@ -429,7 +433,7 @@ ceq* celem_accent::read(ceqn_import_mgr* r, int32_t level) {
 ceq* celem_largeop::write(ceqn* doc, mystring& out, ceq* node) {
   if (!node) return nullptr;
   out += "\\L";
-  ceqn_export_mgr::write_attributes(doc, out, node, 0x862);
+  ceqn_export_mgr::write_attributes(doc, out, node, kAttrMaskElement);
   const cinfo_largeop* li = node_info<cinfo_largeop>(node);
   put(out, qv::format("(%d,%d)", symbol_or_unknown(li ? li->op_symbol : 0), li ? li->op_value : 0));
   return node->next;
@@ -441,7 +445,7 @@ template <class Make>
 ceq* read_glyph_operator(ceqn_import_mgr* r, int32_t level, bool color_flag, Make make) {
   try {
     ceq_attrib a;
-    r->read_optional_attributes(a, 0x862);
+    r->read_optional_attributes(a, kAttrMaskElement);
     ceqn_arglist f;
     if (r->read_list('(', ')', f) < 2) fail(kQvErrParse);
     ceq* n = make(f.int_at(0), clamp_count(f.int_at(1)));
@@ -465,7 +469,7 @@ ceq* celem_largeop::read(ceqn_import_mgr* r, int32_t level) {
 ceq* celem_integral::write(ceqn* doc, mystring& out, ceq* node) {
   if (!node) return nullptr;
   out += "\\I";
-  ceqn_export_mgr::write_attributes(doc, out, node, 0x862);
+  ceqn_export_mgr::write_attributes(doc, out, node, kAttrMaskElement);
   const cinfo_largeop* li = node_info<cinfo_largeop>(node);
   put(out, qv::format("(%d,%d)", node->id, li ? li->op_value : 0));
   return node->next;
@@ -479,7 +483,7 @@ ceq* celem_widesymbol::write(ceqn* doc, mystring& out, ceq* node) {
   if (!node) return nullptr;
   out += "\\VS";
   // Colour and nudge go along, so that they survive a save.
-  ceqn_export_mgr::write_attributes(doc, out, node, 0x800);
+  ceqn_export_mgr::write_attributes(doc, out, node, kAttrColor);
   put(out, qv::format("(%d)", node->id));
   return node->next;
 }
@@ -487,7 +491,7 @@ ceq* celem_widesymbol::write(ceqn* doc, mystring& out, ceq* node) {
 ceq* celem_widesymbol::read(ceqn_import_mgr* r, int32_t level) {
   try {
     ceq_attrib a;
-    r->read_optional_attributes(a, 0x862);
+    r->read_optional_attributes(a, kAttrMaskElement);
     ceqn_arglist f;
     if (r->read_list('(', ')', f) < 1 || ceqn_import_mgr::is_blank(f[0])) fail(kQvErrParse);
     ceq* n = create(symbol_or_unknown(f.int_at(0)));
@@ -533,11 +537,11 @@ ceq* celem_mathstrut_h::write(ceqn*, mystring& out, ceq* node) {
 ceq* celem_mathstrut_h::read(ceqn_import_mgr* r, int32_t level) {
   try {
     ceq_attrib a;
-    r->read_optional_attributes(a, 0x2);
+    r->read_optional_attributes(a, kAttrMaskLevel);
     ceqn_arglist f;
     if (r->read_list('(', ')', f) < 1) fail(kQvErrParse);
     const int32_t n = f.int_at(0);
-    if (n < 3 || n > 5) fail(kQvErrParse);
+    if (n < kStrutCenter || n > kStrutRight) fail(kQvErrParse);
     ceq* node = create(n);
     node->size_level = level;
     return node;
@@ -550,7 +554,7 @@ ceq* celem_linespace::write(ceqn*, mystring&, ceq* node) { return next_of(node);
 ceq* celem_linespace::read(ceqn_import_mgr* r, int32_t level) {
   try {
     ceq_attrib a;
-    r->read_optional_attributes(a, 0x2);
+    r->read_optional_attributes(a, kAttrMaskLevel);
     ceqn_arglist f;
     if (r->read_list('(', ')', f) < 3) fail(kQvErrParse);
     const int32_t selector = f.int_at(0);
@@ -581,11 +585,11 @@ ceq* celem_space::write(ceqn*, mystring& out, ceq* node) {
 ceq* celem_space::read(ceqn_import_mgr* r, int32_t level) {
   try {
     ceq_attrib a;
-    r->read_optional_attributes(a, 0x2);
+    r->read_optional_attributes(a, kAttrMaskLevel);
     ceqn_arglist f;
     if (r->read_list('(', ')', f) < 1 || ceqn_import_mgr::is_blank(f[0])) fail(kQvErrParse);
     const int32_t k = f.int_at(0);
-    if (k < 0 || k > 39) return nullptr;
+    if (k < 0 || k >= kSpaceKinds) return nullptr;
     ceq* n = create(k);
     n->nudge.set(a.x, a.y);
     if (a.present & kAttrSizeLevel) {

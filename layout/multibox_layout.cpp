@@ -4,6 +4,8 @@
 // cells of a matrix column).
 #include "core/ceq.h"
 #include "core/ceqn.h"
+#include "core/gaps.h"
+#include "core/spacings.h"
 #include "core/tables.h"
 #include "layout/elements.h"
 #include "layout/layoututil.h"
@@ -15,7 +17,10 @@ using namespace qv::lay;
 
 namespace {
 
-bool is_script_size(int32_t level) { return level == 1 || level == 2 || level == 4 || level == 9 || level == 10; }
+bool is_script_size(int32_t level) {
+  return level == kLevelSubscript || level == kLevelSubSubscript || level == kLevelSubSymbol ||
+         level == kLevelIntegralSubSymbol || level == kLevelSubSubSubscript;
+}
 
 // A line-spacing length in points at a font size of `points`.
 float spacing_points(cunit len, float points) {
@@ -31,20 +36,20 @@ const cinfo_box* line_info(const ceq* line) { return node_info<cinfo_box>(line);
 void celem_multibox::layout(ceqn* doc, ceq* node) {
   if (!doc || !node || !node->child) return;
   const float s = level_points(doc, node->size_level);
-  const float overhang = param_view(doc, 128, s);
+  const float overhang = param_view(doc, kTextLineBetweenBoxesOverhang, s);
   // Line spacing and the parameters come from files: each saturates at
   // +-kMaxLength and the running baseline is summed in 64 bits, so that no
   // amount of spacing can overflow the stacking.
   int32_t step, min_gap;
   if (is_script_size(node->size_level)) {
-    step = clamp_length(round(param_view(doc, 56, s)));
-    min_gap = clamp_length(trunc(param_view(doc, 66, s)));
+    step = clamp_length(round(param_view(doc, kTextSubLineSpacing, s)));
+    min_gap = clamp_length(trunc(param_view(doc, kTextMinimumSubLineGap, s)));
   } else {
-    step = clamp_length(round(param_view(doc, 55, s)));
-    min_gap = clamp_length(round(param_view(doc, 65, s)));
+    step = clamp_length(round(param_view(doc, kTextLineSpacing, s)));
+    min_gap = clamp_length(round(param_view(doc, kTextMinimumLineGap, s)));
   }
   const cinfo_multibox* mi = node_info<cinfo_multibox>(node);
-  align_lines(doc, node, mi ? mi->line_align : 0);
+  align_lines(doc, node, mi ? mi->line_align : kLineAlignPoints);
 
   int64_t y = node->child->baseline;
   bool framed = false;
@@ -96,12 +101,12 @@ void celem_multibox::layout(ceqn* doc, ceq* node) {
   if (node->parent) {
     base = default_rule();
   } else {
-    switch (static_cast<int16_t>(doc->get_spacing(121).value)) {
-      case 1: base = int64_t(first->box.top) + first->baseline; break;
-      case 3: base = int64_t(last->box.top) + last->baseline; break;
-      case 4: base = int64_t(node->box.top) + node->extent.bottom; break;
-      case 5: base = int64_t(node->box.top) + node->extent.top; break;
-      case 6:
+    switch (static_cast<int16_t>(doc->get_spacing(kBoundingBaselineLocation).value)) {
+      case kBaselineFirstLine: base = int64_t(first->box.top) + first->baseline; break;
+      case kBaselineLastLine: base = int64_t(last->box.top) + last->baseline; break;
+      case kBaselineBottom: base = int64_t(node->box.top) + node->extent.bottom; break;
+      case kBaselineTop: base = int64_t(node->box.top) + node->extent.top; break;
+      case kBaselineDisplacement:
         base = node->box.top +
                int64_t(trunc((double(node->extent.bottom) - node->extent.top) * (100 - descent_percent(doc)) / 100.0));
         break;
@@ -131,7 +136,7 @@ std::vector<ceq*> points_of(ceq* line) {
 }
 
 bool blocks_char_alignment(const ceq* n) {
-  return (n->kind == kNodeSpace && n->id == 0) || n->kind == kNodeMathstrut || n->kind == kNodeMathstrutAscent ||
+  return (n->kind == kNodeSpace && n->id == kSpaceNone) || n->kind == kNodeMathstrut || n->kind == kNodeMathstrutAscent ||
          n->kind == kNodeMathstrutDescent || n->kind == kNodeMathstrutH;
 }
 
@@ -139,8 +144,8 @@ bool qualifies(const ceq* c, int32_t ch) {
   if (c->kind != kNodeChar) return false;
   bool match = c->glyph.code == ch;
   if (!match && ch == '=') {
-    if (c->id == 0) match = ceqn_table::get_char_class(c->code) == 4;
-    else if (c->id == 2) match = ceqn_table::get_symbol(c->code).spacing_class == 4;
+    if (c->id == kCharPlain) match = ceqn_table::get_char_class(c->code) == kClassRelation;
+    else if (c->id == kCharSymbol) match = ceqn_table::get_symbol(c->code).spacing_class == kClassRelation;
   }
   if (!match) return false;
   return !c->prev || !blocks_char_alignment(c->prev);
@@ -180,15 +185,15 @@ void celem_multibox::align_lines(ceqn* doc, ceq* node, int32_t mode) {
   // the lines' natural places; the other rules start every line from its
   // natural places, so that the result does not depend on which lines were
   // laid out again.
-  if (mode >= 2 && mode <= 6)
+  if (mode >= kLineAlignRight && mode <= kLineAlignComma)
     for (ceq* line = node->child; line; line = line->next) unalign_line(doc, line);
   switch (mode) {
-    case 1: align_centre(doc, node); break;
-    case 2: align_right(doc, node); break;
-    case 3: align_at_char(doc, node, '=', false); break;
-    case 4: align_at_char(doc, node, '=', true); break;
-    case 5: align_at_char(doc, node, '.', false); break;
-    case 6: align_at_char(doc, node, ',', false); break;
+    case kLineAlignCenter: align_centre(doc, node); break;
+    case kLineAlignRight: align_right(doc, node); break;
+    case kLineAlignRelation: align_at_char(doc, node, '=', false); break;
+    case kLineAlignRelationAll: align_at_char(doc, node, '=', true); break;
+    case kLineAlignPeriod: align_at_char(doc, node, '.', false); break;
+    case kLineAlignComma: align_at_char(doc, node, ',', false); break;
     default: align_at_points(doc, node); break;
   }
   for (ceq* line = node->child; line; line = line->next) line->flags &= ~kCeqForce;

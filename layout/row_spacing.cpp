@@ -6,6 +6,9 @@
 // cells.
 #include "core/ceq.h"
 #include "core/ceqn.h"
+#include "core/gaps.h"
+#include "core/spacings.h"
+#include "core/symbol_codes.h"
 #include "core/tables.h"
 #include "core/element.h"
 #include "layout/elements.h"
@@ -17,21 +20,21 @@ using namespace qv::lay;
 
 namespace {
 
-enum { PLAIN, DOUBLE, SYMBOL, TEMPLATE, OTHER };
+enum { kRolePlain, kRoleDouble, kRoleSymbol, kRoleTemplate, kRoleOther };
 
 int role(const ceq* n) {
-  if (n->kind == kNodeTemplate) return TEMPLATE;
-  if (n->kind != kNodeChar) return OTHER;
+  if (n->kind == kNodeTemplate) return kRoleTemplate;
+  if (n->kind != kNodeChar) return kRoleOther;
   switch (n->id) {
-    case 0: return PLAIN;
-    case 2: return SYMBOL;
-    case 3: return DOUBLE;
-    default: return OTHER;
+    case kCharPlain: return kRolePlain;
+    case kCharSymbol: return kRoleSymbol;
+    case kCharDouble: return kRoleDouble;
+    default: return kRoleOther;
   }
 }
 
-bool in_digit_letter_ordinary(int32_t c) { return c == 0 || c == 9 || c == 10; }
-bool is_script_level(int32_t z) { return z == 1 || z == 2 || z == 10; }
+bool in_digit_letter_ordinary(int32_t c) { return c == kClassOrdinary || c == kClassAlpha || c == kClassNumeric; }
+bool is_script_level(int32_t z) { return z == kLevelSubscript || z == kLevelSubSubscript || z == kLevelSubSubSubscript; }
 
 const cinfo_char* char_info(const ceq* n) { return n && n->kind == kNodeChar ? node_info<cinfo_char>(n) : nullptr; }
 bool has_attachments(const ceq* n) {
@@ -40,11 +43,11 @@ bool has_attachments(const ceq* n) {
 }
 bool has_left_accents(const ceq* n) {
   const cinfo_char* ci = char_info(n);
-  return ci && ci->position_slots[0];
+  return ci && ci->position_slots[kAccentLeft];
 }
 bool has_right_accents(const ceq* n) {
   const cinfo_char* ci = char_info(n);
-  return ci && ci->position_slots[1];
+  return ci && ci->position_slots[kAccentRight];
 }
 
 bool is_explicit_class(const ceq* n) { return n->kind == kNodeChar && (n->flags & kCeqExplicitClass); }
@@ -53,17 +56,19 @@ bool is_explicit_class(const ceq* n) { return n->kind == kNodeChar && (n->flags 
 // double-byte characters, the symbol table's class for symbols.
 int32_t code_class(const ceq* n) {
   if (n->kind != kNodeChar) return 0;
-  if (n->id == 2) return ceqn_table::get_symbol(n->code).spacing_class;
+  if (n->id == kCharSymbol) return ceqn_table::get_symbol(n->code).spacing_class;
   return ceqn_table::get_char_class(n->code);
 }
 
 // A line-leading operator is unary.
-int32_t first_in_line(const ceq* n, int32_t c) { return (!n->prev && code_class(n) == 3) ? 2 : c; }
+int32_t first_in_line(const ceq* n, int32_t c) {
+  return (!n->prev && code_class(n) == kClassBinary) ? kClassSingleOperator : c;
+}
 // An operator right after an operator or relation is unary.
 int32_t operator_rule(const ceq* left, const ceq* right, int32_t c) {
-  if (code_class(right) == 3) {
+  if (code_class(right) == kClassBinary) {
     const int32_t lc = code_class(left);
-    if (lc == 3 || lc == 4) return 2;
+    if (lc == kClassBinary || lc == kClassRelation) return kClassSingleOperator;
   }
   return c;
 }
@@ -112,6 +117,10 @@ ceq* last_visible_in_slot(const ceq* t) {
   return x;
 }
 
+// The script-weight groups, numbered from 1: the weights of scripts that
+// stand left of a character, and of those that stand right of it.
+constexpr int kWeightsLeft = 1, kWeightsRight = 5;
+
 // Everything one pair needs.
 struct pair_ctx {
   ceqn* doc;
@@ -121,7 +130,7 @@ struct pair_ctx {
   float full;    // the full size in points
   float p_view;  // the row's font size in layout units
   int32_t row_level;
-  int32_t flags;  // gap table row 11, column 10
+  int32_t flags;  // the gap table's option bits
 
   int32_t s(int32_t index) const { return round(param_view(doc, index, p)); }
   float wk(int32_t kind) const { return doc->space_width(kind, p_view); }
@@ -135,7 +144,7 @@ struct pair_ctx {
     const int32_t v = round(wk(kind));
     return scaled() ? round(div(double(v) * p, full, v)) : v;
   }
-  int32_t q() const { return s(102); }
+  int32_t q() const { return s(kAccentPrimeAfterGap); }
   int32_t natural() const { return l->glyph.advance - l->glyph.left_bearing + r->glyph.left_bearing; }
   int32_t overhang() const { return w(l->box) + r->extent.left - l->extent.right; }
   int32_t combine(int32_t g) const {
@@ -144,8 +153,8 @@ struct pair_ctx {
   }
   // The function-name gap replaces a narrower one, unless scripts skip it.
   int32_t function_rule(int32_t k, int32_t test_level) const {
-    if (is_script_level(test_level) && (flags & 0x4)) return k;
-    const int32_t k2 = celem_box::gap_kind(doc, 11, 0, level_of(l));
+    if (is_script_level(test_level) && (flags & kGapNoFunctionRuleInScripts)) return k;
+    const int32_t k2 = celem_box::gap_kind(doc, kGapSettingsRow, kGapFunctionColumn, level_of(l));
     return wk(k2) > wk(k) ? k2 : k;
   }
   // Script-weight kern of the left or right character, in layout units.
@@ -186,18 +195,18 @@ int32_t finish_b(const pair_ctx& c, int32_t g) {
 int32_t left_char_class(const ceq* l) {
   if (is_explicit_class(l)) return l->spacing_class;
   switch (role(l)) {
-    case PLAIN: return first_in_line(l, ceqn_table::get_char_class(l->code));
-    case DOUBLE: return 0;
-    case SYMBOL: {
+    case kRolePlain: return first_in_line(l, ceqn_table::get_char_class(l->code));
+    case kRoleDouble: return kClassOrdinary;
+    case kRoleSymbol: {
       const int32_t sc = ceqn_table::get_symbol(l->code).spacing_class;
       int32_t c = first_in_line(l, sc);
-      if (sc == 3 && l->prev && l->prev->kind == kNodeChar && l->prev->id == 2) {
+      if (sc == kClassBinary && l->prev && l->prev->kind == kNodeChar && l->prev->id == kCharSymbol) {
         const int32_t pc = ceqn_table::get_symbol(l->prev->code).spacing_class;
-        if (pc == 3 || pc == 4) c = 2;
+        if (pc == kClassBinary || pc == kClassRelation) c = kClassSingleOperator;
       }
       return c;
     }
-    default: return 0;
+    default: return kClassOrdinary;
   }
 }
 
@@ -205,7 +214,7 @@ int32_t char_char(const pair_ctx& c) {
   ceq* l = c.l;
   ceq* r = c.r;
   const int rl = role(l), rr = role(r);
-  const bool strut = rl == PLAIN || rl == DOUBLE || (rl == SYMBOL && rr == PLAIN);
+  const bool strut = rl == kRolePlain || rl == kRoleDouble || (rl == kRoleSymbol && rr == kRolePlain);
   if (strut && l->prev && l->prev->kind == kNodeMathstrutH) return w(l->prev->extent);
 
   int32_t cl = 0, cr = 0;
@@ -214,67 +223,67 @@ int32_t char_char(const pair_ctx& c) {
   bool finish_with_a = true;
   int32_t k = 0;
 
-  if (rl == PLAIN && rr == PLAIN) {  // pair 1
+  if (rl == kRolePlain && rr == kRolePlain) {  // pair 1
     cl = lx ? l->spacing_class : first_in_line(l, ceqn_table::get_char_class(l->code));
     cr = rx ? r->spacing_class : operator_rule(l, r, ceqn_table::get_char_class(r->code));
-    if (c.flags & 0x8) {
-      if (cl == 10 && r->code == 44) cr = 0;
-      else if (cr == 10 && l->code == 44) cl = 0;
+    if (c.flags & kGapCommaGroupsDigits) {
+      if (cl == kClassNumeric && r->code == ',') cr = kClassOrdinary;
+      else if (cr == kClassNumeric && l->code == ',') cl = kClassOrdinary;
     }
     k = celem_box::gap_kind(c.doc, cl, cr, zl);
     if (in_digit_letter_ordinary(cl) && in_digit_letter_ordinary(cr)) {
-      const bool lf = l->style == 1, rf = r->style == 1;
+      const bool lf = l->style == kStyleFunction, rf = r->style == kStyleFunction;
       if (lf != rf) {
         k = c.function_rule(k, zl);
-      } else if (lf && rf && !(is_script_level(zl) && (c.flags & 0x4))) {
-        k = celem_box::gap_kind(c.doc, 11, 1, zl);
+      } else if (lf && rf && !(is_script_level(zl) && (c.flags & kGapNoFunctionRuleInScripts))) {
+        k = celem_box::gap_kind(c.doc, kGapSettingsRow, kGapFunctionCharsColumn, zl);
       }
     }
-  } else if (rl == PLAIN && rr == DOUBLE) {  // pair 2
+  } else if (rl == kRolePlain && rr == kRoleDouble) {  // pair 2
     cl = lx ? l->spacing_class : first_in_line(l, ceqn_table::get_char_class(l->code));
-    cr = rx ? r->spacing_class : 0;
+    cr = rx ? r->spacing_class : kClassOrdinary;
     k = celem_box::gap_kind(c.doc, cl, cr, zl);
-    if (l->style == 1) k = c.function_rule(k, zl);
-  } else if (rl == PLAIN && rr == SYMBOL) {  // pair 3
+    if (l->style == kStyleFunction) k = c.function_rule(k, zl);
+  } else if (rl == kRolePlain && rr == kRoleSymbol) {  // pair 3
     cl = lx ? l->spacing_class : first_in_line(l, ceqn_table::get_char_class(l->code));
     if (rx) cr = r->spacing_class;
-    else if (!r->next && is_script_level(zr) && (r->code == 378 || r->code == 291)) cr = 0;
+    else if (!r->next && is_script_level(zr) && (r->code == kSymPlus || r->code == kSymMinus)) cr = kClassOrdinary;
     else cr = operator_rule(l, r, ceqn_table::get_symbol(r->code).spacing_class);
     k = celem_box::gap_kind(c.doc, cl, cr, zl);
-    if (l->style == 1 && in_digit_letter_ordinary(cr)) k = c.function_rule(k, zl);
-  } else if (rl == DOUBLE && rr == PLAIN) {  // pair 5
-    cl = lx ? l->spacing_class : 0;
+    if (l->style == kStyleFunction && in_digit_letter_ordinary(cr)) k = c.function_rule(k, zl);
+  } else if (rl == kRoleDouble && rr == kRolePlain) {  // pair 5
+    cl = lx ? l->spacing_class : kClassOrdinary;
     cr = rx ? r->spacing_class : ceqn_table::get_char_class(r->code);
     k = celem_box::gap_kind(c.doc, cl, cr, zl);
-    if (r->style == 1) k = c.function_rule(k, zl);
+    if (r->style == kStyleFunction) k = c.function_rule(k, zl);
     finish_with_a = false;
-  } else if (rl == DOUBLE && rr == DOUBLE) {  // pair 6
-    cl = lx ? l->spacing_class : 0;
-    cr = rx ? r->spacing_class : 0;
+  } else if (rl == kRoleDouble && rr == kRoleDouble) {  // pair 6
+    cl = lx ? l->spacing_class : kClassOrdinary;
+    cr = rx ? r->spacing_class : kClassOrdinary;
     k = celem_box::gap_kind(c.doc, cl, cr, zl);
     finish_with_a = false;
-  } else if (rl == DOUBLE && rr == SYMBOL) {  // pair 7
-    cl = lx ? l->spacing_class : 0;
+  } else if (rl == kRoleDouble && rr == kRoleSymbol) {  // pair 7
+    cl = lx ? l->spacing_class : kClassOrdinary;
     cr = rx ? r->spacing_class : ceqn_table::get_symbol(r->code).spacing_class;
     k = celem_box::gap_kind(c.doc, cl, cr, zl);
-    if (r->style == 1) k = c.function_rule(k, zr);
+    if (r->style == kStyleFunction) k = c.function_rule(k, zr);
     finish_with_a = false;
-  } else if (rl == SYMBOL && rr == PLAIN) {  // pair 9
+  } else if (rl == kRoleSymbol && rr == kRolePlain) {  // pair 9
     if (lx) {
       cl = l->spacing_class;
     } else if (!l->prev) {
-      cl = (is_script_level(zl) && (l->code == 378 || l->code == 291))
-               ? 0
+      cl = (is_script_level(zl) && (l->code == kSymPlus || l->code == kSymMinus))
+               ? kClassOrdinary
                : first_in_line(l, ceqn_table::get_symbol(l->code).spacing_class);
     } else {
       cl = ceqn_table::get_symbol(l->code).spacing_class;
     }
     cr = rx ? r->spacing_class : ceqn_table::get_char_class(r->code);
     k = celem_box::gap_kind(c.doc, cl, cr, zl);
-    if (r->style == 1) k = c.function_rule(k, zl);
-  } else if (rl == SYMBOL && rr == DOUBLE) {  // pair 10
+    if (r->style == kStyleFunction) k = c.function_rule(k, zl);
+  } else if (rl == kRoleSymbol && rr == kRoleDouble) {  // pair 10
     cl = lx ? l->spacing_class : first_in_line(l, ceqn_table::get_symbol(l->code).spacing_class);
-    cr = rx ? r->spacing_class : 0;
+    cr = rx ? r->spacing_class : kClassOrdinary;
     k = celem_box::gap_kind(c.doc, cl, cr, zl);
     finish_with_a = false;
   } else {  // pair 11: symbol, symbol
@@ -292,7 +301,7 @@ int32_t char_template(const pair_ctx& c) {
   ceq* l = c.l;
   ceq* r = c.r;
   const int rl = role(l);
-  if ((rl == PLAIN || rl == DOUBLE) && l->prev && l->prev->kind == kNodeMathstrutH) return w(l->prev->extent);
+  if ((rl == kRolePlain || rl == kRoleDouble) && l->prev && l->prev->kind == kNodeMathstrutH) return w(l->prev->extent);
 
   if (celem_box::spacing_sees_base_start(c.doc, r)) {
     if (ceq* z = first_visible_in_slot(r)) {
@@ -310,34 +319,34 @@ int32_t char_template(const pair_ctx& c) {
   const ceqn_script_weight& t2 = ceqn_table::get_superscript_weight(l->code);
   const int32_t id = r->id;
   int32_t j = 0;
-  bool script = id >= 15 && id <= 20 && (rl == DOUBLE || ordinary);
+  bool script = id >= kTemplateSubscriptSuperscript && id <= kTemplateLsuperscript && (rl == kRoleDouble || ordinary);
   if (script) {
-    const int32_t s62 = c.s(62), s15 = c.s(15);
+    const int32_t sub = c.s(kScriptSubscriptBeforeGap), sup = c.s(kScriptSuperscriptBeforeGap);
     switch (id) {
-      case 15:
-        j = std::max(s62, s15);
-        if (rl == PLAIN) j -= std::min(c.kern(t1, 5, s, l), c.kern(t2, 5, s, l));
+      case kTemplateSubscriptSuperscript:
+        j = std::max(sub, sup);
+        if (rl == kRolePlain) j -= std::min(c.kern(t1, kWeightsRight, s, l), c.kern(t2, kWeightsRight, s, l));
         break;
-      case 16:
-        j = s62;
-        if (rl == PLAIN) j -= c.kern(t2, 5, s, l);
+      case kTemplateSubscript:
+        j = sub;
+        if (rl == kRolePlain) j -= c.kern(t2, kWeightsRight, s, l);
         break;
-      case 17:
-        if (rl == DOUBLE) j = s62;
-        else j = s15 - (rl == PLAIN ? c.kern(t1, 5, s, l) : 0);
+      case kTemplateSuperscript:
+        if (rl == kRoleDouble) j = sub;
+        else j = sup - (rl == kRolePlain ? c.kern(t1, kWeightsRight, s, l) : 0);
         break;
-      case 18: j = std::max(s62, s15); break;
-      case 19: j = s62; break;
-      default: j = rl == DOUBLE ? s62 : s15; break;
+      case kTemplateLsubscriptLsuperscript: j = std::max(sub, sup); break;
+      case kTemplateLsubscript: j = sub; break;
+      default: j = rl == kRoleDouble ? sub : sup; break;
     }
   } else {
     int32_t k = celem_box::gap_kind(c.doc, cl, left_class_of_template(r), zl);
-    if (rl == PLAIN && l->style == 1) k = c.function_rule(k, zl);
-    j = rl == SYMBOL ? c.g(k) : c.g_pre(k);
+    if (rl == kRolePlain && l->style == kStyleFunction) k = c.function_rule(k, zl);
+    j = rl == kRoleSymbol ? c.g(k) : c.g_pre(k);
   }
 
   const bool attach_wide = has_attachments(l) && w(l->extent) != w(l->box);
-  if (rl == PLAIN) return attach_wide ? w(l->box) + j : l->glyph.advance - l->glyph.left_bearing + j;
+  if (rl == kRolePlain) return attach_wide ? w(l->box) + j : l->glyph.advance - l->glyph.left_bearing + j;
   const int32_t hh = (has_attachments(l) && has_right_accents(l)) ? c.q() : 0;
   return attach_wide ? w(l->box) + j + hh : l->glyph.advance - l->glyph.left_bearing + j + hh;
 }
@@ -345,7 +354,7 @@ int32_t char_template(const pair_ctx& c) {
 // A subscript right after a primed character moves out from under the
 // prime: how far the character's box reaches past the subscript.
 int32_t prime_clearance(ceqn* doc, ceq* l) {
-  if (l->kind != kNodeTemplate || l->id != 16) return 0;
+  if (l->kind != kNodeTemplate || l->id != kTemplateSubscript) return 0;
   ceq* prev = l->prev;
   if (!prev || !has_right_accents(prev)) return 0;
   const int32_t d = static_cast<int16_t>(w(prev->box) - celem_box::pair_advance(doc, prev, l) - w(l->box));
@@ -357,14 +366,14 @@ int32_t template_char(const pair_ctx& c) {
   ceq* l = c.l;
   ceq* r = c.r;
   const int rr = role(r);
-  const bool is_right_accent = l->id == 50;
+  const bool is_right_accent = l->id == kTemplateRightAccent;
 
   if (celem_box::spacing_sees_base_end(c.doc, l)) {
     ceq* x = last_visible_in_slot(l);
     if (x && x != l) {
       const int32_t a = celem_box::pair_advance(c.doc, x, r);
       const int32_t o = offset_inside(x, l);
-      if (rr == PLAIN) {
+      if (rr == kRolePlain) {
         const int32_t b = is_right_accent ? c.q() + r->glyph.left_bearing : 0;
         return w(l->box) - o < a ? o + b + a : w(l->box) + b;
       }
@@ -374,38 +383,45 @@ int32_t template_char(const pair_ctx& c) {
 
   int32_t cr;
   if (is_explicit_class(r)) cr = r->spacing_class;
-  else if (rr == PLAIN) cr = ceqn_table::get_char_class(r->code);
-  else if (rr == SYMBOL) cr = ceqn_table::get_symbol(r->code).spacing_class;
-  else cr = 0;
+  else if (rr == kRolePlain) cr = ceqn_table::get_char_class(r->code);
+  else if (rr == kRoleSymbol) cr = ceqn_table::get_symbol(r->code).spacing_class;
+  else cr = kClassOrdinary;
 
   const int32_t id = l->id;
   int32_t m = 0;
   bool done = false;
-  if (rr == PLAIN && id >= 15 && id <= 20 && in_digit_letter_ordinary(cr) && r->style != 1) {
+  const bool script = id >= kTemplateSubscriptSuperscript && id <= kTemplateLsuperscript;
+  if (rr == kRolePlain && script && in_digit_letter_ordinary(cr) && r->style != kStyleFunction) {
     const int32_t s = c.doc->get_style_bits(r);
     const ceqn_script_weight& t1 = ceqn_table::get_subscript_weight(r->code);
     const ceqn_script_weight& t2 = ceqn_table::get_superscript_weight(r->code);
     switch (id) {
-      case 15: m = std::max(c.s(63), c.s(16)); break;
-      case 16: m = c.s(63); break;
-      case 17: m = c.s(16); break;
-      case 18: m = std::max(c.s(103), c.s(104)) - std::min(c.kern(t1, 1, s, r), c.kern(t2, 1, s, r)); break;
-      case 19: m = c.s(104) - c.kern(t2, 1, s, r); break;
-      default: m = c.s(103) - c.kern(t1, 1, s, r); break;
+      case kTemplateSubscriptSuperscript:
+        m = std::max(c.s(kScriptSubscriptAfterGap), c.s(kScriptSuperscriptAfterGap));
+        break;
+      case kTemplateSubscript: m = c.s(kScriptSubscriptAfterGap); break;
+      case kTemplateSuperscript: m = c.s(kScriptSuperscriptAfterGap); break;
+      case kTemplateLsubscriptLsuperscript:
+        m = std::max(c.s(kScriptLSuperscriptAfterGap), c.s(kScriptLSubscriptAfterGap)) -
+            std::min(c.kern(t1, kWeightsLeft, s, r), c.kern(t2, kWeightsLeft, s, r));
+        break;
+      case kTemplateLsubscript: m = c.s(kScriptLSubscriptAfterGap) - c.kern(t2, kWeightsLeft, s, r); break;
+      default: m = c.s(kScriptLSuperscriptAfterGap) - c.kern(t1, kWeightsLeft, s, r); break;
     }
     done = true;
-  } else if (rr == DOUBLE && id >= 15 && id <= 20) {
-    m = (id == 16 || id == 19) ? c.s(63) : c.s(16);
+  } else if (rr == kRoleDouble && script) {
+    m = (id == kTemplateSubscript || id == kTemplateLsubscript) ? c.s(kScriptSubscriptAfterGap)
+                                                                : c.s(kScriptSuperscriptAfterGap);
     done = true;
   }
   if (!done) {
     int32_t k = celem_box::gap_kind(c.doc, right_class_of_template(l), cr, level_of(l));
-    if (rr == PLAIN && r->style == 1) k = c.function_rule(k, level_of(r));
+    if (rr == kRolePlain && r->style == kStyleFunction) k = c.function_rule(k, level_of(r));
     const int32_t g = c.g(k);
     m = g < 0 ? g + r->extent.left : std::max(r->extent.left, g);
-    if (rr == PLAIN && is_right_accent) m += c.q();
+    if (rr == kRolePlain && is_right_accent) m += c.q();
   }
-  if (rr == PLAIN) m += prime_clearance(c.doc, l);
+  if (rr == kRolePlain) m += prime_clearance(c.doc, l);
   return r->glyph.left_bearing + w(l->box) + m;
 }
 
@@ -421,7 +437,8 @@ int32_t template_template(const pair_ctx& c) {
   ceq* r = c.r;
   if (l->id == kTemplateBox && r->id == kTemplateBox) {
     const int32_t fl = frame_style_of(l), fr = frame_style_of(r);
-    if (fl >= 0 && fl <= 6 && fr >= 0 && fr <= 6) return w(l->box);
+    const int32_t touching = cinfo_boxstyle::kMaxTouchingStyle;
+    if (fl >= 0 && fl <= touching && fr >= 0 && fr <= touching) return w(l->box);
   }
 
   ceq* x = nullptr;
@@ -436,66 +453,75 @@ int32_t template_template(const pair_ctx& c) {
   if (x && z && (x != l || z != r)) {
     const int32_t a = celem_box::pair_advance(c.doc, x, z);
     const int32_t o = x == l ? 0 : offset_inside(x, l);
-    const int32_t cc = (l->id == 50 && r->id != 16) ? c.q() : 0;
+    const int32_t cc = (l->id == kTemplateRightAccent && r->id != kTemplateSubscript) ? c.q() : 0;
     return w(l->box) - o < a ? o + cc + a : w(l->box) + cc;
   }
 
-  if (l->id == 16 && r->id == 17) {
-    const int32_t v = w(l->box) + c.s(118);
+  if (l->id == kTemplateSubscript && r->id == kTemplateSuperscript) {
+    const int32_t v = w(l->box) + c.s(kScript2SubSuperscriptGap);
     return v > 0 ? v : 0;
   }
 
   const int32_t rc = right_class_of_template(l);
   const int32_t k = celem_box::gap_kind(c.doc, rc, left_class_of_template(r), level_of(l));
   int32_t j = round(c.wk(k));
-  if (l->id == 16) j += c.s(63);
-  else if (l->id == 17) j += c.s(16);
-  else if (l->id == 15) j += std::max(c.s(16), c.s(63));
-  if (r->id >= 15 && r->id <= 20) {
+  const int32_t sub_after = c.s(kScriptSubscriptAfterGap), sup_after = c.s(kScriptSuperscriptAfterGap);
+  if (l->id == kTemplateSubscript) j += sub_after;
+  else if (l->id == kTemplateSuperscript) j += sup_after;
+  else if (l->id == kTemplateSubscriptSuperscript) j += std::max(sup_after, sub_after);
+  if (r->id >= kTemplateSubscriptSuperscript && r->id <= kTemplateLsuperscript) {
     const bool closing = celem_box::ends_with_closing_fence(l);
+    // Before a script: the gaps after a curved fence, or the plain ones.
+    const int32_t sup = c.s(closing ? kScript2SuperscriptBeforeCurvedFence : kScript2SuperscriptBeforeGap);
+    const int32_t sub = c.s(closing ? kScript2SubscriptBeforeCurvedFence : kScript2SubscriptBeforeGap);
     switch (r->id) {
-      case 15:
-      case 18: j = closing ? std::max(c.s(115), c.s(116)) : std::max(c.s(89), c.s(90)); break;
-      case 17:
-      case 20: j = closing ? c.s(115) : c.s(89); break;
-      default: j = closing ? c.s(116) : c.s(90); break;
+      case kTemplateSubscriptSuperscript:
+      case kTemplateLsubscriptLsuperscript: j = std::max(sup, sub); break;
+      case kTemplateSuperscript:
+      case kTemplateLsuperscript: j = sup; break;
+      default: j = sub; break;
     }
   }
-  if (l->id == 50 && r->id != 16) j += c.q();
+  if (l->id == kTemplateRightAccent && r->id != kTemplateSubscript) j += c.q();
   j += prime_clearance(c.doc, l);
-  if (rc == 0) return w(l->box) + j;
+  if (rc == kClassOrdinary) return w(l->box) + j;
   return w(l->box) + (c.scaled() ? round(div(double(j) * c.p, c.full, j)) : j);
 }
 
 }  // namespace
 
 int32_t celem_box::gap_kind(ceqn* doc, int32_t a, int32_t b, int32_t level) {
-  if (!doc) return 0;
+  if (!doc) return kSpaceNone;
   // The switch cells cover size levels 0-8 only; at any other level the
   // automatic gaps stay on.
-  if (level >= 0 && level <= 8 && doc->gap[11][2 + level] == 1) return 0;
-  if (a == 9 || a == 10) a = 0;
-  if (b == 9 || b == 10) b = 0;
-  if (a < 0 || a > 11 || b < 0 || b > 10) return 0;
+  if (level >= 0 && kGapLevelOffColumn + level < kGapColumns && doc->gap[kGapSettingsRow][kGapLevelOffColumn + level] == 1)
+    return kSpaceNone;
+  if (a == kClassAlpha || a == kClassNumeric) a = kClassOrdinary;
+  if (b == kClassAlpha || b == kClassNumeric) b = kClassOrdinary;
+  if (a < 0 || a >= kGapRows || b < 0 || b >= kGapColumns) return kSpaceNone;
   return doc->gap[a][b];
 }
 
 bool celem_box::ends_with_closing_fence(const ceq* node) {
   if (!node || node->kind != kNodeTemplate) return false;
   const ceq* sym = nullptr;
-  if (node->id == 2) sym = node->child ? node->child->next : nullptr;
-  else if (node->id == 0) sym = node->child && node->child->next ? node->child->next->next : nullptr;
+  if (node->id == kTemplateRight) sym = node->child ? node->child->next : nullptr;
+  else if (node->id == kTemplateLeftRight) sym = node->child && node->child->next ? node->child->next->next : nullptr;
   else return false;
-  return sym && sym->kind == kNodeVariable && (sym->id == 4 || sym->id == 8 || sym->id == 10);
+  return sym && sym->kind == kNodeVariable &&
+         (sym->id == kVariableRparen || sym->id == kVariableRbrace || sym->id == kVariableRangle);
 }
 
 namespace {
 bool sees_base(ceqn* doc, const ceq* node, bool at_end) {
   if (!doc || !node || node->kind != kNodeTemplate) return false;
   const int32_t id = node->id;
-  if ((id >= 21 && id <= 23) || (id >= 48 && id <= 50)) return true;
-  if (at_end && id >= 30 && id <= 39) return true;
-  if ((id >= 43 && id <= 46) || id == 63) return doc->get_spacing(143).value == 1.0f;
+  if ((id >= kTemplateUnderOverScript && id <= kTemplateOverScript) ||
+      (id >= kTemplateLeftAccent && id <= kTemplateRightAccent))
+    return true;
+  if (at_end && id >= kTemplateIntBox && id <= kTemplateOpUnderOverBox) return true;
+  if ((id >= kTemplateUnderarrow && id <= kTemplateOver) || id == kTemplateCenterarrow)
+    return doc->get_spacing(kSpacingSeesArrowBase).value == 1.0f;
   return false;
 }
 }  // namespace
@@ -506,14 +532,14 @@ bool celem_box::spacing_sees_base_end(ceqn* doc, const ceq* node) { return sees_
 int32_t celem_box::pair_advance(ceqn* doc, ceq* l, ceq* r) {
   if (!doc || !l || !l->parent) return 0;
   if (!r) {
-    if (l->kind == kNodeChar && doc->get_spacing(123).value == 1.0f)
+    if (l->kind == kNodeChar && doc->get_spacing(kLastCharKeepsAdvance).value == 1.0f)
       return std::max(w(l->box), l->glyph.advance - l->glyph.left_bearing);
     return w(l->box);
   }
   const int rl = role(l);
   if (l->kind == kNodeSpace) return l->box.right - l->box.left;
   if (l->kind == kNodeMathstrutH) return r->kind == kNodeChar ? w(l->box) : w(l->extent);
-  if (rl == OTHER) return w(l->box);
+  if (rl == kRoleOther) return w(l->box);
 
   pair_ctx c;
   c.doc = doc;
@@ -523,17 +549,17 @@ int32_t celem_box::pair_advance(ceqn* doc, ceq* l, ceq* r) {
   c.p = level_points(doc, l->parent->effective_size_level());
   c.p_view = doc->scale_to_view(c.p);
   c.row_level = l->parent->effective_size_level();
-  c.flags = doc->gap[11][10];
+  c.flags = doc->gap[kGapSettingsRow][kGapOptionsColumn];
 
   const int rr = role(r);
-  if (rr == OTHER) {
+  if (rr == kRoleOther) {
     if (r->kind == kNodeSpace) {
-      if (r->id == 0) return trunc(w(l->box) - doc->view_rate / 100.0);
-      if (rl == TEMPLATE && r->id >= 30 && r->id <= 39) return trunc(w(l->box) + c.wk(r->id));
+      if (r->id == kSpaceNone) return trunc(w(l->box) - doc->view_rate / 100.0);
+      if (rl == kRoleTemplate && r->id >= kSpaceFirstNegative && r->id <= kSpaceLastNegative) return trunc(w(l->box) + c.wk(r->id));
     }
     return w(l->box);
   }
-  if (rl == TEMPLATE) return rr == TEMPLATE ? template_template(c) : template_char(c);
-  if (rr == TEMPLATE) return char_template(c);
+  if (rl == kRoleTemplate) return rr == kRoleTemplate ? template_template(c) : template_char(c);
+  if (rr == kRoleTemplate) return char_template(c);
   return char_char(c);
 }
