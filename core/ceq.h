@@ -58,6 +58,14 @@ enum : int32_t {
   kAccentPositions = 5,
 };
 
+// The decoration of an integral glyph (its node id) drawn over its signs.
+enum : int32_t {
+  kIntegralPlain = 0,
+  kIntegralCircle = 1,
+  kIntegralArrowRight = 2,
+  kIntegralArrowLeft = 3,
+};
+
 // The alignment of a horizontal strut (its code): where the next character
 // stands in the cell the strut reserves.
 enum : int32_t {

@@ -15,12 +15,15 @@ enum : int32_t {
   kSymDiv = 169,
   kSymEqual = 187,
   kSymInt = 228,
+  kSymOint = 346,
   kSymMinus = 291,
   kSymNot = 320,
   kSymPlus = 378,
   kSymSum = 450,
   kSymTimes = 464,
   kSymXint = 529,
+  kSymCircleArrowLeftCenter = 665,
+  kSymCircleArrowRightCenter = 666,
   // The table's size, and the code of the record that stands for any code
   // outside it.
   kSymbolCount = 716,

@@ -3,6 +3,7 @@
 // an edit touched.
 #include "core/ceq.h"
 #include "core/ceqn.h"
+#include "core/gaps.h"
 #include "layout/elements.h"
 #include "layout/layoututil.h"
 
@@ -99,7 +100,7 @@ void layout_row_incremental(ceqn* doc, ceq* box) {
   // changes when a node comes or goes before it, which flags only that node.
   ceq* c = first;
   for (int k = 0; k < 2 && c; ++k, c = c->next) {
-    if (c->kind != kNodeSpace || c->id < 30 || c->id > 39 || !is_clean(c)) continue;
+    if (c->kind != kNodeSpace || c->id < kSpaceFirstNegative || c->id > kSpaceLastNegative || !is_clean(c)) continue;
     const myrect was = c->box;
     celem_space::instance().layout(doc, c);
     c->box.offset(was.left, was.top);

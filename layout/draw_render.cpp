@@ -3,8 +3,8 @@
 #include "core/ceq.h"
 #include "core/ceqn.h"
 #include "core/editorstate.h"
-#include "layout/draw.h"
 #include "core/element.h"
+#include "layout/draw.h"
 #include "layout/elements.h"
 #include "layout/layoututil.h"
 #include "platform/appsettings.h"
@@ -420,9 +420,9 @@ bool ceqn_draw::blit_to_dc(qv::Canvas* dc, int32_t x, int32_t y) {
 
 void update_drawn_flag(ceq* n) {
   if (!n) return;
-  bool never = n->kind == kNodeVariable || (n->kind >= 11 && n->kind <= 20);
+  bool never = n->kind == kNodeVariable || (n->kind >= kNodeMathstrut && n->kind <= kNodeMathstrutH);
   if (n->kind == kNodeIntegral && n->parent && n->parent->kind == kNodeTemplate &&
-      (n->parent->id == 31 || n->parent->id == 32))
+      (n->parent->id == kTemplateIntSubBox || n->parent->id == kTemplateIntSubSuperBox))
     never = true;
   if (never) n->flags &= ~kCeqDrawn;
   else n->flags |= kCeqDrawn;

@@ -3,6 +3,9 @@
 #include "core/ceq.h"
 #include "core/ceqn.h"
 #include "core/editorstate.h"
+#include "core/gaps.h"
+#include "core/spacings.h"
+#include "core/symbol_codes.h"
 #include "core/tables.h"
 #include "layout/draw.h"
 #include "layout/elements.h"
@@ -21,6 +24,8 @@ namespace {
 
 constexpr COLORREF kGuideGrey = RGB(150, 150, 150);
 constexpr COLORREF kNegativeRed = RGB(255, 0, 0);
+// The code page's en and em dash.
+constexpr uint32_t kCodePageEnDash = 150, kCodePageEmDash = 151;
 
 struct pen_scope {
   pen_scope(qv::Canvas* dc, const qv::Pen& p) : dc_(dc), old_(dc->SelectPen(p)) {}
@@ -111,27 +116,28 @@ void celem_char::draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* edit
   }
   text_color_scope tc(dc, node_color(editor, node->color));
   switch (node->id) {
-    case 0: {
+    case kCharPlain: {
       const int32_t code = node->code;
       const bool own_face = g.face.length() >= 2 && g.face.str()[0] == 'Q' && g.face.str()[1] == 'V';
-      if (((code == 208 || code == 209) && own_face) || code == 301 || code == 464 || code == 465) {
+      if (((code == kPlainEnDash || code == kPlainEmDash) && own_face) || code == kPlainFigureDash ||
+          code == kPlainNDash || code == kPlainMDash) {
         drawer->draw_glyph_fitted(dc, g, placed_extent(node), '-');
-      } else if (code == 208) {
-        drawer->draw_char(dc, g, x, y, 150);
-      } else if (code == 209) {
-        drawer->draw_char(dc, g, x, y, 151);
+      } else if (code == kPlainEnDash) {
+        drawer->draw_char(dc, g, x, y, kCodePageEnDash);
+      } else if (code == kPlainEmDash) {
+        drawer->draw_char(dc, g, x, y, kCodePageEmDash);
       } else {
         drawer->draw_char(dc, g, x, y, static_cast<uint32_t>(code));
       }
       break;
     }
-    case 2: {
+    case kCharSymbol: {
       g.code = static_cast<uint16_t>(glyph_code(editor, node));
       g.measure(100);
       drawer->draw_char(dc, g, x, y, g.code);
       break;
     }
-    case 3:
+    case kCharDouble:
       drawer->draw_dbcs_char(dc, g, x, y, static_cast<uint32_t>(node->code));
       break;
     default:
@@ -151,12 +157,12 @@ void draw_one_accent(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* ed, c
   const int32_t t = std::max(a->code, 1);
   const bool metafile = IsMetafileDrawing();
   switch (type) {
-    case 1:
-    case 23:
+    case kAccentTypeMidbar:
+    case kAccentTypeVerticalBar:
       if (metafile) line(dc, r.left, r.top, r.right, r.top);
       else fill_path_rect(dc, r.left, r.top, r.right, r.bottom);
       break;
-    case 22:
+    case kAccentTypeDoubleBar:
       if (metafile) {
         line(dc, r.left, r.top, r.right, r.top);
         line(dc, r.left, r.bottom, r.right, r.bottom);
@@ -165,7 +171,7 @@ void draw_one_accent(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* ed, c
         fill_path_rect(dc, r.left, r.bottom - t, r.right, r.bottom);
       }
       break;
-    case 24:
+    case kAccentTypeDoubleVerticalBar:
       if (metafile) {
         line(dc, r.left, r.top, r.left, r.bottom);
         line(dc, r.right, r.top, r.right, r.bottom);
@@ -197,7 +203,7 @@ void celem_accent::draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* ed
   if (!ci) return;
   const int pen_width = IsMetafileDrawing() ? 1 : 0;
   for (ceq* a = ci->attached; a; a = a->next_attached) {
-    if (a->id == 3) continue;  // kept with the character, never placed
+    if (a->id == kAccentPosition3) continue;  // kept with the character, never placed
     myrect r = a->box;
     r.offset(node->box.left, node->box.top);
     if (!a->nudge.is_zero()) {
@@ -227,12 +233,12 @@ void celem_space::draw(qv::Canvas* dc, ceqn_draw*, ceqn_editor_state* editor, ce
   const myrect r = placed_extent(node);
   const int32_t t = (editor->view_rate / 100) * 2;
   const int32_t kind = node->id;
-  if (kind == 0) {
+  if (kind == kSpaceNone) {
     pen_scope ps(dc, qv::Pen{qv::PS_SOLID, 1, kGuideGrey});
     const int32_t mid = (r.left + r.right) / 2;
     line(dc, mid, r.bottom - t, r.left, r.bottom - 1);
     line(dc, mid, r.bottom - t, r.right, r.bottom - 1);
-  } else if (kind >= 30 && kind <= 39) {
+  } else if (kind >= kSpaceFirstNegative && kind <= kSpaceLastNegative) {
     pen_scope ps(dc, qv::Pen{qv::PS_SOLID, 1, kNegativeRed});
     dc->Polyline({{r.left - 1, r.bottom - t}, {r.left - 1, r.bottom - 1}, {r.right - 1, r.bottom - 1}});
     dc->Polyline({{r.right, r.bottom - t}, {r.right, r.bottom - 2}, {r.left - 1, r.bottom - 2}});
@@ -325,14 +331,15 @@ void celem_largeop::draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* e
   if (!dc || !drawer || !editor || !node) return;
   const cinfo_largeop* lo = node_info<cinfo_largeop>(node);
   const int32_t op = lo ? lo->op_symbol : 0;
-  draw_signs(dc, drawer, editor, node, op == 450 ? editor->get_sum_symbol().glyph : ceqn_table::get_symbol(op).glyph);
+  draw_signs(dc, drawer, editor, node,
+             op == kSymSum ? editor->get_sum_symbol().glyph : ceqn_table::get_symbol(op).glyph);
 }
 
 void celem_integral::draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) {
   if (!dc || !drawer || !editor || !node || !node_info<cinfo_largeop>(node)) return;
-  draw_signs(dc, drawer, editor, node, editor->get_integral_symbol(228).glyph);
+  draw_signs(dc, drawer, editor, node, editor->get_integral_symbol(kSymInt).glyph);
   const int32_t decoration = node->id;
-  if (decoration < 1 || decoration > 3) return;
+  if (decoration < kIntegralCircle || decoration > kIntegralArrowLeft) return;
   const int32_t c = static_cast<int16_t>(editor->integral_circle_width(node));
   const int32_t width = (sign_count(node) - 1) * node->glyph.advance + c;
   const myrect& b = node->box;
@@ -342,23 +349,24 @@ void celem_integral::draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* 
   r.right = r.left + width;
   r.bottom = r.top + c;
   const COLORREF color = node_color(editor, node->color);
-  if (decoration == 1) {
+  if (decoration == kIntegralCircle) {
     const float p = editor->get_font_size(node);
-    const int32_t t = std::max(1, trunc(editor->length_to_view(editor->get_spacing(7), p)));
+    const int32_t t = std::max(1, trunc(editor->length_to_view(editor->get_spacing(kFractBarThickness), p)));
     const qv::Brush old_brush = dc->SelectBrush(qv::StockBrush(qv::NULL_BRUSH));
     pen_scope ps(dc, qv::Pen{qv::PS_SOLID, IsMetafileDrawing() ? t : 0, color});
     dc->Ellipse(r.left, r.top, r.right, r.bottom);
     dc->SelectBrush(old_brush);
     return;
   }
-  const ceqn_symbol& arrow = ceqn_table::get_symbol(decoration == 2 ? 666 : 665);
+  const ceqn_symbol& arrow = ceqn_table::get_symbol(decoration == kIntegralArrowRight ? kSymCircleArrowRightCenter
+                                                                                      : kSymCircleArrowLeftCenter);
   myfont f;
   f.face = editor->get_font_family(arrow.slot);
-  f.style = editor->get_style_bits(node) & 1;
+  f.style = editor->get_style_bits(node) & kBitsBold;
   const float size = editor->get_view_font_size(node);
   if (size > 0) f.size = size;
   const int32_t e = static_cast<int16_t>(RoundToInt(width * 0.07));
-  r.offset(decoration == 2 ? -e : e, 0);
+  r.offset(decoration == kIntegralArrowRight ? -e : e, 0);
   text_color_scope tc(dc, color);
   drawer->draw_glyph_fitted(dc, f, r, static_cast<uint32_t>(arrow.glyph));
 }
@@ -380,21 +388,23 @@ void celem_multibox::draw(qv::Canvas* dc, ceqn_draw*, ceqn_editor_state* editor,
   const myrect& b = node->box;
   const int32_t first_level = node->child->size_level;
   const float s = level_points(editor, first_level);
-  const float o = param_view(editor, 128, s);
-  const bool script = first_level == 1 || first_level == 2 || first_level == 4 || first_level == 9 || first_level == 10;
-  float t = param_view(editor, script ? 8 : 7, s);
+  const float o = param_view(editor, kTextLineBetweenBoxesOverhang, s);
+  const bool script = first_level == kLevelSubscript || first_level == kLevelSubSubscript ||
+                      first_level == kLevelSubSymbol || first_level == kLevelIntegralSubSymbol ||
+                      first_level == kLevelSubSubSubscript;
+  float t = param_view(editor, script ? kFractSubBarThickness : kFractBarThickness, s);
   if (t <= 1.0f) t = 1.0f;
   const COLORREF box_color = node_color(editor, node->color);
   const qv::Brush old_brush = dc->SelectBrush(qv::Brush{qv::BS_SOLID, box_color});
   const qv::Pen old_pen = dc->SelectPen(qv::Pen{qv::PS_SOLID, round(t), box_color});
   const cinfo_multibox* mi = node_info<cinfo_multibox>(node);
-  const int32_t mode = mi ? mi->line_align : 0;
+  const int32_t mode = mi ? mi->line_align : kLineAlignPoints;
   int32_t indent = 0;
   for (ceq* l = node->child; l && l->next; l = l->next) {
     if (!(l->flags & (kCeqRuleLine | kCeqRuleWidest))) continue;
     const ceq* nx = l->next;
     const int32_t f = (nx->box.top + nx->extent.top - l->extent.bottom - l->box.top) / 2;
-    if (l->child && l->child->kind == kNodeAlign && mode != 1) {
+    if (l->child && l->child->kind == kNodeAlign && mode != kLineAlignCenter) {
       const ceq* c = l->child;
       while (c && c->kind == kNodeAlign) c = c->next;
       indent = c ? c->box.left - l->box.left : w(l->box);

@@ -49,16 +49,16 @@ ceq* celem_char::create(int32_t variant, int32_t code) {
 
 void celem_char::attach_accent(ceq* chr, ceq* accent, int32_t position) { ::attach_accent(chr, accent, position); }
 
-void celem_char::attach_left_accent(ceq* chr, ceq* accent) { attach_accent(chr, accent, 0); }
-void celem_char::attach_right_accent(ceq* chr, ceq* accent) { attach_accent(chr, accent, 1); }
-void celem_char::attach_upper_accent(ceq* chr, ceq* accent) { attach_accent(chr, accent, 2); }
-void celem_char::attach_accent_position3(ceq* chr, ceq* accent) { attach_accent(chr, accent, 3); }
-void celem_char::attach_overlay_accent(ceq* chr, ceq* accent) { attach_accent(chr, accent, 4); }
+void celem_char::attach_left_accent(ceq* chr, ceq* accent) { attach_accent(chr, accent, kAccentLeft); }
+void celem_char::attach_right_accent(ceq* chr, ceq* accent) { attach_accent(chr, accent, kAccentRight); }
+void celem_char::attach_upper_accent(ceq* chr, ceq* accent) { attach_accent(chr, accent, kAccentUpper); }
+void celem_char::attach_accent_position3(ceq* chr, ceq* accent) { attach_accent(chr, accent, kAccentPosition3); }
+void celem_char::attach_overlay_accent(ceq* chr, ceq* accent) { attach_accent(chr, accent, kAccentOverlay); }
 
 int32_t celem_accent::accent_code(int32_t type) {
-  static const int32_t codes[30] = {320, 290, 71,  518, 463, 388, 176, 475, 171, 161, 160, 132, 217, 125, 54,
+  static const int32_t codes[kAccentTypes] = {320, 290, 71,  518, 463, 388, 176, 475, 171, 161, 160, 132, 217, 125, 54,
                                     209, 110, 70,  146, 176, 543, 544, 0,   0,   0,   55,  283, 412, 398, 267};
-  return type >= 0 && type < 30 ? codes[type] : 0;
+  return type >= 0 && type < kAccentTypes ? codes[type] : 0;
 }
 
 ceq* celem_accent::create(int32_t position, int32_t type) {

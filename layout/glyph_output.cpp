@@ -19,8 +19,8 @@ namespace qv::draw {
 LogFont output_font(const myfont& f, int charset) {
   LogFont lf;
   lf.face = std::string(f.face.str()).substr(0, 31);
-  lf.weight = (f.style & 1) ? 700 : 400;
-  lf.italic = (f.style & 2) != 0;
+  lf.weight = (f.style & kBitsBold) ? 700 : 400;
+  lf.italic = (f.style & kBitsItalic) != 0;
   lf.quality = app_settings().font_quality;
   lf.charset = charset;
   lf.height = -trunc(f.size);
@@ -110,7 +110,7 @@ struct segment {
 segment measure_segment(ceqn* doc, const ceq* node, int32_t code) {
   segment s;
   const ceqn_symbol& sym = ceqn_table::get_symbol(code);
-  s.g.face = doc->get_font_family(sym.slot >= 0 && sym.slot < 16 ? sym.slot : 0);
+  s.g.face = doc->get_font_family(sym.slot >= 0 && sym.slot < kFontSlots ? sym.slot : 0);
   s.g.style = doc->get_style_bits(node) & 1;
   const float size = doc->get_view_font_size(node);
   if (size > 0) s.g.size = size;

@@ -4,6 +4,7 @@
 #include "core/ceq.h"
 #include "core/ceqn.h"
 #include "core/editorstate.h"
+#include "core/symbol_codes.h"
 #include "core/tables.h"
 #include "layout/elements.h"
 #include "layout/insert.h"
@@ -87,7 +88,10 @@ constexpr uint32_t kKeepLayoutBits = kCeqNew | kCeqForce;
 
 bool ascii_letter(int32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool ascii_digit(int32_t c) { return c >= '0' && c <= '9'; }
-bool is_dash(int32_t c) { return c == 45 || c == 208 || c == 209 || c == 301 || c == 464 || c == 465; }
+bool is_dash(int32_t c) {
+  return c == '-' || c == kPlainEnDash || c == kPlainEmDash || c == kPlainFigureDash || c == kPlainNDash ||
+         c == kPlainMDash;
+}
 
 // The node takes attribute flags from the editor; being new, it stays
 // flagged for layout.
@@ -131,7 +135,7 @@ bool insert_character(ceqn_editor_state* ed, ceqn_do_info* info, int32_t variant
   node->size_level = ed->cur_size_level;
   node->color = ed->cur_color;
   if (f & kCeqExplicitSize) take_flags(node, f & ~kCeqExplicitLevel);
-  if (!ed->cur_face.empty() && ((f & kCeqExplicitFace) || (variant == 2 && node->style == 0)))
+  if (!ed->cur_face.empty() && ((f & kCeqExplicitFace) || (variant == kCharSymbol && node->style == kStyleMath)))
     node->glyph.face = ed->cur_face;
   if (f & kCeqExplicitBits) node->glyph.style = static_cast<int>(ed->cur_style_bits);
   if ((f & kCeqExplicitSize) && ed->cur_point_size > 0) node->glyph.size = ed->cur_point_size;
@@ -150,15 +154,15 @@ bool insert_character(ceqn_editor_state* ed, ceqn_do_info* info, int32_t variant
 
 bool celem_char::insert(ceqn_editor_state* ed, ceqn_do_info* info, int32_t variant, int32_t code) {
   switch (variant) {
-    case 0: return insert_plain(ed, info, code);
-    case 2: return insert_symbol(ed, info, code);
-    case 3: return insert_variant3(ed, info, code);
+    case kCharPlain: return insert_plain(ed, info, code);
+    case kCharSymbol: return insert_symbol(ed, info, code);
+    case kCharDouble: return insert_variant3(ed, info, code);
     default: return false;
   }
 }
 
 bool celem_char::insert_plain(ceqn_editor_state* ed, ceqn_do_info* info, int32_t code) {
-  return insert_character<cinfo_do_insert_char>(ed, info, 0, code, [&](ceq* n, uint32_t f) {
+  return insert_character<cinfo_do_insert_char>(ed, info, kCharPlain, code, [&](ceq* n, uint32_t f) {
     if (f & (kCeqExplicitFace | kCeqExplicitBits)) {
       n->style = 0;
       return;
@@ -181,7 +185,7 @@ bool celem_char::insert_plain(ceqn_editor_state* ed, ceqn_do_info* info, int32_t
 }
 
 bool celem_char::insert_variant3(ceqn_editor_state* ed, ceqn_do_info* info, int32_t code) {
-  return insert_character<cinfo_do_insert_char>(ed, info, 3, code, [&](ceq* n, uint32_t f) {
+  return insert_character<cinfo_do_insert_char>(ed, info, kCharDouble, code, [&](ceq* n, uint32_t f) {
     if (f & (kCeqExplicitFace | kCeqExplicitBits)) {
       n->style = 0;
       take_flags(n, f & ~kCeqExplicitStyle);
@@ -196,10 +200,10 @@ bool celem_char::insert_variant3(ceqn_editor_state* ed, ceqn_do_info* info, int3
 }
 
 bool celem_char::insert_symbol(ceqn_editor_state* ed, ceqn_do_info* info, int32_t code) {
-  return insert_character<cinfo_do_insert_symbol>(ed, info, 2, code, [&](ceq* n, uint32_t f) {
+  return insert_character<cinfo_do_insert_symbol>(ed, info, kCharSymbol, code, [&](ceq* n, uint32_t f) {
     if (is_upper_greek_code(code)) n->style = kStyleUcGreek;
     else if (is_lower_greek_code(code)) n->style = kStyleLcGreek;
-    else if (code == 187 || code == 291 || code == 378) n->style = kStyleOperator;
+    else if (code == kSymEqual || code == kSymMinus || code == kSymPlus) n->style = kStyleOperator;
     else n->style = kStyleMath;
     if ((f & kCeqExplicitStyle) && !(f & (kCeqExplicitFace | kCeqExplicitBits))) {
       n->style = ed->cur_style;
@@ -222,13 +226,13 @@ bool celem_accent::insert(ceqn_editor_state* ed, ceqn_do_info* info, ceq* chr, i
   ceq* accent = create(position, type);
   accent->color = ed->cur_color;
   switch (position) {
-    case 0: celem_char::attach_left_accent(chr, accent); break;
-    case 1: celem_char::attach_right_accent(chr, accent); break;
-    case 2: celem_char::attach_upper_accent(chr, accent); break;
-    case 4: celem_char::attach_overlay_accent(chr, accent); break;
+    case kAccentLeft: celem_char::attach_left_accent(chr, accent); break;
+    case kAccentRight: celem_char::attach_right_accent(chr, accent); break;
+    case kAccentUpper: celem_char::attach_upper_accent(chr, accent); break;
+    case kAccentOverlay: celem_char::attach_overlay_accent(chr, accent); break;
     // The fourth list has no place on screen, but the accent stays with its
     // character (and is freed with it) rather than hanging nowhere.
-    case 3: celem_char::attach_accent_position3(chr, accent); break;
+    case kAccentPosition3: celem_char::attach_accent_position3(chr, accent); break;
     default:
       delete_node_tree(accent);
       return false;
@@ -270,9 +274,12 @@ bool celem_space::insert(ceqn_editor_state* ed, ceqn_do_info* info, int32_t kind
   if (!ed || !ed->caret_box) return false;
   auto* record = new cinfo_do_insert_symbol;
   ceq* node = create(kind);
-  node->style = 0;
+  node->style = kStyleMath;
   node->size_level = ed->cur_size_level;
-  take_flags(node, ed->cur_flags & ~0x874u);
+  // A space takes none of the editor's style, face, point size, style bits
+  // or colour.
+  take_flags(node, ed->cur_flags &
+                       ~(kCeqExplicitStyle | kCeqExplicitFace | kCeqExplicitSize | kCeqExplicitBits | kCeqColor));
   if (!prepare_selection(ed, record)) {
     delete_node_tree(node);
     delete record;

@@ -5,6 +5,7 @@
 
 #include "core/ceq.h"
 #include "core/ceqn.h"
+#include "core/spacings.h"
 #include "platform/appsettings.h"
 
 #include <cstdint>
@@ -47,7 +48,7 @@ inline double div(double a, double b, double fallback = 0.0) { return b != 0 ? a
 
 // The font size in points of a size level (8 and 9 fold onto 3 and 4).
 inline float level_points(ceqn* doc, int32_t level) {
-  if (level < 0 || level > 10) level = 0;
+  if (level < 0 || level >= kLevelCount) level = kLevelFull;
   return length_in_points(doc->get_size(level), doc->full_size_points());
 }
 
@@ -63,8 +64,8 @@ inline float param_view(ceqn* doc, int32_t index, float points) {
   return doc->length_to_view(doc->get_spacing(index), points);
 }
 
-// The descent share of a line (layout parameter 98, per cent).
-inline float descent_percent(ceqn* doc) { return doc->get_spacing(98).value; }
+// The descent share of a line (per cent).
+inline float descent_percent(ceqn* doc) { return doc->get_spacing(kTextBaselineDisplacement).value; }
 
 // Ascent and descent shares of a line of `points` at the view rate, as
 // floats and truncated.

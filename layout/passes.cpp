@@ -186,7 +186,7 @@ bool ceqn::find_row_overbar_position(ceq* box, int32_t* out) const {
   int32_t bar = 99999, bar_top = 99999, other_top = 99999;
   bool found = false;
   for (ceq* c = box->child; c; c = c->next) {
-    if (c->kind == kNodeTemplate && (c->id == 46 || c->id == 44)) {
+    if (c->kind == kNodeTemplate && (c->id == kTemplateOver || c->id == kTemplateOverarrow)) {
       ceq* s = c->child ? c->child->next : nullptr;
       if (!s) continue;
       const int32_t y = c->box.top + s->box.top + s->baseline;
@@ -209,7 +209,7 @@ bool ceqn::find_row_underbar_position(ceq* box, int32_t* out) const {
   int32_t bar = -99999, bar_bottom = -99999, other_bottom = -99999;
   bool found = false;
   for (ceq* c = box->child; c; c = c->next) {
-    if (c->kind == kNodeTemplate && (c->id == 45 || c->id == 43)) {
+    if (c->kind == kNodeTemplate && (c->id == kTemplateUnder || c->id == kTemplateUnderarrow)) {
       ceq* s = c->child ? c->child->next : nullptr;
       if (!s) continue;
       const int32_t y = c->box.top + s->box.top + s->baseline;
@@ -230,8 +230,8 @@ bool ceqn::find_row_underbar_position(ceq* box, int32_t* out) const {
 float ceqn::get_fence_height_points(ceq* node) const {
   if (!node || node->kind != kNodeTemplate || view_rate == 0) return 0.0f;
   ceq* sym = nullptr;
-  if (node->id >= 0 && node->id <= 2) sym = node->child ? node->child->next : nullptr;
-  else if (node->id == 5) sym = node->child && node->child->next ? node->child->next->next : nullptr;
+  if (node->id >= kTemplateLeftRight && node->id <= kTemplateRight) sym = node->child ? node->child->next : nullptr;
+  else if (node->id == kTemplateMid) sym = node->child && node->child->next ? node->child->next->next : nullptr;
   if (!sym) return 0.0f;
   return static_cast<float>(sym->extent.height()) * 100.0f / static_cast<float>(view_rate);
 }

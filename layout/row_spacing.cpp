@@ -6,11 +6,11 @@
 // cells.
 #include "core/ceq.h"
 #include "core/ceqn.h"
+#include "core/element.h"
 #include "core/gaps.h"
 #include "core/spacings.h"
 #include "core/symbol_codes.h"
 #include "core/tables.h"
-#include "core/element.h"
 #include "layout/elements.h"
 #include "layout/layoututil.h"
 

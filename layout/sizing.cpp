@@ -3,6 +3,8 @@
 // variant it takes.
 #include "core/ceq.h"
 #include "core/ceqn.h"
+#include "core/spacings.h"
+#include "core/symbol_codes.h"
 #include "core/tables.h"
 #include "layout/layoututil.h"
 
@@ -24,7 +26,7 @@ struct ink {
 ink measure(ceqn* doc, const ceq* node, int32_t code, int32_t k, bool whole_size) {
   const ceqn_symbol& sym = ceqn_table::get_symbol(code);
   mychar g;
-  g.face = doc->get_font_family(sym.slot >= 0 && sym.slot < 16 ? sym.slot : 0);
+  g.face = doc->get_font_family(sym.slot >= 0 && sym.slot < kFontSlots ? sym.slot : 0);
   g.style = doc->get_style_bits(node) & 1;
   float size = doc->get_view_font_size(node);
   if (whole_size) size = static_cast<float>(trunc(size));
@@ -53,7 +55,8 @@ bool ceqn::glyph_covers_height(const ceq* node, int32_t code, int32_t count) {
   const int32_t hh = h(node->box);
   const float p = level_size(this, node);
   if (scale_to_view(p) > hh) return true;
-  const int32_t l = round(length_to_view(get_spacing(code == 529 ? 69 : 67), p));
+  const int32_t l =
+      round(length_to_view(get_spacing(code == kSymXint ? kEnlargingVariableIntegrals : kEnlargingVerticalFences), p));
   if (l != 0) return l > hh;
   return measure(this, node, code, std::clamp(count, 0, kMaxCount), false).ih > hh;
 }
@@ -63,7 +66,7 @@ bool ceqn::glyph_covers_width(const ceq* node, int32_t code, int32_t count) {
   const int32_t ww = w(node->box);
   const float p = level_size(this, node);
   if (scale_to_view(1.5f * p) > ww) return true;
-  const int32_t l = round(length_to_view(get_spacing(68), p));
+  const int32_t l = round(length_to_view(get_spacing(kEnlargingHorizontalFences), p));
   if (l != 0) return l > ww;
   return measure(this, node, code, std::clamp(count, 0, kMaxCount), false).iw > ww;
 }

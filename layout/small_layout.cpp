@@ -2,6 +2,8 @@
 // wide symbols, large operators and integral signs.
 #include "core/ceq.h"
 #include "core/ceqn.h"
+#include "core/gaps.h"
+#include "core/symbol_codes.h"
 #include "core/tables.h"
 #include "layout/elements.h"
 #include "layout/layoututil.h"
@@ -18,8 +20,8 @@ void celem_space::layout(ceqn* doc, ceq* node) {
   const int32_t height = one_pt < a / 2 ? a / 2 : trunc(one_pt);
   const int32_t kind = node->id;
   int32_t width;
-  if (kind == 0) width = trunc(one_pt);
-  else if (kind >= 30 && kind <= 39 && !node->prev) width = 0;
+  if (kind == kSpaceNone) width = trunc(one_pt);
+  else if (kind >= kSpaceFirstNegative && kind <= kSpaceLastNegative && !node->prev) width = 0;
   else width = round(doc->space_width(kind, doc->get_view_font_size(node)));
   node->box.set(0, 0, width, height);
   node->extent = node->box;
@@ -126,7 +128,7 @@ void celem_largeop::layout(ceqn* doc, ceq* node) {
   if (!doc || !node || !node->parent) return;
   const cinfo_largeop* lo = node_info<cinfo_largeop>(node);
   const int32_t op = lo ? lo->op_symbol : 0;
-  measure_operator_glyph(doc, node, op == 450 ? doc->get_sum_symbol().glyph : ceqn_table::get_symbol(op).glyph);
+  measure_operator_glyph(doc, node, op == kSymSum ? doc->get_sum_symbol().glyph : ceqn_table::get_symbol(op).glyph);
   const mychar& g = node->glyph;
   node->box.set(0, 0, w(g.box) + (sign_count(node) - 1) * g.advance - 1, h(g.box));
   centre_on_axis(doc, node);
@@ -134,7 +136,7 @@ void celem_largeop::layout(ceqn* doc, ceq* node) {
 
 void celem_integral::layout(ceqn* doc, ceq* node) {
   if (!doc || !node || !node_info<cinfo_largeop>(node)) return;
-  measure_operator_glyph(doc, node, doc->get_integral_symbol(228).glyph);
+  measure_operator_glyph(doc, node, doc->get_integral_symbol(kSymInt).glyph);
   const mychar& g = node->glyph;
   const int32_t c = static_cast<int16_t>(doc->integral_circle_width(node));
   const int32_t ink = w(g.box);

@@ -1,4 +1,6 @@
 // Layout of lines: empty slots, rows of children on one baseline.
+#include "core/spacings.h"
+#include "core/symbol_codes.h"
 #include "layout_helpers.h"
 
 #include "layout/layoututil.h"
@@ -11,7 +13,7 @@ class BoxLayout : public LayoutTest {};
 
 TEST_F(BoxLayout, EmptySlotIsHalfAnAscentWideAndOneLineHigh) {
   Doc d(100);
-  d.doc.spacings[98].value = 20;
+  d.doc.spacings[kTextBaselineDisplacement].value = 20;
   d.set_root(celem_box::create(0, 0));
   d.doc.relayout_full(d.root());
   EXPECT_EQ(rect_str(d.root()->box), "(0,0,4,12)");
@@ -24,7 +26,7 @@ TEST_F(BoxLayout, EmptySlotIsHalfAnAscentWideAndOneLineHigh) {
 TEST_F(BoxLayout, RowPutsEveryBaselineOnTheRowBaseline) {
   Doc d(400);
   ceq* box = line("ag");
-  add(box, symbol(378));  // \plus, centred on the axis
+  add(box, symbol(kSymPlus));  // \plus, centred on the axis
   add(box, plain('x'));
   d.set_root(box);
   d.doc.relayout_full(box);

@@ -1,5 +1,6 @@
 // Drawing with the recording canvas: glyph output, the extensible builds,
 // the sizing tests, guides, caret and selection.
+#include "core/spacings.h"
 #include "layout_helpers.h"
 
 #include "core/editorstate.h"
@@ -37,7 +38,7 @@ std::vector<qv::CanvasCall> text_calls(const qv::RecordingCanvas& dc) { return d
 
 // A stretchy symbol node of a size, placed at (left, top).
 ceq* symbol_node(ceqn_editor_state& doc, int32_t left, int32_t top, int32_t w, int32_t h) {
-  ceq* n = new_ceq(kNodeVariable, 3, 0);
+  ceq* n = new_ceq(kNodeVariable, kVariableLparen, 0);
   n->size_level = 0;
   n->box.set(left, top, left + w, top + h);
   doc.set_root(n);
@@ -174,7 +175,7 @@ TEST_F(Drawing, GlyphOrBuildTests) {
   n->box.bottom = 40;
   EXPECT_FALSE(doc.glyph_covers_height(n, 282, 2));
   n->box.bottom = 11;
-  doc.spacings[67].value = 0;
+  doc.spacings[kEnlargingVerticalFences].value = 0;
   EXPECT_TRUE(doc.glyph_covers_height(n, 282, 2));  // lower than the font size
   n->box.bottom = 20;
   EXPECT_FALSE(doc.glyph_covers_height(n, 282, 2));  // the largest variant's ink (8) decides

@@ -1,6 +1,7 @@
 // Layout of the leaf kinds: characters with their accents and strut cells,
 // spaces, struts, alignment points, fills, wide symbols, large operators
 // and integral signs.
+#include "core/symbol_codes.h"
 #include "layout_helpers.h"
 
 #include "layout/layoututil.h"
@@ -35,7 +36,7 @@ TEST_F(LeafLayout, CharacterBoxStartsAtItsInkAndSpansTheFontDescent) {
 
 TEST_F(LeafLayout, OperatorSymbolsAreCentredOnTheAxis) {
   Doc d(400);
-  ceq* plus = symbol(378);
+  ceq* plus = symbol(kSymPlus);
   laid_out_row(d, {plus});
   // Ink from 7 to 40; A = 40, D = 7: (7 + 40) / 2 + 40 - 47 / 2.
   EXPECT_EQ(plus->baseline, 23 + 40 - 23);

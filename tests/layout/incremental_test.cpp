@@ -32,8 +32,8 @@ ceq* random_node(Rng& rng, bool templates) {
   static const int32_t kSymbols[] = {378, 291, 187, 57, 169, 464, 388};
   if (templates && rng.below(6) == 0) {
     switch (rng.below(3)) {
-      case 0: return filled(ctempl_vertical_fraction::create(23));
-      case 1: return filled(ctempl_left_right::create(3, 4));
+      case 0: return filled(ctempl_vertical_fraction::create(kVariableHorizontalLine));
+      case 1: return filled(ctempl_left_right::create(kVariableLparen, kVariableRparen));
       default: return filled(ctempl_sqrt::create());
     }
   }

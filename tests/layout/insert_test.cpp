@@ -82,7 +82,7 @@ TEST_F(Inserts, CurrentAttributesAreTaken) {
 
 TEST_F(Inserts, EmptySelectionCollapsesToItsEndBox) {
   ceq* other = celem_box::create(0, 0);
-  add(ed.root, new_ceq(kNodeTemplate, 17, 0));
+  add(ed.root, new_ceq(kNodeTemplate, kTemplateSuperscript, 0));
   set_children(last_sibling(ed.root->child), other);
   ed.block_mode = 1;
   ed.sel_start_box = ed.sel_end_box = other;

@@ -17,17 +17,19 @@ TEST(KindTables, SingletonsAndSharedEntries) {
   EXPECT_EQ(templates.size(), 64u);
   EXPECT_EQ(variables.size(), 68u);
   EXPECT_EQ(templates.count(nullptr), 0u);
-  EXPECT_EQ(get_variable_element(60), get_variable_element(25));
-  EXPECT_EQ(get_variable_element(61), get_variable_element(25));
-  EXPECT_EQ(get_variable_element(69), get_variable_element(63));
+  EXPECT_EQ(get_variable_element(kVariableHorizontalDoubleLineAlt60),
+            get_variable_element(kVariableHorizontalDoubleLine));
+  EXPECT_EQ(get_variable_element(kVariableHorizontalDoubleLineAlt61),
+            get_variable_element(kVariableHorizontalDoubleLine));
+  EXPECT_EQ(get_variable_element(kVariableUlcornerAlt69), get_variable_element(kVariableUlcorner));
   EXPECT_EQ(get_variable_element(-1), &cvariable_unknown::instance());
   EXPECT_EQ(get_template_element(64), nullptr);
   EXPECT_EQ(get_template_element(-1), nullptr);
-  EXPECT_EQ(get_template_element(47), &ctempl_matrix::instance());
+  EXPECT_EQ(get_template_element(kTemplateMatrix), &ctempl_matrix::instance());
 
   // The id is read through the table of the node's kind.
-  ceq* t = new_ceq(kNodeTemplate, 47, 0);
-  ceq* v = new_ceq(kNodeVariable, 47, 0);
+  ceq* t = new_ceq(kNodeTemplate, kTemplateMatrix, 0);
+  ceq* v = new_ceq(kNodeVariable, kVariableLrightLleftArrows, 0);
   ceq* unknown = new_ceq(kNodeVariable, -1, 0);
   ceq* box = celem_box::create(0, 0);
   EXPECT_EQ(element_of(t), &ctempl_matrix::instance());
@@ -47,16 +49,16 @@ TEST(KindTables, Defaults) {
   ceqn_element& e = celem_space::instance();
   EXPECT_EQ(e.left_class(), 0);
   EXPECT_EQ(e.first_box(nullptr), nullptr);
-  ceq* frac = new_ceq(kNodeTemplate, 6, 0);
+  ceq* frac = new_ceq(kNodeTemplate, kTemplateVerticalFraction, 0);
   ceq* num = celem_box::create(0, 0);
   set_children(frac, num);
-  EXPECT_EQ(get_template_element(6)->first_box(frac), num);
-  ceq* matrix = new_ceq(kNodeTemplate, 47, 0);
+  EXPECT_EQ(get_template_element(kTemplateVerticalFraction)->first_box(frac), num);
+  ceq* matrix = new_ceq(kNodeTemplate, kTemplateMatrix, 0);
   ceq* col = celem_rowbox::create(0, 0);
   ceq* cell = celem_box::create(0, 0);
   set_children(matrix, col);
   set_children(col, cell);
-  EXPECT_EQ(get_template_element(47)->first_box(matrix), cell);
+  EXPECT_EQ(get_template_element(kTemplateMatrix)->first_box(matrix), cell);
   delete_node_tree(frac);
   delete_node_tree(matrix);
 }
@@ -92,7 +94,7 @@ class Passes : public ::testing::Test {
 }  // namespace
 
 TEST_F(Passes, DispatcherMovesTemplateChildrenAndFills) {
-  ceq* t = new_ceq(kNodeTemplate, 17, 0);
+  ceq* t = new_ceq(kNodeTemplate, kTemplateSuperscript, 0);
   ceq* a = celem_box::create(0, 0);
   ceq* b = celem_box::create(1, 1);
   set_children(t, a);
@@ -120,7 +122,7 @@ TEST_F(Passes, DispatcherMovesTemplateChildrenAndFills) {
 
 TEST_F(Passes, IncrementalPassStartsAtRestart) {
   ceq* box = celem_box::create(0, 0);
-  ceq* first = new_ceq(kNodeTemplate, 17, 0);
+  ceq* first = new_ceq(kNodeTemplate, kTemplateSuperscript, 0);
   ceq* inner = celem_box::create(0, 1);
   set_children(first, inner);
   set_children(box, first);
@@ -158,9 +160,9 @@ TEST_F(Passes, FullPassSkipsPhantomContent) {
 
 TEST_F(Passes, Metrics) {
   doc.view_rate = 400;
-  ceq* fence = new_ceq(kNodeTemplate, 1, 0);
+  ceq* fence = new_ceq(kNodeTemplate, kTemplateLeft, 0);
   ceq* main = celem_box::create(0, 0);
-  ceq* sym = new_ceq(kNodeVariable, 3, 0);
+  ceq* sym = new_ceq(kNodeVariable, kVariableLparen, 0);
   set_children(fence, main);
   append_run(main, sym);
   sym->extent.set(0, 0, 5, 96);

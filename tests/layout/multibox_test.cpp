@@ -2,6 +2,7 @@
 // alignment modes. At view rate 100 and 12 pt the fake measurer gives a
 // line 13 units high with its baseline 10 below its top, and every glyph
 // 6 units of ink and an advance of 7.
+#include "core/spacings.h"
 #include "layout_helpers.h"
 
 #include "layout/layoututil.h"
@@ -40,14 +41,14 @@ TEST_F(Multibox, LinesStepByTheLineSpacing) {
 
 TEST_F(Multibox, MinimumGapKeepsLinesApartUnlessItIsZero) {
   Doc d(100);
-  d.doc.spacings[55].value = 100;  // 12 units from baseline to baseline
+  d.doc.spacings[kTextLineSpacing].value = 100;  // 12 units from baseline to baseline
   d.set_root(stack(0, {line("ab"), line("cd")}));
   d.doc.relayout_full(d.root());
   EXPECT_EQ(nth(d.root(), 1)->box.top - nth(d.root(), 0)->box.bottom, 2);
 
   Doc d2(100);
-  d2.doc.spacings[55].value = 100;
-  d2.doc.spacings[65].value = 0;
+  d2.doc.spacings[kTextLineSpacing].value = 100;
+  d2.doc.spacings[kTextMinimumLineGap].value = 0;
   d2.set_root(stack(0, {line("ab"), line("cd")}));
   d2.doc.relayout_full(d2.root());
   EXPECT_LT(nth(d2.root(), 1)->box.top, nth(d2.root(), 0)->box.bottom);  // overlapping
@@ -77,7 +78,7 @@ TEST_F(Multibox, HugeLineSpacingSaturates) {
     node_info<cinfo_box>(l2)->line_space_1 = cunit(kUnitPoint, amount);
     node_info<cinfo_box>(l2)->line_space_2 = cunit(kUnitPoint, amount);
     d.set_root(stack(0, {l1, l2, l3}));
-    d.doc.spacings[55].value = 1e30f;
+    d.doc.spacings[kTextLineSpacing].value = 1e30f;
     d.doc.relayout_full(d.root());
     EXPECT_LE(l2->box.bottom, qv::lay::kMaxLength);
     EXPECT_LE(l3->box.bottom, qv::lay::kMaxLength);
@@ -95,7 +96,7 @@ TEST_F(Multibox, BaselineRules) {
   for (const Case c : {Case{3, true, 2}, Case{1, true, 0}, Case{2, true, 1}, Case{3, false, 1}}) {
     SCOPED_TRACE(c.rule);
     Doc d(100);
-    d.doc.spacings[121].value = static_cast<float>(c.rule);
+    d.doc.spacings[kBoundingBaselineLocation].value = static_cast<float>(c.rule);
     ceq* m = stack(0, {line("a"), line("b"), line("c")});
     ceq* holder = nullptr;
     if (c.root) {

@@ -1,6 +1,7 @@
 // Rendering into the off-screen buffers with the program's fonts: reuse of
 // unchanged pixels, copies of moved nodes, and the incremental picture
 // against a full one.
+#include "core/symbol_codes.h"
 #include "layout_helpers.h"
 
 #include "core/editorstate.h"
@@ -170,7 +171,7 @@ TEST_F(Render, IncrementalPictureMatchesAFullOne) {
          return n;
        }},
       {"space", [&] { ceq* n = celem_space::create(6); insert_run_after(nth(l1, 1), n); return n; }},
-      {"new line content", [&] { ceq* n = symbol(378); append_run(l2->child, n); return n; }},
+      {"new line content", [&] { ceq* n = symbol(kSymPlus); append_run(l2->child, n); return n; }},
       {"colour", [&] {
          ceq* n = nth(l1, 0);
          n->color = 2;

@@ -5,6 +5,9 @@
 // space widths of the kinds in the default gap table (kind 1: 4, 2: 6.33,
 // 3: 12.67, 7: 4.75, 8: 9.5 units). Italic glyphs (style 2) have a left
 // bearing of -2.
+#include "core/gaps.h"
+#include "core/spacings.h"
+#include "core/symbol_codes.h"
 #include "layout_helpers.h"
 
 #include "layout/layoututil.h"
@@ -51,25 +54,25 @@ TEST_F(RowSpacing, PairAdvanceRules) {
       {"comma before a digit: punctuation gap (gap[7][0] = 7)",
        [] { return row({plain('1'), plain(','), plain('0')}); }, 1, 21},
       {"comma before a digit with digit grouping: none",
-       [] { return row({plain('1'), plain(','), plain('0')}); }, 1, 16, [](ceqn& d) { d.gap[11][10] |= 0x8; }},
+       [] { return row({plain('1'), plain(','), plain('0')}); }, 1, 16, [](ceqn& d) { d.gap[kGapSettingsRow][kGapOptionsColumn] |= kGapCommaGroupsDigits; }},
       {"digit before a comma with digit grouping: none",
-       [] { return row({plain('1'), plain(','), plain('0')}); }, 0, 28, [](ceqn& d) { d.gap[11][10] |= 0x8; }},
+       [] { return row({plain('1'), plain(','), plain('0')}); }, 0, 28, [](ceqn& d) { d.gap[kGapSettingsRow][kGapOptionsColumn] |= kGapCommaGroupsDigits; }},
       {"function letter next to a variable takes the function gap",
        [] { return row({styled(plain('n'), 1), styled(plain('x'), 2)}); }, 0, 30},
       {"two function letters: gap[11][1]", [] { return row({styled(plain('s'), 1), styled(plain('i'), 1)}); }, 0, 28},
       {"gaps switched off at level 0", [] { return row({plain('a'), plain('+'), plain('b')}); }, 0, 28,
-       [](ceqn& d) { d.gap[11][2] = 1; }},
-      {"letter, plus symbol (pair 3)", [] { return row({plain('x'), symbol(378), plain('y')}); }, 0, 38},
+       [](ceqn& d) { d.gap[kGapSettingsRow][kGapLevelOffColumn + kLevelFull] = 1; }},
+      {"letter, plus symbol (pair 3)", [] { return row({plain('x'), symbol(kSymPlus), plain('y')}); }, 0, 38},
       {"minus symbol first in line, letter: unary at full size",
-       [] { return row({symbol(291), plain('x')}); }, 0, 32},
+       [] { return row({symbol(kSymMinus), plain('x')}); }, 0, 32},
       {"minus symbol first in line, letter: ordinary in a script",
-       [] { return row({symbol(291), plain('x')}, 1); }, 0, 14},
+       [] { return row({symbol(kSymMinus), plain('x')}, 1); }, 0, 14},
       {"minus symbol first in line, symbol: unary in a script too",
-       [] { return row({symbol(291), symbol(57)}, 1); }, 0, 16},
+       [] { return row({symbol(kSymMinus), symbol(57)}, 1); }, 0, 16},
       {"letter then a space of kind 0 loses a point", [] { return row({plain('a'), celem_space::create(0)}); }, 0, 20},
       {"last node: its pen advance when that is wider (parameter 123 = 1)", [] { return row({plain('a')}); }, 0, 26},
       {"last node with parameter 123 off: its box width", [] { return row({plain('a')}); }, 0, 24,
-       [](ceqn& d) { d.spacings[123].value = 0; }},
+       [](ceqn& d) { d.spacings[kLastCharKeepsAdvance].value = 0; }},
       {"a character after a horizontal strut fills the strut's cell",
        [] { return row({celem_mathstrut_h::create(4), plain('a'), plain('b')}); }, 1, 48},
       {"double-byte neighbour of a letter is ordinary", [] { return row({plain('a'), celem_char::create(3, 0x8140)}); }, 0, 28},
@@ -80,9 +83,9 @@ TEST_F(RowSpacing, PairAdvanceRules) {
          return row({plain('a'), b});
        }, 0, 41},
       {"letter before a subscript: script gap less the letter's kern",
-       [] { return row({styled(plain('a'), 2), templ(16)}); }, 0, 30},
-      {"superscript before a letter: its after-gap", [] { return row({templ(17), styled(plain('x'), 2)}); }, 0, 3},
-      {"subscript then superscript: parameter 118, never negative", [] { return row({templ(16), templ(17)}); }, 0, 0},
+       [] { return row({styled(plain('a'), 2), templ(kTemplateSubscript)}); }, 0, 30},
+      {"superscript before a letter: its after-gap", [] { return row({templ(kTemplateSuperscript), styled(plain('x'), 2)}); }, 0, 3},
+      {"subscript then superscript: parameter 118, never negative", [] { return row({templ(kTemplateSubscript), templ(kTemplateSuperscript)}); }, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,7 +103,7 @@ TEST_F(RowSpacing, GapKindSwitchesAndFolding) {
   EXPECT_EQ(celem_box::gap_kind(&d.doc, 4, 0, 0), 3);
   EXPECT_EQ(celem_box::gap_kind(&d.doc, 9, 10, 0), 0);  // letters and digits read as ordinary
   EXPECT_EQ(celem_box::gap_kind(&d.doc, 0, 3, 0), 8);
-  d.doc.gap[11][2 + 5] = 1;
+  d.doc.gap[kGapSettingsRow][kGapLevelOffColumn + kLevelUser1] = 1;
   EXPECT_EQ(celem_box::gap_kind(&d.doc, 0, 3, 5), 0);
   // Levels 9 and 10 have no switch cell: the flag word in column 10 (the
   // level-8 switch) must not turn their gaps off.

@@ -1,5 +1,6 @@
 // The radical signs' drawing: one connected polyline of tail end, tail,
 // slope and bar, each with its own pen.
+#include "core/spacings.h"
 #include "tests/layout/templates/templates_helpers.h"
 
 #include "core/cunit.h"
@@ -40,7 +41,7 @@ class RadicalSigns : public LayoutTest {
 // A sign 100 high and 200 wide at full size (48 units): tail end from 30 %
 // of the height with a 5 % rise, tail to the bottom, slope to the top.
 TEST_F(RadicalSigns, PolylineOfTheSign) {
-  ceq* s = sym(0);
+  ceq* s = sym(kVariableSqrt);
   s->code = 2;
   s->box.set(10, 20, 210, 120);
   const std::vector<stroke> got = drawn(s);
@@ -66,7 +67,7 @@ TEST_F(RadicalSigns, PolylineOfTheSign) {
 // The mirrored sign starts at the bar's left end and ends in the tail end
 // on the right; into a metafile it draws the same strokes.
 TEST_F(RadicalSigns, MirroredSign) {
-  ceq* s = sym(62);
+  ceq* s = sym(kVariableRsqrt);
   s->code = 2;
   s->box.set(10, 20, 210, 120);
   SetMetafileDrawing(true);
@@ -86,8 +87,8 @@ TEST_F(RadicalSigns, MirroredSign) {
 // At the smallest script size every pen is thinner, but never below the
 // sign's thickness or one unit.
 TEST_F(RadicalSigns, ThinnerAtScriptSizes) {
-  doc.get_spacing(94) = cunit(kUnitPercent, 50);
-  ceq* s = sym(0);
+  doc.get_spacing(kRoot2SubBoxLineThickness) = cunit(kUnitPercent, 50);
+  ceq* s = sym(kVariableSqrt);
   s->code = 1;
   s->box.set(0, 0, 100, 50);
   s->size_level = 10;
@@ -98,8 +99,8 @@ TEST_F(RadicalSigns, ThinnerAtScriptSizes) {
 // Settings from a file may zero the width shares or the font size: the
 // drawing divides by neither.
 TEST_F(RadicalSigns, ZeroSharesAndSizeAreGuarded) {
-  for (int k : {78, 79, 80}) doc.get_spacing(k) = cunit(kUnitPercent, 0);
-  ceq* s = sym(0);
+  for (int k : {kRoot2TailEndWidth, kRoot2TailWidth, kRoot2SlopeWidth}) doc.get_spacing(k) = cunit(kUnitPercent, 0);
+  ceq* s = sym(kVariableSqrt);
   s->code = 2;
   s->box.set(0, 0, 100, 50);
   const std::vector<stroke> no_width = drawn(s);
@@ -114,7 +115,7 @@ TEST_F(RadicalSigns, ZeroSharesAndSizeAreGuarded) {
 // On a pixel canvas the slope of the sign is smoothed like the glyphs: more
 // than two grey levels along it, unless smoothing is off.
 TEST_F(RadicalSigns, SlopeIsSmoothedOnPixels) {
-  ceq* s = sym(0);
+  ceq* s = sym(kVariableSqrt);
   s->code = 2;
   s->box.set(10, 20, 210, 120);
   for (bool smooth : {true, false}) {

@@ -42,15 +42,15 @@ TEST_F(Rules, StretchByWidthAndThickness) {
   };
   // One layout unit is 4 at 400 per cent.
   const row rows[] = {
-      {23, 100, 3, {0, 0, 100, 3}, 2},
-      {25, 100, 3, {0, 0, 100, 10}, 3 + 4 + 2},
-      {58, 100, 3, {0, 0, 100, 17}, 3 + 4 + 2},
-      {59, 100, 3, {0, 0, 100, 3}, 2},
-      {23, -5, 2, {0, 0, 0, 2}, 1},  // a negative width is none
+      {kVariableHorizontalLine, 100, 3, {0, 0, 100, 3}, 2},
+      {kVariableHorizontalDoubleLine, 100, 3, {0, 0, 100, 10}, 3 + 4 + 2},
+      {kVariableHorizontalTripleLine, 100, 3, {0, 0, 100, 17}, 3 + 4 + 2},
+      {kVariableHorizontalTransparentLine, 100, 3, {0, 0, 100, 3}, 2},
+      {kVariableHorizontalLine, -5, 2, {0, 0, 0, 2}, 1},  // a negative width is none
   };
   for (const row& r : rows) {
     ceq* s = sym(r.id);
-    ceq* t = tmpl(6, {slot(), slot(), s});
+    ceq* t = tmpl(kTemplateVerticalFraction, {slot(), slot(), s});
     qv::sym::stretch_rule(&doc, s, r.width, r.t);
     EXPECT_EQ(s->box, r.box) << r.id;
     EXPECT_EQ(s->extent, s->box) << r.id;
@@ -60,9 +60,9 @@ TEST_F(Rules, StretchByWidthAndThickness) {
   }
   // The aliases of the double rule are never sized; a node of another
   // kind is refused.
-  for (int32_t id : {60, 61}) {
+  for (int32_t id : {kVariableHorizontalDoubleLineAlt60, kVariableHorizontalDoubleLineAlt61}) {
     ceq* s = sym(id);
-    ceq* t = tmpl(6, {slot(), slot(), s});
+    ceq* t = tmpl(kTemplateVerticalFraction, {slot(), slot(), s});
     qv::sym::stretch_rule(&doc, s, 100, 3);
     EXPECT_EQ(s->box, myrect(0, 0, 0, 0)) << id;
     delete_node_tree(t);
@@ -75,7 +75,7 @@ TEST_F(Rules, StretchByWidthAndThickness) {
 }
 
 TEST_F(Rules, RulesOnScreenAndInAMetafile) {
-  ceq* s = sym(58);
+  ceq* s = sym(kVariableHorizontalTripleLine);
   s->code = 3;
   s->box.set(10, 20, 110, 37);
   EXPECT_EQ(drawn(s, false),
@@ -89,14 +89,14 @@ TEST_F(Rules, RulesOnScreenAndInAMetafile) {
                                                       "LineTo 10,27 110,27", "MoveTo 10,34", "LineTo 10,34 110,34"}));
   // The double rule and its aliases: the top line and the one ending at
   // the bottom; a zero thickness draws one unit.
-  for (int32_t id : {25, 60}) {
+  for (int32_t id : {kVariableHorizontalDoubleLine, kVariableHorizontalDoubleLineAlt60}) {
     ceq* r = sym(id);
     r->box.set(0, 0, 50, 9);
     EXPECT_EQ(drawn(r, true), (std::vector<std::string>{"MoveTo 0,0", "LineTo 0,0 50,0", "MoveTo 0,8", "LineTo 0,8 50,8"}))
         << id;
     delete_node_tree(r);
   }
-  ceq* single = sym(23);
+  ceq* single = sym(kVariableHorizontalLine);
   single->box.set(0, 5, 50, 6);
   EXPECT_EQ(drawn(single, false)[3], "LineTo 50,5 50,6");
   // The transparent rule paints nothing.
@@ -106,7 +106,7 @@ TEST_F(Rules, RulesOnScreenAndInAMetafile) {
 }
 
 TEST_F(Rules, PenWidthsAndColour) {
-  ceq* s = sym(23);
+  ceq* s = sym(kVariableHorizontalLine);
   s->code = 5;
   s->box.set(0, 0, 10, 5);
   for (bool metafile : {false, true}) {
@@ -122,7 +122,7 @@ TEST_F(Rules, PenWidthsAndColour) {
 }
 
 TEST_F(Rules, Strokes) {
-  ceq* slash = sym(21);
+  ceq* slash = sym(kVariableSlash);
   slash->code = 2;
   slash->box.set(0, 0, 20, 40);
   EXPECT_EQ(drawn(slash, true), (std::vector<std::string>{"MoveTo 20,0", "LineTo 20,0 0,40"}));
@@ -130,12 +130,12 @@ TEST_F(Rules, Strokes) {
             (std::vector<std::string>{"BeginPath", "MoveTo 18,0", "LineTo 18,0 20,0", "LineTo 20,0 2,40",
                                       "LineTo 2,40 0,40", "LineTo 0,40 18,0", "CloseFigure", "EndPath",
                                       "StrokeAndFillPath"}));
-  ceq* back = sym(36);
+  ceq* back = sym(kVariableBackslash);
   back->code = 2;
   back->box = slash->box;
   EXPECT_EQ(drawn(back, true), (std::vector<std::string>{"MoveTo 0,0", "LineTo 0,0 20,40"}));
   EXPECT_EQ(drawn(back, false)[1], "MoveTo 2,0");
-  ceq* cross = sym(37);
+  ceq* cross = sym(kVariableCross);
   cross->code = 2;
   cross->box = slash->box;
   EXPECT_EQ(drawn(cross, true),

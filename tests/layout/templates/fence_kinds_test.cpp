@@ -1,6 +1,7 @@
 // The 26 fence kinds in the program's fonts: every kind in every mode and
 // at several height levels, glyph or pieces, the width rules, the unknown
 // symbol, and the stretch record a fence is given.
+#include "core/spacings.h"
 #include "templates_helpers.h"
 
 #include "core/cunit.h"
@@ -17,8 +18,14 @@ using namespace tt;
 namespace {
 
 // The fence ids a template offers, and the unknown symbol.
-const int32_t kFenceKinds[26] = {3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 22,
-                                 24, 33, 34, 39, 40, 57, 63, 64, 65, 66, 67, 68, -1};
+const int32_t kFenceKinds[26] = {
+    kVariableLparen,       kVariableRparen,       kVariableLbracket,           kVariableRbracket,
+    kVariableLbrace,       kVariableRbrace,       kVariableLangle,             kVariableRangle,
+    kVariableLfloor,       kVariableRfloor,       kVariableLceil,              kVariableRceil,
+    kVariableVerticalLine, kVariableVerticalDoubleLine, kVariableLbbracket,    kVariableRbbracket,
+    kVariableLopenbracket, kVariableRopenbracket, kVariableVerticalTripleLine, kVariableUlcorner,
+    kVariableUrcorner,     kVariableLlcorner,     kVariableLrcorner,           kVariableUllcorner,
+    kVariableUlrcorner,    kVariableUnknownId};
 
 class FenceKinds : public ::testing::Test {
  protected:
@@ -29,7 +36,7 @@ class FenceKinds : public ::testing::Test {
   // A left fence template around `body`, laid out as the root's only node.
   ceq* fence(int32_t id, ceq* body, int32_t mode = 2, int32_t level = 0) {
     ceq* root = slot();
-    ceq* t = add(root, tmpl(1, {body, sym(id)}, mode, 0, level));
+    ceq* t = add(root, tmpl(kTemplateLeft, {body, sym(id)}, mode, 0, level));
     delete_node_tree(d.root());
     d.set_root(root);
     doc.set_node_level(root, 0);
@@ -40,8 +47,8 @@ class FenceKinds : public ::testing::Test {
     ceq* b = slot();
     for (int i = 0; i < n; ++i) {
       ceq* inner = slot();
-      add(inner, tmpl(6, {line("x"), line("y"), sym(23)}));
-      add(b, tmpl(0, {inner, sym(3), sym(4)}, 2));
+      add(inner, tmpl(kTemplateVerticalFraction, {line("x"), line("y"), sym(kVariableHorizontalLine)}));
+      add(b, tmpl(kTemplateLeftRight, {inner, sym(kVariableLparen), sym(kVariableRparen)}, 2));
     }
     return b;
   }
@@ -55,7 +62,7 @@ TEST_F(FenceKinds, EveryKindModeAndHeightLevel) {
         ceq* s = sym(id);
         s->baseline = INT_MIN;
         ceq* root = slot();
-        ceq* t = add(root, tmpl(1, {line("x"), s}, mode, 0, level));
+        ceq* t = add(root, tmpl(kTemplateLeft, {line("x"), s}, mode, 0, level));
         doc.relayout_full(root);
         SCOPED_TRACE("kind " + std::to_string(id) + " mode " + std::to_string(mode) + " level " +
                      std::to_string(level));
@@ -69,7 +76,10 @@ TEST_F(FenceKinds, EveryKindModeAndHeightLevel) {
         EXPECT_NE(s->baseline, INT_MIN);
         EXPECT_GE(s->code, 1);
         EXPECT_EQ(t->baseline, s->baseline);
-        EXPECT_EQ(nth(t, 0)->box.left, b.right + qv::tpl::nearest(doc.length_to_view(doc.get_spacing(id == 22 || id == 24 || id == 57 ? 2 : 1), 12)));
+        const bool bar =
+            id == kVariableVerticalLine || id == kVariableVerticalDoubleLine || id == kVariableVerticalTripleLine;
+        const int32_t gap = bar ? kFenceLineHorizontalGap : kFenceHorizontalGap;
+        EXPECT_EQ(nth(t, 0)->box.left, b.right + qv::tpl::nearest(doc.length_to_view(doc.get_spacing(gap), 12)));
         delete_node_tree(root);
       }
     }
@@ -102,7 +112,7 @@ TEST_F(FenceKinds, GlyphOrPieces) {
 // Kinds whose variant goes only into the offset keep the width of their
 // first variant; the others take the variant's own width.
 TEST_F(FenceKinds, VariantWidths) {
-  for (int32_t id : {13, 33, 5}) {
+  for (int32_t id : {kVariableLceil, kVariableLbbracket, kVariableLbracket}) {
     int32_t first_width = 0;
     bool varied = false;
     for (int32_t level = 0; level <= 8 && !varied; ++level) {
@@ -113,7 +123,7 @@ TEST_F(FenceKinds, VariantWidths) {
       if (st->glyph_offset == 0) first_width = s->box.width();
       else if (first_width) {
         varied = true;
-        if (id == 5) EXPECT_EQ(s->box.width(), s->glyph.box.width());
+        if (id == kVariableLbracket) EXPECT_EQ(s->box.width(), s->glyph.box.width());
         else EXPECT_EQ(s->box.width(), first_width) << id;
       }
     }
@@ -127,7 +137,8 @@ TEST_F(FenceKinds, UnknownIdsSizeAsTheDoubleBracket) {
   ceq* ref = fence(33, line("xy"));
   const myrect want = nth(ref, 1)->box;
   const int32_t want_base = nth(ref, 1)->baseline;
-  for (int32_t id : {-1, 15, 58, 70, 200, -7}) {
+  for (int32_t id : std::initializer_list<int32_t>{-1, kVariableOverbrace, kVariableHorizontalTripleLine,
+                                                  kVariableUnknown, 200, -7}) {
     ceq* t = fence(id, line("xy"));
     EXPECT_EQ(nth(t, 1)->box, want) << id;
     EXPECT_EQ(nth(t, 1)->baseline, want_base) << id;
@@ -137,15 +148,15 @@ TEST_F(FenceKinds, UnknownIdsSizeAsTheDoubleBracket) {
 // A fence without a stretch record, or with a record of another class, is
 // given a fresh one rather than written through.
 TEST_F(FenceKinds, StretchRecordIsMadeWhenMissing) {
-  ceq* s = sym(5);
+  ceq* s = sym(kVariableLbracket);
   delete s->info;
   s->info = nullptr;
-  ceq* t1 = tmpl(1, {line("x"), s}, 2);
+  ceq* t1 = tmpl(kTemplateLeft, {line("x"), s}, 2);
   ceq* root = slot();
   add(root, t1);
-  ceq* framed = sym(38);
+  ceq* framed = sym(kVariableBox);
   framed->info = new cinfo_boxstyle(3);
-  add(root, tmpl(2, {line("y"), framed}, 2));
+  add(root, tmpl(kTemplateRight, {line("y"), framed}, 2));
   d.set_root(root);
   doc.relayout_full(root);
   ASSERT_NE(node_info<cinfo_stretch>(s), nullptr);

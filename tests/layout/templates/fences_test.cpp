@@ -1,5 +1,6 @@
 // Fence templates and the fence stretches: heights by mode, baselines,
 // widths, gaps and the least content width, checked on hand-built trees.
+#include "core/spacings.h"
 #include "templates_helpers.h"
 
 #include "core/cunit.h"
@@ -33,13 +34,13 @@ class Fences : public LayoutTest {
 // fence is 60 + 8 tall; the content is centred on the axis (30 + 14.4) and
 // so is the fence (34 + 14.4).
 TEST_F(Fences, WorkedExampleOfTheCommonRule) {
-  spacing(0, 1);
-  spacing(98, 20, kUnitPercent);
-  for (int32_t id : {5, 9, 10, 22}) {
-    if (id == 22) spacing(61, 1);  // the bars' own gap
+  spacing(kFenceOverhangAdjustment, 1);
+  spacing(kTextBaselineDisplacement, 20, kUnitPercent);
+  for (int32_t id : {kVariableLbracket, kVariableLangle, kVariableRangle, kVariableVerticalLine}) {
+    if (id == kVariableVerticalLine) spacing(kFenceLineHeightAdjustment, 1);  // the bars' own gap
     ceq* body = content(60, 0, 60, 45);
     ceq* s = sym(id);
-    ceq* t = tmpl(1, {body, s}, 2);
+    ceq* t = tmpl(kTemplateLeft, {body, s}, 2);
     qv::sym::stretch_fence(&doc, s, body);
     EXPECT_EQ(s->box, myrect(0, 0, s->box.right, 68)) << id;
     EXPECT_EQ(s->extent, s->box);
@@ -51,8 +52,8 @@ TEST_F(Fences, WorkedExampleOfTheCommonRule) {
 
 // Heights by mode for the common rule, seen through the angle.
 TEST_F(Fences, HeightByMode) {
-  spacing(0, 1);
-  spacing(84, 2.5f);  // a step of 10 units
+  spacing(kFenceOverhangAdjustment, 1);
+  spacing(kFenceIncrementalUnitForFixedFence, 2.5f);  // a step of 10 units
   struct row {
     int32_t mode, level;
     int32_t h, ext_bottom, ext_height;
@@ -70,17 +71,17 @@ TEST_F(Fences, HeightByMode) {
   };
   for (const row& r : rows) {
     ceq* body = content(r.h, r.ext_bottom - r.ext_height, r.ext_bottom, 40);
-    ceq* s = sym(9);
-    ceq* t = tmpl(0, {body, s, sym(10)}, r.mode, 0, r.level);
+    ceq* s = sym(kVariableLangle);
+    ceq* t = tmpl(kTemplateLeftRight, {body, s, sym(kVariableRangle)}, r.mode, 0, r.level);
     qv::sym::stretch_fence(&doc, s, body);
     EXPECT_EQ(s->box.bottom, r.want) << "mode " << r.mode << " level " << r.level;
     delete_node_tree(t);
   }
   // Without a step no step is ever added.
-  spacing(84, 0);
+  spacing(kFenceIncrementalUnitForFixedFence, 0);
   ceq* body = content(60, 0, 200, 40);
-  ceq* s = sym(9);
-  ceq* t = tmpl(0, {body, s, sym(10)}, 3);
+  ceq* s = sym(kVariableLangle);
+  ceq* t = tmpl(kTemplateLeftRight, {body, s, sym(kVariableRangle)}, 3);
   qv::sym::stretch_fence(&doc, s, body);
   EXPECT_EQ(s->box.bottom, 48 + 8);
   delete_node_tree(t);
@@ -88,10 +89,10 @@ TEST_F(Fences, HeightByMode) {
 
 // A height level of -1 with a step of 4.5 units: rnd(-4.5) = -4.
 TEST_F(Fences, NegativeStepRoundsTowardZero) {
-  spacing(84, 1.125f);  // 4.5 units
+  spacing(kFenceIncrementalUnitForFixedFence, 1.125f);  // 4.5 units
   ceq* body = content(60, 0, 60, 40);
-  ceq* s = sym(9);
-  ceq* t = tmpl(0, {body, s, sym(10)}, 0, 0, -1);
+  ceq* s = sym(kVariableLangle);
+  ceq* t = tmpl(kTemplateLeftRight, {body, s, sym(kVariableRangle)}, 0, 0, -1);
   qv::sym::stretch_fence(&doc, s, body);
   EXPECT_EQ(s->box.bottom, 60 - 4);
   delete_node_tree(t);
@@ -100,14 +101,14 @@ TEST_F(Fences, NegativeStepRoundsTowardZero) {
 // A negative overhang shortens the fence by twice its value but never
 // below two points: with an extent 10 high and M = 8, -3 becomes -1.
 TEST_F(Fences, NegativeOverhangKeepsTheLeastHeight) {
-  spacing(0, -0.75f);  // -3 units
+  spacing(kFenceOverhangAdjustment, -0.75f);  // -3 units
   ceq* body = content(10, 0, 10, 8);
-  ceq* s = sym(9);
-  ceq* t = tmpl(1, {body, s}, 0);
+  ceq* s = sym(kVariableLangle);
+  ceq* t = tmpl(kTemplateLeft, {body, s}, 0);
   qv::sym::stretch_fence(&doc, s, body);
   EXPECT_EQ(s->box.bottom, 10 - 2);
   // An empty content at mode 0 with no gap: the least height.
-  spacing(0, 0);
+  spacing(kFenceOverhangAdjustment, 0);
   body->box.set(0, 0, 10, 0);
   body->extent.set(0, 0, 10, 0);
   qv::sym::stretch_fence(&doc, s, body);
@@ -116,9 +117,9 @@ TEST_F(Fences, NegativeOverhangKeepsTheLeastHeight) {
 }
 
 TEST_F(Fences, BaselineByMode) {
-  spacing(0, 1);
-  spacing(84, 2.5f);
-  spacing(98, 20, kUnitPercent);
+  spacing(kFenceOverhangAdjustment, 1);
+  spacing(kFenceIncrementalUnitForFixedFence, 2.5f);
+  spacing(kTextBaselineDisplacement, 20, kUnitPercent);
   struct row {
     int32_t mode, level, sym_base, content_base;
   };
@@ -132,8 +133,8 @@ TEST_F(Fences, BaselineByMode) {
   };
   for (const row& r : rows) {
     ceq* body = content(60, 0, 70, 45);
-    ceq* s = sym(9);
-    ceq* t = tmpl(1, {body, s}, r.mode, 0, r.level);
+    ceq* s = sym(kVariableLangle);
+    ceq* t = tmpl(kTemplateLeft, {body, s}, r.mode, 0, r.level);
     qv::sym::stretch_fence(&doc, s, body);
     EXPECT_EQ(s->baseline, r.sym_base) << "mode " << r.mode;
     EXPECT_EQ(body->baseline, r.content_base) << "mode " << r.mode;
@@ -145,9 +146,9 @@ TEST_F(Fences, BaselineByMode) {
 // boxes; an angle's width follows a tall content outside the fixed mode.
 TEST_F(Fences, AnglesMatchAndWidenWithTheContent) {
   ceq* body = content(60, -10, 200, 40);
-  ceq* l = sym(9);
-  ceq* r = sym(10);
-  ceq* t = tmpl(0, {body, l, r}, 1);
+  ceq* l = sym(kVariableLangle);
+  ceq* r = sym(kVariableRangle);
+  ceq* t = tmpl(kTemplateLeftRight, {body, l, r}, 1);
   qv::sym::stretch_fence(&doc, l, body);
   qv::sym::stretch_fence(&doc, r, body);
   EXPECT_EQ(l->box, r->box);
@@ -162,8 +163,8 @@ TEST_F(Fences, AnglesMatchAndWidenWithTheContent) {
 // Vertical lines: their own gap, a thickness from the line thickness, and
 // widths of one, two and three lines a point apart.
 TEST_F(Fences, VerticalLineWidths) {
-  spacing(3, 0.5f);
-  spacing(99, 50, kUnitPercent);
+  spacing(kFenceLineThickness, 0.5f);
+  spacing(kFenceBoldLineThicknessAdjustment, 50, kUnitPercent);
   struct row {
     int32_t id;
     bool bold;
@@ -174,7 +175,7 @@ TEST_F(Fences, VerticalLineWidths) {
     ceq* body = content(60, 0, 60, 40);
     ceq* s = sym(r.id);
     if (r.bold) s->glyph.style = 1;
-    ceq* t = tmpl(1, {body, s}, 0);
+    ceq* t = tmpl(kTemplateLeft, {body, s}, 0);
     qv::sym::stretch_fence(&doc, s, body);
     EXPECT_EQ(s->box.right, r.width) << r.id << (r.bold ? " bold" : "");
     delete_node_tree(t);
@@ -184,14 +185,14 @@ TEST_F(Fences, VerticalLineWidths) {
 // In the fixed mode a vertical line gets the height and baseline every
 // other fence gets, whatever box it had before.
 TEST_F(Fences, VerticalLineInTheFixedMode) {
-  spacing(61, 1);
+  spacing(kFenceLineHeightAdjustment, 1);
   ceq* body = content(300, 0, 300, 40);
-  ceq* bar = sym(22);
-  ceq* angle = sym(9);
+  ceq* bar = sym(kVariableVerticalLine);
+  ceq* angle = sym(kVariableLangle);
   bar->box.set(0, 0, 5, 999);
   bar->baseline = 777;
-  ceq* t = tmpl(0, {body, bar, angle}, 5);
-  spacing(0, 1);
+  ceq* t = tmpl(kTemplateLeftRight, {body, bar, angle}, 5);
+  spacing(kFenceOverhangAdjustment, 1);
   qv::sym::stretch_fence(&doc, bar, body);
   qv::sym::stretch_fence(&doc, angle, body);
   EXPECT_EQ(bar->box.bottom, 48 + 8);
@@ -202,13 +203,13 @@ TEST_F(Fences, VerticalLineInTheFixedMode) {
 
 // Modes outside 0-5 read as mode 2.
 TEST_F(Fences, UnknownModeReadsAsMode2) {
-  for (int32_t id : {9, 22}) {
+  for (int32_t id : {kVariableLangle, kVariableVerticalLine}) {
     ceq* b1 = content(60, 0, 70, 45);
     ceq* s1 = sym(id);
-    ceq* t1 = tmpl(1, {b1, s1}, 2);
+    ceq* t1 = tmpl(kTemplateLeft, {b1, s1}, 2);
     ceq* b2 = content(60, 0, 70, 45);
     ceq* s2 = sym(id);
-    ceq* t2 = tmpl(1, {b2, s2}, 77);
+    ceq* t2 = tmpl(kTemplateLeft, {b2, s2}, 77);
     qv::sym::stretch_fence(&doc, s1, b1);
     qv::sym::stretch_fence(&doc, s2, b2);
     EXPECT_EQ(s1->box, s2->box) << id;
@@ -222,11 +223,11 @@ TEST_F(Fences, UnknownModeReadsAsMode2) {
 // Without a parent or content a stretch changes nothing.
 TEST_F(Fences, StretchChecksItsArguments) {
   ceq* body = content(60, 0, 60, 40);
-  ceq* s = sym(9);
+  ceq* s = sym(kVariableLangle);
   s->box.set(1, 2, 3, 4);
   qv::sym::stretch_fence(&doc, s, body);
   EXPECT_EQ(s->box, myrect(1, 2, 3, 4));
-  ceq* t = tmpl(1, {slot(), s});
+  ceq* t = tmpl(kTemplateLeft, {slot(), s});
   qv::sym::stretch_fence(&doc, s, nullptr);
   qv::sym::stretch_fence(nullptr, s, body);
   EXPECT_EQ(s->box, myrect(1, 2, 3, 4));
@@ -259,11 +260,11 @@ class FenceLayout : public LayoutTest {
 // Fences beside the content: the bar fences keep the line gap, the others
 // the fence gap; the template's baseline is the fence's.
 TEST_F(FenceLayout, GapsAndPlacement) {
-  spacing(1, 3);
-  spacing(2, 7);
-  spacing(83, 0);
+  spacing(kFenceHorizontalGap, 3);
+  spacing(kFenceLineHorizontalGap, 7);
+  spacing(kFenceMinimumFieldWidth, 0);
   for (int32_t id : {9, 22, 24, 57}) {
-    ceq* t = lay(tmpl(0, {line("ab"), sym(id), sym(id == 9 ? 10 : id)}, 0));
+    ceq* t = lay(tmpl(kTemplateLeftRight, {line("ab"), sym(id), sym(id == 9 ? 10 : id)}, 0));
     ceq *body = nth(t, 0), *l = nth(t, 1), *r = nth(t, 2);
     const int32_t gap = id == 9 ? 3 : 7;
     EXPECT_EQ(body->box.left, l->box.right + gap) << id;
@@ -278,20 +279,20 @@ TEST_F(FenceLayout, GapsAndPlacement) {
 // narrow one is shifted by half the shortfall, and only the two-sided
 // fence adds the other half before its right fence.
 TEST_F(FenceLayout, LeastContentWidth) {
-  spacing(1, 0);
-  spacing(83, 40);
-  ceq* t = lay(tmpl(1, {slot(), sym(9)}, 0));
+  spacing(kFenceHorizontalGap, 0);
+  spacing(kFenceMinimumFieldWidth, 40);
+  ceq* t = lay(tmpl(kTemplateLeft, {slot(), sym(kVariableLangle)}, 0));
   EXPECT_EQ(nth(t, 0)->box.width(), 40);
   EXPECT_EQ(nth(t, 0)->extent.right - nth(t, 0)->extent.left, 40);
 
-  ceq* both = lay(tmpl(0, {line("i"), sym(9), sym(10)}, 0));
+  ceq* both = lay(tmpl(kTemplateLeftRight, {line("i"), sym(kVariableLangle), sym(kVariableRangle)}, 0));
   ceq *body = nth(both, 0), *l = nth(both, 1), *r = nth(both, 2);
   const int32_t w = body->box.width();
   const int32_t short_by = 40 - w;
   EXPECT_EQ(body->box.left, l->box.right + short_by / 2);
   EXPECT_EQ(r->box.left, body->box.right + (short_by - short_by / 2));
 
-  ceq* left = lay(tmpl(1, {line("i"), sym(9)}, 0));
+  ceq* left = lay(tmpl(kTemplateLeft, {line("i"), sym(kVariableLangle)}, 0));
   EXPECT_EQ(nth(left, 0)->box.left, nth(left, 1)->box.right + short_by / 2);
   EXPECT_EQ(left->box.right, nth(left, 0)->box.right);
 }
@@ -300,17 +301,17 @@ TEST_F(FenceLayout, LeastContentWidth) {
 // symbol by a percentage, rounded, and 1 when that is below 2.
 TEST_F(FenceLayout, FenceThickness) {
   doc.view_rate = 400;
-  spacing(3, 0.3f);  // 1.2 units
+  spacing(kFenceLineThickness, 0.3f);  // 1.2 units
   struct row {
     float bold_percent;
     bool bold;
     int32_t want;
   };
   for (const row& r : {row{50, true, 2}, row{0, true, 1}, row{50, false, 1}}) {
-    spacing(99, r.bold_percent, kUnitPercent);
-    ceq* s = sym(9);
+    spacing(kFenceBoldLineThicknessAdjustment, r.bold_percent, kUnitPercent);
+    ceq* s = sym(kVariableLangle);
     s->glyph.style = r.bold ? 1 : 0;
-    lay(tmpl(1, {line("x"), s}, 0));
+    lay(tmpl(kTemplateLeft, {line("x"), s}, 0));
     EXPECT_EQ(s->code, r.want) << r.bold_percent << " " << r.bold;
   }
 }
@@ -318,10 +319,10 @@ TEST_F(FenceLayout, FenceThickness) {
 // A template without its symbols, or with a box where a symbol is due,
 // gets an empty box.
 TEST_F(FenceLayout, ForeignSymbolsAndMissingChildren) {
-  ceq* t = lay(tmpl(2, {line("x")}, 0));
+  ceq* t = lay(tmpl(kTemplateRight, {line("x")}, 0));
   EXPECT_EQ(t->box.width(), 0);
   EXPECT_EQ(t->box.height(), 0);
-  ceq* wrong = lay(tmpl(0, {line("x"), sym(9), line("y")}, 0));
+  ceq* wrong = lay(tmpl(kTemplateLeftRight, {line("x"), sym(kVariableLangle), line("y")}, 0));
   EXPECT_EQ(wrong->box.width(), 0);
   EXPECT_EQ(wrong->box.height(), 0);
 }
@@ -330,16 +331,16 @@ TEST_F(FenceLayout, ForeignSymbolsAndMissingChildren) {
 class MidBar : public FenceLayout {
  protected:
   ceq* mid(ceq* a, ceq* b, int32_t bar, int32_t mode, int32_t level = 0) {
-    return lay(tmpl(5, {a, b, sym(bar)}, mode, 0, level));
+    return lay(tmpl(kTemplateMid, {a, b, sym(bar)}, mode, 0, level));
   }
 };
 
 TEST_F(MidBar, TwoPointFloorAndBarWidths) {
-  spacing(61, 0);
-  spacing(3, 1);
-  spacing(2, 2);
+  spacing(kFenceLineHeightAdjustment, 0);
+  spacing(kFenceLineThickness, 1);
+  spacing(kFenceLineHorizontalGap, 2);
   // Two boxes without height in mode 0: the bar is two points tall.
-  ceq* t = tmpl(5, {slot(), slot(), sym(22)}, 0);
+  ceq* t = tmpl(kTemplateMid, {slot(), slot(), sym(kVariableVerticalLine)}, 0);
   qv::tpl::layout_mid(&doc, t);
   EXPECT_EQ(nth(t, 2)->box.height(), 2);
   delete_node_tree(t);
@@ -356,7 +357,7 @@ TEST_F(MidBar, TwoPointFloorAndBarWidths) {
 
 TEST_F(MidBar, NegativeHeightAdjustmentKeepsAboutTwiceTheFloor) {
   doc.view_rate = 400;
-  spacing(61, -20);  // -80 units
+  spacing(kFenceLineHeightAdjustment, -20);  // -80 units
   ceq* t = mid(line("a"), line("b"), 22, 0);
   ceq *a = nth(t, 0), *bar = nth(t, 2);
   const int32_t hx = std::max(a->extent.height(), nth(t, 1)->extent.height());
@@ -366,12 +367,12 @@ TEST_F(MidBar, NegativeHeightAdjustmentKeepsAboutTwiceTheFloor) {
 
 TEST_F(MidBar, SemiFixedModes) {
   doc.view_rate = 400;
-  spacing(61, 0);
-  spacing(84, 0);
+  spacing(kFenceLineHeightAdjustment, 0);
+  spacing(kFenceIncrementalUnitForFixedFence, 0);
   // Mode 3 with no step: the font size, whatever the content.
   auto tall = [] {
     ceq* b = slot();
-    add(b, tmpl(6, {line("b"), line("c"), sym(23)}));
+    add(b, tmpl(kTemplateVerticalFraction, {line("b"), line("c"), sym(kVariableHorizontalLine)}));
     return b;
   };
   ceq* t3 = mid(line("a"), tall(), 22, 3);
@@ -390,7 +391,7 @@ TEST_F(MidBar, SemiFixedModes) {
   EXPECT_EQ(nth(m9, 2)->baseline, a2);
   // Height level 3 with a step of 2.4 units adds 7.2 before the total is
   // truncated (48 + 7.2 gives 55).
-  spacing(84, 0.6f);
+  spacing(kFenceIncrementalUnitForFixedFence, 0.6f);
   ceq* t = mid(line("a"), line("b"), 22, 5, 3);
   EXPECT_EQ(nth(t, 2)->box.height(), 55);
 }

@@ -1,5 +1,6 @@
 // Fraction templates: the bar and its thickness, the boxes around it, the
 // small diagonal and the slash fractions.
+#include "core/spacings.h"
 #include "templates_helpers.h"
 
 #include "core/cunit.h"
@@ -38,10 +39,10 @@ class Fractions : public LayoutTest {
 // on it; the numerator's baseline is at least "Numerator height" above
 // the bar and its ink at least "Minimum gap to bar".
 TEST_F(Fractions, BarAndBoxes) {
-  spacing(6, 1);    // overhang 4
-  spacing(4, 2);    // numerator height 8
-  spacing(95, 1);   // least gap 4
-  ceq* t = lay(tmpl(6, {line("x"), line("abcd"), sym(23)}));
+  spacing(kFractBarOverhang, 1);    // overhang 4
+  spacing(kFractNumeratorHeight, 2);    // numerator height 8
+  spacing(kFractMinimumGapToBar, 1);   // least gap 4
+  ceq* t = lay(tmpl(kTemplateVerticalFraction, {line("x"), line("abcd"), sym(kVariableHorizontalLine)}));
   ceq *den = nth(t, 0), *num = nth(t, 1), *bar = nth(t, 2);
   EXPECT_EQ(bar->box.width(), num->box.width() + 8);
   EXPECT_EQ(num->box.left, 4);
@@ -54,7 +55,7 @@ TEST_F(Fractions, BarAndBoxes) {
   EXPECT_EQ(t->box, myrect(0, t->box.top, bar->box.right, den->box.bottom));
 
   // Deep descenders push the bar down to keep the least gap.
-  ceq* deep = lay(tmpl(6, {line("x"), line("g"), sym(23)}));
+  ceq* deep = lay(tmpl(kTemplateVerticalFraction, {line("x"), line("g"), sym(kVariableHorizontalLine)}));
   ceq *dnum = nth(deep, 1), *dbar = nth(deep, 2);
   EXPECT_EQ(dbar->box.top, dnum->box.top + dnum->extent.bottom + 4);
 }
@@ -62,39 +63,42 @@ TEST_F(Fractions, BarAndBoxes) {
 // Thickness: the bar or sub-bar value, bold raised by its percentage,
 // and 1 below one and a half units.
 TEST_F(Fractions, BarThickness) {
-  spacing(7, 0.5f);   // 2 units
-  spacing(8, 0.3f);   // 1.2 units
-  spacing(99, 50, kUnitPercent);
-  ceq* plain_bar = lay(tmpl(6, {line("x"), line("y"), sym(23)}));
+  spacing(kFractBarThickness, 0.5f);   // 2 units
+  spacing(kFractSubBarThickness, 0.3f);   // 1.2 units
+  spacing(kFenceBoldLineThicknessAdjustment, 50, kUnitPercent);
+  ceq* plain_bar = lay(tmpl(kTemplateVerticalFraction, {line("x"), line("y"), sym(kVariableHorizontalLine)}));
   EXPECT_EQ(nth(plain_bar, 2)->code, 2);
   EXPECT_EQ(nth(plain_bar, 2)->box.height(), 2);
-  ceq* bold = sym(23);
+  ceq* bold = sym(kVariableHorizontalLine);
   bold->glyph.style = 1;
-  lay(tmpl(6, {line("x"), line("y"), bold}));
+  lay(tmpl(kTemplateVerticalFraction, {line("x"), line("y"), bold}));
   EXPECT_EQ(bold->code, 3);
   // A script fraction, and a fraction nested in another, take the sub-bar
   // thickness (1.2 units: 1).
-  ceq* script = lay(tmpl(7, {line("x", 1), line("y", 1), sym(23)}));
+  ceq* script = lay(tmpl(kTemplateScriptVerticalFraction, {line("x", 1), line("y", 1), sym(kVariableHorizontalLine)}));
   EXPECT_EQ(nth(script, 2)->code, 1);
-  ceq* inner = tmpl(6, {line("x"), line("y"), sym(23)});
-  ceq* outer = lay(tmpl(6, {line("z"), in_box(inner), sym(23)}));
+  ceq* inner = tmpl(kTemplateVerticalFraction, {line("x"), line("y"), sym(kVariableHorizontalLine)});
+  ceq* outer = lay(tmpl(kTemplateVerticalFraction, {line("z"), in_box(inner), sym(kVariableHorizontalLine)}));
   EXPECT_EQ(nth(outer, 2)->code, 2);
   EXPECT_EQ(nth(inner, 2)->code, 1);
   // Inside a fence inside a fraction, still a sub-bar.
-  ceq* deeper = tmpl(6, {line("x"), line("y"), sym(23)});
-  lay(tmpl(6, {line("z"), in_box(tmpl(0, {in_box(deeper), sym(9), sym(10)}, 0)), sym(23)}));
+  ceq* deeper = tmpl(kTemplateVerticalFraction, {line("x"), line("y"), sym(kVariableHorizontalLine)});
+  lay(tmpl(
+      kTemplateVerticalFraction,
+      {line("z"), in_box(tmpl(kTemplateLeftRight, {in_box(deeper), sym(kVariableLangle), sym(kVariableRangle)}, 0)),
+       sym(kVariableHorizontalLine)}));
   EXPECT_EQ(nth(deeper, 2)->code, 1);
 }
 
 // The bar kinds by id: double and triple rules, the transparent rule, and
 // a symbol of another kind that no rule stretch sizes.
 TEST_F(Fractions, BarKinds) {
-  spacing(7, 0.5f);
+  spacing(kFractBarThickness, 0.5f);
   struct row {
     int32_t id, height;
   };
   for (const row& r : {row{25, 2 * 2 + 4}, row{58, 3 * 2 + 8}, row{59, 2}, row{21, 0}, row{60, 0}}) {
-    ceq* t = lay(tmpl(6, {line("x"), line("y"), sym(r.id)}));
+    ceq* t = lay(tmpl(kTemplateVerticalFraction, {line("x"), line("y"), sym(r.id)}));
     EXPECT_EQ(nth(t, 2)->box.height(), r.height) << r.id;
   }
 }
@@ -102,11 +106,11 @@ TEST_F(Fractions, BarKinds) {
 // Alignment modes: the centre of the template on its font's axis, and the
 // baseline of the denominator's lowest line.
 TEST_F(Fractions, AlignmentModes) {
-  ceq* t = lay(tmpl(6, {line("x"), line("y"), sym(23)}, 0, 1));
+  ceq* t = lay(tmpl(kTemplateVerticalFraction, {line("x"), line("y"), sym(kVariableHorizontalLine)}, 0, 1));
   const int32_t a = t->glyph.ascent, dsc = t->glyph.descent;
   EXPECT_GT(a, 0);
   EXPECT_EQ(t->baseline, t->box.height() / 2 - (a + dsc) / 2 + a);
-  ceq* b = lay(tmpl(6, {line("x"), line("y"), sym(23)}, 0, 2));
+  ceq* b = lay(tmpl(kTemplateVerticalFraction, {line("x"), line("y"), sym(kVariableHorizontalLine)}, 0, 2));
   ceq* den = nth(b, 0);
   EXPECT_EQ(b->baseline, den->box.top + den->baseline);
 }
@@ -114,7 +118,7 @@ TEST_F(Fractions, AlignmentModes) {
 // The small diagonal fraction: the lower box starts one unit below the
 // upper box's ink, right of the stroke; the stroke spans both, even empty.
 TEST_F(Fractions, ScriptDiagonal) {
-  ceq* t = lay(tmpl(9, {slot(1), slot(1), sym(21)}));
+  ceq* t = lay(tmpl(kTemplateScriptDiagonalFraction, {slot(1), slot(1), sym(kVariableSlash)}));
   ceq *upper = nth(t, 0), *lower = nth(t, 1), *stroke = nth(t, 2);
   EXPECT_EQ(lower->box.top, upper->box.top + upper->extent.bottom + 1);
   EXPECT_GT(lower->box.left, upper->box.right);
@@ -130,8 +134,8 @@ TEST_F(Fractions, ScriptDiagonal) {
 // The slash fraction: both boxes on one baseline, the stroke between them
 // keeping the gap, its foot at the lower of the two boxes.
 TEST_F(Fractions, Slash) {
-  spacing(9, 1);  // gap 4
-  ceq* t = lay(tmpl(10, {line("ab"), line("c"), sym(21)}));
+  spacing(kFractSlashGap, 1);  // gap 4
+  ceq* t = lay(tmpl(kTemplateSlashFraction, {line("ab"), line("c"), sym(kVariableSlash)}));
   ceq *first = nth(t, 0), *second = nth(t, 1), *stroke = nth(t, 2);
   EXPECT_EQ(first->box.top + first->baseline, second->box.top + second->baseline);
   EXPECT_EQ(stroke->box.bottom, std::max(first->box.bottom, second->box.bottom));
@@ -146,7 +150,7 @@ TEST_F(Fractions, Slash) {
 TEST_F(Fractions, SlashDepthIsSigned) {
   ceq* first = line("a");
   ceq* second = line("b");
-  ceq* t = tmpl(10, {first, second, sym(21)});
+  ceq* t = tmpl(kTemplateSlashFraction, {first, second, sym(kVariableSlash)});
   for (ceq* b : {first, second}) {
     b->box.set(0, 0, 40, 60);
     b->extent.set(0, 0, 40, 20);  // ink well above the baseline
@@ -163,7 +167,7 @@ TEST_F(Fractions, SlashDepthIsSigned) {
 TEST_F(Fractions, UnmeasuredFontGivesUprightStrokes) {
   qv::set_font_measurer(nullptr);
   for (int32_t id : {9, 10}) {
-    ceq* t = tmpl(id, {line("a"), line("b"), sym(21)});
+    ceq* t = tmpl(id, {line("a"), line("b"), sym(kVariableSlash)});
     for (ceq* b : {nth(t, 0), nth(t, 1)}) b->box.set(0, 0, 40, 60), b->extent.set(0, 0, 40, 60), b->baseline = 45;
     get_template_element(id)->layout(&doc, t);
     ceq* stroke = nth(t, 2);

@@ -76,12 +76,12 @@ TEST_F(Frame, LevelRulesFollowTheChildRoles) {
 }
 
 TEST_F(Frame, MatrixLevelsEveryColumnAndCell) {
-  ceq* m = new_ceq(kNodeTemplate, 47, 0);
+  ceq* m = new_ceq(kNodeTemplate, kTemplateMatrix, 0);
   ceq* col = celem_rowbox::create(0, 0);
   set_children(m, col);
   set_children(col, slot());
   append_run(col->child, slot());
-  get_template_element(47)->set_level(m, 2);
+  get_template_element(kTemplateMatrix)->set_level(m, 2);
   EXPECT_EQ(col->size_level, 2);
   EXPECT_EQ(col->child->size_level, 2);
   EXPECT_EQ(col->child->next->size_level, 2);
@@ -91,11 +91,11 @@ TEST_F(Frame, MatrixLevelsEveryColumnAndCell) {
 // A stored template may hold fewer children than its kind: the level rule
 // stops at the last one.
 TEST_F(Frame, LevelRuleStopsAtTheChildList) {
-  ceq* t = new_ceq(kNodeTemplate, 34, 0);
+  ceq* t = new_ceq(kNodeTemplate, kTemplateIntUnderOverBox, 0);
   set_children(t, slot());
-  get_template_element(34)->set_level(t, 1);
+  get_template_element(kTemplateIntUnderOverBox)->set_level(t, 1);
   EXPECT_EQ(t->child->size_level, 1);
-  get_template_element(34)->set_level(nullptr, 1);
+  get_template_element(kTemplateIntUnderOverBox)->set_level(nullptr, 1);
   delete_node_tree(t);
 }
 
@@ -105,7 +105,7 @@ TEST_F(Frame, LineLevelReachesIntoTemplates) {
   ceq* box = line("x");
   ceq* acc = celem_accent::create(2, 5);
   celem_char::attach_accent(box->child, acc, 2);
-  ceq* frac = add(box, tmpl(7, {slot(), slot(), sym(23)}));
+  ceq* frac = add(box, tmpl(kTemplateScriptVerticalFraction, {slot(), slot(), sym(kVariableHorizontalLine)}));
   ceq* kept = line("k");
   kept->size_level = 4;
   kept->flags |= kCeqExplicitLevel;
@@ -146,22 +146,22 @@ TEST_F(Frame, LengthConversionsSaturate) {
 TEST_F(Frame, FetchChecksTheChildren) {
   using qv::tpl::holds;
   ceq* out[3] = {};
-  ceq* t = tmpl(6, {slot(), plain('x'), sym(23)});
+  ceq* t = tmpl(kTemplateVerticalFraction, {slot(), plain('x'), sym(kVariableHorizontalLine)});
   t->box.set(1, 2, 30, 40);
   t->baseline = 9;
   EXPECT_FALSE(qv::tpl::fetch(t, {holds::box, holds::box, holds::symbol}, out));
   EXPECT_EQ(t->box, myrect(0, 0, 0, 0));
   EXPECT_EQ(t->baseline, 0);
-  ceq* short_one = tmpl(0, {slot(), sym(3)});
+  ceq* short_one = tmpl(kTemplateLeftRight, {slot(), sym(kVariableLparen)});
   EXPECT_FALSE(qv::tpl::fetch(short_one, {holds::box, holds::symbol, holds::symbol}, out));
-  ceq* good = tmpl(6, {celem_multibox::create(0, 0), slot(), sym(23)});
+  ceq* good = tmpl(kTemplateVerticalFraction, {celem_multibox::create(0, 0), slot(), sym(kVariableHorizontalLine)});
   EXPECT_TRUE(qv::tpl::fetch(good, {holds::box, holds::box, holds::symbol}, out));
   EXPECT_EQ(out[2], good->child->next->next);
   for (ceq* n : {t, short_one, good}) delete_node_tree(n);
 }
 
 TEST_F(Frame, AlignmentBases) {
-  ceq* t = tmpl(6, {slot(), slot(), sym(23)});
+  ceq* t = tmpl(kTemplateVerticalFraction, {slot(), slot(), sym(kVariableHorizontalLine)});
   t->glyph.ascent = 30;
   t->glyph.descent = 9;
   // Centre: the middle of the rectangle, less half the font's height, plus

@@ -31,16 +31,21 @@ ceq* random_template(Rng& rng, int32_t level) {
   switch (rng.below(7)) {
     case 0: {
       const int32_t f = fences[rng.below(11)];
-      return tmpl(0, {l("a", level), sym(f), sym(f == 9 ? 10 : f)}, rng.below(6), 0, rng.below(3) - 1);
+      return tmpl(kTemplateLeftRight, {l("a", level), sym(f), sym(f == 9 ? 10 : f)}, rng.below(6), 0, rng.below(3) - 1);
     }
     case 1: return tmpl(1 + rng.below(2), {l("b", level), sym(fences[rng.below(11)])}, rng.below(6));
-    case 2: return tmpl(5, {l("x", level), l("y", level), sym(22)}, rng.below(6));
-    case 3: return tmpl(6, {l("d", level), l("n", level), sym(23)}, 0, rng.below(3));
-    case 4: return tmpl(7, {l("d", script_size_level(level)), l("n", script_size_level(level)), sym(23)});
-    case 5: return tmpl(10, {l("p", level), l("q", level), sym(21)}, 0, rng.below(3));
+    case 2: return tmpl(kTemplateMid, {l("x", level), l("y", level), sym(kVariableVerticalLine)}, rng.below(6));
+    case 3:
+      return tmpl(kTemplateVerticalFraction, {l("d", level), l("n", level), sym(kVariableHorizontalLine)}, 0,
+                  rng.below(3));
+    case 4:
+      return tmpl(kTemplateScriptVerticalFraction,
+                  {l("d", script_size_level(level)), l("n", script_size_level(level)), sym(kVariableHorizontalLine)});
+    case 5: return tmpl(kTemplateSlashFraction, {l("p", level), l("q", level), sym(kVariableSlash)}, 0, rng.below(3));
     default:
-      return rng.below(2) ? tmpl(11, {l("r", level), sym(0)}, 0, rng.below(3))
-                          : tmpl(12, {l("r", level), l("3", script_size_level(level)), sym(0)});
+      return rng.below(2)
+                 ? tmpl(kTemplateSqrt, {l("r", level), sym(kVariableSqrt)}, 0, rng.below(3))
+                 : tmpl(kTemplateRootOf, {l("r", level), l("3", script_size_level(level)), sym(kVariableSqrt)});
   }
 }
 
