@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -281,6 +282,21 @@ std::string window_name(Display* d, Window w) {
   return name;
 }
 
+// A request about window w to the window manager (a client message to the
+// root window), with up to five 32-bit items.
+void send_to_manager(Display* d, Window w, const char* message, std::initializer_list<long> items) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, message, False);
+  e.xclient.format = 32;
+  int i = 0;
+  for (long v : items)
+    if (i < 5) e.xclient.data.l[i++] = v;
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(d);
+}
+
 }  // namespace
 
 ProgramProcess::ProgramProcess(const std::string& config_home, const std::vector<std::string>& args,
@@ -364,23 +380,12 @@ void ProgramProcess::move_to(const wxRect& r) {
   Window w = find_window();
   if (!w) return;
   Display* d = XOpenDisplay(nullptr);
-  // The move a window manager makes for a user: a request for the outer
-  // rectangle (source indication 2, a pager or user action).
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w;
-  e.xclient.message_type = XInternAtom(d, "_NET_MOVERESIZE_WINDOW", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = NorthWestGravity | (0xF << 8) | (2 << 12);  // gravity, x y w h given, user action
-  const std::vector<long> ext = property(d, w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
-  const long left = ext.size() == 4 ? ext[0] : 0, right = ext.size() == 4 ? ext[1] : 0;
-  const long top = ext.size() == 4 ? ext[2] : 0, bottom = ext.size() == 4 ? ext[3] : 0;
-  e.xclient.data.l[1] = r.x;
-  e.xclient.data.l[2] = r.y;
-  e.xclient.data.l[3] = r.width - left - right;
-  e.xclient.data.l[4] = r.height - top - bottom;
-  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-  XFlush(d);
+  // The move a window manager makes for a user: the outer rectangle's corner
+  // and the client's size, given as a user action (source 2).
+  const std::vector<long> ext = property(d, w, "_NET_FRAME_EXTENTS", XA_CARDINAL);  // left, right, top, bottom
+  const long dw = ext.size() == 4 ? ext[0] + ext[1] : 0, dh = ext.size() == 4 ? ext[2] + ext[3] : 0;
+  send_to_manager(d, w, "_NET_MOVERESIZE_WINDOW",
+                  {NorthWestGravity | (0xF << 8) | (2 << 12), r.x, r.y, r.width - dw, r.height - dh});
   XCloseDisplay(d);
 }
 
@@ -403,14 +408,7 @@ double ProgramProcess::cpu_seconds() const {
 bool ProgramProcess::close_and_wait(int ms) {
   if (Window w = find_window()) {
     Display* d = XOpenDisplay(nullptr);
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(d, "_NET_CLOSE_WINDOW", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[1] = 2;
-    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XFlush(d);
+    send_to_manager(d, w, "_NET_CLOSE_WINDOW", {0, 2});  // as a user's close button (source 2)
     XCloseDisplay(d);
   }
   const auto end = clock_type::now() + std::chrono::milliseconds(ms);
