@@ -11,7 +11,7 @@ ceq* build_tree(int fractions, int chars_per_box) {
   ceq* root = celem_box::create(0, 0);
   ceq* last = nullptr;
   for (int f = 0; f < fractions; ++f) {
-    ceq* frac = new_ceq(NODE_TEMPLATE, 6, 0);
+    ceq* frac = new_ceq(kNodeTemplate, 6, 0);
     frac->info = new cinfo_align;
     ceq* prev_box = nullptr;
     for (int b = 0; b < 2; ++b) {

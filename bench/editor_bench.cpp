@@ -79,7 +79,7 @@ void run_keystrokes(benchmark::State& state, ceq* (*make)()) {
   doc.set_root(root);
   delete_node_tree(old);
   doc.relayout_full(root);
-  doc.caret_box = root->kind == NODE_MULTIBOX ? root->child->next->next : root;
+  doc.caret_box = root->kind == kNodeMultibox ? root->child->next->next : root;
   doc.caret_node = doc.caret_box->child;
   for (int i = 0; i < 5 && doc.caret_node->next; ++i) doc.caret_node = doc.caret_node->next;
   doc.set_view_rate(300);

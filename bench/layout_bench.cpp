@@ -88,7 +88,7 @@ BENCHMARK(BM_FullLayout)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // then removes it and lays out again: two keystrokes.
 void BM_RelayoutAfterKeystroke(benchmark::State& state) {
   Setup s(state.range(0) != 0);
-  ceq* line = s.doc.root->kind == NODE_BOX ? s.doc.root : s.doc.root->child->next->next;
+  ceq* line = s.doc.root->kind == kNodeBox ? s.doc.root : s.doc.root->child->next->next;
   ceq* before = line->child;
   for (int i = 0; i < 25 && before->next; ++i) before = before->next;
   for (auto _ : state) {
@@ -109,7 +109,7 @@ void BM_FullRender(benchmark::State& state) {
   Setup s(state.range(0) != 0);
   View v(s.doc);
   for (auto _ : state) {
-    ceqn::change_flags_deep(s.doc.root, CEQ_DRAWN, false);
+    ceqn::change_flags_deep(s.doc.root, kCeqDrawn, false);
     v.drawer.render();
   }
   state.counters["pixels"] = double(s.doc.view_rect.width()) * s.doc.view_rect.height();
@@ -121,7 +121,7 @@ BENCHMARK(BM_FullRender)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void BM_LayoutAndRenderAfterKeystroke(benchmark::State& state) {
   Setup s(state.range(0) != 0);
   View v(s.doc);
-  ceq* line = s.doc.root->kind == NODE_BOX ? s.doc.root : s.doc.root->child->next->next;
+  ceq* line = s.doc.root->kind == kNodeBox ? s.doc.root : s.doc.root->child->next->next;
   ceq* before = line->child;
   for (int i = 0; i < 25 && before->next; ++i) before = before->next;
   for (auto _ : state) {

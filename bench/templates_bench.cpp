@@ -25,7 +25,7 @@ ceq* line(const char* text) {
 }
 
 ceq* tmpl(int32_t id, std::initializer_list<ceq*> children, int32_t mode = 0) {
-  ceq* t = new_ceq(NODE_TEMPLATE, id, 0);
+  ceq* t = new_ceq(kNodeTemplate, id, 0);
   auto* al = new cinfo_align;
   al->align_a = mode;
   t->info = al;

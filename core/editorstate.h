@@ -106,8 +106,15 @@ class ceqn_editor_state : public ceqn {
   int32_t cur_halign = 0;
   int32_t cur_valign = 0;
   int32_t cur_color = 0;
-  uint32_t cur_flags = 0;  // the explicit-attribute flags (mask 0x1087E)
-  uint32_t cur_mask = 0;
+  uint32_t cur_flags = 0;  // the explicit-attribute flags (kAttrMaskChar)
+  uint32_t cur_mask = 0;   // which attributes apply at the caret (below)
+};
+
+// Bits of cur_mask: every attribute applies, less the line alignment
+// outside a multi-line box or matrix.
+enum : uint32_t {
+  kAttributesAll = 0xFF,
+  kAttributesAlignment = 0x80,
 };
 
 // A deep copy of a block selection. It owns the copied nodes (never the

@@ -140,7 +140,7 @@ bool CQuillvaneDoc::LoadQvfStream(const char* bytes, size_t length) {
   replace_color_table(reader.colors);
   clear_selection();
   anchor_box = anchor_node = nullptr;
-  caret_box = tree->kind == NODE_MULTIBOX ? tree->child : tree;
+  caret_box = tree->kind == kNodeMultibox ? tree->child : tree;
   caret_node = nullptr;
   scroll_pos.set(0, 0);
   relayout_full(root);
@@ -302,8 +302,8 @@ void CQuillvaneDoc::UpdateAfterChange(const std::string* path, bool set_path, bo
 
 bool CQuillvaneDoc::OnRefresh() {
   if (!view || !root) return false;
-  ceqn::change_flags_deep(root, CEQ_FORCE, true);
-  ceqn::change_flags_deep(root, CEQ_LAID_OUT | CEQ_DRAWN, false);
+  ceqn::change_flags_deep(root, kCeqForce, true);
+  ceqn::change_flags_deep(root, kCeqLaidOut | kCeqDrawn, false);
   relayout_full(root);
   update_caret_rect();
   remember_caret_x();

@@ -128,7 +128,7 @@ void CQuillvaneView::OnSize(int width, int height) {
   const bool grew = width > doc->paint_rect.width() || height > doc->paint_rect.height();
   if (create_buffers(dc.get()) && (grew || clamped)) {
     hide_caret(dc.get());
-    if (clamped && doc->root) ceqn::change_flags_deep(doc->root, CEQ_DRAWN, false);
+    if (clamped && doc->root) ceqn::change_flags_deep(doc->root, kCeqDrawn, false);
     render();
     blit_to_window(dc.get());
     show_caret(dc.get());
@@ -183,7 +183,7 @@ void CQuillvaneView::RefreshEquation() {
 void CQuillvaneView::RenderAndPaint(bool redraw_all) {
   ViewDC dc(*this);
   hide_caret(dc.get());
-  if (redraw_all && doc->root) ceqn::change_flags_deep(doc->root, CEQ_DRAWN, false);
+  if (redraw_all && doc->root) ceqn::change_flags_deep(doc->root, kCeqDrawn, false);
   render();
   blit_to_window(dc.get());
   show_caret(dc.get());

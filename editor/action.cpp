@@ -16,7 +16,7 @@ ceqn_action* ceqn_action_mgr::top_redo() const {
 }
 
 bool ceqn_action_mgr::push_undo(ceqn_action* action) {
-  if (!action || !action->undoable || action->state != ACTION_DONE) return false;
+  if (!action || !action->undoable || action->state != kActionDone) return false;
   if (undo_count < capacity) {
     undo_stack.set(static_cast<uint32_t>(undo_count++), action);
     return true;
@@ -29,7 +29,7 @@ bool ceqn_action_mgr::push_undo(ceqn_action* action) {
 }
 
 bool ceqn_action_mgr::push_redo(ceqn_action* action) {
-  if (!action || !action->undoable || action->state != ACTION_UNDONE || redo_count >= capacity)
+  if (!action || !action->undoable || action->state != kActionUndone || redo_count >= capacity)
     return false;
   redo_stack.set(static_cast<uint32_t>(redo_count++), action);
   return true;

@@ -12,23 +12,23 @@ class ceqn_editor;
 
 // Action ids the editor's entry points and the undo manager's callers use.
 enum : int32_t {
-  ACTION_BACKDELETE = 2,
-  ACTION_BLOCKDELETE = 3,
-  ACTION_BOTTOM = 4,
-  ACTION_BACKTAB = 5,
-  ACTION_CHAR = 6,
-  ACTION_DELETE = 12,
-  ACTION_DOWN = 13,
-  ACTION_END = 14,
-  ACTION_HOME = 19,
-  ACTION_LEFT = 20,
-  ACTION_RETURN = 27,
-  ACTION_RIGHT = 28,
-  ACTION_SELECTALL = 29,
-  ACTION_TAB = 32,
-  ACTION_TOP = 34,
-  ACTION_UP = 35,
-  ACTION_VIEWRATE = 37,
+  kActionBackdelete = 2,
+  kActionBlockdelete = 3,
+  kActionBottom = 4,
+  kActionBacktab = 5,
+  kActionChar = 6,
+  kActionDelete = 12,
+  kActionDown = 13,
+  kActionEnd = 14,
+  kActionHome = 19,
+  kActionLeft = 20,
+  kActionReturn = 27,
+  kActionRight = 28,
+  kActionSelectall = 29,
+  kActionTab = 32,
+  kActionTop = 34,
+  kActionUp = 35,
+  kActionViewrate = 37,
   kActionMacro = 21,
   kActionSymbol = 31,
   kActionTemplate = 33,
@@ -36,7 +36,10 @@ enum : int32_t {
 };
 
 // Command states.
-enum : int32_t { ACTION_NEW = 0, ACTION_DONE = 1, ACTION_UNDONE = 2 };
+enum : int32_t { kActionNew = 0, kActionDone = 1, kActionUndone = 2 };
+
+// How many commands the undo and the redo stack of an editor keep.
+constexpr int32_t kUndoDepth = 20;
 
 class ceqn_action {
  public:
@@ -54,7 +57,7 @@ class ceqn_action {
   virtual bool redo() { return false; }
 
   uint8_t undoable;
-  int32_t state = ACTION_NEW;
+  int32_t state = kActionNew;
   int32_t action_id;
   ceqn_editor* editor;
 };

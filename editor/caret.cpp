@@ -10,11 +10,11 @@
 
 namespace {
 
-bool is_template(const ceq* n) { return n && n->kind == NODE_TEMPLATE; }
-bool is_box(const ceq* n) { return n && n->kind == NODE_BOX; }
-bool is_multibox(const ceq* n) { return n && n->kind == NODE_MULTIBOX; }
-bool is_rowbox(const ceq* n) { return n && n->kind == NODE_ROWBOX; }
-bool is_matrix(const ceq* n) { return is_template(n) && n->id == TEMPLATE_MATRIX; }
+bool is_template(const ceq* n) { return n && n->kind == kNodeTemplate; }
+bool is_box(const ceq* n) { return n && n->kind == kNodeBox; }
+bool is_multibox(const ceq* n) { return n && n->kind == kNodeMultibox; }
+bool is_rowbox(const ceq* n) { return n && n->kind == kNodeRowbox; }
+bool is_matrix(const ceq* n) { return is_template(n) && n->id == kTemplateMatrix; }
 
 ceq* last_child(const ceq* n) { return n ? last_sibling(n->child) : nullptr; }
 
@@ -428,24 +428,28 @@ void ceqn_editor::tab_move() {
   if ((caret_node || !caret_box->child) && qv::app_settings().western == 1) {
     ceq* t = caret_box->parent;
     ceq* after = caret_box->next;
-    const bool adjusted = is_template(t) && (t->id == 6 || t->id == 7 || t->id == 40 || t->id == 55);
+    const bool adjusted =
+        is_template(t) && (t->id == kTemplateVerticalFraction || t->id == kTemplateScriptVerticalFraction ||
+                           t->id == kTemplateArrowUnderOverBox || t->id == kTemplateRdivisionQuotient);
     auto is_bar = [](const ceq* n) {
-      if (!n || n->kind != NODE_VARIABLE) return false;
+      if (!n || n->kind != kNodeVariable) return false;
       switch (n->id) {
-        case 23: case 29: case 30: case 31: case 35:
-        case 45: case 46: case 47: case 48: case 49: case 50: return true;
+        case kVariableHorizontalLine: case kVariableLeftarrow: case kVariableRightarrow:
+        case kVariableLeftrightarrow: case kVariableRdivision: case kVariableSrightLleftArrows:
+        case kVariableLrightSleftArrows: case kVariableLrightLleftArrows: case kVariableSrightLleftHarpoons:
+        case kVariableLrightSleftHarpoons: case kVariableLrightLleftHarpoons: return true;
         default: return false;
       }
     };
-    const bool last_box_of_52 = is_template(t) && t->id == 52 && !find_box_forward(after);
-    if ((adjusted && is_bar(after)) || last_box_of_52) {
+    const bool last_box_of_buildrel = is_template(t) && t->id == kTemplateBuildrel && !find_box_forward(after);
+    if ((adjusted && is_bar(after)) || last_box_of_buildrel) {
       if (is_box(caret_box->prev)) {
         const bool was_empty = !caret_box->child;
         caret_box = caret_box->prev;
         caret_node = was_empty ? last_child(caret_box) : nullptr;
         return;
       }
-    } else if ((adjusted || (is_template(t) && t->id == 52)) && is_box(after)) {
+    } else if ((adjusted || (is_template(t) && t->id == kTemplateBuildrel)) && is_box(after)) {
       // The box visited second: go on as if the caret stood at the end of
       // the box that was visited first.
       caret_box = after;
@@ -578,7 +582,7 @@ void ceqn_editor::caret_to_bottom() {
 // lines by theirs), which is the order in which the line lays them out.
 void ceqn_editor::collapse_selection_left() {
   if (caret_node && caret_node->parent &&
-      (caret_node->parent->kind == NODE_TEMPLATE || caret_node->parent->kind == NODE_CHAR)) {
+      (caret_node->parent->kind == kNodeTemplate || caret_node->parent->kind == kNodeChar)) {
     ceq* owner = caret_node->parent;
     if (owner->parent) {
       caret_box = owner->parent;
@@ -607,7 +611,7 @@ void ceqn_editor::collapse_selection_left() {
 
 void ceqn_editor::collapse_selection_right() {
   if (caret_node && caret_node->parent &&
-      (caret_node->parent->kind == NODE_TEMPLATE || caret_node->parent->kind == NODE_CHAR)) {
+      (caret_node->parent->kind == kNodeTemplate || caret_node->parent->kind == kNodeChar)) {
     ceq* owner = caret_node->parent;
     if (owner->parent) {
       caret_box = owner->parent;

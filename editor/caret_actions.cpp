@@ -5,7 +5,7 @@ caction_caret::caction_caret(ceqn_editor* ed, int32_t id, Move move)
     : ceqn_action(ed, id, false), move_(move) {}
 
 bool caction_caret::execute() {
-  if (state != ACTION_NEW || !editor) return false;
+  if (state != kActionNew || !editor) return false;
   ceqn_editor& e = *editor;
   const bool collapse = !e.extending && e.block_mode;
   const bool over = e.extending || e.step_over;
@@ -65,27 +65,27 @@ bool caction_caret::execute() {
   if (attributes) e.update_current_attributes();
   e.update_caret_rect();
   if (column) e.remember_caret_x();
-  state = ACTION_DONE;
+  state = kActionDone;
   return true;
 }
 
 bool caction_selectall::execute() {
-  if (state != ACTION_NEW || !editor) return false;
+  if (state != kActionNew || !editor) return false;
   if (!editor->select_all_nodes()) return false;
   editor->attributes_stale = 1;
   editor->update_current_attributes();
-  state = ACTION_DONE;
+  state = kActionDone;
   return true;
 }
 
 bool caction_viewrate::execute(int32_t rate) {
-  if (state != ACTION_NEW || !editor || !editor->root || rate <= 0) return false;
+  if (state != kActionNew || !editor || !editor->root || rate <= 0) return false;
   editor->view_rate = rate;
-  ceqn::change_flags_deep(editor->root, 0x5000, true);
-  ceqn::change_flags_deep(editor->root, 0xA000, false);
+  ceqn::change_flags_deep(editor->root, kCeqNew | kCeqForce, true);
+  ceqn::change_flags_deep(editor->root, kCeqLaidOut | kCeqDrawn, false);
   editor->relayout_full(editor->root);
   editor->update_caret_rect();
   editor->remember_caret_x();
-  state = ACTION_DONE;
+  state = kActionDone;
   return true;
 }

@@ -20,54 +20,54 @@ class caction_caret : public ceqn_action {
 
 class caction_left : public caction_caret {
  public:
-  explicit caction_left(ceqn_editor* ed) : caction_caret(ed, ACTION_LEFT, Left) {}
+  explicit caction_left(ceqn_editor* ed) : caction_caret(ed, kActionLeft, Left) {}
 };
 class caction_right : public caction_caret {
  public:
-  explicit caction_right(ceqn_editor* ed) : caction_caret(ed, ACTION_RIGHT, Right) {}
+  explicit caction_right(ceqn_editor* ed) : caction_caret(ed, kActionRight, Right) {}
 };
 class caction_up : public caction_caret {
  public:
-  explicit caction_up(ceqn_editor* ed) : caction_caret(ed, ACTION_UP, Up) {}
+  explicit caction_up(ceqn_editor* ed) : caction_caret(ed, kActionUp, Up) {}
 };
 class caction_down : public caction_caret {
  public:
-  explicit caction_down(ceqn_editor* ed) : caction_caret(ed, ACTION_DOWN, Down) {}
+  explicit caction_down(ceqn_editor* ed) : caction_caret(ed, kActionDown, Down) {}
 };
 class caction_home : public caction_caret {
  public:
-  explicit caction_home(ceqn_editor* ed) : caction_caret(ed, ACTION_HOME, Home) {}
+  explicit caction_home(ceqn_editor* ed) : caction_caret(ed, kActionHome, Home) {}
 };
 class caction_end : public caction_caret {
  public:
-  explicit caction_end(ceqn_editor* ed) : caction_caret(ed, ACTION_END, End) {}
+  explicit caction_end(ceqn_editor* ed) : caction_caret(ed, kActionEnd, End) {}
 };
 class caction_top : public caction_caret {
  public:
-  explicit caction_top(ceqn_editor* ed) : caction_caret(ed, ACTION_TOP, Top) {}
+  explicit caction_top(ceqn_editor* ed) : caction_caret(ed, kActionTop, Top) {}
 };
 class caction_bottom : public caction_caret {
  public:
-  explicit caction_bottom(ceqn_editor* ed) : caction_caret(ed, ACTION_BOTTOM, Bottom) {}
+  explicit caction_bottom(ceqn_editor* ed) : caction_caret(ed, kActionBottom, Bottom) {}
 };
 class caction_tab : public caction_caret {
  public:
-  explicit caction_tab(ceqn_editor* ed) : caction_caret(ed, ACTION_TAB, Tab) {}
+  explicit caction_tab(ceqn_editor* ed) : caction_caret(ed, kActionTab, Tab) {}
 };
 class caction_backtab : public caction_caret {
  public:
-  explicit caction_backtab(ceqn_editor* ed) : caction_caret(ed, ACTION_BACKTAB, Backtab) {}
+  explicit caction_backtab(ceqn_editor* ed) : caction_caret(ed, kActionBacktab, Backtab) {}
 };
 
 class caction_selectall : public ceqn_action {
  public:
-  explicit caction_selectall(ceqn_editor* ed) : ceqn_action(ed, ACTION_SELECTALL, false) {}
+  explicit caction_selectall(ceqn_editor* ed) : ceqn_action(ed, kActionSelectall, false) {}
   bool execute() override;
 };
 
 class caction_viewrate : public ceqn_action {
  public:
-  explicit caction_viewrate(ceqn_editor* ed) : ceqn_action(ed, ACTION_VIEWRATE, false) {}
+  explicit caction_viewrate(ceqn_editor* ed) : ceqn_action(ed, kActionViewrate, false) {}
   using ceqn_action::execute;
   bool execute(int32_t rate);
 };

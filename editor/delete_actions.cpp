@@ -5,12 +5,12 @@
 
 namespace {
 
-bool is_box(const ceq* n) { return n && n->kind == NODE_BOX; }
-bool is_multibox(const ceq* n) { return n && n->kind == NODE_MULTIBOX; }
+bool is_box(const ceq* n) { return n && n->kind == kNodeBox; }
+bool is_multibox(const ceq* n) { return n && n->kind == kNodeMultibox; }
 ceq* last_child(const ceq* n) { return n ? last_sibling(n->child) : nullptr; }
 
 // The layout flags of nodes put back into the tree or moved.
-void flag_for_layout(ceq* n) { ceqn::change_flags_deep(n, CEQ_LAID_OUT | CEQ_DRAWN, false); }
+void flag_for_layout(ceq* n) { ceqn::change_flags_deep(n, kCeqLaidOut | kCeqDrawn, false); }
 
 void flag_run(ceq* first, ceq* stop) {
   for (ceq* n = first; n && n != stop; n = n->next) flag_for_layout(n);
@@ -29,19 +29,19 @@ void flag_after_deletion(ceqn_editor* ed) {
   if (!ed->caret_box) return;
   if (ed->caret_node) {
     for (ceq* n = ed->caret_node; n; n = n->next) {
-      ceqn::change_flags_deep(n, CEQ_FORCE, true);
-      ceqn::change_flags_deep(n, CEQ_DRAWN, false);
+      ceqn::change_flags_deep(n, kCeqForce, true);
+      ceqn::change_flags_deep(n, kCeqDrawn, false);
     }
   } else {
-    ceqn::change_flags_deep(ed->caret_box, CEQ_DRAWN, false);
+    ceqn::change_flags_deep(ed->caret_box, kCeqDrawn, false);
   }
 }
 
 }  // namespace
 
 bool removed_whole(const ceq* n) {
-  if (!n || n->kind == NODE_TEMPLATE) return false;
-  const cinfo_char* ci = n->kind == NODE_CHAR ? node_info<cinfo_char>(n) : nullptr;
+  if (!n || n->kind == kNodeTemplate) return false;
+  const cinfo_char* ci = n->kind == kNodeChar ? node_info<cinfo_char>(n) : nullptr;
   return !ci || !ci->attached;
 }
 
@@ -51,32 +51,32 @@ bool removed_whole(const ceq* n) {
 caction_blockdelete::~caction_blockdelete() { free_owned(); }
 
 void caction_blockdelete::free_owned() {
-  if (state == ACTION_DONE) {
+  if (state == kActionDone) {
     switch (kind) {
-      case BLOCK_LINES:
-      case BLOCK_LINES_TO_BOX:
+      case kBlockLines:
+      case kBlockLinesToBox:
         delete_run(first_node);
         delete_run(first_line);
         if (multibox) delete_node_tree(multibox);
         break;
-      case BLOCK_RUN:
-      case BLOCK_BOX:
+      case kBlockRun:
+      case kBlockBox:
         delete_run(first_node);
         break;
-      case BLOCK_MULTIBOX:
+      case kBlockMultibox:
         if (multibox) delete_node_tree(multibox);
         break;
       default:
         break;
     }
-  } else if (state == ACTION_UNDONE && kind == BLOCK_MULTIBOX && new_box) {
+  } else if (state == kActionUndone && kind == kBlockMultibox && new_box) {
     delete_node_tree(new_box);
   }
   first_node = first_line = multibox = new_box = nullptr;
 }
 
 bool caction_blockdelete::execute() {
-  if (state != ACTION_NEW || !editor) return false;
+  if (state != kActionNew || !editor) return false;
   ceqn_editor& e = *editor;
   if (!e.block_mode || e.is_object_selection() || !e.sel_start_box || !e.sel_end_box) return false;
   if (e.sel_start_box == e.sel_end_box && !e.sel_start_box->child) return false;
@@ -86,7 +86,7 @@ bool caction_blockdelete::execute() {
   sel_start_node = e.sel_start_node;
   sel_end_node = e.sel_end_node;
   if (!remove()) return false;
-  state = ACTION_DONE;
+  state = kActionDone;
   return true;
 }
 
@@ -109,7 +109,7 @@ bool caction_blockdelete::remove() {
     }
     e.replace_in_tree(mb, new_box);
     flag_for_layout(new_box);
-    kind = BLOCK_MULTIBOX;
+    kind = kBlockMultibox;
     multibox = mb;
     caret_box = new_box;
     caret_node = nullptr;
@@ -143,14 +143,14 @@ bool caction_blockdelete::remove() {
     unlink_run(first_line, last_line);
     const bool alone = !upper->prev && !upper->next;
     if (alone) {
-      kind = BLOCK_LINES_TO_BOX;
+      kind = kBlockLinesToBox;
       multibox = mb;
       // The one line left takes the multi-line box's place.
       unlink_node(upper);
       mb->child = nullptr;
       e.replace_in_tree(mb, upper);
     } else {
-      kind = BLOCK_LINES;
+      kind = kBlockLines;
       multibox = nullptr;
     }
     flag_for_layout(upper);
@@ -159,7 +159,7 @@ bool caction_blockdelete::remove() {
     where = upper_end ? upper_end : (upper->child ? upper->child : upper);
   } else if (!sel_start_node && !sel_end_node) {
     ceq* box = sel_start_box;
-    kind = BLOCK_BOX;
+    kind = kBlockBox;
     first_node = box->child;
     last_node = last_child(box);
     unlink_run(first_node, last_node);
@@ -171,7 +171,7 @@ bool caction_blockdelete::remove() {
     const bool start_first = run_precedes(sel_start_node, sel_end_node);
     ceq* before = start_first ? sel_start_node : sel_end_node;
     ceq* last = start_first ? sel_end_node : sel_start_node;
-    kind = BLOCK_RUN;
+    kind = kBlockRun;
     first_node = before ? before->next : box->child;
     last_node = last;
     if (!first_node || !last_node) return false;
@@ -190,19 +190,19 @@ bool caction_blockdelete::remove() {
 }
 
 bool caction_blockdelete::undo() {
-  if (state != ACTION_DONE || !editor) return false;
+  if (state != kActionDone || !editor) return false;
   ceqn_editor& e = *editor;
   ceq* where = nullptr;
   switch (kind) {
-    case BLOCK_MULTIBOX:
+    case kBlockMultibox:
       e.replace_in_tree(new_box, multibox);
       flag_for_layout(multibox);
       where = multibox;
       break;
-    case BLOCK_LINES:
-    case BLOCK_LINES_TO_BOX: {
+    case kBlockLines:
+    case kBlockLinesToBox: {
       ceq* upper = upper_line;
-      if (kind == BLOCK_LINES_TO_BOX) {
+      if (kind == kBlockLinesToBox) {
         e.replace_in_tree(upper, multibox);
         set_children(multibox, upper);
       }
@@ -221,10 +221,10 @@ bool caction_blockdelete::undo() {
       where = upper->parent;
       break;
     }
-    case BLOCK_RUN:
-    case BLOCK_BOX: {
+    case kBlockRun:
+    case kBlockBox: {
       ceq* box = sel_start_box;
-      ceq* before = kind == BLOCK_BOX ? nullptr : caret_node;
+      ceq* before = kind == kBlockBox ? nullptr : caret_node;
       link_run(box, before, first_node, last_node);
       flag_run(first_node, last_node->next);
       where = first_node;
@@ -239,7 +239,7 @@ bool caction_blockdelete::undo() {
   e.sel_end_node = sel_end_node;
   // The caret stays at the selection's end (not outside the tree), so that
   // typing replaces the selection again and Shift moves extend it.
-  if (sel_end_box->kind == NODE_MULTIBOX) {
+  if (sel_end_box->kind == kNodeMultibox) {
     e.caret_box = last_child(sel_end_box);
     e.caret_node = last_child(e.caret_box);
   } else {
@@ -248,13 +248,13 @@ bool caction_blockdelete::undo() {
   }
   e.block_mode = 1;
   e.anchor_at_selection_start();
-  state = ACTION_UNDONE;
+  state = kActionUndone;
   finish_at(&e, where);
   return true;
 }
 
 bool caction_blockdelete::redo() {
-  if (state != ACTION_UNDONE || !editor) return false;
+  if (state != kActionUndone || !editor) return false;
   ceqn_editor& e = *editor;
   e.sel_start_box = sel_start_box;
   e.sel_end_box = sel_end_box;
@@ -262,7 +262,7 @@ bool caction_blockdelete::redo() {
   e.sel_end_node = sel_end_node;
   e.block_mode = 1;
   if (!remove()) return false;
-  state = ACTION_DONE;
+  state = kActionDone;
   return true;
 }
 
@@ -274,27 +274,27 @@ caction_deletion::~caction_deletion() {
   block = nullptr;
   ceq_info* r = info.record;
   if (!r) return;
-  if (state == ACTION_DONE) {
+  if (state == kActionDone) {
     switch (info.kind) {
-      case DELETE_NORMAL:
+      case kDeleteNormal:
         delete_run(static_cast<cdelete_normal_info*>(r)->first);
         break;
-      case DELETE_LINES:
+      case kDeleteLines:
         delete_node_tree(static_cast<cdelete_multibox_to_multibox_info*>(r)->removed);
         break;
-      case DELETE_LINES_TO_BOX:
+      case kDeleteLinesToBox:
         delete_node_tree(static_cast<cdelete_multibox_to_box_info*>(r)->multibox);
         break;
-      case DELETE_ACCENT:
+      case kDeleteAccent:
         delete_node_tree(static_cast<cdelete_accent_info*>(r)->accent);
         break;
-      case DELETE_TEMPLATE_ACCENT:
+      case kDeleteTemplateAccent:
         delete_node_tree(static_cast<cdelete_template_accent_info*>(r)->templ);
         break;
       default:
         break;
     }
-  } else if (state == ACTION_UNDONE && info.kind == DELETE_LINES_TO_BOX) {
+  } else if (state == kActionUndone && info.kind == kDeleteLinesToBox) {
     delete_node_tree(static_cast<cdelete_multibox_to_box_info*>(r)->new_box);
   }
 }
@@ -302,11 +302,12 @@ caction_deletion::~caction_deletion() {
 namespace {
 
 bool is_accent_template(const ceq* n) {
-  return n && n->kind == NODE_TEMPLATE && (n->id == 48 || n->id == 49 || n->id == 50);
+  return n && n->kind == kNodeTemplate &&
+         (n->id == kTemplateLeftAccent || n->id == kTemplateUpperAccent || n->id == kTemplateRightAccent);
 }
 
 bool has_attachments(const ceq* n) {
-  const cinfo_char* ci = n && n->kind == NODE_CHAR ? node_info<cinfo_char>(n) : nullptr;
+  const cinfo_char* ci = n && n->kind == kNodeChar ? node_info<cinfo_char>(n) : nullptr;
   return ci && ci->attached;
 }
 
@@ -323,7 +324,7 @@ void select_node(ceqn_editor* ed, ceq* n) {
 
 ceq* template_box(ceq* t) {
   for (ceq* c = t ? t->child : nullptr; c; c = c->next)
-    if (c->kind == NODE_BOX) return c;
+    if (c->kind == kNodeBox) return c;
   return nullptr;
 }
 
@@ -347,7 +348,7 @@ bool caction_deletion::join_lines(ceq* upper, ceq* lower) {
     r->kept = upper;
     r->removed = lower;
     r->caret_node = caret_node;
-    info.set(DELETE_LINES, r);
+    info.set(kDeleteLines, r);
     e.caret_box = upper;
   } else {
     ceq* nb = celem_box::create(upper->id, upper->effective_size_level());
@@ -373,7 +374,7 @@ bool caction_deletion::join_lines(ceq* upper, ceq* lower) {
     r->multibox = mb;
     r->new_box = nb;
     r->caret_node = caret_node;
-    info.set(DELETE_LINES_TO_BOX, r);
+    info.set(kDeleteLinesToBox, r);
     e.caret_box = nb;
     flag_for_layout(nb);
   }
@@ -382,10 +383,10 @@ bool caction_deletion::join_lines(ceq* upper, ceq* lower) {
 }
 
 bool caction_deletion::execute() {
-  if (!editor || state == ACTION_UNDONE) return false;
+  if (!editor || state == kActionUndone) return false;
   ceqn_editor& e = *editor;
-  const bool continued = state == ACTION_DONE;
-  if (continued && (info.kind != DELETE_NORMAL || e.block_mode)) return false;
+  const bool continued = state == kActionDone;
+  if (continued && (info.kind != kDeleteNormal || e.block_mode)) return false;
   if (e.block_mode) {
     auto* bd = new caction_blockdelete(editor);
     if (!bd->execute()) {
@@ -393,7 +394,7 @@ bool caction_deletion::execute() {
       return false;
     }
     block = bd;
-    state = ACTION_DONE;
+    state = kActionDone;
     return true;
   }
   if (!e.caret_box) return false;
@@ -402,11 +403,11 @@ bool caction_deletion::execute() {
   // the record would lose the nodes already removed.
   if (continued && !removed_whole(n)) return false;
   if (n) {
-    if (n->kind == NODE_TEMPLATE && (forward_ || !is_accent_template(n))) {
+    if (n->kind == kNodeTemplate && (forward_ || !is_accent_template(n))) {
       select_node(&e, n);
       return false;
     }
-    if (n->kind == NODE_TEMPLATE) {
+    if (n->kind == kNodeTemplate) {
       // An accent template: its content takes its place.
       ceq* box = e.caret_box;
       ceq* inner = template_box(n);
@@ -426,14 +427,14 @@ bool caction_deletion::execute() {
       r->first = first;
       r->last = last;
       r->caret_node = last ? last : before;
-      info.set(DELETE_TEMPLATE_ACCENT, r);
+      info.set(kDeleteTemplateAccent, r);
       e.caret_node = r->caret_node;
     } else if (has_attachments(n)) {
       ceq* accent = detach_last_accent(n);
       auto* r = new cdelete_accent_info;
       r->chr = n;
       r->accent = accent;
-      info.set(DELETE_ACCENT, r);
+      info.set(kDeleteAccent, r);
       flag_for_layout(n);
     } else {
       ceq* box = e.caret_box;
@@ -444,7 +445,7 @@ bool caction_deletion::execute() {
         r->box = box;
         r->before = before;
         r->recent = r->first = r->last = n;
-        info.set(DELETE_NORMAL, r);
+        info.set(kDeleteNormal, r);
       } else {
         auto* r = static_cast<cdelete_normal_info*>(info.record);
         r->recent = n;
@@ -471,22 +472,22 @@ bool caction_deletion::execute() {
     else join_lines(other, line);
   }
   flag_after_deletion(&e);
-  state = ACTION_DONE;
+  state = kActionDone;
   finish_at(&e, nullptr);
   return true;
 }
 
 bool caction_deletion::undo() {
-  if (state != ACTION_DONE || !editor) return false;
+  if (state != kActionDone || !editor) return false;
   ceqn_editor& e = *editor;
   if (block) {
     if (!block->undo()) return false;
-    state = ACTION_UNDONE;
+    state = kActionUndone;
     return true;
   }
   ceq* where = nullptr;
   switch (info.kind) {
-    case DELETE_NORMAL: {
+    case kDeleteNormal: {
       auto* r = static_cast<cdelete_normal_info*>(info.record);
       link_run(r->box, r->before, r->first, r->last);
       flag_run(r->first, r->last->next);
@@ -500,7 +501,7 @@ bool caction_deletion::undo() {
       where = r->first;
       break;
     }
-    case DELETE_LINES: {
+    case kDeleteLines: {
       auto* r = static_cast<cdelete_multibox_to_multibox_info*>(info.record);
       insert_run_after(r->kept, r->removed);
       ceq* first = r->caret_node ? r->caret_node->next : r->kept->child;
@@ -517,7 +518,7 @@ bool caction_deletion::undo() {
       where = r->kept;
       break;
     }
-    case DELETE_LINES_TO_BOX: {
+    case kDeleteLinesToBox: {
       auto* r = static_cast<cdelete_multibox_to_box_info*>(info.record);
       ceq* line1 = r->multibox->child;
       ceq* line2 = line1 ? line1->next : nullptr;
@@ -550,7 +551,7 @@ bool caction_deletion::undo() {
       where = line1;
       break;
     }
-    case DELETE_ACCENT: {
+    case kDeleteAccent: {
       auto* r = static_cast<cdelete_accent_info*>(info.record);
       celem_char::attach_accent(r->chr, r->accent, r->accent->id);
       flag_for_layout(r->chr);
@@ -560,7 +561,7 @@ bool caction_deletion::undo() {
       where = r->chr;
       break;
     }
-    case DELETE_TEMPLATE_ACCENT: {
+    case kDeleteTemplateAccent: {
       auto* r = static_cast<cdelete_template_accent_info*>(info.record);
       ceq* box = r->box;
       ceq* before = r->before;
@@ -579,22 +580,22 @@ bool caction_deletion::undo() {
     default:
       return false;
   }
-  state = ACTION_UNDONE;
+  state = kActionUndone;
   finish_at(&e, where);
   return true;
 }
 
 bool caction_deletion::redo() {
-  if (state != ACTION_UNDONE || !editor) return false;
+  if (state != kActionUndone || !editor) return false;
   ceqn_editor& e = *editor;
   if (block) {
     if (!block->redo()) return false;
-    state = ACTION_DONE;
+    state = kActionDone;
     return true;
   }
   ceq* where = nullptr;
   switch (info.kind) {
-    case DELETE_NORMAL: {
+    case kDeleteNormal: {
       auto* r = static_cast<cdelete_normal_info*>(info.record);
       unlink_run(r->first, r->last);
       e.clear_selection();
@@ -602,7 +603,7 @@ bool caction_deletion::redo() {
       e.caret_node = r->before;
       break;
     }
-    case DELETE_LINES: {
+    case kDeleteLines: {
       auto* r = static_cast<cdelete_multibox_to_multibox_info*>(info.record);
       if (ceq* first = r->removed->child) {
         ceq* last = last_child(r->removed);
@@ -616,7 +617,7 @@ bool caction_deletion::redo() {
       e.caret_node = r->caret_node;
       break;
     }
-    case DELETE_LINES_TO_BOX: {
+    case kDeleteLinesToBox: {
       auto* r = static_cast<cdelete_multibox_to_box_info*>(info.record);
       for (ceq* line = r->multibox->child; line; line = line->next) {
         if (ceq* first = line->child) {
@@ -632,7 +633,7 @@ bool caction_deletion::redo() {
       e.caret_node = r->caret_node;
       break;
     }
-    case DELETE_ACCENT: {
+    case kDeleteAccent: {
       auto* r = static_cast<cdelete_accent_info*>(info.record);
       detach_last_accent(r->chr);
       flag_for_layout(r->chr);
@@ -642,7 +643,7 @@ bool caction_deletion::redo() {
       where = r->chr;
       break;
     }
-    case DELETE_TEMPLATE_ACCENT: {
+    case kDeleteTemplateAccent: {
       auto* r = static_cast<cdelete_template_accent_info*>(info.record);
       ceq* box = r->templ->parent;
       ceq* before = r->templ->prev;
@@ -661,7 +662,7 @@ bool caction_deletion::redo() {
       return false;
   }
   flag_after_deletion(&e);
-  state = ACTION_DONE;
+  state = kActionDone;
   finish_at(&e, where);
   return true;
 }

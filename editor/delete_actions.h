@@ -13,16 +13,16 @@ class ceq;
 
 // Kinds of block removal.
 enum : int32_t {
-  BLOCK_LINES = 1,         // across lines; more than one line is left
-  BLOCK_LINES_TO_BOX = 2,  // across lines; the one line left replaces the multi-line box
-  BLOCK_RUN = 3,           // a run inside one box
-  BLOCK_MULTIBOX = 4,      // a whole multi-line box, replaced by an empty box
-  BLOCK_BOX = 5,           // all of one box
+  kBlockLines = 1,       // across lines; more than one line is left
+  kBlockLinesToBox = 2,  // across lines; the one line left replaces the multi-line box
+  kBlockRun = 3,         // a run inside one box
+  kBlockMultibox = 4,    // a whole multi-line box, replaced by an empty box
+  kBlockBox = 5,         // all of one box
 };
 
 class caction_blockdelete : public ceqn_action {
  public:
-  explicit caction_blockdelete(ceqn_editor* ed) : ceqn_action(ed, ACTION_BLOCKDELETE, true) {}
+  explicit caction_blockdelete(ceqn_editor* ed) : ceqn_action(ed, kActionBlockdelete, true) {}
   ~caction_blockdelete() override;
   bool execute() override;
   bool undo() override;
@@ -55,12 +55,12 @@ class caction_blockdelete : public ceqn_action {
 
 // Records of what Backspace and Delete removed.
 enum : int32_t {
-  DELETE_NONE = 0,
-  DELETE_NORMAL = 1,
-  DELETE_LINES = 2,
-  DELETE_LINES_TO_BOX = 3,
-  DELETE_ACCENT = 4,
-  DELETE_TEMPLATE_ACCENT = 5,
+  kDeleteNone = 0,
+  kDeleteNormal = 1,
+  kDeleteLines = 2,
+  kDeleteLinesToBox = 3,
+  kDeleteAccent = 4,
+  kDeleteTemplateAccent = 5,
 };
 
 class cdelete_normal_info : public ceq_info {
@@ -120,7 +120,7 @@ class ceqn_delete_info : public myobj {
     kind = k;
     record = r;
   }
-  int32_t kind = DELETE_NONE;
+  int32_t kind = kDeleteNone;
   ceq_info* record = nullptr;
 };
 
@@ -145,12 +145,12 @@ class caction_deletion : public ceqn_action {
 
 class caction_backdelete : public caction_deletion {
  public:
-  explicit caction_backdelete(ceqn_editor* ed) : caction_deletion(ed, ACTION_BACKDELETE, false) {}
+  explicit caction_backdelete(ceqn_editor* ed) : caction_deletion(ed, kActionBackdelete, false) {}
 };
 
 class caction_delete : public caction_deletion {
  public:
-  explicit caction_delete(ceqn_editor* ed) : caction_deletion(ed, ACTION_DELETE, true) {}
+  explicit caction_delete(ceqn_editor* ed) : caction_deletion(ed, kActionDelete, true) {}
 };
 
 // True when Backspace or Delete takes `n` out whole into a normal deletion

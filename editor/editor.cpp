@@ -38,7 +38,7 @@ ceqn_editor::ceqn_editor() {
   }
   reset_state();
   view_rate = 400;
-  ceq* box = celem_box::create(0, 0);
+  ceq* box = celem_box::create(kSlotMain, kLevelFull);
   relayout_full(box);
   apply_auto_style(box);
   caret_box = box;
@@ -91,13 +91,13 @@ void ceqn_editor::reset_state() {
   cur_valign = 0;
   cur_flags = 0;
   cur_mask = 0;
-  size_unit = qv::profile().get_int(qv::kAppSection, "SizeUnit", 2);
+  size_unit = qv::profile().get_int(qv::kAppSection, "SizeUnit", kUnitPoint);
 }
 
 void ceqn_editor::reset_equation() {
   action_mgr.clear();
   ceq* old = root;
-  ceq* box = celem_box::create(0, 0);
+  ceq* box = celem_box::create(kSlotMain, kLevelFull);
   set_root(box);
   delete_node_tree(old);
   relayout_full(box);
@@ -135,15 +135,15 @@ void ceqn_editor::update_current_attributes() {
   cur_style = n->style;
   cur_size_level = n->effective_size_level();
   cur_color = n->color;
-  cur_flags = n->flags & 0x1087Eu;
+  cur_flags = n->flags & kAttrMaskChar;
   attributes_stale = 0;
-  uint32_t mask = 255;
+  uint32_t mask = kAttributesAll;
   cur_halign = cur_valign = 0;
   ceq* a = caret_box->parent;
-  while (a && a->kind != NODE_MULTIBOX && !(a->kind == NODE_TEMPLATE && a->id == TEMPLATE_MATRIX)) a = a->parent;
+  while (a && a->kind != kNodeMultibox && !(a->kind == kNodeTemplate && a->id == kTemplateMatrix)) a = a->parent;
   if (!a) {
-    mask &= ~128u;
-  } else if (a->kind == NODE_MULTIBOX) {
+    mask &= ~kAttributesAlignment;
+  } else if (a->kind == kNodeMultibox) {
     if (auto* mi = node_info<cinfo_multibox>(a)) cur_halign = mi->line_align, cur_valign = mi->align_extra;
   } else if (auto* mx = node_info<cinfo_matrix>(a)) {
     cur_halign = mx->align_column;
@@ -163,7 +163,7 @@ void ceqn_editor::check_missing_fonts() {
   std::string missing;
   bool any = false;
   std::vector<std::string> seen;
-  for (int slot = 3; slot <= 15; ++slot) {
+  for (int slot = kFontSlotOperator; slot < kFontSlots; ++slot) {
     mystring& family = get_font_family(slot);
     const std::string name = family.str();
     if (qv::is_font_available(name)) continue;
@@ -215,7 +215,7 @@ void ceqn_editor::clear_selection() {
 }
 
 void ceqn_editor::anchor_at_selection_start() {
-  const bool lines = sel_start_box && sel_start_box->kind == NODE_MULTIBOX;
+  const bool lines = sel_start_box && sel_start_box->kind == kNodeMultibox;
   anchor_box = lines ? sel_start_box->child : sel_start_box;
   anchor_node = lines ? nullptr : sel_start_node;
 }
@@ -265,7 +265,7 @@ bool ceqn_editor::set_view_rate(int32_t rate) {
 
 bool ceqn_editor::type_char(int32_t code) {
   ceqn_action* top = action_mgr.top_undo();
-  if (action_mgr.merge && top && top->action_id == ACTION_CHAR && !block_mode) {
+  if (action_mgr.merge && top && top->action_id == kActionChar && !block_mode) {
     static_cast<caction_char*>(top)->execute(code);
     return false;
   }
@@ -276,7 +276,7 @@ bool ceqn_editor::type_char(int32_t code) {
 
 bool ceqn_editor::insert_return() {
   ceqn_action* top = action_mgr.top_undo();
-  if (action_mgr.merge && top && top->action_id == ACTION_RETURN && !block_mode) {
+  if (action_mgr.merge && top && top->action_id == kActionReturn && !block_mode) {
     top->execute();
     return false;
   }
@@ -287,29 +287,29 @@ bool ceqn_editor::insert_return() {
 
 bool ceqn_editor::delete_forward() {
   ceqn_action* top = action_mgr.top_undo();
-  if (action_mgr.merge && top && top->action_id == ACTION_DELETE &&
-      static_cast<caction_deletion*>(top)->info.kind == DELETE_NORMAL && !block_mode &&
+  if (action_mgr.merge && top && top->action_id == kActionDelete &&
+      static_cast<caction_deletion*>(top)->info.kind == kDeleteNormal && !block_mode &&
       removed_whole(node_after_caret())) {
     top->execute();
     return false;
   }
   auto* action = new caction_delete(this);
   const bool ok = action->execute();
-  const bool normal = action->info.kind == DELETE_NORMAL;
+  const bool normal = action->info.kind == kDeleteNormal;
   return run_undoable(action, ok, normal);
 }
 
 bool ceqn_editor::delete_backward() {
   ceqn_action* top = action_mgr.top_undo();
-  if (action_mgr.merge && top && top->action_id == ACTION_BACKDELETE &&
-      static_cast<caction_deletion*>(top)->info.kind == DELETE_NORMAL && !block_mode &&
+  if (action_mgr.merge && top && top->action_id == kActionBackdelete &&
+      static_cast<caction_deletion*>(top)->info.kind == kDeleteNormal && !block_mode &&
       removed_whole(caret_node)) {
     top->execute();
     return false;
   }
   auto* action = new caction_backdelete(this);
   const bool ok = action->execute();
-  const bool normal = action->info.kind == DELETE_NORMAL;
+  const bool normal = action->info.kind == kDeleteNormal;
   return run_undoable(action, ok, normal);
 }
 

@@ -110,7 +110,7 @@ class ceqn_editor : public ceqn_editor_state {
   // The node after the caret, or null at the end of the box.
   ceq* node_after_caret() const;
 
-  ceqn_action_mgr action_mgr{20};
+  ceqn_action_mgr action_mgr{kUndoDepth};
   // The modifier keys of the key being handled; the view stores them before
   // it passes a key or character on.
   key_state keys;
@@ -118,7 +118,7 @@ class ceqn_editor : public ceqn_editor_state {
   int32_t ctrl_prefix_state = 0;
   int32_t app_key_state = 0;
   int32_t guide_display = 0;
-  int32_t size_unit = 2;
+  int32_t size_unit = kUnitPoint;
 
  private:
   std::array<std::unique_ptr<ceqn_do>, kPaletteCount> template_ops_;

@@ -57,10 +57,10 @@ caction_palette::~caction_palette() {
   }
   switch (info.kind) {
     case kDoAppendAccent:
-      if (state == ACTION_UNDONE && accent) delete_node_tree(accent);
+      if (state == kActionUndone && accent) delete_node_tree(accent);
       break;
     case kDoDeleteAccent:
-      if (state == ACTION_DONE)
+      if (state == kActionDone)
         if (auto* rec = static_cast<cinfo_do_delete_accent*>(info.get_record())) delete_attachments(rec->attached);
       break;
     default:
@@ -69,7 +69,7 @@ caction_palette::~caction_palette() {
 }
 
 bool caction_palette::execute(int32_t palette, int32_t variant) {
-  if (state != ACTION_NEW || !editor || editor->is_object_selection()) return false;
+  if (state != kActionNew || !editor || editor->is_object_selection()) return false;
   ceqn_do* op = templates_ ? editor->template_op(palette) : editor->symbol_op(palette);
   if (!op || !op->apply(&info, static_cast<uint32_t>(variant))) return false;
   switch (info.kind) {
@@ -110,7 +110,7 @@ bool caction_palette::execute(int32_t palette, int32_t variant) {
   e.modified = 1;
   e.autosave_pending = 1;
   remember_caret();
-  state = ACTION_DONE;
+  state = kActionDone;
   return true;
 }
 
@@ -162,13 +162,13 @@ static void caret_after(ceqn_editor& e, ceq* chr) {
 static bool put_accents(ceq* chr, const cinfo_do_delete_accent* saved) {
   cinfo_char* ci = chr && chr->parent ? node_info<cinfo_char>(chr) : nullptr;
   if (!ci) return false;
-  for (int i = 0; i < 5; ++i) ci->position_slots[i] = saved ? saved->position_slots[i] : nullptr;
+  for (int i = 0; i < kAccentPositions; ++i) ci->position_slots[i] = saved ? saved->position_slots[i] : nullptr;
   ci->attached = saved ? saved->attached : nullptr;
   return true;
 }
 
 bool caction_palette::undo() {
-  if (state != ACTION_DONE || !editor) return false;
+  if (state != kActionDone || !editor) return false;
   ceqn_editor& e = *editor;
   switch (info.kind) {
     case kDoInsertTemplate:
@@ -198,12 +198,12 @@ bool caction_palette::undo() {
       break;
   }
   refresh();
-  state = ACTION_UNDONE;
+  state = kActionUndone;
   return true;
 }
 
 bool caction_palette::redo() {
-  if (state != ACTION_UNDONE || !editor) return false;
+  if (state != kActionUndone || !editor) return false;
   ceqn_editor& e = *editor;
   switch (info.kind) {
     case kDoInsertTemplate:
@@ -228,7 +228,7 @@ bool caction_palette::redo() {
       break;
   }
   refresh();
-  state = ACTION_DONE;
+  state = kActionDone;
   return true;
 }
 
@@ -241,7 +241,7 @@ caction_fragment::~caction_fragment() {
 }
 
 bool caction_fragment::insert_text(const std::string& qvf, bool quiet, bool full_layout) {
-  if (state != ACTION_NEW || !editor || editor->is_object_selection()) return false;
+  if (state != kActionNew || !editor || editor->is_object_selection()) return false;
   ceqn_editor& e = *editor;
   ceq* level_box = e.block_mode ? e.sel_start_box : e.caret_box;
   if (!level_box) return false;
@@ -302,7 +302,7 @@ bool caction_fragment::insert_text(const std::string& qvf, bool quiet, bool full
   e.update_caret_rect();
   e.remember_caret_x();
   e.update_current_attributes();
-  state = ACTION_DONE;
+  state = kActionDone;
   return true;
 }
 
@@ -316,7 +316,7 @@ void caction_fragment::finish() {
 }
 
 bool caction_fragment::undo() {
-  if (state != ACTION_DONE || !editor) return false;
+  if (state != kActionDone || !editor) return false;
   if (removal) {
     if (!removal->redo()) return false;
   } else if (!(removal = remove_range(editor, range.start_box, range.before, range.end_box, range.last))) {
@@ -324,12 +324,12 @@ bool caction_fragment::undo() {
   }
   if (replaced) replaced->undo();
   finish();
-  state = ACTION_UNDONE;
+  state = kActionUndone;
   return true;
 }
 
 bool caction_fragment::redo() {
-  if (state != ACTION_UNDONE || !editor || !removal) return false;
+  if (state != kActionUndone || !editor || !removal) return false;
   ceqn_editor& e = *editor;
   if (replaced) replaced->redo();
   if (!removal->undo()) return false;
@@ -338,7 +338,7 @@ bool caction_fragment::redo() {
   e.caret_box = range.end_box;
   e.caret_node = range.last;
   finish();
-  state = ACTION_DONE;
+  state = kActionDone;
   return true;
 }
 

@@ -1,8 +1,9 @@
-#include "editor/typing.h"
 #include "core/autostyle.h"
 #include "core/ceq.h"
+#include "core/symbol_codes.h"
 #include "editor/delete_actions.h"
 #include "editor/editor.h"
+#include "editor/typing.h"
 #include "layout/elements.h"
 #include "layout/insert.h"
 #include "platform/appsettings.h"
@@ -36,24 +37,26 @@ caction_char::~caction_char() {
 }
 
 bool caction_char::execute(int32_t code) {
-  if (!editor || state == ACTION_UNDONE) return false;
+  if (!editor || state == kActionUndone) return false;
   ceqn_editor& e = *editor;
-  const bool continued = state == ACTION_DONE;
+  const bool continued = state == kActionDone;
   ceqn_do_info info;
   bool ok;
-  if ((code >= 0 && code <= 15) || code == 32) {
+  if ((code >= 0 && code <= 15) || code == ' ') {
     const qv::AppSettings& s = qv::app_settings();
     ok = celem_space::insert(editor, &info, e.keys.shift ? s.space_shift : s.space2);
   } else if (code == '+') {
-    ok = celem_char::insert(editor, &info, 2, 378);
+    ok = celem_char::insert(editor, &info, kCharSymbol, kSymPlus);
   } else if (code == '-') {
-    ok = celem_char::insert(editor, &info, 2, 291);
+    ok = celem_char::insert(editor, &info, kCharSymbol, kSymMinus);
   } else if (code == '=') {
-    ok = celem_char::insert(editor, &info, 2, 187);
+    ok = celem_char::insert(editor, &info, kCharSymbol, kSymEqual);
   } else {
-    ok = celem_char::insert(editor, &info, 0, code);
+    ok = celem_char::insert(editor, &info, kCharPlain, code);
   }
-  auto* rec = info.kind >= 1 && info.kind <= 4 ? static_cast<cinfo_do_insert*>(info.record) : nullptr;
+  auto* rec = info.kind >= kDoInsertTemplate && info.kind <= kDoInsertPhantom
+                  ? static_cast<cinfo_do_insert*>(info.record)
+                  : nullptr;
   if (!ok || !rec || !rec->node) return false;
   if (!continued) {
     first = last = rec->node;
@@ -67,12 +70,12 @@ bool caction_char::execute(int32_t code) {
     delete rec->block_delete;
   }
   finish_typing(editor);
-  state = ACTION_DONE;
+  state = kActionDone;
   return true;
 }
 
 bool caction_char::undo() {
-  if (state != ACTION_DONE || !editor) return false;
+  if (state != kActionDone || !editor) return false;
   ceqn_editor& e = *editor;
   if (removal) {
     if (!removal->redo()) return false;
@@ -93,12 +96,12 @@ bool caction_char::undo() {
     removal = bd;
   }
   if (replaced) replaced->undo();
-  state = ACTION_UNDONE;
+  state = kActionUndone;
   return true;
 }
 
 bool caction_char::redo() {
-  if (state != ACTION_UNDONE || !editor || !removal) return false;
+  if (state != kActionUndone || !editor || !removal) return false;
   ceqn_editor& e = *editor;
   if (replaced) replaced->redo();
   if (!removal->undo()) return false;
@@ -108,7 +111,7 @@ bool caction_char::redo() {
   e.caret_node = last;
   e.update_caret_rect();
   e.remember_caret_x();
-  state = ACTION_DONE;
+  state = kActionDone;
   return true;
 }
 
@@ -117,9 +120,9 @@ bool caction_char::redo() {
 
 caction_return::~caction_return() {
   delete replaced;
-  if (state == ACTION_UNDONE) {
+  if (state == kActionUndone) {
     delete_run(first_line);
-    if (kind == 1 && multibox) delete_node_tree(multibox);
+    if (kind == kMadeMultibox && multibox) delete_node_tree(multibox);
   }
 }
 
@@ -138,11 +141,11 @@ void caction_return::split_into(ceq* line) {
 }
 
 bool caction_return::execute() {
-  if (!editor || state == ACTION_UNDONE) return false;
+  if (!editor || state == kActionUndone) return false;
   ceqn_editor& e = *editor;
   if (e.block_mode && e.is_object_selection()) return false;
   ceq* proto = e.block_mode ? e.sel_start_box : e.caret_box;
-  if (!proto || proto->kind != NODE_BOX) {
+  if (!proto || proto->kind != kNodeBox) {
     if (!e.block_mode || !proto) return false;
     // A whole multi-line box selected: the new line is made like its lines.
     proto = proto->child;
@@ -162,7 +165,7 @@ bool caction_return::execute() {
     } else {
       ceq* end_box = e.sel_end_box;
       e.clear_selection();
-      if (end_box && end_box->kind == NODE_BOX) {
+      if (end_box && end_box->kind == kNodeBox) {
         e.caret_box = end_box;
         e.caret_node = nullptr;
       }
@@ -173,26 +176,26 @@ bool caction_return::execute() {
     delete_node_tree(line);
     return false;
   }
-  const bool first_time = state == ACTION_NEW;
+  const bool first_time = state == kActionNew;
   if (first_time) {
     split_box = e.caret_box;
     split_node = e.caret_node;
   }
   ceq* box = e.caret_box;
-  if (!box->parent || box->parent->kind != NODE_MULTIBOX) {
+  if (!box->parent || box->parent->kind != kNodeMultibox) {
     const bool was_root = e.root == box;
-    ceq* mb = wrap_in_multibox(box, 0, 0);
+    ceq* mb = wrap_in_multibox(box, kLineAlignPoints, 0);
     if (was_root) e.set_root(mb);
-    if (first_time) kind = 1;
+    if (first_time) kind = kMadeMultibox;
   } else if (first_time) {
-    kind = 2;
+    kind = kFoundMultibox;
   }
   line->glyph.assign(box->glyph);
   line->size_level = box->effective_size_level();
   insert_run_after(box, line);
   split_into(line);
-  ceqn::change_flags_deep(box, CEQ_LAID_OUT | CEQ_DRAWN, false);
-  ceqn::change_flags_deep(line, CEQ_LAID_OUT | CEQ_DRAWN, false);
+  ceqn::change_flags_deep(box, kCeqLaidOut | kCeqDrawn, false);
+  ceqn::change_flags_deep(line, kCeqLaidOut | kCeqDrawn, false);
   e.invalidate_upward(box);
   if (first_time) first_line = line;
   last_line = line;
@@ -204,12 +207,12 @@ bool caction_return::execute() {
   e.update_current_attributes();
   e.update_caret_rect();
   e.remember_caret_x();
-  state = ACTION_DONE;
+  state = kActionDone;
   return true;
 }
 
 bool caction_return::undo() {
-  if (state != ACTION_DONE || !editor || !split_box) return false;
+  if (state != kActionDone || !editor || !split_box) return false;
   ceqn_editor& e = *editor;
   if (ceq* first = last_line->child) {
     ceq* last = last_child(last_line);
@@ -217,7 +220,7 @@ bool caction_return::undo() {
     link_run(split_box, last_child(split_box), first, last);
   }
   unlink_run(first_line, last_line);
-  if (kind == 1 && multibox && multibox->child == split_box && !split_box->next) {
+  if (kind == kMadeMultibox && multibox && multibox->child == split_box && !split_box->next) {
     unlink_node(split_box);
     multibox->child = nullptr;
     e.replace_in_tree(multibox, split_box);
@@ -226,7 +229,7 @@ bool caction_return::undo() {
   e.caret_box = split_box;
   e.caret_node = split_node;
   apply_auto_style(split_box);
-  ceqn::change_flags_deep(split_box, CEQ_LAID_OUT | CEQ_DRAWN, false);
+  ceqn::change_flags_deep(split_box, kCeqLaidOut | kCeqDrawn, false);
   e.invalidate_upward(split_box);
   e.mark_changed();
   if (replaced) replaced->undo();
@@ -234,12 +237,12 @@ bool caction_return::undo() {
   e.update_current_attributes();
   e.update_caret_rect();
   e.remember_caret_x();
-  state = ACTION_UNDONE;
+  state = kActionUndone;
   return true;
 }
 
 bool caction_return::redo() {
-  if (state != ACTION_UNDONE || !editor || !split_box) return false;
+  if (state != kActionUndone || !editor || !split_box) return false;
   ceqn_editor& e = *editor;
   if (replaced) replaced->redo();
   e.clear_selection();
@@ -252,7 +255,7 @@ bool caction_return::redo() {
   link_run(multibox, split_box, first_line, last_line);
   split_into(last_line);
   for (ceq* l = split_box; l; l = l->next) {
-    ceqn::change_flags_deep(l, CEQ_LAID_OUT | CEQ_DRAWN, false);
+    ceqn::change_flags_deep(l, kCeqLaidOut | kCeqDrawn, false);
     if (l == last_line) break;
   }
   e.invalidate_upward(split_box);
@@ -263,6 +266,6 @@ bool caction_return::redo() {
   e.update_current_attributes();
   e.update_caret_rect();
   e.remember_caret_x();
-  state = ACTION_DONE;
+  state = kActionDone;
   return true;
 }

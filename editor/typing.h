@@ -12,7 +12,7 @@ class caction_blockdelete;
 
 class caction_char : public ceqn_action {
  public:
-  explicit caction_char(ceqn_editor* ed) : ceqn_action(ed, ACTION_CHAR, true) {}
+  explicit caction_char(ceqn_editor* ed) : ceqn_action(ed, kActionChar, true) {}
   ~caction_char() override;
   using ceqn_action::execute;
   // Inserts one character or space; runs again on the done command for a
@@ -31,13 +31,15 @@ class caction_char : public ceqn_action {
 
 class caction_return : public ceqn_action {
  public:
-  explicit caction_return(ceqn_editor* ed) : ceqn_action(ed, ACTION_RETURN, true) {}
+  explicit caction_return(ceqn_editor* ed) : ceqn_action(ed, kActionReturn, true) {}
   ~caction_return() override;
   bool execute() override;
   bool undo() override;
   bool redo() override;
 
-  int32_t kind = 0;  // 1 the command made the multi-line box, 2 it was there
+  // Whether the command made the multi-line box or found it there.
+  enum : int32_t { kNone = 0, kMadeMultibox = 1, kFoundMultibox = 2 };
+  int32_t kind = kNone;
   ceq* split_box = nullptr;
   ceq* split_node = nullptr;
   ceq* first_line = nullptr;

@@ -45,26 +45,26 @@ class fuzz_append_accent : public ceqn_action {
   fuzz_append_accent(ceqn_editor* ed, int32_t position, int32_t type)
       : ceqn_action(ed, kActionId, true), position_(position), type_(type) {}
   ~fuzz_append_accent() override {
-    if (state == ACTION_UNDONE) delete_node_tree(accent_);
+    if (state == kActionUndone) delete_node_tree(accent_);
   }
   bool execute() override {
     ceq* chr = editor->caret_node;
-    if (!chr || chr->kind != NODE_CHAR || !celem_accent::insert(editor, nullptr, chr, position_, type_)) return false;
+    if (!chr || chr->kind != kNodeChar || !celem_accent::insert(editor, nullptr, chr, position_, type_)) return false;
     chr_ = chr;
     accent_ = node_info<cinfo_char>(chr)->attached;
     while (accent_->next_attached) accent_ = accent_->next_attached;
-    return done(ACTION_DONE);
+    return done(kActionDone);
   }
   bool undo() override {
-    if (state != ACTION_DONE || detach_last_accent(chr_) != accent_) std::abort();
+    if (state != kActionDone || detach_last_accent(chr_) != accent_) std::abort();
     editor->invalidate_upward(chr_);
-    return done(ACTION_UNDONE);
+    return done(kActionUndone);
   }
   bool redo() override {
-    if (state != ACTION_UNDONE) std::abort();
+    if (state != kActionUndone) std::abort();
     celem_char::attach_accent(chr_, accent_, accent_->id);
     editor->invalidate_upward(chr_);
-    return done(ACTION_DONE);
+    return done(kActionDone);
   }
 
  private:
@@ -201,7 +201,7 @@ void check(const ceq* n, const ceq* parent) {
 void dump(std::string& out, const ceq* n) {
   for (; n; n = n->next) {
     out += '(' + std::to_string(n->kind) + ',' + std::to_string(n->id) + ',' + std::to_string(n->code);
-    if (auto* ci = n->kind == NODE_CHAR ? node_info<cinfo_char>(n) : nullptr)
+    if (auto* ci = n->kind == kNodeChar ? node_info<cinfo_char>(n) : nullptr)
       for (const ceq* a = ci->attached; a; a = a->next_attached) out += '\'' + std::to_string(a->id);
     dump(out, n->child);
     out += ')';
@@ -242,7 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ed.set_root(root);
   delete_node_tree(old);
   ed.relayout_full(root);
-  ed.caret_box = root->kind == NODE_MULTIBOX ? root->child : root;
+  ed.caret_box = root->kind == kNodeMultibox ? root->child : root;
   ed.caret_node = nullptr;
   const std::string start = text_of(ed);
   // Whether the undo stack, once full, dropped its oldest command: its
@@ -314,7 +314,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // The caret stands in a box of the tree.
       const ceq* top = ed.caret_box;
       while (top->parent) top = top->parent;
-      if (top != ed.root || ed.caret_box->kind != NODE_BOX) std::abort();
+      if (top != ed.root || ed.caret_box->kind != kNodeBox) std::abort();
       if (ed.caret_node && ed.caret_node->parent != ed.caret_box) std::abort();
     }
   }

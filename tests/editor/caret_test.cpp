@@ -10,7 +10,7 @@ class CaretTest : public EditorTest {
   // {a T6({}{}V23) b}
   ceq* fraction_line() {
     ceq* b = box_of("a");
-    frac = add(b, templ(6, 2, 23));
+    frac = add(b, templ(kTemplateVerticalFraction, 2, kVariableHorizontalLine));
     add(b, plain('b'));
     set_tree(b);
     return b;
@@ -102,7 +102,7 @@ TEST_F(CaretTest, ShiftLeftBackToTheAnchorEndsTheSelection) {
 TEST_F(CaretTest, SelectAll) {
   EXPECT_FALSE(ed->select_all());
   EXPECT_EQ(ed->block_mode, 0);
-  ceq* mb = celem_multibox::create(0, 0);
+  ceq* mb = celem_multibox::create(kLineAlignPoints, 0);
   for (const char* t : {"a", "b", "cd"}) add(mb, box_of(t));
   set_tree(mb);
   EXPECT_TRUE(ed->select_all());
@@ -115,7 +115,7 @@ TEST_F(CaretTest, SelectAll) {
 }
 
 TEST_F(CaretTest, HomeEndTopAndBottom) {
-  ceq* mb = celem_multibox::create(0, 0);
+  ceq* mb = celem_multibox::create(kLineAlignPoints, 0);
   for (const char* t : {"ab", "cd"}) add(mb, box_of(t));
   set_tree(mb);
   caret_at(nth(mb, 0), nth(nth(mb, 0), 0));
@@ -159,7 +159,7 @@ int index_of(const ceq* n) {
 }
 
 TEST_F(CaretTest, UpAndDownKeepTheirColumnThroughShorterCentredLines) {
-  ceq* mb = celem_multibox::create(1, 0);  // centred lines
+  ceq* mb = celem_multibox::create(kLineAlignCenter, 0);
   add(mb, box_of("abcdefgh"));
   add(mb, box_of("ab"));
   add(mb, box_of("abcdefgh"));

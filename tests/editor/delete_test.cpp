@@ -51,7 +51,7 @@ TEST_F(EditorTest, UndoOfBackspacesSelectsWhatComesBack) {
 
 TEST_F(EditorTest, BackspaceSelectsATemplateFirstAndRemovesItSecond) {
   ceq* b = box_of("a");
-  ceq* frac = add(b, templ(6, 2, 23));
+  ceq* frac = add(b, templ(kTemplateVerticalFraction, 2, kVariableHorizontalLine));
   set_tree(b);
   caret_at(b, frac);
   EXPECT_FALSE(ed->delete_backward());
@@ -72,7 +72,7 @@ TEST_F(EditorTest, BackspaceSelectsATemplateFirstAndRemovesItSecond) {
 
 TEST_F(EditorTest, DeletionNeverLeavesATemplateSlot) {
   ceq* b = box_of("");
-  ceq* frac = add(b, templ(6, 2, 23));
+  ceq* frac = add(b, templ(kTemplateVerticalFraction, 2, kVariableHorizontalLine));
   set_tree(b);
   add(nth(frac, 0), plain('x'));
   caret_at(nth(frac, 0), nullptr);
@@ -86,8 +86,8 @@ TEST_F(EditorTest, DeletionNeverLeavesATemplateSlot) {
 TEST_F(EditorTest, BackspaceTakesTheLastAccentAndUndoPutsItBack) {
   ceq* b = box_of("x");
   ceq* x = nth(b, 0);
-  celem_char::attach_accent(x, celem_accent::create(1, 25), 1);
-  celem_char::attach_accent(x, celem_accent::create(2, 3), 2);
+  celem_char::attach_accent(x, celem_accent::create(kAccentRight, kAccentTypeFrown), kAccentRight);
+  celem_char::attach_accent(x, celem_accent::create(kAccentUpper, kAccentTypeVec), kAccentUpper);
   set_tree(b);
   caret_at(b, x);
   keys("<BS>");
@@ -102,7 +102,7 @@ TEST_F(EditorTest, BackspaceTakesTheLastAccentAndUndoPutsItBack) {
 
 TEST_F(EditorTest, BackspaceUnwrapsAnAccentTemplateAndUndoWrapsTheWholeRunAgain) {
   ceq* b = box_of("a");
-  ceq* acc = add(b, templ(49, 1, 45));
+  ceq* acc = add(b, templ(kTemplateUpperAccent, 1, kVariableSrightLleftArrows));
   add(nth(acc, 0), plain('x'));
   add(nth(acc, 0), plain('y'));
   set_tree(b);
@@ -118,7 +118,7 @@ TEST_F(EditorTest, BackspaceUnwrapsAnAccentTemplateAndUndoWrapsTheWholeRunAgain)
 }
 
 TEST_F(EditorTest, SelectionAcrossLinesJoinsTheHeadOfTheFirstToTheTailOfTheLast) {
-  ceq* mb = celem_multibox::create(0, 0);
+  ceq* mb = celem_multibox::create(kLineAlignPoints, 0);
   add(mb, box_of("ab"));
   add(mb, box_of("cd"));
   add(mb, box_of("ef"));
@@ -137,7 +137,7 @@ TEST_F(EditorTest, SelectionAcrossLinesJoinsTheHeadOfTheFirstToTheTailOfTheLast)
   keys("<REDO>");
   EXPECT_EQ(tree(), "{aef}");
   // Across two of four lines: the other lines stay.
-  ceq* mb4 = celem_multibox::create(0, 0);
+  ceq* mb4 = celem_multibox::create(kLineAlignPoints, 0);
   for (const char* t : {"ab", "cd", "ef", "gh"}) add(mb4, box_of(t));
   set_tree(mb4);
   ed->sel_start_box = nth(mb4, 2);
@@ -152,7 +152,7 @@ TEST_F(EditorTest, SelectionAcrossLinesJoinsTheHeadOfTheFirstToTheTailOfTheLast)
 }
 
 TEST_F(EditorTest, AWholeMultiLineBoxGivesWayToOneEmptyBoxLikeItsFirstLine) {
-  ceq* mb = celem_multibox::create(0, 0);
+  ceq* mb = celem_multibox::create(kLineAlignPoints, 0);
   ceq* l1 = add(mb, box_of("a"));
   add(mb, box_of("b"));
   l1->color = 3;
@@ -163,7 +163,7 @@ TEST_F(EditorTest, AWholeMultiLineBoxGivesWayToOneEmptyBoxLikeItsFirstLine) {
   keys("<DEL>");
   EXPECT_EQ(tree(), "{}");
   EXPECT_EQ(ed->root->color, 3);
-  EXPECT_EQ(ed->root->style, 7);
+  EXPECT_EQ(ed->root->style, kStyleText);
   EXPECT_EQ(ed->caret_box, ed->root);
   keys("<UNDO>");
   EXPECT_EQ(tree(), "M[{a}{b}]");
@@ -174,7 +174,7 @@ TEST_F(EditorTest, AWholeMultiLineBoxGivesWayToOneEmptyBoxLikeItsFirstLine) {
 
 TEST_F(EditorTest, AnObjectSelectionIsNotRemoved) {
   ceq* b = box_of("");
-  ceq* frac = add(b, templ(6, 2, 23));
+  ceq* frac = add(b, templ(kTemplateVerticalFraction, 2, kVariableHorizontalLine));
   set_tree(b);
   ed->block_mode = 1;
   ed->sel_start_box = ed->sel_end_box = b;
@@ -193,7 +193,7 @@ namespace {
 
 TEST_F(EditorTest, UndoPutsThingsBackWhereTheyWereWhereverTheCaretIs) {
   ceq* b = box_of("ab");
-  ceq* acc = templ(49, 1, 45);
+  ceq* acc = templ(kTemplateUpperAccent, 1, kVariableSrightLleftArrows);
   insert_run_after(nth(b, 0), acc);  // {a T49({}) b}
   set_tree(b);
   caret_at(b, acc);
@@ -237,7 +237,7 @@ TEST_P(ContinuedDeletion, StopsAtAnAccentWithoutLosingTheRun) {
     add(nth(accented, 0), plain('y'));
   } else {
     accented = add(b, plain('x'));
-    celem_char::attach_accent(accented, celem_accent::create(1, 25), 1);
+    celem_char::attach_accent(accented, celem_accent::create(kAccentRight, kAccentTypeFrown), kAccentRight);
   }
   if (c.forward) {
     // a, b, then the accented node; the caret at the start.

@@ -15,36 +15,36 @@ void dump_run(std::string& out, const ceq* n);
 
 void dump_node(std::string& out, const ceq* n) {
     switch (n->kind) {
-      case NODE_BOX:
+      case kNodeBox:
         out += '{';
         dump_run(out, n->child);
         out += '}';
         break;
-      case NODE_MULTIBOX:
+      case kNodeMultibox:
         out += "M[";
         dump_run(out, n->child);
         out += ']';
         break;
-      case NODE_ROWBOX:
+      case kNodeRowbox:
         out += "R[";
         dump_run(out, n->child);
         out += ']';
         break;
-      case NODE_TEMPLATE:
+      case kNodeTemplate:
         out += "T" + std::to_string(n->id) + "(";
         dump_run(out, n->child);
         out += ')';
         break;
-      case NODE_CHAR:
+      case kNodeChar:
         if (n->id == 2) out += "<" + std::to_string(n->code) + ">";
         else out += static_cast<char>(n->code);
         if (auto* ci = node_info<cinfo_char>(n))
           for (const ceq* a = ci->attached; a; a = a->next_attached) out += "'" + std::to_string(a->id);
         break;
-      case NODE_SPACE:
+      case kNodeSpace:
         out += "_" + std::to_string(n->id);
         break;
-      case NODE_VARIABLE:
+      case kNodeVariable:
         out += "V" + std::to_string(n->id);
         break;
       default:
@@ -64,7 +64,7 @@ std::string dump(const ceq* node) {
   return out;
 }
 
-ceq* plain(int32_t code) { return celem_char::create(0, code); }
+ceq* plain(int32_t code) { return celem_char::create(kCharPlain, code); }
 
 ceq* add(ceq* box, ceq* node) {
   if (box->child) append_run(box->child, node);
@@ -73,27 +73,27 @@ ceq* add(ceq* box, ceq* node) {
 }
 
 ceq* box_of(const std::string& text) {
-  ceq* b = celem_box::create(0, 0);
+  ceq* b = celem_box::create(kSlotMain, kLevelFull);
   for (unsigned char c : text) add(b, plain(c));
   return b;
 }
 
 ceq* templ(int32_t id, int boxes, int32_t symbol) {
-  ceq* t = new_ceq(NODE_TEMPLATE, id, 0);
+  ceq* t = new_ceq(kNodeTemplate, id, 0);
   for (int i = 0; i < boxes; ++i) add(t, celem_box::create(i + 1, 0));
-  if (symbol >= 0) add(t, new_ceq(NODE_VARIABLE, symbol, 0));
+  if (symbol >= 0) add(t, new_ceq(kNodeVariable, symbol, 0));
   return t;
 }
 
 ceq* matrix(int columns, int rows) {
-  ceq* t = new_ceq(NODE_TEMPLATE, TEMPLATE_MATRIX, 0);
+  ceq* t = new_ceq(kNodeTemplate, kTemplateMatrix, 0);
   auto* info = new cinfo_matrix;
   info->rows = rows;
   info->columns = columns;
   t->info = info;
   for (int c = 0; c < columns; ++c) {
     ceq* col = celem_rowbox::create(0, 0);
-    for (int r = 0; r < rows; ++r) add(col, celem_box::create(0, 0));
+    for (int r = 0; r < rows; ++r) add(col, celem_box::create(kSlotMain, kLevelFull));
     add(t, col);
   }
   return t;
@@ -147,7 +147,7 @@ void EditorTest::set_tree(ceq* root) {
   delete_node_tree(old);
   ed->relayout_full(root);
   ed->clear_selection();
-  ed->caret_box = root->kind == NODE_MULTIBOX ? root->child : root;
+  ed->caret_box = root->kind == kNodeMultibox ? root->child : root;
   ed->caret_node = nullptr;
   ed->attributes_stale = 1;
   ed->update_current_attributes();

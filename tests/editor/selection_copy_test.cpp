@@ -52,7 +52,7 @@ TEST_F(SelectionCopy, RangeOverLinesFillsABoxAsPlainLines) {
     EXPECT_EQ(dump(copy.copy_start_box), "{b}");
     EXPECT_EQ(dump(copy.copy_start_box->next), "{cd}");
     EXPECT_EQ(dump(copy.copy_end_box), "{e}");
-    ceq* target = celem_box::create(2, 1);
+    ceq* target = celem_box::create(kSlotUpper, kLevelSubscript);
     ASSERT_TRUE(fill_box_from_selection_copy(target, copy));
     EXPECT_EQ(dump(target), "M[{b}{cd}{e}]");
     for (ceq* line = target->child; line; line = line->next) {
@@ -71,7 +71,7 @@ TEST_F(SelectionCopy, WholeBoxesAndObjectsAreCopiedWhole) {
   select(ed->root, nullptr, ed->root, nullptr);
   ASSERT_TRUE(ed->copy_selection(copy));
   EXPECT_EQ(copy.kind, kCopyWholeMultibox);
-  ceq* target = celem_box::create(0, 0);
+  ceq* target = celem_box::create(kSlotMain, kLevelFull);
   ASSERT_TRUE(fill_box_from_selection_copy(target, copy));
   EXPECT_EQ(dump(target), "M[{ab}{cd}]");
   // A filled box is not filled again.
@@ -99,8 +99,8 @@ TEST_F(SelectionCopy, MatrixCloneOwnsNewRules) {
   auto* info = node_info<cinfo_matrix>(m);
   info->flag_a = 1;
   for (int i : {0, 1}) {
-    ceq* h = new_ceq(kNodeVariable, 23, 0);
-    ceq* v = new_ceq(kNodeVariable, 22, 0);
+    ceq* h = new_ceq(kNodeVariable, kVariableHorizontalLine, 0);
+    ceq* v = new_ceq(kNodeVariable, kVariableVerticalLine, 0);
     h->parent = v->parent = m;
     h->color = 5;
     info->set_hline(i, 0, 1, h);
@@ -132,8 +132,8 @@ TEST_F(SelectionCopy, MatrixCloneOwnsNewRules) {
 
 TEST_F(SelectionCopy, CharacterCloneKeepsItsAccentsInPlace) {
   ceq* x = plain('x');
-  attach_accent(x, celem_accent::create(1, 5), 1);  // prime
-  attach_accent(x, celem_accent::create(2, 2), 2);  // overbar
+  attach_accent(x, celem_accent::create(kAccentRight, kAccentTypePrime), kAccentRight);
+  attach_accent(x, celem_accent::create(kAccentUpper, kAccentTypeBar), kAccentUpper);
   attach_accent(x, celem_accent::create(1, 6), 1);  // double prime after the prime
   ceq* c = clone_node(x);
   ASSERT_TRUE(c);
@@ -151,7 +151,7 @@ TEST_F(SelectionCopy, CharacterCloneKeepsItsAccentsInPlace) {
 }
 
 TEST_F(SelectionCopy, CornerAndUnknownFencesCloneAndLayOut) {
-  ceq* b = celem_box::create(0, 0);
+  ceq* b = celem_box::create(kSlotMain, kLevelFull);
   add(b, ctempl_left_right::create(63, 64));
   add(b, ctempl_left::create(-1));
   add(nth(nth(b, 0), 0), plain('x'));
@@ -236,7 +236,7 @@ TEST_F(SelectionCopy, PastedLinesSplitTheCaretBox) {
   }
   // Nothing to paste, or a selection in the way: nothing changes.
   set_tree(box_of("ab"));
-  ceq* empty = celem_box::create(0, 0);
+  ceq* empty = celem_box::create(kSlotMain, kLevelFull);
   EXPECT_FALSE(ed->insert_box_contents(empty, nullptr));
   add(empty, plain('x'));
   ed->block_mode = 1;

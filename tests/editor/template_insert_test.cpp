@@ -37,73 +37,106 @@ std::vector<Row> palette_rows() {
     for (int v : a) s += (s.back() == '(' ? "" : ",") + std::to_string(v);
     return s + ")";
   };
-  for (auto [l, r] : {std::pair{3, 4}, {5, 6}, {7, 8}, {9, 10}, {22, 22}, {24, 24}, {33, 34}, {39, 40}})
-    add_row(arg(0, {l, r}), [l = l, r = r](auto* e, auto* i) { return ctempl_left_right::insert(e, i, l, r); });
-  for (int f : {3, 5, 7, 9, 22}) add_row(arg(1, {f}), [f](auto* e, auto* i) { return ctempl_left::insert(e, i, f); });
-  for (int f : {4, 6, 8, 10, 22})
-    add_row(arg(2, {f}), [f](auto* e, auto* i) { return ctempl_right::insert(e, i, f); });
-  add_row(arg(5, {22}), [](auto* e, auto* i) { return ctempl_mid::insert(e, i, 22); });
-  add_row(arg(6, {23}), [](auto* e, auto* i) { return ctempl_vertical_fraction::insert(e, i, 23); });
+  for (auto [l, r] : {std::pair{kVariableLparen, kVariableRparen}, {kVariableLbracket, kVariableRbracket},
+                      {kVariableLbrace, kVariableRbrace}, {kVariableLangle, kVariableRangle},
+                      {kVariableVerticalLine, kVariableVerticalLine},
+                      {kVariableVerticalDoubleLine, kVariableVerticalDoubleLine},
+                      {kVariableLbbracket, kVariableRbbracket}, {kVariableLopenbracket, kVariableRopenbracket}})
+    add_row(arg(kTemplateLeftRight, {l, r}),
+            [l = l, r = r](auto* e, auto* i) { return ctempl_left_right::insert(e, i, l, r); });
+  for (int f : {kVariableLparen, kVariableLbracket, kVariableLbrace, kVariableLangle, kVariableVerticalLine})
+    add_row(arg(kTemplateLeft, {f}), [f](auto* e, auto* i) { return ctempl_left::insert(e, i, f); });
+  for (int f : {kVariableRparen, kVariableRbracket, kVariableRbrace, kVariableRangle, kVariableVerticalLine})
+    add_row(arg(kTemplateRight, {f}), [f](auto* e, auto* i) { return ctempl_right::insert(e, i, f); });
+  add_row(arg(kTemplateMid, {kVariableVerticalLine}),
+          [](auto* e, auto* i) { return ctempl_mid::insert(e, i, kVariableVerticalLine); });
+  add_row(arg(kTemplateVerticalFraction, {kVariableHorizontalLine}),
+          [](auto* e, auto* i) { return ctempl_vertical_fraction::insert(e, i, kVariableHorizontalLine); });
   const std::map<int, bool (*)(ceqn_editor_state*, ceqn_do_info*)> plain = {
-      {7, ctempl_script_vertical_fraction::insert}, {8, ctempl_diagonal_fraction::insert},
-      {9, ctempl_script_diagonal_fraction::insert}, {10, ctempl_slash_fraction::insert},
-      {11, ctempl_sqrt::insert},                    {12, ctempl_root_of::insert},
-      {13, ctempl_division::insert},                {14, ctempl_division_quotient::insert},
-      {15, ctempl_subscript_superscript::insert},   {16, ctempl_subscript::insert},
-      {17, ctempl_superscript::insert},             {18, ctempl_lsubscript_lsuperscript::insert},
-      {19, ctempl_lsubscript::insert},              {20, ctempl_lsuperscript::insert},
-      {21, ctempl_under_over_script::insert},       {22, ctempl_under_script::insert},
-      {23, ctempl_over_script::insert},             {24, ctempl_op_sub_super::insert},
-      {25, ctempl_op_sub::insert},                  {26, ctempl_op_super::insert},
-      {27, ctempl_op_under_over::insert},           {28, ctempl_op_under::insert},
-      {29, ctempl_op_over::insert},                 {52, ctempl_buildrel::insert},
-      {58, ctempl_slot_full::insert},               {59, ctempl_slot_symbol::insert},
-      {61, ctempl_rsqrt::insert},                   {62, ctempl_rroot_of::insert},
+      {kTemplateScriptVerticalFraction, ctempl_script_vertical_fraction::insert},
+      {kTemplateDiagonalFraction, ctempl_diagonal_fraction::insert},
+      {kTemplateScriptDiagonalFraction, ctempl_script_diagonal_fraction::insert},
+      {kTemplateSlashFraction, ctempl_slash_fraction::insert},
+      {kTemplateSqrt, ctempl_sqrt::insert},
+      {kTemplateRootOf, ctempl_root_of::insert},
+      {kTemplateDivision, ctempl_division::insert},
+      {kTemplateDivisionQuotient, ctempl_division_quotient::insert},
+      {kTemplateSubscriptSuperscript, ctempl_subscript_superscript::insert},
+      {kTemplateSubscript, ctempl_subscript::insert},
+      {kTemplateSuperscript, ctempl_superscript::insert},
+      {kTemplateLsubscriptLsuperscript, ctempl_lsubscript_lsuperscript::insert},
+      {kTemplateLsubscript, ctempl_lsubscript::insert},
+      {kTemplateLsuperscript, ctempl_lsuperscript::insert},
+      {kTemplateUnderOverScript, ctempl_under_over_script::insert},
+      {kTemplateUnderScript, ctempl_under_script::insert},
+      {kTemplateOverScript, ctempl_over_script::insert},
+      {kTemplateOpSubSuper, ctempl_op_sub_super::insert},
+      {kTemplateOpSub, ctempl_op_sub::insert},
+      {kTemplateOpSuper, ctempl_op_super::insert},
+      {kTemplateOpUnderOver, ctempl_op_under_over::insert},
+      {kTemplateOpUnder, ctempl_op_under::insert},
+      {kTemplateOpOver, ctempl_op_over::insert},
+      {kTemplateBuildrel, ctempl_buildrel::insert},
+      {kTemplateSlotFull, ctempl_slot_full::insert},
+      {kTemplateSlotSymbol, ctempl_slot_symbol::insert},
+      {kTemplateRsqrt, ctempl_rsqrt::insert},
+      {kTemplateRrootOf, ctempl_rroot_of::insert},
   };
   for (auto [id, f] : plain) add_row(arg(id, {}), [f = f](auto* e, auto* i) { return f(e, i); });
   using integral_fn = bool (*)(ceqn_editor_state*, ceqn_do_info*, int32_t, int32_t, int32_t);
-  const std::pair<int, integral_fn> integrals[] = {{30, ctempl_int_box::insert},
-                                                   {33, ctempl_int_under_box::insert},
-                                                   {31, ctempl_int_sub_box::insert},
-                                                   {34, ctempl_int_under_over_box::insert},
-                                                   {32, ctempl_int_sub_super_box::insert}};
+  const std::pair<int, integral_fn> integrals[] = {{kTemplateIntBox, ctempl_int_box::insert},
+                                                   {kTemplateIntUnderBox, ctempl_int_under_box::insert},
+                                                   {kTemplateIntSubBox, ctempl_int_sub_box::insert},
+                                                   {kTemplateIntUnderOverBox, ctempl_int_under_over_box::insert},
+                                                   {kTemplateIntSubSuperBox, ctempl_int_sub_super_box::insert}};
   for (int st : {0, 1})
     for (auto [shape, n] : {std::pair{0, 1}, {0, 2}, {1, 1}, {1, 2}})
       for (auto [id, f] : integrals)
         add_row(arg(id, {st, shape, n}), [st, shape = shape, n = n, f = f](auto* e, auto* i) { return f(e, i, st, shape, n); });
   using operator_fn = bool (*)(ceqn_editor_state*, ceqn_do_info*, int32_t, int32_t);
-  const std::pair<int, operator_fn> operators[] = {{35, ctempl_op_box::insert},
-                                                   {38, ctempl_op_under_box::insert},
-                                                   {39, ctempl_op_under_over_box::insert},
-                                                   {36, ctempl_op_sub_box::insert},
-                                                   {37, ctempl_op_sub_super_box::insert}};
+  const std::pair<int, operator_fn> operators[] = {{kTemplateOpBox, ctempl_op_box::insert},
+                                                   {kTemplateOpUnderBox, ctempl_op_under_box::insert},
+                                                   {kTemplateOpUnderOverBox, ctempl_op_under_over_box::insert},
+                                                   {kTemplateOpSubBox, ctempl_op_sub_box::insert},
+                                                   {kTemplateOpSubSuperBox, ctempl_op_sub_super_box::insert}};
   for (int code : {450, 389, 145, 84, 86})
     for (auto [id, f] : operators) add_row(arg(id, {code, 1}), [code, f = f](auto* e, auto* i) { return f(e, i, code, 1); });
-  for (auto [over, under] : {std::pair{23, 23}, {25, 25}, {15, 16}, {19, 20}, {17, 18}}) {
-    add_row(arg(46, {over}), [over = over](auto* e, auto* i) { return ctempl_over::insert(e, i, over); });
-    add_row(arg(45, {under}), [under = under](auto* e, auto* i) { return ctempl_under::insert(e, i, under); });
+  for (auto [over, under] : {std::pair{kVariableHorizontalLine, kVariableHorizontalLine},
+                            {kVariableHorizontalDoubleLine, kVariableHorizontalDoubleLine},
+                            {kVariableOverbrace, kVariableUnderbrace}, {kVariableOverparen, kVariableUnderparen},
+                            {kVariableOverbracket, kVariableUnderbracket}}) {
+    add_row(arg(kTemplateOver, {over}), [over = over](auto* e, auto* i) { return ctempl_over::insert(e, i, over); });
+    add_row(arg(kTemplateUnder, {under}),
+            [under = under](auto* e, auto* i) { return ctempl_under::insert(e, i, under); });
   }
-  for (int b : {15, 19, 17}) {
-    add_row(arg(3, {b}), [b](auto* e, auto* i) { return ctempl_upper_horizontal::insert(e, i, b); });
-    add_row(arg(4, {b + 1}), [b](auto* e, auto* i) { return ctempl_lower_horizontal::insert(e, i, b + 1); });
+  for (int b : {kVariableOverbrace, kVariableOverparen, kVariableOverbracket}) {
+    add_row(arg(kTemplateUpperHorizontal, {b}),
+            [b](auto* e, auto* i) { return ctempl_upper_horizontal::insert(e, i, b); });
+    add_row(arg(kTemplateLowerHorizontal, {b + 1}),
+            [b](auto* e, auto* i) { return ctempl_lower_horizontal::insert(e, i, b + 1); });
   }
-  for (int a : {30, 29, 31, 53, 51}) {
-    add_row(arg(44, {a}), [a](auto* e, auto* i) { return ctempl_overarrow::insert(e, i, a); });
-    add_row(arg(63, {a}), [a](auto* e, auto* i) { return ctempl_centerarrow::insert(e, i, a); });
+  for (int a : {kVariableRightarrow, kVariableLeftarrow, kVariableLeftrightarrow, kVariableRightHarpoonUp,
+                kVariableLeftHarpoonUp}) {
+    add_row(arg(kTemplateOverarrow, {a}), [a](auto* e, auto* i) { return ctempl_overarrow::insert(e, i, a); });
+    add_row(arg(kTemplateCenterarrow, {a}), [a](auto* e, auto* i) { return ctempl_centerarrow::insert(e, i, a); });
   }
-  for (int a : {30, 29, 31, 54, 52})
-    add_row(arg(43, {a}), [a](auto* e, auto* i) { return ctempl_underarrow::insert(e, i, a); });
-  for (int a : {30, 29, 31, 46}) {
-    add_row(arg(42, {a}), [a](auto* e, auto* i) { return ctempl_arrow_over_box::insert(e, i, a); });
-    add_row(arg(41, {a}), [a](auto* e, auto* i) { return ctempl_arrow_under_box::insert(e, i, a); });
-    add_row(arg(40, {a}), [a](auto* e, auto* i) { return ctempl_arrow_under_over_box::insert(e, i, a); });
+  for (int a : {kVariableRightarrow, kVariableLeftarrow, kVariableLeftrightarrow, kVariableRightHarpoonDown,
+                kVariableLeftHarpoonDown})
+    add_row(arg(kTemplateUnderarrow, {a}), [a](auto* e, auto* i) { return ctempl_underarrow::insert(e, i, a); });
+  for (int a : {kVariableRightarrow, kVariableLeftarrow, kVariableLeftrightarrow, kVariableLrightSleftArrows}) {
+    add_row(arg(kTemplateArrowOverBox, {a}), [a](auto* e, auto* i) { return ctempl_arrow_over_box::insert(e, i, a); });
+    add_row(arg(kTemplateArrowUnderBox, {a}),
+            [a](auto* e, auto* i) { return ctempl_arrow_under_box::insert(e, i, a); });
+    add_row(arg(kTemplateArrowUnderOverBox, {a}),
+            [a](auto* e, auto* i) { return ctempl_arrow_under_over_box::insert(e, i, a); });
   }
   for (auto [c, r] : {std::pair{2, 1}, {1, 2}, {2, 2}, {3, 1}, {1, 3}, {3, 3}, {4, 1}, {1, 4}, {4, 4}})
-    add_row(arg(47, {c, r, 1, 0}), [c = c, r = r](auto* e, auto* i) { return ctempl_matrix::insert(e, i, c, r, 1, 0); });
+    add_row(arg(kTemplateMatrix, {c, r, 1, 0}),
+            [c = c, r = r](auto* e, auto* i) { return ctempl_matrix::insert(e, i, c, r, 1, 0); });
   for (int style : {0, 5, 1, 2, 3, 4, 7, 9})
-    add_row(arg(57, {style}), [style](auto* e, auto* i) { return ctempl_box::insert(e, i, style); });
+    add_row(arg(kTemplateBox, {style}), [style](auto* e, auto* i) { return ctempl_box::insert(e, i, style); });
   for (int stroke : {23, 37, 21, 36, 25, 22, 24})
-    add_row(arg(56, {stroke}), [stroke](auto* e, auto* i) { return ctempl_negate::insert(e, i, stroke); });
+    add_row(arg(kTemplateNegate, {stroke}), [stroke](auto* e, auto* i) { return ctempl_negate::insert(e, i, stroke); });
   return rows;
 }
 
@@ -320,7 +353,7 @@ TEST_F(TemplateInsert, TwoLinesArriveAsAMultiLineNumerator) {
 TEST_F(TemplateInsert, AnEmptySelectionIsACaret) {
   // From the box start to the same start, in a box that is not the root.
   set_tree(box_of("ab"));
-  ceq* t = add(ed->root, templ(58, 1));
+  ceq* t = add(ed->root, templ(kTemplateSlotFull, 1));
   add(nth(t, 0), plain('x'));
   select(nth(t, 0), nullptr, nth(t, 0), nullptr);
   ed->modified = 0;

@@ -1,6 +1,7 @@
 // Typing, new lines and their undo, driven by key scripts.
-#include "editor_helpers.h"
+#include "core/symbol_codes.h"
 #include "editor/delete_actions.h"
+#include "editor_helpers.h"
 
 namespace et {
 namespace {
@@ -46,8 +47,8 @@ TEST_F(EditorTest, TypedCharactersTakeTheirAutomaticStyles) {
   EXPECT_EQ(nth(b, 0)->style, 2);
   EXPECT_EQ(nth(b, 1)->style, 6);
   EXPECT_EQ(nth(b, 2)->id, 2);  // "-" is the minus sign of the symbol table
-  EXPECT_EQ(nth(b, 2)->code, 291);
-  EXPECT_EQ(nth(b, 2)->style, 10);
+  EXPECT_EQ(nth(b, 2)->code, kSymMinus);
+  EXPECT_EQ(nth(b, 2)->style, kStyleOperator);
   EXPECT_EQ(ed->caret_node, nth(b, 2));
   EXPECT_EQ(ed->modified, 1);
   EXPECT_EQ(ed->autosave_pending, 1);
@@ -80,7 +81,7 @@ TEST_F(EditorTest, TheAlignmentOfTheLinesAroundTheCaretIsCurrent) {
 
 TEST_F(EditorTest, EnterBetweenTwoCharactersSplitsTheBoxAndUndoJoinsIt) {
   keys("ab<L><RET>");
-  ASSERT_EQ(ed->root->kind, NODE_MULTIBOX);
+  ASSERT_EQ(ed->root->kind, kNodeMultibox);
   EXPECT_EQ(ed->caret_box, nth(ed->root, 1));
   EXPECT_EQ(ed->caret_node, nullptr);
   keys("<UNDO>");
@@ -90,7 +91,7 @@ TEST_F(EditorTest, EnterBetweenTwoCharactersSplitsTheBoxAndUndoJoinsIt) {
 
 TEST_F(EditorTest, EnterInsideATemplateSlotMakesTheSlotMultiLine) {
   ceq* b = box_of("");
-  ceq* frac = add(b, templ(6, 2, 23));
+  ceq* frac = add(b, templ(kTemplateVerticalFraction, 2, kVariableHorizontalLine));
   set_tree(b);
   caret_at(nth(frac, 0), nullptr);
   keys("a<RET>b");

@@ -11,15 +11,15 @@ namespace {
 struct Probe : ceqn_action {
   Probe(std::vector<int>* deleted_, int tag_, bool undoable_ = true)
       : ceqn_action(nullptr, 99, undoable_), deleted(deleted_), tag(tag_) {
-    state = ACTION_DONE;
+    state = kActionDone;
   }
   ~Probe() override { deleted->push_back(tag); }
   bool undo() override {
-    state = ACTION_UNDONE;
+    state = kActionUndone;
     return true;
   }
   bool redo() override {
-    state = ACTION_DONE;
+    state = kActionDone;
     return true;
   }
   std::vector<int>* deleted;
@@ -29,7 +29,7 @@ struct Probe : ceqn_action {
 TEST(UndoManager, KeepsTheNewestTwentyAndDeletesTheOldest) {
   std::vector<int> deleted;
   {
-    ceqn_action_mgr mgr(20);
+    ceqn_action_mgr mgr(kUndoDepth);
     for (int i = 0; i < 21; ++i) ASSERT_TRUE(mgr.push_undo(new Probe(&deleted, i)));
     EXPECT_EQ(mgr.undo_count, 20);
     EXPECT_EQ(deleted, std::vector<int>{0});
@@ -46,7 +46,7 @@ TEST(UndoManager, KeepsTheNewestTwentyAndDeletesTheOldest) {
 
 TEST(UndoManager, UndoRedoMovesOneCommandAndANewCommandClearsRedo) {
   std::vector<int> deleted;
-  ceqn_action_mgr mgr(20);
+  ceqn_action_mgr mgr(kUndoDepth);
   mgr.push_undo(new Probe(&deleted, 1));
   mgr.push_undo(new Probe(&deleted, 2));
   mgr.merge = 1;
@@ -69,7 +69,7 @@ TEST(UndoManager, RefusesCommandsThatCannotBeStored) {
   EXPECT_FALSE(mgr.push_undo(&not_undoable));
   EXPECT_FALSE(mgr.push_undo(nullptr));
   Probe undone(&deleted, 2);
-  undone.state = ACTION_UNDONE;
+  undone.state = kActionUndone;
   EXPECT_FALSE(mgr.push_undo(&undone));
   Probe done(&deleted, 3);
   EXPECT_FALSE(mgr.push_redo(&done));  // only undone commands go there
