@@ -1,8 +1,8 @@
 // A fraction inserted around a selected run of 1,000 nodes with the
 // selection kept (copy, removal, fill of the numerator, re-levelling,
 // relayout) through the template command, then undone. Each insertion and
-// each undo is timed alone; the counters give the median and the slowest
-// in milliseconds.
+// each undo is timed alone; the counters give the median, the 90th
+// percentile and the slowest in milliseconds.
 #include "bench_fonts.h"
 #include "core/ceq.h"
 #include "core/hooks.h"
@@ -75,8 +75,10 @@ void BM_FractionAroundThousandNodes(benchmark::State& state) {
   std::sort(insert_ms.begin(), insert_ms.end());
   std::sort(undo_ms.begin(), undo_ms.end());
   state.counters["insert_p50_ms"] = insert_ms[insert_ms.size() / 2];
+  state.counters["insert_p90_ms"] = insert_ms[insert_ms.size() * 9 / 10];
   state.counters["insert_max_ms"] = insert_ms.back();
   state.counters["undo_p50_ms"] = undo_ms[undo_ms.size() / 2];
+  state.counters["undo_p90_ms"] = undo_ms[undo_ms.size() * 9 / 10];
   state.counters["undo_max_ms"] = undo_ms.back();
   qv::set_host(nullptr);
 }
