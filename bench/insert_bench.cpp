@@ -25,7 +25,9 @@ namespace {
 class FractionOp : public ceqn_do {
  public:
   using ceqn_do::ceqn_do;
-  bool apply(ceqn_do_info* info, uint32_t) override { return ctempl_vertical_fraction::insert(editor, info, 23); }
+  bool apply(ceqn_do_info* info, uint32_t) override {
+    return ctempl_vertical_fraction::insert(editor, info, kVariableHorizontalLine);
+  }
 };
 
 double ms_since(std::chrono::steady_clock::time_point t0) {
@@ -45,7 +47,8 @@ void BM_FractionAroundThousandNodes(benchmark::State& state) {
   ceq* box = ed.root;
   static const char kText[] = "x2yfabcde";
   for (int i = 0; i < 1002; ++i) {
-    ceq* n = i % 4 == 1 ? celem_char::create(2, 378) : celem_char::create(0, kText[i % (sizeof kText - 1)]);
+    ceq* n = i % 4 == 1 ? celem_char::create(kCharSymbol, kSymPlus)
+                        : celem_char::create(kCharPlain, kText[i % (sizeof kText - 1)]);
     if (box->child) append_run(box->child, n);
     else set_children(box, n);
   }

@@ -304,7 +304,7 @@ ceq* find_enclosing_template(ceq* node, int32_t template_id) {
 }
 
 void attach_accent(ceq* chr, ceq* accent, int32_t position) {
-  if (!chr || !accent || position < 0 || position > 4) return;
+  if (!chr || !accent || position < kAccentLeft || position >= kAccentPositions) return;
   cinfo_char* ci = node_info<cinfo_char>(chr);
   if (!ci) return;
   ceq*& slot = ci->position_slots[position];

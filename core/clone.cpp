@@ -13,8 +13,9 @@ bool is_template(const ceq* n, int32_t id) { return n->kind == kNodeTemplate && 
 // Templates whose layout reads an alignment record: a copy always has one,
 // even when its source was read without.
 bool needs_align_record(int32_t id) {
-  return (id >= 0 && id <= 2) || id == 5 || id == 11 || id == 12 || (id >= 15 && id <= 20) ||
-         (id >= 30 && id <= 39) || id == 61 || id == 62;
+  return (id >= kTemplateLeftRight && id <= kTemplateRight) || id == kTemplateMid || id == kTemplateSqrt ||
+         id == kTemplateRootOf || (id >= kTemplateSubscriptSuperscript && id <= kTemplateLsuperscript) ||
+         (id >= kTemplateIntBox && id <= kTemplateOpUnderOverBox) || id == kTemplateRsqrt || id == kTemplateRrootOf;
 }
 
 // A fresh record of the same class with the values of `src`; node links
@@ -150,7 +151,7 @@ ceq* clone_into(const ceq* src) {
     } else if (auto* ci = src->kind == kNodeChar ? node_info<cinfo_char>(src) : nullptr) {
       for (const ceq* a = ci->attached; a; a = a->next_attached) {
         ceq* copy = clone_into(a);
-        if (a->id >= 0 && a->id <= 4) {
+        if (a->id >= kAccentLeft && a->id < kAccentPositions) {
           attach_accent(n, copy, a->id);
         } else {
           // An accent of no known position stays in the list of all

@@ -214,6 +214,6 @@ class cinfo_do_delete_accent : public ceq_info {
  public:
   QV_KIND_OF("cinfo_do_delete_accent", ceq_info)
   ceq* chr = nullptr;
-  ceq* position_slots[5] = {};
+  ceq* position_slots[kAccentPositions] = {};
   ceq* attached = nullptr;
 };

@@ -141,7 +141,9 @@ class fuzz_palette : public ceqn_do {
         return operators[a % 5](e, info, b * 3, 1);
       }
       case 7: return (a & 1) ? ctempl_over::insert(e, info, b % 60) : ctempl_under::insert(e, info, b % 100);
-      case 8: return (a & 1) ? ctempl_upper_horizontal::insert(e, info, b % 30) : ctempl_lower_horizontal::insert(e, info, b % 30);
+      case 8:
+        return (a & 1) ? ctempl_upper_horizontal::insert(e, info, b % 30)
+                       : ctempl_lower_horizontal::insert(e, info, b % 30);
       case 9: {
         using arrow_fn = bool (*)(ceqn_editor_state*, ceqn_do_info*, int32_t);
         static const arrow_fn arrows[] = {ctempl_arrow_under_over_box::insert, ctempl_arrow_under_box::insert,

@@ -38,15 +38,18 @@ class InsertCommand : public EditorTest {
       switch (v) {
         case 0: return ctempl_vertical_fraction::insert(e, i, kVariableHorizontalLine);
         case 1: return celem_char::insert(e, i, kCharPlain, 'x');
-        case 2: return e->caret_node && celem_accent::insert(e, i, e->caret_node, 1, 5);
-        case 3: return ctempl_right_accent::insert(e, i, 5);
+        case 2: return e->caret_node && celem_accent::insert(e, i, e->caret_node, kAccentRight, kAccentTypePrime);
+        case 3: return ctempl_right_accent::insert(e, i, kAccentTypePrime);
         case 4: {
           // All accents off the character before the caret.
           cinfo_char* ci = e->caret_node ? node_info<cinfo_char>(e->caret_node) : nullptr;
           if (!ci || !ci->attached) return false;
           auto* rec = new cinfo_do_delete_accent;
           rec->chr = e->caret_node;
-          for (int p = 0; p < 5; ++p) rec->position_slots[p] = ci->position_slots[p], ci->position_slots[p] = nullptr;
+          for (int p = 0; p < kAccentPositions; ++p) {
+            rec->position_slots[p] = ci->position_slots[p];
+            ci->position_slots[p] = nullptr;
+          }
           rec->attached = ci->attached;
           ci->attached = nullptr;
           i->set_delete_accent(rec);
@@ -136,7 +139,7 @@ TEST_F(InsertCommand, PlainCharacterAndAccentsComeAndGo) {
   EXPECT_EQ(tree(), "{yx}");
   keys("<UNDO>");
   EXPECT_EQ(tree(), "{yx'1'1}");
-  EXPECT_EQ(node_info<cinfo_char>(x)->position_slots[1], node_info<cinfo_char>(x)->attached);
+  EXPECT_EQ(node_info<cinfo_char>(x)->position_slots[kAccentRight], node_info<cinfo_char>(x)->attached);
   keys("<REDO>");
   EXPECT_EQ(tree(), "{yx}");
   ed->action_mgr.clear();

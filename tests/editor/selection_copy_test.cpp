@@ -134,16 +134,18 @@ TEST_F(SelectionCopy, CharacterCloneKeepsItsAccentsInPlace) {
   ceq* x = plain('x');
   attach_accent(x, celem_accent::create(kAccentRight, kAccentTypePrime), kAccentRight);
   attach_accent(x, celem_accent::create(kAccentUpper, kAccentTypeBar), kAccentUpper);
-  attach_accent(x, celem_accent::create(1, 6), 1);  // double prime after the prime
+  attach_accent(x, celem_accent::create(kAccentRight, kAccentTypeDoublePrime), kAccentRight);
   ceq* c = clone_node(x);
   ASSERT_TRUE(c);
   auto* ci = node_info<cinfo_char>(c);
-  ASSERT_TRUE(ci->position_slots[1] && ci->position_slots[2]);
-  EXPECT_EQ(node_info<cinfo_accent>(ci->position_slots[1])->accent_type, 5);
-  EXPECT_EQ(node_info<cinfo_accent>(ci->position_slots[1]->next)->accent_type, 6);
-  EXPECT_EQ(node_info<cinfo_accent>(ci->position_slots[2])->accent_type, 2);
-  EXPECT_EQ(ci->attached, ci->position_slots[1]);
-  EXPECT_EQ(ci->attached->next_attached, ci->position_slots[2]);
+  ceq* right = ci->position_slots[kAccentRight];
+  ceq* upper = ci->position_slots[kAccentUpper];
+  ASSERT_TRUE(right && upper);
+  EXPECT_EQ(node_info<cinfo_accent>(right)->accent_type, kAccentTypePrime);
+  EXPECT_EQ(node_info<cinfo_accent>(right->next)->accent_type, kAccentTypeDoublePrime);
+  EXPECT_EQ(node_info<cinfo_accent>(upper)->accent_type, kAccentTypeBar);
+  EXPECT_EQ(ci->attached, right);
+  EXPECT_EQ(ci->attached->next_attached, upper);
   for (ceq* a = ci->attached; a; a = a->next_attached) EXPECT_EQ(a->parent, c);
   EXPECT_EQ(dump(c), "x'1'2'1");
   delete_node_tree(x);
@@ -151,9 +153,9 @@ TEST_F(SelectionCopy, CharacterCloneKeepsItsAccentsInPlace) {
 }
 
 TEST_F(SelectionCopy, CornerAndUnknownFencesCloneAndLayOut) {
-  ceq* b = celem_box::create(kSlotMain, kLevelFull);
-  add(b, ctempl_left_right::create(63, 64));
-  add(b, ctempl_left::create(-1));
+  ceq* b = celem_box::create(0, 0);
+  add(b, ctempl_left_right::create(kVariableUlcorner, kVariableUrcorner));
+  add(b, ctempl_left::create(kVariableUnknownId));
   add(nth(nth(b, 0), 0), plain('x'));
   add(nth(nth(b, 1), 0), plain('y'));
   // The clones stand beside their sources in one equation.

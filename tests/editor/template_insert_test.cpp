@@ -159,9 +159,12 @@ int32_t role_level(const ceq* t, const ceq* c, int32_t L) {
   }
   if (c->kind == kNodeLargeop || c->kind == kNodeIntegral) return symbol_size_level(L);
   switch (t->id) {
-    case 7: case 9: return script_size_level(L);
-    case 30: case 31: case 32: case 33: case 34:
-    case 40: case 41: case 42: case 43: case 44: case 63: return symbol_size_level(L);
+    case kTemplateScriptVerticalFraction:
+    case kTemplateScriptDiagonalFraction: return script_size_level(L);
+    case kTemplateIntBox: case kTemplateIntSubBox: case kTemplateIntSubSuperBox: case kTemplateIntUnderBox:
+    case kTemplateIntUnderOverBox: case kTemplateArrowUnderOverBox: case kTemplateArrowUnderBox:
+    case kTemplateArrowOverBox: case kTemplateUnderarrow: case kTemplateOverarrow:
+    case kTemplateCenterarrow: return symbol_size_level(L);
     default: return L;
   }
 }
@@ -227,7 +230,8 @@ TEST_F(TemplateInsert, EveryPaletteKindFromAnEmptyBox) {
     // The caret at the start of the target box: the numerator of 6, the
     // upper boxes of 7 and 40 in the Western order, the first cell of a
     // matrix, else the first box.
-    const bool second = t->id == 6 || t->id == 7 || t->id == 40;
+    const bool second = t->id == kTemplateVerticalFraction || t->id == kTemplateScriptVerticalFraction ||
+                        t->id == kTemplateArrowUnderOverBox;
     EXPECT_EQ(ed->caret_box, t->id == kTemplateMatrix ? get_matrix_first_box(t) : nth(t, second ? 1 : 0));
     EXPECT_EQ(ed->caret_node, nullptr);
     EXPECT_EQ(ed->block_mode, 0);
@@ -257,7 +261,7 @@ TEST_F(TemplateInsert, KeptSelectionMovesIntoTheTargetAndStaysSelected) {
     ceq* a = nth(ed->root, 0);
     select(ed->root, a, ed->root, nth(ed->root, 2));  // "bc"
     ceqn_do_info rec;
-    ASSERT_TRUE(ctempl_vertical_fraction::insert(ed.get(), &rec, 23));
+    ASSERT_TRUE(ctempl_vertical_fraction::insert(ed.get(), &rec, kVariableHorizontalLine));
     ceq* frac = nth(ed->root, 1);
     ceq* numerator = nth(frac, 1);
     auto* r = static_cast<cinfo_do_insert_template*>(rec.record);
@@ -304,9 +308,9 @@ TEST_F(TemplateInsert, WesternOrderChoosesTheTarget) {
     int eastern;  // and with 0
   };
   const Case cases[] = {
-      {"6", [](auto* e, auto* i) { return ctempl_vertical_fraction::insert(e, i, 23); }, 1, 0},
+      {"6", [](auto* e, auto* i) { return ctempl_vertical_fraction::insert(e, i, kVariableHorizontalLine); }, 1, 0},
       {"7", [](auto* e, auto* i) { return ctempl_script_vertical_fraction::insert(e, i); }, 1, 0},
-      {"40", [](auto* e, auto* i) { return ctempl_arrow_under_over_box::insert(e, i, 30); }, 1, 0},
+      {"40", [](auto* e, auto* i) { return ctempl_arrow_under_over_box::insert(e, i, kVariableRightarrow); }, 1, 0},
       {"52", [](auto* e, auto* i) { return ctempl_buildrel::insert(e, i); }, 0, 1},
       {"12", [](auto* e, auto* i) { return ctempl_root_of::insert(e, i); }, 0, 0},
   };
@@ -331,7 +335,7 @@ TEST_F(TemplateInsert, TwoLinesArriveAsAMultiLineNumerator) {
   ceq* l1 = nth(ed->root, 0);
   ceq* l2 = nth(ed->root, 1);
   select(l1, nth(l1, 0), l2, nth(l2, 0));  // "b" and "c"
-  ASSERT_TRUE(ctempl_vertical_fraction::insert(ed.get(), &info, 23));
+  ASSERT_TRUE(ctempl_vertical_fraction::insert(ed.get(), &info, kVariableHorizontalLine));
   EXPECT_EQ(tree(), "{aT6({}M[{b}{c}]V23)d}");
   ceq* numerator = nth(nth(ed->root, 1), 1);
   ASSERT_EQ(numerator->kind, kNodeMultibox);
@@ -392,8 +396,8 @@ TEST_F(TemplateInsert, ScriptsReadTheAlignmentKeysOfTheirLevel) {
   }
   // Templates that are no scripts read none of them.
   set_tree(box_of(""));
-  ASSERT_TRUE(ctempl_left::insert(ed.get(), &info, 3));
-  EXPECT_EQ(node_info<cinfo_align>(ed->root->child)->align_a, 2);
+  ASSERT_TRUE(ctempl_left::insert(ed.get(), &info, kVariableLparen));
+  EXPECT_EQ(node_info<cinfo_align>(ed->root->child)->align_a, 2);  // the "valign" default
 }
 
 TEST_F(TemplateInsert, AccentTemplatesWrapTheBaseWithItsScripts) {
@@ -401,7 +405,7 @@ TEST_F(TemplateInsert, AccentTemplatesWrapTheBaseWithItsScripts) {
   ceq* x = nth(ed->root, 1);
   ceq* sup = nth(ed->root, 3);
   caret_at(ed->root, sup);
-  ASSERT_TRUE(ctempl_upper_accent::insert(ed.get(), &info, 2));
+  ASSERT_TRUE(ctempl_upper_accent::insert(ed.get(), &info, kAccentTypeBar));
   EXPECT_EQ(tree(), "{aT49({xT16({i})T17({2})}?6)}");
   ceq* t = nth(ed->root, 1);
   EXPECT_EQ(ed->caret_box, ed->root);
@@ -418,16 +422,16 @@ TEST_F(TemplateInsert, AccentTemplatesWrapTheBaseWithItsScripts) {
   // with a selection, nothing happens.
   set_tree(read_tree("\\B{\\C(y)\\T(17){\\B{\\C(2)}}}"));
   caret_at(ed->root, nth(ed->root, 1));
-  ASSERT_TRUE(ctempl_right_accent::insert(ed.get(), &info, 5));
+  ASSERT_TRUE(ctempl_right_accent::insert(ed.get(), &info, kAccentTypePrime));
   EXPECT_EQ(tree(), "{T50({yT17({2})}?6)}");
   drop_removal(info);
   const std::string before = tree();
   caret_at(ed->root, nullptr);
   ceqn_do_info none;
-  EXPECT_FALSE(ctempl_upper_accent::insert(ed.get(), &none, 2));
-  EXPECT_FALSE(ctempl_left_accent::insert(ed.get(), &none, 16));
+  EXPECT_FALSE(ctempl_upper_accent::insert(ed.get(), &none, kAccentTypeBar));
+  EXPECT_FALSE(ctempl_left_accent::insert(ed.get(), &none, kAccentTypeBackPrime));
   select(ed->root, nullptr, ed->root, ed->root->child);
-  EXPECT_FALSE(ctempl_right_accent::insert(ed.get(), &none, 5));
+  EXPECT_FALSE(ctempl_right_accent::insert(ed.get(), &none, kAccentTypePrime));
   EXPECT_EQ(none.kind, 0);
   EXPECT_EQ(tree(), before);
 }
