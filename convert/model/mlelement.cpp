@@ -315,7 +315,9 @@ std::string CMlBase::GetQvfAttributeText(const CMlImportOptions* o, int form, bo
     s += ",";
     if (a.style_bits != -1) s += qv::format("%d", a.style_bits);
     s += ",";
-    if (a.style_bits != 0) s += qv::format("%d", a.color_index);
+    // The colour goes out whenever it is not the default one: an upright
+    // coloured character keeps its colour.
+    if (a.style_bits != 0 || a.color_index != 0) s += qv::format("%d", a.color_index);
     s += ",";
     if (mac) s += "1";
   }

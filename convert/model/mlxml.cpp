@@ -336,6 +336,8 @@ CMlXMLNode CMlXMLNode::InsertFirstChild(const CMlXMLNode& child) {
 
 CMlXMLNode CMlXMLNode::GetParentNode() const { return CMlXMLNode(node_ ? node_->parent : nullptr); }
 CMlXMLNode CMlXMLNode::GetPreviousSibling() const { return CMlXMLNode(node_ ? node_->prev : nullptr); }
+CMlXMLNode CMlXMLNode::GetNextSibling() const { return CMlXMLNode(node_ ? node_->next : nullptr); }
+CMlXMLNode CMlXMLNode::GetFirstChild() const { return CMlXMLNode(node_ ? node_->first : nullptr); }
 
 CMlXMLNodeList CMlXMLNode::GetChildNodes() const {
   // Only elements and documents hold children.

@@ -101,6 +101,9 @@ class CMlXMLNode {
   CMlXMLNode InsertFirstChild(const CMlXMLNode& child);
   CMlXMLNode GetParentNode() const;
   CMlXMLNode GetPreviousSibling() const;
+  // Walks in document order without a list: a null node past the end.
+  CMlXMLNode GetNextSibling() const;
+  CMlXMLNode GetFirstChild() const;
   CMlXMLNodeList GetChildNodes() const;
 
   // The process-wide prefix that GetNodeName strips ("" at start).

@@ -1,0 +1,392 @@
+// The MathML reader's frame (text preparation, parsing, the choice of the
+// block, output) and the element dispatch.
+#include "convert/readers/mathml/mlmathml.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "convert/model/mlerror.h"
+
+namespace {
+
+constexpr const char* kReadPlace = "CMlMathML::ReadMathML";
+
+bool IsMathName(const std::string& name) {
+  return name == "math" || name == "mathml" || name == "m:math" || name == "mml:math";
+}
+
+}  // namespace
+
+CMlMathML::CMlMathML(const CMlImportOptions& options) : frame_(options) {}
+
+// ---- the text and the blocks ----
+
+bool CMlMathML::PrepareText(std::string* text) const {
+  const CMlImportOptions& o = frame_.Options();
+  std::string path(o.dtd_path, strnlen(o.dtd_path, sizeof o.dtd_path));
+  if (path.find("MATHML.DTD") == std::string::npos) {
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    path += "mathml.dtd";
+  }
+  const std::string declaration = "<!DOCTYPE math SYSTEM \"" + path + "\">\n";
+  std::string& s = *text;
+  if (o.ignore_dtd_path) {
+    std::size_t p = s.find("<!DOCTYPE");
+    if (p != std::string::npos) {
+      std::size_t q = s.find('>', p);
+      if (q == std::string::npos) {
+        SetError(kMlIllegalMathML, kReadPlace);
+        return false;
+      }
+      s.replace(p, q - p + 1, declaration);
+    }
+    p = s.find("<?xml-stylesheet");
+    if (p != std::string::npos) {
+      std::size_t q = s.find('>', p);
+      if (q != std::string::npos) s.replace(p, q - p + 1, "<!-- xml-stylesheet removed  -->");
+    }
+  }
+  if (s.find("<!DOCTYPE") == std::string::npos) s.insert(0, declaration);
+  // Every "<?xml" after the DOCTYPE becomes a comment, in one pass (the text
+  // before a replacement holds none, so the search goes on after it). One
+  // without a ">" after it ends the rewriting; the parser reports the text.
+  std::size_t from = s.find("<!DOCTYPE");
+  std::size_t p = s.find("<?xml", from);
+  if (p == std::string::npos) return true;
+  std::string out(s, 0, p);
+  out.reserve(s.size());
+  while (p != std::string::npos) {
+    std::size_t q = s.find('>', p);
+    if (q == std::string::npos) break;
+    out += "<!-- xml removed  -->";
+    std::size_t next = s.find("<?xml", q + 1);
+    out.append(s, q + 1, (next == std::string::npos ? s.size() : next) - (q + 1));
+    p = next;
+  }
+  if (p != std::string::npos) out.append(s, p, std::string::npos);
+  s.swap(out);
+  return true;
+}
+
+bool CMlMathML::Parse(const std::string& text, CMlXMLDocument* doc, const char* place) const {
+  std::string prepared = text;
+  if (!PrepareText(&prepared)) return false;
+  CMlXMLLimits limits;
+  limits.max_depth = kMlMathMLMaxDepth;
+  if (doc->CreateByXML(prepared, limits)) return true;
+  if (doc->GetRefusal() == kMlXmlTooDeep) SetError(kMlIllegalMathML, place);
+  return false;
+}
+
+bool CMlMathML::FindMathElement(const CMlXMLNode& node, CMlXMLNode* found, std::string* name, int n,
+                                int* counter) const {
+  // Depth first in document order, without recursion.
+  std::vector<CMlXMLNode> stack{node};
+  while (!stack.empty()) {
+    CMlXMLNode at = stack.back();
+    stack.pop_back();
+    if (at.GetNodeType() != kMlXmlElementNode) continue;
+    *name = at.GetNodeName();
+    if (IsMathName(*name)) {
+      // A math element inside a math element is part of its block.
+      if (++*counter == n) {
+        *found = at;
+        return true;
+      }
+      continue;
+    }
+    std::size_t mark = stack.size();
+    for (CMlXMLNode c = at.GetFirstChild(); !c.IsNull(); c = c.GetNextSibling()) stack.push_back(c);
+    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark), stack.end());
+  }
+  return false;
+}
+
+void CMlMathML::SetPrefixOf(const std::string& block_name) {
+  if (block_name == "math" || block_name == "mathml") CMlXMLNode::SetNamePrefix("");
+  else if (block_name == "mml:math") CMlXMLNode::SetNamePrefix("mml:");
+  else CMlXMLNode::SetNamePrefix("m:");
+}
+
+bool CMlMathML::ReadMathML(const std::string& text) {
+  CMlXMLNode::SetNamePrefix("");
+  if (!frame_.Start(kReadPlace)) return false;
+  CMlXMLDocument doc;
+  if (!Parse(text, &doc, kReadPlace)) return false;
+  CMlXMLNode block;
+  std::string name;
+  int counter = 0;
+  if (!FindMathElement(doc.GetRootElement(), &block, &name, frame_.Options().block_index, &counter)) {
+    SetError(kMlIllegalMathML, kReadPlace);
+    return false;
+  }
+  SetPrefixOf(block.GetNodeName());
+  CMlAttribute start = frame_.Style(kMlVariableStyle);
+  start.style_bits = -1;
+  CMlTopEquation* root = frame_.Root();
+  root->SetAttribute(start);
+  depth_ = 0;
+  if (!ReadNodeList(block.GetFirstChild(), start, root, false)) return false;
+  // The model reads an equation without any box as no equation: an empty
+  // block is one empty box.
+  if (root->GetChildCount() == 0) root->AddChild(new CMlBox());
+  DropInheritedStyles(root);
+  root->NormalizeStyle();
+  return true;
+}
+
+void CMlMathML::DropInheritedStyles(CMlTemplate* root) {
+  // Every element takes a copy of the style in force; where that copy says
+  // nothing its surroundings do not, it is not the element's own style
+  // (written out, it would wrap the element in a style of its own).
+  std::vector<CMlTemplate*> stack{root};
+  while (!stack.empty()) {
+    CMlTemplate* t = stack.back();
+    stack.pop_back();
+    for (int i = 0; i < t->GetChildCount(); ++i) {
+      CMlBase* c = t->GetChild(i);
+      if (c->Attribute().explicit_ && c->Attribute() == c->GetInheritedAttribute()) c->Attribute().explicit_ = false;
+      if (auto* ct = dynamic_cast<CMlTemplate*>(c)) stack.push_back(ct);
+    }
+  }
+}
+
+bool CMlMathML::OutputQvf(std::string* qvf) { return frame_.Output(qvf, kMlNoError, "CMlMathML::OutputQvf"); }
+
+bool CMlMathML::GetQvfData(const std::string& text, std::string* comment, std::string* own_data, std::string* tex) {
+  comment->clear();
+  own_data->clear();
+  tex->clear();
+  CMlXMLDocument doc;
+  if (!Parse(text, &doc, kReadPlace)) return false;
+  CMlXMLNode block;
+  std::string name;
+  int counter = 0;
+  if (!FindMathElement(doc.GetRootElement(), &block, &name, frame_.Options().block_index, &counter)) {
+    SetError(kMlIllegalMathML, "CMlMathML::GetQvfData");
+    return false;
+  }
+  SetPrefixOf(block.GetNodeName());
+  CMlXMLNode before = block.GetPreviousSibling();
+  if (before.GetNodeType() == kMlXmlCommentNode) *comment = before.GetNodeValue();
+  MlFindAnnotation(block, "Quillvane", own_data);
+  MlFindAnnotation(block, "TeX", tex);
+  return true;
+}
+
+bool CMlMathML::CountMathBlocks(const std::string& text, short* count) {
+  CMlXMLDocument doc;
+  if (!Parse(text, &doc, kReadPlace)) return false;
+  // One walk counts them all: the n-th search would find what the walk
+  // passes n-th.
+  CMlXMLNode found;
+  std::string name;
+  int counter = 0;
+  FindMathElement(doc.GetRootElement(), &found, &name, -1, &counter);
+  *count = static_cast<short>(counter > 32767 ? 32767 : counter);
+  return true;
+}
+
+// ---- dispatch ----
+
+namespace {
+
+enum class Tag {
+  kToken,        // mi, mn, mo: take the element after them
+  kText,         // mtext, mglyph
+  kSpace,
+  kString,
+  kRow,
+  kFraction,
+  kSqrt,
+  kRoot,
+  kStyle,
+  kError,
+  kChildren,     // read the children where the element stands
+  kPhantom,
+  kFenced,
+  kEnclose,
+  kSub,
+  kSup,
+  kSubSup,
+  kUnder,
+  kOver,
+  kUnderOver,
+  kMultiScripts,
+  kTable,
+  kCn,
+  kCi,
+  kCsymbol,
+  kApply,
+  kFn,
+  kInterval,
+  kLambda,
+  kPiecewise,
+  kSet,
+  kVector,
+  kMatrix,
+  kConstant,
+  kDomainOfApplication,
+  kFunction,
+  kSemantics,
+  kSilent,       // nothing read, no warning
+};
+
+const std::unordered_map<std::string_view, Tag>& TagTable() {
+  static const std::unordered_map<std::string_view, Tag> table = [] {
+    std::unordered_map<std::string_view, Tag> m;
+    for (const char* t : {"mi", "mn", "mo"}) m.emplace(t, Tag::kToken);
+    for (const char* t : {"mtext", "mglyph"}) m.emplace(t, Tag::kText);
+    m.emplace("mspace", Tag::kSpace);
+    m.emplace("ms", Tag::kString);
+    m.emplace("mrow", Tag::kRow);
+    m.emplace("mfrac", Tag::kFraction);
+    m.emplace("msqrt", Tag::kSqrt);
+    m.emplace("mroot", Tag::kRoot);
+    m.emplace("mstyle", Tag::kStyle);
+    m.emplace("merror", Tag::kError);
+    m.emplace("mphantom", Tag::kPhantom);
+    m.emplace("mfenced", Tag::kFenced);
+    m.emplace("menclose", Tag::kEnclose);
+    m.emplace("msub", Tag::kSub);
+    m.emplace("msup", Tag::kSup);
+    m.emplace("msubsup", Tag::kSubSup);
+    m.emplace("munder", Tag::kUnder);
+    m.emplace("mover", Tag::kOver);
+    m.emplace("munderover", Tag::kUnderOver);
+    m.emplace("mmultiscripts", Tag::kMultiScripts);
+    m.emplace("mtable", Tag::kTable);
+    m.emplace("cn", Tag::kCn);
+    m.emplace("ci", Tag::kCi);
+    m.emplace("csymbol", Tag::kCsymbol);
+    for (const char* t : {"apply", "reln"}) m.emplace(t, Tag::kApply);
+    m.emplace("fn", Tag::kFn);
+    m.emplace("interval", Tag::kInterval);
+    m.emplace("lambda", Tag::kLambda);
+    m.emplace("piecewise", Tag::kPiecewise);
+    for (const char* t : {"set", "list"}) m.emplace(t, Tag::kSet);
+    m.emplace("vector", Tag::kVector);
+    m.emplace("matrix", Tag::kMatrix);
+    for (const char* t : {"ident", "integers", "reals", "rationals", "naturalnumbers", "complexes", "primes",
+                          "exponentiale", "imaginaryi", "notanumber", "true", "false", "emptyset", "pi", "eulergamma",
+                          "infinity"})
+      m.emplace(t, Tag::kConstant);
+    m.emplace("domainofapplication", Tag::kDomainOfApplication);
+    for (const char* t : {"sin", "cos", "tan", "sec", "csc", "cot", "sinh", "cosh", "tanh", "sech", "csch", "coth",
+                          "arcsin", "arccos", "arctan", "arccosh", "arccot", "arccoth", "arccsc", "arccsch", "arcsec",
+                          "arcsech", "arcsinh", "arctanh"})
+      m.emplace(t, Tag::kFunction);
+    for (const char* t : {"mpadded", "condition", "mtd", "lowlimit", "uplimit", "degree", "logbase", "momentabout",
+                          "bvar"})
+      m.emplace(t, Tag::kChildren);
+    m.emplace("semantics", Tag::kSemantics);
+    for (const char* t : {"annotation", "annotation-xml", "declare"}) m.emplace(t, Tag::kSilent);
+    return m;
+  }();
+  return table;
+}
+
+}  // namespace
+
+bool CMlMathML::ReadNodeList(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t, bool rtl) {
+  for (CMlXMLNode n = first; !n.IsNull(); n = n.GetNextSibling()) {
+    if (n.GetNodeType() != kMlXmlElementNode) continue;
+    CMlXMLNode next = n.GetNextSibling();
+    while (!next.IsNull() && next.GetNodeType() != kMlXmlElementNode) next = next.GetNextSibling();
+    if (next.IsNull()) return ReadElement(n, a, t, nullptr, nullptr, rtl);
+    int consumed = 0;
+    if (!ReadElement(n, a, t, &next, &consumed, rtl)) return false;
+    if (consumed == 1) n = next;  // the element after it was read as its operand
+  }
+  return true;
+}
+
+bool CMlMathML::ReadChildren(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t) {
+  return ReadNodeList(node.GetFirstChild(), a, t, false);
+}
+
+bool CMlMathML::ReadElement(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t, const CMlXMLNode* next,
+                            int* consumed, bool rtl) {
+  if (node.GetNodeType() != kMlXmlElementNode) return true;
+  // Operators that take the element after them nest one call per operator
+  // however flat the text is: the depth counts calls, not XML levels.
+  struct Depth {
+    int& d;
+    explicit Depth(int& x) : d(x) { ++d; }
+    ~Depth() { --d; }
+  } depth(depth_);
+  if (depth_ > kMlMathMLMaxDepth) {
+    SetError(kMlIllegalMathML, "CMlMathML::ReadElement (nesting deeper than 1000)");
+    return false;
+  }
+  std::string tag = node.GetNodeName();
+  auto it = TagTable().find(tag);
+  if (it == TagTable().end()) {
+    AddWarning("The Tag is not supported. Ignored.", tag);
+    return true;
+  }
+  switch (it->second) {
+    case Tag::kToken: return ReadTokenElement(node, a, t, next, consumed);
+    case Tag::kText: return ReadTokenElement(node, a, t, nullptr, nullptr);
+    case Tag::kSpace: return ReadMSpace(node, t);
+    case Tag::kString: return ReadMS(node, a, t);
+    case Tag::kRow: return ReadMRow(node, a, t);
+    case Tag::kFraction: return ReadMFrac(node, a, t);
+    case Tag::kSqrt: return ReadMRoot(node, a, t, true, rtl);
+    case Tag::kRoot: return ReadMRoot(node, a, t, false, rtl);
+    case Tag::kStyle: return ReadMStyle(node, a, t, false);
+    case Tag::kError: {
+      CMlAttribute red = a;
+      red.color = 0xFF0000;
+      return ReadChildren(node, red, t);
+    }
+    case Tag::kChildren: return ReadChildren(node, a, t);
+    case Tag::kPhantom: return ReadMStyle(node, a, t, true);
+    case Tag::kFenced: return ReadMFenced(node, a, t);
+    case Tag::kEnclose: return ReadMEnclose(node, a, t);
+    case Tag::kSub: return ReadMScript(node, a, t, true, false, next, consumed);
+    case Tag::kSup: return ReadMScript(node, a, t, false, true, nullptr, nullptr);
+    case Tag::kSubSup: return ReadMScript(node, a, t, true, true, next, consumed);
+    case Tag::kUnder: return ReadMUnderOver(node, a, t, true, false, next, consumed);
+    case Tag::kOver: return ReadMUnderOver(node, a, t, false, true, nullptr, nullptr);
+    case Tag::kUnderOver: return ReadMUnderOver(node, a, t, true, true, next, consumed);
+    case Tag::kMultiScripts: return ReadMMultiScript(node, a, t);
+    case Tag::kTable: return ReadMTable(node, a, t);
+    case Tag::kCn: return ReadCN(node, a, t);
+    case Tag::kCi: return ReadCI(node, a, t);
+    case Tag::kCsymbol: {
+      if (MlCountElementNodes(node.GetFirstChild()) != 0) return ReadChildren(node, a, t);
+      int type = node.GetFirstChild().GetNodeType();
+      if (type == kMlXmlTextNode || type == kMlXmlEntityReferenceNode) ReadTokenElement(node, a, t, nullptr, nullptr);
+      return true;
+    }
+    case Tag::kApply: return ReadApply(node, a, t);
+    case Tag::kFn: return ReadFn(node, a, t);
+    case Tag::kInterval: return ReadInterval(node, a, t);
+    case Tag::kLambda: return ReadLambda(node, a, t);
+    case Tag::kPiecewise: return ReadPiecewise(node, a, t);
+    case Tag::kSet: return ReadSet(node, tag, a, t);
+    case Tag::kVector: return ReadVector(node, a, t);
+    case Tag::kMatrix: return ReadMatrix(node, a, t);
+    case Tag::kConstant: return ReadConstant(tag, a, t);
+    case Tag::kDomainOfApplication: return ReadDomainOfApplication(node, a, t);
+    case Tag::kFunction:
+      // A function element on its own: the name, and its content as argument.
+      if (node.GetFirstChild().IsNull()) return CreateCharacter(tag, a, t);
+      return ReadFunction(tag, node.GetFirstChild(), a, t);
+    case Tag::kSemantics: return ReadSemantics(node, a, t);
+    case Tag::kSilent: return true;
+  }
+  return true;
+}
+
+bool CMlMathML::ReadSemantics(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t) {
+  CMlXMLNode annotation;
+  if (MlFindElementByName(node.GetFirstChild(), "annotation-xml", -1, &annotation) != -1 &&
+      annotation.GetAttribute("encoding") == "MathML-Presentation")
+    return ReadChildren(annotation, a, t);
+  return ReadChildren(node, a, t);
+}

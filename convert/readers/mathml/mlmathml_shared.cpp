@@ -1,0 +1,295 @@
+// Operations the MathML element readers share: positions among children,
+// the text of a node, one argument through the dispatcher, symbols and
+// fences, style attributes with their colour and size values, delimiter
+// codes, token-text substitutions, annotations and mspace.
+#include <cstdio>
+#include <cstring>
+
+#include "convert/model/mlerror.h"
+#include "convert/model/mlfence.h"
+#include "convert/model/mlspace.h"
+#include "convert/model/mlsymbol.h"
+#include "convert/model/mltables.h"
+#include "convert/readers/mathml/mlmathml.h"
+#include "platform/numfmt.h"
+
+// ---- helpers over children ----
+
+std::string MlTrimBlanks(const std::string& text) {
+  auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\n'; };
+  std::size_t b = 0, e = text.size();
+  while (b < e && blank(text[b])) ++b;
+  while (e > b && blank(text[e - 1])) --e;
+  return text.substr(b, e - b);
+}
+
+std::vector<std::string> MlSplitWords(const std::string& text) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    std::size_t b = i;
+    while (i < text.size() && text[i] != ' ') ++i;
+    if (i > b) words.push_back(text.substr(b, i - b));
+  }
+  return words;
+}
+
+int MlCountElementNodes(CMlXMLNode first) {
+  int n = 0;
+  for (CMlXMLNode c = first; !c.IsNull(); c = c.GetNextSibling())
+    if (c.GetNodeType() == kMlXmlElementNode) ++n;
+  return n;
+}
+
+std::vector<CMlXMLNode> MlElementNodes(CMlXMLNode first) {
+  std::vector<CMlXMLNode> v;
+  for (CMlXMLNode c = first; !c.IsNull(); c = c.GetNextSibling())
+    if (c.GetNodeType() == kMlXmlElementNode) v.push_back(c);
+  return v;
+}
+
+bool MlGetElementNode(CMlXMLNode first, int n, CMlXMLNode* out) {
+  int k = 0;
+  for (CMlXMLNode c = first; !c.IsNull(); c = c.GetNextSibling()) {
+    if (c.GetNodeType() != kMlXmlElementNode) continue;
+    if (++k == n) {
+      *out = c;
+      return true;
+    }
+  }
+  return false;
+}
+
+int MlFindElementByName(CMlXMLNode first, const std::string& name, int n, CMlXMLNode* out) {
+  int position = 0, matches = 0;
+  for (CMlXMLNode c = first; !c.IsNull(); c = c.GetNextSibling()) {
+    if (c.GetNodeType() != kMlXmlElementNode) continue;
+    ++position;
+    if (c.GetNodeName() != name) continue;
+    if (++matches == n || n == -1) {
+      if (out) *out = c;
+      return position;
+    }
+  }
+  return -1;
+}
+
+void MlGetNodeText(const CMlXMLNode& node, std::string* text, unsigned short* code, int* count) {
+  for (CMlXMLNode c = node.GetFirstChild(); !c.IsNull(); c = c.GetNextSibling()) {
+    int type = c.GetNodeType();
+    if (type == kMlXmlElementNode) {
+      MlGetNodeText(c, text, code, count);  // nesting bounded by the parse
+    } else if (type == kMlXmlTextNode) {
+      bool wide = false;
+      unsigned short unit = 0;
+      std::string narrow;
+      int position = 0;
+      if (c.GetNextValueChar(&wide, &unit, &narrow, &position)) continue;
+      if (*count == 0) *text = narrow;
+      *code = unit;
+      *count += unit > 0x7E ? 1 : static_cast<int>(narrow.size());
+    }
+  }
+}
+
+unsigned short MlMapVariantCode(unsigned short code) {
+  // Variant forms that the character table holds under another character.
+  switch (code) {
+    case 0x03B5: case 0x03F5: case 0x2127: return 0x025B;
+    case 0x03FC: case 0x2107: return 0x0131;
+    case 0x2129: return 0x03B9;
+    case 0x212E: return 0x2135;
+    case 0x220E: return 0x25AA;
+    case 0x22C6: return 0x2605;
+    case 0x2219: return 0x00B7;
+    case 0x2A00: return 0x2299;
+    case 0x2A01: return 0x2295;
+    case 0x2A02: return 0x2297;
+    case 0x2A04: return 0x228E;
+    case 0x2A05: return 0x2293;
+    case 0x2A06: return 0x2294;
+    default: return code;
+  }
+}
+
+int MlGetFenceType(const std::string& text, unsigned short code) {
+  static const struct {
+    const char* text;
+    int id;
+  } kBrackets[] = {{"(", 3}, {")", 4}, {"[", 5}, {"]", 6}, {"{", 7}, {"}", 8}, {"<", 9}, {">", 10}, {"|", 22}};
+  for (const auto& b : kBrackets)
+    if (text == b.text) return b.id;
+  return LookupStretchyByUnicode(code);
+}
+
+bool MlFindAnnotation(const CMlXMLNode& node, const std::string& encoding, std::string* text) {
+  if (node.GetNodeType() != kMlXmlElementNode) return false;
+  if (node.GetNodeName() == "annotation") {
+    if (node.GetAttribute("encoding") != encoding) return false;
+    for (CMlXMLNode c = node.GetFirstChild(); !c.IsNull(); c = c.GetNextSibling()) {
+      if (c.GetNodeType() == kMlXmlTextNode) {
+        *text = c.GetNodeValue();
+        return true;
+      }
+    }
+    return false;
+  }
+  for (CMlXMLNode c = node.GetFirstChild(); !c.IsNull(); c = c.GetNextSibling())
+    if (MlFindAnnotation(c, encoding, text)) return true;  // nesting bounded by the parse
+  return false;
+}
+
+// ---- shared reader operations ----
+
+bool CMlMathML::ReadChildNode(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t, int n) {
+  CMlXMLNode node;
+  if (!MlGetElementNode(first, n, &node)) {
+    SetError(kMlIllegalMathML, "CMlMathML::ReadChildNode");
+    return false;
+  }
+  return ReadElement(node, a, t, nullptr, nullptr, false);
+}
+
+bool CMlMathML::ReadMSpace(const CMlXMLNode& node, CMlTemplate* t) {
+  std::string width = node.GetAttribute("width");
+  if (width.empty()) return true;
+  int kind = LookupSpaceKindByWidth(width, frame_.Platform(), frame_.Version());
+  if (kind != -1) t->AddChild(new CMlSpace(kind));
+  return true;
+}
+
+bool CMlMathML::CreateSymbol(int id, const CMlAttribute& a, CMlTemplate* t) {
+  CMlAttribute copy = a;
+  if (copy.explicit_) {
+    bool upper = IsUpperGreekSymbol(id), lower = IsLowerGreekSymbol(id);
+    const CMlAttribute& entry = frame_.Style(upper ? kMlUpperGreekStyle : lower ? kMlLowerGreekStyle : kMlDefaultStyle);
+    if ((upper || lower) && copy.style_bits != -1) copy.style_bits &= ~4;
+    if (copy.MatchesStyle(entry)) {
+      copy.explicit_ = false;
+    } else {
+      if (copy.size == entry.size) copy.size = -1;
+      if (copy.style_bits == entry.style_bits) copy.style_bits = -1;
+    }
+  }
+  CMlSymbol* s = new CMlSymbol(id, 0);
+  t->AddChild(s);
+  s->SetAttribute(copy);
+  return true;
+}
+
+CMlFence* CMlMathML::CreateFence(const std::string& open, const std::string& close, unsigned short open_code,
+                                 unsigned short close_code, const CMlAttribute& a, CMlTemplate* t) {
+  if (open.empty() && close.empty()) {
+    SetError(kMlIllegalMathML, "CMlMathML::CreateFence");
+    return nullptr;
+  }
+  int open_id = open.empty() ? -1 : MlGetFenceType(open, open_code);
+  int close_id = close.empty() ? -1 : MlGetFenceType(close, close_code);
+  if ((!open.empty() && open_id == -1) || (!close.empty() && close_id == -1)) {
+    SetError(kMlIllegalMathML, "CMlMathML::CreateFence");
+    return nullptr;
+  }
+  int kind = open.empty() ? 2 : close.empty() ? 1 : 0;
+  CMlFence* f = new CMlFence(kind, open_id, close_id);
+  t->AddChild(f);
+  f->SetAttribute(a);
+  return f;
+}
+
+bool CMlMathML::GetDegreeValue(CMlXMLNode first, std::string* text) const {
+  CMlXMLNode degree;
+  if (MlFindElementByName(first, "degree", -1, &degree) == -1) return false;
+  unsigned short code = 0;
+  int count = 0;
+  MlGetNodeText(degree, text, &code, &count);
+  return true;
+}
+
+int CMlMathML::GetDomainOfApplicationValue(CMlXMLNode first, std::string* text) const {
+  CMlXMLNode domain;
+  int position = MlFindElementByName(first, "domainofapplication", -1, &domain);
+  if (position == -1) return -1;
+  unsigned short code = 0;
+  int count = 0;
+  MlGetNodeText(domain, text, &code, &count);
+  return position;
+}
+
+int CMlMathML::ParseColor(const std::string& text) const {
+  if (!text.empty() && text[0] == '#') {
+    std::string hex = text.substr(1);
+    std::size_t digits = 0;
+    while (digits < hex.size() && std::isxdigit(static_cast<unsigned char>(hex[digits]))) ++digits;
+    if (digits == 0) return 0;
+    // The short form "#RGB" stands for "#RRGGBB".
+    if (digits == 3 && hex.size() == 3) hex = {hex[0], hex[0], hex[1], hex[1], hex[2], hex[2]};
+    unsigned v = 0;
+    for (std::size_t i = 0; i < hex.size() && std::isxdigit(static_cast<unsigned char>(hex[i])); ++i) {
+      char c = hex[i];
+      v = v * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+    return static_cast<int>(v & 0xFFFFFF);
+  }
+  static const struct {
+    int value;
+    const char* name;
+  } kColors[] = {{0x00FFFF, "aqua"},   {0x000000, "black"},  {0x0000FF, "blue"},   {0xFF00FF, "fuchsia"},
+                 {0x808080, "gray"},   {0x008000, "green"},  {0x00FF00, "lime"},   {0x800000, "maroon"},
+                 {0x000080, "navy"},   {0x808000, "olive"},  {0x800080, "purple"}, {0xFF0000, "red"},
+                 {0xC0C0C0, "silver"}, {0x008080, "teal"},   {0xFFFFFF, "white"},  {0xFFFF00, "yellow"}};
+  for (const auto& c : kColors)
+    if (text == c.name) return c.value;
+  return 0;
+}
+
+void CMlMathML::ParseMathSize(const std::string& text, CMlAttribute* a) const {
+  std::size_t n = 0;
+  while (n < text.size() && ((text[n] >= '0' && text[n] <= '9') || text[n] == '.')) ++n;
+  std::string number = text.substr(0, n);
+  double value = qv::parse_double(number.c_str());
+  std::string unit = text.substr(n);
+  if (unit == "%") {
+    // A share of the size in force; of the full size when none is set.
+    if (a->size == -1) {
+      a->size = frame_.FullSize();
+      a->size_unit = frame_.FullSizeUnit();
+    }
+    a->size = value / 100 * a->size;
+    return;
+  }
+  a->size = value;
+  a->size_unit = unit;
+}
+
+CMlAttribute CMlMathML::Colored(const CMlAttribute& a, int rgb) {
+  CMlAttribute c = a;
+  c.color = rgb;
+  c.color_index = frame_.Preference()->FindOrAddColor(rgb, true, frame_.Platform());
+  return c;
+}
+
+void CMlMathML::ReadStyleAttributes(const CMlXMLNode& node, CMlAttribute* a) {
+  std::string v = node.GetAttribute("mathvariant");
+  if (v == "bold-italic" || v == "sans-serif-bold-italic") a->style_bits = 6;
+  else if (v == "bold" || v == "bold-fraktur" || v == "bold-script" || v == "bold-sans-serif") a->style_bits = 2;
+  else if (v == "italic" || v == "sans-serif-italic") a->style_bits = 4;
+  else if (v == "normal") a->style_bits = 0;
+  v = node.GetAttribute("mathsize");
+  if (!v.empty()) ParseMathSize(v, a);
+  v = node.GetAttribute("mathcolor");
+  if (!v.empty()) *a = Colored(*a, ParseColor(v));
+  v = node.GetAttribute("fontsize");
+  if (!v.empty()) ParseMathSize(v, a);
+  std::string weight = node.GetAttribute("fontweight"), style = node.GetAttribute("fontstyle");
+  if (!weight.empty() || !style.empty()) {
+    if (weight == "bold" && style == "italic") a->style_bits = 6;
+    else if (weight == "bold") a->style_bits = 2;
+    else if (style == "italic") a->style_bits = 4;
+    else if (weight == "normal" && style == "normal") a->style_bits = 0;
+  }
+  v = node.GetAttribute("color");
+  if (!v.empty()) *a = Colored(*a, ParseColor(v));
+  v = node.GetAttribute("fontfamily");
+  if (!v.empty()) a->font_family = v;
+}

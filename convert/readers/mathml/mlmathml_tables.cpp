@@ -1,0 +1,289 @@
+// Two-dimensional forms (mtable as a multi-line equation or a matrix with a
+// label column, the content vector and matrix) and small content constructs
+// (fn, domainofapplication, quotient, not, abs, card, tendsto, the
+// application of a function, bound variables).
+#include "convert/model/mlerror.h"
+#include "convert/model/mlfence.h"
+#include "convert/model/mlfraction.h"
+#include "convert/model/mlmultiline.h"
+#include "convert/model/mlroot.h"
+#include "convert/model/mlspace.h"
+#include "convert/readers/mathml/mlmathml.h"
+
+namespace {
+
+int RowAlignCode(const std::string& word) { return word == "top" ? 1 : word == "bottom" ? 2 : 0; }
+int ColumnAlignCode(const std::string& word) { return word == "left" ? 0 : word == "right" ? 2 : 1; }
+
+// The word at `position`, or the last word of a shorter list.
+const std::string* WordAt(const std::vector<std::string>& words, std::size_t position) {
+  if (words.empty()) return nullptr;
+  return &words[std::min(position, words.size() - 1)];
+}
+
+unsigned char RuleAt(const std::vector<std::string>& words, std::size_t position) {
+  const std::string* w = WordAt(words, position);
+  return w && *w != "none" ? 1 : 0;
+}
+
+std::string FirstWord(const std::string& text) {
+  std::vector<std::string> w = MlSplitWords(text);
+  return w.empty() ? "" : w[0];
+}
+
+bool IsRow(const std::string& name) { return name == "mtr" || name == "mlabeledtr"; }
+
+// Whether the table is the whole content of its block: the only element of
+// its parent, with nothing but style, row and semantics elements between it
+// and the math element.
+bool StandsAlone(const CMlXMLNode& table) {
+  CMlXMLNode parent = table.GetParentNode();
+  if (MlCountElementNodes(parent.GetFirstChild()) != 1) return false;
+  for (CMlXMLNode p = parent; !p.IsNull() && p.GetNodeType() == kMlXmlElementNode; p = p.GetParentNode()) {
+    std::string name = p.GetNodeName();
+    if (name == "math" || name == "mathml") return true;
+    if (name != "mstyle" && name != "mrow" && name != "semantics") return false;
+  }
+  return false;
+}
+
+constexpr int kSpaceHalfEm = 4;  // between a table and its label column
+
+}  // namespace
+
+bool CMlMathML::ReadMTable(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t) {
+  const std::vector<std::string> rowalign = MlSplitWords(node.GetAttribute("rowalign"));
+  const std::vector<std::string> columnalign = MlSplitWords(node.GetAttribute("columnalign"));
+  const std::vector<std::string> rowlines = MlSplitWords(node.GetAttribute("rowlines"));
+  const std::vector<std::string> columnlines = MlSplitWords(node.GetAttribute("columnlines"));
+  const bool left_labels = node.GetAttribute("side") == "left";
+  std::vector<CMlXMLNode> children = MlElementNodes(node.GetFirstChild());
+  const int n = static_cast<int>(children.size());
+  if (n == 0) return true;
+  const CMlXMLNode& first_row = children[0];
+  const bool labelled = first_row.GetNodeName() == "mlabeledtr";
+  std::vector<CMlXMLNode> first_cells = MlElementNodes(first_row.GetFirstChild());
+  if (first_cells.empty()) return true;
+  // The widest row decides the columns, so that no cell is dropped.
+  int widest = 0;
+  bool one_cell_rows = true;
+  for (const CMlXMLNode& row : children) {
+    if (!IsRow(row.GetNodeName())) continue;
+    int cells = MlCountElementNodes(row.GetFirstChild());
+    if (cells > widest) widest = cells;
+    if (cells != 1) one_cell_rows = false;
+  }
+  // A labelled table keeps at least one column beside its labels.
+  const int columns = std::max(labelled ? widest - 1 : widest, 1);
+  // Alignment of the whole table: the first cell's, the first row's or the table's.
+  auto code_of = [&](const char* attribute, int (*code)(const std::string&)) {
+    const CMlXMLNode* places[] = {&first_cells[0], &first_row, &node};
+    for (const CMlXMLNode* at : places) {
+      std::string w = FirstWord(at->GetAttribute(attribute));
+      if (!w.empty()) return code(w);
+    }
+    return code("");
+  };
+  const int vertical = code_of("rowalign", RowAlignCode);
+  const int horizontal = code_of("columnalign", ColumnAlignCode);
+  if (!labelled && widest == 1 && one_cell_rows && n > 1 && StandsAlone(node)) {
+    if (!MlCheckMatrixSize(n, 1, kMlIllegalMathML, "CMlMathML::ReadMTable")) return false;
+    // The model's multi-line item takes the horizontal value first: the
+    // element writes its second value first.
+    CMlMultiLine* m = new CMlMultiLine(vertical, horizontal, n);
+    t->AddChild(m);
+    int line = 0;
+    for (const CMlXMLNode& row : children) {
+      if (row.GetNodeName() != "mtr") continue;
+      CMlXMLNode cell;
+      if (MlGetElementNode(row.GetFirstChild(), 1, &cell) &&
+          !ReadElement(cell, a, m->GetLine(line), nullptr, nullptr, false))
+        return false;
+      ++line;
+    }
+    return true;
+  }
+  if (!MlCheckMatrixSize(n, columns, kMlIllegalMathML, "CMlMathML::ReadMTable")) return false;
+  CMlAttribute copy = a;
+  ReadStyleAttributes(node, &copy);
+  CMlMatrix* labels = nullptr;
+  auto add_labels = [&] {
+    labels = new CMlMatrix(n, 1, 0, 0);
+    t->AddChild(labels);
+    labels->SetAttribute(copy);
+  };
+  auto add_spaces = [&] {
+    for (int i = 0; i < 5; ++i) t->AddChild(new CMlSpace(kSpaceHalfEm));
+  };
+  if (labelled && left_labels) {
+    add_labels();
+    add_spaces();
+  }
+  CMlMatrix* matrix = new CMlMatrix(n, columns, vertical, horizontal);
+  t->AddChild(matrix);
+  matrix->SetAttribute(copy);
+  if (labelled && !left_labels) {
+    add_spaces();
+    add_labels();
+  }
+  int j = 0;
+  for (const CMlXMLNode& row : children) {
+    if (!IsRow(row.GetNodeName())) continue;
+    std::vector<std::string> v = MlSplitWords(row.GetAttribute("rowalign"));
+    if (v.empty()) v = rowalign;
+    std::vector<std::string> h = MlSplitWords(row.GetAttribute("columnalign"));
+    if (h.empty()) h = columnalign;
+    const std::string* vw = WordAt(v, static_cast<std::size_t>(j));
+    const int row_vertical = vw ? RowAlignCode(*vw) : 0;
+    const unsigned char row_rule = RuleAt(rowlines, static_cast<std::size_t>(j));
+    int c = 0;
+    bool label = labelled;
+    for (CMlXMLNode cell = row.GetFirstChild(); !cell.IsNull(); cell = cell.GetNextSibling()) {
+      if (cell.GetNodeType() != kMlXmlElementNode) continue;
+      if (label) {
+        label = false;
+        if (!ReadElement(cell, copy, labels->GetCell(j, 0), nullptr, nullptr, false)) return false;
+        labels->SetCellFormat(j, 0, 0, 0, 0, 0);
+        continue;
+      }
+      if (c >= columns) break;
+      const std::string* hw = WordAt(h, static_cast<std::size_t>(c));
+      const int cell_horizontal = hw ? ColumnAlignCode(*hw) : 1;
+      const unsigned char column_rule = RuleAt(columnlines, static_cast<std::size_t>(c));
+      if (!ReadElement(cell, copy, matrix->GetCell(j, c), nullptr, nullptr, false)) return false;
+      // (vertical, horizontal): the order the matrix writes its columns' QVF in.
+      matrix->SetCellFormat(j, c, row_vertical, cell_horizontal, row_rule, column_rule);
+      ++c;
+    }
+    ++j;
+  }
+  return true;
+}
+
+bool CMlMathML::ReadVector(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t) {
+  CMlFence* f = CreateFence("(", ")", 0, 0, a, t);
+  if (!f) return false;
+  std::vector<CMlXMLNode> items = MlElementNodes(node.GetFirstChild());
+  const int n = static_cast<int>(items.size());
+  const bool column = node.GetAttribute("type") == "row";
+  if (!MlCheckMatrixSize(column ? n : 1, column ? 1 : n, kMlIllegalMathML, "CMlMathML::ReadVector")) return false;
+  CMlMatrix* m = column ? new CMlMatrix(n, 1, 1, 0) : new CMlMatrix(1, n, 1, 0);
+  f->GetBody()->AddChild(m);
+  m->SetAttribute(a);
+  for (int i = 0; i < n; ++i)
+    if (!ReadElement(items[i], a, column ? m->GetCell(i, 0) : m->GetCell(0, i), nullptr, nullptr, false)) return false;
+  return true;
+}
+
+bool CMlMathML::ReadMatrix(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t) {
+  std::vector<CMlXMLNode> rows = MlElementNodes(node.GetFirstChild());
+  const int r = static_cast<int>(rows.size());
+  int columns = -1;
+  for (const CMlXMLNode& row : rows) {
+    int n = MlCountElementNodes(row.GetFirstChild());
+    if (columns == -1 || n < columns) columns = n;
+  }
+  if (r == 0 || columns <= 0) {
+    SetError(kMlIllegalMathML, "CMlMathML::ReadMatrix");
+    return false;
+  }
+  if (!MlCheckMatrixSize(r, columns, kMlIllegalMathML, "CMlMathML::ReadMatrix")) return false;
+  CMlFence* f = CreateFence("(", ")", 0, 0, a, t);
+  if (!f) return false;
+  CMlMatrix* m = new CMlMatrix(r, columns, 0, 1);
+  f->GetBody()->AddChild(m);
+  m->SetAttribute(a);
+  for (int i = 0; i < r; ++i) {
+    int k = 0;
+    for (CMlXMLNode c = rows[i].GetFirstChild(); !c.IsNull(); c = c.GetNextSibling()) {
+      if (c.GetNodeType() != kMlXmlElementNode) continue;
+      // Elements beyond the shortest row join its last cell.
+      if (!ReadElement(c, a, m->GetCell(i, std::min(k, columns - 1)), nullptr, nullptr, false)) return false;
+      ++k;
+    }
+  }
+  return true;
+}
+
+bool CMlMathML::ReadFn(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t) {
+  CMlXMLNode first = node.GetFirstChild();
+  int n = MlCountElementNodes(first);
+  if (n == 0) return true;
+  CMlXMLNode only;
+  MlGetElementNode(first, 1, &only);
+  if (n > 1 || only.GetNodeName() == "apply") {
+    CMlFence* f = CreateFence("(", ")", 0, 0, a, t);
+    return f && ReadNodeList(first, a, f->GetBody(), false);
+  }
+  return ReadNodeList(first, a, t, false);
+}
+
+bool CMlMathML::ReadDomainOfApplication(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t) {
+  CMlXMLNode parent = node.GetParentNode();
+  if (parent.GetNodeName() == "apply") {
+    CMlXMLNode op;
+    MlGetElementNode(parent.GetFirstChild(), 1, &op);
+    std::string name = op.GetNodeName();
+    if ((name == "union" || name == "intersect") && !CreateSymbol(226, a, t)) return false;
+  }
+  return ReadChildren(node, a, t);
+}
+
+bool CMlMathML::ReadQuotient(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t) {
+  CMlFence* f = CreateFence("[", "]", 0, 0, a, t);
+  if (!f) return false;
+  CMlFraction* q = new CMlFraction(10, -1);
+  f->GetBody()->AddChild(q);
+  q->SetAttribute(a);
+  return ReadChildNode(first, a, q->GetNumerator(), 1) && ReadChildNode(first, a, q->GetDenominator(), 2);
+}
+
+bool CMlMathML::ReadNot(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t) {
+  return CreateSymbol(306, a, t) && ReadChildNode(first, a, t, 1);
+}
+
+bool CMlMathML::ReadAbs(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t) {
+  CMlFence* f = CreateFence("|", "|", 0, 0, a, t);
+  return f && ReadChildNode(first, a, f->GetBody(), 1);
+}
+
+bool CMlMathML::ReadTendsto(const CMlXMLNode& op, CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t) {
+  std::string type = op.GetAttribute("type");
+  int arrow = type == "above" ? 413 : type == "below" ? 305 : 401;
+  return ReadChildNode(first, a, t, 1) && CreateSymbol(arrow, a, t) && ReadChildNode(first, a, t, 2);
+}
+
+bool CMlMathML::ReadFunctionApply(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t) {
+  int n = MlCountElementNodes(first);
+  if (!ReadChildNode(first, a, t, 1)) return false;
+  if (n != 2) return true;
+  CMlFence* f = CreateFence("(", ")", 0, 0, a, t);
+  return f && ReadChildNode(first, a, f->GetBody(), 2);
+}
+
+CMlMathML::Bvar CMlMathML::BvarOf(const CMlXMLNode& bvar) const {
+  Bvar out;
+  GetDegreeValue(bvar.GetFirstChild(), &out.degree);
+  for (CMlXMLNode c = bvar.GetFirstChild(); !c.IsNull(); c = c.GetNextSibling()) {
+    if (c.GetNodeType() != kMlXmlElementNode || c.GetNodeName() == "degree") continue;
+    int count = 0;
+    MlGetNodeText(c, &out.text, &out.code, &count);
+    out.found = true;
+    break;
+  }
+  return out;
+}
+
+bool CMlMathML::GetBvarValue(CMlXMLNode first, int n, Bvar* out) {
+  *out = Bvar();
+  CMlXMLNode bvar;
+  if (MlFindElementByName(first, "bvar", n, &bvar) != -1) *out = BvarOf(bvar);
+  return true;
+}
+
+std::vector<CMlMathML::Bvar> CMlMathML::AllBvars(CMlXMLNode first) const {
+  std::vector<Bvar> all;
+  for (CMlXMLNode c = first; !c.IsNull(); c = c.GetNextSibling())
+    if (c.GetNodeType() == kMlXmlElementNode && c.GetNodeName() == "bvar") all.push_back(BvarOf(c));
+  return all;
+}

@@ -1,0 +1,272 @@
+// Token elements (mi, mn, mo, mtext, mglyph, ms, a csymbol of text): their
+// characters become characters, symbols, Unicode characters, spaces, and,
+// for integral and big-operator signs, templates that take the element after
+// the token as their operand.
+#include "convert/model/mlerror.h"
+#include "convert/model/mlsum.h"
+#include "convert/model/mlsymbol.h"
+#include "convert/model/mlspace.h"
+#include "convert/model/mlcharacter.h"
+#include "convert/model/mltables.h"
+#include "convert/readers/mathml/mlmathml.h"
+#include "platform/codepage.h"
+
+namespace {
+
+// QVF style ids of the letter alphabets.
+constexpr int kDoubleStruckStyle = 33;
+constexpr int kScriptStyle = 34;
+constexpr int kFrakturStyle = 35;
+
+int AlphabetStyleOf(const std::string& variant) {
+  if (variant == "double-struck") return kDoubleStruckStyle;
+  if (variant == "script") return kScriptStyle;
+  if (variant == "fraktur") return kFrakturStyle;
+  return -1;
+}
+
+bool EndsWith(const std::string& s, const char* suffix) {
+  std::size_t n = std::char_traits<char>::length(suffix);
+  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+// The first UTF-16 unit of one character of the code page.
+unsigned short UnitOf(const std::string& ch) {
+  if (ch.size() == 1 && static_cast<unsigned char>(ch[0]) < 0x80) return static_cast<unsigned char>(ch[0]);
+  std::u16string w = qv::narrow_to_utf16(ch);
+  return w.empty() ? 0 : static_cast<unsigned short>(w[0]);
+}
+
+// The capital letter A-Z that a character of the mathematical alphabets
+// beyond U+FFFF stands for, with its alphabet's style; 0 for another.
+char PlaneOneCapital(char32_t cp, int* style) {
+  struct Range {
+    char32_t first;
+    int style;
+  } static const kRanges[] = {{0x1D538, kDoubleStruckStyle}, {0x1D49C, kScriptStyle}, {0x1D504, kFrakturStyle}};
+  for (const Range& r : kRanges) {
+    if (cp >= r.first && cp < r.first + 26) {
+      *style = r.style;
+      return static_cast<char>('A' + (cp - r.first));
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool CMlMathML::ReadTokenElement(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t,
+                                 const CMlXMLNode* next, int* consumed) {
+  CMlAttribute copy = a;
+  ReadStyleAttributes(node, &copy);
+  std::string variant = node.GetAttribute("mathvariant");
+  for (CMlXMLNode c = node.GetFirstChild(); !c.IsNull(); c = c.GetNextSibling()) {
+    int type = c.GetNodeType();
+    if (type == kMlXmlTextNode) {
+      if (!ReadTextNode(c, copy, t, next, consumed, variant)) return false;
+    } else if (type == kMlXmlEntityReferenceNode) {
+      if (!CreateSymbol(LookupEntitySymbol(c.GetNodeName()), copy, t)) return false;
+    }
+  }
+  return true;
+}
+
+bool CMlMathML::ReadTextNode(const CMlXMLNode& text, const CMlAttribute& a, CMlTemplate* t, const CMlXMLNode* next,
+                             int* consumed, const std::string& variant) {
+  if (!text.HasNonAsciiValue()) {
+    std::string run = MlTrimBlanks(text.GetNodeValue());
+    if (run.empty()) return true;
+    CMlAttribute copy = a;
+    int alphabet = AlphabetStyleOf(variant);
+    if (alphabet != -1 && run[0] >= 'A' && run[0] <= 'Z') {
+      copy.style_id = alphabet;
+      copy.explicit_ = true;
+    }
+    return CreateCharacter(run, copy, t);
+  }
+  bool wide = false;
+  unsigned short unit = 0;
+  std::string narrow;
+  int position = 0;
+  while (!text.GetNextValueChar(&wide, &unit, &narrow, &position)) {
+    if (unit == 0xD835) {
+      // The mathematical alphabets beyond U+FFFF: a capital of the
+      // double-struck, script or Fraktur alphabet is its ASCII letter in
+      // that alphabet's style. The low surrogate is used up either way.
+      int after = position;
+      bool wide2 = false;
+      unsigned short low = 0;
+      std::string narrow2;
+      if (!text.GetNextValueChar(&wide2, &low, &narrow2, &after) && low >= 0xDC00 && low <= 0xDFFF) {
+        position = after;
+        int style = -1;
+        char letter = PlaneOneCapital(0x1D400 + (low - 0xDC00), &style);
+        if (letter) {
+          CMlAttribute copy = a;
+          copy.style_id = style;
+          if (!CreateCharacter(std::string(1, letter), copy, t)) return false;
+          continue;
+        }
+      }
+    }
+    if (!ReadTextChar(unit, narrow, a, t, next, consumed, variant)) return false;
+  }
+  return true;
+}
+
+bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, const CMlAttribute& a, CMlTemplate* t,
+                             const CMlXMLNode* next, int* consumed, const std::string& variant) {
+  const int platform = frame_.Platform(), version = frame_.Version();
+  if (unit <= 0x7E) {
+    CMlAttribute copy = a;
+    int alphabet = AlphabetStyleOf(variant);
+    if (alphabet != -1 && unit >= 'A' && unit <= 'Z') {
+      copy.style_id = alphabet;
+      copy.explicit_ = true;
+    }
+    return CreateCharacter(narrow, copy, t);
+  }
+  unsigned short code = MlMapVariantCode(unit);
+  CMlIntegralEntry integral;
+  if (FindIntegralByUnicode(code, platform, version, &integral)) {
+    CMlIntegral* i = new CMlIntegral(30, integral.glyph_flag != 0, integral.kind, integral.count);
+    t->AddChild(i);
+    i->SetAttribute(a);
+    return ReadFollowing(next, consumed, a, i->GetIntegrand());
+  }
+  CMlBigOperatorEntry big;
+  if (FindBigOperatorByUnicode(code, platform, version, &big)) {
+    CMlSum* s = new CMlSum(35, big.symbol_id);
+    t->AddChild(s);
+    s->SetAttribute(a);
+    return ReadFollowing(next, consumed, a, s->GetOperand());
+  }
+  if (GetPlatformCharCode(code, platform, version) != 0) {
+    CMlUnicode* u = new CMlUnicode(code, 0);
+    t->AddChild(u);
+    u->SetAttribute(frame_.Style(kMlTextStyle));
+    frame_.Preference()->SetTextStyleFont();
+    return true;
+  }
+  int id = LookupUnicodeSymbol(code);
+  if (id != -1) return CreateSymbol(id, a, t);
+  int space = 0;
+  if (LookupSpaceKindByUnicode(code, platform, version, &space)) {
+    t->AddChild(new CMlSpace(space));
+    return true;
+  }
+  int style = kDoubleStruckStyle;
+  char letter = LookupDoubleStruckLetter(code, platform, version);
+  if (!letter) {
+    style = kScriptStyle;
+    letter = LookupScriptLetter(code, platform, version);
+  }
+  if (!letter) {
+    style = kFrakturStyle;
+    letter = LookupFrakturLetter(code, platform, version);
+  }
+  if (letter) {
+    CMlAttribute copy = a;
+    copy.style_id = style;
+    return CreateCharacter(std::string(1, letter), copy, t);
+  }
+  std::string special = GetSpecialCharText(code);
+  if (special.empty()) return true;  // invisible operators and spaces
+  if (special != "?") return CreateCharacter(special, a, t);
+  return CreateCharacter(platform == 0 && !narrow.empty() ? narrow : "?", a, t);
+}
+
+bool CMlMathML::ReadFollowing(const CMlXMLNode* next, int* consumed, const CMlAttribute& a, CMlTemplate* box) {
+  if (!next) return true;
+  if (!ReadElement(*next, a, box, nullptr, nullptr, false)) return false;
+  if (consumed) *consumed = 1;
+  return true;
+}
+
+bool CMlMathML::CreateCharacter(const std::string& text, const CMlAttribute& a, CMlTemplate* t) {
+  // The characters of the code page in the text (a lead byte without its
+  // trail byte counts alone). Scanned whole, however long the text.
+  std::vector<std::string> chars;
+  bool by_character = false;
+  for (std::size_t i = 0; i < text.size();) {
+    int len = MlCharLength(text, i);
+    if (len == 0) len = 1;
+    std::string ch = text.substr(i, static_cast<std::size_t>(len));
+    if (UnitOf(ch) > 0x7E || LookupOperatorSymbol(ch) != -1) by_character = true;
+    chars.push_back(std::move(ch));
+    i += static_cast<std::size_t>(len);
+  }
+  if (by_character) {
+    for (const std::string& ch : chars) {
+      unsigned short unit = UnitOf(ch);
+      if (unit > 0x7E) {
+        int id = LookupUnicodeSymbol(unit);
+        if (id != -1) {
+          CMlSymbol* s = new CMlSymbol(id, 0);
+          t->AddChild(s);
+          s->SetAttribute(a);
+          continue;
+        }
+        // Outside the character table: written in the CJK font when the
+        // code page has one; only a two-byte character is a wide one.
+        CMlAttribute copy = a;
+        if (!frame_.CjkFont().empty()) {
+          copy.font_family = frame_.CjkFont();
+          copy.font_id = frame_.Preference()->FindOrAddFont(copy.font_family, true);
+        }
+        CMlCharacter* c = new CMlCharacter(ch, ch.size() == 2, 0);
+        t->AddChild(c);
+        c->SetAttribute(copy);
+        continue;
+      }
+      int op = LookupOperatorSymbol(ch);
+      if (op != -1) {
+        if (!CreateSymbol(op, a, t)) return false;
+        continue;
+      }
+      CMlCharacter* c = new CMlCharacter(ch, false, 0);
+      t->AddChild(c);
+      c->SetAttribute(a);
+    }
+    return true;
+  }
+  CMlAttribute copy = a;
+  const unsigned char first = static_cast<unsigned char>(text.empty() ? 0 : text[0]);
+  const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+  if (text.size() == 1 && letter && copy.style_bits == -1 && !(copy.style_id != -1 && (copy.style_id & 0x20)))
+    copy.style_bits = 4;  // a single letter is a variable
+  const CMlAttribute& entry =
+      frame_.Style(letter ? kMlVariableStyle : (first >= '0' && first <= '9') ? kMlNumberStyle : kMlDefaultStyle);
+  // A family named for its weight or slant: the bits say it, or the name
+  // loses the word.
+  struct Suffix {
+    const char* text;
+    int bits;
+  } static const kSuffixes[] = {{" Bold Italic", 6}, {" Italic", 4}, {" Bold", 2}};
+  for (const Suffix& s : kSuffixes) {
+    if (!EndsWith(copy.font_family, s.text)) continue;
+    if (copy.style_bits != -1 && (copy.style_bits & s.bits) == s.bits) {
+      copy.style_bits &= ~s.bits;
+    } else {
+      copy.font_family.resize(copy.font_family.size() - std::char_traits<char>::length(s.text));
+    }
+  }
+  if (copy.explicit_ && copy.MatchesStyle(entry)) {
+    copy.explicit_ = false;
+  } else {
+    if (copy.size == entry.size) copy.size = -1;
+    if (copy.style_bits == entry.style_bits) copy.style_bits = -1;
+    if (copy.explicit_ && copy.font_family != entry.font_family)
+      copy.font_id = frame_.Preference()->FindOrAddFont(copy.font_family, true);
+  }
+  CMlCharacter* c = new CMlCharacter(text, false, 0);
+  t->AddChild(c);
+  c->SetAttribute(copy);
+  return true;
+}
+
+bool CMlMathML::ReadMS(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t) {
+  std::string open = node.GetAttribute("lquote"), close = node.GetAttribute("rquote");
+  return CreateCharacter(open.empty() ? "\"" : open, a, t) && ReadTokenElement(node, a, t, nullptr, nullptr) &&
+         CreateCharacter(close.empty() ? "\"" : close, a, t);
+}
