@@ -66,6 +66,13 @@ struct CMlXMLPreScan {
   // of the construct that crossed the limit: the start tag, or the entity
   // reference whose expansion did.
   std::size_t offset = 0;
+  // Whether the text refers to entities it does not declare itself (which
+  // only an external DTD can give), and the external identifiers its
+  // DOCTYPE names ("" for none): a parse may skip an external DTD that
+  // nothing needs.
+  bool undeclared_entities = false;
+  std::string doctype_public;
+  std::string doctype_system;
 };
 
 // The pre-scan alone, in time linear in the text and its entity

@@ -73,6 +73,14 @@ bool is_known_empty_dtd(const XMLCh* public_id) {
          pub == "-//W3C//DTD SVG 1.1 Basic//EN" || pub == "-//W3C//DTD SVG 1.1 Tiny//EN";
 }
 
+// Whether the resolver answers a DTD of these identifiers from memory.
+bool IsServedDtd(const std::string& public_id, const std::string& system_id) {
+  std::u16string pub = qv::utf8_to_utf16(public_id), sys = qv::utf8_to_utf16(system_id);
+  const XMLCh* p = public_id.empty() ? nullptr : reinterpret_cast<const XMLCh*>(pub.c_str());
+  const XMLCh* y = system_id.empty() ? nullptr : reinterpret_cast<const XMLCh*>(sys.c_str());
+  return is_mathml_dtd(p, y) || is_known_empty_dtd(p);
+}
+
 class Resolver : public XMLEntityResolver {
  public:
   bool refused = false;
@@ -199,7 +207,13 @@ CMlXMLTree* ParseOutsideXml(const std::string& text, const CMlXMLLimits& limits,
     parser.setDoSchema(false);
     parser.setLoadSchema(false);
     parser.setIncludeIgnorableWhitespace(true);
-    parser.setLoadExternalDTD(true);
+    // An external DTD that is served from memory but that no entity
+    // reference needs is not read at all: the bundled entity DTD costs
+    // milliseconds to parse, the text microseconds. Any other external DTD
+    // is asked for, and so refused.
+    const bool served = scan.doctype_system.empty() ? scan.doctype_public.empty()
+                                                     : IsServedDtd(scan.doctype_public, scan.doctype_system);
+    parser.setLoadExternalDTD(scan.undeclared_entities || !served);
     parser.setXMLEntityResolver(&resolver);
     parser.setDisableDefaultEntityResolution(true);
     parser.setSecurityManager(&security);

@@ -176,7 +176,15 @@ class Scanner {
     std::size_t bytes = 0;
   };
 
-  CMlXMLPreScan Result() const { return {refusal_, offset_}; }
+  CMlXMLPreScan Result() const {
+    CMlXMLPreScan r;
+    r.refusal = refusal_;
+    r.offset = offset_;
+    r.undeclared_entities = undeclared_;
+    r.doctype_public = doctype_public_;
+    r.doctype_system = doctype_system_;
+    return r;
+  }
 
   bool Refuse(CMlXMLRefusal r) {
     if (refusal_ == kMlXmlAccepted) {
@@ -396,6 +404,7 @@ class Scanner {
     }
     auto it = general_.find(std::string(name));
     if (it == general_.end()) {
+      undeclared_ = true;
       out->bytes = kUndeclaredEntityBytes;
       return true;
     }
@@ -449,6 +458,7 @@ class Scanner {
     std::size_t& i = *pi;
     std::size_t start = i;
     i += 9;
+    ExternalId(s, i);
     while (i < s.size()) {
       char c = s[i];
       if (c == '"' || c == '\'') {
@@ -463,6 +473,29 @@ class Scanner {
     }
     doc_.bytes = SatAdd(doc_.bytes, i - start);
     return Check(doc_);
+  }
+
+  // The public and system literals after the DOCTYPE's name, if any.
+  void ExternalId(std::string_view s, std::size_t i) {
+    SkipSpace(s, &i);
+    Name(s, &i);
+    SkipSpace(s, &i);
+    auto literal = [&](std::string* out) {
+      SkipSpace(s, &i);
+      if (i >= s.size() || (s[i] != '"' && s[i] != '\'')) return false;
+      std::size_t close = s.find(s[i], i + 1);
+      if (close == std::string_view::npos) return false;
+      *out = std::string(s.substr(i + 1, close - i - 1));
+      i = close + 1;
+      return true;
+    };
+    if (StartsWith(s, i, "PUBLIC")) {
+      i += 6;
+      if (literal(&doctype_public_)) literal(&doctype_system_);
+    } else if (StartsWith(s, i, "SYSTEM")) {
+      i += 6;
+      literal(&doctype_system_);
+    }
   }
 
   // Markup declarations: the internal subset (`subset`, up to its ']') of
@@ -639,6 +672,9 @@ class Scanner {
   std::size_t at_ = 0;  // where the current construct of the document starts
   CMlXMLRefusal refusal_ = kMlXmlAccepted;
   std::size_t offset_ = 0;
+  bool undeclared_ = false;
+  std::string doctype_public_;
+  std::string doctype_system_;
 };
 
 }  // namespace
@@ -647,6 +683,8 @@ CMlXMLPreScan PreScanXML(std::string_view text, const CMlXMLLimits& limits) {
   try {
     return Scanner(limits).Run(text);
   } catch (const std::bad_alloc&) {
-    return {kMlXmlTooLarge, 0};
+    CMlXMLPreScan r;
+    r.refusal = kMlXmlTooLarge;
+    return r;
   }
 }

@@ -338,11 +338,10 @@ bool CMlMathML::ReadElement(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
     case Tag::kSqrt: return ReadMRoot(node, a, t, true, rtl);
     case Tag::kRoot: return ReadMRoot(node, a, t, false, rtl);
     case Tag::kStyle: return ReadMStyle(node, a, t, false);
-    case Tag::kError: {
-      CMlAttribute red = a;
-      red.color = 0xFF0000;
-      return ReadChildren(node, red, t);
-    }
+    case Tag::kError:
+      // In red, with the colour in the settings: QVF text names colours by
+      // their index.
+      return ReadChildren(node, Colored(a, 0xFF0000), t);
     case Tag::kChildren: return ReadChildren(node, a, t);
     case Tag::kPhantom: return ReadMStyle(node, a, t, true);
     case Tag::kFenced: return ReadMFenced(node, a, t);

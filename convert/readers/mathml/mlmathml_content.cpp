@@ -44,7 +44,7 @@ bool ReadContentText(const CMlXMLNode& c, ContentPart* part) {
     part->text = narrow;
     return true;
   }
-  int id = LookupUnicodeSymbol(unit);
+  int id = MlLookupSymbol(unit);
   std::string special = id == -1 ? GetSpecialCharText(unit) : "";
   if (id != -1 || special.empty()) {
     part->symbol = true;

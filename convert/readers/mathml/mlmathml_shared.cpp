@@ -3,13 +3,17 @@
 // fences, style attributes with their colour and size values, delimiter
 // codes, token-text substitutions, annotations and mspace.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mlfence.h"
 #include "convert/model/mlspace.h"
 #include "convert/model/mlsymbol.h"
 #include "convert/model/mltables.h"
+#include "convert/model/mlxml.h"
 #include "convert/readers/mathml/mlmathml.h"
 #include "platform/numfmt.h"
 
@@ -93,8 +97,9 @@ void MlGetNodeText(const CMlXMLNode& node, std::string* text, unsigned short* co
   }
 }
 
-unsigned short MlMapVariantCode(unsigned short code) {
-  // Variant forms that the character table holds under another character.
+namespace {
+
+unsigned short MapVariant(unsigned short code) {
   switch (code) {
     case 0x03B5: case 0x03F5: case 0x2127: return 0x025B;
     case 0x03FC: case 0x2107: return 0x0131;
@@ -111,6 +116,16 @@ unsigned short MlMapVariantCode(unsigned short code) {
     case 0x2A06: return 0x2294;
     default: return code;
   }
+}
+
+}  // namespace
+
+unsigned short MlMapVariantCode(unsigned short code) {
+  // Variant forms that the character table holds under another character;
+  // a substitute the table has no row for would lose the character, so the
+  // character stays itself then.
+  unsigned short mapped = MapVariant(code);
+  return mapped == code || LookupUnicodeSymbol(mapped) != -1 ? mapped : code;
 }
 
 int MlGetFenceType(const std::string& text, unsigned short code) {
@@ -138,6 +153,31 @@ bool MlFindAnnotation(const CMlXMLNode& node, const std::string& encoding, std::
   for (CMlXMLNode c = node.GetFirstChild(); !c.IsNull(); c = c.GetNextSibling())
     if (MlFindAnnotation(c, encoding, text)) return true;  // nesting bounded by the parse
   return false;
+}
+
+int MlLookupSymbol(unsigned short code) {
+  int id = LookupUnicodeSymbol(code);
+  if (id != -1) return id;
+  // Rows that keep a private-use or no code point (the long arrows, say) are
+  // found through an entity name that the bundled DTD gives the character.
+  static const std::unordered_map<unsigned, int> by_entity = [] {
+    std::unordered_map<unsigned, int> m;
+    std::string_view dtd(GetMathMLEntityDtd(), GetMathMLEntityDtdLength());
+    const std::string_view key = "<!ENTITY ";
+    for (std::size_t at = dtd.find(key); at != std::string_view::npos; at = dtd.find(key, at + 1)) {
+      std::size_t name_end = dtd.find(' ', at + key.size());
+      std::size_t value = dtd.find("\"&#x", name_end);
+      if (name_end == std::string_view::npos || value != name_end + 1) continue;
+      std::size_t end = dtd.find(';', value);
+      if (end == std::string_view::npos || dtd[end + 1] != '"') continue;  // one character only
+      unsigned cp = static_cast<unsigned>(std::strtoul(std::string(dtd.substr(value + 4, end - value - 4)).c_str(), nullptr, 16));
+      int symbol = LookupEntitySymbol(std::string(dtd.substr(at + key.size(), name_end - at - key.size())));
+      if (symbol != -1) m.emplace(cp, symbol);  // the first name in the DTD's order
+    }
+    return m;
+  }();
+  auto it = by_entity.find(code);
+  return it == by_entity.end() ? -1 : it->second;
 }
 
 // ---- shared reader operations ----
@@ -258,8 +298,25 @@ void CMlMathML::ParseMathSize(const std::string& text, CMlAttribute* a) const {
     a->size = value / 100 * a->size;
     return;
   }
-  a->size = value;
-  a->size_unit = unit;
+  // QVF text holds sizes in points: lengths in other units are converted,
+  // relative ones against the size in force. A size without a number (a
+  // named size) or with a unit of no known length leaves the size alone.
+  if (n == 0) return;
+  const double current = a->size == -1 ? frame_.FullSize() : a->size;
+  static const struct {
+    const char* unit;
+    double points;  // per unit; 0: times the size in force
+  } kUnits[] = {{"", 1}, {"pt", 1}, {"px", 0.75}, {"in", 72}, {"cm", 72 / 2.54}, {"mm", 72 / 25.4}, {"pc", 12}};
+  for (const auto& u : kUnits) {
+    if (unit != u.unit) continue;
+    a->size = value * u.points;
+    a->size_unit = unit.empty() ? "" : "pt";
+    return;
+  }
+  if (unit == "em" || unit == "ex") {
+    a->size = value * current * (unit == "ex" ? 0.5 : 1.0);
+    a->size_unit = "pt";
+  }
 }
 
 CMlAttribute CMlMathML::Colored(const CMlAttribute& a, int rgb) {

@@ -126,6 +126,8 @@ bool CMlMathML::ReadMTable(const CMlXMLNode& node, const CMlAttribute& a, CMlTem
     add_spaces();
     add_labels();
   }
+  // Every cell gets its format, read or not: the matrix writes a column's
+  // alignment from its top cell.
   int j = 0;
   for (const CMlXMLNode& row : children) {
     if (!IsRow(row.GetNodeName())) continue;
@@ -136,27 +138,26 @@ bool CMlMathML::ReadMTable(const CMlXMLNode& node, const CMlAttribute& a, CMlTem
     const std::string* vw = WordAt(v, static_cast<std::size_t>(j));
     const int row_vertical = vw ? RowAlignCode(*vw) : 0;
     const unsigned char row_rule = RuleAt(rowlines, static_cast<std::size_t>(j));
-    int c = 0;
-    bool label = labelled;
-    for (CMlXMLNode cell = row.GetFirstChild(); !cell.IsNull(); cell = cell.GetNextSibling()) {
-      if (cell.GetNodeType() != kMlXmlElementNode) continue;
-      if (label) {
-        label = false;
-        if (!ReadElement(cell, copy, labels->GetCell(j, 0), nullptr, nullptr, false)) return false;
-        labels->SetCellFormat(j, 0, 0, 0, 0, 0);
-        continue;
-      }
-      if (c >= columns) break;
+    std::vector<CMlXMLNode> cells = MlElementNodes(row.GetFirstChild());
+    std::size_t next = 0;
+    if (labelled && next < cells.size()) {
+      if (!ReadElement(cells[next++], copy, labels->GetCell(j, 0), nullptr, nullptr, false)) return false;
+      labels->SetCellFormat(j, 0, 0, 0, 0, 0);
+    }
+    for (int c = 0; c < columns; ++c) {
       const std::string* hw = WordAt(h, static_cast<std::size_t>(c));
       const int cell_horizontal = hw ? ColumnAlignCode(*hw) : 1;
       const unsigned char column_rule = RuleAt(columnlines, static_cast<std::size_t>(c));
-      if (!ReadElement(cell, copy, matrix->GetCell(j, c), nullptr, nullptr, false)) return false;
-      // (vertical, horizontal): the order the matrix writes its columns' QVF in.
+      if (next < cells.size() && !ReadElement(cells[next++], copy, matrix->GetCell(j, c), nullptr, nullptr, false))
+        return false;
+      // (vertical, horizontal): the order in which the matrix writes its
+      // columns' QVF alignment, horizontal first.
       matrix->SetCellFormat(j, c, row_vertical, cell_horizontal, row_rule, column_rule);
-      ++c;
     }
     ++j;
   }
+  for (; j < n; ++j)
+    for (int c = 0; c < columns; ++c) matrix->SetCellFormat(j, c, 0, 1, 0, 0);
   return true;
 }
 

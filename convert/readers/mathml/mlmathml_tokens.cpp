@@ -148,7 +148,7 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
     frame_.Preference()->SetTextStyleFont();
     return true;
   }
-  int id = LookupUnicodeSymbol(code);
+  int id = MlLookupSymbol(code);
   if (id != -1) return CreateSymbol(id, a, t);
   int space = 0;
   if (LookupSpaceKindByUnicode(code, platform, version, &space)) {
@@ -200,7 +200,7 @@ bool CMlMathML::CreateCharacter(const std::string& text, const CMlAttribute& a, 
     for (const std::string& ch : chars) {
       unsigned short unit = UnitOf(ch);
       if (unit > 0x7E) {
-        int id = LookupUnicodeSymbol(unit);
+        int id = MlLookupSymbol(unit);
         if (id != -1) {
           CMlSymbol* s = new CMlSymbol(id, 0);
           t->AddChild(s);

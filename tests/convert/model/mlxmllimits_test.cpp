@@ -159,3 +159,20 @@ TEST(MlXmlLimits, DocumentsWithinTheLimitsParseAsBefore) {
   ASSERT_TRUE(w.CreateByXML(Utf16Le("<r><a>x</a></r>")));
   EXPECT_EQ(w.GetXML(false), "<r><a>x</a></r>");
 }
+
+TEST(MlXmlLimits, ThePreScanTellsWhetherAnExternalDtdIsNeeded) {
+  const CMlXMLLimits limits;
+  CMlXMLPreScan own = PreScanXML("<!DOCTYPE r [<!ENTITY e \"x\">]><r a=\"&amp;\">&e;&#x3b1;&lt;</r>", limits);
+  EXPECT_FALSE(own.undeclared_entities);
+  EXPECT_EQ(own.doctype_system, "");
+  CMlXMLPreScan named = PreScanXML("<!DOCTYPE math PUBLIC \"-//W3C//DTD MathML 2.0//EN\" 'x/mathml2.dtd'><math>&alpha;</math>", limits);
+  EXPECT_TRUE(named.undeclared_entities);
+  EXPECT_EQ(named.doctype_public, "-//W3C//DTD MathML 2.0//EN");
+  EXPECT_EQ(named.doctype_system, "x/mathml2.dtd");
+  // A name used only inside a declared entity's text counts too.
+  EXPECT_TRUE(PreScanXML("<!DOCTYPE r [<!ENTITY e \"&beta;\">]><r>&e;</r>", limits).undeclared_entities);
+  // Skipping the DTD changes nothing of what a text gives.
+  CMlXMLDocument d;
+  ASSERT_TRUE(d.CreateByXML("<!DOCTYPE math SYSTEM \"mathml.dtd\"><math><mi>&#x3b1;x</mi></math>"));
+  EXPECT_EQ(d.GetRootElement().GetChildNodes().Item(0).GetChildNodes().Item(0).GetNodeValue(), "?x");
+}

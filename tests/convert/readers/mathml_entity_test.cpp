@@ -1,0 +1,79 @@
+// Entity references arrive expanded, so the reader finds characters by code
+// point. Every entity name of the bundled DTD that the character table
+// lists, read as <mo>&name;</mo>, gives the symbol the table gives the
+// name, except where the reading rules put another element first or the
+// table keeps the code point under another row; those are listed.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+
+#include "convert/model/mltables.h"
+#include "convert/model/mlxml.h"
+#include "convert/readers/mathml/mlmathml.h"
+#include "mathml_helpers.h"
+#include "platform/codepage.h"
+
+TEST(MathMLEntities, EveryListedNameGivesItsSymbol) {
+  // The code point is shared with another row, which reading by code point
+  // finds first (the table's preferred row): ge for nvge, emptyset for
+  // empty, the not-subset rows for subE and supE, the triangles of lhd and
+  // rhd for vltri and vrtri, epsilon for epsiv, square for its larger form,
+  // the therefore signs for lthere and rthere.
+  const std::set<std::string> kSharedCodePoint = {"nvge", "empty",  "subE",   "supE",   "vltri",
+                                                  "vrtri", "epsiv", "square", "lthere", "rthere"};
+  // U+22C6 is read as the big star the reader substitutes for it.
+  const std::set<std::string> kSubstituted = {"sstarf"};
+  const std::string dtd(GetMathMLEntityDtd(), GetMathMLEntityDtdLength());
+  const std::regex declaration("<!ENTITY ([A-Za-z0-9]+) \"&#x([0-9A-Fa-f]+);\">");
+  int listed = 0, by_rule = 0;
+  for (auto it = std::sregex_iterator(dtd.begin(), dtd.end(), declaration); it != std::sregex_iterator(); ++it) {
+    const std::string name = (*it)[1];
+    const int id = LookupEntitySymbol(name);
+    if (id == -1) continue;
+    ++listed;
+    const unsigned raw = std::stoul((*it)[2], nullptr, 16);
+    const unsigned code = raw > 0x7E ? MlMapVariantCode(static_cast<unsigned short>(raw)) : raw;
+    const std::string tree = ReadMathMLText(Math("<mo>&" + name + ";</mo>")).tree;
+    const std::string symbol = "Symbol " + std::to_string(id) + "\n";
+    // Rules that come before the character table: characters up to U+007E
+    // are text, integral and big-operator signs make their templates, and
+    // the upper half of the code page is written by its code.
+    CMlIntegralEntry integral;
+    CMlBigOperatorEntry big;
+    if (code <= 0x7E) {
+      // Text, or the symbol of "=", "+" and "-".
+      int op = LookupOperatorSymbol(std::string(1, static_cast<char>(code)));
+      if (op != -1) EXPECT_EQ(tree, "Symbol " + std::to_string(op) + "\n") << name;
+      else EXPECT_EQ(tree.rfind("Character ", 0), 0u) << name;
+      ++by_rule;
+    } else if (FindIntegralByUnicode(code, 0, 832, &integral)) {
+      EXPECT_EQ(tree.rfind("Integral 30 ", 0), 0u) << name;
+      ++by_rule;
+    } else if (FindBigOperatorByUnicode(code, 0, 832, &big)) {
+      EXPECT_EQ(tree.rfind("Sum 35 ", 0), 0u) << name;
+      ++by_rule;
+    } else if (GetPlatformCharCode(code, 0, 832) != 0) {
+      EXPECT_EQ(tree.rfind("Unicode U+", 0), 0u) << name;
+      ++by_rule;
+    } else if (kSharedCodePoint.count(name) || kSubstituted.count(name)) {
+      EXPECT_NE(tree, symbol) << name << " is listed as a mismatch but reads right now";
+    } else {
+      EXPECT_EQ(tree, symbol) << name << " U+" << std::hex << code;
+    }
+  }
+  EXPECT_GT(listed, 400);
+  EXPECT_GT(by_rule, 40);
+}
+
+TEST(MathMLEntities, CharactersOutsideTheTableInTheCjkFont) {
+  ASSERT_TRUE(qv::set_active_code_page(932));
+  // A kanji the character table lacks: written in the code page's CJK font,
+  // one double-byte character.
+  MathMLRead r = ReadMathMLText(Math("<mi>&#x6F22;</mi>"), CMlImportOptions(), 1);
+  qv::set_active_code_page(1252);
+  EXPECT_NE(r.tree.find("Character \"\\x8A\\xBF\" wide"), std::string::npos) << r.tree;
+  EXPECT_NE(r.tree.find("font=\"MS UI Gothic\""), std::string::npos) << r.tree;
+  EXPECT_NE(r.content.find("\\W"), std::string::npos) << r.content;
+}

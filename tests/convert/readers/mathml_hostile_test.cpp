@@ -1,0 +1,98 @@
+// MathML from outside that tries to make the reader fetch, open, expand,
+// nest or copy without bound: each ends in a clear error or a read in time
+// linear in the text, and nothing is fetched or opened.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "convert/model/mlerror.h"
+#include "mathml_helpers.h"
+
+namespace {
+
+std::string Repeat(const std::string& s, int n) {
+  std::string r;
+  r.reserve(s.size() * static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+double Seconds(const std::chrono::steady_clock::time_point& since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+}  // namespace
+
+TEST(MathMLHostile, OutsideEntitiesAndDtdsAreNeverRead) {
+  const std::string secret = std::string(QV_TEST_OUT) + "/mathml_secret.txt";
+  std::ofstream(secret) << "SECRET";
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"file entity", "<!DOCTYPE math [<!ENTITY s SYSTEM \"file://" + secret + "\">]><math><mi>&s;</mi></math>"},
+      {"network entity", "<!DOCTYPE math [<!ENTITY s SYSTEM \"http://192.0.2.1/s\">]><math><mi>&s;</mi></math>"},
+      {"network DTD with a named entity", "<!DOCTYPE math SYSTEM \"http://192.0.2.1/evil.dtd\"><math>&alpha;</math>"},
+      {"file DTD", "<!DOCTYPE math SYSTEM \"file://" + secret + "\"><math><mi>x</mi></math>"},
+      {"parameter entity", "<!DOCTYPE math [<!ENTITY % p SYSTEM \"http://192.0.2.1/p\"> %p;]><math/>"},
+  };
+  for (const Case& c : cases) {
+    auto start = std::chrono::steady_clock::now();
+    MathMLRead r = ReadMathMLText(c.text);
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_EQ(r.error, kMlParseError) << c.name;
+    EXPECT_EQ(r.place, "CMlXMLDocument::CreateByXML External Entity") << c.name;
+    EXPECT_EQ(r.tree.find("SECRET"), std::string::npos) << c.name;
+    EXPECT_LT(Seconds(start), 2.0) << c.name << ": nothing waits for a network";
+  }
+  std::remove(secret.c_str());
+}
+
+TEST(MathMLHostile, BombsAndDepthEndInAClearError) {
+  std::string laughs = "<!DOCTYPE math [<!ENTITY a \"aaaaaaaaaa\">";
+  for (char c = 'b'; c <= 'j'; ++c)
+    laughs += std::string("<!ENTITY ") + c + " \"" + Repeat(std::string("&") + static_cast<char>(c - 1) + ";", 10) + "\">";
+  laughs += "]><math><mi>&j;</mi></math>";
+  struct Case {
+    const char* name;
+    std::string text;
+    int error;
+    const char* place_start;
+  } cases[] = {
+      {"billion laughs", laughs, kMlParseError, "CMlXMLDocument::CreateByXML Text Too Large"},
+      // The parser's time grows with the square of the depth: 100,000
+      // levels are refused before it sees them.
+      {"100,000 nested rows", "<math>" + Repeat("<mrow>", 100000) + Repeat("</mrow>", 100000) + "</math>",
+       kMlIllegalMathML, "CMlMathML::ReadMathML"},
+      // An operator reads the element after it as its operand, one reading
+      // deeper than the text's nesting: the reader's own depth is bounded too.
+      {"600 levels of sums over rows",
+       "<math>" + Repeat("<mrow><mo>&#x2211;</mo>", 600) + "<mi>x</mi>" + Repeat("</mrow>", 600) + "</math>",
+       kMlIllegalMathML, "CMlMathML::ReadElement (nesting deeper than 1000)"},
+  };
+  for (const Case& c : cases) {
+    auto start = std::chrono::steady_clock::now();
+    MathMLRead r = ReadMathMLText(c.text);
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_EQ(r.error, c.error) << c.name;
+    EXPECT_EQ(r.place.rfind(c.place_start, 0), 0u) << c.name << ": " << r.place;
+    EXPECT_LT(Seconds(start), 2.0) << c.name;
+  }
+  // A thousand levels are within the bound and read.
+  MathMLRead deep = ReadMathMLText("<math>" + Repeat("<mrow>", 998) + "<mi>x</mi>" + Repeat("</mrow>", 998) + "</math>");
+  EXPECT_TRUE(deep.ok) << deep.place;
+}
+
+TEST(MathMLHostile, LongTextIsReadWhole) {
+  // 10 MB of text in one mtext is one character run, read in linear time.
+  const std::string text(10 << 20, 'a');
+  auto start = std::chrono::steady_clock::now();
+  MathMLRead r = ReadMathMLText("<math><mtext>" + text + "b</mtext></math>");
+  ASSERT_TRUE(r.ok) << r.place;
+  EXPECT_EQ(r.tree.size(), text.size() + 14);  // Character "a...b" and a line end
+  EXPECT_NE(r.content.find(text + "b)"), std::string::npos);
+  EXPECT_LT(Seconds(start), 10.0);
+}

@@ -1,0 +1,124 @@
+// What the MathML writer makes, the MathML reader reads back to the same
+// MathML: QVF -> MathML -> QVF (as a document keeps it) -> MathML gives the
+// first MathML again, and a further round changes nothing. The equation's
+// own data rides along in the "Quillvane" annotation and comes back byte for
+// byte.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "convert/model/mlerror.h"
+#include "convert/qvf/mlconvert.h"
+#include "convert/readers/mathml/mathmlconvert.h"
+#include "core/blob.h"
+#include "mathml_helpers.h"
+#include "platform/sixbit.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// One round from MathML: read, keep as a document, write again. "" when a
+// step fails.
+std::string Round(const std::string& mathml, const CMlMathMLExportOptions& e, std::string* why) {
+  CMlImportOptions o;
+  std::string qvf, out;
+  if (!ConvertMathMLToQvf(mathml, &qvf, &o)) {
+    *why = "read: " + CMlError::GetInstance()->GetWhere();
+    return "";
+  }
+  std::string document = DocumentQvf(qvf);
+  if (document.empty()) {
+    *why = "the model refuses " + qvf;
+    return "";
+  }
+  if (!ConvertQvfToMathML(document, &out, &e)) *why = "write: " + CMlError::GetInstance()->GetWhere();
+  return out;
+}
+
+// Templates whose MathML the reader's rules read as other templates: the
+// braces with a label (3, 4: an over or under brace and a script), long
+// division with a quotient (14: a table) and its variants (54, 55, 60: a
+// frame the reader does not know), and the slots (58, 59: a style group).
+const std::set<int> kLeftOut = {3, 4, 14, 54, 55, 58, 59, 60};
+
+}  // namespace
+
+TEST(MathMLRoundTrip, TemplateFixturesAreFixedPoints) {
+  int rounds = 0;
+  for (int t = 0; t < 64; ++t) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/qvf/template_%02d.qvf", t);
+    const std::string fixture = ReadFile(std::string(QV_TEST_DATA) + name);
+    ASSERT_FALSE(fixture.empty()) << name;
+    for (short ns = 0; ns < 3; ++ns)
+      for (short entity = 0; entity < 3; ++entity)
+        for (short content = 0; content < 2; ++content) {
+          CMlMathMLExportOptions e;
+          e.namespace_mode = ns;
+          e.entity_mode = entity;
+          e.content_markup = content;
+          std::string first, why;
+          ASSERT_TRUE(ConvertQvfToMathML(fixture, &first, &e)) << name;
+          std::string second = Round(first, e, &why);
+          ASSERT_FALSE(second.empty()) << name << " " << ns << entity << content << ": " << why;
+          if (kLeftOut.count(t)) continue;
+          EXPECT_EQ(second, first) << name << " namespace " << ns << " entities " << entity << " content " << content;
+          EXPECT_EQ(Round(second, e, &why), second) << name << " " << ns << entity << content;
+          ++rounds;
+        }
+  }
+  EXPECT_EQ(rounds, (64 - static_cast<int>(kLeftOut.size())) * 18);
+}
+
+TEST(MathMLRoundTrip, DeepestQvfTheConverterReads) {
+  // Fractions nested as deep as the converter's QVF reader takes them.
+  auto nested = [](int depth) {
+    std::string content = "\\C(x)";
+    for (int i = 0; i < depth; ++i) content = "\\T(6){\\B{" + content + "}\\B{\\C(1)}\\V(23)}";
+    std::string fixture = ReadFile(std::string(QV_TEST_DATA) + "/qvf/template_06.qvf");
+    return fixture.substr(0, fixture.find("\\CONTENT")) + "\\CONTENT{\\B{" + content + "}}";
+  };
+  CMlMathMLExportOptions e;
+  std::string mathml;
+  int depth = 1;
+  while (ConvertQvfToMathML(nested(depth + 1), &mathml, &e)) ++depth;
+  ASSERT_GT(depth, 20);
+  ASSERT_TRUE(ConvertQvfToMathML(nested(depth), &mathml, &e));
+  std::string why;
+  EXPECT_EQ(Round(mathml, e, &why), mathml) << why;
+}
+
+TEST(MathMLRoundTrip, OwnDataComesBackByteForByte) {
+  const std::string qvf = ReadFile(std::string(QV_TEST_DATA) + "/qvf/template_12.qvf");
+  std::size_t blob_length = 0;
+  blob_holder* blob = compress_blob(qvf.data(), qvf.size(), &blob_length);
+  ASSERT_NE(blob, nullptr);
+  const std::string own = EncodeQvfText(std::string_view(reinterpret_cast<const char*>(blob->data), blob_length));
+  free_blob(blob);
+  for (short page : {0, 1}) {
+    CMlMathMLExportOptions e;
+    e.html_page = page;
+    std::string mathml;
+    ASSERT_TRUE(ConvertQvfToMathML(qvf, &mathml, &e, "a comment", own, "\\sqrt[n]{x}"));
+    CMlImportOptions o;
+    std::string comment, data, tex;
+    ASSERT_TRUE(ConvertMathMLAnnotatedToQvf(mathml, &o, &comment, &data, &tex)) << mathml;
+    EXPECT_EQ(tex, "\\sqrt[n]{x}");
+    ASSERT_EQ(data, own);
+    std::string packed = DecodeQvfText(data);
+    std::size_t length = 0;
+    blob_holder* back = decompress_blob(packed.data(), packed.size(), &length);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(back->data), qvf.size()), qvf);
+    free_blob(back);
+  }
+}
