@@ -90,7 +90,10 @@ int run_convert(const std::vector<std::string>& args) {
   std::string input;
   if (!read_file(in, input)) return 1;
   std::string qvf;
-  if (int rc = src->second.read(input, opts, qvf)) return rc;
+  if (int rc = src->second.read(input, opts, qvf)) {
+    if (rc != kConvertAnswered) return rc;
+    return write_file(out, qvf) ? 0 : 1;
+  }
   std::string result;
   if (int rc = dst->second.write(qvf, opts, result)) return rc;
   print_warnings();

@@ -34,6 +34,10 @@ struct ConvertFlag {
 // Reads input bytes into QVF text; returns 0, or the exit code after printing
 // its own error to stderr.
 using ConvertReader = int (*)(const std::string& input, const ConvertOptions& opts, std::string& qvf);
+// A reader whose options ask for an answer instead of a conversion (a count
+// of blocks, say) puts the answer into `qvf` and returns this code: the run
+// writes the answer as its result and ends.
+constexpr int kConvertAnswered = -1;
 // Writes the target from QVF text; returns 0 or an exit code (error printed).
 using ConvertWriter = int (*)(const std::string& qvf, const ConvertOptions& opts, std::string& out);
 

@@ -1,0 +1,65 @@
+// MathML into "qvtool convert": one math block of a MathML text (bare, with
+// an "m:" or "mml:" prefix, or inside an XHTML page), presentation or content
+// markup, as the QVF text of a document.
+//   qvtool convert --from mathml [--block N] IN [OUT]
+//   qvtool convert --from mathml --count-blocks IN [OUT]
+#include <cstdio>
+
+#include "convert/model/mlerror.h"
+#include "convert/readers/mathml/mathmlconvert.h"
+#include "convertfmt.h"
+#include "core/hooks.h"
+#include "core/qvfdocument.h"
+
+namespace {
+
+int read_mathml(const std::string& input, const qvtool::ConvertOptions& opts, std::string& qvf) {
+  CMlImportOptions options;  // Windows, QVF version 832, as the editor imports
+  if (opts.has("count-blocks")) {
+    short count = 0;
+    if (!CountMathMLBlocks(input, &options, &count)) {
+      qvtool::print_import_error("MathML");
+      return 1;
+    }
+    qvf = std::to_string(count) + "\n";
+    return qvtool::kConvertAnswered;
+  }
+  bool ok = true;
+  long block = opts.get_int("block", 1, &ok);
+  if (!ok || block < 1 || block > 32767) {
+    std::fprintf(stderr, "qvtool convert: --block takes a number from 1 to 32767\n");
+    return 2;
+  }
+  options.block_index = static_cast<short>(block);
+  std::string text;
+  if (!ConvertMathMLToQvf(input, &text, &options)) {
+    qvtool::print_import_error("MathML");
+    return 1;
+  }
+  if (opts.has("raw")) {
+    qvf = text;
+    return 0;
+  }
+  // The equation as the editor keeps it after an import: read into a
+  // document over the default settings and written back whole, the form
+  // every other format reads.
+  qv::set_style_sets_folder_hook([] { return std::string(); });
+  qv::set_compact_format_hook([] { return false; });
+  unsigned code = 0;
+  std::size_t offset = 0;
+  if (!QvfAsDocument(text, &qvf, &code, &offset)) {
+    std::fprintf(stderr, "qvtool convert: the model refuses the QVF text (error %u at byte %zu)\n", code, offset);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+QVTOOL_CONVERT_FORMAT({"mathml",
+                       read_mathml,
+                       nullptr,
+                       false,
+                       {{"block", true, "N  the math block of a MathML text to read (from 1)"},
+                        {"count-blocks", false, " print the number of math blocks of a MathML text"},
+                        {"raw", false, " MathML in: the converter's own QVF text, settings as they differ"}}});
