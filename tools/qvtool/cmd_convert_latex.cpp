@@ -4,12 +4,6 @@
 
 #include "convert/readers/latex/latexconvert.h"
 #include "convertfmt.h"
-#include "core/ceqn.h"
-#include "core/hooks.h"
-#include "core/qvfreader.h"
-#include "core/qvfwriter.h"
-#include "core/stream.h"
-#include "layout/elements.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -31,35 +25,6 @@ std::string input_text(const std::string& bytes) {
     if (cp == 0xFFFD && !replacement_written) return bytes;
   }
   return ascii ? bytes : qv::utf8_to_narrow(bytes);
-}
-
-// The equation as the editor keeps it after an import: the converter's text
-// read into a document and written back with the document's full settings
-// (long keywords), which every other format reads. False when the model
-// refuses the text.
-bool as_document(std::string* qvf) {
-  qv::set_style_sets_folder_hook([] { return std::string(); });
-  qv::set_compact_format_hook([] { return false; });
-  ceqn doc;
-  ceqn_import_mgr reader;
-  ceq* root = nullptr;
-  try {
-    mybufferinputstream stream(qvf->data(), qvf->size());
-    root = reader.read_document(&stream, 0);
-  } catch (unsigned) {
-  }
-  if (!root) {
-    std::fprintf(stderr, "qvtool convert: the model refuses the QVF text (error %u at byte %zu)\n", reader.error_code,
-                 reader.error_offset);
-    return false;
-  }
-  doc.set_root(root);
-  doc.copy_settings_from(reader);
-  doc.replace_color_table(reader.colors);
-  mystring out;
-  ceqn_export_mgr::write_document(&doc, out);
-  *qvf = out.str();
-  return true;
 }
 
 int read_latex(const std::string& input, const qvtool::ConvertOptions& opts, std::string& qvf) {
@@ -92,7 +57,7 @@ int read_latex(const std::string& input, const qvtool::ConvertOptions& opts, std
     return 1;
   }
   if (opts.has("raw")) return 0;
-  return as_document(&qvf) ? 0 : 1;
+  return qvtool::import_as_document(&qvf) ? 0 : 1;
 }
 
 }  // namespace

@@ -8,8 +8,6 @@
 #include "convert/model/mlerror.h"
 #include "convert/readers/mathml/mathmlconvert.h"
 #include "convertfmt.h"
-#include "core/hooks.h"
-#include "core/qvfdocument.h"
 
 namespace {
 
@@ -36,22 +34,9 @@ int read_mathml(const std::string& input, const qvtool::ConvertOptions& opts, st
     qvtool::print_import_error("MathML");
     return 1;
   }
-  if (opts.has("raw")) {
-    qvf = text;
-    return 0;
-  }
-  // The equation as the editor keeps it after an import: read into a
-  // document over the default settings and written back whole, the form
-  // every other format reads.
-  qv::set_style_sets_folder_hook([] { return std::string(); });
-  qv::set_compact_format_hook([] { return false; });
-  unsigned code = 0;
-  std::size_t offset = 0;
-  if (!QvfAsDocument(text, &qvf, &code, &offset)) {
-    std::fprintf(stderr, "qvtool convert: the model refuses the QVF text (error %u at byte %zu)\n", code, offset);
-    return 1;
-  }
-  return 0;
+  qvf = text;
+  if (opts.has("raw")) return 0;
+  return qvtool::import_as_document(&qvf) ? 0 : 1;
 }
 
 }  // namespace

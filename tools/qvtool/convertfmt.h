@@ -52,6 +52,12 @@ struct ConvertFormat {
 // Registers a format; a reader and a writer of one name may register apart.
 bool register_convert_format(const ConvertFormat& format);
 
+// The equation as the editor keeps it after an import: the converter's QVF
+// text read into a document and written back with the document's full
+// settings (long keywords), which every other format reads. False, with the
+// model's error printed, when the model refuses the text.
+bool import_as_document(std::string* qvf);
+
 // Error reports in the program's own forms, from the converters' collectors.
 void print_export_error();                 // "Error while Exporting!!\n%s from %s."
 void print_import_error(const char* what); // "Error while Importing %s!!\n%s from %s."

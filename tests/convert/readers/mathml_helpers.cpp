@@ -4,8 +4,6 @@
 #include "convert/qvf/mlconvert.h"
 #include "convert/readers/mathml/mlmathml.h"
 #include "convert/readers/mltreedump.h"
-#include "core/hooks.h"
-#include "core/qvfdocument.h"
 
 MathMLRead ReadMathMLText(const std::string& mathml, const CMlImportOptions& options, int dump_flags) {
   BeginMlConversion();
@@ -29,10 +27,4 @@ MathMLRead ReadMathMLText(const std::string& mathml, const CMlImportOptions& opt
   std::string qvf;
   if (r.ok && reader.OutputQvf(&qvf)) r.content = qvf.substr(qvf.find("\\CONTENT"));
   return r;
-}
-
-std::string DocumentQvf(const std::string& qvf) {
-  qv::set_style_sets_folder_hook([] { return std::string(); });
-  std::string out;
-  return QvfAsDocument(qvf, &out) ? out : "";
 }

@@ -1,5 +1,5 @@
 // Shared pieces of the MathML reader's tests: one read with its tree dump,
-// error and warnings, and the model's form of a converter's QVF text.
+// error and warnings.
 #pragma once
 
 #include <string>
@@ -20,7 +20,3 @@ MathMLRead ReadMathMLText(const std::string& mathml, const CMlImportOptions& opt
 
 // A math element around presentation or content markup.
 inline std::string Math(const std::string& inner) { return "<math>" + inner + "</math>"; }
-
-// The converter's QVF text read into a document and written back whole; ""
-// when the model refuses it.
-std::string DocumentQvf(const std::string& qvf);

@@ -15,6 +15,7 @@
 #include "convert/readers/mathml/mathmlconvert.h"
 #include "core/blob.h"
 #include "mathml_helpers.h"
+#include "readers_helpers.h"
 #include "platform/sixbit.h"
 
 namespace {
@@ -35,7 +36,7 @@ std::string Round(const std::string& mathml, const CMlMathMLExportOptions& e, st
     *why = "read: " + CMlError::GetInstance()->GetWhere();
     return "";
   }
-  std::string document = DocumentQvf(qvf);
+  std::string document = AsDocumentQvf(qvf);
   if (document.empty()) {
     *why = "the model refuses " + qvf;
     return "";

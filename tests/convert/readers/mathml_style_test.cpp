@@ -31,23 +31,23 @@ struct StyleCase {
 // style it is given. A fraction's own colour is its own.
 const StyleCase kStyles[] = {
     {"<mi mathcolor=\"#00ff00\">x</mi><mi mathcolor=\"lime\">x</mi><mi mathcolor=\"Lime\">x</mi><mi mathcolor=\"#0f0\">x</mi>",
-     "Character \"x\" {explicit color=00FF00 cidx=128 size=-1pt bits=0 font=\"QVTimes\"}\nCharacter \"x\" {explicit color=00FF00 cidx=128 size=-1pt bits=0 font=\"QVTimes\"}\nCharacter \"x\" {size=12pt bits=4 font=\"QVTimes\"}\nCharacter \"x\" {explicit color=00FF00 cidx=128 size=-1pt bits=0 font=\"QVTimes\"}\n"},
+     "Character \"x\" {explicit color=00FF00 cidx=128 bits=0 font=\"QVTimes\"}\nCharacter \"x\" {explicit color=00FF00 cidx=128 bits=0 font=\"QVTimes\"}\nCharacter \"x\" {size=12pt bits=4 font=\"QVTimes\"}\nCharacter \"x\" {explicit color=00FF00 cidx=128 bits=0 font=\"QVTimes\"}\n"},
     {"<mstyle mathsize=\"200%\"><mi>x</mi></mstyle><mi mathsize=\"14\">x</mi><mi mathsize=\"1.5em\">x</mi><mi mathsize=\"big\">x</mi><mi mathsize=\"20px\">x</mi>",
      "Character \"x\" {explicit size=24pt bits=0 font=\"QVTimes\"}\nCharacter \"x\" {explicit size=14 bits=0 font=\"QVTimes\"}\nCharacter \"x\" {explicit size=18pt bits=0 font=\"QVTimes\"}\nCharacter \"x\" {size=12pt bits=4 font=\"QVTimes\"}\nCharacter \"x\" {explicit size=15pt bits=0 font=\"QVTimes\"}\n"},
     {"<mi mathvariant=\"bold\" fontstyle=\"italic\">x</mi><mi fontweight=\"normal\" fontstyle=\"normal\">x</mi><mi fontweight=\"normal\">x</mi>",
-     "Character \"x\" {size=12pt bits=4 font=\"QVTimes\"}\nCharacter \"x\" {explicit size=-1pt bits=0 font=\"QVTimes\"}\nCharacter \"x\" {size=12pt bits=4 font=\"QVTimes\"}\n"},
+     "Character \"x\" {size=12pt bits=4 font=\"QVTimes\"}\nCharacter \"x\" {explicit bits=0 font=\"QVTimes\"}\nCharacter \"x\" {size=12pt bits=4 font=\"QVTimes\"}\n"},
     {"<mi>x</mi><mi>sin</mi><mn>3.14</mn><mi>&#x3B1;</mi><mi mathvariant=\"italic\">&#x393;</mi>",
      "Character \"x\" {size=12pt bits=4 font=\"QVTimes\"}\nCharacter \"sin\" {size=12pt bits=0 font=\"QVTimes\"}\nCharacter \"3.14\" {size=12pt bits=0 font=\"QVTimes\"}\nSymbol 57 {size=12pt bits=0 font=\"QVTimes\"}\nSymbol 14 {size=12pt bits=0 font=\"QVTimes\"}\n"},
     {"<mphantom><mi>x</mi></mphantom><merror><mn>1</mn></merror>",
-     "Character \"x\" {explicit color=FFFFFF cidx=128 size=-1pt bits=0 font=\"QVTimes\"}\nCharacter \"1\" {explicit color=FF0000 cidx=129 size=-1pt bits=0 font=\"QVTimes\"}\n"},
+     "Character \"x\" {explicit color=FFFFFF cidx=128 bits=0 font=\"QVTimes\"}\nCharacter \"1\" {explicit color=FF0000 cidx=129 bits=0 font=\"QVTimes\"}\n"},
     {"<mi fontfamily=\"Times Bold\">sin</mi><mi fontfamily=\"Times Bold\" mathvariant=\"bold\">sin</mi>",
-     "Character \"sin\" {size=12pt bits=0 font=\"Times\"}\nCharacter \"sin\" {explicit size=-1pt bits=0 font=\"Times Bold\" fid=0}\n"},
+     "Character \"sin\" {size=12pt bits=0 font=\"Times\"}\nCharacter \"sin\" {explicit bits=0 font=\"Times Bold\" fid=0}\n"},
     {"<mi>&#x2102;</mi><mi>&#x1D538;</mi><mi mathvariant=\"double-struck\">C</mi><ci type=\"vector\">v</ci>",
-     "Character \"C\" {explicit size=-1pt bits=0 font=\"QVTimes\" style=33}\nCharacter \"A\" {explicit size=-1pt bits=0 font=\"QVTimes\" style=33}\nCharacter \"C\" {explicit size=-1pt bits=0 font=\"QVTimes\" style=33}\nCharacter \"v\" {size=12pt bits=4 font=\"QVTimes\"}\n"},
+     "Character \"C\" {explicit bits=0 font=\"QVTimes\" style=33}\nCharacter \"A\" {explicit bits=0 font=\"QVTimes\" style=33}\nCharacter \"C\" {explicit bits=0 font=\"QVTimes\" style=33}\nCharacter \"v\" {size=12pt bits=4 font=\"QVTimes\"}\n"},
     {"<integers/><pi/>",
-     "Symbol 53 {size=12pt bits=0 font=\"QVTimes\"}\nSymbol 376 {explicit size=-1pt bits=0 font=\"QVTimes\"}\n"},
+     "Symbol 53 {size=12pt bits=0 font=\"QVTimes\"}\nSymbol 376 {explicit bits=0 font=\"QVTimes\"}\n"},
     {"<mfrac><mi>a</mi><mi>b</mi></mfrac><mfrac mathcolor=\"red\"><mi>a</mi><mi>b</mi></mfrac>",
-     "Fraction 6 bar=23 {size=12pt font=\"QVTimes\"}\n  Box\n    Character \"a\" {size=12pt bits=4 font=\"QVTimes\"}\n  Box\n    Character \"b\" {size=12pt bits=4 font=\"QVTimes\"}\nFraction 6 bar=23 {explicit color=FF0000 cidx=128 size=12pt font=\"QVTimes\"}\n  Box\n    Character \"a\" {explicit color=FF0000 cidx=128 size=-1pt bits=0 font=\"QVTimes\"}\n  Box\n    Character \"b\" {explicit color=FF0000 cidx=128 size=-1pt bits=0 font=\"QVTimes\"}\n"},
+     "Fraction 6 bar=23 {size=12pt font=\"QVTimes\"}\n  Box\n    Character \"a\" {size=12pt bits=4 font=\"QVTimes\"}\n  Box\n    Character \"b\" {size=12pt bits=4 font=\"QVTimes\"}\nFraction 6 bar=23 {explicit color=FF0000 cidx=128 size=12pt font=\"QVTimes\"}\n  Box\n    Character \"a\" {explicit color=FF0000 cidx=128 bits=0 font=\"QVTimes\"}\n  Box\n    Character \"b\" {explicit color=FF0000 cidx=128 bits=0 font=\"QVTimes\"}\n"},
 };
 
 }  // namespace
