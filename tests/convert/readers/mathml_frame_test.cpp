@@ -133,7 +133,8 @@ TEST(MathMLFrame, EntryPointsSkipTheStart) {
   ASSERT_TRUE(ConvertMathMLToQvf("\n \t\r\xEF\xBB\xBF<math><mi>x</mi></math>", &qvf, &o));
   EXPECT_NE(qvf.find("\\C(x)"), std::string::npos);
   // Blanks after the signature stay (and do no harm); a zero byte ends the text.
-  ASSERT_TRUE(ConvertMathMLToQvf(std::string("\xEF\xBB\xBF \n<math><mi>y</mi></math>\0junk", 37), &qvf, &o));
+  const char kText[] = "\xEF\xBB\xBF \n<math><mi>y</mi></math>\0junk";
+  ASSERT_TRUE(ConvertMathMLToQvf(std::string(kText, sizeof kText - 1), &qvf, &o));
   EXPECT_NE(qvf.find("\\C(y)"), std::string::npos);
 }
 
