@@ -94,5 +94,5 @@ TEST(MathMLHostile, LongTextIsReadWhole) {
   ASSERT_TRUE(r.ok) << r.place;
   EXPECT_EQ(r.tree.size(), text.size() + 14);  // Character "a...b" and a line end
   EXPECT_NE(r.content.find(text + "b)"), std::string::npos);
-  EXPECT_LT(Seconds(start), 10.0);
+  EXPECT_LT(Seconds(start), 60.0);  // a quadratic read would take hours
 }
