@@ -39,6 +39,9 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
+# The build folder as an absolute path (a copy elsewhere keeps a long run
+# apart from rebuilds).
+case $build in /*) ;; *) build=$root/$build ;; esac
 if [ ! -f "$build/fuzzers.txt" ]; then
   echo "$build/fuzzers.txt is missing: build the sanitizer build with -DQV_FUZZ=ON first (see README)" >&2
   exit 2
@@ -53,21 +56,21 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 # One target: fuzz, then merge. Writes a one-line result to its work folder.
 explore() {
   local t=$1
-  local exe=$root/$build/fuzz/$t
-  local work=$root/$build/fuzz-explore/$t
+  local exe=$build/fuzz/$t
+  local work=$build/fuzz-explore/$t
   local corpus=$root/fuzz/corpus/$t
   rm -rf "$work"
   mkdir -p "$work/new" "$corpus"
   local seed
   seed=$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')
   local extra=()
-  if [ -f "$root/$build/fuzz-explore/$t.seeds" ]; then
+  if [ -f "$build/fuzz-explore/$t.seeds" ]; then
     while read -r pattern; do
       [ -n "$pattern" ] || continue
       for p in $root/$pattern; do
         [ -e "$p" ] && extra+=("$p")
       done
-    done < "$root/$build/fuzz-explore/$t.seeds"
+    done < "$build/fuzz-explore/$t.seeds"
   fi
   # Files go in through -seed_inputs, folders as corpus folders after the
   # first one, which receives the new inputs.
