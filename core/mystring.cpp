@@ -74,16 +74,17 @@ bool mystring::reserve(uint32_t n) {
 }
 
 bool mystring::assign_bytes(const char* bytes, uint32_t n) {
-  // The bytes may be our own (a string given its own text back): they are
-  // copied before the buffer is released.
-  if (bytes && n != 0 && data_ && bytes >= data_ && bytes < data_ + capacity_ + 1) {
-    std::vector<char> copy(bytes, bytes + n);
+  if (!bytes || n == 0) {
     release();
-    return append_bytes(copy.data(), n);
+    return true;
   }
-  release();
-  if (!bytes || n == 0) return true;
-  return append_bytes(bytes, n);
+  // The new bytes are copied before the old buffer goes: they may be this
+  // string's own text or a part of it (`s = s.c_str()`), and a failed
+  // allocation leaves the string as it was.
+  mystring tmp;
+  tmp.append_bytes(bytes, n);
+  *this = std::move(tmp);
+  return true;
 }
 
 bool mystring::assign_text(const char* text) {
@@ -98,15 +99,7 @@ bool mystring::assign_text(const char* text) {
 
 bool mystring::assign_string(const mystring& other) {
   if (&other == this) return true;
-  if (other.length_ == 0) {
-    release();
-    return true;
-  }
-  // Copy first: `other` may alias our own buffer's bytes.
-  mystring tmp;
-  tmp.append_bytes(other.data_, other.length_);
-  *this = std::move(tmp);
-  return true;
+  return assign_bytes(other.data_, other.length_);
 }
 
 mystring& mystring::operator=(const mystring& other) {

@@ -79,6 +79,26 @@ TEST(MyString, EditingOperations) {
   EXPECT_EQ(s.str(), "a--bcWXYZa---124000000000");
 }
 
+// A string assigned its own text, or a part of it, through every form of
+// assignment: the bytes must be copied before the old buffer is released
+// (the sanitizer build reports a use after free otherwise).
+TEST(MyString, AssigningItsOwnTextKeepsIt) {
+  mystring s("QVCenturyNew");
+  s = s.c_str();
+  EXPECT_EQ(s.str(), "QVCenturyNew");
+  s.assign_text(s.c_str() + 2);
+  EXPECT_EQ(s.str(), "CenturyNew");
+  s.assign_bytes(s.data() + 7, 3);
+  EXPECT_EQ(s.str(), "New");
+  s.assign_bytes(s.data(), s.length());
+  EXPECT_EQ(s.str(), "New");
+  const mystring& same = s;
+  s = same;
+  s.assign_string(same);
+  EXPECT_EQ(s.str(), "New");
+  EXPECT_EQ(s.hash_code(), mystring("New").hash_code());
+}
+
 TEST(MyString, MakeLowerSkipsTrailBytes) {
   mystring s("\x41\x82\x41\x41", 4);
   s.make_lower();
@@ -107,14 +127,6 @@ TEST(MyString, KindAndEquality) {
   mystring t("x");
   EXPECT_TRUE(s.equals(&t));
   EXPECT_FALSE(s.equals(nullptr));
-}
-
-TEST(MyString, AssigningItsOwnTextKeepsIt) {
-  mystring s("Times New Roman");
-  s = s.c_str();
-  EXPECT_EQ(s.str(), "Times New Roman");
-  s.assign_bytes(s.c_str() + 6, 3);
-  EXPECT_EQ(s.str(), "New");
 }
 
 TEST(MyString, DetachHandsOverTheBuffer) {

@@ -208,3 +208,15 @@ TEST_F(LeafLayout, GreekSymbolsInAnotherFaceTakeItsLetterCodes) {
   delete_node_tree(gamma);
   delete_node_tree(wide);
 }
+
+// A character whose attributes name a face keeps that face through layout,
+// which hands the face back to the node's own string.
+TEST_F(LeafLayout, ExplicitFaceSurvivesLayout) {
+  Doc d(100);
+  ceq* x = plain('x');
+  x->flags |= CEQ_EXPLICIT_FACE;
+  x->glyph.face = "A Face Name Longer Than Sixteen Bytes";
+  laid_out_row(d, {x});
+  d.doc.relayout_full(d.root());
+  EXPECT_EQ(x->glyph.face.str(), "A Face Name Longer Than Sixteen Bytes");
+}
