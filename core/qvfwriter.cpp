@@ -97,8 +97,9 @@ void ceqn_export_mgr::append_escaped(mystring& out, const mystring& name) {
 
 void ceqn_export_mgr::append_point_size(mystring& out, float v) { put(out, exact_float(v, "%03.3g")); }
 void ceqn_export_mgr::append_value(mystring& out, float v) {
-  // Whole numbers, the common case, print the same under "%g".
-  if (v == static_cast<float>(static_cast<int32_t>(v)) && v > -1e6f && v < 1e6f && !(v == 0 && std::signbit(v))) {
+  // Whole numbers, the common case, print the same under "%g". The range
+  // is checked before the conversion: a value from a file can be any float.
+  if (v > -1e6f && v < 1e6f && v == static_cast<float>(static_cast<int32_t>(v)) && !(v == 0 && std::signbit(v))) {
     out.append_int(static_cast<int32_t>(v));
     return;
   }

@@ -220,3 +220,23 @@ TEST_F(Writer, SelectionAcrossThreeLines) {
   ed.block_mode = 0;
   EXPECT_FALSE(ceqn_export_mgr::write_selection(&ed, out));
 }
+
+// Settings values from a file can be any float: they are written without
+// an undefined conversion (the sanitizer build aborts on one) and read
+// back as the same values.
+TEST_F(Writer, HugeSettingsValuesWriteAndReadBack) {
+  qvftest::Read r = qvftest::read(qvftest::wrap(
+      "\\B{}", "\\SPACING(8,1,4294967296)\\SPACING(9,1,-300000000000000000000000000000000000000)\\SIZE(2,1,123456789012345678901234567890123456789)"));
+  ASSERT_NE(r.root, nullptr);
+  ceqn doc;
+  doc.copy_settings_from(*r.reader);
+  doc.set_root(celem_box::create(0, 0));
+  const std::string w = write(doc);
+  EXPECT_NE(w.find("\\SPACING(8,1,4294967296)"), std::string::npos);
+  qvftest::Read again = qvftest::read(w);
+  ASSERT_NE(again.root, nullptr);
+  EXPECT_EQ(again.reader->spacings[8].value, 4294967296.0f);
+  EXPECT_EQ(again.reader->spacings[9].value, -3e38f);
+  EXPECT_EQ(doc.spacings[9].value, -3e38f);
+  EXPECT_EQ(again.reader->sizes[2].value, doc.sizes[2].value);
+}
