@@ -44,31 +44,154 @@ const color_unit_t& builtin_color(int index) {
   return colors[index >= 0 && index < 9 ? index : 0];
 }
 
-bool ceqn_color_table::get(uint32_t index, color_unit_t* out) const { return colors.get(index, out); }
-bool ceqn_color_table::set(uint32_t index, const color_unit_t& entry) { return colors.set(index, &entry); }
+// ---- the indexes
+
+std::string_view ceqn_color_table::name_key(const color_unit_t& c) {
+  return std::string_view(c.name, strnlen(c.name, sizeof c.name));
+}
+
+std::string_view ceqn_color_table::value_key(const color_unit_t& c, char* buffer) {
+  const std::string_view name = name_key(c);
+  std::memcpy(buffer, name.data(), name.size());
+  char* p = buffer + name.size();
+  *p++ = 0;
+  for (uint16_t v : {c.c1, c.c2, c.c3}) {
+    *p++ = static_cast<char>(v & 0xFF);
+    *p++ = static_cast<char>(v >> 8);
+  }
+  return std::string_view(buffer, static_cast<size_t>(p - buffer));
+}
+
+// Chains stay in table order: an appended entry goes to the tail, a
+// rewritten one to its place.
+template <class Map, class Key>
+void ceqn_color_table::link(Map& map, std::vector<uint32_t>& next, const Key& key, uint32_t index) {
+  auto it = map.find(key);
+  if (it == map.end()) {
+    map.emplace(typename Map::key_type(key), chain{index, index});
+    next[index] = kEnd;
+    return;
+  }
+  chain& c = it->second;
+  if (index > c.tail) {
+    next[c.tail] = index;
+    next[index] = kEnd;
+    c.tail = index;
+  } else if (index < c.head) {
+    next[index] = c.head;
+    c.head = index;
+  } else {
+    uint32_t p = c.head;
+    while (next[p] != kEnd && next[p] < index) p = next[p];
+    next[index] = next[p];
+    next[p] = index;
+  }
+}
+
+template <class Map, class Key>
+void ceqn_color_table::unlink(Map& map, std::vector<uint32_t>& next, const Key& key, uint32_t index) {
+  auto it = map.find(key);
+  if (it == map.end()) return;
+  chain& c = it->second;
+  if (c.head == index) {
+    if (c.tail == index) map.erase(it);
+    else c.head = next[index];
+    return;
+  }
+  uint32_t p = c.head;
+  while (p != kEnd && next[p] != index) p = next[p];
+  if (p == kEnd) return;
+  next[p] = next[index];
+  if (c.tail == index) c.tail = p;
+}
+
+void ceqn_color_table::index_entry(uint32_t index) {
+  if (next_id_.size() < colors_.count()) {
+    next_id_.resize(colors_.count(), kEnd);
+    next_name_.resize(colors_.count(), kEnd);
+    next_value_.resize(colors_.count(), kEnd);
+  }
+  const color_unit_t& c = colors_[index];
+  char buffer[kKeyBytes];
+  link(by_id_, next_id_, c.id, index);
+  link(by_name_, next_name_, name_key(c), index);
+  link(by_value_, next_value_, value_key(c, buffer), index);
+}
+
+void ceqn_color_table::unindex_entry(uint32_t index) {
+  const color_unit_t& c = colors_[index];
+  char buffer[kKeyBytes];
+  unlink(by_id_, next_id_, c.id, index);
+  unlink(by_name_, next_name_, name_key(c), index);
+  unlink(by_value_, next_value_, value_key(c, buffer), index);
+}
+
+void ceqn_color_table::rebuild_index() {
+  by_id_.clear();
+  by_name_.clear();
+  by_value_.clear();
+  next_id_.assign(colors_.count(), kEnd);
+  next_name_.assign(colors_.count(), kEnd);
+  next_value_.assign(colors_.count(), kEnd);
+  for (uint32_t i = 0; i < colors_.count(); ++i) index_entry(i);
+}
+
+uint32_t ceqn_color_table::first_with_id(int32_t id) const {
+  auto it = by_id_.find(id);
+  return it == by_id_.end() ? kEnd : it->second.head;
+}
+
+uint32_t ceqn_color_table::first_with_value(const color_unit_t& c) const {
+  char buffer[kKeyBytes];
+  auto it = by_value_.find(value_key(c, buffer));
+  return it == by_value_.end() ? kEnd : it->second.head;
+}
+
+// ---- the table
+
+void ceqn_color_table::clear() {
+  colors_.clear();
+  by_id_.clear();
+  by_name_.clear();
+  by_value_.clear();
+  next_id_.clear();
+  next_name_.clear();
+  next_value_.clear();
+}
+
+bool ceqn_color_table::get(uint32_t index, color_unit_t* out) const { return colors_.get(index, out); }
+
+bool ceqn_color_table::set(uint32_t index, const color_unit_t& entry) {
+  if (index >= colors_.count()) return false;
+  unindex_entry(index);
+  colors_.set(index, &entry);
+  index_entry(index);
+  return true;
+}
 
 bool ceqn_color_table::find(int32_t id, color_unit_t* out, uint32_t* out_index) const {
-  for (uint32_t i = 0; i < colors.count(); ++i) {
-    if (colors[i].id == id) {
-      if (out) *out = colors[i];
-      if (out_index) *out_index = i;
-      return true;
-    }
-  }
-  return false;
+  const uint32_t i = first_with_id(id);
+  if (i == kEnd) return false;
+  if (out) *out = colors_[i];
+  if (out_index) *out_index = i;
+  return true;
 }
 
 bool ceqn_color_table::update(const color_unit_t& entry) {
   uint32_t i = 0;
   if (!find(entry.id, nullptr, &i)) return false;
-  return colors.set(i, &entry);
+  return set(i, entry);
 }
 
-bool ceqn_color_table::remove_at(uint32_t index) { return colors.remove(index, 1); }
+bool ceqn_color_table::remove_at(uint32_t index) {
+  if (!colors_.remove(index, 1)) return false;
+  rebuild_index();
+  return true;
+}
 
 bool ceqn_color_table::remove(int32_t id) {
   uint32_t i = 0;
-  return find(id, nullptr, &i) && colors.remove(i, 1);
+  return find(id, nullptr, &i) && remove_at(i);
 }
 
 namespace {
@@ -76,47 +199,61 @@ bool rgb_like(uint16_t model) { return model == kColorModelRgb || model == kColo
 bool same_name(const color_unit_t& a, const color_unit_t& b) {
   return std::strncmp(a.name, b.name, sizeof a.name) == 0;
 }
+bool matches(const color_unit_t& e, const color_unit_t& a, uint32_t mask) {
+  if ((mask & 0xF) && !same_name(e, a)) return false;
+  if ((mask & 0xF0) && (e.id == a.id || !same_name(e, a))) return false;
+  if ((mask & 0xF00) && rgb_like(e.model) && rgb_like(a.model) && (e.c1 != a.c1 || e.c2 != a.c2 || e.c3 != a.c3))
+    return false;
+  if ((mask & 0xF000) && e.model == kColorModelCmyk && a.model == kColorModelCmyk &&
+      (e.c1 != a.c1 || e.c2 != a.c2 || e.c3 != a.c3 || e.c4 != a.c4))
+    return false;
+  if ((mask & 0xF0000) && e.model == kColorModelGray && a.model == kColorModelGray && e.c1 != a.c1) return false;
+  if ((mask & 0xF000000) && static_cast<uint16_t>(e.extra) != static_cast<uint16_t>(a.extra)) return false;
+  return true;
+}
 }  // namespace
 
 bool ceqn_color_table::find_matching(const color_unit_t& a, uint32_t mask, color_unit_t* out) const {
-  for (uint32_t i = 0; i < colors.count(); ++i) {
-    const color_unit_t& e = colors[i];
-    if ((mask & 0xF) && !same_name(e, a)) continue;
-    if ((mask & 0xF0) && (e.id == a.id || !same_name(e, a))) continue;
-    if ((mask & 0xF00) && rgb_like(e.model) && rgb_like(a.model) && (e.c1 != a.c1 || e.c2 != a.c2 || e.c3 != a.c3))
-      continue;
-    if ((mask & 0xF000) && e.model == kColorModelCmyk && a.model == kColorModelCmyk &&
-        (e.c1 != a.c1 || e.c2 != a.c2 || e.c3 != a.c3 || e.c4 != a.c4))
-      continue;
-    if ((mask & 0xF0000) && e.model == kColorModelGray && a.model == kColorModelGray && e.c1 != a.c1) continue;
-    if ((mask & 0xF000000) && static_cast<uint16_t>(e.extra) != static_cast<uint16_t>(a.extra)) continue;
-    if (out) *out = e;
+  if (mask & 0xFF) {
+    // Only entries of the same name can match.
+    auto it = by_name_.find(name_key(a));
+    for (uint32_t i = it == by_name_.end() ? kEnd : it->second.head; i != kEnd; i = next_name_[i]) {
+      if (!matches(colors_[i], a, mask)) continue;
+      if (out) *out = colors_[i];
+      return true;
+    }
+    return false;
+  }
+  for (uint32_t i = 0; i < colors_.count(); ++i) {
+    if (!matches(colors_[i], a, mask)) continue;
+    if (out) *out = colors_[i];
     return true;
   }
   return false;
 }
 
 bool ceqn_color_table::add(const color_unit_t& entry, int32_t* out_id) {
-  for (uint32_t i = 0; i < colors.count();) {
-    const color_unit_t& e = colors[i];
-    if (same_name(e, entry) && e.c1 == entry.c1 && e.c2 == entry.c2 && e.c3 == entry.c3) return false;
-    if (e.id == next_id) {
-      ++next_id;
-      i = 0;
-      continue;
-    }
-    ++i;
+  // As a scan from the start that fails at the first entry of the same name
+  // and first three components and moves past every id in use before it.
+  const uint32_t same = first_with_value(entry);
+  for (uint32_t at; (at = first_with_id(next_id)) != kEnd && at < same;) {
+    if (next_id == INT32_MAX) return false;  // no fresh id left
+    ++next_id;
   }
+  if (same != kEnd) return false;
   color_unit_t c = entry;
   c.id = next_id;
-  colors.append(&c, 1);
+  colors_.append(&c, 1);
+  index_entry(colors_.count() - 1);
   if (out_id) *out_id = c.id;
   return true;
 }
 
 bool ceqn_color_table::add_if_absent(const color_unit_t& entry) {
-  if (find(entry.id, nullptr)) return false;
-  return colors.append(&entry, 1);
+  if (first_with_id(entry.id) != kEnd) return false;
+  if (!colors_.append(&entry, 1)) return false;
+  index_entry(colors_.count() - 1);
+  return true;
 }
 
 bool ceqn_color_table::add_defaults() {

@@ -6,6 +6,10 @@
 #include "core/containers.h"
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
 
 enum : uint16_t { kColorModelRgb = 1, kColorModelCmyk = 2, kColorModelGray = 3, kColorModelWeb = 4 };
 
@@ -35,7 +39,7 @@ class ceqn_color_table {
   ceqn_color_table& operator=(const ceqn_color_table&) = default;
   virtual ~ceqn_color_table() = default;
 
-  uint32_t count() const { return colors.count(); }
+  uint32_t count() const { return colors_.count(); }
   bool get(uint32_t index, color_unit_t* out) const;
   bool set(uint32_t index, const color_unit_t& entry);
   // The first entry with this id.
@@ -57,11 +61,41 @@ class ceqn_color_table {
   // The user's default colour when it has a name and is absent, else the
   // built-in colour 0.
   bool add_default_color();
-  void clear() { colors.clear(); }
+  void clear();
 
   int32_t next_id = 128;
   int32_t reserved = 0;
-  myarray<color_unit_t> colors;
+
+ private:
+  // Files can hold hundreds of thousands of colours, and every node looks
+  // its colour up: entries are found by id, by name and by name with the
+  // first three components through chains of the entries that share a key,
+  // in table order, so that no look-up or addition scans the table. The
+  // maps are ordered: chosen ids or names cannot pile into one bucket.
+  struct chain {
+    uint32_t head, tail;
+  };
+  static constexpr uint32_t kEnd = UINT32_MAX;
+  // Keys as views of a caller's buffer of kKeyBytes.
+  static constexpr size_t kKeyBytes = sizeof(color_unit_t::name) + 7;
+  static std::string_view name_key(const color_unit_t& c);
+  static std::string_view value_key(const color_unit_t& c, char* buffer);
+  template <class Map, class Key>
+  void link(Map& map, std::vector<uint32_t>& next, const Key& key, uint32_t index);
+  template <class Map, class Key>
+  void unlink(Map& map, std::vector<uint32_t>& next, const Key& key, uint32_t index);
+  void index_entry(uint32_t index);
+  void unindex_entry(uint32_t index);
+  void rebuild_index();
+  // The first index holding the key, or kEnd.
+  uint32_t first_with_id(int32_t id) const;
+  uint32_t first_with_value(const color_unit_t& c) const;
+
+  myarray<color_unit_t> colors_;
+  std::map<int32_t, chain> by_id_;
+  std::map<std::string, chain, std::less<>> by_name_;
+  std::map<std::string, chain, std::less<>> by_value_;
+  std::vector<uint32_t> next_id_, next_name_, next_value_;
 };
 
 // The user's default colour, kept by the colour window; empty (all zero)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -62,6 +63,74 @@ TEST(ColorTable, Matching) {
   color_unit_t gray = make_color(0, "Gray=50", 0, kColorModelGray, 0, 1);
   EXPECT_TRUE(t.find_matching(gray, 0xF00, &out));
   EXPECT_FALSE(t.find_matching(gray, 0xF0000 | 0xF, &out));
+}
+
+// The table finds entries through indexes: they must follow every edit and
+// keep the answers of a scan in table order (the first entry of an id or a
+// name, the ids an addition moves past).
+TEST(ColorTable, LookupsFollowEditsInTableOrder) {
+  ceqn_color_table t;
+  color_unit_t a = rgb("Dup", 1, 1, 1), b = rgb("Dup", 2, 2, 2), c = rgb("C", 3, 3, 3);
+  a.id = 200, b.id = 128, c.id = 129;
+  ASSERT_TRUE(t.add_if_absent(a) && t.add_if_absent(b) && t.add_if_absent(c));
+  color_unit_t out;
+  // A duplicate before id 128 stops the addition before it moves past 128.
+  int32_t id = 0;
+  EXPECT_FALSE(t.add(rgb("Dup", 1, 1, 1), &id));
+  EXPECT_EQ(t.next_id, 128);
+  // A duplicate after the ids in use: next_id moves past them, then fails.
+  EXPECT_FALSE(t.add(rgb("C", 3, 3, 3), &id));
+  EXPECT_EQ(t.next_id, 129);
+  EXPECT_TRUE(t.add(rgb("New", 0, 0, 0), &id));
+  EXPECT_EQ(id, 130);
+
+  // Two entries with one id: the first is found; once it changes its id,
+  // the second.
+  color_unit_t twin = rgb("Twin", 5, 5, 5);
+  twin.id = 129;
+  ASSERT_TRUE(t.set(0, twin));
+  ASSERT_TRUE(t.find(129, &out));
+  EXPECT_STREQ(out.name, "Twin");
+  twin.id = 300;
+  ASSERT_TRUE(t.set(0, twin));
+  ASSERT_TRUE(t.find(129, &out));
+  EXPECT_STREQ(out.name, "C");
+  EXPECT_FALSE(t.find(200, &out));
+  // Matching by name sees only the current names, in table order.
+  EXPECT_FALSE(t.find_matching(rgb("Dup", 1, 1, 1), 0xF0F, &out));
+  EXPECT_TRUE(t.find_matching(rgb("Dup", 9, 9, 9), 0xF, &out));
+  EXPECT_EQ(out.id, 128);
+  // Removing shifts the entries; their ids still lead to them.
+  ASSERT_TRUE(t.remove(300));
+  uint32_t index = 0;
+  ASSERT_TRUE(t.find(130, &out, &index));
+  EXPECT_EQ(index, 2u);
+  ceqn_color_table copy = t;
+  ASSERT_TRUE(copy.find(129, &out, &index));
+  EXPECT_EQ(index, 1u);
+  t.clear();
+  EXPECT_FALSE(t.find(129, &out));
+  EXPECT_TRUE(t.add_if_absent(c));
+}
+
+// Files may hold colour tables of any size: reading one is linear (before,
+// every colour was looked for by a scan, and 100,000 took minutes).
+TEST(ColorTable, LargeTablesStayLinear) {
+  const auto start = std::chrono::steady_clock::now();
+  ceqn_color_table t;
+  for (int i = 0; i < 100000; ++i) {
+    color_unit_t e = rgb(("Colour " + std::to_string(i)).c_str(), uint16_t(i), 0, 0);
+    e.id = 128 + i;
+    ASSERT_TRUE(t.add_if_absent(e));
+  }
+  int32_t id = 0;
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(t.add(rgb("Added", uint16_t(i), 1, 1), &id));
+  EXPECT_EQ(id, 128 + 100000 + 999);
+  ceqn doc;
+  doc.replace_color_table(t);
+  color_unit_t out;
+  for (int i = 0; i < 100000; i += 7) ASSERT_TRUE(doc.find_color(128 + i, &out));
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
 }
 
 TEST(ColorModels, Conversions) {
