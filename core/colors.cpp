@@ -106,10 +106,10 @@ void ceqn_color_table::unlink(Map& map, std::vector<uint32_t>& next, const Key& 
 }
 
 void ceqn_color_table::index_entry(uint32_t index) {
-  if (next_id_.size() < colors_.count()) {
-    next_id_.resize(colors_.count(), kEnd);
-    next_name_.resize(colors_.count(), kEnd);
-    next_value_.resize(colors_.count(), kEnd);
+  if (next_id_.size() < count()) {
+    next_id_.resize(count(), kEnd);
+    next_name_.resize(count(), kEnd);
+    next_value_.resize(count(), kEnd);
   }
   const color_unit_t& c = colors_[index];
   char buffer[kKeyBytes];
@@ -130,10 +130,10 @@ void ceqn_color_table::rebuild_index() {
   by_id_.clear();
   by_name_.clear();
   by_value_.clear();
-  next_id_.assign(colors_.count(), kEnd);
-  next_name_.assign(colors_.count(), kEnd);
-  next_value_.assign(colors_.count(), kEnd);
-  for (uint32_t i = 0; i < colors_.count(); ++i) index_entry(i);
+  next_id_.assign(count(), kEnd);
+  next_name_.assign(count(), kEnd);
+  next_value_.assign(count(), kEnd);
+  for (uint32_t i = 0; i < count(); ++i) index_entry(i);
 }
 
 uint32_t ceqn_color_table::first_with_id(int32_t id) const {
@@ -159,12 +159,16 @@ void ceqn_color_table::clear() {
   next_value_.clear();
 }
 
-bool ceqn_color_table::get(uint32_t index, color_unit_t* out) const { return colors_.get(index, out); }
+bool ceqn_color_table::get(uint32_t index, color_unit_t* out) const {
+  if (index >= count() || !out) return false;
+  *out = colors_[index];
+  return true;
+}
 
 bool ceqn_color_table::set(uint32_t index, const color_unit_t& entry) {
-  if (index >= colors_.count()) return false;
+  if (index >= count()) return false;
   unindex_entry(index);
-  colors_.set(index, &entry);
+  colors_[index] = entry;
   index_entry(index);
   return true;
 }
@@ -184,7 +188,8 @@ bool ceqn_color_table::update(const color_unit_t& entry) {
 }
 
 bool ceqn_color_table::remove_at(uint32_t index) {
-  if (!colors_.remove(index, 1)) return false;
+  if (index >= count()) return false;
+  colors_.erase(colors_.begin() + index);
   rebuild_index();
   return true;
 }
@@ -224,7 +229,7 @@ bool ceqn_color_table::find_matching(const color_unit_t& a, uint32_t mask, color
     }
     return false;
   }
-  for (uint32_t i = 0; i < colors_.count(); ++i) {
+  for (uint32_t i = 0; i < count(); ++i) {
     if (!matches(colors_[i], a, mask)) continue;
     if (out) *out = colors_[i];
     return true;
@@ -243,16 +248,16 @@ bool ceqn_color_table::add(const color_unit_t& entry, int32_t* out_id) {
   if (same != kEnd) return false;
   color_unit_t c = entry;
   c.id = next_id;
-  colors_.append(&c, 1);
-  index_entry(colors_.count() - 1);
+  colors_.push_back(c);
+  index_entry(count() - 1);
   if (out_id) *out_id = c.id;
   return true;
 }
 
 bool ceqn_color_table::add_if_absent(const color_unit_t& entry) {
   if (first_with_id(entry.id) != kEnd) return false;
-  if (!colors_.append(&entry, 1)) return false;
-  index_entry(colors_.count() - 1);
+  colors_.push_back(entry);
+  index_entry(count() - 1);
   return true;
 }
 

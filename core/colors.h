@@ -39,7 +39,7 @@ class ceqn_color_table {
   ceqn_color_table& operator=(const ceqn_color_table&) = default;
   virtual ~ceqn_color_table() = default;
 
-  uint32_t count() const { return colors_.count(); }
+  uint32_t count() const { return static_cast<uint32_t>(colors_.size()); }
   bool get(uint32_t index, color_unit_t* out) const;
   bool set(uint32_t index, const color_unit_t& entry);
   // The first entry with this id.
@@ -91,7 +91,7 @@ class ceqn_color_table {
   uint32_t first_with_id(int32_t id) const;
   uint32_t first_with_value(const color_unit_t& c) const;
 
-  myarray<color_unit_t> colors_;
+  std::vector<color_unit_t> colors_;
   std::map<int32_t, chain> by_id_;
   std::map<std::string, chain, std::less<>> by_name_;
   std::map<std::string, chain, std::less<>> by_value_;
