@@ -4,9 +4,20 @@
 
 namespace qv {
 
+namespace {
+// Toward zero; sizes come from files and can be any float, so values beyond
+// the int range saturate (the measurer then refuses the font) and NaN is 0.
+int saturated_int(float v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0f) return 2147483647;
+  if (v <= -2147483647.0f) return -2147483647;
+  return static_cast<int>(v);
+}
+}  // namespace
+
 LogFont measuring_logfont(const std::string& face, int style_bits, float size, float scale, bool for_char) {
   LogFont lf;
-  lf.height = -static_cast<int>(size * scale / 100 + 0.5f);
+  lf.height = -saturated_int(size * scale / 100 + 0.5f);
   lf.weight = (style_bits & 1) ? 700 : 400;
   lf.italic = (style_bits & 2) != 0;
   lf.charset = 1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -41,7 +42,11 @@ class GlyphMeasure : public ::testing::Test {
 };
 
 TEST_F(GlyphMeasure, LogFontHeightWeightAndFace) {
-  struct Case { float size, scale; int height; } cases[] = {{12, 400, -48}, {10.1f, 100, -10}, {10.5f, 100, -11}};
+  // Sizes from files beyond the int range saturate (the sanitizer build
+  // aborts on an undefined conversion).
+  struct Case { float size, scale; int height; } cases[] = {
+      {12, 400, -48}, {10.1f, 100, -10}, {10.5f, 100, -11}, {1e11f, 400, -2147483647}, {-1e30f, 100, 2147483647},
+      {std::numeric_limits<float>::quiet_NaN(), 100, 0}};
   for (auto c : cases) EXPECT_EQ(qv::measuring_logfont("QVTimes", 0, c.size, c.scale, false).height, c.height);
   qv::LogFont lf = qv::measuring_logfont(std::string(40, 'a'), 3, 12, 100, true);
   EXPECT_EQ(lf.face, std::string(31, 'a'));
