@@ -80,8 +80,15 @@ bool is_ascii_alnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// Halves upward, as the size commands round point sizes.
-int round_half_up(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+// Halves upward, as the size commands round point sizes. Sizes come from
+// files and can be any number: the result saturates (NaN gives 0).
+int round_half_up(double v) {
+  const double r = std::floor(v + 0.5);
+  if (!(r == r)) return 0;
+  if (r >= 2147483647.0) return 2147483647;
+  if (r <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(r);
+}
 
 }  // namespace
 

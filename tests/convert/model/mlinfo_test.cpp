@@ -128,6 +128,10 @@ TEST(MlPreference, LatexSizeCommands) {
   p.SetDefaults(0, 832);
   p.SetLatexBaseSize();
   EXPECT_EQ(p.GetLatexBaseSize(), 12);
+  CMlPreference huge;
+  huge.AddSize(CMlSizeEntry{0, 2, 2.2e22});
+  huge.SetLatexBaseSize();
+  EXPECT_EQ(huge.GetLatexBaseSize(), 12);
   struct Case {
     int base;
     double size;
@@ -135,7 +139,9 @@ TEST(MlPreference, LatexSizeCommands) {
     const char* math_style;
   } cases[] = {{10, 10, "\\large", ""}, {10, 9, "\\normalsize", ""}, {10, 4, "\\tiny", "\\scriptscriptstyle"},
                {10, 7.5, "\\small", "\\scriptstyle"}, {11, 8, "\\footnotesize", "\\scriptstyle"},
-               {12, 25, "\\Huge", ""}, {12, 30, "\\Huge", ""}};
+               {12, 25, "\\Huge", ""}, {12, 30, "\\Huge", ""},
+               // Sizes from files beyond the int range (undefined to convert before).
+               {12, 2.2e22, "\\Huge", ""}, {12, -1e30, "\\tiny", "\\scriptscriptstyle"}};
   for (const Case& c : cases) {
     p.SetLatexBaseSizeValue(c.base);
     EXPECT_EQ(p.GetLatexSizeCommand(c.size), c.command) << c.base << " " << c.size;
