@@ -156,6 +156,9 @@ class cinfo_largeop : public ceq_info {
   QV_KIND_OF("cinfo_largeop", ceq_info)
   // The most signs an operator or integral shows side by side.
   static constexpr int32_t kMaxSigns = 16;
+  // The bounds a stored count is clamped to where signs are measured and
+  // drawn (a tree built by hand or by a command may hold any count).
+  static constexpr int32_t kMaxDrawnSigns = 64;
   void assign(const cinfo_largeop* src) {
     if (src) op_symbol = src->op_symbol, op_value = src->op_value;
   }

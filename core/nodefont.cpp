@@ -1,5 +1,6 @@
 // Fonts, size levels and space widths of nodes.
 #include "core/ceqn.h"
+#include "core/symbol_codes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +13,13 @@ bool is_plus_minus_equal(int32_t glyph) { return glyph == '+' || glyph == '-' ||
 const ceqn_symbol& ceqn::get_sum_symbol() const { return ceqn_table::get_sum_style(sum_style - 1); }
 
 const ceqn_symbol& ceqn::get_integral_symbol(int32_t code) const {
+  // A style outside the three shapes (from a file) reads as the first, so
+  // that a code never picks up another sign's record.
+  const int32_t style = int_style >= 1 && int_style <= 3 ? int_style : 1;
   switch (code) {
-    case 346: return ceqn_table::get_integral_style(int_style + 2);
-    case 529: return ceqn_table::get_integral_style(int_style + 5);
-    default: return ceqn_table::get_integral_style(int_style - 1);
+    case kSymOint: return ceqn_table::get_integral_style(style + 2);
+    case kSymXint: return ceqn_table::get_integral_style(style + 5);
+    default: return ceqn_table::get_integral_style(style - 1);
   }
 }
 

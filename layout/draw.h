@@ -125,6 +125,14 @@ class ceqn_draw {
   bool picture_ = false;
 };
 
+// What the tree drawer paints under a framed box's content before it
+// draws the template's children: the frame's background fill. The box
+// frame's kind registers it (layout/symbols); until then nothing is
+// painted. `tmpl`'s box is already where it is drawn, `frame`'s still
+// relative to it.
+using frame_background_fn = void (*)(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* tmpl, ceq* frame);
+void set_frame_background_painter(frame_background_fn paint);
+
 // Drawn-state bookkeeping of the drawing passes.
 void update_drawn_flag(ceq* node);
 void record_drawn_state(ceq* node);

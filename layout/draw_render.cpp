@@ -48,7 +48,21 @@ bool has_attachments(const ceq* n) {
 
 int32_t nudge_units(int32_t rate, int32_t v) { return RoundToInt(rate / 3200.0 * v); }
 
+frame_background_fn frame_background = nullptr;
+
+// A framed box whose frame (the child after its content) has a background
+// colour gets it painted before its content; true when one was painted.
+bool paint_frame_background(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* n) {
+  if (n->kind != kNodeTemplate || n->id != kTemplateBox || !n->child || !frame_background) return false;
+  ceq* frame = n->child->next;
+  if (!frame || frame->kind != kNodeVariable || frame->bkcolor == 0) return false;
+  frame_background(dc, drawer, doc, n, frame);
+  return true;
+}
+
 }  // namespace
+
+void set_frame_background_painter(frame_background_fn paint) { frame_background = paint; }
 
 namespace qv::draw {
 
@@ -249,6 +263,7 @@ ceq* ceqn_draw::draw_node(qv::Canvas* dc, ceq* n, const myrect& origin, const my
           saw_background_ = true;
           celem_box::draw_background(dc, this, editor, n);
         }
+        if (paint_frame_background(dc, this, editor, n)) saw_background_ = true;
         if (n->kind == kNodeTemplate && n->id == kTemplateMatrix) {
           if (const cinfo_matrix* m = node_info<cinfo_matrix>(n)) {
             for (int i = 0; i + 1 < m->columns; ++i)
@@ -382,6 +397,7 @@ void ceqn_draw::draw_node_plain(qv::Canvas* dc, ceq* n, const myrect& origin, co
     return;
   }
   if (n->kind == kNodeBox && n->child && n->bkcolor > 1) celem_box::draw_background(dc, this, editor, n);
+  paint_frame_background(dc, this, editor, n);
   for (ceq* c = n->child; c; c = c->next) draw_node_plain(dc, c, box, clip);
   if (n->kind == kNodeTemplate && n->id == kTemplateMatrix) {
     if (const cinfo_matrix* m = node_info<cinfo_matrix>(n)) {

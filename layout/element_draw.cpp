@@ -312,7 +312,7 @@ namespace {
 
 int32_t sign_count(const ceq* node) {
   const cinfo_largeop* lo = node_info<cinfo_largeop>(node);
-  return std::clamp(lo ? lo->op_value : 1, 1, 64);
+  return std::clamp(lo ? lo->op_value : 1, 1, cinfo_largeop::kMaxDrawnSigns);
 }
 
 void draw_signs(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* ed, ceq* node, int32_t glyph) {

@@ -21,10 +21,17 @@ struct ink {
   int32_t hi = 0, lo = 0, ih = 0, iw = 0, lsb = 0, adv = 0, asc = 0;
 };
 
+// The record a code is drawn with: the integral signs follow the
+// document's integral style, every other code the shared table.
+const ceqn_symbol& symbol_of(const ceqn* doc, int32_t code) {
+  if (code == kSymInt || code == kSymOint || code == kSymXint) return doc->get_integral_symbol(code);
+  return ceqn_table::get_symbol(code);
+}
+
 // The glyph of symbol code `code` at offset `k`, measured at the node's
 // font size (truncated for the segment tests).
 ink measure(ceqn* doc, const ceq* node, int32_t code, int32_t k, bool whole_size) {
-  const ceqn_symbol& sym = ceqn_table::get_symbol(code);
+  const ceqn_symbol& sym = symbol_of(doc, code);
   mychar g;
   g.face = doc->get_font_family(sym.slot >= 0 && sym.slot < kFontSlots ? sym.slot : 0);
   g.style = doc->get_style_bits(node) & 1;

@@ -104,7 +104,7 @@ namespace {
 int32_t sign_count(const ceq* node) {
   const cinfo_largeop* lo = node_info<cinfo_largeop>(node);
   const int32_t n = lo ? lo->op_value : 1;
-  return std::clamp(n, 1, 64);
+  return std::clamp(n, 1, cinfo_largeop::kMaxDrawnSigns);
 }
 
 void measure_operator_glyph(ceqn* doc, ceq* node, int32_t glyph_code) {

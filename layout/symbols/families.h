@@ -31,6 +31,22 @@ void draw_slash(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
 void draw_backslash(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
 void draw_cross(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
 
+// Integral signs: the plain sign, the contour sign and the signs with a
+// circular arrow; the signs a node draws side by side (its stored count,
+// clamped).
+void draw_integral(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
+void draw_ointegral(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
+void draw_oint_arrow(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
+int32_t integral_sign_count(const ceq* sign);
+
+// Division signs.
+void draw_division(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
+void draw_rdivision(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
+void draw_angle_division(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
+
+// The box frame.
+void draw_box_frame(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
+
 // Radical signs.
 void draw_sqrt(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
 void draw_rsqrt(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);

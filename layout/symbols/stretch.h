@@ -65,5 +65,21 @@ void stretch_horizontal_line(ceqn* doc, ceq* symbol, int32_t width, int32_t thic
 void stretch_horizontal_double_line(ceqn* doc, ceq* symbol, int32_t width, int32_t thickness);
 void stretch_horizontal_triple_line(ceqn* doc, ceq* symbol, int32_t width, int32_t thickness);
 void stretch_horizontal_transparent_line(ceqn* doc, ceq* symbol, int32_t width, int32_t thickness);
+// Every integral template sizes its sign with the integral's stretch,
+// whatever the sign's id: as tall as the integrand around the math axis,
+// one glyph or a build, as many signs as its count says (1-64).
+void stretch_integral(ceqn* doc, ceq* symbol, ceq* integrand);
+// The division signs around a dividend from the sign's top, with the width
+// of the bracket glyph; the reversed sign reaches down to `bottom` when the
+// dividend has several lines.
+void stretch_division_sign(ceqn* doc, ceq* symbol, ceq* content, int32_t top, int32_t glyph_width);
+void stretch_rdivision_sign(ceqn* doc, ceq* symbol, ceq* content, int32_t top, int32_t bottom, int32_t glyph_width);
+// A box frame around its content by the frame style; moves the content
+// into the frame.
+void stretch_box_frame(ceqn* doc, ceq* symbol, ceq* content);
+// Paints the inside of a framed box's frame in the frame's background
+// colour (the tree drawer calls it before the template's children; the
+// template's box is already where it is drawn).
+void draw_box_frame_background(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* tmpl, ceq* frame);
 
 }  // namespace qv::sym

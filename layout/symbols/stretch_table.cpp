@@ -45,6 +45,21 @@ std::array<kind_ops, kVariableCount> make_table() {
     t[id].draw = draw_corner;
   }
 
+  // Integral signs: all four sized by the one stretch.
+  for (int32_t id : {kVariableIntegral, kVariableOintegral, kVariableOintArrowR, kVariableOintArrowL})
+    t[id].content = stretch_integral;
+  t[kVariableIntegral].draw = draw_integral;
+  t[kVariableOintegral].draw = draw_ointegral;
+  t[kVariableOintArrowR].draw = t[kVariableOintArrowL].draw = draw_oint_arrow;
+  // Division signs; the angle signs are sized by their template.
+  t[kVariableDivision].division = stretch_division_sign;
+  t[kVariableDivision].draw = draw_division;
+  t[kVariableRdivision].rdivision = stretch_rdivision_sign;
+  t[kVariableRdivision].draw = draw_rdivision;
+  t[kVariableAngleDivision].draw = t[kVariableAngleDivisionVariable].draw = draw_angle_division;
+  t[kVariableBox].content = stretch_box_frame;
+  t[kVariableBox].draw = draw_box_frame;
+
   t[kVariableSlash].draw = draw_slash;
   t[kVariableBackslash].draw = draw_backslash;
   t[kVariableCross].draw = draw_cross;

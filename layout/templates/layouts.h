@@ -27,4 +27,39 @@ void layout_slash_fraction(ceqn* doc, ceq* node);
 void layout_sqrt(ceqn* doc, ceq* node);
 void layout_root_of(ceqn* doc, ceq* node);
 
+// Long divisions: the bracket sign (13) and with a quotient (14), the
+// reversed sign (54) and with a quotient (55), the angle sign (60).
+void layout_division(ceqn* doc, ceq* node);
+void layout_division_quotient(ceqn* doc, ceq* node);
+void layout_rdivision(ceqn* doc, ceq* node);
+void layout_rdivision_quotient(ceqn* doc, ceq* node);
+void layout_angle_division(ceqn* doc, ceq* node);
+
+// Operator boxes with limits beside (24-26) and under and over (27-29).
+void layout_op_sub_super(ceqn* doc, ceq* node);
+void layout_op_sub(ceqn* doc, ceq* node);
+void layout_op_super(ceqn* doc, ceq* node);
+void layout_op_under_over(ceqn* doc, ceq* node);
+void layout_op_under(ceqn* doc, ceq* node);
+void layout_op_over(ceqn* doc, ceq* node);
+
+// Integrals (30-34) and large operators (35-39) before their body.
+void layout_int_box(ceqn* doc, ceq* node);
+void layout_int_sub_box(ceqn* doc, ceq* node);
+void layout_int_sub_super_box(ceqn* doc, ceq* node);
+void layout_int_under_box(ceqn* doc, ceq* node);
+void layout_int_under_over_box(ceqn* doc, ceq* node);
+void layout_op_box(ceqn* doc, ceq* node);
+void layout_op_sub_box(ceqn* doc, ceq* node);
+void layout_op_sub_super_box(ceqn* doc, ceq* node);
+void layout_op_under_box(ceqn* doc, ceq* node);
+void layout_op_under_over_box(ceqn* doc, ceq* node);
+
+// The matrix (47), the embedded equation (51), the strike-through (56)
+// and the framed box (57).
+void layout_matrix(ceqn* doc, ceq* node);
+void layout_equation(ceqn* doc, ceq* node);
+void layout_negate(ceqn* doc, ceq* node);
+void layout_box(ceqn* doc, ceq* node);
+
 }  // namespace qv::tpl

@@ -48,3 +48,72 @@ rad=lines(
   '\\T(11,0){\\B{%s}\\V(0)}'%nest+sp+'\\T(12,0){\\B{%s}\\B{\\C(n)}\\V(0)}'%nest+sp+'\\T(11,0){\\B{}\\V(0)}',
 )
 open('radicals.qvf','w').write(H+rad+'}')
+# Large operators (35-39) and operator boxes (24-29). An empty text is an
+# empty box.
+def c(x,c=c): return '' if x=='' else c(x)
+def box(x): return x if x.startswith('\\M') else '\\B{%s}'%c(x)
+def op(i,body,*limits,code=450,pos=0):
+    return '\\T(%d,%d){%s%s\\L(%d,1)}'%(i,pos,box(body),''.join(box(l) for l in limits),code)
+def opbox(i,o,*limits): return '\\T(%d){%s%s}'%(i,box(o),''.join(box(l) for l in limits))
+tall=frac('x',frac('y','1+z'))
+ops=lines(
+  sp.join(op(35,'x',code=k) for k in (450,389,145,84,86)),
+  op(36,'x','i')+sp+op(37,'x','i=1','n')+sp+op(38,'x','i=1')+sp+op(39,'x','i=1','n'),
+  op(36,tall,'i=1')+sp+op(37,tall,'k','n',pos=1)+sp+op(38,'x','i+j+k=1',code=389)+sp+op(39,tall,'i=j=k','N',code=86),
+  sp.join(opbox(i,'lim',*(('x','y') if i in (24,27) else ('x',))) for i in range(24,30)),
+  opbox(26,'max',tall)+sp+opbox(25,tall,'n')+sp+opbox(27,'lim',lines(c('a'),c('b')),'y'),
+)
+open('operators.qvf','w').write(H+ops+'}')
+# Integrals (30-34): glyph signs (\I), stretchy signs (\V) and their
+# decorations and counts, short and tall integrands; the same with the
+# third integral style.
+def integral(i,body,sign,*limits,pos=0):
+    return '\\T(%d,%d){%s%s%s}'%(i,pos,box(body),''.join(box(l) for l in limits),sign)
+def lims(i): return {30:(),31:('a',),32:('a','b'),33:('a',),34:('a','b')}[i]
+def ints(sign): return sp.join(integral(i,'fdx',sign,*lims(i)) for i in range(30,35))
+integrals=lines(
+  ints('\\I(0,1)'),
+  ints('\\V(1,1)'),
+  sp.join(integral(30,tall,'\\V(%d,%d)'%(v,n)) for v,n in ((1,1),(2,1),(43,1),(44,1),(1,2),(2,3))),
+  sp.join(integral(30,'x','\\I(%d,%d)'%(d,n)) for d,n in ((1,1),(2,1),(3,1),(0,2),(1,2),(0,3))),
+  integral(31,tall,'\\V(1,1)','0')+sp+integral(32,tall,'\\V(1,2)','0','1')+sp+integral(34,lines(c('x'),c('y')),'\\V(2,1)','C','')+sp+integral(30,'x','\\V(1,1)',pos=1),
+)
+open('integrals.qvf','w').write(H+integrals+'}')
+open('integrals_style3.qvf','w').write('\\INFORMATION{}\\SETTING{\\INT(3)}\\CONTENT{'+lines(ints('\\I(0,1)'),ints('\\V(1,1)'),ints('\\V(2,2)'))+'}')
+# Matrices (47): sizes and alignments, same-width columns, tall rows, rules
+# over whole and partial spans.
+def matrix(cols,rows,ar=0,ac=1,flags=None,rules='',cell=None):
+    args='47,%d,%d,%d,%d'%(rows,cols,ar,ac)+('' if flags is None else ',%d'%flags)
+    cell=cell or (lambda k,i: 'abcdefghijklmnop'[(k*rows+i)%16])
+    return '\\T(%s){%s%s}'%(args,rules,''.join('\\R(%d,%d){%s}'%(ac,ar,''.join('\\B{%s}'%c(cell(k,i)) for i in range(rows))) for k in range(cols)))
+def hl(j,a,b): return '\\HL(23,%d,%d,%d)'%(j,a,b)
+def vl(k,a,b): return '\\VL(22,%d,%d,%d)'%(k,a,b)
+wide=lambda k,i: ('x' if (k+i)%2 else 'wide')
+mats=lines(
+  matrix(1,1)+sp+matrix(2,2)+sp+matrix(3,3)+sp+matrix(3,2,ac=0)+sp+matrix(3,2,ac=2)+sp+matrix(3,2,flags=2,cell=wide),
+  matrix(3,3,rules=hl(0,0,2)+hl(1,1,2)+vl(0,0,2)+vl(1,0,0))+sp+matrix(2,3,cell=lambda k,i: tall if (k,i)==(0,1) else 'y')+sp+matrix(1,1,rules=hl(0,0,0)+vl(0,0,0)),
+  sp.join(matrix(3,2,ar=a,cell=lambda k,i: frac('a','b') if k==1 else ('g' if i else 'x')) for a in (0,1,2)),
+)
+open('matrix.qvf','w').write(H+mats+'}')
+# Long divisions (13, 14, 54, 55, 60).
+def div(i,*boxes,sign=32): return '\\T(%d){%s\\V(%d)}'%(i,''.join(box(b) for b in boxes),sign)
+divs=lines(
+  div(13,'x')+sp+div(14,'x+1','y')+sp+div(14,'2','x+y+z')+sp+div(54,'x',sign=35)+sp+div(55,'y','x+1',sign=35),
+  div(60,'x',sign=55)+sp+div(60,'x',sign=56)+sp+div(60,tall,sign=55)+sp+div(60,tall,sign=56)+sp+div(13,tall),
+  div(13,lines(c('12'),c('34')))+sp+div(54,lines(c('12'),c('34')),sign=35)+sp+div(55,'q',lines(c('12'),c('34')),sign=35)+sp+div(13,''),
+)
+open('divisions.qvf','w').write(H+divs+'}')
+# Framed boxes of all 37 styles, frames with a background, the embedded
+# equation and the seven strike-through strokes.
+def framed(style,body='x',bk=None):
+    attrs='' if bk is None else '[,,,,,,,,,,%d]'%bk
+    return '\\T(57){\\B{%s}\\V%s(38,%d)}'%(c(body),attrs,style)
+def negate(stroke,body='x+y'): return '\\T(56){\\B{%s}\\V(%d)}'%(c(body),stroke)
+boxes=lines(
+  sp.join(framed(s) for s in range(0,13)),
+  sp.join(framed(s) for s in range(13,25)),
+  sp.join(framed(s) for s in range(25,37)),
+  sp.join(framed(s,frac('a','b'),2) for s in (0,7,8,9,10,11,12,13,14,15,16,29,36)),
+  '\\T(51){\\B{\\C(a+b)}}'+sp+sp.join(negate(k) for k in (23,37,21,36,25,22,24))+sp+negate(21,frac('a','b')),
+)
+open('boxes.qvf','w').write('\\INFORMATION{}\\SETTING{\\COLOR(2,Light,1.0,0.9,0.6,1.0)}\\CONTENT{'+boxes+'}')

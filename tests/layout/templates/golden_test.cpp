@@ -47,6 +47,8 @@ class Golden : public ::testing::Test {
     ceq* root = reader.read_document(&in, 0);
     ASSERT_NE(root, nullptr) << "error " << reader.error_code << " at " << reader.error_offset;
     ceqn_editor_state ed;
+    ed.copy_settings_from(reader);
+    ed.replace_color_table(reader.colors);
     ed.set_root(root);
     ed.set_node_level(root, 0);
     ed.relayout_full(root);
@@ -82,5 +84,11 @@ TEST_F(Golden, EveryFenceSymbol) { check("fence_ids"); }
 TEST_F(Golden, MiddleBars) { check("mid"); }
 TEST_F(Golden, Fractions) { check("fractions"); }
 TEST_F(Golden, Radicals) { check("radicals"); }
+TEST_F(Golden, LargeOperatorsAndOperatorBoxes) { check("operators"); }
+TEST_F(Golden, Integrals) { check("integrals"); }
+TEST_F(Golden, IntegralsOfTheThirdStyle) { check("integrals_style3"); }
+TEST_F(Golden, Matrices) { check("matrix"); }
+TEST_F(Golden, LongDivisions) { check("divisions"); }
+TEST_F(Golden, FramedBoxesAndStrikeThrough) { check("boxes"); }
 
 }  // namespace
