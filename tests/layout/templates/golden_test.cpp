@@ -40,24 +40,31 @@ class Golden : public ::testing::Test {
   void check(const std::string& name) {
     SCOPED_TRACE(name);
     const std::string dir = std::string(QV_TEST_DATA) + "/templates/";
-    const std::string text = slurp(dir + name + ".qvf");
-    ASSERT_FALSE(text.empty());
+    const std::string got = laid_out(dir + name + ".qvf", name);
+    const std::string golden = dir + name + ".boxes";
+    if (std::getenv("QV_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << got;
+    EXPECT_EQ(got, slurp(golden));
+  }
+
+  // Reads, lays out and renders one file (as NAME.png and NAME-metafile.png);
+  // returns the dump of its boxes.
+  std::string laid_out(const std::string& path, const std::string& name) {
+    const std::string text = slurp(path);
+    EXPECT_FALSE(text.empty()) << path;
     ceqn_import_mgr reader;
     mybufferinputstream in(text.data(), text.size());
     ceq* root = reader.read_document(&in, 0);
-    ASSERT_NE(root, nullptr) << "error " << reader.error_code << " at " << reader.error_offset;
+    EXPECT_NE(root, nullptr) << "error " << reader.error_code << " at " << reader.error_offset;
+    if (!root) return std::string();
     ceqn_editor_state ed;
     ed.copy_settings_from(reader);
     ed.replace_color_table(reader.colors);
     ed.set_root(root);
     ed.set_node_level(root, 0);
     ed.relayout_full(root);
-    const std::string got = dump(root);
-    const std::string golden = dir + name + ".boxes";
-    if (std::getenv("QV_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << got;
-    EXPECT_EQ(got, slurp(golden));
     render(ed, name, false);
     render(ed, name + "-metafile", true);
+    return dump(root);
   }
 
   static void render(ceqn_editor_state& ed, const std::string& name, bool metafile) {
@@ -90,5 +97,22 @@ TEST_F(Golden, IntegralsOfTheThirdStyle) { check("integrals_style3"); }
 TEST_F(Golden, Matrices) { check("matrix"); }
 TEST_F(Golden, LongDivisions) { check("divisions"); }
 TEST_F(Golden, FramedBoxesAndStrikeThrough) { check("boxes"); }
+
+// The QVF corpus's one-template equations of the operator, integral,
+// matrix, division and box kinds, each with the full settings block of a
+// saved document.
+TEST_F(Golden, CorpusOperatorsAndBoxes) {
+  const int ids[] = {13, 14, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35,
+                     36, 37, 38, 39, 47, 51, 54, 55, 56, 57, 60};
+  std::string got;
+  for (int id : ids) {
+    const std::string name = (id < 10 ? "template_0" : "template_") + std::to_string(id);
+    SCOPED_TRACE(name);
+    got += "== " + name + "\n" + laid_out(std::string(QV_TEST_DATA) + "/qvf/" + name + ".qvf", "corpus-" + name);
+  }
+  const std::string golden = std::string(QV_TEST_DATA) + "/templates/corpus_operators.boxes";
+  if (std::getenv("QV_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << got;
+  EXPECT_EQ(got, slurp(golden));
+}
 
 }  // namespace
