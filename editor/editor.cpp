@@ -331,6 +331,12 @@ bool ceqn_editor::insert_macro(const std::string& qvf) {
   return run_undoable(action, ok, false);
 }
 
+bool ceqn_editor::insert_mathml(std::string mathml) {
+  auto* action = new caction_insert_mathml(this, std::move(mathml));
+  const bool ok = action->execute();
+  return run_undoable(action, ok, false);
+}
+
 ceqn_do* ceqn_editor::template_op(int32_t palette) const {
   return palette >= 0 && palette < kPaletteCount ? template_ops_[static_cast<size_t>(palette)].get() : nullptr;
 }

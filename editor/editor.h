@@ -68,6 +68,8 @@ class ceqn_editor : public ceqn_editor_state {
   bool insert_symbol(int32_t palette, int32_t variant);
   // An equation fragment given as QVF text (a clip or a user item).
   bool insert_macro(const std::string& qvf);
+  // An equation given as MathML (the handwriting panel's result).
+  bool insert_mathml(std::string mathml);
 
   // The palette operations by palette index (null outside 0-17 or where
   // none is installed); installing one replaces the one before.

@@ -1,10 +1,15 @@
 #include "editor/insert_actions.h"
+#include "convert/model/mlerror.h"
+#include "convert/readers/mathml/mathmlconvert.h"
 #include "core/ceq.h"
 #include "core/qvfreader.h"
 #include "core/stream.h"
 #include "editor/delete_actions.h"
 #include "editor/editor.h"
 #include "editor/palette.h"
+#include "platform/impexp.h"
+#include "platform/uihelpers.h"
+#include "platform/userdata.h"
 
 namespace {
 
@@ -343,3 +348,21 @@ bool caction_fragment::redo() {
 }
 
 bool caction_macro::execute(const std::string& qvf) { return insert_text(qvf, true, true); }
+
+bool caction_insert_mathml::execute() {
+  if (state != kActionNew || !editor || editor->is_object_selection()) return false;
+  const ImpExpOptionValues values = qv::impexp_options().GetOptionValues();
+  CMlImportOptions options;
+  options.compact = static_cast<short>(values.CompactFormat);
+  options.ignore_dtd_path = static_cast<short>(values.MathMLImpIgnoreDTDPath);
+  std::string dtd;
+  if (GetMathMLDtdPath(dtd)) dtd.copy(options.dtd_path, sizeof options.dtd_path - 1);
+  std::string qvf;
+  if (!ConvertMathMLToQvf(AnsiToUtf8(mathml_), &qvf, &options)) {
+    const CMlError* error = CMlError::GetInstance();
+    ShowMessageF("Error while Importing %s!!\n%s from %s.", "MathML", error->GetMessage().c_str(),
+                 error->GetWhere().c_str());
+    qvf.clear();
+  }
+  return insert_text(qvf, false, false);
+}

@@ -86,3 +86,15 @@ class caction_macro : public caction_fragment {
   using ceqn_action::execute;
   bool execute(const std::string& qvf);
 };
+
+// MathML text (in the program's code page), converted and spliced in; a
+// text that does not convert is reported in a message box.
+class caction_insert_mathml : public caction_fragment {
+ public:
+  caction_insert_mathml(ceqn_editor* ed, std::string mathml)
+      : caction_fragment(ed, kActionInsertMathml), mathml_(std::move(mathml)) {}
+  bool execute() override;
+
+ private:
+  std::string mathml_;
+};

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -188,6 +189,15 @@ const char* const kFragments[] = {
     "\\B{\\T(6){\\B{}",
 };
 
+// MathML as the handwriting panel gives it: an equation, nothing, and text
+// that does not convert.
+const char* const kMathml[] = {
+    "<math><msup><mi>x</mi><mn>2</mn></msup><mo>+</mo><mroot><mi>y</mi><mn>3</mn></mroot></math>",
+    "<math><mtable><mtr><mtd><mi>a</mi></mtd></mtr><mtr><mtd><mi>b</mi></mtd></mtr></mtable></math>",
+    "<math></math>",
+    "<math><mi>x",
+};
+
 std::string document(const char* content) {
   return std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}\\CONTENT{") +
          content + "}";
@@ -216,19 +226,37 @@ std::string text_of(const ceqn_editor& ed) {
   return out;
 }
 
+qv::RecordingHost g_host;
+
 bool setup() {
   qv::set_style_sets_folder_hook([] { return std::string(); });
   qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
   qv::LoadAppSettings();
-  static qv::RecordingHost host;
-  qv::set_host(&host);
-  return qv::install_program_fonts(qv::FontSources::Bundled);
+  qv::set_host(&g_host);
+  if (!qv::install_program_fonts(qv::FontSources::Bundled)) return false;
+  // The MathML import looks for its entity file in the user-data folder,
+  // which must not be the home of whoever runs the fuzzer (set after the
+  // fonts, which read their configuration from the real one).
+  const std::string home = (std::filesystem::temp_directory_path() / "qv-fuzz-editor-home").string();
+  std::error_code ec;
+  std::filesystem::create_directories(home, ec);
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+  unsetenv("XDG_DOCUMENTS_DIR");
+  return true;
 }
 
 }  // namespace
 
+// fontconfig keeps its font sets with offsets instead of pointers, so the
+// sanitizer's reachability scan cannot see them; an input that keeps memory
+// (a message box recorded for MathML that does not convert) makes libFuzzer
+// scan, and the fonts set up at start would be reported as leaks.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = setup();
+  g_host.messages.clear();
   if (!ready || size < 1) return 0;
   ceqn_editor ed;
   ed.set_template_op(0, std::make_unique<fuzz_palette>(&ed));
@@ -299,6 +327,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 26: ed.insert_macro(document(kFragments[(op >> 5) % (sizeof kFragments / sizeof kFragments[0])])); break;
+      case 28: ed.insert_mathml(kMathml[(op >> 5) % (sizeof kMathml / sizeof kMathml[0])]); break;
       case 27:
         qv::app_settings().keep_selection = (op >> 5) & 1;
         qv::app_settings().western = (op >> 6) & 1;

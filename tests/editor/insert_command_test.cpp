@@ -8,8 +8,12 @@
 #include "layout/elements.h"
 #include "layout/templates/templates.h"
 #include "platform/appsettings.h"
+#include "platform/userdata.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <map>
 
 namespace et {
 namespace {
@@ -250,6 +254,64 @@ TEST_F(InsertCommand, FragmentsSpliceAndComeOutAgain) {
   EXPECT_EQ(ed->sel_end_node, nth(ed->root, 2));
   EXPECT_EQ(undos(), 0);
   EXPECT_EQ(redos(), 1);
+}
+
+// The MathML import looks for its entity file in the user-data folder: a
+// home of the test's own keeps the real one untouched.
+class InsertMathml : public InsertCommand {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"})
+      if (const char* v = std::getenv(name)) saved_[name] = v;
+    home_ = (std::filesystem::temp_directory_path() / "qvhome-XXXXXX").string();
+    ASSERT_NE(mkdtemp(home_.data()), nullptr);
+    setenv("HOME", home_.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    qv::reset_userdata_state();
+    InsertCommand::SetUp();
+  }
+  void TearDown() override {
+    InsertCommand::TearDown();
+    qv::reset_userdata_state();
+    std::error_code ec;
+    std::filesystem::remove_all(home_, ec);
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}) {
+      if (saved_.count(name)) setenv(name, saved_[name].c_str(), 1);
+      else unsetenv(name);
+    }
+  }
+  std::string home_;
+  std::map<std::string, std::string> saved_;
+};
+
+TEST_F(InsertMathml, ConvertedMathmlSplicesLikeAFragment) {
+  set_tree(box_of("abcd"));
+  ceq* a = nth(ed->root, 0);
+  select(ed->root, a, ed->root, nth(ed->root, 2));
+  const std::string before = text();
+  ASSERT_TRUE(ed->insert_mathml("<math><mfrac><mi>x</mi><mn>2</mn></mfrac></math>"));
+  EXPECT_EQ(tree(), "{aT6({2}{x}V23)d}");
+  EXPECT_TRUE(host.messages.empty());
+  const std::string after = text();
+  keys("<UNDO>");
+  EXPECT_EQ(text(), before);
+  EXPECT_EQ(ed->sel_start_node, a);
+  keys("<REDO>");
+  EXPECT_EQ(text(), after);
+  keys("<UNDO>");
+
+  // Text that is no MathML is reported, and nothing changes.
+  EXPECT_FALSE(ed->insert_mathml("<math><mi>x</mi>"));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text.rfind("Error while Importing MathML!!\n", 0), 0u) << host.messages[0].text;
+  EXPECT_EQ(text(), before);
+  EXPECT_EQ(ed->sel_start_node, a);
+  // An empty equation after a selection: false, with the selection back.
+  EXPECT_FALSE(ed->insert_mathml("<math></math>"));
+  EXPECT_EQ(text(), before);
+  EXPECT_EQ(ed->block_mode, 1);
+  EXPECT_EQ(undos(), 0);
 }
 
 }  // namespace
