@@ -218,3 +218,20 @@ TEST_F(Integrals, EachDocumentDrawsItsOwnStyle) {
 }
 
 }  // namespace
+
+namespace {
+
+// An integral style outside the three shapes (from a hand-built document)
+// reads as the first, so that no sign takes another sign's glyph.
+TEST(IntegralStyle, OutsideTheShapesReadsAsTheFirst) {
+  ceqn doc;
+  for (int32_t style : {0, 4, 99, -3}) {
+    SCOPED_TRACE(style);
+    doc.int_style = style;
+    EXPECT_EQ(doc.get_integral_symbol(kSymInt).glyph, ceqn_table::get_integral_style(0).glyph);
+    EXPECT_EQ(doc.get_integral_symbol(kSymOint).glyph, ceqn_table::get_integral_style(3).glyph);
+    EXPECT_EQ(doc.get_integral_symbol(kSymXint).glyph, ceqn_table::get_integral_style(6).glyph);
+  }
+}
+
+}  // namespace
