@@ -47,17 +47,6 @@ enum : int32_t {
   kSlotOperator = 4,
 };
 
-// The position of an accent (its node id) on its character: the slot of
-// the character's record that holds it.
-enum : int32_t {
-  kAccentLeft = 0,
-  kAccentRight = 1,
-  kAccentUpper = 2,
-  kAccentPosition3 = 3,
-  kAccentOverlay = 4,
-  kAccentPositions = 5,
-};
-
 // The decoration of an integral glyph (its node id) drawn over its signs.
 enum : int32_t {
   kIntegralPlain = 0,

@@ -30,6 +30,17 @@ class cinfo_accent : public ceq_info {
   int32_t accent_type = 0;
 };
 
+// The position of an accent (its node id) on its character: the slot of
+// the character's record that holds it.
+enum : int32_t {
+  kAccentLeft = 0,
+  kAccentRight = 1,
+  kAccentUpper = 2,
+  kAccentPosition3 = 3,
+  kAccentOverlay = 4,
+  kAccentPositions = 5,
+};
+
 // Accent types: the sign an accent shows (each with its glyph but the
 // bars, which are drawn as strokes through the character).
 enum : int32_t {

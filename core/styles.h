@@ -26,14 +26,15 @@ enum : int32_t {
   kStyleOperator = 10,
   kStylesPerSet = 11,
   kStyleCount = 33,
-  // Styles from this bit on are fixed faces outside the style table; they
-  // survive automatic styling and size-level resets.
+  // Styles from this bit on are fixed faces outside the style table (the
+  // letter faces double-struck, script and fraktur, a sans and a mono
+  // face); they survive automatic styling and size-level resets.
   kStyleFixedBit = 0x20,
-  kStyleFermat = 33,
-  kStylePascal = 34,
+  kStyleDoubleStruck = 33,
+  kStyleScript = 34,
   kStyleFraktur = 35,
-  kStyleArial = 36,
-  kStyleCourier = 37,
+  kStyleSans = 36,
+  kStyleMono = 37,
 };
 
 // Size levels: the index into the eleven sizes of the style sheet. The two

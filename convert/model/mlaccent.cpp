@@ -2,6 +2,7 @@
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mltables.h"
+#include "core/ceqinfo.h"
 #include "platform/numfmt.h"
 
 namespace {
@@ -70,11 +71,13 @@ bool CMlAccent::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool 
   }
   std::string text = "&" + e + ";";
   CMlXMLElement c = AppendStyleElement(semantics, doc, parent);
-  const char* name = position_ == 0 ? "mmultiscripts" : (position_ == 1 ? "msup" : (position_ == 2 ? "mover" : nullptr));
+  const char* name = position_ == kAccentLeft
+                         ? "mmultiscripts"
+                         : (position_ == kAccentRight ? "msup" : (position_ == kAccentUpper ? "mover" : nullptr));
   if (!name) return true;
   CMlXMLElement g = AppendElement(doc, c, name);
   if (!base_->GenerateMathML(doc, g, false, true, o)) return false;
-  if (position_ == 0) {
+  if (position_ == kAccentLeft) {
     AppendElement(doc, g, "mprescripts");
     AppendElement(doc, g, "none");
   }
@@ -98,17 +101,17 @@ std::string CMlAccent::GenerateLatex(const CMlLatexExportOptions* o) {
     return o && o->warning_comment == 1 ? MakeLatexComment("The Equation was not converted", detail, o->line_end) : std::string();
   };
   std::string t;
-  if (position_ == 2) {
+  if (position_ == kAccentUpper) {
     const Over& v = over(kind_code_);
     t = v.latex ? std::string(v.latex) + b : fail(v.latex_warn);
-  } else if (position_ == 0 || position_ == 1) {
+  } else if (position_ == kAccentLeft || position_ == kAccentRight) {
     switch (kind_code_) {
-      case 5: t = position_ == 1 ? b + "\\prime" : ""; break;
+      case kAccentTypePrime: t = position_ == kAccentRight ? b + "\\prime" : ""; break;
       // (LaTeX has no \doubleprime or \tripleprime.)
-      case 6: t = position_ == 1 ? b + "\\prime\\prime" : ""; break;
-      case 7: t = position_ == 1 ? b + "\\prime\\prime\\prime" : ""; break;
-      case 21: t = position_ == 1 ? "\\mathop " + b + "\\nolimits^{\\circ}" : ""; break;
-      case 16: t = position_ == 0 ? fail("left bprime accent") : ""; break;
+      case kAccentTypeDoublePrime: t = position_ == kAccentRight ? b + "\\prime\\prime" : ""; break;
+      case kAccentTypeTriplePrime: t = position_ == kAccentRight ? b + "\\prime\\prime\\prime" : ""; break;
+      case kAccentTypeDegree: t = position_ == kAccentRight ? "\\mathop " + b + "\\nolimits^{\\circ}" : ""; break;
+      case kAccentTypeBackPrime: t = position_ == kAccentLeft ? fail("left bprime accent") : ""; break;
       default: break;
     }
   }
@@ -118,16 +121,16 @@ std::string CMlAccent::GenerateLatex(const CMlLatexExportOptions* o) {
 std::string CMlAccent::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   if (position_ < 0 || position_ > 2) return "";
   std::string b = base_->GenerateAsciiMath(o);
-  if (position_ == 2) {
+  if (position_ == kAccentUpper) {
     const Over& v = over(kind_code_);
     return v.ascii ? v.ascii + ParenthesizeText(b) : warn(v.ascii_warn);
   }
   switch (kind_code_) {
-    case 5: return b + "'";
-    case 6: return b + "''";
-    case 7: return b + "'''";
-    case 21: return warn("degree");
-    case 16: return position_ == 0 ? warn("left bprime accent") : "";
+    case kAccentTypePrime: return b + "'";
+    case kAccentTypeDoublePrime: return b + "''";
+    case kAccentTypeTriplePrime: return b + "'''";
+    case kAccentTypeDegree: return warn("degree");
+    case kAccentTypeBackPrime: return position_ == kAccentLeft ? warn("left bprime accent") : "";
     default: return "";
   }
 }
@@ -135,17 +138,18 @@ std::string CMlAccent::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
 std::string CMlAccent::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
   if (position_ < 0 || position_ > 2) return "";
   std::string b = base_->GenerateWolframAlpha(o);
-  if (position_ == 2) {
+  if (position_ == kAccentUpper) {
     const Over& v = over(kind_code_);
     return v.knowledge ? "OverScript[" + StripOuterParentheses(b) + "," + v.knowledge + "]" : warn(v.knowledge_warn);
   }
-  bool known = kind_code_ == 5 || kind_code_ == 6 || kind_code_ == 7 || kind_code_ == 21;
-  if (position_ == 0 || !known) AddWarning("The Equation was not converted", "script");
+  bool known = kind_code_ == kAccentTypePrime || kind_code_ == kAccentTypeDoublePrime ||
+               kind_code_ == kAccentTypeTriplePrime || kind_code_ == kAccentTypeDegree;
+  if (position_ == kAccentLeft || !known) AddWarning("The Equation was not converted", "script");
   switch (kind_code_) {
-    case 5: return b + "'";
-    case 6: return b + "''";
-    case 7: return b + "'''";
-    case 21: return b + "Degree";
+    case kAccentTypePrime: return b + "'";
+    case kAccentTypeDoublePrime: return b + "''";
+    case kAccentTypeTriplePrime: return b + "'''";
+    case kAccentTypeDegree: return b + "Degree";
     default: return "";
   }
 }
@@ -153,18 +157,18 @@ std::string CMlAccent::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) 
 std::string CMlAccent::GenerateSpeech(const CMlSpeechExportOptions* o) {
   if (position_ < 0 || position_ > 2) return "";
   std::string b = base_->GenerateSpeech(o);
-  if (position_ == 2) {
-    if (kind_code_ == 3) return b + PadSpeechWords("vector", o, 1);
+  if (position_ == kAccentUpper) {
+    if (kind_code_ == kAccentTypeVec) return b + PadSpeechWords("vector", o, 1);
     const Over& v = over(kind_code_);
     if (v.speech_over) return b + PadSpeechWords("over", o, 3) + PadSpeechWords(v.speech_over, o, 0);
     return warn(v.speech_warn);
   }
   switch (kind_code_) {
-    case 5: return b + PadSpeechWords("prime", o, 1);
-    case 6: return b + PadSpeechWords("double prime", o, 1);
-    case 7: return b + PadSpeechWords("triple prime", o, 1);
-    case 21: return b + PadSpeechWords("degree", o, 1);
-    case 16: return position_ == 0 ? warn("left bprime accent") : "";
+    case kAccentTypePrime: return b + PadSpeechWords("prime", o, 1);
+    case kAccentTypeDoublePrime: return b + PadSpeechWords("double prime", o, 1);
+    case kAccentTypeTriplePrime: return b + PadSpeechWords("triple prime", o, 1);
+    case kAccentTypeDegree: return b + PadSpeechWords("degree", o, 1);
+    case kAccentTypeBackPrime: return position_ == kAccentLeft ? warn("left bprime accent") : "";
     default: return "";
   }
 }

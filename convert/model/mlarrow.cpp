@@ -2,6 +2,7 @@
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mltables.h"
+#include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
 CMlLongArrow::CMlLongArrow(int type, int variant) : type_(type), variant_(variant), lower_(new CMlBox()), upper_(new CMlBox()) {
@@ -18,9 +19,11 @@ bool CMlLongArrow::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
     AddWarningNumber("The Variable is not supported. Ignored.", variant_);
     return true;
   }
-  if (type_ < 40 || type_ > 42) return true;
+  if (type_ < kTemplateArrowUnderOverBox || type_ > kTemplateArrowOverBox) return true;
   CMlXMLElement c = AppendStyleElement(semantics, doc, parent);
-  CMlXMLElement g = AppendElement(doc, c, type_ == 40 ? "munderover" : (type_ == 41 ? "munder" : "mover"));
+  CMlXMLElement g = AppendElement(
+      doc, c,
+      type_ == kTemplateArrowUnderOverBox ? "munderover" : (type_ == kTemplateArrowUnderBox ? "munder" : "mover"));
   struct Pair {
     int variant, upper_cp;
     const char* upper_level;
@@ -51,14 +54,14 @@ bool CMlLongArrow::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
     s.SetAttribute("mathsize", "50%");
     return b->GenerateMathML(doc, s, false, true, o);
   };
-  if (type_ == 40) return half(lower_) && half(upper_);
-  return half(type_ == 41 ? lower_ : upper_);
+  if (type_ == kTemplateArrowUnderOverBox) return half(lower_) && half(upper_);
+  return half(type_ == kTemplateArrowUnderBox ? lower_ : upper_);
 }
 
 std::string CMlLongArrow::GenerateQvf(const CMlImportOptions* o) {
   std::string s = "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", type_) + "){";
-  if (type_ == 40 || type_ == 41) s += lower_->GenerateQvf(o);
-  if (type_ == 40 || type_ == 42) s += upper_->GenerateQvf(o);
+  if (type_ == kTemplateArrowUnderOverBox || type_ == kTemplateArrowUnderBox) s += lower_->GenerateQvf(o);
+  if (type_ == kTemplateArrowUnderOverBox || type_ == kTemplateArrowOverBox) s += upper_->GenerateQvf(o);
   return s + "\\V" + GetQvfAttributeText(o, 1, true) + "(" + qv::format("%d", variant_) + ")}";
 }
 
@@ -72,32 +75,42 @@ std::string CMlLongArrow::GenerateLatex(const CMlLatexExportOptions* o) {
     return o && o->warning_comment == 1 ? MakeLatexComment("The Equation was not converted", d, o->line_end) : std::string();
   };
   std::string arrow;
-  if (variant_ == 29) arrow = "\\longleftarrow";
-  else if (variant_ == 30) arrow = "\\longrightarrow";
-  else if (variant_ == 31) arrow = "\\longleftrightarrow";
+  if (variant_ == kVariableLeftarrow) arrow = "\\longleftarrow";
+  else if (variant_ == kVariableRightarrow) arrow = "\\longrightarrow";
+  else if (variant_ == kVariableLeftrightarrow) arrow = "\\longleftrightarrow";
   bool latex = flavour == 0 || flavour == 1;
   if (latex && !ams) {
-    if (type_ == 42 && !arrow.empty()) {
+    if (type_ == kTemplateArrowOverBox && !arrow.empty()) {
       CMlAttribute a = GetInheritedAttribute();
       a.size *= 0.5;
       upper_->SetAttribute(a);
       return ApplyLatexStyle("{\\stackrel" + WrapLatexArgument(upper_->GenerateLatex(o), 1) + arrow + "}", o);
     }
-    return fail(!arrow.empty() || variant_ == 45 || variant_ == 46 || variant_ == 47);
+    return fail(!arrow.empty() || variant_ == kVariableSrightLleftArrows || variant_ == kVariableLrightSleftArrows ||
+                variant_ == kVariableLrightLleftArrows);
   }
   if (latex && ams) {
-    if (variant_ == 45) arrow = "{\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex \\ialign{#\\crcr{\\,\\,$\\rightarrow$}\\crcr{$\\longleftarrow$}\\crcr}}}";
-    if (variant_ == 46) arrow = "{\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex \\ialign{#\\crcr{$\\longrightarrow$}\\crcr{\\,\\,$\\leftarrow$}\\crcr}}}";
-    if (variant_ == 47) arrow = "{\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex \\ialign{#\\crcr{$\\longrightarrow$}\\crcr{$\\longleftarrow$}\\crcr}}}";
+    if (variant_ == kVariableSrightLleftArrows)
+      arrow =
+          "{\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex "
+          "\\ialign{#\\crcr{\\,\\,$\\rightarrow$}\\crcr{$\\longleftarrow$}\\crcr}}}";
+    if (variant_ == kVariableLrightSleftArrows)
+      arrow =
+          "{\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex "
+          "\\ialign{#\\crcr{$\\longrightarrow$}\\crcr{\\,\\,$\\leftarrow$}\\crcr}}}";
+    if (variant_ == kVariableLrightLleftArrows)
+      arrow =
+          "{\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex "
+          "\\ialign{#\\crcr{$\\longrightarrow$}\\crcr{$\\longleftarrow$}\\crcr}}}";
   }
   if (arrow.empty()) return fail(false);
   std::string t;
-  if (type_ == 40) {
+  if (type_ == kTemplateArrowUnderOverBox) {
     std::string above = WrapLatexArgument(upper_->GenerateLatex(o), 1);
     t = "{\\underset" + WrapLatexArgument(lower_->GenerateLatex(o), 1) + "{\\overset" + above + arrow + "}}";
-  } else if (type_ == 41) {
+  } else if (type_ == kTemplateArrowUnderBox) {
     t = "{\\underset" + WrapLatexArgument(lower_->GenerateLatex(o), 1) + arrow + "}";
-  } else if (type_ == 42) {
+  } else if (type_ == kTemplateArrowOverBox) {
     t = "{\\overset" + WrapLatexArgument(upper_->GenerateLatex(o), 1) + arrow + "}";
   } else {
     return fail(false);
@@ -106,11 +119,11 @@ std::string CMlLongArrow::GenerateLatex(const CMlLatexExportOptions* o) {
 }
 
 std::string CMlLongArrow::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
-  if (type_ == 42) {
+  if (type_ == kTemplateArrowOverBox) {
     std::string above = upper_->GenerateAsciiMath(o);
-    if (variant_ == 29) return "stackrel" + ParenthesizeText(above) + "(larr)";
-    if (variant_ == 30) return "stackrel" + ParenthesizeText(above) + "(rarr)";
-    if (variant_ == 31) return "stackrel" + ParenthesizeText(above) + "(harr)";
+    if (variant_ == kVariableLeftarrow) return "stackrel" + ParenthesizeText(above) + "(larr)";
+    if (variant_ == kVariableRightarrow) return "stackrel" + ParenthesizeText(above) + "(rarr)";
+    if (variant_ == kVariableLeftrightarrow) return "stackrel" + ParenthesizeText(above) + "(harr)";
   }
   AddWarning("The Equation was not converted", "long arrow");
   return "";

@@ -3,6 +3,7 @@
 #include "convert/model/mlerror.h"
 #include "convert/model/mlspace.h"
 #include "convert/model/mltables.h"
+#include "core/styles.h"
 
 namespace {
 bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
@@ -54,11 +55,11 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
       std::string entity;
       bool unknown = false;
       switch (sid) {
-        case 33: entity = GetDoubleStruckEntityText(byte, entity_mode); break;
-        case 34: entity = GetScriptEntityText(byte, entity_mode); break;
-        case 35: entity = GetFrakturEntityText(byte, entity_mode); break;
-        case 36:
-        case 37:
+        case kStyleDoubleStruck: entity = GetDoubleStruckEntityText(byte, entity_mode); break;
+        case kStyleScript: entity = GetScriptEntityText(byte, entity_mode); break;
+        case kStyleFraktur: entity = GetFrakturEntityText(byte, entity_mode); break;
+        case kStyleSans:
+        case kStyleMono:
           entity = "?";
           attribute_.style_bits = 1;
           break;
@@ -155,7 +156,7 @@ std::string CMlCharacter::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
     static const char* const kPrefix[] = {"bbb", "cc", "fr", "sf", "tt"};
     int sid = attribute_.style_id;
     for (char byte : text_)
-      if (sid >= 33 && sid <= 37) r += std::string(kPrefix[sid - 33]) + byte;
+      if (sid >= kStyleDoubleStruck && sid <= kStyleMono) r += std::string(kPrefix[sid - kStyleDoubleStruck]) + byte;
   } else {
     char first = text_.empty() ? '\0' : text_[0];
     int bits = attribute_.style_bits;
@@ -177,9 +178,12 @@ std::string CMlCharacter::GenerateWolframAlpha(const CMlAsciiMathExportOptions*)
     for (char byte : text_) {
       bool capital = static_cast<signed char>(byte) <= 'Z';
       char upper = static_cast<char>(byte - 32);
-      if (sid == 33) r += capital ? std::string("\\[DoubleStruckCapital") + byte + "]" : std::string("\\[DoubleStruck") + upper + "]";
-      else if (sid == 34) r += capital ? std::string("\\[GothicCapital") + byte + "]" : std::string("\\[Gothic") + upper + "]";
-      else if (sid >= 35 && sid <= 37) r += byte;
+      if (sid == kStyleDoubleStruck)
+        r +=
+            capital ? std::string("\\[DoubleStruckCapital") + byte + "]" : std::string("\\[DoubleStruck") + upper + "]";
+      else if (sid == kStyleScript)
+        r += capital ? std::string("\\[GothicCapital") + byte + "]" : std::string("\\[Gothic") + upper + "]";
+      else if (sid >= kStyleFraktur && sid <= kStyleMono) r += byte;
     }
   } else {
     r = text_;
@@ -200,7 +204,7 @@ std::string CMlCharacter::GenerateCharacterSpeech(const CMlSpeechExportOptions* 
     std::string out;
     for (char byte : text_) {
       std::string part = is_upper(byte) && !by_word ? pad("capital") + sep + static_cast<char>(byte + 32) : std::string(1, byte);
-      if (attribute_.style_id == 35) part = pad("german") + sep + part;
+      if (attribute_.style_id == kStyleFraktur) part = pad("german") + sep + part;
       join(out, part);
     }
     return out;

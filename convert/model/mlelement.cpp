@@ -7,6 +7,7 @@
 #include "convert/model/mlerror.h"
 #include "convert/model/mlinfo.h"
 #include "convert/model/mlmemory.h"
+#include "core/styles.h"
 #include "platform/numfmt.h"
 
 namespace {
@@ -378,17 +379,17 @@ std::string CMlBase::ApplyLatexStyle(const std::string& text, const CMlLatexExpo
         AddWarning("For better output", detail);
       };
       switch (a.style_id) {
-        case 33:
+        case kStyleDoubleStruck:
           if (!latex || (mask & 0x31)) r = "\\mathbb{" + r + "}";
           else unsupported();
           break;
-        case 34: r = "\\mathcal{" + r + "}"; break;
-        case 35:
+        case kStyleScript: r = "\\mathcal{" + r + "}"; break;
+        case kStyleFraktur:
           if (!latex || (mask & 0x31)) r = "\\mathfrak{" + r + "}";
           else unsupported();
           break;
-        case 36: r = "\\mathsf{" + r + "}"; break;
-        case 37: r = "\\mathtt{" + r + "}"; break;
+        case kStyleSans: r = "\\mathsf{" + r + "}"; break;
+        case kStyleMono: r = "\\mathtt{" + r + "}"; break;
         default: break;
       }
     } else {

@@ -2,6 +2,7 @@
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mltables.h"
+#include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
 namespace {
@@ -49,8 +50,8 @@ const DelimiterTexts* texts(int id) {
 }
 
 std::string latex_of(int id, int flavour) {
-  if (flavour == 2 && id == 33) return "[\\!\\left[";
-  if (flavour == 2 && id == 34) return "]\\!\\right]";
+  if (flavour == 2 && id == kVariableLbbracket) return "[\\!\\left[";
+  if (flavour == 2 && id == kVariableRbbracket) return "]\\!\\right]";
   const DelimiterTexts* d = texts(id);
   return d ? d->latex : "";
 }
@@ -69,8 +70,8 @@ std::string speech_of(int id) {
 
 std::string mathml_of(int id, int entity_mode) {
   static const char kChars[] = "()[]{}";
-  if (id >= 3 && id <= 8) return std::string(1, kChars[id - 3]);
-  if (id == 22 || id == 57) return "|";
+  if (id >= kVariableLparen && id <= kVariableRbrace) return std::string(1, kChars[id - kVariableLparen]);
+  if (id == kVariableVerticalLine || id == kVariableVerticalTripleLine) return "|";
   return MlStretchyAttributeText(id, entity_mode, "fence");
 }
 
@@ -96,8 +97,8 @@ CMlFence::CMlFence(int type, int open_id, int close_id) : type_(type), open_(ope
 bool CMlFence::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
                               const CMlMathMLExportOptions* o) {
   int mode = o ? o->entity_mode : 0;
-  std::string open = type_ == 0 || type_ == 1 ? mathml_of(open_, mode) : "";
-  std::string close = type_ == 0 || type_ == 2 ? mathml_of(close_, mode) : "";
+  std::string open = type_ == kTemplateLeftRight || type_ == kTemplateLeft ? mathml_of(open_, mode) : "";
+  std::string close = type_ == kTemplateLeftRight || type_ == kTemplateRight ? mathml_of(close_, mode) : "";
   CMlXMLElement container = AppendStyleElement(semantics, doc, parent);
   CMlXMLElement f = AppendElement(doc, container, "mfenced");
   f.SetAttribute("open", open);
@@ -111,7 +112,8 @@ std::string CMlFence::GenerateQvf(const CMlImportOptions* o) {
   std::string ca = close_attr_set_ ? GetQvfAttributeTextOf(o, close_attr_, 0, true) : a;
   std::string head = "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", type_) + ",3){" + body_->GenerateQvf(o);
   switch (type_) {
-    case 0: return head + "\\V" + oa + "(" + qv::format("%d", open_) + ")\\V" + ca + "(" + qv::format("%d", close_) + ")}";
+    case kTemplateLeftRight:
+      return head + "\\V" + oa + "(" + qv::format("%d", open_) + ")\\V" + ca + "(" + qv::format("%d", close_) + ")}";
     case 1: return head + "\\V" + oa + "(" + qv::format("%d", open_) + ")}";
     case 2: return head + "\\V" + ca + "(" + qv::format("%d", close_) + ")}";
     default: return "";
@@ -120,8 +122,8 @@ std::string CMlFence::GenerateQvf(const CMlImportOptions* o) {
 
 std::string CMlFence::GenerateLatex(const CMlLatexExportOptions* o) {
   int flavour = o ? o->flavour : 0;
-  std::string open = type_ == 0 || type_ == 1 ? latex_of(open_, flavour) : ".";
-  std::string close = type_ == 0 || type_ == 2 ? latex_of(close_, flavour) : ".";
+  std::string open = type_ == kTemplateLeftRight || type_ == kTemplateLeft ? latex_of(open_, flavour) : ".";
+  std::string close = type_ == kTemplateLeftRight || type_ == kTemplateRight ? latex_of(close_, flavour) : ".";
   if (open.empty() || close.empty()) {
     AddWarning("The Equation was not converted", "fence");
     return o && o->warning_comment == 1 ? MakeLatexComment("The Equation was not converted", "fence", o->line_end) : "";
@@ -130,8 +132,8 @@ std::string CMlFence::GenerateLatex(const CMlLatexExportOptions* o) {
 }
 
 std::string CMlFence::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
-  std::string open = type_ == 0 || type_ == 1 ? ascii_of(open_) : "{:";
-  std::string close = type_ == 0 || type_ == 2 ? ascii_of(close_) : ":}";
+  std::string open = type_ == kTemplateLeftRight || type_ == kTemplateLeft ? ascii_of(open_) : "{:";
+  std::string close = type_ == kTemplateLeftRight || type_ == kTemplateRight ? ascii_of(close_) : ":}";
   if (open.empty() || close.empty()) {
     AddWarning("The Equation was not converted", "fence");
     return "";
@@ -141,12 +143,13 @@ std::string CMlFence::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
 
 std::string CMlFence::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
   std::string b = body_->GenerateWolframAlpha(o);
-  if (open_ == 11 && close_ == 12) return "Floor[" + b + "]";
-  if (open_ == 13 && close_ == 14) return "Ceiling[" + b + "]";
-  if (open_ == 9 && close_ == 10) return "AngleBracket[" + b + "]";
-  if (open_ == 24 && close_ == 24) return "DoubleBracketingBar[" + b + "]";
-  std::string open = type_ == 0 || type_ == 1 ? knowledge_of(open_) : " ";
-  std::string close = type_ == 0 || type_ == 2 ? knowledge_of(close_) : " ";
+  if (open_ == kVariableLfloor && close_ == kVariableRfloor) return "Floor[" + b + "]";
+  if (open_ == kVariableLceil && close_ == kVariableRceil) return "Ceiling[" + b + "]";
+  if (open_ == kVariableLangle && close_ == kVariableRangle) return "AngleBracket[" + b + "]";
+  if (open_ == kVariableVerticalDoubleLine && close_ == kVariableVerticalDoubleLine)
+    return "DoubleBracketingBar[" + b + "]";
+  std::string open = type_ == kTemplateLeftRight || type_ == kTemplateLeft ? knowledge_of(open_) : " ";
+  std::string close = type_ == kTemplateLeftRight || type_ == kTemplateRight ? knowledge_of(close_) : " ";
   if (open.empty() || close.empty()) {
     AddWarning("The Equation was not converted", "fence");
     return "";
@@ -156,7 +159,7 @@ std::string CMlFence::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
 
 std::string CMlFence::GenerateSpeech(const CMlSpeechExportOptions* o) {
   std::string open, close;
-  if (type_ == 0 || type_ == 1) {
+  if (type_ == kTemplateLeftRight || type_ == kTemplateLeft) {
     open = speech_of(open_);
     if (open.empty()) {
       AddWarning("The Equation was not converted", "fence");
@@ -164,7 +167,7 @@ std::string CMlFence::GenerateSpeech(const CMlSpeechExportOptions* o) {
     }
     open = PadSpeechWords(open, o, 2);
   }
-  if (type_ == 0 || type_ == 2) {
+  if (type_ == kTemplateLeftRight || type_ == kTemplateRight) {
     close = speech_of(close_);
     if (close.empty()) {
       AddWarning("The Equation was not converted", "fence");
@@ -197,14 +200,14 @@ std::string CMlMid::GenerateQvf(const CMlImportOptions* o) {
 }
 
 std::string CMlMid::GenerateLatex(const CMlLatexExportOptions* o) {
-  std::string bar = bar_ == 22 ? "\\vert" : (bar_ == 24 ? "\\Vert" : "");
+  std::string bar = bar_ == kVariableVerticalLine ? "\\vert" : (bar_ == kVariableVerticalDoubleLine ? "\\Vert" : "");
   return ApplyLatexStyle(WrapLatexArgument(left_->GenerateLatex(o), 1) + bar + WrapLatexArgument(right_->GenerateLatex(o), 1), o);
 }
 
 std::string CMlMid::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   std::string l = left_->GenerateAsciiMath(o), r = right_->GenerateAsciiMath(o);
-  if (bar_ == 22) return l + "|" + r;
-  if (bar_ == 24) {
+  if (bar_ == kVariableVerticalLine) return l + "|" + r;
+  if (bar_ == kVariableVerticalDoubleLine) {
     AddWarning("The Equation was not converted", "mid");
     return "";
   }

@@ -1,6 +1,7 @@
 #include "convert/model/mlfraction.h"
 
 #include "convert/model/mlerror.h"
+#include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
 CMlFraction::CMlFraction(int type, int bar_symbol) : type_(type), bar_(bar_symbol), numerator_(new CMlBox()) {
@@ -15,17 +16,19 @@ CMlFraction::CMlFraction(int type, int bar_symbol) : type_(type), bar_(bar_symbo
 int CMlFraction::GetBarSymbol() const {
   if (bar_ != -1) return bar_;
   switch (type_) {
-    case 6: case 7: return 23;
-    case 8: case 9: case 10: return 21;
-    case 13: case 14: return 32;
-    case 54: case 55: return 35;
-    case 60: return 55;
+    case kTemplateVerticalFraction: case kTemplateScriptVerticalFraction: return kVariableHorizontalLine;
+    case kTemplateDiagonalFraction:
+    case kTemplateScriptDiagonalFraction:
+    case kTemplateSlashFraction: return kVariableSlash;
+    case kTemplateDivision: case kTemplateDivisionQuotient: return kVariableDivision;
+    case kTemplateRdivision: case kTemplateRdivisionQuotient: return kVariableRdivision;
+    case kTemplateAngleDivision: return kVariableAngleDivision;
     default: return -1;
   }
 }
 
 void CMlFraction::ApplyLevelSize(int* level, double* s, std::string* su, double* ss, std::string* ssu) {
-  if (type_ != 7 && type_ != 9) {
+  if (type_ != kTemplateScriptVerticalFraction && type_ != kTemplateScriptDiagonalFraction) {
     CMlTemplate::ApplyLevelSize(level, s, su, ss, ssu);
     return;
   }
@@ -43,27 +46,31 @@ bool CMlFraction::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, boo
   if (!known || (!denominator_ && !OneBox())) return true;
   CMlXMLElement c = AppendStyleElement(semantics, doc, parent);
   auto box = [&](CMlBox* b, CMlXMLElement& into, bool row) { return b->GenerateMathML(doc, into, false, row, o); };
-  if (type_ == 6 && (bar_ == 25 || bar_ == 58)) {
+  if (type_ == kTemplateVerticalFraction &&
+      (bar_ == kVariableHorizontalDoubleLine || bar_ == kVariableHorizontalTripleLine)) {
     CMlXMLElement uo = AppendElement(doc, c, "munderover");
-    AppendElement(doc, uo, "mi").AppendChild(doc.CreateTextNode(bar_ == 25 ? "=" : "&#x2261;"));
+    AppendElement(doc, uo, "mi")
+        .AppendChild(doc.CreateTextNode(bar_ == kVariableHorizontalDoubleLine ? "=" : "&#x2261;"));
     return box(denominator_, uo, true) && box(numerator_, uo, true);
   }
-  if (type_ == 6 || type_ == 7 || type_ == 8 || type_ == 9 || type_ == 10 || type_ == 52) {
+  if (type_ == kTemplateVerticalFraction || type_ == kTemplateScriptVerticalFraction ||
+      type_ == kTemplateDiagonalFraction || type_ == kTemplateScriptDiagonalFraction ||
+      type_ == kTemplateSlashFraction || type_ == kTemplateBuildrel) {
     CMlXMLElement f = AppendElement(doc, c, "mfrac");
-    if (type_ >= 8 && type_ <= 10) f.SetAttribute("bevelled", "true");
-    if (type_ == 52) f.SetAttribute("linethickness", "0");
+    if (type_ >= kTemplateDiagonalFraction && type_ <= kTemplateSlashFraction) f.SetAttribute("bevelled", "true");
+    if (type_ == kTemplateBuildrel) f.SetAttribute("linethickness", "0");
     return box(numerator_, f, true) && box(denominator_, f, true);
   }
-  if (type_ == 13) {
+  if (type_ == kTemplateDivision) {
     CMlXMLElement e = AppendElement(doc, c, "menclose");
     e.SetAttribute("notation", "longdiv");
     return box(numerator_, e, true);
   }
-  if (type_ == 54 || type_ == 60) {
+  if (type_ == kTemplateRdivision || type_ == kTemplateAngleDivision) {
     CMlXMLElement e = AppendElement(doc, c, "menclose");
     e.SetAttribute("notation", "bottom");
     CMlXMLElement r = AppendElement(doc, e, "mrow");
-    AppendElement(doc, r, "mi").AppendChild(doc.CreateTextNode(type_ == 54 ? ")" : "/"));
+    AppendElement(doc, r, "mi").AppendChild(doc.CreateTextNode(type_ == kTemplateRdivision ? ")" : "/"));
     return box(numerator_, r, true);
   }
   // 14 and 55: a two-row table, quotient above the dividend.
@@ -76,7 +83,7 @@ bool CMlFraction::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, boo
     cell = AppendElement(doc, tr, "mtd");
     cell.SetAttribute("columnalign", "right");
   }
-  if (type_ == 14) {
+  if (type_ == kTemplateDivisionQuotient) {
     if (!box(numerator_, cells[0], true)) return false;
     CMlXMLElement e = AppendElement(doc, cells[1], "menclose");
     e.SetAttribute("notation", "longdiv");
@@ -95,9 +102,11 @@ std::string CMlFraction::GenerateQvf(const CMlImportOptions* o) {
   std::string d = denominator_ && !OneBox() ? denominator_->GenerateQvf(o) : "";
   std::string s = "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", type_) + "){";
   bool mac554 = o && o->platform == 1 && o->version >= 554;
-  if (type_ == 8 || type_ == 9 || type_ == 10 || (type_ == 52 && !mac554)) s += n + d;
+  if (type_ == kTemplateDiagonalFraction || type_ == kTemplateScriptDiagonalFraction ||
+      type_ == kTemplateSlashFraction || (type_ == kTemplateBuildrel && !mac554))
+    s += n + d;
   else s += d + n;
-  if (type_ == 52) return s + "}";
+  if (type_ == kTemplateBuildrel) return s + "}";
   return s + "\\V" + GetQvfAttributeText(o, 1, true) + "(" + qv::format("%d", GetBarSymbol()) + ")}";
 }
 
@@ -117,8 +126,8 @@ std::string CMlFraction::GenerateLatex(const CMlLatexExportOptions* o) {
   };
   std::string t;
   switch (type_) {
-    case 6: t = "\\frac" + n + d; break;
-    case 7:
+    case kTemplateVerticalFraction: t = "\\frac" + n + d; break;
+    case kTemplateScriptVerticalFraction:
       if (ams) {
         t = "\\tfrac" + n + d;
       } else {
@@ -126,32 +135,34 @@ std::string CMlFraction::GenerateLatex(const CMlLatexExportOptions* o) {
         shrink(false);
       }
       break;
-    case 8:
-    case 9:
-      if (type_ == 9) shrink(true);
+    case kTemplateDiagonalFraction:
+    case kTemplateScriptDiagonalFraction:
+      if (type_ == kTemplateScriptDiagonalFraction) shrink(true);
       t = latex ? "\\raise0.7ex\\hbox{$" + n + "$}\\!\\!\\left/{}\\right.\\!\\!\\lower0.7ex\\hbox{$" + d + "$}"
                 : "{}^" + n + "\\!\\!\\diagup\\!\\!{}_" + d + "\\;";
       break;
-    case 10: t = n + (latex ? "\\slash" : "\\diagup") + d; break;
-    case 13:
+    case kTemplateSlashFraction: t = n + (latex ? "\\slash" : "\\diagup") + d; break;
+    case kTemplateDivision:
       t = latex ? "{{\\hfill\\,\\,\\,}\\atop{\\left){}\\right.\\!\\!\\!\\overline{\\,\\,\\," + n + "}}}"
                 : "\\overline{\\left)" + n + "\\right.}";
       break;
-    case 14:
+    case kTemplateDivisionQuotient:
       t = latex ? "{{\\hfill\\,\\,\\, " + n + "}\\atop{\\left){}\\right.\\!\\!\\!\\overline{\\,\\,\\," + d + "}}}"
                 : "\\begin{array}{c}" + n + "\\\\{\\overline{\\left)" + d + "\\right.}}\\end{array}";
       break;
-    case 52: t = latex ? "{" + n + "\\atop" + d + "}" : "\\begin{array}{c}" + n + "\\\\" + d + "\\end{array}"; break;
-    case 54:
+    case kTemplateBuildrel:
+      t = latex ? "{" + n + "\\atop" + d + "}" : "\\begin{array}{c}" + n + "\\\\" + d + "\\end{array}";
+      break;
+    case kTemplateRdivision:
       t = latex ? "{{\\left){}\\right.\\!\\!\\!\\underline{\\,\\,\\," + n + "}}\\atop{\\hfill\\,\\,\\,}}"
                 : "\\underline{\\left)" + n + "\\right.}";
       break;
-    case 55:
+    case kTemplateRdivisionQuotient:
       t = latex ? "{{\\left){}\\right.\\!\\!\\!\\underline{\\,\\,\\," + n + "}}\\atop{\\hfill\\,\\,\\, " + d + "}}"
                 : "\\begin{array}{c}{\\underline{\\left)" + n + "\\right.}}\\\\" + d + "\\end{array}";
       break;
     default:
-      SetError(12, "CMlFraction::GenerateLatex");
+      SetError(kMlLogicError, "CMlFraction::GenerateLatex");
       return "";
   }
   return ApplyLatexStyle(t, o);
@@ -160,12 +171,12 @@ std::string CMlFraction::GenerateLatex(const CMlLatexExportOptions* o) {
 std::string CMlFraction::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   std::string n = numerator_->GenerateAsciiMath(o);
   std::string d = !OneBox() && denominator_ ? denominator_->GenerateAsciiMath(o) : "";
-  if (type_ < 8 || type_ > 10) {
+  if (type_ < kTemplateDiagonalFraction || type_ > kTemplateSlashFraction) {
     n = ParenthesizeText(n);
     d = ParenthesizeText(d);
   }
-  if (type_ == 6 || type_ == 7) return n + "/" + d;
-  if (type_ >= 8 && type_ <= 10) return n + "//" + d;
+  if (type_ == kTemplateVerticalFraction || type_ == kTemplateScriptVerticalFraction) return n + "/" + d;
+  if (type_ >= kTemplateDiagonalFraction && type_ <= kTemplateSlashFraction) return n + "//" + d;
   AddWarning("The Equation was not converted", "fraction");
   return "";
 }
@@ -173,7 +184,7 @@ std::string CMlFraction::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
 std::string CMlFraction::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
   std::string n = ParenthesizeText(numerator_->GenerateWolframAlpha(o));
   std::string d = ParenthesizeText(!OneBox() && denominator_ ? denominator_->GenerateWolframAlpha(o) : "");
-  if (type_ < 6 || type_ > 10) {
+  if (type_ < kTemplateVerticalFraction || type_ > kTemplateSlashFraction) {
     AddWarning("The Equation was not converted", "fraction");
     return "";
   }
@@ -188,13 +199,14 @@ std::string CMlFraction::GenerateSpeech(const CMlSpeechExportOptions* o) {
   std::string d = !OneBox() && denominator_ ? denominator_->GenerateSpeech(o) : "";
   auto e = [&](const char* w) { return o && o->all_end_clause == 1 ? PadSpeechWords(w, o, 1) : std::string(","); };
   switch (type_) {
-    case 6:
-    case 7: return PadSpeechWords("fraction", o, 2) + n + PadSpeechWords("over", o, 3) + d + e("end fraction");
-    case 8:
-    case 9:
-    case 10: return n + PadSpeechWords("slash", o, 3) + d;
-    case 13: return PadSpeechWords("vertical division", o, 2) + n + e("end vertical division");
-    case 14:
+    case kTemplateVerticalFraction:
+    case kTemplateScriptVerticalFraction:
+      return PadSpeechWords("fraction", o, 2) + n + PadSpeechWords("over", o, 3) + d + e("end fraction");
+    case kTemplateDiagonalFraction:
+    case kTemplateScriptDiagonalFraction:
+    case kTemplateSlashFraction: return n + PadSpeechWords("slash", o, 3) + d;
+    case kTemplateDivision: return PadSpeechWords("vertical division", o, 2) + n + e("end vertical division");
+    case kTemplateDivisionQuotient:
       return PadSpeechWords("vertical division", o, 2) + d + PadSpeechWords("with result", o, 3) + n +
              e("end vertical division");
     default:

@@ -1,6 +1,8 @@
 #include "convert/model/mlframe.h"
 
 #include "convert/model/mlerror.h"
+#include "core/ceqinfo.h"
+#include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
 namespace {
@@ -80,13 +82,13 @@ std::string CMlTempBox::GenerateSpeech(const CMlSpeechExportOptions*) {
 CMlThrough::CMlThrough(int strike_symbol, int accent_kind) : accent_(accent_kind), symbol_(strike_symbol), body_(new CMlBox()) {
   if (symbol_ == -1) {
     switch (accent_kind) {
-      case 0: symbol_ = 21; break;
-      case 1: symbol_ = 23; break;
-      case 17: symbol_ = 36; break;
-      case 18: symbol_ = 37; break;
-      case 22: symbol_ = 25; break;
-      case 23: symbol_ = 22; break;
-      case 24: symbol_ = 24; break;
+      case kAccentTypeNot: symbol_ = 21; break;
+      case kAccentTypeMidbar: symbol_ = 23; break;
+      case kAccentTypeBackslash: symbol_ = 36; break;
+      case kAccentTypeCross: symbol_ = 37; break;
+      case kAccentTypeDoubleBar: symbol_ = 25; break;
+      case kAccentTypeVerticalBar: symbol_ = 22; break;
+      case kAccentTypeDoubleVerticalBar: symbol_ = 24; break;
       default: symbol_ = accent_kind; break;
     }
   }
@@ -112,9 +114,9 @@ std::string CMlThrough::GenerateLatex(const CMlLatexExportOptions* o) {
   const Strike* s = strike(symbol_);
   if (!s) return ApplyLatexStyle("", o);
   bool latex = o && (o->flavour == 0 || o->flavour == 1);
-  if (accent_ != -1 && (symbol_ == 21 || symbol_ == 23)) {
+  if (accent_ != -1 && (symbol_ == kVariableSlash || symbol_ == kVariableHorizontalLine)) {
     std::string b = WrapLatexArgument(body_->GenerateLatex(o), 1);
-    if (symbol_ == 21) return ApplyLatexStyle((latex ? "\\rlap{/}" : "\\diagup\\!\\!\\!\\!") + b, o);
+    if (symbol_ == kVariableSlash) return ApplyLatexStyle((latex ? "\\rlap{/}" : "\\diagup\\!\\!\\!\\!") + b, o);
     return ApplyLatexStyle((latex ? "\\rlap{--}" : "{-}\\!\\!\\!") + b, o);
   }
   return not_converted(s->detail, o);
@@ -133,7 +135,7 @@ std::string CMlThrough::GenerateSpeech(const CMlSpeechExportOptions* o) {
   std::string b = body_->GenerateSpeech(o);
   const Strike* s = strike(symbol_);
   if (!s) return "";
-  if (symbol_ == 21)
+  if (symbol_ == kVariableSlash)
     return PadSpeechWords("crossout", o, 2) + b + (o && o->all_end_clause == 1 ? PadSpeechWords("end crossout", o, 1) : ",");
   AddWarning("The Equation was not converted", s->detail);
   return "";

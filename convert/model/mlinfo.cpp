@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "convert/model/mlerror.h"
+#include "core/styles.h"
 #include "platform/host.h"
 #include "platform/numfmt.h"
 
@@ -245,7 +246,7 @@ bool CMlPreference::HasFont(int id) const {
 bool CMlPreference::GetFontSize(int size_id, double* value, std::string* unit_text) const {
   CMlSizeEntry e;
   if (!GetSizeEntry(size_id, &e)) {
-    SetError(3, "CMlPreference::GetFontSize");
+    SetError(kMlIllegalQvf, "CMlPreference::GetFontSize");
     return false;
   }
   *value = e.value;
@@ -310,8 +311,12 @@ int CMlPreference::FindOrAddFont(const std::string& name, bool add) {
 }
 
 void CMlPreference::SetTextStyleFont() {
+  // The text style of each of the three sets, numbered in the order of the
+  // text, which keeps each set's operator style for the end.
+  constexpr int kSet = kStylesPerSet - 1;
   for (auto& e : styles_)
-    if (e.id == 7 || e.id == 17 || e.id == 27) copy_name(e.font, "Times New Roman");
+    if (e.id == kStyleText || e.id == kSet + kStyleText || e.id == 2 * kSet + kStyleText)
+      copy_name(e.font, "Times New Roman");
 }
 
 void CMlPreference::SetLatexBaseSize() {

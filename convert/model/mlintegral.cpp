@@ -2,6 +2,7 @@
 #include "convert/model/mlinfo.h"
 #include "convert/model/mlsum.h"
 #include "convert/model/mltables.h"
+#include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
 namespace {
@@ -64,30 +65,32 @@ bool CMlIntegral::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, boo
   bool oriented;
   Sign s = sign_of(glyph_, first_, second_, &oriented);
   if (s == kUnlisted || s == kEmptyGlyph) {
-    SetError(5, "CMlIntegral::GenerateMathML");
+    SetError(kMlIllegalMathML, "CMlIntegral::GenerateMathML");
     return false;
   }
   std::string t = GetOperatorCodeEntityText(kCodePoints[s], o ? o->entity_mode : 0);
   CMlXMLElement c = AppendStyleElement(semantics, doc, parent);
   CMlXMLElement row = AppendElement(doc, c, "mrow");
-  if (type_ >= 30 && type_ <= 34) {
+  if (type_ >= kTemplateIntBox && type_ <= kTemplateIntUnderOverBox) {
     CMlXMLElement group = row;
-    if (type_ != 30) {
+    if (type_ != kTemplateIntBox) {
       static const char* const kNames[] = {"msub", "msubsup", "munder", "munderover"};
       group = AppendElement(doc, row, kNames[type_ - 31]);
     }
     CMlXMLElement mo = AppendElement(doc, group, "mo");
     AppendEntityText(t, doc, mo);
-    if (type_ != 30 && !lower_->GenerateMathML(doc, group, false, true, o)) return false;
-    if ((type_ == 32 || type_ == 34) && !upper_->GenerateMathML(doc, group, false, true, o)) return false;
+    if (type_ != kTemplateIntBox && !lower_->GenerateMathML(doc, group, false, true, o)) return false;
+    if ((type_ == kTemplateIntSubSuperBox || type_ == kTemplateIntUnderOverBox) &&
+        !upper_->GenerateMathML(doc, group, false, true, o))
+      return false;
   }
   return integrand_->GenerateMathML(doc, row, false, true, o);
 }
 
 std::string CMlIntegral::GenerateQvf(const CMlImportOptions* o) {
   std::string s = "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", type_) + "){" + integrand_->GenerateQvf(o);
-  if (type_ != 30) s += lower_->GenerateQvf(o);
-  if (type_ == 32 || type_ == 34) s += upper_->GenerateQvf(o);
+  if (type_ != kTemplateIntBox) s += lower_->GenerateQvf(o);
+  if (type_ == kTemplateIntSubSuperBox || type_ == kTemplateIntUnderOverBox) s += upper_->GenerateQvf(o);
   return s + (glyph_ ? "\\I" : "\\V") + GetQvfAttributeText(o, 1, true) + "(" + qv::format("%d,%d", first_, second_) + ")}";
 }
 
@@ -95,7 +98,7 @@ std::string CMlIntegral::GenerateLatex(const CMlLatexExportOptions* o) {
   bool oriented;
   Sign s = sign_of(glyph_, first_, second_, &oriented);
   if (s == kUnlisted) {
-    SetError(12, "CMlIntegral::GenerateLatex");
+    SetError(kMlLogicError, "CMlIntegral::GenerateLatex");
     return "";
   }
   int mask = o ? o->package_mask : 0;
@@ -160,15 +163,21 @@ std::string CMlIntegral::GenerateLatex(const CMlLatexExportOptions* o) {
     default: break;  // a glyph with an impossible count: no sign
   }
   std::string r = WrapLatexArgument(integrand_->GenerateLatex(o), 1);
-  std::string b = type_ >= 31 && type_ <= 34 ? WrapLatexArgument(lower_->GenerateLatex(o), 1) : "";
-  std::string a = type_ == 32 || type_ == 34 ? WrapLatexArgument(upper_->GenerateLatex(o), 1) : "";
+  std::string b = type_ >= kTemplateIntSubBox && type_ <= kTemplateIntUnderOverBox
+                      ? WrapLatexArgument(lower_->GenerateLatex(o), 1)
+                      : "";
+  std::string a = type_ == kTemplateIntSubSuperBox || type_ == kTemplateIntUnderOverBox
+                      ? WrapLatexArgument(upper_->GenerateLatex(o), 1)
+                      : "";
   std::string t;
   switch (type_) {
-    case 30: t = sign + r; break;
-    case 31: t = "\\mathop{" + sign + "}\\nolimits_" + b + r; break;
-    case 32: t = "\\mathop{" + sign + "}\\nolimits_" + b + "\\nolimits^" + a + r; break;
-    case 33: t = latex ? "\\mathop{" + sign + "}\\limits_" + b + r : "\\underset" + b + "{" + sign + "}" + r; break;
-    case 34:
+    case kTemplateIntBox: t = sign + r; break;
+    case kTemplateIntSubBox: t = "\\mathop{" + sign + "}\\nolimits_" + b + r; break;
+    case kTemplateIntSubSuperBox: t = "\\mathop{" + sign + "}\\nolimits_" + b + "\\nolimits^" + a + r; break;
+    case kTemplateIntUnderBox:
+      t = latex ? "\\mathop{" + sign + "}\\limits_" + b + r : "\\underset" + b + "{" + sign + "}" + r;
+      break;
+    case kTemplateIntUnderOverBox:
       t = latex ? "\\mathop{" + sign + "}\\limits_" + b + "\\limits^" + a + r
                 : "\\underset" + b + "{\\overset" + a + "{" + sign + "}}" + r;
       break;
@@ -196,15 +205,15 @@ std::string CMlIntegral::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
     case kVolume: AddWarning("The Equation was not converted", "contour integral"); return "";
     case kClockwise: AddWarning("The Equation was not converted", "right arrow integral"); return "";
     case kAnticlockwise: AddWarning("The Equation was not converted", "left arrow integral"); return "";
-    default: SetError(12, "CMlIntegral::GenerateLatex"); return "";
+    default: SetError(kMlLogicError, "CMlIntegral::GenerateLatex"); return "";
   }
   std::string r = integrand_->GenerateAsciiMath(o);
   switch (type_) {
-    case 30: return n + r;
-    case 31:
-    case 33: return n + "_" + ParenthesizeText(lower_->GenerateAsciiMath(o)) + r;
-    case 32:
-    case 34: {
+    case kTemplateIntBox: return n + r;
+    case kTemplateIntSubBox:
+    case kTemplateIntUnderBox: return n + "_" + ParenthesizeText(lower_->GenerateAsciiMath(o)) + r;
+    case kTemplateIntSubSuperBox:
+    case kTemplateIntUnderOverBox: {
       std::string l = lower_->GenerateAsciiMath(o);
       return n + "_" + ParenthesizeText(l) + "^" + ParenthesizeText(upper_->GenerateAsciiMath(o)) + r;
     }
@@ -238,15 +247,16 @@ std::string CMlIntegral::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o
       }
       n = "\\[CounterClockwiseContourIntegral]";
       break;
-    default: SetError(12, "CMlIntegral::GenerateLatex"); return "";
+    default: SetError(kMlLogicError, "CMlIntegral::GenerateLatex"); return "";
   }
   std::string r = integrand_->GenerateWolframAlpha(o);
   switch (type_) {
-    case 30: return n + r;
-    case 31:
-    case 33: return n + " " + r + " from " + TrimBlanks(lower_->GenerateWolframAlpha(o)) + " to " + "\\[Infinity]";
-    case 32:
-    case 34: {
+    case kTemplateIntBox: return n + r;
+    case kTemplateIntSubBox:
+    case kTemplateIntUnderBox:
+      return n + " " + r + " from " + TrimBlanks(lower_->GenerateWolframAlpha(o)) + " to " + "\\[Infinity]";
+    case kTemplateIntSubSuperBox:
+    case kTemplateIntUnderOverBox: {
       std::string l = lower_->GenerateWolframAlpha(o);
       return n + " " + r + " from " + TrimBlanks(l) + " to " + TrimBlanks(upper_->GenerateWolframAlpha(o));
     }
@@ -268,20 +278,20 @@ std::string CMlIntegral::GenerateSpeech(const CMlSpeechExportOptions* o) {
     case kVolume: AddWarning("The Equation was not converted", "contour integral"); return "";
     case kClockwise: AddWarning("The Equation was not converted", "right arrow integral"); return "";
     case kAnticlockwise: AddWarning("The Equation was not converted", "left arrow integral"); return "";
-    default: SetError(12, "CMlIntegral::GenerateLatex"); return "";
+    default: SetError(kMlLogicError, "CMlIntegral::GenerateLatex"); return "";
   }
   std::string sp = integrand_->GenerateSpeech(o);
   auto b = [&](const char* x) { return PadSpeechWords(x, o, 3); };
   auto e = [&](const char* end_words) { return (o && o->all_end_clause == 1 ? b(end_words) : std::string(",")) + sp; };
   switch (type_) {
-    case 30: return w + " " + sp;
-    case 31: return w + b("sub") + lower_->GenerateSpeech(o) + e("end sub");
-    case 32: {
+    case kTemplateIntBox: return w + " " + sp;
+    case kTemplateIntSubBox: return w + b("sub") + lower_->GenerateSpeech(o) + e("end sub");
+    case kTemplateIntSubSuperBox: {
       std::string l = lower_->GenerateSpeech(o);
       return w + b("sub") + l + b("super") + upper_->GenerateSpeech(o) + e("end subsuper");
     }
-    case 33: return w + b("under") + lower_->GenerateSpeech(o) + e("end under");
-    case 34: {
+    case kTemplateIntUnderBox: return w + b("under") + lower_->GenerateSpeech(o) + e("end under");
+    case kTemplateIntUnderOverBox: {
       std::string l = lower_->GenerateSpeech(o);
       return w + b("under") + l + b("over") + upper_->GenerateSpeech(o) + e("end underover");
     }

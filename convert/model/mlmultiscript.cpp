@@ -1,6 +1,7 @@
 #include "convert/model/mlmultiscript.h"
 
 #include "convert/model/mlerror.h"
+#include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
 CMlMultiScript::CMlMultiScript(int pre_count, int post_count)
@@ -50,11 +51,12 @@ bool CMlMultiScript::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, 
   auto box = [&](CMlBox* b, CMlXMLElement& into) { return b->GenerateMathML(doc, into, false, true, o); };
   if (Simple()) {
     int t = post_types_[0];
-    if (t != 15 && t != 16 && t != 17) return true;
-    CMlXMLElement e = AppendElement(doc, c, t == 15 ? "msubsup" : (t == 16 ? "msub" : "msup"));
+    if (t != kTemplateSubscriptSuperscript && t != kTemplateSubscript && t != kTemplateSuperscript) return true;
+    CMlXMLElement e = AppendElement(
+        doc, c, t == kTemplateSubscriptSuperscript ? "msubsup" : (t == kTemplateSubscript ? "msub" : "msup"));
     if (!box(base_, e)) return false;
-    if (t != 17 && !box(post_sub_[0], e)) return false;
-    return t == 16 || box(post_sup_[0], e);
+    if (t != kTemplateSuperscript && !box(post_sub_[0], e)) return false;
+    return t == kTemplateSubscript || box(post_sup_[0], e);
   }
   CMlXMLElement e = AppendElement(doc, c, "mmultiscripts");
   if (!box(base_, e)) return false;
@@ -87,8 +89,8 @@ std::string CMlMultiScript::GenerateQvf(const CMlImportOptions* o) {
   for (int i = 0; i < pre_count_; ++i) {
     int t = pre_types_[i];
     s += "\\T" + mac + "(" + qv::format("%d", t) + "){";
-    if (t == 18 || t == 19) s += pre_sub_[i]->GenerateQvf(o);
-    if (t != 19) s += pre_sup_[i]->GenerateQvf(o);
+    if (t == kTemplateLsubscriptLsuperscript || t == kTemplateLsubscript) s += pre_sub_[i]->GenerateQvf(o);
+    if (t != kTemplateLsubscript) s += pre_sup_[i]->GenerateQvf(o);
     s += "}";
   }
   std::string b = base_->GenerateQvf(o);
@@ -96,8 +98,8 @@ std::string CMlMultiScript::GenerateQvf(const CMlImportOptions* o) {
   for (int i = 0; i < post_count_; ++i) {
     int t = post_types_[i];
     s += "\\T" + mac + "(" + qv::format("%d", t) + "){";
-    if (t == 15 || t == 16) s += post_sub_[i]->GenerateQvf(o);
-    if (t != 16) s += post_sup_[i]->GenerateQvf(o);
+    if (t == kTemplateSubscriptSuperscript || t == kTemplateSubscript) s += post_sub_[i]->GenerateQvf(o);
+    if (t != kTemplateSubscript) s += post_sup_[i]->GenerateQvf(o);
     s += "}";
   }
   return s;
@@ -108,13 +110,13 @@ std::string CMlMultiScript::GenerateLatex(const CMlLatexExportOptions* o) {
   std::string t;
   for (int i = 0; i < pre_count_; ++i) {
     switch (pre_types_[i]) {
-      case 18: {
+      case kTemplateLsubscriptLsuperscript: {
         std::string sub = w(pre_sub_[i]);
         t += "{}_" + sub + "^" + w(pre_sup_[i]);
         break;
       }
-      case 19: t += "{}_" + w(pre_sub_[i]); break;
-      case 20: t += "{}^" + w(pre_sup_[i]); break;
+      case kTemplateLsubscript: t += "{}_" + w(pre_sub_[i]); break;
+      case kTemplateLsuperscript: t += "{}^" + w(pre_sup_[i]); break;
       default: break;
     }
   }
@@ -123,13 +125,13 @@ std::string CMlMultiScript::GenerateLatex(const CMlLatexExportOptions* o) {
   for (int i = 0; i < post_count_; ++i) {
     std::string head = i == 0 ? g : "{}";
     switch (post_types_[i]) {
-      case 15: {
+      case kTemplateSubscriptSuperscript: {
         std::string sub = w(post_sub_[i]);
         t += head + "_" + sub + "^" + w(post_sup_[i]);
         break;
       }
-      case 16: t += head + "_" + w(post_sub_[i]); break;
-      case 17: t += head + "^" + w(post_sup_[i]); break;
+      case kTemplateSubscript: t += head + "_" + w(post_sub_[i]); break;
+      case kTemplateSuperscript: t += head + "^" + w(post_sup_[i]); break;
       default: break;
     }
   }
@@ -141,13 +143,13 @@ std::string CMlMultiScript::GenerateAsciiMath(const CMlAsciiMathExportOptions* o
   std::string t;
   for (int i = 0; i < pre_count_; ++i) {
     switch (pre_types_[i]) {
-      case 18: {
+      case kTemplateLsubscriptLsuperscript: {
         std::string sub = p(pre_sub_[i]);
         t += "{::}_" + sub + "^" + p(pre_sup_[i]);
         break;
       }
-      case 19: t += "{::}_" + p(pre_sub_[i]); break;
-      case 20: t += "{::}^" + p(pre_sup_[i]); break;
+      case kTemplateLsubscript: t += "{::}_" + p(pre_sub_[i]); break;
+      case kTemplateLsuperscript: t += "{::}^" + p(pre_sup_[i]); break;
       default: break;
     }
   }
@@ -156,13 +158,13 @@ std::string CMlMultiScript::GenerateAsciiMath(const CMlAsciiMathExportOptions* o
   for (int i = 0; i < post_count_; ++i) {
     std::string head = i == 0 ? b : "{}";
     switch (post_types_[i]) {
-      case 15: {
+      case kTemplateSubscriptSuperscript: {
         std::string sub = p(post_sub_[i]);
         t += head + "_" + sub + "^" + p(post_sup_[i]);
         break;
       }
-      case 16: t += head + "_" + p(post_sub_[i]); break;
-      case 17: t += head + "^" + p(post_sup_[i]); break;
+      case kTemplateSubscript: t += head + "_" + p(post_sub_[i]); break;
+      case kTemplateSuperscript: t += head + "^" + p(post_sup_[i]); break;
       default: break;
     }
   }
@@ -178,22 +180,23 @@ std::string CMlMultiScript::GenerateWolframAlpha(const CMlAsciiMathExportOptions
   std::string raw = w;
   if (!base_->IsSingleCharacterOrSymbol()) w = "(" + w + ")";
   switch (post_types_[0]) {
-    case 15: {
+    case kTemplateSubscriptSuperscript: {
       std::string sub = ParenthesizeText(post_sub_[0]->GenerateWolframAlpha(o));
       return w + "_" + sub + "^" + ParenthesizeText(post_sup_[0]->GenerateWolframAlpha(o));
     }
-    case 16: {
+    case kTemplateSubscript: {
       std::string sub = ParenthesizeText(post_sub_[0]->GenerateWolframAlpha(o));
       if (raw == " log " || w == " log ") return " log" + sub;
       return w + "_" + sub;
     }
-    case 17: return w + "^" + ParenthesizeText(post_sup_[0]->GenerateWolframAlpha(o));
+    case kTemplateSuperscript: return w + "^" + ParenthesizeText(post_sup_[0]->GenerateWolframAlpha(o));
     default: return "";
   }
 }
 
 bool CMlMultiScript::IsLogWithBase(const CMlAsciiMathExportOptions* o) {
-  return pre_count_ == 0 && post_count_ == 1 && post_types_[0] == 16 && base_->GenerateWolframAlpha(o) == " log ";
+  return pre_count_ == 0 && post_count_ == 1 && post_types_[0] == kTemplateSubscript &&
+         base_->GenerateWolframAlpha(o) == " log ";
 }
 
 bool CMlMultiScript::WantsWolframBracketAfter() {
@@ -210,12 +213,12 @@ std::string CMlMultiScript::GenerateSpeech(const CMlSpeechExportOptions* o) {
   auto b = [&](const char* x) { return PadSpeechWords(x, o, 3); };
   auto e = [&](const char* x) { return o && o->all_end_clause == 1 ? PadSpeechWords(x, o, 1) : std::string(","); };
   switch (post_types_[0]) {
-    case 15: {
+    case kTemplateSubscriptSuperscript: {
       std::string sub = post_sub_[0]->GenerateSpeech(o);
       return s + b("sub") + sub + b("super") + post_sup_[0]->GenerateSpeech(o) + e("end subsuper");
     }
-    case 16: return s + b("sub") + post_sub_[0]->GenerateSpeech(o) + e("end sub");
-    case 17: {
+    case kTemplateSubscript: return s + b("sub") + post_sub_[0]->GenerateSpeech(o) + e("end sub");
+    case kTemplateSuperscript: {
       std::string sup = post_sup_[0]->GenerateSpeech(o);
       if (sup == "2") return s + PadSpeechWords("squared", o, 1) + " ";
       if (sup == "3") return s + PadSpeechWords("cubed", o, 1);

@@ -1,5 +1,6 @@
 #include "convert/model/mlroot.h"
 
+#include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
 CMlRoot::CMlRoot(int type) : type_(type), radicand_(new CMlBox()), index_(new CMlBox()) {
@@ -9,7 +10,8 @@ CMlRoot::CMlRoot(int type) : type_(type), radicand_(new CMlBox()), index_(new CM
 
 bool CMlRoot::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
                              const CMlMathMLExportOptions* o) {
-  if (type_ != 11 && type_ != 12 && type_ != 61 && type_ != 62) return true;
+  if (type_ != kTemplateSqrt && type_ != kTemplateRootOf && type_ != kTemplateRsqrt && type_ != kTemplateRrootOf)
+    return true;
   if (o && o->content_markup) {
     CMlXMLElement apply = AppendElement(doc, parent, "apply");
     AppendElement(doc, apply, "root");
@@ -20,7 +22,7 @@ bool CMlRoot::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool se
     return radicand_->GenerateMathML(doc, apply, true, true, o);
   }
   CMlXMLElement target = AppendStyleElement(semantics, doc, parent);
-  if (type_ == 61 || type_ == 62) {
+  if (type_ == kTemplateRsqrt || type_ == kTemplateRrootOf) {
     target = AppendElement(doc, target, "mrow");
     target.SetAttribute("dir", "rtl");
   }
@@ -32,14 +34,14 @@ bool CMlRoot::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool se
 std::string CMlRoot::GenerateQvf(const CMlImportOptions* o) {
   std::string r = radicand_->GenerateQvf(o);
   std::string i = HasIndex() ? index_->GenerateQvf(o) : "";
-  int sign = type_ == 61 || type_ == 62 ? 62 : 0;
+  int sign = type_ == kTemplateRsqrt || type_ == kTemplateRrootOf ? 62 : 0;
   return "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", type_) + ", 0){" + r + i + "\\V" +
          GetQvfAttributeText(o, 1, true) + "(" + qv::format("%d", sign) + ")}";
 }
 
 std::string CMlRoot::GenerateLatex(const CMlLatexExportOptions* o) {
   std::string t;
-  if (type_ == 11 || type_ == 61) {
+  if (type_ == kTemplateSqrt || type_ == kTemplateRsqrt) {
     t = "\\sqrt" + WrapLatexArgument(radicand_->GenerateLatex(o), 1);
   } else if (HasIndex()) {
     std::string r = radicand_->GenerateLatex(o);
@@ -49,7 +51,8 @@ std::string CMlRoot::GenerateLatex(const CMlLatexExportOptions* o) {
 }
 
 std::string CMlRoot::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
-  if (type_ == 11 || type_ == 61) return "sqrt" + ParenthesizeText(radicand_->GenerateAsciiMath(o));
+  if (type_ == kTemplateSqrt || type_ == kTemplateRsqrt)
+    return "sqrt" + ParenthesizeText(radicand_->GenerateAsciiMath(o));
   if (HasIndex()) {
     std::string r = radicand_->GenerateAsciiMath(o);
     return "root" + ParenthesizeText(index_->GenerateAsciiMath(o)) + ParenthesizeText(r);
@@ -58,7 +61,8 @@ std::string CMlRoot::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
 }
 
 std::string CMlRoot::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
-  if (type_ == 11 || type_ == 61) return "sqrt" + ParenthesizeText(radicand_->GenerateWolframAlpha(o));
+  if (type_ == kTemplateSqrt || type_ == kTemplateRsqrt)
+    return "sqrt" + ParenthesizeText(radicand_->GenerateWolframAlpha(o));
   if (HasIndex()) {
     std::string r = radicand_->GenerateWolframAlpha(o);
     return ParenthesizeText(r) + "^1/" + ParenthesizeText(index_->GenerateWolframAlpha(o));
@@ -69,7 +73,7 @@ std::string CMlRoot::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
 std::string CMlRoot::GenerateSpeech(const CMlSpeechExportOptions* o) {
   std::string r;
   bool end = o && o->all_end_clause == 1;
-  if (type_ == 11 || type_ == 61) {
+  if (type_ == kTemplateSqrt || type_ == kTemplateRsqrt) {
     r = PadSpeechWords("squareroot", o, 2) + radicand_->GenerateSpeech(o);
     return r + (end ? PadSpeechWords("end squareroot", o, 1) : ",");
   }

@@ -1,6 +1,7 @@
 #include "convert/model/mlscript.h"
 
 #include "convert/model/mlerror.h"
+#include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
 CMlScript::CMlScript(int type) : type_(type), base_(new CMlBox()), lower_(new CMlBox()), upper_(new CMlBox()) {
@@ -22,13 +23,13 @@ bool CMlScript::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool 
                                const CMlMathMLExportOptions* o) {
   static const char* const kNames[] = {"munderover", "munder", "mover", "msubsup", "msub",
                                        "msup",       "munderover", "munder", "mover"};
-  if (type_ < 21 || type_ > 29) return true;
+  if (type_ < kTemplateUnderOverScript || type_ > kTemplateOpOver) return true;
   CMlXMLElement c = AppendSemanticsWrapper(semantics, doc, parent);
   CMlXMLElement e = AppendElement(doc, c, kNames[type_ - 21]);
   CMlXMLElement base_target = e;
-  if (type_ >= 24) {
+  if (type_ >= kTemplateOpSubSuper) {
     base_target = AppendElement(doc, e, "mstyle");
-    base_target.SetAttribute("mathsize", type_ == 26 ? "145%" : "140%");
+    base_target.SetAttribute("mathsize", type_ == kTemplateOpSuper ? "145%" : "140%");
     base_target.SetAttribute("displaystyle", "true");
   }
   if (!base_->GenerateMathML(doc, base_target, false, true, o)) return false;
@@ -39,7 +40,7 @@ bool CMlScript::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool 
 
 std::string CMlScript::GenerateQvf(const CMlImportOptions* o) {
   std::string s = "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", type_) + "){" + base_->GenerateQvf(o);
-  if (type_ >= 21 && type_ <= 29) {
+  if (type_ >= kTemplateUnderOverScript && type_ <= kTemplateOpOver) {
     if (HasLower()) s += lower_->GenerateQvf(o);
     if (HasUpper()) s += upper_->GenerateQvf(o);
   }
@@ -47,7 +48,7 @@ std::string CMlScript::GenerateQvf(const CMlImportOptions* o) {
 }
 
 std::string CMlScript::GenerateLatex(const CMlLatexExportOptions* o) {
-  if (type_ >= 24 && type_ <= 29) {
+  if (type_ >= kTemplateOpSubSuper && type_ <= kTemplateOpOver) {
     CMlAttribute a = GetInheritedAttribute();
     a.size *= 1.4;
     base_->SetAttribute(a);
@@ -58,15 +59,17 @@ std::string CMlScript::GenerateLatex(const CMlLatexExportOptions* o) {
   bool latex = o && (o->flavour == 0 || o->flavour == 1);
   std::string t;
   switch (type_) {
-    case 21:
-    case 27: t = latex ? "\\mathop" + b + "\\limits_" + l + "\\limits^" + u : "\\underset" + l + "{\\overset" + u + b + "}"; break;
-    case 22:
-    case 28: t = latex ? "\\mathop" + b + "\\limits_" + l : "\\underset" + l + b; break;
-    case 23:
-    case 29: t = latex ? "\\mathop" + b + "\\limits^" + u : "\\overset" + u + b; break;
-    case 24: t = "\\mathop" + b + "\\nolimits_" + l + "\\nolimits^" + u; break;
-    case 25: t = "\\mathop" + b + "\\nolimits_" + l; break;
-    case 26: t = "\\mathop" + b + "\\nolimits^" + u; break;
+    case kTemplateUnderOverScript:
+    case kTemplateOpUnderOver:
+      t = latex ? "\\mathop" + b + "\\limits_" + l + "\\limits^" + u : "\\underset" + l + "{\\overset" + u + b + "}";
+      break;
+    case kTemplateUnderScript:
+    case kTemplateOpUnder: t = latex ? "\\mathop" + b + "\\limits_" + l : "\\underset" + l + b; break;
+    case kTemplateOverScript:
+    case kTemplateOpOver: t = latex ? "\\mathop" + b + "\\limits^" + u : "\\overset" + u + b; break;
+    case kTemplateOpSubSuper: t = "\\mathop" + b + "\\nolimits_" + l + "\\nolimits^" + u; break;
+    case kTemplateOpSub: t = "\\mathop" + b + "\\nolimits_" + l; break;
+    case kTemplateOpSuper: t = "\\mathop" + b + "\\nolimits^" + u; break;
     default: break;
   }
   return ApplyLatexStyle(t, o);
@@ -74,68 +77,71 @@ std::string CMlScript::GenerateLatex(const CMlLatexExportOptions* o) {
 
 std::string CMlScript::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   switch (type_) {
-    case 24: {
+    case kTemplateOpSubSuper: {
       std::string b = base_->GenerateAsciiMath(o), l = lower_->GenerateAsciiMath(o), u = upper_->GenerateAsciiMath(o);
       return b + "_" + ParenthesizeText(l) + "^" + ParenthesizeText(u);
     }
-    case 25: {
+    case kTemplateOpSub: {
       std::string b = base_->GenerateAsciiMath(o);
       return b + "_" + ParenthesizeText(lower_->GenerateAsciiMath(o));
     }
-    case 26: {
+    case kTemplateOpSuper: {
       std::string b = base_->GenerateAsciiMath(o);
       return b + "^" + ParenthesizeText(upper_->GenerateAsciiMath(o));
     }
-    case 21:
-    case 27: AddWarning("The Equation was not converted", "over under script"); return "";
-    case 22:
-    case 28: AddWarning("The Equation was not converted", "under script"); return "";
-    case 23:
-    case 29: AddWarning("The Equation was not converted", "over script"); return "";
+    case kTemplateUnderOverScript:
+    case kTemplateOpUnderOver: AddWarning("The Equation was not converted", "over under script"); return "";
+    case kTemplateUnderScript:
+    case kTemplateOpUnder: AddWarning("The Equation was not converted", "under script"); return "";
+    case kTemplateOverScript:
+    case kTemplateOpOver: AddWarning("The Equation was not converted", "over script"); return "";
     default: return "";
   }
 }
 
 std::string CMlScript::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
-  if (type_ < 21 || type_ > 29) return "";
+  if (type_ < kTemplateUnderOverScript || type_ > kTemplateOpOver) return "";
   std::string b = base_->GenerateWolframAlpha(o);
   std::string l = HasLower() ? lower_->GenerateWolframAlpha(o) : "";
   std::string u = HasUpper() ? upper_->GenerateWolframAlpha(o) : "";
   switch (type_) {
-    case 21:
-    case 27: return "UnderOverScript[" + TrimBlanks(b) + "," + TrimBlanks(l) + "," + TrimBlanks(u) + "]";
-    case 22:
-    case 28: return "UnderScript[" + TrimBlanks(b) + "," + TrimBlanks(l) + "]";
-    case 23:
-    case 29: return "OverScript[" + TrimBlanks(b) + "," + TrimBlanks(u) + "]";
-    case 24: return b + "_" + ParenthesizeText(l) + "^" + ParenthesizeText(u);
-    case 25: return b + "_" + ParenthesizeText(l);
+    case kTemplateUnderOverScript:
+    case kTemplateOpUnderOver:
+      return "UnderOverScript[" + TrimBlanks(b) + "," + TrimBlanks(l) + "," + TrimBlanks(u) + "]";
+    case kTemplateUnderScript:
+    case kTemplateOpUnder: return "UnderScript[" + TrimBlanks(b) + "," + TrimBlanks(l) + "]";
+    case kTemplateOverScript:
+    case kTemplateOpOver: return "OverScript[" + TrimBlanks(b) + "," + TrimBlanks(u) + "]";
+    case kTemplateOpSubSuper: return b + "_" + ParenthesizeText(l) + "^" + ParenthesizeText(u);
+    case kTemplateOpSub: return b + "_" + ParenthesizeText(l);
     default: return b + "^" + ParenthesizeText(u);
   }
 }
 
 std::string CMlScript::GenerateSpeech(const CMlSpeechExportOptions* o) {
-  if (type_ < 21 || type_ > 29) return "";
+  if (type_ < kTemplateUnderOverScript || type_ > kTemplateOpOver) return "";
   std::string b = base_->GenerateSpeech(o);
   std::string l = HasLower() ? lower_->GenerateSpeech(o) : "";
   std::string u = HasUpper() ? upper_->GenerateSpeech(o) : "";
   auto w = [&](const char* words, int mode) { return PadSpeechWords(words, o, mode); };
   auto e = [&](const char* words) { return o && o->all_end_clause == 1 ? w(words, 1) : std::string(","); };
   switch (type_) {
-    case 21:
-    case 27: return w("underoverscript", 2) + b + w("under", 3) + l + w("over", 3) + u + e("end underoverscript");
-    case 22:
-    case 28: return w("underscript", 2) + b + w("under", 3) + l + e("end underscript");
-    case 23:
-    case 29: return w("overscript", 2) + b + w("over", 3) + u + e("end overscript");
-    case 24: return w("subsuperscript", 2) + b + w("sub", 3) + l + w("super", 3) + u + e("end subsuperscript");
-    case 25: return w("subscript", 2) + b + w("sub", 3) + l + e("end subscript");
+    case kTemplateUnderOverScript:
+    case kTemplateOpUnderOver:
+      return w("underoverscript", 2) + b + w("under", 3) + l + w("over", 3) + u + e("end underoverscript");
+    case kTemplateUnderScript:
+    case kTemplateOpUnder: return w("underscript", 2) + b + w("under", 3) + l + e("end underscript");
+    case kTemplateOverScript:
+    case kTemplateOpOver: return w("overscript", 2) + b + w("over", 3) + u + e("end overscript");
+    case kTemplateOpSubSuper:
+      return w("subsuperscript", 2) + b + w("sub", 3) + l + w("super", 3) + u + e("end subsuperscript");
+    case kTemplateOpSub: return w("subscript", 2) + b + w("sub", 3) + l + e("end subscript");
     default: return w("superscript", 2) + b + w("super", 3) + u + e("end superscript");
   }
 }
 
 bool CMlScript::GetLimitSubscript(const CMlAsciiMathExportOptions* o, std::string* out) {
-  if (type_ != 22 && type_ != 28) return false;
+  if (type_ != kTemplateUnderScript && type_ != kTemplateOpUnder) return false;
   if (base_->GenerateWolframAlpha(o) != " lim ") return false;
   *out = lower_->GenerateWolframAlpha(o);
   return true;

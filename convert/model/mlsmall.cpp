@@ -1,4 +1,5 @@
 #include "convert/model/mlsmall.h"
+#include "core/kind_ids.h"
 
 bool CMlComment::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool, bool, const CMlMathMLExportOptions*) {
   parent.AppendChild(doc.CreateComment(text_));
@@ -46,12 +47,12 @@ bool CMlSlot::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool se
                              const CMlMathMLExportOptions* o) {
   CMlXMLElement target = AppendSemanticsWrapper(semantics, doc, parent);
   CMlXMLElement style = AppendElement(doc, target, "mstyle");
-  if (slot_type_ == 59) style.SetAttribute("mathsize", "145%");
+  if (slot_type_ == kTemplateSlotSymbol) style.SetAttribute("mathsize", "145%");
   return box_->GenerateMathML(doc, style, false, false, o);
 }
 
 std::string CMlSlot::GenerateLatex(const CMlLatexExportOptions* o) {
-  if (slot_type_ == 59) {
+  if (slot_type_ == kTemplateSlotSymbol) {
     CMlAttribute a = GetInheritedAttribute();
     a.size *= 1.4;
     box_->SetAttribute(a);

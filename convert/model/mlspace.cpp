@@ -180,7 +180,7 @@ CMlSpace::CMlSpace(int space_kind) : space_kind_(space_kind), width_(GetSpaceWid
 bool CMlSpace::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
                               const CMlMathMLExportOptions*) {
   if (width_.empty()) {
-    SetError(3, "CMlSpace::GenerateMathML");
+    SetError(kMlIllegalQvf, "CMlSpace::GenerateMathML");
     return false;
   }
   CMlXMLElement target = AppendSemanticsWrapper(semantics, doc, parent);

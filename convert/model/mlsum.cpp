@@ -2,6 +2,7 @@
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mltables.h"
+#include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
 namespace {
@@ -47,34 +48,38 @@ bool CMlSum::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool sem
   if (o && o->content_markup && symbol_ != 145 && symbol_ != 84 && symbol_ != 86) {
     CMlXMLElement apply = AppendElement(doc, parent, "apply");
     AppendElement(doc, apply, symbol_ == 450 ? "sum" : "product");
-    if (type_ == 36 || type_ == 37 || type_ == 38 || type_ == 39) {
+    if (type_ == kTemplateOpSubBox || type_ == kTemplateOpSubSuperBox || type_ == kTemplateOpUnderBox ||
+        type_ == kTemplateOpUnderOverBox) {
       CMlXMLElement low = AppendElement(doc, apply, "lowlimit");
       if (!lower_->GenerateMathML(doc, low, true, false, o)) return false;
-      if (type_ == 37 || type_ == 39) {
+      if (type_ == kTemplateOpSubSuperBox || type_ == kTemplateOpUnderOverBox) {
         CMlXMLElement up = AppendElement(doc, apply, "uplimit");
         if (!upper_->GenerateMathML(doc, up, true, false, o)) return false;
       }
     }
-    if (type_ >= 35 && type_ <= 39) return operand_->GenerateMathML(doc, apply, true, true, o);
+    if (type_ >= kTemplateOpBox && type_ <= kTemplateOpUnderOverBox)
+      return operand_->GenerateMathML(doc, apply, true, true, o);
     return true;
   }
   std::string t = GetSymbolEntityText(symbol_, o ? o->entity_mode : 0);
   if (t == "?") {
-    SetError(3, "CMlSum::GenerateMathML");
+    SetError(kMlIllegalQvf, "CMlSum::GenerateMathML");
     return false;
   }
   CMlXMLElement c = AppendStyleElement(semantics, doc, parent);
   CMlXMLElement row = AppendElement(doc, c, "mrow");
-  if (type_ < 35 || type_ > 39) return true;
+  if (type_ < kTemplateOpBox || type_ > kTemplateOpUnderOverBox) return true;
   CMlXMLElement group = row;
-  if (type_ != 35) {
+  if (type_ != kTemplateOpBox) {
     static const char* const kNames[] = {"msub", "msubsup", "munder", "munderover"};
     group = AppendElement(doc, row, kNames[type_ - 36]);
   }
   CMlXMLElement mo = AppendElement(doc, group, "mo");
   AppendEntityText(t, doc, mo);
-  if (type_ != 35 && !lower_->GenerateMathML(doc, group, false, true, o)) return false;
-  if ((type_ == 37 || type_ == 39) && !upper_->GenerateMathML(doc, group, false, true, o)) return false;
+  if (type_ != kTemplateOpBox && !lower_->GenerateMathML(doc, group, false, true, o)) return false;
+  if ((type_ == kTemplateOpSubSuperBox || type_ == kTemplateOpUnderOverBox) &&
+      !upper_->GenerateMathML(doc, group, false, true, o))
+    return false;
   return operand_->GenerateMathML(doc, row, false, true, o);
 }
 
@@ -82,8 +87,8 @@ std::string CMlSum::GenerateQvf(const CMlImportOptions* o) {
   bool mac570 = o && o->platform == 1 && o->version >= 570;
   std::string s = "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", type_) + (mac570 ? ",0){" : "){");
   s += operand_->GenerateQvf(o);
-  if (type_ != 35) s += lower_->GenerateQvf(o);
-  if (type_ == 37 || type_ == 39) s += upper_->GenerateQvf(o);
+  if (type_ != kTemplateOpBox) s += lower_->GenerateQvf(o);
+  if (type_ == kTemplateOpSubSuperBox || type_ == kTemplateOpUnderOverBox) s += upper_->GenerateQvf(o);
   return s + "\\L" + GetQvfAttributeText(o, 1, false) + "(" + qv::format("%d", symbol_) + ",1)}";
 }
 
@@ -91,16 +96,22 @@ std::string CMlSum::GenerateLatex(const CMlLatexExportOptions* o) {
   const OperatorWords* w = op_words(symbol_);
   std::string op = w ? w->latex : "";
   std::string r = WrapLatexArgument(operand_->GenerateLatex(o), 1);
-  std::string b = type_ >= 36 && type_ <= 39 ? WrapLatexArgument(lower_->GenerateLatex(o), 1) : "";
-  std::string a = type_ == 37 || type_ == 39 ? WrapLatexArgument(upper_->GenerateLatex(o), 1) : "";
+  std::string b = type_ >= kTemplateOpSubBox && type_ <= kTemplateOpUnderOverBox
+                      ? WrapLatexArgument(lower_->GenerateLatex(o), 1)
+                      : "";
+  std::string a = type_ == kTemplateOpSubSuperBox || type_ == kTemplateOpUnderOverBox
+                      ? WrapLatexArgument(upper_->GenerateLatex(o), 1)
+                      : "";
   bool latex = o && (o->flavour == 0 || o->flavour == 1);
   std::string t;
   switch (type_) {
-    case 35: t = op + r; break;
-    case 36: t = "\\mathop{" + op + "}\\nolimits_" + b + r; break;
-    case 37: t = "\\mathop{" + op + "}\\nolimits_" + b + "\\nolimits^" + a + r; break;
-    case 38: t = latex ? "\\mathop{" + op + "}\\limits_" + b + r : "\\underset" + b + "{" + op + "}" + r; break;
-    case 39:
+    case kTemplateOpBox: t = op + r; break;
+    case kTemplateOpSubBox: t = "\\mathop{" + op + "}\\nolimits_" + b + r; break;
+    case kTemplateOpSubSuperBox: t = "\\mathop{" + op + "}\\nolimits_" + b + "\\nolimits^" + a + r; break;
+    case kTemplateOpUnderBox:
+      t = latex ? "\\mathop{" + op + "}\\limits_" + b + r : "\\underset" + b + "{" + op + "}" + r;
+      break;
+    case kTemplateOpUnderOverBox:
       t = latex ? "\\mathop{" + op + "}\\limits_" + b + "\\limits^" + a + r
                 : "\\underset" + b + "{\\overset" + a + "{" + op + "}}" + r;
       break;
@@ -119,11 +130,11 @@ std::string CMlSum::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   std::string n = w->asciimath;
   std::string r = operand_->GenerateAsciiMath(o);
   switch (type_) {
-    case 35: return n + r;
-    case 36:
-    case 38: return n + "_" + ParenthesizeText(lower_->GenerateAsciiMath(o)) + r;
-    case 37:
-    case 39: {
+    case kTemplateOpBox: return n + r;
+    case kTemplateOpSubBox:
+    case kTemplateOpUnderBox: return n + "_" + ParenthesizeText(lower_->GenerateAsciiMath(o)) + r;
+    case kTemplateOpSubSuperBox:
+    case kTemplateOpUnderOverBox: {
       std::string l = lower_->GenerateAsciiMath(o);
       return n + "_" + ParenthesizeText(l) + "^" + ParenthesizeText(upper_->GenerateAsciiMath(o)) + r;
     }
@@ -141,14 +152,15 @@ std::string CMlSum::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
   std::string n = w->knowledge;
   std::string r = operand_->GenerateWolframAlpha(o);
   switch (type_) {
-    case 35: return n + r;
-    case 36:
-    case 38: return n + " " + r + " from " + TrimBlanks(lower_->GenerateWolframAlpha(o)) + " to " + "\\[Infinity]";
-    case 37: {
+    case kTemplateOpBox: return n + r;
+    case kTemplateOpSubBox:
+    case kTemplateOpUnderBox:
+      return n + " " + r + " from " + TrimBlanks(lower_->GenerateWolframAlpha(o)) + " to " + "\\[Infinity]";
+    case kTemplateOpSubSuperBox: {
       std::string l = lower_->GenerateWolframAlpha(o);
       return n + " " + r + " from " + TrimBlanks(l) + " to " + TrimBlanks(ParenthesizeText(upper_->GenerateWolframAlpha(o)));
     }
-    case 39: {
+    case kTemplateOpUnderOverBox: {
       std::string l = lower_->GenerateWolframAlpha(o);
       return n + " " + r + " from " + TrimBlanks(l) + " to " + TrimBlanks(upper_->GenerateWolframAlpha(o));
     }
@@ -158,19 +170,19 @@ std::string CMlSum::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
 
 std::string CMlSum::GenerateSpeech(const CMlSpeechExportOptions* o) {
   const OperatorWords* w = op_words(symbol_);
-  if (!w || !*w->speech || type_ < 35 || type_ > 39) return "";
+  if (!w || !*w->speech || type_ < kTemplateOpBox || type_ > kTemplateOpUnderOverBox) return "";
   std::string word = w->speech;
   std::string s = operand_->GenerateSpeech(o);
   auto b = [&](const char* x) { return PadSpeechWords(x, o, 3); };
   auto e = [&](const char* end_words) { return (o && o->all_end_clause == 1 ? b(end_words) : std::string(",")) + s; };
   switch (type_) {
-    case 35: return word + " " + s;
-    case 36: return word + b("sub") + lower_->GenerateSpeech(o) + e("end sub");
-    case 37: {
+    case kTemplateOpBox: return word + " " + s;
+    case kTemplateOpSubBox: return word + b("sub") + lower_->GenerateSpeech(o) + e("end sub");
+    case kTemplateOpSubSuperBox: {
       std::string l = lower_->GenerateSpeech(o);
       return word + b("sub") + l + b("super") + upper_->GenerateSpeech(o) + e("end subsuper");
     }
-    case 38: return word + b("under") + lower_->GenerateSpeech(o) + e("end under");
+    case kTemplateOpUnderBox: return word + b("under") + lower_->GenerateSpeech(o) + e("end under");
     default: {
       std::string l = lower_->GenerateSpeech(o);
       return word + b("under") + l + b("over") + upper_->GenerateSpeech(o) + e("end underover");

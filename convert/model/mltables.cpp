@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/symbol_codes.h"
 #include "platform/numfmt.h"
 
 using qvml_data::kExtraCharTable;
@@ -389,9 +390,9 @@ int LookupOperatorSymbol(const std::string& text) {
 
 std::string GetOperatorSymbolLatex(int symbol_id) {
   switch (symbol_id) {
-    case 187: return "=";
-    case 378: return "+";
-    case 291: return "-";
+    case kSymEqual: return "=";
+    case kSymPlus: return "+";
+    case kSymMinus: return "-";
     default: return "?";
   }
 }

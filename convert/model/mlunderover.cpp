@@ -2,6 +2,7 @@
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mltables.h"
+#include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
 namespace {
@@ -40,37 +41,78 @@ const char* find(const Row* rows, size_t n, int type, int variant, const char** 
 }
 
 const Row kAscii[] = {
-    {45, 23, "ul", nullptr}, {46, 23, "bar", nullptr}, {46, 42, "hat", nullptr}, {44, 30, "vec", nullptr},
-    {45, 25, nullptr, "under double line"}, {45, 16, nullptr, "under brace"}, {45, 18, nullptr, "under bracket"},
-    {45, 20, nullptr, "under parenthesis"}, {46, 25, nullptr, "over double line"}, {46, 15, nullptr, "over brace"},
-    {46, 17, nullptr, "over bracket"}, {46, 19, nullptr, "over parentheses"}, {46, 41, nullptr, "over tilde"},
-    {43, 29, nullptr, "under left arrow"}, {43, 30, nullptr, "under right arrow"}, {43, 31, nullptr, "under left right arrow"},
-    {43, 52, nullptr, "under left down harpoon"}, {43, 54, nullptr, "under right down harpoon"},
-    {44, 29, nullptr, "over left arrow"}, {44, 31, nullptr, "over left right arrow"},
-    {44, 51, nullptr, "over left harpoon up"}, {44, 53, nullptr, "over right harpoon up"},
+    {kTemplateUnder, kVariableHorizontalLine, "ul", nullptr},
+    {kTemplateOver, kVariableHorizontalLine, "bar", nullptr},
+    {kTemplateOver, kVariableOverhat, "hat", nullptr},
+    {kTemplateOverarrow, kVariableRightarrow, "vec", nullptr},
+    {kTemplateUnder, kVariableHorizontalDoubleLine, nullptr, "under double line"},
+    {kTemplateUnder, kVariableUnderbrace, nullptr, "under brace"},
+    {kTemplateUnder, kVariableUnderbracket, nullptr, "under bracket"},
+    {kTemplateUnder, kVariableUnderparen, nullptr, "under parenthesis"},
+    {kTemplateOver, kVariableHorizontalDoubleLine, nullptr, "over double line"},
+    {kTemplateOver, kVariableOverbrace, nullptr, "over brace"},
+    {kTemplateOver, kVariableOverbracket, nullptr, "over bracket"},
+    {kTemplateOver, kVariableOverparen, nullptr, "over parentheses"},
+    {kTemplateOver, kVariableOvertilde, nullptr, "over tilde"},
+    {kTemplateUnderarrow, kVariableLeftarrow, nullptr, "under left arrow"},
+    {kTemplateUnderarrow, kVariableRightarrow, nullptr, "under right arrow"},
+    {kTemplateUnderarrow, kVariableLeftrightarrow, nullptr, "under left right arrow"},
+    {kTemplateUnderarrow, kVariableLeftHarpoonDown, nullptr, "under left down harpoon"},
+    {kTemplateUnderarrow, kVariableRightHarpoonDown, nullptr, "under right down harpoon"},
+    {kTemplateOverarrow, kVariableLeftarrow, nullptr, "over left arrow"},
+    {kTemplateOverarrow, kVariableLeftrightarrow, nullptr, "over left right arrow"},
+    {kTemplateOverarrow, kVariableLeftHarpoonUp, nullptr, "over left harpoon up"},
+    {kTemplateOverarrow, kVariableRightHarpoonUp, nullptr, "over right harpoon up"},
 };
 
 const Row kKnowledge[] = {
-    {43, 29, "\\[LeftArrow]", nullptr}, {43, 30, "\\[RightArrow]", nullptr}, {43, 31, "\\[LeftRightArrow]", nullptr},
-    {43, 52, "\\[DownLeftVector]", nullptr}, {43, 54, "\\[DownRightVector]", nullptr},
-    {44, 29, "\\[LeftArrow]", nullptr}, {44, 30, "\\[RightArrow]", nullptr}, {44, 31, "\\[LeftRightArrow]", nullptr},
-    {44, 51, "\\[LeftVector]", nullptr}, {44, 53, "\\[RightVector]", nullptr},
-    {45, 23, nullptr, "under line"}, {45, 25, nullptr, "under double line"}, {45, 16, nullptr, "under brace"},
-    {45, 18, nullptr, "under bracket"}, {45, 20, nullptr, "under parenthesis"}, {46, 23, nullptr, "over line"},
-    {46, 25, nullptr, "over double line"}, {46, 15, nullptr, "over brace"}, {46, 17, nullptr, "over bracket"},
-    {46, 19, nullptr, "over parentheses"}, {46, 41, nullptr, "over tilde"}, {46, 42, nullptr, "over hat"},
+    {kTemplateUnderarrow, kVariableLeftarrow, "\\[LeftArrow]", nullptr},
+    {kTemplateUnderarrow, kVariableRightarrow, "\\[RightArrow]", nullptr},
+    {kTemplateUnderarrow, kVariableLeftrightarrow, "\\[LeftRightArrow]", nullptr},
+    {kTemplateUnderarrow, kVariableLeftHarpoonDown, "\\[DownLeftVector]", nullptr},
+    {kTemplateUnderarrow, kVariableRightHarpoonDown, "\\[DownRightVector]", nullptr},
+    {kTemplateOverarrow, kVariableLeftarrow, "\\[LeftArrow]", nullptr},
+    {kTemplateOverarrow, kVariableRightarrow, "\\[RightArrow]", nullptr},
+    {kTemplateOverarrow, kVariableLeftrightarrow, "\\[LeftRightArrow]", nullptr},
+    {kTemplateOverarrow, kVariableLeftHarpoonUp, "\\[LeftVector]", nullptr},
+    {kTemplateOverarrow, kVariableRightHarpoonUp, "\\[RightVector]", nullptr},
+    {kTemplateUnder, kVariableHorizontalLine, nullptr, "under line"},
+    {kTemplateUnder, kVariableHorizontalDoubleLine, nullptr, "under double line"},
+    {kTemplateUnder, kVariableUnderbrace, nullptr, "under brace"},
+    {kTemplateUnder, kVariableUnderbracket, nullptr, "under bracket"},
+    {kTemplateUnder, kVariableUnderparen, nullptr, "under parenthesis"},
+    {kTemplateOver, kVariableHorizontalLine, nullptr, "over line"},
+    {kTemplateOver, kVariableHorizontalDoubleLine, nullptr, "over double line"},
+    {kTemplateOver, kVariableOverbrace, nullptr, "over brace"},
+    {kTemplateOver, kVariableOverbracket, nullptr, "over bracket"},
+    {kTemplateOver, kVariableOverparen, nullptr, "over parentheses"},
+    {kTemplateOver, kVariableOvertilde, nullptr, "over tilde"},
+    {kTemplateOver, kVariableOverhat, nullptr, "over hat"},
 };
 
 const Row kSpeech[] = {
-    {45, 23, "bar", nullptr}, {45, 16, "under curly bracket", nullptr}, {45, 18, "under bracket", nullptr},
-    {45, 20, "under parenthesis", nullptr}, {45, 25, nullptr, "under double line"},
-    {46, 23, "bar", nullptr}, {46, 15, "over curly bracket", nullptr}, {46, 17, "over bracket", nullptr},
-    {46, 19, "over parenthesis", nullptr}, {46, 41, "tilda", nullptr}, {46, 42, "hat", nullptr},
-    {46, 25, nullptr, "over double line"},
-    {43, 29, "left arrow", nullptr}, {43, 30, "right arrow", nullptr}, {43, 31, "right left arrow", nullptr},
-    {43, 52, nullptr, "under left down harpoon"}, {43, 54, nullptr, "under right down harpoon"},
-    {44, 29, "left arrow", nullptr}, {44, 30, "right arrow", nullptr}, {44, 31, "right left arrow", nullptr},
-    {44, 51, nullptr, "over left harpoon up"}, {44, 53, nullptr, "over right harpoon up"},
+    {kTemplateUnder, kVariableHorizontalLine, "bar", nullptr},
+    {kTemplateUnder, kVariableUnderbrace, "under curly bracket", nullptr},
+    {kTemplateUnder, kVariableUnderbracket, "under bracket", nullptr},
+    {kTemplateUnder, kVariableUnderparen, "under parenthesis", nullptr},
+    {kTemplateUnder, kVariableHorizontalDoubleLine, nullptr, "under double line"},
+    {kTemplateOver, kVariableHorizontalLine, "bar", nullptr},
+    {kTemplateOver, kVariableOverbrace, "over curly bracket", nullptr},
+    {kTemplateOver, kVariableOverbracket, "over bracket", nullptr},
+    {kTemplateOver, kVariableOverparen, "over parenthesis", nullptr},
+    {kTemplateOver, kVariableOvertilde, "tilda", nullptr},
+    {kTemplateOver, kVariableOverhat, "hat", nullptr},
+    {kTemplateOver, kVariableHorizontalDoubleLine, nullptr, "over double line"},
+    {kTemplateUnderarrow, kVariableLeftarrow, "left arrow", nullptr},
+    {kTemplateUnderarrow, kVariableRightarrow, "right arrow", nullptr},
+    {kTemplateUnderarrow, kVariableLeftrightarrow, "right left arrow", nullptr},
+    {kTemplateUnderarrow, kVariableLeftHarpoonDown, nullptr, "under left down harpoon"},
+    {kTemplateUnderarrow, kVariableRightHarpoonDown, nullptr, "under right down harpoon"},
+    {kTemplateOverarrow, kVariableLeftarrow, "left arrow", nullptr},
+    {kTemplateOverarrow, kVariableRightarrow, "right arrow", nullptr},
+    {kTemplateOverarrow, kVariableLeftrightarrow, "right left arrow", nullptr},
+    {kTemplateOverarrow, kVariableLeftHarpoonUp, nullptr, "over left harpoon up"},
+    {kTemplateOverarrow, kVariableRightHarpoonUp, nullptr, "over right harpoon up"},
 };
 
 }  // namespace
@@ -84,11 +126,11 @@ bool CMlUnderOver::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
                                   const CMlMathMLExportOptions* o) {
   std::string e = GetStretchyEntityText(variant_, o ? o->entity_mode : 0);
   if (e == "?") {
-    SetError(3, "CMlUnderOver::GenerateMathML");
+    SetError(kMlIllegalQvf, "CMlUnderOver::GenerateMathML");
     return false;
   }
-  if (type_ < 43 || type_ > 46) return true;
-  bool over = type_ == 44 || type_ == 46;
+  if (type_ < kTemplateUnderarrow || type_ > kTemplateOver) return true;
+  bool over = type_ == kTemplateOverarrow || type_ == kTemplateOver;
   CMlXMLElement c = AppendStyleElement(semantics, doc, parent);
   CMlXMLElement g = AppendElement(doc, c, over ? "mover" : "munder");
   // "munder" marks its accent with "accentunder" (the attribute MathML gives it).
@@ -106,7 +148,7 @@ std::string CMlUnderOver::GenerateQvf(const CMlImportOptions* o) {
 
 std::string CMlUnderOver::GenerateLatex(const CMlLatexExportOptions* o) {
   std::string b = WrapLatexArgument(base_->GenerateLatex(o), 1);
-  if (type_ < 43 || type_ > 46) return ApplyLatexStyle("", o);
+  if (type_ < kTemplateUnderarrow || type_ > kTemplateOver) return ApplyLatexStyle("", o);
   bool wiki = !(o && (o->flavour == 0 || o->flavour == 1));
   int mask = o ? o->package_mask : 0;
   auto hinted = [&](const char* detail, int bit, const char* command) {
@@ -144,7 +186,7 @@ std::string CMlUnderOver::GenerateLatex(const CMlLatexExportOptions* o) {
 
 std::string CMlUnderOver::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   std::string b = ParenthesizeText(base_->GenerateAsciiMath(o));
-  if (type_ < 43 || type_ > 46) return "";
+  if (type_ < kTemplateUnderarrow || type_ > kTemplateOver) return "";
   const char* detail;
   const char* t = find(kAscii, std::size(kAscii), type_, variant_, &detail);
   if (t) return t + b;
@@ -153,20 +195,21 @@ std::string CMlUnderOver::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) 
 
 std::string CMlUnderOver::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
   std::string b = base_->GenerateWolframAlpha(o);
-  if (type_ < 43 || type_ > 46) return "";
+  if (type_ < kTemplateUnderarrow || type_ > kTemplateOver) return "";
   const char* detail;
   const char* t = find(kKnowledge, std::size(kKnowledge), type_, variant_, &detail);
-  if (t) return std::string(type_ == 43 ? "UnderScript[" : "OverScript[") + TrimBlanks(b) + "," + t + "]";
+  if (t)
+    return std::string(type_ == kTemplateUnderarrow ? "UnderScript[" : "OverScript[") + TrimBlanks(b) + "," + t + "]";
   return warn(detail ? detail : variant_class(variant_));
 }
 
 std::string CMlUnderOver::GenerateSpeech(const CMlSpeechExportOptions* o) {
   std::string b = base_->GenerateSpeech(o);
-  if (type_ < 43 || type_ > 46) return "";
+  if (type_ < kTemplateUnderarrow || type_ > kTemplateOver) return "";
   const char* detail;
   const char* w = find(kSpeech, std::size(kSpeech), type_, variant_, &detail);
   if (!w) return warn(detail ? detail : variant_class(variant_));
-  bool under = type_ == 43 || type_ == 45;
+  bool under = type_ == kTemplateUnderarrow || type_ == kTemplateUnder;
   std::string r = PadSpeechWords(under ? "underscript" : "overscript", o, 2) + b + PadSpeechWords(under ? "under" : "over", o, 3) +
                   PadSpeechWords(w, o, 0);
   return r + (o && o->all_end_clause == 1 ? PadSpeechWords(under ? "end underscript" : "end overscript", o, 1) : ",");
@@ -182,10 +225,10 @@ bool CMlUpperLowerHorizontal::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement&
                                              const CMlMathMLExportOptions* o) {
   std::string e = GetStretchyEntityText(variant_, o ? o->entity_mode : 0);
   if (e == "?") {
-    SetError(3, "CMlUpperLowerHorizontal::GenerateMathML");
+    SetError(kMlIllegalQvf, "CMlUpperLowerHorizontal::GenerateMathML");
     return false;
   }
-  const char* name = type_ == 3 ? "mover" : "munder";
+  const char* name = type_ == kTemplateUpperHorizontal ? "mover" : "munder";
   CMlXMLElement c = AppendStyleElement(semantics, doc, parent);
   CMlXMLElement outer = AppendElement(doc, c, name);
   CMlXMLElement inner = AppendElement(doc, outer, name);
@@ -204,29 +247,29 @@ std::string CMlUpperLowerHorizontal::GenerateLatex(const CMlLatexExportOptions* 
   std::string body = WrapLatexArgument(body_->GenerateLatex(o), 1);
   std::string label = WrapLatexArgument(label_->GenerateLatex(o), 1);
   bool wiki = !(o && (o->flavour == 0 || o->flavour == 1));
-  if (type_ == 3) {
-    if (variant_ == 15)
+  if (type_ == kTemplateUpperHorizontal) {
+    if (variant_ == kVariableOverbrace)
       return ApplyLatexStyle(wiki ? "\\overset" + label + "{\\overbrace" + body + "}" : "\\mathop{\\overbrace" + body + "}\\limits^" + label, o);
-    if (variant_ == 17) return latex_warn("horizontal over bracket", o);
-    if (variant_ == 19) return latex_warn("horizontal over parentheses", o);
+    if (variant_ == kVariableOverbracket) return latex_warn("horizontal over bracket", o);
+    if (variant_ == kVariableOverparen) return latex_warn("horizontal over parentheses", o);
   } else {
-    if (variant_ == 16)
+    if (variant_ == kVariableUnderbrace)
       return ApplyLatexStyle(wiki ? "\\underset" + label + "{\\underbrace" + body + "}" : "\\mathop{\\underbrace" + body + "}\\limits_" + label, o);
-    if (variant_ == 18) return latex_warn("horizontal under bracket", o);
-    if (variant_ == 20) return latex_warn("horizontal under parentheses", o);
+    if (variant_ == kVariableUnderbracket) return latex_warn("horizontal under bracket", o);
+    if (variant_ == kVariableUnderparen) return latex_warn("horizontal under parentheses", o);
   }
   return latex_warn(variant_class(variant_), o);
 }
 
 std::string CMlUpperLowerHorizontal::Unsupported() {
-  if (type_ == 3) {
-    if (variant_ == 15) return warn("horizontal over brace");
-    if (variant_ == 19) return warn("horizontal over parentheses");
-    if (variant_ == 17) return warn("horizontal over bracket");
+  if (type_ == kTemplateUpperHorizontal) {
+    if (variant_ == kVariableOverbrace) return warn("horizontal over brace");
+    if (variant_ == kVariableOverparen) return warn("horizontal over parentheses");
+    if (variant_ == kVariableOverbracket) return warn("horizontal over bracket");
   } else {
-    if (variant_ == 16) return warn("horizontal upder brace");
-    if (variant_ == 20) return warn("horizontal under parentheses");
-    if (variant_ == 18) return warn("horizontal under bracket");
+    if (variant_ == kVariableUnderbrace) return warn("horizontal upder brace");
+    if (variant_ == kVariableUnderparen) return warn("horizontal under parentheses");
+    if (variant_ == kVariableUnderbracket) return warn("horizontal under bracket");
   }
   return warn(variant_class(variant_));
 }

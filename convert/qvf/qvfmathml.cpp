@@ -102,7 +102,7 @@ std::string CMlQvf::CutToMathElement(const std::string& text) const {
 
 bool CMlQvf::OutputMathML(std::string* out) {
   if (!root_) {
-    SetError(12, "CMlQvf::OutputMathML");
+    SetError(kMlLogicError, "CMlQvf::OutputMathML");
     return false;
   }
   CMlXMLDocument doc;
@@ -110,7 +110,7 @@ bool CMlQvf::OutputMathML(std::string* out) {
   if (mode == 1) doc.SetPrefix("m");
   if (!doc.CreateByRoot("root", "")) return false;
   if (!doc.HasDocument()) {
-    SetError(2, "CMlXMLDocument::CreateByRoot");
+    SetError(kMlParseError, "CMlXMLDocument::CreateByRoot");
     return false;
   }
   std::string p = mode == 1 ? "m:" : "";
@@ -132,7 +132,7 @@ bool CMlQvf::OutputMathML(std::string* out) {
     serialised = doc.GetXML(options_.pretty_print != 0, &ok);
     if (!ok) return false;
   } catch (...) {
-    SetError(2, "CMlQvf::OutputMathML");
+    SetError(kMlParseError, "CMlQvf::OutputMathML");
     return false;
   }
 
@@ -148,7 +148,7 @@ bool CMlQvf::OutputMathML(std::string* out) {
     std::string empty_tag = "<" + p + "annotation encoding=\"" + anns[i].encoding + "\"/>";
     size_t k = head.rfind(empty_tag);
     if (k == std::string::npos) {
-      SetError(2, "CMlQvf::OutputMathML");
+      SetError(kMlParseError, "CMlQvf::OutputMathML");
       return false;
     }
     std::string filled = "<" + p + "annotation encoding=\"" + anns[i].encoding + "\">" + escape_text(*anns[i].text) +

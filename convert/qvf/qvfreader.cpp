@@ -14,6 +14,7 @@
 #include "convert/model/mlspace.h"
 #include "convert/model/mlsymbol.h"
 #include "convert/model/mltables.h"
+#include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
 // What each target's reader does differently; the tests keep a table of the
@@ -346,7 +347,7 @@ bool CMlQvfReader::GetCommandView(std::string_view token, CMlQvfCommandView* inf
     info->name = token;
     return true;
   }
-  return Fail(3, "GetCommandInfo");
+  return Fail(kMlIllegalQvf, "GetCommandInfo");
 }
 
 bool CMlQvfReader::GetCommandInfo(const std::string& token, CMlQvfCommandInfo* info) {
@@ -458,11 +459,11 @@ void CMlQvfReader::ReadTemplateElementAttribute(std::string_view last_token, CMl
 bool CMlQvfReader::SetMatrixLine(int kind, std::string_view params) {
   CMlQvfPieces items = SplitArgumentsView(params);
   if (items.size() < 4) {
-    SetError(3, "SetMatrixLine");
+    SetError(kMlIllegalQvf, "SetMatrixLine");
     return false;
   }
   CMlMatrixLineRange r{to_int(items[1]), to_int(items[2]), to_int(items[3])};
-  (kind == 23 ? hlines_ : vlines_).push_back(r);
+  (kind == kVariableHorizontalLine ? hlines_ : vlines_).push_back(r);
   return true;
 }
 
@@ -508,29 +509,30 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
   depth_ = 0;
 
   size_t k = text_.find("\\CREATOR");
-  if (k == std::string::npos) return Fail(3, "ReadQvf");
+  if (k == std::string::npos) return Fail(kMlIllegalQvf, "ReadQvf");
   size_t p = k + 8;
   std::string_view creator = GetBracketView(1, text_, &p);
-  if (creator.empty()) return Fail(3, "ReadQvf");
+  if (creator.empty()) return Fail(kMlIllegalQvf, "ReadQvf");
   size_t last = creator.rfind(' ');
-  if (last == std::string::npos || last == 0) return Fail(3, "ReadQvf");
+  if (last == std::string::npos || last == 0) return Fail(kMlIllegalQvf, "ReadQvf");
   size_t before = creator.rfind(' ', last - 1);
-  if (before == std::string::npos) return Fail(3, "ReadQvf");
+  if (before == std::string::npos) return Fail(kMlIllegalQvf, "ReadQvf");
   std::string version(creator.substr(last + 1));
   std::string_view word = creator.substr(before + 1, last - before - 1);
   if (word == "Win") platform_ = 0;
   else if (word == "Mac") platform_ = 1;
-  else return Fail(7, rules_.numbered_version_places ? "ReadQvf 1" : "ReadQvf");
-  if (!information_->SetVersionText(platform_, version)) return Fail(7, rules_.numbered_version_places ? "ReadQvf 2" : "ReadQvf");
+  else return Fail(kMlQvfVersion, rules_.numbered_version_places ? "ReadQvf 1" : "ReadQvf");
+  if (!information_->SetVersionText(platform_, version))
+    return Fail(kMlQvfVersion, rules_.numbered_version_places ? "ReadQvf 2" : "ReadQvf");
   product_version_ = information_->GetProductVersion();
-  if (product_version_ == 0) return Fail(7, rules_.numbered_version_places ? "ReadQvf 3" : "ReadQvf");
+  if (product_version_ == 0) return Fail(kMlQvfVersion, rules_.numbered_version_places ? "ReadQvf 3" : "ReadQvf");
   preference_->SetPlatform(platform_);
 
   k = text_.find("\\SETTING");
-  if (k == std::string::npos) return Fail(3, "ReadQvf");
+  if (k == std::string::npos) return Fail(kMlIllegalQvf, "ReadQvf");
   p = k + 8;
   std::string_view settings = GetBracketView(2, text_, &p);
-  if (settings.empty()) return Fail(3, "ReadQvf");
+  if (settings.empty()) return Fail(kMlIllegalQvf, "ReadQvf");
 
   // Four items have a long and a compact keyword. Files are written in
   // whichever form the option named at the time of saving, so both are read
@@ -577,14 +579,14 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
     while ((k = find_keyword(from)) != std::string::npos) {
       p = k + kwlen;
       std::string_view group = GetBracketView(1, settings, &p);
-      if (group.empty()) return Fail(3, "ReadQvf");
+      if (group.empty()) return Fail(kMlIllegalQvf, "ReadQvf");
       CMlQvfPieces a = SplitArgumentsView(group);
-      if (a.size() < items[which].min_items) return Fail(3, "ReadQvf");
+      if (a.size() < items[which].min_items) return Fail(kMlIllegalQvf, "ReadQvf");
       switch (which) {
         case 0: {
           CMlStyleEntry e;
           e.id = to_int(a[0]);
-          if (!copy_bounded(e.font, a[1])) return Fail(3, "ReadQvf");
+          if (!copy_bounded(e.font, a[1])) return Fail(kMlIllegalQvf, "ReadQvf");
           e.flags = to_int(a[2]);
           preference_->AddStyle(e);
           break;
@@ -609,7 +611,7 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
         case 4: {
           CMlFontEntry e;
           e.id = to_int(a[0]);
-          if (!copy_bounded(e.name, a[1])) return Fail(3, "ReadQvf");
+          if (!copy_bounded(e.name, a[1])) return Fail(kMlIllegalQvf, "ReadQvf");
           if (which == 3) preference_->AddQvFont(e);
           else preference_->AddFont(e);
           break;
@@ -617,7 +619,7 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
         default: {
           CMlColorEntry e;
           e.id = to_int(a[0]);
-          if (!copy_bounded(e.name, a[1])) return Fail(3, "ReadQvf");
+          if (!copy_bounded(e.name, a[1])) return Fail(kMlIllegalQvf, "ReadQvf");
           e.red = to_double(a[2]);
           e.green = to_double(a[3]);
           e.blue = to_double(a[4]);
@@ -631,16 +633,16 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
   }
 
   k = text_.find("\\CONTENT");
-  if (k == std::string::npos) return Fail(3, "ReadQvf");
+  if (k == std::string::npos) return Fail(kMlIllegalQvf, "ReadQvf");
   p = k + 8;
   std::string_view content = GetBracketView(2, text_, &p);
-  if (content.empty()) return Fail(3, "ReadQvf");
+  if (content.empty()) return Fail(kMlIllegalQvf, "ReadQvf");
   if (rules_.sets_latex_base_size) preference_->SetLatexBaseSize();
 
   double full_size = 0;
   std::string full_unit;
   if (!preference_->GetFontSize(0, &full_size, &full_unit)) {
-    if (CMlError::GetInstance()->GetCode() == 0) SetError(3, "CMlPreference::GetFontSize");
+    if (CMlError::GetInstance()->GetCode() == 0) SetError(kMlIllegalQvf, "CMlPreference::GetFontSize");
     return false;
   }
   int color0 = 0;
@@ -693,7 +695,7 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
   std::string u1, u2;
   CMlSizeEntry entry;
   if (!preference_->GetSizeEntry(1, &entry) || !preference_->GetSizeEntry(2, &entry)) {
-    SetError(3, "CMlPreference::GetFontSize");
+    SetError(kMlIllegalQvf, "CMlPreference::GetFontSize");
     return false;
   }
   preference_->GetFontSize(1, &s1, &u1);
@@ -708,7 +710,7 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
 // ---- content ----
 
 bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content) {
-  if (depth_ >= kMaxDepth) return Fail(3, "ReadContent");
+  if (depth_ >= kMaxDepth) return Fail(kMlIllegalQvf, "ReadContent");
   struct DepthGuard {
     int& d;
     explicit DepthGuard(int& x) : d(x) { ++d; }
@@ -726,7 +728,7 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
     if (token.size() < 2 || token[0] != '\\' || token[1] != 'T' || (token.size() > 2 && is_letter(token[2]))) return true;
     CMlQvfPieces items = SplitArgumentsView(t.command.params);
     if (items.empty()) {
-      SetError(3, rules_.content_params_place);
+      SetError(kMlIllegalQvf, rules_.content_params_place);
       return false;
     }
     *type = to_int(items[0]);
@@ -858,7 +860,7 @@ bool CMlQvfReader::ReadAlign(CMlTemplate* container) {
 
 bool CMlQvfReader::ReadMultiBox(std::string_view params, std::string_view body, CMlTemplate* container) {
   CMlQvfPieces a = SplitArgumentsView(params);
-  if (a.size() < 2) return Fail(3, "ReadMultiBox");
+  if (a.size() < 2) return Fail(kMlIllegalQvf, "ReadMultiBox");
   CMlQvfPieces lines = TokenizeView(body);
   CMlMultiLine* m = new CMlMultiLine(to_int(a[0]), to_int(a[1]), static_cast<int>(lines.size()));
   container->AddChild(m);
@@ -892,12 +894,12 @@ bool CMlQvfReader::ReadCharacter(std::string_view attrs, std::string_view params
     chars = params;  // one item without escapes: the characters as they stand
   } else {
     CMlQvfPieces items = SplitArgumentsView(params);
-    if (items.empty()) return Fail(3, "ReadCharacter");
+    if (items.empty()) return Fail(kMlIllegalQvf, "ReadCharacter");
     for (size_t k = 0; k < items.size(); ++k) {
       std::string_view item = items[k];
       for (size_t i = 0; i < item.size(); ++i) {
         if (item[i] == '\\') {
-          if (++i >= item.size()) return Fail(3, "ReadCharacter");  // a backslash escapes nothing
+          if (++i >= item.size()) return Fail(kMlIllegalQvf, "ReadCharacter");  // a backslash escapes nothing
         }
         chars += item[i];
       }
@@ -943,7 +945,8 @@ bool CMlQvfReader::ReadCharacter(std::string_view attrs, std::string_view params
   }
   if (uniform) {
     CMlAttribute a;
-    if (!attribute_for(chars.empty() ? 0 : class_of(chars[0]), chars, true, &a)) return Fail(3, "ReadCharacter");
+    if (!attribute_for(chars.empty() ? 0 : class_of(chars[0]), chars, true, &a))
+      return Fail(kMlIllegalQvf, "ReadCharacter");
     CMlCharacter* ch = new CMlCharacter(chars, false, strut);
     container->AddChild(ch);
     ch->SetAttribute(a);
@@ -952,7 +955,7 @@ bool CMlQvfReader::ReadCharacter(std::string_view attrs, std::string_view params
   for (char c : chars) {
     std::string one(1, c);
     CMlAttribute a;
-    if (!attribute_for(class_of(c), one, false, &a)) return Fail(3, "ReadCharacter");
+    if (!attribute_for(class_of(c), one, false, &a)) return Fail(kMlIllegalQvf, "ReadCharacter");
     CMlCharacter* ch = new CMlCharacter(one, false, strut);
     container->AddChild(ch);
     ch->SetAttribute(a);
@@ -979,7 +982,7 @@ bool CMlQvfReader::ReadSymbol(std::string_view attrs, std::string_view params, i
   CMlQvfPieces items;
   if (!one) {
     items = SplitArgumentsView(params);
-    if (items.empty()) return Fail(3, "ReadSymbol");
+    if (items.empty()) return Fail(kMlIllegalQvf, "ReadSymbol");
   }
   CMlAttribute attr0;
   ReadAttribute(attrs, &attr0);
@@ -1005,7 +1008,7 @@ bool CMlQvfReader::ReadSymbol(std::string_view attrs, std::string_view params, i
 
 bool CMlQvfReader::ReadUnicode(std::string_view attrs, std::string_view params, int strut, CMlTemplate* container) {
   CMlQvfPieces items = SplitArgumentsView(params);
-  if (items.empty()) return Fail(3, "ReadUnicode");
+  if (items.empty()) return Fail(kMlIllegalQvf, "ReadUnicode");
   CMlAttribute attr0;
   ReadAttribute(attrs, &attr0);
   for (size_t k = 0; k < items.size(); ++k) {
@@ -1018,7 +1021,7 @@ bool CMlQvfReader::ReadUnicode(std::string_view attrs, std::string_view params, 
 
 bool CMlQvfReader::ReadSpace(std::string_view params, CMlTemplate* container) {
   CMlQvfPieces items = items_of(params);
-  if (items.empty()) return Fail(3, "ReadSpace");
+  if (items.empty()) return Fail(kMlIllegalQvf, "ReadSpace");
   container->AddChild(new CMlSpace(to_int(items[0])));
   return true;
 }

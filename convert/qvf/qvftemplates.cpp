@@ -12,6 +12,7 @@
 #include "convert/model/mlsum.h"
 #include "convert/model/mlunderover.h"
 #include "convert/qvf/qvfreader.h"
+#include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
 namespace {
@@ -26,45 +27,56 @@ bool CMlQvfReader::ReadTemplate(std::string_view params, std::string_view square
                                 CMlTemplate* container) {
   CMlQvfPieces items = SplitArgumentsView(params);
   if (items.empty()) {
-    SetError(3, rules_.template_params_place);
+    SetError(kMlIllegalQvf, rules_.template_params_place);
     return false;
   }
   template_attrs_ = square;
   int type = to_int(items[0]);
   if (rules_.maps_late_templates) {
-    if (type == 60) type = 54;        // angle division: a one-box division
-    else if (type == 61) type = 11;   // right-to-left roots: plain roots
-    else if (type == 62) type = 12;
-    else if (type == 63) type = -1;   // the centre arrow: an unknown template
+    if (type == kTemplateAngleDivision) type = kTemplateRdivision;  // angle division: a one-box division
+    else if (type == kTemplateRsqrt) type = kTemplateSqrt;          // right-to-left roots: plain roots
+    else if (type == kTemplateRrootOf) type = kTemplateRootOf;
+    else if (type == kTemplateCenterarrow) type = -1;               // the centre arrow: an unknown template
   }
   auto unknown = [&]() {
     AddWarning("The QVF command is not supported. Ignored.", Place("ReadTemplate - Unknown Template"));
     return true;
   };
   switch (type) {
-    case 0: case 1: case 2: return ReadFence(type, body, container);
-    case 3: case 4: return ReadUpperLowerHorizontal(type, body, container);
-    case 5: return ReadMid(body, container);
-    case 6: case 7: case 8: case 9: case 10: case 13: case 14: case 52: case 54: case 55: case 60:
+    case kTemplateLeftRight: case kTemplateLeft: case kTemplateRight: return ReadFence(type, body, container);
+    case kTemplateUpperHorizontal: case kTemplateLowerHorizontal:
+      return ReadUpperLowerHorizontal(type, body, container);
+    case kTemplateMid: return ReadMid(body, container);
+    case kTemplateVerticalFraction: case kTemplateScriptVerticalFraction: case kTemplateDiagonalFraction:
+    case kTemplateScriptDiagonalFraction: case kTemplateSlashFraction: case kTemplateDivision:
+    case kTemplateDivisionQuotient: case kTemplateBuildrel: case kTemplateRdivision: case kTemplateRdivisionQuotient:
+    case kTemplateAngleDivision:
       return ReadFraction(type, body, container);
-    case 11: case 12: case 61: case 62: return ReadRoot(type, body, container);
-    case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 29: return ReadScript(type, body, container);
-    case 30: case 31: case 32: case 33: case 34: return ReadIntegral(type, body, container);
-    case 35: case 36: case 37: case 38: case 39: return ReadSum(type, body, container);
-    case 40: case 41: case 42: return ReadLongArrow(type, body, container);
-    case 43: case 44: case 45: case 46: return ReadUnderOver(type, body, container);
-    case 47:
+    case kTemplateSqrt: case kTemplateRootOf: case kTemplateRsqrt: case kTemplateRrootOf:
+      return ReadRoot(type, body, container);
+    case kTemplateUnderOverScript: case kTemplateUnderScript: case kTemplateOverScript: case kTemplateOpSubSuper:
+    case kTemplateOpSub: case kTemplateOpSuper: case kTemplateOpUnderOver: case kTemplateOpUnder:
+    case kTemplateOpOver: return ReadScript(type, body, container);
+    case kTemplateIntBox: case kTemplateIntSubBox: case kTemplateIntSubSuperBox: case kTemplateIntUnderBox:
+    case kTemplateIntUnderOverBox: return ReadIntegral(type, body, container);
+    case kTemplateOpBox: case kTemplateOpSubBox: case kTemplateOpSubSuperBox: case kTemplateOpUnderBox:
+    case kTemplateOpUnderOverBox: return ReadSum(type, body, container);
+    case kTemplateArrowUnderOverBox: case kTemplateArrowUnderBox: case kTemplateArrowOverBox:
+      return ReadLongArrow(type, body, container);
+    case kTemplateUnderarrow: case kTemplateOverarrow: case kTemplateUnder: case kTemplateOver:
+      return ReadUnderOver(type, body, container);
+    case kTemplateMatrix:
       if (items.size() < 5) {
-        SetError(3, rules_.matrix_size_place);
+        SetError(kMlIllegalQvf, rules_.matrix_size_place);
         return false;
       }
       return ReadMatrix(body, container, to_int(items[1]), to_int(items[2]), to_int(items[3]), to_int(items[4]));
-    case 48: case 49: case 50: return ReadAccent2(body, container);
-    case 53: return ReadWide(body, container);
-    case 56: return ReadNegate(body, container);
-    case 57: return ReadTempBox(body, container);
-    case 58: case 59: return ReadSlot(type, body, container);
-    case 63:
+    case kTemplateLeftAccent: case kTemplateUpperAccent: case kTemplateRightAccent: return ReadAccent2(body, container);
+    case kTemplateWide: return ReadWide(body, container);
+    case kTemplateNegate: return ReadNegate(body, container);
+    case kTemplateBox: return ReadTempBox(body, container);
+    case kTemplateSlotFull: case kTemplateSlotSymbol: return ReadSlot(type, body, container);
+    case kTemplateCenterarrow:
       AddWarning("The center arrow is not converted", Place("ReadTemplate"));
       return true;
     default: return unknown();  // 15-20 without a base, 51, unknown types
@@ -73,19 +85,19 @@ bool CMlQvfReader::ReadTemplate(std::string_view params, std::string_view square
 
 bool CMlQvfReader::ReadFence(int type, std::string_view body, CMlTemplate* container) {
   CMlQvfPieces t = TokenizeView(body);
-  if (t.size() < (type == 0 ? 3u : 2u)) return Fail(3, "ReadFence");
+  if (t.size() < (type == kTemplateLeftRight ? 3u : 2u)) return Fail(kMlIllegalQvf, "ReadFence");
   auto code = [&](std::string_view token, int* out) {
     CMlQvfCommandView info;
     if (!GetCommandView(token, &info)) return false;
     CMlQvfPieces a = SplitArgumentsView(info.params);
-    if (a.empty()) return Fail(3, "ReadFence");
+    if (a.empty()) return Fail(kMlIllegalQvf, "ReadFence");
     *out = to_int(a[0]);
     return true;
   };
   int open = -1, close = -1;
-  if (type == 0 && (!code(t[1], &open) || !code(t[2], &close))) return false;
-  if (type == 1 && !code(t[1], &open)) return false;
-  if (type == 2 && !code(t[1], &close)) return false;
+  if (type == kTemplateLeftRight && (!code(t[1], &open) || !code(t[2], &close))) return false;
+  if (type == kTemplateLeft && !code(t[1], &open)) return false;
+  if (type == kTemplateRight && !code(t[1], &close)) return false;
   CMlFence* f = new CMlFence(type, open, close);
   container->AddChild(f);
   ReadTemplateElementAttribute(t.back(), &f->Attribute());
@@ -106,7 +118,7 @@ bool symbol_param(CMlQvfReader& r, std::string_view token, const char* name, siz
 bool CMlQvfReader::ReadUpperLowerHorizontal(int type, std::string_view body, CMlTemplate* container) {
   CMlQvfPieces t = TokenizeView(body);
   CMlQvfPieces a;
-  if (t.size() < 3 || !symbol_param(*this, t[2], "\\V", 1, &a)) return Fail(3, "ReadUpperLowerHorizontal");
+  if (t.size() < 3 || !symbol_param(*this, t[2], "\\V", 1, &a)) return Fail(kMlIllegalQvf, "ReadUpperLowerHorizontal");
   auto* e = new CMlUpperLowerHorizontal(type, to_int(a[0]));
   container->AddChild(e);
   ReadTemplateElementAttribute(t.back(), &e->Attribute());
@@ -116,7 +128,7 @@ bool CMlQvfReader::ReadUpperLowerHorizontal(int type, std::string_view body, CMl
 bool CMlQvfReader::ReadMid(std::string_view body, CMlTemplate* container) {
   CMlQvfPieces t = TokenizeView(body);
   CMlQvfPieces a;
-  if (t.size() < 3 || !symbol_param(*this, t[2], "\\V", 1, &a)) return Fail(3, "ReadMid");
+  if (t.size() < 3 || !symbol_param(*this, t[2], "\\V", 1, &a)) return Fail(kMlIllegalQvf, "ReadMid");
   auto* e = new CMlMid(to_int(a[0]));
   container->AddChild(e);
   ReadTemplateElementAttribute(t.back(), &e->Attribute());
@@ -125,13 +137,13 @@ bool CMlQvfReader::ReadMid(std::string_view body, CMlTemplate* container) {
 
 bool CMlQvfReader::ReadFraction(int type, std::string_view body, CMlTemplate* container) {
   CMlQvfPieces t = TokenizeView(body);
-  bool one_box = type == 13 || type == 54 || type == 60;
+  bool one_box = type == kTemplateDivision || type == kTemplateRdivision || type == kTemplateAngleDivision;
   // A two-box fraction needs both slots (and type 6 its bar); a one-box
   // division its slot.
   // (A target that does not read the bar gives every fraction variation -1.)
-  bool bar = rules_.reads_fraction_bar && type == 6;
+  bool bar = rules_.reads_fraction_bar && type == kTemplateVerticalFraction;
   size_t need = bar ? 3 : (one_box ? 1 : 2);
-  if (t.size() < need) return Fail(3, "ReadFraction");
+  if (t.size() < need) return Fail(kMlIllegalQvf, "ReadFraction");
   int variation = rules_.reads_fraction_bar ? 0 : -1;
   if (bar) {
     CMlQvfCommandView info;
@@ -142,16 +154,17 @@ bool CMlQvfReader::ReadFraction(int type, std::string_view body, CMlTemplate* co
   container->AddChild(f);
   ReadTemplateElementAttribute(t.back(), &f->Attribute());
   if (one_box) return ReadContent(f->GetNumerator(), t[0]);
-  bool denominator_first = type == 6 || type == 7 || type == 14 || type == 55 ||
-                           (type == 52 && platform_ == 1 && product_version_ >= 510);
+  bool denominator_first = type == kTemplateVerticalFraction || type == kTemplateScriptVerticalFraction ||
+                           type == kTemplateDivisionQuotient || type == kTemplateRdivisionQuotient ||
+                           (type == kTemplateBuildrel && platform_ == 1 && product_version_ >= 510);
   if (denominator_first) return ReadContent(f->GetDenominator(), t[0]) && ReadContent(f->GetNumerator(), t[1]);
   return ReadContent(f->GetNumerator(), t[0]) && ReadContent(f->GetDenominator(), t[1]);
 }
 
 bool CMlQvfReader::ReadRoot(int type, std::string_view body, CMlTemplate* container) {
   CMlQvfPieces t = TokenizeView(body);
-  bool index = type == 12 || type == 62;
-  if (t.size() < (index ? 2u : 1u)) return Fail(3, "ReadRoot");
+  bool index = type == kTemplateRootOf || type == kTemplateRrootOf;
+  if (t.size() < (index ? 2u : 1u)) return Fail(kMlIllegalQvf, "ReadRoot");
   auto* r = new CMlRoot(type);
   container->AddChild(r);
   ReadTemplateElementAttribute(t.back(), &r->Attribute());
@@ -161,13 +174,13 @@ bool CMlQvfReader::ReadRoot(int type, std::string_view body, CMlTemplate* contai
 
 bool CMlQvfReader::ReadScript(int type, std::string_view body, CMlTemplate* container) {
   CMlQvfPieces t = TokenizeView(body);
-  if (t.empty()) return Fail(3, "ReadScript");
+  if (t.empty()) return Fail(kMlIllegalQvf, "ReadScript");
   auto* s = new CMlScript(type);
   container->AddChild(s);
   ReadTemplateElementAttribute(t.back(), &s->Attribute());
   if (!ReadContent(s->GetBase(), t[0])) return false;
-  bool both = type == 21 || type == 24 || type == 27;
-  bool lower = both || type == 22 || type == 25 || type == 28;
+  bool both = type == kTemplateUnderOverScript || type == kTemplateOpSubSuper || type == kTemplateOpUnderOver;
+  bool lower = both || type == kTemplateUnderScript || type == kTemplateOpSub || type == kTemplateOpUnder;
   if (t.size() > 1 && !ReadContent(lower ? s->GetLower() : s->GetUpper(), t[1])) return false;
   if (both && t.size() > 2 && !ReadContent(s->GetUpper(), t[2])) return false;
   return true;
@@ -175,55 +188,57 @@ bool CMlQvfReader::ReadScript(int type, std::string_view body, CMlTemplate* cont
 
 bool CMlQvfReader::ReadSum(int type, std::string_view body, CMlTemplate* container) {
   CMlQvfPieces t = TokenizeView(body);
-  size_t op = type == 35 ? 1 : (type == 36 || type == 38 ? 2 : 3);
-  if (t.size() <= op || t[op].compare(0, 2, "\\L") != 0) return Fail(3, "ReadSum");
+  size_t op = type == kTemplateOpBox ? 1 : (type == kTemplateOpSubBox || type == kTemplateOpUnderBox ? 2 : 3);
+  if (t.size() <= op || t[op].compare(0, 2, "\\L") != 0) return Fail(kMlIllegalQvf, "ReadSum");
   size_t p = 2;
   SkipBracketGroup(3, t[op], &p);
   CMlQvfPieces a = SplitArgumentsView(GetBracketView(1, t[op], &p));
-  if (a.size() < 2) return Fail(3, "ReadSum");
+  if (a.size() < 2) return Fail(kMlIllegalQvf, "ReadSum");
   auto* s = new CMlSum(type, to_int(a[0]));
   container->AddChild(s);
   ReadTemplateElementAttribute(t.back(), &s->Attribute());
   if (!ReadContent(s->GetOperand(), t[0])) return false;
-  if (type != 35 && !ReadContent(s->GetLower(), t[1])) return false;
-  if ((type == 37 || type == 39) && !ReadContent(s->GetUpper(), t[2])) return false;
+  if (type != kTemplateOpBox && !ReadContent(s->GetLower(), t[1])) return false;
+  if ((type == kTemplateOpSubSuperBox || type == kTemplateOpUnderOverBox) && !ReadContent(s->GetUpper(), t[2]))
+    return false;
   return true;
 }
 
 bool CMlQvfReader::ReadIntegral(int type, std::string_view body, CMlTemplate* container) {
   CMlQvfPieces t = TokenizeView(body);
-  size_t sign = type == 30 ? 1 : (type == 31 || type == 33 ? 2 : 3);
-  if (t.size() <= sign) return Fail(3, "ReadIntegral");
+  size_t sign = type == kTemplateIntBox ? 1 : (type == kTemplateIntSubBox || type == kTemplateIntUnderBox ? 2 : 3);
+  if (t.size() <= sign) return Fail(kMlIllegalQvf, "ReadIntegral");
   CMlQvfCommandView info;
   if (!GetCommandView(t[sign], &info)) return false;
-  if (info.name != "\\I" && info.name != "\\V") return Fail(3, "ReadIntegral");
+  if (info.name != "\\I" && info.name != "\\V") return Fail(kMlIllegalQvf, "ReadIntegral");
   CMlQvfPieces a = SplitArgumentsView(info.params);
-  if (a.size() < 2) return Fail(3, "ReadIntegral");
+  if (a.size() < 2) return Fail(kMlIllegalQvf, "ReadIntegral");
   auto* e = new CMlIntegral(type, info.name == "\\I", to_int(a[0]), to_int(a[1]));
   container->AddChild(e);
   ReadTemplateElementAttribute(t.back(), &e->Attribute());
   if (!ReadContent(e->GetIntegrand(), t[0])) return false;
-  if (type != 30 && !ReadContent(e->GetLower(), t[1])) return false;
-  if ((type == 32 || type == 34) && !ReadContent(e->GetUpper(), t[2])) return false;
+  if (type != kTemplateIntBox && !ReadContent(e->GetLower(), t[1])) return false;
+  if ((type == kTemplateIntSubSuperBox || type == kTemplateIntUnderOverBox) && !ReadContent(e->GetUpper(), t[2]))
+    return false;
   return true;
 }
 
 bool CMlQvfReader::ReadLongArrow(int type, std::string_view body, CMlTemplate* container) {
   CMlQvfPieces t = TokenizeView(body);
-  size_t arrow = type == 40 ? 2 : 1;
+  size_t arrow = type == kTemplateArrowUnderOverBox ? 2 : 1;
   CMlQvfPieces a;
-  if (t.size() <= arrow || !symbol_param(*this, t[arrow], "\\V", 1, &a)) return Fail(3, "ReadLongArrow");
+  if (t.size() <= arrow || !symbol_param(*this, t[arrow], "\\V", 1, &a)) return Fail(kMlIllegalQvf, "ReadLongArrow");
   auto* e = new CMlLongArrow(type, to_int(a[0]));
   container->AddChild(e);
   ReadTemplateElementAttribute(t.back(), &e->Attribute());
-  if (type == 40) return ReadContent(e->GetLower(), t[0]) && ReadContent(e->GetUpper(), t[1]);
-  return ReadContent(type == 41 ? e->GetLower() : e->GetUpper(), t[0]);
+  if (type == kTemplateArrowUnderOverBox) return ReadContent(e->GetLower(), t[0]) && ReadContent(e->GetUpper(), t[1]);
+  return ReadContent(type == kTemplateArrowUnderBox ? e->GetLower() : e->GetUpper(), t[0]);
 }
 
 bool CMlQvfReader::ReadUnderOver(int type, std::string_view body, CMlTemplate* container) {
   CMlQvfPieces t = TokenizeView(body);
   CMlQvfPieces a;
-  if (t.size() < 2 || !symbol_param(*this, t[1], "\\V", 1, &a)) return Fail(3, "ReadUnderOver");
+  if (t.size() < 2 || !symbol_param(*this, t[1], "\\V", 1, &a)) return Fail(kMlIllegalQvf, "ReadUnderOver");
   auto* e = new CMlUnderOver(type, to_int(a[0]));
   container->AddChild(e);
   ReadTemplateElementAttribute(t.back(), &e->Attribute());
@@ -233,7 +248,7 @@ bool CMlQvfReader::ReadUnderOver(int type, std::string_view body, CMlTemplate* c
 bool CMlQvfReader::ReadMatrix(std::string_view body, CMlTemplate* container, int rows, int columns, int row_align,
                               int column_align) {
   CMlQvfPieces t = TokenizeView(body);
-  if (columns < 0 || t.size() < static_cast<size_t>(columns)) return Fail(3, "ReadMatrix");
+  if (columns < 0 || t.size() < static_cast<size_t>(columns)) return Fail(kMlIllegalQvf, "ReadMatrix");
   // Each matrix keeps its own rule lines, so that a matrix in a cell does not
   // change the lines of the matrix around it.
   std::list<CMlMatrixLineRange> outer_h, outer_v;
@@ -254,21 +269,21 @@ bool CMlQvfReader::ReadMatrix(std::string_view body, CMlTemplate* container, int
     CMlQvfCommandView info;
     if (!GetCommandView(t[k], &info)) return false;
     if (info.name == "\\HL") {
-      if (!SetMatrixLine(23, info.params)) return false;
+      if (!SetMatrixLine(kVariableHorizontalLine, info.params)) return false;
     } else if (info.name == "\\VL") {
-      if (!SetMatrixLine(22, info.params)) return false;
+      if (!SetMatrixLine(kVariableVerticalLine, info.params)) return false;
     } else {
       break;
     }
   }
   // Everything is checked before the grid is made: the group tokens, their
   // parameters and their cell counts, and the size of the grid.
-  if (columns > 0 && rows < 1) return Fail(3, "ReadMatrix");
+  if (columns > 0 && rows < 1) return Fail(kMlIllegalQvf, "ReadMatrix");
   // The size is bounded by each count too: a grid without columns still
   // writes a line entry for each row.
   if (static_cast<long long>(rows) * columns > kMaxMatrixCells || rows > kMaxMatrixCells || columns > kMaxMatrixCells)
-    return Fail(3, "ReadMatrix");
-  if (t.size() - k < static_cast<size_t>(columns)) return Fail(3, "ReadMatrix");
+    return Fail(kMlIllegalQvf, "ReadMatrix");
+  if (t.size() - k < static_cast<size_t>(columns)) return Fail(kMlIllegalQvf, "ReadMatrix");
   struct Group {
     CMlQvfPieces cells;
     int column_align, row_align;
@@ -278,12 +293,12 @@ bool CMlQvfReader::ReadMatrix(std::string_view body, CMlTemplate* container, int
   for (int g = 0; g < columns; ++g) {
     CMlQvfCommandView info;
     if (!GetCommandView(t[k + g], &info)) return false;
-    if (info.name != "\\R") return Fail(3, "ReadMatrix");
+    if (info.name != "\\R") return Fail(kMlIllegalQvf, "ReadMatrix");
     CMlQvfPieces a = SplitArgumentsView(info.params);
-    if (a.size() < 2) return Fail(3, "ReadMatrix");
+    if (a.size() < 2) return Fail(kMlIllegalQvf, "ReadMatrix");
     Group group;
     group.cells = TokenizeView(info.body);
-    if (group.cells.size() < static_cast<size_t>(rows)) return Fail(3, "ReadMatrix");
+    if (group.cells.size() < static_cast<size_t>(rows)) return Fail(kMlIllegalQvf, "ReadMatrix");
     group.column_align = to_int(a[mac_order ? 1 : 0]);
     group.row_align = to_int(a[mac_order ? 0 : 1]);
     groups.push_back(std::move(group));
@@ -306,7 +321,7 @@ bool CMlQvfReader::ReadMatrix(std::string_view body, CMlTemplate* container, int
 bool CMlQvfReader::ReadAccent2(std::string_view body, CMlTemplate* container) {
   CMlQvfPieces t = TokenizeView(body);
   CMlQvfPieces a;
-  if (t.size() < 2 || !symbol_param(*this, t[1], "\\A", 2, &a)) return Fail(3, "ReadAccent2");
+  if (t.size() < 2 || !symbol_param(*this, t[1], "\\A", 2, &a)) return Fail(kMlIllegalQvf, "ReadAccent2");
   CMlAttribute attr;
   ReadTemplateElementAttribute(t.back(), &attr);
   int position = to_int(a[0]), code = to_int(a[1]);
@@ -329,7 +344,7 @@ bool CMlQvfReader::ReadAccent2(std::string_view body, CMlTemplate* container) {
 bool CMlQvfReader::ReadWide(std::string_view body, CMlTemplate* container) {
   CMlQvfPieces t = TokenizeView(body);
   CMlQvfPieces a;
-  if (t.size() < 2 || !symbol_param(*this, t[1], "\\VS", 1, &a)) return Fail(3, "ReadWide");
+  if (t.size() < 2 || !symbol_param(*this, t[1], "\\VS", 1, &a)) return Fail(kMlIllegalQvf, "ReadWide");
   auto* e = new CMlWide(to_int(a[0]));
   container->AddChild(e);
   ReadTemplateElementAttribute(t.back(), &e->Attribute());
@@ -339,7 +354,7 @@ bool CMlQvfReader::ReadWide(std::string_view body, CMlTemplate* container) {
 bool CMlQvfReader::ReadNegate(std::string_view body, CMlTemplate* container) {
   CMlQvfPieces t = TokenizeView(body);
   CMlQvfPieces a;
-  if (t.size() < 2 || !symbol_param(*this, t[1], "\\V", 1, &a)) return Fail(3, "ReadNegate");
+  if (t.size() < 2 || !symbol_param(*this, t[1], "\\V", 1, &a)) return Fail(kMlIllegalQvf, "ReadNegate");
   auto* e = new CMlThrough(to_int(a[0]), -1);
   container->AddChild(e);
   ReadTemplateElementAttribute(t.back(), &e->Attribute());
@@ -349,7 +364,7 @@ bool CMlQvfReader::ReadNegate(std::string_view body, CMlTemplate* container) {
 bool CMlQvfReader::ReadTempBox(std::string_view body, CMlTemplate* container) {
   CMlQvfPieces t = TokenizeView(body);
   CMlQvfPieces a;
-  if (t.size() < 2 || !symbol_param(*this, t[1], "\\V", 2, &a)) return Fail(3, "ReadTempBox");
+  if (t.size() < 2 || !symbol_param(*this, t[1], "\\V", 2, &a)) return Fail(kMlIllegalQvf, "ReadTempBox");
   auto* e = new CMlTempBox(to_int(a[1]));
   container->AddChild(e);
   ReadTemplateElementAttribute(t.back(), &e->Attribute());
@@ -358,7 +373,7 @@ bool CMlQvfReader::ReadTempBox(std::string_view body, CMlTemplate* container) {
 
 bool CMlQvfReader::ReadSlot(int type, std::string_view body, CMlTemplate* container) {
   CMlQvfPieces t = TokenizeView(body);
-  if (t.empty()) return Fail(3, "ReadSlot");
+  if (t.empty()) return Fail(kMlIllegalQvf, "ReadSlot");
   auto* e = new CMlSlot(type);
   container->AddChild(e);
   ReadTemplateElementAttribute(t.back(), &e->Attribute());
@@ -378,13 +393,14 @@ bool CMlQvfReader::ReadMultiScript(std::string_view base, std::string_view pre, 
       CMlQvfCommandView info;
       if (!GetCommandView(tokens[k], &info)) return false;
       Script s{to_int(info.params), TokenizeView(info.body)};
-      if (s.boxes.size() < (s.type == both ? 2u : 1u)) return Fail(3, "ReadMultiScript");
+      if (s.boxes.size() < (s.type == both ? 2u : 1u)) return Fail(kMlIllegalQvf, "ReadMultiScript");
       out->push_back(std::move(s));
     }
     return true;
   };
   std::vector<Script> pres, posts;
-  if (!read(pre_t, 18, &pres) || !read(post_t, 15, &posts)) return false;
+  if (!read(pre_t, kTemplateLsubscriptLsuperscript, &pres) || !read(post_t, kTemplateSubscriptSuperscript, &posts))
+    return false;
   auto* m = new CMlMultiScript(static_cast<int>(pres.size()), static_cast<int>(posts.size()));
   container->AddChild(m);
   template_attrs_ = {};  // a merged group takes no template's nudge
@@ -394,18 +410,20 @@ bool CMlQvfReader::ReadMultiScript(std::string_view base, std::string_view pre, 
   for (size_t i = 0; i < pres.size(); ++i) {
     int idx = static_cast<int>(i), type = pres[i].type;
     m->SetPreScriptType(idx, type);
-    if (type == 18) {
+    if (type == kTemplateLsubscriptLsuperscript) {
       if (!ReadContent(m->GetPreSubscript(idx), pres[i].boxes[0]) || !ReadContent(m->GetPreSuperscript(idx), pres[i].boxes[1])) return false;
-    } else if (!ReadContent(type == 19 ? m->GetPreSubscript(idx) : m->GetPreSuperscript(idx), pres[i].boxes[0])) {
+    } else if (!ReadContent(type == kTemplateLsubscript ? m->GetPreSubscript(idx) : m->GetPreSuperscript(idx),
+                            pres[i].boxes[0])) {
       return false;
     }
   }
   for (size_t j = 0; j < posts.size(); ++j) {
     int idx = static_cast<int>(j), type = posts[j].type;
     m->SetPostScriptType(idx, type);
-    if (type == 15) {
+    if (type == kTemplateSubscriptSuperscript) {
       if (!ReadContent(m->GetPostSubscript(idx), posts[j].boxes[0]) || !ReadContent(m->GetPostSuperscript(idx), posts[j].boxes[1])) return false;
-    } else if (!ReadContent(type == 16 ? m->GetPostSubscript(idx) : m->GetPostSuperscript(idx), posts[j].boxes[0])) {
+    } else if (!ReadContent(type == kTemplateSubscript ? m->GetPostSubscript(idx) : m->GetPostSuperscript(idx),
+                            posts[j].boxes[0])) {
       return false;
     }
   }
@@ -415,9 +433,9 @@ bool CMlQvfReader::ReadMultiScript(std::string_view base, std::string_view pre, 
 bool CMlQvfReader::ReadAccent(std::string_view attrs, std::string_view params, std::string_view body,
                               CMlTemplate* container) {
   CMlQvfPieces a = SplitArgumentsView(params);
-  if (a.size() < 2) return Fail(3, "ReadAccent");
+  if (a.size() < 2) return Fail(kMlIllegalQvf, "ReadAccent");
   CMlQvfPieces t = TokenizeView(body);
-  if (t.empty()) return Fail(3, "ReadAccent");  // an accent with nothing to accent
+  if (t.empty()) return Fail(kMlIllegalQvf, "ReadAccent");  // an accent with nothing to accent
   int position = to_int(a[0]), code = to_int(a[1]);
   CMlTemplate* e;
   CMlBox* box;

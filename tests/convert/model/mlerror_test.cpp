@@ -16,11 +16,11 @@ TEST(MlError, LastSetErrorWinsAndClearResets) {
   SetError(3, "CMlQvf::ReadQvf");
   SetError(7, "CMlQvf::ReadQvf 1");
   CMlError* e = CMlSingleton<CMlError>::GetInstance();
-  EXPECT_EQ(e->GetCode(), 7);
+  EXPECT_EQ(e->GetCode(), kMlQvfVersion);
   EXPECT_EQ(e->GetMessage(), "The qvf version is not supported");
   EXPECT_EQ(e->GetWhere(), "CMlQvf::ReadQvf 1");
   e->Clear();
-  EXPECT_EQ(e->GetCode(), 0);
+  EXPECT_EQ(e->GetCode(), kMlNoError);
   EXPECT_EQ(e->GetWhere(), "");
 }
 

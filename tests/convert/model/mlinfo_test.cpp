@@ -115,7 +115,7 @@ TEST(MlPreference, FontsAndSizes) {
   EXPECT_EQ(unit, "%");
   ClearMlCollectors();
   EXPECT_FALSE(p.GetFontSize(42, &v, &unit));
-  EXPECT_EQ(CMlError::GetInstance()->GetCode(), 3);
+  EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlIllegalQvf);
   EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlPreference::GetFontSize");
   CMlSizeEntry odd{12, 9, 1};
   p.AddSize(odd);

@@ -13,6 +13,8 @@
 #include "convert/model/mlsum.h"
 #include "convert/model/mlsymbol.h"
 #include "convert/model/mlunderover.h"
+#include "core/kind_ids.h"
+#include "core/symbol_codes.h"
 
 namespace {
 
@@ -59,7 +61,7 @@ void Put(CMlBox* box, const char* t) { box->AddChild(new Text(t)); }
 
 TEST(MlFraction, TextOutputs) {
   Root r;
-  auto* f = r.Add(new CMlFraction(6, -1));
+  auto* f = r.Add(new CMlFraction(kTemplateVerticalFraction, -1));
   Fill(f->GetNumerator(), {"x"});
   Fill(f->GetDenominator(), {"y", "+", "1"});
   CMlAsciiMathExportOptions am;
@@ -70,16 +72,16 @@ TEST(MlFraction, TextOutputs) {
   EXPECT_EQ(f->GenerateSpeech(&sp), "fraction x over y + 1,");
 
   Root q;
-  auto* g = q.Add(new CMlFraction(6, -1));
+  auto* g = q.Add(new CMlFraction(kTemplateVerticalFraction, -1));
   Fill(g->GetNumerator(), {"a"});
   Fill(g->GetDenominator(), {"b"});
   EXPECT_EQ(g->GenerateQvf(&imp), "\\T(6){\\B{\\C(b)}\\B{\\C(a)}\\V(23)}");
-  CMlFraction slash(10, -1), div(13, -1);
+  CMlFraction slash(kTemplateSlashFraction, -1), div(13, -1);
   EXPECT_EQ(slash.GetBarSymbol(), 21);
   EXPECT_EQ(div.GetBarSymbol(), 32);
   EXPECT_EQ(div.GetDenominator(), nullptr);
   ClearMlCollectors();
-  CMlFraction angle(60, -1);
+  CMlFraction angle(kTemplateAngleDivision, -1);
   EXPECT_EQ(angle.GenerateLatex(&latex), "");
   EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlFraction::GenerateLatex");
   EXPECT_EQ(angle.GenerateAsciiMath(&am), "");
@@ -87,7 +89,7 @@ TEST(MlFraction, TextOutputs) {
 }
 
 TEST(MlFraction, AsciiMathParenthesises) {
-  CMlFraction f(6, -1), s(10, -1);
+  CMlFraction f(kTemplateVerticalFraction, -1), s(10, -1);
   Put(f.GetNumerator(), "x");
   Put(f.GetDenominator(), "y+1");
   Put(s.GetNumerator(), "x");
@@ -95,7 +97,7 @@ TEST(MlFraction, AsciiMathParenthesises) {
   CMlAsciiMathExportOptions am;
   EXPECT_EQ(f.GenerateAsciiMath(&am), "x/(y+1)");
   EXPECT_EQ(s.GenerateAsciiMath(&am), "x//y+1");
-  CMlFraction d(6, -1);
+  CMlFraction d(kTemplateVerticalFraction, -1);
   Put(d.GetNumerator(), " d ");
   Put(d.GetDenominator(), " dx ");
   EXPECT_EQ(d.GenerateWolframAlpha(&am), "d/dx");
@@ -106,17 +108,17 @@ TEST(MlRoot, TextOutputs) {
   CMlLatexExportOptions latex;
   CMlSpeechExportOptions sp;
   Root r;
-  auto* root = r.Add(new CMlRoot(12));
+  auto* root = r.Add(new CMlRoot(kTemplateRootOf));
   Fill(root->GetRadicand(), {"x"});
   Fill(root->GetIndex(), {"3"});
   EXPECT_EQ(root->GenerateLatex(&latex), "\\sqrt[3]{x}");
   EXPECT_EQ(root->GenerateSpeech(&sp), "cuberoot x,");
-  CMlRoot three(12);
+  CMlRoot three(kTemplateRootOf);
   Put(three.GetRadicand(), "x");
   Put(three.GetIndex(), "3");
   EXPECT_EQ(three.GenerateWolframAlpha(&am), "x^1/3");
   EXPECT_EQ(three.GenerateAsciiMath(&am), "root3x");
-  CMlRoot sq(11);
+  CMlRoot sq(kTemplateSqrt);
   Fill(sq.GetRadicand(), {"x"});
   sp.all_end_clause = 1;
   sp.dash_between = 1;
@@ -148,23 +150,23 @@ TEST(MlFence, TextOutputs) {
   CMlSpeechExportOptions sp;
   CMlImportOptions imp;
   Root r;
-  auto* f = r.Add(new CMlFence(2, -1, 8));
+  auto* f = r.Add(new CMlFence(kTemplateRight, -1, kVariableRbrace));
   Fill(f->GetBody(), {"1"});
   EXPECT_EQ(f->GenerateLatex(&latex), "\\left.{1}\\right\\}");
   EXPECT_EQ(f->GenerateAsciiMath(&am), "{:1}");
   EXPECT_EQ(f->GenerateSpeech(&sp), "open 1 right brace,");
   EXPECT_EQ(f->GenerateQvf(&imp), "\\T(2,3){\\B{\\C(1)}\\V(8)}");
-  CMlFence floor(0, 11, 12);
+  CMlFence floor(kTemplateLeftRight, kVariableLfloor, kVariableRfloor);
   Fill(floor.GetBody(), {"1"});
   EXPECT_EQ(floor.GenerateWolframAlpha(&am), "Floor[1]");
-  CMlFence mixed(0, 33, 4);
+  CMlFence mixed(kTemplateLeftRight, kVariableLbbracket, kVariableRparen);
   Fill(mixed.GetBody(), {"1"});
   EXPECT_EQ(mixed.GenerateLatex(&latex), "\\left[\\kern-0.15em\\left[{1}\\right)");
   ClearMlCollectors();
-  CMlFence bad(0, 23, 4);
+  CMlFence bad(kTemplateLeftRight, kVariableHorizontalLine, kVariableRparen);
   EXPECT_EQ(bad.GenerateLatex(&latex), "");
   EXPECT_EQ(Warnings(), "The Equation was not converted : fence\n");
-  CMlMid mid(22);
+  CMlMid mid(kVariableVerticalLine);
   Fill(mid.GetLeftPart(), {"1"});
   Fill(mid.GetRightPart(), {"2"});
   EXPECT_EQ(mid.GenerateLatex(&latex), "{1}\\vert{2}");
@@ -195,7 +197,7 @@ TEST(MlScripts, TextOutputs) {
   sq.SetPostScriptType(0, 17);
   Fill(sq.GetPostSuperscript(0), {"2"});
   EXPECT_EQ(sq.GenerateSpeech(&sp), "1 squared ");
-  CMlScript s(27);
+  CMlScript s(kTemplateOpUnderOver);
   Fill(s.GetBase(), {"1"});
   Fill(s.GetLower(), {"2"});
   Fill(s.GetUpper(), {"3"});
@@ -213,7 +215,7 @@ TEST(MlSum, TextOutputs) {
   CMlSpeechExportOptions sp;
   CMlImportOptions imp;
   Root r;
-  auto* s = r.Add(new CMlSum(39, 450));
+  auto* s = r.Add(new CMlSum(kTemplateOpUnderOverBox, kSymSum));
   Fill(s->GetOperand(), {"1"});
   Fill(s->GetLower(), {"2"});
   Fill(s->GetUpper(), {"3"});
@@ -226,12 +228,12 @@ TEST(MlSum, TextOutputs) {
   imp.version = 570;
   EXPECT_EQ(s->GenerateQvf(&imp).substr(0, 10), "\\T(39,0){\\");
   latex.flavour = 2;
-  CMlSum under(38, 450);
+  CMlSum under(kTemplateOpUnderBox, kSymSum);
   Fill(under.GetOperand(), {"1"});
   Fill(under.GetLower(), {"2"});
   EXPECT_EQ(under.GenerateLatex(&latex), "\\underset{2}{\\sum}{1}");
   ClearMlCollectors();
-  CMlSum co(35, 145);
+  CMlSum co(kTemplateOpBox, 145);
   EXPECT_EQ(co.GenerateAsciiMath(&am), "");
   EXPECT_EQ(Warnings(), "The Equation was not converted : co-product\n");
 }
@@ -262,7 +264,7 @@ TEST(MlIntegral, LatexFallBacksByPackageMask) {
   };
   for (const Case& c : cases) {
     Root r;
-    auto* e = r.Add(new CMlIntegral(30, true, c.kind, c.count));
+    auto* e = r.Add(new CMlIntegral(kTemplateIntBox, true, c.kind, c.count));
     Fill(e->GetIntegrand(), {"x"});
     CMlLatexExportOptions o;
     o.flavour = static_cast<short>(c.flavour);
@@ -276,7 +278,7 @@ TEST(MlIntegral, LatexFallBacksByPackageMask) {
 TEST(MlIntegral, StretchySignsKeepTheirIntegrand) {
   CMlSpeechExportOptions sp;
   CMlAsciiMathExportOptions am;
-  CMlIntegral plain(30, false, 1, 1), contour(30, false, 2, 1), unknown(30, false, 7, 1);
+  CMlIntegral plain(kTemplateIntBox, false, 1, 1), contour(30, false, 2, 1), unknown(30, false, 7, 1);
   Put(plain.GetIntegrand(), "x");
   EXPECT_EQ(plain.GenerateSpeech(&sp), "integral x");
   EXPECT_EQ(plain.GenerateAsciiMath(&am), "intx");
@@ -303,10 +305,10 @@ TEST(MlAccentsAndBars, TextOutputs) {
   auto* deg = r.Add(new CMlAccent(1, 21, -1));
   Fill(deg->GetBase(), {"x"});
   EXPECT_EQ(deg->GenerateLatex(&latex), "\\mathop {x}\\nolimits^{\\circ}");
-  auto* over = r.Add(new CMlUnderOver(46, 25));
+  auto* over = r.Add(new CMlUnderOver(kTemplateOver, kVariableHorizontalDoubleLine));
   Fill(over->GetBase(), {"x"});
   EXPECT_EQ(over->GenerateLatex(&latex), "\\overline{\\overline{x}}");
-  CMlUnderOver arrow(43, 30);
+  CMlUnderOver arrow(kTemplateUnderarrow, kVariableRightarrow);
   Fill(arrow.GetBase(), {"x"});
   ClearMlCollectors();
   EXPECT_EQ(arrow.GenerateLatex(&latex), "");
@@ -317,7 +319,7 @@ TEST(MlAccentsAndBars, TextOutputs) {
   ClearMlCollectors();
   EXPECT_EQ(lower.GenerateAsciiMath(&am), "");
   EXPECT_EQ(Warnings(), "The Equation was not converted : horizontal upder brace\n");
-  CMlLongArrow la(42, 31);
+  CMlLongArrow la(kTemplateArrowOverBox, kVariableLeftrightarrow);
   Put(la.GetUpper(), "ab");
   EXPECT_EQ(la.GenerateAsciiMath(&am), "stackrel(ab)(harr)");
   CMlThrough strike(-1, 17);

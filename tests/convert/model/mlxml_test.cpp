@@ -147,7 +147,7 @@ TEST(MlXml, HostileInputIsRefusedWithoutFileOrNetworkAccess) {
       continue;
     }
     EXPECT_FALSE(ok) << c.name;
-    EXPECT_EQ(CMlError::GetInstance()->GetCode(), 2) << c.name;
+    EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlParseError) << c.name;
     EXPECT_EQ(CMlError::GetInstance()->GetWhere().rfind("CMlXMLDocument::CreateByXML", 0), 0u) << c.name;
   }
   std::remove(secret.c_str());
@@ -234,7 +234,7 @@ TEST(MlXml, FailedBuildStepsFailTheDocument) {
     ASSERT_TRUE(other.CreateByRoot("o", ""));
     ClearMlCollectors();
     CMlXMLDocument* failed = c.step(d, other);
-    EXPECT_EQ(CMlError::GetInstance()->GetCode(), 2) << c.name;
+    EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlParseError) << c.name;
     EXPECT_EQ(CMlError::GetInstance()->GetWhere(), c.place) << c.name;
     bool ok = true;
     EXPECT_EQ(failed->GetXML(false, &ok), "") << c.name;

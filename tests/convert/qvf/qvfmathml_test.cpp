@@ -168,7 +168,7 @@ TEST(QvfMathML, EntryPointClearsCollectorsAndReportsFailures) {
   CMlMathMLExportOptions o;
   std::string out = "unchanged";
   EXPECT_TRUE(ConvertQvfToMathML(MakeQvf("\\B{\\C(x)}"), &out, &o));
-  EXPECT_EQ(CMlError::GetInstance()->GetCode(), 0);
+  EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlNoError);
   EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "");
   out = "unchanged";
   EXPECT_FALSE(ConvertQvfToMathML(MakeQvf("\\B{\\SP(40)}"), &out, &o));

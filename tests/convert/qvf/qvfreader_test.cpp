@@ -40,36 +40,37 @@ TEST(QvfReader, MalformedTextGivesExactErrors) {
     int code;
     const char* place;
   } cases[] = {
-      {"no sections", 3, "CMlQvf::ReadQvf"},
-      {"\\CREATOR(Win v8.32)\\SETTING{\\SIZE(0,2,12)}\\CONTENT{\\C(x)}", 3, "CMlQvf::ReadQvf"},
-      {MakeQvf("\\C(x)", "Lin v8.32"), 7, "CMlQvf::ReadQvf 1"},
-      {MakeQvf("\\C(x)", "win v8.32"), 7, "CMlQvf::ReadQvf 1"},
-      {MakeQvf("\\C(x)", "Win v1.50"), 7, "CMlQvf::ReadQvf 2"},
-      {MakeQvf("\\C(x)", "Mac v4.39"), 7, "CMlQvf::ReadQvf 2"},
-      {"\\CREATOR(a Win v8.32)\\SETTING{}\\CONTENT{\\C(x)}", 3, "CMlQvf::ReadQvf"},
-      {MakeQvf("", "Win v8.32"), 3, "CMlQvf::ReadQvf"},
-      {MakeQvf("\\C(x)", "Win v8.32", "\\STYLE()\n"), 3, "CMlQvf::ReadQvf"},
+      {"no sections", kMlIllegalQvf, "CMlQvf::ReadQvf"},
+      {"\\CREATOR(Win v8.32)\\SETTING{\\SIZE(0,2,12)}\\CONTENT{\\C(x)}", kMlIllegalQvf, "CMlQvf::ReadQvf"},
+      {MakeQvf("\\C(x)", "Lin v8.32"), kMlQvfVersion, "CMlQvf::ReadQvf 1"},
+      {MakeQvf("\\C(x)", "win v8.32"), kMlQvfVersion, "CMlQvf::ReadQvf 1"},
+      {MakeQvf("\\C(x)", "Win v1.50"), kMlQvfVersion, "CMlQvf::ReadQvf 2"},
+      {MakeQvf("\\C(x)", "Mac v4.39"), kMlQvfVersion, "CMlQvf::ReadQvf 2"},
+      {"\\CREATOR(a Win v8.32)\\SETTING{}\\CONTENT{\\C(x)}", kMlIllegalQvf, "CMlQvf::ReadQvf"},
+      {MakeQvf("", "Win v8.32"), kMlIllegalQvf, "CMlQvf::ReadQvf"},
+      {MakeQvf("\\C(x)", "Win v8.32", "\\STYLE()\n"), kMlIllegalQvf, "CMlQvf::ReadQvf"},
       // Too-short setting items and names longer than their records.
-      {MakeQvf("\\C(x)", "Win v8.32", "\\COLOR(5,Blue,0)\n"), 3, "CMlQvf::ReadQvf"},
-      {MakeQvf("\\C(x)", "Win v8.32", "\\SIZE(7,2)\n"), 3, "CMlQvf::ReadQvf"},
-      {MakeQvf("\\C(x)", "Win v8.32", "\\FONT(1," + std::string(200, 'f') + ")\n"), 3, "CMlQvf::ReadQvf"},
-      {"\\CREATOR(a Win v8.32)\\SETTING{\\SIZE(1,1,50)\\SIZE(2,1,35)}\\CONTENT{\\C(x)}", 3, "CMlPreference::GetFontSize"},
-      {"\\CREATOR(a Win v8.32)\\SETTING{\\SIZE(0,2,12)}\\CONTENT{\\C(x)}", 3, "CMlPreference::GetFontSize"},
-      {MakeQvf("\\C()"), 3, "CMlQvf::ReadCharacter"},
+      {MakeQvf("\\C(x)", "Win v8.32", "\\COLOR(5,Blue,0)\n"), kMlIllegalQvf, "CMlQvf::ReadQvf"},
+      {MakeQvf("\\C(x)", "Win v8.32", "\\SIZE(7,2)\n"), kMlIllegalQvf, "CMlQvf::ReadQvf"},
+      {MakeQvf("\\C(x)", "Win v8.32", "\\FONT(1," + std::string(200, 'f') + ")\n"), kMlIllegalQvf, "CMlQvf::ReadQvf"},
+      {"\\CREATOR(a Win v8.32)\\SETTING{\\SIZE(1,1,50)\\SIZE(2,1,35)}\\CONTENT{\\C(x)}", kMlIllegalQvf,
+       "CMlPreference::GetFontSize"},
+      {"\\CREATOR(a Win v8.32)\\SETTING{\\SIZE(0,2,12)}\\CONTENT{\\C(x)}", kMlIllegalQvf, "CMlPreference::GetFontSize"},
+      {MakeQvf("\\C()"), kMlIllegalQvf, "CMlQvf::ReadCharacter"},
       // A trailing backslash escapes nothing (only the end of the text can
       // leave one at the end of an item).
-      {"\\CREATOR(a Win v8.32)\\SETTING{\\SIZE(0,2,12)\\SIZE(1,1,50)\\SIZE(2,1,35)}\\CONTENT{\\C(ab\\\\\\", 3,
-       "CMlQvf::ReadCharacter"},
-      {MakeQvf("\\C[,,,12](x)"), 3, "CMlQvf::ReadCharacter"},  // no style 12 in the table
-      {MakeQvf("\\C[,,,-33](x)"), 3, "CMlQvf::ReadCharacter"},
-      {MakeQvf("\\S()"), 3, "CMlQvf::ReadSymbol"},
-      {MakeQvf("\\u()"), 3, "CMlQvf::ReadUnicode"},
-      {MakeQvf("\\SP()"), 3, "CMlQvf::ReadSpace"},
-      {MakeQvf("\\M(1){\\B{}}"), 3, "CMlQvf::ReadMultiBox"},
-      {MakeQvf("\\A(1){\\B{}}"), 3, "CMlQvf::ReadAccent"},
-      {MakeQvf("\\A(2,3){}"), 3, "CMlQvf::ReadAccent"},  // an accent with nothing to accent
-      {MakeQvf("\\T(){}"), 3, "CMlQvf::ReadContent"},
-      {MakeQvf("\\C(x)\\T()"), 3, "CMlQvf::ReadContent"},
+      {"\\CREATOR(a Win v8.32)\\SETTING{\\SIZE(0,2,12)\\SIZE(1,1,50)\\SIZE(2,1,35)}\\CONTENT{\\C(ab\\\\\\",
+       kMlIllegalQvf, "CMlQvf::ReadCharacter"},
+      {MakeQvf("\\C[,,,12](x)"), kMlIllegalQvf, "CMlQvf::ReadCharacter"},  // no style 12 in the table
+      {MakeQvf("\\C[,,,-33](x)"), kMlIllegalQvf, "CMlQvf::ReadCharacter"},
+      {MakeQvf("\\S()"), kMlIllegalQvf, "CMlQvf::ReadSymbol"},
+      {MakeQvf("\\u()"), kMlIllegalQvf, "CMlQvf::ReadUnicode"},
+      {MakeQvf("\\SP()"), kMlIllegalQvf, "CMlQvf::ReadSpace"},
+      {MakeQvf("\\M(1){\\B{}}"), kMlIllegalQvf, "CMlQvf::ReadMultiBox"},
+      {MakeQvf("\\A(1){\\B{}}"), kMlIllegalQvf, "CMlQvf::ReadAccent"},
+      {MakeQvf("\\A(2,3){}"), kMlIllegalQvf, "CMlQvf::ReadAccent"},  // an accent with nothing to accent
+      {MakeQvf("\\T(){}"), kMlIllegalQvf, "CMlQvf::ReadContent"},
+      {MakeQvf("\\C(x)\\T()"), kMlIllegalQvf, "CMlQvf::ReadContent"},
   };
   for (const Case& c : cases) {
     CMlMathMLExportOptions o;

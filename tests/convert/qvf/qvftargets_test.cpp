@@ -249,7 +249,7 @@ TEST(QvfTargets, SafeFormsHoldForEveryTarget) {
       EXPECT_FALSE(r->ReadQvf(c.qvf)) << c.what << " (" << kTargetNames[target] << ")";
       std::string cls = target == kMathML ? "CMlQvf" : target == kAsciiMath ? "CMlQvfAsciiMath"
                                                    : target == kLatex ? "CMlQvfLtx" : "CMlQvfMathSpeech";
-      EXPECT_EQ(CMlError::GetInstance()->GetCode(), 3) << c.what;
+      EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlIllegalQvf) << c.what;
       EXPECT_EQ(CMlError::GetInstance()->GetWhere(), cls + "::" + c.operation) << c.what << " (" << kTargetNames[target] << ")";
     }
 

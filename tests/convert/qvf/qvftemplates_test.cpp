@@ -70,33 +70,33 @@ TEST(QvfTemplates, MalformedTemplatesGiveExactErrors) {
     int code;
     const char* place;
   } cases[] = {
-      {"\\T(0,3){\\B{\\C(x)}\\V(3)}", 3, "CMlQvf::ReadFence"},
-      {"\\T(0,3){\\B{\\C(x)}\\V()\\V(4)}", 3, "CMlQvf::ReadFence"},
-      {"\\T(6){\\B{\\C(x)}\\B{\\C(y)}}", 3, "CMlQvf::ReadFraction"},
-      {"\\T(8){\\B{\\C(x)}}", 3, "CMlQvf::ReadFraction"},  // a missing denominator
-      {"\\T(12){\\B{\\C(x)}}", 3, "CMlQvf::ReadRoot"},
-      {"\\T(21){}", 3, "CMlQvf::ReadScript"},
-      {"\\T(35){\\B{\\C(x)}\\V(450,1)}", 3, "CMlQvf::ReadSum"},
-      {"\\T(35){\\B{\\C(x)}\\L(450)}", 3, "CMlQvf::ReadSum"},
-      {"\\T(31){\\B{\\C(x)}\\B{\\C(a)}\\C(1)}", 3, "CMlQvf::ReadIntegral"},
-      {"\\T(40){\\B{\\C(x)}\\V(30)}", 3, "CMlQvf::ReadLongArrow"},
-      {"\\T(46){\\B{\\C(x)}\\I(23)}", 3, "CMlQvf::ReadUnderOver"},
-      {"\\T(47,2,3){}", 3, "CMlQvf::ReadTemplate - Matrix size"},
-      {"\\T(47,2,2,0,0){\\R(0,0){\\B{}\\B{}}\\R(0,0){\\B{}}}", 3, "CMlQvf::ReadMatrix"},
-      {"\\T(47,2,2,0,0){\\R(0,0){\\B{}\\B{}}\\C(x)}", 3, "CMlQvf::ReadMatrix"},
-      {"\\T(47,2,-1,0,0){}", 3, "CMlQvf::ReadMatrix"},
-      {"\\T(47,0,1,0,0){\\R(0,0){}}", 3, "CMlQvf::ReadMatrix"},
-      {"\\T(47,100000,100000,0,0){\\R(0,0){}}", 3, "CMlQvf::ReadMatrix"},  // never allocated
-      {"\\T(47,2000000000,0,0,0){}", 3, "CMlQvf::ReadMatrix"},  // no cells, but a line entry per row
-      {"\\T(47,1,1,0,0){\\HL(23,0)\\R(0,0){\\B{}}}", 3, "SetMatrixLine"},
-      {"\\T(49){\\B{\\C(x)}\\A(2)}", 3, "CMlQvf::ReadAccent2"},
-      {"\\T(53){\\B{\\C(x)}\\V(523)}", 3, "CMlQvf::ReadWide"},
-      {"\\T(57){\\B{\\C(x)}\\V(38)}", 3, "CMlQvf::ReadTempBox"},
-      {"\\T(58){}", 3, "CMlQvf::ReadSlot"},
-      {"\\C(x)\\T(15){\\B{\\C(i)}}", 3, "CMlQvf::ReadMultiScript"},  // both scripts, one box
-      {"\\T(46){\\B{\\C(x)}\\V(70)}", 3, "CMlUnderOver::GenerateMathML"},
-      {"\\T(30){\\B{\\C(x)}\\I(0,4)}", 5, "CMlIntegral::GenerateMathML"},
-      {"\\T(35){\\B{\\C(x)}\\L(9999,1)}", 3, "CMlSum::GenerateMathML"},
+      {"\\T(0,3){\\B{\\C(x)}\\V(3)}", kMlIllegalQvf, "CMlQvf::ReadFence"},
+      {"\\T(0,3){\\B{\\C(x)}\\V()\\V(4)}", kMlIllegalQvf, "CMlQvf::ReadFence"},
+      {"\\T(6){\\B{\\C(x)}\\B{\\C(y)}}", kMlIllegalQvf, "CMlQvf::ReadFraction"},
+      {"\\T(8){\\B{\\C(x)}}", kMlIllegalQvf, "CMlQvf::ReadFraction"},  // a missing denominator
+      {"\\T(12){\\B{\\C(x)}}", kMlIllegalQvf, "CMlQvf::ReadRoot"},
+      {"\\T(21){}", kMlIllegalQvf, "CMlQvf::ReadScript"},
+      {"\\T(35){\\B{\\C(x)}\\V(450,1)}", kMlIllegalQvf, "CMlQvf::ReadSum"},
+      {"\\T(35){\\B{\\C(x)}\\L(450)}", kMlIllegalQvf, "CMlQvf::ReadSum"},
+      {"\\T(31){\\B{\\C(x)}\\B{\\C(a)}\\C(1)}", kMlIllegalQvf, "CMlQvf::ReadIntegral"},
+      {"\\T(40){\\B{\\C(x)}\\V(30)}", kMlIllegalQvf, "CMlQvf::ReadLongArrow"},
+      {"\\T(46){\\B{\\C(x)}\\I(23)}", kMlIllegalQvf, "CMlQvf::ReadUnderOver"},
+      {"\\T(47,2,3){}", kMlIllegalQvf, "CMlQvf::ReadTemplate - Matrix size"},
+      {"\\T(47,2,2,0,0){\\R(0,0){\\B{}\\B{}}\\R(0,0){\\B{}}}", kMlIllegalQvf, "CMlQvf::ReadMatrix"},
+      {"\\T(47,2,2,0,0){\\R(0,0){\\B{}\\B{}}\\C(x)}", kMlIllegalQvf, "CMlQvf::ReadMatrix"},
+      {"\\T(47,2,-1,0,0){}", kMlIllegalQvf, "CMlQvf::ReadMatrix"},
+      {"\\T(47,0,1,0,0){\\R(0,0){}}", kMlIllegalQvf, "CMlQvf::ReadMatrix"},
+      {"\\T(47,100000,100000,0,0){\\R(0,0){}}", kMlIllegalQvf, "CMlQvf::ReadMatrix"},  // never allocated
+      {"\\T(47,2000000000,0,0,0){}", kMlIllegalQvf, "CMlQvf::ReadMatrix"},  // no cells, but a line entry per row
+      {"\\T(47,1,1,0,0){\\HL(23,0)\\R(0,0){\\B{}}}", kMlIllegalQvf, "SetMatrixLine"},
+      {"\\T(49){\\B{\\C(x)}\\A(2)}", kMlIllegalQvf, "CMlQvf::ReadAccent2"},
+      {"\\T(53){\\B{\\C(x)}\\V(523)}", kMlIllegalQvf, "CMlQvf::ReadWide"},
+      {"\\T(57){\\B{\\C(x)}\\V(38)}", kMlIllegalQvf, "CMlQvf::ReadTempBox"},
+      {"\\T(58){}", kMlIllegalQvf, "CMlQvf::ReadSlot"},
+      {"\\C(x)\\T(15){\\B{\\C(i)}}", kMlIllegalQvf, "CMlQvf::ReadMultiScript"},  // both scripts, one box
+      {"\\T(46){\\B{\\C(x)}\\V(70)}", kMlIllegalQvf, "CMlUnderOver::GenerateMathML"},
+      {"\\T(30){\\B{\\C(x)}\\I(0,4)}", kMlIllegalMathML, "CMlIntegral::GenerateMathML"},
+      {"\\T(35){\\B{\\C(x)}\\L(9999,1)}", kMlIllegalQvf, "CMlSum::GenerateMathML"},
   };
   for (const Case& c : cases) {
     CMlMathMLExportOptions o;

@@ -7,6 +7,7 @@
 #include "convert/model/mlsymbol.h"
 #include "convert/readers/mlreadframe.h"
 #include "convert/readers/mltreedump.h"
+#include "core/kind_ids.h"
 #include "platform/codepage.h"
 
 TEST(MlReadFrame, StartFillsTheStyleTableAndTheContext) {
@@ -102,7 +103,7 @@ TEST(MlReadFrame, DepthAndMatrixLimitsNameThemselves) {
 
 TEST(MlTreeDump, OneLinePerElementWithCellsRowByRow) {
   CMlTopEquation root;
-  auto* fence = new CMlFence(0, 3, 4);
+  auto* fence = new CMlFence(kTemplateLeftRight, kVariableLparen, kVariableRparen);
   root.AddChild(fence);
   auto* m = new CMlMatrix(2, 2, 0, 1);
   fence->GetBody()->AddChild(m);
