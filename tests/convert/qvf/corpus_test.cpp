@@ -1,0 +1,120 @@
+// The program's two QVF readers agree on the corpus: every document of
+// tests/data/qvf, and what the model's writer makes of it in either settings
+// form, converts to MathML, LaTeX, AsciiMath and speech text, and the
+// written copies convert to the same text as the original (or fail the
+// same way where a target has no form for a node).
+#include "convert/qvf/mlconvert.h"
+#include "convert/model/mlerror.h"
+#include "convert/model/mloptions.h"
+#include "core/ceqn.h"
+#include "core/hooks.h"
+#include "core/qvfreader.h"
+#include "core/qvfwriter.h"
+#include "core/stream.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The text the model writes for a document it read, in the settings form
+// asked for; empty when the model cannot read it.
+std::string rewrite(const std::string& text, bool compact) {
+  ceqn_import_mgr reader;
+  mybufferinputstream s(text.data(), text.size());
+  ceq* root = reader.read_document(&s, 0);
+  if (!root) return "";
+  ceqn doc;
+  doc.set_root(root);
+  doc.copy_settings_from(reader);
+  doc.replace_color_table(reader.colors);
+  doc.title = reader.title;
+  qv::set_compact_format_hook([compact] { return compact; });
+  mystring out;
+  ceqn_export_mgr::write_document(&doc, out);
+  qv::set_compact_format_hook(nullptr);
+  return out.str();
+}
+
+struct Target {
+  const char* name;
+  std::function<bool(const std::string&, std::string*)> convert;
+};
+
+std::vector<Target> targets() {
+  static const CMlMathMLExportOptions mathml;
+  static const CMlLatexExportOptions latex;
+  static const CMlAsciiMathExportOptions ascii;
+  static const CMlSpeechExportOptions speech;
+  return {
+      {"MathML", [](const std::string& q, std::string* o) { return ConvertQvfToMathML(q, o, &mathml); }},
+      {"LaTeX", [](const std::string& q, std::string* o) { return ConvertQvfToLatex(q, o, &latex); }},
+      {"AsciiMath", [](const std::string& q, std::string* o) { return ConvertQvfToAsciiMath(q, o, &ascii); }},
+      {"speech", [](const std::string& q, std::string* o) { return ConvertQvfToSpeech(q, o, &speech); }},
+  };
+}
+
+// The conversions the converter refuses by rule: a space of a negative kind
+// has no MathML width.
+bool refused(const fs::path& file, const std::string& target) {
+  return file.filename() == "kw_SP.qvf" && target == "MathML";
+}
+
+}  // namespace
+
+TEST(QvfCorpus, TheConverterReadsTheCorpusAndWhatTheModelWrites) {
+  qv::set_style_sets_folder_hook([] { return std::string(); });
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(QV_TEST_DATA) / "qvf")) {
+    if (entry.path().extension() != ".qvf") continue;
+    ++files;
+    const std::string original = slurp(entry.path());
+    const std::string full = rewrite(original, false);
+    const std::string compact = rewrite(original, true);
+    ASSERT_FALSE(full.empty()) << entry.path();
+    ASSERT_FALSE(compact.empty()) << entry.path();
+    for (const Target& t : targets()) {
+      CMlError* e = CMlError::GetInstance();
+      std::string out[3];
+      bool ok[3];
+      int code[3];
+      std::string place[3];
+      const std::string* texts[3] = {&original, &full, &compact};
+      for (int i = 0; i < 3; ++i) {
+        ok[i] = t.convert(*texts[i], &out[i]);
+        code[i] = e->GetCode();
+        place[i] = e->GetWhere();
+      }
+      if (refused(entry.path(), t.name)) {
+        EXPECT_FALSE(ok[0]) << entry.path() << " to " << t.name;
+      } else {
+        EXPECT_TRUE(ok[0]) << entry.path() << " to " << t.name << ": " << GetMlErrorMessage(code[0]) << " at "
+                           << place[0];
+      }
+      for (int i = 1; i < 3; ++i) {
+        const char* form = i == 1 ? " written in full" : " written compactly";
+        EXPECT_EQ(ok[i], ok[0]) << entry.path() << form << " to " << t.name << ": " << place[i];
+        EXPECT_EQ(out[i], out[0]) << entry.path() << form << " to " << t.name;
+        EXPECT_EQ(code[i], code[0]) << entry.path() << form << " to " << t.name;
+        EXPECT_EQ(place[i], place[0]) << entry.path() << form << " to " << t.name;
+      }
+    }
+  }
+  EXPECT_GT(files, 0);
+  qv::reset_core_hooks();
+}
