@@ -98,11 +98,11 @@ void ViewWindow::set_scroll_position(int x, int y) {
 }
 
 void ViewWindow::start_timer(int id, int ms) {
-  if (id == qv::TIMER_CARET) caret_timer_.Start(ms);
+  if (id == qv::kTimerCaret) caret_timer_.Start(ms);
 }
 
 void ViewWindow::stop_timer(int id) {
-  if (id == qv::TIMER_CARET) caret_timer_.Stop();
+  if (id == qv::kTimerCaret) caret_timer_.Stop();
 }
 
 int ViewWindow::caret_blink_time() const { return toolkit_blink_time(); }
@@ -227,7 +227,7 @@ void ViewWindow::OnKillFocus(wxFocusEvent& e) {
 }
 
 void ViewWindow::OnTimer(wxTimerEvent&) {
-  if (view_) view_->OnTimer(qv::TIMER_CARET);
+  if (view_) view_->OnTimer(qv::kTimerCaret);
 }
 
 void ViewWindow::OnScroll(wxScrollWinEvent& e) {

@@ -14,19 +14,19 @@ bool ascii_digit(int32_t c) { return c >= '0' && c <= '9'; }
 bool ascii_upper(int32_t c) { return c >= 'A' && c <= 'Z'; }
 bool ascii_lower(int32_t c) { return c >= 'a' && c <= 'z'; }
 
-bool is_char(const ceq* n) { return n && n->kind == NODE_CHAR; }
-bool is_explicit(const ceq* n) { return (n->flags & CEQ_EXPLICIT_MASK) != 0; }
-bool is_new(const ceq* n) { return (n->flags & CEQ_NEW) != 0; }
-bool is_forced(const ceq* n) { return (n->flags & CEQ_FORCE) != 0; }
+bool is_char(const ceq* n) { return n && n->kind == kNodeChar; }
+bool is_explicit(const ceq* n) { return (n->flags & kCeqExplicitMask) != 0; }
+bool is_new(const ceq* n) { return (n->flags & kCeqNew) != 0; }
+bool is_forced(const ceq* n) { return (n->flags & kCeqForce) != 0; }
 void force(ceq* n) {
-  n->flags |= CEQ_FORCE;
-  n->flags &= ~CEQ_DRAWN;
+  n->flags |= kCeqForce;
+  n->flags &= ~kCeqDrawn;
 }
 bool plain_letter(const ceq* n) { return is_char(n) && n->id == 0 && ascii_letter(n->code); }
 bool plain_free_letter(const ceq* n) { return plain_letter(n) && !is_explicit(n); }
 bool under_overarrow(const ceq* n) {
   const ceq* box = n->parent;
-  return box && box->parent && box->parent->kind == NODE_TEMPLATE && box->parent->id == 44;
+  return box && box->parent && box->parent->kind == kNodeTemplate && box->parent->id == 44;
 }
 int32_t function_id_of(const ceq* n) {
   const cinfo_char* ci = node_info<cinfo_char>(n);
@@ -57,7 +57,7 @@ void style_single(ceq* p, bool force_vector = false) {
   const qv::AppSettings& s = qv::app_settings();
   if (under_overarrow(p) && ascii_upper(p->code)) {
     p->style = kStyleVector;
-    p->flags |= CEQ_EXPLICIT_STYLE;
+    p->flags |= kCeqExplicitStyle;
     if (force_vector) force(p);
     return;
   }
@@ -112,7 +112,7 @@ ceq* apply_auto_style(ceq* box) {
     }
     if (is_char(p) && p->id == 0 && (ascii_letter(p->code) || ascii_digit(p->code))) {
       if (p->style >= 32) {
-        p->flags |= CEQ_EXPLICIT_STYLE;
+        p->flags |= kCeqExplicitStyle;
         p = p->next;
         continue;
       }

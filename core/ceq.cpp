@@ -26,7 +26,7 @@ void ceq::init() {
   laid_out = 0;
   next = prev = parent = child = next_attached = nullptr;
   amount = 0.0f;
-  flags = CEQ_NEW | CEQ_FORCE;
+  flags = kCeqNew | kCeqForce;
   serial = g_node_counter++;
 }
 
@@ -40,13 +40,13 @@ void ceq::reset_attributes(int32_t level) {
     glyph.face.clear();
     glyph.style = 0;
   }
-  flags &= ~(0x2u | 0x4u | 0x8u | 0x10u | 0x20u | 0x40u | CEQ_LAID_OUT | CEQ_DRAWN | 0x10000u);
-  flags |= CEQ_NEW | CEQ_FORCE;
-  if (fixed) flags |= CEQ_EXPLICIT_STYLE;
+  flags &= ~(0x2u | 0x4u | 0x8u | 0x10u | 0x20u | 0x40u | kCeqLaidOut | kCeqDrawn | 0x10000u);
+  flags |= kCeqNew | kCeqForce;
+  if (fixed) flags |= kCeqExplicitStyle;
 }
 
 int32_t ceq::effective_size_level() const {
-  if (kind == NODE_INTEGRAL && (size_level == 3 || size_level == 4)) return size_level + 5;
+  if (kind == kNodeIntegral && (size_level == 3 || size_level == 4)) return size_level + 5;
   return size_level;
 }
 
@@ -145,7 +145,7 @@ ceq* unlink_node(ceq* node) {
 }
 
 ceq* wrap_in_multibox(ceq* box, int32_t a, int32_t b) {
-  if (!box || box->kind != NODE_BOX) return nullptr;
+  if (!box || box->kind != kNodeBox) return nullptr;
   ceq* mb = new_multibox_node(kNodeMultibox, a, b);
   if (!mb) return nullptr;
   mb->size_level = box->effective_size_level();
@@ -162,8 +162,8 @@ ceq* wrap_in_multibox(ceq* box, int32_t a, int32_t b) {
 }
 
 void fill_box_from(ceq* box, ceq* node) {
-  if (!box || !node || box->kind != NODE_BOX) return;
-  if (node->kind == NODE_BOX || node->kind == NODE_MULTIBOX) {
+  if (!box || !node || box->kind != kNodeBox) return;
+  if (node->kind == kNodeBox || node->kind == kNodeMultibox) {
     set_children(box, node->child);
     node->child = nullptr;
     unlink_node(node);
@@ -361,14 +361,14 @@ ceq* detach_last_accent(ceq* chr) {
 
 ceq* enclosing_template(ceq* node) {
   for (; node; node = node->parent)
-    if (node->kind == NODE_TEMPLATE) return node;
+    if (node->kind == kNodeTemplate) return node;
   return nullptr;
 }
 
 ceq* find_template_ancestor(ceq* node, const int32_t* ids, int n) {
   if (!ids) return nullptr;
   for (; node; node = node->parent)
-    if (node->kind == NODE_TEMPLATE && std::find(ids, ids + n, node->id) != ids + n) return node;
+    if (node->kind == kNodeTemplate && std::find(ids, ids + n, node->id) != ids + n) return node;
   return nullptr;
 }
 
@@ -380,13 +380,13 @@ ceq* find_kind_ancestor(ceq* node, const int32_t* kinds, int n) {
 }
 
 bool is_script_template(const ceq* node) {
-  return node && node->kind == NODE_TEMPLATE && node->id >= 15 && node->id <= 20;
+  return node && node->kind == kNodeTemplate && node->id >= 15 && node->id <= 20;
 }
 
 namespace {
 // Templates whose first and second slot swap roles in the Western order.
 bool is_two_box_template(const ceq* t) {
-  if (!t || t->kind != NODE_TEMPLATE) return false;
+  if (!t || t->kind != kNodeTemplate) return false;
   switch (t->id) {
     case 6: case 7: case 40: case 52: case 55: return true;
     default: return false;
@@ -395,8 +395,8 @@ bool is_two_box_template(const ceq* t) {
 
 ceq* first_slot_in(ceq* run) {
   for (ceq* n = run; n; n = n->next) {
-    if (n->kind == NODE_BOX) return n;
-    if (n->kind == NODE_MULTIBOX || n->kind == NODE_ROWBOX) {
+    if (n->kind == kNodeBox) return n;
+    if (n->kind == kNodeMultibox || n->kind == kNodeRowbox) {
       if (ceq* b = first_slot_in(n->child)) return b;
     }
   }
@@ -407,7 +407,7 @@ ceq* first_slot_in(ceq* run) {
 ceq* find_first_slot(ceq* run) {
   ceq* b = first_slot_in(run);
   if (b && qv::app_settings().western == 1 && is_two_box_template(b->parent) && b->next &&
-      b->next->kind == NODE_BOX)
+      b->next->kind == kNodeBox)
     return b->next;
   return b;
 }
@@ -416,11 +416,11 @@ ceq* find_last_slot(ceq* run) {
   for (int guard = 0; run && guard < 100000; ++guard) {
     ceq* found = nullptr;
     for (ceq* n = run; n; n = n->next)
-      if (n->kind >= NODE_BOX && n->kind <= NODE_ROWBOX) found = n;
+      if (n->kind >= kNodeBox && n->kind <= kNodeRowbox) found = n;
     if (!found) return nullptr;
-    if (found->kind == NODE_BOX) {
+    if (found->kind == kNodeBox) {
       if (qv::app_settings().western == 1 && is_two_box_template(found->parent) && found->prev &&
-          found->prev->kind == NODE_BOX)
+          found->prev->kind == kNodeBox)
         return found->prev;
       return found;
     }
@@ -432,12 +432,12 @@ ceq* find_last_slot(ceq* run) {
 int32_t deepest_box_offset(const ceq* run, int32_t level) {
   int32_t result = 0;
   for (const ceq* n = run; n; n = n->next) {
-    if (n->kind == NODE_BOX) {
+    if (n->kind == kNodeBox) {
       if (n->size_level != level) continue;
       result = std::max(result, n->box.top + n->baseline);
       result = std::max(result, n->box.top + deepest_box_offset(n->child, level));
-    } else if (n->kind == NODE_MULTIBOX || n->kind == NODE_ROWBOX || n->kind == NODE_TEMPLATE ||
-               n->kind == NODE_LARGEOP) {
+    } else if (n->kind == kNodeMultibox || n->kind == kNodeRowbox || n->kind == kNodeTemplate ||
+               n->kind == kNodeLargeop) {
       result = std::max(result, n->box.top + deepest_box_offset(n->child, level));
     }
   }
@@ -449,7 +449,7 @@ void compute_row_extent(ceq* node) {
   bool first = true;
   myrect& e = node->extent;
   for (ceq* c = node->child; c; c = c->next) {
-    const bool empty_box = c->kind == NODE_BOX && !c->child;
+    const bool empty_box = c->kind == kNodeBox && !c->child;
     const int32_t top = empty_box ? c->box.top : c->extent.top + c->box.top;
     const int32_t bottom = empty_box ? c->box.bottom : c->extent.bottom + c->box.top;
     if (first) {

@@ -102,52 +102,6 @@ enum : uint32_t {
                      kCeqExplicitBits | kCeqExplicitExtra,
 };
 
-// Former spellings, kept only while the code moves to the names above.
-enum : int32_t {
-  NODE_BOX = kNodeBox,
-  NODE_MULTIBOX = kNodeMultibox,
-  NODE_ROWBOX = kNodeRowbox,
-  NODE_TEMPLATE = kNodeTemplate,
-  NODE_CHAR = kNodeChar,
-  NODE_ACCENT = kNodeAccent,
-  NODE_VARIABLE = kNodeVariable,
-  NODE_LARGEOP = kNodeLargeop,
-  NODE_WIDESYMBOL = kNodeWidesymbol,
-  NODE_INTEGRAL = kNodeIntegral,
-  NODE_MATHSTRUT = kNodeMathstrut,
-  NODE_VPHANTOM = kNodeVphantom,
-  NODE_HPHANTOM = kNodeHphantom,
-  NODE_ALIGN = kNodeAlign,
-  NODE_TAB = kNodeTab,
-  NODE_SPACE = kNodeSpace,
-  NODE_HFILL = kNodeHfill,
-  NODE_MATHSTRUT_ASCENT = kNodeMathstrutAscent,
-  NODE_MATHSTRUT_DESCENT = kNodeMathstrutDescent,
-  NODE_MATHSTRUT_H = kNodeMathstrutH,
-  NODE_LINESPACE = kNodeLinespace,
-};
-enum : uint32_t {
-  CEQ_EXPLICIT_LEVEL = kCeqExplicitLevel,
-  CEQ_EXPLICIT_STYLE = kCeqExplicitStyle,
-  CEQ_EXPLICIT_CLASS = kCeqExplicitClass,
-  CEQ_EXPLICIT_FACE = kCeqExplicitFace,
-  CEQ_EXPLICIT_SIZE = kCeqExplicitSize,
-  CEQ_EXPLICIT_BITS = kCeqExplicitBits,
-  CEQ_COLOR = kCeqColor,
-  CEQ_NEW = kCeqNew,
-  CEQ_LAID_OUT = kCeqLaidOut,
-  CEQ_FORCE = kCeqForce,
-  CEQ_DRAWN = kCeqDrawn,
-  CEQ_EXPLICIT_EXTRA = kCeqExplicitExtra,
-  CEQ_FRAME_A = kCeqFrameA,
-  CEQ_FRAME_B = kCeqFrameB,
-  CEQ_RULE_LINE = kCeqRuleLine,
-  CEQ_RULE_WIDEST = kCeqRuleWidest,
-  CEQ_BKCOLOR = kCeqBkcolor,
-  CEQ_EXPLICIT_MASK = kCeqExplicitMask,
-};
-enum : int32_t { TEMPLATE_MATRIX = kTemplateMatrix, TEMPLATE_BOX = kTemplateBox };
-
 class ceq : public myhash {
  public:
   ceq(int32_t kind_, int32_t id_, int32_t code_);

@@ -2,6 +2,7 @@
 
 #include "core/autostyle.h"
 #include "core/qvfreader.h"
+#include "core/spacings.h"
 #include "core/stream.h"
 #include "core/hooks.h"
 #include "core/element.h"
@@ -120,27 +121,27 @@ void ceqn::set_node_level(ceq* node, int32_t level) {
     if (box_kind) box_kind->set_level(box, lv);
   };
   switch (node->kind) {
-    case NODE_BOX:
+    case kNodeBox:
       set_box_level(node, level);
       break;
-    case NODE_MULTIBOX:
+    case kNodeMultibox:
       for (ceq* c = node->child; c; c = c->next)
-        if (c->kind == NODE_BOX) set_box_level(c, level);
+        if (c->kind == kNodeBox) set_box_level(c, level);
       break;
-    case NODE_TEMPLATE:
+    case kNodeTemplate:
       if (ceqn_element* e = get_template_element(node->id)) e->set_level(node, level);
       break;
-    case NODE_CHAR:
+    case kNodeChar:
       if (cinfo_char* ci = node_info<cinfo_char>(node))
         for (ceq* a = ci->attached; a; a = a->next_attached) a->reset_attributes(level);
       break;
-    case NODE_VPHANTOM:
-    case NODE_HPHANTOM:
+    case kNodeVphantom:
+    case kNodeHphantom:
       if (cinfo_phantom* ph = node_info<cinfo_phantom>(node)) {
         ceq* content = ph->content;
-        if (content && !(content->flags & CEQ_EXPLICIT_LEVEL)) {
+        if (content && !(content->flags & kCeqExplicitLevel)) {
           content->reset_attributes(level);
-          if (content->kind == NODE_BOX) set_box_level(content, level);
+          if (content->kind == kNodeBox) set_box_level(content, level);
         }
       }
       break;
@@ -152,11 +153,11 @@ void ceqn::set_node_level(ceq* node, int32_t level) {
 
 namespace {
 void force(ceq* n) {
-  n->flags |= CEQ_FORCE;
-  n->flags &= ~CEQ_DRAWN;
+  n->flags |= kCeqForce;
+  n->flags &= ~kCeqDrawn;
 }
 bool ink_overhangs(const ceq* n) {
-  return n->kind == NODE_CHAR && n->glyph.left_bearing + n->glyph.box.width() > n->glyph.advance;
+  return n->kind == kNodeChar && n->glyph.left_bearing + n->glyph.box.width() > n->glyph.advance;
 }
 }  // namespace
 
@@ -165,13 +166,13 @@ bool ceqn::invalidate_upward(ceq* node) {
   bool overhang = false;
   for (ceq* cur = node; cur; cur = cur->parent) {
     ceq* box = cur->parent;
-    if (box && box->kind == NODE_BOX) {
+    if (box && box->kind == kNodeBox) {
       ceq* first = cur;
-      if (cur == node || (cur->flags & CEQ_NEW)) {
+      if (cur == node || (cur->flags & kCeqNew)) {
         if (ceq* f = auto_style_around(box, cur)) first = f;
       }
-      while (first->prev && first->prev->kind == NODE_HFILL) {
-        first->prev->flags &= ~CEQ_DRAWN;
+      while (first->prev && first->prev->kind == kNodeHfill) {
+        first->prev->flags &= ~kCeqDrawn;
         first = first->prev;
       }
       if (ceq* p = first->prev) {
@@ -180,18 +181,18 @@ bool ceqn::invalidate_upward(ceq* node) {
           first = p;
           overhang = true;
         }
-        if (!(p->flags & CEQ_LAID_OUT) || (p->flags & (CEQ_NEW | CEQ_FORCE))) {
-          p->flags &= ~CEQ_DRAWN;
+        if (!(p->flags & kCeqLaidOut) || (p->flags & (kCeqNew | kCeqForce))) {
+          p->flags &= ~kCeqDrawn;
           first = p;
         }
       }
       ceq* n = cur->next;
-      while (n && n->kind == NODE_HFILL) {
+      while (n && n->kind == kNodeHfill) {
         force(n);
         n = n->next;
       }
-      if (n && (n->flags & CEQ_LAID_OUT) && n->kind == NODE_CHAR && (overhang || n->glyph.left_bearing < 0))
-        n->flags &= ~CEQ_DRAWN;
+      if (n && (n->flags & kCeqLaidOut) && n->kind == kNodeChar && (overhang || n->glyph.left_bearing < 0))
+        n->flags &= ~kCeqDrawn;
       cinfo_box* bi = node_info<cinfo_box>(box);
       if (!bi) return false;
       bi->restart = first;
@@ -209,16 +210,16 @@ void ceqn::change_flags_deep(ceq* node, uint32_t bits, bool on) {
     if (on) n->flags |= bits;
     else n->flags &= ~bits;
   };
-  if (node->kind == NODE_VPHANTOM) {
+  if (node->kind == kNodeVphantom) {
     cinfo_phantom* ph = node_info<cinfo_phantom>(node);
     if (!ph) return;
     change_flags_deep(ph->content, bits, on);
-  } else if (node->kind == NODE_TEMPLATE && node->id == TEMPLATE_MATRIX) {
+  } else if (node->kind == kNodeTemplate && node->id == kTemplateMatrix) {
     cinfo_matrix* m = node_info<cinfo_matrix>(node);
     if (!m) return;
     for (int i = 0; i < m->columns && i < cinfo_matrix::kLines; ++i) plain(m->vlines[i].line);
     for (int i = 0; i < m->rows && i < cinfo_matrix::kLines; ++i) plain(m->hlines[i].line);
-  } else if (node->kind == NODE_CHAR) {
+  } else if (node->kind == kNodeChar) {
     cinfo_char* ci = node_info<cinfo_char>(node);
     if (!ci) return;
     for (ceq* a = ci->attached; a; a = a->next_attached) plain(a);
@@ -227,7 +228,7 @@ void ceqn::change_flags_deep(ceq* node, uint32_t bits, bool on) {
   if (on) {
     node->flags |= bits;
   } else {
-    if (bits & CEQ_LAID_OUT) node->flags |= CEQ_FORCE;
+    if (bits & kCeqLaidOut) node->flags |= kCeqForce;
     node->flags &= ~bits;
   }
 }
@@ -272,10 +273,10 @@ template <class F>
 void walk_colored(ceq* first, F&& visit) {
   for (ceq* n = first; n;) {
     visit(n);
-    if (n->kind == NODE_CHAR) {
+    if (n->kind == kNodeChar) {
       if (cinfo_char* ci = node_info<cinfo_char>(n))
         for (ceq* a = ci->attached; a; a = a->next_attached) visit(a);
-    } else if (n->kind == NODE_TEMPLATE && n->id == TEMPLATE_MATRIX) {
+    } else if (n->kind == kNodeTemplate && n->id == kTemplateMatrix) {
       if (cinfo_matrix* m = node_info<cinfo_matrix>(n)) {
         for (int i = 0; i < m->rows && i < cinfo_matrix::kLines; ++i)
           if (m->hlines[i].line) visit(m->hlines[i].line);
@@ -298,7 +299,7 @@ int32_t toggle_tag(int32_t id) {
 void ceqn::renumber_color(ceq* first, int32_t old_id, int32_t new_id) {
   walk_colored(first, [&](ceq* n) {
     if (n->color == old_id) n->color = new_id;
-    const bool has_bk = n->kind == NODE_BOX || n->kind == NODE_VARIABLE || n->kind == NODE_ACCENT;
+    const bool has_bk = n->kind == kNodeBox || n->kind == kNodeVariable || n->kind == kNodeAccent;
     if (has_bk && n->bkcolor > 1 && n->bkcolor == old_id) n->bkcolor = new_id;
   });
 }
@@ -311,8 +312,8 @@ void ceqn::collect_color_ids(ceq* first, myarray<int32_t>& ids) const {
   };
   walk_colored(first, [&](ceq* n) {
     add(n->color);
-    if (n->kind == NODE_BOX && n->bkcolor > 1) add(n->bkcolor);
-    if (n->kind == NODE_TEMPLATE && n->id == TEMPLATE_BOX && n->child && n->child->next &&
+    if (n->kind == kNodeBox && n->bkcolor > 1) add(n->bkcolor);
+    if (n->kind == kNodeTemplate && n->id == kTemplateBox && n->child && n->child->next &&
         n->child->next->bkcolor > 1)
       add(n->child->next->bkcolor);
   });
@@ -361,22 +362,26 @@ void ceqn::merge_colors(ceqn_color_table& pasted, ceq* tree) {
 // ---------------------------------------------------------------- helpers
 
 int32_t line_thickness_index(const ceq* node) {
-  if (!node) return 7;
+  if (!node) return kFractBarThickness;
   const ceq* p = node->parent;
-  if (p && p->kind == NODE_TEMPLATE && p->id >= 6 && p->id <= 10) return 8;
-  if (node->kind == NODE_TEMPLATE && (node->id == 7 || node->id == 9)) return 8;
-  if (p && p->kind == NODE_BOX) {
+  if (p && p->kind == kNodeTemplate && p->id >= kTemplateVerticalFraction && p->id <= kTemplateSlashFraction)
+    return kFractSubBarThickness;
+  if (node->kind == kNodeTemplate &&
+      (node->id == kTemplateScriptVerticalFraction || node->id == kTemplateScriptDiagonalFraction))
+    return kFractSubBarThickness;
+  if (p && p->kind == kNodeBox) {
     const int32_t l = node->effective_size_level();
-    if (l == 1 || l == 2 || l == 10) return 8;
+    if (l == kLevelSubscript || l == kLevelSubSubscript || l == kLevelSubSubSubscript) return kFractSubBarThickness;
   }
-  return 7;
+  return kFractBarThickness;
 }
 
 int32_t ceqn::nested_line_thickness_index(const ceq* node) const {
-  if (!node) return 7;
+  if (!node) return kFractBarThickness;
   for (const ceq* p = node->parent; p; p = p->parent)
-    if (p->kind == NODE_TEMPLATE && p->id >= 6 && p->id <= 10) return 8;
-  return 7;
+    if (p->kind == kNodeTemplate && p->id >= kTemplateVerticalFraction && p->id <= kTemplateSlashFraction)
+      return kFractSubBarThickness;
+  return kFractBarThickness;
 }
 
 int32_t script_size_level(int32_t level) {

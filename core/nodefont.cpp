@@ -27,9 +27,9 @@ const char* ceqn::get_font_name(const ceq* node) const {
   auto slot = [&](int32_t s) { return font_families[s >= 0 && s < 16 ? s : 0].c_str(); };
   auto style_family = [&](int32_t s) { return styles[s >= 0 && s < 33 ? s : 0].family.c_str(); };
   if (!node) return slot(3);
-  const bool explicit_face = (node->flags & CEQ_EXPLICIT_FACE) && !node->glyph.face.empty();
+  const bool explicit_face = (node->flags & kCeqExplicitFace) && !node->glyph.face.empty();
   switch (node->kind) {
-    case NODE_CHAR:
+    case kNodeChar:
       if (node->id == 2) {
         if (node->style == 3 || node->style == 4 || node->style == 10) return style_family(node->style);
         if (explicit_face && (is_plus_minus_equal(node->glyph.code) ||
@@ -48,22 +48,22 @@ const char* ceqn::get_font_name(const ceq* node) const {
         }
       }
       return style_family(7);
-    case NODE_ACCENT:
+    case kNodeAccent:
       return slot(ceqn_table::get_symbol(node->code).slot);
-    case NODE_VARIABLE: {
+    case kNodeVariable: {
       const cinfo_stretch* st = node_info<cinfo_stretch>(node);
       if (st && st->use_glyph) return slot(ceqn_table::get_variable_font_slot(node->id));
       return slot(9);
     }
-    case NODE_LARGEOP: {
+    case kNodeLargeop: {
       const cinfo_largeop* lo = node_info<cinfo_largeop>(node);
       const int32_t op = lo ? lo->op_symbol : 0;
       if (op == 450) return slot(get_sum_symbol().slot);
       return slot(ceqn_table::get_symbol(op).slot);
     }
-    case NODE_WIDESYMBOL:
+    case kNodeWidesymbol:
       return slot(ceqn_table::get_symbol(node->id).slot);
-    case NODE_INTEGRAL:
+    case kNodeIntegral:
       return slot(ceqn_table::get_integral_style(int_style - 1).slot);
     default:
       return slot(1);
@@ -73,15 +73,15 @@ const char* ceqn::get_font_name(const ceq* node) const {
 int32_t ceqn::get_style_bits(const ceq* node) const {
   if (!node) return 0;
   switch (node->kind) {
-    case NODE_CHAR:
-      if (node->flags & CEQ_EXPLICIT_BITS) return node->glyph.style;
+    case kNodeChar:
+      if (node->flags & kCeqExplicitBits) return node->glyph.style;
       if (node->style >= 0 && node->style <= 32) return styles[node->style].bits;
       return 0;
-    case NODE_ACCENT:
-      return (node->flags & CEQ_EXPLICIT_BITS) ? node->glyph.style : 0;
-    case NODE_VARIABLE:
-    case NODE_LARGEOP:
-    case NODE_INTEGRAL:
+    case kNodeAccent:
+      return (node->flags & kCeqExplicitBits) ? node->glyph.style : 0;
+    case kNodeVariable:
+    case kNodeLargeop:
+    case kNodeIntegral:
       return node->glyph.style & 1;
     default:
       return 0;
@@ -175,17 +175,17 @@ float ceqn::get_font_size(const ceq* node) const {
   const float full = full_size_points();
   if (!node) return full;
   switch (node->kind) {
-    case NODE_MATHSTRUT: case NODE_VPHANTOM: case NODE_HPHANTOM: case NODE_ALIGN: case NODE_TAB:
-    case NODE_HFILL: case NODE_MATHSTRUT_ASCENT: case NODE_MATHSTRUT_DESCENT: case NODE_MATHSTRUT_H:
+    case kNodeMathstrut: case kNodeVphantom: case kNodeHphantom: case kNodeAlign: case kNodeTab:
+    case kNodeHfill: case kNodeMathstrutAscent: case kNodeMathstrutDescent: case kNodeMathstrutH:
       return full;
     default:
       break;
   }
-  const bool own_size = node->kind == NODE_CHAR || node->kind == NODE_ACCENT || node->kind == NODE_LARGEOP ||
-                        node->kind == NODE_WIDESYMBOL || node->kind > 20;
-  if (own_size && (node->flags & CEQ_EXPLICIT_SIZE) && node->glyph.size != 0) return node->glyph.size;
+  const bool own_size = node->kind == kNodeChar || node->kind == kNodeAccent || node->kind == kNodeLargeop ||
+                        node->kind == kNodeWidesymbol || node->kind > 20;
+  if (own_size && (node->flags & kCeqExplicitSize) && node->glyph.size != 0) return node->glyph.size;
   int32_t level = node->size_level;
-  if (node->kind == NODE_INTEGRAL && (level == 3 || level == 4)) level += 5;
+  if (node->kind == kNodeIntegral && (level == 3 || level == 4)) level += 5;
   if (level < 0 || level > 10) level = 0;
   return length_in_points(const_cast<ceqn*>(this)->get_size(level), full);
 }
@@ -194,17 +194,17 @@ float ceqn::get_view_font_size(const ceq* node) const {
   const float full = full_size_points();
   if (!node) return scale_to_view(full);
   switch (node->kind) {
-    case NODE_MATHSTRUT: case NODE_VPHANTOM: case NODE_HPHANTOM: case NODE_ALIGN: case NODE_TAB:
-    case NODE_HFILL: case NODE_MATHSTRUT_ASCENT: case NODE_MATHSTRUT_DESCENT: case NODE_MATHSTRUT_H:
+    case kNodeMathstrut: case kNodeVphantom: case kNodeHphantom: case kNodeAlign: case kNodeTab:
+    case kNodeHfill: case kNodeMathstrutAscent: case kNodeMathstrutDescent: case kNodeMathstrutH:
       return scale_to_view(full);
     default:
       break;
   }
-  const bool own_size = node->kind == NODE_CHAR || node->kind == NODE_ACCENT || node->kind == NODE_LARGEOP ||
-                        node->kind == NODE_WIDESYMBOL || node->kind > 20;
-  if (own_size && (node->flags & CEQ_EXPLICIT_SIZE) && node->glyph.size != 0) return scale_to_view(node->glyph.size);
+  const bool own_size = node->kind == kNodeChar || node->kind == kNodeAccent || node->kind == kNodeLargeop ||
+                        node->kind == kNodeWidesymbol || node->kind > 20;
+  if (own_size && (node->flags & kCeqExplicitSize) && node->glyph.size != 0) return scale_to_view(node->glyph.size);
   int32_t level = node->size_level;
-  if (node->kind == NODE_INTEGRAL && (level == 3 || level == 4)) level += 5;
+  if (node->kind == kNodeIntegral && (level == 3 || level == 4)) level += 5;
   if (level < 0 || level > 10) level = 0;
   return length_to_view(const_cast<ceqn*>(this)->get_size(level), full);
 }

@@ -279,13 +279,13 @@ void ceqn_import_mgr::read_attributes(ceq_attrib& a, uint32_t mask) {
     if ((mask & kAttrFrameMask) && has(9)) {
       const int32_t v = f.int_at(9);
       switch (v & 3) {
-        case 1: a.present |= CEQ_FRAME_A; break;
-        case 2: a.present |= CEQ_FRAME_B; break;
-        case 3: a.present |= CEQ_FRAME_A | CEQ_FRAME_B; break;
+        case 1: a.present |= kCeqFrameA; break;
+        case 2: a.present |= kCeqFrameB; break;
+        case 3: a.present |= kCeqFrameA | kCeqFrameB; break;
         default: break;
       }
-      if ((v & 12) == 4) a.present |= CEQ_RULE_LINE;
-      else if ((v & 12) == 8) a.present |= CEQ_RULE_WIDEST;
+      if ((v & 12) == 4) a.present |= kCeqRuleLine;
+      else if ((v & 12) == 8) a.present |= kCeqRuleWidest;
     }
     if ((mask & kAttrBkcolor) && has(10)) {
       const int32_t v = f.int_at(10);
@@ -333,7 +333,7 @@ ceq* ceqn_import_mgr::read_box(int32_t id, int32_t level) {
     cinfo_box* bi = node_info<cinfo_box>(box);
     while (peek_byte() != '}') {
       ceq* n = read_node(level);
-      if (n && n->kind == NODE_LINESPACE) {
+      if (n && n->kind == kNodeLinespace) {
         if (n->id == 1) bi->line_space_1 = cunit(n->spacing_class, n->amount);
         else if (n->id == 2) bi->line_space_2 = cunit(n->spacing_class, n->amount);
         delete_node_tree(n);
@@ -393,11 +393,11 @@ ceq* ceqn_import_mgr::read_node(int32_t level) {
     int32_t kind;
   };
   static const Entry elements[] = {
-      {"\\L", NODE_LARGEOP},       {"\\VS", NODE_WIDESYMBOL},         {"\\I", NODE_INTEGRAL},
-      {"\\VP", NODE_VPHANTOM},     {"\\HP", NODE_HPHANTOM},           {"\\HF", NODE_HFILL},
-      {"\\MS", NODE_MATHSTRUT},    {"\\MSA", NODE_MATHSTRUT_ASCENT},  {"\\MSD", NODE_MATHSTRUT_DESCENT},
-      {"\\MSH", NODE_MATHSTRUT_H}, {"\\SP", NODE_SPACE},              {"\\LS", NODE_LINESPACE},
-      {"\\M", NODE_MULTIBOX},      {"\\R", NODE_ROWBOX},
+      {"\\L", kNodeLargeop},       {"\\VS", kNodeWidesymbol},         {"\\I", kNodeIntegral},
+      {"\\VP", kNodeVphantom},     {"\\HP", kNodeHphantom},           {"\\HF", kNodeHfill},
+      {"\\MS", kNodeMathstrut},    {"\\MSA", kNodeMathstrutAscent},  {"\\MSD", kNodeMathstrutDescent},
+      {"\\MSH", kNodeMathstrutH}, {"\\SP", kNodeSpace},              {"\\LS", kNodeLinespace},
+      {"\\M", kNodeMultibox},      {"\\R", kNodeRowbox},
   };
   if (k == "\\B") return read_box(0, level);
   for (const Entry& e : elements)
@@ -435,16 +435,16 @@ ceq* ceqn_import_mgr::read_template(int32_t level) {
   if (!n) return nullptr;
   n->nudge.set(a.x, a.y);
   if (a.present & kAttrSizeLevel) {
-    n->flags |= CEQ_EXPLICIT_LEVEL;
+    n->flags |= kCeqExplicitLevel;
     n->size_level = a.size_level;
   } else {
-    n->flags &= ~CEQ_EXPLICIT_LEVEL;
+    n->flags &= ~kCeqExplicitLevel;
   }
   if (a.present & kAttrColor) {
-    n->flags |= CEQ_COLOR;
+    n->flags |= kCeqColor;
     n->color = a.color;
   } else {
-    n->flags &= ~CEQ_COLOR;
+    n->flags &= ~kCeqColor;
   }
   return n;
 }
@@ -499,7 +499,7 @@ ceq* ceqn_import_mgr::read_accent(int32_t level) {
   // An accent hangs on a character; one that cannot is dropped, never
   // leaked.
   const int32_t pos = accent->id;
-  if (run && run->kind == NODE_CHAR && node_info<cinfo_char>(run) && pos >= 0 && pos <= 4) {
+  if (run && run->kind == kNodeChar && node_info<cinfo_char>(run) && pos >= 0 && pos <= 4) {
     attach_accent(run, accent, pos);
   } else {
     delete_node_tree(accent);
@@ -780,12 +780,12 @@ ceq* ceqn_import_mgr::read_content(int32_t level) {
   }
   // The content is one line or a multi-line box; anything else is put into
   // a line of its own.
-  if (root && root->kind == NODE_LINESPACE) {
+  if (root && root->kind == kNodeLinespace) {
     // A line-space item belongs inside a line; alone it is no content.
     delete_node_tree(root);
     return nullptr;
   }
-  if (root && root->kind != NODE_BOX && root->kind != NODE_MULTIBOX) {
+  if (root && root->kind != kNodeBox && root->kind != kNodeMultibox) {
     ceq* box = new_box_node(0, level);
     set_children(box, root);
     root = box;
@@ -827,7 +827,7 @@ ceq* ceqn_import_mgr::read_document(myinputstream* in, int32_t level) {
     version_prompts();
     read_settings();
     root = read_content(level);
-    if (root && root->kind == NODE_BOX) apply_auto_style(root);
+    if (root && root->kind == kNodeBox) apply_auto_style(root);
     if (!root) error_code = kQvErrParse;
   } catch (unsigned code) {
     error_code = code ? code : kQvErrParse;

@@ -251,7 +251,7 @@ bool ceqn_export_mgr::write_content(ceqn* doc, mystring& out) {
   out += "{";
   out += kCR;
   ceq* root = doc ? doc->root : nullptr;
-  if (root && (root->kind == NODE_BOX || root->kind == NODE_MULTIBOX)) write_node(doc, out, root, nullptr);
+  if (root && (root->kind == kNodeBox || root->kind == kNodeMultibox)) write_node(doc, out, root, nullptr);
   out += kCR;
   out += "}";
   out += kCR;
@@ -304,8 +304,8 @@ bool ceqn_export_mgr::write_attributes(ceqn* doc, mystring& out, ceq* n, uint32_
   (void)doc;
   if (!n) return false;
   const bool plain = (n->flags & mask) == 0 && n->nudge.is_zero() &&
-                     ((n->kind == NODE_BOX && n->bkcolor == 0) ||
-                      (n->kind == NODE_TEMPLATE && n->id == TEMPLATE_BOX && n->bkcolor == 0) || n->color == 0);
+                     ((n->kind == kNodeBox && n->bkcolor == 0) ||
+                      (n->kind == kNodeTemplate && n->id == kTemplateBox && n->bkcolor == 0) || n->color == 0);
   if (plain) return false;
   auto has = [&](uint32_t bit) { return (mask & bit) && (n->flags & bit); };
   out += "[";
@@ -313,7 +313,7 @@ bool ceqn_export_mgr::write_attributes(ceqn* doc, mystring& out, ceq* n, uint32_
   out += ",";
   if (n->nudge.y) out.append_int(n->nudge.y);
   out += ",";
-  if (has(0x2)) out.append_int(n->kind == NODE_INTEGRAL ? n->effective_size_level() : n->size_level);
+  if (has(0x2)) out.append_int(n->kind == kNodeIntegral ? n->effective_size_level() : n->size_level);
   out += ",";
   if (has(0x4)) out.append_int(n->style);
   out += ",";
@@ -328,10 +328,10 @@ bool ceqn_export_mgr::write_attributes(ceqn* doc, mystring& out, ceq* n, uint32_
   if (n->color) out.append_int(n->color);
   out += ",";
   const bool background = (mask & 0x400000) && n->bkcolor > 1;
-  if (n->kind == NODE_BOX && (mask & 0x3C0000)) {
+  if (n->kind == kNodeBox && (mask & 0x3C0000)) {
     int d = static_cast<int>((n->flags >> 18) & 3);
-    if (n->flags & CEQ_RULE_LINE) d += 4;
-    else if (n->flags & CEQ_RULE_WIDEST) d += 8;
+    if (n->flags & kCeqRuleLine) d += 4;
+    else if (n->flags & kCeqRuleWidest) d += 8;
     if (d) out.append_int(d);
     out += ",";
     if (background) out.append_int(n->bkcolor);
@@ -360,14 +360,14 @@ ceq* ceqn_export_mgr::write_node(ceqn* doc, mystring& out, ceq* n, ceq* stop) {
   if (!n) return nullptr;
   ceq* next;
   switch (n->kind) {
-    case NODE_CHAR: {
-      ceqn_element* e = get_kind_element(NODE_CHAR);
+    case kNodeChar: {
+      ceqn_element* e = get_kind_element(kNodeChar);
       return e ? e->write_run(doc, out, n, stop) : nullptr;
     }
-    case NODE_TEMPLATE:
+    case kNodeTemplate:
       next = write_template_node(doc, out, n);
       break;
-    case NODE_VARIABLE:
+    case kNodeVariable:
       next = write_variable_node(doc, out, n);
       break;
     default: {
@@ -403,7 +403,7 @@ void write_box_part(ceqn* doc, mystring& out, ceq* box, ceq* first, ceq* last) {
 bool ceqn_export_mgr::write_selection(ceqn_editor_state* ed, mystring& out) {
   if (!ed || ed->block_mode == 0) return false;
   ceq* cp = ed->caret_node ? ed->caret_node->parent : nullptr;
-  if (ed->block_mode == 1 && cp && (cp->kind == NODE_TEMPLATE || cp->kind == NODE_CHAR)) return false;
+  if (ed->block_mode == 1 && cp && (cp->kind == kNodeTemplate || cp->kind == kNodeChar)) return false;
   ceq* sb = ed->sel_start_box;
   ceq* eb = ed->sel_end_box;
   if (!sb || !eb) return false;
@@ -416,7 +416,7 @@ bool ceqn_export_mgr::write_selection(ceqn_editor_state* ed, mystring& out) {
   content += "{";
   content += kCR;
   try {
-    if (sb->kind == NODE_MULTIBOX) {
+    if (sb->kind == kNodeMultibox) {
       write_node(ed, content, sb, nullptr);
     } else if (sb == eb) {
       ceq* s = ed->sel_start_node;

@@ -172,7 +172,7 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
   const int kind = document_open_format(path);
   bool read = false;
   bool has_reader = false;
-  if (kind == FORMAT_NATIVE || kind == FORMAT_METAFILE) {
+  if (kind == kFormatNative || kind == kFormatMetafile) {
     // A ".wmf" file may hold QVF text too.
     has_reader = true;
     read = LoadNativeFile(path) != 0;
@@ -210,7 +210,7 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
 
 bool CQuillvaneDoc::OpenWithFormat(const std::string& path, int format) {
   app_settings().missing_fonts.clear();
-  if (format == FORMAT_NATIVE || format == FORMAT_METAFILE) return LoadNativeFile(path) != 0;
+  if (format == kFormatNative || format == kFormatMetafile) return LoadNativeFile(path) != 0;
   return false;
 }
 

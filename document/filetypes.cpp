@@ -21,7 +21,7 @@ std::string lower_extension(const std::string& path) {
   return dot == std::string::npos ? std::string() : ascii_lower(name.substr(dot + 1));
 }
 
-bool can_open_format(int format) { return format == FORMAT_NATIVE; }
+bool can_open_format(int format) { return format == kFormatNative; }
 bool can_save_type(int type) { return type == 1; }
 
 std::vector<FileFilter> open_filters() {
@@ -71,33 +71,33 @@ std::string open_default_extension(int filter_index) {
 int open_format(int filter_index, const std::string& path) {
   if ((filter_index >= 1 && filter_index <= 7) || (filter_index >= 9 && filter_index <= 12)) return filter_index;
   static const std::pair<const char*, int> table[] = {
-      {".qvf", FORMAT_NATIVE}, {".qvc", FORMAT_NATIVE}, {".shs", FORMAT_NATIVE}, {".pict", FORMAT_NATIVE},
-      {".pdf", FORMAT_PDF},    {".bmp", FORMAT_BMP},    {".jpg", FORMAT_JPEG},   {".jpeg", FORMAT_JPEG},
-      {".gif", FORMAT_GIF},    {".png", FORMAT_PNG},    {".html", FORMAT_MATHML}, {".xml", FORMAT_MATHML},
-      {".mml", FORMAT_MATHML}, {".htm", FORMAT_MATHML}, {".mathml", FORMAT_MATHML}, {".tex", FORMAT_LATEX},
-      {".latex", FORMAT_LATEX}, {".lat", FORMAT_LATEX}, {".txt", FORMAT_ASCIIMATH}, {".amath", FORMAT_ASCIIMATH},
-      {".mathtxt", FORMAT_SPEECH}, {".svg", FORMAT_SVG},
+      {".qvf", kFormatNative}, {".qvc", kFormatNative}, {".shs", kFormatNative}, {".pict", kFormatNative},
+      {".pdf", kFormatPdf},    {".bmp", kFormatBmp},    {".jpg", kFormatJpeg},   {".jpeg", kFormatJpeg},
+      {".gif", kFormatGif},    {".png", kFormatPng},    {".html", kFormatMathml}, {".xml", kFormatMathml},
+      {".mml", kFormatMathml}, {".htm", kFormatMathml}, {".mathml", kFormatMathml}, {".tex", kFormatLatex},
+      {".latex", kFormatLatex}, {".lat", kFormatLatex}, {".txt", kFormatAsciimath}, {".amath", kFormatAsciimath},
+      {".mathtxt", kFormatSpeech}, {".svg", kFormatSvg},
   };
   const std::string lower = ascii_lower(path);
   for (const auto& [ext, format] : table)
     if (lower.find(ext) != std::string::npos) return format;
-  return FORMAT_METAFILE;
+  return kFormatMetafile;
 }
 
 int document_open_format(const std::string& path) {
   static const std::pair<const char*, int> table[] = {
-      {".qvf", FORMAT_NATIVE},   {".qvc", FORMAT_NATIVE},    {".shs", FORMAT_NATIVE},  {".pict", FORMAT_NATIVE},
-      {".wmf", FORMAT_METAFILE}, {".eps", FORMAT_EPS},       {".pdf", FORMAT_PDF},     {".bmp", FORMAT_BMP},
-      {".jpg", FORMAT_JPEG},     {".jpeg", FORMAT_JPEG},     {".gif", FORMAT_GIF},     {".png", FORMAT_PNG},
-      {".svg", FORMAT_SVG},      {".html", FORMAT_MATHML},   {".xml", FORMAT_MATHML},  {".mml", FORMAT_MATHML},
-      {".mathml", FORMAT_MATHML}, {".htm", FORMAT_MATHML},   {".tex", FORMAT_LATEX},   {".latex", FORMAT_LATEX},
-      {".lat", FORMAT_LATEX},    {".txt", FORMAT_LATEX},     {".amath", FORMAT_ASCIIMATH},
-      {".mathtxt", FORMAT_SPEECH},
+      {".qvf", kFormatNative},   {".qvc", kFormatNative},    {".shs", kFormatNative},  {".pict", kFormatNative},
+      {".wmf", kFormatMetafile}, {".eps", kFormatEps},       {".pdf", kFormatPdf},     {".bmp", kFormatBmp},
+      {".jpg", kFormatJpeg},     {".jpeg", kFormatJpeg},     {".gif", kFormatGif},     {".png", kFormatPng},
+      {".svg", kFormatSvg},      {".html", kFormatMathml},   {".xml", kFormatMathml},  {".mml", kFormatMathml},
+      {".mathml", kFormatMathml}, {".htm", kFormatMathml},   {".tex", kFormatLatex},   {".latex", kFormatLatex},
+      {".lat", kFormatLatex},    {".txt", kFormatLatex},     {".amath", kFormatAsciimath},
+      {".mathtxt", kFormatSpeech},
   };
   const std::string lower = ascii_lower(path);
   for (const auto& [ext, format] : table)
     if (lower.find(ext) != std::string::npos) return format;
-  return FORMAT_OLE;
+  return kFormatOle;
 }
 
 bool save_name_has_extension(const std::string& path) {

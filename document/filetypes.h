@@ -17,21 +17,21 @@ struct FileFilter {
 // Formats (save types share the numbers of the native file and the
 // exports; open types are the File Open readers).
 enum : int {
-  FORMAT_NONE = 0,
-  FORMAT_NATIVE = 1,
-  FORMAT_METAFILE = 2,
-  FORMAT_PDF = 3,
-  FORMAT_BMP = 4,
-  FORMAT_JPEG = 5,
-  FORMAT_GIF = 6,
-  FORMAT_PNG = 7,
-  FORMAT_SVG = 8,
-  FORMAT_MATHML = 9,
-  FORMAT_LATEX = 10,
-  FORMAT_ASCIIMATH = 11,
-  FORMAT_SPEECH = 12,
-  FORMAT_EPS = 13,
-  FORMAT_OLE = 14,
+  kFormatNone = 0,
+  kFormatNative = 1,
+  kFormatMetafile = 2,
+  kFormatPdf = 3,
+  kFormatBmp = 4,
+  kFormatJpeg = 5,
+  kFormatGif = 6,
+  kFormatPng = 7,
+  kFormatSvg = 8,
+  kFormatMathml = 9,
+  kFormatLatex = 10,
+  kFormatAsciimath = 11,
+  kFormatSpeech = 12,
+  kFormatEps = 13,
+  kFormatOle = 14,
 };
 
 // The filters of the Open dialog whose reader exists, and of Save As whose
@@ -50,7 +50,7 @@ std::string open_default_extension(int filter_index);
 // extensions found in the lower-cased path, else the metafile reader's.
 int open_format(int filter_index, const std::string& path);
 // The document's open handler: the first extension of its table found in
-// the lower-cased path (FORMAT_OLE when none).
+// the lower-cased path (kFormatOle when none).
 int document_open_format(const std::string& path);
 
 // Save As: the file name has an extension when a "." stands 4 to 8

@@ -204,21 +204,21 @@ void CQuillvaneView::OnSetFocus() {
   ViewDC dc(*this);
   show_caret(dc.get());
   if (!blink_running && window) {
-    window->start_timer(TIMER_CARET, window->caret_blink_time());
+    window->start_timer(kTimerCaret, window->caret_blink_time());
     blink_running = true;
   }
 }
 
 void CQuillvaneView::OnKillFocus() {
   has_focus = false;
-  if (blink_running && window) window->stop_timer(TIMER_CARET);
+  if (blink_running && window) window->stop_timer(kTimerCaret);
   blink_running = false;
   ViewDC dc(*this);
   hide_caret(dc.get());
 }
 
 void CQuillvaneView::OnTimer(int id) {
-  if (id != TIMER_CARET || !window) return;
+  if (id != kTimerCaret || !window) return;
   // A blink changes the caret's few pixels: only they are painted again,
   // not the window.
   int w = 0, h = 0;

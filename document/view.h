@@ -39,7 +39,7 @@ class ViewWindow {
   virtual uint32_t tick() const = 0;
 };
 
-enum : int { TIMER_CARET = 2, TIMER_MOUSE = 3 };
+enum : int { kTimerCaret = 2, kTimerMouse = 3 };
 
 }  // namespace qv
 

@@ -77,11 +77,11 @@ TEST_F(AutoStyle, TypingAfterLaidOutLetters) {
   type('i');
   type('n');
   // The first three have been through a layout since.
-  for (ceq* p = box->child; p; p = p->next) p->flags = CEQ_LAID_OUT;
+  for (ceq* p = box->child; p; p = p->next) p->flags = kCeqLaidOut;
   ceq* h = type('h');
   EXPECT_EQ(fid(box->child), 41);
   EXPECT_EQ(fid(h), 41);
-  EXPECT_TRUE(box->child->flags & CEQ_FORCE);
+  EXPECT_TRUE(box->child->flags & kCeqForce);
 }
 
 TEST_F(AutoStyle, FullPass) {
@@ -128,22 +128,22 @@ TEST_F(AutoStyle, AccentEndsTheNameAndExplicitNodesStay) {
   box = celem_box::create(0, 0);
   fill("ab");
   box->child->style = 33;
-  box->child->next->flags |= CEQ_EXPLICIT_SIZE;
+  box->child->next->flags |= kCeqExplicitSize;
   box->child->next->style = 8;
   apply_auto_style(box);
   EXPECT_EQ(box->child->style, 33);
-  EXPECT_TRUE(box->child->flags & CEQ_EXPLICIT_STYLE);
+  EXPECT_TRUE(box->child->flags & kCeqExplicitStyle);
   EXPECT_EQ(box->child->next->style, 8);
 }
 
 TEST_F(AutoStyle, VectorUnderOverArrow) {
-  ceq* arrow = new_ceq(NODE_TEMPLATE, 44, 0);
+  ceq* arrow = new_ceq(kNodeTemplate, 44, 0);
   ceq* inner = celem_box::create(0, 0);
   set_children(arrow, inner);
   ceq* a = celem_char::create(0, 'A');
   set_children(inner, a);
   apply_auto_style(inner);
   EXPECT_EQ(a->style, 5);
-  EXPECT_TRUE(a->flags & CEQ_EXPLICIT_STYLE);
+  EXPECT_TRUE(a->flags & kCeqExplicitStyle);
   delete_node_tree(arrow);
 }

@@ -47,16 +47,16 @@ TEST_F(NodeFont, FamilyOfNodes) {
   c->style = 2;
   EXPECT_STREQ(doc.get_font_name(c), "QVCenturyNew");
   c->glyph.face = "Mine";
-  c->flags |= CEQ_EXPLICIT_FACE;
+  c->flags |= kCeqExplicitFace;
   EXPECT_STREQ(doc.get_font_name(c), "Mine");
 
   ceq* plus = celem_char::create(2, 378);
   plus->glyph.face = "Mine";
-  plus->flags |= CEQ_EXPLICIT_FACE;
+  plus->flags |= kCeqExplicitFace;
   EXPECT_STREQ(doc.get_font_name(plus), "Mine");
   ceq* tau = celem_char::create(2, 458);
   tau->glyph.face = "Mine";
-  tau->flags |= CEQ_EXPLICIT_FACE;
+  tau->flags |= kCeqExplicitFace;
   EXPECT_STREQ(doc.get_font_name(tau), "QVCenturyOldGreek");  // its symbol's slot
   tau->style = 3;
   EXPECT_STREQ(doc.get_font_name(tau), "QVCenturyOldGreek");
@@ -82,9 +82,9 @@ TEST_F(NodeFont, StyleBitsAndLevels) {
   c->style = 2;
   EXPECT_EQ(doc.get_style_bits(c), 2);
   c->glyph.style = 1;
-  c->flags |= CEQ_EXPLICIT_BITS;
+  c->flags |= kCeqExplicitBits;
   EXPECT_EQ(doc.get_style_bits(c), 1);
-  ceq* v = new_ceq(NODE_VARIABLE, 3, 0);
+  ceq* v = new_ceq(kNodeVariable, 3, 0);
   v->glyph.style = 3;
   EXPECT_EQ(doc.get_style_bits(v), 1);
   struct { int in, script, symbol; } levels[] = {{0, 1, 3}, {1, 2, 4}, {2, 10, 4}, {3, 4, 3}, {5, 5, 5}, {8, 9, 8}};
@@ -93,7 +93,7 @@ TEST_F(NodeFont, StyleBitsAndLevels) {
     EXPECT_EQ(symbol_size_level(l.in), l.symbol) << l.in;
   }
   // A character in a fraction's numerator box: 7 by its parent, 8 nested.
-  ceq* frac = new_ceq(NODE_TEMPLATE, 6, 0);
+  ceq* frac = new_ceq(kNodeTemplate, 6, 0);
   ceq* num = celem_box::create(0, 0);
   set_children(frac, num);
   ceq* x = celem_char::create(0, 'x');
@@ -134,7 +134,7 @@ TEST_F(NodeFont, FontSizesAndCircle) {
   big->size_level = 8;
   EXPECT_FLOAT_EQ(doc.get_font_size(integral), doc.get_font_size(big));
   EXPECT_FLOAT_EQ(doc.get_font_size(big), 17.4f);  // level 8 reads the symbol size entry
-  big->flags |= CEQ_EXPLICIT_SIZE;  // size 0: the level still decides
+  big->flags |= kCeqExplicitSize;  // size 0: the level still decides
   EXPECT_FLOAT_EQ(doc.get_font_size(big), 17.4f);
   big->glyph.size = 30;
   EXPECT_FLOAT_EQ(doc.get_font_size(big), 30);

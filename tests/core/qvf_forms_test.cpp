@@ -213,7 +213,7 @@ TEST_F(Forms, TemplateArguments) {
   ceq* index = s.root->child->child->next;
   EXPECT_EQ(index->id, 2);
   EXPECT_EQ(index->size_level, 1);
-  EXPECT_EQ(s.root->child->child->next->next->kind, NODE_VARIABLE);
+  EXPECT_EQ(s.root->child->child->next->next->kind, kNodeVariable);
 }
 
 TEST_F(Forms, Factories) {

@@ -104,19 +104,19 @@ TEST_F(Writer, AttributeLists) {
     float size;
     const char* want;
   } cases[] = {
-      {NODE_CHAR, 0x2, 2, 0, 0, 0, 0, "[,,2,,,,,,,]"},
-      {NODE_BOX, 0x400000, 0, 0, 5, 0, 0, "[,,,,,,,,,,5]"},
-      {NODE_BOX, 0x40000 | 0x100000, 0, 0, 0, 0, 0, "[,,,,,,,,,5,]"},
-      {NODE_BOX, 0x400000, 0, 0, 1, 0, 0, "[,,,,,,,,,,]"},  // a background of 1 is never written
-      {NODE_CHAR, 0x40, 0, 0, 0, 0, 0, "[,,,,,,,1,,]"},
-      {NODE_CHAR, 0x40, 0, 1, 0, 0, 0, "[,,,,,,,2,,]"},
-      {NODE_CHAR, 0x40, 0, 3, 0, 0, 0, "[,,,,,,,6,,]"},
-      {NODE_CHAR, 0x20, 0, 0, 0, 0, 12, "[,,,,,,012,,,]"},
-      {NODE_CHAR, 0x20, 0, 0, 0, 0, 9.5f, "[,,,,,,9.5,,,]"},
-      {NODE_CHAR, 0x20, 0, 0, 0, 0, 10.25f, "[,,,,,,10.25,,,]"},  // every digit kept
-      {NODE_CHAR, 0x20, 0, 0, 0, 0, 1234.5f, "[,,,,,,1234.5,,,]"},  // no exponent
-      {NODE_CHAR, 0, 0, 0, 0, 7, 0, "[,,,,,,,,7,]"},
-      {NODE_INTEGRAL, 0x2, 3, 0, 0, 0, 0, "[,,8,,,,,,,]"},
+      {kNodeChar, 0x2, 2, 0, 0, 0, 0, "[,,2,,,,,,,]"},
+      {kNodeBox, 0x400000, 0, 0, 5, 0, 0, "[,,,,,,,,,,5]"},
+      {kNodeBox, 0x40000 | 0x100000, 0, 0, 0, 0, 0, "[,,,,,,,,,5,]"},
+      {kNodeBox, 0x400000, 0, 0, 1, 0, 0, "[,,,,,,,,,,]"},  // a background of 1 is never written
+      {kNodeChar, 0x40, 0, 0, 0, 0, 0, "[,,,,,,,1,,]"},
+      {kNodeChar, 0x40, 0, 1, 0, 0, 0, "[,,,,,,,2,,]"},
+      {kNodeChar, 0x40, 0, 3, 0, 0, 0, "[,,,,,,,6,,]"},
+      {kNodeChar, 0x20, 0, 0, 0, 0, 12, "[,,,,,,012,,,]"},
+      {kNodeChar, 0x20, 0, 0, 0, 0, 9.5f, "[,,,,,,9.5,,,]"},
+      {kNodeChar, 0x20, 0, 0, 0, 0, 10.25f, "[,,,,,,10.25,,,]"},  // every digit kept
+      {kNodeChar, 0x20, 0, 0, 0, 0, 1234.5f, "[,,,,,,1234.5,,,]"},  // no exponent
+      {kNodeChar, 0, 0, 0, 0, 7, 0, "[,,,,,,,,7,]"},
+      {kNodeIntegral, 0x2, 3, 0, 0, 0, 0, "[,,8,,,,,,,]"},
   };
   for (const Case& c : cases) {
     ceq* n = new_ceq(c.kind, 0, 0);
@@ -127,7 +127,7 @@ TEST_F(Writer, AttributeLists) {
     n->bkcolor = c.bkcolor;
     n->color = c.color;
     mystring out;
-    ceqn_export_mgr::write_attributes(&doc, out, n, c.kind == NODE_BOX ? 0x7C0802 : 0x1087E | 0x800);
+    ceqn_export_mgr::write_attributes(&doc, out, n, c.kind == kNodeBox ? 0x7C0802 : 0x1087E | 0x800);
     EXPECT_EQ(out.str(), c.want) << c.want;
     delete n;
   }

@@ -106,8 +106,8 @@ TEST(Settings, SharedTableLivesWithDocuments) {
 
 TEST(Settings, NudgeListKeepsFirstOrder) {
   ceqn doc;
-  ceq* a = new_ceq(NODE_CHAR, 0, 'a');
-  ceq* b = new_ceq(NODE_CHAR, 0, 'b');
+  ceq* a = new_ceq(kNodeChar, 0, 'a');
+  ceq* b = new_ceq(kNodeChar, 0, 'b');
   doc.nudges.add(b);
   doc.nudges.add(a);
   doc.nudges.add(b);

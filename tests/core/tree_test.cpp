@@ -34,8 +34,8 @@ struct Tree {
 }  // namespace
 
 TEST(Ceq, SerialsAndReset) {
-  ceq* a = new_ceq(NODE_CHAR, 0, 'a');
-  ceq* b = new_ceq(NODE_CHAR, 0, 'b');
+  ceq* a = new_ceq(kNodeChar, 0, 'a');
+  ceq* b = new_ceq(kNodeChar, 0, 'b');
   EXPECT_EQ(b->serial, a->serial + 1);
   EXPECT_EQ(a->flags, 0x5000u);
   EXPECT_EQ(a->hash_code(), a->serial);
@@ -54,15 +54,15 @@ TEST(Ceq, SerialsAndReset) {
   EXPECT_EQ(a->glyph.face.str(), "Face");
   EXPECT_EQ(a->size_level, 2);
   EXPECT_EQ(a->flags & 0x7Eu, 0x4u);
-  EXPECT_EQ(a->flags & (CEQ_LAID_OUT | CEQ_DRAWN | 0x10000u), 0u);
-  EXPECT_EQ(a->flags & (CEQ_NEW | CEQ_FORCE), CEQ_NEW | CEQ_FORCE);
+  EXPECT_EQ(a->flags & (kCeqLaidOut | kCeqDrawn | 0x10000u), 0u);
+  EXPECT_EQ(a->flags & (kCeqNew | kCeqForce), kCeqNew | kCeqForce);
   b->style = 5;
   b->glyph.face = "Face";
   b->reset_attributes(0);
   EXPECT_EQ(b->style, 0);
   EXPECT_TRUE(b->glyph.face.empty());
 
-  ceq* integral = new_ceq(NODE_INTEGRAL, 0, 0);
+  ceq* integral = new_ceq(kNodeIntegral, 0, 0);
   integral->size_level = 4;
   EXPECT_EQ(integral->effective_size_level(), 9);
   delete a;
@@ -120,7 +120,7 @@ TEST(Ceq, RunOperations) {
 }
 
 TEST(Ceq, WrapAndFill) {
-  ceq* tmpl = new_ceq(NODE_TEMPLATE, 6, 0);
+  ceq* tmpl = new_ceq(kNodeTemplate, 6, 0);
   ceq* num = line("ab");
   ceq* den = celem_box::create(1, 1);
   set_children(tmpl, num);
@@ -128,7 +128,7 @@ TEST(Ceq, WrapAndFill) {
   den->size_level = 1;
   ceq* mb = wrap_in_multibox(den, 1, 2);
   ASSERT_NE(mb, nullptr);
-  EXPECT_EQ(mb->kind, NODE_MULTIBOX);
+  EXPECT_EQ(mb->kind, kNodeMultibox);
   EXPECT_EQ(mb->size_level, 1);
   EXPECT_EQ(num->next, mb);
   EXPECT_EQ(mb->prev, num);
@@ -154,10 +154,10 @@ TEST(Ceq, ChangeFlagsDeep) {
   ceq* content = line("c");
   ceq* phantom = celem_vphantom::create(content);
   insert_run_after(chr, phantom);
-  ceq* matrix = new_ceq(NODE_TEMPLATE, TEMPLATE_MATRIX, 0);
+  ceq* matrix = new_ceq(kNodeTemplate, kTemplateMatrix, 0);
   auto* mi = new cinfo_matrix;
   mi->rows = 2, mi->columns = 2;
-  ceq* rule = new_ceq(NODE_VARIABLE, 23, 0);
+  ceq* rule = new_ceq(kNodeVariable, 23, 0);
   mi->set_hline(0, 0, 1, rule);
   matrix->info = mi;
   insert_run_after(phantom, matrix);
@@ -175,7 +175,7 @@ TEST(Ceq, ChangeFlagsDeep) {
 
 TEST(Ceq, FirstAndLastSlot) {
   ceq* box = celem_box::create(0, 0);
-  ceq* frac = new_ceq(NODE_TEMPLATE, 6, 0);
+  ceq* frac = new_ceq(kNodeTemplate, 6, 0);
   ceq* num = celem_box::create(0, 1);
   ceq* den = celem_box::create(1, 1);
   set_children(frac, num);
@@ -205,7 +205,7 @@ TEST(Ceq, FirstAndLastSlot) {
   const int32_t ids[] = {6};
   EXPECT_EQ(find_template_ancestor(num, ids, 1), frac);
   EXPECT_EQ(enclosing_template(den), frac);
-  const int32_t kinds[] = {NODE_BOX};
+  const int32_t kinds[] = {kNodeBox};
   EXPECT_EQ(find_kind_ancestor(frac, kinds, 1), box);
   EXPECT_EQ(find_enclosing_template(den, 47), nullptr);
   delete_node_tree(mb);
@@ -245,7 +245,7 @@ TEST(Ceq, DetachLastAccent) {
 
 TEST(Ceq, DeepestBoxOffsetAndExtents) {
   ceq* box = celem_box::create(0, 0);
-  ceq* tmpl = new_ceq(NODE_TEMPLATE, 17, 0);
+  ceq* tmpl = new_ceq(kNodeTemplate, 17, 0);
   ceq* inner = celem_box::create(0, 1);
   set_children(tmpl, inner);
   set_children(box, tmpl);
@@ -273,13 +273,13 @@ TEST(Ceq, DeepestBoxOffsetAndExtents) {
 
 TEST(Deletion, OwnedNodesGoWithTheirOwner) {
   // Matrix of 3 rows and 2 columns with its rules.
-  ceq* m = new_ceq(NODE_TEMPLATE, TEMPLATE_MATRIX, 0);
+  ceq* m = new_ceq(kNodeTemplate, kTemplateMatrix, 0);
   auto* mi = new cinfo_matrix;
   mi->rows = 3, mi->columns = 2;
-  mi->set_hline(0, 0, 1, new_ceq(NODE_VARIABLE, 23, 0));
-  mi->set_hline(1, 0, 1, new_ceq(NODE_VARIABLE, 23, 0));
-  mi->set_hline(2, 0, 1, new_ceq(NODE_VARIABLE, 23, 0));  // a rule past the last row is freed too
-  mi->set_vline(0, 0, 2, new_ceq(NODE_VARIABLE, 22, 0));
+  mi->set_hline(0, 0, 1, new_ceq(kNodeVariable, 23, 0));
+  mi->set_hline(1, 0, 1, new_ceq(kNodeVariable, 23, 0));
+  mi->set_hline(2, 0, 1, new_ceq(kNodeVariable, 23, 0));  // a rule past the last row is freed too
+  mi->set_vline(0, 0, 2, new_ceq(kNodeVariable, 22, 0));
   m->info = mi;
   delete_node_tree(m);
 
@@ -318,7 +318,7 @@ TEST(Deletion, AttachOrder) {
   EXPECT_EQ(second->next_attached, third);
   EXPECT_EQ(third->parent, chr);
   // A character without record takes nothing.
-  ceq* bare = new_ceq(NODE_CHAR, 0, 'b');
+  ceq* bare = new_ceq(kNodeChar, 0, 'b');
   ceq* loose = celem_accent::create(2, 8);
   celem_char::attach_upper_accent(bare, loose);
   EXPECT_EQ(loose->parent, nullptr);

@@ -56,16 +56,16 @@ std::string DocTest::tree() const {
   std::string out;
   std::function<void(const ceq*)> run = [&](const ceq* n) {
     for (; n; n = n->next) {
-      if (n->kind == NODE_BOX) out += '{', run(n->child), out += '}';
-      else if (n->kind == NODE_MULTIBOX) out += "M[", run(n->child), out += ']';
-      else if (n->kind == NODE_CHAR && n->id == 2) out += "<" + std::to_string(n->code) + ">";
-      else if (n->kind == NODE_CHAR) out += static_cast<char>(n->code);
+      if (n->kind == kNodeBox) out += '{', run(n->child), out += '}';
+      else if (n->kind == kNodeMultibox) out += "M[", run(n->child), out += ']';
+      else if (n->kind == kNodeChar && n->id == 2) out += "<" + std::to_string(n->code) + ">";
+      else if (n->kind == kNodeChar) out += static_cast<char>(n->code);
       else out += "?" + std::to_string(n->kind);
     }
   };
   if (doc->root) {
     const ceq* r = doc->root;
-    if (r->kind == NODE_BOX) out += '{', run(r->child), out += '}';
+    if (r->kind == kNodeBox) out += '{', run(r->child), out += '}';
     else out += "M[", run(r->child), out += ']';
   }
   return out;

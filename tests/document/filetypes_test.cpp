@@ -28,17 +28,17 @@ TEST(FileTypes, FormatsComeFromTheFilterOrTheFirstExtensionInThePath) {
     const char* path;
     int format;
   };
-  for (const Case& c : {Case{1, "x.png", FORMAT_NATIVE}, Case{13, "picture.PNG", FORMAT_PNG},
-                        Case{13, "notes.text", FORMAT_LATEX}, Case{13, "drawing.emf", FORMAT_METAFILE},
-                        Case{13, "/d/x.qvf.png", FORMAT_NATIVE}})
+  for (const Case& c : {Case{1, "x.png", kFormatNative}, Case{13, "picture.PNG", kFormatPng},
+                        Case{13, "notes.text", kFormatLatex}, Case{13, "drawing.emf", kFormatMetafile},
+                        Case{13, "/d/x.qvf.png", kFormatNative}})
     EXPECT_EQ(open_format(c.filter, c.path), c.format) << c.path;
-  EXPECT_EQ(document_open_format("/x.pdf/eq.qvf"), FORMAT_NATIVE);
-  EXPECT_EQ(document_open_format("/y.bmp/eq.png"), FORMAT_BMP);
-  EXPECT_EQ(document_open_format("EQ.QVF"), FORMAT_NATIVE);
-  EXPECT_EQ(document_open_format("clip.QVC"), FORMAT_NATIVE);
-  EXPECT_EQ(document_open_format("eq"), FORMAT_OLE);
-  EXPECT_TRUE(can_open_format(FORMAT_NATIVE));
-  EXPECT_FALSE(can_open_format(FORMAT_PNG));
+  EXPECT_EQ(document_open_format("/x.pdf/eq.qvf"), kFormatNative);
+  EXPECT_EQ(document_open_format("/y.bmp/eq.png"), kFormatBmp);
+  EXPECT_EQ(document_open_format("EQ.QVF"), kFormatNative);
+  EXPECT_EQ(document_open_format("clip.QVC"), kFormatNative);
+  EXPECT_EQ(document_open_format("eq"), kFormatOle);
+  EXPECT_TRUE(can_open_format(kFormatNative));
+  EXPECT_FALSE(can_open_format(kFormatPng));
 }
 
 TEST(FileTypes, SaveTypeFromPathAppendsTheNativeExtensionWhenNoneMatches) {

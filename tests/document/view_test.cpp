@@ -80,14 +80,14 @@ TEST_F(DocTest, TheModifiedFlagFollowsTheEngineAfterEveryKind) {
 
 TEST_F(DocTest, FocusRunsTheBlinkAndTheTimerTogglesTheCaret) {
   ASSERT_FALSE(window.timers.empty());
-  EXPECT_EQ(window.timers.back(), qv::TIMER_CARET * 100000 + 530);
+  EXPECT_EQ(window.timers.back(), qv::kTimerCaret * 100000 + 530);
   EXPECT_TRUE(doc->caret_shown);
   const uint8_t drawn = doc->caret_drawn;
   window.clock += 600;
-  view->OnTimer(qv::TIMER_CARET);
+  view->OnTimer(qv::kTimerCaret);
   EXPECT_NE(doc->caret_drawn, drawn);
   view->OnKillFocus();
-  EXPECT_EQ(window.stopped, std::vector<int>{qv::TIMER_CARET});
+  EXPECT_EQ(window.stopped, std::vector<int>{qv::kTimerCaret});
   EXPECT_FALSE(doc->caret_drawn);
   EXPECT_FALSE(view->blink_running);
 }

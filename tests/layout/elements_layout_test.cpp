@@ -214,7 +214,7 @@ TEST_F(LeafLayout, GreekSymbolsInAnotherFaceTakeItsLetterCodes) {
 TEST_F(LeafLayout, ExplicitFaceSurvivesLayout) {
   Doc d(100);
   ceq* x = plain('x');
-  x->flags |= CEQ_EXPLICIT_FACE;
+  x->flags |= kCeqExplicitFace;
   x->glyph.face = "A Face Name Longer Than Sixteen Bytes";
   laid_out_row(d, {x});
   d.doc.relayout_full(d.root());
