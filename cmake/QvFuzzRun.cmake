@@ -45,6 +45,9 @@ set(args -seed=${SEED} -runs=${total} -reload=0 -use_cmp=0 -use_memmem=0 -rss_li
 if(count GREATER 0)
   list(APPEND args -seed_inputs=@${WORK}/seeds.txt)
 endif()
+if(DICT)
+  list(APPEND args -dict=${DICT})
+endif()
 # Without address randomisation, code that behaves by address (hash tables
 # inside the XML library, allocator placement) does the same on every run.
 set(launcher "")

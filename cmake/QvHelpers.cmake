@@ -72,7 +72,7 @@ endfunction()
 #   seed folders or files (relative to the source tree, globs allowed) that
 #   only the long exploration runs of tools/fuzz-explore.sh read.
 function(qv_add_fuzzer name)
-  cmake_parse_arguments(A "" "RUNS;SEED" "SOURCES;DEPS;EXPLORE" ${ARGN})
+  cmake_parse_arguments(A "" "RUNS;SEED;DICT" "SOURCES;DEPS;EXPLORE" ${ARGN})
   if(NOT A_RUNS)
     message(FATAL_ERROR "qv_add_fuzzer(${name}): RUNS <count of new inputs in CI> is required")
   endif()
@@ -90,6 +90,7 @@ function(qv_add_fuzzer name)
   set_property(GLOBAL PROPERTY QV_FUZZ_RUNS_${name} ${A_RUNS})
   set_property(GLOBAL PROPERTY QV_FUZZ_SEED_${name} ${A_SEED})
   set_property(GLOBAL PROPERTY QV_FUZZ_EXPLORE_${name} "${A_EXPLORE}")
+  set_property(GLOBAL PROPERTY QV_FUZZ_DICT_${name} "${A_DICT}")
 endfunction()
 
 # qv_add_bench(<name> SOURCES ... DEPS ...)

@@ -84,6 +84,9 @@ explore() {
     (IFS=,; echo "${files[*]}") > "$work/seed-files.txt"
     args+=(-seed_inputs=@"$work/seed-files.txt")
   fi
+  local dict=""
+  [ -f "$root/$build/fuzz-explore/$t.dict-path" ] && dict=$(head -n 1 "$root/$build/fuzz-explore/$t.dict-path")
+  [ -n "$dict" ] && args+=(-dict="$dict")
   local rc=0
   "$exe" "${args[@]}" "$work/new" "$corpus" "${dirs[@]}" > "$work/log.txt" 2>&1 || rc=$?
   local runs

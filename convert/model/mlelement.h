@@ -81,6 +81,10 @@ class CMlBase {
   virtual bool IsWolframLimit(std::string* condition);
   virtual bool WantsWolframBracketAfter();
 
+  // The element as a template (an element with children), null for a leaf:
+  // walks of a whole tree take it instead of a type test.
+  virtual CMlTemplate* AsTemplate() { return nullptr; }
+
   int GetKind() const { return kind_; }
   CMlTemplate* GetParent() const { return parent_; }
   void SetParent(CMlTemplate* p) { parent_ = p; }
@@ -144,6 +148,7 @@ class CMlTemplate : public CMlBase {
   void SetColor(int color, int color_index, bool apply) override;
   void NormalizeStyle() override;
 
+  CMlTemplate* AsTemplate() override { return this; }
   void AddChild(CMlBase* child);
   // Room for `count` more children (a reader that knows how many may come).
   void ReserveChildren(size_t count) { children_.reserve(children_.size() + count); }

@@ -6,6 +6,9 @@
 // error 2, never thrown past the wrapper. The parser's DOM is copied into
 // the wrapper's own tree and dropped.
 #include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/XMLAttr.hpp>
+#include <xercesc/framework/XMLElementDecl.hpp>
+#include <xercesc/validators/DTD/DTDElementDecl.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
@@ -16,8 +19,10 @@
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLResourceIdentifier.hpp>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mlxml.h"
@@ -108,63 +113,127 @@ class Errors : public ErrorHandler {
   void resetErrors() override { fatal = false; }
 };
 
-// One parsed node as a tree node (children apart); null for kinds a
-// document's content never holds.
-CMlXMLNodeData* from_parsed(CMlXMLTree* t, const DOMNode* x) {
-  int type = x->getNodeType();
-  switch (type) {
-    case DOMNode::ELEMENT_NODE: {
-      CMlXMLNodeData* n = t->NewNode(kMlXmlElementNode);
-      n->name = t->Copy(xview(x->getNodeName()));
-      if (const DOMNamedNodeMap* attrs = x->getAttributes()) {
-        for (XMLSize_t i = 0; i < attrs->getLength(); ++i) {
-          const DOMNode* a = attrs->item(i);
-          t->AddAttribute(n, t->Copy(xview(a->getNodeName())), t->Copy(xview(a->getNodeValue())),
-                          static_cast<const DOMAttr*>(a)->getSpecified());
-        }
-      }
-      return n;
-    }
-    case DOMNode::TEXT_NODE:
-    case DOMNode::CDATA_SECTION_NODE:
-    case DOMNode::COMMENT_NODE:
-    case DOMNode::PROCESSING_INSTRUCTION_NODE:
-    case DOMNode::ENTITY_REFERENCE_NODE:
-    case DOMNode::DOCUMENT_TYPE_NODE: {
-      CMlXMLNodeData* n = t->NewNode(type);
-      if (type == DOMNode::PROCESSING_INSTRUCTION_NODE || type == DOMNode::ENTITY_REFERENCE_NODE ||
-          type == DOMNode::DOCUMENT_TYPE_NODE)
-        n->name = t->Copy(xview(x->getNodeName()));
-      if (type != DOMNode::ENTITY_REFERENCE_NODE && type != DOMNode::DOCUMENT_TYPE_NODE)
-        n->value = t->Copy(xview(x->getNodeValue()));
-      return n;
-    }
-    default: return nullptr;
+// The parser's events build the tree directly: the parser's own DOM is never
+// built (it would cost time and memory twice, once for the DOM and once for
+// the copy). The document node and the DTD's nodes are still made by the
+// parser, which needs them; the element content goes to the tree.
+class TreeBuilder : public XercesDOMParser {
+ public:
+  TreeBuilder() : XercesDOMParser(nullptr, XMLPlatformUtils::fgMemoryManager, nullptr) {
+    setValidationScheme(XercesDOMParser::Val_Never);
+    setDoNamespaces(true);
+    setCreateEntityReferenceNodes(false);
+    setDoSchema(false);
+    setLoadSchema(false);
+    setIncludeIgnorableWhitespace(true);
+    setDisableDefaultEntityResolution(true);
   }
-}
 
-// Copies the parsed document into `t` (without recursion).
-void copy_parsed(CMlXMLTree* t, const DOMDocument* xdoc) {
-  t->document = t->NewNode(kMlXmlDocumentNode);
-  const DOMNode* x = xdoc->getFirstChild();
-  CMlXMLNodeData* parent = t->document;
-  while (x) {
-    CMlXMLNodeData* n = from_parsed(t, x);
-    if (n) link_last(parent, n);
-    if (n && x->getFirstChild() && x->getNodeType() != DOMNode::ENTITY_REFERENCE_NODE &&
-        x->getNodeType() != DOMNode::DOCUMENT_TYPE_NODE) {
-      x = x->getFirstChild();
-      parent = n;
-      continue;
-    }
-    while (x && !x->getNextSibling()) {
-      x = x->getParentNode();
-      if (x == xdoc) x = nullptr;
-      else parent = parent->parent;
-    }
-    if (x) x = x->getNextSibling();
+  // The tree the next parse builds.
+  void Begin(CMlXMLTree* tree) {
+    tree_ = tree;
+    parent_ = tree->document;
+    pending_.clear();
   }
-}
+
+  void startElement(const XMLElementDecl& decl, const unsigned int, const XMLCh* const prefix,
+                    const RefVectorOf<XMLAttr>& attributes, const XMLSize_t count, const bool empty,
+                    const bool) override {
+    Flush();
+    CMlXMLNodeData* n = tree_->NewNode(kMlXmlElementNode);
+    std::u16string name;
+    if (getDoNamespaces() && prefix && *prefix) name = std::u16string(xview(prefix)) + u':';
+    name += getDoNamespaces() ? xview(decl.getBaseName()) : xview(decl.getFullName());
+    n->name = tree_->Copy(name);
+    // Attributes in the order of their names, as a DOM's attribute map
+    // keeps them.
+    order_.clear();
+    for (XMLSize_t i = 0; i < count; ++i) order_.push_back(attributes.elementAt(i));
+    std::stable_sort(order_.begin(), order_.end(), [](const XMLAttr* a, const XMLAttr* b) {
+      return xview(a->getQName()) < xview(b->getQName());
+    });
+    for (const XMLAttr* a : order_)
+      tree_->AddAttribute(n, tree_->Copy(xview(a->getQName())), tree_->Copy(xview(a->getValue())), a->getSpecified());
+    link_last(parent_, n);
+    if (!empty) parent_ = n;
+  }
+
+  void endElement(const XMLElementDecl&, const unsigned int, const bool, const XMLCh* const) override {
+    Flush();
+    if (parent_->parent) parent_ = parent_->parent;
+  }
+
+  void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdata) override {
+    if (cdata) {
+      Flush();
+      Leaf(kMlXmlCDataNode, nullptr, std::u16string_view(reinterpret_cast<const char16_t*>(chars), length));
+      return;
+    }
+    // Text arrives in pieces (around every entity reference): it is kept
+    // until the next node, then made one text node, as a DOM merges it.
+    if (pending_.empty() && parent_->last && parent_->last->type == kMlXmlTextNode) {
+      pending_.assign(parent_->last->value.to_u16());
+      unlink(parent_->last);
+    }
+    pending_.append(reinterpret_cast<const char16_t*>(chars), length);
+  }
+
+  void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length, const bool cdata) override {
+    docCharacters(chars, length, cdata);
+  }
+
+  void docComment(const XMLCh* const comment) override {
+    Flush();
+    Leaf(kMlXmlCommentNode, nullptr, xview(comment));
+  }
+
+  void docPI(const XMLCh* const target, const XMLCh* const data) override {
+    Flush();
+    Leaf(kMlXmlProcessingInstructionNode, target, xview(data));
+  }
+
+  void startEntityReference(const XMLEntityDecl&) override {}
+  void endEntityReference(const XMLEntityDecl&) override {}
+
+  void doctypeDecl(const DTDElementDecl& decl, const XMLCh* const public_id, const XMLCh* const system_id,
+                   const bool internal, const bool external) override {
+    XercesDOMParser::doctypeDecl(decl, public_id, system_id, internal, external);
+    Flush();
+    CMlXMLNodeData* n = tree_->NewNode(kMlXmlDocumentTypeNode);
+    n->name = tree_->Copy(xview(decl.getFullName()));
+    link_last(parent_, n);
+  }
+
+  void endDocument() override {
+    Flush();
+    XercesDOMParser::endDocument();
+  }
+
+  bool HasRoot() const {
+    for (const CMlXMLNodeData* c = tree_->document->first; c; c = c->next)
+      if (c->type == kMlXmlElementNode) return true;
+    return false;
+  }
+
+ private:
+  void Leaf(int type, const XMLCh* name, std::u16string_view value) {
+    CMlXMLNodeData* n = tree_->NewNode(type);
+    if (name) n->name = tree_->Copy(xview(name));
+    n->value = tree_->Copy(value);
+    link_last(parent_, n);
+  }
+
+  void Flush() {
+    if (pending_.empty()) return;
+    Leaf(kMlXmlTextNode, nullptr, pending_);
+    pending_.clear();
+  }
+
+  CMlXMLTree* tree_ = nullptr;
+  CMlXMLNodeData* parent_ = nullptr;
+  std::u16string pending_;
+  std::vector<const XMLAttr*> order_;
+};
 
 const char* RefusalText(CMlXMLRefusal r) {
   switch (r) {
@@ -200,13 +269,22 @@ CMlXMLTree* ParseOutsideXml(const std::string& text, const CMlXMLLimits& limits,
   CMlXMLTree* t = nullptr;
   try {
     MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.data()), text.size(), u"memory_buffer", false);
-    XercesDOMParser parser(nullptr, XMLPlatformUtils::fgMemoryManager, nullptr);
-    parser.setValidationScheme(XercesDOMParser::Val_Never);
-    parser.setDoNamespaces(true);
-    parser.setCreateEntityReferenceNodes(false);
-    parser.setDoSchema(false);
-    parser.setLoadSchema(false);
-    parser.setIncludeIgnorableWhitespace(true);
+    t = new CMlXMLTree();
+    t->document = t->NewNode(kMlXmlDocumentNode);
+    // One parser per thread, set up once: making a parser costs as much as
+    // parsing a small equation. Every parse sets its own handlers, and the
+    // parser's documents are dropped after it.
+    thread_local TreeBuilder parser;
+    struct Reset {
+      TreeBuilder& p;
+      ~Reset() {
+        p.setXMLEntityResolver(nullptr);
+        p.setSecurityManager(nullptr);
+        p.setErrorHandler(nullptr);
+        p.resetDocumentPool();
+      }
+    } reset{parser};
+    parser.Begin(t);
     // An external DTD that is served from memory but that no entity
     // reference needs is not read at all: the bundled entity DTD costs
     // milliseconds to parse, the text microseconds. Any other external DTD
@@ -215,22 +293,19 @@ CMlXMLTree* ParseOutsideXml(const std::string& text, const CMlXMLLimits& limits,
                                                      : IsServedDtd(scan.doctype_public, scan.doctype_system);
     parser.setLoadExternalDTD(scan.undeclared_entities || !served);
     parser.setXMLEntityResolver(&resolver);
-    parser.setDisableDefaultEntityResolution(true);
     parser.setSecurityManager(&security);
     parser.setErrorHandler(&errors);
     parser.parse(source);
     if (errors.fatal || resolver.refused) {
+      delete t;
       SetError(kMlParseError, resolver.refused ? "CMlXMLDocument::CreateByXML External Entity" : "CMlXMLDocument::CreateByXML Parse Error");
       return nullptr;
     }
-    const DOMDocument* xdoc = parser.getDocument();
-    if (!xdoc || !xdoc->getDocumentElement()) {
+    if (!parser.HasRoot()) {
+      delete t;
       SetError(kMlParseError, "CMlXMLDocument::CreateByXML DOM Element Error or Could not get DTD from the path.");
       return nullptr;
     }
-    // The parser's DOM lives as long as the parser: the tree takes a copy.
-    t = new CMlXMLTree();
-    copy_parsed(t, xdoc);
   } catch (const XMLException&) {
     delete t;
     SetError(kMlParseError, "CMlXMLDocument::CreateByXML XML Exception");

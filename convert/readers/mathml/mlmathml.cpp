@@ -149,7 +149,7 @@ void CMlMathML::DropInheritedStyles(CMlTemplate* root) {
     for (int i = 0; i < t->GetChildCount(); ++i) {
       CMlBase* c = t->GetChild(i);
       if (c->Attribute().explicit_ && c->Attribute() == c->GetInheritedAttribute()) c->Attribute().explicit_ = false;
-      if (auto* ct = dynamic_cast<CMlTemplate*>(c)) stack.push_back(ct);
+      if (CMlTemplate* ct = c->AsTemplate()) stack.push_back(ct);
     }
   }
 }

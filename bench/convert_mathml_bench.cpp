@@ -1,0 +1,108 @@
+// MathML -> QVF conversion. BM_MathMLFixtures: the mean time per equation
+// of the MathML the writer makes of the 64 template fixtures. BM_MathMLRow:
+// one row of N nodes (characters, symbols and spaces, ten to a group) as
+// the writer makes it, whose time per node should not grow with N;
+// BM_MathMLRowParse: the parse alone of the same text, the parse's share.
+// BM_MathMLDeepRefusal: 100,000 nested rows, refused before parsing.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "convert/model/mlxml.h"
+#include "convert/qvf/mlconvert.h"
+#include "convert/readers/mathml/mathmlconvert.h"
+#include "convert/readers/mathml/mlmathml.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string ToMathML(const std::string& qvf) {
+  CMlMathMLExportOptions options;
+  std::string mathml;
+  ConvertQvfToMathML(qvf, &mathml, &options);
+  return mathml;
+}
+
+std::vector<std::string> Fixtures() {
+  std::vector<std::string> out;
+  for (int t = 0; t < 64; ++t) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/qvf/template_%02d.qvf", t);
+    std::string mathml = ToMathML(ReadFile(std::string(QV_TEST_DATA) + name));
+    if (!mathml.empty()) out.push_back(mathml);
+  }
+  return out;
+}
+
+// A row of n nodes in the writer's MathML.
+std::string Row(int64_t n) {
+  const std::string group = "\\C(x)\\S(187)\\C(2)\\S(378)\\C(y)\\SP(2)\\S(57)\\C(12)\\S(291)\\C(sin)";
+  std::string content;
+  for (int64_t i = 0; i < n / 10; ++i) content += group;
+  std::string qvf = ReadFile(std::string(QV_TEST_DATA) + "/qvf/template_06.qvf");
+  return ToMathML(qvf.substr(0, qvf.find("\\CONTENT")) + "\\CONTENT{\\B{" + content + "}}");
+}
+
+void Convert(benchmark::State& state, const std::string& mathml) {
+  CMlImportOptions options;
+  std::string qvf;
+  if (!ConvertMathMLToQvf(mathml, &qvf, &options)) state.SkipWithError("conversion failed");
+  benchmark::DoNotOptimize(qvf);
+}
+
+void BM_MathMLFixtures(benchmark::State& state) {
+  std::vector<std::string> corpus = Fixtures();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    Convert(state, corpus[i]);
+    i = (i + 1) % corpus.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MathMLFixtures);
+
+void BM_MathMLRow(benchmark::State& state) {
+  std::string mathml = Row(state.range(0));
+  for (auto _ : state) Convert(state, mathml);
+  state.SetItemsProcessed(state.iterations() * state.range(0));  // nodes per second
+}
+BENCHMARK(BM_MathMLRow)->Arg(10)->Arg(50)->Arg(100)->Arg(1000)->Arg(10000);
+
+void BM_MathMLRowParse(benchmark::State& state) {
+  std::string mathml = Row(state.range(0));
+  CMlImportOptions options;
+  CMlMathML reader(options);
+  reader.PrepareText(&mathml);
+  for (auto _ : state) {
+    CMlXMLDocument doc;
+    if (!doc.CreateByXML(mathml)) state.SkipWithError("parse failed");
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MathMLRowParse)->Arg(50)->Arg(10000);
+
+void BM_MathMLDeepRefusal(benchmark::State& state) {
+  std::string mathml = "<math>";
+  for (int i = 0; i < 100000; ++i) mathml += "<mrow>";
+  for (int i = 0; i < 100000; ++i) mathml += "</mrow>";
+  mathml += "</math>";
+  CMlImportOptions options;
+  std::string qvf;
+  for (auto _ : state) {
+    if (ConvertMathMLToQvf(mathml, &qvf, &options)) state.SkipWithError("accepted");
+  }
+}
+BENCHMARK(BM_MathMLDeepRefusal)->Unit(benchmark::kMillisecond);
+
+}  // namespace
