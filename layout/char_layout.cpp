@@ -90,7 +90,7 @@ void layout_glyph(ceqn* doc, ceq* node, const char_metrics& cm) {
   node->extent.set(0, 0, ink_w, ink_h);
   node->extent.offset(0, ascent - hi);
   node->baseline = ascent;
-  if (node->id == 2 && is_centred_operator(node->code))
+  if (node->id == kCharSymbol && is_centred_operator(node->code))
     node->baseline = (node->extent.top + node->extent.bottom) / 2 + cm.a - (cm.a + cm.d) / 2;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "convert/model/mlelement.h"
+#include "core/kind_ids.h"
 
 class CMlFraction : public CMlTemplate {
  public:
@@ -22,7 +23,9 @@ class CMlFraction : public CMlTemplate {
   int GetBarSymbol() const;
 
  private:
-  bool OneBox() const { return type_ == 13 || type_ == 54 || type_ == 60; }
+  bool OneBox() const {
+    return type_ == kTemplateDivision || type_ == kTemplateRdivision || type_ == kTemplateAngleDivision;
+  }
   int type_;
   int bar_;
   CMlBox* numerator_;

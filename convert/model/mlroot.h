@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "convert/model/mlelement.h"
+#include "core/kind_ids.h"
 
 class CMlRoot : public CMlTemplate {
  public:
@@ -20,7 +21,7 @@ class CMlRoot : public CMlTemplate {
   int GetType() const { return type_; }
 
  private:
-  bool HasIndex() const { return type_ == 12 || type_ == 62; }
+  bool HasIndex() const { return type_ == kTemplateRootOf || type_ == kTemplateRrootOf; }
   int type_;
   CMlBox* radicand_;
   CMlBox* index_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "convert/model/mlelement.h"
+#include "core/kind_ids.h"
 
 class CMlScript : public CMlTemplate {
  public:
@@ -23,8 +24,14 @@ class CMlScript : public CMlTemplate {
   int GetType() const { return type_; }
 
  private:
-  bool HasLower() const { return type_ == 21 || type_ == 22 || type_ == 24 || type_ == 25 || type_ == 27 || type_ == 28; }
-  bool HasUpper() const { return type_ == 21 || type_ == 23 || type_ == 24 || type_ == 26 || type_ == 27 || type_ == 29; }
+  bool HasLower() const {
+    return type_ == kTemplateUnderOverScript || type_ == kTemplateUnderScript || type_ == kTemplateOpSubSuper ||
+           type_ == kTemplateOpSub || type_ == kTemplateOpUnderOver || type_ == kTemplateOpUnder;
+  }
+  bool HasUpper() const {
+    return type_ == kTemplateUnderOverScript || type_ == kTemplateOverScript || type_ == kTemplateOpSubSuper ||
+           type_ == kTemplateOpSuper || type_ == kTemplateOpUnderOver || type_ == kTemplateOpOver;
+  }
   int type_;
   CMlBox* base_;
   CMlBox* lower_;

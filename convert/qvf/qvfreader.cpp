@@ -748,7 +748,7 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
       int type;
       if (!template_type(tokens[i], &type)) return false;
       std::string base, pre, post;
-      if (type >= 18 && type <= 20) {
+      if (type >= kTemplateLsubscriptLsuperscript && type <= kTemplateLsuperscript) {
         pre = token;
         bool has_base = false;
         size_t j = i + 1;

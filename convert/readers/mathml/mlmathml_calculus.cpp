@@ -10,6 +10,7 @@
 #include "convert/model/mlsum.h"
 #include "convert/model/mlsymbol.h"
 #include "convert/readers/mathml/mlmathml.h"
+#include "core/kind_ids.h"
 
 namespace {
 
@@ -116,8 +117,8 @@ bool CMlMathML::ReadInt(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t)
   CMlIntegral* i = new CMlIntegral(type, true, 0, 1);
   t->AddChild(i);
   i->SetAttribute(a);
-  if (type != 30 && !ReadElement(lower, a, i->GetLower(), nullptr, nullptr, false)) return false;
-  if (type == 32 && !ReadElement(upper, a, i->GetUpper(), nullptr, nullptr, false)) return false;
+  if (type != kTemplateIntBox && !ReadElement(lower, a, i->GetLower(), nullptr, nullptr, false)) return false;
+  if (type == kTemplateIntSubSuperBox && !ReadElement(upper, a, i->GetUpper(), nullptr, nullptr, false)) return false;
   if (!ReadChildNode(first, a, i->GetIntegrand(), integrand)) return false;
   if (!bvar.found) return true;
   return CreateCharacter("d", a, i->GetIntegrand()) && CreateCharacter(bvar.text, a, i->GetIntegrand());
@@ -280,8 +281,8 @@ bool CMlMathML::ReadSum(const std::string& name, CMlXMLNode first, const CMlAttr
   if (low != -1) {
     if (bvar.found && (!CreateCharacter(bvar.text, a, below) || !CreateCharacter("=", a, below))) return false;
     if (!ReadElement(lower, a, below, nullptr, nullptr, false)) return false;
-    if (type == 37 && !ReadElement(upper, a, s->GetUpper(), nullptr, nullptr, false)) return false;
-    operand = (type == 37 ? up : low) + 1;
+    if (type == kTemplateOpSubSuperBox && !ReadElement(upper, a, s->GetUpper(), nullptr, nullptr, false)) return false;
+    operand = (type == kTemplateOpSubSuperBox ? up : low) + 1;
   } else if (cond != -1) {
     if (!ReadElement(condition, a, below, nullptr, nullptr, false)) return false;
     operand = cond + 1;
