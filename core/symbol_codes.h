@@ -37,6 +37,40 @@ enum : int32_t {
   kSymbolUnknown = 716,
 };
 
+// The horizontal braces, brackets and parentheses over and under a box,
+// and the wide tilde and hat: each glyph with its size variants following
+// it, and the pieces of the builds (left end, extender, middle, right end).
+enum : int32_t {
+  kSymOverbrace = 353,
+  kSymOverbraceBt = 354,
+  kSymOverbraceEx = 355,
+  kSymOverbraceMid = 356,
+  kSymOverbraceTp = 357,
+  kSymOverbracket = 358,
+  kSymOverbracketBt = 359,
+  kSymOverbracketEx = 360,
+  kSymOverbracketTp = 361,
+  kSymOverparen = 362,
+  kSymOverparenBt = 363,
+  kSymOverparenEx = 364,
+  kSymOverparenTp = 365,
+  kSymUnderbrace = 478,
+  kSymUnderbraceBt = 479,
+  kSymUnderbraceEx = 480,
+  kSymUnderbraceMid = 481,
+  kSymUnderbraceTp = 482,
+  kSymUnderbracket = 483,
+  kSymUnderbracketBt = 484,
+  kSymUnderbracketEx = 485,
+  kSymUnderbracketTp = 486,
+  kSymUnderparen = 487,
+  kSymUnderparenBt = 488,
+  kSymUnderparenEx = 489,
+  kSymUnderparenTp = 490,
+  kSymWidetilde = 524,
+  kSymWidevarhat = 642,
+};
+
 // Plain character codes (variant 0) that are dashes of the program's own:
 // the code page's en and em dash, and dashes as wide as "0", "n" and "M".
 enum : int32_t {

@@ -75,6 +75,54 @@ void ceqn::relayout_full(ceq* node) {
   node->flags = (node->flags & ~(kCeqForce | kCeqNew)) | kCeqLaidOut;
 }
 
+namespace {
+
+bool needs_layout(const ceq* n) {
+  return (n->flags & kCeqNew) || !(n->flags & kCeqLaidOut) || (n->flags & kCeqForce);
+}
+
+// Nodes a script template looks past for its base.
+bool passed_by_scripts(const ceq* n) {
+  switch (n->kind) {
+    case kNodeMathstrut: case kNodeAlign: case kNodeTab: case kNodeSpace: case kNodeHfill:
+    case kNodeMathstrutAscent: case kNodeMathstrutDescent:
+      return true;
+    default:
+      return is_script_template(n);
+  }
+}
+
+bool is_left_script(const ceq* n) {
+  return n->kind == kNodeTemplate && n->id >= kTemplateLsubscriptLsuperscript && n->id <= kTemplateLsuperscript;
+}
+
+void force_node(ceq* n) { n->flags = (n->flags | kCeqForce) & ~kCeqDrawn; }
+
+// A script template is placed against its base, a neighbour in its row:
+// the node before it (past spaces, struts and other scripts) for a right
+// script, the node after it for a left one. When a row is laid out from
+// `start`, the scripts of every base laid out again are flagged too; a
+// left script before `start` moves the start back to it. Returns the start.
+ceq* flag_scripts_of_changed_bases(ceq* start) {
+  ceq* first = start;
+  for (ceq* c = start; c; c = c->next) {
+    if (!needs_layout(c) || passed_by_scripts(c)) continue;
+    for (ceq* n = c->next; n && passed_by_scripts(n); n = n->next)
+      if (is_script_template(n) && !is_left_script(n)) force_node(n);
+    bool before_start = c == start;
+    for (ceq* p = c->prev; p && passed_by_scripts(p); p = p->prev) {
+      if (is_left_script(p)) {
+        force_node(p);
+        if (before_start) first = p;
+      }
+      if (p == start) before_start = true;
+    }
+  }
+  return first;
+}
+
+}  // namespace
+
 void ceqn::layout_dirty(ceq* node) {
   if (!node) return;
   if (node->kind == kNodeVphantom || node->kind == kNodeHphantom) {
@@ -87,6 +135,8 @@ void ceqn::layout_dirty(ceq* node) {
       cinfo_box* bi = node_info<cinfo_box>(node);
       if (!bi) return;
       if (bi->restart && bi->restart->parent == node) start = bi->restart;
+      ceq* from = flag_scripts_of_changed_bases(start);
+      if (from != start) start = bi->restart = from;
     }
     // One walk: laying a child out never marks a later sibling, so clearing
     // the pass flag just before the test is the same as clearing the whole

@@ -47,6 +47,10 @@ void draw_angle_division(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node
 // The box frame.
 void draw_box_frame(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
 
+// Horizontal braces and hats; arrows and harpoons.
+void draw_brace(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
+void draw_arrow(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
+
 // Radical signs.
 void draw_sqrt(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
 void draw_rsqrt(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);

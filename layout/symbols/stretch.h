@@ -18,6 +18,7 @@
 class ceq;
 class ceqn;
 class ceqn_draw;
+class ceqn_glyph;
 namespace qv {
 class Canvas;
 }
@@ -81,5 +82,15 @@ void stretch_box_frame(ceqn* doc, ceq* symbol, ceq* content);
 // colour (the tree drawer calls it before the template's children; the
 // template's box is already where it is drawn).
 void draw_box_frame_background(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* tmpl, ceq* frame);
+
+// The horizontal braces, brackets, parentheses, tilde and hat (15-20, 41,
+// 42): as wide as the content's box. The arrows and harpoons (29-31,
+// 45-54): the requested length, at least their head's.
+void stretch_brace(ceqn* doc, ceq* symbol, ceq* content);
+void stretch_arrow(ceqn* doc, ceq* symbol, uint32_t width);
+// The arrowhead outline arrows are sized and drawn with: the document's
+// left or right one, or the built-in one when the document's is not five
+// points with a positive divisor, width and height.
+const ceqn_glyph& arrow_outline(const ceqn* doc, bool right);
 
 }  // namespace qv::sym

@@ -60,6 +60,22 @@ std::array<kind_ops, kVariableCount> make_table() {
   t[kVariableBox].content = stretch_box_frame;
   t[kVariableBox].draw = draw_box_frame;
 
+  // Braces over and under a box, the wide tilde and hat (content shape);
+  // arrows and harpoons (width shape). The vertical arrows 26-28 are never
+  // sized or drawn.
+  for (int32_t id : {kVariableOverbrace, kVariableUnderbrace, kVariableOverbracket, kVariableUnderbracket,
+                     kVariableOverparen, kVariableUnderparen, kVariableOvertilde, kVariableOverhat}) {
+    t[id].content = stretch_brace;
+    t[id].draw = draw_brace;
+  }
+  for (int32_t id : {kVariableLeftarrow, kVariableRightarrow, kVariableLeftrightarrow, kVariableSrightLleftArrows,
+                     kVariableLrightSleftArrows, kVariableLrightLleftArrows, kVariableSrightLleftHarpoons,
+                     kVariableLrightSleftHarpoons, kVariableLrightLleftHarpoons, kVariableLeftHarpoonUp,
+                     kVariableLeftHarpoonDown, kVariableRightHarpoonUp, kVariableRightHarpoonDown}) {
+    t[id].width = stretch_arrow;
+    t[id].draw = draw_arrow;
+  }
+
   t[kVariableSlash].draw = draw_slash;
   t[kVariableBackslash].draw = draw_backslash;
   t[kVariableCross].draw = draw_cross;

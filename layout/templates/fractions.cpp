@@ -93,6 +93,45 @@ void layout_vertical_fraction(ceqn* doc, ceq* node) {
   set_extent(node);
 }
 
+// The numerator up left, the denominator down right, and a slash of slope
+// (a + d) / a of the template's font between them.
+void layout_diagonal_fraction(ceqn* doc, ceq* node) {
+  ceq* c[3];
+  if (!fetch(node, {holds::box, holds::box, holds::symbol}, c)) return;
+  ceq *num = c[0], *den = c[1], *stroke = c[2];
+  const frame f(doc, node);
+  const int32_t gap = trunc(f.v(kFractSlashGap));
+  float t = f.v(doc->nested_line_thickness_index(node));
+  if (doc->get_style_bits(stroke) & kBitsBold) t *= 1 + f.p(kFenceBoldLineThicknessAdjustment);
+  const int32_t th = nearest(t) > 1 ? nearest(t) : 1;
+  measure_own_font(doc, node, false);
+  const int32_t a = node->glyph.ascent, d = node->glyph.descent;
+
+  // Yb = numerator ink bottom + 1: where the slash crosses the gap.
+  const int64_t Yb = int64_t(num->box.top) + num->extent.bottom + 1;
+  move(den, int64_t(num->box.right) + 2 * int64_t(gap) + th, Yb);
+  // The slash runs along slope R through (X1, Yb), from the top down to the
+  // denominator's ink bottom.
+  const slope r{a != 0 ? float(a + d) / a : 0.0f};
+  const float X1 = static_cast<float>(int64_t(num->box.right) + gap + 1);
+  const int32_t bottom = clamp(int64_t(den->box.top) + den->extent.bottom);
+  stroke->box.set(trunc(X1 - r.over(static_cast<float>(bottom - Yb))), 0,
+                  trunc(X1 + r.over(static_cast<float>(Yb)) + th), bottom);
+  const int32_t m = std::min(num->box.left, stroke->box.left);
+  if (m < 0)
+    for (ceq* n : {num, den, stroke}) move(n, -int64_t(m), 0);
+  stroke->extent.set(0, 0, stroke->box.width(), stroke->box.height());
+  stroke->code = th;
+
+  set_box(node);
+  switch (alignment_mode(node)) {
+    case kValignCenter: node->baseline = center_base(node, node->box); break;
+    case kValignBottom: node->baseline = bottom_base(den, node->box.top); break;
+    default: node->baseline = clamp(int64_t(den->box.top) + a - (int64_t(a) + d) / 2); break;
+  }
+  set_extent(node);
+}
+
 void layout_script_diagonal_fraction(ceqn* doc, ceq* node) {
   ceq* c[3];
   if (!fetch(node, {holds::box, holds::box, holds::symbol}, c)) return;

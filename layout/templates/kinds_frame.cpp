@@ -86,6 +86,32 @@ constexpr std::array<layout_fn, kTemplateCount> layouts() {
   t[kTemplateEquation] = qv::tpl::layout_equation;
   t[kTemplateNegate] = qv::tpl::layout_negate;
   t[kTemplateBox] = qv::tpl::layout_box;
+
+  t[kTemplateDiagonalFraction] = qv::tpl::layout_diagonal_fraction;
+  for (int32_t id : {kTemplateSubscriptSuperscript, kTemplateSubscript, kTemplateSuperscript})
+    t[id] = qv::tpl::layout_right_scripts;
+  for (int32_t id : {kTemplateLsubscriptLsuperscript, kTemplateLsubscript, kTemplateLsuperscript})
+    t[id] = qv::tpl::layout_left_scripts;
+  t[kTemplateUnderOverScript] = qv::tpl::layout_under_over_script;
+  t[kTemplateUnderScript] = qv::tpl::layout_under_script;
+  t[kTemplateOverScript] = qv::tpl::layout_over_script;
+  t[kTemplateBuildrel] = qv::tpl::layout_buildrel;
+  t[kTemplateOver] = qv::tpl::layout_over;
+  t[kTemplateUnder] = qv::tpl::layout_under;
+  t[kTemplateUpperHorizontal] = qv::tpl::layout_upper_horizontal;
+  t[kTemplateLowerHorizontal] = qv::tpl::layout_lower_horizontal;
+  t[kTemplateArrowUnderOverBox] = qv::tpl::layout_arrow_under_over_box;
+  t[kTemplateArrowUnderBox] = qv::tpl::layout_arrow_under_box;
+  t[kTemplateArrowOverBox] = qv::tpl::layout_arrow_over_box;
+  t[kTemplateOverarrow] = qv::tpl::layout_overarrow;
+  t[kTemplateCenterarrow] = qv::tpl::layout_centerarrow;
+  t[kTemplateUnderarrow] = qv::tpl::layout_underarrow;
+  t[kTemplateUpperAccent] = qv::tpl::layout_upper_accent;
+  t[kTemplateLeftAccent] = qv::tpl::layout_side_accent;
+  t[kTemplateRightAccent] = qv::tpl::layout_side_accent;
+  t[kTemplateSlotFull] = qv::tpl::layout_slot;
+  t[kTemplateSlotSymbol] = qv::tpl::layout_slot;
+  t[kTemplateWide] = qv::tpl::layout_wide;
   return t;
 }
 constexpr std::array<layout_fn, kTemplateCount> kLayouts = layouts();

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # Writes the QVF fixtures of the template layout tests (run in this folder).
 H='\\INFORMATION{}\\SETTING{}\\CONTENT{'
-def c(x): return x if x.startswith('\\') else '\\C(%s)'%x
+def c(x): return x if x.startswith('\\') or x=='' else '\\C(%s)'%x
 def frac(n='a',d='b',bar=23): return '\\T(6){\\B{%s}\\B{%s}\\V(%d)}'%(c(d),c(n),bar)
 def fence2(l,r,body,mode=2,level=None):
     a='%d,%d'%(0,mode)+('' if level is None else ',%d'%level)
@@ -117,3 +117,96 @@ boxes=lines(
   '\\T(51){\\B{\\C(a+b)}}'+sp+sp.join(negate(k) for k in (23,37,21,36,25,22,24))+sp+negate(21,frac('a','b')),
 )
 open('boxes.qvf','w').write('\\INFORMATION{}\\SETTING{\\COLOR(2,Light,1.0,0.9,0.6,1.0)}\\CONTENT{'+boxes+'}')
+
+# Scripts: right (15-17) and left (18-20) in every mode, on a letter, on a
+# fraction, past a space and another script, and without a base.
+def sub(b,m=0,sh=0): return '\\T(16%s){\\B{%s}}'%(args(m,sh),c(b))
+def sup(b,m=0,sh=0): return '\\T(17%s){\\B{%s}}'%(args(m,sh),c(b))
+def subsup(d,u,m=0,sh=0): return '\\T(15%s){\\B{%s}\\B{%s}}'%(args(m,sh),c(d),c(u))
+def lsub(b,m=0,sh=0): return '\\T(19%s){\\B{%s}}'%(args(m,sh),c(b))
+def lsup(b,m=0,sh=0): return '\\T(20%s){\\B{%s}}'%(args(m,sh),c(b))
+def lsubsup(d,u,m=0,sh=0): return '\\T(18%s){\\B{%s}\\B{%s}}'%(args(m,sh),c(d),c(u))
+def args(m,sh): return '' if m==0 else (',%d'%m if m!=5 else ',5,%d'%sh)
+def lv(s): return s.replace('\\B{','\\B[,,1,,,,,,,]{')
+modes=[(m,20 if m==5 else 0) for m in range(6)]
+sc=lines(
+  ''.join('\\C(x)'+lv(subsup('i','2',m,sh))+sp for m,sh in modes),
+  ''.join(frac()+lv(subsup('i','2',m,sh))+sp for m,sh in modes),
+  '\\C(f)'+lv(sup('2'))+sp+'\\C(P)'+lv(sub('k'))+sp+'\\C(x)'+sp+lv(sub('i'))+lv(sup('2'))+sp+frac()+lv(sup('n'))+sp+'\\C(L)'+lv(subsup('i','2')),
+  ''.join(lv(lsubsup('i','2',m,sh))+'\\C(x)'+sp for m,sh in modes),
+  ''.join(lv(lsubsup('i','2',m,sh))+frac()+sp for m,sh in modes),
+  lv(lsub('i'))+sp+'\\C(y)'+sp+lv(lsup('2'))+lv(sub('j'))+'\\C(U)'+sp+lv(lsup('a',5,20))+frac()+sp+lv(lsubsup('1','2')),
+  lv(sub('i'))+sp+lv(sup('2'))+sp+lv(subsup('i','2'))+'\\C(=)'+lv(lsub('i'))+sp+lv(lsup('2')),
+)
+open('scripts.qvf','w').write(H+sc+'}')
+# Stacks: limits (21, 22), over-script (23), stacked relation (52) and the
+# diagonal fraction (8).
+def under_over(m,lo,up): return '\\T(21){\\B{%s}\\B[,,1,,,,,,,]{%s}\\B[,,1,,,,,,,]{%s}}'%(c(m),c(lo),c(up))
+def under_s(m,lo): return '\\T(22){\\B{%s}\\B[,,1,,,,,,,]{%s}}'%(c(m),c(lo))
+def over_s(m,up): return '\\T(23){\\B{%s}\\B[,,1,,,,,,,]{%s}}'%(c(m),c(up))
+def buildrel(up,rel): return '\\T(52){\\B{%s}\\B{%s}}'%(c(up),c(rel))
+def diag(n,d,b=0): return '\\T(8%s){\\B{%s}\\B{%s}\\V(21)}'%('' if b==0 else ',%d'%b,c(n),c(d))
+st=lines(
+  under_over('lim','n=1','k')+sp+under_over('x','abcdef','g')+sp+under_over('W','i','ij')+sp+under_s('max','i<j')+sp+under_s('long','y'),
+  over_s('x','def')+sp+over_s('abc','y')+sp+buildrel('def','\\S(187)')+sp+buildrel('f','\\C(<)')+sp+'\\T(21){\\B{\\C(lim)}\\M[,,1,,,,,,,](0,0){\\B{\\C(i<j)}\\B{\\C(j<k)}}\\B[,,1,,,,,,,]{}}',
+  diag('a','b')+sp+diag('1','2')+sp+diag(frac(),'y')+sp+diag('x','')+sp+diag('a','b',1)+sp+diag('a','g',2),
+)
+open('stacks.qvf','w').write(H+st+'}')
+# Bars and braces: over (46) and under (45) with every symbol they take,
+# braces with labels (3, 4), nested bars, a bold bar and empty boxes.
+def over(body,s,b=0): return '\\T(46%s){\\B{%s}\\V(%d)}'%('' if b==0 else ',%d'%b,c(body),s)
+def under(body,s): return '\\T(45){\\B{%s}\\V(%d)}'%(c(body),s)
+def upper_h(m,l,s): return '\\T(3){\\B{%s}\\B[,,1,,,,,,,]{%s}\\V(%d)}'%(c(m),c(l),s)
+def lower_h(m,l,s): return '\\T(4){\\B{%s}\\B[,,1,,,,,,,]{%s}\\V(%d)}'%(c(m),c(l),s)
+bars=lines(
+  ''.join(over('x+y',i)+sp for i in (23,25,15,17,19,41,42))+over('AB',23)+over('',23)+sp+over('f',23),
+  ''.join(under('x+y',i)+sp for i in (23,25,16,18,20))+under('',23)+sp+'\\T(45){\\B{\\C(x)}\\V[,,,,,,,2,,](23)}',
+  upper_h('a+b+c','n',15)+sp+upper_h('x','label',17)+sp+upper_h('a+b','k',19),
+  lower_h('a+b+c','n',16)+sp+lower_h('x','label',18)+sp+lower_h('a+b','k',20),
+  over(over(over('x',23),23),23)+sp+under(under('y',23),23)+sp+over('\\C(a)'+over('b',23),23)+sp+over('x',23,1)+over('y',23,2),
+)
+open('bars.qvf','w').write(H+bars+'}')
+# Arrows: long arrows with labels (40-42), over (44), through (63) and
+# under (43) a box, nested vector arrows.
+def arr_over(l,a=30): return '\\T(42){\\B[,,1,,,,,,,]{%s}\\V(%d)}'%(c(l),a)
+def arr_under(l,a=30): return '\\T(41){\\B[,,1,,,,,,,]{%s}\\V(%d)}'%(c(l),a)
+def arr_both(lo,up,a=30): return '\\T(40){\\B[,,1,,,,,,,]{%s}\\B[,,1,,,,,,,]{%s}\\V(%d)}'%(c(lo),c(up),a)
+def vec(body,a=30,b=0): return '\\T(44%s){\\B{%s}\\V(%d)}'%('' if b==0 else ',%d'%b,c(body),a)
+def cen(body,a=30): return '\\T(63){\\B{%s}\\V(%d)}'%(c(body),a)
+def uarr(body,a=30): return '\\T(43){\\B{%s}\\V(%d)}'%(c(body),a)
+ar=lines(
+  '\\C(A)'+arr_over('f')+'\\C(B)'+arr_under('g')+'\\C(C)'+arr_both('under','over')+'\\C(D)'+arr_over('')+'\\C(E)'+arr_both('',''),
+  ''.join(vec('AB',a)+sp for a in (29,30,31,51,53))+vec('f')+sp+vec(vec('x'))+sp+vec('')+vec('i',30,1),
+  ''.join(cen('AB',a)+sp for a in (29,30,31,51,53))+cen('')+sp+'\\C(a)'+cen('=')+'\\C(b)',
+  ''.join(uarr('AB',a)+sp for a in (29,30,31,52,54))+uarr('')+sp+uarr(uarr('y')),
+)
+open('arrows.qvf','w').write(H+ar+'}')
+# Accents beside (48, 50) and over (49) a box; slots (58, 59) and the wide
+# template (53).
+acc=lines(
+  '\\T(48){\\B{%s}\\A(0,16)}'%frac()+sp+'\\T(50){\\B{%s}\\A(1,5)}'%frac()+sp+'\\T(50){\\B{\\C(x)}\\A(1,21)}'+sp+'\\T(50){\\B{%s}\\A(1,7)}'%frac(),
+  '\\T(49){\\B{\\C(x)}\\A(2,12)}'+sp+'\\T(49){\\B{\\C(abc)}\\A(2,2)}'+sp+'\\T(49){\\B{\\C(i)}\\A(2,0)}',
+  '\\T(58){\\B{\\C(x)}}'+sp+'\\T(59){\\B[,,3,,,,,,,]{\\C(y)}}'+sp+'\\T(53){\\B{\\C(x)}\\VS(523)}'+sp+'\\T(53){\\B{\\C(abcd)}\\VS(523)}'+sp+'\\T(53){\\B{%s}\\VS(524)}'%frac(),
+)
+open('accents.qvf','w').write(H+acc+'}')
+# Every arrow symbol in the templates that take it, and the vertical
+# arrows that nothing sizes; every brace, bracket, parenthesis, tilde and
+# hat over and under short, middling and wide content.
+arrow_ids=lines(
+  ''.join(arr_over('xy',a) for a in (29,30,31,45,46,47,48,49,50)),
+  ''.join(arr_both('a','b',a)+sp for a in (45,46,47,48,49,50)),
+  ''.join(vec('AB',a)+cen('AB',a)+sp for a in (29,30,31,51,53))+''.join(uarr('AB',a) for a in (52,54)),
+  ''.join(arr_over('z',a)+sp for a in (26,27,28))+arr_over('a',30)+'\\C(b)',
+)
+open('arrow_ids.qvf','w').write(H+arrow_ids+'}')
+widths=['x','a+b','a+b+c+d','a+b+c+d+e+f+g+h+i+j']
+brace_ids=lines(
+  ''.join(over(w,s)+sp for w in widths for s in (15,)),
+  ''.join(under(w,s)+sp for w in widths for s in (16,)),
+  ''.join(over(w,s)+sp for w in widths[:3] for s in (17,19)),
+  ''.join(under(w,s)+sp for w in widths[:3] for s in (18,20)),
+  ''.join(over(w,s)+sp for w in widths for s in (41,42)),
+  over(widths[3],17)+sp+under(widths[3],18),
+  over(widths[3],19)+sp+under(widths[3],20),
+)
+open('brace_ids.qvf','w').write(H+brace_ids+'}')

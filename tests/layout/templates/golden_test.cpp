@@ -115,4 +115,12 @@ TEST_F(Golden, CorpusOperatorsAndBoxes) {
   EXPECT_EQ(got, slurp(golden));
 }
 
+TEST_F(Golden, Scripts) { check("scripts"); }
+TEST_F(Golden, Stacks) { check("stacks"); }
+TEST_F(Golden, BarsAndBraces) { check("bars"); }
+TEST_F(Golden, Arrows) { check("arrows"); }
+TEST_F(Golden, AccentsAndSlots) { check("accents"); }
+TEST_F(Golden, EveryArrowSymbol) { check("arrow_ids"); }
+TEST_F(Golden, EveryBraceSymbol) { check("brace_ids"); }
+
 }  // namespace
