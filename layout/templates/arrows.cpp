@@ -165,6 +165,7 @@ void layout_arrow_over_box(ceqn* doc, ceq* node) {
   ceq* c[2];
   if (!fetch(node, {holds::box, holds::symbol}, c)) return;
   ceq *label = c[0], *arrow = c[1];
+  clear_size(arrow);
   const frame f(doc, node);
   const int32_t g = nearest(f.v(kArrowLongArrowOverGap));
   measure_own_font(doc, node, false);
@@ -179,6 +180,7 @@ void layout_arrow_under_box(ceqn* doc, ceq* node) {
   ceq* c[2];
   if (!fetch(node, {holds::box, holds::symbol}, c)) return;
   ceq *label = c[0], *arrow = c[1];
+  clear_size(arrow);
   const frame f(doc, node);
   const int32_t g = trunc(f.v_at(kArrowLongArrowUnderGap, level_points(doc, label->effective_size_level())));
   measure_own_font(doc, node, false);
@@ -193,6 +195,7 @@ void layout_arrow_under_over_box(ceqn* doc, ceq* node) {
   ceq* c[3];
   if (!fetch(node, {holds::box, holds::box, holds::symbol}, c)) return;
   ceq *lower = c[0], *upper = c[1], *arrow = c[2];
+  clear_size(arrow);
   const frame f(doc, node);
   const int32_t g50 = nearest(f.v(kArrowLongArrowOverGap));
   const int32_t g51 = nearest(f.v_at(kArrowLongArrowUnderGap, level_points(doc, upper->effective_size_level())));
@@ -217,6 +220,7 @@ void layout_overarrow(ceqn* doc, ceq* node) {
   ceq* c[2];
   if (!fetch(node, {holds::box, holds::symbol}, c)) return;
   ceq *content = c[0], *arrow = c[1];
+  clear_size(arrow);
   const frame f(doc, node);
   size_over_arrow(doc, node, content, arrow, f);
   const float H = f.v(kArrowOverArrowHeight), G = f.v(kOverMinimumGapAbove);
@@ -245,6 +249,7 @@ void layout_centerarrow(ceqn* doc, ceq* node) {
   ceq* c[2];
   if (!fetch(node, {holds::box, holds::symbol}, c)) return;
   ceq *content = c[0], *arrow = c[1];
+  clear_size(arrow);
   const frame f(doc, node);
   size_over_arrow(doc, node, content, arrow, f);
   const float C = f.v(kArrowCenterArrowHeight);
@@ -264,6 +269,7 @@ void layout_underarrow(ceqn* doc, ceq* node) {
   ceq* c[2];
   if (!fetch(node, {holds::box, holds::symbol}, c)) return;
   ceq *box = c[0], *arrow = c[1];
+  clear_size(arrow);
   const frame f(doc, node);
   const float ad = f.v(kArrowUnderArrowDepth);
   float gb = f.v(kOverMinimumGapBelow);

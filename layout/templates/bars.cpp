@@ -64,6 +64,7 @@ void layout_over(ceqn* doc, ceq* node) {
   int64_t e1 = nearest(f.v(kOverRightOverhang)), e2 = nearest(f.v(kOverLeftOverhang));
   measure_own_font(doc, node, false);
 
+  clear_size(bar);
   stretch_bar(doc, bar, content, th, true);
   // A bar shorter than a point grows at both ends until it is one.
   const int64_t cw = content->box.width();
@@ -114,6 +115,7 @@ void layout_under(ceqn* doc, ceq* node) {
   int64_t lo = nearest(f.v(kOverLeftOverhang)), ro = nearest(f.v(kOverRightOverhang));
   measure_own_font(doc, node, false);
 
+  clear_size(bar);
   stretch_bar(doc, bar, box, th, false);
   // A bar shorter than "Min. line width" grows at both ends until it is.
   const int64_t sum = int64_t(bar->box.width()) + ro + lo;
@@ -162,6 +164,7 @@ void layout_upper_horizontal(ceqn* doc, ceq* node) {
   const int64_t shift = wm <= wl ? (wl - wm) / 2 : 0;
   if (wm <= wl) move(main, shift, 0);
   else move(label, (wm - wl) / 2, 0);
+  clear_size(brace);
   if (is_over_brace(brace->id)) qv::sym::stretch_brace(doc, brace, main);
   move(brace, shift, 0);
   move(brace, 0, int64_t(s) + label->extent.bottom + label->box.top);
@@ -183,6 +186,7 @@ void layout_lower_horizontal(ceqn* doc, ceq* node) {
   const int64_t wm = main->box.width(), wl = label->box.width();
   if (wm > wl) move(label, (wm - wl) / 2, 0);
   else move(main, (wl - wm) / 2, 0);
+  clear_size(brace);
   if (is_under_brace(brace->id)) qv::sym::stretch_brace(doc, brace, main);
   if (wm <= wl) move(brace, (wl - wm) / 2, 0);
   move(brace, 0, int64_t(main->extent.bottom) + s + main->box.top);

@@ -43,6 +43,14 @@ inline int32_t first_line_base(const ceq* box) {
   return box->baseline;
 }
 
+// Starts a symbol from nothing before its template sizes it: an id the
+// template does not size stays empty, whatever an earlier layout left.
+inline void clear_size(ceq* symbol) {
+  symbol->box.set(0, 0, 0, 0);
+  symbol->extent.set(0, 0, 0, 0);
+  symbol->baseline = 0;
+}
+
 // One point in layout units, truncated: the view rate / 100.
 inline int32_t one_point(const ceqn* doc) { return doc->view_rate / 100; }
 

@@ -28,7 +28,7 @@ void boxes_of(ceq* n, std::vector<ceq*>& out) {
 ceq* random_template(Rng& rng, int32_t level) {
   auto l = [&](const char* s, int32_t lv) { return line(s, lv); };
   const int32_t fences[] = {9, 22, 24, 57, 3, 5, 7, 13, 33, 63, 67};
-  switch (rng.below(7)) {
+  switch (rng.below(13)) {
     case 0: {
       const int32_t f = fences[rng.below(11)];
       return tmpl(kTemplateLeftRight, {l("a", level), sym(f), sym(f == 9 ? 10 : f)}, rng.below(6), 0, rng.below(3) - 1);
@@ -42,6 +42,55 @@ ceq* random_template(Rng& rng, int32_t level) {
       return tmpl(kTemplateScriptVerticalFraction,
                   {l("d", script_size_level(level)), l("n", script_size_level(level)), sym(kVariableHorizontalLine)});
     case 5: return tmpl(kTemplateSlashFraction, {l("p", level), l("q", level), sym(kVariableSlash)}, 0, rng.below(3));
+    case 7: {
+      // Scripts: after or in front of whatever stands next to them.
+      const int32_t s = script_size_level(level);
+      const int32_t id = kTemplateSubscriptSuperscript + rng.below(6);
+      const int32_t mode = rng.below(7), shift = rng.below(41) - 20;
+      if (id == kTemplateSubscriptSuperscript || id == kTemplateLsubscriptLsuperscript)
+        return tmpl(id, {l("i", s), l("2", s)}, mode, 0, shift);
+      const bool upper = id == kTemplateSuperscript || id == kTemplateLsuperscript;
+      return tmpl(id, {l(upper ? "2" : "i", s)}, mode, 0, shift);
+    }
+    case 8: {
+      const int32_t bars[] = {kVariableHorizontalLine, kVariableHorizontalDoubleLine, kVariableOverbrace,
+                              kVariableOverbracket,   kVariableOverparen,            kVariableOvertilde,
+                              kVariableOverhat,       kVariableUnderbrace,           kVariableUnderbracket,
+                              kVariableUnderparen};
+      const int32_t b = bars[rng.below(10)];
+      // Now and then a symbol the template does not size.
+      const bool under = b == kVariableUnderbrace || b == kVariableUnderbracket || b == kVariableUnderparen ||
+                         rng.below(4) == 0;
+      return tmpl(under ? kTemplateUnder : kTemplateOver, {l("w", level), sym(b)}, 0, rng.below(3));
+    }
+    case 9: {
+      const int32_t arrows[] = {kVariableLeftarrow,       kVariableRightarrow,       kVariableLeftrightarrow,
+                                kVariableLeftHarpoonUp,   kVariableLeftHarpoonDown,  kVariableRightHarpoonUp,
+                                kVariableRightHarpoonDown, kVariableSrightLleftArrows, kVariableSrightLleftHarpoons};
+      const int32_t id = kTemplateArrowUnderOverBox + rng.below(5);
+      const int32_t a = arrows[rng.below(9)];
+      const int32_t s = script_size_level(level);
+      if (id == kTemplateArrowUnderOverBox) return tmpl(id, {l("u", s), l("o", s), sym(a)});
+      if (id == kTemplateArrowUnderBox || id == kTemplateArrowOverBox) return tmpl(id, {l("v", s), sym(a)});
+      return tmpl(rng.below(2) ? kTemplateCenterarrow : id, {l("v", level), sym(a)}, 0, rng.below(3));
+    }
+    case 10: {
+      const int32_t s = script_size_level(level);
+      switch (rng.below(4)) {
+        case 0: return tmpl(kTemplateUnderOverScript, {l("m", level), l("j", s), l("k", s)});
+        case 1: return tmpl(kTemplateUnderScript, {l("m", level), l("j", s)});
+        case 2: return tmpl(kTemplateOverScript, {l("m", level), l("k", s)});
+        default: return tmpl(kTemplateBuildrel, {l("k", level), l("=", level)});
+      }
+    }
+    case 11: {
+      const bool upper = rng.below(2) != 0;
+      return tmpl(upper ? kTemplateUpperHorizontal : kTemplateLowerHorizontal,
+                  {l("h", level), l("n", script_size_level(level)), sym(upper ? kVariableOverbrace : kVariableUnderbrace)},
+                  0, rng.below(3));
+    }
+    case 12:
+      return tmpl(kTemplateDiagonalFraction, {l("1", level), l("2", level), sym(kVariableSlash)}, 0, rng.below(3));
     default:
       return rng.below(2)
                  ? tmpl(kTemplateSqrt, {l("r", level), sym(kVariableSqrt)}, 0, rng.below(3))
@@ -74,6 +123,47 @@ void random_edit(ceqn& doc, Rng& rng) {
   // node, else the line.
   if (!caret) caret = box->child;
   doc.invalidate_upward(caret ? caret : box);
+}
+
+// A script is placed against its base, a neighbour in its row: restyling
+// the base, making it taller or putting another node in its place moves the
+// scripts after (and before) it as a full layout does.
+TEST_F(TemplateIncremental, ScriptsFollowTheirBase) {
+  Doc d(400);
+  ceq* root = line("a");
+  ceq* x = add(root, plain('x'));
+  add(root, tmpl(kTemplateSubscriptSuperscript, {line("i", kLevelSubscript), line("2", kLevelSubscript)}));
+  add(root, plain('+'));
+  add(root, tmpl(kTemplateLsubscriptLsuperscript, {line("k", kLevelSubscript), line("3", kLevelSubscript)}));
+  add(root, plain(' '));
+  ceq* y = add(root, plain('y'));
+  add(root, tmpl(kTemplateSuperscript, {line("4", kLevelSubscript)}, kScriptAlignCenterToEdge));
+  d.set_root(root);
+  d.doc.relayout_full(root);
+  d.doc.layout_rate = d.doc.view_rate;
+  auto check = [&](const char* what) {
+    d.doc.relayout(root);
+    const std::string incremental = dump(root);
+    d.doc.relayout_full(root);
+    EXPECT_EQ(incremental, dump(root)) << what;
+  };
+  // Restyled (bold italic), then replaced by a taller letter.
+  for (ceq* base : {x, y}) {
+    base->style = kStyleVector;
+    d.doc.invalidate_upward(base);
+    check("restyled");
+    base->code = '(';
+    d.doc.invalidate_upward(base);
+    check("taller");
+  }
+  // A fraction put before the left scripts' base takes its place.
+  ceq* frac = tmpl(kTemplateVerticalFraction, {line("b"), line("a"), sym(kVariableHorizontalLine)});
+  insert_run_before(y, frac);
+  d.doc.invalidate_upward(frac);
+  check("new base");
+  unlink_and_delete_node(frac);
+  d.doc.invalidate_upward(y);
+  check("base removed");
 }
 
 TEST_F(TemplateIncremental, EditsInsideTemplatesMatchFullLayout) {
