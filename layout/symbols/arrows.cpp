@@ -117,8 +117,7 @@ struct vertex {
 
 class outline_builder {
  public:
-  outline_builder(const myrect& box, const heads& h, float s, float top)
-      : box_(box), h_(h), s_(s), top_(top) {}
+  outline_builder(const myrect& box, const heads& h, float s, float top) : box_(box), h_(h), s_(s), top_(top) {}
   float xl(int k) const { return box_.left + h_.l.point(k).x * s_; }
   float xr(int k) const { return box_.right + (h_.r.point(k).x - h_.r.width) * s_; }
   float ly(int k) const { return top_ + h_.l.point(k).y * s_; }
@@ -149,25 +148,42 @@ std::vector<vertex_list> outlines_of(const arrow_kind& k, const myrect& b, const
   switch (k.id) {
     case kVariableLeftarrow: {
       const float yb = static_cast<float>(nearest(o.ly(2) + t * 0.5f)), yt = yb - t;
-      return {{L(0, yb), L(1, o.ly(1)), L(2, o.ly(2)), L(3, o.ly(3)), L(4, yt), {right, yt}, {right, yb},
-               L(0, yb)}};
+      return {{L(0, yb), L(1, o.ly(1)), L(2, o.ly(2)), L(3, o.ly(3)), L(4, yt), {right, yt}, {right, yb}, L(0, yb)}};
     }
     case kVariableRightarrow: {
       const float yt = static_cast<float>(nearest(o.ry(2) - t * 0.5f)), yb = yt + t;
-      return {{{o.xr(0), yt}, {o.xr(1), o.ry(1)}, {o.xr(2), o.ry(2)}, {o.xr(3), o.ry(3)}, {o.xr(4), yb},
-               {left, yb}, {left, yt}, {o.xr(0), yt}}};
+      return {{{o.xr(0), yt},
+               {o.xr(1), o.ry(1)},
+               {o.xr(2), o.ry(2)},
+               {o.xr(3), o.ry(3)},
+               {o.xr(4), yb},
+               {left, yb},
+               {left, yt},
+               {o.xr(0), yt}}};
     }
     case kVariableLeftrightarrow: {
       const float yb = static_cast<float>(nearest(o.ly(2) + t * 0.5f)), yt = yb - t;
-      return {{L(0, yb), L(1, o.ly(1)), L(2, o.ly(2)), L(3, o.ly(3)), L(4, yt), {o.xr(0), yt},
-               {o.xr(1), o.ry(1)}, {o.xr(2), o.ry(2)}, {o.xr(3), o.ry(3)}, {o.xr(4), yb}, L(0, yb)}};
+      return {{L(0, yb),
+               L(1, o.ly(1)),
+               L(2, o.ly(2)),
+               L(3, o.ly(3)),
+               L(4, yt),
+               {o.xr(0), yt},
+               {o.xr(1), o.ry(1)},
+               {o.xr(2), o.ry(2)},
+               {o.xr(3), o.ry(3)},
+               {o.xr(4), yb},
+               L(0, yb)}};
     }
     case kVariableLeftHarpoonUp:
-      return {{{o.xl(2), bottom}, {o.xl(3), o.ly(3)}, {o.xl(4), bottom - t}, {right, bottom - t}, {right, bottom},
+      return {{{o.xl(2), bottom},
+               {o.xl(3), o.ly(3)},
+               {o.xl(4), bottom - t},
+               {right, bottom - t},
+               {right, bottom},
                {o.xl(2), bottom}}};
     case kVariableLeftHarpoonDown:
-      return {{{o.xl(0), top + t}, {o.xl(1), top + (L1.y - L2.y) * s}, {o.xl(2), top}, {right, top},
-               {right, top + t}}};
+      return {{{o.xl(0), top + t}, {o.xl(1), top + (L1.y - L2.y) * s}, {o.xl(2), top}, {right, top}, {right, top + t}}};
     case kVariableRightHarpoonUp:
       return {{{o.xr(0), bottom - t}, {o.xr(1), o.ry(1)}, {o.xr(2), bottom}, {left, bottom}, {left, bottom - t}}};
     case kVariableRightHarpoonDown:
@@ -186,12 +202,22 @@ std::vector<vertex_list> outlines_of(const arrow_kind& k, const myrect& b, const
   std::vector<vertex_list> out;
   if (k.id == kVariableSrightLleftArrows || k.id == kVariableLrightSleftArrows || k.id == kVariableLrightLleftArrows) {
     const float yU = top + R0.y * s, yD = yU + t;
-    out.push_back({{o.xr(0) + dxU, yU}, {o.xr(1) + dxU, o.ry(1)}, {o.xr(2) + dxU, o.ry(2)}, {o.xr(3) + dxU, o.ry(3)},
-                   {o.xr(4) + dxU, yD}, {eU, yD}, {eU, yU}});
+    out.push_back({{o.xr(0) + dxU, yU},
+                   {o.xr(1) + dxU, o.ry(1)},
+                   {o.xr(2) + dxU, o.ry(2)},
+                   {o.xr(3) + dxU, o.ry(3)},
+                   {o.xr(4) + dxU, yD},
+                   {eU, yD},
+                   {eU, yU}});
     const float off = static_cast<float>(nearest(bottom - h.l.height * s));
     const float yd = L0.y * s + off, yu = yd - t;
-    out.push_back({{o.xl(0) + dxD, yd}, {o.xl(1) + dxD, L1.y * s + off}, {o.xl(2) + dxD, L2.y * s + off},
-                   {o.xl(3) + dxD, L3.y * s + off}, {o.xl(4) + dxD, yu}, {eD, yu}, {eD, yd}});
+    out.push_back({{o.xl(0) + dxD, yd},
+                   {o.xl(1) + dxD, L1.y * s + off},
+                   {o.xl(2) + dxD, L2.y * s + off},
+                   {o.xl(3) + dxD, L3.y * s + off},
+                   {o.xl(4) + dxD, yu},
+                   {eD, yu},
+                   {eD, yd}});
   } else {
     const float yD = top + R2.y * s, yU = yD - t;
     out.push_back({{o.xr(2) + dxU, yD}, {eU, yD}, {eU, yU}, {o.xr(0) + dxU, yU}, {o.xr(1) + dxU, o.ry(1)}});
@@ -206,7 +232,8 @@ std::vector<vertex_list> outlines_of(const arrow_kind& k, const myrect& b, const
 std::vector<qv::Point> to_device(const vertex_list& v, bool metafile) {
   std::vector<qv::Point> pts;
   pts.reserve(v.size());
-  for (const vertex& p : v) pts.push_back({metafile && p.trunc_x_in_metafile ? trunc(p.x) : nearest(p.x), nearest(p.y)});
+  for (const vertex& p : v)
+    pts.push_back({metafile && p.trunc_x_in_metafile ? trunc(p.x) : nearest(p.x), nearest(p.y)});
   return pts;
 }
 
@@ -216,7 +243,6 @@ const ceqn_glyph& arrow_outline(const ceqn* doc, bool right) {
   const heads h = heads_of(doc);
   return right ? h.r : h.l;
 }
-
 
 // Sizes the symbol to the requested length, at least as long as its head:
 // box (0, 0, width, h), its extent the same, its baseline on the middle of
@@ -255,8 +281,8 @@ void draw_arrow(qv::Canvas* dc, ceqn_draw*, ceqn* doc, ceq* node) {
   const heads h = heads_of(doc);
   const float s = head_scale(doc, node, h.divisor(k->draw_scale), k->plain_scale);
   // The shaft: the joint spacing J of the head, less one unit for the pen.
-  const bool left_joint = k->id == kVariableLeftarrow || k->id == kVariableLeftHarpoonUp ||
-                          k->id == kVariableLeftHarpoonDown;
+  const bool left_joint =
+      k->id == kVariableLeftarrow || k->id == kVariableLeftHarpoonUp || k->id == kVariableLeftHarpoonDown;
   const int32_t J = left_joint ? h.l.point(0).y - h.l.point(4).y : h.r.point(4).y - h.r.point(0).y;
   const float t = static_cast<float>(std::max(0, nearest(J * s) - 1));
 

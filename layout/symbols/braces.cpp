@@ -83,7 +83,6 @@ struct text_color_scope {
 
 }  // namespace
 
-
 void stretch_brace(ceqn* doc, ceq* node, ceq* content) {
   if (!doc || !node || node->kind != kNodeVariable || !node->parent || !content) return;
   const brace_kind* kp = brace_kind_of(node->id);

@@ -23,8 +23,10 @@ void layout_upper_accent(ceqn* doc, ceq* node) {
   measure_own_font(doc, node, false);
   move(box, 0, int64_t(gap) + accent->box.top + accent->extent.bottom);
   const int64_t d = int64_t(box->extent.width()) - accent->extent.width();
-  if (d > 0) move(accent, d / 2, 0);
-  else move(box, -d / 2, 0);
+  if (d > 0)
+    move(accent, d / 2, 0);
+  else
+    move(box, -d / 2, 0);
   set_box(node);
   node->baseline = clamp(int64_t(box->box.top) + box->baseline);
   set_extent(node);
@@ -44,8 +46,10 @@ void layout_side_accent(ceqn* doc, ceq* node) {
   const int32_t g = static_cast<int16_t>(trunc(f.v(left ? kAccentLeftAccentOffset : kAccentRightAccentOffset)));
   const float r = f.p(kAccentLeftRightAccentHeight);
   measure_own_font(doc, node, false);
-  if (left) move(box, int64_t(accent->extent.right) + g, 0);
-  else move(accent, int64_t(box->extent.right) + g, 0);
+  if (left)
+    move(box, int64_t(accent->extent.right) + g, 0);
+  else
+    move(accent, int64_t(box->extent.right) + g, 0);
   move(box, 0, int64_t(accent->box.top) + nearest(accent->box.height() * r));
   set_box(node);
   node->baseline = clamp(int64_t(box->box.top) + box->baseline);

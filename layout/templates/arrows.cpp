@@ -102,8 +102,10 @@ int64_t length_of(int64_t width, overhangs e, bool both_heads) {
 
 // Centres the narrower of arrow and content on the other (44, 63).
 void center_arrow(ceq* arrow, ceq* content) {
-  if (arrow->box.width() > content->box.width()) move(content, (int64_t(arrow->box.width()) - content->box.width()) / 2, 0);
-  else move(arrow, (int64_t(content->box.width()) - arrow->box.width()) / 2, 0);
+  if (arrow->box.width() > content->box.width())
+    move(content, (int64_t(arrow->box.width()) - content->box.width()) / 2, 0);
+  else
+    move(arrow, (int64_t(content->box.width()) - arrow->box.width()) / 2, 0);
 }
 
 // The over and centre arrows: length, centring and the shift toward the
@@ -292,12 +294,16 @@ void layout_underarrow(ceqn* doc, ceq* node) {
     }
     stretch_to(doc, arrow, std::max<int64_t>(mw, length_of(bw, e, both)));
   }
-  if (box->box.width() < arrow->box.width()) move(box, (int64_t(arrow->box.width()) - bw) / 2, 0);
-  else move(arrow, (bw - arrow->box.width()) / 2, 0);
+  if (box->box.width() < arrow->box.width())
+    move(box, (int64_t(arrow->box.width()) - bw) / 2, 0);
+  else
+    move(arrow, (bw - arrow->box.width()) / 2, 0);
   if (e.head != e.tail && !both) {
     const int64_t k = (e.head - e.tail) / 2;
-    if (id == kVariableLeftarrow || id == kVariableLeftHarpoonDown) move(arrow, -k, 0);
-    else if (id == kVariableRightarrow || id == kVariableRightHarpoonDown) move(arrow, k, 0);
+    if (id == kVariableLeftarrow || id == kVariableLeftHarpoonDown)
+      move(arrow, -k, 0);
+    else if (id == kVariableRightarrow || id == kVariableRightHarpoonDown)
+      move(arrow, k, 0);
     lift_left({arrow, box});
   }
 
@@ -307,8 +313,10 @@ void layout_underarrow(ceqn* doc, ceq* node) {
   const float x = f.v(kOverNestedBarArrowGap);
   int32_t q = 0;
   double dy;
-  if (x > 0 && doc->find_row_underbar_position(box, &q)) dy = std::max<double>(q + x, box->baseline + ad) - arrow->baseline;
-  else dy = std::max<double>(box->baseline + ad, box->extent.bottom + gb) - arrow->baseline;
+  if (x > 0 && doc->find_row_underbar_position(box, &q))
+    dy = std::max<double>(q + x, box->baseline + ad) - arrow->baseline;
+  else
+    dy = std::max<double>(box->baseline + ad, box->extent.bottom + gb) - arrow->baseline;
   move(arrow, 0, nearest(dy));
 
   set_box(node);

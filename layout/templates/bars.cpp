@@ -32,8 +32,10 @@ void stretch_bar(ceqn* doc, ceq* bar, ceq* box, int32_t th, bool over) {
   const int32_t id = bar->id;
   if (over ? (is_over_brace(id) || id == kVariableOvertilde || id == kVariableOverhat) : is_under_brace(id))
     qv::sym::stretch_brace(doc, bar, box);
-  else if (id == kVariableHorizontalLine) qv::sym::stretch_horizontal_line(doc, bar, box->box.width(), th);
-  else if (id == kVariableHorizontalDoubleLine) qv::sym::stretch_horizontal_double_line(doc, bar, box->box.width(), th);
+  else if (id == kVariableHorizontalLine)
+    qv::sym::stretch_horizontal_line(doc, bar, box->box.width(), th);
+  else if (id == kVariableHorizontalDoubleLine)
+    qv::sym::stretch_horizontal_double_line(doc, bar, box->box.width(), th);
 }
 
 int32_t base_by_mode(ceq* node, ceq* ref) {
@@ -83,8 +85,7 @@ void layout_over(ceqn* doc, ceq* node) {
     move(content, d, 0);
     move(bar, d, 0);
   }
-  if (ends_italic(doc, content))
-    bar->box.right = clamp(int64_t(bar->box.right) + nearest(f.v(kOverItalicOverhang)));
+  if (ends_italic(doc, content)) bar->box.right = clamp(int64_t(bar->box.right) + nearest(f.v(kOverItalicOverhang)));
 
   // The content's baseline "Embellishment height" below the bar's, its ink
   // at least "Minimum gap above" below it; a bar nested in the content
@@ -162,8 +163,10 @@ void layout_upper_horizontal(ceqn* doc, ceq* node) {
   measure_own_font(doc, node, false);
   const int64_t wm = main->box.width(), wl = label->box.width();
   const int64_t shift = wm <= wl ? (wl - wm) / 2 : 0;
-  if (wm <= wl) move(main, shift, 0);
-  else move(label, (wm - wl) / 2, 0);
+  if (wm <= wl)
+    move(main, shift, 0);
+  else
+    move(label, (wm - wl) / 2, 0);
   clear_size(brace);
   if (is_over_brace(brace->id)) qv::sym::stretch_brace(doc, brace, main);
   move(brace, shift, 0);
@@ -184,8 +187,10 @@ void layout_lower_horizontal(ceqn* doc, ceq* node) {
   const int32_t s = trunc(f.view(1));
   measure_own_font(doc, node, false);
   const int64_t wm = main->box.width(), wl = label->box.width();
-  if (wm > wl) move(label, (wm - wl) / 2, 0);
-  else move(main, (wl - wm) / 2, 0);
+  if (wm > wl)
+    move(label, (wm - wl) / 2, 0);
+  else
+    move(main, (wl - wm) / 2, 0);
   clear_size(brace);
   if (is_under_brace(brace->id)) qv::sym::stretch_brace(doc, brace, main);
   if (wm <= wl) move(brace, (wl - wm) / 2, 0);

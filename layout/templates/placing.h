@@ -16,8 +16,10 @@ namespace qv::tpl {
 // their widths, so that both are centred on the wider.
 inline void center_pair(ceq* a, ceq* b) {
   const int64_t d = int64_t(a->box.width()) - b->box.width();
-  if (d > 0) move(b, d / 2, 0);
-  else if (d < 0) move(a, -d / 2, 0);
+  if (d > 0)
+    move(b, d / 2, 0);
+  else if (d < 0)
+    move(a, -d / 2, 0);
 }
 
 // Moves every child right so that none starts left of 0.

@@ -27,11 +27,14 @@ namespace {
 // Nodes a script looks past for its base.
 bool passed_over(const ceq* n) {
   switch (n->kind) {
-    case kNodeMathstrut: case kNodeAlign: case kNodeTab: case kNodeSpace: case kNodeHfill:
-    case kNodeMathstrutAscent: case kNodeMathstrutDescent:
-      return true;
-    default:
-      return is_script_template(n);
+    case kNodeMathstrut:
+    case kNodeAlign:
+    case kNodeTab:
+    case kNodeSpace:
+    case kNodeHfill:
+    case kNodeMathstrutAscent:
+    case kNodeMathstrutDescent: return true;
+    default: return is_script_template(n);
   }
 }
 
@@ -65,8 +68,10 @@ base_view view_of(ceqn* doc, ceq* b) {
 // laid out first (in full when it is new), and keeps its forced flag so
 // that its row still places it.
 void lay_out_base(ceqn* doc, ceq* b) {
-  if (b->flags & kCeqNew) doc->relayout_tree(b);
-  else if (!(b->flags & kCeqLaidOut) || (b->flags & kCeqForce)) doc->layout_dirty(b);
+  if (b->flags & kCeqNew)
+    doc->relayout_tree(b);
+  else if (!(b->flags & kCeqLaidOut) || (b->flags & kCeqForce))
+    doc->layout_dirty(b);
 }
 
 // A box's first child (the box itself when empty): its ink and baseline
@@ -306,7 +311,8 @@ void layout_right_scripts(ceqn* doc, ceq* node) {
     const bool char_rule = (m.mode == kScriptAlignAuto && B.is_char()) || m.mode == kScriptAlignCharLocation;
     if (char_rule && b->id == kCharPlain) {
       const float vs = doc->get_view_font_size(b);
-      const float z = m.mode == kScriptAlignCharLocation ? static_cast<float>(nearest(vs)) : static_cast<float>(trunc(vs));
+      const float z =
+          m.mode == kScriptAlignCharLocation ? static_cast<float>(nearest(vs)) : static_cast<float>(trunc(vs));
       const int32_t st = doc->get_style_bits(b);
       if (st >= 0 && st <= (kBitsBold | kBitsItalic)) {
         move(U, -int64_t(trunc(doc->scale_by_size(weight(ceqn_table::get_subscript_weight(b->code), 1, st), z))), 0);
@@ -319,8 +325,10 @@ void layout_right_scripts(ceqn* doc, ceq* node) {
   // The top box starts at 0; a lone subscript in the automatic mode keeps
   // its place below the template's top.
   int32_t t = 0;
-  if (U) t = U->box.top;
-  else if (m.mode != kScriptAlignAuto) t = D->box.top;
+  if (U)
+    t = U->box.top;
+  else if (m.mode != kScriptAlignAuto)
+    t = D->box.top;
   for (ceq* x : {U, D})
     if (x) move(x, 0, -int64_t(t));
   finish(node, clamp(int64_t(B.base) - t));
@@ -362,8 +370,10 @@ void layout_left_scripts(ceqn* doc, ceq* node) {
   // The centre rules of one box, as the left-script layouts apply them.
   auto keep_lower = [&](ceq* X) {
     if (char_rule) {
-      if (B.vc > X->box.bottom && !U) move(X, 0, int64_t(B.vc) - X->box.bottom);
-      else if (U && B.vc > center_of(doc, X)) move(X, 0, int64_t(B.vc) - center_of(doc, X));
+      if (B.vc > X->box.bottom && !U)
+        move(X, 0, int64_t(B.vc) - X->box.bottom);
+      else if (U && B.vc > center_of(doc, X))
+        move(X, 0, int64_t(B.vc) - center_of(doc, X));
     } else if (B.vc > center_of(doc, X)) {
       move(X, 0, int64_t(B.vc) - center_of(doc, X));
     }

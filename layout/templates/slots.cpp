@@ -36,8 +36,7 @@ void layout_wide(ceqn* doc, ceq* node) {
   // The layout dispatcher does not lay out a wide symbol: its template does.
   if (wide->kind == kNodeWidesymbol) celem_widesymbol::instance().layout(doc, wide);
   center_pair(box, wide);
-  const float dy = std::max(wide->baseline + e - box->baseline,
-                            wide->extent.bottom + g - box->extent.top);
+  const float dy = std::max(wide->baseline + e - box->baseline, wide->extent.bottom + g - box->extent.top);
   move(box, 0, trunc(dy));
   set_box(node);
   node->baseline = clamp(int64_t(box->box.top) + box->baseline);

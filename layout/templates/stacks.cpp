@@ -54,8 +54,10 @@ void layout_under_over_script(ceqn* doc, ceq* node) {
   // wider than both, else the main box.
   const int32_t wm = main->box.width(), wl = lower->box.width(), wu = upper->box.width();
   ceq* widest = main;
-  if (wu > wm && wu >= wl) widest = upper;
-  else if (wl > wm && (wu <= wm || wl > wu)) widest = lower;
+  if (wu > wm && wu >= wl)
+    widest = upper;
+  else if (wl > wm && (wu <= wm || wl > wu))
+    widest = lower;
   for (ceq* b : {main, lower, upper})
     if (b != widest) move(b, (int64_t(widest->box.width()) - b->box.width()) / 2, 0);
 
@@ -105,8 +107,7 @@ void layout_buildrel(ceqn* doc, ceq* node) {
   ceq *upper = c[0], *relation = c[1];
   measure_own_font(doc, node, false);
   center_pair(upper, relation);
-  move(relation, 0,
-       int64_t(upper->extent.bottom) + upper->box.top - relation->extent.top + one_point(doc));
+  move(relation, 0, int64_t(upper->extent.bottom) + upper->box.top - relation->extent.top + one_point(doc));
   set_box(node);
   node->baseline = clamp(int64_t(relation->box.top) + relation->baseline);
   set_extent(node);

@@ -18,7 +18,12 @@ using namespace tt;
 
 namespace {
 
-constexpr int32_t kHorizontalArrows[] = {29, 30, 31, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54};
+constexpr int32_t kHorizontalArrows[] = {
+    kVariableLeftarrow,           kVariableRightarrow,          kVariableLeftrightarrow,
+    kVariableSrightLleftArrows,   kVariableLrightSleftArrows,   kVariableLrightLleftArrows,
+    kVariableSrightLleftHarpoons, kVariableLrightSleftHarpoons, kVariableLrightLleftHarpoons,
+    kVariableLeftHarpoonUp,       kVariableLeftHarpoonDown,     kVariableRightHarpoonUp,
+    kVariableRightHarpoonDown};
 
 // One outline unit is one layout unit at full size when the view rate is
 // 33 x 100 (s = V / (D x F) with the built-in divisor 33).
@@ -36,7 +41,7 @@ class Arrows : public LayoutTest {
   // to `width`.
   ceq* arrow(int32_t id, uint32_t width, int32_t level = 0) {
     ceq* s = sym(id);
-    holders.push_back(tmpl(42, {slot(1), s}));
+    holders.push_back(tmpl(kTemplateArrowOverBox, {slot(kLevelSubscript), s}));
     holders.back()->size_level = level;
     qv::sym::stretch_width(&doc, s, width);
     return s;
@@ -51,9 +56,12 @@ class Arrows : public LayoutTest {
     EXPECT_EQ(dc.GetPen(), pen);
     std::vector<std::vector<qv::Point>> out;
     for (const qv::CanvasCall& c : dc.calls) {
-      if (c.op == "Polygon") out.push_back(c.pts);
-      else if (c.op == "MoveTo") out.push_back(c.pts);
-      else if (c.op == "LineTo") out.back().push_back(c.pts.back());
+      if (c.op == "Polygon")
+        out.push_back(c.pts);
+      else if (c.op == "MoveTo")
+        out.push_back(c.pts);
+      else if (c.op == "LineTo")
+        out.back().push_back(c.pts.back());
     }
     return out;
   }
@@ -67,33 +75,33 @@ TEST_F(Arrows, AHeadAtFullSizeAndViewRate100) {
   // rnd(120 / 33) = 4 wide, rnd(80 / 33) = 2 high, whatever the full size.
   for (float full : {12.0f, 20.0f}) {
     doc.get_size_entry(0) = cunit(kUnitPoint, full);
-    ceq* s = arrow(30, 0);
+    ceq* s = arrow(kVariableRightarrow, 0);
     EXPECT_EQ(s->box, myrect(0, 0, 4, 2)) << full;
     EXPECT_EQ(s->extent, s->box);
   }
   // A longer request is taken as it is.
-  EXPECT_EQ(arrow(30, 57)->box.width(), 57);
+  EXPECT_EQ(arrow(kVariableRightarrow, 57)->box.width(), 57);
 }
 
 // The heads of 29 and 30 scale with the level's size, those of 31 and
 // 45-54 with its square.
 TEST_F(Arrows, HeadsAtAFiftyPerCentLevel) {
   doc.view_rate = kUnitScaleRate;
-  doc.get_size_entry(1) = cunit(kUnitPercent, 50);
+  doc.get_size_entry(kLevelSubscript) = cunit(kUnitPercent, 50);
   struct row {
     int32_t id;
     myrect full, half;
   };
   const row rows[] = {
-      {29, {0, 0, 120, 80}, {0, 0, 60, 40}},
-      {30, {0, 0, 120, 80}, {0, 0, 60, 40}},
-      {31, {0, 0, 240, 80}, {0, 0, 60, 20}},
-      {53, {0, 0, 120, 40}, {0, 0, 30, 10}},
-      {47, {0, 0, 120, 160}, {0, 0, 30, 40}},
+      {kVariableLeftarrow, {0, 0, 120, 80}, {0, 0, 60, 40}},
+      {kVariableRightarrow, {0, 0, 120, 80}, {0, 0, 60, 40}},
+      {kVariableLeftrightarrow, {0, 0, 240, 80}, {0, 0, 60, 20}},
+      {kVariableRightHarpoonUp, {0, 0, 120, 40}, {0, 0, 30, 10}},
+      {kVariableLrightLleftArrows, {0, 0, 120, 160}, {0, 0, 30, 40}},
   };
   for (const row& r : rows) {
-    EXPECT_EQ(arrow(r.id, 0, 0)->box, r.full) << r.id;
-    EXPECT_EQ(arrow(r.id, 0, 1)->box, r.half) << r.id;
+    EXPECT_EQ(arrow(r.id, 0, kLevelFull)->box, r.full) << r.id;
+    EXPECT_EQ(arrow(r.id, 0, kLevelSubscript)->box, r.half) << r.id;
   }
 }
 
@@ -104,9 +112,13 @@ TEST_F(Arrows, BaselineOfAnOddHeight) {
     int32_t id, rate, outline_height, baseline;
   };
   const row rows[] = {
-      {29, 3300, 5, 3},  {30, 3300, 5, 3},  {31, 3300, 5, 3},  {52, 3300, 10, 3}, {51, 3300, 10, 2},
-      {53, 3300, 10, 2}, {54, 3300, 10, 2}, {45, 1650, 5, 2},  {46, 1650, 5, 2},  {47, 1650, 5, 2},
-      {48, 3300, 3, 2},  {49, 3300, 3, 2},  {50, 3300, 3, 2},
+      {kVariableLeftarrow, 3300, 5, 3},           {kVariableRightarrow, 3300, 5, 3},
+      {kVariableLeftrightarrow, 3300, 5, 3},      {kVariableLeftHarpoonDown, 3300, 10, 3},
+      {kVariableLeftHarpoonUp, 3300, 10, 2},      {kVariableRightHarpoonUp, 3300, 10, 2},
+      {kVariableRightHarpoonDown, 3300, 10, 2},   {kVariableSrightLleftArrows, 1650, 5, 2},
+      {kVariableLrightSleftArrows, 1650, 5, 2},   {kVariableLrightLleftArrows, 1650, 5, 2},
+      {kVariableSrightLleftHarpoons, 3300, 3, 2}, {kVariableLrightSleftHarpoons, 3300, 3, 2},
+      {kVariableLrightLleftHarpoons, 3300, 3, 2},
   };
   for (const row& r : rows) {
     doc.view_rate = r.rate;
@@ -122,7 +134,7 @@ TEST_F(Arrows, BaselineOfAnOddHeight) {
 // thick around the tip's height 40.
 TEST_F(Arrows, RightArrowOutline) {
   doc.view_rate = kUnitScaleRate;
-  ceq* s = arrow(30, 200);
+  ceq* s = arrow(kVariableRightarrow, 200);
   const std::vector<qv::Point> want = {{120, 34}, {80, 0}, {200, 40}, {80, 80}, {120, 47}, {0, 47}, {0, 34}, {120, 34}};
   for (bool metafile : {false, true}) {
     const auto got = outlines(s, metafile);
@@ -140,7 +152,7 @@ TEST_F(Arrows, ScreenAndMetafileVertexLists) {
     ceq* s = arrow(id, 131);
     s->box.offset(10, 20);
     const auto screen = outlines(s, false), meta = outlines(s, true);
-    const size_t members = id >= 45 && id <= 50 ? 2 : 1;
+    const size_t members = id >= kVariableSrightLleftArrows && id <= kVariableLrightLleftHarpoons ? 2 : 1;
     ASSERT_EQ(screen.size(), members) << id;
     ASSERT_EQ(meta.size(), members) << id;
     const ceqn_glyph& L = doc.arrow_left;
@@ -149,9 +161,9 @@ TEST_F(Arrows, ScreenAndMetafileVertexLists) {
       ASSERT_EQ(screen[m].size(), meta[m].size()) << id;
       for (size_t i = 0; i < screen[m].size(); ++i) {
         qv::Point want = screen[m][i];
-        if (id == 52) want.y += 1;
+        if (id == kVariableLeftHarpoonDown) want.y += 1;
         // Left-head points 1 to 4 of 29 and 31 are vertices 1 to 4.
-        if ((id == 29 || id == 31) && i >= 1 && i <= 4)
+        if ((id == kVariableLeftarrow || id == kVariableLeftrightarrow) && i >= 1 && i <= 4)
           want.x = static_cast<int>(std::trunc(s->box.left + L.point(static_cast<uint32_t>(i)).x * sc));
         EXPECT_EQ(meta[m][i], want) << id << " member " << m << " vertex " << i;
         if (want.x != screen[m][i].x) ++truncated;
@@ -169,8 +181,10 @@ TEST_F(Arrows, ShortPairMembers) {
     int32_t id;
     bool short_upper, short_lower;
   };
-  for (const row& r : {row{45, true, false}, row{46, false, true}, row{47, false, false}, row{48, true, false},
-                       row{49, false, true}, row{50, false, false}}) {
+  for (const row& r :
+       {row{kVariableSrightLleftArrows, true, false}, row{kVariableLrightSleftArrows, false, true},
+        row{kVariableLrightLleftArrows, false, false}, row{kVariableSrightLleftHarpoons, true, false},
+        row{kVariableLrightSleftHarpoons, false, true}, row{kVariableLrightLleftHarpoons, false, false}}) {
     ceq* s = arrow(r.id, 600);
     const auto o = outlines(s, false);
     ASSERT_EQ(o.size(), 2u);
@@ -188,7 +202,7 @@ TEST_F(Arrows, ShortPairMembers) {
 // thickness 0 whose two edges coincide.
 TEST_F(Arrows, TinySize) {
   doc.view_rate = 1;
-  ceq* s = arrow(30, 0);
+  ceq* s = arrow(kVariableRightarrow, 0);
   EXPECT_EQ(s->box, myrect(0, 0, 1, 1));
   const auto o = outlines(s, false);
   ASSERT_EQ(o.size(), 1u);
@@ -213,8 +227,8 @@ TEST_F(Arrows, UnusableOutlinesFromAFile) {
   };
   // The same equation with the settings given and with the built-in ones.
   auto read = [](const char* settings, int32_t id, Doc& into) {
-    const std::string text = std::string("\\INFORMATION{}\\SETTING{") + settings +
-                             "}\\CONTENT{\\B{\\T(44){\\B{\\C(x)}\\V(" + std::to_string(id) + ")}}}";
+    const std::string text = std::string("\\INFORMATION{}\\SETTING{") + settings + "}\\CONTENT{\\B{\\T(" +
+                             std::to_string(kTemplateOverarrow) + "){\\B{\\C(x)}\\V(" + std::to_string(id) + ")}}}";
     ceqn_import_mgr reader;
     mybufferinputstream in(text.data(), text.size());
     ceq* root = reader.read_document(&in, 0);
@@ -225,7 +239,7 @@ TEST_F(Arrows, UnusableOutlinesFromAFile) {
     return nth(nth(root, 0), 1);
   };
   for (const row& r : rows) {
-    for (int32_t id : {29, 30, 31}) {
+    for (int32_t id : {kVariableLeftarrow, kVariableRightarrow, kVariableLeftrightarrow}) {
       Doc file(400), plain(400);
       ceq* a = read(r.settings, id, file);
       ceq* b = read("", id, plain);
@@ -250,7 +264,7 @@ TEST_F(Arrows, UnusableOutlinesFromAFile) {
 
 // The vertical arrows have no stretch and no drawing: their box stays.
 TEST_F(Arrows, VerticalArrowsAreNeverSized) {
-  for (int32_t id : {26, 27, 28}) {
+  for (int32_t id : {kVariableUparrow, kVariableDownarrow, kVariableUpdownarrow}) {
     ceq* s = arrow(id, 100);
     EXPECT_EQ(s->box, myrect(0, 0, 0, 0)) << id;
     EXPECT_EQ(qv::sym::ops_of(id).draw, nullptr) << id;

@@ -14,8 +14,9 @@ using namespace tt;
 
 namespace {
 
-constexpr int32_t kOver[] = {15, 17, 19, 41, 42};
-constexpr int32_t kUnder[] = {16, 18, 20};
+constexpr int32_t kOver[] = {kVariableOverbrace, kVariableOverbracket, kVariableOverparen, kVariableOvertilde,
+                             kVariableOverhat};
+constexpr int32_t kUnder[] = {kVariableUnderbrace, kVariableUnderbracket, kVariableUnderparen};
 
 class Braces : public LayoutTest {
  protected:
@@ -29,7 +30,8 @@ class Braces : public LayoutTest {
   ceq* brace(int32_t id, int32_t width) {
     ceq* content = slot();
     ceq* s = sym(id);
-    holders.push_back(tmpl(id == 16 || id == 18 || id == 20 ? 45 : 46, {content, s}));
+    const bool under = id == kVariableUnderbrace || id == kVariableUnderbracket || id == kVariableUnderparen;
+    holders.push_back(tmpl(under ? kTemplateUnder : kTemplateOver, {content, s}));
     content->box.set(0, 0, width, 20);
     qv::sym::stretch_content(&doc, s, content);
     return s;
@@ -40,7 +42,8 @@ class Braces : public LayoutTest {
 
 TEST_F(Braces, BoxIsAsWideAsTheContent) {
   for (int32_t w : {3, 17, 40, 100, 400}) {
-    for (int32_t id : {15, 16, 17, 18, 19, 20, 41, 42}) {
+    for (int32_t id : {kVariableOverbrace, kVariableUnderbrace, kVariableOverbracket, kVariableUnderbracket,
+                       kVariableOverparen, kVariableUnderparen, kVariableOvertilde, kVariableOverhat}) {
       ceq* s = brace(id, w);
       EXPECT_EQ(s->box.left, 0);
       EXPECT_EQ(s->box.top, 0);
@@ -54,7 +57,8 @@ TEST_F(Braces, BoxIsAsWideAsTheContent) {
 // Under one and a half font sizes the glyph is taken, whatever the pieces
 // would allow; far wider the build, with the variant back at 0.
 TEST_F(Braces, NarrowContentTakesTheGlyphWideContentTheBuild) {
-  for (int32_t id : {15, 16, 17, 18, 19, 20}) {
+  for (int32_t id : {kVariableOverbrace, kVariableUnderbrace, kVariableOverbracket, kVariableUnderbracket,
+                     kVariableOverparen, kVariableUnderparen}) {
     ceq* narrow = brace(id, 17);  // 1.5 x 12 = 18
     EXPECT_EQ(record(narrow).use_glyph, 1) << id;
     ceq* wide = brace(id, 400);
@@ -73,7 +77,7 @@ TEST_F(Braces, NarrowContentTakesTheGlyphWideContentTheBuild) {
   // With no limit from "Enlarging Horizontal Fences" a width of 17 is still
   // under 1.5 font sizes.
   doc.get_spacing(kEnlargingHorizontalFences) = cunit(kUnitPercent, 0);
-  EXPECT_EQ(record(brace(15, 17)).use_glyph, 1);
+  EXPECT_EQ(record(brace(kVariableOverbrace, 17)).use_glyph, 1);
 }
 
 // Too wide for the glyph test but too narrow for the pieces (at 12 units an
@@ -84,7 +88,8 @@ TEST_F(Braces, TooNarrowForThePiecesTakesTheLargestGlyph) {
   struct row {
     int32_t id, width, variants;
   };
-  for (const row& r : {row{15, 30, 2}, row{16, 30, 2}, row{17, 18, 2}, row{20, 18, 4}}) {
+  for (const row& r : {row{kVariableOverbrace, 30, 2}, row{kVariableUnderbrace, 30, 2},
+                       row{kVariableOverbracket, 18, 2}, row{kVariableUnderparen, 18, 4}}) {
     ceq* s = brace(r.id, r.width);
     EXPECT_EQ(record(s).use_glyph, 1) << r.id;
     EXPECT_EQ(record(s).glyph_offset, r.variants) << r.id;
@@ -96,12 +101,12 @@ TEST_F(Braces, TooNarrowForThePiecesTakesTheLargestGlyph) {
     EXPECT_EQ(dc.calls_named("TextOut").size(), 1u) << r.id;  // one glyph, scaled to the box
   }
   // Wide enough for the pieces: three pieces need 1.6 em, four 2.7 em.
-  EXPECT_EQ(record(brace(17, 20)).use_glyph, 0);
-  EXPECT_EQ(record(brace(15, 33)).use_glyph, 0);
+  EXPECT_EQ(record(brace(kVariableOverbracket, 20)).use_glyph, 0);
+  EXPECT_EQ(record(brace(kVariableOverbrace, 33)).use_glyph, 0);
 }
 
 TEST_F(Braces, TildeAndHatNeverBuild) {
-  for (int32_t id : {41, 42}) {
+  for (int32_t id : {kVariableOvertilde, kVariableOverhat}) {
     for (int32_t w : {5, 30, 400, 4000}) {
       ceq* s = brace(id, w);
       EXPECT_EQ(record(s).use_glyph, 1) << id << " " << w;
@@ -119,9 +124,10 @@ TEST_F(Braces, FractionalPointSize) {
     doc.get_size_entry(0) = cunit(kUnitPoint, points);
     return brace(id, 10)->box.height();
   };
-  for (int32_t id : {15, 16, 17, 18, 19, 20, 41, 42}) {
+  for (int32_t id : {kVariableOverbrace, kVariableUnderbrace, kVariableOverbracket, kVariableUnderbracket,
+                     kVariableOverparen, kVariableUnderparen, kVariableOvertilde, kVariableOverhat}) {
     const int32_t h = height(id, 12.5f, 400);
-    if (id == 16) {
+    if (id == kVariableUnderbrace) {
       EXPECT_EQ(h, height(id, 12, 400));
       EXPECT_NE(h, height(id, 25, 200));
     } else {
@@ -150,7 +156,7 @@ TEST_F(Braces, Drawing) {
   ceqn_editor_state ed;
   ceqn_draw drawer;
   drawer.editor = &ed;
-  for (int32_t id : {15, 17}) {
+  for (int32_t id : {kVariableOverbrace, kVariableOverbracket}) {
     ceq* glyph = brace(id, 10);
     ceq* build = brace(id, 400);
     glyph->box.offset(5, 7);
@@ -159,12 +165,12 @@ TEST_F(Braces, Drawing) {
     qv::sym::ops_of(id).draw(&a, &drawer, &doc, glyph);
     qv::sym::ops_of(id).draw(&b, &drawer, &doc, build);
     EXPECT_EQ(a.calls_named("TextOut").size(), 1u) << id;
-    EXPECT_GE(b.calls_named("TextOut").size(), id == 15 ? 4u : 3u) << id;
+    EXPECT_GE(b.calls_named("TextOut").size(), id == kVariableOverbrace ? 4u : 3u) << id;
     for (const qv::CanvasCall& c : b.calls_named("TextOut")) EXPECT_EQ(c.bk_mode, qv::TRANSPARENT);
   }
-  ceq* none = brace(19, 0);
+  ceq* none = brace(kVariableOverparen, 0);
   qv::RecordingCanvas c;
-  qv::sym::ops_of(19).draw(&c, &drawer, &doc, none);
+  qv::sym::ops_of(kVariableOverparen).draw(&c, &drawer, &doc, none);
   EXPECT_TRUE(c.calls_named("TextOut").empty());
 }
 

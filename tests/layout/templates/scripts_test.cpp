@@ -4,6 +4,7 @@
 #include "templates_helpers.h"
 
 #include "core/cunit.h"
+#include "core/gaps.h"
 #include "core/qvfwriter.h"
 #include "core/spacings.h"
 #include "core/symbol_codes.h"
@@ -20,8 +21,8 @@ class Scripts : public LayoutTest {
   ceqn& doc = d.doc;
   void SetUp() override {
     LayoutTest::SetUp();
-    points(kScriptSuperscriptHeight, 5);       // up 5
-    points(kScriptSubscriptDepth, 3);          // down 3
+    points(kScriptSuperscriptHeight, 5);        // up 5
+    points(kScriptSubscriptDepth, 3);           // down 3
     points(kScript2SuperscriptAdjustment, -2);  // 2 under the ink top
     points(kScript2SubscriptAdjustment, 1);     // 1 under the ink bottom
     points(kScript2CharScriptAlignTolerance, 0);
@@ -45,8 +46,10 @@ class Scripts : public LayoutTest {
   int32_t ink_top(const ceq* n) { return top(n) + n->extent.top; }
   int32_t ink_bottom(const ceq* n) { return top(n) + n->extent.bottom; }
   // A script box at the script level.
-  static ceq* script(const char* text) { return line(text, 1); }
-  static ceq* fraction() { return tmpl(6, {line("b"), line("a"), sym(23)}); }
+  static ceq* script(const char* text) { return line(text, kLevelSubscript); }
+  static ceq* fraction() {
+    return tmpl(kTemplateVerticalFraction, {line("b"), line("a"), sym(kVariableHorizontalLine)});
+  }
   static ceq* base_of(const char* which) { return which[0] == 'f' ? fraction() : plain(which[0]); }
 };
 
@@ -55,32 +58,32 @@ class Scripts : public LayoutTest {
 // the row has lined the template up with its base).
 TEST_F(Scripts, RightScriptByMode) {
   for (const char* b : {"x", "f"}) {
-    for (int32_t mode = 0; mode <= 5; ++mode) {
+    for (int32_t mode = kScriptAlignAuto; mode <= kScriptAlignBaselineShifted; ++mode) {
       SCOPED_TRACE(std::string(b) + " mode " + std::to_string(mode));
       const bool templ = b[0] == 'f';
       ceq* B = base_of(b);
       ceq* U = script("2");
-      row({B, tmpl(17, {U}, mode, 0, 25)});  // shift 25: 3 units at 12 pt
+      row({B, tmpl(kTemplateSuperscript, {U}, mode, 0, 25)});  // shift 25: 3 units at 12 pt
       ceq* c = U->child;
       switch (mode) {
-        case 0: EXPECT_EQ(base(U), templ ? ink_top(B) + 2 : base(B) - 5); break;
-        case 1: EXPECT_EQ(base(U), base(B) - 5); break;
-        case 2: EXPECT_EQ(base(U), ink_top(B) - RoundToInt(-2.0)); break;
-        case 3: EXPECT_EQ(ink_top(c), ink_top(B)); break;
-        case 4: EXPECT_NEAR((ink_top(c) + ink_bottom(c)) / 2.0, ink_top(B), 1.0); break;
-        case 5: EXPECT_EQ(base(U), ink_top(B) - 3); break;
+        case kScriptAlignAuto: EXPECT_EQ(base(U), templ ? ink_top(B) + 2 : base(B) - 5); break;
+        case kScriptAlignCharLocation: EXPECT_EQ(base(U), base(B) - 5); break;
+        case kScriptAlignTemplateLocation: EXPECT_EQ(base(U), ink_top(B) - RoundToInt(-2.0)); break;
+        case kScriptAlignEdgeToEdge: EXPECT_EQ(ink_top(c), ink_top(B)); break;
+        case kScriptAlignCenterToEdge: EXPECT_NEAR((ink_top(c) + ink_bottom(c)) / 2.0, ink_top(B), 1.0); break;
+        case kScriptAlignBaselineShifted: EXPECT_EQ(base(U), ink_top(B) - 3); break;
       }
       ceq* B2 = base_of(b);
       ceq* D = script("i");
-      row({B2, tmpl(16, {D}, mode, 0, 25)});
+      row({B2, tmpl(kTemplateSubscript, {D}, mode, 0, 25)});
       c = D->child;
       switch (mode) {
-        case 0: EXPECT_EQ(base(D), templ ? ink_bottom(B2) + 1 : base(B2) + 3); break;
-        case 1: EXPECT_EQ(base(D), base(B2) + 3); break;
-        case 2: EXPECT_EQ(base(D), ink_bottom(B2) + RoundToInt(1.0)); break;
-        case 3: EXPECT_EQ(ink_bottom(c), ink_bottom(B2)); break;
-        case 4: EXPECT_NEAR((ink_top(c) + ink_bottom(c)) / 2.0, ink_bottom(B2), 1.0); break;
-        case 5: EXPECT_EQ(base(D), ink_bottom(B2) + 3); break;
+        case kScriptAlignAuto: EXPECT_EQ(base(D), templ ? ink_bottom(B2) + 1 : base(B2) + 3); break;
+        case kScriptAlignCharLocation: EXPECT_EQ(base(D), base(B2) + 3); break;
+        case kScriptAlignTemplateLocation: EXPECT_EQ(base(D), ink_bottom(B2) + RoundToInt(1.0)); break;
+        case kScriptAlignEdgeToEdge: EXPECT_EQ(ink_bottom(c), ink_bottom(B2)); break;
+        case kScriptAlignCenterToEdge: EXPECT_NEAR((ink_top(c) + ink_bottom(c)) / 2.0, ink_bottom(B2), 1.0); break;
+        case kScriptAlignBaselineShifted: EXPECT_EQ(base(D), ink_bottom(B2) + 3); break;
       }
     }
   }
@@ -88,32 +91,32 @@ TEST_F(Scripts, RightScriptByMode) {
 
 TEST_F(Scripts, LeftScriptByMode) {
   for (const char* b : {"x", "f"}) {
-    for (int32_t mode = 0; mode <= 5; ++mode) {
+    for (int32_t mode = kScriptAlignAuto; mode <= kScriptAlignBaselineShifted; ++mode) {
       SCOPED_TRACE(std::string(b) + " mode " + std::to_string(mode));
       const bool templ = b[0] == 'f';
       ceq* U = script("2");
       ceq* B = base_of(b);
-      row({tmpl(20, {U}, mode, 0, 25), B});
+      row({tmpl(kTemplateLsuperscript, {U}, mode, 0, 25), B});
       ceq* c = U->child;
       switch (mode) {
-        case 0: EXPECT_EQ(base(U), templ ? ink_top(B) + 2 : base(B) - 5); break;
-        case 1: EXPECT_EQ(base(U), base(B) - 5); break;
-        case 2: EXPECT_EQ(base(U), ink_top(B) - RoundToInt(-2.0)); break;
-        case 3: EXPECT_EQ(ink_top(c), ink_top(B)); break;
-        case 4: EXPECT_NEAR((ink_top(c) + ink_bottom(c)) / 2.0, ink_top(B), 1.0); break;
-        case 5: EXPECT_EQ(base(U), ink_top(B) - 3); break;
+        case kScriptAlignAuto: EXPECT_EQ(base(U), templ ? ink_top(B) + 2 : base(B) - 5); break;
+        case kScriptAlignCharLocation: EXPECT_EQ(base(U), base(B) - 5); break;
+        case kScriptAlignTemplateLocation: EXPECT_EQ(base(U), ink_top(B) - RoundToInt(-2.0)); break;
+        case kScriptAlignEdgeToEdge: EXPECT_EQ(ink_top(c), ink_top(B)); break;
+        case kScriptAlignCenterToEdge: EXPECT_NEAR((ink_top(c) + ink_bottom(c)) / 2.0, ink_top(B), 1.0); break;
+        case kScriptAlignBaselineShifted: EXPECT_EQ(base(U), ink_top(B) - 3); break;
       }
       ceq* D = script("i");
       ceq* B2 = base_of(b);
-      row({tmpl(19, {D}, mode, 0, 25), B2});
+      row({tmpl(kTemplateLsubscript, {D}, mode, 0, 25), B2});
       c = D->child;
       switch (mode) {
-        case 0: EXPECT_EQ(base(D), templ ? ink_bottom(B2) + 1 : base(B2) + 3); break;
-        case 1: EXPECT_EQ(base(D), base(B2) + 3); break;
-        case 2: EXPECT_EQ(base(D), ink_bottom(B2) + RoundToInt(1.0)); break;
-        case 3: EXPECT_EQ(ink_bottom(c), ink_bottom(B2)); break;
-        case 4: EXPECT_NEAR((ink_top(c) + ink_bottom(c)) / 2.0, ink_bottom(B2), 1.0); break;
-        case 5: EXPECT_EQ(base(D), ink_bottom(B2) + 3); break;
+        case kScriptAlignAuto: EXPECT_EQ(base(D), templ ? ink_bottom(B2) + 1 : base(B2) + 3); break;
+        case kScriptAlignCharLocation: EXPECT_EQ(base(D), base(B2) + 3); break;
+        case kScriptAlignTemplateLocation: EXPECT_EQ(base(D), ink_bottom(B2) + RoundToInt(1.0)); break;
+        case kScriptAlignEdgeToEdge: EXPECT_EQ(ink_bottom(c), ink_bottom(B2)); break;
+        case kScriptAlignCenterToEdge: EXPECT_NEAR((ink_top(c) + ink_bottom(c)) / 2.0, ink_bottom(B2), 1.0); break;
+        case kScriptAlignBaselineShifted: EXPECT_EQ(base(D), ink_bottom(B2) + 3); break;
       }
     }
   }
@@ -127,11 +130,11 @@ TEST_F(Scripts, ToleranceInFrontOfAFraction) {
     points(kScript2CharScriptAlignTolerance, tol);
     ceq* B = fraction();
     ceq* D = script("i");
-    row({B, tmpl(16, {D})});
+    row({B, tmpl(kTemplateSubscript, {D})});
     EXPECT_EQ(base(D), tol > 0 ? base(B) + 3 : ink_bottom(B) + 1) << tol;
     ceq* L = script("i");
     ceq* B2 = fraction();
-    row({tmpl(19, {L}), B2});
+    row({tmpl(kTemplateLsubscript, {L}), B2});
     EXPECT_EQ(base(L), tol > 0 ? base(B2) + 3 : ink_bottom(B2) + 1) << tol;
   }
 }
@@ -141,14 +144,16 @@ TEST_F(Scripts, BaseSearchSkipsSpacesAndScripts) {
   ceq* x = plain('x');
   ceq* D = script("i");
   ceq* U = script("2");
-  row({x, plain(' '), tmpl(16, {D}, 1), tmpl(17, {U}, 1)});
+  row({x, new_ceq(kNodeSpace, kSpaceNone, 0), tmpl(kTemplateSubscript, {D}, kScriptAlignCharLocation),
+       tmpl(kTemplateSuperscript, {U}, kScriptAlignCharLocation)});
   EXPECT_EQ(base(D), base(x) + 3);
   EXPECT_EQ(base(U), base(x) - 5);
 
   ceq* L = script("i");
   ceq* M = script("2");
   ceq* y = plain('y');
-  row({tmpl(20, {M}, 1), tmpl(19, {L}, 1), new_ceq(kNodeSpace, 5, 0), y});
+  row({tmpl(kTemplateLsuperscript, {M}, kScriptAlignCharLocation),
+       tmpl(kTemplateLsubscript, {L}, kScriptAlignCharLocation), new_ceq(kNodeSpace, kSpaceNone, 0), y});
   EXPECT_EQ(base(L), base(y) + 3);
   EXPECT_EQ(base(M), base(y) - 5);
 }
@@ -159,13 +164,13 @@ TEST_F(Scripts, OtherBasesTakeTheCharacterRule) {
   ceq* op = celem_largeop::create(kSymSum, 1);
   ceq* U = script("2");
   ceq* D = script("i");
-  row({op, tmpl(15, {D, U})});
+  row({op, tmpl(kTemplateSubscriptSuperscript, {D, U})});
   EXPECT_EQ(base(U), base(op) - 5);
   EXPECT_EQ(base(D), base(op) + 3);
 
   ceq* L = script("i");
   ceq* op2 = celem_largeop::create(kSymSum, 1);
-  row({tmpl(19, {L}), op2});
+  row({tmpl(kTemplateLsubscript, {L}), op2});
   EXPECT_EQ(base(L), base(op2) + 3);
 }
 
@@ -176,23 +181,27 @@ TEST_F(Scripts, OtherBasesTakeTheCharacterRule) {
 // template on its font's line.
 TEST_F(Scripts, NoBase) {
   const int32_t share = static_cast<int32_t>(12.0f * (100 - doc.get_spacing(kTextBaselineDisplacement).value) / 100);
-  for (int32_t id : {15, 18, 17, 20}) {
-    ceq* t = id == 15 || id == 18 ? tmpl(id, {script("i"), script("2")}) : tmpl(id, {script("2")});
+  for (int32_t id :
+       {kTemplateSubscriptSuperscript, kTemplateLsubscriptLsuperscript, kTemplateSuperscript, kTemplateLsuperscript}) {
+    const bool both = id == kTemplateSubscriptSuperscript || id == kTemplateLsubscriptLsuperscript;
+    ceq* t = both ? tmpl(id, {script("i"), script("2")}) : tmpl(id, {script("2")});
     row({t});
     SCOPED_TRACE(id);
     EXPECT_EQ(t->baseline, share);
-    ceq* U = id == 15 || id == 18 ? nth(t, 1) : nth(t, 0);
+    ceq* U = both ? nth(t, 1) : nth(t, 0);
     EXPECT_EQ(U->box.top, 0);
-    if (id == 15 || id == 18) {
+    if (both) {
       ceq* D = nth(t, 0);
       EXPECT_EQ(D->box.top, U->box.top + U->extent.bottom + 1);
     }
   }
-  for (int32_t id : {16, 19}) {
+  for (int32_t id : {kTemplateSubscript, kTemplateLsubscript}) {
     ceq* D = script("i");
     ceq* t = tmpl(id, {D});
-    if (id == 16) row({t, plain('=')});  // nothing before a right script
-    else row({plain('='), t});  // nothing after a left one
+    if (id == kTemplateSubscript)
+      row({t, plain('=')});  // nothing before a right script
+    else
+      row({plain('='), t});  // nothing after a left one
     SCOPED_TRACE(id);
     EXPECT_EQ(D->box.top + D->baseline, share + 3);
     const int32_t a = t->glyph.ascent, dd = t->glyph.descent;
@@ -209,13 +218,16 @@ TEST_F(Scripts, NoBase) {
 // pulls both onto the base's ink, where they overlap.
 TEST_F(Scripts, TwoScriptsKeepOnePointApart) {
   doc.view_rate = 400;  // one point is 4 units
-  for (int32_t id : {15, 18}) {
+  for (int32_t id : {kTemplateSubscriptSuperscript, kTemplateLsubscriptLsuperscript}) {
     SCOPED_TRACE(id);
     ceq* U = script("2");
     ceq* D = script("i");
     ceq* x = plain('x');
-    if (id == 15) row({x, tmpl(15, {D, U}, 5, 0, -50)});
-    else row({tmpl(18, {D, U}, 5, 0, -50), x});
+    const int32_t shifted = kScriptAlignBaselineShifted;
+    if (id == kTemplateSubscriptSuperscript)
+      row({x, tmpl(id, {D, U}, shifted, 0, -50)});
+    else
+      row({tmpl(id, {D, U}, shifted, 0, -50), x});
     const int32_t up = ink_top(x) + 24 - base(U), down = base(D) - (ink_bottom(x) - 24);
     EXPECT_GT(up, 0);
     EXPECT_LE(std::abs(up - down), 1);
@@ -227,11 +239,13 @@ TEST_F(Scripts, TwoScriptsKeepOnePointApart) {
 // superscript's baseline 2 units above the base's ink top."
 TEST_F(Scripts, ShiftedBaselineAtTenUnits) {
   doc.get_size_entry(0) = cunit(kUnitPoint, 10);
-  for (int32_t id : {17, 20}) {
+  for (int32_t id : {kTemplateSuperscript, kTemplateLsuperscript}) {
     ceq* U = script("a");
     ceq* x = plain('x');
-    if (id == 17) row({x, tmpl(id, {U}, 5, 0, 20)});
-    else row({tmpl(id, {U}, 5, 0, 20), x});
+    if (id == kTemplateSuperscript)
+      row({x, tmpl(id, {U}, kScriptAlignBaselineShifted, 0, 20)});
+    else
+      row({tmpl(id, {U}, kScriptAlignBaselineShifted, 0, 20), x});
     EXPECT_EQ(base(U), ink_top(x) - 2) << id;
   }
 }
@@ -243,26 +257,27 @@ TEST_F(Scripts, ItalicOffsets) {
   doc.view_rate = 400;  // a point at full size is 4 units
   ceq* U = script("2");
   ceq* D = script("i");
-  row({plain('L'), tmpl(15, {D, U})});
+  row({plain('L'), tmpl(kTemplateSubscriptSuperscript, {D, U})});
   EXPECT_EQ(U->box.left, 0);
   EXPECT_EQ(D->box.left, 6);
   ceq* x = plain('x');
-  x->style = 2;  // the italic variable style
+  x->style = kStyleVariable;  // italic
   ceq* U2 = script("2");
   ceq* D2 = script("i");
-  row({x, tmpl(15, {D2, U2})});
+  row({x, tmpl(kTemplateSubscriptSuperscript, {D2, U2})});
   EXPECT_EQ(D2->box.left, 0);
   EXPECT_EQ(U2->box.left, 2);
 }
 
-// A right script's mode outside 0-5 is laid out as the automatic mode and
+// A right script's mode outside the six is laid out as the automatic mode and
 // written back as it was; a left script's places nothing and takes its
 // base's ascent.
 TEST_F(Scripts, ModeOutsideTheList) {
-  ceq* t0 = tmpl(15, {script("i"), script("2")});
+  const int32_t kOutside = kScriptAlignBaselineShifted + 4;
+  ceq* t0 = tmpl(kTemplateSubscriptSuperscript, {script("i"), script("2")});
   row({plain('x'), t0});
   const std::string automatic = dump(d.root());
-  ceq* t9 = tmpl(15, {script("i"), script("2")}, 9);
+  ceq* t9 = tmpl(kTemplateSubscriptSuperscript, {script("i"), script("2")}, kOutside);
   row({plain('x'), t9});
   EXPECT_EQ(dump(d.root()), automatic);
   mystring out;
@@ -271,7 +286,7 @@ TEST_F(Scripts, ModeOutsideTheList) {
 
   ceq* U = script("2");
   ceq* x = plain('x');
-  ceq* left = tmpl(20, {U}, 9);
+  ceq* left = tmpl(kTemplateLsuperscript, {U}, kOutside);
   row({left, x});
   EXPECT_EQ(U->box.top, 0);
   EXPECT_EQ(left->baseline, x->baseline);
