@@ -69,7 +69,14 @@ void label_under_arrow(ceqn* doc, ceq* label, const ceq* arrow, int32_t g, float
   if (arrow->box.bottom > ink_top) move(label, 0, arrow->box.bottom - ink_top);
 }
 
-void center_on(ceq* arrow, ceq* label) { move(label, (int64_t(arrow->box.width()) - label->box.width()) / 2, 0); }
+// Centres a label on the arrow; an arrow narrower than its label (one the
+// template does not size, or a negative "Long arrow length") is centred
+// under the label instead, so that nothing starts left of the template.
+void center_on(ceq* arrow, ceq* label) {
+  const int64_t d = int64_t(arrow->box.width()) - label->box.width();
+  if (d >= 0) move(label, d / 2, 0);
+  else move(arrow, -d / 2, 0);
+}
 
 // The template's baseline: its font's line centred on the arrow.
 void finish_long(ceq* node, const ceq* arrow) {
@@ -108,6 +115,25 @@ void center_arrow(ceq* arrow, ceq* content) {
     move(arrow, (int64_t(content->box.width()) - arrow->box.width()) / 2, 0);
 }
 
+// Shifts the arrow by h toward its head (left or right) relative to the
+// content: the one of the two that does not start at 0 moves, and when the
+// other would then start left of it, both move right so that nothing
+// starts left of 0.
+void lean(ceq* arrow, ceq* content, int64_t h, bool head_left) {
+  if (head_left) {
+    if (arrow->box.left > content->box.left)
+      move(arrow, -h, 0);
+    else
+      move(content, h, 0);
+  } else {
+    if (arrow->box.left > content->box.left)
+      move(arrow, h, 0);
+    else
+      move(content, -h, 0);
+  }
+  lift_left({arrow, content});
+}
+
 // The over and centre arrows: length, centring and the shift toward the
 // head.
 void size_over_arrow(ceqn* doc, ceq* node, ceq* content, ceq* arrow, const frame& f) {
@@ -126,30 +152,10 @@ void size_over_arrow(ceqn* doc, ceq* node, ceq* content, ceq* arrow, const frame
   center_arrow(arrow, content);
   if (e.head == e.tail || both) return;
   const int64_t h = vector ? nearest(0.5 * double(e.head - e.tail)) : (e.head - e.tail) / 2;
-  if (id == kVariableLeftarrow || id == kVariableLeftHarpoonUp) {
-    if (arrow->box.left > content->box.left) {
-      move(arrow, -h, 0);
-      if (arrow->box.left < content->box.left) {
-        const int64_t d = int64_t(content->box.left) - arrow->box.left;
-        move(arrow, d, 0);
-        move(content, d, 0);
-      }
-    } else {
-      move(content, h, 0);
-    }
-  } else if (id == kVariableRightarrow || id == kVariableRightHarpoonUp) {
-    if (arrow->box.left > content->box.left) {
-      move(arrow, h, 0);
-    } else {
-      move(content, -h, 0);
-      if (content->box.left < arrow->box.left) {
-        const int64_t d = int64_t(arrow->box.left) - content->box.left;
-        move(arrow, d, 0);
-        move(content, d, 0);
-      }
-    }
-  }
-  lift_left({arrow, content});
+  if (id == kVariableLeftarrow || id == kVariableLeftHarpoonUp)
+    lean(arrow, content, h, true);
+  else if (id == kVariableRightarrow || id == kVariableRightHarpoonUp)
+    lean(arrow, content, h, false);
 }
 
 int32_t base_by_mode(ceq* node, ceq* content) {
@@ -301,10 +307,9 @@ void layout_underarrow(ceqn* doc, ceq* node) {
   if (e.head != e.tail && !both) {
     const int64_t k = (e.head - e.tail) / 2;
     if (id == kVariableLeftarrow || id == kVariableLeftHarpoonDown)
-      move(arrow, -k, 0);
+      lean(arrow, box, k, true);
     else if (id == kVariableRightarrow || id == kVariableRightHarpoonDown)
-      move(arrow, k, 0);
-    lift_left({arrow, box});
+      lean(arrow, box, k, false);
   }
 
   // The arrow's baseline "Under arrow depth" below the box's, and at least
