@@ -84,4 +84,54 @@ void BM_NestedRelayoutAfterKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_NestedRelayoutAfterKeystroke)->Unit(benchmark::kMicrosecond);
 
+
+// x with both scripts inside ten templates that alternate an over-bar and
+// a vector arrow. A keystroke types a letter after x, which becomes the
+// scripts' base; the next one removes it, and x is the base again. Each
+// keystroke moves the scripts and restretches every bar and arrow above.
+struct ScriptedBars {
+  ScriptedBars() {
+    qv::set_style_sets_folder_hook([] { return std::string(); });
+    qvbench::install_fonts();
+    doc.view_rate = 400;
+    base_row = line("x");
+    base = base_row->child;
+    append_run(base, tmpl(kTemplateSubscriptSuperscript, {line("i"), line("2")}));
+    ceq* content = base_row;
+    for (int i = 0; i < 10; ++i) {
+      const bool arrow = i % 2 != 0;
+      ceq* t = tmpl(arrow ? kTemplateOverarrow : kTemplateOver,
+                    {content, cvariable_base::create_by_id(arrow ? kVariableRightarrow : kVariableHorizontalLine)});
+      content = celem_box::create(0, 0);
+      set_children(content, t);
+    }
+    ceq* root = line("a=");
+    append_run(root->child, content->child);
+    content->child = nullptr;
+    delete_node_tree(content);
+    doc.set_root(root);
+    doc.set_node_level(root, 0);
+    doc.relayout_full(root);
+    doc.layout_rate = doc.view_rate;
+  }
+  ceqn_editor_state doc;
+  ceq* base_row = nullptr;
+  ceq* base = nullptr;
+};
+
+void BM_ScriptBaseKeystrokeInNestedBars(benchmark::State& state) {
+  ScriptedBars n;
+  for (auto _ : state) {
+    ceq* typed = celem_char::create(0, 'z');
+    insert_run_after(n.base, typed);
+    n.doc.invalidate_upward(typed);
+    n.doc.relayout(n.doc.root);
+    unlink_and_delete_node(typed);
+    n.doc.invalidate_upward(n.base);
+    n.doc.relayout(n.doc.root);
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_ScriptBaseKeystrokeInNestedBars)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

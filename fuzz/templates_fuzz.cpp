@@ -16,9 +16,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace {
 struct Quiet : qv::RecordingHost {};
+
+// Every node's box, extent and baseline, in tree order.
+void append_boxes(const ceq* n, std::string& out) {
+  for (; n; n = n->next) {
+    for (const myrect* r : {&n->box, &n->extent})
+      for (int32_t v : {r->left, r->top, r->right, r->bottom}) out += std::to_string(v) + ',';
+    out += std::to_string(n->baseline) + ';';
+    append_boxes(n->child, out);
+  }
+}
+std::string boxes_of(const ceq* root) {
+  std::string out;
+  append_boxes(root, out);
+  return out;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -55,11 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     drawer.draw_tree_at_origin(&dc, root);
   }
   SetMetafileDrawing(false);
-  // An edit deep in the tree, then the incremental layout.
+  // An edit deep in the tree, then the incremental layout, which must give
+  // the boxes a full layout gives.
   ceq* deepest = root;
   while (deepest->child) deepest = deepest->child;
   ed.layout_rate = ed.view_rate;
   ed.invalidate_upward(deepest);
   ed.relayout(root);
+  const std::string incremental = boxes_of(root);
+  ed.relayout_full(root);
+  if (boxes_of(root) != incremental) __builtin_trap();
   return 0;
 }

@@ -133,12 +133,17 @@ struct bk_scope {
   int old_;
 };
 
+// The most extenders one run of a build draws. A delimiter that would take
+// more (kilometres long, from settings no one would choose) is left with a
+// gap instead of hanging the drawing with millions of glyphs.
+constexpr int kMaxExtenders = 4096;
+
 // Extenders from `pos` down to `end` overlapping by a point, then one more
 // standing on `end`. The extenders stop once they reach `end`: past it the
 // distance would grow again with every step.
 void fill_vertical(ceqn_draw* d, qv::Canvas* dc, const segment& x_seg, int32_t x, int32_t pos, int32_t end,
                    float u) {
-  while (pos < end && x_seg.ih < end - pos) {
+  for (int n = 0; n < kMaxExtenders && pos < end && x_seg.ih < end - pos; ++n) {
     d->draw_char(dc, x_seg.g, x, pos + x_seg.hi, x_seg.g.code);
     const int32_t next = trunc(pos + x_seg.hi - u);
     if (next <= pos) break;
@@ -149,7 +154,7 @@ void fill_vertical(ceqn_draw* d, qv::Canvas* dc, const segment& x_seg, int32_t x
 
 void fill_horizontal(ceqn_draw* d, qv::Canvas* dc, const segment& x_seg, int32_t y, int32_t pos, int32_t end,
                      float u) {
-  while (pos < end && x_seg.iw < end - pos) {
+  for (int n = 0; n < kMaxExtenders && pos < end && x_seg.iw < end - pos; ++n) {
     d->draw_char(dc, x_seg.g, pos - x_seg.lsb, y, x_seg.g.code);
     const int32_t next = trunc(pos + x_seg.adv - x_seg.lsb - u);
     if (next <= pos) break;

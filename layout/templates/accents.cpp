@@ -2,6 +2,7 @@
 // (id 49), and a prime, back prime or degree sign raised beside a box on
 // its left (48) or right (50).
 #include "core/ceq.h"
+#include "core/ceqinfo.h"
 #include "core/ceqn.h"
 #include "core/spacings.h"
 #include "layout/templates/frame.h"
@@ -12,6 +13,26 @@
 
 namespace qv::tpl {
 
+namespace {
+
+bool is_bar_accent(const ceq* accent) {
+  const cinfo_accent* a = accent->kind == kNodeAccent ? node_info<cinfo_accent>(accent) : nullptr;
+  if (!a) return false;
+  const int32_t t = a->accent_type;
+  return t == kAccentTypeMidbar || t == kAccentTypeDoubleBar || t == kAccentTypeVerticalBar ||
+         t == kAccentTypeDoubleVerticalBar;
+}
+
+// A bar accent is as large as what it marks, which here is the box (its
+// own layout would copy the template's box of an earlier layout).
+void fit_bar_accent(ceq* accent, const ceq* box) {
+  if (!is_bar_accent(accent)) return;
+  accent->box.set(0, 0, box->box.width(), box->box.height());
+  accent->extent = accent->box;
+}
+
+}  // namespace
+
 // Children: box, accent element. The box's top lies "Upper accent gap"
 // below the accent's ink; the narrower ink is centred on the wider.
 void layout_upper_accent(ceqn* doc, ceq* node) {
@@ -21,6 +42,7 @@ void layout_upper_accent(ceqn* doc, ceq* node) {
   const frame f(doc, node);
   const int32_t gap = trunc(f.v(kAccentUpperAccentGap));
   measure_own_font(doc, node, false);
+  fit_bar_accent(accent, box);
   move(box, 0, int64_t(gap) + accent->box.top + accent->extent.bottom);
   const int64_t d = int64_t(box->extent.width()) - accent->extent.width();
   if (d > 0)
@@ -46,6 +68,7 @@ void layout_side_accent(ceqn* doc, ceq* node) {
   const int32_t g = static_cast<int16_t>(trunc(f.v(left ? kAccentLeftAccentOffset : kAccentRightAccentOffset)));
   const float r = f.p(kAccentLeftRightAccentHeight);
   measure_own_font(doc, node, false);
+  fit_bar_accent(accent, box);
   if (left)
     move(box, int64_t(accent->extent.right) + g, 0);
   else

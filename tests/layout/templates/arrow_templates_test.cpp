@@ -71,12 +71,13 @@ TEST_F(ArrowTemplates, ItalicOverhang) {
   points(kArrowMinimumWidth, 30);   // longer than either content asks
   ceq* upright = sym(kVariableRightarrow);
   lay(tmpl(kTemplateOverarrow, {line("AB"), upright}));
+  const myrect plain = upright->box;
   ceq* content = line("AB");
   for (ceq* c = content->child; c; c = c->next) c->style = kStyleVariable;
   ceq* slanted = sym(kVariableRightarrow);
   lay(tmpl(kTemplateOverarrow, {content, slanted}));
-  EXPECT_EQ(slanted->box.width(), upright->box.width() + 8);
-  EXPECT_EQ(slanted->box.height(), upright->box.height());
+  EXPECT_EQ(slanted->box.width(), plain.width() + 8);
+  EXPECT_EQ(slanted->box.height(), plain.height());
   EXPECT_EQ(slanted->extent, myrect(0, 0, slanted->box.width(), slanted->box.height()));
 }
 
