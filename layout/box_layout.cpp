@@ -71,7 +71,7 @@ void layout_row_full(ceqn* doc, ceq* box) {
   int32_t x = 0;
   for (ceq* c = box->child; c; c = c->next) {
     c->box.offset(x - c->box.left, 0);
-    x += celem_box::advance_to_next(doc, c);
+    x = clamp_length(int64_t(x) + celem_box::advance_to_next(doc, c));
   }
   int32_t bottom = 0;
   for (ceq* c = box->child; c; c = c->next) {
@@ -143,7 +143,7 @@ void layout_row_incremental(ceqn* doc, ceq* box) {
       ceq* r = next_visible(c);
       adv = advance_unchanged(c, r) ? r->box.left - old_left : celem_box::pair_advance(doc, c, r);
     }
-    x += adv;
+    x = clamp_length(int64_t(x) + adv);
   }
 
   // Row baseline: the old maximum may have gone (a child shrank or was

@@ -132,7 +132,7 @@ struct pair_ctx {
   int32_t row_level;
   int32_t flags;  // the gap table's option bits
 
-  int32_t s(int32_t index) const { return round(param_view(doc, index, p)); }
+  int32_t s(int32_t index) const { return clamp_length(round(param_view(doc, index, p))); }
   float wk(int32_t kind) const { return doc->space_width(kind, p_view); }
   bool scaled() const { return row_level != 0 && row_level != 3; }
   // Gap of a space kind, scaled to the row's size at script sizes.
@@ -464,7 +464,7 @@ int32_t template_template(const pair_ctx& c) {
 
   const int32_t rc = right_class_of_template(l);
   const int32_t k = celem_box::gap_kind(c.doc, rc, left_class_of_template(r), level_of(l));
-  int32_t j = round(c.wk(k));
+  int32_t j = clamp_length(round(c.wk(k)));
   const int32_t sub_after = c.s(kScriptSubscriptAfterGap), sup_after = c.s(kScriptSuperscriptAfterGap);
   if (l->id == kTemplateSubscript) j += sub_after;
   else if (l->id == kTemplateSuperscript) j += sup_after;
