@@ -14,6 +14,7 @@
 #include "platform/runmode.h"
 
 #include <cstdlib>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -122,5 +123,36 @@ TEST_F(Golden, Arrows) { check("arrows"); }
 TEST_F(Golden, AccentsAndSlots) { check("accents"); }
 TEST_F(Golden, EveryArrowSymbol) { check("arrow_ids"); }
 TEST_F(Golden, EveryBraceSymbol) { check("brace_ids"); }
+
+// The QVF corpus's one-template equations of the script, limit, bar,
+// brace, arrow, accent, slot and wide kinds, and its bare symbols of the
+// braces, hats and arrows (no template sizes a bare symbol: each stays
+// empty), each with the full settings block of a saved document.
+TEST_F(Golden, CorpusScriptsBarsAndArrows) {
+  std::vector<std::string> names;
+  auto add_range = [&](const char* kind, int32_t first, int32_t last) {
+    for (int32_t id = first; id <= last; ++id)
+      names.push_back(std::string(kind) + (id < 10 ? "_0" : "_") + std::to_string(id));
+  };
+  for (int32_t id : {kTemplateUpperHorizontal, kTemplateLowerHorizontal, kTemplateDiagonalFraction,
+                     kTemplateBuildrel, kTemplateWide, kTemplateCenterarrow})
+    add_range("template", id, id);
+  add_range("template", kTemplateSubscriptSuperscript, kTemplateOverScript);
+  add_range("template", kTemplateArrowUnderOverBox, kTemplateOver);
+  add_range("template", kTemplateLeftAccent, kTemplateRightAccent);
+  add_range("template", kTemplateSlotFull, kTemplateSlotSymbol);
+  add_range("symbol", kVariableOverbrace, kVariableUnderparen);
+  add_range("symbol", kVariableUparrow, kVariableLeftrightarrow);
+  add_range("symbol", kVariableOvertilde, kVariableOverhat);
+  add_range("symbol", kVariableSrightLleftArrows, kVariableRightHarpoonDown);
+  std::string got;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    got += "== " + name + "\n" + laid_out(std::string(QV_TEST_DATA) + "/qvf/" + name + ".qvf", "corpus-" + name);
+  }
+  const std::string golden = std::string(QV_TEST_DATA) + "/templates/corpus_scripts.boxes";
+  if (std::getenv("QV_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << got;
+  EXPECT_EQ(got, slurp(golden));
+}
 
 }  // namespace
