@@ -162,12 +162,12 @@ bool CMlMathML::ReadMTable(const CMlXMLNode& node, const CMlAttribute& a, CMlTem
 }
 
 bool CMlMathML::ReadVector(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t) {
-  CMlFence* f = CreateFence("(", ")", 0, 0, a, t);
-  if (!f) return false;
   std::vector<CMlXMLNode> items = MlElementNodes(node.GetFirstChild());
   const int n = static_cast<int>(items.size());
   const bool column = node.GetAttribute("type") == "row";
   if (!MlCheckMatrixSize(column ? n : 1, column ? 1 : n, kMlIllegalMathML, "CMlMathML::ReadVector")) return false;
+  CMlFence* f = CreateFence("(", ")", 0, 0, a, t);
+  if (!f) return false;
   CMlMatrix* m = column ? new CMlMatrix(n, 1, 1, 0) : new CMlMatrix(1, n, 1, 0);
   f->GetBody()->AddChild(m);
   m->SetAttribute(a);

@@ -201,6 +201,38 @@ const TreeCase kPresentation[] = {
     {"<mspace width=\"1em\"/><mspace width=\"2em\"/>",
      "Space 6\n",
      "", 0, ""},
+    // A missing base is an error of the reader; a character the variant table
+    // would have sent elsewhere keeps its own row; row rules repeat their last
+    // word; labels on the left; the widest row decides the columns; one
+    // column alone in the block is a multi-line equation, beside another
+    // element a matrix.
+    {"<msub></msub>",
+     "",
+     "", 5, "CMlMathML::ReadMScript"},
+    {"<munder/>",
+     "",
+     "", 5, "CMlMathML::ReadMUnderOver"},
+    {"<mmultiscripts/>",
+     "",
+     "", 5, "CMlMathML::ReadMMultiScript"},
+    {"<mo>&#x21C7;</mo>",
+     "Symbol 251\n",
+     "", 0, ""},
+    {"<mtable rowlines=\"solid none\"><mtr><mtd><mi>a</mi></mtd><mtd><mi>b</mi></mtd></mtr><mtr><mtd><mi>c</mi></mtd><mtd><mi>d</mi></mtd></mtr><mtr><mtd><mi>e</mi></mtd><mtd><mi>f</mi></mtd></mtr></mtable><mi>z</mi>",
+     "Matrix 3x2 valign=0 align=1\n  Cell 0,0 align=0 valign=1 below\n    Character \"a\"\n  Cell 0,1 align=0 valign=1 below\n    Character \"b\"\n  Cell 1,0 align=0 valign=1\n    Character \"c\"\n  Cell 1,1 align=0 valign=1\n    Character \"d\"\n  Cell 2,0 align=0 valign=1\n    Character \"e\"\n  Cell 2,1 align=0 valign=1\n    Character \"f\"\nCharacter \"z\"\n",
+     "", 0, ""},
+    {"<mtable side=\"left\"><mlabeledtr><mtd><mtext>1</mtext></mtd><mtd><mi>x</mi></mtd></mlabeledtr><mtr><mtd><mtext>2</mtext></mtd><mtd><mi>y</mi></mtd></mtr></mtable><mi>z</mi>",
+     "Matrix 2x1 valign=0 align=0\n  Cell 0,0 align=0 valign=0\n    Character \"1\"\n  Cell 1,0 align=0 valign=0\n    Character \"2\"\nSpace 4\nSpace 4\nSpace 4\nSpace 4\nSpace 4\nMatrix 2x1 valign=0 align=1\n  Cell 0,0 align=0 valign=1\n    Character \"x\"\n  Cell 1,0 align=0 valign=1\n    Character \"y\"\nCharacter \"z\"\n",
+     "", 0, ""},
+    {"<mtable><mtr><mtd><mi>a</mi></mtd></mtr><mtr><mtd><mi>b</mi></mtd><mtd><mi>c</mi></mtd></mtr></mtable><mi>z</mi>",
+     "Matrix 2x2 valign=0 align=1\n  Cell 0,0 align=0 valign=1\n    Character \"a\"\n  Cell 0,1 align=0 valign=1\n  Cell 1,0 align=0 valign=1\n    Character \"b\"\n  Cell 1,1 align=0 valign=1\n    Character \"c\"\nCharacter \"z\"\n",
+     "", 0, ""},
+    {"<mtable><mtr><mtd><mi>a</mi></mtd></mtr><mtr><mtd><mi>b</mi></mtd></mtr></mtable>",
+     "MultiLine 0 1 lines=2\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n",
+     "", 0, ""},
+    {"<mrow><mtable><mtr><mtd><mi>a</mi></mtd></mtr><mtr><mtd><mi>b</mi></mtd></mtr></mtable><mi>c</mi></mrow>",
+     "Matrix 2x1 valign=0 align=1\n  Cell 0,0 align=0 valign=1\n    Character \"a\"\n  Cell 1,0 align=0 valign=1\n    Character \"b\"\nCharacter \"c\"\n",
+     "", 0, ""},
 };
 
 const TreeCase kContent[] = {
@@ -443,6 +475,10 @@ const TreeCase kContent[] = {
     {"<sin/>",
      "Character \"sin\"\n",
      "", 0, ""},
+    // A missing argument of divide.
+    {"<apply><divide/><ci>a</ci></apply>",
+     "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n",
+     "", 5, "CMlMathML::ReadChildNode"},
 };
 
 }  // namespace
@@ -453,4 +489,18 @@ TEST(MathMLReader, PresentationElements) {
 
 TEST(MathMLReader, ContentElements) {
   for (const TreeCase& c : kContent) Check(c);
+}
+
+TEST(MathMLReader, MatricesBeyondTheModelsSizeAreRefused) {
+  // 33 rows: refused before anything is allocated, with the limit named.
+  std::string rows;
+  for (int i = 0; i < 33; ++i) rows += "<mtr><mtd><mi>a</mi></mtd><mtd><mi>b</mi></mtd></mtr>";
+  MathMLRead r = ReadMathMLText(Math("<mtable>" + rows + "</mtable><mi>z</mi>"));
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, kMlIllegalMathML);
+  EXPECT_EQ(r.place, "CMlMathML::ReadMTable (a matrix holds at most 32 rows and 32 columns)");
+  EXPECT_EQ(r.tree, "");
+  std::string cells;
+  for (int i = 0; i < 33; ++i) cells += "<cn>1</cn>";
+  EXPECT_EQ(ReadMathMLText(Math("<vector>" + cells + "</vector>")).error, kMlIllegalMathML);
 }
