@@ -299,6 +299,7 @@ bool CMlXMLNode::GetNextValueChar(bool* non_ascii, unsigned short* unit, std::st
 }
 
 bool CMlXMLNode::HasAttribute(const std::string& name) const { return find_attribute(node_, name) != nullptr; }
+bool CMlXMLNode::HasAttributes() const { return node_ && node_->type == kMlXmlElementNode && node_->attr_count > 0; }
 
 std::string CMlXMLNode::GetAttribute(const std::string& name) const {
   const CMlXMLAttrData* a = find_attribute(node_, name);

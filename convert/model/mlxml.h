@@ -98,6 +98,8 @@ class CMlXMLNode {
   // 32. True (outputs untouched) at the end of the value.
   bool GetNextValueChar(bool* non_ascii, unsigned short* unit, std::string* text, int* position) const;
   bool HasAttribute(const std::string& name) const;
+  // Whether the element has any attribute (readers skip their look-ups).
+  bool HasAttributes() const;
   std::string GetAttribute(const std::string& name) const;
   unsigned short GetAttributeChar(const std::string& name) const;
   // Appending a node that already has a parent moves it. A node of another

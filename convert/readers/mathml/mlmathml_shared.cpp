@@ -327,6 +327,7 @@ CMlAttribute CMlMathML::Colored(const CMlAttribute& a, int rgb) {
 }
 
 void CMlMathML::ReadStyleAttributes(const CMlXMLNode& node, CMlAttribute* a) {
+  if (!node.HasAttributes()) return;
   std::string v = node.GetAttribute("mathvariant");
   if (v == "bold-italic" || v == "sans-serif-bold-italic") a->style_bits = 6;
   else if (v == "bold" || v == "bold-fraktur" || v == "bold-script" || v == "bold-sans-serif") a->style_bits = 2;

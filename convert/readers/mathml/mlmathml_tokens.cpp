@@ -59,7 +59,7 @@ bool CMlMathML::ReadTokenElement(const CMlXMLNode& node, const CMlAttribute& a, 
                                  const CMlXMLNode* next, int* consumed) {
   CMlAttribute copy = a;
   ReadStyleAttributes(node, &copy);
-  std::string variant = node.GetAttribute("mathvariant");
+  std::string variant = node.HasAttributes() ? node.GetAttribute("mathvariant") : std::string();
   for (CMlXMLNode c = node.GetFirstChild(); !c.IsNull(); c = c.GetNextSibling()) {
     int type = c.GetNodeType();
     if (type == kMlXmlTextNode) {
