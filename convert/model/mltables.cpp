@@ -244,24 +244,41 @@ char lookup_letter(const Alphabet& a, int code, int platform, int version) {
   return 0;
 }
 
-// Longest-prefix search over one text column. Rows without a spelling ("?")
-// never match: a typed "?" is a question mark, not a symbol.
-int longest_prefix(const std::string& text, size_t from, const char* CMlSymbolEntry::*column, std::string* matched) {
-  int best = -1;
-  size_t best_len = 0;
-  for (int i = 0; i < kSymbolTableSize; ++i) {
-    const char* s = kSymbolTable[i].*column;
-    if (std::strcmp(s, "?") == 0) continue;
-    size_t len = std::strlen(s);
-    if (len == 0 || len <= best_len) continue;
-    if (text.compare(from, len, s) == 0) {
-      best = kSymbolTable[i].symbol_id;
-      best_len = len;
-      if (matched) *matched = s;
+// The rows of one text column by the first byte of their spelling, in table
+// order, so that a look-up reads only the rows that can match. Rows without
+// a spelling ("?") are left out: a typed "?" is a question mark, not a
+// symbol.
+class PrefixIndex {
+ public:
+  explicit PrefixIndex(const char* CMlSymbolEntry::*column) {
+    for (int i = 0; i < kSymbolTableSize; ++i) {
+      const char* s = kSymbolTable[i].*column;
+      if (!s || !*s || std::strcmp(s, "?") == 0) continue;
+      rows_[static_cast<unsigned char>(s[0])].push_back({s, std::strlen(s), kSymbolTable[i].symbol_id});
     }
   }
-  return best;
-}
+  // The row whose spelling is the longest one that starts the text (the
+  // earlier row of two equally long ones).
+  int Longest(std::string_view text, std::string* matched) const {
+    if (text.empty()) return -1;
+    const Row* best = nullptr;
+    for (const Row& r : rows_[static_cast<unsigned char>(text[0])]) {
+      if ((best && r.len <= best->len) || r.len > text.size()) continue;
+      if (text.compare(0, r.len, r.spelling, r.len) == 0) best = &r;
+    }
+    if (!best) return -1;
+    if (matched) matched->assign(best->spelling, best->len);
+    return best->id;
+  }
+
+ private:
+  struct Row {
+    const char* spelling;
+    size_t len;
+    int id;
+  };
+  std::vector<Row> rows_[256];
+};
 
 }  // namespace
 
@@ -368,16 +385,19 @@ std::string GetSymbolSpeech(int symbol_id, const std::string& separator) {
   return r->speech;
 }
 
-int LookupAsciiMathSymbol(const std::string& text, std::string* spelling) {
-  return longest_prefix(text, 0, &CMlSymbolEntry::asciimath, spelling);
+int LookupAsciiMathSymbol(std::string_view text, std::string* spelling) {
+  static const PrefixIndex index(&CMlSymbolEntry::asciimath);
+  return index.Longest(text, spelling);
 }
 
-int LookupSpeechSymbol(const std::string& text, std::string* spelling) {
-  const std::string prefix = "symbol of ";
-  if (text.compare(0, prefix.size(), prefix) != 0) return longest_prefix(text, 0, &CMlSymbolEntry::speech, spelling);
+int LookupSpeechSymbol(std::string_view text, std::string* spelling) {
+  static const PrefixIndex words(&CMlSymbolEntry::speech);
+  static const PrefixIndex names(&CMlSymbolEntry::name);
+  constexpr std::string_view prefix = "symbol of ";
+  if (text.substr(0, prefix.size()) != prefix) return words.Longest(text, spelling);
   std::string name;
-  int id = longest_prefix(text, prefix.size(), &CMlSymbolEntry::name, &name);
-  if (id >= 0 && spelling) *spelling = prefix + name;
+  int id = names.Longest(text.substr(prefix.size()), &name);
+  if (id >= 0 && spelling) *spelling = std::string(prefix) + name;
   return id;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct CMlSymbolEntry {
   int symbol_id;
@@ -81,8 +82,9 @@ std::string GetSymbolAsciiMath(int symbol_id);
 std::string GetSymbolKnowledgeText(int symbol_id);
 std::string GetSymbolSpeech(int symbol_id, const std::string& separator);
 std::string GetSymbolName(int symbol_id);
-int LookupAsciiMathSymbol(const std::string& text, std::string* spelling);
-int LookupSpeechSymbol(const std::string& text, std::string* spelling);
+// The symbol whose spelling is the longest one that starts the text.
+int LookupAsciiMathSymbol(std::string_view text, std::string* spelling);
+int LookupSpeechSymbol(std::string_view text, std::string* spelling);
 int LookupOperatorSymbol(const std::string& text);
 std::string GetOperatorSymbolLatex(int symbol_id);
 bool IsUpperGreekSymbol(int symbol_id);

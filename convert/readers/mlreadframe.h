@@ -26,9 +26,11 @@
 #pragma once
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "convert/model/mlelement.h"
+#include "convert/model/mlerror.h"
 #include "convert/model/mlinfo.h"
 #include "convert/model/mloptions.h"
 #include "core/ceqinfo.h"
@@ -138,6 +140,33 @@ std::string MlCodePageLocaleName(int code_page);
 // classifies it there: ASCII letters and, in Windows-1252, the accented
 // letters of its upper half.
 bool MlIsLetter(unsigned char c);
+
+// Blanks and control characters (0x00-0x20, 0x7F): what the text readers
+// skip between tokens.
+inline bool MlIsBlankOrControl(unsigned char c) { return c <= ' ' || c == 0x7F; }
+
+// Moves the position over blanks and control characters.
+void MlSkipBlanks(const std::string& text, size_t& pos);
+
+// A copy without leading and trailing blanks and control characters.
+std::string MlTrimBlanks(const std::string& text);
+
+// Runs one step of a conversion (reading, or reading and writing): running
+// out of memory anywhere in it is error 1 at `place`, never an abort. The
+// conversion context is reset afterwards, so nothing points into a reader
+// that is gone.
+template <class Step>
+bool MlRunGuarded(const char* place, Step step) {
+  bool ok;
+  try {
+    ok = step();
+  } catch (const std::bad_alloc&) {
+    SetError(kMlMemoryError, place);
+    ok = false;
+  }
+  ResetMlContext();
+  return ok;
+}
 
 // The length in bytes of the character at `pos` in the configured code page:
 // 1, 2 for a lead byte with its trail byte, 0 at the end of the text or for a

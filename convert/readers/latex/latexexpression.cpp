@@ -55,7 +55,7 @@ double GetLatexUnitFactor(const std::string& unit) {
 
 std::string CMlLatex::ReadStyleSwitches(const std::string& text, size_t pos, CMlAttribute* a, int* math_kind) {
   *math_kind = math_kind_;
-  LatexSkipBlanks(text, pos);
+  MlSkipBlanks(text, pos);
   bool found = false;
   for (;;) {
     double size = 0;
@@ -96,7 +96,7 @@ std::string CMlLatex::ReadStyleSwitches(const std::string& text, size_t pos, CMl
     }
     found = true;
     pos += len;
-    LatexSkipBlanks(text, pos);
+    MlSkipBlanks(text, pos);
   }
   if (!found) return text;
   a->explicit_ = true;

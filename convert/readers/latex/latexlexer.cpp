@@ -203,7 +203,6 @@ const PairRow kLatexPairTable[] = {
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_blank_or_control(unsigned char c) { return c == ' ' || c < 0x20 || c == 0x7F; }
 
 // A word stands at `at` in the text. A word that ends in a letter stands
 // there only when no letter follows: "\right" is not found in "\rightarrow",
@@ -287,16 +286,7 @@ const char* const kUnlistedNameEnd = "#$&_%{}^\\ +-=";
 
 }  // namespace
 
-void LatexSkipBlanks(const std::string& text, size_t& pos) {
-  while (pos < text.size() && is_blank_or_control(static_cast<unsigned char>(text[pos]))) ++pos;
-}
-
-std::string CMlLatex::TrimBlanks(const std::string& text) {
-  size_t b = 0, e = text.size();
-  while (b < e && is_blank_or_control(static_cast<unsigned char>(text[b]))) ++b;
-  while (e > b && is_blank_or_control(static_cast<unsigned char>(text[e - 1]))) --e;
-  return text.substr(b, e - b);
-}
+std::string CMlLatex::TrimBlanks(const std::string& text) { return MlTrimBlanks(text); }
 
 std::string CMlLatex::GetBracketGroup(int bracket_kind, const std::string& text, size_t& pos) {
   char open = bracket_kind == 1 ? '(' : (bracket_kind == 2 ? '{' : '[');
@@ -324,7 +314,7 @@ std::string CMlLatex::GetBracketGroup(int bracket_kind, const std::string& text,
 
 void CMlLatex::GetOptionalArgument(const std::string& text, size_t& pos, std::string* out) {
   out->clear();
-  LatexSkipBlanks(text, pos);
+  MlSkipBlanks(text, pos);
   if (pos < text.size() && text[pos] == '[') *out = TrimBlanks(GetBracketGroup(3, text, pos));
 }
 
@@ -334,7 +324,7 @@ bool CMlLatex::GetNextElement(const std::string& text, size_t& pos, LatexToken& 
     too_deep_ = true;
     return false;
   }
-  LatexSkipBlanks(text, pos);
+  MlSkipBlanks(text, pos);
   if (pos >= text.size()) {
     SetError(kMlIllegalLatex, "CMlLatex::GetNextElement");
     return false;
@@ -569,7 +559,7 @@ bool CMlLatex::GetInsideEnclose(const std::string& text, const std::string& open
 
 bool CMlLatex::GetFenceCharacter(const std::string& text, size_t& pos, std::string* delimiter) {
   if (pos >= text.size()) return false;
-  LatexSkipBlanks(text, pos);
+  MlSkipBlanks(text, pos);
   if (pos >= text.size()) return false;
   size_t q = pos + 1;
   if (text[pos] == '\\') {
@@ -647,7 +637,7 @@ bool CMlLatex::TokenizeText(const std::string& text, std::vector<LatexToken>* to
   CMlError* error = CMlError::GetInstance();
   size_t pos = 0;
   while (pos < text.size()) {
-    LatexSkipBlanks(text, pos);
+    MlSkipBlanks(text, pos);
     size_t start = pos;
     if (start >= text.size()) break;
     LatexToken token;

@@ -3,7 +3,6 @@
 #include "convert/readers/latex/mllatex.h"
 
 #include <cstring>
-#include <new>
 
 #include "convert/model/mlerror.h"
 #include "convert/qvf/mlconvert.h"
@@ -239,31 +238,12 @@ bool CMlLatex::OutputQvf(std::string* qvf) { return frame_.Output(qvf, kMlIllega
 
 // Entry points.
 
-namespace {
-
-// Runs one step of a LaTeX conversion; running out of memory anywhere in it
-// is error 1 at `place`, never an abort.
-template <class Step>
-bool guarded(const char* place, Step step) {
-  bool ok;
-  try {
-    ok = step();
-  } catch (const std::bad_alloc&) {
-    SetError(kMlMemoryError, place);
-    ok = false;
-  }
-  ResetMlContext();  // nothing points into the finished reader
-  return ok;
-}
-
-}  // namespace
-
 bool ConvertLatexToQvf(const std::string& latex, std::string* qvf, const CMlImportOptions* options, bool* plain_tex,
                        std::string* plain_tex_text) {
   BeginMlConversion();
   bool flag = false;
   std::string handed;
-  bool ok = guarded("CMlLatex::ReadLatex", [&] {
+  bool ok = MlRunGuarded("CMlLatex::ReadLatex", [&] {
     CMlLatex reader(*options);
     return reader.ReadLatex(latex, &flag, &handed) && reader.OutputQvf(qvf);
   });
@@ -277,7 +257,7 @@ bool ReadLatexDocumentComments(const std::string& latex, const CMlImportOptions*
   BeginMlConversion();
   bool flag = false;
   std::string handed;
-  bool ok = guarded("CMlLatex::ReadDocumentComments", [&] {
+  bool ok = MlRunGuarded("CMlLatex::ReadDocumentComments", [&] {
     CMlLatex reader(*options);
     return reader.ReadDocumentComments(latex, translator, own_data, tex, &flag, &handed);
   });
@@ -288,7 +268,7 @@ bool ReadLatexDocumentComments(const std::string& latex, const CMlImportOptions*
 
 bool CountLatexMath(const std::string& latex, const CMlImportOptions* options, short* count, bool retry) {
   BeginMlConversion();
-  return guarded("CMlLatex::CountMath", [&] {
+  return MlRunGuarded("CMlLatex::CountMath", [&] {
     CMlLatex reader(*options);
     return reader.CountMath(latex, count, retry);
   });

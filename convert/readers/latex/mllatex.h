@@ -261,9 +261,6 @@ class CMlLatex {
 // text that is no unit.
 double GetLatexUnitFactor(const std::string& unit);
 
-// Moves the position over blanks and control characters.
-void LatexSkipBlanks(const std::string& text, size_t& pos);
-
 // Ids of the fence delimiters ("(" 3, "\{" 7, "|" 22, "\|" 24 ...); -1 for
 // any other text.
 int GetLatexFenceType(const std::string& delimiter);

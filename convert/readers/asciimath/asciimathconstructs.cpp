@@ -1,0 +1,316 @@
+// The AsciiMath construct readers: fractions, roots, underlines and
+// accents, spaces, fence groups, symbols (with integrals and big
+// operators), text, arrays, labelled arrows, function names; and the
+// attributes of the characters they make.
+#include <cstdlib>
+#include <cstring>
+
+#include "convert/model/mlaccent.h"
+#include "convert/model/mlarrow.h"
+#include "convert/model/mlcharacter.h"
+#include "convert/model/mlerror.h"
+#include "convert/model/mlfence.h"
+#include "convert/model/mlfraction.h"
+#include "convert/model/mlroot.h"
+#include "convert/model/mlspace.h"
+#include "convert/model/mlsum.h"
+#include "convert/model/mlsymbol.h"
+#include "convert/model/mltables.h"
+#include "convert/model/mlunderover.h"
+#include "convert/readers/asciimath/mlasciimath.h"
+#include "core/ceq.h"
+#include "core/ceqinfo.h"
+#include "core/kind_ids.h"
+
+namespace {
+
+enum : int {
+  kBoldBit = 2,
+  kItalicBit = 4,
+  kFirstAlphabetStyle = 33,  // QVF styles 33-37: double-struck ... typewriter
+  kLastAlphabetStyle = 37,
+  kFenceBoth = 0,
+  kFenceOpenOnly = 1,
+  kFenceCloseOnly = 2,
+  kSpaceCharacter = 5,  // a blank's width
+  kSpaceQuad = 6,       // one em
+  kSpaceQquad = 14,     // two quads
+};
+
+struct NameId {
+  const char* name;
+  int id;
+};
+
+const NameId kFenceIds[] = {
+    {"(", kVariableLparen},       {")", kVariableRparen},        {"[", kVariableLbracket},   {"]", kVariableRbracket},
+    {"{", kVariableLbrace},       {"}", kVariableRbrace},        {"langle", kVariableLangle}, {"(:", kVariableLangle},
+    {"rangle", kVariableRangle},  {":)", kVariableRangle},       {"lfloor", kVariableLfloor}, {"|__", kVariableLfloor},
+    {"rfloor", kVariableRfloor},  {"__|", kVariableRfloor},      {"lceiling", kVariableLceil}, {"|~", kVariableLceil},
+    {"rceiling", kVariableRceil}, {"~|", kVariableRceil},        {"|", kVariableVerticalLine}, {"ulcorner", kVariableUlcorner},
+    {"urcorner", kVariableUrcorner}, {"llcorner", kVariableLlcorner}, {"lrcorner", kVariableLrcorner},
+    {"ullcorner", kVariableUllcorner}, {"ulrcorner", kVariableUlrcorner},
+};
+
+const NameId kAccents[] = {
+    {"bar", kAccentTypeBar}, {"vec", kAccentTypeVec},     {"dot", kAccentTypeDot},
+    {"ddot", kAccentTypeDdot}, {"dddot", kAccentTypeDddot}, {"hat", kAccentTypeHat},
+};
+
+const NameId kLongArrows[] = {
+    {"larr", kVariableLeftarrow}, {"rarr", kVariableRightarrow}, {"harr", kVariableLeftrightarrow}};
+
+template <size_t N>
+int id_of(const NameId (&table)[N], const std::string& name) {
+  for (const NameId& r : table)
+    if (name == r.name) return r.id;
+  return -1;
+}
+
+bool ends_with(const std::string& s, const char* tail) {
+  size_t n = std::strlen(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+}  // namespace
+
+int GetAsciiMathFenceId(const std::string& name) { return id_of(kFenceIds, name); }
+
+bool CMlAsciiMath::ReadFraction(const AsciiMathToken& token, const CMlAttribute& a, CMlTemplate* parent) {
+  auto* f = new CMlFraction(token.kind == kAmSlashFraction ? kTemplateSlashFraction : kTemplateVerticalFraction, -1);
+  parent->AddChild(f);
+  f->SetAttribute(a);
+  if (!ReadArgument(token, 0, a, f->GetDenominator())) return false;
+  return token.arguments.size() < 2 || ReadArgument(token, 1, a, f->GetNumerator());
+}
+
+bool CMlAsciiMath::ReadRoot(const AsciiMathToken& token, const CMlAttribute& a, CMlTemplate* parent) {
+  if (token.arguments.size() >= 2) {
+    auto* r = new CMlRoot(kTemplateRootOf);
+    parent->AddChild(r);
+    r->SetAttribute(a);
+    return ReadArgument(token, 0, a, r->GetIndex()) && ReadArgument(token, 1, a, r->GetRadicand());
+  }
+  auto* r = new CMlRoot(kTemplateSqrt);
+  parent->AddChild(r);
+  r->SetAttribute(a);
+  return ReadArgument(token, 0, a, r->GetRadicand());
+}
+
+bool CMlAsciiMath::ReadUnderOver(const AsciiMathToken& token, const CMlAttribute& a, CMlTemplate* parent) {
+  if (token.text != "ul") {
+    SetError(kMlNotAsciiMath, "CMlAsciiMath::ReadAccentUpper");
+    return false;
+  }
+  auto* u = new CMlUnderOver(kTemplateUnder, kVariableHorizontalLine);
+  parent->AddChild(u);
+  u->SetAttribute(a);
+  return ReadArgument(token, 0, a, u->GetBase());
+}
+
+bool CMlAsciiMath::ReadAccentUpper(const AsciiMathToken& token, const CMlAttribute& a, CMlTemplate* parent) {
+  int accent = id_of(kAccents, token.text);
+  if (accent < 0) {
+    SetError(kMlNotAsciiMath, "CMlAsciiMath::ReadAccentUpper");
+    return false;
+  }
+  // Over more than one character the accent is the accent template.
+  const std::string& argument = token.arguments.empty() ? std::string() : token.arguments[0];
+  std::vector<AsciiMathToken> parts = Tokenize(argument, a, true, false);
+  if (too_deep_) return false;
+  bool wide = parts.size() > 1 || (parts.size() == 1 && parts[0].kind == kAmText && parts[0].text.size() > 1);
+  auto* e = new CMlAccent(kAccentUpper, accent, wide ? kTemplateUpperAccent : -1);
+  parent->AddChild(e);
+  e->SetAttribute(a);
+  return ReadArgument(token, 0, a, e->GetBase());
+}
+
+bool CMlAsciiMath::ReadMSpace(const AsciiMathToken& token, CMlTemplate* parent) {
+  int kind = token.text == "quad" ? kSpaceQuad : (token.text == "qquad" ? kSpaceQquad : kSpaceCharacter);
+  parent->AddChild(new CMlSpace(kind));
+  return true;
+}
+
+CMlFence* CMlAsciiMath::CreateFence(const std::string& open, const std::string& close, const CMlAttribute& a,
+                                   CMlTemplate* parent, bool* ok) {
+  *ok = true;
+  int open_id = open == "{:" ? -1 : GetAsciiMathFenceId(open);
+  int close_id = close == ":}" ? -1 : GetAsciiMathFenceId(close);
+  if ((open != "{:" && open_id < 0) || (close != ":}" && close_id < 0)) {
+    *ok = false;
+    return nullptr;
+  }
+  int type = open == "{:" ? kFenceCloseOnly : (close == ":}" ? kFenceOpenOnly : kFenceBoth);
+  auto* f = new CMlFence(type, open_id, close_id);
+  parent->AddChild(f);
+  f->SetAttribute(a);
+  return f;
+}
+
+bool CMlAsciiMath::ReadFenceGroup(const AsciiMathToken& token, const CMlAttribute& a, CMlTemplate* parent) {
+  if (token.delimiters.size() < 2) {
+    AddWarning("The Command was ignored", token.text);
+    return true;
+  }
+  const std::string& open = token.delimiters[0];
+  const std::string& close = token.delimiters[1];
+  const std::string& inner = token.arguments.empty() ? std::string() : token.arguments[0];
+  if (open == "{:" && close == ":}") return inner.empty() || ReadExpression(inner, a, parent, true);
+  bool ok = false;
+  CMlFence* f = CreateFence(open, close, a, parent, &ok);
+  if (!ok) {
+    AddWarning("The Command was ignored", token.text);
+    return true;
+  }
+  return ReadExpression(inner, a, f->GetBody(), true);
+}
+
+bool CMlAsciiMath::ReadSymbol(const AsciiMathToken& token, const CMlAttribute& a, CMlTemplate* parent,
+                              const AsciiMathOperand* next, bool* consumed) {
+  if (consumed) *consumed = false;
+  const int platform = frame_.Platform(), version = frame_.Version();
+  auto read_operand = [&](CMlBox* box) {
+    if (!next) return true;
+    if (consumed) *consumed = true;
+    return ReadOperand(*next, a, box);
+  };
+  CMlIntegralEntry integral;
+  if (FindIntegralByAsciiMath(token.text, platform, version, &integral)) {
+    auto* e = new CMlIntegral(kTemplateIntBox, integral.glyph_flag != 0, integral.kind, integral.count);
+    parent->AddChild(e);
+    e->SetAttribute(a);
+    return read_operand(e->GetIntegrand());
+  }
+  CMlBigOperatorEntry op;
+  if (FindBigOperatorByAsciiMath(token.text, platform, version, &op)) {
+    auto* e = new CMlSum(kTemplateOpBox, op.symbol_id);
+    parent->AddChild(e);
+    e->SetAttribute(a);
+    return read_operand(e->GetOperand());
+  }
+  std::string spelling;
+  int id = LookupAsciiMathSymbol(token.text, &spelling);
+  if (id >= 0) return CreateSymbol(id, a, parent);
+  AddWarning("The Command was ignored", token.text);
+  AsciiMathToken text = token;
+  text.attribute = a;
+  return ReadText(text, parent);
+}
+
+bool CMlAsciiMath::ReadText(const AsciiMathToken& token, CMlTemplate* parent) {
+  return CreateCharacter(token.text, token.attribute, parent);
+}
+
+bool CMlAsciiMath::ReadArray(const AsciiMathToken& token, const CMlAttribute& a, CMlTemplate* parent) {
+  long rows = token.delimiters.size() > 0 ? std::strtol(token.delimiters[0].c_str(), nullptr, 10) : 0;
+  long columns = token.delimiters.size() > 1 ? std::strtol(token.delimiters[1].c_str(), nullptr, 10) : 0;
+  if (!MlCheckMatrixSize(rows, columns, kMlNotAsciiMath, "CMlAsciiMath::ReadArray")) return false;
+  if (rows <= 0 || columns <= 0) {
+    AddWarning("The Command was ignored", token.text);
+    return true;
+  }
+  auto* m = new CMlMatrix(static_cast<int>(rows), static_cast<int>(columns), 0, 1);
+  parent->AddChild(m);
+  m->SetAttribute(a);
+  for (long i = 0; i < rows; ++i) {
+    for (long j = 0; j < columns; ++j) {
+      size_t cell = static_cast<size_t>(i * columns + j);
+      const std::string& text = cell < token.arguments.size() ? token.arguments[cell] : std::string();
+      if (!ReadExpression(text, a, m->GetCell(static_cast<int>(i), static_cast<int>(j)), false)) return false;
+      m->SetCellFormat(static_cast<int>(i), static_cast<int>(j), 1, 0, false, false);
+    }
+  }
+  return true;
+}
+
+bool CMlAsciiMath::ReadLongArrow(const AsciiMathToken& token, const CMlAttribute& a, CMlTemplate* parent) {
+  // The arrow name is taken as it stands (without blanks around it): a
+  // replacement spelling such as "->" inside parentheses is not an arrow
+  // name.
+  std::string name = token.arguments.size() > 1 ? MlTrimBlanks(token.arguments[1]) : std::string();
+  int arrow = id_of(kLongArrows, name);
+  if (arrow < 0) {
+    SetError(kMlNotAsciiMath, "CMlAsciiMath::ReadLongArrow");
+    return false;
+  }
+  auto* e = new CMlLongArrow(kTemplateArrowOverBox, arrow);
+  parent->AddChild(e);
+  e->SetAttribute(a);
+  return ReadArgument(token, 0, a, e->GetUpper());
+}
+
+bool CMlAsciiMath::ReadFunctionName(const AsciiMathToken& token, const CMlAttribute& a, CMlTemplate* parent) {
+  CMlAttribute upright = a;
+  upright.explicit_ = true;
+  upright.style_bits = 0;
+  return CreateCharacter(token.text, upright, parent);
+}
+
+bool CMlAsciiMath::ReadTextCommand(const AsciiMathToken& token, const CMlAttribute& a, CMlTemplate* parent) {
+  CMlAttribute upright = a;
+  upright.explicit_ = true;
+  upright.style_bits = 0;
+  return CreateCharacter(token.arguments.empty() ? std::string() : token.arguments[0], upright, parent);
+}
+
+bool CMlAsciiMath::CreateSymbol(int symbol_id, const CMlAttribute& a, CMlTemplate* parent) {
+  auto* s = new CMlSymbol(symbol_id, 0);
+  parent->AddChild(s);
+  s->SetAttribute(a);
+  return true;
+}
+
+bool CMlAsciiMath::CreateCharacter(const std::string& text, const CMlAttribute& a, CMlTemplate* parent) {
+  // An empty text (a font command that ends the text) makes no element.
+  if (text.empty()) return true;
+  auto* c = new CMlCharacter(text, false, 0);
+  parent->AddChild(c);
+  c->SetAttribute(GetAttribute(text, a));
+  return true;
+}
+
+CMlAttribute CMlAsciiMath::GetAttribute(const std::string& text, const CMlAttribute& a) const {
+  CMlAttribute out;
+  int base;
+  if (a.explicit_ && a.style_id >= kFirstAlphabetStyle && a.style_id <= kLastAlphabetStyle) {
+    base = kMlVariableStyle;
+    out = frame_.Style(base);
+    out.style_id = a.style_id;
+    out.font_id = -1;
+    out.style_bits = 0;
+  } else {
+    unsigned char c = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
+    base = MlIsLetter(c) ? kMlVariableStyle : (c >= '0' && c <= '9' ? kMlNumberStyle : kMlDefaultStyle);
+    out = frame_.Style(base);
+  }
+  if (a.explicit_ && a.style_bits != -1) out.style_bits = a.style_bits;
+  // A face named "... Bold" or "... Italic" already is bold or italic: the
+  // style bits do not ask for it twice, and a face without the bit drops
+  // that part of its name.
+  const bool bold = out.style_bits != -1 && (out.style_bits & kBoldBit);
+  const bool italic = out.style_bits != -1 && (out.style_bits & kItalicBit);
+  std::string& family = out.font_family;
+  if (ends_with(family, "Bold Italic")) {
+    if (bold && italic) {
+      out.style_bits &= ~(kBoldBit | kItalicBit);
+    } else {
+      family.erase(family.size() - 11);
+    }
+  }
+  if (ends_with(family, "Italic")) {
+    if (out.style_bits != -1 && (out.style_bits & kItalicBit)) {
+      out.style_bits &= ~kItalicBit;
+    } else {
+      family.erase(family.size() - 6);
+    }
+  }
+  if (ends_with(family, "Bold")) {
+    if (out.style_bits != -1 && (out.style_bits & kBoldBit)) {
+      out.style_bits &= ~kBoldBit;
+    } else {
+      family.erase(family.size() - 4);
+    }
+  }
+  out.explicit_ = !(out == frame_.Style(base) && out.nudge_x == 0 && out.nudge_y == 0);
+  return out;
+}

@@ -1,0 +1,404 @@
+// The AsciiMath tokenizer: the replacement table, bracket groups (with an
+// index that keeps unclosed groups from being scanned again), symbols,
+// commands with their arguments, quoted text and font commands; arrays of
+// rows; fraction operands.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "convert/model/mlerror.h"
+#include "convert/model/mltables.h"
+#include "convert/readers/asciimath/asciimathgroups.h"
+#include "convert/readers/asciimath/mlasciimath.h"
+
+namespace {
+
+struct Replacement {
+  const char* from;
+  const char* to;
+};
+
+// Tried in this order where a token starts: the first row whose text stands
+// there is read as its replacement. Every replacement is read whole by one
+// token (AsciiMathTokens.ReplacementsAreReadWhole checks it), so the text
+// after it is read from the input itself.
+const Replacement kReplacements[] = {
+    {"nnn", "bigcap"}, {"uuu", "bigcup"}, {"nn", "cap"},  {"uu", "cup"},   {"times", "xx"}, {"->", "rarr"},
+    {"<-", "larr"},    {"|->", "brarr"},  {">->", "trarr"}, {"...", "ldots"}, {"CC", "bbbC"},  {"NN", "bbbN"},
+    {"QQ", "bbbQ"},    {"RR", "bbbR"},    {"ZZ", "bbbZ"},  {"<=>", "hArr"},  {"=>", "rArr"},  {">=", "ge"},
+    {"<=", "le"},      {"to", "rarr"},
+};
+
+struct Command {
+  const char* name;
+  int arguments;
+  int kind;
+};
+
+// Tried in this order; the first name that stands at the position wins, so
+// "sinh" is found before "sin".
+const Command kCommands[] = {
+    {"stackrel", 2, kAmStackrel}, {"sqrt", 1, kAmRoot},      {"root", 2, kAmRoot},      {"^", 1, kAmSuperscript},
+    {"_", 1, kAmSubscript},       {"bar", 1, kAmAccent},     {"ul", 1, kAmUnderline},   {"hat", 1, kAmAccent},
+    {"vec", 1, kAmAccent},        {"dot", 1, kAmAccent},     {"ddot", 1, kAmAccent},    {"dddot", 1, kAmAccent},
+    {"//", 1, kAmSlashFraction},  {"/", 1, kAmFraction},     {"\\ ", 0, kAmSpace},      {"quad", 0, kAmSpace},
+    {"qquad", 0, kAmSpace},       {"and", 0, kAmFunction},   {"or", 0, kAmFunction},    {"if", 0, kAmFunction},
+    {"sinh", 0, kAmFunction},     {"cosh", 0, kAmFunction},  {"tanh", 0, kAmFunction},  {"sin", 0, kAmFunction},
+    {"cos", 0, kAmFunction},      {"tan", 0, kAmFunction},   {"csc", 0, kAmFunction},   {"sec", 0, kAmFunction},
+    {"cot", 0, kAmFunction},      {"log", 0, kAmFunction},   {"ln", 0, kAmFunction},    {"det", 0, kAmFunction},
+    {"dim", 0, kAmFunction},      {"lim", 0, kAmFunction},   {"mod", 0, kAmFunction},   {"gcd", 0, kAmFunction},
+    {"lcm", 0, kAmFunction},      {"Lim", 0, kAmFunction},   {"min", 0, kAmFunction},   {"max", 0, kAmFunction},
+    {"text", 1, kAmTextCommand},
+};
+static_assert(sizeof kCommands / sizeof kCommands[0] == 41);
+
+enum : int {
+  kStyleDoubleStruck = 33,
+  kStyleScript = 34,
+  kStyleFraktur = 35,
+  kStyleSansSerif = 36,
+  kStyleTypewriter = 37,
+  kBoldBit = 2,
+  kItalicBit = 4,
+};
+
+struct FontCommand {
+  const char* name;
+  int style_id;    // -1: the style bits instead
+  int style_bits;
+};
+
+const FontCommand kFontCommands[] = {
+    {"bbb", kStyleDoubleStruck, -1}, {"bb", -1, kBoldBit},         {"cc", kStyleScript, -1},
+    {"tt", kStyleTypewriter, -1},    {"fr", kStyleFraktur, -1},     {"sf", kStyleSansSerif, -1},
+};
+
+// Every decimal number.
+std::string decimal(size_t n) { return std::to_string(n); }
+
+}  // namespace
+
+namespace {
+// Places of the index are 32-bit.
+constexpr size_t kMaxIndexedText = 0x7FFFFFFF;
+}  // namespace
+
+size_t CMlAsciiMath::FindGroupEnd(const std::string& text, size_t from, size_t* close_length) {
+  bool indexed = indexed_text_ == &text;
+  if (indexed && group_index_ && from >= group_index_->Start()) return group_index_->GroupEnd(from, close_length);
+  size_t end = AmScanGroup(text, from, close_length);
+  // A group open to the end of the text of a tokenization: the next groups
+  // of that text are found through an index.
+  if (end == std::string::npos && indexed && text.size() - from < kMaxIndexedText)
+    group_index_ = std::make_unique<AsciiMathGroupIndex>(text, from);
+  return end;
+}
+
+std::string CMlAsciiMath::GetBracketGroup(const std::string& text, int bracket_kind, size_t& pos) {
+  char open = bracket_kind == 1 ? '(' : (bracket_kind == 2 ? '{' : '[');
+  char close = bracket_kind == 1 ? ')' : (bracket_kind == 2 ? '}' : ']');
+  size_t p = pos;
+  while (p < text.size() && text[p] == ' ') ++p;
+  if (p >= text.size() || text[p] != open) return "";
+  size_t begin = ++p;
+  int depth = 0;
+  for (; p < text.size(); ++p) {
+    if (text[p] == open) {
+      ++depth;
+    } else if (text[p] == close) {
+      if (depth == 0) break;
+      --depth;
+    }
+  }
+  std::string inside = text.substr(begin, p - begin);
+  pos = p < text.size() ? p + 1 : p;
+  return MlTrimBlanks(inside);
+}
+
+bool CMlAsciiMath::ReadQuotedText(const std::string& text, size_t& pos, CMlAttribute& a, std::string* quoted) {
+  size_t p = pos;
+  MlSkipBlanks(text, p);
+  if (p >= text.size() || text[p] != '"') return false;
+  size_t close = text.find('"', p + 1);
+  if (close == std::string::npos) return false;
+  *quoted = text.substr(p + 1, close - p - 1);
+  a.explicit_ = true;
+  a.style_bits = 0;
+  pos = close + 1;
+  return true;
+}
+
+bool CMlAsciiMath::ReadFontStyle(const std::string& text, size_t& pos, CMlAttribute& a) {
+  size_t p = pos;
+  MlSkipBlanks(text, p);
+  for (const FontCommand& f : kFontCommands) {
+    if (!AmStartsAt(text, p, f.name)) continue;
+    a.explicit_ = true;
+    if (f.style_id != -1) a.style_id = f.style_id;
+    if (f.style_bits != -1) a.style_bits = f.style_bits;
+    pos = p + std::strlen(f.name);
+    return true;
+  }
+  return false;
+}
+
+bool CMlAsciiMath::GetAttributeModifee(const std::string& text, size_t& pos, CMlAttribute& a, std::string* modifee) {
+  modifee->clear();
+  size_t p = pos;
+  MlSkipBlanks(text, p);
+  if (p >= text.size()) {
+    SetError(kMlNotAsciiMath, "CMlAsciiMath::GetAttributeModifee");
+    pos = p;
+    return false;
+  }
+  if (size_t open = AmOpenAt(text, p)) {
+    size_t close_length = 0;
+    size_t close = FindGroupEnd(text, p + open, &close_length);
+    if (close == std::string::npos) {
+      pos = text.size();
+      return true;
+    }
+    *modifee = text.substr(p + open, close - p - open);
+    pos = close + close_length;
+    return true;
+  }
+  if (text[p] == '"') {
+    size_t close = text.find('"', p + 1);
+    if (close != std::string::npos) {
+      *modifee = text.substr(p + 1, close - p - 1);
+      // Quoted text stands upright: the font command's face without the
+      // italic bit.
+      a.style_bits = a.style_bits == -1 ? 0 : (a.style_bits & ~kItalicBit);
+      pos = close + 1;
+      return true;
+    }
+  }
+  unsigned char c = static_cast<unsigned char>(text[p]);
+  if (c >= 0x21 && c <= 0x7E) {
+    *modifee = text.substr(p, 1);
+    pos = p + 1;
+  }
+  return true;
+}
+
+bool CMlAsciiMath::GetNextElement(const std::string& text, size_t& pos, AsciiMathToken& token, bool argument_mode) {
+  CMlReadDepth::Scope scope(lexer_depth_, kMlNotAsciiMath, "CMlAsciiMath::GetNextElement");
+  if (!scope.ok()) {
+    too_deep_ = true;
+    return false;
+  }
+  size_t start = pos, p = pos;
+  MlSkipBlanks(text, p);
+  if (p >= text.size()) {
+    SetError(kMlNotAsciiMath, "CMlAsciiMath::GetNextElement");
+    pos = p;
+    return false;
+  }
+  for (const Replacement& r : kReplacements) {
+    if (!AmStartsAt(text, p, r.from)) continue;
+    // The token is read from the replacement and what follows it; no token
+    // ends inside a replacement, and none reaches further than a symbol
+    // spelling past it, so a short piece of the text after it is enough.
+    const size_t from_length = std::strlen(r.from), to_length = std::strlen(r.to);
+    std::string piece = r.to + text.substr(p + from_length, 16);
+    size_t q = 0;
+    if (!ReadToken(piece, q, token, argument_mode)) return false;
+    if (q < to_length) q = to_length;
+    if (token.kind != kAmArgument) token.source = text.substr(start, p - start) + piece.substr(0, q);
+    pos = p + from_length + (q - to_length);
+    return true;
+  }
+  size_t q = p;
+  if (!ReadToken(text, q, token, argument_mode)) return false;
+  if (token.kind != kAmArgument) token.source = text.substr(start, q - start);
+  pos = q;
+  return true;
+}
+
+bool CMlAsciiMath::ReadToken(const std::string& text, size_t& pos, AsciiMathToken& token, bool argument_mode) {
+  size_t p = pos;
+  // A bracket group.
+  const char* open = nullptr;
+  if (size_t open_length = AmOpenAt(text, p, &open)) {
+    size_t close_length = 0;
+    size_t close = FindGroupEnd(text, p + open_length, &close_length);
+    if (close != std::string::npos) {
+      std::string inner = text.substr(p + open_length, close - p - open_length);
+      if (argument_mode && open[0] == '(' && open[1] == '\0' && close_length == 1 && text[close] == ')') {
+        token.kind = kAmArgument;
+        token.source = inner;
+      } else {
+        token.kind = kAmGroup;
+        token.delimiters = {open, text.substr(close, close_length)};
+        token.arguments = {inner};
+      }
+      token.text = std::move(inner);
+      pos = close + close_length;
+      return true;
+    }
+  }
+  // A symbol of the character table.
+  std::string spelling;
+  if (LookupAsciiMathSymbol(std::string_view(text).substr(p), &spelling) >= 0) {
+    token.kind = kAmSymbol;
+    token.text = spelling;
+    pos = p + spelling.size();
+    return true;
+  }
+  // A command and its arguments.
+  for (const Command& c : kCommands) {
+    if (!AmStartsAt(text, p, c.name)) continue;
+    token.kind = c.kind;
+    token.text = c.name;
+    size_t q = p + std::strlen(c.name);
+    for (int i = 0; i < c.arguments; ++i) {
+      AsciiMathToken argument;
+      argument.attribute = token.attribute;
+      if (!GetNextElement(text, q, argument, true)) return false;
+      token.arguments.push_back(std::move(argument.source));
+    }
+    pos = q;
+    return true;
+  }
+  // Quoted text.
+  std::string quoted;
+  if (ReadQuotedText(text, p, token.attribute, &quoted)) {
+    token.kind = kAmText;
+    token.text = std::move(quoted);
+    pos = p;
+    return true;
+  }
+  // A font command and the text it styles.
+  size_t after_name = p;
+  if (ReadFontStyle(text, after_name, token.attribute)) {
+    size_t q = after_name;
+    std::string modifee;
+    GetAttributeModifee(text, q, token.attribute, &modifee);
+    if (!modifee.empty()) {
+      token.kind = kAmText;
+      token.text = std::move(modifee);
+      pos = q;
+      return true;
+    }
+    p = after_name;
+  }
+  // A printable character, or a run of other bytes up to the next blank.
+  token.kind = kAmText;
+  unsigned char c = p < text.size() ? static_cast<unsigned char>(text[p]) : 0;
+  if (c >= 0x21 && c <= 0x7E) {
+    token.text = text.substr(p, 1);
+    pos = p + 1;
+    return true;
+  }
+  size_t end = text.find(' ', p);
+  if (end == std::string::npos) end = text.size();
+  token.text = text.substr(p, end - p);
+  pos = end;
+  return true;
+}
+
+bool CMlAsciiMath::ReadArrayText(const std::string& text, char open, char close, AsciiMathToken& token) {
+  std::vector<std::string> cells;
+  size_t rows = 0, columns = 0;
+  size_t p = 0;
+  MlSkipBlanks(text, p);
+  for (;;) {
+    if (p >= text.size() || text[p] != open) return false;
+    ++p;
+    size_t cell_start = p, row_columns = 0;
+    int depth = 0;
+    bool row_ended = false;
+    for (; p < text.size(); ++p) {
+      char c = text[p];
+      if (c == open) {
+        ++depth;
+      } else if (c == close) {
+        if (depth == 0) {
+          cells.push_back(text.substr(cell_start, p - cell_start));
+          ++row_columns;
+          ++p;
+          row_ended = true;
+          break;
+        }
+        --depth;
+      } else if (c == ',' && depth == 0) {
+        cells.push_back(text.substr(cell_start, p - cell_start));
+        ++row_columns;
+        cell_start = p + 1;
+      }
+    }
+    if (!row_ended) return false;
+    if (rows == 0) {
+      columns = row_columns;
+    } else if (row_columns != columns) {
+      return false;
+    }
+    ++rows;
+    if (p == text.size()) break;
+    MlSkipBlanks(text, p);
+    if (p >= text.size() || text[p] != ',') return false;
+    ++p;
+    MlSkipBlanks(text, p);
+  }
+  token.kind = kAmArray;
+  token.text = text;
+  token.delimiters = {decimal(rows), decimal(columns)};
+  token.arguments = std::move(cells);
+  return true;
+}
+
+std::vector<AsciiMathToken> CMlAsciiMath::Tokenize(const std::string& text, const CMlAttribute& a, bool argument_mode,
+                                                   bool array) {
+  std::vector<AsciiMathToken> tokens;
+  if (array) {
+    static const char kArrayBrackets[][2] = {{'(', ')'}, {'[', ']'}, {'<', '>'}};
+    for (const auto& b : kArrayBrackets) {
+      AsciiMathToken t;
+      t.attribute = a;
+      if (ReadArrayText(text, b[0], b[1], t)) {
+        tokens.push_back(std::move(t));
+        return tokens;
+      }
+    }
+  }
+  // Groups of this text are found through its own index, made when needed.
+  const std::string* outer_text = indexed_text_;
+  std::unique_ptr<AsciiMathGroupIndex> outer_index = std::move(group_index_);
+  indexed_text_ = &text;
+  const bool omit_asterisk = frame_.Options().asciimath_omit_asterisk == 1;
+  for (size_t pos = 0; pos < text.size();) {
+    AsciiMathToken t;
+    t.attribute = a;
+    if (!GetNextElement(text, pos, t, argument_mode)) break;
+    if (omit_asterisk && t.text == "*") continue;
+    tokens.push_back(std::move(t));
+  }
+  indexed_text_ = outer_text;
+  group_index_ = std::move(outer_index);
+  if (tokens.empty()) {
+    tokens.emplace_back();
+    tokens.back().attribute = a;
+  }
+  MoveFractionOperands(tokens);
+  return tokens;
+}
+
+void CMlAsciiMath::MoveFractionOperands(std::vector<AsciiMathToken>& tokens) const {
+  for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+    AsciiMathToken& fraction = tokens[i + 1];
+    if (fraction.kind != kAmFraction && fraction.kind != kAmSlashFraction) continue;
+    AsciiMathToken& before = tokens[i];
+    if ((before.kind == kAmSubscript || before.kind == kAmSuperscript) && i > 0) {
+      // A scripted numerator: its base and its script.
+      fraction.arguments.push_back(tokens[i - 1].source + before.source);
+      tokens[i - 1].kind = kAmNothing;
+      before.kind = kAmNothing;
+      continue;
+    }
+    before.kind = kAmNothing;
+    size_t p = 0;
+    std::string inner = GetBracketGroup(before.source, 1, p);
+    fraction.arguments.push_back(!inner.empty() && p == before.source.size() ? inner : before.source);
+  }
+}

@@ -1,0 +1,150 @@
+// The AsciiMath reader: the math texts of an AsciiMath text into the
+// converters' element tree, which then writes QVF text.
+//
+// AsciiMath has no grammar beyond grouping. A text is cut into tokens (a
+// bracket group, a symbol of the character table, a command with its
+// arguments cut out as raw texts, quoted text, a font command with its
+// argument, a character); every subscript and superscript joins the token
+// before it, a fraction takes the token before it as its numerator, and each
+// construct's reader reads its argument texts again as expressions. Every
+// reading operation takes the attribute in force and the template that
+// receives what it builds, and gives false after recording an error.
+//
+// One conversion at a time: a read sets the process-wide conversion context.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "convert/model/mlelement.h"
+#include "convert/model/mloptions.h"
+#include "convert/readers/mlreadframe.h"
+
+// Token kinds: the construct a token stands for; the reader of a token is
+// chosen by it.
+enum AsciiMathTokenKind : int {
+  kAmArgument = 1,       // "(...)" read as an argument: the inner text
+  kAmFraction = 2,       // "/": the denominator, then the numerator
+  kAmSlashFraction = 3,  // "//"
+  kAmRoot = 4,           // "sqrt" (radicand) or "root" (index, radicand)
+  kAmUnderline = 5,      // "ul"
+  kAmAccent = 6,         // "bar", "hat", "vec", "dot", "ddot", "dddot"
+  kAmSubscript = 7,      // "_"
+  kAmSuperscript = 8,    // "^"
+  kAmSpace = 9,          // backslash and blank, "quad", "qquad"
+  kAmGroup = 10,         // a bracket group: its delimiters and inner text
+  kAmSymbol = 11,        // a symbol of the character table
+  kAmText = 12,          // text, with the style it carries
+  kAmArray = 13,         // rows and columns, the cells row by row
+  kAmStackrel = 14,      // "stackrel": the label, then the arrow name
+  kAmFunction = 15,      // "sin", "log" ...
+  kAmTextCommand = 16,   // "text"
+  kAmNothing = 17,       // an empty text, or an operand moved into a fraction
+};
+
+struct AsciiMathToken {
+  int kind = kAmNothing;
+  std::string text;    // command name, symbol spelling, text, or inner text of a group
+  std::string source;  // what the token was read from, leading blanks included
+  std::vector<std::string> delimiters;  // group: opening and closing; array: rows and columns
+  std::vector<std::string> arguments;   // argument sources, a group's inner text, or array cells
+  CMlAttribute attribute;               // the style of a text token
+};
+
+// A token after a symbol or a script construct, offered as the operand of an
+// integral or a big operator, with the scripts that follow it.
+struct AsciiMathOperand {
+  const AsciiMathToken* base = nullptr;
+  const AsciiMathToken* sub = nullptr;
+  const AsciiMathToken* sup = nullptr;
+  size_t count = 0;  // tokens it spans
+};
+
+class AsciiMathGroupIndex;
+class CMlFence;
+
+class CMlAsciiMath {
+ public:
+  explicit CMlAsciiMath(const CMlImportOptions& options);
+  virtual ~CMlAsciiMath();
+  CMlAsciiMath(const CMlAsciiMath&) = delete;
+  CMlAsciiMath& operator=(const CMlAsciiMath&) = delete;
+
+  // Reads the text into a new tree, starting from the default settings.
+  bool ReadAsciiMath(const std::string& text);
+  // Header, settings and content of the tree of the last successful read.
+  bool OutputQvf(std::string* qvf);
+
+  // The tokenizer, open for tests. GetNextElement reads one token at the
+  // position (blanks before it are skipped) and moves the position past it;
+  // the token's attribute must be set by the caller.
+  bool GetNextElement(const std::string& text, size_t& pos, AsciiMathToken& token, bool argument_mode);
+  std::vector<AsciiMathToken> Tokenize(const std::string& text, const CMlAttribute& attribute, bool argument_mode,
+                                       bool array);
+  // True when the whole text is an array of rows between `open` and `close`.
+  static bool ReadArrayText(const std::string& text, char open, char close, AsciiMathToken& token);
+  // The trimmed text inside a bracket pair at the position (after blanks):
+  // 1 parentheses, 2 braces, any other value square brackets; "" when no
+  // such bracket stands there.
+  static std::string GetBracketGroup(const std::string& text, int bracket_kind, size_t& pos);
+
+  const CMlTopEquation* Root() const { return frame_.Root(); }
+  const CMlReadFrame& Frame() const { return frame_; }
+
+ private:
+  bool ReadTop(const std::string& text, const CMlAttribute& attribute, CMlTemplate* root);
+
+  // Tokenizer (asciimathtokens.cpp).
+  bool ReadToken(const std::string& text, size_t& pos, AsciiMathToken& token, bool argument_mode);
+  bool GetAttributeModifee(const std::string& text, size_t& pos, CMlAttribute& attribute, std::string* modifee);
+  bool ReadQuotedText(const std::string& text, size_t& pos, CMlAttribute& attribute, std::string* quoted);
+  bool ReadFontStyle(const std::string& text, size_t& pos, CMlAttribute& attribute);
+  // Where the group whose content starts at `from` ends: the place of its
+  // closing delimiter (its length in *close_length); npos when the text ends
+  // first.
+  size_t FindGroupEnd(const std::string& text, size_t from, size_t* close_length);
+  void MoveFractionOperands(std::vector<AsciiMathToken>& tokens) const;
+
+  // Expressions (asciimathexpression.cpp).
+  bool ReadExpression(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, bool array);
+  bool ReadCommand(const AsciiMathToken& token, const CMlAttribute& attribute, CMlTemplate* parent,
+                   const AsciiMathOperand* next, bool* consumed);
+  bool ReadScript(const AsciiMathToken& base, const AsciiMathToken* sub, const AsciiMathToken* sup,
+                  const CMlAttribute& attribute, CMlTemplate* parent, const AsciiMathOperand* next, bool* consumed);
+  bool ReadOperand(const AsciiMathOperand& operand, const CMlAttribute& attribute, CMlTemplate* box);
+  bool ReadArgument(const AsciiMathToken& token, size_t index, const CMlAttribute& attribute, CMlTemplate* box);
+
+  // Constructs (asciimathconstructs.cpp).
+  bool ReadFraction(const AsciiMathToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
+  bool ReadRoot(const AsciiMathToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
+  bool ReadUnderOver(const AsciiMathToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
+  bool ReadAccentUpper(const AsciiMathToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
+  bool ReadMSpace(const AsciiMathToken& token, CMlTemplate* parent);
+  bool ReadFenceGroup(const AsciiMathToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
+  bool ReadSymbol(const AsciiMathToken& token, const CMlAttribute& attribute, CMlTemplate* parent,
+                  const AsciiMathOperand* next, bool* consumed);
+  bool ReadText(const AsciiMathToken& token, CMlTemplate* parent);
+  bool ReadArray(const AsciiMathToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
+  bool ReadLongArrow(const AsciiMathToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
+  bool ReadFunctionName(const AsciiMathToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
+  bool ReadTextCommand(const AsciiMathToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
+  CMlFence* CreateFence(const std::string& open, const std::string& close, const CMlAttribute& attribute,
+                        CMlTemplate* parent, bool* ok);
+  bool CreateSymbol(int symbol_id, const CMlAttribute& attribute, CMlTemplate* parent);
+  bool CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent);
+  CMlAttribute GetAttribute(const std::string& text, const CMlAttribute& attribute) const;
+
+  CMlReadFrame frame_;
+  CMlReadDepth depth_;        // expressions being read
+  CMlReadDepth lexer_depth_;  // tokens being read inside tokens
+  bool too_deep_ = false;     // a nesting bound was passed: the read fails
+  // The group index of the text being tokenized; made when a group there is
+  // first found open to the end of the text.
+  std::unique_ptr<AsciiMathGroupIndex> group_index_;
+  const std::string* indexed_text_ = nullptr;
+};
+
+// The stretchy-symbol id of an AsciiMath delimiter name ("(" 3, "langle" 9,
+// "|" 22 ...); -1 for any other name, "{:" and ":}" included.
+int GetAsciiMathFenceId(const std::string& name);

@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "convert/model/mlerror.h"
+#include "convert/qvf/mlconvert.h"
+#include "convert/readers/asciimath/asciimathconvert.h"
+#include "convert/readers/asciimath/mlasciimath.h"
+#include "convert/readers/mltreedump.h"
+#include "readers_helpers.h"
+
+namespace {
+
+struct Read {
+  bool ok = false;
+  std::string tree;      // the root's children, one element a line
+  std::string warnings;  // the warnings' details joined by ";"
+  int error = 0;
+  std::string place;
+  std::string content;   // the QVF content block
+};
+
+struct Options {
+  short version = 832;
+  short omit_asterisk = 0;
+  int dump_flags = kMlDumpShape;
+};
+
+Read ReadAm(const std::string& text, Options opt = {}) {
+  BeginMlConversion();
+  CMlImportOptions o;
+  o.version = opt.version;
+  o.asciimath_omit_asterisk = opt.omit_asterisk;
+  CMlAsciiMath reader(o);
+  Read r;
+  r.ok = reader.ReadAsciiMath(text);
+  if (reader.Root()) {
+    std::string dump = DumpMlTree(*reader.Root(), opt.dump_flags);
+    size_t pos = dump.find('\n') + 1;  // without the root's own line and indentation
+    while (pos < dump.size()) {
+      size_t end = dump.find('\n', pos);
+      r.tree += dump.substr(pos + 2, end - pos - 2) + "\n";
+      pos = end + 1;
+    }
+  }
+  for (const auto& w : CMlWarning::GetInstance()->Entries())
+    r.warnings += std::string(r.warnings.empty() ? "" : ";") + w.detail;
+  r.error = CMlError::GetInstance()->GetCode();
+  r.place = CMlError::GetInstance()->GetWhere();
+  std::string qvf;
+  if (r.ok && reader.OutputQvf(&qvf)) r.content = qvf.substr(qvf.find("\\CONTENT"));
+  return r;
+}
+
+struct TreeCase {
+  const char* text;
+  const char* tree;
+};
+
+// Trees written from the reading rules, not from the reader.
+const TreeCase kTrees[] = {
+    // Replacements apply where a token starts, also inside a word.
+    {"x->y", "Character \"x\"\nSymbol 278\nCharacter \"y\"\n"},
+    {"atoz", "Character \"a\"\nSymbol 278\nCharacter \"z\"\n"},
+    {"a<=qq", "Character \"a\"\nSymbol 258\n"},
+    // "or" is never the command: the symbol "o" (omicron) comes first.
+    {"or", "Symbol 348\nCharacter \"r\"\n"},
+    // Roots: parentheses around an argument go, other brackets stay.
+    {"sqrt(x+1)", "Root 11\n  Box\n    Character \"x\"\n    Symbol 378\n    Character \"1\"\n  Box\n"},
+    {"sqrt[x]", "Root 11\n  Box\n    Fence 0 open=5 close=6\n      Box\n        Character \"x\"\n  Box\n"},
+    {"root(3)(x)", "Root 12\n  Box\n    Character \"x\"\n  Box\n    Character \"3\"\n"},
+    // Groups and arrays: a body that is rows of brackets is a matrix.
+    {"(a,b)", "Fence 0 open=3 close=4\n  Box\n    Character \"a\"\n    Character \",\"\n    Character \"b\"\n"},
+    {"((a,b),(c,d))",
+     "Fence 0 open=3 close=4\n  Box\n    Matrix 2x2 valign=0 align=1\n      Cell 0,0 align=1 valign=0\n"
+     "        Character \"a\"\n      Cell 0,1 align=1 valign=0\n        Character \"b\"\n      Cell 1,0 align=1 valign=0\n"
+     "        Character \"c\"\n      Cell 1,1 align=1 valign=0\n        Character \"d\"\n"},
+    {"[[a,b],[c,d]]",
+     "Fence 0 open=5 close=6\n  Box\n    Matrix 2x2 valign=0 align=1\n      Cell 0,0 align=1 valign=0\n"
+     "        Character \"a\"\n      Cell 0,1 align=1 valign=0\n        Character \"b\"\n      Cell 1,0 align=1 valign=0\n"
+     "        Character \"c\"\n      Cell 1,1 align=1 valign=0\n        Character \"d\"\n"},
+    {"{:[a,b],[c,d]:}",
+     "Matrix 2x2 valign=0 align=1\n  Cell 0,0 align=1 valign=0\n    Character \"a\"\n  Cell 0,1 align=1 valign=0\n"
+     "    Character \"b\"\n  Cell 1,0 align=1 valign=0\n    Character \"c\"\n  Cell 1,1 align=1 valign=0\n"
+     "    Character \"d\"\n"},
+    // Rows of unequal length are no matrix.
+    {"{:(a,b),(c):}", "Fence 0 open=3 close=4\n  Box\n    Character \"a\"\n    Character \",\"\n    Character \"b\"\n"
+                      "Character \",\"\nFence 0 open=3 close=4\n  Box\n    Character \"c\"\n"},
+    {"(x]", "Fence 0 open=3 close=6\n  Box\n    Character \"x\"\n"},
+    {"{:x)", "Fence 2 open=-1 close=4\n  Box\n    Character \"x\"\n"},
+    {"(:x:)", "Fence 0 open=9 close=10\n  Box\n    Character \"x\"\n"},
+    // An opening without its closing is a character.
+    {"(x", "Character \"(\"\nCharacter \"x\"\n"},
+    // Fractions take the token before them; a scripted numerator whole.
+    {"a/b", "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n"},
+    {"a//b", "Fraction 10 bar=21\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n"},
+    {"x^2/y",
+     "Fraction 6 bar=23\n  Box\n    MultiScript pre=0 post=1 post0=17\n      Box\n        Character \"x\"\n      Box\n"
+     "      Box\n        Character \"2\"\n  Box\n    Character \"y\"\n"},
+    {"(a+b)/c", "Fraction 6 bar=23\n  Box\n    Character \"a\"\n    Symbol 378\n    Character \"b\"\n  Box\n    Character \"c\"\n"},
+    {"/b", "Fraction 6 bar=23\n  Box\n  Box\n    Character \"b\"\n"},
+    // Scripts.
+    {"x^2", "MultiScript pre=0 post=1 post0=17\n  Box\n    Character \"x\"\n  Box\n  Box\n    Character \"2\"\n"},
+    {"x_i^2", "MultiScript pre=0 post=1 post0=15\n  Box\n    Character \"x\"\n  Box\n    Character \"i\"\n  Box\n"
+              "    Character \"2\"\n"},
+    {"ab^2", "Character \"a\"\nMultiScript pre=0 post=1 post0=17\n  Box\n    Character \"b\"\n  Box\n  Box\n    Character \"2\"\n"},
+    {"_2", "MultiScript pre=0 post=1 post0=16\n  Box\n  Box\n    Character \"2\"\n  Box\n"},
+    {"sum_(i=1)^n i",
+     "Sum 37 symbol=450\n  Box\n    Character \"i\"\n  Box\n    Character \"n\"\n  Box\n    Character \"i\"\n    Symbol 187\n"
+     "    Character \"1\"\n"},
+    {"int_0^1 f",
+     "Integral 32 glyph=1 first=0 second=1\n  Box\n    Character \"f\"\n  Box\n    Character \"1\"\n  Box\n"
+     "    Character \"0\"\n"},
+    {"sum^n", "MultiScript pre=0 post=1 post0=17\n  Box\n    Sum 35 symbol=450\n      Box\n      Box\n      Box\n  Box\n  Box\n"
+              "    Character \"n\"\n"},
+    {"int f", "Integral 30 glyph=1 first=0 second=1\n  Box\n    Character \"f\"\n  Box\n  Box\n"},
+    // The operand of a big operator keeps its own scripts.
+    {"sum_i x^2",
+     "Sum 36 symbol=450\n  Box\n    MultiScript pre=0 post=1 post0=17\n      Box\n        Character \"x\"\n      Box\n      Box\n"
+     "        Character \"2\"\n  Box\n  Box\n    Character \"i\"\n"},
+    // A base with more than the operator keeps all of it.
+    {"(int x)_a", "MultiScript pre=0 post=1 post0=16\n  Box\n    Fence 0 open=3 close=4\n      Box\n"
+                  "        Integral 30 glyph=1 first=0 second=1\n          Box\n            Character \"x\"\n          Box\n"
+                  "          Box\n  Box\n    Character \"a\"\n  Box\n"},
+    // Accents, underline, spaces, arrows.
+    {"hat(ab)", "Accent 2 kind=12 enclosing=49\n  Box\n    Character \"a\"\n    Character \"b\"\n"},
+    {"hat x", "Accent 2 kind=12 enclosing=-1\n  Box\n    Character \"x\"\n"},
+    {"ddot x", "Accent 2 kind=9 enclosing=-1\n  Box\n    Character \"x\"\n"},
+    {"ul x", "UnderOver 45 variant=23\n  Box\n    Character \"x\"\n"},
+    {"a quad b\\ c", "Character \"a\"\nSpace 6\nCharacter \"b\"\nSpace 5\nCharacter \"c\"\n"},
+    {"stackrel(a)(rarr)", "LongArrow 42 arrow=30\n  Box\n  Box\n    Character \"a\"\n"},
+    // Function names and text are upright characters.
+    {"sin x", "Character \"sin\"\nCharacter \"x\"\n"},
+    {"sinh x", "Character \"sinh\"\nCharacter \"x\"\n"},
+    {"text(abc)", "Character \"abc\"\n"},
+    {"\"a b\"", "Character \"a b\"\n"},
+    {"alpha", "Symbol 57\n"},
+    {"oo", "Symbol 227\n"},
+};
+
+}  // namespace
+
+TEST(AsciiMathReader, ConstructsGiveTheirTrees) {
+  for (const TreeCase& c : kTrees) {
+    Read r = ReadAm(c.text);
+    EXPECT_TRUE(r.ok) << c.text << ": " << r.error << " " << r.place;
+    EXPECT_EQ(r.tree, c.tree) << c.text;
+  }
+}
+
+TEST(AsciiMathReader, StylesOfCharactersAndSymbols) {
+  const TreeCase cases[] = {
+      // Letters take the variable style, digits the number style; what
+      // equals its style is not explicit.
+      {"x1", "Character \"x\" {size=12pt bits=4 font=\"QVTimes\"}\nCharacter \"1\" {size=12pt bits=0 font=\"QVTimes\"}\n"},
+      {"sin x", "Character \"sin\" {explicit size=12pt bits=0 font=\"QVTimes\"}\nCharacter \"x\" {size=12pt bits=4 font=\"QVTimes\"}\n"},
+      {"bb(AB)+c", "Character \"AB\" {explicit size=12pt bits=2 font=\"QVTimes\"}\nSymbol 378 {size=12pt font=\"QVTimes\"}\n"
+                   "Character \"c\" {size=12pt bits=4 font=\"QVTimes\"}\n"},
+      {"bbb(R)", "Character \"R\" {explicit size=12pt bits=0 font=\"QVTimes\" style=33}\n"},
+      // "CC" is replaced by "bbbC": a font command.
+      {"CC", "Character \"C\" {explicit size=12pt bits=0 font=\"QVTimes\" style=33}\n"},
+      {"fr g", "Character \"g\" {explicit size=12pt bits=0 font=\"QVTimes\" style=35}\n"},
+      // Quoted text stands upright, also after a font command.
+      {"\"ab\"", "Character \"ab\" {explicit size=12pt bits=0 font=\"QVTimes\"}\n"},
+      {"bb\"ab\"", "Character \"ab\" {explicit size=12pt bits=2 font=\"QVTimes\"}\n"},
+      // A symbol takes the attribute in force, which is never explicit.
+      {"alpha", "Symbol 57 {size=12pt font=\"QVTimes\"}\n"},
+  };
+  for (const TreeCase& c : cases) {
+    Options o;
+    o.dump_flags = kMlDumpAttributes;
+    Read r = ReadAm(c.text, o);
+    EXPECT_TRUE(r.ok) << c.text;
+    // The root's attribute is not part of the children's lines.
+    EXPECT_EQ(r.tree, c.tree) << c.text;
+  }
+}
+
+TEST(AsciiMathReader, OptionsAndVersions) {
+  Options omit;
+  omit.omit_asterisk = 1;
+  EXPECT_EQ(ReadAm("a*b", omit).tree, "Character \"a\"\nCharacter \"b\"\n");
+  EXPECT_EQ(ReadAm("a*b").tree, "Character \"a\"\nSymbol 129\nCharacter \"b\"\n");
+  // Before version 510 a base of more than one token takes a script
+  // template; a single token still takes scripts beside it.
+  Options v509;
+  v509.version = 509;
+  EXPECT_EQ(ReadAm("(a+b)^2", v509).tree,
+            "Script 26\n  Box\n    Fence 0 open=3 close=4\n      Box\n        Character \"a\"\n        Symbol 378\n"
+            "        Character \"b\"\n  Box\n  Box\n    Character \"2\"\n");
+  EXPECT_EQ(ReadAm("x^2", v509).tree, ReadAm("x^2").tree);
+  EXPECT_EQ(ReadAm("(a+b)^2").tree,
+            "MultiScript pre=0 post=1 post0=17\n  Box\n    Fence 0 open=3 close=4\n      Box\n        Character \"a\"\n"
+            "        Symbol 378\n        Character \"b\"\n  Box\n  Box\n    Character \"2\"\n");
+  // An unlisted version is refused before the text is looked at.
+  Options old;
+  old.version = 100;
+  Read r = ReadAm("x", old);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, kMlQvfVersion);
+  EXPECT_EQ(r.place, "CMlAsciiMath::ReadAsciiMath");
+}
+
+TEST(AsciiMathReader, SegmentsOfAText) {
+  const TreeCase cases[] = {
+      {"x+1", "Character \"x\"\nSymbol 378\nCharacter \"1\"\n"},
+      // Segments on one line make one math text; on two lines, two lines.
+      {"`a` and `b`", "Character \"a\"\nCharacter \"b\"\n"},
+      {"`a`\n`b`", "MultiLine 0 0 lines=2\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n"},
+      {"amath a endamath\namath b endamath", "MultiLine 0 0 lines=2\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n"},
+      // "amath" without "endamath" runs to the end.
+      {"amath x+1", "Character \"x\"\nSymbol 378\nCharacter \"1\"\n"},
+      // An unclosed backquote on the only line: the whole text is read.
+      {"`x", "Character \"`\"\nCharacter \"x\"\n"},
+      // ... and on a later line it drops only its own line.
+      {"`a`\n`b", "Character \"a\"\n"},
+  };
+  for (const TreeCase& c : cases) {
+    Read r = ReadAm(c.text);
+    EXPECT_TRUE(r.ok) << c.text;
+    EXPECT_EQ(r.tree, c.tree) << c.text;
+  }
+}
+
+TEST(AsciiMathReader, FailuresNameTheirPlace) {
+  struct Case {
+    const char* text;
+    int error;
+    const char* place;
+  };
+  const Case cases[] = {
+      // The arrow name of "stackrel" is not rewritten.
+      {"stackrel(a)(->)", kMlNotAsciiMath, "CMlAsciiMath::ReadLongArrow"},
+      {"stackrel(a)(b)", kMlNotAsciiMath, "CMlAsciiMath::ReadLongArrow"},
+  };
+  for (const Case& c : cases) {
+    Read r = ReadAm(c.text);
+    EXPECT_FALSE(r.ok) << c.text;
+    EXPECT_EQ(r.error, c.error) << c.text;
+    EXPECT_EQ(r.place, c.place) << c.text;
+  }
+  // The empty text.
+  Read empty = ReadAm("");
+  EXPECT_FALSE(empty.ok);
+  EXPECT_EQ(empty.place, "CMlAsciiMath::ReadTop");
+}
+
+TEST(AsciiMathReader, TrailingBlanksAndMissingArgumentsLeaveErrorSeventeen) {
+  // A text of blanks reads no element: an empty box, and the tokenizer's
+  // error stays recorded.
+  std::string qvf;
+  CMlImportOptions o;
+  ASSERT_TRUE(ConvertAsciiMathToQvf("   ", &qvf, &o));
+  EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlNotAsciiMath);
+  EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlAsciiMath::GetNextElement");
+  EXPECT_NE(qvf.find("\\CONTENT\n{\n\\B{}\n}"), std::string::npos) << qvf;
+  EXPECT_FALSE(AsDocumentQvf(qvf).empty());
+  // A command without its argument ends the text's tokens.
+  Read r = ReadAm("x^");
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.tree, "Character \"x\"\n");
+  EXPECT_EQ(r.place, "CMlAsciiMath::GetNextElement");
+  // A font command at the end.
+  r = ReadAm("x bb");
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.tree, "Character \"x\"\n");
+  EXPECT_EQ(r.place, "CMlAsciiMath::GetAttributeModifee");
+}
+
+TEST(AsciiMathReader, EntryPointRefusesForeignBytes) {
+  CMlImportOptions o;
+  std::string qvf;
+  // A refused text leaves the collectors as they were.
+  SetError(kMlLogicError, "before");
+  EXPECT_FALSE(ConvertAsciiMathToQvf("x\xE9", &qvf, &o));
+  EXPECT_FALSE(ConvertAsciiMathToQvf("x\fy", &qvf, &o));
+  EXPECT_FALSE(ConvertAsciiMathToQvf("", &qvf, &o));
+  EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "before");
+  // Tabs and line ends pass; DEL is a control character the reader skips.
+  ASSERT_TRUE(ConvertAsciiMathToQvf("x\t+\r\n1\x7F", &qvf, &o));
+  EXPECT_NE(qvf.find("\\C(x)\\S(378)\\C(1)"), std::string::npos) << qvf;
+}
+
+TEST(AsciiMathReader, QvfTextReadsInTheModel) {
+  const char* const texts[] = {"x^2/y", "sum_(i=1)^n i", "[[a,b],[c,d]]", "bb(AB)+c", "sin x", "`a`\n`b`",
+                               "hat(ab)", "stackrel(a)(rarr)", "CC", "text(abc)"};
+  for (const char* t : texts) {
+    std::string qvf;
+    CMlImportOptions o;
+    ASSERT_TRUE(ConvertAsciiMathToQvf(t, &qvf, &o)) << t;
+    EXPECT_FALSE(AsDocumentQvf(qvf).empty()) << t << "\n" << qvf;
+  }
+  // The QVF content of a few.
+  EXPECT_EQ(ReadAm("x->y").content, "\\CONTENT\n{\n\\B{\\C(x)\\S(278)\\C(y)}\n}\n");
+}
+
+TEST(AsciiMathReader, MatrixBoundIsTheModels) {
+  auto rows = [](int n) {
+    std::string t = "[";
+    for (int i = 0; i < n; ++i) t += std::string(i ? "," : "") + "[a]";
+    return t + "]";
+  };
+  auto columns = [](int n) {
+    std::string t = "[[";
+    for (int i = 0; i < n; ++i) t += std::string(i ? "," : "") + "a";
+    return t + "]]";
+  };
+  EXPECT_TRUE(ReadAm(rows(32)).ok);
+  EXPECT_TRUE(ReadAm(columns(32)).ok);
+  for (const std::string& t : {rows(33), columns(33)}) {
+    Read r = ReadAm(t);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, kMlNotAsciiMath);
+    EXPECT_EQ(r.place, "CMlAsciiMath::ReadArray (a matrix holds at most 32 rows and 32 columns)");
+    // Nothing of the matrix was built.
+    EXPECT_EQ(r.tree, "Fence 0 open=5 close=6\n  Box\n");
+  }
+}
+
+TEST(AsciiMathReader, DeepNestingIsAnError) {
+  // Groups within groups, and commands whose argument is a command.
+  std::string groups(101, '{');
+  groups += "x" + std::string(101, '}');
+  Read r = ReadAm(groups);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, kMlNotAsciiMath);
+  EXPECT_EQ(r.place, "CMlAsciiMath::ReadExpression (nesting deeper than 100)");
+  std::string roots;
+  for (int i = 0; i < 20000; ++i) roots += "sqrt ";
+  r = ReadAm(roots + "x");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.place, "CMlAsciiMath::GetNextElement (nesting deeper than 100)");
+  std::string hundred(99, '{');
+  EXPECT_TRUE(ReadAm(hundred + "x" + std::string(99, '}')).ok);
+}
+
+TEST(AsciiMathReader, LongTextsTakeLinearTime) {
+  // Replacements everywhere, and groups that never close: each would cost
+  // a pass over the rest of the text if done naively.
+  std::string arrows, opens, mixed;
+  for (int i = 0; i < 50000; ++i) arrows += "a->b ";
+  for (int i = 0; i < 100000; ++i) opens += "( ";
+  for (int i = 0; i < 30000; ++i) mixed += "|( -> (: ";
+  for (const std::string* t : {&arrows, &opens, &mixed}) {
+    auto begin = std::chrono::steady_clock::now();
+    Read r = ReadAm(*t);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_TRUE(r.ok);
+    EXPECT_LT(seconds, 10.0) << t->substr(0, 10);
+  }
+}
+
+TEST(AsciiMathTokens, ReplacementsAreReadWhole) {
+  // Each spelling of the replacement table, followed by a blank and z: one
+  // token takes the spelling and nothing more.
+  const char* const from[] = {"nnn", "uuu", "nn", "uu", "times", "->", "<-", "|->", ">->", "...",
+                              "CC", "NN", "QQ", "RR", "ZZ", "<=>", "=>", ">=", "<=", "to"};
+  CMlImportOptions o;
+  CMlAsciiMath reader(o);
+  ASSERT_TRUE(reader.ReadAsciiMath("x"));
+  for (const char* f : from) {
+    std::string text = std::string(f) + " z";
+    size_t pos = 0;
+    AsciiMathToken t;
+    ASSERT_TRUE(reader.GetNextElement(text, pos, t, false)) << f;
+    EXPECT_EQ(pos, std::strlen(f)) << f;
+    EXPECT_TRUE(t.kind == kAmSymbol || t.kind == kAmText) << f;
+  }
+}
+
+TEST(AsciiMathTokens, TokensCarryTheirParts) {
+  CMlImportOptions o;
+  CMlAsciiMath reader(o);
+  ASSERT_TRUE(reader.ReadAsciiMath("x"));
+  CMlAttribute a;
+  // Kinds in order: "sin" and "sinh" are commands, "sum", "int" and "oo"
+  // symbols, x text.
+  std::vector<AsciiMathToken> t = reader.Tokenize("sinh sin sum int oo x", a, false, false);
+  std::vector<int> kinds;
+  for (const auto& k : t) kinds.push_back(k.kind);
+  EXPECT_EQ(kinds, (std::vector<int>{kAmFunction, kAmFunction, kAmSymbol, kAmSymbol, kAmSymbol, kAmText}));
+  // A command's arguments are their sources; a parenthesised one its inner
+  // text.
+  t = reader.Tokenize("root(3) [x]", a, false, false);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].arguments, (std::vector<std::string>{"3", " [x]"}));
+  EXPECT_EQ(t[0].source, "root(3) [x]");
+  // The fraction's operands: the denominator, then the numerator.
+  t = reader.Tokenize("x^2/y", a, false, false);
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[2].arguments, (std::vector<std::string>{"y", "x^2"}));
+  EXPECT_EQ(t[0].kind, kAmNothing);
+  EXPECT_EQ(t[1].kind, kAmNothing);
+  // An array: counts and cells.
+  AsciiMathToken array;
+  ASSERT_TRUE(CMlAsciiMath::ReadArrayText("(a,b),(c,d)", '(', ')', array));
+  EXPECT_EQ(array.delimiters, (std::vector<std::string>{"2", "2"}));
+  EXPECT_EQ(array.arguments, (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_FALSE(CMlAsciiMath::ReadArrayText("a,b", '(', ')', array));
+  EXPECT_FALSE(CMlAsciiMath::ReadArrayText("(a),(b) ", '(', ')', array));
+  EXPECT_FALSE(CMlAsciiMath::ReadArrayText("(a),(b,c)", '(', ')', array));
+}
