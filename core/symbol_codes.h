@@ -12,6 +12,9 @@
 
 // Symbol-table codes (a character of variant 2).
 enum : int32_t {
+  kSymBigcap = 84,
+  kSymBigcup = 86,
+  kSymCoprod = 145,
   kSymDiv = 169,
   kSymEqual = 187,
   kSymInt = 228,
@@ -23,6 +26,7 @@ enum : int32_t {
   kSymNot = 320,
   kSymOint = 346,
   kSymPlus = 378,
+  kSymProd = 389,
   kSymRparen = 410,
   kSymSum = 450,
   kSymTimes = 464,

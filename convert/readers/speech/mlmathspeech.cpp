@@ -1,0 +1,100 @@
+// The speech-text reader's conversion frame, the check of pasted text, the
+// lines of a text, the output, and the entry point.
+#include "convert/readers/speech/mlmathspeech.h"
+
+#include <algorithm>
+
+#include "convert/model/mlerror.h"
+#include "convert/model/mlmultiline.h"
+#include "convert/model/mltables.h"
+#include "convert/qvf/mlconvert.h"
+#include "convert/readers/speech/speechconvert.h"
+#include "convert/readers/speech/speechwords.h"
+
+CMlMathSpeech::CMlMathSpeech(const CMlImportOptions& options)
+    : frame_(options), speech_file_(static_cast<short>(options.speech_flag & 0xFFFF)) {}
+
+namespace {
+
+// What pasted speech text may hold: letters and digits of the code page,
+// blanks, line ends, tabs and the punctuation the speech writer puts.
+bool allowed_in_pasted_text(unsigned char c) {
+  return MlIsLetter(c) || (c >= '0' && c <= '9') || c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == ',' ||
+         c == '.' || c == '?';
+}
+
+}  // namespace
+
+bool CMlMathSpeech::ReadMathSpeech(const std::string& text) {
+  if (!frame_.Start("CMlMathSpeech::ReadMathSpeech")) return false;
+  CMlAttribute start = frame_.Style(kMlVariableStyle);
+  start.explicit_ = true;
+  frame_.Root()->SetAttribute(start);
+  start.explicit_ = false;
+  start.style_bits = -1;
+  start.style_id = -1;
+  too_deep_ = false;
+  // A dash is a pause between words, not a minus.
+  std::string words = text;
+  std::replace(words.begin(), words.end(), '-', ' ');
+  if (!speech_file_) {
+    for (unsigned char c : words) {
+      if (!allowed_in_pasted_text(c)) {
+        SetError(kMlNotMathSpeech, "CMlMathSpeech::ReadTop");
+        return false;
+      }
+    }
+  }
+  if (!ReadTop(words, start, frame_.Root())) return false;
+  // An equation without elements is an empty box: the model refuses a
+  // content without any box.
+  if (frame_.Root()->GetChildCount() == 0) frame_.Root()->AddChild(new CMlBox());
+  return true;
+}
+
+bool CMlMathSpeech::ReadTop(const std::string& text, const CMlAttribute& a, CMlTemplate* root) {
+  // Lines end at the word "newline", wherever it stands, also inside a
+  // longer word; the blank the writer puts before it is not part of the line.
+  std::vector<std::string> lines;
+  const std::string word = kSpeechLineWord;
+  size_t start = 0;
+  for (size_t i = text.find(word); i != std::string::npos; i = text.find(word, start)) {
+    if (i > start) lines.push_back(text.substr(start, i - 1 - start));
+    start = i + word.size();
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  if (lines.empty()) {
+    SetError(kMlNotMathSpeech, "CMlMathSpeech::ReadTop");
+    return false;
+  }
+  if (lines.size() == 1) return ReadLine(lines[0], a, root, true);
+  auto* m = new CMlMultiLine(0, 0, static_cast<int>(lines.size()));
+  root->AddChild(m);
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (!ReadLine(lines[i], a, m->GetLine(static_cast<int>(i)), false)) return false;
+  return true;
+}
+
+bool CMlMathSpeech::ReadLine(const std::string& line, const CMlAttribute& a, CMlTemplate* box, bool forgive_last) {
+  found_.clear();
+  size_t pos = 0;
+  while (pos < line.size()) {
+    if (ReadElement(line, &pos, a, box)) continue;
+    // A construct that fails at the very end of a one-line text (its end
+    // word missing) still leaves what it read.
+    return forgive_last && pos >= line.size() && !too_deep_;
+  }
+  return true;
+}
+
+bool CMlMathSpeech::OutputQvf(std::string* qvf) {
+  return frame_.Output(qvf, kMlNotMathSpeech, "CMlMathSpeech::OutputQvf");
+}
+
+bool ConvertSpeechToQvf(const std::string& text, std::string* qvf, const CMlImportOptions* options) {
+  BeginMlConversion();
+  return MlRunGuarded("CMlMathSpeech::ReadMathSpeech", [&] {
+    CMlMathSpeech reader(*options);
+    return reader.ReadMathSpeech(text) && reader.OutputQvf(qvf);
+  });
+}

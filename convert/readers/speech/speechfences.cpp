@@ -1,0 +1,256 @@
+// Speech-text fences with their delimiter words, the words "over" and
+// "under" after an element, the modifier words that act on the element
+// before them, and tables spoken row by row.
+#include <cstring>
+
+#include "convert/model/mlaccent.h"
+#include "convert/model/mlerror.h"
+#include "convert/model/mlfence.h"
+#include "convert/model/mlmultiscript.h"
+#include "convert/model/mlroot.h"
+#include "convert/model/mlscript.h"
+#include "convert/readers/speech/mlmathspeech.h"
+#include "convert/readers/speech/speechwords.h"
+#include "core/ceq.h"
+#include "core/ceqinfo.h"
+#include "core/kind_ids.h"
+
+namespace {
+
+// Reversed brackets and floors are in both tables: a fence may open with a
+// closing bracket and close with an opening one.
+const SpeechWord kLeftDelimiters[] = {
+    {"left parenthesis", kVariableLparen},          {"left bracket", kVariableLbracket},
+    {"left brace", kVariableLbrace},                {"left anglebracket", kVariableLangle},
+    {"vertical line", kVariableVerticalLine},       {"double vertical line", kVariableVerticalDoubleLine},
+    {"triple vertical line", kVariableVerticalTripleLine}, {"right bracket", kVariableRbracket},
+    {"left barred bracket", kVariableLbbracket},    {"left floor", kVariableLfloor},
+    {"right floor", kVariableRfloor},               {"left ceil", kVariableLceil},
+    {"right ceil", kVariableRceil},
+};
+
+const SpeechWord kRightDelimiters[] = {
+    {"right parenthesis", kVariableRparen},         {"right bracket", kVariableRbracket},
+    {"right brace", kVariableRbrace},               {"right anglebracket", kVariableRangle},
+    {"vertical line", kVariableVerticalLine},       {"double vertical line", kVariableVerticalDoubleLine},
+    {"triple vertical line", kVariableVerticalTripleLine}, {"left bracket", kVariableLbracket},
+    {"right barred bracket", kVariableRbbracket},   {"left floor", kVariableLfloor},
+    {"right floor", kVariableRfloor},               {"left ceil", kVariableLceil},
+    {"right ceil", kVariableRceil},
+};
+
+enum : int { kFenceBoth = 0, kFenceOpenOnly = 1, kFenceCloseOnly = 2 };
+
+struct Modifier {
+  int position;  // kAccentRight (after the base) or kAccentUpper (over it)
+  int accent;
+};
+
+// By modifier value; values 0 and 1 ("squared", "cubed") are superscripts.
+const Modifier kModifiers[] = {
+    {0, 0},
+    {0, 0},
+    {kAccentUpper, kAccentTypeBar},
+    {kAccentUpper, kAccentTypeVec},
+    {kAccentUpper, kAccentTypeTilde},
+    {kAccentUpper, kAccentTypeDot},
+    {kAccentUpper, kAccentTypeDdot},
+    {kAccentUpper, kAccentTypeDddot},
+    {kAccentUpper, kAccentTypeHat},
+    {kAccentUpper, kAccentTypeDegree},
+    {kAccentRight, kAccentTypePrime},
+    {kAccentRight, kAccentTypeDoublePrime},
+    {kAccentRight, kAccentTypeTriplePrime},
+    {kAccentRight, kAccentTypeDegree},
+};
+
+// The leading number of a count between two words, as a C library reads a
+// number after blanks ("two" and "" give 0); larger counts than any table
+// holds read as such.
+long count_between(const std::string& text, size_t from, size_t to) {
+  size_t p = from;
+  while (p < to && (text[p] == ' ' || (text[p] >= '\t' && text[p] <= '\r'))) ++p;
+  if (p < to && text[p] == '+') ++p;
+  long n = 0;
+  for (; p < to && text[p] >= '0' && text[p] <= '9'; ++p) n = n > 100000 ? n : n * 10 + (text[p] - '0');
+  return n;
+}
+
+}  // namespace
+
+size_t CMlMathSpeech::FindWord(const std::string& text, const char* word, size_t from) {
+  for (FoundWord& f : found_) {
+    if (std::strcmp(f.word, word) != 0) continue;
+    // The last search from `f.from` found nothing before `f.at`.
+    if (from >= f.from && (f.at == std::string::npos || from <= f.at)) return f.at;
+    f.from = from;
+    f.at = text.find(word, from);
+    return f.at;
+  }
+  size_t at = text.find(word, from);
+  found_.push_back({word, from, at});
+  return at;
+}
+
+bool CMlMathSpeech::ReadFence(const std::string& text, size_t* pos, const SpeechToken&, const CMlAttribute& a,
+                              CMlTemplate* parent) {
+  static const SpeechWordTable lefts(kLeftDelimiters);
+  static const SpeechWordTable rights(kRightDelimiters);
+  auto* f = new CMlFence(kFenceBoth, kVariableLparen, kVariableRparen);
+  parent->AddChild(f);
+  f->SetAttribute(a);
+  MlSkipBlanks(text, *pos);
+  size_t length = 0;
+  int left = lefts.Find(text, *pos, false, &length);
+  if (left >= 0) {
+    *pos += length;
+    f->SetDelimiters(kLeftDelimiters[left].value, f->GetCloseId());
+  } else {
+    f->SetType(kFenceCloseOnly);
+  }
+  int right = -1;
+  while (*pos < text.size()) {
+    if (SpeechStartsWith(text, *pos, "close")) {
+      *pos += 5;
+      break;
+    }
+    int row = rights.Find(text, *pos, false, &length);
+    if (row >= 0) {
+      *pos += length;
+      right = row;
+      MlSkipBlanks(text, *pos);
+      if (*pos >= text.size()) break;
+      if (SpeechStartsWith(text, *pos, "close")) {
+        *pos += 5;
+        break;
+      }
+      if (text[*pos] == ',') {
+        *pos += 1;
+        break;
+      }
+      SetError(kMlNotMathSpeech, "CMlMathSpeech::ReadFence");
+      return false;
+    }
+    if (text[*pos] == ',') {
+      *pos += 1;
+      break;
+    }
+    if (!ReadElement(text, pos, a, f->GetBody())) return false;
+    MlSkipBlanks(text, *pos);
+  }
+  if (left < 0 && right < 0) {
+    SetError(kMlNotMathSpeech, "CMlMathSpeech::ReadFence");
+    return false;
+  }
+  if (right < 0) {
+    f->SetType(kFenceOpenOnly);
+  } else {
+    f->SetDelimiters(f->GetOpenId(), kRightDelimiters[right].value);
+  }
+  return true;
+}
+
+bool CMlMathSpeech::ReadUnderOver(const std::string& text, size_t* pos, const SpeechToken& token,
+                                  const CMlAttribute& a, CMlTemplate* parent) {
+  const bool under = token.kind == kSpeechUnder;
+  auto* s = new CMlScript(under ? kTemplateUnderScript : kTemplateOverScript);
+  // The element before the word is the base.
+  if (int n = parent->GetChildCount()) {
+    s->GetBase()->AddChild(parent->GetChild(n - 1));
+    parent->RemoveLastChild();
+  }
+  parent->AddChild(s);
+  s->SetAttribute(a);
+  MlSkipBlanks(text, *pos);
+  const char* end = under ? "end under" : "end over";
+  if (under) {
+    int applied = ReadAccentForm(text, pos, false, end, true, s, s->GetBase(), a, parent);
+    if (applied) return applied > 0;
+    int stop = ReadPart(text, pos, a, s->GetLower(), {end, ",", "over"});
+    if (stop == kPartFailed) return false;
+    if (stop == 0) *pos += std::strlen(end);
+    if (stop == 1) *pos += 1;
+    if (stop == 2) {
+      *pos += std::strlen("over");
+      s->SetType(kTemplateUnderOverScript);
+      end = "end underover";
+    }
+    if (*pos >= text.size() || s->GetType() == kTemplateUnderScript) return true;
+  }
+  MlSkipBlanks(text, *pos);
+  if (!under) {
+    int applied = ReadAccentForm(text, pos, true, end, true, s, s->GetBase(), a, parent);
+    if (applied) return applied > 0;
+  }
+  int part = ReadPart(text, pos, a, s->GetUpper(), {end, ","});
+  if (!Forgiving(part)) return false;
+  if (part == 0) *pos += std::strlen(end);
+  if (part == 1) *pos += 1;
+  return true;
+}
+
+bool CMlMathSpeech::ReadModifier(const SpeechToken& token, const CMlAttribute& a, CMlTemplate* parent) {
+  const int v = token.modifier;
+  if (v == 0 || v == 1) {
+    // "squared" and "cubed": a superscript after the element before them.
+    auto* s = new CMlMultiScript(0, 1);
+    parent->AddChild(s);
+    s->SetAttribute(a);
+    s->SetPostScriptType(0, kTemplateSuperscript);
+    return CreateCharacter(v == 0 ? "2" : "3", a, s->GetPostSuperscript(0));
+  }
+  if (v < 0 || v >= static_cast<int>(std::size(kModifiers))) return true;
+  int n = parent->GetChildCount();
+  if (n == 0) return true;
+  auto* accent = new CMlAccent(kModifiers[v].position, kModifiers[v].accent, -1);
+  accent->GetBase()->AddChild(parent->GetChild(n - 1));
+  parent->RemoveLastChild();
+  parent->AddChild(accent);
+  accent->SetAttribute(a);
+  return true;
+}
+
+bool CMlMathSpeech::ReadTable(const std::string& text, size_t* pos, const SpeechToken&, const CMlAttribute& a,
+                              CMlTemplate* parent) {
+  auto fail = [] {
+    SetError(kMlNotMathSpeech, "CMlMathSpeech::ReadTable");
+    return false;
+  };
+  MlSkipBlanks(text, *pos);
+  size_t by = FindWord(text, "by", *pos);
+  if (by == std::string::npos) return fail();
+  long rows = count_between(text, *pos, by);
+  if (rows <= 0) return fail();
+  *pos = by + 2;
+  size_t row_word = FindWord(text, "row", *pos);
+  if (row_word == std::string::npos) return fail();
+  long columns = count_between(text, *pos, row_word);
+  if (columns <= 0) return fail();
+  if (!MlCheckMatrixSize(rows, columns, kMlNotMathSpeech, "CMlMathSpeech::ReadTable")) return false;
+  *pos = row_word;
+  auto* m = new CMlMatrix(static_cast<int>(rows), static_cast<int>(columns), 0, 1);
+  parent->AddChild(m);
+  m->SetAttribute(a);
+  // What stands between the counts and "row 1", and between a row word and
+  // "column 1", is passed over.
+  size_t first_row = FindWord(text, "row 1", *pos);
+  if (first_row == std::string::npos) return fail();
+  *pos = first_row + std::strlen("row 1");
+  for (long j = 1; j <= rows; ++j) {
+    size_t first_column = FindWord(text, "column 1", *pos);
+    if (first_column == std::string::npos) return fail();
+    *pos = first_column + std::strlen("column 1");
+    MlSkipBlanks(text, *pos);
+    for (long k = 1; k <= columns; ++k) {
+      std::string stop = k < columns ? "column " + std::to_string(k + 1)
+                                     : (j < rows ? "row " + std::to_string(j + 1) : std::string("end table"));
+      int part = ReadPart(text, pos, a, m->GetCell(static_cast<int>(j - 1), static_cast<int>(k - 1)),
+                          std::vector<std::string>{stop, ","});
+      if (part == kPartFailed) return false;
+      if (part == 0) *pos += stop.size();
+      if (part == 1) *pos += 1;
+      MlSkipBlanks(text, *pos);
+    }
+  }
+  return true;
+}

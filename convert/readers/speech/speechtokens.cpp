@@ -1,0 +1,286 @@
+// The speech-text tokenizer and the element reader: the word tables in the
+// order that decides what a phrase fitting several of them becomes, style
+// words and "capital", the part loop of the constructs, and the leaves
+// (symbols, characters, spaces) with their attributes.
+#include <cstring>
+#include <string_view>
+
+#include "convert/model/mlcharacter.h"
+#include "convert/model/mlerror.h"
+#include "convert/model/mlspace.h"
+#include "convert/model/mlsymbol.h"
+#include "convert/model/mltables.h"
+#include "convert/readers/speech/mlmathspeech.h"
+#include "convert/readers/speech/speechwords.h"
+
+namespace {
+
+enum : int {
+  kItalicBit = 4,
+  kFirstAlphabetStyle = 33,  // QVF styles 33-37: double-struck ... typewriter
+  kLastAlphabetStyle = 37,
+  kSpaceCharacter = 5,       // a blank's width
+};
+
+const SpeechWord kModifierWords[] = {
+    {"squared", 0},     {"cubed", 1},          {"over bar", 2},        {"vector", 3},
+    {"over tilde", 4},  {"over dot", 5},       {"over double dot", 6}, {"over triple dot", 7},
+    {"over hat", 8},    {"over degree", 9},    {"prime", 10},          {"double prime", 11},
+    {"triple prime", 12}, {"degree", 13},
+};
+constexpr int kSquared = 0;
+
+// "squared" followed by these is no modifier but a symbol phrase.
+const SpeechWord kSquaredCompounds[] = {
+    {"squared dot", 0}, {"squared minus", 0}, {"squared plus", 0}, {"squared times", 0}};
+
+const SpeechWord kConstructWords[] = {
+    {"fraction", kSpeechFraction},
+    {"vertical division", kSpeechVerticalDivision},
+    {"superscript", kSpeechSuperscript},
+    {"subscript", kSpeechSubscript},
+    {"overscript", kSpeechOverscript},
+    {"underscript", kSpeechUnderscript},
+    {"subsuperscript", kSpeechSubsuperscript},
+    {"underoverscript", kSpeechUnderoverscript},
+    {"sub", kSpeechSub},
+    {"super", kSpeechSuper},
+    {"over", kSpeechOver},
+    {"under", kSpeechUnder},
+    {"squareroot", kSpeechSquareRoot},
+    {"root index", kSpeechRootIndex},
+    {"table", kSpeechTable},
+    {"crossout", kSpeechCrossout},
+    {"open", kSpeechOpen},
+    {"cuberoot", kSpeechCubeRoot},
+    {"quadroot", kSpeechQuadRoot},
+    {"to the power of", kSpeechSuper},
+};
+
+const SpeechWord kBigOperatorWords[] = {
+    {"sum", kSpeechSum},           {"integral", kSpeechIntegral},  {"double integral", kSpeechDoubleIntegral},
+    {"triple integral", kSpeechTripleIntegral}, {"product", kSpeechProduct}, {"coproduct", kSpeechCoproduct},
+    {"intersection", kSpeechIntersection},      {"union", kSpeechUnion},     {"space", kSpeechSpace},
+    {"slash", kSpeechSlash},
+};
+
+struct StyleWord {
+  const char* word;
+  int style_bits;  // -1: unchanged
+  int style_id;    // -1: unchanged
+};
+const StyleWord kStyleWords[] = {
+    {"italic bold", 6, -1}, {"bold italic", 6, -1}, {"italic", 4, -1}, {"bold", 2, -1}, {"german", -1, 35}};
+
+
+}  // namespace
+
+bool SpeechStartsWith(const std::string& text, size_t pos, std::string_view word) {
+  return pos <= text.size() && text.size() - pos >= word.size() && text.compare(pos, word.size(), word) == 0;
+}
+
+CMlMathSpeech::TokenResult CMlMathSpeech::GetNextElement(const std::string& text, size_t* pos, SpeechToken* token) {
+  size_t p = *pos;
+  MlSkipBlanks(text, p);
+  *pos = p;
+  if (p >= text.size()) return kTokenNone;
+  static const SpeechWordTable modifiers(kModifierWords);
+  static const SpeechWordTable compounds(kSquaredCompounds);
+  static const SpeechWordTable constructs(kConstructWords);
+  static const SpeechWordTable operators(kBigOperatorWords);
+  size_t length = 0;
+  // Modifiers need no blank after them ("degrees" is "degree" and s).
+  int row = modifiers.Find(text, p, false, &length);
+  if (row >= 0 && !(kModifierWords[row].value == kSquared && compounds.Find(text, p, false, nullptr) >= 0)) {
+    token->kind = kSpeechModifier;
+    token->modifier = kModifierWords[row].value;
+    *pos = p + length;
+    return kTokenRead;
+  }
+  row = constructs.Find(text, p, true, &length);
+  if (row >= 0) {
+    token->kind = kConstructWords[row].value;
+    *pos = p + length;
+    return kTokenRead;
+  }
+  std::string phrase;
+  int id = LookupSpeechSymbol(std::string_view(text).substr(p), &phrase);
+  if (id != -1 && phrase != "sum" && phrase != "union" && phrase != "intersection") {
+    size_t end = p + phrase.size();
+    if (end >= text.size() || text[end] == ' ' || text[end] == ',') {
+      token->kind = kSpeechSymbol;
+      token->symbol_id = id;
+      *pos = end;
+      return kTokenRead;
+    }
+  }
+  row = operators.Find(text, p, true, &length);
+  if (row >= 0) {
+    token->kind = kBigOperatorWords[row].value;
+    *pos = p + length;
+    return kTokenRead;
+  }
+  int at = static_cast<int>(p);
+  std::string key = LookupCharBySpeech(text, &at);
+  if (key.empty()) key = LookupFunctionNameBySpeech(text, &at);
+  if (!key.empty()) {
+    token->kind = kSpeechCharacter;
+    token->text = key;
+    *pos = static_cast<size_t>(at);
+    return kTokenRead;
+  }
+  // A single character, with the style words and "capital" before it.
+  CMlAttribute styled = token->attribute;
+  bool styled_read = ReadStyleWords(text, &p, &styled);
+  MlSkipBlanks(text, p);
+  bool capital = false;
+  if (SpeechStartsWith(text, p, "capital")) {
+    p += 7;
+    MlSkipBlanks(text, p);
+    capital = true;
+  }
+  if (p >= text.size()) {
+    // Style words or "capital" with nothing after them add nothing.
+    *pos = p;
+    return kTokenNone;
+  }
+  unsigned char c = static_cast<unsigned char>(text[p]);
+  if ((c >= 0x21 && c <= 0x7E) || (c > 0x7E && MlIsLetter(c))) {
+    if (capital && c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    token->kind = kSpeechCharacter;
+    token->text = std::string(1, static_cast<char>(c));
+    if (styled_read) token->attribute = styled;
+    *pos = p + 1;
+    return kTokenRead;
+  }
+  // A byte of the upper half that is no letter of the code page: only a
+  // speech file brings one, and no word says it.
+  *pos = p;
+  SetError(kMlNotMathSpeech, "CMlMathSpeech::GetNextElement");
+  return kTokenFailed;
+}
+
+bool CMlMathSpeech::ReadStyleWords(const std::string& text, size_t* pos, CMlAttribute* a) {
+  for (const StyleWord& w : kStyleWords) {
+    if (!SpeechStartsWith(text, *pos, w.word)) continue;
+    if (w.style_bits != -1) a->style_bits = w.style_bits;
+    if (w.style_id != -1) a->style_id = w.style_id;
+    a->explicit_ = true;
+    *pos += std::strlen(w.word);
+    return true;
+  }
+  return false;
+}
+
+bool CMlMathSpeech::ReadElement(const std::string& text, size_t* pos, const CMlAttribute& a, CMlTemplate* parent) {
+  CMlReadDepth::Scope scope(depth_, kMlNotMathSpeech, "CMlMathSpeech::ReadElement");
+  if (!scope.ok()) too_deep_ = true;
+  if (too_deep_) return false;
+  MlSkipBlanks(text, *pos);
+  SpeechToken t;
+  t.attribute = a;
+  switch (GetNextElement(text, pos, &t)) {
+    case kTokenNone: return true;
+    case kTokenFailed: return false;
+    case kTokenRead: break;
+  }
+  switch (t.kind) {
+    case kSpeechOpen: return ReadFence(text, pos, t, a, parent);
+    case kSpeechFraction:
+    case kSpeechVerticalDivision: return ReadFraction(text, pos, t, a, parent);
+    case kSpeechSquareRoot:
+    case kSpeechRootIndex:
+    case kSpeechCubeRoot:
+    case kSpeechQuadRoot: return ReadRoot(text, pos, t, a, parent);
+    case kSpeechSuper:
+    case kSpeechSub: return ReadSubSpuer(text, pos, t, a, parent);
+    case kSpeechOver:
+    case kSpeechUnder: return ReadUnderOver(text, pos, t, a, parent);
+    case kSpeechTable: return ReadTable(text, pos, t, a, parent);
+    case kSpeechCrossout: return ReadThrough(text, pos, t, a, parent);
+    case kSpeechModifier: return ReadModifier(t, a, parent);
+    case kSpeechSymbol: return ReadSymbol(t, parent);
+    case kSpeechCharacter: return ReadCharacter(t, parent);
+    case kSpeechSpace: return ReadSpace(parent);
+    case kSpeechSlash: return ReadSlash(text, pos, t, a, parent);
+    default:
+      if (t.kind >= kSpeechSuperscript && t.kind <= kSpeechUnderoverscript) return ReadScript(text, pos, t, a, parent);
+      return ReadIntegralOrSum(text, pos, t, a, parent);
+  }
+}
+
+int CMlMathSpeech::ReadPart(const std::string& text, size_t* pos, const CMlAttribute& a, CMlTemplate* box,
+                            std::initializer_list<const char*> stops) {
+  std::vector<std::string> words(stops.begin(), stops.end());
+  return ReadPart(text, pos, a, box, words);
+}
+
+int CMlMathSpeech::ReadPart(const std::string& text, size_t* pos, const CMlAttribute& a, CMlTemplate* box,
+                            const std::vector<std::string>& stops) {
+  MlSkipBlanks(text, *pos);
+  while (*pos < text.size()) {
+    for (size_t i = 0; i < stops.size(); ++i)
+      if (SpeechStartsWith(text, *pos, stops[i])) return static_cast<int>(i);
+    if (!ReadElement(text, pos, a, box)) return kPartFailed;
+    MlSkipBlanks(text, *pos);
+  }
+  return kPartEnded;
+}
+
+bool CMlMathSpeech::ReadSymbol(const SpeechToken& token, CMlTemplate* parent) {
+  return CreateSymbol(token.symbol_id, token.attribute, parent);
+}
+
+bool CMlMathSpeech::ReadCharacter(const SpeechToken& token, CMlTemplate* parent) {
+  return CreateCharacter(token.text, token.attribute, parent);
+}
+
+bool CMlMathSpeech::ReadSpace(CMlTemplate* parent) {
+  parent->AddChild(new CMlSpace(kSpaceCharacter));
+  return true;
+}
+
+bool CMlMathSpeech::CreateSymbol(int symbol_id, const CMlAttribute& a, CMlTemplate* parent) {
+  auto* s = new CMlSymbol(symbol_id, 0);
+  CMlAttribute copy = a;
+  if (copy.explicit_) {
+    // Greek letters stand upright in their own styles.
+    int e = kMlDefaultStyle;
+    if (IsUpperGreekSymbol(symbol_id)) {
+      e = kMlUpperGreekStyle;
+    } else if (IsLowerGreekSymbol(symbol_id)) {
+      e = kMlLowerGreekStyle;
+    }
+    if (e != kMlDefaultStyle && copy.style_bits != -1) copy.style_bits &= ~kItalicBit;
+    if (copy.MatchesStyle(frame_.Style(e))) copy.explicit_ = false;
+  }
+  parent->AddChild(s);
+  s->SetAttribute(copy);
+  return true;
+}
+
+bool CMlMathSpeech::CreateCharacter(const std::string& text, const CMlAttribute& a, CMlTemplate* parent) {
+  auto* c = new CMlCharacter(text, false, 0);
+  parent->AddChild(c);
+  c->SetAttribute(MakeCharacterAttribute(text, a));
+  return true;
+}
+
+CMlAttribute CMlMathSpeech::MakeCharacterAttribute(const std::string& text, const CMlAttribute& a) const {
+  CMlAttribute out;
+  int reference;
+  if (a.explicit_ && a.style_id >= kFirstAlphabetStyle && a.style_id <= kLastAlphabetStyle) {
+    reference = kMlVariableStyle;
+    out = frame_.Style(reference);
+    out.style_id = a.style_id;
+    out.font_id = -1;
+    out.style_bits = 0;
+  } else {
+    unsigned char c = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
+    reference = MlIsLetter(c) ? kMlVariableStyle : (c >= '0' && c <= '9' ? kMlNumberStyle : kMlDefaultStyle);
+    out = frame_.Style(reference);
+  }
+  if (a.explicit_ && a.style_bits != -1 && a.style_bits != out.style_bits) out.style_bits = a.style_bits;
+  out.explicit_ = !(out == frame_.Style(reference) && out.nudge_x == 0 && out.nudge_y == 0);
+  return out;
+}

@@ -1,0 +1,44 @@
+// Word tables of the speech-text reader: rows tried in their order, with the
+// bytes that start a row known in advance, so that a position where no row
+// can start costs one look-up.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+struct SpeechWord {
+  const char* word;
+  int value;
+};
+
+// Whether `word` stands in the text at the position (compared exactly).
+bool SpeechStartsWith(const std::string& text, size_t pos, std::string_view word);
+
+class SpeechWordTable {
+ public:
+  template <size_t N>
+  explicit SpeechWordTable(const SpeechWord (&rows)[N]) : rows_(rows), count_(N) {
+    for (size_t i = 0; i < N; ++i) first_[static_cast<unsigned char>(rows[i].word[0])] = true;
+  }
+  // The first row whose word stands at the position (with `alone`, followed
+  // by a blank or the end of the text); -1 when none. *length gets the
+  // word's length.
+  int Find(const std::string& text, size_t pos, bool alone, size_t* length) const {
+    if (pos >= text.size() || !first_[static_cast<unsigned char>(text[pos])]) return -1;
+    for (size_t i = 0; i < count_; ++i) {
+      size_t n = std::strlen(rows_[i].word);
+      if (!SpeechStartsWith(text, pos, std::string_view(rows_[i].word, n))) continue;
+      if (alone && pos + n < text.size() && text[pos + n] != ' ') continue;
+      if (length) *length = n;
+      return static_cast<int>(i);
+    }
+    return -1;
+  }
+  const SpeechWord& Row(int i) const { return rows_[i]; }
+
+ private:
+  const SpeechWord* rows_;
+  size_t count_;
+  bool first_[256] = {};
+};

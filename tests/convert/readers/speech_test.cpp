@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "convert/model/mlerror.h"
+#include "convert/qvf/mlconvert.h"
+#include "convert/readers/mltreedump.h"
+#include "convert/readers/speech/mlmathspeech.h"
+#include "convert/readers/speech/speechconvert.h"
+#include "readers_helpers.h"
+
+namespace {
+
+struct Read {
+  bool ok = false;
+  std::string tree;  // the root's children, one element a line
+  int error = 0;
+  std::string place;
+  std::string content;  // the QVF content block
+};
+
+Read ReadSpeech(const std::string& text, bool speech_file = false, int dump_flags = kMlDumpShape, short version = 832) {
+  BeginMlConversion();
+  CMlImportOptions o;
+  o.speech_flag = speech_file ? 1 : 0;
+  o.version = version;
+  CMlMathSpeech reader(o);
+  Read r;
+  r.ok = reader.ReadMathSpeech(text);
+  if (reader.Root()) {
+    std::string dump = DumpMlTree(*reader.Root(), dump_flags);
+    size_t pos = dump.find('\n') + 1;  // without the root's own line and indentation
+    while (pos < dump.size()) {
+      size_t end = dump.find('\n', pos);
+      r.tree += dump.substr(pos + 2, end - pos - 2) + "\n";
+      pos = end + 1;
+    }
+  }
+  r.error = CMlError::GetInstance()->GetCode();
+  r.place = CMlError::GetInstance()->GetWhere();
+  std::string qvf;
+  if (r.ok && reader.OutputQvf(&qvf)) r.content = qvf.substr(qvf.find("\\CONTENT"));
+  return r;
+}
+
+struct TreeCase {
+  const char* text;
+  const char* tree;
+};
+
+// Trees written from the reading rules, not from the reader.
+const TreeCase kTrees[] = {
+    // Modifiers act on the element before them; they need no blank after.
+    {"x squared", "Character \"x\"\nMultiScript pre=0 post=1 post0=17\n  Box\n  Box\n  Box\n    Character \"2\"\n"},
+    {"x prime", "Accent 1 kind=5 enclosing=-1\n  Box\n    Character \"x\"\n"},
+    {"x degrees", "Accent 1 kind=21 enclosing=-1\n  Box\n    Character \"x\"\nCharacter \"s\"\n"},
+    {"x over hat", "Accent 2 kind=12 enclosing=-1\n  Box\n    Character \"x\"\n"},
+    {"prime x", "Character \"x\"\n"},
+    {"squared dot", "Symbol 106\n"},
+    // A dash is a blank.
+    {"a - b", "Character \"a\"\nCharacter \"b\"\n"},
+    // Lines.
+    {"x newline y", "MultiLine 0 0 lines=2\n  Box\n    Character \"x\"\n  Box\n    Character \"y\"\n"},
+    {"x newline newline y",
+     "MultiLine 0 0 lines=3\n  Box\n    Character \"x\"\n  Box\n  Box\n    Character \"y\"\n"},
+    {"newline x", "Character \"x\"\n"},
+    {"x newlines", "MultiLine 0 0 lines=2\n  Box\n    Character \"x\"\n  Box\n    Character \"s\"\n"},
+    // Fractions and divisions.
+    {"fraction a over b end fraction", "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n"},
+    {"fraction a over b", "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n"},
+    {"fraction a, b", "Fraction 6 bar=23\n  Box\n    Character \"a\"\n    Character \",\"\n    Character \"b\"\n  Box\n"},
+    {"fraction a over b, c", "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\nCharacter \"c\"\n"},
+    {"vertical division a with result b end vertical division",
+     "Fraction 14 bar=32\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n"},
+    {"vertical division a end vertical division x", "Fraction 13 bar=32\n  Box\n    Character \"a\"\n  Box\nCharacter \"x\"\n"},
+    {"a slash b", "Fraction 10 bar=21\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n"},
+    {"slash b", "Fraction 10 bar=21\n  Box\n  Box\n    Character \"b\"\n"},
+    // Short scripts after their base, long scripts around it.
+    {"x sub i end sub", "Character \"x\"\nMultiScript pre=0 post=1 post0=16\n  Box\n  Box\n    Character \"i\"\n  Box\n"},
+    {"x sub i super 2 end subsuper",
+     "Character \"x\"\nMultiScript pre=0 post=1 post0=15\n  Box\n  Box\n    Character \"i\"\n  Box\n    Character \"2\"\n"},
+    {"x super 2 end super", "Character \"x\"\nMultiScript pre=0 post=1 post0=17\n  Box\n  Box\n  Box\n    Character \"2\"\n"},
+    {"x to the power of 2 end super",
+     "Character \"x\"\nMultiScript pre=0 post=1 post0=17\n  Box\n  Box\n  Box\n    Character \"2\"\n"},
+    {"subx", "Character \"s\"\nCharacter \"u\"\nCharacter \"b\"\nCharacter \"x\"\n"},
+    {"subsuperscript x sub i super 2 end subsuperscript",
+     "Script 24\n  Box\n    Character \"x\"\n  Box\n    Character \"i\"\n  Box\n    Character \"2\"\n"},
+    {"superscript x super 2", "Script 26\n  Box\n    Character \"x\"\n  Box\n  Box\n    Character \"2\"\n"},
+    {"underscript x under bar end underscript", "UnderOver 45 variant=23\n  Box\n    Character \"x\"\n"},
+    {"overscript x over hat", "UnderOver 46 variant=42\n  Box\n    Character \"x\"\n"},
+    {"underscript x under b a r end underscript",
+     "Script 22\n  Box\n    Character \"x\"\n  Box\n    Character \"b\"\n    Character \"a\"\n    Character \"r\"\n  Box\n"},
+    // Under and over after an element.
+    {"a under b end under", "Script 22\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n  Box\n"},
+    {"a under b over c end underover",
+     "Script 21\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n  Box\n    Character \"c\"\n"},
+    {"a over c end over", "Script 23\n  Box\n    Character \"a\"\n  Box\n  Box\n    Character \"c\"\n"},
+    {"a over tilda end over", "UnderOver 46 variant=41\n  Box\n    Character \"a\"\n"},
+    // Roots.
+    {"root index 3 root x end root", "Root 12\n  Box\n    Character \"x\"\n  Box\n    Character \"3\"\n"},
+    {"cuberoot x end root", "Root 12\n  Box\n    Character \"x\"\n  Box\n    Character \"3\"\n"},
+    {"squareroot x end squareroot y", "Root 11\n  Box\n    Character \"x\"\n  Box\nCharacter \"y\"\n"},
+    // Integrals and big operators: limits, then one element.
+    {"integral sub 0 super 1 end subsuper x d x",
+     "Integral 32 glyph=1 first=0 second=1\n  Box\n    Character \"x\"\n  Box\n    Character \"1\"\n  Box\n"
+     "    Character \"0\"\nCharacter \"d\"\nCharacter \"x\"\n"},
+    {"double integral x", "Integral 30 glyph=1 first=0 second=2\n  Box\n    Character \"x\"\n  Box\n  Box\n"},
+    {"sum under i over n end underover i",
+     "Sum 39 symbol=450\n  Box\n    Character \"i\"\n  Box\n    Character \"n\"\n  Box\n    Character \"i\"\n"},
+    {"product sub i, x", "Sum 36 symbol=389\n  Box\n    Character \"x\"\n  Box\n  Box\n    Character \"i\"\n"},
+    {"a union b", "Character \"a\"\nSum 35 symbol=86\n  Box\n    Character \"b\"\n  Box\n  Box\n"},
+    {"x sum", "Character \"x\"\nSymbol 450\n"},
+    // Crossout.
+    {"crossout x end crossout", "Through 21 accent=-1\n  Box\n    Character \"x\"\n"},
+    // Fences.
+    {"open left parenthesis x right parenthesis close", "Fence 0 open=3 close=4\n  Box\n    Character \"x\"\n"},
+    {"open left parenthesis x close", "Fence 1 open=3 close=4\n  Box\n    Character \"x\"\n"},
+    {"open x right parenthesis", "Fence 2 open=3 close=4\n  Box\n    Character \"x\"\n"},
+    {"open left parenthesis x close right parenthesis",
+     "Fence 1 open=3 close=4\n  Box\n    Character \"x\"\nCharacter \")\"\n"},
+    {"open left bracket x left bracket", "Fence 0 open=5 close=5\n  Box\n    Character \"x\"\n"},
+    // Words for characters, symbols and functions.
+    {"number sign", "Character \"#\"\n"},
+    {"a less than b", "Character \"a\"\nSymbol 574\nCharacter \"b\"\n"},
+    {"capital a capital 1", "Character \"A\"\nCharacter \"1\"\n"},
+    {"bold alpha", "Character \"a\"\nCharacter \"l\"\nCharacter \"p\"\nCharacter \"h\"\nCharacter \"a\"\n"},
+    {"sine x", "Character \"sin\"\nCharacter \"x\"\n"},
+    {"determinant x", "Character \"det\"\nCharacter \"x\"\n"},
+    {"x space y", "Character \"x\"\nSpace 5\nCharacter \"y\"\n"},
+    // Tables.
+    {"table 2 by 2 row 1 column 1 a column 2 b row 2 column 1 c column 2 d end table",
+     "Matrix 2x2 valign=0 align=1\n  Cell 0,0 align=1 valign=0\n    Character \"a\"\n  Cell 0,1 align=1 valign=0\n"
+     "    Character \"b\"\n  Cell 1,0 align=1 valign=0\n    Character \"c\"\n  Cell 1,1 align=1 valign=0\n"
+     "    Character \"d\"\n"},
+    {"table 2 by 2 row 1 column 1 a, b row 2 column 1 c, d end table",
+     "Matrix 2x2 valign=0 align=1\n  Cell 0,0 align=1 valign=0\n    Character \"a\"\n  Cell 0,1 align=1 valign=0\n"
+     "    Character \"b\"\n  Cell 1,0 align=1 valign=0\n    Character \"c\"\n  Cell 1,1 align=1 valign=0\n"
+     "    Character \"d\"\n"},
+};
+
+}  // namespace
+
+TEST(SpeechReader, ConstructsGiveTheirTrees) {
+  for (const TreeCase& c : kTrees) {
+    Read r = ReadSpeech(c.text);
+    EXPECT_TRUE(r.ok) << c.text << ": " << r.error << " " << r.place;
+    EXPECT_EQ(r.tree, c.tree) << c.text;
+  }
+}
+
+TEST(SpeechReader, StyleWordsAndTheStyleTable) {
+  const TreeCase cases[] = {
+      // What equals the style of its class is not explicit.
+      {"x 1", "Character \"x\" {size=12pt bits=4 font=\"QVTimes\"}\nCharacter \"1\" {size=12pt bits=0 font=\"QVTimes\"}\n"},
+      {"bold capital x", "Character \"X\" {explicit size=12pt bits=2 font=\"QVTimes\"}\n"},
+      {"italic bold y", "Character \"y\" {explicit size=12pt bits=6 font=\"QVTimes\"}\n"},
+      {"german g", "Character \"g\" {explicit size=12pt bits=0 font=\"QVTimes\" style=35}\n"},
+      // An italic letter is the variable style itself.
+      {"italic x", "Character \"x\" {size=12pt bits=4 font=\"QVTimes\"}\n"},
+      // A bold Greek letter stays bold; the plain one takes the attribute in
+      // force.
+      {"alpha", "Symbol 57 {size=12pt font=\"QVTimes\"}\n"},
+  };
+  for (const TreeCase& c : cases) {
+    Read r = ReadSpeech(c.text, false, kMlDumpAttributes);
+    EXPECT_TRUE(r.ok) << c.text;
+    EXPECT_EQ(r.tree, c.tree) << c.text;
+  }
+}
+
+TEST(SpeechReader, PastedTextIsChecked) {
+  // Pasted text may hold letters, digits, blanks and the writer's
+  // punctuation; a speech file is not checked, and its "^" is a character.
+  Read pasted = ReadSpeech("x^2");
+  EXPECT_FALSE(pasted.ok);
+  EXPECT_EQ(pasted.error, kMlNotMathSpeech);
+  EXPECT_EQ(pasted.place, "CMlMathSpeech::ReadTop");
+  Read file = ReadSpeech("x^2", true);
+  EXPECT_TRUE(file.ok);
+  EXPECT_EQ(file.tree, "Character \"x\"\nCharacter \"^\"\nCharacter \"2\"\n");
+  // A letter of the code page above 0x7E is a letter, pasted or not.
+  Read accented = ReadSpeech("\xE9 plus x");
+  EXPECT_TRUE(accented.ok);
+  EXPECT_EQ(accented.tree, "Character \"\\xE9\"\nSymbol 378\nCharacter \"x\"\n");
+  // Any other byte no word says is refused where it stands.
+  Read euro = ReadSpeech("\x80 y", true);
+  EXPECT_FALSE(euro.ok);
+  EXPECT_EQ(euro.place, "CMlMathSpeech::GetNextElement");
+}
+
+TEST(SpeechReader, FailuresNameTheirPlace) {
+  struct Case {
+    const char* text;
+    const char* place;
+  };
+  const Case cases[] = {
+      {"", "CMlMathSpeech::ReadTop"},
+      {"newline", "CMlMathSpeech::ReadTop"},
+      {"root index 3", "CMlMathSpeech::ReadRoot"},
+      {"root index 3 root", "CMlMathSpeech::ReadRoot"},
+      {"open x close y", "CMlMathSpeech::ReadFence"},
+      {"open left parenthesis x right parenthesis y", "CMlMathSpeech::ReadFence"},
+      {"table two by 2 row 1 column 1 a column 2 b row 2 column 1 c column 2 d", "CMlMathSpeech::ReadTable"},
+      {"table 2 by 2 x", "CMlMathSpeech::ReadTable"},
+      {"table 2 by 0 row 1 x", "CMlMathSpeech::ReadTable"},
+      {"table 33 by 1 row 1 column 1 a", "CMlMathSpeech::ReadTable (a matrix holds at most 32 rows and 32 columns)"},
+      {"table 1 by 33 row 1 column 1 a", "CMlMathSpeech::ReadTable (a matrix holds at most 32 rows and 32 columns)"},
+  };
+  for (const Case& c : cases) {
+    Read r = ReadSpeech(c.text);
+    EXPECT_EQ(r.error, kMlNotMathSpeech) << c.text;
+    EXPECT_EQ(r.place, c.place) << c.text;
+  }
+  // Nothing of a table beyond the model's size is built.
+  EXPECT_EQ(ReadSpeech("table 33 by 1 row 1 column 1 a").tree, "");
+  // A table of 32 by 32 cells is read whole.
+  std::string big = "table 32 by 32";
+  for (int r = 1; r <= 32; ++r) {
+    big += " row " + std::to_string(r);
+    for (int c = 1; c <= 32; ++c) big += " column " + std::to_string(c) + " x";
+  }
+  Read whole = ReadSpeech(big);
+  EXPECT_TRUE(whole.ok);
+  EXPECT_EQ(whole.tree.rfind("Matrix 32x32", 0), 0u);
+  // An unlisted version.
+  Read old = ReadSpeech("x", false, kMlDumpShape, 100);
+  EXPECT_FALSE(old.ok);
+  EXPECT_EQ(old.error, kMlQvfVersion);
+  EXPECT_EQ(old.place, "CMlMathSpeech::ReadMathSpeech");
+}
+
+TEST(SpeechReader, AFailureAtTheEndOfOneLineStillConverts) {
+  struct Case {
+    const char* text;
+    const char* tree;
+    const char* place;
+  };
+  const Case cases[] = {
+      // The integral word alone has no symbol phrase; the sum word has.
+      {"x integral", "Character \"x\"\n", "CMlMathSpeech::ReadIntegral"},
+      // The under/over element is built before its end word is missed.
+      {"a under bar", "UnderOver 45 variant=23\n  Box\n    Character \"a\"\n", "CMlMathSpeech::ReadUnderOver"},
+  };
+  for (const Case& c : cases) {
+    Read r = ReadSpeech(c.text);
+    EXPECT_TRUE(r.ok) << c.text;
+    EXPECT_EQ(r.tree, c.tree) << c.text;
+    EXPECT_EQ(r.place, c.place) << c.text;
+  }
+  // A failure on one of several lines fails the read.
+  EXPECT_FALSE(ReadSpeech("y newline x integral").ok);
+  EXPECT_FALSE(ReadSpeech("y newline a under bar").ok);
+  // Style words or "capital" with nothing after them add nothing.
+  Read r = ReadSpeech("x bold capital");
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.tree, "Character \"x\"\n");
+}
+
+TEST(SpeechReader, DeepNestingIsAnError) {
+  std::string numerators, denominators;
+  for (int i = 0; i < 150; ++i) {
+    numerators += "fraction ";
+    denominators += "fraction a over ";
+  }
+  for (const std::string& t : {numerators + "x", denominators + "x"}) {
+    Read r = ReadSpeech(t);
+    EXPECT_FALSE(r.ok) << t.substr(0, 40);
+    EXPECT_EQ(r.error, kMlNotMathSpeech);
+    EXPECT_EQ(r.place, "CMlMathSpeech::ReadElement (nesting deeper than 100)");
+  }
+  std::string ninety;
+  for (int i = 0; i < 99; ++i) ninety += "fraction a over ";
+  EXPECT_TRUE(ReadSpeech(ninety + "x").ok);
+}
+
+TEST(SpeechReader, QvfTextReadsInTheModel) {
+  const char* const texts[] = {"x squared", "fraction a over b end fraction", "x newline y", "bold capital x",
+                               "table 2 by 2 row 1 column 1 a column 2 b row 2 column 1 c column 2 d",
+                               "integral sub 0 super 1 end subsuper x d x", "open left bracket x left bracket",
+                               "german g", "x prime", "crossout x end crossout", "prime"};
+  for (const char* t : texts) {
+    std::string qvf;
+    CMlImportOptions o;
+    ASSERT_TRUE(ConvertSpeechToQvf(t, &qvf, &o)) << t << ": " << CMlError::GetInstance()->GetWhere();
+    EXPECT_FALSE(AsDocumentQvf(qvf).empty()) << t << "\n" << qvf;
+  }
+  EXPECT_EQ(ReadSpeech("x squared").content, "\\CONTENT\n{\n\\B{\\C(x)\\T(17){\\B{\\C(2)}}}\n}\n");
+}
+
+TEST(SpeechTokens, WordTablesInTheirOrder) {
+  CMlImportOptions o;
+  CMlMathSpeech reader(o);
+  ASSERT_TRUE(reader.ReadMathSpeech("x"));
+  struct Case {
+    const char* text;
+    int kind;
+    size_t end;
+  };
+  const Case cases[] = {
+      {"subscript x", kSpeechSubscript, 9},
+      {"sub x", kSpeechSub, 3},
+      {"to the power of 2", kSpeechSuper, 15},
+      {"union", kSpeechUnion, 5},
+      {"degrees", kSpeechModifier, 6},
+      {"  comma", kSpeechCharacter, 7},
+      {"hyperbolic sine x", kSpeechCharacter, 15},
+      {"symbol of Bumpeq", kSpeechSymbol, 16},
+  };
+  for (const Case& c : cases) {
+    SpeechToken t;
+    size_t pos = 0;
+    ASSERT_EQ(reader.GetNextElement(c.text, &pos, &t), CMlMathSpeech::kTokenRead) << c.text;
+    EXPECT_EQ(t.kind, c.kind) << c.text;
+    EXPECT_EQ(pos, c.end) << c.text;
+  }
+  SpeechToken t;
+  size_t pos = 0;
+  EXPECT_EQ(reader.GetNextElement("   ", &pos, &t), CMlMathSpeech::kTokenNone);
+  EXPECT_EQ(pos, 3u);
+}
