@@ -105,11 +105,23 @@ bool CMlMathSpeech::ReadFraction(const std::string& text, size_t* pos, const Spe
   int stop = division ? ReadPart(text, pos, a, f->GetNumerator(), {divider, end, ","})
                       : ReadPart(text, pos, a, f->GetNumerator(), {divider});
   if (stop == kPartFailed) return false;
-  if (stop > 0) f->SetType(kTemplateDivision);  // a division without a result
+  // A division without "with result" has no result box, also when the text
+  // ends after the dividend (the writer puts no end words by default).
+  if (division && stop != 0) f->SetType(kTemplateDivision);
   if (*pos >= text.size()) return true;
   if (stop == 0) {
     *pos += std::strlen(divider);
-    int part = ReadPart(text, pos, a, f->GetDenominator(), {end, ","});
+    CMlBox* rest = f->GetDenominator();
+    if (division) {
+      // The dividend is spoken first and goes to the second box; the result
+      // follows "with result" and goes to the first, as the writer speaks
+      // them.
+      CMlBox* dividend = f->GetNumerator();
+      for (int i = 0; i < dividend->GetChildCount(); ++i) rest->AddChild(dividend->GetChild(i));
+      dividend->ClearChildList();
+      rest = dividend;
+    }
+    int part = ReadPart(text, pos, a, rest, {end, ","});
     if (!Forgiving(part)) return false;
     if (part == 0) *pos += std::strlen(end);
     if (part == 1) *pos += 1;

@@ -70,9 +70,11 @@ const TreeCase kTrees[] = {
     {"fraction a over b", "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n"},
     {"fraction a, b", "Fraction 6 bar=23\n  Box\n    Character \"a\"\n    Character \",\"\n    Character \"b\"\n  Box\n"},
     {"fraction a over b, c", "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\nCharacter \"c\"\n"},
+    // A division speaks its dividend (the second box) before its result.
     {"vertical division a with result b end vertical division",
-     "Fraction 14 bar=32\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n"},
+     "Fraction 14 bar=32\n  Box\n    Character \"b\"\n  Box\n    Character \"a\"\n"},
     {"vertical division a end vertical division x", "Fraction 13 bar=32\n  Box\n    Character \"a\"\n  Box\nCharacter \"x\"\n"},
+    {"vertical division a", "Fraction 13 bar=32\n  Box\n    Character \"a\"\n  Box\n"},
     {"a slash b", "Fraction 10 bar=21\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n"},
     {"slash b", "Fraction 10 bar=21\n  Box\n  Box\n    Character \"b\"\n"},
     // Short scripts after their base, long scripts around it.
