@@ -8,26 +8,12 @@
 #include <vector>
 
 #include "convert/qvf/mlconvert.h"
+#include "convert_corpus.h"
 
 namespace {
 
-std::string Qvf(const std::string& content) {
-  return "\\INFORMATION{\\CREATOR(Quillvane Equation Editor Win v8.32)}\\SETTING{\\STYLE(0,QVTimes,0)\\STYLE(1,QVTimes,0)"
-         "\\STYLE(2,QVTimes,2)\\STYLE(3,ZIv Greek,2)\\STYLE(4,ZIv Greek,0)\\STYLE(5,QVTimes,1)\\STYLE(6,QVTimes,0)"
-         "\\STYLE(7,Times New Roman,0)\\STYLE(8,Courier New,0)\\STYLE(9,Times New Roman,0)\\STYLE(10,QVTimes,0)"
-         "\\SIZE(0,2,12)\\SIZE(1,1,50)\\SIZE(2,1,35)\\COLOR(0,Normal Text,0,0,0,1)}\\CONTENT{" +
-         content + "}";
-}
-
-// About 50 nodes: boxes, characters, symbols, spaces and a two-line block.
-std::vector<std::string> Corpus() {
-  std::string row = "\\C(x)\\S(187)\\C(2)\\S(378)\\C(y)\\SP(2)\\S(57)\\C(12)\\S(291)\\C(sin)";
-  return {
-      Qvf("\\B{" + row + row + row + row + row + "}"),
-      Qvf("\\M(1,0){\\B{" + row + row + "}\\B{" + row + row + "\\C[,,,,,,,6,1](z)}}"),
-      Qvf("\\B{\\B{" + row + "}\\B{" + row + "}\\B{" + row + "}\\B{" + row + "}\\u(233)\\S(450)\\S(198)}"),
-  };
-}
+std::vector<std::string> Corpus() { return BenchCorpus(); }
+std::string Qvf(const std::string& content) { return BenchQvf(content); }
 
 void BM_QvfToMathML(benchmark::State& state) {
   std::vector<std::string> corpus = Corpus();
@@ -47,7 +33,7 @@ BENCHMARK(BM_QvfToMathML);
 // One box of N nodes (characters, symbols and spaces, ten to a row): how the
 // time per equation grows with its size.
 void BM_QvfToMathMLNodes(benchmark::State& state) {
-  std::string row = "\\C(x)\\S(187)\\C(2)\\S(378)\\C(y)\\SP(2)\\S(57)\\C(12)\\S(291)\\C(sin)";
+  std::string row = BenchRow();
   std::string content;
   for (int64_t i = 0; i < state.range(0) / 10; ++i) content += row;
   std::string qvf = Qvf("\\B{" + content + "}");
@@ -106,7 +92,7 @@ BENCHMARK(BM_Text<ToSpeech>)->Name("BM_QvfToSpeech");
 // node staying flat as N grows.
 template <bool (*Convert)(const std::string&, std::string*)>
 void BM_TextNodes(benchmark::State& state) {
-  std::string row = "\\C(x)\\S(187)\\C(2)\\S(378)\\C(y)\\SP(2)\\S(57)\\C(12)\\S(291)\\C(sin)";
+  std::string row = BenchRow();
   std::string content;
   for (int64_t i = 0; i < state.range(0) / 10; ++i) content += row;
   std::string qvf = Qvf("\\B{" + content + "}");

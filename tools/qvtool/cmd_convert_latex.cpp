@@ -4,28 +4,8 @@
 
 #include "convert/readers/latex/latexconvert.h"
 #include "convertfmt.h"
-#include "platform/codepage.h"
 
 namespace {
-
-// A file in UTF-8 (what editors on this system write) is read in the core's
-// code page; any other file is taken byte for byte.
-std::string input_text(const std::string& bytes) {
-  bool ascii = true;
-  for (size_t i = 0; i < bytes.size();) {
-    unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    ascii = false;
-    size_t before = i;
-    char32_t cp = qv::next_utf8(bytes, i);
-    bool replacement_written = bytes.compare(before, 3, "\xEF\xBF\xBD") == 0;
-    if (cp == 0xFFFD && !replacement_written) return bytes;
-  }
-  return ascii ? bytes : qv::utf8_to_narrow(bytes);
-}
 
 int read_latex(const std::string& input, const qvtool::ConvertOptions& opts, std::string& qvf) {
   bool ok = true;
@@ -36,7 +16,7 @@ int read_latex(const std::string& input, const qvtool::ConvertOptions& opts, std
   }
   CMlImportOptions options;
   options.block_index = static_cast<short>(segment);
-  std::string text = input_text(input);
+  std::string text = qvtool::input_in_code_page(input);
   bool plain_tex = false;
   std::string handed;
   bool converted = ConvertLatexToQvf(text, &qvf, &options, &plain_tex, &handed);

@@ -58,6 +58,11 @@ bool register_convert_format(const ConvertFormat& format);
 // model's error printed, when the model refuses the text.
 bool import_as_document(std::string* qvf);
 
+// The text of an input file in the core's code page: a file in UTF-8 (what
+// editors on this system write) is converted; any other file is taken byte
+// for byte.
+std::string input_in_code_page(const std::string& bytes);
+
 // Error reports in the program's own forms, from the converters' collectors.
 void print_export_error();                 // "Error while Exporting!!\n%s from %s."
 void print_import_error(const char* what); // "Error while Importing %s!!\n%s from %s."

@@ -1,0 +1,70 @@
+// The AsciiMath entry point on arbitrary text, for several target versions
+// and with asterisks dropped or kept: no crash, no read outside the input; a
+// text with a byte AsciiMath never holds is refused without touching the
+// collectors; a failure always leaves an error; every equation written as
+// QVF text reads in the model, and the AsciiMath writer takes it again.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "convert/model/mlerror.h"
+#include "convert/qvf/mlconvert.h"
+#include "convert/readers/asciimath/asciimathconvert.h"
+#include "core/qvfreader.h"
+#include "core/stream.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+bool reads_in_model(const std::string& qvf) {
+  ceqn_import_mgr reader;
+  ceq* root = nullptr;
+  try {
+    mybufferinputstream stream(qvf.data(), qvf.size());
+    root = reader.read_document(&stream, 0);
+  } catch (unsigned) {
+  }
+  if (!root) return false;
+  unlink_and_delete_node(root);
+  return true;
+}
+
+bool asciimath_bytes(const std::string& text) {
+  if (text.empty()) return false;
+  for (unsigned char c : text)
+    if (c > 0x7F || (c < 0x20 && c != '\t' && c != '\n' && c != '\r')) return false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  static const short kVersions[] = {832, 509, 510, 300, 600};
+  CMlImportOptions options;
+  options.platform = static_cast<short>(size % 2);
+  options.version = kVersions[(size / 2) % 5];
+  if (options.platform == 1 && options.version < 440) options.version = 600;
+  options.asciimath_omit_asterisk = static_cast<short>((size / 10) % 2);
+
+  SetError(kMlLogicError, "fuzz");
+  std::string qvf;
+  bool ok = ConvertAsciiMathToQvf(text, &qvf, &options);
+  if (!asciimath_bytes(text)) {
+    check(!ok && CMlError::GetInstance()->GetWhere() == "fuzz");
+    return 0;
+  }
+  if (!ok) {
+    check(CMlError::GetInstance()->GetCode() != 0 && CMlError::GetInstance()->GetWhere() != "fuzz");
+    return 0;
+  }
+  check(qvf.rfind("\\INFORMATION", 0) == 0 && qvf.find("\\CONTENT") != std::string::npos);
+  check(reads_in_model(qvf));
+  std::string again;
+  CMlAsciiMathExportOptions out;
+  ConvertQvfToAsciiMath(qvf, &again, &out);
+  return 0;
+}
