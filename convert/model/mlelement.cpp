@@ -289,7 +289,7 @@ void CMlBase::AppendEntityText(const std::string& text, CMlXMLDocument& doc, CMl
 }
 
 void CMlBase::AppendWarningComment(const std::string& text, int number, CMlXMLDocument& doc, CMlXMLElement& parent) {
-  parent.AppendChild(doc.CreateComment(text + " : " + qv::format("%d", number)));
+  parent.AppendChild(doc.CreateComment(text + " : " + std::to_string(number)));
 }
 
 std::string CMlBase::GetQvfAttributeText(const CMlImportOptions* o, int form, bool with_size) const {
@@ -301,24 +301,24 @@ std::string CMlBase::GetQvfAttributeText(const CMlImportOptions* o, int form, bo
     return "";
   bool nudges = (form == 0 || form == 2) && (mac ? version >= 570 : version >= 370);
   std::string s = "[";
-  if (nudges && a.nudge_x != 0) s += qv::format("%d", a.nudge_x);
+  if (nudges && a.nudge_x != 0) s += std::to_string(a.nudge_x);
   s += ",";
-  if (nudges && a.nudge_y != 0) s += qv::format("%d", a.nudge_y);
+  if (nudges && a.nudge_y != 0) s += std::to_string(a.nudge_y);
   s += ",,";
-  if (a.style_id != -1) s += qv::format("%d", a.style_id);
+  if (a.style_id != -1) s += std::to_string(a.style_id);
   s += ",,";
   if (form != 0 && form != 1) {
-    s += ",,," + qv::format("%d", a.color_index) + ",";
+    s += ",,," + std::to_string(a.color_index) + ",";
   } else {
-    if (a.font_id != -1 && (a.style_id == -1 || !(a.style_id & 32))) s += qv::format("%d", a.font_id);
+    if (a.font_id != -1 && (a.style_id == -1 || !(a.style_id & 32))) s += std::to_string(a.font_id);
     s += ",";
     if (with_size && a.size != -1) s += stream_double(a.size);
     s += ",";
-    if (a.style_bits != -1) s += qv::format("%d", a.style_bits);
+    if (a.style_bits != -1) s += std::to_string(a.style_bits);
     s += ",";
     // The colour goes out whenever it is not the default one: an upright
     // coloured character keeps its colour.
-    if (a.style_bits != 0 || a.color_index != 0) s += qv::format("%d", a.color_index);
+    if (a.style_bits != 0 || a.color_index != 0) s += std::to_string(a.color_index);
     s += ",";
     if (mac) s += "1";
   }
@@ -334,19 +334,19 @@ std::string CMlBase::GetQvfAttributeTextOf(const CMlImportOptions* o, const CMlA
     return "";
   bool nudges = (form == 0 || form == 2) && (mac ? version >= 570 : version >= 370);
   std::string s = "[";
-  if (nudges && a.nudge_x != 0) s += qv::format("%d", a.nudge_x);
+  if (nudges && a.nudge_x != 0) s += std::to_string(a.nudge_x);
   s += ",";
-  if (nudges && a.nudge_y != 0) s += qv::format("%d", a.nudge_y);
+  if (nudges && a.nudge_y != 0) s += std::to_string(a.nudge_y);
   s += ",,";
-  if (a.style_id != -1) s += qv::format("%d", a.style_id);
+  if (a.style_id != -1) s += std::to_string(a.style_id);
   s += ",,";
   if (form != 0 && form != 1) {
-    s += ",,," + qv::format("%d", a.color_index) + ",";
+    s += ",,," + std::to_string(a.color_index) + ",";
   } else {
-    if (a.font_id != -1 && (a.style_id == -1 || !(a.style_id & 32))) s += qv::format("%d", a.font_id);
+    if (a.font_id != -1 && (a.style_id == -1 || !(a.style_id & 32))) s += std::to_string(a.font_id);
     s += ",";
     if (with_size) s += stream_double(a.size);
-    s += "," + qv::format("%d", a.style_bits) + "," + qv::format("%d", a.color_index) + ",";
+    s += "," + std::to_string(a.style_bits) + "," + std::to_string(a.color_index) + ",";
     if (mac) s += "1";
   }
   return s + "]";

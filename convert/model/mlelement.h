@@ -33,6 +33,8 @@ class CMlAttribute {
   virtual ~CMlAttribute() = default;
   CMlAttribute(const CMlAttribute&) = default;
   CMlAttribute& operator=(const CMlAttribute&) = default;
+  CMlAttribute(CMlAttribute&&) noexcept = default;
+  CMlAttribute& operator=(CMlAttribute&&) noexcept = default;
   bool operator==(const CMlAttribute& o) const;
   bool MatchesStyle(const CMlAttribute& o) const;
 

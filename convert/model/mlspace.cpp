@@ -108,8 +108,10 @@ std::string words_of(const WordRow (&rows)[N], const std::string& text) {
 
 template <size_t N>
 std::string key_by_words(const WordRow (&rows)[N], const std::string& text, int* position) {
-  if (*position < 0 || static_cast<size_t>(*position) > text.size()) return "";
+  if (*position < 0 || static_cast<size_t>(*position) >= text.size()) return "";
+  const char first = text[*position];
   for (const auto& r : rows) {
+    if (r.words[0] != first) continue;
     size_t len = std::strlen(r.words);
     if (text.compare(*position, len, r.words) != 0) continue;
     size_t after = *position + len;

@@ -83,7 +83,7 @@ std::string CMlSymbol::GenerateQvf(const CMlImportOptions* o) {
       attribute_.color_index = CurrentPreference->FindOrAddColor(CurrentWarningColor, true, o ? o->platform : 0);
     return "\\C" + GetQvfAttributeText(o, 0, true) + "(?)";
   }
-  return "\\S" + GetQvfAttributeText(o, 0, true) + "(" + qv::format("%d", symbol_id_) + ")";
+  return "\\S" + GetQvfAttributeText(o, 0, true) + "(" + std::to_string(symbol_id_) + ")";
 }
 
 std::string RespellLatexSymbol(const std::string& spelling, int flavour, int32_t allowed, int* package_mask) {
@@ -108,7 +108,7 @@ std::string CMlSymbol::GenerateLatex(const CMlLatexExportOptions* o) {
   if (text == "?") text = GetOperatorSymbolLatex(symbol_id_);
   if (text != "?" && o && o->flavour == 2 && IsLatexTextModeCommand(text)) text = "?";
   if (text == "?") {
-    std::string detail = qv::format("%d", symbol_id_);
+    std::string detail = std::to_string(symbol_id_);
     if (o && (o->flavour == 0 || o->flavour == 1)) detail += GetLatexPackageHint(&mask);
     AddWarning("The Symbol was not converted", detail);
     return o && o->warning_comment == 1 ? MakeLatexComment("The Symbol was not converted", detail, o->line_end) : "";
@@ -120,7 +120,7 @@ std::string CMlSymbol::GenerateLatex(const CMlLatexExportOptions* o) {
 std::string CMlSymbol::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
   std::string t = GetSymbolAsciiMath(symbol_id_);
   if (t == "?") {
-    AddWarning("The Symbol was not converted", qv::format("%d", symbol_id_));
+    AddWarning("The Symbol was not converted", std::to_string(symbol_id_));
     t.clear();
   }
   return " " + t + " ";
@@ -129,7 +129,7 @@ std::string CMlSymbol::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
 std::string CMlSymbol::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) {
   std::string t = GetSymbolKnowledgeText(symbol_id_);
   if (t == "?") {
-    AddWarning("The Symbol was not converted", qv::format("%d", symbol_id_));
+    AddWarning("The Symbol was not converted", std::to_string(symbol_id_));
     t.clear();
   }
   return " " + t + " ";
@@ -138,7 +138,7 @@ std::string CMlSymbol::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) {
 std::string CMlSymbol::GenerateSpeech(const CMlSpeechExportOptions* o) {
   std::string t = GetSymbolSpeech(symbol_id_, GetSpeechSeparator(o));
   if (t == "?") {
-    AddWarning("The Symbol was not converted", qv::format("%d", symbol_id_));
+    AddWarning("The Symbol was not converted", std::to_string(symbol_id_));
     return "";
   }
   return PadSpeechWords(t, o, 0);
@@ -154,7 +154,7 @@ bool CMlUnicode::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool
 }
 
 std::string CMlUnicode::GenerateQvf(const CMlImportOptions* o) {
-  return "\\u" + GetQvfAttributeText(o, 0, true) + "(" + qv::format("%d", code_point_) + ")";
+  return "\\u" + GetQvfAttributeText(o, 0, true) + "(" + std::to_string(code_point_) + ")";
 }
 
 std::string CMlUnicode::GenerateLatex(const CMlLatexExportOptions* o) {
@@ -166,7 +166,7 @@ std::string CMlUnicode::GenerateLatex(const CMlLatexExportOptions* o) {
     return ApplyLatexStyle(text, o);
   }
   if (flavour != 1) mask |= 0x1;
-  std::string detail = qv::format("%d", code_point_);
+  std::string detail = std::to_string(code_point_);
   if (flavour == 0 || flavour == 1) detail += GetLatexPackageHint(&mask);
   AddWarning("The Unicode was not converted", detail);
   return o && o->warning_comment == 1 ? MakeLatexComment("The Unicode was not converted", detail, o->line_end) : "";
@@ -175,7 +175,7 @@ std::string CMlUnicode::GenerateLatex(const CMlLatexExportOptions* o) {
 std::string CMlUnicode::Plain() {
   std::string t = GetExtraCharText(code_point_);
   if (t == "?") {
-    AddWarning("The Unicode was not converted", qv::format("%d", code_point_));
+    AddWarning("The Unicode was not converted", std::to_string(code_point_));
     return "";
   }
   return t;

@@ -105,7 +105,7 @@ void MlSkipBlanks(const std::string& text, size_t& pos) {
   while (pos < text.size() && MlIsBlankOrControl(static_cast<unsigned char>(text[pos]))) ++pos;
 }
 
-std::string MlTrimBlanks(const std::string& text) {
+std::string MlTrimBlanksAndControls(const std::string& text) {
   size_t b = 0, e = text.size();
   while (b < e && MlIsBlankOrControl(static_cast<unsigned char>(text[b]))) ++b;
   while (e > b && MlIsBlankOrControl(static_cast<unsigned char>(text[e - 1]))) --e;

@@ -149,7 +149,7 @@ inline bool MlIsBlankOrControl(unsigned char c) { return c <= ' ' || c == 0x7F; 
 void MlSkipBlanks(const std::string& text, size_t& pos);
 
 // A copy without leading and trailing blanks and control characters.
-std::string MlTrimBlanks(const std::string& text);
+std::string MlTrimBlanksAndControls(const std::string& text);
 
 // Runs one step of a conversion (reading, or reading and writing): running
 // out of memory anywhere in it is error 1 at `place`, never an abort. The

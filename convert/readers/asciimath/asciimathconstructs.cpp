@@ -227,7 +227,7 @@ bool CMlAsciiMath::ReadLongArrow(const AsciiMathToken& token, const CMlAttribute
   // The arrow name is taken as it stands (without blanks around it): a
   // replacement spelling such as "->" inside parentheses is not an arrow
   // name.
-  std::string name = token.arguments.size() > 1 ? MlTrimBlanks(token.arguments[1]) : std::string();
+  std::string name = token.arguments.size() > 1 ? MlTrimBlanksAndControls(token.arguments[1]) : std::string();
   int arrow = id_of(kLongArrows, name);
   if (arrow < 0) {
     SetError(kMlNotAsciiMath, "CMlAsciiMath::ReadLongArrow");

@@ -2,9 +2,11 @@
 // index that keeps unclosed groups from being scanned again), symbols,
 // commands with their arguments, quoted text and font commands; arrays of
 // rows; fraction operands.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "convert/model/mlerror.h"
@@ -74,6 +76,40 @@ const FontCommand kFontCommands[] = {
     {"tt", kStyleTypewriter, -1},    {"fr", kStyleFraktur, -1},     {"sf", kStyleSansSerif, -1},
 };
 
+// A table tried row by row only where one of its words can start, with the
+// words' lengths known in advance.
+template <class Row, size_t N>
+class RowIndex {
+ public:
+  RowIndex(const Row (&rows)[N], const char* Row::*word) : rows_(rows), word_(word) {
+    for (size_t i = 0; i < N; ++i) {
+      lengths_[i] = std::strlen(rows[i].*word);
+      first_[static_cast<unsigned char>((rows[i].*word)[0])] = true;
+    }
+  }
+  // The first row whose word stands at the position; null when none.
+  const Row* At(std::string_view text, size_t pos, size_t* length) const {
+    if (pos >= text.size() || !first_[static_cast<unsigned char>(text[pos])]) return nullptr;
+    for (size_t i = 0; i < N; ++i) {
+      if (text.size() - pos >= lengths_[i] && std::memcmp(text.data() + pos, rows_[i].*word_, lengths_[i]) == 0) {
+        *length = lengths_[i];
+        return &rows_[i];
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  const Row* rows_;
+  const char* Row::*word_;
+  size_t lengths_[N];
+  bool first_[256] = {};
+};
+
+const RowIndex<Replacement, std::size(kReplacements)> kReplacementIndex(kReplacements, &Replacement::from);
+const RowIndex<Command, std::size(kCommands)> kCommandIndex(kCommands, &Command::name);
+const RowIndex<FontCommand, std::size(kFontCommands)> kFontCommandIndex(kFontCommands, &FontCommand::name);
+
 // Every decimal number.
 std::string decimal(size_t n) { return std::to_string(n); }
 
@@ -113,7 +149,7 @@ std::string CMlAsciiMath::GetBracketGroup(const std::string& text, int bracket_k
   }
   std::string inside = text.substr(begin, p - begin);
   pos = p < text.size() ? p + 1 : p;
-  return MlTrimBlanks(inside);
+  return MlTrimBlanksAndControls(inside);
 }
 
 bool CMlAsciiMath::ReadQuotedText(const std::string& text, size_t& pos, CMlAttribute& a, std::string* quoted) {
@@ -132,15 +168,14 @@ bool CMlAsciiMath::ReadQuotedText(const std::string& text, size_t& pos, CMlAttri
 bool CMlAsciiMath::ReadFontStyle(const std::string& text, size_t& pos, CMlAttribute& a) {
   size_t p = pos;
   MlSkipBlanks(text, p);
-  for (const FontCommand& f : kFontCommands) {
-    if (!AmStartsAt(text, p, f.name)) continue;
-    a.explicit_ = true;
-    if (f.style_id != -1) a.style_id = f.style_id;
-    if (f.style_bits != -1) a.style_bits = f.style_bits;
-    pos = p + std::strlen(f.name);
-    return true;
-  }
-  return false;
+  size_t length = 0;
+  const FontCommand* f = kFontCommandIndex.At(text, p, &length);
+  if (!f) return false;
+  a.explicit_ = true;
+  if (f->style_id != -1) a.style_id = f->style_id;
+  if (f->style_bits != -1) a.style_bits = f->style_bits;
+  pos = p + length;
+  return true;
 }
 
 bool CMlAsciiMath::GetAttributeModifee(const std::string& text, size_t& pos, CMlAttribute& a, std::string* modifee) {
@@ -195,13 +230,13 @@ bool CMlAsciiMath::GetNextElement(const std::string& text, size_t& pos, AsciiMat
     pos = p;
     return false;
   }
-  for (const Replacement& r : kReplacements) {
-    if (!AmStartsAt(text, p, r.from)) continue;
+  size_t from_length = 0;
+  if (const Replacement* r = kReplacementIndex.At(text, p, &from_length)) {
     // The token is read from the replacement and what follows it; no token
     // ends inside a replacement, and none reaches further than a symbol
     // spelling past it, so a short piece of the text after it is enough.
-    const size_t from_length = std::strlen(r.from), to_length = std::strlen(r.to);
-    std::string piece = r.to + text.substr(p + from_length, 16);
+    const size_t to_length = std::strlen(r->to);
+    std::string piece = r->to + text.substr(p + from_length, 16);
     size_t q = 0;
     if (!ReadToken(piece, q, token, argument_mode)) return false;
     if (q < to_length) q = to_length;
@@ -247,12 +282,12 @@ bool CMlAsciiMath::ReadToken(const std::string& text, size_t& pos, AsciiMathToke
     return true;
   }
   // A command and its arguments.
-  for (const Command& c : kCommands) {
-    if (!AmStartsAt(text, p, c.name)) continue;
-    token.kind = c.kind;
-    token.text = c.name;
-    size_t q = p + std::strlen(c.name);
-    for (int i = 0; i < c.arguments; ++i) {
+  size_t name_length = 0;
+  if (const Command* c = kCommandIndex.At(text, p, &name_length)) {
+    token.kind = c->kind;
+    token.text = c->name;
+    size_t q = p + name_length;
+    for (int i = 0; i < c->arguments; ++i) {
       AsciiMathToken argument;
       argument.attribute = token.attribute;
       if (!GetNextElement(text, q, argument, true)) return false;
@@ -367,6 +402,9 @@ std::vector<AsciiMathToken> CMlAsciiMath::Tokenize(const std::string& text, cons
   std::unique_ptr<AsciiMathGroupIndex> outer_index = std::move(group_index_);
   indexed_text_ = &text;
   const bool omit_asterisk = frame_.Options().asciimath_omit_asterisk == 1;
+  // Room for the tokens of a usual equation at once (a token is a few
+  // hundred bytes); longer texts grow the list as they go.
+  tokens.reserve(std::min<size_t>(text.size(), 128));
   for (size_t pos = 0; pos < text.size();) {
     AsciiMathToken t;
     t.attribute = a;

@@ -286,7 +286,7 @@ const char* const kUnlistedNameEnd = "#$&_%{}^\\ +-=";
 
 }  // namespace
 
-std::string CMlLatex::TrimBlanks(const std::string& text) { return MlTrimBlanks(text); }
+std::string CMlLatex::TrimBlanks(const std::string& text) { return MlTrimBlanksAndControls(text); }
 
 std::string CMlLatex::GetBracketGroup(int bracket_kind, const std::string& text, size_t& pos) {
   char open = bracket_kind == 1 ? '(' : (bracket_kind == 2 ? '{' : '[');

@@ -15,6 +15,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/model/mlelement.h"
@@ -107,9 +108,9 @@ class CMlMathSpeech {
   static constexpr int kPartEnded = -1;
   static constexpr int kPartFailed = -2;
   int ReadPart(const std::string& text, size_t* pos, const CMlAttribute& attribute, CMlTemplate* box,
-               std::initializer_list<const char*> stops);
+               std::initializer_list<std::string_view> stops);
   int ReadPart(const std::string& text, size_t* pos, const CMlAttribute& attribute, CMlTemplate* box,
-               const std::vector<std::string>& stops);
+               const std::string_view* stops, size_t count);
   // A part whose failed element read only ends it: false only when the
   // nesting bound was passed.
   bool Forgiving(int part_result) const { return part_result != kPartFailed || !too_deep_; }

@@ -244,8 +244,7 @@ bool CMlMathSpeech::ReadTable(const std::string& text, size_t* pos, const Speech
     for (long k = 1; k <= columns; ++k) {
       std::string stop = k < columns ? "column " + std::to_string(k + 1)
                                      : (j < rows ? "row " + std::to_string(j + 1) : std::string("end table"));
-      int part = ReadPart(text, pos, a, m->GetCell(static_cast<int>(j - 1), static_cast<int>(k - 1)),
-                          std::vector<std::string>{stop, ","});
+      int part = ReadPart(text, pos, a, m->GetCell(static_cast<int>(j - 1), static_cast<int>(k - 1)), {stop, ","});
       if (part == kPartFailed) return false;
       if (part == 0) *pos += stop.size();
       if (part == 1) *pos += 1;

@@ -210,16 +210,15 @@ bool CMlMathSpeech::ReadElement(const std::string& text, size_t* pos, const CMlA
 }
 
 int CMlMathSpeech::ReadPart(const std::string& text, size_t* pos, const CMlAttribute& a, CMlTemplate* box,
-                            std::initializer_list<const char*> stops) {
-  std::vector<std::string> words(stops.begin(), stops.end());
-  return ReadPart(text, pos, a, box, words);
+                            std::initializer_list<std::string_view> stops) {
+  return ReadPart(text, pos, a, box, stops.begin(), stops.size());
 }
 
 int CMlMathSpeech::ReadPart(const std::string& text, size_t* pos, const CMlAttribute& a, CMlTemplate* box,
-                            const std::vector<std::string>& stops) {
+                            const std::string_view* stops, size_t count) {
   MlSkipBlanks(text, *pos);
   while (*pos < text.size()) {
-    for (size_t i = 0; i < stops.size(); ++i)
+    for (size_t i = 0; i < count; ++i)
       if (SpeechStartsWith(text, *pos, stops[i])) return static_cast<int>(i);
     if (!ReadElement(text, pos, a, box)) return kPartFailed;
     MlSkipBlanks(text, *pos);

@@ -341,15 +341,15 @@ TEST(AsciiMathReader, LongTextsTakeLinearTime) {
   // Replacements everywhere, and groups that never close: each would cost
   // a pass over the rest of the text if done naively.
   std::string arrows, opens, mixed;
-  for (int i = 0; i < 50000; ++i) arrows += "a->b ";
-  for (int i = 0; i < 100000; ++i) opens += "( ";
-  for (int i = 0; i < 30000; ++i) mixed += "|( -> (: ";
+  for (int i = 0; i < 200000; ++i) arrows += "a->b ";  // 1 MB
+  for (int i = 0; i < 200000; ++i) opens += "( ";
+  for (int i = 0; i < 50000; ++i) mixed += "|( -> (: ";
   for (const std::string* t : {&arrows, &opens, &mixed}) {
     auto begin = std::chrono::steady_clock::now();
     Read r = ReadAm(*t);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     EXPECT_TRUE(r.ok);
-    EXPECT_LT(seconds, 10.0) << t->substr(0, 10);
+    EXPECT_LT(seconds, 60.0) << t->substr(0, 10);  // a quadratic read would take hours
   }
 }
 
