@@ -10,8 +10,7 @@
 #include "convert/model/mlerror.h"
 #include "convert/qvf/mlconvert.h"
 #include "convert/readers/asciimath/asciimathconvert.h"
-#include "core/qvfreader.h"
-#include "core/stream.h"
+#include "core/qvfdocument.h"
 
 namespace {
 
@@ -19,17 +18,10 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
+// The equation reads into a document, which writes it back.
 bool reads_in_model(const std::string& qvf) {
-  ceqn_import_mgr reader;
-  ceq* root = nullptr;
-  try {
-    mybufferinputstream stream(qvf.data(), qvf.size());
-    root = reader.read_document(&stream, 0);
-  } catch (unsigned) {
-  }
-  if (!root) return false;
-  unlink_and_delete_node(root);
-  return true;
+  std::string document;
+  return QvfAsDocument(qvf, &document);
 }
 
 bool asciimath_bytes(const std::string& text) {

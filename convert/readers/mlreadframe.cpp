@@ -1,6 +1,7 @@
 #include "convert/readers/mlreadframe.h"
 
 #include "convert/model/mlerror.h"
+#include "convert/model/mltables.h"
 #include "platform/codepage.h"
 
 bool CMlReadFrame::Start(const char* place) {
@@ -62,6 +63,41 @@ bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place) c
   if (!fonts.empty() && close != std::string::npos) settings.insert(close, fonts);
   *qvf = information_->WriteQvf() + settings + content;
   return true;
+}
+
+CMlAttribute CMlReadFrame::RootAndStartAttributes() const {
+  CMlAttribute start = styles_[kMlVariableStyle];
+  start.explicit_ = true;
+  root_->SetAttribute(start);
+  start.explicit_ = false;
+  start.style_bits = -1;
+  start.style_id = -1;
+  return start;
+}
+
+void CMlReadFrame::GiveEmptyRootABox() const {
+  if (root_->GetChildCount() == 0) root_->AddChild(new CMlBox());
+}
+
+CMlAttribute CMlReadFrame::CharacterStyle(const std::string& text, const CMlAttribute& a, int* entry) const {
+  constexpr int kFirstAlphabetStyle = 33, kLastAlphabetStyle = 37;  // double-struck ... typewriter
+  if (a.explicit_ && a.style_id >= kFirstAlphabetStyle && a.style_id <= kLastAlphabetStyle) {
+    *entry = kMlVariableStyle;
+    CMlAttribute out = styles_[kMlVariableStyle];
+    out.style_id = a.style_id;
+    out.font_id = -1;
+    out.style_bits = 0;
+    return out;
+  }
+  unsigned char c = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
+  *entry = MlIsLetter(c) ? kMlVariableStyle : (c >= '0' && c <= '9' ? kMlNumberStyle : kMlDefaultStyle);
+  return styles_[*entry];
+}
+
+int CMlReadFrame::SymbolStyleIndex(int symbol_id) {
+  if (IsUpperGreekSymbol(symbol_id)) return kMlUpperGreekStyle;
+  if (IsLowerGreekSymbol(symbol_id)) return kMlLowerGreekStyle;
+  return kMlDefaultStyle;
 }
 
 CMlReadDepth::Scope::Scope(CMlReadDepth& depth, int code, const char* place) : depth_(depth) {

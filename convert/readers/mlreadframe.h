@@ -79,6 +79,23 @@ class CMlReadFrame {
   // Entry `index` (0 to 10) of the style table; an entry the settings lack
   // is not explicit.
   const CMlAttribute& Style(int index) const { return styles_[index]; }
+
+  // After Start: gives the root the variable style, explicit, and returns
+  // the attribute a read starts from: that style, not explicit, with style
+  // bits and QVF style unset.
+  CMlAttribute RootAndStartAttributes() const;
+  // An equation without elements is an empty box: the model refuses a
+  // content without any box.
+  void GiveEmptyRootABox() const;
+  // The style-table entry a character of `text` is reduced against (*entry)
+  // and that entry's values: for an explicit attribute with an alphabet
+  // style (QVF styles 33-37) the variable style in that alphabet, upright;
+  // otherwise the variable style for a letter, the number style for a
+  // digit, the default style for anything else.
+  CMlAttribute CharacterStyle(const std::string& text, const CMlAttribute& attribute, int* entry) const;
+  // The style-table entry a symbol is reduced against: Greek letters have
+  // styles of their own.
+  static int SymbolStyleIndex(int symbol_id);
   double FullSize() const { return full_size_; }
   const std::string& FullSizeUnit() const { return full_size_unit_; }
   int BaseColor() const { return base_color_; }

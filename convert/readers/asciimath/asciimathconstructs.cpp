@@ -27,8 +27,6 @@ namespace {
 enum : int {
   kBoldBit = 2,
   kItalicBit = 4,
-  kFirstAlphabetStyle = 33,  // QVF styles 33-37: double-struck ... typewriter
-  kLastAlphabetStyle = 37,
   kFenceBoth = 0,
   kFenceOpenOnly = 1,
   kFenceCloseOnly = 2,
@@ -270,19 +268,8 @@ bool CMlAsciiMath::CreateCharacter(const std::string& text, const CMlAttribute& 
 }
 
 CMlAttribute CMlAsciiMath::GetAttribute(const std::string& text, const CMlAttribute& a) const {
-  CMlAttribute out;
   int base;
-  if (a.explicit_ && a.style_id >= kFirstAlphabetStyle && a.style_id <= kLastAlphabetStyle) {
-    base = kMlVariableStyle;
-    out = frame_.Style(base);
-    out.style_id = a.style_id;
-    out.font_id = -1;
-    out.style_bits = 0;
-  } else {
-    unsigned char c = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
-    base = MlIsLetter(c) ? kMlVariableStyle : (c >= '0' && c <= '9' ? kMlNumberStyle : kMlDefaultStyle);
-    out = frame_.Style(base);
-  }
+  CMlAttribute out = frame_.CharacterStyle(text, a, &base);
   if (a.explicit_ && a.style_bits != -1) out.style_bits = a.style_bits;
   // A face named "... Bold" or "... Italic" already is bold or italic: the
   // style bits do not ask for it twice, and a face without the bit drops

@@ -16,17 +16,10 @@ CMlAsciiMath::~CMlAsciiMath() = default;
 
 bool CMlAsciiMath::ReadAsciiMath(const std::string& text) {
   if (!frame_.Start("CMlAsciiMath::ReadAsciiMath")) return false;
-  CMlAttribute start = frame_.Style(kMlVariableStyle);
-  start.explicit_ = true;
-  frame_.Root()->SetAttribute(start);
-  start.explicit_ = false;
-  start.style_bits = -1;
-  start.style_id = -1;
+  CMlAttribute start = frame_.RootAndStartAttributes();
   too_deep_ = false;
   if (!ReadTop(text, start, frame_.Root())) return false;
-  // An equation without elements is an empty box: the model refuses a
-  // content without any box.
-  if (frame_.Root()->GetChildCount() == 0) frame_.Root()->AddChild(new CMlBox());
+  frame_.GiveEmptyRootABox();
   return true;
 }
 

@@ -128,12 +128,7 @@ bool CMlLatex::CreateSymbol(int symbol_id, const CMlAttribute& a, CMlTemplate* p
   CMlAttribute copy = a;
   if (copy.explicit_) {
     // Greek letters stand upright in their own styles.
-    int e = kMlDefaultStyle;
-    if (IsUpperGreekSymbol(symbol_id)) {
-      e = kMlUpperGreekStyle;
-    } else if (IsLowerGreekSymbol(symbol_id)) {
-      e = kMlLowerGreekStyle;
-    }
+    int e = CMlReadFrame::SymbolStyleIndex(symbol_id);
     if (e != kMlDefaultStyle && copy.style_bits != -1) copy.style_bits &= ~kItalicBit;
     const CMlAttribute& entry = frame_.Style(e);
     if (copy.MatchesStyle(entry) && copy.nudge_x == 0 && copy.nudge_y == 0) {

@@ -27,12 +27,7 @@ bool allowed_in_pasted_text(unsigned char c) {
 
 bool CMlMathSpeech::ReadMathSpeech(const std::string& text) {
   if (!frame_.Start("CMlMathSpeech::ReadMathSpeech")) return false;
-  CMlAttribute start = frame_.Style(kMlVariableStyle);
-  start.explicit_ = true;
-  frame_.Root()->SetAttribute(start);
-  start.explicit_ = false;
-  start.style_bits = -1;
-  start.style_id = -1;
+  CMlAttribute start = frame_.RootAndStartAttributes();
   too_deep_ = false;
   // A dash is a pause between words, not a minus.
   std::string words = text;
@@ -46,9 +41,7 @@ bool CMlMathSpeech::ReadMathSpeech(const std::string& text) {
     }
   }
   if (!ReadTop(words, start, frame_.Root())) return false;
-  // An equation without elements is an empty box: the model refuses a
-  // content without any box.
-  if (frame_.Root()->GetChildCount() == 0) frame_.Root()->AddChild(new CMlBox());
+  frame_.GiveEmptyRootABox();
   return true;
 }
 

@@ -17,8 +17,6 @@ namespace {
 
 enum : int {
   kItalicBit = 4,
-  kFirstAlphabetStyle = 33,  // QVF styles 33-37: double-struck ... typewriter
-  kLastAlphabetStyle = 37,
   kSpaceCharacter = 5,       // a blank's width
 };
 
@@ -244,12 +242,7 @@ bool CMlMathSpeech::CreateSymbol(int symbol_id, const CMlAttribute& a, CMlTempla
   CMlAttribute copy = a;
   if (copy.explicit_) {
     // Greek letters stand upright in their own styles.
-    int e = kMlDefaultStyle;
-    if (IsUpperGreekSymbol(symbol_id)) {
-      e = kMlUpperGreekStyle;
-    } else if (IsLowerGreekSymbol(symbol_id)) {
-      e = kMlLowerGreekStyle;
-    }
+    int e = CMlReadFrame::SymbolStyleIndex(symbol_id);
     if (e != kMlDefaultStyle && copy.style_bits != -1) copy.style_bits &= ~kItalicBit;
     if (copy.MatchesStyle(frame_.Style(e))) copy.explicit_ = false;
   }
@@ -266,19 +259,8 @@ bool CMlMathSpeech::CreateCharacter(const std::string& text, const CMlAttribute&
 }
 
 CMlAttribute CMlMathSpeech::MakeCharacterAttribute(const std::string& text, const CMlAttribute& a) const {
-  CMlAttribute out;
   int reference;
-  if (a.explicit_ && a.style_id >= kFirstAlphabetStyle && a.style_id <= kLastAlphabetStyle) {
-    reference = kMlVariableStyle;
-    out = frame_.Style(reference);
-    out.style_id = a.style_id;
-    out.font_id = -1;
-    out.style_bits = 0;
-  } else {
-    unsigned char c = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
-    reference = MlIsLetter(c) ? kMlVariableStyle : (c >= '0' && c <= '9' ? kMlNumberStyle : kMlDefaultStyle);
-    out = frame_.Style(reference);
-  }
+  CMlAttribute out = frame_.CharacterStyle(text, a, &reference);
   if (a.explicit_ && a.style_bits != -1 && a.style_bits != out.style_bits) out.style_bits = a.style_bits;
   out.explicit_ = !(out == frame_.Style(reference) && out.nudge_x == 0 && out.nudge_y == 0);
   return out;

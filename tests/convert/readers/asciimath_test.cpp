@@ -37,15 +37,7 @@ Read ReadAm(const std::string& text, Options opt = {}) {
   CMlAsciiMath reader(o);
   Read r;
   r.ok = reader.ReadAsciiMath(text);
-  if (reader.Root()) {
-    std::string dump = DumpMlTree(*reader.Root(), opt.dump_flags);
-    size_t pos = dump.find('\n') + 1;  // without the root's own line and indentation
-    while (pos < dump.size()) {
-      size_t end = dump.find('\n', pos);
-      r.tree += dump.substr(pos + 2, end - pos - 2) + "\n";
-      pos = end + 1;
-    }
-  }
+  if (reader.Root()) r.tree = DumpMlChildren(*reader.Root(), opt.dump_flags);
   for (const auto& w : CMlWarning::GetInstance()->Entries())
     r.warnings += std::string(r.warnings.empty() ? "" : ";") + w.detail;
   r.error = CMlError::GetInstance()->GetCode();

@@ -1,5 +1,9 @@
 #include "readers_helpers.h"
 
+#include <fstream>
+#include <sstream>
+
+#include "convert/readers/mltreedump.h"
 #include "core/hooks.h"
 #include "core/qvfdocument.h"
 
@@ -8,4 +12,22 @@ std::string AsDocumentQvf(const std::string& qvf) {
   qv::set_compact_format_hook([] { return false; });
   std::string out;
   return QvfAsDocument(qvf, &out) ? out : "";
+}
+
+std::string DumpMlChildren(const CMlBase& root, int flags) {
+  std::string dump = DumpMlTree(root, flags), out;
+  size_t pos = dump.find('\n') + 1;
+  while (pos < dump.size()) {
+    size_t end = dump.find('\n', pos);
+    out += dump.substr(pos + 2, end - pos - 2) + "\n";
+    pos = end + 1;
+  }
+  return out;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
 }

@@ -27,15 +27,7 @@ Read ReadSpeech(const std::string& text, bool speech_file = false, int dump_flag
   CMlMathSpeech reader(o);
   Read r;
   r.ok = reader.ReadMathSpeech(text);
-  if (reader.Root()) {
-    std::string dump = DumpMlTree(*reader.Root(), dump_flags);
-    size_t pos = dump.find('\n') + 1;  // without the root's own line and indentation
-    while (pos < dump.size()) {
-      size_t end = dump.find('\n', pos);
-      r.tree += dump.substr(pos + 2, end - pos - 2) + "\n";
-      pos = end + 1;
-    }
-  }
+  if (reader.Root()) r.tree = DumpMlChildren(*reader.Root(), dump_flags);
   r.error = CMlError::GetInstance()->GetCode();
   r.place = CMlError::GetInstance()->GetWhere();
   std::string qvf;

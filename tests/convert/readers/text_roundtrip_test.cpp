@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,13 +17,6 @@
 #include "readers_helpers.h"
 
 namespace {
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 std::vector<std::string> CorpusNames() {
   std::string folder = std::string(QV_TEST_DATA) + "/qvf";
@@ -104,7 +95,7 @@ void CheckRoundTrips(const Target& t, const LeftOut* left_out, size_t left_out_c
   for (size_t i = 0; i < left_out_count; ++i) expected.push_back(left_out[i].name);
   int written = 0;
   for (const std::string& name : CorpusNames()) {
-    std::string qvf = ReadWhole(std::string(QV_TEST_DATA) + "/qvf/" + name);
+    std::string qvf = ReadFileBytes(std::string(QV_TEST_DATA) + "/qvf/" + name);
     std::string first;
     // An equation the writer cannot express gives no text (with its
     // warning).
