@@ -18,6 +18,7 @@ bool QvfAsDocument(const std::string& qvf, std::string* out, unsigned* error_cod
   if (error_offset) *error_offset = reader.error_offset;
   if (!root) return false;
   doc.set_root(root);
+  if (!out) return true;
   doc.copy_settings_from(reader);
   doc.replace_color_table(reader.colors);
   mystring text;

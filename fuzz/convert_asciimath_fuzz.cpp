@@ -18,11 +18,7 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
-// The equation reads into a document, which writes it back.
-bool reads_in_model(const std::string& qvf) {
-  std::string document;
-  return QvfAsDocument(qvf, &document);
-}
+bool reads_in_model(const std::string& qvf) { return QvfAsDocument(qvf, nullptr); }
 
 bool asciimath_bytes(const std::string& text) {
   if (text.empty()) return false;
