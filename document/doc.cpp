@@ -9,13 +9,11 @@
 #include "platform/host.h"
 #include "platform/numfmt.h"
 #include "platform/runmode.h"
+#include "platform/safefile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace qv;
@@ -41,55 +39,6 @@ ReadResult read_file(const std::string& path, std::vector<char>& out, int* err) 
   *err = errno;
   std::fclose(f);
   return bad ? ReadResult::NoAccess : ReadResult::Ok;
-}
-
-std::string folder_of(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Writes the bytes to a new file beside `path` and renames it over `path`
-// once they are safely on disk; the old file is untouched on any failure.
-bool write_file_replacing(const std::string& path, const char* data, size_t n, std::string& error) {
-  std::string tmp = folder_of(path) + "/." + file_name_of(path) + ".XXXXXX";
-  std::vector<char> name(tmp.begin(), tmp.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  tmp = name.data();
-  size_t done = 0;
-  while (done < n) {
-    const ssize_t w = ::write(fd, data + done, n - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    done += static_cast<size_t>(w);
-  }
-  bool ok = done == n && ::fsync(fd) == 0;
-  if (!ok) error = std::strerror(errno);
-  // The new file gets the permissions an ordinary new file would get.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  struct stat st;
-  const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask);
-  if (ok && ::fchmod(fd, mode) != 0) {
-    // Keeping the temporary file's private mode is safe; not fatal.
-  }
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
 }
 
 }  // namespace
@@ -131,6 +80,11 @@ bool CQuillvaneDoc::LoadQvfStream(const char* bytes, size_t length) {
   mybufferinputstream stream(bytes, length);
   ceq* tree = reader.read_document(&stream, 0);
   if (!tree) return false;
+  InstallReadTree(tree, reader);
+  return true;
+}
+
+void CQuillvaneDoc::InstallReadTree(ceq* tree, ceqn_import_mgr& reader) {
   // The commands of the old equation refer to its nodes.
   action_mgr.clear();
   ceq* old = root;
@@ -149,7 +103,6 @@ bool CQuillvaneDoc::LoadQvfStream(const char* bytes, size_t length) {
   update_caret_rect();
   remember_caret_x();
   ClearModified();
-  return true;
 }
 
 int CQuillvaneDoc::LoadNativeFile(const std::string& path) {
@@ -170,14 +123,11 @@ int CQuillvaneDoc::LoadNativeFile(const std::string& path) {
 bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
   app_settings().missing_fonts.clear();
   const int kind = document_open_format(path);
-  bool read = false;
-  bool has_reader = false;
-  if (kind == kFormatNative || kind == kFormatMetafile) {
-    // A ".wmf" file may hold QVF text too.
-    has_reader = true;
-    read = LoadNativeFile(path) != 0;
+  const bool has_reader = can_open_format(kind);
+  if (has_reader && ReadWithFormat(path, kind, false)) {
+    CheckMissingFonts();
+    return true;
   }
-  if (read) return true;
   std::vector<char> bytes;
   int err = 0;
   const ReadResult r = read_file(path, bytes, &err);
@@ -210,8 +160,9 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
 
 bool CQuillvaneDoc::OpenWithFormat(const std::string& path, int format) {
   app_settings().missing_fonts.clear();
-  if (format == kFormatNative || format == kFormatMetafile) return LoadNativeFile(path) != 0;
-  return false;
+  if (!can_open_format(format) || !ReadWithFormat(path, format, true)) return false;
+  CheckMissingFonts();
+  return true;
 }
 
 bool CQuillvaneDoc::WriteNative(const std::string& path) {
@@ -223,7 +174,7 @@ bool CQuillvaneDoc::WriteNative(const std::string& path) {
     return false;
   }
   std::string error;
-  if (!write_file_replacing(path, text.data() ? text.data() : "", text.length(), error)) {
+  if (!write_file_replacing(path, std::string_view(text.data() ? text.data() : "", text.length()), error)) {
     host().message_box(format("%s\n\n%s", path.c_str(), error.c_str()), "", MB_OK | MB_ICONERROR);
     return false;
   }
@@ -243,11 +194,10 @@ bool CQuillvaneDoc::DoSave(const std::string& given, bool replace) {
   std::string path = given;
   int type = 0;
   if (!path.empty()) {
-    // A path the document wrote itself in another format keeps that format;
-    // any other path is saved in the format its extension names.
-    std::string probe = path;
-    const int by_path = save_type_from_path(probe);
-    type = (last_save_type > 1 && by_path == last_save_type) ? last_save_type : 0;
+    // The file this document's own last save wrote keeps that format; any
+    // other path is saved in the format its extension names, so that a
+    // Save never puts a picture over a file it did not write.
+    if (last_save_type > 1 && path == saved_path) type = last_save_type;
   } else {
     std::string chosen = path_name.empty() ? doc_title : path_name;
     int filter = last_save_type >= 1 && last_save_type <= 9 ? last_save_type : 1;
@@ -265,9 +215,10 @@ bool CQuillvaneDoc::DoSave(const std::string& given, bool replace) {
     return false;
   }
   if (frame) frame->wait_cursor(true);
-  const bool ok = WriteNative(path);
+  const bool ok = SaveByType(type, path);
   if (frame) frame->wait_cursor(false);
   if (!ok) return false;
+  saved_path = path;
   if (replace) UpdateAfterChange(&path, true, false, false, false);
   ClearModified();
   return true;
@@ -365,6 +316,9 @@ bool CQuillvaneDoc::update(int id, CmdUI& ui) {
     case ID_FILE_SAVE:
     case ID_FILE_SAVE_AS:
       return true;
+    case ID_FILE_SAVE_COPY_AS:
+      ui.enabled = root && root->child;
+      return true;
     case ID_SHOW_CONTROLS:
       // Never run from the menu or its key.
       ui.enabled = false;
@@ -420,6 +374,9 @@ bool CQuillvaneDoc::run(int id) {
       return true;
     case ID_FILE_SAVE_AS:
       OnFileSaveAs();
+      return true;
+    case ID_FILE_SAVE_COPY_AS:
+      OnFileSaveCopyAs();
       return true;
     case ID_SHOW_CONTROLS:
       return true;

@@ -1,0 +1,47 @@
+// Reading a file whole, and saving a file so that it is never seen half-written: the bytes go to a
+// new file beside the target, are flushed to disk, and the new file is
+// renamed over the target. Whatever fails on the way, an existing file at
+// the path stays as it was and the temporary file is removed.
+//
+// The new file takes the permissions of the file it replaces, or those an
+// ordinary new file would get (0666 less the umask).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// Where a streamed save writes its bytes.
+class FileSink {
+ public:
+  explicit FileSink(int fd) : fd_(fd) {}
+  // False (and errno set) when the bytes could not all be written.
+  bool write(const void* data, size_t n);
+  bool write(std::string_view s) { return write(s.data(), s.size()); }
+
+ private:
+  int fd_;
+};
+
+// Writes the bytes; false with a reason in `error` when the file could not
+// be made.
+bool write_file_replacing(const std::string& path, std::string_view bytes, std::string& error);
+inline bool write_file_replacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+  return write_file_replacing(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                              error);
+}
+// The same with the content produced by `fill`; when it returns false the
+// save is abandoned (it may put its own reason into `error`).
+bool write_file_replacing(const std::string& path, const std::function<bool(FileSink&, std::string&)>& fill,
+                          std::string& error);
+
+// The whole file; false when it cannot be opened or read, or is longer
+// than `max` bytes (nothing is read then).
+bool read_file_bytes(const std::string& path, std::vector<uint8_t>& out, size_t max = SIZE_MAX);
+
+}  // namespace qv
