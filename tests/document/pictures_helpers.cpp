@@ -1,0 +1,58 @@
+#include "pictures_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace pt {
+
+std::string read_all(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void write_all(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f << bytes;
+}
+
+void write_all(const std::string& path, const std::vector<uint8_t>& bytes) { write_all(path, as_string(bytes)); }
+
+std::string as_string(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+std::string without_date(const std::string& text) {
+  // The writer ends its lines with CR; LF counts too.
+  std::string out, line;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
+      if (line.find("\\DATE") == std::string::npos && line.find("\\TITLE") == std::string::npos) out += line + "\n";
+      line.clear();
+    } else {
+      line.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+std::string block_of(size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s.push_back(static_cast<char>('0' + i % 64));
+  return s;
+}
+
+int shell(const std::string& command) {
+  const int r = std::system(command.c_str());
+  return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
+}
+
+bool have_tool(const char* name) {
+  if (shell(std::string("command -v ") + name + " >/dev/null 2>&1") == 0) return true;
+  if (std::getenv("CI")) ADD_FAILURE() << name << " is missing (tools/install-deps.sh installs it)";
+  return false;
+}
+
+}  // namespace pt

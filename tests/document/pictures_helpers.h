@@ -1,0 +1,26 @@
+// Shared pieces of the picture tests: files in and out, small pictures, and
+// the outside programs that must accept what the program writes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pt {
+
+std::string read_all(const std::string& path);
+void write_all(const std::string& path, const std::string& bytes);
+void write_all(const std::string& path, const std::vector<uint8_t>& bytes);
+std::string as_string(const std::vector<uint8_t>& v);
+// A QVF text without its \DATE and \TITLE entries (an opened document
+// takes the file's name as its title).
+std::string without_date(const std::string& qvf);
+// A block of n printable characters, as the 6-bit code gives.
+std::string block_of(size_t n);
+// Runs a shell command; its exit status.
+int shell(const std::string& command);
+// Whether a program is installed; in CI (CI set) a missing one fails the
+// test instead.
+bool have_tool(const char* name);
+
+}  // namespace pt
