@@ -2,6 +2,7 @@
 #include "app/docview.h"
 #include "app/frames.h"
 #include "app/viewwindow.h"
+#include "app/noticeview.h"
 #include "app/wxhost.h"
 #include "document/filetypes.h"
 #include "platform/codepage.h"
@@ -20,6 +21,7 @@ wxAppConsole* CreateQuillvaneApp() { return new CQuillvaneApp; }
 
 namespace {
 qvapp::WxHost g_host;
+qvapp::WxNoticeView g_notice_view;
 }
 
 CMyDocument* CMyDocManager::ActiveDocument() { return dynamic_cast<CMyDocument*>(GetCurrentDocument()); }
@@ -42,6 +44,7 @@ bool CQuillvaneApp::OnInit() {
 bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
   const qv::CommandLine cl = qv::parse_command_line(args);
   if (cl.reg) return false;
+  qv::set_notice_view(&g_notice_view);
   recent_files.load();
   doc_manager = new CMyDocManager;
   new wxDocTemplate(doc_manager, "Quillvane Files (*.qvf)", "*.qvf", "", "qvf", "Quillvane", "Quillvane",

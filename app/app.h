@@ -57,6 +57,7 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   // taken (for tests).
   std::function<bool(std::string&, int&)> open_dialog_override;
   std::function<bool(std::string&, int&)> save_dialog_override;
+  std::function<bool(std::string&, int&)> save_copy_dialog_override;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
  private:

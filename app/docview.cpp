@@ -76,6 +76,19 @@ bool CMyDocument::save_as_dialog(std::string& path, int& filter_index) {
   return true;
 }
 
+bool CMyDocument::save_copy_dialog(std::string& path, int& filter_position) {
+  if (theApp().save_copy_dialog_override) return theApp().save_copy_dialog_override(path, filter_position);
+  const std::vector<qv::FileFilter> filters = qv::save_copy_filters();
+  // An empty name and the first filter each time.
+  wxFileDialog dlg(theApp().GetTopWindow(), "Save Copy As", wxString(), wxString(), ui(qv::filter_string(filters)),
+                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (dlg.ShowModal() != wxID_OK) return false;
+  path = std::string(dlg.GetPath().utf8_str());
+  const int chosen = dlg.GetFilterIndex();
+  filter_position = chosen >= 0 && chosen < static_cast<int>(filters.size()) ? filters[static_cast<size_t>(chosen)].index : -1;
+  return true;
+}
+
 void CMyDocument::SyncNames() {
   if (core->path_name.empty()) {
     SetFilename(wxString(), false);

@@ -29,6 +29,7 @@ class CMyDocument : public wxDocument, public qv::DocumentFrame {
 
   // qv::DocumentFrame
   bool save_as_dialog(std::string& path, int& filter_index) override;
+  bool save_copy_dialog(std::string& path, int& filter_position) override;
   void document_renamed() override;
   void add_recent_file(const std::string& path) override;
   void wait_cursor(bool on) override;

@@ -9,11 +9,15 @@
 #include "editor/editor.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
 
 class CQuillvaneView;
+class ceqn_import_mgr;
 
 namespace qv {
+class ImageCanvas;
 
 // What a document asks of the program around it.
 class DocumentFrame {
@@ -23,6 +27,10 @@ class DocumentFrame {
   // file coming out, the filter index (the program's numbering) likewise.
   // False when the user cancelled.
   virtual bool save_as_dialog(std::string& path, int& filter_index) = 0;
+  // The Save Copy As dialog: an empty name and the first filter going in;
+  // the chosen file and the chosen filter's position (from 1, or -1) coming
+  // out. False when the user cancelled.
+  virtual bool save_copy_dialog(std::string& /*path*/, int& /*filter_position*/) { return false; }
   // The document's path or title changed.
   virtual void document_renamed() {}
   // A file to put first in the recent-file list.
@@ -52,6 +60,42 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // Installs QVF text as the equation with its settings; false (document
   // unchanged) when the text does not read.
   bool LoadQvfStream(const char* bytes, size_t length);
+  // Installs a tree a reader has read, with the reader's settings.
+  void InstallReadTree(ceq* tree, ceqn_import_mgr& reader);
+
+  // Imports of pictures and vector files that carry the equation (1 when
+  // the document now holds it, else 0 with the document unchanged; no
+  // message). The document takes the path as its name.
+  int ImportBmp(const std::string& path);
+  int ImportJpeg(const std::string& path);
+  int ImportGif(const std::string& path);
+  int ImportPng(const std::string& path);
+  int ImportPdf(const std::string& path);
+  int ImportMetafile(const std::string& path);
+  int OpenEmbeddedEquation(const std::string& path);
+  // The hidden-block route: the block (tagged or bare code) decoded,
+  // unpacked and installed; the document takes the path.
+  bool LoadHiddenBlock(std::string_view block, const std::string& path);
+
+  // Exports of the whole equation as pictures, written through a temporary
+  // file: true when the file was written; false, after a report, when not
+  // (an existing file then stays as it was). The document's path, title
+  // and modified state do not change.
+  bool ExportMetafile(const std::string& path);
+  bool ExportBmp(const std::string& path);
+  bool ExportJpeg(const std::string& path);
+  bool ExportGif(const std::string& path);
+  bool ExportPng(const std::string& path);
+  // The equation drawn at the export rate with the export margins.
+  bool RenderExportBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap);
+  // The writer of a save type (Save, Save As, Save Copy As codes).
+  bool SaveByType(int type, const std::string& path);
+  // After an open: reports the faces the equation needs that are missing,
+  // and takes a stand-in face silently where one is installed.
+  void CheckMissingFonts();
+  // Save Copy As: the file and format from the dialog; the document keeps
+  // its path, title and modified state.
+  void OnFileSaveCopyAs();
   // Save (path given) and Save As (path empty). True when the file was
   // written; false when the user cancelled or writing failed.
   bool DoSave(const std::string& path, bool replace);
@@ -88,6 +132,8 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   std::string doc_title;
   bool framework_modified = false;
   int last_save_type = 0;
+  // The file the last Save or Save As of this document wrote.
+  std::string saved_path;
   CQuillvaneView* view = nullptr;       // the first view
   qv::DocumentFrame* frame = nullptr;   // not owned
 
@@ -96,5 +142,16 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
 
  private:
   bool WriteNative(const std::string& path);
+  // The readers of a File Open type or of the open handler's table, in
+  // order, until one reads the file.
+  bool ReadWithFormat(const std::string& path, int format, bool file_open);
+  // A failed export's report.
+  void ReportExportFailure(const std::string& path, const std::string& why);
+  // The raster exports (a save type of BMP, JPEG, GIF or PNG).
+  bool ExportRaster(const std::string& path, int type);
   bool SetZoom(int percent);
 };
+
+// MathType's MathML in the comment lines of an EPS text: 1 with the math
+// element, else 0.
+int ExtractMathTypeMathML(const char* bytes, size_t length, std::string* out);

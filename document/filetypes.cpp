@@ -21,17 +21,87 @@ std::string lower_extension(const std::string& path) {
   return dot == std::string::npos ? std::string() : ascii_lower(name.substr(dot + 1));
 }
 
-bool can_open_format(int format) { return format == kFormatNative; }
-bool can_save_type(int type) { return type == 1; }
-
-std::vector<FileFilter> open_filters() {
-  return {
-      {1, "Quillvane file (*.qvf)", "*.qvf;*.qvc"},
-      {13, "All Files (*.*)", "*"},
-  };
+bool can_open_format(int format) {
+  switch (format) {
+    case kFormatNative: case kFormatMetafile: case kFormatPdf: case kFormatBmp: case kFormatJpeg:
+    case kFormatGif: case kFormatPng: case kFormatEps:
+      return true;
+    default:
+      return false;
+  }
 }
 
-std::vector<FileFilter> save_filters() { return {{1, "Quillvane file (*.qvf)", "*.qvf;*.qvc"}}; }
+bool can_save_type(int type) { return type >= kSaveNative && type <= kSavePng; }
+
+std::vector<FileFilter> open_filters() {
+  std::vector<FileFilter> all = {
+      {1, "Quillvane file (*.qvf)", "*.qvf;*.qvc"},
+      {2, "Quillvane WMF (*.wmf)", "*.wmf"},
+      {3, "Quillvane PDF (*.pdf)", "*.pdf"},
+      {4, "BMP file (*.bmp)", "*.bmp"},
+      {5, "JPEG file (*.jpg)", "*.jpg;*.jpeg"},
+      {6, "GIF file (*.gif)", "*.gif"},
+      {7, "PNG file (*.png)", "*.png"},
+      {8, "SVG file (*.svg)", "*.svg"},
+  };
+  std::vector<FileFilter> out;
+  for (FileFilter& f : all)
+    if (can_open_format(f.index)) out.push_back(std::move(f));
+  out.push_back({13, "All Files (*.*)", "*"});
+  return out;
+}
+
+std::vector<FileFilter> save_filters() {
+  std::vector<FileFilter> all = {
+      {1, "Quillvane file (*.qvf)", "*.qvf;*.qvc"}, {2, "Quillvane WMF (*.wmf)", "*.wmf"},
+      {3, "BMP file (*.bmp)", "*.bmp"},             {4, "JPEG file (*.jpg)", "*.jpg;*.jpeg"},
+      {5, "GIF file (*.gif)", "*.gif"},             {6, "PNG file (*.png)", "*.png"},
+      {7, "SVG file (*.svg)", "*.svg"},             {8, "AsciiMath file (*.txt, *.amath)", "*.txt;*.amath"},
+      {9, "Speech Text file (*.mathtxt)", "*.mathtxt"},
+  };
+  std::vector<FileFilter> out;
+  for (FileFilter& f : all)
+    if (can_save_type(f.index)) out.push_back(std::move(f));
+  return out;
+}
+
+std::vector<FileFilter> save_copy_filters() {
+  // The index is the filter's position in the full list, which selects the
+  // format.
+  std::vector<FileFilter> all = {
+      {1, "Quillvane file (*.qvf)", "*.qvf"},
+      {2, "Quillvane WMF (*.wmf)", "*.wmf"},
+      {3, "Quillvane PDF (*.pdf)", "*.pdf"},
+      {4, "BMP file (*.bmp)", "*.bmp"},
+      {5, "JPEG file (*.jpg)", "*.jpg;*.jpeg"},
+      {6, "GIF file (*.gif)", "*.gif"},
+      {7, "PNG file (*.png)", "*.png"},
+      {8, "SVG file (*.svg)", "*.svg"},
+      {9, "AsciiMath file (*.txt, *.amath)", "*.txt;*.amath"},
+      {10, "Speech Text file (*.mathtxt)", "*.mathtxt"},
+  };
+  std::vector<FileFilter> out;
+  for (FileFilter& f : all)
+    if (f.index == 1 || can_save_type(save_copy_code(f.index, ""))) out.push_back(std::move(f));
+  return out;
+}
+
+int save_copy_code(int position, const std::string& path) {
+  static const int by_position[] = {0, kSaveMetafile, kSavePdf, kSaveBmp, kSaveJpeg, kSaveGif,
+                                    kSavePng, kSaveSvg, kSaveAsciimath, kSaveSpeech};
+  if (position >= 2 && position <= 10) return by_position[position - 1];
+  static const std::pair<const char*, int> table[] = {
+      {".qvf", kSaveNative},    {".wmf", kSaveMetafile},   {".pdf", kSavePdf},      {".bmp", kSaveBmp},
+      {".jpg", kSaveJpeg},      {".jpeg", kSaveJpeg},      {".gif", kSaveGif},      {".png", kSavePng},
+      {".svg", kSaveSvg},       {".mml", kSaveMathml},     {".xml", kSaveMathml},   {".html", kSaveMathml},
+      {".htm", kSaveMathml},    {".mathml", kSaveMathml},  {".tex", kSaveAmsLatex}, {".latex", kSaveAmsLatex},
+      {".lat", kSaveAmsLatex}, {".txt", kSaveAsciimath},  {".amath", kSaveAsciimath}, {".mathtxt", kSaveSpeech},
+  };
+  const std::string lower = ascii_lower(path);
+  for (const auto& [ext, code] : table)
+    if (lower.find(ext) != std::string::npos) return code;
+  return 0;
+}
 
 std::string filter_string(const std::vector<FileFilter>& filters) {
   std::string out;

@@ -34,10 +34,32 @@ enum : int {
   kFormatOle = 14,
 };
 
-// The filters of the Open dialog whose reader exists, and of Save As whose
-// writer exists.
+// Save type codes: Save and Save As use 1 to 9, Save Copy As all of them.
+enum : int {
+  kSaveNative = 1,
+  kSaveMetafile = 2,
+  kSaveBmp = 3,
+  kSaveJpeg = 4,
+  kSaveGif = 5,
+  kSavePng = 6,
+  kSaveSvg = 7,
+  kSaveAsciimath = 8,
+  kSaveSpeech = 9,
+  kSaveAmsLatex = 21,
+  kSaveMathml = 25,
+  kSavePdf = 27,
+};
+
+// The filters of the Open dialog whose reader exists, and of Save As and
+// Save Copy As whose writer exists.
 std::vector<FileFilter> open_filters();
 std::vector<FileFilter> save_filters();
+std::vector<FileFilter> save_copy_filters();
+// Save Copy As: the code of filter position 2 to 10, whatever the name's
+// extension; for position 1 (or none) the first extension of its table
+// found in the lower-cased path, or 0 when none is (the caller then appends
+// ".qvf" and writes the native format).
+int save_copy_code(int position, const std::string& path);
 // Filter lists in the toolkit's "desc|patterns|desc|patterns" form.
 std::string filter_string(const std::vector<FileFilter>& filters);
 

@@ -119,7 +119,7 @@ TEST_F(Files, FilesThatDoNotReadLeaveAnUntitledDocument) {
   };
   for (const Case& c : {Case{"bad.qvf", "\\INFORMATION{garbage", true, false},
                         Case{"short.qvc", "ab", true, false}, Case{"empty.qvf", "", false, true},
-                        Case{"picture.png", "PNG...", true, false}}) {
+                        Case{"picture.png", "PNG...", true, false}, Case{"data.bin", "bytes", true, false}}) {
     const std::string path = tmp + "/" + c.name;
     write_all(path, c.bytes);
     host.messages.clear();
@@ -185,7 +185,7 @@ TEST_F(Files, SaveAsNamesAndFormats) {
     const char* file;
   };
   for (const Case& c : {Case{"eq", 1, true, "eq.qvf"}, Case{"a.b", 1, true, "a.b.qvf"},
-                        Case{"x.png", 1, false, nullptr}, Case{"y.QVF", 1, true, "y.QVF"}}) {
+                        Case{"x.mathtxt", 1, false, nullptr}, Case{"y.QVF", 1, true, "y.QVF"}}) {
     dialogs.answer = tmp + "/" + c.answer;
     dialogs.answer_filter = c.filter;
     host.messages.clear();

@@ -38,7 +38,8 @@ TEST(FileTypes, FormatsComeFromTheFilterOrTheFirstExtensionInThePath) {
   EXPECT_EQ(document_open_format("clip.QVC"), kFormatNative);
   EXPECT_EQ(document_open_format("eq"), kFormatOle);
   EXPECT_TRUE(can_open_format(kFormatNative));
-  EXPECT_FALSE(can_open_format(kFormatPng));
+  EXPECT_TRUE(can_open_format(kFormatPng));
+  EXPECT_FALSE(can_open_format(kFormatSpeech));
 }
 
 TEST(FileTypes, SaveTypeFromPathAppendsTheNativeExtensionWhenNoneMatches) {
@@ -54,14 +55,18 @@ TEST(FileTypes, SaveTypeFromPathAppendsTheNativeExtensionWhenNoneMatches) {
     EXPECT_EQ(p, c.out);
   }
   EXPECT_TRUE(can_save_type(1));
-  EXPECT_FALSE(can_save_type(6));
+  EXPECT_TRUE(can_save_type(6));
+  EXPECT_FALSE(can_save_type(9));
 }
 
 TEST(FileTypes, OnlyFormatsWithAReaderOrWriterAreOffered) {
-  ASSERT_EQ(save_filters().size(), 1u);
+  ASSERT_GE(save_filters().size(), 6u);
   EXPECT_EQ(save_filters()[0].index, 1);
-  EXPECT_EQ(filter_string(save_filters()), "Quillvane file (*.qvf)|*.qvf;*.qvc");
-  for (const FileFilter& f : open_filters()) EXPECT_TRUE(f.index == 1 || f.index == 13);
+  EXPECT_EQ(filter_string(save_filters()).substr(0, 50), "Quillvane file (*.qvf)|*.qvf;*.qvc|Quillvane WMF (");
+  for (const FileFilter& f : save_filters()) EXPECT_TRUE(can_save_type(f.index)) << f.description;
+  for (const FileFilter& f : open_filters()) EXPECT_TRUE(f.index == 13 || can_open_format(f.index)) << f.description;
+  for (const FileFilter& f : save_copy_filters())
+    EXPECT_TRUE(f.index == 1 || can_save_type(save_copy_code(f.index, ""))) << f.description;
 }
 
 }  // namespace

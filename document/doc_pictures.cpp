@@ -1,0 +1,411 @@
+// The document's pictures: the image and metafile exports, the imports of
+// pictures and vector files that carry the equation, the open routes that
+// choose them, Save Copy As, and the missing-font check after an open.
+#include "document/doc.h"
+
+#include "convert/mathtype/mtefimport.h"
+#include "convert/mathtype/mtefsource.h"
+#include "convert/model/mloptions.h"
+#include "convert/readers/mathml/mathmlconvert.h"
+#include "core/hooks.h"
+#include "core/qvfreader.h"
+#include "core/qvfwriter.h"
+#include "core/styles.h"
+#include "document/filetypes.h"
+#include "document/imagedata.h"
+#include "document/metafileload.h"
+#include "document/noticebox.h"
+#include "document/render.h"
+#include "document/view.h"
+#include "platform/appsettings.h"
+#include "platform/host.h"
+#include "platform/imagecanvas.h"
+#include "platform/impexp.h"
+#include "platform/numfmt.h"
+#include "platform/profile.h"
+#include "platform/runmode.h"
+#include "platform/safefile.h"
+#include "platform/sixbit.h"
+#include "platform/userdata.h"
+
+#include <cstring>
+
+using namespace qv;
+
+namespace {
+
+const char* const kWmfNotice =
+    "Target computer that receives this WMF file may not display the equation correctly if Quillvane fonts are "
+    "not installed.\n\nIn this case, Quillvane fonts can be installed by using any Quillvane installer.";
+const char* const kWmfNoticeKey = "NoticeFontWMF";
+
+// The sizes the vector imports read: an EPS's PostScript section and any
+// other file given to the EPS route, and the PDF files searched (the block
+// stands after the end of the PDF, in its last part).
+constexpr size_t kEpsSectionMax = 204800;
+constexpr size_t kEpsFileMax = 102400;
+constexpr uint32_t kDosEpsKey = 0xC6D3D0C5;
+constexpr size_t kPdfMin = 100;
+constexpr size_t kPdfMax = 2048000;
+
+std::string_view as_text(const std::vector<uint8_t>& v) {
+  return std::string_view(reinterpret_cast<const char*>(v.data()), v.size());
+}
+
+// Replaces the first occurrence of `from` by `to`.
+void replace_first(std::string& s, std::string_view from, std::string_view to) {
+  const size_t at = s.find(from);
+  if (at != std::string::npos) s.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+// MathType's MathML inside an EPS file: the comment lines joined (zeros,
+// line ends and "%" dropped), the math element after MathType's translator
+// name, with the blanks the joins swallowed put back.
+int ExtractMathTypeMathML(const char* bytes, size_t length, std::string* out) {
+  std::string joined;
+  joined.reserve(length);
+  for (size_t i = 0; i < length; ++i) {
+    const char c = bytes[i];
+    if (c != '\0' && c != '\n' && c != '\r' && c != '%') joined.push_back(c);
+  }
+  const size_t name = joined.find("MathType@Translator@5@5@MathML2");
+  if (name == std::string::npos) return 0;
+  const size_t start = joined.find("<math", name);
+  if (start == std::string::npos) return 0;
+  const size_t end = joined.find("</math>", start);
+  if (end == std::string::npos) return 0;
+  std::string math = joined.substr(start, end + 7 - start);
+  static const std::pair<const char*, const char*> kRepairs[] = {
+      {"mathdisplay='block'", "math display='block' "},
+      {"annotationencoding", "annotation encoding"},
+      {"mtablecolumnalign", "mtable columnalign"},
+      {"mstyledisplaystyle", "mstyle displaystyle"},
+      {"mfracbevelled", "mfrac bevelled"},
+      {"mostretchy", "mo stretchy"},
+      {"mtdcolumnalign", "mtd columnalign"},
+      {"mtrcolumnalign", "mtr columnalign"},
+      {"mtablegroupalign", "mtable groupalign"},
+      {"mtablecolumnlines", "mtable columnlines"},
+      {"mtablerowlines", "mtable rowlines"},
+      {"mstylescriptlevel", "mstyle scriptlevel"},
+      {"moveraccent", "mover accent"},
+      {"munderaccent", "munder accent"},
+      {"mspacedepth", "mspace depth"},
+      {"mstylefontsize", "mstyle fontsize"},
+      {"mpaddedwidth", "mpadded width"},
+      {"mimathvariant", "mi mathvariant"},
+  };
+  for (const auto& [from, to] : kRepairs) replace_first(math, from, to);
+  *out = std::move(math);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Imports
+
+bool CQuillvaneDoc::LoadHiddenBlock(std::string_view block, const std::string& path) {
+  std::string qvf;
+  if (!UnpackEmbeddedBlock(block, qvf) || !LoadQvfStream(qvf.data(), qvf.size())) return false;
+  UpdateAfterChange(&path, true, true, true, false);
+  return true;
+}
+
+namespace {
+
+using Extractor = bool (CImageDataEmbedder::*)(const std::string&, std::vector<uint8_t>&);
+
+int import_image(CQuillvaneDoc* doc, const std::string& path, Extractor extract) {
+  CImageDataEmbedder embedder;
+  std::vector<uint8_t> block;
+  if (!(embedder.*extract)(path, block)) return 0;
+  return doc->LoadHiddenBlock(as_text(block), path) ? 1 : 0;
+}
+
+}  // namespace
+
+int CQuillvaneDoc::ImportBmp(const std::string& path) { return import_image(this, path, &CImageDataEmbedder::ExtractDataFromBmp); }
+int CQuillvaneDoc::ImportJpeg(const std::string& path) { return import_image(this, path, &CImageDataEmbedder::ExtractDataFromJpeg); }
+int CQuillvaneDoc::ImportGif(const std::string& path) { return import_image(this, path, &CImageDataEmbedder::ExtractDataFromGif); }
+int CQuillvaneDoc::ImportPng(const std::string& path) { return import_image(this, path, &CImageDataEmbedder::ExtractDataFromPng); }
+
+int CQuillvaneDoc::ImportPdf(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!read_file_bytes(path, bytes, kPdfMax) || bytes.size() < kPdfMin) return 0;
+  // The block follows the end of the PDF: its last part is searched.
+  std::string_view text = as_text(bytes);
+  if (text.size() > kEmbeddedEquationMaxText) text.remove_prefix(text.size() - kEmbeddedEquationMaxText);
+  std::string code;
+  if (!ParseEmbeddedEquation(text, code)) return 0;
+  code.resize(std::strlen(code.c_str()));
+  if (DecodeQvfText(code).empty()) return 0;
+  return LoadHiddenBlock(code, path) ? 1 : 0;
+}
+
+int CQuillvaneDoc::OpenEmbeddedEquation(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return 0;
+  // The source: a DOS binary EPS's PostScript section, else the start of
+  // the file.
+  std::string source;
+  uint8_t head[32] = {};
+  const size_t got = std::fread(head, 1, sizeof head, f);
+  size_t offset = 0, want = kEpsFileMax;
+  if (got >= 12 && le32(head) == kDosEpsKey) {
+    offset = le32(head + 4);
+    want = std::min<size_t>(le32(head + 8), kEpsSectionMax);
+  }
+  if (fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0) {
+    source.resize(want);
+    source.resize(std::fread(source.data(), 1, want, f));
+  }
+  std::fclose(f);
+  if (source.empty()) return 0;
+
+  // The program's own block in the EPS comment lines.
+  std::string code;
+  if (ParseEmbeddedEquation(source, code) && LoadHiddenBlock(code, path)) return 1;
+
+  const ImpExpOptionValues values = impexp_options().GetOptionValues();
+  auto load = [&](const std::string& qvf) {
+    ceqn_import_mgr reader;
+    ceq* tree = ReadImportedQvf(qvf, &reader);
+    if (!tree) return false;
+    InstallReadTree(tree, reader);
+    UpdateAfterChange(&path, true, true, true, false);
+    return true;
+  };
+  // The MathML that MathType's translator put into the file.
+  std::string mathml;
+  if (values.MathTypeImpMathML == 1 && ExtractMathTypeMathML(source.data(), source.size(), &mathml)) {
+    CMlImportOptions options;
+    options.compact = static_cast<short>(values.CompactFormat);
+    options.ignore_dtd_path = static_cast<short>(values.MathMLImpIgnoreDTDPath);
+    std::string dtd;
+    if (GetMathMLDtdPath(dtd)) dtd.copy(options.dtd_path, sizeof options.dtd_path - 1);
+    std::string qvf;
+    if (ConvertMathMLToQvf(mathml, &qvf, &options) && load(qvf)) return 1;
+  }
+  // MathType's own data: its reader, then the fallback on the comment lines.
+  CMlMtefImport mtef;
+  if (ImportMathTypeEquation(source, CMlMtefSource::kEps, &mtef) && load(mtef.qvf)) return 1;
+  return 0;
+}
+
+int CQuillvaneDoc::ImportMetafile(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!read_file_bytes(path, bytes, kMaxMetafileBytes)) return 0;
+  std::unique_ptr<EnhMetafile> emf = LoadMetafileBytesAsEmf(bytes);
+  if (!emf) return 0;
+  const EmbeddedCommentData comment = ScanEmbeddedComment(*emf);
+  emf.reset();
+  std::vector<uint8_t> blob;
+  std::string qvf;
+  if (CommentBlob(comment, blob) && UnpackEquationBlob(blob.data(), blob.size(), qvf) &&
+      LoadQvfStream(qvf.data(), qvf.size())) {
+    UpdateAfterChange(&path, true, true, true, false);
+    return 1;
+  }
+  // MathType's block in a Windows metafile's comment escapes.
+  const int kind = LocateMtef(bytes.data(), bytes.size());
+  std::vector<uint8_t> mtef;
+  if ((kind == kMtefSourcePlaceableMetafile || kind == kMtefSourceMetafile) &&
+      ReadMtefMetafile(bytes.data(), bytes.size(), kind == kMtefSourcePlaceableMetafile, &mtef)) {
+    CMlMtefImport converted;
+    if (ImportMathTypeEquation(as_text(mtef), CMlMtefSource::kMetafileComment, &converted)) {
+      ceqn_import_mgr reader;
+      if (ceq* tree = ReadImportedQvf(converted.qvf, &reader)) {
+        InstallReadTree(tree, reader);
+        UpdateAfterChange(&path, true, true, true, false);
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+bool CQuillvaneDoc::ReadWithFormat(const std::string& path, int format, bool file_open) {
+  switch (format) {
+    case kFormatNative:
+      return LoadNativeFile(path) || ImportMetafile(path);
+    case kFormatMetafile:
+      // File Open's last resort takes any vector file with a block too.
+      if (ImportMetafile(path) || LoadNativeFile(path)) return true;
+      return file_open && OpenEmbeddedEquation(path);
+    case kFormatEps: return OpenEmbeddedEquation(path);
+    case kFormatPdf: return ImportPdf(path);
+    case kFormatBmp: return ImportBmp(path);
+    case kFormatJpeg: return ImportJpeg(path);
+    case kFormatGif: return ImportGif(path);
+    case kFormatPng: return ImportPng(path);
+    default: return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Exports
+
+void CQuillvaneDoc::ReportExportFailure(const std::string& path, const std::string& why) {
+  host().message_box(format("%s\n\n%s", path.c_str(), why.empty() ? "The file could not be written." : why.c_str()),
+                     "", MB_OK | MB_ICONERROR);
+}
+
+bool CQuillvaneDoc::ExportMetafile(const std::string& path) {
+  std::string why;
+  if (!RenderEquationToMetafile(this, GetExportRate(), &path, &why)) {
+    ReportExportFailure(path, why);
+    return false;
+  }
+  if (profile().get_int(kAppSection, kWmfNoticeKey, 1) == 1) {
+    NoticeBox notice;
+    notice.Notify(kWmfNotice, kWmfNoticeKey);
+  }
+  return true;
+}
+
+bool CQuillvaneDoc::RenderExportBitmap(std::unique_ptr<ImageCanvas>& bitmap) {
+  const int32_t rate = view_rate;
+  const bool ok = RenderEquationToBitmap(bitmap, this, root, GetExportRate());
+  // The equation is laid out at the view's rate again.
+  set_view_rate(rate);
+  return ok;
+}
+
+namespace {
+
+using Saver = bool (CImageDataEmbedder::*)(const std::string&, const ImageCanvas&, std::string_view, std::string*);
+
+}  // namespace
+
+// BMP, JPEG and GIF render first, then write the block; PNG writes its
+// block first, so that an equation that cannot be written costs no
+// rendering.
+bool CQuillvaneDoc::ExportBmp(const std::string& path) { return ExportRaster(path, kSaveBmp); }
+bool CQuillvaneDoc::ExportJpeg(const std::string& path) { return ExportRaster(path, kSaveJpeg); }
+bool CQuillvaneDoc::ExportGif(const std::string& path) { return ExportRaster(path, kSaveGif); }
+bool CQuillvaneDoc::ExportPng(const std::string& path) { return ExportRaster(path, kSavePng); }
+
+bool CQuillvaneDoc::ExportRaster(const std::string& path, int type) {
+  std::unique_ptr<ImageCanvas> bitmap;
+  std::string block;
+  const bool png = type == kSavePng;
+  if (!png && !RenderExportBitmap(bitmap)) {
+    ReportExportFailure(path, "The picture would be too large.");
+    return false;
+  }
+  if (!MakeEmbeddedBlock(this, block)) {
+    ReportExportFailure(path, "The equation could not be written.");
+    return false;
+  }
+  if (png && !RenderExportBitmap(bitmap)) {
+    ReportExportFailure(path, "The picture would be too large.");
+    return false;
+  }
+  CImageDataEmbedder embedder;
+  Saver save = type == kSaveBmp    ? &CImageDataEmbedder::SaveBmpWithData
+               : type == kSaveJpeg ? &CImageDataEmbedder::SaveJpegWithData
+               : type == kSaveGif  ? &CImageDataEmbedder::SaveGifWithData
+                                   : &CImageDataEmbedder::SavePngWithData;
+  std::string why;
+  if (!(embedder.*save)(path, *bitmap, block, &why)) {
+    ReportExportFailure(path, why);
+    return false;
+  }
+  return true;
+}
+
+bool CQuillvaneDoc::SaveByType(int type, const std::string& path) {
+  switch (type) {
+    case kSaveNative: return WriteNative(path);
+    case kSaveMetafile: return ExportMetafile(path);
+    case kSaveBmp: return ExportBmp(path);
+    case kSaveJpeg: return ExportJpeg(path);
+    case kSaveGif: return ExportGif(path);
+    case kSavePng: return ExportPng(path);
+    default:
+      host().message_box("Does not Support this file format!", "", MB_OK | MB_ICONWARNING);
+      return false;
+  }
+}
+
+void CQuillvaneDoc::OnFileSaveCopyAs() {
+  std::string path;
+  int position = 1;
+  if (!frame || !frame->save_copy_dialog(path, position) || path.empty()) return;
+  int code = position >= 2 && position <= 10 ? save_copy_code(position, path) : save_copy_code(1, path);
+  if (code == 0) {
+    path += ".qvf";
+    code = kSaveNative;
+  }
+  // A copy leaves the document as it was: path, title and modified state.
+  const bool framework = framework_modified;
+  const uint8_t changed = modified, pending = autosave_pending;
+  if (frame) frame->wait_cursor(true);
+  if (!can_save_type(code))
+    host().message_box("Does not Support this file format!", "", MB_OK | MB_ICONWARNING);
+  else
+    SaveByType(code, path);
+  if (frame) frame->wait_cursor(false);
+  framework_modified = framework;
+  modified = changed;
+  autosave_pending = pending;
+}
+
+// ---------------------------------------------------------------------------
+// Missing fonts
+
+void CQuillvaneDoc::CheckMissingFonts() {
+  if (IsSilentMode() || app_settings().check_missing_font != 1) return;
+  // Each face stands in for the other of its pair.
+  static const char* const kPairs[][2] = {
+      {"DEDevavudu", "DEDevavudu2"},
+      {"DEDevavudu Bold", "DEDevavudu2 Bold"},
+      {"ZIv Variable", "ZIv Variable2"},
+      {"ZIv Variable Bold", "ZIv Variable2 Bold"},
+  };
+  constexpr size_t kListLimit = 120;
+  std::string list = app_settings().missing_fonts;
+  bool cut = false;
+  // An inherited list already beyond the limit keeps its whole names within
+  // it.
+  if (list.size() > kListLimit) {
+    size_t keep = list.rfind(", ", kListLimit);
+    list.resize(keep == std::string::npos ? kListLimit : keep);
+    list += ", ...";
+    cut = true;
+  }
+  for (int32_t slot = kFontSlotOperator; slot < kFontSlots && !cut; ++slot) {
+    mystring& family = get_font_family(slot);
+    const std::string name = family.str();
+    if (is_font_available(name)) continue;
+    const char* partner = nullptr;
+    for (const auto& pair : kPairs) {
+      if (name == pair[0]) partner = pair[1];
+      else if (name == pair[1]) partner = pair[0];
+      if (partner) break;
+    }
+    if (partner && is_font_available(partner)) {
+      family.assign_text(partner);
+      continue;
+    }
+    bool earlier = false;
+    for (int32_t s = kFontSlotOperator; s < slot && !earlier; ++s) earlier = get_font_family(s).str() == name;
+    if (earlier) continue;
+    if (!list.empty()) list += ", ";
+    list += name;
+    if (list.size() > kListLimit) {
+      list += ", ...";
+      cut = true;
+    }
+  }
+  if (list.empty()) return;
+  host().message_box(format("%s  \n\n  %s \n\n",
+                            "The following fonts are used in this docoument but not found in the current system.",
+                            list.c_str()),
+                     "", MB_OK);
+  host().message_box(
+      "One or more of used fonts are not found on this computer.\nEquation or symbols may not be displayed "
+      "correctly.\n\nMissing font checking can be turned On/Off from Preferences dialog.\n\n",
+      "", MB_OK);
+}

@@ -1,0 +1,192 @@
+#include "document/render.h"
+
+#include "core/blob.h"
+#include "core/editorstate.h"
+#include "core/spacings.h"
+#include "core/qvfwriter.h"
+#include "layout/draw.h"
+#include "platform/appsettings.h"
+#include "platform/emfcanvas.h"
+#include "platform/imagecanvas.h"
+#include "platform/profile.h"
+#include "platform/safefile.h"
+#include "platform/sixbit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+constexpr int kMaxSide = 20000;
+constexpr int64_t kMaxPixels = int64_t(64) << 20;
+
+// The document's rate and display switches for the time of one drawing:
+// the switches are cleared so that no editing guides appear, and all of it
+// comes back when the scope ends, the layout too when asked.
+class RenderScope {
+ public:
+  RenderScope(ceqn_editor_state* doc, int rate, bool relayout_back)
+      : doc_(doc), rate_(doc->view_rate), controls_(doc->show_controls), slots_(doc->show_empty_slots),
+        relayout_back_(relayout_back) {
+    doc->show_controls = 0;
+    doc->show_empty_slots = 0;
+    doc->view_rate = rate;
+  }
+  ~RenderScope() {
+    doc_->view_rate = rate_;
+    doc_->show_controls = controls_;
+    doc_->show_empty_slots = slots_;
+    if (relayout_back_ && doc_->root) doc_->relayout_full(doc_->root);
+  }
+  RenderScope(const RenderScope&) = delete;
+  RenderScope& operator=(const RenderScope&) = delete;
+
+ private:
+  ceqn_editor_state* doc_;
+  int32_t rate_;
+  uint8_t controls_, slots_;
+  bool relayout_back_;
+};
+
+bool size_allowed(int64_t w, int64_t h) { return w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels; }
+
+bool fail(std::string* error, const char* m) {
+  if (error) *error = m;
+  return false;
+}
+
+}  // namespace
+
+int GetCopyRate() { return qv::profile().get_int(qv::kAppSection, "CopyRate", 100); }
+int GetExportRate() { return qv::profile().get_int(qv::kAppSection, "ExportRate", 200); }
+
+ExportMargins ComputeExportMargins(ceqn* doc, int unit, int rate) {
+  ExportMargins m;
+  if (!doc) return m;
+  // trunc(trunc(points) x rate / 100), saturated to the picture size limit.
+  auto margin = [&](int index) {
+    const float points = doc->get_spacing(index).convert(unit, 0.0f);
+    const int64_t whole = points > 1e9f ? int64_t(1e9) : points < -1e9f ? int64_t(-1e9) : static_cast<int64_t>(points);
+    const int64_t scaled = whole * rate / 100;
+    return static_cast<int32_t>(std::max<int64_t>(-kMaxSide, std::min<int64_t>(kMaxSide, scaled)));
+  };
+  m.left = margin(kBoundingLeftMargin);
+  m.right = margin(kBoundingRightMargin);
+  m.top = margin(kBoundingTopMargin);
+  m.bottom = margin(kBoundingBottomMargin);
+  return m;
+}
+
+bool MakeEquationBlob(ceqn* doc, std::vector<uint8_t>& blob) {
+  blob.clear();
+  mystring text;
+  if (!doc || !ceqn_export_mgr::write_document(doc, text)) return false;
+  size_t n = 0;
+  blob_holder* b = compress_blob(text.data() ? text.data() : "", text.length(), &n);
+  if (!b) return false;
+  blob.assign(b->data, b->data + n);
+  free_blob(b);
+  return true;
+}
+
+bool MakeEmbeddedBlock(ceqn* doc, std::string& block) {
+  std::vector<uint8_t> blob;
+  if (!MakeEquationBlob(doc, blob)) return false;
+  block = EncodeQvfText(std::string_view(reinterpret_cast<const char*>(blob.data()), blob.size()));
+  return true;
+}
+
+bool UnpackEquationBlob(const void* blob, size_t length, std::string& qvf) {
+  size_t field = 0;
+  blob_holder* text = decompress_blob(blob, length, &field);
+  if (!text) return false;
+  // The length field counts the text and 10 bytes more.
+  qvf.assign(reinterpret_cast<const char*>(text->data), field >= 10 ? field - 10 : 0);
+  free_blob(text);
+  return true;
+}
+
+bool UnpackEmbeddedBlock(std::string_view block, std::string& qvf) {
+  const std::string bytes = DecodeQvfText(block);
+  return UnpackEquationBlob(bytes.data(), bytes.size(), qvf);
+}
+
+std::unique_ptr<qv::EnhMetafile> RenderEquationToMetafile(ceqn_editor_state* editor, int rate,
+                                                          const std::string* file, std::string* error) {
+  if (!editor || !editor->root) return fail(error, "There is no equation."), nullptr;
+  std::optional<RenderScope> scope(std::in_place, editor, rate, true);
+  const ExportMargins m = ComputeExportMargins(editor, kUnitPoint, rate);
+  editor->relayout_full(editor->root);
+  const myrect& box = editor->root->box;
+  const int64_t w = int64_t(box.width()) + m.left + m.right, h = int64_t(box.height()) + m.top + m.bottom;
+  if (!size_allowed(w, h)) return fail(error, "The picture would be too large."), nullptr;
+  // The frame in hundredths of a millimetre of the reference device.
+  const qv::ReferenceDevice& dev = qv::kReferenceDevice;
+  const qv::MetafileRect frame{0, 0, static_cast<int32_t>(w * dev.horz_size * 100 / dev.horz_res),
+                               static_cast<int32_t>(h * dev.vert_size * 100 / dev.vert_res)};
+  qv::EmfCanvas dc(static_cast<int>(w), static_cast<int>(h), frame, dev);
+  dc.SetMapMode(qv::MM_ANISOTROPIC);
+  dc.SetWindowExt(static_cast<int>(w), static_cast<int>(h));
+  dc.SetViewportExt(static_cast<int>(w), static_cast<int>(h));
+  dc.SetWindowOrg(-m.left, -m.top);
+  dc.SetViewportOrg(0, 0);
+  const int old_bk = dc.SetBkMode(qv::TRANSPARENT);
+  ceqn_draw drawer;
+  drawer.editor = editor;
+  drawer.draw_tree_at_origin(&dc, editor->root);
+  dc.SetMapMode(qv::MM_TEXT);
+  dc.SetWindowOrg(0, 0);
+  dc.SetViewportOrg(0, 0);
+  dc.SetWindowExt(1, 1);
+  dc.SetViewportExt(1, 1);
+  dc.SetBkMode(old_bk);
+  // The rate comes back, and the layout with it, before the comment holds
+  // the document as it stands.
+  scope.reset();
+  std::vector<uint8_t> blob;
+  if (!MakeEquationBlob(editor, blob)) return fail(error, "The equation could not be written."), nullptr;
+  std::vector<uint8_t> comment(13 + blob.size());
+  std::memcpy(comment.data(), kMetafileSignature, 9);
+  const uint32_t n = static_cast<uint32_t>(blob.size());
+  for (int i = 0; i < 4; ++i) comment[9 + i] = static_cast<uint8_t>(n >> (8 * i));
+  std::memcpy(comment.data() + 13, blob.data(), blob.size());
+  dc.Comment(comment.data(), comment.size());
+  std::unique_ptr<qv::EnhMetafile> emf = qv::EnhMetafile::FromBytes(dc.Finish());
+  if (!emf) return fail(error, "The picture could not be made."), nullptr;
+  if (file) {
+    std::string why;
+    if (!qv::write_file_replacing(*file, emf->bytes(), why)) {
+      if (error) *error = why;
+      return nullptr;
+    }
+  }
+  return emf;
+}
+
+bool RenderEquationToBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap, ceqn_editor_state* doc, ceq* root,
+                            int rate) {
+  if (!doc || !root) return false;
+  RenderScope scope(doc, rate, false);
+  doc->invalidate_upward(root);
+  doc->relayout(root);
+  const ExportMargins m = ComputeExportMargins(doc, kUnitPoint, rate);
+  // The drawing covers the node's box from the origin to its right and
+  // bottom edges.
+  const int64_t dw = root->box.right, dh = root->box.bottom;
+  const int64_t w = dw + m.left + m.right, h = dh + m.top + m.bottom;
+  if (!size_allowed(dw, dh) || !size_allowed(w, h)) return false;
+  qv::ImageCanvas drawing(static_cast<int>(dw), static_cast<int>(dh));
+  const COLORREF back = doc->bkcolor > 1 ? qv::draw::node_color(doc, doc->bkcolor) : RGB(255, 255, 255);
+  drawing.FillRect({0, 0, static_cast<int>(dw), static_cast<int>(dh)}, qv::Brush{qv::BS_SOLID, back});
+  drawing.SetBkColor(back);
+  drawing.SetBkMode(qv::TRANSPARENT);
+  ceqn_draw drawer;
+  drawer.editor = doc;
+  drawer.draw_tree_at_origin(&drawing, root);
+  auto result = std::make_unique<qv::ImageCanvas>(static_cast<int>(w), static_cast<int>(h));
+  result->FillRect({0, 0, static_cast<int>(w), static_cast<int>(h)}, qv::StockBrush(qv::WHITE_BRUSH));
+  result->BitBlt(m.left, m.top, static_cast<int>(dw), static_cast<int>(dh), &drawing, 0, 0, qv::SRCCOPY);
+  bitmap = std::move(result);
+  return true;
+}

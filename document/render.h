@@ -1,0 +1,68 @@
+// Drawing an equation into a picture at a rate of its own, for exports and
+// copies: a metafile (EMF records, with the compressed equation in a GDI
+// comment) or a bitmap (the equation over the document's background colour,
+// in white margins).
+//
+// The document's view rate and its Show Controls and Show Empty Slots
+// switches are changed for the drawing (no editing guides appear in a
+// picture) and restored before a renderer returns, also on failure.
+// Pictures are measured against a fixed 96-dpi reference device
+// (qv::kReferenceDevice), so a picture is the same on every machine.
+#pragma once
+
+#include "platform/metafile.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ceq;
+class ceqn;
+class ceqn_editor_state;
+namespace qv {
+class ImageCanvas;
+}
+
+// The rates (per cent of the view's 100 % size) of copies ("CopyRate",
+// default 100) and of image exports ("ExportRate", default 200), read from
+// the settings at each call.
+int GetCopyRate();
+int GetExportRate();
+
+// The export margins (layout parameters 57 to 60) in pixels at a rate:
+// each converted into `unit` (2: points) at font size 0, truncated, scaled
+// by rate / 100 and truncated again. All 0 without a document.
+struct ExportMargins {
+  int32_t left = 0, right = 0, top = 0, bottom = 0;
+};
+ExportMargins ComputeExportMargins(ceqn* doc, int unit, int rate);
+
+// The equation as an enhanced metafile of (width + margins) x (height +
+// margins) pixels, its frame in 0.01 mm of the reference device, ending
+// with the comment "Quillvane", the 32-bit length N and the N bytes of the
+// document's compressed QVF text. Written to `file` too when one is given
+// (through a temporary file). Null, with a reason in `error`, on failure.
+std::unique_ptr<qv::EnhMetafile> RenderEquationToMetafile(ceqn_editor_state* editor, int rate,
+                                                          const std::string* file = nullptr,
+                                                          std::string* error = nullptr);
+
+// The subtree of `root` drawn at the rate into a new bitmap: the equation
+// over the document's background colour (white without one), in white
+// margins. The node stays laid out at the rendering rate. False when there
+// is no document or the picture would be larger than the program draws.
+bool RenderEquationToBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap, ceqn_editor_state* doc, ceq* root, int rate);
+
+// The document's QVF text compressed as a blob; false when it cannot be
+// written or compressed.
+bool MakeEquationBlob(ceqn* doc, std::vector<uint8_t>& blob);
+// The embedded-equation block of the document: "QVF." + 6-bit code of the
+// blob + ".qvf".
+bool MakeEmbeddedBlock(ceqn* doc, std::string& block);
+// The QVF text of a compressed blob, or of a block or bare code found in a
+// file; false when it does not decode and unpack.
+bool UnpackEquationBlob(const void* blob, size_t length, std::string& qvf);
+bool UnpackEmbeddedBlock(std::string_view block, std::string& qvf);
+
+// The signature of the program's metafile comment.
+constexpr const char* kMetafileSignature = "Quillvane";
