@@ -1,0 +1,117 @@
+// qvtool export --to FORMAT [--rate PERCENT] [options] IN.qvf OUT
+// Reads the equation into a document as the editor opens a file and writes
+// it as the editor's export of that format does (the equation hidden
+// inside). --rate sets the export rate (the setting "ExportRate", per cent,
+// default 200). Settings come from the file and the program's defaults, never
+// from the user's own settings. Formats register themselves in
+// cmd_export_<name>.cpp files.
+#include "exportfmt.h"
+
+#include "core/hooks.h"
+#include "document/doc.h"
+#include "platform/appsettings.h"
+#include "platform/fontlibrary.h"
+#include "platform/numfmt.h"
+#include "platform/profile.h"
+
+#include <cstdio>
+
+namespace qvtool {
+namespace {
+
+std::map<std::string, ExportFormat>& formats() {
+  static std::map<std::string, ExportFormat> m;
+  return m;
+}
+
+const ExportFlag* find_flag(const std::string& name) {
+  for (auto& [key, f] : formats())
+    for (auto& flag : f.flags)
+      if (name == flag.name) return &flag;
+  return nullptr;
+}
+
+std::string usage_text() {
+  std::string to;
+  for (auto& [name, f] : formats()) to += (to.empty() ? "" : "|") + name;
+  std::string text = "usage: qvtool export --to " + to + " [--rate PERCENT] [options] IN.qvf OUT\n";
+  for (auto& [name, f] : formats())
+    for (auto& flag : f.flags) text += "  --" + std::string(flag.name) + " " + flag.help + "  (" + name + ")\n";
+  return text;
+}
+
+int run_export(const std::vector<std::string>& args) {
+  std::string to, in, out;
+  double rate = 0;
+  ExportOptions opts;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(usage_text().c_str(), stdout);
+      return 0;
+    } else if (a == "--to" && i + 1 < args.size()) {
+      to = args[++i];
+    } else if (a == "--rate") {
+      if (i + 1 >= args.size() || !qv::parse_double_strict(args[i + 1].c_str(), rate) || rate < 10 || rate > 3200) {
+        std::fprintf(stderr, "qvtool export: the rate is a per cent value from 10 to 3200\n");
+        return 2;
+      }
+      ++i;
+    } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+      const std::string name = a.substr(2);
+      const ExportFlag* flag = find_flag(name);
+      if (!flag) {
+        std::fprintf(stderr, "qvtool export: unknown option %s\n%s", a.c_str(), usage_text().c_str());
+        return 2;
+      }
+      std::string value = "1";
+      if (flag->takes_value) {
+        if (i + 1 >= args.size()) {
+          std::fprintf(stderr, "qvtool export: %s needs a value\n", a.c_str());
+          return 2;
+        }
+        value = args[++i];
+      }
+      opts.values[name] = value;
+    } else if (in.empty()) {
+      in = a;
+    } else if (out.empty()) {
+      out = a;
+    } else {
+      std::fprintf(stderr, "qvtool export: too many arguments\n");
+      return 2;
+    }
+  }
+  auto it = formats().find(to);
+  if (it == formats().end() || in.empty() || out.empty()) {
+    std::fputs(usage_text().c_str(), stderr);
+    return 2;
+  }
+  std::string text;
+  if (!read_file(in, text)) return 1;
+  if (!qv::install_program_fonts(qv::FontSources::Bundled)) {
+    std::fprintf(stderr, "qvtool export: the bundled fonts cannot be loaded\n");
+    return 1;
+  }
+  LoadInstalledFontFamilies();
+  qv::set_style_sets_folder_hook([] { return std::string(); });
+  if (rate > 0) qv::profile().write_int(qv::kAppSection, "ExportRate", static_cast<int>(rate));
+  CQuillvaneDoc doc;
+  if (!doc.LoadQvfStream(text.data(), text.size())) {
+    std::fprintf(stderr, "qvtool export: %s is not readable QVF text\n", in.c_str());
+    return 1;
+  }
+  return it->second.write(doc, out, opts);
+}
+
+}  // namespace
+
+bool register_export_format(const ExportFormat& format) {
+  formats()[format.name] = format;
+  return true;
+}
+
+}  // namespace qvtool
+
+QVTOOL_COMMAND("export", "export --to FORMAT [--rate PERCENT] IN.qvf OUT   write an equation as a picture",
+               qvtool::run_export);
