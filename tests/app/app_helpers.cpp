@@ -105,11 +105,13 @@ qvapp::ViewWindow* active_window() {
   return v ? v->window : nullptr;
 }
 
-void screenshot(const std::string& name) {
-  if (!theApp().main_frame) return;
+void screenshot(const std::string& name) { screenshot(name, theApp().main_frame); }
+
+void screenshot(const std::string& name, wxWindow* window) {
+  if (!window) return;
   pump(100);
   // Read from the X server itself, frame and all, as it is on the screen.
-  const wxRect frame = theApp().main_frame->GetScreenRect();
+  const wxRect frame = window->GetScreenRect();
   Display* d = XOpenDisplay(nullptr);
   if (!d) return;
   const int sw = DisplayWidth(d, DefaultScreen(d)), sh = DisplayHeight(d, DefaultScreen(d));

@@ -27,6 +27,8 @@ qvapp::ViewWindow* active_window();
 // Saves a picture of the main window as it is on the screen (frame included
 // when a window manager draws one) as out_dir()/name.png.
 void screenshot(const std::string& name);
+// The same of any top-level window (a dialog, say).
+void screenshot(const std::string& name, wxWindow* window);
 // Puts the pointer over the view (without a window manager the keyboard
 // follows the pointer) and gives it the focus.
 void aim_at_view(wxUIActionSimulator& sim);
