@@ -451,10 +451,10 @@ TEST_F(Pictures, SaveCopyAsFormatsAndTheDocumentStaysAsItWas) {
   }
   // The first filter gets "*.qvf" alone, and positions select formats.
   EXPECT_EQ(qv::save_copy_filters().front().patterns, "*.qvf");
-  EXPECT_EQ(qv::save_copy_code(3, "x.png"), qv::SAVE_PDF);
-  EXPECT_EQ(qv::save_copy_code(10, "x.png"), qv::SAVE_SPEECH);
-  EXPECT_EQ(qv::save_copy_code(1, "x.tex"), qv::SAVE_AMS_LATEX);
-  EXPECT_EQ(qv::save_copy_code(1, "x.html"), qv::SAVE_MATHML);
+  EXPECT_EQ(qv::save_copy_code(3, "x.png"), qv::kSavePdf);
+  EXPECT_EQ(qv::save_copy_code(10, "x.png"), qv::kSaveSpeech);
+  EXPECT_EQ(qv::save_copy_code(1, "x.tex"), qv::kSaveAmsLatex);
+  EXPECT_EQ(qv::save_copy_code(1, "x.html"), qv::kSaveMathml);
   EXPECT_EQ(qv::save_copy_code(1, "x"), 0);
 }
 
