@@ -33,8 +33,18 @@ bool can_open_format(int format) {
 
 bool can_save_type(int type) { return type >= kSaveNative && type <= kSavePng; }
 
+namespace {
+// The filters of a full list whose format the program has.
+std::vector<FileFilter> offered(std::vector<FileFilter> all, bool (*has)(int index)) {
+  std::vector<FileFilter> out;
+  for (FileFilter& f : all)
+    if (has(f.index)) out.push_back(std::move(f));
+  return out;
+}
+}  // namespace
+
 std::vector<FileFilter> open_filters() {
-  std::vector<FileFilter> all = {
+  std::vector<FileFilter> out = offered({
       {1, "Quillvane file (*.qvf)", "*.qvf;*.qvc"},
       {2, "Quillvane WMF (*.wmf)", "*.wmf"},
       {3, "Quillvane PDF (*.pdf)", "*.pdf"},
@@ -43,32 +53,25 @@ std::vector<FileFilter> open_filters() {
       {6, "GIF file (*.gif)", "*.gif"},
       {7, "PNG file (*.png)", "*.png"},
       {8, "SVG file (*.svg)", "*.svg"},
-  };
-  std::vector<FileFilter> out;
-  for (FileFilter& f : all)
-    if (can_open_format(f.index)) out.push_back(std::move(f));
+  }, can_open_format);
   out.push_back({13, "All Files (*.*)", "*"});
   return out;
 }
 
 std::vector<FileFilter> save_filters() {
-  std::vector<FileFilter> all = {
+  return offered({
       {1, "Quillvane file (*.qvf)", "*.qvf;*.qvc"}, {2, "Quillvane WMF (*.wmf)", "*.wmf"},
       {3, "BMP file (*.bmp)", "*.bmp"},             {4, "JPEG file (*.jpg)", "*.jpg;*.jpeg"},
       {5, "GIF file (*.gif)", "*.gif"},             {6, "PNG file (*.png)", "*.png"},
       {7, "SVG file (*.svg)", "*.svg"},             {8, "AsciiMath file (*.txt, *.amath)", "*.txt;*.amath"},
       {9, "Speech Text file (*.mathtxt)", "*.mathtxt"},
-  };
-  std::vector<FileFilter> out;
-  for (FileFilter& f : all)
-    if (can_save_type(f.index)) out.push_back(std::move(f));
-  return out;
+  }, can_save_type);
 }
 
 std::vector<FileFilter> save_copy_filters() {
   // The index is the filter's position in the full list, which selects the
-  // format.
-  std::vector<FileFilter> all = {
+  // format; the first writes by the name's extension.
+  return offered({
       {1, "Quillvane file (*.qvf)", "*.qvf"},
       {2, "Quillvane WMF (*.wmf)", "*.wmf"},
       {3, "Quillvane PDF (*.pdf)", "*.pdf"},
@@ -79,11 +82,7 @@ std::vector<FileFilter> save_copy_filters() {
       {8, "SVG file (*.svg)", "*.svg"},
       {9, "AsciiMath file (*.txt, *.amath)", "*.txt;*.amath"},
       {10, "Speech Text file (*.mathtxt)", "*.mathtxt"},
-  };
-  std::vector<FileFilter> out;
-  for (FileFilter& f : all)
-    if (f.index == 1 || can_save_type(save_copy_code(f.index, ""))) out.push_back(std::move(f));
-  return out;
+  }, [](int position) { return position == 1 || can_save_type(save_copy_code(position, "")); });
 }
 
 int save_copy_code(int position, const std::string& path) {
