@@ -22,11 +22,18 @@ std::string read_all(const std::string& path) {
   return s.str();
 }
 
+// The text without its \DATE and \TITLE lines (the moment of writing, and
+// the name the document had then); the writer ends lines with CR.
 std::string without_date(const std::string& text) {
-  std::istringstream in(text);
   std::string line, out;
-  while (std::getline(in, line))
-    if (line.find("\\DATE") == std::string::npos) out += line + "\n";
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != '\r' && text[i] != '\n') {
+      line += text[i];
+      continue;
+    }
+    if (line.find("\\DATE") == std::string::npos && line.find("\\TITLE") == std::string::npos) out += line + "\n";
+    line.clear();
+  }
   return out;
 }
 
