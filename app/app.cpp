@@ -4,6 +4,7 @@
 #include "app/viewwindow.h"
 #include "app/noticeview.h"
 #include "app/wxhost.h"
+#include "dialogs/wx/wxkit.h"
 #include "document/filetypes.h"
 #include "platform/codepage.h"
 #include "platform/fontlibrary.h"
@@ -22,6 +23,7 @@ wxAppConsole* CreateQuillvaneApp() { return new CQuillvaneApp; }
 namespace {
 qvapp::WxHost g_host;
 qvapp::WxNoticeView g_notice_view;
+qvwx::WxRunner g_dialogs;
 }
 
 CMyDocument* CMyDocManager::ActiveDocument() { return dynamic_cast<CMyDocument*>(GetCurrentDocument()); }
@@ -45,6 +47,7 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
   const qv::CommandLine cl = qv::parse_command_line(args);
   if (cl.reg) return false;
   qv::set_notice_view(&g_notice_view);
+  qv::dlg::set_modal_runner(&g_dialogs);
   recent_files.load();
   doc_manager = new CMyDocManager;
   new wxDocTemplate(doc_manager, "Quillvane Files (*.qvf)", "*.qvf", "", "qvf", "Quillvane", "Quillvane",

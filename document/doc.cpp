@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 using namespace qv;
@@ -340,8 +341,13 @@ bool CQuillvaneDoc::update(int id, CmdUI& ui) {
       ui.enabled = view_rate <= 399;
       return true;
     default:
-      return false;
+      break;
   }
+  if (const DocumentCommand* c = document_command(id)) {
+    if (c->update) c->update(*this, ui);
+    return true;
+  }
+  return false;
 }
 
 bool CQuillvaneDoc::run(int id) {
@@ -385,6 +391,34 @@ bool CQuillvaneDoc::run(int id) {
       SetZoom(zoom_target(id, view_rate));
       return true;
     default:
-      return false;
+      break;
   }
+  if (const DocumentCommand* c = document_command(id)) {
+    // A copy: the command may rebind.
+    const auto run_it = c->run;
+    run_it(*this);
+    return true;
+  }
+  return false;
 }
+
+namespace qv {
+
+namespace {
+std::map<int, DocumentCommand>& bound_commands() {
+  static std::map<int, DocumentCommand> table;
+  return table;
+}
+}  // namespace
+
+void bind_document_command(int id, DocumentCommand command) {
+  if (!command.run) bound_commands().erase(id);
+  else bound_commands()[id] = std::move(command);
+}
+
+const DocumentCommand* document_command(int id) {
+  auto it = bound_commands().find(id);
+  return it == bound_commands().end() ? nullptr : &it->second;
+}
+
+}  // namespace qv

@@ -9,6 +9,7 @@
 #include "editor/editor.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -155,3 +156,20 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
 // MathType's MathML in the comment lines of an EPS text: 1 with the math
 // element, else 0.
 int ExtractMathTypeMathML(const char* bytes, size_t length, std::string* out);
+
+namespace qv {
+
+// Commands whose handlers live above the document (the dialogs that edit
+// its settings): bound by number, they run as the document's own commands
+// for numbers it has no handler for. An update rule may be empty (the
+// command is then enabled).
+struct DocumentCommand {
+  std::function<void(CQuillvaneDoc&, CmdUI&)> update;
+  std::function<void(CQuillvaneDoc&)> run;
+};
+// Binds a command (replacing an earlier binding); a command without `run`
+// removes the binding.
+void bind_document_command(int id, DocumentCommand command);
+const DocumentCommand* document_command(int id);
+
+}  // namespace qv

@@ -70,6 +70,7 @@ std::tm local_now() {
 
 namespace qv {
 void set_active_full_size(ActiveFullSizeFn fn) { full_size_fn() = std::move(fn); }
+ActiveFullSizeFn active_full_size_lookup() { return full_size_fn(); }
 std::optional<double> active_full_size() {
   if (!full_size_fn()) return std::nullopt;
   return full_size_fn()();
@@ -111,7 +112,7 @@ std::string PointsToUnitText(int unit, double points) {
   }
 }
 
-float ParseMeasureText(std::string_view text) {
+double ParseMeasureText(std::string_view text) {
   if (text.empty()) return 0;
   // A work copy of at most 255 characters, ending at a NUL like the text
   // field it comes from.
@@ -121,11 +122,11 @@ float ParseMeasureText(std::string_view text) {
   if (letter == std::string::npos) letter = work.find('P');
   if (letter != std::string::npos && letter + 1 < work.size() && is_digit(work[letter + 1])) {
     std::string picas = work.substr(0, letter);
-    float n = static_cast<float>(qv::parse_double(picas.c_str()));
-    float m = static_cast<float>(qv::parse_double(work.c_str() + letter + 1));
+    const double n = qv::parse_double(picas.c_str());
+    const double m = qv::parse_double(work.c_str() + letter + 1);
     return n + m / 12;
   }
-  return static_cast<float>(qv::parse_double(work.c_str()));
+  return qv::parse_double(work.c_str());
 }
 
 void ConvertMeasureText(std::string& text, size_t size, int from_unit, int to_unit) {

@@ -19,6 +19,8 @@ namespace qv {
 // then there is no active document.
 using ActiveFullSizeFn = std::function<std::optional<double>()>;
 void set_active_full_size(ActiveFullSizeFn fn);
+// The lookup installed, so that a caller can put it back after its own.
+ActiveFullSizeFn active_full_size_lookup();
 std::optional<double> active_full_size();
 }  // namespace qv
 
@@ -33,8 +35,10 @@ double UnitToPoints(int unit, double value);
 std::string PointsToUnitText(int unit, double points);
 
 // Reads a measure text: "1p6" gives 1.5, "12pt" gives 12, "p6" gives 0.5,
-// "-1p6" gives -0.5, "1p" gives 1; empty or no number gives 0.
-float ParseMeasureText(std::string_view text);
+// "-1p6" gives -0.5, "1p" gives 1; empty or no number gives 0. In double
+// precision, so that a converted text converts back exactly ("25.3999612"
+// mm is 72 pt again).
+double ParseMeasureText(std::string_view text);
 
 // Rewrites a measure text from one unit into another, keeping at most
 // size - 1 characters (the length fields hold 9).

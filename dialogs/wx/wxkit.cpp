@@ -1,0 +1,447 @@
+#include "dialogs/wx/wxkit.h"
+
+#include "editor/keys.h"
+#include "platform/codepage.h"
+#include "platform/imagecanvas.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dcclient.h>
+#include <wx/image.h>
+#include <wx/listbox.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/spinbutt.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <cstring>
+
+namespace qvwx {
+
+using qv::dlg::Control;
+using qv::dlg::Kind;
+
+wxString to_wx(const std::string& narrow) { return wxString::FromUTF8(qv::narrow_to_utf8(narrow)); }
+std::string from_wx(const wxString& s) { return qv::utf8_to_narrow(std::string(s.utf8_str())); }
+
+namespace {
+
+std::map<int, ViewFactory>& factories() {
+  static std::map<int, ViewFactory> table;
+  return table;
+}
+
+std::vector<DialogView*>& open_views() {
+  static std::vector<DialogView*> stack;
+  return stack;
+}
+
+wxArrayString to_array(const std::vector<std::string>& items) {
+  wxArrayString a;
+  a.reserve(items.size());
+  for (const std::string& s : items) a.Add(to_wx(s));
+  return a;
+}
+
+// A control the presenter draws: its painter draws into a pixel canvas that
+// is copied to the window; mouse acts go to the model.
+class CustomView : public wxPanel {
+ public:
+  CustomView(wxWindow* parent, PanelView* owner, const Control& c)
+      : wxPanel(parent, c.id, wxDefaultPosition, wxSize(c.width > 0 ? c.width : 40, c.height > 0 ? c.height : 40),
+                wxFULL_REPAINT_ON_RESIZE),
+        owner_(owner),
+        id_(c.id) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetMinSize(GetSize());
+    Bind(wxEVT_PAINT, &CustomView::OnPaint, this);
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { mouse(qv::dlg::kMouseDown, e); });
+    Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { mouse(qv::dlg::kMouseMove, e); });
+    Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) { mouse(qv::dlg::kMouseUp, e); });
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
+  }
+
+ private:
+  void OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    const wxSize sz = GetClientSize();
+    if (sz.x <= 0 || sz.y <= 0) return;
+    qv::ImageCanvas canvas(sz.x, sz.y);
+    if (!canvas.ok()) return;
+    const wxColour bg = GetParent()->GetBackgroundColour();
+    canvas.FillRect(qv::Rect{0, 0, sz.x, sz.y}, qv::Brush{qv::BS_SOLID, RGB(bg.Red(), bg.Green(), bg.Blue())});
+    if (const Control* c = owner_->model().find(id_))
+      if (c->paint) c->paint(canvas, sz.x, sz.y);
+    wxImage img(sz.x, sz.y, false);
+    unsigned char* rgb = img.GetData();
+    const uint8_t* data = canvas.data();
+    for (int y = 0; y < sz.y; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * canvas.stride());
+      for (int x = 0; x < sz.x; ++x) {
+        const uint32_t p = row[x];
+        *rgb++ = static_cast<unsigned char>((p >> 16) & 0xFF);
+        *rgb++ = static_cast<unsigned char>((p >> 8) & 0xFF);
+        *rgb++ = static_cast<unsigned char>(p & 0xFF);
+      }
+    }
+    dc.DrawBitmap(wxBitmap(img), 0, 0);
+  }
+
+  void mouse(qv::dlg::MouseKind kind, wxMouseEvent& e) {
+    if (kind == qv::dlg::kMouseDown) {
+      if (!HasCapture()) CaptureMouse();
+    } else if (kind == qv::dlg::kMouseUp) {
+      if (HasCapture()) ReleaseMouse();
+    } else if (!HasCapture()) {
+      e.Skip();
+      return;
+    }
+    owner_->model().user_mouse(id_, kind, e.GetX(), e.GetY());
+    owner_->acted();
+  }
+
+  PanelView* owner_;
+  int id_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- panel view
+
+PanelView::PanelView(wxWindow* parent, qv::dlg::Panel& model, DialogView* dialog)
+    : wxPanel(parent, wxID_ANY), model_(model), dialog_(dialog) {}
+
+PanelView::~PanelView() = default;
+
+wxWindow* PanelView::existing(int id) const {
+  auto it = bound_.find(id);
+  return it == bound_.end() ? nullptr : it->second.window;
+}
+
+wxWindow* PanelView::widget(int id, wxWindow* parent) {
+  if (wxWindow* w = existing(id)) return w;
+  const Control* c = model_.find(id);
+  if (!c) return nullptr;
+  wxWindow* w = make(*c, parent ? parent : this);
+  Bound& b = bound_[id];
+  b.window = w;
+  sync_one(*c, b);
+  return w;
+}
+
+wxStaticText* PanelView::label(const std::string& text, wxWindow* parent) {
+  return new wxStaticText(parent ? parent : this, wxID_ANY, to_wx(text));
+}
+
+wxSizer* PanelView::row(const std::string& text, std::initializer_list<int> ids, int label_width) {
+  auto* s = new wxBoxSizer(wxHORIZONTAL);
+  if (!text.empty()) {
+    wxStaticText* l = label(text);
+    if (label_width > 0) l->SetMinSize(wxSize(label_width, -1));
+    s->Add(l, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+  }
+  for (int id : ids)
+    if (wxWindow* w = widget(id)) s->Add(w, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+  return s;
+}
+
+wxWindow* PanelView::make(const Control& c, wxWindow* parent) {
+  const int id = c.id;
+  switch (c.kind) {
+    case Kind::Label:
+      return new wxStaticText(parent, id, to_wx(c.text));
+    case Kind::Group:
+      return new wxStaticBox(parent, id, to_wx(c.text));
+    case Kind::Edit:
+    case Kind::NumEdit: {
+      auto* t = new wxTextCtrl(parent, id, to_wx(c.text), wxDefaultPosition, wxSize(80, -1), wxTE_PROCESS_ENTER);
+      t->Bind(wxEVT_TEXT, [this, t, id](wxCommandEvent&) {
+        if (syncing_) return;
+        model_.user_type(id, from_wx(t->GetValue()));
+        acted();
+      });
+      t->Bind(wxEVT_CHAR, [this, id](wxKeyEvent& e) {
+        const int k = e.GetKeyCode();
+        if (k >= 32 && k < 127 && !e.ControlDown() && !e.AltDown() &&
+            !model_.user_char(id, static_cast<char>(k)))
+          return;
+        e.Skip();
+      });
+      t->Bind(wxEVT_SET_FOCUS, [this, id](wxFocusEvent& e) {
+        e.Skip();
+        if (syncing_ || model_.focus() == id) return;
+        model_.user_focus(id);
+        focus_seen_ = id;
+        acted();
+      });
+      return t;
+    }
+    case Kind::Button: {
+      auto* b = new wxButton(parent, id, to_wx(c.text));
+      b->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) {
+        model_.user_click(id);
+        acted();
+      });
+      return b;
+    }
+    case Kind::Check: {
+      auto* b = new wxCheckBox(parent, id, to_wx(c.text));
+      b->Bind(wxEVT_CHECKBOX, [this, id](wxCommandEvent&) {
+        model_.user_click(id);
+        acted();
+      });
+      return b;
+    }
+    case Kind::Radio: {
+      auto* b = new wxRadioButton(parent, id, to_wx(c.text));
+      b->Bind(wxEVT_RADIOBUTTON, [this, id](wxCommandEvent&) {
+        model_.user_click(id);
+        acted();
+      });
+      return b;
+    }
+    case Kind::DropList: {
+      auto* ch = new wxChoice(parent, id);
+      ch->Bind(wxEVT_CHOICE, [this, ch, id](wxCommandEvent&) {
+        if (syncing_) return;
+        model_.user_select(id, ch->GetSelection());
+        acted();
+      });
+      ch->Bind(wxEVT_SET_FOCUS, [this, id](wxFocusEvent& e) {
+        e.Skip();
+        if (syncing_ || model_.focus() == id) return;
+        model_.user_focus(id);
+        focus_seen_ = id;
+        acted();
+      });
+      return ch;
+    }
+    case Kind::ListBox: {
+      auto* lb = new wxListBox(parent, id, wxDefaultPosition, wxSize(-1, 120));
+      lb->Bind(wxEVT_LISTBOX, [this, lb, id](wxCommandEvent&) {
+        if (syncing_) return;
+        model_.user_select(id, lb->GetSelection());
+        acted();
+      });
+      lb->Bind(wxEVT_SET_FOCUS, [this, id](wxFocusEvent& e) {
+        e.Skip();
+        if (syncing_ || model_.focus() == id) return;
+        model_.user_focus(id);
+        focus_seen_ = id;
+        acted();
+      });
+      return lb;
+    }
+    case Kind::Spin: {
+      auto* sp = new wxSpinButton(parent, id, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
+      // The control only reports the arrows; the model keeps the position.
+      sp->SetRange(-1000000, 1000000);
+      sp->SetValue(0);
+      auto step = [this, sp, id](wxSpinEvent& e, bool up) {
+        e.Veto();
+        model_.user_spin(id, up);
+        syncing_ = true;
+        sp->SetValue(0);
+        syncing_ = false;
+        acted();
+      };
+      sp->Bind(wxEVT_SPIN_UP, [step](wxSpinEvent& e) { step(e, true); });
+      sp->Bind(wxEVT_SPIN_DOWN, [step](wxSpinEvent& e) { step(e, false); });
+      return sp;
+    }
+    case Kind::Custom:
+      return new CustomView(parent, this, c);
+  }
+  return nullptr;
+}
+
+void PanelView::sync_one(const Control& c, Bound& b) {
+  wxWindow* w = b.window;
+  if (!w || b.revision == c.revision) return;
+  b.revision = c.revision;
+  syncing_ = true;
+  switch (c.kind) {
+    case Kind::Label:
+    case Kind::Group:
+    case Kind::Button:
+    case Kind::Check:
+    case Kind::Radio:
+      if (w->GetLabel() != to_wx(c.text)) w->SetLabel(to_wx(c.text));
+      if (auto* cb = dynamic_cast<wxCheckBox*>(w)) cb->SetValue(c.checked);
+      if (auto* rb = dynamic_cast<wxRadioButton*>(w)) rb->SetValue(c.checked);
+      break;
+    case Kind::Edit:
+    case Kind::NumEdit: {
+      auto* t = static_cast<wxTextCtrl*>(w);
+      const wxString v = to_wx(c.text);
+      if (t->GetValue() != v) t->ChangeValue(v);
+      break;
+    }
+    case Kind::DropList:
+    case Kind::ListBox: {
+      auto* items = dynamic_cast<wxItemContainer*>(w);
+      if (b.items_revision != c.items_revision) {
+        b.items_revision = c.items_revision;
+        items->Set(to_array(c.items));
+      }
+      const int sel = c.selection >= 0 && c.selection < static_cast<int>(c.items.size()) ? c.selection : wxNOT_FOUND;
+      if (auto* ch = dynamic_cast<wxChoice*>(w)) {
+        if (ch->GetSelection() != sel) ch->SetSelection(sel);
+      } else if (auto* lb = dynamic_cast<wxListBox*>(w)) {
+        if (lb->GetSelection() != sel) {
+          if (sel == wxNOT_FOUND) lb->DeselectAll();
+          else lb->SetSelection(sel);
+        }
+      }
+      break;
+    }
+    case Kind::Spin:
+      break;
+    case Kind::Custom:
+      w->Refresh(false);
+      break;
+  }
+  if (w->IsEnabled() != c.enabled) w->Enable(c.enabled);
+  if (w->IsShown() != c.shown) {
+    w->Show(c.shown);
+    if (wxWindow* p = w->GetParent()) p->Layout();
+  }
+  syncing_ = false;
+}
+
+void PanelView::sync() {
+  for (auto& [id, b] : bound_)
+    if (const Control* c = model_.find(id)) sync_one(*c, b);
+  if (model_.focus() != focus_seen_) {
+    focus_seen_ = model_.focus();
+    if (wxWindow* w = existing(focus_seen_)) {
+      syncing_ = true;
+      w->SetFocus();
+      syncing_ = false;
+    }
+  }
+}
+
+void PanelView::acted() {
+  if (dialog_) dialog_->acted();
+  else sync();
+}
+
+// ---------------------------------------------------------------- dialog view
+
+DialogView::DialogView(wxWindow* parent, qv::dlg::Dialog& model)
+    : wxDialog(parent, wxID_ANY, to_wx(model.title()), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      model_(model) {
+  SetEscapeId(wxID_NONE);
+  SetAffirmativeId(wxID_NONE);
+  root_ = new PanelView(this, model, this);
+  views_.push_back(root_);
+  Bind(wxEVT_CHAR_HOOK, &DialogView::OnCharHook, this);
+  Bind(wxEVT_CLOSE_WINDOW, &DialogView::OnCloseWindow, this);
+  open_views().push_back(this);
+}
+
+DialogView::~DialogView() {
+  auto& v = open_views();
+  for (size_t i = 0; i < v.size(); ++i)
+    if (v[i] == this) {
+      v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+}
+
+PanelView* DialogView::add_view(qv::dlg::Panel& panel, wxWindow* parent) {
+  auto* v = new PanelView(parent, panel, this);
+  views_.push_back(v);
+  return v;
+}
+
+PanelView* DialogView::view_of(const qv::dlg::Panel& panel) {
+  for (PanelView* v : views_)
+    if (&v->model() == &panel) return v;
+  return nullptr;
+}
+
+void DialogView::sync() {
+  for (PanelView* v : views_) v->sync();
+}
+
+void DialogView::acted() {
+  sync();
+  if (model_.ended() && IsModal()) EndModal(model_.result());
+}
+
+int DialogView::run() {
+  sync();
+  if (model_.ended()) return model_.result();
+  ShowModal();
+  return model_.result();
+}
+
+void DialogView::OnCharHook(wxKeyEvent& e) {
+  const int k = e.GetKeyCode();
+  int vk = 0;
+  if (k == WXK_RETURN || k == WXK_NUMPAD_ENTER) vk = VK_RETURN;
+  else if (k == WXK_ESCAPE) vk = VK_ESCAPE;
+  if (vk && !e.HasAnyModifiers() && model_.user_key(vk)) {
+    acted();
+    return;
+  }
+  e.Skip();
+}
+
+void DialogView::OnCloseWindow(wxCloseEvent& e) {
+  model_.user_close();
+  acted();
+  if (!model_.ended() && e.CanVeto()) e.Veto();
+  else if (IsModal() && !model_.ended()) EndModal(qv::IDCANCEL);
+}
+
+// ---------------------------------------------------------------- runner
+
+void register_dialog_view(int template_id, ViewFactory factory) { factories()[template_id] = std::move(factory); }
+
+DialogView* current_dialog_view() { return open_views().empty() ? nullptr : open_views().back(); }
+
+namespace {
+
+// A dialog without a view of its own: its controls in a column, buttons in
+// a row at the bottom.
+void plain_view(DialogView& view) {
+  PanelView* p = view.root();
+  auto* col = new wxBoxSizer(wxVERTICAL);
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  for (const auto& c : p->model().controls()) {
+    wxWindow* w = p->widget(c->id);
+    if (!w) continue;
+    if (c->kind == Kind::Button) buttons->Add(w, 0, wxALL, 4);
+    else col->Add(w, 0, wxALL | wxEXPAND, 4);
+  }
+  col->Add(buttons, 0, wxALIGN_RIGHT);
+  p->SetSizer(col);
+}
+
+}  // namespace
+
+int WxRunner::run(qv::dlg::Dialog& dialog) {
+  dialog.create();
+  if (dialog.ended()) return dialog.result();
+  wxWindow* parent = current_dialog_view();
+  if (!parent && wxTheApp) parent = wxTheApp->GetTopWindow();
+  DialogView view(parent, dialog);
+  auto it = factories().find(dialog.template_id());
+  if (it != factories().end()) it->second(view);
+  else plain_view(view);
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  top->Add(view.root(), 1, wxEXPAND | wxALL, 6);
+  view.SetSizerAndFit(top);
+  view.CentreOnParent();
+  return view.run();
+}
+
+}  // namespace qvwx
