@@ -93,6 +93,17 @@ const StyleDef kStyleDefs[33] = {
 
 const float kRootConstants[5] = {0.05f, 0.6f, 0.15f, 0.23f, 0.085f};
 
+// Shape 0 is the default arrowhead; 1-11 the built-in shapes: three
+// stealth heads, three triangles, two diamonds and three heads of earlier
+// versions of the program.
+const ceqn_arrowhead kArrowheads[kArrowheadPresets + 1] = {
+    {80, 120, 80, 14, 33},                                               // default
+    {60, 80, 55, 8, 28},   {80, 100, 65, 8, 28}, {100, 80, 50, 12, 28},  // stealth
+    {50, 80, 80, 6, 28},   {60, 90, 90, 8, 28},  {100, 80, 80, 10, 28},  // triangle
+    {60, 70, 100, 8, 28},  {60, 40, 80, 8, 28},                          // diamond
+    {80, 120, 80, 8, 28},  {96, 76, 58, 12, 36}, {128, 69, 38, 14, 32},  // earlier heads
+};
+
 struct Tables {
   ceqn_style styles[33];
   mystring families[3][16];
@@ -103,6 +114,7 @@ struct Tables {
   int32_t first_function[256];
   int32_t longest = 0;
   ceqn_glyph left_arrow, right_arrow;
+  ceqn_glyph preset_left[kArrowheadPresets + 1], preset_right[kArrowheadPresets + 1];
 
   Tables() {
     for (int i = 0; i < 33; ++i) styles[i].family = kStyleDefs[i].family, styles[i].bits = kStyleDefs[i].bits;
@@ -143,8 +155,14 @@ struct Tables {
       if (i == 0 || b != prev) first_function[b] = i;
       prev = b;
     }
-    left_arrow.set_left_arrow(80, 120, 80, 14, 33);
-    right_arrow.set_right_arrow(80, 120, 80, 14, 33);
+    const ceqn_arrowhead& d = kArrowheads[0];
+    left_arrow.set_left_arrow(d.height, d.peak, d.centre, d.thickness, d.scale);
+    right_arrow.set_right_arrow(d.height, d.peak, d.centre, d.thickness, d.scale);
+    for (int n = 0; n <= kArrowheadPresets; ++n) {
+      const ceqn_arrowhead& a = kArrowheads[n];
+      preset_left[n].set_left_arrow(a.height, a.peak, a.centre, a.thickness, a.scale);
+      preset_right[n].set_right_arrow(a.height, a.peak, a.centre, a.thickness, a.scale);
+    }
   }
 };
 
@@ -235,6 +253,12 @@ int32_t ceqn_table::get_variable_font_slot(int32_t variable_id) {
 float ceqn_table::get_root_constant(int32_t i) { return i >= 0 && i < 5 ? kRootConstants[i] : 0.0f; }
 const ceqn_glyph& ceqn_table::get_default_left_arrow() { return tables().left_arrow; }
 const ceqn_glyph& ceqn_table::get_default_right_arrow() { return tables().right_arrow; }
+namespace {
+int32_t preset_index(int32_t n) { return n >= 1 && n <= kArrowheadPresets ? n : 0; }
+}  // namespace
+const ceqn_arrowhead& ceqn_table::get_arrowhead_preset(int32_t n) { return kArrowheads[preset_index(n)]; }
+const ceqn_glyph& ceqn_table::get_preset_left_arrow(int32_t n) { return tables().preset_left[preset_index(n)]; }
+const ceqn_glyph& ceqn_table::get_preset_right_arrow(int32_t n) { return tables().preset_right[preset_index(n)]; }
 
 const ceqn_symbol& ceqn_table::get_symbol(int32_t code) {
   return kSymbols[code >= 0 && code < kSymbolCount ? code : kSymbolUnknown];

@@ -49,6 +49,14 @@ class ceqn_glyph {
   myclassarray<mypoint> points;
 };
 
+// The five numbers an arrowhead is made from: height, peak distance (the
+// head's width), centre distance (where the back corners meet the shaft),
+// line thickness and the real-size scale divisor N (shown as 1/N).
+struct ceqn_arrowhead {
+  int32_t height, peak, centre, thickness, scale;
+};
+enum : int32_t { kArrowheadPresets = 11 };
+
 struct ceqn_function {
   const char* name;
   int32_t flag;  // 1 an ordinary function name, 0 an operator with limits
@@ -97,6 +105,12 @@ class ceqn_table {
   static float get_root_constant(int32_t i);
   static const ceqn_glyph& get_default_left_arrow();
   static const ceqn_glyph& get_default_right_arrow();
+  // The built-in arrowhead shapes 1-11 and their left and right outlines;
+  // numbers outside 1-11 give the default arrowheads (the numbers of
+  // shape 0 are the default's).
+  static const ceqn_arrowhead& get_arrowhead_preset(int32_t n);
+  static const ceqn_glyph& get_preset_left_arrow(int32_t n);
+  static const ceqn_glyph& get_preset_right_arrow(int32_t n);
 
   // Codes outside 0-715 give the unknown record (716).
   static const ceqn_symbol& get_symbol(int32_t code);

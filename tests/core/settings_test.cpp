@@ -74,6 +74,22 @@ TEST(Tables, Arrowheads) {
   EXPECT_NE(copy.points.at(0), l.points.at(0));  // a deep copy
 }
 
+TEST(Tables, ArrowheadPresets) {
+  // "Triangle Large": height 100, peak 80, centre 80, thickness 10, 1/28.
+  const ceqn_arrowhead& t = ceqn_table::get_arrowhead_preset(6);
+  EXPECT_EQ(t.height, 100);
+  EXPECT_EQ(t.scale, 28);
+  const ceqn_glyph& l = ceqn_table::get_preset_left_arrow(6);
+  const int left[] = {80, 55, 80, 100, 0, 50, 80, 0, 80, 45};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(l.point(i), mypoint(left[2 * i], left[2 * i + 1])) << i;
+  EXPECT_EQ(l.shaft, 28);
+  EXPECT_EQ(ceqn_table::get_preset_right_arrow(6).point(2), mypoint(80, 50));
+  // The last one, and numbers outside 1-11, which give the default.
+  EXPECT_EQ(ceqn_table::get_arrowhead_preset(11).height, 128);
+  EXPECT_EQ(ceqn_table::get_preset_left_arrow(0).point(0), ceqn_table::get_default_left_arrow().point(0));
+  EXPECT_EQ(ceqn_table::get_preset_left_arrow(12).shaft, 33);
+}
+
 TEST(Settings, NewDocumentWithoutSettingsFile) {
   ceqn doc;
   const cunit want[11] = {{2, 12}, {1, 50}, {1, 35}, {1, 145}, {1, 70}, {1, 125}, {1, 75}, {1, 50}, {1, 160}, {1, 80}, {1, 25}};
