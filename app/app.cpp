@@ -2,8 +2,8 @@
 #include "app/docview.h"
 #include "app/frames.h"
 #include "app/viewwindow.h"
-#include "app/noticeview.h"
 #include "app/wxhost.h"
+#include "dialogs/notice.h"
 #include "dialogs/wx/wxkit.h"
 #include "document/filetypes.h"
 #include "platform/codepage.h"
@@ -22,7 +22,7 @@ wxAppConsole* CreateQuillvaneApp() { return new CQuillvaneApp; }
 
 namespace {
 qvapp::WxHost g_host;
-qvapp::WxNoticeView g_notice_view;
+qv::dlg::KitNoticeView g_notice_view;
 qvwx::WxRunner g_dialogs;
 }
 

@@ -3,7 +3,12 @@
 #include "app_helpers.h"
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/image.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -34,6 +39,46 @@ void screenshot_window(const std::string& name, wxWindow* window) {
     out.SaveFile(wxString::FromUTF8(out_dir() + "/" + name + ".png"), wxBITMAP_TYPE_PNG);
   }
   XCloseDisplay(d);
+}
+
+bool click(qvwx::PanelView* panel, int id) {
+  wxWindow* w = panel ? panel->existing(id) : nullptr;
+  if (auto* b = dynamic_cast<wxButton*>(w)) {
+    wxCommandEvent e(wxEVT_BUTTON, b->GetId());
+    e.SetEventObject(b);
+    b->ProcessWindowEvent(e);
+    return true;
+  }
+  if (auto* c = dynamic_cast<wxCheckBox*>(w)) {
+    c->SetValue(!c->GetValue());
+    wxCommandEvent e(wxEVT_CHECKBOX, c->GetId());
+    e.SetEventObject(c);
+    e.SetInt(c->GetValue() ? 1 : 0);
+    c->ProcessWindowEvent(e);
+    return true;
+  }
+  return false;
+}
+
+bool type(qvwx::PanelView* panel, int id, const std::string& text) {
+  auto* t = dynamic_cast<wxTextCtrl*>(panel ? panel->existing(id) : nullptr);
+  if (!t) return false;
+  t->SetFocus();
+  t->SetValue(wxString::FromUTF8(text));
+  return true;
+}
+
+bool choose(qvwx::PanelView* panel, int id, int index) {
+  wxWindow* w = panel ? panel->existing(id) : nullptr;
+  auto* items = dynamic_cast<wxItemContainer*>(w);
+  if (!items) return false;
+  if (auto* ch = dynamic_cast<wxChoice*>(w)) ch->SetSelection(index);
+  else if (auto* lb = dynamic_cast<wxListBox*>(w)) lb->SetSelection(index);
+  wxCommandEvent e(dynamic_cast<wxListBox*>(w) ? wxEVT_LISTBOX : wxEVT_CHOICE, w->GetId());
+  e.SetEventObject(w);
+  e.SetInt(index);
+  w->ProcessWindowEvent(e);
+  return true;
 }
 
 void when_dialog_shows(std::function<void(qvwx::DialogView&)> script) {

@@ -3,6 +3,7 @@
 // key as 0 and the next export shows nothing. A screenshot of the dialog is
 // kept in test-artifacts/app.
 #include "app_helpers.h"
+#include "dialog_helpers.h"
 
 #include "app/app.h"
 #include "app/docview.h"
@@ -37,19 +38,15 @@ TEST_F(Skeleton, WmfNoticeShowsOnceAndRemembersDoNotShowAgain) {
 
   bool seen = false;
   std::string message;
-  // Runs inside the dialog's own event loop.
-  theApp().CallAfter([&] {
-    wxDialog* dlg = nullptr;
-    pump_until([&] { return (dlg = notice_dialog()) != nullptr; });
-    if (!dlg) return;
+  // Runs inside the dialog's own event loop: ticks the box and presses OK.
+  when_dialog_shows([&](qvwx::DialogView& v) {
+    if (v.GetTitle() != qv::kNoticeTitle) return;
     seen = true;
-    if (auto* t = dynamic_cast<wxStaticText*>(dlg->FindWindow(qv::kNoticeMessageId)))
+    if (auto* t = dynamic_cast<wxStaticText*>(v.root()->existing(qv::kNoticeMessageId)))
       message = std::string(t->GetLabel().utf8_str());
-    auto* check = dynamic_cast<wxCheckBox*>(dlg->FindWindow(qv::kNoticeDontShowId));
-    if (check) check->SetValue(true);
-    pump(200);
-    screenshot("notice-wmf", dlg);
-    dlg->EndModal(wxID_OK);
+    click(v.root(), qv::kNoticeDontShowId);
+    screenshot_window("notice-wmf", &v);
+    click(v.root(), qv::IDOK);
   });
   ASSERT_TRUE(doc->ExportMetafile(dir() + "/eq.wmf"));
   EXPECT_TRUE(seen);
