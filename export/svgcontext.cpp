@@ -1,0 +1,125 @@
+#include "export/svgcontext.h"
+
+#include "core/ceqn.h"
+#include "core/colors.h"
+#include "core/myfont.h"
+#include "core/styles.h"
+#include "platform/appsettings.h"
+#include "platform/codepage.h"
+#include "platform/numfmt.h"
+#include "platform/uihelpers.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float kPointsPerUnit = 0.03125f;
+
+}  // namespace
+
+csvg_writer::csvg_writer(ceqn* doc) : doc_(doc) {}
+
+std::string csvg_writer::SvgNumberText(float value) { return qv::format("%g", static_cast<double>(value)); }
+
+std::string csvg_writer::SvgColorText(int32_t color_id) const {
+  color_unit_t c{};
+  if (doc_) doc_->find_color(color_id, &c);
+  int r = 0, g = 0, b = 0;
+  color_to_rgb(c, &r, &g, &b);
+  if (qv::app_settings().s_color_in_gray) {
+    const COLORREF grey = GrayOfColor(RGB(r, g, b));
+    r = GetRValue(grey), g = GetGValue(grey), b = GetBValue(grey);
+  }
+  return qv::format("#%02x%02x%02x", r & 0xFF, g & 0xFF, b & 0xFF);
+}
+
+std::string csvg_writer::NextSvgClipId() { return qv::format("clip%d", clip_counter_++); }
+
+std::string csvg_writer::FixSvgCharRefs(const std::string& text) {
+  static const std::string kFrom = "&amp;##";
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  for (;;) {
+    const size_t at = text.find(kFrom, pos);
+    if (at == std::string::npos) break;
+    out.append(text, pos, at - pos);
+    out += "&#";
+    pos = at + kFrom.size();
+  }
+  out.append(text, pos, std::string::npos);
+  return out;
+}
+
+CMlXMLElement csvg_writer::AppendElement(CMlXMLDocument& xml, CMlXMLElement& parent, const char* name) {
+  CMlXMLElement e = xml.CreateElement(name);
+  parent.AppendChild(e);
+  return e;
+}
+
+std::string csvg_writer::FontKey(const std::string& face, int32_t bits) {
+  std::string key = face;
+  if (bits & kBitsBold) key += "-bold";
+  if (bits & kBitsItalic) key += "-italic";
+  return key;
+}
+
+void csvg_writer::AddGlyphUsage(const std::string& key, uint16_t code) {
+  auto it = std::find_if(usage_.begin(), usage_.end(), [&](const GlyphUsage& u) { return u.key == key; });
+  if (it == usage_.end()) {
+    usage_.push_back({key, {code}});
+    return;
+  }
+  if (std::find(it->codes.begin(), it->codes.end(), code) == it->codes.end()) it->codes.push_back(code);
+}
+
+void csvg_writer::WriteSvgGlyphText(CMlXMLDocument& xml, CMlXMLElement& parent, float x, float y, uint16_t code,
+                                    const std::string& face, float size, int32_t bits, int32_t color_id) {
+  CMlXMLElement e = AppendElement(xml, parent, "text");
+  e.SetAttribute("font-size", SvgNumberText(size));
+  e.SetAttribute("font-family", face);
+  e.SetAttribute("x", SvgNumberText(x));
+  e.SetAttribute("y", SvgNumberText(y));
+  if (bits & kBitsBold) e.SetAttribute("font-weight", "bold");
+  if (bits & kBitsItalic) e.SetAttribute("font-style", "italic");
+  e.SetAttribute("fill", SvgColorText(color_id));
+  std::string content;
+  if (code >= 128) content = qv::format("&##%u;", Cp1252ToUnicode(code));
+  else if (code >= 32) content.push_back(static_cast<char>(code));
+  if (!content.empty()) e.AppendChild(xml.CreateTextNode(content));
+  AddGlyphUsage(FontKey(face, bits), code);
+}
+
+void csvg_writer::WriteSvgGlyphTextAt(CMlXMLDocument& xml, CMlXMLElement& parent, int32_t x, int32_t y,
+                                      uint16_t code, const std::string& face, float size, int32_t color_id) {
+  WriteSvgGlyphText(xml, parent, static_cast<float>(x) * kPointsPerUnit, static_cast<float>(y) * kPointsPerUnit,
+                    code, face, size, 0, color_id);
+}
+
+void csvg_writer::WriteSvgStretchedGlyph(CMlXMLDocument& xml, CMlXMLElement& parent, const myrect& rect,
+                                         const std::string& face, int32_t bits, float size, uint8_t byte,
+                                         int32_t color_id) {
+  mychar g;
+  g.face = face.c_str();
+  g.style = bits;
+  if (size > 0) g.size = size;
+  g.code = byte;
+  g.measure(3200);
+  const float rh = static_cast<float>(std::max(1, rect.height()));
+  const float rw = static_cast<float>(std::max(1, rect.width()));
+  const float gh = static_cast<float>(std::max(1, g.box.bottom - g.box.top));
+  const float gw = static_cast<float>(std::max(1, g.box.right - g.box.left));
+  const float k = rw / (rh / gh * gw);
+  const float x = (rect.left - g.left_bearing * k) * kPointsPerUnit * gw / rw;
+  const float y = (g.box.top * rh / gh + rect.bottom + 1) * kPointsPerUnit * gh / rh;
+  CMlXMLElement e = AppendElement(xml, parent, "text");
+  e.SetAttribute("font-size", SvgNumberText(size));
+  e.SetAttribute("font-family", face);
+  e.SetAttribute("x", SvgNumberText(x));
+  e.SetAttribute("y", SvgNumberText(y));
+  if (bits & kBitsBold) e.SetAttribute("font-weight", "bold");
+  if (bits & kBitsItalic) e.SetAttribute("font-style", "italic");
+  e.SetAttribute("fill", SvgColorText(color_id));
+  if (byte >= 32) e.AppendChild(xml.CreateTextNode(std::string(1, static_cast<char>(byte))));
+  AddGlyphUsage(FontKey(face, bits), byte);
+}

@@ -1,0 +1,83 @@
+// The SVG output context: the writer object that every SVG drawer works in,
+// its conventions for numbers and colours, clip-path ids, the glyph-text
+// writers through which every character reaches the document, and the
+// record of which glyphs of which fonts were drawn (for embedding the
+// program's own fonts).
+//
+// Conventions of the output: one unit of user space is one point; layout
+// lengths (1/32 point at the writers' view rate 3200) are multiplied by
+// 0.03125 in single precision; y points down as in the layout. Every drawing
+// element is a direct child of the root `svg` element, made and appended
+// first and then given its attributes in a fixed order. Path data is
+// written with "%.3f"; every other number with SvgNumberText.
+#pragma once
+
+#include "convert/model/mlxml.h"
+#include "core/geometry.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ceqn;
+
+class csvg_writer {
+ public:
+  // One font's drawn glyphs: the key is the family as written into
+  // "font-family" plus "-bold" and then "-italic" for those styles; codes in
+  // the order of first use, each once.
+  struct GlyphUsage {
+    std::string key;
+    std::vector<uint16_t> codes;
+  };
+
+  explicit csvg_writer(ceqn* doc);
+  virtual ~csvg_writer() = default;
+  csvg_writer(const csvg_writer&) = delete;
+  csvg_writer& operator=(const csvg_writer&) = delete;
+
+  ceqn* document() const { return doc_; }
+
+  // The shortest text with at most six significant digits (the exponent
+  // form only below 0.0001 and from 1000000 on): 0.5 gives "0.5", 12 "12".
+  static std::string SvgNumberText(float value);
+  // "#rrggbb" of a colour of the document's colour table (black for an id
+  // that is not there), in grey while the "SColorInGray" setting is on.
+  std::string SvgColorText(int32_t color_id) const;
+  // "clip0", "clip1", ... one per call, from 0 for each writer.
+  std::string NextSvgClipId();
+  // Turns every "&amp;##" (what the serialiser makes of the text writers'
+  // "&##" prefix) into "&#", so that the prefix becomes a character
+  // reference.
+  static std::string FixSvgCharRefs(const std::string& text);
+
+  // Makes an element and appends it to `parent` at once; the caller sets
+  // its attributes in order.
+  static CMlXMLElement AppendElement(CMlXMLDocument& xml, CMlXMLElement& parent, const char* name);
+
+  // One text element at (x, y) in points: "font-size", "font-family", "x",
+  // "y", "font-weight" (bit 0) and "font-style" (bit 1), "fill"; a code
+  // from 128 on becomes a character reference to its Unicode value, a code
+  // below 32 (which XML cannot carry) is left out. Records the glyph's use.
+  void WriteSvgGlyphText(CMlXMLDocument& xml, CMlXMLElement& parent, float x, float y, uint16_t code,
+                         const std::string& face, float size, int32_t bits, int32_t color_id);
+  // The same at (x, y) in layout units, never bold or italic.
+  void WriteSvgGlyphTextAt(CMlXMLDocument& xml, CMlXMLElement& parent, int32_t x, int32_t y, uint16_t code,
+                           const std::string& face, float size, int32_t color_id);
+  // One glyph placed for a fit into `rect` (layout units): its origin is
+  // where horizontal and vertical scales of rect / ink would carry it; the
+  // glyph itself keeps its natural size at `size` points.
+  void WriteSvgStretchedGlyph(CMlXMLDocument& xml, CMlXMLElement& parent, const myrect& rect, const std::string& face,
+                              int32_t bits, float size, uint8_t byte, int32_t color_id);
+
+  // Records that `code` of the font `key` was drawn.
+  void AddGlyphUsage(const std::string& key, uint16_t code);
+  const std::vector<GlyphUsage>& glyph_usage() const { return usage_; }
+  // The usage key of a family drawn with style bits.
+  static std::string FontKey(const std::string& face, int32_t bits);
+
+ private:
+  ceqn* doc_;
+  std::vector<GlyphUsage> usage_;
+  int clip_counter_ = 0;
+};

@@ -1,0 +1,40 @@
+// Shared fixtures of the vector-export tests: documents read from QVF text
+// and laid out in the bundled fonts, small hand-built trees, and the
+// paths of the test data.
+#pragma once
+
+#include "core/ceq.h"
+#include "core/ceqn.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace et {
+
+// Measures with the bundled fonts alone (once per program).
+void use_bundled_fonts();
+
+// A document with the built-in settings and no root, or one read from QVF
+// text (null with a test failure when the text does not read).
+std::unique_ptr<ceqn> new_doc();
+std::unique_ptr<ceqn> read_doc(const std::string& qvf);
+std::unique_ptr<ceqn> read_doc_file(const std::string& path);
+
+std::string slurp(const std::string& path);
+std::string data_path(const std::string& relative);  // under tests/data
+std::string out_dir(const std::string& sub);          // under the test artifacts, created
+
+// A box (slot) holding plain characters.
+ceq* line(const std::string& text, int32_t level = 0);
+// Lays the document's root out at `rate`.
+void lay_out(ceqn& doc, int32_t rate = 3200);
+
+// Counts the occurrences of `needle`.
+int count(const std::string& hay, const std::string& needle);
+
+// The files of a test-data folder with an extension, sorted.
+std::vector<std::string> data_files(const std::string& folder, const std::string& ext);
+
+}  // namespace et
