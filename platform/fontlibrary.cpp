@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -68,6 +69,7 @@ bool less_no_case(const std::string& a, const std::string& b) {
 struct Face {
   FT_Face ft = nullptr;
   std::string file, family;
+  int index = 0;
   bool found = false, synth_bold = false, synth_italic = false;
   int upem = 1000;
   int win_ascent = 0, win_descent = 0;
@@ -197,7 +199,7 @@ struct FontLibrary::Impl {
       if (face->ft) FT_Done_Face(face->ft);
       return nullptr;
     }
-    face->file = file, face->family = family, face->found = found;
+    face->file = file, face->family = family, face->found = found, face->index = index;
     face->synth_bold = synth_bold, face->synth_italic = synth_italic;
     FT_Face f = face->ft;
     face->upem = f->units_per_EM ? f->units_per_EM : 1000;
@@ -474,9 +476,35 @@ FontLibrary::Resolution FontLibrary::resolve(const LogFont& font) {
   Resolution r;
   Face* f = impl_->resolve(font, false);
   if (!f) return r;
-  r.found = f->found, r.family = f->family, r.file = f->file;
+  r.found = f->found, r.family = f->family, r.file = f->file, r.index = f->index;
   r.synthetic_bold = f->synth_bold, r.synthetic_italic = f->synth_italic;
   return r;
+}
+
+std::vector<FontLibrary::FontFile> FontLibrary::font_files() {
+  std::vector<FontFile> out;
+  std::set<std::pair<std::string, int>> seen;
+  for (FcConfig* cfg : {impl_->bundled, impl_->system}) {
+    if (!cfg) continue;
+    FcPattern* pat = FcPatternCreate();
+    FcObjectSet* os = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_POSTSCRIPT_NAME, FC_FONTFORMAT, nullptr);
+    FcFontSet* fs = FcFontList(cfg, pat, os);
+    for (int i = 0; fs && i < fs->nfont; ++i) {
+      FontFile f;
+      f.file = pattern_string(fs->fonts[i], FC_FILE);
+      FcPatternGetInteger(fs->fonts[i], FC_INDEX, 0, &f.index);
+      f.postscript = pattern_string(fs->fonts[i], FC_POSTSCRIPT_NAME);
+      f.truetype = pattern_string(fs->fonts[i], FC_FONTFORMAT) == "TrueType";
+      if (f.file.empty() || !seen.insert({f.file, f.index}).second) continue;
+      out.push_back(std::move(f));
+    }
+    if (fs) FcFontSetDestroy(fs);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pat);
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const FontFile& a, const FontFile& b) { return std::tie(a.file, a.index) < std::tie(b.file, b.index); });
+  return out;
 }
 
 std::vector<std::string> FontLibrary::families() {

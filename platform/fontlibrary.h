@@ -69,10 +69,22 @@ class FontLibrary : public FontMeasurer {
     bool found = false;  // the face itself (or its alias) exists
     std::string family;  // family of the file used (UTF-8)
     std::string file;
+    int index = 0;  // the face's index in a collection file
     bool synthetic_bold = false, synthetic_italic = false;
   };
   // How a face and style resolve; a missing face gives its fallback, found false.
   Resolution resolve(const LogFont& font);
+
+  // The font files the library's configurations know, each face once,
+  // ordered by path and face index, with the PostScript name and format
+  // fontconfig gives them.
+  struct FontFile {
+    std::string file;
+    int index = 0;
+    std::string postscript;
+    bool truetype = false;  // TrueType outlines (a 'glyf' table)
+  };
+  std::vector<FontFile> font_files();
 
   // The family names of the installed fonts in the program code page, sorted
   // without regard to ASCII case, with the alias faces the bundled

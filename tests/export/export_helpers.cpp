@@ -96,3 +96,46 @@ std::vector<std::string> data_files(const std::string& folder, const std::string
 }
 
 }  // namespace et
+
+namespace et {
+
+Shapes::Shapes() : doc(new_doc()) {}
+
+Shapes::~Shapes() {
+  for (ceq* n : nodes) delete_node_tree(n);
+}
+
+ceq* Shapes::node(int32_t kind, int32_t id, int32_t code, int32_t level) {
+  ceq* n = new_ceq(kind, id, code);
+  n->size_level = level;
+  nodes.push_back(n);
+  return n;
+}
+
+std::string Shapes::eps(EpsShapeFn f, epsf_t& it) {
+  EpsContext& ctx = eps_context();
+  std::fill(std::begin(ctx.used), std::end(ctx.used), false);
+  ctx.doc = doc.get();
+  std::string body;
+  f(doc.get(), body, &it);
+  ctx.doc = nullptr;
+  return lines(body);
+}
+
+std::string Shapes::svg(qv::vec::SvgShapeFn f, epsf_t& it) {
+  CMlXMLDocument xml;
+  EXPECT_TRUE(xml.CreateByRoot("svg", ""));
+  CMlXMLElement root = xml.GetRootElement();
+  csvg_writer w(doc.get());
+  f(w, xml, root, doc.get(), &it);
+  return xml.GetXML(false);
+}
+
+std::string lines(const std::string& eps) {
+  std::string s = eps;
+  for (char& c : s)
+    if (c == '\r') c = '\n';
+  return s;
+}
+
+}  // namespace et

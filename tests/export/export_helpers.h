@@ -38,3 +38,33 @@ int count(const std::string& hay, const std::string& needle);
 std::vector<std::string> data_files(const std::string& folder, const std::string& ext);
 
 }  // namespace et
+
+// Shape drawers on hand-made items: a stretchy-symbol node of an id with a
+// thickness (or count) in its code field, standing alone in an item.
+#include "export/drawitems.h"
+#include "export/eps.h"
+#include "export/shapes.h"
+#include "export/svgcontext.h"
+
+namespace et {
+
+struct Shapes {
+  Shapes();
+  ~Shapes();
+  std::unique_ptr<ceqn> doc;
+  std::vector<ceq*> nodes;
+  // A node owned by the fixture.
+  ceq* node(int32_t kind, int32_t id, int32_t code = 0, int32_t level = 0);
+  epsf_t item(ceq* n, myrect r) { return epsf_t{r, n, nullptr}; }
+  // The EPS text of one drawer call (CRs shown as line feeds), the use
+  // flags reset before it.
+  std::string eps(EpsShapeFn f, epsf_t& it);
+  // The serialised SVG document after one drawer call (root "svg").
+  std::string svg(qv::vec::SvgShapeFn f, epsf_t& it);
+  bool used(EpsProc p) const { return eps_context().used[p]; }
+};
+
+// CRs as line feeds.
+std::string lines(const std::string& eps);
+
+}  // namespace et

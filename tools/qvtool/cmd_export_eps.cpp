@@ -1,0 +1,23 @@
+// qvtool export --to eps: the EPS writer's whole text, as the PDF save
+// writes it before replaying it.
+#include "exportfmt.h"
+
+#include "document/doc.h"
+#include "export/eps.h"
+
+#include <cstdio>
+
+namespace {
+
+int write_eps(CQuillvaneDoc& doc, const std::string& out, const qvtool::ExportOptions&) {
+  std::string eps, body;
+  if (!WriteEps(&doc, eps, body)) {
+    std::fprintf(stderr, "qvtool export: Postscript or EPS of this equation could not be generated\n");
+    return 1;
+  }
+  return qvtool::write_file(out, eps) ? 0 : 1;
+}
+
+}  // namespace
+
+QVTOOL_EXPORT_FORMAT({"eps", write_eps, {}});
