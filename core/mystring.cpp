@@ -157,8 +157,30 @@ mystring& mystring::operator+=(const char* text) {
   return *this;
 }
 
-bool mystring::append_int(int v) { return append_text(qv::format("%d", v).c_str()); }
-bool mystring::append_uint(unsigned v) { return append_text(qv::format("%u", v).c_str()); }
+// Decimal digits written directly: the QVF writer appends thousands of
+// numbers for every copy and export of an equation.
+bool mystring::append_int(int v) {
+  char buf[12];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (v < 0) *--p = '-';
+  return append_bytes(p, static_cast<uint32_t>(end - p));
+}
+bool mystring::append_uint(unsigned v) {
+  char buf[12];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  return append_bytes(p, static_cast<uint32_t>(end - p));
+}
 
 char mystring::char_at(uint32_t pos) { return char_at_const(pos); }
 char mystring::char_at_const(uint32_t pos) const {

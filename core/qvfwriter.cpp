@@ -185,26 +185,44 @@ bool ceqn_export_mgr::write_settings(ceqn* doc, mystring& out) {
   for (int i = 0; i < 33; ++i) styles[i] = doc->styles[i];
   styles_to_file_order(styles);
   for (int i = 0; i < 33; ++i) {
-    put(out, qv::format("%s(%d,", compact ? "\\st" : "\\STYLE", i));
+    // Settings are written with every copy and export of an equation: the
+    // lines are put together without the general formatter.
+    out += compact ? "\\st(" : "\\STYLE(";
+    out.append_int(i);
+    out += ",";
     append_escaped(out, styles[i].family);
-    put(out, qv::format(", %d)", styles[i].bits));
+    out += ", ";
+    out.append_int(styles[i].bits);
+    out += ")";
     out += kCR;
   }
   for (int i = 0; i < 11; ++i) {
-    put(out, qv::format("%s(%d,%d,", compact ? "\\sz" : "\\SIZE", i, doc->sizes[i].unit));
+    out += compact ? "\\sz(" : "\\SIZE(";
+    out.append_int(i);
+    out += ",";
+    out.append_int(doc->sizes[i].unit);
+    out += ",";
     append_value(out, doc->sizes[i].value);
     out += ")";
     out += kCR;
   }
   for (int i = 0; i < 145; ++i) {
-    put(out, qv::format("%s(%d,%d,", compact ? "\\sp" : "\\SPACING", i, doc->spacings[i].unit));
+    out += compact ? "\\sp(" : "\\SPACING(";
+    out.append_int(i);
+    out += ",";
+    out.append_int(doc->spacings[i].unit);
+    out += ",";
     append_value(out, doc->spacings[i].value);
     out += ")";
     out += kCR;
   }
   for (int r = 0; r < 12; ++r) {
-    put(out, qv::format("\\GAP(%d", r));
-    for (int c = 0; c < 11; ++c) put(out, qv::format(",%d", doc->gap[r][c]));
+    out += "\\GAP(";
+    out.append_int(r);
+    for (int c = 0; c < 11; ++c) {
+      out += ",";
+      out.append_int(doc->gap[r][c]);
+    }
     out += ")";
     out += kCR;
   }
@@ -216,7 +234,9 @@ bool ceqn_export_mgr::write_settings(ceqn* doc, mystring& out) {
   out += ")";
   out += kCR;
   for (int s = 0; s < 16; ++s) {
-    put(out, qv::format("%s(%d,", compact ? "\\mf" : "\\QVFONTS", s));
+    out += compact ? "\\mf(" : "\\QVFONTS(";
+    out.append_int(s);
+    out += ",";
     append_escaped(out, doc->font_families[s]);
     out += ")";
     out += kCR;

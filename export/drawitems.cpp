@@ -4,6 +4,7 @@
 #include "core/ceqinfo.h"
 #include "core/ceqn.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -65,6 +66,97 @@ struct placed_scope {
 };
 
 }  // namespace
+
+namespace {
+
+void unite(myrect& a, const myrect& b) {
+  a.left = std::min(a.left, b.left);
+  a.top = std::min(a.top, b.top);
+  a.right = std::max(a.right, b.right);
+  a.bottom = std::max(a.bottom, b.bottom);
+}
+
+// The contour around an integral's signs (an oval or a circular arrow),
+// which may reach past the sign's own box.
+bool contour_of(const ceqn* doc, const ceq* n, myrect* out) {
+  int32_t count = 0;
+  if (n->kind == kNodeVariable && (n->id == kVariableOintegral || n->id == kVariableOintArrowR ||
+                                   n->id == kVariableOintArrowL)) {
+    count = n->code;
+  } else if (n->kind == kNodeIntegral && n->id >= kIntegralCircle && n->id <= kIntegralArrowLeft) {
+    const cinfo_largeop* lo = node_info<cinfo_largeop>(n);
+    count = lo ? lo->op_value : 1;
+  } else {
+    return false;
+  }
+  count = std::clamp(count, 1, cinfo_largeop::kMaxDrawnSigns);
+  const int64_t c = static_cast<int16_t>(doc->integral_circle_width(n));
+  const int64_t width = int64_t(count - 1) * n->glyph.advance + c;
+  myrect a;
+  doc->get_absolute_box_nudged(n, &a, nullptr);
+  // Half the line width and the arrow's shift on either side.
+  const int64_t pad = 8 + width / 10;
+  const int64_t left = (int64_t(a.left) + a.right) / 2 - width / 2 - pad;
+  const int64_t top = (int64_t(a.top) + a.bottom) / 2 - c / 2 - pad;
+  auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -(1 << 26), 1 << 26)); };
+  out->set(clamp(left), clamp(top), clamp(left + width + 2 * pad), clamp(top + c + 2 * pad));
+  return true;
+}
+
+// Strokes centred on a symbol's box edges or diagonals reach half their
+// width past it.
+bool stroke_reach(const ceqn* doc, const ceq* n, myrect* out) {
+  if (n->kind != kNodeVariable) return false;
+  switch (n->id) {
+    case kVariableSlash: case kVariableBackslash: case kVariableCross: case kVariableLangle:
+    case kVariableRangle: case kVariableAngleDivision: case kVariableAngleDivisionVariable:
+    case kVariableUlcorner: case kVariableUrcorner: case kVariableLlcorner: case kVariableLrcorner:
+    case kVariableUllcorner: case kVariableUlrcorner:
+      break;
+    default:
+      return false;
+  }
+  const int32_t h = std::clamp(n->code, 0, 1 << 20) / 2 + 1;
+  doc->get_absolute_box_nudged(n, out, nullptr);
+  // Corner arms run as long as the box is wide, past a flat box.
+  const int32_t arm = std::max(0, out->width() - out->height());
+  out->set(out->left - h, out->top - h - arm, out->right + h, out->bottom + h + arm);
+  return true;
+}
+
+void add_nudged(const ceqn* doc, const ceq* n, myrect* box, myrect* ink) {
+  for (; n; n = n->next) {
+    myrect reach;
+    if (contour_of(doc, n, &reach) || stroke_reach(doc, n, &reach)) unite(*ink, reach);
+    if (!n->nudge.is_zero() && n->parent) {
+      myrect a, x;
+      doc->get_absolute_box_nudged(n, &a, &x);
+      unite(*box, a);
+      x.offset(a.left, a.top);
+      unite(*ink, x);
+    }
+    add_nudged(doc, n->child, box, ink);
+    if (const cinfo_char* ci = node_info<cinfo_char>(n))
+      for (const ceq* a = ci->attached; a; a = a->next_attached)
+        if (!a->nudge.is_zero() && a->id != kAccentPosition3) {
+          myrect r = a->box, x = a->extent;
+          myrect base;
+          doc->get_absolute_box_nudged(n, &base, nullptr);
+          r.offset(base.left + a->nudge.x * doc->view_rate / 3200, base.top + a->nudge.y * doc->view_rate / 3200);
+          unite(*box, r);
+          x.offset(r.left, r.top);
+          unite(*ink, x);
+        }
+  }
+}
+
+}  // namespace
+
+void VectorBounds(const ceqn* doc, myrect* box, myrect* ink) {
+  if (!doc || !doc->root) return;
+  doc->get_equation_bounds(box, ink);
+  add_nudged(doc, doc->root->child, box, ink);
+}
 
 int16_t CompareDrawItems(epsf_t* const& a, epsf_t* const& b) {
   const ceq* na = a ? a->node : nullptr;

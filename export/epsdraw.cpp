@@ -106,7 +106,16 @@ bool string_char(int32_t code) {
   return !is_punct(code) || std::strchr("+,-.=", code) != nullptr;
 }
 
-void append_octal(std::string& out, uint32_t code) { qv::append_format(out, "\\%o", code); }
+void append_octal(std::string& out, uint32_t code) {
+  char buf[8];
+  char* p = buf + sizeof buf;
+  do {
+    *--p = static_cast<char>('0' + (code & 7));
+    code >>= 3;
+  } while (code);
+  *--p = '\\';
+  out.append(p, static_cast<size_t>(buf + sizeof buf - p));
+}
 
 void append_string_char(std::string& out, int32_t code) {
   if (code == '(' || code == ')' || code == '\\') {

@@ -403,7 +403,7 @@ int GetEpsColorMode() { return eps_context().color_mode; }
 void WriteEpsHeader(ceqn* doc, std::string& eps) {
   EpsContext& ctx = eps_context();
   myrect B, I;
-  doc->get_equation_bounds(&B, &I);
+  VectorBounds(doc, &B, &I);
   const double Ul = std::min(B.left, I.left), Ut = std::min(B.top, I.top);
   const double Ur = std::max(B.right, I.right), Ub = std::max(B.bottom, I.bottom);
   const double ml = margin(doc, kBoundingLeftMargin), mr = margin(doc, kBoundingRightMargin);
@@ -491,7 +491,7 @@ bool WriteEps(ceqn* doc, std::string& eps, std::string& body) {
     view_rate_scope rate(doc, kVectorRate);
     if (!doc->root) return false;
     DrawItems items(doc);
-    if (!items.build(doc->root, doc->root->box)) return false;
+    if (!items.build(doc->root, myrect())) return false;
     DrawEpsItems(doc, items, body);
     WriteEpsHeader(doc, eps);
     if (doc->bkcolor > 1) ctx.used[kProcLine] = true;

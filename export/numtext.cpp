@@ -9,9 +9,13 @@ namespace qv::vec {
 
 void append_f3(std::string& out, double v) {
   const double s = v * 1000.0;
-  // The product is exact when no rounding error remains; then rounding it
-  // half away from zero is the correctly rounded "%.3f".
-  if (std::isfinite(s) && std::fabs(s) < 9.0e15 && std::fma(v, 1000.0, -s) == 0.0) {
+  // When the product is exact, rounding it half away from zero is the
+  // correctly rounded "%.3f"; when it is not, its error is far below the
+  // distance to a tie except for values that lie (almost) on one, and only
+  // those need the formatter's exact arithmetic.
+  const double frac = std::fabs(s - std::trunc(s));
+  const bool exact = std::fma(v, 1000.0, -s) == 0.0;
+  if (std::isfinite(s) && std::fabs(s) < 9.0e15 && (exact || std::fabs(frac - 0.5) > std::fabs(s) * 4e-16 + 1e-12)) {
     const double r = std::round(s);
     uint64_t m = static_cast<uint64_t>(std::fabs(r));
     char buf[32];

@@ -189,6 +189,16 @@ std::string file_name(State& s, const std::string& file, int index) {
   return "";
 }
 
+// A name as one PostScript name token: without blanks, control bytes and
+// the delimiters that would end it or start another token (a face name
+// from a file or a font's name table may hold any of them).
+std::string name_token(const std::string& name) {
+  std::string out;
+  for (unsigned char c : name)
+    if (c > 32 && c != 127 && !std::strchr("()<>[]{}/%", c)) out += static_cast<char>(c);
+  return out.empty() ? "_" : out;
+}
+
 const Resolved& resolved(State& s, const std::string& face, int bits) {
   auto key = std::make_pair(face, bits);
   auto it = s.answers.find(key);
@@ -196,11 +206,13 @@ const Resolved& resolved(State& s, const std::string& face, int bits) {
   Resolved r;
   if (catalogue_name(s, face, bits, r.name)) {
     r.found = true;
+    r.name = name_token(r.name);
   } else if (qv::FontLibrary* lib = qv::program_fonts()) {
     const qv::FontLibrary::Resolution res = lib->resolve(qv::measuring_logfont(face, bits, 12, 100, true));
     if (res.found) {
       r.name = file_name(s, res.file, res.index);
       r.found = !r.name.empty();
+      if (r.found) r.name = name_token(r.name);
       r.fake_bold = res.synthetic_bold;
     }
   }
@@ -268,9 +280,7 @@ bool GetPostScriptFontName(const std::string& face, int bits, std::string& out, 
       return true;
     }
   }
-  std::string name;
-  for (char c : face)
-    if (c != ' ') name.push_back(c);
+  std::string name = name_token(face);
   if (name.find("Bold") == std::string::npos && name.find("Italic") == std::string::npos) {
     if ((bits & 3) == 3) name += "-BoldItalic";
     else if (bits & kBitsBold) name += "-Bold";

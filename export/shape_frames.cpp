@@ -555,7 +555,9 @@ BoxMetrics box_metrics(ceqn* doc, const ceq* node) {
 
 bool box_rule(const epsf_t* it, const BoxMetrics& m, BoxRule& out) {
   const ceq* n = it->node;
-  if (!(n->flags & (kCeqRuleLine | kCeqRuleWidest))) return false;
+  // Rules run between the lines of a multi-line box; a box elsewhere that
+  // carries the flag (from a file) has no line to be under.
+  if (!(n->flags & (kCeqRuleLine | kCeqRuleWidest)) || !n->parent || n->parent->kind != kNodeMultibox) return false;
   int32_t g = 0;
   if (const ceq* next = n->next)
     g = static_cast<int32_t>(((int64_t(next->box.top) + next->extent.top) - (int64_t(n->box.top) + n->extent.bottom)) / 2);

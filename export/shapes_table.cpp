@@ -74,11 +74,13 @@ int32_t drawn_variable_id(const ceq* node) {
   if (id == kVariableHorizontalDoubleLineAlt60 || id == kVariableHorizontalDoubleLineAlt61)
     id = kVariableHorizontalDoubleLine;
   if (id == kVariableUlcornerAlt69) id = kVariableUlcorner;
+  // Only templates size their symbols: one anywhere else (a file may put
+  // it in a plain line) has no shape to draw.
+  const ceq* p = node->parent;
+  if (!p || p->kind != kNodeTemplate) return kVariableUnknownId;
   // A symbol that is no fence standing as a fence's side was sized as the
   // unknown symbol, which draws nothing.
-  const ceq* p = node->parent;
-  if (p && p->kind == kNodeTemplate &&
-      (p->id == kTemplateLeftRight || p->id == kTemplateLeft || p->id == kTemplateRight) &&
+  if ((p->id == kTemplateLeftRight || p->id == kTemplateLeft || p->id == kTemplateRight) &&
       !qv::sym::is_fence_id(id))
     return kVariableUnknownId;
   return id;

@@ -157,6 +157,10 @@ void ctempl_base::layout(ceqn* doc, ceq* node) {
   if (layout_fn f = kLayouts[node->id]) f(doc, node);
 }
 
+bool ctempl_base::has_layout(int32_t template_id) {
+  return template_id >= 0 && template_id < kTemplateCount && kLayouts[template_id] != nullptr;
+}
+
 void ctempl_base::set_level(ceq* node, int32_t level) {
   if (!node || node->kind != kNodeTemplate || node->id < 0 || node->id >= kTemplateCount) return;
   if (node->id == kTemplateMatrix) {

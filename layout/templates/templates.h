@@ -21,6 +21,9 @@ class ctempl_base : public ceqn_element {
   // (layout/templates/kinds_frame.cpp holds the tables).
   void layout(ceqn* doc, ceq* node) override;
   void set_level(ceq* node, int32_t level) override;
+  // Whether the kind of a template id lays its children out (the kinds
+  // still to be built leave them where they are).
+  static bool has_layout(int32_t template_id);
 };
 
 // Inserts a template made by its factory at the caret (every kind's

@@ -28,9 +28,7 @@ std::unique_ptr<ceqn> new_doc() {
   return std::make_unique<ceqn>();
 }
 
-std::unique_ptr<ceqn> read_doc(const std::string& qvf) {
-  use_bundled_fonts();
-  auto doc = std::make_unique<ceqn>();
+bool read_into(ceqn& doc, const std::string& qvf) {
   ceqn_import_mgr reader;
   ceq* root = nullptr;
   try {
@@ -38,13 +36,20 @@ std::unique_ptr<ceqn> read_doc(const std::string& qvf) {
     root = reader.read_document(&stream, 0);
   } catch (unsigned) {
   }
-  if (!root) {
-    ADD_FAILURE() << "QVF text does not read (error " << reader.error_code << ")";
+  if (!root) return false;
+  doc.set_root(root);
+  doc.copy_settings_from(reader);
+  doc.replace_color_table(reader.colors);
+  return true;
+}
+
+std::unique_ptr<ceqn> read_doc(const std::string& qvf) {
+  use_bundled_fonts();
+  auto doc = std::make_unique<ceqn>();
+  if (!read_into(*doc, qvf)) {
+    ADD_FAILURE() << "QVF text does not read";
     return nullptr;
   }
-  doc->set_root(root);
-  doc->copy_settings_from(reader);
-  doc->replace_color_table(reader.colors);
   return doc;
 }
 
@@ -136,6 +141,28 @@ std::string lines(const std::string& eps) {
   for (char& c : s)
     if (c == '\r') c = '\n';
   return s;
+}
+
+}  // namespace et
+
+namespace et {
+
+std::string qvf(const std::string& content) {
+  static const std::string settings = [] {
+    const std::string all = slurp(data_path("templates/boxes.qvf"));
+    return all.substr(0, all.find("\\CONTENT"));
+  }();
+  return settings + "\\CONTENT{" + content + "}";
+}
+
+bool eps_of(const std::string& qvf_text, std::string& eps, std::string* body) {
+  auto doc = read_doc(qvf_text);
+  if (!doc) return false;
+  lay_out(*doc, 100);
+  std::string b;
+  const bool ok = WriteEps(doc.get(), eps, b);
+  if (body) *body = b;
+  return ok;
 }
 
 }  // namespace et

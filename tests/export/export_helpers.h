@@ -20,6 +20,9 @@ void use_bundled_fonts();
 // text (null with a test failure when the text does not read).
 std::unique_ptr<ceqn> new_doc();
 std::unique_ptr<ceqn> read_doc(const std::string& qvf);
+// Reads QVF text into a document (an editor's state, say); false when the
+// text does not read.
+bool read_into(ceqn& doc, const std::string& qvf);
 std::unique_ptr<ceqn> read_doc_file(const std::string& path);
 
 std::string slurp(const std::string& path);
@@ -67,4 +70,12 @@ struct Shapes {
 // CRs as line feeds.
 std::string lines(const std::string& eps);
 
+}  // namespace et
+
+namespace et {
+// A whole QVF document: the settings of the template fixtures (with the
+// colour 2 "Light") and the given content (the part inside "\CONTENT{}").
+std::string qvf(const std::string& content);
+// Writes EPS of a QVF document; false when the writer refuses.
+bool eps_of(const std::string& qvf_text, std::string& eps, std::string* body = nullptr);
 }  // namespace et

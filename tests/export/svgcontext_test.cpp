@@ -118,3 +118,25 @@ TEST_F(GlyphText, StretchedGlyphOriginFollowsTheScales) {
 }
 
 }  // namespace
+
+#include "export/numtext.h"
+#include "platform/numfmt.h"
+
+#include <random>
+
+namespace {
+
+// The writers' own "%.3f" agrees with the program's formatter, exact ties
+// (away from zero) and values of every size included.
+TEST(NumberText, ThreeDecimalsAsTheFormatter) {
+  std::mt19937_64 rng(7);
+  std::vector<double> values{0.0, -0.0, 0.0005, -0.0005, 0.0625, 2.0625, -2.0625, 1e-9, -1e-9, 123456.7895, 1e15, -7.0 / 32};
+  for (int i = 0; i < 20000; ++i) {
+    values.push_back(static_cast<double>(static_cast<int32_t>(rng())) / 32.0);
+    values.push_back(static_cast<float>(static_cast<int32_t>(rng() % 2000000) - 1000000) / 3.0f);
+    values.push_back((static_cast<double>(rng() % 100000000) - 5e7) / 7.0e3);
+  }
+  for (double v : values) EXPECT_EQ(qv::vec::f3(v), qv::format("%.3f", v)) << v;
+}
+
+}  // namespace
