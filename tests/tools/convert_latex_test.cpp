@@ -31,8 +31,8 @@ TEST(QvtoolConvertLatex, SegmentsHandOverAndChaining) {
   std::string doc = Write("qvtool_latex.tex", "Caf\xC3\xA9: $a^2$, then $$x^2$$ and \\(\\text{\xC3\xA9}\\).\n");
   ASSERT_EQ(RunLatex("convert --from latex " + doc + " " + out), 0);
   EXPECT_NE(SlurpFile(out).find("\\C(a)\\T(17){\\B{\\C(2)}}"), std::string::npos) << SlurpFile(out);
-  // The "$$" segment comes back for the plain-TeX dialect and is read as
-  // LaTeX with single dollars, as the editor does.
+  // The "$$" segment comes back for the plain-TeX dialect, whose reader
+  // takes it, as the document's import does.
   ASSERT_EQ(RunLatex("convert --from latex --segment 2 " + doc + " " + out), 0);
   EXPECT_NE(SlurpFile(out).find("\\C(x)\\T(17){\\B{\\C(2)}}"), std::string::npos) << SlurpFile(out);
   ASSERT_EQ(RunLatex("convert --from latex --segment 3 " + doc + " " + out), 0);

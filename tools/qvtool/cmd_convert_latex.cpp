@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "convert/readers/latex/latexconvert.h"
+#include "convert/readers/plaintex/plaintex.h"
 #include "convertfmt.h"
 
 namespace {
@@ -17,26 +18,15 @@ int read_latex(const std::string& input, const qvtool::ConvertOptions& opts, std
   CMlImportOptions options;
   options.block_index = static_cast<short>(segment);
   std::string text = qvtool::input_in_code_page(input);
+  // A "$$" segment comes back for the plain-TeX dialect, whose reader
+  // takes it; a segment that is not the dialect is read as LaTeX again.
   bool plain_tex = false;
-  std::string handed;
-  bool converted = ConvertLatexToQvf(text, &qvf, &options, &plain_tex, &handed);
-  // A "$$" segment comes back for the plain-TeX dialect; as the editor does,
-  // it is first tried again as LaTeX with its "$$" made "$".
-  while (converted && plain_tex) {
-    if (!LatexPlainTexRetry(&handed)) {
-      std::fprintf(stderr, "qvtool convert: the segment is for the plain-TeX dialect reader, which is not built yet\n");
-      return 1;
-    }
-    options.block_index = 1;
-    text = handed;
-    plain_tex = false;
-    converted = ConvertLatexToQvf(text, &qvf, &options, &plain_tex, &handed);
-  }
+  bool converted = ConvertLatexOrPlainTexToQvf(text, &options, &qvf, &plain_tex);
   if (!converted) {
     qvtool::print_import_error("LaTeX");
     return 1;
   }
-  if (opts.has("raw")) return 0;
+  if (opts.has("raw") && !plain_tex) return 0;
   return qvtool::import_as_document(&qvf) ? 0 : 1;
 }
 

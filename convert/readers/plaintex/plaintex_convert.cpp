@@ -1,0 +1,121 @@
+// The roads by which callers reach the dialect: as a document's QVF text,
+// behind the LaTeX reader's hand-over of "$$" segments, and for Convert
+// TeX on typed characters.
+#include <memory>
+
+#include "convert/model/mloptions.h"
+#include "convert/readers/latex/latexconvert.h"
+#include "convert/readers/plaintex/plaintex.h"
+#include "core/ceq.h"
+#include "core/ceqn.h"
+#include "core/qvfreader.h"
+#include "core/qvfwriter.h"
+#include "core/stream.h"
+#include "core/tables.h"
+
+bool PlainTexToQvf(const std::string& text, std::string* qvf) {
+  ceq* root = read_plain_tex_text(text);
+  if (!root) return false;
+  set_subtree_size_level(kLevelFull, root);
+  ceqn doc;
+  doc.set_root(root);
+  mystring out;
+  ceqn_export_mgr::write_document(&doc, out);
+  *qvf = out.str();
+  return true;
+}
+
+bool QvfToPlainTex(const std::string& qvf, std::string* text) {
+  ceqn doc;
+  ceqn_import_mgr reader;
+  ceq* root = nullptr;
+  try {
+    mybufferinputstream stream(qvf.data(), qvf.size());
+    root = reader.read_document(&stream, kLevelFull);
+  } catch (unsigned) {
+    root = nullptr;
+  }
+  if (!root) return false;
+  doc.set_root(root);
+  doc.copy_settings_from(reader);
+  text->clear();
+  write_plain_tex(&doc, *text);
+  return true;
+}
+
+bool ConvertLatexOrPlainTexToQvf(const std::string& latex, const CMlImportOptions* options, std::string* qvf,
+                                 bool* plain_tex) {
+  *plain_tex = false;
+  bool handed = false;
+  std::string segment;
+  if (!ConvertLatexToQvf(latex, qvf, options, &handed, &segment)) return false;
+  if (!handed) return true;
+  if (PlainTexToQvf(segment, qvf)) {
+    *plain_tex = true;
+    return true;
+  }
+  // Not the dialect after all: read it as LaTeX with single dollars.
+  CMlImportOptions first = *options;
+  first.block_index = 1;
+  while (handed) {
+    if (!LatexPlainTexRetry(&segment)) return false;
+    handed = false;
+    std::string text = segment;
+    if (!ConvertLatexToQvf(text, qvf, &first, &handed, &segment)) return false;
+  }
+  return true;
+}
+
+std::string TypedTexText(const ceq* first, const ceq* last) {
+  const ceq* n = first;
+  while (n && n->kind != kNodeChar && n != last) n = n->next;
+  if (!n || n->kind != kNodeChar) return "";
+  std::string text;
+  if (!(n->id == kCharPlain && n->code == '$')) text += '$';
+  for (;; n = n->next) {
+    if (!n) break;
+    if (n->kind == kNodeChar) {
+      if (n->id == kCharSymbol) {
+        const ceqn_symbol& s = ceqn_table::get_symbol(n->code);
+        const char* name = s.name ? s.name : "";
+        if (std::string(name) == "\\plus") text += '+';
+        else if (std::string(name) == "\\minus") text += '-';
+        else if (std::string(name) == "\\equal") text += '=';
+        else text += name;
+      } else if (n->code > 0xFF) {
+        text += static_cast<char>((n->code >> 8) & 0xFF);
+        text += static_cast<char>(n->code & 0xFF);
+      } else {
+        text += static_cast<char>(n->code);
+      }
+    } else if (n->kind == kNodeSpace) {
+      text += ' ';
+    }
+    if (n == last) break;
+  }
+  if (text.back() != '$') text += '$';
+  return text;
+}
+
+bool ConvertTypedTexToQvf(const std::string& text, bool caps_lock, std::string* qvf, bool* plain_tex) {
+  *plain_tex = false;
+  CMlImportOptions options;
+  bool handed = false;
+  std::string segment;
+  if (!ConvertLatexToQvf(text, qvf, &options, &handed, &segment)) return false;
+  std::string current = segment;
+  while (handed && !caps_lock) {
+    // The first two "$" become blanks: "$$x$$" is read as " $x $".
+    size_t a = current.find('$');
+    size_t b = a == std::string::npos ? a : current.find('$', a + 1);
+    if (b == std::string::npos) break;
+    current[a] = ' ';
+    current[b] = ' ';
+    handed = false;
+    if (!ConvertLatexToQvf(current, qvf, &options, &handed, &segment)) return false;
+    current = segment;
+  }
+  if (!handed) return true;
+  *plain_tex = true;
+  return PlainTexToQvf(text, qvf);
+}

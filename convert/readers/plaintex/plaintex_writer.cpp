@@ -1,0 +1,683 @@
+// The dialect's writer: walks the equation tree and writes "$$" body "$$".
+// Runs of nodes that share attributes become groups with their size,
+// class and style words; every control word written is a keyword, a
+// symbol name or a function name of the dialect (but the few right-accent
+// and wide-integral words, which read back as plain letters).
+#include <algorithm>
+#include <vector>
+
+#include "convert/readers/plaintex/plaintex.h"
+#include "core/autostyle.h"
+#include "core/ceq.h"
+#include "core/ceqn.h"
+#include "core/styles.h"
+#include "core/tables.h"
+
+bool root_index_bracket_switch = false;
+
+namespace {
+
+constexpr uint32_t kMathStyleBit = 0x1;
+// The attribute bits a group carries, and those that need braces in a row
+// (the explicit style has no word: its letters are written as they are).
+constexpr uint32_t kAttributeMask = kCeqExplicitLevel | kCeqExplicitStyle | kCeqExplicitClass | kCeqExplicitFace |
+                                    kCeqExplicitSize | kCeqExplicitBits | kCeqExplicitExtra;
+constexpr uint32_t kGroupMask = kAttributeMask & ~kCeqExplicitStyle;
+static_assert(kAttributeMask == 0x1007E && kGroupMask == 0x1007A);
+// A matrix is collected into at most this many rows and columns.
+constexpr int kMaxMatrixSide = 32;
+constexpr int32_t kCodeEqual = 187, kCodeMinus = 291, kCodePlus = 378;
+constexpr int32_t kCodeWidehat = 523, kCodeWidetriangle = 525;
+
+const char* size_word(int32_t level) {
+  static const char* const kWords[] = {"\\fullstyle", "\\scriptstyle", "\\scriptscriptstyle", "\\symbolstyle",
+                                       "\\scriptsymbolstyle"};
+  return level >= 0 && level < 5 ? kWords[level] : "";
+}
+
+const char* class_word(int32_t cls) {
+  static const char* const kWords[] = {"\\mathord", "\\mathop", "", "\\mathbin", "\\mathrel", "\\mathopen",
+                                       "\\mathclose", "\\mathpunct"};
+  return cls >= 0 && cls < 8 ? kWords[cls] : "";
+}
+
+const char* style_word(int bits) { return (bits & 1) ? "\\bf " : (bits & 2) ? "\\it " : "\\rm "; }
+
+const char* space_word(int32_t kind) {
+  switch (kind) {
+    case 0: return "\\0";
+    case 1: case 18: case 23: case 24: return "\\1";
+    case 2: case 7: case 9: case 10: case 15: case 19: case 20: case 25: case 26: return "\\,";
+    case 3: case 8: case 11: case 12: case 16: case 17: case 21: case 22: return "\\>";
+    case 4: case 13: case 29: return "\\;";
+    case 6: case 14: case 28: return "\\quad";
+    default: return "\\ ";
+  }
+}
+
+const char* accent_word(int32_t position, int32_t type) {
+  if (position == kAccentRight) {
+    switch (type) {
+      case 4: return "\\sptilde";
+      case 5: return "'";
+      case 6: return "''";
+      case 7: return "'''";
+      case 8: return "\\spdot";
+      case 9: return "\\spddot";
+      case 10: return "\\spdddot";
+      case 11: return "\\spcheck";
+      case 12: return "\\sphat";
+      case 14: return "\\spacute";
+      default: return "";
+    }
+  }
+  if (position == kAccentPosition3) return "";
+  switch (type) {
+    case 0: return "\\not";
+    case 1: return "\\midbar";
+    case 2: return "\\bar";
+    case 3: return "\\vec";
+    case 4: return "\\tilde";
+    case 8: return "\\dot";
+    case 9: return "\\ddot";
+    case 10: return "\\dddot";
+    case 11: return "\\check";
+    case 12: return "\\hat";
+    case 13: return "\\breve";
+    case 14: return "\\acute";
+    case 15: return "\\grave";
+    case 16: return "\\bprime";
+    default: return "";
+  }
+}
+
+const char* fence_word(const ceq* sym) {
+  if (!sym || sym->kind != kNodeVariable) return ".";
+  switch (sym->id) {
+    case kVariableLparen: return "(";
+    case kVariableRparen: return ")";
+    case kVariableLbracket: return "[";
+    case kVariableRbracket: return "]";
+    case kVariableLbrace: return "\\{";
+    case kVariableRbrace: return "\\}";
+    case kVariableLangle: return "<";
+    case kVariableRangle: return ">";
+    case kVariableLfloor: return "\\lfloor";
+    case kVariableRfloor: return "\\rfloor";
+    case kVariableLceil: return "\\lceil";
+    case kVariableRceil: return "\\rceil";
+    case kVariableVerticalLine: return "|";
+    case kVariableVerticalDoubleLine: case kVariableVerticalTripleLine: return "\\|";
+    case kVariableLbbracket: return "\\lbbracket";
+    case kVariableRbbracket: return "\\rbbracket";
+    case kVariableLopenbracket: return "\\lopenbracket";
+    case kVariableRopenbracket: return "\\ropenbracket";
+    default: return ".";
+  }
+}
+
+int32_t accent_type(const ceq* a) {
+  const cinfo_accent* ai = node_info<cinfo_accent>(a);
+  return ai ? ai->accent_type : -1;
+}
+
+bool is_template(const ceq* n, int32_t lo, int32_t hi) {
+  return n && n->kind == kNodeTemplate && n->id >= lo && n->id <= hi;
+}
+bool ascii_letter(int32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool plain_char(const ceq* n) { return n && n->kind == kNodeChar && n->id == kCharPlain; }
+bool plain_or_double(const ceq* n) { return n && n->kind == kNodeChar && (n->id == kCharPlain || n->id == kCharDouble); }
+bool function_letter(const ceq* n) { return plain_char(n) && n->style == kStyleFunction && ascii_letter(n->code); }
+const ceq* attachments(const ceq* n) {
+  const cinfo_char* ci = node_info<cinfo_char>(n);
+  return ci ? ci->attached : nullptr;
+}
+bool same_attributes(const ceq* a, const ceq* b) {
+  return a->effective_size_level() == b->effective_size_level() && a->spacing_class == b->spacing_class &&
+         a->glyph.face.view() == b->glyph.face.view() && a->glyph.style == b->glyph.style &&
+         a->glyph.size == b->glyph.size;
+}
+const ceq* nth(const ceq* t, int i) {
+  const ceq* c = t->child;
+  for (int k = 0; c && k < i; ++k) c = c->next;
+  return c;
+}
+const ceq* last_child(const ceq* t) {
+  const ceq* c = t->child;
+  while (c && c->next) c = c->next;
+  return c;
+}
+
+class Writer {
+ public:
+  Writer(std::string& out, const ceq* root, int32_t function_bits)
+      : out_(out), root_(root), function_bits_(function_bits) {}
+  void write_box(const ceq* box, bool top, bool braces);
+  void write_pile(const ceq* pile, bool top, bool braces);
+
+ private:
+  bool open_words(const ceq* node, bool group, uint32_t* written);
+  const ceq* write_row(const ceq* node, uint32_t open, const ceq* ctx);
+  const ceq* write_plain_run(const ceq* node, uint32_t open);
+  const ceq* write_function_run(const ceq* first);
+  void write_node(const ceq* n);
+  void write_char(const ceq* n);
+  void write_escaped(int32_t code);
+  void write_integral_sign(const ceq* s);
+  void write_template(const ceq* t);
+  void write_slot(const ceq* c);
+  void write_matrix(const ceq* t);
+  void separate() {
+    if (!out_.empty() && ascii_letter(static_cast<unsigned char>(out_.back()))) out_ += ' ';
+  }
+
+  std::string& out_;
+  const ceq* root_;
+  int32_t function_bits_;
+};
+
+// Whether a box or pile needs a group of its own against its parent, and
+// the words that open it.
+bool group_needed(const ceq* b, const ceq* p) {
+  const uint32_t f = b->flags;
+  if ((f & kMathStyleBit) && !(p->flags & kMathStyleBit)) return true;
+  if ((f & kCeqExplicitLevel) && b->effective_size_level() != p->effective_size_level() &&
+      !p->has_flags(kCeqExplicitLevel))
+    return true;
+  if ((f & kCeqExplicitClass) && b->spacing_class != p->spacing_class && !p->has_flags(kCeqExplicitClass)) return true;
+  if ((f & kCeqExplicitFace) && (!p->has_flags(kCeqExplicitFace) || b->glyph.face.view() != p->glyph.face.view()))
+    return true;
+  if ((f & kCeqExplicitSize) && (!p->has_flags(kCeqExplicitSize) || b->glyph.size != p->glyph.size)) return true;
+  if ((f & kCeqExplicitBits) && !p->has_flags(kCeqExplicitBits) && b->glyph.style != p->glyph.style) return true;
+  return false;
+}
+
+void write_opening_words(std::string& out, const ceq* b, bool group) {
+  const ceq* p = b->parent;
+  const uint32_t f = b->flags;
+  const bool all = p == nullptr;
+  if ((f & kMathStyleBit) && (all || !p->has_flags(kMathStyleBit))) out += "\\mathstyle";
+  if ((f & kCeqExplicitLevel) &&
+      (all || (b->effective_size_level() != p->effective_size_level() && !p->has_flags(kCeqExplicitLevel))))
+    out += size_word(b->effective_size_level());
+  if ((f & kCeqExplicitClass) && (all || (b->spacing_class != p->spacing_class && !p->has_flags(kCeqExplicitClass))))
+    out += class_word(b->spacing_class);
+  if (group) out += "{";
+  if ((f & kCeqExplicitBits) && (all || !p->has_flags(kCeqExplicitBits) || b->glyph.style != p->glyph.style))
+    out += style_word(b->glyph.style);
+}
+
+void Writer::write_box(const ceq* box, bool top, bool braces) {
+  if (!(box->flags & kAttributeMask)) {
+    if (braces) out_ += "{";
+    const ceq* n = write_row(box->child, 0, box);
+    while (n) n = write_row(n, 0, box);
+    if (braces) out_ += "}";
+    return;
+  }
+  const bool group = braces || !box->parent || top || group_needed(box, box->parent);
+  write_opening_words(out_, box, group);
+  const uint32_t open = box->flags & kAttributeMask;
+  // A node that lacks one of the box's bits does not end the row: the rest
+  // is written with the bits it still shares.
+  const ceq* n = write_row(box->child, open, box);
+  while (n) n = write_row(n, open & n->flags, box);
+  if (group) out_ += "}";
+}
+
+void Writer::write_pile(const ceq* pile, bool top, bool braces) {
+  out_ += '\r';
+  bool group = false;
+  if (pile->flags & kAttributeMask) {
+    group = !pile->parent || top || group_needed(pile, pile->parent);
+    write_opening_words(out_, pile, group);
+    out_ += '\r';
+  }
+  const cinfo_multibox* mb = node_info<cinfo_multibox>(pile);
+  const int32_t code = mb ? mb->line_align : 0;
+  const int32_t vertical = mb ? mb->align_extra : 0;
+  std::string words;
+  if (code == kLineAlignCenter) words += "\\eqcenter";
+  if (code == kLineAlignRight) words += "\\eqright";
+  if (vertical == kValignCenter) words += "\\eqtop";
+  if (vertical == kValignBottom) words += "\\eqbottom";
+  const bool braced = braces || !words.empty();
+  if (braced) out_ += words + "{";
+  if (braced && words.empty()) out_ += '\r';
+  for (const ceq* line = pile->child; line; line = line->next) {
+    if (line->kind == kNodeBox) write_box(line, false, true);
+    else if (line->kind == kNodeMultibox) write_pile(line, false, true);
+    out_ += "\\cr\r";
+  }
+  if (braced) out_ += "\r}";
+  if (group) out_ += "\r}";
+}
+
+const ceq* Writer::write_row(const ceq* node, uint32_t open, const ceq* ctx) {
+  const uint32_t closed = kAttributeMask & ~open;
+  auto fits = [&](const ceq* n) { return (n->flags & open) == open && !(n->flags & closed); };
+  while (node) {
+    if ((node->flags & open) != open) return node;
+    if (fits(node)) {
+      if ((ctx->flags & open) == open && same_attributes(node, ctx)) {
+        node = write_plain_run(node, open);
+        continue;
+      }
+      if (open & kCeqExplicitLevel) out_ += size_word(node->effective_size_level());
+      if (open & kCeqExplicitClass) out_ += class_word(node->spacing_class);
+      const bool braces = (open & kGroupMask) != 0;
+      if (braces) out_ += "{";
+      if (open & kCeqExplicitBits) out_ += style_word(node->glyph.style);
+      node = write_plain_run(node, open);
+      if (braces) out_ += "}";
+      continue;
+    }
+    // The node carries bits this level has not opened: open the bits that
+    // the longest run from here shares.
+    static const uint32_t kCandidates[] = {kCeqExplicitLevel, kCeqExplicitStyle, kCeqExplicitClass,
+                                           kCeqExplicitFace, kCeqExplicitSize, kCeqExplicitBits};
+    int best = 0;
+    uint32_t bits = 0;
+    for (uint32_t c : kCandidates) {
+      if (!(closed & c)) continue;
+      int count = 0;
+      for (const ceq* n = node; n && (n->flags & c); n = n->next) ++count;
+      if (count > best) best = count, bits = c;
+      else if (count == best && count > 0) bits |= c;
+    }
+    if (!bits) {
+      // Only bits without a word of their own: write the node as it is.
+      write_node(node);
+      node = node->next;
+      continue;
+    }
+    node = write_row(node, open | bits, ctx);
+  }
+  return nullptr;
+}
+
+const ceq* Writer::write_plain_run(const ceq* first, uint32_t open) {
+  const uint32_t closed = kAttributeMask & ~open;
+  const ceq* n = first;
+  while (n && (n->flags & open) == open && !(n->flags & closed) && same_attributes(n, first)) {
+    if (function_letter(n)) {
+      n = write_function_run(n);
+      continue;
+    }
+    if (n->kind == kNodeTemplate && is_template(n->next, kTemplateSubscriptSuperscript, kTemplateSuperscript)) {
+      out_ += "{";
+      write_node(n);
+      out_ += "}";
+    } else {
+      write_node(n);
+    }
+    n = n->next;
+  }
+  return n;
+}
+
+const ceq* Writer::write_function_run(const ceq* first) {
+  int n = 0;
+  const ceq* end = first;
+  while (end && function_letter(end) && same_attributes(end, first) &&
+         !((end->flags & kAttributeMask) & ~(first->flags & kAttributeMask))) {
+    ++n;
+    end = end->next;
+  }
+  const bool both = (function_bits_ & 3) == 3;
+  const char* opener = both ? "\\it{\\bf{" : (function_bits_ & 1) ? "\\bf{" : (function_bits_ & 2) ? "\\it{" : "\\rm{";
+  const char* closer = both ? "}}" : "}";
+  const ceq* cur = first;
+  while (n > 0) {
+    int row = -1, code = -1, letters = 0;
+    if (find_keyword_run(cur, &row, &letters) && letters <= n) {
+      out_ += opener;
+      out_ += keyword_word(row) + 1;
+      out_ += closer;
+    } else if (find_symbol_name_run(cur, &code, &letters) && letters <= n) {
+      out_ += opener;
+      out_ += ceqn_table::get_symbol(code).name + 1;
+      out_ += closer;
+    } else {
+      function_match m = detect_function_name(const_cast<ceq*>(cur));
+      if (m.found && m.length > 0 && m.length <= n) {
+        out_ += "\\";
+        out_ += ceqn_table::get_function(m.index).name;
+        letters = m.length;
+      } else {
+        out_ += "\\";
+        for (; n > 0; --n, cur = cur->next) write_char(cur);
+        break;
+      }
+    }
+    for (int i = 0; i < letters; ++i) cur = cur->next;
+    n -= letters;
+  }
+  if (plain_char(end) || (!end && first->parent && first->parent != root_)) out_ += ' ';
+  return end;
+}
+
+void Writer::write_escaped(int32_t code) {
+  switch (code) {
+    case '$': case '&': case '^': case '_': case '{': case '}': case '\'':
+      out_ += '\\';
+      out_ += static_cast<char>(code);
+      return;
+    case '\\':
+      out_ += "\\backslash ";
+      return;
+    case ' ':
+      // Blanks between tokens are skipped: a blank character is written as
+      // the space it looks like.
+      out_ += "\\ ";
+      return;
+    default:
+      if (code > 0xFF) out_ += static_cast<char>((code >> 8) & 0xFF);
+      out_ += static_cast<char>(code & 0xFF);
+  }
+}
+
+void Writer::write_char(const ceq* n) {
+  const ceq* head = attachments(n);
+  const bool wrap = (head && is_template(n->next, kTemplateSubscriptSuperscript, kTemplateSuperscript)) ||
+                    is_template(n->prev, kTemplateLsubscriptLsuperscript, kTemplateLsuperscript);
+  if (n->id != kCharPlain && n->id != kCharSymbol && n->id != kCharDouble) return;
+  if (wrap) out_ += "{";
+  if (n->id != kCharSymbol && !plain_or_double(n->prev)) separate();
+  std::vector<const ceq*> list;
+  for (const ceq* a = head; a; a = a->next_attached) list.push_back(a);
+  // Leading accents from the last to the head, each but the head opening a
+  // group that the trailing pass closes.
+  for (size_t i = list.size(); i-- > 0;) {
+    const ceq* a = list[i];
+    if (a->id == kAccentLeft || a->id == kAccentUpper || a->id == kAccentOverlay) out_ += accent_word(a->id, accent_type(a));
+    if (i > 0) out_ += "{";
+  }
+  switch (n->id) {
+    case kCharPlain:
+      if (head && head->id != kAccentRight && !list.empty()) {
+        const bool escaped = n->code == '$' || n->code == '&' || n->code == '^' || n->code == '_' || n->code == '{' ||
+                             n->code == '}' || n->code == '\\' || n->code == '\'';
+        if (!escaped) separate();
+      }
+      write_escaped(n->code);
+      break;
+    case kCharDouble:
+      if (head && head->id != kAccentRight) separate();
+      out_ += static_cast<char>((n->code >> 8) & 0xFF);
+      out_ += static_cast<char>(n->code & 0xFF);
+      break;
+    default:
+      if (!head && n->code == kCodeEqual) out_ += "=";
+      else if (!head && n->code == kCodeMinus) out_ += "-";
+      else if (!head && n->code == kCodePlus) out_ += "+";
+      else out_ += ceqn_table::get_symbol(n->code).name;
+      break;
+  }
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (i > 0) out_ += "}";
+    if (list[i]->id == kAccentRight) out_ += accent_word(kAccentRight, accent_type(list[i]));
+  }
+  if (wrap) out_ += "}";
+}
+
+void Writer::write_integral_sign(const ceq* s) {
+  if (!s) return;
+  if (s->kind == kNodeVariable && s->id == kVariableIntegral) {
+    static const char* const kWords[] = {"", "\\xint", "\\xiint", "\\xiiint", "\\xiiiint", "\\xiiiiint"};
+    if (s->code >= 1 && s->code <= 5) out_ += kWords[s->code];
+  } else if (s->kind == kNodeVariable && s->id == kVariableOintegral) {
+    // Contour integrals have words of their own for one to three signs.
+    static const char* const kWords[] = {"", "\\xoint", "\\xoiint", "\\xoiiint"};
+    if (s->code >= 1 && s->code <= 3) out_ += kWords[s->code];
+  } else if (s->kind == kNodeIntegral && s->id == kIntegralPlain) {
+    const cinfo_largeop* li = node_info<cinfo_largeop>(s);
+    const int32_t count = li ? li->op_value : 1;
+    out_ += "\\int";
+    for (int32_t i = 1; i < count && i < cinfo_largeop::kMaxSigns; ++i) out_ += "\\!\\!\\!\\int";
+  } else if (s->kind == kNodeIntegral && s->id == kIntegralCircle) {
+    static const char* const kWords[] = {"", "\\oint", "\\oiint", "\\oiiint"};
+    const cinfo_largeop* li = node_info<cinfo_largeop>(s);
+    const int32_t count = li ? li->op_value : 1;
+    if (count >= 1 && count <= 3) out_ += kWords[count];
+  }
+}
+
+void Writer::write_node(const ceq* n) {
+  switch (n->kind) {
+    case kNodeTemplate: write_template(n); break;
+    case kNodeChar: write_char(n); break;
+    case kNodeAccent: out_ += accent_word(n->id, accent_type(n)); break;
+    case kNodeIntegral: write_integral_sign(n); break;
+    case kNodeMathstrut: case kNodeMathstrutAscent: case kNodeMathstrutDescent: out_ += "\\mathstrut"; break;
+    case kNodeVphantom:
+      if (const cinfo_phantom* ph = node_info<cinfo_phantom>(n)) {
+        if (ph->content && ph->content->kind == kNodeBox) out_ += "\\vphantom", write_box(ph->content, true, true);
+        if (ph->content && ph->content->kind == kNodeMultibox) out_ += "\\vphantom", write_pile(ph->content, true, true);
+      }
+      break;
+    case kNodeAlign: out_ += "&"; break;
+    case kNodeSpace: out_ += space_word(n->id); break;
+    case kNodeHfill: out_ += "\\hfill"; break;
+    // A box or pile standing in a row is written as a group.
+    case kNodeBox: write_box(n, false, true); break;
+    case kNodeMultibox: write_pile(n, false, true); break;
+    default: break;
+  }
+}
+
+void Writer::write_slot(const ceq* c) {
+  if (!c) return;
+  if (c->kind == kNodeBox) write_box(c, false, true);
+  else if (c->kind == kNodeMultibox) write_pile(c, false, true);
+}
+
+void Writer::write_matrix(const ceq* t) {
+  const cinfo_matrix* m = node_info<cinfo_matrix>(t);
+  const int32_t horizontal = m ? m->align_column : 0;
+  const int32_t vertical = m ? m->align_row : 0;
+  // Columns of different lengths are written whole: short ones get empty
+  // cells at the end.
+  std::vector<std::vector<const ceq*>> columns;
+  size_t rows = 0;
+  for (const ceq* col = t->child; col && columns.size() < kMaxMatrixSide; col = col->next) {
+    columns.emplace_back();
+    for (const ceq* cell = col->child; cell && columns.back().size() < kMaxMatrixSide; cell = cell->next)
+      columns.back().push_back(cell);
+    rows = std::max(rows, columns.back().size());
+  }
+  out_ += "\\matrix";
+  if (horizontal == 0) out_ += "\\eqleft";
+  if (horizontal == 2) out_ += "\\eqright";
+  if (vertical == 1) out_ += "\\eqtop";
+  if (vertical == 2) out_ += "\\eqbottom";
+  out_ += "{\r";
+  for (size_t r = 0; r < rows; ++r) {
+    out_ += "{";
+    for (size_t c = 0; c < columns.size(); ++c) {
+      if (c > 0) out_ += "&";
+      const ceq* cell = r < columns[c].size() ? columns[c][r] : nullptr;
+      if (cell && cell->kind == kNodeBox) write_box(cell, false, false);
+      else if (cell && cell->kind == kNodeMultibox) write_pile(cell, false, true);
+    }
+    out_ += "}\\cr\r";
+  }
+  out_ += "}";
+}
+
+void Writer::write_template(const ceq* t) {
+  const cinfo_align* al = node_info<cinfo_align>(t);
+  const int32_t a = al ? al->align_a : 0;
+  const int32_t b = al ? al->align_b : 0;
+  const ceq* c0 = nth(t, 0);
+  const ceq* c1 = nth(t, 1);
+  const ceq* c2 = nth(t, 2);
+  auto word_of = [](const ceq* s, const char* l, const char* r, const char* lr) -> const char* {
+    if (!s || s->kind != kNodeVariable) return "";
+    if (s->id == kVariableLeftarrow) return l;
+    if (s->id == kVariableRightarrow) return r;
+    if (s->id == kVariableLeftrightarrow) return lr;
+    return "";
+  };
+  auto under_word = [](const ceq* s) -> const char* {
+    if (!s || s->kind != kNodeVariable) return "";
+    switch (s->id) {
+      case kVariableUnderbrace: return "\\underbrace";
+      case kVariableUnderbracket: return "\\underbracket";
+      case kVariableUnderparen: return "\\underparen";
+      case kVariableHorizontalLine: return "\\underline";
+      case kVariableHorizontalDoubleLine: return "\\undereq";
+      default: return "";
+    }
+  };
+  auto over_word = [](const ceq* s) -> const char* {
+    if (!s || s->kind != kNodeVariable) return "";
+    switch (s->id) {
+      case kVariableOverbrace: return "\\overbrace";
+      case kVariableOverbracket: return "\\overbracket";
+      case kVariableOverparen: return "\\overparen";
+      case kVariableHorizontalLine: return "\\overline";
+      case kVariableHorizontalDoubleLine: return "\\overeq";
+      default: return "";
+    }
+  };
+  auto op_name = [](const ceq* s) -> std::string {
+    if (!s) return "";
+    const cinfo_largeop* li = node_info<cinfo_largeop>(s);
+    return ceqn_table::get_symbol(li ? li->op_symbol : s->id).name;
+  };
+  auto sign = [&](const ceq* s) {
+    write_integral_sign(s);
+  };
+  const ceq* last = last_child(t);
+  int32_t id = t->id;
+  if (id == kTemplateRsqrt) id = kTemplateSqrt;
+  if (id == kTemplateRrootOf) id = kTemplateRootOf;
+  switch (id) {
+    case 0: out_ += "\\left"; out_ += fence_word(c1); write_slot(c0); out_ += "\\right"; out_ += fence_word(c2); break;
+    case 1: out_ += "\\left"; out_ += fence_word(c1); write_slot(c0); out_ += "\\right."; break;
+    case 2: out_ += "\\left."; write_slot(c0); out_ += "\\right"; out_ += fence_word(c1); break;
+    case 3: out_ += "\\overbrace"; write_slot(c0); out_ += "^"; write_slot(c1); break;
+    case 4: out_ += "\\underbrace"; write_slot(c0); out_ += "_"; write_slot(c1); break;
+    case 5: {
+      out_ += "{";
+      write_slot(c0);
+      const bool dbl = c2 && c2->kind == kNodeVariable &&
+                       (c2->id == kVariableVerticalDoubleLine || c2->id == kVariableVerticalTripleLine);
+      static const char* const kMid[] = {"\\mid", "\\bmid", "\\cmid"};
+      static const char* const kPar[] = {"\\parallel", "\\bparallel", "\\cparallel"};
+      if (a >= 0 && a <= 2) out_ += dbl ? kPar[a] : kMid[a];
+      write_slot(c1);
+      out_ += "}";
+      break;
+    }
+    case 6: out_ += "{"; write_slot(c1); out_ += "\\over"; write_slot(c0); out_ += "}"; break;
+    case 7: out_ += "{"; write_slot(c1); out_ += "\\tover"; write_slot(c0); out_ += "}"; break;
+    case 8: out_ += "{"; write_slot(c0); out_ += "\\diag"; write_slot(c1); out_ += "}"; break;
+    case 9: out_ += "{"; write_slot(c0); out_ += "\\tdiag"; write_slot(c1); out_ += "}"; break;
+    case 10: out_ += "{"; write_slot(c0); out_ += "\\slash"; write_slot(c1); out_ += "}"; break;
+    case 11: out_ += b == 1 ? "\\csqrt" : "\\sqrt"; write_slot(c0); break;
+    case 12:
+      if (root_index_bracket_switch) {
+        out_ += b == 1 ? "\\csqrt" : "\\sqrt";
+        const size_t at = out_.size();
+        write_slot(c1);
+        if (at < out_.size() && out_[at] == '{') {
+          out_[at] = '[';
+          if (out_.back() == '}') out_.back() = ']';
+        }
+        write_slot(c0);
+      } else {
+        out_ += b == 1 ? "\\croot" : "\\root";
+        write_slot(c1);
+        out_ += "\\of";
+        write_slot(c0);
+      }
+      break;
+    case 13: out_ += "\\division"; write_slot(c0); break;
+    case 14: out_ += "\\division"; write_slot(c0); out_ += "^"; write_slot(c1); break;
+    case 15: out_ += "_"; write_slot(c0); out_ += "^"; write_slot(c1); break;
+    case 16: out_ += "_"; write_slot(c0); break;
+    case 17: out_ += "^"; write_slot(c0); break;
+    case 18: out_ += "{}_"; write_slot(c0); out_ += "^"; write_slot(c1); break;
+    case 19: out_ += "{}_"; write_slot(c0); break;
+    case 20: out_ += "{}^"; write_slot(c0); break;
+    case 21: write_slot(c0); out_ += "\\limits_"; write_slot(c1); out_ += "^"; write_slot(c2); break;
+    case 22: write_slot(c0); out_ += "\\limits_"; write_slot(c1); break;
+    case 23: write_slot(c0); out_ += "\\limits^"; write_slot(c1); break;
+    case 24: out_ += "\\mathop"; write_slot(c0); out_ += "_"; write_slot(c1); out_ += "^"; write_slot(c2); break;
+    case 25: out_ += "\\mathop"; write_slot(c0); out_ += "_"; write_slot(c1); break;
+    case 26: out_ += "\\mathop"; write_slot(c0); out_ += "^"; write_slot(c1); break;
+    case 27: out_ += "\\mathop"; write_slot(c0); out_ += "\\limits_"; write_slot(c1); out_ += "^"; write_slot(c2); break;
+    case 28: out_ += "\\mathop"; write_slot(c0); out_ += "\\limits_"; write_slot(c1); break;
+    case 29: out_ += "\\mathop"; write_slot(c0); out_ += "\\limits^"; write_slot(c1); break;
+    case 30: sign(last); write_slot(c0); break;
+    case 31: sign(last); out_ += "_"; write_slot(c1); write_slot(c0); break;
+    case 32: sign(last); out_ += "_"; write_slot(c1); out_ += "^"; write_slot(c2); write_slot(c0); break;
+    case 33: sign(last); out_ += "\\limits_"; write_slot(c1); write_slot(c0); break;
+    case 34: sign(last); out_ += "\\limits_"; write_slot(c1); out_ += "^"; write_slot(c2); write_slot(c0); break;
+    case 35: out_ += op_name(last); write_slot(c0); break;
+    case 36: out_ += op_name(last); out_ += "\\nolimits_"; write_slot(c1); write_slot(c0); break;
+    case 37:
+      out_ += op_name(last), out_ += "\\nolimits_", write_slot(c1), out_ += "^", write_slot(c2), write_slot(c0);
+      break;
+    case 38: out_ += op_name(last); out_ += "\\limits_"; write_slot(c1); write_slot(c0); break;
+    case 39:
+      out_ += op_name(last), out_ += "\\limits_", write_slot(c1), out_ += "^", write_slot(c2), write_slot(c0);
+      break;
+    case 40:
+      out_ += word_of(c2, "\\longleftarrow", "\\longrightarrow", "\\longleftrightarrow");
+      out_ += "\\limits_", write_slot(c0), out_ += "^", write_slot(c1);
+      break;
+    case 41:
+      out_ += word_of(c1, "\\longleftarrow", "\\longrightarrow", "\\longleftrightarrow");
+      out_ += "\\limits_", write_slot(c0);
+      break;
+    case 42:
+      out_ += word_of(c1, "\\longleftarrow", "\\longrightarrow", "\\longleftrightarrow");
+      out_ += "\\limits^", write_slot(c0);
+      break;
+    case 43: out_ += word_of(c1, "\\underleftarrow", "\\underrightarrow", "\\underleftrightarrow"); write_slot(c0); break;
+    case 44: out_ += word_of(c1, "\\overleftarrow", "\\overrightarrow", "\\overleftrightarrow"); write_slot(c0); break;
+    case 45: out_ += under_word(c1); write_slot(c0); break;
+    case 46: out_ += over_word(c1); write_slot(c0); break;
+    case 47: write_matrix(t); break;
+    case 48: case 49: if (c1) out_ += accent_word(c1->id, accent_type(c1)); write_slot(c0); break;
+    case 50: write_slot(c0); if (c1) out_ += accent_word(c1->id, accent_type(c1)); break;
+    case 51: write_slot(c0); break;
+    case 52: out_ += "\\buildrel"; write_slot(c1); out_ += "\\over"; write_slot(c0); break;
+    case 53: {
+      const int32_t code = c1 ? (c1->code ? c1->code : c1->id) : 0;
+      if (code == kCodeWidehat) out_ += "\\widehat";
+      if (code == kCodeWidetriangle) out_ += "\\widetriangle";
+      write_slot(c0);
+      break;
+    }
+    case 54: case 60: out_ += "\\rdivision"; write_slot(c0); break;
+    case 55: out_ += "\\rdivision"; write_slot(c0); out_ += "_"; write_slot(c1); break;
+    default:  // 56 to 59 and 63
+      out_ += "\\unsupported_template";
+      if (c0) write_slot(c0);
+      break;
+  }
+}
+
+}  // namespace
+
+void write_plain_tex_root(const ceq* root, std::string& out, int32_t function_style_bits) {
+  out += "$$";
+  if (root) {
+    Writer w(out, root, function_style_bits);
+    if (root->kind == kNodeBox) w.write_box(root, true, false);
+    else if (root->kind == kNodeMultibox) w.write_pile(root, true, false);
+  }
+  out += "$$";
+}
+
+void write_plain_tex(const ceqn* doc, std::string& out) {
+  if (!doc) {
+    out += "$$$$";
+    return;
+  }
+  write_plain_tex_root(doc->root, out, doc->styles[kStyleFunction].bits);
+}

@@ -1,0 +1,413 @@
+// The plain-TeX dialect: text in, tree out; tree in, text out; size levels
+// after a read. Trees are compared as compact dumps:
+//   B[..] box, M(line,vertical)[..] pile, R[..] matrix column,
+//   T<id>[..] template, V<id> stretchy symbol, L<code> large operator,
+//   I<signs> integral glyph, S<code> symbol character, W<code> double-byte
+//   character, _<kind> space, & alignment mark, ~ fill, | strut, P(..)
+//   vertical phantom; a plain character is itself, its accents follow as
+//   {position.type}.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "convert/readers/plaintex/plaintex.h"
+#include "core/ceq.h"
+#include "core/ceqn.h"
+#include "core/styles.h"
+#include "core/tables.h"
+#include "layout/elements.h"
+
+namespace {
+
+struct TreeDeleter {
+  void operator()(ceq* n) const { delete_node_tree(n); }
+};
+using Tree = std::unique_ptr<ceq, TreeDeleter>;
+
+Tree Read(const std::string& text) { return Tree(read_plain_tex_text(text)); }
+
+std::string Dump(const ceq* n) {
+  if (!n) return "null";
+  std::string s;
+  auto kids = [&](const ceq* p) {
+    s += "[";
+    for (const ceq* c = p->child; c; c = c->next) s += (c == p->child ? "" : " ") + Dump(c);
+    s += "]";
+  };
+  switch (n->kind) {
+    case kNodeBox: s += "B"; kids(n); break;
+    case kNodeMultibox: {
+      const cinfo_multibox* mb = node_info<cinfo_multibox>(n);
+      s += "M(" + std::to_string(mb ? mb->line_align : -1) + "," + std::to_string(mb ? mb->align_extra : -1) + ")";
+      kids(n);
+      break;
+    }
+    case kNodeRowbox: s += "R"; kids(n); break;
+    case kNodeTemplate: s += "T" + std::to_string(n->id); kids(n); break;
+    case kNodeVariable: s += "V" + std::to_string(n->id); break;
+    case kNodeLargeop: s += "L" + std::to_string(n->id); break;
+    case kNodeIntegral: {
+      const cinfo_largeop* li = node_info<cinfo_largeop>(n);
+      s += "I" + std::to_string(li ? li->op_value : 0);
+      break;
+    }
+    case kNodeChar: {
+      if (n->id == kCharPlain) s += static_cast<char>(n->code);
+      else if (n->id == kCharSymbol) s += "S" + std::to_string(n->code);
+      else s += "W" + std::to_string(n->code);
+      const cinfo_char* ci = node_info<cinfo_char>(n);
+      for (const ceq* a = ci ? ci->attached : nullptr; a; a = a->next_attached) {
+        const cinfo_accent* ai = node_info<cinfo_accent>(a);
+        s += "{" + std::to_string(a->id) + "." + std::to_string(ai ? ai->accent_type : -1) + "}";
+      }
+      break;
+    }
+    case kNodeSpace: s += "_" + std::to_string(n->id); break;
+    case kNodeAlign: s += "&"; break;
+    case kNodeHfill: s += "~"; break;
+    case kNodeMathstrut: s += "|"; break;
+    case kNodeWidesymbol: s += "w" + std::to_string(n->id); break;
+    case kNodeVphantom: {
+      const cinfo_phantom* ph = node_info<cinfo_phantom>(n);
+      s += "P(" + Dump(ph ? ph->content : nullptr) + ")";
+      break;
+    }
+    default: s += "?" + std::to_string(n->kind); break;
+  }
+  return s;
+}
+
+std::string ReadDump(const std::string& text) { return Dump(Read(text).get()); }
+
+std::string Write(const ceq* root) {
+  std::string out;
+  write_plain_tex_root(root, out);
+  return out;
+}
+
+int SymbolCode(const char* name) { return find_symbol_name(name); }
+std::string Sym(const char* name) { return "S" + std::to_string(SymbolCode(name)); }
+
+// ---------------------------------------------------------------- reader
+
+struct ReadCase {
+  const char* text;
+  std::string tree;
+};
+
+TEST(PlainTexRead, Constructs) {
+  const ReadCase cases[] = {
+      {"$$x^2$$", "B[x T17[B[2]]]"},
+      {"$$x^23$$", "B[x T17[B[2]] 3]"},  // one character after a script mark
+      {"$$a b$$", "B[a b]"},
+      {"$$a % note\r\nb$$", "B[a b]"},
+      {"$$\\frac{1}{2}$$", "B[T6[B[2] B[1] V23]]"},
+      {"$${1\\over 2}$$", "B[T6[B[2] B[1] V23]]"},
+      {"$$\\sqrt[3]{x}$$", "B[T12[B[x] B[3] V0]]"},
+      {"$$\\root{3}\\of{x}$$", "B[T12[B[x] B[3] V0]]"},
+      {"$$\\left( x \\right.$$", "B[T1[B[x] V3]]"},
+      {"$$\\left. x \\right]$$", "B[T2[B[x] V6]]"},
+      {"$$\\alpha$$", "B[" + Sym("\\alpha") + "]"},
+      {"$$\\al$$", "B[a l]"},
+      {"$$a \\cr b$$", "M(0,0)[B[a] B[b]]"},
+      {"$$a \\cr\\cr b$$", "M(0,0)[B[a] B[] B[b]]"},
+      {"$$a\\\\$$", "B[a]"},
+      {"$$\\int\\!\\!\\!\\int f$$", "B[T30[B[f] I2]]"},
+      {"$$\\int\\,\\int f$$", "B[T30[B[f] I2]]"},
+      {"$$\\matrix{a&b\\cr c&d}$$", "M(0,0)[B[a & b] B[c & d]]"},
+      {"$$\\pmatrix{a&b\\cr c&d}$$", "B[T0[B[T47[R[B[a] B[c]] R[B[b] B[d]]]] V3 V4]]"},
+      {"$${a \\over}$$", "B[T6[B[] B[a] V23]]"},
+      {"$$a+b=c$$", "B[a " + Sym("\\plus") + " b " + Sym("\\equal") + " c]"},
+      {"$$\\lim_{x}$$", "B[T22[B[l i m] B[x]]]"},
+      {"$$\\sin_{x}$$", "B[s i n T16[B[x]]]"},
+      {"$${}_a^b$$", "B[T18[B[a] B[b]]]"},
+      {"$$x_a^b$$", "B[x T15[B[a] B[b]]]"},
+      {"$$x^b_a$$", "B[x T15[B[a] B[b]]]"},
+      {"$$\\int_0^1 f\\,dx$$", "B[T32[B[f _7 d x] B[0] B[1] I1]]"},
+      {"$$\\sum\\limits_{i}^{n} i$$", "B[T39[B[i] B[i] B[n] L450]]"},
+      {"$$\\sum_i^n i$$", "B[T37[B[i] B[i] B[n] L450]]"},
+      {"$$\\sum_{i=1}^n a_i + b$$",
+       "B[T37[B[a T16[B[i]] " + Sym("\\plus") + " b] B[i " + Sym("\\equal") + " 1] B[n] L450]]"},
+      {"$$\\sum {a} + b$$", "B[T35[B[a] L450] " + Sym("\\plus") + " b]"},
+      {"$$\\prod$$", "B[T35[B[] L389]]"},
+      {"$$\\hat{x}$$", "B[x{2.12}]"},
+      {"$$\\hat{xy}$$", "B[T49[B[x y] ?6]]"},
+      {"$$\\not{ab}$$", "B[a b]"},
+      {"$$x''$$", "B[x{1.6}]"},
+      {"$$x' '$$", "B[x{1.6}]"},
+      {"$$\\bleft( x \\bright)$$", "B[T0[B[x] V3 V4]]"},
+      {"$$\\binom{n}{k}$$", "B[T0[B[T52[B[n] B[k]]] V3 V4]]"},
+      {"$$\\text{x}\\,\\quad$$", "B[x _7 _6]"},
+      {"$$a & b \\over c & d$$", "B[a & T6[B[c] B[b] V23] & d]"},
+      {"$$x \\over y \\over z$$", "B[T6[B[z] B[T6[B[y] B[x] V23]] V23]]"},
+      {"$$a+b \\over c$$", "B[T6[B[c] B[a " + Sym("\\plus") + " b] V23]]"},
+      {"$$x {1 \\over 2} y$$", "B[x T6[B[2] B[1] V23] y]"},
+      {"$$a \\cr b \\cr c$$", "M(0,0)[B[a] B[b] B[c]]"},
+      {"$${a \\cr b} \\cr c$$", "M(0,0)[B[a] B[b] B[c]]"},
+      // A pile joined into a row stands in an equation template.
+      {"$$x {a \\cr b} \\cr c$$", "M(0,0)[B[x T51[B[M(0,0)[B[a] B[b]]]]] B[c]]"},
+      {"$$\\pmatrix{a&b&c\\cr d}$$",
+       "B[T0[B[T47[R[B[a] B[d]] R[B[b] B[]] R[B[c] B[]]]] V3 V4]]"},
+      {"$$\\sqrt[\\sqrt[3]{2}]{x}$$", "B[T12[B[x] B[T12[B[2] B[3] V0]] V0]]"},
+      {"$$\\sqrt[3]{x}+\\sqrt[n]{y}$$",
+       "B[T12[B[x] B[3] V0] " + Sym("\\plus") + " T12[B[y] B[n] V0]]"},
+      {"$$x$$ text", "B[x t e x t]"},
+      {"$$\\vphantom{x}$$", "B[P(B[x])]"},
+      {"$$\\cases{a \\cr b}$$", "B[T1[M(0,0)[B[a] B[b]] V7]]"},
+      {"$$\\overbrace{x}^{n}$$", "B[T3[B[x] B[n] V15]]"},
+      {"$$\\longrightarrow$$", "B[" + Sym("\\longrightarrow") + "]"},
+      {"$$\\longrightarrow^{f}$$", "B[T42[B[f] V30]]"},
+      {"$$\\a \\mid b$$", "B[T5[B[a] B[b] V22]]"},
+      {"$$\\widehat{xy}$$", "B[T53[B[x y] w523]]"},
+      {"$$\\division{x}^{q}$$", "B[T14[B[x] B[q] V32]]"},
+      {"$$\\rdivision{x}_{q}$$", "B[T55[B[x] B[q] V35]]"},
+      {"$$$$", "B[]"},
+  };
+  for (const ReadCase& c : cases) EXPECT_EQ(ReadDump(c.text), c.tree) << c.text;
+}
+
+TEST(PlainTexRead, SyntaxErrorsEmptyTheirGroup) {
+  const ReadCase cases[] = {
+      {"$$x_1_2$$", "B[]"},
+      {"$$\\sum^n$$", "B[]"},
+      {"$$a}$$", "B[]"},
+      {"$${\\def x} y$$", "B[y]"},
+      {"$$\\left( a^2 \\right)$$", "B[]"},
+      {"$$a \\lbbracket$$", "B[]"},  // a delimiter word outside a fence
+  };
+  for (const ReadCase& c : cases) EXPECT_EQ(ReadDump(c.text), c.tree) << c.text;
+}
+
+TEST(PlainTexRead, Failures) {
+  for (const char* text : {"", "x", "$", "$${a$$", "$$x", "$$\\alpha", "$$\\font\\cal=\"Script$$",
+                           "$$\\size x$$", "$$\\bordermatrix{a}$$",
+                           "$$\\sqrt[3$$"})
+    EXPECT_EQ(Read(text), nullptr) << text;
+  // Nesting beyond the reader's limit fails instead of exhausting the stack.
+  EXPECT_EQ(Read("$$" + std::string(5000, '{') + std::string(5000, '}') + "$$"), nullptr);
+}
+
+TEST(PlainTexRead, InputAndRootInterface) {
+  plain_tex_input = "$$\\sqrt[3]{x}$$";
+  ASSERT_TRUE(read_plain_tex());
+  EXPECT_EQ(plain_tex_input, "$$\\sqrt[3]{x}$$");
+  Tree root(plain_tex_root);
+  EXPECT_EQ(Dump(root.get()), "B[T12[B[x] B[3] V0]]");
+  plain_tex_input = "x";
+  EXPECT_FALSE(read_plain_tex());
+  EXPECT_EQ(plain_tex_root, nullptr);
+}
+
+TEST(PlainTexRead, StylesAndFunctionNames) {
+  Tree t = Read("$$\\sin x 2\\foo sin$$");
+  ASSERT_TRUE(t);
+  const ceq* s = t->child;
+  EXPECT_EQ(s->style, kStyleFunction);
+  const cinfo_char* ci = node_info<cinfo_char>(s);
+  ASSERT_TRUE(ci);
+  EXPECT_STREQ(ceqn_table::get_function(ci->function_id).name, "sin");
+  const ceq* x = s->next->next->next;
+  EXPECT_EQ(x->code, 'x');
+  EXPECT_EQ(x->style, kStyleVariable);
+  EXPECT_EQ(x->next->style, kStyleNumber);
+  const ceq* f = x->next->next;
+  EXPECT_EQ(f->style, kStyleFunction);
+  EXPECT_TRUE(f->has_flags(kCeqExplicitStyle));
+  EXPECT_EQ(node_info<cinfo_char>(f)->function_id, -1);
+  // Plain letters that spell a function name keep their style, flagged.
+  const ceq* plain_s = f->next->next->next;
+  EXPECT_EQ(plain_s->code, 's');
+  EXPECT_EQ(plain_s->style, kStyleVariable);
+  EXPECT_TRUE(plain_s->has_flags(kCeqExplicitStyle));
+}
+
+TEST(PlainTexRead, FontsAndSizes) {
+  Tree t = Read("$$\\font\\cal=\"Script\" \\cal x \\font\\cal=\"Fraktur\" \\cal y {\\bf {z}}$$");
+  ASSERT_TRUE(t);
+  const ceq* x = t->child;
+  EXPECT_EQ(x->glyph.face.str(), "Script");
+  EXPECT_TRUE(x->has_flags(kCeqExplicitFace));
+  EXPECT_EQ(x->next->glyph.face.str(), "Fraktur");
+  const ceq* z = x->next->next;
+  EXPECT_EQ(z->glyph.style, 0);  // an inner group starts without bits
+  Tree b = Read("$${\\bf x}$$");
+  EXPECT_EQ(b->child->glyph.style, 1);
+  EXPECT_TRUE(b->child->has_flags(kCeqExplicitBits));
+  Tree s10 = Read("$$\\size=10pt x$$");
+  EXPECT_EQ(s10->child->glyph.size, 10);
+  Tree s1 = Read("$$\\size 1 x$$");
+  EXPECT_EQ(s1->child->glyph.size, 12);
+}
+
+TEST(PlainTexRead, GroupWords) {
+  Tree t = Read("$$\\text{ab}\\mathrel{=}$$");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->child->style, kStyleText);
+  EXPECT_TRUE(t->child->has_flags(kCeqExplicitStyle));
+  const ceq* eq = t->child->next->next;
+  EXPECT_EQ(eq->spacing_class, 4);
+  EXPECT_TRUE(eq->has_flags(kCeqExplicitClass));
+  // "\eqleft", "\eqcenter", "\eqright" set the value the layout aligns the
+  // lines by; "\eqtop", "\eqbottom" the other one.
+  EXPECT_EQ(ReadDump("$$\\eqcenter{a \\cr b}$$"), "M(1,0)[B[a] B[b]]");
+  EXPECT_EQ(ReadDump("$$\\eqright{a \\cr b}$$"), "M(2,0)[B[a] B[b]]");
+  EXPECT_EQ(ReadDump("$$\\eqbottom\\eqright{a \\cr b}$$"), "M(2,2)[B[a] B[b]]");
+  EXPECT_EQ(ReadDump("$$\\eqright{a}$$"), "B[a]");
+  EXPECT_EQ(ReadDump("$$\\noalign{a&b \\cr c}$$"), "M(0,0)[B[a b] B[c]]");
+}
+
+TEST(PlainTexRead, SoundForms) {
+  // Open brackets are fences of their own, not ceilings.
+  EXPECT_EQ(ReadDump("$$\\left\\lopenbracket x \\right\\ropenbracket$$"), "B[T0[B[x] V39 V40]]");
+  // Runs and words of any length.
+  const std::string run(300, 'a');
+  Tree t = Read("$$" + run + "\\" + std::string(200, 'q') + "$$");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(count_run(t->child), 500);
+  // A code-page byte is one character.
+  EXPECT_EQ(ReadDump("$$\xE9$$"), "B[\xE9]");
+}
+
+TEST(PlainTexRead, KeywordAndSymbolLookups) {
+  ASSERT_EQ(keyword_count(), 193);
+  for (int row = 0; row < keyword_count(); ++row) EXPECT_EQ(find_keyword(keyword_word(row)), row) << keyword_word(row);
+  for (int row = 1; row < keyword_count(); ++row) EXPECT_LT(std::string(keyword_word(row - 1)), keyword_word(row));
+  for (const char* w : {"\\Big", "\\Bigg", "\\above", "\\abovewithdelims", "\\sp", "\\space", "\\text",
+                        "\\textstyle", "\\over", "\\overbrace", "\\xoint", "\\atopwithdelims"})
+    EXPECT_GE(find_keyword(w), 0) << w;
+  for (const char* w : {"\\al", "\\overb", "\\", "\\Bi"}) EXPECT_EQ(find_keyword(w), -1) << w;
+  int letters_only = 0;
+  for (int32_t code = 0; code < kSymbolCount; ++code) {
+    const std::string name = ceqn_table::get_symbol(code).name;
+    if (name.size() < 2 || name[0] != '\\') continue;
+    bool letters = true;
+    for (size_t i = 1; i < name.size(); ++i) letters &= std::isalpha(static_cast<unsigned char>(name[i])) != 0;
+    if (!letters) continue;
+    ++letters_only;
+    EXPECT_EQ(find_symbol_name(name), code) << name;
+  }
+  EXPECT_GT(letters_only, 500);
+  EXPECT_EQ(find_symbol_name("\\al"), -1);
+}
+
+// ---------------------------------------------------------------- levels
+
+std::string Levels(const ceq* n) {
+  std::string s = std::to_string(n->size_level);
+  if (n->child) {
+    s += "(";
+    for (const ceq* c = n->child; c; c = c->next) s += (c == n->child ? "" : " ") + Levels(c);
+    s += ")";
+  }
+  return s;
+}
+
+TEST(PlainTexLevels, TemplateRules) {
+  const struct {
+    const char* text;
+    const char* levels;
+  } cases[] = {
+      {"$$x^{y^z}$$", "0(0 0(1(1 1(2(2)))))"},
+      {"$$\\tfrac{1}{2}$$", "0(0(1(1) 1(1) 0))"},
+      {"$$\\frac{1}{2}$$", "0(0(0(0) 0(0) 0))"},
+      {"$$\\sum_i^n x$$", "0(0(0(0) 1(1) 1(1) 3))"},
+      {"$$\\xint x$$", "0(0(0(0) 0))"},
+      {"$$\\int x$$", "0(0(0(0) 3))"},
+      {"$$\\scriptstyle{x} y^{\\fullstyle{z}}$$", "0(1 0 0(1(0)))"},
+      {"$$x^{\\vphantom{y}}$$", "0(0 0(1(1)))"},
+  };
+  for (const auto& c : cases) {
+    Tree t = Read(c.text);
+    ASSERT_TRUE(t) << c.text;
+    set_subtree_size_level(kLevelFull, t.get());
+    EXPECT_EQ(Levels(t.get()), c.levels) << c.text;
+  }
+  Tree ph = Read("$$x^{\\vphantom{y}}$$");
+  set_subtree_size_level(kLevelFull, ph.get());
+  const ceq* phantom = ph->child->next->child->child;
+  EXPECT_EQ(node_info<cinfo_phantom>(phantom)->content->child->size_level, kLevelSubscript);
+}
+
+// ---------------------------------------------------------------- writer
+
+std::string RoundText(const std::string& text, bool brackets = false) {
+  Tree t = Read(text);
+  if (!t) return "(failed)";
+  root_index_bracket_switch = brackets;
+  std::string out = Write(t.get());
+  root_index_bracket_switch = false;
+  return out;
+}
+
+TEST(PlainTexWrite, Templates) {
+  const struct {
+    const char* text;
+    const char* written;
+    bool brackets;
+  } cases[] = {
+      {"$${1\\over 2}$$", "$${{1}\\over{2}}$$", false},
+      {"$$\\tfrac{1}{2}$$", "$${{1}\\tover{2}}$$", false},
+      {"$$\\root{3}\\of{x}$$", "$$\\root{3}\\of{x}$$", false},
+      {"$$\\root{3}\\of{x}$$", "$$\\sqrt[3]{x}$$", true},
+      {"$$\\croot{3}\\of{x}$$", "$$\\croot{3}\\of{x}$$", false},
+      {"$$\\croot{3}\\of{x}$$", "$$\\csqrt[3]{x}$$", true},
+      {"$$\\left[ x \\right.$$", "$$\\left[{x}\\right.$$", false},
+      {"$$\\left( x \\right)$$", "$$\\left({x}\\right)$$", false},
+      {"$$\\int_a^b f$$", "$$\\int_{a}^{b}{f}$$", false},
+      {"$$\\xiiint f$$", "$$\\xiiint{f}$$", false},
+      {"$$\\int\\int\\int f$$", "$$\\int\\!\\!\\!\\int\\!\\!\\!\\int{f}$$", false},
+      {"$$\\sum\\limits_{i=1}^n$$", "$$\\sum\\limits_{i=1}^{n}{}$$", false},
+      {"$${a \\cparallel b}$$", "$${{a}\\cparallel{b}}$$", false},
+      {"$$x^2$$", "$$x^{2}$$", false},
+      {"$${\\hat{x}}''$$", "$${\\hat x}''$$", false},
+      {"$$\\sin x$$", "$$\\sin x$$", false},
+      {"$$\\hfill x$$", "$$\\hfill x$$", false},
+      {"$$\\$\\&\\^\\_\\{\\}\\'$$", "$$\\$\\&\\^\\_\\{\\}\\'$$", false},
+      {"$$$$", "$$$$", false},
+      {"$$\\left\\lopenbracket x \\right\\ropenbracket$$", "$$\\left\\lopenbracket{x}\\right\\ropenbracket$$", false},
+      {"$$\\over$$", "$${{}\\over{}}$$", false},
+      {"$$a \\cr b$$", "$$\r{a}\\cr\r{b}\\cr\r$$", false},
+      {"$$\\eqcenter{a \\cr b}$$", "$$\r\\eqcenter{{a}\\cr\r{b}\\cr\r\r}$$", false},
+      {"$$\\pmatrix{a&b\\cr c&d}$$", "$$\\left({\\matrix{\r{a&b}\\cr\r{c&d}\\cr\r}}\\right)$$", false},
+      {"$$\\foo$$", "$$\\foo$$", false},
+      {"$$\\text{over}$$", "$$over$$", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RoundText(c.text, c.brackets), c.written) << c.text;
+}
+
+TEST(PlainTexWrite, FunctionStyleWords) {
+  // Function-style letters that spell a keyword or a symbol name are
+  // written in the Function style's font group; other words read back as
+  // letters.
+  auto letters = [](const char* word) {
+    Tree box(celem_box::create(kSlotMain, kLevelFull));
+    ceq* last = nullptr;
+    for (const char* p = word; *p; ++p) {
+      ceq* c = celem_char::create(kCharPlain, static_cast<unsigned char>(*p));
+      c->style = kStyleFunction;
+      if (last) last->next = c, c->prev = last;
+      else box->child = c;
+      c->parent = box.get();
+      last = c;
+    }
+    return box;
+  };
+  std::string out;
+  write_plain_tex_root(letters("over").get(), out);
+  EXPECT_EQ(out, "$$\\rm{over}$$");
+  out.clear();
+  write_plain_tex_root(letters("over").get(), out, 3);
+  EXPECT_EQ(out, "$$\\it{\\bf{over}}$$");
+  out.clear();
+  write_plain_tex_root(letters("alpha").get(), out);
+  EXPECT_EQ(out, "$$\\rm{alpha}$$");
+  out.clear();
+  write_plain_tex_root(letters("sin").get(), out);
+  EXPECT_EQ(out, "$$\\sin$$");
+  out.clear();
+  write_plain_tex_root(letters("qq").get(), out);
+  EXPECT_EQ(out, "$$\\qq$$");
+}
+
+}  // namespace

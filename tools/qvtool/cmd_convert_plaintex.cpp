@@ -1,0 +1,35 @@
+// The program's own plain-TeX dialect in "qvtool convert": read into the
+// QVF text of a document (size levels from 0), or written from a QVF text.
+//   qvtool convert --from plaintex IN [OUT]
+//   qvtool convert --to plaintex [--bracket-roots] IN.qvf [OUT]
+#include <cstdio>
+
+#include "convert/readers/plaintex/plaintex.h"
+#include "convertfmt.h"
+
+namespace {
+
+int read_plaintex(const std::string& input, const qvtool::ConvertOptions&, std::string& qvf) {
+  if (!PlainTexToQvf(qvtool::input_in_code_page(input), &qvf)) {
+    std::fprintf(stderr, "qvtool convert: the text holds no equation of the plain-TeX dialect\n");
+    return 1;
+  }
+  return qvtool::import_as_document(&qvf) ? 0 : 1;
+}
+
+int write_plaintex(const std::string& qvf, const qvtool::ConvertOptions& opts, std::string& out) {
+  root_index_bracket_switch = opts.has("bracket-roots");
+  if (!QvfToPlainTex(qvf, &out)) {
+    std::fprintf(stderr, "qvtool convert: the model refuses the QVF text\n");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+QVTOOL_CONVERT_FORMAT({"plaintex",
+                       read_plaintex,
+                       write_plaintex,
+                       true,
+                       {{"bracket-roots", false, " plaintex out: roots with an index as \\sqrt[i]{x}"}}});
