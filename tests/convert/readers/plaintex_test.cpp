@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "convert/model/mloptions.h"
 #include "convert/readers/plaintex/plaintex.h"
 #include "core/ceq.h"
 #include "core/ceqn.h"
@@ -408,6 +409,109 @@ TEST(PlainTexWrite, FunctionStyleWords) {
   out.clear();
   write_plain_tex_root(letters("qq").get(), out);
   EXPECT_EQ(out, "$$\\qq$$");
+}
+
+}  // namespace
+
+namespace {
+
+// The levels of two trees of one shape, node by node; the first
+// difference as "path: ours vs model's".
+std::string FirstLevelDifference(const ceq* a, const ceq* b, const std::string& path) {
+  if (!a || !b) return a == b ? "" : path + ": shape";
+  if (a->size_level != b->size_level)
+    return path + " (kind " + std::to_string(a->kind) + " id " + std::to_string(a->id) + "): " +
+           std::to_string(a->size_level) + " vs " + std::to_string(b->size_level);
+  const ceq* ca = a->child;
+  const ceq* cb = b->child;
+  for (int i = 0; ca || cb; ++i, ca = ca ? ca->next : nullptr, cb = cb ? cb->next : nullptr) {
+    std::string d = FirstLevelDifference(ca, cb, path + "/" + std::to_string(i));
+    if (!d.empty()) return d;
+  }
+  return "";
+}
+
+// After a read, the dialect's level pass gives every node the level the
+// model's own pass gives the same tree.
+TEST(PlainTexLevels, AgreeWithTheModel) {
+  const char* texts[] = {
+      "$$x^{y^z} + \\frac{a}{b} - \\tfrac{1}{2}$$",
+      "$$\\sum_{i=1}^{n} \\int_0^1 f\\,dx \\prod\\limits_{k} \\xint_a^b g$$",
+      "$$\\sqrt{x} \\root{3}\\of{y} \\lim_{x} \\mathop{f}_{a}^{b} \\overbrace{x}^{n} \\underbrace{y}_{m}$$",
+      "$${}_a^b X \\longrightarrow^{f}_{g} \\division{x}^{q} \\rdivision{y}_{r} \\buildrel a \\over b$$",
+      "$$\\left( x \\right) \\hat{xy} \\widehat{ab} \\pmatrix{a&b\\cr c&d} {a \\over b \\over c}$$",
+  };
+  ceqn doc;
+  for (const char* text : texts) {
+    Tree ours = Read(text);
+    ASSERT_TRUE(ours) << text;
+    Tree model(clone_node(ours.get()));
+    set_subtree_size_level(kLevelFull, ours.get());
+    doc.set_node_level(model.get(), kLevelFull);
+    EXPECT_EQ(FirstLevelDifference(ours.get(), model.get(), ""), "") << text;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Characters as typing leaves them: plain bytes, "+" "-" "=" as symbols,
+// blanks as spaces.
+Tree Typed(const std::string& text) {
+  Tree box(celem_box::create(kSlotMain, kLevelFull));
+  ceq* last = nullptr;
+  for (char c : text) {
+    ceq* n;
+    if (c == ' ') n = celem_space::create(5);
+    else if (c == '+') n = celem_char::create(kCharSymbol, find_symbol_name("\\plus"));
+    else n = celem_char::create(kCharPlain, static_cast<unsigned char>(c));
+    if (last) last->next = n, n->prev = last;
+    else box->child = n;
+    n->parent = box.get();
+    last = n;
+  }
+  return box;
+}
+
+TEST(PlainTexConvertTex, TypedTextTakesTheLatexOrThePlainTexRoad) {
+  Tree dollars = Typed("$$x^2$$");
+  const std::string text = TypedTexText(dollars->child, last_sibling(dollars->child));
+  EXPECT_EQ(text, "$$x^2$$");
+  std::string qvf;
+  bool plain = false;
+  // Caps Lock on: the dialect's reader.
+  ASSERT_TRUE(ConvertTypedTexToQvf(text, true, &qvf, &plain));
+  EXPECT_TRUE(plain);
+  EXPECT_NE(qvf.find("\\C(x)\\T(17){\\B{\\C(2)}}"), std::string::npos) << qvf;
+  // Caps Lock off: the hand-over goes back to the LaTeX reader.
+  ASSERT_TRUE(ConvertTypedTexToQvf(text, false, &qvf, &plain));
+  EXPECT_FALSE(plain);
+  EXPECT_NE(qvf.find("\\T(17)"), std::string::npos) << qvf;
+
+  Tree root = Typed("\\sqrt{x} + a");
+  const std::string latex = TypedTexText(root->child, last_sibling(root->child));
+  EXPECT_EQ(latex, "$\\sqrt{x} + a$");
+  ASSERT_TRUE(ConvertTypedTexToQvf(latex, false, &qvf, &plain));
+  EXPECT_FALSE(plain);
+  EXPECT_NE(qvf.find("\\T(11"), std::string::npos) << qvf;
+
+  Tree spaces = Typed("  ");
+  EXPECT_EQ(TypedTexText(spaces->child, last_sibling(spaces->child)), "");
+}
+
+TEST(PlainTexConvertTex, LatexImportHandsDollarSegmentsToTheDialect) {
+  CMlImportOptions options;
+  std::string qvf;
+  bool plain = false;
+  ASSERT_TRUE(ConvertLatexOrPlainTexToQvf("see $$\\eqcenter{a\\cr b}$$", &options, &qvf, &plain));
+  EXPECT_TRUE(plain);
+  EXPECT_NE(qvf.find("\\M"), std::string::npos) << qvf;
+  ASSERT_TRUE(ConvertLatexOrPlainTexToQvf("see $x^2$", &options, &qvf, &plain));
+  EXPECT_FALSE(plain);
+  // Not the dialect (an unclosed group): the LaTeX reader has the last word.
+  ConvertLatexOrPlainTexToQvf("$${a$$", &options, &qvf, &plain);
+  EXPECT_FALSE(plain);
 }
 
 }  // namespace
