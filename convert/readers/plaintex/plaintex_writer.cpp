@@ -218,9 +218,16 @@ void Writer::write_box(const ceq* box, bool top, bool braces) {
   const bool group = braces || !box->parent || top || group_needed(box, box->parent);
   write_opening_words(out_, box, group);
   const uint32_t open = box->flags & kAttributeMask;
-  // A node that lacks one of the box's bits does not end the row: the rest
-  // is written with the bits it still shares.
+  // A node that lacks one of the box's bits does not end the row. In the
+  // root the rest is written after the group, with groups of its own where
+  // it needs them; in a slot or a line it stays inside the braces that
+  // delimit the slot, with the bits it still shares.
   const ceq* n = write_row(box->child, open, box);
+  if (n && !box->parent) {
+    if (group) out_ += "}";
+    while (n) n = write_row(n, 0, box);
+    return;
+  }
   while (n) n = write_row(n, open & n->flags, box);
   if (group) out_ += "}";
 }

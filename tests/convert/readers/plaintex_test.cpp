@@ -18,6 +18,7 @@
 #include "core/styles.h"
 #include "core/tables.h"
 #include "layout/elements.h"
+#include "layout/templates/templates.h"
 
 namespace {
 
@@ -512,6 +513,35 @@ TEST(PlainTexConvertTex, LatexImportHandsDollarSegmentsToTheDialect) {
   // Not the dialect (an unclosed group): the LaTeX reader has the last word.
   ConvertLatexOrPlainTexToQvf("$${a$$", &options, &qvf, &plain);
   EXPECT_FALSE(plain);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlainTexWrite, SoundForms) {
+  // A matrix whose columns hold different numbers of cells is written
+  // whole, the short column padded.
+  Tree m = Read("$$\\bordermatrix{a&b\\cr c&d}$$");
+  ASSERT_TRUE(m);
+  ceq* second_column = m->child->child->next;
+  unlink_and_delete_node(second_column->child->next);
+  EXPECT_EQ(Write(m.get()), "$$\\matrix{\r{a&b}\\cr\r{c&}\\cr\r}$$");
+
+  // A node that lacks one of its box's attribute bits does not end the row.
+  Tree box(celem_box::create(kSlotMain, kLevelFull));
+  ceq* a = celem_char::create(kCharPlain, 'a');
+  ceq* b = celem_char::create(kCharPlain, 'b');
+  a->next = b, b->prev = a, box->child = a, a->parent = b->parent = box.get();
+  box->flags |= kCeqExplicitBits, box->glyph.style = 1;
+  a->flags |= kCeqExplicitBits, a->glyph.style = 1;
+  EXPECT_EQ(Write(box.get()), "$${\\bf a}b$$");
+
+  // Kinds without a level rule of their own borrow one.
+  Tree r(ctempl_rroot_of::create());
+  set_node_size_level(kLevelFull, r.get());
+  EXPECT_EQ(Levels(r.get()), "0(0 1 0)");  // radicand, index at script level, sign
+  EXPECT_EQ(Write(Read("$$x$$").get()), "$$x$$");
 }
 
 }  // namespace
