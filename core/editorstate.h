@@ -179,10 +179,13 @@ struct ceqn_ordered_selection {
 class caction_blockdelete;
 
 // Records of what a typing or palette operation inserted: the node and the
-// block delete that removed a replaced selection (null when none).
+// block delete that removed a replaced selection (null when none). An
+// operation that inserts a run of nodes names its first node too, so that
+// undo takes out the whole run (null: the node alone).
 class cinfo_do_insert : public ceq_info {
  public:
   ceq* node = nullptr;
+  ceq* first = nullptr;
   caction_blockdelete* block_delete = nullptr;
 };
 class cinfo_do_insert_template : public cinfo_do_insert {

@@ -320,6 +320,9 @@ bool CQuillvaneDoc::update(int id, CmdUI& ui) {
     case ID_FILE_SAVE_COPY_AS:
       ui.enabled = root && root->child;
       return true;
+    case ID_APP_KEY:
+      ui.checked = app_settings().use_app_key;
+      return true;
     case ID_SHOW_CONTROLS:
       // Never run from the menu or its key.
       ui.enabled = false;
@@ -374,6 +377,9 @@ bool CQuillvaneDoc::run(int id) {
       return true;
     case ID_REFRESH:
       OnRefresh();
+      return true;
+    case ID_APP_KEY:
+      app_settings().use_app_key = !app_settings().use_app_key;
       return true;
     case ID_FILE_SAVE:
       OnFileSave();

@@ -1,6 +1,7 @@
 #include "document/view.h"
 #include "core/ceq.h"
 #include "document/doc.h"
+#include "platform/appsettings.h"
 #include "platform/profile.h"
 #include "platform/runmode.h"
 
@@ -260,9 +261,27 @@ bool CQuillvaneView::OnKeyDown(int vk, const key_state& keys) {
     return true;
   }
   if (vk == VK_ESCAPE) return true;
-  if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == VK_CAPITAL || vk == VK_LWIN ||
-      vk == VK_RWIN || vk == VK_APPS)
-    return false;
+  const bool app_keys = app_settings().use_app_key;
+  if (app_keys && keys.app) {
+    // The Application key starts a sequence afresh; a palette key's own
+    // character is not typed.
+    doc->app_key_state = 0;
+    if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) doc->swallow_next_char = 1;
+  }
+  if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_LWIN || vk == VK_RWIN || vk == VK_APPS) return false;
+  if (doc->handle_ctrl_shortcut(vk) || (app_keys && doc->handle_app_key_shortcut(vk))) {
+    doc->attributes_stale = 1;
+    doc->update_current_attributes();
+    doc->update_caret_rect();
+    doc->remember_caret_x();
+    doc->extending = doc->step_over = 0;
+    RepaintTail();
+    // A key the view takes sends no character (the window does not pass it
+    // on), so there is none left to drop.
+    doc->swallow_next_char = 0;
+    return true;
+  }
+  if (vk == VK_MENU || vk == VK_CAPITAL) return false;
   if (keys.shift && is_navigation(vk)) {
     doc->extending = 1;
     doc->step_over = 1;

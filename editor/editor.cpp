@@ -5,6 +5,7 @@
 #include "editor/caret_actions.h"
 #include "editor/delete_actions.h"
 #include "editor/insert_actions.h"
+#include "editor/palette_ops.h"
 #include "editor/typing.h"
 #include "layout/elements.h"
 #include "layout/insert.h"
@@ -51,6 +52,7 @@ ceqn_editor::ceqn_editor() {
   remember_caret_x();
   swallow_next_char = 0;
   guide_display = 0;
+  install_palette_ops(this);
 }
 
 ceqn_editor::~ceqn_editor() {

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+class DialogHost;
+
 class ceqn_editor : public ceqn_editor_state {
  public:
   ceqn_editor();
@@ -66,6 +68,11 @@ class ceqn_editor : public ceqn_editor_state {
   // A palette button: the operation at the palette index runs the variant.
   bool insert_template(int32_t palette, int32_t variant);
   bool insert_symbol(int32_t palette, int32_t variant);
+  // Keyboard shortcuts (editor/shortcuts.cpp): true when the key was taken
+  // (a prefix or palette key, or an insertion that succeeded); the key's
+  // modifiers are those in `keys`.
+  bool handle_ctrl_shortcut(int32_t vk);
+  bool handle_app_key_shortcut(int32_t vk);
   // An equation fragment given as QVF text (a clip or a user item).
   bool insert_macro(const std::string& qvf);
   // An equation given as MathML (the handwriting panel's result).
@@ -119,6 +126,8 @@ class ceqn_editor : public ceqn_editor_state {
   uint8_t swallow_next_char = 0;
   int32_t ctrl_prefix_state = 0;
   int32_t app_key_state = 0;
+  // The dialogs palette buttons open (not owned); none answers Cancel.
+  DialogHost* dialogs = nullptr;
   int32_t guide_display = 0;
   int32_t size_unit = kUnitPoint;
 

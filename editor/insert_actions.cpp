@@ -85,7 +85,7 @@ bool caction_palette::execute(int32_t palette, int32_t variant) {
       if (auto* rec = static_cast<cinfo_do_insert*>(info.get_record())) {
         node = rec->node;
         box = node ? node->parent : nullptr;
-        before = node ? node->prev : nullptr;
+        before = rec->first ? rec->first->prev : node ? node->prev : nullptr;
         replaced = rec->block_delete;
         rec->block_delete = nullptr;
       }

@@ -8,7 +8,9 @@
 #include "core/qvfreader.h"
 #include "core/stream.h"
 #include "editor/editor.h"
+#include "editor/dialog_host.h"
 #include "editor/palette.h"
+#include "editor/palette_ops.h"
 #include "layout/elements.h"
 #include "layout/templates/templates.h"
 #include "platform/appsettings.h"
@@ -228,6 +230,48 @@ std::string text_of(const ceqn_editor& ed) {
 
 qv::RecordingHost g_host;
 
+// Dialogs that answer from the input: OK or Cancel, and the fence sides,
+// frame style and matrix size a byte chooses (including the empty side and
+// the largest frame style).
+class fuzz_dialogs : public DialogHost {
+ public:
+  bool fence_types(FenceDialogChoice& c) override {
+    static const int32_t kSides[] = {kVariableUnknownId, kVariableLparen, kVariableRbracket, kVariableLbrace,
+                                     kVariableVerticalLine, kVariableUlcorner, kVariableLopenbracket};
+    constexpr size_t kSideCount = sizeof kSides / sizeof kSides[0];
+    c.left = kSides[choice % kSideCount];
+    c.right = kSides[(choice / kSideCount) % kSideCount];
+    c.height_offset = (choice & 0x80) ? -3 : 0;
+    c.change = false;
+    return ok;
+  }
+  bool frame_types(int32_t, bool, FrameDialogChoice& c) override {
+    c.style = choice % (cinfo_boxstyle::kMaxStyle + 1);
+    c.change = false;
+    return ok;
+  }
+  bool horizontal_fences() override { return ok; }
+  bool matrix(int32_t, int32_t, MatrixSettings& s) override {
+    s.columns = 1 + choice % 4;
+    s.rows = 1 + (choice / 4) % 4;
+    return ok;
+  }
+  void define_shape() override {}
+  bool ok = true;
+  uint8_t choice = 0;
+};
+fuzz_dialogs g_dialogs;
+
+// Keys worth pressing with the shortcut handlers: prefixes, listed keys of
+// every table, digits and letters for the Application-key sequences, and
+// keys outside every table.
+const int32_t kShortcutKeys[] = {
+    'T', 'K', 'G', 'F', 'M', 'A', 'I', 'P', 'S', 'Z', '0', '3', '9', 'J', 'V', 'H', 'R', 'D', 'N', 'U',
+    VK_OEM_MINUS, VK_OEM_2, VK_OEM_3, VK_OEM_4, VK_OEM_5, VK_OEM_6, VK_OEM_7, VK_OEM_102, VK_OEM_1,
+    VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_PERIOD, VK_LEFT, VK_CONTROL, VK_MENU,
+};
+constexpr size_t kShortcutKeyCount = sizeof kShortcutKeys / sizeof kShortcutKeys[0];
+
 bool setup() {
   qv::set_style_sets_folder_hook([] { return std::string(); });
   qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
@@ -259,6 +303,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_host.messages.clear();
   if (!ready || size < 1) return 0;
   ceqn_editor ed;
+  ed.dialogs = &g_dialogs;
+  // Palette 0's buttons stay the fuzzer's own (any kind with any
+  // arguments); the others are the program's.
   ed.set_template_op(0, std::make_unique<fuzz_palette>(&ed));
   ed.set_symbol_op(0, std::make_unique<fuzz_palette>(&ed));
   qv::app_settings().keep_selection = 1;
@@ -332,6 +379,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         qv::app_settings().keep_selection = (op >> 5) & 1;
         qv::app_settings().western = (op >> 6) & 1;
         break;
+      case 29: {
+        // A program palette button: palette and variant from the next two
+        // bytes (most variants listed, some not), the dialogs' answer from
+        // a third; Shift as above.
+        if (i + 3 >= size) break;
+        const int32_t palette = data[++i] % kPaletteCount;
+        const int32_t variant = data[++i] % 48;
+        g_dialogs.choice = data[++i];
+        g_dialogs.ok = (g_dialogs.choice & 0x40) == 0;
+        if (op & 0x20) ed.insert_symbol(palette, variant);
+        else ed.insert_template(palette, variant);
+        break;
+      }
+      case 30: {
+        // A key through the shortcut handlers as the view passes it.
+        if (i + 1 >= size) break;
+        const uint8_t k = data[++i];
+        ed.keys.ctrl = (op & 0x20) != 0;
+        ed.keys.caps = (k & 0x80) != 0;
+        ed.keys.app = (k & 0x40) != 0;
+        const int32_t vk = kShortcutKeys[(k & 0x3F) % kShortcutKeyCount];
+        if (!ed.handle_ctrl_shortcut(vk)) ed.handle_app_key_shortcut(vk);
+        ed.swallow_next_char = 0;
+        break;
+      }
       default: ed.type_char('x'); break;
     }
     if (ed.extending) {

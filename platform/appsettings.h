@@ -59,9 +59,12 @@ struct AppSettings {
   int caret_blink = 1;
 
   // Per run, not stored: whether the QVF reader may ask about older and
-  // newer formats, and the faces found missing since the list was last shown
-  // (", " between faces).
+  // newer formats, the faces found missing since the list was last shown
+  // (", " between faces), and the Application-key option.
   int allow_older_format_prompt = 1;
+  // "Use Vane Application &key": whether the view passes keys to the
+  // Application-key shortcuts (on at every start; the menu item toggles it).
+  bool use_app_key = true;
   int allow_newer_format_prompt = 1;
   std::string missing_fonts;
 };

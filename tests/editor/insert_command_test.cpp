@@ -179,6 +179,7 @@ TEST_F(InsertCommand, RefusalsLeaveNoTrace) {
   // No operation at the index, an index outside the palettes, a variant
   // the operation does not list.
   caret_at(ed->root, frac);
+  ed->set_template_op(2, nullptr);
   EXPECT_FALSE(ed->insert_template(2, 0));
   EXPECT_FALSE(ed->insert_template(18, 0));
   EXPECT_FALSE(ed->insert_template(-1, 0));
