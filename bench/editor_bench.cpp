@@ -1,8 +1,9 @@
 // Keystroke to rendered buffer: the view's handling of a typed character or
 // a Backspace (the command, the layout and the rendering into the
 // off-screen buffer) at view rate 300 in a 1000 x 700 view, over 1,000
-// keystrokes, in an equation of 60 nodes and in one row of 2,000 symbols.
-// The counters give the median, the 99th percentile and the slowest
+// keystrokes, in an equation of 60 nodes and in one row of 2,000 symbols;
+// and Ctrl+F (a fraction from the palette shortcut, undone between the
+// timed keys) in the equation of 60 nodes. The counters give the median, the 99th percentile and the slowest
 // keystroke in milliseconds.
 #include "bench_fonts.h"
 #include "core/ceq.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -61,7 +63,9 @@ ceq* small_equation() {
   return m;
 }
 
-void run_keystrokes(benchmark::State& state, ceq* (*make)()) {
+// Times `step` 1,000 times (after each, `reset` runs untimed).
+template <class Step, class Reset>
+void run_keystrokes(benchmark::State& state, ceq* (*make)(), Step step, Reset reset) {
   qv::set_style_sets_folder_hook([] { return std::string(); });
   qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
   qv::LoadAppSettings();
@@ -86,16 +90,12 @@ void run_keystrokes(benchmark::State& state, ceq* (*make)()) {
   view.RefreshEquation();
   std::vector<double> ms;
   ms.reserve(1000);
-  const key_state none;
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) {
       const auto t0 = std::chrono::steady_clock::now();
-      if (i % 2 == 0) {
-        if (!view.OnKeyDown('Z', none)) view.OnChar('z', none);
-      } else {
-        view.OnKeyDown(VK_BACK, none);
-      }
+      step(view, i);
       ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      reset(view, i);
     }
   }
   std::sort(ms.begin(), ms.end());
@@ -105,11 +105,35 @@ void run_keystrokes(benchmark::State& state, ceq* (*make)()) {
   qv::set_host(nullptr);
 }
 
-void BM_KeystrokeSmallEquation(benchmark::State& state) { run_keystrokes(state, small_equation); }
+// A typed "z", then a Backspace.
+void type_and_erase(CQuillvaneView& view, int i) {
+  const key_state none;
+  if (i % 2 == 0) {
+    if (!view.OnKeyDown('Z', none)) view.OnChar('z', none);
+  } else {
+    view.OnKeyDown(VK_BACK, none);
+  }
+}
+void nothing(CQuillvaneView&, int) {}
+
+void BM_KeystrokeSmallEquation(benchmark::State& state) {
+  run_keystrokes(state, small_equation, type_and_erase, nothing);
+}
 void BM_KeystrokeLongRow(benchmark::State& state) {
-  run_keystrokes(state, [] { return row(2000); });
+  run_keystrokes(state, [] { return row(2000); }, type_and_erase, nothing);
+}
+void BM_CtrlFSmallEquation(benchmark::State& state) {
+  key_state ctrl;
+  ctrl.ctrl = true;
+  run_keystrokes(
+      state, small_equation,
+      [&](CQuillvaneView& view, int) {
+        if (!view.OnKeyDown('F', ctrl)) std::abort();
+      },
+      [&](CQuillvaneView& view, int) { view.OnKeyDown('Z', ctrl); });
 }
 BENCHMARK(BM_KeystrokeSmallEquation)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeLongRow)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CtrlFSmallEquation)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

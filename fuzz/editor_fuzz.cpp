@@ -379,31 +379,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         qv::app_settings().keep_selection = (op >> 5) & 1;
         qv::app_settings().western = (op >> 6) & 1;
         break;
-      case 29: {
-        // A program palette button: palette and variant from the next two
-        // bytes (most variants listed, some not), the dialogs' answer from
-        // a third; Shift as above.
-        if (i + 3 >= size) break;
-        const int32_t palette = data[++i] % kPaletteCount;
-        const int32_t variant = data[++i] % 48;
-        g_dialogs.choice = data[++i];
-        g_dialogs.ok = (g_dialogs.choice & 0x40) == 0;
-        if (op & 0x20) ed.insert_symbol(palette, variant);
-        else ed.insert_template(palette, variant);
+      case 31:
+        if (op & 0x20) {
+          // A key through the shortcut handlers as the view passes it.
+          if (i + 1 >= size) break;
+          const uint8_t k = data[++i];
+          ed.keys.ctrl = (k & 0x80) != 0;
+          ed.keys.caps = (k & 0x40) != 0;
+          ed.keys.app = (op & 0x40) != 0;
+          const int32_t vk = kShortcutKeys[(k & 0x3F) % kShortcutKeyCount];
+          if (!ed.handle_ctrl_shortcut(vk)) ed.handle_app_key_shortcut(vk);
+          ed.swallow_next_char = 0;
+        } else {
+          // A program palette button: palette (and whether a symbol one)
+          // and variant from the next two bytes (most variants listed,
+          // some not), the dialogs' answer from a third; Shift as above.
+          if (i + 3 >= size) break;
+          const uint8_t p = data[++i];
+          const int32_t variant = data[++i] % 48;
+          g_dialogs.choice = data[++i];
+          g_dialogs.ok = (g_dialogs.choice & 0x40) == 0;
+          if (p & 0x80) ed.insert_symbol(p % kPaletteCount, variant);
+          else ed.insert_template(p % kPaletteCount, variant);
+        }
         break;
-      }
-      case 30: {
-        // A key through the shortcut handlers as the view passes it.
-        if (i + 1 >= size) break;
-        const uint8_t k = data[++i];
-        ed.keys.ctrl = (op & 0x20) != 0;
-        ed.keys.caps = (k & 0x80) != 0;
-        ed.keys.app = (k & 0x40) != 0;
-        const int32_t vk = kShortcutKeys[(k & 0x3F) % kShortcutKeyCount];
-        if (!ed.handle_ctrl_shortcut(vk)) ed.handle_app_key_shortcut(vk);
-        ed.swallow_next_char = 0;
-        break;
-      }
       default: ed.type_char('x'); break;
     }
     if (ed.extending) {
