@@ -248,7 +248,15 @@ ceq* celem_char::write_run(ceqn* doc, mystring& out, ceq* node, ceq* stop) {
         break;
       case kRunU:
         if (i) out += ",";
-        out.append_int(c == kPlainEnDash || c == kPlainEmDash ? c : static_cast<int>(Cp1252ToUnicode(static_cast<unsigned>(c))));
+        if (c == kPlainEnDash || c == kPlainEmDash) {
+          out.append_int(c);
+        } else {
+          // The five unassigned bytes of the code page (0x81, 0x8D, 0x8F,
+          // 0x90, 0x9D) have no character; written as themselves they read
+          // back as the same byte instead of as a NUL.
+          const unsigned u = Cp1252ToUnicode(static_cast<unsigned>(c));
+          out.append_int(u == 0 && c != 0 ? c : static_cast<int>(u));
+        }
         break;
       case kRunS:
         if (i) out += ",";
