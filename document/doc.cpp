@@ -3,6 +3,7 @@
 #include "core/qvfwriter.h"
 #include "core/stream.h"
 #include "document/filetypes.h"
+#include "editor/convert_tex.h"
 #include "document/view.h"
 #include "layout/elements.h"
 #include "platform/appsettings.h"
@@ -313,6 +314,9 @@ bool CQuillvaneDoc::update(int id, CmdUI& ui) {
     case ID_EDIT_DELETE:
       ui.enabled = block_mode != 0;
       return true;
+    case ID_EDIT_CONVERT_TEX:
+      ui.enabled = can_convert_typed_tex(this);
+      return true;
     case ID_REFRESH:
     case ID_FILE_SAVE:
     case ID_FILE_SAVE_AS:
@@ -369,6 +373,11 @@ bool CQuillvaneDoc::run(int id) {
       if (view) view->HideCaret();
       select_all();
       if (view) view->ShowCaret();
+      return true;
+    case ID_EDIT_CONVERT_TEX:
+      convert_typed_tex(this, keys.caps);
+      scroll_caret_into_view();
+      OnRefresh();
       return true;
     case ID_EDIT_DELETE:
       delete_forward();

@@ -335,8 +335,12 @@ bool CQuillvaneView::OnKeyDown(int vk, const key_state& keys) {
       else doc->tab();
       break;
     case VK_RETURN:
-      // With Shift the typed TeX would be converted (not built yet).
-      if (!keys.shift) doc->insert_return();
+      // With Shift the typed TeX before the caret becomes an equation.
+      if (keys.shift) {
+        doc->run(ID_EDIT_CONVERT_TEX);
+        return false;
+      }
+      doc->insert_return();
       break;
     case VK_PRIOR:
       if (!keys.shift) doc->move_top();

@@ -1,0 +1,48 @@
+// Shift+Enter under a window manager: typed TeX becomes an equation in one
+// step, and Undo gives the typed characters back, selected.
+#include <wx/uiaction.h>
+
+#include <string>
+
+#include "app_helpers.h"
+#include "core/qvfwriter.h"
+#include "document/doc.h"
+
+namespace {
+
+using namespace at;
+
+std::string content_of(CMyDocument* d) {
+  mystring text;
+  ceqn_export_mgr::write_document(d->core.get(), text);
+  const std::string s = text.str();
+  const size_t at = s.find("\\CONTENT");
+  return at == std::string::npos ? s : s.substr(at);
+}
+
+class ConvertTexWindow : public UnderWindowManager {};
+
+TEST_F(ConvertTexWindow, ShiftEnterConvertsTypedTexAndUndoBringsItBack) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000));
+  wxUIActionSimulator sim;
+  pump(200);
+  sim.Text("\\sqrt{x}");
+  ASSERT_TRUE(pump_until([] { return content_of(active_doc()).find("\\C(\\\\sqrt") != std::string::npos ||
+                                     content_of(active_doc()).find("sqrt") != std::string::npos; },
+                         3000))
+      << content_of(active_doc());
+  const std::string typed = content_of(active_doc());
+  sim.Char(WXK_RETURN, wxMOD_SHIFT);
+  EXPECT_TRUE(pump_until([] { return content_of(active_doc()).find("\\T(11") != std::string::npos; }, 3000))
+      << content_of(active_doc());
+  pump(200);
+  screenshot("convert-tex-shift-enter");
+  sim.Char('z', wxMOD_CONTROL);
+  EXPECT_TRUE(pump_until([&] { return content_of(active_doc()) == typed; }, 3000)) << content_of(active_doc());
+  EXPECT_TRUE(active_doc()->core->block_mode);
+  pump(200);
+  screenshot("convert-tex-undone");
+}
+
+}  // namespace
