@@ -72,6 +72,7 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   int ImportGif(const std::string& path);
   int ImportPng(const std::string& path);
   int ImportPdf(const std::string& path);
+  int ImportSvg(const std::string& path);
   int ImportMetafile(const std::string& path);
   int OpenEmbeddedEquation(const std::string& path);
   // The hidden-block route: the block (tagged or bare code) decoded,
@@ -87,6 +88,9 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   bool ExportJpeg(const std::string& path);
   bool ExportGif(const std::string& path);
   bool ExportPng(const std::string& path);
+  // PDF replays the EPS text with grey colours; SVG is written in UTF-8.
+  bool ExportPdf(const std::string& path);
+  bool ExportSvg(const std::string& path);
   // The equation drawn at the export rate with the export margins.
   bool RenderExportBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap);
   // The writer of a save type (Save, Save As, Save Copy As codes).

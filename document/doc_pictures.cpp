@@ -17,7 +17,10 @@
 #include "document/noticebox.h"
 #include "document/render.h"
 #include "document/view.h"
+#include "export/pdf.h"
+#include "export/svg.h"
 #include "platform/appsettings.h"
+#include "platform/codepage.h"
 #include "platform/host.h"
 #include "platform/imagecanvas.h"
 #include "platform/impexp.h"
@@ -47,6 +50,7 @@ constexpr size_t kEpsFileMax = 102400;
 constexpr uint32_t kDosEpsKey = 0xC6D3D0C5;
 constexpr size_t kPdfMin = 100;
 constexpr size_t kPdfMax = 2048000;
+constexpr size_t kSvgMin = 100;
 
 std::string_view as_text(const std::vector<uint8_t>& v) {
   return std::string_view(reinterpret_cast<const char*>(v.data()), v.size());
@@ -143,6 +147,14 @@ int CQuillvaneDoc::ImportPdf(const std::string& path) {
   return LoadHiddenBlock(code, path) ? 1 : 0;
 }
 
+int CQuillvaneDoc::ImportSvg(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!read_file_bytes(path, bytes, kSvgReadMax) || bytes.size() < kSvgMin) return 0;
+  std::string payload;
+  if (!ReadSvgEmbeddedData(as_text(bytes), payload)) return 0;
+  return LoadHiddenBlock(payload, path) ? 1 : 0;
+}
+
 int CQuillvaneDoc::OpenEmbeddedEquation(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return 0;
@@ -235,6 +247,7 @@ bool CQuillvaneDoc::ReadWithFormat(const std::string& path, int format, bool fil
       return file_open && OpenEmbeddedEquation(path);
     case kFormatEps: return OpenEmbeddedEquation(path);
     case kFormatPdf: return ImportPdf(path);
+    case kFormatSvg: return ImportSvg(path);
     case kFormatBmp: return ImportBmp(path);
     case kFormatJpeg: return ImportJpeg(path);
     case kFormatGif: return ImportGif(path);
@@ -315,6 +328,38 @@ bool CQuillvaneDoc::ExportRaster(const std::string& path, int type) {
   return true;
 }
 
+bool CQuillvaneDoc::ExportPdf(const std::string& path) {
+  std::string why;
+  if (!ExportPdfFile(this, path, &why)) {
+    host().message_box(why.rfind("Error No.", 0) == 0
+                           ? format("%s : Error No.= %d \n\n (%s) \n", "Saving PDF file failed", PdfErrorCode(),
+                                    PdfErrorMessage(PdfErrorCode()))
+                           : "Saving PDF file failed because Postscript or EPS of this equation could not be generated.",
+                       "", MB_OK | MB_ICONERROR);
+    return false;
+  }
+  return true;
+}
+
+bool CQuillvaneDoc::ExportSvg(const std::string& path) {
+  std::string block, svg;
+  if (!MakeEmbeddedBlock(this, block)) {
+    ReportExportFailure(path, "The equation could not be written.");
+    return false;
+  }
+  // A writer that fails fails the save: an empty file is no picture.
+  if (!WriteSvgEquation(this, block, svg)) {
+    ReportExportFailure(path, "The SVG document could not be made.");
+    return false;
+  }
+  std::string error;
+  if (!write_file_replacing(path, narrow_to_utf8(svg), error)) {
+    ReportExportFailure(path, error);
+    return false;
+  }
+  return true;
+}
+
 bool CQuillvaneDoc::SaveByType(int type, const std::string& path) {
   switch (type) {
     case kSaveNative: return WriteNative(path);
@@ -323,6 +368,8 @@ bool CQuillvaneDoc::SaveByType(int type, const std::string& path) {
     case kSaveJpeg: return ExportJpeg(path);
     case kSaveGif: return ExportGif(path);
     case kSavePng: return ExportPng(path);
+    case kSavePdf: return ExportPdf(path);
+    case kSaveSvg: return ExportSvg(path);
     default:
       host().message_box("Does not Support this file format!", "", MB_OK | MB_ICONWARNING);
       return false;

@@ -24,14 +24,14 @@ std::string lower_extension(const std::string& path) {
 bool can_open_format(int format) {
   switch (format) {
     case kFormatNative: case kFormatMetafile: case kFormatPdf: case kFormatBmp: case kFormatJpeg:
-    case kFormatGif: case kFormatPng: case kFormatEps:
+    case kFormatGif: case kFormatPng: case kFormatEps: case kFormatSvg:
       return true;
     default:
       return false;
   }
 }
 
-bool can_save_type(int type) { return type >= kSaveNative && type <= kSavePng; }
+bool can_save_type(int type) { return (type >= kSaveNative && type <= kSaveSvg) || type == kSavePdf; }
 
 namespace {
 // The filters of a full list whose format the program has.

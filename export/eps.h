@@ -57,6 +57,9 @@ struct EpsContext {
   bool used[kProcCount] = {};
   // The background rectangle (layout units) the header computes.
   int32_t background[4] = {};
+  // The union of the equation's box, ink and nudged nodes (points, y down),
+  // which the PDF page holds.
+  double frame[4] = {};
   // The second position of a fake-bold text lies this far right (layout
   // units); set with the font.
   double bold_shift = 0;

@@ -412,6 +412,7 @@ void WriteEpsHeader(ceqn* doc, std::string& eps) {
   ctx.background[1] = qv::lay::trunc(Ut - 32 * mt - 6);
   ctx.background[2] = qv::lay::trunc(Ur + 32 * mr + 6);
   ctx.background[3] = qv::lay::trunc(Ub + 32 * mb + 6);
+  ctx.frame[0] = Ul / 32, ctx.frame[1] = Ut / 32, ctx.frame[2] = Ur / 32, ctx.frame[3] = Ub / 32;
 
   // The page is placed relative to the union's left and top: x from its
   // left edge, y mirrored about its bottom.

@@ -608,7 +608,11 @@ void DrawSvgBox(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, ceqn
   for (epsf_t* it = item; it && it->node; it = it->next) {
     const ceq* n = it->node;
     // A background under a rule stays: the rule is drawn over it.
-    if (n->bkcolor > 1) svg_bar(w, xml, parent, it->rect.left, it->rect.top, it->rect.right, it->rect.bottom, n->bkcolor);
+    // A background colour the table lacks is white, as the EPS and the
+    // screen draw it: no fill at all.
+    color_unit_t bk{};
+    if (n->bkcolor > 1 && doc->find_color(n->bkcolor, &bk))
+      svg_bar(w, xml, parent, it->rect.left, it->rect.top, it->rect.right, it->rect.bottom, n->bkcolor);
     BoxRule r;
     if (box_rule(it, m, r)) {
       CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "rect");

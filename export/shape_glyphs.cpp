@@ -236,8 +236,10 @@ void DrawEpsFittedGlyph(ceqn* doc, std::string& body, const myrect& rect, const 
 void DrawSvgFittedGlyph(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, const myrect& rect,
                         const std::string& face, int32_t style, float size, uint32_t code, int32_t color_id) {
   const FittedGlyph f = fitted_glyph(rect, face, style, size, code);
+  // Stretched as the EPS text stretches it, so that the glyph fills its
+  // rectangle in every viewer.
   w.WriteSvgGlyphText(xml, parent, static_cast<float>(pt(f.x)), static_cast<float>(pt(f.y)), f.code, face,
-                      static_cast<float>(f.size), style, color_id);
+                      static_cast<float>(f.size), style, color_id, f.sx, f.sy);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "platform/uihelpers.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -74,18 +75,29 @@ void csvg_writer::AddGlyphUsage(const std::string& key, uint16_t code) {
 }
 
 void csvg_writer::WriteSvgGlyphText(CMlXMLDocument& xml, CMlXMLElement& parent, float x, float y, uint16_t code,
-                                    const std::string& face, float size, int32_t bits, int32_t color_id) {
+                                    const std::string& face, float size, int32_t bits, int32_t color_id, double sx,
+                                    double sy) {
+  const bool scaled = (sx != 1 || sy != 1) && sx != 0 && sy != 0 && std::isfinite(sx) && std::isfinite(sy);
   CMlXMLElement e = AppendElement(xml, parent, "text");
   e.SetAttribute("font-size", SvgNumberText(size));
   e.SetAttribute("font-family", face);
-  e.SetAttribute("x", SvgNumberText(x));
-  e.SetAttribute("y", SvgNumberText(y));
+  e.SetAttribute("x", SvgNumberText(scaled ? static_cast<float>(x / sx) : x));
+  e.SetAttribute("y", SvgNumberText(scaled ? static_cast<float>(y / sy) : y));
   if (bits & kBitsBold) e.SetAttribute("font-weight", "bold");
   if (bits & kBitsItalic) e.SetAttribute("font-style", "italic");
   e.SetAttribute("fill", SvgColorText(color_id));
+  if (scaled)
+    e.SetAttribute("transform", "scale(" + SvgNumberText(static_cast<float>(sx)) + " " +
+                                    SvgNumberText(static_cast<float>(sy)) + ")");
   std::string content;
-  if (code >= 128) content = qv::format("&##%u;", Cp1252ToUnicode(code));
-  else if (code >= 32) content.push_back(static_cast<char>(code));
+  // A code the code page leaves undefined, or a surrogate, has no character
+  // XML could carry: the element stays empty, as the screen shows nothing.
+  if (code >= 128) {
+    const unsigned u = Cp1252ToUnicode(code);
+    if (u != 0 && (u < 0xD800 || u >= 0xE000) && u != 0xFFFE && u != 0xFFFF) content = qv::format("&##%u;", u);
+  } else if (code >= 32) {
+    content.push_back(static_cast<char>(code));
+  }
   if (!content.empty()) e.AppendChild(xml.CreateTextNode(content));
   AddGlyphUsage(FontKey(face, bits), code);
 }
@@ -120,6 +132,9 @@ void csvg_writer::WriteSvgStretchedGlyph(CMlXMLDocument& xml, CMlXMLElement& par
   if (bits & kBitsBold) e.SetAttribute("font-weight", "bold");
   if (bits & kBitsItalic) e.SetAttribute("font-style", "italic");
   e.SetAttribute("fill", SvgColorText(color_id));
+  // The position is the fitted one divided by the scales; the scales make
+  // the glyph fill the rectangle.
+  e.SetAttribute("transform", "scale(" + SvgNumberText(rw / gw) + " " + SvgNumberText(rh / gh) + ")");
   if (byte >= 32) e.AppendChild(xml.CreateTextNode(std::string(1, static_cast<char>(byte))));
   AddGlyphUsage(FontKey(face, bits), byte);
 }

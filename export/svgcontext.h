@@ -59,8 +59,12 @@ class csvg_writer {
   // "y", "font-weight" (bit 0) and "font-style" (bit 1), "fill"; a code
   // from 128 on becomes a character reference to its Unicode value, a code
   // below 32 (which XML cannot carry) is left out. Records the glyph's use.
+  // With scales other than 1 the glyph is drawn stretched by them about
+  // the origin: "x" and "y" hold the position divided by the scales and a
+  // "transform" follows the other attributes.
   void WriteSvgGlyphText(CMlXMLDocument& xml, CMlXMLElement& parent, float x, float y, uint16_t code,
-                         const std::string& face, float size, int32_t bits, int32_t color_id);
+                         const std::string& face, float size, int32_t bits, int32_t color_id, double sx = 1,
+                         double sy = 1);
   // The same at (x, y) in layout units, never bold or italic.
   void WriteSvgGlyphTextAt(CMlXMLDocument& xml, CMlXMLElement& parent, int32_t x, int32_t y, uint16_t code,
                            const std::string& face, float size, int32_t color_id);

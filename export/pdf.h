@@ -1,0 +1,94 @@
+// The PDF writer: the EPS writer's text replayed through libharu into a
+// one-page PDF with the fonts embedded, followed by the equation's block so
+// that opening the PDF restores the editable equation.
+//
+// The header's comments give the page (from "%%Dimensions:"), the document
+// information and the fonts; the body is read as the small PostScript
+// language the EPS writer and its prolog procedures speak: numbers, names,
+// strings and name arrays on an operand stack, the path operators, the
+// graphics state, and each prolog procedure with the figure it draws.
+// Paths are kept in page coordinates and painted at their stroke, fill or
+// clip, so that the state operators between path steps (PostScript allows
+// them there) never fall inside a PDF path object.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class ceqn;
+
+// The PDF error codes.
+enum PdfError : int {
+  kPdfOk = 0,
+  kPdfLibraryError = 1,
+  kPdfBadEps = 2,
+  kPdfFontNotFound = 3,
+  kPdfSystemError = 4,
+  kPdfNoFontKey = 5,
+  kPdfInvalidFont = 6,
+  kPdfNoEmbedding = 7,
+};
+
+// The process-wide error code of the last conversion.
+int PdfErrorCode();
+// The text of the current code (a null buffer gives null).
+const char* PdfErrorText(std::string* buffer);
+const char* PdfErrorMessage(int code);
+
+// The page of an equation in points, in the body's coordinates (y down):
+// the union of its box, its ink and its nudged nodes. Without one the page
+// is the header's "%%Dimensions:" box.
+struct PdfPageFrame {
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+class cepsf_pdfconverter {
+ public:
+  cepsf_pdfconverter(std::string eps, std::string body);
+  ~cepsf_pdfconverter();
+  cepsf_pdfconverter(const cepsf_pdfconverter&) = delete;
+  cepsf_pdfconverter& operator=(const cepsf_pdfconverter&) = delete;
+
+  // The folder of the program's own fonts (the bundled fonts unless set).
+  void SetFontFolder(const std::string& folder) { own_fonts_ = folder; }
+  void SetPageFrame(const PdfPageFrame& frame) {
+    frame_ = frame;
+    has_frame_ = true;
+  }
+
+  // Writes the PDF and the block into `path` through a temporary file: a
+  // failure leaves an existing file whole and makes none.
+  bool ConvertEpsToPdf(const std::string& path);
+  // The same bytes in memory.
+  bool ConvertEpsToPdfBytes(std::string& out);
+
+  // The libharu font name of a PostScript name ("" when not loaded).
+  std::string FindPdfFontName(const std::string& ps_name) const;
+  // Finds, loads and records a font; true when it was loaded.
+  bool LoadPdfFont(const std::string& ps_name);
+
+  struct Impl;
+
+ private:
+  std::string eps_, body_;
+  std::string own_fonts_;
+  PdfPageFrame frame_;
+  bool has_frame_ = false;
+  std::vector<std::pair<std::string, std::string>> fonts_;
+  Impl* impl_ = nullptr;
+  friend struct Impl;
+};
+
+// The embedded block of an EPS text: from "%%QVFDataBegin" to the end of
+// the first "%%QVFDataEnd" behind it; false when either is missing.
+bool ExtractEpsDataBlock(const std::string& eps, std::string& block);
+
+// The PDF of a document as its save writes it: grey colours, the EPS
+// writer's text, the replay, the block. `why` gets the error text.
+bool WritePdfEquation(ceqn* doc, std::string& pdf, std::string* why = nullptr);
+bool ExportPdfFile(ceqn* doc, const std::string& path, std::string* why = nullptr);
+// The three stages alone, for the benchmark: the EPS text, the replay
+// into a PDF in memory.
+bool WritePdfEps(ceqn* doc, std::string& eps, std::string& body, PdfPageFrame& frame);

@@ -1,0 +1,351 @@
+#include "export/svg.h"
+
+#include "core/ceq.h"
+#include "core/ceqinfo.h"
+#include "core/ceqn.h"
+#include "core/cunit.h"
+#include "core/kind_ids.h"
+#include "core/spacings.h"
+#include "core/symbol_codes.h"
+#include "core/tables.h"
+#include "export/eps.h"
+#include "export/psnames.h"
+#include "export/shapes.h"
+#include "layout/elements.h"
+#include "layout/layoututil.h"
+#include "platform/appsettings.h"
+#include "platform/codepage.h"
+#include "platform/impexp.h"
+#include "platform/numfmt.h"
+#include "platform/profile.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kVectorRate = 3200;
+constexpr int kDefaultExportRate = 200;
+constexpr float kPointsPerUnit = 0.03125f;
+// The symbol whose font slot draws wide symbols.
+constexpr int32_t kWideSymbolFontCode = 523;
+constexpr const char* kSvgNamespace = "http://www.w3.org/2000/svg";
+constexpr const char* kXlinkNamespace = "http://www.w3.org/1999/xlink";
+constexpr const char* kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+constexpr const char* kDataComment = "QVFDATA";
+
+std::string num(double v) { return csvg_writer::SvgNumberText(static_cast<float>(v)); }
+
+// Lays the equation out at the writers' rate and back at its own on every
+// way out.
+struct rate_scope {
+  rate_scope(ceqn* doc) : doc_(doc), old_(doc->view_rate) {
+    doc_->view_rate = kVectorRate;
+    if (doc_->root) doc_->relayout_full(doc_->root);
+  }
+  ~rate_scope() {
+    doc_->view_rate = old_;
+    if (doc_->root) doc_->relayout_full(doc_->root);
+  }
+  rate_scope(const rate_scope&) = delete;
+  rate_scope& operator=(const rate_scope&) = delete;
+
+ private:
+  ceqn* doc_;
+  int32_t old_;
+};
+
+double margin(ceqn* doc, int32_t index) { return doc->get_spacing(index).convert(kUnitPoint, 100); }
+
+// The pen position of a node's glyph in its item (layout units).
+int32_t char_x(const epsf_t* it) {
+  return qv::lay::clamp_length(int64_t(it->node->extent.left) + it->rect.left - it->node->glyph.left_bearing);
+}
+int32_t char_y(const epsf_t* it) {
+  return qv::lay::clamp_length(int64_t(it->node->extent.bottom) + it->rect.top + it->node->glyph.box.top + 1);
+}
+
+std::string face_of(ceqn* doc, const ceq* n) {
+  const char* f = doc->get_font_name(n);
+  return f ? f : "";
+}
+
+void glyph_at(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, const ceq* n, double x, double y,
+              uint32_t code) {
+  ceqn* doc = w.document();
+  w.WriteSvgGlyphText(xml, parent, static_cast<float>(x * kPointsPerUnit), static_cast<float>(y * kPointsPerUnit),
+                      static_cast<uint16_t>(code), face_of(doc, n), doc->get_font_size(n), doc->get_style_bits(n),
+                      n->color);
+}
+
+void draw_text_chars(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, epsf_t* first) {
+  for (epsf_t* it = first; it && it->node; it = it->next)
+    glyph_at(w, xml, parent, it->node, char_x(it), char_y(it), static_cast<uint32_t>(it->node->code));
+}
+
+void draw_symbol_chars(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, epsf_t* first) {
+  ceqn* doc = w.document();
+  for (epsf_t* it = first; it && it->node; it = it->next)
+    glyph_at(w, xml, parent, it->node, char_x(it), char_y(it),
+             static_cast<uint32_t>(celem_char::glyph_code(doc, it->node)));
+}
+
+// A double-byte character: its two bytes read through the program code
+// page, written as character references (the serialiser would otherwise
+// carry the bytes as they stand), in the node's colour.
+void draw_double_byte_chars(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, epsf_t* first) {
+  if (!first->node || first->node->id != kCharDouble) return;
+  ceqn* doc = w.document();
+  for (epsf_t* it = first; it && it->node; it = it->next) {
+    const ceq* n = it->node;
+    const int32_t bits = doc->get_style_bits(n);
+    CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "text");
+    e.SetAttribute("font-size", num(doc->get_font_size(n)));
+    e.SetAttribute("font-family", face_of(doc, n));
+    e.SetAttribute("x", num((double(it->rect.left) - n->glyph.left_bearing) * kPointsPerUnit));
+    e.SetAttribute("y", num((double(it->rect.bottom) - n->glyph.descent + 1) * kPointsPerUnit));
+    if (bits & kBitsBold) e.SetAttribute("font-weight", "bold");
+    if (bits & kBitsItalic) e.SetAttribute("font-style", "italic");
+    e.SetAttribute("fill", w.SvgColorText(n->color));
+    const uint32_t code = static_cast<uint32_t>(n->code);
+    std::string bytes;
+    if (code > 0xFF) bytes.push_back(static_cast<char>((code >> 8) & 0xFF));
+    bytes.push_back(static_cast<char>(code & 0xFF));
+    std::string content;
+    const std::u16string u = qv::narrow_to_utf16(bytes);
+    for (size_t i = 0; i < u.size(); ++i) {
+      uint32_t cp = u[i];
+      if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < u.size()) cp = 0x10000 + ((cp - 0xD800) << 10) + (u[++i] - 0xDC00);
+      // XML holds no control characters and no lone surrogates.
+      if (cp < 32 || (cp >= 0xD800 && cp < 0xE000) || cp == 0xFFFE || cp == 0xFFFF) continue;
+      content += qv::format("&##%u;", cp);
+    }
+    if (!content.empty()) e.AppendChild(xml.CreateTextNode(content));
+    w.AddGlyphUsage(csvg_writer::FontKey(face_of(doc, n), bits), 0);
+  }
+}
+
+void draw_accents(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, epsf_t* first) {
+  for (epsf_t* it = first; it && it->node; it = it->next) {
+    const ceq* n = it->node;
+    const cinfo_accent* ai = node_info<cinfo_accent>(n);
+    const int32_t type = ai ? ai->accent_type : -1;
+    const myrect& r = it->rect;
+    const double t = n->code;
+    switch (type) {
+      case kAccentTypeMidbar:
+      case kAccentTypeVerticalBar:
+        qv::vec::svg_bar(w, xml, parent, r.left, r.top, r.right, r.bottom, n->color);
+        break;
+      case kAccentTypeDoubleBar:
+        qv::vec::svg_bar(w, xml, parent, r.left, r.top, r.right, r.top + t, n->color);
+        qv::vec::svg_bar(w, xml, parent, r.left, r.bottom - t, r.right, r.bottom, n->color);
+        break;
+      case kAccentTypeDoubleVerticalBar:
+        qv::vec::svg_bar(w, xml, parent, r.left, r.top, r.left + t, r.bottom, n->color);
+        qv::vec::svg_bar(w, xml, parent, r.right - t, r.top, r.right, r.bottom, n->color);
+        break;
+      default:
+        glyph_at(w, xml, parent, n, char_x(it), char_y(it),
+                 static_cast<uint32_t>(ceqn_table::get_symbol(n->code).glyph));
+        break;
+    }
+  }
+}
+
+int32_t sign_count(const ceq* node) {
+  const cinfo_largeop* lo = node_info<cinfo_largeop>(node);
+  return std::clamp(lo ? lo->op_value : 1, 1, cinfo_largeop::kMaxDrawnSigns);
+}
+
+// Large operators stand where the EPS text and the screen put them: at the
+// item's edges, one sign per measured sign.
+void draw_large_ops(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, epsf_t* first) {
+  ceqn* doc = w.document();
+  for (epsf_t* it = first; it && it->node; it = it->next) {
+    const ceq* n = it->node;
+    const cinfo_largeop* lo = node_info<cinfo_largeop>(n);
+    const int32_t op = lo ? lo->op_symbol : 0;
+    const uint32_t code =
+        static_cast<uint32_t>(op == kSymSum ? doc->get_sum_symbol().glyph : ceqn_table::get_symbol(op).glyph);
+    for (int32_t i = 0; i < sign_count(n); ++i)
+      glyph_at(w, xml, parent, n, double(it->rect.left) + double(i) * n->glyph.advance - n->glyph.left_bearing,
+               double(it->rect.bottom) + n->glyph.box.top + 1, code);
+  }
+}
+
+void draw_wide_symbols(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, epsf_t* first) {
+  ceqn* doc = w.document();
+  const int32_t slot = ceqn_table::get_symbol(kWideSymbolFontCode).slot;
+  const std::string face = doc->get_font_family(slot >= 0 && slot < kFontSlots ? slot : 0).c_str();
+  for (epsf_t* it = first; it && it->node; it = it->next) {
+    const ceq* n = it->node;
+    w.WriteSvgGlyphText(xml, parent, static_cast<float>((double(it->rect.left) - n->glyph.left_bearing) * kPointsPerUnit),
+                        static_cast<float>((double(it->rect.bottom) + n->glyph.box.top + 1) * kPointsPerUnit),
+                        static_cast<uint16_t>(ceqn_table::get_symbol(n->id).glyph), face, doc->get_font_size(n),
+                        doc->get_style_bits(n), n->color);
+  }
+}
+
+// The circle box of an integral's decoration: as wide as its signs plus one
+// circle, centred on the item.
+myrect decoration_box(ceqn* doc, const epsf_t* it, int32_t count) {
+  const ceq* n = it->node;
+  const int32_t c = static_cast<int16_t>(doc->integral_circle_width(n));
+  myrect q(0, 0, qv::lay::clamp_length(int64_t(count - 1) * n->glyph.advance + c), c);
+  q.offset((it->rect.left + it->rect.right) / 2 - q.right / 2, (it->rect.top + it->rect.bottom) / 2 - q.bottom / 2);
+  return q;
+}
+
+void draw_integrals(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, epsf_t* first) {
+  ceqn* doc = w.document();
+  const uint16_t code = static_cast<uint16_t>(doc->get_integral_symbol(kSymInt).glyph);
+  const bool circled = first->node->id == kIntegralCircle;
+  for (epsf_t* it = first; it && it->node; it = it->next) {
+    const ceq* n = it->node;
+    const int32_t count = sign_count(n);
+    const std::string face = face_of(doc, n);
+    const float size = doc->get_font_size(n);
+    if (circled) {
+      const int32_t lw = std::max(1, doc->nested_line_thickness_index(n));
+      const myrect q = decoration_box(doc, it, count);
+      CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "ellipse");
+      e.SetAttribute("cx", num(((double(q.left) + q.right) / 2 - lw) * kPointsPerUnit));
+      e.SetAttribute("cy", num((double(q.top) + q.bottom) / 2 * kPointsPerUnit));
+      e.SetAttribute("rx", num(q.width() / 2.0 * kPointsPerUnit));
+      e.SetAttribute("ry", num(q.height() / 2.0 * kPointsPerUnit));
+      e.SetAttribute("stroke-width", num(lw * kPointsPerUnit));
+      e.SetAttribute("stroke", w.SvgColorText(n->color));
+      e.SetAttribute("fill", "none");
+    }
+    for (int32_t k = 0; k < count; ++k)
+      w.WriteSvgGlyphTextAt(xml, parent,
+                            qv::lay::clamp_length(int64_t(it->rect.left) + int64_t(k) * n->glyph.advance -
+                                                  n->glyph.left_bearing),
+                            qv::lay::clamp_length(int64_t(it->rect.bottom) + n->glyph.box.top + (circled ? 1 : 0)),
+                            code, face, size, n->color);
+    if (!circled && (n->id == kIntegralArrowRight || n->id == kIntegralArrowLeft)) {
+      const ceqn_symbol& arrow = ceqn_table::get_symbol(n->id == kIntegralArrowRight ? kSymCircleArrowRightCenter
+                                                                                     : kSymCircleArrowLeftCenter);
+      myrect q = decoration_box(doc, it, count);
+      const int32_t e = qv::lay::trunc(0.07 * q.width());
+      q.offset(n->id == kIntegralArrowRight ? -e : e, 0);
+      const std::string arrow_face =
+          doc->get_font_family(arrow.slot >= 0 && arrow.slot < kFontSlots ? arrow.slot : 0).c_str();
+      // At the node's own size, as the EPS text and the screen draw it (at
+      // half the size the fitted arrow shrinks to a dot beside the sign).
+      qv::vec::DrawSvgFittedGlyph(w, xml, parent, q, arrow_face, 0, static_cast<float>(qv::lay::trunc(size)),
+                                  static_cast<uint32_t>(arrow.glyph), n->color);
+    }
+  }
+}
+
+void draw_chain(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, epsf_t* item) {
+  ceqn* doc = w.document();
+  const ceq* n = item->node;
+  switch (n->kind) {
+    case kNodeBox:
+      qv::vec::DrawSvgBox(w, xml, parent, doc, item);
+      break;
+    case kNodeTemplate:
+      if (n->id == kTemplateBox) qv::vec::DrawSvgFrameBackground(w, xml, parent, doc, item);
+      break;
+    case kNodeChar:
+      if (n->id == kCharPlain) draw_text_chars(w, xml, parent, item);
+      else if (n->id == kCharSymbol) draw_symbol_chars(w, xml, parent, item);
+      else if (n->id == kCharDouble) draw_double_byte_chars(w, xml, parent, item);
+      break;
+    case kNodeAccent:
+      draw_accents(w, xml, parent, item);
+      break;
+    case kNodeVariable:
+      if (qv::vec::SvgShapeFn f = qv::vec::SvgShape(qv::vec::drawn_variable_id(n))) f(w, xml, parent, doc, item);
+      break;
+    case kNodeLargeop:
+      draw_large_ops(w, xml, parent, item);
+      break;
+    case kNodeWidesymbol:
+      draw_wide_symbols(w, xml, parent, item);
+      break;
+    case kNodeIntegral:
+      draw_integrals(w, xml, parent, item);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+SvgFrame SvgFrameOf(const myrect& box, double left, double right, double top, double bottom) {
+  SvgFrame f;
+  f.x0 = (box.left - 3.0) / 32 - left;
+  f.y0 = (box.top - 3.0) / 32 - top;
+  f.x1 = (box.right + 3.0) / 32 + right;
+  f.y1 = (box.bottom + 3.0) / 32 + bottom;
+  return f;
+}
+
+void SvgFrameTexts(const SvgFrame& f, int rate, std::string& view_box, std::string& width, std::string& height) {
+  const double z = rate / 100.0;
+  view_box = qv::format("%.3f %.3f %.3f %.3f", f.x0, f.y0, f.x1 - f.x0, f.y1 - f.y0);
+  width = qv::format("%.3fpt", z * (f.x1 - f.x0));
+  height = qv::format("%.3fpt", z * (f.y1 - f.y0));
+}
+
+void DrawSvgItems(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& root, const DrawItems& items) {
+  if (!w.document()) return;
+  items.for_each_chain([&](epsf_t* head) {
+    if (head->node) draw_chain(w, xml, root, head);
+  });
+}
+
+bool WriteSvgDocument(csvg_writer& w, const DrawItems& items, const std::string& embedded, std::string& out) {
+  out.clear();
+  ceqn* doc = w.document();
+  CMlXMLDocument xml;
+  if (!doc || !xml.CreateByRoot("svg", "")) return false;
+  CMlXMLElement root = xml.GetRootElement();
+  // The frame holds the box and the ink (with the nudged nodes), so that
+  // nothing drawn falls outside the picture.
+  myrect box, ink;
+  VectorBounds(doc, &box, &ink);
+  const myrect all(std::min(box.left, ink.left), std::min(box.top, ink.top), std::max(box.right, ink.right),
+                   std::max(box.bottom, ink.bottom));
+  const SvgFrame f = SvgFrameOf(all, margin(doc, kBoundingLeftMargin), margin(doc, kBoundingRightMargin),
+                                margin(doc, kBoundingTopMargin), margin(doc, kBoundingBottomMargin));
+  std::string view_box, width, height;
+  SvgFrameTexts(f, qv::profile().get_int(qv::kAppSection, "ExportRate", kDefaultExportRate), view_box, width, height);
+  root.SetAttribute("xmlns", kSvgNamespace);
+  root.SetAttribute("xmlns:xlink", kXlinkNamespace);
+  root.SetAttribute("viewBox", view_box);
+  root.SetAttribute("width", width);
+  root.SetAttribute("height", height);
+  DrawSvgItems(w, xml, root, items);
+  EmbedUsedGlyphs(w, xml, root);
+  root.InsertFirstChild(xml.CreateComment(std::string(kDataComment) + embedded));
+  const ImpExpOptionValues options = qv::impexp_options().GetOptionValues();
+  bool ok = true;
+  std::string text = xml.GetXML(options.MathMLImpIndentOutput != 0, &ok);
+  if (!ok || text.empty()) return false;
+  out = csvg_writer::FixSvgCharRefs(text);
+  if (options.SVGExportXMLHeader == 1) out.insert(0, kXmlDeclaration);
+  return true;
+}
+
+bool WriteSvgEquation(ceqn* doc, const std::string& embedded, std::string& out) {
+  if (!doc || !doc->root) return false;
+  ClearComposedFontNames();
+  ClearUsedFontNames();
+  std::string text;
+  bool ok = false;
+  {
+    rate_scope rate(doc);
+    DrawItems items(doc);
+    if (!items.build(doc->root, myrect())) return false;
+    csvg_writer w(doc);
+    ok = WriteSvgDocument(w, items, embedded, text);
+  }
+  ClearUsedFontNames();
+  out = ok ? std::move(text) : std::string();
+  return ok;
+}
