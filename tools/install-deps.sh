@@ -13,7 +13,7 @@ PACKAGES=(
   xvfb xauth fonts-liberation openbox
   libxml2-utils w3c-sgml-lib xdg-user-dirs locales
   texlive-latex-base texlive-fonts-recommended poppler-utils ghostscript
-  pngcheck libjpeg-turbo-progs libgdk-pixbuf2.0-bin imagemagick emf2svg librsvg2-bin
+  pngcheck libjpeg-turbo-progs libgdk-pixbuf2.0-bin imagemagick emf2svg librsvg2-bin qpdf
 )
 
 missing=()

@@ -102,6 +102,8 @@ class Pictures : public DocTest {
     if (b.compare(0, 4, "\x89PNG") == 0) return "png";
     if (b.size() >= 4 && b[0] == 1 && b[1] == 0 && b[2] == 0 && b[3] == 0) return "emf";
     if (b.compare(0, 4, "\\INF") == 0) return "qvf";
+    if (b.compare(0, 5, "%PDF-") == 0) return "pdf";
+    if (b.compare(0, 5, "<?xml") == 0 || b.compare(0, 4, "<svg") == 0) return "svg";
     return b.empty() ? "none" : "other";
   }
   Dialogs dialogs;
@@ -439,7 +441,8 @@ TEST_F(Pictures, SaveCopyAsFormatsAndTheDocumentStaysAsItWas) {
       {"shots.png/plain", 1, "shots.png/plain", "png"},
       {"a.gif.bmp/b.png", -1, "a.gif.bmp/b.png", "bmp"},  // ".bmp" is sought first
       {"w", 2, "w", "emf"},
-      {"x.pdf", 1, "x.pdf", "none"},  // no PDF writer yet: nothing written
+      {"x.pdf", 1, "x.pdf", "pdf"},
+      {"x.svg", 1, "x.svg", "svg"},
   };
   for (const Case& c : cases) {
     dialogs.answer = tmp + "/" + c.name;
@@ -463,12 +466,14 @@ TEST_F(Pictures, SaveCopyAsFormatsAndTheDocumentStaysAsItWas) {
 
 TEST_F(Pictures, ImagesOpenThroughBothTables) {
   const std::string expected = pt::without_date(qvf_of(*doc));
-  for (const char* ext : {"wmf", "bmp", "jpg", "gif", "png"}) {
+  for (const char* ext : {"wmf", "bmp", "jpg", "gif", "png", "pdf", "svg"}) {
     const std::string path = tmp + "/eq." + ext;
     std::string p = path;
-    ASSERT_TRUE(doc->SaveByType(qv::save_type_from_path(p), path));
+    // A Save names no PDF type; Save Copy As does.
+    const int type = std::string(ext) == "pdf" ? qv::kSavePdf : qv::save_type_from_path(p);
+    ASSERT_TRUE(doc->SaveByType(type, path)) << ext;
   }
-  for (const char* ext : {"wmf", "bmp", "jpg", "gif", "png"}) {
+  for (const char* ext : {"wmf", "bmp", "jpg", "gif", "png", "pdf", "svg"}) {
     const std::string path = tmp + "/eq." + ext;
     CQuillvaneDoc opened;
     ASSERT_TRUE(opened.OnOpenDocument(path)) << ext;
