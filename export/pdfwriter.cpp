@@ -375,7 +375,10 @@ struct cepsf_pdfconverter::Impl {
   // PostScript's arc: counter-clockwise from a1 to a2 (a2 raised by whole
   // turns until it is not below a1), joined to the current point.
   void arc(double cx, double cy, double r, double a1, double a2) {
-    if (!std::isfinite(a1) || !std::isfinite(a2) || !std::isfinite(r)) return;
+    // Angles so large that a quarter turn no longer changes them draw
+    // nothing (and would never end the loop below).
+    constexpr double kMaxAngle = 1e6;
+    if (!(std::fabs(a1) < kMaxAngle) || !(std::fabs(a2) < kMaxAngle) || !std::isfinite(r)) return;
     if (a2 < a1) a2 += std::ceil((a1 - a2) / 360) * 360;
     if (a2 - a1 > 360 * 4) a2 = a1 + 360;
     auto point = [&](double deg, double& x, double& y) {
@@ -841,7 +844,7 @@ struct cepsf_pdfconverter::Impl {
         while (i < s.size() && !delimiter(s[i])) ++i;
         const std::string word(s.substr(start, i - start));
         double number = 0;
-        if (qv::parse_double_strict(word.c_str(), number)) {
+        if (qv::parse_double_strict(word.c_str(), number) && std::isfinite(number)) {
           if (!push(number)) return false;
         } else if (word == "true" || word == "false") {
           if (!push(word == "true")) return false;
