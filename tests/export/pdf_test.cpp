@@ -6,6 +6,7 @@
 #include "export_helpers.h"
 
 #include "platform/fontlibrary.h"
+#include "platform/host.h"
 #include "platform/sixbit.h"
 
 #include <cstring>
@@ -188,6 +189,34 @@ TEST(PdfWriter, AFailedSaveLeavesTheFileWhole) {
   auto doc = et::read_doc(et::qvf("\\B{\\C(x)}"));
   ASSERT_TRUE(ExportPdfFile(doc.get(), path));
   EXPECT_EQ(et::slurp(path).rfind("%PDF-", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Every operator the EPS writer emits is replayed: the EPS of every
+// equation of the EPS fuzz corpus (the writer's widest range of trees and
+// settings) replays without "unexpected PostScript" (a face found nowhere
+// may still stop it, with code 3).
+TEST(PdfWriter, ReplaysEveryOperatorOfTheEpsCorpus) {
+  et::use_bundled_fonts();
+  qv::RecordingHost host;
+  qv::set_host(&host);
+  int replayed = 0;
+  for (const auto& entry : fs::directory_iterator(std::string(QV_SOURCE_DIR) + "/fuzz/corpus/fuzz_eps")) {
+    const std::string text = et::slurp(entry.path().string());
+    auto doc = std::make_unique<ceqn>();
+    if (!et::read_into(*doc, text) || !doc->root) continue;
+    doc->view_rate = 100;
+    doc->relayout_full(doc->root);
+    std::string pdf;
+    if (WritePdfEquation(doc.get(), pdf)) ++replayed;
+    EXPECT_NE(PdfErrorCode(), kPdfBadEps) << entry.path();
+    EXPECT_NE(PdfErrorCode(), kPdfLibraryError) << entry.path();
+  }
+  qv::set_host(nullptr);
+  EXPECT_GT(replayed, 100);
 }
 
 }  // namespace
