@@ -174,7 +174,7 @@ TEST(VectorCorpus, EveryEquationComesBackAndConsumersReadIt) {
     }
     // Double-byte characters have no glyph in the program's one-byte faces:
     // each consumer shows its own stand-in.
-    c.comparable = !unplaced(doc.root) && !nudged(doc.root) && !double_byte(doc.root);
+    c.comparable = c.comparable && !unplaced(doc.root) && !nudged(doc.root) && !double_byte(doc.root);
     if (has_radical(doc.root)) c.share = 0.85, c.box_tolerance = 8, c.svg_comparable = false;
     if (kCompare) c.drawn = et::render_equation(doc, 3200, dir + "/" + name + ".program.png", 8);
     std::ofstream(dir + "/" + name + ".svg", std::ios::binary) << qv::narrow_to_utf8(c.svg);
