@@ -220,3 +220,18 @@ TEST(PdfWriter, ReplaysEveryOperatorOfTheEpsCorpus) {
 }
 
 }  // namespace
+
+namespace {
+
+// A coloured character is drawn in its grey level.
+TEST(PdfWriter, ColoursBecomeGreyLevels) {
+  auto doc = et::read_doc(et::qvf("\\B{\\C[,,,,,,,,2,](a)}"));
+  ASSERT_TRUE(doc);
+  std::string pdf;
+  ASSERT_TRUE(WritePdfEquation(doc.get(), pdf));
+  // Light (1.0, 0.9, 0.6): the EPS text's grey, 0.30 + 0.531 + 0.066 in
+  // whole per cent.
+  EXPECT_NE(pdf.find("0.9 g"), std::string::npos) << pdf.substr(pdf.find("stream"), 300);
+}
+
+}  // namespace
