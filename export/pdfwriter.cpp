@@ -878,6 +878,13 @@ struct cepsf_pdfconverter::Impl {
         }
       }
     }
+    // libharu frees the graphics states a page still holds only when they
+    // are restored: a body that stopped inside a gsave would leak them.
+    HPDF_ResetError(doc);
+    while (!saved.empty()) {
+      HPDF_Page_GRestore(page);
+      saved.pop_back();
+    }
     self.fonts_.clear();
     HPDF_Free(doc);
     doc = nullptr;

@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <string>
 
+// The font library's fontconfig set lives as long as the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool fonts = qv::install_program_fonts(qv::FontSources::Bundled);
   if (!fonts) return 0;
