@@ -153,9 +153,18 @@ enum : int32_t { kPresetSquare = 0, kPresetCube = 1, kPresetInverse = 2 };
 bool preset_superscript(ceqn_editor* e, ceqn_do_info* i, int32_t preset, int32_t) {
   ceq* outer = e->caret_box;
   if (!ctempl_superscript::insert(e, i)) return false;
+  // The script's own box: the caret may stand in a line of a multi-line
+  // selection pasted into it, which made the box lines; the preset takes
+  // one plain box again.
   ceq* script = inserted_node(i);
-  ceq* box = e->caret_box;
-  if (!box) return true;
+  ceq* box = script ? script->child : nullptr;
+  if (box && box->kind == kNodeMultibox && box->child) {
+    ceq* lines = box;
+    box = celem_box::create(lines->child->id, lines->size_level);
+    replace_node(lines, box);
+    delete_node_tree(lines);
+  }
+  if (!box || box->kind != kNodeBox) return true;
   ceq* run;
   if (preset == kPresetInverse) {
     run = preset_char(e, kCharSymbol, kSymMinus, kStyleOperator);
@@ -311,11 +320,14 @@ constexpr row kNegateRows[] = {
 // Radicals and divisions (5)
 
 // A root whose index box holds a preset digit; the caret stays in the
-// radicand.
+// radicand. The index box is the root's second child (the box after the
+// caret's box is another line when the radicand took a multi-line
+// selection).
 bool preset_root(ceqn_editor* e, ceqn_do_info* i, int32_t digit, int32_t) {
   const bool ok = ctempl_root_of::insert(e, i);
-  if (ok && e->caret_box && e->caret_box->next)
-    replace_children(e->caret_box->next, preset_char(e, kCharPlain, digit, kStyleNumber));
+  ceq* root = ok ? inserted_node(i) : nullptr;
+  ceq* index = root && root->child ? root->child->next : nullptr;
+  if (index && index->kind == kNodeBox) replace_children(index, preset_char(e, kCharPlain, digit, kStyleNumber));
   return ok;
 }
 

@@ -360,6 +360,28 @@ TEST_F(PaletteOps, PresetRootIndex) {
   EXPECT_EQ(tree(), "{}");
 }
 
+// Presets over a selection of lines: the lines go into the radicand (the
+// index box still gets its digit, and no line is taken for it); a
+// superscript holds only its preset.
+TEST_F(PaletteOps, PresetsOverLines) {
+  for (const int32_t palette : {kPaletteRoot, kPaletteScript}) {
+    set_tree(read_tree("\\M(0,0){\\B{\\C(ab)}\\B{\\C(c)}}"));
+    keys("<ALL>");
+    const std::string before = text();
+    ASSERT_TRUE(ed->insert_template(palette, palette == kPaletteRoot ? 2 : 6));
+    if (palette == kPaletteRoot) {
+      EXPECT_EQ(tree(), "{T12(M[{ab}{c}]{3}V0)}");
+    } else {
+      EXPECT_EQ(tree(), "{T17({2})}");
+      EXPECT_EQ(ed->sel_end_node, nth(ed->root->child, 0)->child);
+    }
+    keys("<UNDO>");
+    EXPECT_EQ(text(), before);
+    keys("<REDO><UNDO>");
+    EXPECT_EQ(text(), before);
+  }
+}
+
 TEST_F(PaletteOps, Matrices) {
   set_tree(box_of(""));
   ASSERT_TRUE(ed->insert_template(kPaletteMatrix, 0));
