@@ -11,4 +11,19 @@ bool IsValidFileName(std::string_view name) {
   return true;
 }
 
+bool IsValidStoredName(std::string_view name, size_t ending_bytes) {
+  if (!IsValidFileName(name)) return false;
+  if (name.front() == ' ' || name.back() == ' ') return false;
+  return ending_bytes <= kMaxFileNameBytes && name.size() <= kMaxFileNameBytes - ending_bytes;
+}
+
+std::string_view CutUtf8(std::string_view text, size_t max_bytes) {
+  if (text.size() <= max_bytes) return text;
+  size_t end = max_bytes;
+  // Step back over continuation bytes (10xxxxxx) to the start of the
+  // character the cut falls into; that character is dropped whole.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 }  // namespace qv

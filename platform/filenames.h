@@ -4,6 +4,7 @@
 // file name cannot.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace qv {
@@ -12,5 +13,19 @@ namespace qv {
 // "..", and without "/", NUL or control characters (bytes 1-31 and 127).
 // Bytes of the code page above 127 are allowed.
 bool IsValidFileName(std::string_view name);
+
+// Longest file name the Linux file systems take, in bytes.
+constexpr size_t kMaxFileNameBytes = 255;
+
+// The one check of a name the program stores as a file or folder name it
+// later reads back by that name (a clip with its ending, a clip folder):
+// IsValidFileName, no blank at either end (such names look equal to their
+// trimmed form in every list), and short enough that the name followed by an
+// ending of `ending_bytes` bytes is still one file name.
+bool IsValidStoredName(std::string_view name, size_t ending_bytes);
+
+// Cuts `text` to at most `max_bytes` bytes without splitting a UTF-8
+// character (a cut never leaves a lead byte without its continuation bytes).
+std::string_view CutUtf8(std::string_view text, size_t max_bytes);
 
 }  // namespace qv

@@ -1,5 +1,7 @@
 #include "platform/userdata.h"
 
+#include "platform/filenames.h"
+
 #include "platform/host.h"
 #include "platform/impexp.h"
 
@@ -195,8 +197,7 @@ bool GetUserDataFolder(std::string& path) {
 
 bool GetClipsFolder(std::string& path, std::string_view name) {
   if (name.empty()) return subfolder(path, "Clips/");
-  if (name == "." || name == ".." || name.find('/') != std::string_view::npos ||
-      name.find('\0') != std::string_view::npos) {
+  if (!qv::IsValidStoredName(name, 0)) {
     path.clear();
     return false;
   }

@@ -29,8 +29,8 @@ std::string GetDocumentsFolder();
 // [Quillvane User Data v7] folder! ..." is shown once per run.
 bool GetUserDataFolder(std::string& path);
 // root + "Clips/", or root + "Clips/" + name + "/" for a named clips folder.
-// A name that is not a single folder name ("." or "..", or containing "/")
-// fails.
+// A name that fails the stored-name check of platform/filenames.h ("." or
+// "..", "/", control characters, blanks at either end, too long) fails.
 bool GetClipsFolder(std::string& path, std::string_view name = {});
 // The user's own style-set folder when the import/export options say so
 // (UseDefaultPathStyleSet is 1 and DefaultPathStyleSet, longer than two

@@ -55,7 +55,7 @@ TEST_F(UserData, TreeIsCreatedUnderTheHomeFolder) {
 }
 
 TEST_F(UserData, ClipFolderNamesCannotLeaveTheClipsFolder) {
-  for (const char* bad : {".", "..", "../../escape", "a/b", "/tmp"}) {
+  for (const char* bad : {".", "..", "../../escape", "a/b", "/tmp", " pad", "line\nbreak"}) {
     std::string p = "stale";
     EXPECT_FALSE(GetClipsFolder(p, bad)) << bad;
     EXPECT_EQ(p, "") << bad;

@@ -1,0 +1,297 @@
+#include "platform/clipfolder.h"
+
+#include "platform/filenames.h"
+#include "platform/safefile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unordered_set>
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+namespace qv {
+
+namespace {
+
+constexpr size_t kCountBytes = 4;
+// Room kept after a title base for "-" and the largest int's digits.
+constexpr size_t kSuffixRoom = 11;
+constexpr char kSuffixSeparator = '-';
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
+bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
+}
+
+// The clip names of the folder's ".qvc" files (ending matched without
+// regard to case), in directory order.
+std::vector<std::string> clip_files(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return names;
+  while (struct dirent* e = readdir(dir)) {
+    std::string_view n = e->d_name;
+    if (n.size() <= kClipEnding.size()) continue;
+    std::string_view stem = n.substr(0, n.size() - kClipEnding.size());
+    if (!same_ignoring_ascii_case(n.substr(stem.size()), kClipEnding)) continue;
+    if (!IsValidClipName(stem)) continue;
+    names.emplace_back(stem);
+  }
+  closedir(dir);
+  return names;
+}
+
+bool read_exact(int fd, char* p, size_t n) {
+  while (n > 0) {
+    ssize_t r = read(fd, p, n);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<size_t>(r);
+  }
+  return true;
+}
+
+bool write_all(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsValidClipName(std::string_view name) { return IsValidStoredName(name, kClipEnding.size()); }
+
+bool IsValidClipFolderName(std::string_view name) { return IsValidStoredName(name, 0); }
+
+std::string CleanClipTitle(std::string_view title) {
+  std::string out(title);
+  for (char& ch : out) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '/' || c < 32 || c == 127) ch = '_';
+  }
+  const size_t first = out.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string(kDefaultClipBase);
+  out.erase(0, first);
+  out = std::string(CutUtf8(out, kMaxFileNameBytes - kClipEnding.size() - kSuffixRoom));
+  out.erase(out.find_last_not_of(' ') + 1);
+  // "." and ".." stay harmless once the suffix follows, but a base that is
+  // only dots reads like a path step in every listing.
+  if (out.find_first_not_of('.') == std::string::npos) return std::string(kDefaultClipBase);
+  return out;
+}
+
+bool ReadClipFile(const std::string& path, std::string& text) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct stat st;
+  unsigned char head[kCountBytes];
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            read_exact(fd, reinterpret_cast<char*>(head), kCountBytes);
+  if (ok) {
+    const uint64_t n = uint64_t{head[0]} | uint64_t{head[1]} << 8 | uint64_t{head[2]} << 16 |
+                       uint64_t{head[3]} << 24;
+    // Both sides in 64 bits: a count near 2^32 must not wrap into a match.
+    ok = n <= kMaxClipTextBytes && static_cast<uint64_t>(st.st_size) == n + kCountBytes;
+    if (ok) {
+      std::string buf(static_cast<size_t>(n), '\0');
+      ok = read_exact(fd, buf.data(), buf.size());
+      if (ok) text = std::move(buf);
+    }
+  }
+  close(fd);
+  return ok;
+}
+
+bool WriteClipFile(const std::string& path, std::string_view text) {
+  if (text.size() > kMaxClipTextBytes) return false;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const auto n = static_cast<uint32_t>(text.size());
+  const char head[kCountBytes] = {static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF),
+                                  static_cast<char>((n >> 16) & 0xFF), static_cast<char>((n >> 24) & 0xFF)};
+  bool ok = write_all(fd, head, kCountBytes) && write_all(fd, text.data(), text.size());
+  ok = (close(fd) == 0) && ok;
+  if (!ok) unlink(path.c_str());
+  return ok;
+}
+
+std::vector<std::string> ParseClipList(std::string_view bytes) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    std::string_view line = bytes.substr(start, end == std::string_view::npos ? end : end - start);
+    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty()) names.emplace_back(line);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return names;
+}
+
+std::string FormatClipList(const std::vector<Clip>& clips) {
+  std::string out;
+  for (const Clip& c : clips) {
+    out += c.name;
+    out += '\n';
+  }
+  return out;
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+  // link fails on an existing target, so the fallback never replaces either.
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  if (unlink(from.c_str()) != 0) {
+    unlink(to.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string ClipFolder::clip_path(std::string_view name) const { return folder_ + std::string(name) + std::string(kClipEnding); }
+
+std::string ClipFolder::find_on_disk(std::string_view name) const {
+  std::string found;
+  for (const std::string& n : clip_files(folder_)) {
+    if (n == name) return n;
+    if (found.empty() && same_ignoring_ascii_case(n, name)) found = n;
+  }
+  return found;
+}
+
+void ClipFolder::load(const std::string& folder) {
+  folder_ = folder;
+  clips_.clear();
+  if (folder_.empty()) return;
+  std::vector<uint8_t> list_bytes;
+  std::vector<std::string> listed;
+  if (read_file_bytes(folder_ + std::string(kClipListName), list_bytes, kMaxClipTextBytes))
+    listed = ParseClipList(std::string_view(reinterpret_cast<const char*>(list_bytes.data()), list_bytes.size()));
+  const std::vector<std::string> on_disk = clip_files(folder_);
+  std::unordered_set<std::string> taken;  // names on disk already loaded
+  auto load_one = [&](const std::string& disk_name) {
+    if (!taken.insert(disk_name).second) return;
+    Clip c;
+    if (!ReadClipFile(clip_path(disk_name), c.text)) return;
+    c.name = disk_name;
+    clips_.push_back(std::move(c));
+  };
+  for (const std::string& name : listed) {
+    const std::string* match = nullptr;
+    for (const std::string& n : on_disk) {
+      if (n == name) {
+        match = &n;
+        break;
+      }
+      if (!match && same_ignoring_ascii_case(n, name)) match = &n;
+    }
+    if (match) load_one(*match);
+  }
+  for (const std::string& n : on_disk) load_one(n);
+}
+
+std::string ClipFolder::unique_name(std::string_view base) const {
+  std::unordered_set<std::string> used;
+  for (const std::string& n : clip_files(folder_)) used.insert(lower(n));
+  for (const Clip& c : clips_) used.insert(lower(c.name));
+  for (int i = 1;; ++i) {
+    char buf[kMaxFileNameBytes + 32];
+    snprintf(buf, sizeof buf, "%.*s%c%i", static_cast<int>(base.size()), base.data(), kSuffixSeparator, i);
+    if (!used.count(lower(buf))) return buf;
+  }
+}
+
+bool ClipFolder::add(std::string_view text, std::string_view title, size_t index, size_t* at) {
+  if (folder_.empty()) return false;
+  const std::string name = unique_name(CleanClipTitle(title));
+  if (!IsValidClipName(name) || !WriteClipFile(clip_path(name), text)) return false;
+  index = std::min(index, clips_.size());
+  clips_.insert(clips_.begin() + static_cast<std::ptrdiff_t>(index), Clip{name, std::string(text)});
+  if (at) *at = index;
+  save_list();
+  return true;
+}
+
+bool ClipFolder::rename(size_t index, std::string_view typed) {
+  if (index >= clips_.size()) return false;
+  std::string_view name = typed.substr(0, typed.find_first_of("\r\n"));
+  if (!IsValidClipName(name)) return false;
+  Clip& clip = clips_[index];
+  if (name == clip.name) return true;
+  // Another clip whose name differs only in case would make the list
+  // ambiguous; the clip's own file may change its case.
+  const std::string other = find_on_disk(name);
+  if (!other.empty() && other != clip.name) return false;
+  for (size_t i = 0; i < clips_.size(); ++i)
+    if (i != index && same_ignoring_ascii_case(clips_[i].name, name)) return false;
+  if (!RenameNoReplace(clip_path(clip.name), clip_path(name))) return false;
+  clip.name = std::string(name);
+  save_list();
+  return true;
+}
+
+bool ClipFolder::remove(size_t index) {
+  if (index >= clips_.size()) return false;
+  const std::string path = clip_path(clips_[index].name);
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+  clips_.erase(clips_.begin() + static_cast<std::ptrdiff_t>(index));
+  save_list();
+  return true;
+}
+
+void ClipFolder::sort(bool descending) {
+  std::stable_sort(clips_.begin(), clips_.end(), [descending](const Clip& a, const Clip& b) {
+    const std::string la = lower(a.name), lb = lower(b.name);
+    return descending ? lb < la : la < lb;
+  });
+  save_list();
+}
+
+size_t ClipFolder::move(size_t source, size_t target) {
+  if (source >= clips_.size()) return source;
+  target = std::min(target, clips_.size());
+  // Dropping on the clip itself or on the gap right after it leaves the
+  // order as it is.
+  if (target == source || target == source + 1) return source;
+  Clip c = std::move(clips_[source]);
+  clips_.erase(clips_.begin() + static_cast<std::ptrdiff_t>(source));
+  if (target > source) --target;
+  clips_.insert(clips_.begin() + static_cast<std::ptrdiff_t>(target), std::move(c));
+  save_list();
+  return target;
+}
+
+bool ClipFolder::save_list() const {
+  if (folder_.empty()) return false;
+  std::string error;
+  return write_file_replacing(folder_ + std::string(kClipListName), FormatClipList(clips_), error);
+}
+
+}  // namespace qv
