@@ -104,6 +104,11 @@ void CMyDocument::SyncNames() {
 
 void CMyDocument::document_renamed() { SyncNames(); }
 
+CQuillvaneDoc* CMyDocument::open_further_document() {
+  CMyDocument* d = theApp().NewDocument();
+  return d ? d->core.get() : nullptr;
+}
+
 void CMyDocument::add_recent_file(const std::string& path) { theApp().AddRecentFile(path); }
 
 void CMyDocument::wait_cursor(bool on) {

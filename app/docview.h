@@ -33,6 +33,7 @@ class CMyDocument : public wxDocument, public qv::DocumentFrame {
   void document_renamed() override;
   void add_recent_file(const std::string& path) override;
   void wait_cursor(bool on) override;
+  CQuillvaneDoc* open_further_document() override;
 
   // Brings the toolkit's file name and title in line with the document.
   void SyncNames();

@@ -289,6 +289,31 @@ void Panel::set_position(int id, int position) {
   bump(*c);
 }
 
+void Panel::set_item_selected(int id, int index, bool on) {
+  Control* c = find(id);
+  if (!is_list(c) || !c->multiple || index < 0 || index >= static_cast<int>(c->items.size())) return;
+  if (c->values.size() < c->items.size()) c->values.resize(c->items.size(), 0);
+  c->values[static_cast<size_t>(index)] = on ? 1 : 0;
+  bump(*c);
+}
+
+bool Panel::item_selected(int id, int index) const {
+  const Control* c = find(id);
+  return c && c->multiple && index >= 0 && index < static_cast<int>(c->values.size()) &&
+         index < static_cast<int>(c->items.size()) && c->values[static_cast<size_t>(index)] != 0;
+}
+
+void Panel::user_toggle_item(int id, int index) {
+  Control* c = find(id);
+  if (!is_list(c) || !c->multiple || !c->enabled) return;
+  if (index < 0 || index >= static_cast<int>(c->items.size())) return;
+  set_item_selected(id, index, !item_selected(id, index));
+  Event e;
+  e.id = id;
+  e.code = Notify::Change;
+  dispatch(e);
+}
+
 void Panel::set_values(int id, std::vector<int> values) {
   Control* c = find(id);
   if (!c) return;

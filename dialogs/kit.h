@@ -90,6 +90,9 @@ struct Control {
   std::vector<int> item_data;      // one value per entry (-1 unless set)
   int selection = -1;              // list selection, -1 for none
   bool sorted = false;             // lists keep their entries sorted
+  // A list box in which any set of entries is selected; `values` then
+  // holds 1 for each selected entry (missing values count as 0).
+  bool multiple = false;
   bool checked = false;
   bool enabled = true;
   bool shown = true;
@@ -187,6 +190,9 @@ class Panel {
   bool delete_item(int id, int index);
   void clear_items(int id);
   void set_item_data(int id, int index, int data);
+  // Multiple-selection lists: an entry's selection.
+  void set_item_selected(int id, int index, bool on);
+  bool item_selected(int id, int index) const;
   // The first entry from `start` + 1 on, wrapping round to `start`, that
   // begins with `prefix` (ASCII case ignored); -1 when none does or the
   // prefix is empty. The exact form compares whole texts.
@@ -206,6 +212,8 @@ class Panel {
   // refuses letters with a beep); the view then drops the key.
   bool user_char(int id, char c);
   void user_select(int id, int index);
+  // Flips an entry of a multiple-selection list (a Ctrl+click).
+  void user_toggle_item(int id, int index);
   // A button press; a check box flips, a radio button checks itself and
   // clears the others of its group.
   void user_click(int id);

@@ -16,6 +16,7 @@
 
 class CQuillvaneView;
 class ceqn_import_mgr;
+class CQuillvaneDoc;
 
 namespace qv {
 class ImageCanvas;
@@ -37,6 +38,10 @@ class DocumentFrame {
   // A file to put first in the recent-file list.
   virtual void add_recent_file(const std::string& /*path*/) {}
   virtual void wait_cursor(bool /*on*/) {}
+  // A new, empty document of the same kind with its window, for the further
+  // blocks of a MathML or LaTeX file; null when none can be made (the open
+  // then keeps the documents it filled).
+  virtual CQuillvaneDoc* open_further_document() { return nullptr; }
 };
 
 }  // namespace qv
@@ -91,6 +96,32 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // PDF replays the EPS text with grey colours; SVG is written in UTF-8.
   bool ExportPdf(const std::string& path);
   bool ExportSvg(const std::string& path);
+  // Exports of the whole equation as text (doc_text.cpp): the conversion
+  // runs first, then the file is written through a temporary file. True
+  // when it was written; false, after the error message, when the
+  // conversion or the write failed (an existing file and the document's
+  // modified state then stay as they were). Warnings are shown after a
+  // successful conversion, before the write. LaTeX flavours: 0 LaTeX, 1
+  // AMS LaTeX, 2 MediaWiki TeX.
+  bool ExportLatex(const std::string& path, int flavour);
+  bool ExportAsciiMath(const std::string& path);
+  bool ExportSpeechText(const std::string& path);
+  bool ExportMathML(const std::string& path);
+  // Imports of text files (1 when the document now holds the equation, else
+  // 0 with the document unchanged). A MathML block or LaTeX segment n > 1
+  // names the document by TextBlockName. Conversion errors are reported;
+  // warnings are not.
+  int ImportMathML(const std::string& path, int block);
+  int ImportLatex(const std::string& path, int segment);
+  int ImportAsciiMath(const std::string& path);
+  int ImportSpeechText(const std::string& path);
+  // Writes this document's information and settings as the file every new
+  // document loads; false after a report when it cannot be written.
+  bool WriteDefaultSettingsFile();
+  // Installs a converter's QVF text, or the plain-TeX dialect's text, as the
+  // equation; the document takes `name`. False leaves it unchanged.
+  bool LoadConvertedQvf(const std::string& qvf, const std::string& name);
+  bool InstallPlainTex(const std::string& text, const std::string& name);
   // The equation drawn at the export rate with the export margins.
   bool RenderExportBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap);
   // The writer of a save type (Save, Save As, Save Copy As codes).
@@ -154,8 +185,20 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   void ReportExportFailure(const std::string& path, const std::string& why);
   // The raster exports (a save type of BMP, JPEG, GIF or PNG).
   bool ExportRaster(const std::string& path, int type);
+  // The text formats' open routes (MathML and LaTeX with every block).
+  bool ReadTextFormat(const std::string& path, int format, bool file_open);
+  bool ReadMathmlBlocks(const std::string& path, bool file_open);
+  bool ReadLatexBlocks(const std::string& path, bool file_open);
+  bool ExportText(const std::string& path, const std::function<bool(const std::string& qvf, std::string* out)>& convert);
   bool SetZoom(int percent);
 };
+
+// The name of the document that receives block n of a file: n > 1 goes
+// before the extension ("set.html" block 2: "set-2.html"; "set": "set-2").
+std::string TextBlockName(const std::string& path, int block);
+
+// Whether a file's text is LaTeX (the converters' test on the whole file).
+bool IsLatexFile(const std::string& path);
 
 // MathType's MathML in the comment lines of an EPS text: 1 with the math
 // element, else 0.
@@ -175,5 +218,21 @@ struct DocumentCommand {
 // removes the binding.
 void bind_document_command(int id, DocumentCommand command);
 const DocumentCommand* document_command(int id);
+
+// The program's own plain-TeX dialect, provided by its reader and writer
+// when they are linked in. `write` gives the dialect text of the document's
+// equation (the TeX annotation of MathML exports); `install` reads dialect
+// text and makes it the document's equation, false on a syntax error.
+// Without them, MathML exports carry the LaTeX formula as their TeX
+// annotation and "$$" formulas are read as LaTeX.
+struct PlainTexHooks {
+  std::function<bool(CQuillvaneDoc&, std::string*)> write;
+  std::function<bool(CQuillvaneDoc&, const std::string&)> install;
+};
+void set_plain_tex_hooks(PlainTexHooks hooks);
+const PlainTexHooks& plain_tex_hooks();
+
+// Files the text imports read whole are refused beyond this size.
+constexpr size_t kTextImportMaxBytes = size_t{64} << 20;
 
 }  // namespace qv

@@ -252,7 +252,7 @@ bool CQuillvaneDoc::ReadWithFormat(const std::string& path, int format, bool fil
     case kFormatJpeg: return ImportJpeg(path);
     case kFormatGif: return ImportGif(path);
     case kFormatPng: return ImportPng(path);
-    default: return false;
+    default: return ReadTextFormat(path, format, file_open);
   }
 }
 
@@ -370,6 +370,10 @@ bool CQuillvaneDoc::SaveByType(int type, const std::string& path) {
     case kSavePng: return ExportPng(path);
     case kSavePdf: return ExportPdf(path);
     case kSaveSvg: return ExportSvg(path);
+    case kSaveAsciimath: return ExportAsciiMath(path);
+    case kSaveSpeech: return ExportSpeechText(path);
+    case kSaveAmsLatex: return ExportLatex(path, 1);
+    case kSaveMathml: return ExportMathML(path);
     default:
       host().message_box("Does not Support this file format!", "", MB_OK | MB_ICONWARNING);
       return false;

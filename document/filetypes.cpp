@@ -1,5 +1,7 @@
 #include "document/filetypes.h"
 
+#include "platform/impexp.h"
+
 #include <utility>
 
 namespace qv {
@@ -24,14 +26,26 @@ std::string lower_extension(const std::string& path) {
 bool can_open_format(int format) {
   switch (format) {
     case kFormatNative: case kFormatMetafile: case kFormatPdf: case kFormatBmp: case kFormatJpeg:
-    case kFormatGif: case kFormatPng: case kFormatEps: case kFormatSvg:
+    case kFormatGif: case kFormatPng: case kFormatEps: case kFormatSvg: case kFormatMathml:
+    case kFormatLatex: case kFormatAsciimath: case kFormatSpeech:
       return true;
     default:
       return false;
   }
 }
 
-bool can_save_type(int type) { return (type >= kSaveNative && type <= kSaveSvg) || type == kSavePdf; }
+bool can_save_type(int type) {
+  return (type >= kSaveNative && type <= kSaveSvg) || type == kSavePdf || type == kSaveAsciimath ||
+         type == kSaveSpeech || type == kSaveAmsLatex || type == kSaveMathml;
+}
+
+namespace {
+// Filter 9 puts the HTML patterns first when exports are XHTML pages.
+bool mathml_html_first() {
+  const ImpExpOptionValues v = impexp_options().GetOptionValues();
+  return v.MathMLImpUseMathBlockForMSWord != 1 && v.MathMLExpHTMLHeader == 1;
+}
+}  // namespace
 
 namespace {
 // The filters of a full list whose format the program has.
@@ -53,6 +67,12 @@ std::vector<FileFilter> open_filters() {
       {6, "GIF file (*.gif)", "*.gif"},
       {7, "PNG file (*.png)", "*.png"},
       {8, "SVG file (*.svg)", "*.svg"},
+      mathml_html_first()
+          ? FileFilter{9, "MathML file (*.html, *.htm, *.xml, *.mml, *.mathml)", "*.html;*.htm;*.xml;*.mml;*.mathml"}
+          : FileFilter{9, "MathML file (*.xml, *.mml, *.mathml, *.html, *.htm)", "*.xml;*.mml;*.mathml;*.html;*.htm"},
+      {10, "TeX file (*.tex, *.lat, *.latex, *.txt)", "*.tex;*.lat;*.latex;*.txt"},
+      {11, "AsciiMath file (*.txt, *.amath)", "*.txt;*.amath"},
+      {12, "Speech Text file (*.mathtxt)", "*.mathtxt"},
   }, can_open_format);
   out.push_back({13, "All Files (*.*)", "*"});
   return out;
@@ -129,7 +149,7 @@ std::string open_default_extension(int filter_index) {
     case 5: return ".jpg";
     case 6: return ".gif";
     case 7: return ".png";
-    case 9: return ".xml";
+    case 9: return mathml_html_first() ? ".html" : ".xml";
     case 10: return ".tex";
     case 11: return ".txt";
     case 12: return ".mathtxt";

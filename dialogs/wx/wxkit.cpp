@@ -221,10 +221,19 @@ wxWindow* PanelView::make(const Control& c, wxWindow* parent) {
       return ch;
     }
     case Kind::ListBox: {
-      auto* lb = new wxListBox(parent, id, wxDefaultPosition, wxSize(-1, 120));
+      auto* lb = new wxListBox(parent, id, wxDefaultPosition, wxSize(-1, 120), 0, nullptr,
+                               c.multiple ? wxLB_MULTIPLE : wxLB_SINGLE);
       lb->Bind(wxEVT_LISTBOX, [this, lb, id](wxCommandEvent&) {
         if (syncing_) return;
-        model_.user_select(id, lb->GetSelection());
+        const qv::dlg::Control* m = model_.find(id);
+        if (m && m->multiple) {
+          // Every entry whose state the click changed.
+          for (unsigned i = 0; i < lb->GetCount(); ++i)
+            if (lb->IsSelected(static_cast<int>(i)) != model_.item_selected(id, static_cast<int>(i)))
+              model_.user_toggle_item(id, static_cast<int>(i));
+        } else {
+          model_.user_select(id, lb->GetSelection());
+        }
         acted();
       });
       lb->Bind(wxEVT_SET_FOCUS, [this, id](wxFocusEvent& e) {
@@ -291,6 +300,14 @@ void PanelView::sync_one(const Control& c, Bound& b) {
       const int sel = c.selection >= 0 && c.selection < static_cast<int>(c.items.size()) ? c.selection : wxNOT_FOUND;
       if (auto* ch = dynamic_cast<wxChoice*>(w)) {
         if (ch->GetSelection() != sel) ch->SetSelection(sel);
+      } else if (auto* lb = dynamic_cast<wxListBox*>(w); lb && c.multiple) {
+        for (unsigned i = 0; i < lb->GetCount(); ++i) {
+          const bool on = i < c.values.size() && c.values[i] != 0;
+          if (lb->IsSelected(static_cast<int>(i)) != on) {
+            if (on) lb->SetSelection(static_cast<int>(i));
+            else lb->Deselect(static_cast<int>(i));
+          }
+        }
       } else if (auto* lb = dynamic_cast<wxListBox*>(w)) {
         if (lb->GetSelection() != sel) {
           if (sel == wxNOT_FOUND) lb->DeselectAll();

@@ -1,0 +1,498 @@
+// The document's text formats: the exports as LaTeX, AMS LaTeX, MediaWiki
+// TeX, AsciiMath, speech text and MathML, the imports of those files with
+// their order of embedded data, the open routes that read every math block
+// of a file into its own document, and the default settings file.
+#include "document/doc.h"
+
+#include "convert/mathtype/mlmathtypeconvert.h"
+#include "convert/mathtype/mtefimport.h"
+#include "convert/model/mlerror.h"
+#include "convert/model/mloptions.h"
+#include "convert/qvf/mlconvert.h"
+#include "convert/readers/asciimath/asciimathconvert.h"
+#include "convert/readers/latex/latexconvert.h"
+#include "convert/readers/mathml/mathmlconvert.h"
+#include "convert/readers/speech/speechconvert.h"
+#include "core/hooks.h"
+#include "core/qvfreader.h"
+#include "core/qvfwriter.h"
+#include "document/filetypes.h"
+#include "document/render.h"
+#include "platform/impexp.h"
+#include "platform/measure.h"
+#include "platform/numfmt.h"
+#include "platform/runmode.h"
+#include "platform/safefile.h"
+#include "platform/uihelpers.h"
+#include "platform/userdata.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+using namespace qv;
+
+namespace {
+
+const char* const kProductVersion = "Quillvane Lapwing Win v8.32";
+const char* const kDefaultSettingsName = "DefaultSetting7.5.qvd";
+// The QVF version the imports write for.
+constexpr short kImportQvfVersion = 832;
+
+// The generator comment: product, the converter's phrase, the local time.
+std::string generator_comment(const char* phrase) {
+  return std::string(kProductVersion) + phrase + GetTimestampText();
+}
+
+short low16(int32_t v) { return static_cast<short>(v); }
+
+CMlLatexExportOptions latex_options(const ImpExpOptionValues& v, int flavour) {
+  CMlLatexExportOptions o;
+  o.compact = low16(v.CompactFormat);
+  o.flavour = static_cast<short>(flavour);
+  o.package_mask = flavour == 2 ? 0 : v.LaTeXExpPackages;
+  o.math_style = v.LaTeXExpMathStyle;
+  o.warning_comment = low16(v.LaTeXExpWarningComment);
+  o.full_document = low16(v.LaTeXExpDocumentClass);
+  const char* end = v.LaTeXExpNewLine == 1 ? "\r" : v.LaTeXExpNewLine == 2 ? "\r\n" : "\n";
+  std::memset(o.line_end, 0, sizeof o.line_end);
+  std::strncpy(o.line_end, end, sizeof o.line_end - 1);
+  return o;
+}
+
+CMlMathMLExportOptions mathml_options(const ImpExpOptionValues& v) {
+  const bool block_only = v.MathMLImpUseMathBlockForMSWord == 1;
+  CMlMathMLExportOptions o;
+  o.compact = low16(v.CompactFormat);
+  o.namespace_mode = v.MathMLExpFormat;
+  o.reserved = 1;
+  o.content_markup = low16(v.MathMLExpContentMarkup);
+  o.entity_mode = v.MathMLExpEntity;
+  o.warning_comment = block_only ? 0 : low16(v.MathExpWarningComment);
+  o.html_page = block_only ? 0 : low16(v.MathMLExpHTMLHeader);
+  o.pretty_print = low16(v.MathMLImpIndentOutput);
+  o.minimize_attributes = low16(v.MathMLImpMinimizeAttr);
+  return o;
+}
+
+CMlImportOptions import_options(const ImpExpOptionValues& v, int block, bool mathml) {
+  CMlImportOptions o;
+  o.compact = low16(v.CompactFormat);
+  o.platform = 0;
+  o.version = kImportQvfVersion;
+  o.block_index = static_cast<short>(block);
+  if (mathml) {
+    o.ignore_dtd_path = low16(v.MathMLImpIgnoreDTDPath);
+    std::string dtd;
+    if (GetMathMLDtdPath(dtd)) dtd.copy(o.dtd_path, sizeof o.dtd_path - 1);
+  }
+  return o;
+}
+
+// The first "$$" and the next one after it become "$": a display formula
+// is read as an inline one.
+void single_dollars(std::string& text) {
+  size_t at = text.find("$$");
+  if (at == std::string::npos) return;
+  text.erase(at, 1);
+  at = text.find("$$", at + 1);
+  if (at != std::string::npos) text.erase(at, 1);
+}
+
+void report_import_failure(const char* format_name, const std::string& path) {
+  const std::string where = CMlError::GetInstance()->GetWhere();
+  ShowMessageF("Error while Importing %s!!\n%s from %s.", format_name, CMlError::GetInstance()->GetMessage().c_str(),
+               where.empty() ? path.c_str() : where.c_str());
+}
+
+// The file whole, refused beyond the import cap; `why` says what failed.
+bool read_text_file(const std::string& path, std::string* text, std::string* why) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kTextImportMaxBytes) {
+    *why = format("The file is larger than %zu bytes", kTextImportMaxBytes);
+    return false;
+  }
+  std::vector<uint8_t> bytes;
+  errno = 0;
+  if (!read_file_bytes(path, bytes, kTextImportMaxBytes)) {
+    *why = errno ? std::strerror(errno) : "The file cannot be read";
+    return false;
+  }
+  text->assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return true;
+}
+
+bool read_for_import(const char* format_name, const std::string& path, std::string* text) {
+  std::string why;
+  if (read_text_file(path, text, &why)) return true;
+  ShowMessageF("Error while Importing %s!!\n%s from %s.", format_name, why.c_str(), path.c_str());
+  return false;
+}
+
+PlainTexHooks& hooks_store() {
+  static PlainTexHooks hooks;
+  return hooks;
+}
+
+// The text imports by the text they read (the file is read once for every
+// block of it).
+struct TextImports {
+  static int mathml(CQuillvaneDoc& doc, const std::string& path, const std::string& text, int block);
+  static int latex(CQuillvaneDoc& doc, const std::string& path, const std::string& text, int segment);
+  static int asciimath(CQuillvaneDoc& doc, const std::string& path, const std::string& text);
+  static int speech(CQuillvaneDoc& doc, const std::string& path, const std::string& text);
+};
+
+}  // namespace
+
+namespace qv {
+void set_plain_tex_hooks(PlainTexHooks hooks) { hooks_store() = std::move(hooks); }
+const PlainTexHooks& plain_tex_hooks() { return hooks_store(); }
+}  // namespace qv
+
+std::string TextBlockName(const std::string& path, int block) {
+  if (block <= 1) return path;
+  // The extension is the file name's: a "." in a folder name is no
+  // extension.
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return format("%s-%d", path.c_str(), block);
+  return format("%s-%d%s", path.substr(0, dot).c_str(), block, path.substr(dot).c_str());
+}
+
+bool IsLatexFile(const std::string& path) {
+  std::string text, why;
+  return read_text_file(path, &text, &why) && IsLatexText(text);
+}
+
+// ---------------------------------------------------------------------------
+// Exports
+
+bool CQuillvaneDoc::ExportText(const std::string& path,
+                               const std::function<bool(const std::string& qvf, std::string* out)>& convert) {
+  mystring text;
+  if (!ceqn_export_mgr::write_document(this, text)) {
+    ReportExportFailure(path, "The equation could not be written.");
+    return false;
+  }
+  const std::string qvf(text.data() ? text.data() : "", text.length());
+  std::string out;
+  // A failed conversion writes nothing: the old file stays.
+  if (!convert(qvf, &out)) {
+    ShowMessageF("Error while Exporting!!\n%s from %s.", CMlError::GetInstance()->GetMessage().c_str(),
+                 CMlError::GetInstance()->GetWhere().c_str());
+    return false;
+  }
+  const std::string warnings = CMlWarning::GetInstance()->GetText();
+  if (!warnings.empty()) ShowMessageF("%s", warnings.c_str());
+  std::string why;
+  if (!write_file_replacing(path, out, why)) {
+    ReportExportFailure(path, why);
+    return false;
+  }
+  ClearModified();
+  return true;
+}
+
+bool CQuillvaneDoc::ExportLatex(const std::string& path, int flavour) {
+  static const char* const kPhrases[] = {", LaTeX converter, ", ", AMS LaTeX converter, ",
+                                         ", MediaWIKI(TeXvc) converter, "};
+  if (flavour < 0 || flavour > 2) flavour = 0;
+  const ImpExpOptionValues values = impexp_options().GetOptionValues();
+  const CMlLatexExportOptions options = latex_options(values, flavour);
+  // MediaWiki's text is the formula between its tags: no comment, no block.
+  std::string comment, block;
+  if (flavour != 2) {
+    comment = generator_comment(kPhrases[flavour]);
+    if (values.LaTeXExpQVFAnno == 1 && !MakeEmbeddedBlock(this, block)) block.clear();
+  }
+  return ExportText(path, [&](const std::string& qvf, std::string* out) {
+    return ConvertQvfToLatex(qvf, out, &options, comment, block, "");
+  });
+}
+
+bool CQuillvaneDoc::ExportAsciiMath(const std::string& path) {
+  const ImpExpOptionValues values = impexp_options().GetOptionValues();
+  CMlAsciiMathExportOptions options;
+  options.compact = low16(values.CompactFormat);
+  options.delimiter = values.AsciiMathDelimiter;
+  return ExportText(path, [&](const std::string& qvf, std::string* out) {
+    return ConvertQvfToAsciiMath(qvf, out, &options);
+  });
+}
+
+bool CQuillvaneDoc::ExportSpeechText(const std::string& path) {
+  const ImpExpOptionValues values = impexp_options().GetOptionValues();
+  CMlSpeechExportOptions options;
+  options.compact = low16(values.CompactFormat);
+  options.read_by_word = values.MathSpeechReadByWord;
+  options.read_by_whole_number = values.MathSpeechReadByWholeNumber;
+  options.all_end_clause = values.MathSpeechAllEndClause;
+  options.end_clause = values.MathSpeechEndClause;
+  options.dash_between = values.MathSpeechDashBetween;
+  return ExportText(path, [&](const std::string& qvf, std::string* out) {
+    return ConvertQvfToSpeech(qvf, out, &options);
+  });
+}
+
+bool CQuillvaneDoc::ExportMathML(const std::string& path) {
+  const ImpExpOptionValues values = impexp_options().GetOptionValues();
+  const bool block_only = values.MathMLImpUseMathBlockForMSWord == 1;
+  const CMlMathMLExportOptions options = mathml_options(values);
+  std::string block;
+  if (values.MathMLExpQVFAnno == 1 && !MakeEmbeddedBlock(this, block)) block.clear();
+  const std::string comment = block_only ? std::string() : generator_comment(", MathML 2.0 converter, ");
+  const bool want_tex = values.MathMLExpTeXAnno == 1 && !block_only;
+  return ExportText(path, [&](const std::string& qvf, std::string* out) {
+    std::string tex;
+    if (want_tex) {
+      const PlainTexHooks& hooks = plain_tex_hooks();
+      if (hooks.write) {
+        if (!hooks.write(*this, &tex)) tex.clear();
+      } else {
+        // Until the dialect's writer is there, the LaTeX formula, which the
+        // TeX annotation's reader takes as well.
+        CMlLatexExportOptions formula = latex_options(values, 4);
+        if (!ConvertQvfToLatex(qvf, &tex, &formula)) tex.clear();
+        while (!tex.empty() && (tex.back() == '\n' || tex.back() == '\r')) tex.pop_back();
+      }
+    }
+    return ConvertQvfToMathML(qvf, out, &options, comment, block, tex);
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Imports
+
+bool CQuillvaneDoc::LoadConvertedQvf(const std::string& qvf, const std::string& name) {
+  ceqn_import_mgr reader;
+  ceq* tree = ReadImportedQvf(qvf, &reader);
+  if (!tree) return false;
+  InstallReadTree(tree, reader);
+  UpdateAfterChange(&name, true, true, true, false);
+  return true;
+}
+
+bool CQuillvaneDoc::InstallPlainTex(const std::string& text, const std::string& name) {
+  const PlainTexHooks& hooks = plain_tex_hooks();
+  if (hooks.install) {
+    if (!hooks.install(*this, text)) return false;
+    UpdateAfterChange(&name, true, true, true, false);
+    return true;
+  }
+  // Without the dialect's reader the formula is read as LaTeX.
+  const ImpExpOptionValues values = impexp_options().GetOptionValues();
+  const CMlImportOptions options = import_options(values, 1, false);
+  std::string qvf, again;
+  bool plain = false;
+  return ConvertLatexToQvf("$" + text + "$", &qvf, &options, &plain, &again) && !plain &&
+         LoadConvertedQvf(qvf, name);
+}
+
+int TextImports::mathml(CQuillvaneDoc& doc, const std::string& path, const std::string& text, int block) {
+  const std::string name = TextBlockName(path, block);
+  const ImpExpOptionValues values = impexp_options().GetOptionValues();
+  const CMlImportOptions options = import_options(values, block, true);
+  std::string comment, own, tex;
+  if (!ConvertMathMLAnnotatedToQvf(text, &options, &comment, &own, &tex)) return 0;
+  if (values.MathMLImpQVFAnno == 1 && !own.empty() && doc.LoadHiddenBlock(own, name)) return 1;
+  if (values.MathMLImpTexAnno == 1 && !tex.empty() && block == 1) {
+    single_dollars(tex);
+    std::string qvf, plain_text;
+    bool plain = false;
+    if (ConvertLatexToQvf(tex, &qvf, &options, &plain, &plain_text)) {
+      if (plain ? doc.InstallPlainTex(plain_text, name) : doc.LoadConvertedQvf(qvf, name)) return 1;
+    }
+  }
+  if (values.MathTypeImpMTEF == 1 && block == 1 && text.find("MathType@MTEF@") != std::string::npos) {
+    std::string qvf;
+    if (ConvertMathTypeToQvf(text.data(), static_cast<int>(text.size()), &qvf, &options) &&
+        doc.LoadConvertedQvf(qvf, path))
+      return 1;
+  }
+  std::string qvf;
+  if (ConvertMathMLToQvf(text, &qvf, &options) && doc.LoadConvertedQvf(qvf, name)) return 1;
+  report_import_failure("MathML", path);
+  return 0;
+}
+
+int TextImports::latex(CQuillvaneDoc& doc, const std::string& path, const std::string& text, int segment) {
+  const std::string name = TextBlockName(path, segment);
+  const ImpExpOptionValues values = impexp_options().GetOptionValues();
+  const CMlImportOptions options = import_options(values, segment, false);
+  std::string translator, own, tex, plain_text;
+  bool plain = false;
+  if (!ReadLatexDocumentComments(text, &options, &translator, &own, &tex, &plain, &plain_text)) return 0;
+  if (values.LaTeXImpQVFAnno == 1 && !own.empty() && doc.LoadHiddenBlock(own, name)) return 1;
+  if (values.MathTypeImpMTEF == 1 && segment == 1 && text.find("MathType!MTEF!") != std::string::npos) {
+    std::string qvf;
+    if (ConvertMathTypeToQvf(text.data(), static_cast<int>(text.size()), &qvf, &options) &&
+        doc.LoadConvertedQvf(qvf, path))
+      return 1;
+  }
+  std::string copy = text;
+  single_dollars(copy);
+  std::string qvf;
+  plain = false;
+  plain_text.clear();
+  if (ConvertLatexToQvf(copy, &qvf, &options, &plain, &plain_text) &&
+      (plain ? doc.InstallPlainTex(plain_text, name) : doc.LoadConvertedQvf(qvf, name)))
+    return 1;
+  report_import_failure("LaTeX", path);
+  return 0;
+}
+
+int TextImports::asciimath(CQuillvaneDoc& doc, const std::string& path, const std::string& text) {
+  const ImpExpOptionValues values = impexp_options().GetOptionValues();
+  CMlImportOptions options = import_options(values, 1, false);
+  options.asciimath_omit_asterisk = low16(values.AsciiMathOmitAsterisk);
+  // The converter's byte test leaves the collectors as they were: an
+  // earlier conversion's error must not be reported for this file.
+  CMlError::GetInstance()->Clear();
+  std::string qvf;
+  if (ConvertAsciiMathToQvf(text, &qvf, &options) && doc.LoadConvertedQvf(qvf, path)) return 1;
+  report_import_failure("AsciiMath", path);
+  return 0;
+}
+
+int TextImports::speech(CQuillvaneDoc& doc, const std::string& path, const std::string& text) {
+  const ImpExpOptionValues values = impexp_options().GetOptionValues();
+  CMlImportOptions options = import_options(values, 1, false);
+  options.speech_flag = 1;
+  std::string qvf;
+  if (ConvertSpeechToQvf(text, &qvf, &options) && doc.LoadConvertedQvf(qvf, path)) return 1;
+  report_import_failure("Speech", path);
+  return 0;
+}
+
+int CQuillvaneDoc::ImportMathML(const std::string& path, int block) {
+  std::string text;
+  return read_for_import("MathML", path, &text) ? TextImports::mathml(*this, path, text, block) : 0;
+}
+
+int CQuillvaneDoc::ImportLatex(const std::string& path, int segment) {
+  std::string text;
+  return read_for_import("LaTeX", path, &text) ? TextImports::latex(*this, path, text, segment) : 0;
+}
+
+int CQuillvaneDoc::ImportAsciiMath(const std::string& path) {
+  std::string text;
+  return read_for_import("AsciiMath", path, &text) ? TextImports::asciimath(*this, path, text) : 0;
+}
+
+int CQuillvaneDoc::ImportSpeechText(const std::string& path) {
+  std::string text;
+  return read_for_import("Speech", path, &text) ? TextImports::speech(*this, path, text) : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Open routes
+
+namespace {
+
+using BlockImport = int (*)(CQuillvaneDoc&, const std::string&, const std::string&, int);
+
+// Block 1 into `doc`, every further block into a new document. kFailed when
+// block 1 (or the count) failed; kDone otherwise.
+enum class BlocksResult { kFailed, kDone, kNone };
+
+BlocksResult read_blocks(CQuillvaneDoc& doc, const std::string& path, const std::string& text, int count,
+                         BlockImport import) {
+  if (count <= 0) return BlocksResult::kNone;
+  for (int n = 1; n <= count; ++n) {
+    CQuillvaneDoc* target = n == 1 ? &doc : doc.frame ? doc.frame->open_further_document() : nullptr;
+    // A document that cannot be made, or a later block that does not read,
+    // ends the open quietly with the documents already filled.
+    if (!target) return BlocksResult::kDone;
+    if (!import(*target, path, text, n)) return n == 1 ? BlocksResult::kFailed : BlocksResult::kDone;
+  }
+  return BlocksResult::kDone;
+}
+
+}  // namespace
+
+bool CQuillvaneDoc::ReadMathmlBlocks(const std::string& path, bool file_open) {
+  std::string text, why;
+  if (!read_text_file(path, &text, &why)) return false;
+  const ImpExpOptionValues values = impexp_options().GetOptionValues();
+  BlocksResult result = BlocksResult::kFailed;
+  short count = 1;
+  bool counted = true;
+  if (values.MathMLImpAllMathtags == 1 && !IsRunEmbedded()) {
+    const CMlImportOptions options = import_options(values, 1, true);
+    counted = CountMathMLBlocks(text, &options, &count);
+  }
+  if (counted) result = read_blocks(*this, path, text, count, TextImports::mathml);
+  // File Open ends quietly on a file without math blocks.
+  if (result == BlocksResult::kDone || (result == BlocksResult::kNone && file_open)) return true;
+  return TextImports::latex(*this, path, text, 1) || LoadNativeFile(path);
+}
+
+bool CQuillvaneDoc::ReadLatexBlocks(const std::string& path, bool file_open) {
+  std::string text, why;
+  if (!read_text_file(path, &text, &why)) return false;
+  const bool txt = lower_extension(path) == "txt";
+  // File Open tests every file of its LaTeX type; the open handler only
+  // ".txt" files, which may as well be AsciiMath.
+  if ((file_open || txt) && !IsLatexText(text)) return TextImports::asciimath(*this, path, text);
+  const ImpExpOptionValues values = impexp_options().GetOptionValues();
+  short count = 1;
+  bool counted = true;
+  if (values.LaTeXImpAllBlocks == 1 && !IsRunEmbedded()) {
+    CMlImportOptions options;
+    options.compact = low16(values.CompactFormat);
+    options.platform = 0;
+    options.version = kImportQvfVersion;
+    counted = CountLatexMath(text, &options, &count, true);
+  }
+  BlocksResult result = BlocksResult::kFailed;
+  if (counted) result = read_blocks(*this, path, text, count, TextImports::latex);
+  if (result == BlocksResult::kDone || (result == BlocksResult::kNone && file_open)) return true;
+  if (file_open) return LoadNativeFile(path) || ImportMetafile(path);
+  return (txt && TextImports::asciimath(*this, path, text)) || TextImports::mathml(*this, path, text, 1) ||
+         LoadNativeFile(path);
+}
+
+bool CQuillvaneDoc::ReadTextFormat(const std::string& path, int format, bool file_open) {
+  switch (format) {
+    case kFormatMathml: return ReadMathmlBlocks(path, file_open);
+    case kFormatLatex: return ReadLatexBlocks(path, file_open);
+    case kFormatAsciimath: {
+      std::string text, why;
+      if (!read_text_file(path, &text, &why)) return false;
+      if (TextImports::asciimath(*this, path, text)) return true;
+      return file_open && TextImports::latex(*this, path, text, 1);
+    }
+    case kFormatSpeech: {
+      std::string text, why;
+      return read_text_file(path, &text, &why) && TextImports::speech(*this, path, text);
+    }
+    default: return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The default settings file
+
+bool CQuillvaneDoc::WriteDefaultSettingsFile() {
+  std::string folder;
+  if (!GetStyleSetsFolder(folder) || folder.empty()) {
+    ReportExportFailure(kDefaultSettingsName, "There is no folder for style sets.");
+    return false;
+  }
+  if (folder.back() != '/') folder += '/';
+  const std::string path = folder + kDefaultSettingsName;
+  mystring text;
+  if (!ceqn_export_mgr::write_settings_document(this, text)) {
+    ReportExportFailure(path, "The settings could not be written.");
+    return false;
+  }
+  std::string why;
+  if (!write_file_replacing(path, std::string_view(text.data() ? text.data() : "", text.length()), why)) {
+    ReportExportFailure(path, why);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,542 @@
+// The document's text formats: what each export writes by the options,
+// that every export opens back to the same equation, the imports' order of
+// embedded data, the routes that open every block of a file in its own
+// document, and the failures that must keep the old file.
+#include "core/qvfwriter.h"
+#include "document/filetypes.h"
+#include "document/render.h"
+#include "document_helpers.h"
+#include "pictures_helpers.h"
+#include "platform/impexp.h"
+#include "platform/runmode.h"
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+
+namespace dt {
+namespace {
+
+using pt::read_all;
+using pt::write_all;
+
+const std::string kData = QV_TEST_DATA;
+const std::string kFractions = kData + "/templates/fractions.qvf";
+
+std::string qvf_of(CQuillvaneDoc& d) {
+  mystring text;
+  EXPECT_TRUE(ceqn_export_mgr::write_document(&d, text));
+  return pt::without_date(std::string(text.data() ? text.data() : "", text.length()));
+}
+
+// The lines of a text, split at LF, CR LF or CR.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      out.push_back(line);
+      line.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+// The documents that a multi-block open makes, each with a view.
+class Further : public qv::DocumentFrame {
+ public:
+  bool save_as_dialog(std::string&, int&) override { return false; }
+  CQuillvaneDoc* open_further_document() override {
+    if (limit >= 0 && static_cast<int>(docs.size()) >= limit) return nullptr;
+    docs.push_back(std::make_unique<CQuillvaneDoc>());
+    docs.back()->frame = this;
+    docs.back()->OnNewDocument();
+    return docs.back().get();
+  }
+  std::vector<std::unique_ptr<CQuillvaneDoc>> docs;
+  int limit = -1;
+};
+
+std::time_t local_time(int year, int month, int day, int hour, int minute) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+// One line that every converter carries whole: a fraction, a script and
+// signs.
+const std::string kOneLine =
+    "\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{\\T(6){\\B{\\C(a+1)}\\B{\\C(b)}\\V(23)}\\C(=)\\C(x)}}";
+
+class TextFormats : public DocTest {
+ protected:
+  void SetUp() override {
+    DocTest::SetUp();
+    doc->frame = &further;
+    ImpExpOptionValues v;
+    CImportExportOptions::GetDefaults(v);
+    qv::impexp_options().SetOptionValues(v);
+    load(kFractions);
+  }
+  void TearDown() override {
+    ImpExpOptionValues v;
+    CImportExportOptions::GetDefaults(v);
+    qv::impexp_options().SetOptionValues(v);
+    DocTest::TearDown();
+  }
+  void load(const std::string& path) {
+    const std::string text = read_all(path);
+    ASSERT_TRUE(doc->LoadQvfStream(text.data(), text.size()));
+  }
+  void load_text(const std::string& text) { ASSERT_TRUE(doc->LoadQvfStream(text.data(), text.size())); }
+  static void set(const std::function<void(ImpExpOptionValues&)>& change) {
+    ImpExpOptionValues v = qv::impexp_options().GetOptionValues();
+    change(v);
+    qv::impexp_options().SetOptionValues(v);
+  }
+  // A fresh document opened on the file through the open handler.
+  std::unique_ptr<CQuillvaneDoc> reopen(const std::string& path) {
+    auto d = std::make_unique<CQuillvaneDoc>();
+    d->frame = &further;
+    d->OnNewDocument();
+    EXPECT_TRUE(d->OnOpenDocument(path)) << path;
+    return d;
+  }
+  std::string file(const std::string& name) const { return tmp + "/" + name; }
+
+  Further further;
+};
+
+// ---------------------------------------------------------------------------
+// What the exports write
+
+TEST_F(TextFormats, GeneratorCommentNamesTheConverterAndTheLocalTime) {
+  struct Case {
+    int year, month, day, hour, minute;
+    const char* stamp;
+  };
+  for (const Case& c : {Case{2026, 3, 7, 9, 5, "2026.3.7 09:05"}, Case{2026, 12, 1, 8, 5, "2026.12.1 08:05"}}) {
+    host.clock = local_time(c.year, c.month, c.day, c.hour, c.minute);
+    const std::string tex = file("eq.tex");
+    ASSERT_TRUE(doc->ExportLatex(tex, 1));
+    EXPECT_NE(read_all(tex).find(std::string("%Translator Quillvane Lapwing Win v8.32, AMS LaTeX converter, ") +
+                                 c.stamp),
+              std::string::npos)
+        << read_all(tex);
+    const std::string mml = file("eq.html");
+    ASSERT_TRUE(doc->ExportMathML(mml));
+    EXPECT_NE(read_all(mml).find(std::string("<!-- Quillvane Lapwing Win v8.32, MathML 2.0 converter, ") + c.stamp +
+                                 " -->"),
+              std::string::npos);
+  }
+  host.clock = local_time(2026, 3, 7, 9, 5);
+  ASSERT_TRUE(doc->ExportLatex(file("plain.tex"), 0));
+  EXPECT_NE(read_all(file("plain.tex")).find("v8.32, LaTeX converter, 2026.3.7 09:05"), std::string::npos);
+}
+
+TEST_F(TextFormats, MediaWikiHasNeitherCommentNorBlock) {
+  set([](ImpExpOptionValues& v) {
+    v.LaTeXExpQVFAnno = 1;
+    v.LaTeXExpDocumentClass = 1;
+    v.LaTeXExpWarningComment = 1;
+  });
+  const std::string path = file("eq.wiki");
+  ASSERT_TRUE(doc->ExportLatex(path, 2));
+  const std::string text = read_all(path);
+  EXPECT_EQ(text.find("%Translator "), std::string::npos);
+  EXPECT_EQ(text.find("%Quillvane "), std::string::npos);
+  EXPECT_EQ(text.find("\\documentclass"), std::string::npos);
+  const std::vector<std::string> lines = lines_of(text);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines.front(), "<math>");
+  EXPECT_EQ(lines.back(), "</math>");
+}
+
+TEST_F(TextFormats, LatexLineEndsFollowTheOption) {
+  struct Case {
+    int16_t option;
+    const char* end;
+  };
+  for (const Case& c : {Case{0, "\n"}, Case{1, "\r"}, Case{2, "\r\n"}, Case{3, "\n"}, Case{-1, "\n"}}) {
+    set([&](ImpExpOptionValues& v) { v.LaTeXExpNewLine = c.option; });
+    const std::string path = file("eq.tex");
+    ASSERT_TRUE(doc->ExportLatex(path, 1));
+    const std::string text = read_all(path);
+    const std::vector<std::string> lines = lines_of(text);
+    std::string rebuilt;
+    for (const std::string& l : lines) rebuilt += l + c.end;
+    // Every line, the last included, ends with the chosen mark and with
+    // nothing else.
+    EXPECT_EQ(text, rebuilt) << "option " << c.option;
+  }
+}
+
+TEST_F(TextFormats, InlineFormulaWithoutDocumentClass) {
+  load_text(kOneLine);
+  set([](ImpExpOptionValues& v) {
+    v.LaTeXExpMathStyle = 0;
+    v.LaTeXExpDocumentClass = 0;
+    v.LaTeXExpQVFAnno = 1;
+  });
+  const std::string path = file("eq.tex");
+  ASSERT_TRUE(doc->ExportLatex(path, 1));
+  const std::vector<std::string> lines = lines_of(read_all(path));
+  ASSERT_EQ(lines.size(), 5u) << read_all(path);
+  EXPECT_EQ(lines[0], "$");
+  EXPECT_EQ(lines[1].rfind("%Translator Quillvane Lapwing Win v8.32, AMS LaTeX converter, ", 0), 0u);
+  EXPECT_EQ(lines[2].find('%'), std::string::npos);
+  EXPECT_EQ(lines[3].rfind("%Quillvane QVF.", 0), 0u);
+  EXPECT_EQ(lines[3].substr(lines[3].size() - 4), ".qvf");
+  EXPECT_EQ(lines[4], "$");
+
+  set([](ImpExpOptionValues& v) { v.LaTeXExpQVFAnno = 0; v.LaTeXExpMathStyle = 1; });
+  ASSERT_TRUE(doc->ExportLatex(path, 1));
+  const std::vector<std::string> display = lines_of(read_all(path));
+  ASSERT_EQ(display.size(), 4u);
+  EXPECT_EQ(display[0], "\\[");
+  EXPECT_EQ(display[3], "\\]");
+}
+
+TEST_F(TextFormats, MathBlockForWordDropsPageCommentAndTexButKeepsOwnData) {
+  for (int own : {1, 0}) {
+    set([&](ImpExpOptionValues& v) {
+      v.MathMLImpUseMathBlockForMSWord = 1;
+      v.MathMLExpHTMLHeader = 1;
+      v.MathMLExpTeXAnno = 1;
+      v.MathExpWarningComment = 1;
+      v.MathMLExpQVFAnno = own;
+    });
+    const std::string path = file("eq.xml");
+    ASSERT_TRUE(doc->ExportMathML(path));
+    const std::string text = read_all(path);
+    EXPECT_EQ(text.find("<html"), std::string::npos);
+    EXPECT_EQ(text.find("<!--"), std::string::npos);
+    EXPECT_EQ(text.find("\"TeX\""), std::string::npos);
+    EXPECT_EQ(text.find("\"Quillvane\"") != std::string::npos, own == 1) << text;
+  }
+  // Without the option the same choices give a page with both annotations.
+  set([](ImpExpOptionValues& v) { v.MathMLImpUseMathBlockForMSWord = 0; v.MathMLExpQVFAnno = 1; });
+  const std::string page = file("page.html");
+  ASSERT_TRUE(doc->ExportMathML(page));
+  const std::string text = read_all(page);
+  EXPECT_NE(text.find("<html"), std::string::npos);
+  EXPECT_NE(text.find("\"TeX\""), std::string::npos);
+  EXPECT_NE(text.find("\"Quillvane\""), std::string::npos);
+}
+
+TEST_F(TextFormats, AsciiMathAndSpeechCarryNoCommentOrBlock) {
+  set([](ImpExpOptionValues& v) { v.LaTeXExpQVFAnno = 1; v.MathMLExpQVFAnno = 1; });
+  for (const char* name : {"eq.txt", "eq.mathtxt"}) {
+    const std::string path = file(name);
+    ASSERT_TRUE(std::string(name) == "eq.txt" ? doc->ExportAsciiMath(path) : doc->ExportSpeechText(path));
+    const std::string text = read_all(path);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.find("Quillvane"), std::string::npos) << text;
+    EXPECT_EQ(text.find("QVF."), std::string::npos);
+  }
+}
+
+// An equation nested deeper than the converters read, which the model
+// holds: every text export refuses it.
+std::string deep_equation(int levels) {
+  std::string content = "x";
+  for (int i = 0; i < levels; ++i) content = "\\T(6){\\B{" + content + "}\\B{\\C(y)}\\V(23)}";
+  return "\\INFORMATION{}\\SETTING{}\\CONTENT{\\M(0,0){\\B{" + content + "}}}";
+}
+
+TEST_F(TextFormats, FailedConversionKeepsTheOldFileAndTheChanges) {
+  const std::string qvf = deep_equation(60);
+  ASSERT_TRUE(doc->LoadQvfStream(qvf.data(), qvf.size()));
+  doc->modified = 1;
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string&)> save;
+  };
+  const Case cases[] = {
+      {"a.tex", [&](const std::string& p) { return doc->ExportLatex(p, 1); }},
+      {"a.html", [&](const std::string& p) { return doc->ExportMathML(p); }},
+      {"a.txt", [&](const std::string& p) { return doc->ExportAsciiMath(p); }},
+      {"a.mathtxt", [&](const std::string& p) { return doc->ExportSpeechText(p); }},
+  };
+  for (const Case& c : cases) {
+    const std::string path = file(c.name);
+    write_all(path, std::string("old contents"));
+    host.messages.clear();
+    EXPECT_FALSE(c.save(path)) << c.name;
+    EXPECT_EQ(read_all(path), "old contents");
+    ASSERT_EQ(host.messages.size(), 1u) << c.name;
+    EXPECT_EQ(host.messages[0].text.rfind("Error while Exporting!!\n", 0), 0u) << host.messages[0].text;
+    EXPECT_EQ(host.messages[0].text.back(), '.');
+    EXPECT_TRUE(doc->IsModified());
+  }
+  // Save As through the dispatch reports the failure too.
+  std::string path = file("b.txt");
+  write_all(path, std::string("old"));
+  EXPECT_FALSE(doc->DoSave(path, true));
+  EXPECT_EQ(read_all(path), "old");
+  EXPECT_TRUE(doc->IsModified());
+}
+
+// ---------------------------------------------------------------------------
+// What one tool writes, the other reads
+
+TEST_F(TextFormats, EveryExportOpensBackToTheSameEquation) {
+  const std::string original = qvf_of(*doc);
+  struct Case {
+    const char* name;
+    std::function<bool(CQuillvaneDoc&, const std::string&)> save;
+  };
+  const Case own_data[] = {
+      {"eq.tex", [](CQuillvaneDoc& d, const std::string& p) { return d.ExportLatex(p, 1); }},
+      {"eq.latex", [](CQuillvaneDoc& d, const std::string& p) { return d.ExportLatex(p, 0); }},
+      {"eq.html", [](CQuillvaneDoc& d, const std::string& p) { return d.ExportMathML(p); }},
+  };
+  for (const Case& c : own_data) {
+    const std::string path = file(c.name);
+    ASSERT_TRUE(c.save(*doc, path));
+    auto back = reopen(path);
+    EXPECT_EQ(qvf_of(*back), original) << c.name;
+    EXPECT_EQ(back->path_name, path);
+  }
+  // Without the own data the converters alone carry the equation (one
+  // they cover whole: spaces typed as characters are not theirs): what is
+  // read back writes the same text again.
+  load_text(kOneLine);
+  set([](ImpExpOptionValues& v) {
+    v.LaTeXExpQVFAnno = 0;
+    v.MathMLExpQVFAnno = 0;
+    v.MathMLImpUseMathBlockForMSWord = 1;
+  });
+  const Case converters[] = {
+      {"c.tex", [](CQuillvaneDoc& d, const std::string& p) { return d.ExportLatex(p, 1); }},
+      {"c.xml", [](CQuillvaneDoc& d, const std::string& p) { return d.ExportMathML(p); }},
+      {"c.txt", [](CQuillvaneDoc& d, const std::string& p) { return d.ExportAsciiMath(p); }},
+      {"c.amath", [](CQuillvaneDoc& d, const std::string& p) { return d.ExportAsciiMath(p); }},
+      {"c.mathtxt", [](CQuillvaneDoc& d, const std::string& p) { return d.ExportSpeechText(p); }},
+  };
+  for (const Case& c : converters) {
+    const std::string path = file(c.name);
+    ASSERT_TRUE(c.save(*doc, path));
+    const std::string first = read_all(path);
+    auto back = reopen(path);
+    ASSERT_NE(back->root->child, nullptr) << c.name;
+    const std::string again = file(std::string("again-") + c.name);
+    ASSERT_TRUE(c.save(*back, again));
+    EXPECT_EQ(lines_of(read_all(again)).size(), lines_of(first).size()) << c.name;
+    // The generator comment's minute may differ between the two writes.
+    std::string a = first, b = read_all(again);
+    EXPECT_EQ(a, b) << c.name;
+  }
+}
+
+// What outside programs make of the files: LaTeX documents compile, MathML
+// blocks and XHTML pages validate against the MathML 2 DTD.
+TEST_F(TextFormats, OutsideProgramsAcceptTheExports) {
+  const std::string dtd_dir = "/usr/share/xml/w3c-sgml-lib/schema/dtd";
+  if (pt::have_tool("pdflatex")) {
+    set([](ImpExpOptionValues& v) {
+      v.LaTeXExpDocumentClass = 1;
+      v.LaTeXExpPackages = 0x2 | 0x4;  // color.sty, latexsym.sty
+    });
+    for (int flavour : {0, 1}) {
+      const std::string name = flavour ? "ams" : "plain";
+      ASSERT_TRUE(doc->ExportLatex(file(name + ".tex"), flavour));
+      EXPECT_EQ(pt::shell("cd " + tmp + " && pdflatex -interaction=nonstopmode -halt-on-error " + name +
+                          ".tex >/dev/null 2>&1"),
+                0)
+          << file(name + ".log");
+    }
+  }
+  if (pt::have_tool("xmllint")) {
+    set([](ImpExpOptionValues& v) { v.MathMLImpUseMathBlockForMSWord = 1; v.MathMLExpFormat = 0; });
+    ASSERT_TRUE(doc->ExportMathML(file("block.xml")));
+    write_all(file("typed.xml"), "<!DOCTYPE math SYSTEM \"file://" + dtd_dir +
+                                     "/XX-MathML2-20031104/mathml2.dtd\">\n" + read_all(file("block.xml")));
+    EXPECT_EQ(pt::shell("xmllint --noout --nonet --valid " + file("typed.xml")), 0);
+    set([](ImpExpOptionValues& v) { v.MathMLImpUseMathBlockForMSWord = 0; v.MathMLExpFormat = 2; });
+    ASSERT_TRUE(doc->ExportMathML(file("page.xhtml")));
+    EXPECT_EQ(pt::shell("XML_CATALOG_FILES=" + dtd_dir + "/catalog.xml xmllint --noout --nonet --valid " +
+                        file("page.xhtml")),
+              0);
+  }
+}
+
+TEST_F(TextFormats, SaveAsWritesTheTextTypesAndSaveWritesThemAgain) {
+  struct Dialog : Further {
+    bool save_as_dialog(std::string& path, int& filter) override {
+      path = answer;
+      filter = answer_filter;
+      return true;
+    }
+    std::string answer;
+    int answer_filter = 1;
+  } dialog;
+  doc->frame = &dialog;
+  dialog.answer = file("spoken");
+  dialog.answer_filter = qv::kSaveSpeech;
+  ASSERT_TRUE(doc->OnFileSaveAs());
+  EXPECT_EQ(doc->path_name, file("spoken.mathtxt"));
+  const std::string spoken = read_all(file("spoken.mathtxt"));
+  EXPECT_FALSE(spoken.empty());
+  EXPECT_EQ(spoken.find("\\INFORMATION"), std::string::npos);
+  dialog.answer = file("eq");
+  dialog.answer_filter = qv::kSaveAsciimath;
+  ASSERT_TRUE(doc->OnFileSaveAs());
+  EXPECT_EQ(doc->path_name, file("eq.txt"));
+  std::filesystem::remove(file("eq.txt"));
+  doc->modified = 1;
+  ASSERT_TRUE(doc->OnFileSave());
+  EXPECT_FALSE(read_all(file("eq.txt")).empty());
+  EXPECT_FALSE(doc->IsModified());
+}
+
+// ---------------------------------------------------------------------------
+// Imports and routes
+
+TEST_F(TextFormats, BlockNamesGoBeforeTheExtension) {
+  EXPECT_EQ(TextBlockName("/eq/set.html", 1), "/eq/set.html");
+  EXPECT_EQ(TextBlockName("/eq/set.html", 2), "/eq/set-2.html");
+  EXPECT_EQ(TextBlockName("/eq/set", 2), "/eq/set-2");
+  EXPECT_EQ(TextBlockName("/eq.d/set", 3), "/eq.d/set-3");
+}
+
+std::string math_block(const std::string& content) {
+  return "<math xmlns=\"http://www.w3.org/1998/Math/MathML\">" + content + "</math>";
+}
+
+TEST_F(TextFormats, FourMathBlocksOpenFourDocuments) {
+  const std::string path = file("set.html");
+  write_all(path, "<html><body>" + math_block("<mi>a</mi>") + "<p/>" + math_block("<mi>b</mi>") +
+                      math_block("<mn>3</mn>") + math_block("<mi>d</mi>") + "</body></html>");
+  auto first = reopen(path);
+  EXPECT_EQ(first->path_name, path);
+  ASSERT_EQ(further.docs.size(), 3u);
+  const char* names[] = {"set-2.html", "set-3.html", "set-4.html"};
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(further.docs[i]->path_name, file(names[i]));
+  EXPECT_NE(qvf_of(*further.docs[1]).find("3"), std::string::npos);
+
+  // One block only when the option is off, or when running embedded.
+  further.docs.clear();
+  set([](ImpExpOptionValues& v) { v.MathMLImpAllMathtags = 0; });
+  reopen(path);
+  EXPECT_TRUE(further.docs.empty());
+  set([](ImpExpOptionValues& v) { v.MathMLImpAllMathtags = 1; });
+  SetSilentMode(true);
+  reopen(path);
+  SetSilentMode(false);
+  EXPECT_TRUE(further.docs.empty());
+
+  // No further document: the open keeps the first.
+  further.limit = 1;
+  auto again = reopen(path);
+  EXPECT_EQ(further.docs.size(), 1u);
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(TextFormats, LatexSegmentsOpenInTheirOwnDocuments) {
+  const std::string path = file("notes.tex");
+  write_all(path, std::string("Text $a+b$ more \\(x^2\\) and $\\frac{1}{2}$.\n"));
+  auto first = reopen(path);
+  ASSERT_EQ(further.docs.size(), 2u);
+  EXPECT_EQ(further.docs[0]->path_name, file("notes-2.tex"));
+  EXPECT_EQ(further.docs[1]->path_name, file("notes-3.tex"));
+}
+
+TEST_F(TextFormats, AnnotationsAreUsedInTheOptionsOrder) {
+  // The own data says "q", the TeX annotation "t", the MathML "m".
+  auto other = std::make_unique<CQuillvaneDoc>();
+  const std::string own_source = "\\INFORMATION{}\\SETTING{}\\CONTENT{\\M(0,0){\\B{\\C(q)}}}";
+  ASSERT_TRUE(other->LoadQvfStream(own_source.data(), own_source.size()));
+  std::string block;
+  ASSERT_TRUE(MakeEmbeddedBlock(other.get(), block));
+  const std::string path = file("annotated.xml");
+  write_all(path, "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics><mi>m</mi>"
+                  "<annotation encoding=\"Quillvane\">" + block + "</annotation>"
+                  "<annotation encoding=\"TeX\">$$t$$</annotation></semantics></math>");
+  struct Case {
+    int own, tex;
+    char expect;
+  };
+  for (const Case& c : {Case{1, 1, 'q'}, Case{1, 0, 'q'}, Case{0, 1, 't'}, Case{0, 0, 'm'}}) {
+    set([&](ImpExpOptionValues& v) { v.MathMLImpQVFAnno = c.own; v.MathMLImpTexAnno = c.tex; });
+    auto back = reopen(path);
+    const std::string qvf = qvf_of(*back);
+    EXPECT_NE(qvf.find(std::string("\\C(") + c.expect + ")"), std::string::npos) << c.own << c.tex << qvf;
+  }
+}
+
+TEST_F(TextFormats, ImportErrorsNameTheFormatAndThePlace) {
+  const std::string path = file("broken.mathtxt");
+  write_all(path, std::string("fraction a over"));
+  host.messages.clear();
+  const int got = doc->ImportSpeechText(path);
+  if (!got) {
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text.rfind("Error while Importing Speech!!\n", 0), 0u);
+  }
+  // A file that cannot be read gives the import's message with the path.
+  host.messages.clear();
+  EXPECT_EQ(doc->ImportLatex(file("missing.tex"), 1), 0);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text.rfind("Error while Importing LaTeX!!\n", 0), 0u);
+  EXPECT_NE(host.messages[0].text.find(" from " + file("missing.tex") + "."), std::string::npos);
+  // AsciiMath that fails the byte test reports no earlier conversion's error.
+  const std::string bad = file("bad.amath");
+  write_all(bad, std::string("x\xE9y"));
+  host.messages.clear();
+  EXPECT_EQ(doc->ImportAsciiMath(bad), 0);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].text.find(" from " + bad + "."), std::string::npos) << host.messages[0].text;
+}
+
+TEST_F(TextFormats, FileOpenChoosesTheTextReaders) {
+  // notes.text holds ".tex": a LaTeX file under all files.
+  EXPECT_EQ(qv::open_format(13, "/d/notes.text"), qv::kFormatLatex);
+  const std::string latex = file("notes.text");
+  write_all(latex, std::string("$x^2$"));
+  EXPECT_TRUE(doc->OpenWithFormat(latex, qv::kFormatLatex));
+  // A .txt that is not LaTeX reads as AsciiMath under the TeX filter.
+  const std::string amath = file("plain.txt");
+  write_all(amath, std::string("`a/b`"));
+  auto d = std::make_unique<CQuillvaneDoc>();
+  d->OnNewDocument();
+  EXPECT_TRUE(d->OpenWithFormat(amath, qv::kFormatLatex));
+  EXPECT_NE(qvf_of(*d).find("\\T(6)"), std::string::npos) << qvf_of(*d);
+  // "eq" under filter 9 by the options.
+  set([](ImpExpOptionValues& v) { v.MathMLImpUseMathBlockForMSWord = 0; v.MathMLExpHTMLHeader = 1; });
+  EXPECT_EQ(qv::open_default_extension(9), ".html");
+  auto filter9 = [] {
+    for (const qv::FileFilter& f : qv::open_filters())
+      if (f.index == 9) return f.patterns;
+    return std::string();
+  };
+  EXPECT_EQ(filter9().rfind("*.html", 0), 0u);
+  set([](ImpExpOptionValues& v) { v.MathMLImpUseMathBlockForMSWord = 1; });
+  EXPECT_EQ(qv::open_default_extension(9), ".xml");
+  EXPECT_EQ(filter9().rfind("*.xml", 0), 0u);
+}
+
+TEST_F(TextFormats, DefaultSettingsFileIsWhatNewDocumentsLoad) {
+  const std::string folder = tmp + "/styles/";
+  std::filesystem::create_directories(folder);
+  qv::impexp_options().UseDefaultPathStyleSet = 1;
+  qv::impexp_options().SetDefaultPathStyleSet(folder);
+  ASSERT_TRUE(doc->WriteDefaultSettingsFile());
+  qv::impexp_options().UseDefaultPathStyleSet = 0;
+  const std::string text = read_all(folder + "DefaultSetting7.5.qvd");
+  EXPECT_EQ(text.rfind("\\INFORMATION", 0), 0u);
+  EXPECT_NE(text.find("\\SETTING"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dt
