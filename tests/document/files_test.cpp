@@ -192,7 +192,7 @@ TEST_F(Files, SaveAsNamesAndFormats) {
     const char* file;
   };
   for (const Case& c : {Case{"eq", 1, true, "eq.qvf"}, Case{"a.b", 1, true, "a.b.qvf"},
-                        Case{"x.mathtxt", 1, false, nullptr}, Case{"y.QVF", 1, true, "y.QVF"}}) {
+                        Case{"x.mathtxt", 1, true, "x.mathtxt"}, Case{"y.QVF", 1, true, "y.QVF"}}) {
     dialogs.answer = tmp + "/" + c.answer;
     dialogs.answer_filter = c.filter;
     host.messages.clear();

@@ -39,7 +39,8 @@ TEST(FileTypes, FormatsComeFromTheFilterOrTheFirstExtensionInThePath) {
   EXPECT_EQ(document_open_format("eq"), kFormatOle);
   EXPECT_TRUE(can_open_format(kFormatNative));
   EXPECT_TRUE(can_open_format(kFormatPng));
-  EXPECT_FALSE(can_open_format(kFormatSpeech));
+  EXPECT_TRUE(can_open_format(kFormatSpeech));
+  EXPECT_FALSE(can_open_format(kFormatOle));
 }
 
 TEST(FileTypes, SaveTypeFromPathAppendsTheNativeExtensionWhenNoneMatches) {
@@ -56,7 +57,8 @@ TEST(FileTypes, SaveTypeFromPathAppendsTheNativeExtensionWhenNoneMatches) {
   }
   EXPECT_TRUE(can_save_type(1));
   EXPECT_TRUE(can_save_type(6));
-  EXPECT_FALSE(can_save_type(9));
+  EXPECT_TRUE(can_save_type(9));
+  EXPECT_FALSE(can_save_type(0));
 }
 
 TEST(FileTypes, OnlyFormatsWithAReaderOrWriterAreOffered) {
