@@ -197,6 +197,10 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
 // before the extension ("set.html" block 2: "set-2.html"; "set": "set-2").
 std::string TextBlockName(const std::string& path, int block);
 
+// The first "$$" and the next one after it become "$", so that a display
+// formula reads as an inline one; a third "$$" stays.
+void SingleDollars(std::string& text);
+
 // Whether a file's text is LaTeX (the converters' test on the whole file).
 bool IsLatexFile(const std::string& path);
 
@@ -218,19 +222,6 @@ struct DocumentCommand {
 // removes the binding.
 void bind_document_command(int id, DocumentCommand command);
 const DocumentCommand* document_command(int id);
-
-// The program's own plain-TeX dialect, provided by its reader and writer
-// when they are linked in. `write` gives the dialect text of the document's
-// equation (the TeX annotation of MathML exports); `install` reads dialect
-// text and makes it the document's equation, false on a syntax error.
-// Without them, MathML exports carry the LaTeX formula as their TeX
-// annotation and "$$" formulas are read as LaTeX.
-struct PlainTexHooks {
-  std::function<bool(CQuillvaneDoc&, std::string*)> write;
-  std::function<bool(CQuillvaneDoc&, const std::string&)> install;
-};
-void set_plain_tex_hooks(PlainTexHooks hooks);
-const PlainTexHooks& plain_tex_hooks();
 
 // Files the text imports read whole are refused beyond this size.
 constexpr size_t kTextImportMaxBytes = size_t{64} << 20;

@@ -12,6 +12,7 @@
 #include "convert/readers/asciimath/asciimathconvert.h"
 #include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/mathml/mathmlconvert.h"
+#include "convert/readers/plaintex/plaintex.h"
 #include "convert/readers/speech/speechconvert.h"
 #include "core/hooks.h"
 #include "core/qvfreader.h"
@@ -89,16 +90,6 @@ CMlImportOptions import_options(const ImpExpOptionValues& v, int block, bool mat
   return o;
 }
 
-// The first "$$" and the next one after it become "$": a display formula
-// is read as an inline one.
-void single_dollars(std::string& text) {
-  size_t at = text.find("$$");
-  if (at == std::string::npos) return;
-  text.erase(at, 1);
-  at = text.find("$$", at + 1);
-  if (at != std::string::npos) text.erase(at, 1);
-}
-
 void report_import_failure(const char* format_name, const std::string& path) {
   const std::string where = CMlError::GetInstance()->GetWhere();
   ShowMessageF("Error while Importing %s!!\n%s from %s.", format_name, CMlError::GetInstance()->GetMessage().c_str(),
@@ -130,11 +121,6 @@ bool read_for_import(const char* format_name, const std::string& path, std::stri
   return false;
 }
 
-PlainTexHooks& hooks_store() {
-  static PlainTexHooks hooks;
-  return hooks;
-}
-
 // The text imports by the text they read (the file is read once for every
 // block of it).
 struct TextImports {
@@ -146,10 +132,13 @@ struct TextImports {
 
 }  // namespace
 
-namespace qv {
-void set_plain_tex_hooks(PlainTexHooks hooks) { hooks_store() = std::move(hooks); }
-const PlainTexHooks& plain_tex_hooks() { return hooks_store(); }
-}  // namespace qv
+void SingleDollars(std::string& text) {
+  size_t at = text.find("$$");
+  if (at == std::string::npos) return;
+  text.erase(at, 1);
+  at = text.find("$$", at + 1);
+  if (at != std::string::npos) text.erase(at, 1);
+}
 
 std::string TextBlockName(const std::string& path, int block) {
   if (block <= 1) return path;
@@ -247,18 +236,7 @@ bool CQuillvaneDoc::ExportMathML(const std::string& path) {
   const bool want_tex = values.MathMLExpTeXAnno == 1 && !block_only;
   return ExportText(path, [&](const std::string& qvf, std::string* out) {
     std::string tex;
-    if (want_tex) {
-      const PlainTexHooks& hooks = plain_tex_hooks();
-      if (hooks.write) {
-        if (!hooks.write(*this, &tex)) tex.clear();
-      } else {
-        // Until the dialect's writer is there, the LaTeX formula, which the
-        // TeX annotation's reader takes as well.
-        CMlLatexExportOptions formula = latex_options(values, 4);
-        if (!ConvertQvfToLatex(qvf, &tex, &formula)) tex.clear();
-        while (!tex.empty() && (tex.back() == '\n' || tex.back() == '\r')) tex.pop_back();
-      }
-    }
+    if (want_tex) write_plain_tex(this, tex);
     return ConvertQvfToMathML(qvf, out, &options, comment, block, tex);
   });
 }
@@ -276,19 +254,10 @@ bool CQuillvaneDoc::LoadConvertedQvf(const std::string& qvf, const std::string& 
 }
 
 bool CQuillvaneDoc::InstallPlainTex(const std::string& text, const std::string& name) {
-  const PlainTexHooks& hooks = plain_tex_hooks();
-  if (hooks.install) {
-    if (!hooks.install(*this, text)) return false;
-    UpdateAfterChange(&name, true, true, true, false);
-    return true;
-  }
-  // Without the dialect's reader the formula is read as LaTeX.
-  const ImpExpOptionValues values = impexp_options().GetOptionValues();
-  const CMlImportOptions options = import_options(values, 1, false);
-  std::string qvf, again;
-  bool plain = false;
-  return ConvertLatexToQvf("$" + text + "$", &qvf, &options, &plain, &again) && !plain &&
-         LoadConvertedQvf(qvf, name);
+  // The dialect's reader builds the tree with its size levels; a syntax
+  // error fails the step.
+  std::string qvf;
+  return PlainTexToQvf(text, &qvf) && LoadConvertedQvf(qvf, name);
 }
 
 int TextImports::mathml(CQuillvaneDoc& doc, const std::string& path, const std::string& text, int block) {
@@ -299,7 +268,7 @@ int TextImports::mathml(CQuillvaneDoc& doc, const std::string& path, const std::
   if (!ConvertMathMLAnnotatedToQvf(text, &options, &comment, &own, &tex)) return 0;
   if (values.MathMLImpQVFAnno == 1 && !own.empty() && doc.LoadHiddenBlock(own, name)) return 1;
   if (values.MathMLImpTexAnno == 1 && !tex.empty() && block == 1) {
-    single_dollars(tex);
+    SingleDollars(tex);
     std::string qvf, plain_text;
     bool plain = false;
     if (ConvertLatexToQvf(tex, &qvf, &options, &plain, &plain_text)) {
@@ -333,7 +302,7 @@ int TextImports::latex(CQuillvaneDoc& doc, const std::string& path, const std::s
       return 1;
   }
   std::string copy = text;
-  single_dollars(copy);
+  SingleDollars(copy);
   std::string qvf;
   plain = false;
   plain_text.clear();

@@ -403,6 +403,19 @@ TEST_F(TextFormats, SaveAsWritesTheTextTypesAndSaveWritesThemAgain) {
 // ---------------------------------------------------------------------------
 // Imports and routes
 
+TEST(TextNames, DisplayFormulasBecomeInline) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  for (const Case& c : {Case{"$$x$$", "$x$"}, Case{"$$a$$ $$b$$", "$a$ $$b$$"}, Case{"$$x", "$x"},
+                        Case{"a $ b", "a $ b"}, Case{"$$$$", "$$"}}) {
+    std::string t = c.in;
+    SingleDollars(t);
+    EXPECT_EQ(t, c.out) << c.in;
+  }
+}
+
 TEST_F(TextFormats, BlockNamesGoBeforeTheExtension) {
   EXPECT_EQ(TextBlockName("/eq/set.html", 1), "/eq/set.html");
   EXPECT_EQ(TextBlockName("/eq/set.html", 2), "/eq/set-2.html");
