@@ -9,6 +9,8 @@
 #include "core/hooks.h"
 #include "core/qvfwriter.h"
 #include "document/doc.h"
+#include "document/render.h"
+#include "platform/safefile.h"
 #include "platform/appsettings.h"
 #include "platform/host.h"
 #include "platform/impexp.h"
@@ -104,6 +106,27 @@ void BM_MathMLConversion50Nodes(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MathMLConversion50Nodes)->Unit(benchmark::kMicrosecond);
+
+// The parts the export adds to the conversion: the equation's block (QVF
+// text compressed and coded) and the safe save of a small file.
+void BM_EmbeddedBlock50Nodes(benchmark::State& state) {
+  Setup& s = setup();
+  for (auto _ : state) {
+    std::string block;
+    benchmark::DoNotOptimize(MakeEmbeddedBlock(&s.doc, block));
+  }
+}
+BENCHMARK(BM_EmbeddedBlock50Nodes)->Unit(benchmark::kMicrosecond);
+
+void BM_SafeSaveOf4KB(benchmark::State& state) {
+  Setup& s = setup();
+  const std::string text(4096, 'x');
+  for (auto _ : state) {
+    std::string why;
+    benchmark::DoNotOptimize(qv::write_file_replacing(s.dir + "/small.txt", text, why));
+  }
+}
+BENCHMARK(BM_SafeSaveOf4KB)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenFourMathBlocks(benchmark::State& state) {
   Setup& s = setup();
