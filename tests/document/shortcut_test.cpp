@@ -127,6 +127,19 @@ TEST_F(Shortcuts, CasesFromTheTables) {
   }
 }
 
+// A key a shortcut takes ends the view's handling: extending and
+// step-over are cleared, and the key does not reach the view's own tables
+// (Ctrl+A would select everything).
+TEST_F(Shortcuts, ATakenKeyEndsTheViewsHandling) {
+  type({ctrl('T')});
+  doc->extending = doc->step_over = 1;
+  type({ctrl('A')});
+  EXPECT_EQ(pressed(), "T(11, 0)");
+  EXPECT_EQ(doc->extending, 0);
+  EXPECT_EQ(doc->step_over, 0);
+  EXPECT_EQ(doc->block_mode, 0);
+}
+
 // Ctrl+M that is no shortcut runs the view's own Ctrl+M (Make a Clip).
 TEST_F(Shortcuts, CtrlMGoesOnToTheView) {
   type({ctrl('M')});
