@@ -66,7 +66,7 @@ bool digit(int c) { return c >= '0' && c <= '9'; }
 
 class Parser {
  public:
-  explicit Parser(const std::string& text) : lex_(text) {}
+  explicit Parser(const std::string& text) : lex_(text) { made_.reserve(text.size()); }
   ~Parser() { sweep(nullptr); }
   // The root, or null when the read failed.
   ceq* run();
@@ -256,6 +256,7 @@ Run Parser::join(Run a, Run b) {
 void Parser::sweep(ceq* keep) {
   std::vector<ceq*> live;
   std::vector<ceq*> todo;
+  live.reserve(made_.size());
   if (keep) todo.push_back(keep);
   while (!todo.empty()) {
     ceq* n = todo.back();
@@ -377,9 +378,14 @@ void Parser::capture_infix(ceq* box) {
 // (or the box right after it); the operand is then searched in turn, so a
 // row of operators nests without recursion.
 void Parser::capture_operators(ceq* box) {
+  ceq* n = box->child;
+  while (n && !n->has_flags(kFlagTakesOperand)) n = n->next;
+  if (!n) {
+    dissolve_boxes(box);
+    return;
+  }
   std::vector<ceq*> operand_boxes_done{box};
   std::vector<ceq*> resume;
-  ceq* n = box->child;
   for (;;) {
     if (!n) {
       if (resume.empty()) break;

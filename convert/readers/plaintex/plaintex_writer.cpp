@@ -127,10 +127,13 @@ bool is_template(const ceq* n, int32_t lo, int32_t hi) {
 bool ascii_letter(int32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool plain_char(const ceq* n) { return n && n->kind == kNodeChar && n->id == kCharPlain; }
 bool plain_or_double(const ceq* n) { return n && n->kind == kNodeChar && (n->id == kCharPlain || n->id == kCharDouble); }
-bool function_letter(const ceq* n) { return plain_char(n) && n->style == kStyleFunction && ascii_letter(n->code); }
 const ceq* attachments(const ceq* n) {
   const cinfo_char* ci = node_info<cinfo_char>(n);
   return ci ? ci->attached : nullptr;
+}
+// A letter with accents is written as a character, with its accent words.
+bool function_letter(const ceq* n) {
+  return plain_char(n) && n->style == kStyleFunction && ascii_letter(n->code) && !attachments(n);
 }
 bool same_attributes(const ceq* a, const ceq* b) {
   return a->effective_size_level() == b->effective_size_level() && a->spacing_class == b->spacing_class &&
@@ -377,6 +380,10 @@ void Writer::write_escaped(int32_t code) {
       // Blanks between tokens are skipped: a blank character is written as
       // the space it looks like.
       out_ += "\\ ";
+      return;
+    case '%':
+      // The dialect has no escape for a comment sign; written, it would
+      // swallow the rest of the line with the closing dollars.
       return;
     default:
       if (code > 0xFF) out_ += static_cast<char>((code >> 8) & 0xFF);

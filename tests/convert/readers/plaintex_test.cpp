@@ -542,6 +542,17 @@ TEST(PlainTexWrite, SoundForms) {
   set_node_size_level(kLevelFull, r.get());
   EXPECT_EQ(Levels(r.get()), "0(0 1 0)");  // radicand, index at script level, sign
   EXPECT_EQ(Write(Read("$$x$$").get()), "$$x$$");
+
+  // A comment sign has no escape: it is left out rather than swallowing
+  // the closing dollars.
+  Tree pct = Read("$$a$$");
+  ceq* sign = celem_char::create(kCharPlain, '%');
+  pct->child->next = sign, sign->prev = pct->child, sign->parent = pct.get();
+  EXPECT_EQ(Write(pct.get()), "$$a$$");
+  // A Function-style letter with an accent keeps it.
+  Tree fn = Read("$$\\sin$$");
+  attach_accent(fn->child->next->next, celem_accent::create(kAccentUpper, kAccentTypeHat), kAccentUpper);
+  EXPECT_EQ(Write(fn.get()), "$$\\si \\hat n$$");
 }
 
 }  // namespace
