@@ -2,6 +2,7 @@
 
 #include "platform/filenames.h"
 #include "platform/safefile.h"
+#include "platform/userdata.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -292,6 +293,68 @@ bool ClipFolder::save_list() const {
   if (folder_.empty()) return false;
   std::string error;
   return write_file_replacing(folder_ + std::string(kClipListName), FormatClipList(clips_), error);
+}
+
+namespace {
+
+// The Clips folder path followed by `name` (no trailing "/"), or empty.
+std::string folder_path(std::string_view name) {
+  std::string clips;
+  if (!GetClipsFolder(clips)) return {};
+  return clips + std::string(name);
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+int CreateClipFolder(std::string_view name) {
+  if (name.empty()) return kMsgEnterFolderName;
+  if (!IsValidClipFolderName(name)) return kMsgFolderCreateFailed;
+  const std::string path = folder_path(name);
+  if (path.empty()) return kMsgFolderCreateFailed;
+  if (exists(path)) return kMsgFolderExists;
+  if (mkdir(path.c_str(), 0777) != 0) return errno == EEXIST ? kMsgFolderExists : kMsgFolderCreateFailed;
+  std::string error;
+  if (!write_file_replacing(path + "/" + std::string(kClipListName), std::string_view(), error)) {
+    rmdir(path.c_str());
+    return kMsgFolderCreateFailed;
+  }
+  return 0;
+}
+
+int RenameClipFolder(std::string_view old_name, std::string_view new_name) {
+  if (new_name.empty()) return kMsgEnterFolderName;
+  if (!IsValidClipFolderName(old_name) || !IsValidClipFolderName(new_name)) return kMsgFolderRenameFailed;
+  const std::string from = folder_path(old_name), to = folder_path(new_name);
+  if (from.empty() || to.empty()) return kMsgFolderRenameFailed;
+  if (exists(to)) return kMsgFolderExists;
+  return RenameNoReplace(from, to) ? 0 : kMsgFolderRenameFailed;
+}
+
+int DeleteClipFolder(std::string_view name) {
+  if (!IsValidClipFolderName(name)) return kMsgFolderDeleteFailed;
+  const std::string path = folder_path(name);
+  if (path.empty()) return kMsgFolderDeleteFailed;
+  std::vector<std::string> files;
+  DIR* dir = opendir(path.c_str());
+  if (!dir) return kMsgFolderDeleteFailed;
+  bool has_subfolder = false;
+  while (struct dirent* e = readdir(dir)) {
+    const std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    struct stat st;
+    if (lstat((path + "/" + n).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) has_subfolder = true;
+    files.push_back(n);
+  }
+  closedir(dir);
+  if (has_subfolder) return kMsgFolderDeleteFailed;
+  for (const std::string& n : files)
+    if (unlink((path + "/" + n).c_str()) != 0) return kMsgFolderDeleteFailed;
+  return rmdir(path.c_str()) == 0 ? 0 : kMsgFolderDeleteFailed;
 }
 
 }  // namespace qv

@@ -107,4 +107,20 @@ class ClipFolder {
   std::vector<Clip> clips_;
 };
 
+// The clip folder manager's operations on the named subfolders of the
+// Clips folder. Each answers 0 or the id of the message to show; a failure
+// changes nothing on disk.
+inline constexpr int kMsgEnterFolderName = 59515;   // "Please enter a folder name"
+inline constexpr int kMsgFolderExists = 59509;      // "Folder already exists"
+inline constexpr int kMsgFolderCreateFailed = 59510;
+inline constexpr int kMsgFolderRenameFailed = 59511;
+inline constexpr int kMsgFolderDeleteFailed = 59512;
+// A new folder holding an empty "Clips.lst".
+int CreateClipFolder(std::string_view name);
+// Moves a folder to a new name; never onto an existing folder or file.
+int RenameClipFolder(std::string_view old_name, std::string_view new_name);
+// Deletes a folder and its files. A folder holding a subfolder is left
+// whole: deleting some files first would lose clips for nothing.
+int DeleteClipFolder(std::string_view name);
+
 }  // namespace qv

@@ -1,6 +1,8 @@
 // Clip files, "Clips.lst" and the ordered clips of a folder.
 #include "platform/clipfolder.h"
 #include "platform/filenames.h"
+#include "platform/userdata.h"
+#include "temphome_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +256,50 @@ TEST_F(ClipFolderTest, UnwritableFolderAddsAndRemovesNothing) {
   chmod(folder_.c_str(), 0700);
   EXPECT_EQ(names(f), V{"Kept-1"});
   EXPECT_EQ(reloaded(), V{"Kept-1"});
+}
+
+using ClipFolders = TempHome;
+
+TEST_F(ClipFolders, CreateRenameDelete) {
+  std::string clips;
+  ASSERT_TRUE(GetClipsFolder(clips));
+  EXPECT_EQ(qv::CreateClipFolder("Physics"), 0);
+  EXPECT_TRUE(fs::is_regular_file(clips + "Physics/Clips.lst"));
+  EXPECT_EQ(fs::file_size(clips + "Physics/Clips.lst"), 0u);
+  struct Case {
+    int (*op)(std::string_view);
+    std::string name;
+    int message;
+  };
+  const Case creates[] = {
+      {qv::CreateClipFolder, "", qv::kMsgEnterFolderName},
+      {qv::CreateClipFolder, "Physics", qv::kMsgFolderExists},
+      {qv::CreateClipFolder, "../x", qv::kMsgFolderCreateFailed},
+      {qv::CreateClipFolder, "..", qv::kMsgFolderCreateFailed},
+      {qv::CreateClipFolder, " pad", qv::kMsgFolderCreateFailed},
+      {qv::CreateClipFolder, std::string(300, 'f'), qv::kMsgFolderCreateFailed},
+      {qv::DeleteClipFolder, "..", qv::kMsgFolderDeleteFailed},
+      {qv::DeleteClipFolder, "Missing", qv::kMsgFolderDeleteFailed},
+  };
+  for (const Case& c : creates) EXPECT_EQ(c.op(c.name), c.message) << c.name;
+
+  EXPECT_EQ(qv::RenameClipFolder("Physics", "Physics"), qv::kMsgFolderExists);
+  EXPECT_EQ(qv::RenameClipFolder("Physics", "../Physics"), qv::kMsgFolderRenameFailed);
+  EXPECT_EQ(qv::RenameClipFolder("Physics", ""), qv::kMsgEnterFolderName);
+  EXPECT_EQ(qv::RenameClipFolder("Physics", "Maths"), 0);
+  EXPECT_TRUE(fs::is_regular_file(clips + "Maths/Clips.lst"));
+  EXPECT_FALSE(fs::exists(clips + "Physics"));
+
+  // A folder holding a subfolder keeps every file.
+  fs::create_directory(clips + "Maths/inner");
+  std::ofstream(clips + "Maths/a.qvc") << "x";
+  EXPECT_EQ(qv::DeleteClipFolder("Maths"), qv::kMsgFolderDeleteFailed);
+  EXPECT_TRUE(fs::exists(clips + "Maths/a.qvc"));
+  fs::remove(clips + "Maths/inner");
+  EXPECT_EQ(qv::DeleteClipFolder("Maths"), 0);
+  EXPECT_FALSE(fs::exists(clips + "Maths"));
+  EXPECT_TRUE(fs::is_directory(clips));
+  EXPECT_EQ(qv::ListClipFolders(), std::vector<std::string>{});
 }
 
 }  // namespace
