@@ -23,6 +23,49 @@ void put32(unsigned char* p, uint32_t v) {
 uint32_t get32(const unsigned char* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
+
+// One deflate and one inflate state per thread, reset between blobs.
+// Setting a deflate state up allocates about 270 KB, which the allocator
+// maps fresh each time: on a busy machine that cost milliseconds for every
+// picture and text export. A reset state compresses to the same bytes as a
+// new one with the same parameters.
+struct ZStreams {
+  z_stream deflater{};
+  z_stream inflater{};
+  bool deflater_ready = false;
+  bool inflater_ready = false;
+  ~ZStreams() {
+    if (deflater_ready) deflateEnd(&deflater);
+    if (inflater_ready) inflateEnd(&inflater);
+  }
+};
+thread_local ZStreams t_streams;
+
+z_stream* ready_deflater() {
+  ZStreams& s = t_streams;
+  if (s.deflater_ready) {
+    if (deflateReset(&s.deflater) == Z_OK) return &s.deflater;
+    deflateEnd(&s.deflater);
+    s.deflater_ready = false;
+  }
+  s.deflater = z_stream{};
+  if (deflateInit2(&s.deflater, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return nullptr;
+  s.deflater_ready = true;
+  return &s.deflater;
+}
+
+z_stream* ready_inflater() {
+  ZStreams& s = t_streams;
+  if (s.inflater_ready) {
+    if (inflateReset(&s.inflater) == Z_OK) return &s.inflater;
+    inflateEnd(&s.inflater);
+    s.inflater_ready = false;
+  }
+  s.inflater = z_stream{};
+  if (inflateInit2(&s.inflater, -MAX_WBITS) != Z_OK) return nullptr;
+  s.inflater_ready = true;
+  return &s.inflater;
+}
 }  // namespace
 
 void free_blob(blob_holder* h) {
@@ -34,14 +77,12 @@ void free_blob(blob_holder* h) {
 blob_holder* compress_blob(const void* text, size_t length, size_t* out_blob_length) {
   if (!text && length) return nullptr;
   if (length > kBlobMaxText) return nullptr;
-  z_stream z{};
-  if (deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return nullptr;
+  z_stream* zs = ready_deflater();
+  if (!zs) return nullptr;
+  z_stream& z = *zs;
   const size_t bound = deflateBound(&z, static_cast<uLong>(length));
   blob_holder* h = new_holder(6 + bound + 4 + 1);
-  if (!h) {
-    deflateEnd(&z);
-    return nullptr;
-  }
+  if (!h) return nullptr;
   h->data[0] = 0x1F;
   h->data[1] = 0x8B;
   put32(h->data + 2, static_cast<uint32_t>(length + 10));
@@ -51,7 +92,6 @@ blob_holder* compress_blob(const void* text, size_t length, size_t* out_blob_len
   z.avail_out = static_cast<uInt>(bound);
   const int rc = deflate(&z, Z_FINISH);
   const size_t packed = z.total_out;
-  deflateEnd(&z);
   if (rc != Z_STREAM_END) {
     free_blob(h);
     return nullptr;
@@ -77,11 +117,12 @@ blob_holder* decompress_blob(const void* blob, size_t length, size_t* out_length
   if (text_length > kBlobMaxText || text_length > packed_max * 1032 + 1032) return nullptr;
   blob_holder* h = new_holder(text_length + 11);
   if (!h) return nullptr;
-  z_stream z{};
-  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+  z_stream* zs = ready_inflater();
+  if (!zs) {
     free_blob(h);
     return nullptr;
   }
+  z_stream& z = *zs;
   z.next_in = const_cast<Bytef*>(b + 6);
   z.avail_in = static_cast<uInt>(length - 6 > UINT32_MAX ? UINT32_MAX : length - 6);
   z.next_out = h->data;
@@ -96,7 +137,6 @@ blob_holder* decompress_blob(const void* blob, size_t length, size_t* out_length
   }
   const size_t produced = z.total_out;
   const size_t consumed = z.total_in;
-  inflateEnd(&z);
   bool ok = rc == Z_STREAM_END && produced == text_length && 6 + consumed + 4 <= length;
   if (ok) {
     const uLong crc = crc32(crc32(0L, Z_NULL, 0), h->data, static_cast<uInt>(produced));
