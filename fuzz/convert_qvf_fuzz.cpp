@@ -1,6 +1,7 @@
 // The QVF reader of every export target and every writer on arbitrary text:
 // no crash, no read outside the input, a failure always leaves an error code,
-// the text targets (which read by the same rules) accept the same texts, and
+// the text targets (which read by the same rules) accept the same texts, the
+// warnings stay within their bound, and
 // AsciiMath and the knowledge engine's text never hold two blanks together.
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,8 @@ namespace {
 
 void check(bool ok) {
   if (!ok && CMlError::GetInstance()->GetCode() == 0) std::abort();
+  // Repeated warnings are counted, not stored again.
+  if (CMlWarning::GetInstance()->Entries().size() > CMlWarning::kMaxKinds) std::abort();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "convert/mathtype/mteffallback.h"
 
 #include <array>
+#include <new>
+#include <stdexcept>
 
 #include "convert/mathtype/mteffallback_reader.h"
 #include "core/cunit.h"
@@ -229,7 +231,8 @@ bool ExtractMtefFromEps(std::string_view ps, std::string* out) {
   return true;
 }
 
-bool convert_mtef_to_qvf(const void* data, int size, bool text_form, std::string* out) {
+namespace {
+bool convert_mtef_to_qvf_unguarded(const void* data, int size, bool text_form, std::string* out) {
   out->clear();
   std::vector<uint8_t> bytes;
   if (text_form) {
@@ -245,6 +248,19 @@ bool convert_mtef_to_qvf(const void* data, int size, bool text_form, std::string
     return false;
   }
   return true;
+}
+}  // namespace
+
+bool convert_mtef_to_qvf(const void* data, int size, bool text_form, std::string* out) {
+  // It reports nothing but its result: a failed allocation is a failed
+  // conversion like any other.
+  try {
+    return convert_mtef_to_qvf_unguarded(data, size, text_form, out);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  out->clear();
+  return false;
 }
 
 // ---- The reader: frame and shared records ----

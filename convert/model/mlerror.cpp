@@ -51,11 +51,31 @@ void CMlError::Set(int code, const std::string& place) {
 
 std::string CMlError::GetMessage() const { return GetMlErrorMessage(code_); }
 
+void CMlWarning::Clear() {
+  entries_.clear();
+  index_.clear();
+  dropped_ = 0;
+}
+
 void CMlWarning::Add(const std::string& message, const std::string& detail) {
   Entry e;
   copy_cut(e.message, message);
   copy_cut(e.detail, detail);
+  e.count = 1;
+  std::string key = e.message;
+  key += '\0';
+  key += e.detail;
+  auto it = index_.find(key);
+  if (it != index_.end()) {
+    if (it->second->count != UINT32_MAX) ++it->second->count;
+    return;
+  }
+  if (entries_.size() >= kMaxKinds) {
+    ++dropped_;
+    return;
+  }
   entries_.push_back(e);
+  index_.emplace(std::move(key), &entries_.back());
 }
 
 void CMlWarning::AddNumber(const std::string& message, int number) { Add(message, qv::format("%d", number)); }
@@ -66,8 +86,10 @@ std::string CMlWarning::GetText() const {
     out += e.message;
     out += " : ";
     out += e.detail;
+    if (e.count > 1) out += qv::format(" (%u times)", e.count);
     out += "\n";
   }
+  if (dropped_ > 0) out += qv::format("%llu more warnings not listed\n", static_cast<unsigned long long>(dropped_));
   return out;
 }
 

@@ -5,8 +5,12 @@
 // clears them before it starts, and tests may clear them at will.
 #pragma once
 
+#include <cstdint>
 #include <list>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 template <class T>
 class CMlSingleton {
@@ -53,22 +57,34 @@ class CMlError : public CMlSingleton<CMlError> {
   std::string place_;
 };
 
+// Warnings are kept once per distinct (message, detail) with the number of
+// times they were added, and at most kMaxKinds of them: a hostile input that
+// repeats one unknown command a million times must not cost a million
+// entries (nor a million lines of output).
 class CMlWarning : public CMlSingleton<CMlWarning> {
  public:
+  static constexpr size_t kMaxKinds = 1000;
   struct Entry {
     char message[256];
     char detail[256];
+    uint32_t count;  // times added (saturates)
   };
   virtual ~CMlWarning() = default;
-  void Clear() { entries_.clear(); }
+  void Clear();
   void Add(const std::string& message, const std::string& detail);
   void AddNumber(const std::string& message, int number);
-  // Every entry as "message : detail\n", in the order of adding.
+  // Every entry as "message : detail\n", in the order of first adding; an
+  // entry added more than once ends in " (N times)", and a last line tells
+  // how many warnings of further kinds were not kept.
   std::string GetText() const;
   const std::list<Entry>& Entries() const { return entries_; }
+  // Warnings of kinds beyond kMaxKinds, counted but not kept.
+  uint64_t Dropped() const { return dropped_; }
 
  private:
   std::list<Entry> entries_;
+  std::unordered_map<std::string, Entry*> index_;  // message + NUL + detail -> entry
+  uint64_t dropped_ = 0;
 };
 
 // The message text of an error code ("Unknown error" for codes outside the table).
@@ -80,3 +96,17 @@ void AddWarningNumber(const std::string& message, int number);
 
 // Clears both collectors (what every entry point does first).
 void ClearMlCollectors();
+
+// Runs one conversion step; a failed allocation inside it (or a text grown
+// past what a string can hold) becomes error 1 at `place` instead of ending
+// the process.
+template <class Step>
+bool MlGuardAllocation(const char* place, Step step) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  SetError(kMlMemoryError, place);
+  return false;
+}

@@ -17,9 +17,10 @@ void BeginMlConversion() {
 bool ConvertQvfToMathML(const std::string& qvf, std::string* out, const CMlMathMLExportOptions* options,
                         const std::string& comment, const std::string& qvf_annotation, const std::string& tex_annotation) {
   BeginMlConversion();
-  CMlQvf reader(options, comment, qvf_annotation, tex_annotation);
-  if (!reader.ReadQvf(qvf)) return false;
-  return reader.OutputMathML(out);
+  return MlGuardAllocation("CMlQvf::ReadQvf", [&] {
+    CMlQvf reader(options, comment, qvf_annotation, tex_annotation);
+    return reader.ReadQvf(qvf) && reader.OutputMathML(out);
+  });
 }
 
 bool ConvertQvfToLatex(const std::string& qvf, std::string* out, const CMlLatexExportOptions* options,
@@ -30,9 +31,10 @@ bool ConvertQvfToLatex(const std::string& qvf, std::string* out, const CMlLatexE
   short asked = copy.flavour;
   if (copy.flavour == kLatexFlavourBody) copy.flavour = kLatexFlavourLatex;
   BeginMlConversion();
-  CMlQvfLtx reader(&copy, comment, own_data, tex);
-  if (!reader.ReadQvf(qvf)) return false;
-  return reader.OutputLatex(out, asked);
+  return MlGuardAllocation("CMlQvfLtx::ReadQvf", [&] {
+    CMlQvfLtx reader(&copy, comment, own_data, tex);
+    return reader.ReadQvf(qvf) && reader.OutputLatex(out, asked);
+  });
 }
 
 void CollapseBlankRuns(std::string* text) {
@@ -45,23 +47,28 @@ void CollapseBlankRuns(std::string* text) {
 
 bool ConvertQvfToAsciiMath(const std::string& qvf, std::string* out, const CMlAsciiMathExportOptions* options) {
   BeginMlConversion();
-  CMlQvfAsciiMath reader(options);
-  if (!reader.ReadQvf(qvf) || !reader.OutputAsciiMath(out)) return false;
-  CollapseBlankRuns(out);
-  return true;
+  return MlGuardAllocation("CMlQvfAsciiMath::ReadQvf", [&] {
+    CMlQvfAsciiMath reader(options);
+    if (!reader.ReadQvf(qvf) || !reader.OutputAsciiMath(out)) return false;
+    CollapseBlankRuns(out);
+    return true;
+  });
 }
 
 bool ConvertQvfToWolframAlpha(const std::string& qvf, std::string* out, const CMlAsciiMathExportOptions* options) {
   BeginMlConversion();
-  CMlQvfAsciiMath reader(options);
-  if (!reader.ReadQvf(qvf) || !reader.OutputWolframAlpha(out)) return false;
-  CollapseBlankRuns(out);
-  return true;
+  return MlGuardAllocation("CMlQvfAsciiMath::ReadQvf", [&] {
+    CMlQvfAsciiMath reader(options);
+    if (!reader.ReadQvf(qvf) || !reader.OutputWolframAlpha(out)) return false;
+    CollapseBlankRuns(out);
+    return true;
+  });
 }
 
 bool ConvertQvfToSpeech(const std::string& qvf, std::string* out, const CMlSpeechExportOptions* options) {
   BeginMlConversion();
-  CMlQvfMathSpeech reader(options);
-  if (!reader.ReadQvf(qvf)) return false;
-  return reader.OutputSpeech(out);
+  return MlGuardAllocation("CMlQvfMathSpeech::ReadQvf", [&] {
+    CMlQvfMathSpeech reader(options);
+    return reader.ReadQvf(qvf) && reader.OutputSpeech(out);
+  });
 }

@@ -174,13 +174,7 @@ std::string MlTrimBlanksAndControls(const std::string& text);
 // that is gone.
 template <class Step>
 bool MlRunGuarded(const char* place, Step step) {
-  bool ok;
-  try {
-    ok = step();
-  } catch (const std::bad_alloc&) {
-    SetError(kMlMemoryError, place);
-    ok = false;
-  }
+  bool ok = MlGuardAllocation(place, step);
   ResetMlContext();
   return ok;
 }

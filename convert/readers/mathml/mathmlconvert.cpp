@@ -22,12 +22,7 @@ std::string SkipStart(const std::string& text) {
 // `place`, never an abort.
 template <class Step>
 bool Guarded(const char* place, Step step) {
-  try {
-    return step();
-  } catch (const std::bad_alloc&) {
-    SetError(kMlMemoryError, place);
-    return false;
-  }
+  return MlGuardAllocation(place, step);
 }
 
 }  // namespace

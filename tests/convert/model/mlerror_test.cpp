@@ -30,6 +30,28 @@ TEST(MlWarning, TextCutsAndNumbers) {
   EXPECT_EQ(w->GetText(), "");
   AddWarning(std::string(300, 'm'), "d");
   AddWarningNumber("n", -3);
-  AddWarningNumber("n", -3);  // duplicates are kept
-  EXPECT_EQ(w->GetText(), std::string(255, 'm') + " : d\nn : -3\nn : -3\n");
+  EXPECT_EQ(w->GetText(), std::string(255, 'm') + " : d\nn : -3\n");
+}
+
+TEST(MlWarning, RepeatsAreCountedAndKindsBounded) {
+  ClearMlCollectors();
+  CMlWarning* w = CMlWarning::GetInstance();
+  AddWarning("unknown", "\\foo");
+  AddWarning("other", "x");
+  for (int i = 0; i < 100000; ++i) AddWarning("unknown", "\\foo");
+  // Texts that differ only past the cut are the same warning.
+  AddWarning("long", std::string(255, 'd') + "1");
+  AddWarning("long", std::string(255, 'd') + "2");
+  EXPECT_EQ(w->GetText(), "unknown : \\foo (100001 times)\nother : x\nlong : " + std::string(255, 'd') + " (2 times)\n");
+
+  ClearMlCollectors();
+  for (int i = 0; i < 100000; ++i) AddWarningNumber("n", i);
+  EXPECT_EQ(w->Entries().size(), CMlWarning::kMaxKinds);
+  EXPECT_EQ(w->Dropped(), 100000 - CMlWarning::kMaxKinds);
+  std::string text = w->GetText();
+  EXPECT_EQ(text.substr(text.size() - 31), "99000 more warnings not listed\n");
+  ClearMlCollectors();
+  EXPECT_EQ(w->GetText(), "");
+  AddWarningNumber("n", 1);  // the index was cleared with the list
+  EXPECT_EQ(w->GetText(), "n : 1\n");
 }

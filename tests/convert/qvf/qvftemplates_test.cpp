@@ -60,8 +60,7 @@ TEST(QvfTemplates, WarningsForTemplatesWithoutMathML) {
   ASSERT_TRUE(ConvertQvfToMathML(MakeQvf("\\B{\\T(63){\\B{}}\\T(51){\\B{}}&\\T(16){\\B{\\C(i)}}}"), &out, &o));
   EXPECT_EQ(CMlWarning::GetInstance()->GetText(),
             "The center arrow is not converted : CMlQvf::ReadTemplate\n"
-            "The QVF command is not supported. Ignored. : CMlQvf::ReadTemplate - Unknown Template\n"
-            "The QVF command is not supported. Ignored. : CMlQvf::ReadTemplate - Unknown Template\n");
+            "The QVF command is not supported. Ignored. : CMlQvf::ReadTemplate - Unknown Template (2 times)\n");
 }
 
 TEST(QvfTemplates, MalformedTemplatesGiveExactErrors) {
