@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "convert/model/mlcharacter.h"
@@ -106,6 +107,22 @@ auto parse_piece(std::string_view s, F parse) {
 }
 int to_int(std::string_view s) { return CMlQvfReader::ParseInt(s); }
 double to_double(std::string_view s) { return CMlQvfReader::ParseDouble(s); }
+// A number field as the model's reader accepts it: digits with at most one
+// "-" and one "." anywhere, blanks ignored, at least one digit. Anything else
+// ("inf", "nan", an exponent, a unit) makes the file unreadable there, so it
+// is no number here either; the value must also be finite.
+bool to_finite(std::string_view s, double* v) {
+  bool digit = false, minus = false, point = false;
+  for (char c : s) {
+    if (is_digit(c)) digit = true;
+    else if (c == '-' && !minus) minus = true;
+    else if (c == '.' && !point) point = true;
+    else if (c != ' ' && c != '\t') return false;
+  }
+  if (!digit) return false;
+  *v = CMlQvfReader::ParseDouble(s);
+  return std::isfinite(*v);
+}
 
 char open_of(int kind) { return kind == 1 ? '(' : (kind == 2 ? '{' : '['); }
 char close_of(int kind) { return kind == 1 ? ')' : (kind == 2 ? '}' : ']'); }
@@ -407,7 +424,11 @@ bool CMlQvfReader::ReadAttribute(std::string_view text, CMlAttribute* out) {
     out->explicit_ = true;
   }
   if (std::string_view s = item(6); !s.empty()) {
-    out->size = to_double(s);
+    if (!to_finite(s, &out->size)) {
+      // A blank position is an absent one, as in the model's reader.
+      if (s.find_first_not_of(" \t") != std::string_view::npos) bad_number_ = true;
+      out->size = 0;
+    }
     out->explicit_ = true;
   }
   if (std::string_view s = item(7); !s.empty()) {
@@ -507,6 +528,7 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
   if (rules_.sets_current_preference) CurrentPreference = preference_;
   ClearMatrixLines();
   depth_ = 0;
+  bad_number_ = false;
 
   size_t k = text_.find("\\CREATOR");
   if (k == std::string::npos) return Fail(kMlIllegalQvf, "ReadQvf");
@@ -595,7 +617,7 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
           CMlSizeEntry e;
           e.id = to_int(a[0]);
           e.unit = to_int(a[1]);
-          e.value = to_double(a[2]);
+          if (!to_finite(a[2], &e.value)) return Fail(kMlIllegalQvf, "ReadQvf");
           preference_->AddSize(e);
           break;
         }
@@ -620,10 +642,9 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
           CMlColorEntry e;
           e.id = to_int(a[0]);
           if (!copy_bounded(e.name, a[1])) return Fail(kMlIllegalQvf, "ReadQvf");
-          e.red = to_double(a[2]);
-          e.green = to_double(a[3]);
-          e.blue = to_double(a[4]);
-          e.fourth = to_double(a[5]);
+          if (!to_finite(a[2], &e.red) || !to_finite(a[3], &e.green) || !to_finite(a[4], &e.blue) ||
+              !to_finite(a[5], &e.fourth))
+            return Fail(kMlIllegalQvf, "ReadQvf");
           preference_->AddColor(e);
           break;
         }
@@ -637,6 +658,12 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
   p = k + 8;
   std::string_view content = GetBracketView(2, text_, &p);
   if (content.empty()) return Fail(kMlIllegalQvf, "ReadQvf");
+  // A content section without its closing brace is a file cut short: what
+  // was read of it is not the equation, so nothing is written.
+  if (content.data() + content.size() >= text_.data() + text_.size()) {
+    SetError(kMlIllegalQvf, Place("ReadQvf") + " content not closed");
+    return false;
+  }
   if (rules_.sets_latex_base_size) preference_->SetLatexBaseSize();
 
   double full_size = 0;
@@ -690,6 +717,7 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
   root_->SetAttribute(root);
 
   if (!ReadContent(root_, content)) return false;
+  if (bad_number_) return Fail(kMlIllegalQvf, "ReadQvf");
 
   double s1 = 0, s2 = 0;
   std::string u1, u2;

@@ -221,6 +221,9 @@ class CMlQvfReader {
   short platform_ = 0;
   short product_version_ = 0;
   int depth_ = 0;
+  // A number in the content read as infinite or not a number: the model's
+  // reader refuses such a file, so the conversion fails as well.
+  bool bad_number_ = false;
   // The attribute list of the "\\T" command being read. Every template reader
   // takes its attribute before it reads any slot, so a nested template cannot
   // change it first; ReadMultiScript reads with an empty one.

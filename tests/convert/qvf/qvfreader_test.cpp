@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstring>
 #include <random>
 
@@ -57,10 +59,18 @@ TEST(QvfReader, MalformedTextGivesExactErrors) {
        "CMlPreference::GetFontSize"},
       {"\\CREATOR(a Win v8.32)\\SETTING{\\SIZE(0,2,12)}\\CONTENT{\\C(x)}", kMlIllegalQvf, "CMlPreference::GetFontSize"},
       {MakeQvf("\\C()"), kMlIllegalQvf, "CMlQvf::ReadCharacter"},
-      // A trailing backslash escapes nothing (only the end of the text can
-      // leave one at the end of an item).
+      // A text that ends inside its content (here after a backslash) was cut
+      // short.
       {"\\CREATOR(a Win v8.32)\\SETTING{\\SIZE(0,2,12)\\SIZE(1,1,50)\\SIZE(2,1,35)}\\CONTENT{\\C(ab\\\\\\",
-       kMlIllegalQvf, "CMlQvf::ReadCharacter"},
+       kMlIllegalQvf, "CMlQvf::ReadQvf content not closed"},
+      // Numbers the model's reader refuses (not finite, exponents, units).
+      {MakeQvf("\\C(x)", "Win v8.32", "\\SIZE(0,2,inf)\n"), kMlIllegalQvf, "CMlQvf::ReadQvf"},
+      {MakeQvf("\\C(x)", "Win v8.32", "\\COLOR(5,Blue,0,0,nan,1)\n"), kMlIllegalQvf, "CMlQvf::ReadQvf"},
+      {MakeQvf("\\C[,,,,,,inf](x)"), kMlIllegalQvf, "CMlQvf::ReadQvf"},
+      {MakeQvf("\\B{\\C[,,,,,,1e999](x)}"), kMlIllegalQvf, "CMlQvf::ReadQvf"},
+      {MakeQvf("\\B{\\C(y)\\C[,,,,,,-nan](x)}"), kMlIllegalQvf, "CMlQvf::ReadQvf"},
+      {MakeQvf("\\C[,,,,,,12pt](x)"), kMlIllegalQvf, "CMlQvf::ReadQvf"},
+      {MakeQvf("\\C(x)", "Win v8.32", "\\SIZE(0,2,1e2)\n"), kMlIllegalQvf, "CMlQvf::ReadQvf"},
       {MakeQvf("\\C[,,,12](x)"), kMlIllegalQvf, "CMlQvf::ReadCharacter"},  // no style 12 in the table
       {MakeQvf("\\C[,,,-33](x)"), kMlIllegalQvf, "CMlQvf::ReadCharacter"},
       {MakeQvf("\\S()"), kMlIllegalQvf, "CMlQvf::ReadSymbol"},
@@ -78,6 +88,20 @@ TEST(QvfReader, MalformedTextGivesExactErrors) {
     EXPECT_FALSE(ConvertQvfToMathML(c.text, &out, &o)) << c.text;
     EXPECT_EQ(CMlError::GetInstance()->GetCode(), c.code) << c.text;
     EXPECT_EQ(CMlError::GetInstance()->GetWhere(), c.place) << c.text;
+  }
+}
+
+TEST(QvfReader, TextsCutShortAreRefused) {
+  // Every prefix of a file fails unless it still holds the whole content.
+  const std::string full = MakeQvf("\\B{\\C(x)\\S(187)\\C(2)\\SP(13)\\S(57)}");
+  const size_t content_end = full.rfind('}');
+  CMlMathMLExportOptions o;
+  std::string out;
+  ASSERT_TRUE(ConvertQvfToMathML(full, &out, &o));
+  for (size_t n = 0; n < full.size(); ++n) {
+    const bool whole = n > content_end;
+    EXPECT_EQ(ConvertQvfToMathML(full.substr(0, n), &out, &o), whole) << n << ": " << full.substr(0, n);
+    if (!whole) EXPECT_NE(CMlError::GetInstance()->GetCode(), kMlNoError) << n;
   }
 }
 
@@ -133,6 +157,53 @@ TEST(QvfReader, UnsupportedCommandsWarnAndMayComment) {
   Read quiet("\\B{\\V(3)\\C(x)}", 0);
   EXPECT_EQ(quiet.Box()->GetChildCount(), 1);
 }
+
+TEST(QvfReader, RepeatedUnknownCommandsKeepOneWarning) {
+  // Each unknown command used to store its own warning: a file of them grew
+  // the list (and the printed text) with the input.
+  std::string content = "\\B{";
+  for (int i = 0; i < 200000; ++i) content += "\\Q(1)";
+  for (int i = 0; i < 3000; ++i) content += "\\Q" + std::string(1 + i / 52, 'a' + i % 26);
+  content += "\\C(x)}";
+  std::string out;
+  CMlMathMLExportOptions options;
+  ASSERT_TRUE(ConvertQvfToMathML(MakeQvf(content), &out, &options));
+  CMlWarning* w = CMlWarning::GetInstance();
+  ASSERT_EQ(w->Entries().size(), CMlWarning::kMaxKinds);
+  EXPECT_EQ(w->Entries().front().count, 200000u);
+  EXPECT_STREQ(w->Entries().front().detail, "\\Q");
+  EXPECT_GT(w->Dropped(), 0u);
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Runs one conversion with at most 160 MiB of address space and ends the
+// process: 0 when it failed with the memory error.
+[[noreturn]] static void ConvertUnderLimit(bool (*convert)(const std::string&, std::string*), const std::string& qvf) {
+  constexpr rlim_t kLimit = rlim_t(160) << 20;
+  rlimit limit{kLimit, kLimit};
+  setrlimit(RLIMIT_AS, &limit);
+  std::string out;
+  bool ok = convert(qvf, &out);
+  std::_Exit(!ok && CMlError::GetInstance()->GetCode() == kMlMemoryError ? 0 : 1);
+}
+
+TEST(QvfReaderDeathTest, FailedAllocationIsAnErrorNotAnAbort) {
+  // Under a small address-space limit the conversion of a large equation
+  // runs out of memory: every entry point reports error 1 with its place.
+  std::string content = "\\B{";
+  for (int i = 0; i < 400000; ++i) content += "\\C(x)\\T(3){\\B{\\C(y)}}";
+  content += "}";
+  const std::string qvf = MakeQvf(content);
+  using Convert = bool (*)(const std::string&, std::string*);
+  const Convert converts[] = {
+      [](const std::string& q, std::string* o) { CMlMathMLExportOptions op; return ConvertQvfToMathML(q, o, &op); },
+      [](const std::string& q, std::string* o) { CMlLatexExportOptions op; return ConvertQvfToLatex(q, o, &op); },
+      [](const std::string& q, std::string* o) { CMlAsciiMathExportOptions op; return ConvertQvfToAsciiMath(q, o, &op); },
+      [](const std::string& q, std::string* o) { CMlSpeechExportOptions op; return ConvertQvfToSpeech(q, o, &op); },
+  };
+  for (Convert convert : converts) EXPECT_EXIT(ConvertUnderLimit(convert, qvf), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(QvfReader, AlignmentPointsMarkTheirMultiLine) {
   Read r("\\M(1,0){\\B{\\C(x)&\\C(y)}\\C(z)}&");
