@@ -1,5 +1,7 @@
 #include "platform/pngwrite.h"
 
+#include "platform/safefile.h"
+
 #include "platform/imagecanvas.h"
 
 #include <png.h>
@@ -106,14 +108,9 @@ bool encode_png(const ImageCanvas& image, const PngOptions& options, std::vector
 bool write_png(const ImageCanvas& image, const std::string& path, const PngOptions& options, std::string* error) {
   std::vector<uint8_t> bytes;
   if (!encode_png(image, options, bytes, error)) return false;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    if (error) *error = "cannot create " + path;
-    return false;
-  }
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !ok) {
-    if (error) *error = "cannot write " + path;
+  std::string why;
+  if (!write_file_replacing(path, bytes, why)) {
+    if (error) *error = "cannot write " + path + ": " + why;
     return false;
   }
   return true;

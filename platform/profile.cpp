@@ -1,7 +1,10 @@
 #include "platform/profile.h"
 
 #include "platform/numfmt.h"
+#include "platform/safefile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -256,31 +259,60 @@ std::string IniProfileStore::serialise() const {
 bool IniProfileStore::flush() {
   size_t slash = path_.find_last_of('/');
   if (slash != std::string::npos && !make_dirs(path_.substr(0, slash))) return false;
-  std::string tmp = path_ + ".tmp." + std::to_string(getpid());
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  std::string text = serialise();
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = fsync(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(tmp.c_str(), path_.c_str()) != 0) {
-    std::remove(tmp.c_str());
+  std::string error;
+  return write_file_replacing(path_, serialise(), error);
+}
+
+bool IniProfileStore::reload() {
+  std::vector<uint8_t> bytes;
+  if (!read_file_bytes(path_, bytes)) {
+    // A file that is not there (yet) is an empty store; one that cannot be
+    // read must not be replaced by what this process alone knows.
+    if (errno == ENOENT) return true;
     return false;
   }
+  parse(std::string(bytes.begin(), bytes.end()));
   return true;
+}
+
+// Another process (a second window, a command-line run) may have written
+// the file since this one read it: each change is made to the file as it is
+// now, under a lock on its folder, so that neither loses the other's keys.
+template <class Change>
+bool IniProfileStore::change_locked(Change change) {
+  size_t slash = path_.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path_.substr(0, slash));
+  if (!make_dirs(folder)) return false;
+  const int lock = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (lock >= 0) {
+    while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  bool ok = reload();
+  bool changed = false;
+  if (ok) ok = change(&changed);
+  if (ok && changed) ok = flush();
+  if (lock >= 0) ::close(lock);
+  return ok;
 }
 
 bool IniProfileStore::set(const std::string& section, const std::string& key, const std::string& value) {
   auto old = get(section, key);
   if (old && *old == value) return true;
-  if (!MemoryProfileStore::set(section, key, value)) return false;
-  return flush();
+  return change_locked([&](bool* changed) {
+    auto now = get(section, key);
+    if (now && *now == value) return true;
+    *changed = true;
+    return MemoryProfileStore::set(section, key, value);
+  });
 }
 
 bool IniProfileStore::remove(const std::string& section, const std::string& key) {
-  if (!MemoryProfileStore::remove(section, key)) return false;
-  return flush();
+  return change_locked([&](bool* changed) {
+    if (!MemoryProfileStore::remove(section, key)) return false;
+    *changed = true;
+    return true;
+  });
 }
 
 std::string default_profile_path() {

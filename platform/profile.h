@@ -65,8 +65,9 @@ class MemoryProfileStore : public ProfileStore {
   friend class IniProfileStore;
 };
 
-// An INI file, read once at construction and rewritten (temporary file, then
-// rename) after every change. A missing or malformed file reads as empty;
+// An INI file, read at construction and rewritten through the safe save
+// after every change; each change re-reads the file under a lock on its
+// folder first, so that two processes keep each other's keys. A missing or malformed file reads as empty;
 // lines that cannot be understood are skipped.
 class IniProfileStore : public MemoryProfileStore {
  public:
@@ -81,6 +82,10 @@ class IniProfileStore : public MemoryProfileStore {
   void parse(const std::string& text);
 
  private:
+  // The file's current text into the store; false when it exists but cannot be read.
+  bool reload();
+  template <class Change>
+  bool change_locked(Change change);
   std::string path_;
 };
 

@@ -1,10 +1,14 @@
 #include "platform/safefile.h"
 
-#include <cerrno>
-#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace qv {
@@ -20,6 +24,70 @@ std::string folder_of(const std::string& path) {
 std::string name_of(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// How many links a path may pass through, as the system allows.
+constexpr int kMaxLinks = 40;
+
+// The file a path names after following every symbolic link, also one that
+// points at a file not made yet.
+bool resolve_links(const std::string& path, std::string& out, std::string& error) {
+  out = path;
+  for (int i = 0; i < kMaxLinks; ++i) {
+    struct stat st;
+    if (::lstat(out.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlink(out.c_str(), buf.data(), buf.size());
+    if (n < 0 || static_cast<size_t>(n) >= buf.size()) {
+      error = n < 0 ? std::strerror(errno) : "the link changed while it was read";
+      return false;
+    }
+    std::string link(buf.data(), static_cast<size_t>(n));
+    out = !link.empty() && link[0] == '/' ? link : folder_of(out) + "/" + link;
+  }
+  error = std::strerror(ELOOP);
+  return false;
+}
+
+// The temporary files of one target share a short prefix, so that the name
+// fits beside a target whose own name is as long as names may be, and the
+// next save of the same file finds them: "." + "qv" + 8 hex digits of the
+// name + ".", then mkstemp's six letters.
+std::string temp_prefix(const std::string& name) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (unsigned char c : name) h = (h ^ c) * 16777619u;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, ".qv%08x.", h);
+  return buf;
+}
+
+constexpr size_t kTempSuffix = 6;  // mkstemp's letters
+
+// Removes temporary files of the target that no save holds any more (a
+// save killed between writing and renaming leaves one behind).
+void remove_stale_temporaries(const std::string& folder, const std::string& prefix) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const int dfd = ::dirfd(dir);
+  while (const dirent* e = ::readdir(dir)) {
+    const size_t len = std::strlen(e->d_name);
+    if (len != prefix.size() + kTempSuffix || std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+    const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlinkat(dfd, e->d_name, 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+void sync_folder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  // Some file systems cannot sync a folder; the file itself is on disk.
+  ::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace
@@ -73,15 +141,31 @@ bool write_file_replacing(const std::string& path, std::string_view bytes, std::
 
 bool write_file_replacing(const std::string& path, const std::function<bool(FileSink&, std::string&)>& fill,
                           std::string& error) {
-  std::string tmp = folder_of(path) + "/." + name_of(path) + ".XXXXXX";
+  // A symbolic link stays a link: the file it names gets the new bytes.
+  std::string target;
+  if (!resolve_links(path, target, error)) return false;
+  struct stat st;
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    error = "not a regular file";
+    return false;
+  }
+  const std::string folder = folder_of(target);
+  const std::string prefix = temp_prefix(name_of(target));
+  remove_stale_temporaries(folder, prefix);
+
+  std::string tmp = folder + "/" + prefix + "XXXXXX";
   std::vector<char> name(tmp.begin(), tmp.end());
   name.push_back('\0');
-  const int fd = mkstemp(name.data());
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
     error = std::strerror(errno);
     return false;
   }
   tmp = name.data();
+  // Held until the rename: a save that finds this file unlocked knows its
+  // writer is gone.
+  ::flock(fd, LOCK_EX);
   FileSink sink(fd);
   errno = 0;
   bool ok = fill(sink, error);
@@ -90,24 +174,34 @@ bool write_file_replacing(const std::string& path, const std::function<bool(File
     ok = false;
     error = std::strerror(errno);
   }
-  // The new file gets the permissions of the one it replaces, or those an
-  // ordinary new file would get.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  struct stat st;
-  const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask);
-  if (ok && ::fchmod(fd, mode) != 0) {
-    // Keeping the temporary file's private mode is safe; not fatal.
+  if (ok) {
+    // The new file takes the owner and group of the one it replaces where
+    // the user may give them (a file of the user's own in a group the user
+    // belongs to); the mode is set after, as a change of owner clears the
+    // set-id bits.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
+      if (::fchown(fd, st.st_uid, st.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+        // Not permitted: the file becomes the user's, as any new file would.
+      }
+    }
+    const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~mask);
+    if (::fchmod(fd, mode) != 0) {
+      // Keeping the temporary file's private mode is safe; not fatal.
+    }
   }
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
     ok = false;
     error = std::strerror(errno);
   }
   if (!ok) ::unlink(tmp.c_str());
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = std::strerror(errno);
+  }
+  // The rename itself reaches the disk only with its folder.
+  if (ok) sync_folder(folder);
   return ok;
 }
 

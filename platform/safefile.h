@@ -3,8 +3,14 @@
 // renamed over the target. Whatever fails on the way, an existing file at
 // the path stays as it was and the temporary file is removed.
 //
-// The new file takes the permissions of the file it replaces, or those an
-// ordinary new file would get (0666 less the umask).
+// The new file takes the permissions of the file it replaces (and its owner
+// and group where the user may give them), or those an ordinary new file
+// would get (0666 less the umask). A symbolic link is followed and its
+// target replaced, so the link stays. The folder is synced after the rename.
+// The temporary name is short whatever the target's name; a temporary left
+// by a save that was killed is removed by the next save of the same file.
+// A hard-linked target is replaced by a new file: the other names keep the
+// old bytes (the price of never showing a half-written file).
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 #include "platform/userdata.h"
 
 #include "platform/filenames.h"
+#include "platform/safefile.h"
 
 #include "platform/host.h"
 #include "platform/impexp.h"
@@ -129,27 +130,10 @@ bool subfolder(std::string& path, const std::string& sub) {
 }
 
 bool write_whole_file(const std::string& path, const std::string& bytes) {
-  // Written under a temporary name and renamed, so that a failed write never
-  // leaves a cut-off file behind: a file at the final path is never
-  // rewritten.
-  std::string tmp = path + ".tmp" + std::to_string(getpid());
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(w);
-  }
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) unlink(tmp.c_str());
-  return ok;
+  // Through the safe save: a failed write never leaves a cut-off file, and a
+  // written one is on disk before it is used.
+  std::string error;
+  return qv::write_file_replacing(path, bytes, error);
 }
 
 }  // namespace

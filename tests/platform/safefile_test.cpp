@@ -1,0 +1,185 @@
+#include "platform/safefile.h"
+
+#include "platform/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class SafeSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qvsafesaveXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+
+  std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+  bool save(const std::string& path, const std::string& text) {
+    std::string error;
+    bool ok = qv::write_file_replacing(path, text, error);
+    if (!ok) last_error_ = error;
+    return ok;
+  }
+  // The names in the folder other than "." and "..", sorted.
+  std::vector<std::string> names() {
+    std::vector<std::string> out;
+    DIR* d = opendir(dir_.c_str());
+    while (const dirent* e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") out.push_back(e->d_name);
+    closedir(d);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  std::string dir_;
+  std::string last_error_;
+};
+
+TEST_F(SafeSave, SymbolicLinksStayAndTheirTargetsChange) {
+  // An absolute link, a relative one through a second link, and one whose
+  // target does not exist yet.
+  ASSERT_EQ(mkdir((dir_ + "/real").c_str(), 0755), 0);
+  put(dir_ + "/real/doc.qvf", "old");
+  ASSERT_EQ(symlink((dir_ + "/real/doc.qvf").c_str(), (dir_ + "/abs.qvf").c_str()), 0);
+  ASSERT_EQ(symlink("abs.qvf", (dir_ + "/rel.qvf").c_str()), 0);
+  ASSERT_EQ(symlink("real/new.qvf", (dir_ + "/dangling.qvf").c_str()), 0);
+
+  ASSERT_TRUE(save(dir_ + "/rel.qvf", "new")) << last_error_;
+  ASSERT_TRUE(save(dir_ + "/dangling.qvf", "made")) << last_error_;
+  struct stat st;
+  for (const char* link : {"/abs.qvf", "/rel.qvf", "/dangling.qvf"}) {
+    ASSERT_EQ(lstat((dir_ + link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+  }
+  EXPECT_EQ(slurp(dir_ + "/real/doc.qvf"), "new");
+  EXPECT_EQ(slurp(dir_ + "/real/new.qvf"), "made");
+
+  ASSERT_EQ(symlink("loop1", (dir_ + "/loop2").c_str()), 0);
+  ASSERT_EQ(symlink("loop2", (dir_ + "/loop1").c_str()), 0);
+  EXPECT_FALSE(save(dir_ + "/loop1", "x"));
+}
+
+TEST_F(SafeSave, ModeAndOwnershipAreKept) {
+  const std::string path = dir_ + "/settings.ini";
+  put(path, "old");
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  ASSERT_TRUE(save(path, "new")) << last_error_;
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(slurp(path), "new");
+
+  // A new file gets what an ordinary new file would.
+  const mode_t mask = umask(022);
+  ASSERT_TRUE(save(dir_ + "/fresh", "x"));
+  umask(mask);
+  ASSERT_EQ(stat((dir_ + "/fresh").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+
+  if (geteuid() == 0) {
+    // Only an administrator can give a file away; the saved file keeps it.
+    ASSERT_EQ(chown(path.c_str(), 4321, 4322), 0);
+    ASSERT_TRUE(save(path, "again"));
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+  }
+}
+
+TEST_F(SafeSave, LongestNamesSaveAndNothingIsLeftBehind) {
+  const std::string path = dir_ + "/" + std::string(250, 'n') + ".qvf";  // 254 bytes
+  ASSERT_TRUE(save(path, "a")) << last_error_;
+  ASSERT_TRUE(save(path, "b")) << last_error_;
+  EXPECT_EQ(slurp(path), "b");
+  EXPECT_EQ(names().size(), 1u);
+
+  // A failed fill keeps the old file and removes its temporary.
+  std::string error;
+  EXPECT_FALSE(qv::write_file_replacing(
+      path, [](qv::FileSink& out, std::string& why) { out.write("partial"); why = "stopped"; return false; }, error));
+  EXPECT_EQ(error, "stopped");
+  EXPECT_EQ(slurp(path), "b");
+  EXPECT_EQ(names().size(), 1u);
+
+  EXPECT_FALSE(save(dir_, "a folder is not replaced"));
+}
+
+TEST_F(SafeSave, StaleTemporariesGoOnTheNextSave) {
+  const std::string path = dir_ + "/eq.qvf";
+  put(path, "old");
+  // What a save killed before its rename leaves: a temporary under the
+  // prefix the next save uses. One held by a save still running stays.
+  std::string stale, running;
+  ASSERT_FALSE(qv::write_file_replacing(
+      path,
+      [&](qv::FileSink&, std::string&) {
+        for (const std::string& n : names())
+          if (n != "eq.qvf") stale = n;
+        return false;
+      },
+      last_error_));
+  ASSERT_EQ(stale.size(), 18u) << stale;
+  put(dir_ + "/" + stale, "left by a killed save");
+  running = stale.substr(0, 12) + "RUNNER";
+  put(dir_ + "/" + running, "being written");
+  const int held = open((dir_ + "/" + running).c_str(), O_RDONLY);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  put(dir_ + "/.other.qvf.abcdef", "not ours");
+
+  ASSERT_TRUE(save(path, "new")) << last_error_;
+  close(held);
+  EXPECT_EQ(names(), (std::vector<std::string>{".other.qvf.abcdef", running, "eq.qvf"}));
+}
+
+TEST_F(SafeSave, SettingsStoresOfTwoProcessesKeepEachOthersKeys) {
+  const std::string path = dir_ + "/settings.ini";
+  qv::IniProfileStore first(path), second(path);
+  ASSERT_TRUE(first.write_int("Window", "left", 10));
+  ASSERT_TRUE(second.write_int("Recent", "file1", 7));
+  ASSERT_TRUE(first.write_int("Window", "top", 20));
+  qv::IniProfileStore reader(path);
+  EXPECT_EQ(reader.get_int("Window", "left", 0), 10);
+  EXPECT_EQ(reader.get_int("Window", "top", 0), 20);
+  EXPECT_EQ(reader.get_int("Recent", "file1", 0), 7);
+  ASSERT_TRUE(second.remove("Window", "left"));
+  EXPECT_EQ(qv::IniProfileStore(path).get_int("Window", "left", 0), 0);
+  EXPECT_EQ(qv::IniProfileStore(path).get_int("Window", "top", 0), 20);
+
+  // A settings file that is a link to a private file stays both.
+  const std::string real = dir_ + "/real.ini";
+  put(real, "[S]\nk=1\n");
+  ASSERT_EQ(chmod(real.c_str(), 0600), 0);
+  ASSERT_EQ(symlink("real.ini", (dir_ + "/linked.ini").c_str()), 0);
+  qv::IniProfileStore linked(dir_ + "/linked.ini");
+  ASSERT_TRUE(linked.write_int("S", "k", 2));
+  struct stat st;
+  ASSERT_EQ(lstat((dir_ + "/linked.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(qv::IniProfileStore(real).get_int("S", "k", 0), 2);
+}
+
+}  // namespace
