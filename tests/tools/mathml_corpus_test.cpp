@@ -55,15 +55,18 @@ int Shell(const std::string& command) {
 
 std::string Sample(const std::string& name) { return std::string(QV_TEST_DATA) + "/convert/mathml/" + name; }
 
-// The warnings' details of a run, in order, joined by ";".
+// The warnings' details of a run, in the order of their first occurrence,
+// joined by ";" (a repeated warning is one line ending in its count, which
+// is dropped here).
 std::string Details(const std::string& stderr_text) {
+  static const std::regex repeats(" \\([0-9]+ times\\)$");
   std::string details;
   std::istringstream lines(stderr_text);
   std::string line;
   while (std::getline(lines, line)) {
     std::size_t at = line.find(" : ");
     if (at == std::string::npos) continue;
-    details += (details.empty() ? "" : ";") + line.substr(at + 3);
+    details += (details.empty() ? "" : ";") + std::regex_replace(line.substr(at + 3), repeats, "");
   }
   return details;
 }
