@@ -175,7 +175,14 @@ TEST(QvfReader, RepeatedUnknownCommandsKeepOneWarning) {
   EXPECT_GT(w->Dropped(), 0u);
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// An address-space limit cannot be set under the sanitizers, whose shadow
+// memory takes terabytes of it.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define QV_NO_ADDRESS_LIMIT 1
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(QV_NO_ADDRESS_LIMIT)
 // Runs one conversion with at most 160 MiB of address space and ends the
 // process: 0 when it failed with the memory error.
 [[noreturn]] static void ConvertUnderLimit(bool (*convert)(const std::string&, std::string*), const std::string& qvf) {
