@@ -6,6 +6,7 @@
 #include "core/qvfwriter.h"
 #include "core/element.h"
 #include "platform/appsettings.h"
+#include "platform/qvflimits.h"
 #include "platform/host.h"
 #include "platform/numfmt.h"
 #include "platform/uihelpers.h"
@@ -18,6 +19,10 @@ bool qvf_quiet_read = false;
 
 namespace {
 [[noreturn]] void fail(unsigned code) { throw code; }
+
+// Content nodes built by the read in progress (reads run on one thread).
+int64_t g_nodes_read = 0;
+
 bool blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool special(unsigned char c) {
   switch (c) {
@@ -364,6 +369,9 @@ ceq* ceqn_import_mgr::read_box_child(int32_t id, int32_t level) {
 
 ceq* ceqn_import_mgr::read_node(int32_t level) {
   DepthGuard guard(depth_);
+  // Refused before the node is made: a hostile text of millions of items
+  // would otherwise take hundreds of bytes of memory for each of its bytes.
+  if (++g_nodes_read > qv::max_qvf_nodes()) fail(kQvErrTooLarge);
   skip_blanks();
   const unsigned char c = peek_byte();
   if (c == '#') {
@@ -402,7 +410,22 @@ ceq* ceqn_import_mgr::read_node(int32_t level) {
   if (k == "\\B") return read_box(0, level);
   for (const Entry& e : elements)
     if (std::strcmp(key, e.key) == 0) return kind_element(e.kind)->read(this, level);
-  if (k == "\\C") return kind_element(kNodeChar)->read_char(this, 0, level);
+  if (k == "\\C") {
+    // One item is a run of as many characters as it has bytes.
+    ceq* run = kind_element(kNodeChar)->read_char(this, 0, level);
+    if (run && run->next) {
+      g_nodes_read += count_run(run) - 1;
+      if (g_nodes_read > qv::max_qvf_nodes()) {
+        while (run) {
+          ceq* next = run->next;
+          unlink_and_delete_node(run);
+          run = next;
+        }
+        fail(kQvErrTooLarge);
+      }
+    }
+    return run;
+  }
   if (k == "\\u") return kind_element(kNodeChar)->read_char(this, 4, level);
   if (k == "\\W") return kind_element(kNodeChar)->read_char(this, 3, level);
   if (k == "\\S") return kind_element(kNodeChar)->read_char(this, 2, level);
@@ -821,6 +844,12 @@ ceq* ceqn_import_mgr::read_document(myinputstream* in, int32_t level) {
   if (!in) return nullptr;
   stream = in;
   depth_ = 0;
+  // A read may start another (an embedded equation): each counts its own.
+  struct NodeCount {
+    int64_t saved = g_nodes_read;
+    NodeCount() { g_nodes_read = 0; }
+    ~NodeCount() { g_nodes_read = saved; }
+  } node_count;
   ceq* root = nullptr;
   try {
     read_information();

@@ -9,8 +9,11 @@
 #include "platform/appsettings.h"
 #include "platform/host.h"
 #include "platform/numfmt.h"
+#include "platform/qvflimits.h"
 #include "platform/runmode.h"
 #include "platform/safefile.h"
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -24,8 +27,20 @@ namespace {
 
 const char* const kNoFormat = "Does not Support this file format!";
 const char* const kBadFormat = "This file has incorrect Quillvane Format.";
+const char* const kTooLarge = "This equation is too large to open: the program reads files of up to %d MiB "
+                              "(setting MaxQvfFileMB) holding up to %lld elements.";
 
-enum class ReadResult { Ok, Missing, NoAccess, Failed };
+// Set when the last native read was refused for its size, so that the open
+// reports that instead of a bad format.
+bool g_last_read_too_large = false;
+
+void report_too_large(const std::string& path) {
+  host().message_box(format("%s\n\n", path.c_str()) +
+                         format(kTooLarge, max_qvf_megabytes(), static_cast<long long>(max_qvf_nodes())),
+                     "", MB_OK | MB_ICONWARNING);
+}
+
+enum class ReadResult { Ok, Missing, NoAccess, TooLarge };
 
 ReadResult read_file(const std::string& path, std::vector<char>& out, int* err) {
   out.clear();
@@ -33,6 +48,12 @@ ReadResult read_file(const std::string& path, std::vector<char>& out, int* err) 
   if (!f) {
     *err = errno;
     return errno == ENOENT ? ReadResult::Missing : ReadResult::NoAccess;
+  }
+  // Refused before reading: the reader takes many times a text's size.
+  struct stat st;
+  if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) > max_qvf_bytes()) {
+    std::fclose(f);
+    return ReadResult::TooLarge;
   }
   char buf[65536];
   size_t n;
@@ -81,7 +102,10 @@ bool CQuillvaneDoc::LoadQvfStream(const char* bytes, size_t length) {
   ceqn_import_mgr reader;
   mybufferinputstream stream(bytes, length);
   ceq* tree = reader.read_document(&stream, 0);
-  if (!tree) return false;
+  if (!tree) {
+    if (reader.error_code == kQvErrTooLarge) g_last_read_too_large = true;
+    return false;
+  }
   InstallReadTree(tree, reader);
   return true;
 }
@@ -110,7 +134,9 @@ void CQuillvaneDoc::InstallReadTree(ceq* tree, ceqn_import_mgr& reader) {
 int CQuillvaneDoc::LoadNativeFile(const std::string& path) {
   std::vector<char> bytes;
   int err = 0;
-  if (read_file(path, bytes, &err) != ReadResult::Ok) return 0;
+  const ReadResult r = read_file(path, bytes, &err);
+  if (r == ReadResult::TooLarge) g_last_read_too_large = true;
+  if (r != ReadResult::Ok) return 0;
   size_t offset = 0;
   if (lower_extension(path) == "qvc") {
     // A clip file: a 4-byte length before the text.
@@ -124,6 +150,7 @@ int CQuillvaneDoc::LoadNativeFile(const std::string& path) {
 
 bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
   app_settings().missing_fonts.clear();
+  g_last_read_too_large = false;
   const int kind = document_open_format(path);
   const bool has_reader = can_open_format(kind);
   if (has_reader && ReadWithFormat(path, kind, false)) {
@@ -143,6 +170,8 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
   }
   if (r == ReadResult::NoAccess) {
     host().message_box(format("%s\n\n%s", path.c_str(), std::strerror(err)), "", MB_OK | MB_ICONWARNING);
+  } else if (r == ReadResult::TooLarge || g_last_read_too_large) {
+    report_too_large(path);
   } else if (!has_reader) {
     host().message_box(kNoFormat, "", MB_OK | MB_ICONWARNING);
   } else if (!bytes.empty()) {

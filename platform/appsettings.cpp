@@ -1,4 +1,5 @@
 #include "platform/appsettings.h"
+#include "platform/qvflimits.h"
 
 #include "platform/profile.h"
 
@@ -58,6 +59,7 @@ void LoadAppSettings() {
   s.s_color_in_gray = rd("SColorInGray", 1);
   s.caret_blink = 1;
   app_settings() = s;
+  set_max_qvf_megabytes(rd("MaxQvfFileMB", kDefaultMaxQvfMegabytes));
 }
 
 }  // namespace qv

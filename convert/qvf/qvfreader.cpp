@@ -16,6 +16,7 @@
 #include "convert/model/mlsymbol.h"
 #include "convert/model/mltables.h"
 #include "core/kind_ids.h"
+#include "platform/qvflimits.h"
 #include "platform/numfmt.h"
 
 // What each target's reader does differently; the tests keep a table of the
@@ -89,6 +90,10 @@ const QvfTargetRules kQvfSpeechRules = {
 };
 
 namespace {
+
+// Content items read by the conversion in progress (conversions run on one
+// thread, one at a time).
+int64_t g_items_read = 0;
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -508,6 +513,11 @@ bool CMlQvfReader::HasVerticalLine(int cell, int group) const {
 // ---- the whole text ----
 
 bool CMlQvfReader::ReadQvf(const std::string& text) {
+  // Refused before any copy: reading takes many times the text's size.
+  if (text.size() > qv::max_qvf_bytes()) {
+    SetError(kMlMemoryError, Place("ReadQvf") + " text too large");
+    return false;
+  }
   // Line ends are dropped: the text is read as one line.
   text_ = text;
   const char* lf = static_cast<const char*>(std::memchr(text_.data(), '\n', text_.size()));
@@ -528,6 +538,7 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
   if (rules_.sets_current_preference) CurrentPreference = preference_;
   ClearMatrixLines();
   depth_ = 0;
+  g_items_read = 0;
   bad_number_ = false;
 
   size_t k = text_.find("\\CREATOR");
@@ -746,6 +757,11 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
   } guard(depth_);
 
   CMlQvfTokens tokens = TokenizeCommands(content);
+  g_items_read += static_cast<int64_t>(tokens.size());
+  if (g_items_read > qv::max_qvf_nodes()) {
+    SetError(kMlMemoryError, Place("ReadContent") + " too many nodes");
+    return false;
+  }
   container->ReserveChildren(tokens.size());
   int strut = 0;
   // The template type of a "\T" token, or -1 for any other token; false when

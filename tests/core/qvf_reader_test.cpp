@@ -5,6 +5,7 @@
 #include "layout/elements.h"
 #include "platform/appsettings.h"
 #include "platform/host.h"
+#include "platform/qvflimits.h"
 #include "qvf_helpers.h"
 
 #include <gtest/gtest.h>
@@ -262,4 +263,29 @@ TEST_F(Reader, BrokenContentAfterACharacterRunFreesTheRun) {
   qvftest::Read r = read(wrap("\\C(a+b)="));
   EXPECT_EQ(r.root, nullptr);
   EXPECT_EQ(r.reader->error_code, 2u);
+}
+
+TEST_F(Reader, NodeLimitRefusesHugeContent) {
+  // Character runs count one node a byte, other items one each; a read past
+  // the limit fails with its own code and frees what it built.
+  struct Case {
+    std::string content;
+    bool reads;
+  } cases[] = {
+      {"\\B{\\C(" + std::string(90, 'x') + ")}", true},
+      {"\\B{\\C(" + std::string(100, 'x') + ")}", false},
+      {"\\B{" + std::string(20, '#') + "\\C(" + std::string(75, 'x') + ")}", true},
+      {"\\B{\\C(" + std::string(75, 'x') + ")" + std::string(30, '&') + "}", false},
+  };
+  qv::set_max_qvf_nodes(100);
+  for (const Case& c : cases) {
+    ceqn_import_mgr reader;
+    const std::string text = wrap(c.content);
+    mybufferinputstream stream(text.data(), text.size());
+    ceq* root = reader.read_document(&stream, 0);
+    EXPECT_EQ(root != nullptr, c.reads) << c.content;
+    if (!c.reads) EXPECT_EQ(reader.error_code, kQvErrTooLarge) << c.content;
+    delete_node_tree(root);
+  }
+  qv::set_max_qvf_nodes(qv::kDefaultMaxQvfNodes);
 }

@@ -3,6 +3,7 @@
 #include "document_helpers.h"
 #include "core/qvfwriter.h"
 #include "document/filetypes.h"
+#include "platform/qvflimits.h"
 
 #include <filesystem>
 #include <fstream>
@@ -138,6 +139,26 @@ TEST_F(Files, FilesThatDoNotReadLeaveAnUntitledDocument) {
     EXPECT_EQ(read_all(path), c.bytes) << c.name;  // never touched
   }
   EXPECT_EQ(host.messages.back().text, "Does not Support this file format!");
+}
+
+TEST_F(Files, FilesBeyondTheSizeLimitAreReportedUnread) {
+  const std::string path = typed_file("eq.qvf", "ab");
+  const std::string text = read_all(path);
+  const std::string big = tmp + "/big.qvf";
+  // The same equation with a run of blanks that takes it past 1 MiB.
+  const size_t at = text.find("\\CONTENT");
+  write_all(big, text.substr(0, at) + std::string(1 << 20, ' ') + text.substr(at));
+  qv::set_max_qvf_megabytes(1);
+  host.messages.clear();
+  CQuillvaneDoc d;
+  EXPECT_EQ(d.LoadNativeFile(big), 0);
+  EXPECT_TRUE(d.OnOpenDocument(big));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].text.find("too large to open"), std::string::npos) << host.messages[0].text;
+  EXPECT_TRUE(d.path_name.empty());
+  qv::set_max_qvf_megabytes(2);
+  EXPECT_EQ(d.LoadNativeFile(big), 1);
+  qv::set_max_qvf_megabytes(qv::kDefaultMaxQvfMegabytes);
 }
 
 // A file that is not there ends the open with a report naming it, whatever

@@ -7,6 +7,7 @@
 #include "core/ceqn.h"
 #include "core/hooks.h"
 #include "core/qvfreader.h"
+#include "platform/qvflimits.h"
 #include "core/qvfwriter.h"
 #include "core/stream.h"
 #include "layout/elements.h"
@@ -39,6 +40,11 @@ int run_qvf(const std::vector<std::string>& all) {
       mybufferinputstream stream(text.data(), text.size());
       root = reader.read_document(&stream, 0);
     } catch (unsigned) {
+    }
+    if (!root && reader.error_code == kQvErrTooLarge) {
+      std::fprintf(stderr, "qvtool qvf: %s holds more than %lld nodes; larger equations are not read\n",
+                   args[0].c_str(), static_cast<long long>(qv::max_qvf_nodes()));
+      return 1;
     }
     if (!root) {
       std::fprintf(stderr, "qvtool qvf: %s is not readable QVF text (error %u at byte %zu)\n", args[0].c_str(),

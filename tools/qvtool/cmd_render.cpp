@@ -17,6 +17,7 @@
 #include "platform/imagecanvas.h"
 #include "platform/numfmt.h"
 #include "platform/pngwrite.h"
+#include "platform/qvflimits.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,8 +26,10 @@ namespace {
 
 constexpr const char* kUsage = "usage: qvtool render IN.qvf OUT.png [--rate PERCENT] [--guides]\n";
 
-// The largest picture side drawn, in pixels.
+// The largest picture side drawn, in pixels, and the most pixels (64
+// megapixels, 256 MB of pixel buffer), as for the document's pictures.
 constexpr int kMaxSide = 20000;
+constexpr int64_t kMaxPixels = int64_t(64) << 20;
 
 int run_render(const std::vector<std::string>& all) {
   std::vector<std::string> args;
@@ -67,6 +70,11 @@ int run_render(const std::vector<std::string>& all) {
     root = reader.read_document(&stream, 0);
   } catch (unsigned) {
   }
+  if (!root && reader.error_code == kQvErrTooLarge) {
+    std::fprintf(stderr, "qvtool render: %s holds more than %lld nodes; larger equations are not read\n",
+                 args[0].c_str(), static_cast<long long>(qv::max_qvf_nodes()));
+    return 1;
+  }
   if (!root) {
     std::fprintf(stderr, "qvtool render: %s is not readable QVF text (error %u at byte %zu)\n", args[0].c_str(),
                  reader.error_code, reader.error_offset);
@@ -88,7 +96,7 @@ int run_render(const std::vector<std::string>& all) {
   };
   const int left = margin(57), right = margin(58), top = margin(59), bottom = margin(60);
   const int64_t width = int64_t(r.right) - r.left + left + right, height = int64_t(r.bottom) - r.top + top + bottom;
-  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) {
     std::fprintf(stderr, "qvtool render: a picture of %lld x %lld pixels is not drawn\n", (long long)width,
                  (long long)height);
     return 1;

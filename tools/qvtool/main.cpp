@@ -1,5 +1,9 @@
 #include "qvtool.h"
 
+#include "platform/qvflimits.h"
+
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -29,6 +33,14 @@ bool read_file(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "qvtool: cannot open %s\n", path.c_str());
+    return false;
+  }
+  // Refused before reading: the readers take many times a text's size.
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) > qv::max_qvf_bytes()) {
+    std::fprintf(stderr, "qvtool: %s is %llu bytes; files above %llu MiB are not read (setting MaxQvfFileMB)\n",
+                 path.c_str(), static_cast<unsigned long long>(st.st_size),
+                 static_cast<unsigned long long>(qv::max_qvf_bytes() >> 20));
     return false;
   }
   std::ostringstream ss;

@@ -12,6 +12,7 @@
 #include "convert/model/mlsymbol.h"
 #include "convert/qvf/mlconvert.h"
 #include "convert/qvf/qvfmathml.h"
+#include "platform/qvflimits.h"
 #include "platform/numfmt.h"
 #include "qvf_helpers.h"
 
@@ -103,6 +104,31 @@ TEST(QvfReader, TextsCutShortAreRefused) {
     EXPECT_EQ(ConvertQvfToMathML(full.substr(0, n), &out, &o), whole) << n << ": " << full.substr(0, n);
     if (!whole) EXPECT_NE(CMlError::GetInstance()->GetCode(), kMlNoError) << n;
   }
+}
+
+TEST(QvfReader, TextsBeyondTheLimitsAreRefused) {
+  CMlMathMLExportOptions options;
+  std::string content = "\\B{";
+  for (int i = 0; i < 60; ++i) content += "\\B{\\C(x)}";
+  content += "}";
+  for (int64_t limit : {int64_t(200), int64_t(100)}) {
+    BeginMlConversion();
+    CMlQvf reader(&options, "", "", "");
+    qv::set_max_qvf_nodes(limit);
+    EXPECT_EQ(reader.ReadQvf(MakeQvf(content)), limit == 200);
+    if (limit == 100) {
+      EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlMemoryError);
+      EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlQvf::ReadContent too many nodes");
+    }
+  }
+  qv::set_max_qvf_nodes(qv::kDefaultMaxQvfNodes);
+  // The size limit is checked before the text is copied.
+  qv::set_max_qvf_megabytes(1);
+  std::string out;
+  EXPECT_FALSE(ConvertQvfToMathML(MakeQvf("\\B{\\C(" + std::string(1 << 20, 'x') + ")}"), &out, &options));
+  EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlQvf::ReadQvf text too large");
+  EXPECT_TRUE(ConvertQvfToMathML(MakeQvf("\\B{\\C(" + std::string(1000, 'x') + ")}"), &out, &options));
+  qv::set_max_qvf_megabytes(qv::kDefaultMaxQvfMegabytes);
 }
 
 TEST(QvfReader, DeepNestingIsRefused) {
@@ -198,7 +224,7 @@ TEST(QvfReaderDeathTest, FailedAllocationIsAnErrorNotAnAbort) {
   // Under a small address-space limit the conversion of a large equation
   // runs out of memory: every entry point reports error 1 with its place.
   std::string content = "\\B{";
-  for (int i = 0; i < 400000; ++i) content += "\\C(x)\\T(3){\\B{\\C(y)}}";
+  for (int i = 0; i < 200000; ++i) content += "\\C(x)\\B{\\C(y)}";
   content += "}";
   const std::string qvf = MakeQvf(content);
   using Convert = bool (*)(const std::string&, std::string*);

@@ -1,0 +1,19 @@
+#include "platform/qvflimits.h"
+
+namespace qv {
+
+namespace {
+int g_megabytes = kDefaultMaxQvfMegabytes;
+int64_t g_nodes = kDefaultMaxQvfNodes;
+}  // namespace
+
+void set_max_qvf_megabytes(int megabytes) {
+  g_megabytes = megabytes < 1 ? 1 : (megabytes > kMaxQvfMegabytesCeiling ? kMaxQvfMegabytesCeiling : megabytes);
+}
+int max_qvf_megabytes() { return g_megabytes; }
+uint64_t max_qvf_bytes() { return uint64_t(g_megabytes) << 20; }
+
+void set_max_qvf_nodes(int64_t nodes) { g_nodes = nodes < 1 ? 1 : nodes; }
+int64_t max_qvf_nodes() { return g_nodes; }
+
+}  // namespace qv

@@ -1,0 +1,32 @@
+// How much QVF text the program reads. Reading takes many times a text's
+// size in memory (a node with its record and layout some 350 bytes, and a
+// run of characters makes a node of every byte), so a hostile file could
+// exhaust memory long before it failed to parse: files above a size are
+// refused before they are read, and readers stop at a number of nodes.
+#pragma once
+
+#include <cstdint>
+
+// The code the core's QVF reader throws when a text holds more nodes than
+// it takes (after the failure codes of core/myvm.h).
+enum : unsigned { kQvErrTooLarge = 6 };
+
+namespace qv {
+
+constexpr int kDefaultMaxQvfMegabytes = 64;
+constexpr int kMaxQvfMegabytesCeiling = 4096;
+// Hand-made equations hold a few thousand nodes; a million stay well under
+// a gigabyte in either reader.
+constexpr int64_t kDefaultMaxQvfNodes = 1000000;
+
+// The file size limit in MiB (the setting "MaxQvfFileMB", kept within 1 and
+// kMaxQvfMegabytesCeiling), and in bytes.
+void set_max_qvf_megabytes(int megabytes);
+int max_qvf_megabytes();
+uint64_t max_qvf_bytes();
+
+// The most content nodes one read builds (tests set fewer).
+void set_max_qvf_nodes(int64_t nodes);
+int64_t max_qvf_nodes();
+
+}  // namespace qv
