@@ -113,8 +113,14 @@ class ceqn_editor_state : public ceqn {
 // Bits of cur_mask: every attribute applies, less the line alignment
 // outside a multi-line box or matrix.
 enum : uint32_t {
-  kAttributesAll = 0xFF,
+  kAttributesSizeLevel = 0x1,
+  kAttributesStyle = 0x2,
+  kAttributesFace = 0x8,
+  kAttributesPointSize = 0x10,
+  kAttributesStyleBits = 0x20,
+  kAttributesColor = 0x40,
   kAttributesAlignment = 0x80,
+  kAttributesAll = 0xFF,
 };
 
 // A deep copy of a block selection. It owns the copied nodes (never the

@@ -117,15 +117,31 @@ void ceqn_editor::reset_equation() {
 void ceqn_editor::update_current_attributes() {
   if (!attributes_stale) return;
   if (block_mode) {
-    // The attributes common to a selection are not computed here: none is
-    // reported as common, and the next call looks at the selection again.
-    cur_face.clear();
-    cur_style_bits = 0;
+    // The values common to the whole selection; the stale flag stays set,
+    // so that the next call looks at the selection again.
+    uint32_t mask = 0;
+    if (get_selection_face(&cur_face)) mask |= kAttributesFace;
+    else cur_face.clear();
+    int32_t bits = 0;
+    if (get_selection_style_bits(&bits)) mask |= kAttributesStyleBits;
+    cur_style_bits = static_cast<uint32_t>(bits);
+    float size = 0;
+    if (get_selection_font_size(&size) && size > 0) {
+      cur_point_size = size;
+      mask |= kAttributesPointSize;
+    }
     cur_style = 0;
-    cur_size_level = 0;
-    cur_halign = 0;
-    cur_valign = 0;
-    cur_mask = 0;
+    if (get_selection_style(&cur_style)) mask |= kAttributesStyle;
+    else cur_style = 0;
+    if (get_selection_size_level(&cur_size_level)) mask |= kAttributesSizeLevel;
+    else cur_size_level = 0;
+    if (get_selection_color(&cur_color)) mask |= kAttributesColor;
+    const bool h = get_selection_halign(&cur_halign);
+    const bool v = get_selection_valign(&cur_valign);
+    if (!h) cur_halign = 0;
+    if (!v) cur_valign = 0;
+    if (h || v) mask |= kAttributesAlignment;
+    cur_mask = mask;
     return;
   }
   if (!caret_box) return;

@@ -7,8 +7,10 @@
 
 #include "core/editorstate.h"
 #include "editor/action.h"
+#include "editor/format_values.h"
 #include "editor/keys.h"
 #include "editor/palette.h"
+#include "layout/templates/matrix_settings.h"
 
 #include <array>
 #include <cstdint>
@@ -118,6 +120,98 @@ class ceqn_editor : public ceqn_editor_state {
   void anchor_at_selection_start();
   // The node after the caret, or null at the end of the box.
   ceq* node_after_caret() const;
+
+  // ---- format, adjustment, matrix, nudge and template change -------------
+  // Undoable entry points; each returns false, recording nothing, when its
+  // command changed nothing.
+  // Bold (1) or italic (2) on (1) or off (0) over the block selection.
+  bool set_face_bits(int32_t bit, int32_t on);
+  bool set_size_level(int32_t level);
+  bool set_style(int32_t style);
+  bool apply_font(const font_choice& choice);
+  bool apply_math_default_style();
+  bool set_color(int32_t color);
+  // A background colour for `target` (a box or a frame symbol), or for the
+  // document when it is null; 0 takes an existing background away.
+  bool set_back_color(int32_t color, ceq* target);
+  bool define_style_sheet(const style_sheet_tables& tables);
+  // which: 1 horizontal, 2 vertical (a sum of these).
+  bool set_alignment(int32_t which, int32_t horizontal, int32_t vertical);
+  bool set_root_align(int32_t value);
+  bool set_script_align(int32_t mode, int32_t shift);
+  bool set_largeop_align(int32_t value);
+  bool set_fence_align(int32_t mode);
+  bool set_fence_height(ceq* fence_template, int32_t step);
+  bool set_line_spacing(cunit leading, cunit trailing);
+  // Rule below `line`: 0 none, 4 as wide as the line, 8 as the widest line.
+  bool set_box_line(ceq* line, int32_t kind);
+  // Add Line Above / Below: a rule under the line before the caret's line
+  // or under the caret's line (when a line follows), removed again when
+  // that line already carries one.
+  bool add_line_rule(bool below);
+  // kind: 1 row, 2 column; before: 1 above or left, 0 below or right.
+  bool matrix_insert(int32_t kind, int32_t before);
+  bool matrix_delete(int32_t kind);
+  // Replaces `matrix` by the one the settings describe, keeping the cells
+  // that still fit.
+  bool matrix_change(ceq* matrix, const MatrixSettings* settings);
+  bool nudge_left();
+  bool nudge_right();
+  bool nudge_up();
+  bool nudge_down();
+  bool set_nudge(int32_t x, int32_t y);
+  // Fence around the caret: variable ids of the sides, -1 for none; both
+  // -1 removes the fence and keeps its content.
+  bool change_fence_type(int32_t left_id, int32_t right_id);
+  bool change_frame_type(int32_t frame_style);
+  bool change_integral_height();
+  bool change_limit_position();
+
+  // Attribute application over nodes and the block selection
+  // (editor/attributes.cpp).
+  void set_node_face(ceq* node, const mystring& face);
+  void set_node_point_size(ceq* node, float size, bool relative);
+  void set_node_style_bits(ceq* node, int32_t bits, bool on);
+  void set_node_style(ceq* node, int32_t style);
+  void set_node_size_level(ceq* node, int32_t level);
+  void set_node_color(ceq* node, int32_t color);
+  void apply_face(const mystring& face);
+  void apply_point_size(float size, bool relative);
+  void apply_style_bits(int32_t bits, bool on);
+  void apply_style(int32_t style);
+  void apply_size_level(int32_t level);
+  void apply_color(int32_t color);
+  bool get_selection_face(mystring* out);
+  bool get_selection_font_size(float* out);
+  bool get_selection_style_bits(int32_t* out);
+  bool get_selection_style(int32_t* out);
+  bool get_selection_size_level(int32_t* out);
+  bool get_selection_color(int32_t* out);
+  bool get_selection_halign(int32_t* out);
+  bool get_selection_valign(int32_t* out);
+
+  // Alignment values and nudges (editor/align_nudge.cpp).
+  bool set_alignment_deep(ceq* node, int32_t which, int32_t horizontal, int32_t vertical);
+  bool set_alignment_at_caret(int32_t which, int32_t horizontal, int32_t vertical);
+  bool set_alignment_in_selection(int32_t which, int32_t horizontal, int32_t vertical);
+  bool set_fence_align_at_caret(int32_t mode, int32_t* old_mode);
+  bool set_template_align_at_caret(int32_t value, int32_t* old_value);
+  bool set_script_align_at_caret(int32_t value, int32_t* old_value, int32_t second, int32_t* old_second);
+  bool set_largeop_align_at_caret(int32_t value, int32_t* old_value);
+  void nudge_node_by(ceq* node, int32_t dx, int32_t dy);
+  void set_node_nudge(ceq* node, int32_t x, int32_t y);
+  bool subtree_has_nudge(const ceq* node, int32_t x, int32_t y) const;
+  void nudge_selection_by(int32_t dx, int32_t dy);
+  void set_selection_nudge(int32_t x, int32_t y);
+  bool nudge_selection_left();
+  bool nudge_selection_right();
+  bool nudge_selection_up();
+  bool nudge_selection_down();
+  bool get_selection_nudge(mypoint* out);
+  // One nudge step at the current view rate (one screen unit).
+  int32_t nudge_step() const;
+  // The nudge list made again from the nodes of the tree.
+  void sync_nudge_list();
 
   ceqn_action_mgr action_mgr{kUndoDepth};
   // The modifier keys of the key being handled; the view stores them before

@@ -1,11 +1,12 @@
-// Key sequences against the editing engine, on equations with lines,
-// fractions, roots, scripts, matrices, accented characters and accent
-// templates: no sequence may break the tree; undoing everything must give
+// Key sequences and commands against the editing engine, on equations with
+// lines, fractions, roots, scripts, matrices, accented characters, accent
+// templates, fences, framed boxes, integrals and operators: no sequence may break the tree; undoing everything must give
 // the starting equation back (unless a command fell off the bounded undo
 // stack), and redoing it all the equation from before the undos.
 #include "core/ceq.h"
 #include "core/hooks.h"
 #include "core/qvfreader.h"
+#include "core/qvfwriter.h"
 #include "core/stream.h"
 #include "editor/editor.h"
 #include "editor/dialog_host.h"
@@ -36,6 +37,15 @@ const char* const kEquations[] = {
     // an accented character inside.
     "\\B{\\C(a)\\T(49){\\B{\\C(xy)}\\A(2,12)}\\C(b)\\T(48){\\B{\\C(pq)\\A(1,5){\\C(r)}}\\A(0,16)}"
     "\\T(50){\\B{\\C(uv)}\\A(1,5)}\\C(c)}",
+    // What the template change and adjustment commands work on: a fence
+    // around a framed box, an integral with a glyph sign, an operator with
+    // limits, a ruled matrix and lines.
+    "\\M(0,0){\\B{\\T(0,2){\\B{\\C(x)\\T(57){\\B{\\C(y)}\\V(38,8)}}\\V(3)\\V(4)}"
+    "\\T(31){\\B{\\C(f)}\\B{\\C(D)}\\I(0,2)}}\\B{\\T(24){\\B{\\S(450)}\\B{\\C(i)}\\B{\\C(n)}}"
+    "\\T(1,2){\\B{\\C(z)}\\V(22)}}}",
+    "\\B{\\T(47,3,3,0,0){\\HL(23,0,0,2)\\HL(23,1,0,0)\\VL(22,0,0,2)\\VL(22,1,1,1)"
+    "\\R(0,0){\\B{\\C(a)}\\B{\\C(d)}\\B{\\C(g)}}\\R(0,0){\\B{\\C(b)}\\B{\\C(e)}\\B{\\C(h)}}"
+    "\\R(0,0){\\B{\\C(c)}\\B{\\C(f)}\\B{\\C(i)}}}\\T(30){\\B{\\C(x)}\\V(1,2)}}",
 };
 constexpr size_t kEquationCount = sizeof(kEquations) / sizeof(kEquations[0]);
 
@@ -222,10 +232,99 @@ void dump(std::string& out, const ceq* n) {
   }
 }
 
-std::string text_of(const ceqn_editor& ed) {
+// The shape of the tree and the QVF text of its attributes (the format
+// and adjustment commands change only those), with the document's
+// background and style sheet.
+std::string text_of(ceqn_editor& ed) {
   std::string out;
   dump(out, ed.root);
+  mystring q;
+  ceqn_export_mgr::reset_font_table();
+  ceqn_export_mgr::write_node(&ed, q, ed.root, nullptr);
+  ceqn_export_mgr::reset_font_table();
+  out += q.str();
+  out += '|' + std::to_string(ed.bkcolor) + '|' + std::to_string(ed.sizes[0].value) + ed.styles[7].family.str() +
+         std::to_string(ed.gap[1][2]);
   return out;
+}
+
+// The nearest template of one of `ids` around the caret.
+ceq* around_caret(ceqn_editor& ed, std::initializer_list<int32_t> ids) {
+  return find_template_ancestor(ed.caret_node ? ed.caret_node : ed.caret_box, ids.begin(),
+                                static_cast<int>(ids.size()));
+}
+
+// Format and template adjustment commands, chosen and given values by `a`
+// and `b`.
+void format_command(ceqn_editor& ed, uint8_t a, uint8_t b) {
+  switch (a % 16) {
+    case 0: ed.set_face_bits(1 + (b & 1), (b >> 1) & 1); break;
+    case 1: ed.set_size_level(b % 8); break;
+    case 2: ed.set_style(b % 38); break;
+    case 3: {
+      font_choice f;
+      f.face = (b & 1) ? "Arial" : "Courier New";
+      f.apply_face = (b & 2) != 0;
+      f.bits = (b >> 2) & 3;
+      f.apply_bits = (b & 16) != 0;
+      f.point_size = static_cast<float>(b % 40) - 8;
+      f.apply_size = (b & 32) != 0;
+      f.bits_on = (b >> 6) & 1;
+      f.size_mode = (b >> 7) & 1;
+      ed.apply_font(f);
+      break;
+    }
+    case 4: ed.apply_math_default_style(); break;
+    case 5: ed.set_color(b % 4); break;
+    case 6: ed.set_back_color(b % 4, (b & 4) ? ed.caret_box : nullptr); break;
+    case 7: {
+      style_sheet_tables t;
+      for (int i = 0; i < style_sheet_tables::kSizes; ++i) t.sizes[i] = ed.sizes[i];
+      for (int i = 0; i < style_sheet_tables::kStyles; ++i) t.styles[i] = ed.styles[i];
+      for (int i = 0; i < style_sheet_tables::kSpacings; ++i) t.spacings[i] = ed.spacings[i];
+      for (int r = 0; r < 12; ++r)
+        for (int c = 0; c < 11; ++c) t.gap[r][c] = ed.gap[r][c];
+      t.sizes[0].value = 8.0f + static_cast<float>(b % 20);
+      t.styles[7].family = (b & 1) ? "Arial" : "Times New Roman";
+      t.gap[1][2] = b % 5;
+      ed.define_style_sheet(t);
+      break;
+    }
+    case 8: ed.set_alignment(1 + b % 3, b % 7, (b >> 3) % 3); break;
+    case 9: ed.set_root_align(b % 3); break;
+    case 10: ed.set_script_align(b % 6, b % 201 - 100); break;
+    case 11: ed.set_largeop_align(b & 1); break;
+    case 12: ed.set_fence_align(b % 6); break;
+    case 13: ed.set_fence_height(around_caret(ed, {0, 1, 2, 5}), b % 21 - 10); break;
+    case 14: ed.set_line_spacing(cunit(kUnitPoint, b % 9), cunit(1 + (b >> 4) % 6, b % 7)); break;
+    default: ed.add_line_rule(b & 1); break;
+  }
+}
+
+// Matrix, nudge and template change commands.
+void shape_command(ceqn_editor& ed, uint8_t a, uint8_t b) {
+  switch (a % 12) {
+    case 0: ed.matrix_insert(1 + (b & 1), (b >> 1) & 1); break;
+    case 1: ed.matrix_delete(1 + (b & 1)); break;
+    case 2: {
+      MatrixSettings s;
+      s.rows = 1 + b % 4;
+      s.columns = 1 + (b >> 2) % 4;
+      s.horizontal[0].present = (b >> 4) & 1;
+      s.vertical[0].present = (b >> 5) & 1;
+      ed.matrix_change(around_caret(ed, {kTemplateMatrix}), &s);
+      break;
+    }
+    case 3: ed.nudge_left(); break;
+    case 4: ed.nudge_right(); break;
+    case 5: ed.nudge_up(); break;
+    case 6: ed.nudge_down(); break;
+    case 7: ed.set_nudge(b * 4 - 500, (b & 15) - 8); break;
+    case 8: ed.change_fence_type(b % 73 - 1, (b * 7) % 73 - 1); break;
+    case 9: ed.change_frame_type(b % 40); break;
+    case 10: ed.change_integral_height(); break;
+    default: ed.change_limit_position(); break;
+  }
 }
 
 qv::RecordingHost g_host;
@@ -375,6 +474,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 26: ed.insert_macro(document(kFragments[(op >> 5) % (sizeof kFragments / sizeof kFragments[0])])); break;
       case 28: ed.insert_mathml(kMathml[(op >> 5) % (sizeof kMathml / sizeof kMathml[0])]); break;
+      case 29:
+      case 30: {
+        const uint8_t a = i + 1 < size ? data[++i] : 0;
+        const uint8_t b = i + 1 < size ? data[++i] : 0;
+        if ((op & 0x1F) == 29) format_command(ed, a, b);
+        else shape_command(ed, a, b);
+        break;
+      }
       case 27:
         qv::app_settings().keep_selection = (op >> 5) & 1;
         qv::app_settings().western = (op >> 6) & 1;

@@ -198,13 +198,21 @@ void ceqn::get_equation_bounds(myrect* box, myrect* extent) const {
   *box = root->box;
   *extent = root->extent;
   extent->offset(box->left, box->top);
-  for (ceq_nudge* e = nudges.first(); e; e = nudges.next_of(e)) {
-    myrect a, x;
-    get_absolute_box_nudged(e->node, &a, &x);
-    unite(*box, a);
-    x.offset(a.left, a.top);
-    unite(*extent, x);
-  }
+  // The nudged nodes are found in the tree itself: the nudge list may still
+  // name nodes that an edit took out.
+  auto visit = [&](auto&& self, const ceq* n) -> void {
+    for (; n; n = n->next) {
+      if (!n->nudge.is_zero()) {
+        myrect a, x;
+        get_absolute_box_nudged(n, &a, &x);
+        unite(*box, a);
+        x.offset(a.left, a.top);
+        unite(*extent, x);
+      }
+      self(self, n->child);
+    }
+  };
+  visit(visit, root);
 }
 
 void ceqn::get_run_bounds(ceq* a, ceq* b, myrect* box, myrect* extent) const {

@@ -49,6 +49,9 @@ bool get_template_children_4321(ceq* node, ceq** fourth, ceq** third, ceq** seco
 ceq* get_template_first_box(ceq* node);
 // The matrix's first cell.
 ceq* get_matrix_first_box(ceq* node);
+// A fence symbol as the fence templates make it: the stretchy symbol of a
+// fence id, the unknown symbol for any other id.
+ceq* create_fence_symbol(int32_t variable_id);
 
 // Template id 0.
 class ctempl_left_right : public ctempl_base {

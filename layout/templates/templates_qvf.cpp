@@ -448,6 +448,8 @@ ceq* symbol(int32_t id, std::initializer_list<int32_t> ids) {
 }
 }  // namespace
 
+ceq* create_fence_symbol(int32_t variable_id) { return fence(variable_id); }
+
 ceq* ctempl_left_right::create(int32_t l, int32_t r) {
   return build(kTemplateLeftRight, {main_box(), fence(l), fence(r)}, valign());
 }

@@ -1,0 +1,200 @@
+// Attribute application and the format commands: what each setter changes,
+// the values common to a selection, and undo and redo of the commands.
+#include "editor_helpers.h"
+#include "core/autostyle.h"
+#include "editor/format_actions.h"
+
+namespace et {
+namespace {
+
+constexpr int32_t kBold = 1;
+constexpr int32_t kItalic = 2;
+constexpr int32_t kStyleText = 7;
+constexpr int32_t kStyleCapitals = 34;
+constexpr int32_t kSomeColor = 2;
+
+class Format : public EditorTest {
+ protected:
+  // A box of plain characters with their automatic styles.
+  void start(const std::string& chars) {
+    set_tree(box_of(chars));
+    apply_auto_style(ed->root);
+    ed->relayout_full(ed->root);
+  }
+  void select_all_of(ceq* box) { select(box, nullptr, box, last_sibling(box->child)); }
+  int32_t bits(int i) { return ed->get_style_bits(nth(ed->root, i)); }
+};
+
+TEST_F(Format, BoldSetsAndClearsOnlyItsBit) {
+  start("x+1");
+  const int32_t before[] = {bits(0), bits(1), bits(2)};
+  EXPECT_TRUE(before[0] & kItalic);  // a variable is italic
+  select_all_of(ed->root);
+  ASSERT_TRUE(ed->set_face_bits(kBold, 1));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(bits(i), before[i] | kBold) << i;
+  ASSERT_TRUE(ed->set_face_bits(kBold, 0));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(bits(i), before[i] & ~kBold) << i;
+  EXPECT_EQ(undos(), 2);
+}
+
+TEST_F(Format, CapitalsStyleChangesOnlyCapitals) {
+  start("aB");
+  const int32_t a_style = nth(ed->root, 0)->style;
+  select_all_of(ed->root);
+  ASSERT_TRUE(ed->set_style(kStyleCapitals));
+  EXPECT_EQ(nth(ed->root, 0)->style, a_style);
+  EXPECT_EQ(nth(ed->root, 1)->style, kStyleCapitals);
+  // A style outside the document's table names its face directly.
+  EXPECT_STREQ(ed->get_font_name(nth(ed->root, 1)), "ZIv Pascal");
+}
+
+TEST_F(Format, CommonValuesOfASelectionAreTheCurrentAttributes) {
+  set_tree(read_tree("\\B{\\C(a)\\T(6){\\B{\\C(x)}\\B{\\C(y)}\\V(23)}}"));
+  select_all_of(ed->root);
+  ASSERT_TRUE(ed->set_color(kSomeColor));
+  mystring face;
+  EXPECT_FALSE(ed->get_selection_face(&face));  // the fraction has no face
+  int32_t color = -1;
+  EXPECT_TRUE(ed->get_selection_color(&color));
+  EXPECT_EQ(color, kSomeColor);
+  ed->attributes_stale = 1;
+  ed->update_current_attributes();
+  EXPECT_EQ(ed->cur_mask & kAttributesFace, 0u);
+  EXPECT_EQ(ed->cur_mask & kAttributesColor, kAttributesColor);
+  EXPECT_EQ(ed->cur_color, kSomeColor);
+
+  // Characters alone: face, bits, size, style and level are common.
+  start("ab");
+  select_all_of(ed->root);
+  ASSERT_TRUE(ed->set_face_bits(kBold, 1));
+  ed->attributes_stale = 1;
+  ed->update_current_attributes();
+  for (uint32_t bit : {kAttributesFace, kAttributesStyleBits, kAttributesPointSize, kAttributesStyle,
+                       kAttributesSizeLevel, kAttributesColor})
+    EXPECT_TRUE(ed->cur_mask & bit) << bit;
+  EXPECT_EQ(ed->cur_mask & kAttributesAlignment, 0u);
+  EXPECT_TRUE(ed->cur_style_bits & kBold);
+  EXPECT_EQ(ed->attributes_stale, 1);  // a selection is looked at again each time
+}
+
+TEST_F(Format, PointSizeStepNeverReachesZero) {
+  start("a");
+  ceq* a = nth(ed->root, 0);
+  a->glyph.size = 2;
+  a->flags |= kCeqExplicitSize;
+  select_all_of(ed->root);
+  font_choice step;
+  step.apply_size = true;
+  step.point_size = -2;
+  step.size_mode = kSizeAdd;
+  ASSERT_TRUE(ed->apply_font(step));
+  EXPECT_EQ(ed->get_font_size(a), 2.0f);
+  step.point_size = 3;
+  ASSERT_TRUE(ed->apply_font(step));
+  EXPECT_EQ(ed->get_font_size(a), 5.0f);
+}
+
+TEST_F(Format, SymbolChosenAloneChangesAlone) {
+  set_tree(read_tree("\\B{\\T(6){\\B{\\C(x)}\\B{\\C(y)}\\V(23)}}"));
+  ceq* frac = nth(ed->root, 0);
+  ceq* bar = nth(frac, 2);
+  const std::string x_before = qvf(*ed, nth(nth(frac, 0), 0));
+  ed->clear_selection();
+  ed->caret_box = nth(frac, 0);
+  ed->caret_node = bar;
+  ed->block_mode = 1;
+  ASSERT_TRUE(ed->set_face_bits(kBold | kItalic, 1));
+  EXPECT_EQ(bar->glyph.style, kBold);  // a stretchy symbol has a bold form only
+  EXPECT_EQ(qvf(*ed, nth(nth(frac, 0), 0)), x_before);
+  EXPECT_EQ(frac->flags & kCeqExplicitBits, 0u);
+}
+
+TEST_F(Format, UndoGivesEachNodeItsOwnBits) {
+  start("abc");
+  ed->set_node_style_bits(nth(ed->root, 1), kBold, true);
+  const std::string before = text();
+  select_all_of(ed->root);
+  ASSERT_TRUE(ed->set_face_bits(kBold, 1));
+  const std::string after = text();
+  ASSERT_TRUE(ed->action_mgr.undo());
+  EXPECT_EQ(text(), before);
+  EXPECT_EQ(bits(1) & kBold, kBold);
+  EXPECT_EQ(bits(0) & kBold, 0);
+  ASSERT_TRUE(ed->action_mgr.redo());
+  EXPECT_EQ(text(), after);
+}
+
+TEST_F(Format, WithoutSelectionSomeCommandsTellAndNoneRecords) {
+  start("ab");
+  EXPECT_FALSE(ed->set_size_level(1));
+  EXPECT_FALSE(ed->set_style(kStyleText));
+  EXPECT_FALSE(ed->set_face_bits(kBold, 1));
+  ASSERT_EQ(host.messages.size(), 3u);
+  EXPECT_EQ(host.messages[0].text, kSelectFirstMessage);
+  EXPECT_FALSE(ed->set_color(kSomeColor));
+  EXPECT_FALSE(ed->apply_font(font_choice{}));
+  EXPECT_FALSE(ed->apply_math_default_style());
+  EXPECT_EQ(host.messages.size(), 3u);
+  EXPECT_EQ(undos(), 0);
+}
+
+TEST_F(Format, UndoOfMathDefaultRestoresExplicitStyles) {
+  start("ab");
+  select_all_of(ed->root);
+  ASSERT_TRUE(ed->set_style(kStyleText));
+  const std::string styled = text();
+  ASSERT_TRUE(ed->apply_math_default_style());
+  EXPECT_EQ(nth(ed->root, 0)->flags & kCeqExplicitStyle, 0u);
+  EXPECT_NE(text(), styled);
+  ASSERT_TRUE(ed->action_mgr.undo());
+  EXPECT_EQ(text(), styled);
+  EXPECT_TRUE(nth(ed->root, 1)->flags & kCeqExplicitStyle);
+}
+
+TEST_F(Format, BackgroundWhiteStoresItsIdWithoutFill) {
+  start("a");
+  ceq* box = ed->root;
+  box->bkcolor = 3;
+  box->flags |= kCeqBkcolor;
+  ASSERT_TRUE(ed->set_back_color(1, box));
+  EXPECT_EQ(box->bkcolor, 1);
+  EXPECT_EQ(box->flags & kCeqBkcolor, 0u);
+  ASSERT_TRUE(ed->action_mgr.undo());
+  EXPECT_EQ(box->bkcolor, 3);
+  EXPECT_TRUE(box->flags & kCeqBkcolor);
+  // The document's own background.
+  ASSERT_TRUE(ed->set_back_color(4, nullptr));
+  EXPECT_EQ(ed->bkcolor, 4);
+  ASSERT_TRUE(ed->action_mgr.undo());
+  EXPECT_EQ(ed->bkcolor, 0);
+}
+
+TEST_F(Format, StyleSheetUndoAndRedoSwapAllFourTables) {
+  start("ab");
+  style_sheet_tables t;
+  for (int i = 0; i < style_sheet_tables::kSizes; ++i) t.sizes[i] = ed->sizes[i];
+  for (int i = 0; i < style_sheet_tables::kStyles; ++i) t.styles[i] = ed->styles[i];
+  for (int i = 0; i < style_sheet_tables::kSpacings; ++i) t.spacings[i] = ed->spacings[i];
+  for (int r = 0; r < 12; ++r)
+    for (int c = 0; c < 11; ++c) t.gap[r][c] = ed->gap[r][c];
+  const style_sheet_tables old = t;
+  t.sizes[0] = cunit(kUnitPoint, 20);
+  t.styles[kStyleText].family = "Courier New";
+  t.spacings[3] = cunit(kUnitPercent, 77);
+  t.gap[2][3] = old.gap[2][3] + 1;
+  auto same = [&](const style_sheet_tables& w) {
+    return ed->sizes[0] == w.sizes[0] && ed->styles[kStyleText].family == w.styles[kStyleText].family &&
+           ed->spacings[3] == w.spacings[3] && ed->gap[2][3] == w.gap[2][3];
+  };
+  const float full = ed->get_font_size(nth(ed->root, 0));
+  ASSERT_TRUE(ed->define_style_sheet(t));
+  EXPECT_TRUE(same(t));
+  EXPECT_NE(ed->get_font_size(nth(ed->root, 0)), full);
+  ASSERT_TRUE(ed->action_mgr.undo());
+  EXPECT_TRUE(same(old));
+  ASSERT_TRUE(ed->action_mgr.redo());
+  EXPECT_TRUE(same(t));
+}
+
+}  // namespace
+}  // namespace et
