@@ -20,6 +20,7 @@
 #include "platform/profile.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -224,7 +225,11 @@ void check(const ceq* n, const ceq* parent) {
 
 void dump(std::string& out, const ceq* n) {
   for (; n; n = n->next) {
-    out += '(' + std::to_string(n->kind) + ',' + std::to_string(n->id) + ',' + std::to_string(n->code);
+    // A stretchy symbol's code is the stroke thickness of the last layout,
+    // which follows the view rate (an integral sign's is its sign count,
+    // which the QVF text below carries).
+    const int32_t code = n->kind == kNodeVariable ? 0 : n->code;
+    out += '(' + std::to_string(n->kind) + ',' + std::to_string(n->id) + ',' + std::to_string(code);
     if (auto* ci = n->kind == kNodeChar ? node_info<cinfo_char>(n) : nullptr)
       for (const ceq* a = ci->attached; a; a = a->next_attached) out += '\'' + std::to_string(a->id);
     dump(out, n->child);
@@ -246,6 +251,12 @@ std::string text_of(ceqn_editor& ed) {
   out += '|' + std::to_string(ed.bkcolor) + '|' + std::to_string(ed.sizes[0].value) + ed.styles[7].family.str() +
          std::to_string(ed.gap[1][2]);
   return out;
+}
+
+// Stops the run with the two texts that should have been equal.
+[[noreturn]] void fail(const char* what, const std::string& expected, const std::string& got) {
+  std::fprintf(stderr, "%s:\nexpected %s\ngot      %s\n", what, expected.c_str(), got.c_str());
+  std::abort();
 }
 
 // The nearest template of one of `ids` around the caret.
@@ -532,8 +543,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string before = text_of(ed);
   int undone = 0;
   while (ed.action_mgr.undo()) ++undone;
-  if (!dropped && text_of(ed) != start) std::abort();
+  if (!dropped && text_of(ed) != start) fail("undoing everything", start, text_of(ed));
   for (int i = 0; i < undone; ++i) ed.action_mgr.redo();
-  if (text_of(ed) != before) std::abort();
+  if (text_of(ed) != before) fail("redoing everything", before, text_of(ed));
   return 0;
 }
