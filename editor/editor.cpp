@@ -33,6 +33,14 @@ ceqn_editor::ceqn_editor() {
     return nullptr;
   });
   qv::set_block_release([](caction_blockdelete* bd) { delete bd; });
+  // The fence- and frame-type dialogs change the template around the caret
+  // through the editor's own undoable commands.
+  template_change_hooks().change_fence_type = [](ceqn_editor* e, int32_t left, int32_t right) {
+    return e->change_fence_type(left, right);
+  };
+  template_change_hooks().change_frame_type = [](ceqn_editor* e, int32_t style) {
+    return e->change_frame_type(style);
+  };
   if (g_first_editor) {
     g_first_editor = false;
     check_missing_fonts();

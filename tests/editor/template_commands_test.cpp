@@ -3,6 +3,8 @@
 #include "editor_helpers.h"
 #include "core/autostyle.h"
 #include "editor/adjust_actions.h"
+#include "editor/dialog_host.h"
+#include "editor/palette_ops.h"
 #include "editor/matrix_actions.h"
 #include "layout/draw.h"
 #include "platform/imagecanvas.h"
@@ -419,6 +421,34 @@ TEST_F(Commands, FrameChangeTakesTheInnermostBox) {
   EXPECT_EQ(node_info<cinfo_boxstyle>(nth(outer, 1))->frame_style, 8);
   ASSERT_TRUE(ed->action_mgr.undo());
   EXPECT_EQ(node_info<cinfo_boxstyle>(nth(inner, 1))->frame_style, 8);
+}
+
+// The fence and frame dialogs' change mode runs the change commands.
+TEST_F(Commands, DialogsChangeTheTemplateAroundTheCaret) {
+  struct Answers : CancelDialogHost {
+    bool fence_types(FenceDialogChoice& c) override {
+      c = {kVariableLbrace, kVariableRbrace, 0, true};
+      return true;
+    }
+    bool frame_types(int32_t, bool, FrameDialogChoice& c) override {
+      c = {4, true};
+      return true;
+    }
+  } answers;
+  ed->dialogs = &answers;
+  start("\\B{\\T(57){\\B{\\T(0,2){\\B{\\C(x)}\\V(3)\\V(4)}}\\V(38,8)}}");
+  ceq* frame = nth(ed->root, 0);
+  ceq* fence = nth(nth(frame, 0), 0);
+  const std::string before = text();
+  caret(nth(fence, 0), nth(nth(fence, 0), 0));
+  ed->insert_template(kPaletteFence, 23);
+  EXPECT_EQ(dump(fence), "T0({x}V7V8)");
+  ed->insert_template(kPaletteBox, 9);
+  EXPECT_EQ(node_info<cinfo_boxstyle>(nth(frame, 1))->frame_style, 4);
+  EXPECT_EQ(undos(), 2);
+  keys("<UNDO><UNDO>");
+  EXPECT_EQ(text(), before);
+  ed->dialogs = nullptr;
 }
 
 // ---------------------------------------------------------------------------
