@@ -213,6 +213,46 @@ class ceqn_editor : public ceqn_editor_state {
   // The nudge list made again from the nodes of the tree.
   void sync_nudge_list();
 
+  // Mouse placement and selection (editor/mouse.cpp). Points are in the
+  // view coordinates of the layout boxes (the scroll position added).
+  bool set_caret_at_point(mypoint point);
+  bool extend_selection_to_point(mypoint point);
+  bool select_run();
+  bool select_box();
+  // The deepest box under the point and the position in it (leaf mode: the
+  // symbol, rule line or attachment of a template or character under it).
+  // `origin` is the absolute top-left of the node's parent.
+  bool hit_test(ceq* node, mypoint origin, mypoint point, bool leaf, ceq** out_box, ceq** out_node);
+  // The position (or leaf) inside one box whose parent has its absolute
+  // top-left at `origin`; false when the point is outside the box.
+  bool find_position_in_box(ceq* box, mypoint origin, mypoint point, bool leaf, ceq** out_node);
+  // The position under the point in the nearest box level at or above the
+  // box that holds it.
+  bool find_position_upward(ceq* box, mypoint point, ceq** out_box, ceq** out_node);
+  // Copy, cut, the copy-as commands and paste (editor/copy_actions.cpp,
+  // editor/paste.cpp). Copy and the copy-as commands change nothing in the
+  // equation and record nothing; Cut and a paste that inserts are undoable.
+  bool copy();
+  bool cut();
+  bool copy_as_latex(int32_t variant);
+  bool copy_as_asciimath();
+  bool copy_as_mathspeech();
+  bool paste();
+  // What the next paste is to do; the caller sets it before paste() and
+  // clears it after.
+  struct paste_request {
+    bool as_text = false;      // Paste as Text
+    bool convert_tex = false;  // the selected characters read as TeX
+    const std::string* drop_text = nullptr;  // dropped text instead of the clipboard's
+    const std::string* drop_qvf = nullptr;   // a dropped equation's QVF text
+  } paste_modes;
+  // While set, typed characters and new lines skip their layout (a pasted
+  // text is laid out once at its end).
+  uint8_t defer_layout = 0;
+  // The view's double-click toggle: set by a run selection, cleared by
+  // every caret placement, so that a second double click takes the box.
+  uint8_t double_click_toggle = 0;
+
   ceqn_action_mgr action_mgr{kUndoDepth};
   // The modifier keys of the key being handled; the view stores them before
   // it passes a key or character on.

@@ -18,6 +18,8 @@ ceq* last_child(const ceq* n) { return n ? last_sibling(n->child) : nullptr; }
 // in a long equation as in a short one.
 void finish_typing(ceqn_editor* ed) {
   ed->mark_changed();
+  // A deferred run is restyled and laid out by its caller at the end.
+  if (ed->defer_layout) return;
   ceq* where = ed->caret_node ? ed->caret_node : (ed->caret_box->child ? ed->caret_box->child : ed->caret_box);
   ed->invalidate_upward(where);
   ed->relayout(ed->root);
@@ -203,11 +205,12 @@ bool caction_return::execute() {
   e.caret_box = line;
   e.caret_node = nullptr;
   e.mark_changed();
+  state = kActionDone;
+  if (e.defer_layout) return true;
   e.relayout_full(e.root);
   e.update_current_attributes();
   e.update_caret_rect();
   e.remember_caret_x();
-  state = kActionDone;
   return true;
 }
 

@@ -1,0 +1,498 @@
+#include "editor/paste.h"
+#include "convert/model/mlerror.h"
+#include "convert/readers/asciimath/asciimathconvert.h"
+#include "convert/readers/latex/latexconvert.h"
+#include "convert/readers/mathml/mathmlconvert.h"
+#include "convert/readers/speech/speechconvert.h"
+#include "core/autostyle.h"
+#include "core/blob.h"
+#include "core/ceq.h"
+#include "core/qvfreader.h"
+#include "core/stream.h"
+#include "core/tables.h"
+#include "editor/copy_actions.h"
+#include "editor/delete_actions.h"
+#include "editor/editor.h"
+#include "platform/clipboard.h"
+#include "platform/host.h"
+#include "platform/impexp.h"
+#include "platform/sixbit.h"
+#include "platform/uihelpers.h"
+#include "platform/userdata.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+namespace {
+
+// The metafile picture that can carry our equation is never this small.
+constexpr size_t kMetafileMinBytes = 4000;
+// The PNG text chunk that carries the block: keyword, NUL, block.
+constexpr std::string_view kPngChunkTag = "tEXtQuillvane";
+constexpr size_t kPngKeywordBytes = 10;  // "Quillvane" and its NUL
+constexpr size_t kPngMinBlock = 100;
+// Web addresses and lone script marks are typed, never converted, when
+// shorter than this.
+constexpr size_t kShortTextMax = 250;
+
+CMlImportOptions import_options(const ImpExpOptionValues& v) {
+  CMlImportOptions o;
+  o.compact = static_cast<short>(v.CompactFormat);
+  o.version = 832;
+  o.ignore_dtd_path = static_cast<short>(v.MathMLImpIgnoreDTDPath);
+  o.asciimath_omit_asterisk = static_cast<short>(v.AsciiMathOmitAsterisk);
+  return o;
+}
+
+paste_converters default_converters() {
+  paste_converters c;
+  c.latex = [](const std::string& text, std::string* qvf, bool* handed_over, std::string* handed) {
+    const CMlImportOptions o = import_options(qv::impexp_options().GetOptionValues());
+    return ConvertLatexToQvf(text, qvf, &o, handed_over, handed);
+  };
+  c.mathml = [](const std::string& text, std::string* qvf) {
+    const ImpExpOptionValues v = qv::impexp_options().GetOptionValues();
+    CMlImportOptions o = import_options(v);
+    std::string dtd;
+    if (GetMathMLDtdPath(dtd)) dtd.copy(o.dtd_path, sizeof o.dtd_path - 1);
+    return ConvertMathMLToQvf(text, qvf, &o);
+  };
+  c.asciimath = [](const std::string& text, std::string* qvf) {
+    const CMlImportOptions o = import_options(qv::impexp_options().GetOptionValues());
+    return ConvertAsciiMathToQvf(text, qvf, &o);
+  };
+  c.speech = [](const std::string& text, std::string* qvf) {
+    const CMlImportOptions o = import_options(qv::impexp_options().GetOptionValues());
+    return ConvertSpeechToQvf(text, qvf, &o);
+  };
+  c.is_latex = [](const std::string& text) { return IsLatexText(text); };
+  return c;
+}
+
+bool contains(std::string_view text, std::string_view what, size_t from = 0) {
+  return from <= text.size() && text.find(what, from) != std::string_view::npos;
+}
+
+// The QVF text of an embedded-equation block found in a text (from "QVF."
+// on), or false.
+bool unpack_block(std::string_view from, std::string& qvf) {
+  const std::string bytes = DecodeQvfText(from);
+  size_t field = 0;
+  blob_holder* text = decompress_blob(bytes.data(), bytes.size(), &field);
+  if (!text) return false;
+  // The length field counts the text and 10 bytes more.
+  qvf.assign(reinterpret_cast<const char*>(text->data), field >= 10 ? field - 10 : 0);
+  free_blob(text);
+  return true;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 0;
+}
+
+// "%24...%24" in a web address: the span from the first to the end of the
+// last "%24", each "%XY" made the byte XY (a 0 byte a blank).
+bool url_decode(std::string& text) {
+  const size_t first = text.find("%24");
+  const size_t last = text.rfind("%24");
+  if (first == std::string::npos || last == first) return false;
+  const std::string span = text.substr(first, last + 3 - first);
+  if (span.size() <= 5) return false;
+  std::string out;
+  for (size_t i = 0; i < span.size(); ++i) {
+    if (span[i] == '%') {
+      const char a = i + 1 < span.size() ? span[i + 1] : '0';
+      const char b = i + 2 < span.size() ? span[i + 2] : '0';
+      const char byte = static_cast<char>(hex_digit(a) * 16 + hex_digit(b));
+      out += byte == 0 ? ' ' : byte;
+      i += 2;
+    } else {
+      out += span[i];
+    }
+  }
+  text = out;
+  return true;
+}
+
+std::string trimmed(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+  return std::string(s.substr(a, b - a));
+}
+
+bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// Words that make a text more likely speech than AsciiMath.
+bool has_speech_word(std::string lower) {
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  static const char* const kWords[] = {"plus",   "minus",    "equals", "times", "multipl",
+                                       "divide", "subtract", "square", " over ", "add"};
+  for (const char* w : kWords)
+    if (lower.find(w) != std::string::npos) return true;
+  return false;
+}
+
+// Whether a read tree has nothing to insert.
+bool tree_is_empty(const ceq* tree) {
+  if (!tree || !tree->child) return true;
+  if (tree->kind != kNodeMultibox) return false;
+  for (const ceq* line = tree->child; line; line = line->next)
+    if (line->child) return false;
+  return true;
+}
+
+// The LaTeX conversion with the "$$" hand-over retried as "$": true with
+// the QVF text; false when it fails (`failed_conversion` set when a
+// conversion reported an error, not when the hand-over ran out of "$$").
+bool latex_with_retry(const paste_converters& c, std::string text, std::string* qvf, bool* failed_conversion,
+                      bool dollars_as_blanks = false, const key_state* keys = nullptr) {
+  *failed_conversion = false;
+  if (!c.latex) return false;
+  bool handed = false;
+  std::string handed_text;
+  if (!c.latex(text, qvf, &handed, &handed_text)) {
+    *failed_conversion = true;
+    return false;
+  }
+  // Each round makes one pair of "$$" (or, for typed TeX, one pair of "$")
+  // simpler; the text shrinks every time, so the loop ends.
+  for (int rounds = 0; handed; ++rounds) {
+    if (keys && (keys->caps)) return false;
+    text = handed_text;
+    if (dollars_as_blanks) {
+      const size_t a = text.find('$');
+      const size_t b = a == std::string::npos ? a : text.find('$', a + 1);
+      if (b == std::string::npos) return false;
+      text[a] = ' ';
+      text[b] = ' ';
+    } else if (!LatexPlainTexRetry(&text)) {
+      return false;
+    }
+    handed = false;
+    handed_text.clear();
+    if (!c.latex(text, qvf, &handed, &handed_text)) {
+      *failed_conversion = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+paste_converters& paste_converter_table() {
+  static paste_converters table = default_converters();
+  return table;
+}
+
+void reset_paste_converters() { paste_converter_table() = default_converters(); }
+
+void caction_paste::report(const char* source) {
+  const CMlError* error = CMlError::GetInstance();
+  ShowMessageF("Error while Importing %s!!\n%s from %s.", source, error->GetMessage().c_str(),
+               error->GetWhere().c_str());
+}
+
+bool caction_paste::type_text(const std::string& text) {
+  ceqn_editor& e = *editor;
+  // Typed runs join into one undo step as keystrokes do; a new line ends a
+  // run. The equation is laid out once at the end, so that a long text
+  // costs time in proportion to its length.
+  e.defer_layout = 1;
+  for (char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte == 0) break;
+    if (byte == 10) continue;
+    if (byte == 13) e.insert_return();
+    else e.type_char(byte);
+  }
+  e.defer_layout = 0;
+  // The automatic styles of the lines typed into, then one layout.
+  if (ceq* box = e.caret_box) {
+    ceq* holder = box->parent && box->parent->kind == kNodeMultibox ? box->parent : nullptr;
+    for (ceq* line = holder ? holder->child : box; line; line = holder ? line->next : nullptr) {
+      apply_auto_style(line);
+      ceqn::change_flags_deep(line, kCeqLaidOut | kCeqDrawn, false);
+    }
+    e.invalidate_upward(box);
+  }
+  e.relayout(e.root);
+  e.update_current_attributes();
+  e.update_caret_rect();
+  e.remember_caret_x();
+  typed_ = true;
+  return true;
+}
+
+bool caction_paste::insert(const std::string& qvf, bool native) {
+  ceqn_editor& e = *editor;
+  if (qvf.size() < kPasteMinQvf) {
+    qv::host().beep();
+    return false;
+  }
+  ceq* level_box = e.block_mode ? e.sel_start_box : e.caret_box;
+  if (!level_box) return false;
+  ceqn_import_mgr reader;
+  mybufferinputstream stream(qvf.data(), qvf.size());
+  ceq* tree = reader.read_document(&stream, level_box->effective_size_level());
+  if (!tree) return false;
+  // An equation that reads as nothing changes nothing: the selection it
+  // would have replaced stays.
+  if (tree_is_empty(tree)) {
+    delete_node_tree(tree);
+    return false;
+  }
+  if (e.block_mode) {
+    if (e.is_real_selection()) {
+      auto* bd = new caction_blockdelete(editor);
+      if (!bd->execute()) {
+        delete bd;
+        delete_node_tree(tree);
+        return false;
+      }
+      replaced = bd;
+    } else {
+      ceq* end_box = e.sel_end_box;
+      e.clear_selection();
+      e.caret_box = end_box;
+      e.caret_node = nullptr;
+      e.mark_changed();
+    }
+  }
+  e.merge_colors(reader.colors, tree);
+  if (!native) {
+    if (tree->kind == kNodeMultibox) {
+      for (ceq* line = tree->child; line; line = line->next) apply_auto_style(line);
+    } else {
+      apply_auto_style(tree);
+    }
+  }
+  if (!e.insert_box_contents(tree, &range)) {
+    delete_node_tree(tree);
+    if (replaced) {
+      replaced->undo();
+      delete replaced;
+      replaced = nullptr;
+    }
+    return false;
+  }
+  ceqn::change_flags_deep(e.root, kCeqNew | kCeqForce, true);
+  ceqn::change_flags_deep(e.root, kCeqLaidOut | kCeqDrawn, false);
+  e.mark_changed();
+  e.relayout(e.root);
+  e.update_caret_rect();
+  e.remember_caret_x();
+  state = kActionDone;
+  return true;
+}
+
+bool caction_paste::convert_typed_tex() {
+  ceqn_editor& e = *editor;
+  ceqn_ordered_selection o;
+  if (!e.get_ordered_selection(&o)) return false;
+  // The selected nodes line by line, from the first character on.
+  std::string text;
+  bool started = false;
+  ceq* box = o.start_box;
+  ceq* n = o.start_node ? o.start_node->next : (box ? box->child : nullptr);
+  for (;;) {
+    const bool last_box = box == o.end_box;
+    for (; n; n = n->next) {
+      if (n->kind == kNodeChar) {
+        if (!started) {
+          started = true;
+          if (n->code != '$' || n->id == kCharSymbol) text += '$';
+        }
+        if (n->id == kCharSymbol) {
+          const ceqn_symbol& s = ceqn_table::get_symbol(n->code);
+          if (s.glyph == '+' || s.glyph == '-' || s.glyph == '=') text += static_cast<char>(s.glyph);
+          else if (s.name) text += s.name;
+        } else if (n->code >= 0 && n->code < 256) {
+          text += static_cast<char>(n->code);
+        }
+      } else if (started && n->kind == kNodeSpace) {
+        text += ' ';
+      }
+      if (last_box && n == o.end_node) break;
+    }
+    if (last_box || !box || !box->next) break;
+    box = box->next;
+    n = box->child;
+  }
+  if (!started) {
+    qv::host().beep();
+    return false;
+  }
+  if (text.back() != '$') text += '$';
+  const paste_converters& c = paste_converter_table();
+  std::string qvf;
+  bool failed = false;
+  if (latex_with_retry(c, text, &qvf, &failed, true, &e.keys)) return insert(qvf, false);
+  if (failed) report("TeX");
+  if (c.plain_tex && c.plain_tex(e, text, &qvf)) return insert(qvf, false);
+  qv::host().beep();
+  return false;
+}
+
+bool caction_paste::paste_text(std::string text) {
+  ceqn_editor& e = *editor;
+  const paste_converters& c = paste_converter_table();
+  const ImpExpOptionValues v = qv::impexp_options().GetOptionValues();
+  const size_t nul = text.find('\0');
+  if (nul != std::string::npos) text.resize(nul);
+  if (text.empty()) return false;
+  if (text.size() == 1 && static_cast<signed char>(text[0]) <= 33) return false;
+  std::string qvf;
+
+  // MathType's equation data written as text.
+  if (contains(text, "MathType!MTEF!") || contains(text, "MathType@MTEF@")) {
+    if (c.mathtype && c.mathtype(text, &qvf)) return insert(qvf, false);
+    if (c.mathtype) report("MathType");
+  }
+  bool skip_edmodo = false;
+  // A wiki page's "<math>" around LaTeX (no MathML element inside).
+  const size_t wiki = text.find("<math>");
+  if (wiki != std::string::npos && !contains(text, "<m", wiki + 1)) {
+    bool handed = false;
+    std::string handed_text;
+    const bool ok = c.latex && c.latex(text, &qvf, &handed, &handed_text);
+    if (ok && !handed) return insert(qvf, false);
+    if (!ok) report("Wiki equation");
+    skip_edmodo = true;
+  }
+  // A forum's "[math]...[/math]".
+  const size_t forum = text.find("[math]");
+  if (!skip_edmodo && forum != std::string::npos && !contains(text, "<m", forum + 1)) {
+    const size_t body = forum + 6;
+    const size_t end = text.find("[/math", body);
+    const std::string inner = text.substr(body, end == std::string::npos ? std::string::npos : end - body);
+    bool handed = false;
+    std::string handed_text;
+    const bool ok = c.latex && c.latex(inner, &qvf, &handed, &handed_text);
+    if (ok && !handed) return insert(qvf, false);
+    if (!ok) report("Edmodo equation");
+  }
+  // MathML, with the program's own annotation or a TeX one taken first.
+  if (contains(text, "<math") || contains(text, "<m:math") || contains(text, "<mml:math")) {
+    const size_t anno = text.find("\"Quillvane\"");
+    const size_t block = anno == std::string::npos ? anno : text.find("QVF.", anno);
+    if (v.MathMLImpQVFAnno && block != std::string::npos && unpack_block(std::string_view(text).substr(block), qvf))
+      return insert(qvf, true);
+    if (v.MathMLImpTexAnno) {
+      const size_t a = text.find("<annotation");
+      const size_t tex = a == std::string::npos ? a : text.find("TeX\"", a);
+      const size_t gt = tex == std::string::npos ? tex : text.find('>', tex);
+      const size_t close = gt == std::string::npos ? gt : text.find("</annotation", gt);
+      if (close != std::string::npos) {
+        bool failed = false;
+        if (latex_with_retry(c, text.substr(gt + 1, close - gt - 1), &qvf, &failed)) return insert(qvf, false);
+      }
+    }
+    if (c.mathml && c.mathml(AnsiToUtf8(text), &qvf)) return insert(qvf, false);
+    report("MathML");
+  }
+  // LaTeX with the program's own data in a comment.
+  const size_t own = text.find("QVF.");
+  if (v.LaTeXImpQVFAnno && own != std::string::npos && unpack_block(std::string_view(text).substr(own), qvf))
+    return insert(qvf, false);
+  // QVF text itself.
+  const size_t info = text.find("\\INFORMATION");
+  const size_t content = info == std::string::npos ? info : text.find("\\CONTENT", info);
+  if (content != std::string::npos && contains(text, "\\B", content)) return insert(text, true);
+
+  url_decode(text);
+  if (text.size() < kShortTextMax) {
+    const std::string t = trimmed(text);
+    if (t == "_" || t == "^" || starts_with(t, "http") || starts_with(t, "www") || starts_with(t, "ftp"))
+      return type_text(text);
+  }
+  std::replace(text.begin(), text.end(), '\xA1', '*');
+  if (c.is_latex && !c.is_latex(text)) {
+    const bool speech_first = has_speech_word(text);
+    const auto& first = speech_first ? c.speech : c.asciimath;
+    const auto& second = speech_first ? c.asciimath : c.speech;
+    if (first && first(text, &qvf)) return insert(qvf, false);
+    if (second && second(text, &qvf)) return insert(qvf, false);
+  }
+  bool failed = false;
+  if (latex_with_retry(c, text, &qvf, &failed)) return insert(qvf, false);
+  if (failed) report("LaTeX");
+  if (c.plain_tex && c.plain_tex(e, text, &qvf)) return insert(qvf, false);
+  return type_text(text);
+}
+
+bool caction_paste::execute() {
+  if (state != kActionNew || !editor || editor->is_object_selection()) return false;
+  ceqn_editor& e = *editor;
+  const ceqn_editor::paste_request& req = e.paste_modes;
+  if (req.drop_qvf) return insert(*req.drop_qvf, false);
+  if (req.convert_tex && e.block_mode) return convert_typed_tex();
+
+  qv::Clipboard& cb = qv::clipboard();
+  std::string text;
+  const bool has_text = cb.get(qv::kClipText, text);
+  if (has_text) {
+    const size_t nul = text.find('\0');
+    if (nul != std::string::npos) text.resize(nul);
+    if (req.as_text) {
+      if (text.size() > kPasteAsTextMax) {
+        qv::host().message_box(
+            "Can not Paste as Text. Text is too long.\nPlease try again with 500 bytes or shorter text.", "",
+            qv::MB_OK);
+        return false;
+      }
+      return type_text(text);
+    }
+    if (text.size() == 1) return type_text(text);
+  }
+  std::string data;
+  if (!req.drop_text && cb.get(qv::kClipNative, data)) {
+    // Everything up to the closing NUL (or the end of the block).
+    const size_t nul = data.find('\0');
+    if (nul != std::string::npos) data.resize(nul);
+    return insert(data, true);
+  }
+  if (cb.get(qv::kClipMetafilePict, data) && data.size() > kMetafileMinBytes) {
+    const size_t at = data.find("\\INFORMATION");
+    if (at != std::string::npos) {
+      const size_t nul = data.find('\0', at);
+      return insert(data.substr(at, nul == std::string::npos ? std::string::npos : nul - at), true);
+    }
+  }
+  if (cb.get(qv::kClipPng, data) || cb.get(qv::kClipPngMime, data)) {
+    const size_t tag = data.find(kPngChunkTag);
+    if (tag != std::string::npos && tag >= 4) {
+      const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + tag - 4;
+      const uint32_t length = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+      const size_t start = tag + 4 + kPngKeywordBytes;
+      // The chunk's own length, but never past the end of the data.
+      if (length >= kPngKeywordBytes && length - kPngKeywordBytes >= kPngMinBlock && start <= data.size()) {
+        const size_t n = std::min<size_t>(length - kPngKeywordBytes, data.size() - start);
+        std::string qvf;
+        if (unpack_block(std::string_view(data).substr(start, n), qvf)) return insert(qvf, true);
+      }
+    }
+  }
+  if (req.drop_text) return paste_text(*req.drop_text);
+  if (!has_text) return false;
+  return paste_text(text);
+}
+
+bool ceqn_editor::paste() {
+  auto* action = new caction_paste(this);
+  const bool ok = action->execute();
+  if (!ok || action->state != kActionDone) {
+    // A paste that typed its text recorded the typing instead.
+    delete action;
+    return ok;
+  }
+  action_mgr.clear_redo();
+  action_mgr.merge = 0;
+  if (!action_mgr.push_undo(action)) delete action;
+  return true;
+}

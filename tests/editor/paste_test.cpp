@@ -1,0 +1,287 @@
+// Copy, Cut and Paste in the engine, over the recording clipboard: the flag
+// words, the native round trip, the order in which paste offers a text to
+// the converters (recording ones here), the typing fallback, Convert TeX
+// and the undo of each.
+#include "editor_helpers.h"
+
+#include "convert/model/mlerror.h"
+#include "editor/copy_actions.h"
+#include "editor/paste.h"
+#include "platform/clipboard.h"
+#include "platform/impexp.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace et;
+
+// A document of one character the recording converters answer with.
+const std::string kAnswer = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(Q)}}";
+
+class PasteTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    qv::set_clipboard(&board);
+    set_clipboard_writer(nullptr);
+    paste_converters& c = paste_converter_table();
+    auto recorder = [this](const char* name) {
+      return [this, name](const std::string& text, std::string* qvf) {
+        calls.push_back(std::string(name) + ":" + text);
+        if (accepts != name) {
+          SetError(kMlParseError, name);
+          return false;
+        }
+        *qvf = kAnswer;
+        return true;
+      };
+    };
+    c.mathtype = recorder("mathtype");
+    c.mathml = recorder("mathml");
+    c.asciimath = recorder("asciimath");
+    c.speech = recorder("speech");
+    c.plain_tex = [this](ceqn_editor&, const std::string& text, std::string* qvf) {
+      calls.push_back("plaintex:" + text);
+      if (accepts != "plaintex") return false;
+      *qvf = kAnswer;
+      return true;
+    };
+    c.latex = [this](const std::string& text, std::string* qvf, bool* handed, std::string* handed_text) {
+      calls.push_back("latex:" + text);
+      *handed = false;
+      if (accepts == "handover" && text.find("$$") != std::string::npos) {
+        *handed = true;
+        *handed_text = text;
+        *qvf = kAnswer;
+        return true;
+      }
+      if (accepts != "latex" && accepts != "handover") {
+        SetError(kMlParseError, "latex");
+        return false;
+      }
+      *qvf = kAnswer;
+      return true;
+    };
+    c.is_latex = [](const std::string& text) { return text.find_first_of("\\$") != std::string::npos; };
+  }
+  void TearDown() override {
+    reset_paste_converters();
+    qv::set_clipboard(nullptr);
+    EditorTest::TearDown();
+  }
+  void offer_text(const std::string& text) {
+    board.clear();
+    board.set(qv::kClipText, text);
+  }
+
+  qv::RecordingClipboard board;
+  std::vector<std::string> calls;
+  std::string accepts;  // the converter that succeeds
+};
+
+TEST_F(PasteTest, CopyFlagWordsFollowTheOptions) {
+  ImpExpOptionValues v;
+  v.ClipboardWMF = 1;
+  v.ClipboardBITMAP = 1;
+  EXPECT_EQ(copy_flag_word(v), 0x3FF0u);
+  v.ClipboardOLE = 1;
+  EXPECT_EQ(copy_flag_word(v), 0x3FFFu);
+  v = ImpExpOptionValues{};
+  v.ClipboardText = 1;
+  const std::pair<int16_t, uint32_t> texts[] = {{1, 0x4000F0}, {2, 0x400F0}, {3, 0x200F0}, {4, 0x100F0},
+                                                {5, 0x800F0},  {6, 0xF0},    {7, 0x8000F0}, {0, 0xF0}};
+  for (auto [idx, word] : texts) {
+    v.ClipboardTextIdx = idx;
+    EXPECT_EQ(copy_flag_word(v), word) << idx;
+  }
+  const std::pair<int32_t, uint32_t> latex[] = {{0, 0x200F0}, {1, 0x400F0}, {2, 0x800F0},
+                                                {4, 0x1000F0}, {8, 0x3000F0}, {3, 0x200F0}};
+  for (auto [variant, word] : latex) EXPECT_EQ(copy_as_latex_flag_word(variant), word) << variant;
+}
+
+TEST_F(PasteTest, CopyNeedsASelectionWithNodes) {
+  set_tree(read_tree("\\B{\\C(ab)}"));
+  EXPECT_FALSE(ed->copy());
+  set_tree(read_tree("\\B{}"));
+  select(ed->root, nullptr, ed->root, nullptr);
+  EXPECT_FALSE(ed->copy());
+  EXPECT_TRUE(board.entries.empty());
+  EXPECT_FALSE(ed->cut());
+  EXPECT_EQ(undos(), 0);
+}
+
+TEST_F(PasteTest, CopiedSelectionPastesBackAsOneUndoStep) {
+  set_tree(read_tree("\\B{\\C(ab)\\T(6){\\B{\\C(x)}\\B{\\C(y)}\\V(23)}}"));
+  select(ed->root, nullptr, ed->root, nth(ed->root, 2));
+  ASSERT_TRUE(ed->copy());
+  ASSERT_EQ(board.formats(), std::vector<std::string>{qv::kClipNative});
+  std::string native;
+  ASSERT_TRUE(board.get(qv::kClipNative, native));
+  EXPECT_EQ(native.back(), '\0');
+  caret_at(ed->root, nth(ed->root, 2));
+  const std::string before = tree();
+  ASSERT_TRUE(ed->paste());
+  EXPECT_EQ(tree(), "{abT6({x}{y}V23)abT6({x}{y}V23)}");
+  EXPECT_EQ(undos(), 1);
+  EXPECT_EQ(ed->caret_node, nth(ed->root, 5));
+  keys("<UNDO>");
+  EXPECT_EQ(tree(), before);
+  keys("<REDO>");
+  EXPECT_EQ(tree(), "{abT6({x}{y}V23)abT6({x}{y}V23)}");
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(PasteTest, PasteReplacesTheSelectionAndUndoBringsItBackSelected) {
+  set_tree(read_tree("\\B{\\C(abc)}"));
+  board.set(qv::kClipNative, kAnswer + '\0');
+  select(ed->root, nth(ed->root, 0), ed->root, nth(ed->root, 1));
+  ASSERT_TRUE(ed->paste());
+  EXPECT_EQ(tree(), "{aQc}");
+  keys("<UNDO>");
+  EXPECT_EQ(tree(), "{abc}");
+  EXPECT_TRUE(ed->block_mode);
+  EXPECT_EQ(ed->sel_start_node, nth(ed->root, 0));
+  EXPECT_EQ(ed->sel_end_node, nth(ed->root, 1));
+}
+
+TEST_F(PasteTest, BrokenNativeDataChangesNothing) {
+  set_tree(read_tree("\\B{\\C(abc)}"));
+  select(ed->root, nth(ed->root, 0), ed->root, nth(ed->root, 1));
+  // Too short, unreadable, and a document whose equation is empty: the
+  // selection stays in every case.
+  for (const std::string& data : {std::string("\\B{}"), std::string(60, 'z') + '\0',
+                                  std::string("\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{}}\0", 56)}) {
+    board.clear();
+    board.set(qv::kClipNative, data);
+    EXPECT_FALSE(ed->paste());
+    EXPECT_EQ(tree(), "{abc}");
+    EXPECT_TRUE(ed->block_mode);
+    EXPECT_EQ(ed->sel_end_node, nth(ed->root, 1));
+  }
+  EXPECT_EQ(undos(), 0);
+}
+
+TEST_F(PasteTest, CutOfAWholeMultiLineBoxLeavesAnEmptyBoxAndOneUndoRestoresIt) {
+  set_tree(read_tree("\\M(0,0){\\B{\\C(ab)}\\B{\\C(cd)}}"));
+  keys("<ALL>");
+  ASSERT_TRUE(ed->cut());
+  EXPECT_EQ(tree(), "{}");
+  EXPECT_EQ(undos(), 1);
+  EXPECT_TRUE(board.has(qv::kClipNative));
+  keys("<UNDO>");
+  EXPECT_EQ(tree(), "M[{ab}{cd}]");
+  keys("<REDO>");
+  EXPECT_EQ(tree(), "{}");
+}
+
+// The text route: what each converter was offered, in order, and what
+// the equation became.
+TEST_F(PasteTest, TextGoesToTheConvertersInTheirOrder) {
+  struct Case {
+    std::string text;
+    std::string accepts;
+    std::vector<std::string> calls;
+    std::string tree;
+  } cases[] = {
+      {"x", "latex", {}, "{x}"},
+      {"<math>x^2</math>", "latex", {"latex:<math>x^2</math>"}, "{Q}"},
+      {"<math><mi>x</mi></math>", "mathml", {"mathml:<math><mi>x</mi></math>"}, "{Q}"},
+      {"see [math]x^2[/math] here", "latex", {"latex:x^2"}, "{Q}"},
+      {"MathType!MTEF!2!1!+-", "mathtype", {"mathtype:MathType!MTEF!2!1!+-"}, "{Q}"},
+      {"http://a.b/?q=%24x%5E2%24&z=1", "latex", {"latex:$x^2$"}, "{Q}"},
+      {"www.example.com", "latex", {}, "{www.example.com}"},
+      {"x plus y", "asciimath", {"speech:x plus y", "asciimath:x plus y"}, "{Q}"},
+      {"x+y", "speech", {"asciimath:x+y", "speech:x+y"}, "{Q}"},
+      {"\\alpha", "plaintex", {"latex:\\alpha", "plaintex:\\alpha"}, "{Q}"},
+      {"$$x$$", "handover", {"latex:$$x$$", "latex:$x$"}, "{Q}"},
+  };
+  for (const Case& c : cases) {
+    set_tree(read_tree("\\B{}"));
+    offer_text(c.text);
+    accepts = c.accepts;
+    calls.clear();
+    EXPECT_TRUE(ed->paste()) << c.text;
+    EXPECT_EQ(calls, c.calls) << c.text;
+    EXPECT_EQ(tree(), c.tree) << c.text;
+  }
+}
+
+TEST_F(PasteTest, TextNoConverterReadsIsTypedLineByLine) {
+  set_tree(read_tree("\\B{}"));
+  offer_text("ab\r\ncd");
+  ASSERT_TRUE(ed->paste());
+  EXPECT_EQ(tree(), "M[{ab}{cd}]");
+  // The typed runs are the undo steps; the paste itself is not recorded.
+  EXPECT_EQ(undos(), 3);
+  // One character on the clipboard is typed; dropped, a blank or a
+  // control character alone is not pasted.
+  set_tree(read_tree("\\B{}"));
+  offer_text("!");
+  EXPECT_TRUE(ed->paste());
+  EXPECT_EQ(tree(), "{!}");
+  for (const std::string alone : {" ", "\x01", "!"}) {
+    set_tree(read_tree("\\B{}"));
+    board.clear();
+    ed->paste_modes.drop_text = &alone;
+    EXPECT_FALSE(ed->paste()) << int(alone[0]);
+    ed->paste_modes = {};
+    EXPECT_EQ(tree(), "{}");
+  }
+}
+
+TEST_F(PasteTest, ConverterFailuresAreReportedAndTheNextIsTried) {
+  set_tree(read_tree("\\B{}"));
+  offer_text("<math><mi>x</mi></math>");
+  accepts = "none";
+  ASSERT_TRUE(ed->paste());
+  ASSERT_FALSE(host.messages.empty());
+  EXPECT_EQ(host.messages[0].text.rfind("Error while Importing MathML!!\n", 0), 0u) << host.messages[0].text;
+  EXPECT_EQ(tree(), "{<math><mi>x</mi></math>}");
+}
+
+TEST_F(PasteTest, PasteAsTextTypesAtMost500Bytes) {
+  set_tree(read_tree("\\B{}"));
+  ed->paste_modes.as_text = true;
+  offer_text(std::string(501, 'a'));
+  EXPECT_FALSE(ed->paste());
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text,
+            "Can not Paste as Text. Text is too long.\nPlease try again with 500 bytes or shorter text.");
+  EXPECT_EQ(tree(), "{}");
+  offer_text("\\frac" + std::string(495, 'b'));
+  ASSERT_TRUE(ed->paste());
+  EXPECT_EQ(count_run(ed->root->child), 500);
+  EXPECT_TRUE(calls.empty());
+  ed->paste_modes = {};
+}
+
+TEST_F(PasteTest, DroppedTextIsUsedInsteadOfTheClipboard) {
+  set_tree(read_tree("\\B{}"));
+  board.set(qv::kClipNative, kAnswer + '\0');
+  const std::string dropped = "zz";
+  ed->paste_modes.drop_text = &dropped;
+  ASSERT_TRUE(ed->paste());
+  ed->paste_modes = {};
+  EXPECT_EQ(tree(), "{zz}");
+}
+
+TEST_F(PasteTest, ConvertTexWrapsTheSelectedCharactersAndUndoBringsThemBack) {
+  set_tree(read_tree("\\B{\\C(ax^2)}"));
+  select(ed->root, nth(ed->root, 0), ed->root, nth(ed->root, 3));
+  accepts = "latex";
+  ed->paste_modes.convert_tex = true;
+  ASSERT_TRUE(ed->paste());
+  ed->paste_modes = {};
+  EXPECT_EQ(calls, std::vector<std::string>{"latex:$x^2$"});
+  EXPECT_EQ(tree(), "{aQ}");
+  keys("<UNDO>");
+  EXPECT_EQ(tree(), "{ax^2}");
+  EXPECT_TRUE(ed->block_mode);
+  EXPECT_EQ(ed->sel_start_node, nth(ed->root, 0));
+  EXPECT_EQ(ed->sel_end_node, nth(ed->root, 3));
+}
+
+}  // namespace
