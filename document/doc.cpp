@@ -1,4 +1,5 @@
 #include "document/doc.h"
+#include "document/clipwriter.h"
 #include "core/qvfreader.h"
 #include "core/qvfwriter.h"
 #include "core/stream.h"
@@ -68,7 +69,17 @@ ReadResult read_file(const std::string& path, std::vector<char>& out, int* err) 
 
 int CQuillvaneDoc::last_chosen_save_type = 0;
 
-CQuillvaneDoc::CQuillvaneDoc() : last_save_type(last_chosen_save_type) {}
+CQuillvaneDoc::CQuillvaneDoc() : last_save_type(last_chosen_save_type) {
+  // Copies draw pictures and paste reads MathType data, both above the
+  // engine.
+  static const bool installed = [] {
+    install_clipboard_writer();
+    install_paste_converters();
+    install_clipboard_commands();
+    return true;
+  }();
+  (void)installed;
+}
 
 CQuillvaneDoc::~CQuillvaneDoc() = default;
 

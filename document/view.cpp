@@ -1,7 +1,9 @@
 #include "document/view.h"
 #include "core/ceq.h"
+#include "document/clipwriter.h"
 #include "document/doc.h"
 #include "platform/appsettings.h"
+#include "platform/host.h"
 #include "platform/profile.h"
 #include "platform/runmode.h"
 
@@ -219,6 +221,14 @@ void CQuillvaneView::OnKillFocus() {
 }
 
 void CQuillvaneView::OnTimer(int id) {
+  if (id == kTimerMouse && window) {
+    // The view does not capture the mouse: the tick keeps a selection
+    // following the pointer, and scrolling, while it is held outside.
+    int x = 0, y = 0;
+    bool down = false;
+    if (window->pointer_state(x, y, down)) OnMouseMove(x, y, down);
+    return;
+  }
   if (id != kTimerCaret || !window) return;
   // A blink changes the caret's few pixels: only they are painted again,
   // not the window.
@@ -317,6 +327,17 @@ bool CQuillvaneView::OnKeyDown(int vk, const key_state& keys) {
       case 'P': send(ID_FILE_PRINT); return false;
       case 'S': send(ID_FILE_SAVE); return false;
       case 'W': send(ID_FILE_CLOSE); return false;
+      case 'C':
+        if (doc->block_mode && !doc->copy())
+          host().message_box("Could not register Quillvane equation to the Clipboard.", "", MB_OK);
+        break;
+      case 'X':
+        if (doc->block_mode) doc->cut();
+        break;
+      case 'V':
+        doc->paste_modes = {};
+        doc->paste();
+        break;
       case 'Y': doc->action_mgr.redo(); break;
       case 'Z': doc->action_mgr.undo(); break;
       default: break;
@@ -354,9 +375,13 @@ bool CQuillvaneView::OnKeyDown(int vk, const key_state& keys) {
     case VK_RIGHT: doc->move_right(); break;
     case VK_UP: doc->move_up(); remember = false; break;
     case VK_DOWN: doc->move_down(); remember = false; break;
-    case VK_INSERT: break;  // paste (not built yet)
+    case VK_INSERT:
+      doc->paste_modes = {};
+      doc->paste();
+      break;
     case VK_DELETE:
-      if (!(doc->block_mode && doc->caret_box && keys.shift)) doc->delete_forward();
+      if (doc->block_mode && doc->caret_box && keys.shift) doc->cut();
+      else doc->delete_forward();
       break;
     default:
       return false;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CQuillvaneDoc;
 
@@ -35,6 +36,15 @@ class ViewWindow {
   virtual void stop_timer(int id) = 0;
   // The toolkit's caret blink period in milliseconds.
   virtual int caret_blink_time() const = 0;
+  // The pointer in client pixels and whether the left button is down (the
+  // mouse timer's tick); false when the toolkit cannot tell.
+  virtual bool pointer_state(int& x, int& y, bool& left_down) const {
+    (void)x, (void)y, (void)left_down;
+    return false;
+  }
+  // Runs the toolkit's drag of the equation the clipboard now holds; the
+  // view refuses drops while it runs.
+  virtual void run_drag() {}
   // Milliseconds of a monotonic clock.
   virtual uint32_t tick() const = 0;
 };
@@ -73,6 +83,30 @@ class CQuillvaneView : public ceqn_draw {
   bool OnKeyDown(int vk, const key_state& keys);
   void OnChar(int code, const key_state& keys);
   void OnKeyUp(int vk, const key_state& keys);
+
+  // The mouse (document/view_mouse.cpp); points are client pixels.
+  void OnLButtonDown(int x, int y, const key_state& keys);
+  void OnLButtonUp();
+  void OnLButtonDblClk(int x, int y, const key_state& keys);
+  void OnMouseMove(int x, int y, bool left_down);
+  // Ctrl+wheel zooms (true when the wheel was used); other wheel turns
+  // scroll.
+  bool OnMouseWheelZoom(int delta, const key_state& keys);
+  void PlaceCaretAtPoint(int x, int y);
+  bool IsPointInSelection(int x, int y) const;
+  // Drops: whether the data may be dropped here (the view's own drag and
+  // files are refused), and the drop of text (at most kDropTextMax bytes
+  // are taken) or of the program's formats on the clipboard.
+  bool CanDrop(bool offers_files, bool offers_text) const;
+  bool DropText(const std::string& text);
+  bool DropFromClipboard();
+  static constexpr size_t kDropTextMax = 20480;
+
+  bool selecting = false;
+  bool drag_armed = false;
+  bool dragging_out = false;
+  int press_x = 0, press_y = 0;
+  int last_x = -1, last_y = -1;
 
   // Relayout, caret into view, scroll sizes and position, render, repaint.
   void RefreshEquation();

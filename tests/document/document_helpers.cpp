@@ -75,7 +75,7 @@ namespace {
 const std::map<std::string, int> kNamed = {
     {"BS", VK_BACK},    {"TAB", VK_TAB},   {"RET", VK_RETURN}, {"ESC", VK_ESCAPE}, {"LEFT", VK_LEFT},
     {"RIGHT", VK_RIGHT}, {"UP", VK_UP},    {"DOWN", VK_DOWN},     {"HOME", VK_HOME},  {"END", VK_END},
-    {"PGUP", VK_PRIOR}, {"PGDN", VK_NEXT}, {"DEL", VK_DELETE}, {"F5", VK_F5},
+    {"PGUP", VK_PRIOR}, {"PGDN", VK_NEXT}, {"DEL", VK_DELETE}, {"F5", VK_F5}, {"INS", VK_INSERT},
 };
 }  // namespace
 

@@ -24,12 +24,20 @@ class FakeWindow : public qv::ViewWindow {
   void stop_timer(int id) override { stopped.push_back(id); }
   int caret_blink_time() const override { return 530; }
   uint32_t tick() const override { return clock; }
+  bool pointer_state(int& x, int& y, bool& left_down) const override {
+    x = pointer_x, y = pointer_y, left_down = button_down;
+    return true;
+  }
+  void run_drag() override { ++drags; }
 
   int width = 1000, height = 700;
   int invalidations = 0;
   int scroll_w = 0, scroll_h = 0, scroll_x = 0, scroll_y = 0;
   std::vector<int> timers, stopped;
   uint32_t clock = 0;
+  int pointer_x = 0, pointer_y = 0;
+  bool button_down = false;
+  int drags = 0;
 };
 
 // The frame's routing: the document's commands, and a record of the

@@ -1,0 +1,283 @@
+#include "document/clipwriter.h"
+#include "convert/model/mlerror.h"
+#include "convert/qvf/mlconvert.h"
+#include "core/blob.h"
+#include "core/ceq.h"
+#include "core/qvfreader.h"
+#include "core/qvfwriter.h"
+#include "core/stream.h"
+#include "document/imagecodecs.h"
+#include "document/imagedata.h"
+#include "document/render.h"
+#include "convert/mathtype/mlmathtypeconvert.h"
+#include "editor/copy_actions.h"
+#include "editor/paste.h"
+#include "editor/editor.h"
+#include "platform/appsettings.h"
+#include "platform/clipboard.h"
+#include "platform/host.h"
+#include "platform/imagecanvas.h"
+#include "platform/impexp.h"
+#include "platform/measure.h"
+#include "platform/profile.h"
+#include "platform/sixbit.h"
+#include "platform/uihelpers.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+PlainTexWriter& plain_tex_writer() {
+  static PlainTexWriter w;
+  return w;
+}
+
+// Texts of this length or more may be too long for the Google Docs
+// equation editor.
+constexpr size_t kGoogleTexWarnLength = 200;
+
+// While it lives, the document shows the copied equation with the copied
+// settings; when it goes (on every path) the document's own equation and
+// settings come back.
+class CopyScope {
+ public:
+  CopyScope(ceqn_editor& doc, ceq* tree, const ceqn_import_mgr& reader) : doc_(doc), root_(doc.root), tree_(tree) {
+    mystring text;
+    saved_ok_ = ceqn_export_mgr::write_document(&doc, text);
+    saved_ = text.str();
+    doc.set_root(tree);
+    ApplyImportedSettings(doc, reader, kImportAll);
+  }
+  ~CopyScope() {
+    doc_.set_root(root_);
+    if (saved_ok_) {
+      ceqn_import_mgr reader;
+      mybufferinputstream stream(saved_.data(), saved_.size());
+      if (ceq* settings_tree = reader.read_document(&stream, 0)) {
+        ApplyImportedSettings(doc_, reader, kImportAll);
+        delete_node_tree(settings_tree);
+      }
+    }
+    delete_node_tree(tree_);
+    if (doc_.root) doc_.relayout_full(doc_.root);
+  }
+  CopyScope(const CopyScope&) = delete;
+  CopyScope& operator=(const CopyScope&) = delete;
+
+ private:
+  ceqn_editor& doc_;
+  ceq* root_;
+  ceq* tree_;
+  bool saved_ok_ = false;
+  std::string saved_;
+};
+
+void show_warnings() {
+  const std::string w = CMlWarning::GetInstance()->GetText();
+  // A ready text is an argument, never a format: a "%" in it stays as it is.
+  if (!w.empty()) ShowMessageF("%s", w.c_str());
+}
+
+void show_export_error() {
+  const CMlError* error = CMlError::GetInstance();
+  ShowMessageF("Error while Exporting!!\n%s from %s.", error->GetMessage().c_str(), error->GetWhere().c_str());
+}
+
+const char* line_end_of(int16_t mode) { return mode == 1 ? "\r" : mode == 2 ? "\r\n" : "\n"; }
+
+// The embedded-equation block of the QVF text.
+bool block_of(const std::string& qvf, std::string& block) {
+  size_t n = 0;
+  blob_holder* blob = compress_blob(qvf.data(), qvf.size(), &n);
+  if (!blob) return false;
+  block = EncodeQvfText(std::string_view(reinterpret_cast<const char*>(blob->data), n));
+  free_blob(blob);
+  return true;
+}
+
+// The text forms in their order; each sets the text (a later one replaces
+// an earlier). False when one fails (reported) and the forms end there.
+bool write_text_forms(ceqn_editor& doc, const std::string& qvf, uint32_t flags, qv::Clipboard& cb) {
+  const ImpExpOptionValues v = qv::impexp_options().GetOptionValues();
+  std::string out;
+  auto done = [&](bool ok) {
+    if (!ok) {
+      show_export_error();
+      return false;
+    }
+    show_warnings();
+    cb.set(qv::kClipText, out);
+    return true;
+  };
+  if (flags & kClipFlagMathML) {
+    CMlMathMLExportOptions o;
+    o.compact = static_cast<short>(v.CompactFormat);
+    o.namespace_mode = v.MathMLExpFormat;
+    o.content_markup = static_cast<short>(v.MathMLExpContentMarkup);
+    o.entity_mode = v.MathMLExpEntity;
+    o.warning_comment = static_cast<short>(v.MathExpWarningComment);
+    o.html_page = static_cast<short>(v.MathMLExpHTMLHeader);
+    o.pretty_print = static_cast<short>(v.MathMLImpIndentOutput);
+    o.minimize_attributes = static_cast<short>(v.MathMLImpMinimizeAttr);
+    std::string comment = ClipboardConverterComment(", MathML 2.0 converter, ");
+    if (v.MathMLImpUseMathBlockForMSWord == 1) {
+      o.warning_comment = 0;
+      o.html_page = 0;
+      comment.clear();
+    }
+    std::string anno;
+    if (v.MathMLExpQVFAnno) block_of(qvf, anno);
+    if (!done(ConvertQvfToMathML(qvf, &out, &o, comment, anno, ""))) return false;
+  }
+  if (flags & kClipFlagLatexFamily) {
+    CMlLatexExportOptions o;
+    o.compact = static_cast<short>(v.CompactFormat);
+    o.flavour = (flags & kClipFlagLatex) ? 0 : (flags & kClipFlagAmsLatex) ? 1 : (flags & kClipFlagMediaWiki) ? 2 : 4;
+    o.package_mask = (flags & kClipFlagMediaWiki) && !(flags & (kClipFlagLatex | kClipFlagAmsLatex)) ? 0 : v.LaTeXExpPackages;
+    o.math_style = v.LaTeXExpMathStyle;
+    o.warning_comment = static_cast<short>(v.LaTeXExpWarningComment);
+    o.full_document = static_cast<short>(v.LaTeXExpDocumentClass);
+    const char* le = line_end_of(v.LaTeXExpNewLine);
+    std::snprintf(o.line_end, sizeof o.line_end, "%s", le);
+    std::string comment, own;
+    if (!(flags & kClipFlagLatexBody)) {
+      comment = ClipboardConverterComment((flags & kClipFlagAmsLatex) ? ", AMS LaTeX converter, "
+                                          : (flags & kClipFlagLatex)  ? ", LaTeX converter, "
+                                                                      : ", MediaWIKI(TeXvc) converter, ");
+      if (v.LaTeXExpQVFAnno) block_of(qvf, own);
+    }
+    const bool ok = ConvertQvfToLatex(qvf, &out, &o, comment, own, "");
+    if (ok && (flags & (kClipFlagLatexBody | kClipFlagGoogleDocs))) out = "[math]" + std::string(le) + out + "[/math]";
+    if (!done(ok)) return false;
+  }
+  if (flags & kClipFlagPlainTex) {
+    const bool bracket_roots = (flags & kClipFlagGoogleDocs) != 0;
+    const PlainTexWriter& w = plain_tex_writer();
+    if (!w || !w(doc, bracket_roots, &out)) {
+      SetError(0, "the plain TeX writer");
+      show_export_error();
+      return false;
+    }
+    if (bracket_roots && qv::profile().get_int("VEZudiriz", "GoogleEqTooLong", 1) != 0 &&
+        out.size() >= kGoogleTexWarnLength)
+      qv::host().message_box(
+          "The length of TeX expression in the Clipboard is longer than 200 bytes.\nGoogle Docs Equation Editor may "
+          "not display a longer expression.\n\nThis message can be turned On or Off from Preferences-Misc dialog.",
+          "", qv::MB_OK);
+    cb.set(qv::kClipText, out);
+  }
+  if (flags & kClipFlagQvfText) cb.set(qv::kClipText, qvf);
+  if (flags & kClipFlagAsciiMath) {
+    CMlAsciiMathExportOptions o;
+    o.compact = static_cast<short>(v.CompactFormat);
+    o.delimiter = v.AsciiMathDelimiter;
+    if (!done(ConvertQvfToAsciiMath(qvf, &out, &o))) return false;
+  }
+  if (flags & kClipFlagSpeech) {
+    CMlSpeechExportOptions o;
+    o.compact = static_cast<short>(v.CompactFormat);
+    o.read_by_word = v.MathSpeechReadByWord;
+    o.read_by_whole_number = v.MathSpeechReadByWholeNumber;
+    o.all_end_clause = v.MathSpeechAllEndClause;
+    o.end_clause = v.MathSpeechEndClause;
+    o.dash_between = v.MathSpeechDashBetween;
+    if (!done(ConvertQvfToSpeech(qvf, &out, &o))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ApplyImportedSettings(ceqn& doc, const ceqn_import_mgr& r, uint32_t mask) {
+  if (mask & kImportSpacing)
+    for (int i = 0; i < 145; ++i) doc.spacings[i] = r.spacings[i];
+  if (mask & kImportStyles)
+    for (int i = 0; i < 33; ++i) doc.styles[i] = r.styles[i];
+  if (mask & kImportSizes)
+    for (int i = 0; i < 11; ++i) doc.sizes[i] = r.sizes[i];
+  if (mask & kImportColors) doc.replace_color_table(r.colors);
+  for (int i = 0; i < 16; ++i) {
+    doc.font_families[i] = r.font_families[i];
+    replace_legacy_variable_font_name(doc.font_families[i]);
+  }
+  for (int row = 0; row < 12; ++row)
+    for (int c = 0; c < 11; ++c) doc.gap[row][c] = r.gap[row][c];
+  doc.sum_style = r.sum_style;
+  doc.int_style = r.int_style;
+  doc.bkcolor = r.bkcolor;
+  doc.arrow_left.assign(r.arrow_left);
+  doc.arrow_right.assign(r.arrow_right);
+  return true;
+}
+
+std::string ClipboardConverterComment(const char* converter) {
+  return std::string("Quillvane Lapwing Win ") + "v8.32" + converter + GetTimestampText();
+}
+
+void set_plain_tex_writer(PlainTexWriter writer) { plain_tex_writer() = std::move(writer); }
+
+bool CopyEquationToClipboard(ceqn_editor& doc, const std::string& qvf, uint32_t flags) {
+  ceqn_import_mgr reader;
+  mybufferinputstream stream(qvf.data(), qvf.size());
+  ceq* tree = reader.read_document(&stream, 0);
+  if (!tree) return false;
+  CopyScope scope(doc, tree, reader);
+  const int rate = GetCopyRate();
+
+  std::unique_ptr<qv::EnhMetafile> metafile;
+  if (flags & kClipFlagEmf) {
+    metafile = RenderEquationToMetafile(&doc, rate);
+    if (!metafile) return false;
+  }
+  std::unique_ptr<qv::ImageCanvas> bitmap;
+  if ((flags & (kClipFlagBitmap | kClipFlagPng)) && !RenderEquationToBitmap(bitmap, &doc, tree, rate)) return false;
+
+  qv::Clipboard& cb = qv::clipboard();
+  // There are no OLE objects to put first here, so the clipboard is always
+  // emptied.
+  if (!cb.begin_write(true)) return false;
+  bool result = true;
+  if (flags & kClipFlagNative) cb.set(qv::kClipNative, qvf + '\0');
+  if (flags & kClipFlagPng) {
+    std::string block;
+    std::vector<uint8_t> png;
+    CImageDataEmbedder embedder;
+    // A PNG that could not be written is not offered at all.
+    if (block_of(qvf, block) && embedder.EncodePngWithData(*bitmap, block, png)) {
+      const std::string bytes(png.begin(), png.end());
+      cb.set(qv::kClipPng, bytes);
+      cb.set(qv::kClipPngMime, bytes);
+    } else {
+      result = false;
+    }
+  }
+  if (flags & kClipFlagBitmap) {
+    std::vector<uint8_t> bmp;
+    if (qv::EncodeBmp(*bitmap, bmp)) cb.set(qv::kClipBitmap, std::string(bmp.begin(), bmp.end()));
+    else result = false;
+  }
+  if (metafile) {
+    const auto& bytes = metafile->bytes();
+    cb.set(qv::kClipEmf, std::string(bytes.begin(), bytes.end()));
+  }
+  if (!write_text_forms(doc, qvf, flags, cb)) result = false;
+  cb.commit();
+  return result;
+}
+
+void install_clipboard_writer() {
+  set_clipboard_writer([](ceqn_editor& doc, const std::string& qvf, uint32_t flags) {
+    return CopyEquationToClipboard(doc, qvf, flags);
+  });
+}
+
+void install_paste_converters() {
+  paste_converter_table().mathtype = [](const std::string& text, std::string* qvf) {
+    const ImpExpOptionValues v = qv::impexp_options().GetOptionValues();
+    CMlImportOptions o;
+    o.compact = static_cast<short>(v.CompactFormat);
+    return ConvertMathTypeToQvf(text.data(), static_cast<int>(text.size()), qvf, &o);
+  };
+}

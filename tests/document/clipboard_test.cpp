@@ -1,0 +1,186 @@
+// The clipboard writer over the recording clipboard: the formats of each
+// flag word in their order, the PNG that carries the equation back to
+// paste, the copy rate, the text forms, and the document left as it was.
+#include "document_helpers.h"
+
+#include "core/qvfwriter.h"
+#include "document/clipwriter.h"
+#include "editor/copy_actions.h"
+#include "editor/paste.h"
+#include "platform/clipboard.h"
+#include "platform/impexp.h"
+#include "platform/metafile.h"
+#include "platform/profile.h"
+
+#include <cstring>
+
+namespace {
+
+using namespace dt;
+
+// A fraction after an "a", written by the program with its settings.
+std::string fraction_text() {
+  const std::string bare =
+      "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(a)\\T(6){\\B{\\C(x)}\\B{\\C(y)}\\V(23)}}}";
+  CQuillvaneDoc d;
+  d.LoadQvfStream(bare.data(), bare.size());
+  mystring out;
+  ceqn_export_mgr::write_document(&d, out);
+  return out.str();
+}
+
+class ClipboardTest : public DocTest {
+ protected:
+  void SetUp() override {
+    DocTest::SetUp();
+    qv::set_clipboard(&board);
+    install_clipboard_writer();
+    saved_options = qv::impexp_options().GetOptionValues();
+    kFraction = fraction_text();
+  }
+  void TearDown() override {
+    qv::impexp_options().SetOptionValues(saved_options);
+    qv::set_clipboard(nullptr);
+    DocTest::TearDown();
+  }
+  std::string document_text() {
+    mystring out;
+    ceqn_export_mgr::write_document(doc.get(), out);
+    return out.str();
+  }
+  // Width and height of the BMP on the clipboard.
+  std::pair<int32_t, int32_t> bitmap_size() {
+    std::string bmp;
+    if (!board.get(qv::kClipBitmap, bmp) || bmp.size() < 26) return {0, 0};
+    int32_t w = 0, h = 0;
+    std::memcpy(&w, bmp.data() + 18, 4);
+    std::memcpy(&h, bmp.data() + 22, 4);
+    return {w, h < 0 ? -h : h};
+  }
+  std::pair<int32_t, int32_t> metafile_frame() {
+    std::string emf;
+    if (!board.get(qv::kClipEmf, emf)) return {0, 0};
+    auto m = qv::EnhMetafile::FromBytes(std::vector<uint8_t>(emf.begin(), emf.end()));
+    if (!m) return {0, 0};
+    return {m->frame().right - m->frame().left, m->frame().bottom - m->frame().top};
+  }
+
+  qv::RecordingClipboard board;
+  ImpExpOptionValues saved_options;
+  std::string kFraction;
+};
+
+TEST_F(ClipboardTest, CopyWithTheFactoryOptionsWritesTheFiveFormatsInOrder) {
+  ImpExpOptionValues v;
+  CImportExportOptions::GetDefaults(v);
+  qv::impexp_options().SetOptionValues(v);
+  ASSERT_EQ(copy_flag_word(v), 0x3FF0u);
+  press("ab");
+  press("<S-LEFT><S-LEFT>");
+  ASSERT_TRUE(doc->block_mode);
+  ASSERT_TRUE(doc->copy());
+  EXPECT_EQ(board.formats(), (std::vector<std::string>{qv::kClipNative, qv::kClipPng, qv::kClipPngMime,
+                                                       qv::kClipBitmap, qv::kClipEmf}));
+  std::string png, mime, native;
+  ASSERT_TRUE(board.get(qv::kClipPng, png));
+  ASSERT_TRUE(board.get(qv::kClipPngMime, mime));
+  EXPECT_EQ(png, mime);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  ASSERT_TRUE(board.get(qv::kClipNative, native));
+  EXPECT_EQ(native.back(), '\0');
+  EXPECT_NE(native.find("\\CONTENT"), std::string::npos);
+}
+
+TEST_F(ClipboardTest, TheDocumentShowsItsOwnEquationAndSettingsAfterACopy) {
+  press("abc");
+  const std::string before = document_text();
+  const std::string tree_before = tree();
+  // The copied equation has settings of its own (another size).
+  std::string other = kFraction;
+  ASSERT_TRUE(CopyEquationToClipboard(*doc, other, 0x3FF0 | kClipFlagMathML));
+  EXPECT_EQ(document_text(), before);
+  EXPECT_EQ(tree(), tree_before);
+  // An unreadable text touches nothing.
+  board.clear();
+  EXPECT_FALSE(CopyEquationToClipboard(*doc, "no equation", 0x3FF0));
+  EXPECT_TRUE(board.entries.empty());
+  EXPECT_EQ(document_text(), before);
+}
+
+TEST_F(ClipboardTest, CopyAsPngGivesOnlyThePngFormatsWhichPasteBack) {
+  ASSERT_TRUE(CopyEquationToClipboard(*doc, kFraction, kClipFlagPng));
+  EXPECT_EQ(board.formats(), (std::vector<std::string>{qv::kClipPng, qv::kClipPngMime}));
+  // Only "image/png" on the clipboard: paste finds the equation in it.
+  std::string png;
+  board.get(qv::kClipPngMime, png);
+  board.clear();
+  board.set(qv::kClipPngMime, png);
+  ASSERT_TRUE(doc->paste());
+  EXPECT_EQ(tree(), "{a?4}");
+  // A PNG cut short inside its text chunk reads nothing and changes nothing.
+  const size_t tag = png.find("tEXtQuillvane");
+  ASSERT_NE(tag, std::string::npos);
+  board.clear();
+  board.set(qv::kClipPng, png.substr(0, tag + 40));
+  EXPECT_FALSE(doc->paste());
+  EXPECT_EQ(tree(), "{a?4}");
+}
+
+TEST_F(ClipboardTest, CopyAsEdmodoWrapsTheLatexBodyWithoutAComment) {
+  ASSERT_TRUE(CopyEquationToClipboard(*doc, kFraction, copy_as_latex_flag_word(8)));
+  EXPECT_EQ(board.formats(), (std::vector<std::string>{qv::kClipNative, qv::kClipText}));
+  std::string text;
+  board.get(qv::kClipText, text);
+  EXPECT_EQ(text.rfind("[math]\n", 0), 0u) << text;
+  EXPECT_EQ(text.substr(text.size() - 7), "[/math]");
+  EXPECT_NE(text.find("frac"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Quillvane"), std::string::npos) << text;
+  // The other text forms: a later one replaces an earlier.
+  ASSERT_TRUE(CopyEquationToClipboard(*doc, kFraction, kClipFlagMathML | kClipFlagAsciiMath));
+  board.get(qv::kClipText, text);
+  EXPECT_EQ(text.find("<math"), std::string::npos) << text;
+  ASSERT_TRUE(CopyEquationToClipboard(*doc, kFraction, kClipFlagMathML));
+  board.get(qv::kClipText, text);
+  EXPECT_NE(text.find("<mfrac"), std::string::npos) << text;
+  ASSERT_TRUE(CopyEquationToClipboard(*doc, kFraction, kClipFlagQvfText));
+  board.get(qv::kClipText, text);
+  EXPECT_EQ(text, kFraction);
+}
+
+TEST_F(ClipboardTest, CopyRate200DoublesTheBitmapAndTheMetafileFrame) {
+  ASSERT_TRUE(CopyEquationToClipboard(*doc, kFraction, 0x3FF0));
+  const auto bmp100 = bitmap_size();
+  const auto emf100 = metafile_frame();
+  ASSERT_GT(bmp100.first, 0);
+  ASSERT_GT(emf100.first, 0);
+  qv::profile().write_int("VEZudiriz", "CopyRate", 200);
+  ASSERT_TRUE(CopyEquationToClipboard(*doc, kFraction, 0x3FF0));
+  qv::profile().write_int("VEZudiriz", "CopyRate", 100);
+  const auto bmp200 = bitmap_size();
+  const auto emf200 = metafile_frame();
+  // Glyph metrics round at each size, so a pixel or two either way.
+  EXPECT_NEAR(bmp200.first, 2 * bmp100.first, 3);
+  EXPECT_NEAR(bmp200.second, 2 * bmp100.second, 3);
+  EXPECT_NEAR(emf200.first, 2 * emf100.first, 3 * 27);
+  EXPECT_NEAR(emf200.second, 2 * emf100.second, 3 * 27);
+}
+
+TEST_F(ClipboardTest, EditCommandsFollowTheirUpdateRules) {
+  qv::CmdUI ui;
+  ASSERT_TRUE(doc->update(qv::ID_EDIT_PASTE, ui));
+  EXPECT_FALSE(ui.enabled);
+  board.set(qv::kClipPngMime, "x");
+  ui = {};
+  doc->update(qv::ID_EDIT_PASTE, ui);
+  EXPECT_TRUE(ui.enabled);
+  ui = {};
+  doc->update(qv::ID_EDIT_PASTE_TEXT, ui);
+  EXPECT_FALSE(ui.enabled);
+  for (int id : {qv::ID_EDIT_CUT, qv::ID_EDIT_COPY, qv::ID_COPY_AS_PNG, qv::ID_COPY_AS_EDMODO}) {
+    ui = {};
+    doc->update(id, ui);
+    EXPECT_FALSE(ui.enabled) << id;
+  }
+}
+
+}  // namespace
