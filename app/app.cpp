@@ -2,6 +2,7 @@
 #include "app/docview.h"
 #include "app/frames.h"
 #include "app/viewwindow.h"
+#include "app/wxclipboard.h"
 #include "app/wxhost.h"
 #include "dialogs/notice.h"
 #include "dialogs/wx/wxkit.h"
@@ -24,6 +25,7 @@ namespace {
 qvapp::WxHost g_host;
 qv::dlg::KitNoticeView g_notice_view;
 qvwx::WxRunner g_dialogs;
+qvapp::WxClipboard g_clipboard;
 }
 
 CMyDocument* CMyDocManager::ActiveDocument() { return dynamic_cast<CMyDocument*>(GetCurrentDocument()); }
@@ -47,6 +49,7 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
   const qv::CommandLine cl = qv::parse_command_line(args);
   if (cl.reg) return false;
   qv::set_notice_view(&g_notice_view);
+  qv::set_clipboard(&g_clipboard);
   qv::dlg::set_modal_runner(&g_dialogs);
   recent_files.load();
   doc_manager = new CMyDocManager;

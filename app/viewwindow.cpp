@@ -1,9 +1,12 @@
 #include "app/viewwindow.h"
 #include "app/keys.h"
+#include "app/wxclipboard.h"
 #include "document/doc.h"
 #include "platform/codepage.h"
 
 #include <wx/caret.h>
+#include <wx/dnd.h>
+#include <wx/settings.h>
 #include <wx/dcbuffer.h>
 #include <wx/image.h>
 #include <wx/utils.h>
@@ -41,12 +44,61 @@ int toolkit_blink_time() {
   return ms;
 }
 
+constexpr int kMouseTimerId = 3;
+constexpr int kMargin = 3;
+
+key_state mouse_keys(const wxMouseState& e) {
+  key_state k;
+  k.shift = e.ShiftDown();
+  k.ctrl = e.ControlDown();
+  k.alt = e.AltDown();
+  return k;
+}
+
+// Drops of text and of the program's own formats; files are refused, and
+// so is the view's own drag.
+class ViewDropTarget : public wxDropTarget {
+ public:
+  explicit ViewDropTarget(ViewWindow* window) : window_(window) {
+    auto* all = new wxDataObjectComposite;
+    all->Add(new wxTextDataObject, true);
+    all->Add(new wxFileDataObject);
+    all->Add(new wxCustomDataObject(WxClipboard::target_of(qv::kClipNative)));
+    all->Add(new wxCustomDataObject(WxClipboard::target_of(qv::kClipItem)));
+    SetDataObject(all);
+  }
+  wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult def) override {
+    CQuillvaneView* v = window_->view();
+    if (!v || v->dragging_out) return wxDragNone;
+    v->PlaceCaretAtPoint(x, y);
+    return def == wxDragNone ? wxDragNone : wxDragCopy;
+  }
+  wxDragResult OnData(wxCoord, wxCoord, wxDragResult def) override {
+    CQuillvaneView* v = window_->view();
+    if (!v || v->dragging_out || !GetData()) return wxDragNone;
+    auto* all = static_cast<wxDataObjectComposite*>(GetDataObject());
+    const wxDataFormat got = all->GetReceivedFormat();
+    if (got == wxDF_FILENAME) return wxDragNone;
+    if (got == wxDF_UNICODETEXT || got == wxDF_TEXT) {
+      wxTextDataObject* text = static_cast<wxTextDataObject*>(all->GetObject(got));
+      if (!text) return wxDragNone;
+      v->DropText(to_code_page(text->GetText()));
+      return def;
+    }
+    return v->DropFromClipboard() ? def : wxDragNone;
+  }
+
+ private:
+  ViewWindow* window_;
+};
+
 }  // namespace
 
 ViewWindow::ViewWindow(wxWindow* parent)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                wxWANTS_CHARS | wxHSCROLL | wxVSCROLL | wxFULL_REPAINT_ON_RESIZE),
-      caret_timer_(this) {
+      caret_timer_(this),
+      mouse_timer_(this, kMouseTimerId) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   Bind(wxEVT_PAINT, &ViewWindow::OnPaint, this);
   Bind(wxEVT_SIZE, &ViewWindow::OnSize, this);
@@ -57,6 +109,10 @@ ViewWindow::ViewWindow(wxWindow* parent)
   Bind(wxEVT_KILL_FOCUS, &ViewWindow::OnKillFocus, this);
   Bind(wxEVT_TIMER, &ViewWindow::OnTimer, this);
   Bind(wxEVT_LEFT_DOWN, &ViewWindow::OnMouseDown, this);
+  Bind(wxEVT_LEFT_UP, &ViewWindow::OnMouseUp, this);
+  Bind(wxEVT_LEFT_DCLICK, &ViewWindow::OnMouseDoubleClick, this);
+  Bind(wxEVT_MOTION, &ViewWindow::OnMouseMove, this);
+  SetDropTarget(new ViewDropTarget(this));
   Bind(wxEVT_MOUSEWHEEL, &ViewWindow::OnMouseWheel, this);
   Bind(wxEVT_SCROLLWIN_TOP, &ViewWindow::OnScroll, this);
   Bind(wxEVT_SCROLLWIN_BOTTOM, &ViewWindow::OnScroll, this);
@@ -70,6 +126,7 @@ ViewWindow::ViewWindow(wxWindow* parent)
 
 ViewWindow::~ViewWindow() {
   caret_timer_.Stop();
+  mouse_timer_.Stop();
   // Developer and test switch: what the window cost in paints.
   if (wxGetenv("QUILLVANE_REPORT_PAINTS"))
     std::fprintf(stderr, "quillvane: %d paints, %lld pixels painted\n", paint_count, painted_pixels);
@@ -99,10 +156,29 @@ void ViewWindow::set_scroll_position(int x, int y) {
 
 void ViewWindow::start_timer(int id, int ms) {
   if (id == qv::kTimerCaret) caret_timer_.Start(ms);
+  if (id == qv::kTimerMouse) mouse_timer_.Start(ms);
 }
 
 void ViewWindow::stop_timer(int id) {
   if (id == qv::kTimerCaret) caret_timer_.Stop();
+  if (id == qv::kTimerMouse) mouse_timer_.Stop();
+}
+
+bool ViewWindow::pointer_state(int& x, int& y, bool& left_down) const {
+  const wxMouseState m = wxGetMouseState();
+  const wxPoint p = ScreenToClient(m.GetPosition());
+  x = p.x;
+  y = p.y;
+  left_down = m.LeftIsDown();
+  return true;
+}
+
+void ViewWindow::run_drag() {
+  auto* board = dynamic_cast<WxClipboard*>(&qv::clipboard());
+  if (!board) return;
+  std::unique_ptr<wxDataObject> data(board->make_data_object());
+  wxDropSource source(*data, this);
+  source.DoDragDrop(wxDrag_AllowMove);
 }
 
 int ViewWindow::caret_blink_time() const { return toolkit_blink_time(); }
@@ -226,8 +302,8 @@ void ViewWindow::OnKillFocus(wxFocusEvent& e) {
   e.Skip();
 }
 
-void ViewWindow::OnTimer(wxTimerEvent&) {
-  if (view_) view_->OnTimer(qv::kTimerCaret);
+void ViewWindow::OnTimer(wxTimerEvent& e) {
+  if (view_) view_->OnTimer(e.GetId() == kMouseTimerId ? qv::kTimerMouse : qv::kTimerCaret);
 }
 
 void ViewWindow::OnScroll(wxScrollWinEvent& e) {
@@ -264,6 +340,10 @@ void ViewWindow::OnMouseWheel(wxMouseEvent& e) {
   // pixels per notch: a notch scrolls the toolkit's lines per notch (or a
   // page), each line the step of the scroll arrows.
   if (!view_ || e.GetWheelDelta() <= 0) return;
+  if (e.ControlDown() && e.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL) {
+    view_->OnMouseWheelZoom(e.GetWheelRotation(), mouse_keys(e));
+    return;
+  }
   const bool horizontal = e.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL;
   wheel_rest_ += e.GetWheelRotation();
   const int notches = wheel_rest_ / e.GetWheelDelta();
@@ -280,10 +360,35 @@ void ViewWindow::OnMouseWheel(wxMouseEvent& e) {
 }
 
 void ViewWindow::OnMouseDown(wxMouseEvent& e) {
-  // Placing the caret with the mouse is not built yet; a click only gives
-  // the view the keyboard.
   SetFocus();
   e.Skip();
+  if (!view_) return;
+  // The press of a double click's second half: the double click that
+  // follows decides what it selects.
+  const long now = static_cast<long>(tick());
+  const int limit = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+  const wxPoint p = e.GetPosition();
+  const bool second = now - last_down_ms_ <= (limit > 0 ? limit : 400) && std::abs(p.x - last_down_.x) <= 4 &&
+                      std::abs(p.y - last_down_.y) <= 4;
+  last_down_ms_ = second ? -1000000 : now;
+  last_down_ = p;
+  if (second) return;
+  view_->OnLButtonDown(p.x, p.y, mouse_keys(e));
+}
+
+void ViewWindow::OnMouseUp(wxMouseEvent& e) {
+  e.Skip();
+  if (view_) view_->OnLButtonUp();
+}
+
+void ViewWindow::OnMouseDoubleClick(wxMouseEvent& e) {
+  e.Skip();
+  if (view_) view_->OnLButtonDblClk(e.GetX(), e.GetY(), mouse_keys(e));
+}
+
+void ViewWindow::OnMouseMove(wxMouseEvent& e) {
+  e.Skip();
+  if (view_) view_->OnMouseMove(e.GetX(), e.GetY(), e.LeftIsDown());
 }
 
 }  // namespace qvapp

@@ -32,6 +32,8 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   void stop_timer(int id) override;
   int caret_blink_time() const override;
   uint32_t tick() const override;
+  bool pointer_state(int& x, int& y, bool& left_down) const override;
+  void run_drag() override;
 
   // The last painted picture of the window (client size), for tests.
   const qv::ImageCanvas* picture() const { return picture_.get(); }
@@ -59,6 +61,9 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   void OnTimer(wxTimerEvent& e);
   void OnScroll(wxScrollWinEvent& e);
   void OnMouseDown(wxMouseEvent& e);
+  void OnMouseUp(wxMouseEvent& e);
+  void OnMouseDoubleClick(wxMouseEvent& e);
+  void OnMouseMove(wxMouseEvent& e);
   void OnMouseWheel(wxMouseEvent& e);
   // The scroll step of the arrows and the wheel: a tenth of the page.
   int line_size(bool horizontal) const;
@@ -66,6 +71,11 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   CQuillvaneView* view_ = nullptr;
   std::unique_ptr<qv::ImageCanvas> picture_;
   wxTimer caret_timer_;
+  wxTimer mouse_timer_;
+  // The press that may be the second half of a double click (the toolkit
+  // reports it as a press before the double click).
+  long last_down_ms_ = -1000000;
+  wxPoint last_down_;
   bool app_key_down_ = false;
   bool painted_ = false;
   std::chrono::steady_clock::time_point key_time_{};

@@ -1,0 +1,41 @@
+// The toolkit's clipboard behind the program's clipboard interface: each
+// format name is a target of that name, but for the text (UTF-8 text on the
+// toolkit's side, the program's code page inside), the bitmap ("image/bmp")
+// and the metafile ("image/x-emf"). What a write sets becomes the
+// clipboard's at commit, in the order it was set.
+#pragma once
+
+#include "platform/clipboard.h"
+
+#include <wx/dataobj.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qvapp {
+
+class WxClipboard : public qv::Clipboard {
+ public:
+  bool begin_write(bool empty) override;
+  bool set(const std::string& format, std::string bytes) override;
+  void commit() override;
+  bool has(const std::string& format) override;
+  bool get(const std::string& format, std::string& out) override;
+  std::vector<std::string> formats() override;
+
+  // The toolkit's data object of what was last committed (for drags).
+  wxDataObject* make_data_object() const;
+  // The toolkit's format of a format name.
+  static wxDataFormat target_of(const std::string& format);
+
+ private:
+  std::vector<std::pair<std::string, std::string>> pending_;
+  std::vector<std::pair<std::string, std::string>> last_;
+};
+
+// Text of a toolkit text object in the program's code page (characters it
+// lacks become its replacement character).
+std::string to_code_page(const wxString& text);
+
+}  // namespace qvapp
