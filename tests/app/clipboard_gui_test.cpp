@@ -1,0 +1,115 @@
+// The clipboard between the running program and other X clients under the
+// X virtual frame buffer: what Ctrl+C offers (listed and read back by
+// xclip), the PNG that carries the equation, and pastes of the program's
+// own data and of text that another client holds.
+#include "app_helpers.h"
+
+#include "core/qvfwriter.h"
+#include "document/doc.h"
+
+#include <gtest/gtest.h>
+#include <wx/image.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace at;
+
+bool have_xclip() { return std::system("command -v xclip > /dev/null 2>&1") == 0; }
+
+// Runs a shell command in the background while the program keeps serving
+// the clipboard; its standard output, or false when it did not end in time.
+bool run_beside(const std::string& command, const std::string& out, std::string& result) {
+  const std::string rc = out + ".rc";
+  fs::remove(rc);
+  const std::string line = "(" + command + " > '" + out + "' 2>/dev/null; echo $? > '" + rc + ".tmp'; mv '" + rc +
+                           ".tmp' '" + rc + "') &";
+  if (std::system(line.c_str()) != 0) return false;
+  if (!pump_until([&] { return fs::exists(rc); }, 10000)) return false;
+  result = read_all(out);
+  return read_all(rc).rfind("0", 0) == 0;
+}
+
+std::string tree_of(const CQuillvaneDoc& d) {
+  mystring out;
+  ceqn_export_mgr::write_node(const_cast<CQuillvaneDoc*>(&d), out, d.root, nullptr);
+  return out.str();
+}
+
+TEST_F(Skeleton, CopiesToOtherClientsAndPastesWhatTheyHold) {
+  if (!have_xclip()) {
+    if (std::getenv("CI")) FAIL() << "xclip is missing";
+    GTEST_SKIP() << "xclip is missing";
+  }
+  const std::string file = dir() + "/fraction.qvf";
+  {
+    CQuillvaneDoc d;
+    const std::string bare =
+        "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(a)\\T(6){\\B{\\C(x)}\\B{\\C(y)}\\V(23)}}}";
+    ASSERT_TRUE(d.LoadQvfStream(bare.data(), bare.size()));
+    mystring text;
+    ceqn_export_mgr::write_document(&d, text);
+    std::ofstream(file, std::ios::binary) << text.str();
+  }
+  ASSERT_TRUE(theApp().Start({file}));
+  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }));
+  CQuillvaneDoc* core = active_doc()->core.get();
+  const std::string equation = tree_of(*core);
+
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Char('a', wxMOD_CONTROL);
+  sim.Char('c', wxMOD_CONTROL);
+  pump(200);
+  ASSERT_TRUE(core->block_mode);
+  mystring selection;
+  ASSERT_TRUE(ceqn_export_mgr::write_selection(core, selection));
+
+  std::string targets;
+  ASSERT_TRUE(run_beside("xclip -selection clipboard -t TARGETS -o", dir() + "/targets", targets));
+  for (const char* t : {"VI_VIDAZIDID", "PNG", "image/png", "image/bmp", "image/x-emf"})
+    EXPECT_NE(targets.find(t), std::string::npos) << t << " in " << targets;
+
+  std::string native;
+  ASSERT_TRUE(run_beside("xclip -selection clipboard -t VI_VIDAZIDID -o", dir() + "/native", native));
+  EXPECT_EQ(native, selection.str() + std::string(1, '\0'));
+
+  std::string png;
+  const std::string png_file = dir() + "/copied.png";
+  ASSERT_TRUE(run_beside("xclip -selection clipboard -t image/png -o", png_file, png));
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  wxImage image;
+  EXPECT_TRUE(image.LoadFile(wxString::FromUTF8(png_file), wxBITMAP_TYPE_PNG));
+  EXPECT_GT(image.GetWidth(), 10);
+  const std::string opened = dir() + "/from-png.qvf";
+  const std::string open_cmd = std::string(QVTOOL_BIN) + " open " + png_file + " " + opened + " > /dev/null 2>&1";
+  ASSERT_EQ(std::system(open_cmd.c_str()), 0);
+  EXPECT_NE(read_all(opened).find("\\T(6)"), std::string::npos);
+
+  // Another client holds the program's own data: the paste gives the same
+  // equation after what is there.
+  std::ofstream(dir() + "/native.bin", std::ios::binary) << native;
+  ASSERT_EQ(std::system(("xclip -selection clipboard -t VI_VIDAZIDID -i '" + dir() + "/native.bin'").c_str()), 0);
+  pump(300);
+  sim.Char(WXK_END, wxMOD_CONTROL);
+  sim.Char('v', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return tree_of(*core).size() > equation.size(); }));
+  const std::string twice = tree_of(*core);
+  EXPECT_EQ(std::count(twice.begin(), twice.end(), 'T'), 2) << twice;
+
+  // Text from another client is read or typed at the caret.
+  ASSERT_EQ(std::system(("printf 'www.example.org' | xclip -selection clipboard -i")), 0);
+  pump(300);
+  sim.Char('v', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return tree_of(*core).find("(org)") != std::string::npos ||
+                                      tree_of(*core).find("org") != std::string::npos; }));
+  pump(200);
+  screenshot("clipboard-pasted");
+}
+
+}  // namespace
