@@ -1,6 +1,7 @@
 #include "document/clipwriter.h"
 #include "convert/model/mlerror.h"
 #include "convert/qvf/mlconvert.h"
+#include "convert/readers/plaintex/plaintex.h"
 #include "core/blob.h"
 #include "core/ceq.h"
 #include "core/qvfreader.h"
@@ -30,7 +31,12 @@
 namespace {
 
 PlainTexWriter& plain_tex_writer() {
-  static PlainTexWriter w;
+  static PlainTexWriter w = [](ceqn_editor& doc, bool bracket_roots, std::string* out) {
+    root_index_bracket_switch = bracket_roots;
+    out->clear();
+    write_plain_tex(&doc, *out);
+    return true;
+  };
   return w;
 }
 

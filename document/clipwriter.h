@@ -32,8 +32,9 @@ bool ApplyImportedSettings(ceqn& doc, const ceqn_import_mgr& reader, uint32_t ma
 // made or a conversion fails (each reported; what was set stays).
 bool CopyEquationToClipboard(ceqn_editor& doc, const std::string& qvf, uint32_t flags);
 
-// The plain-TeX dialect's writer of the equation the engine shows; without
-// one the plain-TeX form fails. `bracket_roots` is the Google Docs form.
+// The plain-TeX dialect's writer of the equation the engine shows (the
+// dialect's own writer unless replaced). `bracket_roots` is the Google
+// Docs form.
 using PlainTexWriter = std::function<bool(ceqn_editor& doc, bool bracket_roots, std::string* out)>;
 void set_plain_tex_writer(PlainTexWriter writer);
 

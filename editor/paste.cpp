@@ -3,6 +3,7 @@
 #include "convert/readers/asciimath/asciimathconvert.h"
 #include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/mathml/mathmlconvert.h"
+#include "convert/readers/plaintex/plaintex.h"
 #include "convert/readers/speech/speechconvert.h"
 #include "core/autostyle.h"
 #include "core/blob.h"
@@ -67,6 +68,7 @@ paste_converters default_converters() {
     return ConvertSpeechToQvf(text, qvf, &o);
   };
   c.is_latex = [](const std::string& text) { return IsLatexText(text); };
+  c.plain_tex = [](ceqn_editor&, const std::string& text, std::string* qvf) { return PlainTexToQvf(text, qvf); };
   return c;
 }
 

@@ -31,8 +31,8 @@ struct paste_converters {
   // The plain-TeX dialect, read on the pasting editor's settings.
   std::function<bool(ceqn_editor& editor, const std::string& text, std::string* qvf)> plain_tex;
 };
-// The table paste uses: the engine's own readers, with MathType and the
-// plain-TeX dialect empty until the program installs them.
+// The table paste uses: the engine's own readers, with MathType empty
+// until the program installs it.
 paste_converters& paste_converter_table();
 void reset_paste_converters();
 

@@ -153,7 +153,7 @@ TEST_F(PasteTest, BrokenNativeDataChangesNothing) {
   // Too short, unreadable, and a document whose equation is empty: the
   // selection stays in every case.
   for (const std::string& data : {std::string("\\B{}"), std::string(60, 'z') + '\0',
-                                  std::string("\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{}}\0", 56)}) {
+                                  std::string("\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{}}") + '\0'}) {
     board.clear();
     board.set(qv::kClipNative, data);
     EXPECT_FALSE(ed->paste());
