@@ -20,8 +20,8 @@ bool qvf_quiet_read = false;
 namespace {
 [[noreturn]] void fail(unsigned code) { throw code; }
 
-// Content nodes built by the read in progress (reads run on one thread).
-int64_t g_nodes_read = 0;
+// Content nodes built by the read in progress.
+int64_t& g_nodes_read = qv::qvf_nodes_read();
 
 bool blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool special(unsigned char c) {

@@ -9,6 +9,7 @@
 #include "core/symbol_codes.h"
 #include "core/tables.h"
 #include "layout/elements.h"
+#include "platform/qvflimits.h"
 #include "platform/appsettings.h"
 #include "platform/codepage.h"
 #include "platform/numfmt.h"
@@ -288,6 +289,15 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
   ceqn_arglist f;
   r->read_list('(', ')', f);
   if (variant == kCharSingle) return nullptr;
+  // A run makes a node of every character: refuse one that cannot fit the
+  // read's node budget before building it (its bytes bound its characters).
+  int64_t upper = f.count();
+  if (variant == kCharPlain || variant == kCharDouble) {
+    upper = 0;
+    for (int i = 0; i < f.count(); ++i) upper += static_cast<int64_t>(f[i].length());
+  }
+  // The item itself was counted when the reader met it.
+  if (upper > 1 && qv::qvf_nodes_read() + upper - 1 > qv::max_qvf_nodes()) throw static_cast<unsigned>(kQvErrTooLarge);
   if (variant != kCharPlain && variant != kCharSymbol && variant != kCharDouble && variant != kCharUnicode)
     return nullptr;
   const qv::AppSettings& s = qv::app_settings();

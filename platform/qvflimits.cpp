@@ -16,4 +16,10 @@ uint64_t max_qvf_bytes() { return uint64_t(g_megabytes) << 20; }
 void set_max_qvf_nodes(int64_t nodes) { g_nodes = nodes < 1 ? 1 : nodes; }
 int64_t max_qvf_nodes() { return g_nodes; }
 
+int64_t& qvf_nodes_read() {
+  // Reads run on one thread each; an embedded read saves and restores it.
+  thread_local int64_t count = 0;
+  return count;
+}
+
 }  // namespace qv

@@ -29,4 +29,9 @@ uint64_t max_qvf_bytes();
 void set_max_qvf_nodes(int64_t nodes);
 int64_t max_qvf_nodes();
 
+// The content nodes the model's read in progress has built; a reader that
+// is about to build many at once (a run of characters) checks them first,
+// so that a long run is refused before its nodes exist.
+int64_t& qvf_nodes_read();
+
 }  // namespace qv

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <string>
 
 using qvftest::read;
@@ -284,8 +286,30 @@ TEST_F(Reader, NodeLimitRefusesHugeContent) {
     mybufferinputstream stream(text.data(), text.size());
     ceq* root = reader.read_document(&stream, 0);
     EXPECT_EQ(root != nullptr, c.reads) << c.content;
-    if (!c.reads) EXPECT_EQ(reader.error_code, kQvErrTooLarge) << c.content;
+    if (!c.reads) {
+      EXPECT_EQ(reader.error_code, kQvErrTooLarge) << c.content;
+    }
     delete_node_tree(root);
   }
   qv::set_max_qvf_nodes(qv::kDefaultMaxQvfNodes);
+}
+
+TEST_F(Reader, ALongRunIsRefusedBeforeItsNodesAreBuilt) {
+  // A run makes a node of every byte, hundreds of bytes each: a run beyond
+  // the node budget is refused from its length, so reading it never holds
+  // more than the text itself.
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  const std::string text = wrap("\\B{\\C(" + std::string(4u << 20, 'x') + ")}");
+  ceqn_import_mgr reader;
+  mybufferinputstream stream(text.data(), text.size());
+  ceq* root = reader.read_document(&stream, 0);
+  EXPECT_EQ(root, nullptr);
+  EXPECT_EQ(reader.error_code, kQvErrTooLarge);
+  delete_node_tree(root);
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  // ru_maxrss is in KiB. Building the run's four million nodes took well
+  // over a gigabyte.
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024);
 }
