@@ -94,7 +94,15 @@ const std::vector<MenuEntry>& main_menu() {
              sep(), item(ID_VIEW_TOOLBAR, "&Main Toolbar"), item(ID_VIEW_STATUS_BAR, "&Status Bar"),
              item(ID_TEMPLATE_BAR, "Tem&plate Bar"), item(ID_SYMBOL_BAR, "S&ymbol Bar"),
              item(ID_USER_ITEM_BAR, "&User Item Toolbar"), item(ID_CLIPS_WINDOW, "C&lips Window"),
-             item(ID_COLOR_WINDOW, "C&olor Window"), item(ID_SIZE_INFO_WINDOW, "Size &Info Window")}),
+             item(ID_COLOR_WINDOW, "C&olor Window"), item(ID_SIZE_INFO_WINDOW, "Size &Info Window"), sep(),
+             item(ID_HIDE_DETACHED, "Hide all Detached &Palettes"),
+             item(ID_CLOSE_DETACHED, "Close all Detached &Palettes"),
+             item(ID_RESET_LOCATIONS, "&Reset Loc of all floating windows"), sep(),
+             item(ID_PALETTE_LIST_100, "Palette list in &100%"), item(ID_PALETTE_LIST_100 + 1, "Palette list in &150%"),
+             item(ID_PALETTE_LIST_100 + 2, "Palette list in &200%"),
+             item(ID_PALETTE_WIN_100, "Palette window in &100%"), item(ID_PALETTE_WIN_100 + 1, "Palette window in &150%"),
+             item(ID_PALETTE_WIN_100 + 2, "Palette window in &200%"), sep(),
+             item(ID_MATH_INPUT_PANEL, "Math Input Panel")}),
       popup("&Style",
             {item(ID_STYLE_MATH, "&Math Default\tCtrl+Shift+D"), item(ID_STYLE_FUNCTION, "F&unction"),
              item(ID_STYLE_VARIABLE, "&Variable"), item(ID_STYLE_VECTOR, "V&ector"), item(ID_STYLE_NUMBER, "&Number"),
@@ -146,9 +154,10 @@ bool is_check_command(int id) {
     case ID_SIZE_FULL: case ID_SIZE_SUB: case ID_SIZE_SUBSUB: case ID_SIZE_SYMBOL: case ID_SIZE_SUBSYMBOL:
     case ID_SIZE_USER1: case ID_SIZE_USER2:
     case ID_ALIGN_LEFT: case ID_ALIGN_CENTER: case ID_ALIGN_RIGHT: case ID_APP_KEY:
+    case ID_HIDE_DETACHED: case ID_MATH_INPUT_PANEL:
       return true;
     default:
-      return id >= ID_SIZE_6 && id <= ID_SIZE_6 + 9;
+      return (id >= ID_SIZE_6 && id <= ID_SIZE_6 + 9) || (id >= ID_PALETTE_LIST_100 && id <= ID_PALETTE_WIN_100 + 2);
   }
 }
 

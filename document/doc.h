@@ -190,6 +190,9 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   bool ReadMathmlBlocks(const std::string& path, bool file_open);
   bool ReadLatexBlocks(const std::string& path, bool file_open);
   bool ExportText(const std::string& path, const std::function<bool(const std::string& qvf, std::string* out)>& convert);
+
+ public:
+  // A zoom outside the menu's presets (the zoom box's free entry).
   bool SetZoom(int percent);
 };
 

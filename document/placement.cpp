@@ -35,6 +35,24 @@ bool parse_placement_rect(const std::string& text, WindowPlacement& out) {
   return true;
 }
 
+void clamp_placement(WindowPlacement& p, int sx, int sy, int sw, int sh) {
+  if (sw <= 0 || sh <= 0) return;
+  int w = p.right - p.left, h = p.bottom - p.top;
+  if (w > sw) w = sw;
+  if (h > sh) h = sh;
+  if (w < 1) w = 1;
+  if (h < 1) h = 1;
+  int x = p.left, y = p.top;
+  if (x + w > sx + sw) x = sx + sw - w;
+  if (y + h > sy + sh) y = sy + sh - h;
+  if (x < sx) x = sx;
+  if (y < sy) y = sy;
+  p.left = x;
+  p.top = y;
+  p.right = x + w;
+  p.bottom = y + h;
+}
+
 WindowPlacement read_placement(const WindowPlacement& defaults) {
   WindowPlacement p = defaults;
   const std::string rect = profile().get_string(kSection, "rect");

@@ -21,5 +21,9 @@ void write_placement(const WindowPlacement& p);
 std::string format_placement_rect(const WindowPlacement& p);
 // Exactly four integers separated by blanks; false for anything else.
 bool parse_placement_rect(const std::string& text, WindowPlacement& out);
+// Brings a stored rectangle onto the screens there are now (the union at
+// sx, sy of sw x sh): no larger than they are, and moved inside them, so
+// that a window last seen on a missing monitor can still be reached.
+void clamp_placement(WindowPlacement& p, int sx, int sy, int sw, int sh);
 
 }  // namespace qv

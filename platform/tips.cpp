@@ -4,6 +4,7 @@
 #include "platform/host.h"
 #include "platform/numfmt.h"
 #include "platform/profile.h"
+#include "platform/safefile.h"
 #include "platform/userdata.h"
 
 #include <sys/stat.h>
@@ -38,6 +39,18 @@ std::string FileTimeText(long long seconds) {
 std::string TipOfTheDay::DefaultPath() {
   std::string folder = GetStyleSetsFolder();
   return folder.empty() ? std::string() : folder + "tips.txt";
+}
+
+std::string BundledTipsPath() { return std::string(QV_RESOURCE_DIR) + "/tips.txt"; }
+
+bool InstallTipsFile(const std::string& bundled) {
+  const std::string target = TipOfTheDay::DefaultPath();
+  if (target.empty()) return false;
+  struct stat st;
+  if (lstat(target.c_str(), &st) == 0) return true;
+  std::vector<uint8_t> bytes;
+  std::string error;
+  return read_file_bytes(bundled, bytes) && write_file_replacing(target, bytes, error);
 }
 
 TipOfTheDay::TipOfTheDay() { open(DefaultPath()); }

@@ -53,6 +53,13 @@ class TipOfTheDay {
   bool show_at_startup_ = true;
 };
 
+// The program's own tips file among its resources.
+std::string BundledTipsPath();
+// Copies the program's tips file into the style-set folder when that folder
+// has none (a file the user put there stays as it is); false when there is
+// no folder, no bundled file, or it cannot be written.
+bool InstallTipsFile(const std::string& bundled = BundledTipsPath());
+
 // The text of a file time as the settings keep it ("Thu Mar  7 09:05:02 2024").
 std::string FileTimeText(long long seconds);
 

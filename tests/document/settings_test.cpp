@@ -41,6 +41,25 @@ TEST_F(Settings, PlacementDefaultsRoundTripsAndRejectsABrokenRect) {
   }
 }
 
+TEST_F(Settings, PlacementIsClampedOntoTheScreens) {
+  struct Case {
+    WindowPlacement in;
+    int l, t, r, b;
+  };
+  // A 1920 x 1080 screen at (0, 0).
+  for (const Case& c : {Case{{1, 1, 1000, 700}, 1, 1, 1000, 700},             // fits
+                        Case{{2500, 300, 3300, 900}, 1120, 300, 1920, 900},   // a monitor that is gone
+                        Case{{-900, -50, -100, 400}, 0, 0, 800, 450},        // left of the screen
+                        Case{{10, 10, 5000, 4000}, 0, 0, 1920, 1080}}) {     // larger than the screen
+    WindowPlacement p = c.in;
+    clamp_placement(p, 0, 0, 1920, 1080);
+    EXPECT_EQ(p.left, c.l);
+    EXPECT_EQ(p.top, c.t);
+    EXPECT_EQ(p.right, c.r);
+    EXPECT_EQ(p.bottom, c.b);
+  }
+}
+
 TEST_F(Settings, RecentFilesKeepTheNewestFourWithoutRepeats) {
   RecentFileList list;
   for (const char* p : {"/a/1.qvf", "/a/2.qvf", "/a/3.qvf", "/a/4.qvf", "/a/5.qvf", "/a/3.qvf"}) list.add(p);

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cstdio>
+
 namespace {
 using Tips = TempHome;
 
@@ -108,4 +110,28 @@ TEST_F(Tips, StartUpChoice) {
   tips.set_show_at_startup(false);
   tips.StoreStartUp();
   EXPECT_EQ(qv::profile().get_int("VEZudiriz", "StartUp", -1), 1);
+}
+
+TEST_F(Tips, TheProgramsTipsFileIsInstalledOnlyWhereNoneIs) {
+  // The bundled file reads as tips: its first line that is one.
+  {
+    qv::TipOfTheDay bundled(qv::BundledTipsPath());
+    ASSERT_TRUE(bundled.has_file());
+    ASSERT_FALSE(bundled.tip().empty());
+    EXPECT_NE(bundled.tip()[0], ';');
+  }
+  ASSERT_TRUE(qv::InstallTipsFile());
+  {
+    qv::TipOfTheDay tips;
+    ASSERT_TRUE(tips.has_file());
+    qv::TipOfTheDay bundled(qv::BundledTipsPath());
+    EXPECT_EQ(tips.tip(), bundled.tip());
+  }
+  // A file of the user's own stays.
+  write_file(std::string(style_sets().substr(home_.size() + 1)) + "tips.txt", "Mine.\n");
+  EXPECT_TRUE(qv::InstallTipsFile());
+  qv::TipOfTheDay tips;
+  EXPECT_EQ(tips.tip(), "Mine.\n");
+  std::remove((style_sets() + "tips.txt").c_str());
+  EXPECT_FALSE(qv::InstallTipsFile(home_ + "/no-such-file"));
 }
