@@ -4,13 +4,18 @@
 #include "app/viewwindow.h"
 #include "app/wxclipboard.h"
 #include "app/wxhost.h"
+#include "dialogs/mainboxes.h"
 #include "dialogs/notice.h"
+#include "dialogs/tipsdlg.h"
 #include "dialogs/wx/wxkit.h"
+#include "core/hooks.h"
+#include "document/barlayout.h"
 #include "document/filetypes.h"
 #include "platform/codepage.h"
 #include "platform/fontlibrary.h"
 #include "platform/host.h"
 #include "platform/profile.h"
+#include "platform/tips.h"
 
 #include <wx/filedlg.h>
 
@@ -26,6 +31,27 @@ qvapp::WxHost g_host;
 qv::dlg::KitNoticeView g_notice_view;
 qvwx::WxRunner g_dialogs;
 qvapp::WxClipboard g_clipboard;
+}
+
+CMainFrame* GetMainFrame() {
+  wxApp* app = wxTheApp;
+  return app ? static_cast<CQuillvaneApp*>(app)->main_frame : nullptr;
+}
+
+CQuillvaneDoc* GetActiveDocument() {
+  CQuillvaneApp* app = static_cast<CQuillvaneApp*>(wxTheApp);
+  CMyDocument* d = app && app->main_frame && app->doc_manager ? app->doc_manager->ActiveDocument() : nullptr;
+  return d ? d->core.get() : nullptr;
+}
+
+CQuillvaneView* GetActiveView() {
+  CQuillvaneDoc* d = GetActiveDocument();
+  return d ? d->view : nullptr;
+}
+
+void ReleasePaletteButtons(int flags) {
+  // The palettes' open group popups close here once the palettes exist.
+  (void)flags;
 }
 
 CMyDocument* CMyDocManager::ActiveDocument() { return dynamic_cast<CMyDocument*>(GetCurrentDocument()); }
@@ -57,8 +83,22 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
                     CLASSINFO(CMyDocument), CLASSINFO(CMyView));
   if (!qv::program_fonts()) qv::install_program_fonts(qv::FontSources::BundledAndSystem);
   qv::load_startup_settings();
+  qv::LoadBarState();
+  // The program's tips go where the tip of the day looks for them, unless
+  // the user keeps a file of their own there.
+  qv::InstallTipsFile();
   main_frame = new CMainFrame(this);
   SetTopWindow(main_frame);
+  qvapp::ViewWindow::after_input = [](CQuillvaneView& v) {
+    if (CMainFrame* f = GetMainFrame())
+      if (v.doc) f->UpdateBarsFromSelection(*v.doc);
+  };
+  qv::set_style_set_name_hook([] {
+    CMainFrame* f = GetMainFrame();
+    if (!f) return std::string();
+    const qv::MainBoxes& b = f->boxes();
+    return b.item(qv::kStyleSetBoxId, b.selection(qv::kStyleSetBoxId));
+  });
   // A print switch only opens its file: printing from the command line waits
   // for printing itself.
   CMyDocument* doc = cl.file.empty() ? NewDocument() : OpenDocumentFile(cl.file);
@@ -68,11 +108,15 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
     NewDocument();
   }
   main_frame->Show(true);
+  main_frame->UpdateBarsFromActive();
   started_ok_ = true;
+  if (qv::profile().get_int(qv::kAppSection, "StartUp", 0) == 0)
+    CallAfter([] { qv::dlg::ShowTipOfTheDay(); });
   return true;
 }
 
 void CQuillvaneApp::Shutdown() {
+  qvapp::ViewWindow::after_input = nullptr;
   if (main_frame) main_frame->Close(true);
   main_frame = nullptr;
   delete doc_manager;

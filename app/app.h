@@ -64,6 +64,17 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   bool started_ok_ = false;
 };
 
+// The main window, the active document and its view; null when there is
+// none (no main window, no document).
+CMainFrame* GetMainFrame();
+class CQuillvaneDoc;
+class CQuillvaneView;
+CQuillvaneDoc* GetActiveDocument();
+CQuillvaneView* GetActiveView();
+// Closes the open group popups of the palettes (1 template, 2 symbol, 4
+// user items).
+void ReleasePaletteButtons(int flags);
+
 // The running application.
 CQuillvaneApp& theApp();
 // Makes the application object (for the toolkit's entry).

@@ -2,13 +2,24 @@
 #include "app/app.h"
 #include "app/docview.h"
 #include "app/ids.h"
+#include "app/mainbars.h"
 #include "app/viewwindow.h"
+#include "dialogs/mainboxes.h"
+#include "dialogs/sizeinfo.h"
+#include "dialogs/tipsdlg.h"
+#include "dialogs/wx/wxkit.h"
 #include "document/appcore.h"
+#include "document/barlayout.h"
 #include "document/commands.h"
 #include "platform/codepage.h"
+#include "platform/fontlibrary.h"
 
 #include <wx/aui/auibook.h>
+#include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 
 #include <dlfcn.h>
@@ -51,10 +62,20 @@ CMainFrame::CMainFrame(CQuillvaneApp* app)
   SetTitle(qv::kProductTitle);
   BuildMenus();
   wxStatusBar* bar = CreateStatusBar(3);
-  const int widths[3] = {100, 55, 55};
+  // The zoom box covers the second pane; the toolkit's boxes need more room
+  // than the classic 55 pixels.
+  const int widths[3] = {140, 80, 55};
   bar->SetStatusWidths(3, widths);
+  // Tall enough for the zoom box's text.
+  bar->SetMinHeight(28);
   // The placement of the last run, or the first start's rectangle.
-  const qv::WindowPlacement p = qv::read_placement();
+  qv::WindowPlacement p = qv::read_placement();
+  {
+    // A window last seen on a screen that is gone is brought onto these.
+    wxRect all;
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) all.Union(wxDisplay(i).GetGeometry());
+    qv::clamp_placement(p, all.x, all.y, all.width, all.height);
+  }
   normal_rect_ = stored_rect_ = wxRect(p.left, p.top, p.right - p.left, p.bottom - p.top);
   SetSize(normal_rect_);
   if (p.iconic) Iconize(true);
@@ -67,6 +88,233 @@ CMainFrame::CMainFrame(CQuillvaneApp* app)
   Bind(wxEVT_ACTIVATE, &CMainFrame::OnActivate, this);
   Bind(wxEVT_SHOW, &CMainFrame::OnMapped, this);
   Bind(wxEVT_CHILD_FOCUS, &CMainFrame::OnChildFocus, this);
+  CreateBars();
+}
+
+CMainFrame::~CMainFrame() { aui_.UnInit(); }
+
+namespace {
+// Room for a value of the Size window ("123.45"), and for the title of a
+// floating frame over its content.
+constexpr int kSizeValueWidth = 64;
+constexpr int kFloatingTitle = 28;
+
+CQuillvaneDoc* active_core() {
+  CQuillvaneApp& app = theApp();
+  CMyDocument* d = app.doc_manager ? app.doc_manager->ActiveDocument() : nullptr;
+  return d ? d->core.get() : nullptr;
+}
+}  // namespace
+
+void CMainFrame::CreateBars() {
+  aui_.SetManagedWindow(this);
+  aui_.AddPane(GetClientWindow(), wxAuiPaneInfo().Name("documents").CenterPane());
+  boxes_ = std::make_unique<qv::MainBoxes>(active_core);
+  boxes_->FillFontList(InstalledFontFamilies());
+  boxes_->focus_frame = [this] { FocusActiveViewLater(); };
+  size_info_ = std::make_unique<qv::SizeInfoPanel>(active_core);
+  boxes_->after_update = [this] { size_info_->UpdateSizeInfo(); };
+  host_ = std::make_unique<qvapp::WxBarHost>(aui_, this);
+  layout_ = std::make_unique<qv::BarLayout>(*host_);
+
+  toolbar_ = new qvapp::MainToolbar(this, *boxes_);
+  toolbar_->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CMainFrame::OnOpenDropDown, this);
+  aui_.AddPane(toolbar_, wxAuiPaneInfo()
+                             .Name(qvapp::pane_name(qv::Bar::EditBar))
+                             .Caption("Main Toolbar")
+                             .ToolbarPane()
+                             .Top()
+                             .LeftDockable(false)
+                             .RightDockable(false));
+
+  // The zoom box stands over the status bar's second pane.
+  zoom_box_ = new wxChoice(GetStatusBar(), wxID_ANY);
+  zoom_box_->SetFont(wxFont(wxFontInfo(8)));
+  zoom_box_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+    boxes_->user_select(qv::kZoomBoxId, zoom_box_->GetSelection());
+    UpdateBarsFromActive();
+  });
+  GetStatusBar()->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+    PlaceZoomBox();
+    e.Skip();
+  });
+
+  AddRegisteredBars();
+
+  // The Size window: its unit over the seven values.
+  size_view_ = new qvwx::PanelView(this, *size_info_, nullptr);
+  auto* col = new wxBoxSizer(wxVERTICAL);
+  col->Add(size_view_->widget(qv::kSizeUnitBoxId), 0, wxALL | wxEXPAND, 3);
+  struct Row {
+    const char* label;
+    int id;
+  };
+  for (const Row& r : {Row{"Width", qv::kSizeWidthId}, Row{"Height", qv::kSizeHeightId}, Row{"Ascent", qv::kSizeAscentId}})
+    col->Add(size_view_->row(r.label, {r.id}, 50), 0, wxLEFT | wxRIGHT, 3);
+  col->Add(size_view_->label("Margin"), 0, wxTOP | wxLEFT, 5);
+  for (const Row& r : {Row{"Top", qv::kSizeTopMarginId}, Row{"Left", qv::kSizeLeftMarginId},
+                       Row{"Right", qv::kSizeRightMarginId}, Row{"Bottom", qv::kSizeBottomMarginId}})
+    col->Add(size_view_->row(r.label, {r.id}, 50), 0, wxLEFT | wxRIGHT, 3);
+  for (int id : {qv::kSizeWidthId, qv::kSizeHeightId, qv::kSizeAscentId, qv::kSizeTopMarginId, qv::kSizeLeftMarginId,
+                 qv::kSizeRightMarginId, qv::kSizeBottomMarginId})
+    size_view_->widget(id)->SetMinSize(wxSize(kSizeValueWidth, -1));
+  size_view_->SetSizerAndFit(col);
+  size_info_->UpdateSizeInfo();
+  size_view_->sync();
+  aui_.AddPane(size_view_, wxAuiPaneInfo()
+                               .Name(qvapp::pane_name(qv::Bar::SizeInfo))
+                               .Caption("Size")
+                               .Float()
+                               .Hide()
+                               .Dockable(false)
+                               .FloatingSize(size_view_->GetBestSize() + wxSize(8, kFloatingTitle))
+                               .DestroyOnClose(false));
+  aui_.Update();
+
+  SyncBars();
+  PlaceZoomBox();
+}
+
+void CMainFrame::RestoreLayout() {
+  if (layout_restored_) return;
+  layout_restored_ = true;
+  aui_.Update();
+  // The Clips window's bar gets the stored size, whatever its frame adds.
+  {
+    wxAuiPaneInfo& clips = aui_.GetPane(qvapp::pane_name(qv::Bar::Clips));
+    if (clips.IsOk() && clips.frame) {
+      int cw = 0, ch = 0;
+      layout_->ClipsCreateSize(cw, ch);
+      const wxSize extra = clips.frame->GetSize() - clips.window->GetSize();
+      clips.frame->SetSize(wxSize(cw, ch) + extra);
+      clips.frame->Layout();
+      clips.FloatingSize(clips.frame->GetSize());
+    }
+  }
+  // The layout of the last run, then the zooms, then the group bars.
+  layout_->RestoreBarLayout();
+  const qv::BarState& st = qv::bar_state();
+  layout_->SetPaletteWindowZoom(st.palette_window_zoom);
+  layout_->SetPaletteListZoom(st.palette_list_zoom);
+  layout_->RestoreGroupBarLayout();
+  aui_.Update();
+  CallAfter([this] { host_->settle_all(); });
+  SyncBars();
+}
+
+void CMainFrame::AddRegisteredBars() {
+  const qvapp::BarRegistry& reg = qvapp::bar_registry();
+  auto make = [&](qv::Bar bar) -> wxWindow* {
+    auto it = reg.bars.find(bar);
+    return it == reg.bars.end() || !it->second ? nullptr : it->second(this);
+  };
+  auto docking = [](qv::DockSide side) {
+    wxAuiPaneInfo p;
+    p.ToolbarPane().LeftDockable(false).RightDockable(false);
+    if (side == qv::DockSide::Bottom) p.Bottom();
+    else p.Top();
+    return p;
+  };
+  if (wxWindow* w = make(qv::Bar::Tab))
+    aui_.AddPane(w, docking(qv::DockSide::Top).Name(qvapp::pane_name(qv::Bar::Tab)).Caption("Tab").Fixed().Hide());
+  if (wxWindow* w = make(qv::Bar::Clips)) {
+    int cw = 0, ch = 0;
+    layout_->ClipsCreateSize(cw, ch);
+    aui_.AddPane(w, wxAuiPaneInfo()
+                        .Name(qvapp::pane_name(qv::Bar::Clips))
+                        .Caption("Clips")
+                        .Float()
+                        .Hide()
+                        .Dockable(false)
+                        .Resizable()
+                        .FloatingSize(cw, ch)
+                        .DestroyOnClose(false));
+  }
+  if (wxWindow* w = make(qv::Bar::Color))
+    aui_.AddPane(w, wxAuiPaneInfo()
+                        .Name(qvapp::pane_name(qv::Bar::Color))
+                        .Caption("Color")
+                        .Float()
+                        .Hide()
+                        .Dockable(false)
+                        .FloatingSize(320, 273)
+                        .DestroyOnClose(false));
+  struct Palette {
+    qv::Bar bar;
+    const char* title;
+    bool fixed;
+    int row;
+  };
+  // Each palette bar docks in a row of its own under the main toolbar.
+  for (const Palette& p : {Palette{qv::Bar::Template, "Template", true, 1}, Palette{qv::Bar::Symbol, "Symbol", true, 2},
+                           Palette{qv::Bar::UserItem, "UserItem", false, 3}}) {
+    wxWindow* w = make(p.bar);
+    if (!w) continue;
+    wxAuiPaneInfo info =
+        docking(layout_->CreationSide(p.bar)).Name(qvapp::pane_name(p.bar)).Caption(p.title).Row(p.row);
+    if (p.fixed) info.Fixed();
+    else info.Resizable();
+    aui_.AddPane(w, info);
+  }
+}
+
+void CMainFrame::PlaceZoomBox() {
+  wxStatusBar* bar = GetStatusBar();
+  if (!bar || !zoom_box_) return;
+  wxRect r;
+  if (!bar->GetFieldRect(1, r) || r.IsEmpty()) r = wxRect(bar->GetSize().x, 0, 1, bar->GetSize().y);
+  zoom_box_->SetSize(r);
+}
+
+void CMainFrame::OnOpenDropDown(wxAuiToolBarEvent& e) {
+  if (e.GetId() != qvapp::wx_id_of(qv::ID_FILE_OPEN) || !e.IsDropDownClicked()) {
+    e.Skip();
+    return;
+  }
+  // The recent files, below the Open button.
+  wxMenu menu;
+  const auto& files = app_->recent_files.files();
+  if (files.empty()) menu.Append(qvapp::wx_id_of(qv::ID_FILE_MRU_FILE1), "Recent File")->Enable(false);
+  for (size_t i = 0; i < files.size(); ++i)
+    menu.Append(qvapp::wx_id_of(qv::ID_FILE_MRU_FILE1 + static_cast<int>(i)),
+                wxString::FromUTF8(app_->recent_files.menu_text(i)));
+  const wxRect r = toolbar_->GetToolRect(e.GetId());
+  toolbar_->PopupMenu(&menu, r.GetBottomLeft());
+}
+
+void CMainFrame::SyncBars() {
+  if (toolbar_) toolbar_->Sync();
+  if (zoom_box_) {
+    qvapp::SyncItems(zoom_box_, *boxes_, qv::kZoomBoxId, zoom_items_seen_);
+  }
+  wxStatusBar* bar = GetStatusBar();
+  const wxString pane = wxString::FromUTF8(qv::narrow_to_utf8(boxes_->pane_text()));
+  if (bar && bar->GetStatusText(0) != pane) bar->SetStatusText(pane, 0);
+  if (size_view_) size_view_->sync();
+}
+
+void CMainFrame::UpdateBarsFromSelection(ceqn_editor& e) {
+  boxes_->UpdateBarsFromSelection(e);
+  SyncBars();
+}
+
+void CMainFrame::UpdateBarsFromActive() {
+  if (CQuillvaneDoc* d = active_core()) {
+    boxes_->UpdateBarsFromSelection(*d);
+  } else {
+    size_info_->UpdateSizeInfo();
+  }
+  SyncBars();
+}
+
+void CMainFrame::SetZoomCombo(int percent) {
+  boxes_->SetZoomCombo(percent);
+  SyncBars();
+}
+
+void CMainFrame::OpenGroupBar(int row, int x, int y) {
+  layout_->OpenGroupBar(row, x, y);
+  aui_.Update();
 }
 
 void CMainFrame::FocusActiveViewLater() {
@@ -89,6 +337,10 @@ void CMainFrame::OnMapped(wxShowEvent& e) {
   const wxRect want = stored_rect_;
   CallAfter([this, want] {
     tracking_ = true;
+    // The bars float and show once the main window is up: a floating frame
+    // shown before its owner stays under it where no window manager
+    // restacks.
+    RestoreLayout();
     if (IsIconized() || IsMaximized()) return;
     SetSize(want.GetSize());
     if (!move_toplevel(this, want.x, want.y)) SetPosition(want.GetPosition());
@@ -170,6 +422,13 @@ void CMainFrame::OnMoveOrSize(wxEvent& e) {
 void CMainFrame::OnClose(wxCloseEvent& e) {
   // The placement is written first, also when the close is then cancelled.
   qv::write_placement(CurrentPlacement());
+  // A window closed before it was shown has not shown the stored layout:
+  // what is stored stays.
+  if (layout_restored_) {
+    layout_->SaveToolWindowLayout();
+    layout_->SaveDockedBarLayout();
+    layout_->SaveGroupBarLayout();
+  }
   if (e.CanVeto()) {
     for (CMyDocument* d : app_->doc_manager->AllDocuments()) {
       if (!d->OnSaveModified()) {
@@ -191,13 +450,30 @@ void CMainFrame::OnCommand(wxCommandEvent& e) {
     return;
   }
   qv::CmdUI ui;
-  if (app_->update(cmd, ui) && ui.enabled) app_->run(cmd);
+  if (layout_->update(cmd, ui)) {
+    if (ui.enabled) layout_->run(cmd);
+    aui_.Update();
+  } else if (cmd == qv::ID_TIP_OF_DAY) {
+    qv::dlg::ShowTipOfTheDay();
+  } else if (cmd == qv::ID_VIEW_STATUS_BAR) {
+    GetStatusBar()->Show(!GetStatusBar()->IsShown());
+    SendSizeEvent();
+  } else if (app_->update(cmd, ui) && ui.enabled) {
+    app_->run(cmd);
+  }
+  UpdateBarsFromActive();
 }
 
 void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& e) {
   const int cmd = qvapp::command_of(e.GetId());
   qv::CmdUI ui;
-  if (!cmd || !app_->update(cmd, ui)) {
+  bool handled = cmd && layout_ && layout_->update(cmd, ui);
+  if (cmd == qv::ID_TIP_OF_DAY) handled = true;
+  if (cmd == qv::ID_VIEW_STATUS_BAR) {
+    handled = true;
+    ui.checked = GetStatusBar() && GetStatusBar()->IsShown();
+  }
+  if (!handled && (!cmd || !app_->update(cmd, ui))) {
     e.Enable(false);
     return;
   }

@@ -5,14 +5,34 @@
 #include "document/placement.h"
 
 #include <wx/defs.h>
+#include <wx/aui/auibar.h>
+#include <wx/aui/framemanager.h>
 #include <wx/aui/tabmdi.h>
 #include <wx/docview.h>
 
+#include <memory>
+
 class CQuillvaneApp;
+class ceqn_editor;
+class wxChoice;
+
+namespace qv {
+class BarLayout;
+class MainBoxes;
+class SizeInfoPanel;
+}
+namespace qvwx {
+class PanelView;
+}
+namespace qvapp {
+class MainToolbar;
+class WxBarHost;
+}
 
 class CMainFrame : public wxAuiMDIParentFrame {
  public:
   explicit CMainFrame(CQuillvaneApp* app);
+  ~CMainFrame() override;
   // Rebuilds the recent-file entries of the File menu.
   void UpdateRecentFiles();
   // The placement of the normal (not minimized or maximized) window.
@@ -22,7 +42,31 @@ class CMainFrame : public wxAuiMDIParentFrame {
   // or tab appears, and would take it back).
   void FocusActiveViewLater();
 
+  // The boxes, the status pane, the Color and Size windows show the
+  // selection of an editor, or (without one) the empty state.
+  void UpdateBarsFromSelection(ceqn_editor& e);
+  void UpdateBarsFromActive();
+  void SetZoomCombo(int percent);
+  // Tears a palette group off as a floating bar at a screen point.
+  void OpenGroupBar(int row, int x, int y);
+  // Brings the toolbar, zoom box, status pane and Size window in line with
+  // their models.
+  void SyncBars();
+
+  wxAuiManager& aui() { return aui_; }
+  qv::BarLayout& layout() { return *layout_; }
+  qv::MainBoxes& boxes() { return *boxes_; }
+  qv::SizeInfoPanel& size_info() { return *size_info_; }
+  qvapp::MainToolbar* toolbar() { return toolbar_; }
+  wxChoice* zoom_box() { return zoom_box_; }
+
  private:
+  void CreateBars();
+  // Floats, shows and hides the bars as the last run left them (once).
+  void RestoreLayout();
+  void AddRegisteredBars();
+  void PlaceZoomBox();
+  void OnOpenDropDown(wxAuiToolBarEvent& e);
   void BuildMenus();
   void OnClose(wxCloseEvent& e);
   void OnCommand(wxCommandEvent& e);
@@ -33,6 +77,16 @@ class CMainFrame : public wxAuiMDIParentFrame {
   void OnChildFocus(wxChildFocusEvent& e);
 
   CQuillvaneApp* app_;
+  wxAuiManager aui_;
+  std::unique_ptr<qv::MainBoxes> boxes_;
+  std::unique_ptr<qv::SizeInfoPanel> size_info_;
+  std::unique_ptr<qvapp::WxBarHost> host_;
+  std::unique_ptr<qv::BarLayout> layout_;
+  qvapp::MainToolbar* toolbar_ = nullptr;
+  wxChoice* zoom_box_ = nullptr;
+  qvwx::PanelView* size_view_ = nullptr;
+  unsigned zoom_items_seen_ = 0;
+  bool layout_restored_ = false;
   wxMenu* file_menu_ = nullptr;
   int recent_pos_ = -1;  // where the recent files stand in the File menu
   int recent_count_ = 0;

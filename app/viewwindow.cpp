@@ -132,6 +132,8 @@ ViewWindow::~ViewWindow() {
     std::fprintf(stderr, "quillvane: %d paints, %lld pixels painted\n", paint_count, painted_pixels);
 }
 
+std::function<void(CQuillvaneView&)> ViewWindow::after_input;
+
 void ViewWindow::invalidate() { Refresh(false); }
 
 void ViewWindow::invalidate_rect(int x, int y, int w, int h) {
@@ -289,11 +291,13 @@ void ViewWindow::OnKeyUp(wxKeyEvent& e) {
   const int vk = virtual_key(e);
   if (vk == VK_APPS) app_key_down_ = false;
   if (view_) view_->OnKeyUp(vk, key_snapshot(e, app_key_down_));
+  if (view_ && after_input) after_input(*view_);
   e.Skip();
 }
 
 void ViewWindow::OnSetFocus(wxFocusEvent& e) {
   if (view_) view_->OnSetFocus();
+  if (view_ && after_input) after_input(*view_);
   e.Skip();
 }
 

@@ -41,6 +41,9 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   void compose();
   // Called once after the first paint (start-up timing).
   std::function<void()> on_first_paint;
+  // Runs after each key and when the view takes the keyboard, so that the
+  // main window's boxes follow the selection.
+  static std::function<void(CQuillvaneView&)> after_input;
   // Paints so far, and the milliseconds from the last key event to the end
   // of the paint that followed it (negative until one was measured).
   int paint_count = 0;

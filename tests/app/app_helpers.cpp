@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/frames.h"
 #include "core/hooks.h"
+#include "platform/appsettings.h"
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>
@@ -109,9 +110,12 @@ void screenshot(const std::string& name) { screenshot(name, theApp().main_frame)
 
 void screenshot(const std::string& name, wxWindow* window) {
   if (!window) return;
+  screenshot(name, window->GetScreenRect());
+}
+
+void screenshot(const std::string& name, const wxRect& frame) {
   pump(100);
   // Read from the X server itself, frame and all, as it is on the screen.
-  const wxRect frame = window->GetScreenRect();
   Display* d = XOpenDisplay(nullptr);
   if (!d) return;
   const int sw = DisplayWidth(d, DefaultScreen(d)), sh = DisplayHeight(d, DefaultScreen(d));
@@ -149,6 +153,8 @@ void Skeleton::SetUp() {
   fs::remove_all(dir());
   fs::create_directories(dir());
   qv::set_profile(std::make_unique<qv::IniProfileStore>(dir() + "/settings.ini"));
+  // The tip of the day would wait for a user at every start.
+  qv::profile().write_int(qv::kAppSection, "StartUp", 1);
 }
 
 void Skeleton::TearDown() {
@@ -303,6 +309,11 @@ void send_to_manager(Display* d, Window w, const char* message, std::initializer
 
 ProgramProcess::ProgramProcess(const std::string& config_home, const std::vector<std::string>& args,
                                const std::vector<std::string>& extra_env) {
+  {
+    // The tip of the day would wait for a user at the program's start.
+    qv::IniProfileStore settings(config_home + "/quillvane/settings.ini");
+    if (settings.get_int(qv::kAppSection, "StartUp", -1) == -1) settings.write_int(qv::kAppSection, "StartUp", 1);
+  }
   std::vector<std::string> env_strings;
   for (char** e = environ; *e; ++e)
     if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) env_strings.emplace_back(*e);

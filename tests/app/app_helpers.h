@@ -29,6 +29,9 @@ qvapp::ViewWindow* active_window();
 void screenshot(const std::string& name);
 // The same of any top-level window (a dialog, say).
 void screenshot(const std::string& name, wxWindow* window);
+// The same of a rectangle of the screen (windows that float over the main
+// window included).
+void screenshot(const std::string& name, const wxRect& area);
 // Puts the pointer over the view (without a window manager the keyboard
 // follows the pointer) and gives it the focus.
 void aim_at_view(wxUIActionSimulator& sim);

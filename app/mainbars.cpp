@@ -1,0 +1,361 @@
+#include "app/mainbars.h"
+#include "app/ids.h"
+#include "dialogs/wx/wxkit.h"
+
+#include <wx/artprov.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/dcmemory.h>
+#include <wx/display.h>
+#include <wx/settings.h>
+
+#include <algorithm>
+
+namespace qvapp {
+
+namespace {
+
+// The Clips window's least content size, before the frame is added.
+constexpr int kClipsContent = 165;
+constexpr int kButtonSide = 16;
+
+const char* const kBarNames[qv::kBarCount] = {"Tab",      "Clips",  "Size",     "Color",
+                                              "Template", "Symbol", "UserItem", "Main Toolbar"};
+
+wxBitmap letter_bitmap(const wxString& text) {
+  wxBitmap bmp(kButtonSide, kButtonSide);
+  wxMemoryDC dc(bmp);
+  dc.SetBackground(*wxWHITE_BRUSH);
+  dc.Clear();
+  dc.SetFont(wxFont(wxFontInfo(8).Bold()));
+  dc.SetTextForeground(*wxBLACK);
+  const wxSize ext = dc.GetTextExtent(text);
+  dc.DrawText(text, (kButtonSide - ext.x) / 2, (kButtonSide - ext.y) / 2);
+  dc.SelectObject(wxNullBitmap);
+  return bmp;
+}
+
+// A themed picture where the desktop has one, else the letter.
+wxBitmap button_bitmap(const wxArtID& art, const wxString& letter) {
+  if (!art.empty()) {
+    wxBitmap b = wxArtProvider::GetBitmap(art, wxART_TOOLBAR, wxSize(kButtonSide, kButtonSide));
+    if (b.IsOk()) return b;
+  }
+  return letter_bitmap(letter);
+}
+
+}  // namespace
+
+BarRegistry& bar_registry() {
+  static BarRegistry r;
+  return r;
+}
+
+std::string pane_name(qv::Bar bar) { return kBarNames[static_cast<int>(bar)]; }
+std::string group_pane_name(int row) {
+  return std::string("group:") + qv::group_bar_table()[static_cast<size_t>(row)].key;
+}
+
+wxAuiPaneInfo* WxBarHost::pane(const std::string& name) const {
+  wxAuiPaneInfo& p = mgr_.GetPane(wxString::FromUTF8(name));
+  return p.IsOk() ? &p : nullptr;
+}
+
+bool WxBarHost::exists(qv::Bar bar) const { return pane(pane_name(bar)) != nullptr; }
+
+namespace {
+qv::BarRect screen_rect(const wxWindow* w) {
+  if (!w) return {};
+  const wxRect r = w->GetScreenRect();
+  return {r.x, r.y, r.width, r.height};
+}
+}  // namespace
+
+qv::BarRect WxBarHost::window_rect(qv::Bar bar) const {
+  const wxAuiPaneInfo* p = pane(pane_name(bar));
+  return p ? rect_of(*p) : qv::BarRect{};
+}
+
+bool WxBarHost::visible(qv::Bar bar) const {
+  const wxAuiPaneInfo* p = pane(pane_name(bar));
+  return p && p->IsShown();
+}
+
+bool WxBarHost::floating(qv::Bar bar) const {
+  const wxAuiPaneInfo* p = pane(pane_name(bar));
+  return p && p->IsFloating();
+}
+
+qv::DockSide WxBarHost::dock_side(qv::Bar bar) const {
+  const wxAuiPaneInfo* p = pane(pane_name(bar));
+  if (!p || p->IsFloating()) return qv::DockSide::Float;
+  return p->dock_direction == wxAUI_DOCK_BOTTOM ? qv::DockSide::Bottom : qv::DockSide::Top;
+}
+
+void WxBarHost::float_pane(wxAuiPaneInfo& p, int x, int y) {
+  p.Float().FloatingPosition(x, y);
+  mgr_.Update();
+  settle(p);
+}
+
+void WxBarHost::settle(wxAuiPaneInfo& p) {
+  // The layout counts on one offset between a floating frame and the bar
+  // in it; frames of toolbar panes hold their bar further in (behind a
+  // gripper), so the frame is placed where that offset puts the bar.
+  if (!p.IsFloating() || !p.frame || !p.window) return;
+  int dx = 0, dy = 0;
+  float_offset(dx, dy);
+  const wxPoint want = p.floating_pos + wxPoint(dx, dy) - pane_offset(p);
+  if (p.frame->GetPosition() != want) p.frame->Move(want);
+}
+
+void WxBarHost::settle_all() {
+  wxAuiPaneInfoArray& panes = mgr_.GetAllPanes();
+  for (size_t i = 0; i < panes.GetCount(); ++i) settle(panes.Item(i));
+}
+
+wxPoint WxBarHost::pane_offset(const wxAuiPaneInfo& p) const {
+  // From the sizes the toolkit keeps (screen places of windows in a frame
+  // that is not yet up are not known): the frame's border is even at the
+  // sides and the bottom, its title adds the rest at the top. The bar is
+  // the frame's whole inside, its gripper included, which the toolkit adds
+  // to toolbar panes once their frame is laid out.
+  if (!p.frame) return wxPoint();
+  const wxSize outer = p.frame->GetSize(), inner = p.frame->GetClientSize();
+  const int side = std::max(0, (outer.x - inner.x) / 2);
+  const int top = std::max(0, outer.y - inner.y - side);
+  return wxPoint(side, top);
+}
+
+qv::BarRect WxBarHost::rect_of(const wxAuiPaneInfo& p) const {
+  if (!p.window) return {};
+  if (p.IsFloating() && p.frame) {
+    const wxPoint at = p.frame->GetPosition() + pane_offset(p);
+    const wxSize sz = p.frame->GetClientSize();
+    return {at.x, at.y, sz.x, sz.y};
+  }
+  return screen_rect(p.window);
+}
+
+void WxBarHost::float_at(qv::Bar bar, int x, int y) {
+  if (wxAuiPaneInfo* p = pane(pane_name(bar))) float_pane(*p, x, y);
+}
+
+void WxBarHost::show(qv::Bar bar, bool on) {
+  if (wxAuiPaneInfo* p = pane(pane_name(bar))) {
+    p->Show(on);
+    mgr_.Update();
+    settle(*p);
+  }
+}
+
+void WxBarHost::set_bar_zoom(qv::Bar bar, int percent) {
+  wxAuiPaneInfo* p = pane(pane_name(bar));
+  if (p && p->window && bar_registry().set_bar_zoom) bar_registry().set_bar_zoom(bar, p->window, percent);
+}
+
+bool WxBarHost::group_exists(int row) const { return pane(group_pane_name(row)) != nullptr; }
+qv::BarRect WxBarHost::group_rect(int row) const {
+  const wxAuiPaneInfo* p = pane(group_pane_name(row));
+  return p ? rect_of(*p) : qv::BarRect{};
+}
+bool WxBarHost::group_visible(int row) const {
+  const wxAuiPaneInfo* p = pane(group_pane_name(row));
+  return p && p->IsShown();
+}
+bool WxBarHost::group_floating(int row) const {
+  const wxAuiPaneInfo* p = pane(group_pane_name(row));
+  return p && p->IsFloating();
+}
+
+bool WxBarHost::create_group(int row) {
+  const GroupBarFactory& make = bar_registry().group_bars;
+  if (!make) return false;
+  const int zoom = group_zoom_[row] ? group_zoom_[row] : 100;
+  wxWindow* w = make(frame_, row, zoom);
+  if (!w) return false;
+  // A group bar floats by itself; it never docks.
+  mgr_.AddPane(w, wxAuiPaneInfo()
+                      .Name(wxString::FromUTF8(group_pane_name(row)))
+                      .Caption(" ")
+                      .ToolbarPane()
+                      .Float()
+                      .Dockable(false)
+                      .Fixed()
+                      .FloatingSize(w->GetBestSize())
+                      .DestroyOnClose(false));
+  mgr_.Update();
+  return true;
+}
+
+void WxBarHost::show_group(int row, bool on) {
+  if (wxAuiPaneInfo* p = pane(group_pane_name(row))) {
+    p->Show(on);
+    mgr_.Update();
+    settle(*p);
+  }
+}
+
+void WxBarHost::float_group(int row, int x, int y) {
+  if (wxAuiPaneInfo* p = pane(group_pane_name(row))) float_pane(*p, x, y);
+}
+
+void WxBarHost::destroy_group(int row) {
+  wxAuiPaneInfo* p = pane(group_pane_name(row));
+  if (!p) return;
+  wxWindow* w = p->window;
+  mgr_.DetachPane(w);
+  mgr_.Update();
+  if (w) w->Destroy();
+}
+
+void WxBarHost::set_group_zoom(int row, int percent) {
+  group_zoom_[row] = percent;
+  wxAuiPaneInfo* p = pane(group_pane_name(row));
+  if (p && p->window && bar_registry().set_group_zoom) {
+    bar_registry().set_group_zoom(p->window, row, percent);
+    p->FloatingSize(p->window->GetBestSize());
+    if (p->frame) p->frame->SetClientSize(p->window->GetBestSize());
+  }
+}
+
+qv::BarRect WxBarHost::virtual_screen() const {
+  wxRect all;
+  for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) all.Union(wxDisplay(i).GetGeometry());
+  if (all.IsEmpty()) all = wxRect(0, 0, wxSystemSettings::GetMetric(wxSYS_SCREEN_X), wxSystemSettings::GetMetric(wxSYS_SCREEN_Y));
+  return {all.x, all.y, all.width, all.height};
+}
+
+void WxBarHost::float_offset(int& dx, int& dy) const {
+  // The offset of a plain floating frame, as the Size window's shows it.
+  dx = dy = 0;
+  const wxAuiPaneInfo* p = pane(pane_name(qv::Bar::SizeInfo));
+  if (!p || !p->frame) return;
+  const wxPoint off = pane_offset(*p);
+  dx = off.x;
+  dy = off.y;
+}
+
+void WxBarHost::clips_min_size(int& bx, int& by) const {
+  const int fx = wxSystemSettings::GetMetric(wxSYS_FRAMESIZE_X, frame_);
+  const int fy = wxSystemSettings::GetMetric(wxSYS_FRAMESIZE_Y, frame_);
+  const int ex = wxSystemSettings::GetMetric(wxSYS_EDGE_X, frame_);
+  const int ey = wxSystemSettings::GetMetric(wxSYS_EDGE_Y, frame_);
+  bx = kClipsContent + std::max(0, fx - ex);
+  by = kClipsContent + std::max(0, fy - ey);
+}
+
+// ---------------------------------------------------------------- toolbar
+
+void SyncItems(wxItemContainer* w, const qv::dlg::Panel& model, int id, unsigned& items_seen) {
+  const qv::dlg::Control* c = model.find(id);
+  if (!c) return;
+  if (c->items_revision != items_seen) {
+    items_seen = c->items_revision;
+    wxArrayString items;
+    for (const std::string& t : c->items) items.Add(qvwx::to_wx(t));
+    w->Set(items);
+  }
+  const int sel = model.selection(id);
+  if (w->GetSelection() != sel) w->SetSelection(sel);
+}
+
+MainToolbar::MainToolbar(wxWindow* parent, qv::MainBoxes& boxes)
+    : wxAuiToolBar(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                   wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_GRIPPER),
+      boxes_(boxes) {
+  SetToolBitmapSize(wxSize(kButtonSide, kButtonSide));
+  font_ = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(150, -1));
+  style_ = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxSize(110, -1));
+  size_ = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(95, -1), 0, nullptr,
+                         wxTE_PROCESS_ENTER);
+  style_set_ = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(125, -1), 0, nullptr,
+                              wxCB_READONLY);
+  font_->SetToolTip("Font name of the current location");
+  style_->SetToolTip("Font Style for the current location");
+  size_->SetToolTip("Font Size for the current location");
+  style_set_->SetToolTip("StyleSet list");
+  AddControl(font_);
+  AddControl(style_);
+  AddControl(size_);
+  AddControl(style_set_);
+  AddButton(qv::ID_FILE_OPEN, "Open File", button_bitmap(wxART_FILE_OPEN, "O"));
+  SetToolDropDown(wx_id_of(qv::ID_FILE_OPEN), true);
+  AddButton(qv::ID_FILE_SAVE, "Save", button_bitmap(wxART_FILE_SAVE, "S"));
+  AddSeparator();
+  AddButton(qv::ID_ALIGN_LEFT, "Align Left for multi-lined equation", letter_bitmap("L"));
+  AddButton(qv::ID_ALIGN_CENTER, "Align Center for multi-lined equation", letter_bitmap("C"));
+  AddButton(qv::ID_ALIGN_RIGHT, "Align Right for multi-lined equation", letter_bitmap("R"));
+  AddSeparator();
+  AddButton(qv::ID_BOLD, "Bold", letter_bitmap("B"));
+  AddButton(qv::ID_ITALIC, "Italic", letter_bitmap("I"));
+  AddSeparator();
+  AddButton(qv::ID_EDIT_UNDO, "Undo", button_bitmap(wxART_UNDO, "U"));
+  AddButton(qv::ID_EDIT_REDO, "Redo", button_bitmap(wxART_REDO, "R"));
+  AddButton(qv::ID_REFRESH, "Refresh top-most editor window", button_bitmap(wxART_REFRESH, "F"));
+  AddSeparator();
+  AddButton(qv::ID_DEFINE_SPACING, "Preferences - Define Spacing dialog", letter_bitmap("P"));
+  AddButton(qv::ID_CLIPS_WINDOW, "Show/Hide Clips window", letter_bitmap("K"));
+  AddButton(qv::ID_USER_ITEM_BAR, "Show/Hide User defined toolbar", letter_bitmap("U"));
+  AddButton(qv::ID_COLOR_WINDOW, "Show/Hide Color window", letter_bitmap("c"));
+  AddButton(qv::ID_NUDGE_WINDOW, "Show/Hide Nudge window", letter_bitmap("N"));
+  AddButton(qv::ID_HIDE_DETACHED, "Show/Hide All detached floating Palette windows", letter_bitmap("D"));
+  Realize();
+
+  font_->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) {
+    if (!syncing_) boxes_.user_select(qv::kFontBoxId, font_->GetSelection());
+    Sync();
+  });
+  style_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+    if (!syncing_) boxes_.user_select(qv::kStyleBoxId, style_->GetSelection());
+    Sync();
+  });
+  size_->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) {
+    if (!syncing_) boxes_.user_select(qv::kSizeBoxId, size_->GetSelection());
+    Sync();
+  });
+  size_->Bind(wxEVT_COMBOBOX_DROPDOWN, [this](wxCommandEvent&) {
+    boxes_.OnSizeBoxDropDown();
+    Sync();
+  });
+  size_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+    if (!syncing_) boxes_.set_text(qv::kSizeBoxId, qvwx::from_wx(size_->GetValue()));
+  });
+  // Enter applies the size only when it is typed into the size box.
+  size_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
+    boxes_.set_text(qv::kSizeBoxId, qvwx::from_wx(size_->GetValue()));
+    boxes_.ApplySizeText();
+    Sync();
+  });
+  style_set_->Bind(wxEVT_COMBOBOX_DROPDOWN, [this](wxCommandEvent&) {
+    boxes_.FillStyleSetList();
+    Sync();
+  });
+  style_set_->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) {
+    if (syncing_) return;
+    boxes_.user_select(qv::kStyleSetBoxId, style_set_->GetSelection());
+    boxes_.OnStyleSetBoxCloseUp();
+    // The list is cut back after the toolkit has finished with it.
+    CallAfter([this] { Sync(); });
+  });
+  Sync();
+}
+
+void MainToolbar::AddButton(int command, const wxString& tip, const wxBitmap& bitmap) {
+  AddTool(wx_id_of(command), wxString(), bitmap, tip);
+}
+
+void MainToolbar::Sync() {
+  if (syncing_ || seen_ == boxes_.revision()) return;
+  syncing_ = true;
+  SyncItems(font_, boxes_, qv::kFontBoxId, items_seen_[qv::kFontBoxId]);
+  SyncItems(style_, boxes_, qv::kStyleBoxId, items_seen_[qv::kStyleBoxId]);
+  SyncItems(style_set_, boxes_, qv::kStyleSetBoxId, items_seen_[qv::kStyleSetBoxId]);
+  SyncItems(size_, boxes_, qv::kSizeBoxId, items_seen_[qv::kSizeBoxId]);
+  const wxString size_text = qvwx::to_wx(boxes_.text(qv::kSizeBoxId));
+  if (size_->GetValue() != size_text) size_->ChangeValue(size_text);
+  seen_ = boxes_.revision();
+  syncing_ = false;
+}
+
+}  // namespace qvapp

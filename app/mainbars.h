@@ -1,0 +1,115 @@
+// The main window's bars on the toolkit: the bar windows other parts of the
+// program register (the palette bars, the Clips and Color windows and the
+// group bars come with the palettes), the host that maps the bar layout
+// onto the docking manager's panes, and the main toolbar with its boxes.
+#pragma once
+
+#include "dialogs/mainboxes.h"
+#include "document/barlayout.h"
+
+#include <wx/aui/aui.h>
+#include <wx/aui/auibar.h>
+#include <wx/ctrlsub.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+class wxComboBox;
+class wxChoice;
+
+namespace qvapp {
+
+// Makes the window of a bar inside `parent`, or null when it cannot.
+using BarFactory = std::function<wxWindow*(wxWindow* parent)>;
+// Makes the window of a group bar (row of the group table) at a zoom.
+using GroupBarFactory = std::function<wxWindow*(wxWindow* parent, int row, int zoom)>;
+
+// Bar windows that other parts of the program provide. A bar without a
+// factory has no window: its toggle is grey and its layout is not written.
+struct BarRegistry {
+  std::map<qv::Bar, BarFactory> bars;
+  GroupBarFactory group_bars;
+  // Applies the palette-list zoom to a registered bar's window.
+  std::function<void(qv::Bar, wxWindow*, int zoom)> set_bar_zoom;
+  // Applies the palette-window zoom to a group bar's window.
+  std::function<void(wxWindow*, int row, int zoom)> set_group_zoom;
+};
+BarRegistry& bar_registry();
+
+// The pane name of a bar and of a group bar in the docking manager.
+std::string pane_name(qv::Bar bar);
+std::string group_pane_name(int row);
+
+class WxBarHost : public qv::BarHost {
+ public:
+  WxBarHost(wxAuiManager& mgr, wxWindow* frame) : mgr_(mgr), frame_(frame) {}
+
+  bool exists(qv::Bar bar) const override;
+  qv::BarRect window_rect(qv::Bar bar) const override;
+  bool visible(qv::Bar bar) const override;
+  bool floating(qv::Bar bar) const override;
+  qv::DockSide dock_side(qv::Bar bar) const override;
+  void float_at(qv::Bar bar, int x, int y) override;
+  void show(qv::Bar bar, bool on) override;
+  void set_bar_zoom(qv::Bar bar, int percent) override;
+
+  bool group_exists(int row) const override;
+  qv::BarRect group_rect(int row) const override;
+  bool group_visible(int row) const override;
+  bool group_floating(int row) const override;
+  bool create_group(int row) override;
+  void show_group(int row, bool on) override;
+  void float_group(int row, int x, int y) override;
+  void destroy_group(int row) override;
+  void set_group_zoom(int row, int percent) override;
+
+  qv::BarRect virtual_screen() const override;
+  // Places every floating frame again from its pane's point, once the
+  // toolkit has given new frames their final sizes.
+  void settle_all();
+  void float_offset(int& dx, int& dy) const override;
+  void clips_min_size(int& bx, int& by) const override;
+
+ private:
+  wxAuiPaneInfo* pane(const std::string& name) const;
+  void float_pane(wxAuiPaneInfo& p, int x, int y);
+  // Moves a shown floating frame so that its bar stands at the frame point
+  // plus the common offset.
+  void settle(wxAuiPaneInfo& p);
+  // Where a floating pane's bar stands in its frame.
+  wxPoint pane_offset(const wxAuiPaneInfo& p) const;
+  qv::BarRect rect_of(const wxAuiPaneInfo& p) const;
+
+  wxAuiManager& mgr_;
+  wxWindow* frame_;
+  int group_zoom_[qv::kGroupBarCount] = {};
+};
+
+// The main toolbar: the buttons and the four boxes, which mirror the boxes'
+// models; the zoom box lives on the status bar and mirrors its model too.
+class MainToolbar : public wxAuiToolBar {
+ public:
+  MainToolbar(wxWindow* parent, qv::MainBoxes& boxes);
+  // Brings the widgets in line with the model.
+  void Sync();
+  wxComboBox* size_box() const { return size_; }
+
+ private:
+  void AddButton(int command, const wxString& tip, const wxBitmap& bitmap);
+
+  qv::MainBoxes& boxes_;
+  std::map<int, unsigned> items_seen_;
+  wxComboBox* font_ = nullptr;
+  wxChoice* style_ = nullptr;
+  wxComboBox* size_ = nullptr;
+  wxComboBox* style_set_ = nullptr;
+  unsigned seen_ = 0;
+  bool syncing_ = false;
+};
+
+// Mirrors one list box of a model into a choice or combo widget: the
+// entries when they changed since `items_seen`, and the selection.
+void SyncItems(wxItemContainer* w, const qv::dlg::Panel& model, int id, unsigned& items_seen);
+
+}  // namespace qvapp

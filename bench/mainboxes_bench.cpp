@@ -1,0 +1,77 @@
+// The main window's boxes follow the selection after every key: the update
+// of the style, size, font and zoom boxes, the status pane and the Size
+// window for a caret in one row of 2,000 symbols, with the font box holding
+// 400 faces.
+#include "bench_fonts.h"
+#include "core/ceq.h"
+#include "core/hooks.h"
+#include "dialogs/mainboxes.h"
+#include "dialogs/sizeinfo.h"
+#include "document/doc.h"
+#include "document/view.h"
+#include "layout/elements.h"
+#include "platform/appsettings.h"
+#include "platform/host.h"
+#include "platform/numfmt.h"
+#include "platform/profile.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class QuietWindow : public qv::ViewWindow {
+ public:
+  void invalidate() override {}
+  void client_size(int& w, int& h) const override { w = 1000, h = 700; }
+  void set_scroll_sizes(int, int) override {}
+  void set_scroll_position(int, int) override {}
+  void start_timer(int, int) override {}
+  void stop_timer(int) override {}
+  int caret_blink_time() const override { return 500; }
+  uint32_t tick() const override { return 0; }
+};
+
+class NoCommands : public qv::CommandTarget {
+ public:
+  bool update(int, qv::CmdUI&) override { return false; }
+  bool run(int) override { return false; }
+};
+
+void BM_UpdateBarsFromSelection(benchmark::State& state) {
+  qv::set_style_sets_folder_hook([] { return std::string(); });
+  qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
+  qv::LoadAppSettings();
+  qvbench::install_fonts();
+  qv::RecordingHost host;
+  qv::set_host(&host);
+  QuietWindow window;
+  NoCommands commands;
+  CQuillvaneDoc doc;
+  CQuillvaneView view(&doc, &window, &commands);
+  view.OnCreate();
+  view.OnInitialUpdate();
+  ceq* box = celem_box::create(0, 0);
+  ceq* first = celem_char::create(0, 'x');
+  set_children(box, first);
+  for (int i = 1; i < 2000; ++i) append_run(first, celem_char::create(0, "x2yf"[i % 4]));
+  ceq* old = doc.root;
+  doc.set_root(box);
+  delete_node_tree(old);
+  doc.relayout_full(box);
+  doc.caret_box = box;
+  doc.caret_node = first;
+  for (int i = 0; i < 1000; ++i) doc.caret_node = doc.caret_node->next;
+  view.RefreshEquation();
+  qv::MainBoxes boxes([&] { return &doc; });
+  std::vector<std::string> faces;
+  for (int i = 0; i < 400; ++i) faces.push_back(qv::format("Face %03d", i));
+  faces.push_back("QVTimes");
+  boxes.FillFontList(faces);
+  qv::SizeInfoPanel size([&] { return &doc; });
+  boxes.after_update = [&] { size.UpdateSizeInfo(); };
+  for (auto _ : state) boxes.UpdateBarsFromSelection(doc);
+  qv::set_host(nullptr);
+}
+BENCHMARK(BM_UpdateBarsFromSelection)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

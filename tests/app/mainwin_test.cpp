@@ -1,0 +1,236 @@
+// The main window's bars on the screen: stand-in panels take the places of
+// the palette bars (which are not built yet), bars are moved, floated and
+// hidden, group bars are opened, and the next start shows the same layout.
+#include "app_helpers.h"
+
+#include "app/frames.h"
+#include "app/ids.h"
+#include "app/mainbars.h"
+#include "dialogs/mainboxes.h"
+#include "dialogs/sizeinfo.h"
+#include "document/barlayout.h"
+#include "document/commands.h"
+#include "document/doc.h"
+#include "platform/appsettings.h"
+#include "platform/profile.h"
+
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/panel.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+using namespace at;
+using qv::Bar;
+
+// A coloured panel of a fixed size in place of a palette bar.
+wxWindow* stand_in(wxWindow* parent, const wxColour& colour, wxSize size) {
+  auto* p = new wxPanel(parent, wxID_ANY, wxDefaultPosition, size);
+  p->SetBackgroundColour(colour);
+  p->SetMinSize(size);
+  return p;
+}
+
+class MainWindow : public Skeleton {
+ protected:
+  void SetUp() override {
+    Skeleton::SetUp();
+    qvapp::BarRegistry& r = qvapp::bar_registry();
+    saved_ = r;
+    r.bars[Bar::Template] = [](wxWindow* p) { return stand_in(p, wxColour(200, 220, 255), wxSize(615, 44)); };
+    r.bars[Bar::Symbol] = [](wxWindow* p) { return stand_in(p, wxColour(220, 255, 200), wxSize(615, 44)); };
+    r.bars[Bar::UserItem] = [](wxWindow* p) { return stand_in(p, wxColour(255, 230, 200), wxSize(620, 60)); };
+    r.bars[Bar::Clips] = [](wxWindow* p) { return stand_in(p, wxColour(240, 240, 180), wxSize(165, 300)); };
+    r.bars[Bar::Color] = [](wxWindow* p) { return stand_in(p, wxColour(255, 200, 220), wxSize(320, 273)); };
+    r.group_bars = [](wxWindow* p, int row, int zoom) {
+      const int side = 24 * zoom / 100;
+      return stand_in(p, wxColour(100 + 4 * row, 150, 200), wxSize(4 * side, 2 * side));
+    };
+    r.set_group_zoom = [](wxWindow* w, int, int zoom) {
+      const int side = 24 * zoom / 100;
+      w->SetMinSize(wxSize(4 * side, 2 * side));
+      w->SetSize(wxSize(4 * side, 2 * side));
+    };
+  }
+  void TearDown() override {
+    Skeleton::TearDown();
+    qvapp::bar_registry() = saved_;
+  }
+  static CMainFrame* frame() { return theApp().main_frame; }
+  static wxAuiPaneInfo& pane(Bar b) { return frame()->aui().GetPane(qvapp::pane_name(b)); }
+  static wxAuiPaneInfo& group(int row) { return frame()->aui().GetPane(qvapp::group_pane_name(row)); }
+  static void command(int id) {
+    wxCommandEvent e(wxEVT_MENU, qvapp::wx_id_of(id));
+    frame()->GetEventHandler()->ProcessEvent(e);
+  }
+  static int rd(const char* key) { return qv::profile().get_int(qv::kAppSection, key, -12345); }
+  bool start() {
+    if (!theApp().Start({})) return false;
+    if (!pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000)) return false;
+    pump(200);  // the bars take their places once the window is up
+    return true;
+  }
+
+  struct Seen {
+    wxRect rect;
+    bool shown, floating;
+    int side;
+  };
+  static Seen seen(const wxAuiPaneInfo& p) {
+    return {p.window ? p.window->GetScreenRect() : wxRect(), p.IsShown(), p.IsFloating(), p.dock_direction};
+  }
+
+ private:
+  qvapp::BarRegistry saved_;
+};
+
+int row_of(const char* key) {
+  for (int i = 0; i < qv::kGroupBarCount; ++i)
+    if (std::string(qv::group_bar_table()[static_cast<size_t>(i)].key) == key) return i;
+  return -1;
+}
+
+TEST_F(MainWindow, LayoutComesBackAtTheNextStart) {
+  ASSERT_TRUE(start());
+  // First start: the tool windows float, the palette bars are docked at the
+  // top, everything is shown.
+  for (Bar b : {Bar::Clips, Bar::Color, Bar::SizeInfo}) EXPECT_TRUE(pane(b).IsFloating()) << qvapp::pane_name(b);
+  for (Bar b : {Bar::Template, Bar::Symbol, Bar::UserItem, Bar::EditBar}) {
+    EXPECT_FALSE(pane(b).IsFloating()) << qvapp::pane_name(b);
+    EXPECT_EQ(pane(b).dock_direction, wxAUI_DOCK_TOP) << qvapp::pane_name(b);
+    EXPECT_TRUE(pane(b).IsShown()) << qvapp::pane_name(b);
+  }
+  // The user moves the bars about.
+  pane(Bar::Symbol).Float().FloatingPosition(420, 330);
+  pane(Bar::Template).Bottom();
+  frame()->aui().Update();
+  command(qv::ID_COLOR_WINDOW);  // hidden
+  command(qv::ID_USER_ITEM_BAR);
+  if (wxWindow* f = pane(Bar::SizeInfo).frame) f->Move(510, 140);
+  const int rows[] = {row_of("Cup"), row_of("Integral"), row_of("GreekB")};
+  frame()->OpenGroupBar(rows[0], 60, 420);
+  frame()->OpenGroupBar(rows[1], 200, 420);
+  frame()->OpenGroupBar(rows[2], 340, 420);
+  pump(300);
+  EXPECT_FALSE(pane(Bar::Color).IsShown());
+  for (int r : rows) EXPECT_TRUE(group(r).IsOk() && group(r).IsShown());
+
+  std::map<std::string, Seen> before;
+  for (Bar b : {Bar::Clips, Bar::Color, Bar::SizeInfo, Bar::Template, Bar::Symbol, Bar::UserItem, Bar::EditBar})
+    before[qvapp::pane_name(b)] = seen(pane(b));
+  for (int r : rows) before[qvapp::group_pane_name(r)] = seen(group(r));
+  screenshot("mainwin-layout", wxRect(0, 0, 1100, 760));
+
+  theApp().Shutdown();
+  pump(200);
+  EXPECT_EQ(rd("CPTemp"), qv::kDockBottomValue);
+  EXPECT_EQ(rd("SymbolFloating"), 1);
+  EXPECT_EQ(rd("CShow"), 0);
+  EXPECT_EQ(rd("Cup"), 1);
+  EXPECT_EQ(rd("OtherSize"), 0);
+
+  ASSERT_TRUE(start());
+  pump(300);
+  auto near = [](const wxRect& a, const wxRect& b) {
+    return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1 && std::abs(a.width - b.width) <= 1 &&
+           std::abs(a.height - b.height) <= 1;
+  };
+  for (Bar b : {Bar::Clips, Bar::Color, Bar::SizeInfo, Bar::Template, Bar::Symbol, Bar::UserItem, Bar::EditBar}) {
+    const std::string n = qvapp::pane_name(b);
+    const Seen now = seen(pane(b)), was = before[n];
+    EXPECT_EQ(now.shown, was.shown) << n;
+    EXPECT_EQ(now.floating, was.floating) << n;
+    if (!now.floating) EXPECT_EQ(now.side, was.side) << n;
+    if (now.shown && now.floating)
+      EXPECT_TRUE(near(now.rect, was.rect)) << n << " was " << was.rect.x << "," << was.rect.y << " now " << now.rect.x
+                                            << "," << now.rect.y;
+  }
+  for (int r : rows) {
+    const std::string n = qvapp::group_pane_name(r);
+    ASSERT_TRUE(group(r).IsOk()) << n;
+    const Seen now = seen(group(r)), was = before[n];
+    EXPECT_TRUE(now.shown) << n;
+    EXPECT_TRUE(near(now.rect, was.rect)) << n << " was " << was.rect.x << "," << was.rect.y << " now " << now.rect.x
+                                          << "," << now.rect.y;
+  }
+}
+
+TEST_F(MainWindow, CancelledCloseKeepsTheWindowWithTheLayoutWritten) {
+  ASSERT_TRUE(start());
+  frame()->OpenGroupBar(row_of("Matrix"), 100, 500);
+  active_doc()->core->type_char('x');
+  active_doc()->core->SetModifiedFlag(true);
+  host.answers = {qv::IDCANCEL};
+  EXPECT_FALSE(frame()->Close(false));
+  pump(200);
+  ASSERT_NE(frame(), nullptr);
+  EXPECT_TRUE(frame()->IsShown());
+  EXPECT_EQ(rd("Matrix"), 1);
+  EXPECT_EQ(rd("SizeBarShow"), 1);
+  EXPECT_NE(qv::profile().get_string("window size", "rect"), "");
+  active_doc()->core->ClearModified();
+}
+
+TEST_F(MainWindow, PaletteWindowZoomAndGroupCommands) {
+  ASSERT_TRUE(start());
+  const int row = row_of("Fraction");
+  frame()->OpenGroupBar(row, 100, 500);
+  pump(100);
+  const wxSize small = group(row).window->GetSize();
+  command(qv::ID_PALETTE_WIN_100 + 1);
+  pump(200);
+  EXPECT_EQ(rd("PaletteIconWin"), 150);
+  EXPECT_TRUE(group(row).IsShown());
+  EXPECT_GT(group(row).window->GetSize().x, small.x);
+
+  command(qv::ID_HIDE_DETACHED);
+  EXPECT_FALSE(group(row).IsShown());
+  command(qv::ID_CLOSE_DETACHED);
+  EXPECT_FALSE(group(row).IsOk());
+  wxUpdateUIEvent u(qvapp::wx_id_of(qv::ID_CLOSE_DETACHED));
+  frame()->GetEventHandler()->ProcessEvent(u);
+  EXPECT_FALSE(u.GetEnabled());
+}
+
+TEST_F(MainWindow, BoxesFollowTheSelectionAndApply) {
+  ASSERT_TRUE(start());
+  float applied = 0;
+  const qv::BoxOps saved = qv::box_ops();
+  qv::box_ops().apply_font_size = [&](CQuillvaneDoc&, float p) { applied = p; };
+  frame()->UpdateBarsFromActive();
+  auto* zoom = frame()->zoom_box();
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_EQ(zoom->GetCount(), 6u);
+  frame()->SetZoomCombo(250);
+  EXPECT_EQ(zoom->GetString(5), "250%");
+  EXPECT_EQ(zoom->GetSelection(), 5);
+
+  // Enter typed into the size box applies it.
+  wxComboBox* size = frame()->toolbar()->size_box();
+  size->SetValue("14");
+  wxCommandEvent enter(wxEVT_TEXT_ENTER, size->GetId());
+  enter.SetEventObject(size);
+  size->GetEventHandler()->ProcessEvent(enter);
+  EXPECT_FLOAT_EQ(applied, 14);
+
+  // The Size window shows the equation.
+  active_doc()->core->type_char('x');
+  frame()->UpdateBarsFromActive();
+  EXPECT_FALSE(frame()->size_info().text(qv::kSizeWidthId).empty());
+  screenshot("mainwin-boxes", wxRect(0, 0, 1100, 760));
+  qv::box_ops() = saved;
+}
+
+TEST_F(MainWindow, StartUpToFirstPaint) {
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000));
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("start to first paint with all bars: %.1f ms\n", ms);
+  RecordProperty("start_ms", static_cast<int>(ms));
+}
+
+}  // namespace
