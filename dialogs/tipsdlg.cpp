@@ -31,7 +31,7 @@ void PaintTipsHeader(Canvas& canvas, int w, int h) {
   LogFont f;
   f.height = -16;
   f.weight = 700;
-  f.face = "DejaVu Sans";
+  f.face = "Liberation Sans";
   const LogFont old_font = canvas.SelectFont(f);
   canvas.SetBkMode(TRANSPARENT);
   canvas.SetTextColor(RGB(0, 0, 0));

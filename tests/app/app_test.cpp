@@ -12,6 +12,7 @@
 #include "core/qvfwriter.h"
 #include "document/doc.h"
 #include "document/view.h"
+#include "platform/appsettings.h"
 #include "platform/host.h"
 #include "platform/imagecanvas.h"
 #include "platform/profile.h"
@@ -291,6 +292,8 @@ TEST(Program, StartsWithAFileAndEndsAtOnceForSlashReg) {
   const std::string env = "XDG_CONFIG_HOME=" + d + " QUILLVANE_REPORT_STARTUP=1 QUILLVANE_EXIT_AFTER_FIRST_PAINT=1 ";
   const std::string log = d + "/log.txt";
   std::ofstream(d + "/eq.qvf", std::ios::binary).close();
+  // The tip of the day would wait for a user at the start.
+  qv::IniProfileStore(d + "/quillvane/settings.ini").write_int(qv::kAppSection, "StartUp", 1);
   const int started = std::system((env + QUILLVANE_BIN + " " + d + "/eq.qvf 2> " + log).c_str());
   EXPECT_EQ(started, 0);
   const std::string text = read_all(log);

@@ -2,6 +2,7 @@
 // choice stored by Close, and the dialog without a tips file.
 #include "dialogs/tipsdlg.h"
 #include "platform/appsettings.h"
+#include "platform/fontlibrary.h"
 #include "platform/imagecanvas.h"
 #include "platform/profile.h"
 
@@ -80,6 +81,8 @@ TEST_F(TipsDialogTest, MissingFileGreysNextTip) {
 }
 
 TEST_F(TipsDialogTest, HeaderIsWhiteWithTheBulb) {
+  static const bool fonts = qv::install_program_fonts(qv::FontSources::Bundled);
+  ASSERT_TRUE(fonts);
   qv::ImageCanvas c(300, 40);
   PaintTipsHeader(c, 300, 40);
   EXPECT_EQ(c.GetPixel(299, 39), RGB(255, 255, 255));
