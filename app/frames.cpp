@@ -283,7 +283,10 @@ void CMainFrame::OnOpenDropDown(wxAuiToolBarEvent& e) {
 }
 
 void CMainFrame::SyncBars() {
-  if (toolbar_) toolbar_->Sync();
+  if (toolbar_) {
+    toolbar_->Sync();
+    toolbar_->UpdateToolStates([this](int cmd, qv::CmdUI& ui) { return CommandState(cmd, ui); });
+  }
   if (zoom_box_) {
     qvapp::SyncItems(zoom_box_, *boxes_, qv::kZoomBoxId, zoom_items_seen_);
   }
@@ -464,9 +467,7 @@ void CMainFrame::OnCommand(wxCommandEvent& e) {
   UpdateBarsFromActive();
 }
 
-void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& e) {
-  const int cmd = qvapp::command_of(e.GetId());
-  qv::CmdUI ui;
+bool CMainFrame::CommandState(int cmd, qv::CmdUI& ui) {
   bool handled = cmd && layout_ && layout_->update(cmd, ui);
   if (cmd == qv::ID_TIP_OF_DAY) handled = true;
   if (cmd == qv::ID_VIEW_STATUS_BAR) {
@@ -474,6 +475,16 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& e) {
     ui.checked = GetStatusBar() && GetStatusBar()->IsShown();
   }
   if (!handled && (!cmd || !app_->update(cmd, ui))) {
+    ui.enabled = false;
+    return false;
+  }
+  return true;
+}
+
+void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& e) {
+  const int cmd = qvapp::command_of(e.GetId());
+  qv::CmdUI ui;
+  if (!CommandState(cmd, ui)) {
     e.Enable(false);
     return;
   }

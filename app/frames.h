@@ -14,6 +14,9 @@
 
 class CQuillvaneApp;
 class ceqn_editor;
+namespace qv {
+struct CmdUI;
+}
 class wxChoice;
 
 namespace qv {
@@ -52,6 +55,9 @@ class CMainFrame : public wxAuiMDIParentFrame {
   // Brings the toolbar, zoom box, status pane and Size window in line with
   // their models.
   void SyncBars();
+  // The update rule of a command as the frame routes it; false when no
+  // one handles it (the command is then grey).
+  bool CommandState(int cmd, qv::CmdUI& ui);
 
   wxAuiManager& aui() { return aui_; }
   qv::BarLayout& layout() { return *layout_; }

@@ -301,6 +301,8 @@ MainToolbar::MainToolbar(wxWindow* parent, qv::MainBoxes& boxes)
   AddButton(qv::ID_NUDGE_WINDOW, "Show/Hide Nudge window", letter_bitmap("N"));
   AddButton(qv::ID_HIDE_DETACHED, "Show/Hide All detached floating Palette windows", letter_bitmap("D"));
   Realize();
+  // The buttons' states come from UpdateToolStates, not from idle time.
+  Bind(wxEVT_IDLE, [](wxIdleEvent&) {});
 
   font_->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) {
     if (!syncing_) boxes_.user_select(qv::kFontBoxId, font_->GetSelection());
@@ -343,6 +345,21 @@ MainToolbar::MainToolbar(wxWindow* parent, qv::MainBoxes& boxes)
 
 void MainToolbar::AddButton(int command, const wxString& tip, const wxBitmap& bitmap) {
   AddTool(wx_id_of(command), wxString(), bitmap, tip);
+  commands_.push_back(command);
+}
+
+void MainToolbar::UpdateToolStates(const std::function<bool(int, qv::CmdUI&)>& state) {
+  bool changed = false;
+  for (int cmd : commands_) {
+    qv::CmdUI ui;
+    state(cmd, ui);
+    const int id = wx_id_of(cmd);
+    if (GetToolEnabled(id) != ui.enabled) {
+      EnableTool(id, ui.enabled);
+      changed = true;
+    }
+  }
+  if (changed) Refresh(false);
 }
 
 void MainToolbar::Sync() {

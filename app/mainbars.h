@@ -12,6 +12,7 @@
 #include <wx/ctrlsub.h>
 
 #include <functional>
+#include <vector>
 #include <map>
 #include <string>
 
@@ -94,12 +95,18 @@ class MainToolbar : public wxAuiToolBar {
   // Brings the widgets in line with the model.
   void Sync();
   wxComboBox* size_box() const { return size_; }
+  // Enables the buttons by their commands' rules. The frame calls it after
+  // every key, command and change of document, instead of the toolkit
+  // asking at every idle moment (which would wake the program at each
+  // caret blink).
+  void UpdateToolStates(const std::function<bool(int, qv::CmdUI&)>& state);
 
  private:
   void AddButton(int command, const wxString& tip, const wxBitmap& bitmap);
 
   qv::MainBoxes& boxes_;
   std::map<int, unsigned> items_seen_;
+  std::vector<int> commands_;
   wxComboBox* font_ = nullptr;
   wxChoice* style_ = nullptr;
   wxComboBox* size_ = nullptr;
