@@ -124,7 +124,11 @@ TEST_F(Boxes, SelectionShownInPaneAndBoxes) {
   EXPECT_EQ(boxes.selection(kZoomBoxId), boxes.find_exact(kZoomBoxId, std::to_string(doc->view_rate) + "%"));
   doc->select_all();
   boxes.UpdateBarsFromSelection(*doc);
-  EXPECT_EQ(boxes.pane_text(), "\tMulti Styles");
+  EXPECT_EQ(boxes.pane_text(), "\tVariable");  // one style over the selection
+  press("<END>1");
+  doc->select_all();
+  boxes.UpdateBarsFromSelection(*doc);
+  EXPECT_EQ(boxes.pane_text(), "\tMulti Styles");  // a variable and a number
   struct Case {
     int n;
     const char* pane;
