@@ -128,6 +128,10 @@ TEST(EpsWriter, NudgedEquationIsPlacedFromTheUnionsLeft) {
 }
 
 TEST(EpsWriter, HiddenEquationComesBack) {
+  // A fixed clock: the written text carries the time, which must not move
+  // between the export and the text it is compared with.
+  host_scope clock;
+  clock.host.clock = 1804161600;
   const std::string text = et::qvf("\\B{\\T(11,0){\\B{\\C(x+1)}\\V(0)}}");
   auto doc = et::read_doc(text);
   et::lay_out(*doc, 100);
