@@ -143,10 +143,13 @@ TEST_F(MainWindow, LayoutComesBackAtTheNextStart) {
     const Seen now = seen(pane(b)), was = before[n];
     EXPECT_EQ(now.shown, was.shown) << n;
     EXPECT_EQ(now.floating, was.floating) << n;
-    if (!now.floating) EXPECT_EQ(now.side, was.side) << n;
-    if (now.shown && now.floating)
+    if (!now.floating) {
+      EXPECT_EQ(now.side, was.side) << n;
+    }
+    if (now.shown && now.floating) {
       EXPECT_TRUE(near(now.rect, was.rect)) << n << " was " << was.rect.x << "," << was.rect.y << " now " << now.rect.x
                                             << "," << now.rect.y;
+    }
   }
   for (int r : rows) {
     const std::string n = qvapp::group_pane_name(r);

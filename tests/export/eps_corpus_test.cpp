@@ -32,21 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The program's pictures are drawn and compared by the normal build; the
-// sanitizer build writes and interprets the EPS only (drawing is its fuzz
-// targets' part there, and slow).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCompare = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kCompare = false;
-#else
-constexpr bool kCompare = true;
-#endif
-#else
-constexpr bool kCompare = true;
-#endif
-
 struct Case {
   std::string name;
   std::string qvf;
@@ -67,30 +52,10 @@ struct Case {
   double share = 0.95;
 };
 
-// Symbols that only a template sizes, standing elsewhere, and templates
-// whose layout is still to be built: their children stand where nothing
-// placed them.
-bool unplaced(const ceq* n) {
-  for (; n; n = n->next) {
-    const ceq* p = n->parent;
-    if (n->kind == kNodeVariable && (!p || p->kind != kNodeTemplate)) return true;
-    if (n->kind == kNodeWidesymbol && (!p || p->kind != kNodeTemplate || p->id != kTemplateWide)) return true;
-    if (n->kind == kNodeTemplate && !ctempl_base::has_layout(n->id)) return true;
-    if (unplaced(n->child)) return true;
-  }
-  return false;
-}
-
 bool has_radical(const ceq* n) {
   for (; n; n = n->next)
     if ((n->kind == kNodeVariable && (n->id == kVariableSqrt || n->id == kVariableRsqrt)) || has_radical(n->child))
       return true;
-  return false;
-}
-
-bool nudged(const ceq* n) {
-  for (; n; n = n->next)
-    if (!n->nudge.is_zero() || nudged(n->child)) return true;
   return false;
 }
 
@@ -156,11 +121,11 @@ TEST(EpsCorpus, GhostscriptDrawsEveryEquationAsTheProgramDoes) {
     qv::set_host(nullptr);
     ASSERT_TRUE(written) << name;
     c.qvf.assign(own.c_str(), own.length());
-    if (unplaced(doc.root)) c.comparable = false, c.why = "parts not laid out";
-    else if (nudged(doc.root)) c.comparable = false, c.why = "nudged";
+    if (et::unplaced(doc.root)) c.comparable = false, c.why = "parts not laid out";
+    else if (et::nudged(doc.root)) c.comparable = false, c.why = "nudged";
     else if (warnings) c.comparable = false, c.why = "a face found nowhere";
     if (has_radical(doc.root)) c.share = 0.85;
-    if (kCompare) {
+    if (et::kComparePictures) {
       c.drawn = et::render_equation(doc, 3200, dir + "/" + name + ".program.png", 8);
       c.drawn_400 = et::render_equation(doc, 400, dir + "/" + name + ".program400.png");
     }
@@ -180,7 +145,7 @@ TEST(EpsCorpus, GhostscriptDrawsEveryEquationAsTheProgramDoes) {
   // One interpreter run for all pictures, one for all ink extents.
   const std::string gs = "gs -q -dNOPAUSE -dBATCH -dSAFER -dEPSCrop -sFONTMAP='" + fontmap + "' ";
   std::string out;
-  ASSERT_EQ(et::run_command(gs + (kCompare ? "-sDEVICE=pnggray" : "-sDEVICE=nullpage") + " -r288 -dTextAlphaBits=4 -dGraphicsAlphaBits=4 -sOutputFile='" +
+  ASSERT_EQ(et::run_command(gs + (et::kComparePictures ? "-sDEVICE=pnggray" : "-sDEVICE=nullpage") + " -r288 -dTextAlphaBits=4 -dGraphicsAlphaBits=4 -sOutputFile='" +
                                 dir + "/%03d.gs.png'" + files,
                             &out),
             0)
@@ -218,7 +183,7 @@ TEST(EpsCorpus, GhostscriptDrawsEveryEquationAsTheProgramDoes) {
       EXPECT_LE(ink[3], c.bbox[3]) << c.name;
     }
 
-    if (!kCompare) continue;
+    if (!et::kComparePictures) continue;
     const std::string png = dir + qv::format("/%03d.gs.png", static_cast<int>(i + 1));
     et::Gray drawn;
     ASSERT_TRUE(et::read_png_gray(png, drawn)) << c.name;

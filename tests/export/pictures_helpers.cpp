@@ -2,6 +2,7 @@
 
 #include "core/editorstate.h"
 #include "core/spacings.h"
+#include "layout/templates/templates.h"
 #include "export/psnames.h"
 #include "layout/draw.h"
 #include "platform/fontlibrary.h"
@@ -178,6 +179,23 @@ std::string write_fontmap(const std::string& dir) {
     if (best >= 0 && !records[best].postscript.empty()) out << "/" << records[best].postscript << " (" << f << ") ;\n";
   }
   return path;
+}
+
+bool unplaced(const ceq* n) {
+  for (; n; n = n->next) {
+    const ceq* p = n->parent;
+    if (n->kind == kNodeVariable && (!p || p->kind != kNodeTemplate)) return true;
+    if (n->kind == kNodeWidesymbol && (!p || p->kind != kNodeTemplate || p->id != kTemplateWide)) return true;
+    if (n->kind == kNodeTemplate && !ctempl_base::has_layout(n->id)) return true;
+    if (unplaced(n->child)) return true;
+  }
+  return false;
+}
+
+bool nudged(const ceq* n) {
+  for (; n; n = n->next)
+    if (!n->nudge.is_zero() || nudged(n->child)) return true;
+  return false;
 }
 
 }  // namespace et

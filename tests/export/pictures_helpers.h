@@ -7,9 +7,32 @@
 #include <string>
 #include <vector>
 
+class ceq;
 class ceqn_editor_state;
 
 namespace et {
+
+// The program's pictures are drawn and compared by the normal build; the
+// sanitizer build writes and reads the files only (drawing is its fuzz
+// targets' part there, and slow).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kComparePictures = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kComparePictures = false;
+#else
+constexpr bool kComparePictures = true;
+#endif
+#else
+constexpr bool kComparePictures = true;
+#endif
+
+// Symbols that only a template sizes, standing elsewhere, and templates
+// whose layout is still to be built: their children stand where nothing
+// placed them.
+bool unplaced(const ceq* n);
+// Whether any node of the run or below it is nudged.
+bool nudged(const ceq* n);
 
 struct Gray {
   int w = 0, h = 0;

@@ -29,35 +29,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCompare = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kCompare = false;
-#else
-constexpr bool kCompare = true;
-#endif
-#else
-constexpr bool kCompare = true;
-#endif
-
 const char* const kSvgDtd = "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-SVG11-20110816/svg11.dtd";
 
-bool unplaced(const ceq* n) {
-  for (; n; n = n->next) {
-    const ceq* p = n->parent;
-    if (n->kind == kNodeVariable && (!p || p->kind != kNodeTemplate)) return true;
-    if (n->kind == kNodeWidesymbol && (!p || p->kind != kNodeTemplate || p->id != kTemplateWide)) return true;
-    if (n->kind == kNodeTemplate && !ctempl_base::has_layout(n->id)) return true;
-    if (unplaced(n->child)) return true;
-  }
-  return false;
-}
-bool nudged(const ceq* n) {
-  for (; n; n = n->next)
-    if (!n->nudge.is_zero() || nudged(n->child)) return true;
-  return false;
-}
 bool has_radical(const ceq* n) {
   for (; n; n = n->next)
     if ((n->kind == kNodeVariable && (n->id == kVariableSqrt || n->id == kVariableRsqrt)) || has_radical(n->child))
@@ -174,9 +147,9 @@ TEST(VectorCorpus, EveryEquationComesBackAndConsumersReadIt) {
     }
     // Double-byte characters have no glyph in the program's one-byte faces:
     // each consumer shows its own stand-in.
-    c.comparable = c.comparable && !unplaced(doc.root) && !nudged(doc.root) && !double_byte(doc.root);
+    c.comparable = c.comparable && !et::unplaced(doc.root) && !et::nudged(doc.root) && !double_byte(doc.root);
     if (has_radical(doc.root)) c.share = 0.85, c.box_tolerance = 8, c.svg_comparable = false;
-    if (kCompare) c.drawn = et::render_equation(doc, 3200, dir + "/" + name + ".program.png", 8);
+    if (et::kComparePictures) c.drawn = et::render_equation(doc, 3200, dir + "/" + name + ".program.png", 8);
     std::ofstream(dir + "/" + name + ".svg", std::ios::binary) << qv::narrow_to_utf8(c.svg);
     std::ofstream(dir + "/" + name + ".embedded.svg", std::ios::binary) << qv::narrow_to_utf8(c.svg_embedded);
     if (!c.pdf.empty()) std::ofstream(dir + "/" + name + ".pdf", std::ios::binary) << c.pdf;
@@ -214,9 +187,11 @@ TEST(VectorCorpus, EveryEquationComesBackAndConsumersReadIt) {
     EXPECT_EQ(et::run_command("xmllint --noout --nonet" + embedded, &out), 0) << out;
   }
   if (et::need_program("qpdf"))
-    for (const Case& c : cases)
-      if (!c.pdf.empty())
+    for (const Case& c : cases) {
+      if (!c.pdf.empty()) {
         EXPECT_EQ(et::run_command("qpdf --check '" + dir + "/" + c.name + ".pdf' >/dev/null", &out), 0) << c.name << out;
+      }
+    }
   if (et::need_program("pdffonts")) {
     for (const Case& c : cases) {
       if (c.pdf.empty()) continue;
@@ -232,7 +207,7 @@ TEST(VectorCorpus, EveryEquationComesBackAndConsumersReadIt) {
       }
     }
   }
-  if (!kCompare) return;
+  if (!et::kComparePictures) return;
   int compared = 0, matched = 0;
   const bool rsvg = et::need_program("rsvg-convert"), ppm = et::need_program("pdftoppm");
   // rsvg-convert finds the bundled faces through a configuration of its own.

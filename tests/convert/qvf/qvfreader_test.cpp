@@ -102,7 +102,9 @@ TEST(QvfReader, TextsCutShortAreRefused) {
   for (size_t n = 0; n < full.size(); ++n) {
     const bool whole = n > content_end;
     EXPECT_EQ(ConvertQvfToMathML(full.substr(0, n), &out, &o), whole) << n << ": " << full.substr(0, n);
-    if (!whole) EXPECT_NE(CMlError::GetInstance()->GetCode(), kMlNoError) << n;
+    if (!whole) {
+      EXPECT_NE(CMlError::GetInstance()->GetCode(), kMlNoError) << n;
+    }
   }
 }
 
