@@ -446,8 +446,9 @@ bool CQuillvaneDoc::ReadTextFormat(const std::string& path, int format, bool fil
 // The default settings file
 
 bool CQuillvaneDoc::WriteDefaultSettingsFile() {
-  std::string folder;
-  if (!GetStyleSetsFolder(folder) || folder.empty()) {
+  // The folder new documents read the file from.
+  std::string folder = qv::style_sets_folder();
+  if (folder.empty()) {
     ReportExportFailure(kDefaultSettingsName, "There is no folder for style sets.");
     return false;
   }

@@ -1,0 +1,165 @@
+// The windows of the Equation Preferences sheet and the StyleSet dialog:
+// the sheet's four pages in a notebook with its six buttons below, the
+// Define Spacing page's eighteen pages behind a strip of tab buttons that
+// wraps into rows, and the commands that open them.
+#include "dialogs/styleset.h"
+#include "dialogs/stylesheet.h"
+#include "dialogs/wx/wxkit.h"
+
+#include <wx/button.h>
+#include <wx/font.h>
+#include <wx/notebook.h>
+#include <wx/simplebook.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/tglbtn.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace qv::dlg;
+
+// Short names of the nested pages' tabs, in tab order.
+const char* const kTabNames[kSpacingPageCount + 1] = {"Fence", "Frac",  "Lim",  "Scr",  "Scr2", "Root",
+                                                      "Root2", "Sum",   "Mtx",  "Arrow", "Over", "Box",
+                                                      "Not",   "Acc",   "Text", "Enl",  "Bnd",  "TeX"};
+
+// A page's controls in rows: a text without an id starts a row and the
+// controls after it follow it on the row; groups are headings; custom
+// controls (pictures, previews) stand in a column at the right.
+void layout_rows(qvwx::PanelView* view, qv::dlg::Panel& page, int label_width) {
+  auto* outer = new wxBoxSizer(wxHORIZONTAL);
+  auto* col = new wxBoxSizer(wxVERTICAL);
+  auto* side = new wxBoxSizer(wxVERTICAL);
+  wxBoxSizer* row = nullptr;
+  for (const auto& c : page.controls()) {
+    if (c->id == 0) {
+      if (c->kind == Kind::Group) {
+        wxStaticText* t = view->label(c->text);
+        t->SetFont(t->GetFont().Bold());
+        col->Add(t, 0, wxLEFT | wxTOP, 6);
+        row = nullptr;
+        continue;
+      }
+      row = new wxBoxSizer(wxHORIZONTAL);
+      wxStaticText* t = view->label(c->text);
+      if (c->text.size() > 60) t->Wrap(label_width * 2);
+      else t->SetMinSize(wxSize(label_width, -1));
+      row->Add(t, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+      col->Add(row, 0, wxLEFT | wxTOP, 3);
+      continue;
+    }
+    if (c->kind == Kind::Button) continue;
+    wxWindow* w = view->widget(c->id);
+    if (!w) continue;
+    if (c->kind == Kind::Custom) {
+      w->SetMinSize(wxSize(c->width, c->height));
+      side->Add(w, 0, wxALL, 4);
+      continue;
+    }
+    if (!row) {
+      row = new wxBoxSizer(wxHORIZONTAL);
+      col->Add(row, 0, wxLEFT | wxTOP, 3);
+    }
+    row->Add(w, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+  }
+  outer->Add(col, 1, wxEXPAND | wxALL, 4);
+  outer->Add(side, 0, wxALL, 4);
+  view->SetSizer(outer);
+}
+
+// The Define Spacing page: a strip of tab buttons over a book of the
+// eighteen pages.
+void layout_spacing(qvwx::DialogView& dv, CDefineStyleSheet& sheet, qvwx::PanelView* holder_view) {
+  CDefineSpacingPage& sp = sheet.spacing_page();
+  auto* col = new wxBoxSizer(wxVERTICAL);
+  auto* strip = new wxPanel(holder_view);
+  auto* book = new wxSimplebook(holder_view);
+  auto buttons = std::make_shared<std::vector<wxToggleButton*>>();
+  for (int i = 0; i <= kSpacingPageCount; ++i) {
+    auto* b = new wxToggleButton(strip, wxID_ANY, qvwx::to_wx(kTabNames[i]), wxDefaultPosition, wxSize(40, 34));
+    buttons->push_back(b);
+    SheetPage* page = sp.tab(i);
+    auto* pv = dv.add_view(*page, book);
+    layout_rows(pv, *page, 230);
+    book->AddPage(pv, wxString());
+    b->Bind(wxEVT_TOGGLEBUTTON, [&dv, &sp, book, buttons, i](wxCommandEvent&) {
+      sp.user_show_tab(i);
+      book->SetSelection(static_cast<size_t>(i));
+      for (size_t k = 0; k < buttons->size(); ++k) (*buttons)[k]->SetValue(static_cast<int>(k) == i);
+      dv.sync();
+    });
+  }
+  // The tabs wrap into as few rows as keep them 34 pixels wide.
+  const int rows = SpacingTabRows(540);
+  const int per_row = (kSpacingPageCount + 1 + rows - 1) / rows;
+  auto* grid = new wxGridSizer(rows, per_row, 0, 0);
+  for (wxToggleButton* b : *buttons) grid->Add(b, 1, wxEXPAND);
+  strip->SetSizer(grid);
+  (*buttons)[0]->SetValue(true);
+  book->SetSelection(0);
+  col->Add(strip, 0, wxEXPAND | wxALL, 2);
+  col->Add(book, 1, wxEXPAND);
+  holder_view->SetSizer(col);
+}
+
+void layout_sheet(qvwx::DialogView& view) {
+  auto& sheet = static_cast<CDefineStyleSheet&>(view.model());
+  qvwx::PanelView* root = view.root();
+  auto* col = new wxBoxSizer(wxVERTICAL);
+  auto* book = new wxNotebook(root, wxID_ANY);
+  SheetPage* pages[4] = {&sheet.spacing_page(), &sheet.style_page(), &sheet.size_page(), &sheet.shape_page()};
+  for (int i = 0; i < 4; ++i) {
+    qvwx::PanelView* pv = view.add_view(*pages[i], book);
+    if (i == kDefineSpacingPage) layout_spacing(view, sheet, pv);
+    else layout_rows(pv, *pages[i], i == kDefineStylePage ? 130 : 150);
+    book->AddPage(pv, qvwx::to_wx(pages[i]->title()));
+  }
+  const qv::dlg::PageSet* set = sheet.pages(kStyleSheetPagesId);
+  if (set && set->active() >= 0) book->SetSelection(static_cast<size_t>(set->active()));
+  book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [&view, &sheet](wxBookCtrlEvent& e) {
+    sheet.user_show_page(e.GetSelection());
+    view.sync();
+    e.Skip();
+  });
+  col->Add(book, 1, wxEXPAND | wxALL, 4);
+  auto* grid = new wxGridSizer(2, 3, 4, 6);
+  for (int id : std::initializer_list<int>{kSheetFactoryButton, kSheetMakeDefaultButton, kSheetUseDefaultButton, kSheetPreviewButton,
+                 kSheetOkButton, kSheetCancelButton})
+    if (wxWindow* w = root->widget(id)) grid->Add(w, 1, wxEXPAND);
+  col->Add(grid, 0, wxEXPAND | wxALL, 7);
+  root->SetSizer(col);
+}
+
+void layout_style_sets(qvwx::DialogView& view) {
+  qvwx::PanelView* root = view.root();
+  auto* col = new wxBoxSizer(wxVERTICAL);
+  auto* top = new wxBoxSizer(wxHORIZONTAL);
+  wxWindow* list = root->widget(kStyleSetListId);
+  list->SetMinSize(wxSize(220, 200));
+  top->Add(list, 1, wxEXPAND | wxALL, 6);
+  auto* buttons = new wxBoxSizer(wxVERTICAL);
+  for (int id : std::initializer_list<int>{qv::IDOK, qv::IDCANCEL, kStyleSetPreviewId, kStyleSetNewId, kStyleSetReassignId, kStyleSetRenameId,
+                 kStyleSetDeleteId, kStyleSetMakeDefaultId})
+    if (wxWindow* w = root->widget(id)) buttons->Add(w, 0, wxEXPAND | wxALL, 3);
+  top->Add(buttons, 0, wxALL, 4);
+  col->Add(top, 1, wxEXPAND);
+  for (const auto& c : view.model().controls()) {
+    if (c->id != 0) continue;
+    wxStaticText* t = root->label(c->text);
+    t->Wrap(420);
+    col->Add(t, 0, wxLEFT | wxRIGHT | wxBOTTOM, 6);
+  }
+  root->SetSizer(col);
+}
+
+[[maybe_unused]] const bool registered = [] {
+  qvwx::register_dialog_view(kStyleSheetId, layout_sheet);
+  qvwx::register_dialog_view(kStyleSetDlgId, layout_style_sets);
+  BindStyleSheetCommands();
+  return true;
+}();
+
+}  // namespace
