@@ -2,6 +2,7 @@
 
 #include "core/qvfreader.h"
 #include "core/stream.h"
+#include "dialogs/sheet_pictures.h"
 #include "dialogs/styleset.h"
 #include "document/doc.h"
 #include "editor/format_values.h"
@@ -302,6 +303,7 @@ void CDefineSizePage::build() {
   pic.width = 120;
   pic.height = 179;
   pic.values = {picture_};
+  pic.paint = [this](qv::Canvas& c, int w, int h) { PaintSample(c, w, h, doc(), PageSample(kDefineSizeTemplate)); };
 }
 
 bool CDefineSizePage::on_init() {
@@ -338,10 +340,16 @@ void CDefineShapePage::build() {
   add(kSumShapeListId, Kind::DropList);
   Control& sum = add(kSumPictureId, Kind::Custom);
   sum.width = sum.height = 38;
+  sum.paint = [this](qv::Canvas& c, int w, int h) {
+    PaintSample(c, w, h, doc(), kSumSample, selection(kSumShapeListId) + 1, 0);
+  };
   add(0, Kind::Label, "Integral Shape:");
   add(kIntShapeListId, Kind::DropList);
   Control& in = add(kIntPictureId, Kind::Custom);
   in.width = in.height = 38;
+  in.paint = [this](qv::Canvas& c, int w, int h) {
+    PaintSample(c, w, h, doc(), kIntSample, 0, selection(kIntShapeListId) + 1);
+  };
   add(0, Kind::Group, "Arrow and Harpoon head shape");
   add(kArrowPresetListId, Kind::DropList);
   const char* const labels[5] = {"Arrow Height:", "Peak Distance:", "Center Distance:", "Line Thickness:",
@@ -485,6 +493,7 @@ void CSpacingPage::build() {
   pic.width = 120;
   pic.height = 179;
   pic.values = {picture_};
+  pic.paint = [this](qv::Canvas& c, int w, int h) { PaintSample(c, w, h, doc(), PageSample(spec_.template_id)); };
 }
 
 bool CSpacingPage::on_init() {
@@ -554,6 +563,7 @@ void CPageTeXRule::build() {
   pic.width = 120;
   pic.height = 179;
   pic.values = {picture_};
+  pic.paint = [this](qv::Canvas& c, int w, int h) { PaintSample(c, w, h, doc(), PageSample(kTeXRuleTemplate)); };
   on(kGapLeftListId, Notify::Change, [this](Event&) { OnPartChange(kGapLeftListId); });
   on(kGapRightListId, Notify::Change, [this](Event&) { OnPartChange(kGapRightListId); });
   on(kGapListId, Notify::Change, [this](Event&) { OnGapChange(); });

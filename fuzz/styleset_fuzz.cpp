@@ -43,14 +43,16 @@ std::vector<std::string> load_fixtures() {
   return texts;
 }
 
-// The settings block of a document's settings text (the information block
-// carries the time).
-std::string settings_of(ceqn* doc) {
+// A document's settings text, and its settings block alone (the
+// information block carries the time).
+std::string settings_text(ceqn* doc) {
   mystring out;
   ceqn_export_mgr::write_settings_document(doc, out);
-  const std::string s(out.view());
-  const size_t at = s.find("\\SETTING");
-  return at == std::string::npos ? std::string() : s.substr(at);
+  return std::string(out.view());
+}
+std::string settings_block(const std::string& text) {
+  const size_t at = text.find("\\SETTING");
+  return at == std::string::npos ? std::string() : text.substr(at);
 }
 
 }  // namespace
@@ -91,17 +93,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   drawer.draw_to_dc(&rec, root->box);
 
   // What the document writes of its settings reads back to itself.
-  const std::string written = settings_of(&doc);
+  const std::string whole = settings_text(&doc);
+  const std::string written = settings_block(whole);
   ceqn_import_mgr again;
-  const std::string whole = "\\INFORMATION{}\n" + written;
   if (!qv::dlg::ReadStyleSetText(whole, again)) std::abort();
   ceqn_editor_state copy;
   qv::dlg::ApplyStyleSetSettings(copy, again);
   copy.bkcolor = doc.bkcolor;
   copy.replace_color_table(doc.colors);
-  if (settings_of(&copy) != written) {
-    std::fprintf(stderr, "settings differ after a write and a read:\n%s\n---\n%s\n", written.c_str(),
-                 settings_of(&copy).c_str());
+  const std::string reread = settings_block(settings_text(&copy));
+  if (reread != written) {
+    std::fprintf(stderr, "settings differ after a write and a read:\n%s\n---\n%s\n", written.c_str(), reread.c_str());
     std::abort();
   }
   return 0;

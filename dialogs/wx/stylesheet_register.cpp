@@ -39,6 +39,9 @@ void layout_rows(qvwx::PanelView* view, qv::dlg::Panel& page, int label_width) {
       if (c->kind == Kind::Group) {
         wxStaticText* t = view->label(c->text);
         t->SetFont(t->GetFont().Bold());
+        // The size was measured in the normal face.
+        t->SetLabel(t->GetLabel());
+        t->SetMinSize(t->GetBestSize());
         col->Add(t, 0, wxLEFT | wxTOP, 6);
         row = nullptr;
         continue;
@@ -79,7 +82,7 @@ void layout_spacing(qvwx::DialogView& dv, CDefineStyleSheet& sheet, qvwx::PanelV
   auto* book = new wxSimplebook(holder_view);
   auto buttons = std::make_shared<std::vector<wxToggleButton*>>();
   for (int i = 0; i <= kSpacingPageCount; ++i) {
-    auto* b = new wxToggleButton(strip, wxID_ANY, qvwx::to_wx(kTabNames[i]), wxDefaultPosition, wxSize(40, 34));
+    auto* b = new wxToggleButton(strip, wxID_ANY, qvwx::to_wx(kTabNames[i]), wxDefaultPosition, wxSize(56, 34));
     buttons->push_back(b);
     SheetPage* page = sp.tab(i);
     auto* pv = dv.add_view(*page, book);

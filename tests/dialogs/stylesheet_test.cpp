@@ -6,6 +6,7 @@
 #include "../document/document_helpers.h"
 #include "core/hooks.h"
 #include "core/qvfwriter.h"
+#include "dialogs/sheet_pictures.h"
 #include "dialogs/stylesheet.h"
 #include "platform/measure.h"
 #include "platform/appsettings.h"
@@ -388,6 +389,11 @@ TEST_F(StyleSheetTest, FieldTableCoversEachShownParameterOnce) {
     }
   }
   EXPECT_EQ(seen.size(), 134u);
+  // Every page's picture has an equation to draw.
+  for (const SpacingPageSpec& p : kSpacingPages) EXPECT_TRUE(SampleReads(PageSample(p.template_id))) << p.name;
+  for (int id : {kDefineSizeTemplate, kTeXRuleTemplate}) EXPECT_TRUE(SampleReads(PageSample(id))) << id;
+  EXPECT_TRUE(SampleReads(kSumSample));
+  EXPECT_TRUE(SampleReads(kIntSample));
   for (int i : kUnshownSpacings) EXPECT_EQ(seen.count(i), 0u) << i;
   // The tab strip: 18 tabs in a 540-pixel strip take two rows, narrower
   // strips more, and the search stops at one tab a row.

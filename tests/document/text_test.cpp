@@ -6,6 +6,7 @@
 #include "document/filetypes.h"
 #include "document/render.h"
 #include "document_helpers.h"
+#include "core/hooks.h"
 #include "pictures_helpers.h"
 #include "platform/impexp.h"
 #include "platform/runmode.h"
@@ -542,13 +543,15 @@ TEST_F(TextFormats, FileOpenChoosesTheTextReaders) {
 TEST_F(TextFormats, DefaultSettingsFileIsWhatNewDocumentsLoad) {
   const std::string folder = tmp + "/styles/";
   std::filesystem::create_directories(folder);
-  qv::impexp_options().UseDefaultPathStyleSet = 1;
-  qv::impexp_options().SetDefaultPathStyleSet(folder);
+  // The file goes where new documents read it from.
+  qv::set_style_sets_folder_hook([folder] { return folder; });
+  doc->get_size_entry(1) = cunit(1, 61);
   ASSERT_TRUE(doc->WriteDefaultSettingsFile());
-  qv::impexp_options().UseDefaultPathStyleSet = 0;
   const std::string text = read_all(folder + "DefaultSetting7.5.qvd");
   EXPECT_EQ(text.rfind("\\INFORMATION", 0), 0u);
   EXPECT_NE(text.find("\\SETTING"), std::string::npos);
+  CQuillvaneDoc fresh;
+  EXPECT_EQ(fresh.get_size_entry(1).value, 61.0f);
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+// The Equation Preferences sheet without a window: opening it with every
+// page and nested page filled and 400 faces in each of the eleven font lists,
+// and OK with a new full size on an equation of 1,000 nodes, through the
+// relayout to the repainted view.
+#include "bench_fonts.h"
+#include "core/ceq.h"
+#include "core/hooks.h"
+#include "dialogs/stylesheet.h"
+#include "document/doc.h"
+#include "document/view.h"
+#include "layout/elements.h"
+#include "platform/appsettings.h"
+#include "platform/host.h"
+#include "platform/numfmt.h"
+#include "platform/profile.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class QuietWindow : public qv::ViewWindow {
+ public:
+  void invalidate() override {}
+  void client_size(int& w, int& h) const override { w = 1000, h = 700; }
+  void set_scroll_sizes(int, int) override {}
+  void set_scroll_position(int, int) override {}
+  void start_timer(int, int) override {}
+  void stop_timer(int) override {}
+  int caret_blink_time() const override { return 500; }
+  uint32_t tick() const override { return 0; }
+};
+
+class NoCommands : public qv::CommandTarget {
+ public:
+  bool update(int, qv::CmdUI&) override { return false; }
+  bool run(int) override { return false; }
+};
+
+struct Setup {
+  Setup() {
+    qv::set_style_sets_folder_hook([] { return std::string(); });
+    qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
+    qv::LoadAppSettings();
+    qvbench::install_fonts();
+    qv::set_host(&host);
+    view = std::make_unique<CQuillvaneView>(&doc, &window, &commands);
+    view->OnCreate();
+    view->OnInitialUpdate();
+    std::vector<std::string> faces;
+    for (int i = 0; i < 400; ++i) faces.push_back(qv::format("Face %03d", i));
+    qv::dlg::set_style_sheet_fonts([faces] { return faces; });
+    qv::dlg::set_modal_runner(&runner);
+  }
+  ~Setup() {
+    qv::dlg::set_modal_runner(nullptr);
+    qv::dlg::set_style_sheet_fonts(nullptr);
+    view.reset();
+    qv::set_host(nullptr);
+  }
+  // An equation of n characters in lines of 50.
+  void fill(int n) {
+    ceq* box = celem_box::create(0, 0);
+    ceq* first = celem_char::create(0, 'x');
+    set_children(box, first);
+    for (int i = 1; i < n; ++i) append_run(first, celem_char::create(0, "x2yf+"[i % 5]));
+    ceq* old = doc.root;
+    doc.set_root(box);
+    delete_node_tree(old);
+    doc.relayout_full(box);
+    doc.caret_box = box;
+    doc.caret_node = first;
+    view->RefreshEquation();
+  }
+  qv::RecordingHost host;
+  QuietWindow window;
+  NoCommands commands;
+  CQuillvaneDoc doc;
+  std::unique_ptr<CQuillvaneView> view;
+  qv::dlg::ScriptedRunner runner;
+};
+
+void BM_OpenSheetWithEveryPage(benchmark::State& state) {
+  Setup s;
+  for (auto _ : state) {
+    s.runner.scripts.push_back([](qv::dlg::Dialog& d) { d.user_key(VK_ESCAPE); });
+    qv::dlg::RunStyleSheet(&s.doc, qv::dlg::kDefineSpacingPage);
+  }
+}
+BENCHMARK(BM_OpenSheetWithEveryPage)->Unit(benchmark::kMillisecond);
+
+// OK alone: the sheet is open and filled before the clock runs.
+void BM_OkOn1000Nodes(benchmark::State& state) {
+  Setup s;
+  s.fill(1000);
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    qv::dlg::CDefineStyleSheet sheet(&s.doc, qv::dlg::kDefineSizePage);
+    sheet.begin_run();
+    sheet.create();
+    sheet.size_page().user_type(1020, (n++ % 2) ? "12" : "13");
+    state.ResumeTiming();
+    sheet.user_click(qv::dlg::kSheetOkButton);
+  }
+}
+BENCHMARK(BM_OkOn1000Nodes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
