@@ -9,6 +9,7 @@
 #include "dialogs/tipsdlg.h"
 #include "dialogs/wx/wxkit.h"
 #include "core/hooks.h"
+#include "document/autosave.h"
 #include "document/barlayout.h"
 #include "document/filetypes.h"
 #include "platform/codepage.h"
@@ -16,8 +17,10 @@
 #include "platform/host.h"
 #include "platform/profile.h"
 #include "platform/tips.h"
+#include "platform/uihelpers.h"
 
 #include <wx/filedlg.h>
+#include <wx/utils.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +102,14 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
     const qv::MainBoxes& b = f->boxes();
     return b.item(qv::kStyleSetBoxId, b.selection(qv::kStyleSetBoxId));
   });
+  // Equations of runs that ended without closing them come back first.
+  qv::set_autosave_armed(false);
+  qv::set_shift_state([] { return wxGetKeyState(WXK_SHIFT); });
+  if (GetAutoRecoverSetting())
+    RecoverAutosaved([this]() -> CQuillvaneDoc* {
+      CMyDocument* d = NewDocument();
+      return d ? d->core.get() : nullptr;
+    });
   // A print switch only opens its file: printing from the command line waits
   // for printing itself.
   CMyDocument* doc = cl.file.empty() ? NewDocument() : OpenDocumentFile(cl.file);

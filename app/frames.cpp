@@ -9,6 +9,7 @@
 #include "dialogs/tipsdlg.h"
 #include "dialogs/wx/wxkit.h"
 #include "document/appcore.h"
+#include "document/autosave.h"
 #include "document/barlayout.h"
 #include "document/commands.h"
 #include "platform/codepage.h"
@@ -89,7 +90,13 @@ CMainFrame::CMainFrame(CQuillvaneApp* app)
   Bind(wxEVT_SHOW, &CMainFrame::OnMapped, this);
   Bind(wxEVT_CHILD_FOCUS, &CMainFrame::OnChildFocus, this);
   CreateBars();
+  // The autosave timer runs from here until the close handling.
+  autosave_timer_.SetOwner(this, qv::kAutosaveTimerId);
+  Bind(wxEVT_TIMER, &CMainFrame::OnAutosaveTimer, this, qv::kAutosaveTimerId);
+  autosave_timer_.Start(qv::AutosaveTimerMs());
 }
+
+void CMainFrame::OnAutosaveTimer(wxTimerEvent&) { AutosaveTick(GetActiveDocument()); }
 
 CMainFrame::~CMainFrame() { aui_.UnInit(); }
 
@@ -423,6 +430,7 @@ void CMainFrame::OnMoveOrSize(wxEvent& e) {
 }
 
 void CMainFrame::OnClose(wxCloseEvent& e) {
+  autosave_timer_.Stop();
   // The placement is written first, also when the close is then cancelled.
   qv::write_placement(CurrentPlacement());
   // A window closed before it was shown has not shown the stored layout:
@@ -436,6 +444,8 @@ void CMainFrame::OnClose(wxCloseEvent& e) {
     for (CMyDocument* d : app_->doc_manager->AllDocuments()) {
       if (!d->OnSaveModified()) {
         e.Veto();
+        // The window stays: so does its autosave.
+        autosave_timer_.Start(qv::AutosaveTimerMs());
         return;
       }
     }

@@ -9,6 +9,7 @@
 #include <wx/aui/framemanager.h>
 #include <wx/aui/tabmdi.h>
 #include <wx/docview.h>
+#include <wx/timer.h>
 
 #include <memory>
 
@@ -81,6 +82,8 @@ class CMainFrame : public wxAuiMDIParentFrame {
   void OnActivate(wxActivateEvent& e);
   void OnMapped(wxShowEvent& e);
   void OnChildFocus(wxChildFocusEvent& e);
+  // Timer 5: the autosave of the active document.
+  void OnAutosaveTimer(wxTimerEvent& e);
 
   CQuillvaneApp* app_;
   wxAuiManager aui_;
@@ -100,6 +103,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   wxRect stored_rect_;   // the placement read at creation
   bool placed_ = false;    // it was asked for again once the window was up
   bool tracking_ = false;  // moves and sizes are the user's from then on
+  wxTimer autosave_timer_;
 };
 
 class CChildFrame : public wxDocChildFrameAny<wxAuiMDIChildFrame, wxAuiMDIParentFrame> {

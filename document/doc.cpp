@@ -96,6 +96,7 @@ void CQuillvaneDoc::SetPathName(const std::string& path, bool add_to_mru) {
 }
 
 bool CQuillvaneDoc::OnNewDocument() {
+  autosave.Start(this);
   SetTitle("Equation");
   if (modified) {
     // A reused document starts empty again.
@@ -160,6 +161,7 @@ int CQuillvaneDoc::LoadNativeFile(const std::string& path) {
 }
 
 bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
+  autosave.Start(this);
   app_settings().missing_fonts.clear();
   g_last_read_too_large = false;
   const int kind = document_open_format(path);
@@ -278,6 +280,9 @@ bool CQuillvaneDoc::SaveModified() {
 
 void CQuillvaneDoc::OnCloseDocument() {
   autosave_pending = 0;
+  autosave.Delete();
+  // A full timer period passes before the next autosave.
+  qv::set_autosave_armed(false);
   view = nullptr;
 }
 

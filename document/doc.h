@@ -5,6 +5,7 @@
 // windows around it through DocumentFrame, and draws through its view.
 #pragma once
 
+#include "document/autosave.h"
 #include "document/commands.h"
 #include "editor/editor.h"
 
@@ -171,6 +172,9 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // The file the last Save or Save As of this document wrote.
   std::string saved_path;
   CQuillvaneView* view = nullptr;       // the first view
+  // The autosave file of this document (armed by new and open, deleted by
+  // a normal close).
+  AutosaveRecord autosave;
   qv::DocumentFrame* frame = nullptr;   // not owned
 
   // The save type last chosen in this run (new documents start with it).

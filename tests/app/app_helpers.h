@@ -79,6 +79,7 @@ class ProgramProcess {
   bool close_and_wait(int ms = 10000);
   // The processor time the program has used so far, in seconds.
   double cpu_seconds() const;
+  int pid() const { return pid_; }
 
  private:
   unsigned long find_window();

@@ -1,0 +1,146 @@
+// Autosave for real: a program typed into with xdotool is killed once its
+// autosave file exists; the next start brings the equation back as
+// "Recovered Equation-1" and empties the folder, while the file of a
+// program that is still running stays where it is.
+#include "app_helpers.h"
+
+#include "app/app.h"
+#include "app/docview.h"
+#include "app/frames.h"
+#include "core/qvfwriter.h"
+#include "document/autosave.h"
+#include "platform/appsettings.h"
+#include "platform/profile.h"
+#include "platform/userdata.h"
+
+#include <gtest/gtest.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace at;
+
+std::string find_in_path(const char* name) {
+  const char* path = std::getenv("PATH");
+  std::string all = path ? path : "", d;
+  std::stringstream dirs(all);
+  while (std::getline(dirs, d, ':'))
+    if (!d.empty() && access((d + "/" + name).c_str(), X_OK) == 0) return d + "/" + name;
+  return {};
+}
+
+std::vector<fs::path> autosaves(const std::string& folder) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    if (e.path().extension() == ".qvf") out.push_back(e.path());
+  return out;
+}
+
+class AutosaveProgram : public UnderWindowManager {
+ protected:
+  void SetUp() override {
+    UnderWindowManager::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    xdotool_ = find_in_path("xdotool");
+    if (xdotool_.empty()) {
+      if (std::getenv("CI")) FAIL() << "xdotool is missing (tools/install-deps.sh installs it)";
+      GTEST_SKIP() << "xdotool is not installed";
+    }
+    home_ = dir() + "/home";
+    fs::create_directories(home_ + "/quillvane");
+    std::ofstream(home_ + "/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << home_ << "/docs\"\n";
+    qv::IniProfileStore settings(home_ + "/quillvane/settings.ini");
+    settings.write_int(qv::kAppSection, "StartUp", 1);
+    settings.write_int(qv::kAppSection, "CheckAutoRecover2", 1);
+    // Ticks every 300 ms instead of 15 s.
+    settings.write_int(qv::kAppSection, "AutosaveTimerMs", 300);
+    folder_ = home_ + "/docs/Quillvane Equation Editor/Quillvane Sorrel/Quillvane User Data v7/AutoRecovery/";
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    had_config_ = config != nullptr;
+    if (config) saved_config_ = config;
+  }
+  void TearDown() override {
+    UnderWindowManager::TearDown();
+    if (had_config_) setenv("XDG_CONFIG_HOME", saved_config_.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
+    qv::reset_userdata_state();
+  }
+  // Types into the program's main window.
+  void type_into(const ProgramProcess& p, const std::string& text) {
+    const std::string cmd = xdotool_ + " search --sync --all --onlyvisible --pid " + std::to_string(p.pid()) +
+                            " --name '^Quillvane Sorrel' windowactivate --sync %1 windowfocus --sync %1 sleep 0.5 "
+                            "mousemove --window %1 300 300 click 1 sleep 0.3 type --delay 120 '" +
+                            text + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
+  // Waits until the folder holds `n` autosave files.
+  bool wait_for_files(size_t n, int ms = 15000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      if (autosaves(folder_).size() >= n) return true;
+      wxMilliSleep(50);
+    }
+    return false;
+  }
+
+  std::string xdotool_, home_, folder_, saved_config_;
+  bool had_config_ = false;
+};
+
+TEST_F(AutosaveProgram, AKilledProgramsEquationComesBackAndARunningOnesStays) {
+  // The one that keeps running.
+  ProgramProcess running(home_, {});
+  type_into(running, "a");
+  ASSERT_TRUE(wait_for_files(1)) << "no autosave file of the running program";
+  const fs::path kept = autosaves(folder_)[0];
+  {
+    // The one that is killed: its start leaves the running one's file
+    // alone.
+    ProgramProcess killed(home_, {});
+    type_into(killed, "b");
+    ASSERT_TRUE(wait_for_files(2)) << "no autosave file of the second program";
+    EXPECT_TRUE(fs::exists(kept));
+    // Its file holds what was typed.
+    wxMilliSleep(400);
+  }  // SIGKILL
+  ASSERT_EQ(autosaves(folder_).size(), 2u);
+
+  // The next start, in this process, with the same settings and folders.
+  setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
+  qv::reset_userdata_state();
+  qv::set_profile(std::make_unique<qv::IniProfileStore>(home_ + "/quillvane/settings.ini"));
+  // This run autosaves at the normal pace: the folder is looked at before.
+  qv::profile().write_int(qv::kAppSection, "AutosaveTimerMs", qv::kAutosaveTimerMs);
+  ASSERT_TRUE(theApp().Start({}));
+  pump(300);
+  CQuillvaneDoc* recovered = nullptr;
+  int titled = 0;
+  for (CMyDocument* d : theApp().doc_manager->AllDocuments())
+    if (d->core->doc_title.rfind("Recovered Equation", 0) == 0) {
+      ++titled;
+      recovered = d->core.get();
+    }
+  ASSERT_EQ(titled, 1);
+  EXPECT_EQ(recovered->doc_title, "Recovered Equation-1");
+  mystring text;
+  ASSERT_TRUE(ceqn_export_mgr::write_document(recovered, text));
+  const std::string qvf(text.data(), text.length());
+  EXPECT_NE(qvf.find("\\C(b)"), std::string::npos) << qvf.substr(qvf.find("\\CONTENT"));
+  EXPECT_TRUE(recovered->path_name.empty());
+  // Only the running program's file is left.
+  const std::vector<fs::path> left = autosaves(folder_);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0], kept);
+}
+
+}  // namespace

@@ -1,0 +1,313 @@
+// Autosave and recovery without windows: a clock of the test's own, the
+// timer's ticks called directly, the user-data folder under the test's
+// folder. What autosave writes is read back by the recovery and by the
+// document's own loader.
+#include "document_helpers.h"
+
+#include "core/qvfwriter.h"
+#include "document/autosave.h"
+#include "platform/profile.h"
+#include "platform/userdata.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string qvf_of(CQuillvaneDoc& d) {
+  mystring text;
+  EXPECT_TRUE(ceqn_export_mgr::write_document(&d, text));
+  return std::string(text.data() ? text.data() : "", text.length());
+}
+
+// The equation and its settings: the text without the lines that name the
+// document and the time of writing.
+std::string equation_of(CQuillvaneDoc& d) {
+  std::istringstream in(qvf_of(d));
+  std::string line, out;
+  while (std::getline(in, line, '\r'))
+    if (line.rfind("\\TITLE", 0) != 0 && line.rfind("\\DATE", 0) != 0) out += line + "\n";
+  return out;
+}
+
+class Autosave : public dt::DocTest {
+ protected:
+  void SetUp() override {
+    dt::DocTest::SetUp();
+    const char* home = std::getenv("HOME");
+    saved_home_ = home ? home : "";
+    setenv("HOME", tmp.c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (tmp + "/docs").c_str(), 1);
+    qv::reset_userdata_state();
+    ASSERT_TRUE(GetAutoRecoveryFolder(folder));
+    qv::set_autosave_clock([this] { return now; });
+    qv::set_shift_state([this] { return shift; });
+    qv::set_autosave_armed(false);
+    switch_on(true);
+  }
+  void TearDown() override {
+    others.clear();
+    qv::set_autosave_clock(nullptr);
+    qv::set_shift_state(nullptr);
+    setenv("HOME", saved_home_.c_str(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    qv::reset_userdata_state();
+    dt::DocTest::TearDown();
+  }
+  // The setting, and the main document armed anew under it.
+  void switch_on(bool on) {
+    qv::profile().write_int("VEZudiriz", "CheckAutoRecover2", on ? 1 : 0);
+    doc->OnNewDocument();
+  }
+  std::vector<std::string> files(const std::string& ext = ".qvf") const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+      if (e.path().extension() == ext) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // A further document with a typed equation, armed as new ones are.
+  CQuillvaneDoc* another(const std::string& text) {
+    others.push_back(std::make_unique<CQuillvaneDoc>());
+    CQuillvaneDoc* d = others.back().get();
+    d->OnNewDocument();
+    for (char c : text) d->type_char(static_cast<unsigned char>(c));
+    return d;
+  }
+  void tick() { AutosaveTick(doc.get()); }
+
+  std::string folder;
+  int64_t now = 1700000000;
+  bool shift = false;
+  std::vector<std::unique_ptr<CQuillvaneDoc>> others;
+
+ private:
+  std::string saved_home_;
+};
+
+TEST_F(Autosave, SettingOffWritesNothing) {
+  switch_on(false);
+  press("x+1");
+  for (int i = 0; i < 4; ++i, now += 20) tick();
+  EXPECT_FALSE(doc->autosave.on());
+  EXPECT_TRUE(files().empty());
+  EXPECT_TRUE(files(".lock").empty());
+}
+
+TEST_F(Autosave, EditedDocumentGetsOneFileAtTheFirstTickAfterTheChange) {
+  tick();  // arms only
+  tick();  // nothing changed: nothing written
+  EXPECT_TRUE(files().empty());
+  press("a=b");
+  EXPECT_EQ(doc->autosave_pending, 1);
+  tick();
+  ASSERT_EQ(files().size(), 1u);
+  const std::string name = files()[0];
+  EXPECT_EQ(name, std::to_string(now) + "-1.qvf");
+  EXPECT_EQ(doc->autosave_pending, 0);
+  // The content is the document's QVF text, as Save writes it.
+  EXPECT_EQ(read_all(folder + name), qvf_of(*doc));
+  // Untouched since: the file is not rewritten, whatever the clock says.
+  const auto written = fs::last_write_time(folder + name);
+  now += 60;
+  tick();
+  EXPECT_EQ(fs::last_write_time(folder + name), written);
+  // A change is saved at the next tick; a further change within 15 s of
+  // that save waits, and after them the same file is rewritten.
+  press("+c");
+  tick();
+  EXPECT_EQ(doc->autosave_pending, 0);
+  press("+d");
+  now += 5;
+  tick();
+  EXPECT_EQ(doc->autosave_pending, 1);
+  now += 10;
+  tick();
+  EXPECT_EQ(doc->autosave_pending, 0);
+  EXPECT_EQ(files(), std::vector<std::string>{name});
+  EXPECT_EQ(read_all(folder + name), qvf_of(*doc));
+  // What autosave wrote opens as a document.
+  CQuillvaneDoc reopened;
+  reopened.OnNewDocument();
+  ASSERT_EQ(reopened.LoadNativeFile(folder + name), 1);
+  EXPECT_EQ(equation_of(reopened), equation_of(*doc));
+}
+
+TEST_F(Autosave, FirstTickAfterCreationOrCloseOnlyArms) {
+  press("x");
+  tick();
+  EXPECT_TRUE(files().empty());
+  tick();
+  EXPECT_EQ(files().size(), 1u);
+  // Another document closes: the next tick arms again.
+  CQuillvaneDoc* other = another("y");
+  other->OnCloseDocument();
+  press("z");
+  now += 20;
+  tick();
+  EXPECT_EQ(doc->autosave_pending, 1);
+  tick();
+  EXPECT_EQ(doc->autosave_pending, 0);
+}
+
+TEST_F(Autosave, SameSecondGetsTheNextCounterAndCloseDeletes) {
+  CQuillvaneDoc* a = another("a");
+  CQuillvaneDoc* b = another("b");
+  ASSERT_TRUE(a->autosave.SaveIfDue());
+  ASSERT_TRUE(b->autosave.SaveIfDue());
+  const std::string t = std::to_string(now);
+  EXPECT_EQ(files(), (std::vector<std::string>{t + "-1.qvf", t + "-2.qvf"}));
+  EXPECT_EQ(files(".lock").size(), 2u);
+  a->OnCloseDocument();
+  EXPECT_FALSE(a->autosave.on());
+  EXPECT_EQ(files(), std::vector<std::string>{t + "-2.qvf"});
+  EXPECT_EQ(files(".lock").size(), 1u);
+  // A record that was never saved has nothing to delete, but switches off.
+  CQuillvaneDoc* c = another("");
+  EXPECT_TRUE(c->autosave.Delete());
+  EXPECT_FALSE(c->autosave.Delete());
+}
+
+TEST_F(Autosave, UnusableFolderWritesNothingUntilItIsUsableAgain) {
+  press("x");
+  tick();
+  // The folder is replaced by a plain file: no save, the change stays
+  // pending.
+  fs::remove_all(folder);
+  std::ofstream(folder.substr(0, folder.size() - 1)) << "not a folder";
+  qv::reset_userdata_state();
+  now += 20;
+  tick();
+  EXPECT_EQ(doc->autosave_pending, 1);
+  EXPECT_TRUE(doc->autosave.path().empty());
+  // Usable again: the next due tick writes.
+  fs::remove(folder.substr(0, folder.size() - 1));
+  qv::reset_userdata_state();
+  now += 20;
+  tick();
+  EXPECT_EQ(doc->autosave_pending, 0);
+  EXPECT_EQ(files().size(), 1u);
+  // A folder the user may not write (only meaningful without root's rights).
+  if (geteuid() != 0) {
+    press("y");
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    now += 20;
+    tick();
+    EXPECT_EQ(doc->autosave_pending, 1);
+    fs::permissions(folder, fs::perms::owner_all);
+    now += 20;
+    tick();
+    EXPECT_EQ(doc->autosave_pending, 0);
+  }
+}
+
+TEST_F(Autosave, RecoveryOpensEachEquationAndEmptiesTheFolder) {
+  // Two documents whose program ended without closing them, and an empty
+  // equation.
+  for (const char* text : {"a+b", "x=1"}) {
+    CQuillvaneDoc* d = another(text);
+    ASSERT_TRUE(d->autosave.SaveIfDue());
+    ++now;
+  }
+  const std::string first = equation_of(*others[0]), second = equation_of(*others[1]);
+  CQuillvaneDoc* empty = another("");
+  empty->autosave_pending = 1;
+  ASSERT_TRUE(empty->autosave.SaveIfDue());
+  others.clear();  // destroyed, not closed: the files stay
+  ASSERT_EQ(files().size(), 3u);
+  EXPECT_TRUE(files(".lock").empty());
+
+  std::vector<std::unique_ptr<CQuillvaneDoc>> opened;
+  const int n = RecoverAutosaved([&] {
+    opened.push_back(std::make_unique<CQuillvaneDoc>());
+    opened.back()->OnNewDocument();
+    return opened.back().get();
+  });
+  ASSERT_EQ(n, 2);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0]->doc_title, "Recovered Equation-1");
+  EXPECT_EQ(opened[1]->doc_title, "Recovered Equation-2");
+  std::vector<std::string> texts{equation_of(*opened[0]), equation_of(*opened[1])};
+  std::sort(texts.begin(), texts.end());
+  std::vector<std::string> want{first, second};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(texts, want);
+  for (auto& d : opened) {
+    // No path: Save asks where; changed, so that closing asks.
+    EXPECT_TRUE(d->path_name.empty());
+    EXPECT_TRUE(d->IsModified());
+  }
+  EXPECT_TRUE(files().empty());
+  EXPECT_TRUE(files(".lock").empty());
+}
+
+TEST_F(Autosave, ShiftDiscardsAtMostAHundredFiles) {
+  for (int i = 0; i < 101; ++i) std::ofstream(folder + std::to_string(i) + "-1.qvf") << "junk";
+  shift = true;
+  int made = 0;
+  EXPECT_EQ(RecoverAutosaved([&]() -> CQuillvaneDoc* {
+              ++made;
+              return nullptr;
+            }),
+            0);
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(files().size(), 1u);
+}
+
+TEST_F(Autosave, ARunningInstancesFileSurvivesRecovery) {
+  CQuillvaneDoc* live = another("q");
+  ASSERT_TRUE(live->autosave.SaveIfDue());
+  // A lock left by a killed run without its file is cleaned up.
+  std::ofstream(folder + "5-1.qvf.lock") << "";
+  int made = 0;
+  EXPECT_EQ(RecoverAutosaved([&]() -> CQuillvaneDoc* {
+              ++made;
+              return nullptr;
+            }),
+            0);
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(files().size(), 1u);
+  EXPECT_EQ(files(".lock").size(), 1u);
+  // A new name in the same second steps past the held one.
+  CQuillvaneDoc* next = another("r");
+  ASSERT_TRUE(next->autosave.SaveIfDue());
+  EXPECT_NE(next->autosave.path(), live->autosave.path());
+}
+
+TEST_F(Autosave, ProbeEquationFile) {
+  press("a");
+  const std::string full = tmp + "/full.qvf", blank = tmp + "/blank.qvf", junk = tmp + "/junk.qvf";
+  std::ofstream(full, std::ios::binary) << qvf_of(*doc);
+  CQuillvaneDoc fresh;
+  fresh.OnNewDocument();
+  std::ofstream(blank, std::ios::binary) << qvf_of(fresh);
+  std::ofstream(junk, std::ios::binary) << "\\QVF not really";
+  struct Case {
+    std::string path;
+    bool ok, empty;
+  } cases[] = {{full, true, false}, {blank, true, true}, {junk, false, true}, {tmp + "/missing.qvf", false, true}};
+  for (const Case& c : cases) {
+    bool empty = !c.empty;
+    EXPECT_EQ(ProbeEquationFile(c.path, empty), c.ok) << c.path;
+    EXPECT_EQ(empty, c.empty) << c.path;
+  }
+}
+
+}  // namespace
