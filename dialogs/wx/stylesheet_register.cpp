@@ -14,6 +14,7 @@
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,13 +38,21 @@ void layout_rows(qvwx::PanelView* view, qv::dlg::Panel& page, int label_width) {
   for (const auto& c : page.controls()) {
     if (c->id == 0) {
       if (c->kind == Kind::Group) {
-        wxStaticText* t = view->label(c->text);
+        // The bold face first, so that the text is measured in it.
+        auto* t = new wxStaticText(view, wxID_ANY, wxString());
         t->SetFont(t->GetFont().Bold());
-        // The size was measured in the normal face.
-        t->SetLabel(t->GetLabel());
-        t->SetMinSize(t->GetBestSize());
+        t->SetLabel(qvwx::to_wx(c->text));
+        t->SetMinSize(wxSize(t->GetTextExtent(t->GetLabel()).x + 6, -1));
         col->Add(t, 0, wxLEFT | wxTOP, 6);
         row = nullptr;
+        continue;
+      }
+      // The style page's column headings share the first heading's row.
+      const bool heading = c->text == "Font" || c->text == "Bold" || c->text == "Italic";
+      if (heading && row) {
+        wxStaticText* t = view->label(c->text);
+        t->SetMinSize(wxSize(c->text == "Font" ? 226 : 40, -1));
+        row->Add(t, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2);
         continue;
       }
       row = new wxBoxSizer(wxHORIZONTAL);
@@ -51,7 +60,7 @@ void layout_rows(qvwx::PanelView* view, qv::dlg::Panel& page, int label_width) {
       if (c->text.size() > 60) t->Wrap(label_width * 2);
       else t->SetMinSize(wxSize(label_width, -1));
       row->Add(t, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-      col->Add(row, 0, wxLEFT | wxTOP, 3);
+      col->Add(row, 0, wxLEFT | wxTOP, 1);
       continue;
     }
     if (c->kind == Kind::Button) continue;
@@ -64,13 +73,41 @@ void layout_rows(qvwx::PanelView* view, qv::dlg::Panel& page, int label_width) {
     }
     if (!row) {
       row = new wxBoxSizer(wxHORIZONTAL);
-      col->Add(row, 0, wxLEFT | wxTOP, 3);
+      col->Add(row, 0, wxLEFT | wxTOP, 1);
     }
+    // A check box with a caption has a row of its own.
+    if (c->kind == Kind::Check && !c->text.empty()) {
+      col->Add(w, 0, wxLEFT | wxTOP, 4);
+      row = nullptr;
+      continue;
+    }
+    // Check boxes stand under their column headings.
+    if (c->kind == Kind::Check && c->text.empty()) w->SetMinSize(wxSize(38, -1));
     row->Add(w, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
   }
   outer->Add(col, 1, wxEXPAND | wxALL, 4);
   outer->Add(side, 0, wxALL, 4);
   view->SetSizer(outer);
+}
+
+// A book's page whose view is made the first time it shows: the model has
+// made every page, but widgets for pages never looked at cost the opening.
+struct LazyPages {
+  std::vector<wxPanel*> holders;
+  std::function<void(int, wxPanel*)> make;
+  std::vector<bool> made;
+  void ensure(int i) {
+    if (i < 0 || i >= static_cast<int>(holders.size()) || made[static_cast<size_t>(i)]) return;
+    made[static_cast<size_t>(i)] = true;
+    make(i, holders[static_cast<size_t>(i)]);
+    holders[static_cast<size_t>(i)]->Layout();
+  }
+};
+
+wxPanel* holder_in(wxWindow* book) {
+  auto* h = new wxPanel(book);
+  h->SetSizer(new wxBoxSizer(wxVERTICAL));
+  return h;
 }
 
 // The Define Spacing page: a strip of tab buttons over a book of the
@@ -80,14 +117,24 @@ void layout_spacing(qvwx::DialogView& dv, CDefineStyleSheet& sheet, qvwx::PanelV
   auto* col = new wxBoxSizer(wxVERTICAL);
   auto* strip = new wxPanel(holder_view);
   auto* book = new wxSimplebook(holder_view);
+  // Room for the longest page, which may be made later.
+  book->SetMinSize(wxSize(640, 420));
   auto buttons = std::make_shared<std::vector<wxToggleButton*>>();
+  auto lazy = std::make_shared<LazyPages>();
+  lazy->make = [&dv, &sp](int i, wxPanel* holder) {
+    SheetPage* page = sp.tab(i);
+    qvwx::PanelView* pv = dv.add_view(*page, holder);
+    layout_rows(pv, *page, 230);
+    holder->GetSizer()->Add(pv, 1, wxEXPAND);
+    dv.sync();
+  };
   for (int i = 0; i <= kSpacingPageCount; ++i) {
     auto* b = new wxToggleButton(strip, wxID_ANY, qvwx::to_wx(kTabNames[i]), wxDefaultPosition, wxSize(56, 34));
     buttons->push_back(b);
-    SheetPage* page = sp.tab(i);
-    auto* pv = dv.add_view(*page, book);
-    layout_rows(pv, *page, 230);
-    book->AddPage(pv, wxString());
+    wxPanel* holder = holder_in(book);
+    lazy->holders.push_back(holder);
+    lazy->made.push_back(false);
+    book->AddPage(holder, wxString());
     b->Bind(wxEVT_TOGGLEBUTTON, [&dv, &sp, book, buttons, i](wxCommandEvent&) {
       sp.user_show_tab(i);
       book->SetSelection(static_cast<size_t>(i));
@@ -95,6 +142,11 @@ void layout_spacing(qvwx::DialogView& dv, CDefineStyleSheet& sheet, qvwx::PanelV
       dv.sync();
     });
   }
+  book->Bind(wxEVT_BOOKCTRL_PAGE_CHANGED, [lazy, buttons](wxBookCtrlEvent& e) {
+    lazy->ensure(e.GetSelection());
+    for (size_t k = 0; k < buttons->size(); ++k) (*buttons)[k]->SetValue(static_cast<int>(k) == e.GetSelection());
+    e.Skip();
+  });
   // The tabs wrap into as few rows as keep them 34 pixels wide.
   const int rows = SpacingTabRows(540);
   const int per_row = (kSpacingPageCount + 1 + rows - 1) / rows;
@@ -102,7 +154,8 @@ void layout_spacing(qvwx::DialogView& dv, CDefineStyleSheet& sheet, qvwx::PanelV
   for (wxToggleButton* b : *buttons) grid->Add(b, 1, wxEXPAND);
   strip->SetSizer(grid);
   (*buttons)[0]->SetValue(true);
-  book->SetSelection(0);
+  lazy->ensure(0);
+  book->ChangeSelection(0);
   col->Add(strip, 0, wxEXPAND | wxALL, 2);
   col->Add(book, 1, wxEXPAND);
   holder_view->SetSizer(col);
@@ -113,16 +166,30 @@ void layout_sheet(qvwx::DialogView& view) {
   qvwx::PanelView* root = view.root();
   auto* col = new wxBoxSizer(wxVERTICAL);
   auto* book = new wxNotebook(root, wxID_ANY);
-  SheetPage* pages[4] = {&sheet.spacing_page(), &sheet.style_page(), &sheet.size_page(), &sheet.shape_page()};
-  for (int i = 0; i < 4; ++i) {
-    qvwx::PanelView* pv = view.add_view(*pages[i], book);
+  // Pages are made when first shown: room for the tallest (Define Style).
+  book->SetMinSize(wxSize(680, 560));
+  auto lazy = std::make_shared<LazyPages>();
+  lazy->make = [&view, &sheet](int i, wxPanel* holder) {
+    SheetPage* pages[4] = {&sheet.spacing_page(), &sheet.style_page(), &sheet.size_page(), &sheet.shape_page()};
+    qvwx::PanelView* pv = view.add_view(*pages[i], holder);
     if (i == kDefineSpacingPage) layout_spacing(view, sheet, pv);
     else layout_rows(pv, *pages[i], i == kDefineStylePage ? 130 : 150);
-    book->AddPage(pv, qvwx::to_wx(pages[i]->title()));
+    holder->GetSizer()->Add(pv, 1, wxEXPAND);
+    view.sync();
+  };
+  const char* const titles[4] = {"Define Spacing", "Define Style", "Define Size", "Define Shape"};
+  for (int i = 0; i < 4; ++i) {
+    wxPanel* holder = holder_in(book);
+    lazy->holders.push_back(holder);
+    lazy->made.push_back(false);
+    book->AddPage(holder, titles[i]);
   }
   const qv::dlg::PageSet* set = sheet.pages(kStyleSheetPagesId);
-  if (set && set->active() >= 0) book->SetSelection(static_cast<size_t>(set->active()));
-  book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [&view, &sheet](wxBookCtrlEvent& e) {
+  const int first = set && set->active() >= 0 ? set->active() : 0;
+  lazy->ensure(first);
+  book->ChangeSelection(static_cast<size_t>(first));
+  book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [&view, &sheet, lazy](wxBookCtrlEvent& e) {
+    lazy->ensure(e.GetSelection());
     sheet.user_show_page(e.GetSelection());
     view.sync();
     e.Skip();

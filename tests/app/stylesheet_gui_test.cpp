@@ -10,6 +10,8 @@
 #include "app/docview.h"
 #include "dialogs/styleset.h"
 #include "dialogs/stylesheet.h"
+#include "core/hooks.h"
+#include "core/qvfwriter.h"
 #include "document/commands.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 
 namespace {
 
@@ -82,12 +85,28 @@ TEST_F(Skeleton, StyleSheetShowsEveryPageAndTab) {
   EXPECT_EQ(tabs, kSpacingPageCount + 1);
   std::printf("sheet opened in %.1f ms\n", open_ms);
 
+}
+
+TEST_F(Skeleton, StyleSetDialogShows) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }));
+  // Two sets in the folder, written from the document.
+  const std::string folder = qv::style_sets_folder();
+  ASSERT_FALSE(folder.empty());
+  mystring text;
+  ceqn_export_mgr::write_settings_document(active_doc()->core.get(), text);
+  for (const char* name : {"Thesis", "Slides"}) std::ofstream(folder + name + ".qvs", std::ios::binary) << text.view();
+  int listed = 0;
   when_dialog_shows([&](qvwx::DialogView& v) {
-    pump(50);
+    v.Raise();
+    v.Refresh();
+    pump(300);
+    listed = v.model().item_count(kStyleSetListId);
     screenshot_window("styleset", &v);
     click(v.root(), qv::IDCANCEL);
   });
   theApp().run(qv::ID_STYLESET);
+  EXPECT_EQ(listed, 2);
 }
 
 TEST_F(Skeleton, SizeTypedOnDefineSizeChangesTheViewAndUndoRestoresIt) {
