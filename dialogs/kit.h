@@ -66,7 +66,8 @@ enum class Notify : uint8_t {
   Custom,    // a notification a custom control sends its owner: `arg`
 };
 
-enum MouseKind : int { kMouseDown = 1, kMouseMove = 2, kMouseUp = 3 };
+// A right press comes alone (no capture, no move or release follows).
+enum MouseKind : int { kMouseDown = 1, kMouseMove = 2, kMouseUp = 3, kMouseRightDown = 4 };
 
 struct Event {
   int id = 0;

@@ -69,6 +69,15 @@ ReadResult read_file(const std::string& path, std::vector<char>& out, int* err) 
 
 int CQuillvaneDoc::last_chosen_save_type = 0;
 
+namespace {
+qv::DialogHostFactory& dialog_host_factory() {
+  static qv::DialogHostFactory factory;
+  return factory;
+}
+}  // namespace
+
+void qv::set_dialog_host_factory(DialogHostFactory factory) { dialog_host_factory() = std::move(factory); }
+
 CQuillvaneDoc::CQuillvaneDoc() : last_save_type(last_chosen_save_type) {
   // Copies draw pictures and paste reads MathType data, both above the
   // engine.
@@ -79,6 +88,10 @@ CQuillvaneDoc::CQuillvaneDoc() : last_save_type(last_chosen_save_type) {
     return true;
   }();
   (void)installed;
+  if (const auto& make = dialog_host_factory()) {
+    dialog_host_ = make(*this);
+    dialogs = dialog_host_.get();
+  }
 }
 
 CQuillvaneDoc::~CQuillvaneDoc() = default;

@@ -7,6 +7,7 @@
 
 #include "document/autosave.h"
 #include "document/commands.h"
+#include "editor/dialog_host.h"
 #include "editor/editor.h"
 
 #include <cstddef>
@@ -181,6 +182,9 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   static int last_chosen_save_type;
 
  private:
+  // The dialogs the palette buttons open on this document (`dialogs`).
+  std::unique_ptr<DialogHost> dialog_host_;
+
   bool WriteNative(const std::string& path);
   // The readers of a File Open type or of the open handler's table, in
   // order, until one reads the file.
@@ -229,6 +233,11 @@ struct DocumentCommand {
 // removes the binding.
 void bind_document_command(int id, DocumentCommand command);
 const DocumentCommand* document_command(int id);
+
+// Makes the dialog host of each document made afterwards (the program's
+// format dialogs install theirs); without one, palette dialogs answer Cancel.
+using DialogHostFactory = std::function<std::unique_ptr<DialogHost>(CQuillvaneDoc&)>;
+void set_dialog_host_factory(DialogHostFactory factory);
 
 // Files the text imports read whole are refused beyond this size.
 constexpr size_t kTextImportMaxBytes = size_t{64} << 20;

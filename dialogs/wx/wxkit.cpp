@@ -62,6 +62,7 @@ class CustomView : public wxPanel {
     Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { mouse(qv::dlg::kMouseDown, e); });
     Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { mouse(qv::dlg::kMouseMove, e); });
     Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) { mouse(qv::dlg::kMouseUp, e); });
+    Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) { mouse(qv::dlg::kMouseRightDown, e); });
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
   }
 
@@ -96,7 +97,7 @@ class CustomView : public wxPanel {
       if (!HasCapture()) CaptureMouse();
     } else if (kind == qv::dlg::kMouseUp) {
       if (HasCapture()) ReleaseMouse();
-    } else if (!HasCapture()) {
+    } else if (kind == qv::dlg::kMouseMove && !HasCapture()) {
       e.Skip();
       return;
     }
@@ -197,7 +198,9 @@ wxWindow* PanelView::make(const Control& c, wxWindow* parent) {
       return b;
     }
     case Kind::Radio: {
-      auto* b = new wxRadioButton(parent, id, to_wx(c.text));
+      // The model keeps each group exclusive; the toolkit's own grouping of
+      // neighbouring radios would clear buttons of other groups unseen.
+      auto* b = new wxRadioButton(parent, id, to_wx(c.text), wxDefaultPosition, wxDefaultSize, wxRB_SINGLE);
       b->Bind(wxEVT_RADIOBUTTON, [this, id](wxCommandEvent&) {
         model_.user_click(id);
         acted();

@@ -1,0 +1,59 @@
+#include "dialogs/format_common.h"
+
+#include "document/doc.h"
+#include "platform/appsettings.h"
+#include "platform/profile.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace qv::dlg {
+
+void Trial::apply(const std::function<bool()>& apply) {
+  if (!doc_) return;
+  revert();
+  pending_ = apply();
+  doc_->OnRefresh();
+}
+
+void Trial::revert() {
+  if (!doc_ || !pending_) return;
+  pending_ = false;
+  doc_->action_mgr.undo();
+  doc_->action_mgr.clear_redo();
+  doc_->OnRefresh();
+}
+
+int ReadAppInt(const char* key, int def) { return profile().get_int(kAppSection, key, def); }
+void WriteAppInt(const char* key, int value) { profile().write_int(kAppSection, key, value); }
+
+bool ReadDialogInt(const std::string& text, int* out) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  const size_t start = i;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  const size_t digits = i;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+  // Nine digits at most: no overflow.
+  if (i == digits || i - digits > 9) return false;
+  const size_t end = i;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i != text.size()) return false;
+  *out = std::atoi(text.substr(start, end - start).c_str());
+  return true;
+}
+
+std::string FilterDigits(const std::string& text, bool allow_sign) {
+  std::string kept;
+  bool refused = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (std::isdigit(static_cast<unsigned char>(c)) || (allow_sign && c == '-' && i == 0)) kept += c;
+    else refused = true;
+  }
+  if (!refused) return text;
+  if (kept.empty() || kept == "-") return "0";
+  return kept;
+}
+
+}  // namespace qv::dlg
