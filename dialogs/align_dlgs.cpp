@@ -216,7 +216,6 @@ LargeOpDialog::LargeOpDialog(CQuillvaneDoc* doc, int value)
 void LargeOpDialog::build() {
   add(0, Kind::Label, "Where the limits of this integral or operator sit:");
   add(kLargeOp0Id, Kind::Radio, "Standard placement");
-  add(0, Kind::Label, "");
   add(kLargeOp1Id, Kind::Radio, "Alternative placement");
   add(kFactoryButtonId, Kind::Button, "&Factory Setting");
   add(kMakeDefaultId, Kind::Button, "&Make Default");

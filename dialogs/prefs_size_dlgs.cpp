@@ -59,7 +59,6 @@ void PreferencesDialog::build() {
   add(kPrefNoAntiAliasId, Kind::Check, "Turn Off Anti-Aliasing for Text");
   add(0, Kind::Group, "Cursor Movement Order (in Fraction style templates)");
   add(kPrefWesternId, Kind::Radio, "Western - Numerator first");
-  add(0, Kind::Label, "");
   add(kPrefEasternId, Kind::Radio, "Eastern - Denominator first");
   add(0, Kind::Group, "Miscellaneous");
   add(kPrefKeepSelectionId, Kind::Check, "Keep the selection when inserting a template");

@@ -21,6 +21,16 @@ using qvwx::PanelView;
 
 constexpr int kGap = 4;
 
+// The fence entries in two columns, 0-12 beside 13-25.
+wxSizer* fence_grid(PanelView* p, int first) {
+  auto* g = new wxGridSizer(2, 2, 8);
+  const int half = kFenceEntries / 2;
+  for (int i = 0; i < half; ++i)
+    for (int k : {i, i + half})
+      if (wxWindow* w = p->widget(first + k)) g->Add(w, 0, wxALIGN_CENTER_VERTICAL);
+  return g;
+}
+
 void add(wxSizer* s, wxWindow* w, int flags = wxALL, int prop = 0) {
   if (w) s->Add(w, prop, flags, kGap);
 }
@@ -93,8 +103,8 @@ void fence_type_layout(DialogView& view) {
   add(col, wrapped(p, "Please select Left and Right symbols to build a Fence template. Single sided Fence can also "
                       "be made if empty box is selected for the other side.", 300));
   auto* sides = new wxBoxSizer(wxHORIZONTAL);
-  sides->Add(boxed(p, "Left Fences", grid(p, kFenceLeft0Id, kFenceEntries, 2)), 0, wxALL, kGap);
-  sides->Add(boxed(p, "Right Fences", grid(p, kFenceRight0Id, kFenceEntries, 2)), 0, wxALL, kGap);
+  sides->Add(boxed(p, "Left Fences", fence_grid(p, kFenceLeft0Id)), 0, wxALL, kGap);
+  sides->Add(boxed(p, "Right Fences", fence_grid(p, kFenceRight0Id)), 0, wxALL, kGap);
   auto* side = new wxBoxSizer(wxVERTICAL);
   add(side, p->widget(kFenceSymmetricalId));
   auto* pics = new wxBoxSizer(wxHORIZONTAL);

@@ -198,9 +198,18 @@ wxWindow* PanelView::make(const Control& c, wxWindow* parent) {
       return b;
     }
     case Kind::Radio: {
-      // The model keeps each group exclusive; the toolkit's own grouping of
-      // neighbouring radios would clear buttons of other groups unseen.
-      auto* b = new wxRadioButton(parent, id, to_wx(c.text), wxDefaultPosition, wxDefaultSize, wxRB_SINGLE);
+      // The toolkit groups neighbouring radios as the model does (a run of
+      // radios up to the next other control): without a group start, the
+      // first radio of a run would join the run before and clear its
+      // buttons unseen.
+      long style = 0;
+      const auto& all = model_.controls();
+      for (size_t i = 0; i < all.size(); ++i)
+        if (all[i].get() == &c) {
+          if (i == 0 || all[i - 1]->kind != Kind::Radio) style = wxRB_GROUP;
+          break;
+        }
+      auto* b = new wxRadioButton(parent, id, to_wx(c.text), wxDefaultPosition, wxDefaultSize, style);
       b->Bind(wxEVT_RADIOBUTTON, [this, id](wxCommandEvent&) {
         model_.user_click(id);
         acted();

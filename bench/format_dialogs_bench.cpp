@@ -1,0 +1,78 @@
+// Change Matrix on a 31 x 31 matrix: from the dialog's OK to the view
+// painted again (the dialog scripted to press OK at once), then undone so
+// that every round changes the same matrix.
+#include "bench_fonts.h"
+#include "core/ceq.h"
+#include "core/hooks.h"
+#include "dialogs/format_commands.h"
+#include "dialogs/kit.h"
+#include "dialogs/matrix_dlg.h"
+#include "document/doc.h"
+#include "document/view.h"
+#include "editor/palette_ops.h"
+#include "platform/appsettings.h"
+#include "platform/host.h"
+#include "platform/profile.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class QuietWindow : public qv::ViewWindow {
+ public:
+  void invalidate() override {}
+  void client_size(int& w, int& h) const override { w = 1000, h = 700; }
+  void set_scroll_sizes(int, int) override {}
+  void set_scroll_position(int, int) override {}
+  void start_timer(int, int) override {}
+  void stop_timer(int) override {}
+  int caret_blink_time() const override { return 500; }
+  uint32_t tick() const override { return 0; }
+};
+
+class NoCommands : public qv::CommandTarget {
+ public:
+  bool update(int, qv::CmdUI&) override { return false; }
+  bool run(int) override { return false; }
+};
+
+void BM_ChangeMatrix31(benchmark::State& state) {
+  qv::set_style_sets_folder_hook([] { return std::string(); });
+  qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
+  qv::LoadAppSettings();
+  qvbench::install_fonts();
+  qv::RecordingHost host;
+  qv::set_host(&host);
+  qv::dlg::InstallFormatDialogs();
+  qv::dlg::ScriptedRunner runner;
+  qv::dlg::set_modal_runner(&runner);
+  QuietWindow window;
+  NoCommands commands;
+  CQuillvaneDoc doc;
+  CQuillvaneView view(&doc, &window, &commands);
+  view.OnCreate();
+  view.OnInitialUpdate();
+  runner.scripts.push_back([](qv::dlg::Dialog& d) {
+    d.user_type(qv::dlg::kMatrixColumnsId, "31");
+    d.user_type(qv::dlg::kMatrixRowsId, "31");
+    d.user_click(qv::IDOK);
+  });
+  doc.insert_template(kPaletteMatrix, 11);
+  doc.OnRefresh();
+  for (auto _ : state) {
+    runner.scripts.push_back([](qv::dlg::Dialog& d) {
+      d.user_click(qv::dlg::kMatrixColumnAlign0Id);
+      d.user_click(qv::IDOK);
+    });
+    doc.run(qv::dlg::kCmdChangeMatrix);
+    state.PauseTiming();
+    doc.action_mgr.undo();
+    doc.OnRefresh();
+    state.ResumeTiming();
+  }
+  qv::dlg::set_modal_runner(nullptr);
+  qv::set_host(nullptr);
+}
+BENCHMARK(BM_ChangeMatrix31)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,120 @@
+// The format dialogs as the program shows them: each opened by its command
+// or palette button on the running program, used once, and kept as a
+// screenshot in test-artifacts/app; the matrix rules drawn by dragging the
+// pointer over the preview.
+#include "app_helpers.h"
+#include "dialog_helpers.h"
+
+#include "app/app.h"
+#include "app/docview.h"
+#include "core/ceqinfo.h"
+#include "core/kind_ids.h"
+#include "dialogs/align_dlgs.h"
+#include "dialogs/fence_dlgs.h"
+#include "dialogs/format_commands.h"
+#include "dialogs/frame_font_dlgs.h"
+#include "dialogs/matrix_dlg.h"
+#include "dialogs/prefs_size_dlgs.h"
+#include "editor/palette_ops.h"
+
+#include <gtest/gtest.h>
+#include <wx/uiaction.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace at;
+using namespace qv::dlg;
+
+class FormatDialogs : public Skeleton {
+ protected:
+  void SetUp() override {
+    Skeleton::SetUp();
+    ASSERT_TRUE(theApp().Start({}));
+    ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }));
+  }
+  // Opens a dialog through `open`, screenshots it as `name` and ends it
+  // with `button`; the time from the command to the dialog's first paint
+  // is returned in milliseconds.
+  double show(const std::string& name, const std::function<void()>& open, int button = qv::IDOK,
+              const std::function<void(qvwx::DialogView&)>& use = nullptr) {
+    bool shown = false;
+    const auto start = std::chrono::steady_clock::now();
+    double ms = -1;
+    when_dialog_shows([&](qvwx::DialogView& v) {
+      ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      shown = true;
+      pump(30);
+      if (use) use(v);
+      screenshot_window("format-" + name, &v);
+      click(v.root(), button);
+    });
+    open();
+    EXPECT_TRUE(shown) << name;
+    return ms;
+  }
+};
+
+TEST_F(FormatDialogs, EachDialogOpensFromItsCommandOrButton) {
+  CQuillvaneDoc* doc = active_doc() ? active_doc()->core.get() : nullptr;
+  ASSERT_NE(doc, nullptr);
+  std::vector<double> open_ms;
+  // The matrix from its palette item, rules drawn by dragging.
+  open_ms.push_back(show("matrix", [&] { doc->insert_template(kPaletteMatrix, 11); }, qv::IDOK,
+                         [&](qvwx::DialogView& v) {
+                           wxWindow* preview = v.root()->existing(kMatrixPreviewId);
+                           ASSERT_NE(preview, nullptr);
+                           auto& m = static_cast<MatrixDialog&>(v.model());
+                           const MatrixSettings& s = m.settings();
+                           const int y = (s.horizontal[1].strip_top + s.horizontal[1].strip_bottom) / 2;
+                           const wxPoint from = preview->ClientToScreen(wxPoint(s.grid_left + 3 * 43 + 10, y));
+                           const wxPoint to = preview->ClientToScreen(wxPoint(s.grid_left + 10, y));
+                           wxUIActionSimulator sim;
+                           sim.MouseMove(from);
+                           pump(30);
+                           sim.MouseDown();
+                           pump(30);
+                           sim.MouseMove(to);
+                           pump(30);
+                           sim.MouseUp();
+                           pump(30);
+                           const int x = (s.vertical[0].strip_left + s.vertical[0].strip_right) / 2;
+                           sim.MouseMove(preview->ClientToScreen(wxPoint(x, s.grid_top + 5)));
+                           pump(30);
+                           sim.MouseClick();
+                           pump(30);
+                           sim.MouseClick(wxMOUSE_BTN_RIGHT);
+                           pump(60);
+                           EXPECT_EQ(s.horizontal[1].present, 1);
+                           EXPECT_EQ(s.horizontal[1].from, 3);
+                           EXPECT_EQ(s.horizontal[1].to, 0);
+                           EXPECT_EQ(s.vertical[0].present, 1);
+                           EXPECT_EQ(s.vertical[0].style, 1);
+                         }));
+  ceq* matrix = doc->root->child;
+  ASSERT_NE(matrix, nullptr);
+  ASSERT_EQ(matrix->id, kTemplateMatrix);
+  int32_t a = 0, b = 0;
+  ceq* line = nullptr;
+  node_info<cinfo_matrix>(matrix)->get_hline(1, &a, &b, &line);
+  EXPECT_NE(line, nullptr);
+  open_ms.push_back(show("change-matrix", [&] { theApp().run(kCmdChangeMatrix); }, qv::IDCANCEL));
+  // Frames, fences and the font on the first cell's content.
+  open_ms.push_back(show("frame", [&] { doc->insert_template(kPaletteBox, 9); }));
+  open_ms.push_back(show("fence-types", [&] { doc->insert_template(kPaletteFence, 23); }));
+  open_ms.push_back(show("fence-align", [&] { theApp().run(kCmdFenceAlign); }, qv::IDCANCEL));
+  open_ms.push_back(show("fence-height", [&] { theApp().run(kCmdFenceHeight); }, qv::IDCANCEL));
+  open_ms.push_back(show("change-fence", [&] { theApp().run(kCmdChangeFenceType); }, qv::IDCANCEL));
+  open_ms.push_back(show("font", [&] { theApp().run(kCmdFont); }, qv::IDCANCEL));
+  open_ms.push_back(show("template-align", [&] { theApp().run(kCmdTemplateAlign); }, qv::IDCANCEL));
+  open_ms.push_back(show("line-spacing", [&] { theApp().run(kCmdLineSpacing); }, qv::IDCANCEL));
+  open_ms.push_back(show("preferences", [&] { theApp().run(kCmdPreferences); }, qv::IDCANCEL));
+  open_ms.push_back(show("other-size", [&] { theApp().run(kCmdOtherSize); }, qv::IDCANCEL));
+  open_ms.push_back(show("size-unit", [&] { theApp().run(kCmdSizeUnit); }, qv::IDCANCEL));
+  double worst = 0;
+  for (double ms : open_ms) worst = std::max(worst, ms);
+  std::printf("format dialogs: slowest open to first paint %.1f ms\n", worst);
+}
+
+}  // namespace
