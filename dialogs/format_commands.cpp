@@ -8,6 +8,7 @@
 #include "dialogs/frame_font_dlgs.h"
 #include "dialogs/matrix_dlg.h"
 #include "dialogs/prefs_size_dlgs.h"
+#include "dialogs/stylesheet.h"
 #include "document/doc.h"
 #include "editor/format_values.h"
 #include "editor/palette_ops.h"
@@ -59,7 +60,8 @@ bool FormatDialogHost::matrix(int32_t columns, int32_t rows, MatrixSettings& set
   return true;
 }
 
-void FormatDialogHost::define_shape() {}
+// The shape palette item opens the style sheet on its Define Shape page.
+void FormatDialogHost::define_shape() { RunStyleSheet(&doc_, kDefineShapePage); }
 
 // ------------------------------------------------------------ commands
 
