@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/clipswindow.h"
 #include "app/docview.h"
 #include "app/frames.h"
 #include "app/viewwindow.h"
@@ -90,6 +91,7 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
   // The program's tips go where the tip of the day looks for them, unless
   // the user keeps a file of their own there.
   qv::InstallTipsFile();
+  qvapp::RegisterClipsWindow();
   main_frame = new CMainFrame(this);
   SetTopWindow(main_frame);
   qvapp::ViewWindow::after_input = [](CQuillvaneView& v) {

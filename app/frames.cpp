@@ -56,6 +56,8 @@ bool move_toplevel(wxTopLevelWindow* w, int x, int y) {
 
 }  // namespace
 
+wxMenu* BuildMenu(const std::vector<qv::MenuEntry>& items) { return build_menu(items); }
+
 CMainFrame::CMainFrame(CQuillvaneApp* app)
     : wxAuiMDIParentFrame(nullptr, wxID_ANY, qv::kProductTitle, wxDefaultPosition, wxDefaultSize,
                           wxDEFAULT_FRAME_STYLE | wxFRAME_NO_WINDOW_MENU),

@@ -12,13 +12,20 @@
 #include <wx/timer.h>
 
 #include <memory>
+#include <vector>
 
 class CQuillvaneApp;
 class ceqn_editor;
 namespace qv {
 struct CmdUI;
+struct MenuEntry;
 }
 class wxChoice;
+class wxMenu;
+
+// A menu of the toolkit built from a menu model (items by their command
+// numbers, which reach the frame's command handler).
+wxMenu* BuildMenu(const std::vector<qv::MenuEntry>& items);
 
 namespace qv {
 class BarLayout;

@@ -1,7 +1,9 @@
 #include "app/viewwindow.h"
+#include "app/frames.h"
 #include "app/keys.h"
 #include "app/wxclipboard.h"
 #include "document/doc.h"
+#include "document/viewpopup.h"
 #include "platform/codepage.h"
 
 #include <wx/caret.h>
@@ -9,6 +11,7 @@
 #include <wx/settings.h>
 #include <wx/dcbuffer.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/utils.h>
 
 #include <dlfcn.h>
@@ -114,6 +117,12 @@ ViewWindow::ViewWindow(wxWindow* parent)
   Bind(wxEVT_MOTION, &ViewWindow::OnMouseMove, this);
   SetDropTarget(new ViewDropTarget(this));
   Bind(wxEVT_MOUSEWHEEL, &ViewWindow::OnMouseWheel, this);
+  // The menu opens when the right button is released; the menu key (no
+  // point) opens it near the top-left corner.
+  Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& e) { ShowViewPopup(e.GetPosition()); });
+  Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& e) {
+    if (e.GetPosition() == wxDefaultPosition) ShowViewPopup(wxPoint(5, 5));
+  });
   Bind(wxEVT_SCROLLWIN_TOP, &ViewWindow::OnScroll, this);
   Bind(wxEVT_SCROLLWIN_BOTTOM, &ViewWindow::OnScroll, this);
   Bind(wxEVT_SCROLLWIN_LINEUP, &ViewWindow::OnScroll, this);
@@ -337,6 +346,11 @@ int ViewWindow::line_size(bool horizontal) const {
   int cw = 0, ch = 0;
   GetClientSize(&cw, &ch);
   return std::max((horizontal ? cw : ch) / 10, 1);
+}
+
+void ViewWindow::ShowViewPopup(const wxPoint& at) {
+  std::unique_ptr<wxMenu> menu(BuildMenu(qv::view_popup_menu()));
+  PopupMenu(menu.get(), at);
 }
 
 void ViewWindow::OnMouseWheel(wxMouseEvent& e) {

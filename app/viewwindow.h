@@ -68,6 +68,8 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   void OnMouseDoubleClick(wxMouseEvent& e);
   void OnMouseMove(wxMouseEvent& e);
   void OnMouseWheel(wxMouseEvent& e);
+  // The view's menu (1452) at a client point.
+  void ShowViewPopup(const wxPoint& at);
   // The scroll step of the arrows and the wheel: a tenth of the page.
   int line_size(bool horizontal) const;
 

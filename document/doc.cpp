@@ -1,5 +1,7 @@
 #include "document/doc.h"
 #include "document/clipwriter.h"
+#include "document/macropalette.h"
+#include "document/viewpopup.h"
 #include "core/qvfreader.h"
 #include "core/qvfwriter.h"
 #include "core/stream.h"
@@ -85,6 +87,8 @@ CQuillvaneDoc::CQuillvaneDoc() : last_save_type(last_chosen_save_type) {
     install_clipboard_writer();
     install_paste_converters();
     install_clipboard_commands();
+    qv::install_clip_commands();
+    qv::install_view_commands();
     return true;
   }();
   (void)installed;

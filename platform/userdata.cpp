@@ -237,7 +237,7 @@ void SetMathMLDtdResource(std::string_view bytes) {
   g_have_dtd = true;
 }
 
-std::vector<std::string> ListClipFolders() {
+std::vector<std::string> ListClipFolders(bool sorted) {
   std::vector<std::string> names;
   std::string clips;
   if (!GetClipsFolder(clips)) return names;
@@ -249,7 +249,7 @@ std::vector<std::string> ListClipFolders() {
     if (is_dir(clips + name)) names.push_back(name);
   }
   closedir(dir);
-  std::sort(names.begin(), names.end());
+  if (sorted) std::sort(names.begin(), names.end());
   return names;
 }
 

@@ -59,8 +59,9 @@ namespace qv {
 void SetMathMLDtdResource(std::string_view bytes);
 
 // The names of the subfolders of the clips folder ("." and ".." left out),
-// sorted; empty when the clips folder is not usable.
-std::vector<std::string> ListClipFolders();
+// sorted, or in the order the directory lists them; empty when the clips
+// folder is not usable.
+std::vector<std::string> ListClipFolders(bool sorted = true);
 
 // Forgets that the root-folder failure message has been shown, and the
 // installed MathML declarations. For tests.

@@ -1,0 +1,197 @@
+// The Clips window on the screen: clips made from the view's selection,
+// renamed through the edit over the card, reordered, deleted, inserted by
+// a double click, kept across a restart, and a folder made in the manager
+// showing up in the combo. Screenshots of the window are kept.
+#include "app_helpers.h"
+
+#include "app/clipswindow.h"
+#include "app/frames.h"
+#include "app/ids.h"
+#include "app/mainbars.h"
+#include "dialogs/clipfolders.h"
+#include "document/doc.h"
+#include "platform/clipfolder.h"
+#include "platform/profile.h"
+#include "platform/userdata.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace at;
+namespace fs = std::filesystem;
+
+class ClipsWindowTest : public Skeleton {
+ protected:
+  void SetUp() override {
+    Skeleton::SetUp();
+    const char* h = std::getenv("HOME");
+    had_home_ = h != nullptr;
+    if (h) saved_home_ = h;
+    const std::string home = dir() + "/home";
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    qv::reset_userdata_state();
+    // The real window, whatever an earlier test registered.
+    qvapp::bar_registry().bars.erase(qv::Bar::Clips);
+    qv::profile().write_int("VEZudiriz", "Check", 0);
+  }
+  void TearDown() override {
+    Skeleton::TearDown();
+    if (had_home_) setenv("HOME", saved_home_.c_str(), 1);
+    else unsetenv("HOME");
+    qv::reset_userdata_state();
+  }
+  bool start() {
+    if (!theApp().Start({})) return false;
+    if (!pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000)) return false;
+    pump(200);
+    return true;
+  }
+  // Shows the Clips window (a fresh start may show it already).
+  static void show_clips() {
+    wxAuiPaneInfo& p = theApp().main_frame->aui().GetPane(qvapp::pane_name(qv::Bar::Clips));
+    if (!p.IsShown()) command(qv::ID_CLIPS_WINDOW);
+    pump(300);
+  }
+  static void command(int id) {
+    wxCommandEvent e(wxEVT_MENU, qvapp::wx_id_of(id));
+    theApp().main_frame->GetEventHandler()->ProcessEvent(e);
+  }
+  // Types keys into the active document, selects it all and makes a clip.
+  static void make_clip(const std::string& keys) {
+    CQuillvaneDoc* d = active_doc()->core.get();
+    d->select_all();
+    for (char c : keys) d->type_char(static_cast<unsigned char>(c));
+    d->select_all();
+    command(qv::ID_EDIT_MAKE_CLIP);
+  }
+  static std::vector<std::string> names(qvapp::CMacroItemDialogBar* bar) {
+    std::vector<std::string> out;
+    for (const qv::Clip& c : bar->grid()->grid().folder().clips()) out.push_back(c.name);
+    return out;
+  }
+  static std::string list_file() {
+    std::string clips;
+    GetClipsFolder(clips);
+    std::ifstream in(clips + "Clips.lst", std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void shoot(const std::string& name) {
+    // The other floating windows could stand over the Clips window.
+    wxAuiManager& aui = theApp().main_frame->aui();
+    for (qv::Bar b : {qv::Bar::Color, qv::Bar::SizeInfo})
+      if (aui.GetPane(qvapp::pane_name(b)).IsOk()) aui.GetPane(qvapp::pane_name(b)).Hide();
+    aui.Update();
+    pump(200);
+    wxAuiPaneInfo& p = aui.GetPane(qvapp::pane_name(qv::Bar::Clips));
+    wxWindow* w = p.frame ? static_cast<wxWindow*>(p.frame) : p.window;
+    screenshot(name, w->GetScreenRect());
+  }
+
+ private:
+  std::string saved_home_;
+  bool had_home_ = false;
+};
+
+TEST_F(ClipsWindowTest, ClipsAreMadeRenamedMovedDeletedInsertedAndKept) {
+  ASSERT_TRUE(start());
+  show_clips();
+  qvapp::CMacroItemDialogBar* bar = qvapp::ClipsWindow();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->IsShownOnScreen());
+  EXPECT_EQ(bar->count_label(), "   0 clip");
+  EXPECT_EQ(bar->sort_label(), "Ascending View");
+  // No folders: the two fixed items only.
+  EXPECT_EQ(bar->combo()->GetCount(), 2u);
+
+  // Two columns wide.
+  {
+    wxAuiPaneInfo& p = theApp().main_frame->aui().GetPane(qvapp::pane_name(qv::Bar::Clips));
+    if (p.frame) p.frame->SetSize(wxSize(290, 330));
+    pump(200);
+  }
+  active_doc()->core->SetTitle("Pair");
+  make_clip("x+y");
+  make_clip("abc");
+  make_clip("a+b+c+d+e+f+g+h+i+j");
+  pump(200);
+  EXPECT_EQ(names(bar), (std::vector<std::string>{"Pair-1", "Pair-2", "Pair-3"}));
+  EXPECT_EQ(bar->count_label(), "   3 clips");
+  shoot("clips-window");
+  // The long one goes again ("Check" is 0: no question).
+  qv::CMacroPalette& g = bar->grid()->grid();
+  g.SelectClip(2);
+  bar->grid()->RunCommand(qv::ID_CLIP_DELETE);
+  ASSERT_EQ(g.count(), 2u);
+
+  // Rename through the edit over the card: the edit loses the focus.
+  g.SelectClip(0);
+  bar->grid()->RunCommand(qv::ID_CLIP_RENAME);
+  ASSERT_TRUE(bar->grid()->rename_edit()->IsShown());
+  bar->grid()->rename_edit()->ChangeValue("Sum");
+  shoot("clips-rename");
+  bar->grid()->SetFocus();
+  pump_until([&] { return !g.renaming(); }, 1000);
+  if (g.renaming()) g.CommitRename("Sum");  // no focus change without a window manager
+  EXPECT_EQ(names(bar)[0], "Sum");
+  EXPECT_FALSE(bar->grid()->rename_edit()->IsShown());
+
+  // A reorder as a drop of the grid's own second clip on the first.
+  const qv::GridRect first = g.layout().cells.at(0);
+  g.drag_source = 1;
+  g.MoveClip(first.left + 4, first.top + 4);
+  g.drag_source = -1;
+  EXPECT_EQ(names(bar), (std::vector<std::string>{"Pair-2", "Sum"}));
+
+  // A double click on the selected clip inserts it as one undo step.
+  CQuillvaneDoc* d = active_doc()->core.get();
+  d->select_all();
+  d->type_char('q');
+  const int32_t undo_before = d->action_mgr.undo_count;
+  g.SelectClip(1);
+  ASSERT_TRUE(bar->grid()->InsertSelected());
+  EXPECT_EQ(d->action_mgr.undo_count, undo_before + 1);
+
+  // Delete ("Check" is 0: no question), then a restart shows the same.
+  g.SelectClip(0);
+  bar->grid()->RunCommand(qv::ID_CLIP_DELETE);
+  EXPECT_EQ(names(bar), std::vector<std::string>{"Sum"});
+  EXPECT_EQ(list_file(), "Sum\n");
+  EXPECT_EQ(bar->count_label(), "   1 clip");
+
+  theApp().Shutdown();
+  pump(100);
+  ASSERT_TRUE(start());
+  show_clips();
+  bar = qvapp::ClipsWindow();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(names(bar), std::vector<std::string>{"Sum"});
+
+  // A folder made in the manager shows up in the combo under the line.
+  qv::dlg::ScriptedRunner runner;
+  runner.scripts.push_back([](qv::dlg::Dialog& dlg) { dlg.user_click(qv::dlg::kFolderNewId); dlg.user_click(qv::IDOK); });
+  runner.scripts.push_back([](qv::dlg::Dialog& dlg) {
+    dlg.user_type(qv::dlg::kFolderNameEditId, "Physics");
+    dlg.user_click(qv::IDOK);
+  });
+  qv::dlg::ModalRunner* saved = qv::dlg::modal_runner();
+  qv::dlg::set_modal_runner(&runner);
+  bar->OnFolderSelected(1);
+  qv::dlg::set_modal_runner(saved);
+  ASSERT_EQ(bar->combo()->GetCount(), 3u);
+  EXPECT_EQ(bar->combo()->GetString(2), "Physics");
+  EXPECT_EQ(bar->combo()->GetSelection(), 0);
+  bar->OnFolderSelected(2);
+  EXPECT_EQ(bar->grid()->grid().folder_name(), "Physics");
+  EXPECT_EQ(bar->count_label(), "   0 clip");
+  shoot("clips-folder");
+}
+
+}  // namespace
