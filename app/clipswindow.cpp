@@ -189,6 +189,9 @@ void ClipGridWindow::OnPaint(wxPaintEvent&) {
 void ClipGridWindow::OnSize(wxSizeEvent& e) {
   int w = 0, h = 0;
   GetClientSize(&w, &h);
+  // A new width makes new columns: the grid starts again at its first row.
+  if (w != last_width_) grid_.SetFirstRow(0);
+  last_width_ = w;
   grid_.SetClientSize(w, h);
   Refresh(false);
   e.Skip();

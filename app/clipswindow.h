@@ -58,6 +58,7 @@ class ClipGridWindow : public wxWindow, public qv::MacroPaletteWindow {
   wxTextCtrl* edit_ = nullptr;
   bool pressed_ = false;
   wxPoint press_;
+  int last_width_ = -1;
 };
 
 // The folder combo: "Default Clips", "Manage Clip Folders..." and the

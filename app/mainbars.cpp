@@ -308,6 +308,28 @@ MainToolbar::MainToolbar(wxWindow* parent, qv::MainBoxes& boxes)
     if (!syncing_) boxes_.user_select(qv::kFontBoxId, font_->GetSelection());
     Sync();
   });
+  // Typing completes the start to the first family with the rest selected
+  // (not while deleting); a text of no family is emptied when the list
+  // closes.
+  font_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+    if (syncing_) return;
+    const wxString typed = font_->GetValue();
+    const long at = font_->GetInsertionPoint();
+    const size_t before = font_typed_length_;
+    font_typed_length_ = typed.length();
+    if (typed.length() <= before || at != static_cast<long>(typed.length())) return;
+    const std::string full = boxes_.CompleteFontText(qvwx::from_wx(typed));
+    if (full.empty()) return;
+    const wxString whole = qvwx::to_wx(full);
+    if (whole.length() <= typed.length()) return;
+    font_->ChangeValue(typed + whole.Mid(typed.length()));
+    font_->SetSelection(static_cast<long>(typed.length()), static_cast<long>(whole.length()));
+  });
+  font_->Bind(wxEVT_COMBOBOX_CLOSEUP, [this](wxCommandEvent&) {
+    const std::string kept = boxes_.ValidateFontText(qvwx::from_wx(font_->GetValue()));
+    if (kept.empty()) font_->ChangeValue(wxString());
+    font_typed_length_ = font_->GetValue().length();
+  });
   style_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
     if (!syncing_) boxes_.user_select(qv::kStyleBoxId, style_->GetSelection());
     Sync();

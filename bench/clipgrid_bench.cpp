@@ -69,6 +69,7 @@ void BM_ShowFolderOf200Clips(benchmark::State& state) {
     grid.SetClientSize(279, 400);
     grid.SetFolder(name);
     benchmark::DoNotOptimize(grid.count());
+    state.counters["clips"] = static_cast<double>(grid.count());
   }
 }
 BENCHMARK(BM_ShowFolderOf200Clips)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace qv {
@@ -186,6 +187,55 @@ void MainBoxes::FillFontList(const std::vector<std::string>& families) {
   select(kFontBoxId, find_prefix(kFontBoxId, "QVTimes"));
 }
 
+int MainBoxes::recent_font_count() const {
+  int n = 0;
+  while (n < item_count(kFontBoxId) && item_data(kFontBoxId, n) == 1) ++n;
+  return n;
+}
+
+void MainBoxes::AddToRecentFont(const std::string& name) {
+  // The two-blank entry and names of no family are not fonts.
+  if (name.size() <= 2) return;
+  const int recent = recent_font_count();
+  bool listed = false;
+  for (int i = recent; i < item_count(kFontBoxId) && !listed; ++i) listed = item(kFontBoxId, i) == name;
+  if (!listed) return;
+  for (int i = 0; i < recent; ++i)
+    if (item(kFontBoxId, i) == name) {
+      delete_item(kFontBoxId, i);
+      break;
+    }
+  insert_item(kFontBoxId, 0, name, 1);
+  if (recent_font_count() > kRecentFonts) delete_item(kFontBoxId, kRecentFonts);
+  select(kFontBoxId, 0);
+}
+
+namespace {
+bool same_ascii_case_blind(const std::string& a, const std::string& b, size_t n) {
+  if (a.size() < n || b.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+}  // namespace
+
+std::string MainBoxes::ValidateFontText(const std::string& typed) const {
+  for (int i = 0; i < item_count(kFontBoxId); ++i) {
+    const std::string it = item(kFontBoxId, i);
+    if (it.size() == typed.size() && same_ascii_case_blind(it, typed, typed.size())) return typed;
+  }
+  return std::string();
+}
+
+std::string MainBoxes::CompleteFontText(const std::string& typed) const {
+  if (typed.empty()) return std::string();
+  for (int i = recent_font_count(); i < item_count(kFontBoxId); ++i) {
+    const std::string it = item(kFontBoxId, i);
+    if (it.size() > 2 && same_ascii_case_blind(it, typed, typed.size())) return it;
+  }
+  return std::string();
+}
+
 void MainBoxes::set_pane_text(std::string text) {
   if (text == pane_text_) return;
   pane_text_ = std::move(text);
@@ -274,6 +324,7 @@ void MainBoxes::OnFontNameBoxChange() {
   const std::string face = item(kFontBoxId, selection(kFontBoxId));
   CQuillvaneDoc* doc = active_ ? active_() : nullptr;
   if (doc && box_ops().apply_font_name) box_ops().apply_font_name(*doc, face);
+  AddToRecentFont(face);
 }
 
 void MainBoxes::OnSizeBoxChange() {

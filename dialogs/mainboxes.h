@@ -90,6 +90,19 @@ class MainBoxes : public dlg::Panel {
   void ApplyStyleSetChoice();
   // The installed fonts, then the two-blank entry.
   void FillFontList(const std::vector<std::string>& families);
+  // The recent section of the font box: at most kRecentFonts names at the
+  // top (item data 1), newest first, each also keeping its place in the
+  // sorted part. A recent name is found by its exact text, so picking it
+  // again moves it to the top without growing the section.
+  static constexpr int kRecentFonts = 6;
+  void AddToRecentFont(const std::string& name);
+  int recent_font_count() const;
+  // The font box's edit text when its list closes: kept when an entry
+  // equals it (ASCII case ignored), else emptied.
+  std::string ValidateFontText(const std::string& typed) const;
+  // Completion of a typed start: the first family beginning with it (ASCII
+  // case ignored), or empty when none does.
+  std::string CompleteFontText(const std::string& typed) const;
 
   // Gives the keyboard back to the equation after a choice.
   std::function<void()> focus_frame;

@@ -185,6 +185,12 @@ bool GetClipsFolder(std::string& path, std::string_view name) {
     path.clear();
     return false;
   }
+  // The Clips folder itself first: a named folder's creation makes one level.
+  std::string clips;
+  if (!subfolder(clips, "Clips/")) {
+    path.clear();
+    return false;
+  }
   return subfolder(path, "Clips/" + std::string(name) + "/");
 }
 

@@ -232,3 +232,51 @@ TEST_F(Boxes, SizeWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The font box's recent section: the newest six picks on top, a recent
+// pick moved up without growing the section, typed text checked at
+// close-up, and completion of a typed start.
+TEST(FontBox, RecentSectionValidationAndCompletion) {
+  MainBoxes boxes{[]() -> CQuillvaneDoc* { return nullptr; }};
+  boxes.create();
+  const std::vector<std::string> families = {"Arial", "Courier New", "Liberation Mono", "Liberation Sans",
+                                             "Liberation Serif", "QVTimes", "Symbol", "Times New Roman"};
+  boxes.FillFontList(families);
+  const int total = boxes.item_count(kFontBoxId);
+  auto pick = [&](const std::string& name) {
+    for (int i = boxes.recent_font_count(); i < boxes.item_count(kFontBoxId); ++i)
+      if (boxes.item(kFontBoxId, i) == name) return boxes.user_select(kFontBoxId, i);
+    FAIL() << name;
+  };
+  auto recent = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < boxes.recent_font_count(); ++i) out.push_back(boxes.item(kFontBoxId, i));
+    return out;
+  };
+  for (const char* f : {"Arial", "Courier New", "Liberation Mono", "Liberation Sans", "Liberation Serif", "QVTimes",
+                        "Symbol"})
+    pick(f);
+  EXPECT_EQ(recent(), (std::vector<std::string>{"Symbol", "QVTimes", "Liberation Serif", "Liberation Sans",
+                                                "Liberation Mono", "Courier New"}));
+  EXPECT_EQ(boxes.item_count(kFontBoxId), total + 6);
+  EXPECT_EQ(boxes.selection(kFontBoxId), 0);
+  // Picked again: to the top, the section does not grow.
+  pick("Liberation Sans");
+  EXPECT_EQ(recent(), (std::vector<std::string>{"Liberation Sans", "Symbol", "QVTimes", "Liberation Serif",
+                                                "Liberation Mono", "Courier New"}));
+  EXPECT_EQ(boxes.item_count(kFontBoxId), total + 6);
+  // The two-blank entry never becomes recent.
+  boxes.user_select(kFontBoxId, boxes.item_count(kFontBoxId) - 1);
+  EXPECT_EQ(boxes.recent_font_count(), 6);
+  // Close-up: a name of no family is emptied, a family kept (case aside).
+  EXPECT_EQ(boxes.ValidateFontText("Nofont"), "");
+  EXPECT_EQ(boxes.ValidateFontText("arial"), "arial");
+  // Completion of a typed start.
+  EXPECT_EQ(boxes.CompleteFontText("Liberation S"), "Liberation Sans");
+  EXPECT_EQ(boxes.CompleteFontText("times"), "Times New Roman");
+  EXPECT_EQ(boxes.CompleteFontText("Zz"), "");
+}
+
+}  // namespace

@@ -61,6 +61,10 @@ TEST_F(UserData, ClipFolderNamesCannotLeaveTheClipsFolder) {
     EXPECT_EQ(p, "") << bad;
   }
   EXPECT_FALSE(fs::exists(home_ + "/Quillvane Equation Editor/escape"));
+  // A named folder on a fresh home: the Clips folder is made on the way.
+  std::string p;
+  ASSERT_TRUE(GetClipsFolder(p, "Physics"));
+  EXPECT_TRUE(fs::is_directory(p));
 }
 
 TEST_F(UserData, DocumentsFolderComesFromUserDirs) {
