@@ -385,6 +385,8 @@ void CMacroItemDialogBar::OnFolderSelected(int item) {
     return;
   }
   count_->SetLabel("");
+  // The combo names the folder shown, also when the switch came from code.
+  if (item >= 0 && combo_->GetSelection() != item) combo_->SetSelection(item);
   if (item <= kDefaultItem) g.SetFolder();
   else g.SetFolder(combo_->GetString(static_cast<unsigned>(item)).utf8_string());
   UpdateCountLabel();

@@ -190,6 +190,7 @@ TEST_F(ClipsWindowTest, ClipsAreMadeRenamedMovedDeletedInsertedAndKept) {
   EXPECT_EQ(bar->combo()->GetSelection(), 0);
   bar->OnFolderSelected(2);
   EXPECT_EQ(bar->grid()->grid().folder_name(), "Physics");
+  EXPECT_EQ(bar->combo()->GetSelection(), 2);
   EXPECT_EQ(bar->count_label(), "   0 clip");
   shoot("clips-folder");
 }
