@@ -4,6 +4,8 @@
 #include "core/ceq.h"
 #include "core/ceqn.h"
 #include "core/editorstate.h"
+#include "core/qvfreader.h"
+#include "core/stream.h"
 #include "layout/draw.h"
 #include "platform/canvas.h"
 
@@ -25,7 +27,8 @@ const char* PageSample(int template_id) {
     case 247: return "$$\\left( \\matrix{a & b \\cr c & d} \\right)$$";
     case 248: return "$$\\vec{v} \\overrightarrow{AB}$$";
     case 249: return "$$\\overline{x+y} \\underline{z}$$";
-    case 250: return "$$\\boxed{x+y}$$";
+    // The dialect has no framed box: the box page's sample is QVF text.
+    case 250: return "\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{\\T(57){\\B{\\C(x+y)}\\V(38,0)}}}";
     case 251: return "$$a \\not= b$$";
     case 252: return "$$\\hat{x} + y'$$";
     case 253: return "$$a+b$$";
@@ -40,6 +43,15 @@ const char* PageSample(int template_id) {
 namespace {
 
 ceq* read_sample(const std::string& sample) {
+  if (sample.rfind("\\INFORMATION", 0) == 0) {
+    ceqn_import_mgr reader;
+    mybufferinputstream stream(sample.data(), sample.size());
+    try {
+      return reader.read_document(&stream, 0);
+    } catch (unsigned) {
+      return nullptr;
+    }
+  }
   ceq* root = read_plain_tex_text(sample);
   if (root) set_subtree_size_level(0, root);
   return root;
@@ -81,7 +93,7 @@ void PaintSample(qv::Canvas& canvas, int w, int h, ceqn* settings, const std::st
   eq.relayout_full(root);
   // As large as the picture allows, within reason.
   const int bw = std::max(1, root->box.width()), bh = std::max(1, root->box.height());
-  constexpr int kMargin = 4, kMaxRate = 200, kMinRate = 10;
+  constexpr int kMargin = 4, kMaxRate = 400, kMinRate = 10;
   const int rate = std::clamp(std::min((w - 2 * kMargin) * 100 / bw, (h - 2 * kMargin) * 100 / bh), kMinRate, kMaxRate);
   if (rate != 100) {
     eq.view_rate = rate;

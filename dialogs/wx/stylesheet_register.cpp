@@ -2,9 +2,13 @@
 // the sheet's four pages in a notebook with its six buttons below, the
 // Define Spacing page's eighteen pages behind a strip of tab buttons that
 // wraps into rows, and the commands that open them.
+#include "dialogs/sheet_pictures.h"
+#include "dialogs/mainboxes.h"
 #include "dialogs/styleset.h"
 #include "dialogs/stylesheet.h"
 #include "dialogs/wx/wxkit.h"
+#include "document/doc.h"
+#include "platform/imagecanvas.h"
 
 #include <wx/button.h>
 #include <wx/font.h>
@@ -110,6 +114,27 @@ wxPanel* holder_in(wxWindow* book) {
   return h;
 }
 
+// A tab's icon: the page's template drawn by the layout in the document's
+// settings, 30 pixels square.
+wxBitmap tab_icon(CDefineStyleSheet& sheet, int tab) {
+  constexpr int kIcon = 30;
+  qv::ImageCanvas canvas(kIcon, kIcon);
+  if (!canvas.ok()) return wxBitmap();
+  SheetPage* page = sheet.spacing_page().tab(tab);
+  PaintSample(canvas, kIcon, kIcon, sheet.doc(), PageSample(page ? page->template_id() : 0));
+  wxImage img(kIcon, kIcon, false);
+  unsigned char* rgb = img.GetData();
+  for (int y = 0; y < kIcon; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(canvas.data() + static_cast<size_t>(y) * canvas.stride());
+    for (int x = 0; x < kIcon; ++x) {
+      *rgb++ = static_cast<unsigned char>((row[x] >> 16) & 0xFF);
+      *rgb++ = static_cast<unsigned char>((row[x] >> 8) & 0xFF);
+      *rgb++ = static_cast<unsigned char>(row[x] & 0xFF);
+    }
+  }
+  return wxBitmap(img);
+}
+
 // The Define Spacing page: a strip of tab buttons over a book of the
 // eighteen pages.
 void layout_spacing(qvwx::DialogView& dv, CDefineStyleSheet& sheet, qvwx::PanelView* holder_view) {
@@ -129,7 +154,9 @@ void layout_spacing(qvwx::DialogView& dv, CDefineStyleSheet& sheet, qvwx::PanelV
     dv.sync();
   };
   for (int i = 0; i <= kSpacingPageCount; ++i) {
-    auto* b = new wxToggleButton(strip, wxID_ANY, qvwx::to_wx(kTabNames[i]), wxDefaultPosition, wxSize(56, 34));
+    auto* b = new wxToggleButton(strip, wxID_ANY, wxString(), wxDefaultPosition, wxSize(56, 34));
+    b->SetBitmap(tab_icon(sheet, i));
+    b->SetToolTip(qvwx::to_wx(kTabNames[i]));
     buttons->push_back(b);
     wxPanel* holder = holder_in(book);
     lazy->holders.push_back(holder);
@@ -229,6 +256,9 @@ void layout_style_sets(qvwx::DialogView& view) {
   qvwx::register_dialog_view(kStyleSheetId, layout_sheet);
   qvwx::register_dialog_view(kStyleSetDlgId, layout_style_sets);
   BindStyleSheetCommands();
+  // The toolbar's "StyleSet dialog..." entry, unless the document commands
+  // already gave it one.
+  if (!qv::box_ops().style_set_dialog) qv::box_ops().style_set_dialog = [](CQuillvaneDoc& d) { RunStyleSetDialog(&d); };
   return true;
 }();
 
