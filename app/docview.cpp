@@ -111,6 +111,17 @@ CQuillvaneDoc* CMyDocument::open_further_document() {
 
 void CMyDocument::add_recent_file(const std::string& path) { theApp().AddRecentFile(path); }
 
+void CMyDocument::update_frame_bars() {
+  // Only the active document's selection is shown.
+  CMainFrame* f = GetMainFrame();
+  if (f && core && GetActiveDocument() == core.get()) f->UpdateBarsFromSelection(*core);
+}
+
+void CMyDocument::show_zoom(int percent) {
+  CMainFrame* f = GetMainFrame();
+  if (f && core && GetActiveDocument() == core.get()) f->SetZoomCombo(percent);
+}
+
 void CMyDocument::wait_cursor(bool on) {
   if (on) wxBeginBusyCursor();
   else if (wxIsBusy()) wxEndBusyCursor();

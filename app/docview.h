@@ -34,6 +34,8 @@ class CMyDocument : public wxDocument, public qv::DocumentFrame {
   void add_recent_file(const std::string& path) override;
   void wait_cursor(bool on) override;
   CQuillvaneDoc* open_further_document() override;
+  void update_frame_bars() override;
+  void show_zoom(int percent) override;
 
   // Brings the toolkit's file name and title in line with the document.
   void SyncNames();

@@ -59,16 +59,14 @@ bool file_exists(const std::string& path) {
 
 }  // namespace
 
-std::string StyleSetFileMessage(const std::string& path) {
-  return format("%s\n\n   %s   \n", "The specified StyleSet file is not found or invalid.", path.c_str());
-}
-
 BoxOps& box_ops() {
   static BoxOps ops = [] {
+    // The document's own operations; the Color window sets show_color.
     BoxOps o;
-    o.apply_style_set_file = [](CQuillvaneDoc&, const std::string& path) {
-      if (!file_exists(path)) host().message_box(StyleSetFileMessage(path), "", MB_OK);
-    };
+    o.apply_font_size = [](CQuillvaneDoc& d, float points) { d.ApplyFontSize(points, false); };
+    o.apply_font_name = [](CQuillvaneDoc& d, const std::string& face) { d.ApplyFontName(face); };
+    o.apply_style_set_file = [](CQuillvaneDoc& d, const std::string& path) { d.ApplyStyleSetFile(path); };
+    o.style_set_dialog = [](CQuillvaneDoc& d) { d.run(ID_STYLESET); };
     return o;
   }();
   return ops;

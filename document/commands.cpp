@@ -110,7 +110,9 @@ const std::vector<MenuEntry>& main_menu() {
              item(ID_STYLE_USER2, "User &2\tCtrl+Shift+U"), sep(), item(ID_BOLD, "&Bold\tCtrl+B"),
              item(ID_ITALIC, "&Italic\tCtrl+Shift+I"), item(ID_BOLD_ITALIC, "B&old Italic"),
              item(ID_PLAIN, "&Plain\tCtrl+Shift+P"), sep(), item(ID_FONT, "&Font..."),
-             item(ID_DEFINE_STYLE, "&Define Style...\tCtrl+Shift+5")}),
+             item(ID_DEFINE_STYLE, "&Define Style...\tCtrl+Shift+5"), sep(),
+             popup("&Auto Apply Style", {item(ID_AUTO_FUNCTION, "&Function"), item(ID_AUTO_VARIABLE, "&Variable"),
+                                         item(ID_AUTO_NUMBER, "&Number")})}),
       popup("Si&ze",
             {item(ID_SIZE_FULL, "&Full"), item(ID_SIZE_SUB, "&Subscript"), item(ID_SIZE_SUBSUB, "S&ub-subscript"),
              item(ID_SIZE_SYMBOL, "S&ymbol"), item(ID_SIZE_SUBSYMBOL, "Sub-sy&mbol"),
@@ -123,11 +125,31 @@ const std::vector<MenuEntry>& main_menu() {
              item(ID_DEFINE_SIZE, "&Define Size...\tCtrl+Alt+5")}),
       popup("F&ormat",
             {item(ID_ALIGN_LEFT, "Align &Left\tCtrl+Alt+L"), item(ID_ALIGN_CENTER, "Align &Center\tCtrl+Alt+J"),
-             item(ID_ALIGN_RIGHT, "Align &Right\tCtrl+Alt+R"), sep(),
-             item(ID_FENCE_ALIGN, "&Fence Alignment...\tCtrl+6"),
+             item(ID_ALIGN_RIGHT, "Align &Right\tCtrl+Alt+R"), item(ID_ALIGN_AT_RELATION, "Align at =<> ..."),
+             item(ID_ALIGN_ALL_AT_RELATION, "Align All Lines at =<> ..."), item(ID_ALIGN_AT_PERIOD, "Align at ."),
+             item(ID_ALIGN_AT_COMMA, "Align at ,"), sep(),
+             popup("L&ine between Boxes",
+                   {item(ID_LINE_ABOVE, "Add Line &Above"), item(ID_LINE_ABOVE_THIS, "   &This Box Wide"),
+                    item(ID_LINE_ABOVE_MAX, "   &Max. Box Wide"), sep(), item(ID_LINE_BELOW, "Add Line &Below"),
+                    item(ID_LINE_BELOW_THIS, "   &This Box Wide"), item(ID_LINE_BELOW_MAX, "   &Max. Box Wide")}),
+             item(ID_LINE_SPACING, "Line Spacing for this Line..."), sep(),
+             popup("Matri&x Reloaded",
+                   {item(ID_ADD_MATRIX, "Add &Matrix...\tCtrl+Shift+M"),
+                    item(ID_CHANGE_MATRIX, "&Change Matrix...\tCtrl+Alt+M"), sep(),
+                    item(ID_MATRIX_ROW_ABOVE, "Add Row &Above"), item(ID_MATRIX_ROW_BELOW, "Add Row &Below"),
+                    item(ID_MATRIX_COLUMN_LEFT, "Add Column &Left"), item(ID_MATRIX_COLUMN_RIGHT, "Add Column &Right"),
+                    item(ID_MATRIX_DELETE_ROW, "&Delete Row"), item(ID_MATRIX_DELETE_COLUMN, "D&elete Column"), sep(),
+                    item(ID_ALIGN_TOP, "Align &Top"), item(ID_ALIGN_BASE, "Align &Base"),
+                    item(ID_ALIGN_BOTTOM, "Align Botto&m")}),
+             popup("&Fence Adjustment",
+                   {item(ID_FENCE_ALIGN, "&Fence Alignment...\tCtrl+6"),
+                    item(ID_FENCE_HEIGHT, "&Adjust Fence Height..."),
+                    item(ID_FENCE_HEIGHT_RESET, "Reset Fence Height"),
+                    item(ID_CHANGE_FENCE_TYPE, "Change Fence Type...")}),
+             item(ID_TEMPLATE_ALIGN, "&Template Alignment..."),
              item(ID_SCRIPT_ALIGN, "S&uper/Subscript Alignment...\tCtrl+7"), sep(),
-             item(ID_ADD_MATRIX, "Add &Matrix...\tCtrl+Shift+M"),
-             item(ID_CHANGE_MATRIX, "&Change Matrix...\tCtrl+Alt+M"), sep(),
+             item(ID_CHANGE_INTEGRAL_HEIGHT, "Change Integral Height"),
+             item(ID_CHANGE_LIMIT_POSITION, "Change Limit Position"), sep(),
              item(ID_DEFINE_SPACING, "Define &Spacing...\tCtrl+5"), item(ID_PREFERENCES, "P&references...\tCtrl+;"),
              item(ID_STYLESET, "St&yleSet...\tCtrl+E"),
              item(ID_IMPEXP_OPTIONS, "Import/Export Options...\tCtrl+Shift+E"),
@@ -155,9 +177,15 @@ bool is_check_command(int id) {
     case ID_SIZE_USER1: case ID_SIZE_USER2:
     case ID_ALIGN_LEFT: case ID_ALIGN_CENTER: case ID_ALIGN_RIGHT: case ID_APP_KEY:
     case ID_HIDE_DETACHED: case ID_MATH_INPUT_PANEL:
+    case ID_AUTO_FUNCTION: case ID_AUTO_VARIABLE: case ID_AUTO_NUMBER:
+    case ID_ALIGN_AT_RELATION: case ID_ALIGN_ALL_AT_RELATION: case ID_ALIGN_AT_PERIOD: case ID_ALIGN_AT_COMMA:
+    case ID_ALIGN_TOP: case ID_ALIGN_BASE: case ID_ALIGN_BOTTOM:
+    case ID_LINE_ABOVE_THIS: case ID_LINE_ABOVE_MAX: case ID_LINE_BELOW_THIS: case ID_LINE_BELOW_MAX:
+    case ID_SHOW_BOUNDS: case ID_SHOW_BASELINE: case ID_SHOW_CENTER_LINE: case ID_SHOW_INSERT_BASELINE:
+    case ID_SHOW_NUDGED: case ID_SHOW_GUIDE_LINES: case ID_TOGGLE_CARET: case ID_SIZE_LEVEL7:
       return true;
     default:
-      return (id >= ID_SIZE_6 && id <= ID_SIZE_6 + 9) || (id >= ID_PALETTE_LIST_100 && id <= ID_PALETTE_WIN_100 + 2);
+      return (id >= ID_SIZE_6 && id <= ID_SIZE_6 + 9) || (id >= ID_STYLE_FERMAT && id <= ID_STYLE_NONE) || (id >= ID_PALETTE_LIST_100 && id <= ID_PALETTE_WIN_100 + 2);
   }
 }
 

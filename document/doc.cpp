@@ -84,6 +84,7 @@ CQuillvaneDoc::CQuillvaneDoc() : last_save_type(last_chosen_save_type) {
   // Copies draw pictures and paste reads MathType data, both above the
   // engine.
   static const bool installed = [] {
+    install_document_commands();
     install_clipboard_writer();
     install_paste_converters();
     install_clipboard_commands();
@@ -324,6 +325,7 @@ bool CQuillvaneDoc::OnRefresh() {
   remember_caret_x();
   view->RenderAndPaint(false);
   view->SyncScrollBars();
+  UpdateFrameBars();
   return true;
 }
 
@@ -341,6 +343,7 @@ bool CQuillvaneDoc::SetZoom(int percent) {
   scroll_caret_into_view();
   view->RenderAndPaint(false);
   view->SyncScrollBars();
+  if (frame) frame->show_zoom(percent);
   OnRefresh();
   return true;
 }

@@ -44,6 +44,11 @@ class DocumentFrame {
   // blocks of a MathML or LaTeX file; null when none can be made (the open
   // then keeps the documents it filled).
   virtual CQuillvaneDoc* open_further_document() { return nullptr; }
+  // The main window's style, size, font, zoom and colour displays follow
+  // the document's selection (the frame refresh).
+  virtual void update_frame_bars() {}
+  // The main window's zoom box shows a rate.
+  virtual void show_zoom(int /*percent*/) {}
 };
 
 }  // namespace qv
@@ -163,6 +168,32 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
     autosave_pending = 0;
   }
 
+  // The frame refresh: the main window's displays show the selection.
+  void UpdateFrameBars();
+
+  // What the main window's boxes call: a size in points set on (or, when
+  // relative, added to) every selected node; a face (ignored when shorter
+  // than three characters); a style-set file's settings (false, after the
+  // style-set message, when the file is missing, shorter than 1,500 bytes
+  // or its settings do not read; the document is then unchanged).
+  void ApplyFontSize(double points, bool relative);
+  void ApplyFontName(const std::string& face);
+  bool ApplyStyleSetFile(const std::string& path);
+
+  // What the alignment, fence-height and line-spacing dialogs call while
+  // they are open: each acts on the template at the caret and refreshes.
+  // Without a view they change nothing.
+  void ApplyFenceAlignment(int alignment);
+  void ApplyTemplateAlignment(int alignment);
+  void ApplyLargeOpAlignment(int placement);
+  // Steps outside -10 to 10 are ignored.
+  void AdjustFenceHeight(int step);
+  void AdjustHorizontalFenceHeight(int step);
+  void SetCurrentLineSpacing(int leading_unit, float leading, int trailing_unit, float trailing);
+
+  // Guide lines at the maximum equation width (per document, off at start).
+  int32_t guide_lines = 0;
+
   bool update(int id, qv::CmdUI& ui) override;
   bool run(int id) override;
 
@@ -238,6 +269,11 @@ const DocumentCommand* document_command(int id);
 // format dialogs install theirs); without one, palette dialogs answer Cancel.
 using DialogHostFactory = std::function<std::unique_ptr<DialogHost>(CQuillvaneDoc&)>;
 void set_dialog_host_factory(DialogHostFactory factory);
+// Binds the Style, Size, Format, Edit and View commands (once, before the
+// first document; later binds of a command replace its entry).
+void install_document_commands();
+// The message of a style-set file that is missing, too short or unreadable.
+std::string StyleSetFileMessage(const std::string& path);
 
 // Files the text imports read whole are refused beyond this size.
 constexpr size_t kTextImportMaxBytes = size_t{64} << 20;

@@ -349,6 +349,13 @@ bool CQuillvaneView::OnKeyDown(int vk, const key_state& keys) {
     return false;
   }
   bool remember = true;
+  // Shift with Page Up or Page Down steps the zoom instead of selecting.
+  auto run_step = [this](int cmd) {
+    doc->extending = doc->step_over = 0;
+    CmdUI ui;
+    if (commands && commands->update(cmd, ui) && ui.enabled) commands->run(cmd);
+    return true;
+  };
   switch (vk) {
     case VK_BACK: doc->delete_backward(); break;
     case VK_TAB:
@@ -365,9 +372,11 @@ bool CQuillvaneView::OnKeyDown(int vk, const key_state& keys) {
       break;
     case VK_PRIOR:
       if (!keys.shift) doc->move_top();
+      else if (run_step(ID_ZOOM_STEP_UP)) return false;
       break;
     case VK_NEXT:
       if (!keys.shift) doc->move_bottom();
+      else if (run_step(ID_ZOOM_STEP_DOWN)) return false;
       break;
     case VK_END: doc->move_end(); break;
     case VK_HOME: doc->move_home(); break;

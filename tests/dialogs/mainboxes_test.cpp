@@ -147,15 +147,19 @@ TEST_F(Boxes, SelectionShownInPaneAndBoxes) {
 
 TEST_F(Boxes, StyleBoxRunsTheDocumentsCommands) {
   std::vector<int> ran;
-  for (int id : {ID_STYLE_FUNCTION, ID_BOLD_ITALIC})
+  std::vector<DocumentCommand> saved;
+  for (int id : {ID_STYLE_FUNCTION, ID_BOLD_ITALIC}) {
+    saved.push_back(document_command(id) ? *document_command(id) : DocumentCommand{});
     bind_document_command(id, {nullptr, [&ran, id](CQuillvaneDoc&) { ran.push_back(id); }});
+  }
   int focused = 0;
   boxes.focus_frame = [&] { ++focused; };
   boxes.user_select(kStyleBoxId, 1);
   boxes.user_select(kStyleBoxId, 11);
   EXPECT_EQ(ran, (std::vector<int>{ID_STYLE_FUNCTION, ID_BOLD_ITALIC}));
   EXPECT_EQ(focused, 2);
-  for (int id : {ID_STYLE_FUNCTION, ID_BOLD_ITALIC}) bind_document_command(id, {});
+  bind_document_command(ID_STYLE_FUNCTION, saved[0]);
+  bind_document_command(ID_BOLD_ITALIC, saved[1]);
 }
 
 TEST_F(Boxes, StyleSetChoices) {
