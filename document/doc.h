@@ -269,8 +269,9 @@ const DocumentCommand* document_command(int id);
 // format dialogs install theirs); without one, palette dialogs answer Cancel.
 using DialogHostFactory = std::function<std::unique_ptr<DialogHost>(CQuillvaneDoc&)>;
 void set_dialog_host_factory(DialogHostFactory factory);
-// Binds the Style, Size, Format, Edit and View commands (once, before the
-// first document; later binds of a command replace its entry).
+// Binds the Style, Size, Format, Edit and View commands (once, with the
+// first document). A command someone bound before keeps that binding, and
+// later binds replace an entry.
 void install_document_commands();
 // The message of a style-set file that is missing, too short or unreadable.
 std::string StyleSetFileMessage(const std::string& path);

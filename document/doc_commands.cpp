@@ -89,7 +89,12 @@ void fresh_attributes(CQuillvaneDoc& d) { d.update_current_attributes(); }
 using Rule = std::function<void(CQuillvaneDoc&, CmdUI&)>;
 using Run = std::function<void(CQuillvaneDoc&)>;
 
-void bind(int id, Rule rule, Run run) { bind_document_command(id, DocumentCommand{std::move(rule), std::move(run)}); }
+// A command bound before (a dialog's presenter that binds the whole
+// command) keeps its binding.
+void bind(int id, Rule rule, Run run) {
+  if (document_command(id)) return;
+  bind_document_command(id, DocumentCommand{std::move(rule), std::move(run)});
+}
 
 // A command that opens a dialog: grey while no dialog is registered for it,
 // otherwise its own rule decides.
