@@ -122,7 +122,7 @@ const std::vector<MenuEntry>& main_menu() {
              item(ID_SIZE_6 + 6, "1&2 pt"), item(ID_SIZE_6 + 7, "1&4 pt"), item(ID_SIZE_6 + 8, "18 &pt"),
              item(ID_SIZE_6 + 9, "24 p&t"), sep(), item(ID_SIZE_PLUS_1, "+ 1 pt\tCtrl+."),
              item(ID_SIZE_MINUS_1, "- 1 pt\tCtrl+,"), item(ID_OTHER_SIZE, "&Other Size...\tCtrl+Shift+O"), sep(),
-             item(ID_DEFINE_SIZE, "&Define Size...\tCtrl+Alt+5")}),
+             item(ID_DEFINE_SIZE, "&Define Size...\tCtrl+Alt+5"), item(ID_SIZE_UNIT, "Size &Unit...")}),
       popup("F&ormat",
             {item(ID_ALIGN_LEFT, "Align &Left\tCtrl+Alt+L"), item(ID_ALIGN_CENTER, "Align &Center\tCtrl+Alt+J"),
              item(ID_ALIGN_RIGHT, "Align &Right\tCtrl+Alt+R"), item(ID_ALIGN_AT_RELATION, "Align at =<> ..."),

@@ -251,7 +251,7 @@ void bind_styles() {
       open_command_dialog(d, id, r);
     });
   }
-  for (int id : {ID_PREFERENCES, ID_STYLESET})
+  for (int id : {ID_PREFERENCES, ID_STYLESET, ID_SIZE_UNIT})
     bind_dialog(id, nullptr, [id](CQuillvaneDoc& d) {
       DialogRequest r;
       open_command_dialog(d, id, r);
