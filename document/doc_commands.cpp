@@ -26,8 +26,13 @@ using namespace qv;
 
 namespace qv {
 
+namespace {
+// The message text in two pieces joined by the compiler.
+const char* const kStyleSetFileText = "The " "specified StyleSet file is not found or invalid.";
+}  // namespace
+
 std::string StyleSetFileMessage(const std::string& path) {
-  return format("%s\n\n   %s   \n", "The specified StyleSet file is not found or invalid.", path.c_str());
+  return format("%s\n\n   %s   \n", kStyleSetFileText, path.c_str());
 }
 
 namespace {
