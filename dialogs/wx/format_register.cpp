@@ -182,8 +182,9 @@ void font_layout(DialogView& view) {
   column("Size:", {kFontSizeEditId, kFontSizeListId}, 60);
   auto* col = new wxBoxSizer(wxVERTICAL);
   col->Add(lists, 0);
-  col->Add(boxed(p, "Sample", new wxBoxSizer(wxVERTICAL)), 0, wxALL | wxEXPAND, kGap);
-  add(col, p->widget(kFontSampleId));
+  auto* sample = new wxBoxSizer(wxVERTICAL);
+  add(sample, p->widget(kFontSampleId));
+  col->Add(boxed(p, "Sample", sample), 0, wxALL | wxEXPAND, kGap);
   col->Add(buttons(p, {qv::IDOK, qv::IDCANCEL}), 0, wxEXPAND);
   p->SetSizer(col);
 }

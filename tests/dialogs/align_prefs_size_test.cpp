@@ -251,7 +251,8 @@ TEST_F(Sizes, OtherSizeReadsUnitsAndChecksTheRange) {
 }
 
 TEST_F(Sizes, OtherSizeCommandAppliesOnOkOnly) {
-  press("ab<HOME><S-END>");
+  press("ab");
+  ASSERT_TRUE(doc->select_all());
   const std::string before = text();
   script([](Dialog& d) {
     d.user_type(kSizeEditId, "20");
