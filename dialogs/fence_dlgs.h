@@ -10,7 +10,7 @@
 #include <optional>
 
 class CQuillvaneDoc;
-struct ceq;
+class ceq;
 
 namespace qv::dlg {
 

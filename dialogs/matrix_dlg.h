@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-struct ceq;
+class ceq;
 
 namespace qv::dlg {
 

@@ -64,6 +64,9 @@ bool setup() {
 
 }  // namespace
 
+// Fontconfig keeps its caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = setup();
   if (!ready || size < 3) return 0;
@@ -92,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (d.enabled(kFenceChangeId) && (choice & 1)) d.user_click(kFenceChangeId);
     d.user_click(kFenceLeft0Id + choice % kFenceEntries);
     d.user_click(kFenceRight0Id + (choice / 7) % kFenceEntries);
-    d.user_click(IDOK);
+    d.user_click(qv::IDOK);
   });
   doc.insert_template(kPaletteFence, 23);
   check(doc.root, nullptr);
@@ -100,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_runner.scripts.push_back([choice](Dialog& d) {
     if (d.enabled(kFrameChangeId) && (choice & 2)) d.user_click(kFrameChangeId);
     d.user_click(kFrameStyle0Id + choice % kFrameStyles);
-    d.user_click(IDOK);
+    d.user_click(qv::IDOK);
   });
   doc.insert_template(kPaletteBox, 9);
   check(doc.root, nullptr);
@@ -113,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     d.user_mouse(kMatrixPreviewId, kMouseDown, s.grid_left + choice % 60, s.grid_top + s.cell_height + 1);
     d.user_mouse(kMatrixPreviewId, kMouseMove, s.grid_left + choice, s.grid_top + s.cell_height + 1);
     d.user_mouse(kMatrixPreviewId, kMouseUp, s.grid_left + choice, s.grid_top + s.cell_height + 1);
-    d.user_click(IDOK);
+    d.user_click(qv::IDOK);
   });
   if (choice & 4) doc.run(kCmdChangeMatrix);
   else doc.insert_template(kPaletteMatrix, 9 + choice % 3);

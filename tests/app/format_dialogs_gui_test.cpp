@@ -52,6 +52,7 @@ class FormatDialogs : public Skeleton {
     });
     open();
     EXPECT_TRUE(shown) << name;
+    std::printf("format dialog %s: open to first paint %.1f ms\n", name.c_str(), ms);
     return ms;
   }
 };
