@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "app/clipswindow.h"
+#include "app/colorbar.h"
 #include "app/docview.h"
 #include "app/frames.h"
 #include "app/viewwindow.h"
@@ -92,6 +93,8 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
   // the user keeps a file of their own there.
   qv::InstallTipsFile();
   qvapp::RegisterClipsWindow();
+  // Windows of other parts register their bars before the frame is made.
+  qvapp::RegisterColorWindow();
   main_frame = new CMainFrame(this);
   SetTopWindow(main_frame);
   qvapp::ViewWindow::after_input = [](CQuillvaneView& v) {

@@ -1,5 +1,6 @@
 #include "app/frames.h"
 #include "app/app.h"
+#include "app/colorbar.h"
 #include "app/docview.h"
 #include "app/ids.h"
 #include "app/mainbars.h"
@@ -311,6 +312,8 @@ void CMainFrame::UpdateBarsFromSelection(ceqn_editor& e) {
 }
 
 void CMainFrame::UpdateBarsFromActive() {
+  // The Color window shows the table of the document now active.
+  qvapp::ColorWindowFollowActive();
   if (CQuillvaneDoc* d = active_core()) {
     boxes_->UpdateBarsFromSelection(*d);
   } else {

@@ -156,6 +156,13 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // Relayout, caret into view, render and repaint, scroll sizes (the tail
   // of most commands).
   void IncrementalRepaint();
+  // The Color window's appliers: the colour of the selection, the
+  // background of a box (the caret's box when none is given) and of the
+  // whole equation, each one undoable step, laid out and repainted; false
+  // without a view or when nothing changed. Id 0 takes a background away.
+  bool ApplyColor(int32_t id);
+  bool ApplyBackColor(int32_t id, ceq* box = nullptr);
+  bool ApplyFullBackColor(int32_t id);
 
   void SetTitle(const std::string& title);
   void SetPathName(const std::string& path, bool add_to_mru);

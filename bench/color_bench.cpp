@@ -1,0 +1,107 @@
+// The Color window after every key: ShowCurrentColor with the repaint it
+// causes (the bar and its two lists painted into pictures of their sizes);
+// and Apply on a selection of 2,000 symbols up to the repainted view.
+#include "bench_fonts.h"
+#include "core/ceq.h"
+#include "core/hooks.h"
+#include "dialogs/colorwindow.h"
+#include "document/doc.h"
+#include "document/view.h"
+#include "layout/elements.h"
+#include "platform/appsettings.h"
+#include "platform/host.h"
+#include "platform/imagecanvas.h"
+#include "platform/profile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+class QuietWindow : public qv::ViewWindow {
+ public:
+  void invalidate() override {}
+  void client_size(int& w, int& h) const override { w = 1000, h = 700; }
+  void set_scroll_sizes(int, int) override {}
+  void set_scroll_position(int, int) override {}
+  void start_timer(int, int) override {}
+  void stop_timer(int) override {}
+  int caret_blink_time() const override { return 500; }
+  uint32_t tick() const override { return 0; }
+};
+
+class NoCommands : public qv::CommandTarget {
+ public:
+  bool update(int, qv::CmdUI&) override { return false; }
+  bool run(int) override { return false; }
+};
+
+struct Fixture {
+  Fixture() {
+    qv::set_style_sets_folder_hook([] { return std::string(); });
+    qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
+    qv::LoadAppSettings();
+    qvbench::install_fonts();
+    qv::set_host(&host);
+    view.OnCreate();
+    view.OnInitialUpdate();
+    ceq* box = celem_box::create(0, 0);
+    ceq* first = celem_char::create(0, 'x');
+    set_children(box, first);
+    for (int i = 1; i < 2000; ++i) append_run(first, celem_char::create(0, "x2yf"[i % 4]));
+    ceq* old = doc.root;
+    doc.set_root(box);
+    delete_node_tree(old);
+    doc.relayout_full(box);
+    doc.caret_box = box;
+    doc.caret_node = first;
+    view.RefreshEquation();
+    folder = std::filesystem::temp_directory_path().string() + "/qv-color-bench-" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    win.user_colors_path = folder + "/UserDefaultColor";
+    win.active_document = [this] { return &doc; };
+    win.Create();
+    win.SetDocumentColorTable(&doc.colors);
+  }
+  ~Fixture() {
+    std::filesystem::remove_all(folder);
+    qv::set_host(nullptr);
+  }
+  qv::RecordingHost host;
+  QuietWindow window;
+  NoCommands commands;
+  CQuillvaneDoc doc;
+  CQuillvaneView view{&doc, &window, &commands};
+  qv::ColorWindow win;
+  std::string folder;
+};
+
+void BM_ShowCurrentColorAndRepaint(benchmark::State& state) {
+  Fixture f;
+  qv::ImageCanvas bar(qv::kColorBarWidth, qv::kColorBarHeight), list(qv::kColorListWidth, qv::kColorListHeight);
+  int color = 0;
+  for (auto _ : state) {
+    // Alternate so that every call changes what is shown.
+    f.win.ShowCurrentColor(color, 0);
+    color = color == 0 ? 2 : 0;
+    f.win.Paint(bar);
+    f.win.app_list().Paint(list, qv::kColorListWidth, qv::kColorListHeight);
+    f.win.doc_list().Paint(list, qv::kColorListWidth, qv::kColorListHeight);
+  }
+}
+BENCHMARK(BM_ShowCurrentColorAndRepaint)->Unit(benchmark::kMicrosecond);
+
+void BM_Apply2000Symbols(benchmark::State& state) {
+  Fixture f;
+  f.doc.select_all();
+  int32_t id = 0;
+  f.doc.colors.add(make_color(0, "Teal", RGB(0, 128, 128), kColorModelRgb, 1, 0, 32896, 32896), &id);
+  int32_t ids[2] = {id, 0};
+  int i = 0;
+  for (auto _ : state) f.doc.ApplyColor(ids[i++ & 1]);
+}
+BENCHMARK(BM_Apply2000Symbols)->Unit(benchmark::kMillisecond);
+
+}  // namespace
