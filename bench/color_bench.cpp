@@ -78,20 +78,30 @@ struct Fixture {
   std::string folder;
 };
 
+// What ShowCurrentColor repaints: the bar around its lists.
 void BM_ShowCurrentColorAndRepaint(benchmark::State& state) {
   Fixture f;
-  qv::ImageCanvas bar(qv::kColorBarWidth, qv::kColorBarHeight), list(qv::kColorListWidth, qv::kColorListHeight);
+  qv::ImageCanvas bar(qv::kColorBarWidth, qv::kColorBarHeight);
   int color = 0;
   for (auto _ : state) {
     // Alternate so that every call changes what is shown.
     f.win.ShowCurrentColor(color, 0);
     color = color == 0 ? 2 : 0;
     f.win.Paint(bar);
+  }
+}
+BENCHMARK(BM_ShowCurrentColorAndRepaint)->Unit(benchmark::kMicrosecond);
+
+// RedrawLists after a key: both lists painted again.
+void BM_RedrawLists(benchmark::State& state) {
+  Fixture f;
+  qv::ImageCanvas list(qv::kColorListWidth, qv::kColorListHeight);
+  for (auto _ : state) {
     f.win.app_list().Paint(list, qv::kColorListWidth, qv::kColorListHeight);
     f.win.doc_list().Paint(list, qv::kColorListWidth, qv::kColorListHeight);
   }
 }
-BENCHMARK(BM_ShowCurrentColorAndRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RedrawLists)->Unit(benchmark::kMicrosecond);
 
 void BM_Apply2000Symbols(benchmark::State& state) {
   Fixture f;
