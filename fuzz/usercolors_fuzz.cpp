@@ -32,12 +32,12 @@ bool same(const color_unit_t& a, const color_unit_t& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ceqn_color_table first;
-  if (!ParseUserColors(std::string_view(reinterpret_cast<const char*>(data), size), first)) return 0;
+  if (!qv::ParseUserColors(std::string_view(reinterpret_cast<const char*>(data), size), first)) return 0;
   check_table(first);
   // An empty table is written as the default colour.
   if (first.count() == 0) return 0;
   ceqn_color_table second;
-  if (!ParseUserColors(UserColorsText(first), second)) std::abort();
+  if (!qv::ParseUserColors(qv::UserColorsText(first), second)) std::abort();
   check_table(second);
   if (second.count() != first.count()) std::abort();
   color_unit_t a, b;
