@@ -152,10 +152,13 @@ bool ParseUserColors(std::string_view text, ceqn_color_table& table) {
 }
 
 std::string UserColorsText(const ceqn_color_table& table) {
-  ceqn doc;
-  doc.replace_color_table(table);
+  // One settings object serves every write: making one reads the default
+  // settings file, which the colour document does not need again.
+  static ceqn* const doc = new ceqn;
+  doc->replace_color_table(table);
+  doc->bkcolor = 0;
   mystring text;
-  ceqn_export_mgr::write_color_document(&doc, text);
+  ceqn_export_mgr::write_color_document(doc, text);
   return std::string(text.data() ? text.data() : "", text.length());
 }
 

@@ -3,6 +3,7 @@
 // whole equation's background, and both still there after a restart (the
 // application list from "UserDefaultColor", the equation from its file).
 #include "app_helpers.h"
+#include "dialog_helpers.h"
 
 #include "app/colorbar.h"
 #include "app/frames.h"
@@ -146,6 +147,30 @@ TEST_F(ColorWindowGui, NewApplyFullBackgroundAndARestart) {
   const std::string qvf = read_all(file);
   EXPECT_NE(qvf.find("Teal"), std::string::npos);
   EXPECT_NE(qvf.find("\\BKCLR(" + std::to_string(yellow.id) + ")"), std::string::npos);
+}
+
+// The colour dialog's window in Web mode, typed into and cancelled: no
+// table changes.
+TEST_F(ColorWindowGui, TheColourDialogInWebModeAndCancel) {
+  ASSERT_TRUE(start());
+  qvapp::ColorBar* bar = qvapp::color_bar();
+  ASSERT_NE(bar, nullptr);
+  const uint32_t before = bar->model().app_table().count();
+  bool shown = false;
+  when_dialog_shows([&](qvwx::DialogView& v) {
+    shown = true;
+    EXPECT_TRUE(type(v.root(), qv::kColorNameId, "Sea"));
+    EXPECT_TRUE(type(v.root(), qv::kColorValue1Id + 1, "255"));
+    EXPECT_TRUE(type(v.root(), qv::kColorValue1Id + 2, "255"));
+    EXPECT_TRUE(choose(v.root(), qv::kColorModeId, qv::kColorModeWeb));
+    pump(100);
+    EXPECT_EQ(v.model().text(qv::kColorWebNameId), "(Aqua =\n Cyan)");
+    screenshot_window("color-dialog-web", &v);
+    click(v.root(), qv::IDCANCEL);
+  });
+  press(bar, qv::kColorNewId);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(bar->model().app_table().count(), before);
 }
 
 }  // namespace
