@@ -8,6 +8,8 @@
 
 namespace {
 char g_empty_text[1] = {0};
+// From this capacity on a text grows geometrically (see reserve).
+constexpr uint32_t kGeometricGrowthFrom = 1024;
 }
 
 mystring::mystring(const char* text) { assign_text(text); }
@@ -62,7 +64,16 @@ bool mystring::reserve(uint32_t n) {
   const uint64_t need = uint64_t(length_) + n;
   if (capacity_ >= need) return true;
   const uint64_t steps = (need - capacity_ + 32) / 32;
-  const uint64_t cap = uint64_t(capacity_) + 32 * steps;
+  uint64_t cap = uint64_t(capacity_) + 32 * steps;
+  // A long text grows by at least half of what it holds (in whole steps):
+  // growing by fixed steps would copy the whole text every 32 appended
+  // bytes, so a text built byte by byte (a reader's field) would cost the
+  // square of its length.
+  if (capacity_ >= kGeometricGrowthFrom) {
+    const uint64_t half_more = uint64_t(capacity_) + capacity_ / 2;
+    const uint64_t rounded = (half_more + 31) / 32 * 32;
+    if (cap < rounded && rounded < UINT32_MAX) cap = rounded;
+  }
   // Sizes never wrap: a buffer beyond the 32-bit length is an allocation failure.
   if (cap >= UINT32_MAX) throw static_cast<unsigned>(kQvErrAlloc);
   char* p = data_ ? static_cast<char*>(vm().realloc(data_, size_t(cap) + 1))

@@ -47,6 +47,28 @@ TEST(MyString, GrowthInWholeStepsZeroesTheTail) {
   for (uint32_t i = 5; i <= t.capacity(); ++i) EXPECT_EQ(t.data()[i], 0);
 }
 
+TEST(MyString, ALongTextBuiltByteByByteGrowsGeometrically) {
+  // A reader builds a field a byte at a time: with fixed 32-byte steps a
+  // 1 MiB field is copied 32,768 times. Short texts (below 1 KiB) keep their
+  // single steps.
+  constexpr uint32_t kGeometricFrom = 1024;
+  mystring s;
+  uint32_t last = 0;
+  int growths = 0;
+  for (uint32_t i = 0; i < (1u << 20); ++i) {
+    s.append_char('x');
+    if (s.capacity() != last) {
+      ++growths;
+      EXPECT_EQ(s.capacity() % 32, 0u);
+      if (last < kGeometricFrom) EXPECT_EQ(s.capacity(), last + 32) << "at length " << i;
+      last = s.capacity();
+    }
+  }
+  EXPECT_EQ(s.length(), 1u << 20);
+  EXPECT_LT(growths, 64);
+  for (uint32_t i = s.length(); i <= s.capacity(); ++i) ASSERT_EQ(s.data()[i], 0);
+}
+
 TEST(MyString, CopyToWritesNulOnlyWithRoom) {
   mystring s("abcde");
   char buf[6];
