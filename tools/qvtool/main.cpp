@@ -1,6 +1,7 @@
 #include "qvtool.h"
 
 #include "platform/qvflimits.h"
+#include "platform/safefile.h"
 
 #include <sys/stat.h>
 
@@ -55,11 +56,23 @@ bool write_file(const std::string& path, const std::string& data) {
     std::cout.flush();
     return bool(std::cout);
   }
-  std::ofstream out(path, std::ios::binary);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "qvtool: cannot write %s\n", path.c_str());
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    // A device or a pipe named as the output is written as a stream.
+    std::ofstream out(path, std::ios::binary);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "qvtool: cannot write %s\n", path.c_str());
+      return false;
+    }
+    return true;
+  }
+  // Files are replaced whole, as the program saves: a failed write keeps
+  // the old file, and a link, the mode and the owner stay.
+  std::string error;
+  if (!qv::write_file_replacing(path, std::string_view(data), error)) {
+    std::fprintf(stderr, "qvtool: cannot write %s: %s\n", path.c_str(), error.c_str());
     return false;
   }
   return true;
