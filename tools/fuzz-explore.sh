@@ -6,8 +6,10 @@
 # did not reach (libFuzzer's set-cover merge over edges, not hit counts), so
 # that the deterministic CI runs replay them from then on.
 #
-# Usage: tools/fuzz-explore.sh [-t SECONDS] [-j PARALLEL] [-b BUILD] [--no-merge] [TARGET...]
+# Usage: tools/fuzz-explore.sh [-t SECONDS] [-T SECONDS] [-j PARALLEL] [-b BUILD] [--no-merge] [TARGET...]
 #   -t  seconds per target (default 600)
+#   -T  seconds one input may take before it counts as a hang (default 10;
+#       give more on a loaded machine, where a sanitizer build runs slowly)
 #   -j  targets at a time (default 2; the machine is shared)
 #   -b  sanitizer build folder with QV_FUZZ=ON (default build-asan)
 #   --no-merge  leave the committed corpora alone
@@ -24,6 +26,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 seconds=600
+unit_timeout=10
 parallel=2
 build=build-asan
 merge=1
@@ -31,10 +34,11 @@ targets=()
 while [ $# -gt 0 ]; do
   case $1 in
     -t) seconds=$2; shift 2 ;;
+    -T) unit_timeout=$2; shift 2 ;;
     -j) parallel=$2; shift 2 ;;
     -b) build=$2; shift 2 ;;
     --no-merge) merge=0; shift ;;
-    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -78,14 +82,15 @@ explore() {
   for p in "${extra[@]}"; do
     if [ -d "$p" ]; then dirs+=("$p"); else files+=("$p"); fi
   done
-  local args=(-seed="$seed" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10
+  local args=(-seed="$seed" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout="$unit_timeout"
               -print_final_stats=1 -artifact_prefix="$work/")
   if [ ${#files[@]} -gt 0 ]; then
     (IFS=,; echo "${files[*]}") > "$work/seed-files.txt"
     args+=(-seed_inputs=@"$work/seed-files.txt")
   fi
   local dict=""
-  [ -f "$root/$build/fuzz-explore/$t.dict-path" ] && dict=$(head -n 1 "$root/$build/fuzz-explore/$t.dict-path")
+  # $build is absolute by now.
+  [ -f "$build/fuzz-explore/$t.dict-path" ] && dict=$(head -n 1 "$build/fuzz-explore/$t.dict-path")
   [ -n "$dict" ] && args+=(-dict="$dict")
   local rc=0
   "$exe" "${args[@]}" "$work/new" "$corpus" "${dirs[@]}" > "$work/log.txt" 2>&1 || rc=$?
@@ -97,7 +102,7 @@ explore() {
   if [ "$merge" = 1 ] && [ -z "$found" ]; then
     local before after
     before=$(find "$corpus" -type f | wc -l)
-    "$exe" -set_cover_merge=1 -use_counters=0 -rss_limit_mb=2048 -timeout=10 "$corpus" "$work/new" > "$work/merge.txt" 2>&1 || rc=$?
+    "$exe" -set_cover_merge=1 -use_counters=0 -rss_limit_mb=2048 -timeout="$unit_timeout" "$corpus" "$work/new" > "$work/merge.txt" 2>&1 || rc=$?
     after=$(find "$corpus" -type f | wc -l)
     added=$((after - before))
   fi
