@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CMyDocument, wxDocument);
 wxIMPLEMENT_DYNAMIC_CLASS(CMyView, wxView);
@@ -146,7 +147,11 @@ bool CMyView::OnCreate(wxDocument* doc, long flags) {
     window->on_first_paint = [] {
       using namespace std::chrono;
       const long long ms = duration_cast<milliseconds>(steady_clock::now() - theApp().started).count();
-      if (wxGetenv("QUILLVANE_REPORT_STARTUP")) std::fprintf(stderr, "quillvane: start to first paint %lld ms\n", ms);
+      // The processor time too: on a busy machine the wall time mostly
+      // measures the wait for a processor.
+      const long long cpu_ms = static_cast<long long>(std::clock()) * 1000 / CLOCKS_PER_SEC;
+      if (wxGetenv("QUILLVANE_REPORT_STARTUP"))
+        std::fprintf(stderr, "quillvane: start to first paint %lld ms (%lld ms of processor time)\n", ms, cpu_ms);
       if (wxGetenv("QUILLVANE_EXIT_AFTER_FIRST_PAINT"))
         theApp().CallAfter([] {
           if (theApp().main_frame) theApp().main_frame->Close(true);

@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 
 #include <wx/caret.h>
+#include <wx/dc.h>
 #include <wx/dnd.h>
 #include <wx/settings.h>
 #include <wx/dcbuffer.h>
@@ -14,6 +15,7 @@
 #include <wx/menu.h>
 #include <wx/utils.h>
 
+#include <cairo.h>
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -210,6 +212,28 @@ void ViewWindow::compose() {
 
 void ViewWindow::show(wxDC& dc, const qv::ImageCanvas& picture, int x, int y) {
   const int w = picture.width(), h = picture.height();
+  painted_pixels += static_cast<long long>(w) * h;
+  // The picture is a cairo surface already: painting it straight into the
+  // window's cairo context is one blit. Going through a wxImage and a
+  // wxBitmap converts every pixel twice, tens of milliseconds a paint for a
+  // large window (half of the start's time to its first paint).
+  wxDCImpl* impl = dc.GetImpl();
+  auto* cr = static_cast<cairo_t*>(impl ? impl->GetCairoContext() : nullptr);
+  const uint8_t* pixels = picture.data();
+  if (cr && pixels) {
+    cairo_surface_t* source = cairo_image_surface_create_for_data(const_cast<uint8_t*>(pixels), CAIRO_FORMAT_RGB24,
+                                                                  w, h, picture.stride());
+    if (cairo_surface_status(source) == CAIRO_STATUS_SUCCESS) {
+      cairo_save(cr);
+      cairo_set_source_surface(cr, source, x, y);
+      cairo_rectangle(cr, x, y, w, h);
+      cairo_fill(cr);
+      cairo_restore(cr);
+      cairo_surface_destroy(source);
+      return;
+    }
+    cairo_surface_destroy(source);
+  }
   wxImage image(w, h, false);
   unsigned char* out = image.GetData();
   const uint8_t* rows = picture.data();
@@ -223,7 +247,6 @@ void ViewWindow::show(wxDC& dc, const qv::ImageCanvas& picture, int x, int y) {
     }
   }
   dc.DrawBitmap(wxBitmap(image), x, y);
-  painted_pixels += static_cast<long long>(w) * h;
 }
 
 void ViewWindow::OnPaint(wxPaintEvent&) {

@@ -18,8 +18,10 @@
 #include <wx/combobox.h>
 #include <wx/panel.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -229,11 +231,34 @@ TEST_F(MainWindow, BoxesFollowTheSelectionAndApply) {
 
 TEST_F(MainWindow, StartUpToFirstPaint) {
   const auto t0 = std::chrono::steady_clock::now();
+  const std::clock_t c0 = std::clock();
   ASSERT_TRUE(theApp().Start({}));
   ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000));
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("start to first paint with all bars: %.1f ms\n", ms);
+  const double cpu_ms = double(std::clock() - c0) * 1000 / CLOCKS_PER_SEC;
+  std::printf("start to first paint with all bars: %.1f ms (%.1f ms of processor time)\n", ms, cpu_ms);
   RecordProperty("start_ms", static_cast<int>(ms));
+}
+
+TEST_F(MainWindow, KeyToPaintWithAllBars) {
+  // Typing and erasing with every bar shown: each key ends in the boxes'
+  // update and a paint of the view. The figure is printed beside the
+  // skeleton's own (Program test); the check is only that every key paints.
+  ASSERT_TRUE(start());
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  std::vector<double> ms;
+  for (int i = 0; i < 12; ++i) {
+    qvapp::ViewWindow* w = active_window();
+    w->key_to_paint_ms = -1;
+    sim.Char(i % 2 ? WXK_BACK : 'a');
+    pump_until([&] { return w->key_to_paint_ms >= 0; }, 1000);
+    if (w->key_to_paint_ms >= 0) ms.push_back(w->key_to_paint_ms);
+  }
+  ASSERT_EQ(ms.size(), 12u);
+  std::sort(ms.begin(), ms.end());
+  std::printf("key to paint with all bars: median %.1f ms, max %.1f ms\n", ms[ms.size() / 2], ms.back());
+  RecordProperty("key_to_paint_median_us", static_cast<int>(ms[ms.size() / 2] * 1000));
 }
 
 }  // namespace
