@@ -297,15 +297,9 @@ TEST_F(Reader, NodeLimitRefusesHugeContent) {
 TEST_F(Reader, ALongRunIsRefusedBeforeItsNodesAreBuilt) {
   // A run makes a node of every byte, hundreds of bytes each: a run beyond
   // the node budget is refused from its length, so reading it never holds
-  // more than the text itself.
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "peak memory means nothing under the address sanitizer, which also makes the 4 MiB read slow";
-#endif
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "peak memory means nothing under the address sanitizer, which also makes the 4 MiB read slow";
-#endif
-#endif
+  // more than the text itself. (Under the address sanitizer, where realloc
+  // always copies, this read took minutes while the run's text grew by fixed
+  // steps.)
   rusage before{};
   getrusage(RUSAGE_SELF, &before);
   const std::string text = wrap("\\B{\\C(" + std::string(4u << 20, 'x') + ")}");
