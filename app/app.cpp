@@ -3,6 +3,7 @@
 #include "app/colorbar.h"
 #include "app/docview.h"
 #include "app/frames.h"
+#include "app/mainbars.h"
 #include "app/viewwindow.h"
 #include "app/wxclipboard.h"
 #include "app/wxhost.h"
@@ -55,8 +56,8 @@ CQuillvaneView* GetActiveView() {
 }
 
 void ReleasePaletteButtons(int flags) {
-  // The palettes' open group popups close here once the palettes exist.
-  (void)flags;
+  if (!GetMainFrame()) return;
+  if (const auto& release = qvapp::bar_registry().release_palette_buttons) release(flags);
 }
 
 CMyDocument* CMyDocManager::ActiveDocument() { return dynamic_cast<CMyDocument*>(GetCurrentDocument()); }

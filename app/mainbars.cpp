@@ -185,6 +185,17 @@ bool WxBarHost::create_group(int row) {
                       .FloatingSize(w->GetBestSize())
                       .DestroyOnClose(false));
   mgr_.Update();
+  // The floating frame holds the whole bar: its caption comes on top.
+  wxAuiPaneInfo& made = mgr_.GetPane(w);
+  if (made.IsOk() && made.frame) {
+    made.frame->SetClientSize(w->GetBestSize());
+    // The frame's own layout (a gripper, borders) may take part of it.
+    made.frame->Layout();
+    const wxSize lack = w->GetBestSize() - w->GetSize();
+    if (lack.x > 0 || lack.y > 0)
+      made.frame->SetSize(made.frame->GetSize() + wxSize(std::max(0, lack.x), std::max(0, lack.y)));
+    made.FloatingSize(made.frame->GetSize());
+  }
   return true;
 }
 

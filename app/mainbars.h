@@ -35,6 +35,16 @@ struct BarRegistry {
   std::function<void(qv::Bar, wxWindow*, int zoom)> set_bar_zoom;
   // Applies the palette-window zoom to a group bar's window.
   std::function<void(wxWindow*, int row, int zoom)> set_group_zoom;
+  // The palettes' side of ReleasePaletteButtons (flags 1 template, 2
+  // symbol, 4 the user items' insertion line).
+  std::function<void(int flags)> release_palette_buttons;
+  // Adds an item (kind, group, item) to the user item palette.
+  std::function<void(int kind, int group, int item)> add_user_item;
+  // Wheel turns the view offers before it scrolls, in this order: the Clips
+  // window, the user item palette, the Color window. Each takes (notches,
+  // screen x, screen y) and answers whether it scrolled.
+  enum WheelTaker { kWheelClips, kWheelUserItems, kWheelColor, kWheelTakers };
+  std::function<bool(int notches, int x, int y)> wheel[kWheelTakers];
 };
 BarRegistry& bar_registry();
 

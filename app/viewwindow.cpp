@@ -1,6 +1,7 @@
 #include "app/viewwindow.h"
 #include "app/frames.h"
 #include "app/keys.h"
+#include "app/mainbars.h"
 #include "app/wxclipboard.h"
 #include "document/doc.h"
 #include "document/viewpopup.h"
@@ -390,6 +391,12 @@ void ViewWindow::OnMouseWheel(wxMouseEvent& e) {
   const int notches = wheel_rest_ / e.GetWheelDelta();
   wheel_rest_ -= notches * e.GetWheelDelta();
   if (notches == 0) return;
+  if (!horizontal) {
+    // The tool windows under the pointer scroll first.
+    const wxPoint at = ClientToScreen(e.GetPosition());
+    for (const auto& take : bar_registry().wheel)
+      if (take && take(notches, at.x, at.y)) return;
+  }
   int cw = 0, ch = 0;
   GetClientSize(&cw, &ch);
   const int per = horizontal ? e.GetColumnsPerAction() : e.GetLinesPerAction();

@@ -77,6 +77,11 @@ class CQuillvaneView::ViewDC {
   std::unique_ptr<DiscardCanvas> canvas_;
 };
 
+std::function<void(int)>& qv::palette_key_hook() {
+  static std::function<void(int)> hook;
+  return hook;
+}
+
 CQuillvaneView::CQuillvaneView(CQuillvaneDoc* d, ViewWindow* w, CommandTarget* c)
     : doc(d), window(w), commands(c) {
   editor = doc;
@@ -277,6 +282,7 @@ bool CQuillvaneView::OnKeyDown(int vk, const key_state& keys) {
     // character is not typed.
     doc->app_key_state = 0;
     if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) doc->swallow_next_char = 1;
+    if (!IsRunEmbedded() && palette_key_hook()) palette_key_hook()(vk);
   }
   if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_LWIN || vk == VK_RWIN || vk == VK_APPS) return false;
   if (doc->handle_ctrl_shortcut(vk) || (app_keys && doc->handle_app_key_shortcut(vk))) {

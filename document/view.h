@@ -11,6 +11,7 @@
 #include "layout/draw.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,11 @@ class ViewWindow {
 };
 
 enum : int { kTimerCaret = 2, kTimerMouse = 3 };
+
+// The palettes' side of the Vane key: called with each key pressed while it
+// is held and its option is on, in a run that is not embedded. The
+// palettes show their key letters and press the button of a key letter.
+std::function<void(int vk)>& palette_key_hook();
 
 }  // namespace qv
 

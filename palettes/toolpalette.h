@@ -1,0 +1,201 @@
+// The palette windows: a row of 18 group buttons (template or symbol
+// palette), the item popup it opens under a button, and the item grid of a
+// torn-off group bar. The rules live in palettes/model (buttons.h); these
+// windows feed them the toolkit's mouse events and draw what they ask.
+#pragma once
+
+#include "palettes/model/buttons.h"
+#include "palettes/model/barsizes.h"
+#include "palettes/wxutil.h"
+
+#include <wx/bitmap.h>
+#include <wx/panel.h>
+#include <wx/popupwin.h>
+#include <wx/window.h>
+
+#include <map>
+#include <memory>
+
+namespace qvpal {
+
+// The pictures of a palette kind, drawn once per zoom for the whole run
+// and shared by every window that shows them.
+const qv::ArgbImage& PalettePicture(int kind, int group, bool grid, int zoom);
+const wxBitmap& PaletteBitmap(int kind, int group, bool grid, int zoom);
+// Bytes held by the pictures drawn so far (for the benchmark's figures).
+size_t PalettePictureBytes();
+
+// Mouse rules of the popup and the floating grid, with the toolkit's
+// drawing and the program's services.
+class ItemWindowBase : public qv::ItemWindowEffects {
+ public:
+  explicit ItemWindowBase(wxWindow* self) : self_(self), machine_(*this) {}
+  qv::ItemWindow& machine() { return machine_; }
+
+  void focus_view() override { FocusActiveView(self_->GetParent()); }
+  void draw_pressed(const qv::Rect& r) override { DrawFrame(self_, r, Frame::Pressed); }
+  void draw_raised(const qv::Rect& r) override { DrawFrame(self_, r, Frame::Raised); }
+  void draw_flat(const qv::Rect& r) override { DrawFrame(self_, r, Frame::Flat); }
+  void add_user_item(const qv::PaletteItemRef& ref) override { AddUserItem(ref); }
+  bool insert_item(const qv::PaletteItemRef& ref) override { return InsertPaletteItem(ref); }
+  void release_palettes(int flags) override { ReleasePalettes(flags); }
+  bool start_drag(const qv::PaletteItemRef& ref) override { return DragPaletteItem(self_, ref); }
+
+ protected:
+  void BindMouse();
+  // After a drag could not start.
+  void CheckDrag() {
+    if (machine_.drag_failed) {
+      machine_.drag_failed = false;
+      ShowClipboardFailure();
+    }
+  }
+  wxWindow* self_;
+  qv::ItemWindow machine_;
+};
+
+class CToolPalette;
+
+// The item popup: borderless, never takes the keyboard focus.
+class CToolPopup : public wxPopupWindow, public ItemWindowBase {
+ public:
+  explicit CToolPopup(CToolPalette* owner);
+  void SetZoom(int percent) { zoom_ = percent; }
+  void SetSource(int kind, int group);
+  // Shows the group's grid with its top-left corner 2 pixels below the
+  // screen point.
+  void ShowAt(const wxPoint& screen);
+  void DrawKeyLetters();
+  qv::Rect cell_rect(int item) const override { return qv::PopupCellRect(grid_, item); }
+  int kind() const { return kind_; }
+  int group() const { return group_; }
+
+ private:
+  void OnPaint(wxPaintEvent& e);
+  int zoom_ = 100;
+  int kind_ = 0, group_ = -1;
+  qv::ItemGrid grid_;
+};
+
+// A row of group buttons with its popup. The two kinds differ only in the
+// pictures, the letters and the items they insert.
+class CToolPalette : public wxWindow, public qv::PaletteEffects {
+ public:
+  CToolPalette(wxWindow* parent, int kind, wxWindowID id = wxID_ANY);
+  ~CToolPalette() override;
+
+  void SetZoom(int percent);
+  int zoom() const { return zoom_; }
+  int kind() const { return kind_; }
+  // The view's Vane key presses the button under a point.
+  bool PressButtonAt(int x, int y) { return machine_.press_button_at(x, y); }
+  void ReleaseButton() { machine_.release_button(); }
+  void DrawKeyLetters();
+  qv::PaletteButtons& machine() { return machine_; }
+  CToolPopup* popup() { return popup_; }
+  // The width the 18 buttons take at the zoom.
+  wxSize ButtonsExtent() const;
+
+  // qv::PaletteEffects
+  void show_popup(int group, const qv::Rect& button) override;
+  void hide_popup() override;
+  void draw_popup_key_letters() override;
+  void draw_pressed(const qv::Rect& r) override { DrawFrame(this, r, Frame::Pressed); }
+  void draw_raised(const qv::Rect& r) override { DrawFrame(this, r, Frame::Raised); }
+  void draw_flat(const qv::Rect& r) override { DrawFrame(this, r, Frame::Flat); }
+  void release_palettes(int flags) override { ReleasePalettes(flags); }
+  void tear_off(int group, const qv::Rect& button) override;
+
+ private:
+  void LayoutButtons();
+  void OnPaint(wxPaintEvent& e);
+  void OnLeftDown(wxMouseEvent& e);
+  void OnLeftUp(wxMouseEvent& e);
+  void OnMotion(wxMouseEvent& e);
+  void OnRightDown(wxMouseEvent& e);
+  void OnRightUp(wxMouseEvent& e);
+  void OnSize(wxSizeEvent& e);
+  // Whether a point of this window lies over the shown popup (a press held
+  // from a button and released there chooses the item under it).
+  bool OverPopup(const wxPoint& p, wxPoint& in_popup) const;
+
+  int kind_;
+  int zoom_ = 100;
+  bool layout_valid_ = false;
+  qv::PaletteButtons machine_;
+  CToolPopup* popup_ = nullptr;
+};
+
+// The item grid of a torn-off group.
+class CToolFloat : public wxWindow, public ItemWindowBase {
+ public:
+  CToolFloat(wxWindow* parent, int kind, int group, int zoom);
+  void SetZoom(int percent);
+  // (0, 0, trunc(w f), trunc(h f)).
+  wxSize GetGridSize() const { return {grid_.width, grid_.height}; }
+  qv::Rect cell_rect(int item) const override { return qv::FloatCellRect(grid_, item, zoom_); }
+
+ private:
+  void OnPaint(wxPaintEvent& e);
+  void Sync();
+  int kind_, group_;
+  int zoom_;
+  qv::ItemGrid grid_;
+};
+
+// The docking bar base of the palette, Clips and Color windows: one size
+// per docking state, a grip line while docked.
+class COccupiedBar : public wxPanel {
+ public:
+  COccupiedBar(wxWindow* parent, const char* title, int cx, int cy);
+  qv::OccupiedBarSizes& sizes() { return sizes_; }
+  // Not floating: docked at the top or bottom of the main window.
+  bool IsHorzDocked() const;
+  bool IsFloating() const;
+
+ protected:
+  void OnPaintGrip(wxPaintEvent& e);
+  qv::OccupiedBarSizes sizes_;
+};
+
+// A torn-off group: its item grid as a bar of its own.
+class CFloatDialogBar : public wxPanel {
+ public:
+  CFloatDialogBar(wxWindow* parent, int kind, int group, int zoom);
+  void SetZoom(int percent);
+  CToolFloat* grid() { return grid_; }
+
+ protected:
+  wxSize DoGetBestSize() const override;
+
+ private:
+  CToolFloat* grid_;
+  qv::FloatBarSizes sizes_;
+};
+
+// The template or symbol palette bar.
+class CPaletteBar : public COccupiedBar {
+ public:
+  CPaletteBar(wxWindow* parent, int kind);
+  void SetZoom(int percent);
+  CToolPalette* palette() { return palette_; }
+
+ protected:
+  wxSize DoGetBestSize() const override;
+
+ private:
+  void OnSize(wxSizeEvent& e);
+  CToolPalette* palette_;
+  int zoom_ = 100;
+};
+
+}  // namespace qvpal
+
+namespace qvpal {
+class CUserItemDialogBar;
+// The bars the main window made through the registry (null before and
+// after); for tests and the services of palettes_register.cpp.
+CPaletteBar* TemplateBar();
+CPaletteBar* SymbolBar();
+CUserItemDialogBar* UserItemBar();
+}  // namespace qvpal

@@ -1,0 +1,163 @@
+// The palettes in the running program under Xvfb: a click on a group
+// button and then on an item inserts one undoable template; Alt+click puts
+// an item in the user item palette, which keeps it across a restart; a
+// right-click tears a group off; the Vane key presses a button by its
+// letter. Screenshots of a popup, a group bar and the user palette are kept.
+#include "app_helpers.h"
+
+#include "app/frames.h"
+#include "app/mainbars.h"
+#include "core/qvfwriter.h"
+#include "document/barlayout.h"
+#include "palettes/model/geometry.h"
+#include "palettes/toolpalette.h"
+#include "palettes/useritempalette.h"
+#include "platform/appsettings.h"
+#include "platform/profile.h"
+#include "platform/userdata.h"
+
+#include <wx/uiaction.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace at {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string doc_qvf() {
+  mystring text;
+  ceqn_export_mgr::write_document(active_doc()->core.get(), text);
+  return text.str();
+}
+
+class Palettes : public Skeleton {
+ protected:
+  void SetUp() override {
+    Skeleton::SetUp();
+    // The user-data folder (and its "UserItemList.qvd") of this test.
+    setenv("HOME", dir().c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (dir() + "/docs").c_str(), 1);
+    qv::reset_userdata_state();
+  }
+  static wxPoint button_centre(qvpal::CToolPalette* p, int group) {
+    const qv::Rect& r = p->machine().buttons()[static_cast<size_t>(group)];
+    return p->ClientToScreen(wxPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  }
+  static void click(wxUIActionSimulator& sim, const wxPoint& at, int button = wxMOUSE_BTN_LEFT) {
+    sim.MouseMove(at);
+    pump(50);
+    sim.MouseClick(button);
+    pump(150);
+  }
+};
+
+TEST_F(Palettes, ClickInsertsOneUndoableTemplate) {
+  ASSERT_TRUE(theApp().Start({}));
+  pump(300);
+  qvpal::CPaletteBar* bar = qvpal::TemplateBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
+  qvpal::CToolPalette* pal = bar->palette();
+  wxUIActionSimulator sim;
+  click(sim, button_centre(pal, 1));  // the fraction group
+  ASSERT_TRUE(pump_until([pal] { return pal->popup()->IsShown(); }));
+  EXPECT_EQ(pal->machine().active(), 1);
+  screenshot("palettes-popup", wxRect(pal->GetScreenPosition(), wxSize(400, 200)));
+  // Its first item.
+  const qv::Rect cell = pal->popup()->cell_rect(0);
+  click(sim, pal->popup()->ClientToScreen(wxPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2)));
+  ASSERT_TRUE(pump_until([pal] { return !pal->popup()->IsShown(); }));
+  const std::string text = doc_qvf();
+  EXPECT_NE(text.find("\\T(6)"), std::string::npos) << text;
+  EXPECT_EQ(active_doc()->core->action_mgr.undo_count, 1);
+  active_doc()->core->action_mgr.undo();
+  EXPECT_EQ(doc_qvf().find("\\T(6)"), std::string::npos);
+}
+
+TEST_F(Palettes, AltClickKeepsAUserItemAcrossARestart) {
+  ASSERT_TRUE(theApp().Start({}));
+  pump(300);
+  qvpal::CPaletteBar* bar = qvpal::SymbolBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
+  qvpal::CToolPalette* pal = bar->palette();
+  wxUIActionSimulator sim;
+  click(sim, button_centre(pal, 2));  // arrows
+  ASSERT_TRUE(pump_until([pal] { return pal->popup()->IsShown(); }));
+  const qv::Rect cell = pal->popup()->cell_rect(9);
+  sim.MouseMove(pal->popup()->ClientToScreen(wxPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2)));
+  pump(50);
+  sim.KeyDown(WXK_ALT);
+  sim.MouseClick();
+  sim.KeyUp(WXK_ALT);
+  pump(200);
+  qvpal::CUserItemDialogBar* user = qvpal::UserItemBar();
+  ASSERT_NE(user, nullptr);
+  const std::vector<qv::PaletteItemRef> want{{1, 2, 9}};
+  ASSERT_EQ(user->palette()->strip().items(), want);
+  EXPECT_NE(doc_qvf().find("\\B"), std::string::npos);
+  screenshot("palettes-user-items", user->GetScreenRect());
+  std::string path;
+  ASSERT_TRUE(qv::UserItemListPath(path));
+  EXPECT_EQ(read_all(path), "1\r\n2\r\n9\r\n123");
+  // A restart reads it back.
+  theApp().Shutdown();
+  pump(200);
+  ASSERT_TRUE(theApp().Start({}));
+  pump(300);
+  ASSERT_NE(qvpal::UserItemBar(), nullptr);
+  EXPECT_EQ(qvpal::UserItemBar()->palette()->strip().items(), want);
+}
+
+TEST_F(Palettes, RightClickTearsTheGroupOff) {
+  ASSERT_TRUE(theApp().Start({}));
+  pump(300);
+  qvpal::CPaletteBar* bar = qvpal::TemplateBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
+  wxUIActionSimulator sim;
+  click(sim, button_centre(bar->palette(), 0), wxMOUSE_BTN_RIGHT);
+  const int row = qv::group_bar_row(qv::kTemplatePaletteKind, 0);
+  wxAuiManager& aui = GetMainFrame()->aui();
+  ASSERT_TRUE(pump_until([&] {
+    wxAuiPaneInfo& p = aui.GetPane(wxString::FromUTF8(qvapp::group_pane_name(row)));
+    return p.IsOk() && p.IsShown() && p.window && p.window->IsShownOnScreen();
+  }));
+  wxAuiPaneInfo& p = aui.GetPane(wxString::FromUTF8(qvapp::group_pane_name(row)));
+  auto* group = dynamic_cast<qvpal::CFloatDialogBar*>(p.window);
+  ASSERT_NE(group, nullptr);
+  // The whole grid shows: 123 x 183 at 100 %.
+  EXPECT_EQ(group->grid()->GetGridSize(), wxSize(123, 183));
+  EXPECT_GE(group->GetClientSize().x, 123);
+  EXPECT_GE(group->GetClientSize().y, 183);
+  pump(300);
+  screenshot("palettes-group-bar", p.frame ? p.frame->GetScreenRect() : group->GetScreenRect());
+}
+
+TEST_F(Palettes, VaneKeyPressesTheButtonOfItsLetter) {
+  qv::profile().write_int(qv::kAppSection, "PaletteIconList", 150);
+  ASSERT_TRUE(theApp().Start({}));
+  pump(300);
+  qvpal::CPaletteBar* bar = qvpal::TemplateBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && bar->palette()->zoom() == 150; }));
+  pump(200);
+  EXPECT_EQ(qv::KeyPressPoint(4, 150), (qv::Point{222, 24}));
+  qv::app_settings().use_app_key = true;
+  key_state keys;
+  keys.app = true;
+  active_window()->view()->OnKeyDown('5', keys);
+  EXPECT_EQ(bar->palette()->machine().active(), 4);
+  EXPECT_TRUE(bar->palette()->popup()->IsShown());
+  // The same key again is the open button: nothing more.
+  EXPECT_FALSE(bar->palette()->PressButtonAt(222, 24));
+  ReleasePaletteButtons(qv::kReleaseAll);
+  EXPECT_FALSE(bar->palette()->popup()->IsShown());
+  qv::app_settings().use_app_key = false;
+}
+
+}  // namespace
+}  // namespace at
