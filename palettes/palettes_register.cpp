@@ -8,6 +8,7 @@
 #include "document/barlayout.h"
 #include "document/view.h"
 #include "palettes/model/geometry.h"
+#include "palettes/tabbar.h"
 #include "palettes/toolpalette.h"
 #include "palettes/useritempalette.h"
 
@@ -17,6 +18,7 @@ namespace {
 CPaletteBar* g_template = nullptr;
 CPaletteBar* g_symbol = nullptr;
 CUserItemDialogBar* g_user = nullptr;
+CTabDialogBar* g_tab = nullptr;
 
 template <typename T>
 T* watch(T* w, T*& slot) {
@@ -41,6 +43,9 @@ void release(int flags) {
   if ((flags & qv::kReleaseTemplate) && g_template) g_template->palette()->ReleaseButton();
   if ((flags & qv::kReleaseSymbol) && g_symbol) g_symbol->palette()->ReleaseButton();
   if ((flags & qv::kReleaseUserItems) && g_user) g_user->palette()->ClearInsertionPoint();
+  // The tabbed bar's palettes close with their kinds.
+  if ((flags & qv::kReleaseTemplate) && g_tab) g_tab->palette(qv::kTemplatePaletteKind)->ReleaseButton();
+  if ((flags & qv::kReleaseSymbol) && g_tab) g_tab->palette(qv::kSymbolPaletteKind)->ReleaseButton();
 }
 
 void vane_key(int vk) {
@@ -68,6 +73,7 @@ const bool registered = [] {
     bar->palette()->LoadItemList();
     return bar;
   };
+  r.bars[qv::Bar::Tab] = [](wxWindow* parent) -> wxWindow* { return watch(new CTabDialogBar(parent), g_tab); };
   r.group_bars = [](wxWindow* parent, int row, int zoom) -> wxWindow* {
     if (row < 0 || row >= qv::kGroupBarCount) return nullptr;
     const qv::GroupBarRow& g = qv::group_bar_table()[static_cast<size_t>(row)];

@@ -10,6 +10,7 @@
 #include "core/qvfwriter.h"
 #include "document/barlayout.h"
 #include "palettes/model/geometry.h"
+#include "palettes/tabbar.h"
 #include "palettes/toolpalette.h"
 #include "palettes/useritempalette.h"
 #include "platform/appsettings.h"
@@ -18,6 +19,8 @@
 
 #include <wx/uiaction.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -157,6 +160,81 @@ TEST_F(Palettes, VaneKeyPressesTheButtonOfItsLetter) {
   ReleasePaletteButtons(qv::kReleaseAll);
   EXPECT_FALSE(bar->palette()->popup()->IsShown());
   qv::app_settings().use_app_key = false;
+}
+
+}  // namespace
+}  // namespace at
+
+namespace at {
+namespace {
+
+double ms_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Figures for the closing note, printed; the bounds only catch a hang.
+TEST_F(Palettes, PressToPaintedPopupAndClickToPaintedView) {
+  ASSERT_TRUE(theApp().Start({}));
+  pump(300);
+  qvpal::CPaletteBar* bar = qvpal::SymbolBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
+  qvpal::CToolPalette* pal = bar->palette();
+  const qv::Rect& b = pal->machine().buttons()[2];
+  auto t0 = std::chrono::steady_clock::now();
+  pal->machine().press((b.left + b.right) / 2, (b.top + b.bottom) / 2, qvpal::TickCount(), false);
+  pal->popup()->Update();
+  const double first = ms_since(t0);
+  ReleasePaletteButtons(qv::kReleaseAll);
+  pump(50);
+  t0 = std::chrono::steady_clock::now();
+  pal->machine().press((b.left + b.right) / 2, (b.top + b.bottom) / 2, qvpal::TickCount(), false);
+  pal->popup()->Update();
+  const double again = ms_since(t0);
+  ReleasePaletteButtons(qv::kReleaseAll);
+  // A 60-node equation, then one symbol inserted and the view painted.
+  CQuillvaneDoc* doc = active_doc()->core.get();
+  for (int i = 0; i < 60; ++i) doc->type_char('a' + i % 26);
+  active_window()->view()->RefreshEquation();
+  active_window()->Update();
+  t0 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(qvpal::InsertPaletteItem({1, 2, 0}));
+  active_window()->Update();
+  const double click = ms_since(t0);
+  std::printf("press to painted popup, first opening of the arrow group: %.2f ms; again: %.2f ms; "
+              "item click to painted view (60 nodes): %.2f ms\n",
+              first, again, click);
+  EXPECT_LT(first, 2000.0);
+  EXPECT_LT(click, 2000.0);
+}
+
+}  // namespace
+}  // namespace at
+
+namespace at {
+namespace {
+
+TEST_F(Palettes, TabBarShowsThePageOfTheClickedTab) {
+  ASSERT_TRUE(theApp().Start({}));
+  pump(300);
+  wxAuiManager& aui = GetMainFrame()->aui();
+  wxAuiPaneInfo& p = aui.GetPane(wxString::FromUTF8(qvapp::pane_name(qv::Bar::Tab)));
+  ASSERT_TRUE(p.IsOk());
+  p.Show();
+  aui.Update();
+  auto* bar = dynamic_cast<qvpal::CTabDialogBar*>(p.window);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && bar->tabs()->layout().tabs.size() == 2; }));
+  EXPECT_TRUE(bar->palette(qv::kTemplatePaletteKind)->IsShown());
+  const qv::Rect& r = bar->tabs()->layout().tabs[1].tab;
+  wxUIActionSimulator sim;
+  sim.MouseMove(bar->tabs()->ClientToScreen(wxPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)));
+  pump(50);
+  sim.MouseClick();
+  ASSERT_TRUE(pump_until([bar] { return bar->tabs()->GetSelected() == 1; }));
+  EXPECT_TRUE(bar->palette(qv::kSymbolPaletteKind)->IsShown());
+  EXPECT_FALSE(bar->palette(qv::kTemplatePaletteKind)->IsShown());
+  screenshot("palettes-tab-bar", bar->GetScreenRect());
 }
 
 }  // namespace
