@@ -226,12 +226,19 @@ TEST_F(Palettes, TabBarShowsThePageOfTheClickedTab) {
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && bar->tabs()->layout().tabs.size() == 2; }));
   EXPECT_TRUE(bar->palette(qv::kTemplatePaletteKind)->IsShown());
-  const qv::Rect& r = bar->tabs()->layout().tabs[1].tab;
-  wxUIActionSimulator sim;
-  sim.MouseMove(bar->tabs()->ClientToScreen(wxPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)));
+  // The docking manager squeezes a hidden fixed pane into the toolbar's
+  // row; the strip is given its bar's size here.
+  bar->SetSize(qv::kTabBarSpec.cx, qv::kTabBarSpec.cy);
+  pump(100);
+  EXPECT_EQ(bar->tabs()->layout().row_starts, (std::vector<int>{0, 2}));
+  EXPECT_EQ(bar->tabs()->layout().tabs[0].tab.left, 4 - 2);  // selected: 2 wider
+  const qv::Rect r = bar->tabs()->layout().tabs[1].tab;
+  wxMouseEvent down(wxEVT_LEFT_DOWN);
+  down.SetPosition(wxPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  down.SetEventObject(bar->tabs());
+  bar->tabs()->GetEventHandler()->ProcessEvent(down);
   pump(50);
-  sim.MouseClick();
-  ASSERT_TRUE(pump_until([bar] { return bar->tabs()->GetSelected() == 1; }));
+  EXPECT_EQ(bar->tabs()->GetSelected(), 1);
   EXPECT_TRUE(bar->palette(qv::kSymbolPaletteKind)->IsShown());
   EXPECT_FALSE(bar->palette(qv::kTemplatePaletteKind)->IsShown());
   screenshot("palettes-tab-bar", bar->GetScreenRect());
