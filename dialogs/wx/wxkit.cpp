@@ -18,6 +18,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace qvwx {
@@ -338,6 +339,7 @@ void PanelView::sync_one(const Control& c, Bound& b) {
   if (w->IsShown() != c.shown) {
     w->Show(c.shown);
     if (wxWindow* p = w->GetParent()) p->Layout();
+    if (dialog_) dialog_->shown_changed();
   }
   syncing_ = false;
 }
@@ -398,6 +400,17 @@ PanelView* DialogView::view_of(const qv::dlg::Panel& panel) {
 
 void DialogView::sync() {
   for (PanelView* v : views_) v->sync();
+  // The size fitted when the view was built counted the widgets shown then;
+  // rows the model shows later (a colour mode's list, say) must not be
+  // squeezed under the buttons. The dialog only grows: a size the user
+  // chose is kept when rows hide.
+  if (shown_changed_ && GetSizer()) {
+    shown_changed_ = false;
+    const wxSize best = GetSizer()->ComputeFittingWindowSize(this);
+    const wxSize now = GetSize();
+    if (best.x > now.x || best.y > now.y) SetSize(wxSize(std::max(best.x, now.x), std::max(best.y, now.y)));
+    Layout();
+  }
 }
 
 void DialogView::acted() {

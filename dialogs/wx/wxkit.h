@@ -83,6 +83,9 @@ class DialogView : public wxDialog {
   PanelView* view_of(const qv::dlg::Panel& panel);
 
   void sync();
+  // A widget was shown or hidden: the next sync grows the dialog to hold
+  // what is now shown.
+  void shown_changed() { shown_changed_ = true; }
   // After an act of the user: sync, and end the run when the model ended.
   void acted();
   // Runs the dialog modally and returns the model's result.
@@ -95,6 +98,7 @@ class DialogView : public wxDialog {
   qv::dlg::Dialog& model_;
   PanelView* root_ = nullptr;
   std::vector<PanelView*> views_;
+  bool shown_changed_ = false;
 };
 
 // Lays out a dialog's view: called with the dialog's view after the model
