@@ -14,11 +14,14 @@
 #include "core/hooks.h"
 #include "document/autosave.h"
 #include "document/barlayout.h"
+#include "document/updatecheck.h"
 #include "document/filetypes.h"
+#include "platform/browser.h"
 #include "platform/codepage.h"
 #include "platform/fontlibrary.h"
 #include "platform/host.h"
 #include "platform/profile.h"
+#include "platform/speech.h"
 #include "platform/tips.h"
 #include "platform/uihelpers.h"
 
@@ -27,6 +30,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 CQuillvaneApp& theApp() { return *static_cast<CQuillvaneApp*>(wxApp::GetInstance()); }
 
@@ -89,6 +93,8 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
                     CLASSINFO(CMyDocument), CLASSINFO(CMyView));
   if (!qv::program_fonts()) qv::install_program_fonts(qv::FontSources::BundledAndSystem);
   qv::load_startup_settings();
+  // The voice is made when something is first spoken.
+  qv::set_voice_factory(qv::CreateSystemVoice);
   qv::LoadBarState();
   // The program's tips go where the tip of the day looks for them, unless
   // the user keeps a file of their own there.
@@ -96,6 +102,8 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
   qvapp::RegisterClipsWindow();
   // Windows of other parts register their bars before the frame is made.
   qvapp::RegisterColorWindow();
+  // About once a week, quietly, before the main window.
+  qv::RunWeeklyUpdateCheck(static_cast<int64_t>(std::time(nullptr)));
   main_frame = new CMainFrame(this);
   SetTopWindow(main_frame);
   qvapp::ViewWindow::after_input = [](CQuillvaneView& v) {
@@ -145,6 +153,7 @@ int CQuillvaneApp::OnExit() {
     qv::save_exit_settings();
     recent_files.save();
   }
+  qv::set_voice(nullptr);
   delete doc_manager;
   doc_manager = nullptr;
   return wxApp::OnExit();
@@ -198,12 +207,27 @@ void CQuillvaneApp::OnFileOpen() {
   if (doc->core->view) doc->core->view->RefreshEquation();
 }
 
+void CQuillvaneApp::OpenProgramPage(const std::string& path) {
+  const std::string url = qv::ProgramWebAddress(path);
+  if (url.empty() || !qv::OpenWebAddress(url))
+    qv::host().message_box(url.empty() ? "The program's web pages have no address yet (setting \"WebHost\")."
+                                       : "The web browser could not be started.",
+                           "", qv::MB_OK | qv::MB_ICONWARNING);
+}
+
 bool CQuillvaneApp::update(int id, qv::CmdUI& ui) {
   CMyDocument* doc = doc_manager ? doc_manager->ActiveDocument() : nullptr;
   switch (id) {
     case qv::ID_FILE_NEW:
     case qv::ID_FILE_OPEN:
     case qv::ID_APP_EXIT:
+    case qv::ID_CHECK_UPDATE:
+    case qv::ID_HOME_PAGE:
+    case qv::ID_SHORTCUT_KEYS:
+      return true;
+    case qv::ID_CONVERT:
+      // Nothing converts here yet.
+      ui.enabled = false;
       return true;
     case qv::ID_FILE_CLOSE:
     case qv::ID_FILE_CLOSE_DOC:
@@ -227,6 +251,15 @@ bool CQuillvaneApp::run(int id) {
       return true;
     case qv::ID_FILE_OPEN:
       OnFileOpen();
+      return true;
+    case qv::ID_CHECK_UPDATE:
+      qv::ReportUpdateCheck(false);
+      return true;
+    case qv::ID_HOME_PAGE:
+      OpenProgramPage("/");
+      return true;
+    case qv::ID_SHORTCUT_KEYS:
+      OpenProgramPage("/support/WinShortcut.html");
       return true;
     case qv::ID_APP_EXIT:
       if (main_frame) CallAfter([this] {

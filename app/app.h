@@ -45,6 +45,8 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   CMyDocument* OpenDocumentFile(const std::string& path);
   CMyDocument* NewDocument();
   void AddRecentFile(const std::string& path);
+  // Opens a page of the program's web host in the browser.
+  void OpenProgramPage(const std::string& path);
 
   // Commands of the application, then of the active document.
   bool update(int id, qv::CmdUI& ui) override;

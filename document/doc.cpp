@@ -1,4 +1,5 @@
 #include "document/doc.h"
+#include "document/speech.h"
 #include "document/clipwriter.h"
 #include "document/macropalette.h"
 #include "document/viewpopup.h"
@@ -90,6 +91,7 @@ CQuillvaneDoc::CQuillvaneDoc() : last_save_type(last_chosen_save_type) {
     install_clipboard_commands();
     qv::install_clip_commands();
     qv::install_view_commands();
+    qv::install_speech_commands();
     return true;
   }();
   (void)installed;
