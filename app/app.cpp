@@ -1,9 +1,11 @@
 #include "app/app.h"
 #include "app/clipswindow.h"
 #include "app/colorbar.h"
+#include "app/aboutbox.h"
 #include "app/docview.h"
 #include "app/frames.h"
 #include "app/mainbars.h"
+#include "app/printing.h"
 #include "app/viewwindow.h"
 #include "app/wxclipboard.h"
 #include "app/wxhost.h"
@@ -161,7 +163,17 @@ int CQuillvaneApp::OnExit() {
 
 CMyDocument* CQuillvaneApp::NewDocument() {
   if (!doc_manager) return nullptr;
-  return dynamic_cast<CMyDocument*>(doc_manager->CreateDocument(wxString(), wxDOC_NEW));
+  auto* doc = dynamic_cast<CMyDocument*>(doc_manager->CreateDocument(wxString(), wxDOC_NEW));
+  if (!doc) {
+    wxBell();
+    return nullptr;
+  }
+  // Every new document of the run gets the next number, never one used
+  // before in the run.
+  static int counter = 0;
+  ++counter;
+  doc->core->SetTitle(doc->core->doc_title + "-" + std::to_string(counter));
+  return doc;
 }
 
 CMyDocument* CQuillvaneApp::OpenDocumentFile(const std::string& path) {
@@ -222,12 +234,20 @@ bool CQuillvaneApp::update(int id, qv::CmdUI& ui) {
     case qv::ID_FILE_OPEN:
     case qv::ID_APP_EXIT:
     case qv::ID_CHECK_UPDATE:
+    case qv::ID_APP_ABOUT:
     case qv::ID_HOME_PAGE:
     case qv::ID_SHORTCUT_KEYS:
       return true;
     case qv::ID_CONVERT:
       // Nothing converts here yet.
       ui.enabled = false;
+      return true;
+    case qv::ID_FILE_PRINT_SETUP:
+      ui.enabled = GetActiveDocument() && GetActiveView();
+      return true;
+    case qv::ID_FILE_PRINT:
+    case qv::ID_FILE_PRINT_PREVIEW:
+      ui.enabled = GetActiveDocument() != nullptr;
       return true;
     case qv::ID_FILE_CLOSE:
     case qv::ID_FILE_CLOSE_DOC:
@@ -254,6 +274,18 @@ bool CQuillvaneApp::run(int id) {
       return true;
     case qv::ID_CHECK_UPDATE:
       qv::ReportUpdateCheck(false);
+      return true;
+    case qv::ID_APP_ABOUT:
+      ShowAboutBox(main_frame);
+      return true;
+    case qv::ID_FILE_PRINT:
+      PrintDocument(GetActiveDocument(), main_frame);
+      return true;
+    case qv::ID_FILE_PRINT_PREVIEW:
+      PreviewDocument(GetActiveDocument(), main_frame);
+      return true;
+    case qv::ID_FILE_PRINT_SETUP:
+      PrintSetup(main_frame);
       return true;
     case qv::ID_HOME_PAGE:
       OpenProgramPage("/");

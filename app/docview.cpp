@@ -3,14 +3,24 @@
 #include "app/frames.h"
 #include "app/viewwindow.h"
 #include "document/filetypes.h"
+#include "document/naming.h"
+#include "platform/impexp.h"
 #include "platform/codepage.h"
 
 #include <wx/filedlg.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/valtext.h>
 #include <wx/utils.h>
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CMyDocument, wxDocument);
 wxIMPLEMENT_DYNAMIC_CLASS(CMyView, wxView);
@@ -60,17 +70,104 @@ bool CMyDocument::OnCloseDocument() {
   return wxDocument::OnCloseDocument();
 }
 
+namespace {
+
+// The "File name format" panel of the Save As dialog: the default name or
+// a format with macros, the name following each keystroke and click.
+struct NamingState {
+  wxFileDialog* dialog = nullptr;
+  std::string default_name;
+  qv::NamingChoices choices;
+};
+NamingState* g_naming = nullptr;
+
+class NamingPanel : public wxPanel {
+ public:
+  explicit NamingPanel(wxWindow* parent) : wxPanel(parent) {
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, this, "File name format");
+    default_ = new wxRadioButton(box->GetStaticBox(), wxID_ANY, "Default format", wxDefaultPosition, wxDefaultSize,
+                                 wxRB_GROUP);
+    user_ = new wxRadioButton(box->GetStaticBox(), wxID_ANY, "User defined format");
+    format_ = new wxTextCtrl(box->GetStaticBox(), wxID_ANY, ui(g_naming->choices.format));
+    next_ = new wxTextCtrl(box->GetStaticBox(), wxID_ANY, wxString::Format("%d", g_naming->choices.next_value),
+                           wxDefaultPosition, wxDefaultSize, 0, wxTextValidator(wxFILTER_DIGITS));
+    auto* row1 = new wxBoxSizer(wxHORIZONTAL);
+    row1->Add(default_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
+    row1->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, "Next value for {#} :"), 0,
+              wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    row1->Add(next_, 0, wxALIGN_CENTER_VERTICAL);
+    auto* row2 = new wxBoxSizer(wxHORIZONTAL);
+    row2->Add(user_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
+    row2->Add(format_, 1, wxALIGN_CENTER_VERTICAL);
+    box->Add(row1, 0, wxEXPAND | wxALL, 4);
+    box->Add(row2, 0, wxEXPAND | wxALL, 4);
+    box->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY,
+                              "Macros : {DOCNAME}{#}-{#5}{Y}{M}{D}{H}{m}{S}\n{Y2}{M2}{D2}{H2}{m2}{S2}"),
+             0, wxALL, 4);
+    SetSizerAndFit(box);
+    (g_naming->choices.use_default ? default_ : user_)->SetValue(true);
+    for (wxRadioButton* r : {default_, user_}) r->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { Show(); });
+    for (wxTextCtrl* t : {format_, next_}) t->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { Show(); });
+  }
+
+ private:
+  // Takes the controls into the choices and shows the name they give.
+  void Show() {
+    if (!g_naming) return;
+    qv::NamingChoices& c = g_naming->choices;
+    c.use_default = default_->GetValue();
+    c.format = qv::utf8_to_narrow(std::string(format_->GetValue().utf8_str()));
+    long n = 0;
+    c.next_value = next_->GetValue().ToLong(&n) && n >= 0 && n < qv::kNextValueWrap ? static_cast<int>(n) : 1;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    if (g_naming->dialog)
+      g_naming->dialog->SetFilename(ui(qv::ExpandName(g_naming->default_name, c.use_default, c.format,
+                                                       c.next_value, local)));
+  }
+
+  wxRadioButton* default_;
+  wxRadioButton* user_;
+  wxTextCtrl* format_;
+  wxTextCtrl* next_;
+};
+
+wxWindow* make_naming_panel(wxWindow* parent) { return new NamingPanel(parent); }
+
+}  // namespace
+
 bool CMyDocument::save_as_dialog(std::string& path, int& filter_index) {
   if (theApp().save_dialog_override) return theApp().save_dialog_override(path, filter_index);
   const std::vector<qv::FileFilter> filters = qv::save_filters();
   int preselect = 0;
   for (size_t i = 0; i < filters.size(); ++i)
     if (filters[i].index == filter_index) preselect = static_cast<int>(i);
-  const std::string folder = path.find('/') != std::string::npos ? path.substr(0, path.find_last_of('/')) : "";
-  wxFileDialog dlg(theApp().GetTopWindow(), "Save As", path_ui(folder), path_ui(qv::file_name_of(path)),
-                   ui(qv::filter_string(filters)), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  std::string folder = path.find('/') != std::string::npos ? path.substr(0, path.find_last_of('/')) : "";
+  // The default Save As folder of the options, when there is one.
+  const CImportExportOptions& options = qv::impexp_options();
+  const std::string own_folder = options.GetDefaultPathSaveAs();
+  std::error_code ec;
+  if (options.UseDefaultPathSaveAs == 1 && !own_folder.empty() && std::filesystem::is_directory(own_folder, ec))
+    folder = own_folder;
+  NamingState naming;
+  naming.default_name = qv::DefaultFileName(qv::file_name_of(path));
+  naming.choices = qv::LoadNamingChoices();
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::string first = qv::ExpandName(naming.default_name, naming.choices.use_default, naming.choices.format,
+                                           naming.choices.next_value, local);
+  wxFileDialog dlg(theApp().GetTopWindow(), "Save As", path_ui(folder), ui(first), ui(qv::filter_string(filters)),
+                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   dlg.SetFilterIndex(preselect);
-  if (dlg.ShowModal() != wxID_OK) return false;
+  naming.dialog = &dlg;
+  g_naming = &naming;
+  dlg.SetExtraControlCreator(make_naming_panel);
+  const int answer = dlg.ShowModal();
+  g_naming = nullptr;
+  if (answer != wxID_OK) return false;
+  qv::StoreNamingChoices(naming.choices);
   path = std::string(dlg.GetPath().utf8_str());
   const int chosen = dlg.GetFilterIndex();
   if (chosen >= 0 && chosen < static_cast<int>(filters.size())) filter_index = filters[static_cast<size_t>(chosen)].index;

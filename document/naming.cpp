@@ -1,5 +1,7 @@
 #include "document/naming.h"
 
+#include "platform/impexp.h"
+
 #include <cstdio>
 
 namespace qv {
@@ -110,6 +112,23 @@ std::string ExpandName(const std::string& default_name, bool use_default, const 
   }
   cap(s);
   return s;
+}
+
+NamingChoices LoadNamingChoices() {
+  const CImportExportOptions& o = impexp_options();
+  NamingChoices c;
+  c.use_default = o.UseDafaultNameFormatSaveAs == 1;
+  c.format = o.GetUserDefineNameFormatSaveAs();
+  c.next_value = o.NextValueInNameSaveAs;
+  return c;
+}
+
+void StoreNamingChoices(const NamingChoices& used) {
+  CImportExportOptions& o = impexp_options();
+  o.UseDafaultNameFormatSaveAs = used.use_default ? 1 : 0;
+  if (used.use_default) return;
+  o.SetUserDefineNameFormatSaveAs(used.format);
+  o.NextValueInNameSaveAs = NextValueAfterSave(false, used.format, used.next_value);
 }
 
 }  // namespace qv

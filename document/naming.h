@@ -39,4 +39,16 @@ int NextValueAfterSave(bool use_default, const std::string& format, int next_val
 // The proposed name up to its last "." (a name without one whole).
 std::string DefaultFileName(const std::string& initial_name);
 
+// The Save As dialog's choices as the import/export options keep them.
+struct NamingChoices {
+  bool use_default = true;
+  std::string format;
+  int next_value = 1;
+};
+NamingChoices LoadNamingChoices();
+// After a Save As with these choices: the use-default flag, and for a
+// user-defined format the format and the next value (increased when the
+// format uses the counter, 1 again at 30000).
+void StoreNamingChoices(const NamingChoices& used);
+
 }  // namespace qv

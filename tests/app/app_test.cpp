@@ -266,7 +266,8 @@ TEST_F(Skeleton, AFirstStartShowsOneEquationWithABlinkingCaret) {
   EXPECT_EQ(frame->GetRect(), wxRect(1, 1, 999, 699));
   const auto docs = theApp().doc_manager->AllDocuments();
   ASSERT_EQ(docs.size(), 1u);
-  EXPECT_EQ(std::string(docs[0]->GetTitle().utf8_str()), "Equation");
+  // New documents are numbered (the number runs on through the process).
+  EXPECT_EQ(std::string(docs[0]->GetTitle().utf8_str()).rfind("Equation-", 0), 0u);
   EXPECT_TRUE(docs[0]->core->path_name.empty());
   // The caret goes on and off at the blink time while the view has the
   // keyboard.

@@ -2,6 +2,8 @@
 // and formats that try to run away.
 #include "document/naming.h"
 
+#include "platform/impexp.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +64,24 @@ TEST(Naming, ExpansionIsCapped) {
   // A document name holding macros cannot feed them back for ever.
   const std::string self = qv::ExpandName("{DOCNAME}{Y}{#9}", false, "{DOCNAME}", 1, when);
   EXPECT_LE(self.size(), qv::kMaxExpandedName);
+}
+
+TEST(Naming, ChoicesOutliveTheDialogInTheOptions) {
+  qv::impexp_options() = CImportExportOptions();
+  qv::StoreNamingChoices({false, "{DOCNAME}-{#3}", 7});
+  qv::NamingChoices c = qv::LoadNamingChoices();
+  EXPECT_FALSE(c.use_default);
+  EXPECT_EQ(c.format, "{DOCNAME}-{#3}");
+  EXPECT_EQ(c.next_value, 8);
+  qv::StoreNamingChoices({false, "{#}", 29999});
+  EXPECT_EQ(qv::LoadNamingChoices().next_value, 1);
+  // The default format keeps the user's format and number for next time.
+  qv::StoreNamingChoices({true, "ignored", 50});
+  c = qv::LoadNamingChoices();
+  EXPECT_TRUE(c.use_default);
+  EXPECT_EQ(c.format, "{#}");
+  EXPECT_EQ(c.next_value, 1);
+  qv::impexp_options() = CImportExportOptions();
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+// Printing through the toolkit: the printout draws each page with the
+// toolkit-free page printer (document/print.h) into a band of pixels at the
+// printer's resolution and puts it on the page.
+#pragma once
+
+#include <wx/print.h>
+
+#include <string>
+
+class CQuillvaneDoc;
+
+class CEquationPrintout : public wxPrintout {
+ public:
+  explicit CEquationPrintout(CQuillvaneDoc* doc);
+  void GetPageInfo(int* min_page, int* max_page, int* from, int* to) override;
+  bool HasPage(int page) override { return page >= 1 && page <= pages_; }
+  bool OnPrintPage(int page) override;
+
+ private:
+  CQuillvaneDoc* doc_;
+  int pages_ = 1;
+};
+
+// The printer settings of the run (Print Setup changes them).
+wxPrintDialogData& PrintSettings();
+// Print (with the print dialog), Print Preview and Print Setup of a
+// document.
+void PrintDocument(CQuillvaneDoc* doc, wxWindow* parent);
+void PreviewDocument(CQuillvaneDoc* doc, wxWindow* parent);
+void PrintSetup(wxWindow* parent);
+// Prints without a dialog into a PDF file (tests and developers); false
+// when the toolkit refused.
+bool PrintDocumentToFile(CQuillvaneDoc* doc, const std::string& pdf_path);

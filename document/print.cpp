@@ -1,0 +1,88 @@
+#include "document/print.h"
+
+#include "core/ceq.h"
+#include "core/editorstate.h"
+#include "layout/draw.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace qv {
+namespace {
+
+// Lays the equation out for the printer and puts the view's rate, guides
+// and layout back when it goes.
+class PrinterLayout {
+ public:
+  PrinterLayout(ceqn_editor_state* doc, int dpi_x)
+      : doc_(doc), rate_(doc->view_rate), controls_(doc->show_controls), slots_(doc->show_empty_slots) {
+    // rate = dpi_x * 100 / 72: one layout unit per printer dot across.
+    doc->view_rate = static_cast<int32_t>(int64_t{dpi_x} * 100 / kLogPixels);
+    doc->show_controls = 0;
+    doc->show_empty_slots = 0;
+    doc->invalidate_upward(doc->root);
+    doc->relayout(doc->root);
+  }
+  ~PrinterLayout() {
+    doc_->view_rate = rate_;
+    doc_->show_controls = controls_;
+    doc_->show_empty_slots = slots_;
+    doc_->invalidate_upward(doc_->root);
+    doc_->relayout_full(doc_->root);
+  }
+  PrinterLayout(const PrinterLayout&) = delete;
+  PrinterLayout& operator=(const PrinterLayout&) = delete;
+
+ private:
+  ceqn_editor_state* doc_;
+  int32_t rate_;
+  uint8_t controls_, slots_;
+};
+
+// height * dpi_y / dpi_x, truncated.
+int printed_height(int height, int dpi_x, int dpi_y) {
+  return static_cast<int>(static_cast<double>(height) * dpi_y / dpi_x);
+}
+
+int count_pages(int printed, int page_height) {
+  if (printed <= 0) return 1;
+  return printed / page_height + (printed % page_height ? 1 : 0);
+}
+
+bool usable(ceqn_editor_state* doc, int dpi_x, int dpi_y, int page_height) {
+  return doc && doc->root && dpi_x > 0 && dpi_y > 0 && page_height > 0;
+}
+
+}  // namespace
+
+int PrintPageCount(ceqn_editor_state* doc, int dpi_x, int dpi_y, int page_height) {
+  if (!usable(doc, dpi_x, dpi_y, page_height)) return 0;
+  PrinterLayout layout(doc, dpi_x);
+  return count_pages(printed_height(doc->root->box.height(), dpi_x, dpi_y), page_height);
+}
+
+int PrintEquationPage(ceqn_editor_state* doc, PrintTarget& target, int dpi_x, int dpi_y, int page, int page_top,
+                      int page_height) {
+  if (!usable(doc, dpi_x, dpi_y, page_height) || page < 1) return 0;
+  PrinterLayout layout(doc, dpi_x);
+  PrintPage p;
+  p.page = page;
+  p.rate = doc->view_rate;
+  p.width = doc->root->box.width();
+  p.height = doc->root->box.height();
+  p.printed_height = printed_height(p.height, dpi_x, dpi_y);
+  p.offset = page == 1 ? 0 : -std::max(0, page_top);
+  p.page_height = page_height;
+  const int pages = count_pages(p.printed_height, page_height);
+  if (Canvas* dc = target.BeginPage(p)) {
+    const int old_bk = dc->SetBkMode(TRANSPARENT);
+    ceqn_draw drawer;
+    drawer.editor = doc;
+    drawer.draw_tree_at_origin(dc, doc->root);
+    dc->SetBkMode(old_bk);
+  }
+  target.EndPage(p);
+  return pages;
+}
+
+}  // namespace qv

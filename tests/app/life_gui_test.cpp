@@ -1,0 +1,103 @@
+// The application's own commands in the running program: File New numbers
+// every new document, Convert and the handwriting panel are grey, Print
+// Setup needs a document and its view, and the About box (kept as a
+// screenshot).
+#include "app_helpers.h"
+
+#include "app/aboutbox.h"
+#include "app/app.h"
+#include "app/docview.h"
+#include "app/frames.h"
+#include "document/commands.h"
+
+#include <gtest/gtest.h>
+#include <wx/dialog.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace at;
+namespace fs = std::filesystem;
+
+int number_of(const std::string& title) {
+  const size_t dash = title.rfind('-');
+  return dash == std::string::npos ? -1 : std::atoi(title.c_str() + dash + 1);
+}
+
+std::string run(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    if (pclose(p) != 0) out += "\n(exit status not 0)";
+  }
+  return out;
+}
+
+TEST_F(Skeleton, FileNewNumbersEveryNewDocument) {
+  ASSERT_TRUE(theApp().Start({}));
+  pump(100);
+  std::vector<int> numbers;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(theApp().run(qv::ID_FILE_NEW));
+    pump(50);
+    CMyDocument* d = active_doc();
+    ASSERT_TRUE(d);
+    const std::string title = d->core->doc_title;
+    EXPECT_EQ(title.rfind("Equation-", 0), 0u) << title;
+    numbers.push_back(number_of(title));
+    // Closing a document does not give its number back.
+    if (i == 1) d->GetFirstView()->GetFrame()->Close(true);
+    pump(50);
+  }
+  EXPECT_EQ(numbers[1], numbers[0] + 1);
+  EXPECT_EQ(numbers[2], numbers[1] + 1);
+}
+
+TEST_F(Skeleton, ApplicationCommandStates) {
+  ASSERT_TRUE(theApp().Start({}));
+  pump(100);
+  CMainFrame* frame = theApp().main_frame;
+  qv::CmdUI ui;
+  frame->CommandState(qv::ID_CONVERT, ui);
+  EXPECT_FALSE(ui.enabled);
+  ui = qv::CmdUI();
+  frame->CommandState(qv::ID_MATH_INPUT_PANEL, ui);
+  EXPECT_FALSE(ui.enabled);
+  for (int id : {qv::ID_FILE_PRINT_SETUP, qv::ID_FILE_PRINT, qv::ID_FILE_PRINT_PREVIEW, qv::ID_CHECK_UPDATE,
+                 qv::ID_APP_ABOUT, qv::ID_HOME_PAGE}) {
+    ui = qv::CmdUI();
+    EXPECT_TRUE(frame->CommandState(id, ui)) << id;
+    EXPECT_TRUE(ui.enabled) << id;
+  }
+  // Without a document there is nothing to set up a printer for.
+  theApp().doc_manager->CloseDocuments(true);
+  pump(100);
+  ui = qv::CmdUI();
+  frame->CommandState(qv::ID_FILE_PRINT_SETUP, ui);
+  EXPECT_FALSE(ui.enabled);
+  // The Help links without a web host say so instead of opening anything.
+  host.messages.clear();
+  theApp().run(qv::ID_HOME_PAGE);
+  ASSERT_EQ(host.messages.size(), 1u);
+}
+
+TEST_F(Skeleton, AboutBox) {
+  ASSERT_TRUE(theApp().Start({}));
+  pump(100);
+  wxDialog* about = CreateAboutBox(theApp().main_frame);
+  EXPECT_EQ(std::string(about->GetTitle().utf8_str()), "Quillvane Sorrel v8.32");
+  about->Show();
+  pump(300);
+  EXPECT_GE(about->GetClientSize().GetWidth(), 792);
+  screenshot("about-box", about);
+  about->Destroy();
+  pump(50);
+}
+
+}  // namespace
