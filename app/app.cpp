@@ -1,7 +1,7 @@
 #include "app/app.h"
+#include "app/aboutbox.h"
 #include "app/clipswindow.h"
 #include "app/colorbar.h"
-#include "app/aboutbox.h"
 #include "app/docview.h"
 #include "app/frames.h"
 #include "app/mainbars.h"
