@@ -29,16 +29,6 @@ int number_of(const std::string& title) {
   return dash == std::string::npos ? -1 : std::atoi(title.c_str() + dash + 1);
 }
 
-std::string run(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    if (pclose(p) != 0) out += "\n(exit status not 0)";
-  }
-  return out;
-}
-
 TEST_F(Skeleton, FileNewNumbersEveryNewDocument) {
   ASSERT_TRUE(theApp().Start({}));
   pump(100);
