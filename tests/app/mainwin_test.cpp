@@ -251,7 +251,7 @@ TEST_F(MainWindow, KeyToPaintWithAllBars) {
   for (int i = 0; i < 12; ++i) {
     qvapp::ViewWindow* w = active_window();
     w->key_to_paint_ms = -1;
-    sim.Char(i % 2 ? WXK_BACK : 'a');
+    sim.Char(i % 2 ? static_cast<int>(WXK_BACK) : 'a');
     pump_until([&] { return w->key_to_paint_ms >= 0; }, 1000);
     if (w->key_to_paint_ms >= 0) ms.push_back(w->key_to_paint_ms);
   }

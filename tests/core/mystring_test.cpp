@@ -60,7 +60,9 @@ TEST(MyString, ALongTextBuiltByteByByteGrowsGeometrically) {
     if (s.capacity() != last) {
       ++growths;
       EXPECT_EQ(s.capacity() % 32, 0u);
-      if (last < kGeometricFrom) EXPECT_EQ(s.capacity(), last + 32) << "at length " << i;
+      if (last < kGeometricFrom) {
+        EXPECT_EQ(s.capacity(), last + 32) << "at length " << i;
+      }
       last = s.capacity();
     }
   }
