@@ -3,6 +3,7 @@
 // an equation of about 2,000 nodes (fences nested 150 deep, each holding a
 // fraction and a few characters).
 #include "bench_fonts.h"
+#include "bench_view.h"
 #include "core/ceq.h"
 #include "core/hooks.h"
 #include "document/doc.h"
@@ -17,17 +18,7 @@
 
 namespace {
 
-class QuietWindow : public qv::ViewWindow {
- public:
-  void invalidate() override {}
-  void client_size(int& w, int& h) const override { w = 1000, h = 700; }
-  void set_scroll_sizes(int, int) override {}
-  void set_scroll_position(int, int) override {}
-  void start_timer(int, int) override {}
-  void stop_timer(int) override {}
-  int caret_blink_time() const override { return 500; }
-  uint32_t tick() const override { return 0; }
-};
+using qvbench::QuietWindow;
 
 void collect(const std::vector<qv::MenuEntry>& items, std::set<int>& out) {
   for (const qv::MenuEntry& e : items) {

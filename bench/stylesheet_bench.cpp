@@ -3,6 +3,7 @@
 // and OK with a new full size on an equation of 1,000 nodes, through the
 // relayout to the repainted view.
 #include "bench_fonts.h"
+#include "bench_view.h"
 #include "core/ceq.h"
 #include "core/hooks.h"
 #include "dialogs/stylesheet.h"
@@ -18,23 +19,8 @@
 
 namespace {
 
-class QuietWindow : public qv::ViewWindow {
- public:
-  void invalidate() override {}
-  void client_size(int& w, int& h) const override { w = 1000, h = 700; }
-  void set_scroll_sizes(int, int) override {}
-  void set_scroll_position(int, int) override {}
-  void start_timer(int, int) override {}
-  void stop_timer(int) override {}
-  int caret_blink_time() const override { return 500; }
-  uint32_t tick() const override { return 0; }
-};
-
-class NoCommands : public qv::CommandTarget {
- public:
-  bool update(int, qv::CmdUI&) override { return false; }
-  bool run(int) override { return false; }
-};
+using qvbench::NoCommands;
+using qvbench::QuietWindow;
 
 struct Setup {
   Setup() {
