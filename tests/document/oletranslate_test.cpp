@@ -56,11 +56,19 @@ Bytes mtef_sample() {
   return bytes_of(pt::read_all(std::string(QV_TEST_DATA) + "/convert/mathtype/bench_200.mtef"));
 }
 
+// The text without its date line, which the converter stamps by the clock: two
+// conversions a second boundary apart must still compare equal.
+std::string undated(std::string s) {
+  const size_t at = s.find("\\DATE(");
+  if (at != std::string::npos) s.erase(at, s.find(')', at) + 1 - at);
+  return s;
+}
+
 std::string converted(const Bytes& mtef) {
   CMlImportOptions o;
   std::string qvf;
   EXPECT_TRUE(ConvertMathTypeToQvf(mtef.data(), static_cast<int>(mtef.size()), &qvf, &o));
-  return qvf;
+  return undated(qvf);
 }
 
 TEST(OleTranslate, OwnObjectYieldsExactlyItsQvfText) {
@@ -129,7 +137,7 @@ TEST(OleTranslate, MathTypeObjectsConvertFromEitherFormat) {
     CDataObjectTranslator t;
     std::string out;
     ASSERT_EQ(t.Translate(&offer, &out), 1);
-    EXPECT_EQ(out, expected);
+    EXPECT_EQ(undated(out), expected);
   }
   Offer short_descriptor;
   short_descriptor.formats[qv::kObjectDescriptorFormat] = descriptor(u"MathType 6.0 Equation", 93);
@@ -175,7 +183,7 @@ TEST(OleTranslate, StreamIsRebuiltAroundTheDirectorySector) {
   EXPECT_EQ(found, mtef);
   std::string out;
   ASSERT_EQ(CDataObjectTranslator().ConvertMtef(whole.data(), whole.size(), &out), 1);
-  EXPECT_EQ(out, converted(mtef));
+  EXPECT_EQ(undated(out), converted(mtef));
   // A size beyond the data is cut at its end; an entry whose size field
   // lies beyond the data adds nothing.
   Bytes cut = build(60000, 10);
