@@ -10,26 +10,12 @@
 #include "dialogs/prefs_size_dlgs.h"
 #include "dialogs/stylesheet.h"
 #include "document/doc.h"
+#include "document/doc_dialogs.h"
 #include "editor/format_values.h"
 #include "editor/palette_ops.h"
 #include "platform/fontlibrary.h"
 
 namespace qv::dlg {
-
-namespace {
-
-// The dialog variant of the matrix group that Add Matrix runs.
-constexpr int32_t kAddMatrixVariant = 11;
-constexpr int kChangeMatrixCount = 4;
-
-ceq* matrix_at_caret(CQuillvaneDoc& doc) {
-  if (doc.block_mode) return nullptr;
-  return find_enclosing_template(doc.caret_node ? doc.caret_node : doc.caret_box, kTemplateMatrix);
-}
-
-void enable_if(bool on, CmdUI& ui) { ui.enabled = on; }
-
-}  // namespace
 
 // ------------------------------------------------------------ the host
 
@@ -63,180 +49,104 @@ bool FormatDialogHost::matrix(int32_t columns, int32_t rows, MatrixSettings& set
 // The shape palette item opens the style sheet on its Define Shape page.
 void FormatDialogHost::define_shape() { RunStyleSheet(&doc_, kDefineShapePage); }
 
-// ------------------------------------------------------------ commands
-
-void RunChangeMatrix(CQuillvaneDoc& doc) {
-  ceq* m = matrix_at_caret(doc);
-  if (m) {
-    MatrixDialog dlg(kChangeMatrixCount, kChangeMatrixCount);
-    dlg.LoadFromMatrix(m);
-    if (dlg.DoModal() == IDOK) doc.matrix_change(m, &dlg.settings());
-  }
-  doc.OnRefresh();
-}
-
-void RunAddMatrix(CQuillvaneDoc& doc) {
-  doc.insert_template(kPaletteMatrix, kAddMatrixVariant);
-  doc.IncrementalRepaint();
-}
-
-void RunFenceAlignment(CQuillvaneDoc& doc) {
-  ceq* fence = FenceAtCaret(doc, true);
-  if (!fence) return;
-  const auto* a = node_info<cinfo_align>(fence);
-  // The dialog applies the choice itself, once: the command only refreshes.
-  FenceAlignDialog dlg(&doc, a ? a->align_a : 0);
-  dlg.DoModal();
-  doc.OnRefresh();
-}
-
-void RunChangeFenceType(CQuillvaneDoc& doc) {
-  if (!FenceAtCaret(doc, false)) return;
-  FenceTypeDialog dlg(&doc, 1);
-  if (dlg.DoModal() == IDOK) {
-    int32_t left = -1, right = -1, steps = 0;
-    if (dlg.GetSelection(&left, &right, &steps)) doc.change_fence_type(left, right);
-  }
-  doc.OnRefresh();
-}
-
-void RunFontDialog(CQuillvaneDoc& doc) {
-  doc.attributes_stale = 1;
-  doc.update_current_attributes();
-  const bool face_common = (doc.cur_mask & kAttributesFace) != 0;
-  const bool bits_common = (doc.cur_mask & kAttributesStyleBits) != 0;
-  const float size = (doc.cur_mask & kAttributesPointSize) ? doc.cur_point_size : 0.0f;
-  FontDialog dlg(face_common ? std::string(doc.cur_face.c_str()) : std::string(),
-                 bits_common ? static_cast<int>(doc.cur_style_bits) : 0, size, InstalledFontFamilies());
-  if (!face_common) dlg.SetFaceMixed();
-  if (!bits_common) dlg.SetStyleMixed();
-  if (dlg.DoModal() != IDOK) return;
-  if (!dlg.FaceChosen() && !dlg.StyleChosen() && !dlg.SizeChosen()) return;
-  font_choice choice;
-  choice.face = dlg.face();
-  choice.apply_face = dlg.FaceChosen();
-  choice.bits = dlg.bits();
-  choice.apply_bits = dlg.StyleChosen();
-  choice.point_size = static_cast<float>(dlg.GetSize());
-  choice.apply_size = dlg.SizeChosen();
-  doc.apply_font(choice);
-  doc.OnRefresh();
-}
-
-void RunFenceHeight(CQuillvaneDoc& doc) {
-  ceq* fence = FenceAtCaret(doc, false);
-  if (!fence) return;
-  const auto* a = node_info<cinfo_align>(fence);
-  AdjustFenceHeightDialog dlg(&doc, a ? a->align_c : 0, fence, false);
-  dlg.DoModal();
-  doc.OnRefresh();
-}
+// ------------------------------------------------------------ openers
+//
+// The document's commands own their rules, targets, messages and the
+// engine operation after OK; these run the dialogs on their requests. The
+// dialogs that try their value on the document (Preview) leave it as they
+// close, so they answer `applied`: the command must not apply it again.
 
 namespace {
 
-// The nearest template at or above the caret whose id passes the test;
-// none in block mode.
-ceq* template_at_caret(CQuillvaneDoc& doc, bool (*test)(int32_t)) {
-  if (doc.block_mode) return nullptr;
-  for (ceq* n = doc.caret_node ? doc.caret_node : doc.caret_box; n; n = n->parent)
-    if (n->kind == kNodeTemplate && test(n->id)) return n;
-  return nullptr;
+bool ran_ok(Dialog& dlg) { return dlg.DoModal() == IDOK; }
+
+bool open_font(CQuillvaneDoc&, DialogRequest& r) {
+  const bool face_common = (r.font_common & kAttributesFace) != 0;
+  const bool bits_common = (r.font_common & kAttributesStyleBits) != 0;
+  const float size = (r.font_common & kAttributesPointSize) ? r.font.point_size : 0.0f;
+  FontDialog dlg(face_common ? r.font.face : std::string(), bits_common ? r.font.bits : 0, size,
+                 InstalledFontFamilies());
+  if (!face_common) dlg.SetFaceMixed();
+  if (!bits_common) dlg.SetStyleMixed();
+  if (!ran_ok(dlg)) return false;
+  r.font.face = dlg.face();
+  r.font.apply_face = dlg.FaceChosen();
+  r.font.bits = dlg.bits();
+  r.font.apply_bits = dlg.StyleChosen();
+  r.font.point_size = static_cast<float>(dlg.GetSize());
+  r.font.apply_size = dlg.SizeChosen();
+  return true;
 }
 
-bool is_root_family(int32_t id) {
-  return id == 3 || id == 4 || (id >= 6 && id <= 14) || (id >= 43 && id <= 46) || id == 54 || id == 55 ||
-         id == 57 || (id >= 60 && id <= 62);
+bool open_change_matrix(CQuillvaneDoc&, DialogRequest& r) {
+  MatrixDialog dlg(r.matrix.columns, r.matrix.rows);
+  if (r.target) dlg.LoadFromMatrix(r.target);
+  if (!ran_ok(dlg)) return false;
+  r.matrix = dlg.settings();
+  return true;
 }
-bool is_script(int32_t id) { return id >= kTemplateSubscriptSuperscript && id <= kTemplateLsuperscript; }
-bool is_large_op(int32_t id) { return id >= kTemplateIntBox && id <= kTemplateOpUnderOverBox; }
 
-int align_field(ceq* t, int which) {
-  const auto* a = node_info<cinfo_align>(t);
-  if (!a) return 0;
-  return which == 0 ? a->align_a : which == 1 ? a->align_b : a->align_c;
+bool open_change_fence_type(CQuillvaneDoc& doc, DialogRequest& r) {
+  FenceTypeDialog dlg(&doc, 1);
+  if (!ran_ok(dlg)) return false;
+  // From this command the change box is always ticked.
+  dlg.GetSelection(&r.left, &r.right, nullptr);
+  return true;
+}
+
+bool open_other_size(CQuillvaneDoc& doc, DialogRequest& r) {
+  OtherSizeDialog dlg(&doc, r.points);
+  if (!ran_ok(dlg)) return false;
+  r.points = dlg.points();
+  return true;
+}
+
+// A dialog that applies (and on Cancel takes back) its own tries.
+template <class Make>
+DialogOpener self_applying(Make make) {
+  return [make](CQuillvaneDoc& doc, DialogRequest& r) {
+    auto dlg = make(doc, r);
+    const bool ok = ran_ok(*dlg);
+    r.applied = true;
+    return ok;
+  };
 }
 
 }  // namespace
 
-void RunTemplateAlignment(CQuillvaneDoc& doc) {
-  ceq* t = template_at_caret(doc, is_root_family);
-  RootAlignDialog dlg(&doc, t ? align_field(t, 1) : 0);
-  dlg.DoModal();
-  doc.OnRefresh();
-}
-
-void RunScriptAlignment(CQuillvaneDoc& doc) {
-  ceq* t = template_at_caret(doc, is_script);
-  if (!t) return;
-  const int level = t->child ? t->child->size_level : t->size_level;
-  ScriptAlignDialog dlg(&doc, ScriptKindOfLevel(level), align_field(t, 0), align_field(t, 2));
-  dlg.DoModal();
-  doc.OnRefresh();
-}
-
-void RunLimitPlacement(CQuillvaneDoc& doc) {
-  ceq* t = template_at_caret(doc, is_large_op);
-  if (!t) return;
-  LargeOpDialog dlg(&doc, align_field(t, 1));
-  dlg.DoModal();
-  doc.OnRefresh();
-}
-
-void RunLineSpacing(CQuillvaneDoc& doc) {
-  LineSpacingDialog dlg(&doc);
-  dlg.DoModal();
-  doc.OnRefresh();
-}
-
-void RunPreferences(CQuillvaneDoc&) {
-  PreferencesDialog dlg;
-  dlg.DoModal();
-}
-
-void RunOtherSize(CQuillvaneDoc& doc) {
-  doc.attributes_stale = 1;
-  doc.update_current_attributes();
-  OtherSizeDialog dlg(&doc, doc.cur_point_size);
-  if (dlg.DoModal() != IDOK) return;
-  font_choice choice;
-  choice.point_size = dlg.points();
-  choice.apply_size = true;
-  doc.apply_font(choice);
-  doc.OnRefresh();
-}
-
-void RunSizeUnit(CQuillvaneDoc& doc) {
-  SizeUnitDialog dlg(&doc);
-  dlg.DoModal();
-}
-
 void InstallFormatDialogs() {
   static const bool installed = [] {
     set_dialog_host_factory([](CQuillvaneDoc& doc) { return std::make_unique<FormatDialogHost>(doc); });
-    auto rule = [](bool (*test)(CQuillvaneDoc&)) {
-      return [test](CQuillvaneDoc& d, CmdUI& ui) { enable_if(test(d), ui); };
-    };
-    bind_document_command(kCmdChangeMatrix, {rule([](CQuillvaneDoc& d) { return matrix_at_caret(d) != nullptr; }),
-                                             RunChangeMatrix});
-    bind_document_command(kCmdAddMatrix, {nullptr, RunAddMatrix});
-    bind_document_command(kCmdFenceAlign,
-                          {rule([](CQuillvaneDoc& d) { return FenceAtCaret(d, true) != nullptr; }), RunFenceAlignment});
-    bind_document_command(kCmdChangeFenceType, {rule([](CQuillvaneDoc& d) { return FenceAtCaret(d, false) != nullptr; }),
-                                                RunChangeFenceType});
-    bind_document_command(kCmdFenceHeight,
-                          {rule([](CQuillvaneDoc& d) { return FenceAtCaret(d, false) != nullptr; }), RunFenceHeight});
-    bind_document_command(kCmdFont, {nullptr, RunFontDialog});
-    bind_document_command(kCmdTemplateAlign, {nullptr, RunTemplateAlignment});
-    bind_document_command(kCmdScriptAlign,
-                          {rule([](CQuillvaneDoc& d) { return template_at_caret(d, is_script) != nullptr; }),
-                           RunScriptAlignment});
-    bind_document_command(kCmdLargeOpAlign,
-                          {rule([](CQuillvaneDoc& d) { return template_at_caret(d, is_large_op) != nullptr; }),
-                           RunLimitPlacement});
-    bind_document_command(kCmdLineSpacing, {nullptr, RunLineSpacing});
-    bind_document_command(kCmdPreferences, {nullptr, RunPreferences});
-    bind_document_command(kCmdOtherSize, {nullptr, RunOtherSize});
-    bind_document_command(kCmdSizeUnit, {nullptr, RunSizeUnit});
+    register_command_dialog(kCmdFont, open_font);
+    register_command_dialog(kCmdChangeMatrix, open_change_matrix);
+    register_command_dialog(kCmdChangeFenceType, open_change_fence_type);
+    register_command_dialog(kCmdOtherSize, open_other_size);
+    register_command_dialog(kCmdFenceAlign, self_applying([](CQuillvaneDoc& d, DialogRequest& r) {
+                              return std::make_unique<FenceAlignDialog>(&d, r.value);
+                            }));
+    register_command_dialog(kCmdTemplateAlign, self_applying([](CQuillvaneDoc& d, DialogRequest& r) {
+                              return std::make_unique<RootAlignDialog>(&d, r.value);
+                            }));
+    register_command_dialog(kCmdScriptAlign, self_applying([](CQuillvaneDoc& d, DialogRequest& r) {
+                              return std::make_unique<ScriptAlignDialog>(&d, r.mode, r.value, r.second);
+                            }));
+    register_command_dialog(kCmdLargeOpAlign, self_applying([](CQuillvaneDoc& d, DialogRequest& r) {
+                              return std::make_unique<LargeOpDialog>(&d, r.value);
+                            }));
+    register_command_dialog(kCmdFenceHeight, self_applying([](CQuillvaneDoc& d, DialogRequest& r) {
+                              return std::make_unique<AdjustFenceHeightDialog>(&d, r.value, r.target, false);
+                            }));
+    register_command_dialog(kCmdLineSpacing, self_applying([](CQuillvaneDoc& d, DialogRequest&) {
+                              return std::make_unique<LineSpacingDialog>(&d);
+                            }));
+    register_command_dialog(kCmdPreferences, [](CQuillvaneDoc&, DialogRequest&) {
+      PreferencesDialog dlg;
+      return ran_ok(dlg);
+    });
+    register_command_dialog(kCmdSizeUnit, [](CQuillvaneDoc& doc, DialogRequest&) {
+      SizeUnitDialog dlg(&doc);
+      return ran_ok(dlg);
+    });
     return true;
   }();
   (void)installed;

@@ -1,9 +1,10 @@
-// The commands that open the format dialogs, and the dialog host through
-// which palette buttons open them. InstallFormatDialogs binds the commands
-// to the document by number and gives every document made afterwards a
-// host that runs the dialogs on it.
+// The dialogs that the format commands open, and the dialog host through
+// which palette buttons open them. InstallFormatDialogs registers a dialog
+// for each command and gives every document made afterwards a host that
+// runs the dialogs on it.
 #pragma once
 
+#include "document/commands.h"
 #include "editor/dialog_host.h"
 
 #include <memory>
@@ -12,22 +13,23 @@ class CQuillvaneDoc;
 
 namespace qv::dlg {
 
-// Command numbers of the format dialogs that the menus name.
+// The menu commands that open the format dialogs, by the document's
+// numbers. Add Matrix asks its size through the palette buttons' host.
 enum : int {
-  kCmdFont = 32777,
-  kCmdFenceAlign = 32795,
-  kCmdTemplateAlign = 32796,
-  kCmdOtherSize = 32873,
-  kCmdPreferences = 32875,
-  kCmdAddMatrix = 32932,
-  kCmdChangeMatrix = 32933,
-  kCmdLineSpacing = 32937,
-  kCmdFenceHeight = 32974,
-  kCmdScriptAlign = 32975,
-  kCmdLargeOpAlign = 32977,
-  kCmdChangeFenceType = 33122,
+  kCmdFont = ID_FONT,
+  kCmdFenceAlign = ID_FENCE_ALIGN,
+  kCmdTemplateAlign = ID_TEMPLATE_ALIGN,
+  kCmdOtherSize = ID_OTHER_SIZE,
+  kCmdPreferences = ID_PREFERENCES,
+  kCmdAddMatrix = ID_ADD_MATRIX,
+  kCmdChangeMatrix = ID_CHANGE_MATRIX,
+  kCmdLineSpacing = ID_LINE_SPACING,
+  kCmdFenceHeight = ID_FENCE_HEIGHT,
+  kCmdScriptAlign = ID_SCRIPT_ALIGN,
+  kCmdLargeOpAlign = ID_LIMIT_PLACEMENT,
+  kCmdChangeFenceType = ID_CHANGE_FENCE_TYPE,
   // The Size menu's last item, "Size &Unit...", opens Change Size Unit.
-  kCmdSizeUnit = 33140,
+  kCmdSizeUnit = ID_SIZE_UNIT,
 };
 
 // The palette buttons' dialogs on one document.
@@ -44,22 +46,8 @@ class FormatDialogHost : public DialogHost {
   CQuillvaneDoc& doc_;
 };
 
-// The commands, each on the document (the bound commands call these).
-void RunChangeMatrix(CQuillvaneDoc& doc);
-void RunAddMatrix(CQuillvaneDoc& doc);
-void RunFenceAlignment(CQuillvaneDoc& doc);
-void RunChangeFenceType(CQuillvaneDoc& doc);
-void RunFontDialog(CQuillvaneDoc& doc);
-void RunFenceHeight(CQuillvaneDoc& doc);
-void RunTemplateAlignment(CQuillvaneDoc& doc);
-void RunScriptAlignment(CQuillvaneDoc& doc);
-void RunLimitPlacement(CQuillvaneDoc& doc);
-void RunLineSpacing(CQuillvaneDoc& doc);
-void RunPreferences(CQuillvaneDoc& doc);
-void RunOtherSize(CQuillvaneDoc& doc);
-void RunSizeUnit(CQuillvaneDoc& doc);
-
-// Binds the commands and installs the host factory; idempotent.
+// Registers the commands' dialog openers on the document's table and
+// installs the host factory; idempotent.
 void InstallFormatDialogs();
 
 }  // namespace qv::dlg

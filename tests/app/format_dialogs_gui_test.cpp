@@ -108,9 +108,13 @@ TEST_F(FormatDialogs, EachDialogOpensFromItsCommandOrButton) {
   open_ms.push_back(show("fence-height", [&] { theApp().run(kCmdFenceHeight); }, qv::IDCANCEL));
   open_ms.push_back(show("change-fence", [&] { theApp().run(kCmdChangeFenceType); }, qv::IDCANCEL));
   open_ms.push_back(show("font", [&] { theApp().run(kCmdFont); }, qv::IDCANCEL));
+  // The document's rules open template alignment inside a root only.
+  ASSERT_TRUE(doc->insert_template(kPaletteRoot, 0));
   open_ms.push_back(show("template-align", [&] { theApp().run(kCmdTemplateAlign); }, qv::IDCANCEL));
   open_ms.push_back(show("line-spacing", [&] { theApp().run(kCmdLineSpacing); }, qv::IDCANCEL));
   open_ms.push_back(show("preferences", [&] { theApp().run(kCmdPreferences); }, qv::IDCANCEL));
+  // Other Size works on a selection.
+  ASSERT_TRUE(doc->select_all());
   open_ms.push_back(show("other-size", [&] { theApp().run(kCmdOtherSize); }, qv::IDCANCEL));
   open_ms.push_back(show("size-unit", [&] { theApp().run(kCmdSizeUnit); }, qv::IDCANCEL));
   double worst = 0;
