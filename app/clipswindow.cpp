@@ -14,6 +14,7 @@
 #include "platform/imagecanvas.h"
 #include "platform/userdata.h"
 
+#include <wx/aui/floatpane.h>
 #include <wx/dcbuffer.h>
 #include <wx/dnd.h>
 #include <wx/menu.h>
@@ -35,6 +36,9 @@ constexpr int kWheelNotch = 120;
 // The clipboard flags of a drag or copy of a clip: every format.
 constexpr uint32_t kDragFlags = 0xFF;
 constexpr int kRenameEditId = 1010;
+// How long the floating frame's size must hold still before a width between
+// two column steps is snapped.
+constexpr int kSnapDelayMs = 150;
 
 CMacroItemDialogBar* g_clips = nullptr;
 
@@ -337,6 +341,8 @@ CMacroItemDialogBar::CMacroItemDialogBar(wxWindow* parent) : wxPanel(parent, wxI
   UpdateSortLabel();
   count_width_ = count_->GetTextExtent("0000 clips").GetWidth();
   Bind(wxEVT_SIZE, &CMacroItemDialogBar::OnSize, this);
+  snap_timer_.SetOwner(this);
+  Bind(wxEVT_TIMER, [this](wxTimerEvent&) { SnapFloatingWidth(); });
   g_clips = this;
   qv::set_clip_sink([this](const std::string& qvf) { return grid_->grid().AddClip(qvf); });
 }
@@ -395,7 +401,43 @@ void CMacroItemDialogBar::OnFolderSelected(int item) {
 
 void CMacroItemDialogBar::OnSize(wxSizeEvent& e) {
   PlaceChildren();
+  WatchFloatingFrame();
+  if (floating_frame_) snap_timer_.StartOnce(kSnapDelayMs);
   e.Skip();
+}
+
+void CMacroItemDialogBar::WatchFloatingFrame() {
+  auto* frame = dynamic_cast<wxAuiFloatingFrame*>(wxGetTopLevelParent(this));
+  if (frame == floating_frame_) return;
+  floating_frame_ = frame;
+  if (!frame) return;
+  frame->Bind(wxEVT_DESTROY, [this, frame](wxWindowDestroyEvent& e) {
+    if (e.GetEventObject() == frame && floating_frame_ == frame) {
+      floating_frame_ = nullptr;
+      snap_timer_.Stop();
+    }
+    e.Skip();
+  });
+  // Steps of one column from the narrowest whole-column width; the frame's
+  // own parts (its title, its edges) come on top of the bar's sizes.
+  const wxSize extra = frame->GetSize() - GetSize();
+  const qv::WindowSize narrowest = qv::ClipsFloatingSize({}, 0, false);
+  const int first_step = qv::ClipsFloatingSize({}, qv::kClipCellPitchX, false).width;
+  frame->SetSizeHints(wxSize(first_step + extra.x, narrowest.height + extra.y), wxDefaultSize,
+                      wxSize(qv::kClipCellPitchX, 1));
+}
+
+void CMacroItemDialogBar::SnapFloatingWidth() {
+  if (!floating_frame_ || !floating_frame_->IsShown()) return;
+  // Still dragging: the size is the user's until the button comes up.
+  if (wxGetMouseState().LeftIsDown()) {
+    snap_timer_.StartOnce(kSnapDelayMs);
+    return;
+  }
+  const wxSize now = GetSize();
+  const qv::WindowSize want = qv::ClipsFloatingSize({now.x, now.y}, now.x, false);
+  if (want.width == now.x && want.height == now.y) return;
+  floating_frame_->SetSize(floating_frame_->GetSize() + wxSize(want.width - now.x, want.height - now.y));
 }
 
 void CMacroItemDialogBar::PlaceChildren() {

@@ -11,6 +11,8 @@
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
 
 #include <memory>
 #include <string>
@@ -94,7 +96,16 @@ class CMacroItemDialogBar : public wxPanel {
  private:
   void OnSize(wxSizeEvent& e);
   void PlaceChildren();
+  // Floating widths hold whole grid columns. The floating frame asks the
+  // window manager for width steps of one column, so a drag snaps as it
+  // goes; a width that still comes out between steps (a manager that
+  // ignores the steps, a size set from code) is snapped once the sizes
+  // stop changing and no button is held, never while the user drags.
+  void WatchFloatingFrame();
+  void SnapFloatingWidth();
 
+  wxTopLevelWindow* floating_frame_ = nullptr;
+  wxTimer snap_timer_;
   CSeparatorComboBox* combo_ = nullptr;
   ClipGridWindow* grid_ = nullptr;
   wxStaticText* count_ = nullptr;

@@ -120,7 +120,7 @@ void CMainFrame::CreateBars() {
   aui_.SetManagedWindow(this);
   aui_.AddPane(GetClientWindow(), wxAuiPaneInfo().Name("documents").CenterPane());
   boxes_ = std::make_unique<qv::MainBoxes>(active_core);
-  boxes_->FillFontList(InstalledFontFamilies());
+  boxes_->FillFontList(InstalledFontFamilies(), InstalledFontKinds());
   boxes_->focus_frame = [this] { FocusActiveViewLater(); };
   size_info_ = std::make_unique<qv::SizeInfoPanel>(active_core);
   boxes_->after_update = [this] { size_info_->UpdateSizeInfo(); };

@@ -1,4 +1,5 @@
 #include "app/mainbars.h"
+#include "app/flatcombo.h"
 #include "app/ids.h"
 #include "dialogs/wx/wxkit.h"
 
@@ -276,12 +277,13 @@ MainToolbar::MainToolbar(wxWindow* parent, qv::MainBoxes& boxes)
                    wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_GRIPPER),
       boxes_(boxes) {
   SetToolBitmapSize(wxSize(kButtonSide, kButtonSide));
-  font_ = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(150, -1));
-  style_ = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxSize(110, -1));
-  size_ = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(95, -1), 0, nullptr,
-                         wxTE_PROCESS_ENTER);
-  style_set_ = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(125, -1), 0, nullptr,
-                              wxCB_READONLY);
+  font_ = new FontComboBox(this, wxSize(150, -1), boxes_);
+  style_ = new FlatComboBox(this, wxSize(110, -1), wxCB_READONLY);
+  size_ = new FlatComboBox(this, wxSize(95, -1), wxTE_PROCESS_ENTER);
+  style_set_ = new FlatComboBox(this, wxSize(125, -1), wxCB_READONLY);
+  // The lists may be wider than their boxes.
+  font_->SetPopupMinWidth(boxes_.find(qv::kFontBoxId)->drop_width);
+  style_set_->SetPopupMinWidth(boxes_.find(qv::kStyleSetBoxId)->drop_width);
   font_->SetToolTip("Font name of the current location");
   style_->SetToolTip("Font Style for the current location");
   size_->SetToolTip("Font Size for the current location");
@@ -341,7 +343,7 @@ MainToolbar::MainToolbar(wxWindow* parent, qv::MainBoxes& boxes)
     if (kept.empty()) font_->ChangeValue(wxString());
     font_typed_length_ = font_->GetValue().length();
   });
-  style_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+  style_->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) {
     if (!syncing_) boxes_.user_select(qv::kStyleBoxId, style_->GetSelection());
     Sync();
   });

@@ -16,10 +16,10 @@
 #include <map>
 #include <string>
 
-class wxComboBox;
-class wxChoice;
-
 namespace qvapp {
+
+class FlatComboBox;
+class FontComboBox;
 
 // Makes the window of a bar inside `parent`, or null when it cannot.
 using BarFactory = std::function<wxWindow*(wxWindow* parent)>;
@@ -104,7 +104,10 @@ class MainToolbar : public wxAuiToolBar {
   MainToolbar(wxWindow* parent, qv::MainBoxes& boxes);
   // Brings the widgets in line with the model.
   void Sync();
-  wxComboBox* size_box() const { return size_; }
+  FlatComboBox* size_box() const { return size_; }
+  FontComboBox* font_box() const { return font_; }
+  FlatComboBox* style_box() const { return style_; }
+  FlatComboBox* style_set_box() const { return style_set_; }
   // Enables the buttons by their commands' rules. The frame calls it after
   // every key, command and change of document, instead of the toolkit
   // asking at every idle moment (which would wake the program at each
@@ -117,10 +120,10 @@ class MainToolbar : public wxAuiToolBar {
   qv::MainBoxes& boxes_;
   std::map<int, unsigned> items_seen_;
   std::vector<int> commands_;
-  wxComboBox* font_ = nullptr;
-  wxChoice* style_ = nullptr;
-  wxComboBox* size_ = nullptr;
-  wxComboBox* style_set_ = nullptr;
+  FontComboBox* font_ = nullptr;
+  FlatComboBox* style_ = nullptr;
+  FlatComboBox* size_ = nullptr;
+  FlatComboBox* style_set_ = nullptr;
   unsigned seen_ = 0;
   bool syncing_ = false;
   size_t font_typed_length_ = 0;  // the font box's text length, to tell typing from deleting

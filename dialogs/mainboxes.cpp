@@ -177,12 +177,23 @@ void MainBoxes::build() {
   });
 }
 
-void MainBoxes::FillFontList(const std::vector<std::string>& families) {
+void MainBoxes::FillFontList(const std::vector<std::string>& families,
+                             std::map<std::string, FontLibrary::Kind> kinds) {
+  font_kinds_ = std::move(kinds);
   clear_items(kFontBoxId);
-  for (const std::string& f : families)
-    if (!f.empty() && f[0] != '@') add_item(kFontBoxId, f);
+  for (const std::string& f : families) {
+    if (f.empty() || f[0] == '@') continue;
+    const FontLibrary::Kind* k = font_kind(f);
+    if (k && *k == FontLibrary::Kind::Bitmap) continue;
+    add_item(kFontBoxId, f);
+  }
   add_item(kFontBoxId, "  ");
   select(kFontBoxId, find_prefix(kFontBoxId, "QVTimes"));
+}
+
+const FontLibrary::Kind* MainBoxes::font_kind(const std::string& name) const {
+  auto it = font_kinds_.find(name);
+  return it == font_kinds_.end() ? nullptr : &it->second;
 }
 
 int MainBoxes::recent_font_count() const {

@@ -7,8 +7,10 @@
 #pragma once
 
 #include "dialogs/kit.h"
+#include "platform/fontlibrary.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -88,8 +90,13 @@ class MainBoxes : public dlg::Panel {
   void FillStyleSetList();
   void OnStyleSetBoxCloseUp();
   void ApplyStyleSetChoice();
-  // The installed fonts, then the two-blank entry.
-  void FillFontList(const std::vector<std::string>& families);
+  // The installed fonts, then the two-blank entry. With the families' kinds,
+  // bitmap-only families are left out (the program draws outlines only) and
+  // the kinds are kept for the items' pictures.
+  void FillFontList(const std::vector<std::string>& families,
+                    std::map<std::string, FontLibrary::Kind> kinds = {});
+  // The kind of a listed family, or null when it is not known.
+  const FontLibrary::Kind* font_kind(const std::string& name) const;
   // The recent section of the font box: at most kRecentFonts names at the
   // top (item data 1), newest first, each also keeping its place in the
   // sorted part. A recent name is found by its exact text, so picking it
@@ -123,6 +130,7 @@ class MainBoxes : public dlg::Panel {
 
   std::function<CQuillvaneDoc*()> active_;
   std::string pane_text_;
+  std::map<std::string, FontLibrary::Kind> font_kinds_;
 };
 
 }  // namespace qv

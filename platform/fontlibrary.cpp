@@ -507,19 +507,50 @@ std::vector<FontLibrary::FontFile> FontLibrary::font_files() {
   return out;
 }
 
-std::vector<std::string> FontLibrary::families() {
+namespace {
+// fontconfig's format names are FreeType's (FT_Get_Font_Format).
+FontLibrary::Kind kind_of_format(const std::string& format, bool outline) {
+  if (format == "TrueType" || format == "CFF") return FontLibrary::Kind::TrueType;
+  return outline ? FontLibrary::Kind::Scalable : FontLibrary::Kind::Bitmap;
+}
+
+FontLibrary::Kind kind_of_pattern(FcPattern* p) {
+  FcBool outline = FcFalse;
+  FcPatternGetBool(p, FC_OUTLINE, 0, &outline);
+  return kind_of_format(pattern_string(p, FC_FONTFORMAT), outline == FcTrue);
+}
+}  // namespace
+
+std::vector<std::string> FontLibrary::families() { return families_and_kinds(nullptr); }
+
+std::map<std::string, FontLibrary::Kind> FontLibrary::family_kinds() {
+  std::map<std::string, Kind> kinds;
+  families_and_kinds(&kinds);
+  return kinds;
+}
+
+std::vector<std::string> FontLibrary::families_and_kinds(std::map<std::string, Kind>* kinds) {
   std::vector<std::string> out;
   std::unordered_set<std::string> seen;
+  // A family with faces of several formats takes the better kind:
+  // TrueType before Scalable before Bitmap.
+  auto note = [kinds](const std::string& name, Kind k) {
+    if (!kinds) return;
+    auto [it, added] = kinds->emplace(name, k);
+    if (!added && static_cast<int>(k) < static_cast<int>(it->second)) it->second = k;
+  };
   for (FcConfig* cfg : {impl_->bundled, impl_->system}) {
     if (!cfg) continue;
     FcPattern* pat = FcPatternCreate();
-    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcObjectSet* os = kinds ? FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, FC_OUTLINE, nullptr)
+                            : FcObjectSetBuild(FC_FAMILY, nullptr);
     FcFontSet* fs = FcFontList(cfg, pat, os);
     for (int i = 0; fs && i < fs->nfont; ++i) {
       std::string fam = pattern_string(fs->fonts[i], FC_FAMILY);
       if (fam.empty() || fam[0] == '@') continue;
       std::string narrow = utf8_to_narrow(fam);
       if (narrow_to_utf8(narrow) != fam) continue;  // not expressible in the code page
+      note(narrow, kind_of_pattern(fs->fonts[i]));
       if (seen.insert(narrow).second) out.push_back(narrow);
     }
     if (fs) FcFontSetDestroy(fs);
@@ -528,8 +559,13 @@ std::vector<std::string> FontLibrary::families() {
   }
   for (const char* alias : kAliasFaces) {
     bool found = false;
-    if (FcPattern* m = impl_->match(impl_->bundled, alias, false, false, true, found); m) FcPatternDestroy(m);
-    if (found && seen.insert(alias).second) out.push_back(alias);
+    FcPattern* m = impl_->match(impl_->bundled, alias, false, false, true, found);
+    if (found && seen.insert(alias).second) {
+      out.push_back(alias);
+      // An alias face is what its file is.
+      if (m) note(alias, kind_of_pattern(m));
+    }
+    if (m) FcPatternDestroy(m);
   }
   std::sort(out.begin(), out.end(), less_no_case);
   return out;
@@ -567,13 +603,15 @@ FontLibrary* program_fonts() { return g_program.get(); }
 
 namespace {
 std::vector<std::string> g_installed;
+std::map<std::string, qv::FontLibrary::Kind> g_kinds;
 std::unordered_set<std::string> g_found;
 }  // namespace
 
 bool LoadInstalledFontFamilies() {
   qv::FontLibrary* lib = qv::program_fonts();
   if (!lib) return false;
-  g_installed = lib->families();
+  g_kinds.clear();
+  g_installed = lib->families_and_kinds(&g_kinds);
   g_found.clear();
   return true;
 }
@@ -591,3 +629,4 @@ bool IsFontAvailable(const std::string& face) {
 }
 
 const std::vector<std::string>& InstalledFontFamilies() { return g_installed; }
+const std::map<std::string, qv::FontLibrary::Kind>& InstalledFontKinds() { return g_kinds; }

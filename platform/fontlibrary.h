@@ -28,6 +28,7 @@
 
 #include "platform/fontmetrics.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,17 @@ class FontLibrary : public FontMeasurer {
   // configuration provides.
   std::vector<std::string> families();
 
+  // What outlines a family's faces carry, as the font box shows it:
+  // TrueType or CFF outlines, other scalable outlines (Type 1 and the like),
+  // or bitmaps only. A family with faces of several formats takes the first
+  // of these it has.
+  enum class Kind { TrueType, Scalable, Bitmap };
+  // The kind of every family families() lists, by the same names.
+  std::map<std::string, Kind> family_kinds();
+  // Both from one listing: the families, and their kinds into `kinds` when
+  // it is not null.
+  std::vector<std::string> families_and_kinds(std::map<std::string, Kind>* kinds);
+
   // Forgets every cached measurement (faces stay open).
   void clear_cache();
 
@@ -121,3 +133,5 @@ bool LoadInstalledFontFamilies();
 bool IsFontAvailable(const char* face);
 bool IsFontAvailable(const std::string& face);
 const std::vector<std::string>& InstalledFontFamilies();
+// The kinds of the installed families, from the same listing.
+const std::map<std::string, qv::FontLibrary::Kind>& InstalledFontKinds();

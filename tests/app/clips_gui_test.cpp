@@ -11,8 +11,12 @@
 #include "dialogs/clipfolders.h"
 #include "document/doc.h"
 #include "platform/clipfolder.h"
+#include "platform/clipgrid.h"
 #include "platform/profile.h"
 #include "platform/userdata.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -193,6 +197,68 @@ TEST_F(ClipsWindowTest, ClipsAreMadeRenamedMovedDeletedInsertedAndKept) {
   EXPECT_EQ(bar->combo()->GetSelection(), 2);
   EXPECT_EQ(bar->count_label(), "   0 clip");
   shoot("clips-folder");
+}
+
+// The top-level X window titled `name` (without a window manager every
+// top-level window is a child of the root), or None.
+Window window_titled(Display* d, const std::string& name) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  Window found = None;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return None;
+  for (unsigned i = 0; i < count && found == None; ++i) {
+    char* title = nullptr;
+    if (XFetchName(d, children[i], &title) && title) {
+      if (name == title) found = children[i];
+      XFree(title);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// The floating width holds whole columns: the frame asks the window manager
+// for steps of one column, and a width set between two steps is snapped
+// once the sizes hold still, the grid back at its first row.
+TEST_F(ClipsWindowTest, FloatingWidthSnapsToWholeColumns) {
+  ASSERT_TRUE(start());
+  show_clips();
+  qvapp::CMacroItemDialogBar* bar = qvapp::ClipsWindow();
+  ASSERT_NE(bar, nullptr);
+  wxAuiPaneInfo& p = theApp().main_frame->aui().GetPane(qvapp::pane_name(qv::Bar::Clips));
+  ASSERT_TRUE(p.IsFloating());
+  ASSERT_NE(p.frame, nullptr);
+  for (int i = 0; i < 6; ++i) make_clip("x+" + std::to_string(i));
+  qv::CMacroPalette& g = bar->grid()->grid();
+  struct Case {
+    int set, want;
+  };
+  for (const Case c : {Case{300, 279}, Case{420, 394}, Case{170, 164}, Case{279, 279}}) {
+    const wxSize extra = p.frame->GetSize() - bar->GetSize();
+    g.SetFirstRow(1);
+    const bool scrolled = g.layout().first_row == 1;
+    p.frame->SetSize(wxSize(c.set, 200) + extra);
+    EXPECT_TRUE(pump_until([&] { return bar->GetSize().x == c.want; }, 3000))
+        << c.set << " -> " << bar->GetSize().x << ", not " << c.want;
+    pump(300);  // and it stays there
+    EXPECT_EQ(bar->GetSize().x, c.want) << c.set;
+    if (scrolled) {
+      EXPECT_EQ(g.layout().first_row, 0) << c.set;
+    }
+  }
+  // What the window manager is asked for: width steps of one column.
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const Window w = window_titled(d, "Clips");
+  XSizeHints hints{};
+  long supplied = 0;
+  const bool have = w != None && XGetWMNormalHints(d, w, &hints, &supplied);
+  XCloseDisplay(d);
+  ASSERT_TRUE(have) << "no hints on the floating frame";
+  EXPECT_TRUE(hints.flags & PResizeInc);
+  EXPECT_EQ(hints.width_inc, qv::kClipCellPitchX);
+  EXPECT_EQ(hints.height_inc, 1);
+  shoot("clips-snapped");
 }
 
 }  // namespace

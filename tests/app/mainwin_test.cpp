@@ -5,6 +5,7 @@
 
 #include "app/frames.h"
 #include "app/ids.h"
+#include "app/flatcombo.h"
 #include "app/mainbars.h"
 #include "dialogs/mainboxes.h"
 #include "dialogs/sizeinfo.h"
@@ -214,7 +215,7 @@ TEST_F(MainWindow, BoxesFollowTheSelectionAndApply) {
   EXPECT_EQ(zoom->GetSelection(), 5);
 
   // Enter typed into the size box applies it.
-  wxComboBox* size = frame()->toolbar()->size_box();
+  auto* size = frame()->toolbar()->size_box();
   size->SetValue("14");
   wxCommandEvent enter(wxEVT_TEXT_ENTER, size->GetId());
   enter.SetEventObject(size);

@@ -306,3 +306,23 @@ TEST(ProgramFonts, TextIsDrawnWithItsTopAtY) {
 }
 
 }  // namespace
+
+// The font box's pictures come from the kinds: every listed family has
+// one, from the same listing; the bundled fonts are all TrueType files.
+TEST(ProgramFonts, FamilyKindsFromTheSameListing) {
+  ASSERT_TRUE(qv::install_program_fonts(qv::FontSources::Bundled));
+  qv::FontLibrary* lib = qv::program_fonts();
+  std::map<std::string, qv::FontLibrary::Kind> kinds;
+  const std::vector<std::string> fams = lib->families_and_kinds(&kinds);
+  EXPECT_EQ(fams, lib->families());
+  EXPECT_EQ(kinds, lib->family_kinds());
+  ASSERT_EQ(kinds.size(), fams.size());
+  for (const std::string& f : fams) {
+    ASSERT_TRUE(kinds.count(f)) << f;
+    EXPECT_EQ(kinds[f], qv::FontLibrary::Kind::TrueType) << f;
+  }
+  EXPECT_TRUE(kinds.count("Times New Roman"));  // an alias face takes its file's kind
+  ASSERT_TRUE(LoadInstalledFontFamilies());
+  EXPECT_EQ(InstalledFontKinds(), kinds);
+  qv::uninstall_program_fonts();
+}

@@ -1,0 +1,143 @@
+// The main toolbar's boxes on the screen: flat until the pointer comes or
+// the box takes the focus, raised then, pressed while the button is held;
+// the font box's list with its type pictures, the double line under the
+// recent names and the tip that shows the highlighted family in its face.
+// Pictures of the toolbar with the font list closed and open are kept.
+#include "app_helpers.h"
+
+#include "app/flatcombo.h"
+#include "app/frames.h"
+#include "app/mainbars.h"
+#include "dialogs/mainboxes.h"
+
+#include <wx/popupwin.h>
+#include <wx/settings.h>
+#include <wx/vlbox.h>
+
+namespace {
+
+using namespace at;
+
+class ToolbarBoxes : public Skeleton {
+ protected:
+  bool start() {
+    if (!theApp().Start({})) return false;
+    if (!pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000)) return false;
+    pump(300);
+    return true;
+  }
+  static qvapp::MainToolbar* toolbar() { return theApp().main_frame->toolbar(); }
+  // A screenshot read back: what the X server shows.
+  static wxImage shot(const std::string& name, const wxRect& area) {
+    screenshot(name, area);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxImage image;
+    image.LoadFile(wxString::FromUTF8(out_dir() + "/" + name + ".png"), wxBITMAP_TYPE_PNG);
+    return image;
+  }
+  static wxColour pixel(const wxImage& image, int x, int y) {
+    if (!image.IsOk() || x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight()) return wxColour();
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+  }
+};
+
+TEST_F(ToolbarBoxes, HoverRaisesPressPressesAndFocusKeepsRaised) {
+  ASSERT_TRUE(start());
+  qvapp::FlatComboBox* style = toolbar()->style_box();
+  ASSERT_NE(style, nullptr);
+  ASSERT_TRUE(style->IsShownOnScreen());
+  // Unrelated to the pointer's real place: the test moves it by telling the
+  // box, as its enter and leave events do.
+  style->SetFocusLook(false);
+  style->SetPointerOver(false);
+  pump(100);
+  const wxRect r = style->GetScreenRect();
+  const wxColour hi = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT);
+  const wxColour sh = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
+  const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+  ASSERT_NE(hi, sh);
+  // The outer ring: face when flat; shadow at the top left, highlight at the
+  // bottom right when raised.
+  const wxImage flat = shot("toolbar-box-flat", r);
+  EXPECT_EQ(style->look_state().look(), qv::FlatLook::Flat);
+  EXPECT_EQ(pixel(flat, 0, 0), face);
+  EXPECT_EQ(pixel(flat, r.width - 1, r.height - 1), face);
+
+  style->SetPointerOver(true);
+  EXPECT_EQ(style->look_state().look(), qv::FlatLook::Raised);
+  const wxImage raised = shot("toolbar-box-raised", r);
+  EXPECT_EQ(pixel(raised, 0, 0), sh);
+  EXPECT_EQ(pixel(raised, r.width - 1, r.height - 1), hi);
+
+  style->SetButtonDown(true);
+  EXPECT_EQ(style->look_state().look(), qv::FlatLook::Pressed);
+  style->SetButtonDown(false);
+  // With the focus it stays raised after the pointer leaves.
+  style->SetFocusLook(true);
+  style->SetPointerOver(false);
+  EXPECT_EQ(style->look_state().look(), qv::FlatLook::Raised);
+  style->SetFocusLook(false);
+  EXPECT_EQ(style->look_state().look(), qv::FlatLook::Flat);
+}
+
+TEST_F(ToolbarBoxes, FontListShowsRecentNamesPicturesAndTheTip) {
+  ASSERT_TRUE(start());
+  qv::MainBoxes& boxes = theApp().main_frame->boxes();
+  qvapp::FontComboBox* font = toolbar()->font_box();
+  ASSERT_NE(font, nullptr);
+  ASSERT_EQ(font->GetCount(), static_cast<unsigned>(boxes.item_count(qv::kFontBoxId)));
+  // Two picks make a recent section of two.
+  for (const char* name : {"Liberation Mono", "QVTimes"}) {
+    int at = -1;
+    for (int i = boxes.recent_font_count(); i < boxes.item_count(qv::kFontBoxId) && at < 0; ++i)
+      if (boxes.item(qv::kFontBoxId, i) == name) at = i;
+    ASSERT_GE(at, 0) << name;
+    boxes.user_select(qv::kFontBoxId, at);
+  }
+  toolbar()->Sync();
+  pump(100);
+  ASSERT_EQ(boxes.recent_font_count(), 2);
+  EXPECT_EQ(font->GetString(0), "QVTimes");
+  EXPECT_EQ(font->GetString(1), "Liberation Mono");
+  const wxRect bar = toolbar()->GetScreenRect();
+  shot("toolbar-font-closed", bar);
+
+  font->Popup();
+  ASSERT_TRUE(pump_until([font] { return font->IsPopupShown(); }, 2000));
+  auto* list = dynamic_cast<wxVListBox*>(font->GetPopupControl()->GetControl());
+  ASSERT_NE(list, nullptr);
+  // The highlight on the third item (the first of the sorted part): its tip
+  // shows beside the list.
+  list->SetSelection(3);
+  list->ScrollToRow(0);
+  list->Refresh();
+  ASSERT_TRUE(pump_until([font] { return font->tip_item() == 3; }, 2000));
+  ASSERT_NE(font->tip_window(), nullptr);
+  EXPECT_TRUE(font->tip_window()->IsShown());
+  const wxRect tip = font->tip_window()->GetScreenRect();
+  const wxRect popup = list->GetScreenRect();
+  EXPECT_GE(tip.x, popup.GetRight());
+  pump(200);
+  wxRect all = bar;
+  all.Union(popup);
+  all.Union(tip);
+  const wxImage open = shot("toolbar-font-open", all);
+  // The double line under the second recent name, across the list.
+  const wxRect second = list->GetItemRect(1);
+  const wxPoint origin = list->ClientToScreen(second.GetTopLeft()) - all.GetTopLeft();
+  int dark_rows = 0;
+  for (int y = 0; y < second.height; ++y) {
+    const wxColour c = pixel(open, origin.x + second.width * 4 / 5, origin.y + y);
+    if (c.IsOk() && c.Red() + c.Green() + c.Blue() < 3 * 100) ++dark_rows;
+  }
+  EXPECT_EQ(dark_rows, 2) << "two lines at the item's right end, where no text is; item at " << origin.x << ","
+                          << origin.y << " " << second.width << "x" << second.height << " in " << open.GetWidth()
+                          << "x" << open.GetHeight();
+
+  font->HidePopup(true);
+  pump(200);
+  EXPECT_FALSE(font->tip_window()->IsShown());
+  EXPECT_EQ(font->tip_item(), -1);
+}
+
+}  // namespace
