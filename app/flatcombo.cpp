@@ -64,7 +64,8 @@ void draw_ring(wxDC& dc, const qv::FrameRing& ring) {
 FlatComboBox::FlatComboBox(wxWindow* parent, const wxSize& size, long style, bool always_raised)
     : wxOwnerDrawnComboBox(parent, wxID_ANY, wxString(), wxDefaultPosition, size, 0, nullptr,
                            style | wxBORDER_NONE),
-      state_(always_raised) {
+      state_(always_raised),
+      always_raised_(always_raised) {
   Bind(wxEVT_PAINT, &FlatComboBox::OnPaint, this);
   Follow(this);
   if (wxTextCtrl* t = GetTextCtrl()) Follow(t);
@@ -121,6 +122,14 @@ void FlatComboBox::SetButtonDown(bool down) {
 void FlatComboBox::ShowPopup() {
   // The release of the button that opened the list goes to the list.
   SetButtonDown(false);
+  if (always_raised_) {
+    // The status bar's box: its whole list as far as the screen allows.
+    const wxRect r = GetScreenRect();
+    const int display = wxDisplay::GetFromWindow(this);
+    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetGeometry();
+    SetPopupMaxHeight(qv::StatusListHeight(OnMeasureItem(0), static_cast<int>(GetCount()), 0, r.y - screen.y,
+                                           r.GetBottom() + 1 - screen.y, screen.height));
+  }
   wxOwnerDrawnComboBox::ShowPopup();
 }
 

@@ -22,7 +22,8 @@ namespace qvapp {
 class FlatComboBox : public wxOwnerDrawnComboBox {
  public:
   // `style`: wxCB_READONLY for a list box, wxTE_PROCESS_ENTER and the like
-  // for an editable one.
+  // for an editable one. A box that is always raised (the status bar's zoom
+  // box) drops its whole list as far as the screen allows.
   FlatComboBox(wxWindow* parent, const wxSize& size, long style, bool always_raised = false);
 
   const qv::FlatComboState& look_state() const { return state_; }
@@ -51,6 +52,7 @@ class FlatComboBox : public wxOwnerDrawnComboBox {
   void CheckFocus();
 
   qv::FlatComboState state_;
+  bool always_raised_;
 };
 
 class FontComboBox : public FlatComboBox {

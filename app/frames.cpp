@@ -2,6 +2,7 @@
 #include "app/app.h"
 #include "app/colorbar.h"
 #include "app/docview.h"
+#include "app/flatcombo.h"
 #include "app/ids.h"
 #include "app/mainbars.h"
 #include "app/viewwindow.h"
@@ -138,9 +139,9 @@ void CMainFrame::CreateBars() {
                              .RightDockable(false));
 
   // The zoom box stands over the status bar's second pane.
-  zoom_box_ = new wxChoice(GetStatusBar(), wxID_ANY);
+  zoom_box_ = new qvapp::FlatComboBox(GetStatusBar(), wxDefaultSize, wxCB_READONLY, true);
   zoom_box_->SetFont(wxFont(wxFontInfo(8)));
-  zoom_box_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+  zoom_box_->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) {
     boxes_->user_select(qv::kZoomBoxId, zoom_box_->GetSelection());
     UpdateBarsFromActive();
   });

@@ -36,6 +36,7 @@ namespace qvwx {
 class PanelView;
 }
 namespace qvapp {
+class FlatComboBox;
 class MainToolbar;
 class WxBarHost;
 }
@@ -72,7 +73,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   qv::MainBoxes& boxes() { return *boxes_; }
   qv::SizeInfoPanel& size_info() { return *size_info_; }
   qvapp::MainToolbar* toolbar() { return toolbar_; }
-  wxChoice* zoom_box() { return zoom_box_; }
+  qvapp::FlatComboBox* zoom_box() { return zoom_box_; }
 
  private:
   void CreateBars();
@@ -99,7 +100,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   std::unique_ptr<qvapp::WxBarHost> host_;
   std::unique_ptr<qv::BarLayout> layout_;
   qvapp::MainToolbar* toolbar_ = nullptr;
-  wxChoice* zoom_box_ = nullptr;
+  qvapp::FlatComboBox* zoom_box_ = nullptr;
   qvwx::PanelView* size_view_ = nullptr;
   unsigned zoom_items_seen_ = 0;
   bool layout_restored_ = false;

@@ -185,4 +185,16 @@ std::vector<FrameRing> FlatComboFrame(int w, int h, int arrow_width, FlatLook lo
   return rings;
 }
 
+int StatusListHeight(int item_height, int count, int shown, int box_top, int box_bottom, int screen_height) {
+  constexpr int kLeast = 2, kExtra = 2;
+  if (item_height <= 0) return 0;
+  const int k = std::max(shown == 0 ? count : shown, kLeast);
+  const int wanted = item_height * (k + kExtra);
+  if (shown != 0) return wanted;
+  if (box_top - wanted >= 0 && screen_height >= wanted + box_bottom) return wanted;
+  const int above = std::max(0, box_top) / item_height;
+  const int below = std::max(0, screen_height - box_bottom) / item_height;
+  return std::min(wanted, item_height * std::max(above, below));
+}
+
 }  // namespace qv

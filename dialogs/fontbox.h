@@ -109,4 +109,12 @@ struct FrameRing {
 std::vector<FrameRing> FlatComboFrame(int w, int h, int arrow_width, FlatLook look, bool enabled,
                                       const FlatColors& colors);
 
+// The list height of the status bar's zoom box when it drops down: room for
+// `shown` items (0: all `count` of them), at least 2, and two more. With
+// `shown` 0 the height is cut, when the list does not fit both above the box
+// (its top) and below it (from its bottom to the screen's height), to the
+// whole items that fit on the roomier side; never more than the wanted height
+// (a taller list would only show blank space).
+int StatusListHeight(int item_height, int count, int shown, int box_top, int box_bottom, int screen_height);
+
 }  // namespace qv

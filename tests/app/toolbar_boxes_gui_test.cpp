@@ -140,4 +140,30 @@ TEST_F(ToolbarBoxes, FontListShowsRecentNamesPicturesAndTheTip) {
   EXPECT_EQ(font->tip_item(), -1);
 }
 
+// The zoom box on the status bar: always raised, its whole list dropped
+// within the screen.
+TEST_F(ToolbarBoxes, ZoomBoxIsAlwaysRaisedAndDropsItsList) {
+  ASSERT_TRUE(start());
+  qvapp::FlatComboBox* zoom = theApp().main_frame->zoom_box();
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_EQ(zoom->look_state().look(), qv::FlatLook::Raised);
+  zoom->SetPointerOver(false);
+  zoom->SetFocusLook(false);
+  EXPECT_EQ(zoom->look_state().look(), qv::FlatLook::Raised);
+  zoom->Popup();
+  ASSERT_TRUE(pump_until([zoom] { return zoom->IsPopupShown(); }, 2000));
+  pump(200);
+  auto* list = dynamic_cast<wxVListBox*>(zoom->GetPopupControl()->GetControl());
+  ASSERT_NE(list, nullptr);
+  const wxRect r = list->GetScreenRect();
+  const wxRect screen(0, 0, wxSystemSettings::GetMetric(wxSYS_SCREEN_X), wxSystemSettings::GetMetric(wxSYS_SCREEN_Y));
+  EXPECT_TRUE(screen.Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+  // Every entry shows: the list is at least as tall as its items.
+  EXPECT_GE(r.height, static_cast<int>(zoom->GetCount()) * list->GetItemRect(0).height);
+  wxRect all = zoom->GetScreenRect();
+  all.Union(r);
+  shot("statusbar-zoom-open", all.Inflate(20));
+  zoom->HidePopup(true);
+}
+
 }  // namespace

@@ -183,4 +183,23 @@ TEST(FlatBoxes, FrameRingsFollowTheLook) {
   EXPECT_GE(FlatComboFrame(10, 20, 40, FlatLook::Flat, true, c)[2].r.left, 2);
 }
 
+// The zoom box's list: room for its items and two more, cut to whole items
+// on the roomier side when the screen is short above or below.
+TEST(FlatBoxes, StatusListHeight) {
+  struct Case {
+    int item, count, shown, top, bottom, screen, want;
+  };
+  for (const Case& c : {
+           Case{20, 6, 0, 700, 720, 768, 160},  // not below (768 < 880): 35 whole items above, cut to the wanted
+           Case{20, 6, 0, 300, 320, 768, 160},  // fits both ways
+           Case{20, 6, 0, 100, 120, 200, 100},  // 5 whole items above, 4 below
+           Case{20, 1, 0, 300, 320, 768, 80},   // at least 2 items, and 2 more
+           Case{20, 6, 3, 0, 20, 40, 100},      // a fixed count is used as is
+           Case{20, 6, 0, -50, -30, 40, 60},    // off the top: what fits below
+           Case{0, 6, 0, 300, 320, 768, 0},
+       })
+    EXPECT_EQ(StatusListHeight(c.item, c.count, c.shown, c.top, c.bottom, c.screen), c.want)
+        << c.top << "/" << c.bottom << "/" << c.screen;
+}
+
 }  // namespace
