@@ -51,17 +51,24 @@ function(qv_add_test name)
     QV_TEST_OUT="${PROJECT_BINARY_DIR}/test-artifacts")
   set(labels unit)
   set(lock "")
+  set(home "")
   if(A_GUI)
     set(labels gui)
     # GUI tests share one display, whose keyboard follows the pointer: one
     # at a time.
     set(lock RESOURCE_LOCK display)
+    # The program makes its Clips and settings folders under the home folder:
+    # a test run must not leave them in the real one.
+    file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/test-home)
+    # (A second property: a list in one property does not survive the test
+    # discovery.)
+    set(home ENVIRONMENT_MODIFICATION "HOME=set:${PROJECT_BINARY_DIR}/test-home")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${labels}"
                ENVIRONMENT "QV_TEST_OUT=${PROJECT_BINARY_DIR}/test-artifacts"
-               ${lock})
+               ${home} ${lock})
 endfunction()
 
 # qv_add_fuzzer(<name> SOURCES ... DEPS ... RUNS <n> [SEED <s>] [EXPLORE <path>...])
