@@ -106,6 +106,10 @@ float ceqn::length_to_view(cunit length, float font_size) const {
   return length.value;
 }
 
+float ceqn::max_equation_width() const {
+  return length_to_view(spacings[kSpacingMaxWidth], full_size_points());
+}
+
 float ceqn::scale_by_size(float value, float size) const {
   const float full = full_size_points();
   if (full == 0) return 0;

@@ -17,6 +17,10 @@
 
 class ceqn_import_mgr;
 
+// The layout parameter holding the maximum equation width: saving a wider
+// equation asks first, and the view's guide lines are drawn at its spacing.
+constexpr int32_t kSpacingMaxWidth = 117;
+
 // An entry of the nudge list.
 class ceq_nudge : public myhash {
  public:
@@ -96,6 +100,9 @@ class ceqn {
   float scale_to_view(float x) const { return x * static_cast<float>(view_rate) / 100.0f; }
   float length_to_view(cunit length, float font_size) const;
   float scale_by_size(float value, float size) const;
+  // The maximum equation width in view units at the full size (0 or less:
+  // no maximum).
+  float max_equation_width() const;
 
   // Flags through a subtree (children, a vertical phantom's content, a
   // matrix's rules, a character's accents). Clearing 0x2000 forces.

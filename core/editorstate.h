@@ -96,6 +96,9 @@ class ceqn_editor_state : public ceqn {
   uint8_t guide = 1;
   uint8_t show_controls = 1;
   uint8_t show_empty_slots = 1;
+  // The view's guide lines at every multiple of the maximum equation width
+  // (per document, off at start).
+  int32_t guide_display = 0;
 
   // Current attributes, which new nodes take.
   mystring cur_face;

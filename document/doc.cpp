@@ -247,7 +247,7 @@ bool CQuillvaneDoc::WriteNative(const std::string& path) {
 
 bool CQuillvaneDoc::DoSave(const std::string& given, bool replace) {
   // An equation wider than the maximum width asks first.
-  const float max_width = length_to_view(get_spacing(117), full_size_points());
+  const float max_width = max_equation_width();
   if (max_width > 0 && root && max_width < static_cast<float>(root->box.width())) {
     const int answer = host().message_box(
         "The width of this equation exceeds the Maximum Width specified in the Define Spacing dialog. \n\nDo "

@@ -198,9 +198,6 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   void AdjustHorizontalFenceHeight(int step);
   void SetCurrentLineSpacing(int leading_unit, float leading, int trailing_unit, float trailing);
 
-  // Guide lines at the maximum equation width (per document, off at start).
-  int32_t guide_lines = 0;
-
   bool update(int id, qv::CmdUI& ui) override;
   bool run(int id) override;
 

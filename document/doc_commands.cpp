@@ -68,7 +68,6 @@ namespace {
 // A style set shorter than this is refused.
 constexpr size_t kMinStyleSetBytes = 1500;
 constexpr int kFenceStepLimit = 10;
-constexpr int32_t kSpacingMaxWidth = 117;
 
 void select_first_message() { host().message_box(kSelectFirstMessage, "", MB_OK); }
 
@@ -725,11 +724,11 @@ void bind_view() {
       ID_SHOW_GUIDE_LINES,
       [](CQuillvaneDoc& d, CmdUI& ui) {
         ui.enabled = d.get_spacing(kSpacingMaxWidth).value > 0;
-        if (!ui.enabled) d.guide_lines = 0;
-        ui.checked = d.guide_lines == 1;
+        if (!ui.enabled) d.guide_display = 0;
+        ui.checked = d.guide_display == 1;
       },
       [](CQuillvaneDoc& d) {
-        d.guide_lines = d.guide_lines ? 0 : 1;
+        d.guide_display = d.guide_display ? 0 : 1;
         d.OnRefresh();
       });
   bind(

@@ -262,7 +262,6 @@ class ceqn_editor : public ceqn_editor_state {
   int32_t app_key_state = 0;
   // The dialogs palette buttons open (not owned); none answers Cancel.
   DialogHost* dialogs = nullptr;
-  int32_t guide_display = 0;
   int32_t size_unit = kUnitPoint;
 
  private:

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ceq;
 class ceqn;
@@ -40,7 +41,8 @@ class ceqn_draw {
   bool blit_to_dc(qv::Canvas* dc, int32_t x, int32_t y);
 
   // The tree with editing guides (origin: where the root goes; previous
-  // origin: where it went in the last rendering).
+  // origin: where it went in the last rendering), and the guide lines over
+  // it while the editor shows them.
   void draw_equation(qv::Canvas* dc, const myrect& origin, const myrect& prev_origin);
   // Draws a node and its subtree; returns the node's next sibling.
   ceq* draw_node(qv::Canvas* dc, ceq* node, const myrect& origin, const myrect& prev_origin, const myrect& view);
@@ -114,6 +116,8 @@ class ceqn_draw {
   // Copies a node that only moved from the previous picture; false when the
   // old picture cannot serve.
   bool copy_moved(qv::Canvas* dc, ceq* node, const myrect& view);
+  // The buffer columns of the guide lines for a root drawn at `origin`.
+  std::vector<int32_t> guide_columns(const myrect& origin) const;
   // Whether this rendering may keep and copy old pixels, and whether it met
   // a box with a background colour (which turns reuse off for the next
   // rendering, since the background fills its whole box behind unchanged
@@ -123,6 +127,11 @@ class ceqn_draw {
   // The buffers hold a picture that this drawer rendered (new buffers hold
   // none, whatever the tree's drawn state says).
   bool picture_ = false;
+  // The guide lines of the last rendering, and whether moved nodes may be
+  // copied (not while guide lines cross the view: a copy would carry a
+  // piece of line to the node's new place).
+  std::vector<int32_t> drawn_guides_;
+  bool copy_moves_ = true;
 };
 
 // What the tree drawer paints under a framed box's content before it
@@ -147,6 +156,12 @@ void draw_nesting_shade(ceqn_editor_state* editor, qv::Canvas* dc, const myrect&
 void draw_nudge_outline(qv::Canvas* dc, const myrect& at, const myrect& ext, const ceq* node, bool solid);
 
 namespace qv::draw {
+
+// The columns, within [left, right), of the guide lines at every positive
+// multiple of `spacing` from the equation's left edge. None for a spacing
+// that is not a positive finite number; a spacing under one pixel gives a
+// line in every column rather than repeated ones.
+std::vector<int32_t> guide_line_columns(int32_t equation_left, double spacing, int32_t left, int32_t right);
 
 // A node's colour as drawn (black when the colour table lacks the id).
 COLORREF node_color(ceqn* doc, int32_t color_id);

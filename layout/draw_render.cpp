@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 using namespace qv::lay;
@@ -19,6 +20,17 @@ using qv::draw::to_rect;
 namespace {
 
 qv::Pen solid_pen(COLORREF c, int width = 0) { return qv::Pen{qv::PS_SOLID, width, c}; }
+
+struct pen_scope {
+  pen_scope(qv::Canvas* dc, const qv::Pen& p) : dc_(dc), old_(dc->SelectPen(p)) {}
+  ~pen_scope() { dc_->SelectPen(old_); }
+  qv::Canvas* dc_;
+  qv::Pen old_;
+};
+
+// The guide lines at the maximum equation width: grey like the guides of
+// invisible elements, dotted so that they never pass for a rule.
+constexpr COLORREF kGuideLineColor = RGB(150, 150, 150);
 
 bool outside(const myrect& r, const myrect& v) {
   return r.right < v.left || r.bottom < v.top || r.left > v.right || r.top > v.bottom;
@@ -70,6 +82,23 @@ COLORREF node_color(ceqn* doc, int32_t color_id) {
   color_unit_t c;
   if (!doc || !doc->find_color(color_id, &c)) return ToDisplayColor(0);
   return ToDisplayColor(c.rgb);
+}
+
+std::vector<int32_t> guide_line_columns(int32_t equation_left, double spacing, int32_t left, int32_t right) {
+  std::vector<int32_t> out;
+  if (!(spacing > 0) || !std::isfinite(spacing) || right <= left) return out;
+  spacing = std::max(spacing, 1.0);
+  // The first multiple at or right of `left`; the equation's own left edge
+  // (multiple 0) gets no line.
+  const double first = std::max(1.0, std::ceil((double(left) - equation_left) / spacing));
+  for (double k = first;; k += 1) {
+    const double x = std::round(equation_left + k * spacing);
+    if (x >= right) break;
+    const auto column = static_cast<int32_t>(x);
+    if (column < left || (!out.empty() && out.back() == column)) continue;
+    out.push_back(column);
+  }
+  return out;
 }
 
 }  // namespace qv::draw
@@ -137,8 +166,14 @@ void ceqn_draw::render() {
   // box with a background colour met in the last rendering turn reuse off.
   reuse_ = picture_ && !qv::app_settings().s_nesting_level && editor->bkcolor <= 1 && !saw_background_;
   saw_background_ = false;
+  // Guide lines cross the nodes: an unchanged node's old pixels are right
+  // only where the lines have not moved.
+  std::vector<int32_t> guides = guide_columns(a);
+  if (guides != drawn_guides_) reuse_ = false;
+  copy_moves_ = guides.empty();
   erase_stale_areas(buffer_dc.get(), editor->root, a, b);
   draw_equation(buffer_dc.get(), a, b);
+  drawn_guides_ = std::move(guides);
   copy_dc->BitBlt(0, 0, w(a), h(a), buffer_dc.get(), 0, 0, qv::SRCCOPY);
   editor->drawn_scroll_pos = editor->scroll_pos;
   editor->paint_rect = editor->view_rect;
@@ -218,6 +253,22 @@ void ceqn_draw::draw_equation(qv::Canvas* dc, const myrect& origin, const myrect
     dc->SetBkMode(qv::TRANSPARENT);
   }
   draw_node(dc, editor->root, origin, prev_origin, editor->view_rect);
+  const std::vector<int32_t> guides = guide_columns(origin);
+  if (guides.empty()) return;
+  pen_scope ps(dc, qv::Pen{qv::PS_DOT, 0, kGuideLineColor});
+  const int32_t bottom = h(editor->view_rect);
+  for (const int32_t x : guides) {
+    dc->MoveTo(x, 0);
+    dc->LineTo(x, bottom);
+  }
+}
+
+std::vector<int32_t> ceqn_draw::guide_columns(const myrect& origin) const {
+  if (!editor || !editor->root || !editor->guide_display) return {};
+  const myrect& v = editor->view_rect;
+  // Buffer column 0 is the view's left edge.
+  const int32_t equation_left = origin.left + editor->root->box.left - v.left;
+  return qv::draw::guide_line_columns(equation_left, editor->max_equation_width(), 0, w(v));
 }
 
 ceq* ceqn_draw::draw_node(qv::Canvas* dc, ceq* n, const myrect& origin, const myrect& prev_origin,
@@ -252,7 +303,7 @@ ceq* ceqn_draw::draw_node(qv::Canvas* dc, ceq* n, const myrect& origin, const my
       if (buffers_valid && box == drawn && strictly_inside(drawn, paint)) {
         guides = false;  // the pixels in the buffer are still right
         drawn_now = true;
-      } else if (copy_moved(dc, n, view)) {
+      } else if (copy_moves_ && copy_moved(dc, n, view)) {
         drawn_now = true;
       }
     }
@@ -456,13 +507,6 @@ void record_drawn_state(ceq* n) {
 }
 
 namespace {
-
-struct pen_scope {
-  pen_scope(qv::Canvas* dc, const qv::Pen& p) : dc_(dc), old_(dc->SelectPen(p)) {}
-  ~pen_scope() { dc_->SelectPen(old_); }
-  qv::Canvas* dc_;
-  qv::Pen old_;
-};
 
 qv::Pen guide_pen(const ceq* n, COLORREF c) { return qv::Pen{n->parent ? qv::PS_DOT : qv::PS_SOLID, 0, c}; }
 

@@ -484,9 +484,9 @@ TEST_F(Commands, DisplaySwitchesAreWrittenAtOnce) {
 
   // Guide lines need a maximum width; without one the flag is cleared.
   doc->get_spacing(117) = cunit(kUnitPoint, 0);
-  doc->guide_lines = 1;
+  doc->guide_display = 1;
   EXPECT_FALSE(state(ID_SHOW_GUIDE_LINES).enabled);
-  EXPECT_EQ(doc->guide_lines, 0);
+  EXPECT_EQ(doc->guide_display, 0);
   doc->get_spacing(117) = cunit(kUnitPoint, 300);
   EXPECT_TRUE(state(ID_SHOW_GUIDE_LINES).enabled);
   doc->run(ID_SHOW_GUIDE_LINES);

@@ -1,6 +1,6 @@
 // Rendering into the off-screen buffers with the program's fonts: reuse of
-// unchanged pixels, copies of moved nodes, and the incremental picture
-// against a full one.
+// unchanged pixels, copies of moved nodes, the incremental picture against
+// a full one, and the guide lines at the maximum equation width.
 #include "core/symbol_codes.h"
 #include "layout_helpers.h"
 
@@ -11,7 +11,12 @@
 #include "platform/imagecanvas.h"
 #include "platform/pngwrite.h"
 
+#include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
 
 using namespace lt;
 
@@ -216,4 +221,111 @@ TEST_F(Render, NewBuffersHoldNoPictureToReuse) {
   ASSERT_TRUE(other.create_buffers(&window));
   other.render();
   EXPECT_TRUE(pixels(*other.buffer_dc) == first) << diff_summary(pixels(*other.buffer_dc), first, 600);
+}
+
+TEST(GuideLines, ColumnsAtEveryMultipleOfTheWidthInsideTheView) {
+  struct Case {
+    const char* what;
+    int32_t equation_left;
+    double spacing;
+    int32_t left, right;
+    std::vector<int32_t> columns;
+  };
+  const double nan = std::nan("");
+  const std::vector<Case> cases = {
+      {"from the equation's edge, which itself gets none", 0, 100, 0, 350, {100, 200, 300}},
+      {"a line on the right edge is outside", 0, 100, 0, 300, {100, 200}},
+      {"scrolled: the first multiples are left of the view", -250, 100, 0, 350, {50, 150, 250}},
+      {"fractional spacing rounds each multiple", 3, 100.4, 0, 400, {103, 204, 304}},
+      {"equation right of the view", 500, 50, 0, 400, {}},
+      {"under a pixel: one line per column", 0, 0.25, 0, 5, {1, 2, 3, 4}},
+      {"zero", 0, 0, 0, 400, {}},
+      {"negative", 0, -10, 0, 400, {}},
+      {"not a number", 0, nan, 0, 400, {}},
+      {"infinite", 0, INFINITY, 0, 400, {}},
+      {"wider than any view", 0, 1e30, 0, 400, {}},
+      {"far scrolled with a tiny spacing stays within the view", -2000000000, 0.001, 0, 3, {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(qv::draw::guide_line_columns(c.equation_left, c.spacing, c.left, c.right), c.columns);
+  }
+}
+
+namespace {
+
+// Whether column x holds guide grey somewhere in rows [top, bottom).
+bool grey_in_column(const qv::ImageCanvas& c, int x, int top, int bottom) {
+  for (int y = top; y < bottom; ++y)
+    if (c.GetPixel(x, y) == RGB(150, 150, 150)) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST_F(Render, GuideLinesFollowTheFlagAndTheMaximumWidth) {
+  ed.get_spacing(kSpacingMaxWidth) = cunit(kUnitPoint, 10);  // 40 pixels at 400 per cent
+  start(line("x+y=2"));
+  EXPECT_FALSE(grey_in_column(*d.buffer_dc, 40, 0, 260)) << "off until the document turns them on";
+
+  ed.guide_display = 1;
+  d.render();
+  const qv::ImageCanvas& b = *d.buffer_dc;
+  // Below the equation only the guide lines mark the buffer.
+  for (int x : {40, 80, 320, 560}) EXPECT_TRUE(grey_in_column(b, x, 200, 260)) << x;
+  for (int x : {0, 39, 41, 60, 599}) EXPECT_FALSE(grey_in_column(b, x, 0, 260)) << x;
+
+  // Scrolled right by 30: the lines go with the equation.
+  ed.scroll_pos.x = 30;
+  d.render();
+  EXPECT_TRUE(grey_in_column(b, 10, 200, 260));
+  EXPECT_FALSE(grey_in_column(b, 40, 200, 260));
+
+  ed.scroll_pos.x = 0;
+  ed.get_spacing(kSpacingMaxWidth) = cunit(kUnitPoint, 0);
+  d.render();
+  EXPECT_FALSE(grey_in_column(b, 40, 0, 260)) << "no maximum width, no lines";
+
+  const fs::path out = fs::path(QV_TEST_OUT) / "layout";
+  fs::create_directories(out);
+  ed.get_spacing(kSpacingMaxWidth) = cunit(kUnitMm, 5);
+  d.render();
+  EXPECT_TRUE(qv::write_png(b, (out / "guide-lines.png").string()));
+}
+
+TEST_F(Render, GuideLinesStayRightInIncrementalPictures) {
+  ed.get_spacing(kSpacingMaxWidth) = cunit(kUnitPoint, 5);  // 20 pixels: lines cross every glyph
+  ed.guide_display = 1;
+  ceq* box = line("a+b=c");
+  start(box);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps = {
+      {"type at the start: the others move under the lines", [&] {
+         ceq* n = plain('q');
+         insert_run_before(box->child, n);
+         edited(n);
+       }},
+      {"a new maximum width moves the lines over unchanged nodes", [&] {
+         ed.get_spacing(kSpacingMaxWidth) = cunit(kUnitPoint, 7);
+         d.render();
+       }},
+      {"lines turned off", [&] {
+         ed.guide_display = 0;
+         d.render();
+       }},
+      {"and on again", [&] {
+         ed.guide_display = 1;
+         d.render();
+       }},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    const std::string inc = pixels(*d.buffer_dc);
+    const std::string full = full_picture();
+    ASSERT_EQ(inc == full, true) << diff_summary(inc, full, 600);
+  }
 }
