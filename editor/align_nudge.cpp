@@ -241,62 +241,52 @@ bool ceqn_editor::subtree_has_nudge(const ceq* node, int32_t x, int32_t y) const
   return true;
 }
 
-void ceqn_editor::nudge_selection_by(int32_t dx, int32_t dy) {
-  sync_nudge_list();
-  const selection_walk w = walk_selection(*this);
+namespace {
+
+// Nudges what the block selection holds: the object, the whole multi-line
+// box, an empty box or the selected run of a box, or the selected nodes of
+// several lines (whose multi-line box it flags for layout itself). Answers
+// the walk, whose single node (object or box) the caller flags.
+template <class Nudge>
+selection_walk nudge_selected(ceqn_editor& ed, Nudge nudge) {
+  ed.sync_nudge_list();
+  const selection_walk w = walk_selection(ed);
   switch (w.shape) {
     case kWalkObject:
-      nudge_node_by(w.object, dx, dy);
-      clear_kind_layout_upward(w.object);
-      return;
+      nudge(w.object);
+      break;
     case kWalkMultibox:
-      nudge_node_by(w.box, dx, dy);
-      clear_kind_layout_upward(w.box);
-      return;
+      nudge(w.box);
+      break;
     case kWalkBox:
-      if (!w.box->child) nudge_node_by(w.box, dx, dy);
-      else w.each([&](ceq* n) { nudge_node_by(n, dx, dy); });
-      clear_kind_layout_upward(w.box);
-      return;
+      if (!w.box->child) nudge(w.box);
+      else w.each(nudge);
+      break;
     case kWalkLines:
-      w.each([&](ceq* n) { nudge_node_by(n, dx, dy); });
+      w.each(nudge);
       w.ranges.back().box->flags |= kCeqForce;
       flag_for_layout(w.box);
       for (ceq* line = w.box->child; line; line = line->next) apply_auto_style(line);
-      invalidate_upward(w.box);
-      return;
+      ed.invalidate_upward(w.box);
+      break;
     default:
-      return;
+      break;
   }
+  return w;
+}
+
+}  // namespace
+
+void ceqn_editor::nudge_selection_by(int32_t dx, int32_t dy) {
+  const selection_walk w = nudge_selected(*this, [&](ceq* n) { nudge_node_by(n, dx, dy); });
+  if (w.shape == kWalkObject) clear_kind_layout_upward(w.object);
+  else if (w.shape == kWalkMultibox || w.shape == kWalkBox) clear_kind_layout_upward(w.box);
 }
 
 void ceqn_editor::set_selection_nudge(int32_t x, int32_t y) {
-  sync_nudge_list();
-  const selection_walk w = walk_selection(*this);
-  switch (w.shape) {
-    case kWalkObject:
-      set_node_nudge(w.object, x, y);
-      invalidate_upward(w.object->parent);
-      return;
-    case kWalkMultibox:
-      set_node_nudge(w.box, x, y);
-      invalidate_upward(w.box);
-      return;
-    case kWalkBox:
-      if (!w.box->child) set_node_nudge(w.box, x, y);
-      else w.each([&](ceq* n) { set_node_nudge(n, x, y); });
-      invalidate_upward(w.box);
-      return;
-    case kWalkLines:
-      w.each([&](ceq* n) { set_node_nudge(n, x, y); });
-      w.ranges.back().box->flags |= kCeqForce;
-      flag_for_layout(w.box);
-      for (ceq* line = w.box->child; line; line = line->next) apply_auto_style(line);
-      invalidate_upward(w.box);
-      return;
-    default:
-      return;
-  }
+  const selection_walk w = nudge_selected(*this, [&](ceq* n) { set_node_nudge(n, x, y); });
+  if (w.shape == kWalkObject) invalidate_upward(w.object->parent);
+  else if (w.shape == kWalkMultibox || w.shape == kWalkBox) invalidate_upward(w.box);
 }
 
 namespace {
