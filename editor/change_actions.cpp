@@ -48,6 +48,22 @@ int32_t variable_of_shape(int32_t shape) { return shape >= 0 && shape < kSignFor
 
 }  // namespace
 
+bool caction_template_change::finish_execute(ceq* holder) {
+  editor->clear_selection();
+  settle_caret(*editor, holder);
+  relayout_everything(*editor);
+  after_.capture(*editor);
+  state = kActionDone;
+  return true;
+}
+
+bool caction_template_change::finish_flip(int32_t to, const caret_snapshot& caret) {
+  caret.restore(*editor);
+  relayout_everything(*editor);
+  state = to;
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Limit position
 
@@ -59,21 +75,13 @@ bool caction_change_limit_position::execute() {
   if (!t) return false;
   templ = t;
   t->id = limit_partner(t->id);
-  editor->clear_selection();
-  settle_caret(*editor, t);
-  relayout_everything(*editor);
-  after_.capture(*editor);
-  state = kActionDone;
-  return true;
+  return finish_execute(t);
 }
 
 bool caction_change_limit_position::flip(int32_t from, int32_t to, const caret_snapshot& caret) {
   if (state != from || !templ) return false;
   templ->id = limit_partner(templ->id);
-  caret.restore(*editor);
-  relayout_everything(*editor);
-  state = to;
-  return true;
+  return finish_flip(to, caret);
 }
 
 bool caction_change_limit_position::undo() { return flip(kActionDone, kActionUndone, before_); }
@@ -105,21 +113,13 @@ bool caction_change_variable_integral::execute() {
   templ = t;
   sign = s;
   exchange_kind(sign, spare_);
-  editor->clear_selection();
-  settle_caret(*editor, t);
-  relayout_everything(*editor);
-  after_.capture(*editor);
-  state = kActionDone;
-  return true;
+  return finish_execute(t);
 }
 
 bool caction_change_variable_integral::flip(int32_t from, int32_t to, const caret_snapshot& caret) {
   if (state != from || !sign || !spare_) return false;
   exchange_kind(sign, spare_);
-  caret.restore(*editor);
-  relayout_everything(*editor);
-  state = to;
-  return true;
+  return finish_flip(to, caret);
 }
 
 bool caction_change_variable_integral::undo() { return flip(kActionDone, kActionUndone, before_); }
@@ -140,22 +140,14 @@ bool caction_change_frame_type::execute(int32_t style) {
   frame = f;
   saved_style = info->frame_style;
   info->frame_style = style;
-  editor->clear_selection();
-  settle_caret(*editor, t);
-  relayout_everything(*editor);
-  after_.capture(*editor);
-  state = kActionDone;
-  return true;
+  return finish_execute(t);
 }
 
 bool caction_change_frame_type::flip(int32_t from, int32_t to, const caret_snapshot& caret) {
   cinfo_boxstyle* info = node_info<cinfo_boxstyle>(frame);
   if (state != from || !info) return false;
   std::swap(info->frame_style, saved_style);
-  caret.restore(*editor);
-  relayout_everything(*editor);
-  state = to;
-  return true;
+  return finish_flip(to, caret);
 }
 
 bool caction_change_frame_type::undo() { return flip(kActionDone, kActionUndone, before_); }
@@ -224,16 +216,11 @@ bool caction_change_fence_type::execute(int32_t left, int32_t right) {
   editor->clear_selection();
   if (removal_) {
     // The caret stands after what came out of the fence, or where the
-    // fence stood when it was empty.
+    // fence stood when it was empty (a box, so it stays there).
     editor->caret_box = parent_;
     editor->caret_node = moved_last_ ? moved_last_ : prev_;
-  } else {
-    settle_caret(*editor, t);
   }
-  relayout_everything(*editor);
-  after_.capture(*editor);
-  state = kActionDone;
-  return true;
+  return finish_execute(t);
 }
 
 void caction_change_fence_type::apply() {
@@ -277,17 +264,11 @@ void caction_change_fence_type::revert() {
 bool caction_change_fence_type::undo() {
   if (state != kActionDone || !templ) return false;
   revert();
-  before_.restore(*editor);
-  relayout_everything(*editor);
-  state = kActionUndone;
-  return true;
+  return finish_flip(kActionUndone, before_);
 }
 
 bool caction_change_fence_type::redo() {
   if (state != kActionUndone || !templ) return false;
   apply();
-  after_.restore(*editor);
-  relayout_everything(*editor);
-  state = kActionDone;
-  return true;
+  return finish_flip(kActionDone, after_);
 }

@@ -10,9 +10,25 @@
 
 #include <cstdint>
 
-class caction_change_limit_position : public ceqn_action {
+// What the template changes share: the caret before and after the change,
+// which undo and redo restore, and the steps that end a change.
+class caction_template_change : public ceqn_action {
  public:
-  explicit caction_change_limit_position(ceqn_editor* ed) : ceqn_action(ed, kActionChangeLimitPosition, true) {}
+  using ceqn_action::ceqn_action;
+
+ protected:
+  // Ends a first run: no selection, a caret left on the changed template's
+  // child goes after `holder`, the whole tree is laid out again and the
+  // caret is kept for redo.
+  bool finish_execute(ceq* holder);
+  // Ends an undo or a redo in state `to` with the caret as it was.
+  bool finish_flip(int32_t to, const caret_snapshot& caret);
+  caret_snapshot before_, after_;
+};
+
+class caction_change_limit_position : public caction_template_change {
+ public:
+  explicit caction_change_limit_position(ceqn_editor* ed) : caction_template_change(ed, kActionChangeLimitPosition, true) {}
   bool execute() override;
   bool undo() override;
   bool redo() override;
@@ -21,13 +37,12 @@ class caction_change_limit_position : public ceqn_action {
 
  private:
   bool flip(int32_t from, int32_t to, const caret_snapshot& caret);
-  caret_snapshot before_, after_;
 };
 
-class caction_change_variable_integral : public ceqn_action {
+class caction_change_variable_integral : public caction_template_change {
  public:
   explicit caction_change_variable_integral(ceqn_editor* ed)
-      : ceqn_action(ed, kActionChangeVariableIntegral, true) {}
+      : caction_template_change(ed, kActionChangeVariableIntegral, true) {}
   ~caction_change_variable_integral() override;
   bool execute() override;
   bool undo() override;
@@ -39,12 +54,11 @@ class caction_change_variable_integral : public ceqn_action {
  private:
   bool flip(int32_t from, int32_t to, const caret_snapshot& caret);
   ceq* spare_ = nullptr;  // holds the sign's other kind, id, code and record
-  caret_snapshot before_, after_;
 };
 
-class caction_change_frame_type : public ceqn_action {
+class caction_change_frame_type : public caction_template_change {
  public:
-  explicit caction_change_frame_type(ceqn_editor* ed) : ceqn_action(ed, kActionChangeFrameType, true) {}
+  explicit caction_change_frame_type(ceqn_editor* ed) : caction_template_change(ed, kActionChangeFrameType, true) {}
   using ceqn_action::execute;
   bool execute(int32_t style);
   bool undo() override;
@@ -55,12 +69,11 @@ class caction_change_frame_type : public ceqn_action {
 
  private:
   bool flip(int32_t from, int32_t to, const caret_snapshot& caret);
-  caret_snapshot before_, after_;
 };
 
-class caction_change_fence_type : public ceqn_action {
+class caction_change_fence_type : public caction_template_change {
  public:
-  explicit caction_change_fence_type(ceqn_editor* ed) : ceqn_action(ed, kActionChangeFenceType, true) {}
+  explicit caction_change_fence_type(ceqn_editor* ed) : caction_template_change(ed, kActionChangeFenceType, true) {}
   ~caction_change_fence_type() override;
   using ceqn_action::execute;
   bool execute(int32_t left, int32_t right);
@@ -90,5 +103,4 @@ class caction_change_fence_type : public ceqn_action {
   ceq* spare_second_ = nullptr;
   ceq* removed_second_ = nullptr;
   ceq* created_second_ = nullptr;
-  caret_snapshot before_, after_;
 };
