@@ -2,13 +2,10 @@
 // export rate of 200 per cent (render, transparency, block, file through a
 // temporary file), its parts in memory, and finding the block in a PNG file
 // of 1 MB.
-#include "bench_fonts.h"
-#include "core/hooks.h"
-#include "document/doc.h"
+#include "bench_doc.h"
 #include "document/imagedata.h"
 #include "document/render.h"
 #include "platform/appsettings.h"
-#include "platform/host.h"
 #include "platform/imagecanvas.h"
 #include "platform/pngwrite.h"
 
@@ -22,35 +19,8 @@ namespace {
 
 // Eight fractions joined by plus signs: 60 nodes with the line and its
 // characters.
-std::string sixty_nodes() {
-  std::string content;
-  for (int i = 0; i < 8; ++i) {
-    if (i) content += "\\C(+)";
-    content += "\\T(6){\\B{\\C(x)}\\B{\\C(y)}\\V(23)}";
-  }
-  return "\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{" + content + "\\C(=)\\C(abc)}}";
-}
-
-int count_nodes(const ceq* n) {
-  int c = 0;
-  for (; n; n = n->next) c += 1 + count_nodes(n->child);
-  return c;
-}
-
-struct Setup {
-  Setup() {
-    qv::set_host(&host);
-    qv::set_style_sets_folder_hook([] { return std::string(); });
-    qv::set_font_available_hook([](const std::string&) { return true; });
-    qvbench::install_fonts();
-    const std::string text = sixty_nodes();
-    doc.LoadQvfStream(text.data(), text.size());
-    dir = std::filesystem::temp_directory_path().string() + "/qv-bench-pictures";
-    std::filesystem::create_directories(dir);
-  }
-  qv::RecordingHost host;
-  CQuillvaneDoc doc;
-  std::string dir;
+struct Setup : qvbench::DocumentBench {
+  Setup() : DocumentBench(qvbench::fraction_line(8), "qv-bench-pictures") {}
 };
 
 Setup& setup() {
@@ -61,7 +31,7 @@ Setup& setup() {
 void BM_PngExport60Nodes(benchmark::State& state) {
   Setup& s = setup();
   for (auto _ : state) benchmark::DoNotOptimize(s.doc.ExportPng(s.dir + "/sixty.png"));
-  state.counters["nodes"] = count_nodes(s.doc.root);
+  state.counters["nodes"] = qvbench::count_nodes(s.doc.root);
 }
 BENCHMARK(BM_PngExport60Nodes)->Unit(benchmark::kMillisecond);
 

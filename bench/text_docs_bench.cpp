@@ -3,16 +3,14 @@
 // export adds: QVF text, options, block, comment, the file through a
 // temporary file); and a MathML file of four blocks opened into four
 // documents.
-#include "bench_fonts.h"
+#include "bench_doc.h"
 #include "convert/model/mloptions.h"
 #include "convert/qvf/mlconvert.h"
-#include "core/hooks.h"
 #include "core/qvfwriter.h"
 #include "document/doc.h"
 #include "document/render.h"
 #include "platform/safefile.h"
 #include "platform/appsettings.h"
-#include "platform/host.h"
 #include "platform/impexp.h"
 
 #include <benchmark/benchmark.h>
@@ -25,22 +23,6 @@
 
 namespace {
 
-// Six fractions joined by plus signs: about 50 nodes.
-std::string fifty_nodes() {
-  std::string content;
-  for (int i = 0; i < 6; ++i) {
-    if (i) content += "\\C(+)";
-    content += "\\T(6){\\B{\\C(x)}\\B{\\C(y)}\\V(23)}";
-  }
-  return "\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{" + content + "\\C(=)\\C(abc)}}";
-}
-
-int count_nodes(const ceq* n) {
-  int c = 0;
-  for (; n; n = n->next) c += 1 + count_nodes(n->child);
-  return c;
-}
-
 class Further : public qv::DocumentFrame {
  public:
   bool save_as_dialog(std::string&, int&) override { return false; }
@@ -51,19 +33,12 @@ class Further : public qv::DocumentFrame {
   std::vector<std::unique_ptr<CQuillvaneDoc>> docs;
 };
 
-struct Setup {
-  Setup() {
-    qv::set_host(&host);
-    qv::set_style_sets_folder_hook([] { return std::string(); });
-    qv::set_font_available_hook([](const std::string&) { return true; });
-    qvbench::install_fonts();
+// Six fractions joined by plus signs: about 50 nodes.
+struct Setup : qvbench::DocumentBench {
+  Setup() : DocumentBench(qvbench::fraction_line(6), "qv-bench-text") {
     ImpExpOptionValues v;
     CImportExportOptions::GetDefaults(v);
     qv::impexp_options().SetOptionValues(v);
-    const std::string text = fifty_nodes();
-    doc.LoadQvfStream(text.data(), text.size());
-    dir = std::filesystem::temp_directory_path().string() + "/qv-bench-text";
-    std::filesystem::create_directories(dir);
     std::string page = "<html><body>";
     for (int i = 0; i < 4; ++i)
       page += "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mfrac><mi>x</mi><mn>" + std::to_string(i) +
@@ -71,9 +46,6 @@ struct Setup {
     page += "</body></html>";
     std::ofstream(dir + "/four.html") << page;
   }
-  qv::RecordingHost host;
-  CQuillvaneDoc doc;
-  std::string dir;
 };
 
 Setup& setup() {
@@ -84,7 +56,7 @@ Setup& setup() {
 void BM_MathMLExport50NodesToFile(benchmark::State& state) {
   Setup& s = setup();
   for (auto _ : state) benchmark::DoNotOptimize(s.doc.ExportMathML(s.dir + "/fifty.html"));
-  state.counters["nodes"] = count_nodes(s.doc.root);
+  state.counters["nodes"] = qvbench::count_nodes(s.doc.root);
 }
 BENCHMARK(BM_MathMLExport50NodesToFile)->Unit(benchmark::kMicrosecond);
 
