@@ -1,3 +1,5 @@
+#include "tool_runner.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,43 +11,31 @@
 
 namespace {
 int RunTool(const std::string& args, const std::string& err = "/dev/null") {
-  int status = std::system((std::string(QVTOOL) + " " + args + " >/dev/null 2>" + err).c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-std::string SlurpFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-std::string Write(const std::string& name, const std::string& text) {
-  std::string path = std::string(QV_TEST_OUT) + "/" + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
+  return qvtest::RunQvtool(args, ">/dev/null 2>" + err);
 }
 }  // namespace
 
 TEST(QvtoolConvertTextIn, AsciiMathAndSpeechIntoEveryFormat) {
   std::string out = std::string(QV_TEST_OUT) + "/qvtool_text_in.out";
-  std::string am = Write("qvtool_text_in.amath", "`a*b^2` and `x->y`");
+  std::string am = qvtest::WriteOut("qvtool_text_in.amath", "`a*b^2` and `x->y`");
   ASSERT_EQ(RunTool("convert --from asciimath " + am + " " + out), 0);
   // The document's text, with its full settings.
-  EXPECT_NE(SlurpFile(out).find("\\SIZE(0,2,12)"), std::string::npos);
-  EXPECT_NE(SlurpFile(out).find("\\C(a)\\S(129)\\C(b)\\T(17){\\B{\\C(2)}}\\C(x)\\S(278)\\C(y)"), std::string::npos)
-      << SlurpFile(out);
+  EXPECT_NE(qvtest::Slurp(out).find("\\SIZE(0,2,12)"), std::string::npos);
+  EXPECT_NE(qvtest::Slurp(out).find("\\C(a)\\S(129)\\C(b)\\T(17){\\B{\\C(2)}}\\C(x)\\S(278)\\C(y)"), std::string::npos)
+      << qvtest::Slurp(out);
   ASSERT_EQ(RunTool("convert --from asciimath --omit-asterisk --raw " + am + " " + out), 0);
-  EXPECT_NE(SlurpFile(out).find("\\CONTENT\n{\n\\B{\\C(a)\\C(b)\\T(17)"), std::string::npos) << SlurpFile(out);
+  EXPECT_NE(qvtest::Slurp(out).find("\\CONTENT\n{\n\\B{\\C(a)\\C(b)\\T(17)"), std::string::npos) << qvtest::Slurp(out);
   ASSERT_EQ(RunTool("convert --from asciimath --to speech " + am + " " + out), 0);
-  EXPECT_EQ(SlurpFile(out), "a dot b squared  x symbol of longrightarrow y\n");
+  EXPECT_EQ(qvtest::Slurp(out), "a dot b squared  x symbol of longrightarrow y\n");
 
-  std::string speech = Write("qvtool_text_in.mathtxt", "x^2 plus fraction a over b end fraction");
+  std::string speech = qvtest::WriteOut("qvtool_text_in.mathtxt", "x^2 plus fraction a over b end fraction");
   std::string err = std::string(QV_TEST_OUT) + "/qvtool_text_in.err";
   // Pasted text may not hold "^"; a speech file may.
   EXPECT_EQ(RunTool("convert --from speech " + speech + " " + out, err), 1);
-  EXPECT_EQ(SlurpFile(err), "Error while Importing Speech!!\nNot a math speech data from CMlMathSpeech::ReadTop.\n");
+  EXPECT_EQ(qvtest::Slurp(err), "Error while Importing Speech!!\nNot a math speech data from CMlMathSpeech::ReadTop.\n");
   ASSERT_EQ(RunTool("convert --from speech --speech-file --to asciimath " + speech + " " + out), 0);
-  EXPECT_EQ(SlurpFile(out), " x ^2 + ( a )/( b )\n");
+  EXPECT_EQ(qvtest::Slurp(out), " x ^2 + ( a )/( b )\n");
   // A refused AsciiMath text says so.
-  std::string bad = Write("qvtool_text_in.bad", "x\fy");
+  std::string bad = qvtest::WriteOut("qvtool_text_in.bad", "x\fy");
   EXPECT_EQ(RunTool("convert --from asciimath " + bad + " " + out), 1);
 }

@@ -1,6 +1,8 @@
 // qvtool export of the text formats and qvtool ole-translate: what the
 // command writes opens back (through the file's own data) to the equation
 // it came from.
+#include "tool_runner.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,28 +12,9 @@
 
 namespace {
 
-int Qvtool(const std::string& args) {
-  const int rc = std::system((std::string(QVTOOL) + " " + args + " 2>/dev/null").c_str());
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
+int Qvtool(const std::string& args) { return qvtest::RunQvtool(args); }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
-std::string content_of(const std::string& qvf) {
-  std::string out, line;
-  for (char c : qvf + "\r") {
-    if (c == '\r' || c == '\n') {
-      if (line.find("\\DATE") == std::string::npos && line.find("\\TITLE") == std::string::npos) out += line + "\n";
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  return out;
-}
 
 const std::string kDir = std::string(QV_TEST_OUT) + "/qvtool-export-text";
 const std::string kIn = std::string(QV_TEST_DATA) + "/templates/radicals.qvf";
@@ -39,7 +22,7 @@ const std::string kIn = std::string(QV_TEST_DATA) + "/templates/radicals.qvf";
 TEST(QvtoolExportText, OwnDataFormatsOpenBackToTheSameEquation) {
   std::filesystem::create_directories(kDir);
   ASSERT_EQ(Qvtool("qvf " + kIn + " " + kDir + "/source.qvf"), 0);
-  const std::string expected = content_of(slurp(kDir + "/source.qvf"));
+  const std::string expected = qvtest::QvfWithoutStamps(qvtest::Slurp(kDir + "/source.qvf"));
   struct Case {
     const char* to;
     const char* file;
@@ -48,12 +31,12 @@ TEST(QvtoolExportText, OwnDataFormatsOpenBackToTheSameEquation) {
     const std::string out = kDir + "/" + c.file, back = kDir + "/back-" + c.to + ".qvf";
     ASSERT_EQ(Qvtool(std::string("export --to ") + c.to + " " + kIn + " " + out), 0) << c.to;
     ASSERT_EQ(Qvtool("open " + out + " " + back), 0) << c.to;
-    EXPECT_EQ(content_of(slurp(back)), expected) << c.to;
+    EXPECT_EQ(qvtest::QvfWithoutStamps(qvtest::Slurp(back)), expected) << c.to;
   }
   for (const char* to : {"mediawiki", "asciimath", "speech"}) {
     const std::string out = kDir + "/eq." + to;
     ASSERT_EQ(Qvtool(std::string("export --to ") + to + " " + kIn + " " + out), 0) << to;
-    EXPECT_FALSE(slurp(out).empty());
+    EXPECT_FALSE(qvtest::Slurp(out).empty());
   }
 }
 
@@ -63,13 +46,13 @@ TEST(QvtoolExportText, OleTranslateFindsOurObject) {
   for (char c : std::string("Quillvane Equation")) descriptor += c, descriptor += '\0';
   descriptor.resize(100, '\0');
   std::ofstream(kDir + "/descriptor.bin", std::ios::binary) << descriptor;
-  const std::string qvf = slurp(kIn);
+  const std::string qvf = qvtest::Slurp(kIn);
   std::string data(28, '\0');
   data[2] = 1;
   std::ofstream(kDir + "/object.bin", std::ios::binary) << data + qvf;
   ASSERT_EQ(Qvtool("ole-translate " + kDir + "/descriptor.bin " + kDir + "/object.bin " + kDir + "/out.qvf"), 0);
   const size_t end = qvf.find_last_of('}');
-  EXPECT_EQ(slurp(kDir + "/out.qvf"), qvf.substr(0, end + 1));
+  EXPECT_EQ(qvtest::Slurp(kDir + "/out.qvf"), qvf.substr(0, end + 1));
   // Only "Embedded Object" carries our objects.
   EXPECT_EQ(Qvtool("ole-translate " + kDir + "/descriptor.bin " + kDir + "/object.bin " + kDir +
                    "/none.qvf --embed-source"),

@@ -1,3 +1,5 @@
+#include "tool_runner.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,10 +9,7 @@
 
 namespace {
 
-int Qvtool(const std::string& args) {
-  const int rc = std::system((std::string(QVTOOL) + " " + args + " 2>/dev/null").c_str());
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
+int Qvtool(const std::string& args) { return qvtest::RunQvtool(args); }
 
 std::string Fixture(const char* name) { return std::string(QV_TEST_DATA) + "/layout/" + name + ".qvf"; }
 
@@ -40,13 +39,6 @@ TEST(QvtoolRender, RefusesBadInput) {
   EXPECT_EQ(Qvtool("render " + Fixture("characters")), 2);
 }
 
-namespace {
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-}  // namespace
-
 // A text without style lines draws in the built-in styles, whatever its
 // version: the same picture as the equation under a full default settings
 // block.
@@ -57,14 +49,14 @@ TEST(QvtoolRender, ATextWithoutStyleLinesDrawsInTheBuiltInStyles) {
   std::ofstream(dir + "/bare.qvf", std::ios::binary)
       << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}" << content;
   ASSERT_EQ(Qvtool("qvf --long --new " + dir + "/new.qvf"), 0);
-  std::string full = slurp(dir + "/new.qvf");
+  std::string full = qvtest::Slurp(dir + "/new.qvf");
   const size_t at = full.find("\\CONTENT");
   ASSERT_NE(at, std::string::npos);
   ASSERT_NE(full.find("\\STYLE(30,"), std::string::npos);
   std::ofstream(dir + "/full.qvf", std::ios::binary) << full.substr(0, at) << content;
   ASSERT_EQ(Qvtool("render " + dir + "/bare.qvf " + dir + "/bare.png"), 0);
   ASSERT_EQ(Qvtool("render " + dir + "/full.qvf " + dir + "/full.png"), 0);
-  const std::string bare = slurp(dir + "/bare.png"), expected = slurp(dir + "/full.png");
+  const std::string bare = qvtest::Slurp(dir + "/bare.png"), expected = qvtest::Slurp(dir + "/full.png");
   EXPECT_FALSE(bare.empty());
   EXPECT_TRUE(bare == expected) << "the two pictures differ";
 }
