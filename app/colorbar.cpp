@@ -70,7 +70,11 @@ class ColorListWindow : public wxWindow {
       bar_->SyncButtons();
     });
     Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) {
-      const int notches = e.GetWheelRotation() / (e.GetWheelDelta() > 0 ? e.GetWheelDelta() : 120);
+      // Touchpads send fractions of a notch: they add up until a row's worth.
+      const int delta = e.GetWheelDelta() > 0 ? e.GetWheelDelta() : 120;
+      wheel_rest_ += e.GetWheelRotation();
+      const int notches = wheel_rest_ / delta;
+      wheel_rest_ -= notches * delta;
       if (notches) list_.ScrollBy(notches);
     });
     auto scroll = [this](int code) {
@@ -104,6 +108,7 @@ class ColorListWindow : public wxWindow {
 
   ColorBar* bar_;
   qv::CColorList& list_;
+  int wheel_rest_ = 0;
 };
 
 ColorBar::ColorBar(wxWindow* parent)
