@@ -1,5 +1,6 @@
 #include "app/flatcombo.h"
 
+#include "dialogs/wx/wxkit.h"
 #include "platform/appsettings.h"
 
 #include <wx/dcclient.h>
@@ -118,6 +119,28 @@ void FlatComboBox::SetFocusLook(bool has) {
 void FlatComboBox::SetButtonDown(bool down) {
   if (state_.set_button_down(down)) Refresh(false);
 }
+
+void FlatComboBox::CompleteTyped(std::function<std::string(const std::string&)> complete,
+                                 std::function<void()> then) {
+  const wxString typed = GetValue();
+  const size_t before = typed_length_;
+  typed_length_ = typed.length();
+  if (typed.length() <= before) return;
+  // The edit moves its caret after it has told of the change: the rest is
+  // looked at once the key is done.
+  CallAfter([this, typed, complete = std::move(complete), then = std::move(then)] {
+    if (GetValue() != typed || GetInsertionPoint() != static_cast<long>(typed.length())) return;
+    const std::string full = complete(qvwx::from_wx(typed));
+    const wxString whole = qvwx::to_wx(full);
+    if (full.empty() || whole.length() <= typed.length()) return;
+    ChangeValue(typed + whole.Mid(typed.length()));
+    SetSelection(static_cast<long>(typed.length()), static_cast<long>(whole.length()));
+    typed_length_ = whole.length();
+    if (then) then();
+  });
+}
+
+void FlatComboBox::ForgetTyped() { typed_length_ = GetValue().length(); }
 
 void FlatComboBox::ShowPopup() {
   // The release of the button that opened the list goes to the list.

@@ -12,6 +12,7 @@
 #include <wx/bitmap.h>
 #include <wx/odcombo.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -33,6 +34,14 @@ class FlatComboBox : public wxOwnerDrawnComboBox {
   void SetFocusLook(bool has);
   void SetButtonDown(bool down);
 
+  // After the edit's text changed: when the user typed at the end (not
+  // deleted, not typed inside), completes the text to what `complete` finds
+  // for it (program code page in and out; empty: nothing) with the added
+  // rest selected, so that the next key replaces it; then runs `then`.
+  void CompleteTyped(std::function<std::string(const std::string&)> complete, std::function<void()> then = {});
+  // The text was set from code: the next change is measured from it.
+  void ForgetTyped();
+
   void ShowPopup() override;
   void HidePopup(bool generate_event = false) override;
 
@@ -53,6 +62,7 @@ class FlatComboBox : public wxOwnerDrawnComboBox {
 
   qv::FlatComboState state_;
   bool always_raised_;
+  size_t typed_length_ = 0;  // the edit's text length, to tell typing from deleting
 };
 
 class FontComboBox : public FlatComboBox {

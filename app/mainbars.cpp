@@ -325,23 +325,12 @@ MainToolbar::MainToolbar(wxWindow* parent, qv::MainBoxes& boxes)
   // (not while deleting); a text of no family is emptied when the list
   // closes.
   font_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
-    if (syncing_) return;
-    const wxString typed = font_->GetValue();
-    const long at = font_->GetInsertionPoint();
-    const size_t before = font_typed_length_;
-    font_typed_length_ = typed.length();
-    if (typed.length() <= before || at != static_cast<long>(typed.length())) return;
-    const std::string full = boxes_.CompleteFontText(qvwx::from_wx(typed));
-    if (full.empty()) return;
-    const wxString whole = qvwx::to_wx(full);
-    if (whole.length() <= typed.length()) return;
-    font_->ChangeValue(typed + whole.Mid(typed.length()));
-    font_->SetSelection(static_cast<long>(typed.length()), static_cast<long>(whole.length()));
+    if (!syncing_) font_->CompleteTyped([this](const std::string& t) { return boxes_.CompleteFontText(t); });
   });
   font_->Bind(wxEVT_COMBOBOX_CLOSEUP, [this](wxCommandEvent&) {
     const std::string kept = boxes_.ValidateFontText(qvwx::from_wx(font_->GetValue()));
     if (kept.empty()) font_->ChangeValue(wxString());
-    font_typed_length_ = font_->GetValue().length();
+    font_->ForgetTyped();
   });
   style_->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) {
     if (!syncing_) boxes_.user_select(qv::kStyleBoxId, style_->GetSelection());
@@ -355,8 +344,18 @@ MainToolbar::MainToolbar(wxWindow* parent, qv::MainBoxes& boxes)
     boxes_.OnSizeBoxDropDown();
     Sync();
   });
+  // The size box completes a typed start to its first entry beginning with
+  // it, as the font box does; the text then goes to the model.
   size_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
-    if (!syncing_) boxes_.set_text(qv::kSizeBoxId, qvwx::from_wx(size_->GetValue()));
+    if (syncing_) return;
+    auto keep = [this] { boxes_.set_text(qv::kSizeBoxId, qvwx::from_wx(size_->GetValue())); };
+    keep();
+    size_->CompleteTyped(
+        [this](const std::string& t) {
+          const int i = boxes_.find_prefix(qv::kSizeBoxId, t);
+          return i < 0 ? std::string() : boxes_.item(qv::kSizeBoxId, i);
+        },
+        keep);
   });
   // Enter applies the size only when it is typed into the size box.
   size_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
@@ -405,7 +404,10 @@ void MainToolbar::Sync() {
   SyncItems(style_set_, boxes_, qv::kStyleSetBoxId, items_seen_[qv::kStyleSetBoxId]);
   SyncItems(size_, boxes_, qv::kSizeBoxId, items_seen_[qv::kSizeBoxId]);
   const wxString size_text = qvwx::to_wx(boxes_.text(qv::kSizeBoxId));
-  if (size_->GetValue() != size_text) size_->ChangeValue(size_text);
+  if (size_->GetValue() != size_text) {
+    size_->ChangeValue(size_text);
+    size_->ForgetTyped();
+  }
   seen_ = boxes_.revision();
   syncing_ = false;
 }

@@ -126,7 +126,6 @@ class MainToolbar : public wxAuiToolBar {
   FlatComboBox* style_set_ = nullptr;
   unsigned seen_ = 0;
   bool syncing_ = false;
-  size_t font_typed_length_ = 0;  // the font box's text length, to tell typing from deleting
 };
 
 // Mirrors one list box of a model into a choice or combo widget: the

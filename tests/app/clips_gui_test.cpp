@@ -96,6 +96,10 @@ class ClipsWindowTest : public Skeleton {
     pump(200);
     wxAuiPaneInfo& p = aui.GetPane(qvapp::pane_name(qv::Bar::Clips));
     wxWindow* w = p.frame ? static_cast<wxWindow*>(p.frame) : p.window;
+    // Hiding the other panes may stack the main window over the Clips
+    // window (no window manager keeps the order).
+    w->Raise();
+    pump(200);
     screenshot(name, w->GetScreenRect());
   }
 

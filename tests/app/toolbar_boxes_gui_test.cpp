@@ -166,4 +166,46 @@ TEST_F(ToolbarBoxes, ZoomBoxIsAlwaysRaisedAndDropsItsList) {
   zoom->HidePopup(true);
 }
 
+// A start typed at the end of the size or font box's edit completes to its
+// first entry with the rest selected; the next key replaces the rest.
+TEST_F(ToolbarBoxes, TypedStartsComplete) {
+  ASSERT_TRUE(start());
+  qv::MainBoxes& boxes = theApp().main_frame->boxes();
+  qvapp::FlatComboBox* size = toolbar()->size_box();
+  size->ChangeValue(wxString());
+  size->ForgetTyped();
+  size->SetInsertionPointEnd();
+  size->WriteText("1");
+  pump(100);
+  const int first = boxes.find_prefix(qv::kSizeBoxId, "1");
+  ASSERT_GE(first, 0);
+  const wxString whole = wxString::FromUTF8(boxes.item(qv::kSizeBoxId, first));
+  EXPECT_EQ(size->GetValue(), whole);
+  long from = 0, to = 0;
+  size->GetSelection(&from, &to);
+  EXPECT_EQ(from, 1);
+  EXPECT_EQ(to, static_cast<long>(whole.length()));
+  EXPECT_EQ(boxes.text(qv::kSizeBoxId), whole.utf8_string());
+  // Deleting completes nothing.
+  size->Remove(1, size->GetLastPosition());
+  pump(100);
+  EXPECT_EQ(size->GetValue(), "1");
+  // A start no entry has stays as typed.
+  size->SetInsertionPointEnd();
+  size->WriteText("x");
+  pump(100);
+  EXPECT_EQ(size->GetValue(), "1x");
+
+  qvapp::FontComboBox* font = toolbar()->font_box();
+  font->ChangeValue(wxString());
+  font->ForgetTyped();
+  font->SetInsertionPointEnd();
+  font->WriteText("Liberation S");
+  pump(100);
+  EXPECT_EQ(font->GetValue(), "Liberation Sans");
+  font->GetSelection(&from, &to);
+  EXPECT_EQ(from, 12);
+  EXPECT_EQ(to, 15);
+}
+
 }  // namespace
