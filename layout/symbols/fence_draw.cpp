@@ -9,6 +9,7 @@
 #include "core/tables.h"
 #include "layout/draw.h"
 #include "layout/lengths.h"
+#include "layout/symbols/draw_scopes.h"
 #include "layout/symbols/families.h"
 #include "layout/symbols/fence_glyphs.h"
 #include "platform/canvas.h"
@@ -24,33 +25,10 @@ using qv::Point;
 using qv::tpl::clamp;
 using qv::tpl::trunc;
 
-struct text_color_scope {
-  text_color_scope(qv::Canvas* dc, COLORREF c) : dc_(dc), old_(dc->SetTextColor(c)) {}
-  ~text_color_scope() { dc_->SetTextColor(old_); }
-  text_color_scope(const text_color_scope&) = delete;
-  text_color_scope& operator=(const text_color_scope&) = delete;
-
- private:
-  qv::Canvas* dc_;
-  COLORREF old_;
-};
-
-struct line_objects {
-  line_objects(qv::Canvas* dc, COLORREF c, int32_t pen_width) : dc_(dc) {
-    old_brush_ = dc->SelectBrush(qv::Brush{qv::BS_SOLID, c});
-    old_pen_ = dc->SelectPen(qv::Pen{qv::PS_SOLID, pen_width, c});
-  }
-  ~line_objects() {
-    dc_->SelectBrush(old_brush_);
-    dc_->SelectPen(old_pen_);
-  }
-  line_objects(const line_objects&) = delete;
-  line_objects& operator=(const line_objects&) = delete;
-
- private:
-  qv::Canvas* dc_;
-  qv::Brush old_brush_;
-  qv::Pen old_pen_;
+// A solid pen of the width and a solid brush, both in the colour.
+struct line_objects : pen_brush_scope {
+  line_objects(qv::Canvas* dc, COLORREF c, int32_t pen_width)
+      : pen_brush_scope(dc, qv::Pen{qv::PS_SOLID, pen_width, c}, qv::Brush{qv::BS_SOLID, c}) {}
 };
 
 void closed_path(qv::Canvas* dc, const std::vector<Point>& pts, bool stroke) {
