@@ -6,39 +6,15 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace at {
 
 void screenshot_window(const std::string& name, wxWindow* window) {
   if (!window) return;
-  pump(150);
-  const wxRect r = window->GetScreenRect();
-  Display* d = XOpenDisplay(nullptr);
-  if (!d) return;
-  const int sw = DisplayWidth(d, DefaultScreen(d)), sh = DisplayHeight(d, DefaultScreen(d));
-  const wxRect area = r.Intersect(wxRect(0, 0, sw, sh));
-  XImage* img = area.IsEmpty() ? nullptr
-                               : XGetImage(d, DefaultRootWindow(d), area.x, area.y, static_cast<unsigned>(area.width),
-                                           static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
-  if (img) {
-    wxImage out(area.width, area.height, false);
-    for (int y = 0; y < area.height; ++y)
-      for (int x = 0; x < area.width; ++x) {
-        const unsigned long p = XGetPixel(img, x, y);
-        out.SetRGB(x, y, static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
-                   static_cast<unsigned char>(p));
-      }
-    XDestroyImage(img);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    out.SaveFile(wxString::FromUTF8(out_dir() + "/" + name + ".png"), wxBITMAP_TYPE_PNG);
-  }
-  XCloseDisplay(d);
+  pump(50);  // with the screenshot's own wait, 150 ms for a dialog to paint
+  screenshot(name, window);
 }
 
 bool click(qvwx::PanelView* panel, int id) {
