@@ -5,6 +5,7 @@
 #include "core/editorstate.h"
 #include "core/element.h"
 #include "layout/draw.h"
+#include "layout/draw_scopes.h"
 #include "layout/elements.h"
 #include "layout/layoututil.h"
 #include "platform/appsettings.h"
@@ -15,18 +16,12 @@
 #include <vector>
 
 using namespace qv::lay;
+using qv::draw::pen_scope;
 using qv::draw::to_rect;
 
 namespace {
 
 qv::Pen solid_pen(COLORREF c, int width = 0) { return qv::Pen{qv::PS_SOLID, width, c}; }
-
-struct pen_scope {
-  pen_scope(qv::Canvas* dc, const qv::Pen& p) : dc_(dc), old_(dc->SelectPen(p)) {}
-  ~pen_scope() { dc_->SelectPen(old_); }
-  qv::Canvas* dc_;
-  qv::Pen old_;
-};
 
 // The guide lines at the maximum equation width: grey like the guides of
 // invisible elements, dotted so that they never pass for a rule.

@@ -8,6 +8,7 @@
 #include "core/symbol_codes.h"
 #include "core/tables.h"
 #include "layout/draw.h"
+#include "layout/draw_scopes.h"
 #include "layout/elements.h"
 #include "layout/layoututil.h"
 #include "platform/appsettings.h"
@@ -18,6 +19,8 @@
 
 using namespace qv::lay;
 using qv::draw::node_color;
+using qv::draw::pen_scope;
+using qv::draw::text_color_scope;
 using qv::draw::to_rect;
 
 namespace {
@@ -26,20 +29,6 @@ constexpr COLORREF kGuideGrey = RGB(150, 150, 150);
 constexpr COLORREF kNegativeRed = RGB(255, 0, 0);
 // The code page's en and em dash.
 constexpr uint32_t kCodePageEnDash = 150, kCodePageEmDash = 151;
-
-struct pen_scope {
-  pen_scope(qv::Canvas* dc, const qv::Pen& p) : dc_(dc), old_(dc->SelectPen(p)) {}
-  ~pen_scope() { dc_->SelectPen(old_); }
-  qv::Canvas* dc_;
-  qv::Pen old_;
-};
-
-struct text_color_scope {
-  text_color_scope(qv::Canvas* dc, COLORREF c) : dc_(dc), old_(dc->SetTextColor(c)) {}
-  ~text_color_scope() { dc_->SetTextColor(old_); }
-  qv::Canvas* dc_;
-  COLORREF old_;
-};
 
 qv::Pen grey_pen() { return qv::Pen{qv::PS_SOLID, 1, kGuideGrey}; }
 

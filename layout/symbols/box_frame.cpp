@@ -12,8 +12,8 @@
 #include "core/ceqn.h"
 #include "core/spacings.h"
 #include "layout/draw.h"
+#include "layout/draw_scopes.h"
 #include "layout/lengths.h"
-#include "layout/symbols/draw_scopes.h"
 #include "layout/symbols/families.h"
 #include "layout/symbols/frame_outline.h"
 #include "platform/runmode.h"
@@ -24,6 +24,9 @@
 #include <vector>
 
 namespace qv::sym {
+
+using qv::draw::bk_mode_scope;
+using qv::draw::pen_brush_scope;
 
 namespace {
 

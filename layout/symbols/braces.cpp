@@ -11,11 +11,14 @@
 #include "core/symbol_codes.h"
 #include "core/tables.h"
 #include "layout/draw.h"
+#include "layout/draw_scopes.h"
 #include "layout/lengths.h"
 #include "layout/symbols/families.h"
 #include "platform/canvas.h"
 
 namespace qv::sym {
+
+using qv::draw::text_color_scope;
 
 namespace {
 
@@ -69,17 +72,6 @@ void describe(ceqn* doc, mychar& g, int32_t code, int32_t offset, int32_t bits, 
 }
 
 int32_t ink_height(const mychar& g) { return clamp(int64_t(g.box.bottom) - g.box.top); }
-
-struct text_color_scope {
-  text_color_scope(qv::Canvas* dc, COLORREF c) : dc_(dc), old_(dc->SetTextColor(c)) {}
-  ~text_color_scope() { dc_->SetTextColor(old_); }
-  text_color_scope(const text_color_scope&) = delete;
-  text_color_scope& operator=(const text_color_scope&) = delete;
-
- private:
-  qv::Canvas* dc_;
-  COLORREF old_;
-};
 
 }  // namespace
 

@@ -11,8 +11,8 @@
 #include "core/symbol_codes.h"
 #include "core/tables.h"
 #include "layout/draw.h"
+#include "layout/draw_scopes.h"
 #include "layout/lengths.h"
-#include "layout/symbols/draw_scopes.h"
 #include "layout/symbols/families.h"
 #include "platform/runmode.h"
 
@@ -20,6 +20,9 @@
 #include <vector>
 
 namespace qv::sym {
+
+using qv::draw::pen_brush_scope;
+using qv::draw::text_color_scope;
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "core/ceqn.h"
 #include "core/tables.h"
 #include "layout/draw.h"
+#include "layout/draw_scopes.h"
 #include "layout/lengths.h"
-#include "layout/symbols/draw_scopes.h"
 #include "layout/symbols/families.h"
 #include "layout/symbols/fence_glyphs.h"
 #include "platform/canvas.h"
@@ -18,6 +18,9 @@
 #include <vector>
 
 namespace qv::sym {
+
+using qv::draw::pen_brush_scope;
+using qv::draw::text_color_scope;
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "core/symbol_codes.h"
 #include "core/tables.h"
 #include "layout/draw.h"
+#include "layout/draw_scopes.h"
 #include "layout/lengths.h"
-#include "layout/symbols/draw_scopes.h"
 #include "layout/symbols/families.h"
 #include "platform/runmode.h"
 
@@ -24,6 +24,9 @@
 #include <cstdlib>
 
 namespace qv::sym {
+
+using qv::draw::pen_brush_scope;
+using qv::draw::text_color_scope;
 
 namespace {
 

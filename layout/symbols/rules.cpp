@@ -6,6 +6,7 @@
 // both are plain lines with a pen of the real thickness.
 #include "core/ceq.h"
 #include "core/ceqn.h"
+#include "layout/draw_scopes.h"
 #include "layout/lengths.h"
 #include "layout/symbols/families.h"
 #include "platform/canvas.h"
@@ -41,23 +42,13 @@ void size_rule(ceqn* doc, ceq* node, int32_t width, int32_t t, int32_t lines) {
 
 // Selects a solid pen and brush of the node's colour; the pen is the real
 // thickness in a metafile and one device pixel on screen.
-struct pen_and_brush {
-  pen_and_brush(qv::Canvas* dc, ceqn* doc, const ceq* node, int32_t width) : dc_(dc) {
-    const COLORREF c = display_color(doc, node->color);
-    old_brush_ = dc->SelectBrush(qv::Brush{qv::BS_SOLID, c});
-    old_pen_ = dc->SelectPen(qv::Pen{qv::PS_SOLID, IsMetafileDrawing() ? width : 0, c});
-  }
-  ~pen_and_brush() {
-    dc_->SelectBrush(old_brush_);
-    dc_->SelectPen(old_pen_);
-  }
-  pen_and_brush(const pen_and_brush&) = delete;
-  pen_and_brush& operator=(const pen_and_brush&) = delete;
+struct pen_and_brush : qv::draw::pen_brush_scope {
+  pen_and_brush(qv::Canvas* dc, ceqn* doc, const ceq* node, int32_t width)
+      : pen_and_brush(dc, display_color(doc, node->color), IsMetafileDrawing() ? width : 0) {}
 
  private:
-  qv::Canvas* dc_;
-  qv::Brush old_brush_;
-  qv::Pen old_pen_;
+  pen_and_brush(qv::Canvas* dc, COLORREF c, int32_t pen_width)
+      : pen_brush_scope(dc, qv::Pen{qv::PS_SOLID, pen_width, c}, qv::Brush{qv::BS_SOLID, c}) {}
 };
 
 void filled_rect(qv::Canvas* dc, int32_t l, int32_t t, int32_t r, int32_t b) {

@@ -1,13 +1,13 @@
-// Drawing objects selected for the length of one symbol's drawing and put
-// back afterwards: the text colour, a pen and brush pair, the background
-// mode. Internal to layout/symbols.
+// Drawing objects selected for the length of one drawing step and put back
+// afterwards: the text colour, a pen, a pen and brush pair, the background
+// mode. Internal to layout/ and its element and symbol kinds.
 #pragma once
 
 #include "platform/canvas.h"
 
 #include <cstdint>
 
-namespace qv::sym {
+namespace qv::draw {
 
 struct text_color_scope {
   text_color_scope(qv::Canvas* dc, COLORREF c) : dc_(dc), old_(dc->SetTextColor(c)) {}
@@ -18,6 +18,17 @@ struct text_color_scope {
  private:
   qv::Canvas* dc_;
   COLORREF old_;
+};
+
+struct pen_scope {
+  pen_scope(qv::Canvas* dc, const qv::Pen& pen) : dc_(dc), old_(dc->SelectPen(pen)) {}
+  ~pen_scope() { dc_->SelectPen(old_); }
+  pen_scope(const pen_scope&) = delete;
+  pen_scope& operator=(const pen_scope&) = delete;
+
+ private:
+  qv::Canvas* dc_;
+  qv::Pen old_;
 };
 
 // A pen and a brush.
@@ -50,4 +61,4 @@ struct bk_mode_scope {
   int old_;
 };
 
-}  // namespace qv::sym
+}  // namespace qv::draw
