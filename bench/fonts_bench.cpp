@@ -7,6 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
+#include <string>
+
 namespace {
 
 bool install() {
@@ -82,5 +86,23 @@ void BM_MeasureCharFirstTime(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MeasureCharFirstTime);
+
+// The start-up's installed-font listing over the bundled and the system's
+// fonts: the families alone, and with their outline kinds (the font box's
+// pictures) from the same listing.
+void BM_InstalledFamilies(benchmark::State& state) {
+  static std::unique_ptr<qv::FontLibrary> lib =
+      qv::FontLibrary::create(qv::bundled_font_dir(), qv::FontSources::BundledAndSystem);
+  if (!lib) {
+    state.SkipWithError("no fonts");
+    return;
+  }
+  const bool kinds = state.range(0) != 0;
+  for (auto _ : state) {
+    std::map<std::string, qv::FontLibrary::Kind> k;
+    benchmark::DoNotOptimize(lib->families_and_kinds(kinds ? &k : nullptr));
+  }
+}
+BENCHMARK(BM_InstalledFamilies)->Arg(0)->Arg(1)->ArgName("kinds")->Unit(benchmark::kMillisecond);
 
 }  // namespace

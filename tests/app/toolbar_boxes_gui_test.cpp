@@ -78,6 +78,17 @@ TEST_F(ToolbarBoxes, HoverRaisesPressPressesAndFocusKeepsRaised) {
   EXPECT_EQ(style->look_state().look(), qv::FlatLook::Raised);
   style->SetFocusLook(false);
   EXPECT_EQ(style->look_state().look(), qv::FlatLook::Flat);
+
+  // The real pointer: coming over the box raises it, leaving flattens it.
+  wxUIActionSimulator sim;
+  const wxPoint away = theApp().main_frame->GetScreenRect().GetBottomRight() - wxPoint(40, 80);
+  sim.MouseMove(away);
+  pump(100);
+  sim.MouseMove(r.GetLeft() + r.width / 3, r.GetTop() + r.height / 2);
+  EXPECT_TRUE(pump_until([style] { return style->look_state().pointer_over(); }, 2000));
+  EXPECT_EQ(style->look_state().look(), qv::FlatLook::Raised);
+  sim.MouseMove(away);
+  EXPECT_TRUE(pump_until([style] { return !style->look_state().pointer_over(); }, 2000));
 }
 
 TEST_F(ToolbarBoxes, FontListShowsRecentNamesPicturesAndTheTip) {
