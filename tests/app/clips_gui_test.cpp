@@ -16,6 +16,7 @@
 #include "platform/userdata.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <cstdlib>
@@ -263,6 +264,92 @@ TEST_F(ClipsWindowTest, FloatingWidthSnapsToWholeColumns) {
   EXPECT_EQ(hints.width_inc, qv::kClipCellPitchX);
   EXPECT_EQ(hints.height_inc, 1);
   shoot("clips-snapped");
+}
+
+// Under a window manager the width steps do the snapping themselves: a
+// resize asked for as a user's, with the left button held all the while
+// (so the window's own snap after the drag cannot act), lands on whole
+// columns at once.
+class ClipsUnderManager : public UnderWindowManager {
+ protected:
+  void SetUp() override {
+    UnderWindowManager::SetUp();
+    qvapp::bar_registry().bars.erase(qv::Bar::Clips);
+  }
+};
+
+// A managed top-level window titled `name` (from the manager's client list), or None.
+Window client_titled(Display* d, const std::string& name) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  Window found = None;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST", False), 0, 1024, False,
+                         XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+      data && format == 32) {
+    const auto* list = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i < count && found == None; ++i) {
+      char* title = nullptr;
+      if (XFetchName(d, list[i], &title) && title) {
+        if (name == title) found = list[i];
+        XFree(title);
+      }
+    }
+  }
+  if (data) XFree(data);
+  return found;
+}
+
+TEST_F(ClipsUnderManager, TheManagerSnapsAUserResize) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000));
+  pump(300);
+  wxAuiPaneInfo& p = theApp().main_frame->aui().GetPane(qvapp::pane_name(qv::Bar::Clips));
+  if (!p.IsShown()) {
+    wxCommandEvent e(wxEVT_MENU, qvapp::wx_id_of(qv::ID_CLIPS_WINDOW));
+    theApp().main_frame->GetEventHandler()->ProcessEvent(e);
+  }
+  qvapp::CMacroItemDialogBar* bar = qvapp::ClipsWindow();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen(); }, 3000));
+  pump(500);
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const Window w = client_titled(d, "Clips");
+  ASSERT_NE(w, None) << "the Clips window is not among the manager's clients";
+  XWindowAttributes at{};
+  XGetWindowAttributes(d, w, &at);
+  const int extra = at.width - bar->GetSize().x;
+  const int before = bar->GetSize().x;
+  ASSERT_NE(before, 279);
+  // Hold the button where it does nothing: the main window's status bar.
+  wxUIActionSimulator sim;
+  const wxRect status = theApp().main_frame->GetStatusBar()->GetScreenRect();
+  sim.MouseMove(status.GetLeft() + 5, status.GetTop() + status.height / 2);
+  pump(100);
+  sim.MouseDown();
+  pump(100);
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, [&] {
+    static XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "_NET_MOVERESIZE_WINDOW", False);
+    e.xclient.format = 32;
+    // width only, as a user's request (source 2)
+    e.xclient.data.l[0] = NorthWestGravity | (1 << 10) | (2 << 12);
+    e.xclient.data.l[3] = 300 + extra;
+    return &e;
+  }());
+  XFlush(d);
+  const bool changed = pump_until([bar, before] { return bar->GetSize().x != before; }, 3000);
+  const int held = bar->GetSize().x;
+  sim.MouseUp();
+  pump(400);
+  XCloseDisplay(d);
+  ASSERT_TRUE(changed) << "the manager did not resize the window: " << held;
+  EXPECT_EQ(held, 279) << "while the button was held";
+  EXPECT_EQ(bar->GetSize().x, 279);
 }
 
 }  // namespace
