@@ -202,13 +202,15 @@ void CMainFrame::RestoreLayout() {
       clips.FloatingSize(clips.frame->GetSize());
     }
   }
-  // The layout of the last run, then the zooms, then the group bars.
+  // The layout of the last run, then the zooms, then the group bars, laid
+  // out together.
+  host_->hold_updates();
   layout_->RestoreBarLayout();
   const qv::BarState& st = qv::bar_state();
   layout_->SetPaletteWindowZoom(st.palette_window_zoom);
   layout_->SetPaletteListZoom(st.palette_list_zoom);
   layout_->RestoreGroupBarLayout();
-  aui_.Update();
+  host_->release_updates();
   CallAfter([this] { host_->settle_all(); });
   SyncBars();
 }
@@ -226,8 +228,6 @@ void CMainFrame::AddRegisteredBars() {
     else p.Top();
     return p;
   };
-  if (wxWindow* w = make(qv::Bar::Tab))
-    aui_.AddPane(w, docking(qv::DockSide::Top).Name(qvapp::pane_name(qv::Bar::Tab)).Caption("Tab").Fixed().Hide());
   if (wxWindow* w = make(qv::Bar::Clips)) {
     int cw = 0, ch = 0;
     layout_->ClipsCreateSize(cw, ch);
@@ -256,15 +256,20 @@ void CMainFrame::AddRegisteredBars() {
     bool fixed;
     int row;
   };
-  // Each palette bar docks in a row of its own under the main toolbar.
+  // Each palette bar docks in a row of its own under the main toolbar, in
+  // the order they are docked in: Template, Symbol, the tabbed bar (hidden
+  // at start), User Item. The manager takes a pane's size from its window
+  // only when it is laid out, so each starts with the size its bar asks for.
   for (const Palette& p : {Palette{qv::Bar::Template, "Template", true, 1}, Palette{qv::Bar::Symbol, "Symbol", true, 2},
-                           Palette{qv::Bar::UserItem, "UserItem", false, 3}}) {
+                           Palette{qv::Bar::Tab, "Tab", true, 3}, Palette{qv::Bar::UserItem, "UserItem", false, 4}}) {
     wxWindow* w = make(p.bar);
     if (!w) continue;
+    const qv::DockSide side = p.bar == qv::Bar::Tab ? qv::DockSide::Top : layout_->CreationSide(p.bar);
     wxAuiPaneInfo info =
-        docking(layout_->CreationSide(p.bar)).Name(qvapp::pane_name(p.bar)).Caption(p.title).Row(p.row);
+        docking(side).Name(qvapp::pane_name(p.bar)).Caption(p.title).Row(p.row).BestSize(w->GetBestSize());
     if (p.fixed) info.Fixed();
     else info.Resizable();
+    if (p.bar == qv::Bar::Tab) info.Hide();
     aui_.AddPane(w, info);
   }
 }

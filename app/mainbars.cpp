@@ -93,10 +93,25 @@ qv::DockSide WxBarHost::dock_side(qv::Bar bar) const {
   return p->dock_direction == wxAUI_DOCK_BOTTOM ? qv::DockSide::Bottom : qv::DockSide::Top;
 }
 
+void WxBarHost::update() {
+  if (held_) pending_ = true;
+  else mgr_.Update();
+}
+
+void WxBarHost::hold_updates() { held_ = true; }
+
+void WxBarHost::release_updates() {
+  if (!held_) return;
+  held_ = false;
+  if (pending_) mgr_.Update();
+  pending_ = false;
+  settle_all();
+}
+
 void WxBarHost::float_pane(wxAuiPaneInfo& p, int x, int y) {
   p.Float().FloatingPosition(x, y);
-  mgr_.Update();
-  settle(p);
+  update();
+  if (!held_) settle(p);
 }
 
 void WxBarHost::settle(wxAuiPaneInfo& p) {
@@ -145,8 +160,8 @@ void WxBarHost::float_at(qv::Bar bar, int x, int y) {
 void WxBarHost::show(qv::Bar bar, bool on) {
   if (wxAuiPaneInfo* p = pane(pane_name(bar))) {
     p->Show(on);
-    mgr_.Update();
-    settle(*p);
+    update();
+    if (!held_) settle(*p);
   }
 }
 
@@ -203,8 +218,8 @@ bool WxBarHost::create_group(int row) {
 void WxBarHost::show_group(int row, bool on) {
   if (wxAuiPaneInfo* p = pane(group_pane_name(row))) {
     p->Show(on);
-    mgr_.Update();
-    settle(*p);
+    update();
+    if (!held_) settle(*p);
   }
 }
 

@@ -82,7 +82,15 @@ class WxBarHost : public qv::BarHost {
   void float_offset(int& dx, int& dy) const override;
   void clips_min_size(int& bx, int& by) const override;
 
+  // While held, showing, hiding and floating only mark the panes: a whole
+  // stored layout then costs one layout pass of the window (and one paint)
+  // instead of one per bar. Releasing lays out and places what changed.
+  void hold_updates();
+  void release_updates();
+
  private:
+  // The manager's layout pass, or a note for the release while held.
+  void update();
   wxAuiPaneInfo* pane(const std::string& name) const;
   void float_pane(wxAuiPaneInfo& p, int x, int y);
   // Moves a shown floating frame so that its bar stands at the frame point
@@ -95,6 +103,8 @@ class WxBarHost : public qv::BarHost {
   wxAuiManager& mgr_;
   wxWindow* frame_;
   int group_zoom_[qv::kGroupBarCount] = {};
+  bool held_ = false;
+  bool pending_ = false;
 };
 
 // The main toolbar: the buttons and the four boxes, which mirror the boxes'
