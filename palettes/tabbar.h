@@ -60,9 +60,6 @@ class CTabDialogBar : public COccupiedBar {
   CToolTab* tabs() { return tabs_; }
   CToolPalette* palette(int kind) { return kind == qv::kTemplatePaletteKind ? template_ : symbol_; }
 
- protected:
-  wxSize DoGetBestSize() const override { return {qv::kTabBarSpec.cx, qv::kTabBarSpec.cy}; }
-
  private:
   CToolTab* tabs_;
   CToolPalette* template_;

@@ -317,7 +317,7 @@ void CToolFloat::OnPaint(wxPaintEvent&) {
 // Bars
 
 COccupiedBar::COccupiedBar(wxWindow* parent, const char* title, int cx, int cy)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE,
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(cx, cy), wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE,
               title) {
   sizes_.create(cx, cy);
   Bind(wxEVT_PAINT, &COccupiedBar::OnPaintGrip, this);

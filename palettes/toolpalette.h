@@ -154,6 +154,9 @@ class COccupiedBar : public wxPanel {
   bool IsFloating() const;
 
  protected:
+  // The floating size, which is also the size the bar was made with; bars
+  // whose content scales with a zoom ask for more or less.
+  wxSize DoGetBestSize() const override { return {sizes_.floating.cx, sizes_.floating.cy}; }
   void OnPaintGrip(wxPaintEvent& e);
   qv::OccupiedBarSizes sizes_;
 };

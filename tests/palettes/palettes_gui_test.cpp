@@ -226,10 +226,14 @@ TEST_F(Palettes, TabBarShowsThePageOfTheClickedTab) {
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && bar->tabs()->layout().tabs.size() == 2; }));
   EXPECT_TRUE(bar->palette(qv::kTemplatePaletteKind)->IsShown());
-  // The docking manager squeezes a hidden fixed pane into the toolbar's
-  // row; the strip is given its bar's size here.
-  bar->SetSize(qv::kTabBarSpec.cx, qv::kTabBarSpec.cy);
-  pump(100);
+  // Shown, it docks whole in a row of its own under the palette bars.
+  EXPECT_EQ(bar->GetSize(), wxSize(qv::kTabBarSpec.cx, qv::kTabBarSpec.cy));
+  for (qv::Bar other : {qv::Bar::EditBar, qv::Bar::Template, qv::Bar::Symbol}) {
+    const wxAuiPaneInfo& o = aui.GetPane(wxString::FromUTF8(qvapp::pane_name(other)));
+    ASSERT_TRUE(o.IsOk() && o.IsShown() && o.IsDocked()) << qvapp::pane_name(other);
+    EXPECT_NE(o.dock_row, p.dock_row) << qvapp::pane_name(other);
+    EXPECT_GE(bar->GetScreenRect().y, o.window->GetScreenRect().GetBottom()) << qvapp::pane_name(other);
+  }
   EXPECT_EQ(bar->tabs()->layout().row_starts, (std::vector<int>{0, 2}));
   EXPECT_EQ(bar->tabs()->layout().tabs[0].tab.left, 4 - 2);  // selected: 2 wider
   const qv::Rect r = bar->tabs()->layout().tabs[1].tab;
@@ -242,6 +246,7 @@ TEST_F(Palettes, TabBarShowsThePageOfTheClickedTab) {
   EXPECT_TRUE(bar->palette(qv::kSymbolPaletteKind)->IsShown());
   EXPECT_FALSE(bar->palette(qv::kTemplatePaletteKind)->IsShown());
   screenshot("palettes-tab-bar", bar->GetScreenRect());
+  screenshot("palettes-tab-bar-window");
 }
 
 }  // namespace
