@@ -12,7 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <tuple>
@@ -43,6 +43,28 @@ constexpr FT_Fixed kObliqueShear = 0x0366A;
 constexpr size_t kMaxSizedFonts = 4096;
 
 int round_half_up(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+// Where the program keeps its font cache: the user's cache folder
+// ($XDG_CACHE_HOME, else ~/.cache); empty when neither is known.
+std::string font_cache_dir() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg == '/') return std::string(xdg) + "/quillvane/fontconfig";
+  const char* home = std::getenv("HOME");
+  if (home && *home == '/') return std::string(home) + "/.cache/quillvane/fontconfig";
+  return std::string();
+}
+
+// A path as XML character data.
+std::string xml_text(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else out += c;
+  }
+  return out;
+}
 
 std::string lower_ascii(std::string s) {
   for (char& c : s)
@@ -416,16 +438,16 @@ std::unique_ptr<FontLibrary> FontLibrary::create(const std::string& font_dir, Fo
   impl->bundled = FcConfigCreate();
   const std::string conf = font_dir + "/fonts.conf";
   FcConfigParseAndLoad(impl->bundled, reinterpret_cast<const FcChar8*>(conf.c_str()), FcFalse);
-  // File by file: a folder scan would want to write a cache next to the
-  // program's own configuration.
-  std::error_code ec;
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(font_dir, ec)) {
-    const std::string ext = lower_ascii(entry.path().extension().string());
-    if (entry.is_regular_file() && (ext == ".ttf" || ext == ".otf")) files.push_back(entry.path().string());
+  // The folder is read in one step through a font cache in the user's
+  // cache folder: a start then reads one cache file instead of opening
+  // every font. Where that folder cannot be written, fontconfig reads the
+  // fonts themselves, as without a cache.
+  const std::string cache = font_cache_dir();
+  if (!cache.empty()) {
+    const std::string xml = "<?xml version=\"1.0\"?><fontconfig><cachedir>" + xml_text(cache) + "</cachedir></fontconfig>";
+    FcConfigParseAndLoadFromMemory(impl->bundled, reinterpret_cast<const FcChar8*>(xml.c_str()), FcFalse);
   }
-  std::sort(files.begin(), files.end());
-  for (const std::string& f : files) FcConfigAppFontAddFile(impl->bundled, reinterpret_cast<const FcChar8*>(f.c_str()));
+  FcConfigAppFontAddDir(impl->bundled, reinterpret_cast<const FcChar8*>(font_dir.c_str()));
   FcFontSet* set = FcConfigGetFonts(impl->bundled, FcSetApplication);
   if (!set || set->nfont == 0) return fail("no fonts in " + font_dir);
   if (sources == FontSources::BundledAndSystem) {
