@@ -94,6 +94,7 @@ const std::vector<MenuEntry>& main_menu() {
              item(ID_SHOW_MASTER_CENTER, "Show M&aster Center Line"), item(ID_SHOW_GRAY, "Show Color in &Gray"),
              sep(), item(ID_VIEW_TOOLBAR, "&Main Toolbar"), item(ID_VIEW_STATUS_BAR, "&Status Bar"),
              item(ID_TEMPLATE_BAR, "Tem&plate Bar"), item(ID_SYMBOL_BAR, "S&ymbol Bar"),
+             item(ID_TAB_BAR, "&Tabbed Palette Bar"),
              item(ID_USER_ITEM_BAR, "&User Item Toolbar"), item(ID_CLIPS_WINDOW, "C&lips Window"),
              item(ID_COLOR_WINDOW, "C&olor Window"), item(ID_SIZE_INFO_WINDOW, "Size &Info Window"), sep(),
              item(ID_HIDE_DETACHED, "Hide all Detached &Palettes"),
@@ -170,7 +171,7 @@ bool is_check_command(int id) {
     case ID_SHOW_CONTROLS: case ID_SHOW_EMPTY_SLOTS: case ID_SHOW_NESTING: case ID_SHOW_MASTER_BASELINE:
     case ID_SHOW_MASTER_CENTER: case ID_SHOW_GRAY:
     case ID_VIEW_TOOLBAR: case ID_VIEW_STATUS_BAR: case ID_TEMPLATE_BAR: case ID_SYMBOL_BAR:
-    case ID_USER_ITEM_BAR: case ID_CLIPS_WINDOW: case ID_COLOR_WINDOW: case ID_SIZE_INFO_WINDOW:
+    case ID_TAB_BAR: case ID_USER_ITEM_BAR: case ID_CLIPS_WINDOW: case ID_COLOR_WINDOW: case ID_SIZE_INFO_WINDOW:
     case ID_STYLE_MATH: case ID_STYLE_FUNCTION: case ID_STYLE_VARIABLE: case ID_STYLE_VECTOR:
     case ID_STYLE_NUMBER: case ID_STYLE_TEXT: case ID_STYLE_USER1: case ID_STYLE_USER2:
     case ID_BOLD: case ID_ITALIC: case ID_BOLD_ITALIC: case ID_PLAIN:

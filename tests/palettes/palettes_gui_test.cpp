@@ -6,9 +6,11 @@
 #include "app_helpers.h"
 
 #include "app/frames.h"
+#include "app/ids.h"
 #include "app/mainbars.h"
 #include "core/qvfwriter.h"
 #include "document/barlayout.h"
+#include "document/commands.h"
 #include "palettes/model/geometry.h"
 #include "palettes/tabbar.h"
 #include "palettes/toolpalette.h"
@@ -220,8 +222,17 @@ TEST_F(Palettes, TabBarShowsThePageOfTheClickedTab) {
   wxAuiManager& aui = GetMainFrame()->aui();
   wxAuiPaneInfo& p = aui.GetPane(wxString::FromUTF8(qvapp::pane_name(qv::Bar::Tab)));
   ASSERT_TRUE(p.IsOk());
-  p.Show();
-  aui.Update();
+  EXPECT_FALSE(p.IsShown());
+  // The View menu's toggle shows it, ticked.
+  const int toggle = qvapp::wx_id_of(qv::ID_TAB_BAR);
+  ASSERT_NE(GetMainFrame()->GetMenuBar()->FindItem(toggle), nullptr);
+  wxCommandEvent run(wxEVT_MENU, toggle);
+  GetMainFrame()->GetEventHandler()->ProcessEvent(run);
+  EXPECT_TRUE(p.IsShown());
+  wxUpdateUIEvent state(toggle);
+  GetMainFrame()->GetEventHandler()->ProcessEvent(state);
+  EXPECT_TRUE(state.GetEnabled());
+  EXPECT_TRUE(state.GetChecked());
   auto* bar = dynamic_cast<qvpal::CTabDialogBar*>(p.window);
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && bar->tabs()->layout().tabs.size() == 2; }));
@@ -247,6 +258,8 @@ TEST_F(Palettes, TabBarShowsThePageOfTheClickedTab) {
   EXPECT_FALSE(bar->palette(qv::kTemplatePaletteKind)->IsShown());
   screenshot("palettes-tab-bar", bar->GetScreenRect());
   screenshot("palettes-tab-bar-window");
+  GetMainFrame()->GetEventHandler()->ProcessEvent(run);
+  EXPECT_FALSE(p.IsShown());
 }
 
 }  // namespace
