@@ -81,6 +81,14 @@ std::string read_all(const std::string& path) {
   return s.str();
 }
 
+std::string without_date(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, out;
+  while (std::getline(in, line))
+    if (line.find("\\DATE") == std::string::npos) out += line + "\n";
+  return out;
+}
+
 bool pump_until(const std::function<bool()>& done, int ms) {
   const auto end = clock_type::now() + std::chrono::milliseconds(ms);
   while (clock_type::now() < end) {

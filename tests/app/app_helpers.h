@@ -19,6 +19,9 @@ namespace at {
 
 std::string out_dir();
 std::string read_all(const std::string& path);
+// QVF text without its \DATE line (the time of writing), so that two
+// writings compare equal.
+std::string without_date(const std::string& text);
 // Runs the toolkit's events until `done` holds or the time is up.
 bool pump_until(const std::function<bool()>& done, int ms = 3000);
 void pump(int ms);

@@ -38,15 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace at;
 
-// QVF text without its \DATE line (the time of writing).
-std::string without_date(const std::string& text) {
-  std::istringstream in(text);
-  std::string line, out;
-  while (std::getline(in, line))
-    if (line.find("\\DATE") == std::string::npos) out += line + "\n";
-  return out;
-}
-
 // The same keys through the toolkit-free view on a window that draws
 // nowhere; the QVF text of the result.
 std::string headless_script_result() {

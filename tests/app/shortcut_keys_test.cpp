@@ -20,14 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace at;
 
-std::string without_date(const std::string& text) {
-  std::istringstream in(text);
-  std::string line, out;
-  while (std::getline(in, line))
-    if (line.find("\\DATE") == std::string::npos) out += line + "\n";
-  return out;
-}
-
 // One key of the script: its virtual key, the character it sends, and the
 // modifiers held.
 struct ScriptKey {
