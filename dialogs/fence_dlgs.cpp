@@ -4,6 +4,7 @@
 #include "core/ceqinfo.h"
 #include "core/kind_ids.h"
 #include "dialogs/controls.h"
+#include "dialogs/format_pictures.h"
 #include "document/doc.h"
 #include "platform/canvas.h"
 #include "platform/fontmetrics.h"
@@ -63,18 +64,6 @@ double from_points(double points, int unit) {
     case kUnitPica: return points / 12.0;
     default: return points;
   }
-}
-
-void paint_entry(qv::Canvas& canvas, int w, int h, int entry) {
-  canvas.FillRect(Rect{0, 0, w, h}, Brush{BS_SOLID, RGB(255, 255, 255)});
-  LogFont font;
-  font.height = -(h * 2 / 3);
-  font.face = "DejaVu Sans";
-  const LogFont old = canvas.SelectFont(font);
-  canvas.SetBkMode(TRANSPARENT);
-  canvas.SetTextColor(RGB(0, 0, 0));
-  canvas.TextOut(2, h / 8, FenceEntryName(entry));
-  canvas.SelectFont(old);
 }
 
 }  // namespace
@@ -181,15 +170,18 @@ FenceTypeDialog::FenceTypeDialog(CQuillvaneDoc* doc, int opening_mode)
 void FenceTypeDialog::build() {
   add(0, Kind::Label, "Please select Left and Right symbols to build a Fence template.");
   add(0, Kind::Label, "Single sided Fence can also be made if empty box is selected for the other side.");
-  add(0, Kind::Group, "Left Fences");
-  for (int i = 0; i < kFenceEntries; ++i) {
-    add(kFenceLeft0Id + i, Kind::Radio, FenceEntryName(i));
-    on(kFenceLeft0Id + i, Notify::Click, [this](Event&) { click_left(); });
-  }
-  add(0, Kind::Group, "Right Fences");
-  for (int i = 0; i < kFenceEntries; ++i) {
-    add(kFenceRight0Id + i, Kind::Radio, FenceEntryName(i));
-    on(kFenceRight0Id + i, Notify::Click, [this](Event&) { click_right(); });
+  for (bool left : {true, false}) {
+    add(0, Kind::Group, left ? "Left Fences" : "Right Fences");
+    const int first = left ? kFenceLeft0Id : kFenceRight0Id;
+    for (int i = 0; i < kFenceEntries; ++i) {
+      Control& c = add(first + i, Kind::Radio, FenceEntryName(i));
+      c.width = kFencePictureWidth;
+      c.height = kFencePictureHeight;
+      c.paint = [this, i, left](qv::Canvas& canvas, int w, int h) {
+        PaintFencePicture(canvas, w, h, doc_, FenceSymbolAt(i), left);
+      };
+      on(first + i, Notify::Click, [this, left](Event&) { left ? click_left() : click_right(); });
+    }
   }
   add(kFenceSymmetricalId, Kind::Check, "Symmetrical (when clicked Left Fence)");
   on(kFenceSymmetricalId, Notify::Click, [this](Event&) {
@@ -203,10 +195,9 @@ void FenceTypeDialog::build() {
   for (int id : {kFenceLeftPictureId, kFenceRightPictureId}) {
     Control& c = add(id, Kind::Custom);
     c.width = c.height = 40;
-    const int first = id == kFenceLeftPictureId ? kFenceLeft0Id : kFenceRight0Id;
-    c.paint = [this, first](qv::Canvas& canvas, int w, int h) {
-      const int entry = checked_entry(first);
-      paint_entry(canvas, w, h, entry < 0 ? kFenceNoneEntry : entry);
+    const bool left = id == kFenceLeftPictureId;
+    c.paint = [this, left](qv::Canvas& canvas, int w, int h) {
+      PaintFencePicture(canvas, w, h, doc_, FenceSymbolAt(checked_entry(left ? kFenceLeft0Id : kFenceRight0Id)), left);
     };
   }
   add(0, Kind::Label,

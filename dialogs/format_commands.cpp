@@ -27,7 +27,7 @@ bool FormatDialogHost::fence_types(FenceDialogChoice& choice) {
 }
 
 bool FormatDialogHost::frame_types(int32_t style, bool frame_present, FrameDialogChoice& choice) {
-  FrameCornerDialog dlg(style, frame_present);
+  FrameCornerDialog dlg(style, frame_present, &doc_);
   if (dlg.DoModal() != IDOK) return false;
   choice.style = dlg.style();
   choice.change = dlg.change();

@@ -1,6 +1,7 @@
 #include "dialogs/frame_font_dlgs.h"
 
 #include "dialogs/format_common.h"
+#include "dialogs/format_pictures.h"
 
 #include "platform/measure.h"
 
@@ -28,8 +29,8 @@ constexpr int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 
 
 const char* FrameStyleName(int style) { return style >= 0 && style < kFrameStyles ? kFrameNames[style] : ""; }
 
-FrameCornerDialog::FrameCornerDialog(int style, bool inside)
-    : Dialog(kFrameDialogId, "Frame Types and Corner Options"), style_(style), inside_(inside) {}
+FrameCornerDialog::FrameCornerDialog(int style, bool inside, ceqn* settings)
+    : Dialog(kFrameDialogId, "Frame Types and Corner Options"), style_(style), inside_(inside), settings_(settings) {}
 
 void FrameCornerDialog::build() {
   add(0, Kind::Label, "Please choose a Frame type.");
@@ -37,7 +38,12 @@ void FrameCornerDialog::build() {
       "Frame type can be changed again from this dialog, if the template button is clicked while the cursor is "
       "located inside a frame.");
   add(0, Kind::Group, "Frame types");
-  for (int s = 0; s < kFrameStyles; ++s) add(kFrameStyle0Id + s, Kind::Radio, kFrameNames[s]);
+  for (int s = 0; s < kFrameStyles; ++s) {
+    Control& c = add(kFrameStyle0Id + s, Kind::Radio, kFrameNames[s]);
+    c.width = kFramePictureWidth;
+    c.height = kFramePictureHeight;
+    c.paint = [this, s](qv::Canvas& canvas, int w, int h) { PaintFramePicture(canvas, w, h, settings_, s); };
+  }
   add(kFrameChangeId, Kind::Check, "Change the current Frame");
   add(0, Kind::Label,
       "Frame may have a Frame Line Color and a separate Fill Color inside. Please locate the cursor inside the "

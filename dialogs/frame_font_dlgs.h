@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class ceqn;
+
 namespace qv::dlg {
 
 constexpr int kFrameDialogId = 3250;
@@ -18,7 +20,9 @@ const char* FrameStyleName(int style);
 
 class FrameCornerDialog : public Dialog {
  public:
-  FrameCornerDialog(int style, bool inside);
+  // The style pictures are drawn with `settings` (the document's; null:
+  // the defaults).
+  FrameCornerDialog(int style, bool inside, ceqn* settings = nullptr);
   int style() const { return style_; }
   bool change() const { return change_; }
 
@@ -30,6 +34,7 @@ class FrameCornerDialog : public Dialog {
  private:
   int style_;
   bool inside_;
+  ceqn* settings_;
   bool change_ = false;
 };
 

@@ -99,10 +99,12 @@ struct Control {
   bool shown = true;
   int position = 0;                // spin
   int bottom = 0, top = 100;       // spin range; top may be below bottom
-  int width = 0, height = 0;       // custom controls: the size they want
+  int width = 0, height = 0;       // custom controls, picture radios: the size they want
   int drop_width = 0;              // a drop-down list's list width, 0: its own
   std::vector<int> values;         // custom controls: what they show
-  Painter paint;                   // custom controls
+  // Custom controls; a radio button with a painter shows its picture
+  // instead of its text (the text stays its tooltip and name).
+  Painter paint;
   // Bumped by every change, so that a view updates only what moved;
   // items_revision only when the entries change.
   unsigned revision = 1;

@@ -1,6 +1,7 @@
 #include "dialogs/matrix_dlg.h"
 
 #include "dialogs/format_common.h"
+#include "dialogs/format_pictures.h"
 
 #include "core/ceq.h"
 #include "core/ceqinfo.h"
@@ -87,6 +88,34 @@ void pattern_line(qv::Canvas& canvas, bool horizontal, int a, int b, int c, int 
   }
 }
 
+// The rules of one orientation. A horizontal rule lies in a strip between
+// two rows and runs along the columns; a vertical one lies between two
+// columns and runs along the rows.
+struct RuleAxis {
+  bool horizontal;
+  int strips;  // the strips between neighbouring cells
+  int cells;   // the cells a rule runs along
+  int step;    // a cell and a gap along the rule
+  int gap;
+};
+
+RuleAxis rule_axis(const MatrixSettings& s, bool horizontal) {
+  if (horizontal) return {true, s.rows - 1, s.columns, s.cell_width + s.column_gap, s.column_gap};
+  return {false, s.columns - 1, s.rows, s.cell_height + s.row_gap, s.row_gap};
+}
+
+template <class Settings>
+auto& rules_of(Settings& s, bool horizontal) {
+  return horizontal ? s.horizontal : s.vertical;
+}
+
+// A strip's ends along its rule and its middle across it.
+int strip_start(const MatrixRuleSetting& r, bool horizontal) { return horizontal ? r.strip_left : r.strip_top; }
+int strip_end(const MatrixRuleSetting& r, bool horizontal) { return horizontal ? r.strip_right : r.strip_bottom; }
+int strip_middle(const MatrixRuleSetting& r, bool horizontal) {
+  return horizontal ? (r.strip_top + r.strip_bottom) / 2 : (r.strip_left + r.strip_right) / 2;
+}
+
 }  // namespace
 
 void LayoutGrid(MatrixSettings& s) {
@@ -163,40 +192,28 @@ void PaintMatrixPreview(const MatrixSettings& s, qv::Canvas& canvas) {
     }
   canvas.SelectPen(old_pen);
   canvas.SelectBrush(old_brush);
-  // Rules: only the strips between neighbouring rows and columns.
+  // Rules: only the strips between neighbouring rows and columns, all
+  // cleared before any is drawn.
   const Brush white{BS_SOLID, kWhite};
-  for (int i = 0; i < s.rows - 1; ++i) {
-    const MatrixRuleSetting& r = s.horizontal[i];
-    canvas.FillRect(Rect{kMatrixGridOrigin, r.strip_top, side_end, r.strip_bottom}, white);
-  }
-  for (int j = 0; j < s.columns - 1; ++j) {
-    const MatrixRuleSetting& r = s.vertical[j];
-    canvas.FillRect(Rect{r.strip_left, kMatrixGridOrigin, r.strip_right, side_end}, white);
-  }
-  for (int i = 0; i < s.rows - 1; ++i) {
-    const MatrixRuleSetting& r = s.horizontal[i];
-    const int y = (r.strip_top + r.strip_bottom) / 2;
-    if (live(r, s.columns)) {
-      const int step = s.cell_width + s.column_gap;
-      const int u = std::min(s.columns, std::max(r.from, r.to) + 1);
-      const int x0 = step * std::min(r.from, r.to) + r.strip_left - s.column_gap / 2;
-      const int x1 = step * u + r.strip_left - s.column_gap / 2;
-      pattern_line(canvas, true, x0, x1, y, r.style, kBlack);
-    } else {
-      pattern_line(canvas, true, r.strip_left, r.strip_right, y, 0, kNoRuleColor);
+  for (bool h : {true, false})
+    for (int i = 0; i < rule_axis(s, h).strips; ++i) {
+      const MatrixRuleSetting& r = rules_of(s, h)[i];
+      canvas.FillRect(h ? Rect{kMatrixGridOrigin, r.strip_top, side_end, r.strip_bottom}
+                        : Rect{r.strip_left, kMatrixGridOrigin, r.strip_right, side_end},
+                      white);
     }
-  }
-  for (int j = 0; j < s.columns - 1; ++j) {
-    const MatrixRuleSetting& r = s.vertical[j];
-    const int x = (r.strip_left + r.strip_right) / 2;
-    if (live(r, s.rows)) {
-      const int step = s.cell_height + s.row_gap;
-      const int u = std::min(s.rows, std::max(r.from, r.to) + 1);
-      const int y0 = step * std::min(r.from, r.to) + r.strip_top - s.row_gap / 2;
-      const int y1 = step * u + r.strip_top - s.row_gap / 2;
-      pattern_line(canvas, false, y0, y1, x, r.style, kBlack);
-    } else {
-      pattern_line(canvas, false, r.strip_top, r.strip_bottom, x, 0, kNoRuleColor);
+  for (bool h : {true, false}) {
+    const RuleAxis a = rule_axis(s, h);
+    for (int i = 0; i < a.strips; ++i) {
+      const MatrixRuleSetting& r = rules_of(s, h)[i];
+      const int middle = strip_middle(r, h);
+      if (live(r, a.cells)) {
+        const int u = std::min(a.cells, std::max(r.from, r.to) + 1);
+        const int start = strip_start(r, h) - a.gap / 2;
+        pattern_line(canvas, h, a.step * std::min(r.from, r.to) + start, a.step * u + start, middle, r.style, kBlack);
+      } else {
+        pattern_line(canvas, h, strip_start(r, h), strip_end(r, h), middle, 0, kNoRuleColor);
+      }
     }
   }
 }
@@ -252,16 +269,28 @@ void MatrixDialog::build() {
   static const char* const kColumnAligns[7] = {"Left", "Center", "Right", "At \"=\", others left",
                                                "At \"=\", others right", "At \".\"", "At \",\""};
   for (int v = 0; v < 7; ++v) {
-    add(kMatrixColumnAlign0Id + v, Kind::Radio, kColumnAligns[v]);
+    Control& c = add(kMatrixColumnAlign0Id + v, Kind::Radio, kColumnAligns[v]);
+    c.width = kAlignPictureWidth;
+    c.height = kAlignPictureHeight;
+    c.paint = [v](qv::Canvas& canvas, int w, int h) { PaintColumnAlignPicture(canvas, w, h, v); };
     on(kMatrixColumnAlign0Id + v, Notify::Click, [this, v](Event&) { set_column_align(v); });
   }
   add(0, Kind::Label, "Align:");
-  add(kMatrixRowTopId, Kind::Radio, "Top");
-  add(kMatrixRowCenterId, Kind::Radio, "Center");
-  add(kMatrixRowBottomId, Kind::Radio, "Bottom");
-  on(kMatrixRowTopId, Notify::Click, [this](Event&) { set_row_align(1); });
-  on(kMatrixRowCenterId, Notify::Click, [this](Event&) { set_row_align(0); });
-  on(kMatrixRowBottomId, Notify::Click, [this](Event&) { set_row_align(2); });
+  struct RowAlign {
+    int id;
+    const char* name;
+    int value;
+  };
+  static const RowAlign kRowAligns[] = {
+      {kMatrixRowTopId, "Top", 1}, {kMatrixRowCenterId, "Center", 0}, {kMatrixRowBottomId, "Bottom", 2}};
+  for (const RowAlign& a : kRowAligns) {
+    const int v = a.value;
+    Control& c = add(a.id, Kind::Radio, a.name);
+    c.width = kAlignPictureWidth;
+    c.height = kAlignPictureHeight;
+    c.paint = [v](qv::Canvas& canvas, int w, int h) { PaintRowAlignPicture(canvas, w, h, v); };
+    on(a.id, Notify::Click, [this, v](Event&) { set_row_align(v); });
+  }
   Control& preview = add(kMatrixPreviewId, Kind::Custom);
   preview.width = preview.height = kMatrixPreviewSize;
   preview.paint = [this](qv::Canvas& canvas, int, int) { PaintMatrixPreview(s_, canvas); };
@@ -316,6 +345,10 @@ void MatrixDialog::on_count(Event& e, bool columns) {
   invalidate(kMatrixPreviewId);
 }
 
+int MatrixDialog::cell_under(bool horizontal, int x, int y) const {
+  return horizontal ? MatrixColumnAt(s_, x) : MatrixRowAt(s_, y);
+}
+
 void MatrixDialog::on_mouse(Event& e) {
   const int x = e.x, y = e.y;
   switch (e.arg) {
@@ -323,39 +356,26 @@ void MatrixDialog::on_mouse(Event& e) {
       if (!in_square(x, y)) return;
       // The strips below the last row and right of the last column lie
       // outside the grid and take no clicks.
-      for (int i = 0; i < s_.rows - 1; ++i) {
-        MatrixRuleSetting& r = s_.horizontal[i];
-        if (!in_strip(r, x, y)) continue;
-        if (live(r, s_.columns)) {
-          r.present = 0;
-        } else {
-          r.present = 1;
-          r.style = 0;
-          r.from = r.to = MatrixColumnAt(s_, x);
-          drag_rule_ = i;
-          drag_orientation_ = 1;
-          last_end_ = r.to;
-          dragging_ = true;
+      for (bool h : {true, false}) {
+        const RuleAxis axis = rule_axis(s_, h);
+        for (int i = 0; i < axis.strips; ++i) {
+          MatrixRuleSetting& r = rules_of(s_, h)[i];
+          if (!in_strip(r, x, y)) continue;
+          if (live(r, axis.cells)) {
+            r.present = 0;
+          } else {
+            r.present = 1;
+            r.style = 0;
+            r.from = r.to = cell_under(h, x, y);
+            drag_rule_ = i;
+            drag_orientation_ = h ? 1 : 0;
+            // A vertical drag draws its first end anew.
+            last_end_ = h ? r.to : -1;
+            dragging_ = true;
+          }
+          invalidate(kMatrixPreviewId);
+          return;
         }
-        invalidate(kMatrixPreviewId);
-        return;
-      }
-      for (int j = 0; j < s_.columns - 1; ++j) {
-        MatrixRuleSetting& r = s_.vertical[j];
-        if (!in_strip(r, x, y)) continue;
-        if (live(r, s_.rows)) {
-          r.present = 0;
-        } else {
-          r.present = 1;
-          r.style = 0;
-          r.from = r.to = MatrixRowAt(s_, y);
-          drag_rule_ = j;
-          drag_orientation_ = 0;
-          last_end_ = -1;
-          dragging_ = true;
-        }
-        invalidate(kMatrixPreviewId);
-        return;
       }
       return;
     }
@@ -363,7 +383,7 @@ void MatrixDialog::on_mouse(Event& e) {
       if (!dragging_ || drag_rule_ < 0) return;
       const bool horizontal = drag_orientation_ == 1;
       MatrixRuleSetting& r = horizontal ? s_.horizontal[drag_rule_] : s_.vertical[drag_rule_];
-      r.to = horizontal ? MatrixColumnAt(s_, x) : MatrixRowAt(s_, y);
+      r.to = cell_under(horizontal, x, y);
       if (r.to != last_end_) {
         last_end_ = r.to;
         invalidate(kMatrixPreviewId);
@@ -377,10 +397,13 @@ void MatrixDialog::on_mouse(Event& e) {
     case kMouseRightDown: {
       if (!in_square(x, y)) return;
       MatrixRuleSetting* hit = nullptr;
-      for (int i = 0; i < s_.rows - 1 && !hit; ++i)
-        if (in_strip(s_.horizontal[i], x, y) && live(s_.horizontal[i], s_.columns)) hit = &s_.horizontal[i];
-      for (int j = 0; j < s_.columns - 1 && !hit; ++j)
-        if (in_strip(s_.vertical[j], x, y) && live(s_.vertical[j], s_.rows)) hit = &s_.vertical[j];
+      for (bool h : {true, false}) {
+        const RuleAxis axis = rule_axis(s_, h);
+        for (int i = 0; i < axis.strips && !hit; ++i) {
+          MatrixRuleSetting& r = rules_of(s_, h)[i];
+          if (in_strip(r, x, y) && live(r, axis.cells)) hit = &r;
+        }
+      }
       if (!hit) return;
       hit->style = hit->style >= 0 && hit->style < kMatrixRuleStyles - 1 ? hit->style + 1 : 0;
       invalidate(kMatrixPreviewId);

@@ -73,6 +73,8 @@ class MatrixDialog : public Dialog {
  private:
   void on_count(Event& e, bool columns);
   void on_mouse(Event& e);
+  // The cell a rule of the orientation would reach at the pointer.
+  int cell_under(bool horizontal, int x, int y) const;
   void set_column_align(int value);
   void set_row_align(int value);
 

@@ -12,6 +12,7 @@
 #include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
+#include <wx/renderer.h>
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
 #include <wx/statbox.h>
@@ -48,6 +49,29 @@ wxArrayString to_array(const std::vector<std::string>& items) {
   return a;
 }
 
+// A control's picture: its painter drawn into a pixel canvas over `ground`;
+// a bad bitmap when there is nothing to draw on.
+wxBitmap painted(const Control& c, int w, int h, COLORREF ground) {
+  if (w <= 0 || h <= 0) return wxBitmap();
+  qv::ImageCanvas canvas(w, h);
+  if (!canvas.ok()) return wxBitmap();
+  canvas.FillRect(qv::Rect{0, 0, w, h}, qv::Brush{qv::BS_SOLID, ground});
+  if (c.paint) c.paint(canvas, w, h);
+  wxImage img(w, h, false);
+  unsigned char* rgb = img.GetData();
+  const uint8_t* data = canvas.data();
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * canvas.stride());
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = row[x];
+      *rgb++ = static_cast<unsigned char>((p >> 16) & 0xFF);
+      *rgb++ = static_cast<unsigned char>((p >> 8) & 0xFF);
+      *rgb++ = static_cast<unsigned char>(p & 0xFF);
+    }
+  }
+  return wxBitmap(img);
+}
+
 // A control the presenter draws: its painter draws into a pixel canvas that
 // is copied to the window; mouse acts go to the model.
 class CustomView : public wxPanel {
@@ -71,26 +95,11 @@ class CustomView : public wxPanel {
   void OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     const wxSize sz = GetClientSize();
-    if (sz.x <= 0 || sz.y <= 0) return;
-    qv::ImageCanvas canvas(sz.x, sz.y);
-    if (!canvas.ok()) return;
+    const Control* c = owner_->model().find(id_);
+    if (!c) return;
     const wxColour bg = GetParent()->GetBackgroundColour();
-    canvas.FillRect(qv::Rect{0, 0, sz.x, sz.y}, qv::Brush{qv::BS_SOLID, RGB(bg.Red(), bg.Green(), bg.Blue())});
-    if (const Control* c = owner_->model().find(id_))
-      if (c->paint) c->paint(canvas, sz.x, sz.y);
-    wxImage img(sz.x, sz.y, false);
-    unsigned char* rgb = img.GetData();
-    const uint8_t* data = canvas.data();
-    for (int y = 0; y < sz.y; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * canvas.stride());
-      for (int x = 0; x < sz.x; ++x) {
-        const uint32_t p = row[x];
-        *rgb++ = static_cast<unsigned char>((p >> 16) & 0xFF);
-        *rgb++ = static_cast<unsigned char>((p >> 8) & 0xFF);
-        *rgb++ = static_cast<unsigned char>(p & 0xFF);
-      }
-    }
-    dc.DrawBitmap(wxBitmap(img), 0, 0);
+    const wxBitmap picture = painted(*c, sz.x, sz.y, RGB(bg.Red(), bg.Green(), bg.Blue()));
+    if (picture.IsOk()) dc.DrawBitmap(picture, 0, 0);
   }
 
   void mouse(qv::dlg::MouseKind kind, wxMouseEvent& e) {
@@ -108,6 +117,104 @@ class CustomView : public wxPanel {
 
   PanelView* owner_;
   int id_;
+};
+
+
+// A radio button that shows its picture instead of its text: the toolkit's
+// radio mark, then the picture. The text stays the tooltip and the window's
+// name. The model keeps the group exclusive, so no toolkit grouping is
+// involved; Space picks the focused button, the arrows move the focus.
+class PictureRadio : public wxPanel {
+ public:
+  PictureRadio(wxWindow* parent, PanelView* owner, const Control& c)
+      : wxPanel(parent, c.id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxWANTS_CHARS),
+        owner_(owner),
+        id_(c.id),
+        picture_w_(c.width > 0 ? c.width : kDefaultPicture),
+        picture_h_(c.height > 0 ? c.height : kDefaultPicture) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    const wxSize mark = wxRendererNative::Get().GetCheckBoxSize(this);
+    mark_ = std::max(mark.x, mark.y);
+    const wxSize size(kPad + mark_ + kGap + picture_w_ + 2 * kPad, std::max(mark_, picture_h_) + 2 * kPad);
+    SetInitialSize(size);
+    SetMinSize(size);
+    SetToolTip(to_wx(c.text));
+    SetName(to_wx(c.text));
+    checked_ = c.checked;
+    Bind(wxEVT_PAINT, &PictureRadio::OnPaint, this);
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) {
+      SetFocus();
+      pick();
+    });
+    Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { pick(); });
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+      e.Skip();
+      Refresh(false);
+    });
+    Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
+      e.Skip();
+      Refresh(false);
+    });
+    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+      switch (e.GetKeyCode()) {
+        case WXK_SPACE: pick(); return;
+        case WXK_LEFT: case WXK_UP: Navigate(wxNavigationKeyEvent::IsBackward); return;
+        case WXK_RIGHT: case WXK_DOWN: Navigate(wxNavigationKeyEvent::IsForward); return;
+        default: e.Skip();
+      }
+    });
+  }
+  bool AcceptsFocus() const override { return IsEnabled() && IsShown(); }
+  void set_checked(bool on) {
+    if (on == checked_) return;
+    checked_ = on;
+    Refresh(false);
+  }
+  bool checked() const { return checked_; }
+
+ private:
+  static constexpr int kDefaultPicture = 24;
+  static constexpr int kPad = 2;
+  static constexpr int kGap = 3;
+
+  void pick() {
+    if (!IsEnabled()) return;
+    owner_->model().user_click(id_);
+    owner_->acted();
+  }
+
+  void OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    const wxSize sz = GetClientSize();
+    const wxColour bg = GetParent()->GetBackgroundColour();
+    dc.SetBackground(wxBrush(bg));
+    dc.Clear();
+    int flags = checked_ ? static_cast<int>(wxCONTROL_CHECKED) : 0;
+    if (!IsEnabled()) flags |= wxCONTROL_DISABLED;
+    wxRendererNative::Get().DrawRadioBitmap(this, dc, wxRect(kPad, (sz.y - mark_) / 2, mark_, mark_), flags);
+    // Drawn once: the pictures do not change while the dialog is open.
+    if (!picture_.IsOk())
+      if (const Control* c = owner_->model().find(id_))
+        picture_ = painted(*c, picture_w_, picture_h_, RGB(255, 255, 255));
+    const wxPoint at(kPad + mark_ + kGap, (sz.y - picture_h_) / 2);
+    if (picture_.IsOk()) {
+      if (IsEnabled()) {
+        dc.DrawBitmap(picture_, at);
+      } else {
+        if (!disabled_.IsOk()) disabled_ = picture_.ConvertToDisabled();
+        dc.DrawBitmap(disabled_, at);
+      }
+    }
+    if (HasFocus())
+      wxRendererNative::Get().DrawFocusRect(this, dc, wxRect(at.x - 1, at.y - 1, picture_w_ + 2, picture_h_ + 2));
+  }
+
+  PanelView* owner_;
+  int id_;
+  int picture_w_, picture_h_;
+  int mark_ = 16;
+  bool checked_ = false;
+  wxBitmap picture_, disabled_;
 };
 
 }  // namespace
@@ -199,6 +306,7 @@ wxWindow* PanelView::make(const Control& c, wxWindow* parent) {
       return b;
     }
     case Kind::Radio: {
+      if (c.paint) return new PictureRadio(parent, this, c);
       // The toolkit groups neighbouring radios as the model does (a run of
       // radios up to the next other control): without a group start, the
       // first radio of a run would join the run before and clear its
@@ -207,7 +315,7 @@ wxWindow* PanelView::make(const Control& c, wxWindow* parent) {
       const auto& all = model_.controls();
       for (size_t i = 0; i < all.size(); ++i)
         if (all[i].get() == &c) {
-          if (i == 0 || all[i - 1]->kind != Kind::Radio) style = wxRB_GROUP;
+          if (i == 0 || all[i - 1]->kind != Kind::Radio || all[i - 1]->paint) style = wxRB_GROUP;
           break;
         }
       auto* b = new wxRadioButton(parent, id, to_wx(c.text), wxDefaultPosition, wxDefaultSize, style);
@@ -292,6 +400,10 @@ void PanelView::sync_one(const Control& c, Bound& b) {
     case Kind::Button:
     case Kind::Check:
     case Kind::Radio:
+      if (auto* pr = dynamic_cast<PictureRadio*>(w)) {
+        pr->set_checked(c.checked);
+        break;
+      }
       if (w->GetLabel() != to_wx(c.text)) w->SetLabel(to_wx(c.text));
       if (auto* cb = dynamic_cast<wxCheckBox*>(w)) cb->SetValue(c.checked);
       if (auto* rb = dynamic_cast<wxRadioButton*>(w)) rb->SetValue(c.checked);

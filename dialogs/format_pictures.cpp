@@ -1,0 +1,244 @@
+#include "dialogs/format_pictures.h"
+
+#include "core/ceqn.h"
+#include "core/kind_ids.h"
+#include "dialogs/sheet_pictures.h"
+#include "platform/canvas.h"
+#include "platform/imagecanvas.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace qv::dlg {
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kInk = RGB(0, 0, 0);
+constexpr COLORREF kCellGrey = RGB(198, 198, 198);
+constexpr COLORREF kGuideGrey = RGB(128, 128, 128);
+// How many picture widths a delimiter is drawn on before it is cut out,
+// the rows left free above and below it, and how much taller than the
+// picture its drawing may be made to fill it.
+constexpr int kFenceDrawWidths = 4;
+constexpr int kFenceInkMargin = 2;
+constexpr int kFenceMaxScale = 4;
+constexpr int kFenceFitPasses = 4;
+// The rows the sample painter leaves free around a sample.
+constexpr int kSampleMargins = 8;
+// The box-frame symbol, which keeps a framed box's style.
+constexpr int kFrameSymbol = 38;
+
+// The settings a picture is drawn with: the document's, else the program's
+// defaults (made once).
+ceqn* settings_or_defaults(ceqn* settings) {
+  if (settings) return settings;
+  static const std::unique_ptr<ceqn> defaults = std::make_unique<ceqn>();
+  return defaults.get();
+}
+
+void fill(qv::Canvas& canvas, int l, int t, int r, int b, COLORREF color) {
+  canvas.FillRect(Rect{l, t, r, b}, Brush{BS_SOLID, color});
+}
+
+void ground(qv::Canvas& canvas, int w, int h) { fill(canvas, 0, 0, w, h, kWhite); }
+
+// The smallest rectangle holding every pixel that is not white (empty when
+// none is).
+Rect inked_part(const qv::ImageCanvas& c) {
+  Rect r{c.width(), c.height(), 0, 0};
+  for (int y = 0; y < c.height(); ++y)
+    for (int x = 0; x < c.width(); ++x)
+      if (c.GetPixel(x, y) != kWhite) {
+        r.left = std::min(r.left, x);
+        r.top = std::min(r.top, y);
+        r.right = std::max(r.right, x + 1);
+        r.bottom = std::max(r.bottom, y + 1);
+      }
+  return r;
+}
+
+std::string document_of(const std::string& content) {
+  return "\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{" + content + "}}";
+}
+
+}  // namespace
+
+// The fence holds three empty boxes stacked (drawn as nothing), so that the
+// delimiter shows stretched as around a fraction, not at the height of one
+// letter.
+std::string FencePictureSample(int symbol, bool left) {
+  const int templ = left ? kTemplateLeft : kTemplateRight;
+  return document_of("\\T(" + std::to_string(templ) + ",2){\\B{\\T(" + std::to_string(kTemplateUnderOverScript) +
+                     "){\\B{}\\B{}\\B{}}}\\V(" + std::to_string(symbol) + ")}");
+}
+
+std::string FramePictureSample(int style) {
+  return document_of("\\T(" + std::to_string(kTemplateBox) + "){\\B{\\C(ab)}\\V(" + std::to_string(kFrameSymbol) +
+                     "," + std::to_string(style) + ")}");
+}
+
+void PaintFencePicture(qv::Canvas& canvas, int w, int h, ceqn* settings, int symbol, bool left) {
+  if (symbol < 0) {
+    // No delimiter: the empty side as a dotted box.
+    ground(canvas, w, h);
+    const int l = w / 4, t = h / 4, r = w - w / 4, b = h - h / 4;
+    for (int x = l; x < r; x += 2) {
+      fill(canvas, x, t, x + 1, t + 1, kGuideGrey);
+      fill(canvas, x, b - 1, x + 1, b, kGuideGrey);
+    }
+    for (int y = t; y < b; y += 2) {
+      fill(canvas, l, y, l + 1, y + 1, kGuideGrey);
+      fill(canvas, r - 1, y, r, y + 1, kGuideGrey);
+    }
+    return;
+  }
+  ground(canvas, w, h);
+  ceqn* from = settings_or_defaults(settings);
+  const std::string sample = FencePictureSample(symbol, left);
+  // The sample is fitted with its empty boxes and margins: drawn to see how
+  // tall the delimiter comes out, then again (the scale grows with the
+  // canvas height less the sample's margins) until it fills the picture's
+  // height; its inked part is copied to the middle.
+  const int wide = w * kFenceDrawWidths;
+  const int want = h - 2 * kFenceInkMargin;
+  Rect ink;
+  int tall = h;
+  std::unique_ptr<qv::ImageCanvas> full;
+  for (int pass = 0; pass < kFenceFitPasses; ++pass) {
+    full = std::make_unique<qv::ImageCanvas>(wide, tall);
+    if (!full->ok()) return;
+    fill(*full, 0, 0, wide, tall, kWhite);
+    PaintSample(*full, wide, tall, from, sample);
+    ink = inked_part(*full);
+    if (ink.right <= ink.left) return;
+    const int ih = ink.bottom - ink.top;
+    if (ih <= want && ih > want - kFenceInkMargin) break;
+    tall = std::clamp(kSampleMargins + (tall - kSampleMargins) * want / ih, h / 2, kFenceMaxScale * h);
+  }
+  const int iw = std::min(ink.right - ink.left, w), ih = std::min(ink.bottom - ink.top, h);
+  canvas.BitBlt((w - iw) / 2, (h - ih) / 2, iw, ih, full.get(), ink.left, ink.top, SRCCOPY);
+}
+
+void PaintFramePicture(qv::Canvas& canvas, int w, int h, ceqn* settings, int style) {
+  ground(canvas, w, h);
+  PaintSample(canvas, w, h, settings_or_defaults(settings), FramePictureSample(style));
+}
+
+namespace {
+
+// A row of a column-alignment picture: a run of ink left of the alignment
+// mark, the mark and a run right of it; no mark: one run.
+struct Row {
+  int left;   // ink before the mark (or the whole row without a mark)
+  int right;  // ink after the mark
+  bool mark;
+};
+
+enum class Mark { None, Equals, Point, Comma };
+
+constexpr int kInkHeight = 2;
+constexpr int kMarkWidth = 5;
+// The space between a run and its mark.
+constexpr int kMarkGap = 2;
+
+void draw_mark(qv::Canvas& canvas, Mark mark, int x, int y) {
+  switch (mark) {
+    case Mark::Equals:
+      fill(canvas, x, y - 1, x + kMarkWidth, y, kInk);
+      fill(canvas, x, y + 2, x + kMarkWidth, y + 3, kInk);
+      break;
+    case Mark::Point:
+      fill(canvas, x + 1, y, x + 3, y + 2, kInk);
+      break;
+    case Mark::Comma:
+      fill(canvas, x + 1, y, x + 3, y + 2, kInk);
+      fill(canvas, x + 1, y + 2, x + 2, y + 4, kInk);
+      break;
+    case Mark::None:
+      break;
+  }
+}
+
+}  // namespace
+
+void PaintColumnAlignPicture(qv::Canvas& canvas, int w, int h, int alignment) {
+  ground(canvas, w, h);
+  constexpr int kMargin = 3;
+  const int span = w - 2 * kMargin;
+  // Rows with their lengths in 1/12 of the span.
+  const auto part = [span](int twelfths) { return span * twelfths / 12; };
+  Row rows[3];
+  Mark mark = Mark::None;
+  switch (alignment) {
+    case 3:
+    case 4:
+      mark = Mark::Equals;
+      rows[0] = {part(3), part(5), true};
+      rows[1] = {part(5), part(2), true};
+      rows[2] = {part(4), 0, false};
+      break;
+    case 5:
+    case 6:
+      mark = alignment == 5 ? Mark::Point : Mark::Comma;
+      rows[0] = {part(2), part(4), true};
+      rows[1] = {part(5), part(2), true};
+      rows[2] = {part(1), part(5), true};
+      break;
+    default:
+      rows[0] = {part(7), 0, false};
+      rows[1] = {part(12), 0, false};
+      rows[2] = {part(4), 0, false};
+      break;
+  }
+  int widest_left = 0;
+  for (const Row& r : rows)
+    if (r.mark) widest_left = std::max(widest_left, r.left);
+  // Where the marks stand: after the longest run before a mark.
+  const int axis = kMargin + widest_left + kMarkGap;
+  const int pitch = h / 3;
+  for (int i = 0; i < 3; ++i) {
+    const Row& r = rows[i];
+    const int y = pitch * i + (pitch - kInkHeight) / 2;
+    int x = kMargin;
+    if (r.mark) {
+      x = axis - kMarkGap - r.left;
+    } else if (alignment == 1) {
+      x = kMargin + (span - r.left) / 2;
+    } else if (alignment == 2) {
+      x = kMargin + span - r.left;
+    } else if (alignment == 4) {
+      // Rows without "=" line up with the right-hand sides.
+      x = axis + kMarkWidth + kMarkGap;
+    }
+    if (r.mark) {
+      fill(canvas, x, y, x + r.left, y + kInkHeight, kInk);
+      draw_mark(canvas, mark, axis, y);
+      const int after = axis + kMarkWidth + kMarkGap;
+      fill(canvas, after, y, after + r.right, y + kInkHeight, kInk);
+    } else {
+      fill(canvas, x, y, x + r.left, y + kInkHeight, kInk);
+    }
+  }
+}
+
+void PaintRowAlignPicture(qv::Canvas& canvas, int w, int h, int alignment) {
+  ground(canvas, w, h);
+  constexpr int kMargin = 3;
+  const int line_y = alignment == 1 ? kMargin : alignment == 2 ? h - kMargin - 1 : h / 2;
+  fill(canvas, 1, line_y, w - 1, line_y + 1, kGuideGrey);
+  const int cell_w = (w - 2 * kMargin) / 3 - 2;
+  const int heights[3] = {h / 4, h / 2, h / 3};
+  const Pen old_pen = canvas.SelectPen(Pen{PS_SOLID, 1, kInk});
+  const Brush old_brush = canvas.SelectBrush(Brush{BS_SOLID, kCellGrey});
+  for (int i = 0; i < 3; ++i) {
+    const int x = kMargin + i * (cell_w + 3);
+    const int ch = heights[i];
+    const int top = alignment == 1 ? line_y : alignment == 2 ? line_y + 1 - ch : line_y - ch / 2;
+    canvas.Rectangle(x, top, x + cell_w, top + ch);
+  }
+  canvas.SelectPen(old_pen);
+  canvas.SelectBrush(old_brush);
+}
+
+}  // namespace qv::dlg

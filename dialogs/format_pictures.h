@@ -1,0 +1,44 @@
+// The pictures that the format dialogs' radio buttons show in place of their
+// names: delimiters and frames drawn by the program's own layout with the
+// document's settings, and small drawings of how cells align in a matrix.
+// Each painter fills the whole w x h picture (white ground).
+#pragma once
+
+#include <string>
+
+class ceqn;
+
+namespace qv {
+class Canvas;
+}
+
+namespace qv::dlg {
+
+// The sizes the radios ask for.
+constexpr int kFencePictureWidth = 22;
+constexpr int kFencePictureHeight = 28;
+constexpr int kFramePictureWidth = 40;
+constexpr int kFramePictureHeight = 28;
+constexpr int kAlignPictureWidth = 40;
+constexpr int kAlignPictureHeight = 30;
+
+// A delimiter (stretchy-symbol id) on the left or the right side of a fence
+// around an empty box; -1 (no delimiter) draws an empty dotted box. Without
+// settings the program's factory settings are used.
+void PaintFencePicture(qv::Canvas& canvas, int w, int h, ceqn* settings, int symbol, bool left);
+// A framed box holding "ab" (wider than high, so that shapes that agree
+// on a square, such as a circle and rounded ends, differ), in frame style
+// 0-36.
+void PaintFramePicture(qv::Canvas& canvas, int w, int h, ceqn* settings, int style);
+// How a matrix column aligns its cells (0 left, 1 centre, 2 right, 3 and 4
+// at "=", 5 at the decimal point, 6 at the comma): three rows of marks.
+void PaintColumnAlignPicture(qv::Canvas& canvas, int w, int h, int alignment);
+// How a matrix row aligns its cells (0 centre, 1 top, 2 bottom): three
+// cells of different heights on a line.
+void PaintRowAlignPicture(qv::Canvas& canvas, int w, int h, int alignment);
+
+// The QVF texts the layout draws.
+std::string FencePictureSample(int symbol, bool left);
+std::string FramePictureSample(int style);
+
+}  // namespace qv::dlg

@@ -1,0 +1,159 @@
+// The pictures of the format dialogs' radio buttons: delimiters and frames
+// come out of the layout (each one its own), and the alignment drawings
+// line their marks up as their values say.
+#include "dialogs/fence_dlgs.h"
+#include "dialogs/format_pictures.h"
+#include "dialogs/frame_font_dlgs.h"
+#include "platform/fontlibrary.h"
+#include "platform/imagecanvas.h"
+#include "platform/pngwrite.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace qv;
+using namespace qv::dlg;
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+std::string pixels(const ImageCanvas& c) {
+  std::string s;
+  for (int y = 0; y < c.height(); ++y)
+    for (int x = 0; x < c.width(); ++x) s += c.GetPixel(x, y) == kWhite ? '.' : '#';
+  return s;
+}
+
+int inked(const ImageCanvas& c) {
+  int n = 0;
+  for (int y = 0; y < c.height(); ++y)
+    for (int x = 0; x < c.width(); ++x) n += c.GetPixel(x, y) != kWhite;
+  return n;
+}
+
+// Dark pixels only (the alignment drawings' guide line is grey).
+bool dark(const ImageCanvas& c, int x, int y) {
+  const COLORREF p = c.GetPixel(x, y);
+  return GetRValue(p) < 100 && GetGValue(p) < 100 && GetBValue(p) < 100;
+}
+
+void keep(const ImageCanvas& c, const std::string& name) {
+  const std::filesystem::path dir = std::filesystem::path(QV_TEST_OUT) / "dialogs";
+  std::filesystem::create_directories(dir);
+  write_png(c, (dir / name).string());
+}
+
+TEST(FormatPictures, EveryDelimiterAndFrameDrawsItsOwnPicture) {
+  // Delimiters and the framed "x" are glyphs of the program's fonts.
+  static const bool fonts = install_program_fonts(FontSources::Bundled);
+  ASSERT_TRUE(fonts);
+  // All delimiters of one side in a strip, kept to be looked at.
+  for (bool left : {true, false}) {
+    ImageCanvas strip(kFencePictureWidth * kFenceEntries, kFencePictureHeight);
+    std::map<std::string, int> seen;
+    for (int i = 0; i < kFenceEntries; ++i) {
+      SCOPED_TRACE(i);
+      ImageCanvas c(kFencePictureWidth, kFencePictureHeight);
+      PaintFencePicture(c, c.width(), c.height(), nullptr, FenceSymbolAt(i), left);
+      EXPECT_GT(inked(c), 6);
+      const auto [at, fresh] = seen.emplace(pixels(c), i);
+      EXPECT_TRUE(fresh) << "drawn like entry " << at->second;
+      strip.BitBlt(i * kFencePictureWidth, 0, c.width(), c.height(), &c, 0, 0, SRCCOPY);
+    }
+    keep(strip, left ? "fence_pictures_left.png" : "fence_pictures_right.png");
+  }
+  ImageCanvas strip(kFramePictureWidth * kFrameStyles, kFramePictureHeight);
+  std::map<std::string, int> seen;
+  for (int s = 0; s < kFrameStyles; ++s) {
+    SCOPED_TRACE(s);
+    ImageCanvas c(kFramePictureWidth, kFramePictureHeight);
+    PaintFramePicture(c, c.width(), c.height(), nullptr, s);
+    EXPECT_GT(inked(c), 20);
+    const auto [at, fresh] = seen.emplace(pixels(c), s);
+    EXPECT_TRUE(fresh) << "drawn like style " << at->second;
+    strip.BitBlt(s * kFramePictureWidth, 0, c.width(), c.height(), &c, 0, 0, SRCCOPY);
+  }
+  keep(strip, "frame_pictures.png");
+}
+
+// The first and last dark column of each of the three rows of marks.
+struct Extent {
+  int first = -1, last = -1;
+};
+std::vector<Extent> row_extents(const ImageCanvas& c) {
+  std::vector<Extent> rows;
+  const int pitch = c.height() / 3;
+  for (int r = 0; r < 3; ++r) {
+    Extent e;
+    for (int y = r * pitch; y < (r + 1) * pitch; ++y)
+      for (int x = 0; x < c.width(); ++x)
+        if (dark(c, x, y)) {
+          if (e.first < 0 || x < e.first) e.first = x;
+          e.last = std::max(e.last, x);
+        }
+    rows.push_back(e);
+  }
+  return rows;
+}
+
+TEST(FormatPictures, AlignmentDrawingsLineUpAsTheirValuesSay) {
+  ImageCanvas strip(kAlignPictureWidth * 10, kAlignPictureHeight);
+  for (int v = 0; v < 7; ++v) {
+    SCOPED_TRACE(v);
+    ImageCanvas c(kAlignPictureWidth, kAlignPictureHeight);
+    PaintColumnAlignPicture(c, c.width(), c.height(), v);
+    strip.BitBlt(v * kAlignPictureWidth, 0, c.width(), c.height(), &c, 0, 0, SRCCOPY);
+    const std::vector<Extent> rows = row_extents(c);
+    for (const Extent& e : rows) ASSERT_GE(e.first, 0);
+    switch (v) {
+      case 0: EXPECT_TRUE(rows[0].first == rows[1].first && rows[1].first == rows[2].first); break;
+      case 1:
+        for (const Extent& e : rows) EXPECT_NEAR(e.first + e.last, rows[1].first + rows[1].last, 1);
+        break;
+      case 2: EXPECT_TRUE(rows[0].last == rows[1].last && rows[1].last == rows[2].last); break;
+      // At "=": the row without one starts at the left edge (3) or where
+      // the right-hand sides start (4), right of every row's start.
+      case 3: EXPECT_LT(rows[2].first, rows[0].first); break;
+      case 4: EXPECT_GT(rows[2].first, rows[1].first + 4); break;
+      default: break;
+    }
+  }
+  // Rows: top (1) hangs the cells from one line, bottom (2) stands them on
+  // one, centre (0) centres them.
+  for (int v = 0; v < 3; ++v) {
+    SCOPED_TRACE(v);
+    ImageCanvas c(kAlignPictureWidth, kAlignPictureHeight);
+    PaintRowAlignPicture(c, c.width(), c.height(), v);
+    strip.BitBlt((7 + v) * kAlignPictureWidth, 0, c.width(), c.height(), &c, 0, 0, SRCCOPY);
+    std::vector<int> tops, bottoms;
+    for (int x = 0; x < c.width(); ++x) {
+      int top = -1, bottom = -1;
+      for (int y = 0; y < c.height(); ++y)
+        if (dark(c, x, y)) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+      // The left edge of each cell: a dark column after a light one.
+      if (top >= 0 && (x == 0 || !dark(c, x - 1, top))) {
+        tops.push_back(top);
+        bottoms.push_back(bottom);
+      }
+    }
+    ASSERT_EQ(tops.size(), 3u);
+    switch (v) {
+      case 0:
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(tops[i] + bottoms[i], tops[1] + bottoms[1], 1);
+        break;
+      case 1: EXPECT_TRUE(tops[0] == tops[1] && tops[1] == tops[2]); break;
+      default: EXPECT_TRUE(bottoms[0] == bottoms[1] && bottoms[1] == bottoms[2]); break;
+    }
+  }
+  keep(strip, "align_pictures.png");
+}
+
+}  // namespace
