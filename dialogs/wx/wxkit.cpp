@@ -9,6 +9,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 namespace qvwx {
 
@@ -120,6 +122,24 @@ class CustomView : public wxPanel {
 };
 
 
+// The toolkit's radio mark in one state, drawn once per size, state and
+// ground: the theme's drawing costs more than the rest of a picture radio,
+// and a dialog shows dozens of them.
+const wxBitmap& radio_mark(wxWindow* win, int size, int flags, const wxColour& ground) {
+  static std::map<std::tuple<int, int, uint32_t>, wxBitmap> marks;
+  const auto key = std::make_tuple(size, flags, static_cast<uint32_t>(ground.GetRGB()));
+  auto it = marks.find(key);
+  if (it != marks.end()) return it->second;
+  wxBitmap bmp(size, size);
+  {
+    wxMemoryDC dc(bmp);
+    dc.SetBackground(wxBrush(ground));
+    dc.Clear();
+    wxRendererNative::Get().DrawRadioBitmap(win, dc, wxRect(0, 0, size, size), flags);
+  }
+  return marks.emplace(key, bmp).first->second;
+}
+
 // A radio button that shows its picture instead of its text: the toolkit's
 // radio mark, then the picture. The text stays the tooltip and the window's
 // name. The model keeps the group exclusive, so no toolkit grouping is
@@ -191,7 +211,7 @@ class PictureRadio : public wxPanel {
     dc.Clear();
     int flags = checked_ ? static_cast<int>(wxCONTROL_CHECKED) : 0;
     if (!IsEnabled()) flags |= wxCONTROL_DISABLED;
-    wxRendererNative::Get().DrawRadioBitmap(this, dc, wxRect(kPad, (sz.y - mark_) / 2, mark_, mark_), flags);
+    dc.DrawBitmap(radio_mark(this, mark_, flags, bg), kPad, (sz.y - mark_) / 2);
     // Drawn once: the pictures do not change while the dialog is open.
     if (!picture_.IsOk())
       if (const Control* c = owner_->model().find(id_))

@@ -21,6 +21,7 @@
 #include <wx/uiaction.h>
 
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -41,9 +42,11 @@ class FormatDialogs : public Skeleton {
               const std::function<void(qvwx::DialogView&)>& use = nullptr) {
     bool shown = false;
     const auto start = std::chrono::steady_clock::now();
-    double ms = -1;
+    const std::clock_t cpu_start = std::clock();
+    double ms = -1, cpu_ms = -1;
     when_dialog_shows([&](qvwx::DialogView& v) {
       ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      cpu_ms = 1000.0 * static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
       shown = true;
       pump(30);
       if (use) use(v);
@@ -52,7 +55,8 @@ class FormatDialogs : public Skeleton {
     });
     open();
     EXPECT_TRUE(shown) << name;
-    std::printf("format dialog %s: open to first paint %.1f ms\n", name.c_str(), ms);
+    std::printf("format dialog %s: open to first paint %.1f ms (%.1f ms processor time)\n", name.c_str(), ms,
+                cpu_ms);
     return ms;
   }
 };
