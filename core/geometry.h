@@ -1,4 +1,5 @@
-// Integer point and rectangle values of the core.
+// Integer point and rectangle values of the core. Plain values without a
+// virtual table: every node holds six of them, and nothing derives from them.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,6 @@ class mypoint {
   mypoint(int32_t x_, int32_t y_) : x(x_), y(y_) {}
   mypoint(const mypoint&) = default;
   mypoint& operator=(const mypoint&) = default;
-  virtual ~mypoint() = default;
 
   void set(int32_t x_, int32_t y_) { x = x_, y = y_; }
   void assign(const mypoint& o) { x = o.x, y = o.y; }
@@ -28,7 +28,6 @@ class myrect {
   myrect(int32_t l, int32_t t, int32_t r, int32_t b) : left(l), top(t), right(r), bottom(b) {}
   myrect(const myrect&) = default;
   myrect& operator=(const myrect&) = default;
-  virtual ~myrect() = default;
 
   void set(int32_t l, int32_t t, int32_t r, int32_t b) { left = l, top = t, right = r, bottom = b; }
   void assign(const myrect& o) { *this = o; }

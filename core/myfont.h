@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+// Plain values (no virtual table): every node holds one in its glyph.
 class myfont {
  public:
   myfont() = default;
@@ -14,7 +15,6 @@ class myfont {
   myfont(const mystring& face_, int style_bits, float size_);
   myfont(const myfont&) = default;
   myfont& operator=(const myfont&) = default;
-  virtual ~myfont() = default;
 
   // The new size is the value (or old size + value when relative); a
   // result of 0 or less keeps the old size.
