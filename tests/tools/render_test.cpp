@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace {
 
-int Qvtool(const std::string& args) { return qvtest::RunQvtool(args); }
+int Qvtool(const std::string& args, const std::string& redirections = "2>/dev/null") {
+  return qvtest::RunQvtool(args, redirections);
+}
 
 std::string Fixture(const char* name) { return std::string(QV_TEST_DATA) + "/layout/" + name + ".qvf"; }
 
@@ -59,4 +62,25 @@ TEST(QvtoolRender, ATextWithoutStyleLinesDrawsInTheBuiltInStyles) {
   const std::string bare = qvtest::Slurp(dir + "/bare.png"), expected = qvtest::Slurp(dir + "/full.png");
   EXPECT_FALSE(bare.empty());
   EXPECT_TRUE(bare == expected) << "the two pictures differ";
+}
+
+// Each side within its own cap but 96 megapixels in all (20 lines of 30
+// wide letters at 3200 per cent): refused with the size, nothing written.
+TEST(QvtoolRender, RefusesAPictureOfMoreThanItsPixelCap) {
+  const std::string dir = std::string(QV_TEST_OUT) + "/qvtool-render-cap";
+  std::filesystem::create_directories(dir);
+  std::string rows;
+  for (int i = 0; i < 20; ++i) rows += "\\B{\\C(" + std::string(30, 'W') + ")}";
+  std::ofstream(dir + "/big.qvf", std::ios::binary)
+      << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\M[,,1,,,,,,,](20,0){" << rows << "}}";
+  std::filesystem::remove(dir + "/big.png");
+  EXPECT_EQ(Qvtool("render " + dir + "/big.qvf " + dir + "/big.png --rate 3200", "2>" + dir + "/err.txt"), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/big.png"));
+  const std::string err = qvtest::Slurp(dir + "/err.txt");
+  int width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(err.c_str(), "qvtool render: a picture of %d x %d pixels is not drawn", &width, &height), 2)
+      << err;
+  EXPECT_LT(width, 20000);
+  EXPECT_LT(height, 20000);
+  EXPECT_GT(int64_t(width) * height, int64_t(64) << 20);
 }
