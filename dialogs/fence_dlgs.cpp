@@ -83,7 +83,10 @@ FenceAlignDialog::FenceAlignDialog(CQuillvaneDoc* doc, int mode)
 
 void FenceAlignDialog::build() {
   for (int m = 0; m < kFenceModes; ++m) {
-    add(kFenceMode0Id + m, Kind::Radio, kModeLabels[m]);
+    Control& c = add(kFenceMode0Id + m, Kind::Radio, kModeLabels[m]);
+    c.width = kFenceAlignPictureWidth;
+    c.height = kFenceAlignPictureHeight;
+    c.paint = [m](qv::Canvas& canvas, int w, int h) { PaintFenceAlignPicture(canvas, w, h, m); };
     on(kFenceMode0Id + m, Notify::Click, [this, m](Event&) {
       mode_ = m;
       check_mode(m);

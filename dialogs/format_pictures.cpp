@@ -241,4 +241,86 @@ void PaintRowAlignPicture(qv::Canvas& canvas, int w, int h, int alignment) {
   canvas.SelectBrush(old_brush);
 }
 
+namespace {
+
+// The text line of the fence drawings: a baseline, a math axis half an
+// x-height above it, and an em box of a text-sized delimiter.
+constexpr int kTextAscent = 8;
+constexpr int kTextDescent = 2;
+constexpr int kAxisAboveBaseline = 4;
+constexpr int kTextBoxWidth = 5;
+constexpr int kTextBoxHeight = 6;
+// The cell inside the fence: tall, with a short descent, so that the
+// balanced and hugging heights differ at the bottom.
+constexpr int kCellAscent = 15;
+constexpr int kCellDescent = 1;
+constexpr int kCellWidth = 14;
+// The gap between a fence's ends and what it encloses, the height step of
+// the semi-fixed modes, and how far the brackets' serifs reach.
+constexpr int kFenceGap = 2;
+constexpr int kFenceStep = 4;
+constexpr int kSerif = 3;
+
+// One bracket from top to bottom (half-open); semi-fixed fences show their
+// steps as breaks in the stem, `steps` pieces of kFenceStep at either end.
+void draw_bracket(qv::Canvas& canvas, int x, int top, int bottom, bool left, int steps) {
+  fill(canvas, x, top, x + 1, bottom, kInk);
+  const int sl = left ? x : x - kSerif + 1;
+  fill(canvas, sl, top, sl + kSerif, top + 1, kInk);
+  fill(canvas, sl, bottom - 1, sl + kSerif, bottom, kInk);
+  for (int s = 1; s <= steps; ++s) {
+    fill(canvas, x, top + s * kFenceStep, x + 1, top + s * kFenceStep + 1, kWhite);
+    fill(canvas, x, bottom - 1 - s * kFenceStep, x + 1, bottom - s * kFenceStep, kWhite);
+  }
+}
+
+}  // namespace
+
+void PaintFenceAlignPicture(qv::Canvas& canvas, int w, int h, int mode) {
+  ground(canvas, w, h);
+  const int baseline = h * 2 / 3;
+  const int axis = baseline - kAxisAboveBaseline;
+  fill(canvas, 1, baseline, w - 1, baseline + 1, kGuideGrey);
+  // Text either side, standing on the baseline.
+  fill(canvas, 2, baseline - kTextBoxHeight, 2 + kTextBoxWidth, baseline, kGuideGrey);
+  fill(canvas, w - 2 - kTextBoxWidth, baseline - kTextBoxHeight, w - 2, baseline, kGuideGrey);
+
+  const bool centred = mode == 2 || mode == 4;
+  const int cell_height = kCellAscent + kCellDescent;
+  const int cell_top = centred ? axis - cell_height / 2 : baseline - kCellAscent;
+  const int cell_bottom = cell_top + cell_height;
+  const int cell_left = (w - kCellWidth) / 2;
+  fill(canvas, cell_left, cell_top, cell_left + kCellWidth, cell_bottom, kCellGrey);
+
+  int top = cell_top - kFenceGap;
+  int bottom = cell_bottom + kFenceGap;
+  int steps = 0;
+  switch (mode) {
+    case 0: {
+      const int reach = std::max(axis - cell_top, cell_bottom - axis) + kFenceGap;
+      top = axis - reach;
+      bottom = axis + reach;
+      break;
+    }
+    case 3:
+    case 4: {
+      // The text's height plus the cell's excess over it in whole steps.
+      const int text = kTextAscent + kTextDescent;
+      steps = (cell_height - text + 2 * kFenceStep - 1) / (2 * kFenceStep);
+      const int length = text + 2 * steps * kFenceStep;
+      const int middle = mode == 3 ? (cell_top + cell_bottom) / 2 : axis;
+      top = middle - length / 2;
+      bottom = top + length;
+      break;
+    }
+    case 5:
+      top = baseline - kTextAscent - kFenceGap;
+      bottom = baseline + kTextDescent + kFenceGap;
+      break;
+    default: break;
+  }
+  draw_bracket(canvas, cell_left - 2, top, bottom, true, steps);
+  draw_bracket(canvas, cell_left + kCellWidth + 1, top, bottom, false, steps);
+}
+
 }  // namespace qv::dlg

@@ -21,6 +21,8 @@ constexpr int kFramePictureWidth = 40;
 constexpr int kFramePictureHeight = 28;
 constexpr int kAlignPictureWidth = 40;
 constexpr int kAlignPictureHeight = 30;
+constexpr int kFenceAlignPictureWidth = 44;
+constexpr int kFenceAlignPictureHeight = 36;
 
 // A delimiter (stretchy-symbol id) on the left or the right side of a fence
 // around an empty box; -1 (no delimiter) draws an empty dotted box. Without
@@ -36,6 +38,15 @@ void PaintColumnAlignPicture(qv::Canvas& canvas, int w, int h, int alignment);
 // How a matrix row aligns its cells (0 centre, 1 top, 2 bottom): three
 // cells of different heights on a line.
 void PaintRowAlignPicture(qv::Canvas& canvas, int w, int h, int alignment);
+// How a fence sits and how tall it grows (fence alignment mode 0-5): a
+// pair of brackets around a tall cell that reaches a little below the
+// text's baseline (grey line), with a piece of text on that line either
+// side. Baseline-aligned modes keep the cell on the line, centre-aligned
+// ones centre it on the math axis; the brackets are centred on the axis
+// and reach as far below it as the cell reaches above (balanced), hug the
+// cell (adjusted), grow from the text's height in visible steps
+// (semi-fixed) or keep the text's height (fixed).
+void PaintFenceAlignPicture(qv::Canvas& canvas, int w, int h, int mode);
 
 // The QVF texts the layout draws.
 std::string FencePictureSample(int symbol, bool left);

@@ -156,4 +156,85 @@ TEST(FormatPictures, AlignmentDrawingsLineUpAsTheirValuesSay) {
   keep(strip, "align_pictures.png");
 }
 
+// Where a fence drawing puts things: the baseline (grey line at the left
+// edge), the cell (its grey fill) and the left bracket's stem (the darkest
+// column), rows half-open; `broken` when the stem has a gap.
+struct FenceLayout {
+  int baseline = -1, cell_top = -1, cell_bottom = -1, top = -1, bottom = -1;
+  bool broken = false;
+};
+FenceLayout measure_fence(const ImageCanvas& c) {
+  constexpr COLORREF kCell = RGB(198, 198, 198);
+  FenceLayout f;
+  for (int y = 0; y < c.height(); ++y)
+    if (f.baseline < 0 && c.GetPixel(1, y) != kWhite) f.baseline = y;
+  int stem = -1, most = 0;
+  for (int x = 0; x < c.width(); ++x) {
+    int n = 0;
+    for (int y = 0; y < c.height(); ++y) {
+      n += dark(c, x, y);
+      if (c.GetPixel(x, y) == kCell) {
+        if (f.cell_top < 0 || y < f.cell_top) f.cell_top = y;
+        f.cell_bottom = std::max(f.cell_bottom, y + 1);
+      }
+    }
+    if (n > most) most = n, stem = x;
+  }
+  for (int y = 0; y < c.height(); ++y)
+    if (dark(c, stem, y)) {
+      if (f.top < 0) f.top = y;
+      f.broken = f.broken || (f.bottom >= 0 && f.bottom < y);
+      f.bottom = y + 1;
+    }
+  return f;
+}
+
+TEST(FormatPictures, FenceAlignmentDrawingsShowHowTheFenceSitsAndGrows) {
+  ImageCanvas strip(kFenceAlignPictureWidth * 6, kFenceAlignPictureHeight);
+  std::map<std::string, int> seen;
+  FenceLayout m[6];
+  for (int v = 0; v < 6; ++v) {
+    SCOPED_TRACE(v);
+    ImageCanvas c(kFenceAlignPictureWidth, kFenceAlignPictureHeight);
+    PaintFenceAlignPicture(c, c.width(), c.height(), v);
+    strip.BitBlt(v * kFenceAlignPictureWidth, 0, c.width(), c.height(), &c, 0, 0, SRCCOPY);
+    const auto [at, fresh] = seen.emplace(pixels(c), v);
+    EXPECT_TRUE(fresh) << "drawn like mode " << at->second;
+    m[v] = measure_fence(c);
+    ASSERT_GE(m[v].baseline, 0);
+    ASSERT_GE(m[v].cell_top, 0);
+    ASSERT_GE(m[v].top, 0);
+    EXPECT_EQ(m[v].broken, v == 3 || v == 4) << "only semi-fixed fences show their steps";
+  }
+  keep(strip, "fence_align_pictures.png");
+  const auto centre2 = [](int a, int b) { return a + b; };
+  // Mode 0's fence is centred on the math axis: the axis the centre-aligned
+  // cells (2, 4) are centred on, while the baseline-aligned ones keep the
+  // cell on the same place on the line.
+  const int axis2 = centre2(m[0].top, m[0].bottom);
+  for (int v : {1, 3, 5}) EXPECT_EQ(m[v].cell_bottom - m[v].baseline, m[0].cell_bottom - m[0].baseline) << v;
+  for (int v : {2, 4}) {
+    EXPECT_NEAR(centre2(m[v].cell_top, m[v].cell_bottom), axis2, 1) << v;
+    EXPECT_NE(m[v].cell_top, m[0].cell_top) << v;
+  }
+  // Balanced: reaches as far below the axis as the cell reaches above, so
+  // further past the cell's bottom than past its top.
+  EXPECT_LE(m[0].top, m[0].cell_top);
+  EXPECT_GT(m[0].bottom - m[0].cell_bottom, m[0].cell_top - m[0].top);
+  // Adjusted: hugs the cell with equal gaps, wherever the cell sits.
+  for (int v : {1, 2}) {
+    EXPECT_EQ(m[v].cell_top - m[v].top, m[v].bottom - m[v].cell_bottom) << v;
+    EXPECT_GT(m[v].cell_top, m[v].top) << v;
+  }
+  // Semi-fixed: the same height in both; centred on the cell (3) or on the
+  // axis (4).
+  EXPECT_EQ(m[3].bottom - m[3].top, m[4].bottom - m[4].top);
+  EXPECT_NEAR(centre2(m[3].top, m[3].bottom), centre2(m[3].cell_top, m[3].cell_bottom), 1);
+  EXPECT_NEAR(centre2(m[4].top, m[4].bottom), axis2, 1);
+  // Fixed: the text's height, shorter than the cell, reaching below the line.
+  EXPECT_LT(m[5].bottom - m[5].top, m[5].cell_bottom - m[5].cell_top);
+  EXPECT_GT(m[5].bottom, m[5].baseline + 1);
+  EXPECT_GT(m[5].top, m[5].cell_top);
+}
+
 }  // namespace
