@@ -75,9 +75,6 @@ constexpr int kSpinIds[5] = {kArrowHeightSpinId, kArrowPeakSpinId, kArrowCentreS
 constexpr int kSpinLabelIds[5] = {1167, 1168, 1169, 1170, 1171};
 constexpr int kArrowMax = 122, kArrowLengthMax = 140, kScaleMax = 50;
 
-// Settings files are small; anything this large is not one.
-constexpr size_t kMaxSettingsFileBytes = size_t{4} << 20;
-
 std::function<std::vector<std::string>()>& font_source() {
   static std::function<std::vector<std::string>()> source;
   return source;

@@ -29,7 +29,7 @@ uint32_t text_flag(int32_t index) {
 }  // namespace
 
 uint32_t copy_flag_word(const ImpExpOptionValues& v) {
-  uint32_t flags = v.ClipboardOLE == 1 ? 0xFF : kClipFlagNative;
+  uint32_t flags = v.ClipboardOLE == 1 ? 0xFFu : static_cast<uint32_t>(kClipFlagNative);
   if (v.ClipboardWMF == 1) flags |= kClipFlagEmf;
   if (v.ClipboardBITMAP == 1) flags |= kClipFlagBitmap | kClipFlagPng;
   if (v.ClipboardText == 1) flags |= text_flag(v.ClipboardTextIdx);

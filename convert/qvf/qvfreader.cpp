@@ -111,7 +111,6 @@ auto parse_piece(std::string_view s, F parse) {
   return parse(std::string(s).c_str());
 }
 int to_int(std::string_view s) { return CMlQvfReader::ParseInt(s); }
-double to_double(std::string_view s) { return CMlQvfReader::ParseDouble(s); }
 // A number field as the model's reader accepts it: digits with at most one
 // "-" and one "." anywhere, blanks ignored, at least one digit. Anything else
 // ("inf", "nan", an exponent, a unit) makes the file unreadable there, so it

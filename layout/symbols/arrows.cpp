@@ -144,7 +144,7 @@ std::vector<vertex_list> outlines_of(const arrow_kind& k, const myrect& b, const
   const bool trunc_left = k.id == kVariableLeftarrow || k.id == kVariableLeftrightarrow;
   auto L = [&](int i, float y) { return vertex{o.xl(i), y, trunc_left && i >= 1}; };
   const mypoint L1 = h.l.point(1), L2 = h.l.point(2), L3 = h.l.point(3), L0 = h.l.point(0);
-  const mypoint R0 = h.r.point(0), R1 = h.r.point(1), R2 = h.r.point(2), R3 = h.r.point(3);
+  const mypoint R0 = h.r.point(0), R2 = h.r.point(2), R3 = h.r.point(3);
   switch (k.id) {
     case kVariableLeftarrow: {
       const float yb = static_cast<float>(nearest(o.ly(2) + t * 0.5f)), yt = yb - t;

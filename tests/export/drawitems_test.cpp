@@ -141,7 +141,9 @@ TEST_F(DrawItemsTest, FramedBoxGetsAnItemOnlyWithABackground) {
       if (r.chains[i][0]->kind == kNodeChar && first_char == r.chains.size()) first_char = i;
     }
     EXPECT_EQ(templates, bk ? 1 : 0);
-    if (bk) EXPECT_LT(template_at, first_char);
+    if (bk) {
+      EXPECT_LT(template_at, first_char);
+    }
     TearDown();
   }
 }

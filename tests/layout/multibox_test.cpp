@@ -2,6 +2,8 @@
 // alignment modes. At view rate 100 and 12 pt the fake measurer gives a
 // line 13 units high with its baseline 10 below its top, and every glyph
 // 6 units of ink and an advance of 7.
+#include <limits>
+
 #include "core/spacings.h"
 #include "layout_helpers.h"
 
@@ -69,7 +71,7 @@ TEST_F(Multibox, SpaceBeforeTheFirstLine) {
 // instead of overflowing (the sanitizer build aborts on a signed overflow),
 // and the lines keep their order.
 TEST_F(Multibox, HugeLineSpacingSaturates) {
-  for (const float amount : {6.1e40f, 3e9f, -3e9f}) {
+  for (const float amount : {std::numeric_limits<float>::infinity(), 3e9f, -3e9f}) {
     SCOPED_TRACE(amount);
     Doc d(400);
     ceq* l1 = line("ab");

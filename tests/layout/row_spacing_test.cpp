@@ -61,7 +61,7 @@ TEST_F(RowSpacing, PairAdvanceRules) {
        [] { return row({styled(plain('n'), 1), styled(plain('x'), 2)}); }, 0, 30},
       {"two function letters: gap[11][1]", [] { return row({styled(plain('s'), 1), styled(plain('i'), 1)}); }, 0, 28},
       {"gaps switched off at level 0", [] { return row({plain('a'), plain('+'), plain('b')}); }, 0, 28,
-       [](ceqn& d) { d.gap[kGapSettingsRow][kGapLevelOffColumn + kLevelFull] = 1; }},
+       [](ceqn& d) { d.gap[kGapSettingsRow][kGapLevelOffColumn + static_cast<int>(kLevelFull)] = 1; }},
       {"letter, plus symbol (pair 3)", [] { return row({plain('x'), symbol(kSymPlus), plain('y')}); }, 0, 38},
       {"minus symbol first in line, letter: unary at full size",
        [] { return row({symbol(kSymMinus), plain('x')}); }, 0, 32},
@@ -103,7 +103,7 @@ TEST_F(RowSpacing, GapKindSwitchesAndFolding) {
   EXPECT_EQ(celem_box::gap_kind(&d.doc, 4, 0, 0), 3);
   EXPECT_EQ(celem_box::gap_kind(&d.doc, 9, 10, 0), 0);  // letters and digits read as ordinary
   EXPECT_EQ(celem_box::gap_kind(&d.doc, 0, 3, 0), 8);
-  d.doc.gap[kGapSettingsRow][kGapLevelOffColumn + kLevelUser1] = 1;
+  d.doc.gap[kGapSettingsRow][kGapLevelOffColumn + static_cast<int>(kLevelUser1)] = 1;
   EXPECT_EQ(celem_box::gap_kind(&d.doc, 0, 3, 5), 0);
   // Levels 9 and 10 have no switch cell: the flag word in column 10 (the
   // level-8 switch) must not turn their gaps off.

@@ -86,7 +86,9 @@ TEST(LatexCorpus, EveryFormulaConvertsValidatesAndRenders) {
     ASSERT_EQ(Shell(tool + " convert --to mathml " + qvf + " " + xml + " 2>" + err), 0) << "formula " << n << ": " << ReadWhole(err);
     std::string why;
     EXPECT_TRUE(ValidMathML(ReadWhole(xml), &why)) << "formula " << n << ": " << why;
-    if (kRender) EXPECT_EQ(Shell(tool + " render " + qvf + " " + dir + "/" + n + ".png --rate 200 2>" + err), 0) << "formula " << n;
+    if (kRender) {
+      EXPECT_EQ(Shell(tool + " render " + qvf + " " + dir + "/" + n + ".png --rate 200 2>" + err), 0) << "formula " << n;
+    }
   }
   // One segment more than the formulas: the list and the file agree.
   EXPECT_EQ(Shell(tool + " convert --from latex --segment " + std::to_string(expected.size() + 1) + " " + Corpus() +

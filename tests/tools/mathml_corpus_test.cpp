@@ -147,7 +147,9 @@ TEST(MathMLCorpus, EveryBlockConvertsValidatesAndRenders) {
       const std::string mathml = ReadWhole(name + ".xml");
       std::string why;
       EXPECT_TRUE(ValidMathML(mathml, &why, mathml.find(" dir=\"") != std::string::npos)) << file << " block " << n << ": " << why;
-      if (kRender) EXPECT_EQ(Shell(tool + " render " + name + ".qvf " + name + ".png --rate 200 2>" + err), 0) << name;
+      if (kRender) {
+        EXPECT_EQ(Shell(tool + " render " + name + ".qvf " + name + ".png --rate 200 2>" + err), 0) << name;
+      }
     }
   }
   EXPECT_GT(blocks, kGeneratedStride == 1 ? 250 : 80);

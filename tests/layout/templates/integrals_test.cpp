@@ -85,7 +85,9 @@ TEST_F(Integrals, StayBetweenTheLimits) {
     ceq* t = lay(tmpl(kTemplateIntSubBox, {line("x"), limit, stretchy()}));
     ceq *I = nth(t, 0), *D = nth(t, 1), *O = nth(t, 2);
     EXPECT_EQ(I->box.left, (c.between ? O->box.right : D->box.right) + v(kSumIntegralBoxGap));
-    if (c.max_height == 0) EXPECT_EQ(!c.between, ink_top(D) <= ink_bottom(I));
+    if (c.max_height == 0) {
+      EXPECT_EQ(!c.between, ink_top(D) <= ink_bottom(I));
+    }
   }
 }
 

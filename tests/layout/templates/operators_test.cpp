@@ -157,9 +157,13 @@ TEST_F(Operators, OperatorBoxes) {
     ceq* t = lay(both ? tmpl(id, {line("lim", 3), line("x", 1), line("y", 1)})
                       : tmpl(id, {line("lim", 3), line(id == kTemplateOpUnder ? "x" : "y", 1)}));
     ceq* P = t->child;
-    if (id != kTemplateOpOver) EXPECT_EQ(nth(t, 1)->box.top, ink_bottom(P) + 1);
+    if (id != kTemplateOpOver) {
+      EXPECT_EQ(nth(t, 1)->box.top, ink_bottom(P) + 1);
+    }
     ceq* U = id == kTemplateOpOver ? nth(t, 1) : both ? nth(t, 2) : nullptr;
-    if (U) EXPECT_EQ(P->box.top, U->box.top + U->extent.bottom + 1);
+    if (U) {
+      EXPECT_EQ(P->box.top, U->box.top + U->extent.bottom + 1);
+    }
   }
 
   ceq* t = lay(tmpl(kTemplateOpSuper, {line("max", 3), boxed(tall())}));
