@@ -488,6 +488,8 @@ CMlTemplate::~CMlTemplate() {
 
 void CMlTemplate::AddChild(CMlBase* child) {
   children_.push_back(child);
+  const int kind = child->GetKind();
+  if (kind >= 0 && kind < static_cast<int>(kind_counts_.size())) ++kind_counts_[kind];
   child->SetParent(this);
 }
 
@@ -497,13 +499,14 @@ CMlBase* CMlTemplate::GetChild(int index) const {
 }
 
 bool CMlTemplate::HasChildOfKind(int kind) const {
-  for (CMlBase* c : children_)
-    if (c->GetKind() == kind) return true;
-  return false;
+  return kind >= 0 && kind < static_cast<int>(kind_counts_.size()) && kind_counts_[kind] > 0;
 }
 
 void CMlTemplate::RemoveLastChild() {
-  if (!children_.empty()) children_.pop_back();
+  if (children_.empty()) return;
+  const int kind = children_.back()->GetKind();
+  if (kind >= 0 && kind < static_cast<int>(kind_counts_.size())) --kind_counts_[kind];
+  children_.pop_back();
 }
 
 bool CMlTemplate::GenerateChildrenMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,

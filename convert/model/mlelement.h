@@ -2,7 +2,9 @@
 // outputs, the child container, row boxes and the root.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -158,7 +160,10 @@ class CMlTemplate : public CMlBase {
   CMlBase* GetChild(int index) const;
   bool HasChildOfKind(int kind) const;
   void RemoveLastChild();
-  void ClearChildList() { children_.clear(); }
+  void ClearChildList() {
+    children_.clear();
+    kind_counts_.fill(0);
+  }
   bool HasAlignPoint() const { return has_align_point_; }
   void SetHasAlignPoint(bool v) { has_align_point_ = v; }
 
@@ -172,6 +177,11 @@ class CMlTemplate : public CMlBase {
  protected:
   std::vector<CMlBase*> children_;
   bool has_align_point_ = false;
+
+ private:
+  // How many children of each kind there are: every character asks its
+  // parent about its siblings' kinds, which must not cost a walk over them.
+  std::array<uint32_t, kMlKindFraction + 1> kind_counts_{};
 };
 
 class CMlBox : public CMlTemplate {

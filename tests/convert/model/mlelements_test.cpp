@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlmultiline.h"
@@ -132,6 +134,36 @@ TEST(MlCharacter, LatexEscapesAndBraces) {
   EXPECT_EQ(c->GenerateLatex(&latex), "a\\_1");
   t.Add(new CMlSpace(13));
   EXPECT_EQ(c->GenerateLatex(&latex), "{a\\_1}");
+  // The siblings' kinds follow removals and a cleared list.
+  CMlBase* space = t.box->GetChild(1);
+  t.box->RemoveLastChild();
+  delete space;
+  EXPECT_EQ(c->GenerateLatex(&latex), "a\\_1");
+  t.Add(new CMlSymbol(60, 0));
+  EXPECT_EQ(c->GenerateLatex(&latex), "{a\\_1}");
+  CMlBox other;
+  auto* gap = new CMlSpace(13);
+  other.AddChild(gap);
+  other.ClearChildList();  // the list forgets its children without deleting them
+  delete gap;
+  EXPECT_FALSE(other.HasChildOfKind(kMlKindSpace));
+}
+
+TEST(MlCharacter, ALongRowAsksItsSiblingsKindsCheaply) {
+  // Every character asks whether a sibling is a symbol, space or fence; a walk
+  // over the siblings each time made a row of n characters cost n squared
+  // (half a minute for this one).
+  CMlLatexExportOptions latex;
+  Tree t;
+  const int n = 100000;
+  t.box->ReserveChildren(n + 1);
+  for (int i = 0; i < n; ++i) t.Add(Char("x"));
+  t.Add(new CMlSpace(13));
+  const auto start = std::chrono::steady_clock::now();
+  const std::string out = t.box->GenerateLatex(&latex);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(out.substr(0, 6), "{x}{x}");
+  EXPECT_LT(seconds, 5.0);
 }
 
 TEST(MlCharacter, StrutsInContentMarkup) {
