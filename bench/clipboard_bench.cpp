@@ -27,7 +27,10 @@ qv::RecordingClipboard g_board;
 
 void setup() {
   static bool done = [] {
-    qvbench::install_quiet_program();
+    qv::set_style_sets_folder_hook([] { return std::string(); });
+    qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
+    qv::LoadAppSettings();
+    qvbench::install_fonts();
     qv::set_host(&g_host);
     qv::set_clipboard(&g_board);
     ImpExpOptionValues v;

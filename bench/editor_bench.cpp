@@ -52,7 +52,10 @@ ceq* small_equation() {
 // Times `step` 1,000 times (after each, `reset` runs untimed).
 template <class Step, class Reset>
 void run_keystrokes(benchmark::State& state, ceq* (*make)(), Step step, Reset reset) {
-  qvbench::install_quiet_program();
+  qv::set_style_sets_folder_hook([] { return std::string(); });
+  qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
+  qv::LoadAppSettings();
+  qvbench::install_fonts();
   qv::RecordingHost host;
   qv::set_host(&host);
   QuietWindow window;

@@ -24,7 +24,10 @@ using qvbench::QuietWindow;
 
 struct Setup {
   Setup() {
-    qvbench::install_quiet_program();
+    qv::set_style_sets_folder_hook([] { return std::string(); });
+    qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
+    qv::LoadAppSettings();
+    qvbench::install_fonts();
     qv::set_host(&host);
     view = std::make_unique<CQuillvaneView>(&doc, &window, &commands);
     view->OnCreate();

@@ -10,7 +10,6 @@
 #include "document/imagecodecs.h"
 #include "document/imagedata.h"
 #include "document/render.h"
-#include "document/text_options.h"
 #include "convert/mathtype/mlmathtypeconvert.h"
 #include "editor/copy_actions.h"
 #include "editor/paste.h"
@@ -177,11 +176,19 @@ bool write_text_forms(ceqn_editor& doc, const std::string& qvf, uint32_t flags, 
   }
   if (flags & kClipFlagQvfText) cb.set(qv::kClipText, qvf);
   if (flags & kClipFlagAsciiMath) {
-    const CMlAsciiMathExportOptions o = AsciiMathOptionsOf(v);
+    CMlAsciiMathExportOptions o;
+    o.compact = static_cast<short>(v.CompactFormat);
+    o.delimiter = v.AsciiMathDelimiter;
     if (!done(ConvertQvfToAsciiMath(qvf, &out, &o))) return false;
   }
   if (flags & kClipFlagSpeech) {
-    const CMlSpeechExportOptions o = SpeechOptionsOf(v);
+    CMlSpeechExportOptions o;
+    o.compact = static_cast<short>(v.CompactFormat);
+    o.read_by_word = v.MathSpeechReadByWord;
+    o.read_by_whole_number = v.MathSpeechReadByWholeNumber;
+    o.all_end_clause = v.MathSpeechAllEndClause;
+    o.end_clause = v.MathSpeechEndClause;
+    o.dash_between = v.MathSpeechDashBetween;
     if (!done(ConvertQvfToSpeech(qvf, &out, &o))) return false;
   }
   return true;
