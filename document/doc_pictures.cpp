@@ -332,8 +332,8 @@ bool CQuillvaneDoc::ExportPdf(const std::string& path) {
   std::string why;
   if (!ExportPdfFile(this, path, &why)) {
     host().message_box(why.rfind("Error No.", 0) == 0
-                           ? format("%s : Error No.= %d \n\n (%s) \n", "Saving PDF file failed", PdfErrorCode(),
-                                    PdfErrorMessage(PdfErrorCode()))
+                           ? format("%s : Error No.= %s \n\n (%s) \n", "Saving PDF file failed",
+                                    PdfFailureNumber().c_str(), PdfFailureText().c_str())
                            : "Saving PDF file failed because Postscript or EPS of this equation could not be generated.",
                        "", MB_OK | MB_ICONERROR);
     return false;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,19 @@ enum PdfError : int {
 
 // The process-wide error code of the last conversion.
 int PdfErrorCode();
+// The PDF library's own error number and detail behind code 1 (the first it
+// raised in the last conversion; 0 when it raised none).
+struct PdfLibraryFault {
+  unsigned long number = 0, detail = 0;
+};
+PdfLibraryFault PdfLibraryError();
+// The whole reason of the last failure for a message: the text of the code,
+// and for the library's errors its number and name ("Error from Haru PDF
+// library: invalid object (0x1033, detail 0).").
+std::string PdfFailureText();
+// The number a failure message shows: the library's own number for its
+// errors, else the code.
+std::string PdfFailureNumber();
 // The text of the current code (a null buffer gives null).
 const char* PdfErrorText(std::string* buffer);
 const char* PdfErrorMessage(int code);
@@ -80,6 +94,11 @@ class cepsf_pdfconverter {
   Impl* impl_ = nullptr;
   friend struct Impl;
 };
+
+// A TrueType face the PDF library can embed whatever subset it writes: the
+// face with a "prep" table added when it has none (or an empty one). False
+// when the face needs no change or is no single TrueType face.
+bool PdfEmbeddableTrueType(std::string_view font, std::string& out);
 
 // The embedded block of an EPS text: from "%%QVFDataBegin" to the end of
 // the first "%%QVFDataEnd" behind it; false when either is missing.

@@ -13,11 +13,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <variant>
 
 namespace {
@@ -46,7 +51,56 @@ const char* const kErrorTexts[] = {
     "Font property or License does not allow font-embedding in PDF.",
 };
 
-void HPDF_STDCALL PdfErrorHandler(HPDF_STATUS error_no, HPDF_STATUS, void*) {
+// The library's first error of a conversion: the later ones are its
+// "invalid document" echoes.
+PdfLibraryFault g_library;
+
+// The library's error numbers by their names in its header.
+#define QV_HPDF_ERRORS \
+    QV_HPDF(ARRAY_COUNT_ERR) QV_HPDF(ARRAY_ITEM_NOT_FOUND) QV_HPDF(ARRAY_ITEM_UNEXPECTED_TYPE) \
+    QV_HPDF(BINARY_LENGTH_ERR) QV_HPDF(CANNOT_GET_PALLET) QV_HPDF(DICT_COUNT_ERR) QV_HPDF(DICT_ITEM_NOT_FOUND) \
+    QV_HPDF(DICT_ITEM_UNEXPECTED_TYPE) QV_HPDF(DICT_STREAM_LENGTH_NOT_FOUND) QV_HPDF(DOC_ENCRYPTDICT_NOT_FOUND) \
+    QV_HPDF(DOC_INVALID_OBJECT) QV_HPDF(DUPLICATE_REGISTRATION) QV_HPDF(EXCEED_JWW_CODE_NUM_LIMIT) \
+    QV_HPDF(ENCRYPT_INVALID_PASSWORD) QV_HPDF(ERR_UNKNOWN_CLASS) QV_HPDF(EXCEED_GSTATE_LIMIT) \
+    QV_HPDF(FAILD_TO_ALLOC_MEM) QV_HPDF(FILE_IO_ERROR) QV_HPDF(FILE_OPEN_ERROR) QV_HPDF(FONT_EXISTS) \
+    QV_HPDF(FONT_INVALID_WIDTHS_TABLE) QV_HPDF(INVALID_AFM_HEADER) QV_HPDF(INVALID_ANNOTATION) \
+    QV_HPDF(INVALID_BIT_PER_COMPONENT) QV_HPDF(INVALID_CHAR_MATRICS_DATA) QV_HPDF(INVALID_COLOR_SPACE) \
+    QV_HPDF(INVALID_COMPRESSION_MODE) QV_HPDF(INVALID_DATE_TIME) QV_HPDF(INVALID_DESTINATION) \
+    QV_HPDF(INVALID_DOCUMENT) QV_HPDF(INVALID_DOCUMENT_STATE) QV_HPDF(INVALID_ENCODER) \
+    QV_HPDF(INVALID_ENCODER_TYPE) QV_HPDF(INVALID_ENCODING_NAME) QV_HPDF(INVALID_ENCRYPT_KEY_LEN) \
+    QV_HPDF(INVALID_FONTDEF_DATA) QV_HPDF(INVALID_FONTDEF_TYPE) QV_HPDF(INVALID_FONT_NAME) \
+    QV_HPDF(INVALID_IMAGE) QV_HPDF(INVALID_JPEG_DATA) QV_HPDF(INVALID_N_DATA) QV_HPDF(INVALID_OBJECT) \
+    QV_HPDF(INVALID_OBJ_ID) QV_HPDF(INVALID_OPERATION) QV_HPDF(INVALID_OUTLINE) QV_HPDF(INVALID_PAGE) \
+    QV_HPDF(INVALID_PAGES) QV_HPDF(INVALID_PARAMETER) QV_HPDF(INVALID_PNG_IMAGE) QV_HPDF(INVALID_STREAM) \
+    QV_HPDF(MISSING_FILE_NAME_ENTRY) QV_HPDF(INVALID_TTC_FILE) QV_HPDF(INVALID_TTC_INDEX) \
+    QV_HPDF(INVALID_WX_DATA) QV_HPDF(ITEM_NOT_FOUND) QV_HPDF(LIBPNG_ERROR) QV_HPDF(NAME_INVALID_VALUE) \
+    QV_HPDF(NAME_OUT_OF_RANGE) QV_HPDF(PAGE_INVALID_PARAM_COUNT) QV_HPDF(PAGES_MISSING_KIDS_ENTRY) \
+    QV_HPDF(PAGE_CANNOT_FIND_OBJECT) QV_HPDF(PAGE_CANNOT_GET_ROOT_PAGES) QV_HPDF(PAGE_CANNOT_RESTORE_GSTATE) \
+    QV_HPDF(PAGE_CANNOT_SET_PARENT) QV_HPDF(PAGE_FONT_NOT_FOUND) QV_HPDF(PAGE_INVALID_FONT) \
+    QV_HPDF(PAGE_INVALID_FONT_SIZE) QV_HPDF(PAGE_INVALID_GMODE) QV_HPDF(PAGE_INVALID_INDEX) \
+    QV_HPDF(PAGE_INVALID_ROTATE_VALUE) QV_HPDF(PAGE_INVALID_SIZE) QV_HPDF(PAGE_INVALID_XOBJECT) \
+    QV_HPDF(PAGE_OUT_OF_RANGE) QV_HPDF(REAL_OUT_OF_RANGE) QV_HPDF(STREAM_EOF) QV_HPDF(STREAM_READLN_CONTINUE) \
+    QV_HPDF(STRING_OUT_OF_RANGE) QV_HPDF(THIS_FUNC_WAS_SKIPPED) QV_HPDF(TTF_CANNOT_EMBEDDING_FONT) \
+    QV_HPDF(TTF_INVALID_CMAP) QV_HPDF(TTF_INVALID_FOMAT) QV_HPDF(TTF_MISSING_TABLE) \
+    QV_HPDF(UNSUPPORTED_FONT_TYPE) QV_HPDF(UNSUPPORTED_FUNC) QV_HPDF(UNSUPPORTED_JPEG_FORMAT) \
+    QV_HPDF(UNSUPPORTED_TYPE1_FONT) QV_HPDF(XREF_COUNT_ERR) QV_HPDF(ZLIB_ERROR) QV_HPDF(INVALID_PAGE_INDEX) \
+    QV_HPDF(INVALID_URI) QV_HPDF(PAGE_LAYOUT_OUT_OF_RANGE) QV_HPDF(PAGE_MODE_OUT_OF_RANGE) \
+    QV_HPDF(PAGE_NUM_STYLE_OUT_OF_RANGE) QV_HPDF(ANNOT_INVALID_ICON) QV_HPDF(ANNOT_INVALID_BORDER_STYLE) \
+    QV_HPDF(PAGE_INVALID_DIRECTION) QV_HPDF(INVALID_FONT) QV_HPDF(PAGE_INSUFFICIENT_SPACE) \
+    QV_HPDF(PAGE_INVALID_DISPLAY_TIME) QV_HPDF(PAGE_INVALID_TRANSITION_TIME) \
+    QV_HPDF(INVALID_PAGE_SLIDESHOW_TYPE) QV_HPDF(EXT_GSTATE_OUT_OF_RANGE) QV_HPDF(INVALID_EXT_GSTATE) \
+    QV_HPDF(EXT_GSTATE_READ_ONLY) QV_HPDF(INVALID_U3D_DATA) QV_HPDF(NAME_CANNOT_GET_NAMES) \
+    QV_HPDF(INVALID_ICC_COMPONENT_NUM)
+struct LibraryErrorName {
+  unsigned long number;
+  const char* name;
+};
+#define QV_HPDF(n) {HPDF_##n, #n},
+const LibraryErrorName kLibraryErrors[] = {QV_HPDF_ERRORS};
+#undef QV_HPDF
+
+void HPDF_STDCALL PdfErrorHandler(HPDF_STATUS error_no, HPDF_STATUS detail, void*) {
+  if (g_library.number == 0) g_library = {error_no, detail};
   switch (error_no) {
     case HPDF_INVALID_FONTDEF_DATA: case HPDF_INVALID_FONTDEF_TYPE: case HPDF_INVALID_FONT_NAME:
     case HPDF_PAGE_FONT_NOT_FOUND: case HPDF_PAGE_INVALID_FONT: case HPDF_PAGE_INVALID_FONT_SIZE:
@@ -95,6 +149,36 @@ void for_each_line(std::string_view text, F&& f) {
 bool file_exists(const std::string& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Loads a TrueType file for embedding; a face the library could not always
+// subset (see PdfEmbeddableTrueType) goes through a mended copy, which the
+// library keeps open until the document is freed (the name is removed at
+// once).
+const char* load_truetype(HPDF_Doc doc, const std::string& file) {
+  std::string bytes, mended;
+  {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    bytes = ss.str();
+  }
+  if (!PdfEmbeddableTrueType(bytes, mended)) return HPDF_LoadTTFontFromFile(doc, file.c_str(), HPDF_TRUE);
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/qv-pdf-face-XXXXXX";
+  const int fd = ::mkstemp(path.data());
+  if (fd < 0) return HPDF_LoadTTFontFromFile(doc, file.c_str(), HPDF_TRUE);
+  bool written = true;
+  for (size_t done = 0; done < mended.size() && written;) {
+    const ssize_t n = ::write(fd, mended.data() + done, mended.size() - done);
+    written = n > 0;
+    if (written) done += static_cast<size_t>(n);
+  }
+  const char* name = written ? HPDF_LoadTTFontFromFile(doc, path.c_str(), HPDF_TRUE)
+                             : HPDF_LoadTTFontFromFile(doc, file.c_str(), HPDF_TRUE);
+  ::unlink(path.c_str());
+  ::close(fd);
+  return name;
 }
 
 // --- The glyph names of the EPS text back to Windows-1252 codes.
@@ -158,6 +242,30 @@ struct GState {
 }  // namespace
 
 int PdfErrorCode() { return g_pdf_error; }
+
+PdfLibraryFault PdfLibraryError() { return g_library; }
+
+std::string PdfFailureText() {
+  std::string text = PdfErrorMessage(g_pdf_error);
+  if (g_library.number == 0 || (g_pdf_error != kPdfLibraryError && g_pdf_error != kPdfInvalidFont &&
+                                g_pdf_error != kPdfNoEmbedding))
+    return text;
+  // "invalid object" from HPDF_INVALID_OBJECT.
+  std::string name = "unknown error";
+  for (const LibraryErrorName& e : kLibraryErrors)
+    if (e.number == g_library.number) {
+      name.clear();
+      for (const char* c = e.name; *c; ++c) name += *c == '_' ? ' ' : static_cast<char>(std::tolower(*c));
+    }
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return qv::format("%s: %s (0x%04lX, detail %lu).", text.c_str(), name.c_str(), g_library.number,
+                    g_library.detail);
+}
+
+std::string PdfFailureNumber() {
+  return PdfFailureText() == PdfErrorMessage(g_pdf_error) ? qv::format("%d", g_pdf_error)
+                                                          : qv::format("0x%04lX", g_library.number);
+}
 
 const char* PdfErrorMessage(int code) {
   return code >= 1 && code <= kPdfNoEmbedding ? kErrorTexts[code] : kErrorTexts[0];
@@ -895,6 +1003,7 @@ struct cepsf_pdfconverter::Impl {
 cepsf_pdfconverter::cepsf_pdfconverter(std::string eps, std::string body)
     : eps_(std::move(eps)), body_(std::move(body)) {
   g_pdf_error = kPdfOk;
+  g_library = {};
 }
 
 cepsf_pdfconverter::~cepsf_pdfconverter() = default;
@@ -925,7 +1034,7 @@ bool cepsf_pdfconverter::LoadPdfFont(const std::string& ps_name) {
         }
     }
     if (!file.empty()) {
-      const char* name = HPDF_LoadTTFontFromFile(impl_->doc, file.c_str(), HPDF_TRUE);
+      const char* name = load_truetype(impl_->doc, file);
       if (g_pdf_error != kPdfOk || !name) return false;
       fonts_.emplace_back(ps_name, name);
       return true;
@@ -961,6 +1070,7 @@ bool cepsf_pdfconverter::LoadPdfFont(const std::string& ps_name) {
 bool cepsf_pdfconverter::ConvertEpsToPdfBytes(std::string& out) {
   out.clear();
   g_pdf_error = kPdfOk;
+  g_library = {};
   std::string block;
   if (!ExtractEpsDataBlock(eps_, block)) {
     g_pdf_error = kPdfBadEps;
@@ -1020,12 +1130,13 @@ bool WritePdfEquation(ceqn* doc, std::string& pdf, std::string* why) {
   if (!WritePdfEps(doc, eps, body, frame)) {
     if (why) *why = "Postscript or EPS of this equation could not be generated.";
     g_pdf_error = kPdfBadEps;
+    g_library = {};
     return false;
   }
   cepsf_pdfconverter converter(std::move(eps), std::move(body));
   converter.SetPageFrame(frame);
   if (!converter.ConvertEpsToPdfBytes(pdf)) {
-    if (why) *why = qv::format("Error No.= %d\n%s", PdfErrorCode(), PdfErrorMessage(PdfErrorCode()));
+    if (why) *why = qv::format("Error No.= %s\n%s", PdfFailureNumber().c_str(), PdfFailureText().c_str());
     return false;
   }
   return true;
@@ -1037,6 +1148,7 @@ bool ExportPdfFile(ceqn* doc, const std::string& path, std::string* why) {
   std::string error;
   if (!qv::write_file_replacing(path, pdf, error)) {
     g_pdf_error = kPdfSystemError;
+    g_library = {};
     if (why) *why = qv::format("Error No.= %d\n%s", kPdfSystemError, PdfErrorMessage(kPdfSystemError));
     return false;
   }

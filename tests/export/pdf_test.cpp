@@ -9,6 +9,8 @@
 #include "platform/host.h"
 #include "platform/sixbit.h"
 
+#include <hpdf.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +103,10 @@ TEST(PdfWriter, ErrorCodesAndTexts) {
   EXPECT_EQ(replay("%%DocumentFonts: NoSuchFace-Regular\r", "").code, kPdfFontNotFound);
   EXPECT_EQ(replay(h, "(x) 1 2 ZUZ0sh\r").code, kPdfInvalidFont);  // no font set
   EXPECT_EQ(replay(h, "2 setgray\r").code, kPdfLibraryError);
+  // The library's own number and name stand behind its code.
+  EXPECT_EQ(PdfLibraryError().number, static_cast<unsigned long>(HPDF_PAGE_OUT_OF_RANGE));
+  EXPECT_EQ(PdfFailureText(), "Error from Haru PDF library: page out of range (0x1056, detail 0).");
+  EXPECT_EQ(PdfFailureNumber(), "0x1056");
   // No block: nothing to carry the equation.
   cepsf_pdfconverter c("%!PS\r%%EndComments\r", "");
   std::string pdf;
