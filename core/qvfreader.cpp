@@ -588,21 +588,28 @@ void ceqn_import_mgr::read_color_line(const ceqn_arglist& f, bool clr) {
   std::string name(f[1].view().substr(0, 63));
   set_color_name(c, name.c_str());
   auto byte_of = [](uint32_t v) { return static_cast<unsigned>(v / 65535.0 * 255 + 0.5); };
+  // Components are 16-bit: a value beyond the range stands for its end, as
+  // a fraction beyond 0 to 1 does, instead of wrapping into another colour.
+  auto component = [](int32_t v) { return static_cast<uint16_t>(v < 0 ? 0 : (v > 65535 ? 65535 : v)); };
+  auto fraction = [](float v) {
+    if (!(v > 0)) return static_cast<uint16_t>(0);
+    if (v >= 1) return static_cast<uint16_t>(65535);
+    return static_cast<uint16_t>(v * 65535.0 + 0.5);
+  };
   if (clr) {
     c.model = static_cast<uint16_t>(f.int_at(2));
     c.flag = static_cast<uint16_t>(f.int_at(3));
-    c.c1 = static_cast<uint16_t>(f.int_at(4));
-    c.c2 = static_cast<uint16_t>(f.int_at(5));
-    c.c3 = static_cast<uint16_t>(f.int_at(6));
-    c.c4 = static_cast<uint16_t>(f.int_at(7));
+    c.c1 = component(f.int_at(4));
+    c.c2 = component(f.int_at(5));
+    c.c3 = component(f.int_at(6));
+    c.c4 = component(f.int_at(7));
     c.tint = f.float_at(8);
     c.extra = f.count() >= 10 ? f.int_at(9) : 1;
   } else {
     uint16_t* comp[3] = {&c.c1, &c.c2, &c.c3};
     for (int i = 0; i < 3; ++i) {
       int pos;
-      if (f[2 + i].find(".", 1, &pos)) *comp[i] = static_cast<uint16_t>(static_cast<int>(f.float_at(2 + i) * 65535.0 + 0.5));
-      else *comp[i] = static_cast<uint16_t>(f.int_at(2 + i));
+      *comp[i] = f[2 + i].find(".", 1, &pos) ? fraction(f.float_at(2 + i)) : component(f.int_at(2 + i));
     }
     c.model = 1;
     c.flag = 1;

@@ -174,6 +174,36 @@ TEST_F(Reader, ColourLines) {
   EXPECT_EQ(none.reader->colors.count(), 1u);  // the default colour
 }
 
+// A component beyond its range stands for the end of the range: it neither
+// wraps into another colour nor overflows the conversion to 16 bits, and a
+// document writes it back as that end.
+TEST_F(Reader, ColourComponentsBeyondTheirRangeAreClamped) {
+  struct Case {
+    const char* line;
+    uint16_t c1, c2, c3;
+    uint32_t rgb;
+    const char* written;  // the document's \COLOR line
+  } cases[] = {
+      {"\\COLOR(3,n,100000.0,0.5,0.5,1.0)", 65535, 32768, 32768, 0x8080FF, "\\COLOR(3,n,1.000000,0.501961,0.501961,1.0)"},
+      {"\\COLOR(3,n,-2.5,70000,-1,1.0)", 0, 65535, 0, 0x00FF00, "\\COLOR(3,n,0.000000,1.000000,0.000000,1.0)"},
+      {"\\COLOR(3,n,-70000,3000000000,2.5,1.0)", 0, 65535, 65535, 0xFFFF00, "\\COLOR(3,n,0.000000,1.000000,1.000000,1.0)"},
+      {"\\CLR(3,n,1,1,70000,-5,65535,0,1.0,1)", 65535, 0, 65535, 0xFF00FF, "\\COLOR(3,n,1.000000,0.000000,1.000000,1.0)"},
+  };
+  for (const Case& c : cases) {
+    qvftest::Read r = read(doc("", c.line));
+    ASSERT_NE(r.root, nullptr) << c.line;
+    color_unit_t got;
+    ASSERT_TRUE(r.reader->colors.find(3, &got)) << c.line;
+    EXPECT_EQ(got.c1, c.c1) << c.line;
+    EXPECT_EQ(got.c2, c.c2) << c.line;
+    EXPECT_EQ(got.c3, c.c3) << c.line;
+    EXPECT_EQ(got.rgb, c.rgb) << c.line;
+    ceqn d;
+    d.replace_color_table(r.reader->colors);
+    EXPECT_NE(qvftest::write(d).find(c.written), std::string::npos) << c.line;
+  }
+}
+
 TEST_F(Reader, Numbers) {
   struct { const char* in; const char* out; } good[] = {{"1 2", "12"}, {" -3.5", "-3.5"}, {"4-", "4-"}};
   for (auto& g : good) {
