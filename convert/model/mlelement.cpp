@@ -1,5 +1,6 @@
 #include "convert/model/mlelement.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -22,6 +23,24 @@ std::string stream_double(double v) {
   if (v > -1e6 && v < 1e6 && v == static_cast<double>(static_cast<int>(v)) && !(v == 0 && std::signbit(v)))
     return std::to_string(static_cast<int>(v));
   return qv::format("%g", v);
+}
+
+// A point size as QVF text holds it: the model reads a float in plain
+// decimals, without an exponent. A size beyond the float range stands for
+// its end, a tiny one takes the decimals it needs, and one that is no number
+// is left out (the size is then not set).
+std::string qvf_size(double v) {
+  if (std::isnan(v)) return "";
+  if (v > FLT_MAX) v = FLT_MAX;
+  if (v < -FLT_MAX) v = -FLT_MAX;
+  std::string s = stream_double(v);
+  if (s.find_first_of("eE") == std::string::npos) return s;
+  const float f = static_cast<float>(v);
+  for (int digits = 0; digits <= 60; ++digits) {
+    s = qv::format("%.*f", digits, static_cast<double>(f));
+    if (static_cast<float>(qv::parse_double(s.c_str())) == f) return s;
+  }
+  return s;
 }
 
 const CMlPreference& latex_preference() {
@@ -312,7 +331,7 @@ std::string CMlBase::GetQvfAttributeText(const CMlImportOptions* o, int form, bo
   } else {
     if (a.font_id != -1 && (a.style_id == -1 || !(a.style_id & 32))) s += std::to_string(a.font_id);
     s += ",";
-    if (with_size && a.size != -1) s += stream_double(a.size);
+    if (with_size && a.size != -1) s += qvf_size(a.size);
     s += ",";
     if (a.style_bits != -1) s += std::to_string(a.style_bits);
     s += ",";
@@ -345,7 +364,7 @@ std::string CMlBase::GetQvfAttributeTextOf(const CMlImportOptions* o, const CMlA
   } else {
     if (a.font_id != -1 && (a.style_id == -1 || !(a.style_id & 32))) s += std::to_string(a.font_id);
     s += ",";
-    if (with_size) s += stream_double(a.size);
+    if (with_size) s += qvf_size(a.size);
     s += "," + std::to_string(a.style_bits) + "," + std::to_string(a.color_index) + ",";
     if (mac) s += "1";
   }

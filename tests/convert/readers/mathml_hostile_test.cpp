@@ -9,7 +9,9 @@
 #include <string>
 
 #include "convert/model/mlerror.h"
+#include "convert/readers/mathml/mathmlconvert.h"
 #include "mathml_helpers.h"
+#include "readers_helpers.h"
 
 namespace {
 
@@ -95,4 +97,26 @@ TEST(MathMLHostile, LongTextIsReadWhole) {
   EXPECT_EQ(r.tree.size(), text.size() + 14);  // Character "a...b" and a line end
   EXPECT_NE(r.content.find(text + "b)"), std::string::npos);
   EXPECT_LT(Seconds(start), 60.0);  // a quadratic read would take hours
+}
+
+// A size the model cannot take as written (an exponent, a value beyond the
+// float range) goes into the QVF text as the model reads it: plain decimals,
+// the range's end for a size beyond it.
+TEST(MathMLHostile, SizesBeyondTheModelsRangeBecomeSizesItReads) {
+  struct Case {
+    std::string size;
+    const char* kept;  // the size as the model writes it back
+  } cases[] = {
+      {"2147483648pt", "2147483648"},
+      {"0.0000001pt", "0.0000001"},
+      {"1" + std::string(400, '0') + "pt", "340282346638528859811704183484516925440"},
+  };
+  for (const Case& c : cases) {
+    std::string qvf;
+    CMlImportOptions options;
+    ASSERT_TRUE(ConvertMathMLToQvf(Math("<mi mathsize=\"" + c.size + "\">x</mi>"), &qvf, &options)) << c.size;
+    const std::string document = AsDocumentQvf(qvf);
+    ASSERT_FALSE(document.empty()) << c.size << ": the model refuses " << qvf;
+    EXPECT_NE(document.find(std::string("\\C[,,,,,,") + c.kept + ","), std::string::npos) << c.size << ": " << document;
+  }
 }
