@@ -2,6 +2,9 @@
 
 #include "convert/mathtype/mlmathtypeconvert.h"
 #include "convert/model/mloptions.h"
+#include "core/qvfdocument.h"
+#include "core/qvfreader.h"
+#include "platform/appsettings.h"
 #include "platform/impexp.h"
 
 #include <algorithm>
@@ -61,6 +64,21 @@ size_t find(const uint8_t* bytes, size_t length, size_t from, const void* what, 
   if (n == 0 || length < n) return std::string_view::npos;
   const std::string_view hay(reinterpret_cast<const char*>(bytes), length);
   return hay.find(std::string_view(static_cast<const char*>(what), n), from);
+}
+
+// Whether the model reads the text as an equation: a translation gives
+// nothing else, so that a paste falls back on the other formats instead of
+// taking text that only looks like ours. Read quietly, without noting
+// missing fonts: the paste that takes the text reads it again and tells
+// then.
+bool model_reads(const std::string& qvf) {
+  const bool quiet = qvf_quiet_read;
+  const std::string missing = qv::app_settings().missing_fonts;
+  qvf_quiet_read = true;
+  const bool read = QvfAsDocument(qvf, nullptr);
+  qvf_quiet_read = quiet;
+  qv::app_settings().missing_fonts = missing;
+  return read;
 }
 
 }  // namespace
@@ -137,14 +155,20 @@ int CDataObjectTranslator::Translate(const qv::DataSource* source, std::string* 
   if (!source) return 0;
   std::vector<uint8_t> descriptor, data;
   if (!source->get(qv::kObjectDescriptorFormat, &descriptor)) return 0;
+  std::string qvf;
+  auto take = [&] {
+    if (!model_reads(qvf)) return false;
+    *out = std::move(qvf);
+    return true;
+  };
   if (names(descriptor, kOwn)) {
     if (!source->get(qv::kEmbeddedObjectFormat, &data)) return 0;
-    return ExtractQvfText(data.data(), data.size(), out);
+    return ExtractQvfText(data.data(), data.size(), &qvf) && take() ? 1 : 0;
   }
   if (names(descriptor, kMathType) || names(descriptor, kMsJapanese)) {
     if (!source->get(qv::kEmbeddedObjectFormat, &data) && !source->get(qv::kEmbedSourceFormat, &data)) return 0;
-    if (ConvertMtef(data.data(), data.size(), out)) return 1;
-    return ExtractQvfText(data.data(), data.size(), out);
+    if (ConvertMtef(data.data(), data.size(), &qvf) && take()) return 1;
+    return ExtractQvfText(data.data(), data.size(), &qvf) && take() ? 1 : 0;
   }
   return 0;
 }

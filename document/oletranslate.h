@@ -36,7 +36,8 @@ class CDataObjectTranslator {
   virtual ~CDataObjectTranslator() = default;
 
   // QVF text of the equation object a peer offers; 1 with the text, else 0
-  // (out unchanged). A null source gives 0.
+  // (out unchanged). Only text the model reads as an equation is given. A
+  // null source gives 0.
   int Translate(const qv::DataSource* source, std::string* out);
   // The QVF text that stands anywhere in the bytes: from "\INFORMATION" to
   // the brace that closes the block after "\CONTENT".

@@ -2,8 +2,9 @@
 // finds lies inside the data and is brace-balanced from its "\CONTENT"
 // block on; the MTEF it locates is never longer than the data; the whole
 // translation, with the bytes as descriptor or as native data, ends in 0 or
-// QVF text.
+// QVF text that the model reads.
 #include "core/hooks.h"
+#include "core/qvfdocument.h"
 #include "document/oletranslate.h"
 #include "platform/host.h"
 
@@ -68,6 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   offer.formats[data[0] & 4 ? qv::kEmbedSourceFormat : qv::kEmbeddedObjectFormat] = rest;
   std::string out = "unchanged";
-  if (!t.Translate(&offer, &out) && out != "unchanged") std::abort();
+  if (t.Translate(&offer, &out)) {
+    // What it gives, the model reads.
+    if (!QvfAsDocument(out, nullptr)) std::abort();
+  } else if (out != "unchanged") {
+    std::abort();
+  }
   return 0;
 }

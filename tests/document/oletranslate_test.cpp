@@ -40,7 +40,7 @@ class Offer : public qv::DataSource {
   std::map<std::string, Bytes> formats;
 };
 
-const std::string kQvf = "\\INFORMATION{\\CREATOR{x}}\\SETTING{}\\CONTENT{\\M(0,0){\\B{\\C({x})}}}";
+const std::string kQvf = "\\INFORMATION{\\CREATOR(x)}\\SETTING{}\\CONTENT{\\M(0,0){\\B{\\C(\\{x\\})}}}";
 
 // The embedding container: 28-byte header, then the text.
 Bytes own_object(const std::string& qvf) {
@@ -88,6 +88,23 @@ TEST(OleTranslate, OwnObjectYieldsExactlyItsQvfText) {
   std::string none = "kept";
   EXPECT_EQ(t.Translate(&offer, &none), 0);
   EXPECT_EQ(none, "kept");
+}
+
+// What only looks like our text (the keywords and a closing brace) is no
+// translation: the model must read it.
+TEST(OleTranslate, OnlyTextTheModelReadsIsGiven) {
+  for (const std::string& text : {std::string("\\INFORMATION\\CONTENT}{B"),
+                                  std::string("\\INFORMATION{}\\CONTENT{\\B{\\C(x)}}"),
+                                  std::string("\\INFORMATION{\\VERSION(5,7)}\\SETTING{}\\CONTENT{\\B{}}")}) {
+    for (const std::u16string& kind : {std::u16string(u"Quillvane Equation"), std::u16string(u"MathType 6.0 Equation")}) {
+      Offer offer;
+      offer.formats[qv::kObjectDescriptorFormat] = descriptor(kind, 120);
+      offer.formats[qv::kEmbeddedObjectFormat] = own_object(text);
+      std::string out = "kept";
+      EXPECT_EQ(CDataObjectTranslator().Translate(&offer, &out), 0) << text;
+      EXPECT_EQ(out, "kept") << text;
+    }
+  }
 }
 
 TEST(OleTranslate, DescriptorSizeAndNameDecide) {

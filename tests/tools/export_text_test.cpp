@@ -57,6 +57,10 @@ TEST(QvtoolExportText, OleTranslateFindsOurObject) {
   EXPECT_EQ(Qvtool("ole-translate " + kDir + "/descriptor.bin " + kDir + "/object.bin " + kDir +
                    "/none.qvf --embed-source"),
             1);
+  // Text that only looks like ours is no equation.
+  std::ofstream(kDir + "/fake.bin", std::ios::binary) << data + "\\INFORMATION\\CONTENT}{B";
+  EXPECT_EQ(Qvtool("ole-translate " + kDir + "/descriptor.bin " + kDir + "/fake.bin " + kDir + "/fake.qvf"), 1);
+  EXPECT_FALSE(std::filesystem::exists(kDir + "/fake.qvf"));
 }
 
 }  // namespace
