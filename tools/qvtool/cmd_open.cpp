@@ -4,7 +4,8 @@
 // way of recent files and the command line), with --filter N through File
 // Open's format choice under the Open dialog's filter N (13: all files).
 // Pictures, metafiles, PDF and EPS files give back the equation hidden in
-// them. Settings come from the file and the program's defaults.
+// them; a file that holds no equation (an empty one too) is an error.
+// Settings come from the file and the program's defaults.
 #include "qvtool.h"
 
 #include "core/hooks.h"
@@ -15,6 +16,8 @@
 #include "platform/numfmt.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -51,8 +54,12 @@ int run_open(const std::vector<std::string>& all) {
     read = doc.OpenWithFormat(in, qv::open_format(static_cast<int>(filter), in));
   } else {
     // The handler keeps the document open whatever happens; it took the
-    // file's name only when a reader read it.
-    read = doc.OnOpenDocument(in) && doc.path_name == in;
+    // file's name only when a reader read it, or when the file was empty.
+    // The editor opens an empty file as an empty equation under its name;
+    // this command gives the equation a file holds, and an empty one holds
+    // none.
+    std::error_code error;
+    read = doc.OnOpenDocument(in) && doc.path_name == in && std::filesystem::file_size(in, error) > 0 && !error;
   }
   if (!read) {
     std::fprintf(stderr, "qvtool open: no equation could be read from %s\n", in.c_str());
