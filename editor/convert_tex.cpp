@@ -46,8 +46,15 @@ bool can_convert_typed_tex(const ceqn_editor* ed) {
   if (!ed) return false;
   ceq *start = nullptr, *anchor = nullptr;
   if (!ed->block_mode) return find_run(ed, &start, &anchor);
+  // A selection converts when it starts with "$", "\\" or "{", or when the
+  // characters from just before it on hold a TeX mark.
   ceqn_ordered_selection sel;
-  return ed->get_ordered_selection(&sel) && sel.start_box;
+  if (!ed->get_ordered_selection(&sel) || !sel.start_box) return false;
+  const ceq* first = sel.start_node ? sel.start_node->next : sel.start_box->child;
+  if (plain_is(first, '$') || plain_is(first, '\\') || plain_is(first, '{')) return true;
+  for (const ceq* n = sel.start_node ? sel.start_node : first; typed(n); n = n->next)
+    if (plain_is(n, '$') || plain_is(n, '\\') || plain_is(n, '{') || plain_is(n, '^') || plain_is(n, '_')) return true;
+  return false;
 }
 
 bool convert_typed_tex(ceqn_editor* ed, bool caps_lock) {

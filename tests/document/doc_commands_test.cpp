@@ -456,6 +456,18 @@ TEST_F(Commands, ConvertTexRuleAndRunSelection) {
   load("\\B{\\T(6){\\B{\\C(a)}\\B{\\C(b)}\\V(23)}\\C(cd)}");
   caret(at({}), 2);
   EXPECT_FALSE(state(ID_EDIT_CONVERT_TEX).enabled);  // no TeX character right of the fraction
+  // A selection converts only when it holds TeX: it starts with "$", "\\"
+  // or "{", or a TeX mark follows among the characters.
+  const struct {
+    const char* content;
+    bool enabled;
+  } selections[] = {{"\\B{\\C(abc)}", false}, {"\\B{\\C(x^2)}", true}, {"\\B{\\C(\\alpha)}", true},
+                    {"\\B{\\C(a b)}", false}, {"\\B{\\C({a})}", true}};
+  for (const auto& c : selections) {
+    load(c.content);
+    select_box(at({}));
+    EXPECT_EQ(state(ID_EDIT_CONVERT_TEX).enabled, c.enabled) << c.content;
+  }
 }
 
 TEST_F(Commands, DisplaySwitchesAreWrittenAtOnce) {

@@ -149,8 +149,7 @@ bool CMlLatex::ReadStackrel(const LatexToken& token, const CMlAttribute& a, CMlT
   int arrow = long_arrow_of(arrow_text);
   if (arrow < 0) {
     // Over anything but a long arrow the top is set over the base as an
-    // upper script.
-    Ignored(token.text);
+    // upper script, as "\\overset" does; nothing is lost, so no warning.
     auto* s = new CMlScript(kScriptUpper);
     parent->AddChild(s);
     s->SetAttribute(a);

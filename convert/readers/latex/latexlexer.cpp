@@ -382,6 +382,23 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
     pos = q;
     return true;
   }
+  // "\limits" and "\nolimits" with blanks before their script ("\sum\limits _i",
+  // as many editors write it) are the script commands: a blank ends the
+  // word, not its tie to the script.
+  for (const char* word : {"\\limits", "\\nolimits"}) {
+    size_t len = std::strlen(word);
+    if (text.compare(p, len, word) != 0) continue;
+    size_t q = p + len;
+    if (q >= text.size() || !MlIsBlankOrControl(static_cast<unsigned char>(text[q]))) continue;
+    MlSkipBlanks(text, q);
+    if (q >= text.size() || (text[q] != '_' && text[q] != '^')) continue;
+    token.kind = text[q] == '_' ? kLatexSubscript : kLatexSuperscript;
+    token.text = std::string(word) + text[q];
+    ++q;
+    if (!ReadArgumentsOf(text, q, token, 0, 1)) return false;
+    pos = q;
+    return true;
+  }
   // Commands with arguments. A command takes its arguments as TeX does
   // ("\frac12" is one half); a name followed by a letter is another name.
   for (int i : command_index().At(text, p)) {

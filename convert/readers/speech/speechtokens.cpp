@@ -105,7 +105,7 @@ CMlMathSpeech::TokenResult CMlMathSpeech::GetNextElement(const std::string& text
   int id = LookupSpeechSymbol(std::string_view(text).substr(p), &phrase);
   if (id != -1 && phrase != "sum" && phrase != "union" && phrase != "intersection") {
     size_t end = p + phrase.size();
-    if (end >= text.size() || text[end] == ' ' || text[end] == ',') {
+    if (SpeechWordEnds(text, end) || text[end] == ',') {
       token->kind = kSpeechSymbol;
       token->symbol_id = id;
       *pos = end;

@@ -15,6 +15,12 @@ struct SpeechWord {
 // Whether `word` stands in the text at the position (compared exactly).
 bool SpeechStartsWith(const std::string& text, size_t pos, std::string_view word);
 
+// Whether a word that ends at `pos` ends there as a whole word: the end of
+// the text, a blank or a line end (every file ends with one) follows.
+inline bool SpeechWordEnds(const std::string& text, size_t pos) {
+  return pos >= text.size() || text[pos] == ' ' || text[pos] == '\n' || text[pos] == '\r' || text[pos] == '\t';
+}
+
 class SpeechWordTable {
  public:
   template <size_t N>
@@ -22,14 +28,14 @@ class SpeechWordTable {
     for (size_t i = 0; i < N; ++i) first_[static_cast<unsigned char>(rows[i].word[0])] = true;
   }
   // The first row whose word stands at the position (with `alone`, followed
-  // by a blank or the end of the text); -1 when none. *length gets the
+  // by a blank, a line end or the end of the text); -1 when none. *length gets the
   // word's length.
   int Find(const std::string& text, size_t pos, bool alone, size_t* length) const {
     if (pos >= text.size() || !first_[static_cast<unsigned char>(text[pos])]) return -1;
     for (size_t i = 0; i < count_; ++i) {
       size_t n = std::strlen(rows_[i].word);
       if (!SpeechStartsWith(text, pos, std::string_view(rows_[i].word, n))) continue;
-      if (alone && pos + n < text.size() && text[pos + n] != ' ') continue;
+      if (alone && !SpeechWordEnds(text, pos + n)) continue;
       if (length) *length = n;
       return static_cast<int>(i);
     }

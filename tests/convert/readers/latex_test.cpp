@@ -104,7 +104,7 @@ const TreeCase kTrees[] = {
     {"\\xlongrightarrow[g]{}", "LongArrow 41 arrow=30\n  Box\n    Character \"g\"\n  Box\n", ""},
     {"\\stackrel{f}{\\longrightarrow}", "LongArrow 42 arrow=30\n  Box\n  Box\n    Character \"f\"\n", ""},
     {"\\buildrel f \\over \\longrightarrow", "LongArrow 42 arrow=30\n  Box\n  Box\n    Character \"f\"\n", ""},
-    {"\\stackrel{f}{\\to}", "Script 23\n  Box\n    Symbol 401\n  Box\n  Box\n    Character \"f\"\n", "\\stackrel"},
+    {"\\stackrel{f}{\\to}", "Script 23\n  Box\n    Symbol 401\n  Box\n  Box\n    Character \"f\"\n", ""},
     {"\\overset{*}{=}", "Script 23\n  Box\n    Symbol 187\n  Box\n  Box\n    Character \"*\"\n", ""},
     {"\\underset{n}\\longrightarrow", "LongArrow 41 arrow=30\n  Box\n    Character \"n\"\n  Box\n", ""},
     // Accents: the wide form over more than one character.
@@ -120,6 +120,10 @@ const TreeCase kTrees[] = {
     {"_a", "MultiScript pre=0 post=1 post0=16\n  Box\n  Box\n    Character \"a\"\n  Box\n", ""},
     {"\\sum\\limits_{i}^{n} x",
      "Sum 39 symbol=450\n  Box\n    Character \"x\"\n  Box\n    Character \"n\"\n  Box\n    Character \"i\"\n", ""},
+    // A blank between "\limits" and its script, as editors write it.
+    {"\\sum\\limits _{i} ^{n} x",
+     "Sum 39 symbol=450\n  Box\n    Character \"x\"\n  Box\n    Character \"n\"\n  Box\n    Character \"i\"\n", ""},
+    {"\\sum\\nolimits\n_i x", "Sum 36 symbol=450\n  Box\n    Character \"x\"\n  Box\n  Box\n    Character \"i\"\n", ""},
     {"\\sum_{i=1}^n i^2",
      "Sum 37 symbol=450\n  Box\n    MultiScript pre=0 post=1 post0=17\n      Box\n        Character \"i\"\n      Box\n"
      "      Box\n        Character \"2\"\n  Box\n    Character \"n\"\n  Box\n    Character \"i\"\n    Symbol 187\n"

@@ -267,6 +267,22 @@ TEST(SpeechReader, DeepNestingIsAnError) {
   EXPECT_TRUE(ReadSpeech(ninety + "x").ok);
 }
 
+TEST(SpeechReader, ALineEndEndsTheLastWord) {
+  // Every file ends with a line end; the last word must still be a word.
+  const char* const texts[] = {"alpha plus beta equals gamma", "x right parenthesis", "x squared", "sine x",
+                               "a union b", "hyperbolic sine"};
+  for (const char* t : texts) {
+    const Read plain = ReadSpeech(t, true);
+    ASSERT_TRUE(plain.ok) << t;
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+      const Read ended = ReadSpeech(std::string(t) + end, true);
+      EXPECT_TRUE(ended.ok) << t;
+      EXPECT_EQ(ended.tree, plain.tree) << t;
+    }
+  }
+  EXPECT_EQ(ReadSpeech("x right parenthesis\n", true).tree, "Character \"x\"\nCharacter \")\"\n");
+}
+
 TEST(SpeechReader, QvfTextReadsInTheModel) {
   const char* const texts[] = {"x squared", "fraction a over b end fraction", "x newline y", "bold capital x",
                                "table 2 by 2 row 1 column 1 a column 2 b row 2 column 1 c column 2 d",
