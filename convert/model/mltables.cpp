@@ -84,6 +84,8 @@ const CMlBigOperatorEntry kBigOperators[] = {
     {96, 0x22C0, 200, 440, "\\bigwedge", "bigwedge"}, {95, 0x22C1, 200, 440, "\\bigvee", "bigvee"},
     {94, 0x228E, 200, 440, "\\biguplus", "?"},       {87, 0x2299, 200, 440, "\\bigodot", "?"},
     {88, 0x2295, 200, 440, "\\bigoplus", "?"},       {89, 0x2297, 200, 440, "\\bigotimes", "?"},
+    // The n-ary characters, as the symbols write them and other tools do.
+    {84, 0x22C2, 200, 440, "?", "?"},                {86, 0x22C3, 200, 440, "?", "?"},
 };
 
 struct VariantRow {

@@ -21,12 +21,12 @@ TEST(QvtoolConvertTextIn, AsciiMathAndSpeechIntoEveryFormat) {
   ASSERT_EQ(RunTool("convert --from asciimath " + am + " " + out), 0);
   // The document's text, with its full settings.
   EXPECT_NE(qvtest::Slurp(out).find("\\SIZE(0,2,12)"), std::string::npos);
-  EXPECT_NE(qvtest::Slurp(out).find("\\C(a)\\S(129)\\C(b)\\T(17){\\B{\\C(2)}}\\C(x)\\S(278)\\C(y)"), std::string::npos)
+  EXPECT_NE(qvtest::Slurp(out).find("\\C(a)\\S(129)\\C(b)\\T(17){\\B{\\C(2)}}\\C(x)\\S(401)\\C(y)"), std::string::npos)
       << qvtest::Slurp(out);
   ASSERT_EQ(RunTool("convert --from asciimath --omit-asterisk --raw " + am + " " + out), 0);
   EXPECT_NE(qvtest::Slurp(out).find("\\CONTENT\n{\n\\B{\\C(a)\\C(b)\\T(17)"), std::string::npos) << qvtest::Slurp(out);
   ASSERT_EQ(RunTool("convert --from asciimath --to speech " + am + " " + out), 0);
-  EXPECT_EQ(qvtest::Slurp(out), "a dot b squared  x symbol of longrightarrow y\n");
+  EXPECT_EQ(qvtest::Slurp(out), "a dot b squared  x right arrow y\n");
 
   std::string speech = qvtest::WriteOut("qvtool_text_in.mathtxt", "x^2 plus fraction a over b end fraction");
   std::string err = std::string(QV_TEST_OUT) + "/qvtool_text_in.err";

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <set>
 
 #include "convert/model/mlxml.h"
@@ -227,4 +229,57 @@ TEST(MlTables, EveryEntityNameWrittenIsDeclaredInTheBundledDtd) {
   EXPECT_GT(written.size(), 500u);
   for (const std::string& e : written) EXPECT_EQ(declared.count(e), 1u) << e;
   for (const char* e : {"VERT", "lthere", "rthere"}) EXPECT_EQ(written.count(e), 1u) << e;
+}
+
+// A symbol written by name in LaTeX, AsciiMath or speech text comes back as
+// itself, or as a symbol that stands for the same character; two symbols
+// that look different never share a name.
+TEST(MlTables, EveryWrittenNameReadsBackAsItsSymbol) {
+  std::map<int, int> code_point;  // the first row decides, as for writing
+  for (int i = qvml_data::kSymbolTableSize - 1; i >= 0; --i)
+    code_point[qvml_data::kSymbolTable[i].symbol_id] = qvml_data::kSymbolTable[i].code_point;
+  // Glyph variants of one character (a size, a slant) have no name of their
+  // own: theirs reads back as the main form.
+  auto base = [](std::string name) {
+    for (const char* suffix : {"small", "_L", "left", "right"}) {
+      const size_t n = std::strlen(suffix);
+      if (name.size() > n && name.compare(name.size() - n, n, suffix) == 0) name.resize(name.size() - n);
+    }
+    return name;
+  };
+  auto same = [&](int id, int back) {
+    return back == id || (back >= 0 && code_point[id] != 0 && code_point[id] == code_point[back]) ||
+           (back >= 0 && base(GetSymbolName(id)) == base(GetSymbolName(back)));
+  };
+  // AsciiMath has no long arrows; they are written as the short ones.
+  const std::map<int, int> ascii_nearest = {{24, 21}, {275, 248}, {276, 252}, {278, 401}};
+  int checked = 0;
+  for (const auto& [id, cp] : code_point) {
+    int mask = 0;
+    const std::string latex = GetSymbolLatex(id, ~0, &mask);
+    if (latex != "?") {
+      const int back = LookupLatexSymbol(latex);
+      EXPECT_TRUE(same(id, back)) << "LaTeX " << latex << ": " << GetSymbolName(id) << " reads as " << GetSymbolName(back);
+      ++checked;
+    }
+    const std::string ascii = GetSymbolAsciiMath(id);
+    if (ascii != "?") {
+      std::string spelled;
+      int back = LookupAsciiMathSymbol(ascii, &spelled);
+      auto near = ascii_nearest.find(id);
+      if (near != ascii_nearest.end()) EXPECT_EQ(back, near->second) << ascii;
+      else EXPECT_TRUE(same(id, back)) << "AsciiMath " << ascii << ": " << GetSymbolName(id) << " reads as " << GetSymbolName(back);
+      EXPECT_EQ(spelled, ascii);
+      ++checked;
+    }
+    const std::string speech = GetSymbolSpeech(id, " ");
+    if (speech != "?") {
+      std::string spelled;
+      const int back = LookupSpeechSymbol(speech, &spelled);
+      EXPECT_TRUE(same(id, back)) << "speech " << speech << ": " << GetSymbolName(id) << " reads as " << GetSymbolName(back);
+      EXPECT_EQ(spelled, speech);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 1000);
 }

@@ -35,7 +35,7 @@ TEST(QvfTemplates, ContentMarkupAndEntityNames) {
        "<apply><root/><degree><cn>3</cn></degree><ci><mi mathvariant=\"italic\">x</mi></ci></apply>"},
       {"\\T(39){\\B{\\C(x)}\\B{\\C(i)}\\B{\\C(n)}\\L(450,1)}", 0, true,
        "<apply><sum/><lowlimit><ci><mi mathvariant=\"italic\">i</mi></ci></lowlimit>"},
-      {"\\T(35){\\B{\\C(x)}\\L(86,1)}", 2, true, "<mrow><mo>&cup;</mo>"},
+      {"\\T(35){\\B{\\C(x)}\\L(86,1)}", 2, true, "<mrow><mo>&xcup;</mo>"},  // the n-ary union
       // The wide hat is the logical-and character, not the combining circumflex.
       {"\\T(53){\\B{\\C(x)}\\VS(523)}", 0, false, "<mo accent=\"true\" lspace=\"thickmathspace\" rspace=\"thickmathspace\">&#x2227;</mo>"},
       {"\\T(53){\\B{\\C(x)}\\VS(523)}", 1, false, "&and;</mo>"},

@@ -55,8 +55,8 @@ struct TreeCase {
 // Trees written from the reading rules, not from the reader.
 const TreeCase kTrees[] = {
     // Replacements apply where a token starts, also inside a word.
-    {"x->y", "Character \"x\"\nSymbol 278\nCharacter \"y\"\n"},
-    {"atoz", "Character \"a\"\nSymbol 278\nCharacter \"z\"\n"},
+    {"x->y", "Character \"x\"\nSymbol 401\nCharacter \"y\"\n"},
+    {"atoz", "Character \"a\"\nSymbol 401\nCharacter \"z\"\n"},
     {"a<=qq", "Character \"a\"\nSymbol 258\n"},
     // "or" is never the command: the symbol "o" (omicron) comes first.
     {"or", "Symbol 348\nCharacter \"r\"\n"},
@@ -286,7 +286,7 @@ TEST(AsciiMathReader, QvfTextReadsInTheModel) {
     EXPECT_FALSE(AsDocumentQvf(qvf).empty()) << t << "\n" << qvf;
   }
   // The QVF content of a few.
-  EXPECT_EQ(ReadAm("x->y").content, "\\CONTENT\n{\n\\B{\\C(x)\\S(278)\\C(y)}\n}\n");
+  EXPECT_EQ(ReadAm("x->y").content, "\\CONTENT\n{\n\\B{\\C(x)\\S(401)\\C(y)}\n}\n");
 }
 
 TEST(AsciiMathReader, MatrixBoundIsTheModels) {
@@ -394,4 +394,19 @@ TEST(AsciiMathTokens, TokensCarryTheirParts) {
   EXPECT_FALSE(CMlAsciiMath::ReadArrayText("a,b", '(', ')', array));
   EXPECT_FALSE(CMlAsciiMath::ReadArrayText("(a),(b) ", '(', ')', array));
   EXPECT_FALSE(CMlAsciiMath::ReadArrayText("(a),(b,c)", '(', ')', array));
+}
+
+TEST(AsciiMathReader, UnionAndIntersectionAreTheSetOperators) {
+  // "uu" and "nn" (and "\cup", "\cap" written to AsciiMath) are the binary
+  // set operators, U+222A and U+2229, not their double forms.
+  for (const char* text : {"A uu B nn C", "A cup B cap C"}) {
+    std::string qvf, mathml;
+    CMlImportOptions in;
+    ASSERT_TRUE(ConvertAsciiMathToQvf(text, &qvf, &in)) << text;
+    EXPECT_NE(qvf.find("\\C(A)\\S(147)\\C(B)\\S(128)\\C(C)"), std::string::npos) << text << "\n" << qvf;
+    CMlMathMLExportOptions out;
+    ASSERT_TRUE(ConvertQvfToMathML(AsDocumentQvf(qvf), &mathml, &out)) << CMlError::GetInstance()->GetWhere();
+    EXPECT_NE(mathml.find("<mo>&#x222a;</mo><mi mathvariant=\"italic\">B</mi><mo>&#x2229;</mo>"), std::string::npos)
+        << mathml;
+  }
 }
