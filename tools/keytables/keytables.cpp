@@ -1,0 +1,641 @@
+// Writes the keyboard tables of the user guide from the program's own key
+// handling, so that the guide cannot drift from what the keys do.
+//
+//   qv_keytables                 prints the tables (Markdown)
+//   qv_keytables --check FILE    exit 1 when FILE's generated block differs
+//   qv_keytables --update FILE   rewrites FILE's generated block
+//
+// The generated block of FILE lies between the lines kBegin and kEnd.
+//
+// The palette keys are found by pressing them: every letter, digit and
+// punctuation key is sent through the view's key-down handling of a
+// document whose palette operations only record which button they were
+// asked for, so the tables show what wins where two tables name one key
+// (the frames' accelerators come first). Each button is then described by
+// pressing it for real in an empty equation (or beside an "x" where it needs
+// a character) and writing the result as LaTeX. The menu keys come from the
+// menu texts and the frames' accelerator table. A palette group or a
+// command the tool has no name for stops it, and so fails the test.
+#include "convert/qvf/mlconvert.h"
+#include "core/hooks.h"
+#include "core/qvfwriter.h"
+#include "document/commands.h"
+#include "document/doc.h"
+#include "document/view.h"
+#include "editor/dialog_host.h"
+#include "editor/keys.h"
+#include "editor/palette.h"
+#include "palettes/model/tables.h"
+#include "platform/appsettings.h"
+#include "platform/fontlibrary.h"
+#include "platform/host.h"
+#include "platform/profile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr const char* kBegin =
+    "<!-- BEGIN key tables: made by tools/keytables (qv_keytables --update docs/USER-GUIDE.md); do not edit -->";
+constexpr const char* kEnd = "<!-- END key tables -->";
+
+// ---- keys and their names ---------------------------------------------------
+
+// The keys that are tried, in the order of the tables, with their names as
+// printed on a US keyboard.
+struct KeyName {
+  int vk;
+  const char* name;
+};
+std::vector<KeyName> all_keys() {
+  std::vector<KeyName> keys;
+  static const char* const kDigits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  static const char* const kLetters[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
+                                         "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
+  for (int i = 0; i < 10; ++i) keys.push_back({'0' + i, kDigits[i]});
+  for (int i = 0; i < 26; ++i) keys.push_back({'A' + i, kLetters[i]});
+  const KeyName punctuation[] = {
+      {VK_OEM_MINUS, "-"}, {VK_OEM_PLUS, "="},  {VK_OEM_4, "["},   {VK_OEM_6, "]"},      {VK_OEM_5, "\\"},
+      {VK_OEM_1, ";"},     {VK_OEM_7, "'"},     {VK_OEM_3, "`"},   {VK_OEM_COMMA, ","},  {VK_OEM_PERIOD, "."},
+      {VK_OEM_2, "/"},     {VK_OEM_102, "<"},   {VK_SPACE, "Space"},
+  };
+  keys.insert(keys.end(), std::begin(punctuation), std::end(punctuation));
+  return keys;
+}
+
+// A key as Markdown: a code span that also holds a backquote.
+std::string code(const std::string& text) {
+  if (text.find('`') != std::string::npos) return "`` " + text + " ``";
+  return "`" + text + "`";
+}
+
+// Text for a table cell: "|" would end the cell.
+std::string cell(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '|') out += "\\|";
+    else out += c;
+  }
+  return out;
+}
+
+// ---- a document whose palette buttons only record ------------------------
+
+struct Press {
+  char kind = 0;  // 'T' template palette, 'S' symbol palette
+  int palette = 0;
+  int variant = 0;
+  bool operator<(const Press& o) const {
+    return std::tie(kind, palette, variant) < std::tie(o.kind, o.palette, o.variant);
+  }
+  bool operator==(const Press& o) const = default;
+};
+
+class Recorder : public ceqn_do {
+ public:
+  Recorder(ceqn_editor* e, char kind, int palette, std::vector<Press>* log)
+      : ceqn_do(e), kind_(kind), palette_(palette), log_(log) {}
+  bool apply(ceqn_do_info*, uint32_t variant) override {
+    log_->push_back({kind_, palette_, static_cast<int>(variant)});
+    return true;
+  }
+
+ private:
+  char kind_;
+  int palette_;
+  std::vector<Press>* log_;
+};
+
+class NullWindow : public qv::ViewWindow {
+ public:
+  void invalidate() override {}
+  void client_size(int& w, int& h) const override { w = 800, h = 600; }
+  void set_scroll_sizes(int, int) override {}
+  void set_scroll_position(int, int) override {}
+  void start_timer(int, int) override {}
+  void stop_timer(int) override {}
+  int caret_blink_time() const override { return 530; }
+  uint32_t tick() const override { return 0; }
+};
+
+// The frame's routing: every command counts as enabled and is recorded, not
+// run.
+class CommandLog : public qv::CommandTarget {
+ public:
+  bool update(int, qv::CmdUI& ui) override {
+    ui.enabled = true;
+    return true;
+  }
+  bool run(int id) override {
+    sent.push_back(id);
+    return true;
+  }
+  std::vector<int> sent;
+};
+
+// What one key (or sequence) does.
+struct Outcome {
+  std::vector<Press> pressed;
+  std::vector<int> commands;
+};
+
+class Prober {
+ public:
+  Prober() {
+    doc_ = std::make_unique<CQuillvaneDoc>();
+    view_ = std::make_unique<CQuillvaneView>(doc_.get(), &window_, &commands_);
+    view_->OnCreate();
+    view_->OnInitialUpdate();
+    doc_->OnNewDocument();
+    view_->OnSetFocus();
+    for (int p = 0; p < kPaletteCount; ++p) {
+      doc_->set_template_op(p, std::make_unique<Recorder>(doc_.get(), 'T', p, &log_));
+      doc_->set_symbol_op(p, std::make_unique<Recorder>(doc_.get(), 'S', p, &log_));
+    }
+  }
+
+  // Presses the keys in turn, each with its modifiers, from a fresh state.
+  Outcome press(const std::vector<std::pair<int, key_state>>& keys) {
+    doc_->reset_equation();
+    doc_->ctrl_prefix_state = 0;
+    doc_->app_key_state = 0;
+    doc_->swallow_next_char = 0;
+    log_.clear();
+    commands_.sent.clear();
+    for (const auto& [vk, k] : keys) {
+      view_->OnKeyDown(vk, k);
+      view_->OnKeyUp(vk, k);
+    }
+    return {log_, commands_.sent};
+  }
+
+ private:
+  NullWindow window_;
+  CommandLog commands_;
+  std::vector<Press> log_;
+  std::unique_ptr<CQuillvaneDoc> doc_;
+  std::unique_ptr<CQuillvaneView> view_;
+};
+
+key_state mods(bool ctrl, bool shift, bool caps, bool alt = false) {
+  key_state k;
+  k.ctrl = ctrl, k.shift = shift, k.caps = caps, k.alt = alt;
+  return k;
+}
+
+// ---- what a button inserts --------------------------------------------------
+
+// Records which dialog a button asked for, and answers Cancel.
+class DialogLog : public DialogHost {
+ public:
+  bool fence_types(FenceDialogChoice&) override { return asked("the Fence Types dialog"); }
+  bool frame_types(int32_t, bool, FrameDialogChoice&) override { return asked("the Frame Types dialog"); }
+  bool horizontal_fences() override { return asked("the Horizontal Bars and Fences dialog"); }
+  bool matrix(int32_t, int32_t, MatrixSettings&) override { return asked("the Matrix dialog"); }
+  void define_shape() override { asked("the Define Shape page of the preferences"); }
+  std::string last;
+
+ private:
+  bool asked(const char* name) {
+    last = name;
+    return false;
+  }
+};
+
+class Describer {
+ public:
+  Describer() {
+    doc_ = std::make_unique<CQuillvaneDoc>();
+    doc_->OnNewDocument();
+    doc_->dialogs = &dialogs_;
+  }
+  // What the button puts into an empty equation, as LaTeX; a button that
+  // needs something before or after the caret (a script, an accent, a
+  // strike-through) is pressed after an "x", then before one. `dialog`
+  // names the dialog the button opens instead, and `inserted` is false for
+  // a button that does nothing at all. The LaTeX is empty where LaTeX has no
+  // form for what was inserted.
+  struct Result {
+    std::string latex, dialog;
+    bool inserted = false;
+  };
+  const Result& describe(const Press& p) {
+    auto it = cache_.find(p);
+    if (it != cache_.end()) return it->second;
+    Result r;
+    dialogs_.last.clear();
+    for (int setup = 0; setup < 3 && r.latex.empty(); ++setup) r.latex = run(p, setup, r.inserted);
+    r.dialog = dialogs_.last;
+    return cache_[p] = r;
+  }
+
+ private:
+  std::string run(const Press& p, int setup, bool& inserted) {
+    doc_->reset_equation();
+    if (setup > 0) doc_->type_char('x');
+    if (setup > 1) doc_->move_left();
+    const bool ok = p.kind == 'T' ? doc_->insert_template(p.palette, p.variant)
+                                  : doc_->insert_symbol(p.palette, p.variant);
+    inserted = inserted || ok;
+    mystring qvf;
+    if (!ok || !ceqn_export_mgr::write_document(doc_.get(), qvf)) return "";
+    std::string latex;
+    CMlLatexExportOptions o;
+    o.flavour = 4;  // the formula alone
+    o.package_mask = kLatexAms;
+    if (!ConvertQvfToLatex(std::string(qvf.data(), qvf.length()), &latex, &o)) return "";
+    while (!latex.empty() && (latex.back() == '\n' || latex.back() == ' ')) latex.pop_back();
+    while (!latex.empty() && (latex.front() == '\n' || latex.front() == ' ')) latex.erase(latex.begin());
+    // The "x" alone: the button's part has no LaTeX form.
+    if (latex == "x" || latex == "{x}") return "";
+    return latex;
+  }
+
+  DialogLog dialogs_;
+  std::unique_ptr<CQuillvaneDoc> doc_;
+  std::map<Press, Result> cache_;
+};
+
+// ---- names of the palette buttons -----------------------------------------
+
+// The button groups of both palettes by their operation; a group the program
+// gains without a name here stops the tool.
+const std::map<std::string, std::string>& group_names() {
+  static const std::map<std::string, std::string> names = {
+      {"cdo_fence", "Fences"},
+      {"cdo_fraction", "Fractions and slashes"},
+      {"cdo_sbspscript", "Subscripts and superscripts"},
+      {"cdo_accent", "Accents and decorations"},
+      {"cdo_negate", "Strike-through and negation"},
+      {"cdo_root", "Roots and long division"},
+      {"cdo_integral", "Integrals"},
+      {"cdo_sum", "Sums"},
+      {"cdo_largeop", "Large operators"},
+      {"cdo_limit", "Under and over scripts"},
+      {"cdo_overbar", "Bars and braces over and under"},
+      {"cdo_overarrow", "Arrows over and under"},
+      {"cdo_longarrow", "Long arrows with labels"},
+      {"cdo_matrix", "Matrices"},
+      {"cdo_box", "Boxes and frames"},
+      {"cdo_space", "Spaces"},
+      {"cdo_phantom", "Struts and phantoms"},
+      {"cdo_align", "Alignment mark"},
+      {"cdo_ugreek", "Greek capitals"},
+      {"cdo_lgreek", "Greek lower case"},
+      {"cdo_arrow", "Arrows"},
+      {"cdo_cup", "Sets and logic"},
+      {"cdo_ncup", "Negated set relations"},
+      {"cdo_leq", "Inequalities"},
+      {"cdo_nleq", "Negated inequalities"},
+      {"cdo_triangle", "Triangles and angles"},
+      {"cdo_dddot", "Dots and ellipses"},
+      {"cdo_doteqdot", "Equalities and likeness"},
+      {"cdo_pm", "Operators"},
+      {"cdo_oplus", "Circled and boxed operators"},
+      {"cdo_therefore", "Quantifiers and letter-like symbols"},
+      {"cdo_etc", "Other symbols"},
+      {"cdo_shap", "Shapes"},
+      {"cdo_mathbb", "Double-struck capitals"},
+      {"cdo_mathcal", "Script capitals"},
+      {"cdo_mathfrak", "Fraktur capitals"},
+  };
+  return names;
+}
+
+std::string group_name(int kind, int group) {
+  const qv::PaletteGroup* g = qv::palette_group(kind, group);
+  if (!g) throw std::runtime_error("no palette group " + std::to_string(kind) + "/" + std::to_string(group));
+  auto it = group_names().find(g->op);
+  if (it == group_names().end()) throw std::runtime_error(std::string("no name for the palette group ") + g->op);
+  return it->second;
+}
+
+// ---- the tables -------------------------------------------------------------
+
+// "Ctrl+Shift+Z" from a menu's key text ("Ctrl+shift+V", "Shift+Ctrl+Alt+T",
+// "Shift+return"): the modifiers in one order, the key's own name.
+std::string normal_key_text(const std::string& text) {
+  bool ctrl = false, shift = false, alt = false;
+  std::string key, part;
+  std::stringstream in(text);
+  std::vector<std::string> parts;
+  while (std::getline(in, part, '+')) parts.push_back(part);
+  // "Ctrl++" would split into an empty last part.
+  if (!text.empty() && text.back() == '+') parts.push_back("+");
+  for (const std::string& p : parts) {
+    std::string lower = p;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "ctrl") ctrl = true;
+    else if (lower == "shift") shift = true;
+    else if (lower == "alt") alt = true;
+    else if (lower == "return" || lower == "enter") key = "Enter";
+    else if (lower == "del") key = "Delete";
+    else if (!p.empty()) key = p;
+  }
+  return std::string(ctrl ? "Ctrl+" : "") + (shift ? "Shift+" : "") + (alt ? "Alt+" : "") + key;
+}
+
+std::string key_text(int vk, bool ctrl, bool shift, bool alt) {
+  std::string name;
+  if (vk >= VK_F1 && vk <= VK_F12) name = "F" + std::to_string(vk - VK_F1 + 1);
+  for (const KeyName& k : all_keys())
+    if (k.vk == vk) name = k.name;
+  if (name.empty()) throw std::runtime_error("no name for the key " + std::to_string(vk));
+  return std::string(ctrl ? "Ctrl+" : "") + (shift ? "Shift+" : "") + (alt ? "Alt+" : "") + name;
+}
+
+struct MenuCommand {
+  std::string path;  // "Edit > Redo"
+  std::vector<std::string> keys;
+};
+
+void walk_menu(const std::vector<qv::MenuEntry>& items, const std::string& prefix, std::vector<int>& order,
+               std::map<int, MenuCommand>& out) {
+  for (const qv::MenuEntry& e : items) {
+    std::string text = qv::plain_menu_text(e.text);
+    while (!text.empty() && text.front() == ' ') text.erase(text.begin());
+    if (text.size() > 3 && text.compare(text.size() - 3, 3, "...") == 0) text.resize(text.size() - 3);
+    const std::string path = prefix.empty() ? text : prefix + " > " + text;
+    if (e.is_popup()) {
+      walk_menu(e.items, path, order, out);
+      continue;
+    }
+    if (e.id == 0) continue;
+    if (!out.count(e.id)) order.push_back(e.id);
+    MenuCommand& c = out[e.id];
+    c.path = path;
+    const size_t tab = e.text.find('\t');
+    if (tab != std::string::npos) c.keys.push_back(normal_key_text(e.text.substr(tab + 1)));
+  }
+}
+
+// Commands with a key but no menu item.
+const std::map<int, std::string>& unlisted_commands() {
+  static const std::map<int, std::string> names = {
+      {qv::ID_ZOOM_PLUS_1, "View > + 1% (zoom)"},
+  };
+  return names;
+}
+
+void menu_table(std::ostream& out) {
+  std::vector<int> order;
+  std::map<int, MenuCommand> commands;
+  walk_menu(qv::main_menu(), "", order, commands);
+  for (const qv::Accelerator& a : qv::accelerator_table()) {
+    if (!commands.count(a.command)) {
+      auto it = unlisted_commands().find(a.command);
+      if (it == unlisted_commands().end())
+        throw std::runtime_error("no menu item or name for the command " + std::to_string(a.command));
+      order.push_back(a.command);
+      commands[a.command].path = it->second;
+    }
+    std::vector<std::string>& keys = commands[a.command].keys;
+    const std::string k = key_text(a.vk, a.ctrl, a.shift, a.alt);
+    if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(k);
+  }
+  out << "| Keys | Command |\n|---|---|\n";
+  for (int id : order) {
+    const MenuCommand& c = commands[id];
+    if (c.keys.empty()) continue;
+    std::string keys;
+    for (const std::string& k : c.keys) keys += (keys.empty() ? "" : ", ") + code(k);
+    out << "| " << cell(keys) << " | " << cell(c.path) << " |\n";
+  }
+}
+
+// The name of a command for a cell: its menu path.
+std::string command_name(int id) {
+  std::vector<int> order;
+  std::map<int, MenuCommand> commands;
+  walk_menu(qv::main_menu(), "", order, commands);
+  auto it = commands.find(id);
+  if (it != commands.end()) return it->second.path;
+  auto u = unlisted_commands().find(id);
+  if (u != unlisted_commands().end()) return u->second;
+  throw std::runtime_error("no name for the command " + std::to_string(id));
+}
+
+// One cell: what a key did (empty when it did nothing).
+std::string describe(const Outcome& o, Describer& d) {
+  if (!o.commands.empty()) return "*" + command_name(o.commands.front()) + "*";
+  if (o.pressed.empty()) return "";
+  const Press& p = o.pressed.front();
+  const Describer::Result& r = d.describe(p);
+  if (!r.inserted && r.dialog.empty()) return "";
+  const int kind = p.kind == 'T' ? qv::kTemplatePaletteKind : qv::kSymbolPaletteKind;
+  std::string where = group_name(kind, p.palette);
+  if (p.variant >= 0 && p.variant < static_cast<int>(qv::kPopupKeyLetters.size()))
+    where += ", button " + code(std::string(1, qv::kPopupKeyLetters[static_cast<size_t>(p.variant)]));
+  if (!r.dialog.empty()) return "opens " + r.dialog + " (" + where + ")";
+  if (r.latex.empty()) return where;
+  return code(r.latex) + " (" + where + ")";
+}
+
+// A table of keys against the four states of Shift and Caps Lock: the
+// columns whose cells all equal another column's are left out.
+struct Column {
+  std::string title;
+  bool shift, caps;
+};
+const Column kColumns[] = {
+    {"key", false, false},
+    {"Shift+key", true, false},
+    {"key with Caps Lock on", false, true},
+    {"Shift+key with Caps Lock on", true, true},
+};
+
+template <class Run>
+void key_grid(std::ostream& out, Describer& d, const std::string& lead, Run run) {
+  struct Row {
+    std::string key;
+    std::string cells[4];
+  };
+  std::vector<Row> rows;
+  for (const KeyName& k : all_keys()) {
+    Row r{code(k.name), {}};
+    bool presses = false;
+    for (int c = 0; c < 4; ++c) {
+      const Outcome o = run(k.vk, kColumns[c].shift, kColumns[c].caps);
+      // A key that presses no button in any state belongs to the menu table.
+      if (o.pressed.empty()) continue;
+      r.cells[c] = describe(o, d);
+      presses = presses || !r.cells[c].empty();
+    }
+    if (!presses) continue;
+    for (int c = 0; c < 4; ++c) {
+      if (!r.cells[c].empty()) continue;
+      r.cells[c] = describe(run(k.vk, kColumns[c].shift, kColumns[c].caps), d);
+    }
+    rows.push_back(r);
+  }
+  std::vector<int> shown;
+  for (int c = 0; c < 4; ++c) {
+    bool same_as_earlier = false;
+    for (int e : shown) {
+      bool same = true;
+      for (const Row& r : rows) same = same && r.cells[c] == r.cells[e];
+      same_as_earlier = same_as_earlier || same;
+    }
+    if (!same_as_earlier) shown.push_back(c);
+  }
+  out << "| Key |";
+  for (int c : shown) out << " " << lead << kColumns[c].title << " |";
+  out << "\n|---|";
+  for (size_t i = 0; i < shown.size(); ++i) out << "---|";
+  out << "\n";
+  for (const Row& r : rows) {
+    out << "| " << cell(r.key) << " |";
+    for (int c : shown) out << " " << cell(r.cells[c]) << " |";
+    out << "\n";
+  }
+}
+
+void vane_table(std::ostream& out, Prober& prober) {
+  out << "| First key | Palette |\n|---|---|\n";
+  for (int kind = 0; kind < qv::kPaletteKinds; ++kind) {
+    const auto* groups = qv::palette_groups(kind);
+    for (int g = 0; g < qv::kPaletteGroups; ++g) {
+      const qv::PaletteGroup& group = (*groups)[static_cast<size_t>(g)];
+      // The letter on the button must be the key that opens it: the Vane
+      // key held with the letter, then the first item's key.
+      const int vk = group.key;
+      key_state app;
+      app.app = true;
+      const Outcome o = prober.press({{vk, app}, {'1', key_state{}}});
+      const Press want{kind == qv::kTemplatePaletteKind ? 'T' : 'S', g, 0};
+      if (o.pressed.size() != 1 || !(o.pressed.front() == want))
+        throw std::runtime_error(std::string("the Vane key letter ") + group.key + " does not open its palette");
+      out << "| " << code(std::string(1, group.key)) << " | "
+          << (kind == qv::kTemplatePaletteKind ? "Template" : "Symbol") << " palette: " << group_name(kind, g)
+          << " |\n";
+    }
+  }
+}
+
+std::string make_tables() {
+  Prober prober;
+  Describer d;
+  std::ostringstream out;
+  out << kBegin << "\n\n";
+  out << "#### Keys of the menus\n\n";
+  menu_table(out);
+  out << "\n#### Ctrl keys that insert templates and symbols\n\n"
+         "A key that a menu command takes first shows that command in italics.\n\n";
+  key_grid(out, d, "Ctrl+", [&](int vk, bool shift, bool caps) {
+    return prober.press({{vk, mods(true, shift, caps)}});
+  });
+  const struct {
+    int prefix;
+    const char* title;
+  } prefixes[] = {{'T', "Templates after Ctrl+T"}, {'K', "Symbols and spaces after Ctrl+K"},
+                  {'G', "Greek letters after Ctrl+G"}};
+  for (const auto& p : prefixes) {
+    out << "\n#### " << p.title << "\n\n";
+    key_grid(out, d, "", [&](int vk, bool shift, bool caps) {
+      return prober.press({{p.prefix, mods(true, false, caps)}, {vk, mods(false, shift, caps)}});
+    });
+  }
+  out << "\n#### The Vane key\n\n"
+         "Hold the Vane key (the Menu key) and press the palette's letter, then press the letter the\n"
+         "opened palette shows on the button you want (`1` to `9`, `0`, then `A` to `Z`, row by row).\n\n";
+  vane_table(out, prober);
+  out << "\n" << kEnd << "\n";
+  return out.str();
+}
+
+// ---- the file -------------------------------------------------------------
+
+bool read_file(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return true;
+}
+
+// The block of `text` from the kBegin line to the end of the kEnd line.
+bool find_block(const std::string& text, size_t& from, size_t& to) {
+  from = text.find(kBegin);
+  if (from == std::string::npos) return false;
+  const size_t end = text.find(kEnd, from);
+  if (end == std::string::npos) return false;
+  to = end + std::string(kEnd).size();
+  if (to < text.size() && text[to] == '\n') ++to;
+  return true;
+}
+
+// The first line where a and b differ, for the failure message.
+std::string first_difference(const std::string& a, const std::string& b) {
+  std::istringstream x(a), y(b);
+  std::string lx, ly;
+  for (int line = 1;; ++line) {
+    const bool gx = static_cast<bool>(std::getline(x, lx));
+    const bool gy = static_cast<bool>(std::getline(y, ly));
+    if (!gx && !gy) return "";
+    if (!gx || !gy || lx != ly)
+      return "line " + std::to_string(line) + " of the block:\n  committed: " + (gx ? lx : "(end)") +
+             "\n  now:       " + (gy ? ly : "(end)");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (argc > 3 || (!mode.empty() && mode != "--check" && mode != "--update") || (!mode.empty() && argc != 3)) {
+    std::cerr << "usage: qv_keytables [--check FILE | --update FILE]\n";
+    return 2;
+  }
+  // Quiet, with the program's defaults and fonts, and no user files.
+  qv::RecordingHost host;
+  qv::set_host(&host);
+  qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
+  qv::LoadAppSettings();
+  qv::set_style_sets_folder_hook([] { return std::string(); });
+  qv::set_font_available_hook([](const std::string&) { return true; });
+  if (!qv::install_program_fonts(qv::FontSources::Bundled)) {
+    std::cerr << "qv_keytables: the bundled fonts did not load\n";
+    return 2;
+  }
+  std::string tables;
+  try {
+    tables = make_tables();
+  } catch (const std::exception& e) {
+    std::cerr << "qv_keytables: " << e.what() << "\n";
+    return 2;
+  }
+  if (mode.empty()) {
+    std::cout << tables;
+    return 0;
+  }
+  const std::string path = argv[2];
+  std::string text;
+  size_t from = 0, to = 0;
+  if (!read_file(path, text) || !find_block(text, from, to)) {
+    std::cerr << "qv_keytables: " << path << " has no block between\n  " << kBegin << "\nand\n  " << kEnd << "\n";
+    return 2;
+  }
+  const std::string committed = text.substr(from, to - from);
+  if (mode == "--check") {
+    if (committed == tables) return 0;
+    std::cerr << path << ": the key tables differ from what the program's key tables give now ("
+              << first_difference(committed, tables) << ").\nRun: qv_keytables --update " << path << "\n";
+    return 1;
+  }
+  if (committed == tables) return 0;
+  text.replace(from, to - from, tables);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return out ? 0 : 2;
+}
