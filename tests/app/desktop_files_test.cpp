@@ -1,6 +1,7 @@
 // Shell registration: the desktop entry passes desktop-file-validate, and
 // the file types, installed into a fresh MIME database, map ".qvf" and
-// ".qvc"; a CMake install puts both where the desktop looks for them.
+// ".qvc"; a CMake install puts both where the desktop looks for them, and
+// the program's fonts where fontconfig finds them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -59,6 +60,38 @@ TEST(DesktopFiles, MimeDatabaseMapsBothExtensions) {
   EXPECT_NE(entry.find("application/x-quillvane-equation;"), std::string::npos);
   EXPECT_NE(entry.find("application/x-quillvane-clip;"), std::string::npos);
   fs::remove_all(db);
+}
+
+// `cmake --install build --prefix ~/.local` puts the program's own faces
+// into ~/.local/share/fonts, which fontconfig reads for that user (other
+// programs then draw exported SVG and EPS files in them); the Liberation
+// faces are Debian's and stay out.
+TEST(DesktopFiles, InstalledFontsAreFoundByFontconfig) {
+  need("fc-list");
+  const fs::path build = fs::path(QV_TEST_OUT).parent_path();
+  const fs::path home = fs::temp_directory_path() / ("qvfonts-" + std::to_string(getpid()));
+  fs::remove_all(home);
+  fs::create_directories(home);
+  const std::string install = "cmake --install '" + build.string() + "' --prefix '" + (home / ".local").string() +
+                              "' --component fonts >/dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0) << install;
+  const fs::path dir = home / ".local/share/fonts/truetype/quillvane";
+  EXPECT_TRUE(fs::exists(dir / "QVCenturyNew.ttf"));
+  EXPECT_TRUE(fs::exists(dir / "licenses"));
+  EXPECT_FALSE(fs::exists(dir / "LiberationSerif-Regular.ttf"));
+  // fontconfig as that user sees it: the default configuration, a cache of
+  // its own.
+  const std::string list = "env -u XDG_DATA_HOME -u FONTCONFIG_FILE -u FONTCONFIG_PATH HOME='" + home.string() +
+                           "' XDG_CACHE_HOME='" + (home / ".cache").string() + "' fc-list : family file";
+  FILE* p = popen(list.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  EXPECT_EQ(pclose(p), 0);
+  for (const char* face : {"QVCenturyNew.ttf: QVCenturyNew", "QVBinary.ttf: QVBinary", "ZIvCentury.ttf: ZIv Century"})
+    EXPECT_NE(out.find(dir.string() + "/" + face), std::string::npos) << face << " not listed:\n" << out;
+  fs::remove_all(home);
 }
 
 }  // namespace
