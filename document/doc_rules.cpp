@@ -40,7 +40,10 @@ ceq* find_ids(const ceqn_editor& e, std::initializer_list<int32_t> ids) {
 const cinfo_align* align_of(const ceq* t) { return t ? node_info<cinfo_align>(t) : nullptr; }
 
 bool is_cell_line(const ceq* n) {
-  if (!n || n->kind != kNodeBox || !n->parent || n->parent->kind != kNodeRowbox) return false;
+  // A line of a cell that holds several lines stands for its cell.
+  if (n && n->kind == kNodeBox && n->parent && n->parent->kind == kNodeMultibox) n = n->parent;
+  if (!n || (n->kind != kNodeBox && n->kind != kNodeMultibox) || !n->parent || n->parent->kind != kNodeRowbox)
+    return false;
   const int32_t matrix = kTemplateMatrix;
   return find_template_ancestor(n->parent, &matrix, 1) != nullptr;
 }

@@ -23,6 +23,18 @@ ceq* nth_child(ceq* parent, int32_t i) {
   return c;
 }
 
+// A cell of a matrix column: a box, or a multi-line box once Return was
+// pressed in it.
+bool is_cell(const ceq* n) {
+  return n && (n->kind == kNodeBox || n->kind == kNodeMultibox) && n->parent && n->parent->kind == kNodeRowbox;
+}
+
+// Where the caret goes in a cell: the cell itself, or the first line of a
+// multi-line cell (the caret always stands in a plain box).
+ceq* caret_box_of_cell(ceq* cell) {
+  return cell && cell->kind == kNodeMultibox ? cell->child : cell;
+}
+
 // Records between rows (or columns) after one was added at `at`: those from
 // `at` on move up, and every rule across the other direction that reaches
 // `at` grows.
@@ -72,7 +84,7 @@ bool caction_matrix_edit::locate() {
   auto* mx = node_info<cinfo_matrix>(m);
   if (!mx) return false;
   ceq* cell = editor->caret_box;
-  while (cell && !(cell->kind == kNodeBox && cell->parent && cell->parent->kind == kNodeRowbox)) cell = cell->parent;
+  while (cell && !is_cell(cell)) cell = cell->parent;
   if (!cell) return false;
   int32_t i = 0;
   for (ceq* col = m->child; col && i < mx->columns; col = col->next, ++i) {
@@ -112,7 +124,7 @@ void caction_matrix_edit::remove_part() {
 }
 
 void caction_matrix_edit::caret_to_cell(int32_t col, int32_t r, bool first_child) {
-  ceq* cell = nth_child(nth_child(matrix, col), r);
+  ceq* cell = caret_box_of_cell(nth_child(nth_child(matrix, col), r));
   if (!cell) return;
   editor->clear_selection();
   editor->caret_box = cell;
@@ -254,7 +266,7 @@ bool caction_matrix_change::execute_at(ceq* old_matrix, ceq* new_matrix) {
     }
   }
   editor->clear_selection();
-  editor->caret_box = new_matrix->child->child;
+  editor->caret_box = caret_box_of_cell(new_matrix->child->child);
   editor->caret_node = editor->caret_box ? editor->caret_box->child : nullptr;
   ceqn::change_flags_deep(editor->root, kCeqLaidOut | kCeqDrawn, false);
   editor->invalidate_upward(new_matrix);

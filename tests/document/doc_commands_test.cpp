@@ -125,6 +125,15 @@ TEST_F(Commands, MatrixRowsAndCellCommandsNeedAMatrix) {
   EXPECT_EQ(node_info<cinfo_matrix>(at({1}))->rows, 3);
   doc->run(ID_EDIT_UNDO);
   EXPECT_EQ(node_info<cinfo_matrix>(at({1}))->rows, 2);
+
+  // A cell that holds two lines: the commands work from either line.
+  load("\\B{\\T(47,2,2,0,0){\\R(0,0){\\M(0,0){\\B{\\C(a)}\\B{\\C(A)}}\\B{\\C(c)}}\\R(0,0){\\B{\\C(b)}\\B{\\C(d)}}}}");
+  caret(at({0, 0, 0, 1}), 0);
+  for (int id : {ID_MATRIX_DELETE_ROW, ID_MATRIX_ROW_ABOVE, ID_MATRIX_COLUMN_RIGHT})
+    EXPECT_TRUE(state(id).enabled) << id;
+  doc->run(ID_MATRIX_COLUMN_RIGHT);
+  EXPECT_EQ(undos(), 1);
+  EXPECT_EQ(node_info<cinfo_matrix>(at({0}))->columns, 3);
 }
 
 TEST_F(Commands, FenceHeightStepsStopAtTheirLimitsAndTheResetShowsTheStep) {

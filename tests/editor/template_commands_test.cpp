@@ -307,6 +307,103 @@ TEST_F(Matrix, LimitsBeepAndChangeNothing) {
   EXPECT_FALSE(ed->matrix_insert(kMatrixColumn, 0));  // not in a cell
 }
 
+// Every matrix command with the caret at the end of cell (0, 0), in a
+// matrix of one-line cells and in one whose cells hold two lines (Return
+// pressed in them). The caret must land in a plain box of the tree (the
+// first line of a two-line cell), a character typed there must survive a
+// save and a read, and undo and redo give back the texts before and
+// after, lines included.
+struct MatrixCase {
+  const char* name;
+  bool (*run)(ceqn_editor& ed);
+  int caret_column, caret_row;  // the cell the caret lands in
+};
+
+const MatrixCase kMatrixCases[] = {
+    {"row above", [](ceqn_editor& ed) { return ed.matrix_insert(kMatrixRow, 1); }, 0, 0},
+    {"row below", [](ceqn_editor& ed) { return ed.matrix_insert(kMatrixRow, 0); }, 0, 1},
+    {"column left", [](ceqn_editor& ed) { return ed.matrix_insert(kMatrixColumn, 1); }, 0, 0},
+    {"column right", [](ceqn_editor& ed) { return ed.matrix_insert(kMatrixColumn, 0); }, 1, 0},
+    {"delete row", [](ceqn_editor& ed) { return ed.matrix_delete(kMatrixRow); }, 0, 0},
+    {"delete column", [](ceqn_editor& ed) { return ed.matrix_delete(kMatrixColumn); }, 0, 0},
+    {"change same size",
+     [](ceqn_editor& ed) {
+       MatrixSettings s;
+       s.rows = s.columns = 2;
+       return ed.matrix_change(nth(ed.root, 0), &s);
+     },
+     0, 0},
+    {"change larger",
+     [](ceqn_editor& ed) {
+       MatrixSettings s;
+       s.rows = s.columns = 3;
+       return ed.matrix_change(nth(ed.root, 0), &s);
+     },
+     0, 0},
+};
+
+class MatrixCells : public Matrix, public ::testing::WithParamInterface<std::tuple<MatrixCase, bool>> {
+ protected:
+  // Cell text: one line "a", or two lines "a" and "A".
+  static std::string cell_text(char c, bool two_lines) {
+    const std::string line = std::string("\\B{\\C(") + c + ")}";
+    if (!two_lines) return line;
+    return "\\M(0,0){" + line + "\\B{\\C(" + char(c - 'a' + 'A') + ")}}";
+  }
+  void check_caret() {
+    ASSERT_FALSE(ed->block_mode);
+    ASSERT_NE(ed->caret_box, nullptr);
+    EXPECT_EQ(ed->caret_box->kind, kNodeBox);
+    const ceq* top = ed->caret_box;
+    while (top->parent) top = top->parent;
+    EXPECT_EQ(top, ed->root);
+    if (ed->caret_node) EXPECT_EQ(ed->caret_node->parent, ed->caret_box);
+  }
+};
+
+TEST_P(MatrixCells, CaretLandsInABoxAndUndoGivesBackEveryLine) {
+  const auto& [c, two_lines] = GetParam();
+  start("\\B{\\T(47,2,2,0,0){\\R(0,0){" + cell_text('a', two_lines) + cell_text('c', two_lines) + "}\\R(0,0){" +
+        cell_text('b', two_lines) + cell_text('d', two_lines) + "}}}");
+  ceq* first = cell(0, 0);
+  ceq* line = two_lines ? nth(first, 1) : first;
+  caret(line, line->child);
+  const std::string before = text();
+
+  ASSERT_TRUE(c.run(*ed)) << c.name;
+  check_caret();
+  ceq* target = cell(c.caret_column, c.caret_row);
+  EXPECT_EQ(ed->caret_box, target->kind == kNodeMultibox ? target->child : target);
+  const std::string after = text();
+
+  ed->type_char('z');
+  const std::string typed = text();
+  EXPECT_NE(tree().find('z'), std::string::npos) << tree();
+  ceq* reread = read_tree(typed);
+  ASSERT_NE(reread, nullptr);
+  EXPECT_EQ(dump(reread), dump(ed->root));
+  delete_node_tree(reread);
+
+  ASSERT_TRUE(ed->action_mgr.undo());
+  EXPECT_EQ(text(), after);
+  ASSERT_TRUE(ed->action_mgr.undo());
+  EXPECT_EQ(text(), before);
+  check_caret();
+  ASSERT_TRUE(ed->action_mgr.redo());
+  EXPECT_EQ(text(), after);
+  check_caret();
+  ASSERT_TRUE(ed->action_mgr.redo());
+  EXPECT_EQ(text(), typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, MatrixCells, ::testing::Combine(::testing::ValuesIn(kMatrixCases), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<MatrixCase, bool>>& i) {
+                           std::string n = std::get<0>(i.param).name;
+                           for (char& ch : n)
+                             if (ch == ' ') ch = '_';
+                           return n + (std::get<1>(i.param) ? "_two_lines" : "_one_line");
+                         });
+
 // ---------------------------------------------------------------------------
 // Template change
 
