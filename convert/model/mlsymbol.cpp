@@ -183,4 +183,16 @@ std::string CMlUnicode::Plain() {
 
 std::string CMlUnicode::GenerateAsciiMath(const CMlAsciiMathExportOptions*) { return Plain(); }
 std::string CMlUnicode::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) { return Plain(); }
-std::string CMlUnicode::GenerateSpeech(const CMlSpeechExportOptions*) { return Plain(); }
+// A character is spoken as the symbol of the same character, or as itself
+// when the code page has it, so that the speech reader reads it back; only
+// what has neither falls back to the plain text.
+std::string CMlUnicode::GenerateSpeech(const CMlSpeechExportOptions* o) {
+  constexpr int kWindows = 0, kNewestVersion = 832;
+  const int symbol = LookupUnicodeSymbol(code_point_);
+  if (symbol >= 0) {
+    const std::string words = GetSymbolSpeech(symbol, GetSpeechSeparator(o));
+    if (words != "?") return PadSpeechWords(words, o, 0);
+  }
+  if (const int byte = GetPlatformCharCode(code_point_, kWindows, kNewestVersion)) return std::string(1, static_cast<char>(byte));
+  return Plain();
+}

@@ -38,6 +38,7 @@
 // Entries of the style table (QVF style indexes).
 enum {
   kMlDefaultStyle = 0,    // symbols and other characters
+  kMlFunctionStyle = 1,   // function names
   kMlVariableStyle = 2,   // letters
   kMlLowerGreekStyle = 3,
   kMlUpperGreekStyle = 4,

@@ -540,6 +540,20 @@ TEST_F(TextFormats, FileOpenChoosesTheTextReaders) {
   EXPECT_EQ(filter9().rfind("*.xml", 0), 0u);
 }
 
+TEST_F(TextFormats, SpeechTextOfFunctionParenthesesInAFenceOpensBack) {
+  // The parentheses of ln(x) inside a fence are spoken like the fence's own.
+  const std::string latex = file("ln.tex");
+  write_all(latex, std::string("$\\left(\\ln(x)\\right)$"));
+  auto from_latex = reopen(latex);
+  const std::string spoken = file("ln.mathtxt");
+  ASSERT_TRUE(from_latex->ExportSpeechText(spoken));
+  auto back = reopen(spoken);
+  EXPECT_NE(qvf_of(*back).find("\\T(0,3){\\B{"), std::string::npos) << qvf_of(*back);
+  const std::string again = file("ln-again.mathtxt");
+  ASSERT_TRUE(back->ExportSpeechText(again));
+  EXPECT_EQ(read_all(again), read_all(spoken));
+}
+
 TEST_F(TextFormats, DefaultSettingsFileIsWhatNewDocumentsLoad) {
   const std::string folder = tmp + "/styles/";
   std::filesystem::create_directories(folder);

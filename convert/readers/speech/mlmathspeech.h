@@ -63,6 +63,7 @@ struct SpeechToken {
   int modifier = 0;     // kSpeechModifier: the modifier's value
   int symbol_id = -1;   // kSpeechSymbol
   std::string text;     // kSpeechCharacter: the character or function name
+  bool function = false;  // kSpeechCharacter: text is a function name
   CMlAttribute attribute;  // the style in force, changed by style words
 };
 

@@ -116,20 +116,17 @@ bool CMlMathSpeech::ReadFence(const std::string& text, size_t* pos, const Speech
     }
     int row = rights.Find(text, *pos, false, &length);
     if (row >= 0) {
-      *pos += length;
-      right = row;
-      MlSkipBlanks(text, *pos);
-      if (*pos >= text.size()) break;
-      if (SpeechStartsWith(text, *pos, "close")) {
-        *pos += 5;
+      // The closing delimiter is the one the fence's end follows; words of
+      // a delimiter with more after them are a character of the body (the
+      // parentheses of "ln(x)" inside a fence are spoken alike).
+      size_t after = *pos + length;
+      MlSkipBlanks(text, after);
+      if (after >= text.size() || SpeechStartsWith(text, after, "close") || text[after] == ',') {
+        right = row;
+        *pos = after;
+        if (*pos < text.size()) *pos += text[*pos] == ',' ? 1 : 5;
         break;
       }
-      if (text[*pos] == ',') {
-        *pos += 1;
-        break;
-      }
-      SetError(kMlNotMathSpeech, "CMlMathSpeech::ReadFence");
-      return false;
     }
     if (text[*pos] == ',') {
       *pos += 1;

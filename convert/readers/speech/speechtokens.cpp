@@ -120,10 +120,15 @@ CMlMathSpeech::TokenResult CMlMathSpeech::GetNextElement(const std::string& text
   }
   int at = static_cast<int>(p);
   std::string key = LookupCharBySpeech(text, &at);
-  if (key.empty()) key = LookupFunctionNameBySpeech(text, &at);
+  bool function = false;
+  if (key.empty()) {
+    key = LookupFunctionNameBySpeech(text, &at);
+    function = !key.empty();
+  }
   if (!key.empty()) {
     token->kind = kSpeechCharacter;
     token->text = key;
+    token->function = function;
     *pos = static_cast<size_t>(at);
     return kTokenRead;
   }
@@ -142,8 +147,10 @@ CMlMathSpeech::TokenResult CMlMathSpeech::GetNextElement(const std::string& text
     *pos = p;
     return kTokenNone;
   }
+  // Any character of the upper half stands for itself: the writer speaks a
+  // character it has no words for as the character.
   unsigned char c = static_cast<unsigned char>(text[p]);
-  if ((c >= 0x21 && c <= 0x7E) || (c > 0x7E && MlIsLetter(c))) {
+  if ((c >= 0x21 && c <= 0x7E) || c >= 0x80) {
     if (capital && c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
     token->kind = kSpeechCharacter;
     token->text = std::string(1, static_cast<char>(c));
@@ -151,8 +158,8 @@ CMlMathSpeech::TokenResult CMlMathSpeech::GetNextElement(const std::string& text
     *pos = p + 1;
     return kTokenRead;
   }
-  // A byte of the upper half that is no letter of the code page: only a
-  // speech file brings one, and no word says it.
+  // Blanks and control characters were skipped above, so no byte is left
+  // that no token takes; kept for safety.
   *pos = p;
   SetError(kMlNotMathSpeech, "CMlMathSpeech::GetNextElement");
   return kTokenFailed;
@@ -229,7 +236,17 @@ bool CMlMathSpeech::ReadSymbol(const SpeechToken& token, CMlTemplate* parent) {
 }
 
 bool CMlMathSpeech::ReadCharacter(const SpeechToken& token, CMlTemplate* parent) {
-  return CreateCharacter(token.text, token.attribute, parent);
+  if (!token.function) return CreateCharacter(token.text, token.attribute, parent);
+  // A function word gives the function's name in the Function style, so
+  // that a name the equation's own list lacks ("csch") stays one name.
+  auto* c = new CMlCharacter(token.text, false, 0);
+  parent->AddChild(c);
+  CMlAttribute a = MakeCharacterAttribute(token.text, token.attribute);
+  a.style_id = kMlFunctionStyle;
+  a.style_bits = frame_.Style(kMlFunctionStyle).style_bits;
+  a.explicit_ = true;
+  c->SetAttribute(a);
+  return true;
 }
 
 bool CMlMathSpeech::ReadSpace(CMlTemplate* parent) {

@@ -113,6 +113,12 @@ const TreeCase kTrees[] = {
     {"open left parenthesis x close right parenthesis",
      "Fence 1 open=3 close=4\n  Box\n    Character \"x\"\nCharacter \")\"\n"},
     {"open left bracket x left bracket", "Fence 0 open=5 close=5\n  Box\n    Character \"x\"\n"},
+    // Delimiter words with more after them are characters of the body.
+    {"open left parenthesis natural logarithm left parenthesis x right parenthesis right parenthesis",
+     "Fence 0 open=3 close=4\n  Box\n    Character \"ln\"\n    Character \"(\"\n    Character \"x\"\n"
+     "    Character \")\"\n"},
+    {"open left parenthesis x right parenthesis y",
+     "Fence 1 open=3 close=4\n  Box\n    Character \"x\"\n    Character \")\"\n    Character \"y\"\n"},
     // Words for characters, symbols and functions.
     {"number sign", "Character \"#\"\n"},
     {"a less than b", "Character \"a\"\nSymbol 574\nCharacter \"b\"\n"},
@@ -176,10 +182,14 @@ TEST(SpeechReader, PastedTextIsChecked) {
   Read accented = ReadSpeech("\xE9 plus x");
   EXPECT_TRUE(accented.ok);
   EXPECT_EQ(accented.tree, "Character \"\\xE9\"\nSymbol 378\nCharacter \"x\"\n");
-  // Any other byte no word says is refused where it stands.
-  Read euro = ReadSpeech("\x80 y", true);
+  // Any other byte of the upper half: pasted text is refused, a speech file
+  // (where the writer puts the characters it has no words for) reads it.
+  Read euro = ReadSpeech("\x80 y");
   EXPECT_FALSE(euro.ok);
-  EXPECT_EQ(euro.place, "CMlMathSpeech::GetNextElement");
+  EXPECT_EQ(euro.place, "CMlMathSpeech::ReadTop");
+  euro = ReadSpeech("\x80 y", true);
+  EXPECT_TRUE(euro.ok);
+  EXPECT_EQ(euro.tree, "Character \"\\x80\"\nCharacter \"y\"\n");
 }
 
 TEST(SpeechReader, FailuresNameTheirPlace) {
@@ -193,7 +203,6 @@ TEST(SpeechReader, FailuresNameTheirPlace) {
       {"root index 3", "CMlMathSpeech::ReadRoot"},
       {"root index 3 root", "CMlMathSpeech::ReadRoot"},
       {"open x close y", "CMlMathSpeech::ReadFence"},
-      {"open left parenthesis x right parenthesis y", "CMlMathSpeech::ReadFence"},
       {"table two by 2 row 1 column 1 a column 2 b row 2 column 1 c column 2 d", "CMlMathSpeech::ReadTable"},
       {"table 2 by 2 x", "CMlMathSpeech::ReadTable"},
       {"table 2 by 0 row 1 x", "CMlMathSpeech::ReadTable"},

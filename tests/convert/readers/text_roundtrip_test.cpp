@@ -6,6 +6,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -18,17 +19,22 @@
 
 namespace {
 
+// The QVF corpus and the template fixtures, as paths below the test data.
 std::vector<std::string> CorpusNames() {
-  std::string folder = std::string(QV_TEST_DATA) + "/qvf";
   std::vector<std::string> names;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n.size() > 4 && n.compare(n.size() - 4, 4, ".qvf") == 0) names.push_back(n);
+  for (const char* sub : {"qvf", "templates"}) {
+    std::string folder = std::string(QV_TEST_DATA) + "/" + sub;
+    std::vector<std::string> here;
+    if (DIR* d = opendir(folder.c_str())) {
+      while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".qvf") == 0) here.push_back(std::string(sub) + "/" + n);
+      }
+      closedir(d);
     }
-    closedir(d);
+    std::sort(here.begin(), here.end());
+    names.insert(names.end(), here.begin(), here.end());
   }
-  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -55,8 +61,10 @@ bool WriteSpeechEnds(const std::string& qvf, std::string* text) {
   o.all_end_clause = 1;
   return ConvertQvfToSpeech(qvf, text, &o);
 }
+// As File Open reads a speech-text file.
 bool ReadSpeech(const std::string& text, std::string* qvf) {
   CMlImportOptions o;
+  o.speech_flag = 1;
   return ConvertSpeechToQvf(text, qvf, &o);
 }
 
@@ -67,24 +75,24 @@ struct LeftOut {
 
 // What AsciiMath cannot carry, and so comes back otherwise.
 const LeftOut kAsciiMathLeftOut[] = {
-    {"kw_A.qvf", "a prime accent is written \"'\", which reads as the prime symbol"},
-    {"kw_HF.qvf", "a fill is not written; the characters around it then make one run"},
-    {"kw_M.qvf", "the lines of an equation are written on one line"},
-    {"kw_SP.qvf", "a space of an unknown kind is not written"},
-    {"kw_W.qvf", "double-byte characters: AsciiMath text is ASCII"},
-    {"kw_align.qvf", "lines and alignment marks"},
-    {"settings_compact.qvf", "colours: the characters then make one run"},
-    {"settings_long.qvf", "colours"},
-    {"template_18.qvf", "scripts before a base read as scripts after an empty base"},
-    {"template_19.qvf", "scripts before a base"},
-    {"template_20.qvf", "scripts before a base"},
-    {"template_50.qvf", "a prime accent"},
+    {"qvf/kw_A.qvf", "a prime accent is written \"'\", which reads as the prime symbol"},
+    {"qvf/kw_HF.qvf", "a fill is not written; the characters around it then make one run"},
+    {"qvf/kw_M.qvf", "the lines of an equation are written on one line"},
+    {"qvf/kw_SP.qvf", "a space of an unknown kind is not written"},
+    {"qvf/kw_W.qvf", "double-byte characters: AsciiMath text is ASCII"},
+    {"qvf/kw_align.qvf", "lines and alignment marks"},
+    {"qvf/settings_compact.qvf", "colours: the characters then make one run"},
+    {"qvf/settings_long.qvf", "colours"},
+    {"qvf/template_18.qvf", "scripts before a base read as scripts after an empty base"},
+    {"qvf/template_19.qvf", "scripts before a base"},
+    {"qvf/template_20.qvf", "scripts before a base"},
+    {"qvf/template_50.qvf", "a prime accent"},
 };
 
 // What speech text cannot carry, with either option set.
 const LeftOut kSpeechLeftOut[] = {
-    {"kw_C.qvf", "style words style one character: \"bold left parenthesis\" is a bold l and more letters"},
-    {"kw_W.qvf", "double-byte characters are no words"},
+    {"qvf/kw_C.qvf", "style words style one character: \"bold left parenthesis\" is a bold l and more letters"},
+    {"qvf/kw_W.qvf", "double-byte characters are no words"},
 };
 
 // Every corpus equation whose text the writer gives goes through the reader
@@ -95,7 +103,7 @@ void CheckRoundTrips(const Target& t, const LeftOut* left_out, size_t left_out_c
   for (size_t i = 0; i < left_out_count; ++i) expected.push_back(left_out[i].name);
   int written = 0;
   for (const std::string& name : CorpusNames()) {
-    std::string qvf = ReadFileBytes(std::string(QV_TEST_DATA) + "/qvf/" + name);
+    std::string qvf = ReadFileBytes(std::string(QV_TEST_DATA) + "/" + name);
     std::string first;
     // An equation the writer cannot express gives no text (with its
     // warning).
@@ -130,4 +138,45 @@ TEST(TextRoundTrip, AsciiMathOfTheCorpusComesBack) {
 TEST(TextRoundTrip, SpeechOfTheCorpusComesBack) {
   CheckRoundTrips({"speech", WriteSpeech, ReadSpeech}, kSpeechLeftOut, std::size(kSpeechLeftOut));
   CheckRoundTrips({"speech with end clauses", WriteSpeechEnds, ReadSpeech}, kSpeechLeftOut, std::size(kSpeechLeftOut));
+}
+
+// Every word the speech writer speaks, the speech reader reads: each symbol
+// of the character table, each character and each function name, between
+// two letters, is written, read back and written again unchanged.
+TEST(TextRoundTrip, EverySpokenWordReadsBack) {
+  const std::string document = ReadFileBytes(std::string(QV_TEST_DATA) + "/qvf/kw_B.qvf");
+  const std::string head = document.substr(0, document.find("\\CONTENT"));
+  ASSERT_FALSE(head.empty());
+  auto escaped = [](unsigned char c) {
+    std::string s;
+    if (std::strchr("(),[\\]{}", c)) s += '\\';
+    return s + static_cast<char>(c);
+  };
+  std::vector<std::string> bodies;
+  for (int id = 0; id < 716; ++id) bodies.push_back("\\S(" + std::to_string(id) + ")");
+  for (int c = 0x21; c <= 0xFF; ++c)
+    if (c != 0x7F && c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 && c != 0x9D) bodies.push_back("\\C(" + escaped(c) + ")");
+  for (const char* f : {"sin", "cos", "tan", "sinh", "cosh", "tanh", "cot", "coth", "csc", "csch", "sec", "sech", "exp",
+                        "grad", "det", "lim", "ln", "log", "max", "min"})
+    bodies.push_back(std::string("\\C[,,,1](") + f + ")");
+  int spoken = 0;
+  for (const std::string& body : bodies) {
+    // As the editor keeps it: characters of the upper half become Unicode
+    // elements, "+" and "=" symbols.
+    const std::string qvf = AsDocumentQvf(head + "\\CONTENT{\\B{\\C(a)" + body + "\\C(b)}}");
+    ASSERT_FALSE(qvf.empty()) << body;
+    std::string first;
+    CMlSpeechExportOptions o;
+    if (!ConvertQvfToSpeech(qvf, &first, &o) || first.empty()) continue;
+    ++spoken;
+    std::string back, second;
+    CMlImportOptions in;
+    in.speech_flag = 1;
+    const bool read = ConvertSpeechToQvf(first, &back, &in);
+    EXPECT_TRUE(read) << body << ": " << first << " " << CMlError::GetInstance()->GetWhere();
+    if (!read) continue;
+    ASSERT_TRUE(ConvertQvfToSpeech(AsDocumentQvf(back), &second, &o)) << body;
+    EXPECT_EQ(second, first) << body;
+  }
+  EXPECT_GT(spoken, 900);
 }
