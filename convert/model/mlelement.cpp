@@ -717,11 +717,15 @@ std::string CMlTopEquation::GenerateSpeech(const CMlSpeechExportOptions* o) {
   if (!o || o->all_end_clause == 0) {
     while (!out.empty() && out.back() == ',') out.pop_back();
   } else if (o->end_clause == 0) {
+    // The final end clause ("end fraction") goes. Its words are joined by
+    // the separator, so with the blank separator the words after "end" are
+    // looked at, not the blank that joins them to it.
     std::string sep = GetSpeechSeparator(o);
     size_t p = out.rfind("end");
     if (p != std::string::npos && p >= 2 && out[p - 1] == ' ' && out.compare(p + 3, sep.size(), sep) == 0 &&
-        p + 3 + sep.size() < out.size() && out.find(' ', p + 3) == std::string::npos) {
-      out = out.substr(0, p - 1);
+        p + 3 + sep.size() < out.size()) {
+      const std::string rest = out.substr(p + 3 + sep.size());
+      if (rest.find(' ') == std::string::npos || rest == "vertical division") out = out.substr(0, p - 1);
     }
   }
   return out;

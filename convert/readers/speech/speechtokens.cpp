@@ -89,6 +89,13 @@ CMlMathSpeech::TokenResult CMlMathSpeech::GetNextElement(const std::string& text
   size_t length = 0;
   // Modifiers need no blank after them ("degrees" is "degree" and s).
   int row = modifiers.Find(text, p, false, &length);
+  // "over bar" closed by "end over" is the word "over" with its accent word
+  // ("a over bar end over" sets a bar over a), not the modifier.
+  if (row >= 0 && std::strncmp(kModifierWords[row].word, "over ", 5) == 0) {
+    size_t after = p + length;
+    MlSkipBlanks(text, after);
+    if (SpeechStartsWith(text, after, "end over")) row = -1;
+  }
   if (row >= 0 && !(kModifierWords[row].value == kSquared && compounds.Find(text, p, false, nullptr) >= 0)) {
     token->kind = kSpeechModifier;
     token->modifier = kModifierWords[row].value;

@@ -312,8 +312,9 @@ TEST(QvfText, TemplateAndMatrixReadingForText) {
 
 TEST(QvfText, SpeechEndToEnd) {
   auto speak = [](const std::string& content, short by_word = 0, short by_number = 0, short all_end = 0,
-                  short dash = 0) {
+                  short dash = 0, short end = 0) {
     CMlSpeechExportOptions o;
+    o.end_clause = end;
     o.read_by_word = by_word;
     o.read_by_whole_number = by_number;
     o.all_end_clause = all_end;
@@ -332,6 +333,12 @@ TEST(QvfText, SpeechEndToEnd) {
   EXPECT_EQ(speak("\\B{\\T(11){\\B{\\C(x)}\\V(0)}\\C(y)}", 0, 0, 1, 1), "squareroot x end-squareroot y");
   EXPECT_EQ(speak("\\B{\\T(47,2,2,0,1){\\R(1,0){\\B{\\C(a)}\\B{\\C(c)}}\\R(1,0){\\B{\\C(b)}\\B{\\C(d)}}}\\C(y)}"),
             "table 2 by 2 row 1 column 1 a column 2 b row 2 column 1 c column 2 d, y");
+  // Without the last end clause, whichever the separator; only a final one.
+  const char* const fraction = "\\B{\\T(6){\\B{\\C(b)}\\B{\\C(a)}\\V(23)}}";
+  EXPECT_EQ(speak(fraction, 0, 0, 1, 0, 0), "fraction a over b");
+  EXPECT_EQ(speak(fraction, 0, 0, 1, 1, 0), "fraction a over b");
+  EXPECT_EQ(speak(fraction, 0, 0, 1, 0, 1), "fraction a over b end fraction");
+  EXPECT_EQ(speak("\\B{\\T(14){\\B{\\C(q)}\\B{\\C(x)}\\V(32)}}", 0, 0, 1, 0, 0), "vertical division q with result x");
   // "det" is a function name like the others.
   EXPECT_EQ(speak("\\B{\\C(det)\\C(A)}"), "determinant capital a");
 }

@@ -90,6 +90,10 @@ const TreeCase kTrees[] = {
      "Script 21\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n  Box\n    Character \"c\"\n"},
     {"a over c end over", "Script 23\n  Box\n    Character \"a\"\n  Box\n  Box\n    Character \"c\"\n"},
     {"a over tilda end over", "UnderOver 46 variant=41\n  Box\n    Character \"a\"\n"},
+    // An accent word closed by "end over" belongs to "over", not to a modifier.
+    {"a over bar end over", "UnderOver 46 variant=23\n  Box\n    Character \"a\"\n"},
+    {"a over hat end over b", "UnderOver 46 variant=42\n  Box\n    Character \"a\"\nCharacter \"b\"\n"},
+    {"a over bar b", "Accent 2 kind=2 enclosing=-1\n  Box\n    Character \"a\"\nCharacter \"b\"\n"},
     // Roots.
     {"root index 3 root x end root", "Root 12\n  Box\n    Character \"x\"\n  Box\n    Character \"3\"\n"},
     {"cuberoot x end root", "Root 12\n  Box\n    Character \"x\"\n  Box\n    Character \"3\"\n"},
