@@ -162,9 +162,16 @@ bool latex_with_retry(const paste_converters& c, std::string text, std::string* 
     return false;
   }
   // Each round makes one pair of "$$" (or, for typed TeX, one pair of "$")
-  // simpler; the text shrinks every time, so the loop ends.
+  // simpler. The conversion hands its segment back between "$$", which can
+  // undo the step ("$$" comes back as "$$$$" and is made "$$" again): a
+  // round that would convert the text it converted last ends the hand-over,
+  // and so do more rounds than a text needs, so that a paste costs time in
+  // proportion to its text.
+  constexpr int kMostRounds = 16;
   for (int rounds = 0; handed; ++rounds) {
     if (keys && (keys->caps)) return false;
+    if (rounds == kMostRounds) return false;
+    const std::string converted = std::move(text);
     text = handed_text;
     if (dollars_as_blanks) {
       const size_t a = text.find('$');
@@ -175,6 +182,7 @@ bool latex_with_retry(const paste_converters& c, std::string text, std::string* 
     } else if (!LatexPlainTexRetry(&text)) {
       return false;
     }
+    if (text == converted) return false;
     handed = false;
     handed_text.clear();
     if (!c.latex(text, qvf, &handed, &handed_text)) {

@@ -284,4 +284,41 @@ TEST_F(PasteTest, ConvertTexWrapsTheSelectedCharactersAndUndoBringsThemBack) {
   EXPECT_EQ(ed->sel_end_node, nth(ed->root, 3));
 }
 
+// The real LaTeX reader hands a "$$" segment back between "$$", so that
+// "$$" comes back as "$$$$", which the retry makes "$$" again: the paste
+// ends after a few conversions (a fuzzer's clipboard text kept one paste
+// busy without end), and the text goes on to the plain-TeX reader.
+TEST_F(PasteTest, AHandOverThatGivesBackWhatItWasGivenEnds) {
+  reset_paste_converters();
+  paste_converters& c = paste_converter_table();
+  const auto latex = c.latex;
+  int conversions = 0;
+  c.latex = [&](const std::string& text, std::string* qvf, bool* handed, std::string* handed_text) {
+    // A loop without end stops here, so that the test fails instead of hanging.
+    if (++conversions > 100) {
+      SetError(kMlParseError, "test");
+      return false;
+    }
+    return latex(text, qvf, handed, handed_text);
+  };
+  const std::string fuzzed = "alDFMinga jet{" + std::string(21, '\xA1') + "a$$$$$$$$$$$$$$$\xA1" +
+                             std::string(47, '\'') + "\xFF\xFF\xFF\x0B" + std::string(28, '\'') + "i\xA1\xA1@\xFE" +
+                             "alph@a}\xA1\xA1\xA9+x^0$";
+  for (const std::string& text : {std::string("$$"), std::string("$$$$"), std::string("a $$ b"), fuzzed}) {
+    set_tree(read_tree("\\B{}"));
+    offer_text(text);
+    conversions = 0;
+    ed->paste();
+    EXPECT_LE(conversions, 4) << text;
+  }
+  // Typed TeX: each round makes a pair of "$" blanks.
+  set_tree(read_tree("\\B{\\C($$)}"));
+  select(ed->root, nullptr, ed->root, nth(ed->root, 1));
+  conversions = 0;
+  ed->paste_modes.convert_tex = true;
+  ed->paste();
+  ed->paste_modes = {};
+  EXPECT_LE(conversions, 4);
+}
+
 }  // namespace
