@@ -195,7 +195,7 @@ void CMlPreference::SetDefaults(short platform, short version) {
   CMlColorEntry black;
   black.id = 0;
   copy_name(black.name, "Normal Text");
-  colors_.push_back(black);
+  AddColor(black);
   background_ids_.push_back(0);
   if (!older) {
     sum_values_.push_back(2);
@@ -222,26 +222,28 @@ bool CMlPreference::GetSizeEntry(int id, CMlSizeEntry* out) const {
   return false;
 }
 
+void CMlPreference::AddColor(const CMlColorEntry& e) {
+  colors_.push_back(e);
+  color_ids_.emplace(e.id, &colors_.back());
+  color_components_.emplace(std::array<double, 3>{e.red, e.green, e.blue}, e.id);
+}
+
 bool CMlPreference::GetColorEntry(int id, CMlColorEntry* out) const {
-  for (const auto& e : colors_)
-    if (e.id == id) {
-      *out = e;
-      return true;
-    }
-  return false;
+  auto it = color_ids_.find(id);
+  if (it == color_ids_.end()) return false;
+  *out = *it->second;
+  return true;
 }
 
-bool CMlPreference::HasColor(int id) const {
-  for (const auto& e : colors_)
-    if (e.id == id) return true;
-  return false;
+bool CMlPreference::HasColor(int id) const { return color_ids_.count(id) != 0; }
+
+void CMlPreference::AddFont(const CMlFontEntry& e) {
+  fonts_.push_back(e);
+  ++font_ids_[e.id];
+  font_names_.emplace(e.name, e.id);
 }
 
-bool CMlPreference::HasFont(int id) const {
-  for (const auto& e : fonts_)
-    if (e.id == id) return true;
-  return false;
-}
+bool CMlPreference::HasFont(int id) const { return font_ids_.count(id) != 0; }
 
 bool CMlPreference::GetFontSize(int size_id, double* value, std::string* unit_text) const {
   CMlSizeEntry e;
@@ -279,11 +281,11 @@ int CMlPreference::FindOrAddColor(int rgb, bool add, short platform) {
   double r = ((rgb >> 16) & 0xFF) / 255.0 * scale;
   double g = ((rgb >> 8) & 0xFF) / 255.0 * scale;
   double b = (rgb & 0xFF) / 255.0 * scale;
-  for (const auto& e : colors_)
-    if (e.red == r && e.green == g && e.blue == b) return e.id;
+  auto found = color_components_.find({r, g, b});
+  if (found != color_components_.end()) return found->second;
   if (!add) return -1;
-  int id = 128;
-  while (HasColor(id)) ++id;
+  while (HasColor(next_color_id_)) ++next_color_id_;
+  const int id = next_color_id_;
   CMlColorEntry e;
   e.id = id;
   copy_name(e.name, qv::format("Color %d", id));
@@ -298,11 +300,13 @@ int CMlPreference::FindOrAddColor(int rgb, bool add, short platform) {
 int CMlPreference::FindOrAddFont(const std::string& name, bool add) {
   // Names are kept to 127 characters; compare on what is kept.
   std::string kept = name.substr(0, 127);
-  for (const auto& e : fonts_)
-    if (kept == e.name) return e.id;
+  // A name is kept up to its first NUL.
+  kept.resize(std::strlen(kept.c_str()));
+  auto found = font_names_.find(kept);
+  if (found != font_names_.end()) return found->second;
   if (!add) return -1;
-  int id = 0;
-  while (HasFont(id)) ++id;
+  while (HasFont(next_font_id_)) ++next_font_id_;
+  const int id = next_font_id_;
   CMlFontEntry e;
   e.id = id;
   copy_name(e.name, kept);

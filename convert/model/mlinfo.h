@@ -2,8 +2,11 @@
 // context of the running conversion.
 #pragma once
 
+#include <array>
 #include <list>
+#include <map>
 #include <string>
+#include <unordered_map>
 
 class CMlLineString {
  public:
@@ -71,7 +74,11 @@ struct CMlColorEntry {
 
 class CMlPreference {
  public:
+  CMlPreference() = default;
   virtual ~CMlPreference() = default;
+  // The colour index points into the table's own entries.
+  CMlPreference(const CMlPreference&) = delete;
+  CMlPreference& operator=(const CMlPreference&) = delete;
 
   void SetDefaults(short platform, short product_version);
   void SetPlatform(short platform) { platform_ = platform; }
@@ -80,8 +87,8 @@ class CMlPreference {
   void AddSize(const CMlSizeEntry& e) { sizes_.push_back(e); }
   void AddSpacing(const CMlSpacingEntry& e) { spacings_.push_back(e); }
   void AddQvFont(const CMlFontEntry& e) { qv_fonts_.push_back(e); }
-  void AddFont(const CMlFontEntry& e) { fonts_.push_back(e); }
-  void AddColor(const CMlColorEntry& e) { colors_.push_back(e); }
+  void AddFont(const CMlFontEntry& e);
+  void AddColor(const CMlColorEntry& e);
 
   bool GetStyle(int id, CMlStyleEntry* out) const;
   bool GetSizeEntry(int id, CMlSizeEntry* out) const;
@@ -124,6 +131,18 @@ class CMlPreference {
   std::list<CMlFontEntry> fonts_;
   std::list<int> record1_, record2_;
   std::list<CMlColorEntry> colors_;
+  // The colour table looked up without a walk (a text may name thousands
+  // of colours): the first entry of each id and of each set of components,
+  // and the lowest id from 128 on that may still be free (ids are never
+  // taken back).
+  std::unordered_map<int, const CMlColorEntry*> color_ids_;
+  std::map<std::array<double, 3>, int> color_components_;
+  int next_color_id_ = 128;
+  // The same for the font table: the ids in use, the first id of each name,
+  // and the lowest id that may still be free.
+  std::unordered_map<int, int> font_ids_;  // id -> number of entries
+  std::unordered_map<std::string, int> font_names_;
+  int next_font_id_ = 0;
   std::list<int> background_ids_;
   std::list<int> sum_values_;
   std::list<int> int_values_;

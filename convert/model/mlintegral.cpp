@@ -107,7 +107,8 @@ std::string CMlIntegral::GenerateLatex(const CMlLatexExportOptions* o) {
   int notice = 0;
   std::string sign;
   auto z = [&]() {
-    const CMlPreference& p = CurrentPreference ? *CurrentPreference : CMlPreference();
+    static const CMlPreference fallback;  // base size 11 when no reader set the context
+    const CMlPreference& p = CurrentPreference ? *CurrentPreference : fallback;
     return p.GetLatexSizeCommand(1.6 * GetInheritedAttribute().size);
   };
   switch (s) {

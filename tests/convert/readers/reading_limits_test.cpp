@@ -1,0 +1,90 @@
+// What a text reader spends on hostile texts: work in proportion to the
+// text however many colours and fonts it names. Times are processor times
+// of this process compared at two sizes, never absolute.
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "convert/readers/latex/latexconvert.h"
+#include "convert/readers/mathml/mathmlconvert.h"
+
+namespace {
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The least processor time of three runs of `work`.
+double LeastCpu(const std::function<void()>& work) {
+  double best = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    const double start = CpuSeconds();
+    work();
+    best = std::min(best, CpuSeconds() - start);
+  }
+  return best;
+}
+
+// A LaTeX text of n characters, each in a colour of its own.
+std::string ColouredLatex(int n) {
+  std::string text;
+  char piece[80];
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(piece, sizeof piece, "{\\color[RGB]{%d,%d,128}x}", i % 256, i / 256);
+    text += piece;
+  }
+  return text;
+}
+
+// A MathML text of n letters, each in a font family of its own.
+std::string FontedMathML(int n) {
+  std::string text = "<math>";
+  for (int i = 0; i < n; ++i) text += "<mi fontfamily=\"F" + std::to_string(i) + "\" mathvariant=\"bold\">x</mi>";
+  return text + "</math>";
+}
+
+}  // namespace
+
+// Every colour and font a text names is looked up in the settings it adds
+// to: ten times the colours or fonts cost about ten times as much, not a
+// thousand (a paste of a few thousand colours took minutes).
+TEST(ReadingLimits, ManyColoursAndFontsCostTimeInProportion) {
+  struct Case {
+    const char* what;
+    std::function<bool(int)> convert;
+  } cases[] = {
+      {"LaTeX colours",
+       [](int n) {
+         CMlImportOptions o;
+         std::string qvf, handed;
+         bool plain = false;
+         const bool ok = ConvertLatexToQvf(ColouredLatex(n), &qvf, &o, &plain, &handed);
+         // Each colour, the default colour and white (the reader adds it).
+         size_t lines = 0;
+         for (size_t at = qvf.find("\\CLR("); at != std::string::npos; at = qvf.find("\\CLR(", at + 1)) ++lines;
+         return ok && lines == static_cast<size_t>(n) + 2;
+       }},
+      {"MathML fonts",
+       [](int n) {
+         CMlImportOptions o;
+         std::string qvf;
+         const bool ok = ConvertMathMLToQvf(FontedMathML(n), &qvf, &o);
+         return ok && qvf.find("\\FONT(" + std::to_string(n - 1) + ",F" + std::to_string(n - 1) + ")") !=
+                          std::string::npos;
+       }},
+  };
+  for (const Case& c : cases) {
+    bool ok = true;
+    const double small = LeastCpu([&] { ok = c.convert(250) && ok; });
+    const double large = LeastCpu([&] { ok = c.convert(2500) && ok; });
+    EXPECT_TRUE(ok) << c.what << ": a colour or font is missing from the settings";
+    EXPECT_LT(large, 40 * std::max(small, 1e-3)) << c.what << ": " << small << " s for 250, " << large << " s for 2500";
+  }
+}
