@@ -138,7 +138,7 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
   main_frame->UpdateBarsFromActive();
   started_ok_ = true;
   if (qv::profile().get_int(qv::kAppSection, "StartUp", 0) == 0)
-    CallAfter([] { qv::dlg::ShowTipOfTheDay(); });
+    main_frame->WhenPlaced([] { qv::dlg::ShowTipOfTheDay(); });
   return true;
 }
 

@@ -27,6 +27,8 @@
 
 #include <dlfcn.h>
 
+#include <utility>
+
 namespace {
 
 wxString to_ui(const std::string& narrow) { return wxString::FromUTF8(qv::narrow_to_utf8(narrow)); }
@@ -362,10 +364,18 @@ void CMainFrame::OnMapped(wxShowEvent& e) {
     // shown before its owner stays under it where no window manager
     // restacks.
     RestoreLayout();
-    if (IsIconized() || IsMaximized()) return;
-    SetSize(want.GetSize());
-    if (!move_toplevel(this, want.x, want.y)) SetPosition(want.GetPosition());
+    if (!IsIconized() && !IsMaximized()) {
+      SetSize(want.GetSize());
+      if (!move_toplevel(this, want.x, want.y)) SetPosition(want.GetPosition());
+    }
+    settled_ = true;
+    for (std::function<void()>& f : std::exchange(when_placed_, {})) CallAfter(std::move(f));
   });
+}
+
+void CMainFrame::WhenPlaced(std::function<void()> f) {
+  if (settled_) CallAfter(std::move(f));
+  else when_placed_.push_back(std::move(f));
 }
 
 void CMainFrame::OnActivate(wxActivateEvent& e) {

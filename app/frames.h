@@ -11,6 +11,7 @@
 #include <wx/docview.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,11 @@ class CMainFrame : public wxAuiMDIParentFrame {
   // that are running have ended (the toolkit moves the focus after a window
   // or tab appears, and would take it back).
   void FocusActiveViewLater();
+  // Runs `f` once the window is up where the last run left it, with its
+  // bars (at once when it already is): a dialog shown earlier is mapped
+  // before its owner and may stay under it, holding the keys and clicks of
+  // a window the user cannot reach.
+  void WhenPlaced(std::function<void()> f);
 
   // The boxes, the status pane, the Color and Size windows show the
   // selection of an editor, or (without one) the empty state.
@@ -111,6 +117,8 @@ class CMainFrame : public wxAuiMDIParentFrame {
   wxRect stored_rect_;   // the placement read at creation
   bool placed_ = false;    // it was asked for again once the window was up
   bool tracking_ = false;  // moves and sizes are the user's from then on
+  bool settled_ = false;   // placed, with the bars restored
+  std::vector<std::function<void()>> when_placed_;
   wxTimer autosave_timer_;
 };
 

@@ -410,6 +410,21 @@ void ProgramProcess::move_to(const wxRect& r) {
   XCloseDisplay(d);
 }
 
+std::vector<std::string> ProgramProcess::stacked_titles() {
+  std::vector<std::string> out;
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return out;
+  auto* old = XSetErrorHandler(ignore_x_errors);
+  for (long w : property(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW)) {
+    const std::vector<long> pid = property(d, static_cast<Window>(w), "_NET_WM_PID", XA_CARDINAL);
+    if (pid.size() == 1 && pid[0] == pid_) out.push_back(window_name(d, static_cast<Window>(w)));
+  }
+  XSync(d, False);
+  XSetErrorHandler(old);
+  XCloseDisplay(d);
+  return out;
+}
+
 double ProgramProcess::cpu_seconds() const {
   // Fields 14 and 15 of /proc/PID/stat, after the name in parentheses: user
   // and system time in clock ticks.

@@ -82,6 +82,9 @@ class ProgramProcess {
   bool close_and_wait(int ms = 10000);
   // The processor time the program has used so far, in seconds.
   double cpu_seconds() const;
+  // The titles of the program's windows that the window manager manages, in
+  // its stacking order, the bottom one first.
+  std::vector<std::string> stacked_titles();
   int pid() const { return pid_; }
 
  private:
