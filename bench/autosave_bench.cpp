@@ -38,10 +38,7 @@ void BM_AutosaveTick2000Nodes(benchmark::State& state) {
     setenv("HOME", tmpl.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (tmpl + "/.config").c_str(), 1);
     qv::reset_userdata_state();
-    qv::set_style_sets_folder_hook([] { return std::string(); });
-    qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
-    qv::LoadAppSettings();
-    qvbench::install_fonts();
+    qvbench::install_quiet_program();
     qv::set_host(&g_host);
     qv::profile().write_int(qv::kAppSection, "CheckAutoRecover2", 1);
     return tmpl;

@@ -2,8 +2,11 @@
 // the editor and the document, not a screen.
 #pragma once
 
+#include "core/ceq.h"
 #include "document/commands.h"
+#include "document/doc.h"
 #include "document/view.h"
+#include "layout/elements.h"
 
 #include <cstdint>
 
@@ -26,5 +29,21 @@ class NoCommands : public qv::CommandTarget {
   bool update(int, qv::CmdUI&) override { return false; }
   bool run(int) override { return false; }
 };
+
+// Makes the document's equation one row of `count` letters and digits, laid
+// out, with the caret before its first; returns that first character.
+inline ceq* set_row_of_characters(CQuillvaneDoc& doc, int count) {
+  ceq* box = celem_box::create(0, 0);
+  ceq* first = celem_char::create(0, 'x');
+  set_children(box, first);
+  for (int i = 1; i < count; ++i) append_run(first, celem_char::create(0, "x2yf"[i % 4]));
+  ceq* old = doc.root;
+  doc.set_root(box);
+  delete_node_tree(old);
+  doc.relayout_full(box);
+  doc.caret_box = box;
+  doc.caret_node = first;
+  return first;
+}
 
 }  // namespace qvbench

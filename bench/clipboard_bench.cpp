@@ -27,10 +27,7 @@ qv::RecordingClipboard g_board;
 
 void setup() {
   static bool done = [] {
-    qv::set_style_sets_folder_hook([] { return std::string(); });
-    qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
-    qv::LoadAppSettings();
-    qvbench::install_fonts();
+    qvbench::install_quiet_program();
     qv::set_host(&g_host);
     qv::set_clipboard(&g_board);
     ImpExpOptionValues v;

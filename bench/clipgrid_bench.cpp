@@ -26,10 +26,7 @@ std::string g_home;
 
 void setup() {
   static bool done = [] {
-    qv::set_style_sets_folder_hook([] { return std::string(); });
-    qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
-    qv::LoadAppSettings();
-    qvbench::install_fonts();
+    qvbench::install_quiet_program();
     qv::set_host(&g_host);
     char tmpl[] = "/tmp/qv-clipgrid-bench-XXXXXX";
     if (!mkdtemp(tmpl)) return false;

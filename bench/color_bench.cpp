@@ -26,23 +26,11 @@ using qvbench::QuietWindow;
 
 struct Fixture {
   Fixture() {
-    qv::set_style_sets_folder_hook([] { return std::string(); });
-    qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
-    qv::LoadAppSettings();
-    qvbench::install_fonts();
+    qvbench::install_quiet_program();
     qv::set_host(&host);
     view.OnCreate();
     view.OnInitialUpdate();
-    ceq* box = celem_box::create(0, 0);
-    ceq* first = celem_char::create(0, 'x');
-    set_children(box, first);
-    for (int i = 1; i < 2000; ++i) append_run(first, celem_char::create(0, "x2yf"[i % 4]));
-    ceq* old = doc.root;
-    doc.set_root(box);
-    delete_node_tree(old);
-    doc.relayout_full(box);
-    doc.caret_box = box;
-    doc.caret_node = first;
+    qvbench::set_row_of_characters(doc, 2000);
     view.RefreshEquation();
     folder = std::filesystem::temp_directory_path().string() + "/qv-color-bench-" + std::to_string(getpid());
     std::filesystem::create_directories(folder);

@@ -52,10 +52,7 @@ ceq* small_equation() {
 // Times `step` 1,000 times (after each, `reset` runs untimed).
 template <class Step, class Reset>
 void run_keystrokes(benchmark::State& state, ceq* (*make)(), Step step, Reset reset) {
-  qv::set_style_sets_folder_hook([] { return std::string(); });
-  qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
-  qv::LoadAppSettings();
-  qvbench::install_fonts();
+  qvbench::install_quiet_program();
   qv::RecordingHost host;
   qv::set_host(&host);
   QuietWindow window;

@@ -28,10 +28,7 @@ double ms_since(std::chrono::steady_clock::time_point t0) {
 }
 
 void BM_BoldOnThousandNodes(benchmark::State& state) {
-  qv::set_style_sets_folder_hook([] { return std::string(); });
-  qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
-  qv::LoadAppSettings();
-  qvbench::install_fonts();
+  qvbench::install_quiet_program();
   qv::RecordingHost host;
   qv::set_host(&host);
   ceqn_editor ed;

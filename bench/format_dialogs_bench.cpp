@@ -28,10 +28,7 @@ using qvbench::NoCommands;
 using qvbench::QuietWindow;
 
 void BM_ChangeMatrix31(benchmark::State& state) {
-  qv::set_style_sets_folder_hook([] { return std::string(); });
-  qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
-  qv::LoadAppSettings();
-  qvbench::install_fonts();
+  qvbench::install_quiet_program();
   qv::RecordingHost host;
   qv::set_host(&host);
   qv::dlg::InstallFormatDialogs();

@@ -24,10 +24,7 @@ using qvbench::NoCommands;
 using qvbench::QuietWindow;
 
 void BM_UpdateBarsFromSelection(benchmark::State& state) {
-  qv::set_style_sets_folder_hook([] { return std::string(); });
-  qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
-  qv::LoadAppSettings();
-  qvbench::install_fonts();
+  qvbench::install_quiet_program();
   qv::RecordingHost host;
   qv::set_host(&host);
   QuietWindow window;
@@ -36,16 +33,7 @@ void BM_UpdateBarsFromSelection(benchmark::State& state) {
   CQuillvaneView view(&doc, &window, &commands);
   view.OnCreate();
   view.OnInitialUpdate();
-  ceq* box = celem_box::create(0, 0);
-  ceq* first = celem_char::create(0, 'x');
-  set_children(box, first);
-  for (int i = 1; i < 2000; ++i) append_run(first, celem_char::create(0, "x2yf"[i % 4]));
-  ceq* old = doc.root;
-  doc.set_root(box);
-  delete_node_tree(old);
-  doc.relayout_full(box);
-  doc.caret_box = box;
-  doc.caret_node = first;
+  qvbench::set_row_of_characters(doc, 2000);
   for (int i = 0; i < 1000; ++i) doc.caret_node = doc.caret_node->next;
   view.RefreshEquation();
   qv::MainBoxes boxes([&] { return &doc; });

@@ -24,10 +24,7 @@ using qvbench::QuietWindow;
 
 struct Setup {
   Setup() {
-    qv::set_style_sets_folder_hook([] { return std::string(); });
-    qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
-    qv::LoadAppSettings();
-    qvbench::install_fonts();
+    qvbench::install_quiet_program();
     qv::set_host(&host);
     view = std::make_unique<CQuillvaneView>(&doc, &window, &commands);
     view->OnCreate();
