@@ -201,12 +201,20 @@ bool ceqn_color_table::remove(int32_t id) {
 
 namespace {
 bool rgb_like(uint16_t model) { return model == kColorModelRgb || model == kColorModelWeb; }
-bool same_name(const color_unit_t& a, const color_unit_t& b) {
-  return std::strncmp(a.name, b.name, sizeof a.name) == 0;
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool same_name(const color_unit_t& a, const color_unit_t& b, bool ignore_case) {
+  if (!ignore_case) return std::strncmp(a.name, b.name, sizeof a.name) == 0;
+  const size_t n = strnlen(a.name, sizeof a.name);
+  if (n != strnlen(b.name, sizeof b.name)) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (ascii_lower(a.name[i]) != ascii_lower(b.name[i])) return false;
+  return true;
 }
-bool matches(const color_unit_t& e, const color_unit_t& a, uint32_t mask) {
-  if ((mask & 0xF) && !same_name(e, a)) return false;
-  if ((mask & 0xF0) && (e.id == a.id || !same_name(e, a))) return false;
+}  // namespace
+
+bool color_matches(const color_unit_t& e, const color_unit_t& a, uint32_t mask, bool names_ignore_case) {
+  if ((mask & 0xF) && !same_name(e, a, names_ignore_case)) return false;
+  if ((mask & 0xF0) && (e.id == a.id || !same_name(e, a, names_ignore_case))) return false;
   if ((mask & 0xF00) && rgb_like(e.model) && rgb_like(a.model) && (e.c1 != a.c1 || e.c2 != a.c2 || e.c3 != a.c3))
     return false;
   if ((mask & 0xF000) && e.model == kColorModelCmyk && a.model == kColorModelCmyk &&
@@ -216,21 +224,20 @@ bool matches(const color_unit_t& e, const color_unit_t& a, uint32_t mask) {
   if ((mask & 0xF000000) && static_cast<uint16_t>(e.extra) != static_cast<uint16_t>(a.extra)) return false;
   return true;
 }
-}  // namespace
 
 bool ceqn_color_table::find_matching(const color_unit_t& a, uint32_t mask, color_unit_t* out) const {
   if (mask & 0xFF) {
     // Only entries of the same name can match.
     auto it = by_name_.find(name_key(a));
     for (uint32_t i = it == by_name_.end() ? kEnd : it->second.head; i != kEnd; i = next_name_[i]) {
-      if (!matches(colors_[i], a, mask)) continue;
+      if (!color_matches(colors_[i], a, mask)) continue;
       if (out) *out = colors_[i];
       return true;
     }
     return false;
   }
   for (uint32_t i = 0; i < count(); ++i) {
-    if (!matches(colors_[i], a, mask)) continue;
+    if (!color_matches(colors_[i], a, mask)) continue;
     if (out) *out = colors_[i];
     return true;
   }

@@ -32,6 +32,11 @@ void set_color_name(color_unit_t& c, const char* name);
 // The nine built-in colours (ids 0-8).
 const color_unit_t& builtin_color(int index);
 
+// Whether `entry` matches `wanted` under a find mask (see
+// ceqn_color_table::find_matching); the Color window compares names without
+// regard to ASCII case, the table itself exactly.
+bool color_matches(const color_unit_t& entry, const color_unit_t& wanted, uint32_t mask, bool names_ignore_case = false);
+
 class ceqn_color_table {
  public:
   ceqn_color_table() = default;

@@ -29,35 +29,14 @@ std::string lowered(std::string_view s) {
 
 std::string_view name_of(const color_unit_t& c) { return std::string_view(c.name, strnlen(c.name, sizeof c.name)); }
 
-bool same_name_nocase(const color_unit_t& a, const color_unit_t& b) {
-  const std::string_view x = name_of(a), y = name_of(b);
-  if (x.size() != y.size()) return false;
-  for (size_t i = 0; i < x.size(); ++i)
-    if (lower(x[i]) != lower(y[i])) return false;
-  return true;
-}
-
 bool rgb_like(uint16_t model) { return model == kColorModelRgb || model == kColorModelWeb; }
-
-bool passes(const color_unit_t& e, const color_unit_t& a, uint32_t mask) {
-  if ((mask & 0xF) && !same_name_nocase(e, a)) return false;
-  if ((mask & 0xF0) && (e.id == a.id || !same_name_nocase(e, a))) return false;
-  if ((mask & 0xF00) && rgb_like(e.model) && rgb_like(a.model) && (e.c1 != a.c1 || e.c2 != a.c2 || e.c3 != a.c3))
-    return false;
-  if ((mask & 0xF000) && e.model == kColorModelCmyk && a.model == kColorModelCmyk &&
-      (e.c1 != a.c1 || e.c2 != a.c2 || e.c3 != a.c3 || e.c4 != a.c4))
-    return false;
-  if ((mask & 0xF0000) && e.model == kColorModelGray && a.model == kColorModelGray && e.c1 != a.c1) return false;
-  if ((mask & 0xF000000) && static_cast<uint16_t>(e.extra) != static_cast<uint16_t>(a.extra)) return false;
-  return true;
-}
 
 }  // namespace
 
 bool FindMatchingColor(const ceqn_color_table& table, const color_unit_t& entry, uint32_t mask, color_unit_t* out) {
   color_unit_t e;
   for (uint32_t i = 0; table.get(i, &e); ++i) {
-    if (!passes(e, entry, mask)) continue;
+    if (!color_matches(e, entry, mask, true)) continue;
     if (out) *out = e;
     return true;
   }
