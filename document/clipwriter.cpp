@@ -10,6 +10,7 @@
 #include "document/imagecodecs.h"
 #include "document/imagedata.h"
 #include "document/render.h"
+#include "document/text_options.h"
 #include "convert/mathtype/mlmathtypeconvert.h"
 #include "editor/copy_actions.h"
 #include "editor/paste.h"
@@ -176,19 +177,11 @@ bool write_text_forms(ceqn_editor& doc, const std::string& qvf, uint32_t flags, 
   }
   if (flags & kClipFlagQvfText) cb.set(qv::kClipText, qvf);
   if (flags & kClipFlagAsciiMath) {
-    CMlAsciiMathExportOptions o;
-    o.compact = static_cast<short>(v.CompactFormat);
-    o.delimiter = v.AsciiMathDelimiter;
+    const CMlAsciiMathExportOptions o = AsciiMathOptionsOf(v);
     if (!done(ConvertQvfToAsciiMath(qvf, &out, &o))) return false;
   }
   if (flags & kClipFlagSpeech) {
-    CMlSpeechExportOptions o;
-    o.compact = static_cast<short>(v.CompactFormat);
-    o.read_by_word = v.MathSpeechReadByWord;
-    o.read_by_whole_number = v.MathSpeechReadByWholeNumber;
-    o.all_end_clause = v.MathSpeechAllEndClause;
-    o.end_clause = v.MathSpeechEndClause;
-    o.dash_between = v.MathSpeechDashBetween;
+    const CMlSpeechExportOptions o = SpeechOptionsOf(v);
     if (!done(ConvertQvfToSpeech(qvf, &out, &o))) return false;
   }
   return true;

@@ -4,6 +4,7 @@
 #include "convert/qvf/mlconvert.h"
 #include "core/qvfwriter.h"
 #include "document/doc.h"
+#include "document/text_options.h"
 #include "platform/browser.h"
 #include "platform/codepage.h"
 #include "platform/host.h"
@@ -13,8 +14,6 @@
 
 namespace qv {
 namespace {
-
-int16_t low16(int32_t v) { return static_cast<int16_t>(v & 0xFFFF); }
 
 constexpr int kUseVoice = 0;
 constexpr int kUseBuiltInAddress = 1;
@@ -43,13 +42,7 @@ SpeakOutcome SpeakSelection(CQuillvaneDoc& doc) {
                                       : ceqn_export_mgr::write_document(&doc, qvf);
   if (!written || qvf.empty()) return SpeakOutcome::Nothing;
   const ImpExpOptionValues values = impexp_options().GetOptionValues();
-  CMlSpeechExportOptions options;
-  options.compact = low16(values.CompactFormat);
-  options.read_by_word = values.MathSpeechReadByWord;
-  options.read_by_whole_number = values.MathSpeechReadByWholeNumber;
-  options.all_end_clause = values.MathSpeechAllEndClause;
-  options.end_clause = values.MathSpeechEndClause;
-  options.dash_between = values.MathSpeechDashBetween;
+  const CMlSpeechExportOptions options = SpeechOptionsOf(values);
   std::string speech;
   if (!ConvertQvfToSpeech(qvf.str(), &speech, &options)) {
     CMlError* err = CMlError::GetInstance();

@@ -19,6 +19,7 @@
 #include "core/qvfwriter.h"
 #include "document/filetypes.h"
 #include "document/render.h"
+#include "document/text_options.h"
 #include "platform/impexp.h"
 #include "platform/measure.h"
 #include "platform/numfmt.h"
@@ -204,9 +205,7 @@ bool CQuillvaneDoc::ExportLatex(const std::string& path, int flavour) {
 
 bool CQuillvaneDoc::ExportAsciiMath(const std::string& path) {
   const ImpExpOptionValues values = impexp_options().GetOptionValues();
-  CMlAsciiMathExportOptions options;
-  options.compact = low16(values.CompactFormat);
-  options.delimiter = values.AsciiMathDelimiter;
+  const CMlAsciiMathExportOptions options = AsciiMathOptionsOf(values);
   return ExportText(path, [&](const std::string& qvf, std::string* out) {
     return ConvertQvfToAsciiMath(qvf, out, &options);
   });
@@ -214,13 +213,7 @@ bool CQuillvaneDoc::ExportAsciiMath(const std::string& path) {
 
 bool CQuillvaneDoc::ExportSpeechText(const std::string& path) {
   const ImpExpOptionValues values = impexp_options().GetOptionValues();
-  CMlSpeechExportOptions options;
-  options.compact = low16(values.CompactFormat);
-  options.read_by_word = values.MathSpeechReadByWord;
-  options.read_by_whole_number = values.MathSpeechReadByWholeNumber;
-  options.all_end_clause = values.MathSpeechAllEndClause;
-  options.end_clause = values.MathSpeechEndClause;
-  options.dash_between = values.MathSpeechDashBetween;
+  const CMlSpeechExportOptions options = SpeechOptionsOf(values);
   return ExportText(path, [&](const std::string& qvf, std::string* out) {
     return ConvertQvfToSpeech(qvf, out, &options);
   });
