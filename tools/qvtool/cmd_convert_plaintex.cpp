@@ -4,14 +4,18 @@
 //   qvtool convert --to plaintex [--bracket-roots] IN.qvf [OUT]
 #include <cstdio>
 
+#include "convert/model/mlerror.h"
 #include "convert/readers/plaintex/plaintex.h"
 #include "convertfmt.h"
 
 namespace {
 
 int read_plaintex(const std::string& input, const qvtool::ConvertOptions&, std::string& qvf) {
+  CMlError::GetInstance()->Clear();
   if (!PlainTexToQvf(qvtool::input_in_code_page(input), &qvf)) {
-    std::fprintf(stderr, "qvtool convert: the text holds no equation of the plain-TeX dialect\n");
+    // A syntax error names its place; a text without "$" holds no equation.
+    if (CMlError::GetInstance()->GetCode() != kMlNoError) qvtool::print_import_error("Plain TeX");
+    else std::fprintf(stderr, "qvtool convert: the text holds no equation of the plain-TeX dialect\n");
     return 1;
   }
   return qvtool::import_as_document(&qvf) ? 0 : 1;

@@ -25,11 +25,11 @@ extern std::string plain_tex_input;
 extern ceq* plain_tex_root;
 
 // Reads plain_tex_input. False for a text without an equation (shorter
-// than two bytes or without "$"), a parse that cannot recover (an unclosed
-// group, a text that ends inside a control word, nesting beyond the
-// reader's limit), a top-level error that leaves no equation, or memory
-// running out; nothing is thrown. Nodes of discarded groups and of failed
-// reads are freed.
+// than two bytes or without "$"), a syntax error anywhere (an unclosed
+// group, a text that ends inside a control word, a construct the dialect
+// has no rule for), nesting beyond the reader's limit, or memory running
+// out; nothing is thrown. A syntax error is recorded in the converters'
+// error collector with its byte offset. Nodes of failed reads are freed.
 bool read_plain_tex();
 
 // Reads `text` and hands over the root, or null when the read failed.

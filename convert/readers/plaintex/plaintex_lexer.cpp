@@ -3,6 +3,7 @@
 // skipped between tokens and inside runs of characters.
 #include "convert/readers/plaintex/plaintex_lexer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "convert/readers/plaintex/plaintex.h"
@@ -455,6 +456,7 @@ int Lexer::next_token(TokenValue* v) {
 }
 
 int Lexer::next(TokenValue* value) {
+  token_start_ = std::min(skip_blanks(pos_), s_.size());
   int t = next_token(value);
   return t < 0 ? kTokEnd : t;
 }

@@ -27,6 +27,8 @@ class Lexer {
   // The next token (kTokEnd once the tokens are over) with its value.
   int next(TokenValue* value);
   unsigned pending_flags() const { return pending_; }
+  // The byte offset where the last token returned by next() starts.
+  size_t token_start() const { return token_start_; }
   void clear_pending() { pending_ = 0; }
 
  private:
@@ -49,6 +51,7 @@ class Lexer {
 
   const std::string& s_;
   size_t pos_ = 0;
+  size_t token_start_ = 0;
   int prev_ = 0;
   bool math_ = false;
   bool started_ = false;

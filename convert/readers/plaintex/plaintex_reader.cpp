@@ -2,16 +2,16 @@
 // that builds the equation tree with the element, template and symbol
 // factories.
 //
-// Recovery works by groups: a syntax error inside braces or inside an
-// inline-math part discards the tokens up to the group's closing token and
-// leaves an empty box in its place; reaching the end of the tokens first
-// fails the read. Every node the read makes is recorded, so that the nodes
-// of discarded groups and failed reads are freed when the read ends and
-// only the finished tree is handed over.
+// A syntax error anywhere fails the read and records where it stands (the
+// converters' error collector), so that no part of the text is dropped
+// while the read reports success. Every node the read makes is recorded,
+// so that the nodes of failed reads are freed when the read ends and only
+// the finished tree is handed over.
 #include <algorithm>
 #include <new>
 #include <vector>
 
+#include "convert/model/mlerror.h"
 #include "convert/readers/plaintex/plaintex.h"
 #include "convert/readers/plaintex/plaintex_lexer.h"
 #include "core/autostyle.h"
@@ -37,8 +37,12 @@ struct Run {
 };
 Run one(ceq* n) { return {n, n}; }
 
-struct SyntaxError {};
-struct Fatal {};
+struct SyntaxError {
+  size_t at = std::string::npos;  // where the fault stands when not at the next token
+};
+struct Fatal {
+  const char* why = "the text cannot be read";
+};
 
 struct Env {
   std::string face;
@@ -68,8 +72,10 @@ class Parser {
  public:
   explicit Parser(const std::string& text) : lex_(text) { made_.reserve(text.size()); }
   ~Parser() { sweep(nullptr); }
-  // The root, or null when the read failed.
+  // The root, or null when the read failed (with error_ and error_at_ set).
   ceq* run();
+  std::string error_;
+  size_t error_at_ = 0;
 
  private:
   // Tokens.
@@ -82,19 +88,10 @@ class Parser {
     if (peek() != t) throw SyntaxError{};
     shift();
   }
-  // Discards tokens up to `close` and consumes it; the end of the tokens
-  // first ends the read.
-  void recover(int close) {
-    while (peek() != close) {
-      if (peek() == kTokEnd) throw Fatal{};
-      shift();
-    }
-    shift();
-  }
 
   struct Depth {
     explicit Depth(Parser& p) : p_(p) {
-      if (++p_.depth_ > kMaxDepth) throw Fatal{};
+      if (++p_.depth_ > kMaxDepth) throw Fatal{"groups nested deeper than the reader's limit"};
     }
     ~Depth() { --p_.depth_; }
     Parser& p_;
@@ -492,8 +489,11 @@ void set_pile_values(ceq* pile, int which, int32_t value) {
 
 // ---------------------------------------------------------------- grammar
 
+bool is_right_word(int t);
+
 bool is_terminator(int t) {
-  return t == kTokEnd || t == kTokFinish || t == kTokRbrace || t == kTokClose || t == kTokOf || t == kTokCr;
+  return t == kTokEnd || t == kTokFinish || t == kTokRbrace || t == kTokClose || t == kTokOf || t == kTokCr ||
+         is_right_word(t);
 }
 
 bool is_group_word(int t) {
@@ -599,17 +599,26 @@ ceq* Parser::run() {
     try {
       lines = parse_lines();
       expect(kTokFinish);
-    } catch (SyntaxError&) {
-      // An error outside every group would leave no equation: the read
-      // fails, so that paste types the text and import reports it.
+    } catch (SyntaxError& e) {
+      // Where the dialect cannot read the text, the read fails (paste then
+      // types the text, import reports the place); no part is dropped.
+      peek();
+      error_ = "syntax error";
+      error_at_ = e.at != std::string::npos ? e.at : lex_.token_start();
       return nullptr;
     }
-    if (peek() != kTokEnd) return nullptr;
+    if (peek() != kTokEnd) {
+      error_ = "text after the equation's end";
+      error_at_ = lex_.token_start();
+      return nullptr;
+    }
     root = box_of(lines);
     root->parent = nullptr;
     root->next = root->prev = nullptr;
     flag_function_letters(root);
-  } catch (Fatal&) {
+  } catch (Fatal& f) {
+    error_ = f.why;
+    error_at_ = lex_.token_start();
     return nullptr;
   }
   sweep(root);
@@ -714,8 +723,12 @@ Run Parser::parse_item() {
     case kTokAtop: case kTokBrace: case kTokChoose: case kTokBrack:
       shift();
       return infix(t);
-    case kTokSubStart: case kTokSupStart: case kTokLimitsStart: case kTokNolimitsStart: {
-      if (t == kTokLimitsStart || t == kTokNolimitsStart) shift();
+    // Scripts without a base: at the start of a group, or after a limits
+    // word that follows no base (the writer leaves one where an operator
+    // has no word).
+    case kTokSubStart: case kTokSupStart: case kTokLimitsStart: case kTokNolimitsStart:
+    case kTokLimits: case kTokNolimits: {
+      if (t != kTokSubStart && t != kTokSupStart) shift();
       Scripts s;
       if (!parse_scripts(&s)) throw SyntaxError{};
       ceq* tm = reg(s.lower && s.upper ? ctempl_subscript_superscript::create()
@@ -1017,9 +1030,11 @@ Run Parser::parse_operator(int t) {
     shift();
   }
   Scripts s;
+  peek();
+  const size_t scripts_at = lex_.token_start();
   const bool scripts = parse_scripts(&s);
   if (limits && !scripts) throw SyntaxError{};
-  if (scripts && !s.lower) throw SyntaxError{};  // only a superscript fits no rule
+  if (scripts && !s.lower) throw SyntaxError{scripts_at};  // only a superscript fits no rule
   const bool under = limits == kTokLimits;
   const int32_t code = large_operator_code(t);
   const int32_t st = stretchy ? 1 : 0;
@@ -1063,11 +1078,24 @@ ceq* Parser::fence_template(int left_word, int d1, int d2, Run content) {
 
 Run Parser::parse_fence(int left) {
   const int d1 = parse_delimiter();
-  Run x = parse_argument();
+  // What stands between the two words is read as a group, as TeX reads it:
+  // scripts, infix words and lines included.
+  Env e;
+  if (!envs_.empty()) e.face = envs_.back().face;
+  const size_t saved = envs_.size();
+  envs_.push_back(e);
+  Run lines = parse_lines();
+  envs_.resize(saved);
   const int right = peek();
   if (!is_right_word(right)) throw SyntaxError{};
   shift();
   const int d2 = parse_delimiter();
+  Run x;
+  if (!lines.empty()) {
+    ceq* b = box_of(lines);
+    flag_function_letters(b);
+    x = one(b);
+  }
   ceq* tm = fence_template(left, d1, d2, x);
   if (!tm) return x;  // "." on both sides: no fence
   int32_t mode = 0;
@@ -1464,15 +1492,8 @@ Run Parser::parse_brace_group() {
   lex_.clear_pending();
   const size_t saved = envs_.size();
   envs_.push_back(e);
-  Run lines;
-  try {
-    lines = parse_lines();
-    expect(kTokRbrace);
-  } catch (SyntaxError&) {
-    recover(kTokRbrace);
-    envs_.resize(saved);
-    return one(new_box());
-  }
+  Run lines = parse_lines();
+  expect(kTokRbrace);
   envs_.resize(saved);
   if (lines.empty()) return one(new_box());
   ceq* b = box_of(lines);
@@ -1485,15 +1506,8 @@ Run Parser::parse_inline_math() {
   const size_t saved = envs_.size();
   envs_.push_back(Env{});
   lex_.clear_pending();
-  Run lines;
-  try {
-    lines = parse_lines();
-    expect(kTokClose);
-  } catch (SyntaxError&) {
-    recover(kTokClose);
-    envs_.resize(saved);
-    return one(new_box());
-  }
+  Run lines = parse_lines();
+  expect(kTokClose);
   envs_.resize(saved);
   if (lines.empty()) return one(new_box());
   return lines;
@@ -1598,6 +1612,9 @@ bool read_plain_tex() {
     const std::string text = plaintex::rewrite_bracket_roots(plain_tex_input);
     plaintex::Parser parser(text);
     plain_tex_root = parser.run();
+    if (!plain_tex_root && !parser.error_.empty())
+      SetError(kMlIllegalLatex, "the plain-TeX reader (" + parser.error_ + " at byte " +
+                                    std::to_string(parser.error_at_) + ")");
   } catch (...) {
     plain_tex_root = nullptr;
   }

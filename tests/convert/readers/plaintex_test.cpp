@@ -8,6 +8,8 @@
 //   {position.type}.
 #include <gtest/gtest.h>
 
+#include "convert/model/mlerror.h"
+
 #include <memory>
 #include <string>
 
@@ -169,16 +171,39 @@ TEST(PlainTexRead, Constructs) {
   for (const ReadCase& c : cases) EXPECT_EQ(ReadDump(c.text), c.tree) << c.text;
 }
 
-TEST(PlainTexRead, SyntaxErrorsEmptyTheirGroup) {
+TEST(PlainTexRead, WhatStandsBetweenLeftAndRightIsAGroup) {
   const ReadCase cases[] = {
-      {"$$x_1_2$$", "B[]"},
-      {"$$\\sum^n$$", "B[]"},
-      {"$$a}$$", "B[]"},
-      {"$${\\def x} y$$", "B[y]"},
-      {"$$\\left( a^2 \\right)$$", "B[]"},
-      {"$$a \\lbbracket$$", "B[]"},  // a delimiter word outside a fence
+      {"$$\\left( x^2 \\right)$$", "B[T0[B[x T17[B[2]]] V3 V4]]"},
+      {"$$\\left( x \\over y \\right)$$", "B[T0[B[T6[B[y] B[x] V23]] V3 V4]]"},
+      {"$$\\left\\{ x \\mid x>0 \\right\\}$$", "B[T0[B[T5[B[x] B[x > 0] V22]] V7 V8]]"},
+      {"$$\\left( a \\cr b \\right)$$", "B[T0[M(0,0)[B[a] B[b]] V3 V4]]"},
+      {"$$\\left( \\left[ x \\right] \\right)$$", "B[T0[B[T0[B[x] V5 V6]] V3 V4]]"},
   };
   for (const ReadCase& c : cases) EXPECT_EQ(ReadDump(c.text), c.tree) << c.text;
+}
+
+TEST(PlainTexRead, SyntaxErrorsFailWithTheirPlace) {
+  // Nothing of the text is dropped while the read reports success: the
+  // read fails and says where.
+  const struct {
+    const char* text;
+    size_t at;
+  } cases[] = {
+      {"$$x_1_2$$", 5},
+      {"$$\\sum^n$$", 6},
+      {"$$a}$$", 3},
+      {"$${\\def x} y$$", 3},
+      {"$$a \\lbbracket$$", 4},  // a delimiter word outside a fence
+      {"$$\\left( x \\over$$", 16},
+  };
+  for (const auto& c : cases) {
+    CMlError::GetInstance()->Clear();
+    EXPECT_EQ(Read(c.text), nullptr) << c.text;
+    EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlIllegalLatex) << c.text;
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(),
+              "the plain-TeX reader (syntax error at byte " + std::to_string(c.at) + ")")
+        << c.text;
+  }
 }
 
 TEST(PlainTexRead, Failures) {
@@ -513,6 +538,10 @@ TEST(PlainTexConvertTex, LatexImportHandsDollarSegmentsToTheDialect) {
   // Not the dialect (an unclosed group): the LaTeX reader has the last word.
   ConvertLatexOrPlainTexToQvf("$${a$$", &options, &qvf, &plain);
   EXPECT_FALSE(plain);
+  // A fence around scripts is the dialect's too, and keeps its content.
+  ASSERT_TRUE(ConvertLatexOrPlainTexToQvf("$$\\left( x^2 \\right)$$", &options, &qvf, &plain));
+  EXPECT_TRUE(plain);
+  EXPECT_NE(qvf.find("\\T(0,0){\\B{\\C(x)\\T(17){\\B{\\C(2)}}}\\V(3)\\V(4)}"), std::string::npos) << qvf;
 }
 
 }  // namespace
