@@ -26,7 +26,7 @@ TEST(QvtoolConvertLatex, SegmentsHandOverAndChaining) {
   ASSERT_EQ(RunLatex("convert --from latex --segment 2 " + doc + " " + out), 0);
   EXPECT_NE(qvtest::Slurp(out).find("\\C(x)\\T(17){\\B{\\C(2)}}"), std::string::npos) << qvtest::Slurp(out);
   ASSERT_EQ(RunLatex("convert --from latex --segment 3 " + doc + " " + out), 0);
-  EXPECT_NE(qvtest::Slurp(out).find("\\u(233)"), std::string::npos) << qvtest::Slurp(out);
+  EXPECT_NE(qvtest::Slurp(out).find("\\u[,,,7,,,012,1,,](233)"), std::string::npos) << qvtest::Slurp(out);  // text style
   // The document's text has its full settings; the converter's own text
   // stays available.
   EXPECT_NE(qvtest::Slurp(out).find("\\SIZE(0,2,12)"), std::string::npos);

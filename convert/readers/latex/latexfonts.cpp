@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlsymbol.h"
 #include "convert/model/mltables.h"
@@ -77,13 +78,17 @@ bool CMlLatex::ReadFontStyle(const LatexToken& token, const CMlAttribute& a, CMl
     copy.style_id = style_id;
     copy.explicit_ = true;
   };
-  if (c == "\\mathbf" || c == "\\textbf") {
+  // The text commands read their argument as text.
+  if (c == "\\textbf") return ReadTextArgument(argument(token, 0), a, kBoldBit, parent, level);
+  if (c == "\\textit") return ReadTextArgument(argument(token, 0), a, kItalicBit, parent, level);
+  if (c == "\\textrm") return ReadTextArgument(argument(token, 0), a, 0, parent, level);
+  if (c == "\\mathbf") {
     copy.style_bits = (bits & ~kItalicBit) | kBoldBit;
     copy.explicit_ = true;
-  } else if (c == "\\mathit" || c == "\\textit") {
+  } else if (c == "\\mathit") {
     copy.style_bits = bits | kItalicBit;
     copy.explicit_ = true;
-  } else if (c == "\\mathrm" || c == "\\textrm") {
+  } else if (c == "\\mathrm") {
     copy.style_bits = kPlainUpright;
     copy.explicit_ = true;
   } else if (c == "\\mathbb") {
@@ -135,7 +140,7 @@ bool CMlLatex::ReadMBox(const LatexToken& token, const CMlAttribute& a, CMlTempl
 
 bool CMlLatex::ReadTextMode(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent) {
   int code = LookupExtraCharByLatex(token.text + argument(token, 0), frame_.Platform(), frame_.Version());
-  if (code == 0) return ReadMBox(token, a, parent);
+  if (code == 0) return ReadTextArgument(argument(token, 0), a, 0, parent, 1);
   auto* u = new CMlUnicode(static_cast<unsigned short>(code), 0);
   parent->AddChild(u);
   u->SetAttribute(frame_.Style(kMlTextStyle));
@@ -147,4 +152,135 @@ bool CMlLatex::ReadVerbatim(const LatexToken& token, const CMlAttribute& a, CMlT
   CMlAttribute copy = a;
   copy.style_bits = kPlainUpright;
   return CreateCharacter(argument(token, 0), copy, parent);
+}
+
+CMlAttribute CMlLatex::TextAttribute(const CMlAttribute& a, int style_bits) const {
+  // The Text style, upright unless the command says otherwise, in the
+  // colour, size and place of what surrounds it.
+  CMlAttribute t = frame_.Style(kMlTextStyle);
+  t.explicit_ = true;
+  t.style_id = kMlTextStyle;
+  t.font_id = -1;
+  t.style_bits = style_bits;
+  t.color = a.color;
+  t.color_index = a.color_index;
+  if (a.size != -1) {
+    t.size = a.size;
+    t.size_unit = a.size_unit;
+  }
+  t.nudge_x = a.nudge_x;
+  t.nudge_y = a.nudge_y;
+  return t;
+}
+
+bool CMlLatex::ReadTextArgument(const std::string& arg, const CMlAttribute& a, int style_bits, CMlTemplate* parent,
+                                int level) {
+  CMlReadDepth::Scope scope(depth_, kMlIllegalLatex, "CMlLatex::ReadTextArgument");
+  if (!scope.ok()) return false;
+  std::string body = TrimBlanks(arg);
+  if (body.size() >= 2 && body.front() == '{' && body.back() == '}') body = body.substr(1, body.size() - 2);
+  const CMlAttribute text = TextAttribute(a, style_bits);
+  std::string run;
+  auto flush = [&] {
+    if (run.empty()) return;
+    auto* c = new CMlCharacter(run, false, 0);
+    parent->AddChild(c);
+    c->SetAttribute(text);
+    run.clear();
+  };
+  auto blank = [&] {
+    if (!run.empty() && run.back() != ' ') run += ' ';
+    else if (run.empty()) run = " ";
+  };
+  for (size_t i = 0; i < body.size();) {
+    const char c = body[i];
+    if (MlIsBlankOrControl(static_cast<unsigned char>(c))) {
+      blank();
+      ++i;
+    } else if (c == '$') {
+      // Mathematics inside the text, up to the next "$" outside groups.
+      size_t q = i + 1;
+      for (int depth = 0; q < body.size(); ++q) {
+        if (body[q] == '{') ++depth;
+        else if (body[q] == '}') --depth;
+        else if (body[q] == '$' && depth <= 0 && body[q - 1] != '\\') break;
+      }
+      flush();
+      if (q >= body.size()) {
+        Ignored("$");
+        i = i + 1;
+        continue;
+      }
+      if (!ReadExpression(body.substr(i + 1, q - i - 1), a, parent, level, false, false)) return false;
+      i = q + 1;
+    } else if (c == '{') {
+      size_t q = i;
+      std::string group = "{" + GetBracketGroup(2, body, q) + "}";
+      // GetBracketGroup trims the group: blanks at its ends stay blanks.
+      const bool lead = i + 1 < body.size() && MlIsBlankOrControl(static_cast<unsigned char>(body[i + 1]));
+      const bool trail = q >= 2 && MlIsBlankOrControl(static_cast<unsigned char>(body[q - 2]));
+      if (lead) blank();
+      flush();
+      if (!ReadTextArgument(group, a, style_bits, parent, level)) return false;
+      if (trail) blank();
+      i = q;
+    } else if (c == '}') {
+      ++i;
+    } else if (c == '\\') {
+      const char n = i + 1 < body.size() ? body[i + 1] : '\0';
+      if (n != '\0' && std::strchr("#$&_%{}", n)) {
+        run += n;
+        i += 2;
+        continue;
+      }
+      if (n == ' ' || n == ',' || n == ';' || n == ':' || n == '>' || n == '~' || n == '\\') {
+        blank();
+        i += 2;
+        continue;
+      }
+      if (n == '!') {
+        i += 2;
+        continue;
+      }
+      // A text character ("\textdegree", "\v{S}", "\'{e}") or any other
+      // command, read as it stands.
+      size_t q = i;
+      LatexToken t;
+      if (!GetNextElement(body, q, t) || q <= i) {
+        run += c;
+        ++i;
+        continue;
+      }
+      std::string command = body.substr(i, q - i);
+      if (q < body.size() && body[q] == '{' && command.find('{') == std::string::npos) {
+        size_t r = q;
+        GetBracketGroup(2, body, r);
+        if (int code = LookupExtraCharByLatex("\\text{" + body.substr(i, r - i) + "}", frame_.Platform(), frame_.Version())) {
+          flush();
+          auto* u = new CMlUnicode(static_cast<unsigned short>(code), 0);
+          parent->AddChild(u);
+          u->SetAttribute(text);
+          i = r;
+          continue;
+        }
+      }
+      if (int code = LookupExtraCharByLatex("\\text{" + command + "}", frame_.Platform(), frame_.Version())) {
+        flush();
+        auto* u = new CMlUnicode(static_cast<unsigned short>(code), 0);
+        parent->AddChild(u);
+        u->SetAttribute(text);
+        i = q;
+        continue;
+      }
+      flush();
+      if (!ReadExpression(command, text, parent, level, false, false)) return false;
+      i = q;
+    } else {
+      const int len = std::max(1, MlCharLength(body, i));
+      run += body.substr(i, len);
+      i += len;
+    }
+  }
+  flush();
+  return true;
 }

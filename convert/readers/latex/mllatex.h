@@ -244,6 +244,13 @@ class CMlLatex {
   bool ReadColor(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadMBox(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
   bool ReadTextMode(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
+  // The argument of a text command read as text: characters in the Text
+  // style with `style_bits`, blanks kept (a run of them as one), "$...$"
+  // read as mathematics with the attribute in force, commands read as
+  // they stand.
+  bool ReadTextArgument(const std::string& argument, const CMlAttribute& attribute, int style_bits,
+                        CMlTemplate* parent, int level);
+  CMlAttribute TextAttribute(const CMlAttribute& attribute, int style_bits) const;
   bool ReadVerbatim(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
 
   // "The Command was ignored" with `detail`.

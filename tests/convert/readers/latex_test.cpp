@@ -11,6 +11,10 @@
 #include "convert/readers/latex/mllatex.h"
 #include "convert/readers/mltreedump.h"
 #include "core/blob.h"
+#include "core/ceq.h"
+#include "core/qvfreader.h"
+#include "core/stream.h"
+#include "core/styles.h"
 #include "platform/sixbit.h"
 
 namespace {
@@ -203,7 +207,12 @@ const TreeCase kTrees[] = {
     {"a } b {", "Character \"a\"\nCharacter \"b\"\n", "}"},
     {"a \\left( b", "Character \"a\"\nCharacter \"(\"\nCharacter \"b\"\n", "\\left"},
     {"a^", "Character \"a\"\n", "^"},
-    {"\\text{a $b}", "Character \"a\"\nCharacter \"b\"\n", "$"},
+    {"\\text{a $b}", "Character \"a \"\nCharacter \"b\"\n", "$"},
+    // Text keeps its blanks (a run of them as one); "$...$" inside it is
+    // mathematics (the segment cases below).
+    {"\\textrm{for }x", "Character \"for \"\nCharacter \"x\"\n", ""},
+    {"\\text{ if  a\n and\\ b}", "Character \" if a and b\"\n", ""},
+    {"\\text{5\\textdegree C}", "Character \"5\"\nUnicode U+00B0\nCharacter \" C\"\n", ""},
 };
 
 }  // namespace
@@ -254,6 +263,10 @@ const AttributeCase kAttributes[] = {
     {"\\boldsymbol{x}", 832, 0, "Character \"x\" {font=\"QVTimes\"}", "explicit", ""},
     {"\\text{\\textdegree}", 832, 0, "Unicode U+00B0 {explicit size=12pt bits=0 font=\"Times New Roman\"}", "", ""},
     {"\\text{\\textdegree}", 371, 0, "Character \"\\\\textdegree\"", "Unicode", "\\textdegree"},
+    // Text commands give the Text style, upright unless they say otherwise.
+    {"\\text{ab}", 832, 0, "Character \"ab\" {explicit size=12pt bits=0 font=\"Times New Roman\" style=7}", "", ""},
+    {"\\textbf{ab}", 832, 0, "Character \"ab\" {explicit size=12pt bits=2 font=\"Times New Roman\" style=7}", "", ""},
+    {"\\textit{ab}", 832, 0, "Character \"ab\" {explicit size=12pt bits=4 font=\"Times New Roman\" style=7}", "", ""},
     {"\\phantom{x}", 832, 0, "Character \"x\" {explicit color=FFFFFF cidx=128", "", ""},
     {"\\displaystyle x", 832, 0, "size=14.4pt", "", ""},
     {"\\tiny x", 832, 0, "size=6pt", "", ""},
@@ -301,7 +314,7 @@ TEST(LatexReader, SegmentsAndTheirKinds) {
       {"<math>a</math>", 1, kLatexWikiMath, "Character \"a\"\n"},
       {"$$a$$ then $b$", 2, kLatexInlineMathKind, "Character \"b\"\n"},
       // Dollars inside a group do not close the segment.
-      {"$\\text{if $x$}$", 1, kLatexInlineMathKind, "Character \"i\"\nCharacter \"f\"\nCharacter \"x\"\n"},
+      {"$\\text{if $x$}$", 1, kLatexInlineMathKind, "Character \"if \"\nCharacter \"x\"\n"},
       // An escaped brace does not count; one after a line break "\\" does.
       {"$\\{ $ x $", 1, kLatexInlineMathKind, "Character \"{\"\n"},
       // Comments go with their line end; "\%" stays; a line end is a blank.
@@ -549,4 +562,27 @@ TEST(LatexReader, OwnDataComesBackFromADocument) {
     std::string again;
     EXPECT_TRUE(ConvertLatexToQvf(document, &again, &o, nullptr, nullptr));
   }
+}
+
+TEST(LatexReader, TextCommandsGiveTheDocumentTextStyleAndKeepBlanks) {
+  // "\text{if } x": the letters and the blank in the Text style, set
+  // explicitly, upright; x after them as a variable.
+  std::string qvf;
+  CMlImportOptions o;
+  ASSERT_TRUE(ConvertLatexToQvf("$\\text{if } x$", &qvf, &o, nullptr, nullptr));
+  ceqn_import_mgr reader;
+  mybufferinputstream stream(qvf.data(), qvf.size());
+  ceq* root = reader.read_document(&stream, 0);
+  ASSERT_NE(root, nullptr) << qvf;
+  std::string text;
+  for (const ceq* n = root->child; n; n = n->next) {
+    ASSERT_EQ(n->kind, kNodeChar);
+    text += static_cast<char>(n->code);
+    const bool in_text = n->code != 'x';
+    EXPECT_EQ(n->style == kStyleText, in_text) << text;
+    EXPECT_EQ((n->flags & kCeqExplicitStyle) != 0, in_text) << text;
+    if (in_text) EXPECT_EQ(n->glyph.style & 2, 0) << text;  // not italic
+  }
+  EXPECT_EQ(text, "if x");
+  delete_node_tree(root);
 }
