@@ -385,6 +385,16 @@ std::string CMlPreference::WriteQvf() const {
     out.AppendCall("\\CLR", qv::format("%d,%s,1,1,%d,%d,%d,0,%.1f", c.id, c.name, comp(c.red, mac), comp(c.green, mac),
                                        comp(c.blue, mac), c.fourth));
   }
+  // The fonts that characters name by id (\C[...,id,...]): without them the
+  // face of an explicit font is lost when the equation is read.
+  for (const auto& f : fonts_) {
+    std::string name;
+    for (char c : std::string(f.name)) {
+      if (std::strchr("\\,(){}[]", c)) name += '\\';
+      name += c;
+    }
+    out.AppendCall("\\FONT", qv::format("%d,", f.id) + name);
+  }
   for (int v : background_ids_) out.AppendCall("\\BKCLR", qv::format("%d", v));
   for (int v : sum_values_) out.AppendCall("\\SUM", qv::format("%d", v));
   for (int v : int_values_) out.AppendCall("\\INT", qv::format("%d", v));

@@ -10,6 +10,9 @@
 #include "convert/model/mlerror.h"
 #include "convert/model/mltables.h"
 #include "convert/readers/mltreedump.h"
+#include "core/ceq.h"
+#include "core/qvfreader.h"
+#include "core/stream.h"
 #include "mathtype_helpers.h"
 #include "mtef_helpers.h"
 
@@ -242,6 +245,21 @@ TEST(MtefAttributes, SizesColoursFontsAndStyles) {
   ASSERT_TRUE(m.ReadMathType(fonts.data(), static_cast<int>(fonts.size())));
   ASSERT_EQ(m.GetPreference()->Fonts().size(), 1u);
   EXPECT_STREQ(m.GetPreference()->Fonts().front().name, "Courier New");
+  // The QVF text carries the font table its characters name, so the face
+  // reaches the document.
+  std::string qvf;
+  CMlImportOptions options;
+  ASSERT_TRUE(ConvertMathTypeToQvf(fonts.data(), static_cast<int>(fonts.size()), &qvf, &options));
+  EXPECT_NE(qvf.find("\\FONT(0,Courier New)\n"), std::string::npos) << qvf;
+  ceqn_import_mgr reader;
+  mybufferinputstream stream(qvf.data(), qvf.size());
+  ceq* root = reader.read_document(&stream, 0);
+  ASSERT_NE(root, nullptr) << qvf;
+  const ceq* x = root->child;
+  ASSERT_TRUE(x && x->kind == kNodeChar && x->code == 'x') << qvf;
+  EXPECT_EQ(x->glyph.face.str(), "Courier New");
+  EXPECT_NE(x->flags & kCeqExplicitFace, 0u);
+  delete_node_tree(root);
 }
 
 TEST(MtefLines, PilesAndMatrices) {
