@@ -417,6 +417,10 @@ int Lexer::next_token(TokenValue* v) {
       case '\\': {
         if (pos_ + 1 >= s_.size()) return -1;
         unsigned char n = byte(pos_ + 1);
+        // A backslash before a line end or tab is a control space, as in TeX;
+        // before any other control byte it names nothing and ends the tokens.
+        if (n == '\t' || n == '\r' || n == '\n') n = ' ';
+        else if (n < 0x20 || n == 0x7F) return -1;
         if (is_short_space(n)) {
           pos_ += 2;
           if (is_big_operator_token(prev_)) continue;

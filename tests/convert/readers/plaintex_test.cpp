@@ -206,6 +206,15 @@ TEST(PlainTexRead, SyntaxErrorsFailWithTheirPlace) {
   }
 }
 
+TEST(PlainTexRead, BackslashBeforeAControlByte) {
+  // Before a line end it is a control space, as in TeX; before any other
+  // control byte it names nothing and the read fails (a NUL character used
+  // to enter the tree and write a text that did not read back).
+  EXPECT_EQ(ReadDump("$$a\\\nb$$"), ReadDump("$$a\\ b$$"));
+  EXPECT_EQ(Read(std::string("$$a\\\0'b$$", 9)), nullptr);
+  EXPECT_EQ(Read("$$a\\\x01 b$$"), nullptr);
+}
+
 TEST(PlainTexRead, Failures) {
   for (const char* text : {"", "x", "$", "$${a$$", "$$x", "$$\\alpha", "$$\\font\\cal=\"Script$$",
                            "$$\\size x$$", "$$\\bordermatrix{a}$$",
