@@ -126,6 +126,8 @@ int CDataObjectTranslator::ExtractQvfText(const uint8_t* bytes, size_t length, s
       ++depth;
       begun = true;
     } else if (bytes[i] == '}') {
+      // A block that closes before it opened is not our text.
+      if (!begun) return 0;
       --depth;
     }
     if (begun && depth == 0) {

@@ -237,6 +237,8 @@ TEST(OleTranslate, QvfScanNeedsBothKeywordsAndClosedBraces) {
       {"\\INFORMATION{}\\CONTENT{a{b}", nullptr},  // never closed
       {"\\INFORMATION{}\\CONTENT", nullptr},
       {"\\INFORMATIO", nullptr},
+      {"\\INFORMATION\\CONTENT}{B", nullptr},  // closes before it opens
+      {"\\INFORMATION\\CONTENT}{a}", nullptr},
   };
   for (const Case& c : cases) {
     std::string out;
