@@ -23,6 +23,11 @@ namespace {
 // Content nodes built by the read in progress.
 int64_t& g_nodes_read = qv::qvf_nodes_read();
 
+void count_nodes(int64_t n) {
+  g_nodes_read += n;
+  if (g_nodes_read > qv::max_qvf_nodes()) fail(kQvErrTooLarge);
+}
+
 bool blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool special(unsigned char c) {
   switch (c) {
@@ -70,6 +75,296 @@ float ceqn_arglist::float_at(int i) const {
   if (v > FLT_MAX) return FLT_MAX;
   if (v < -FLT_MAX) return -FLT_MAX;
   return static_cast<float>(v);
+}
+
+// ---------------------------------------------------------------- node floor
+
+namespace {
+
+// Walks a content section as the reader reads it, counting what the reader
+// counts (an item of a box, the nodes of a run beyond its first, a box that
+// is not an item: a template's, a line's, a cell's, an accent's, a
+// phantom's) but building nothing. Where the text leaves the grammar the
+// walk stops, as the read fails there; groups the reader skips are skipped.
+// So the floor never exceeds the count of a read that gets as far.
+class NodeFloor {
+ public:
+  NodeFloor(const unsigned char* s, size_t n, int64_t stop_above) : s_(s), n_(n), stop_above_(stop_above) {}
+
+  int64_t content() {
+    if (keyword() != "\\CONTENT" || !expect('{')) return count_;
+    item(1);
+    return count_;
+  }
+
+ private:
+  bool at_end() const { return i_ >= n_; }
+  bool full() const { return count_ > stop_above_; }
+  void blanks() {
+    while (i_ < n_ && blank(s_[i_])) ++i_;
+  }
+  bool expect(unsigned char c) {
+    blanks();
+    if (at_end() || s_[i_] != c) return false;
+    ++i_;
+    return true;
+  }
+  std::string keyword() {
+    blanks();
+    std::string k;
+    if (at_end() || s_[i_] != '\\') return k;
+    k += '\\';
+    ++i_;
+    while (i_ < n_ && ascii_letter(s_[i_])) k += static_cast<char>(s_[i_++]);
+    return k;
+  }
+
+  // A "(...)" or "[...]" list as read_list splits it. `fields` gets the
+  // field count; `nodes` (when given) the nodes of a plain run ("\C": a
+  // byte each, a byte of 1 to 4 with the byte after it one), `pairs` those
+  // of a double-byte run. Each field ends at its first NUL.
+  bool list(unsigned char open, unsigned char close, int64_t* fields, int64_t* nodes = nullptr,
+            int64_t* pairs = nullptr) {
+    blanks();
+    if (at_end() || s_[i_] != open) return false;
+    ++i_;
+    int64_t f = 1, plain = 0, bytes = 0, doubles = 0;
+    bool lead = false, cut = false;
+    auto store = [&](unsigned char b) {
+      if (cut) return;
+      if (b == 0) {
+        cut = true;
+        return;
+      }
+      ++bytes;
+      if (lead) {
+        lead = false;
+      } else {
+        ++plain;
+        lead = b <= 4;
+      }
+    };
+    auto end_field = [&] {
+      doubles += bytes / 2;
+      bytes = 0;
+      lead = cut = false;
+    };
+    for (;;) {
+      if (at_end()) return false;
+      const unsigned char c = s_[i_++];
+      if (c == close) break;
+      if (c == ',') {
+        end_field();
+        ++f;
+        continue;
+      }
+      if (c == '\\') {
+        if (at_end()) return false;
+        const unsigned char next = s_[i_++];
+        if (!special(next)) store('\\');
+        store(next);
+        continue;
+      }
+      store(c);
+    }
+    end_field();
+    *fields = f;
+    if (nodes) *nodes = plain;
+    if (pairs) *pairs = doubles;
+    return true;
+  }
+  bool optional_attributes() {
+    blanks();
+    int64_t fields;
+    return at_end() || s_[i_] != '[' || list('[', ']', &fields);
+  }
+  // A group as read_group skips it (escapes, double-byte characters,
+  // braces counted).
+  bool skip_group(unsigned char open, unsigned char close) {
+    blanks();
+    if (at_end() || s_[i_] != open) return false;
+    ++i_;
+    int depth = 0;
+    for (;;) {
+      if (at_end()) return false;
+      unsigned char c = s_[i_++];
+      if (c >= 0x80 && i_ < n_ && (s_[i_] == '\\' || s_[i_] == '{' || s_[i_] == '}')) {
+        const unsigned char second = s_[i_++];
+        const unsigned char after = i_ < n_ ? s_[i_] : 0;
+        if (after >= 0x80 || after == ')' || after == 0) continue;
+        c = second;
+      }
+      if (c == '\\') {
+        if (i_ < n_ && special(s_[i_])) ++i_;
+        continue;
+      }
+      if (c == close && depth == 0) return true;
+      if (c == '{') ++depth;
+      else if (c == '}') --depth;
+    }
+  }
+  void skip_unknown() {
+    if (at_end()) return;
+    blanks();
+    if (!at_end() && s_[i_] == '[' && !skip_group('[', ']')) return;
+    blanks();
+    if (!at_end() && s_[i_] == '(' && !skip_group('(', ')')) return;
+    blanks();
+    if (!at_end() && s_[i_] == '{') skip_group('{', '}');
+  }
+
+  // "[...]{items}" of a box; the box itself is counted by the caller.
+  bool box(int depth) {
+    if (!optional_attributes() || !expect('{')) return false;
+    for (;;) {
+      if (full()) return false;
+      blanks();
+      if (at_end()) return false;
+      if (s_[i_] == '}') {
+        ++i_;
+        return true;
+      }
+      if (!item(depth)) return false;
+    }
+  }
+  // A "\B" or "\M" that is not an item: it counts as one node.
+  bool box_child(int depth) {
+    const std::string k = keyword();
+    ++count_;
+    if (k == "\\B") return box(depth);
+    if (k == "\\M") return multibox(depth);
+    return false;
+  }
+  bool multibox(int depth) {
+    int64_t fields;
+    if (!optional_attributes() || !list('(', ')', &fields) || !expect('{')) return false;
+    for (;;) {
+      if (full() || keyword() != "\\B") return false;
+      ++count_;
+      if (!box(depth)) return false;
+      blanks();
+      if (at_end()) return false;
+      if (s_[i_] == '}') {
+        ++i_;
+        return true;
+      }
+    }
+  }
+  bool rowbox(int depth) {
+    int64_t fields;
+    if (!optional_attributes() || !list('(', ')', &fields) || !expect('{')) return false;
+    for (;;) {
+      if (full()) return false;
+      blanks();
+      if (at_end()) return false;
+      if (s_[i_] == '}') {
+        ++i_;
+        return true;
+      }
+      if (!box_child(depth)) return false;
+    }
+  }
+  bool template_item(int depth) {
+    int64_t fields;
+    if (!optional_attributes()) return false;
+    const size_t args = i_;
+    if (!list('(', ')', &fields)) return false;
+    // The id: the first field as the reader takes it.
+    size_t p = args;
+    while (p < n_ && s_[p] != '(') ++p;
+    mystring first;
+    for (++p; p < n_ && s_[p] != ',' && s_[p] != ')' && s_[p] != '\\'; ++p) first.append_char(static_cast<char>(s_[p]));
+    mystring compact;
+    try {
+      ceqn_import_mgr::parse_number(first, compact);
+    } catch (unsigned) {
+      return false;
+    }
+    const int32_t id = qv::parse_int(compact.c_str());
+    if (!get_template_element(id) || (id == kTemplateMatrix && fields <= 4)) {
+      blanks();
+      if (!at_end() && s_[i_] == '{') skip_group('{', '}');
+      return true;
+    }
+    if (!expect('{')) return false;
+    for (;;) {
+      if (full()) return false;
+      blanks();
+      if (at_end()) return false;
+      if (s_[i_] == '}') {
+        ++i_;
+        return true;
+      }
+      const size_t at = i_;
+      const std::string k = keyword();
+      if (k == "\\B" || k == "\\M") {
+        i_ = at;
+        if (!box_child(depth)) return false;
+      } else if (k == "\\R") {
+        if (!rowbox(depth)) return false;
+      } else if (k == "\\V" || k == "\\I" || k == "\\L" || k == "\\VS" || k == "\\A" || k == "\\HL" || k == "\\VL") {
+        if (!optional_attributes() || !list('(', ')', &fields)) return false;
+      } else {
+        return false;
+      }
+    }
+  }
+
+  // One item of a box, as read_node reads it.
+  bool item(int depth) {
+    if (depth > kQvfMaxDepth || full()) return false;
+    blanks();
+    if (at_end()) return false;
+    ++count_;
+    if (s_[i_] != '\\') {
+      ++i_;
+      return true;
+    }
+    const std::string k = keyword();
+    int64_t fields = 0, nodes = 0, pairs = 0;
+    if (k == "\\B") return box(depth + 1);
+    if (k == "\\C" || k == "\\u" || k == "\\W" || k == "\\S") {
+      if (!optional_attributes() || !list('(', ')', &fields, &nodes, &pairs)) return false;
+      const int64_t run = k == "\\C" ? nodes : (k == "\\W" ? pairs : fields);
+      if (run > 1) count_ += run - 1;
+      return true;
+    }
+    if (k == "\\T") return template_item(depth + 1);
+    if (k == "\\A") {
+      if (!optional_attributes() || !list('(', ')', &fields)) return false;
+      ++count_;  // the box the accent hangs on
+      return box(depth + 1);
+    }
+    if (k == "\\M") return multibox(depth + 1);
+    if (k == "\\R") return rowbox(depth + 1);
+    if (k == "\\VP" || k == "\\HP") {
+      if (at_end()) return true;
+      blanks();
+      if (at_end() || s_[i_] != '{') return true;
+      ++i_;
+      blanks();
+      if (!at_end() && s_[i_] != '}' && !box_child(depth + 1)) return false;
+      return expect('}');
+    }
+    if (k == "\\V" || k == "\\L" || k == "\\I" || k == "\\VS" || k == "\\SP" || k == "\\MSH" || k == "\\LS")
+      return optional_attributes() && list('(', ')', &fields);
+    if (k == "\\HF" || k == "\\MS" || k == "\\MSA" || k == "\\MSD") return true;
+    skip_unknown();
+    return true;
+  }
+
+  const unsigned char* s_;
+  size_t n_;
+  size_t i_ = 0;
+  int64_t count_ = 0;
+  int64_t stop_above_;
+};
+
+}  // namespace
+
+int64_t qvf_content_node_floor(const unsigned char* text, size_t n, int64_t stop_above) {
+  if (!text) return 0;
+  return NodeFloor(text, n, stop_above).content();
 }
 
 // ---------------------------------------------------------------- reader
@@ -323,6 +618,11 @@ void ceqn_import_mgr::add_font(int32_t id, const mystring& face) {
 }
 
 ceq* ceqn_import_mgr::read_box(int32_t id, int32_t level) {
+  count_nodes(1);
+  return read_box_body(id, level);
+}
+
+ceq* ceqn_import_mgr::read_box_body(int32_t id, int32_t level) {
   ceq_attrib a;
   read_optional_attributes(a, 0x7C0802);
   ceq* box = new_box_node(id, level);
@@ -363,7 +663,10 @@ ceq* ceqn_import_mgr::read_box_child(int32_t id, int32_t level) {
   mystring k;
   read_keyword(k);
   if (k == "\\B") return read_box(id, level);
-  if (k == "\\M") return kind_element(kNodeMultibox)->read(this, level);
+  if (k == "\\M") {
+    count_nodes(1);
+    return kind_element(kNodeMultibox)->read(this, level);
+  }
   fail(kQvErrParse);
 }
 
@@ -407,12 +710,17 @@ ceq* ceqn_import_mgr::read_node(int32_t level) {
       {"\\MSH", kNodeMathstrutH}, {"\\SP", kNodeSpace},              {"\\LS", kNodeLinespace},
       {"\\M", kNodeMultibox},      {"\\R", kNodeRowbox},
   };
-  if (k == "\\B") return read_box(0, level);
+  if (k == "\\B") return read_box_body(0, level);
   for (const Entry& e : elements)
     if (std::strcmp(key, e.key) == 0) return kind_element(e.kind)->read(this, level);
-  if (k == "\\C") {
-    // One item is a run of as many characters as it has bytes.
-    ceq* run = kind_element(kNodeChar)->read_char(this, 0, level);
+  static const struct {
+    const char* key;
+    int32_t variant;
+  } runs[] = {{"\\C", 0}, {"\\u", 4}, {"\\W", 3}, {"\\S", 2}};
+  for (const auto& r : runs) {
+    if (std::strcmp(key, r.key) != 0) continue;
+    // One item is a run of as many characters as it holds.
+    ceq* run = kind_element(kNodeChar)->read_char(this, r.variant, level);
     if (run && run->next) {
       g_nodes_read += count_run(run) - 1;
       if (g_nodes_read > qv::max_qvf_nodes()) {
@@ -426,9 +734,6 @@ ceq* ceqn_import_mgr::read_node(int32_t level) {
     }
     return run;
   }
-  if (k == "\\u") return kind_element(kNodeChar)->read_char(this, 4, level);
-  if (k == "\\W") return kind_element(kNodeChar)->read_char(this, 3, level);
-  if (k == "\\S") return kind_element(kNodeChar)->read_char(this, 2, level);
   if (k == "\\T") return read_template(level);
   if (k == "\\V") return read_variable(level);
   if (k == "\\A") return read_accent(level);
@@ -862,6 +1167,16 @@ ceq* ceqn_import_mgr::read_document(myinputstream* in, int32_t level) {
     read_information();
     version_prompts();
     read_settings();
+    // A text that holds more nodes than a read takes is refused before any
+    // is built: a small compressed block can unpack to millions of them.
+    // (A text shorter than the limit cannot pass it.)
+    if (auto* buffer = dynamic_cast<mybufferinputstream*>(in)) {
+      const size_t rest = buffer->size() - buffer->position();
+      const int64_t limit = qv::max_qvf_nodes();
+      if (rest > static_cast<uint64_t>(limit) &&
+          qvf_content_node_floor(buffer->data() + buffer->position(), rest, limit) > limit)
+        fail(kQvErrTooLarge);
+    }
     root = read_content(level);
     if (root && root->kind == kNodeBox) apply_auto_style(root);
     if (!root) error_code = kQvErrParse;
@@ -873,6 +1188,7 @@ ceq* ceqn_import_mgr::read_document(myinputstream* in, int32_t level) {
     root = nullptr;
   }
   if (!root) error_offset = offset_of(in);
+  nodes_read = g_nodes_read;
   stream = nullptr;
   return root;
 }

@@ -39,6 +39,12 @@ class ceqn_arglist {
 // inserted).
 extern bool qvf_quiet_read;
 
+// At least how many nodes a read of the content section that starts the
+// `n` bytes would count, found without building any (a text whose floor
+// passes the node limit is refused before its nodes take memory); the walk
+// stops once the floor passes `stop_above`.
+int64_t qvf_content_node_floor(const unsigned char* text, size_t n, int64_t stop_above);
+
 class ceqn_import_mgr {
  public:
   // A font entry of the text's font table.
@@ -85,7 +91,8 @@ class ceqn_import_mgr {
   ceq* read_box_child(int32_t id, int32_t level);
   // Reads "[attributes]{...}" after "\B": a box of id `id` at `level`
   // with its line-space items folded into its record. Any failure inside
-  // deletes the box and surfaces as the parse error.
+  // deletes the box and surfaces as the parse error. The box counts as a
+  // node of the read.
   ceq* read_box(int32_t id, int32_t level);
 
   // The face of a font id of the text's font table (false when unknown).
@@ -99,6 +106,8 @@ class ceqn_import_mgr {
   // Why the last read failed: the thrown code and the byte offset.
   unsigned error_code = 0;
   size_t error_offset = 0;
+  // The nodes the last read counted against the limit.
+  int64_t nodes_read = 0;
 
   myinputstream* stream = nullptr;
   ceqn_style styles[33];
@@ -130,6 +139,7 @@ class ceqn_import_mgr {
   void read_arrow(const ceqn_arglist& f, ceqn_glyph& g);
   void add_font(int32_t id, const mystring& face);
   void version_prompts();
+  ceq* read_box_body(int32_t id, int32_t level);
 
   int depth_ = 0;
 };

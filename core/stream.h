@@ -38,6 +38,8 @@ class mybufferinputstream : public myinputstream {
 
   size_t position() const { return cursor_; }
   size_t size() const { return size_; }
+  // The bytes read from (null when closed).
+  const unsigned char* data() const { return data_; }
 
  private:
   const unsigned char* data_ = nullptr;

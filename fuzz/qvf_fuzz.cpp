@@ -1,6 +1,6 @@
 // QVF text from files, the clipboard and pictures: any bytes must read into
-// a tree or a null result, and a tree that was read must write and read
-// again.
+// a tree or a null result, a tree that was read must write and read again,
+// and the node floor of a text never passes what its read counted.
 #include "core/ceqn.h"
 #include "core/hooks.h"
 #include "core/qvfreader.h"
@@ -35,6 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (unsigned) {
   }
   if (!root) return 0;
+  // The walk that refuses huge texts before reading them never counts more
+  // than the read did.
+  {
+    ceqn_import_mgr settings;
+    mybufferinputstream head(data, size);
+    settings.read_settings_only(&head);  // leaves the stream at the content
+    const size_t content = head.position();
+    if (qvf_content_node_floor(data + content, size - content, INT64_MAX) > reader.nodes_read) __builtin_trap();
+  }
   ceqn doc;
   doc.set_root(root);
   doc.copy_settings_from(reader);

@@ -12,6 +12,12 @@
 
 #include <sys/resource.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include <string>
 
 using qvftest::read;
@@ -344,4 +350,97 @@ TEST_F(Reader, ALongRunIsRefusedBeforeItsNodesAreBuilt) {
   // ru_maxrss is in KiB. Building the run's four million nodes took well
   // over a gigabyte.
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024);
+}
+
+// Every node the read builds counts: the symbols of a run, the lines of a
+// multi-line box and the boxes of templates as much as the items of a box.
+TEST_F(Reader, NodesCountWhereverTheReadBuildsThem) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  const std::string symbols = "\\S(" + repeat("1,", 59) + "1)";  // 60 symbols
+  const std::string fraction = "\\T(6){\\B{\\C(x)}\\B{\\C(y)}\\V(23)}";  // 5 nodes
+  struct Case {
+    std::string content;
+    int64_t nodes;  // what a read counts; refused above 100
+  } cases[] = {
+      {"\\B{" + repeat("&", 99) + "}", 100},
+      {"\\B{" + symbols + "}", 61},
+      {"\\B{" + symbols + symbols + "}", 121},
+      {"\\M(0,0){" + repeat("\\B{}", 99) + "}", 100},
+      {"\\M(0,0){" + repeat("\\B{}", 150) + "}", 151},
+      {"\\B{" + repeat(fraction, 19) + "}", 96},
+      {"\\B{" + repeat(fraction, 25) + "}", 126},
+      {"\\B{\\A(2,3){\\C(xy)}\\VP{\\B{\\C(z)}}}", 8},
+  };
+  for (const Case& c : cases) {
+    qvftest::Read unlimited = read(wrap(c.content));
+    ASSERT_NE(unlimited.root, nullptr) << c.content;
+    EXPECT_EQ(unlimited.reader->nodes_read, c.nodes) << c.content;
+    qv::set_max_qvf_nodes(100);
+    qvftest::Read limited = read(wrap(c.content));
+    qv::set_max_qvf_nodes(qv::kDefaultMaxQvfNodes);
+    EXPECT_EQ(limited.root != nullptr, c.nodes <= 100) << c.content;
+    if (!limited.root) {
+      EXPECT_EQ(limited.reader->error_code, kQvErrTooLarge) << c.content;
+    }
+  }
+}
+
+// A text that holds more nodes than the limit is refused from a walk over
+// its text, before the content is read and any node built: a compressed
+// block of a few kilobytes unpacks to millions of them.
+TEST_F(Reader, ATextOfMoreNodesThanTheLimitIsRefusedBeforeItsContentIsRead) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  const std::string contents[] = {
+      "\\B{" + repeat("\\C(x)", 5000) + "}",
+      "\\M(0,0){" + repeat("\\B{}", 5000) + "}",
+      "\\B{" + repeat("\\S(" + repeat("1,", 99) + "1)", 50) + "}",
+      "\\B{" + repeat("\\T(6){\\B{\\C(x)}\\B{\\C(y)}\\V(23)}", 1000) + "}",
+  };
+  qv::set_max_qvf_nodes(1000);
+  for (const std::string& content : contents) {
+    const std::string text = wrap(content);
+    ceqn_import_mgr reader;
+    mybufferinputstream stream(text.data(), text.size());
+    EXPECT_EQ(reader.read_document(&stream, 0), nullptr) << content.substr(0, 40);
+    EXPECT_EQ(reader.error_code, kQvErrTooLarge) << content.substr(0, 40);
+    EXPECT_LE(reader.error_offset, text.find("\\CONTENT")) << content.substr(0, 40);
+  }
+  qv::set_max_qvf_nodes(qv::kDefaultMaxQvfNodes);
+}
+
+// The walk never counts more than the read it stands for, on every stored
+// equation of the tests and on texts that stray from the grammar.
+TEST_F(Reader, TheNodeFloorNeverPassesTheRead) {
+  std::vector<std::string> texts;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(QV_TEST_DATA)) {
+    if (e.path().extension() != ".qvf") continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(texts.size(), 100u);
+  for (const char* content : {"\\B{\\C(a\\,b\\)c)\\W(\\x81\\x40)\\u(65,66)#&|x\\ZZ[1](2){\\C(yyyy)}}",
+                              "\\B{\\T(99){\\B{\\C(xxxx)}}\\T(47,1,1,0,0){\\R(0,1){\\B{\\C(ab)}}}}",
+                              "\\B{\\MS{\\C(abc)}}", "\\B{\\C(x\\0y)}", "\\M(0,0){\\B{\\C(ab)}\\B{}}"})
+    texts.push_back(wrap(content));
+  int equal = 0;
+  for (const std::string& text : texts) {
+    qvftest::Read r = read(text);
+    if (!r.root) continue;
+    const size_t at = text.find("\\CONTENT");
+    ASSERT_NE(at, std::string::npos);
+    const int64_t floor = qvf_content_node_floor(reinterpret_cast<const unsigned char*>(text.data()) + at,
+                                                 text.size() - at, INT64_MAX);
+    EXPECT_LE(floor, r.reader->nodes_read) << text.substr(at, 200);
+    equal += floor == r.reader->nodes_read;
+  }
+  // For the program's own texts the walk counts what the read counts.
+  EXPECT_GT(equal, 100);
 }
