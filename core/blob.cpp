@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 
 namespace {
 blob_holder* new_holder(size_t size) {
@@ -104,32 +106,36 @@ blob_holder* compress_blob(const void* text, size_t length, size_t* out_blob_len
   return h;
 }
 
-blob_holder* decompress_blob(const void* blob, size_t length, size_t* out_length) {
-  const auto* b = static_cast<const unsigned char*>(blob);
-  if (!b || length < 10 || b[0] != 0x1F || b[1] != 0x8B) return nullptr;
+namespace {
+
+// The text length a blob declares (its length field less 10), checked before
+// anything is allocated: the field must fit what the data can hold (deflate
+// cannot expand more than about 1032 to 1) and stay below the cap. npos when
+// the signature or the field does not check.
+size_t declared_text_length(const unsigned char* b, size_t length) {
+  if (!b || length < 10 || b[0] != 0x1F || b[1] != 0x8B) return std::string::npos;
   const uint32_t n = get32(b + 2);
-  // The length field must fit what the data can hold (deflate cannot expand
-  // more than about 1032 to 1) and stay below the cap, before anything is
-  // allocated.
-  if (n < 10) return nullptr;
+  if (n < 10) return std::string::npos;
   const size_t text_length = size_t(n) - 10;
   const size_t packed_max = length - 10;
-  if (text_length > kBlobMaxText || text_length > packed_max * 1032 + 1032) return nullptr;
-  blob_holder* h = new_holder(text_length + 11);
-  if (!h) return nullptr;
+  if (text_length > kBlobMaxText || text_length > packed_max * 1032 + 1032) return std::string::npos;
+  return text_length;
+}
+
+// Inflates the blob's text into `out`, which has room for `text_length`
+// bytes; true when exactly that many come out and the CRC-32 checks.
+bool inflate_text(const unsigned char* b, size_t length, size_t text_length, unsigned char* out) {
   z_stream* zs = ready_inflater();
-  if (!zs) {
-    free_blob(h);
-    return nullptr;
-  }
+  if (!zs) return false;
   z_stream& z = *zs;
   z.next_in = const_cast<Bytef*>(b + 6);
   z.avail_in = static_cast<uInt>(length - 6 > UINT32_MAX ? UINT32_MAX : length - 6);
-  z.next_out = h->data;
+  // zlib wants somewhere to write even when the text is empty.
+  unsigned char extra;
+  z.next_out = text_length ? out : &extra;
   z.avail_out = static_cast<uInt>(text_length);
   int rc = inflate(&z, Z_FINISH);
   // One byte of room more tells a longer text from an exact one.
-  unsigned char extra;
   if (rc == Z_BUF_ERROR && z.avail_out == 0) {
     z.next_out = &extra;
     z.avail_out = 1;
@@ -137,15 +143,41 @@ blob_holder* decompress_blob(const void* blob, size_t length, size_t* out_length
   }
   const size_t produced = z.total_out;
   const size_t consumed = z.total_in;
-  bool ok = rc == Z_STREAM_END && produced == text_length && 6 + consumed + 4 <= length;
-  if (ok) {
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), h->data, static_cast<uInt>(produced));
-    ok = get32(b + 6 + consumed) == static_cast<uint32_t>(crc);
-  }
-  if (!ok) {
+  if (rc != Z_STREAM_END || produced != text_length || 6 + consumed + 4 > length) return false;
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), out, static_cast<uInt>(produced));
+  return get32(b + 6 + consumed) == static_cast<uint32_t>(crc);
+}
+
+}  // namespace
+
+blob_holder* decompress_blob(const void* blob, size_t length, size_t* out_length) {
+  const auto* b = static_cast<const unsigned char*>(blob);
+  const size_t text_length = declared_text_length(b, length);
+  if (text_length == std::string::npos) return nullptr;
+  blob_holder* h = new_holder(text_length + 11);
+  if (!h) return nullptr;
+  if (!inflate_text(b, length, text_length, h->data)) {
     free_blob(h);
     return nullptr;
   }
-  if (out_length) *out_length = n;
+  if (out_length) *out_length = text_length + 10;
   return h;
+}
+
+bool decompress_blob_text(const void* blob, size_t length, std::string& text) {
+  const auto* b = static_cast<const unsigned char*>(blob);
+  text.clear();
+  const size_t text_length = declared_text_length(b, length);
+  if (text_length == std::string::npos) return false;
+  try {
+    text.resize(text_length);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!inflate_text(b, length, text_length, reinterpret_cast<unsigned char*>(text.data()))) {
+    text.clear();
+    text.shrink_to_fit();
+    return false;
+  }
+  return true;
 }

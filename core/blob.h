@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // A result buffer; free both with free_blob.
 struct blob_holder {
@@ -18,6 +19,10 @@ blob_holder* compress_blob(const void* text, size_t length, size_t* out_blob_len
 // deflate data or the CRC-32 do not check. Bytes after the CRC are ignored.
 blob_holder* decompress_blob(const void* blob, size_t length, size_t* out_length);
 void free_blob(blob_holder* holder);
+// The same checks, the text going straight into `text` (no second copy of a
+// text that may be tens of megabytes); false, with `text` empty, when they
+// fail.
+bool decompress_blob_text(const void* blob, size_t length, std::string& text);
 
 // The largest text a blob may carry (a length field above this is refused
 // before anything is allocated).

@@ -98,13 +98,7 @@ bool MakeEmbeddedBlock(ceqn* doc, std::string& block) {
 }
 
 bool UnpackEquationBlob(const void* blob, size_t length, std::string& qvf) {
-  size_t field = 0;
-  blob_holder* text = decompress_blob(blob, length, &field);
-  if (!text) return false;
-  // The length field counts the text and 10 bytes more.
-  qvf.assign(reinterpret_cast<const char*>(text->data), field >= 10 ? field - 10 : 0);
-  free_blob(text);
-  return true;
+  return decompress_blob_text(blob, length, qvf);
 }
 
 bool UnpackEmbeddedBlock(std::string_view block, std::string& qvf) {

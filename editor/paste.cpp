@@ -80,13 +80,7 @@ bool contains(std::string_view text, std::string_view what, size_t from = 0) {
 // on), or false.
 bool unpack_block(std::string_view from, std::string& qvf) {
   const std::string bytes = DecodeQvfText(from);
-  size_t field = 0;
-  blob_holder* text = decompress_blob(bytes.data(), bytes.size(), &field);
-  if (!text) return false;
-  // The length field counts the text and 10 bytes more.
-  qvf.assign(reinterpret_cast<const char*>(text->data), field >= 10 ? field - 10 : 0);
-  free_blob(text);
-  return true;
+  return decompress_blob_text(bytes.data(), bytes.size(), qvf);
 }
 
 int hex_digit(char c) {
