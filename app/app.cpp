@@ -213,7 +213,7 @@ void CQuillvaneApp::OnFileOpen() {
   const int format = qv::open_format(filter, path);
   CMyDocument* doc = NewDocument();
   if (!doc) return;
-  if (!doc->core->OpenWithFormat(path, format))
+  if (!doc->core->OpenWithFormat(path, format) && !CQuillvaneDoc::LastOpenTooLarge())
     qv::host().message_box("Does not Support this file format!", "", qv::MB_OK | qv::MB_ICONWARNING);
   doc->SyncNames();
   if (doc->core->view) doc->core->view->RefreshEquation();

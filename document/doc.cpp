@@ -224,10 +224,16 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
 
 bool CQuillvaneDoc::OpenWithFormat(const std::string& path, int format) {
   app_settings().missing_fonts.clear();
-  if (!can_open_format(format) || !ReadWithFormat(path, format, true)) return false;
+  g_last_read_too_large = false;
+  if (!can_open_format(format) || !ReadWithFormat(path, format, true)) {
+    if (g_last_read_too_large) report_too_large(path);
+    return false;
+  }
   CheckMissingFonts();
   return true;
 }
+
+bool CQuillvaneDoc::LastOpenTooLarge() { return g_last_read_too_large; }
 
 bool CQuillvaneDoc::WriteNative(const std::string& path) {
   mystring text;

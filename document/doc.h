@@ -65,8 +65,12 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // cannot be used at all.
   bool OnOpenDocument(const std::string& path);
   // File Open's readers of a format on this document; false when none of
-  // them read the file (or the format has none).
+  // them read the file (or the format has none). A file refused for its
+  // size is reported here.
   bool OpenWithFormat(const std::string& path, int format);
+  // Whether the last open was refused because the equation is too large
+  // (and said so).
+  static bool LastOpenTooLarge();
   // The program's own files; 1 when the document now holds the file's
   // equation, else 0 (the document is then unchanged).
   int LoadNativeFile(const std::string& path);
