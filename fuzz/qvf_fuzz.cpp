@@ -8,12 +8,18 @@
 #include "core/stream.h"
 #include "layout/elements.h"
 #include "platform/host.h"
+#include "platform/qvflimits.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace {
 struct Quiet : qv::RecordingHost {};
+// The first read takes few nodes, so that texts beyond the limit, and the
+// walk that refuses them before reading, fit the fuzzer's inputs (a
+// mutated text just under the usual limit would spend its time building a
+// million nodes).
+constexpr int64_t kFuzzMaxNodes = 4000;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -27,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)once;
   host.messages.clear();
   static const char empty = 0;
+  qv::set_max_qvf_nodes(kFuzzMaxNodes);
   ceqn_import_mgr reader;
   ceq* root = nullptr;
   try {
@@ -34,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     root = reader.read_document(&stream, 0);
   } catch (unsigned) {
   }
+  qv::set_max_qvf_nodes(qv::kDefaultMaxQvfNodes);
   if (!root) return 0;
   // The walk that refuses huge texts before reading them never counts more
   // than the read did.
