@@ -37,6 +37,42 @@ function(qv_add_library target)
   target_link_libraries(${target} PUBLIC ${A_DEPS})
 endfunction()
 
+# Test and benchmark programs reach the source tree, tests/data and the
+# scratch folder through QV_SOURCE_DIR, QV_TEST_DATA and QV_TEST_OUT, which
+# tests/test_paths.h (given to every source with -include) maps to functions
+# of one generated file. The folders stay out of the object files, so a
+# compiler cache shared between checkouts in different folders serves them
+# all (tools/build.sh sets CCACHE_BASEDIR).
+set(QV_TEST_PATHS_CPP ${PROJECT_BINARY_DIR}/qv_test_paths.cpp)
+file(CONFIGURE OUTPUT ${QV_TEST_PATHS_CPP} @ONLY CONTENT [[
+extern "C" const char* qv_test_data_dir() { return "@PROJECT_SOURCE_DIR@/tests/data"; }
+extern "C" const char* qv_test_out_dir() { return "@PROJECT_BINARY_DIR@/test-artifacts"; }
+extern "C" const char* qv_source_dir() { return "@PROJECT_SOURCE_DIR@"; }
+]])
+function(qv_use_test_paths target)
+  target_sources(${target} PRIVATE ${QV_TEST_PATHS_CPP})
+  # Relative, found through the project's include folder.
+  target_compile_options(${target} PRIVATE "SHELL:-include tests/test_paths.h")
+endfunction()
+
+# qv_program_paths(<target>)
+#   Defines qv_quillvane_bin() and qv_qvtool_bin() (declared in
+#   tests/test_paths.h) for a test program that runs those programs, and the
+#   macros QUILLVANE_BIN, QVTOOL_BIN and QVTOOL that name them.
+function(qv_program_paths target)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_program_paths.cpp)
+  set(body "")
+  if(TARGET quillvane)
+    string(APPEND body "extern \"C\" const char* qv_quillvane_bin() { return \"$<TARGET_FILE:quillvane>\"; }\n")
+  endif()
+  string(APPEND body "extern \"C\" const char* qv_qvtool_bin() { return \"$<TARGET_FILE:qvtool>\"; }\n")
+  file(GENERATE OUTPUT ${out} CONTENT "${body}")
+  target_sources(${target} PRIVATE ${out})
+  target_compile_definitions(${target} PRIVATE "QUILLVANE_BIN=qv_quillvane_bin()" "QVTOOL_BIN=qv_qvtool_bin()"
+                                               "QVTOOL=qv_qvtool_bin()")
+  add_dependencies(${target} qvtool)
+endfunction()
+
 # qv_add_test(<name> SOURCES ... [DEPS ...] [GUI])
 #   A GoogleTest executable registered with CTest. Tests run with the source
 #   tree's tests/data as QV_TEST_DATA and a scratch folder as QV_TEST_OUT.
@@ -45,10 +81,7 @@ function(qv_add_test name)
   cmake_parse_arguments(A "GUI" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    QV_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-    QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    QV_TEST_OUT="${PROJECT_BINARY_DIR}/test-artifacts")
+  qv_use_test_paths(${name})
   set(labels unit)
   set(lock "")
   set(home "")
@@ -105,5 +138,5 @@ function(qv_add_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
-  target_compile_definitions(${name} PRIVATE QV_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  qv_use_test_paths(${name})
 endfunction()

@@ -3,6 +3,7 @@
 #include "core/ceqinfo.h"
 #include "core/kind_ids.h"
 #include "platform/canvas.h"
+#include "platform/resourcedir.h"
 
 #include <fstream>
 #include <sstream>
@@ -84,7 +85,7 @@ bool IsColorUsed(int color, const ceq* node) {
 }
 
 bool LoadRcDataText(int id, std::string& out) {
-  std::ifstream in(std::string(QV_RESOURCE_DIR) + "/rcdata/" + std::to_string(id) + ".txt", std::ios::binary);
+  std::ifstream in(qv::resource_dir() + "/rcdata/" + std::to_string(id) + ".txt", std::ios::binary);
   if (!in) return false;
   std::ostringstream s;
   s << in.rdbuf();

@@ -2,6 +2,7 @@
 
 #include "platform/appsettings.h"
 #include "platform/codepage.h"
+#include "platform/resourcedir.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -598,7 +599,7 @@ void FontLibrary::clear_cache() {
   impl_->last = nullptr;
 }
 
-std::string bundled_font_dir() { return std::string(QV_RESOURCE_DIR) + "/fonts"; }
+std::string bundled_font_dir() { return qv::resource_dir() + "/fonts"; }
 
 namespace {
 std::unique_ptr<FontLibrary> g_program;

@@ -4,6 +4,7 @@
 #include "platform/host.h"
 #include "platform/numfmt.h"
 #include "platform/profile.h"
+#include "platform/resourcedir.h"
 #include "platform/safefile.h"
 #include "platform/userdata.h"
 
@@ -41,7 +42,7 @@ std::string TipOfTheDay::DefaultPath() {
   return folder.empty() ? std::string() : folder + "tips.txt";
 }
 
-std::string BundledTipsPath() { return std::string(QV_RESOURCE_DIR) + "/tips.txt"; }
+std::string BundledTipsPath() { return qv::resource_dir() + "/tips.txt"; }
 
 bool InstallTipsFile(const std::string& bundled) {
   const std::string target = TipOfTheDay::DefaultPath();

@@ -6,6 +6,7 @@
 #include "palettes/model/geometry.h"
 #include "platform/codepage.h"
 #include "platform/imagecanvas.h"
+#include "platform/resourcedir.h"
 
 #include <png.h>
 
@@ -357,7 +358,7 @@ PictureTable ParsePictureTable(const std::string& text) {
 
 const PictureTable& picture_table() {
   static const PictureTable table = [] {
-    std::ifstream in(std::string(QV_RESOURCE_DIR) + "/palettes/pictures.txt", std::ios::binary);
+    std::ifstream in(qv::resource_dir() + "/palettes/pictures.txt", std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return ParsePictureTable(s.str());

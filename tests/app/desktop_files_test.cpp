@@ -10,12 +10,13 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include "platform/resourcedir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kLinux = std::string(QV_RESOURCE_DIR) + "/linux";
+const std::string kLinux = qv::resource_dir() + "/linux";
 
 bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) == 0; }
 
