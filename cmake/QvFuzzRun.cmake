@@ -40,7 +40,12 @@ math(EXPR total "${count} + 1 + ${RUNS}")
 # Comparisons seen in library code (recorded at randomised addresses) steer
 # the mutations when -use_cmp is on; the exploration runs keep it, CI turns
 # it off so that the mutations depend on the seed alone.
-set(args -seed=${SEED} -runs=${total} -reload=0 -use_cmp=0 -use_memmem=0 -rss_limit_mb=2048 -timeout=10
+# The per-input time limit only catches a hang: it is far above what the
+# slowest input takes alone under the sanitizers (a few seconds), so that a
+# busy or slow machine gives the same result as an idle one. Inputs that are
+# slow by a fault are found by the explorations (tools/fuzz-explore.sh -T)
+# and by the count of executed inputs, which a run prints.
+set(args -seed=${SEED} -runs=${total} -reload=0 -use_cmp=0 -use_memmem=0 -rss_limit_mb=2048 -timeout=300
          -print_final_stats=1 -artifact_prefix=${WORK}/)
 if(count GREATER 0)
   list(APPEND args -seed_inputs=@${WORK}/seeds.txt)

@@ -89,8 +89,8 @@ std::string without_date(const std::string& text) {
   return out;
 }
 
-bool pump_until(const std::function<bool()>& done, int ms) {
-  const auto end = clock_type::now() + std::chrono::milliseconds(ms);
+namespace {
+bool pump_until_time(const std::function<bool()>& done, clock_type::time_point end) {
   while (clock_type::now() < end) {
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
     while (loop->Pending()) loop->Dispatch();
@@ -101,9 +101,14 @@ bool pump_until(const std::function<bool()>& done, int ms) {
   }
   return done();
 }
+}  // namespace
+
+bool pump_until(const std::function<bool()>& done, int ms) {
+  return pump_until_time(done, clock_type::now() + std::chrono::milliseconds(ms) * kPatience);
+}
 
 void pump(int ms) {
-  pump_until([] { return false; }, ms);
+  pump_until_time([] { return false; }, clock_type::now() + std::chrono::milliseconds(ms));
 }
 
 CMyDocument* active_doc() { return theApp().doc_manager ? theApp().doc_manager->ActiveDocument() : nullptr; }
@@ -243,7 +248,7 @@ void UnderWindowManager::SetUp() {
   posix_spawn_file_actions_destroy(&actions);
   ASSERT_EQ(rc, 0) << "openbox did not start";
   wm_pid_ = pid;
-  const auto end = clock_type::now() + std::chrono::seconds(10);
+  const auto end = clock_type::now() + std::chrono::seconds(10) * kPatience;
   while (!window_manager_running() && clock_type::now() < end) wxMilliSleep(20);
   ASSERT_TRUE(window_manager_running()) << "openbox did not take the display; see " << log;
   // The manager announces itself before it has finished starting.
@@ -257,7 +262,7 @@ void UnderWindowManager::TearDown() {
     int status = 0;
     waitpid(wm_pid_, &status, 0);
     wm_pid_ = -1;
-    const auto end = clock_type::now() + std::chrono::seconds(5);
+    const auto end = clock_type::now() + std::chrono::seconds(5) * kPatience;
     while (window_manager_running() && clock_type::now() < end) wxMilliSleep(20);
     // The toolkit hears of the manager's end.
     pump(200);
@@ -366,7 +371,7 @@ unsigned long ProgramProcess::find_window() {
 }
 
 bool ProgramProcess::outer_rect(wxRect& r, int ms) {
-  const auto end = clock_type::now() + std::chrono::milliseconds(ms);
+  const auto end = clock_type::now() + std::chrono::milliseconds(ms) * kPatience;
   wxRect last;
   int same = 0;
   while (clock_type::now() < end) {
@@ -447,7 +452,7 @@ bool ProgramProcess::close_and_wait(int ms) {
     send_to_manager(d, w, "_NET_CLOSE_WINDOW", {0, 2});  // as a user's close button (source 2)
     XCloseDisplay(d);
   }
-  const auto end = clock_type::now() + std::chrono::milliseconds(ms);
+  const auto end = clock_type::now() + std::chrono::milliseconds(ms) * kPatience;
   while (clock_type::now() < end) {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {

@@ -22,8 +22,15 @@ std::string read_all(const std::string& path);
 // QVF text without its \DATE line (the time of writing), so that two
 // writings compare equal.
 std::string without_date(const std::string& text);
-// Runs the toolkit's events until `done` holds or the time is up.
+// How many times longer than asked the waits for something to happen
+// (pump_until, ProgramProcess) wait before they give up: a busy or slow
+// machine takes longer to start a program or to show a window, and a wait
+// that succeeds ends as soon as it does.
+constexpr int kPatience = 4;
+// Runs the toolkit's events until `done` holds or kPatience times `ms` is
+// up; answers whether `done` holds.
 bool pump_until(const std::function<bool()>& done, int ms = 3000);
+// Runs the toolkit's events for `ms` milliseconds.
 void pump(int ms);
 CMyDocument* active_doc();
 qvapp::ViewWindow* active_window();

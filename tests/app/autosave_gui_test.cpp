@@ -85,7 +85,7 @@ class AutosaveProgram : public UnderWindowManager {
   }
   // Waits until the folder holds `n` autosave files.
   bool wait_for_files(size_t n, int ms = 15000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms) * kPatience;
     while (std::chrono::steady_clock::now() < end) {
       if (autosaves(folder_).size() >= n) return true;
       wxMilliSleep(50);

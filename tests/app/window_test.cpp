@@ -260,10 +260,14 @@ TEST_F(Window, ABlinkingCaretCostsLittle) {
   std::fprintf(stderr, "idle with a blinking caret: %.2f %% of a processor over %.0f s; %d paints, %lld pixels\n",
                percent, seconds, paints, pixels);
   // About two blinks a second, each far smaller than the window (whose
-  // whole paints at the start count once or twice).
+  // whole paints at the start count once or twice): the work is counted, not
+  // timed. The share of a processor is printed above; it is bounded only
+  // where an idle loop that never sleeps would use the whole processor,
+  // since an idle program's share depends on the machine's speed and load.
   EXPECT_GE(paints, 10);
+  EXPECT_LE(paints, 2 * seconds * 2 + 10);
   EXPECT_LT(pixels, 4LL * r.width * r.height);
-  EXPECT_LT(percent, 1.0);
+  EXPECT_LT(percent, 25.0);
 }
 
 // Closing with several changed documents asks about each with that

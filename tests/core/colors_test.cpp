@@ -1,10 +1,11 @@
 #include "core/ceqn.h"
 #include "core/colors.h"
 #include "layout/elements.h"
+#include "tests/scaling.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -116,21 +117,23 @@ TEST(ColorTable, LookupsFollowEditsInTableOrder) {
 // Files may hold colour tables of any size: reading one is linear (before,
 // every colour was looked for by a scan, and 100,000 took more than ten seconds).
 TEST(ColorTable, LargeTablesStayLinear) {
-  const auto start = std::chrono::steady_clock::now();
-  ceqn_color_table t;
-  for (int i = 0; i < 100000; ++i) {
-    color_unit_t e = rgb(("Colour " + std::to_string(i)).c_str(), uint16_t(i), 0, 0);
-    e.id = 128 + i;
-    ASSERT_TRUE(t.add_if_absent(e));
-  }
-  int32_t id = 0;
-  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(t.add(rgb("Added", uint16_t(i), 1, 1), &id));
-  EXPECT_EQ(id, 128 + 100000 + 999);
-  ceqn doc;
-  doc.replace_color_table(t);
-  color_unit_t out;
-  for (int i = 0; i < 100000; i += 7) ASSERT_TRUE(doc.find_color(128 + i, &out));
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+  const auto fill = [](std::size_t n) {
+    const int count = int(n);
+    ceqn_color_table t;
+    for (int i = 0; i < count; ++i) {
+      color_unit_t e = rgb(("Colour " + std::to_string(i)).c_str(), uint16_t(i), 0, 0);
+      e.id = 128 + i;
+      ASSERT_TRUE(t.add_if_absent(e));
+    }
+    int32_t id = 0;
+    for (int i = 0; i < count / 100; ++i) ASSERT_TRUE(t.add(rgb("Added", uint16_t(i), 1, 1), &id));
+    EXPECT_EQ(id, 128 + count + count / 100 - 1);
+    ceqn doc;
+    doc.replace_color_table(t);
+    color_unit_t out;
+    for (int i = 0; i < count; i += 7) ASSERT_TRUE(doc.find_color(128 + i, &out));
+  };
+  EXPECT_LT(qvtest::GrowthAtTenTimes(fill, 10000), qvtest::kLinearGrowthBound);
 }
 
 TEST(ColorModels, Conversions) {

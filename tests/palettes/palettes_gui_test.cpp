@@ -174,7 +174,8 @@ double ms_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Figures for the closing note, printed; the bounds only catch a hang.
+// Figures for the closing note, printed; a hang ends the test at CTest's
+// time limit.
 TEST_F(Palettes, PressToPaintedPopupAndClickToPaintedView) {
   ASSERT_TRUE(theApp().Start({}));
   pump(300);
@@ -206,8 +207,6 @@ TEST_F(Palettes, PressToPaintedPopupAndClickToPaintedView) {
   std::printf("press to painted popup, first opening of the arrow group: %.2f ms; again: %.2f ms; "
               "item click to painted view (60 nodes): %.2f ms\n",
               first, again, click);
-  EXPECT_LT(first, 2000.0);
-  EXPECT_LT(click, 2000.0);
 }
 
 }  // namespace

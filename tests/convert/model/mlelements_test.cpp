@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlmultiline.h"
@@ -9,6 +7,7 @@
 #include "convert/model/mlspace.h"
 #include "convert/model/mlsymbol.h"
 #include "platform/numfmt.h"
+#include "tests/scaling.h"
 
 namespace {
 
@@ -152,18 +151,23 @@ TEST(MlCharacter, LatexEscapesAndBraces) {
 TEST(MlCharacter, ALongRowAsksItsSiblingsKindsCheaply) {
   // Every character asks whether a sibling is a symbol, space or fence; a walk
   // over the siblings each time made a row of n characters cost n squared
-  // (half a minute for this one).
+  // (half a minute for this one). Writing the row now costs about what
+  // making it does, whatever the machine: both touch the same memory, so the
+  // caches treat them alike.
   CMlLatexExportOptions latex;
   Tree t;
   const int n = 100000;
-  t.box->ReserveChildren(n + 1);
-  for (int i = 0; i < n; ++i) t.Add(Char("x"));
-  t.Add(new CMlSpace(13));
-  const auto start = std::chrono::steady_clock::now();
-  const std::string out = t.box->GenerateLatex(&latex);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double make = qvtest::LeastCpuSeconds(
+      [&] {
+        t.box->ReserveChildren(n + 1);
+        for (int i = 0; i < n; ++i) t.Add(Char("x"));
+        t.Add(new CMlSpace(13));
+      },
+      1);
+  std::string out;
+  const double write = qvtest::LeastCpuSeconds([&] { out = t.box->GenerateLatex(&latex); }, 1);
   EXPECT_EQ(out.substr(0, 6), "{x}{x}");
-  EXPECT_LT(seconds, 5.0);
+  EXPECT_LT(write, 20 * make) << "making the row: " << make << " s, writing it: " << write << " s";
 }
 
 TEST(MlCharacter, StrutsInContentMarkup) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "convert/readers/asciimath/mlasciimath.h"
 #include "convert/readers/mltreedump.h"
 #include "readers_helpers.h"
+#include "tests/scaling.h"
 
 namespace {
 
@@ -332,16 +333,13 @@ TEST(AsciiMathReader, DeepNestingIsAnError) {
 TEST(AsciiMathReader, LongTextsTakeLinearTime) {
   // Replacements everywhere, and groups that never close: each would cost
   // a pass over the rest of the text if done naively.
-  std::string arrows, opens, mixed;
-  for (int i = 0; i < 200000; ++i) arrows += "a->b ";  // 1 MB
-  for (int i = 0; i < 200000; ++i) opens += "( ";
-  for (int i = 0; i < 50000; ++i) mixed += "|( -> (: ";
-  for (const std::string* t : {&arrows, &opens, &mixed}) {
-    auto begin = std::chrono::steady_clock::now();
-    Read r = ReadAm(*t);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    EXPECT_TRUE(r.ok);
-    EXPECT_LT(seconds, 60.0) << t->substr(0, 10);  // a quadratic read would take hours
+  for (const char* unit : {"a->b ", "( ", "|( -> (: "}) {
+    const auto read = [unit](std::size_t n) {
+      std::string text;
+      for (std::size_t i = 0; i < n; ++i) text += unit;
+      EXPECT_TRUE(ReadAm(text).ok) << unit;
+    };
+    EXPECT_LT(qvtest::GrowthAtTenTimes(read, 1000), qvtest::kLinearGrowthBound) << unit;
   }
 }
 

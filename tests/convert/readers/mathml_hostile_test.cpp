@@ -3,7 +3,7 @@
 // linear in the text, and nothing is fetched or opened.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -12,6 +12,7 @@
 #include "convert/readers/mathml/mathmlconvert.h"
 #include "mathml_helpers.h"
 #include "readers_helpers.h"
+#include "tests/scaling.h"
 
 namespace {
 
@@ -20,10 +21,6 @@ std::string Repeat(const std::string& s, int n) {
   r.reserve(s.size() * static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) r += s;
   return r;
-}
-
-double Seconds(const std::chrono::steady_clock::time_point& since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 }  // namespace
@@ -41,14 +38,14 @@ TEST(MathMLHostile, OutsideEntitiesAndDtdsAreNeverRead) {
       {"file DTD", "<!DOCTYPE math SYSTEM \"file://" + secret + "\"><math><mi>x</mi></math>"},
       {"parameter entity", "<!DOCTYPE math [<!ENTITY % p SYSTEM \"http://192.0.2.1/p\"> %p;]><math/>"},
   };
+  // Refused by the entity resolver before anything is fetched, so nothing
+  // waits for a network.
   for (const Case& c : cases) {
-    auto start = std::chrono::steady_clock::now();
     MathMLRead r = ReadMathMLText(c.text);
     EXPECT_FALSE(r.ok) << c.name;
     EXPECT_EQ(r.error, kMlParseError) << c.name;
     EXPECT_EQ(r.place, "CMlXMLDocument::CreateByXML External Entity") << c.name;
     EXPECT_EQ(r.tree.find("SECRET"), std::string::npos) << c.name;
-    EXPECT_LT(Seconds(start), 2.0) << c.name << ": nothing waits for a network";
   }
   std::remove(secret.c_str());
 }
@@ -76,27 +73,33 @@ TEST(MathMLHostile, BombsAndDepthEndInAClearError) {
        kMlIllegalMathML, "CMlMathML::ReadElement (nesting deeper than 1000)"},
   };
   for (const Case& c : cases) {
-    auto start = std::chrono::steady_clock::now();
     MathMLRead r = ReadMathMLText(c.text);
     EXPECT_FALSE(r.ok) << c.name;
     EXPECT_EQ(r.error, c.error) << c.name;
     EXPECT_EQ(r.place.rfind(c.place_start, 0), 0u) << c.name << ": " << r.place;
-    EXPECT_LT(Seconds(start), 2.0) << c.name;
   }
+  // Deep rows are refused by the linear pre-scan, before the parser, whose
+  // time grows with the square of the depth, sees them.
+  const auto nested = [](std::size_t levels) {
+    EXPECT_FALSE(ReadMathMLText("<math>" + Repeat("<mrow>", int(levels)) + Repeat("</mrow>", int(levels)) + "</math>").ok);
+  };
+  EXPECT_LT(qvtest::GrowthAtTenTimes(nested, 5000), qvtest::kLinearGrowthBound);
   // A thousand levels are within the bound and read.
   MathMLRead deep = ReadMathMLText("<math>" + Repeat("<mrow>", 998) + "<mi>x</mi>" + Repeat("</mrow>", 998) + "</math>");
   EXPECT_TRUE(deep.ok) << deep.place;
 }
 
 TEST(MathMLHostile, LongTextIsReadWhole) {
-  // 10 MB of text in one mtext is one character run, read in linear time.
-  const std::string text(10 << 20, 'a');
-  auto start = std::chrono::steady_clock::now();
+  // Text in one mtext is one character run, read in linear time.
+  const std::string text(1 << 20, 'a');
   MathMLRead r = ReadMathMLText("<math><mtext>" + text + "b</mtext></math>");
   ASSERT_TRUE(r.ok) << r.place;
   EXPECT_EQ(r.tree.size(), text.size() + 14);  // Character "a...b" and a line end
   EXPECT_NE(r.content.find(text + "b)"), std::string::npos);
-  EXPECT_LT(Seconds(start), 60.0);  // a quadratic read would take hours
+  const auto read = [](std::size_t n) {
+    EXPECT_TRUE(ReadMathMLText("<math><mtext>" + std::string(n, 'a') + "</mtext></math>").ok);
+  };
+  EXPECT_LT(qvtest::GrowthAtTenTimes(read, 20000), qvtest::kLinearGrowthBound);
 }
 
 // A size the model cannot take as written (an exponent, a value beyond the
