@@ -1,13 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "tool_runner.h"
 
 namespace {
 int RunQvtool(const std::string& args) { return std::system((std::string(QVTOOL) + " " + args + " >/dev/null 2>&1").c_str()); }
+// The QVF corpus (tests/data/qvf): its file names, in order, and a file's path.
+std::vector<std::string> CorpusNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(QV_TEST_DATA) + "/qvf"))
+    if (entry.path().extension() == ".qvf") names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+std::string Corpus(const std::string& name) { return std::string(QV_TEST_DATA) + "/qvf/" + name; }
+
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
@@ -31,22 +45,31 @@ TEST(QvtoolConvert, WhatTheQvfCommandWritesConverts) {
   // Every corpus file that converts also converts once the QVF command has
   // written it back in its default settings form, which may use the other
   // keyword form; the escapes of kw_C and the compact keywords read as well.
-  std::string dir = std::string(QV_TEST_DATA) + "/qvf";
-  std::string out = std::string(QV_TEST_OUT) + "/qvtool_roundtrip";
-  int converted = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::string in = entry.path().string();
-    if (entry.path().extension() != ".qvf") continue;
-    std::string name = entry.path().filename().string();
-    if (RunQvtool("convert --to mathml " + in + " " + out + ".xml") != 0) {
-      EXPECT_EQ(name, "kw_SP.qvf");  // a space kind outside the table: refused
+  const std::vector<std::string> names = CorpusNames();
+  const std::string out = std::string(QV_TEST_OUT) + "/qvtool_roundtrip/";
+  std::filesystem::create_directories(out);
+  std::vector<std::string> first;
+  for (const std::string& name : names)
+    first.push_back("convert --to mathml " + Corpus(name) + " " + out + name + ".xml 2>/dev/null");
+  const std::vector<int> converts = qvtest::RunQvtoolBatch(first, "qvtool_roundtrip_first");
+  ASSERT_EQ(converts.size(), names.size());
+  std::vector<std::string> converted, again;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (converts[i] != 0) {
+      EXPECT_EQ(names[i], "kw_SP.qvf");  // a space kind outside the table: refused
       continue;
     }
-    ++converted;
-    ASSERT_EQ(RunQvtool("qvf " + in + " " + out + ".qvf"), 0) << name;
-    EXPECT_EQ(RunQvtool("convert --to mathml " + out + ".qvf " + out + ".xml"), 0) << name;
+    converted.push_back(names[i]);
+    again.push_back("qvf " + Corpus(names[i]) + " " + out + names[i] + " 2>/dev/null");
+    again.push_back("convert --to mathml " + out + names[i] + " " + out + names[i] + ".again.xml 2>/dev/null");
   }
-  EXPECT_GT(converted, 100);
+  EXPECT_GT(converted.size(), 100u);
+  const std::vector<int> rc = qvtest::RunQvtoolBatch(again, "qvtool_roundtrip_again");
+  ASSERT_EQ(rc.size(), again.size());
+  for (size_t i = 0; i < converted.size(); ++i) {
+    ASSERT_EQ(rc[2 * i], 0) << converted[i];
+    EXPECT_EQ(rc[2 * i + 1], 0) << converted[i];
+  }
 }
 
 TEST(QvtoolConvert, TextTargetsAndTheirSwitches) {
@@ -68,14 +91,22 @@ TEST(QvtoolConvert, TextTargetsAndTheirSwitches) {
 
 TEST(QvtoolConvert, WrittenLatexReadsBack) {
   // The LaTeX documents the writer makes are read by the LaTeX reader.
-  std::string out = std::string(QV_TEST_OUT) + "/qvtool_latex_back";
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(QV_TEST_DATA) + "/qvf")) {
-    if (entry.path().extension() != ".qvf") continue;
-    std::string name = entry.path().filename().string();
-    if (RunQvtool("convert --to latex --document " + entry.path().string() + " " + out + ".tex") != 0) continue;
-    ++files;
-    EXPECT_EQ(RunQvtool("convert --from latex " + out + ".tex " + out + ".qvf"), 0) << name;
+  const std::vector<std::string> names = CorpusNames();
+  const std::string out = std::string(QV_TEST_OUT) + "/qvtool_latex_back/";
+  std::filesystem::create_directories(out);
+  std::vector<std::string> writes;
+  for (const std::string& name : names)
+    writes.push_back("convert --to latex --document " + Corpus(name) + " " + out + name + ".tex 2>/dev/null");
+  const std::vector<int> written = qvtest::RunQvtoolBatch(writes, "qvtool_latex_back_write");
+  ASSERT_EQ(written.size(), names.size());
+  std::vector<std::string> files, reads;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (written[i] != 0) continue;
+    files.push_back(names[i]);
+    reads.push_back("convert --from latex " + out + names[i] + ".tex " + out + names[i] + " 2>/dev/null");
   }
-  EXPECT_GT(files, 100);
+  EXPECT_GT(files.size(), 100u);
+  const std::vector<int> read = qvtest::RunQvtoolBatch(reads, "qvtool_latex_back_read");
+  ASSERT_EQ(read.size(), files.size());
+  for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(read[i], 0) << files[i];
 }

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 
 #include "qvf_helpers.h"
+#include "tool_runner.h"
 
 namespace {
 
@@ -68,32 +69,41 @@ TEST(LatexCorpus, EveryFormulaConvertsValidatesAndRenders) {
   ASSERT_GT(expected.size(), 50u);
   std::string dir = std::string(QV_TEST_OUT) + "/latex-corpus";
   mkdir(dir.c_str(), 0755);
-  const std::string tool = QVTOOL;
+  const auto at = [&](size_t i, const char* ext) { return dir + "/" + std::to_string(i) + ext; };
+  // Each formula read, then (one more than the formulas: the list and the
+  // file agree) one that is not there.
+  std::vector<std::string> reads;
+  for (size_t i = 1; i <= expected.size() + 1; ++i)
+    reads.push_back("convert --from latex --segment " + std::to_string(i) + " " + Corpus() + " " + at(i, ".qvf") +
+                    " 2>" + at(i, ".err"));
+  const std::vector<int> read = qvtest::RunQvtoolBatch(reads, "latex-corpus-read");
+  ASSERT_EQ(read.size(), reads.size());
+  EXPECT_EQ(read.back(), 1);
+  std::vector<std::string> writes;
   for (size_t i = 1; i <= expected.size(); ++i) {
-    std::string n = std::to_string(i);
-    std::string qvf = dir + "/" + n + ".qvf", err = dir + "/" + n + ".err", xml = dir + "/" + n + ".xml";
-    ASSERT_EQ(Shell(tool + " convert --from latex --segment " + n + " " + Corpus() + " " + qvf + " 2>" + err), 0)
-        << "formula " << n << ": " << ReadWhole(err);
+    ASSERT_EQ(read[i - 1], 0) << "formula " << i << ": " << ReadWhole(at(i, ".err"));
     std::string warnings;
-    std::istringstream lines(ReadWhole(err));
+    std::istringstream lines(ReadWhole(at(i, ".err")));
     std::string line;
     while (std::getline(lines, line)) {
       const std::string prefix = "The Command was ignored : ";
-      ASSERT_EQ(line.rfind(prefix, 0), 0u) << "formula " << n << ": " << line;
+      ASSERT_EQ(line.rfind(prefix, 0), 0u) << "formula " << i << ": " << line;
       warnings += (warnings.empty() ? "" : ";") + line.substr(prefix.size());
     }
-    EXPECT_EQ(warnings, expected[i - 1]) << "formula " << n;
-    ASSERT_EQ(Shell(tool + " convert --to mathml " + qvf + " " + xml + " 2>" + err), 0) << "formula " << n << ": " << ReadWhole(err);
-    std::string why;
-    EXPECT_TRUE(ValidMathML(ReadWhole(xml), &why)) << "formula " << n << ": " << why;
-    if (kRender) {
-      EXPECT_EQ(Shell(tool + " render " + qvf + " " + dir + "/" + n + ".png --rate 200 2>" + err), 0) << "formula " << n;
-    }
+    EXPECT_EQ(warnings, expected[i - 1]) << "formula " << i;
+    writes.push_back("convert --to mathml " + at(i, ".qvf") + " " + at(i, ".xml") + " 2>" + at(i, ".mathml.err"));
+    if (kRender) writes.push_back("render " + at(i, ".qvf") + " " + at(i, ".png") + " --rate 200 2>" + at(i, ".png.err"));
   }
-  // One segment more than the formulas: the list and the file agree.
-  EXPECT_EQ(Shell(tool + " convert --from latex --segment " + std::to_string(expected.size() + 1) + " " + Corpus() +
-                  " " + dir + "/none.qvf 2>/dev/null"),
-            1);
+  const std::vector<int> written = qvtest::RunQvtoolBatch(writes, "latex-corpus-write");
+  ASSERT_EQ(written.size(), writes.size());
+  std::vector<std::string> mathml;
+  for (size_t i = 1, k = 0; i <= expected.size(); ++i) {
+    ASSERT_EQ(written[k++], 0) << "formula " << i << ": " << ReadWhole(at(i, ".mathml.err"));
+    if (kRender) EXPECT_EQ(written[k++], 0) << "formula " << i << ": " << ReadWhole(at(i, ".png.err"));
+    mathml.push_back(ReadWhole(at(i, ".xml")));
+  }
+  const std::vector<std::string> problems = MathMLProblems(mathml);
+  for (size_t i = 0; i < problems.size(); ++i) EXPECT_EQ(problems[i], "") << "formula " << i + 1;
 }
 
 TEST(LatexCorpus, CompilesWithPdflatex) {

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include "qvf_helpers.h"
+#include "tool_runner.h"
 
 namespace {
 
@@ -46,11 +46,6 @@ std::string ReadWhole(const std::string& path) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
-}
-
-int Shell(const std::string& command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string Sample(const std::string& name) { return std::string(QV_TEST_DATA) + "/convert/mathml/" + name; }
@@ -100,15 +95,25 @@ TEST(MathMLCorpus, EveryBlockConvertsValidatesAndRenders) {
       {12, "CMlMathML::ReadChildNode"}, {56, "CMlMathML::ReadForall"}, {60, "CMlMathML::ReadChildNode"}};
   const std::vector<std::string> files = {"presentation.xhtml", "content.xml", "prefixed.xhtml", "pandoc.xhtml",
                                           "latexml-presentation.xml", "latexml-content.xml"};
-  const std::string tool = QVTOOL;
   const std::string dir = std::string(QV_TEST_OUT) + "/mathml-corpus";
   mkdir(dir.c_str(), 0755);
-  int blocks = 0;
+  // Every block of every file is read in one batch of the tool, then what
+  // was read is written back in a second, and the MathML is validated in one
+  // run of the validator.
+  struct Block {
+    std::string file;
+    int n;
+    Expect e;
+    std::string name;
+  };
+  std::vector<Block> blocks;
+  std::vector<std::string> counts;
+  for (const std::string& file : files)
+    counts.push_back("convert --from mathml --count-blocks " + Sample(file) + " " + dir + "/" + file + ".count");
+  ASSERT_EQ(qvtest::RunQvtoolBatch(counts, "mathml-corpus-count"), std::vector<int>(files.size(), 0));
+  std::vector<std::string> reads;
   for (const std::string& file : files) {
-    const std::string err = dir + "/" + file + ".err";
-    const std::string count_file = dir + "/" + file + ".count";
-    ASSERT_EQ(Shell(tool + " convert --from mathml --count-blocks " + Sample(file) + " " + count_file), 0) << file;
-    const int count = std::atoi(ReadWhole(count_file).c_str());
+    const int count = std::atoi(ReadWhole(dir + "/" + file + ".count").c_str());
     ASSERT_GT(count, 0) << file;
     std::vector<Expect> expect = FromComments(file);
     if (expect.empty()) expect.assign(count, Expect());
@@ -116,7 +121,6 @@ TEST(MathMLCorpus, EveryBlockConvertsValidatesAndRenders) {
     const bool generated = file.find("pandoc") == 0 || file.find("latexml") == 0;
     for (int n = 1; n <= count; ++n) {
       if (generated && (n - 1) % kGeneratedStride != 0) continue;
-      ++blocks;
       Expect e = expect[n - 1];
       if (file == "latexml-content.xml") {
         e.any_of = true;
@@ -124,33 +128,53 @@ TEST(MathMLCorpus, EveryBlockConvertsValidatesAndRenders) {
         if (f != latexml_content_failures.end()) e.fails_at = f->second;
       }
       const std::string name = dir + "/" + file + "-" + std::to_string(n);
-      const int rc = Shell(tool + " convert --from mathml --block " + std::to_string(n) + " " + Sample(file) + " " +
-                           name + ".qvf 2>" + err);
-      const std::string messages = ReadWhole(err);
-      if (!e.fails_at.empty()) {
-        EXPECT_EQ(rc, 1) << file << " block " << n;
-        EXPECT_NE(messages.find("from " + e.fails_at + "."), std::string::npos) << file << " block " << n << ": " << messages;
-        continue;
-      }
-      ASSERT_EQ(rc, 0) << file << " block " << n << ": " << messages;
-      const std::string details = Details(messages);
-      if (e.any_of) {
-        std::istringstream each(details);
-        std::string d;
-        while (std::getline(each, d, ';')) EXPECT_TRUE(latexml_content_skips.count(d)) << file << " block " << n << ": " << d;
-      } else {
-        EXPECT_EQ(details, e.warnings) << file << " block " << n;
-      }
-      ASSERT_EQ(Shell(tool + " convert --to mathml " + name + ".qvf " + name + ".xml 2>" + err), 0)
-          << file << " block " << n << ": " << ReadWhole(err);
-      // Right-to-left rows are MathML 3's.
-      const std::string mathml = ReadWhole(name + ".xml");
-      std::string why;
-      EXPECT_TRUE(ValidMathML(mathml, &why, mathml.find(" dir=\"") != std::string::npos)) << file << " block " << n << ": " << why;
-      if (kRender) {
-        EXPECT_EQ(Shell(tool + " render " + name + ".qvf " + name + ".png --rate 200 2>" + err), 0) << name;
-      }
+      blocks.push_back({file, n, e, name});
+      reads.push_back("convert --from mathml --block " + std::to_string(n) + " " + Sample(file) + " " + name +
+                      ".qvf 2>" + name + ".err");
     }
   }
-  EXPECT_GT(blocks, kGeneratedStride == 1 ? 250 : 80);
+  const std::vector<int> read = qvtest::RunQvtoolBatch(reads, "mathml-corpus-read");
+  ASSERT_EQ(read.size(), blocks.size());
+  std::vector<std::string> writes;
+  std::vector<const Block*> written_blocks;
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    const std::string& file = blocks[b].file;
+    const int n = blocks[b].n;
+    const Expect& e = blocks[b].e;
+    const std::string& name = blocks[b].name;
+    const int rc = read[b];
+    const std::string messages = ReadWhole(name + ".err");
+    if (!e.fails_at.empty()) {
+      EXPECT_EQ(rc, 1) << file << " block " << n;
+      EXPECT_NE(messages.find("from " + e.fails_at + "."), std::string::npos) << file << " block " << n << ": " << messages;
+      continue;
+    }
+    ASSERT_EQ(rc, 0) << file << " block " << n << ": " << messages;
+    const std::string details = Details(messages);
+    if (e.any_of) {
+      std::istringstream each(details);
+      std::string d;
+      while (std::getline(each, d, ';')) EXPECT_TRUE(latexml_content_skips.count(d)) << file << " block " << n << ": " << d;
+    } else {
+      EXPECT_EQ(details, e.warnings) << file << " block " << n;
+    }
+    written_blocks.push_back(&blocks[b]);
+    writes.push_back("convert --to mathml " + name + ".qvf " + name + ".xml 2>" + name + ".mathml.err");
+    if (kRender) writes.push_back("render " + name + ".qvf " + name + ".png --rate 200 2>" + name + ".png.err");
+  }
+  const std::vector<int> written = qvtest::RunQvtoolBatch(writes, "mathml-corpus-write");
+  ASSERT_EQ(written.size(), writes.size());
+  std::vector<std::string> mathml;
+  size_t k = 0;
+  for (const Block* b : written_blocks) {
+    ASSERT_EQ(written[k++], 0) << b->file << " block " << b->n << ": " << ReadWhole(b->name + ".mathml.err");
+    if (kRender) EXPECT_EQ(written[k++], 0) << b->name << ": " << ReadWhole(b->name + ".png.err");
+    mathml.push_back(ReadWhole(b->name + ".xml"));
+  }
+  // Right-to-left rows are MathML 3's: the validator takes them by their
+  // "dir" attribute.
+  const std::vector<std::string> problems = MathMLProblems(mathml);
+  for (size_t i = 0; i < problems.size(); ++i)
+    EXPECT_EQ(problems[i], "") << written_blocks[i]->file << " block " << written_blocks[i]->n;
+  EXPECT_GT(blocks.size(), kGeneratedStride == 1 ? 250u : 80u);
 }

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -15,6 +17,27 @@ namespace qvtest {
 inline int RunQvtool(const std::string& args, const std::string& redirections = "2>/dev/null") {
   const int rc = std::system((std::string(QVTOOL) + " " + args + " " + redirections).c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// Runs many qvtool commands from one start of the tool ("qvtool batch"):
+// each entry is a command's words after "qvtool", blank-separated, and may
+// end in "2>FILE" to keep its standard error. Answers their exit statuses in
+// order (-1 for one that did not exit by itself); an empty list when the
+// batch itself could not run. Each command still runs as if alone, in a
+// process of its own, but the tool's start is paid once.
+inline std::vector<int> RunQvtoolBatch(const std::vector<std::string>& commands, const std::string& name) {
+  const std::string list = std::string(QV_TEST_OUT) + "/" + name + ".batch";
+  const std::string statuses = list + ".status";
+  {
+    std::ofstream out(list, std::ios::binary);
+    for (const std::string& c : commands) out << c << "\n";
+  }
+  std::vector<int> out;
+  if (RunQvtool("batch " + list, ">" + statuses) != 0) return out;
+  std::ifstream in(statuses);
+  for (std::string line; std::getline(in, line);) out.push_back(line.rfind("signal", 0) == 0 ? -1 : std::atoi(line.c_str()));
+  if (out.size() != commands.size()) out.clear();
+  return out;
 }
 
 // A file's bytes (empty when it cannot be read).

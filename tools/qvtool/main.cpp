@@ -25,6 +25,16 @@ void usage() {
 }
 }  // namespace
 
+int run_words(const std::vector<std::string>& words) {
+  auto it = words.empty() ? commands().end() : commands().find(words[0]);
+  if (it == commands().end()) {
+    std::fprintf(stderr, "qvtool: unknown command '%s'\n", words.empty() ? "" : words[0].c_str());
+    usage();
+    return 2;
+  }
+  return it->second.run(std::vector<std::string>(words.begin() + 1, words.end()));
+}
+
 bool register_command(const Command& cmd) {
   commands()[cmd.name] = cmd;
   return true;
@@ -89,12 +99,5 @@ int main(int argc, char** argv) {
     std::printf("qvtool %s\n", QV_VERSION);
     return 0;
   }
-  auto it = qvtool::commands().find(argv[1]);
-  if (it == qvtool::commands().end()) {
-    std::fprintf(stderr, "qvtool: unknown command '%s'\n", argv[1]);
-    qvtool::usage();
-    return 2;
-  }
-  std::vector<std::string> args(argv + 2, argv + argc);
-  return it->second.run(args);
+  return qvtool::run_words(std::vector<std::string>(argv + 1, argv + argc));
 }

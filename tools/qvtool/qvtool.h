@@ -14,6 +14,10 @@ struct Command {
   Handler run;
 };
 
+// Runs the subcommand named by words[0] with the rest as its arguments;
+// answers its exit status (2 for an unknown command).
+int run_words(const std::vector<std::string>& words);
+
 // Registers a subcommand; used through QVTOOL_COMMAND at namespace scope.
 bool register_command(const Command& cmd);
 

@@ -31,6 +31,16 @@ std::string write_temp(const std::string& text, const char* ext) {
   std::ofstream(path, std::ios::binary) << qv::narrow_to_utf8(text);
   return path;
 }
+// The document type is given in the text so that entity names resolve; the
+// DTD's prefixed mode serves "m:" elements.
+std::string doctype_for(const std::string& mathml, bool mathml3) {
+  std::string dtd = "file://" + std::string(kDtdDir) +
+                    (mathml3 ? "/REC-MathML3-20101021/mathml3.dtd" : "/XX-MathML2-20031104/mathml2.dtd");
+  return mathml.rfind("<m:math", 0) == 0
+             ? "<!DOCTYPE m:math SYSTEM \"" + dtd +
+                   "\" [<!ENTITY % MATHML.prefixed \"INCLUDE\"><!ENTITY % MATHML.prefix \"m\">]>\n"
+             : "<!DOCTYPE math SYSTEM \"" + dtd + "\">\n";
+}
 }  // namespace
 
 std::string MakeQvf(const std::string& content, const std::string& creator, const std::string& extra) {
@@ -45,17 +55,33 @@ std::string MakeQvf(const std::string& content, const std::string& creator, cons
 }
 
 bool ValidMathML(const std::string& mathml, std::string* why, bool mathml3) {
-  // The document type is given in the text so that entity names resolve; the
-  // DTD's prefixed mode serves "m:" elements.
-  std::string dtd = "file://" + std::string(kDtdDir) +
-                    (mathml3 ? "/REC-MathML3-20101021/mathml3.dtd" : "/XX-MathML2-20031104/mathml2.dtd");
-  std::string doctype = mathml.rfind("<m:math", 0) == 0
-                            ? "<!DOCTYPE m:math SYSTEM \"" + dtd +
-                                  "\" [<!ENTITY % MATHML.prefixed \"INCLUDE\"><!ENTITY % MATHML.prefix \"m\">]>\n"
-                            : "<!DOCTYPE math SYSTEM \"" + dtd + "\">\n";
-  std::string path = write_temp(doctype + mathml, ".xml");
+  std::string path = write_temp(doctype_for(mathml, mathml3) + mathml, ".xml");
   *why = run("xmllint --noout --nonet --valid " + path + " 2>&1");
   return why->empty();
+}
+
+std::vector<std::string> MathMLProblems(const std::vector<std::string>& mathml, const std::vector<bool>& mathml3) {
+  std::vector<std::string> problems(mathml.size());
+  std::vector<std::string> paths;
+  std::string command = "xmllint --noout --nonet --valid";
+  for (size_t i = 0; i < mathml.size(); ++i) {
+    const std::string& m = mathml[i];
+    const bool three = i < mathml3.size() ? bool(mathml3[i]) : m.find(" dir=\"") != std::string::npos;
+    paths.push_back(write_temp(doctype_for(m, three) + m, ".xml"));
+    command += " " + paths.back();
+  }
+  if (mathml.empty()) return problems;
+  // Each message starts with the file's path; the lines that quote the text
+  // and point into it follow it.
+  std::istringstream lines(run(command + " 2>&1"));
+  size_t current = 0;
+  for (std::string line; std::getline(lines, line);) {
+    for (size_t i = 0; i < paths.size(); ++i)
+      if (line.rfind(paths[i] + ":", 0) == 0) current = i;
+    problems[current] += line + "\n";
+  }
+  for (const std::string& p : paths) std::remove(p.c_str());
+  return problems;
 }
 
 bool ValidXhtmlPage(const std::string& page, std::string* why) {

@@ -11,6 +11,8 @@ namespace {
 }  // namespace
 
 TEST(QvfTemplates, EveryTypeGivesGoldenValidMathML) {
+  std::vector<std::string> outs;
+  std::vector<bool> mathml3;
   for (size_t i = 0; i < kTemplateFixtureCount; ++i) {
     const QvfFixture& c = kTemplateFixtures[i];
     CMlMathMLExportOptions o;
@@ -19,9 +21,11 @@ TEST(QvfTemplates, EveryTypeGivesGoldenValidMathML) {
         << c.name << ": " << CMlError::GetInstance()->GetMessage() << " " << CMlError::GetInstance()->GetWhere();
     std::string golden = Golden(std::string("templates/") + c.name + ".xml", out + "\n");
     EXPECT_EQ(out + "\n", golden) << c.name;
-    std::string why;
-    EXPECT_TRUE(ValidMathML(out, &why, c.mathml3)) << c.name << "\n" << why;
+    outs.push_back(out);
+    mathml3.push_back(c.mathml3);
   }
+  const std::vector<std::string> problems = MathMLProblems(outs, mathml3);
+  for (size_t i = 0; i < kTemplateFixtureCount; ++i) EXPECT_EQ(problems[i], "") << kTemplateFixtures[i].name;
 }
 
 TEST(QvfTemplates, ContentMarkupAndEntityNames) {
