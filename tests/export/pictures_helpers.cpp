@@ -15,10 +15,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -154,6 +156,22 @@ int run_command(const std::string& command, std::string* output) {
   const int status = pclose(p);
   if (output) *output = out;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<int> run_commands(const std::vector<std::string>& commands, std::vector<std::string>* outputs) {
+  std::vector<int> status(commands.size(), -1);
+  std::vector<std::string> out(commands.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < commands.size();) status[i] = run_command(commands[i], &out[i]);
+  };
+  const size_t n = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), commands.size());
+  std::vector<std::thread> threads;
+  for (size_t t = 1; t < n; ++t) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  if (outputs) *outputs = std::move(out);
+  return status;
 }
 
 bool have_program(const std::string& name) {

@@ -66,6 +66,9 @@ double ink_match(const Gray& a, const Ink& ia, const Gray& b, const Ink& ib, int
 // Runs a shell command; its exit code, with standard output and error in
 // `output`.
 int run_command(const std::string& command, std::string* output);
+// Runs the commands as run_command does, as many at once as the machine
+// has processors; each command's exit status, and its output in `outputs`.
+std::vector<int> run_commands(const std::vector<std::string>& commands, std::vector<std::string>* outputs);
 // Whether a program can be found on PATH.
 bool have_program(const std::string& name);
 // Fails the test when a consumer is missing in a CI run (which announces

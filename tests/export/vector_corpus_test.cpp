@@ -186,25 +186,29 @@ TEST(VectorCorpus, EveryEquationComesBackAndConsumersReadIt) {
         << out;
     EXPECT_EQ(et::run_command("xmllint --noout --nonet" + embedded, &out), 0) << out;
   }
-  if (et::need_program("qpdf"))
-    for (const Case& c : cases) {
-      if (!c.pdf.empty()) {
-        EXPECT_EQ(et::run_command("qpdf --check '" + dir + "/" + c.name + ".pdf' >/dev/null", &out), 0) << c.name << out;
-      }
-    }
-  if (et::need_program("pdffonts")) {
-    for (const Case& c : cases) {
-      if (c.pdf.empty()) continue;
-      ASSERT_EQ(et::run_command("pdffonts '" + dir + "/" + c.name + ".pdf'", &out), 0) << out;
-      std::istringstream in(out);
-      std::string line;
-      std::getline(in, line);
-      std::getline(in, line);
-      while (std::getline(in, line)) {
-        EXPECT_NE(line.find("TrueType"), std::string::npos) << c.name << ": " << line;
-        EXPECT_NE(line.find("WinAnsi"), std::string::npos) << c.name << ": " << line;
-        EXPECT_NE(line.find(" yes "), std::string::npos) << c.name << ": " << line;  // embedded
-      }
+  // The consumers run once per file, side by side.
+  std::vector<std::string> commands;
+  std::vector<std::string> outputs;
+  std::vector<int> status;
+  const bool qpdf = et::need_program("qpdf"), fonts = et::need_program("pdffonts");
+  for (const Case& c : cases) {
+    if (c.pdf.empty()) continue;
+    const std::string pdf = "'" + dir + "/" + c.name + ".pdf'";
+    if (qpdf) commands.push_back("qpdf --check " + pdf + " >/dev/null");
+    if (fonts) commands.push_back("pdffonts " + pdf);
+  }
+  status = et::run_commands(commands, &outputs);
+  for (size_t i = 0; i < commands.size(); ++i) {
+    EXPECT_EQ(status[i], 0) << commands[i] << "\n" << outputs[i];
+    if (commands[i].rfind("pdffonts ", 0) != 0) continue;
+    std::istringstream in(outputs[i]);
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+      EXPECT_NE(line.find("TrueType"), std::string::npos) << commands[i] << ": " << line;
+      EXPECT_NE(line.find("WinAnsi"), std::string::npos) << commands[i] << ": " << line;
+      EXPECT_NE(line.find(" yes "), std::string::npos) << commands[i] << ": " << line;  // embedded
     }
   }
   if (!et::kComparePictures) return;
@@ -215,17 +219,25 @@ TEST(VectorCorpus, EveryEquationComesBackAndConsumersReadIt) {
   std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" << qv::bundled_font_dir()
                       << "</dir>\n<include ignore_missing=\"yes\">" << qv::bundled_font_dir()
                       << "/fonts.conf</include>\n<cachedir>" << dir << "/fc-cache</cachedir>\n</fontconfig>\n";
+  commands.clear();
+  for (const Case& c : cases) {
+    const std::string base = dir + "/" + c.name;
+    // 4 pixels per point: the SVG is twice its size in points (the export
+    // rate), shown at 144 dots per inch.
+    if (rsvg)
+      commands.push_back("FONTCONFIG_FILE='" + conf + "' rsvg-convert --dpi-x 144 --dpi-y 144 -b white '" + base +
+                         ".embedded.svg' -o '" + base + ".rsvg.png'");
+    if (ppm && !c.pdf.empty())
+      commands.push_back("pdftoppm -r 288 -gray -png -singlefile '" + base + ".pdf' '" + base + ".ppm'");
+  }
+  // The first drawing alone: it fills the font cache the others read.
+  if (!commands.empty()) ASSERT_EQ(et::run_command(commands[0], &out), 0) << commands[0] << "\n" << out;
+  status = et::run_commands(commands, &outputs);
+  for (size_t i = 0; i < commands.size(); ++i) ASSERT_EQ(status[i], 0) << commands[i] << "\n" << outputs[i];
   for (const Case& c : cases) {
     const std::string base = dir + "/" + c.name;
     std::string line = c.name;
-    // 4 pixels per point: the SVG is twice its size in points (the export
-    // rate), shown at 144 dots per inch.
     if (rsvg) {
-      ASSERT_EQ(et::run_command("FONTCONFIG_FILE='" + conf + "' rsvg-convert --dpi-x 144 --dpi-y 144 -b white '" +
-                                    base + ".embedded.svg' -o '" + base + ".rsvg.png'",
-                                &out),
-                0)
-          << c.name << out;
       et::Gray g;
       ASSERT_TRUE(et::read_png_gray(base + ".rsvg.png", g));
       bool ok = false;
@@ -234,8 +246,6 @@ TEST(VectorCorpus, EveryEquationComesBackAndConsumersReadIt) {
       if (c.comparable && c.svg_comparable) ++compared, matched += ok;
     }
     if (ppm && !c.pdf.empty()) {
-      ASSERT_EQ(et::run_command("pdftoppm -r 288 -gray -png -singlefile '" + base + ".pdf' '" + base + ".ppm'", &out), 0)
-          << c.name << out;
       et::Gray g;
       ASSERT_TRUE(et::read_png_gray(base + ".ppm.png", g));
       bool ok = false;
