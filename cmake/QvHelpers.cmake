@@ -97,11 +97,26 @@ function(qv_add_test name)
     # discovery.)
     set(home ENVIRONMENT_MODIFICATION "HOME=set:${PROJECT_BINARY_DIR}/test-home")
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${labels}"
-               ENVIRONMENT "QV_TEST_OUT=${PROJECT_BINARY_DIR}/test-artifacts"
-               ${home} ${lock})
+  if(A_GUI)
+    # Each GUI test starts the program and runs in a process of its own.
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS "${labels}"
+                 ENVIRONMENT "QV_TEST_OUT=${PROJECT_BINARY_DIR}/test-artifacts"
+                 ${home} ${lock})
+  else()
+    # The other programs run one process a test suite (cmake/QvListSuites.cmake).
+    set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${name}> -DOUT=${suites} -DNAME=${name}
+              -DENV=QV_TEST_OUT=${PROJECT_BINARY_DIR}/test-artifacts -P ${PROJECT_SOURCE_DIR}/cmake/QvListSuites.cmake
+      BYPRODUCTS ${suites}
+      VERBATIM)
+    set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+    file(WRITE ${include} "if(EXISTS [=[${suites}]=])\n  include([=[${suites}]=])\nelse()\n"
+                          "  add_test([=[${name}_NOT_BUILT]=] [=[${name}_NOT_BUILT]=])\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
+  endif()
 endfunction()
 
 # qv_add_fuzzer(<name> SOURCES ... DEPS ... RUNS <n> [SEED <s>] [EXPLORE <path>...])

@@ -24,7 +24,11 @@ inline int RunQvtool(const std::string& args, const std::string& redirections = 
 // end in "2>FILE" to keep its standard error. Answers their exit statuses in
 // order (-1 for one that did not exit by itself); an empty list when the
 // batch itself could not run. Each command still runs as if alone, in a
-// process of its own, but the tool's start is paid once.
+// process of its own, but the tool's start is paid once. In the sanitizer
+// build the commands end without the leak check, whose scan of the heap
+// would cost more than most conversions: these runs check what the tool
+// writes, and the converters' leaks are checked in-process and by their
+// fuzz targets.
 inline std::vector<int> RunQvtoolBatch(const std::vector<std::string>& commands, const std::string& name) {
   const std::string list = std::string(QV_TEST_OUT) + "/" + name + ".batch";
   const std::string statuses = list + ".status";
@@ -33,7 +37,10 @@ inline std::vector<int> RunQvtoolBatch(const std::vector<std::string>& commands,
     for (const std::string& c : commands) out << c << "\n";
   }
   std::vector<int> out;
-  if (RunQvtool("batch " + list, ">" + statuses) != 0) return out;
+  const std::string run = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " + std::string(QVTOOL) +
+                          " batch " + list + " >" + statuses + " 2>/dev/null";
+  const int rc = std::system(run.c_str());
+  if (!WIFEXITED(rc) || WEXITSTATUS(rc) != 0) return out;
   std::ifstream in(statuses);
   for (std::string line; std::getline(in, line);) out.push_back(line.rfind("signal", 0) == 0 ? -1 : std::atoi(line.c_str()));
   if (out.size() != commands.size()) out.clear();
