@@ -128,7 +128,21 @@ std::string CMlFence::GenerateLatex(const CMlLatexExportOptions* o) {
     AddWarning("The Equation was not converted", "fence");
     return o && o->warning_comment == 1 ? MakeLatexComment("The Equation was not converted", "fence", o->line_end) : "";
   }
-  return ApplyLatexStyle("\\left" + open + WrapLatexArgument(body_->GenerateLatex(o), 1) + "\\right" + close, o);
+  // A double bracket is drawn as two brackets, the inner one a "\left" or
+  // "\right" of its own; the other side gets an invisible partner for each
+  // such word, so that every "\left" meets its "\right" (the inner pair
+  // innermost).
+  auto count = [](const std::string& text, const std::string& word) {
+    int n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) ++n;
+    return n;
+  };
+  const int inner_lefts = count(open, "\\left"), inner_rights = count(close, "\\right");
+  std::string before, after;
+  for (int i = inner_rights; i < inner_lefts; ++i) after += "\\right.";
+  for (int i = inner_lefts; i < inner_rights; ++i) before += "\\left.";
+  return ApplyLatexStyle("\\left" + open + before + WrapLatexArgument(body_->GenerateLatex(o), 1) + after + "\\right" + close,
+                         o);
 }
 
 std::string CMlFence::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {

@@ -161,7 +161,12 @@ TEST(MlFence, TextOutputs) {
   EXPECT_EQ(floor.GenerateWolframAlpha(&am), "Floor[1]");
   CMlFence mixed(kTemplateLeftRight, kVariableLbbracket, kVariableRparen);
   Fill(mixed.GetBody(), {"1"});
-  EXPECT_EQ(mixed.GenerateLatex(&latex), "\\left[\\kern-0.15em\\left[{1}\\right)");
+  // The double bracket's inner "\left" gets its "\right." (TeX stops at an
+  // unmatched one); a closing double bracket its "\left.".
+  EXPECT_EQ(mixed.GenerateLatex(&latex), "\\left[\\kern-0.15em\\left[{1}\\right.\\right)");
+  CMlFence closing(kTemplateRight, -1, kVariableRbbracket);
+  Fill(closing.GetBody(), {"1"});
+  EXPECT_EQ(closing.GenerateLatex(&latex), "\\left.\\left.{1}\\right]\\kern-0.15em\\right]");
   ClearMlCollectors();
   CMlFence bad(kTemplateLeftRight, kVariableHorizontalLine, kVariableRparen);
   EXPECT_EQ(bad.GenerateLatex(&latex), "");

@@ -1,17 +1,21 @@
-// The LaTeX documents the writer makes compile: every fixture in LaTeX and
-// AMS LaTeX, and under each package that Debian's TeX Live packages provide,
-// alone and with amsmath. The documents of one package set share their
-// preamble, so their formulas are compiled together, one document per set
-// (a few seconds in all); a failing set is compiled formula by formula to
-// name the culprit. The pages are rendered into QV_TEST_OUT/latex for
-// looking at.
+// The LaTeX documents the writer makes compile: every fixture in LaTeX, AMS
+// LaTeX and MediaWiki TeX, and under each package that Debian's TeX Live
+// packages provide, alone and with amsmath; the QVF corpus and the template
+// fixture files in the three flavours. The documents of one package set
+// share their preamble, so their formulas are compiled together, one
+// document per set (a few seconds in all); a failing set is compiled formula
+// by formula to name the culprit. The pages are rendered into
+// QV_TEST_OUT/latex for looking at.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/model/mlerror.h"
@@ -43,10 +47,51 @@ std::vector<Fixture> AllFixtures() {
     v.push_back({kTemplateFixtures[i].name, MakeQvf(std::string("\\B{") + kTemplateFixtures[i].content + "}")});
   for (size_t i = 0; i < kLeafFixtureCount; ++i)
     v.push_back({kLeafFixtures[i].name, MakeQvf(std::string("\\B{") + kLeafFixtures[i].content + "}")});
+  // A double bracket is written as two brackets, the inner one a "\left" or
+  // "\right" of its own: alone, paired with another delimiter and nested.
+  const std::pair<const char*, const char*> double_brackets[] = {
+      {"fence_double_left_only", "\\T(1){\\B{\\C(x)}\\V(33)}"},
+      {"fence_double_right_only", "\\T(2,3){\\B{\\C(x)}\\V(34)}"},
+      {"fence_double_left_paren", "\\T(0,3){\\B{\\C(x)}\\V(33)\\V(4)}"},
+      {"fence_paren_double_right", "\\T(0,3){\\B{\\C(x)}\\V(3)\\V(34)}"},
+      {"fence_double_both", "\\T(0,3){\\B{\\C(x)}\\V(33)\\V(34)}"},
+      {"fence_double_nested", "\\T(0,3){\\B{\\T(2,3){\\B{\\C(y)}\\V(34)}}\\V(33)\\V(6)}"},
+  };
+  for (const auto& [name, content] : double_brackets) v.push_back({name, MakeQvf(std::string("\\B{") + content + "}")});
   return v;
 }
 
-// The writer's whole document for one fixture, as UTF-8 (as qvtool writes it).
+// Corpus files whose LaTeX needs what the TeX Live of the build lacks.
+const char* const kNotCompiled[] = {
+    "qvf/kw_W.qvf",  // double-byte characters: the CJK packages are not installed
+};
+
+// The QVF corpus and the template fixture files.
+std::vector<Fixture> CorpusFixtures() {
+  std::vector<Fixture> v;
+  for (const char* sub : {"qvf", "templates"}) {
+    const std::string folder = std::string(QV_TEST_DATA) + "/" + sub;
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+      while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".qvf") == 0) names.push_back(n);
+      }
+      closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) {
+      const std::string name = std::string(sub) + "/" + n;
+      if (std::find(std::begin(kNotCompiled), std::end(kNotCompiled), name) == std::end(kNotCompiled))
+        v.push_back({name, Slurp(folder + "/" + n)});
+    }
+  }
+  return v;
+}
+
+// The writer's whole document for one fixture, as UTF-8 (as qvtool writes
+// it). MediaWiki TeX is a formula between <math> tags: it stands in a
+// document with the packages MediaWiki's TeX knows.
 std::string Document(const Fixture& f, short flavour, int32_t mask) {
   CMlLatexExportOptions o;
   o.flavour = flavour;
@@ -55,7 +100,29 @@ std::string Document(const Fixture& f, short flavour, int32_t mask) {
   o.warning_comment = 1;
   std::string out;
   if (!ConvertQvfToLatex(f.qvf, &out, &o)) return "";
-  return qv::narrow_to_utf8(out);
+  out = qv::narrow_to_utf8(out);
+  if (flavour != kLatexFlavourMediaWiki) return out;
+  const size_t open = out.find("<math>"), close = out.rfind("</math>");
+  if (open == std::string::npos || close == std::string::npos || close < open) return "";
+  std::string formula = out.substr(open + 6, close - open - 6);
+  for (size_t at; (at = formula.find("\n\n")) != std::string::npos;) formula.erase(at, 1);  // no paragraph inside
+  // MediaWiki's TeX takes "align" inside a formula (as "aligned") and knows
+  // the capital Greek letters that look Latin.
+  for (const char* word : {"\\begin{align}", "\\end{align}"}) {
+    const std::string from = word, to = from.substr(0, from.size() - 1) + "ed}";
+    for (size_t at = formula.find(from); at != std::string::npos; at = formula.find(from, at + to.size()))
+      formula.replace(at, from.size(), to);
+  }
+  std::string preamble = "\\documentclass{article}\n\\usepackage{amsmath,amssymb,color}\n";
+  const std::pair<const char*, char> latin_looking[] = {{"Alpha", 'A'}, {"Beta", 'B'},    {"Epsilon", 'E'}, {"Zeta", 'Z'},
+                                                        {"Eta", 'H'},   {"Iota", 'I'},    {"Kappa", 'K'},   {"Mu", 'M'},
+                                                        {"Nu", 'N'},    {"Omicron", 'O'}, {"Rho", 'P'},     {"Tau", 'T'},
+                                                        {"Chi", 'X'}};
+  for (const auto& [name, letter] : latin_looking)
+    preamble += std::string("\\providecommand{\\") + name + "}{\\mathrm{" + letter + "}}\n";
+  // A formula the writer left empty (with its warning) is no formula.
+  if (formula.find_first_not_of(" \r\n") == std::string::npos) return preamble + "\\begin{document}\n\\end{document}";
+  return preamble + "\\begin{document}\n$" + formula + "$\n\\end{document}";
 }
 
 std::string EscapeName(const std::string& name) {
@@ -68,6 +135,7 @@ struct Set {
   std::string file;  // without ".tex"
   short flavour;
   int32_t mask;
+  bool corpus = false;  // the corpus files, not the fixtures written here
 };
 
 // Runs pdflatex on every file at once, two at a time; the names of those that
@@ -93,14 +161,22 @@ std::vector<std::string> Compile(const std::string& dir, const std::vector<std::
 }  // namespace
 
 TEST(QvfLatexPdf, EveryDocumentCompiles) {
-  if (!HaveTool("pdflatex") || !HaveTool("pdftoppm")) GTEST_SKIP() << "pdflatex and pdftoppm are not installed (tools/install-deps.sh)";
+  if (!HaveTool("pdflatex") || !HaveTool("pdftoppm")) {
+    if (std::getenv("CI")) FAIL() << "pdflatex and pdftoppm are missing (tools/install-deps.sh installs them)";
+    GTEST_SKIP() << "pdflatex and pdftoppm are not installed (tools/install-deps.sh)";
+  }
   std::string dir = std::string(QV_TEST_OUT) + "/latex";
   std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str());
   // The package bits Debian provides without texlive-fonts-extra (mathabx,
   // MnSymbol and mathdesign need it).
   const int32_t debian_bits[] = {kLatexAms,     kLatexColor,   kLatexLatexsym, kLatexTxfonts, kLatexPxfonts,
                                  kLatexWasysym, kLatexEurosym, kLatexTextcomp, kLatexFontenc};
-  std::vector<Set> sets = {{"latex", kLatexFlavourLatex, 0}, {"amslatex", kLatexFlavourAms, 0}};
+  std::vector<Set> sets = {{"latex", kLatexFlavourLatex, 0},
+                           {"amslatex", kLatexFlavourAms, 0},
+                           {"mediawiki", kLatexFlavourMediaWiki, 0},
+                           {"corpus_latex", kLatexFlavourLatex, 0, true},
+                           {"corpus_amslatex", kLatexFlavourAms, 0, true},
+                           {"corpus_mediawiki", kLatexFlavourMediaWiki, 0, true}};
   for (int32_t bit : debian_bits) {
     char name[32];
     std::snprintf(name, sizeof name, "packages_%03x", static_cast<unsigned>(bit));
@@ -110,35 +186,53 @@ TEST(QvfLatexPdf, EveryDocumentCompiles) {
       sets.push_back({name, kLatexFlavourLatex, bit | kLatexAms});
     }
   }
-  std::vector<Fixture> fixtures = AllFixtures();
+  const std::vector<Fixture> written = AllFixtures(), corpus = CorpusFixtures();
+  ASSERT_GT(corpus.size(), 150u);
+  // One document per set and preamble (the corpus's settings choose the
+  // document's base size); the set each document belongs to.
   std::vector<std::string> files;
+  std::vector<const Set*> set_of;
   for (const Set& s : sets) {
-    std::string preamble, bodies;
+    const std::vector<Fixture>& fixtures = s.corpus ? corpus : written;
+    std::vector<std::pair<std::string, std::string>> docs;  // preamble, bodies
     for (const Fixture& f : fixtures) {
       std::string doc = Document(f, s.flavour, s.mask);
+      // A corpus file the writer refuses (an unknown construct) has no
+      // document; the writer's own failures are other tests' matter.
+      if (doc.empty() && s.corpus) continue;
       ASSERT_FALSE(doc.empty()) << f.name << ": " << CMlError::GetInstance()->GetWhere();
       size_t begin = doc.find("\\begin{document}\n"), end = doc.rfind("\\end{document}");
       ASSERT_TRUE(begin != std::string::npos && end != std::string::npos) << doc;
       std::string head = doc.substr(0, begin);
-      if (preamble.empty()) preamble = head;
-      ASSERT_EQ(head, preamble) << f.name << " in " << s.file;
+      auto it = std::find_if(docs.begin(), docs.end(), [&](const auto& d) { return d.first == head; });
+      if (it == docs.end()) {
+        ASSERT_TRUE(s.corpus || docs.empty()) << f.name << " has another preamble in " << s.file;
+        docs.push_back({head, ""});
+        it = docs.end() - 1;
+      }
       begin += 17;
-      bodies += "\\noindent\\texttt{" + EscapeName(f.name) + "}\\quad\n" + doc.substr(begin, end - begin) + "\\par\n";
+      it->second += "\\noindent\\texttt{" + EscapeName(f.name) + "}\\quad\n" + doc.substr(begin, end - begin) + "\\par\n";
     }
-    std::ofstream(dir + "/" + s.file + ".tex", std::ios::binary) << preamble << "\\begin{document}\n" << bodies
-                                                                  << "\\end{document}\n";
-    files.push_back(s.file);
+    for (size_t i = 0; i < docs.size(); ++i) {
+      const std::string file = i == 0 ? s.file : s.file + "_" + std::to_string(i);
+      std::ofstream(dir + "/" + file + ".tex", std::ios::binary) << docs[i].first << "\\begin{document}\n"
+                                                                 << docs[i].second << "\\end{document}\n";
+      files.push_back(file);
+      set_of.push_back(&s);
+    }
   }
   std::vector<std::string> bad = Compile(dir, files);
   for (const std::string& file : bad) {
     // Which formulas: each fixture's own document of that set.
-    const Set* s = nullptr;
-    for (const Set& x : sets)
-      if (x.file == file) s = &x;
+    const Set* s = set_of[std::find(files.begin(), files.end(), file) - files.begin()];
     std::vector<std::string> singles;
-    for (const Fixture& f : fixtures) {
+    for (const Fixture& f : s->corpus ? corpus : written) {
       std::string name = file + "__" + f.name;
-      std::ofstream(dir + "/" + name + ".tex", std::ios::binary) << Document(f, s->flavour, s->mask);
+      for (char& c : name)
+        if (c == '/') c = '_';
+      const std::string doc = Document(f, s->flavour, s->mask);
+      if (doc.empty()) continue;
+      std::ofstream(dir + "/" + name + ".tex", std::ios::binary) << doc;
       singles.push_back(name);
     }
     for (const std::string& name : Compile(dir, singles)) ADD_FAILURE() << name << ".tex does not compile (see its .log)";
