@@ -613,7 +613,10 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
       std::string_view group = GetBracketView(1, settings, &p);
       if (group.empty()) return Fail(kMlIllegalQvf, "ReadQvf");
       CMlQvfPieces a = SplitArgumentsView(group);
-      if (a.size() < items[which].min_items) return Fail(kMlIllegalQvf, "ReadQvf");
+      // Fields missing at the end of an item read as 0 and a missing name as
+      // empty: a short item still gives its record.
+      while (a.size() < items[which].min_items)
+        a.push_back(a.size() == 1 && which != 1 && which != 2 ? std::string_view() : std::string_view("0"));
       switch (which) {
         case 0: {
           CMlStyleEntry e;

@@ -52,9 +52,8 @@ TEST(QvfReader, MalformedTextGivesExactErrors) {
       {"\\CREATOR(a Win v8.32)\\SETTING{}\\CONTENT{\\C(x)}", kMlIllegalQvf, "CMlQvf::ReadQvf"},
       {MakeQvf("", "Win v8.32"), kMlIllegalQvf, "CMlQvf::ReadQvf"},
       {MakeQvf("\\C(x)", "Win v8.32", "\\STYLE()\n"), kMlIllegalQvf, "CMlQvf::ReadQvf"},
-      // Too-short setting items and names longer than their records.
-      {MakeQvf("\\C(x)", "Win v8.32", "\\COLOR(5,Blue,0)\n"), kMlIllegalQvf, "CMlQvf::ReadQvf"},
-      {MakeQvf("\\C(x)", "Win v8.32", "\\SIZE(7,2)\n"), kMlIllegalQvf, "CMlQvf::ReadQvf"},
+      // Names longer than their records (setting items cut short read
+      // their missing fields as 0).
       {MakeQvf("\\C(x)", "Win v8.32", "\\FONT(1," + std::string(200, 'f') + ")\n"), kMlIllegalQvf, "CMlQvf::ReadQvf"},
       {"\\CREATOR(a Win v8.32)\\SETTING{\\SIZE(1,1,50)\\SIZE(2,1,35)}\\CONTENT{\\C(x)}", kMlIllegalQvf,
        "CMlPreference::GetFontSize"},

@@ -217,6 +217,41 @@ TEST(QvfTargets, DifferencesBetweenTheTargetsReaders) {
       EXPECT_EQ(Observe(d, target, readers), d.want[target]) << d.what << " (" << kTargetNames[target] << ")";
 }
 
+TEST(QvfTargets, SettingsItemsWithTooFewFieldsReadTheMissingOnesAsZero) {
+  // Each settings item cut short after its id or name converts as the item
+  // with its missing numbers 0 and its missing name empty, in every target;
+  // the characters are in the short colour.
+  const std::string content = "\\B{\\C[,,,,,,,,5](x)\\C[,,,,,,,,5](y)}";
+  const std::string short_items = "\\STYLE(11,Arial)\n\\SIZE(7,2)\n\\SPACING(3)\n\\QVFONTS(15)\n\\FONT(4)\n\\COLOR(5,teal,1)\n";
+  const std::string full_items =
+      "\\STYLE(11,Arial,0)\n\\SIZE(7,2,0)\n\\SPACING(3,0,0)\n\\QVFONTS(15,)\n\\FONT(4,)\n\\COLOR(5,teal,1,0,0,0)\n";
+  const std::string cut = MakeQvf(content, "Win v8.32", short_items), full = MakeQvf(content, "Win v8.32", full_items);
+  CMlMathMLExportOptions mathml;
+  CMlAsciiMathExportOptions asciimath;
+  CMlLatexExportOptions latex;
+  latex.package_mask |= kLatexColor;
+  CMlSpeechExportOptions speech;
+  for (int target = 0; target < kTargetCount; ++target) {
+    std::string got, want;
+    auto convert = [&](const std::string& qvf, std::string* out) {
+      BeginMlConversion();
+      switch (target) {
+        case kMathML: return ConvertQvfToMathML(qvf, out, &mathml);
+        case kAsciiMath: return ConvertQvfToAsciiMath(qvf, out, &asciimath);
+        case kLatex: return ConvertQvfToLatex(qvf, out, &latex);
+        default: return ConvertQvfToSpeech(qvf, out, &speech);
+      }
+    };
+    ASSERT_TRUE(convert(full, &want)) << kTargetNames[target] << ": " << CMlError::GetInstance()->GetWhere();
+    ASSERT_TRUE(convert(cut, &got)) << kTargetNames[target] << ": " << CMlError::GetInstance()->GetWhere();
+    EXPECT_EQ(got, want) << kTargetNames[target];
+  }
+  // The colour's missing components are 0: red.
+  std::string out;
+  ASSERT_TRUE(ConvertQvfToMathML(MakeQvf(content, "Win v8.32", short_items), &out, &mathml));
+  EXPECT_NE(out.find("#ff0000"), std::string::npos) << out;
+}
+
 TEST(QvfTargets, SafeFormsHoldForEveryTarget) {
   // Where the shared reader refuses what it cannot hold, every target refuses
   // it the same way, under its own class name.
@@ -229,7 +264,6 @@ TEST(QvfTargets, SafeFormsHoldForEveryTarget) {
     const char* operation;  // the place after "Class::"; "" for the error-free reads
   } cases[] = {
       {"nesting beyond the depth limit", MakeQvf(deep), "ReadContent"},
-      {"a setting item with too few fields", MakeQvf("\\C(x)", "Win v8.32", "\\SIZE(7,2)\n"), "ReadQvf"},
       {"a font name longer than its record", MakeQvf("\\C(x)", "Win v8.32", "\\FONT(1," + std::string(200, 'f') + ")\n"),
        "ReadQvf"},
       {"an accent with nothing to accent", MakeQvf("\\B{\\A(2,3){}}"), "ReadAccent"},
