@@ -10,6 +10,7 @@
 #include "convert/model/mltables.h"
 #include "convert/readers/mathml/mlmathml.h"
 #include "platform/codepage.h"
+#include "platform/numfmt.h"
 
 namespace {
 
@@ -37,18 +38,30 @@ unsigned short UnitOf(const std::string& ch) {
   return w.empty() ? 0 : static_cast<unsigned short>(w[0]);
 }
 
-// The capital letter A-Z that a character of the mathematical alphabets
-// beyond U+FFFF stands for, with its alphabet's style; 0 for another.
-char PlaneOneCapital(char32_t cp, int* style) {
-  struct Range {
-    char32_t first;
-    int style;
-  } static const kRanges[] = {{0x1D538, kDoubleStruckStyle}, {0x1D49C, kScriptStyle}, {0x1D504, kFrakturStyle}};
-  for (const Range& r : kRanges) {
-    if (cp >= r.first && cp < r.first + 26) {
-      *style = r.style;
-      return static_cast<char>('A' + (cp - r.first));
-    }
+// The ASCII letter or digit that a character of the mathematical alphabets
+// beyond U+FFFF stands for, with its alphabet's style (a capital of the
+// double-struck, script or Fraktur alphabet) or its weight and slant as
+// style bits; -1 where the letter keeps what it has. 0 for another
+// character (the Greek alphabets among them).
+char PlaneOneLetter(char32_t cp, int* style, int* bits) {
+  *style = -1;
+  *bits = -1;
+  if (cp >= 0x1D400 && cp < 0x1D400 + 13 * 52) {
+    // Bold, italic, bold italic, script, bold script, Fraktur, double-struck,
+    // bold Fraktur, sans-serif, its bold, italic and bold italic, monospace.
+    static const int kBits[13] = {2, 4, 6, -1, 2, -1, -1, 2, -1, 2, 4, 6, -1};
+    static const int kCapitalStyle[13] = {-1, -1, -1, kScriptStyle, -1, kFrakturStyle, kDoubleStruckStyle,
+                                          -1, -1, -1, -1, -1, -1};
+    const int alphabet = static_cast<int>(cp - 0x1D400) / 52, at = static_cast<int>(cp - 0x1D400) % 52;
+    *bits = kBits[alphabet];
+    if (at < 26) *style = kCapitalStyle[alphabet];
+    return static_cast<char>(at < 26 ? 'A' + at : 'a' + (at - 26));
+  }
+  if (cp >= 0x1D7CE && cp <= 0x1D7FF) {
+    // Bold, double-struck, sans-serif, its bold, and monospace digits.
+    const int set = static_cast<int>(cp - 0x1D7CE) / 10;
+    *bits = set == 0 || set == 3 ? 2 : -1;
+    return static_cast<char>('0' + (cp - 0x1D7CE) % 10);
   }
   return 0;
 }
@@ -89,24 +102,28 @@ bool CMlMathML::ReadTextNode(const CMlXMLNode& text, const CMlAttribute& a, CMlT
   std::string narrow;
   int position = 0;
   while (!text.GetNextValueChar(&wide, &unit, &narrow, &position)) {
-    if (unit == 0xD835) {
-      // The mathematical alphabets beyond U+FFFF: a capital of the
-      // double-struck, script or Fraktur alphabet is its ASCII letter in
-      // that alphabet's style. The low surrogate is used up either way.
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      // A character beyond U+FFFF. One of the mathematical alphabets is its
+      // ASCII letter or digit in that alphabet's style; any other is a "?"
+      // with a warning. The low surrogate is used up either way.
       int after = position;
       bool wide2 = false;
       unsigned short low = 0;
       std::string narrow2;
       if (!text.GetNextValueChar(&wide2, &low, &narrow2, &after) && low >= 0xDC00 && low <= 0xDFFF) {
         position = after;
-        int style = -1;
-        char letter = PlaneOneCapital(0x1D400 + (low - 0xDC00), &style);
-        if (letter) {
+        const char32_t cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00);
+        int style = -1, bits = -1;
+        if (char letter = PlaneOneLetter(cp, &style, &bits)) {
           CMlAttribute copy = a;
-          copy.style_id = style;
+          if (style != -1) copy.style_id = style;
+          if (bits != -1) copy.style_bits = bits;
           if (!CreateCharacter(std::string(1, letter), copy, t)) return false;
-          continue;
+        } else {
+          AddWarning("The Unicode is not supported. Converted to '?'", qv::format("U+%04X", static_cast<unsigned>(cp)));
+          if (!CreateCharacter("?", a, t)) return false;
         }
+        continue;
       }
     }
     if (!ReadTextChar(unit, narrow, a, t, next, consumed, variant)) return false;
@@ -173,7 +190,11 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
   std::string special = GetSpecialCharText(code);
   if (special.empty()) return true;  // invisible operators and spaces
   if (special != "?") return CreateCharacter(special, a, t);
-  return CreateCharacter(platform == 0 && !narrow.empty() ? narrow : "?", a, t);
+  if (platform == 0 && !narrow.empty() && narrow != "?") return CreateCharacter(narrow, a, t);
+  // Nothing of the program stands for the character: the "?" in its place
+  // gets a warning that names it.
+  AddWarning("The Unicode is not supported. Converted to '?'", qv::format("U+%04X", unit));
+  return CreateCharacter("?", a, t);
 }
 
 bool CMlMathML::ReadFollowing(const CMlXMLNode* next, int* consumed, const CMlAttribute& a, CMlTemplate* box) {

@@ -10,7 +10,9 @@
 #include "convert/model/mlxml.h"
 
 TEST(MlTables, SymbolTableShape) {
-  EXPECT_EQ(qvml_data::kSymbolTableSize, 741);
+  // 741 rows, and 23 that give symbols one more code point each (characters
+  // that MathML writes and the program's fonts draw).
+  EXPECT_EQ(qvml_data::kSymbolTableSize, 764);
   EXPECT_EQ(qvml_data::kExtraCharTableSize, 148);
   std::set<int> ids;
   for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) ids.insert(qvml_data::kSymbolTable[i].symbol_id);

@@ -5,6 +5,7 @@
 // table keeps the code point under another row; those are listed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <set>
 #include <string>
@@ -76,4 +77,62 @@ TEST(MathMLEntities, CharactersOutsideTheTableInTheCjkFont) {
   EXPECT_NE(r.tree.find("Character \"\\x8A\\xBF\" wide"), std::string::npos) << r.tree;
   EXPECT_NE(r.tree.find("font=\"MS UI Gothic\""), std::string::npos) << r.tree;
   EXPECT_NE(r.content.find("\\W"), std::string::npos) << r.content;
+}
+
+TEST(MathMLEntities, CharactersWithoutASymbolWarnAndNameTheCharacter) {
+  // The multiplication dot and the straight phi and epsilon, as MathML from
+  // other tools writes them, are the program's own symbols.
+  const struct {
+    const char* token;
+    int symbol;
+  } kSymbols[] = {{"<mo>&sdot;</mo>", 129}, {"<mo>&#x22C5;</mo>", 129}, {"<mi>&phi;</mi>", 375},
+                  {"<mi>&epsi;</mi>", 183}, {"<mi>&straightphi;</mi>", 375}, {"<mo>&asympeq;</mo>", 64}};
+  for (const auto& c : kSymbols) {
+    const MathMLRead r = ReadMathMLText(Math(c.token));
+    EXPECT_EQ(r.tree, "Symbol " + std::to_string(c.symbol) + "\n") << c.token;
+    EXPECT_EQ(r.warnings, "") << c.token;
+  }
+  // A character that nothing of the program stands for stays a "?", and the
+  // warning names it.
+  const MathMLRead box = ReadMathMLText(Math("<mi>a</mi><mo>&boxh;</mo><mi>b</mi>"));
+  EXPECT_NE(box.tree.find("\"?\""), std::string::npos) << box.tree;
+  EXPECT_EQ(box.warnings, "U+2500");
+  // Beyond U+FFFF: a letter of the mathematical alphabets is the letter in
+  // its style; anything else is named whole, not by its surrogates.
+  const struct {
+    const char* token;
+    const char* has;
+    const char* warnings;
+  } kPlaneOne[] = {{"<mi>&#x1D401;</mi>", "\"B\"", ""},     // bold B
+                   {"<mi>&#x1D451;</mi>", "\"d\"", ""},     // italic d
+                   {"<mn>&#x1D7D0;</mn>", "\"2\"", ""},     // bold 2
+                   {"<mi>&#x1D6C2;</mi>", "\"?\"", "U+1D6C2"},  // bold alpha
+                   {"<mi>&#x1F600;</mi>", "\"?\"", "U+1F600"},
+                   {"<mo>&#x27E8;</mo><mi>x</mi><mo>&#x27E9;</mo>", "Symbol 392", ""}};
+  for (const auto& c : kPlaneOne) {
+    const MathMLRead r = ReadMathMLText(Math(c.token));
+    EXPECT_NE(r.tree.find(c.has), std::string::npos) << c.token << "\n" << r.tree;
+    EXPECT_EQ(r.warnings, c.warnings) << c.token;
+  }
+
+  // No character of the bundled DTD becomes a "?" without its warning.
+  const std::string dtd(GetMathMLEntityDtd(), GetMathMLEntityDtdLength());
+  const std::regex declaration("<!ENTITY ([A-Za-z0-9]+) \"&#x([0-9A-Fa-f]+);\">");
+  int silent = 0, warned = 0;
+  for (auto it = std::sregex_iterator(dtd.begin(), dtd.end(), declaration); it != std::sregex_iterator(); ++it) {
+    const std::string name = (*it)[1];
+    if (std::stoul((*it)[2], nullptr, 16) == '?') continue;
+    const MathMLRead r = ReadMathMLText(Math("<mi>&" + name + ";</mi>"));
+    if (r.tree.find("\"?\"") == std::string::npos) continue;
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04lX", std::stoul((*it)[2], nullptr, 16));
+    if (r.warnings.find(code) == std::string::npos) {
+      ++silent;
+      ADD_FAILURE() << name << " gives \"?\" without a warning naming " << code << ": " << r.warnings;
+    } else {
+      ++warned;
+    }
+  }
+  EXPECT_EQ(silent, 0);
+  EXPECT_GT(warned, 0);
 }
