@@ -1,8 +1,9 @@
 // The AsciiMath entry point on arbitrary text, for several target versions
-// and with asterisks dropped or kept: no crash, no read outside the input; a
-// text with a byte AsciiMath never holds is refused without touching the
-// collectors; a failure always leaves an error; every equation written as
-// QVF text reads in the model, and the AsciiMath writer takes it again.
+// and with asterisks dropped or kept: no crash, no read outside the input; an
+// empty text is refused without touching the collectors; any other failure
+// (a character without a reading among them) leaves an error; every
+// equation written as QVF text reads in the model, and the AsciiMath writer
+// takes it again.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -20,13 +21,6 @@ void check(bool condition) {
 
 bool reads_in_model(const std::string& qvf) { return QvfAsDocument(qvf, nullptr); }
 
-bool asciimath_bytes(const std::string& text) {
-  if (text.empty()) return false;
-  for (unsigned char c : text)
-    if (c > 0x7F || (c < 0x20 && c != '\t' && c != '\n' && c != '\r')) return false;
-  return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -41,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetError(kMlLogicError, "fuzz");
   std::string qvf;
   bool ok = ConvertAsciiMathToQvf(text, &qvf, &options);
-  if (!asciimath_bytes(text)) {
+  if (text.empty()) {
     check(!ok && CMlError::GetInstance()->GetWhere() == "fuzz");
     return 0;
   }

@@ -504,13 +504,21 @@ TEST_F(TextFormats, ImportErrorsNameTheFormatAndThePlace) {
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text.rfind("Error while Importing LaTeX!!\n", 0), 0u);
   EXPECT_NE(host.messages[0].text.find(" from " + file("missing.tex") + "."), std::string::npos);
-  // AsciiMath that fails the byte test reports no earlier conversion's error.
+  // AsciiMath with a character that has no symbol names it and its place,
+  // not an earlier conversion's error.
   const std::string bad = file("bad.amath");
-  write_all(bad, std::string("x\xE9y"));
+  write_all(bad, std::string("x+y\n2\xE2\x98\xBA"));
   host.messages.clear();
   EXPECT_EQ(doc->ImportAsciiMath(bad), 0);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_NE(host.messages[0].text.find(" from " + bad + "."), std::string::npos) << host.messages[0].text;
+  EXPECT_EQ(host.messages[0].text,
+            "Error while Importing AsciiMath!!\nNot an ascii math data from the AsciiMath reader (U+263A at line 2, "
+            "column 2: no symbol).");
+  // A file of Unicode symbols in UTF-8, as other tools write it, opens.
+  const std::string unicode = file("unicode.amath");
+  write_all(unicode, std::string("A\xE2\x89\xA0" "B\n"));
+  EXPECT_EQ(doc->ImportAsciiMath(unicode), 1);
+  EXPECT_NE(qvf_of(*doc).find("\\C(A)\\S(304)\\C(B)"), std::string::npos) << qvf_of(*doc);
 }
 
 TEST_F(TextFormats, FileOpenChoosesTheTextReaders) {

@@ -37,5 +37,12 @@ TEST(QvtoolConvertTextIn, AsciiMathAndSpeechIntoEveryFormat) {
   EXPECT_EQ(qvtest::Slurp(out), " x ^2 + ( a )/( b )\n");
   // A refused AsciiMath text says so.
   std::string bad = qvtest::WriteOut("qvtool_text_in.bad", "x\fy");
-  EXPECT_EQ(RunTool("convert --from asciimath " + bad + " " + out), 1);
+  EXPECT_EQ(RunTool("convert --from asciimath " + bad + " " + out, err), 1);
+  EXPECT_EQ(qvtest::Slurp(err),
+            "Error while Importing AsciiMath!!\nNot an ascii math data from the AsciiMath reader (U+000C at line 1, "
+            "column 2: a control character).\n");
+  // Unicode symbols in UTF-8, as other tools write AsciiMath.
+  std::string unicode = qvtest::WriteOut("qvtool_text_in_unicode.amath", "1700\xE2\x89\xA4T\xE2\x89\xA0\xE2\x88\x9E");
+  ASSERT_EQ(RunTool("convert --from asciimath --to asciimath " + unicode + " " + out), 0);
+  EXPECT_EQ(qvtest::Slurp(out), "1700 le T != oo \n");
 }

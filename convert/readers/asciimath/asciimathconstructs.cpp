@@ -18,6 +18,7 @@
 #include "convert/model/mltables.h"
 #include "convert/model/mlunderover.h"
 #include "convert/readers/asciimath/mlasciimath.h"
+#include "platform/codepage.h"
 #include "core/ceq.h"
 #include "core/ceqinfo.h"
 #include "core/kind_ids.h"
@@ -172,6 +173,14 @@ bool CMlAsciiMath::ReadSymbol(const AsciiMathToken& token, const CMlAttribute& a
     if (consumed) *consumed = true;
     return ReadOperand(*next, a, box);
   };
+  // A character beyond ASCII is the symbol of its code point; without a
+  // symbol it is the code page's character.
+  if (static_cast<unsigned char>(token.text[0]) >= 0x80) {
+    size_t at = 0;
+    const char32_t code_point = qv::next_utf8(token.text, at);
+    const int id = code_point <= 0xFFFF ? LookupUnicodeSymbol(static_cast<int>(code_point)) : -1;
+    return id >= 0 ? CreateSymbol(id, a, parent) : CreateCharacter(token.text, a, parent);
+  }
   CMlIntegralEntry integral;
   if (FindIntegralByAsciiMath(token.text, platform, version, &integral)) {
     auto* e = new CMlIntegral(kTemplateIntBox, integral.glyph_flag != 0, integral.kind, integral.count);
@@ -261,9 +270,33 @@ bool CMlAsciiMath::CreateSymbol(int symbol_id, const CMlAttribute& a, CMlTemplat
 bool CMlAsciiMath::CreateCharacter(const std::string& text, const CMlAttribute& a, CMlTemplate* parent) {
   // An empty text (a font command that ends the text) makes no element.
   if (text.empty()) return true;
-  auto* c = new CMlCharacter(text, false, 0);
-  parent->AddChild(c);
-  c->SetAttribute(GetAttribute(text, a));
+  // The text is UTF-8: characters beyond ASCII are the code page's where it
+  // has them, symbols of the character table otherwise.
+  std::string run;
+  auto flush = [&] {
+    if (run.empty()) return;
+    auto* c = new CMlCharacter(run, false, 0);
+    parent->AddChild(c);
+    c->SetAttribute(GetAttribute(run, a));
+    run.clear();
+  };
+  for (size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      run += text[at++];
+      continue;
+    }
+    const size_t from = at;
+    const char32_t code_point = qv::next_utf8(text, at);
+    const std::string one = text.substr(from, at - from), narrow = qv::utf8_to_narrow(one);
+    const int symbol = code_point <= 0xFFFF ? LookupUnicodeSymbol(static_cast<int>(code_point)) : -1;
+    if ((narrow != "?" && qv::narrow_to_utf8(narrow) == one) || symbol < 0) {
+      run += narrow;
+    } else {
+      flush();
+      CreateSymbol(symbol, a, parent);
+    }
+  }
+  flush();
   return true;
 }
 

@@ -10,8 +10,11 @@
 #include "convert/model/mloptions.h"
 
 // The math of an AsciiMath text as QVF text: the segments between backquotes
-// or between "amath" and "endamath", or the whole text when it has none. An
-// empty text, or one with a byte that AsciiMath text never holds (a control
-// character other than tab, line feed and carriage return, or a byte above
-// 0x7F), gives false before anything else, with the collectors untouched.
+// or between "amath" and "endamath", or the whole text when it has none. The
+// text is UTF-8, or in the code page when it is no UTF-8; a character beyond
+// ASCII reads as the symbol the character table gives its code point, or as
+// the code page's character. An empty text gives false with the collectors
+// untouched; a control character other than tab, line feed and carriage
+// return, or a character without a reading, gives false with error 17 and a
+// place that names the character, its line and its column.
 bool ConvertAsciiMathToQvf(const std::string& text, std::string* qvf, const CMlImportOptions* options);

@@ -13,6 +13,7 @@
 #include "convert/model/mltables.h"
 #include "convert/readers/asciimath/asciimathgroups.h"
 #include "convert/readers/asciimath/mlasciimath.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -324,6 +325,24 @@ bool CMlAsciiMath::ReadToken(const std::string& text, size_t& pos, AsciiMathToke
   if (c >= 0x21 && c <= 0x7E) {
     token.text = text.substr(p, 1);
     pos = p + 1;
+    return true;
+  }
+  // A character beyond ASCII (the text is UTF-8 here) is a token of its own,
+  // read as the symbol of its code point. An integral or big-operator sign
+  // becomes its AsciiMath name, which takes limits and an operand.
+  if (c >= 0xC0) {
+    size_t q = p;
+    const char32_t code_point = qv::next_utf8(text, q);
+    token.kind = kAmSymbol;
+    token.text = text.substr(p, q - p);
+    const int id = code_point <= 0xFFFF ? LookupUnicodeSymbol(static_cast<int>(code_point)) : -1;
+    const std::string name = id >= 0 ? GetSymbolAsciiMath(id) : std::string();
+    CMlIntegralEntry integral;
+    CMlBigOperatorEntry op;
+    if (!name.empty() && (FindIntegralByAsciiMath(name, frame_.Platform(), frame_.Version(), &integral) ||
+                          FindBigOperatorByAsciiMath(name, frame_.Platform(), frame_.Version(), &op)))
+      token.text = name;
+    pos = q;
     return true;
   }
   size_t end = text.find(' ', p);

@@ -7,8 +7,11 @@
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mlmultiline.h"
+#include "convert/model/mltables.h"
 #include "convert/qvf/mlconvert.h"
 #include "convert/readers/asciimath/asciimathconvert.h"
+#include "platform/codepage.h"
+#include "platform/numfmt.h"
 
 CMlAsciiMath::CMlAsciiMath(const CMlImportOptions& options) : frame_(options) {}
 
@@ -96,15 +99,61 @@ bool CMlAsciiMath::OutputQvf(std::string* qvf) {
   return frame_.Output(qvf, kMlNotAsciiMath, "CMlAsciiMath::OutputQvf");
 }
 
+namespace {
+
+// Whether the text is well-formed UTF-8.
+bool IsUtf8(const std::string& text) {
+  for (size_t at = 0; at < text.size();) {
+    const size_t from = at;
+    if (qv::next_utf8(text, at) == 0xFFFD && text.compare(from, 3, "\xEF\xBF\xBD") != 0) return false;
+  }
+  return true;
+}
+
+// Whether the reader has something for a character: ASCII, a symbol of the
+// character table, or a character of the code page.
+bool HasReading(char32_t code_point) {
+  if (code_point < 0x80) return true;
+  if (code_point <= 0xFFFF && LookupUnicodeSymbol(static_cast<int>(code_point)) != -1) return true;
+  std::string utf8;
+  qv::append_utf8(utf8, code_point);
+  const std::string narrow = qv::utf8_to_narrow(utf8);
+  return narrow != "?" && qv::narrow_to_utf8(narrow) == utf8;
+}
+
+}  // namespace
+
 bool ConvertAsciiMathToQvf(const std::string& text, std::string* qvf, const CMlImportOptions* options) {
-  // AsciiMath is printable ASCII with tabs and line ends; anything else is
-  // refused before the collectors are touched.
+  // AsciiMath is printable ASCII with tabs and line ends, but other tools
+  // write symbols as Unicode characters too (UTF-8, as files and other
+  // programs bring them; a text that is no UTF-8 is in the code page). The
+  // reader gets the text as UTF-8 and reads such a character as the
+  // symbol of the character table or the code page's character; any other
+  // character refuses the text, with the character and its place.
   if (text.empty()) return false;
-  for (unsigned char c : text)
-    if (c > 0x7F || (c < 0x20 && c != '\t' && c != '\n' && c != '\r')) return false;
+  const std::string utf8 = IsUtf8(text) ? text : qv::narrow_to_utf8(text);
+  int line = 1, column = 0;
+  for (size_t at = 0; at < utf8.size();) {
+    const char32_t c = qv::next_utf8(utf8, at);
+    ++column;
+    const char* why = nullptr;
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') why = "a control character";
+    else if (c >= 0x80 && c <= 0x9F) why = "a control character";
+    else if (!HasReading(c)) why = "no symbol";
+    if (why) {
+      BeginMlConversion();
+      SetError(kMlNotAsciiMath, qv::format("the AsciiMath reader (U+%04X at line %d, column %d: %s)",
+                                           static_cast<unsigned>(c), line, column, why));
+      return false;
+    }
+    if (c == '\n') {
+      ++line;
+      column = 0;
+    }
+  }
   BeginMlConversion();
   return MlRunGuarded("CMlAsciiMath::ReadAsciiMath", [&] {
     CMlAsciiMath reader(*options);
-    return reader.ReadAsciiMath(text) && reader.OutputQvf(qvf);
+    return reader.ReadAsciiMath(utf8) && reader.OutputQvf(qvf);
   });
 }

@@ -266,15 +266,72 @@ TEST(AsciiMathReader, TrailingBlanksAndMissingArgumentsLeaveErrorSeventeen) {
 TEST(AsciiMathReader, EntryPointRefusesForeignBytes) {
   CMlImportOptions o;
   std::string qvf;
-  // A refused text leaves the collectors as they were.
+  // An empty text leaves the collectors as they were.
   SetError(kMlLogicError, "before");
-  EXPECT_FALSE(ConvertAsciiMathToQvf("x\xE9", &qvf, &o));
-  EXPECT_FALSE(ConvertAsciiMathToQvf("x\fy", &qvf, &o));
   EXPECT_FALSE(ConvertAsciiMathToQvf("", &qvf, &o));
   EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "before");
+  // Any other refusal names the character and its place.
+  const struct {
+    const char* text;
+    const char* place;
+  } kRefused[] = {
+      {"x\fy", "the AsciiMath reader (U+000C at line 1, column 2: a control character)"},
+      {"a\r\nb\x01", "the AsciiMath reader (U+0001 at line 2, column 2: a control character)"},
+      {"x+\xE2\x98\xBA", "the AsciiMath reader (U+263A at line 1, column 3: no symbol)"},    // a smiling face
+      {"\xCE\xB1\n\xE2\x82\xBF", "the AsciiMath reader (U+20BF at line 2, column 1: no symbol)"},  // alpha, bitcoin
+      {"x\xC2\x85", "the AsciiMath reader (U+0085 at line 1, column 2: a control character)"},
+  };
+  for (const auto& c : kRefused) {
+    EXPECT_FALSE(ConvertAsciiMathToQvf(c.text, &qvf, &o)) << c.text;
+    EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlNotAsciiMath) << c.text;
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), c.place);
+  }
   // Tabs and line ends pass; DEL is a control character the reader skips.
   ASSERT_TRUE(ConvertAsciiMathToQvf("x\t+\r\n1\x7F", &qvf, &o));
   EXPECT_NE(qvf.find("\\C(x)\\S(378)\\C(1)"), std::string::npos) << qvf;
+}
+
+// Other tools write AsciiMath with Unicode symbols. A character of the
+// character table reads as the symbol that the table gives its code point,
+// as the symbol's own AsciiMath spelling reads; a character of the code page
+// that has no symbol is that character; a text that is no UTF-8 is in the
+// code page.
+TEST(AsciiMathReader, UnicodeCharactersReadAsTheirSymbols) {
+  const struct {
+    const char* unicode;
+    const char* spelled;
+  } kSame[] = {
+      {"A\xE2\x89\xA0" "B", "A!=B"},
+      {"1700\xE2\x89\xA4T\xE2\x89\xA4" "5000", "1700<=T<=5000"},
+      {"A_1+\xE2\x8B\xAF+A_n", "A_1+cdots+A_n"},
+      {"G^\xE2\x80\xB2", "G^'"},
+      {"M_\xE2\x8A\x95", "M_o+"},
+      {"A\xE2\x88\xAA" "B", "A uu B"},                          // the binary union, not the big one
+      {"\xE2\x88\x91_(i=1)^n i", "sum_(i=1)^n i"},            // a big operator takes its operand
+      {"\xE2\x88\xAB_0^1 x dx", "int_0^1 x dx"},
+      {"\xCE\xB1+\xCE\xB2", "alpha+beta"},
+      {"2\xC3\x97" "3", "2 xx 3"},
+      {"x\xC2\xB7y", "x*y"},
+      {"(x\xE2\x89\xA0y)/2", "(x!=y)/2"},
+      {"x\xE9", "x\xC3\xA9"},  // code page and UTF-8: the same letter
+  };
+  for (const auto& c : kSame) {
+    std::string unicode, spelled;
+    CMlImportOptions o;
+    ASSERT_TRUE(ConvertAsciiMathToQvf(c.unicode, &unicode, &o)) << c.unicode << ": " << CMlError::GetInstance()->GetWhere();
+    ASSERT_TRUE(ConvertAsciiMathToQvf(c.spelled, &spelled, &o)) << c.spelled;
+    EXPECT_EQ(unicode.substr(unicode.find("\\CONTENT")), spelled.substr(spelled.find("\\CONTENT"))) << c.unicode;
+  }
+  // The symbols by their ids in the table, and a letter of the code page
+  // (the reader itself gets UTF-8).
+  const TreeCase kUnicodeTrees[] = {
+      {"A\xE2\x89\xA0" "B", "Character \"A\"\nSymbol 304\nCharacter \"B\"\n"},
+      {"x\xE2\x8B\xAF", "Character \"x\"\nSymbol 130\n"},
+      {"x\xC3\xA9", "Character \"x\"\nCharacter \"\\xE9\"\n"},
+      // In quoted text, the code page's characters stay text.
+      {"\"a\xE2\x89\xA0\xC3\xA9\"", "Character \"a\"\nSymbol 304\nCharacter \"\\xE9\"\n"},
+  };
+  for (const TreeCase& c : kUnicodeTrees) EXPECT_EQ(ReadAm(c.text).tree, c.tree) << c.text;
 }
 
 TEST(AsciiMathReader, QvfTextReadsInTheModel) {
