@@ -66,6 +66,21 @@ char PlaneOneLetter(char32_t cp, int* style, int* bits) {
   return 0;
 }
 
+// The character that a Greek letter of the mathematical alphabets beyond
+// U+FFFF (bold, italic, bold italic, sans-serif bold and its italic) stands
+// for, with the alphabet's style bits; 0 for another character.
+char32_t PlaneOneGreek(char32_t cp, int* bits) {
+  if (cp < 0x1D6A8 || cp >= 0x1D6A8 + 5 * 58) return 0;
+  static const int kBits[5] = {2, 4, 6, 2, 6};
+  static const char32_t kAfterLetters[8] = {0x2207, 0x2202, 0x03F5, 0x03D1, 0x03F0, 0x03D5, 0x03F1, 0x03D6};
+  const int at = static_cast<int>(cp - 0x1D6A8) % 58;
+  *bits = kBits[(cp - 0x1D6A8) / 58];
+  if (at < 25) return at == 17 ? 0x03F4 : 0x0391 + at;  // the capitals, theta symbol in the place of the gap
+  if (at == 25) return kAfterLetters[0];
+  if (at < 51) return 0x03B1 + (at - 26);
+  return kAfterLetters[at - 50];
+}
+
 }  // namespace
 
 bool CMlMathML::ReadTokenElement(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t,
@@ -119,6 +134,11 @@ bool CMlMathML::ReadTextNode(const CMlXMLNode& text, const CMlAttribute& a, CMlT
           if (style != -1) copy.style_id = style;
           if (bits != -1) copy.style_bits = bits;
           if (!CreateCharacter(std::string(1, letter), copy, t)) return false;
+        } else if (char32_t greek = PlaneOneGreek(cp, &bits)) {
+          CMlAttribute copy = a;
+          copy.style_bits = bits;
+          if (!ReadTextChar(static_cast<unsigned short>(greek), std::string(), copy, t, next, consumed, variant))
+            return false;
         } else {
           AddWarning("The Unicode is not supported. Converted to '?'", qv::format("U+%04X", static_cast<unsigned>(cp)));
           if (!CreateCharacter("?", a, t)) return false;
@@ -142,6 +162,12 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
       copy.explicit_ = true;
     }
     return CreateCharacter(narrow, copy, t);
+  }
+  if (unit == 0x210E) {
+    // The Planck constant is the italic h (the gap of the italic alphabet).
+    CMlAttribute copy = a;
+    copy.style_bits = 4;
+    return CreateCharacter("h", copy, t);
   }
   unsigned short code = MlMapVariantCode(unit);
   CMlIntegralEntry integral;

@@ -106,7 +106,8 @@ TEST(MathMLEntities, CharactersWithoutASymbolWarnAndNameTheCharacter) {
   } kPlaneOne[] = {{"<mi>&#x1D401;</mi>", "\"B\"", ""},     // bold B
                    {"<mi>&#x1D451;</mi>", "\"d\"", ""},     // italic d
                    {"<mn>&#x1D7D0;</mn>", "\"2\"", ""},     // bold 2
-                   {"<mi>&#x1D6C2;</mi>", "\"?\"", "U+1D6C2"},  // bold alpha
+                   {"<mi>&#x1D6C2;</mi>", "Symbol 57", ""},   // bold alpha
+                   {"<mi>&#x210E;</mi>", "\"h\"", ""},      // the Planck constant, italic h
                    {"<mi>&#x1F600;</mi>", "\"?\"", "U+1F600"},
                    {"<mo>&#x27E8;</mo><mi>x</mi><mo>&#x27E9;</mo>", "Symbol 392", ""}};
   for (const auto& c : kPlaneOne) {
