@@ -5,10 +5,13 @@
 // table keeps the code point under another row; those are listed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "convert/model/mltables.h"
 #include "convert/model/mlxml.h"
@@ -116,24 +119,34 @@ TEST(MathMLEntities, CharactersWithoutASymbolWarnAndNameTheCharacter) {
     EXPECT_EQ(r.warnings, c.warnings) << c.token;
   }
 
-  // No character of the bundled DTD becomes a "?" without its warning.
+  // No character of the bundled DTD becomes a "?" without its warning. The
+  // entities are read a few hundred to a text, each followed by a marker
+  // that splits the content written.
   const std::string dtd(GetMathMLEntityDtd(), GetMathMLEntityDtdLength());
   const std::regex declaration("<!ENTITY ([A-Za-z0-9]+) \"&#x([0-9A-Fa-f]+);\">");
-  int silent = 0, warned = 0;
-  for (auto it = std::sregex_iterator(dtd.begin(), dtd.end(), declaration); it != std::sregex_iterator(); ++it) {
-    const std::string name = (*it)[1];
-    if (std::stoul((*it)[2], nullptr, 16) == '?') continue;
-    const MathMLRead r = ReadMathMLText(Math("<mi>&" + name + ";</mi>"));
-    if (r.tree.find("\"?\"") == std::string::npos) continue;
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04lX", std::stoul((*it)[2], nullptr, 16));
-    if (r.warnings.find(code) == std::string::npos) {
-      ++silent;
-      ADD_FAILURE() << name << " gives \"?\" without a warning naming " << code << ": " << r.warnings;
-    } else {
+  std::vector<std::pair<std::string, unsigned long>> entities;
+  for (auto it = std::sregex_iterator(dtd.begin(), dtd.end(), declaration); it != std::sregex_iterator(); ++it)
+    if (std::stoul((*it)[2], nullptr, 16) != '?') entities.push_back({(*it)[1], std::stoul((*it)[2], nullptr, 16)});
+  ASSERT_GT(entities.size(), 1500u);
+  int warned = 0;
+  for (size_t from = 0; from < entities.size(); from += 300) {
+    const size_t to = std::min(entities.size(), from + 300);
+    std::string row;
+    for (size_t i = from; i < to; ++i) row += "<mi>&" + entities[i].first + ";</mi><mn>7</mn>";
+    const MathMLRead r = ReadMathMLText(Math(row));
+    ASSERT_TRUE(r.ok) << r.place;
+    std::vector<std::string> parts;
+    const std::string body = r.content.substr(r.content.find('{') + 1);
+    for (size_t at = 0, next; (next = body.find("\\C(7)", at)) != std::string::npos; at = next + 5)
+      parts.push_back(body.substr(at, next - at));
+    ASSERT_EQ(parts.size(), to - from) << "a marker went into another element";
+    for (size_t i = from; i < to; ++i) {
+      if (parts[i - from].find('?') == std::string::npos) continue;
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04lX", entities[i].second);
+      EXPECT_NE(r.warnings.find(code), std::string::npos) << entities[i].first << " gives \"?\" without a warning";
       ++warned;
     }
   }
-  EXPECT_EQ(silent, 0);
   EXPECT_GT(warned, 0);
 }
