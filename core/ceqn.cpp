@@ -411,12 +411,18 @@ int32_t symbol_size_level(int32_t level) {
 void replace_legacy_variable_font_name(mystring& name) {
   // The variable-size faces A to D were merged into F; both family stems
   // carry the letter.
-  std::string s(name.view().substr(0, 63));
+  // Every document and every reading checks its sixteen faces: the search
+  // allocates nothing, and only a name that changes is copied.
+  const std::string_view v = name.view().substr(0, 63);
   for (char letter : {'A', 'B', 'C', 'D'}) {
-    for (const char* stem : {"Variable", "DEDevavudu"}) {
-      const size_t at = s.find(std::string(stem) + letter);
-      if (at == std::string::npos) continue;
-      s[at + std::strlen(stem)] = 'F';
+    for (std::string_view stem : {std::string_view("Variable"), std::string_view("DEDevavudu")}) {
+      char pattern[16];
+      std::memcpy(pattern, stem.data(), stem.size());
+      pattern[stem.size()] = letter;
+      const size_t at = v.find(std::string_view(pattern, stem.size() + 1));
+      if (at == std::string_view::npos) continue;
+      std::string s(v);
+      s[at + stem.size()] = 'F';
       name.assign_bytes(s.data(), static_cast<uint32_t>(s.size()));
       return;
     }

@@ -11,6 +11,10 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <list>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
 
 namespace {
 ceqn_export_mgr::font_t* g_fonts[100] = {};
@@ -95,7 +99,27 @@ void ceqn_export_mgr::append_escaped(mystring& out, const mystring& name) {
   }
 }
 
-void ceqn_export_mgr::append_point_size(mystring& out, float v) { put(out, exact_float(v, "%03.3g")); }
+// Every settings block writes the same few hundred sizes and spacings, and
+// finding a value's shortest exact form takes several formatting and
+// parsing rounds: the forms already found are kept (per thread, as writes
+// may run on more than one). A value's form depends on its bits and on the
+// first form tried only.
+static const std::string& memo_exact_float(float v, bool point_size) {
+  struct Hash {
+    size_t operator()(uint64_t k) const { return static_cast<size_t>(k * 0x9E3779B97F4A7C15ull >> 17); }
+  };
+  thread_local std::unordered_map<uint64_t, std::string, Hash> memo;
+  uint32_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  const uint64_t key = (static_cast<uint64_t>(point_size) << 32) | bits;
+  auto it = memo.find(key);
+  if (it != memo.end()) return it->second;
+  // Values read from files can be anything: the memo stays small.
+  if (memo.size() >= 4096) memo.clear();
+  return memo.emplace(key, exact_float(v, point_size ? "%03.3g" : "%g")).first->second;
+}
+
+void ceqn_export_mgr::append_point_size(mystring& out, float v) { put(out, memo_exact_float(v, true)); }
 void ceqn_export_mgr::append_value(mystring& out, float v) {
   // Whole numbers, the common case, print the same under "%g". The range
   // is checked before the conversion: a value from a file can be any float.
@@ -103,7 +127,7 @@ void ceqn_export_mgr::append_value(mystring& out, float v) {
     out.append_int(static_cast<int32_t>(v));
     return;
   }
-  put(out, exact_float(v, "%g"));
+  put(out, memo_exact_float(v, false));
 }
 
 bool ceqn_export_mgr::write_information(ceqn* doc, mystring& out) {
@@ -170,14 +194,125 @@ void write_arrow(mystring& out, const char* key, const ceqn_glyph& g) {
 }
 }  // namespace
 
+namespace {
+// Everything a settings block is made from, as bytes: two documents with
+// the same key write the same block.
+class settings_key {
+ public:
+  void add(const void* p, size_t n) { key_.append(static_cast<const char*>(p), n); }
+  template <class T>
+  void add(T v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    add(&v, sizeof v);
+  }
+  void add_text(const char* p, size_t n) {
+    add(static_cast<uint64_t>(n));
+    add(p, n);
+  }
+  void add_text(const mystring& s) { add_text(s.data(), s.length()); }
+  void add_glyph(const ceqn_glyph& g) {
+    add(g.points.count());
+    add(g.shaft);
+    add(g.width);
+    add(g.height);
+    for (uint32_t i = 0; i < g.points.count(); ++i) {
+      const mypoint pt = g.point(i);
+      add(pt.x);
+      add(pt.y);
+    }
+  }
+  std::string& str() { return key_; }
+
+ private:
+  std::string key_;
+};
+
+std::string make_settings_key(ceqn* doc, bool compact, const std::string& style_set) {
+  settings_key k;
+  k.str().reserve(4096);
+  k.add(compact);
+  k.add_text(style_set.data(), style_set.size());
+  for (const ceqn_style& s : doc->styles) {
+    k.add_text(s.family);
+    k.add(s.bits);
+  }
+  for (const cunit& u : doc->sizes) {
+    k.add(u.unit);
+    k.add(u.value);
+  }
+  for (const cunit& u : doc->spacings) {
+    k.add(u.unit);
+    k.add(u.value);
+  }
+  k.add(&doc->gap, sizeof doc->gap);
+  for (int i = 0; i < 5; ++i) k.add(ceqn_table::get_root_constant(i));
+  for (const mystring& f : doc->font_families) k.add_text(f);
+  k.add_glyph(doc->arrow_left);
+  k.add_glyph(doc->arrow_right);
+  for (ceqn_export_mgr::font_t* head : g_fonts) {
+    for (ceqn_export_mgr::font_t* f = head; f; f = f->next) {
+      k.add(f->id);
+      k.add_text(f->face);
+    }
+  }
+  k.add(doc->colors.count());
+  for (uint32_t i = 0; i < doc->colors.count(); ++i) {
+    color_unit_t c;
+    doc->colors.get(i, &c);
+    k.add(c.id);
+    k.add_text(c.name, strnlen(c.name, sizeof c.name));
+    k.add(c.rgb);
+    k.add(c.model);
+    k.add(c.flag);
+    k.add(c.c1);
+    k.add(c.c2);
+    k.add(c.c3);
+    k.add(c.c4);
+    k.add(c.tint);
+    k.add(c.extra);
+  }
+  k.add(doc->bkcolor);
+  k.add(doc->sum_style);
+  k.add(doc->int_style);
+  k.add(qv::app_settings().s_ins_baseline);
+  return std::move(k.str());
+}
+}  // namespace
+
+// Every copy, export and conversion of an equation writes a settings block,
+// nearly always one of a few (the defaults with the fonts the equation
+// names): the last blocks written are kept with what they were made from,
+// most recent first, and written again when a document would make the same.
 bool ceqn_export_mgr::write_settings(ceqn* doc, mystring& out) {
+  struct written {
+    std::string key, text;
+  };
+  constexpr size_t kKept = 16;
+  thread_local std::list<written> kept;
   const bool compact = qv::compact_settings_format();
+  const std::string style_set = qv::current_style_set_name();
+  std::string key = make_settings_key(doc, compact, style_set);
+  for (auto it = kept.begin(); it != kept.end(); ++it) {
+    if (it->key != key) continue;
+    put(out, it->text);
+    kept.splice(kept.begin(), kept, it);
+    return true;
+  }
+  mystring text;
+  write_settings_text(doc, text, compact, style_set);
+  out.append_string(text);
+  kept.push_front(written{std::move(key), std::string(text.data(), text.length())});
+  if (kept.size() > kKept) kept.pop_back();
+  return true;
+}
+
+bool ceqn_export_mgr::write_settings_text(ceqn* doc, mystring& out, bool compact, const std::string& style_set) {
   out += "\\SETTING";
   out += kCR;
   out += "{";
   out += kCR;
   out += "\\SSNAME(";
-  append_escaped(out, mystring(qv::current_style_set_name()));
+  append_escaped(out, mystring(style_set));
   out += ")";
   out += kCR;
   // The style lines keep the order of the files; the document is not changed.

@@ -9,6 +9,7 @@
 #include "core/tables.h"
 
 #include <cstdint>
+#include <string>
 
 class ceqn;
 class ceqn_editor_state;
@@ -40,6 +41,8 @@ class ceqn_export_mgr {
   static ceq* write_variable_node(ceqn* doc, mystring& out, ceq* node);
   static bool write_information(ceqn* doc, mystring& out);
   static bool write_settings(ceqn* doc, mystring& out);
+  // The block itself, made afresh (write_settings reuses the last one).
+  static bool write_settings_text(ceqn* doc, mystring& out, bool compact, const std::string& style_set);
   static bool write_content(ceqn* doc, mystring& out);
 
   // The id of a face in the font table (entered on first use).

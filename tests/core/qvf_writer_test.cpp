@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
+#include <functional>
+#include <vector>
 
 using qvftest::write;
 
@@ -239,4 +242,79 @@ TEST_F(Writer, HugeSettingsValuesWriteAndReadBack) {
   EXPECT_EQ(again.reader->spacings[9].value, -3e38f);
   EXPECT_EQ(doc.spacings[9].value, -3e38f);
   EXPECT_EQ(again.reader->sizes[2].value, doc.sizes[2].value);
+}
+
+// A settings block is written again from what was kept when a document
+// would make the same one: every setting it is made from must tell two
+// documents apart, and the block after each change (and after undoing it)
+// must be the one made afresh.
+TEST_F(Writer, KeptSettingsBlockFollowsEveryChange) {
+  struct Change {
+    const char* what;
+    std::function<void(ceqn&)> apply;
+  };
+  std::string style_set;
+  bool compact = false;
+  qv::set_style_set_name_hook([&] { return style_set; });
+  qv::set_compact_format_hook([&] { return compact; });
+  const std::vector<Change> changes = {
+      {"spacing value", [](ceqn& d) { d.spacings[7].value = 0.36f; }},
+      {"spacing unit", [](ceqn& d) { d.spacings[144].unit = 2; }},
+      {"size", [](ceqn& d) { d.sizes[0].value = 12.5f; }},
+      {"style face", [](ceqn& d) { d.styles[3].family = "Times New Roman"; }},
+      {"style bits", [](ceqn& d) { d.styles[32].bits = 3; }},
+      {"QV font", [](ceqn& d) { d.font_families[15] = "Other Face"; }},
+      {"gap", [](ceqn& d) { d.gap[11][10] = 9; }},
+      {"arrowhead", [](ceqn& d) { d.arrow_left.shaft += 1; }},
+      {"background", [](ceqn& d) { d.bkcolor = 5; }},
+      {"sum style", [](ceqn& d) { d.sum_style = 4; }},
+      {"integral style", [](ceqn& d) { d.int_style = 3; }},
+      {"colour", [](ceqn& d) {
+         color_unit_t c{};
+         c.id = 128;
+         std::strcpy(c.name, "Teal");
+         c.model = 1;
+         c.c2 = 0x8080;
+         c.c3 = 0x8080;
+         c.rgb = 0x808000;  // 0x00BBGGRR
+         c.tint = 1;
+         int32_t id = 0;
+         d.colors.add(c, &id);
+       }},
+  };
+  auto block = [](const std::string& w) {
+    const size_t a = w.find("\\SETTING");
+    return w.substr(a, w.find("\\CONTENT") - a);
+  };
+  auto fresh = [&](ceqn& d) {
+    mystring text;
+    ceqn_export_mgr::reset_font_table();
+    ceqn_export_mgr::write_settings_text(&d, text, compact, style_set);
+    return text.str();
+  };
+  ceqn plain;
+  plain.set_root(celem_box::create(0, 0));
+  const std::string before = block(write(plain));
+  EXPECT_EQ(before, fresh(plain));
+  for (const Change& c : changes) {
+    ceqn doc;
+    doc.set_root(celem_box::create(0, 0));
+    c.apply(doc);
+    const std::string changed = block(write(doc));
+    EXPECT_NE(changed, before) << c.what;
+    EXPECT_EQ(changed, fresh(doc)) << c.what;
+    EXPECT_EQ(block(write(plain)), before) << c.what;
+  }
+  // The program's own settings that the block names.
+  for (int which = 0; which < 2; ++which) {
+    if (which == 0) compact = true;
+    else style_set = "Mine";
+    const std::string changed = block(write(plain));
+    EXPECT_NE(changed, before) << which;
+    EXPECT_EQ(changed, fresh(plain)) << which;
+    compact = false;
+    style_set.clear();
+    EXPECT_EQ(block(write(plain)), before) << which;
+  }
+  qv::set_style_set_name_hook(nullptr);
 }
