@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <list>
+#include <memory>
+#include <string_view>
 
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
@@ -110,6 +113,47 @@ auto parse_piece(std::string_view s, F parse) {
   }
   return parse(std::string(s).c_str());
 }
+// The entries of a settings block, added to `to` in the order the block's
+// reading adds them (every style, then every size, spacing, QV font, font
+// and colour), which is the order of `from`'s lists.
+void AddSettingsEntries(const CMlPreference& from, CMlPreference* to) {
+  for (const CMlStyleEntry& e : from.Styles()) to->AddStyle(e);
+  for (const CMlSizeEntry& e : from.Sizes()) to->AddSize(e);
+  for (const CMlSpacingEntry& e : from.Spacings()) to->AddSpacing(e);
+  for (const CMlFontEntry& e : from.QvFonts()) to->AddQvFont(e);
+  for (const CMlFontEntry& e : from.Fonts()) to->AddFont(e);
+  for (const CMlColorEntry& e : from.Colors()) to->AddColor(e);
+}
+
+// Settings blocks already read, by their text, most recent first. Nearly
+// every conversion reads one of a few blocks (the full default settings a
+// document writes, with the fonts of its equation), and reading the block
+// cost several times what a small equation's content costs.
+struct ReadSettings {
+  std::string text;
+  std::unique_ptr<CMlPreference> entries;
+};
+constexpr size_t kReadSettingsKept = 16;
+thread_local std::list<ReadSettings> g_read_settings;
+
+// True when `settings` was read before: its entries are added to `to`.
+bool AddKnownSettings(std::string_view settings, CMlPreference* to) {
+  for (auto it = g_read_settings.begin(); it != g_read_settings.end(); ++it) {
+    if (it->text.size() != settings.size() || std::string_view(it->text) != settings) continue;
+    AddSettingsEntries(*it->entries, to);
+    g_read_settings.splice(g_read_settings.begin(), g_read_settings, it);
+    return true;
+  }
+  return false;
+}
+
+void KeepSettings(std::string_view settings, const CMlPreference& read) {
+  auto entries = std::make_unique<CMlPreference>();
+  AddSettingsEntries(read, entries.get());
+  g_read_settings.push_front(ReadSettings{std::string(settings), std::move(entries)});
+  if (g_read_settings.size() > kReadSettingsKept) g_read_settings.pop_back();
+}
+
 int to_int(std::string_view s) { return CMlQvfReader::ParseInt(s); }
 // A number field as the model's reader accepts it: digits with at most one
 // "-" and one "." anywhere, blanks ignored, at least one digit. Anything else
@@ -522,10 +566,23 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
   const char* lf = static_cast<const char*>(std::memchr(text_.data(), '\n', text_.size()));
   const char* cr = static_cast<const char*>(std::memchr(text_.data(), '\r', text_.size()));
   if (lf || cr) {
-    size_t w = static_cast<size_t>(((lf && cr) ? std::min(lf, cr) : (lf ? lf : cr)) - text_.data());
-    for (size_t r = w; r < text_.size(); ++r)
-      if (text_[r] != '\r' && text_[r] != '\n') text_[w++] = text_[r];
-    text_.resize(w);
+    // Lines are short and a document has hundreds: the runs between line
+    // ends are moved whole, the next CR and the next LF each found by memchr.
+    char* d = text_.data();
+    const char* end = d + text_.size();
+    char* w = d + (((lf && cr) ? std::min(lf, cr) : (lf ? lf : cr)) - d);
+    const char* r = w;
+    while (r < end) {
+      if (cr && cr < r) cr = static_cast<const char*>(std::memchr(r, '\r', static_cast<size_t>(end - r)));
+      if (lf && lf < r) lf = static_cast<const char*>(std::memchr(r, '\n', static_cast<size_t>(end - r)));
+      const char* stop = (lf && cr) ? std::min(lf, cr) : (lf ? lf : (cr ? cr : end));
+      if (stop > r) {
+        std::memmove(w, r, static_cast<size_t>(stop - r));
+        w += stop - r;
+      }
+      r = stop < end ? stop + 1 : end;
+    }
+    text_.resize(static_cast<size_t>(w - d));
   }
   delete information_;
   delete preference_;
@@ -578,10 +635,11 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
                          {"\\QVFONTS", "\\mf", 2}, {"\\FONT", nullptr, 2}, {"\\COLOR", nullptr, 6}};
   // Every keyword starts with a backslash: the places of the backslashes are
   // found once, and each keyword is looked for at them only.
+  const bool known = AddKnownSettings(settings, preference_);
   std::vector<size_t> slashes;
   slashes.reserve(32);
-  for (size_t at = 0; (at = settings.find('\\', at)) != std::string_view::npos; ++at) slashes.push_back(at);
-  for (int which = 0; which < 6; ++which) {
+  for (size_t at = 0; !known && (at = settings.find('\\', at)) != std::string_view::npos; ++at) slashes.push_back(at);
+  for (int which = known ? 6 : 0; which < 6; ++which) {
     size_t from = 0;
     std::string_view kw = items[which].keyword;
     std::string_view kw2 = items[which].compact ? items[which].compact : "";
@@ -665,6 +723,7 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
       from = p;
     }
   }
+  if (!known) KeepSettings(settings, *preference_);
 
   k = text_.find("\\CONTENT");
   if (k == std::string::npos) return Fail(kMlIllegalQvf, "ReadQvf");

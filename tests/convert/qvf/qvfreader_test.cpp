@@ -389,3 +389,69 @@ TEST(QvfReader, NumbersReadAsTheGeneralParsersReadThem) {
     EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << s;  // the very same bits
   }
 }
+
+// Settings blocks read before are taken from what was kept: each text must
+// still give its own entries, in the order and number its lines give, and
+// a block that fails must fail whatever was read before it. The line ends
+// (LF, CR, CR LF, inside a token or not) are dropped before any of it.
+TEST(QvfReader, SettingsReadAgainGiveTheirOwnEntries) {
+  struct Seen {
+    bool ok = false;
+    double size0 = 0;
+    std::string unit0, style3;
+    size_t styles = 0, sizes = 0, fonts = 0, colors = 0;
+    int color1 = -1;
+  };
+  auto read = [](const std::string& text) {
+    CMlMathMLExportOptions options;
+    BeginMlConversion();
+    CMlQvf reader(&options, "", "", "");
+    Seen s;
+    s.ok = reader.ReadQvf(text);
+    if (!s.ok) return s;
+    const CMlPreference* p = reader.GetPreference();
+    p->GetFontSize(0, &s.size0, &s.unit0);
+    CMlStyleEntry style;
+    if (p->GetStyle(3, &style)) s.style3 = style.font;
+    s.styles = p->Styles().size();
+    s.sizes = p->Sizes().size();
+    s.fonts = p->Fonts().size();
+    s.colors = p->Colors().size();
+    CMlColorEntry c;
+    if (p->GetColorEntry(1, &c)) s.color1 = static_cast<int>(c.red * 255);
+    return s;
+  };
+  const std::string plain = MakeQvf("\\C(x)");
+  const std::string other = MakeQvf("\\C(x)", "Win v8.32", "\\SIZE(0,3,40)\\STYLE(3,Symbol,0)\\FONT(2,Arial)");
+  const std::string bad = MakeQvf("\\C(x)", "Win v8.32", "\\COLOR(9,Bad,x,0,0,1)");
+  std::string crlf = plain, cr = plain, split = plain;
+  for (size_t i = 0; (i = crlf.find('\n', i)) != std::string::npos; i += 2) crlf.replace(i, 1, "\r\n");
+  for (char& ch : cr)
+    if (ch == '\n') ch = '\r';
+  split.insert(split.find("\\SIZE(0,2") + 4, "\r\n\n\r");
+
+  const Seen first = read(plain);
+  ASSERT_TRUE(first.ok);
+  EXPECT_EQ(first.size0, 12);
+  EXPECT_EQ(first.style3, "ZIv Greek");
+  EXPECT_EQ(first.color1, 255);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const std::string& t : {plain, crlf, cr, split}) {
+      Seen s = read(t);
+      ASSERT_TRUE(s.ok) << pass;
+      EXPECT_EQ(s.size0, first.size0);
+      EXPECT_EQ(s.style3, first.style3);
+      EXPECT_EQ(s.styles, first.styles);
+      EXPECT_EQ(s.sizes, first.sizes);
+      EXPECT_EQ(s.colors, first.colors);
+    }
+    Seen o = read(other);
+    ASSERT_TRUE(o.ok) << pass;
+    // The first size line of id 0 is the one taken; the added lines count.
+    EXPECT_EQ(o.size0, 12) << pass;
+    EXPECT_EQ(o.styles, first.styles + 1) << pass;
+    EXPECT_EQ(o.sizes, first.sizes + 1) << pass;
+    EXPECT_EQ(o.fonts, first.fonts + 1) << pass;
+    EXPECT_FALSE(read(bad).ok) << pass;
+  }
+}
