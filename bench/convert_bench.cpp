@@ -1,6 +1,12 @@
 // QVF -> MathML, LaTeX, AsciiMath, knowledge-engine and speech text of a
 // small corpus of equations; the time per iteration is the mean time per
 // equation. The "Nodes" benchmarks show how the time grows with the size.
+//
+// An optional corpus file (one QVF text per line) or folder (one QVF file
+// each) is read through the whole path (QVF -> document -> MathML, LaTeX,
+// AsciiMath and speech text) and the time per equation of each stage is
+// reported first (see convert_stages.h); without a corpus, --passes reports
+// the built-in corpus the same way.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,6 +15,7 @@
 
 #include "convert/qvf/mlconvert.h"
 #include "convert_corpus.h"
+#include "convert_stages.h"
 
 namespace {
 
@@ -108,4 +115,33 @@ BENCHMARK(BM_TextNodes<ToAsciiMath>)->Name("BM_QvfToAsciiMathNodes")->Arg(10)->A
 BENCHMARK(BM_TextNodes<ToWolfram>)->Name("BM_QvfToWolframNodes")->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_TextNodes<ToSpeech>)->Name("BM_QvfToSpeechNodes")->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 
+// QVF in, the document, then each text out; `mark` is told when each stage
+// ends.
+bool QvfPath(const std::string& qvf, const std::function<void(int)>& mark) {
+  std::string document, out;
+  if (!bench_stages::ToDocument(qvf, &document)) return false;
+  mark(0);
+  CMlMathMLExportOptions options;
+  if (!ConvertQvfToMathML(document, &out, &options)) return false;
+  mark(1);
+  if (!ToLatex(document, &out)) return false;
+  mark(2);
+  if (!ToAsciiMath(document, &out)) return false;
+  mark(3);
+  if (!ToSpeech(document, &out)) return false;
+  mark(4);
+  return true;
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  return bench_stages::Main(argc, argv, [](const bench_stages::Args& a) {
+    std::vector<std::string> items = a.corpus.empty() ? Corpus() : bench_stages::LoadItems(a.corpus);
+    bench_stages::Report("QVF -> document -> texts", items,
+                         {{"QVF -> document", "document -> MathML", "document -> LaTeX", "document -> AsciiMath",
+                           "document -> speech"},
+                          QvfPath},
+                         a.passes);
+  });
+}

@@ -1,7 +1,14 @@
 // LaTeX -> QVF conversion. BM_LatexCorpus: the mean time per formula of the
 // test corpus (tests/data/convert/latex/corpus.tex), each formula converted
-// on its own between "$". BM_LatexRow and BM_LatexMatrix: one row and one
-// matrix of N nodes, whose time per node should not grow with N.
+// on its own between "$"; BM_LatexToMathMLCorpus: the whole path a formula
+// takes to MathML (LaTeX -> QVF -> document -> MathML). BM_LatexRow and
+// BM_LatexMatrix: one row and one matrix of N nodes, whose time per node
+// should not grow with N.
+//
+// An optional corpus file (one formula per line, with or without its "$"
+// delimiters) or folder (one formula per file) replaces the test corpus; the
+// time per formula of each stage of the whole path is then reported first
+// (see convert_stages.h).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,14 +21,16 @@
 #include "convert/qvf/mlconvert.h"
 #include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/latex/mllatex.h"
+#include "convert/readers/plaintex/plaintex.h"
+#include "convert_stages.h"
 
 namespace {
 
+std::vector<std::string> g_corpus;
+
 std::vector<std::string> CorpusFormulas() {
-  std::ifstream in(std::string(QV_TEST_DATA) + "/convert/latex/corpus.tex", std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string text = ss.str();
+  if (!g_corpus.empty()) return g_corpus;
+  std::string text = bench_stages::ReadWhole(std::string(QV_TEST_DATA) + "/convert/latex/corpus.tex");
   std::vector<std::string> out;
   CMlImportOptions o;
   CMlLatex reader(o);
@@ -30,6 +39,47 @@ std::vector<std::string> CorpusFormulas() {
   for (int n = 1; reader.FindMath(text, &segment, &kind, n, true, false); ++n) out.push_back("$" + segment + "$");
   return out;
 }
+
+// A formula of one's own corpus between "$" unless it brings its delimiters.
+std::string Delimited(const std::string& line) {
+  size_t i = line.find_first_not_of(" \t");
+  if (i != std::string::npos && (line[i] == '$' || line.compare(i, 2, "\\[") == 0 || line.compare(i, 2, "\\(") == 0 ||
+                                 line.compare(i, 7, "\\begin") == 0))
+    return line;
+  return "$" + line + "$";
+}
+
+// The whole path of "qvtool convert --from latex --to mathml" and of a
+// pasted formula: the LaTeX reading, the document, the MathML writing.
+// `mark` is told when each of the three stages ends.
+bool LatexToMathML(const std::string& latex, const std::function<void(int)>& mark) {
+  CMlImportOptions options;
+  std::string qvf, document, mathml;
+  bool plain_tex = false;
+  if (!ConvertLatexOrPlainTexToQvf(latex, &options, &qvf, &plain_tex)) return false;
+  mark(0);
+  if (!bench_stages::ToDocument(qvf, &document)) return false;
+  mark(1);
+  CMlMathMLExportOptions out_options;
+  if (!ConvertQvfToMathML(document, &mathml, &out_options)) return false;
+  mark(2);
+  return true;
+}
+
+void BM_LatexToMathMLCorpus(benchmark::State& state) {
+  std::vector<std::string> corpus = CorpusFormulas();
+  if (corpus.empty()) {
+    state.SkipWithError("no corpus");
+    return;
+  }
+  size_t i = 0;
+  for (auto _ : state) {
+    if (!LatexToMathML(corpus[i], [](int) {})) state.SkipWithError("conversion failed");
+    i = (i + 1) % corpus.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LatexToMathMLCorpus);
 
 void Convert(benchmark::State& state, const std::string& latex) {
   CMlImportOptions options;
@@ -85,3 +135,12 @@ void BM_LatexMatrix(benchmark::State& state) {
 BENCHMARK(BM_LatexMatrix)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return bench_stages::Main(argc, argv, [](const bench_stages::Args& a) {
+    if (!a.corpus.empty())
+      for (const std::string& line : bench_stages::LoadItems(a.corpus)) g_corpus.push_back(Delimited(line));
+    bench_stages::Report("LaTeX -> MathML", CorpusFormulas(),
+                         {{"LaTeX -> QVF", "QVF -> document", "document -> MathML"}, LatexToMathML}, a.passes);
+  });
+}

@@ -4,6 +4,12 @@
 // the writer makes it, whose time per node should not grow with N;
 // BM_MathMLRowParse: the parse alone of the same text, the parse's share.
 // BM_MathMLDeepRefusal: 100,000 nested rows, refused before parsing.
+// BM_MathMLPathFixtures: the whole path of a MathML text (MathML -> QVF ->
+// document -> MathML).
+//
+// An optional corpus file (one MathML text per line) or folder (one per
+// file) replaces the fixtures; the time per text of each stage of the whole
+// path is then reported first (see convert_stages.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -17,8 +23,11 @@
 #include "convert/qvf/mlconvert.h"
 #include "convert/readers/mathml/mathmlconvert.h"
 #include "convert/readers/mathml/mlmathml.h"
+#include "convert_stages.h"
 
 namespace {
+
+std::vector<std::string> g_corpus;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -35,6 +44,7 @@ std::string ToMathML(const std::string& qvf) {
 }
 
 std::vector<std::string> Fixtures() {
+  if (!g_corpus.empty()) return g_corpus;
   std::vector<std::string> out;
   for (int t = 0; t < 64; ++t) {
     char name[64];
@@ -72,6 +82,31 @@ void BM_MathMLFixtures(benchmark::State& state) {
 }
 BENCHMARK(BM_MathMLFixtures);
 
+// MathML in, the document, MathML out; `mark` is told when each stage ends.
+bool MathMLPath(const std::string& mathml, const std::function<void(int)>& mark) {
+  CMlImportOptions in_options;
+  std::string qvf, document, out;
+  if (!ConvertMathMLToQvf(mathml, &qvf, &in_options)) return false;
+  mark(0);
+  if (!bench_stages::ToDocument(qvf, &document)) return false;
+  mark(1);
+  CMlMathMLExportOptions out_options;
+  if (!ConvertQvfToMathML(document, &out, &out_options)) return false;
+  mark(2);
+  return true;
+}
+
+void BM_MathMLPathFixtures(benchmark::State& state) {
+  std::vector<std::string> corpus = Fixtures();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    if (!MathMLPath(corpus[i], [](int) {})) state.SkipWithError("conversion failed");
+    i = (i + 1) % corpus.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MathMLPathFixtures);
+
 void BM_MathMLRow(benchmark::State& state) {
   std::string mathml = Row(state.range(0));
   for (auto _ : state) Convert(state, mathml);
@@ -106,3 +141,11 @@ void BM_MathMLDeepRefusal(benchmark::State& state) {
 BENCHMARK(BM_MathMLDeepRefusal)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return bench_stages::Main(argc, argv, [](const bench_stages::Args& a) {
+    if (!a.corpus.empty()) g_corpus = bench_stages::LoadItems(a.corpus);
+    bench_stages::Report("MathML -> MathML", Fixtures(),
+                         {{"MathML -> QVF", "QVF -> document", "document -> MathML"}, MathMLPath}, a.passes);
+  });
+}

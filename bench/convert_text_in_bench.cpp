@@ -4,6 +4,12 @@
 // benchmarks: one equation of N nodes; items are nodes, so items per second
 // shows the time per node staying flat as N grows (600,000 nodes of
 // "a->b " are 1 MB of text).
+//
+// An optional corpus file (one AsciiMath text per line; speech text with
+// --path=speech) or folder (one text per file) is read through the whole
+// path (text -> QVF -> document -> the same kind of text), and the time per
+// text of each stage is reported first (see convert_stages.h); without a
+// corpus, --passes reports the built-in corpus the same way.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -14,6 +20,7 @@
 #include "convert/readers/asciimath/asciimathconvert.h"
 #include "convert/readers/speech/speechconvert.h"
 #include "convert_corpus.h"
+#include "convert_stages.h"
 
 namespace {
 
@@ -81,4 +88,42 @@ BENCHMARK(BM_AsciiMathFractions)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_SpeechSum)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_SpeechFractions)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 
+// Text in, the document, the same kind of text out; `mark` is told when each
+// stage ends.
+template <bool (*Read)(const std::string&, std::string*), bool (*Write)(const std::string&, std::string*)>
+bool TextPath(const std::string& text, const std::function<void(int)>& mark) {
+  std::string qvf, document, out;
+  if (!Read(text, &qvf)) return false;
+  mark(0);
+  if (!bench_stages::ToDocument(qvf, &document)) return false;
+  mark(1);
+  if (!Write(document, &out)) return false;
+  mark(2);
+  return true;
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  return bench_stages::Main(argc, argv, [](const bench_stages::Args& a) {
+    const bool speech = a.path == "speech";
+    std::vector<std::string> items;
+    if (!a.corpus.empty()) {
+      items = bench_stages::LoadItems(a.corpus);
+    } else {
+      for (const std::string& qvf : BenchCorpus()) {
+        std::string text;
+        if (speech ? ToSpeech(qvf, &text) : ToAsciiMath(qvf, &text)) items.push_back(text);
+      }
+    }
+    if (speech)
+      bench_stages::Report("speech -> speech", items,
+                           {{"speech -> QVF", "QVF -> document", "document -> speech"}, TextPath<FromSpeech, ToSpeech>},
+                           a.passes);
+    else
+      bench_stages::Report(
+          "AsciiMath -> AsciiMath", items,
+          {{"AsciiMath -> QVF", "QVF -> document", "document -> AsciiMath"}, TextPath<FromAsciiMath, ToAsciiMath>},
+          a.passes);
+  });
+}
