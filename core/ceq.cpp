@@ -3,6 +3,8 @@
 #include "platform/appsettings.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 int32_t g_node_counter = 0;
@@ -223,6 +225,23 @@ int32_t sibling_index(const ceq* node) {
   int32_t i = 0;
   for (const ceq* p = node->prev; p; p = p->prev) ++i;
   return i;
+}
+
+int32_t nesting_depth(const ceq* node, int32_t box_room) {
+  int32_t deepest = 0;
+  std::vector<std::pair<const ceq*, int32_t>> todo;
+  if (node) todo.emplace_back(node, 1);
+  while (!todo.empty()) {
+    const auto [n, depth] = todo.back();
+    todo.pop_back();
+    deepest = std::max(deepest, depth + (n->kind == kNodeBox ? box_room : 0));
+    for (const ceq* c = n->child; c; c = c->next) todo.emplace_back(c, depth + 1);
+    if (const auto* ci = n->kind == kNodeChar ? node_info<cinfo_char>(n) : nullptr)
+      for (const ceq* a = ci->attached; a; a = a->next_attached) todo.emplace_back(a, depth + 1);
+    if (const auto* ph = node_info<cinfo_phantom>(n))
+      if (ph->content) todo.emplace_back(ph->content, depth + 1);
+  }
+  return deepest;
 }
 
 bool replace_node(ceq* old, ceq* replacement) {

@@ -217,6 +217,13 @@ int32_t sibling_index(const ceq* node);
 // the document's root is the caller's business. False when either is null.
 bool replace_node(ceq* old, ceq* replacement);
 
+// The depth of the tree under `node` as platform/limits.h counts it: the
+// nodes on its longest path down from `node` (which counts 1), with a
+// phantom's content and a character's accents one level below their node.
+// `box_room` is added at every box (kind 1): the levels its content may
+// still add. Measured without recursion, so any depth is safe.
+int32_t nesting_depth(const ceq* node, int32_t box_room = 0);
+
 // Deleting subtrees with everything their nodes own: children, a
 // character's accents, a matrix's rule lines, a phantom's content.
 void delete_node_tree(ceq* node);

@@ -1125,6 +1125,13 @@ ceq* ceqn_import_mgr::read_content(int32_t level) {
     set_children(box, root);
     root = box;
   }
+  // The levels counted while reading leave out the boxes of templates and
+  // lines: what the program holds is measured whole, so that no tree
+  // deeper than the program's limit gets in.
+  if (root && nesting_depth(root) > kQvfMaxDepth) {
+    delete_node_tree(root);
+    fail(kQvErrParse);
+  }
   return root;
 }
 

@@ -15,6 +15,7 @@
 #include "core/mystring.h"
 #include "core/stream.h"
 #include "core/tables.h"
+#include "platform/limits.h"
 
 #include <cstdint>
 #include <vector>
@@ -144,5 +145,5 @@ class ceqn_import_mgr {
   int depth_ = 0;
 };
 
-// Nesting deeper than this is refused as a parse error.
-constexpr int kQvfMaxDepth = 200;
+// Nesting deeper than the program's limit is refused as a parse error.
+constexpr int kQvfMaxDepth = qv::kMaxNestingDepth;

@@ -11,6 +11,7 @@
 #include "layout/insert.h"
 #include "platform/appsettings.h"
 #include "platform/host.h"
+#include "platform/limits.h"
 #include "platform/numfmt.h"
 #include "platform/profile.h"
 #include "platform/runmode.h"
@@ -19,6 +20,9 @@
 
 namespace {
 bool g_first_editor = true;
+// The levels an insertion leaves below every box: a character and an
+// accent on it, so that whatever box the editor makes can still be typed in.
+constexpr int32_t kRoomInBoxes = 2;
 }
 
 void reset_first_editor_flag() { g_first_editor = true; }
@@ -265,6 +269,24 @@ bool ceqn_editor::run_undoable(ceqn_action* action, bool ok, bool merge_after) {
   return true;
 }
 
+ceqn_editor::insertion_start ceqn_editor::begin_insertion() const {
+  return {nesting_depth(root, kRoomInBoxes), modified, autosave_pending};
+}
+
+bool ceqn_editor::refuse_too_deep(ceqn_action* action, const insertion_start& start) {
+  const int32_t depth = nesting_depth(root, kRoomInBoxes);
+  if (depth <= qv::kMaxNestingDepth || depth <= start.depth) return false;
+  action->undo();
+  delete action;
+  action_mgr.merge = 0;
+  modified = start.modified;
+  autosave_pending = start.autosave_pending;
+  attributes_stale = 1;
+  update_current_attributes();
+  qv::host().beep();
+  return true;
+}
+
 bool ceqn_editor::run_caret(ceqn_action* action) {
   const bool ok = action->execute();
   if (ok) action_mgr.merge = 0;
@@ -306,8 +328,10 @@ bool ceqn_editor::insert_return() {
     top->execute();
     return false;
   }
+  const insertion_start start = begin_insertion();
   auto* action = new caction_return(this);
   const bool ok = action->execute();
+  if (ok && refuse_too_deep(action, start)) return false;
   return run_undoable(action, ok, true);
 }
 
@@ -340,26 +364,34 @@ bool ceqn_editor::delete_backward() {
 }
 
 bool ceqn_editor::insert_template(int32_t palette, int32_t variant) {
+  const insertion_start start = begin_insertion();
   auto* action = new caction_template(this);
   const bool ok = action->execute(palette, variant);
+  if (ok && refuse_too_deep(action, start)) return false;
   return run_undoable(action, ok, false);
 }
 
 bool ceqn_editor::insert_symbol(int32_t palette, int32_t variant) {
+  const insertion_start start = begin_insertion();
   auto* action = new caction_symbol(this);
   const bool ok = action->execute(palette, variant);
+  if (ok && refuse_too_deep(action, start)) return false;
   return run_undoable(action, ok, false);
 }
 
 bool ceqn_editor::insert_macro(const std::string& qvf) {
+  const insertion_start start = begin_insertion();
   auto* action = new caction_macro(this);
   const bool ok = action->execute(qvf);
+  if (ok && refuse_too_deep(action, start)) return false;
   return run_undoable(action, ok, false);
 }
 
 bool ceqn_editor::insert_mathml(std::string mathml) {
+  const insertion_start start = begin_insertion();
   auto* action = new caction_insert_mathml(this, std::move(mathml));
   const bool ok = action->execute();
+  if (ok && refuse_too_deep(action, start)) return false;
   return run_undoable(action, ok, false);
 }
 

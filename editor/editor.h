@@ -272,6 +272,17 @@ class ceqn_editor : public ceqn_editor_state {
   // point; the merge flag is set afterwards when `merge_after`.
   bool run_undoable(ceqn_action* action, bool ok, bool merge_after);
   bool run_caret(ceqn_action* action);
+  // What an insertion is measured against: the equation's depth with room
+  // for an accented character in every box, and the flags it changes.
+  struct insertion_start {
+    int32_t depth;
+    uint8_t modified, autosave_pending;
+  };
+  insertion_start begin_insertion() const;
+  // True when the insertion just executed left the equation deeper than
+  // the program's nesting limit (and deeper than it was): it is then undone
+  // and deleted, the flags restored, and the editor beeps.
+  bool refuse_too_deep(ceqn_action* action, const insertion_start& start);
   void next_slot(ceq* start);
   void previous_slot();
   // Caret into the nearest slot of a matrix column's neighbour cells.

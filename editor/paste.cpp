@@ -488,6 +488,7 @@ bool caction_paste::execute() {
 }
 
 bool ceqn_editor::paste() {
+  const insertion_start start = begin_insertion();
   auto* action = new caction_paste(this);
   const bool ok = action->execute();
   if (!ok || action->state != kActionDone) {
@@ -495,6 +496,7 @@ bool ceqn_editor::paste() {
     delete action;
     return ok;
   }
+  if (refuse_too_deep(action, start)) return false;
   action_mgr.clear_redo();
   action_mgr.merge = 0;
   if (!action_mgr.push_undo(action)) delete action;

@@ -23,8 +23,10 @@
 #include "convert/readers/mlreadframe.h"
 
 // Deeper nesting of object lists is refused (error 15): every level costs
-// several stack frames, and LINE records nest with two bytes each.
-constexpr int kMtefMaxDepth = kMlMaxReadDepth;
+// several stack frames, and LINE records nest with two bytes each. This
+// binary data only comes from other programs (nothing here writes it), so
+// it keeps a limit of its own below the program's nesting limit.
+constexpr int kMtefMaxDepth = 100;
 
 class CMlMathType {
  public:

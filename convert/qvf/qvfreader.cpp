@@ -810,7 +810,9 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
 // ---- content ----
 
 bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content) {
-  if (depth_ >= kMaxDepth) return Fail(kMlIllegalQvf, "ReadContent");
+  // The root's content counts 0, a box in it 1, and so on: a content at
+  // depth n belongs to a node at depth n of the tree.
+  if (depth_ > kMaxDepth) return Fail(kMlIllegalQvf, "ReadContent");
   struct DepthGuard {
     int& d;
     explicit DepthGuard(int& x) : d(x) { ++d; }

@@ -14,6 +14,7 @@
 
 #include "convert/model/mlelement.h"
 #include "convert/model/mlinfo.h"
+#include "platform/limits.h"
 
 struct QvfTargetRules {
   const char* class_name;        // place texts: class_name + "::" + operation
@@ -119,8 +120,10 @@ struct CMlMatrixLineRange {
 
 class CMlQvfReader {
  public:
-  // The deepest nesting of boxes and templates a text may have.
-  static constexpr int kMaxDepth = 100;
+  // The deepest nesting of boxes and templates a text may have: the
+  // program's limit, counted as the contents a box or template holds
+  // inside one another.
+  static constexpr int kMaxDepth = qv::kMaxNestingDepth;
 
   // The settings keywords are read in both forms: the CompactFormat option
   // decides only what is written, so the reader does not take it.

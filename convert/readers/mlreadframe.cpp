@@ -102,7 +102,7 @@ int CMlReadFrame::SymbolStyleIndex(int symbol_id) {
 
 CMlReadDepth::Scope::Scope(CMlReadDepth& depth, int code, const char* place) : depth_(depth) {
   ok_ = ++depth_.level_ <= kMlMaxReadDepth;
-  if (!ok_) SetError(code, std::string(place) + " (nesting deeper than 100)");
+  if (!ok_) SetError(code, std::string(place) + " (nesting deeper than " + std::to_string(kMlMaxReadDepth) + ")");
 }
 
 bool MlCheckMatrixSize(long rows, long columns, int code, const char* place) {

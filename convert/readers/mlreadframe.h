@@ -34,6 +34,7 @@
 #include "convert/model/mlinfo.h"
 #include "convert/model/mloptions.h"
 #include "core/ceqinfo.h"
+#include "platform/limits.h"
 
 // Entries of the style table (QVF style indexes).
 enum {
@@ -113,9 +114,11 @@ class CMlReadFrame {
   int base_color_ = 0;
 };
 
-// Groups, arguments and elements nest at most this deep in any text reader;
-// deeper input is refused with an error instead of exhausting the stack.
-constexpr int kMlMaxReadDepth = 100;
+// Groups, arguments and elements nest at most this deep in any text reader
+// (the program's nesting limit, so that what the writers make of the
+// deepest equation reads back); deeper input is refused with an error
+// instead of exhausting the stack.
+constexpr int kMlMaxReadDepth = qv::kMaxNestingDepth;
 
 // The equation model's matrix holds at most this many rows and columns.
 constexpr int kMlMaxMatrixRows = cinfo_matrix::kMaxSize;
@@ -123,7 +126,7 @@ constexpr int kMlMaxMatrixColumns = cinfo_matrix::kMaxSize;
 
 // A nesting counter for one reader. Each recursive step opens a Scope; a
 // Scope that would pass the limit records `code` at "`place` (nesting deeper
-// than 100)" and reports it through ok().
+// than N)", N the limit, and reports it through ok().
 class CMlReadDepth {
  public:
   class Scope {

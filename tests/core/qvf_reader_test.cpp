@@ -5,6 +5,7 @@
 #include "layout/elements.h"
 #include "platform/appsettings.h"
 #include "platform/host.h"
+#include "platform/limits.h"
 #include "platform/qvflimits.h"
 #include "qvf_helpers.h"
 
@@ -280,19 +281,41 @@ TEST_F(Reader, SymbolsAndTemplatesOfOtherVersions) {
   EXPECT_EQ(count_run(k.root->child), 1);
 }
 
+// The program's nesting limit counts every node on the way down: a
+// template and each of its boxes, a phantom's content, a character's
+// accent one below it. Whatever the reader counts while it reads, what it
+// builds is measured whole.
 TEST_F(Reader, DepthLimit) {
-  std::string deep;
-  for (int i = 0; i < 5000; ++i) deep += "\\T(16){\\B{";
-  deep += "\\C(x)";
-  for (int i = 0; i < 5000; ++i) deep += "}}";
-  qvftest::Read r = read(wrap("\\B{" + deep + "}"));
-  EXPECT_EQ(r.root, nullptr);
-  EXPECT_EQ(r.reader->error_code, 2u);
-  // Within the limit it reads.
-  std::string ok;
-  for (int i = 0; i < 50; ++i) ok += "\\T(16){\\B{";
-  for (int i = 0; i < 50; ++i) ok += "}}";
-  EXPECT_NE(read(wrap("\\B{" + ok + "}")).root, nullptr);
+  auto scripts = [](int n, const std::string& inner) {
+    std::string s = "\\B{";
+    for (int i = 0; i < n; ++i) s += "\\T(16){\\B{";
+    s += inner;
+    for (int i = 0; i < n; ++i) s += "}}";
+    return s + "}";
+  };
+  const int n = (qv::kMaxNestingDepth - 2) / 2;  // root box, x, and 2 a subscript
+  struct Case {
+    std::string content;
+    int depth;  // 0: refused
+  } cases[] = {
+      {"\\B{}", 1},
+      {"\\B{\\T(6){\\B{\\C(1)}\\B{\\C(2)}\\V(23)}}", 4},
+      {"\\B{\\A(2,12){\\C(x)}}", 3},
+      {"\\B{\\HP{\\B{\\C(x)}}}", 4},
+      {"\\M(0,0){\\B{\\C(x)}\\B{}}", 3},
+      {scripts(n, "\\C(x)"), qv::kMaxNestingDepth},
+      {scripts(n, "\\A(2,12){\\C(x)}"), 0},
+      {scripts(n + 1, ""), 0},
+      {scripts(5000, "\\C(x)"), 0},
+  };
+  for (const Case& c : cases) {
+    qvftest::Read r = read(wrap(c.content));
+    EXPECT_EQ(r.root ? nesting_depth(r.root) : 0, c.depth) << c.content.substr(0, 40);
+    if (!c.depth) EXPECT_EQ(r.reader->error_code, 2u);
+  }
+  // The editor's measure leaves room for an accented character in a box.
+  qvftest::Read r = read(wrap("\\B{\\C(x)}"));
+  EXPECT_EQ(nesting_depth(r.root, 2), 3);
 }
 
 TEST_F(Reader, BrokenContentAfterACharacterRunFreesTheRun) {

@@ -9,6 +9,7 @@
 #include "core/hooks.h"
 #include "pictures_helpers.h"
 #include "platform/impexp.h"
+#include "platform/limits.h"
 #include "platform/runmode.h"
 
 #include <ctime>
@@ -247,17 +248,24 @@ TEST_F(TextFormats, AsciiMathAndSpeechCarryNoCommentOrBlock) {
   }
 }
 
-// An equation nested deeper than the converters read, which the model
-// holds: every text export refuses it.
-std::string deep_equation(int levels) {
-  std::string content = "x";
-  for (int i = 0; i < levels; ++i) content = "\\T(6){\\B{" + content + "}\\B{\\C(y)}\\V(23)}";
-  return "\\INFORMATION{}\\SETTING{}\\CONTENT{\\M(0,0){\\B{" + content + "}}}";
+// An equation nested deeper than the converters read: boxes in boxes one
+// level past the program's limit, built in memory since no reader takes
+// it. Every text export refuses it.
+void load_too_deep(CQuillvaneDoc& d) {
+  std::string content = "\\C(x)";
+  for (int i = 1; i < qv::kMaxNestingDepth; ++i) content = "\\B{" + content + "}";
+  const std::string qvf = "\\INFORMATION{}\\SETTING{}\\CONTENT{" + content + "}";
+  ASSERT_TRUE(d.LoadQvfStream(qvf.data(), qvf.size()));
+  for (int i = 0; i < 2; ++i) {
+    ceq* box = new_box_node(0, 0);
+    set_children(box, d.root);
+    d.set_root(box);
+  }
+  d.relayout_full(d.root);
 }
 
 TEST_F(TextFormats, FailedConversionKeepsTheOldFileAndTheChanges) {
-  const std::string qvf = deep_equation(60);
-  ASSERT_TRUE(doc->LoadQvfStream(qvf.data(), qvf.size()));
+  load_too_deep(*doc);
   doc->modified = 1;
   struct Case {
     const char* name;

@@ -36,3 +36,26 @@ TEST(QvtoolConvertPlainTex, WritesAndReadsBack) {
   EXPECT_EQ(RunTool("convert --from plaintex " + bad + " " + out + "/pt_bad.qvf", err), 1);
   EXPECT_NE(qvtest::Slurp(err).find("plain-TeX"), std::string::npos);
 }
+
+// The dialect's infix words nest what stands before them without the
+// parser going deeper: 12,000 "\over" (60 KB) once made a tree whose
+// writing overflowed the stack. A tree deeper than the program's nesting
+// limit is no equation: the tool says so.
+TEST(QvtoolConvertPlainTex, InfixWordsNestNoDeeperThanTheLimit) {
+  const std::string out = std::string(QV_TEST_OUT);
+  struct Case {
+    int overs;
+    int exit;
+  } cases[] = {{396, 0}, {397, 1}, {10000, 1}, {12000, 1}};
+  for (const Case& c : cases) {
+    // Each word makes a fraction of what stands before it, the chain going
+    // down through numerators and denominators in turn: 396 words reach
+    // the limit of 400 levels, 397 pass it.
+    std::string text = "$$x";
+    for (int i = 0; i < c.overs; ++i) text += "\\over";
+    const std::string in = qvtest::WriteOut("overs.tex", text + "$$");
+    const std::string err = out + "/overs.err";
+    EXPECT_EQ(RunTool("convert --from plaintex " + in + " " + out + "/overs.qvf", err), c.exit) << c.overs;
+    if (c.exit) EXPECT_NE(qvtest::Slurp(err).find("plain-TeX"), std::string::npos) << c.overs;
+  }
+}

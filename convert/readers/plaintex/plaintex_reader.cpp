@@ -21,6 +21,7 @@
 #include "layout/elements.h"
 #include "layout/symbols/variables.h"
 #include "layout/templates/templates.h"
+#include "platform/limits.h"
 
 std::string plain_tex_input;
 ceq* plain_tex_root = nullptr;
@@ -52,9 +53,10 @@ struct Env {
 
 // Items, arguments and groups nested deeper than this fail the read, so
 // that outside text cannot exhaust the stack. A written group costs about
-// three levels, so what the writer makes of a tree 200 groups deep reads
+// three levels and the writer opens about one group a level of the
+// tree, so what it makes of the deepest equation the program holds reads
 // back.
-constexpr int kMaxDepth = 600;
+constexpr int kMaxDepth = 3 * qv::kMaxNestingDepth;
 // A matrix the dialect builds has at most this many rows and columns.
 constexpr int kMaxMatrixSide = 31;
 constexpr float kDefaultPointSize = 12;
@@ -615,6 +617,10 @@ ceq* Parser::run() {
     root = box_of(lines);
     root->parent = nullptr;
     root->next = root->prev = nullptr;
+    // Infix words ("\over", "\atop", ...) nest what stands before them
+    // without the parser going deeper: the tree is measured whole, and one
+    // deeper than the program holds is no equation.
+    if (nesting_depth(root) > qv::kMaxNestingDepth) throw Fatal{"nesting deeper than the program's limit"};
     flag_function_letters(root);
   } catch (Fatal& f) {
     error_ = f.why;

@@ -12,6 +12,7 @@
 #include "convert/model/mlsymbol.h"
 #include "convert/qvf/mlconvert.h"
 #include "convert/qvf/qvfmathml.h"
+#include "platform/limits.h"
 #include "platform/qvflimits.h"
 #include "platform/numfmt.h"
 #include "qvf_helpers.h"
@@ -133,19 +134,16 @@ TEST(QvfReader, TextsBeyondTheLimitsAreRefused) {
 }
 
 TEST(QvfReader, DeepNestingIsRefused) {
-  std::string deep;
-  for (int i = 0; i < 150; ++i) deep += "\\B{";
-  deep += "\\C(x)";
-  for (int i = 0; i < 150; ++i) deep += "}";
+  // Boxes in boxes: as deep as the program's limit reads, one more does not.
   CMlMathMLExportOptions o;
   std::string out;
-  EXPECT_FALSE(ConvertQvfToMathML(MakeQvf(deep), &out, &o));
-  EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlQvf::ReadContent");
-  std::string fine;
-  for (int i = 0; i < 50; ++i) fine += "\\B{";
-  fine += "\\C(x)";
-  for (int i = 0; i < 50; ++i) fine += "}";
-  EXPECT_TRUE(ConvertQvfToMathML(MakeQvf(fine), &out, &o));
+  for (const auto& [n, reads] : {std::pair{qv::kMaxNestingDepth, true}, std::pair{qv::kMaxNestingDepth + 1, false}}) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "\\B{";
+    text += "\\C(x)" + std::string(n, '}');
+    EXPECT_EQ(ConvertQvfToMathML(MakeQvf(text), &out, &o), reads) << n;
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), reads ? "" : "CMlQvf::ReadContent") << n;
+  }
 }
 
 TEST(QvfReader, CharacterRuns) {

@@ -14,6 +14,7 @@
 #include "convert/qvf/qvfmathml.h"
 #include "convert/qvf/qvfspeech.h"
 #include "convert/readers/mltreedump.h"
+#include "platform/limits.h"
 #include "qvf_helpers.h"
 
 namespace {
@@ -255,9 +256,10 @@ TEST(QvfTargets, SettingsItemsWithTooFewFieldsReadTheMissingOnesAsZero) {
 TEST(QvfTargets, SafeFormsHoldForEveryTarget) {
   // Where the shared reader refuses what it cannot hold, every target refuses
   // it the same way, under its own class name.
+  // Boxes in boxes, one more than the program's nesting limit.
   std::string deep;
-  for (int i = 0; i < 150; ++i) deep += "\\B{";
-  deep += "\\C(x)" + std::string(150, '}');
+  for (int i = 0; i <= qv::kMaxNestingDepth; ++i) deep += "\\B{";
+  deep += "\\C(x)" + std::string(qv::kMaxNestingDepth + 1, '}');
   struct Case {
     const char* what;
     std::string qvf;

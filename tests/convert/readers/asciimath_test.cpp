@@ -372,19 +372,21 @@ TEST(AsciiMathReader, MatrixBoundIsTheModels) {
 
 TEST(AsciiMathReader, DeepNestingIsAnError) {
   // Groups within groups, and commands whose argument is a command.
-  std::string groups(101, '{');
-  groups += "x" + std::string(101, '}');
+  const int limit = kMlMaxReadDepth;
+  const std::string deeper = " (nesting deeper than " + std::to_string(limit) + ")";
+  std::string groups(limit + 1, '{');
+  groups += "x" + std::string(limit + 1, '}');
   Read r = ReadAm(groups);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error, kMlNotAsciiMath);
-  EXPECT_EQ(r.place, "CMlAsciiMath::ReadExpression (nesting deeper than 100)");
+  EXPECT_EQ(r.place, "CMlAsciiMath::ReadExpression" + deeper);
   std::string roots;
   for (int i = 0; i < 20000; ++i) roots += "sqrt ";
   r = ReadAm(roots + "x");
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.place, "CMlAsciiMath::GetNextElement (nesting deeper than 100)");
-  std::string hundred(99, '{');
-  EXPECT_TRUE(ReadAm(hundred + "x" + std::string(99, '}')).ok);
+  EXPECT_EQ(r.place, "CMlAsciiMath::GetNextElement" + deeper);
+  std::string within(limit - 1, '{');
+  EXPECT_TRUE(ReadAm(within + "x" + std::string(limit - 1, '}')).ok);
 }
 
 TEST(AsciiMathReader, LongTextsTakeLinearTime) {

@@ -364,22 +364,24 @@ TEST(LatexReader, FailuresNameTheirPlace) {
   EXPECT_EQ(unclosed.error, kMlIllegalLatex);
   EXPECT_EQ(unclosed.place, "CMlLatex::FindMath");
 
-  // Nesting beyond 100 groups or arguments is refused, never a stack
-  // overflow, however deep the text goes.
-  for (const std::string& deep : {std::string(101, '{') + "x" + std::string(101, '}'),
+  // Nesting beyond the limit's groups or arguments is refused, never a
+  // stack overflow, however deep the text goes.
+  const int limit = kMlMaxReadDepth;
+  const std::string deeper = " (nesting deeper than " + std::to_string(limit) + ")";
+  for (const std::string& deep : {std::string(limit + 1, '{') + "x" + std::string(limit + 1, '}'),
                                   std::string(100000, '{') + "x" + std::string(100000, '}')}) {
     Read r = ReadLatex(deep);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, kMlIllegalLatex);
-    EXPECT_EQ(r.place, "CMlLatex::ReadExpression (nesting deeper than 100)");
+    EXPECT_EQ(r.place, "CMlLatex::ReadExpression" + deeper);
   }
   std::string roots;
   for (int i = 0; i < 20000; ++i) roots += "\\sqrt";
   Read r = ReadLatex(roots + "x");
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.place, "CMlLatex::GetNextElement (nesting deeper than 100)");
-  EXPECT_TRUE(ReadLatex(std::string(99, '{') + "x" + std::string(99, '}')).ok);
-  Read over = ReadLatex("a \\over " + std::string(101, '{') + "b" + std::string(101, '}'));
+  EXPECT_EQ(r.place, "CMlLatex::GetNextElement" + deeper);
+  EXPECT_TRUE(ReadLatex(std::string(limit - 1, '{') + "x" + std::string(limit - 1, '}')).ok);
+  Read over = ReadLatex("a \\over " + std::string(limit + 1, '{') + "b" + std::string(limit + 1, '}'));
   EXPECT_FALSE(over.ok);
   EXPECT_EQ(over.error, kMlIllegalLatex);
 

@@ -90,7 +90,7 @@ TEST(MlReadFrame, DepthAndMatrixLimitsNameThemselves) {
     CMlReadDepth::Scope one_more(depth, kMlIllegalLatex, "CMlTest::Read");
     EXPECT_FALSE(one_more.ok());
     EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlIllegalLatex);
-    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlTest::Read (nesting deeper than 100)");
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlTest::Read (nesting deeper than " + std::to_string(qv::kMaxNestingDepth) + ")");
   }
   EXPECT_EQ(depth.Level(), 0);
 

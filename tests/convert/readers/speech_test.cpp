@@ -265,7 +265,7 @@ TEST(SpeechReader, AFailureAtTheEndOfOneLineStillConverts) {
 
 TEST(SpeechReader, DeepNestingIsAnError) {
   std::string numerators, denominators;
-  for (int i = 0; i < 150; ++i) {
+  for (int i = 0; i < kMlMaxReadDepth + 50; ++i) {
     numerators += "fraction ";
     denominators += "fraction a over ";
   }
@@ -273,10 +273,10 @@ TEST(SpeechReader, DeepNestingIsAnError) {
     Read r = ReadSpeech(t);
     EXPECT_FALSE(r.ok) << t.substr(0, 40);
     EXPECT_EQ(r.error, kMlNotMathSpeech);
-    EXPECT_EQ(r.place, "CMlMathSpeech::ReadElement (nesting deeper than 100)");
+    EXPECT_EQ(r.place, "CMlMathSpeech::ReadElement (nesting deeper than " + std::to_string(kMlMaxReadDepth) + ")");
   }
   std::string ninety;
-  for (int i = 0; i < 99; ++i) ninety += "fraction a over ";
+  for (int i = 0; i < kMlMaxReadDepth - 1; ++i) ninety += "fraction a over ";
   EXPECT_TRUE(ReadSpeech(ninety + "x").ok);
 }
 
