@@ -60,10 +60,15 @@ void collect_alignments(const ceq* n, bool horizontal, std::vector<int32_t>& out
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Per-node setters
+// Per-node setters: each goes first through the node's children (the boxes
+// and content of a template, the lines of a multi-line box) and flags every
+// node it passes for layout.
 
 void ceqn_editor::set_node_face(ceq* node, const mystring& face) {
-  if (!node || node->kind != kNodeChar) return;
+  if (!node) return;
+  for (ceq* c = node->child; c; c = c->next) set_node_face(c, face);
+  mark_node(node);
+  if (node->kind != kNodeChar) return;
   switch (node->id) {
     case kCharPlain:
       node->style = 0;
@@ -89,7 +94,10 @@ void ceqn_editor::set_node_face(ceq* node, const mystring& face) {
 }
 
 void ceqn_editor::set_node_point_size(ceq* node, float size, bool relative) {
-  if (size == 0 || !char_like(node)) return;
+  if (!node || size == 0) return;
+  for (ceq* c = node->child; c; c = c->next) set_node_point_size(c, size, relative);
+  mark_node(node);
+  if (!char_like(node)) return;
   if (relative) node->glyph.size = get_font_size(node);
   const float previous = node->glyph.size;
   const float result = relative ? previous + size : size;
@@ -99,6 +107,9 @@ void ceqn_editor::set_node_point_size(ceq* node, float size, bool relative) {
 }
 
 void ceqn_editor::set_node_style_bits(ceq* node, int32_t bits, bool on) {
+  if (!node) return;
+  for (ceq* c = node->child; c; c = c->next) set_node_style_bits(c, bits, on);
+  mark_node(node);
   if (!char_like(node)) return;
   // Symbols drawn from outlines or sign fonts have a bold form only.
   if (node->kind != kNodeChar && node->kind != kNodeAccent) bits &= kStyleBold;
@@ -112,7 +123,10 @@ void ceqn_editor::set_node_style_bits(ceq* node, int32_t bits, bool on) {
 }
 
 void ceqn_editor::set_node_style(ceq* node, int32_t style) {
-  if (!node || node->kind != kNodeChar || node->id != kCharPlain) return;
+  if (!node) return;
+  for (ceq* c = node->child; c; c = c->next) set_node_style(c, style);
+  mark_node(node);
+  if (node->kind != kNodeChar || node->id != kCharPlain) return;
   if (style == kStyleLettersOnly && !is_letter(node->code)) return;
   if (style == kStyleCapitalsOnly && !is_capital(node->code)) return;
   node->style = style;
@@ -123,6 +137,8 @@ void ceqn_editor::set_node_style(ceq* node, int32_t style) {
 
 void ceqn_editor::set_node_size_level(ceq* node, int32_t level) {
   if (!node) return;
+  for (ceq* c = node->child; c; c = c->next) set_node_size_level(c, level);
+  mark_node(node);
   node->size_level = level;
   node->flags |= kCeqExplicitLevel;
   node->flags &= ~kCeqExplicitSize;
@@ -130,10 +146,9 @@ void ceqn_editor::set_node_size_level(ceq* node, int32_t level) {
 
 void ceqn_editor::set_node_color(ceq* node, int32_t color) {
   if (!node) return;
-  if (colourless(node)) {
-    mark_node(node);
-    return;
-  }
+  for (ceq* c = node->child; c; c = c->next) set_node_color(c, color);
+  mark_node(node);
+  if (colourless(node)) return;
   node->color = color;
   node->flags |= kCeqColor;
   if (node->kind == kNodeChar) {
@@ -170,10 +185,8 @@ void apply_over(ceqn_editor& ed, const std::function<void(ceq*)>& setter, bool f
       return;
     case kWalkMultibox:
       ed.invalidate_upward(colour && w.box->child ? w.box->child : w.box);
+      // The setter reaches every line and every node in it.
       setter(w.box);
-      // The lines' nodes change with their box: a whole multi-line box
-      // chosen by Select All must restyle what it shows.
-      w.each(setter);
       for (ceq* line = w.box->child; line; line = line->next) apply_auto_style(line);
       if (forced) flag_forced(w.box);
       else flag_for_layout(w.box);

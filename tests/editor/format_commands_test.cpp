@@ -196,5 +196,80 @@ TEST_F(Format, StyleSheetUndoAndRedoSwapAllFourTables) {
   EXPECT_TRUE(same(t));
 }
 
+// Every setter reaches inside templates: with x and its superscript 2
+// selected, each format command gives the 2 what it gives x; undo gives
+// back the text before and redo the text after.
+struct Reach {
+  const char* name;
+  bool (*run)(ceqn_editor& ed);
+  // The attribute the command sets, as a text to compare.
+  std::string (*value)(ceqn_editor& ed, ceq* n);
+};
+font_choice font(bool face, float size) {
+  font_choice f;
+  f.face = "Arial";
+  f.apply_face = face;
+  f.point_size = size;
+  f.apply_size = size != 0;
+  return f;
+}
+const Reach kReaches[] = {
+    {"bold", [](ceqn_editor& ed) { return ed.set_face_bits(kBold, 1); },
+     [](ceqn_editor& ed, ceq* n) { return std::to_string(ed.get_style_bits(n) & kBold); }},
+    {"size level", [](ceqn_editor& ed) { return ed.set_size_level(2); },
+     [](ceqn_editor&, ceq* n) { return std::to_string(n->size_level) + (n->flags & kCeqExplicitLevel ? "!" : ""); }},
+    {"style", [](ceqn_editor& ed) { return ed.set_style(kStyleText); },
+     [](ceqn_editor&, ceq* n) { return std::to_string(n->style); }},
+    {"face", [](ceqn_editor& ed) { return ed.apply_font(font(true, 0)); },
+     [](ceqn_editor& ed, ceq* n) { return std::string(ed.get_font_name(n)); }},
+    {"point size", [](ceqn_editor& ed) { return ed.apply_font(font(false, 20)); },
+     [](ceqn_editor& ed, ceq* n) { return std::to_string(ed.get_font_size(n)); }},
+    {"colour", [](ceqn_editor& ed) { return ed.set_color(kSomeColor); },
+     [](ceqn_editor&, ceq* n) { return std::to_string(n->color); }},
+};
+
+class SetterReach : public Format, public ::testing::WithParamInterface<Reach> {};
+
+TEST_P(SetterReach, TheScriptInsideTheTemplateChangesWithItsBase) {
+  const Reach& r = GetParam();
+  set_tree(read_tree("\\B{\\C(x)\\T(17){\\B{\\C(2)}}}"));
+  ceq* x = nth(ed->root, 0);
+  ceq* two = nth(nth(nth(ed->root, 1), 0), 0);
+  const std::string two_before = r.value(*ed, two);
+  const std::string before = text();
+  select_all_of(ed->root);
+  ASSERT_TRUE(r.run(*ed));
+  ed->relayout_full(ed->root);
+  EXPECT_NE(r.value(*ed, two), two_before);
+  EXPECT_EQ(r.value(*ed, two), r.value(*ed, x));
+  const std::string after = text();
+  ASSERT_TRUE(ed->action_mgr.undo());
+  EXPECT_EQ(text(), before);
+  ASSERT_TRUE(ed->action_mgr.redo());
+  EXPECT_EQ(text(), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Format, SetterReach, ::testing::ValuesIn(kReaches),
+                         [](const ::testing::TestParamInfo<Reach>& i) {
+                           std::string n = i.param.name;
+                           for (char& ch : n)
+                             if (ch == ' ') ch = '_';
+                           return n;
+                         });
+
+// A whole multi-line box (Select All) gets a relative size step once.
+TEST_F(Format, SizeStepOnAllLinesAddsOnce) {
+  set_tree(read_tree("\\M(0,0){\\B{\\C(a)}\\B{\\C(b)}}"));
+  ceq* a = nth(nth(ed->root, 0), 0);
+  const float size = ed->get_font_size(a);
+  ed->clear_selection();
+  ed->sel_start_box = ed->sel_end_box = ed->caret_box = ed->root;
+  ed->block_mode = 1;
+  font_choice step = font(false, 1);
+  step.size_mode = kSizeAdd;
+  ASSERT_TRUE(ed->apply_font(step));
+  EXPECT_EQ(ed->get_font_size(a), size + 1);
+}
+
 }  // namespace
 }  // namespace et
