@@ -78,11 +78,8 @@ int32_t drawn_variable_id(const ceq* node) {
   // it in a plain line) has no shape to draw.
   const ceq* p = node->parent;
   if (!p || p->kind != kNodeTemplate) return kVariableUnknownId;
-  // A symbol that is no fence standing as a fence's side was sized as the
-  // unknown symbol, which draws nothing.
-  if ((p->id == kTemplateLeftRight || p->id == kTemplateLeft || p->id == kTemplateRight) &&
-      !qv::sym::is_fence_id(id))
-    return kVariableUnknownId;
+  // A symbol that is no fence standing as a fence's side is drawn nowhere.
+  if (qv::sym::is_unsupported_fence_side(node)) return kVariableUnknownId;
   return id;
 }
 

@@ -58,6 +58,10 @@ void stretch_rdivision(ceqn* doc, ceq* symbol, ceq* content, int32_t top, int32_
 // any other id the unknown symbol's.
 void stretch_fence(ceqn* doc, ceq* symbol, ceq* content);
 bool is_fence_id(int32_t variable_id);
+// A symbol standing as a side of a fence template (ids 0 to 2) whose id is
+// no fence kind (a file may hold one): it is sized as the unknown symbol
+// and drawn nowhere, neither on screen nor in pictures or vector files.
+bool is_unsupported_fence_side(const ceq* symbol);
 
 // The kinds' stretches that the template layouts call directly.
 void stretch_sqrt(ceqn* doc, ceq* symbol, ceq* radicand);

@@ -112,6 +112,13 @@ bool is_fence_id(int32_t id) {
          (id >= kVariableUlcorner && id <= kVariableUlcornerAlt69);
 }
 
+bool is_unsupported_fence_side(const ceq* symbol) {
+  const ceq* p = symbol && symbol->kind == kNodeVariable ? symbol->parent : nullptr;
+  return p && p->kind == kNodeTemplate &&
+         (p->id == kTemplateLeftRight || p->id == kTemplateLeft || p->id == kTemplateRight) &&
+         !is_fence_id(symbol->id);
+}
+
 void stretch_content(ceqn* doc, ceq* symbol, ceq* content) {
   if (!sizable(doc, symbol) || !content) return;
   if (content_stretch f = ops_of(symbol->id).content) f(doc, symbol, content);
@@ -167,6 +174,6 @@ int32_t stroke_width(const ceq* node) { return node->code > 1 ? node->code : 1; 
 }  // namespace qv::sym
 
 void cvariable_base::draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) {
-  if (!node) return;
+  if (!node || qv::sym::is_unsupported_fence_side(node)) return;
   if (qv::sym::draw_fn f = qv::sym::ops_of(node->id).draw) f(dc, drawer, editor, node);
 }
