@@ -102,7 +102,12 @@ CMainFrame::CMainFrame(CQuillvaneApp* app)
   autosave_timer_.Start(qv::AutosaveTimerMs());
 }
 
-void CMainFrame::OnAutosaveTimer(wxTimerEvent&) { AutosaveTick(GetActiveDocument()); }
+void CMainFrame::OnAutosaveTimer(wxTimerEvent&) {
+  std::vector<CQuillvaneDoc*> open;
+  if (theApp().doc_manager)
+    for (CMyDocument* d : theApp().doc_manager->AllDocuments()) open.push_back(d->core.get());
+  AutosaveTick(open);
+}
 
 CMainFrame::~CMainFrame() { aui_.UnInit(); }
 

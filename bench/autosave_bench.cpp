@@ -53,7 +53,7 @@ void BM_AutosaveTick2000Nodes(benchmark::State& state) {
   for (auto _ : state) {
     doc.autosave_pending = 1;
     now += qv::kAutosaveMinGapSeconds;
-    AutosaveTick(&doc);
+    AutosaveTick({&doc});
     if (doc.autosave_pending) state.SkipWithError("autosave failed");
   }
   doc.OnCloseDocument();

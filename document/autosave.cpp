@@ -167,12 +167,20 @@ bool AutosaveRecord::Delete() {
   return true;
 }
 
-void AutosaveTick(CQuillvaneDoc* active) {
+bool AutosaveRecord::Adopt(const std::string& path, int lock_fd) {
+  if (!on() || !path_.empty() || lock_fd < 0) return false;
+  path_ = path;
+  lock_fd_ = lock_fd;
+  return true;
+}
+
+void AutosaveTick(const std::vector<CQuillvaneDoc*>& open) {
   if (!qv::autosave_armed()) {
     qv::set_autosave_armed(true);
     return;
   }
-  if (active && active->autosave_pending) active->autosave.SaveIfDue();
+  for (CQuillvaneDoc* d : open)
+    if (d && d->autosave_pending) d->autosave.SaveIfDue();
 }
 
 bool ProbeEquationFile(const std::string& path, bool& empty) {
@@ -223,6 +231,7 @@ int RecoverAutosaved(const std::function<CQuillvaneDoc*()>& file_new) {
     const int fd = take_lock(lock_path_of(path));
     if (fd < 0) continue;
     bool empty = true;
+    bool adopted = false;
     if (!qv::shift_key_down() && ProbeEquationFile(path, empty) && !empty) {
       std::vector<uint8_t> bytes;
       CQuillvaneDoc* doc = file_new ? file_new() : nullptr;
@@ -240,8 +249,12 @@ int RecoverAutosaved(const std::function<CQuillvaneDoc*()>& file_new) {
         doc->autosave_pending = 1;
         doc->SetModifiedFlag(true);
         doc->UpdateAfterChange(nullptr, false, true, true, false);
+        // Until then, and until the document closes, the file it came from
+        // stays its autosave file.
+        adopted = doc->autosave.Adopt(path, fd);
       }
     }
+    if (adopted) continue;
     ::unlink(path.c_str());
     ::unlink(lock_path_of(path).c_str());
     ::close(fd);

@@ -3,7 +3,8 @@
 // autosaved, into a file of its own in the user-data folder's AutoRecovery/
 // subfolder; a normal close deletes that file. Files still there at the next
 // start belong to runs that ended without closing their documents: the start
-// opens them as new documents titled "Recovered Equation-N" and deletes them.
+// opens them as new documents titled "Recovered Equation-N", each of which
+// keeps its file as its own autosave file until it closes.
 //
 // Safety beyond the plain scheme:
 // - every save goes through the safe save (temporary file and rename), so a
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class ceqn_editor;
 class CQuillvaneDoc;
@@ -75,6 +77,11 @@ class AutosaveRecord {
   bool MakeFileName();
   // Deletes the file and switches the record off; false when it was off.
   bool Delete();
+  // Takes over a recovered autosave file and the lock held on it, so that
+  // the file stays until the document closes (a second crash before the
+  // next save then loses nothing). False, taking nothing, when the record
+  // is off or already owns a file.
+  bool Adopt(const std::string& path, int lock_fd);
 
   bool on() const { return editor_ != nullptr; }
   const std::string& path() const { return path_; }
@@ -89,9 +96,10 @@ class AutosaveRecord {
   int lock_fd_ = -1;
 };
 
-// The timer's tick: arms on the first tick, else saves the active document
-// when it has pending changes (null: nothing).
-void AutosaveTick(CQuillvaneDoc* active);
+// The timer's tick: arms on the first tick, else saves every open document
+// that has pending changes (not only the active one: a recovered equation
+// stands behind the new document opened after it).
+void AutosaveTick(const std::vector<CQuillvaneDoc*>& open);
 
 // Whether a file reads whole as QVF text; `empty` is then whether its
 // equation holds nothing (no first child and no sibling of the root).
@@ -101,6 +109,7 @@ bool ProbeEquationFile(const std::string& path, bool& empty);
 // The start's recovery: at most 100 "*.qvf" files of the autosave folder
 // whose lock no running instance holds, each (unless Shift is down, or the
 // file is empty or does not read) opened in a document that `file_new`
-// makes and titled "Recovered Equation-N", then deleted. Returns how many
-// documents were opened.
+// makes and titled "Recovered Equation-N". The file of an opened equation
+// becomes its document's autosave file (deleted when the document closes);
+// the others are deleted. Returns how many documents were opened.
 int RecoverAutosaved(const std::function<CQuillvaneDoc*()>& file_new);

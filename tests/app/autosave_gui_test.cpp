@@ -1,7 +1,7 @@
 // Autosave for real: a program typed into with xdotool is killed once its
 // autosave file exists; the next start brings the equation back as
-// "Recovered Equation-1" and empties the folder, while the file of a
-// program that is still running stays where it is.
+// "Recovered Equation-1" (which keeps that file as its own), while the file
+// of a program that is still running stays where it is.
 #include "app_helpers.h"
 
 #include "app/app.h"
@@ -137,10 +137,54 @@ TEST_F(AutosaveProgram, AKilledProgramsEquationComesBackAndARunningOnesStays) {
   const std::string qvf(text.data(), text.length());
   EXPECT_NE(qvf.find("\\C(b)"), std::string::npos) << qvf.substr(qvf.find("\\CONTENT"));
   EXPECT_TRUE(recovered->path_name.empty());
-  // Only the running program's file is left.
+  // The running program's file is left, and the recovered equation keeps
+  // the file it came from as its own until it closes.
   const std::vector<fs::path> left = autosaves(folder_);
-  ASSERT_EQ(left.size(), 1u);
-  EXPECT_EQ(left[0], kept);
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_TRUE(fs::exists(kept));
+  ASSERT_FALSE(recovered->autosave.path().empty());
+  EXPECT_TRUE(fs::exists(recovered->autosave.path()));
+  EXPECT_NE(fs::path(recovered->autosave.path()), kept);
 }
 
 }  // namespace
+
+// A recovered equation outlives a second crash: the run that recovers it
+// keeps its file (and autosaves it, though a new empty document is the
+// active one) until it is killed too; the third start brings it back.
+TEST_F(AutosaveProgram, ARecoveredEquationSurvivesASecondKill) {
+  {
+    ProgramProcess first(home_, {});
+    type_into(first, "abc");
+    ASSERT_TRUE(wait_for_files(1)) << "no autosave file of the first program";
+    wxMilliSleep(400);
+  }  // SIGKILL
+  ASSERT_EQ(autosaves(folder_).size(), 1u);
+  const std::string saved = read_all(autosaves(folder_)[0].string());
+  ASSERT_NE(saved.find("\\C(a"), std::string::npos);
+  {
+    ProgramProcess second(home_, {});
+    wxRect r;
+    ASSERT_TRUE(second.outer_rect(r)) << "the second program showed no window";
+    // A few of its ticks.
+    wxMilliSleep(1500);
+    ASSERT_EQ(autosaves(folder_).size(), 1u) << "the recovered equation's file is gone";
+  }  // SIGKILL
+  ASSERT_EQ(autosaves(folder_).size(), 1u);
+
+  setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
+  qv::reset_userdata_state();
+  qv::set_profile(std::make_unique<qv::IniProfileStore>(home_ + "/quillvane/settings.ini"));
+  qv::profile().write_int(qv::kAppSection, "AutosaveTimerMs", qv::kAutosaveTimerMs);
+  ASSERT_TRUE(theApp().Start({}));
+  pump(300);
+  std::vector<CQuillvaneDoc*> recovered;
+  for (CMyDocument* d : theApp().doc_manager->AllDocuments())
+    if (d->core->doc_title.rfind("Recovered Equation", 0) == 0) recovered.push_back(d->core.get());
+  ASSERT_EQ(recovered.size(), 1u);
+  EXPECT_EQ(recovered[0]->doc_title, "Recovered Equation-1");
+  mystring text;
+  ASSERT_TRUE(ceqn_export_mgr::write_document(recovered[0], text));
+  const std::string qvf(text.data(), text.length());
+  EXPECT_NE(qvf.find("\\C(a"), std::string::npos) << qvf.substr(qvf.find("\\CONTENT"));
+}

@@ -91,7 +91,7 @@ class Autosave : public dt::DocTest {
     for (char c : text) d->type_char(static_cast<unsigned char>(c));
     return d;
   }
-  void tick() { AutosaveTick(doc.get()); }
+  void tick() { AutosaveTick({doc.get()}); }
 
   std::string folder;
   int64_t now = 1700000000;
@@ -218,7 +218,7 @@ TEST_F(Autosave, UnusableFolderWritesNothingUntilItIsUsableAgain) {
   }
 }
 
-TEST_F(Autosave, RecoveryOpensEachEquationAndEmptiesTheFolder) {
+TEST_F(Autosave, RecoveryOpensEachEquationWhichKeepsItsFileUntilItCloses) {
   // Two documents whose program ended without closing them, and an empty
   // equation.
   for (const char* text : {"a+b", "x=1"}) {
@@ -254,6 +254,26 @@ TEST_F(Autosave, RecoveryOpensEachEquationAndEmptiesTheFolder) {
     EXPECT_TRUE(d->path_name.empty());
     EXPECT_TRUE(d->IsModified());
   }
+  // The empty equation's file is gone; each recovered one keeps its file,
+  // locked as its own, so that a second crash before any save loses
+  // nothing. A recovery run now passes them by.
+  ASSERT_EQ(files().size(), 2u);
+  EXPECT_EQ(files(".lock").size(), 2u);
+  std::vector<std::string> owned;
+  for (auto& d : opened) owned.push_back(fs::path(d->autosave.path()).filename().string());
+  std::sort(owned.begin(), owned.end());
+  EXPECT_EQ(owned, files());
+  EXPECT_EQ(RecoverAutosaved([]() -> CQuillvaneDoc* { return nullptr; }), 0);
+  EXPECT_EQ(files().size(), 2u);
+  // The tick saves every document with changes, the active one or not,
+  // into the files they came from.
+  tick();  // arms
+  AutosaveTick({doc.get(), opened[0].get(), opened[1].get()});
+  EXPECT_FALSE(opened[0]->autosave_pending || opened[1]->autosave_pending);
+  EXPECT_EQ(files().size(), 2u);
+  EXPECT_EQ(read_all(opened[1]->autosave.path()), qvf_of(*opened[1]));
+  // A normal close deletes the file.
+  for (auto& d : opened) d->OnCloseDocument();
   EXPECT_TRUE(files().empty());
   EXPECT_TRUE(files(".lock").empty());
 }
