@@ -37,6 +37,7 @@ CMlXMLElement MlStrutContainer(CMlBase& element, int strut_kind, bool* semantics
 CMlCharacter::CMlCharacter(std::string text, bool wide, int strut_kind)
     : text_(std::move(text)), wide_(wide), strut_kind_(strut_kind) {
   kind_ = kMlKindCharacter;
+  CountMade();
 }
 
 bool CMlCharacter::AlphabetStyle() const {

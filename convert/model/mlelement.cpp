@@ -123,6 +123,14 @@ void ElementPool::Give(void* p, std::size_t size) {
 
 }  // namespace
 
+namespace {
+thread_local int64_t t_nodes_made = 0;
+}  // namespace
+
+int64_t CMlBase::MadeCount() { return t_nodes_made; }
+void CMlBase::ResetMadeCount() { t_nodes_made = 0; }
+void CMlBase::CountMade() { ++t_nodes_made; }
+
 void* CMlBase::operator new(std::size_t size) {
   if (!kMlReuseMemory) return ::operator new(size);
   return g_element_pool.Take(size);

@@ -67,6 +67,12 @@ class CMlBase {
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
 
+  // The characters, symbols and Unicode characters this thread has made
+  // since the count was last reset. Each becomes at least one node of the
+  // equation, so a reader compares the count with what the model takes.
+  static int64_t MadeCount();
+  static void ResetMadeCount();
+
   virtual bool GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
                               const CMlMathMLExportOptions* options);
   virtual std::string GenerateQvf(const CMlImportOptions* options);
@@ -130,6 +136,9 @@ class CMlBase {
   static std::string PadSpeechWords(std::string words, const CMlSpeechExportOptions* options, int mode);
 
  protected:
+  // Counts one more element that becomes a node of its own (MadeCount).
+  static void CountMade();
+
   int kind_ = kMlKindOther;
   CMlTemplate* parent_ = nullptr;
   CMlAttribute attribute_;

@@ -66,6 +66,7 @@ void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc
 
 CMlSymbol::CMlSymbol(int symbol_id, int strut_kind) : symbol_id_(symbol_id), strut_kind_(strut_kind) {
   kind_ = kMlKindSymbol;
+  CountMade();
 }
 
 bool CMlSymbol::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
@@ -144,7 +145,9 @@ std::string CMlSymbol::GenerateSpeech(const CMlSpeechExportOptions* o) {
   return PadSpeechWords(t, o, 0);
 }
 
-CMlUnicode::CMlUnicode(unsigned short code_point, int strut_kind) : code_point_(code_point), strut_kind_(strut_kind) {}
+CMlUnicode::CMlUnicode(unsigned short code_point, int strut_kind) : code_point_(code_point), strut_kind_(strut_kind) {
+  CountMade();
+}
 
 bool CMlUnicode::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
                                 const CMlMathMLExportOptions* o) {

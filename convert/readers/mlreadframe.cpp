@@ -3,8 +3,11 @@
 #include "convert/model/mlerror.h"
 #include "convert/model/mltables.h"
 #include "platform/codepage.h"
+#include "platform/qvflimits.h"
 
 bool CMlReadFrame::Start(const char* place) {
+  root_.reset();
+  CMlBase::ResetMadeCount();
   information_ = std::make_unique<CMlInformation>();
   preference_ = std::make_unique<CMlPreference>();
   root_ = std::make_unique<CMlTopEquation>();
@@ -103,6 +106,16 @@ int CMlReadFrame::SymbolStyleIndex(int symbol_id) {
 CMlReadDepth::Scope::Scope(CMlReadDepth& depth, int code, const char* place) : depth_(depth) {
   ok_ = ++depth_.level_ <= kMlMaxReadDepth;
   if (!ok_) SetError(code, std::string(place) + " (nesting deeper than " + std::to_string(kMlMaxReadDepth) + ")");
+}
+
+// The equation's own box is a node of the model too.
+int64_t MlElementsLeft() { return qv::max_qvf_nodes() - 1 - CMlBase::MadeCount(); }
+
+bool MlElementsFit(int64_t more, int code, const char* place) {
+  if (more <= MlElementsLeft()) return true;
+  SetError(code, std::string(place) + " (the equation would hold more than " +
+                     std::to_string(qv::max_qvf_nodes()) + " elements)");
+  return false;
 }
 
 bool MlCheckMatrixSize(long rows, long columns, int code, const char* place) {

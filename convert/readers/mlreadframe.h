@@ -147,6 +147,16 @@ class CMlReadDepth {
   int level_ = 0;
 };
 
+// How many more characters and symbols the running read may make: the
+// model takes no more nodes than its limit, and each becomes at least one
+// node (CMlBase::MadeCount). Start resets the count.
+int64_t MlElementsLeft();
+// True when `more` further elements fit (MlElementsLeft); otherwise records
+// `code` at "`place` (the equation would hold more than N elements)" and
+// gives false. Readers check it between elements, and before they cut a
+// long text into tokens.
+bool MlElementsFit(int64_t more, int code, const char* place);
+
 // True when a rows-by-columns matrix fits the model; otherwise records
 // `code` at "`place` (a matrix holds at most 32 rows and 32 columns)" and
 // gives false. Call it before allocating anything for the matrix.

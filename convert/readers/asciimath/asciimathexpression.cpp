@@ -40,10 +40,12 @@ bool CMlAsciiMath::ReadExpression(const std::string& text, const CMlAttribute& a
     too_deep_ = true;
     return false;
   }
+  if (!CharactersFit(text, a)) return false;
   std::vector<AsciiMathToken> tokens = Tokenize(text, a, false, array);
   if (too_deep_) return false;
   const size_t n = tokens.size();
   for (size_t i = 0; i < n;) {
+    if (!MlElementsFit(0, kMlMemoryError, "CMlAsciiMath::ReadExpression")) return false;
     const AsciiMathToken& t = tokens[i];
     if (is_script(t)) {
       // Scripts without a base.

@@ -441,6 +441,38 @@ std::vector<AsciiMathToken> CMlAsciiMath::Tokenize(const std::string& text, cons
   return tokens;
 }
 
+bool CMlAsciiMath::CharactersFit(const std::string& text, const CMlAttribute& a) {
+  // Every character or symbol takes a byte of the text at least: a text no
+  // longer than what is left fits. A longer one is cut once without keeping
+  // its tokens, so that one far beyond the model is refused before its
+  // tokens (hundreds of bytes each) and elements take memory.
+  const int64_t left = MlElementsLeft();
+  if (static_cast<int64_t>(text.size()) <= left) return true;
+  const std::string* outer_text = indexed_text_;
+  std::unique_ptr<AsciiMathGroupIndex> outer_index = std::move(group_index_);
+  indexed_text_ = &text;
+  CMlError* error = CMlError::GetInstance();
+  const int saved_code = error->GetCode();
+  const std::string saved_place = error->GetWhere();
+  const bool omit_asterisk = frame_.Options().asciimath_omit_asterisk == 1;
+  int64_t count = 0;
+  for (size_t pos = 0; pos < text.size() && count <= left;) {
+    AsciiMathToken t;
+    t.attribute = a;
+    if (!GetNextElement(text, pos, t, false)) break;
+    if (omit_asterisk && t.text == "*") continue;
+    if ((t.kind == kAmText && !t.text.empty()) || t.kind == kAmSymbol) ++count;
+  }
+  indexed_text_ = outer_text;
+  group_index_ = std::move(outer_index);
+  if (saved_code) {
+    error->Set(saved_code, saved_place);
+  } else {
+    error->Clear();
+  }
+  return MlElementsFit(count, kMlMemoryError, "CMlAsciiMath::ReadExpression");
+}
+
 void CMlAsciiMath::MoveFractionOperands(std::vector<AsciiMathToken>& tokens) const {
   for (size_t i = 0; i + 1 < tokens.size(); ++i) {
     AsciiMathToken& fraction = tokens[i + 1];

@@ -105,6 +105,10 @@ class CMlAsciiMath {
   // first.
   size_t FindGroupEnd(const std::string& text, size_t from, size_t* close_length);
   void MoveFractionOperands(std::vector<AsciiMathToken>& tokens) const;
+  // Whether the characters and symbols of a text fit the elements the read
+  // may still make (recording the error when not); a long text is cut
+  // without keeping its tokens to count them.
+  bool CharactersFit(const std::string& text, const CMlAttribute& attribute);
 
   // Expressions (asciimathexpression.cpp).
   bool ReadExpression(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, bool array);

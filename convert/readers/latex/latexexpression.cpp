@@ -122,6 +122,7 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
     ~KindRestore() { field = saved; }
   } restore{math_kind_, math_kind_};
   math_kind_ = kind;
+  if (!CharactersFit(rest)) return false;
   std::vector<LatexToken> tokens;
   if (!TokenizeText(rest, &tokens, false)) return false;
 
@@ -147,6 +148,7 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
   bool operator_flag = false;
   int pending = 0;
   for (size_t i = 0; i < n; ++i) {
+    if (!MlElementsFit(0, kMlMemoryError, "CMlLatex::ReadExpression")) return false;
     work.nudge_x = pending;
     pending = 0;
     const LatexToken& t = tokens[i];

@@ -699,6 +699,44 @@ bool CMlLatex::TokenizeText(const std::string& text, std::vector<LatexToken>* to
   return true;
 }
 
+bool CMlLatex::CharactersFit(const std::string& text) {
+  // Every character is a byte of the text: a text no longer than what is
+  // left fits. A longer one is cut once without keeping its tokens, so that
+  // one far beyond the model is refused before its tokens and elements take
+  // memory (a megabyte of letters took hundreds of megabytes and seconds).
+  const int64_t left = MlElementsLeft();
+  if (static_cast<int64_t>(text.size()) <= left) return true;
+  LatexEncloseIndex index(text);
+  struct IndexScope {
+    LatexEncloseIndex*& slot;
+    LatexEncloseIndex* saved;
+    ~IndexScope() { slot = saved; }
+  } scope{enclose_index_, enclose_index_};
+  enclose_index_ = &index;
+  CMlError* error = CMlError::GetInstance();
+  const int saved_code = error->GetCode();
+  const std::string saved_place = error->GetWhere();
+  int64_t characters = 0;
+  LatexToken token;
+  for (size_t pos = 0; characters <= left;) {
+    MlSkipBlanks(text, pos);
+    const size_t start = pos;
+    if (start >= text.size()) break;
+    if (!GetNextElement(text, pos, token)) {
+      if (too_deep_) break;
+      pos = SkipUnreadable(text, start);
+      continue;
+    }
+    if (token.kind == kLatexCharacter) ++characters;
+  }
+  if (saved_code) {
+    error->Set(saved_code, saved_place);
+  } else {
+    error->Clear();
+  }
+  return MlElementsFit(characters, kMlMemoryError, "CMlLatex::ReadExpression");
+}
+
 std::vector<LatexToken> CMlLatex::Tokenize(const std::string& text) {
   std::vector<LatexToken> tokens;
   TokenizeText(text, &tokens, false);

@@ -182,6 +182,10 @@ class CMlLatex {
   // `quiet`.
   bool TokenizeText(const std::string& text, std::vector<LatexToken>* tokens, bool quiet);
   size_t SkipUnreadable(const std::string& text, size_t pos) const;
+  // Whether the characters of a text fit the elements the read may still
+  // make (recording the error when not); a long text is cut without keeping
+  // its tokens to count them.
+  bool CharactersFit(const std::string& text);
 
   // Expression reader and dispatcher (latexexpression.cpp).
   bool ReadExpression(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, int level,

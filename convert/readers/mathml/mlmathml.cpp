@@ -322,6 +322,7 @@ bool CMlMathML::ReadElement(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
     SetError(kMlIllegalMathML, "CMlMathML::ReadElement (nesting deeper than 1000)");
     return false;
   }
+  if (!MlElementsFit(0, kMlMemoryError, "CMlMathML::ReadElement")) return false;
   std::string tag = node.GetNodeName();
   auto it = TagTable().find(tag);
   if (it == TagTable().end()) {

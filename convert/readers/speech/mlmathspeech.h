@@ -113,7 +113,7 @@ class CMlMathSpeech {
   int ReadPart(const std::string& text, size_t* pos, const CMlAttribute& attribute, CMlTemplate* box,
                const std::string_view* stops, size_t count);
   // A part whose failed element read only ends it: false only when the
-  // nesting bound was passed.
+  // nesting bound or the model's size was passed.
   bool Forgiving(int part_result) const { return part_result != kPartFailed || !too_deep_; }
 
   // Constructs (speechconstructs.cpp).
@@ -155,7 +155,7 @@ class CMlMathSpeech {
   short speech_file_;       // the text comes from a speech file: no character check
   std::string separator_ = ",";
   CMlReadDepth depth_;
-  bool too_deep_ = false;
+  bool too_deep_ = false;  // the nesting bound or the model's size was passed: the read fails
   struct FoundWord {
     const char* word;
     size_t from;

@@ -187,6 +187,8 @@ bool CMlMathSpeech::ReadStyleWords(const std::string& text, size_t* pos, CMlAttr
 bool CMlMathSpeech::ReadElement(const std::string& text, size_t* pos, const CMlAttribute& a, CMlTemplate* parent) {
   CMlReadDepth::Scope scope(depth_, kMlNotMathSpeech, "CMlMathSpeech::ReadElement");
   if (!scope.ok()) too_deep_ = true;
+  // Beyond the model's size the read ends as beyond its depth.
+  if (!too_deep_ && !MlElementsFit(0, kMlMemoryError, "CMlMathSpeech::ReadElement")) too_deep_ = true;
   if (too_deep_) return false;
   MlSkipBlanks(text, *pos);
   SpeechToken t;

@@ -10,8 +10,13 @@
 #include <functional>
 #include <string>
 
+#include "convert/model/mlelement.h"
+#include "convert/model/mlerror.h"
+#include "convert/readers/asciimath/asciimathconvert.h"
 #include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/mathml/mathmlconvert.h"
+#include "convert/readers/speech/speechconvert.h"
+#include "platform/qvflimits.h"
 
 namespace {
 
@@ -50,7 +55,61 @@ std::string FontedMathML(int n) {
   return text + "</math>";
 }
 
+std::string Repeat(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
 }  // namespace
+
+// A text that holds more characters than the model takes nodes fails where
+// the read passes the limit, before it has built the rest: a megabyte of "("
+// took seconds and hundreds of megabytes before the model refused it.
+TEST(ReadingLimits, TextsBeyondTheModelsSizeEndWhereTheyPassIt) {
+  constexpr int64_t kLimit = 1000;
+  qv::set_max_qvf_nodes(kLimit);
+  struct Restore {
+    ~Restore() { qv::set_max_qvf_nodes(qv::kDefaultMaxQvfNodes); }
+  } restore;
+  auto latex = [](const std::string& text, std::string* qvf, const CMlImportOptions* o) {
+    bool plain = false;
+    std::string handed;
+    return ConvertLatexToQvf(text, qvf, o, &plain, &handed);
+  };
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string&, std::string*, const CMlImportOptions*)> convert;
+    std::string text;
+  } cases[] = {
+      // Unclosed brackets, each a character: refused before they are cut
+      // into tokens.
+      {"AsciiMath brackets", ConvertAsciiMathToQvf, Repeat("(", 20000)},
+      {"AsciiMath letters", ConvertAsciiMathToQvf, Repeat("x", 20000)},
+      // Groups count nothing in the text around them: their letters are
+      // counted as they are made.
+      {"AsciiMath groups", ConvertAsciiMathToQvf, Repeat("{x}", 20000)},
+      {"LaTeX letters", latex, "$" + Repeat("x", 20000) + "$"},
+      {"LaTeX groups", latex, "$" + Repeat("{x}", 20000) + "$"},
+      {"MathML", ConvertMathMLToQvf, "<math>" + Repeat("<mi>x</mi>", 20000) + "</math>"},
+      {"speech", ConvertSpeechToQvf, Repeat("x plus ", 20000)},
+  };
+  for (const Case& c : cases) {
+    CMlImportOptions o;
+    std::string qvf;
+    EXPECT_FALSE(c.convert(c.text, &qvf, &o)) << c.what;
+    EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlMemoryError) << c.what;
+    EXPECT_NE(CMlError::GetInstance()->GetWhere().find("(the equation would hold more than 1000 elements)"),
+              std::string::npos)
+        << c.what << ": " << CMlError::GetInstance()->GetWhere();
+    EXPECT_LE(CMlBase::MadeCount(), kLimit + 10) << c.what << ": the read went on past the limit";
+  }
+  // A text within the limit reads.
+  CMlImportOptions o;
+  std::string qvf;
+  EXPECT_TRUE(ConvertAsciiMathToQvf(Repeat("x", 900), &qvf, &o));
+  EXPECT_TRUE(latex("$" + Repeat("{x}", 900) + "$", &qvf, &o));
+}
 
 // Every colour and font a text names is looked up in the settings it adds
 // to: ten times the colours or fonts cost about ten times as much, not a
