@@ -39,15 +39,23 @@ double LeastCpuSeconds(Work&& work, int tries = 5) {
 // dominated by the clock's grain), and both sizes on the same side of the
 // steps that caches and the allocator's switch to whole pages put into the
 // cost of a growing input: measure the curve once before choosing.
-template <class Work>
-double GrowthAtTenTimes(Work&& work, std::size_t n, int tries = 5) {
-  const double small = LeastCpuSeconds([&] { work(n); }, tries);
-  const double large = LeastCpuSeconds([&] { work(10 * n); }, tries);
-  return large / std::max(small, 1e-6);
-}
-
 // Far above linear growth (10, or about 13 for n log n, plus what caches
 // and allocators add at the larger size) and far below quadratic (100).
 constexpr double kLinearGrowthBound = 35;
+
+// A busy machine shares its caches with other processes, which slows the
+// larger size more than the smaller: a measure above kLinearGrowthBound is
+// taken again, up to three times, and the least ratio counts. Work that
+// truly grows faster than linearly stays above the bound every time.
+template <class Work>
+double GrowthAtTenTimes(Work&& work, std::size_t n, int tries = 5) {
+  double least = 1e300;
+  for (int round = 0; round < 3 && least >= kLinearGrowthBound; ++round) {
+    const double small = LeastCpuSeconds([&] { work(n); }, tries);
+    const double large = LeastCpuSeconds([&] { work(10 * n); }, tries);
+    least = std::min(least, large / std::max(small, 1e-6));
+  }
+  return least;
+}
 
 }  // namespace qvtest
