@@ -1,9 +1,38 @@
 #include "platform/resourcedir.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
 namespace qv {
 
+namespace {
+
+std::string running_program() {
+  std::string buf(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return {};
+  buf.resize(static_cast<size_t>(n));
+  return buf;
+}
+
+}  // namespace
+
+std::string resource_dir_for(const std::string& program, const std::string& built_in) {
+  namespace fs = std::filesystem;
+  if (!program.empty()) {
+    // The tips file is the one resource every start reads: a folder without
+    // it is some other program's share folder.
+    const fs::path installed = fs::path(program).parent_path().parent_path() / "share" / "quillvane";
+    std::error_code ec;
+    if (fs::is_regular_file(installed / "tips.txt", ec)) return installed.string();
+  }
+  return built_in;
+}
+
 const std::string& resource_dir() {
-  static const std::string dir = QV_RESOURCE_DIR;
+  static const std::string dir = resource_dir_for(running_program(), QV_RESOURCE_DIR);
   return dir;
 }
 

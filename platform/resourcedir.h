@@ -1,9 +1,11 @@
 // Where the program finds its bundled resources (fonts, tips, palette
 // pictures, dialog texts).
 //
-// The folder is compiled into one source file only, so that every other
-// object file is the same whichever checkout built it and a compiler cache
-// shared between checkouts serves them all.
+// An installed program finds them below its prefix (bin/../share/quillvane);
+// a program run from its build folder finds them in the source tree it was
+// built from. The source folder is compiled into one source file only, so
+// that every other object file is the same whichever checkout built it and a
+// compiler cache shared between checkouts serves them all.
 #pragma once
 
 #include <string>
@@ -12,5 +14,10 @@ namespace qv {
 
 // The bundled resources folder, without a trailing slash.
 const std::string& resource_dir();
+
+// The resources folder of a program at `program` (its full path): the
+// installed folder beside its prefix when that holds the resources, else
+// `built_in`.
+std::string resource_dir_for(const std::string& program, const std::string& built_in);
 
 }  // namespace qv

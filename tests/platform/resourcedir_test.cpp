@@ -1,0 +1,37 @@
+#include "platform/resourcedir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+// An installed program takes the resources below its prefix; one run from a
+// build folder, or installed beside some other program's share folder, takes
+// the folder it was built with.
+TEST(ResourceDir, InstalledProgramsFindTheirPrefixBuildFoldersTheSource) {
+  const fs::path root = fs::path(QV_TEST_OUT) / "resourcedir";
+  fs::remove_all(root);
+  const fs::path prefix = root / "usr";
+  const fs::path other = root / "other";
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(prefix / "share" / "quillvane");
+  std::ofstream(prefix / "share" / "quillvane" / "tips.txt") << "A tip.\n";
+  fs::create_directories(other / "bin");
+  fs::create_directories(other / "share" / "quillvane");  // no tips: not ours
+
+  struct Case {
+    fs::path program;
+    std::string want;
+  };
+  const Case cases[] = {
+      {prefix / "bin" / "quillvane", (prefix / "share" / "quillvane").string()},
+      {other / "bin" / "quillvane", "/src/resources"},
+      {root / "build" / "app" / "quillvane", "/src/resources"},
+      {fs::path(), "/src/resources"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(qv::resource_dir_for(c.program.string(), "/src/resources"), c.want) << c.program;
+  }
+}
