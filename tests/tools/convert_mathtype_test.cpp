@@ -37,7 +37,7 @@ TEST(QvtoolConvertMathType, ConvertsOrSaysWhereItFailed) {
   // An MTEF 5 line holding the variable "x", then a symbol the tables lack.
   static const char kEquation[] = "\x05\x01\x00\x06\x09KEY\x00\x00\x01\x00\x02\x00\x83x\x00\x02\x04\x84\x00\x00\x01\x00\x00";
   const std::string ok(kEquation, sizeof kEquation - 1);
-  Result r = RunTool("convert --from mathtype " + Write("mtef_ok.bin", ok));
+  Result r = RunTool("convert --from mathtype --raw " + Write("mtef_ok.bin", ok));
   EXPECT_EQ(r.rc, 0) << r.out;
   EXPECT_NE(r.out.find("\\CONTENT\n{\n\\B{\\C[,,,,,,12,4,0,](x)}\n}"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("The Equation was not converted : Symbol\n"), std::string::npos) << r.out;
@@ -54,16 +54,34 @@ TEST(QvtoolConvertMathType, EpsGoesToTheFallbackWhenTheMainReaderRefuses) {
       "%!PS-Adobe-3.0 EPSF-3.0\r%%BoundingBox: 0 0 40 20\r%MathType!MTEF!5!1!+-\r"
       "%feaagKWsfLfaaeaadaWfaaqaaiaaigdaaeaacaaIYaaabaGaaG4maaaacaWG6baaaa!\rnewpath\r";
   const std::string path = Write("mtef_lim.eps", eps);
-  Result r = RunTool("convert --from mathtype " + path);
+  Result r = RunTool("convert --from mathtype --raw " + path);
   EXPECT_EQ(r.rc, 0) << r.out;
   EXPECT_NE(r.out.find("converted by the fallback converter (text form)\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\\CONTENT{\\B[,,0,,,,,,]{\\C[,,0,2,,,,,](z)}}"), std::string::npos) << r.out;
 
   // The fallback alone on bare MTEF.
   static const char kEquation[] = "\x05\x01\x00\x06\x09KEY\x00\x00\x01\x00\x02\x00\x83x\x00\x00\x00";
-  r = RunTool("convert --from mathtype --fallback " + Write("mtef_x.bin", std::string(kEquation, sizeof kEquation - 1)));
+  r = RunTool("convert --from mathtype --fallback --raw " + Write("mtef_x.bin", std::string(kEquation, sizeof kEquation - 1)));
   EXPECT_EQ(r.rc, 0) << r.out;
   EXPECT_NE(r.out.find("\\CONTENT{\\B[,,0,,,,,,]{\\C[,,0,2,,,,,](x)}}"), std::string::npos) << r.out;
   r = RunTool("convert --from mathtype --fallback " + Write("mtef_bad2.bin", "abc"));
   EXPECT_EQ(r.rc, 1);
+}
+
+// What the MathType reader converts, every text writer writes: the
+// converter's text carries only the settings that differ, the document's
+// all of them.
+TEST(QvtoolConvertMathType, ConvertsToEveryTextFormat) {
+  static const char kEquation[] = "\x05\x01\x00\x06\x09KEY\x00\x00\x01\x00\x02\x00\x83x\x00\x00\x00";
+  const std::string path = Write("mtef_text.bin", std::string(kEquation, sizeof kEquation - 1));
+  const struct {
+    const char* to;
+    const char* holds;
+  } cases[] = {{"latex-body", "x"}, {"mathml", ">x</mi>"}, {"asciimath", "x"}, {"speech", "x"},
+               {"qvf", "\\SIZE("}};
+  for (const auto& c : cases) {
+    const Result r = RunTool(std::string("convert --from mathtype --to ") + c.to + " " + path);
+    EXPECT_EQ(r.rc, 0) << c.to << ": " << r.out;
+    EXPECT_NE(r.out.find(c.holds), std::string::npos) << c.to << ": " << r.out;
+  }
 }

@@ -1,6 +1,8 @@
-// "qvtool convert --from mathtype [--fallback] IN [OUT]": MathType equation
-// data in any of its carriers (clipboard text, MathML annotation, PICT,
-// metafile, bare MTEF) to QVF text. EPS files and metafiles go the way the
+// "qvtool convert --from mathtype [--fallback] [--raw] IN [OUT]": MathType
+// equation data in any of its carriers (clipboard text, MathML annotation,
+// PICT, metafile, bare MTEF) to the QVF text of a document, as the editor
+// opens it (--raw: the converter's own text, settings as they differ; the
+// text writers need the document's whole settings). EPS files and metafiles go the way the
 // editor opens them: the main reader, then the fallback converter; the path
 // that converted is named on standard error. --fallback runs the fallback
 // converter alone. A failure prints "error N: message at place".
@@ -56,7 +58,7 @@ int print_error() {
   return 1;
 }
 
-int read_mathtype(const std::string& input, const qvtool::ConvertOptions& opts, std::string& qvf) {
+int read_mtef(const std::string& input, const qvtool::ConvertOptions& opts, std::string& qvf) {
   std::string ps, block;
   const bool eps = postscript_of(input, &ps);
   const bool metafile = !eps && metafile_block(input, &block);
@@ -86,7 +88,14 @@ int read_mathtype(const std::string& input, const qvtool::ConvertOptions& opts, 
   return print_error();
 }
 
+int read_mathtype(const std::string& input, const qvtool::ConvertOptions& opts, std::string& qvf) {
+  if (const int rc = read_mtef(input, opts, qvf); rc != 0) return rc;
+  if (opts.has("raw")) return 0;
+  return qvtool::import_as_document(&qvf) ? 0 : 1;
+}
+
 }  // namespace
 
 QVTOOL_CONVERT_FORMAT({"mathtype", read_mathtype, nullptr, false,
-                       {{"fallback", false, "       MathType: the fallback converter alone"}}});
+                       {{"fallback", false, "       MathType: the fallback converter alone"},
+                        {"raw", false, "  MathType in: the converter's own QVF text, settings as they differ"}}});
