@@ -414,6 +414,7 @@ void replace_legacy_variable_font_name(mystring& name) {
   // Every document and every reading checks its sixteen faces: the search
   // allocates nothing, and only a name that changes is copied.
   const std::string_view v = name.view().substr(0, 63);
+  if (v.find("Variable") == std::string_view::npos && v.find("DEDevavudu") == std::string_view::npos) return;
   for (char letter : {'A', 'B', 'C', 'D'}) {
     for (std::string_view stem : {std::string_view("Variable"), std::string_view("DEDevavudu")}) {
       char pattern[16];
