@@ -10,6 +10,8 @@ namespace {
 char g_empty_text[1] = {0};
 // From this capacity on a text grows geometrically (see reserve).
 constexpr uint32_t kGeometricGrowthFrom = 1024;
+// A buffer kept for a shorter text wastes at most this many bytes.
+constexpr uint32_t kReusedSlack = 256;
 }
 
 mystring::mystring(const char* text) { assign_text(text); }
@@ -87,6 +89,17 @@ bool mystring::reserve(uint32_t n) {
 bool mystring::assign_bytes(const char* bytes, uint32_t n) {
   if (!bytes || n == 0) {
     release();
+    return true;
+  }
+  // Settings copied from one table to another assign hundreds of short
+  // names: a buffer that holds the bytes (and is not much larger) is
+  // reused, its tail zeroed as growing zeroes it.
+  const bool inside = data_ && bytes >= data_ && bytes < data_ + capacity_ + 1;
+  if (!inside && n <= capacity_ && capacity_ - n <= kReusedSlack) {
+    std::memcpy(data_, bytes, n);
+    std::memset(data_ + n, 0, size_t(capacity_) + 1 - n);
+    length_ = n;
+    hash_valid_ = 0;
     return true;
   }
   // The new bytes are copied before the old buffer goes: they may be this

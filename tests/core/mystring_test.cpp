@@ -123,6 +123,32 @@ TEST(MyString, AssigningItsOwnTextKeepsIt) {
   EXPECT_EQ(s.hash_code(), mystring("New").hash_code());
 }
 
+// Copying settings between tables assigns hundreds of short names: a
+// buffer that holds the new text is kept (no allocation), one far too large
+// for it is not, and the tail past the text stays zero either way.
+TEST(MyString, AssigningAShorterTextKeepsTheBuffer) {
+  mystring s("Times New Roman");
+  const char* buffer = s.data();
+  const uint32_t capacity = s.capacity();
+  const int old_hash = s.hash_code();
+  const mystring symbol("Symbol");
+  s = symbol;
+  EXPECT_EQ(s.data(), buffer);
+  EXPECT_EQ(s.str(), "Symbol");
+  EXPECT_NE(s.hash_code(), old_hash);
+  EXPECT_EQ(s.hash_code(), mystring("Symbol").hash_code());
+  for (uint32_t i = s.length(); i <= capacity; ++i) ASSERT_EQ(s.data()[i], 0) << i;
+  s.assign_text("Times New Roman Bold Italic Extra Long Family Name");
+  EXPECT_EQ(s.str(), "Times New Roman Bold Italic Extra Long Family Name");
+
+  mystring big;
+  big.reserve(4096);
+  big.append_text("x");
+  big = "y";
+  EXPECT_LT(big.capacity(), 4096u);
+  EXPECT_EQ(big.str(), "y");
+}
+
 TEST(MyString, MakeLowerSkipsTrailBytes) {
   mystring s("\x41\x82\x41\x41", 4);
   s.make_lower();
