@@ -1,5 +1,6 @@
 #include "convert/model/mlinfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -367,7 +368,70 @@ int CMlPreference::ParseLatexSizeCommand(const std::string& text, int position, 
   return 0;
 }
 
+namespace {
+
+// Blocks written before, by everything they are made from, most recent
+// first: every conversion of a formula writes one of a few blocks (the
+// converter's defaults with the colours and fonts the formula uses), and
+// formatting it cost more than a small formula's content.
+struct WrittenSetting {
+  std::string key;
+  std::string text;
+};
+constexpr size_t kWrittenSettingsKept = 8;
+thread_local std::vector<WrittenSetting> g_written_settings;
+
+void key_bytes(std::string& key, const void* p, size_t n) { key.append(static_cast<const char*>(p), n); }
+template <class T>
+void key_value(std::string& key, const T& v) {
+  key_bytes(key, &v, sizeof v);
+}
+void key_text(std::string& key, const char* text) {
+  const size_t n = std::strlen(text);
+  key_value(key, n);
+  key_bytes(key, text, n);
+}
+template <class List>
+void key_ints(std::string& key, const List& list) {
+  key_value(key, list.size());
+  for (int v : list) key_value(key, v);
+}
+
+}  // namespace
+
 std::string CMlPreference::WriteQvf() const {
+  thread_local std::string key;
+  key.clear();
+  key_value(key, platform_);
+  key_value(key, setting_names_.size());
+  for (const auto& n : setting_names_) key_text(key, n.c_str());
+  key_value(key, colors_.size());
+  for (const auto& c : colors_) {
+    key_value(key, c.id);
+    key_text(key, c.name);
+    for (double v : {c.red, c.green, c.blue, c.fourth}) key_value(key, v);
+  }
+  key_value(key, fonts_.size());
+  for (const auto& f : fonts_) {
+    key_value(key, f.id);
+    key_text(key, f.name);
+  }
+  key_ints(key, background_ids_);
+  key_ints(key, sum_values_);
+  key_ints(key, int_values_);
+  key_ints(key, showbase_values_);
+  for (size_t i = 0; i < g_written_settings.size(); ++i) {
+    if (g_written_settings[i].key != key) continue;
+    std::rotate(g_written_settings.begin(), g_written_settings.begin() + i, g_written_settings.begin() + i + 1);
+    return g_written_settings.front().text;
+  }
+  std::string text = WriteQvfText();
+  if (g_written_settings.size() == kWrittenSettingsKept) g_written_settings.pop_back();
+  g_written_settings.insert(g_written_settings.begin(), WrittenSetting{key, text});
+  return text;
+}
+
+std::string CMlPreference::WriteQvfText() const {
   CMlLineString out("\n");
   out.Append("\\SETTING");
   out.Append("{");

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class CMlLineString {
  public:
@@ -108,8 +109,10 @@ class CMlPreference {
   std::string GetLatexMathStyleCommand(double size) const;
   int ParseLatexSizeCommand(const std::string& text, int position, double* size) const;
 
-  // The "\SETTING" block.
+  // The "\SETTING" block; a block written before is handed again.
   std::string WriteQvf() const;
+  // The block made afresh.
+  std::string WriteQvfText() const;
 
   const std::list<CMlStyleEntry>& Styles() const { return styles_; }
   const std::list<CMlSizeEntry>& Sizes() const { return sizes_; }

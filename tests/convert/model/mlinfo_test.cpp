@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <vector>
+
 #include "convert/model/mlerror.h"
 #include "platform/host.h"
 
@@ -71,6 +75,50 @@ TEST(MlPreference, DefaultSettingBlockIsByteExact) {
   EXPECT_EQ(old.WriteQvf(), "\\SETTING\n{\n\\CLR(0,Normal Text,1,1,0,0,0,0,1.0)\n\\BKCLR(0)\n}\n");
   EXPECT_EQ(old.Styles().size(), 8u);
   EXPECT_EQ(old.Sizes().size(), 5u);
+}
+
+TEST(MlPreference, AKeptSettingBlockFollowsEveryChange) {
+  // Each preference differs from the first in one thing the block is made
+  // of; written in turn (twice, so the second round comes from what was
+  // kept) each must equal its block made afresh.
+  auto color = [](int id, const char* name, double r, double fourth) {
+    CMlColorEntry c;
+    c.id = id;
+    std::strcpy(c.name, name);
+    c.red = r;
+    c.fourth = fourth;
+    return c;
+  };
+  auto font = [](int id, const char* name) {
+    CMlFontEntry f;
+    f.id = id;
+    std::strcpy(f.name, name);
+    return f;
+  };
+  std::vector<std::function<void(CMlPreference&)>> changes = {
+      [](CMlPreference&) {},
+      [](CMlPreference& p) { p.SetPlatform(1); },
+      [](CMlPreference& p) { p.AddSettingName("Other"); },
+      [&](CMlPreference& p) { p.AddColor(color(130, "Red", 1, 1)); },
+      [&](CMlPreference& p) { p.AddColor(color(130, "Rod", 1, 1)); },
+      [&](CMlPreference& p) { p.AddColor(color(130, "Red", 0.5, 1)); },
+      [&](CMlPreference& p) { p.AddColor(color(130, "Red", 1, 0.25)); },
+      [&](CMlPreference& p) { p.AddColor(color(131, "Red", 1, 1)); },
+      [&](CMlPreference& p) { p.AddFont(font(3, "Arial")); },
+      [&](CMlPreference& p) { p.AddFont(font(4, "Arial")); },
+      [&](CMlPreference& p) { p.AddFont(font(3, "Arial,(x)")); },
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < changes.size(); ++i) {
+      CMlPreference p;
+      p.SetDefaults(0, 832);
+      changes[i](p);
+      EXPECT_EQ(p.WriteQvf(), p.WriteQvfText()) << "change " << i << " round " << round;
+    }
+  }
+  CMlPreference old;
+  old.SetDefaults(0, 371);
+  EXPECT_EQ(old.WriteQvf(), old.WriteQvfText());
 }
 
 TEST(MlPreference, ColoursAreFoundAddedAndWrittenOnTheSixteenBitScale) {
