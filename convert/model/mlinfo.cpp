@@ -223,6 +223,14 @@ bool CMlPreference::GetSizeEntry(int id, CMlSizeEntry* out) const {
   return false;
 }
 
+void CMlPreference::ReserveLike(const CMlPreference& other) {
+  styles_.reserve(styles_.size() + other.styles_.size());
+  sizes_.reserve(sizes_.size() + other.sizes_.size());
+  spacings_.reserve(spacings_.size() + other.spacings_.size());
+  qv_fonts_.reserve(qv_fonts_.size() + other.qv_fonts_.size());
+  fonts_.reserve(fonts_.size() + other.fonts_.size());
+}
+
 void CMlPreference::AddColor(const CMlColorEntry& e) {
   colors_.push_back(e);
   color_ids_.emplace(e.id, &colors_.back());

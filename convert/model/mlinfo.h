@@ -90,6 +90,9 @@ class CMlPreference {
   void AddQvFont(const CMlFontEntry& e) { qv_fonts_.push_back(e); }
   void AddFont(const CMlFontEntry& e);
   void AddColor(const CMlColorEntry& e);
+  // Room for as many styles, sizes, spacings and fonts as `other` holds: a
+  // settings block read again adds them all at once.
+  void ReserveLike(const CMlPreference& other);
 
   bool GetStyle(int id, CMlStyleEntry* out) const;
   bool GetSizeEntry(int id, CMlSizeEntry* out) const;
@@ -114,24 +117,24 @@ class CMlPreference {
   // The block made afresh.
   std::string WriteQvfText() const;
 
-  const std::list<CMlStyleEntry>& Styles() const { return styles_; }
-  const std::list<CMlSizeEntry>& Sizes() const { return sizes_; }
-  const std::list<CMlSpacingEntry>& Spacings() const { return spacings_; }
-  const std::list<CMlFontEntry>& QvFonts() const { return qv_fonts_; }
-  const std::list<CMlFontEntry>& Fonts() const { return fonts_; }
+  const std::vector<CMlStyleEntry>& Styles() const { return styles_; }
+  const std::vector<CMlSizeEntry>& Sizes() const { return sizes_; }
+  const std::vector<CMlSpacingEntry>& Spacings() const { return spacings_; }
+  const std::vector<CMlFontEntry>& QvFonts() const { return qv_fonts_; }
+  const std::vector<CMlFontEntry>& Fonts() const { return fonts_; }
   const std::list<CMlColorEntry>& Colors() const { return colors_; }
 
  private:
   int LatexSizeIndex(double size) const;
 
   std::list<std::string> setting_names_;
-  std::list<CMlStyleEntry> styles_;
-  std::list<CMlSizeEntry> sizes_;
-  std::list<CMlSpacingEntry> spacings_;
+  std::vector<CMlStyleEntry> styles_;
+  std::vector<CMlSizeEntry> sizes_;
+  std::vector<CMlSpacingEntry> spacings_;
   std::list<CMlGapRow> gap_rows_;
   std::list<double> spacing_factors_;
-  std::list<CMlFontEntry> qv_fonts_;
-  std::list<CMlFontEntry> fonts_;
+  std::vector<CMlFontEntry> qv_fonts_;
+  std::vector<CMlFontEntry> fonts_;
   std::list<int> record1_, record2_;
   std::list<CMlColorEntry> colors_;
   // The colour table looked up without a walk (a text may name thousands

@@ -117,6 +117,7 @@ auto parse_piece(std::string_view s, F parse) {
 // reading adds them (every style, then every size, spacing, QV font, font
 // and colour), which is the order of `from`'s lists.
 void AddSettingsEntries(const CMlPreference& from, CMlPreference* to) {
+  to->ReserveLike(from);
   for (const CMlStyleEntry& e : from.Styles()) to->AddStyle(e);
   for (const CMlSizeEntry& e : from.Sizes()) to->AddSize(e);
   for (const CMlSpacingEntry& e : from.Spacings()) to->AddSpacing(e);

@@ -15,6 +15,9 @@
 #include "platform/limits.h"
 #include "platform/qvflimits.h"
 #include "platform/numfmt.h"
+#include "alloc_count_helpers.h"
+#include "core/hooks.h"
+#include "core/qvfdocument.h"
 #include "qvf_helpers.h"
 
 namespace {
@@ -452,4 +455,38 @@ TEST(QvfReader, SettingsReadAgainGiveTheirOwnEntries) {
     EXPECT_EQ(o.fonts, first.fonts + 1) << pass;
     EXPECT_FALSE(read(bad).ok) << pass;
   }
+}
+
+TEST(QvfReader, SettingsReadAgainCostNoAllocationPerEntry) {
+  // The full settings block a document writes holds about two hundred
+  // styles, sizes and spacings; reading it again hands them over in a few
+  // allocations, and so does writing the converter's block again.
+  qv::set_style_sets_folder_hook([] { return std::string(); });
+  std::string text;
+  ASSERT_TRUE(QvfAsDocument(MakeQvf("\\C(x)"), &text));
+  qv::set_style_sets_folder_hook(nullptr);
+  size_t entries = 0;
+  auto read = [&] {
+    CMlMathMLExportOptions options;
+    BeginMlConversion();
+    CMlQvf reader(&options, "", "", "");
+    ASSERT_TRUE(reader.ReadQvf(text));
+    const CMlPreference* p = reader.GetPreference();
+    entries = p->Styles().size() + p->Sizes().size() + p->Spacings().size();
+  };
+  read();
+  const long reading = qvtest::CountAllocations(read);
+  if (reading < 0) GTEST_SKIP() << "this build cannot count allocations";
+  ASSERT_GT(entries, 150u);
+  EXPECT_LT(static_cast<size_t>(reading), entries / 2) << "entries " << entries;
+
+  CMlPreference converter;
+  converter.SetDefaults(0, 832);
+  converter.FindOrAddColor(0xFF0000, true, 0);
+  const std::string fresh = converter.WriteQvfText();
+  std::string kept;
+  converter.WriteQvf();
+  const long writing = qvtest::CountAllocations([&] { kept = converter.WriteQvf(); });
+  EXPECT_EQ(kept, fresh);
+  EXPECT_LE(writing, 2);
 }
