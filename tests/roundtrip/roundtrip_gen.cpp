@@ -1,0 +1,757 @@
+// The round trip that finds what the fixtures miss: random equations built
+// with the editing engine's own commands (the editor fuzz target's action
+// language, with the program's palettes only, so that every equation is one
+// a user can build) are saved as QVF text, exported to every format that
+// carries the equation and opened back, each as the editor does it:
+//   - the QVF file, the pictures (metafile, BMP, JPEG, GIF, PNG), EPS, SVG,
+//     PDF, and MathML and AMS LaTeX with the equation's own data must give
+//     back the same QVF text (\DATE and \TITLE aside);
+//   - each text writer's output (LaTeX, AMS LaTeX, MathML and AsciiMath
+//     without the equation's data, speech text, the plain-TeX dialect) is
+//     read by its reader and written again: the same text where the format
+//     carries the equation (no warning from the writer, no construct of the
+//     format's list below), and where it does not, a text that a further
+//     round leaves as it is.
+// Each equation comes from (seed, index) alone, so any failure is rerun by
+// its seed and index. --corpus runs the same checks over the project's own
+// LaTeX corpus and QVF fixtures and prints the count per format.
+#include "editor_actions.h"
+
+#include "convert/qvf/mlconvert.h"
+#include "convert/readers/latex/latexconvert.h"
+#include "convert/readers/plaintex/plaintex.h"
+#include "convert_corpus.h"
+#include "core/hooks.h"
+#include "core/qvfdocument.h"
+#include "core/qvfwriter.h"
+#include "document/doc.h"
+#include "document/filetypes.h"
+#include "export/eps.h"
+#include "platform/appsettings.h"
+#include "platform/fontlibrary.h"
+#include "platform/host.h"
+#include "platform/impexp.h"
+#include "platform/profile.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+qv::RecordingHost g_host;
+std::string g_dir;   // the scratch folder of the run
+std::string g_keep;  // where failing equations are kept
+
+std::string read_all(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void write_all(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f << bytes;
+}
+
+// QVF text without the lines that name the time and the file (\DATE,
+// \TITLE); the writer ends lines with CR, LF counts too.
+std::string without_date(const std::string& text) {
+  std::string out, line;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
+      if (line.find("\\DATE") == std::string::npos && line.find("\\TITLE") == std::string::npos) out += line + "\n";
+      line.clear();
+    } else {
+      line.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+// A text export without the generator's comment, which names the time.
+std::string without_generator(const std::string& text) {
+  std::string out, line;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '\n') {
+      if (line.find("Quillvane Lapwing") == std::string::npos) out += line + "\n";
+      line.clear();
+    } else {
+      line.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+std::string qvf_of(CQuillvaneDoc& d) {
+  mystring text;
+  if (!ceqn_export_mgr::write_document(&d, text)) return "(not written)";
+  return std::string(text.data() ? text.data() : "", text.length());
+}
+
+std::string messages() {
+  std::string out;
+  for (const auto& m : g_host.messages) out += (out.empty() ? "" : " | ") + m.text;
+  g_host.messages.clear();
+  return out;
+}
+
+void set_own_data(bool on) {
+  ImpExpOptionValues v;
+  CImportExportOptions::GetDefaults(v);
+  v.LaTeXExpQVFAnno = v.MathMLExpQVFAnno = on ? 1 : 0;
+  qv::impexp_options().SetOptionValues(v);
+}
+
+// The first line where two texts differ, for the report.
+std::string first_difference(const std::string& a, const std::string& b) {
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  const size_t from = i > 60 ? i - 60 : 0;
+  return "at byte " + std::to_string(i) + ":\n    expected ..." + a.substr(from, 160) + "\n    got      ..." +
+         b.substr(from, 160);
+}
+
+// ---------------------------------------------------------------------------
+// What each text format carries. An equation that holds one of a format's
+// constructs below, or whose export gave a warning, is only read back (the
+// reader must take what the writer wrote); the others must give the same
+// text again. In the patterns, T<ids> is a template of one of those kinds
+// (with or without attributes), and a top-level equation's lines are
+// written \TOPM( so that lines inside a slot can be told apart.
+
+struct NotCarried {
+  const char* formats;  // the text formats it applies to, separated by spaces
+  const char* pattern;  // a regular expression over the equation's QVF content
+  const char* reason;
+};
+
+#define T_(ids) R"(\\T(\[[^\]]*\])?\((?:)" ids R"()[,)])"
+// An element with a nudge: the first two attribute fields.
+#define NUDGE_ R"(\\[A-Z]+\[(-?[0-9]+,|,-?[0-9]+))"
+
+const NotCarried kNotCarried[] = {
+    {"latex amslatex", T_("8|9|10"), "slash fractions are written with \\raise and \\lower, which read as letters"},
+    {"latex amslatex", T_("13|14|54|55"), "long divisions use \\hfill outside gathered rows"},
+    {"latex amslatex", T_("18|19|20"), "scripts before a base read as scripts after an empty base"},
+    {"latex amslatex plaintex speech mathml", T_("24|25|26"),
+     "an operator with scripts reads as a large operator (\\mathop...\\nolimits, or a sign with limits)"},
+    {"latex amslatex", T_("40"), "arrows over arrows use \\vtop and \\ialign"},
+    {"latex amslatex", T_("46|53"), "\\widehat and the wide bars have no reading rule"},
+    {"latex amslatex", T_("57|60"), "a nudge before a group is not carried by the group's elements"},
+    {"latex amslatex plaintex speech", NUDGE_, "a nudge is written as a kern or not at all; the readers keep none"},
+    {"latex amslatex", R"(\\A(\[[^\]]*\])?\(1,[567]\))", "a prime accent is written \\prime, which reads as the prime symbol"},
+    {"latex amslatex plaintex", R"(\\A(\[[^\]]*\])?\(4,)", "an overlay accent is written \\rlap or not at all"},
+    {"latex amslatex", R"(\\S(\[[^\]]*\])?\(([0-9]+,)*0[,)])", "a capital alpha is written A, which reads as the letter"},
+    {"latex amslatex", R"(\\M\()", "lines inside a slot are written as an array, which reads back as a matrix"},
+    {"mathml", T_("3|4|14|54|55|58|59|60"), "templates MathML writes as their look only"},
+    {"asciimath", R"(\\TOPM\()", "the lines of an equation are written on one line"},
+    {"asciimath", R"(\\A(\[[^\]]*\])?\(1,5\))", "a prime accent is written \"'\", which reads as the prime symbol"},
+    {"asciimath", T_("18|19|20|50"), "scripts before a base; a prime accent"},
+    {"asciimath", R"(\\HF|\\SP\()", "fills and spaces are not written"},
+    {"asciimath plaintex", R"(\\[A-Z]+\[)", "colours, faces, styles and sizes of single elements are not written"},
+    {"speech", R"(\\C\[[^\]]*\])", "style words style one character"},
+    {"speech", R"(\\SP\()", "spaces are not spoken: the characters around them make one run"},
+    {"speech", T_("48|49|50"), "an accent template's extent is not spoken"},
+    {"plaintex", T_("40|47|48|49|50|51|56|57|58|59|63"),
+     "matrices become piles, accent templates accents, framed boxes and slots are not written"},
+    {"plaintex", R"(\\M\()", "lines inside a slot are written in extra groups"},
+};
+
+#undef T_
+#undef NUDGE_
+
+bool carried(const std::string& format, const std::string& qvf, std::string* why) {
+  const size_t at = qvf.find("\\CONTENT");
+  std::string content = at == std::string::npos ? qvf : qvf.substr(at);
+  if (content.rfind("\\CONTENT{\\M(", 0) == 0) content.replace(0, 12, "\\CONTENT{\\TOPM(");
+  for (const NotCarried& n : kNotCarried) {
+    std::istringstream formats(n.formats);
+    std::string f;
+    bool applies = false;
+    while (formats >> f) applies = applies || f == format;
+    if (!applies) continue;
+    static std::map<const char*, std::regex> compiled;
+    auto it = compiled.find(n.pattern);
+    if (it == compiled.end()) it = compiled.emplace(n.pattern, std::regex(n.pattern)).first;
+    if (std::regex_search(content, it->second)) {
+      *why = n.reason;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Differences the run knows, each a fault not fixed yet or a form the
+// reader gives back otherwise without losing anything. A difference is
+// told by the text around its first differing byte: what was written and
+// what came back, with "@" at that byte and blank runs made one blank
+// ("written@..  ||  back@.."). A pattern "=blanks" or "=groups" instead
+// names the texts that are equal without their blanks (and braces). A difference no entry names fails the run.
+
+struct KnownDifference {
+  const char* formats;
+  const char* pattern;
+  const char* what;
+};
+
+#define PICTURES_ "qvf wmf bmp jpeg gif png eps svg pdf mathml+data latex+data"
+
+const KnownDifference kKnown[] = {
+    // The QVF text itself, opened from every format.
+    {PICTURES_, R"(@\)\}*\\[CSu][\[(].*\|\|[^@]*@[^)])",
+     "fault: neighbouring characters the editor keeps apart by something the text does not carry (a size level "
+     "in a limit slot, an accent) are written as two runs and read back as one"},
+    {PICTURES_, R"(\\[VRMIL]@\[.*\|\|[^@]*\\[VRMIL]@\()",
+     "fault: attributes written on a variation, a matrix row, lines in a slot, an integral sign or a limit are "
+     "not read back"},
+    {PICTURES_, R"(@\[,*\]\()", "fault: an empty attribute list is written; it reads back as none"},
+    {"mathml+data", R"(\\CLR\([0-9]+,@)",
+     "fault: with a character of the code page's upper half, the colours' names in the MathML's own data are lost"},
+    {"mathml+data", R"(not written:[\s\S]*CMlSpace::GenerateMathML)", "fault: a negative space fails the MathML export"},
+    {"latex amslatex", "=groups", "form: braces and blanks (groups around runs and accents) differ"},
+    {"asciimath speech", "=blanks", "form: the blanks between runs of letters differ (the reader joins them)"},
+    {"latex amslatex", R"(documentclass\[1@)",
+     "form: the equation's base point size is written in \\documentclass and not read back"},
+    {"latex amslatex", R"(\\@?mathit\{)", "form: an italic Greek letter reads back as the plain one"},
+    {"latex amslatex asciimath speech", R"(\x01)",
+     "fault: a double-byte character of lead byte 1 is written as its two bytes"},
+    {"asciimath", R"([a-z]@(bb|uu|cup|//).*\|\||@(uu|bb).*\|\|.*@(cup| bb))",
+     "fault: letters that spell an AsciiMath name (bb, uu) are written as they stand and read as the name"},
+    {"asciimath", R"(_@.*\|\|.*_@\( |[a-z]@_.*\|\||@_ +\|\|)",
+     "form: an empty script slot is written as a bare _ or ^ and read back without it"},
+    {"speech asciimath", R"(@ ?(\^2|squared|integral).*\|\|[^@]*@ *$)",
+     "fault: a script or sign after an empty base or an overlay accent vanishes"},
+    {"speech", R"(^[^|]*[a-z]@-[a-z])",
+     "fault: a right fence's word (right-parenthesis, right-brace, vertical-line) reads back as letters"},
+    // MathML without the equation's data.
+    {"mathml", R"(\|\|.*&@?lt;)",
+     "fault: the MathML the writer wrote does not read; File Open then reads the page as LaTeX"},
+    {"mathml", R"(<mtable@>.*\|\|.*<mtable@ rowlines)", "form: a matrix reads back with its lines stated"},
+    {"mathml", R"(@</m[in]>.*\|\|[^@]*@[A-Za-z0-9])",
+     "fault: characters after an accent template, or a run split by the editor, join the run before them"},
+    {"mathml", R"(<mover@>.*\|\|.*<mover@ accent)", "form: an accent over a run reads back as an accent element"},
+    {"mathml", R"(\|\|.*(@.*mathsize=|mathsize="@)|@ mathsize=)", "form: script sizes read back as stated sizes"},
+    {"mathml", R"(mathvariant="i)", "form: an italic Greek letter reads back as the plain one"},
+    {"mathml", R"(<m@i>[0-9]+</mi>.*\|\|.*<m@n>)", "form: an italic digit reads back as a number"},
+    {"mathml", R"(<m@(row|o|i|n)>.*\|\|.*<m@(row|o|i|n)>)", "form: a group reads back without its row, or with one"},
+    {"mathml", R"(<m@(over|under|row)>?.*\|\|.*<m@(over|under)>)",
+     "fault: an accent under a run reads back over it, or the other way"},
+    {"mathml", R"(<m@multiscripts>.*\|\|.*<m@(space|n|i|sup))",
+     "fault: a script before a base written as mmultiscripts reads back without it"},
+    {"mathml", R"(<m@(sup|i)>.*\|\|.*<m@(sup|i)>)", "fault: a prime read back as a superscript, or the reverse"},
+    {"mathml", R"(@/>.*\|\|[^@]*@>)", "form: an empty slot reads back with a space in it"},
+    {"mathml", R"(\|\|.*<m@enclose)",
+     "fault: an overlay stroke beside other accents on one character reads back with the accents in another order"},
+    {"mathml", R"(<m@over>.*\|\|.*<m@(table|sqrt|fenced|space))",
+     "fault: an accent over a template reads back as the template without it"},
+    {"mathml", R"(&#x2@2c6;)", "fault: the star operator reads back as another star"},
+    {"mathml", R"(<ms@tyle mathcolor=.*\|\|.*<ms@up>)", "fault: a colour around a script is lost"},
+    {"mathml", R"(<m@space width=.*\|\|.*<m@o>)", "fault: a space before a symbol is lost"},
+    {"mathml latex amslatex", R"((<mspace@ width=|@\\hspace\{[0-9.]+pt\} \$))", "fault: a lone fixed space reads back as nothing"},
+    {"latex amslatex", R"(\\sqrt@\[\])", "form: an empty root index is written [] and read back as a square root"},
+    {"latex amslatex", R"(\\mbox\{\\(LARGE|Huge|huge|Large|large))",
+     "form: a sized large operator in \\mbox reads back in another group"},
+    {"latex amslatex", R"(@\\mathrm\{)", "fault: an upright letter (\\mathrm) reads back in the variable style"},
+    {"latex amslatex", R"(left\\\{\{\}\\right.*\|\|.*mbox\{\\scriptsiz)",
+     "fault: a fence in a root's index reads back as a sized box"},
+    {"plaintex", R"(\\ddag@)", "fault: \\ddag before a digit is written without a blank and read as another name"},
+    {"asciimath", R"(@//.*\|\|)", "fault: a double slash after a letter reads back as nothing"},
+    {"asciimath", R"(hat\(@hat\()", "fault: nested hats read back as one"},
+    {"asciimath", R"(second text does not open)", "fault: an equation the AsciiMath reader read back writes as nothing"},
+    {"speech", R"(ReadIntegral)", "fault: the speech of an integral with empty limits does not read"},
+    {"mathml", R"(The Symbol)",
+     "fault: a reversed prime on the left (an mprescripts accent) reads back as a symbol the writer cannot write"},
+};
+
+#undef PICTURES_
+
+// The text around the first difference of two texts.
+std::string difference_key(const std::string& a, const std::string& b) {
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  auto squash = [](const std::string& t) {
+    std::string out;
+    for (char c : t) {
+      const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+      if (blank && !out.empty() && out.back() == ' ') continue;
+      out += blank ? ' ' : c;
+    }
+    return out;
+  };
+  auto around = [&](const std::string& t) {
+    const size_t from = i > 20 ? i - 20 : 0;
+    return squash(t.substr(from, i - from)) + "@" + squash(i < t.size() ? t.substr(i, 15) : std::string());
+  };
+  return around(a) + "  ||  " + around(b);
+}
+
+bool applies(const char* formats, const std::string& format) {
+  std::istringstream in(formats);
+  std::string f;
+  while (in >> f)
+    if (f == format) return true;
+  return false;
+}
+
+const std::regex& compiled(const char* pattern) {
+  static std::map<const char*, std::regex> cache;
+  auto it = cache.find(pattern);
+  if (it == cache.end()) it = cache.emplace(pattern, std::regex(pattern)).first;
+  return it->second;
+}
+
+// The entry that knows the difference of `got` from `expected`, or null.
+const KnownDifference* known_difference(const std::string& format, const std::string& expected,
+                                        const std::string& got) {
+  // A failure with its message (nothing came back) is told by the message.
+  const std::string key = got.empty() ? expected : difference_key(expected, got);
+  auto without = [](const std::string& t, const char* drop) {
+    std::string out;
+    for (char c : t)
+      if (!std::strchr(drop, c)) out += c;
+    return out;
+  };
+  for (const KnownDifference& k : kKnown) {
+    if (!applies(k.formats, format)) continue;
+    if (k.pattern[0] == '=') {
+      const char* drop = std::strcmp(k.pattern, "=groups") == 0 ? " \r\n\t{}" : " \r\n\t";
+      if (!got.empty() && without(expected, drop) == without(got, drop)) return &k;
+    } else if (std::regex_search(key, compiled(k.pattern))) {
+      return &k;
+    }
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The checks of one equation.
+
+struct Counts {
+  std::map<std::string, int> failed, checked, weak;
+  std::map<const KnownDifference*, std::map<std::string, int>> known;
+};
+
+struct Run {
+  Counts counts;
+  int failures = 0;
+  int max_reports = 20;
+  std::string label;  // the equation being checked, for the report
+
+  // A text that came back otherwise: a known difference is counted, any
+  // other fails.
+  void differ(const std::string& format, const char* what, const std::string& expected, const std::string& got,
+              const std::string& qvf) {
+    if (const KnownDifference* k = known_difference(format, expected, got)) {
+      ++counts.known[k][format];
+      return;
+    }
+    if (got.empty()) fail(format, expected, qvf);
+    else fail(format, what + first_difference(expected, got) + "\n  key: " + difference_key(expected, got), qvf);
+  }
+
+  void fail(const std::string& format, const std::string& what, const std::string& qvf) {
+    ++counts.failed[format];
+    std::string file = label + "-" + format;
+    std::replace(file.begin(), file.end(), ' ', '-');
+    write_all(g_keep + "/" + file + ".qvf", qvf);
+    if (++failures <= max_reports) {
+      std::printf("FAIL %s [%s]: %s\n  equation: %s\n", label.c_str(), format.c_str(), what.c_str(),
+                  qvf.substr(qvf.find("\\CONTENT")).c_str());
+      std::fflush(stdout);
+    }
+  }
+};
+
+struct PictureFormat {
+  const char* name;
+  const char* ext;
+  int save_type;  // 0: EPS, written as qvtool export writes it
+  bool own_data;
+};
+
+const PictureFormat kPictures[] = {
+    {"qvf", "qvf", qv::kSaveNative, false},     {"wmf", "wmf", qv::kSaveMetafile, false},
+    {"bmp", "bmp", qv::kSaveBmp, false},        {"jpeg", "jpg", qv::kSaveJpeg, false},
+    {"gif", "gif", qv::kSaveGif, false},        {"png", "png", qv::kSavePng, false},
+    {"eps", "eps", 0, false},                   {"svg", "svg", qv::kSaveSvg, false},
+    {"pdf", "pdf", qv::kSavePdf, false},        {"mathml+data", "mml", qv::kSaveMathml, true},
+    {"latex+data", "tex", qv::kSaveAmsLatex, true},
+};
+
+bool save(CQuillvaneDoc& doc, const PictureFormat& f, const std::string& path) {
+  if (f.save_type) return doc.SaveByType(f.save_type, path);
+  std::string eps, body;
+  if (!WriteEps(&doc, eps, body)) return false;
+  write_all(path, eps);
+  return true;
+}
+
+// The text formats: written through the document's export, read through
+// File Open of the format; the plain-TeX dialect by its converters.
+struct TextFormat {
+  const char* name;
+  const char* ext;
+  int flavour;  // LaTeX flavour, or -1
+  int open_format;
+  // Whether the text only settles after one round: AsciiMath and speech
+  // carry no run boundaries, empty slots, sizes or spacing, so the first
+  // text may name the same equation otherwise; the second must be a fixed
+  // point.
+  bool settles;
+};
+
+const TextFormat kTexts[] = {
+    {"latex", "tex", 0, qv::kFormatLatex, false},
+    {"amslatex", "tex", 1, qv::kFormatLatex, false},
+    {"mathml", "mml", -1, qv::kFormatMathml, false},
+    {"asciimath", "amath", -1, qv::kFormatAsciimath, true},
+    {"speech", "mathtxt", -1, qv::kFormatSpeech, true},
+};
+
+bool export_text(CQuillvaneDoc& doc, const TextFormat& f, const std::string& path, std::string* text,
+                 std::string* warnings) {
+  g_host.messages.clear();
+  bool ok;
+  if (f.flavour >= 0) ok = doc.ExportLatex(path, f.flavour);
+  else if (f.open_format == qv::kFormatMathml) ok = doc.ExportMathML(path);
+  else if (f.open_format == qv::kFormatAsciimath) ok = doc.ExportAsciiMath(path);
+  else ok = doc.ExportSpeechText(path);
+  *warnings = messages();
+  if (ok) {
+    *text = without_generator(read_all(path));
+    // Speech is heard: a run of blanks says what one blank says.
+    if (f.open_format == qv::kFormatSpeech) CollapseBlankRuns(text);
+  }
+  return ok;
+}
+
+// Text -> document -> text, once; false with the reason when a step fails.
+bool text_round(const TextFormat& f, const std::string& path, const std::string& again, std::string* out,
+                std::string* why) {
+  CQuillvaneDoc back;
+  g_host.messages.clear();
+  if (!back.OpenWithFormat(path, f.open_format)) {
+    *why = "does not open: " + messages();
+    return false;
+  }
+  std::string warnings;
+  if (!export_text(back, f, again, out, &warnings)) {
+    *why = "the reopened equation does not export: " + warnings;
+    return false;
+  }
+  return true;
+}
+
+void check_text(Run& run, CQuillvaneDoc& doc, const std::string& qvf, const TextFormat& f, const std::string& stem) {
+  const std::string p1 = stem + "-1." + f.ext, p2 = stem + "-2." + f.ext, p3 = stem + "-3." + f.ext;
+  std::string first, warnings, second, third, why;
+  // An equation the format cannot express at all fails with its reason;
+  // there is nothing to read back.
+  if (!export_text(doc, f, p1, &first, &warnings)) return;
+  // An equation without content gives an empty text, which is no equation
+  // to read.
+  if (first.find_first_not_of(" \r\n") == std::string::npos) return;
+  ++run.counts.checked[f.name];
+  std::string reason;
+  const bool strict = warnings.empty() && carried(f.name, qvf, &reason);
+  if (!strict) ++run.counts.weak[f.name];
+  if (!text_round(f, p1, p2, &second, &why)) {
+    // What the writer wrote without a warning, the reader must read.
+    if (strict) run.differ(f.name, "", why + "\n  text: " + first, "", qvf);
+    return;
+  }
+  if (!strict) return;
+  if (!f.settles && second != first) {
+    run.differ(f.name, "written again otherwise ", first, second, qvf);
+    return;
+  }
+  // A text that came back is a fixed point: a further round keeps it.
+  if (!text_round(f, p2, p3, &third, &why)) run.differ(f.name, "", "the second text " + why + "\n  text: " + second, "", qvf);
+  else if (third != second) run.differ(f.name, "not stable after one round ", second, third, qvf);
+}
+
+void check_plain_tex(Run& run, const std::string& qvf) {
+  std::string first, back, second, back2, third;
+  if (!QvfToPlainTex(qvf, &first)) return;
+  ++run.counts.checked["plaintex"];
+  std::string reason;
+  const bool strict = carried("plaintex", qvf, &reason);
+  if (!strict) ++run.counts.weak["plaintex"];
+  if (!PlainTexToQvf(first, &back) || !QvfToPlainTex(back, &second)) {
+    run.fail("plaintex", "does not read back: " + first, qvf);
+    return;
+  }
+  if (!strict) return;
+  if (second != first) {
+    run.differ("plaintex", "written again otherwise ", first, second, qvf);
+    return;
+  }
+  if (!PlainTexToQvf(second, &back2) || !QvfToPlainTex(back2, &third) || third != second)
+    run.fail("plaintex", "not stable after one round " + first_difference(second, third), qvf);
+}
+
+// Every check of the equation `doc` holds; `stem` names its files.
+void check_document(Run& run, CQuillvaneDoc& doc, const std::string& stem) {
+  const std::string qvf = qvf_of(doc);
+  const std::string expected = without_date(qvf);
+  set_own_data(true);
+  for (const PictureFormat& f : kPictures) {
+    const std::string path = stem + "." + f.ext;
+    g_host.messages.clear();
+    ++run.counts.checked[f.name];
+    if (!save(doc, f, path)) {
+      const std::string why = messages();
+      // A picture beyond the pixel limit is refused with the reason.
+      if (why.find("The picture would be too large.") != std::string::npos) {
+        ++run.counts.weak[f.name];
+        std::printf("%s [%s]: refused: %s\n", run.label.c_str(), f.name, why.c_str());
+        continue;
+      }
+      run.differ(f.name, "", "not written: " + why, "", qvf);
+      continue;
+    }
+    CQuillvaneDoc back;
+    g_host.messages.clear();
+    if (!back.OnOpenDocument(path) || back.path_name != path) {
+      run.fail(f.name, "does not open back: " + messages(), qvf);
+      continue;
+    }
+    const std::string got = without_date(qvf_of(back));
+    if (got != expected) run.differ(f.name, "opens back otherwise ", expected, got, qvf);
+  }
+  set_own_data(false);
+  for (const TextFormat& f : kTexts) check_text(run, doc, qvf, f, stem);
+  set_own_data(true);
+  check_plain_tex(run, qvf);
+  g_host.messages.clear();
+}
+
+// ---------------------------------------------------------------------------
+// The random equations.
+
+uint64_t splitmix(uint64_t& x) {
+  uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// The action bytes of equation `index` of a run: a starting equation and
+// 8 to 120 actions.
+std::vector<uint8_t> actions_of(uint64_t seed, uint64_t index) {
+  uint64_t state = seed * 0x100000001B3ull ^ index;
+  splitmix(state);
+  const size_t n = 9 + splitmix(state) % 113;
+  std::vector<uint8_t> bytes(n);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(splitmix(state) >> 56);
+  return bytes;
+}
+
+// Builds the equation in a document as the editor does: the starting
+// equation opened, the actions run. False when nothing could be built.
+bool build(CQuillvaneDoc& doc, const std::vector<uint8_t>& bytes) {
+  doc.dialogs = editor_actions::dialogs();
+  qv::app_settings().keep_selection = 1;
+  qv::app_settings().western = 1;
+  editor_actions::menu_values_only(true);
+  // The colours the colour commands choose (128 to 130) are the
+  // document's, as the Color window adds them before it applies one.
+  std::string start = editor_actions::start_document(bytes[0]);
+  const size_t settings = start.find("\\SETTING{}");
+  if (settings != std::string::npos)
+    start.replace(settings, 10,
+                  "\\SETTING{\\COLOR(0,Normal Text,0.0,0.0,0.0,1.0)\\COLOR(128,Red,1.0,0.0,0.0,1.0)\\COLOR(129,Green,0.0,0.5,0.0,1.0)"
+                  "\\COLOR(130,Blue,0.0,0.0,1.0,1.0)}");
+  if (!doc.LoadQvfStream(start.data(), start.size())) return false;
+  doc.caret_box = doc.root->kind == kNodeMultibox ? doc.root->child : doc.root;
+  doc.caret_node = nullptr;
+  for (size_t i = 1; i < bytes.size(); ++i) i = editor_actions::run_action(doc, bytes.data(), bytes.size(), i);
+  doc.relayout_full(doc.root);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The project's own corpus: the LaTeX corpus's formulas and the QVF
+// fixtures.
+
+std::vector<std::pair<std::string, std::string>> latex_formulas() {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::istringstream in(read_all(std::string(QV_TEST_DATA) + "/convert/latex/corpus.tex"));
+  std::string line;
+  bool next = false;
+  int n = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("%% warnings:", 0) == 0) {
+      next = true;
+    } else if (next && !line.empty() && line[0] != '%') {
+      out.push_back({"corpus.tex#" + std::to_string(++n), line});
+      next = false;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> qvf_fixtures() {
+  std::vector<std::string> out;
+  for (const char* folder : {"qvf", "templates", "layout", "exports"}) {
+    const std::string dir = std::string(QV_TEST_DATA) + "/" + folder;
+    if (!fs::exists(dir)) continue;
+    std::vector<std::string> here;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".qvf") here.push_back(e.path().string());
+    std::sort(here.begin(), here.end());
+    out.insert(out.end(), here.begin(), here.end());
+  }
+  return out;
+}
+
+int run_corpus(Run& run) {
+  int items = 0;
+  for (const auto& [name, formula] : latex_formulas()) {
+    const std::string path = g_dir + "/in.tex";
+    write_all(path, formula + "\n");
+    CQuillvaneDoc doc;
+    g_host.messages.clear();
+    if (!doc.OpenWithFormat(path, qv::kFormatLatex)) {
+      std::printf("corpus %s does not read: %s\n", name.c_str(), messages().c_str());
+      continue;
+    }
+    ++items;
+    run.label = name;
+    check_document(run, doc, g_dir + "/c" + std::to_string(items));
+  }
+  for (const std::string& path : qvf_fixtures()) {
+    CQuillvaneDoc doc;
+    const std::string text = read_all(path);
+    if (!doc.LoadQvfStream(text.data(), text.size())) continue;
+    ++items;
+    run.label = fs::path(path).parent_path().filename().string() + "/" + fs::path(path).filename().string();
+    check_document(run, doc, g_dir + "/c" + std::to_string(items));
+  }
+  int bench = 0;
+  for (const std::string& text : BenchCorpus()) {
+    CQuillvaneDoc doc;
+    if (!doc.LoadQvfStream(text.data(), text.size())) continue;
+    ++items;
+    run.label = "bench#" + std::to_string(++bench);
+    check_document(run, doc, g_dir + "/c" + std::to_string(items));
+  }
+  return items;
+}
+
+bool setup() {
+  qv::set_style_sets_folder_hook([] { return std::string(); });
+  qv::set_font_available_hook([](const std::string&) { return true; });
+  qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
+  qv::LoadAppSettings();
+  qv::set_host(&g_host);
+  if (!qv::install_program_fonts(qv::FontSources::Bundled)) return false;
+  LoadInstalledFontFamilies();
+  g_keep = std::string(QV_TEST_OUT) + "/roundtrip";
+  fs::remove_all(g_keep);
+  fs::create_directories(g_keep);
+  // The exports write through temporary files and flush them to the disk:
+  // in a memory file system that costs nothing.
+  std::error_code ec;
+  g_dir = fs::is_directory("/dev/shm", ec) ? "/dev/shm/qv-roundtrip-" + std::to_string(getpid()) : g_keep + "/work";
+  fs::remove_all(g_dir, ec);
+  fs::create_directories(g_dir);
+  // The MathML import looks for its entity file in the user-data folder,
+  // which must not be the home of whoever runs the test (set after the
+  // fonts, which read their configuration from the real one).
+  const std::string home = g_dir + "/home";
+  fs::create_directories(home);
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+  unsetenv("XDG_DOCUMENTS_DIR");
+  return true;
+}
+
+const char* const kUsage =
+    "usage: roundtrip_gen [--seed N | --random] [--count N] [--first I] [--reports N] [--corpus]\n"
+    "  Builds equation I of seed N (for I from --first, --count of them) with the editor's commands and\n"
+    "  checks that every export opens back. --random takes a seed from the clock (printed). Each failure\n"
+    "  names its seed and index: `--seed S --first I --count 1` checks that equation alone and keeps its\n"
+    "  files in test-artifacts/roundtrip. --corpus checks the project's own LaTeX corpus and QVF fixtures\n"
+    "  instead and prints the count of failures per format. Exit status 1 when any check failed.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  uint64_t seed = 1, first = 0;
+  long long count = 100;
+  bool corpus = false;
+  int reports = 20;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> long long {
+      if (i + 1 >= argc) {
+        std::fputs(kUsage, stderr);
+        std::exit(2);
+      }
+      return std::strtoll(argv[++i], nullptr, 10);
+    };
+    if (a == "--seed") seed = static_cast<uint64_t>(value());
+    else if (a == "--random") seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    else if (a == "--count") count = value();
+    else if (a == "--first") first = static_cast<uint64_t>(value());
+    else if (a == "--reports") reports = static_cast<int>(value());
+    else if (a == "--corpus") corpus = true;
+    else {
+      std::fputs(kUsage, a == "--help" ? stdout : stderr);
+      return a == "--help" ? 0 : 2;
+    }
+  }
+  if (!setup()) {
+    std::fprintf(stderr, "roundtrip_gen: the bundled fonts cannot be loaded\n");
+    return 1;
+  }
+  Run run;
+  run.max_reports = reports;
+  int items = 0;
+  if (corpus) {
+    items = run_corpus(run);
+  } else {
+    std::printf("seed %llu, equations %llu to %llu\n", static_cast<unsigned long long>(seed),
+                static_cast<unsigned long long>(first), static_cast<unsigned long long>(first + count - 1));
+    for (uint64_t index = first; index < first + static_cast<uint64_t>(count); ++index) {
+      CQuillvaneDoc doc;
+      if (!build(doc, actions_of(seed, index))) continue;
+      ++items;
+      run.label = "seed " + std::to_string(seed) + " index " + std::to_string(index);
+      // A single equation keeps its files; a run reuses one set.
+      // A single equation keeps its files.
+      check_document(run, doc, count == 1 ? g_keep + "/eq" + std::to_string(index) : g_dir + "/eq");
+    }
+  }
+  std::printf("%d equations; per format: checked / fixed point only / failed\n", items);
+  for (const auto& [name, n] : run.counts.checked)
+    std::printf("  %-12s %6d %6d %6d\n", name.c_str(), n, run.counts.weak[name], run.counts.failed[name]);
+  if (!run.counts.known.empty()) std::printf("known differences (not failed):\n");
+  for (const auto& [k, per_format] : run.counts.known) {
+    std::string formats;
+    int total = 0;
+    for (const auto& [name, n] : per_format) formats += " " + name + " " + std::to_string(n), total += n;
+    std::printf("  %5d  %s\n        (%s)\n", total, k->what, formats.c_str() + 1);
+  }
+  if (run.failures) std::printf("%d checks FAILED (equations in %s)\n", run.failures, g_keep.c_str());
+  std::error_code ec;
+  if (g_dir.rfind("/dev/shm/", 0) == 0) fs::remove_all(g_dir, ec);
+  return run.failures ? 1 : 0;
+}
