@@ -3,7 +3,9 @@
 // empty text is refused without touching the collectors; any other failure
 // (a character without a reading among them) leaves an error; every
 // equation written as QVF text reads in the model, and the AsciiMath writer
-// takes it again.
+// takes it again. For a quarter of the inputs the text is read a second time
+// cut as it is read (as a long text is) instead of whole first: both reads
+// give the same equation or the same error.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,6 +13,7 @@
 #include "convert/model/mlerror.h"
 #include "convert/qvf/mlconvert.h"
 #include "convert/readers/asciimath/asciimathconvert.h"
+#include "convert/readers/asciimath/mlasciimath.h"
 #include "core/qvfdocument.h"
 
 namespace {
@@ -20,6 +23,28 @@ void check(bool condition) {
 }
 
 bool reads_in_model(const std::string& qvf) { return QvfAsDocument(qvf, nullptr); }
+
+// The QVF text without its date, which two conversions a second apart differ in.
+std::string undated(std::string qvf) {
+  size_t d = qvf.find("\\DATE(");
+  if (d != std::string::npos) qvf.erase(d, qvf.find(')', d) + 1 - d);
+  return qvf;
+}
+
+// The same text read cut as it is read gives what the whole cut gave.
+void check_cut_as_read(const std::string& text, const CMlImportOptions& options, bool ok, const std::string& qvf) {
+  const int code = CMlError::GetInstance()->GetCode();
+  const std::string place = CMlError::GetInstance()->GetWhere();
+  const size_t length = CMlAsciiMath::CutAsReadLength();
+  CMlAsciiMath::SetCutAsReadLength(0);
+  SetError(kMlLogicError, "fuzz");
+  std::string again;
+  const bool again_ok = ConvertAsciiMathToQvf(text, &again, &options);
+  CMlAsciiMath::SetCutAsReadLength(length);
+  check(again_ok == ok);
+  check(CMlError::GetInstance()->GetCode() == code && CMlError::GetInstance()->GetWhere() == place);
+  if (ok) check(undated(again) == undated(qvf));
+}
 
 }  // namespace
 
@@ -35,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetError(kMlLogicError, "fuzz");
   std::string qvf;
   bool ok = ConvertAsciiMathToQvf(text, &qvf, &options);
+  if (size % 4 == 3) check_cut_as_read(text, options, ok, qvf);
   if (text.empty()) {
     check(!ok && CMlError::GetInstance()->GetWhere() == "fuzz");
     return 0;

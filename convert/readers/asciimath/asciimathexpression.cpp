@@ -1,6 +1,8 @@
 // The AsciiMath expression reader: scripts join the token before them,
 // integrals and big operators take their limits and the operand after them,
 // and every other token goes to the reader of its kind.
+#include <algorithm>
+
 #include "convert/model/mlerror.h"
 #include "convert/model/mlmultiscript.h"
 #include "convert/model/mlscript.h"
@@ -16,22 +18,6 @@ constexpr int kLastVersionWithoutBesideScripts = 509;
 
 bool is_script(const AsciiMathToken& t) { return t.kind == kAmSubscript || t.kind == kAmSuperscript; }
 
-// The token at `i` with the scripts that follow it (a subscript and a
-// superscript in either order, one of each at most).
-AsciiMathOperand operand_at(const std::vector<AsciiMathToken>& tokens, size_t i) {
-  AsciiMathOperand o;
-  if (i >= tokens.size()) return o;
-  o.base = &tokens[i];
-  o.count = 1;
-  for (size_t k = i + 1; k < tokens.size() && k < i + 3 && is_script(tokens[k]); ++k) {
-    const AsciiMathToken*& slot = tokens[k].kind == kAmSubscript ? o.sub : o.sup;
-    if (slot) break;
-    slot = &tokens[k];
-    ++o.count;
-  }
-  return o;
-}
-
 }  // namespace
 
 bool CMlAsciiMath::ReadExpression(const std::string& text, const CMlAttribute& a, CMlTemplate* parent, bool array) {
@@ -40,16 +26,45 @@ bool CMlAsciiMath::ReadExpression(const std::string& text, const CMlAttribute& a
     too_deep_ = true;
     return false;
   }
-  if (!CharactersFit(text, a)) return false;
-  std::vector<AsciiMathToken> tokens = Tokenize(text, a, false, array);
-  if (too_deep_) return false;
-  const size_t n = tokens.size();
-  for (size_t i = 0; i < n;) {
+  TokenWindow tokens(*this, text, a);
+  if (!array && text.size() > CutAsReadLength()) {
+    if (!CutOnce(text, a, tokens.GroupIndex())) return false;
+  } else {
+    if (!CharactersFit(text, a)) return false;
+    tokens.Hold(Tokenize(text, a, false, array));
+    if (too_deep_) return false;
+  }
+  // The token at `i` with the scripts that follow it (a subscript and a
+  // superscript in either order, one of each at most).
+  auto operand_at = [&tokens](size_t i) {
+    AsciiMathOperand o;
+    o.base = tokens.At(i);
+    if (!o.base) return o;
+    o.count = 1;
+    for (size_t k = i + 1; k < i + 3; ++k) {
+      const AsciiMathToken* s = tokens.At(k);
+      if (!s || !is_script(*s)) break;
+      const AsciiMathToken*& slot = s->kind == kAmSubscript ? o.sub : o.sup;
+      if (slot) break;
+      slot = s;
+      ++o.count;
+    }
+    return o;
+  };
+  struct MostHeld {
+    size_t& most;
+    const TokenWindow& tokens;
+    ~MostHeld() { most = std::max(most, tokens.MostHeld()); }
+  } most_held{most_tokens_held_, tokens};
+  for (size_t i = 0;;) {
+    tokens.Forget(i);
+    const AsciiMathToken* at = tokens.At(i);
+    if (!at) break;
     if (!MlElementsFit(0, kMlMemoryError, "CMlAsciiMath::ReadExpression")) return false;
-    const AsciiMathToken& t = tokens[i];
+    const AsciiMathToken& t = *at;
     if (is_script(t)) {
       // Scripts without a base.
-      AsciiMathOperand scripted = operand_at(tokens, i);
+      AsciiMathOperand scripted = operand_at(i);
       const AsciiMathToken* sub = t.kind == kAmSubscript ? &t : scripted.sub;
       const AsciiMathToken* sup = t.kind == kAmSuperscript ? &t : scripted.sup;
       size_t used = 1 + ((t.kind == kAmSubscript ? sup : sub) ? 1 : 0);
@@ -59,8 +74,8 @@ bool CMlAsciiMath::ReadExpression(const std::string& text, const CMlAttribute& a
       i += used;
       continue;
     }
-    AsciiMathOperand here = operand_at(tokens, i);
-    AsciiMathOperand next = operand_at(tokens, i + here.count);
+    AsciiMathOperand here = operand_at(i);
+    AsciiMathOperand next = operand_at(i + here.count);
     bool consumed = false;
     bool ok = here.count > 1 ? ReadScript(t, here.sub, here.sup, a, parent, next.base ? &next : nullptr, &consumed)
                              : ReadCommand(t, a, parent, t.kind == kAmSymbol && next.base ? &next : nullptr, &consumed);

@@ -473,21 +473,152 @@ bool CMlAsciiMath::CharactersFit(const std::string& text, const CMlAttribute& a)
   return MlElementsFit(count, kMlMemoryError, "CMlAsciiMath::ReadExpression");
 }
 
-void CMlAsciiMath::MoveFractionOperands(std::vector<AsciiMathToken>& tokens) const {
-  for (size_t i = 0; i + 1 < tokens.size(); ++i) {
-    AsciiMathToken& fraction = tokens[i + 1];
-    if (fraction.kind != kAmFraction && fraction.kind != kAmSlashFraction) continue;
-    AsciiMathToken& before = tokens[i];
-    if ((before.kind == kAmSubscript || before.kind == kAmSuperscript) && i > 0) {
-      // A scripted numerator: its base and its script.
-      fraction.arguments.push_back(tokens[i - 1].source + before.source);
-      tokens[i - 1].kind = kAmNothing;
-      before.kind = kAmNothing;
-      continue;
-    }
+void CMlAsciiMath::MoveFractionOperand(AsciiMathToken* earlier, AsciiMathToken& before, AsciiMathToken& fraction) {
+  if (fraction.kind != kAmFraction && fraction.kind != kAmSlashFraction) return;
+  if ((before.kind == kAmSubscript || before.kind == kAmSuperscript) && earlier) {
+    // A scripted numerator: its base and its script.
+    fraction.arguments.push_back(earlier->source + before.source);
+    earlier->kind = kAmNothing;
     before.kind = kAmNothing;
-    size_t p = 0;
-    std::string inner = GetBracketGroup(before.source, 1, p);
-    fraction.arguments.push_back(!inner.empty() && p == before.source.size() ? inner : before.source);
+    return;
   }
+  before.kind = kAmNothing;
+  size_t p = 0;
+  std::string inner = GetBracketGroup(before.source, 1, p);
+  fraction.arguments.push_back(!inner.empty() && p == before.source.size() ? inner : before.source);
+}
+
+void CMlAsciiMath::MoveFractionOperands(std::vector<AsciiMathToken>& tokens) const {
+  for (size_t i = 0; i + 1 < tokens.size(); ++i)
+    MoveFractionOperand(i > 0 ? &tokens[i - 1] : nullptr, tokens[i], tokens[i + 1]);
+}
+
+namespace {
+
+// The collectors' error, kept across a piece of work whose errors are not
+// to count.
+class ErrorKept {
+ public:
+  ErrorKept() : code_(CMlError::GetInstance()->GetCode()), place_(CMlError::GetInstance()->GetWhere()) {}
+  void Restore() const {
+    if (code_) {
+      CMlError::GetInstance()->Set(code_, place_);
+    } else {
+      CMlError::GetInstance()->Clear();
+    }
+  }
+
+ private:
+  int code_;
+  std::string place_;
+};
+
+}  // namespace
+
+bool CMlAsciiMath::CutOnce(const std::string& text, const CMlAttribute& a,
+                           std::unique_ptr<AsciiMathGroupIndex>* index) {
+  // The same cut as Tokenize makes, keeping no tokens: it leaves the errors
+  // as the whole cut does, and it meets a nesting too deep before anything
+  // of the text is read, as the whole cut does. The characters are counted
+  // as CharactersFit counts them.
+  const int64_t left = MlElementsLeft();
+  const std::string* outer_text = indexed_text_;
+  std::unique_ptr<AsciiMathGroupIndex> outer_index = std::move(group_index_);
+  indexed_text_ = &text;
+  const ErrorKept before;
+  const bool omit_asterisk = frame_.Options().asciimath_omit_asterisk == 1;
+  int64_t count = 0;
+  for (size_t pos = 0; pos < text.size() && count <= left;) {
+    AsciiMathToken t;
+    t.attribute = a;
+    if (!GetNextElement(text, pos, t, false)) break;
+    if (omit_asterisk && t.text == "*") continue;
+    if ((t.kind == kAmText && !t.text.empty()) || t.kind == kAmSymbol) ++count;
+  }
+  *index = std::move(group_index_);
+  indexed_text_ = outer_text;
+  group_index_ = std::move(outer_index);
+  if (count > left) {
+    before.Restore();
+    return MlElementsFit(count, kMlMemoryError, "CMlAsciiMath::ReadExpression");
+  }
+  return !too_deep_;
+}
+
+namespace {
+size_t g_cut_as_read_length = 16384;
+}  // namespace
+
+size_t CMlAsciiMath::CutAsReadLength() { return g_cut_as_read_length; }
+void CMlAsciiMath::SetCutAsReadLength(size_t length) { g_cut_as_read_length = length; }
+
+CMlAsciiMath::TokenWindow::TokenWindow(CMlAsciiMath& reader, const std::string& text, const CMlAttribute& attribute)
+    : reader_(reader), text_(text), attribute_(attribute) {}
+
+CMlAsciiMath::TokenWindow::~TokenWindow() = default;
+
+void CMlAsciiMath::TokenWindow::Hold(std::vector<AsciiMathToken> tokens) {
+  whole_ = std::move(tokens);
+  held_whole_ = true;
+  ended_ = true;
+  most_held_ = whole_.size();
+}
+
+const AsciiMathToken* CMlAsciiMath::TokenWindow::At(size_t i) {
+  if (held_whole_) return i < whole_.size() ? &whole_[i] : nullptr;
+  // A token is final once the two after it are cut: a fraction takes the
+  // token before it, and a script's base with it.
+  while (!ended_ && first_ + window_.size() <= i + 2) Pull();
+  if (i < first_ || i - first_ >= window_.size()) return nullptr;
+  return &window_[i - first_];
+}
+
+void CMlAsciiMath::TokenWindow::Forget(size_t i) {
+  if (held_whole_) return;
+  // The last two cut stay for the fraction step of the next.
+  while (first_ < i && window_.size() > 2) {
+    window_.pop_front();
+    ++first_;
+  }
+}
+
+void CMlAsciiMath::TokenWindow::Pull() {
+  CMlAsciiMath& r = reader_;
+  const bool omit_asterisk = r.frame_.Options().asciimath_omit_asterisk == 1;
+  while (pos_ < text_.size()) {
+    // The cut of this text goes on with this text's group index; the errors
+    // of cutting were left by CutOnce already, in the order the whole cut
+    // leaves them among the reader's own.
+    const std::string* outer_text = r.indexed_text_;
+    std::unique_ptr<AsciiMathGroupIndex> outer_index = std::move(r.group_index_);
+    r.indexed_text_ = &text_;
+    r.group_index_ = std::move(group_index_);
+    const ErrorKept before;
+    AsciiMathToken t;
+    t.attribute = attribute_;
+    const bool ok = r.GetNextElement(text_, pos_, t, false);
+    before.Restore();
+    group_index_ = std::move(r.group_index_);
+    r.indexed_text_ = outer_text;
+    r.group_index_ = std::move(outer_index);
+    if (!ok) break;
+    if (omit_asterisk && t.text == "*") continue;
+    Append(std::move(t));
+    return;
+  }
+  ended_ = true;
+  if (cut_ == 0) {
+    // An empty text reads as nothing.
+    AsciiMathToken t;
+    t.attribute = attribute_;
+    Append(std::move(t));
+  }
+}
+
+void CMlAsciiMath::TokenWindow::Append(AsciiMathToken token) {
+  window_.push_back(std::move(token));
+  ++cut_;
+  const size_t n = window_.size();
+  if (n >= 2) MoveFractionOperand(cut_ >= 3 ? &window_[n - 3] : nullptr, window_[n - 2], window_[n - 1]);
+  most_held_ = std::max(most_held_, n);
 }

@@ -13,6 +13,7 @@
 // One conversion at a time: a read sets the process-wide conversion context.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,13 @@ class CMlAsciiMath {
 
   const CMlTopEquation* Root() const { return frame_.Root(); }
   const CMlReadFrame& Frame() const { return frame_; }
+  // The most tokens one expression held at once during the read.
+  size_t MostTokensHeld() const { return most_tokens_held_; }
+
+  // Expression texts longer than this (16 KiB unless set) are cut as they
+  // are read; shorter ones are cut whole first. Either way they read alike.
+  static size_t CutAsReadLength();
+  static void SetCutAsReadLength(size_t length);
 
  private:
   bool ReadTop(const std::string& text, const CMlAttribute& attribute, CMlTemplate* root);
@@ -105,11 +113,59 @@ class CMlAsciiMath {
   // first.
   size_t FindGroupEnd(const std::string& text, size_t from, size_t* close_length);
   void MoveFractionOperands(std::vector<AsciiMathToken>& tokens) const;
+  // The step of MoveFractionOperands for the token after `before`: when it
+  // is a fraction, it takes `before` (with `earlier`, the token before that,
+  // when `before` is a script) as its numerator.
+  static void MoveFractionOperand(AsciiMathToken* earlier, AsciiMathToken& before, AsciiMathToken& fraction);
   // Whether the characters and symbols of a text fit the elements the read
   // may still make (recording the error when not); a long text is cut
   // without keeping its tokens to count them.
   bool CharactersFit(const std::string& text, const CMlAttribute& attribute);
+  // The cut of a long text before it is read a few tokens at a time: the
+  // characters are counted as CharactersFit counts them, a nesting too deep
+  // is found, and the errors are left as cutting the whole text leaves them.
+  // False when the text cannot be read (the error is recorded).
+  // The group index made while cutting goes to *index.
+  bool CutOnce(const std::string& text, const CMlAttribute& attribute, std::unique_ptr<AsciiMathGroupIndex>* index);
 
+  // The tokens of one expression text. A short text (or an array) is cut
+  // whole, as Tokenize cuts it; a long one is cut as the reader asks, a few
+  // tokens ahead of it, so that the tokens of a long text (a few hundred
+  // bytes each) never all stand in memory at once. Either way a token is
+  // handed out only in its final form (after a fraction after it took it as
+  // numerator).
+  class TokenWindow {
+   public:
+    TokenWindow(CMlAsciiMath& reader, const std::string& text, const CMlAttribute& attribute);
+    ~TokenWindow();
+    // Takes the tokens of a whole cut.
+    void Hold(std::vector<AsciiMathToken> tokens);
+    // The group index of the text, made by CutOnce.
+    std::unique_ptr<AsciiMathGroupIndex>* GroupIndex() { return &group_index_; }
+    // Token i of the text; null past the last. Tokens before the last
+    // Forget are gone.
+    const AsciiMathToken* At(size_t i);
+    // The reader is done with the tokens before `i`.
+    void Forget(size_t i);
+    // The most tokens the window held at once.
+    size_t MostHeld() const { return most_held_; }
+
+   private:
+    void Pull();  // cuts one more token, or ends the cut
+    void Append(AsciiMathToken token);
+    CMlAsciiMath& reader_;
+    const std::string& text_;
+    const CMlAttribute& attribute_;
+    std::vector<AsciiMathToken> whole_;  // a whole cut
+    bool held_whole_ = false;
+    std::deque<AsciiMathToken> window_;  // the tokens still wanted of a cut as read
+    size_t first_ = 0;  // the index of window_.front()
+    size_t cut_ = 0;    // tokens cut so far
+    size_t pos_ = 0;    // where the cut goes on
+    bool ended_ = false;
+    size_t most_held_ = 0;
+    std::unique_ptr<AsciiMathGroupIndex> group_index_;  // of text_, while not cutting
+  };
   // Expressions (asciimathexpression.cpp).
   bool ReadExpression(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, bool array);
   bool ReadCommand(const AsciiMathToken& token, const CMlAttribute& attribute, CMlTemplate* parent,
@@ -140,6 +196,7 @@ class CMlAsciiMath {
   CMlAttribute GetAttribute(const std::string& text, const CMlAttribute& attribute) const;
 
   CMlReadFrame frame_;
+  size_t most_tokens_held_ = 0;  // by any expression of the read (tests)
   CMlReadDepth depth_;        // expressions being read
   CMlReadDepth lexer_depth_;  // tokens being read inside tokens
   bool too_deep_ = false;     // a nesting bound was passed: the read fails

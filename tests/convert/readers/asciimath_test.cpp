@@ -402,6 +402,58 @@ TEST(AsciiMathReader, LongTextsTakeLinearTime) {
   }
 }
 
+// A long text is cut a few tokens ahead of the reader instead of whole
+// first (its tokens, hundreds of bytes each, took more memory than the
+// equation). Both ways read alike: the same elements, warnings and errors,
+// also where a fraction takes the tokens before it, a script has no base, the
+// cut ends early or a nesting is too deep.
+TEST(AsciiMathReader, ALongTextIsCutAsItIsRead) {
+  struct Restore {
+    size_t length = CMlAsciiMath::CutAsReadLength();
+    ~Restore() { CMlAsciiMath::SetCutAsReadLength(length); }
+  } restore;
+  std::string roots;
+  for (int i = 0; i < 500; ++i) roots += "sqrt ";
+  const std::string deep(kMlMaxReadDepth + 1, '(');
+  struct Case {
+    std::string text;
+    short omit_asterisk;
+  } cases[] = {
+      {"a/b/c + x^2/y - x_1^2/(y+1) + (a+b)/2 // 3", 0},
+      {"/b + ^2 x + _i^j + x^", 0},
+      {"int_0^1 f(x) dx + sum_(i=1)^n i^2 + lim_(x->0) x", 0},
+      {"a*b*c", 1},
+      {"x bb", 0},
+      {"   ", 0},
+      {"((( x + [y", 0},
+      {"bb(x) + \"text\" + stackrel(a)(b)", 0},
+      {"x + " + deep + "y", 0},
+      {"x + " + roots + "y", 0},
+  };
+  for (const Case& c : cases) {
+    CMlAsciiMath::SetCutAsReadLength(size_t(-1));
+    const Read whole = ReadAm(c.text, {832, c.omit_asterisk});
+    CMlAsciiMath::SetCutAsReadLength(0);
+    const Read as_read = ReadAm(c.text, {832, c.omit_asterisk});
+    EXPECT_EQ(as_read.ok, whole.ok) << c.text;
+    EXPECT_EQ(as_read.tree, whole.tree) << c.text;
+    EXPECT_EQ(as_read.warnings, whole.warnings) << c.text;
+    EXPECT_EQ(as_read.error, whole.error) << c.text;
+    EXPECT_EQ(as_read.place, whole.place) << c.text;
+    EXPECT_EQ(as_read.content, whole.content) << c.text;
+  }
+
+  // A text of many tokens holds a few at a time.
+  CMlAsciiMath::SetCutAsReadLength(restore.length);
+  std::string text;
+  for (int i = 0; i < 4000; ++i) text += "a+b/c ";
+  BeginMlConversion();
+  CMlImportOptions o;
+  CMlAsciiMath reader(o);
+  ASSERT_TRUE(reader.ReadAsciiMath(text));
+  EXPECT_LE(reader.MostTokensHeld(), 16u);
+}
+
 TEST(AsciiMathTokens, ReplacementsAreReadWhole) {
   // Each spelling of the replacement table, followed by a blank and z: one
   // token takes the spelling and nothing more.
