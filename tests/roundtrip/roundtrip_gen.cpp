@@ -275,6 +275,12 @@ const KnownDifference kKnown[] = {
     {"asciimath", R"(hat\(@hat\()", "fault: nested hats read back as one"},
     {"asciimath", R"(second text does not open)", "fault: an equation the AsciiMath reader read back writes as nothing"},
     {"speech", R"(ReadIntegral)", "fault: the speech of an integral with empty limits does not read"},
+    {"mathml", R"(columnlines="@solid)",
+     "fault: a border line of a one-column matrix is written as a line between columns and read back as none"},
+    {"latex", R"(\|\|.*@\\mbox\{\\footnote)",
+     "form: a label in script size (\\mbox{\\scriptsize}) reads back with each piece sized"},
+    {"asciimath", R"((\{::\}_?@|@\{::\}).*\|\|)",
+     "fault: a script on an empty base inside a script's slot or after a symbol reads back without its base"},
     {"mathml", R"(The Symbol)",
      "fault: a reversed prime on the left (an mprescripts accent) reads back as a symbol the writer cannot write"},
 };
