@@ -53,7 +53,7 @@ double GetLatexUnitFactor(const std::string& unit) {
   return 1;
 }
 
-std::string CMlLatex::ReadStyleSwitches(const std::string& text, size_t pos, CMlAttribute* a, int* math_kind) {
+size_t CMlLatex::ReadStyleSwitches(const std::string& text, size_t pos, CMlAttribute* a, int* math_kind) {
   *math_kind = math_kind_;
   MlSkipBlanks(text, pos);
   bool found = false;
@@ -98,12 +98,31 @@ std::string CMlLatex::ReadStyleSwitches(const std::string& text, size_t pos, CMl
     pos += len;
     MlSkipBlanks(text, pos);
   }
-  if (!found) return text;
+  if (!found) return 0;
   a->explicit_ = true;
   // A group after the switches is read as a group, and then what follows it
   // (TeX's switches reach to the end of the expression).
-  return text.substr(pos);
+  return pos;
 }
+
+bool CMlLatex::LastUseOfToken(const std::string* text) const {
+  for (const LatexToken* t = reading_begin_; t != reading_end_; ++t) {
+    if (text == &t->text) return true;
+    for (const std::string& s : t->arguments)
+      if (text == &s) return true;
+    for (const std::string& s : t->options)
+      if (text == &s) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// Texts of at least this length are let go once cut when nothing reads them
+// again; shorter ones cost too little to matter.
+constexpr size_t kLetGoText = 4096;
+
+}  // namespace
 
 bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, int level,
                               bool clear_nudges, bool single_line) {
@@ -114,17 +133,39 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
     work.nudge_x = 0;
     work.nudge_y = 0;
   }
+  // The tokens the caller reads stay the caller's; none of this
+  // expression's are being read yet.
+  struct ReadingRestore {
+    const LatexToken*& begin;
+    const LatexToken*& end;
+    const LatexToken* saved_begin;
+    const LatexToken* saved_end;
+    ~ReadingRestore() {
+      begin = saved_begin;
+      end = saved_end;
+    }
+  } reading{reading_begin_, reading_end_, reading_begin_, reading_end_};
+  const bool let_go = text.size() >= kLetGoText && LastUseOfToken(&text);
+  reading_begin_ = reading_end_ = nullptr;
   int kind = math_kind_;
-  std::string rest = ReadStyleSwitches(text, 0, &work, &kind);
+  const size_t start = ReadStyleSwitches(text, 0, &work, &kind);
   struct KindRestore {
     int& field;
     int saved;
     ~KindRestore() { field = saved; }
   } restore{math_kind_, math_kind_};
   math_kind_ = kind;
+  std::string after_switches;
+  if (start > 0) after_switches = text.substr(start);
+  const std::string& rest = start > 0 ? after_switches : text;
   if (!CharactersFit(rest)) return false;
   std::vector<LatexToken> tokens;
   if (!TokenizeText(rest, &tokens, false)) return false;
+  // The tokens hold what is read of the text from here on. A text nested
+  // deep (a fraction in a fraction ... in a group) would otherwise stand in
+  // memory once at every level of its nesting.
+  std::string().swap(after_switches);
+  if (let_go) std::string().swap(const_cast<std::string&>(text));
 
   const size_t n = tokens.size();
   auto is_script = [&](size_t k) {
@@ -158,13 +199,17 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
       const LatexToken* sub = t.kind == kLatexSubscript ? &t : nullptr;
       const LatexToken* sup = sub ? nullptr : &t;
       int other = sub ? kLatexSuperscript : kLatexSubscript;
+      reading_begin_ = &t;
       if (i + 1 < n && tokens[i + 1].kind == other) {
         (sub ? sup : sub) = &tokens[i + 1];
         ++i;
       }
+      reading_end_ = tokens.data() + i + 1;
       LatexToken empty;
       empty.kind = kLatexGroup;
-      if (!ReadScript(empty, sub, sup, work, parent, level, operator_flag, nullptr, &consumed)) return false;
+      const bool ok = ReadScript(empty, sub, sup, work, parent, level, operator_flag, nullptr, &consumed);
+      reading_begin_ = reading_end_ = nullptr;
+      if (!ok) return false;
       operator_flag = false;
       continue;
     }
@@ -179,17 +224,24 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
       const LatexToken* sub = first->kind == kLatexSubscript ? first : second;
       const LatexToken* sup = first->kind == kLatexSuperscript ? first : second;
       LatexOperand next = operand_at(after);
-      if (!ReadScript(t, sub, sup, work, parent, level, operator_flag, next.count ? &next : nullptr, &consumed))
-        return false;
+      reading_begin_ = &t;
+      reading_end_ = tokens.data() + after;
+      const bool ok =
+          ReadScript(t, sub, sup, work, parent, level, operator_flag, next.count ? &next : nullptr, &consumed);
+      reading_begin_ = reading_end_ = nullptr;
+      if (!ok) return false;
       i = after - 1 + (consumed ? next.count : 0);
       operator_flag = false;
       continue;
     }
     LatexOperand next = t.kind == kLatexSymbol ? operand_at(i + 1) : LatexOperand();
     int nudge = 0;
-    if (!ReadCommand(t, work, parent, level, single_line, operator_flag, static_cast<int>(n), &nudge,
-                     next.count ? &next : nullptr, &consumed))
-      return false;
+    reading_begin_ = &t;
+    reading_end_ = &t + 1;
+    const bool ok = ReadCommand(t, work, parent, level, single_line, operator_flag, static_cast<int>(n), &nudge,
+                                next.count ? &next : nullptr, &consumed);
+    reading_begin_ = reading_end_ = nullptr;
+    if (!ok) return false;
     if (consumed) i += next.count;
     // Consecutive spacing commands add up.
     pending = nudge != 0 && work.nudge_x != 0 ? nudge + work.nudge_x : nudge;

@@ -284,6 +284,32 @@ const SymbolCommands& symbol_commands() {
 
 const char* const kUnlistedNameEnd = "#$&_%{}^\\ +-=";
 
+// The text from `begin` to `end` without the blanks and control characters
+// at either end, made in one copy.
+std::string trimmed(const std::string& text, size_t begin, size_t end) {
+  while (begin < end && MlIsBlankOrControl(static_cast<unsigned char>(text[begin]))) ++begin;
+  while (end > begin && MlIsBlankOrControl(static_cast<unsigned char>(text[end - 1]))) --end;
+  return text.substr(begin, end - begin);
+}
+
+// Moves the position past the braced group that starts there, as
+// GetBracketGroup(2, ...) moves it.
+void SkipBracketGroup(const std::string& text, size_t& pos) {
+  auto counts = [&text](size_t i) { return i == 0 || text[i - 1] != '\\' || (i >= 2 && text[i - 2] == '\\'); };
+  size_t p = pos + 1;
+  int depth = 0;
+  for (; p < text.size(); ++p) {
+    char c = text[p];
+    if (c == '{' && counts(p)) {
+      ++depth;
+    } else if (c == '}' && counts(p)) {
+      if (depth == 0) break;
+      --depth;
+    }
+  }
+  pos = p < text.size() ? p + 1 : p;
+}
+
 }  // namespace
 
 std::string CMlLatex::TrimBlanks(const std::string& text) { return MlTrimBlanksAndControls(text); }
@@ -307,9 +333,8 @@ std::string CMlLatex::GetBracketGroup(int bracket_kind, const std::string& text,
       --depth;
     }
   }
-  std::string inside = text.substr(begin, p - begin);
   pos = p < text.size() ? p + 1 : p;
-  return TrimBlanks(inside);
+  return trimmed(text, begin, p);
 }
 
 void CMlLatex::GetOptionalArgument(const std::string& text, size_t& pos, std::string* out) {
@@ -348,8 +373,22 @@ bool CMlLatex::ReadArgumentsOf(const std::string& text, size_t& pos, LatexToken&
   LatexToken scratch;
   for (int i = 0; i < count; ++i) {
     size_t from = pos;
-    if (!GetNextElement(text, pos, scratch)) return false;
-    token.arguments.push_back(TrimBlanks(text.substr(from, pos - from)));
+    size_t at = pos;
+    MlSkipBlanks(text, at);
+    if (at < text.size() && text[at] == '{') {
+      // A braced argument: cut as GetNextElement cuts a group, without
+      // making the group's text that the argument's text holds already.
+      CMlReadDepth::Scope scope(lexer_depth_, kMlIllegalLatex, "CMlLatex::GetNextElement");
+      if (!scope.ok()) {
+        too_deep_ = true;
+        return false;
+      }
+      pos = at;
+      SkipBracketGroup(text, pos);
+    } else if (!GetNextElement(text, pos, scratch)) {
+      return false;
+    }
+    token.arguments.push_back(trimmed(text, from, pos));
   }
   return true;
 }
@@ -515,10 +554,40 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
   return true;
 }
 
+namespace {
+
+// The place of the closing word that ends a construct whose content starts
+// at `from`, found by walking the text; npos when there is none.
+size_t scan_enclose(const std::string& text, const std::string& open, const std::string& close, size_t from) {
+  int depth = 0;
+  for (size_t i = from; i + close.size() <= text.size(); ++i) {
+    if (text[i] != close[0] && text[i] != open[0]) continue;
+    if (word_at(text, i, close)) {
+      if (depth == 0) return i;
+      --depth;
+    } else if (word_at(text, i, open)) {
+      ++depth;
+    }
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
 size_t LatexEncloseIndex::Match(const std::string& open, const std::string& close, size_t from) {
   Pair* pair = nullptr;
   for (Pair& p : pairs_)
     if (p.open == open && p.close == close) pair = &p;
+  if (!pair && walked_ <= 2 * text_.size()) {
+    // A few constructs are found by walking to their ends; the index pays
+    // only where walks would pass the text many times (many constructs
+    // left open). A construct nested in a construct is cut again at every
+    // level, where an index of each level's text would cost a pass of its
+    // own over the text every time.
+    size_t end = from > text_.size() ? std::string::npos : scan_enclose(text_, open, close, from);
+    walked_ += (end == std::string::npos ? text_.size() - std::min(from, text_.size()) : end - from) + 1;
+    return end;
+  }
   if (!pair) {
     // With an opening word counting +1 and a closing word -1 (a closing
     // word wins where both stand), the construct whose content starts at s
@@ -551,19 +620,7 @@ bool CMlLatex::GetInsideEnclose(const std::string& text, const std::string& open
   if (index) {
     end = index->Match(open, close, pos);
   } else {
-    end = std::string::npos;
-    int depth = 0;
-    for (size_t i = pos; i + close.size() <= text.size(); ++i) {
-      if (word_at(text, i, close)) {
-        if (depth == 0) {
-          end = i;
-          break;
-        }
-        --depth;
-      } else if (word_at(text, i, open)) {
-        ++depth;
-      }
-    }
+    end = scan_enclose(text, open, close, pos);
   }
   if (end == std::string::npos) {
     SetError(kMlIllegalLatex, "CMlLatex::GetInsideEnclose");

@@ -129,6 +129,7 @@ class LatexEncloseIndex {
   };
   const std::string& text_;
   std::vector<Pair> pairs_;
+  size_t walked_ = 0;  // places passed by walks instead of the index
 };
 
 class CMlLatex {
@@ -190,7 +191,12 @@ class CMlLatex {
   // Expression reader and dispatcher (latexexpression.cpp).
   bool ReadExpression(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, int level,
                       bool clear_nudges, bool single_line);
-  std::string ReadStyleSwitches(const std::string& text, size_t pos, CMlAttribute* attribute, int* math_kind);
+  // Reads the style switches at the head of the text; the place where the
+  // rest starts, or 0 when there are none.
+  size_t ReadStyleSwitches(const std::string& text, size_t pos, CMlAttribute* attribute, int* math_kind);
+  // Whether the text is a field of a token the expression reader is reading
+  // that nothing reads after this (its argument, group content ...).
+  bool LastUseOfToken(const std::string* text) const;
   bool ReadCommand(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,
                    bool& single_line, bool& operator_flag, int token_count, int* pending_nudge,
                    const LatexOperand* next, bool* consumed_next);
@@ -265,6 +271,11 @@ class CMlLatex {
   CMlReadDepth depth_;        // expressions being read
   CMlReadDepth lexer_depth_;  // tokens being cut inside tokens
   bool too_deep_ = false;     // the lexer passed the nesting bound
+  // The tokens the innermost expression is reading, read once: a long text
+  // of theirs is let go once it is cut, so that texts nested deep are not
+  // held once at every level.
+  const LatexToken* reading_begin_ = nullptr;
+  const LatexToken* reading_end_ = nullptr;
   LatexEncloseIndex* enclose_index_ = nullptr;  // of the text being cut
 };
 

@@ -10,6 +10,7 @@
 #include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/latex/mllatex.h"
 #include "convert/readers/mltreedump.h"
+#include "alloc_meter_helpers.h"
 #include "core/blob.h"
 #include "core/ceq.h"
 #include "core/qvfreader.h"
@@ -405,6 +406,52 @@ TEST(LatexReader, FailuresNameTheirPlace) {
   Read full = ReadLatex(matrix(32, 32));
   EXPECT_TRUE(full.ok);
   EXPECT_NE(full.tree.find("Matrix 32x32"), std::string::npos);
+}
+
+// A text nested deeper than the limit fails in memory in proportion to its
+// length: each level's text is let go once it is cut, where every level
+// held a copy of the rest (hundreds of megabytes for a megabyte of
+// "\\frac{"), and the pairs of a level are found without an index of the
+// whole text at every level (half a minute for "\\left(").
+TEST(LatexReader, DeepTextsFailInMemoryInProportionToTheirLength) {
+  const int levels = kMlMaxReadDepth + 50;
+  // Where the heap cannot be measured (the sanitizer builds) only the error
+  // is checked, on a short text.
+  const bool measured = qvtest::PeakHeapBytes([] {}) >= 0;
+  const std::string padding(measured ? 64 * 1024 : 1024, 'x');
+  auto nest = [&](const std::string& open, const std::string& close) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += open;
+    text += padding;
+    for (int i = 0; i < levels; ++i) text += close;
+    return text;
+  };
+  const std::string deeper = " (nesting deeper than " + std::to_string(kMlMaxReadDepth) + ")";
+  struct Case {
+    std::string text;
+    const char* place;
+  } cases[] = {
+      {nest("\\frac{", "}{y}"), "CMlLatex::ReadExpression"},
+      {nest("{", "}"), "CMlLatex::ReadExpression"},
+      {nest("\\left(", "\\right)"), "CMlLatex::ReadExpression"},
+      {nest("\\sqrt{", "}"), "CMlLatex::ReadExpression"},
+      {nest("x^{", "}"), "CMlLatex::ReadExpression"},
+  };
+  for (const Case& c : cases) {
+    bool ok = true;
+    const long long peak = qvtest::PeakHeapBytes([&] {
+      BeginMlConversion();
+      CMlImportOptions o;
+      std::string qvf, handed;
+      bool plain = false;
+      ok = ConvertLatexToQvf(c.text, &qvf, &o, &plain, &handed);
+    });
+    EXPECT_FALSE(ok) << c.text.substr(0, 20);
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), c.place + deeper) << c.text.substr(0, 20);
+    if (peak >= 0) {
+      EXPECT_LT(peak, 16 * static_cast<long long>(c.text.size())) << c.text.substr(0, 20);
+    }
+  }
 }
 
 TEST(LatexReader, PlainTexSegmentsAreHandedOver) {
