@@ -357,13 +357,15 @@ struct Run {
   Counts counts;
   int failures = 0;
   int max_reports = 20;
+  std::string show_known;  // known differences whose text holds this are reported as failures
   std::string label;  // the equation being checked, for the report
 
   // A text that came back otherwise: a known difference is counted, any
   // other fails.
   void differ(const std::string& format, const char* what, const std::string& expected, const std::string& got,
               const std::string& qvf) {
-    if (const KnownDifference* k = known_difference(format, expected, got)) {
+    const KnownDifference* k = known_difference(format, expected, got);
+    if (k && (show_known.empty() || std::string(k->what).find(show_known) == std::string::npos)) {
       ++counts.known[k][format];
       return;
     }
@@ -691,11 +693,13 @@ bool setup() {
 
 const char* const kUsage =
     "usage: roundtrip_gen [--seed N | --random] [--count N] [--first I] [--reports N] [--corpus]\n"
+    "                     [--show-known TEXT]\n"
     "  Builds equation I of seed N (for I from --first, --count of them) with the editor's commands and\n"
     "  checks that every export opens back. --random takes a seed from the clock (printed). Each failure\n"
     "  names its seed and index: `--seed S --first I --count 1` checks that equation alone and keeps its\n"
     "  files in test-artifacts/roundtrip. --corpus checks the project's own LaTeX corpus and QVF fixtures\n"
-    "  instead and prints the count of failures per format. Exit status 1 when any check failed.\n";
+    "  instead and prints the count of failures per format. --show-known TEXT reports the known\n"
+    "  differences whose description holds TEXT as failures. Exit status 1 when any check failed.\n";
 
 }  // namespace
 
@@ -704,6 +708,7 @@ int main(int argc, char** argv) {
   long long count = 100;
   bool corpus = false;
   int reports = 20;
+  std::string show_known;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> long long {
@@ -719,6 +724,7 @@ int main(int argc, char** argv) {
     else if (a == "--first") first = static_cast<uint64_t>(value());
     else if (a == "--reports") reports = static_cast<int>(value());
     else if (a == "--corpus") corpus = true;
+    else if (a == "--show-known" && i + 1 < argc) show_known = argv[++i];
     else {
       std::fputs(kUsage, a == "--help" ? stdout : stderr);
       return a == "--help" ? 0 : 2;
@@ -730,6 +736,7 @@ int main(int argc, char** argv) {
   }
   Run run;
   run.max_reports = reports;
+  run.show_known = show_known;
   int items = 0;
   if (corpus) {
     items = run_corpus(run);
