@@ -26,6 +26,9 @@ const Strike kStrikes[] = {
     {36, "downdiagonalstrike", "backslash through equation"},
     {37, "updiagonalstrike downdiagonalstrike", "cross through equation"},
 };
+// The warning's detail for a mark through a character of no stroke kind.
+const char* const kUnknownMark = "mark through equation";
+
 const Strike* strike(int symbol) {
   for (const auto& s : kStrikes)
     if (s.symbol == symbol) return &s;
@@ -95,10 +98,16 @@ CMlThrough::CMlThrough(int strike_symbol, int accent_kind) : accent_(accent_kind
   AddChild(body_);
 }
 
-bool CMlThrough::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
+bool CMlThrough::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
                                 const CMlMathMLExportOptions* o) {
   const Strike* s = strike(symbol_);
-  if (!s) return true;
+  // A mark of no stroke kind (a file may put any accent through a
+  // character) has no notation: what it marks is written alone, with the
+  // warning, instead of vanishing.
+  if (!s) {
+    AddWarning("The Equation was not converted", kUnknownMark);
+    return body_->GenerateMathML(doc, parent, semantics, row, o);
+  }
   CMlXMLElement c = AppendStyleElement(semantics, doc, parent);
   CMlXMLElement e = AppendElement(doc, c, "menclose");
   e.SetAttribute("notation", s->notation);
@@ -112,7 +121,7 @@ std::string CMlThrough::GenerateQvf(const CMlImportOptions* o) {
 
 std::string CMlThrough::GenerateLatex(const CMlLatexExportOptions* o) {
   const Strike* s = strike(symbol_);
-  if (!s) return ApplyLatexStyle("", o);
+  if (!s) return not_converted(kUnknownMark, o) + ApplyLatexStyle(WrapLatexArgument(body_->GenerateLatex(o), 1), o);
   bool latex = o && (o->flavour == 0 || o->flavour == 1);
   if (accent_ != -1 && (symbol_ == kVariableSlash || symbol_ == kVariableHorizontalLine)) {
     std::string b = WrapLatexArgument(body_->GenerateLatex(o), 1);

@@ -40,6 +40,26 @@ TEST(QvtoolExportText, OwnDataFormatsOpenBackToTheSameEquation) {
   }
 }
 
+// A mark through a character of a kind that is no stroke (a file may hold
+// an arrow accent in the overlay position) keeps the character in the text
+// exports that have no form for the mark, with the warning.
+TEST(QvtoolExportText, AnUnknownOverlayKeepsItsCharacter) {
+  std::filesystem::create_directories(kDir);
+  const std::string in = kDir + "/overlay.qvf";
+  std::ofstream(in, std::ios::binary)
+      << "\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}\\CONTENT{\\B{\\C(a)"
+         "\\A(4,3){\\C(y)}}}";
+  struct Case {
+    const char* to;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"mathml", "<mi>y</mi>"}, Case{"latex", "{y}"}, Case{"amslatex", "{y}"}}) {
+    const std::string out = kDir + "/overlay." + c.to;
+    ASSERT_EQ(Qvtool(std::string("export --to ") + c.to + " --no-own-data " + in + " " + out), 0) << c.to;
+    EXPECT_NE(qvtest::Slurp(out).find(c.expected), std::string::npos) << c.to << ":\n" << qvtest::Slurp(out);
+  }
+}
+
 TEST(QvtoolExportText, OleTranslateFindsOurObject) {
   std::filesystem::create_directories(kDir);
   std::string descriptor(52, '\0');
