@@ -349,7 +349,7 @@ const KnownDifference* known_difference(const std::string& format, const std::st
 // The checks of one equation.
 
 struct Counts {
-  std::map<std::string, int> failed, checked, weak;
+  std::map<std::string, int> failed, checked, weak, known_in;
   std::map<const KnownDifference*, std::map<std::string, int>> known;
 };
 
@@ -367,6 +367,7 @@ struct Run {
     const KnownDifference* k = known_difference(format, expected, got);
     if (k && (show_known.empty() || std::string(k->what).find(show_known) == std::string::npos)) {
       ++counts.known[k][format];
+      ++counts.known_in[format];
       return;
     }
     if (got.empty()) fail(format, expected, qvf);
@@ -525,8 +526,11 @@ void check_document(Run& run, CQuillvaneDoc& doc, const std::string& stem) {
     ++run.counts.checked[f.name];
     if (!save(doc, f, path)) {
       const std::string why = messages();
-      // A picture beyond the pixel limit is refused with the reason.
-      if (why.find("The picture would be too large.") != std::string::npos) {
+      // A picture beyond the pixel limit, or a PDF of a face that is not
+      // installed (the PDF embeds the face's file), is refused with the
+      // reason.
+      if (why.find("The picture would be too large.") != std::string::npos ||
+          why.find("Font file not found") != std::string::npos) {
         ++run.counts.weak[f.name];
         std::printf("%s [%s]: refused: %s\n", run.label.c_str(), f.name, why.c_str());
         continue;
@@ -753,9 +757,11 @@ int main(int argc, char** argv) {
       check_document(run, doc, count == 1 ? g_keep + "/eq" + std::to_string(index) : g_dir + "/eq");
     }
   }
-  std::printf("%d equations; per format: checked / fixed point only / failed\n", items);
+  std::printf("%d equations; per format: checked / refused or fixed point only / known differences / failed\n",
+              items);
   for (const auto& [name, n] : run.counts.checked)
-    std::printf("  %-12s %6d %6d %6d\n", name.c_str(), n, run.counts.weak[name], run.counts.failed[name]);
+    std::printf("  %-12s %6d %6d %6d %6d\n", name.c_str(), n, run.counts.weak[name], run.counts.known_in[name],
+                run.counts.failed[name]);
   if (!run.counts.known.empty()) std::printf("known differences (not failed):\n");
   for (const auto& [k, per_format] : run.counts.known) {
     std::string formats;
