@@ -95,10 +95,13 @@ std::string CMlAccent::GenerateQvf(const CMlImportOptions* o) {
 }
 
 std::string CMlAccent::GenerateLatex(const CMlLatexExportOptions* o) {
-  std::string b = WrapLatexArgument(base_->GenerateLatex(o), 1);
+  const std::string base = base_->GenerateLatex(o);
+  std::string b = WrapLatexArgument(base, 1);
   auto fail = [&](const char* detail) {
     AddWarning("The Equation was not converted", detail);
-    return o && o->warning_comment == 1 ? MakeLatexComment("The Equation was not converted", detail, o->line_end) : std::string();
+    return (o && o->warning_comment == 1 ? MakeLatexComment("The Equation was not converted", detail, o->line_end)
+                                        : std::string()) +
+           base;
   };
   std::string t;
   if (position_ == kAccentUpper) {
@@ -114,6 +117,8 @@ std::string CMlAccent::GenerateLatex(const CMlLatexExportOptions* o) {
       case kAccentTypeBackPrime: t = position_ == kAccentLeft ? fail("left bprime accent") : ""; break;
       default: break;
     }
+    // A sign LaTeX has no form for on that side: its base is still written.
+    if (t.empty()) t = fail(position_ == kAccentLeft ? "left accent" : "right accent");
   }
   return ApplyLatexStyle(t, o);
 }
@@ -123,14 +128,14 @@ std::string CMlAccent::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   std::string b = base_->GenerateAsciiMath(o);
   if (position_ == kAccentUpper) {
     const Over& v = over(kind_code_);
-    return v.ascii ? v.ascii + ParenthesizeText(b) : warn(v.ascii_warn);
+    return v.ascii ? v.ascii + ParenthesizeText(b) : warn(v.ascii_warn) + b;
   }
   switch (kind_code_) {
     case kAccentTypePrime: return b + "'";
     case kAccentTypeDoublePrime: return b + "''";
     case kAccentTypeTriplePrime: return b + "'''";
-    case kAccentTypeDegree: return warn("degree");
-    case kAccentTypeBackPrime: return position_ == kAccentLeft ? warn("left bprime accent") : "";
+    case kAccentTypeDegree: return b + warn("degree");
+    case kAccentTypeBackPrime: return position_ == kAccentLeft ? warn("left bprime accent") + b : b;
     default: return "";
   }
 }
@@ -161,14 +166,14 @@ std::string CMlAccent::GenerateSpeech(const CMlSpeechExportOptions* o) {
     if (kind_code_ == kAccentTypeVec) return b + PadSpeechWords("vector", o, 1);
     const Over& v = over(kind_code_);
     if (v.speech_over) return b + PadSpeechWords("over", o, 3) + PadSpeechWords(v.speech_over, o, 0);
-    return warn(v.speech_warn);
+    return warn(v.speech_warn) + b;
   }
   switch (kind_code_) {
     case kAccentTypePrime: return b + PadSpeechWords("prime", o, 1);
     case kAccentTypeDoublePrime: return b + PadSpeechWords("double prime", o, 1);
     case kAccentTypeTriplePrime: return b + PadSpeechWords("triple prime", o, 1);
     case kAccentTypeDegree: return b + PadSpeechWords("degree", o, 1);
-    case kAccentTypeBackPrime: return position_ == kAccentLeft ? warn("left bprime accent") : "";
+    case kAccentTypeBackPrime: return position_ == kAccentLeft ? warn("left bprime accent") + b : b;
     default: return "";
   }
 }
@@ -208,6 +213,6 @@ std::string CMlWide::Unsupported() {
   if (symbol_ == 525) return warn("wide triangle");
   return "";
 }
-std::string CMlWide::GenerateAsciiMath(const CMlAsciiMathExportOptions*) { return Unsupported(); }
+std::string CMlWide::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) { return Unsupported() + BoxesAsciiMath(o); }
 std::string CMlWide::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) { return Unsupported(); }
-std::string CMlWide::GenerateSpeech(const CMlSpeechExportOptions*) { return Unsupported(); }
+std::string CMlWide::GenerateSpeech(const CMlSpeechExportOptions* o) { return Unsupported() + BoxesSpeech(o); }

@@ -72,7 +72,9 @@ std::string CMlLongArrow::GenerateLatex(const CMlLatexExportOptions* o) {
     int mask = 0x1;
     std::string d = "long arrow" + (hint ? GetLatexPackageHint(&mask) : std::string());
     AddWarning("The Equation was not converted", d);
-    return o && o->warning_comment == 1 ? MakeLatexComment("The Equation was not converted", d, o->line_end) : std::string();
+    return (o && o->warning_comment == 1 ? MakeLatexComment("The Equation was not converted", d, o->line_end)
+                                        : std::string()) +
+           BoxesLatex(o);
   };
   std::string arrow;
   if (variant_ == kVariableLeftarrow) arrow = "\\longleftarrow";
@@ -126,7 +128,7 @@ std::string CMlLongArrow::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) 
     if (variant_ == kVariableLeftrightarrow) return "stackrel" + ParenthesizeText(above) + "(harr)";
   }
   AddWarning("The Equation was not converted", "long arrow");
-  return "";
+  return BoxesAsciiMath(o);
 }
 
 std::string CMlLongArrow::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) {
@@ -134,7 +136,7 @@ std::string CMlLongArrow::GenerateWolframAlpha(const CMlAsciiMathExportOptions*)
   return "";
 }
 
-std::string CMlLongArrow::GenerateSpeech(const CMlSpeechExportOptions*) {
+std::string CMlLongArrow::GenerateSpeech(const CMlSpeechExportOptions* o) {
   AddWarning("The Equation was not converted", "long arrow");
-  return "";
+  return BoxesSpeech(o);
 }

@@ -635,6 +635,39 @@ std::string CMlTemplate::ChildrenSpeech(const CMlSpeechExportOptions* o) {
 
 std::string CMlTemplate::GenerateSpeech(const CMlSpeechExportOptions* o) { return ChildrenSpeech(o); }
 
+std::string CMlTemplate::BoxesLatex(const CMlLatexExportOptions* o) {
+  std::string s;
+  for (CMlBase* c : children_) {
+    if (!c->AsTemplate()) continue;
+    AppendLatex(s, c->GenerateLatex(o));
+  }
+  return s;
+}
+
+std::string CMlTemplate::BoxesAsciiMath(const CMlAsciiMathExportOptions* o) {
+  std::string s;
+  for (CMlBase* c : children_) {
+    if (!c->AsTemplate()) continue;
+    const std::string t = c->GenerateAsciiMath(o);
+    if (t.find_first_not_of(' ') == std::string::npos) continue;
+    if (!s.empty()) s += ' ';
+    s += t;
+  }
+  return s;
+}
+
+std::string CMlTemplate::BoxesSpeech(const CMlSpeechExportOptions* o) {
+  std::string s;
+  for (CMlBase* c : children_) {
+    if (!c->AsTemplate()) continue;
+    const std::string t = c->GenerateSpeech(o);
+    if (t.find_first_not_of(' ') == std::string::npos) continue;
+    if (!s.empty()) s += ' ';
+    s += t;
+  }
+  return s;
+}
+
 void CMlTemplate::SetColor(int color, int color_index, bool apply) {
   for (CMlBase* c : children_) c->SetColor(color, color_index, apply);
 }

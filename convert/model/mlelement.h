@@ -182,6 +182,12 @@ class CMlTemplate : public CMlBase {
   std::string ChildrenQvf(const CMlImportOptions* options);
   std::string ChildrenLatex(const CMlLatexExportOptions* options);
   std::string ChildrenSpeech(const CMlSpeechExportOptions* options);
+  // What a text format that has no form for this element still writes of
+  // it (the element has warned that it was not converted): the text of its
+  // boxes one after another; its signs and bars have none.
+  std::string BoxesLatex(const CMlLatexExportOptions* options);
+  std::string BoxesAsciiMath(const CMlAsciiMathExportOptions* options);
+  std::string BoxesSpeech(const CMlSpeechExportOptions* options);
 
  protected:
   std::vector<CMlBase*> children_;

@@ -25,6 +25,7 @@ const char* const kMessages[] = {
     "This MathType Version is not supported",
     "Not an ascii math data",
     "Not a math speech data",
+    "Nothing of the equation could be written in this format",
 };
 
 void copy_cut(char (&dst)[256], const std::string& src) {

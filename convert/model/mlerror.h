@@ -41,6 +41,7 @@ enum CMlErrorCode {
   kMlMathTypeVersion = 16,
   kMlNotAsciiMath = 17,
   kMlNotMathSpeech = 18,
+  kMlNothingWritten = 19,
 };
 
 class CMlError : public CMlSingleton<CMlError> {

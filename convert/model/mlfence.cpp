@@ -124,9 +124,13 @@ std::string CMlFence::GenerateLatex(const CMlLatexExportOptions* o) {
   int flavour = o ? o->flavour : 0;
   std::string open = type_ == kTemplateLeftRight || type_ == kTemplateLeft ? latex_of(open_, flavour) : ".";
   std::string close = type_ == kTemplateLeftRight || type_ == kTemplateRight ? latex_of(close_, flavour) : ".";
+  std::string comment;
   if (open.empty() || close.empty()) {
+    // A side LaTeX has no delimiter for is left open; the body is written.
     AddWarning("The Equation was not converted", "fence");
-    return o && o->warning_comment == 1 ? MakeLatexComment("The Equation was not converted", "fence", o->line_end) : "";
+    if (o && o->warning_comment == 1) comment = MakeLatexComment("The Equation was not converted", "fence", o->line_end);
+    if (open.empty()) open = ".";
+    if (close.empty()) close = ".";
   }
   // A double bracket is drawn as two brackets, the inner one a "\left" or
   // "\right" of its own; the other side gets an invisible partner for each
@@ -141,7 +145,8 @@ std::string CMlFence::GenerateLatex(const CMlLatexExportOptions* o) {
   std::string before, after;
   for (int i = inner_rights; i < inner_lefts; ++i) after += "\\right.";
   for (int i = inner_lefts; i < inner_rights; ++i) before += "\\left.";
-  return ApplyLatexStyle("\\left" + open + before + WrapLatexArgument(body_->GenerateLatex(o), 1) + after + "\\right" + close,
+  return comment +
+         ApplyLatexStyle("\\left" + open + before + WrapLatexArgument(body_->GenerateLatex(o), 1) + after + "\\right" + close,
                          o);
 }
 
@@ -149,8 +154,10 @@ std::string CMlFence::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   std::string open = type_ == kTemplateLeftRight || type_ == kTemplateLeft ? ascii_of(open_) : "{:";
   std::string close = type_ == kTemplateLeftRight || type_ == kTemplateRight ? ascii_of(close_) : ":}";
   if (open.empty() || close.empty()) {
+    // A side without an AsciiMath bracket becomes an invisible one.
     AddWarning("The Equation was not converted", "fence");
-    return "";
+    if (open.empty()) open = "{:";
+    if (close.empty()) close = ":}";
   }
   return open + body_->GenerateAsciiMath(o) + close;
 }
@@ -177,7 +184,7 @@ std::string CMlFence::GenerateSpeech(const CMlSpeechExportOptions* o) {
     open = speech_of(open_);
     if (open.empty()) {
       AddWarning("The Equation was not converted", "fence");
-      return "";
+      return BoxesSpeech(o);
     }
     open = PadSpeechWords(open, o, 2);
   }
@@ -185,7 +192,7 @@ std::string CMlFence::GenerateSpeech(const CMlSpeechExportOptions* o) {
     close = speech_of(close_);
     if (close.empty()) {
       AddWarning("The Equation was not converted", "fence");
-      return "";
+      return BoxesSpeech(o);
     }
     close = PadSpeechWords(close, o, 1);
   }
@@ -223,7 +230,7 @@ std::string CMlMid::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   if (bar_ == kVariableVerticalLine) return l + "|" + r;
   if (bar_ == kVariableVerticalDoubleLine) {
     AddWarning("The Equation was not converted", "mid");
-    return "";
+    return l + " " + r;
   }
   return l + r;
 }
@@ -233,7 +240,7 @@ std::string CMlMid::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) {
   return "";
 }
 
-std::string CMlMid::GenerateSpeech(const CMlSpeechExportOptions*) {
+std::string CMlMid::GenerateSpeech(const CMlSpeechExportOptions* o) {
   AddWarning("The Equation was not converted", "mid");
-  return "";
+  return BoxesSpeech(o);
 }

@@ -178,7 +178,7 @@ std::string CMlFraction::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   if (type_ == kTemplateVerticalFraction || type_ == kTemplateScriptVerticalFraction) return n + "/" + d;
   if (type_ >= kTemplateDiagonalFraction && type_ <= kTemplateSlashFraction) return n + "//" + d;
   AddWarning("The Equation was not converted", "fraction");
-  return "";
+  return OneBox() ? n : n + " " + d;
 }
 
 std::string CMlFraction::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
@@ -211,6 +211,6 @@ std::string CMlFraction::GenerateSpeech(const CMlSpeechExportOptions* o) {
              e("end vertical division");
     default:
       AddWarning("The Equation was not converted", "fraction");
-      return "";
+      return d.empty() ? n : n + " " + d;
   }
 }

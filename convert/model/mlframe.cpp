@@ -64,22 +64,22 @@ std::string CMlTempBox::GenerateLatex(const CMlLatexExportOptions* o) {
     case 4: t = "\\left.{\\underline{\\,{" + b + "}\\,}}\\!\\right|"; break;
     default:
       if (o && (o->flavour == 0 || o->flavour == 1)) t = "\\fbox{$" + b + "$}";
-      else return not_converted("Frame box", o);
+      else return not_converted("Frame box", o) + BoxesLatex(o);
   }
   return ApplyLatexStyle(t, o);
 }
 
-std::string CMlTempBox::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
+std::string CMlTempBox::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   AddWarning("The Equation was not converted", "Frame box");
-  return "";
+  return BoxesAsciiMath(o);
 }
 std::string CMlTempBox::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) {
   AddWarning("The Equation was not converted", "Frame box");
   return "";
 }
-std::string CMlTempBox::GenerateSpeech(const CMlSpeechExportOptions*) {
+std::string CMlTempBox::GenerateSpeech(const CMlSpeechExportOptions* o) {
   AddWarning("The Equation was not converted", "Frame box");
-  return "";
+  return BoxesSpeech(o);
 }
 
 CMlThrough::CMlThrough(int strike_symbol, int accent_kind) : accent_(accent_kind), symbol_(strike_symbol), body_(new CMlBox()) {
@@ -128,12 +128,12 @@ std::string CMlThrough::GenerateLatex(const CMlLatexExportOptions* o) {
     if (symbol_ == kVariableSlash) return ApplyLatexStyle((latex ? "\\rlap{/}" : "\\diagup\\!\\!\\!\\!") + b, o);
     return ApplyLatexStyle((latex ? "\\rlap{--}" : "{-}\\!\\!\\!") + b, o);
   }
-  return not_converted(s->detail, o);
+  return not_converted(s->detail, o) + BoxesLatex(o);
 }
 
-std::string CMlThrough::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
+std::string CMlThrough::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   if (const Strike* s = strike(symbol_)) AddWarning("The Equation was not converted", s->detail);
-  return "";
+  return BoxesAsciiMath(o);
 }
 std::string CMlThrough::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) {
   if (const Strike* s = strike(symbol_)) AddWarning("The Equation was not converted", s->detail);
@@ -143,9 +143,9 @@ std::string CMlThrough::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) {
 std::string CMlThrough::GenerateSpeech(const CMlSpeechExportOptions* o) {
   std::string b = body_->GenerateSpeech(o);
   const Strike* s = strike(symbol_);
-  if (!s) return "";
+  if (!s) return b;
   if (symbol_ == kVariableSlash)
     return PadSpeechWords("crossout", o, 2) + b + (o && o->all_end_clause == 1 ? PadSpeechWords("end crossout", o, 1) : ",");
   AddWarning("The Equation was not converted", s->detail);
-  return "";
+  return b;
 }

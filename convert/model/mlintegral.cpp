@@ -157,7 +157,8 @@ std::string CMlIntegral::GenerateLatex(const CMlLatexExportOptions* o) {
         int hint = 0x1B0;
         std::string d = std::string(cw ? "right arrow integral" : "left arrow integral") + GetLatexPackageHint(&hint);
         AddWarning("The Equation was not converted", d);
-        return o && o->warning_comment == 1 ? MakeLatexComment("The Equation was not converted", d, end) : "";
+        return (o && o->warning_comment == 1 ? MakeLatexComment("The Equation was not converted", d, end) : "") +
+               BoxesLatex(o);
       }
       break;
     }
@@ -201,11 +202,11 @@ std::string CMlIntegral::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
     case kContour: n = "oint"; break;
     case kEmptyGlyph: break;
     case kDouble:
-    case kTriple: AddWarning("The Equation was not converted", "integral"); return "";
+    case kTriple: AddWarning("The Equation was not converted", "integral"); return BoxesAsciiMath(o);
     case kSurface:
-    case kVolume: AddWarning("The Equation was not converted", "contour integral"); return "";
-    case kClockwise: AddWarning("The Equation was not converted", "right arrow integral"); return "";
-    case kAnticlockwise: AddWarning("The Equation was not converted", "left arrow integral"); return "";
+    case kVolume: AddWarning("The Equation was not converted", "contour integral"); return BoxesAsciiMath(o);
+    case kClockwise: AddWarning("The Equation was not converted", "right arrow integral"); return BoxesAsciiMath(o);
+    case kAnticlockwise: AddWarning("The Equation was not converted", "left arrow integral"); return BoxesAsciiMath(o);
     default: SetError(kMlLogicError, "CMlIntegral::GenerateLatex"); return "";
   }
   std::string r = integrand_->GenerateAsciiMath(o);
@@ -276,9 +277,9 @@ std::string CMlIntegral::GenerateSpeech(const CMlSpeechExportOptions* o) {
     case kEmptyGlyph: break;
     case kContour:
     case kSurface:
-    case kVolume: AddWarning("The Equation was not converted", "contour integral"); return "";
-    case kClockwise: AddWarning("The Equation was not converted", "right arrow integral"); return "";
-    case kAnticlockwise: AddWarning("The Equation was not converted", "left arrow integral"); return "";
+    case kVolume: AddWarning("The Equation was not converted", "contour integral"); return BoxesSpeech(o);
+    case kClockwise: AddWarning("The Equation was not converted", "right arrow integral"); return BoxesSpeech(o);
+    case kAnticlockwise: AddWarning("The Equation was not converted", "left arrow integral"); return BoxesSpeech(o);
     default: SetError(kMlLogicError, "CMlIntegral::GenerateLatex"); return "";
   }
   std::string sp = integrand_->GenerateSpeech(o);

@@ -48,7 +48,14 @@ void CMlMultiScript::ApplyLevelSize(int* level, double* s, std::string* su, doub
 bool CMlMultiScript::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
                                     const CMlMathMLExportOptions* o) {
   CMlXMLElement c = AppendSemanticsWrapper(semantics, doc, parent);
-  auto box = [&](CMlBox* b, CMlXMLElement& into) { return b->GenerateMathML(doc, into, false, true, o); };
+  auto box = [&](CMlBox* b, CMlXMLElement& into) {
+    // Scripts with nothing to stand on stand on an empty row.
+    if (b == base_ && b->GetChildCount() == 0) {
+      AppendElement(doc, into, "mrow");
+      return true;
+    }
+    return b->GenerateMathML(doc, into, false, true, o);
+  };
   if (Simple()) {
     int t = post_types_[0];
     if (t != kTemplateSubscriptSuperscript && t != kTemplateSubscript && t != kTemplateSuperscript) return true;
@@ -121,7 +128,8 @@ std::string CMlMultiScript::GenerateLatex(const CMlLatexExportOptions* o) {
     }
   }
   std::string g = w(base_);
-  if (post_count_ == 0) t += g;
+  // Left scripts with nothing after them need no empty group to stand on.
+  if (post_count_ == 0 && (base_->GetChildCount() > 0 || pre_count_ == 0)) t += g;
   for (int i = 0; i < post_count_; ++i) {
     std::string head = i == 0 ? g : "{}";
     switch (post_types_[i]) {
@@ -154,9 +162,11 @@ std::string CMlMultiScript::GenerateAsciiMath(const CMlAsciiMathExportOptions* o
     }
   }
   std::string b = base_->GenerateAsciiMath(o);
+  if (b.find_first_not_of(' ') == std::string::npos && post_count_ > 0) b = "{::}";
   if (post_count_ == 0) t += b;
   for (int i = 0; i < post_count_; ++i) {
-    std::string head = i == 0 ? b : "{}";
+    // A later script stands on an invisible group ("{}" would be braces).
+    std::string head = i == 0 ? b : "{::}";
     switch (post_types_[i]) {
       case kTemplateSubscriptSuperscript: {
         std::string sub = p(post_sub_[i]);
@@ -205,25 +215,36 @@ bool CMlMultiScript::WantsWolframBracketAfter() {
 }
 
 std::string CMlMultiScript::GenerateSpeech(const CMlSpeechExportOptions* o) {
-  if (!Simple()) {
-    AddWarning("The Equation was not converted", "script");
-    return "";
-  }
-  std::string s = base_->GenerateSpeech(o);
   auto b = [&](const char* x) { return PadSpeechWords(x, o, 3); };
   auto e = [&](const char* x) { return o && o->all_end_clause == 1 ? PadSpeechWords(x, o, 1) : std::string(","); };
-  switch (post_types_[0]) {
-    case kTemplateSubscriptSuperscript: {
-      std::string sub = post_sub_[0]->GenerateSpeech(o);
-      return s + b("sub") + sub + b("super") + post_sup_[0]->GenerateSpeech(o) + e("end subsuper");
+  // One script said after what it stands on.
+  auto script = [&](int type, CMlBox* sub, CMlBox* sup) -> std::string {
+    switch (type) {
+      case kTemplateSubscriptSuperscript:
+      case kTemplateLsubscriptLsuperscript: {
+        std::string text = b("sub") + sub->GenerateSpeech(o);
+        return text + b("super") + sup->GenerateSpeech(o) + e("end subsuper");
+      }
+      case kTemplateSubscript:
+      case kTemplateLsubscript: return b("sub") + sub->GenerateSpeech(o) + e("end sub");
+      case kTemplateSuperscript:
+      case kTemplateLsuperscript: {
+        std::string text = sup->GenerateSpeech(o);
+        if (text == "2") return PadSpeechWords("squared", o, 1) + " ";
+        if (text == "3") return PadSpeechWords("cubed", o, 1);
+        return b("to the power of") + text + ",";
+      }
+      default: return "";
     }
-    case kTemplateSubscript: return s + b("sub") + post_sub_[0]->GenerateSpeech(o) + e("end sub");
-    case kTemplateSuperscript: {
-      std::string sup = post_sup_[0]->GenerateSpeech(o);
-      if (sup == "2") return s + PadSpeechWords("squared", o, 1) + " ";
-      if (sup == "3") return s + PadSpeechWords("cubed", o, 1);
-      return s + b("to the power of") + sup + ",";
-    }
-    default: return "";
+  };
+  std::string s;
+  if (!Simple()) {
+    // Speech has no left scripts nor chains of scripts: the scripts are said
+    // one after another, the left ones before the base on nothing.
+    AddWarning("The Equation was not converted", "script");
+    for (int i = 0; i < pre_count_; ++i) s += script(pre_types_[i], pre_sub_[i], pre_sup_[i]);
   }
+  s += base_->GenerateSpeech(o);
+  for (int i = 0; i < post_count_; ++i) s += script(post_types_[i], post_sub_[i], post_sup_[i]);
+  return s;
 }

@@ -90,11 +90,11 @@ std::string CMlScript::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
       return b + "^" + ParenthesizeText(upper_->GenerateAsciiMath(o));
     }
     case kTemplateUnderOverScript:
-    case kTemplateOpUnderOver: AddWarning("The Equation was not converted", "over under script"); return "";
+    case kTemplateOpUnderOver: AddWarning("The Equation was not converted", "over under script"); return BoxesAsciiMath(o);
     case kTemplateUnderScript:
-    case kTemplateOpUnder: AddWarning("The Equation was not converted", "under script"); return "";
+    case kTemplateOpUnder: AddWarning("The Equation was not converted", "under script"); return BoxesAsciiMath(o);
     case kTemplateOverScript:
-    case kTemplateOpOver: AddWarning("The Equation was not converted", "over script"); return "";
+    case kTemplateOpOver: AddWarning("The Equation was not converted", "over script"); return BoxesAsciiMath(o);
     default: return "";
   }
 }

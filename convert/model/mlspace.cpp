@@ -183,6 +183,12 @@ CMlSpace::CMlSpace(int space_kind) : space_kind_(space_kind), width_(GetSpaceWid
 
 bool CMlSpace::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
                               const CMlMathMLExportOptions*) {
+  if (width_.empty() && space_kind_ >= 30 && space_kind_ <= 39) {
+    // The negative spaces have no MathML width: they are left out, not the
+    // whole equation.
+    AddWarning("The Equation was not converted", "space " + qv::format("%d", space_kind_));
+    return true;
+  }
   if (width_.empty()) {
     SetError(kMlIllegalQvf, "CMlSpace::GenerateMathML");
     return false;

@@ -123,7 +123,7 @@ std::string CMlSum::GenerateLatex(const CMlLatexExportOptions* o) {
 std::string CMlSum::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   if (symbol_ == 145) {
     AddWarning("The Equation was not converted", "co-product");
-    return "";
+    return BoxesAsciiMath(o);
   }
   const OperatorWords* w = op_words(symbol_);
   if (!w || !*w->asciimath) return "";

@@ -1,5 +1,7 @@
 #include "convert/model/mlsymbol.h"
 
+#include "platform/codepage.h"
+
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlinfo.h"
@@ -177,6 +179,11 @@ std::string CMlUnicode::GenerateLatex(const CMlLatexExportOptions* o) {
 
 std::string CMlUnicode::Plain() {
   std::string t = GetExtraCharText(code_point_);
+  // A character of the code page needs no name: it is written as itself.
+  if (t == "?" && code_point_ >= 160) {
+    const unsigned byte = UnicodeToCp1252(code_point_);
+    if (byte < 256 && Cp1252ToUnicode(byte) == code_point_) return std::string(1, static_cast<char>(byte));
+  }
   if (t == "?") {
     AddWarning("The Unicode was not converted", std::to_string(code_point_));
     return "";

@@ -147,40 +147,41 @@ std::string CMlUnderOver::GenerateQvf(const CMlImportOptions* o) {
 }
 
 std::string CMlUnderOver::GenerateLatex(const CMlLatexExportOptions* o) {
-  std::string b = WrapLatexArgument(base_->GenerateLatex(o), 1);
+  const std::string base = base_->GenerateLatex(o);
+  std::string b = WrapLatexArgument(base, 1);
   if (type_ < kTemplateUnderarrow || type_ > kTemplateOver) return ApplyLatexStyle("", o);
   bool wiki = !(o && (o->flavour == 0 || o->flavour == 1));
   int mask = o ? o->package_mask : 0;
   auto hinted = [&](const char* detail, int bit, const char* command) {
-    if (wiki) return latex_warn(detail, o);
+    if (wiki) return latex_warn(detail, o) + base;
     if (mask & bit) return ApplyLatexStyle(command + b, o);
-    return latex_warn(detail + GetLatexPackageHint(&bit), o);
+    return latex_warn(detail + GetLatexPackageHint(&bit), o) + base;
   };
   int key = type_ * 100 + variant_;
   switch (key) {
     case 4523: return ApplyLatexStyle("\\underline" + b, o);
     case 4525: return ApplyLatexStyle("\\underline{\\underline" + b + "}", o);
     case 4516: return ApplyLatexStyle("\\underbrace" + b, o);
-    case 4518: return latex_warn("under bracket", o);
-    case 4520: return latex_warn("under parenthesis", o);
+    case 4518: return latex_warn("under bracket", o) + base;
+    case 4520: return latex_warn("under parenthesis", o) + base;
     case 4623: return ApplyLatexStyle("\\overline" + b, o);
     case 4625: return ApplyLatexStyle("\\overline{\\overline" + b + "}", o);
     case 4615: return ApplyLatexStyle("\\overbrace" + b, o);
-    case 4617: return latex_warn("over bracket", o);
-    case 4619: return latex_warn("over parentheses", o);
-    case 4641: return wiki ? latex_warn("over tilde", o) : ApplyLatexStyle("\\widetilde" + b, o);
+    case 4617: return latex_warn("over bracket", o) + base;
+    case 4619: return latex_warn("over parentheses", o) + base;
+    case 4641: return wiki ? latex_warn("over tilde", o) + base : ApplyLatexStyle("\\widetilde" + b, o);
     case 4642: return ApplyLatexStyle("\\widehat" + b, o);
     case 4329: return hinted("under left arrow", 0x1, "\\underleftarrow");
     case 4330: return hinted("under right arrow", 0x1, "\\underrightarrow");
     case 4331: return hinted("under left right arrow", 0x1, "\\underleftrightarrow");
-    case 4352: return latex_warn("under left down harpoon", o);
-    case 4354: return latex_warn("under right down harpoon", o);
+    case 4352: return latex_warn("under left down harpoon", o) + base;
+    case 4354: return latex_warn("under right down harpoon", o) + base;
     case 4429: return ApplyLatexStyle("\\overleftarrow" + b, o);
     case 4430: return ApplyLatexStyle("\\overrightarrow" + b, o);
     case 4431: return hinted("over left right arrow", 0x1, "\\overleftrightarrow");
     case 4451: return hinted("over left harpoon up", 0x80, "\\overleftharpoon");
     case 4453: return hinted("over right harpoon up", 0x80, "\\overrightharpoon");
-    default: return latex_warn(variant_class(variant_), o);
+    default: return latex_warn(variant_class(variant_), o) + base;
   }
 }
 
@@ -190,7 +191,7 @@ std::string CMlUnderOver::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) 
   const char* detail;
   const char* t = find(kAscii, std::size(kAscii), type_, variant_, &detail);
   if (t) return t + b;
-  return warn(detail ? detail : variant_class(variant_));
+  return warn(detail ? detail : variant_class(variant_)) + b;
 }
 
 std::string CMlUnderOver::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
@@ -208,7 +209,7 @@ std::string CMlUnderOver::GenerateSpeech(const CMlSpeechExportOptions* o) {
   if (type_ < kTemplateUnderarrow || type_ > kTemplateOver) return "";
   const char* detail;
   const char* w = find(kSpeech, std::size(kSpeech), type_, variant_, &detail);
-  if (!w) return warn(detail ? detail : variant_class(variant_));
+  if (!w) return warn(detail ? detail : variant_class(variant_)) + b;
   bool under = type_ == kTemplateUnderarrow || type_ == kTemplateUnder;
   std::string r = PadSpeechWords(under ? "underscript" : "overscript", o, 2) + b + PadSpeechWords(under ? "under" : "over", o, 3) +
                   PadSpeechWords(w, o, 0);
@@ -250,15 +251,15 @@ std::string CMlUpperLowerHorizontal::GenerateLatex(const CMlLatexExportOptions* 
   if (type_ == kTemplateUpperHorizontal) {
     if (variant_ == kVariableOverbrace)
       return ApplyLatexStyle(wiki ? "\\overset" + label + "{\\overbrace" + body + "}" : "\\mathop{\\overbrace" + body + "}\\limits^" + label, o);
-    if (variant_ == kVariableOverbracket) return latex_warn("horizontal over bracket", o);
-    if (variant_ == kVariableOverparen) return latex_warn("horizontal over parentheses", o);
+    if (variant_ == kVariableOverbracket) return latex_warn("horizontal over bracket", o) + BoxesLatex(o);
+    if (variant_ == kVariableOverparen) return latex_warn("horizontal over parentheses", o) + BoxesLatex(o);
   } else {
     if (variant_ == kVariableUnderbrace)
       return ApplyLatexStyle(wiki ? "\\underset" + label + "{\\underbrace" + body + "}" : "\\mathop{\\underbrace" + body + "}\\limits_" + label, o);
-    if (variant_ == kVariableUnderbracket) return latex_warn("horizontal under bracket", o);
-    if (variant_ == kVariableUnderparen) return latex_warn("horizontal under parentheses", o);
+    if (variant_ == kVariableUnderbracket) return latex_warn("horizontal under bracket", o) + BoxesLatex(o);
+    if (variant_ == kVariableUnderparen) return latex_warn("horizontal under parentheses", o) + BoxesLatex(o);
   }
-  return latex_warn(variant_class(variant_), o);
+  return latex_warn(variant_class(variant_), o) + BoxesLatex(o);
 }
 
 std::string CMlUpperLowerHorizontal::Unsupported() {
@@ -273,6 +274,8 @@ std::string CMlUpperLowerHorizontal::Unsupported() {
   }
   return warn(variant_class(variant_));
 }
-std::string CMlUpperLowerHorizontal::GenerateAsciiMath(const CMlAsciiMathExportOptions*) { return Unsupported(); }
+std::string CMlUpperLowerHorizontal::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
+  return Unsupported() + BoxesAsciiMath(o);
+}
 std::string CMlUpperLowerHorizontal::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) { return Unsupported(); }
-std::string CMlUpperLowerHorizontal::GenerateSpeech(const CMlSpeechExportOptions*) { return Unsupported(); }
+std::string CMlUpperLowerHorizontal::GenerateSpeech(const CMlSpeechExportOptions* o) { return Unsupported() + BoxesSpeech(o); }

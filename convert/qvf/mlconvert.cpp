@@ -8,11 +8,37 @@
 #include "convert/qvf/qvfmathml.h"
 #include "convert/qvf/qvfspeech.h"
 
+#include <cstring>
+#include <initializer_list>
+
 void BeginMlConversion() {
   ClearMlCollectors();
   ResetMlContext();
   CMlXMLNode::SetNamePrefix("");
 }
+
+namespace {
+
+// An equation of which nothing could be written (its parts warned that they
+// were not converted) fails with the first such warning instead of giving
+// an empty text as if all went well. `words` are the writer's own
+// delimiters, which are no part of the equation.
+bool SomethingWritten(const std::string& text, std::initializer_list<const char*> words) {
+  std::string rest = text;
+  for (const char* w : words)
+    for (size_t at; (at = rest.find(w)) != std::string::npos;) rest.erase(at, std::strlen(w));
+  if (rest.find_first_not_of(" \t\r\n") != std::string::npos) return true;
+  // A stretchy symbol outside its template draws nothing: its warning
+  // alone does not make a failure.
+  for (const CMlWarning::Entry& w : CMlWarning::GetInstance()->Entries()) {
+    if (std::strcmp(w.detail, "\\V") == 0) continue;
+    SetError(kMlNothingWritten, std::string(w.message) + " : " + w.detail);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool ConvertQvfToMathML(const std::string& qvf, std::string* out, const CMlMathMLExportOptions* options,
                         const std::string& comment, const std::string& qvf_annotation, const std::string& tex_annotation) {
@@ -45,13 +71,14 @@ void CollapseBlankRuns(std::string* text) {
   s.resize(w);
 }
 
+
 bool ConvertQvfToAsciiMath(const std::string& qvf, std::string* out, const CMlAsciiMathExportOptions* options) {
   BeginMlConversion();
   return MlGuardAllocation("CMlQvfAsciiMath::ReadQvf", [&] {
     CMlQvfAsciiMath reader(options);
     if (!reader.ReadQvf(qvf) || !reader.OutputAsciiMath(out)) return false;
     CollapseBlankRuns(out);
-    return true;
+    return SomethingWritten(*out, {"endamath", "amath", "`"});
   });
 }
 
@@ -69,6 +96,6 @@ bool ConvertQvfToSpeech(const std::string& qvf, std::string* out, const CMlSpeec
   BeginMlConversion();
   return MlGuardAllocation("CMlQvfMathSpeech::ReadQvf", [&] {
     CMlQvfMathSpeech reader(options);
-    return reader.ReadQvf(qvf) && reader.OutputSpeech(out);
+    return reader.ReadQvf(qvf) && reader.OutputSpeech(out) && SomethingWritten(*out, {});
   });
 }

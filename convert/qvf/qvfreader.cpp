@@ -877,6 +877,10 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
         }
         i = j - 1;
       } else {
+        // A script with nothing before it to stand on (as "{}^{14}C" reads)
+        // is written on an empty base, with the scripts that follow it.
+        const bool bare = type >= kTemplateSubscriptSuperscript && type <= kTemplateSuperscript;
+        if (bare) post = token;
         size_t j = i + 1;
         for (; j < tokens.size(); ++j) {
           int t2;
@@ -885,7 +889,7 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
           post += tokens[j].text;
         }
         if (!post.empty()) {
-          base = token;
+          if (!bare) base = token;
           i = j - 1;
         }
       }

@@ -40,6 +40,14 @@ bool CMlQvfReader::ReadTemplate(std::string_view params, std::string_view square
   }
   auto unknown = [&]() {
     AddWarning("The QVF command is not supported. Ignored.", Place("ReadTemplate - Unknown Template"));
+    // What the template holds is still written, without the template.
+    CMlQvfPieces tokens = TokenizeView(body);
+    for (size_t k = 0; k < tokens.size(); ++k) {
+      CMlQvfCommandView info;
+      if (!GetCommandView(tokens[k], &info)) continue;
+      if (info.name == "\\B" && !ReadBox(info.body, container)) return false;
+      if (info.name == "\\M" && !ReadMultiBox(info.params, info.body, container)) return false;
+    }
     return true;
   };
   switch (type) {

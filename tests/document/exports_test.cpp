@@ -7,7 +7,11 @@
 #include "export/pdf.h"
 #include "pictures_helpers.h"
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
+
+#include "platform/numfmt.h"
 
 namespace dt {
 namespace {
@@ -20,6 +24,20 @@ std::string qvf_of(CQuillvaneDoc& d) {
   mystring text;
   EXPECT_TRUE(ceqn_export_mgr::write_document(&d, text));
   return pt::without_date(std::string(text.data() ? text.data() : "", text.length()));
+}
+
+// The equation of a QVF text without attribute lists: what a text format
+// carries.
+std::string content_of(const std::string& qvf) {
+  const size_t at = qvf.find("\\CONTENT");
+  std::string out;
+  int depth = 0;
+  for (size_t k = at == std::string::npos ? qvf.size() : at; k < qvf.size(); ++k) {
+    if (qvf[k] == '[') ++depth;
+    else if (qvf[k] == ']') --depth;
+    else if (depth == 0 && qvf[k] != '\n' && qvf[k] != '\r') out += qvf[k];
+  }
+  return out;
 }
 
 class Exports : public DocTest {};
@@ -56,6 +74,91 @@ TEST_F(Exports, APdfTheLibraryRefusesNamesTheLibrarysReason) {
             "Saving PDF file failed : Error No.= 0x1054 \n\n (Error from Haru PDF library: page invalid size (0x1054, "
             "detail 0).) \n");
   EXPECT_FALSE(fs::exists(tmp + "/tall.pdf"));
+}
+
+// A script with nothing before it (the carbon isotope's "{}^{14}C") is
+// written on an empty base in every text format, and each file opens back
+// with the script standing alone again (text formats carry no fonts or
+// settings, so only the content is compared).
+TEST_F(Exports, AScriptWithoutABaseIsWrittenOnAnEmptyOne) {
+  struct Format {
+    const char* ext;
+    int type;
+    const char* script;  // what the file must hold
+  } formats[] = {
+      {"tex", qv::kSaveAmsLatex, "{}^{14}"},
+      {"mml", qv::kSaveMathml, "<mrow/>"},  // the base of the msup
+      {"amath", qv::kSaveAsciimath, "{::}^(14)"},
+      {"mathtxt", qv::kSaveSpeech, "to-the-power-of 14,"},
+  };
+  for (const char* name : {"bare_script.tex", "bare_script_alone.tex"}) {
+    const std::string source = tmp + "/" + name;
+    pt::write_all(source, fixture(name));
+    ASSERT_TRUE(doc->OnOpenDocument(source) && doc->path_name == source) << name;
+    const std::string expected = content_of(qvf_of(*doc));
+    ASSERT_NE(expected.find("\\B{\\T(17){\\B{\\C("), std::string::npos) << expected;
+    for (const Format& f : formats) {
+      const std::string path = tmp + "/out." + f.ext;
+      ASSERT_TRUE(doc->SaveByType(f.type, path)) << name << " " << f.ext;
+      const std::string text = pt::read_all(path);
+      if (std::string(name) == "bare_script.tex") EXPECT_NE(text.find(f.script), std::string::npos) << f.ext << ": " << text;
+      CQuillvaneDoc back;
+      ASSERT_TRUE(back.OnOpenDocument(path) && back.path_name == path) << name << " " << f.ext << ": " << text;
+      EXPECT_EQ(content_of(qvf_of(back)), expected) << name << " " << f.ext << ": " << text;
+    }
+  }
+  // (Before, the script was dropped with an "Unknown Template" warning.)
+  EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
+}
+
+// Every template in every text format: what the format cannot express is
+// written as far as it can (the text of its boxes) with a warning, so no
+// letter or digit of the equation is dropped.
+TEST_F(Exports, TextExportsDropNoCharacterOfAnyTemplate) {
+  const int types[] = {qv::kSaveAmsLatex, qv::kSaveMathml, qv::kSaveAsciimath, qv::kSaveSpeech};
+  int checked = 0;
+  for (int id = 0; id < 64; ++id) {
+    const std::string name = qv::format("template_%02d.qvf", id);
+    const std::string text = pt::read_all(std::string(QV_TEST_DATA) + "/qvf/" + name);
+    ASSERT_TRUE(doc->LoadQvfStream(text.data(), text.size())) << name;
+    // The characters of its runs ("\C(xy)").
+    std::string chars;
+    for (size_t at = text.find("\\C("); at != std::string::npos; at = text.find("\\C(", at + 1))
+      for (size_t k = at + 3; k < text.size() && text[k] != ')'; ++k)
+        if (std::isalnum(static_cast<unsigned char>(text[k]))) chars += text[k];
+    for (int type : types) {
+      const std::string path = tmp + "/out.txt";
+      std::remove(path.c_str());
+      EXPECT_TRUE(doc->SaveByType(type, path)) << name << " type " << type;
+      const std::string out = pt::read_all(path);
+      for (char c : chars) {
+        // Speech says a 2 or 3 in the exponent or the root's index as a word.
+        if (type == qv::kSaveSpeech && (c == '2' || c == '3')) continue;
+        EXPECT_NE(out.find(c), std::string::npos) << name << " type " << type << " lost " << c << ": " << out;
+      }
+      ++checked;
+    }
+    host.messages.clear();
+  }
+  EXPECT_EQ(checked, 64 * 4);
+}
+
+// An equation of which a format can write nothing fails with the reason
+// instead of giving an empty file as if all went well.
+TEST_F(Exports, NothingWrittenIsAFailureWithItsReason) {
+  const std::string text = pt::read_all(std::string(QV_TEST_DATA) + "/qvf/kw_I.qvf");  // an integral sign alone
+  ASSERT_TRUE(doc->LoadQvfStream(text.data(), text.size()));
+  for (int type : {qv::kSaveAsciimath, qv::kSaveSpeech}) {
+    host.messages.clear();
+    const std::string path = tmp + "/nothing.txt";
+    EXPECT_FALSE(doc->SaveByType(type, path)) << type;
+    ASSERT_EQ(host.messages.size(), 1u) << type;
+    EXPECT_EQ(host.messages[0].text,
+              "Error while Exporting!!\nNothing of the equation could be written in this format from The QVF command "
+              "is not supported. Ignored. : \\I.")
+        << type;
+    EXPECT_FALSE(fs::exists(path));
+  }
 }
 
 }  // namespace

@@ -209,7 +209,8 @@ TEST(MlUnicode, Outputs) {
   EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "The Unicode was not converted : 8364  Please use AMS-Latex,textcomp.\n");
   CMlAsciiMathExportOptions am;
   EXPECT_EQ(pm.GenerateAsciiMath(&am), "+-");
-  EXPECT_EQ(nbsp.GenerateAsciiMath(&am), "");
+  // A character of the code page without a name is written as itself.
+  EXPECT_EQ(nbsp.GenerateAsciiMath(&am), "\xA0");
 }
 
 TEST(MlSpace, Table) {
@@ -252,11 +253,14 @@ TEST(MlSpace, Table) {
   pos = 0;
   EXPECT_EQ(LookupFunctionNameBySpeech("hyperbolic sine", &pos), "sinh");
   EXPECT_EQ(pos, 15);
+  // A negative space has no MathML width: it is left out with a warning,
+  // and the rest of the equation is written.
   ClearMlCollectors();
-  Tree bad;
-  bad.Add(new CMlSpace(30));
-  bad.MathML();
-  EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlSpace::GenerateMathML");
+  Tree negative;
+  negative.Add(new CMlSpace(30));
+  EXPECT_EQ(negative.MathML().find("mspace"), std::string::npos);
+  EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlNoError);
+  EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "The Equation was not converted : space 30\n");
 }
 
 TEST(MlElementTree, SharedGenerators) {

@@ -7,7 +7,7 @@ TEST(MlError, MessagesAndUnknownCodes) {
     int code;
     const char* text;
   } cases[] = {{0, "Empty file or No error"}, {2, "Parse error"}, {3, "Illegal Qvf format"}, {11, "Illigal Parameter"},
-               {18, "Not a math speech data"}, {19, "Unknown error"}, {-1, "Unknown error"}};
+               {18, "Not a math speech data"}, {19, "Nothing of the equation could be written in this format"}, {20, "Unknown error"}, {-1, "Unknown error"}};
   for (const Case& c : cases) EXPECT_EQ(GetMlErrorMessage(c.code), c.text) << c.code;
 }
 

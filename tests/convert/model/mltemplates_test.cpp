@@ -168,8 +168,9 @@ TEST(MlFence, TextOutputs) {
   Fill(closing.GetBody(), {"1"});
   EXPECT_EQ(closing.GenerateLatex(&latex), "\\left.\\left.{1}\\right]\\kern-0.15em\\right]");
   ClearMlCollectors();
+  // A side without a LaTeX delimiter is left open; the body is written.
   CMlFence bad(kTemplateLeftRight, kVariableHorizontalLine, kVariableRparen);
-  EXPECT_EQ(bad.GenerateLatex(&latex), "");
+  EXPECT_EQ(bad.GenerateLatex(&latex), "\\left.{}\\right)");
   EXPECT_EQ(Warnings(), "The Equation was not converted : fence\n");
   CMlMid mid(kVariableVerticalLine);
   Fill(mid.GetLeftPart(), {"1"});
@@ -194,8 +195,9 @@ TEST(MlScripts, TextOutputs) {
   EXPECT_EQ(m->GenerateLatex(&latex), "{}^{2}{1}_{3}^{4}");
   EXPECT_EQ(m->GenerateAsciiMath(&am), "{::}^21_3^4");
   EXPECT_EQ(m->GenerateQvf(&imp), "\\T(20){\\B{\\C(2)}}\\C(1)\\T(15){\\B{\\C(3)}\\B{\\C(4)}}");
+  // Speech has no left scripts: the scripts are said one after another.
   ClearMlCollectors();
-  EXPECT_EQ(m->GenerateSpeech(&sp), "");
+  EXPECT_EQ(m->GenerateSpeech(&sp), " squared 1 sub 3 super 4,");
   EXPECT_EQ(Warnings(), "The Equation was not converted : script\n");
   CMlMultiScript sq(0, 1);
   Fill(sq.GetBase(), {"1"});
@@ -209,8 +211,9 @@ TEST(MlScripts, TextOutputs) {
   latex.flavour = 2;
   EXPECT_EQ(s.GenerateLatex(&latex), "\\underset{2}{\\overset{3}{1}}");
   latex.flavour = 0;
+  // What AsciiMath cannot stack is written one box after another.
   ClearMlCollectors();
-  EXPECT_EQ(s.GenerateAsciiMath(&am), "");
+  EXPECT_EQ(s.GenerateAsciiMath(&am), "1 2 3");
   EXPECT_EQ(Warnings(), "The Equation was not converted : over under script\n");
 }
 
@@ -264,7 +267,7 @@ TEST(MlIntegral, LatexFallBacksByPackageMask) {
       {2, 1, 0, 0x80, "\\lcircleleftint{x}", ""},
       {2, 1, 0, 0x10, "\\ointclockwise{x}", ""},
       {3, 1, 0, 0x80, "\\rcirclerightint{x}", ""},
-      {2, 1, 0, 0, "", "The Equation was not converted : right arrow integral  Please use txfonts,pxfonts,MnSymbol,mathdesign.\n"},
+      {2, 1, 0, 0, "x", "The Equation was not converted : right arrow integral  Please use txfonts,pxfonts,MnSymbol,mathdesign.\n"},
       {3, 1, 2, 0, "\\int\\!\\!\\!\\!\\!\\!\\!\\circlearrowleft{x}", ""},
   };
   for (const Case& c : cases) {
@@ -316,7 +319,7 @@ TEST(MlAccentsAndBars, TextOutputs) {
   CMlUnderOver arrow(kTemplateUnderarrow, kVariableRightarrow);
   Fill(arrow.GetBase(), {"x"});
   ClearMlCollectors();
-  EXPECT_EQ(arrow.GenerateLatex(&latex), "");
+  EXPECT_EQ(arrow.GenerateLatex(&latex), "x");
   EXPECT_EQ(Warnings(), "The Equation was not converted : under right arrow  Please use AMS-Latex.\n");
   latex.package_mask = 0x1;
   EXPECT_EQ(arrow.GenerateLatex(&latex), "\\underrightarrow{x}");

@@ -69,10 +69,13 @@ std::vector<Target> targets() {
   };
 }
 
-// The conversions the converter refuses by rule: a space of a negative kind
-// has no MathML width.
+// The conversions the converter refuses by rule: an integral sign, a large
+// operator or a wide symbol standing alone, outside its template, is
+// nothing AsciiMath or speech can write, and an empty text is no success.
 bool refused(const fs::path& file, const std::string& target) {
-  return file.filename() == "kw_SP.qvf" && target == "MathML";
+  const std::string name = file.filename().string();
+  return (name == "kw_I.qvf" || name == "kw_L.qvf" || name == "kw_VS.qvf") &&
+         (target == "AsciiMath" || target == "speech");
 }
 
 }  // namespace

@@ -61,10 +61,11 @@ TEST(QvfTemplates, ContentMarkupAndEntityNames) {
 TEST(QvfTemplates, WarningsForTemplatesWithoutMathML) {
   CMlMathMLExportOptions o;
   std::string out;
+  // (A subscript with nothing before it stands on an empty base.)
   ASSERT_TRUE(ConvertQvfToMathML(MakeQvf("\\B{\\T(63){\\B{}}\\T(51){\\B{}}&\\T(16){\\B{\\C(i)}}}"), &out, &o));
   EXPECT_EQ(CMlWarning::GetInstance()->GetText(),
             "The center arrow is not converted : CMlQvf::ReadTemplate\n"
-            "The QVF command is not supported. Ignored. : CMlQvf::ReadTemplate - Unknown Template (2 times)\n");
+            "The QVF command is not supported. Ignored. : CMlQvf::ReadTemplate - Unknown Template\n");
 }
 
 TEST(QvfTemplates, MalformedTemplatesGiveExactErrors) {

@@ -51,9 +51,6 @@ const char* const kLeftOut[] = {
     "template_10.qvf",  // "\slash": not in the character table
     "template_13.qvf",  // long divisions: "\hfill" outside gathered rows
     "template_14.qvf",
-    "template_18.qvf",  // pre-scripts: "{}_{i}^{2}{}" reads as scripts after an empty base
-    "template_19.qvf",
-    "template_20.qvf",
     "template_24.qvf",  // "\mathop{...}\nolimits_": scripts beside a base are multi-scripts
     "template_25.qvf",
     "template_26.qvf",

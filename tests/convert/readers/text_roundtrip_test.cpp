@@ -81,12 +81,27 @@ const LeftOut kAsciiMathLeftOut[] = {
     {"qvf/kw_SP.qvf", "a space of an unknown kind is not written"},
     {"qvf/kw_W.qvf", "double-byte characters: AsciiMath text is ASCII"},
     {"qvf/kw_align.qvf", "lines and alignment marks"},
+    {"qvf/kw_u.qvf", "characters of the code page beyond ASCII are written as themselves; the reader skips them"},
     {"qvf/settings_compact.qvf", "colours: the characters then make one run"},
     {"qvf/settings_long.qvf", "colours"},
-    {"qvf/template_18.qvf", "scripts before a base read as scripts after an empty base"},
-    {"qvf/template_19.qvf", "scripts before a base"},
-    {"qvf/template_20.qvf", "scripts before a base"},
+    // What AsciiMath cannot stack or enclose is written box after box, with
+    // a warning; the boxes read back as one run.
+    {"qvf/template_03.qvf", "a brace above with a label"},
+    {"qvf/template_04.qvf", "a brace below with a label"},
+    {"qvf/template_14.qvf", "a long division with its quotient"},
+    {"qvf/template_21.qvf", "limits below and above"},
+    {"qvf/template_22.qvf", "a limit below"},
+    {"qvf/template_23.qvf", "a limit above"},
+    {"qvf/template_27.qvf", "an operator with limits below and above"},
+    {"qvf/template_28.qvf", "an operator with a limit below"},
+    {"qvf/template_29.qvf", "an operator with a limit above"},
+    {"qvf/template_33.qvf", "a double contour integral"},
+    {"qvf/template_34.qvf", "an oriented contour integral"},
+    {"qvf/template_37.qvf", "a co-product"},
+    {"qvf/template_40.qvf", "an arrow with text above and below"},
     {"qvf/template_50.qvf", "a prime accent"},
+    {"qvf/template_52.qvf", "a relation stacked over another"},
+    {"qvf/template_55.qvf", "a reversed long division with its quotient"},
 };
 
 // What speech text cannot carry, with either option set.
