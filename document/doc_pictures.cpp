@@ -43,14 +43,38 @@ const char* const kWmfNotice =
 const char* const kWmfNoticeKey = "NoticeFontWMF";
 
 // The sizes the vector imports read: an EPS's PostScript section and any
-// other file given to the EPS route, and the PDF files searched (the block
-// stands after the end of the PDF, in its last part).
+// other file given to the EPS route, and the smallest PDF and SVG files
+// searched. A PDF is searched in its last part, where the writer appends the
+// block (a PDF of any size), an SVG first in its first part, where the
+// writer puts the comment (an SVG of any size).
 constexpr size_t kEpsSectionMax = 204800;
 constexpr size_t kEpsFileMax = 102400;
 constexpr uint32_t kDosEpsKey = 0xC6D3D0C5;
 constexpr size_t kPdfMin = 100;
-constexpr size_t kPdfMax = 2048000;
 constexpr size_t kSvgMin = 100;
+
+// Up to `max` bytes of a file from `offset` (from the end when `from_end`),
+// and the file's size; false when it cannot be read.
+bool read_file_part(const std::string& path, size_t max, bool from_end, std::string& out, uint64_t& size) {
+  out.clear();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  bool ok = fseeko(f, 0, SEEK_END) == 0;
+  const off_t end = ok ? ftello(f) : -1;
+  ok = ok && end >= 0;
+  if (ok) {
+    size = static_cast<uint64_t>(end);
+    const uint64_t take = std::min<uint64_t>(size, max);
+    ok = fseeko(f, from_end ? static_cast<off_t>(size - take) : 0, SEEK_SET) == 0;
+    if (ok) {
+      out.resize(static_cast<size_t>(take));
+      out.resize(std::fread(out.data(), 1, out.size(), f));
+      ok = out.size() == take;
+    }
+  }
+  std::fclose(f);
+  return ok;
+}
 
 std::string_view as_text(const std::vector<uint8_t>& v) {
   return std::string_view(reinterpret_cast<const char*>(v.data()), v.size());
@@ -135,11 +159,16 @@ int CQuillvaneDoc::ImportGif(const std::string& path) { return import_image(this
 int CQuillvaneDoc::ImportPng(const std::string& path) { return import_image(this, path, &CImageDataEmbedder::ExtractDataFromPng); }
 
 int CQuillvaneDoc::ImportPdf(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (!read_file_bytes(path, bytes, kPdfMax) || bytes.size() < kPdfMin) return 0;
-  // The block follows the end of the PDF: its last part is searched.
-  std::string_view text = as_text(bytes);
-  if (text.size() > kEmbeddedEquationMaxText) text.remove_prefix(text.size() - kEmbeddedEquationMaxText);
+  // The block follows the end of the PDF (with a repeated end mark): only
+  // the part of the file that can hold it is read, from its last begin line.
+  std::string tail;
+  uint64_t size = 0;
+  if (!read_file_part(path, kEmbeddedEquationMaxText + 1024, true, tail, size) || size < kPdfMin) return 0;
+  std::string_view text = tail;
+  const size_t begin = text.rfind("%%QVFDataBegin");
+  if (begin == std::string_view::npos) return 0;
+  text.remove_prefix(begin);
+  if (text.size() > kEmbeddedEquationMaxText) text = text.substr(0, kEmbeddedEquationMaxText);
   std::string code;
   if (!ParseEmbeddedEquation(text, code)) return 0;
   code.resize(std::strlen(code.c_str()));
@@ -148,10 +177,14 @@ int CQuillvaneDoc::ImportPdf(const std::string& path) {
 }
 
 int CQuillvaneDoc::ImportSvg(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (!read_file_bytes(path, bytes, kSvgReadMax) || bytes.size() < kSvgMin) return 0;
+  // The writer's comment stands first in the root, before a drawing of
+  // one element per glyph: it is read from the head of the file; other
+  // files are parsed whole as far as they are allowed to be.
+  std::string head;
+  uint64_t size = 0;
+  if (!read_file_part(path, kSvgReadMax, false, head, size) || size < kSvgMin) return 0;
   std::string payload;
-  if (!ReadSvgEmbeddedData(as_text(bytes), payload)) return 0;
+  if (!ReadSvgLeadingData(head, payload) && (size > kSvgReadMax || !ReadSvgEmbeddedData(head, payload))) return 0;
   return LoadHiddenBlock(payload, path) ? 1 : 0;
 }
 

@@ -57,3 +57,10 @@ constexpr size_t kSvgReadMax = size_t{16} << 20;
 // with "QVFDATA" (the text behind those 7 characters). False for text that
 // is no well-formed XML, is larger than kSvgReadMax, or has no such comment.
 bool ReadSvgEmbeddedData(std::string_view svg, std::string& payload);
+// The same for the comment where the writer puts it, the root's first
+// child, read from the start of the text without parsing the rest (which
+// may be cut off or larger than any parse is allowed): true with its
+// payload when the text opens with an "svg" root whose first child, after
+// blanks, is a comment starting with "QVFDATA"; false otherwise (the caller
+// may then parse the whole document).
+bool ReadSvgLeadingData(std::string_view svg, std::string& payload);

@@ -340,6 +340,63 @@ void EmbedUsedGlyphs(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& root) {
   }
 }
 
+bool ReadSvgLeadingData(std::string_view svg, std::string& payload) {
+  payload.clear();
+  size_t at = 0;
+  auto blanks = [&] {
+    while (at < svg.size() && (svg[at] == ' ' || svg[at] == '\t' || svg[at] == '\r' || svg[at] == '\n')) ++at;
+  };
+  auto starts = [&](std::string_view s) { return svg.substr(at, s.size()) == s; };
+  auto past = [&](std::string_view end) {
+    const size_t found = svg.find(end, at);
+    if (found == std::string_view::npos) return false;
+    at = found + end.size();
+    return true;
+  };
+  if (starts("\xEF\xBB\xBF")) at += 3;
+  // The prolog: declarations, comments and a document type without an
+  // internal subset.
+  for (;;) {
+    blanks();
+    if (starts("<?")) {
+      if (!past("?>")) return false;
+    } else if (starts("<!--")) {
+      if (!past("-->")) return false;
+    } else if (starts("<!DOCTYPE")) {
+      const size_t close = svg.find('>', at), subset = svg.find('[', at);
+      if (close == std::string_view::npos || subset < close) return false;
+      at = close + 1;
+    } else {
+      break;
+    }
+  }
+  if (!starts("<svg") || at + 4 >= svg.size()) return false;
+  at += 4;
+  if (!std::strchr(" \t\r\n>", svg[at])) return false;
+  // The end of the start tag, quotes respected.
+  char quote = 0;
+  for (; at < svg.size(); ++at) {
+    const char c = svg[at];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      break;
+    }
+  }
+  if (at >= svg.size() || svg[at - 1] == '/') return false;
+  ++at;
+  blanks();
+  constexpr std::string_view kOpen = "<!--QVFDATA";
+  if (!starts(kOpen)) return false;
+  at += kOpen.size();
+  const size_t end = svg.find("-->", at);
+  if (end == std::string_view::npos) return false;
+  payload.assign(svg.substr(at, end - at));
+  return true;
+}
+
 bool ReadSvgEmbeddedData(std::string_view svg, std::string& payload) {
   payload.clear();
   if (svg.size() > kSvgReadMax) return false;

@@ -1,6 +1,7 @@
 // Any text given to the SVG open: the read-back either refuses it or gives
 // the payload of a comment that stands in the text, and never reads more
-// than its limit.
+// than its limit; the quick read of the root's first comment, where it
+// finds one, finds the one the whole parse finds.
 #include "export/svg.h"
 
 #include <cstddef>
@@ -16,5 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // than the text it came from.
   if (!found && !payload.empty()) std::abort();
   if (found && payload.size() + 7 > size) std::abort();
+  std::string leading = "untouched";
+  const bool quick = ReadSvgLeadingData(text, leading);
+  if (!quick && !leading.empty()) std::abort();
+  if (quick && found && leading != payload) std::abort();
   return 0;
 }

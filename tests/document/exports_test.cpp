@@ -161,5 +161,41 @@ TEST_F(Exports, NothingWrittenIsAFailureWithItsReason) {
   }
 }
 
+// A picture as large as an equation of hundreds of lines makes it opens
+// back: the SVG's comment is read from the head of the file (a drawing of
+// one element per glyph is more than a whole parse may take), the PDF's
+// block from its tail (the file is larger than the 2,048,000 bytes once
+// read whole). The files are a small equation's with the drawing grown.
+TEST_F(Exports, LargeSvgAndPdfOpenBack) {
+  const std::string text = fixture("pdf_det.qvf");
+  ASSERT_TRUE(doc->LoadQvfStream(text.data(), text.size()));
+  const std::string expected = qvf_of(*doc);
+
+  const std::string svg_path = tmp + "/large.svg";
+  ASSERT_TRUE(doc->SaveByType(qv::kSaveSvg, svg_path));
+  std::string svg = pt::read_all(svg_path);
+  const size_t end = svg.rfind("</svg>");
+  ASSERT_NE(end, std::string::npos);
+  std::string glyphs;
+  for (int i = 0; i < 150000; ++i) glyphs += "<text x=\"1\" y=\"2\" fill=\"#000000\">a</text>";
+  svg.insert(end, glyphs);
+  pt::write_all(svg_path, svg);
+
+  const std::string pdf_path = tmp + "/large.pdf";
+  ASSERT_TRUE(doc->SaveByType(qv::kSavePdf, pdf_path));
+  std::string pdf = pt::read_all(pdf_path);
+  const size_t first_line = pdf.find('\n') + 1;
+  std::string padding;
+  while (padding.size() < 2100000) padding += "%" + std::string(98, 'x') + "\n";
+  pdf.insert(first_line, padding);
+  pt::write_all(pdf_path, pdf);
+
+  for (const std::string& path : {svg_path, pdf_path}) {
+    CQuillvaneDoc back;
+    EXPECT_TRUE(back.OnOpenDocument(path) && back.path_name == path) << path;
+    if (back.path_name == path) EXPECT_EQ(qvf_of(back), expected) << path;
+  }
+}
+
 }  // namespace
 }  // namespace dt

@@ -521,7 +521,7 @@ TEST_F(Pictures, PdfAndEpsGiveBackTheirBlock) {
   struct Case {
     size_t padding;
     bool read;
-  } cases[] = {{100, true}, {1000000, true}, {2100000, false}};
+  } cases[] = {{100, true}, {1000000, true}, {2100000, true}};  // any size: the block is read from the tail
   for (const Case& c : cases) {
     write_all(tmp + "/eq.pdf", pdf_with_block(*doc, c.padding));
     CQuillvaneDoc d;
