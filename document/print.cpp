@@ -15,11 +15,13 @@ namespace {
 class PrinterLayout {
  public:
   PrinterLayout(ceqn_editor_state* doc, int dpi_x)
-      : doc_(doc), rate_(doc->view_rate), controls_(doc->show_controls), slots_(doc->show_empty_slots) {
+      : doc_(doc), rate_(doc->view_rate), controls_(doc->show_controls), slots_(doc->show_empty_slots),
+        guide_(doc->guide) {
     // rate = dpi_x * 100 / 72: one layout unit per printer dot across.
     doc->view_rate = static_cast<int32_t>(int64_t{dpi_x} * 100 / kLogPixels);
     doc->show_controls = 0;
     doc->show_empty_slots = 0;
+    doc->guide = 0;  // no marks of spaces, struts or fills on paper
     doc->invalidate_upward(doc->root);
     doc->relayout(doc->root);
   }
@@ -27,6 +29,7 @@ class PrinterLayout {
     doc_->view_rate = rate_;
     doc_->show_controls = controls_;
     doc_->show_empty_slots = slots_;
+    doc_->guide = guide_;
     doc_->invalidate_upward(doc_->root);
     doc_->relayout_full(doc_->root);
   }
@@ -36,7 +39,7 @@ class PrinterLayout {
  private:
   ceqn_editor_state* doc_;
   int32_t rate_;
-  uint8_t controls_, slots_;
+  uint8_t controls_, slots_, guide_;
 };
 
 // height * dpi_y / dpi_x, truncated.

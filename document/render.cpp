@@ -22,21 +22,24 @@ constexpr int kMaxSide = 20000;
 constexpr int64_t kMaxPixels = int64_t(64) << 20;
 
 // The document's rate and display switches for the time of one drawing:
-// the switches are cleared so that no editing guides appear, and all of it
+// the switches and the guide flag are cleared so that no editing guides
+// appear (the marks of spaces, struts and fills among them), and all of it
 // comes back when the scope ends, the layout too when asked.
 class RenderScope {
  public:
   RenderScope(ceqn_editor_state* doc, int rate, bool relayout_back)
       : doc_(doc), rate_(doc->view_rate), controls_(doc->show_controls), slots_(doc->show_empty_slots),
-        relayout_back_(relayout_back) {
+        guide_(doc->guide), relayout_back_(relayout_back) {
     doc->show_controls = 0;
     doc->show_empty_slots = 0;
+    doc->guide = 0;
     doc->view_rate = rate;
   }
   ~RenderScope() {
     doc_->view_rate = rate_;
     doc_->show_controls = controls_;
     doc_->show_empty_slots = slots_;
+    doc_->guide = guide_;
     if (relayout_back_ && doc_->root) doc_->relayout_full(doc_->root);
   }
   RenderScope(const RenderScope&) = delete;
@@ -45,7 +48,7 @@ class RenderScope {
  private:
   ceqn_editor_state* doc_;
   int32_t rate_;
-  uint8_t controls_, slots_;
+  uint8_t controls_, slots_, guide_;
   bool relayout_back_;
 };
 

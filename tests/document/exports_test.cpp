@@ -6,9 +6,15 @@
 #include "document_helpers.h"
 #include "export/pdf.h"
 #include "pictures_helpers.h"
+#include "document/print.h"
+#include "platform/metafile.h"
+#include "platform/recordcanvas.h"
+
+#include <png.h>
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/numfmt.h"
@@ -195,6 +201,57 @@ TEST_F(Exports, LargeSvgAndPdfOpenBack) {
     EXPECT_TRUE(back.OnOpenDocument(path) && back.path_name == path) << path;
     if (back.path_name == path) EXPECT_EQ(qvf_of(back), expected) << path;
   }
+}
+
+// Pictures, metafiles and prints carry no editing marks: an equation of
+// nothing but spaces (thin, none, negative), a fill and a strut, which the
+// editor marks in grey and red, gives a blank picture, a metafile without a
+// line and a page without a stroke.
+TEST_F(Exports, PicturesMetafilesAndPrintsHaveNoEditingMarks) {
+  const std::string text = fixture("guides.qvf");
+  ASSERT_TRUE(doc->LoadQvfStream(text.data(), text.size()));
+  ASSERT_TRUE(doc->guide);  // as on screen
+
+  const std::string png = tmp + "/guides.png";
+  ASSERT_TRUE(doc->SaveByType(qv::kSavePng, png));
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&img, png.c_str()));
+  img.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> px(PNG_IMAGE_SIZE(img));
+  ASSERT_TRUE(png_image_finish_read(&img, nullptr, px.data(), 0, nullptr));
+  size_t marked = 0;
+  for (size_t i = 0; i + 3 < px.size(); i += 4)
+    marked += px[i + 3] != 0 && (px[i] != 255 || px[i + 1] != 255 || px[i + 2] != 255);
+  EXPECT_EQ(marked, 0u) << "of " << px.size() / 4 << " pixels";
+
+  const std::string wmf = tmp + "/guides.wmf";
+  ASSERT_TRUE(doc->SaveByType(qv::kSaveMetafile, wmf));
+  const std::string emf = pt::read_all(wmf);
+  int strokes = 0;
+  for (size_t at = 0; at + 8 <= emf.size();) {
+    uint32_t type, size;
+    std::memcpy(&type, emf.data() + at, 4);
+    std::memcpy(&size, emf.data() + at + 4, 4);
+    strokes += type == qv::EMR_LINETO || type == qv::EMR_POLYLINE;
+    if (size < 8) break;
+    at += size;
+  }
+  EXPECT_EQ(strokes, 0);
+
+  struct Printer : qv::PrintTarget {
+    qv::Canvas* BeginPage(const qv::PrintPage& p) override {
+      page = std::make_unique<qv::RecordingCanvas>(p.width, p.height);
+      return page.get();
+    }
+    void EndPage(const qv::PrintPage&) override {}
+    std::unique_ptr<qv::RecordingCanvas> page;
+  } printer;
+  ASSERT_EQ(qv::PrintEquationPage(doc.get(), printer, 600, 600, 1, 0, 100000), 1);
+  ASSERT_TRUE(printer.page);
+  EXPECT_TRUE(printer.page->calls_named("Polyline").empty());
+  EXPECT_TRUE(printer.page->calls_named("LineTo").empty());
+  EXPECT_TRUE(doc->guide);  // back for the screen
 }
 
 }  // namespace
