@@ -23,6 +23,21 @@ std::string lower_extension(const std::string& path) {
   return dot == std::string::npos ? std::string() : ascii_lower(name.substr(dot + 1));
 }
 
+namespace {
+
+// The code a table gives a path: the first of the table's extensions found
+// in the file name, never in a folder on the way to it ("/x/y.bmp/eq.png" is
+// a PNG).
+template <size_t N>
+int code_of_name(const std::string& path, const std::pair<const char*, int> (&table)[N], int none) {
+  const std::string name = ascii_lower(file_name_of(path));
+  for (const auto& [ext, code] : table)
+    if (name.find(ext) != std::string::npos) return code;
+  return none;
+}
+
+}  // namespace
+
 bool can_open_format(int format) {
   switch (format) {
     case kFormatNative: case kFormatMetafile: case kFormatPdf: case kFormatBmp: case kFormatJpeg:
@@ -116,10 +131,7 @@ int save_copy_code(int position, const std::string& path) {
       {".htm", kSaveMathml},    {".mathml", kSaveMathml},  {".tex", kSaveAmsLatex}, {".latex", kSaveAmsLatex},
       {".lat", kSaveAmsLatex}, {".txt", kSaveAsciimath},  {".amath", kSaveAsciimath}, {".mathtxt", kSaveSpeech},
   };
-  const std::string lower = ascii_lower(path);
-  for (const auto& [ext, code] : table)
-    if (lower.find(ext) != std::string::npos) return code;
-  return 0;
+  return code_of_name(path, table, 0);
 }
 
 std::string filter_string(const std::vector<FileFilter>& filters) {
@@ -167,10 +179,7 @@ int open_format(int filter_index, const std::string& path) {
       {".latex", kFormatLatex}, {".lat", kFormatLatex}, {".txt", kFormatAsciimath}, {".amath", kFormatAsciimath},
       {".mathtxt", kFormatSpeech}, {".svg", kFormatSvg},
   };
-  const std::string lower = ascii_lower(path);
-  for (const auto& [ext, format] : table)
-    if (lower.find(ext) != std::string::npos) return format;
-  return kFormatMetafile;
+  return code_of_name(path, table, kFormatMetafile);
 }
 
 int document_open_format(const std::string& path) {
@@ -183,10 +192,7 @@ int document_open_format(const std::string& path) {
       {".lat", kFormatLatex},    {".txt", kFormatLatex},     {".amath", kFormatAsciimath},
       {".mathtxt", kFormatSpeech},
   };
-  const std::string lower = ascii_lower(path);
-  for (const auto& [ext, format] : table)
-    if (lower.find(ext) != std::string::npos) return format;
-  return kFormatOle;
+  return code_of_name(path, table, kFormatOle);
 }
 
 bool save_name_has_extension(const std::string& path) {
@@ -202,9 +208,8 @@ int save_type_from_path(std::string& path) {
       {".qvf", 1}, {".wmf", 2}, {".bmp", 3}, {".jpg", 4}, {".jpeg", 4}, {".gif", 5},
       {".png", 6}, {".svg", 7}, {".txt", 8}, {".amath", 8}, {".mathtxt", 9},
   };
-  const std::string lower = ascii_lower(path);
-  for (const auto& [ext, type] : table)
-    if (lower.find(ext) != std::string::npos) return type;
+  const int type = code_of_name(path, table, 0);
+  if (type) return type;
   path += ".qvf";
   return 1;
 }

@@ -33,7 +33,10 @@ TEST(FileTypes, FormatsComeFromTheFilterOrTheFirstExtensionInThePath) {
                         Case{13, "/d/x.qvf.png", kFormatNative}})
     EXPECT_EQ(open_format(c.filter, c.path), c.format) << c.path;
   EXPECT_EQ(document_open_format("/x.pdf/eq.qvf"), kFormatNative);
-  EXPECT_EQ(document_open_format("/y.bmp/eq.png"), kFormatBmp);
+  // A folder's name says nothing of the file's type.
+  EXPECT_EQ(document_open_format("/y.bmp/eq.png"), kFormatPng);
+  EXPECT_EQ(open_format(13, "/y.bmp/eq.png"), kFormatPng);
+  EXPECT_EQ(document_open_format("/x.qvf/notes"), kFormatOle);
   EXPECT_EQ(document_open_format("EQ.QVF"), kFormatNative);
   EXPECT_EQ(document_open_format("clip.QVC"), kFormatNative);
   EXPECT_EQ(document_open_format("eq"), kFormatOle);
@@ -50,7 +53,8 @@ TEST(FileTypes, SaveTypeFromPathAppendsTheNativeExtensionWhenNoneMatches) {
     const char* out;
   };
   for (const Case& c : {Case{"eq", 1, "eq.qvf"}, Case{"x.png", 6, "x.png"}, Case{"x.tex", 1, "x.tex.qvf"},
-                        Case{"A.QVF", 1, "A.QVF"}, Case{"n.txt", 8, "n.txt"}}) {
+                        Case{"A.QVF", 1, "A.QVF"}, Case{"n.txt", 8, "n.txt"},
+                        Case{"/d/y.png/eq", 1, "/d/y.png/eq.qvf"}}) {
     std::string p = c.in;
     EXPECT_EQ(save_type_from_path(p), c.type) << c.in;
     EXPECT_EQ(p, c.out);

@@ -438,8 +438,9 @@ TEST_F(Pictures, SaveCopyAsFormatsAndTheDocumentStaysAsItWas) {
       {"x", 1, "x.qvf", "qvf"},
       {"x.jpeg", 1, "x.jpeg", "jpeg"},
       {"x.png", 4, "x.png", "bmp"},             // BMP filter
-      {"shots.png/plain", 1, "shots.png/plain", "png"},
-      {"a.gif.bmp/b.png", -1, "a.gif.bmp/b.png", "bmp"},  // ".bmp" is sought first
+      // The type comes from the file's name, never from a folder's.
+      {"shots.png/plain", 1, "shots.png/plain.qvf", "qvf"},
+      {"a.gif.bmp/b.png", -1, "a.gif.bmp/b.png", "png"},
       {"w", 2, "w", "emf"},
       {"x.pdf", 1, "x.pdf", "pdf"},
       {"x.svg", 1, "x.svg", "svg"},
@@ -496,12 +497,14 @@ TEST_F(Pictures, ImagesOpenThroughBothTables) {
     EXPECT_TRUE(e.OnOpenDocument(tmp + "/" + name)) << name;
     EXPECT_EQ(e.path_name, tmp + "/" + name);
   }
-  // ".bmp" is sought before ".png": a PNG in a folder named y.bmp is read as
-  // BMP, which has no block.
+  // A PNG in a folder named y.bmp is a PNG: the type comes from the file's
+  // name, through File Open and the open handler alike.
   fs::create_directories(tmp + "/y.bmp");
   fs::copy_file(tmp + "/eq.png", tmp + "/y.bmp/eq.png");
-  CQuillvaneDoc wrong;
-  EXPECT_FALSE(wrong.OpenWithFormat(tmp + "/y.bmp/eq.png", qv::open_format(13, tmp + "/y.bmp/eq.png")));
+  CQuillvaneDoc by_dialog;
+  EXPECT_TRUE(by_dialog.OpenWithFormat(tmp + "/y.bmp/eq.png", qv::open_format(13, tmp + "/y.bmp/eq.png")));
+  CQuillvaneDoc by_table;
+  EXPECT_TRUE(by_table.OnOpenDocument(tmp + "/y.bmp/eq.png") && by_table.path_name == tmp + "/y.bmp/eq.png");
 }
 
 // The EPS comment lines of the document's block.
