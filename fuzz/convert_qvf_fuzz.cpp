@@ -1,7 +1,8 @@
 // The QVF reader of every export target and every writer on arbitrary text:
 // no crash, no read outside the input, a failure always leaves an error code,
-// the text targets (which read by the same rules) accept the same texts, the
-// warnings stay within their bound, and
+// the text targets (which read by the same rules) accept the same texts
+// (AsciiMath and speech may further refuse, with its own code, an equation of
+// which they could write nothing), the warnings stay within their bound, and
 // AsciiMath and the knowledge engine's text never hold two blanks together.
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,13 @@ void check(bool ok) {
   if (!ok && CMlError::GetInstance()->GetCode() == 0) std::abort();
   // Repeated warnings are counted, not stored again.
   if (CMlWarning::GetInstance()->Entries().size() > CMlWarning::kMaxKinds) std::abort();
+}
+
+// The outcome of a text target against LaTeX's: the same, or a refusal for
+// having written nothing of an equation LaTeX took.
+bool agrees(bool ok, bool latex_ok) {
+  if (ok == latex_ok) return true;
+  return latex_ok && CMlError::GetInstance()->GetCode() == kMlNothingWritten;
 }
 
 }  // namespace
@@ -52,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     o.delimiter = delimiter;
     bool ok = ConvertQvfToAsciiMath(text, &out, &o);
     check(ok);
-    if (ok != latex_ok || (ok && out.find("  ") != std::string::npos)) std::abort();
+    if (!agrees(ok, latex_ok) || (ok && out.find("  ") != std::string::npos)) std::abort();
     if (delimiter == 0) {
       ok = ConvertQvfToWolframAlpha(text, &out, &o);
       check(ok);
@@ -67,6 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   speech.dash_between = static_cast<short>((size / 16) % 2);
   bool ok = ConvertQvfToSpeech(text, &out, &speech);
   check(ok);
-  if (ok != latex_ok) std::abort();
+  if (!agrees(ok, latex_ok)) std::abort();
   return 0;
 }
