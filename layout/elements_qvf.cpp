@@ -204,8 +204,16 @@ bool joins(const ceq* first, RunKind kind, const ceq* n) {
   if (n->nudge != first->nudge) return false;
   if (n->size_level != first->effective_size_level()) return false;
   if (n->style != first->style || n->color != first->color || n->spacing_class != first->spacing_class) return false;
-  if ((!n->glyph.face.empty() || !first->glyph.face.empty()) && n->glyph.face != first->glyph.face) return false;
-  if (n->glyph.style != first->glyph.style || n->glyph.size != first->glyph.size) return false;
+  // The face, style bits and point size the run's attribute list carries,
+  // compared where it carries them: elsewhere the layout's own (a symbol's
+  // face follows its font slot) must not cut a run, or the text written
+  // would depend on whether the equation was laid out.
+  const uint32_t carried = first->flags;
+  if ((carried & kCeqExplicitFace) && (!n->glyph.face.empty() || !first->glyph.face.empty()) &&
+      n->glyph.face != first->glyph.face)
+    return false;
+  if ((carried & kCeqExplicitBits) && n->glyph.style != first->glyph.style) return false;
+  if ((carried & kCeqExplicitSize) && n->glyph.size != first->glyph.size) return false;
   const cinfo_char* ci = node_info<cinfo_char>(n);
   return !(ci && ci->attached);
 }

@@ -5,6 +5,7 @@
 #include "layout/elements.h"
 
 #include <algorithm>
+#include <vector>
 
 void ceqn::layout_node(ceq* node) {
   if (!node) return;
@@ -16,12 +17,33 @@ void ceqn::layout_node(ceq* node) {
       case kNodeMultibox:
         celem_multibox::instance().layout(this, node);
         break;
-      case kNodeTemplate:
+      case kNodeTemplate: {
         // Children were laid out in their own origin.
         for (ceq* c = node->child; c; c = c->next) c->box.offset(-c->box.left, -c->box.top);
+        // A stretchy symbol's glyph record is the template's to size it
+        // (face, size at the view rate, style bits of the glyph drawn),
+        // but its face, point size and style bits of the file are kept
+        // there too: they are put back, so that the equation saved is the
+        // one read whatever rate it was laid out at.
+        struct Kept {
+          ceq* symbol;
+          mystring face;
+          float size;
+          int style;
+        };
+        std::vector<Kept> kept;
+        constexpr uint32_t kCarried = kCeqExplicitFace | kCeqExplicitSize | kCeqExplicitBits;
+        for (ceq* c = node->child; c; c = c->next)
+          if (c->kind == kNodeVariable && (c->flags & kCarried)) kept.push_back({c, c->glyph.face, c->glyph.size, c->glyph.style});
         if (ceqn_element* e = get_template_element(node->id)) e->layout(this, node);
+        for (const Kept& k : kept) {
+          if (k.symbol->flags & kCeqExplicitFace) k.symbol->glyph.face = k.face;
+          if (k.symbol->flags & kCeqExplicitSize) k.symbol->glyph.size = k.size;
+          if (k.symbol->flags & kCeqExplicitBits) k.symbol->glyph.style = k.style;
+        }
         for (ceq* c = node->child; c; c = c->next) c->flags = (c->flags & ~(kCeqNew | kCeqForce)) | kCeqLaidOut;
         break;
+      }
       default:
         break;
     }

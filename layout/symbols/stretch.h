@@ -97,4 +97,10 @@ void stretch_arrow(ceqn* doc, ceq* symbol, uint32_t width);
 // points with a positive divisor, width and height.
 const ceqn_glyph& arrow_outline(const ceqn* doc, bool right);
 
+// Stores the stroke thickness a template's layout gives its symbol in the
+// symbol's code field, where its drawing reads it; the integral signs keep
+// their sign count there (the file carries it), whatever template holds
+// them.
+void set_stroke_thickness(ceq* symbol, int32_t thickness);
+
 }  // namespace qv::sym

@@ -171,6 +171,15 @@ COLORREF display_color(ceqn* doc, int32_t color_id) {
 
 int32_t stroke_width(const ceq* node) { return node->code > 1 ? node->code : 1; }
 
+void set_stroke_thickness(ceq* symbol, int32_t thickness) {
+  if (!symbol) return;
+  if (symbol->kind == kNodeVariable &&
+      (symbol->id == kVariableIntegral || symbol->id == kVariableOintegral || symbol->id == kVariableOintArrowR ||
+       symbol->id == kVariableOintArrowL))
+    return;
+  symbol->code = thickness;
+}
+
 }  // namespace qv::sym
 
 void cvariable_base::draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) {

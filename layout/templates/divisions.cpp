@@ -190,7 +190,7 @@ void layout_angle_division(ceqn* doc, ceq* node) {
   ceq *content = c[0], *sign = c[1];
   sign->size_level = content->effective_size_level();
   const division_setup s(doc, node, sign, line_thickness_index(node), false);
-  sign->code = s.th;
+  qv::sym::set_stroke_thickness(sign, s.th);
   const int32_t Eq = trunc(s.f.v(kFractNumeratorHeight));
   const int32_t Ov = nearest(s.f.v(kFractBarOverhang));
   const int32_t Wa = nearest(s.f.v(kFractAngleDivisionWidth));

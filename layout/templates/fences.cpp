@@ -62,7 +62,7 @@ int32_t prepare(ceqn* doc, ceq* node, ceq* content, std::initializer_list<ceq*> 
   }
   for (ceq* s : symbols) {
     qv::sym::stretch_fence(doc, s, content);
-    s->code = ff.thickness(doc, s);
+    qv::sym::set_stroke_thickness(s, ff.thickness(doc, s));
   }
   return shortfall;
 }
@@ -214,7 +214,7 @@ void layout_mid(ceqn* doc, ceq* node) {
   }
   bar->box.bottom = clamp(int64_t(bar->box.top) + h);
   bar->baseline = a;
-  bar->code = T;
+  qv::sym::set_stroke_thickness(bar, T);
   bar->extent = bar->box;
 
   move(bar, trunc(first->box.right + g2), 0);

@@ -68,7 +68,7 @@ void layout_vertical_fraction(ceqn* doc, ceq* node) {
 
   stretch_bar(doc, bar, clamp(int64_t(std::max(num->box.width(), den->box.width())) + 2 * int64_t(ov)), th);
   bar->extent.set(0, 0, bar->box.width(), bar->box.height());
-  bar->code = th;
+  qv::sym::set_stroke_thickness(bar, th);
 
   for (ceq* b : {num, den}) move(b, (int64_t(bar->box.width()) - b->box.width()) / 2, 0);
 
@@ -121,7 +121,7 @@ void layout_diagonal_fraction(ceqn* doc, ceq* node) {
   if (m < 0)
     for (ceq* n : {num, den, stroke}) move(n, -int64_t(m), 0);
   stroke->extent.set(0, 0, stroke->box.width(), stroke->box.height());
-  stroke->code = th;
+  qv::sym::set_stroke_thickness(stroke, th);
 
   set_box(node);
   switch (alignment_mode(node)) {
@@ -152,7 +152,7 @@ void layout_script_diagonal_fraction(ceqn* doc, ceq* node) {
   const int32_t m = std::min(upper->box.left, stroke->box.left);
   for (ceq* n : {upper, lower, stroke}) move(n, -int64_t(m), 0);
   stroke->extent.set(0, 0, stroke->box.width(), stroke->box.height());
-  stroke->code = th;
+  qv::sym::set_stroke_thickness(stroke, th);
 
   set_box(node);
   switch (alignment_mode(node)) {
@@ -187,7 +187,7 @@ void layout_slash_fraction(ceqn* doc, ceq* node) {
   move(first, trunc(s.over(first->box.bottom - yr) + xr - (int64_t(first->box.right) + gap)), 0);
   move(second, trunc(s.over(second->box.top - yr) + xr + th + gap), 0);
   stroke->extent.set(0, 0, stroke->box.width(), stroke->box.height());
-  stroke->code = th;
+  qv::sym::set_stroke_thickness(stroke, th);
 
   const int32_t m = std::min(stroke->box.left, first->box.left);
   for (ceq* n : {first, second, stroke}) move(n, -int64_t(m), 0);

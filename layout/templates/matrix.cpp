@@ -14,6 +14,7 @@
 #include "core/ceqinfo.h"
 #include "core/ceqn.h"
 #include "core/spacings.h"
+#include "layout/symbols/stretch.h"
 #include "layout/elements.h"
 #include "layout/templates/frame.h"
 #include "layout/templates/layouts.h"
@@ -164,7 +165,7 @@ void layout_matrix(ceqn* doc, ceq* node) {
     const int64_t rt = e + 1 < C ? cright[e] + (cleft[e + 1] - cright[e]) / 2 - T : cright[e] - T + ho;
     rule->box.set(clamp(l), 0, clamp(rt), T);
     move(rule, 0, (rtop[j] + ink[j] + rtop[j + 1] - T) / 2);
-    rule->code = T;
+    qv::sym::set_stroke_thickness(rule, T);
     min_left = std::min<int64_t>(min_left, rule->box.left);
     placed.push_back(rule);
   }
@@ -181,7 +182,7 @@ void layout_matrix(ceqn* doc, ceq* node) {
     const int64_t b = e + 1 < R ? rbottom[e] + (rtop[e + 1] - rbottom[e]) / 2 - T : rbottom[e] - T + vo;
     rule->box.set(0, clamp(t), T, clamp(b));
     move(rule, (cright[k] + cleft[k + 1] - T) / 2, 0);
-    rule->code = T;
+    qv::sym::set_stroke_thickness(rule, T);
     min_top = std::min<int64_t>(min_top, rule->box.top);
     placed.push_back(rule);
   }

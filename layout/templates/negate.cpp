@@ -4,6 +4,7 @@
 #include "core/ceq.h"
 #include "core/ceqn.h"
 #include "core/spacings.h"
+#include "layout/symbols/stretch.h"
 #include "layout/templates/frame.h"
 #include "layout/templates/layouts.h"
 
@@ -73,7 +74,7 @@ void layout_negate(ceqn* doc, ceq* node) {
     default: break;
   }
   stroke->extent = stroke->box;
-  stroke->code = T;
+  qv::sym::set_stroke_thickness(stroke, T);
 
   set_box(node);
   node->baseline = clamp(int64_t(box->baseline) + box->box.top);

@@ -254,5 +254,32 @@ TEST_F(Exports, PicturesMetafilesAndPrintsHaveNoEditingMarks) {
   EXPECT_TRUE(doc->guide);  // back for the screen
 }
 
+// The equation a picture carries is the document's, whatever drawing it
+// took: integral signs in angle divisions keep their count (the division's
+// line width was stored over it), a run of symbols of different fonts stays
+// one run, and an over-brace keeps the point size of the file (not the one
+// it was drawn at). Each picture opens back to the same QVF text.
+TEST_F(Exports, ThePictureCarriesTheDocumentsEquation) {
+  const std::string text = fixture("hidden_equation.qvf");
+  ASSERT_TRUE(doc->LoadQvfStream(text.data(), text.size()));
+  const std::string expected = qvf_of(*doc);
+  for (const char* kept : {"\\V(1,1)", "\\V(1,2)", "\\V(1,3)", "\\S(401,227)", "\\V[,,,,,,012,,,](15)"})
+    ASSERT_NE(expected.find(kept), std::string::npos) << kept;
+  const struct {
+    int type;
+    const char* ext;
+  } pictures[] = {{qv::kSavePng, "png"}, {qv::kSaveGif, "gif"},      {qv::kSaveJpeg, "jpg"}, {qv::kSaveBmp, "bmp"},
+                  {qv::kSaveSvg, "svg"}, {qv::kSaveMetafile, "wmf"}, {qv::kSavePdf, "pdf"}};
+  for (const auto& p : pictures) {
+    const std::string path = tmp + "/hidden." + p.ext;
+    ASSERT_TRUE(doc->SaveByType(p.type, path)) << p.ext;
+    // Drawing it changed nothing of the document's own text.
+    EXPECT_EQ(qvf_of(*doc), expected) << p.ext;
+    CQuillvaneDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(path) && back.path_name == path) << p.ext;
+    EXPECT_EQ(qvf_of(back), expected) << p.ext;
+  }
+}
+
 }  // namespace
 }  // namespace dt
