@@ -36,11 +36,12 @@ void check_cut_as_read(const std::string& text, const CMlImportOptions& options,
   const int code = CMlError::GetInstance()->GetCode();
   const std::string place = CMlError::GetInstance()->GetWhere();
   const size_t length = CMlAsciiMath::CutAsReadLength();
-  CMlAsciiMath::SetCutAsReadLength(0);
+  const size_t few = CMlAsciiMath::FewTokens();
+  CMlAsciiMath::SetCutAsReadLength(0, 0);
   SetError(kMlLogicError, "fuzz");
   std::string again;
   const bool again_ok = ConvertAsciiMathToQvf(text, &again, &options);
-  CMlAsciiMath::SetCutAsReadLength(length);
+  CMlAsciiMath::SetCutAsReadLength(length, few);
   check(again_ok == ok);
   check(CMlError::GetInstance()->GetCode() == code && CMlError::GetInstance()->GetWhere() == place);
   if (ok) check(undated(again) == undated(qvf));

@@ -114,7 +114,8 @@ bool CMlAsciiMath::ReadAccentUpper(const AsciiMathToken& token, const CMlAttribu
     return false;
   }
   // Over more than one character the accent is the accent template.
-  const std::string& argument = token.arguments.empty() ? std::string() : token.arguments[0];
+  static const std::string kNone;
+  const std::string& argument = token.arguments.empty() ? kNone : token.arguments[0];
   std::vector<AsciiMathToken> parts = Tokenize(argument, a, true, false);
   if (too_deep_) return false;
   bool wide = parts.size() > 1 || (parts.size() == 1 && parts[0].kind == kAmText && parts[0].text.size() > 1);
@@ -153,7 +154,8 @@ bool CMlAsciiMath::ReadFenceGroup(const AsciiMathToken& token, const CMlAttribut
   }
   const std::string& open = token.delimiters[0];
   const std::string& close = token.delimiters[1];
-  const std::string& inner = token.arguments.empty() ? std::string() : token.arguments[0];
+  static const std::string kNone;
+  const std::string& inner = token.arguments.empty() ? kNone : token.arguments[0];
   if (open == "{:" && close == ":}") return inner.empty() || ReadExpression(inner, a, parent, true);
   bool ok = false;
   CMlFence* f = CreateFence(open, close, a, parent, &ok);
@@ -222,7 +224,8 @@ bool CMlAsciiMath::ReadArray(const AsciiMathToken& token, const CMlAttribute& a,
   for (long i = 0; i < rows; ++i) {
     for (long j = 0; j < columns; ++j) {
       size_t cell = static_cast<size_t>(i * columns + j);
-      const std::string& text = cell < token.arguments.size() ? token.arguments[cell] : std::string();
+      static const std::string kNone;
+      const std::string& text = cell < token.arguments.size() ? token.arguments[cell] : kNone;
       if (!ReadExpression(text, a, m->GetCell(static_cast<int>(i), static_cast<int>(j)), false)) return false;
       m->SetCellFormat(static_cast<int>(i), static_cast<int>(j), 1, 0, false, false);
     }

@@ -2,6 +2,7 @@
 // integrals and big operators take their limits and the operand after them,
 // and every other token goes to the reader of its kind.
 #include <algorithm>
+#include <array>
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mlmultiscript.h"
@@ -18,6 +19,10 @@ constexpr int kLastVersionWithoutBesideScripts = 509;
 
 bool is_script(const AsciiMathToken& t) { return t.kind == kAmSubscript || t.kind == kAmSuperscript; }
 
+// Texts of at least this length are let go once cut when nothing reads them
+// again; shorter ones cost too little to matter.
+constexpr size_t kLetGoText = 4096;
+
 }  // namespace
 
 bool CMlAsciiMath::ReadExpression(const std::string& text, const CMlAttribute& a, CMlTemplate* parent, bool array) {
@@ -26,13 +31,32 @@ bool CMlAsciiMath::ReadExpression(const std::string& text, const CMlAttribute& a
     too_deep_ = true;
     return false;
   }
+  // The tokens the caller reads stay the caller's; none of this
+  // expression's are being read yet.
+  struct ReadingRestore {
+    std::array<const AsciiMathToken*, 3>& reading;
+    std::array<const AsciiMathToken*, 3> saved;
+    ~ReadingRestore() { reading = saved; }
+  } reading{reading_, reading_};
+  const bool let_go = text.size() >= kLetGoText && LastUseOfToken(&text);
+  reading_ = {};
   TokenWindow tokens(*this, text, a);
-  if (!array && text.size() > CutAsReadLength()) {
-    if (!CutOnce(text, a, tokens.GroupIndex())) return false;
-  } else {
-    if (!CharactersFit(text, a)) return false;
+  bool whole = array || text.size() <= CutAsReadLength();
+  if (!whole) {
+    size_t count = 0;
+    if (!CutOnce(text, a, tokens.GroupIndex(), &count)) return false;
+    // A text of few tokens (a group in a group ...) is cut whole after all,
+    // so that it can be let go below.
+    whole = count <= FewTokens();
+  } else if (!CharactersFit(text, a)) {
+    return false;
+  }
+  if (whole) {
     tokens.Hold(Tokenize(text, a, false, array));
     if (too_deep_) return false;
+    // The tokens hold what is read of the text from here on: a text nested
+    // deep would otherwise stand in memory once at every level.
+    if (let_go) LetGo(&text, reading.saved);
   }
   // The token at `i` with the scripts that follow it (a subscript and a
   // superscript in either order, one of each at most).
@@ -70,23 +94,57 @@ bool CMlAsciiMath::ReadExpression(const std::string& text, const CMlAttribute& a
       size_t used = 1 + ((t.kind == kAmSubscript ? sup : sub) ? 1 : 0);
       AsciiMathToken empty;
       empty.kind = kAmArgument;
-      if (!ReadScript(empty, sub, sup, a, parent, nullptr, nullptr)) return false;
+      reading_ = {&t, scripted.sub, scripted.sup};
+      const bool ok = ReadScript(empty, sub, sup, a, parent, nullptr, nullptr);
+      reading_ = {};
+      if (!ok) return false;
       i += used;
       continue;
     }
     AsciiMathOperand here = operand_at(i);
     AsciiMathOperand next = operand_at(i + here.count);
     bool consumed = false;
+    reading_ = {here.base, here.sub, here.sup};
     bool ok = here.count > 1 ? ReadScript(t, here.sub, here.sup, a, parent, next.base ? &next : nullptr, &consumed)
                              : ReadCommand(t, a, parent, t.kind == kAmSymbol && next.base ? &next : nullptr, &consumed);
+    reading_ = {};
     if (!ok) return false;
     i += here.count + (consumed ? next.count : 0);
   }
   return !too_deep_;
 }
 
+bool CMlAsciiMath::LastUseOfToken(const std::string* text) const {
+  for (const AsciiMathToken* t : reading_) {
+    if (!t) continue;
+    if (text == &t->text) return true;
+    for (const std::string& s : t->arguments)
+      if (text == &s) return true;
+  }
+  return false;
+}
+
+void CMlAsciiMath::LetGo(const std::string* text, const std::array<const AsciiMathToken*, 3>& reading) {
+  for (const AsciiMathToken* t : reading) {
+    if (!t) continue;
+    bool owner = text == &t->text;
+    for (const std::string& s : t->arguments) owner = owner || text == &s;
+    if (!owner) continue;
+    auto* token = const_cast<AsciiMathToken*>(t);
+    // What the token was cut from serves the cut alone (a fraction takes
+    // it as its numerator there); a group keeps its inner text twice, as
+    // its text and as its argument, and an array its whole text beside its
+    // cells (for a warning before any cell is read).
+    std::string().swap(token->source);
+    if ((token->kind == kAmGroup || token->kind == kAmArray) && text != &token->text)
+      std::string().swap(token->text);
+  }
+  std::string().swap(*const_cast<std::string*>(text));
+}
+
 bool CMlAsciiMath::ReadArgument(const AsciiMathToken& token, size_t index, const CMlAttribute& a, CMlTemplate* box) {
-  const std::string& text = index < token.arguments.size() ? token.arguments[index] : std::string();
+  static const std::string kNone;
+  const std::string& text = index < token.arguments.size() ? token.arguments[index] : kNone;
   return ReadExpression(text, a, box, false);
 }
 

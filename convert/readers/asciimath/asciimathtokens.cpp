@@ -516,7 +516,7 @@ class ErrorKept {
 }  // namespace
 
 bool CMlAsciiMath::CutOnce(const std::string& text, const CMlAttribute& a,
-                           std::unique_ptr<AsciiMathGroupIndex>* index) {
+                           std::unique_ptr<AsciiMathGroupIndex>* index, size_t* cut) {
   // The same cut as Tokenize makes, keeping no tokens: it leaves the errors
   // as the whole cut does, and it meets a nesting too deep before anything
   // of the text is read, as the whole cut does. The characters are counted
@@ -533,6 +533,7 @@ bool CMlAsciiMath::CutOnce(const std::string& text, const CMlAttribute& a,
     t.attribute = a;
     if (!GetNextElement(text, pos, t, false)) break;
     if (omit_asterisk && t.text == "*") continue;
+    ++*cut;
     if ((t.kind == kAmText && !t.text.empty()) || t.kind == kAmSymbol) ++count;
   }
   *index = std::move(group_index_);
@@ -547,10 +548,16 @@ bool CMlAsciiMath::CutOnce(const std::string& text, const CMlAttribute& a,
 
 namespace {
 size_t g_cut_as_read_length = 16384;
+
+size_t g_few_tokens = 64;
 }  // namespace
 
 size_t CMlAsciiMath::CutAsReadLength() { return g_cut_as_read_length; }
-void CMlAsciiMath::SetCutAsReadLength(size_t length) { g_cut_as_read_length = length; }
+size_t CMlAsciiMath::FewTokens() { return g_few_tokens; }
+void CMlAsciiMath::SetCutAsReadLength(size_t length, size_t few_tokens) {
+  g_cut_as_read_length = length;
+  g_few_tokens = few_tokens;
+}
 
 CMlAsciiMath::TokenWindow::TokenWindow(CMlAsciiMath& reader, const std::string& text, const CMlAttribute& attribute)
     : reader_(reader), text_(text), attribute_(attribute) {}

@@ -13,6 +13,7 @@
 // One conversion at a time: a read sets the process-wide conversion context.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <string>
@@ -95,10 +96,12 @@ class CMlAsciiMath {
   // The most tokens one expression held at once during the read.
   size_t MostTokensHeld() const { return most_tokens_held_; }
 
-  // Expression texts longer than this (16 KiB unless set) are cut as they
-  // are read; shorter ones are cut whole first. Either way they read alike.
+  // Expression texts longer than this (16 KiB unless set) that cut into more
+  // than `few_tokens` tokens (64 unless set) are cut as they are read; the
+  // others are cut whole first. Either way they read alike.
   static size_t CutAsReadLength();
-  static void SetCutAsReadLength(size_t length);
+  static void SetCutAsReadLength(size_t length, size_t few_tokens = 64);
+  static size_t FewTokens();
 
  private:
   bool ReadTop(const std::string& text, const CMlAttribute& attribute, CMlTemplate* root);
@@ -126,7 +129,15 @@ class CMlAsciiMath {
   // is found, and the errors are left as cutting the whole text leaves them.
   // False when the text cannot be read (the error is recorded).
   // The group index made while cutting goes to *index.
-  bool CutOnce(const std::string& text, const CMlAttribute& attribute, std::unique_ptr<AsciiMathGroupIndex>* index);
+  // *count gets the number of tokens.
+  bool CutOnce(const std::string& text, const CMlAttribute& attribute, std::unique_ptr<AsciiMathGroupIndex>* index,
+               size_t* count);
+  // Whether the text is a field of a token the expression reader is reading
+  // that nothing reads after this (an argument, a group's inner text).
+  bool LastUseOfToken(const std::string* text) const;
+  // Lets go of such a field of one of the tokens `reading` (and of what else
+  // of that token serves only the cut).
+  static void LetGo(const std::string* text, const std::array<const AsciiMathToken*, 3>& reading);
 
   // The tokens of one expression text. A short text (or an array) is cut
   // whole, as Tokenize cuts it; a long one is cut as the reader asks, a few
@@ -197,6 +208,9 @@ class CMlAsciiMath {
 
   CMlReadFrame frame_;
   size_t most_tokens_held_ = 0;  // by any expression of the read (tests)
+  // The tokens (a base and its scripts) the innermost expression is reading,
+  // read once: a long text of theirs is let go once it is cut.
+  std::array<const AsciiMathToken*, 3> reading_{};
   CMlReadDepth depth_;        // expressions being read
   CMlReadDepth lexer_depth_;  // tokens being read inside tokens
   bool too_deep_ = false;     // a nesting bound was passed: the read fails

@@ -10,6 +10,7 @@
 #include "convert/readers/asciimath/asciimathconvert.h"
 #include "convert/readers/asciimath/mlasciimath.h"
 #include "convert/readers/mltreedump.h"
+#include "alloc_meter_helpers.h"
 #include "readers_helpers.h"
 #include "tests/scaling.h"
 
@@ -410,7 +411,8 @@ TEST(AsciiMathReader, LongTextsTakeLinearTime) {
 TEST(AsciiMathReader, ALongTextIsCutAsItIsRead) {
   struct Restore {
     size_t length = CMlAsciiMath::CutAsReadLength();
-    ~Restore() { CMlAsciiMath::SetCutAsReadLength(length); }
+    size_t few = CMlAsciiMath::FewTokens();
+    ~Restore() { CMlAsciiMath::SetCutAsReadLength(length, few); }
   } restore;
   std::string roots;
   for (int i = 0; i < 500; ++i) roots += "sqrt ";
@@ -433,7 +435,7 @@ TEST(AsciiMathReader, ALongTextIsCutAsItIsRead) {
   for (const Case& c : cases) {
     CMlAsciiMath::SetCutAsReadLength(size_t(-1));
     const Read whole = ReadAm(c.text, {832, c.omit_asterisk});
-    CMlAsciiMath::SetCutAsReadLength(0);
+    CMlAsciiMath::SetCutAsReadLength(0, 0);
     const Read as_read = ReadAm(c.text, {832, c.omit_asterisk});
     EXPECT_EQ(as_read.ok, whole.ok) << c.text;
     EXPECT_EQ(as_read.tree, whole.tree) << c.text;
@@ -444,7 +446,7 @@ TEST(AsciiMathReader, ALongTextIsCutAsItIsRead) {
   }
 
   // A text of many tokens holds a few at a time.
-  CMlAsciiMath::SetCutAsReadLength(restore.length);
+  CMlAsciiMath::SetCutAsReadLength(restore.length, restore.few);
   std::string text;
   for (int i = 0; i < 4000; ++i) text += "a+b/c ";
   BeginMlConversion();
@@ -452,6 +454,32 @@ TEST(AsciiMathReader, ALongTextIsCutAsItIsRead) {
   CMlAsciiMath reader(o);
   ASSERT_TRUE(reader.ReadAsciiMath(text));
   EXPECT_LE(reader.MostTokensHeld(), 16u);
+}
+
+// A text nested deeper than the limit fails in memory in proportion to its
+// length: each level lets go of its text once it is cut, where every level
+// held copies of the rest (more than a gigabyte for a megabyte of "(").
+TEST(AsciiMathReader, DeepTextsFailInMemoryInProportionToTheirLength) {
+  const int levels = kMlMaxReadDepth + 50;
+  // Where the heap cannot be measured (the sanitizer builds) only the error
+  // is checked, on a short text.
+  const bool measured = qvtest::PeakHeapBytes([] {}) >= 0;
+  const std::string padding(measured ? 64 * 1024 : 1024, 'x');
+  const std::string deeper = " (nesting deeper than " + std::to_string(kMlMaxReadDepth) + ")";
+  for (const std::string open : {"(", "sqrt(", "(a/", "x^("}) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += open;
+    text += padding + std::string(levels, ')');
+    Read r;
+    const long long peak = qvtest::PeakHeapBytes([&] { r = ReadAm(text); });
+    EXPECT_FALSE(r.ok) << open;
+    EXPECT_EQ(r.place, "CMlAsciiMath::ReadExpression" + deeper) << open;
+    // Each level keeps room for a usual expression's tokens (a few dozen
+    // kilobytes, whatever the text): the fixed part.
+    if (peak >= 0) {
+      EXPECT_LT(peak, 16 * static_cast<long long>(text.size()) + (24 << 20)) << open;
+    }
+  }
 }
 
 TEST(AsciiMathTokens, ReplacementsAreReadWhole) {
