@@ -1,4 +1,5 @@
 #include "dialogs/align_dlgs.h"
+#include "dialogs/format_pictures.h"
 
 #include "core/ceq.h"
 #include "core/ceqinfo.h"
@@ -32,7 +33,11 @@ void RootAlignDialog::build() {
   const int ids[3] = {kRootBaselineId, kRootCenterId, kRootBottomId};
   const char* labels[3] = {"Baseline", "Center", "Bottom"};
   for (int v = 0; v < 3; ++v) {
-    add(ids[v], Kind::Radio, labels[v]);
+    // A drawing of the alignment over the radio; the name is its tip.
+    Control& c = add(ids[v], Kind::Radio, labels[v]);
+    c.width = kTemplateAlignPictureWidth;
+    c.height = kTemplateAlignPictureHeight;
+    c.paint = [v](qv::Canvas& canvas, int w, int h) { PaintTemplateAlignPicture(canvas, w, h, v); };
     on(ids[v], Notify::Click, [this, v](Event&) {
       value_ = v;
       check(v);

@@ -241,6 +241,33 @@ void PaintRowAlignPicture(qv::Canvas& canvas, int w, int h, int alignment) {
   canvas.SelectBrush(old_brush);
 }
 
+void PaintTemplateAlignPicture(qv::Canvas& canvas, int w, int h, int alignment) {
+  ground(canvas, w, h);
+  // The text line: a baseline two thirds down, the math axis half an
+  // x-height above it, a piece of text on the line at the left.
+  constexpr int kText = 7, kAxis = 4, kCell = 9, kBarGap = 2;
+  const int base = h * 2 / 3;
+  fill(canvas, 1, base, w - 1, base + 1, kGuideGrey);
+  const Pen old_pen = canvas.SelectPen(Pen{PS_SOLID, 1, kInk});
+  const Brush old_brush = canvas.SelectBrush(Brush{BS_SOLID, kCellGrey});
+  canvas.Rectangle(3, base - kText, 3 + kText, base);
+  // The stack: an upper cell, a bar, a lower cell. Baseline: the template's
+  // own baseline, that of its first line, on the line (the rest hangs
+  // below); centre: its middle on the axis; bottom: the baseline of its
+  // lowest line on the line (it stands above).
+  const int stack = 2 * kCell + 2 * kBarGap + 1;
+  int top = 0;
+  if (alignment == 1) top = base - kAxis - stack / 2;
+  else if (alignment == 2) top = base - stack;
+  else top = base - kCell;
+  const int x = 3 + kText + 6, cw = w - x - 4;
+  canvas.Rectangle(x + 2, top, x + cw - 2, top + kCell);
+  fill(canvas, x, top + kCell + kBarGap, x + cw, top + kCell + kBarGap + 1, kInk);
+  canvas.Rectangle(x + 2, top + kCell + 2 * kBarGap + 1, x + cw - 2, top + stack);
+  canvas.SelectPen(old_pen);
+  canvas.SelectBrush(old_brush);
+}
+
 namespace {
 
 // The text line of the fence drawings: a baseline, a math axis half an

@@ -38,6 +38,13 @@ void PaintColumnAlignPicture(qv::Canvas& canvas, int w, int h, int alignment);
 // How a matrix row aligns its cells (0 centre, 1 top, 2 bottom): three
 // cells of different heights on a line.
 void PaintRowAlignPicture(qv::Canvas& canvas, int w, int h, int alignment);
+constexpr int kTemplateAlignPictureWidth = 44;
+constexpr int kTemplateAlignPictureHeight = 40;
+// How a template sits on the line (vertical alignment 0 baseline, 1 centre,
+// 2 bottom): a stack of two cells and a bar beside a piece of text on the
+// line (grey): its first line's baseline on the line, its middle on the
+// math axis, or its lowest line's baseline on the line.
+void PaintTemplateAlignPicture(qv::Canvas& canvas, int w, int h, int alignment);
 // How a fence sits and how tall it grows (fence alignment mode 0-5): a
 // pair of brackets around a tall cell that reaches a little below the
 // text's baseline (grey line), with a piece of text on that line either

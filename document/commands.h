@@ -41,6 +41,17 @@ enum : int {
   ID_COPY_AS_SPEECH = 32999,
   ID_COPY_AS_PNG = 33112,
   ID_COPY_AS_EDMODO = 33113,
+  // The further copy-as entries of the Edit menu, and the Wolfram Alpha
+  // look-up: no command answers them, so they stay grey.
+  ID_COPY_AS_MATHML = 33130,
+  ID_COPY_AS_AMS_LATEX = 33131,
+  ID_COPY_AS_LATEX = 33132,
+  ID_COPY_AS_PLAIN_TEX = 33133,
+  ID_COPY_AS_MEDIAWIKI = 33134,
+  ID_COPY_AS_GOOGLE_DOCS = 33135,
+  ID_COPY_AS_ZOHO = 33136,
+  ID_COPY_AS_WOLFRAM = 33137,
+  ID_SEE_IN_WOLFRAM = 33138,
   ID_SPEAK = 33000,
   // View
   ID_REFRESH = 32775,

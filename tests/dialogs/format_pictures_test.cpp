@@ -238,3 +238,40 @@ TEST(FormatPictures, FenceAlignmentDrawingsShowHowTheFenceSitsAndGrows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The template alignment drawings: measured in the column right of the
+// piece of text, the stack's top and bottom (dark ink) against the line
+// (the grey row at the left edge) and the text's top.
+TEST(FormatPictures, TemplateAlignmentDrawingsSitAsTheirValuesSay) {
+  ImageCanvas strip(kTemplateAlignPictureWidth * 3, kTemplateAlignPictureHeight);
+  int base = -1, top[3] = {}, bottom[3] = {};
+  for (int v = 0; v < 3; ++v) {
+    SCOPED_TRACE(v);
+    ImageCanvas c(kTemplateAlignPictureWidth, kTemplateAlignPictureHeight);
+    PaintTemplateAlignPicture(c, c.width(), c.height(), v);
+    strip.BitBlt(v * kTemplateAlignPictureWidth, 0, c.width(), c.height(), &c, 0, 0, SRCCOPY);
+    for (int y = 0; y < c.height() && base < 0; ++y)
+      if (c.GetPixel(1, y) != kWhite) base = y;
+    const int x = c.width() - 8;  // through the stack
+    top[v] = bottom[v] = -1;
+    for (int y = 0; y < c.height(); ++y)
+      if (dark(c, x, y)) {
+        if (top[v] < 0) top[v] = y;
+        bottom[v] = y;
+      }
+    ASSERT_GE(top[v], 0);
+  }
+  // Bottom: the stack stands on the line. Baseline: its first cell stands
+  // on the line, the rest hangs below. Centre: between the two, its middle
+  // above the line (on the axis).
+  EXPECT_EQ(bottom[2], base - 1);
+  EXPECT_GT(bottom[0], base);
+  EXPECT_LT(top[2], top[1]);
+  EXPECT_LT(top[1], top[0]);
+  EXPECT_LT((top[1] + bottom[1]) / 2, base);
+  keep(strip, "template_align_pictures.png");
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 // drawing twice gives the same pixels; all 72 pictures are kept for a look.
 #include "palettes/model/pictures.h"
 #include "palettes/model/geometry.h"
+#include "palettes/model/tables.h"
+#include "editor/palette_ops.h"
 #include "core/hooks.h"
 #include "platform/appsettings.h"
 #include "platform/fontlibrary.h"
@@ -115,6 +117,22 @@ TEST(PictureTableText, RulesAndButtons) {
   EXPECT_FALSE(t.rule(0, 1, 5));
   EXPECT_EQ(t.button_item(1, 2), 7);
   EXPECT_EQ(t.rules.size(), 1u + 3u + 1u + 1u + 0u);
+}
+
+// The matrix dialog's items name the shape their dialog starts at, rows
+// first: item 9 a row (4 columns, 1 row), item 10 a column (1 column, 4
+// rows), item 11 both.
+TEST(PictureTableText, MatrixDialogLabelsNameTheirShapes) {
+  struct Case {
+    int item;
+    const char* label;
+  };
+  for (const Case& c : {Case{9, "1\xD7n|..."}, Case{10, "m\xD7" "1|..."}, Case{11, "m\xD7n|..."}}) {
+    const PictureRule* r = picture_table().rule(kTemplatePaletteKind, kPaletteMatrix, c.item);
+    ASSERT_NE(r, nullptr) << c.item;
+    EXPECT_EQ(r->mode, PictureRule::Label) << c.item;
+    EXPECT_EQ(r->text, c.label) << c.item;
+  }
 }
 
 TEST(TransparentBitmapPicture, MagentaIsTransparentAndPartsScale) {
