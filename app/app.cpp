@@ -5,6 +5,7 @@
 #include "app/docview.h"
 #include "app/frames.h"
 #include "app/mainbars.h"
+#include "app/modaldialogs.h"
 #include "app/printing.h"
 #include "app/viewwindow.h"
 #include "app/wxclipboard.h"
@@ -89,6 +90,11 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
   qv::set_notice_view(&g_notice_view);
   qv::set_clipboard(&g_clipboard);
   qv::dlg::set_modal_runner(&g_dialogs);
+  // The keyboard goes back to the equation after every dialog.
+  qvapp::WatchModalDialogs();
+  qvapp::SetAfterModalDialogs([] {
+    if (CMainFrame* f = GetMainFrame()) f->FocusActiveViewLater();
+  });
   recent_files.load();
   doc_manager = new CMyDocManager;
   new wxDocTemplate(doc_manager, "Quillvane Files (*.qvf)", "*.qvf", "", "qvf", "Quillvane", "Quillvane",
@@ -213,8 +219,16 @@ void CQuillvaneApp::OnFileOpen() {
   const int format = qv::open_format(filter, path);
   CMyDocument* doc = NewDocument();
   if (!doc) return;
-  if (!doc->core->OpenWithFormat(path, format) && !CQuillvaneDoc::LastOpenTooLarge())
-    qv::host().message_box("Does not Support this file format!", "", qv::MB_OK | qv::MB_ICONWARNING);
+  if (!doc->core->OpenWithFormat(path, format)) {
+    // A file too large was reported by the open itself.
+    if (!CQuillvaneDoc::LastOpenTooLarge())
+      qv::host().message_box("Does not Support this file format!", "", qv::MB_OK | qv::MB_ICONWARNING);
+    // A refused file leaves the window as it was: the empty document made
+    // for it goes again.
+    doc->core->ClearModified();
+    doc_manager->CloseDocument(doc, true);
+    return;
+  }
   doc->SyncNames();
   if (doc->core->view) doc->core->view->RefreshEquation();
 }

@@ -32,6 +32,8 @@ constexpr int kManageItem = 1;
 constexpr int kFirstFolderItem = 2;
 constexpr int kComboTop = 2, kGridTop = 34, kBottomSpace = 58, kLabelHeight = 20, kLabelRise = 22;
 constexpr int kComboItemHeight = 18;
+// The least room between the count's text and the sort order.
+constexpr int kLabelGap = 8;
 constexpr int kWheelNotch = 120;
 // The clipboard flags of a drag or copy of a clip: every format.
 constexpr uint32_t kDragFlags = 0xFF;
@@ -131,8 +133,14 @@ ClipGridWindow::ClipGridWindow(wxWindow* parent, CMacroItemDialogBar* bar)
                     wxEVT_SCROLLWIN_BOTTOM})
     Bind(type, &ClipGridWindow::OnScroll, this);
   for (int id : {qv::ID_CLIP_INSERT, qv::ID_CLIP_COPY, qv::ID_CLIP_RENAME, qv::ID_CLIP_DELETE, qv::ID_CLIP_ASCEND,
-                 qv::ID_CLIP_DESCEND})
+                 qv::ID_CLIP_DESCEND}) {
     Bind(wxEVT_MENU, [this, id](wxCommandEvent&) { RunCommand(id); }, wx_id_of(id));
+    // The card menu's items are the grid's own: their update requests stop
+    // here instead of rising to the main window, which knows none of them.
+    // They are always offered (each does nothing without its clip or
+    // document).
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, wx_id_of(id));
+  }
   SetDropTarget(new ClipDropTarget(this));
   grid_.SetFolder();
 }
@@ -355,7 +363,9 @@ CMacroItemDialogBar::~CMacroItemDialogBar() {
 }
 
 void CMacroItemDialogBar::UpdateCountLabel() {
-  if (count_) count_->SetLabel(qv::ClipCountLabel(grid_ ? grid_->grid().count() : 0));
+  if (!count_) return;
+  count_->SetLabel(qv::ClipCountLabel(grid_ ? grid_->grid().count() : 0));
+  PlaceChildren();
 }
 
 void CMacroItemDialogBar::UpdateSortLabel() {
@@ -450,7 +460,10 @@ void CMacroItemDialogBar::PlaceChildren() {
   grid_->SetSize(x, kGridTop, w, std::max(0, cy - kBottomSpace));
   count_->SetSize(0, cy - kLabelRise, count_width_, kLabelHeight);
   const int t = sort_->GetTextExtent(sort_->GetLabel()).GetWidth();
-  sort_->SetSize(cx - t - 20, cy - kLabelRise, t, kLabelHeight);
+  // The sort order stands at the right, but never on or against the count's
+  // text (a narrow bar would run "2 clips" and "Ascending View" together).
+  const int count_end = count_->GetTextExtent(count_->GetLabel()).GetWidth();
+  sort_->SetSize(std::max(cx - t - 20, count_end + kLabelGap), cy - kLabelRise, t, kLabelHeight);
   sort_->Refresh();
 }
 

@@ -91,6 +91,8 @@ class CMacroItemDialogBar : public wxPanel {
   // Switches to the folder of a combo item (0: default, 1: the manager).
   void OnFolderSelected(int item);
   wxString count_label() const { return count_->GetLabel(); }
+  wxStaticText* count_text() const { return count_; }
+  wxStaticText* sort_text() const { return sort_; }
   wxString sort_label() const { return sort_->GetLabel(); }
 
  private:

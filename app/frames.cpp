@@ -5,6 +5,7 @@
 #include "app/flatcombo.h"
 #include "app/ids.h"
 #include "app/mainbars.h"
+#include "app/modaldialogs.h"
 #include "app/viewwindow.h"
 #include "dialogs/mainboxes.h"
 #include "dialogs/sizeinfo.h"
@@ -85,6 +86,15 @@ CMainFrame::CMainFrame(CQuillvaneApp* app)
   }
   normal_rect_ = stored_rect_ = wxRect(p.left, p.top, p.right - p.left, p.bottom - p.top);
   SetSize(normal_rect_);
+#ifdef __WXGTK__
+  // Shown at once rather than after the window manager has told the frame
+  // sizes: the toolkit's deferred first show lays the window out at a few
+  // pixels while it realises it, smaller than the menu bar and the boxes can
+  // be (GTK criticals at every start). Setting the client size to what it
+  // is turns that deferral off; the stored rectangle is asked for again
+  // once the window is up (OnMapped).
+  SetClientSize(GetClientSize());
+#endif
   if (p.iconic) Iconize(true);
   else if (p.maximized) Maximize(true);
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
@@ -456,6 +466,13 @@ void CMainFrame::OnMoveOrSize(wxEvent& e) {
 }
 
 void CMainFrame::OnClose(wxCloseEvent& e) {
+  // The dialogs that run now end first (their windows are this window's
+  // children, made on their callers' stacks); the close comes again after.
+  const bool force = !e.CanVeto();
+  if (qvapp::EndModalDialogs([this, force] { Close(force); })) {
+    if (e.CanVeto()) e.Veto();
+    return;
+  }
   autosave_timer_.Stop();
   // The placement is written first, also when the close is then cancelled.
   qv::write_placement(CurrentPlacement());
@@ -529,5 +546,8 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& e) {
   if (ui.text) e.SetText(to_ui(*ui.text));
 }
 
-CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxAuiMDIParentFrame* parent, const wxString& title)
-    : wxDocChildFrameAny<wxAuiMDIChildFrame, wxAuiMDIParentFrame>(doc, view, parent, wxID_ANY, title) {}
+CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxAuiMDIParentFrame* parent, const wxString& title) {
+  // Made here rather than by the base's constructor, so that the window's
+  // realisation during its creation already reaches this class.
+  Create(doc, view, parent, wxID_ANY, title);
+}

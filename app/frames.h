@@ -125,4 +125,11 @@ class CMainFrame : public wxAuiMDIParentFrame {
 class CChildFrame : public wxDocChildFrameAny<wxAuiMDIChildFrame, wxAuiMDIParentFrame> {
  public:
   CChildFrame(wxDocument* doc, wxView* view, wxAuiMDIParentFrame* parent, const wxString& title);
+#ifdef __WXGTK__
+  // A document tab is a frame class made as a plain child window: the top
+  // window's handling of its realisation would ask GTK for a window's
+  // resize grip on something that is not a window (a GTK critical at every
+  // start). It is realised as the child window it is.
+  void GTKHandleRealized() override { wxWindow::GTKHandleRealized(); }
+#endif
 };

@@ -94,6 +94,10 @@ void ItemWindowBase::BindMouse() {
 CToolPopup::CToolPopup(CToolPalette* owner) : wxPopupWindow(owner, wxBORDER_NONE), ItemWindowBase(this) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   Bind(wxEVT_PAINT, &CToolPopup::OnPaint, this);
+  Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
+    if (!e.IsShown()) key_letters_ = false;
+    e.Skip();
+  });
   BindMouse();
 }
 
@@ -110,6 +114,7 @@ void CToolPopup::ShowAt(const wxPoint& screen) {
   const wxSize size(qv::PopupWidth(grid_), qv::PopupHeight(grid_));
   machine_.set_grid(grid_, size.x, size.y);
   machine_.clear_hover();
+  key_letters_ = false;
   SetSize(screen.x, screen.y + qv::kPopupDropY, size.x, size.y);
   if (!IsShown()) Show();
   Refresh();
@@ -125,12 +130,16 @@ void CToolPopup::OnPaint(wxPaintEvent&) {
   if (group_ < 0) return;
   const wxBitmap& bmp = PaletteBitmap(kind_, group_, true, zoom_);
   if (bmp.IsOk()) dc.DrawBitmap(bmp, qv::kPopupPictureOffset.x, qv::kPopupPictureOffset.y, true);
+  if (key_letters_) {
+    prepare_letters(dc, zoom_);
+    for (const qv::KeyLetterCell& k : qv::PopupKeyLetters(grid_, zoom_)) draw_letter(dc, k.letter, k.rect);
+  }
 }
 
 void CToolPopup::DrawKeyLetters() {
-  wxClientDC dc(this);
-  prepare_letters(dc, zoom_);
-  for (const qv::KeyLetterCell& k : qv::PopupKeyLetters(grid_, zoom_)) draw_letter(dc, k.letter, k.rect);
+  key_letters_ = true;
+  Refresh();
+  Update();
 }
 
 // ---------------------------------------------------------------------------

@@ -37,7 +37,14 @@ class ItemWindowBase : public qv::ItemWindowEffects {
   void draw_raised(const qv::Rect& r) override { DrawFrame(self_, r, Frame::Raised); }
   void draw_flat(const qv::Rect& r) override { DrawFrame(self_, r, Frame::Flat); }
   void add_user_item(const qv::PaletteItemRef& ref) override { AddUserItem(ref); }
-  bool insert_item(const qv::PaletteItemRef& ref) override { return InsertPaletteItem(ref); }
+  // The popups close before the item runs: an item that opens a dialog
+  // (matrix, shape, fence and frame types) would otherwise stay under a
+  // popup that floats above every window.
+  bool insert_item(const qv::PaletteItemRef& ref) override {
+    if (!HasActiveDocument()) return false;
+    ReleasePalettes(qv::kReleaseAll);
+    return InsertPaletteItem(ref);
+  }
   void release_palettes(int flags) override { ReleasePalettes(flags); }
   bool start_drag(const qv::PaletteItemRef& ref) override { return DragPaletteItem(self_, ref); }
 
@@ -65,13 +72,18 @@ class CToolPopup : public wxPopupWindow, public ItemWindowBase {
   // Shows the group's grid with its top-left corner 2 pixels below the
   // screen point.
   void ShowAt(const wxPoint& screen);
+  // Shows the key letters on the items until the popup is shown again or
+  // hidden. They are painted with the grid: letters drawn straight into a
+  // popup that has just been shown are wiped by its first paint.
   void DrawKeyLetters();
+  bool key_letters() const { return key_letters_; }
   qv::Rect cell_rect(int item) const override { return qv::PopupCellRect(grid_, item); }
   int kind() const { return kind_; }
   int group() const { return group_; }
 
  private:
   void OnPaint(wxPaintEvent& e);
+  bool key_letters_ = false;
   int zoom_ = 100;
   int kind_ = 0, group_ = -1;
   qv::ItemGrid grid_;

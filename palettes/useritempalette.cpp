@@ -1,5 +1,6 @@
 #include "palettes/useritempalette.h"
 
+#include "app/ids.h"
 #include "app/wxclipboard.h"
 #include "palettes/model/geometry.h"
 #include "platform/clipboard.h"
@@ -73,6 +74,14 @@ CUserItemPalette::CUserItemPalette(wxWindow* parent, wxWindowID id)
     if (e.GetWheelDelta() > 0) strip_.scroll_by(e.GetWheelRotation() / e.GetWheelDelta());
   });
   Bind(wxEVT_CONTEXT_MENU, &CUserItemPalette::OnContextMenu, this);
+  // The item menu's "Delete": the command number goes through the toolkit's
+  // id table like every menu's; the strip answers its update request itself
+  // (the main window knows no such command).
+  const int delete_id = qvapp::wx_id_of(kDeleteCommand);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+    strip_.delete_item_at_mouse(qv::profile().get_int(qv::kAppSection, "Check", qv::kCheckAsk));
+  }, delete_id);
+  Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, delete_id);
   Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
     repaint();
     e.Skip();
@@ -158,10 +167,7 @@ void CUserItemPalette::OnContextMenu(wxContextMenuEvent& e) {
   if (strip_.index_at(p.x, p.y) < 0) return;
   strip_.set_last_mouse(p.x, p.y);
   wxMenu menu;
-  menu.Append(kDeleteCommand, "&Delete");
-  menu.Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-    strip_.delete_item_at_mouse(qv::profile().get_int(qv::kAppSection, "Check", qv::kCheckAsk));
-  }, kDeleteCommand);
+  menu.Append(qvapp::wx_id_of(kDeleteCommand), "&Delete");
   PopupMenu(&menu, p);
 }
 

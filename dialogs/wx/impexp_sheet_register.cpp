@@ -75,7 +75,10 @@ void layout(qvwx::DialogView& view) {
       qvwx::PanelView* pv = view.add_view(*page, holders.at(i));
       layout_page(pv, *page);
       holders.at(i)->GetSizer()->Add(pv, 1, wxEXPAND);
-      holders.at(i)->Layout();
+      qvwx::LayoutNewPage(holders.at(i));
+      // A page wider than those before it (a long check box caption) widens
+      // the dialog rather than being cut.
+      view.shown_changed();
     } else {
       sheet.user_show_page(i);
     }

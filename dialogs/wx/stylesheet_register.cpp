@@ -103,8 +103,9 @@ struct LazyPages {
   void ensure(int i) {
     if (i < 0 || i >= static_cast<int>(holders.size()) || made[static_cast<size_t>(i)]) return;
     made[static_cast<size_t>(i)] = true;
-    make(i, holders[static_cast<size_t>(i)]);
-    holders[static_cast<size_t>(i)]->Layout();
+    wxPanel* h = holders[static_cast<size_t>(i)];
+    make(i, h);
+    qvwx::LayoutNewPage(h);
   }
 };
 
@@ -202,6 +203,7 @@ void layout_sheet(qvwx::DialogView& view) {
     if (i == kDefineSpacingPage) layout_spacing(view, sheet, pv);
     else layout_rows(pv, *pages[i], i == kDefineStylePage ? 130 : 150);
     holder->GetSizer()->Add(pv, 1, wxEXPAND);
+    view.shown_changed();
     view.sync();
   };
   const char* const titles[4] = {"Define Spacing", "Define Style", "Define Size", "Define Shape"};

@@ -270,7 +270,8 @@ wxSizer* PanelView::row(const std::string& text, std::initializer_list<int> ids,
   auto* s = new wxBoxSizer(wxHORIZONTAL);
   if (!text.empty()) {
     wxStaticText* l = label(text);
-    if (label_width > 0) l->SetMinSize(wxSize(label_width, -1));
+    // The width lines rows up; a longer text still shows whole.
+    if (label_width > 0) l->SetMinSize(wxSize(std::max(label_width, l->GetBestSize().x), -1));
     s->Add(l, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
   }
   for (int id : ids)
@@ -579,6 +580,12 @@ void DialogView::OnCloseWindow(wxCloseEvent& e) {
 // ---------------------------------------------------------------- runner
 
 void register_dialog_view(int template_id, ViewFactory factory) { factories()[template_id] = std::move(factory); }
+
+void LayoutNewPage(wxWindow* page) {
+  const wxSize best = page->GetBestSize(), now = page->GetSize();
+  if (now.x < best.x || now.y < best.y) page->SetSize(wxSize(std::max(now.x, best.x), std::max(now.y, best.y)));
+  page->Layout();
+}
 
 DialogView* current_dialog_view() { return open_views().empty() ? nullptr : open_views().back(); }
 

@@ -101,6 +101,11 @@ class DialogView : public wxDialog {
   bool shown_changed_ = false;
 };
 
+// Lays out a page that its book may not have sized yet (a page made the
+// first time it shows): at least at the page's own best size, so that no
+// widget reaches the screen without room (GTK warns of negative sizes).
+void LayoutNewPage(wxWindow* page);
+
 // Lays out a dialog's view: called with the dialog's view after the model
 // was created; widgets go into `view.root()` (or page views).
 using ViewFactory = std::function<void(DialogView& view)>;

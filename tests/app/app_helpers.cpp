@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
+#include <wx/stattext.h>
 #include <wx/utils.h>
 
 #include <X11/Xatom.h>
@@ -22,9 +23,14 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <dlfcn.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <filesystem>
 #include <initializer_list>
 #include <fstream>
@@ -36,9 +42,94 @@ extern char** environ;
 
 namespace {
 
+// The toolkit's complaints of the running test: its assertions (which
+// would otherwise open a box and wait for a user) and GLib's criticals and
+// warnings (which GTK prints when a call gets what it cannot use). GLib may
+// log from its own threads.
+std::mutex g_complaints_lock;
+std::vector<std::string> g_complaints;
+
+void complain(std::string line) {
+  std::lock_guard<std::mutex> hold(g_complaints_lock);
+  g_complaints.push_back(std::move(line));
+}
+
+void record_assert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+  complain("toolkit assertion at " + std::string(file.utf8_str()) + ":" + std::to_string(line) + " in " +
+           std::string(func.utf8_str()) + ": " + std::string(cond.utf8_str()) + " " + std::string(msg.utf8_str()));
+}
+
+// Messages of the test machine's desktop services, not of the program: the
+// accessibility bus and the session bus that Xvfb runs lack.
+bool environment_noise(const std::string& line) {
+  return line.find("dbind-") != std::string::npos || line.find("session bus") != std::string::npos ||
+         line.find("accessibility bus") != std::string::npos;
+}
+
+bool is_complaint(const std::string& line) {
+  return (line.find("-CRITICAL **") != std::string::npos || line.find("-WARNING **") != std::string::npos) &&
+         !environment_noise(line);
+}
+
+// GLib writes its criticals and warnings to the standard error, by more
+// than one route (some parts of GTK log through GLib's structured writer,
+// which the toolkit may own): the process's standard error goes through a
+// pipe whose reader passes every line on and keeps the complaints. A mark
+// line written through the pipe tells when all before it has been read.
+constexpr char kMark[] = "\x01qv-stderr-mark";
+int g_stderr_out = -1;
+std::mutex g_marks_lock;
+std::condition_variable g_marks_read;
+unsigned g_marks_sent = 0, g_marks_seen = 0;
+
+void watch_stderr() {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  g_stderr_out = dup(STDERR_FILENO);
+  dup2(fds[1], STDERR_FILENO);
+  close(fds[1]);
+  std::thread([in = fds[0]] {
+    FILE* f = fdopen(in, "r");
+    char* buf = nullptr;
+    size_t cap = 0;
+    ssize_t n = 0;
+    while (f && (n = getline(&buf, &cap, f)) > 0) {
+      std::string line(buf, static_cast<size_t>(n));
+      if (line.rfind(kMark, 0) == 0) {
+        std::lock_guard<std::mutex> hold(g_marks_lock);
+        ++g_marks_seen;
+        g_marks_read.notify_all();
+        continue;
+      }
+      const ssize_t passed = write(g_stderr_out, line.data(), line.size());
+      (void)passed;
+      if (!line.empty() && line.back() == '\n') line.pop_back();
+      if (is_complaint(line)) complain(line);
+    }
+    free(buf);
+  }).detach();
+}
+
+// Waits until the pipe's reader has read everything written so far.
+void drain_stderr() {
+  if (g_stderr_out < 0) return;
+  std::fflush(stderr);
+  unsigned want = 0;
+  {
+    std::lock_guard<std::mutex> hold(g_marks_lock);
+    want = ++g_marks_sent;
+  }
+  const std::string mark = std::string(kMark) + "\n";
+  if (write(STDERR_FILENO, mark.data(), mark.size()) < 0) return;
+  std::unique_lock<std::mutex> hold(g_marks_lock);
+  g_marks_read.wait_for(hold, std::chrono::seconds(5), [want] { return g_marks_seen >= want; });
+}
+
 class ToolkitEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
+    wxSetAssertHandler(record_assert);
+    watch_stderr();
     wxApp::SetInitializerFunction(CreateQuillvaneApp);
     static int argc = 1;
     static char name[] = "app_tests";
@@ -67,6 +158,18 @@ namespace at {
 
 namespace fs = std::filesystem;
 using clock_type = std::chrono::steady_clock;
+
+std::vector<std::string> take_toolkit_complaints() {
+  drain_stderr();
+  std::lock_guard<std::mutex> hold(g_complaints_lock);
+  std::vector<std::string> out;
+  out.swap(g_complaints);
+  return out;
+}
+
+void expect_no_toolkit_complaints() {
+  for (const std::string& c : take_toolkit_complaints()) ADD_FAILURE() << c;
+}
 
 std::string out_dir() {
   const std::string d = std::string(QV_TEST_OUT) + "/app";
@@ -126,18 +229,19 @@ void screenshot(const std::string& name, wxWindow* window) {
   screenshot(name, window->GetScreenRect());
 }
 
-void screenshot(const std::string& name, const wxRect& frame) {
+wxImage screen_image(const wxRect& frame) {
   pump(100);
   // Read from the X server itself, frame and all, as it is on the screen.
   Display* d = XOpenDisplay(nullptr);
-  if (!d) return;
+  if (!d) return wxImage();
   const int sw = DisplayWidth(d, DefaultScreen(d)), sh = DisplayHeight(d, DefaultScreen(d));
   const wxRect area = frame.Intersect(wxRect(0, 0, sw, sh));
   XImage* img = area.IsEmpty() ? nullptr
                                : XGetImage(d, DefaultRootWindow(d), area.x, area.y, static_cast<unsigned>(area.width),
                                            static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
+  wxImage out;
   if (img) {
-    wxImage out(area.width, area.height, false);
+    out.Create(area.width, area.height, false);
     for (int y = 0; y < area.height; ++y)
       for (int x = 0; x < area.width; ++x) {
         const unsigned long p = XGetPixel(img, x, y);
@@ -145,10 +249,97 @@ void screenshot(const std::string& name, const wxRect& frame) {
                    static_cast<unsigned char>(p));
       }
     XDestroyImage(img);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    out.SaveFile(wxString::FromUTF8(out_dir() + "/" + name + ".png"), wxBITMAP_TYPE_PNG);
   }
   XCloseDisplay(d);
+  return out;
+}
+
+void screenshot(const std::string& name, const wxRect& frame) {
+  const wxImage out = screen_image(frame);
+  if (!out.IsOk()) return;
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  out.SaveFile(wxString::FromUTF8(out_dir() + "/" + name + ".png"), wxBITMAP_TYPE_PNG);
+}
+
+namespace {
+
+// The X window of a toolkit window, through the toolkit libraries
+// underneath (found at run time, as the program links only wx).
+unsigned long xid_of(wxWindow* w) {
+  using window_fn = void* (*)(void*);
+  using xid_fn = unsigned long (*)(void*);
+  static void* gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  static void* gdk = dlopen("libgdk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  static auto window_of = gtk ? reinterpret_cast<window_fn>(dlsym(gtk, "gtk_widget_get_window")) : nullptr;
+  static auto xid = gdk ? reinterpret_cast<xid_fn>(dlsym(gdk, "gdk_x11_window_get_xid")) : nullptr;
+  void* g = w && w->GetHandle() && window_of ? window_of(w->GetHandle()) : nullptr;
+  return g && xid ? xid(g) : 0;
+}
+
+int ignore_errors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+std::vector<std::string> windows_over(wxWindow* w) {
+  std::vector<std::string> out;
+  const Window target = xid_of(w ? wxGetTopLevelParent(w) : nullptr);
+  if (!target) return {"no X window for " + std::string(w ? w->GetName().utf8_str() : "null")};
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return {"no display"};
+  auto* old = XSetErrorHandler(ignore_errors);
+  const Window root = DefaultRootWindow(d);
+  // The child of the root that holds the window (a manager's frame).
+  Window top = target;
+  for (;;) {
+    Window r = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, top, &r, &parent, &kids, &n)) break;
+    if (kids) XFree(kids);
+    if (parent == root || parent == 0) break;
+    top = parent;
+  }
+  XWindowAttributes ta{};
+  XGetWindowAttributes(d, top, &ta);
+  const wxRect mine(ta.x, ta.y, ta.width, ta.height);
+  Window r = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  if (XQueryTree(d, root, &r, &parent, &kids, &n)) {
+    bool above = false;  // children come bottom first
+    for (unsigned i = 0; i < n; ++i) {
+      if (kids[i] == top) {
+        above = true;
+        continue;
+      }
+      XWindowAttributes a{};
+      if (!above || !XGetWindowAttributes(d, kids[i], &a) || a.map_state != IsViewable || a.c_class == InputOnly)
+        continue;
+      const wxRect other(a.x, a.y, a.width, a.height);
+      if (!other.Intersects(mine)) continue;
+      char text[160];
+      std::snprintf(text, sizeof text, "window 0x%lx at (%d, %d) %dx%d%s", kids[i], a.x, a.y, a.width, a.height,
+                    a.override_redirect ? " (not managed: a popup)" : "");
+      out.emplace_back(text);
+    }
+    if (kids) XFree(kids);
+  }
+  XSync(d, False);
+  XSetErrorHandler(old);
+  XCloseDisplay(d);
+  return out;
+}
+
+std::vector<std::string> cut_labels(wxWindow* w) {
+  std::vector<std::string> out;
+  if (!w) return out;
+  if (auto* t = dynamic_cast<wxStaticText*>(w))
+    if (t->IsShown() && t->GetSize().x < t->GetBestSize().x)
+      out.push_back("\"" + std::string(t->GetLabel().utf8_str()) + "\" is " + std::to_string(t->GetSize().x) +
+                    " pixels wide of " + std::to_string(t->GetBestSize().x));
+  for (wxWindow* c : w->GetChildren()) {
+    if (c->IsTopLevel()) continue;
+    for (std::string& l : cut_labels(c)) out.push_back(std::move(l));
+  }
+  return out;
 }
 
 void aim_at_view(wxUIActionSimulator& sim) {
@@ -161,6 +352,8 @@ void aim_at_view(wxUIActionSimulator& sim) {
 }
 
 void Skeleton::SetUp() {
+  // What happened before this test (the toolkit's start) is not its fault.
+  for (const std::string& c : take_toolkit_complaints()) std::fprintf(stderr, "before the test: %s\n", c.c_str());
   qv::set_host(&host);
   qv::reset_core_hooks();
   fs::remove_all(dir());
@@ -174,6 +367,7 @@ void Skeleton::TearDown() {
   theApp().Shutdown();
   pump(100);
   qv::set_host(nullptr);
+  expect_no_toolkit_complaints();
 }
 
 std::string Skeleton::dir() {
@@ -341,6 +535,7 @@ ProgramProcess::ProgramProcess(const std::string& config_home, const std::vector
   for (std::string& a : argv_strings) argv.push_back(a.data());
   argv.push_back(nullptr);
   const std::string log = config_home + "/program.log";
+  log_ = log;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -444,6 +639,27 @@ double ProgramProcess::cpu_seconds() const {
     if (i == 15) system = std::stoll(field);
   }
   return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+bool ProgramProcess::wait_exit(int& status, int ms) {
+  const auto end = clock_type::now() + std::chrono::milliseconds(ms);
+  while (clock_type::now() < end) {
+    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return true;
+    }
+    wxMilliSleep(20);
+  }
+  return false;
+}
+
+std::vector<std::string> ProgramProcess::log_complaints() const {
+  std::vector<std::string> out;
+  std::istringstream in(read_all(log_));
+  std::string line;
+  while (std::getline(in, line))
+    if (is_complaint(line) || line.find("assert") != std::string::npos) out.push_back(line);
+  return out;
 }
 
 bool ProgramProcess::close_and_wait(int ms) {

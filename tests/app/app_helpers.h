@@ -9,6 +9,7 @@
 #include "platform/host.h"
 
 #include <gtest/gtest.h>
+#include <wx/image.h>
 #include <wx/uiaction.h>
 
 #include <functional>
@@ -16,6 +17,14 @@
 #include <vector>
 
 namespace at {
+
+// What the toolkit complained about since the last call: its assertions and
+// the GLib criticals and warnings of the process (GTK's and ours), one line
+// each. Every GUI test fails on them (the fixtures' TearDown); a test that
+// provokes one on purpose takes them first.
+std::vector<std::string> take_toolkit_complaints();
+// Fails the running test with the complaints gathered so far.
+void expect_no_toolkit_complaints();
 
 std::string out_dir();
 std::string read_all(const std::string& path);
@@ -42,6 +51,16 @@ void screenshot(const std::string& name, wxWindow* window);
 // The same of a rectangle of the screen (windows that float over the main
 // window included).
 void screenshot(const std::string& name, const wxRect& area);
+// What the screen shows in a rectangle (clipped to the screen), after the
+// pending paints.
+wxImage screen_image(const wxRect& area);
+// The windows on the screen that stand above `w`'s top-level window (its
+// window manager's frame included) and overlap it, one line each: empty
+// when `w` is the topmost there.
+std::vector<std::string> windows_over(wxWindow* w);
+// Texts of a window and its children that are shown narrower than they
+// need (a label cut off), one line each.
+std::vector<std::string> cut_labels(wxWindow* w);
 // Puts the pointer over the view (without a window manager the keyboard
 // follows the pointer) and gives it the focus.
 void aim_at_view(wxUIActionSimulator& sim);
@@ -87,6 +106,12 @@ class ProgramProcess {
   // Asks the main window to close (as its close button does) and waits for
   // the program to end; false when it did not end in time.
   bool close_and_wait(int ms = 10000);
+  // Waits for the program to end by itself; false when it did not in time.
+  // `status` is waitpid's.
+  bool wait_exit(int& status, int ms = 10000);
+  // The toolkit's complaints in what the program wrote to stderr (GLib
+  // criticals and warnings, assertion reports), one line each.
+  std::vector<std::string> log_complaints() const;
   // The processor time the program has used so far, in seconds.
   double cpu_seconds() const;
   // The titles of the program's windows that the window manager manages, in
@@ -96,6 +121,7 @@ class ProgramProcess {
 
  private:
   unsigned long find_window();
+  std::string log_;
   int pid_ = -1;
   unsigned long window_ = 0;
 };

@@ -216,7 +216,8 @@ TEST_F(Skeleton, TypesUndoesSavesClosesAndStartsAgain) {
   EXPECT_EQ(active_doc()->core->path_name, file);
 
   // File Open: an open file is refused; a name without an extension gets
-  // the filter's; a file nothing reads leaves an empty document and says so.
+  // the filter's; a file nothing reads is reported and leaves the window as
+  // it was.
   fs::copy_file(file, dir() + "/other.qvf");
   std::string chosen;
   theApp().open_dialog_override = [&](std::string& path, int& filter) {
@@ -241,8 +242,8 @@ TEST_F(Skeleton, TypesUndoesSavesClosesAndStartsAgain) {
   pump(100);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text, "Does not Support this file format!");
-  EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), 3u);
-  EXPECT_TRUE(active_doc()->core->path_name.empty());
+  EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), 2u);
+  EXPECT_EQ(active_doc()->core->path_name, dir() + "/other.qvf");
   theApp().open_dialog_override = nullptr;
   // The recent files: the last opened first.
   ASSERT_GE(theApp().recent_files.files().size(), 2u);

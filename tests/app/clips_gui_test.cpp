@@ -264,6 +264,17 @@ TEST_F(ClipsWindowTest, FloatingWidthSnapsToWholeColumns) {
   EXPECT_EQ(hints.width_inc, qv::kClipCellPitchX);
   EXPECT_EQ(hints.height_inc, 1);
   shoot("clips-snapped");
+  // At the narrowest width the count ("   6 clips") and the sort order
+  // ("Ascending View") keep a gap between them.
+  p.frame->SetSize(wxSize(170, 300) + p.frame->GetSize() - bar->GetSize());
+  ASSERT_TRUE(pump_until([&] { return bar->GetSize().x == 164; }, 3000));
+  pump(100);
+  wxStaticText* count = bar->count_text();
+  wxStaticText* sort = bar->sort_text();
+  const int count_end = count->GetPosition().x + count->GetTextExtent(count->GetLabel()).GetWidth();
+  EXPECT_GE(sort->GetPosition().x, count_end + 4) << "the labels run together";
+  EXPECT_LE(sort->GetRect().GetRight(), bar->GetClientSize().x);
+  shoot("clips-narrowest");
 }
 
 // Under a window manager the width steps do the snapping themselves: a

@@ -51,6 +51,7 @@ class DialogKit : public ::testing::Test {
   void TearDown() override {
     set_modal_runner(nullptr);
     qv::set_host(nullptr);
+    expect_no_toolkit_complaints();
   }
   qv::RecordingHost host;
   qvwx::WxRunner runner;

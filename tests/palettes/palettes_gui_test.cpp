@@ -4,6 +4,7 @@
 // right-click tears a group off; the Vane key presses a button by its
 // letter. Screenshots of a popup, a group bar and the user palette are kept.
 #include "app_helpers.h"
+#include "dialog_helpers.h"
 
 #include "app/frames.h"
 #include "app/ids.h"
@@ -15,6 +16,8 @@
 #include "palettes/tabbar.h"
 #include "palettes/toolpalette.h"
 #include "palettes/useritempalette.h"
+#include "app/viewwindow.h"
+#include "editor/keys.h"
 #include "platform/appsettings.h"
 #include "platform/profile.h"
 #include "platform/userdata.h"
@@ -38,24 +41,42 @@ std::string doc_qvf() {
   return text.str();
 }
 
+constexpr int kMatrixGroup = 13;
+constexpr int kRowMatrixItem = 9;
+
+wxPoint button_centre(qvpal::CToolPalette* p, int group) {
+  const qv::Rect& r = p->machine().buttons()[static_cast<size_t>(group)];
+  return p->ClientToScreen(wxPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+}
+
+void click(wxUIActionSimulator& sim, const wxPoint& at, int button = wxMOUSE_BTN_LEFT) {
+  sim.MouseMove(at);
+  pump(50);
+  sim.MouseClick(button);
+  pump(150);
+}
+
+// The user-data folder (and its "UserItemList.qvd") of the test.
+void own_user_data(const std::string& dir) {
+  setenv("HOME", dir.c_str(), 1);
+  setenv("XDG_DOCUMENTS_DIR", (dir + "/docs").c_str(), 1);
+  qv::reset_userdata_state();
+}
+
 class Palettes : public Skeleton {
  protected:
   void SetUp() override {
     Skeleton::SetUp();
-    // The user-data folder (and its "UserItemList.qvd") of this test.
-    setenv("HOME", dir().c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", (dir() + "/docs").c_str(), 1);
-    qv::reset_userdata_state();
+    own_user_data(dir());
   }
-  static wxPoint button_centre(qvpal::CToolPalette* p, int group) {
-    const qv::Rect& r = p->machine().buttons()[static_cast<size_t>(group)];
-    return p->ClientToScreen(wxPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-  }
-  static void click(wxUIActionSimulator& sim, const wxPoint& at, int button = wxMOUSE_BTN_LEFT) {
-    sim.MouseMove(at);
-    pump(50);
-    sim.MouseClick(button);
-    pump(150);
+};
+
+// Where the stacking of windows matters.
+class PalettesUnderManager : public UnderWindowManager {
+ protected:
+  void SetUp() override {
+    UnderWindowManager::SetUp();
+    if (!IsSkipped() && !HasFatalFailure()) own_user_data(dir());
   }
 };
 
@@ -161,6 +182,80 @@ TEST_F(Palettes, VaneKeyPressesTheButtonOfItsLetter) {
   EXPECT_FALSE(bar->palette()->PressButtonAt(222, 24));
   ReleasePaletteButtons(qv::kReleaseAll);
   EXPECT_FALSE(bar->palette()->popup()->IsShown());
+  qv::app_settings().use_app_key = false;
+}
+
+// An item that opens a dialog (the matrix group's row matrix): the popup
+// has closed when the dialog shows, so nothing floats over the dialog.
+TEST_F(PalettesUnderManager, APopupItemsDialogIsNotCoveredByThePopup) {
+  ASSERT_TRUE(theApp().Start({}));
+  pump(300);
+  qvpal::CPaletteBar* bar = qvpal::TemplateBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
+  qvpal::CToolPalette* pal = bar->palette();
+  wxUIActionSimulator sim;
+  click(sim, button_centre(pal, kMatrixGroup));
+  ASSERT_TRUE(pump_until([pal] { return pal->popup()->IsShown(); }));
+  bool popup_shown_with_dialog = true;
+  std::vector<std::string> over;
+  std::string title;
+  const qv::Rect cell = pal->popup()->cell_rect(kRowMatrixItem);
+  sim.MouseMove(pal->popup()->ClientToScreen(wxPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2)));
+  pump(50);
+  // Looked at from inside the dialog's run, which the click starts.
+  when_dialog_shows([&](qvwx::DialogView& v) {
+    title = std::string(v.GetTitle().utf8_str());
+    popup_shown_with_dialog = pal->popup()->IsShown();
+    over = windows_over(&v);
+    screenshot("palettes-matrix-item-dialog", v.GetScreenRect().Union(pal->GetScreenRect()));
+    v.model().user_key(VK_ESCAPE);
+    v.acted();
+  });
+  sim.MouseClick();
+  ASSERT_TRUE(pump_until([&] { return !title.empty(); }));
+  EXPECT_EQ(title, "Matrix");
+  EXPECT_FALSE(popup_shown_with_dialog);
+  EXPECT_TRUE(over.empty()) << over.front();
+  // Cancelled: nothing inserted.
+  EXPECT_EQ(doc_qvf().find("\\T("), std::string::npos);
+}
+
+// The Vane key with a letter opens the group's popup through the view's key
+// events, and the popup shows the items' key letters on their yellow.
+TEST_F(Palettes, TheVaneKeysPopupShowsItsKeyLetters) {
+  ASSERT_TRUE(theApp().Start({}));
+  pump(300);
+  qvpal::CPaletteBar* bar = qvpal::TemplateBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
+  qv::app_settings().use_app_key = true;
+  qvapp::ViewWindow* view = active_window();
+  ASSERT_NE(view, nullptr);
+  auto send = [view](wxEventType type, int code) {
+    wxKeyEvent e(type);
+    e.m_keyCode = code;
+    e.SetEventObject(view);
+    view->GetEventHandler()->ProcessEvent(e);
+  };
+  send(wxEVT_KEY_DOWN, WXK_WINDOWS_MENU);
+  send(wxEVT_KEY_DOWN, '2');  // the fraction group
+  qvpal::CToolPopup* popup = bar->palette()->popup();
+  ASSERT_TRUE(pump_until([popup] { return popup->IsShownOnScreen(); }));
+  EXPECT_EQ(bar->palette()->machine().active(), 1);
+  pump(200);
+  const wxImage shown = screen_image(popup->GetScreenRect());
+  ASSERT_TRUE(shown.IsOk());
+  screenshot("palettes-vane-popup", popup->GetScreenRect().Inflate(4));
+  // The letters' background, RGB(255, 222, 0), behind each of the six items'
+  // letters.
+  int yellow = 0;
+  for (int y = 0; y < shown.GetHeight(); ++y)
+    for (int x = 0; x < shown.GetWidth(); ++x)
+      yellow += shown.GetRed(x, y) == 255 && shown.GetGreen(x, y) == 222 && shown.GetBlue(x, y) == 0;
+  EXPECT_GT(yellow, 6 * 20) << "key letters are missing";
+  send(wxEVT_KEY_UP, WXK_WINDOWS_MENU);
+  ReleasePaletteButtons(qv::kReleaseAll);
   qv::app_settings().use_app_key = false;
 }
 
