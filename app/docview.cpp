@@ -16,6 +16,7 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <chrono>
 #include <cstdio>
@@ -259,6 +260,18 @@ bool CMyView::OnCreate(wxDocument* doc, long flags) {
   window->attach(core.get());
   core->OnCreate();
   SetFrame(frame);
+  if (!main->IsPlaced()) {
+    // While the main window is shown, placed and its bars are laid out, the
+    // toolkit redraws it whole a dozen times: the equation is drawn once,
+    // when the window has its place.
+    window->Freeze();
+    main->WhenPlaced([w = wxWeakRef<qvapp::ViewWindow>(window)] {
+      if (w && w->IsFrozen()) {
+        w->Thaw();
+        w->Refresh(false);
+      }
+    });
+  }
   frame->Show(true);
   core->OnInitialUpdate();
   window->SetFocus();

@@ -110,6 +110,18 @@ CMainFrame::CMainFrame(CQuillvaneApp* app)
   autosave_timer_.SetOwner(this, qv::kAutosaveTimerId);
   Bind(wxEVT_TIMER, &CMainFrame::OnAutosaveTimer, this, qv::kAutosaveTimerId);
   autosave_timer_.Start(qv::AutosaveTimerMs());
+  borders_timer_.Bind(wxEVT_TIMER, &CMainFrame::OnBordersTimer, this);
+}
+
+void CMainFrame::OnBordersTimer(wxTimerEvent&) {
+#ifdef __WXGTK__
+  const DecorSize& b = m_decorSize;
+  const bool known = b.left != 0 || b.right != 0 || b.top != 0 || b.bottom != 0;
+  // Without a window manager (or one that never tells) there are none.
+  if (!known && ++borders_checks_ < 100) return;
+  borders_timer_.Stop();
+  if (known && !IsIconized() && !IsMaximized()) SetSize(placed_size_);
+#endif
 }
 
 void CMainFrame::OnAutosaveTimer(wxTimerEvent&) {
@@ -382,6 +394,18 @@ void CMainFrame::OnMapped(wxShowEvent& e) {
     if (!IsIconized() && !IsMaximized()) {
       SetSize(want.GetSize());
       if (!move_toplevel(this, want.x, want.y)) SetPosition(want.GetPosition());
+#ifdef __WXGTK__
+      // The size includes the borders, which the window manager tells some
+      // time after it has framed the window; until then the toolkit takes
+      // them as none, and adds them to the window when they come: the
+      // window would grow by its borders at every start.
+      const DecorSize& b = m_decorSize;
+      if (b.left == 0 && b.right == 0 && b.top == 0 && b.bottom == 0) {
+        placed_size_ = want.GetSize();
+        borders_checks_ = 0;
+        borders_timer_.Start(50);
+      }
+#endif
     }
     settled_ = true;
     for (std::function<void()>& f : std::exchange(when_placed_, {})) CallAfter(std::move(f));

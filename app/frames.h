@@ -59,6 +59,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   // before its owner and may stay under it, holding the keys and clicks of
   // a window the user cannot reach.
   void WhenPlaced(std::function<void()> f);
+  bool IsPlaced() const { return settled_; }
 
   // The boxes, the status pane, the Color and Size windows show the
   // selection of an editor, or (without one) the empty state.
@@ -96,6 +97,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   void OnActivate(wxActivateEvent& e);
   void OnMapped(wxShowEvent& e);
   void OnChildFocus(wxChildFocusEvent& e);
+  void OnBordersTimer(wxTimerEvent& e);
   // Timer 5: the autosave of the active document.
   void OnAutosaveTimer(wxTimerEvent& e);
 
@@ -119,6 +121,11 @@ class CMainFrame : public wxAuiMDIParentFrame {
   bool tracking_ = false;  // moves and sizes are the user's from then on
   bool settled_ = false;   // placed, with the bars restored
   std::vector<std::function<void()>> when_placed_;
+  // The frame's borders may be told after the window was placed: its size
+  // is asked for again once they are known.
+  wxTimer borders_timer_;
+  int borders_checks_ = 0;
+  wxSize placed_size_;
   wxTimer autosave_timer_;
 };
 
