@@ -117,8 +117,10 @@ void CMainFrame::OnBordersTimer(wxTimerEvent&) {
 #ifdef __WXGTK__
   const DecorSize& b = m_decorSize;
   const bool known = b.left != 0 || b.right != 0 || b.top != 0 || b.bottom != 0;
-  // Without a window manager (or one that never tells) there are none.
-  if (!known && ++borders_checks_ < 100) return;
+  // Without a window manager (or one that never tells) there are none; a
+  // busy manager may tell them seconds late, so the checks go on for at
+  // least 20 seconds.
+  if (!known && ++borders_checks_ < 400) return;
   borders_timer_.Stop();
   if (known && !IsIconized() && !IsMaximized()) SetSize(placed_size_);
 #endif

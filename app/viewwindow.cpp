@@ -134,6 +134,13 @@ ViewWindow::ViewWindow(wxWindow* parent)
   Bind(wxEVT_SCROLLWIN_PAGEDOWN, &ViewWindow::OnScroll, this);
   Bind(wxEVT_SCROLLWIN_THUMBTRACK, &ViewWindow::OnScroll, this);
   Bind(wxEVT_SCROLLWIN_THUMBRELEASE, &ViewWindow::OnScroll, this);
+  // Every pass of the event loop that found nothing more to do sends an idle
+  // event to each window: their count shows whether the program waits for
+  // events or spins.
+  if (wxGetenv("QUILLVANE_REPORT_PAINTS")) Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+      ++idle_passes_;
+      e.Skip();
+    });
 }
 
 ViewWindow::~ViewWindow() {
@@ -141,7 +148,8 @@ ViewWindow::~ViewWindow() {
   mouse_timer_.Stop();
   // Developer and test switch: what the window cost in paints.
   if (wxGetenv("QUILLVANE_REPORT_PAINTS"))
-    std::fprintf(stderr, "quillvane: %d paints, %lld pixels painted\n", paint_count, painted_pixels);
+    std::fprintf(stderr, "quillvane: %d paints, %lld pixels painted, %lld idle passes\n", paint_count, painted_pixels,
+                 idle_passes_);
 }
 
 std::function<void(CQuillvaneView&)> ViewWindow::after_input;

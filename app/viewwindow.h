@@ -52,6 +52,7 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   long long painted_pixels = 0;
 
  private:
+  long long idle_passes_ = 0;
   void OnPaint(wxPaintEvent& e);
   // Shows a picture of part of the client area at (x, y).
   void show(wxDC& dc, const qv::ImageCanvas& picture, int x, int y);

@@ -15,6 +15,7 @@
 #include <wx/uiaction.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -223,6 +224,11 @@ TEST_F(Window, AMovedWindowReopensAtTheSamePlace) {
     ProgramProcess p(cfg, {});
     wxRect r;
     ASSERT_TRUE(p.outer_rect(r)) << "no main window in session " << session;
+    // The window manager tells the borders some time after it framed the
+    // window, and the program then sizes its window again: a still rectangle
+    // is not yet the final one on a busy machine. The rectangle must come to
+    // the stored one (the outer size, borders included), and stay there.
+    pump_until([&] { return p.outer_rect(r, 1000) && r == want; }, 10000);
     EXPECT_EQ(text(r), text(want)) << "session " << session;
     if (session == 1) {
       // Moved and sized as a user would: the next session comes back there.
@@ -256,18 +262,25 @@ TEST_F(Window, ABlinkingCaretCostsLittle) {
   const size_t at = log.find("quillvane: ");
   ASSERT_NE(at, std::string::npos) << log;
   ASSERT_EQ(std::sscanf(log.c_str() + at, "quillvane: %d paints, %lld pixels painted", &paints, &pixels), 2) << log;
+  long long idle_passes = -1;
+  const char* passes_at = std::strstr(log.c_str() + at, "painted, ");
+  ASSERT_TRUE(passes_at && std::sscanf(passes_at, "painted, %lld idle passes", &idle_passes) == 1) << log;
   const double percent = 100 * used / seconds;
-  std::fprintf(stderr, "idle with a blinking caret: %.2f %% of a processor over %.0f s; %d paints, %lld pixels\n",
-               percent, seconds, paints, pixels);
+  std::fprintf(stderr,
+               "idle with a blinking caret: %.2f %% of a processor over %.0f s; %d paints, %lld pixels, "
+               "%lld idle passes\n",
+               percent, seconds, paints, pixels, idle_passes);
   // About two blinks a second, each far smaller than the window (whose
   // whole paints at the start count once or twice): the work is counted, not
-  // timed. The share of a processor is printed above; it is bounded only
-  // where an idle loop that never sleeps would use the whole processor,
-  // since an idle program's share depends on the machine's speed and load.
+  // timed, since an idle program's share of a processor depends on the
+  // machine's speed and load (it is printed above, not bounded). A loop that
+  // asks for idle time again instead of waiting for the next event runs
+  // thousands of passes a second; waiting, the program makes a few passes
+  // per blink and the start's few hundred.
   EXPECT_GE(paints, 10);
   EXPECT_LE(paints, 2 * seconds * 2 + 10);
   EXPECT_LT(pixels, 4LL * r.width * r.height);
-  EXPECT_LT(percent, 25.0);
+  EXPECT_LT(idle_passes, 2000);
 }
 
 // Closing with several changed documents asks about each with that
