@@ -22,7 +22,9 @@
 #include <wx/choice.h>
 #include <wx/display.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 
@@ -183,23 +185,38 @@ void CMainFrame::CreateBars() {
 
   AddRegisteredBars();
 
-  // The Size window: its unit over the seven values.
+  // The Size window: its unit over the seven values, each beside a picture
+  // of what it measures (the picture's tip names it).
   size_view_ = new qvwx::PanelView(this, *size_info_, nullptr);
+  // The pictures are drawn on the colour the panel says it has: the panel
+  // paints that colour itself, or the theme's own shade shows round them.
+  size_view_->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
   auto* col = new wxBoxSizer(wxVERTICAL);
   col->Add(size_view_->widget(qv::kSizeUnitBoxId), 0, wxALL | wxEXPAND, 3);
   struct Row {
-    const char* label;
+    const char* name;
     int id;
   };
+  auto add_row = [&](const Row& r, int picture) {
+    auto* line = new wxBoxSizer(wxHORIZONTAL);
+    wxWindow* pic = size_view_->widget(picture);
+    pic->SetToolTip(r.name);
+    line->Add(pic, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    wxWindow* value = size_view_->widget(r.id);
+    value->SetMinSize(wxSize(kSizeValueWidth, -1));
+    value->SetToolTip(r.name);
+    line->Add(value, 1, wxALIGN_CENTER_VERTICAL);
+    col->Add(line, 0, wxLEFT | wxRIGHT | wxTOP, 3);
+  };
+  int picture = qv::kSizeWidthPictureId;
   for (const Row& r : {Row{"Width", qv::kSizeWidthId}, Row{"Height", qv::kSizeHeightId}, Row{"Ascent", qv::kSizeAscentId}})
-    col->Add(size_view_->row(r.label, {r.id}, 50), 0, wxLEFT | wxRIGHT, 3);
-  col->Add(size_view_->label("Margin"), 0, wxTOP | wxLEFT, 5);
-  for (const Row& r : {Row{"Top", qv::kSizeTopMarginId}, Row{"Left", qv::kSizeLeftMarginId},
-                       Row{"Right", qv::kSizeRightMarginId}, Row{"Bottom", qv::kSizeBottomMarginId}})
-    col->Add(size_view_->row(r.label, {r.id}, 50), 0, wxLEFT | wxRIGHT, 3);
-  for (int id : {qv::kSizeWidthId, qv::kSizeHeightId, qv::kSizeAscentId, qv::kSizeTopMarginId, qv::kSizeLeftMarginId,
-                 qv::kSizeRightMarginId, qv::kSizeBottomMarginId})
-    size_view_->widget(id)->SetMinSize(wxSize(kSizeValueWidth, -1));
+    add_row(r, picture++);
+  col->Add(new wxStaticLine(size_view_), 0, wxEXPAND | wxTOP | wxLEFT | wxRIGHT, 4);
+  col->Add(size_view_->label("Margin"), 0, wxTOP | wxLEFT, 3);
+  for (const Row& r : {Row{"Top margin", qv::kSizeTopMarginId}, Row{"Left margin", qv::kSizeLeftMarginId},
+                       Row{"Right margin", qv::kSizeRightMarginId}, Row{"Bottom margin", qv::kSizeBottomMarginId}})
+    add_row(r, picture++);
+  col->AddSpacer(3);
   size_view_->SetSizerAndFit(col);
   size_info_->UpdateSizeInfo();
   size_view_->sync();

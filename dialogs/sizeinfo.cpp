@@ -2,6 +2,7 @@
 #include "core/cunit.h"
 #include "document/doc.h"
 #include "platform/appsettings.h"
+#include "platform/canvas.h"
 #include "platform/measure.h"
 #include "platform/numfmt.h"
 
@@ -17,7 +18,80 @@ const int kMarginSpacings[] = {59, 57, 58, 60};
 constexpr int kPointsPerPica = 12;
 constexpr int kMeasureDecimals = 2;
 constexpr int kMarginDecimals = 3;
+constexpr COLORREF kPictureInk = RGB(0, 0, 0);
+constexpr COLORREF kPictureBox = RGB(170, 170, 170);
+constexpr COLORREF kPictureGuide = RGB(96, 96, 96);
+// An arrowhead's reach across the shaft.
+constexpr int kHead = 2;
+
+void fill(Canvas& c, int l, int t, int r, int b, COLORREF color) { c.FillRect(Rect{l, t, r, b}, Brush{BS_SOLID, color}); }
+
+// Arrows from a to b (inclusive) with heads at the ends asked for.
+void h_arrow(Canvas& c, int x0, int x1, int y, bool head0, bool head1) {
+  fill(c, x0, y, x1 + 1, y + 1, kPictureInk);
+  for (int i = 1; i <= kHead; ++i) {
+    if (head0) fill(c, x0 + i, y - i, x0 + i + 1, y + i + 1, kPictureInk);
+    if (head1) fill(c, x1 - i, y - i, x1 - i + 1, y + i + 1, kPictureInk);
+  }
+}
+void v_arrow(Canvas& c, int x, int y0, int y1, bool head0, bool head1) {
+  fill(c, x, y0, x + 1, y1 + 1, kPictureInk);
+  for (int i = 1; i <= kHead; ++i) {
+    if (head0) fill(c, x - i, y0 + i, x + i + 1, y0 + i + 1, kPictureInk);
+    if (head1) fill(c, x - i, y1 - i, x + i + 1, y1 - i + 1, kPictureInk);
+  }
+}
+// A dotted rectangle's outline (half-open).
+void dotted(Canvas& c, int l, int t, int r, int b) {
+  for (int x = l; x < r; x += 2) {
+    fill(c, x, t, x + 1, t + 1, kPictureGuide);
+    fill(c, x, b - 1, x + 1, b, kPictureGuide);
+  }
+  for (int y = t; y < b; y += 2) {
+    fill(c, l, y, l + 1, y + 1, kPictureGuide);
+    fill(c, r - 1, y, r, y + 1, kPictureGuide);
+  }
+}
 }  // namespace
+
+void PaintSizeInfoPicture(Canvas& canvas, int w, int h, int which) {
+  // The margin pictures leave this much room on the margin's side.
+  constexpr int kGap = 7;
+  switch (which) {
+    case 0:  // width: a double arrow over the box, as wide as it
+      fill(canvas, 2, kGap, w - 2, h - 1, kPictureBox);
+      h_arrow(canvas, 2, w - 3, 2, true, true);
+      break;
+    case 1:  // height: a double arrow beside the box, as tall as it
+      fill(canvas, 1, 1, w - kGap - 1, h - 1, kPictureBox);
+      v_arrow(canvas, w - 3, 1, h - 2, true, true);
+      break;
+    case 2: {  // ascent: from the box's top down to its baseline
+      const int base = h - 4;
+      fill(canvas, 1, 1, w - kGap - 1, h - 1, kPictureBox);
+      fill(canvas, 0, base, w, base + 1, kPictureGuide);
+      v_arrow(canvas, w - 3, 1, base - 1, false, true);
+      break;
+    }
+    default: {  // margins: the outer edge dotted, the arrow in the margin
+      if (which < 3 || which > 6) break;
+      const int side = which - 3;  // top, left, right, bottom
+      int l = 2, t = 2, r = w - 2, b = h - 2;
+      if (side == 0) t = kGap;
+      if (side == 1) l = kGap;
+      if (side == 2) r = w - kGap;
+      if (side == 3) b = h - kGap;
+      dotted(canvas, 0, 0, w, h);
+      fill(canvas, l, t, r, b, kPictureBox);
+      // From the outer edge to the box, the head at the box.
+      if (side == 0) v_arrow(canvas, w / 2, 1, t - 1, false, true);
+      if (side == 1) h_arrow(canvas, 1, l - 1, h / 2, false, true);
+      if (side == 2) h_arrow(canvas, r, w - 2, h / 2, true, false);
+      if (side == 3) v_arrow(canvas, w / 2, b, h - 2, true, false);
+      break;
+    }
+  }
+}
 
 std::string PicaPointsText(double points) {
   const int n = RoundToInt(points);
@@ -34,6 +108,12 @@ void SizeInfoPanel::build() {
   for (const char* u : kUnits) add_item(kSizeUnitBoxId, u);
   select(kSizeUnitBoxId, 0);
   for (int id : kValueIds) add(id, dlg::Kind::Label);
+  for (int i = 0; i < 7; ++i) {
+    dlg::Control& c = add(kSizeWidthPictureId + i, dlg::Kind::Custom);
+    c.width = kSizePictureWidth;
+    c.height = kSizePictureHeight;
+    c.paint = [i](Canvas& canvas, int w, int h) { PaintSizeInfoPicture(canvas, w, h, i); };
+  }
   on(kSizeUnitBoxId, dlg::Notify::Change, [this](dlg::Event&) { UpdateSizeInfo(); });
 }
 

@@ -12,6 +12,8 @@ class CQuillvaneDoc;
 
 namespace qv {
 
+class Canvas;
+
 enum : int {
   kSizeInfoTemplateId = 1720,
   kSizeInfoBarId = 59397,
@@ -24,6 +26,25 @@ enum : int {
   kSizeRightMarginId = 1187,
   kSizeBottomMarginId = 1188,
 };
+
+// The pictures beside the values (their names are the pictures' tips):
+// width, height, ascent, then the top, left, right and bottom margins.
+enum : int {
+  kSizeWidthPictureId = 1720,
+  kSizeHeightPictureId,
+  kSizeAscentPictureId,
+  kSizeTopMarginPictureId,
+  kSizeLeftMarginPictureId,
+  kSizeRightMarginPictureId,
+  kSizeBottomMarginPictureId,
+};
+constexpr int kSizePictureWidth = 20;
+constexpr int kSizePictureHeight = 16;
+// Picture `which` (0 width ... 6 bottom margin) in ink on the ground that is
+// there: a grey box with a black arrow over it (width), beside it (height),
+// from its top down to its baseline (ascent), or in the margin between a
+// dotted outer edge and the box on the margin's side.
+void PaintSizeInfoPicture(Canvas& canvas, int w, int h, int which);
 
 // A length in points as the Size window writes it in picas: whole points
 // rounded, then picas and points ("2p2" for 26.4 points).

@@ -13,6 +13,7 @@
 #include "document/commands.h"
 #include "document/doc.h"
 #include "platform/appsettings.h"
+#include "platform/imagecanvas.h"
 #include "platform/profile.h"
 
 #include <wx/choice.h>
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -228,6 +230,54 @@ TEST_F(MainWindow, BoxesFollowTheSelectionAndApply) {
   EXPECT_FALSE(frame()->size_info().text(qv::kSizeWidthId).empty());
   screenshot("mainwin-boxes", wxRect(0, 0, 1100, 760));
   qv::box_ops() = saved;
+}
+
+// The Size window shows a picture of what each value measures beside the
+// value (the picture's tip names it), on the screen as its painter draws it.
+TEST_F(MainWindow, TheSizeWindowShowsAPictureBesideEachValue) {
+  ASSERT_TRUE(start());
+  struct Row {
+    const char* name;
+    int value;
+  };
+  const Row rows[7] = {{"Width", qv::kSizeWidthId},          {"Height", qv::kSizeHeightId},
+                       {"Ascent", qv::kSizeAscentId},        {"Top margin", qv::kSizeTopMarginId},
+                       {"Left margin", qv::kSizeLeftMarginId}, {"Right margin", qv::kSizeRightMarginId},
+                       {"Bottom margin", qv::kSizeBottomMarginId}};
+  std::vector<std::vector<unsigned char>> shots;
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE(rows[i].name);
+    wxWindow* pic = wxWindow::FindWindowById(qv::kSizeWidthPictureId + i, frame());
+    ASSERT_NE(pic, nullptr);
+    ASSERT_TRUE(pump_until([&] { return pic->IsShownOnScreen(); }, 5000));
+    EXPECT_EQ(pic->GetToolTipText(), rows[i].name);
+    wxWindow* value = wxWindow::FindWindowById(rows[i].value, pic->GetParent());
+    ASSERT_NE(value, nullptr);
+    const wxRect pr = pic->GetScreenRect(), vr = value->GetScreenRect();
+    EXPECT_LT(pr.GetRight(), vr.x) << "the picture stands left of its value";
+    EXPECT_TRUE(pr.y <= vr.GetBottom() && vr.y <= pr.GetBottom()) << "on the value's line";
+    pump(100);
+    const wxImage shot = screen_image(pr);
+    ASSERT_TRUE(shot.IsOk());
+    const wxColour bg = pic->GetParent()->GetBackgroundColour();
+    qv::ImageCanvas want(pr.width, pr.height);
+    want.FillRect(qv::Rect{0, 0, pr.width, pr.height}, qv::Brush{qv::BS_SOLID, RGB(bg.Red(), bg.Green(), bg.Blue())});
+    qv::PaintSizeInfoPicture(want, pr.width, pr.height, i);
+    int same = 0, ink = 0;
+    for (int y = 0; y < pr.height; ++y)
+      for (int x = 0; x < pr.width; ++x) {
+        const COLORREF c = want.GetPixel(x, y);
+        if (c != RGB(bg.Red(), bg.Green(), bg.Blue())) ++ink;
+        same += shot.GetRed(x, y) == GetRValue(c) && shot.GetGreen(x, y) == GetGValue(c) &&
+                shot.GetBlue(x, y) == GetBValue(c);
+      }
+    EXPECT_GT(ink, 20);
+    EXPECT_EQ(same, pr.width * pr.height);
+    shots.emplace_back(shot.GetData(), shot.GetData() + 3 * pr.width * pr.height);
+  }
+  screenshot("mainwin-size-window", wxWindow::FindWindowById(qv::kSizeWidthPictureId, frame())->GetParent());
+  for (size_t i = 0; i < shots.size(); ++i)
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(shots[i], shots[j]) << "pictures " << i << " and " << j << " look alike";
 }
 
 TEST_F(MainWindow, StartUpToFirstPaint) {
