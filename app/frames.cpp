@@ -159,6 +159,20 @@ void CMainFrame::CreateBars() {
   size_info_ = std::make_unique<qv::SizeInfoPanel>(active_core);
   boxes_->after_update = [this] { size_info_->UpdateSizeInfo(); };
   host_ = std::make_unique<qvapp::WxBarHost>(aui_, this);
+  host_->main_outer = [this] {
+    // The tool windows' first places are beside the main window: until it
+    // is placed, where it is going; a maximized or minimized window leaves
+    // them their classic points.
+    if (IsMaximized() || IsIconized()) return wxRect();
+    wxRect r = settled_ ? GetRect() : stored_rect_;
+#ifdef __WXGTK__
+    // Borders the window manager has not told yet: room for a title and
+    // thin sides.
+    const DecorSize& b = m_decorSize;
+    if (b.left == 0 && b.right == 0 && b.top == 0 && b.bottom == 0) r.SetSize(r.GetSize() + wxSize(8, 34));
+#endif
+    return r;
+  };
   layout_ = std::make_unique<qv::BarLayout>(*host_);
 
   toolbar_ = new qvapp::MainToolbar(this, *boxes_);

@@ -263,6 +263,12 @@ void WxBarHost::float_offset(int& dx, int& dy) const {
   dy = off.y;
 }
 
+qv::BarRect WxBarHost::main_rect() const {
+  if (!main_outer) return {};
+  const wxRect r = main_outer();
+  return {r.x, r.y, r.width, r.height};
+}
+
 void WxBarHost::clips_min_size(int& bx, int& by) const {
   const int fx = wxSystemSettings::GetMetric(wxSYS_FRAMESIZE_X, frame_);
   const int fy = wxSystemSettings::GetMetric(wxSYS_FRAMESIZE_Y, frame_);

@@ -81,6 +81,9 @@ class WxBarHost : public qv::BarHost {
   void settle_all();
   void float_offset(int& dx, int& dy) const override;
   void clips_min_size(int& bx, int& by) const override;
+  qv::BarRect main_rect() const override;
+  // The main window's outer rectangle, borders included (set by the frame).
+  std::function<wxRect()> main_outer;
 
   // While held, showing, hiding and floating only mark the panes: a whole
   // stored layout then costs one layout pass of the window (and one paint)

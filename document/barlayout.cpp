@@ -3,6 +3,8 @@
 #include "platform/profile.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -58,6 +60,23 @@ constexpr Place kSizeInfoPlace{Bar::SizeInfo, 670, 80};
 constexpr Place kClipsPlace{Bar::Clips, 740, 80};
 constexpr Place kColorPlace{Bar::Color, 600, 270};
 constexpr Place kFloatingPalettePlaces[] = {{Bar::Template, 30, 250}, {Bar::Symbol, 30, 305}, {Bar::UserItem, 30, 360}};
+
+// The room left between a tool window's first place and its neighbours,
+// and what a floating frame adds round its bar when the toolkit has not yet
+// said (a title and thin borders).
+constexpr int kToolGap = 6;
+constexpr int kFrameTitleAllowance = 30;
+constexpr int kFrameSideAllowance = 4;
+// The main window of the classic first start, whose places the tool
+// windows' classic points were chosen for.
+constexpr int kClassicMainX = 1, kClassicMainY = 1;
+
+bool overlaps(const BarRect& a, const BarRect& b) {
+  return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+}
+bool holds(const BarRect& outer, const BarRect& r) {
+  return r.x >= outer.x && r.y >= outer.y && r.right() <= outer.right() && r.bottom() <= outer.bottom();
+}
 
 int rd(const char* key, int def) { return profile().get_int(kAppSection, key, def); }
 void wr(const char* key, int value) { profile().write_int(kAppSection, key, value); }
@@ -176,16 +195,84 @@ void BarLayout::float_stored(Bar bar, int px, int py) {
   host_.float_at(bar, ClampToAreaX(px - dx, a), ClampToAreaY(py - dy, a));
 }
 
+std::array<BarRect, 3> BarLayout::FirstToolPlaces() const {
+  const Place classic[3] = {kSizeInfoPlace, kColorPlace, kClipsPlace};
+  const BarRect main = host_.main_rect();
+  const BarRect screen = host_.virtual_screen();
+  int dx = 0, dy = 0;
+  host_.float_offset(dx, dy);
+  if (dx <= 0 && dy <= 0) {
+    dx = kFrameSideAllowance;
+    dy = kFrameTitleAllowance;
+  }
+  std::array<BarRect, 3> out{};
+  std::vector<BarRect> taken;
+  for (int i = 0; i < 3; ++i) {
+    const Place& c = classic[i];
+    const BarRect bar = host_.exists(c.bar) ? host_.window_rect(c.bar) : BarRect{};
+    BarRect frame{0, 0, bar.w + 2 * dx, bar.h + dy + dx};
+    // The classic point, kept where it stands against the main window.
+    const int mx = main.w > 0 ? main.x - kClassicMainX : 0, my = main.w > 0 ? main.y - kClassicMainY : 0;
+    const BarRect a = area();
+    frame.x = ClampToAreaX(c.x + mx, a);
+    frame.y = ClampToAreaY(c.y + my, a);
+    if (main.w > 0 && main.h > 0 && bar.w > 0 && bar.h > 0) {
+      // The spots to try, best first: the top of the side right of the
+      // main window, then right of and below each window placed so far,
+      // then the start of the strip below the main window.
+      std::vector<std::pair<int, int>> spots{{main.right() + kToolGap, main.y}};
+      for (const BarRect& t : taken) {
+        spots.emplace_back(t.x, t.bottom() + kToolGap);
+        spots.emplace_back(t.right() + kToolGap, main.y);
+      }
+      spots.emplace_back(main.x, main.bottom() + kToolGap);
+      // Right of the main window before below it; higher before lower;
+      // nearer the main window before further.
+      std::stable_sort(spots.begin(), spots.end(), [&](const auto& p, const auto& q) {
+        const bool pr = p.first >= main.right(), qr = q.first >= main.right();
+        if (pr != qr) return pr;
+        return pr ? std::make_pair(p.first, p.second) < std::make_pair(q.first, q.second)
+                  : std::make_pair(p.second, p.first) < std::make_pair(q.second, q.first);
+      });
+      for (const auto& [x, y] : spots) {
+        const BarRect r{x, y, frame.w, frame.h};
+        if (!holds(screen, r) || overlaps(r, main)) continue;
+        if (std::any_of(taken.begin(), taken.end(), [&](const BarRect& t) { return overlaps(r, t); })) continue;
+        frame.x = x;
+        frame.y = y;
+        break;
+      }
+    }
+    // Kept clear of what follows, with the gap.
+    taken.push_back(BarRect{frame.x, frame.y, frame.w, frame.h});
+    out[static_cast<size_t>(i)] = frame;
+  }
+  return out;
+}
+
 void BarLayout::RestoreBarLayout() {
   struct Tool {
     Bar bar;
     const char *x, *y, *show;
     int def_x, def_y;
+    int first;  // the index of its first place
   };
-  for (const Tool& t : {Tool{Bar::Clips, "TLx", "TLy", "MShow", 740, 80}, Tool{Bar::Color, "CLx", "CLy", "CShow", 600, 270},
-                        Tool{Bar::SizeInfo, "SzBx", "SzBy", "SizeBarShow", 670, 80}}) {
+  // The first places only where nothing is stored.
+  std::array<BarRect, 3> first{};
+  bool first_known = false;
+  for (const Tool& t : {Tool{Bar::Clips, "TLx", "TLy", "MShow", 740, 80, 2},
+                        Tool{Bar::Color, "CLx", "CLy", "CShow", 600, 270, 1},
+                        Tool{Bar::SizeInfo, "SzBx", "SzBy", "SizeBarShow", 670, 80, 0}}) {
     if (!host_.exists(t.bar)) continue;
-    float_stored(t.bar, rd(t.x, t.def_x), rd(t.y, t.def_y));
+    constexpr int kNone = -0x7fffffff;
+    if (rd(t.x, kNone) == kNone && host_.main_rect().w > 0) {
+      if (!first_known) first = FirstToolPlaces();
+      first_known = true;
+      const BarRect& f = first[static_cast<size_t>(t.first)];
+      host_.float_at(t.bar, f.x, f.y);
+    } else {
+      float_stored(t.bar, rd(t.x, t.def_x), rd(t.y, t.def_y));
+    }
     host_.show(t.bar, rd(t.show, 1) == 1);
   }
   for (Bar bar : {Bar::Template, Bar::Symbol, Bar::UserItem, Bar::EditBar}) {
@@ -272,8 +359,10 @@ void BarLayout::SetPaletteListZoom(int percent) {
 }
 
 void BarLayout::ResetLocations() {
-  for (const Place& p : {kSizeInfoPlace, kClipsPlace, kColorPlace})
-    if (host_.exists(p.bar)) host_.float_at(p.bar, p.x, p.y);
+  const std::array<BarRect, 3> first = FirstToolPlaces();
+  const Bar tools[3] = {Bar::SizeInfo, Bar::Color, Bar::Clips};
+  for (int i : {0, 2, 1})
+    if (host_.exists(tools[i])) host_.float_at(tools[i], first[static_cast<size_t>(i)].x, first[static_cast<size_t>(i)].y);
   for (const Place& p : kFloatingPalettePlaces)
     if (host_.exists(p.bar) && host_.floating(p.bar)) host_.float_at(p.bar, p.x, p.y);
 }

@@ -90,6 +90,8 @@ class BarHost {
   virtual void float_offset(int& dx, int& dy) const = 0;
   // The least size of the Clips window (its content plus the frame).
   virtual void clips_min_size(int& bx, int& by) const = 0;
+  // The main window's outer rectangle on the screen; empty when not known.
+  virtual BarRect main_rect() const { return {}; }
 };
 
 // The area floating windows are kept in: the virtual screen, 5 pixels down,
@@ -143,6 +145,13 @@ class BarLayout {
   // Floats the tool windows, and the floating palette bars, at their first
   // places.
   void ResetLocations();
+  // The first places (floating-frame points) of the Size, Color and Clips
+  // windows, in that order: beside the main window where the screen has
+  // room for them, clear of the main window and of each other (down the
+  // side right of it, then in further columns, then along the strip below
+  // it); a window that fits nowhere takes its classic point, moved with the
+  // main window. Without a known main window, the classic points.
+  std::array<BarRect, 3> FirstToolPlaces() const;
 
   // The frame's bar commands (toggles, group-bar commands, palette zooms,
   // reset); false for a command that is not one of them.

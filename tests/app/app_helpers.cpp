@@ -610,6 +610,31 @@ void ProgramProcess::move_to(const wxRect& r) {
   XCloseDisplay(d);
 }
 
+std::map<std::string, wxRect> ProgramProcess::window_rects() {
+  std::map<std::string, wxRect> out;
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return out;
+  auto* old = XSetErrorHandler(ignore_x_errors);
+  for (long id : property(d, DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW)) {
+    const auto w = static_cast<Window>(id);
+    const std::vector<long> pid = property(d, w, "_NET_WM_PID", XA_CARDINAL);
+    if (pid.size() != 1 || pid[0] != pid_) continue;
+    const std::vector<long> ext = property(d, w, "_NET_FRAME_EXTENTS", XA_CARDINAL);  // left, right, top, bottom
+    XWindowAttributes a{};
+    int x = 0, y = 0;
+    Window child = None;
+    if (ext.size() == 4 && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable &&
+        XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+      out[window_name(d, w)] = wxRect(static_cast<int>(x - ext[0]), static_cast<int>(y - ext[2]),
+                                      static_cast<int>(a.width + ext[0] + ext[1]),
+                                      static_cast<int>(a.height + ext[2] + ext[3]));
+  }
+  XSync(d, False);
+  XSetErrorHandler(old);
+  XCloseDisplay(d);
+  return out;
+}
+
 std::vector<std::string> ProgramProcess::stacked_titles() {
   std::vector<std::string> out;
   Display* d = XOpenDisplay(nullptr);

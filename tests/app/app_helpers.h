@@ -13,6 +13,7 @@
 #include <wx/uiaction.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,9 @@ class ProgramProcess {
   // The main window's outer rectangle once it has held still for a while;
   // false when no main window appeared in time.
   bool outer_rect(wxRect& r, int ms = 10000);
+  // The outer rectangles (borders included) of the program's managed
+  // windows that are shown, by title.
+  std::map<std::string, wxRect> window_rects();
   // Moves and sizes the main window as a user would, its outer rectangle to r.
   void move_to(const wxRect& r);
   // Asks the main window to close (as its close button does) and waits for

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -240,6 +241,46 @@ TEST_F(Window, AMovedWindowReopensAtTheSamePlace) {
     EXPECT_EQ(stored(), qv::format("%04d %04d %04d %04d", want.x, want.y, want.GetRight() + 1, want.GetBottom() + 1))
         << "session " << session;
   }
+}
+
+// At a first start on a 1280x1024 screen the Size, Color and Clips windows
+// stand beside the main window, not over the equation.
+TEST_F(Window, AFirstStartsToolWindowsLeaveTheMainWindowFree) {
+  if (wxGetDisplaySize().x < 1280 || wxGetDisplaySize().y < 1024) GTEST_SKIP() << "a screen under 1280x1024";
+  const std::string cfg = dir() + "/config";
+  fs::create_directories(cfg);
+  ProgramProcess p(cfg, {});
+  wxRect main;
+  ASSERT_TRUE(p.outer_rect(main)) << "no main window";
+  const char* const tools[] = {"Size", "Color", "Clips"};
+  std::map<std::string, wxRect> rects, last;
+  int same = 0;
+  // The tool windows are shown once the main window is placed; their places
+  // are read when they have kept still a while.
+  pump_until(
+      [&] {
+        rects = p.window_rects();
+        for (const char* t : tools)
+          if (!rects.count(t)) return false;
+        same = rects == last ? same + 1 : 0;
+        last = rects;
+        return same >= 5;
+      },
+      10000);
+  const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
+  screenshot("wm-first-start", screen);
+  ASSERT_TRUE(p.outer_rect(main));
+  for (const char* t : tools) {
+    ASSERT_TRUE(rects.count(t)) << t << " is not shown";
+    const wxRect& r = rects[t];
+    EXPECT_FALSE(r.Intersects(main)) << t << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height
+                                     << " covers the main window " << main.x << "," << main.y << " " << main.width
+                                     << "x" << main.height;
+    EXPECT_TRUE(screen.Contains(r)) << t << " leaves the screen";
+    for (const char* u : tools)
+      if (u != t) EXPECT_FALSE(r.Intersects(rects[u])) << t << " covers " << u;
+  }
+  ASSERT_TRUE(p.close_and_wait());
 }
 
 // With nothing to do but blink the caret, the program paints only the

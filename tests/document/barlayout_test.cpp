@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace qv;
 
@@ -71,6 +72,7 @@ class RecordingHost : public BarHost {
   BarRect virtual_screen() const override { return screen; }
   void float_offset(int& x, int& y) const override { x = dx, y = dy; }
   void clips_min_size(int& x, int& y) const override { x = bx, y = by; }
+  BarRect main_rect() const override { return main; }
 
   FakeBar& at(Bar b) { return bars[b]; }
   const FakeBar& at(Bar b) const { return bars.at(b); }
@@ -82,6 +84,7 @@ class RecordingHost : public BarHost {
   std::map<int, int> group_zoom;
   std::map<int, std::pair<int, int>> group_points;
   BarRect screen{0, 0, 1920, 1080};
+  BarRect main{};  // unknown unless a test sets it
   int dx = 4, dy = 22, bx = 167, by = 170;
   bool refuse_groups = false;
   int created = 0;
@@ -350,6 +353,71 @@ TEST_F(BarLayoutTest, ResetLocationsAndClampedClipsSize) {
   l.ClipsCreateSize(w, ht);
   EXPECT_EQ(w, 1920);
   EXPECT_EQ(ht, 1080);
+}
+
+// With the main window known, a first start puts the Size, Color and Clips
+// windows beside it where the screen has room, clear of it and of each
+// other; where nothing fits, a window takes its classic point moved with
+// the main window. Reset Locations puts them at the same places.
+TEST_F(BarLayoutTest, FirstPlacesStandBesideTheMainWindow) {
+  struct Case {
+    const char* name;
+    BarRect screen, main;
+    bool room;          // all three fit beside the main window
+    bool size_classic;  // the Size window fits nowhere
+  };
+  const Case cases[] = {
+      {"1280x1024, the classic first window", {0, 0, 1280, 1024}, {1, 1, 1002, 725}, true, false},
+      {"1920x1080", {0, 0, 1920, 1080}, {1, 1, 1002, 725}, true, false},
+      {"1280x1024, a window moved right", {0, 0, 1280, 1024}, {200, 40, 1002, 725}, false, false},
+      {"1024x768, no room", {0, 0, 1024, 768}, {1, 1, 1002, 725}, false, true},
+  };
+  auto frame_of = [](const RecordingHost& h, Bar b, std::pair<int, int> at) {
+    const BarRect& r = h.at(b).rect;
+    return BarRect{at.first, at.second, r.w + 2 * h.dx, r.h + h.dy + h.dx};
+  };
+  auto overlap = [](const BarRect& a, const BarRect& b) {
+    return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_profile(std::make_unique<MemoryProfileStore>());
+    RecordingHost h;
+    h.screen = c.screen;
+    h.main = c.main;
+    h.at(Bar::SizeInfo).rect = {0, 0, 90, 190};
+    h.at(Bar::Color).rect = {0, 0, 310, 260};
+    h.at(Bar::Clips).rect = {0, 0, 160, 550};
+    BarLayout l(h);
+    l.RestoreBarLayout();
+    std::vector<BarRect> frames;
+    for (Bar b : {Bar::SizeInfo, Bar::Color, Bar::Clips}) frames.push_back(frame_of(h, b, h.floated[b]));
+    const std::map<Bar, std::pair<int, int>> first = h.floated;
+    bool clear = true;
+    for (size_t i = 0; i < frames.size(); ++i) {
+      const BarRect& f = frames[i];
+      EXPECT_TRUE(f.x >= c.screen.x && f.y >= c.screen.y) << i;
+      if (overlap(f, c.main)) clear = false;
+      for (size_t j = 0; j < i; ++j)
+        if (overlap(f, frames[j])) clear = false;
+      if (c.room) {
+        EXPECT_LE(f.right(), c.screen.right()) << i;
+        EXPECT_LE(f.bottom(), c.screen.bottom()) << i;
+      }
+    }
+    EXPECT_EQ(clear, c.room);
+    // Whatever else, the first window placed stands clear when it fits.
+    EXPECT_EQ(overlap(frames[0], c.main), c.size_classic);
+    if (c.size_classic) {
+      // The Size window, which fits nowhere beside a window this wide,
+      // keeps its classic point against the main window.
+      EXPECT_EQ(h.floated[Bar::SizeInfo], std::make_pair(670 + c.main.x - 1, 80 + c.main.y - 1));
+    }
+    // Nothing stored yet: the same places again after Reset Locations.
+    h.floated.clear();
+    l.run(ID_RESET_LOCATIONS);
+    for (Bar b : {Bar::SizeInfo, Bar::Color, Bar::Clips}) EXPECT_EQ(h.floated[b], first.at(b));
+  }
 }
 
 }  // namespace
