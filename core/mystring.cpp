@@ -171,7 +171,6 @@ bool mystring::append_text(const char* text) {
   return append_bytes(text, static_cast<uint32_t>(n));
 }
 
-bool mystring::append_char(char c) { return append_bytes(&c, 1); }
 mystring& mystring::operator+=(char c) {
   append_char(c);
   return *this;

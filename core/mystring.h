@@ -42,7 +42,16 @@ class mystring : public myhash {
   bool append_bytes(const char* bytes, uint32_t n);
   bool append_string(const mystring& other);
   bool append_text(const char* text);
-  bool append_char(char c);
+  // A byte appended where there is room needs no call: readers build their
+  // fields a byte at a time.
+  bool append_char(char c) {
+    if (length_ < capacity_) {
+      data_[length_++] = c;
+      hash_valid_ = 0;
+      return true;
+    }
+    return append_bytes(&c, 1);
+  }
   mystring& operator+=(char c);
   mystring& operator+=(const char* text);
   bool append_int(int v);
