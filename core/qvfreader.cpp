@@ -60,15 +60,51 @@ struct DepthGuard {
 
 // ---------------------------------------------------------------- arguments
 
+namespace {
+
+// The digits, sign and point of a number field, blanks dropped; throws the
+// number error when anything else is there or there is no digit.
+template <class Text>
+void number_of_field(const mystring& in, Text& out) {
+  out.clear();
+  uint32_t i = 0;
+  const char* s = in.data();
+  const uint32_t n = in.length();
+  while (i < n && blank(static_cast<unsigned char>(s[i]))) ++i;
+  bool minus = false, dot = false, digit = false;
+  for (; i < n; ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      digit = true;
+      out += c;
+    } else if (blank(static_cast<unsigned char>(c))) {
+      continue;
+    } else if (c == '-' && !minus) {
+      minus = true;
+      out += c;
+    } else if (c == '.' && !dot) {
+      dot = true;
+      out += c;
+    } else {
+      fail(kQvErrNumber);
+    }
+  }
+  if (!digit) fail(kQvErrNumber);
+}
+
+}  // namespace
+
+// Every node's fields are numbers: they are read through a short string
+// that needs no allocation.
 int32_t ceqn_arglist::int_at(int i) const {
-  mystring n;
-  ceqn_import_mgr::parse_number((*this)[i], n);
+  std::string n;
+  number_of_field((*this)[i], n);
   return qv::parse_int(n.c_str());
 }
 
 float ceqn_arglist::float_at(int i) const {
-  mystring n;
-  ceqn_import_mgr::parse_number((*this)[i], n);
+  std::string n;
+  number_of_field((*this)[i], n);
   // Values beyond the float range are kept at its ends, so that what is
   // read can be written and read again.
   const double v = qv::parse_double(n.c_str());
@@ -524,32 +560,7 @@ int ceqn_import_mgr::read_list(char open, char close, ceqn_arglist& out) {
   return out.count();
 }
 
-void ceqn_import_mgr::parse_number(const mystring& in, mystring& out) {
-  out.clear();
-  uint32_t i = 0;
-  const char* s = in.data();
-  const uint32_t n = in.length();
-  while (i < n && blank(static_cast<unsigned char>(s[i]))) ++i;
-  bool minus = false, dot = false, digit = false;
-  for (; i < n; ++i) {
-    const char c = s[i];
-    if (c >= '0' && c <= '9') {
-      digit = true;
-      out.append_char(c);
-    } else if (blank(static_cast<unsigned char>(c))) {
-      continue;
-    } else if (c == '-' && !minus) {
-      minus = true;
-      out.append_char(c);
-    } else if (c == '.' && !dot) {
-      dot = true;
-      out.append_char(c);
-    } else {
-      fail(kQvErrNumber);
-    }
-  }
-  if (!digit) fail(kQvErrNumber);
-}
+void ceqn_import_mgr::parse_number(const mystring& in, mystring& out) { number_of_field(in, out); }
 
 void ceqn_import_mgr::read_attributes(ceq_attrib& a, uint32_t mask) {
   a = ceq_attrib();
