@@ -70,6 +70,13 @@ ceqn::ceqn() {
   reserved_state = 0;
 }
 
+ceqn::ceqn(settings_follow) {
+  if (g_documents++ == 0) g_table = new ceqn_table;
+  bkcolor = 0;
+  colors.add_default_color();
+  reserved_state = 0;
+}
+
 ceqn::~ceqn() {
   nudges.remove_all();
   ceq* r = root;

@@ -55,6 +55,11 @@ class ceqn_nudge_list : public myclasshashtable<ceq_nudge> {
 class ceqn {
  public:
   ceqn();
+  // A document whose settings the caller copies in at once
+  // (copy_settings_from): the built-in tables and the style set's file are
+  // not read for it.
+  struct settings_follow {};
+  explicit ceqn(settings_follow);
   ceqn(const ceqn&) = delete;
   ceqn& operator=(const ceqn&) = delete;
   // Deletes the tree.

@@ -6,7 +6,8 @@
 #include "core/stream.h"
 
 bool QvfAsDocument(const std::string& qvf, std::string* out, unsigned* error_code, std::size_t* error_offset) {
-  ceqn doc;
+  // Every setting the document writes comes from what was read.
+  ceqn doc{ceqn::settings_follow{}};
   ceqn_import_mgr reader;
   ceq* root = nullptr;
   try {
