@@ -2,6 +2,7 @@
 
 #include "platform/safefile.h"
 
+#include <dlfcn.h>
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 namespace qv {
@@ -22,12 +24,36 @@ std::unique_ptr<Voice>& voice_slot() {
 constexpr const char* kVoiceName = "en";
 constexpr int kBitsPerSample = 16;
 constexpr int kRiffHeaderBytes = 44;
+constexpr const char* kEngineLibrary = "libespeak-ng.so.1";
 
-// The engine, started once per process.
+// The engine's entry points, from its library loaded at the first speech:
+// the library and its sound stack (PulseAudio, codecs) stay out of the
+// program's start.
+struct Engine {
+  decltype(&espeak_ng_InitializePath) InitializePath = nullptr;
+  decltype(&espeak_ng_Initialize) Initialize = nullptr;
+  decltype(&espeak_ng_InitializeOutput) InitializeOutput = nullptr;
+  decltype(&espeak_ng_SetVoiceByName) SetVoiceByName = nullptr;
+  decltype(&espeak_ng_GetSampleRate) GetSampleRate = nullptr;
+  decltype(&espeak_ng_Synthesize) Synthesize = nullptr;
+  decltype(&espeak_ng_Synchronize) Synchronize = nullptr;
+  decltype(&espeak_ng_Cancel) Cancel = nullptr;
+  decltype(&espeak_SetSynthCallback) SetSynthCallback = nullptr;
+};
+
+Engine g_engine;
+std::string g_engine_error;
+
+// The process's engine, loaded and started once.
 bool engine_ready() {
   static const bool ready = [] {
-    espeak_ng_InitializePath(nullptr);
-    return espeak_ng_Initialize(nullptr) == ENS_OK;
+    if (!load_speech_engine(kEngineLibrary, &g_engine_error)) return false;
+    g_engine.InitializePath(nullptr);
+    if (g_engine.Initialize(nullptr) != ENS_OK) {
+      g_engine_error = "eSpeak NG did not start (its voice data may be missing)";
+      return false;
+    }
+    return true;
   }();
   return ready;
 }
@@ -35,15 +61,15 @@ bool engine_ready() {
 class SystemVoice : public Voice {
  public:
   bool Speak(const std::string& utf8, unsigned flags) override {
-    if (flags & kSpeakPurge) espeak_ng_Cancel();
+    if (flags & kSpeakPurge) g_engine.Cancel();
     if (utf8.empty()) return true;
     const espeak_ng_STATUS s =
-        espeak_ng_Synthesize(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+        g_engine.Synthesize(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
     if (s != ENS_OK) return false;
-    if (!(flags & kSpeakAsync)) espeak_ng_Synchronize();
+    if (!(flags & kSpeakAsync)) g_engine.Synchronize();
     return true;
   }
-  ~SystemVoice() override { espeak_ng_Cancel(); }
+  ~SystemVoice() override { g_engine.Cancel(); }
 };
 
 std::vector<int16_t>* g_samples = nullptr;
@@ -69,10 +95,10 @@ class WavFileVoice : public Voice {
     if (utf8.empty()) return write();
     samples_.clear();
     g_samples = &samples_;
-    espeak_SetSynthCallback(collect);
+    g_engine.SetSynthCallback(collect);
     const espeak_ng_STATUS s =
-        espeak_ng_Synthesize(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
-    espeak_ng_Synchronize();
+        g_engine.Synthesize(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+    g_engine.Synchronize();
     g_samples = nullptr;
     return s == ENS_OK && write();
   }
@@ -107,18 +133,61 @@ class WavFileVoice : public Voice {
 
 }  // namespace
 
+bool load_speech_engine(const char* library, std::string* error) {
+  void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = dlerror();
+    *error = std::string("eSpeak NG could not be loaded (") + library + "): " + (why ? why : "not found");
+    return false;
+  }
+  Engine e;
+  bool complete = true;
+  auto take = [&](auto& slot, const char* name) {
+    void* p = dlsym(handle, name);
+    if (!p) {
+      if (complete) *error = std::string("eSpeak NG (") + library + ") lacks " + name;
+      complete = false;
+      return;
+    }
+    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(p);
+  };
+  take(e.InitializePath, "espeak_ng_InitializePath");
+  take(e.Initialize, "espeak_ng_Initialize");
+  take(e.InitializeOutput, "espeak_ng_InitializeOutput");
+  take(e.SetVoiceByName, "espeak_ng_SetVoiceByName");
+  take(e.GetSampleRate, "espeak_ng_GetSampleRate");
+  take(e.Synthesize, "espeak_ng_Synthesize");
+  take(e.Synchronize, "espeak_ng_Synchronize");
+  take(e.Cancel, "espeak_ng_Cancel");
+  take(e.SetSynthCallback, "espeak_SetSynthCallback");
+  if (!complete) {
+    dlclose(handle);
+    return false;
+  }
+  // The library stays loaded for the rest of the process: the engine runs
+  // threads of its own.
+  g_engine = e;
+  error->clear();
+  return true;
+}
+
+std::string speech_engine_error() {
+  engine_ready();
+  return g_engine_error;
+}
+
 std::unique_ptr<Voice> CreateSystemVoice() {
   if (!engine_ready()) return nullptr;
-  if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SPEAK_AUDIO, 0, nullptr) != ENS_OK) return nullptr;
-  if (espeak_ng_SetVoiceByName(kVoiceName) != ENS_OK) return nullptr;
+  if (g_engine.InitializeOutput(ENOUTPUT_MODE_SPEAK_AUDIO, 0, nullptr) != ENS_OK) return nullptr;
+  if (g_engine.SetVoiceByName(kVoiceName) != ENS_OK) return nullptr;
   return std::make_unique<SystemVoice>();
 }
 
 std::unique_ptr<Voice> CreateWavFileVoice(const std::string& path) {
   if (!engine_ready()) return nullptr;
-  if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK) return nullptr;
-  if (espeak_ng_SetVoiceByName(kVoiceName) != ENS_OK) return nullptr;
-  return std::make_unique<WavFileVoice>(path, espeak_ng_GetSampleRate());
+  if (g_engine.InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK) return nullptr;
+  if (g_engine.SetVoiceByName(kVoiceName) != ENS_OK) return nullptr;
+  return std::make_unique<WavFileVoice>(path, g_engine.GetSampleRate());
 }
 
 namespace {

@@ -33,6 +33,13 @@ std::unique_ptr<Voice> CreateSystemVoice();
 // writes the file anew with what it said (a purge empties it first).
 std::unique_ptr<Voice> CreateWavFileVoice(const std::string& path);
 
+// Why the engine cannot start, "" when it can (the first call tries it).
+std::string speech_engine_error();
+// Loads the engine's library and takes its entry points; false with the
+// reason in `error` when the library or one of them is missing. The
+// process's engine is the first library that loads (libespeak-ng.so.1).
+bool load_speech_engine(const char* library, std::string* error);
+
 // The process's voice (null: none), released at exit. The engine takes
 // tens of milliseconds to start, so the start-up installs a factory and the
 // voice is made at the first command that speaks (once: a failure is kept).

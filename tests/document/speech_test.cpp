@@ -128,6 +128,18 @@ TEST_F(Speech, CommandSpeaksTheEquationOrTheSelection) {
   EXPECT_EQ(voice->calls[1].first, "b");
 }
 
+// The engine's library is loaded at the first speech; one that is missing,
+// or is not the engine, is named in the reason instead of ending the
+// program at its start.
+TEST(SpeechEngine, AMissingOrWrongLibraryGivesItsReason) {
+  std::string why;
+  EXPECT_FALSE(qv::load_speech_engine("libqv-no-such-engine.so.1", &why));
+  EXPECT_NE(why.find("eSpeak NG could not be loaded (libqv-no-such-engine.so.1)"), std::string::npos) << why;
+  EXPECT_FALSE(qv::load_speech_engine("libz.so.1", &why));
+  EXPECT_NE(why.find("lacks espeak_ng_InitializePath"), std::string::npos) << why;
+  EXPECT_EQ(qv::speech_engine_error(), "") << "the installed engine must load";
+}
+
 TEST_F(Speech, NoVoiceSaysSo) {
   press("x");
   EXPECT_EQ(qv::SpeakSelection(*doc), qv::SpeakOutcome::NoVoice);
