@@ -7,6 +7,7 @@
 #include "platform/profile.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <cctype>
 #include <cstdio>
@@ -93,29 +94,76 @@ bool valid_host(const std::string& host) {
 
 void set_https_getter(HttpsGetter getter) { getter_slot() = std::move(getter); }
 
+namespace {
+
+// libcurl's entry points, from the library loaded at the first check: the
+// library and its TLS stack stay out of the program's start. The flavour
+// the process has loaded already (the XML parser brings one) is taken
+// first, so that one libcurl serves both.
+struct CurlApi {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_perform) easy_perform = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+};
+
+bool load_curl(void* handle, CurlApi& api) {
+  api.global_init = reinterpret_cast<decltype(api.global_init)>(dlsym(handle, "curl_global_init"));
+  api.easy_init = reinterpret_cast<decltype(api.easy_init)>(dlsym(handle, "curl_easy_init"));
+  api.easy_setopt = reinterpret_cast<decltype(api.easy_setopt)>(dlsym(handle, "curl_easy_setopt"));
+  api.easy_perform = reinterpret_cast<decltype(api.easy_perform)>(dlsym(handle, "curl_easy_perform"));
+  api.easy_cleanup = reinterpret_cast<decltype(api.easy_cleanup)>(dlsym(handle, "curl_easy_cleanup"));
+  return api.global_init && api.easy_init && api.easy_setopt && api.easy_perform && api.easy_cleanup;
+}
+
+// Null when no libcurl loads.
+const CurlApi* curl_api() {
+  static const CurlApi* api = [] () -> const CurlApi* {
+    static CurlApi loaded;
+    const struct {
+      const char* name;
+      int mode;
+    } tries[] = {{"libcurl-gnutls.so.4", RTLD_NOLOAD}, {"libcurl.so.4", 0}, {"libcurl-gnutls.so.4", 0}};
+    for (const auto& t : tries) {
+      void* handle = dlopen(t.name, RTLD_NOW | RTLD_LOCAL | t.mode);
+      if (!handle) continue;
+      if (load_curl(handle, loaded)) {
+        loaded.global_init(CURL_GLOBAL_DEFAULT);
+        return &loaded;
+      }
+      dlclose(handle);
+    }
+    return nullptr;
+  }();
+  return api;
+}
+
+}  // namespace
+
 FetchResult CurlHttpsGet(const std::string& url, std::string& body) {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   body.clear();
-  CURL* curl = curl_easy_init();
+  const CurlApi* api = curl_api();
+  if (!api) return FetchResult::NoConnection;
+  CURL* curl = api->easy_init();
   if (!curl) return FetchResult::NoConnection;
   Sink sink{&body};
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kUpdateConnectTimeoutSeconds);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, kUpdateTotalTimeoutSeconds);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kUpdateReplyCap));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_bytes);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  api->easy_setopt(curl, CURLOPT_URL, url.c_str());
+  api->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+  api->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  api->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  api->easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  api->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  api->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kUpdateConnectTimeoutSeconds);
+  api->easy_setopt(curl, CURLOPT_TIMEOUT, kUpdateTotalTimeoutSeconds);
+  api->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  api->easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kUpdateReplyCap));
+  api->easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_bytes);
+  api->easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   const std::string ca = profile().get_string(kAppSection, "UpdateCACertFile", "");
-  if (!ca.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
-  const CURLcode rc = curl_easy_perform(curl);
-  curl_easy_cleanup(curl);
+  if (!ca.empty()) api->easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
+  const CURLcode rc = api->easy_perform(curl);
+  api->easy_cleanup(curl);
   if (sink.over_cap || rc == CURLE_FILESIZE_EXCEEDED) {
     body.clear();
     return FetchResult::NoVersionInfo;
