@@ -18,10 +18,14 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include <link.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CMyDocument, wxDocument);
 wxIMPLEMENT_DYNAMIC_CLASS(CMyView, wxView);
@@ -230,6 +234,23 @@ CMyView::~CMyView() {
   if (window) window->attach(nullptr);
 }
 
+namespace {
+
+void report_mapped_libraries(bool list) {
+  std::vector<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        if (info->dlpi_name && *info->dlpi_name) static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
+        return 0;
+      },
+      &names);
+  std::fprintf(stderr, "quillvane: %zu shared libraries mapped at first paint\n", names.size());
+  if (list)
+    for (const std::string& n : names) std::fprintf(stderr, "quillvane:   %s\n", n.c_str());
+}
+
+}  // namespace
+
 bool CMyView::OnCreate(wxDocument* doc, long flags) {
   if (!wxView::OnCreate(doc, flags)) return false;
   auto* mydoc = static_cast<CMyDocument*>(doc);
@@ -248,8 +269,12 @@ bool CMyView::OnCreate(wxDocument* doc, long flags) {
       // The processor time too: on a busy machine the wall time mostly
       // measures the wait for a processor.
       const long long cpu_ms = static_cast<long long>(std::clock()) * 1000 / CLOCKS_PER_SEC;
-      if (wxGetenv("QUILLVANE_REPORT_STARTUP"))
+      if (const char* report = wxGetenv("QUILLVANE_REPORT_STARTUP")) {
         std::fprintf(stderr, "quillvane: start to first paint %lld ms (%lld ms of processor time)\n", ms, cpu_ms);
+        // What the loader mapped by then: a count that does not depend on
+        // the machine's speed ("libraries" lists them too).
+        report_mapped_libraries(std::string(report) == "libraries");
+      }
       if (wxGetenv("QUILLVANE_EXIT_AFTER_FIRST_PAINT"))
         theApp().CallAfter([] {
           if (theApp().main_frame) theApp().main_frame->Close(true);

@@ -282,7 +282,8 @@ TEST(Program, StartsWithAFileAndEndsAtOnceForSlashReg) {
   const std::string d = out_dir() + "/program";
   fs::remove_all(d);
   fs::create_directories(d);
-  const std::string env = "XDG_CONFIG_HOME=" + d + " QUILLVANE_REPORT_STARTUP=1 QUILLVANE_EXIT_AFTER_FIRST_PAINT=1 ";
+  const std::string env =
+      "XDG_CONFIG_HOME=" + d + " QUILLVANE_REPORT_STARTUP=libraries QUILLVANE_EXIT_AFTER_FIRST_PAINT=1 ";
   const std::string log = d + "/log.txt";
   std::ofstream(d + "/eq.qvf", std::ios::binary).close();
   // The tip of the day would wait for a user at the start.
@@ -291,6 +292,11 @@ TEST(Program, StartsWithAFileAndEndsAtOnceForSlashReg) {
   EXPECT_EQ(started, 0);
   const std::string text = read_all(log);
   EXPECT_NE(text.find("start to first paint"), std::string::npos) << text;
+  EXPECT_NE(text.find("shared libraries mapped at first paint"), std::string::npos) << text;
+  // The speech engine and the update check's libcurl load when first
+  // needed, not at the start.
+  EXPECT_EQ(text.find("libespeak-ng"), std::string::npos) << text;
+  EXPECT_EQ(text.find("libcurl.so"), std::string::npos) << text;
   std::fprintf(stderr, "%s", text.substr(text.find("quillvane:")).c_str());
   // "/reg" ends the run without a window (and without a display).
   EXPECT_EQ(std::system((std::string("DISPLAY= ") + QUILLVANE_BIN + " /reg").c_str()), 0);
