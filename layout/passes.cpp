@@ -50,8 +50,9 @@ void ceqn::layout_node(ceq* node) {
   } else if (node->flags & kCeqLaidOut) {
     switch (node->kind) {
       case kNodeBox:
+        // An empty slot laid out again stands at its own origin: it keeps
+        // its flag so that the row around it places it again.
         celem_box::instance().layout(this, node);
-        node->flags &= ~kCeqForce;
         break;
       case kNodeChar:
         celem_char::instance().layout(this, node);

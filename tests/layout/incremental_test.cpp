@@ -154,3 +154,23 @@ TEST_F(Incremental, MultiLineEditsMatchFullLayoutInEveryAlignmentMode) {
 TEST_F(Incremental, EditsInsideTemplatesMatchFullLayout) {
   for (uint32_t seed = 41; seed <= 50; ++seed) check_edits(line("x=1+y"), 400, seed, 40, true);
 }
+
+// An empty slot laid out again stands at its own origin until its row
+// places it: it must sit on the row's baseline like at a full layout,
+// also when its neighbours' baseline is lower than its own.
+TEST_F(Incremental, AnEmptySlotLaidOutAgainSitsOnItsRowsBaseline) {
+  for (int neighbour = 0; neighbour < 2; ++neighbour) {
+    Doc d(400);
+    ceq* root = line("");
+    ceq* slot = line("");
+    add(root, slot);
+    add(root, neighbour ? filled(ctempl_vertical_fraction::create(kVariableHorizontalLine)) : plain('='));
+    d.set_root(root);
+    d.doc.relayout_full(root);
+    d.doc.layout_rate = 400;
+    const std::string full = dump(root);
+    d.doc.invalidate_upward(slot);
+    d.doc.relayout(root);
+    EXPECT_EQ(dump(root), full) << neighbour;
+  }
+}
