@@ -7,9 +7,9 @@
 // box's bottom left, y up, in units of the font size). EPS hands them to
 // its prolog procedures, which clip to two polygons and stroke the tail and
 // the main stroke (the reversed root: one unclipped polyline); SVG draws
-// the same strokes under a clip path that unites the two polygons, with
-// strokes one and two thirds of the line thickness wide, and mirrors the
-// whole sign for the reversed root.
+// the same strokes, as wide as EPS draws them, under one clip path that is
+// the two polygons' common part, and mirrors the whole sign for the
+// reversed root.
 #include "core/ceq.h"
 #include "core/ceqn.h"
 #include "core/spacings.h"
@@ -112,23 +112,28 @@ void svg_root(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, ceqn* 
       return d;
     };
     const double r4 = r2 * s.rate4, r5 = r2 * s.rate5;
+    // The strokes are twice as wide as the sign's lines and centred on the
+    // sign's outer edges, so that the clip keeps their inner halves: the
+    // region between the outline and the inner edges, with the tail's end
+    // cut square at thick3 and bevelled where it meets the inner edge (the
+    // corner (0, r4) cut by the line from (thick3, r4) to (0, r4 + thick3)).
+    const double slope = s.rate3 != 0 ? vlen / s.rate3 : 0;
+    const double bevel = thick3 / (1 + slope);
     const std::string id = w.NextSvgClipId();
     CMlXMLElement defs = csvg_writer::AppendElement(xml, parent, "defs");
     CMlXMLElement clip = csvg_writer::AppendElement(xml, defs, "clipPath");
     clip.SetAttribute("id", id);
     clip.SetAttribute("clip-rule", "evenodd");
-    CMlXMLElement p1 = csvg_writer::AppendElement(xml, clip, "path");
-    p1.SetAttribute("d", path({{thick3, r4},
-                               {thick3 + s.rate1, r4 + r5},
-                               {s.rate3 + thick3, 0},
-                               {s.rate2 + thick3, r2 - thick},
-                               {r1, r2 - thick},
-                               {r1, r2},
-                               {s.rate3, r2},
-                               {s.rate3, r4 + vlen},
-                               {0, r4}}));
-    CMlXMLElement p2 = csvg_writer::AppendElement(xml, clip, "path");
-    p2.SetAttribute("d", path({{thick3, 0}, {thick3, r4}, {0, r4 + thick3}, {0, r2}, {r1, r2}, {r1, 0}}));
+    CMlXMLElement outline = csvg_writer::AppendElement(xml, clip, "path");
+    outline.SetAttribute("d", path({{thick3, r4},
+                                    {thick3 + s.rate1, r4 + r5},
+                                    {s.rate3 + thick3, 0},
+                                    {s.rate2 + thick3, r2 - thick},
+                                    {r1, r2 - thick},
+                                    {r1, r2},
+                                    {s.rate3, r2},
+                                    {s.rate3, r4 + vlen},
+                                    {bevel, r4 + bevel * slope}}));
     const std::string color = w.SvgColorText(it->node->color);
     auto stroke = [&](const std::string& d, double width) {
       CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "path");
@@ -138,8 +143,8 @@ void svg_root(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, ceqn* 
       e.SetAttribute("stroke", color);
       e.SetAttribute("fill", "none");
     };
-    stroke(path({{thick3, r4}, {thick3 + s.rate1, r4 + r5}, {s.rate3 + thick3, 0}}), s.linethick);
-    stroke(path({{s.rate3 + thick3, 0}, {s.rate2 + thick3, r2 - thick}, {r1, r2 - thick}}), 2 * s.linethick / 3);
+    stroke(path({{thick3, r4}, {thick3 + s.rate1, r4 + r5}, {s.rate3 + thick3, 0}}), 2 * s.tailthick);
+    stroke(path({{s.rate3 + thick3, 0}, {s.rate2 + thick3, r2 - thick}, {r1, r2 - thick}}), 2 * s.linethick);
   }
 }
 

@@ -27,7 +27,6 @@ constexpr int32_t kVectorRate = 3200;
 constexpr int kDefaultExportRate = 200;
 constexpr float kPointsPerUnit = 0.03125f;
 // The symbol whose font slot draws wide symbols.
-constexpr int32_t kWideSymbolFontCode = 523;
 constexpr const char* kSvgNamespace = "http://www.w3.org/2000/svg";
 constexpr const char* kXlinkNamespace = "http://www.w3.org/1999/xlink";
 constexpr const char* kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -173,16 +172,16 @@ void draw_large_ops(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, 
   }
 }
 
+// Each wide symbol in the face its layout measured it in (the hat and the
+// tilde live in different faces), as the other outputs draw it.
 void draw_wide_symbols(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, epsf_t* first) {
   ceqn* doc = w.document();
-  const int32_t slot = ceqn_table::get_symbol(kWideSymbolFontCode).slot;
-  const std::string face = doc->get_font_family(slot >= 0 && slot < kFontSlots ? slot : 0).c_str();
   for (epsf_t* it = first; it && it->node; it = it->next) {
     const ceq* n = it->node;
     w.WriteSvgGlyphText(xml, parent, static_cast<float>((double(it->rect.left) - n->glyph.left_bearing) * kPointsPerUnit),
                         static_cast<float>((double(it->rect.bottom) + n->glyph.box.top + 1) * kPointsPerUnit),
-                        static_cast<uint16_t>(ceqn_table::get_symbol(n->id).glyph), face, doc->get_font_size(n),
-                        doc->get_style_bits(n), n->color);
+                        static_cast<uint16_t>(ceqn_table::get_symbol(n->id).glyph), face_of(doc, n),
+                        doc->get_font_size(n), doc->get_style_bits(n), n->color);
   }
 }
 

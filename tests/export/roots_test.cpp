@@ -117,4 +117,21 @@ TEST_F(Roots, SvgSignsMirrorAndClipEach) {
   EXPECT_NEAR(first_x(svg) - 10, 110 - first_x(rsvg), 0.002);
 }
 
+// The SVG sign draws its lines as wide as the EPS sign: strokes twice the
+// tail and line thickness, half of each kept by one clip path.
+TEST_F(Roots, SvgStrokesAreAsWideAsTheEpsSigns) {
+  epsf_t it = s.item(sign(kVariableSqrt, kTemplateSqrt, 1200, 24), {320, 640, 3520, 1920});
+  const std::vector<double> v = operands(s.eps(DrawEpsSqrt, it));
+  ASSERT_EQ(v.size(), 13u);
+  const std::string svg = s.svg(DrawSvgSqrt, it);
+  std::vector<double> widths;
+  for (size_t at = svg.find("stroke-width=\""); at != std::string::npos; at = svg.find("stroke-width=\"", at + 1))
+    widths.push_back(std::stod(svg.substr(at + 14)));
+  ASSERT_EQ(widths.size(), 2u) << svg;
+  EXPECT_NEAR(widths[0], 2 * v[6], 0.002);  // the tail
+  EXPECT_NEAR(widths[1], 2 * v[5], 0.002);  // the slope and the bar
+  EXPECT_EQ(et::count(svg, "<clipPath"), 1);
+  EXPECT_EQ(et::count(svg, "<path"), 3) << svg;  // one clip outline, two strokes
+}
+
 }  // namespace

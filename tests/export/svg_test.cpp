@@ -3,6 +3,7 @@
 #include "export/svg.h"
 #include "export_helpers.h"
 
+#include "core/tables.h"
 #include "platform/impexp.h"
 
 namespace {
@@ -70,6 +71,29 @@ TEST(SvgWriter, ClipIdsStartAgainEachExport) {
     EXPECT_NE(svg.find("id=\"clip1\""), std::string::npos) << svg;
     EXPECT_EQ(svg.find("clip2"), std::string::npos);
   }
+}
+
+// Wide symbols are written in the face their layout measured them in: the
+// tilde and the hat live in different faces.
+TEST(SvgWriter, WideSymbolsInTheirOwnFaces) {
+  et::use_bundled_fonts();
+  Options o;
+  o.set(0, 0, 0);
+  auto doc = et::read_doc(et::qvf("\\B{\\T(53){\\B{\\C(x)}\\VS(524)}\\T(53){\\B{\\C(y)}\\VS(523)}}"));
+  ASSERT_TRUE(doc);
+  std::string svg;
+  ASSERT_TRUE(WriteSvgEquation(doc.get(), "", svg));
+  for (int32_t code : {524, 523}) {
+    const std::string face = doc->get_font_family(ceqn_table::get_symbol(code).slot).c_str();
+    const char glyph = static_cast<char>(ceqn_table::get_symbol(code).glyph);
+    const size_t at = svg.find(std::string(">") + glyph + "</text>");
+    ASSERT_NE(at, std::string::npos) << code << ": " << svg;
+    const size_t start = svg.rfind("<text ", at);
+    EXPECT_NE(svg.substr(start, at - start).find("font-family=\"" + face + "\""), std::string::npos)
+        << code << ": " << svg.substr(start, at - start);
+  }
+  EXPECT_NE(std::string(doc->get_font_family(ceqn_table::get_symbol(524).slot).c_str()),
+            std::string(doc->get_font_family(ceqn_table::get_symbol(523).slot).c_str()));
 }
 
 TEST(SvgWriter, ReadBackLooksOnlyAtTheRootsComments) {

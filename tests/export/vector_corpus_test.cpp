@@ -43,6 +43,9 @@ std::vector<std::pair<std::string, std::string>> corpus() {
   for (const char* folder : {"qvf", "layout", "templates"})
     for (const std::string& f : et::data_files(folder, ".qvf"))
       out.push_back({std::string(folder) + "_" + fs::path(f).stem().string(), et::slurp(f)});
+  // A wide tilde (a face of its own) over a small base, and radicals alone
+  // enough that their strokes weigh in the picture.
+  out.push_back({"exports_svg_shapes", et::slurp(et::data_path("exports") + "/svg_shapes.qvf")});
   return out;
 }
 
@@ -78,9 +81,6 @@ struct Case {
   std::string name, qvf, svg, svg_embedded, pdf;
   et::Gray drawn;
   bool comparable = true;
-  // The SVG form of a radical sign strokes thinner than the screen's, and
-  // at 4 pixels per point its slopes fade below the ink threshold.
-  bool svg_comparable = true;
   double share = 0.95;
   int box_tolerance = 4;
 };
@@ -148,7 +148,7 @@ TEST(VectorCorpus, EveryEquationComesBackAndConsumersReadIt) {
     // Double-byte characters have no glyph in the program's one-byte faces:
     // each consumer shows its own stand-in.
     c.comparable = c.comparable && !et::unplaced(doc.root) && !et::nudged(doc.root) && !double_byte(doc.root);
-    if (has_radical(doc.root)) c.share = 0.85, c.box_tolerance = 8, c.svg_comparable = false;
+    if (has_radical(doc.root)) c.share = 0.85, c.box_tolerance = 8;
     if (et::kComparePictures) c.drawn = et::render_equation(doc, 3200, dir + "/" + name + ".program.png", 8);
     std::ofstream(dir + "/" + name + ".svg", std::ios::binary) << qv::narrow_to_utf8(c.svg);
     std::ofstream(dir + "/" + name + ".embedded.svg", std::ios::binary) << qv::narrow_to_utf8(c.svg_embedded);
@@ -243,7 +243,7 @@ TEST(VectorCorpus, EveryEquationComesBackAndConsumersReadIt) {
       bool ok = false;
       const std::string how = compare(g, c.drawn, c.share, c.box_tolerance, &ok);
       line += " svg: " + how + (ok ? " ok" : " DIFF");
-      if (c.comparable && c.svg_comparable) ++compared, matched += ok;
+      if (c.comparable) ++compared, matched += ok;
     }
     if (ppm && !c.pdf.empty()) {
       et::Gray g;
