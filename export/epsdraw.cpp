@@ -247,7 +247,14 @@ void draw_double_byte_chars(ceqn*, std::string& body, epsf_t* first, bool fake_b
   }
 }
 
-void draw_accents(ceqn*, std::string& body, epsf_t* first, bool fake_bold) {
+// A bar accent laid out wider than its glyph (over a box): its glyph is
+// stretched across its box.
+bool stretched_bar(const ceq* n, const myrect& r, int32_t type) {
+  return type == kAccentTypeBar && r.width() > n->glyph.box.width();
+}
+
+void draw_accents(ceqn* doc, std::string& body, epsf_t* first, bool fake_bold) {
+  bool refont = false;  // a stretched glyph set a scaled font
   for (epsf_t* it = first; it && it->node; it = it->next) {
     const ceq* n = it->node;
     const cinfo_accent* ai = node_info<cinfo_accent>(n);
@@ -268,8 +275,16 @@ void draw_accents(ceqn*, std::string& body, epsf_t* first, bool fake_bold) {
         qv::vec::eps_bar(body, double(r.right) - t, r.top, r.right, r.bottom);
         break;
       default: {
-        const double x = char_x(it), y = char_y(it);
-        WriteEpsCharCode(body, x, y, static_cast<uint32_t>(ceqn_table::get_symbol(n->code).glyph), fake_bold);
+        const uint32_t code = static_cast<uint32_t>(ceqn_table::get_symbol(n->code).glyph);
+        if (stretched_bar(n, r, type)) {
+          const char* face = doc->get_font_name(n);
+          qv::vec::DrawEpsFittedGlyph(doc, body, r, face ? face : "", doc->get_style_bits(n), doc->get_font_size(n),
+                                      code);
+          refont = true;
+          break;
+        }
+        if (refont) fake_bold = SetEpsFont(doc, body, n), refont = false;
+        WriteEpsCharCode(body, char_x(it), char_y(it), code, fake_bold);
         break;
       }
     }
@@ -295,12 +310,22 @@ void draw_large_ops(ceqn* doc, std::string& body, epsf_t* first, bool fake_bold)
   }
 }
 
-void draw_wide_symbols(ceqn*, std::string& body, epsf_t* first, bool fake_bold) {
+void draw_wide_symbols(ceqn* doc, std::string& body, epsf_t* first, bool fake_bold) {
+  bool refont = false;  // a stretched glyph set a scaled font
   for (epsf_t* it = first; it && it->node; it = it->next) {
     const ceq* n = it->node;
-    WriteEpsCharCode(body, double(it->rect.left) - n->glyph.left_bearing,
-                     double(it->rect.bottom) + n->glyph.box.top + 1,
-                     static_cast<uint32_t>(ceqn_table::get_symbol(n->id).glyph), fake_bold);
+    const uint32_t code = static_cast<uint32_t>(ceqn_table::get_symbol(n->id).glyph);
+    // Widened to a base wider than the glyph: the glyph stretched across.
+    if (it->rect.width() > n->glyph.box.width()) {
+      const char* face = doc->get_font_name(n);
+      qv::vec::DrawEpsFittedGlyph(doc, body, it->rect, face ? face : "", doc->get_style_bits(n),
+                                  doc->get_font_size(n), code);
+      refont = true;
+      continue;
+    }
+    if (refont) fake_bold = SetEpsFont(doc, body, n), refont = false;
+    WriteEpsCharCode(body, double(it->rect.left) - n->glyph.left_bearing, double(it->rect.bottom) + n->glyph.box.top + 1,
+                     code, fake_bold);
   }
 }
 

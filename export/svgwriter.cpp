@@ -143,10 +143,19 @@ void draw_accents(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, ep
         qv::vec::svg_bar(w, xml, parent, r.left, r.top, r.left + t, r.bottom, n->color);
         qv::vec::svg_bar(w, xml, parent, r.right - t, r.top, r.right, r.bottom, n->color);
         break;
-      default:
-        glyph_at(w, xml, parent, n, char_x(it), char_y(it),
-                 static_cast<uint32_t>(ceqn_table::get_symbol(n->code).glyph));
+      default: {
+        const uint32_t code = static_cast<uint32_t>(ceqn_table::get_symbol(n->code).glyph);
+        // A bar laid out wider than its glyph (over a box): the glyph
+        // stretched across its box.
+        if (type == kAccentTypeBar && r.width() > n->glyph.box.width()) {
+          ceqn* doc = w.document();
+          qv::vec::DrawSvgFittedGlyph(w, xml, parent, r, face_of(doc, n), doc->get_style_bits(n),
+                                      doc->get_font_size(n), code, n->color);
+        } else {
+          glyph_at(w, xml, parent, n, char_x(it), char_y(it), code);
+        }
         break;
+      }
     }
   }
 }
@@ -178,10 +187,16 @@ void draw_wide_symbols(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& paren
   ceqn* doc = w.document();
   for (epsf_t* it = first; it && it->node; it = it->next) {
     const ceq* n = it->node;
+    const uint16_t code = static_cast<uint16_t>(ceqn_table::get_symbol(n->id).glyph);
+    // Widened to a base wider than the glyph: the glyph stretched across.
+    if (it->rect.width() > n->glyph.box.width()) {
+      qv::vec::DrawSvgFittedGlyph(w, xml, parent, it->rect, face_of(doc, n), doc->get_style_bits(n),
+                                  doc->get_font_size(n), code, n->color);
+      continue;
+    }
     w.WriteSvgGlyphText(xml, parent, static_cast<float>((double(it->rect.left) - n->glyph.left_bearing) * kPointsPerUnit),
-                        static_cast<float>((double(it->rect.bottom) + n->glyph.box.top + 1) * kPointsPerUnit),
-                        static_cast<uint16_t>(ceqn_table::get_symbol(n->id).glyph), face_of(doc, n),
-                        doc->get_font_size(n), doc->get_style_bits(n), n->color);
+                        static_cast<float>((double(it->rect.bottom) + n->glyph.box.top + 1) * kPointsPerUnit), code,
+                        face_of(doc, n), doc->get_font_size(n), doc->get_style_bits(n), n->color);
   }
 }
 

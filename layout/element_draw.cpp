@@ -173,7 +173,12 @@ void draw_one_accent(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* ed, c
       mychar g = a->glyph;
       ed->set_node_font(a, g);
       g.code = static_cast<uint16_t>(ceqn_table::get_symbol(a->code).glyph);
-      drawer->draw_char(dc, g, r.left - g.left_bearing, r.bottom + g.box.top, g.code);
+      // A bar laid out wider than its glyph (over a box) is its glyph
+      // stretched across.
+      if (type == kAccentTypeBar && r.right - r.left > a->glyph.box.right - a->glyph.box.left)
+        drawer->draw_glyph_fitted(dc, g, r, g.code);
+      else
+        drawer->draw_char(dc, g, r.left - g.left_bearing, r.bottom + g.box.top, g.code);
       break;
     }
   }
@@ -365,8 +370,12 @@ void celem_widesymbol::draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state
   text_color_scope tc(dc, node_color(editor, node->color));
   mychar g = node->glyph;
   editor->set_node_font(node, g);
-  drawer->draw_char(dc, g, node->box.left - node->glyph.left_bearing, node->box.bottom + node->glyph.box.top,
-                    static_cast<uint32_t>(ceqn_table::get_symbol(node->id).glyph));
+  const uint32_t code = static_cast<uint32_t>(ceqn_table::get_symbol(node->id).glyph);
+  // Widened to a base wider than the glyph: the glyph stretched across.
+  if (node->box.right - node->box.left > node->glyph.box.right - node->glyph.box.left)
+    drawer->draw_glyph_fitted(dc, g, node->box, code);
+  else
+    drawer->draw_char(dc, g, node->box.left - node->glyph.left_bearing, node->box.bottom + node->glyph.box.top, code);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 // Layout of the accent templates: an accent element centred over a box
-// (id 49), and a prime, back prime or degree sign raised beside a box on
+// (id 49; a bar spans the box), and a prime, back prime or degree sign raised beside a box on
 // its left (48) or right (50).
 #include "core/ceq.h"
 #include "core/ceqinfo.h"
@@ -9,6 +9,7 @@
 #include "layout/templates/layouts.h"
 #include "layout/templates/placing.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace qv::tpl {
@@ -31,6 +32,18 @@ void fit_bar_accent(ceq* accent, const ceq* box) {
   accent->extent = accent->box;
 }
 
+// A bar over a box reaches across the whole box, as an overline does: its
+// glyph, as high as it is, is stretched to the box's width (the outputs
+// draw a bar wider than its glyph fitted to its box).
+void widen_bar_over(ceq* accent, const ceq* box) {
+  const cinfo_accent* a = accent->kind == kNodeAccent ? node_info<cinfo_accent>(accent) : nullptr;
+  if (!a || a->accent_type != kAccentTypeBar) return;
+  // From the glyph's own width each time: the box may have narrowed since.
+  const int32_t ink = accent->glyph.box.right - accent->glyph.box.left;
+  accent->box.set(0, 0, std::max(ink, box->box.width()), accent->glyph.box.bottom - accent->glyph.box.top);
+  accent->extent = accent->box;
+}
+
 }  // namespace
 
 // Children: box, accent element. The box's top lies "Upper accent gap"
@@ -43,6 +56,7 @@ void layout_upper_accent(ceqn* doc, ceq* node) {
   const int32_t gap = trunc(f.v(kAccentUpperAccentGap));
   measure_own_font(doc, node, false);
   fit_bar_accent(accent, box);
+  widen_bar_over(accent, box);
   move(box, 0, int64_t(gap) + accent->box.top + accent->extent.bottom);
   const int64_t d = int64_t(box->extent.width()) - accent->extent.width();
   if (d > 0)

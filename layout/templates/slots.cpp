@@ -24,7 +24,9 @@ void layout_slot(ceqn* doc, ceq* node) {
 
 // Children: box, wide symbol. The box's baseline "Embellishment height"
 // below the symbol's, its ink at least "Minimum gap above" below the
-// symbol's ink; the narrower of the two is centred on the other.
+// symbol's ink; the narrower of the two is centred on the other. A symbol
+// narrower than the box is widened to the box (the outputs draw its glyph
+// stretched across), so that a hat or a tilde covers the whole base.
 void layout_wide(ceqn* doc, ceq* node) {
   ceq* c[2];
   if (!fetch(node, {holds::box, holds::any}, c)) return;
@@ -34,7 +36,13 @@ void layout_wide(ceqn* doc, ceq* node) {
   float g = f.v(kOverMinimumGapAbove);
   if (!(g > 0)) g = 0;
   // The layout dispatcher does not lay out a wide symbol: its template does.
-  if (wide->kind == kNodeWidesymbol) celem_widesymbol::instance().layout(doc, wide);
+  if (wide->kind == kNodeWidesymbol) {
+    celem_widesymbol::instance().layout(doc, wide);
+    if (wide->box.width() < box->box.width()) {
+      wide->box.right = clamp(int64_t(wide->box.left) + box->box.width());
+      wide->extent = wide->box;
+    }
+  }
   center_pair(box, wide);
   const float dy = std::max(wide->baseline + e - box->baseline, wide->extent.bottom + g - box->extent.top);
   move(box, 0, trunc(dy));

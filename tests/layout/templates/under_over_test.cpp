@@ -167,6 +167,21 @@ TEST_F(UnderOver, WideSymbolOverABox) {
   EXPECT_EQ(ink_top(box), w->box.top + w->extent.bottom + 2);
 }
 
+// A wide hat or tilde over a base wider than its glyph spans the whole
+// base; its height stays the glyph's.
+TEST_F(UnderOver, WideSymbolSpansAWiderBase) {
+  for (int32_t code : {int32_t{523}, int32_t{kSymWidetilde}}) {  // the wide hat and tilde
+    ceq* w = new_ceq(kNodeWidesymbol, code, 0);
+    ceq* box = line("ABCDE");
+    lay(tmpl(kTemplateWide, {box, w}));
+    EXPECT_GT(box->box.width(), w->glyph.box.right - w->glyph.box.left) << code;
+    EXPECT_EQ(w->box.left, box->box.left) << code;
+    EXPECT_EQ(w->box.width(), box->box.width()) << code;
+    EXPECT_EQ(w->box.height(), w->glyph.box.bottom - w->glyph.box.top) << code;
+    EXPECT_EQ(w->extent, myrect(0, 0, w->box.width(), w->box.height())) << code;
+  }
+}
+
 // A multi-line lower limit hangs by its first line: its baseline "Limit
 // depth" below the main box's.
 TEST_F(UnderOver, MultiLineLowerLimit) {
@@ -270,6 +285,26 @@ TEST_F(UnderOver, UpperAccent) {
   EXPECT_EQ(box->box.top, 2 + accent->box.top + accent->extent.bottom);
   EXPECT_EQ(accent->box.left, (box->extent.width() - accent->extent.width()) / 2);
   EXPECT_EQ(t->baseline, box->box.top + box->baseline);
+}
+
+// A bar over a run reaches across the whole run, at its glyph's height;
+// over a base narrower than its glyph it keeps the glyph's width. Laid out
+// again, nothing moves.
+TEST_F(UnderOver, UpperBarSpansItsBase) {
+  for (const char* text : {"ABC", "i"}) {
+    ceq* box = line(text);
+    ceq* bar = celem_accent::create(kAccentUpper, kAccentTypeBar);
+    ceq* t = lay(tmpl(kTemplateUpperAccent, {box, bar}));
+    const int32_t ink = bar->glyph.box.right - bar->glyph.box.left;
+    EXPECT_EQ(bar->box.width(), std::max(ink, box->box.width())) << text;
+    EXPECT_EQ(std::min(bar->box.left, box->box.left), 0) << text;
+    EXPECT_EQ(bar->box.height(), bar->glyph.box.bottom - bar->glyph.box.top) << text;
+    const myrect bar_box = bar->box, box_box = box->box;
+    doc.relayout_full(d.root());
+    EXPECT_EQ(bar->box, bar_box) << text;
+    EXPECT_EQ(box->box, box_box) << text;
+    EXPECT_EQ(t->box.width(), std::max(bar->box.width(), box->box.width())) << text;
+  }
 }
 
 }  // namespace
