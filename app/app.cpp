@@ -23,6 +23,7 @@
 #include "platform/codepage.h"
 #include "platform/fontlibrary.h"
 #include "platform/host.h"
+#include "platform/processstate.h"
 #include "platform/profile.h"
 #include "platform/speech.h"
 #include "platform/tips.h"
@@ -87,6 +88,9 @@ bool CQuillvaneApp::OnInit() {
 bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
   const qv::CommandLine cl = qv::parse_command_line(args);
   if (cl.reg) return false;
+  // A start sees nothing of an earlier one in the same process (the tests
+  // start the program many times).
+  qv::reset_process_state();
   qv::set_notice_view(&g_notice_view);
   qv::set_clipboard(&g_clipboard);
   qv::dlg::set_modal_runner(&g_dialogs);

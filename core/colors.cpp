@@ -1,4 +1,5 @@
 #include "core/colors.h"
+#include "platform/processstate.h"
 
 #include <algorithm>
 #include <cstring>
@@ -337,3 +338,7 @@ void color_to_gray(const color_unit_t& c, int* black, int* white) {
   *white = w;
   *black = 100 - w;
 }
+
+namespace {
+const qv::ProcessStateReset kReset(qv::StateLayer::Core, "the user's default colour", [] { user_default_color = {}; });
+}  // namespace

@@ -3,6 +3,7 @@
 #include "platform/fontlibrary.h"
 #include "platform/impexp.h"
 #include "platform/userdata.h"
+#include "platform/processstate.h"
 
 namespace qv {
 namespace {
@@ -44,3 +45,7 @@ void set_compact_format_hook(std::function<bool()> hook) { hooks().compact = std
 void reset_core_hooks() { hooks() = Hooks{}; }
 
 }  // namespace qv
+
+namespace {
+const qv::ProcessStateReset kReset(qv::StateLayer::Core, "the core's hooks", qv::reset_core_hooks);
+}  // namespace

@@ -10,6 +10,7 @@
 #include "platform/host.h"
 #include "platform/numfmt.h"
 #include "platform/uihelpers.h"
+#include "platform/processstate.h"
 
 #include <cfloat>
 #include <cstring>
@@ -1225,3 +1226,7 @@ void ceqn_import_mgr::read_settings_only(myinputstream* in) {
   }
   stream = nullptr;
 }
+
+namespace {
+const qv::ProcessStateReset kReset(qv::StateLayer::Core, "the quiet-read switch of the QVF reader", [] { qvf_quiet_read = false; });
+}  // namespace

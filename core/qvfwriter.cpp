@@ -7,6 +7,7 @@
 #include "platform/appsettings.h"
 #include "platform/host.h"
 #include "platform/numfmt.h"
+#include "platform/processstate.h"
 
 #include <cmath>
 #include <cstring>
@@ -623,3 +624,7 @@ bool ceqn_export_mgr::write_selection(ceqn_editor_state* ed, mystring& out) {
   reset_font_table();
   return true;
 }
+
+namespace {
+const qv::ProcessStateReset kReset(qv::StateLayer::Core, "the QVF writer's font table", ceqn_export_mgr::reset_font_table);
+}  // namespace

@@ -24,6 +24,7 @@
 #include "platform/profile.h"
 #include "platform/sixbit.h"
 #include "platform/uihelpers.h"
+#include "platform/processstate.h"
 
 #include <cstdio>
 #include <memory>
@@ -280,3 +281,7 @@ void install_paste_converters() {
     return ConvertMathTypeToQvf(text.data(), static_cast<int>(text.size()), qvf, &o);
   };
 }
+
+namespace {
+const qv::ProcessStateReset kReset(qv::StateLayer::Document, "the document's paste converters", install_paste_converters);
+}  // namespace

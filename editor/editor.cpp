@@ -15,6 +15,7 @@
 #include "platform/numfmt.h"
 #include "platform/profile.h"
 #include "platform/runmode.h"
+#include "platform/processstate.h"
 
 #include <string>
 
@@ -410,3 +411,7 @@ void ceqn_editor::set_template_op(int32_t palette, std::unique_ptr<ceqn_do> op) 
 void ceqn_editor::set_symbol_op(int32_t palette, std::unique_ptr<ceqn_do> op) {
   if (palette >= 0 && palette < kPaletteCount) symbol_ops_[static_cast<size_t>(palette)] = std::move(op);
 }
+
+namespace {
+const qv::ProcessStateReset kReset(qv::StateLayer::Editor, "the first editor's one-time work", reset_first_editor_flag);
+}  // namespace

@@ -20,6 +20,7 @@
 #include "platform/sixbit.h"
 #include "platform/uihelpers.h"
 #include "platform/userdata.h"
+#include "platform/processstate.h"
 
 #include <algorithm>
 #include <cctype>
@@ -502,3 +503,7 @@ bool ceqn_editor::paste() {
   if (!action_mgr.push_undo(action)) delete action;
   return true;
 }
+
+namespace {
+const qv::ProcessStateReset kReset(qv::StateLayer::Editor, "paste's converter table", reset_paste_converters);
+}  // namespace

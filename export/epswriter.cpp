@@ -13,6 +13,7 @@
 #include "platform/host.h"
 #include "platform/numfmt.h"
 #include "platform/sixbit.h"
+#include "platform/processstate.h"
 
 #include <algorithm>
 #include <ctime>
@@ -518,3 +519,7 @@ bool WriteEps(ceqn* doc, std::string& eps, std::string& body) {
   ClearUsedFontNames();
   return true;
 }
+
+namespace {
+const qv::ProcessStateReset kReset(qv::StateLayer::Export, "the EPS writer's context (colour mode, procedures used)", [] { eps_context() = EpsContext{}; });
+}  // namespace

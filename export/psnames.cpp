@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "platform/fontlibrary.h"
 #include "platform/glyphmeasure.h"
+#include "platform/processstate.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -326,3 +327,10 @@ void ResetPostScriptCatalogue() {
   s.fonts.clear();
   s.answers.clear();
 }
+
+namespace {
+const qv::ProcessStateReset kReset(qv::StateLayer::Export, "the PostScript names the last write used and composed", [] {
+                                   ClearUsedFontNames();
+                                   ClearComposedFontNames();
+                                 });
+}  // namespace

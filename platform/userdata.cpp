@@ -5,6 +5,7 @@
 
 #include "platform/host.h"
 #include "platform/impexp.h"
+#include "platform/processstate.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -266,3 +267,7 @@ void reset_userdata_state() {
 }
 
 }  // namespace qv
+
+namespace {
+const qv::ProcessStateReset kReset(qv::StateLayer::Platform, "the user-data folders' failure notice, the MathML declarations", qv::reset_userdata_state);
+}  // namespace

@@ -10,6 +10,7 @@
 #include "convert/model/mlmemory.h"
 #include "core/styles.h"
 #include "platform/numfmt.h"
+#include "platform/processstate.h"
 
 namespace {
 
@@ -771,3 +772,7 @@ std::string CMlTopEquation::GenerateSpeech(const CMlSpeechExportOptions* o) {
   }
   return out;
 }
+
+namespace {
+const qv::ProcessStateReset kReset(qv::StateLayer::Convert, "the count of conversion nodes made", CMlBase::ResetMadeCount);
+}  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/numfmt.h"
+#include "platform/processstate.h"
 
 namespace {
 const char* const kMessages[] = {
@@ -102,3 +103,7 @@ void ClearMlCollectors() {
   CMlError::GetInstance()->Clear();
   CMlWarning::GetInstance()->Clear();
 }
+
+namespace {
+const qv::ProcessStateReset kReset(qv::StateLayer::Convert, "the converters' error and warning collectors", ClearMlCollectors);
+}  // namespace

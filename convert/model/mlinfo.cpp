@@ -9,6 +9,7 @@
 #include "core/styles.h"
 #include "platform/host.h"
 #include "platform/numfmt.h"
+#include "platform/processstate.h"
 
 CMlPreference* CurrentPreference = nullptr;
 int CurrentFormatCode = 0;
@@ -486,3 +487,7 @@ std::string GetDefaultCjkFontMac(const std::string& locale) {
   if (locale == "Korean_Korea.949") return "AppleMyungjo";
   return "";
 }
+
+namespace {
+const qv::ProcessStateReset kReset(qv::StateLayer::Convert, "the converters' context (preference, format, warning colour)", ResetMlContext);
+}  // namespace

@@ -8,6 +8,7 @@
 #include "convert/model/mlerror.h"
 #include "convert/model/mlxml_tree.h"
 #include "platform/codepage.h"
+#include "platform/processstate.h"
 
 using namespace qv::mlxml;
 
@@ -549,3 +550,7 @@ std::string CMlXMLDocument::GetXML(bool pretty, bool* ok) {
     return "";
   }
 }
+
+namespace {
+const qv::ProcessStateReset kReset(qv::StateLayer::Convert, "the XML name prefix of the converters", [] { CMlXMLNode::SetNamePrefix(""); });
+}  // namespace

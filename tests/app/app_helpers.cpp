@@ -5,7 +5,7 @@
 
 #include "app/app.h"
 #include "app/frames.h"
-#include "core/hooks.h"
+#include "platform/processstate.h"
 #include "platform/appsettings.h"
 #include "platform/profile.h"
 
@@ -355,7 +355,7 @@ void Skeleton::SetUp() {
   // What happened before this test (the toolkit's start) is not its fault.
   for (const std::string& c : take_toolkit_complaints()) std::fprintf(stderr, "before the test: %s\n", c.c_str());
   qv::set_host(&host);
-  qv::reset_core_hooks();
+  qv::reset_process_state();
   fs::remove_all(dir());
   fs::create_directories(dir());
   qv::set_profile(std::make_unique<qv::IniProfileStore>(dir() + "/settings.ini"));

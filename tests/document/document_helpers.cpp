@@ -1,5 +1,6 @@
 #include "document_helpers.h"
 #include "core/hooks.h"
+#include "platform/processstate.h"
 #include "platform/appsettings.h"
 #include "platform/fontlibrary.h"
 #include "platform/profile.h"
@@ -49,7 +50,7 @@ void DocTest::TearDown() {
   view.reset();
   doc.reset();
   qv::set_host(nullptr);
-  qv::reset_core_hooks();
+  qv::reset_process_state();
 }
 
 std::string DocTest::tree() const {

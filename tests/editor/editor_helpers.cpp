@@ -1,5 +1,6 @@
 #include "editor_helpers.h"
 #include "core/hooks.h"
+#include "platform/processstate.h"
 #include "core/qvfreader.h"
 #include "core/qvfwriter.h"
 #include "core/stream.h"
@@ -137,7 +138,7 @@ void EditorTest::SetUp() {
 void EditorTest::TearDown() {
   ed.reset();
   qv::set_host(nullptr);
-  qv::reset_core_hooks();
+  qv::reset_process_state();
 }
 
 void EditorTest::set_tree(ceq* root) {

@@ -1,5 +1,6 @@
 #include "qvtool.h"
 
+#include "platform/processstate.h"
 #include "platform/qvflimits.h"
 #include "platform/safefile.h"
 
@@ -26,6 +27,8 @@ void usage() {
 }  // namespace
 
 int run_words(const std::vector<std::string>& words) {
+  // Each command starts as a separate run of the program would.
+  qv::reset_process_state();
   auto it = words.empty() ? commands().end() : commands().find(words[0]);
   if (it == commands().end()) {
     std::fprintf(stderr, "qvtool: unknown command '%s'\n", words.empty() ? "" : words[0].c_str());

@@ -22,6 +22,7 @@
 #include "layout/symbols/variables.h"
 #include "layout/templates/templates.h"
 #include "platform/limits.h"
+#include "platform/processstate.h"
 
 std::string plain_tex_input;
 ceq* plain_tex_root = nullptr;
@@ -1634,3 +1635,10 @@ ceq* read_plain_tex_text(const std::string& text) {
   plain_tex_input.clear();
   return root;
 }
+
+namespace {
+const qv::ProcessStateReset kReset(qv::StateLayer::Convert, "the plain-TeX reader's input and root", [] {
+                                   plain_tex_input.clear();
+                                   plain_tex_root = nullptr;
+                                 });
+}  // namespace

@@ -12,6 +12,7 @@
 #include "core/ceqn.h"
 #include "core/styles.h"
 #include "core/tables.h"
+#include "platform/processstate.h"
 
 bool root_index_bracket_switch = false;
 
@@ -695,3 +696,7 @@ void write_plain_tex(const ceqn* doc, std::string& out) {
   }
   write_plain_tex_root(doc->root, out, doc->styles[kStyleFunction].bits);
 }
+
+namespace {
+const qv::ProcessStateReset kReset(qv::StateLayer::Convert, "the plain-TeX writer's root form switch", [] { root_index_bracket_switch = false; });
+}  // namespace

@@ -8,6 +8,7 @@
 #include "convert/model/mloptions.h"
 #include "core/ceqn.h"
 #include "core/hooks.h"
+#include "platform/processstate.h"
 #include "core/qvfreader.h"
 #include "core/qvfwriter.h"
 #include "core/stream.h"
@@ -119,5 +120,5 @@ TEST(QvfCorpus, TheConverterReadsTheCorpusAndWhatTheModelWrites) {
     }
   }
   EXPECT_GT(files, 0);
-  qv::reset_core_hooks();
+  qv::reset_process_state();
 }

@@ -6,6 +6,7 @@
 #include "palettes/model/tables.h"
 #include "editor/palette_ops.h"
 #include "core/hooks.h"
+#include "platform/processstate.h"
 #include "platform/appsettings.h"
 #include "platform/fontlibrary.h"
 #include "platform/host.h"
@@ -31,7 +32,7 @@ class Pictures : public ::testing::Test {
   }
   void TearDown() override {
     set_host(nullptr);
-    reset_core_hooks();
+    reset_process_state();
   }
   RecordingHost host;
 };
