@@ -92,7 +92,7 @@ ceqn_table* ceqn::shared_table() { return g_table; }
 int ceqn::document_count() { return g_documents; }
 
 void ceqn::load_default_tables() {
-  for (int i = 0; i < 33; ++i) {
+  for (int i = 0; i < kStyleCount; ++i) {
     styles[i].family = ceqn_table::get_default_style(i).family;
     styles[i].bits = ceqn_table::get_default_style(i).bits;
   }
@@ -454,7 +454,7 @@ bool ceqn::load_settings_file(const char* path) {
 }
 
 void ceqn::copy_settings_from(const ceqn_import_mgr& r) {
-  for (int i = 0; i < 33; ++i) styles[i] = r.styles[i];
+  for (int i = 0; i < kStyleCount; ++i) styles[i] = r.styles[i];
   for (int i = 0; i < 11; ++i) sizes[i] = r.sizes[i];
   for (int i = 0; i < 145; ++i) spacings[i] = r.spacings[i];
   for (int i = 0; i < 16; ++i) {

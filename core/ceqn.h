@@ -11,6 +11,7 @@
 #include "core/cunit.h"
 #include "core/geometry.h"
 #include "core/mystring.h"
+#include "core/styles.h"
 #include "core/tables.h"
 
 #include <cstdint>
@@ -181,7 +182,7 @@ class ceqn {
   int32_t bkcolor = 0;
   int32_t reserved_state = 0;
   mystring title;
-  ceqn_style styles[33];
+  ceqn_style styles[kStyleCount];
   cunit sizes[11];
   cunit spacings[145];
   mystring font_families[16];

@@ -46,11 +46,53 @@ enum : int32_t {
   kGapCommaGroupsDigits = 0x8,
 };
 
-// Space kinds (the gap table's entries and a space node's id) that the
-// row spacing treats apart: the empty kind, and the negative kinds.
+// Space kinds: the gap table's entries and a space node's id, named by
+// their width (ceqn::space_width). "M" and "n" are the ink widths of those
+// letters in the font size, "size" the font size itself, a "Q" a quarter
+// millimetre. The row spacing treats the empty kind and the negative kinds
+// apart.
 enum : int32_t {
   kSpaceNone = 0,
-  kSpaceFirstNegative = 30,
-  kSpaceLastNegative = 39,
+  kSpaceOnePoint = 1,
+  kSpaceSixthEm = 2,
+  kSpaceThirdEm = 3,
+  kSpaceHalfEm = 4,
+  kSpaceCharacter = 5,  // the advance of the space character
+  kSpaceEm = 6,
+  kSpaceEighthEm = 7,
+  kSpaceQuarterEm = 8,
+  kSpaceEighthSize = 9,
+  kSpaceSixthSize = 10,
+  kSpaceQuarterSize = 11,
+  kSpaceThirdSize = 12,
+  kSpaceHalfSize = 13,
+  kSpaceFullSize = 14,
+  kSpaceTwoPoints = 15,
+  kSpaceThreePoints = 16,
+  kSpaceFourPoints = 17,
+  kSpaceOneQ = 18,
+  kSpaceTwoQ = 19,
+  kSpaceThreeQ = 20,
+  kSpaceFourQ = 21,
+  kSpaceFiveQ = 22,
+  kSpaceHalfPoint = 23,
+  kSpaceHalfQ = 24,
+  kSpaceSixteenthEm = 25,
+  kSpaceSixteenthSize = 26,
+  kSpaceZero = 27,  // as wide as kSpaceNone, but an ordinary space
+  kSpaceEn = 28,
+  kSpaceHalfEn = 29,
+  kSpaceMinusHalfPoint = 30,
+  kSpaceMinusOnePoint = 31,
+  kSpaceMinusOneAndHalfPoints = 32,
+  kSpaceMinusTwoPoints = 33,
+  kSpaceMinusThreePoints = 34,
+  kSpaceMinusFourPoints = 35,
+  kSpaceMinusHalfQ = 36,
+  kSpaceMinusOneQ = 37,
+  kSpaceMinusOneAndHalfQ = 38,
+  kSpaceMinusTwoQ = 39,
+  kSpaceFirstNegative = kSpaceMinusHalfPoint,
+  kSpaceLastNegative = kSpaceMinusTwoQ,
   kSpaceKinds = 40,
 };

@@ -1,5 +1,6 @@
 // Fonts, size levels and space widths of nodes.
 #include "core/ceqn.h"
+#include "core/gaps.h"
 #include "core/symbol_codes.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ const ceqn_symbol& ceqn::get_integral_symbol(int32_t code) const {
 
 const char* ceqn::get_font_name(const ceq* node) const {
   auto slot = [&](int32_t s) { return font_families[s >= 0 && s < 16 ? s : 0].c_str(); };
-  auto style_family = [&](int32_t s) { return styles[s >= 0 && s < 33 ? s : 0].family.c_str(); };
+  auto style_family = [&](int32_t s) { return styles[s >= 0 && s < kStyleCount ? s : 0].family.c_str(); };
   if (!node) return slot(3);
   const bool explicit_face = (node->flags & kCeqExplicitFace) && !node->glyph.face.empty();
   switch (node->kind) {
@@ -39,11 +40,11 @@ const char* ceqn::get_font_name(const ceq* node) const {
       if (explicit_face) return node->glyph.face.c_str();
       if (node->code >= 32 && node->code <= 127) {
         switch (node->style) {
-          case 33: return "ZIv Fermat";
-          case 34: return "ZIv Pascal";
-          case 35: return "ZIv Fraktur";
-          case 36: return "Arial";
-          case 37: return "Courier New";
+          case kStyleDoubleStruck: return "ZIv Fermat";
+          case kStyleScript: return "ZIv Pascal";
+          case kStyleFraktur: return "ZIv Fraktur";
+          case kStyleSans: return "Arial";
+          case kStyleMono: return "Courier New";
           default: return style_family(node->style);
         }
       }
@@ -107,12 +108,12 @@ float ceqn::space_width(int32_t kind, float size) const {
   };
   auto at_least = [](float v, float floor) { return v > floor ? v : floor; };
   switch (kind) {
-    case 0: return 0;
-    case 1: return at_least(r / 100, 1);
-    case 2: return ink_width('M') / 6;
-    case 3: return ink_width('M') / 3;
-    case 4: return ink_width('M') / 2;
-    case 5: {
+    case kSpaceNone: return 0;
+    case kSpaceOnePoint: return at_least(r / 100, 1);
+    case kSpaceSixthEm: return ink_width('M') / 6;
+    case kSpaceThirdEm: return ink_width('M') / 3;
+    case kSpaceHalfEm: return ink_width('M') / 2;
+    case kSpaceCharacter: {
       mychar c;
       c.face = "QVTimes";
       if (size > 0) c.size = size;
@@ -120,40 +121,40 @@ float ceqn::space_width(int32_t kind, float size) const {
       c.measure(100);
       return static_cast<float>(c.advance);
     }
-    case 6: return ink_width('M');
-    case 7: return ink_width('M') / 8;
-    case 8: return ink_width('M') / 4;
-    case 9: return std::ceil(size / 8);
-    case 10: return std::ceil(size / 6);
-    case 11: return std::ceil(size / 4);
-    case 12: return std::ceil(size / 3);
-    case 13: return std::ceil(size / 2);
-    case 14: return size;
-    case 15: return at_least(2 * r / 100, 2);
-    case 16: return at_least(3 * r / 100, 3);
-    case 17: return at_least(4 * r / 100, 4);
-    case 18: return r * 0.708661f / 100;
-    case 19: return r * 1.417322f / 100;
-    case 20: return r * 2.125983f / 100;
-    case 21: return r * 2.834644f / 100;
-    case 22: return r * 3.543305f / 100;
-    case 23: return at_least(r * 0.5f / 100, 1);
-    case 24: return r * 0.3543305f / 100;
-    case 25: return ink_width('M') / 16;
-    case 26: return std::ceil(size / 16);
-    case 27: return 0;
-    case 28: return ink_width('n');
-    case 29: return ink_width('n') / 2;
-    case 30: return -0.5f * r / 100;
-    case 31: return -1.0f * r / 100;
-    case 32: return -1.5f * r / 100;
-    case 33: return -2.0f * r / 100;
-    case 34: return -3.0f * r / 100;
-    case 35: return -4.0f * r / 100;
-    case 36: return -(r * 0.3543305f / 100);
-    case 37: return -(r * 0.708661f / 100);
-    case 38: return -(r * 1.0629915f / 100);
-    case 39: return -(r * 1.417322f / 100);
+    case kSpaceEm: return ink_width('M');
+    case kSpaceEighthEm: return ink_width('M') / 8;
+    case kSpaceQuarterEm: return ink_width('M') / 4;
+    case kSpaceEighthSize: return std::ceil(size / 8);
+    case kSpaceSixthSize: return std::ceil(size / 6);
+    case kSpaceQuarterSize: return std::ceil(size / 4);
+    case kSpaceThirdSize: return std::ceil(size / 3);
+    case kSpaceHalfSize: return std::ceil(size / 2);
+    case kSpaceFullSize: return size;
+    case kSpaceTwoPoints: return at_least(2 * r / 100, 2);
+    case kSpaceThreePoints: return at_least(3 * r / 100, 3);
+    case kSpaceFourPoints: return at_least(4 * r / 100, 4);
+    case kSpaceOneQ: return r * 0.708661f / 100;
+    case kSpaceTwoQ: return r * 1.417322f / 100;
+    case kSpaceThreeQ: return r * 2.125983f / 100;
+    case kSpaceFourQ: return r * 2.834644f / 100;
+    case kSpaceFiveQ: return r * 3.543305f / 100;
+    case kSpaceHalfPoint: return at_least(r * 0.5f / 100, 1);
+    case kSpaceHalfQ: return r * 0.3543305f / 100;
+    case kSpaceSixteenthEm: return ink_width('M') / 16;
+    case kSpaceSixteenthSize: return std::ceil(size / 16);
+    case kSpaceZero: return 0;
+    case kSpaceEn: return ink_width('n');
+    case kSpaceHalfEn: return ink_width('n') / 2;
+    case kSpaceMinusHalfPoint: return -0.5f * r / 100;
+    case kSpaceMinusOnePoint: return -1.0f * r / 100;
+    case kSpaceMinusOneAndHalfPoints: return -1.5f * r / 100;
+    case kSpaceMinusTwoPoints: return -2.0f * r / 100;
+    case kSpaceMinusThreePoints: return -3.0f * r / 100;
+    case kSpaceMinusFourPoints: return -4.0f * r / 100;
+    case kSpaceMinusHalfQ: return -(r * 0.3543305f / 100);
+    case kSpaceMinusOneQ: return -(r * 0.708661f / 100);
+    case kSpaceMinusOneAndHalfQ: return -(r * 1.0629915f / 100);
+    case kSpaceMinusTwoQ: return -(r * 1.417322f / 100);
     default: return 0;
   }
 }

@@ -407,7 +407,7 @@ int64_t qvf_content_node_floor(const unsigned char* text, size_t n, int64_t stop
 // ---------------------------------------------------------------- reader
 
 ceqn_import_mgr::ceqn_import_mgr() {
-  for (int i = 0; i < 33; ++i) {
+  for (int i = 0; i < kStyleCount; ++i) {
     styles[i].family = ceqn_table::get_default_style(i).family;
     styles[i].bits = ceqn_table::get_default_style(i).bits;
   }

@@ -13,6 +13,7 @@
 #include "core/containers.h"
 #include "core/cunit.h"
 #include "core/mystring.h"
+#include "core/styles.h"
 #include "core/stream.h"
 #include "core/tables.h"
 #include "platform/limits.h"
@@ -111,7 +112,7 @@ class ceqn_import_mgr {
   int64_t nodes_read = 0;
 
   myinputstream* stream = nullptr;
-  ceqn_style styles[33];
+  ceqn_style styles[kStyleCount];
   cunit sizes[11];
   cunit spacings[145];
   mystring font_families[16];

@@ -53,22 +53,22 @@ std::string exact_float(float v, const char* first) {
   return qv::format("%f", static_cast<double>(v));
 }
 
-const int kFileOrder[33] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 16, 17,
+const int kFileOrder[kStyleCount] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 16, 17,
                             18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 10, 21, 32};
 }  // namespace
 
 void styles_to_file_order(ceqn_style* styles) {
-  ceqn_style tmp[33];
-  for (int p = 0; p < 33; ++p) tmp[p] = styles[kFileOrder[p]];
-  for (int p = 0; p < 33; ++p) styles[p] = tmp[p];
+  ceqn_style tmp[kStyleCount];
+  for (int p = 0; p < kStyleCount; ++p) tmp[p] = styles[kFileOrder[p]];
+  for (int p = 0; p < kStyleCount; ++p) styles[p] = tmp[p];
 }
 
-int32_t style_index_of_file_position(int32_t p) { return p >= 0 && p < 33 ? kFileOrder[p] : p; }
+int32_t style_index_of_file_position(int32_t p) { return p >= 0 && p < kStyleCount ? kFileOrder[p] : p; }
 
 void styles_to_memory_order(ceqn_style* styles) {
-  ceqn_style tmp[33];
-  for (int p = 0; p < 33; ++p) tmp[kFileOrder[p]] = styles[p];
-  for (int p = 0; p < 33; ++p) styles[p] = tmp[p];
+  ceqn_style tmp[kStyleCount];
+  for (int p = 0; p < kStyleCount; ++p) tmp[kFileOrder[p]] = styles[p];
+  for (int p = 0; p < kStyleCount; ++p) styles[p] = tmp[p];
 }
 
 void ceqn_export_mgr::reset_font_table() {
@@ -317,10 +317,10 @@ bool ceqn_export_mgr::write_settings_text(ceqn* doc, mystring& out, bool compact
   out += ")";
   out += kCR;
   // The style lines keep the order of the files; the document is not changed.
-  ceqn_style styles[33];
-  for (int i = 0; i < 33; ++i) styles[i] = doc->styles[i];
+  ceqn_style styles[kStyleCount];
+  for (int i = 0; i < kStyleCount; ++i) styles[i] = doc->styles[i];
   styles_to_file_order(styles);
-  for (int i = 0; i < 33; ++i) {
+  for (int i = 0; i < kStyleCount; ++i) {
     // Settings are written with every copy and export of an equation: the
     // lines are put together without the general formatter.
     out += compact ? "\\st(" : "\\STYLE(";

@@ -304,8 +304,8 @@ bool LineSpacingDialog::on_init() {
   leading_.show(*this, opening_leading_, full);
   trailing_.show(*this, opening_trailing_, full);
   const int level = doc_->caret_box->size_level;
-  parameter_ = (level == 1 || level == 2 || level == 4 || level == 9 || level == 10) ? kMinSubLineGapParameter
-                                                                                   : kMinLineGapParameter;
+  parameter_ = (level == 1 || level == 2 || level == 4 || level == 9 || level == 10) ? kTextMinimumSubLineGap
+                                                                                   : kTextMinimumLineGap;
   opening_gap_ = doc_->get_spacing(parameter_);
   gap_.show(*this, opening_gap_, full);
   return true;

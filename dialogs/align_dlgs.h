@@ -4,6 +4,7 @@
 // document (Preview) and leaves at most one undo step.
 #pragma once
 
+#include "core/spacings.h"
 #include "dialogs/controls.h"
 #include "dialogs/format_common.h"
 #include "dialogs/kit.h"
@@ -120,8 +121,6 @@ enum : int {
   kMinGapUnitId = 1034,
   kLineSpacingPreviewId = 2250,
 };
-constexpr int kMinLineGapParameter = 65;
-constexpr int kMinSubLineGapParameter = 66;
 
 class LineSpacingDialog : public Dialog {
  public:
@@ -139,7 +138,7 @@ class LineSpacingDialog : public Dialog {
   void apply();
   CQuillvaneDoc* doc_;
   bool usable_ = false;
-  int parameter_ = kMinLineGapParameter;
+  int parameter_ = kTextMinimumLineGap;
   cunit opening_gap_;
   cunit opening_leading_, opening_trailing_;
   // Per cent texts refer to the document's full size while the dialog runs.

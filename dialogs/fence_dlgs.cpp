@@ -321,7 +321,7 @@ void FenceTypeDialog::OnOK() {
   left_ = FenceSymbolAt(checked_entry(kFenceLeft0Id));
   right_ = FenceSymbolAt(checked_entry(kFenceRight0Id));
   change_ = checked(kFenceChangeId);
-  if (doc_ && increment_) doc_->get_spacing(kFenceIncrementParameter) = *increment_;
+  if (doc_ && increment_) doc_->get_spacing(kFenceIncrementalUnitForFixedFence) = *increment_;
   if (doc_ && fence_ && steps_ != steps_at_opening_ && change_) {
     doc_->set_fence_height(fence_, steps_);
     doc_->OnRefresh();
@@ -405,7 +405,7 @@ AdjustFenceHeightDialog::AdjustFenceHeightDialog(CQuillvaneDoc* doc, int steps, 
       fence_(fence),
       deferred_(deferred),
       trial_(doc) {
-  if (doc_) opening_increment_ = doc_->get_spacing(kFenceIncrementParameter);
+  if (doc_) opening_increment_ = doc_->get_spacing(kFenceIncrementalUnitForFixedFence);
 }
 
 void AdjustFenceHeightDialog::build() {
@@ -440,7 +440,7 @@ void AdjustFenceHeightDialog::build() {
   });
   on(kFenceHeightPreviewId, Notify::Click, [this](Event&) {
     if (!doc_ || !fence_ || deferred_) return;
-    if (auto inc = typed_increment()) doc_->get_spacing(kFenceIncrementParameter) = *inc;
+    if (auto inc = typed_increment()) doc_->get_spacing(kFenceIncrementalUnitForFixedFence) = *inc;
     const int steps = chosen_steps();
     trial_.apply([this, steps] { return doc_->set_fence_height(fence_, steps); });
   });
@@ -475,7 +475,7 @@ std::optional<cunit> AdjustFenceHeightDialog::typed_increment() const {
 
 void AdjustFenceHeightDialog::display() {
   if (!doc_) return;
-  const cunit inc = typed_increment().value_or(doc_->get_spacing(kFenceIncrementParameter));
+  const cunit inc = typed_increment().value_or(doc_->get_spacing(kFenceIncrementalUnitForFixedFence));
   const int d = selection(kFenceDisplayUnitId) + 1;
   const double inc_d = from_points(inc.to_points(kPercentReference), d);
   const int steps = chosen_steps();
@@ -495,7 +495,7 @@ void AdjustFenceHeightDialog::OnOK() {
     // The fence dialog writes the increment when it is itself confirmed.
     increment_ = typed_increment();
   } else if (doc_) {
-    if (auto inc = typed_increment()) doc_->get_spacing(kFenceIncrementParameter) = *inc;
+    if (auto inc = typed_increment()) doc_->get_spacing(kFenceIncrementalUnitForFixedFence) = *inc;
     trial_.revert();
     if (fence_ && steps_ != opening_steps_) {
       const int steps = steps_;
@@ -509,7 +509,7 @@ void AdjustFenceHeightDialog::OnOK() {
 
 void AdjustFenceHeightDialog::OnCancel() {
   if (doc_ && !deferred_) {
-    doc_->get_spacing(kFenceIncrementParameter) = opening_increment_;
+    doc_->get_spacing(kFenceIncrementalUnitForFixedFence) = opening_increment_;
     trial_.revert();
     doc_->OnRefresh();
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/cunit.h"
+#include "core/spacings.h"
 #include "dialogs/format_common.h"
 #include "dialogs/kit.h"
 
@@ -154,7 +155,6 @@ enum : int {
   kFenceIncrementUnitId = 1206,
   kFenceHeightPreviewId = 1199,
 };
-constexpr int kFenceIncrementParameter = 84;
 constexpr int kFenceMaxSteps = 10;
 
 class AdjustFenceHeightDialog : public Dialog {

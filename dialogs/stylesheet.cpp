@@ -154,7 +154,7 @@ void set_style_sheet_fonts(std::function<std::vector<std::string>()> source) { f
 // ---------------------------------------------------------------- tables
 
 void SheetTables::take(ceqn& d) {
-  for (int i = 0; i < 33; ++i) styles[i] = d.get_style(i);
+  for (int i = 0; i < kStyleCount; ++i) styles[i] = d.get_style(i);
   for (int i = 0; i < 11; ++i) sizes[i] = d.get_size_entry(i);
   for (int i = 0; i < 145; ++i) spacings[i] = d.get_spacing(i);
   for (int i = 0; i < 16; ++i) fonts[i] = d.get_font_family(i);
@@ -169,7 +169,7 @@ void SheetTables::take(ceqn& d) {
 
 void SheetTables::load_factory() {
   const ceqn_table anchor;
-  for (int i = 0; i < 33; ++i) styles[i] = ceqn_table::get_default_style(i);
+  for (int i = 0; i < kStyleCount; ++i) styles[i] = ceqn_table::get_default_style(i);
   for (int i = 0; i < 11; ++i) sizes[i] = ceqn_table::get_default_size(i);
   for (int i = 0; i < 145; ++i) spacings[i] = ceqn_table::get_default_spacing(i);
   for (int i = 0; i < 16; ++i) fonts[i] = ceqn_table::get_default_font_family(i);
@@ -184,7 +184,7 @@ void SheetTables::load_factory() {
 }
 
 bool SheetTables::same_as(ceqn& d) const {
-  for (int i = 0; i < 33; ++i)
+  for (int i = 0; i < kStyleCount; ++i)
     if (!(styles[i].family == d.get_style(i).family) || styles[i].bits != d.get_style(i).bits) return false;
   for (int i = 0; i < 11; ++i)
     if (!same_unit(sizes[i], d.get_size_entry(i))) return false;
@@ -209,7 +209,7 @@ void SheetPage::show_picture(int n) {
 
 CDefineStylePage::CDefineStylePage(CDefineStyleSheet& sheet) : SheetPage(kDefineStyleTemplate, "Define Style", sheet) {
   if (CQuillvaneDoc* d = sheet.doc())
-    for (int i = 0; i < 33; ++i) styles_[static_cast<size_t>(i)] = d->get_style(i);
+    for (int i = 0; i < kStyleCount; ++i) styles_[static_cast<size_t>(i)] = d->get_style(i);
 }
 
 void CDefineStylePage::build() {
@@ -759,7 +759,7 @@ void CDefineStyleSheet::GatherPages(bool store_space_codes) {
     if (p.created()) p.read_spacings(working_.spacings);
   }
   if (style_->created()) {
-    for (int i = 0; i < 33; ++i) working_.styles[i] = style_->styles()[static_cast<size_t>(i)];
+    for (int i = 0; i < kStyleCount; ++i) working_.styles[i] = style_->styles()[static_cast<size_t>(i)];
     font_set_choice_ = style_->font_set();
     // No choice keeps the document's own families, as the last entry does.
     if (font_set_choice_ < 0 || font_set_choice_ > 2) {
@@ -788,7 +788,7 @@ void CDefineStyleSheet::GatherPages(bool store_space_codes) {
 void CDefineStyleSheet::WriteWorking(bool fonts) {
   ceqn& d = *doc_;
   for (int i = 0; i < 145; ++i) d.get_spacing(i) = working_.spacings[i];
-  for (int i = 0; i < 33; ++i) d.get_style(i) = working_.styles[i];
+  for (int i = 0; i < kStyleCount; ++i) d.get_style(i) = working_.styles[i];
   for (int i = 0; i < 11; ++i) d.get_size_entry(i) = working_.sizes[i];
   if (fonts)
     for (int i = 0; i < 16; ++i) d.get_font_family(i) = working_.fonts[i];
@@ -844,7 +844,7 @@ void CDefineStyleSheet::OnOkButton() {
     d.get_size_entry(i) = snapshot_.sizes[i];
     t.sizes[i] = working_.sizes[i];
   }
-  for (int i = 0; i < 33; ++i) {
+  for (int i = 0; i < kStyleCount; ++i) {
     d.get_style(i) = snapshot_.styles[i];
     t.styles[i] = working_.styles[i];
   }
@@ -867,7 +867,7 @@ void CDefineStyleSheet::OnCancelButton() {
   const bool changed = !snapshot_.same_as(*doc_);
   ceqn& d = *doc_;
   for (int i = 0; i < 145; ++i) d.get_spacing(i) = snapshot_.spacings[i];
-  for (int i = 0; i < 33; ++i) d.get_style(i) = snapshot_.styles[i];
+  for (int i = 0; i < kStyleCount; ++i) d.get_style(i) = snapshot_.styles[i];
   for (int i = 0; i < 11; ++i) d.get_size_entry(i) = snapshot_.sizes[i];
   for (int i = 0; i < 16; ++i) d.get_font_family(i) = snapshot_.fonts[i];
   std::memcpy(d.gap, snapshot_.gap, sizeof d.gap);
@@ -891,7 +891,7 @@ void CDefineStyleSheet::OnMakeDefault() {
 
 void CDefineStyleSheet::Fill(const SheetTables& source, int font_set_entry) {
   size_->show_sizes(source.sizes);
-  for (int i = 0; i < 33; ++i) style_->styles()[static_cast<size_t>(i)] = source.styles[i];
+  for (int i = 0; i < kStyleCount; ++i) style_->styles()[static_cast<size_t>(i)] = source.styles[i];
   style_->select(kBoxLevelListId, 0);
   style_->ShowBoxLevel();
   for (int i = 0; i < 16; ++i) working_.fonts[i] = source.fonts[i];
@@ -934,7 +934,7 @@ void CDefineStyleSheet::OnUseDefault() {
   mybufferinputstream stream(bytes.data(), bytes.size());
   reader.read_settings_only(&stream);
   SheetTables source;
-  for (int i = 0; i < 33; ++i) source.styles[i] = reader.styles[i];
+  for (int i = 0; i < kStyleCount; ++i) source.styles[i] = reader.styles[i];
   for (int i = 0; i < 11; ++i) source.sizes[i] = reader.sizes[i];
   for (int i = 0; i < 145; ++i) source.spacings[i] = reader.spacings[i];
   for (int i = 0; i < 16; ++i) source.fonts[i] = reader.font_families[i];

@@ -122,7 +122,7 @@ enum : int32_t { kGapSeparateFlag = 0x2, kGapCommaFlag = 0x4, kGapNotInScriptsFl
 
 // Everything the sheet edits.
 struct SheetTables {
-  ceqn_style styles[33];
+  ceqn_style styles[kStyleCount];
   cunit sizes[11];
   cunit spacings[145];
   mystring fonts[16];
@@ -162,7 +162,7 @@ class CDefineStylePage : public SheetPage {
  public:
   explicit CDefineStylePage(CDefineStyleSheet& sheet);
   // The working copy of the 33 styles.
-  std::array<ceqn_style, 33>& styles() { return styles_; }
+  std::array<ceqn_style, kStyleCount>& styles() { return styles_; }
   void ShowBoxLevel();
   int font_set() const { return selection(kFontSetListId); }
 
@@ -173,7 +173,7 @@ class CDefineStylePage : public SheetPage {
  private:
   void OnFontChange(int row);
   void OnStyleBitsChange(int row);
-  std::array<ceqn_style, 33> styles_;
+  std::array<ceqn_style, kStyleCount> styles_;
 };
 
 class CDefineSizePage : public SheetPage {

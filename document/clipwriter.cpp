@@ -194,7 +194,7 @@ bool ApplyImportedSettings(ceqn& doc, const ceqn_import_mgr& r, uint32_t mask) {
   if (mask & kImportSpacing)
     for (int i = 0; i < 145; ++i) doc.spacings[i] = r.spacings[i];
   if (mask & kImportStyles)
-    for (int i = 0; i < 33; ++i) doc.styles[i] = r.styles[i];
+    for (int i = 0; i < kStyleCount; ++i) doc.styles[i] = r.styles[i];
   if (mask & kImportSizes)
     for (int i = 0; i < 11; ++i) doc.sizes[i] = r.sizes[i];
   if (mask & kImportColors) doc.replace_color_table(r.colors);

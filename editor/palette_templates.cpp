@@ -532,31 +532,6 @@ constexpr row kBoxRows[] = {
 // ---------------------------------------------------------------------------
 // Spaces (15), struts (16), the alignment mark (17)
 
-// Space kinds of the document settings the palette offers.
-enum : int32_t {
-  kSpaceSixteenthEm = 25,
-  kSpaceEighthEm = 7,
-  kSpaceSixthEm = 2,
-  kSpaceQuarterEm = 8,
-  kSpaceThirdEm = 3,
-  kSpaceHalfEm = 4,
-  kSpaceEm = 6,
-  kSpaceSixteenthSize = 26,
-  kSpaceEighthSize = 9,
-  kSpaceSixthSize = 10,
-  kSpaceQuarterSize = 11,
-  kSpaceThirdSize = 12,
-  kSpaceHalfSize = 13,
-  kSpaceFullSize = 14,
-  kSpaceHalfPoint = 23,
-  kSpaceOnePoint = 1,
-  kSpaceTwoPoints = 15,
-  kSpaceThreePoints = 16,
-  kSpaceFourPoints = 17,
-  kSpaceCharacter = 5,
-  kSpaceMinusOnePoint = 31,
-};
-
 bool space(ceqn_editor* e, ceqn_do_info* i, int32_t kind, int32_t) { return celem_space::insert(e, i, kind); }
 
 // A spaced dash: empty space, "-", empty space, as one insertion. The

@@ -12,6 +12,7 @@
 #include "convert/model/mlsymbol.h"
 #include "convert/model/mltables.h"
 #include "convert/model/mlunderover.h"
+#include "core/kind_ids.h"
 
 namespace {
 
@@ -52,17 +53,18 @@ constexpr int kSymbolDagger = 154;
 constexpr int kSymbolSubset = 437;
 constexpr int kSymbolPositionNotSubset = 0xCB;  // the Symbol font's "not a subset of"
 
-// Space widths of the space table.
-enum : int { kSpaceZero = 0, kSpace1pt = 1, kSpaceThick = 3, kSpaceEm = 6, kSpaceThin = 7 };
+// The space kinds of MathType's spaces: zero, thin, thick, em and one
+// point.
 
 struct CodeMap {
   int code;
   int value;
 };
 // MTEF 5 space characters (private-use codes) and MTEF 3 space codes.
-constexpr CodeMap kV5Spaces[] = {{0xEF01, kSpaceZero}, {0xEF02, kSpaceThin}, {0xEF04, kSpaceThick}, {0xEF05, kSpaceEm},
-                                 {0xEF08, kSpace1pt}};
-constexpr CodeMap kV3Spaces[] = {{1, kSpaceZero}, {2, kSpace1pt}, {4, kSpaceThin}, {5, kSpaceEm}, {8, kSpaceThick}};
+constexpr CodeMap kV5Spaces[] = {{0xEF01, kSpaceNone}, {0xEF02, kSpaceEighthEm}, {0xEF04, kSpaceThirdEm},
+                                 {0xEF05, kSpaceEm}, {0xEF08, kSpaceOnePoint}};
+constexpr CodeMap kV3Spaces[] = {{1, kSpaceNone}, {2, kSpaceOnePoint}, {4, kSpaceEighthEm}, {5, kSpaceEm},
+                                 {8, kSpaceThirdEm}};
 // Double-struck letters of the extra typeface, written as function-style letters.
 constexpr CodeMap kDoubleStruck[] = {{0x2102, 'C'}, {0x2115, 'N'}, {0x211A, 'Q'}, {0x211D, 'R'}, {0x2124, 'Z'}};
 
@@ -230,7 +232,7 @@ int CMlMathType::Read_v5_char(CMlAttribute& attr, CMlTemplate* parent, bool buil
       case kFaceUpperGreek: SymbolFromPosition(typeface, position, a, target); break;
       case kFaceSymbol:
         if (position == kSymbolPositionNotSubset) {
-          CMlAccent* accent = new CMlAccent(4, 0, -1);
+          CMlAccent* accent = new CMlAccent(kAccentOverlay, kAccentTypeNot, -1);
           accent->SetAttribute(a);
           target->AddChild(accent);
           CreateSymbol(kSymbolSubset, 0, a, accent->GetBase());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "convert/model/mlelement.h"
+#include "core/ceqinfo.h"
 
 class CMlAccent : public CMlTemplate {
  public:

@@ -56,10 +56,13 @@ struct WidthRow {
   int min_win;
   int min_mac;
 };
-const WidthRow kEmWidths[] = {{25, 0.06, 65535, 440}, {7, 0.125, 200, 440}, {2, 0.17, 200, 440}, {8, 0.25, 200, 440},
-                              {3, 0.33, 200, 440},    {4, 0.5, 200, 440},   {6, 1.0, 200, 440}};
-const WidthRow kPtWidths[] = {{23, 0.5, 65535, 440}, {1, 1.0, 200, 440}, {15, 2.0, 65535, 440}, {16, 3.0, 65535, 440},
-                              {17, 4.0, 65535, 440}};
+const WidthRow kEmWidths[] = {{kSpaceSixteenthEm, 0.06, 65535, 440}, {kSpaceEighthEm, 0.125, 200, 440},
+                              {kSpaceSixthEm, 0.17, 200, 440},       {kSpaceQuarterEm, 0.25, 200, 440},
+                              {kSpaceThirdEm, 0.33, 200, 440},       {kSpaceHalfEm, 0.5, 200, 440},
+                              {kSpaceEm, 1.0, 200, 440}};
+const WidthRow kPtWidths[] = {{kSpaceHalfPoint, 0.5, 65535, 440},   {kSpaceOnePoint, 1.0, 200, 440},
+                              {kSpaceTwoPoints, 2.0, 65535, 440},   {kSpaceThreePoints, 3.0, 65535, 440},
+                              {kSpaceFourPoints, 4.0, 65535, 440}};
 
 struct WordRow {
   const char* key;

@@ -2,6 +2,8 @@
 // punctuation.
 #pragma once
 
+#include "core/gaps.h"
+
 #include "convert/model/mlelement.h"
 
 class CMlSpace : public CMlBase {

@@ -12,6 +12,7 @@
 #include "convert/model/mlsum.h"
 #include "convert/model/mlunderover.h"
 #include "convert/qvf/qvfreader.h"
+#include "core/ceqinfo.h"
 #include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
@@ -335,7 +336,7 @@ bool CMlQvfReader::ReadAccent2(std::string_view body, CMlTemplate* container) {
   int position = to_int(a[0]), code = to_int(a[1]);
   CMlTemplate* e;
   CMlBox* box;
-  if (position == 4) {
+  if (position == kAccentOverlay) {
     auto* th = new CMlThrough(-1, code);
     e = th;
     box = th->GetBody();
@@ -447,7 +448,7 @@ bool CMlQvfReader::ReadAccent(std::string_view attrs, std::string_view params, s
   int position = to_int(a[0]), code = to_int(a[1]);
   CMlTemplate* e;
   CMlBox* box;
-  if (position == 4) {
+  if (position == kAccentOverlay) {
     auto* th = new CMlThrough(-1, code);
     e = th;
     box = th->GetBody();

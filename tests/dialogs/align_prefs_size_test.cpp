@@ -133,7 +133,7 @@ TEST_F(Align, LineSpacingConvertsChecksAndRestores) {
   auto* box = node_info<cinfo_box>(doc->caret_box);
   ASSERT_NE(box, nullptr);
   box->line_space_1 = cunit(kUnitPoint, 3);
-  const cunit gap = doc->get_spacing(kMinLineGapParameter);
+  const cunit gap = doc->get_spacing(kTextMinimumLineGap);
   const std::string before = text();
   script([](Dialog& d) {
     EXPECT_EQ(d.text(kLeadingId), "3");
@@ -151,7 +151,7 @@ TEST_F(Align, LineSpacingConvertsChecksAndRestores) {
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text, "Please enter a value between 0~127");
   EXPECT_EQ(text(), before);
-  EXPECT_TRUE(doc->get_spacing(kMinLineGapParameter) == gap);
+  EXPECT_TRUE(doc->get_spacing(kTextMinimumLineGap) == gap);
   EXPECT_EQ(undos(), 0);
   script([](Dialog& d) {
     d.user_type(kTrailingId, "5");
@@ -165,7 +165,7 @@ TEST_F(Align, LineSpacingConvertsChecksAndRestores) {
   LineSpacingDialog sub(doc.get());
   script([](Dialog& d) { d.user_click(IDCANCEL); });
   sub.DoModal();
-  EXPECT_EQ(sub.parameter(), kMinSubLineGapParameter);
+  EXPECT_EQ(sub.parameter(), kTextMinimumSubLineGap);
 }
 
 class Prefs : public ft::FormatTest {};

@@ -192,7 +192,7 @@ TEST_F(Fences, ChangeFenceTypeKeepsTheChangeBoxCheckedAndDisabled) {
 
 TEST_F(Fences, FenceHeightShowsStepsAndTotalAndLeavesOneStep) {
   ceq* f = fence();
-  doc->get_spacing(kFenceIncrementParameter) = cunit(kUnitPoint, 2);
+  doc->get_spacing(kFenceIncrementalUnitForFixedFence) = cunit(kUnitPoint, 2);
   const std::string before = text();
   script([&](Dialog& d) {
     d.user_select(kFenceDisplayUnitId, 1);  // pt
@@ -218,7 +218,7 @@ TEST_F(Fences, FenceHeightShowsStepsAndTotalAndLeavesOneStep) {
   });
   run(kCmdFenceHeight);
   EXPECT_EQ(node_info<cinfo_align>(f)->align_c, -2);
-  EXPECT_EQ(doc->get_spacing(kFenceIncrementParameter).value, 3.0f);
+  EXPECT_EQ(doc->get_spacing(kFenceIncrementalUnitForFixedFence).value, 3.0f);
   EXPECT_EQ(undos(), 1);
 }
 

@@ -31,9 +31,6 @@ enum : int {
   kFenceBoth = 0,
   kFenceOpenOnly = 1,
   kFenceCloseOnly = 2,
-  kSpaceCharacter = 5,  // a blank's width
-  kSpaceQuad = 6,       // one em
-  kSpaceQquad = 14,     // two quads
 };
 
 struct NameId {
@@ -126,7 +123,8 @@ bool CMlAsciiMath::ReadAccentUpper(const AsciiMathToken& token, const CMlAttribu
 }
 
 bool CMlAsciiMath::ReadMSpace(const AsciiMathToken& token, CMlTemplate* parent) {
-  int kind = token.text == "quad" ? kSpaceQuad : (token.text == "qquad" ? kSpaceQquad : kSpaceCharacter);
+  // A quad is an em; a double quad the font size.
+  int kind = token.text == "quad" ? kSpaceEm : (token.text == "qquad" ? kSpaceFullSize : kSpaceCharacter);
   parent->AddChild(new CMlSpace(kind));
   return true;
 }

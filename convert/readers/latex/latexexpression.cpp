@@ -464,7 +464,7 @@ bool CMlLatex::ReadAccentUpper(const LatexToken& token, const CMlAttribute& a, C
     if (!TokenizeText(cut[0].text, &inner, true)) return false;
     if (!inner.empty() && leaf(inner[0])) shape = -1;
   }
-  auto* e = new CMlAccent(2, number, shape);
+  auto* e = new CMlAccent(kAccentUpper, number, shape);
   parent->AddChild(e);
   e->SetAttribute(a);
   return ReadSlot(arg, a, e->GetBase(), level);

@@ -128,7 +128,7 @@ bool CMlMathML::ReadDiff(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t
   Bvar bvar;
   if (!GetBvarValue(first, -1, &bvar)) return false;
   if (bvar.found) {
-    CMlFraction* f = new CMlFraction(6, -1);
+    CMlFraction* f = new CMlFraction(kTemplateVerticalFraction, -1);
     t->AddChild(f);
     f->SetAttribute(a);
     if (!CreateCharacter("d", a, f->GetDenominator())) return false;
@@ -158,12 +158,12 @@ bool CMlMathML::ReadDiff(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t
   int count = 0;
   MlGetNodeText(function, &text, &code, &count);
   if (!text.empty() && count == 1) {
-    CMlAccent* accent = new CMlAccent(1, 5, -1);
+    CMlAccent* accent = new CMlAccent(kAccentRight, kAccentTypePrime, -1);
     t->AddChild(accent);
     accent->SetAttribute(a);
     return CreateCharacter(text, a, accent->GetBase());
   }
-  CMlScript* s = new CMlScript(26);
+  CMlScript* s = new CMlScript(kTemplateOpSuper);
   t->AddChild(s);
   s->SetAttribute(a);
   return ReadElement(function, a, s->GetBase(), nullptr, nullptr, false) && CreateCharacter("'", a, s->GetUpper());
@@ -175,7 +175,7 @@ bool CMlMathML::ReadPartialDiff(CMlXMLNode first, const CMlAttribute& a, CMlTemp
   for (const Bvar& bvar : AllBvars(first)) {
     if (!bvar.found) break;
     if (!f) {
-      f = new CMlFraction(6, -1);
+      f = new CMlFraction(kTemplateVerticalFraction, -1);
       t->AddChild(f);
       f->SetAttribute(a);
     }
@@ -249,7 +249,7 @@ bool CMlMathML::ReadUnionIntersect(const std::string& name, CMlXMLNode first, co
   const int symbol = name == "union" ? kSymbolUnion : kSymbolIntersection;
   if (!bvar.found) return ReadChildNode(first, a, t, 1) && CreateSymbol(symbol, a, t) && ReadChildNode(first, a, t, 2);
   // The big operator with the variable and its qualifier below it.
-  CMlScript* s = new CMlScript(22);
+  CMlScript* s = new CMlScript(kTemplateUnderScript);
   t->AddChild(s);
   s->SetAttribute(a);
   return CreateSymbol(symbol, a, s->GetBase()) && CreateCharacter(bvar.text, a, s->GetLower()) &&
@@ -301,7 +301,7 @@ bool CMlMathML::ReadLimit(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* 
   const int cond = MlFindElementByName(first, "condition", -1, &condition);
   std::string domain;
   const int dom = GetDomainOfApplicationValue(first, &domain);
-  CMlScript* s = new CMlScript(28);
+  CMlScript* s = new CMlScript(kTemplateOpUnder);
   t->AddChild(s);
   s->SetAttribute(a);
   if (!CreateCharacter("lim", a, s->GetBase())) return false;

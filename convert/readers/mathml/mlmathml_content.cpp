@@ -12,6 +12,7 @@
 #include "convert/model/mltables.h"
 #include "convert/model/mlunderover.h"
 #include "convert/readers/mathml/mlmathml.h"
+#include "core/kind_ids.h"
 
 namespace {
 
@@ -346,7 +347,7 @@ bool CMlMathML::ReadFactorial(CMlXMLNode first, const CMlAttribute& a, CMlTempla
 }
 
 bool CMlMathML::ReadDivide(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t) {
-  CMlFraction* f = new CMlFraction(6, -1);
+  CMlFraction* f = new CMlFraction(kTemplateVerticalFraction, -1);
   t->AddChild(f);
   f->SetAttribute(a);
   return ReadChildNode(first, a, f->GetNumerator(), 1) && ReadChildNode(first, a, f->GetDenominator(), 2);
@@ -450,7 +451,7 @@ bool CMlMathML::ReadGcdLcm(const std::string& name, CMlXMLNode first, const CMlA
 }
 
 bool CMlMathML::ReadConjugate(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t) {
-  CMlUnderOver* u = new CMlUnderOver(46, 23);
+  CMlUnderOver* u = new CMlUnderOver(kTemplateOver, kVariableHorizontalLine);
   t->AddChild(u);
   u->SetAttribute(a);
   return ReadChildNode(first, a, u->GetBase(), 1);
@@ -466,14 +467,15 @@ bool CMlMathML::ReadArgRealImaginary(const std::string& name, CMlXMLNode first, 
 
 bool CMlMathML::ReadFloorCeiling(const std::string& name, CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t) {
   const bool floor = name == "floor";
-  CMlFence* f = new CMlFence(0, floor ? 11 : 13, floor ? 12 : 14);
+  CMlFence* f = new CMlFence(kTemplateLeftRight, floor ? kVariableLfloor : kVariableLceil,
+                             floor ? kVariableRfloor : kVariableRceil);
   t->AddChild(f);
   f->SetAttribute(a);
   return ReadChildNode(first, a, f->GetBody(), 1);
 }
 
 bool CMlMathML::ReadFactorof(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t) {
-  CMlMid* m = new CMlMid(22);
+  CMlMid* m = new CMlMid(kVariableVerticalLine);
   t->AddChild(m);
   m->SetAttribute(a);
   return ReadChildNode(first, a, m->GetLeftPart(), 1) && ReadChildNode(first, a, m->GetRightPart(), 2);
@@ -497,7 +499,7 @@ bool CMlMathML::ReadLn(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t) 
 
 bool CMlMathML::ReadLog(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t) {
   if (MlCountElementNodes(first) == 1) return CreateCharacter("log", a, t) && ReadChildNode(first, a, t, 1);
-  CMlScript* s = new CMlScript(25);
+  CMlScript* s = new CMlScript(kTemplateOpSub);
   t->AddChild(s);
   s->SetAttribute(a);
   return CreateCharacter("log", a, s->GetBase()) && ReadChildNode(first, a, s->GetLower(), 1) &&

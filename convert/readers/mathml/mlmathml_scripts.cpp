@@ -14,6 +14,7 @@
 #include "convert/model/mltables.h"
 #include "convert/model/mlunderover.h"
 #include "convert/readers/mathml/mlmathml.h"
+#include "core/kind_ids.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ bool CMlMathML::ReadMScript(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
   const bool marked = IsOperatorBase(e[0]);
   // An operator made of several characters (a function name, say).
   if (marked || (MlCountElementNodes(e[0].GetFirstChild()) != 1 && base.count >= 2 && !mac510)) {
-    CMlScript* s = new CMlScript(sub && sup ? 24 : sub ? 25 : 26);
+    CMlScript* s = new CMlScript(sub && sup ? kTemplateOpSubSuper : sub ? kTemplateOpSub : kTemplateOpSuper);
     t->AddChild(s);
     s->SetAttribute(copy);
     if (!(marked ? ReadOperatorBase(e[0], copy, s->GetBase()) : arg(0, copy, s->GetBase()))) return false;
@@ -137,7 +138,8 @@ bool CMlMathML::ReadMScript(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
   if (base.single() && sub) {
     CMlIntegralEntry integral;
     if (FindIntegralByUnicode(base.code, platform, version, &integral)) {
-      CMlIntegral* i = new CMlIntegral(sup ? 32 : 31, integral.glyph_flag != 0, integral.kind, integral.count);
+      CMlIntegral* i = new CMlIntegral(sup ? kTemplateIntSubSuperBox : kTemplateIntSubBox, integral.glyph_flag != 0,
+                                       integral.kind, integral.count);
       t->AddChild(i);
       i->SetAttribute(copy);
       if (!arg(1, copy, i->GetLower())) return false;
@@ -146,7 +148,7 @@ bool CMlMathML::ReadMScript(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
     }
     CMlBigOperatorEntry big;
     if (FindBigOperatorByUnicode(base.code, platform, version, &big)) {
-      CMlSum* s = new CMlSum(sup ? 37 : 36, big.symbol_id);
+      CMlSum* s = new CMlSum(sup ? kTemplateOpSubSuperBox : kTemplateOpSubBox, big.symbol_id);
       t->AddChild(s);
       s->SetAttribute(copy);
       if (!arg(1, copy, s->GetLower())) return false;
@@ -160,7 +162,7 @@ bool CMlMathML::ReadMScript(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
     Part script = PartOf(e[1]);
     int accent = script.single() ? LookupPrimeByUnicode(script.code, platform, version) : -1;
     if (accent != -1) {
-      CMlAccent* ac = new CMlAccent(1, accent, base.count > 1 ? 50 : -1);
+      CMlAccent* ac = new CMlAccent(kAccentRight, accent, base.count > 1 ? kTemplateRightAccent : -1);
       t->AddChild(ac);
       ac->SetAttribute(a);
       return arg(0, a, ac->GetBase());
@@ -206,7 +208,7 @@ bool CMlMathML::ReadMUnderOver(const CMlXMLNode& node, const CMlAttribute& a, CM
   const bool accent = node.GetAttribute("accent") == "true";
   const bool mac510 = platform == 1 && version >= 510;
   if (IsOperatorBase(e[0])) {
-    CMlScript* s = new CMlScript(under && over ? 27 : under ? 28 : 29);
+    CMlScript* s = new CMlScript(under && over ? kTemplateOpUnderOver : under ? kTemplateOpUnder : kTemplateOpOver);
     add(s, copy);
     if (!ReadOperatorBase(e[0], copy, s->GetBase())) return false;
     if (under && over) return arg(1, copy, s->GetLower()) && arg(2, copy, s->GetUpper());
@@ -224,28 +226,30 @@ bool CMlMathML::ReadMUnderOver(const CMlXMLNode& node, const CMlAttribute& a, CM
   if (under && over) {
     int arrow = base.single() ? LookupLongArrowBothByUnicode(base.code, platform, version) : paired;
     if (arrow != -1) {
-      CMlLongArrow* l = new CMlLongArrow(40, arrow);
+      CMlLongArrow* l = new CMlLongArrow(kTemplateArrowUnderOverBox, arrow);
       add(l, copy);
       return text(1, l->GetLower()) && text(2, l->GetUpper());
     }
     if (base.single()) {
       CMlIntegralEntry integral;
       if (FindIntegralByUnicode(base.code, platform, version, &integral)) {
-        CMlIntegral* i = new CMlIntegral(34, integral.glyph_flag != 0, integral.kind, integral.count);
+        CMlIntegral* i =
+            new CMlIntegral(kTemplateIntUnderOverBox, integral.glyph_flag != 0, integral.kind, integral.count);
         add(i, copy);
         return arg(1, copy, i->GetLower()) && arg(2, copy, i->GetUpper()) &&
                ReadFollowing(next, consumed, copy, i->GetIntegrand());
       }
       CMlBigOperatorEntry big;
       if (FindBigOperatorByUnicode(base.code, platform, version, &big)) {
-        CMlSum* s = new CMlSum(39, big.symbol_id);
+        CMlSum* s = new CMlSum(kTemplateOpUnderOverBox, big.symbol_id);
         add(s, copy);
         return arg(1, copy, s->GetLower()) && arg(2, copy, s->GetUpper()) &&
                ReadFollowing(next, consumed, copy, s->GetOperand());
       }
       if (base.text == "=" || base.code == 0x2261) {
         // A relation with text over and under it.
-        CMlFraction* f = new CMlFraction(6, base.code == 0x2261 ? 58 : 25);
+        const int bar = base.code == 0x2261 ? kVariableHorizontalTripleLine : kVariableHorizontalDoubleLine;
+        CMlFraction* f = new CMlFraction(kTemplateVerticalFraction, bar);
         add(f, copy);
         return arg(2, copy, f->GetNumerator()) && arg(1, copy, f->GetDenominator());
       }
@@ -254,7 +258,7 @@ bool CMlMathML::ReadMUnderOver(const CMlXMLNode& node, const CMlAttribute& a, CM
     if (script.single()) {
       int decoration = LookupUnderStretchyByUnicode(script.code, platform, version);
       if (decoration != -1) {
-        CMlUnderOver* u = new CMlUnderOver(45, decoration);
+        CMlUnderOver* u = new CMlUnderOver(kTemplateUnder, decoration);
         add(u, copy);
         return arg(0, a, u->GetBase());
       }
@@ -262,32 +266,32 @@ bool CMlMathML::ReadMUnderOver(const CMlXMLNode& node, const CMlAttribute& a, CM
       int long_arrow = LookupLongArrowUnderByUnicode(script.code, platform, version);
       if (!accent && long_arrow != -1) {
         // The base stands above the arrow: a long arrow with text above.
-        CMlLongArrow* l = new CMlLongArrow(42, long_arrow);
+        CMlLongArrow* l = new CMlLongArrow(kTemplateArrowOverBox, long_arrow);
         add(l, copy);
         return arg(0, copy, l->GetUpper());
       }
       if (arrow != -1) {
-        CMlUnderOver* u = new CMlUnderOver(43, arrow);
+        CMlUnderOver* u = new CMlUnderOver(kTemplateUnderarrow, arrow);
         add(u, copy);
         return arg(0, a, u->GetBase());
       }
     }
     int long_base = base.single() ? LookupLongArrowUnderByUnicode(base.code, platform, version) : paired;
     if (long_base != -1) {
-      CMlLongArrow* l = new CMlLongArrow(41, long_base);
+      CMlLongArrow* l = new CMlLongArrow(kTemplateArrowUnderBox, long_base);
       add(l, copy);
       return text(1, l->GetLower());
     }
     if (base.single()) {
       CMlIntegralEntry integral;
       if (FindIntegralByUnicode(base.code, platform, version, &integral)) {
-        CMlIntegral* i = new CMlIntegral(33, integral.glyph_flag != 0, integral.kind, integral.count);
+        CMlIntegral* i = new CMlIntegral(kTemplateIntUnderBox, integral.glyph_flag != 0, integral.kind, integral.count);
         add(i, copy);
         return arg(1, copy, i->GetLower()) && ReadFollowing(next, consumed, copy, i->GetIntegrand());
       }
       CMlBigOperatorEntry big;
       if (FindBigOperatorByUnicode(base.code, platform, version, &big)) {
-        CMlSum* s = new CMlSum(38, big.symbol_id);
+        CMlSum* s = new CMlSum(kTemplateOpUnderBox, big.symbol_id);
         add(s, copy);
         return arg(1, copy, s->GetLower()) && ReadFollowing(next, consumed, copy, s->GetOperand());
       }
@@ -299,7 +303,7 @@ bool CMlMathML::ReadMUnderOver(const CMlXMLNode& node, const CMlAttribute& a, CM
     if (marked_accent && (base.count <= 1 || mac510)) {
       int code = LookupAccentByUnicode(script.code, platform, version);
       if (code != -1) {
-        CMlAccent* ac = new CMlAccent(2, code, base.count > 1 ? 49 : -1);
+        CMlAccent* ac = new CMlAccent(kAccentUpper, code, base.count > 1 ? kTemplateUpperAccent : -1);
         add(ac, a);
         return arg(0, a, ac->GetBase());
       }
@@ -307,7 +311,7 @@ bool CMlMathML::ReadMUnderOver(const CMlXMLNode& node, const CMlAttribute& a, CM
     if (script.single()) {
       int decoration = LookupOverStretchyByUnicode(script.code, platform, version);
       if (decoration != -1) {
-        CMlUnderOver* u = new CMlUnderOver(46, decoration);
+        CMlUnderOver* u = new CMlUnderOver(kTemplateOver, decoration);
         add(u, copy);
         return arg(0, a, u->GetBase());
       }
@@ -315,12 +319,12 @@ bool CMlMathML::ReadMUnderOver(const CMlXMLNode& node, const CMlAttribute& a, CM
       int long_arrow = LookupLongArrowOverByUnicode(script.code, platform, version);
       if (!accent && long_arrow != -1) {
         // The base stands under the arrow: a long arrow with text below.
-        CMlLongArrow* l = new CMlLongArrow(41, long_arrow);
+        CMlLongArrow* l = new CMlLongArrow(kTemplateArrowUnderBox, long_arrow);
         add(l, copy);
         return arg(0, copy, l->GetLower());
       }
       if (arrow != -1) {
-        CMlUnderOver* u = new CMlUnderOver(44, arrow);
+        CMlUnderOver* u = new CMlUnderOver(kTemplateOverarrow, arrow);
         add(u, copy);
         return arg(0, a, u->GetBase());
       }
@@ -333,20 +337,21 @@ bool CMlMathML::ReadMUnderOver(const CMlXMLNode& node, const CMlAttribute& a, CM
     }
     int long_base = base.single() ? LookupLongArrowOverByUnicode(base.code, platform, version) : paired;
     if (long_base != -1) {
-      CMlLongArrow* l = new CMlLongArrow(42, long_base);
+      CMlLongArrow* l = new CMlLongArrow(kTemplateArrowOverBox, long_base);
       add(l, copy);
       return text(1, l->GetUpper());
     }
     if (script.single() && (base.count <= 1 || mac510)) {
       int code = LookupAccentByUnicode(script.code, platform, version);
       if (code != -1) {
-        CMlAccent* ac = new CMlAccent(2, code, base.count > 1 ? 49 : -1);
+        CMlAccent* ac = new CMlAccent(kAccentUpper, code, base.count > 1 ? kTemplateUpperAccent : -1);
         add(ac, a);
         return arg(0, a, ac->GetBase());
       }
     }
   }
-  CMlScript* s = new CMlScript(under && over ? 21 : under ? 22 : 23);
+  CMlScript* s =
+      new CMlScript(under && over ? kTemplateUnderOverScript : under ? kTemplateUnderScript : kTemplateOverScript);
   add(s, copy);
   if (!arg(0, copy, s->GetBase())) return false;
   if (under && over) return arg(1, copy, s->GetLower()) && arg(2, copy, s->GetUpper());
@@ -379,7 +384,7 @@ bool CMlMathML::ReadMMultiScript(const CMlXMLNode& node, const CMlAttribute& a, 
     Part script = PartOf(pre[1]);
     int code = script.single() ? LookupPrescriptPrimeByUnicode(script.code, platform, version) : -1;
     if (code != -1) {
-      CMlAccent* ac = new CMlAccent(0, code, base.count > 1 ? 48 : -1);
+      CMlAccent* ac = new CMlAccent(kAccentLeft, code, base.count > 1 ? kTemplateLeftAccent : -1);
       t->AddChild(ac);
       ac->SetAttribute(a);
       return ReadElement(e[0], a, ac->GetBase(), nullptr, nullptr, false);

@@ -5,6 +5,7 @@
 #include "convert/model/mlmultiscript.h"
 #include "convert/model/mlroot.h"
 #include "convert/readers/mathml/mlmathml.h"
+#include "core/kind_ids.h"
 
 namespace {
 
@@ -130,7 +131,8 @@ bool CMlMathML::ReadMean(const std::string& name, CMlXMLNode first, const CMlAtt
     square->SetAttribute(a);
     if (!CreateCharacter("2", a, square->GetPostSuperscript(0))) return false;
   }
-  CMlFence* f = new CMlFence(0, angle ? 9 : 3, angle ? 10 : 4);
+  CMlFence* f = new CMlFence(kTemplateLeftRight, angle ? kVariableLangle : kVariableLparen,
+                             angle ? kVariableRangle : kVariableRparen);
   t->AddChild(f);
   f->SetAttribute(a);
   CMlTemplate* data = f->GetBody();

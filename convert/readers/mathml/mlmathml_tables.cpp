@@ -9,6 +9,7 @@
 #include "convert/model/mlroot.h"
 #include "convert/model/mlspace.h"
 #include "convert/readers/mathml/mlmathml.h"
+#include "core/kind_ids.h"
 
 namespace {
 
@@ -47,7 +48,6 @@ bool StandsAlone(const CMlXMLNode& table) {
   return false;
 }
 
-constexpr int kSpaceHalfEm = 4;  // between a table and its label column
 
 }  // namespace
 
@@ -233,7 +233,7 @@ bool CMlMathML::ReadDomainOfApplication(const CMlXMLNode& node, const CMlAttribu
 bool CMlMathML::ReadQuotient(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t) {
   CMlFence* f = CreateFence("[", "]", 0, 0, a, t);
   if (!f) return false;
-  CMlFraction* q = new CMlFraction(10, -1);
+  CMlFraction* q = new CMlFraction(kTemplateSlashFraction, -1);
   f->GetBody()->AddChild(q);
   q->SetAttribute(a);
   return ReadChildNode(first, a, q->GetNumerator(), 1) && ReadChildNode(first, a, q->GetDenominator(), 2);

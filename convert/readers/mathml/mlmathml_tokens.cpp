@@ -11,6 +11,7 @@
 #include "convert/readers/mathml/mlmathml.h"
 #include "platform/codepage.h"
 #include "platform/numfmt.h"
+#include "core/kind_ids.h"
 
 namespace {
 
@@ -172,14 +173,14 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
   unsigned short code = MlMapVariantCode(unit);
   CMlIntegralEntry integral;
   if (FindIntegralByUnicode(code, platform, version, &integral)) {
-    CMlIntegral* i = new CMlIntegral(30, integral.glyph_flag != 0, integral.kind, integral.count);
+    CMlIntegral* i = new CMlIntegral(kTemplateIntBox, integral.glyph_flag != 0, integral.kind, integral.count);
     t->AddChild(i);
     i->SetAttribute(a);
     return ReadFollowing(next, consumed, a, i->GetIntegrand());
   }
   CMlBigOperatorEntry big;
   if (FindBigOperatorByUnicode(code, platform, version, &big)) {
-    CMlSum* s = new CMlSum(35, big.symbol_id);
+    CMlSum* s = new CMlSum(kTemplateOpBox, big.symbol_id);
     t->AddChild(s);
     s->SetAttribute(a);
     return ReadFollowing(next, consumed, a, s->GetOperand());

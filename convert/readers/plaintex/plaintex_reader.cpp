@@ -16,6 +16,7 @@
 #include "convert/readers/plaintex/plaintex_lexer.h"
 #include "core/autostyle.h"
 #include "core/ceq.h"
+#include "core/gaps.h"
 #include "core/styles.h"
 #include "core/tables.h"
 #include "layout/elements.h"
@@ -556,18 +557,16 @@ int32_t delimiter_variable(int t) {
 }
 
 
-constexpr int32_t kSpaceKindNeg = 0, kSpaceKindOne = 1, kSpaceKindThin = 7, kSpaceKindMed = 8, kSpaceKindThick = 3,
-                  kSpaceKindSpace = 5, kSpaceKindQuad = 6;
-
 int32_t space_kind(int t) {
   switch (t) {
-    case kTokSpace0: case kTokNegspace: return kSpaceKindNeg;
-    case kTokSpace1: return kSpaceKindOne;
-    case kTokThinspace: return kSpaceKindThin;
-    case kTokMedspace: return kSpaceKindMed;
-    case kTokThickspace: return kSpaceKindThick;
-    case kTokSpace: return kSpaceKindSpace;
-    default: return kSpaceKindQuad;
+    // A negative space has no kind of its own here: it is the empty one.
+    case kTokSpace0: case kTokNegspace: return kSpaceNone;
+    case kTokSpace1: return kSpaceOnePoint;
+    case kTokThinspace: return kSpaceEighthEm;
+    case kTokMedspace: return kSpaceQuarterEm;
+    case kTokThickspace: return kSpaceThirdEm;
+    case kTokSpace: return kSpaceCharacter;
+    default: return kSpaceEm;
   }
 }
 
@@ -1169,7 +1168,7 @@ Run Parser::parse_argument() {
     ceq* sp = reg(celem_space::create(space_kind(t)));
     apply_env(sp);
     if (t != kTokQquad) return one(sp);
-    ceq* sp2 = reg(celem_space::create(kSpaceKindQuad));
+    ceq* sp2 = reg(celem_space::create(kSpaceEm));
     apply_env(sp2);
     return join(one(sp), one(sp2));
   }

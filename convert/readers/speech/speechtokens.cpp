@@ -17,7 +17,6 @@ namespace {
 
 enum : int {
   kItalicBit = 4,
-  kSpaceCharacter = 5,       // a blank's width
 };
 
 const SpeechWord kModifierWords[] = {
