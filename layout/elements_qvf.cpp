@@ -68,12 +68,20 @@ ceq* celem_multibox::write(ceqn* doc, mystring& out, ceq* node) {
   return node->next;
 }
 
-ceq* celem_multibox::read(ceqn_import_mgr* r, int32_t level) {
+namespace {
+// What "\M" and "\R" share: the attributes (those of `mask`), the list
+// "(line align,extra)" whose unreadable numbers keep their defaults, the
+// node made by `create` at the size level, and "{"; `read_body` then reads
+// the children up to the closing brace. A failure anywhere deletes the
+// node and is a parse error.
+template <class Create, class Body>
+ceq* read_aligned_holder(ceqn_import_mgr* r, int32_t level, uint32_t mask, int32_t default_extra, Create create,
+                         Body read_body) {
   ceq_attrib a;
-  r->read_optional_attributes(a, kAttrMaskElement);
+  r->read_optional_attributes(a, mask);
   ceqn_arglist f;
   if (r->read_list('(', ')', f) < 2) fail(kQvErrParse);
-  int32_t v[2] = {0, 0};
+  int32_t v[2] = {0, default_extra};
   for (int i = 0; i < 2; ++i) {
     try {
       v[i] = f.int_at(i);
@@ -92,6 +100,18 @@ ceq* celem_multibox::read(ceqn_import_mgr* r, int32_t level) {
       node->size_level = level;
     }
     r->expect('{');
+    read_body(node);
+  } catch (unsigned code) {
+    unlink_and_delete_node(node);
+    rethrow_as_parse(code);
+  }
+  return node;
+}
+}  // namespace
+
+ceq* celem_multibox::read(ceqn_import_mgr* r, int32_t level) {
+  // Lines, each "\B{...}", up to the closing brace.
+  return read_aligned_holder(r, level, kAttrMaskElement, 0, create, [&](ceq* node) {
     ceq* last = nullptr;
     for (;;) {
       mystring k;
@@ -107,11 +127,7 @@ ceq* celem_multibox::read(ceqn_import_mgr* r, int32_t level) {
         break;
       }
     }
-  } catch (unsigned code) {
-    unlink_and_delete_node(node);
-    rethrow_as_parse(code);
-  }
-  return node;
+  });
 }
 
 ceq* celem_rowbox::write(ceqn* doc, mystring& out, ceq* node) {
@@ -126,29 +142,8 @@ ceq* celem_rowbox::write(ceqn* doc, mystring& out, ceq* node) {
 }
 
 ceq* celem_rowbox::read(ceqn_import_mgr* r, int32_t level) {
-  ceq_attrib a;
-  r->read_optional_attributes(a, kAttrMaskVariable);
-  ceqn_arglist f;
-  if (r->read_list('(', ')', f) < 2) fail(kQvErrParse);
-  int32_t v[2] = {0, 1};
-  for (int i = 0; i < 2; ++i) {
-    try {
-      v[i] = f.int_at(i);
-    } catch (unsigned code) {
-      if (code != kQvErrNumber) throw;
-    }
-  }
-  ceq* node = create(v[0], v[1]);
-  try {
-    node->nudge.set(a.x, a.y);
-    if (a.present & kAttrSizeLevel) {
-      node->flags |= kCeqExplicitLevel;
-      node->size_level = a.size_level;
-    } else {
-      node->flags &= ~kCeqExplicitLevel;
-      node->size_level = level;
-    }
-    r->expect('{');
+  // Cells, any box children, up to the closing brace.
+  return read_aligned_holder(r, level, kAttrMaskVariable, 1, create, [&](ceq* node) {
     ceq* last = nullptr;
     r->skip_blanks();
     while (r->peek_byte() != '}') {
@@ -159,11 +154,7 @@ ceq* celem_rowbox::read(ceqn_import_mgr* r, int32_t level) {
       r->skip_blanks();
     }
     r->expect('}');
-  } catch (unsigned code) {
-    unlink_and_delete_node(node);
-    rethrow_as_parse(code);
-  }
-  return node;
+  });
 }
 
 // ---------------------------------------------------------------- characters

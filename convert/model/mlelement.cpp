@@ -320,8 +320,15 @@ void CMlBase::AppendWarningComment(const std::string& text, int number, CMlXMLDo
   parent.AppendChild(doc.CreateComment(text + " : " + std::to_string(number)));
 }
 
-std::string CMlBase::GetQvfAttributeText(const CMlImportOptions* o, int form, bool with_size) const {
-  const CMlAttribute& a = attribute_;
+namespace {
+
+// The attribute list of an item: "[nudge x,nudge y,,style,,,font,size,bits,
+// colour,mac]" in forms 0 and 1, the colour alone after the style in the
+// others. Empty for an attribute with nothing explicit. `every_field`
+// writes size, bits and colour even where they hold "none" or the default
+// (a fence side's own attribute); otherwise they are left out then.
+std::string qvf_attribute_text(const CMlImportOptions* o, const CMlAttribute& a, int form, bool with_size,
+                               bool every_field) {
   bool mac = o && o->platform == 1;
   int version = o ? o->version : 832;
   if (!a.explicit_) return mac && version < 570 ? "[,,,,,,,,,1]" : "";
@@ -340,44 +347,28 @@ std::string CMlBase::GetQvfAttributeText(const CMlImportOptions* o, int form, bo
   } else {
     if (a.font_id != -1 && (a.style_id == -1 || !(a.style_id & 32))) s += std::to_string(a.font_id);
     s += ",";
-    if (with_size && a.size != -1) s += qvf_size(a.size);
+    if (with_size && (every_field || a.size != -1)) s += qvf_size(a.size);
     s += ",";
-    if (a.style_bits != -1) s += std::to_string(a.style_bits);
+    if (every_field || a.style_bits != -1) s += std::to_string(a.style_bits);
     s += ",";
     // The colour goes out whenever it is not the default one: an upright
     // coloured character keeps its colour.
-    if (a.style_bits != 0 || a.color_index != 0) s += std::to_string(a.color_index);
+    if (every_field || a.style_bits != 0 || a.color_index != 0) s += std::to_string(a.color_index);
     s += ",";
     if (mac) s += "1";
   }
   return s + "]";
 }
 
+}  // namespace
+
+std::string CMlBase::GetQvfAttributeText(const CMlImportOptions* o, int form, bool with_size) const {
+  return qvf_attribute_text(o, attribute_, form, with_size, false);
+}
+
 std::string CMlBase::GetQvfAttributeTextOf(const CMlImportOptions* o, const CMlAttribute& a, int form,
                                            bool with_size) const {
-  bool mac = o && o->platform == 1;
-  int version = o ? o->version : 832;
-  if (!a.explicit_) return mac && version < 570 ? "[,,,,,,,,,1]" : "";
-  if (a.style_bits == 1 && a.color_index == 0 && a.font_id == -1 && a.nudge_x == 0 && a.nudge_y == 0 && a.style_id == -1)
-    return "";
-  bool nudges = (form == 0 || form == 2) && (mac ? version >= 570 : version >= 370);
-  std::string s = "[";
-  if (nudges && a.nudge_x != 0) s += std::to_string(a.nudge_x);
-  s += ",";
-  if (nudges && a.nudge_y != 0) s += std::to_string(a.nudge_y);
-  s += ",,";
-  if (a.style_id != -1) s += std::to_string(a.style_id);
-  s += ",,";
-  if (form != 0 && form != 1) {
-    s += ",,," + std::to_string(a.color_index) + ",";
-  } else {
-    if (a.font_id != -1 && (a.style_id == -1 || !(a.style_id & 32))) s += std::to_string(a.font_id);
-    s += ",";
-    if (with_size) s += qvf_size(a.size);
-    s += "," + std::to_string(a.style_bits) + "," + std::to_string(a.color_index) + ",";
-    if (mac) s += "1";
-  }
-  return s + "]";
+  return qvf_attribute_text(o, a, form, with_size, true);
 }
 
 std::string CMlBase::GetMacQvfAttributeText(const CMlImportOptions* o) const {
