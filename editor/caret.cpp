@@ -275,6 +275,40 @@ ceq* ceqn_editor::box_below(ceq* box) {
   return nullptr;
 }
 
+void ceqn_editor::step_to_cell(ceq* cell, ceq* row, int32_t x, bool down) {
+  if (is_multibox(cell)) cell = down ? cell->child : last_child(cell);
+  if (is_box(cell)) {
+    place_caret_at_column(cell, x);
+    return;
+  }
+  ceq* matrix = row->parent;
+  if (matrix && is_box(matrix->parent)) {
+    caret_box = matrix->parent;
+    caret_node = down ? matrix : matrix->prev;
+  }
+}
+
+void ceqn_editor::leave_template_box(ceq* box, bool down) {
+  ceq* holder = box->parent;
+  if (ceq* next = down ? box_below(box) : box_above(box)) {
+    if (is_box(next)) caret_box = next, caret_node = nullptr;
+  } else if (is_box(holder->parent)) {
+    caret_box = holder->parent;
+    caret_node = down ? holder : holder->prev;
+  }
+}
+
+void ceqn_editor::step_in_template(bool down) {
+  if (!extending) {
+    if (ceq* next = down ? box_below(caret_box) : box_above(caret_box); is_box(next)) {
+      caret_box = next;
+      caret_node = nullptr;
+      return;
+    }
+  }
+  down ? move_right() : move_left();
+}
+
 void ceqn_editor::move_caret_up(int32_t x) {
   if (!caret_box || (block_mode && !extending)) return;
   ceq* parent = caret_box->parent;
@@ -296,42 +330,18 @@ void ceqn_editor::move_caret_up(int32_t x) {
       return;
     }
     if (is_template(outer)) {
-      if (ceq* above = box_above(parent)) {
-        if (is_box(above)) caret_box = above, caret_node = nullptr;
-      } else if (is_box(outer->parent)) {
-        caret_box = outer->parent;
-        caret_node = outer->prev;
-      }
+      leave_template_box(parent, false);
       return;
     }
     move_left();
     return;
   }
   if (is_rowbox(parent)) {
-    ceq* cell = extending ? nullptr : caret_box->prev;
-    if (is_multibox(cell)) cell = last_child(cell);
-    if (is_box(cell)) {
-      place_caret_at_column(cell, x);
-      return;
-    }
-    ceq* matrix = parent->parent;
-    if (matrix && is_box(matrix->parent)) {
-      caret_box = matrix->parent;
-      caret_node = matrix->prev;
-    }
+    step_to_cell(extending ? nullptr : caret_box->prev, parent, x, false);
     return;
   }
   if (is_template(parent)) {
-    if (extending) {
-      move_left();
-      return;
-    }
-    if (ceq* above = box_above(caret_box); is_box(above)) {
-      caret_box = above;
-      caret_node = nullptr;
-      return;
-    }
-    move_left();
+    step_in_template(false);
     return;
   }
   caret_node = nullptr;
@@ -352,54 +362,18 @@ void ceqn_editor::move_caret_down(int32_t x) {
     }
     ceq* outer = parent->parent;
     if (is_rowbox(outer)) {
-      ceq* cell = parent->next;
-      if (is_multibox(cell)) cell = cell->child;
-      if (is_box(cell)) {
-        place_caret_at_column(cell, x);
-        return;
-      }
-      ceq* matrix = outer->parent;
-      if (matrix && is_box(matrix->parent)) {
-        caret_box = matrix->parent;
-        caret_node = matrix;
-      }
+      step_to_cell(parent->next, outer, x, true);
       return;
     }
-    if (is_template(outer)) {
-      if (ceq* below = box_below(parent)) {
-        if (is_box(below)) caret_box = below, caret_node = nullptr;
-      } else if (is_box(outer->parent)) {
-        caret_box = outer->parent;
-        caret_node = outer;
-      }
-    }
+    if (is_template(outer)) leave_template_box(parent, true);
     return;
   }
   if (is_rowbox(parent)) {
-    ceq* cell = caret_box->next;
-    if (is_multibox(cell)) cell = cell->child;
-    if (is_box(cell)) {
-      place_caret_at_column(cell, x);
-      return;
-    }
-    ceq* matrix = parent->parent;
-    if (matrix && is_box(matrix->parent)) {
-      caret_box = matrix->parent;
-      caret_node = matrix;
-    }
+    step_to_cell(caret_box->next, parent, x, true);
     return;
   }
   if (is_template(parent)) {
-    if (extending) {
-      move_right();
-      return;
-    }
-    if (ceq* below = box_below(caret_box); is_box(below)) {
-      caret_box = below;
-      caret_node = nullptr;
-      return;
-    }
-    move_right();
+    step_in_template(true);
     return;
   }
   caret_node = last_child(caret_box);

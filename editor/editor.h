@@ -110,6 +110,19 @@ class ceqn_editor : public ceqn_editor_state {
   ceq* box_below(ceq* box);
   // Puts the caret in `box` at the absolute column x.
   void place_caret_at_column(ceq* box, int32_t x);
+  // Up or down from a cell of the matrix row `row` to its neighbour `cell`
+  // (a box, or a multi-line box entered at its nearer line) at column x;
+  // without a neighbour, onto the matrix in the box that holds it (the
+  // caret before the matrix going up, after it going down).
+  void step_to_cell(ceq* cell, ceq* row, int32_t x, bool down);
+  // Up or down from `box` (a box or multi-line box of a template) to the
+  // template's box above or below it; without one, out onto the template
+  // in the box that holds it (before it going up, after it going down).
+  void leave_template_box(ceq* box, bool down);
+  // Up or down from the caret's box, a box of a template: into the box
+  // above or below; without one, or while a selection grows, the caret
+  // steps out sideways.
+  void step_in_template(bool down);
 
   // Clears the selection fields, block mode and the anchor of Shift
   // extensions (whose node may leave the tree with the selection).

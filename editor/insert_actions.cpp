@@ -262,22 +262,7 @@ bool caction_fragment::insert_text(const std::string& qvf, bool quiet, bool full
   // What this changes is put back when the splice fails.
   const ceq* saved[6] = {e.caret_box, e.caret_node, e.sel_start_box, e.sel_end_box, e.sel_start_node, e.sel_end_node};
   const uint8_t saved_block = e.block_mode;
-  if (e.block_mode) {
-    if (e.is_real_selection()) {
-      auto* bd = new caction_blockdelete(editor);
-      if (!bd->execute()) {
-        delete bd;
-        delete_node_tree(tree);
-        return false;
-      }
-      replaced = bd;
-    } else {
-      ceq* end_box = e.sel_end_box;
-      e.clear_selection();
-      e.caret_box = end_box;
-      e.caret_node = nullptr;
-    }
-  }
+  if (!replace_selection(tree)) return false;
   e.merge_colors(reader.colors, tree);
   if (!e.insert_box_contents(tree, &range)) {
     delete_node_tree(tree);
@@ -308,6 +293,26 @@ bool caction_fragment::insert_text(const std::string& qvf, bool quiet, bool full
   e.remember_caret_x();
   e.update_current_attributes();
   state = kActionDone;
+  return true;
+}
+
+bool caction_fragment::replace_selection(ceq* tree) {
+  ceqn_editor& e = *editor;
+  if (!e.block_mode) return true;
+  if (e.is_real_selection()) {
+    auto* bd = new caction_blockdelete(editor);
+    if (!bd->execute()) {
+      delete bd;
+      delete_node_tree(tree);
+      return false;
+    }
+    replaced = bd;
+  } else {
+    ceq* end_box = e.sel_end_box;
+    e.clear_selection();
+    e.caret_box = end_box;
+    e.caret_node = nullptr;
+  }
   return true;
 }
 

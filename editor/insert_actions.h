@@ -74,6 +74,10 @@ class caction_fragment : public ceqn_action {
   caction_fragment(ceqn_editor* ed, int32_t id) : ceqn_action(ed, id, true) {}
   // Reads the text (quietly: no prompt about its version) and splices it.
   bool insert_text(const std::string& qvf, bool quiet, bool full_layout);
+  // Makes room for `tree` where a block selection is: a real selection is
+  // removed (kept in `replaced`, for undo), an empty one becomes the caret
+  // at its end. False, with `tree` deleted, when the removal fails.
+  bool replace_selection(ceq* tree);
 
  private:
   void finish();

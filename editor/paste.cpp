@@ -252,23 +252,9 @@ bool caction_paste::insert(const std::string& qvf, bool native) {
     delete_node_tree(tree);
     return false;
   }
-  if (e.block_mode) {
-    if (e.is_real_selection()) {
-      auto* bd = new caction_blockdelete(editor);
-      if (!bd->execute()) {
-        delete bd;
-        delete_node_tree(tree);
-        return false;
-      }
-      replaced = bd;
-    } else {
-      ceq* end_box = e.sel_end_box;
-      e.clear_selection();
-      e.caret_box = end_box;
-      e.caret_node = nullptr;
-      e.mark_changed();
-    }
-  }
+  const bool caret_moves = e.block_mode && !e.is_real_selection();
+  if (!replace_selection(tree)) return false;
+  if (caret_moves) e.mark_changed();
   e.merge_colors(reader.colors, tree);
   if (!native) {
     if (tree->kind == kNodeMultibox) {
