@@ -16,6 +16,8 @@
 #include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
+#include <utility>
+
 namespace {
 int to_int(std::string_view s) { return CMlQvfReader::ParseInt(s); }
 
@@ -121,6 +123,25 @@ bool symbol_param(CMlQvfReader& r, std::string_view token, const char* name, siz
   if (name && info.name != name) return false;
   *items = CMlQvfReader::SplitArgumentsView(info.params);
   return items->size() >= min_items && !items->empty();
+}
+
+// An accent item added to `container`: a stroke through its character in
+// the overlay position, else an accent beside or over it. The element and
+// the box its character goes in.
+std::pair<CMlTemplate*, CMlBox*> add_accent(CMlTemplate* container, int position, int code) {
+  CMlTemplate* e;
+  CMlBox* box;
+  if (position == kAccentOverlay) {
+    auto* th = new CMlThrough(-1, code);
+    e = th;
+    box = th->GetBody();
+  } else {
+    auto* ac = new CMlAccent(position, code, -1);
+    e = ac;
+    box = ac->GetBase();
+  }
+  container->AddChild(e);
+  return {e, box};
 }
 }  // namespace
 
@@ -334,18 +355,7 @@ bool CMlQvfReader::ReadAccent2(std::string_view body, CMlTemplate* container) {
   CMlAttribute attr;
   ReadTemplateElementAttribute(t.back(), &attr);
   int position = to_int(a[0]), code = to_int(a[1]);
-  CMlTemplate* e;
-  CMlBox* box;
-  if (position == kAccentOverlay) {
-    auto* th = new CMlThrough(-1, code);
-    e = th;
-    box = th->GetBody();
-  } else {
-    auto* ac = new CMlAccent(position, code, -1);
-    e = ac;
-    box = ac->GetBase();
-  }
-  container->AddChild(e);
+  auto [e, box] = add_accent(container, position, code);
   e->SetAttribute(attr);
   return ReadContent(box, t[0]);
 }
@@ -446,18 +456,7 @@ bool CMlQvfReader::ReadAccent(std::string_view attrs, std::string_view params, s
   CMlQvfPieces t = TokenizeView(body);
   if (t.empty()) return Fail(kMlIllegalQvf, "ReadAccent");  // an accent with nothing to accent
   int position = to_int(a[0]), code = to_int(a[1]);
-  CMlTemplate* e;
-  CMlBox* box;
-  if (position == kAccentOverlay) {
-    auto* th = new CMlThrough(-1, code);
-    e = th;
-    box = th->GetBody();
-  } else {
-    auto* ac = new CMlAccent(position, code, -1);
-    e = ac;
-    box = ac->GetBase();
-  }
-  container->AddChild(e);
+  auto [e, box] = add_accent(container, position, code);
   ReadAttribute(attrs, &e->Attribute());
   return ReadContent(box, t[0]);
 }

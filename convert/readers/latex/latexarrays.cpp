@@ -215,13 +215,6 @@ bool CMlLatex::ReadArray(const LatexToken& token, const CMlAttribute& a, CMlTemp
     SetError(kMlIllegalLatex, "CMlLatex::ReadArray");
     return false;
   }
-  bool rule_seen = false;
-  std::vector<std::string> texts;
-  for (const std::string& r : rows) {
-    if (starts_with(TrimBlanks(r), "\\hline")) rule_seen = true;
-    texts.push_back(without_hline(r));
-  }
-  size_t columns = widest(*this, texts);
   int vpos = position == "t" ? kPositionTop : (position == "b" ? kPositionBottom : kPositionCentre);
   int align = kAlignCentre;
   for (char c : spec)
@@ -229,29 +222,40 @@ bool CMlLatex::ReadArray(const LatexToken& token, const CMlAttribute& a, CMlTemp
       align = c == 'l' ? kAlignLeft : (c == 'r' ? kAlignRight : kAlignCentre);
       break;
     }
+  return ReadArrayRows(rows, {vpos, align, align, &spec, "CMlLatex::ReadArray"}, a, parent, level, single_line);
+}
+
+bool CMlLatex::ReadArrayRows(const std::vector<std::string>& rows, const ArrayLayout& layout, const CMlAttribute& a,
+                             CMlTemplate* parent, int level, bool single_line) {
+  bool rule_seen = false;
+  std::vector<std::string> texts;
+  for (const std::string& r : rows) {
+    if (starts_with(TrimBlanks(r), "\\hline")) rule_seen = true;
+    texts.push_back(without_hline(r));
+  }
+  size_t columns = widest(*this, texts);
   if (columns == 1 && rows.size() != 1 && !rule_seen && single_line) {
-    auto* m = new CMlMultiLine(vpos, align, static_cast<int>(rows.size()));
+    auto* m = new CMlMultiLine(layout.vpos, layout.align, static_cast<int>(rows.size()));
     parent->AddChild(m);
     for (size_t r = 0; r < rows.size(); ++r)
       if (!ReadSlot(rows[r], a, m->GetLine(static_cast<int>(r)), level)) return false;
     return true;
   }
-  if (!MlCheckMatrixSize(static_cast<long>(rows.size()), static_cast<long>(columns), kMlIllegalLatex,
-                         "CMlLatex::ReadArray"))
+  if (!MlCheckMatrixSize(static_cast<long>(rows.size()), static_cast<long>(columns), kMlIllegalLatex, layout.place))
     return false;
-  auto* m = new CMlMatrix(static_cast<int>(rows.size()), static_cast<int>(columns), vpos, align);
+  auto* m = new CMlMatrix(static_cast<int>(rows.size()), static_cast<int>(columns), layout.vpos, layout.align);
   parent->AddChild(m);
   m->SetAttribute(a);
-  format_all_cells(m, vpos, align);
+  format_all_cells(m, layout.vpos, layout.cell_align);
   for (size_t r = 0; r < rows.size(); ++r) {
     bool below = r + 1 < rows.size() && starts_with(TrimBlanks(rows[r + 1]), "\\hline");
     std::vector<std::string> cells = split_cells(*this, texts[r]);
     for (size_t j = 0; j < columns && j < cells.size(); ++j) {
       if (!ReadSlot(cells[j], a, m->GetCell(static_cast<int>(r), static_cast<int>(j)), level)) return false;
-      int column_align;
-      bool after;
-      column_format(spec, static_cast<int>(j), &column_align, &after);
-      m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), vpos, column_align, below, after);
+      int column_align = kAlignCentre;
+      bool after = false;
+      if (layout.spec) column_format(*layout.spec, static_cast<int>(j), &column_align, &after);
+      m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), layout.vpos, column_align, below, after);
     }
   }
   return true;
@@ -372,34 +376,6 @@ bool CMlLatex::ReadArrayCR(const LatexToken& token, const CMlAttribute& a, CMlTe
                            bool single_line) {
   const std::vector<std::string>& rows = token.arguments;
   if (rows.empty()) return true;
-  bool rule_seen = false;
-  std::vector<std::string> texts;
-  for (const std::string& r : rows) {
-    if (starts_with(TrimBlanks(r), "\\hline")) rule_seen = true;
-    texts.push_back(without_hline(r));
-  }
-  size_t columns = widest(*this, texts);
-  if (columns == 1 && rows.size() != 1 && !rule_seen && single_line) {
-    auto* m = new CMlMultiLine(kPositionCentre, kAlignLeft, static_cast<int>(rows.size()));
-    parent->AddChild(m);
-    for (size_t r = 0; r < rows.size(); ++r)
-      if (!ReadSlot(rows[r], a, m->GetLine(static_cast<int>(r)), level)) return false;
-    return true;
-  }
-  if (!MlCheckMatrixSize(static_cast<long>(rows.size()), static_cast<long>(columns), kMlIllegalLatex,
-                         "CMlLatex::ReadArrayCR"))
-    return false;
-  auto* m = new CMlMatrix(static_cast<int>(rows.size()), static_cast<int>(columns), kPositionCentre, kAlignLeft);
-  parent->AddChild(m);
-  m->SetAttribute(a);
-  format_all_cells(m, kPositionCentre, kAlignCentre);
-  for (size_t r = 0; r < rows.size(); ++r) {
-    bool below = r + 1 < rows.size() && starts_with(TrimBlanks(rows[r + 1]), "\\hline");
-    std::vector<std::string> cells = split_cells(*this, texts[r]);
-    for (size_t j = 0; j < columns && j < cells.size(); ++j) {
-      if (!ReadSlot(cells[j], a, m->GetCell(static_cast<int>(r), static_cast<int>(j)), level)) return false;
-      m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), kPositionCentre, kAlignCentre, below, false);
-    }
-  }
-  return true;
+  return ReadArrayRows(rows, {kPositionCentre, kAlignLeft, kAlignCentre, nullptr, "CMlLatex::ReadArrayCR"}, a, parent,
+                       level, single_line);
 }

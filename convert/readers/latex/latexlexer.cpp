@@ -698,15 +698,27 @@ size_t CMlLatex::SkipUnreadable(const std::string& text, size_t pos) const {
   return pos + (len ? len : 1);
 }
 
+namespace {
+// Serves the reader's look-ups of closing words from `index` while it
+// lives; the index of the text around (a text read inside another) comes
+// back after.
+class UseEncloseIndex {
+ public:
+  UseEncloseIndex(LatexEncloseIndex*& slot, LatexEncloseIndex& index) : slot_(slot), saved_(slot) { slot_ = &index; }
+  ~UseEncloseIndex() { slot_ = saved_; }
+  UseEncloseIndex(const UseEncloseIndex&) = delete;
+  UseEncloseIndex& operator=(const UseEncloseIndex&) = delete;
+
+ private:
+  LatexEncloseIndex*& slot_;
+  LatexEncloseIndex* saved_;
+};
+}  // namespace
+
 bool CMlLatex::TokenizeText(const std::string& text, std::vector<LatexToken>* tokens, bool quiet) {
   tokens->clear();
   LatexEncloseIndex index(text);
-  struct IndexScope {
-    LatexEncloseIndex*& slot;
-    LatexEncloseIndex* saved;
-    ~IndexScope() { slot = saved; }
-  } scope{enclose_index_, enclose_index_};
-  enclose_index_ = &index;
+  UseEncloseIndex scope(enclose_index_, index);
   std::vector<std::pair<size_t, size_t>> spans;
   CMlError* error = CMlError::GetInstance();
   size_t pos = 0;
@@ -764,12 +776,7 @@ bool CMlLatex::CharactersFit(const std::string& text) {
   const int64_t left = MlElementsLeft();
   if (static_cast<int64_t>(text.size()) <= left) return true;
   LatexEncloseIndex index(text);
-  struct IndexScope {
-    LatexEncloseIndex*& slot;
-    LatexEncloseIndex* saved;
-    ~IndexScope() { slot = saved; }
-  } scope{enclose_index_, enclose_index_};
-  enclose_index_ = &index;
+  UseEncloseIndex scope(enclose_index_, index);
   CMlError* error = CMlError::GetInstance();
   const int saved_code = error->GetCode();
   const std::string saved_place = error->GetWhere();

@@ -248,6 +248,18 @@ class CMlLatex {
   bool ReadMatrix(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadArrayCR(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,
                    bool single_line);
+  // The rows of an array or of a "\cr" list: one column of rows without
+  // rules reads as lines (when `single_line`), anything else as a matrix.
+  // `spec` gives each column's alignment and rule (null: centred, none).
+  struct ArrayLayout {
+    int vpos;
+    int align;       // of the lines, and of the matrix
+    int cell_align;  // of every cell before `spec` is applied
+    const std::string* spec;
+    const char* place;  // where a matrix too large is reported
+  };
+  bool ReadArrayRows(const std::vector<std::string>& rows, const ArrayLayout& layout, const CMlAttribute& attribute,
+                     CMlTemplate* parent, int level, bool single_line);
 
   // Fonts, colours, text (latexfonts.cpp).
   bool ReadFontStyle(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
