@@ -99,6 +99,9 @@ class CMlMathML {
                    const CMlXMLNode* next, int* consumed);
   bool ReadMUnderOver(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t, bool under, bool over,
                       const CMlXMLNode* next, int* consumed);
+  // The forms an munder, mover or munderover may take, tried in turn
+  // (mlmathml_scripts.cpp).
+  struct UnderOver;
   bool ReadMMultiScript(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t);
   bool ReadOperatorBase(const CMlXMLNode& base, const CMlAttribute& a, CMlTemplate* box);
   bool ReadArrowText(const CMlXMLNode& text, const CMlAttribute& a, CMlTemplate* box);

@@ -16,6 +16,9 @@
 #include "convert/readers/mathml/mlmathml.h"
 #include "core/kind_ids.h"
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 // One argument of a script element: the node and its first character.
@@ -180,182 +183,215 @@ bool CMlMathML::ReadMScript(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
   return arg(1, copy, sub ? m->GetPostSubscript(0) : m->GetPostSuperscript(0));
 }
 
-bool CMlMathML::ReadMUnderOver(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t, bool under, bool over,
-                               const CMlXMLNode* next, int* consumed) {
-  if (consumed) *consumed = 0;
-  const int platform = frame_.Platform(), version = frame_.Version();
-  std::vector<CMlXMLNode> e = MlElementNodes(node.GetFirstChild());
-  if (e.empty()) {
-    SetError(kMlIllegalMathML, "CMlMathML::ReadMUnderOver");
-    return false;
+namespace {
+
+// What differs between a decoration under a base and one over it: the
+// lookups of the script character and the templates they make.
+struct Side {
+  bool over;
+  int (*stretchy)(int code_point, int platform, int version);
+  int (*arrow)(int code_point, int platform, int version);
+  int (*long_arrow)(int code_point, int platform, int version);
+  int stretchy_template;
+  int arrow_template;
+  // A long arrow as the script stands on the other side of the base's
+  // text; a long arrow as the base takes the script as its text.
+  int script_long_arrow_template;
+  int base_long_arrow_template;
+};
+
+constexpr Side kUnderSide = {false,          LookupUnderStretchyByUnicode, LookupUnderArrowByUnicode,
+                             LookupLongArrowUnderByUnicode, kTemplateUnder, kTemplateUnderarrow,
+                             kTemplateArrowOverBox,         kTemplateArrowUnderBox};
+constexpr Side kOverSide = {true,           LookupOverStretchyByUnicode, LookupOverArrowByUnicode,
+                            LookupLongArrowOverByUnicode, kTemplateOver, kTemplateOverarrow,
+                            kTemplateArrowUnderBox,       kTemplateArrowOverBox};
+
+}  // namespace
+
+// One munder, mover or munderover being read: its elements, their first
+// characters and attributes. Each form returns nothing when it does not
+// apply, else whether it was read.
+struct CMlMathML::UnderOver {
+  CMlMathML& r;
+  const CMlAttribute& a;  // as given: decorations keep the base's own
+  CMlAttribute copy;      // with the element's style attributes
+  CMlTemplate* t;
+  const CMlXMLNode* next;
+  int* consumed;
+  std::vector<CMlXMLNode> e;
+  int platform, version;
+  Part base, script;
+  bool accent;  // the element says accent="true"
+  bool mac510;  // the Mac format from 5.1 on writes accents over wide bases
+  int paired;   // a long arrow written as two half arrows, or -1
+
+  UnderOver(CMlMathML& reader, const CMlXMLNode& node, const CMlAttribute& attribute, CMlTemplate* to,
+            const CMlXMLNode* following, int* taken, std::vector<CMlXMLNode> elements)
+      : r(reader), a(attribute), copy(attribute), t(to), next(following), consumed(taken), e(std::move(elements)) {
+    platform = r.frame_.Platform();
+    version = r.frame_.Version();
+    base = PartOf(e[0]);
+    script = e.size() > 1 ? PartOf(e[1]) : Part();
+    script.code = SpacingAccent(script.code);
+    r.ReadStyleAttributes(node, &copy);
+    accent = node.GetAttribute("accent") == "true";
+    mac510 = platform == 1 && version >= 510;
+    paired = PairedArrow(e[0]);
+    if (paired != -1 && !IsLongArrowAvailable(paired, platform, version)) paired = -1;
   }
-  Part base = PartOf(e[0]);
-  Part script = e.size() > 1 ? PartOf(e[1]) : Part();
-  script.code = SpacingAccent(script.code);
-  CMlAttribute copy = a;
-  ReadStyleAttributes(node, &copy);
-  auto arg = [&](std::size_t i, const CMlAttribute& with, CMlTemplate* box) {
+
+  bool arg(std::size_t i, const CMlAttribute& with, CMlTemplate* box) {
     if (i >= e.size()) {
       SetError(kMlIllegalMathML, "CMlMathML::ReadChildNode");
       return false;
     }
-    return ReadElement(e[i], with, box, nullptr, nullptr, false);
-  };
-  auto add = [&](CMlTemplate* element, const CMlAttribute& with) {
+    return r.ReadElement(e[i], with, box, nullptr, nullptr, false);
+  }
+  bool text(std::size_t i, CMlTemplate* box) {
+    if (i >= e.size()) {
+      SetError(kMlIllegalMathML, "CMlMathML::ReadChildNode");
+      return false;
+    }
+    return r.ReadArrowText(e[i], copy, box);
+  }
+  void add(CMlTemplate* element, const CMlAttribute& with) {
     t->AddChild(element);
     element->SetAttribute(with);
-  };
-  const bool accent = node.GetAttribute("accent") == "true";
-  const bool mac510 = platform == 1 && version >= 510;
-  if (IsOperatorBase(e[0])) {
-    CMlScript* s = new CMlScript(under && over ? kTemplateOpUnderOver : under ? kTemplateOpUnder : kTemplateOpOver);
+  }
+
+  // A plain script (`operator_form`: on an operator's base, which the
+  // operator templates write), with its limits.
+  bool scripts(bool operator_form, bool under, bool over) {
+    const int type = operator_form
+                         ? (under && over ? kTemplateOpUnderOver : under ? kTemplateOpUnder : kTemplateOpOver)
+                         : (under && over ? kTemplateUnderOverScript : under ? kTemplateUnderScript : kTemplateOverScript);
+    CMlScript* s = new CMlScript(type);
     add(s, copy);
-    if (!ReadOperatorBase(e[0], copy, s->GetBase())) return false;
+    if (!(operator_form ? r.ReadOperatorBase(e[0], copy, s->GetBase()) : arg(0, copy, s->GetBase()))) return false;
     if (under && over) return arg(1, copy, s->GetLower()) && arg(2, copy, s->GetUpper());
     return arg(1, copy, under ? s->GetLower() : s->GetUpper());
   }
-  int paired = PairedArrow(e[0]);
-  if (paired != -1 && !IsLongArrowAvailable(paired, platform, version)) paired = -1;
-  auto text = [&](std::size_t i, CMlTemplate* box) {
-    if (i >= e.size()) {
-      SetError(kMlIllegalMathML, "CMlMathML::ReadChildNode");
-      return false;
+
+  // An integral or big-operator sign with its limits (the lower one, and
+  // the upper one when `upper`), taking the element after it as its
+  // operand.
+  std::optional<bool> limits(int integral_type, int sum_type, bool upper) {
+    if (!base.single()) return std::nullopt;
+    CMlIntegralEntry integral;
+    if (FindIntegralByUnicode(base.code, platform, version, &integral)) {
+      CMlIntegral* i = new CMlIntegral(integral_type, integral.glyph_flag != 0, integral.kind, integral.count);
+      add(i, copy);
+      return arg(1, copy, i->GetLower()) && (!upper || arg(2, copy, i->GetUpper())) &&
+             r.ReadFollowing(next, consumed, copy, i->GetIntegrand());
     }
-    return ReadArrowText(e[i], copy, box);
-  };
-  if (under && over) {
+    CMlBigOperatorEntry big;
+    if (FindBigOperatorByUnicode(base.code, platform, version, &big)) {
+      CMlSum* s = new CMlSum(sum_type, big.symbol_id);
+      add(s, copy);
+      return arg(1, copy, s->GetLower()) && (!upper || arg(2, copy, s->GetUpper())) &&
+             r.ReadFollowing(next, consumed, copy, s->GetOperand());
+    }
+    return std::nullopt;
+  }
+
+  // Text under and over a long arrow, limits of an operator, a stacked
+  // relation.
+  std::optional<bool> under_and_over() {
     int arrow = base.single() ? LookupLongArrowBothByUnicode(base.code, platform, version) : paired;
     if (arrow != -1) {
       CMlLongArrow* l = new CMlLongArrow(kTemplateArrowUnderOverBox, arrow);
       add(l, copy);
       return text(1, l->GetLower()) && text(2, l->GetUpper());
     }
-    if (base.single()) {
-      CMlIntegralEntry integral;
-      if (FindIntegralByUnicode(base.code, platform, version, &integral)) {
-        CMlIntegral* i =
-            new CMlIntegral(kTemplateIntUnderOverBox, integral.glyph_flag != 0, integral.kind, integral.count);
-        add(i, copy);
-        return arg(1, copy, i->GetLower()) && arg(2, copy, i->GetUpper()) &&
-               ReadFollowing(next, consumed, copy, i->GetIntegrand());
-      }
-      CMlBigOperatorEntry big;
-      if (FindBigOperatorByUnicode(base.code, platform, version, &big)) {
-        CMlSum* s = new CMlSum(kTemplateOpUnderOverBox, big.symbol_id);
-        add(s, copy);
-        return arg(1, copy, s->GetLower()) && arg(2, copy, s->GetUpper()) &&
-               ReadFollowing(next, consumed, copy, s->GetOperand());
-      }
-      if (base.text == "=" || base.code == 0x2261) {
-        // A relation with text over and under it.
-        const int bar = base.code == 0x2261 ? kVariableHorizontalTripleLine : kVariableHorizontalDoubleLine;
-        CMlFraction* f = new CMlFraction(kTemplateVerticalFraction, bar);
-        add(f, copy);
-        return arg(2, copy, f->GetNumerator()) && arg(1, copy, f->GetDenominator());
-      }
+    if (auto done = limits(kTemplateIntUnderOverBox, kTemplateOpUnderOverBox, true)) return done;
+    if (base.single() && (base.text == "=" || base.code == 0x2261)) {
+      // A relation with text over and under it.
+      const int bar = base.code == 0x2261 ? kVariableHorizontalTripleLine : kVariableHorizontalDoubleLine;
+      CMlFraction* f = new CMlFraction(kTemplateVerticalFraction, bar);
+      add(f, copy);
+      return arg(2, copy, f->GetNumerator()) && arg(1, copy, f->GetDenominator());
     }
-  } else if (under) {
-    if (script.single()) {
-      int decoration = LookupUnderStretchyByUnicode(script.code, platform, version);
-      if (decoration != -1) {
-        CMlUnderOver* u = new CMlUnderOver(kTemplateUnder, decoration);
-        add(u, copy);
-        return arg(0, a, u->GetBase());
-      }
-      int arrow = LookupUnderArrowByUnicode(script.code, platform, version);
-      int long_arrow = LookupLongArrowUnderByUnicode(script.code, platform, version);
-      if (!accent && long_arrow != -1) {
-        // The base stands above the arrow: a long arrow with text above.
-        CMlLongArrow* l = new CMlLongArrow(kTemplateArrowOverBox, long_arrow);
-        add(l, copy);
-        return arg(0, copy, l->GetUpper());
-      }
-      if (arrow != -1) {
-        CMlUnderOver* u = new CMlUnderOver(kTemplateUnderarrow, arrow);
-        add(u, copy);
-        return arg(0, a, u->GetBase());
-      }
+    return std::nullopt;
+  }
+
+  // A fixed-size accent over the base.
+  std::optional<bool> upper_accent() {
+    int code = LookupAccentByUnicode(script.code, platform, version);
+    if (code == -1) return std::nullopt;
+    CMlAccent* ac = new CMlAccent(kAccentUpper, code, base.count > 1 ? kTemplateUpperAccent : -1);
+    add(ac, a);
+    return arg(0, a, ac->GetBase());
+  }
+
+  // A single decorating character: a stretchy bar or brace, a long arrow
+  // with the base as its text (unless marked as an accent), an arrow.
+  std::optional<bool> decoration(const Side& side) {
+    int stretchy = side.stretchy(script.code, platform, version);
+    if (stretchy != -1) {
+      CMlUnderOver* u = new CMlUnderOver(side.stretchy_template, stretchy);
+      add(u, copy);
+      return arg(0, a, u->GetBase());
     }
-    int long_base = base.single() ? LookupLongArrowUnderByUnicode(base.code, platform, version) : paired;
-    if (long_base != -1) {
-      CMlLongArrow* l = new CMlLongArrow(kTemplateArrowUnderBox, long_base);
+    int arrow = side.arrow(script.code, platform, version);
+    int long_arrow = side.long_arrow(script.code, platform, version);
+    if (!accent && long_arrow != -1) {
+      CMlLongArrow* l = new CMlLongArrow(side.script_long_arrow_template, long_arrow);
       add(l, copy);
-      return text(1, l->GetLower());
+      return arg(0, copy, side.over ? l->GetLower() : l->GetUpper());
     }
-    if (base.single()) {
-      CMlIntegralEntry integral;
-      if (FindIntegralByUnicode(base.code, platform, version, &integral)) {
-        CMlIntegral* i = new CMlIntegral(kTemplateIntUnderBox, integral.glyph_flag != 0, integral.kind, integral.count);
-        add(i, copy);
-        return arg(1, copy, i->GetLower()) && ReadFollowing(next, consumed, copy, i->GetIntegrand());
-      }
-      CMlBigOperatorEntry big;
-      if (FindBigOperatorByUnicode(base.code, platform, version, &big)) {
-        CMlSum* s = new CMlSum(kTemplateOpUnderBox, big.symbol_id);
-        add(s, copy);
-        return arg(1, copy, s->GetLower()) && ReadFollowing(next, consumed, copy, s->GetOperand());
-      }
+    if (arrow != -1) {
+      CMlUnderOver* u = new CMlUnderOver(side.arrow_template, arrow);
+      add(u, copy);
+      return arg(0, a, u->GetBase());
     }
-  } else {
+    return std::nullopt;
+  }
+
+  // What stands under or over a base alone.
+  std::optional<bool> one_side(const Side& side) {
     // An operator that says it is an accent is one, before any decoration
     // that the same character could also be.
-    const bool marked_accent = script.single() && e[1].GetNodeName() == "mo" && e[1].GetAttribute("accent") == "true";
-    if (marked_accent && (base.count <= 1 || mac510)) {
-      int code = LookupAccentByUnicode(script.code, platform, version);
-      if (code != -1) {
-        CMlAccent* ac = new CMlAccent(kAccentUpper, code, base.count > 1 ? kTemplateUpperAccent : -1);
-        add(ac, a);
-        return arg(0, a, ac->GetBase());
-      }
-    }
+    const bool marked_accent =
+        side.over && script.single() && e[1].GetNodeName() == "mo" && e[1].GetAttribute("accent") == "true";
+    if (marked_accent && (base.count <= 1 || mac510))
+      if (auto done = upper_accent()) return done;
     if (script.single()) {
-      int decoration = LookupOverStretchyByUnicode(script.code, platform, version);
-      if (decoration != -1) {
-        CMlUnderOver* u = new CMlUnderOver(kTemplateOver, decoration);
-        add(u, copy);
-        return arg(0, a, u->GetBase());
-      }
-      int arrow = LookupOverArrowByUnicode(script.code, platform, version);
-      int long_arrow = LookupLongArrowOverByUnicode(script.code, platform, version);
-      if (!accent && long_arrow != -1) {
-        // The base stands under the arrow: a long arrow with text below.
-        CMlLongArrow* l = new CMlLongArrow(kTemplateArrowUnderBox, long_arrow);
-        add(l, copy);
-        return arg(0, copy, l->GetLower());
-      }
-      if (arrow != -1) {
-        CMlUnderOver* u = new CMlUnderOver(kTemplateOverarrow, arrow);
-        add(u, copy);
-        return arg(0, a, u->GetBase());
-      }
-      int wide = LookupWideAccentByUnicode(script.code, platform, version);
-      if (wide != -1) {
-        CMlWide* w = new CMlWide(wide);
-        add(w, copy);
-        return arg(0, copy, w->GetBox());
+      if (auto done = decoration(side)) return done;
+      if (side.over) {
+        int wide = LookupWideAccentByUnicode(script.code, platform, version);
+        if (wide != -1) {
+          CMlWide* w = new CMlWide(wide);
+          add(w, copy);
+          return arg(0, copy, w->GetBox());
+        }
       }
     }
-    int long_base = base.single() ? LookupLongArrowOverByUnicode(base.code, platform, version) : paired;
+    int long_base = base.single() ? side.long_arrow(base.code, platform, version) : paired;
     if (long_base != -1) {
-      CMlLongArrow* l = new CMlLongArrow(kTemplateArrowOverBox, long_base);
+      CMlLongArrow* l = new CMlLongArrow(side.base_long_arrow_template, long_base);
       add(l, copy);
-      return text(1, l->GetUpper());
+      return text(1, side.over ? l->GetUpper() : l->GetLower());
     }
-    if (script.single() && (base.count <= 1 || mac510)) {
-      int code = LookupAccentByUnicode(script.code, platform, version);
-      if (code != -1) {
-        CMlAccent* ac = new CMlAccent(kAccentUpper, code, base.count > 1 ? kTemplateUpperAccent : -1);
-        add(ac, a);
-        return arg(0, a, ac->GetBase());
-      }
-    }
+    if (!side.over) return limits(kTemplateIntUnderBox, kTemplateOpUnderBox, false);
+    if (script.single() && (base.count <= 1 || mac510)) return upper_accent();
+    return std::nullopt;
   }
-  CMlScript* s =
-      new CMlScript(under && over ? kTemplateUnderOverScript : under ? kTemplateUnderScript : kTemplateOverScript);
-  add(s, copy);
-  if (!arg(0, copy, s->GetBase())) return false;
-  if (under && over) return arg(1, copy, s->GetLower()) && arg(2, copy, s->GetUpper());
-  return arg(1, copy, under ? s->GetLower() : s->GetUpper());
+};
+
+bool CMlMathML::ReadMUnderOver(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t, bool under, bool over,
+                               const CMlXMLNode* next, int* consumed) {
+  if (consumed) *consumed = 0;
+  std::vector<CMlXMLNode> e = MlElementNodes(node.GetFirstChild());
+  if (e.empty()) {
+    SetError(kMlIllegalMathML, "CMlMathML::ReadMUnderOver");
+    return false;
+  }
+  UnderOver u(*this, node, a, t, next, consumed, std::move(e));
+  if (IsOperatorBase(u.e[0])) return u.scripts(true, under, over);
+  std::optional<bool> done = under && over ? u.under_and_over() : u.one_side(under ? kUnderSide : kOverSide);
+  if (done) return *done;
+  return u.scripts(false, under, over);
 }
 
 bool CMlMathML::ReadMMultiScript(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t) {
