@@ -9,8 +9,10 @@
 #include "core/colors.h"
 #include "core/containers.h"
 #include "core/cunit.h"
+#include "core/gaps.h"
 #include "core/geometry.h"
 #include "core/mystring.h"
+#include "core/spacings.h"
 #include "core/styles.h"
 #include "core/tables.h"
 
@@ -183,11 +185,11 @@ class ceqn {
   int32_t reserved_state = 0;
   mystring title;
   ceqn_style styles[kStyleCount];
-  cunit sizes[11];
-  cunit spacings[145];
+  cunit sizes[kLevelCount];
+  cunit spacings[kSpacingCount];
   mystring font_families[16];
   ceqn_color_table colors;
-  int32_t gap[12][11] = {};
+  int32_t gap[kGapRows][kGapColumns] = {};
   int32_t sum_style = 2;
   int32_t int_style = 1;
   ceqn_glyph arrow_left;

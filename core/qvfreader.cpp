@@ -250,9 +250,10 @@ class NodeFloor {
     if (!at_end() && s_[i_] == '{') skip_group('{', '}');
   }
 
-  // "[...]{items}" of a box; the box itself is counted by the caller.
-  bool box(int depth) {
-    if (!optional_attributes() || !expect('{')) return false;
+  // Children up to the closing brace (taken), each read by `child`; false
+  // at the end of the text or past the node floor.
+  template <class Child>
+  bool children_until_close(Child child) {
     for (;;) {
       if (full()) return false;
       blanks();
@@ -261,8 +262,13 @@ class NodeFloor {
         ++i_;
         return true;
       }
-      if (!item(depth)) return false;
+      if (!child()) return false;
     }
+  }
+  // "[...]{items}" of a box; the box itself is counted by the caller.
+  bool box(int depth) {
+    if (!optional_attributes() || !expect('{')) return false;
+    return children_until_close([&] { return item(depth); });
   }
   // A "\B" or "\M" that is not an item: it counts as one node.
   bool box_child(int depth) {
@@ -290,16 +296,7 @@ class NodeFloor {
   bool rowbox(int depth) {
     int64_t fields;
     if (!optional_attributes() || !list('(', ')', &fields) || !expect('{')) return false;
-    for (;;) {
-      if (full()) return false;
-      blanks();
-      if (at_end()) return false;
-      if (s_[i_] == '}') {
-        ++i_;
-        return true;
-      }
-      if (!box_child(depth)) return false;
-    }
+    return children_until_close([&] { return box_child(depth); });
   }
   bool template_item(int depth) {
     int64_t fields;
@@ -324,27 +321,18 @@ class NodeFloor {
       return true;
     }
     if (!expect('{')) return false;
-    for (;;) {
-      if (full()) return false;
-      blanks();
-      if (at_end()) return false;
-      if (s_[i_] == '}') {
-        ++i_;
-        return true;
-      }
+    return children_until_close([&] {
       const size_t at = i_;
       const std::string k = keyword();
       if (k == "\\B" || k == "\\M") {
         i_ = at;
-        if (!box_child(depth)) return false;
-      } else if (k == "\\R") {
-        if (!rowbox(depth)) return false;
-      } else if (k == "\\V" || k == "\\I" || k == "\\L" || k == "\\VS" || k == "\\A" || k == "\\HL" || k == "\\VL") {
-        if (!optional_attributes() || !list('(', ')', &fields)) return false;
-      } else {
-        return false;
+        return box_child(depth);
       }
-    }
+      if (k == "\\R") return rowbox(depth);
+      if (k == "\\V" || k == "\\I" || k == "\\L" || k == "\\VS" || k == "\\A" || k == "\\HL" || k == "\\VL")
+        return optional_attributes() && list('(', ')', &fields);
+      return false;
+    });
   }
 
   // One item of a box, as read_node reads it.

@@ -4,6 +4,8 @@
 #include "core/editorstate.h"
 #include "core/hooks.h"
 #include "core/element.h"
+#include "core/gaps.h"
+#include "core/spacings.h"
 #include "platform/appsettings.h"
 #include "platform/host.h"
 #include "platform/numfmt.h"
@@ -332,30 +334,25 @@ bool ceqn_export_mgr::write_settings_text(ceqn* doc, mystring& out, bool compact
     out += ")";
     out += kCR;
   }
-  for (int i = 0; i < 11; ++i) {
-    out += compact ? "\\sz(" : "\\SIZE(";
-    out.append_int(i);
-    out += ",";
-    out.append_int(doc->sizes[i].unit);
-    out += ",";
-    append_value(out, doc->sizes[i].value);
-    out += ")";
-    out += kCR;
-  }
-  for (int i = 0; i < 145; ++i) {
-    out += compact ? "\\sp(" : "\\SPACING(";
-    out.append_int(i);
-    out += ",";
-    out.append_int(doc->spacings[i].unit);
-    out += ",";
-    append_value(out, doc->spacings[i].value);
-    out += ")";
-    out += kCR;
-  }
-  for (int r = 0; r < 12; ++r) {
+  // "\\SIZE(index,unit,value)" a size, "\\SPACING(...)" a layout parameter.
+  auto put_lengths = [&](const char* keyword, const cunit* lengths, int count) {
+    for (int i = 0; i < count; ++i) {
+      out += keyword;
+      out.append_int(i);
+      out += ",";
+      out.append_int(lengths[i].unit);
+      out += ",";
+      append_value(out, lengths[i].value);
+      out += ")";
+      out += kCR;
+    }
+  };
+  put_lengths(compact ? "\\sz(" : "\\SIZE(", doc->sizes, kLevelCount);
+  put_lengths(compact ? "\\sp(" : "\\SPACING(", doc->spacings, kSpacingCount);
+  for (int r = 0; r < kGapRows; ++r) {
     out += "\\GAP(";
     out.append_int(r);
-    for (int c = 0; c < 11; ++c) {
+    for (int c = 0; c < kGapColumns; ++c) {
       out += ",";
       out.append_int(doc->gap[r][c]);
     }

@@ -201,16 +201,23 @@ void ImageCanvas::fill(const std::vector<Seg>& segs, const Brush& brush, int rul
   double x0, y0, x1, y1;
   cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
   cairo_destroy(cr);
+  mix_figure(x0, y0, x1, y1, color, [&](cairo_t* mc) {
+    cairo_set_fill_rule(mc, rule == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    build_path(mc, segs, kCentre);
+    cairo_fill(mc);
+  });
+}
+
+void ImageCanvas::mix_figure(double x0, double y0, double x1, double y1, uint32_t color,
+                             const std::function<void(cairo_t*)>& draw) {
   int l = std::max(0, int(std::floor(x0))), t = std::max(0, int(std::floor(y0)));
   int r = std::min(w_, int(std::ceil(x1))), b = std::min(h_, int(std::ceil(y1)));
   if (r <= l || b <= t) return;
   cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, r - l, b - t);
   cairo_t* mc = cairo_create(mask);
   cairo_set_antialias(mc, CAIRO_ANTIALIAS_NONE);
-  cairo_set_fill_rule(mc, rule == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
   cairo_translate(mc, -l, -t);
-  build_path(mc, segs, kCentre);
-  cairo_fill(mc);
+  draw(mc);
   cairo_destroy(mc);
   cairo_surface_flush(mask);
   const uint8_t* m = cairo_image_surface_get_data(mask);
@@ -299,32 +306,18 @@ void ImageCanvas::stroke(const std::vector<Seg>& segs, const Pen& pen) {
   }
   double x0, y0, x1, y1;
   cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
-  int l = std::max(0, int(std::floor(x0))), t = std::max(0, int(std::floor(y0)));
-  int r = std::min(w_, int(std::ceil(x1))), b = std::min(h_, int(std::ceil(y1)));
   cairo_destroy(cr);
-  if (r <= l || b <= t) return;
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, r - l, b - t);
-  cairo_t* mc = cairo_create(mask);
-  cairo_set_antialias(mc, CAIRO_ANTIALIAS_NONE);
-  cairo_set_line_width(mc, pen.width);
-  cairo_set_line_cap(mc, pen.style == PS_DOT ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND);
-  cairo_set_line_join(mc, CAIRO_LINE_JOIN_ROUND);
-  if (pen.style == PS_DOT) {
-    double dash[2] = {3.0 * pen.width, 3.0 * pen.width};
-    cairo_set_dash(mc, dash, 2, 0);
-  }
-  cairo_translate(mc, -l, -t);
-  build_path(mc, segs, kCentre);
-  cairo_stroke(mc);
-  cairo_destroy(mc);
-  cairo_surface_flush(mask);
-  const uint8_t* m = cairo_image_surface_get_data(mask);
-  const int ms = cairo_image_surface_get_stride(mask);
-  for (int y = t; y < b; ++y)
-    for (int x = l; x < r; ++x)
-      if (m[size_t(ms) * (y - t) + (x - l)]) plot(x, y, color, rop2_);
-  cairo_surface_destroy(mask);
-  cairo_surface_mark_dirty(surface_);
+  mix_figure(x0, y0, x1, y1, color, [&](cairo_t* mc) {
+    cairo_set_line_width(mc, pen.width);
+    cairo_set_line_cap(mc, pen.style == PS_DOT ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(mc, CAIRO_LINE_JOIN_ROUND);
+    if (pen.style == PS_DOT) {
+      double dash[2] = {3.0 * pen.width, 3.0 * pen.width};
+      cairo_set_dash(mc, dash, 2, 0);
+    }
+    build_path(mc, segs, kCentre);
+    cairo_stroke(mc);
+  });
 }
 
 void ImageCanvas::add_move(double x, double y) {

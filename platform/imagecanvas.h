@@ -18,9 +18,11 @@
 #include "platform/canvas.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo cairo_t;
 
 namespace qv {
 
@@ -87,6 +89,12 @@ class ImageCanvas : public Canvas {
   void stroke(const std::vector<Seg>& segs, const Pen& pen);
   void shape(std::vector<Seg> segs, bool close_for_stroke);
   void plot(int x, int y, uint32_t pixel_color, int rop);
+  // Mixes `pixel_color` with the mix mode into the pixels of a figure
+  // within the box (x0, y0)-(x1, y1): `draw` fills or strokes the figure,
+  // without smoothing, into a mask over the box (its context translated so
+  // that it draws in canvas coordinates).
+  void mix_figure(double x0, double y0, double x1, double y1, uint32_t pixel_color,
+                  const std::function<void(cairo_t*)>& draw);
   void cosmetic_line(int x0, int y0, int x1, int y1, const Pen& pen, int& dash_phase);
 
   int w_ = 0, h_ = 0;
