@@ -9,6 +9,7 @@
 #include "layout/elements.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace qvbench {
 
@@ -30,13 +31,14 @@ class NoCommands : public qv::CommandTarget {
   bool run(int) override { return false; }
 };
 
-// Makes the document's equation one row of `count` letters and digits, laid
-// out, with the caret before its first; returns that first character.
-inline ceq* set_row_of_characters(CQuillvaneDoc& doc, int count) {
+// Makes the document's equation one row of `count` characters, laid out,
+// with the caret before its first; the characters go round `cycle` (which
+// starts with "x"). Returns the first character.
+inline ceq* set_row_of_characters(CQuillvaneDoc& doc, int count, std::string_view cycle = "x2yf") {
   ceq* box = celem_box::create(0, 0);
   ceq* first = celem_char::create(0, 'x');
   set_children(box, first);
-  for (int i = 1; i < count; ++i) append_run(first, celem_char::create(0, "x2yf"[i % 4]));
+  for (int i = 1; i < count; ++i) append_run(first, celem_char::create(0, cycle[static_cast<size_t>(i) % cycle.size()]));
   ceq* old = doc.root;
   doc.set_root(box);
   delete_node_tree(old);

@@ -23,17 +23,14 @@ std::vector<std::string> Corpus() { return BenchCorpus(); }
 std::string Qvf(const std::string& content) { return BenchQvf(content); }
 
 void BM_QvfToMathML(benchmark::State& state) {
-  std::vector<std::string> corpus = Corpus();
   CMlMathMLExportOptions options;
   options.namespace_mode = 2;
-  size_t i = 0;
   std::string out;
-  for (auto _ : state) {
-    if (!ConvertQvfToMathML(corpus[i], &out, &options)) state.SkipWithError("conversion failed");
+  bench_stages::RunOverCorpus(state, Corpus(), [&](const std::string& qvf) {
+    const bool ok = ConvertQvfToMathML(qvf, &out, &options);
     benchmark::DoNotOptimize(out);
-    i = (i + 1) % corpus.size();
-  }
-  state.SetItemsProcessed(state.iterations());
+    return ok;
+  });
 }
 BENCHMARK(BM_QvfToMathML);
 
@@ -80,15 +77,12 @@ bool ToSpeech(const std::string& qvf, std::string* out) {
 
 template <bool (*Convert)(const std::string&, std::string*)>
 void BM_Text(benchmark::State& state) {
-  std::vector<std::string> corpus = Corpus();
-  size_t i = 0;
   std::string out;
-  for (auto _ : state) {
-    if (!Convert(corpus[i], &out)) state.SkipWithError("conversion failed");
+  bench_stages::RunOverCorpus(state, Corpus(), [&](const std::string& qvf) {
+    const bool ok = Convert(qvf, &out);
     benchmark::DoNotOptimize(out);
-    i = (i + 1) % corpus.size();
-  }
-  state.SetItemsProcessed(state.iterations());
+    return ok;
+  });
 }
 BENCHMARK(BM_Text<ToLatex>)->Name("BM_QvfToLatex");
 BENCHMARK(BM_Text<ToAsciiMath>)->Name("BM_QvfToAsciiMath");

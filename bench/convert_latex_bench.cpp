@@ -67,40 +67,23 @@ bool LatexToMathML(const std::string& latex, const std::function<void(int)>& mar
 }
 
 void BM_LatexToMathMLCorpus(benchmark::State& state) {
-  std::vector<std::string> corpus = CorpusFormulas();
-  if (corpus.empty()) {
-    state.SkipWithError("no corpus");
-    return;
-  }
-  size_t i = 0;
-  for (auto _ : state) {
-    if (!LatexToMathML(corpus[i], [](int) {})) state.SkipWithError("conversion failed");
-    i = (i + 1) % corpus.size();
-  }
-  state.SetItemsProcessed(state.iterations());
+  bench_stages::RunOverCorpus(state, CorpusFormulas(),
+                              [](const std::string& latex) { return LatexToMathML(latex, [](int) {}); });
 }
 BENCHMARK(BM_LatexToMathMLCorpus);
 
-void Convert(benchmark::State& state, const std::string& latex) {
+bool Convert(const std::string& latex) {
   CMlImportOptions options;
   std::string qvf, handed;
   bool plain_tex = false;
-  if (!ConvertLatexToQvf(latex, &qvf, &options, &plain_tex, &handed)) state.SkipWithError("conversion failed");
+  const bool ok = ConvertLatexToQvf(latex, &qvf, &options, &plain_tex, &handed);
   benchmark::DoNotOptimize(qvf);
+  return ok;
 }
 
 void BM_LatexCorpus(benchmark::State& state) {
-  std::vector<std::string> corpus = CorpusFormulas();
-  if (corpus.empty()) {
-    state.SkipWithError("no corpus");
-    return;
-  }
-  size_t i = 0;
-  for (auto _ : state) {
-    Convert(state, corpus[i]);
-    i = (i + 1) % corpus.size();
-  }
-  state.SetItemsProcessed(state.iterations());
+  const std::vector<std::string> corpus = CorpusFormulas();
+  bench_stages::RunOverCorpus(state, corpus, Convert);
   state.counters["formulas"] = static_cast<double>(corpus.size());
 }
 BENCHMARK(BM_LatexCorpus);
@@ -110,7 +93,8 @@ void BM_LatexRow(benchmark::State& state) {
   std::string latex = "$x";
   for (int64_t i = 1; i < state.range(0); i += 2) latex += i % 4 == 1 ? "+y" : "-x";
   latex += "$";
-  for (auto _ : state) Convert(state, latex);
+  for (auto _ : state)
+    if (!Convert(latex)) state.SkipWithError("conversion failed");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_LatexRow)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
@@ -129,7 +113,8 @@ void BM_LatexMatrix(benchmark::State& state) {
     body += "\\\\";
   }
   std::string latex = "$\\begin{pmatrix}" + body + "\\end{pmatrix}$";
-  for (auto _ : state) Convert(state, latex);
+  for (auto _ : state)
+    if (!Convert(latex)) state.SkipWithError("conversion failed");
   state.SetItemsProcessed(state.iterations() * side * side * static_cast<int64_t>(cell.size()));
 }
 BENCHMARK(BM_LatexMatrix)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);

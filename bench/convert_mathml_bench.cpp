@@ -64,21 +64,16 @@ std::string Row(int64_t n) {
   return ToMathML(qvf.substr(0, qvf.find("\\CONTENT")) + "\\CONTENT{\\B{" + content + "}}");
 }
 
-void Convert(benchmark::State& state, const std::string& mathml) {
+bool Convert(const std::string& mathml) {
   CMlImportOptions options;
   std::string qvf;
-  if (!ConvertMathMLToQvf(mathml, &qvf, &options)) state.SkipWithError("conversion failed");
+  const bool ok = ConvertMathMLToQvf(mathml, &qvf, &options);
   benchmark::DoNotOptimize(qvf);
+  return ok;
 }
 
 void BM_MathMLFixtures(benchmark::State& state) {
-  std::vector<std::string> corpus = Fixtures();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    Convert(state, corpus[i]);
-    i = (i + 1) % corpus.size();
-  }
-  state.SetItemsProcessed(state.iterations());
+  bench_stages::RunOverCorpus(state, Fixtures(), Convert);
 }
 BENCHMARK(BM_MathMLFixtures);
 
@@ -97,19 +92,15 @@ bool MathMLPath(const std::string& mathml, const std::function<void(int)>& mark)
 }
 
 void BM_MathMLPathFixtures(benchmark::State& state) {
-  std::vector<std::string> corpus = Fixtures();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    if (!MathMLPath(corpus[i], [](int) {})) state.SkipWithError("conversion failed");
-    i = (i + 1) % corpus.size();
-  }
-  state.SetItemsProcessed(state.iterations());
+  bench_stages::RunOverCorpus(state, Fixtures(),
+                              [](const std::string& mathml) { return MathMLPath(mathml, [](int) {}); });
 }
 BENCHMARK(BM_MathMLPathFixtures);
 
 void BM_MathMLRow(benchmark::State& state) {
   std::string mathml = Row(state.range(0));
-  for (auto _ : state) Convert(state, mathml);
+  for (auto _ : state)
+    if (!Convert(mathml)) state.SkipWithError("conversion failed");
   state.SetItemsProcessed(state.iterations() * state.range(0));  // nodes per second
 }
 BENCHMARK(BM_MathMLRow)->Arg(10)->Arg(50)->Arg(100)->Arg(1000)->Arg(10000);

@@ -44,6 +44,22 @@ inline bool ToDocument(const std::string& qvf, std::string* document) {
   return QvfAsDocument(qvf, document);
 }
 
+// Google Benchmark's loop over a corpus: each iteration converts the next
+// item, round the corpus, with `convert` (false: the conversion failed).
+template <class Convert>
+void RunOverCorpus(benchmark::State& state, const std::vector<std::string>& corpus, Convert convert) {
+  if (corpus.empty()) {
+    state.SkipWithError("no corpus");
+    return;
+  }
+  size_t i = 0;
+  for (auto _ : state) {
+    if (!convert(corpus[i])) state.SkipWithError("conversion failed");
+    i = (i + 1) % corpus.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 inline std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;

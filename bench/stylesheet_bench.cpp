@@ -40,18 +40,9 @@ struct Setup {
     view.reset();
     qv::set_host(nullptr);
   }
-  // An equation of n characters in lines of 50.
+  // An equation of n characters.
   void fill(int n) {
-    ceq* box = celem_box::create(0, 0);
-    ceq* first = celem_char::create(0, 'x');
-    set_children(box, first);
-    for (int i = 1; i < n; ++i) append_run(first, celem_char::create(0, "x2yf+"[i % 5]));
-    ceq* old = doc.root;
-    doc.set_root(box);
-    delete_node_tree(old);
-    doc.relayout_full(box);
-    doc.caret_box = box;
-    doc.caret_node = first;
+    qvbench::set_row_of_characters(doc, n, "x2yf+");
     view->RefreshEquation();
   }
   qv::RecordingHost host;

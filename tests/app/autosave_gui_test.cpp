@@ -92,6 +92,28 @@ class AutosaveProgram : public UnderWindowManager {
     }
     return false;
   }
+  // The next start, in this process, with the killed programs' settings
+  // and folders, autosaving at the normal pace (the folder is looked at
+  // before); the documents it recovered.
+  std::vector<CQuillvaneDoc*> start_again() {
+    setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
+    qv::set_profile(std::make_unique<qv::IniProfileStore>(home_ + "/quillvane/settings.ini"));
+    qv::profile().write_int(qv::kAppSection, "AutosaveTimerMs", qv::kAutosaveTimerMs);
+    std::vector<CQuillvaneDoc*> recovered;
+    if (!theApp().Start({})) {
+      ADD_FAILURE() << "the program did not start";
+      return recovered;
+    }
+    pump(300);
+    for (CMyDocument* d : theApp().doc_manager->AllDocuments())
+      if (d->core->doc_title.rfind("Recovered Equation", 0) == 0) recovered.push_back(d->core.get());
+    return recovered;
+  }
+  static std::string qvf_of(CQuillvaneDoc* doc) {
+    mystring text;
+    if (!ceqn_export_mgr::write_document(doc, text)) ADD_FAILURE() << "the document does not write";
+    return std::string(text.data(), text.length());
+  }
 
   std::string xdotool_, home_, folder_, saved_config_;
   bool had_config_ = false;
@@ -115,26 +137,11 @@ TEST_F(AutosaveProgram, AKilledProgramsEquationComesBackAndARunningOnesStays) {
   }  // SIGKILL
   ASSERT_EQ(autosaves(folder_).size(), 2u);
 
-  // The next start, in this process, with the same settings and folders.
-  setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
-  qv::reset_userdata_state();
-  qv::set_profile(std::make_unique<qv::IniProfileStore>(home_ + "/quillvane/settings.ini"));
-  // This run autosaves at the normal pace: the folder is looked at before.
-  qv::profile().write_int(qv::kAppSection, "AutosaveTimerMs", qv::kAutosaveTimerMs);
-  ASSERT_TRUE(theApp().Start({}));
-  pump(300);
-  CQuillvaneDoc* recovered = nullptr;
-  int titled = 0;
-  for (CMyDocument* d : theApp().doc_manager->AllDocuments())
-    if (d->core->doc_title.rfind("Recovered Equation", 0) == 0) {
-      ++titled;
-      recovered = d->core.get();
-    }
-  ASSERT_EQ(titled, 1);
+  const std::vector<CQuillvaneDoc*> docs = start_again();
+  ASSERT_EQ(docs.size(), 1u);
+  CQuillvaneDoc* recovered = docs[0];
   EXPECT_EQ(recovered->doc_title, "Recovered Equation-1");
-  mystring text;
-  ASSERT_TRUE(ceqn_export_mgr::write_document(recovered, text));
-  const std::string qvf(text.data(), text.length());
+  const std::string qvf = qvf_of(recovered);
   EXPECT_NE(qvf.find("\\C(b)"), std::string::npos) << qvf.substr(qvf.find("\\CONTENT"));
   EXPECT_TRUE(recovered->path_name.empty());
   // The running program's file is left, and the recovered equation keeps
@@ -172,19 +179,9 @@ TEST_F(AutosaveProgram, ARecoveredEquationSurvivesASecondKill) {
   }  // SIGKILL
   ASSERT_EQ(autosaves(folder_).size(), 1u);
 
-  setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
-  qv::reset_userdata_state();
-  qv::set_profile(std::make_unique<qv::IniProfileStore>(home_ + "/quillvane/settings.ini"));
-  qv::profile().write_int(qv::kAppSection, "AutosaveTimerMs", qv::kAutosaveTimerMs);
-  ASSERT_TRUE(theApp().Start({}));
-  pump(300);
-  std::vector<CQuillvaneDoc*> recovered;
-  for (CMyDocument* d : theApp().doc_manager->AllDocuments())
-    if (d->core->doc_title.rfind("Recovered Equation", 0) == 0) recovered.push_back(d->core.get());
+  const std::vector<CQuillvaneDoc*> recovered = start_again();
   ASSERT_EQ(recovered.size(), 1u);
   EXPECT_EQ(recovered[0]->doc_title, "Recovered Equation-1");
-  mystring text;
-  ASSERT_TRUE(ceqn_export_mgr::write_document(recovered[0], text));
-  const std::string qvf(text.data(), text.length());
+  const std::string qvf = qvf_of(recovered[0]);
   EXPECT_NE(qvf.find("\\C(a"), std::string::npos) << qvf.substr(qvf.find("\\CONTENT"));
 }

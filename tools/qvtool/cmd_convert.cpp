@@ -18,13 +18,6 @@ std::map<std::string, ConvertFormat>& formats() {
   return m;
 }
 
-const ConvertFlag* find_flag(const std::string& name) {
-  for (auto& [key, f] : formats())
-    for (auto& flag : f.flags)
-      if (name == flag.name) return &flag;
-  return nullptr;
-}
-
 std::string usage_text() {
   std::string from, to;
   for (auto& [name, f] : formats()) {
@@ -32,9 +25,7 @@ std::string usage_text() {
     if (f.write) to += (to.empty() ? "" : "|") + name;
   }
   std::string text = "usage: qvtool convert [--from " + from + "] --to " + to + " [options] IN [OUT]\n";
-  for (auto& [name, f] : formats())
-    for (auto& flag : f.flags) text += "  --" + std::string(flag.name) + " " + flag.help + "  (" + name + ")\n";
-  return text;
+  return text + format_flags_usage(formats());
 }
 
 int run_convert(const std::vector<std::string>& args) {
@@ -50,32 +41,9 @@ int run_convert(const std::vector<std::string>& args) {
     } else if (a == "--to" && i + 1 < args.size()) {
       to = args[++i];
     } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
-      std::string name = a.substr(2), value = "1";
-      size_t eq = name.find('=');
-      if (eq != std::string::npos) {
-        value = name.substr(eq + 1);
-        name.erase(eq);
-      }
-      const ConvertFlag* flag = find_flag(name);
-      if (!flag) {
-        std::fprintf(stderr, "qvtool convert: unknown option --%s\n%s", name.c_str(), usage_text().c_str());
-        return 2;
-      }
-      if (flag->takes_value && eq == std::string::npos) {
-        if (i + 1 >= args.size()) {
-          std::fprintf(stderr, "qvtool convert: --%s needs a value\n", name.c_str());
-          return 2;
-        }
-        value = args[++i];
-      }
-      opts.values[name] = value;
-    } else if (in.empty()) {
-      in = a;
-    } else if (out.empty()) {
-      out = a;
-    } else {
-      std::fprintf(stderr, "qvtool convert: too many arguments\n");
-      return 2;
+      if (int rc = take_format_flag("convert", formats(), args, i, true, usage_text(), opts.values)) return rc;
+    } else if (int rc = take_path("convert", a, in, out)) {
+      return rc;
     }
   }
   if (to.empty() && from != "qvf") to = "qvf";

@@ -24,20 +24,11 @@ std::map<std::string, ExportFormat>& formats() {
   return m;
 }
 
-const ExportFlag* find_flag(const std::string& name) {
-  for (auto& [key, f] : formats())
-    for (auto& flag : f.flags)
-      if (name == flag.name) return &flag;
-  return nullptr;
-}
-
 std::string usage_text() {
   std::string to;
   for (auto& [name, f] : formats()) to += (to.empty() ? "" : "|") + name;
   std::string text = "usage: qvtool export --to " + to + " [--rate PERCENT] [options] IN.qvf OUT\n";
-  for (auto& [name, f] : formats())
-    for (auto& flag : f.flags) text += "  --" + std::string(flag.name) + " " + flag.help + "  (" + name + ")\n";
-  return text;
+  return text + format_flags_usage(formats());
 }
 
 int run_export(const std::vector<std::string>& args) {
@@ -58,28 +49,9 @@ int run_export(const std::vector<std::string>& args) {
       }
       ++i;
     } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
-      const std::string name = a.substr(2);
-      const ExportFlag* flag = find_flag(name);
-      if (!flag) {
-        std::fprintf(stderr, "qvtool export: unknown option %s\n%s", a.c_str(), usage_text().c_str());
-        return 2;
-      }
-      std::string value = "1";
-      if (flag->takes_value) {
-        if (i + 1 >= args.size()) {
-          std::fprintf(stderr, "qvtool export: %s needs a value\n", a.c_str());
-          return 2;
-        }
-        value = args[++i];
-      }
-      opts.values[name] = value;
-    } else if (in.empty()) {
-      in = a;
-    } else if (out.empty()) {
-      out = a;
-    } else {
-      std::fprintf(stderr, "qvtool export: too many arguments\n");
-      return 2;
+      if (int rc = take_format_flag("export", formats(), args, i, false, usage_text(), opts.values)) return rc;
+    } else if (int rc = take_path("export", a, in, out)) {
+      return rc;
     }
   }
   auto it = formats().find(to);

@@ -25,11 +25,7 @@ struct ConvertOptions {
   long get_int(const std::string& name, long fallback, bool* ok = nullptr) const;
 };
 
-struct ConvertFlag {
-  const char* name;   // without the leading dashes
-  bool takes_value;
-  const char* help;   // shown in the usage text, e.g. "MASK  LaTeX package bits"
-};
+using ConvertFlag = FormatFlag;
 
 // Reads input bytes into QVF text; returns 0, or the exit code after printing
 // its own error to stderr.

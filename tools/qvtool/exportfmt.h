@@ -15,11 +15,7 @@ class CQuillvaneDoc;
 
 namespace qvtool {
 
-struct ExportFlag {
-  const char* name;  // without the leading dashes
-  bool takes_value;
-  const char* help;  // shown in the usage text
-};
+using ExportFlag = FormatFlag;
 
 // The options of one run: every "--name value" or "--name" switch a format
 // declared ("1" for a switch).

@@ -91,6 +91,18 @@ bool write_file(const std::string& path, const std::string& data) {
   return true;
 }
 
+int take_path(const char* command, const std::string& word, std::string& in, std::string& out) {
+  if (in.empty()) {
+    in = word;
+  } else if (out.empty()) {
+    out = word;
+  } else {
+    std::fprintf(stderr, "qvtool %s: too many arguments\n", command);
+    return 2;
+  }
+  return 0;
+}
+
 }  // namespace qvtool
 
 int main(int argc, char** argv) {

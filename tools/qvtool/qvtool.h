@@ -1,6 +1,8 @@
 // Subcommand registry of the developers' driver.
 #pragma once
 
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,60 @@ bool register_command(const Command& cmd);
 bool read_file(const std::string& path, std::string& out);
 // Writes bytes to a file, or to standard output for "-" or an empty path.
 bool write_file(const std::string& path, const std::string& data);
+
+// An option of a format of "convert" or "export" (without the leading
+// dashes); the usage text shows its help.
+struct FormatFlag {
+  const char* name;
+  bool takes_value;
+  const char* help;  // e.g. "MASK  LaTeX package bits"
+};
+
+// The usage lines of the options of every format in `formats` (a map from
+// the format's name to a record with its `flags`).
+template <class Formats>
+std::string format_flags_usage(const Formats& formats) {
+  std::string text;
+  for (auto& [name, f] : formats)
+    for (auto& flag : f.flags) text += "  --" + std::string(flag.name) + " " + flag.help + "  (" + name + ")\n";
+  return text;
+}
+
+// Takes the format option args[i] ("--NAME", or "--NAME=VALUE" where
+// `equals` allows it) into `values`, its value from the next word for an
+// option that takes one (i moves past it). 0, or the exit status after a
+// message: the usage text follows an unknown option.
+template <class Formats>
+int take_format_flag(const char* command, const Formats& formats, const std::vector<std::string>& args, size_t& i,
+                     bool equals, const std::string& usage, std::map<std::string, std::string>& values) {
+  std::string name = args[i].substr(2), value = "1";
+  const size_t eq = equals ? name.find('=') : std::string::npos;
+  if (eq != std::string::npos) {
+    value = name.substr(eq + 1);
+    name.erase(eq);
+  }
+  const FormatFlag* flag = nullptr;
+  for (auto& [key, f] : formats)
+    for (auto& candidate : f.flags)
+      if (!flag && name == candidate.name) flag = &candidate;
+  if (!flag) {
+    std::fprintf(stderr, "qvtool %s: unknown option --%s\n%s", command, name.c_str(), usage.c_str());
+    return 2;
+  }
+  if (flag->takes_value && eq == std::string::npos) {
+    if (i + 1 >= args.size()) {
+      std::fprintf(stderr, "qvtool %s: --%s needs a value\n", command, name.c_str());
+      return 2;
+    }
+    value = args[++i];
+  }
+  values[name] = value;
+  return 0;
+}
+
+// Takes a word that is no option as IN, then as OUT. 0, or 2 after a
+// message for a third.
+int take_path(const char* command, const std::string& word, std::string& in, std::string& out);
 
 }  // namespace qvtool
 
