@@ -562,6 +562,25 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
     SetError(kMlMemoryError, Place("ReadQvf") + " text too large");
     return false;
   }
+  TakeTextAsOneLine(text);
+  StartReading();
+  if (!ReadCreator()) return false;
+  size_t k = text_.find("\\SETTING");
+  if (k == std::string::npos) return Fail(kMlIllegalQvf, "ReadQvf");
+  size_t p = k + 8;
+  std::string_view settings = GetBracketView(2, text_, &p);
+  if (settings.empty()) return Fail(kMlIllegalQvf, "ReadQvf");
+  if (!ReadSettings(settings)) return false;
+  std::string_view content;
+  if (!FindContent(&content)) return false;
+  if (rules_.sets_latex_base_size) preference_->SetLatexBaseSize();
+  if (!SetStyleAttributes()) return false;
+  if (!ReadContent(root_, content)) return false;
+  if (bad_number_) return Fail(kMlIllegalQvf, "ReadQvf");
+  return ApplyScriptSizes();
+}
+
+void CMlQvfReader::TakeTextAsOneLine(const std::string& text) {
   // Line ends are dropped: the text is read as one line.
   text_ = text;
   const char* lf = static_cast<const char*>(std::memchr(text_.data(), '\n', text_.size()));
@@ -585,6 +604,9 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
     }
     text_.resize(static_cast<size_t>(w - d));
   }
+}
+
+void CMlQvfReader::StartReading() {
   delete information_;
   delete preference_;
   delete root_;
@@ -597,7 +619,9 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
   depth_ = 0;
   g_items_read = 0;
   bad_number_ = false;
+}
 
+bool CMlQvfReader::ReadCreator() {
   size_t k = text_.find("\\CREATOR");
   if (k == std::string::npos) return Fail(kMlIllegalQvf, "ReadQvf");
   size_t p = k + 8;
@@ -617,13 +641,10 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
   product_version_ = information_->GetProductVersion();
   if (product_version_ == 0) return Fail(kMlQvfVersion, rules_.numbered_version_places ? "ReadQvf 3" : "ReadQvf");
   preference_->SetPlatform(platform_);
+  return true;
+}
 
-  k = text_.find("\\SETTING");
-  if (k == std::string::npos) return Fail(kMlIllegalQvf, "ReadQvf");
-  p = k + 8;
-  std::string_view settings = GetBracketView(2, text_, &p);
-  if (settings.empty()) return Fail(kMlIllegalQvf, "ReadQvf");
-
+bool CMlQvfReader::ReadSettings(std::string_view settings) {
   // Four items have a long and a compact keyword. Files are written in
   // whichever form the option named at the time of saving, so both are read
   // whatever the option says now.
@@ -667,8 +688,8 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
       }
       return std::string_view::npos;
     };
-    while ((k = find_keyword(from)) != std::string::npos) {
-      p = k + kwlen;
+    for (size_t k; (k = find_keyword(from)) != std::string::npos;) {
+      size_t p = k + kwlen;
       std::string_view group = GetBracketView(1, settings, &p);
       if (group.empty()) return Fail(kMlIllegalQvf, "ReadQvf");
       CMlQvfPieces a = SplitArgumentsView(group);
@@ -676,69 +697,79 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
       // empty: a short item still gives its record.
       while (a.size() < items[which].min_items)
         a.push_back(a.size() == 1 && which != 1 && which != 2 ? std::string_view() : std::string_view("0"));
-      switch (which) {
-        case 0: {
-          CMlStyleEntry e;
-          e.id = to_int(a[0]);
-          if (!copy_bounded(e.font, a[1])) return Fail(kMlIllegalQvf, "ReadQvf");
-          e.flags = to_int(a[2]);
-          preference_->AddStyle(e);
-          break;
-        }
-        case 1: {
-          CMlSizeEntry e;
-          e.id = to_int(a[0]);
-          e.unit = to_int(a[1]);
-          if (!to_finite(a[2], &e.value)) return Fail(kMlIllegalQvf, "ReadQvf");
-          preference_->AddSize(e);
-          break;
-        }
-        case 2: {
-          CMlSpacingEntry e;
-          e.id = to_int(a[0]);
-          e.first = to_int(a[1]);
-          e.second = to_int(a[2]);
-          preference_->AddSpacing(e);
-          break;
-        }
-        case 3:
-        case 4: {
-          CMlFontEntry e;
-          e.id = to_int(a[0]);
-          if (!copy_bounded(e.name, a[1])) return Fail(kMlIllegalQvf, "ReadQvf");
-          if (which == 3) preference_->AddQvFont(e);
-          else preference_->AddFont(e);
-          break;
-        }
-        default: {
-          CMlColorEntry e;
-          e.id = to_int(a[0]);
-          if (!copy_bounded(e.name, a[1])) return Fail(kMlIllegalQvf, "ReadQvf");
-          if (!to_finite(a[2], &e.red) || !to_finite(a[3], &e.green) || !to_finite(a[4], &e.blue) ||
-              !to_finite(a[5], &e.fourth))
-            return Fail(kMlIllegalQvf, "ReadQvf");
-          preference_->AddColor(e);
-          break;
-        }
-      }
+      if (!AddSettingsItem(which, a)) return false;
       from = p;
     }
   }
   if (!known) KeepSettings(settings, *preference_);
+  return true;
+}
 
-  k = text_.find("\\CONTENT");
+bool CMlQvfReader::AddSettingsItem(int which, const CMlQvfPieces& a) {
+  switch (which) {
+    case 0: {
+      CMlStyleEntry e;
+      e.id = to_int(a[0]);
+      if (!copy_bounded(e.font, a[1])) return Fail(kMlIllegalQvf, "ReadQvf");
+      e.flags = to_int(a[2]);
+      preference_->AddStyle(e);
+      break;
+    }
+    case 1: {
+      CMlSizeEntry e;
+      e.id = to_int(a[0]);
+      e.unit = to_int(a[1]);
+      if (!to_finite(a[2], &e.value)) return Fail(kMlIllegalQvf, "ReadQvf");
+      preference_->AddSize(e);
+      break;
+    }
+    case 2: {
+      CMlSpacingEntry e;
+      e.id = to_int(a[0]);
+      e.first = to_int(a[1]);
+      e.second = to_int(a[2]);
+      preference_->AddSpacing(e);
+      break;
+    }
+    case 3:
+    case 4: {
+      CMlFontEntry e;
+      e.id = to_int(a[0]);
+      if (!copy_bounded(e.name, a[1])) return Fail(kMlIllegalQvf, "ReadQvf");
+      if (which == 3) preference_->AddQvFont(e);
+      else preference_->AddFont(e);
+      break;
+    }
+    default: {
+      CMlColorEntry e;
+      e.id = to_int(a[0]);
+      if (!copy_bounded(e.name, a[1])) return Fail(kMlIllegalQvf, "ReadQvf");
+      if (!to_finite(a[2], &e.red) || !to_finite(a[3], &e.green) || !to_finite(a[4], &e.blue) ||
+          !to_finite(a[5], &e.fourth))
+        return Fail(kMlIllegalQvf, "ReadQvf");
+      preference_->AddColor(e);
+      break;
+    }
+  }
+  return true;
+}
+
+bool CMlQvfReader::FindContent(std::string_view* content) {
+  size_t k = text_.find("\\CONTENT");
   if (k == std::string::npos) return Fail(kMlIllegalQvf, "ReadQvf");
-  p = k + 8;
-  std::string_view content = GetBracketView(2, text_, &p);
-  if (content.empty()) return Fail(kMlIllegalQvf, "ReadQvf");
+  size_t p = k + 8;
+  *content = GetBracketView(2, text_, &p);
+  if (content->empty()) return Fail(kMlIllegalQvf, "ReadQvf");
   // A content section without its closing brace is a file cut short: what
   // was read of it is not the equation, so nothing is written.
-  if (content.data() + content.size() >= text_.data() + text_.size()) {
+  if (content->data() + content->size() >= text_.data() + text_.size()) {
     SetError(kMlIllegalQvf, Place("ReadQvf") + " content not closed");
     return false;
   }
-  if (rules_.sets_latex_base_size) preference_->SetLatexBaseSize();
+  return true;
+}
 
+bool CMlQvfReader::SetStyleAttributes() {
   double full_size = 0;
   std::string full_unit;
   if (!preference_->GetFontSize(0, &full_size, &full_unit)) {
@@ -788,10 +819,10 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
   root.font_id = -1;
   root.style_id = -1;
   root_->SetAttribute(root);
+  return true;
+}
 
-  if (!ReadContent(root_, content)) return false;
-  if (bad_number_) return Fail(kMlIllegalQvf, "ReadQvf");
-
+bool CMlQvfReader::ApplyScriptSizes() {
   double s1 = 0, s2 = 0;
   std::string u1, u2;
   CMlSizeEntry entry;

@@ -205,6 +205,22 @@ class CMlQvfReader {
   bool ReadTempBox(std::string_view body, CMlTemplate* container);
   bool ReadSlot(int type, std::string_view body, CMlTemplate* container);
 
+  // The stages of ReadQvf: the text as one line in text_, the reader
+  // made new, the creator line (platform and version), the settings items
+  // into the preference, the content section (refused when cut short), the
+  // styles' and the root's attributes, and the script sizes once the
+  // content is read.
+  void TakeTextAsOneLine(const std::string& text);
+  void StartReading();
+  bool ReadCreator();
+  bool ReadSettings(std::string_view settings);
+  // One settings item (0 style, 1 size, 2 spacing, 3 program font, 4 font,
+  // 5 colour) into the preference, its fields filled out.
+  bool AddSettingsItem(int which, const CMlQvfPieces& items);
+  bool FindContent(std::string_view* content);
+  bool SetStyleAttributes();
+  bool ApplyScriptSizes();
+
   std::string Place(const char* operation) const;
   bool Fail(int code, const char* operation);
   // A template element's attribute: the one ReadTemplateAttribute gives for
