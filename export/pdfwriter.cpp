@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -691,8 +692,17 @@ struct cepsf_pdfconverter::Impl {
     close_path();
   }
 
+  // The body's operators, family by family: each family answers the words
+  // it knows (whether the operator went well) and nothing for the others.
   bool op(const std::string& word) {
-    double v[8];
+    for (auto family : {&Impl::state_op, &Impl::path_op, &Impl::text_op, &Impl::figure_op, &Impl::curve_op})
+      if (const std::optional<bool> done = (this->*family)(word)) return *done;
+    return fail(kPdfBadEps);
+  }
+
+  // The graphics state: grey, line width, saved states and the transform.
+  std::optional<bool> state_op(const std::string& word) {
+    double v[2];
     if (word == "setgray") {
       if (!numbers(1, v)) return false;
       HPDF_Page_SetGrayFill(page, HPDF_REAL(v[0]));
@@ -710,25 +720,6 @@ struct cepsf_pdfconverter::Impl {
       gs.line_width = v[0];
       return true;
     }
-    if (word == "newpath") return new_path(), true;
-    if (word == "moveto") return numbers(2, v) && (move_to(v[0], v[1]), true);
-    if (word == "lineto") return numbers(2, v) && line_to(v[0], v[1]);
-    if (word == "rlineto") {
-      if (!numbers(2, v)) return false;
-      if (!has_point) return fail(kPdfBadEps);
-      // The current point back in user space (the transforms the body uses
-      // are invertible; a degenerate one draws nothing).
-      const Matrix& m = gs.ctm;
-      const double det = m.a * m.d - m.b * m.c;
-      if (det == 0) return true;
-      const double px = cur_x - m.e, py = cur_y - m.f;
-      const double ux = (m.d * px - m.c * py) / det, uy = (-m.b * px + m.a * py) / det;
-      return line_to(ux + v[0], uy + v[1]);
-    }
-    if (word == "closepath") return close_path(), true;
-    if (word == "stroke") return stroke();
-    if (word == "fill") return fill(false);
-    if (word == "clip") return clip();
     if (word == "gsave") return gsave();
     if (word == "grestore") return grestore();
     if (word == "translate") {
@@ -741,85 +732,133 @@ struct cepsf_pdfconverter::Impl {
       gs.ctm = gs.ctm.pre(Matrix{v[0], 0, 0, v[1], 0, 0});
       return true;
     }
+    return std::nullopt;
+  }
+
+  // The path and its painting.
+  std::optional<bool> path_op(const std::string& word) {
+    double v[5];
+    if (word == "newpath") return new_path(), true;
+    if (word == "moveto") return numbers(2, v) && (move_to(v[0], v[1]), true);
+    if (word == "lineto") return numbers(2, v) && line_to(v[0], v[1]);
+    if (word == "rlineto") return numbers(2, v) && relative_line_to(v[0], v[1]);
+    if (word == "closepath") return close_path(), true;
     if (word == "arc") return numbers(5, v) && (arc(v[0], v[1], v[2], v[3], v[4]), true);
+    if (word == "stroke") return stroke();
+    if (word == "fill") return fill(false);
+    if (word == "clip") return clip();
     if (word == "rectstroke") {
       if (!numbers(4, v)) return false;
-      new_path();
-      move_to(v[0], v[1]);
-      line_to(v[0] + v[2], v[1]);
-      line_to(v[0] + v[2], v[1] + v[3]);
-      line_to(v[0], v[1] + v[3]);
-      close_path();
+      rect_path(v[0], v[1], v[0] + v[2], v[1] + v[3]);
       return stroke();
     }
-    if (word == "ZUZ0sf" || word == "ZUZ0vsf") {
-      const bool scaled = word == "ZUZ0vsf";
-      if (!need(scaled ? 4 : 2)) return false;
-      const Name* name = std::get_if<Name>(&stack.back());
-      if (!name) return fail(kPdfBadEps);
-      const std::string ps = name->text;
-      stack.pop_back();
-      if (!numbers(scaled ? 3 : 1, v)) return false;
-      return select_font(ps, v[0], scaled ? v[1] / 1000 : 1, scaled ? v[2] / 1000 : 1);
-    }
+    return std::nullopt;
+  }
+
+  bool relative_line_to(double dx, double dy) {
+    if (!has_point) return fail(kPdfBadEps);
+    // The current point back in user space (the transforms the body uses
+    // are invertible; a degenerate one draws nothing).
+    const Matrix& m = gs.ctm;
+    const double det = m.a * m.d - m.b * m.c;
+    if (det == 0) return true;
+    const double px = cur_x - m.e, py = cur_y - m.f;
+    const double ux = (m.d * px - m.c * py) / det, uy = (-m.b * px + m.a * py) / det;
+    return line_to(ux + dx, uy + dy);
+  }
+
+  // A new path of the rectangle with corners (x0, y0) and (x1, y1), closed.
+  void rect_path(double x0, double y0, double x1, double y1) {
+    new_path();
+    move_to(x0, y0);
+    line_to(x1, y0);
+    line_to(x1, y1);
+    line_to(x0, y1);
+    close_path();
+  }
+
+  // The prolog's fonts and shows.
+  std::optional<bool> text_op(const std::string& word) {
+    if (word == "ZUZ0sf" || word == "ZUZ0vsf") return set_font(word == "ZUZ0vsf");
     if (word == "ZUZ0SF") {
       // Sets a font already found; the body never writes it alone.
       if (!need(2)) return false;
       stack.resize(stack.size() - 2);
       return true;
     }
-    if (word == "ZUZ0sh" || word == "ZUZ0bsh" || word == "ZUZ0gsh") {
-      const bool twice = word == "ZUZ0bsh";
-      const size_t n = twice ? 5 : 3;
-      if (!need(n)) return false;
-      std::string bytes;
-      const Value& what = stack[stack.size() - n];
-      if (word == "ZUZ0gsh") {
-        const NameArray* names = std::get_if<NameArray>(&what);
-        if (!names) return fail(kPdfBadEps);
-        // A name without a character of the encoding shows nothing, as in
-        // the EPS.
-        for (const std::string& g : names->names)
-          if (auto it = glyph_codes().find(g); it != glyph_codes().end()) bytes += static_cast<char>(it->second);
-      } else {
-        const Str* s = std::get_if<Str>(&what);
-        if (!s) return fail(kPdfBadEps);
-        bytes = s->bytes;
-      }
-      if (!numbers(n - 1, v)) return false;
-      stack.pop_back();
-      if (!show(bytes, v[0], v[1])) return false;
-      return !twice || show(bytes, v[2], v[3]);
+    if (word == "ZUZ0sh" || word == "ZUZ0bsh" || word == "ZUZ0gsh") return show_op(word == "ZUZ0bsh", word == "ZUZ0gsh");
+    return std::nullopt;
+  }
+
+  // The font by its PostScript name and size, scaled apart across and up.
+  bool set_font(bool scaled) {
+    double v[3];
+    if (!need(scaled ? 4 : 2)) return false;
+    const Name* name = std::get_if<Name>(&stack.back());
+    if (!name) return fail(kPdfBadEps);
+    const std::string ps = name->text;
+    stack.pop_back();
+    if (!numbers(scaled ? 3 : 1, v)) return false;
+    return select_font(ps, v[0], scaled ? v[1] / 1000 : 1, scaled ? v[2] / 1000 : 1);
+  }
+
+  // A string, or an array of glyph names, shown at a point (twice, at two
+  // points, for fake bold).
+  bool show_op(bool twice, bool glyph_names) {
+    double v[4];
+    const size_t n = twice ? 5 : 3;
+    if (!need(n)) return false;
+    std::string bytes;
+    const Value& what = stack[stack.size() - n];
+    if (glyph_names) {
+      const NameArray* names = std::get_if<NameArray>(&what);
+      if (!names) return fail(kPdfBadEps);
+      // A name without a character of the encoding shows nothing, as in
+      // the EPS.
+      for (const std::string& g : names->names)
+        if (auto it = glyph_codes().find(g); it != glyph_codes().end()) bytes += static_cast<char>(it->second);
+    } else {
+      const Str* s = std::get_if<Str>(&what);
+      if (!s) return fail(kPdfBadEps);
+      bytes = s->bytes;
     }
+    if (!numbers(n - 1, v)) return false;
+    stack.pop_back();
+    if (!show(bytes, v[0], v[1])) return false;
+    return !twice || show(bytes, v[2], v[3]);
+  }
+
+  // The prolog's figures of straight lines: bars, slashes, angles and the
+  // root signs.
+  std::optional<bool> figure_op(const std::string& word) {
+    double v[7];
     if (word == "ZUZ0line") {
       if (!numbers(4, v)) return false;
-      new_path();
-      move_to(v[0], v[1]);
-      line_to(v[2], v[1]);
-      line_to(v[2], v[3]);
-      line_to(v[0], v[3]);
-      close_path();
+      rect_path(v[0], v[1], v[2], v[3]);
       // Filled and outlined with the thinnest line, so that a hairline bar
       // never vanishes.
       return fill(true);
     }
-    if (word == "ZUZ0slash") {
-      if (!numbers(5, v)) return false;
-      new_path();
-      gs.line_width = v[4];
-      move_to(v[0], v[1]);
-      line_to(v[2], v[3]);
-      return stroke();
-    }
-    if (word == "ZUZ0angle") {
-      if (!numbers(7, v)) return false;
-      new_path();
-      gs.line_width = v[6];
-      move_to(v[0], v[1]);
-      line_to(v[2], v[3]);
-      line_to(v[4], v[5]);
-      return stroke();
-    }
+    if (word == "ZUZ0slash") return numbers(5, v) && stroke_polyline(v, 2, v[4]);
+    if (word == "ZUZ0angle") return numbers(7, v) && stroke_polyline(v, 3, v[6]);
+    if (word == "ZUZ0sqr" || word == "ZUZ0rsqr") return root_sign(word == "ZUZ0rsqr");
+    return std::nullopt;
+  }
+
+  // Strokes the open line through `points` points (x, y pairs) with a
+  // line `width` wide.
+  bool stroke_polyline(const double* xy, int points, double width) {
+    new_path();
+    gs.line_width = width;
+    move_to(xy[0], xy[1]);
+    for (int i = 1; i < points; ++i) line_to(xy[2 * i], xy[2 * i + 1]);
+    return stroke();
+  }
+
+  // The prolog's figures of arcs: circles, ellipses, ovals and rounded
+  // rectangles, stroked or filled.
+  std::optional<bool> curve_op(const std::string& word) {
+    double v[7];
     if (word == "ZUZ0circle") {
       if (!numbers(4, v)) return false;
       new_path();
@@ -866,8 +905,7 @@ struct cepsf_pdfconverter::Impl {
       gs.line_width = 0;
       return fill(false);
     }
-    if (word == "ZUZ0sqr" || word == "ZUZ0rsqr") return root_sign(word == "ZUZ0rsqr");
-    return fail(kPdfBadEps);
+    return std::nullopt;
   }
 
   // --- The body's tokens.
