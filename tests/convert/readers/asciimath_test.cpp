@@ -13,8 +13,11 @@
 #include "alloc_meter_helpers.h"
 #include "readers_helpers.h"
 #include "tests/scaling.h"
+#include "tests/symbol_names.h"
 
 namespace {
+
+using qvtest::with_symbol_codes;
 
 struct Read {
   bool ok = false;
@@ -57,13 +60,13 @@ struct TreeCase {
 // Trees written from the reading rules, not from the reader.
 const TreeCase kTrees[] = {
     // Replacements apply where a token starts, also inside a word.
-    {"x->y", "Character \"x\"\nSymbol 401\nCharacter \"y\"\n"},
-    {"atoz", "Character \"a\"\nSymbol 401\nCharacter \"z\"\n"},
-    {"a<=qq", "Character \"a\"\nSymbol 258\n"},
+    {"x->y", "Character \"x\"\nSymbol \\rightarrow\nCharacter \"y\"\n"},
+    {"atoz", "Character \"a\"\nSymbol \\rightarrow\nCharacter \"z\"\n"},
+    {"a<=qq", "Character \"a\"\nSymbol \\leqq\n"},
     // "or" is never the command: the symbol "o" (omicron) comes first.
-    {"or", "Symbol 348\nCharacter \"r\"\n"},
+    {"or", "Symbol \\omicron\nCharacter \"r\"\n"},
     // Roots: parentheses around an argument go, other brackets stay.
-    {"sqrt(x+1)", "Root 11\n  Box\n    Character \"x\"\n    Symbol 378\n    Character \"1\"\n  Box\n"},
+    {"sqrt(x+1)", "Root 11\n  Box\n    Character \"x\"\n    Symbol \\plus\n    Character \"1\"\n  Box\n"},
     {"sqrt[x]", "Root 11\n  Box\n    Fence 0 open=5 close=6\n      Box\n        Character \"x\"\n  Box\n"},
     {"root(3)(x)", "Root 12\n  Box\n    Character \"x\"\n  Box\n    Character \"3\"\n"},
     // Groups and arrays: a body that is rows of brackets is a matrix.
@@ -94,7 +97,7 @@ const TreeCase kTrees[] = {
     {"x^2/y",
      "Fraction 6 bar=23\n  Box\n    MultiScript pre=0 post=1 post0=17\n      Box\n        Character \"x\"\n      Box\n"
      "      Box\n        Character \"2\"\n  Box\n    Character \"y\"\n"},
-    {"(a+b)/c", "Fraction 6 bar=23\n  Box\n    Character \"a\"\n    Symbol 378\n    Character \"b\"\n  Box\n    Character \"c\"\n"},
+    {"(a+b)/c", "Fraction 6 bar=23\n  Box\n    Character \"a\"\n    Symbol \\plus\n    Character \"b\"\n  Box\n    Character \"c\"\n"},
     {"/b", "Fraction 6 bar=23\n  Box\n  Box\n    Character \"b\"\n"},
     // Scripts.
     {"x^2", "MultiScript pre=0 post=1 post0=17\n  Box\n    Character \"x\"\n  Box\n  Box\n    Character \"2\"\n"},
@@ -103,17 +106,17 @@ const TreeCase kTrees[] = {
     {"ab^2", "Character \"a\"\nMultiScript pre=0 post=1 post0=17\n  Box\n    Character \"b\"\n  Box\n  Box\n    Character \"2\"\n"},
     {"_2", "MultiScript pre=0 post=1 post0=16\n  Box\n  Box\n    Character \"2\"\n  Box\n"},
     {"sum_(i=1)^n i",
-     "Sum 37 symbol=450\n  Box\n    Character \"i\"\n  Box\n    Character \"n\"\n  Box\n    Character \"i\"\n    Symbol 187\n"
+     "Sum 37 symbol=\\sum\n  Box\n    Character \"i\"\n  Box\n    Character \"n\"\n  Box\n    Character \"i\"\n    Symbol \\equal\n"
      "    Character \"1\"\n"},
     {"int_0^1 f",
      "Integral 32 glyph=1 first=0 second=1\n  Box\n    Character \"f\"\n  Box\n    Character \"1\"\n  Box\n"
      "    Character \"0\"\n"},
-    {"sum^n", "MultiScript pre=0 post=1 post0=17\n  Box\n    Sum 35 symbol=450\n      Box\n      Box\n      Box\n  Box\n  Box\n"
+    {"sum^n", "MultiScript pre=0 post=1 post0=17\n  Box\n    Sum 35 symbol=\\sum\n      Box\n      Box\n      Box\n  Box\n  Box\n"
               "    Character \"n\"\n"},
     {"int f", "Integral 30 glyph=1 first=0 second=1\n  Box\n    Character \"f\"\n  Box\n  Box\n"},
     // The operand of a big operator keeps its own scripts.
     {"sum_i x^2",
-     "Sum 36 symbol=450\n  Box\n    MultiScript pre=0 post=1 post0=17\n      Box\n        Character \"x\"\n      Box\n      Box\n"
+     "Sum 36 symbol=\\sum\n  Box\n    MultiScript pre=0 post=1 post0=17\n      Box\n        Character \"x\"\n      Box\n      Box\n"
      "        Character \"2\"\n  Box\n  Box\n    Character \"i\"\n"},
     // A base with more than the operator keeps all of it.
     {"(int x)_a", "MultiScript pre=0 post=1 post0=16\n  Box\n    Fence 0 open=3 close=4\n      Box\n"
@@ -131,8 +134,8 @@ const TreeCase kTrees[] = {
     {"sinh x", "Character \"sinh\"\nCharacter \"x\"\n"},
     {"text(abc)", "Character \"abc\"\n"},
     {"\"a b\"", "Character \"a b\"\n"},
-    {"alpha", "Symbol 57\n"},
-    {"oo", "Symbol 227\n"},
+    {"alpha", "Symbol \\alpha\n"},
+    {"oo", "Symbol \\infty\n"},
 };
 
 }  // namespace
@@ -141,7 +144,7 @@ TEST(AsciiMathReader, ConstructsGiveTheirTrees) {
   for (const TreeCase& c : kTrees) {
     Read r = ReadAm(c.text);
     EXPECT_TRUE(r.ok) << c.text << ": " << r.error << " " << r.place;
-    EXPECT_EQ(r.tree, c.tree) << c.text;
+    EXPECT_EQ(r.tree, with_symbol_codes(c.tree)) << c.text;
   }
 }
 
@@ -151,7 +154,7 @@ TEST(AsciiMathReader, StylesOfCharactersAndSymbols) {
       // equals its style is not explicit.
       {"x1", "Character \"x\" {size=12pt bits=4 font=\"QVTimes\"}\nCharacter \"1\" {size=12pt bits=0 font=\"QVTimes\"}\n"},
       {"sin x", "Character \"sin\" {explicit size=12pt bits=0 font=\"QVTimes\"}\nCharacter \"x\" {size=12pt bits=4 font=\"QVTimes\"}\n"},
-      {"bb(AB)+c", "Character \"AB\" {explicit size=12pt bits=2 font=\"QVTimes\"}\nSymbol 378 {size=12pt font=\"QVTimes\"}\n"
+      {"bb(AB)+c", "Character \"AB\" {explicit size=12pt bits=2 font=\"QVTimes\"}\nSymbol \\plus {size=12pt font=\"QVTimes\"}\n"
                    "Character \"c\" {size=12pt bits=4 font=\"QVTimes\"}\n"},
       {"bbb(R)", "Character \"R\" {explicit size=12pt bits=0 font=\"QVTimes\" style=33}\n"},
       // "CC" is replaced by "bbbC": a font command.
@@ -161,7 +164,7 @@ TEST(AsciiMathReader, StylesOfCharactersAndSymbols) {
       {"\"ab\"", "Character \"ab\" {explicit size=12pt bits=0 font=\"QVTimes\"}\n"},
       {"bb\"ab\"", "Character \"ab\" {explicit size=12pt bits=2 font=\"QVTimes\"}\n"},
       // A symbol takes the attribute in force, which is never explicit.
-      {"alpha", "Symbol 57 {size=12pt font=\"QVTimes\"}\n"},
+      {"alpha", "Symbol \\alpha {size=12pt font=\"QVTimes\"}\n"},
   };
   for (const TreeCase& c : cases) {
     Options o;
@@ -169,7 +172,7 @@ TEST(AsciiMathReader, StylesOfCharactersAndSymbols) {
     Read r = ReadAm(c.text, o);
     EXPECT_TRUE(r.ok) << c.text;
     // The root's attribute is not part of the children's lines.
-    EXPECT_EQ(r.tree, c.tree) << c.text;
+    EXPECT_EQ(r.tree, with_symbol_codes(c.tree)) << c.text;
   }
 }
 
@@ -177,18 +180,19 @@ TEST(AsciiMathReader, OptionsAndVersions) {
   Options omit;
   omit.omit_asterisk = 1;
   EXPECT_EQ(ReadAm("a*b", omit).tree, "Character \"a\"\nCharacter \"b\"\n");
-  EXPECT_EQ(ReadAm("a*b").tree, "Character \"a\"\nSymbol 129\nCharacter \"b\"\n");
+  EXPECT_EQ(ReadAm("a*b").tree, with_symbol_codes("Character \"a\"\nSymbol \\cdot\nCharacter \"b\"\n"));
   // Before version 510 a base of more than one token takes a script
   // template; a single token still takes scripts beside it.
   Options v509;
   v509.version = 509;
   EXPECT_EQ(ReadAm("(a+b)^2", v509).tree,
-            "Script 26\n  Box\n    Fence 0 open=3 close=4\n      Box\n        Character \"a\"\n        Symbol 378\n"
-            "        Character \"b\"\n  Box\n  Box\n    Character \"2\"\n");
+            with_symbol_codes("Script 26\n  Box\n    Fence 0 open=3 close=4\n      Box\n        Character \"a\"\n"
+                              "        Symbol \\plus\n        Character \"b\"\n  Box\n  Box\n    Character \"2\"\n"));
   EXPECT_EQ(ReadAm("x^2", v509).tree, ReadAm("x^2").tree);
   EXPECT_EQ(ReadAm("(a+b)^2").tree,
-            "MultiScript pre=0 post=1 post0=17\n  Box\n    Fence 0 open=3 close=4\n      Box\n        Character \"a\"\n"
-            "        Symbol 378\n        Character \"b\"\n  Box\n  Box\n    Character \"2\"\n");
+            with_symbol_codes("MultiScript pre=0 post=1 post0=17\n  Box\n    Fence 0 open=3 close=4\n      Box\n"
+                              "        Character \"a\"\n        Symbol \\plus\n        Character \"b\"\n  Box\n  Box\n"
+                              "    Character \"2\"\n"));
   // An unlisted version is refused before the text is looked at.
   Options old;
   old.version = 100;
@@ -200,13 +204,13 @@ TEST(AsciiMathReader, OptionsAndVersions) {
 
 TEST(AsciiMathReader, SegmentsOfAText) {
   const TreeCase cases[] = {
-      {"x+1", "Character \"x\"\nSymbol 378\nCharacter \"1\"\n"},
+      {"x+1", "Character \"x\"\nSymbol \\plus\nCharacter \"1\"\n"},
       // Segments on one line make one math text; on two lines, two lines.
       {"`a` and `b`", "Character \"a\"\nCharacter \"b\"\n"},
       {"`a`\n`b`", "MultiLine 0 0 lines=2\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n"},
       {"amath a endamath\namath b endamath", "MultiLine 0 0 lines=2\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n"},
       // "amath" without "endamath" runs to the end.
-      {"amath x+1", "Character \"x\"\nSymbol 378\nCharacter \"1\"\n"},
+      {"amath x+1", "Character \"x\"\nSymbol \\plus\nCharacter \"1\"\n"},
       // An unclosed backquote on the only line: the whole text is read.
       {"`x", "Character \"`\"\nCharacter \"x\"\n"},
       // ... and on a later line it drops only its own line.
@@ -215,7 +219,7 @@ TEST(AsciiMathReader, SegmentsOfAText) {
   for (const TreeCase& c : cases) {
     Read r = ReadAm(c.text);
     EXPECT_TRUE(r.ok) << c.text;
-    EXPECT_EQ(r.tree, c.tree) << c.text;
+    EXPECT_EQ(r.tree, with_symbol_codes(c.tree)) << c.text;
   }
 }
 
@@ -323,16 +327,16 @@ TEST(AsciiMathReader, UnicodeCharactersReadAsTheirSymbols) {
     ASSERT_TRUE(ConvertAsciiMathToQvf(c.spelled, &spelled, &o)) << c.spelled;
     EXPECT_EQ(unicode.substr(unicode.find("\\CONTENT")), spelled.substr(spelled.find("\\CONTENT"))) << c.unicode;
   }
-  // The symbols by their ids in the table, and a letter of the code page
+  // Symbols of the table, and a letter of the code page
   // (the reader itself gets UTF-8).
   const TreeCase kUnicodeTrees[] = {
-      {"A\xE2\x89\xA0" "B", "Character \"A\"\nSymbol 304\nCharacter \"B\"\n"},
-      {"x\xE2\x8B\xAF", "Character \"x\"\nSymbol 130\n"},
+      {"A\xE2\x89\xA0" "B", "Character \"A\"\nSymbol \\ne\nCharacter \"B\"\n"},
+      {"x\xE2\x8B\xAF", "Character \"x\"\nSymbol \\cdots\n"},
       {"x\xC3\xA9", "Character \"x\"\nCharacter \"\\xE9\"\n"},
       // In quoted text, the code page's characters stay text.
-      {"\"a\xE2\x89\xA0\xC3\xA9\"", "Character \"a\"\nSymbol 304\nCharacter \"\\xE9\"\n"},
+      {"\"a\xE2\x89\xA0\xC3\xA9\"", "Character \"a\"\nSymbol \\ne\nCharacter \"\\xE9\"\n"},
   };
-  for (const TreeCase& c : kUnicodeTrees) EXPECT_EQ(ReadAm(c.text).tree, c.tree) << c.text;
+  for (const TreeCase& c : kUnicodeTrees) EXPECT_EQ(ReadAm(c.text).tree, with_symbol_codes(c.tree)) << c.text;
 }
 
 TEST(AsciiMathReader, QvfTextReadsInTheModel) {
