@@ -17,8 +17,11 @@
 #include "core/stream.h"
 #include "core/styles.h"
 #include "platform/sixbit.h"
+#include "tests/symbol_names.h"
 
 namespace {
+
+using qvtest::with_symbol_codes;
 
 struct Read {
   bool ok = false;
@@ -76,7 +79,7 @@ const TreeCase kTrees[] = {
     {"\\cbrt{x}", "Root 12\n  Box\n    Character \"x\"\n  Box\n    Character \"3\"\n", ""},
     {"\\fracab", "Character \"\\\\fracab\"\n", "\\fracab"},
     {"\\boxed{x}", "TempBox 0\n  Box\n    Character \"x\"\n", ""},
-    {"\\rlap{/}{=}", "Through 21 accent=-1\n  Box\n    Symbol 187\n", ""},
+    {"\\rlap{/}{=}", "Through 21 accent=-1\n  Box\n    Symbol \\equal\n", ""},
     {"\\rlap{a}{b}", "Character \"a\"\nCharacter \"b\"\n", "\\rlap"},
     // Spacing.
     {"\\quad", "Space 13\n", ""},
@@ -92,7 +95,7 @@ const TreeCase kTrees[] = {
     {"\\left\\{ x \\right.", "Fence 1 open=7 close=-1\n  Box\n    Character \"x\"\n", ""},
     {"\\left\\| x \\right\\|", "Fence 0 open=24 close=24\n  Box\n    Character \"x\"\n", ""},
     {"\\bigl[ x \\bigr]", "Fence 0 open=5 close=6\n  Box\n    Character \"x\"\n", ""},
-    {"\\left( x \\rightarrow y \\right)", "Fence 0 open=3 close=4\n  Box\n    Character \"x\"\n    Symbol 401\n    Character \"y\"\n", ""},
+    {"\\left( x \\rightarrow y \\right)", "Fence 0 open=3 close=4\n  Box\n    Character \"x\"\n    Symbol \\rightarrow\n    Character \"y\"\n", ""},
     {"\\left( \\left[ x \\right] \\right)",
      "Fence 0 open=3 close=4\n  Box\n    Fence 0 open=5 close=6\n      Box\n        Character \"x\"\n", ""},
     // Constructs the fences cannot draw keep their content.
@@ -109,8 +112,8 @@ const TreeCase kTrees[] = {
     {"\\xlongrightarrow[g]{}", "LongArrow 41 arrow=30\n  Box\n    Character \"g\"\n  Box\n", ""},
     {"\\stackrel{f}{\\longrightarrow}", "LongArrow 42 arrow=30\n  Box\n  Box\n    Character \"f\"\n", ""},
     {"\\buildrel f \\over \\longrightarrow", "LongArrow 42 arrow=30\n  Box\n  Box\n    Character \"f\"\n", ""},
-    {"\\stackrel{f}{\\to}", "Script 23\n  Box\n    Symbol 401\n  Box\n  Box\n    Character \"f\"\n", ""},
-    {"\\overset{*}{=}", "Script 23\n  Box\n    Symbol 187\n  Box\n  Box\n    Character \"*\"\n", ""},
+    {"\\stackrel{f}{\\to}", "Script 23\n  Box\n    Symbol \\rightarrow\n  Box\n  Box\n    Character \"f\"\n", ""},
+    {"\\overset{*}{=}", "Script 23\n  Box\n    Symbol \\equal\n  Box\n  Box\n    Character \"*\"\n", ""},
     {"\\underset{n}\\longrightarrow", "LongArrow 41 arrow=30\n  Box\n    Character \"n\"\n  Box\n", ""},
     // Accents: the wide form over more than one character.
     {"\\hat x", "Accent 2 kind=12 enclosing=-1\n  Box\n    Character \"x\"\n", ""},
@@ -124,14 +127,14 @@ const TreeCase kTrees[] = {
     {"x^2", "MultiScript pre=0 post=1 post0=17\n  Box\n    Character \"x\"\n  Box\n  Box\n    Character \"2\"\n", ""},
     {"_a", "MultiScript pre=0 post=1 post0=16\n  Box\n  Box\n    Character \"a\"\n  Box\n", ""},
     {"\\sum\\limits_{i}^{n} x",
-     "Sum 39 symbol=450\n  Box\n    Character \"x\"\n  Box\n    Character \"n\"\n  Box\n    Character \"i\"\n", ""},
+     "Sum 39 symbol=\\sum\n  Box\n    Character \"x\"\n  Box\n    Character \"n\"\n  Box\n    Character \"i\"\n", ""},
     // A blank between "\limits" and its script, as editors write it.
     {"\\sum\\limits _{i} ^{n} x",
-     "Sum 39 symbol=450\n  Box\n    Character \"x\"\n  Box\n    Character \"n\"\n  Box\n    Character \"i\"\n", ""},
-    {"\\sum\\nolimits\n_i x", "Sum 36 symbol=450\n  Box\n    Character \"x\"\n  Box\n  Box\n    Character \"i\"\n", ""},
+     "Sum 39 symbol=\\sum\n  Box\n    Character \"x\"\n  Box\n    Character \"n\"\n  Box\n    Character \"i\"\n", ""},
+    {"\\sum\\nolimits\n_i x", "Sum 36 symbol=\\sum\n  Box\n    Character \"x\"\n  Box\n  Box\n    Character \"i\"\n", ""},
     {"\\sum_{i=1}^n i^2",
-     "Sum 37 symbol=450\n  Box\n    MultiScript pre=0 post=1 post0=17\n      Box\n        Character \"i\"\n      Box\n"
-     "      Box\n        Character \"2\"\n  Box\n    Character \"n\"\n  Box\n    Character \"i\"\n    Symbol 187\n"
+     "Sum 37 symbol=\\sum\n  Box\n    MultiScript pre=0 post=1 post0=17\n      Box\n        Character \"i\"\n      Box\n"
+     "      Box\n        Character \"2\"\n  Box\n    Character \"n\"\n  Box\n    Character \"i\"\n    Symbol \\equal\n"
      "    Character \"1\"\n",
      ""},
     {"\\int x", "Integral 30 glyph=1 first=0 second=1\n  Box\n    Character \"x\"\n  Box\n  Box\n", ""},
@@ -143,10 +146,10 @@ const TreeCase kTrees[] = {
     {"\\displaystyle \\mathop{x}_a^b", "Script 21\n  Box\n    Character \"x\"\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n", ""},
     {"\\mathop{x}_a^b",
      "MultiScript pre=0 post=1 post0=15\n  Box\n    Character \"x\"\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n", ""},
-    {"\\[\\sum\\nolimits_a^b\\]", "Sum 37 symbol=450\n  Box\n  Box\n    Character \"b\"\n  Box\n    Character \"a\"\n", ""},
-    {"\\underset{n}{\\longrightarrow}", "Script 22\n  Box\n    Symbol 278\n  Box\n    Character \"n\"\n  Box\n", ""},
+    {"\\[\\sum\\nolimits_a^b\\]", "Sum 37 symbol=\\sum\n  Box\n  Box\n    Character \"b\"\n  Box\n    Character \"a\"\n", ""},
+    {"\\underset{n}{\\longrightarrow}", "Script 22\n  Box\n    Symbol \\longrightarrow\n  Box\n    Character \"n\"\n  Box\n", ""},
     // Symbols, function names, modulo.
-    {"\\alpha", "Symbol 57\n", ""},
+    {"\\alpha", "Symbol \\alpha\n", ""},
     {"\\foo", "Character \"\\\\foo\"\n", "\\foo"},
     {"\\slash", "Character \"\\\\slash\"\n", "\\slash"},
     {"\\sin x", "Character \"sin\"\nCharacter \"x\"\n", ""},
@@ -189,7 +192,7 @@ const TreeCase kTrees[] = {
     // An empty row stays; a nested environment is one cell.
     {"\\begin{array}{c} a \\\\ \\\\ b \\end{array}+x",
      "Matrix 3x1 valign=0 align=1\n  Cell 0,0 align=0 valign=1\n    Character \"a\"\n  Cell 1,0 align=0 valign=1\n"
-     "  Cell 2,0 align=0 valign=1\n    Character \"b\"\nSymbol 378\nCharacter \"x\"\n",
+     "  Cell 2,0 align=0 valign=1\n    Character \"b\"\nSymbol \\plus\nCharacter \"x\"\n",
      ""},
     {"\\begin{matrix} \\begin{vmatrix} 1 \\\\ 2 \\end{vmatrix} & x \\\\ y & z \\end{matrix}",
      "Matrix 2x2 valign=0 align=1\n  Cell 0,0 align=0 valign=1\n    Fence 0 open=22 close=22\n      Box\n"
@@ -201,7 +204,7 @@ const TreeCase kTrees[] = {
     // Fonts and text.
     {"\\text{\\textdegree}", "Unicode U+00B0\n", ""},
     {"\\displaystyle{a\\over b}+c",
-     "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\nSymbol 378\nCharacter \"c\"\n", ""},
+     "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\nSymbol \\plus\nCharacter \"c\"\n", ""},
     {"\\sl x", "Character \"x\"\n", "\\sl"},
     // What cannot be cut is skipped with a warning, and the rest is read.
     {"a & b", "Character \"a\"\nCharacter \"b\"\n", "&"},
@@ -222,7 +225,7 @@ TEST(LatexReader, ConstructsGiveTheirTrees) {
   for (const TreeCase& c : kTrees) {
     Read r = ReadLatex(c.latex);
     EXPECT_TRUE(r.ok) << c.latex << ": " << r.place;
-    EXPECT_EQ(r.tree, c.tree) << c.latex;
+    EXPECT_EQ(r.tree, with_symbol_codes(c.tree)) << c.latex;
     EXPECT_EQ(r.warnings, c.warnings) << c.latex;
   }
 }
@@ -274,8 +277,8 @@ const AttributeCase kAttributes[] = {
     // Before version 510 scripts stand beside a base that holds the sign.
     {"\\int_0^1 x", 509, 0, "Script 24", "Integral 32", ""},
     // Greek letters stand upright: explicit only where their style is italic.
-    {"\\alpha", 832, 0, "Symbol 57 {explicit bits=0 font=\"QVTimes\"}", "", ""},
-    {"\\Gamma", 832, 0, "Symbol 14 {size=12pt bits=0 font=\"QVTimes\"}", "explicit", ""},
+    {"\\alpha", 832, 0, "Symbol \\alpha {explicit bits=0 font=\"QVTimes\"}", "", ""},
+    {"\\Gamma", 832, 0, "Symbol \\Gamma {size=12pt bits=0 font=\"QVTimes\"}", "explicit", ""},
 };
 
 }  // namespace
@@ -284,7 +287,7 @@ TEST(LatexReader, NudgesColoursAndStyles) {
   for (const AttributeCase& c : kAttributes) {
     Read r = ReadLatex(c.latex, c.version, c.platform, 1, kMlDumpAttributes);
     EXPECT_TRUE(r.ok) << c.latex;
-    EXPECT_NE(r.tree.find(c.has), std::string::npos) << c.latex << " at " << c.version << "\n" << r.tree;
+    EXPECT_NE(r.tree.find(with_symbol_codes(c.has)), std::string::npos) << c.latex << " at " << c.version << "\n" << r.tree;
     if (*c.lacks) {
       EXPECT_EQ(r.tree.find(c.lacks), std::string::npos) << c.latex << " at " << c.version << "\n" << r.tree;
     }
@@ -308,7 +311,7 @@ TEST(LatexReader, SegmentsAndTheirKinds) {
     int kind;
     const char* tree;
   } cases[] = {
-      {"x+1", 1, kLatexInlineMathKind, "Character \"x\"\nSymbol 378\nCharacter \"1\"\n"},
+      {"x+1", 1, kLatexInlineMathKind, "Character \"x\"\nSymbol \\plus\nCharacter \"1\"\n"},
       {"see \\[ a \\] here", 1, kLatexDisplayMath, "Character \"a\"\n"},
       {"\\begin{equation}a\\end{equation}", 1, kLatexDisplayMath, "Character \"a\"\n"},
       {"\\(a\\)", 1, kLatexInlineMathKind, "Character \"a\"\n"},
@@ -320,7 +323,7 @@ TEST(LatexReader, SegmentsAndTheirKinds) {
       {"$\\{ $ x $", 1, kLatexInlineMathKind, "Character \"{\"\n"},
       // Comments go with their line end; "\%" stays; a line end is a blank.
       {"$a % note\n+ b \\% \\alpha\nx$", 1, kLatexInlineMathKind,
-       "Character \"a\"\nSymbol 378\nCharacter \"b\"\nCharacter \"%\"\nSymbol 57\nCharacter \"x\"\n"},
+       "Character \"a\"\nSymbol \\plus\nCharacter \"b\"\nCharacter \"%\"\nSymbol \\alpha\nCharacter \"x\"\n"},
       // "\$" is a character, not a delimiter.
       {"costs \\$5 and $x$", 1, kLatexInlineMathKind, "Character \"x\"\n"},
   };
@@ -341,7 +344,7 @@ TEST(LatexReader, SegmentsAndTheirKinds) {
       expected += "  " + std::string(line, end + 1);
       line = end + 1;
     }
-    EXPECT_EQ(DumpMlTree(*reader.Root()), expected) << c.text;
+    EXPECT_EQ(DumpMlTree(*reader.Root()), with_symbol_codes(expected)) << c.text;
   }
   short count = 0;
   CMlImportOptions o;
