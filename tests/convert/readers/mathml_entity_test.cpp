@@ -18,6 +18,7 @@
 #include "convert/readers/mathml/mlmathml.h"
 #include "mathml_helpers.h"
 #include "platform/codepage.h"
+#include "tests/symbol_names.h"
 
 TEST(MathMLEntities, EveryListedNameGivesItsSymbol) {
   // The code point is shared with another row, which reading by code point
@@ -109,13 +110,13 @@ TEST(MathMLEntities, CharactersWithoutASymbolWarnAndNameTheCharacter) {
   } kPlaneOne[] = {{"<mi>&#x1D401;</mi>", "\"B\"", ""},     // bold B
                    {"<mi>&#x1D451;</mi>", "\"d\"", ""},     // italic d
                    {"<mn>&#x1D7D0;</mn>", "\"2\"", ""},     // bold 2
-                   {"<mi>&#x1D6C2;</mi>", "Symbol 57", ""},   // bold alpha
+                   {"<mi>&#x1D6C2;</mi>", "Symbol \\alpha", ""},   // bold alpha
                    {"<mi>&#x210E;</mi>", "\"h\"", ""},      // the Planck constant, italic h
                    {"<mi>&#x1F600;</mi>", "\"?\"", "U+1F600"},
-                   {"<mo>&#x27E8;</mo><mi>x</mi><mo>&#x27E9;</mo>", "Symbol 392", ""}};
+                   {"<mo>&#x27E8;</mo><mi>x</mi><mo>&#x27E9;</mo>", "Symbol \\rangle", ""}};
   for (const auto& c : kPlaneOne) {
     const MathMLRead r = ReadMathMLText(Math(c.token));
-    EXPECT_NE(r.tree.find(c.has), std::string::npos) << c.token << "\n" << r.tree;
+    EXPECT_NE(r.tree.find(qvtest::with_symbol_codes(c.has)), std::string::npos) << c.token << "\n" << r.tree;
     EXPECT_EQ(r.warnings, c.warnings) << c.token;
   }
 

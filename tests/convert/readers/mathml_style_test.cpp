@@ -8,6 +8,7 @@
 
 #include "convert/readers/mltreedump.h"
 #include "mathml_helpers.h"
+#include "tests/symbol_names.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ const StyleCase kStyles[] = {
     {"<mi mathvariant=\"bold\" fontstyle=\"italic\">x</mi><mi fontweight=\"normal\" fontstyle=\"normal\">x</mi><mi fontweight=\"normal\">x</mi>",
      "Character \"x\" {size=12pt bits=4 font=\"QVTimes\"}\nCharacter \"x\" {explicit bits=0 font=\"QVTimes\"}\nCharacter \"x\" {size=12pt bits=4 font=\"QVTimes\"}\n"},
     {"<mi>x</mi><mi>sin</mi><mn>3.14</mn><mi>&#x3B1;</mi><mi mathvariant=\"italic\">&#x393;</mi>",
-     "Character \"x\" {size=12pt bits=4 font=\"QVTimes\"}\nCharacter \"sin\" {size=12pt bits=0 font=\"QVTimes\"}\nCharacter \"3.14\" {size=12pt bits=0 font=\"QVTimes\"}\nSymbol 57 {size=12pt bits=0 font=\"QVTimes\"}\nSymbol 14 {size=12pt bits=0 font=\"QVTimes\"}\n"},
+     "Character \"x\" {size=12pt bits=4 font=\"QVTimes\"}\nCharacter \"sin\" {size=12pt bits=0 font=\"QVTimes\"}\nCharacter \"3.14\" {size=12pt bits=0 font=\"QVTimes\"}\nSymbol \\alpha {size=12pt bits=0 font=\"QVTimes\"}\nSymbol \\Gamma {size=12pt bits=0 font=\"QVTimes\"}\n"},
     {"<mphantom><mi>x</mi></mphantom><merror><mn>1</mn></merror>",
      "Character \"x\" {explicit color=FFFFFF cidx=128 bits=0 font=\"QVTimes\"}\nCharacter \"1\" {explicit color=FF0000 cidx=129 bits=0 font=\"QVTimes\"}\n"},
     {"<mi fontfamily=\"Times Bold\">sin</mi><mi fontfamily=\"Times Bold\" mathvariant=\"bold\">sin</mi>",
@@ -45,7 +46,7 @@ const StyleCase kStyles[] = {
     {"<mi>&#x2102;</mi><mi>&#x1D538;</mi><mi mathvariant=\"double-struck\">C</mi><ci type=\"vector\">v</ci>",
      "Character \"C\" {explicit bits=0 font=\"QVTimes\" style=33}\nCharacter \"A\" {explicit bits=0 font=\"QVTimes\" style=33}\nCharacter \"C\" {explicit bits=0 font=\"QVTimes\" style=33}\nCharacter \"v\" {size=12pt bits=4 font=\"QVTimes\"}\n"},
     {"<integers/><pi/>",
-     "Symbol 53 {size=12pt bits=0 font=\"QVTimes\"}\nSymbol 376 {explicit bits=0 font=\"QVTimes\"}\n"},
+     "Symbol \\Zeta {size=12pt bits=0 font=\"QVTimes\"}\nSymbol \\pi {explicit bits=0 font=\"QVTimes\"}\n"},
     {"<mfrac><mi>a</mi><mi>b</mi></mfrac><mfrac mathcolor=\"red\"><mi>a</mi><mi>b</mi></mfrac>",
      "Fraction 6 bar=23 {size=12pt font=\"QVTimes\"}\n  Box\n    Character \"a\" {size=12pt bits=4 font=\"QVTimes\"}\n  Box\n    Character \"b\" {size=12pt bits=4 font=\"QVTimes\"}\nFraction 6 bar=23 {explicit color=FF0000 cidx=128 size=12pt font=\"QVTimes\"}\n  Box\n    Character \"a\" {explicit color=FF0000 cidx=128 bits=0 font=\"QVTimes\"}\n  Box\n    Character \"b\" {explicit color=FF0000 cidx=128 bits=0 font=\"QVTimes\"}\n"},
 };
@@ -53,5 +54,8 @@ const StyleCase kStyles[] = {
 }  // namespace
 
 TEST(MathMLReader, StylesOfWhatItBuilds) {
-  for (const StyleCase& c : kStyles) EXPECT_EQ(ReadMathMLText(Math(c.mathml), CMlImportOptions(), kMlDumpAttributes).tree, c.tree) << c.mathml;
+  for (const StyleCase& c : kStyles)
+    EXPECT_EQ(ReadMathMLText(Math(c.mathml), CMlImportOptions(), kMlDumpAttributes).tree,
+              qvtest::with_symbol_codes(c.tree))
+        << c.mathml;
 }
