@@ -8,6 +8,7 @@
 #include "convert/readers/speech/mlmathspeech.h"
 #include "convert/readers/speech/speechconvert.h"
 #include "readers_helpers.h"
+#include "tests/symbol_names.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ const TreeCase kTrees[] = {
     {"x degrees", "Accent 1 kind=21 enclosing=-1\n  Box\n    Character \"x\"\nCharacter \"s\"\n"},
     {"x over hat", "Accent 2 kind=12 enclosing=-1\n  Box\n    Character \"x\"\n"},
     {"prime x", "Character \"x\"\n"},
-    {"squared dot", "Symbol 106\n"},
+    {"squared dot", "Symbol \\boxdot\n"},
     // A dash is a blank.
     {"a - b", "Character \"a\"\nCharacter \"b\"\n"},
     // Lines.
@@ -104,10 +105,10 @@ const TreeCase kTrees[] = {
      "    Character \"0\"\nCharacter \"d\"\nCharacter \"x\"\n"},
     {"double integral x", "Integral 30 glyph=1 first=0 second=2\n  Box\n    Character \"x\"\n  Box\n  Box\n"},
     {"sum under i over n end underover i",
-     "Sum 39 symbol=450\n  Box\n    Character \"i\"\n  Box\n    Character \"n\"\n  Box\n    Character \"i\"\n"},
-    {"product sub i, x", "Sum 36 symbol=389\n  Box\n    Character \"x\"\n  Box\n  Box\n    Character \"i\"\n"},
-    {"a union b", "Character \"a\"\nSum 35 symbol=86\n  Box\n    Character \"b\"\n  Box\n  Box\n"},
-    {"x sum", "Character \"x\"\nSymbol 450\n"},
+     "Sum 39 symbol=\\sum\n  Box\n    Character \"i\"\n  Box\n    Character \"n\"\n  Box\n    Character \"i\"\n"},
+    {"product sub i, x", "Sum 36 symbol=\\prod\n  Box\n    Character \"x\"\n  Box\n  Box\n    Character \"i\"\n"},
+    {"a union b", "Character \"a\"\nSum 35 symbol=\\bigcup\n  Box\n    Character \"b\"\n  Box\n  Box\n"},
+    {"x sum", "Character \"x\"\nSymbol \\sum\n"},
     // Crossout.
     {"crossout x end crossout", "Through 21 accent=-1\n  Box\n    Character \"x\"\n"},
     // Fences.
@@ -125,7 +126,7 @@ const TreeCase kTrees[] = {
      "Fence 1 open=3 close=4\n  Box\n    Character \"x\"\n    Character \")\"\n    Character \"y\"\n"},
     // Words for characters, symbols and functions.
     {"number sign", "Character \"#\"\n"},
-    {"a less than b", "Character \"a\"\nSymbol 574\nCharacter \"b\"\n"},
+    {"a less than b", "Character \"a\"\nSymbol \\less\nCharacter \"b\"\n"},
     {"capital a capital 1", "Character \"A\"\nCharacter \"1\"\n"},
     {"bold alpha", "Character \"a\"\nCharacter \"l\"\nCharacter \"p\"\nCharacter \"h\"\nCharacter \"a\"\n"},
     {"sine x", "Character \"sin\"\nCharacter \"x\"\n"},
@@ -148,7 +149,7 @@ TEST(SpeechReader, ConstructsGiveTheirTrees) {
   for (const TreeCase& c : kTrees) {
     Read r = ReadSpeech(c.text);
     EXPECT_TRUE(r.ok) << c.text << ": " << r.error << " " << r.place;
-    EXPECT_EQ(r.tree, c.tree) << c.text;
+    EXPECT_EQ(r.tree, qvtest::with_symbol_codes(c.tree)) << c.text;
   }
 }
 
@@ -163,12 +164,12 @@ TEST(SpeechReader, StyleWordsAndTheStyleTable) {
       {"italic x", "Character \"x\" {size=12pt bits=4 font=\"QVTimes\"}\n"},
       // A bold Greek letter stays bold; the plain one takes the attribute in
       // force.
-      {"alpha", "Symbol 57 {size=12pt font=\"QVTimes\"}\n"},
+      {"alpha", "Symbol \\alpha {size=12pt font=\"QVTimes\"}\n"},
   };
   for (const TreeCase& c : cases) {
     Read r = ReadSpeech(c.text, false, kMlDumpAttributes);
     EXPECT_TRUE(r.ok) << c.text;
-    EXPECT_EQ(r.tree, c.tree) << c.text;
+    EXPECT_EQ(r.tree, qvtest::with_symbol_codes(c.tree)) << c.text;
   }
 }
 
@@ -185,7 +186,7 @@ TEST(SpeechReader, PastedTextIsChecked) {
   // A letter of the code page above 0x7E is a letter, pasted or not.
   Read accented = ReadSpeech("\xE9 plus x");
   EXPECT_TRUE(accented.ok);
-  EXPECT_EQ(accented.tree, "Character \"\\xE9\"\nSymbol 378\nCharacter \"x\"\n");
+  EXPECT_EQ(accented.tree, qvtest::with_symbol_codes("Character \"\\xE9\"\nSymbol \\plus\nCharacter \"x\"\n"));
   // Any other byte of the upper half: pasted text is refused, a speech file
   // (where the writer puts the characters it has no words for) reads it.
   Read euro = ReadSpeech("\x80 y");
@@ -251,7 +252,7 @@ TEST(SpeechReader, AFailureAtTheEndOfOneLineStillConverts) {
   for (const Case& c : cases) {
     Read r = ReadSpeech(c.text);
     EXPECT_TRUE(r.ok) << c.text;
-    EXPECT_EQ(r.tree, c.tree) << c.text;
+    EXPECT_EQ(r.tree, qvtest::with_symbol_codes(c.tree)) << c.text;
     EXPECT_EQ(r.place, c.place) << c.text;
   }
   // A failure on one of several lines fails the read.
