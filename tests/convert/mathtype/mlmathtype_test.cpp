@@ -15,6 +15,7 @@
 #include "core/stream.h"
 #include "mathtype_helpers.h"
 #include "mtef_helpers.h"
+#include "tests/symbol_names.h"
 
 using namespace mtef;
 using mttest::Read;
@@ -318,11 +319,11 @@ TEST(MtefCharacters, TypefacesAndEmbellishments) {
   } cases[] = {
       {"variable", ch(kVariable, 'x'), "Character \"x\" {explicit size=12pt bits=4 font=\"QVTimes\"}\n", ""},
       {"function", ch(kFunction, 's'), "Character \"s\" {explicit size=12pt bits=0 font=\"QVTimes\" style=1}\n", ""},
-      {"operator", ch(kText, '='), "Symbol 187 {size=12pt bits=0 font=\"QVTimes\"}\n", ""},
-      {"dagger", ch(kText, 0x2020), "Symbol 154 {size=12pt bits=0 font=\"QVTimes\"}\n", ""},
+      {"operator", ch(kText, '='), "Symbol \\equal {size=12pt bits=0 font=\"QVTimes\"}\n", ""},
+      {"dagger", ch(kText, 0x2020), "Symbol \\dag {size=12pt bits=0 font=\"QVTimes\"}\n", ""},
       {"symbol 0xCB", ch(kSymbol, 0x2284, 0xCB),
-       "Accent 4 kind=0 enclosing=-1 {explicit size=12pt bits=0 font=\"QVTimes\"}\n  Box\n    Symbol 437 {size=12pt bits=0 font=\"QVTimes\"}\n", ""},
-      {"lower Greek", ch(kLowerGreek, 0x3B1, 'a'), "Symbol 57 {size=12pt bits=0 font=\"QVTimes\"}\n", ""},
+       "Accent 4 kind=0 enclosing=-1 {explicit size=12pt bits=0 font=\"QVTimes\"}\n  Box\n    Symbol \\subset {size=12pt bits=0 font=\"QVTimes\"}\n", ""},
+      {"lower Greek", ch(kLowerGreek, 0x3B1, 'a'), "Symbol \\alpha {size=12pt bits=0 font=\"QVTimes\"}\n", ""},
       {"Greek not in the table", ch(kLowerGreek, 0x3B1, 0x01), "", "Symbol"},
       {"extra double-struck R", ch(kExtra, 0x211D, 0x52),
        "Character \"R\" {explicit size=12pt bits=0 font=\"QVTimes\" style=1}\n", ""},
@@ -354,7 +355,7 @@ TEST(MtefCharacters, TypefacesAndEmbellishments) {
   for (const Case& c : cases) {
     Read r = read(v5(line(c.objects)), kMlDumpAttributes);
     ASSERT_TRUE(r.ok) << c.name << ": " << r.code << " at " << r.place;
-    EXPECT_EQ(mttest::line_content(r.dump), c.dump) << c.name;
+    EXPECT_EQ(mttest::line_content(r.dump), qvtest::with_symbol_codes(c.dump)) << c.name;
     EXPECT_EQ(r.warnings, *c.warning ? std::string("The Equation was not converted : ") + c.warning + "\n" : "") << c.name;
   }
   Read zero = read(v5(line(ch(0, 'x'))));
@@ -373,7 +374,7 @@ TEST(MtefCharacters, Mtef3Typefaces) {
       {"automatic variable", ch3(kVariable, 'x', 0x1), "Character \"x\" {explicit size=12pt bits=4 font=\"QVTimes\"}\n", ""},
       {"space 8", ch3(kSpace, 8), "Space 3\n", ""},
       {"space 3", ch3(kSpace, 3), "", "Space"},
-      {"Greek by its code", ch3(kLowerGreek, 0x3B1), "Symbol 57 {size=12pt bits=0 font=\"QVTimes\"}\n", ""},
+      {"Greek by its code", ch3(kLowerGreek, 0x3B1), "Symbol \\alpha {size=12pt bits=0 font=\"QVTimes\"}\n", ""},
       {"vector", ch3(kVector, 'v'), "", "Vector"},
       {"typeface 12", ch3(12, 'x'), "", ""},
       {"prime over a dot", ch3(kVariable, 'x', 0, embell3(2) + embell3(5)),
@@ -389,7 +390,7 @@ TEST(MtefCharacters, Mtef3Typefaces) {
   for (const Case& c : cases) {
     Read r = read(v3(line3(c.objects)), kMlDumpAttributes);
     ASSERT_TRUE(r.ok) << c.name << ": " << r.code << " at " << r.place;
-    EXPECT_EQ(mttest::line_content(r.dump), c.dump) << c.name;
+    EXPECT_EQ(mttest::line_content(r.dump), qvtest::with_symbol_codes(c.dump)) << c.name;
     EXPECT_EQ(r.warnings, *c.warning ? std::string("The Equation was not converted : ") + c.warning + "\n" : "") << c.name;
   }
 }
