@@ -7,6 +7,7 @@
 #include "convert/model/mltables.h"
 #include "mathtype_helpers.h"
 #include "mtef_helpers.h"
+#include "tests/symbol_names.h"
 
 using namespace mtef;
 using mttest::Read;
@@ -38,7 +39,7 @@ void check(const Case& c, bool v5_data, short version = 832) {
   }
   ASSERT_TRUE(r.ok) << c.name << ": " << r.code << " at " << r.place;
   const std::string content = mttest::line_content(r.dump);
-  EXPECT_EQ(content.substr(0, content.find('\n')), c.head) << c.name << "\n" << r.dump;
+  EXPECT_EQ(content.substr(0, content.find('\n')), qvtest::with_symbol_codes(c.head)) << c.name << "\n" << r.dump;
   const std::string warnings = detail.empty()        ? ""
                                : detail[0] == '=' ? detail.substr(1)
                                                   : "The Equation was not converted : " + detail + "\n";
@@ -88,11 +89,11 @@ TEST(MtefTemplates, Mtef5Selectors) {
       {"clockwise double integral", tmpl(15, 0x0A, S('1') + S('2') + S('3') + D(0x2232) + sign + sign),
        "Character \"z\"", "Integral"},
       {"integral without signs", tmpl(15, 0x00, S('1') + S('2') + S('3')), "", "@CMlMathType::Read_v5_templ_integ"},
-      {"sum, both limits", tmpl(16, 0x30, S('1') + S('2') + S('3') + D(0x2211)), "Sum 37 symbol=450", ""},
-      {"sum, limits above and below", tmpl(16, 0x70, S('1') + S('2') + S('3') + D(0x2211)), "Sum 39 symbol=450", ""},
-      {"product, lower limit", tmpl(17, 0x10, S('1') + S('2') + S('3') + D(0x220F)), "Sum 36 symbol=389", ""},
-      {"coproduct without limits", tmpl(18, 0, S('1') + S('2') + S('3') + D(0x2210)), "Sum 35 symbol=145", ""},
-      {"union, limits below", tmpl(19, 0x50, S('1') + S('2') + S('3') + D(0x22C3)), "Sum 38 symbol=86", ""},
+      {"sum, both limits", tmpl(16, 0x30, S('1') + S('2') + S('3') + D(0x2211)), "Sum 37 symbol=\\sum", ""},
+      {"sum, limits above and below", tmpl(16, 0x70, S('1') + S('2') + S('3') + D(0x2211)), "Sum 39 symbol=\\sum", ""},
+      {"product, lower limit", tmpl(17, 0x10, S('1') + S('2') + S('3') + D(0x220F)), "Sum 36 symbol=\\prod", ""},
+      {"coproduct without limits", tmpl(18, 0, S('1') + S('2') + S('3') + D(0x2210)), "Sum 35 symbol=\\coprod", ""},
+      {"union, limits below", tmpl(19, 0x50, S('1') + S('2') + S('3') + D(0x22C3)), "Sum 38 symbol=\\bigcup", ""},
       {"intersection, upper limit only", tmpl(20, 0x20, S('1') + S('2') + S('3') + D(0x22C2)), "",
        "@CMlMathType::Read_v5_BigOpBoxClass"},
       {"integral-like operator", tmpl(21, 0x30, S('1') + S('2') + S('3') + D('*')), "Script 24", ""},
@@ -210,13 +211,13 @@ TEST(MtefTemplates, Mtef3Selectors) {
       {"undefined integral", tmpl3(24, 3, S3('1') + S3('2') + S3('3') + D3(0xF2)), "", "@CMlMathType::Read_v3_templ_integ"},
       {"brace above", tmpl3(27, 0, S3('1') + S3('2') + E3('A')), "UpperLowerHorizontal 3 variant=15", ""},
       {"brace below", tmpl3(28, 0, S3('1') + S3('2') + E3('B')), "UpperLowerHorizontal 4 variant=16", ""},
-      {"sum without limits", tmpl3(29, 2, S3('1') + S3('2') + S3('3') + D3(0xE5)), "Sum 35 symbol=450", ""},
-      {"sum, limits at the side", tmpl3(30, 1, S3('1') + S3('2') + S3('3') + D3(0xE5)), "Sum 37 symbol=450", ""},
-      {"product below", tmpl3(31, 0, S3('1') + S3('2') + S3('3') + D3(0xD5)), "Sum 38 symbol=389", ""},
+      {"sum without limits", tmpl3(29, 2, S3('1') + S3('2') + S3('3') + D3(0xE5)), "Sum 35 symbol=\\sum", ""},
+      {"sum, limits at the side", tmpl3(30, 1, S3('1') + S3('2') + S3('3') + D3(0xE5)), "Sum 37 symbol=\\sum", ""},
+      {"product below", tmpl3(31, 0, S3('1') + S3('2') + S3('3') + D3(0xD5)), "Sum 38 symbol=\\prod", ""},
       {"product variation 3", tmpl3(31, 3, S3('1') + S3('2') + S3('3') + D3(0xD5)), "", "@prod"},
-      {"coproduct at the side", tmpl3(34, 1, S3('1') + S3('2') + S3('3') + D3('C')), "Sum 37 symbol=145", ""},
+      {"coproduct at the side", tmpl3(34, 1, S3('1') + S3('2') + S3('3') + D3('C')), "Sum 37 symbol=\\coprod", ""},
       {"coproduct variation 2", tmpl3(34, 2, S3('1') + S3('2') + S3('3') + D3('C')), "", "@icoprod"},
-      {"intersection below", tmpl3(37, 1, S3('1') + S3('2') + S3('3') + D3(0xC7)), "Sum 39 symbol=84", ""},
+      {"intersection below", tmpl3(37, 1, S3('1') + S3('2') + S3('3') + D3(0xC7)), "Sum 39 symbol=\\bigcap", ""},
       {"limit, both", tmpl3(39, 2, S3('1') + S3('2') + S3('3')), "Script 21", ""},
       {"limit variation 3", tmpl3(39, 3, S3('1') + S3('2') + S3('3')), "", "@CMlMathType::Read_v3_templ_lim"},
       {"long division, bit 0 set", tmpl3(40, 1, S3('1') + S3('2')), "Fraction 14 bar=32", ""},
