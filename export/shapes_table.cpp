@@ -1,70 +1,56 @@
-// The two shape tables: the drawer of each stretchy-symbol id in the EPS and
-// in the SVG writer. The up and down arrows (ids 26-28) and every id
-// without an entry (the unknown symbol's -1, the ids the program makes for
-// itself) draw nothing.
+// The shapes of the stretchy-symbol families in the EPS and the SVG writer.
+// The families are layout's (the kind table lists every id's family once);
+// here each family gets its two drawers. The vertical arrows (ids 26-28),
+// the unknown symbol and every id without an entry draw nothing.
 #include "core/ceq.h"
 #include "core/kind_ids.h"
 #include "export/eps.h"
 #include "export/shapes.h"
 #include "layout/symbols/stretch.h"
 
+#include <array>
+
 namespace {
 
 using namespace qv::vec;
+using qv::sym::family;
 
-enum Family { kNone, kRoot, kRsqrt, kFence, kHorizontal, kIntegral, kDivision, kFrame, kArrow, kAngle, kRule };
+struct FamilyShapes {
+  EpsShapeFn eps = nullptr;
+  SvgShapeFn svg = nullptr;
+};
 
-Family family_of(int32_t id) {
-  switch (id) {
-    case kVariableSqrt: return kRoot;
-    case kVariableRsqrt: return kRsqrt;
-    case kVariableLparen: case kVariableRparen: case kVariableLbracket: case kVariableRbracket:
-    case kVariableLbrace: case kVariableRbrace: case kVariableLfloor: case kVariableRfloor:
-    case kVariableLceil: case kVariableRceil: case kVariableLbbracket: case kVariableRbbracket:
-    case kVariableLopenbracket: case kVariableRopenbracket:
-      return kFence;
-    case kVariableOverbrace: case kVariableUnderbrace: case kVariableOverbracket: case kVariableUnderbracket:
-    case kVariableOverparen: case kVariableUnderparen: case kVariableOvertilde: case kVariableOverhat:
-      return kHorizontal;
-    case kVariableIntegral: case kVariableOintegral: case kVariableOintArrowR: case kVariableOintArrowL:
-      return kIntegral;
-    case kVariableDivision: case kVariableRdivision: return kDivision;
-    case kVariableBox: return kFrame;
-    case kVariableLeftarrow: case kVariableRightarrow: case kVariableLeftrightarrow:
-    case kVariableSrightLleftArrows: case kVariableLrightSleftArrows: case kVariableLrightLleftArrows:
-    case kVariableSrightLleftHarpoons: case kVariableLrightSleftHarpoons: case kVariableLrightLleftHarpoons:
-    case kVariableLeftHarpoonUp: case kVariableLeftHarpoonDown: case kVariableRightHarpoonUp:
-    case kVariableRightHarpoonDown:
-      return kArrow;
-    case kVariableLangle: case kVariableRangle: case kVariableUlcorner: case kVariableUrcorner:
-    case kVariableLlcorner: case kVariableLrcorner: case kVariableUllcorner: case kVariableUlrcorner:
-      return kAngle;
-    case kVariableSlash: case kVariableVerticalLine: case kVariableHorizontalLine:
-    case kVariableVerticalDoubleLine: case kVariableHorizontalDoubleLine: case kVariableBackslash:
-    case kVariableCross: case kVariableAngleDivision: case kVariableAngleDivisionVariable:
-    case kVariableVerticalTripleLine: case kVariableHorizontalTripleLine: case kVariableHorizontalTransparentLine:
-      return kRule;
-    default: return kNone;
-  }
+constexpr size_t kFamilyCount = static_cast<size_t>(family::unknown) + 1;
+
+constexpr std::array<FamilyShapes, kFamilyCount> make_shapes() {
+  std::array<FamilyShapes, kFamilyCount> t{};
+  auto put = [&t](family f, FamilyShapes s) { t[static_cast<size_t>(f)] = s; };
+  put(family::root, {DrawEpsSqrt, DrawSvgSqrt});
+  put(family::rsqrt, {DrawEpsRsqrt, DrawSvgRsqrt});
+  put(family::glyph_fence, {DrawEpsFence, DrawSvgFence});
+  // Angles and corners are outlines of straight strokes.
+  put(family::angle, {DrawEpsAngle, DrawSvgAngle});
+  put(family::corner, {DrawEpsAngle, DrawSvgAngle});
+  put(family::brace, {DrawEpsHorizontal, DrawSvgHorizontal});
+  put(family::integral, {DrawEpsIntegralSign, DrawSvgIntegralSign});
+  put(family::division, {DrawEpsDivision, DrawSvgDivision});
+  put(family::rdivision, {DrawEpsDivision, DrawSvgDivision});
+  put(family::box_frame, {DrawEpsBoxFrame, DrawSvgBoxFrame});
+  put(family::arrow, {DrawEpsArrow, DrawSvgArrow});
+  // Every family of plain strokes and bars.
+  for (family f : {family::slash, family::backslash, family::cross, family::vertical_rules,
+                   family::horizontal_rules, family::transparent_rule, family::angle_division})
+    put(f, {DrawEpsRule, DrawSvgRule});
+  return t;
 }
+
+constexpr std::array<FamilyShapes, kFamilyCount> kShapes = make_shapes();
+
+const FamilyShapes& shapes_of(int32_t id) { return kShapes[static_cast<size_t>(qv::sym::family_of(id))]; }
 
 }  // namespace
 
-EpsShapeFn EpsShape(int32_t id) {
-  switch (family_of(id)) {
-    case kRoot: return DrawEpsSqrt;
-    case kRsqrt: return DrawEpsRsqrt;
-    case kFence: return DrawEpsFence;
-    case kHorizontal: return DrawEpsHorizontal;
-    case kIntegral: return DrawEpsIntegralSign;
-    case kDivision: return DrawEpsDivision;
-    case kFrame: return DrawEpsBoxFrame;
-    case kArrow: return DrawEpsArrow;
-    case kAngle: return DrawEpsAngle;
-    case kRule: return DrawEpsRule;
-    default: return nullptr;
-  }
-}
+EpsShapeFn EpsShape(int32_t id) { return shapes_of(id).eps; }
 
 namespace qv::vec {
 
@@ -83,20 +69,6 @@ int32_t drawn_variable_id(const ceq* node) {
   return id;
 }
 
-SvgShapeFn SvgShape(int32_t id) {
-  switch (family_of(id)) {
-    case kRoot: return DrawSvgSqrt;
-    case kRsqrt: return DrawSvgRsqrt;
-    case kFence: return DrawSvgFence;
-    case kHorizontal: return DrawSvgHorizontal;
-    case kIntegral: return DrawSvgIntegralSign;
-    case kDivision: return DrawSvgDivision;
-    case kFrame: return DrawSvgBoxFrame;
-    case kArrow: return DrawSvgArrow;
-    case kAngle: return DrawSvgAngle;
-    case kRule: return DrawSvgRule;
-    default: return nullptr;
-  }
-}
+SvgShapeFn SvgShape(int32_t id) { return shapes_of(id).svg; }
 
 }  // namespace qv::vec

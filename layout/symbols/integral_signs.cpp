@@ -36,10 +36,7 @@ using qv::tpl::trunc;
 // The size variants after the first one.
 constexpr int32_t kIntegralVariants = 4;
 
-bool is_integral_kind(int32_t id) {
-  return id == kVariableIntegral || id == kVariableOintegral || id == kVariableOintArrowR ||
-         id == kVariableOintArrowL;
-}
+bool is_integral_kind(int32_t id) { return family_of(id) == family::integral; }
 
 // Where the stretch keeps its choice. The integral kinds own a stretch
 // record (a missing one or one of another class is replaced); a symbol of

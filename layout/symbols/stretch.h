@@ -44,8 +44,37 @@ struct kind_ops {
   draw_fn draw = nullptr;
 };
 
-// The operations of a variable id (entry 70 for ids without an entry).
+// The families of stretchy symbols: ids of one family are sized alike and
+// drawn by one shape in the vector exports (which may join several
+// families under one shape). The kind table gives every id its family next
+// to its operations, so that layout and the exports read one list.
+enum class family : uint8_t {
+  none,  // never sized or drawn: the vertical arrows 26-28
+  root,
+  rsqrt,
+  glyph_fence,     // parentheses, brackets, braces, floors, ceilings
+  angle,           // angle brackets
+  corner,          // corner brackets
+  vertical_rules,  // single, double and triple vertical lines
+  integral,
+  division,
+  rdivision,
+  angle_division,
+  box_frame,
+  brace,  // horizontal braces, brackets, parentheses, tilde and hat
+  arrow,  // horizontal arrows and harpoons
+  slash,
+  backslash,
+  cross,
+  horizontal_rules,  // single, double and triple horizontal lines
+  transparent_rule,
+  unknown,  // entry 70, and every id without an entry
+};
+
+// The operations and the family of a variable id (entry 70 for ids without
+// an entry).
 const kind_ops& ops_of(int32_t variable_id);
+family family_of(int32_t variable_id);
 
 // The five stretch shapes.
 void stretch_content(ceqn* doc, ceq* symbol, ceq* content);
@@ -57,6 +86,7 @@ void stretch_rdivision(ceqn* doc, ceq* symbol, ceq* content, int32_t top, int32_
 // The stretch a fence template gives its symbol: the fence kinds their own,
 // any other id the unknown symbol's.
 void stretch_fence(ceqn* doc, ceq* symbol, ceq* content);
+// The fence families: glyph fences, angles, corners and vertical rules.
 bool is_fence_id(int32_t variable_id);
 // A symbol standing as a side of a fence template (ids 0 to 2) whose id is
 // no fence kind (a file may hold one): it is sized as the unknown symbol

@@ -1,5 +1,5 @@
-// The kind table of the stretchy symbols' sizing and drawing, and the
-// dispatch of the five stretch shapes by variable id.
+// The kind table of the stretchy symbols (family, sizing and drawing), and
+// the dispatch of the five stretch shapes by variable id.
 #include "core/ceq.h"
 #include "core/ceqinfo.h"
 #include "core/ceqn.h"
@@ -11,105 +11,111 @@
 #include "layout/symbols/variables.h"
 
 #include <array>
+#include <initializer_list>
 
 namespace qv::sym {
 
 namespace {
 
-std::array<kind_ops, kVariableCount> make_table() {
-  std::array<kind_ops, kVariableCount> t{};
-  t[kVariableSqrt].content = stretch_sqrt;
-  t[kVariableSqrt].draw = draw_sqrt;
-  t[kVariableRsqrt].content = stretch_rsqrt;
-  t[kVariableRsqrt].draw = draw_rsqrt;
+struct kind_row {
+  family fam = family::none;
+  kind_ops ops;
+};
+using kind_table = std::array<kind_row, kVariableCount>;
 
-  // Fences.
-  for (int32_t id : {kVariableLparen, kVariableRparen, kVariableLbracket, kVariableRbracket, kVariableLbrace,
-                     kVariableRbrace, kVariableLfloor, kVariableRfloor, kVariableLceil, kVariableRceil,
-                     kVariableLbbracket, kVariableRbbracket, kVariableLopenbracket, kVariableRopenbracket}) {
-    t[id].content = stretch_glyph_kind;
-    t[id].draw = draw_glyph_fence;
-  }
-  t[kVariableUnknown].content = stretch_unknown;
-  t[kVariableUnknown].draw = draw_unknown;
-  for (int32_t id : {kVariableLangle, kVariableRangle}) {
-    t[id].content = stretch_angle;
-    t[id].draw = draw_angle;
-  }
-  for (int32_t id : {kVariableVerticalLine, kVariableVerticalDoubleLine, kVariableVerticalTripleLine}) {
-    t[id].content = stretch_vertical_lines;
-    t[id].draw = draw_vertical_lines;
-  }
-  for (int32_t id = kVariableUlcorner; id <= kVariableUlrcorner; ++id) {
-    t[id].content = stretch_corner;
-    t[id].draw = draw_corner;
-  }
+void put(kind_table& t, family fam, std::initializer_list<int32_t> ids, kind_ops ops) {
+  for (int32_t id : ids) t[id] = {fam, ops};
+}
+
+// The one list of the stretchy symbols: each id's family and what layout
+// does with it. Ids left out (the vertical arrows 26-28) are never sized
+// or drawn.
+kind_table make_table() {
+  kind_table t{};
+  put(t, family::root, {kVariableSqrt}, {.content = stretch_sqrt, .draw = draw_sqrt});
+  put(t, family::rsqrt, {kVariableRsqrt}, {.content = stretch_rsqrt, .draw = draw_rsqrt});
+
+  put(t, family::glyph_fence,
+      {kVariableLparen, kVariableRparen, kVariableLbracket, kVariableRbracket, kVariableLbrace, kVariableRbrace,
+       kVariableLfloor, kVariableRfloor, kVariableLceil, kVariableRceil, kVariableLbbracket, kVariableRbbracket,
+       kVariableLopenbracket, kVariableRopenbracket},
+      {.content = stretch_glyph_kind, .draw = draw_glyph_fence});
+  put(t, family::angle, {kVariableLangle, kVariableRangle}, {.content = stretch_angle, .draw = draw_angle});
+  // The program's alias of the upper left corner is sized and drawn as it.
+  put(t, family::corner,
+      {kVariableUlcorner, kVariableUrcorner, kVariableLlcorner, kVariableLrcorner, kVariableUllcorner,
+       kVariableUlrcorner, kVariableUlcornerAlt69},
+      {.content = stretch_corner, .draw = draw_corner});
+  put(t, family::vertical_rules, {kVariableVerticalLine, kVariableVerticalDoubleLine, kVariableVerticalTripleLine},
+      {.content = stretch_vertical_lines, .draw = draw_vertical_lines});
 
   // Integral signs: all four sized by the one stretch.
-  for (int32_t id : {kVariableIntegral, kVariableOintegral, kVariableOintArrowR, kVariableOintArrowL})
-    t[id].content = stretch_integral;
-  t[kVariableIntegral].draw = draw_integral;
-  t[kVariableOintegral].draw = draw_ointegral;
-  t[kVariableOintArrowR].draw = t[kVariableOintArrowL].draw = draw_oint_arrow;
+  put(t, family::integral, {kVariableIntegral}, {.content = stretch_integral, .draw = draw_integral});
+  put(t, family::integral, {kVariableOintegral}, {.content = stretch_integral, .draw = draw_ointegral});
+  put(t, family::integral, {kVariableOintArrowR, kVariableOintArrowL},
+      {.content = stretch_integral, .draw = draw_oint_arrow});
   // Division signs; the angle signs are sized by their template.
-  t[kVariableDivision].division = stretch_division_sign;
-  t[kVariableDivision].draw = draw_division;
-  t[kVariableRdivision].rdivision = stretch_rdivision_sign;
-  t[kVariableRdivision].draw = draw_rdivision;
-  t[kVariableAngleDivision].draw = t[kVariableAngleDivisionVariable].draw = draw_angle_division;
-  t[kVariableBox].content = stretch_box_frame;
-  t[kVariableBox].draw = draw_box_frame;
+  put(t, family::division, {kVariableDivision}, {.division = stretch_division_sign, .draw = draw_division});
+  put(t, family::rdivision, {kVariableRdivision}, {.rdivision = stretch_rdivision_sign, .draw = draw_rdivision});
+  put(t, family::angle_division, {kVariableAngleDivision, kVariableAngleDivisionVariable},
+      {.draw = draw_angle_division});
+  put(t, family::box_frame, {kVariableBox}, {.content = stretch_box_frame, .draw = draw_box_frame});
 
   // Braces over and under a box, the wide tilde and hat (content shape);
-  // arrows and harpoons (width shape). The vertical arrows 26-28 are never
-  // sized or drawn.
-  for (int32_t id : {kVariableOverbrace, kVariableUnderbrace, kVariableOverbracket, kVariableUnderbracket,
-                     kVariableOverparen, kVariableUnderparen, kVariableOvertilde, kVariableOverhat}) {
-    t[id].content = stretch_brace;
-    t[id].draw = draw_brace;
-  }
-  for (int32_t id : {kVariableLeftarrow, kVariableRightarrow, kVariableLeftrightarrow, kVariableSrightLleftArrows,
-                     kVariableLrightSleftArrows, kVariableLrightLleftArrows, kVariableSrightLleftHarpoons,
-                     kVariableLrightSleftHarpoons, kVariableLrightLleftHarpoons, kVariableLeftHarpoonUp,
-                     kVariableLeftHarpoonDown, kVariableRightHarpoonUp, kVariableRightHarpoonDown}) {
-    t[id].width = stretch_arrow;
-    t[id].draw = draw_arrow;
-  }
+  // arrows and harpoons (width shape).
+  put(t, family::brace,
+      {kVariableOverbrace, kVariableUnderbrace, kVariableOverbracket, kVariableUnderbracket, kVariableOverparen,
+       kVariableUnderparen, kVariableOvertilde, kVariableOverhat},
+      {.content = stretch_brace, .draw = draw_brace});
+  put(t, family::arrow,
+      {kVariableLeftarrow, kVariableRightarrow, kVariableLeftrightarrow, kVariableSrightLleftArrows,
+       kVariableLrightSleftArrows, kVariableLrightLleftArrows, kVariableSrightLleftHarpoons,
+       kVariableLrightSleftHarpoons, kVariableLrightLleftHarpoons, kVariableLeftHarpoonUp, kVariableLeftHarpoonDown,
+       kVariableRightHarpoonUp, kVariableRightHarpoonDown},
+      {.width = stretch_arrow, .draw = draw_arrow});
 
-  t[kVariableSlash].draw = draw_slash;
-  t[kVariableBackslash].draw = draw_backslash;
-  t[kVariableCross].draw = draw_cross;
-  t[kVariableHorizontalLine].rule = stretch_horizontal_line;
-  t[kVariableHorizontalDoubleLine].rule = stretch_horizontal_double_line;
-  t[kVariableHorizontalTripleLine].rule = stretch_horizontal_triple_line;
-  t[kVariableHorizontalTransparentLine].rule = stretch_horizontal_transparent_line;
-  for (int32_t id : {kVariableHorizontalLine, kVariableHorizontalDoubleLine, kVariableHorizontalTripleLine})
-    t[id].draw = draw_horizontal_rules;
+  put(t, family::slash, {kVariableSlash}, {.draw = draw_slash});
+  put(t, family::backslash, {kVariableBackslash}, {.draw = draw_backslash});
+  put(t, family::cross, {kVariableCross}, {.draw = draw_cross});
+  put(t, family::horizontal_rules, {kVariableHorizontalLine},
+      {.rule = stretch_horizontal_line, .draw = draw_horizontal_rules});
   // The two aliases of the double rule are drawn as it is; its stretch
   // sizes only nodes of its own id.
-  t[kVariableHorizontalDoubleLineAlt60] = t[kVariableHorizontalDoubleLineAlt61] = t[kVariableHorizontalDoubleLine];
-  t[kVariableUlcornerAlt69] = t[kVariableUlcorner];
+  put(t, family::horizontal_rules,
+      {kVariableHorizontalDoubleLine, kVariableHorizontalDoubleLineAlt60, kVariableHorizontalDoubleLineAlt61},
+      {.rule = stretch_horizontal_double_line, .draw = draw_horizontal_rules});
+  put(t, family::horizontal_rules, {kVariableHorizontalTripleLine},
+      {.rule = stretch_horizontal_triple_line, .draw = draw_horizontal_rules});
+  put(t, family::transparent_rule, {kVariableHorizontalTransparentLine},
+      {.rule = stretch_horizontal_transparent_line});
+
+  put(t, family::unknown, {kVariableUnknown}, {.content = stretch_unknown, .draw = draw_unknown});
   return t;
 }
 
-const std::array<kind_ops, kVariableCount>& table() {
-  static const std::array<kind_ops, kVariableCount> t = make_table();
-  return t;
+const kind_row& row_of(int32_t variable_id) {
+  static const kind_table t = make_table();
+  return t[variable_id >= 0 && variable_id < kVariableCount ? variable_id : kVariableUnknown];
 }
 
 bool sizable(ceqn* doc, ceq* symbol) { return doc && symbol && symbol->parent; }
 
 }  // namespace
 
-const kind_ops& ops_of(int32_t variable_id) {
-  return table()[variable_id >= 0 && variable_id < kVariableCount ? variable_id : kVariableUnknown];
-}
+const kind_ops& ops_of(int32_t variable_id) { return row_of(variable_id).ops; }
+
+family family_of(int32_t variable_id) { return row_of(variable_id).fam; }
 
 bool is_fence_id(int32_t id) {
-  return (id >= kVariableLparen && id <= kVariableRceil) || id == kVariableVerticalLine ||
-         id == kVariableVerticalDoubleLine || id == kVariableLbbracket || id == kVariableRbbracket ||
-         id == kVariableLopenbracket || id == kVariableRopenbracket || id == kVariableVerticalTripleLine ||
-         (id >= kVariableUlcorner && id <= kVariableUlcornerAlt69);
+  switch (family_of(id)) {
+    case family::glyph_fence:
+    case family::angle:
+    case family::corner:
+    case family::vertical_rules:
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool is_unsupported_fence_side(const ceq* symbol) {
@@ -173,10 +179,7 @@ int32_t stroke_width(const ceq* node) { return node->code > 1 ? node->code : 1; 
 
 void set_stroke_thickness(ceq* symbol, int32_t thickness) {
   if (!symbol) return;
-  if (symbol->kind == kNodeVariable &&
-      (symbol->id == kVariableIntegral || symbol->id == kVariableOintegral || symbol->id == kVariableOintArrowR ||
-       symbol->id == kVariableOintArrowL))
-    return;
+  if (symbol->kind == kNodeVariable && family_of(symbol->id) == family::integral) return;
   symbol->code = thickness;
 }
 

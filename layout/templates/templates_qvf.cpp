@@ -5,6 +5,7 @@
 #include "core/qvfreader.h"
 #include "core/qvfwriter.h"
 #include "layout/elements.h"
+#include "layout/symbols/stretch.h"
 #include "layout/symbols/variables.h"
 #include "layout/templates/templates.h"
 #include "platform/appsettings.h"
@@ -433,14 +434,11 @@ bool in(int32_t id, std::initializer_list<int32_t> ids) {
     if (i == id) return true;
   return false;
 }
+// A fence side of a stored id (the program's own alias of a corner is
+// never stored); the unknown symbol for any other.
 ceq* fence(int32_t id) {
-  static const std::initializer_list<int32_t> fences = {
-      kVariableLparen, kVariableRparen, kVariableLbracket, kVariableRbracket, kVariableLbrace, kVariableRbrace,
-      kVariableLangle, kVariableRangle, kVariableLfloor, kVariableRfloor, kVariableLceil, kVariableRceil,
-      kVariableVerticalLine, kVariableVerticalDoubleLine, kVariableLbbracket, kVariableRbbracket,
-      kVariableLopenbracket, kVariableRopenbracket, kVariableVerticalTripleLine, kVariableUlcorner,
-      kVariableUrcorner, kVariableLlcorner, kVariableLrcorner, kVariableUllcorner, kVariableUlrcorner};
-  return in(id, fences) ? cvariable_base::create_by_id(id) : cvariable_unknown::create();
+  return qv::sym::is_fence_id(id) && id <= kVariableLastStored ? cvariable_base::create_by_id(id)
+                                                              : cvariable_unknown::create();
 }
 // A symbol of one of the ids a kind accepts; null for any other.
 ceq* symbol(int32_t id, std::initializer_list<int32_t> ids) {
