@@ -141,6 +141,9 @@ function(qv_add_fuzzer name)
   # randomised load address the coverage of one input, and with it the whole
   # run, would change from run to run.
   target_link_options(${name} PRIVATE -fsanitize=fuzzer -no-pie)
+  # The XML parser linked in rather than loaded as a module, for the same
+  # reason.
+  target_link_libraries(${name} PRIVATE qv_xml_parser_linked)
   set_property(GLOBAL APPEND PROPERTY QV_FUZZERS ${name})
   set_property(GLOBAL PROPERTY QV_FUZZ_RUNS_${name} ${A_RUNS})
   set_property(GLOBAL PROPERTY QV_FUZZ_SEED_${name} ${A_SEED})

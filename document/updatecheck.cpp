@@ -3,11 +3,11 @@
 #include "convert/model/mlerror.h"
 #include "convert/model/mlxml.h"
 #include "platform/appsettings.h"
+#include "platform/dynlib.h"
 #include "platform/host.h"
 #include "platform/profile.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <cctype>
 #include <cstdio>
@@ -108,31 +108,26 @@ struct CurlApi {
   decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
 };
 
-bool load_curl(void* handle, CurlApi& api) {
-  api.global_init = reinterpret_cast<decltype(api.global_init)>(dlsym(handle, "curl_global_init"));
-  api.easy_init = reinterpret_cast<decltype(api.easy_init)>(dlsym(handle, "curl_easy_init"));
-  api.easy_setopt = reinterpret_cast<decltype(api.easy_setopt)>(dlsym(handle, "curl_easy_setopt"));
-  api.easy_perform = reinterpret_cast<decltype(api.easy_perform)>(dlsym(handle, "curl_easy_perform"));
-  api.easy_cleanup = reinterpret_cast<decltype(api.easy_cleanup)>(dlsym(handle, "curl_easy_cleanup"));
-  return api.global_init && api.easy_init && api.easy_setopt && api.easy_perform && api.easy_cleanup;
-}
-
 // Null when no libcurl loads.
 const CurlApi* curl_api() {
   static const CurlApi* api = [] () -> const CurlApi* {
     static CurlApi loaded;
     const struct {
       const char* name;
-      int mode;
-    } tries[] = {{"libcurl-gnutls.so.4", RTLD_NOLOAD}, {"libcurl.so.4", 0}, {"libcurl-gnutls.so.4", 0}};
+      bool only_if_loaded;
+    } tries[] = {{"libcurl-gnutls.so.4", true}, {"libcurl.so.4", false}, {"libcurl-gnutls.so.4", false}};
     for (const auto& t : tries) {
-      void* handle = dlopen(t.name, RTLD_NOW | RTLD_LOCAL | t.mode);
-      if (!handle) continue;
-      if (load_curl(handle, loaded)) {
+      DynamicLibrary lib = DynamicLibrary::open(t.name, t.only_if_loaded);
+      lib.take(loaded.global_init, "curl_global_init");
+      lib.take(loaded.easy_init, "curl_easy_init");
+      lib.take(loaded.easy_setopt, "curl_easy_setopt");
+      lib.take(loaded.easy_perform, "curl_easy_perform");
+      lib.take(loaded.easy_cleanup, "curl_easy_cleanup");
+      if (lib.complete()) {
         loaded.global_init(CURL_GLOBAL_DEFAULT);
         return &loaded;
       }
-      dlclose(handle);
+      lib.close();
     }
     return nullptr;
   }();

@@ -31,6 +31,22 @@ std::string resource_dir_for(const std::string& program, const std::string& buil
   return built_in;
 }
 
+std::string program_module_path_for(const std::string& program, const std::string& installed,
+                                    const std::string& built_in, const std::string& file) {
+  namespace fs = std::filesystem;
+  if (!program.empty()) {
+    const fs::path beside = fs::path(program).parent_path().parent_path() / installed / file;
+    std::error_code ec;
+    if (fs::is_regular_file(beside, ec)) return beside.string();
+  }
+  return (fs::path(built_in) / file).string();
+}
+
+std::string program_module_path(const std::string& file) {
+  static const std::string program = running_program();
+  return program_module_path_for(program, QV_MODULE_SUBDIR, QV_MODULE_DIR, file);
+}
+
 const std::string& resource_dir() {
   static const std::string dir = resource_dir_for(running_program(), QV_RESOURCE_DIR);
   return dir;

@@ -20,4 +20,14 @@ const std::string& resource_dir();
 // `built_in`.
 std::string resource_dir_for(const std::string& program, const std::string& built_in);
 
+// The full path of one of the program's own loadable modules (`file`): in
+// the installed program's library folder (<prefix>/lib/quillvane) when it is
+// there, else in the build folder the program was built in.
+std::string program_module_path(const std::string& file);
+
+// As above for a program at `program` (its full path): `installed` is the
+// module folder relative to the prefix, `built_in` the build folder's.
+std::string program_module_path_for(const std::string& program, const std::string& installed,
+                                    const std::string& built_in, const std::string& file);
+
 }  // namespace qv

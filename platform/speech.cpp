@@ -1,8 +1,8 @@
 #include "platform/speech.h"
 
+#include "platform/dynlib.h"
 #include "platform/safefile.h"
 
-#include <dlfcn.h>
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
@@ -134,34 +134,24 @@ class WavFileVoice : public Voice {
 }  // namespace
 
 bool load_speech_engine(const char* library, std::string* error) {
-  void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = dlerror();
-    *error = std::string("eSpeak NG could not be loaded (") + library + "): " + (why ? why : "not found");
+  DynamicLibrary lib = DynamicLibrary::open(library);
+  if (!lib.loaded()) {
+    *error = std::string("eSpeak NG could not be loaded (") + library + "): " + lib.open_error();
     return false;
   }
   Engine e;
-  bool complete = true;
-  auto take = [&](auto& slot, const char* name) {
-    void* p = dlsym(handle, name);
-    if (!p) {
-      if (complete) *error = std::string("eSpeak NG (") + library + ") lacks " + name;
-      complete = false;
-      return;
-    }
-    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(p);
-  };
-  take(e.InitializePath, "espeak_ng_InitializePath");
-  take(e.Initialize, "espeak_ng_Initialize");
-  take(e.InitializeOutput, "espeak_ng_InitializeOutput");
-  take(e.SetVoiceByName, "espeak_ng_SetVoiceByName");
-  take(e.GetSampleRate, "espeak_ng_GetSampleRate");
-  take(e.Synthesize, "espeak_ng_Synthesize");
-  take(e.Synchronize, "espeak_ng_Synchronize");
-  take(e.Cancel, "espeak_ng_Cancel");
-  take(e.SetSynthCallback, "espeak_SetSynthCallback");
-  if (!complete) {
-    dlclose(handle);
+  lib.take(e.InitializePath, "espeak_ng_InitializePath");
+  lib.take(e.Initialize, "espeak_ng_Initialize");
+  lib.take(e.InitializeOutput, "espeak_ng_InitializeOutput");
+  lib.take(e.SetVoiceByName, "espeak_ng_SetVoiceByName");
+  lib.take(e.GetSampleRate, "espeak_ng_GetSampleRate");
+  lib.take(e.Synthesize, "espeak_ng_Synthesize");
+  lib.take(e.Synchronize, "espeak_ng_Synchronize");
+  lib.take(e.Cancel, "espeak_ng_Cancel");
+  lib.take(e.SetSynthCallback, "espeak_SetSynthCallback");
+  if (!lib.complete()) {
+    *error = std::string("eSpeak NG (") + library + ") lacks " + lib.missing();
+    lib.close();
     return false;
   }
   // The library stays loaded for the rest of the process: the engine runs

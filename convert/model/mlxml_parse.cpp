@@ -3,61 +3,36 @@
 // security boundary: no network or file access, no external entity or DTD
 // except the bundled MathML entity DTD served from memory, an
 // entity-expansion limit, no schema loading, and every failure reported as
-// error 2, never thrown past the wrapper. The parser's DOM is copied into
-// the wrapper's own tree and dropped.
-#include <xercesc/dom/DOM.hpp>
-#include <xercesc/framework/XMLAttr.hpp>
-#include <xercesc/framework/XMLElementDecl.hpp>
-#include <xercesc/validators/DTD/DTDElementDecl.hpp>
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
-#include <xercesc/sax/ErrorHandler.hpp>
-#include <xercesc/sax/SAXParseException.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/SecurityManager.hpp>
-#include <xercesc/util/XMLEntityResolver.hpp>
-#include <xercesc/util/XMLException.hpp>
-#include <xercesc/util/XMLResourceIdentifier.hpp>
-
+// error 2, never thrown past the wrapper. The parser itself is a module
+// loaded at the first parse (mlxml_module.h): what it reads comes here as
+// events and goes straight into the wrapper's own tree.
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mlxml.h"
+#include "convert/model/mlxml_module.h"
 #include "convert/model/mlxml_tree.h"
 #include "platform/codepage.h"
+#include "platform/dynlib.h"
+#include "platform/resourcedir.h"
 
-using namespace xercesc_3_2;
+// A program that links the parser in (the fuzz targets, whose coverage must
+// not depend on where a module is loaded) has these defined; any other
+// program loads the module.
+extern "C" __attribute__((weak)) int qv_xml_module_version(void);
+extern "C" __attribute__((weak)) int qv_xml_parse(const QvXmlParseRequest* request, const QvXmlEvents* events);
 
 namespace qv::mlxml {
 namespace {
 
-// Keeps the XML platform initialised for the whole process: parsers come and
-// go without setting it up each time.
-struct PlatformKeeper {
-  bool ok = false;
-  PlatformKeeper() {
-    try {
-      XMLPlatformUtils::Initialize();
-      ok = true;
-    } catch (...) {
-    }
-  }
-};
-
-bool init_platform() {
-  static PlatformKeeper keeper;
-  return keeper.ok;
-}
-
-std::u16string_view xview(const XMLCh* s) {
-  return s ? std::u16string_view(reinterpret_cast<const char16_t*>(s)) : std::u16string_view();
-}
+std::u16string_view xview(const char16_t* s) { return s ? std::u16string_view(s) : std::u16string_view(); }
 
 // Names of the bundled entity DTD as documents refer to it.
-bool is_mathml_dtd(const XMLCh* public_id, const XMLCh* system_id) {
+bool is_mathml_dtd(const char16_t* public_id, const char16_t* system_id) {
   std::string pub = public_id ? qv::utf16_to_utf8(xview(public_id)) : "";
   if (pub == "-//W3C//DTD MathML 2.0//EN" || pub == "-//W3C//DTD XHTML 1.1 plus MathML 2.0//EN" ||
       pub == "-//W3C//DTD XHTML 1.1 plus MathML 2.0 plus SVG 1.1//EN")
@@ -72,7 +47,7 @@ bool is_mathml_dtd(const XMLCh* public_id, const XMLCh* system_id) {
 
 // Document types whose DTDs declare nothing the program's readers need: they
 // are answered with an empty DTD instead of being fetched.
-bool is_known_empty_dtd(const XMLCh* public_id) {
+bool is_known_empty_dtd(const char16_t* public_id) {
   std::string pub = public_id ? qv::utf16_to_utf8(xview(public_id)) : "";
   return pub == "-//W3C//DTD SVG 1.0//EN" || pub == "-//W3C//DTD SVG 1.1//EN" ||
          pub == "-//W3C//DTD SVG 1.1 Basic//EN" || pub == "-//W3C//DTD SVG 1.1 Tiny//EN";
@@ -81,132 +56,54 @@ bool is_known_empty_dtd(const XMLCh* public_id) {
 // Whether the resolver answers a DTD of these identifiers from memory.
 bool IsServedDtd(const std::string& public_id, const std::string& system_id) {
   std::u16string pub = qv::utf8_to_utf16(public_id), sys = qv::utf8_to_utf16(system_id);
-  const XMLCh* p = public_id.empty() ? nullptr : reinterpret_cast<const XMLCh*>(pub.c_str());
-  const XMLCh* y = system_id.empty() ? nullptr : reinterpret_cast<const XMLCh*>(sys.c_str());
+  const char16_t* p = public_id.empty() ? nullptr : pub.c_str();
+  const char16_t* y = system_id.empty() ? nullptr : sys.c_str();
   return is_mathml_dtd(p, y) || is_known_empty_dtd(p);
 }
 
-class Resolver : public XMLEntityResolver {
+// Builds the wrapper's tree from the parser's events, and answers the
+// parser's questions for external entities.
+class TreeBuilder {
  public:
+  explicit TreeBuilder(CMlXMLTree* tree) : tree_(tree), parent_(tree->document) {}
+
+  // Set when the text asked for an entity that is not served.
   bool refused = false;
-  InputSource* resolveEntity(XMLResourceIdentifier* id) override {
-    static const XMLCh kEmpty[] = {0};
-    if (is_mathml_dtd(id->getPublicId(), id->getSystemId())) {
-      return new MemBufInputSource(reinterpret_cast<const XMLByte*>(GetMathMLEntityDtd()), GetMathMLEntityDtdLength(),
-                                   u"mathml.dtd", false);
-    }
-    if (id->getResourceIdentifierType() == XMLResourceIdentifier::ExternalEntity && is_known_empty_dtd(id->getPublicId())) {
-      return new MemBufInputSource(reinterpret_cast<const XMLByte*>(""), 0, kEmpty, false);
-    }
-    // Anything else (a file, a network address) is refused without being read.
-    refused = true;
-    return new MemBufInputSource(reinterpret_cast<const XMLByte*>(""), 0, kEmpty, false);
-  }
-};
 
-class Errors : public ErrorHandler {
- public:
-  bool fatal = false;
-  void warning(const SAXParseException&) override {}
-  void error(const SAXParseException&) override {}  // validity errors do not stop a read
-  void fatalError(const SAXParseException&) override { fatal = true; }
-  void resetErrors() override { fatal = false; }
-};
-
-// The parser's events build the tree directly: the parser's own DOM is never
-// built (it would cost time and memory twice, once for the DOM and once for
-// the copy). The document node and the DTD's nodes are still made by the
-// parser, which needs them; the element content goes to the tree.
-class TreeBuilder : public XercesDOMParser {
- public:
-  TreeBuilder() : XercesDOMParser(nullptr, XMLPlatformUtils::fgMemoryManager, nullptr) {
-    setValidationScheme(XercesDOMParser::Val_Never);
-    setDoNamespaces(true);
-    setCreateEntityReferenceNodes(false);
-    setDoSchema(false);
-    setLoadSchema(false);
-    setIncludeIgnorableWhitespace(true);
-    setDisableDefaultEntityResolution(true);
+  QvXmlEvents Events() {
+    QvXmlEvents e{};
+    e.context = this;
+    e.start_element = [](void* c, const char16_t* name, std::size_t length, const QvXmlAttribute* attributes,
+                         std::size_t count, int empty) {
+      static_cast<TreeBuilder*>(c)->StartElement({name, length}, attributes, count, empty != 0);
+    };
+    e.end_element = [](void* c) { static_cast<TreeBuilder*>(c)->EndElement(); };
+    e.characters = [](void* c, const char16_t* text, std::size_t length, int cdata) {
+      static_cast<TreeBuilder*>(c)->Characters({text, length}, cdata != 0);
+    };
+    e.comment = [](void* c, const char16_t* text) {
+      auto* b = static_cast<TreeBuilder*>(c);
+      b->Flush();
+      b->Leaf(kMlXmlCommentNode, nullptr, xview(text));
+    };
+    e.processing_instruction = [](void* c, const char16_t* target, const char16_t* data) {
+      auto* b = static_cast<TreeBuilder*>(c);
+      b->Flush();
+      b->Leaf(kMlXmlProcessingInstructionNode, target, xview(data));
+    };
+    e.document_type = [](void* c, const char16_t* name) { static_cast<TreeBuilder*>(c)->DocumentType(name); };
+    e.resolve_entity = [](void* c, const char16_t* public_id, const char16_t* system_id, int external_entity,
+                          QvXmlEntityAnswer* answer) {
+      return static_cast<TreeBuilder*>(c)->Resolve(public_id, system_id, external_entity != 0, answer);
+    };
+    return e;
   }
 
-  // The tree the next parse builds.
-  void Begin(CMlXMLTree* tree) {
-    tree_ = tree;
-    parent_ = tree->document;
+  // The text kept for the next node becomes a node (at the end of a parse).
+  void Flush() {
+    if (pending_.empty()) return;
+    Leaf(kMlXmlTextNode, nullptr, pending_);
     pending_.clear();
-  }
-
-  void startElement(const XMLElementDecl& decl, const unsigned int, const XMLCh* const prefix,
-                    const RefVectorOf<XMLAttr>& attributes, const XMLSize_t count, const bool empty,
-                    const bool) override {
-    Flush();
-    CMlXMLNodeData* n = tree_->NewNode(kMlXmlElementNode);
-    std::u16string name;
-    if (getDoNamespaces() && prefix && *prefix) name = std::u16string(xview(prefix)) + u':';
-    name += getDoNamespaces() ? xview(decl.getBaseName()) : xview(decl.getFullName());
-    n->name = tree_->Copy(name);
-    // Attributes in the order of their names, as a DOM's attribute map
-    // keeps them.
-    order_.clear();
-    for (XMLSize_t i = 0; i < count; ++i) order_.push_back(attributes.elementAt(i));
-    std::stable_sort(order_.begin(), order_.end(), [](const XMLAttr* a, const XMLAttr* b) {
-      return xview(a->getQName()) < xview(b->getQName());
-    });
-    for (const XMLAttr* a : order_)
-      tree_->AddAttribute(n, tree_->Copy(xview(a->getQName())), tree_->Copy(xview(a->getValue())), a->getSpecified());
-    link_last(parent_, n);
-    if (!empty) parent_ = n;
-  }
-
-  void endElement(const XMLElementDecl&, const unsigned int, const bool, const XMLCh* const) override {
-    Flush();
-    if (parent_->parent) parent_ = parent_->parent;
-  }
-
-  void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdata) override {
-    if (cdata) {
-      Flush();
-      Leaf(kMlXmlCDataNode, nullptr, std::u16string_view(reinterpret_cast<const char16_t*>(chars), length));
-      return;
-    }
-    // Text arrives in pieces (around every entity reference): it is kept
-    // until the next node, then made one text node, as a DOM merges it.
-    if (pending_.empty() && parent_->last && parent_->last->type == kMlXmlTextNode) {
-      pending_.assign(parent_->last->value.to_u16());
-      unlink(parent_->last);
-    }
-    pending_.append(reinterpret_cast<const char16_t*>(chars), length);
-  }
-
-  void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length, const bool cdata) override {
-    docCharacters(chars, length, cdata);
-  }
-
-  void docComment(const XMLCh* const comment) override {
-    Flush();
-    Leaf(kMlXmlCommentNode, nullptr, xview(comment));
-  }
-
-  void docPI(const XMLCh* const target, const XMLCh* const data) override {
-    Flush();
-    Leaf(kMlXmlProcessingInstructionNode, target, xview(data));
-  }
-
-  void startEntityReference(const XMLEntityDecl&) override {}
-  void endEntityReference(const XMLEntityDecl&) override {}
-
-  void doctypeDecl(const DTDElementDecl& decl, const XMLCh* const public_id, const XMLCh* const system_id,
-                   const bool internal, const bool external) override {
-    XercesDOMParser::doctypeDecl(decl, public_id, system_id, internal, external);
-    Flush();
-    CMlXMLNodeData* n = tree_->NewNode(kMlXmlDocumentTypeNode);
-    n->name = tree_->Copy(xview(decl.getFullName()));
-    link_last(parent_, n);
-  }
-
-  void endDocument() override {
-    Flush();
-    XercesDOMParser::endDocument();
   }
 
   bool HasRoot() const {
@@ -216,24 +113,107 @@ class TreeBuilder : public XercesDOMParser {
   }
 
  private:
-  void Leaf(int type, const XMLCh* name, std::u16string_view value) {
+  void StartElement(std::u16string_view name, const QvXmlAttribute* attributes, std::size_t count, bool empty) {
+    Flush();
+    CMlXMLNodeData* n = tree_->NewNode(kMlXmlElementNode);
+    n->name = tree_->Copy(name);
+    // Attributes in the order of their names, as a DOM's attribute map
+    // keeps them.
+    order_.clear();
+    for (std::size_t i = 0; i < count; ++i) order_.push_back(&attributes[i]);
+    std::stable_sort(order_.begin(), order_.end(), [](const QvXmlAttribute* a, const QvXmlAttribute* b) {
+      return std::u16string_view(a->qname, a->qname_length) < std::u16string_view(b->qname, b->qname_length);
+    });
+    for (const QvXmlAttribute* a : order_)
+      tree_->AddAttribute(n, tree_->Copy(std::u16string_view(a->qname, a->qname_length)),
+                          tree_->Copy(std::u16string_view(a->value, a->value_length)),
+                          a->specified != 0);
+    link_last(parent_, n);
+    if (!empty) parent_ = n;
+  }
+
+  void EndElement() {
+    Flush();
+    if (parent_->parent) parent_ = parent_->parent;
+  }
+
+  void Characters(std::u16string_view text, bool cdata) {
+    if (cdata) {
+      Flush();
+      Leaf(kMlXmlCDataNode, nullptr, text);
+      return;
+    }
+    // Text arrives in pieces (around every entity reference): it is kept
+    // until the next node, then made one text node, as a DOM merges it.
+    if (pending_.empty() && parent_->last && parent_->last->type == kMlXmlTextNode) {
+      pending_.assign(parent_->last->value.to_u16());
+      unlink(parent_->last);
+    }
+    pending_.append(text);
+  }
+
+  void DocumentType(const char16_t* name) {
+    Flush();
+    CMlXMLNodeData* n = tree_->NewNode(kMlXmlDocumentTypeNode);
+    n->name = tree_->Copy(xview(name));
+    link_last(parent_, n);
+  }
+
+  int Resolve(const char16_t* public_id, const char16_t* system_id, bool external_entity, QvXmlEntityAnswer* answer) {
+    if (is_mathml_dtd(public_id, system_id)) {
+      *answer = {GetMathMLEntityDtd(), GetMathMLEntityDtdLength(), u"mathml.dtd"};
+      return 1;
+    }
+    if (external_entity && is_known_empty_dtd(public_id)) {
+      *answer = {"", 0, u""};
+      return 1;
+    }
+    // Anything else (a file, a network address) is refused without being read.
+    refused = true;
+    return 0;
+  }
+
+  void Leaf(int type, const char16_t* name, std::u16string_view value) {
     CMlXMLNodeData* n = tree_->NewNode(type);
     if (name) n->name = tree_->Copy(xview(name));
     n->value = tree_->Copy(value);
     link_last(parent_, n);
   }
 
-  void Flush() {
-    if (pending_.empty()) return;
-    Leaf(kMlXmlTextNode, nullptr, pending_);
-    pending_.clear();
-  }
-
-  CMlXMLTree* tree_ = nullptr;
-  CMlXMLNodeData* parent_ = nullptr;
+  CMlXMLTree* tree_;
+  CMlXMLNodeData* parent_;
   std::u16string pending_;
-  std::vector<const XMLAttr*> order_;
+  std::vector<const QvXmlAttribute*> order_;
 };
+
+// The parser's entry point: linked in, or from the module loaded at the
+// first parse. Null, with the reason in `why`, when neither is there.
+using ParseFn = int (*)(const QvXmlParseRequest*, const QvXmlEvents*);
+ParseFn parser_entry(std::string* why) {
+  static std::string error;
+  static ParseFn entry = []() -> ParseFn {
+    if (qv_xml_parse && qv_xml_module_version && qv_xml_module_version() == QV_XML_MODULE_VERSION)
+      return qv_xml_parse;
+    const std::string path = qv::program_module_path(QV_XML_MODULE_FILE);
+    DynamicLibrary lib = DynamicLibrary::open(path.c_str());
+    if (!lib.loaded()) {
+      error = lib.open_error();
+      return nullptr;
+    }
+    int (*version)(void) = nullptr;
+    ParseFn parse = nullptr;
+    lib.take(version, "qv_xml_module_version");
+    lib.take(parse, "qv_xml_parse");
+    if (!lib.complete() || version() != QV_XML_MODULE_VERSION) {
+      error = path + (lib.complete() ? " is of another version" : " lacks " + lib.missing());
+      lib.close();
+      return nullptr;
+    }
+    return parse;
+  }();
+  if (!entry) *why = error;
+  return entry;
+}
 
 const char* RefusalText(CMlXMLRefusal r) {
   switch (r) {
@@ -243,6 +223,16 @@ const char* RefusalText(CMlXMLRefusal r) {
     case kMlXmlTooManyAttributes: return "Too Many Attributes";
     case kMlXmlUnsupportedEncoding: return "Unsupported Encoding";
     default: return "Parse Error";
+  }
+}
+
+const char* FailureText(int result, bool refused) {
+  switch (result) {
+    case kQvXmlNoPlatform:
+    case kQvXmlXmlException: return "CMlXMLDocument::CreateByXML XML Exception";
+    case kQvXmlDomException: return "CMlXMLDocument::CreateByXML DOM Exception";
+    case kQvXmlOtherFailure: return "CMlXMLDocument::CreateByXML Parse Error";
+    default: return refused ? "CMlXMLDocument::CreateByXML External Entity" : "CMlXMLDocument::CreateByXML Parse Error";
   }
 }
 
@@ -258,68 +248,45 @@ CMlXMLTree* ParseOutsideXml(const std::string& text, const CMlXMLLimits& limits,
                     std::to_string(scan.offset));
     return nullptr;
   }
-  if (!init_platform()) {
-    SetError(kMlParseError, "CMlXMLDocument::CreateByXML XML Exception");
+  std::string why;
+  const ParseFn parse = parser_entry(&why);
+  if (!parse) {
+    SetError(kMlParseError, "CMlXMLDocument::CreateByXML XML Parser Not Available (" + why + ")");
     return nullptr;
   }
-  Resolver resolver;
-  Errors errors;
-  SecurityManager security;
-  security.setEntityExpansionLimit(kXmlEntityExpansionLimit);
   CMlXMLTree* t = nullptr;
+  int result = kQvXmlOtherFailure;
+  bool refused = false;
   try {
-    MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.data()), text.size(), u"memory_buffer", false);
     t = new CMlXMLTree();
     t->document = t->NewNode(kMlXmlDocumentNode);
-    // One parser per thread, set up once: making a parser costs as much as
-    // parsing a small equation. Every parse sets its own handlers, and the
-    // parser's documents are dropped after it.
-    thread_local TreeBuilder parser;
-    struct Reset {
-      TreeBuilder& p;
-      ~Reset() {
-        p.setXMLEntityResolver(nullptr);
-        p.setSecurityManager(nullptr);
-        p.setErrorHandler(nullptr);
-        p.resetDocumentPool();
-      }
-    } reset{parser};
-    parser.Begin(t);
+    TreeBuilder builder(t);
+    const QvXmlEvents events = builder.Events();
     // An external DTD that is served from memory but that no entity
     // reference needs is not read at all: the bundled entity DTD costs
     // milliseconds to parse, the text microseconds. Any other external DTD
     // is asked for, and so refused.
     const bool served = scan.doctype_system.empty() ? scan.doctype_public.empty()
                                                      : IsServedDtd(scan.doctype_public, scan.doctype_system);
-    parser.setLoadExternalDTD(scan.undeclared_entities || !served);
-    parser.setXMLEntityResolver(&resolver);
-    parser.setSecurityManager(&security);
-    parser.setErrorHandler(&errors);
-    parser.parse(source);
-    if (errors.fatal || resolver.refused) {
-      delete t;
-      SetError(kMlParseError, resolver.refused ? "CMlXMLDocument::CreateByXML External Entity" : "CMlXMLDocument::CreateByXML Parse Error");
-      return nullptr;
+    const QvXmlParseRequest request{text.data(), text.size(), scan.undeclared_entities || !served ? 1 : 0,
+                                    static_cast<unsigned>(kXmlEntityExpansionLimit)};
+    result = parse(&request, &events);
+    refused = builder.refused;
+    if (result == kQvXmlParsed && !refused) {
+      builder.Flush();
+      if (!builder.HasRoot()) {
+        delete t;
+        SetError(kMlParseError, "CMlXMLDocument::CreateByXML DOM Element Error or Could not get DTD from the path.");
+        return nullptr;
+      }
+      return t;
     }
-    if (!parser.HasRoot()) {
-      delete t;
-      SetError(kMlParseError, "CMlXMLDocument::CreateByXML DOM Element Error or Could not get DTD from the path.");
-      return nullptr;
-    }
-  } catch (const XMLException&) {
-    delete t;
-    SetError(kMlParseError, "CMlXMLDocument::CreateByXML XML Exception");
-    return nullptr;
-  } catch (const DOMException&) {
-    delete t;
-    SetError(kMlParseError, "CMlXMLDocument::CreateByXML DOM Exception");
-    return nullptr;
   } catch (...) {
-    delete t;
-    SetError(kMlParseError, "CMlXMLDocument::CreateByXML Parse Error");
-    return nullptr;
+    result = kQvXmlOtherFailure;
   }
-  return t;
+  delete t;
+  SetError(kMlParseError, FailureText(result, refused));
+  return nullptr;
 }
 
 }  // namespace qv::mlxml

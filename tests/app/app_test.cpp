@@ -293,10 +293,10 @@ TEST(Program, StartsWithAFileAndEndsAtOnceForSlashReg) {
   const std::string text = read_all(log);
   EXPECT_NE(text.find("start to first paint"), std::string::npos) << text;
   EXPECT_NE(text.find("shared libraries mapped at first paint"), std::string::npos) << text;
-  // The speech engine and the update check's libcurl load when first
-  // needed, not at the start.
-  EXPECT_EQ(text.find("libespeak-ng"), std::string::npos) << text;
-  EXPECT_EQ(text.find("libcurl.so"), std::string::npos) << text;
+  // The speech engine, the update check's libcurl and the XML parser (with
+  // its own libcurl and TLS stack) load when first needed, not at the start.
+  for (const char* later : {"libespeak-ng", "libcurl.so", "libxerces-c", "quillvane-xml", "libcurl-gnutls", "libgnutls"})
+    EXPECT_EQ(text.find(later), std::string::npos) << later << " at the start:\n" << text;
   std::fprintf(stderr, "%s", text.substr(text.find("quillvane:")).c_str());
   // "/reg" ends the run without a window (and without a display).
   EXPECT_EQ(std::system((std::string("DISPLAY= ") + QUILLVANE_BIN + " /reg").c_str()), 0);

@@ -61,6 +61,8 @@ const std::map<std::string, Folders>& rules() {
       {"layout/symbols", kSymbols},
       {"layout/templates", kTemplates},
       {"convert/model", kModel},
+      // The XML parser module sees only the line it is loaded across.
+      {"convert/model/xmlparser", {"convert/model"}},
       {"convert/qvf", kQvf},
       {"convert/readers", kReaders},
       {"convert/readers/asciimath", kReaders},
@@ -105,7 +107,7 @@ const std::vector<Outside>& outside() {
       {"freetype/", {"platform", "export"}},
       {"fontconfig/", {"platform"}},
       {"hpdf", {"export"}},
-      {"xercesc/", {"convert/model"}},
+      {"xercesc/", {"convert/model/xmlparser"}},
       {"curl/", {"document"}},
       {"jpeglib.h", {"document"}},
       {"gif_lib.h", {"document"}},

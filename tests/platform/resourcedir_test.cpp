@@ -35,3 +35,29 @@ TEST(ResourceDir, InstalledProgramsFindTheirPrefixBuildFoldersTheSource) {
     EXPECT_EQ(qv::resource_dir_for(c.program.string(), "/src/resources"), c.want) << c.program;
   }
 }
+
+// The program's own modules: an installed program loads the one installed
+// with it, a program run from its build folder (or installed without the
+// module) the one of the build folder it was built in.
+TEST(ResourceDir, ModulesComeFromTheInstalledLibraryFolderElseTheBuildFolder) {
+  const fs::path root = fs::path(QV_TEST_OUT) / "moduledir";
+  fs::remove_all(root);
+  const fs::path prefix = root / "usr";
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(prefix / "lib" / "quillvane");
+  std::ofstream(prefix / "lib" / "quillvane" / "mod.so") << "ELF";
+  fs::create_directories(root / "bare" / "bin");
+
+  struct Case {
+    fs::path program;
+    std::string want;
+  };
+  const Case cases[] = {
+      {prefix / "bin" / "quillvane", (prefix / "lib" / "quillvane" / "mod.so").string()},
+      {root / "bare" / "bin" / "quillvane", "/build/lib/quillvane/mod.so"},
+      {fs::path(), "/build/lib/quillvane/mod.so"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(qv::program_module_path_for(c.program.string(), "lib/quillvane", "/build/lib/quillvane", "mod.so"), c.want)
+        << c.program;
+}
