@@ -4,12 +4,47 @@
 #include "app/app.h"
 #include "document/appcore.h"
 
+#include <wx/module.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The views draw with cairo alone, never with OpenGL; but the toolkit sets
+// OpenGL up at its start to choose its visuals, which maps the system's GL
+// driver (on many systems with a shader compiler behind it: thirty-odd
+// libraries) and costs a large part of the start. A choice the user made in
+// the environment stays.
+bool g_gl_switch_set = false;
+
+void keep_toolkit_off_opengl() {
+  if (std::getenv("GDK_GL")) return;
+  g_gl_switch_set = setenv("GDK_GL", "disable", 0) == 0;
+}
+
+// Once the toolkit has read the switch it leaves the environment again:
+// programs started from here (the browser) must not inherit it.
+class ForgetToolkitSwitch : public wxModule {
+ public:
+  bool OnInit() override {
+    if (g_gl_switch_set) unsetenv("GDK_GL");
+    return true;
+  }
+  void OnExit() override {}
+
+ private:
+  wxDECLARE_DYNAMIC_CLASS(ForgetToolkitSwitch);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(ForgetToolkitSwitch, wxModule);
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (qv::parse_command_line(args).reg) return 0;
+  keep_toolkit_off_opengl();
   wxApp::SetInitializerFunction(CreateQuillvaneApp);
   return wxEntry(argc, argv);
 }
