@@ -3,6 +3,8 @@
 #include "core/ceq.h"
 #include "core/ceqinfo.h"
 #include "core/ceqn.h"
+#include "layout/layoututil.h"
+#include "layout/symbols/families.h"
 
 #include <algorithm>
 #include <cstring>
@@ -91,7 +93,9 @@ bool contour_of(const ceqn* doc, const ceq* n, myrect* out) {
   }
   count = std::clamp(count, 1, cinfo_largeop::kMaxDrawnSigns);
   const int64_t c = static_cast<int16_t>(doc->integral_circle_width(n));
-  const int64_t width = int64_t(count - 1) * n->glyph.advance + c;
+  const int32_t step =
+      n->kind == kNodeVariable ? qv::sym::stretchy_integral_step(n) : qv::lay::integral_sign_step(n->glyph);
+  const int64_t width = int64_t(count - 1) * step + c;
   myrect a;
   doc->get_absolute_box_nudged(n, &a, nullptr);
   // Half the line width and the arrow's shift on either side.

@@ -334,7 +334,7 @@ void draw_wide_symbols(ceqn* doc, std::string& body, epsf_t* first, bool fake_bo
 myrect decoration_box(ceqn* doc, const epsf_t* it, int32_t count) {
   const ceq* n = it->node;
   const int32_t c = static_cast<int16_t>(doc->integral_circle_width(n));
-  myrect q(0, 0, qv::lay::clamp_length(int64_t(count - 1) * n->glyph.advance + c), c);
+  myrect q(0, 0, qv::lay::clamp_length(int64_t(count - 1) * qv::lay::integral_sign_step(n->glyph) + c), c);
   q.offset((it->rect.left + it->rect.right) / 2 - q.right / 2, (it->rect.top + it->rect.bottom) / 2 - q.bottom / 2);
   return q;
 }
@@ -353,7 +353,9 @@ void draw_integrals(ceqn* doc, std::string& body, epsf_t* first, bool fake_bold)
       body += " ZUZ0ellipse\r";
       UseEpsProc(kProcEllipse);
       for (int32_t i = 0; i < count; ++i)
-        WriteEpsCharCode(body, double(it->rect.left) + double(i) * n->glyph.advance - n->glyph.left_bearing,
+        WriteEpsCharCode(body,
+                         double(it->rect.left) + double(i) * qv::lay::integral_sign_step(n->glyph) -
+                             n->glyph.left_bearing,
                          double(it->rect.bottom) + n->glyph.box.top + 1, code, fake_bold);
     }
     return;
@@ -365,7 +367,9 @@ void draw_integrals(ceqn* doc, std::string& body, epsf_t* first, bool fake_bold)
     overlay = false;
     const int32_t count = sign_count(n);
     for (int32_t i = 0; i < count; ++i)
-      WriteEpsCharCode(body, double(it->rect.left) + double(i) * n->glyph.advance - n->glyph.left_bearing,
+      WriteEpsCharCode(body,
+                       double(it->rect.left) + double(i) * qv::lay::integral_sign_step(n->glyph) -
+                           n->glyph.left_bearing,
                        double(it->rect.bottom) + n->glyph.box.top, code, fake_bold);
     if (n->id == kIntegralArrowRight || n->id == kIntegralArrowLeft) {
       const ceqn_symbol& arrow = ceqn_table::get_symbol(n->id == kIntegralArrowRight ? kSymCircleArrowRightCenter

@@ -27,6 +27,7 @@
 #include "export/shapes.h"
 #include "export/svgcontext.h"
 #include "layout/layoututil.h"
+#include "layout/symbols/families.h"
 
 #include <algorithm>
 
@@ -387,7 +388,8 @@ namespace {
 struct IntegralSigns {
   int32_t count = 1;     // signs drawn
   int32_t stored = 0;    // the count as stored (0 or 1: one sign)
-  int32_t advance = 0;   // from one sign to the next
+  int32_t step = 0;      // from one sign to the next
+  int32_t advance = 0;   // the width of a build's column
   int32_t ink = 0;       // one sign's ink width
 };
 
@@ -395,6 +397,7 @@ IntegralSigns integral_signs(const ceq* n) {
   IntegralSigns s;
   s.stored = std::clamp(n->code, 0, cinfo_largeop::kMaxDrawnSigns);
   s.count = std::max(1, s.stored);
+  s.step = qv::sym::stretchy_integral_step(n);
   s.advance = n->glyph.advance;
   s.ink = n->glyph.box.right - n->glyph.box.left;
   return s;
@@ -404,7 +407,7 @@ IntegralSigns integral_signs(const ceq* n) {
 // 7 % of its width for the circular arrows (left for the right-turning one).
 myrect contour_box(ceqn* doc, const epsf_t* it, const IntegralSigns& s, int side) {
   const int32_t c = static_cast<int16_t>(doc->integral_circle_width(it->node));
-  myrect e(0, 0, qv::lay::clamp_length(int64_t(s.stored - 1) * s.advance + c), c);
+  myrect e(0, 0, qv::lay::clamp_length(int64_t(s.stored - 1) * s.step + c), c);
   const int32_t cx = (it->rect.left + it->rect.right) / 2 - e.right / 2;
   const int32_t dx = side ? trunc(cx + side * 0.07 * e.width()) : cx;
   e.offset(dx, (it->rect.top + it->rect.bottom) / 2 - e.bottom / 2);
@@ -424,7 +427,7 @@ void draw_signs(ceqn* doc, epsf_t* it, const IntegralSigns& s, FittedFn fitted, 
     myrect r(it->rect.left, it->rect.top, qv::lay::clamp_length(int64_t(it->rect.left) + s.ink - 1), it->rect.bottom);
     for (int32_t i = 0; i < s.count; ++i) {
       if (i) {
-        r.left = qv::lay::clamp_length(int64_t(r.left) + s.advance);
+        r.left = qv::lay::clamp_length(int64_t(r.left) + s.step);
         r.right = qv::lay::clamp_length(int64_t(r.left) + s.ink - 1);
       }
       fitted(r, f);
@@ -435,7 +438,7 @@ void draw_signs(ceqn* doc, epsf_t* it, const IntegralSigns& s, FittedFn fitted, 
                 it->rect.bottom);
   for (int32_t i = 0; i < s.count; ++i) {
     if (i) {
-      column.left = qv::lay::clamp_length(int64_t(column.left) + s.advance);
+      column.left = qv::lay::clamp_length(int64_t(column.left) + s.step);
       column.right = qv::lay::clamp_length(int64_t(column.left) + s.advance - 1);
     }
     build(vertical_build(doc, n, column, kSymIntegralTop, kSymIntegralExtender, kSymIntegralBottom, writer));

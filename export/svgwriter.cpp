@@ -205,7 +205,7 @@ void draw_wide_symbols(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& paren
 myrect decoration_box(ceqn* doc, const epsf_t* it, int32_t count) {
   const ceq* n = it->node;
   const int32_t c = static_cast<int16_t>(doc->integral_circle_width(n));
-  myrect q(0, 0, qv::lay::clamp_length(int64_t(count - 1) * n->glyph.advance + c), c);
+  myrect q(0, 0, qv::lay::clamp_length(int64_t(count - 1) * qv::lay::integral_sign_step(n->glyph) + c), c);
   q.offset((it->rect.left + it->rect.right) / 2 - q.right / 2, (it->rect.top + it->rect.bottom) / 2 - q.bottom / 2);
   return q;
 }
@@ -233,7 +233,8 @@ void draw_integrals(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, 
     }
     for (int32_t k = 0; k < count; ++k)
       w.WriteSvgGlyphTextAt(xml, parent,
-                            qv::lay::clamp_length(int64_t(it->rect.left) + int64_t(k) * n->glyph.advance -
+                            qv::lay::clamp_length(int64_t(it->rect.left) +
+                                                  int64_t(k) * qv::lay::integral_sign_step(n->glyph) -
                                                   n->glyph.left_bearing),
                             qv::lay::clamp_length(int64_t(it->rect.bottom) + n->glyph.box.top + (circled ? 1 : 0)),
                             code, face, size, n->color);

@@ -309,13 +309,13 @@ int32_t sign_count(const ceq* node) {
   return std::clamp(lo ? lo->op_value : 1, 1, cinfo_largeop::kMaxDrawnSigns);
 }
 
-void draw_signs(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* ed, ceq* node, int32_t glyph) {
+void draw_signs(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* ed, ceq* node, int32_t glyph, int32_t step) {
   text_color_scope tc(dc, node_color(ed, node->color));
   mychar g = node->glyph;
   ed->set_node_font(node, g);
   const int32_t n = sign_count(node);
   for (int32_t i = 0; i < n; ++i)
-    drawer->draw_char(dc, g, node->box.left + i * node->glyph.advance - node->glyph.left_bearing,
+    drawer->draw_char(dc, g, node->box.left + i * step - node->glyph.left_bearing,
                       node->box.bottom + node->glyph.box.top, static_cast<uint32_t>(glyph));
 }
 
@@ -326,16 +326,17 @@ void celem_largeop::draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* e
   const cinfo_largeop* lo = node_info<cinfo_largeop>(node);
   const int32_t op = lo ? lo->op_symbol : 0;
   draw_signs(dc, drawer, editor, node,
-             op == kSymSum ? editor->get_sum_symbol().glyph : ceqn_table::get_symbol(op).glyph);
+             op == kSymSum ? editor->get_sum_symbol().glyph : ceqn_table::get_symbol(op).glyph, node->glyph.advance);
 }
 
 void celem_integral::draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) {
   if (!dc || !drawer || !editor || !node || !node_info<cinfo_largeop>(node)) return;
-  draw_signs(dc, drawer, editor, node, editor->get_integral_symbol(kSymInt).glyph);
+  const int32_t step = qv::lay::integral_sign_step(node->glyph);
+  draw_signs(dc, drawer, editor, node, editor->get_integral_symbol(kSymInt).glyph, step);
   const int32_t decoration = node->id;
   if (decoration < kIntegralCircle || decoration > kIntegralArrowLeft) return;
   const int32_t c = static_cast<int16_t>(editor->integral_circle_width(node));
-  const int32_t width = (sign_count(node) - 1) * node->glyph.advance + c;
+  const int32_t width = (sign_count(node) - 1) * step + c;
   const myrect& b = node->box;
   myrect r;
   r.left = (b.left + b.right) / 2 - width / 2;

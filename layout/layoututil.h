@@ -86,6 +86,17 @@ inline int32_t axis_offset(ceqn* doc, float points) {
   return a - (a + d) / 2;
 }
 
+// From one integral sign to the next in a double or triple integral. A
+// sign whose ink stands inside its advance with room on both sides repeats
+// at its ink width: its side bearings space it from its neighbours, and
+// kept between the signs they set the signs far apart. A sign whose ink
+// reaches past its advance is drawn to repeat at its advance.
+inline int32_t integral_sign_step(const mychar& g) {
+  const int32_t ink = g.box.right - g.box.left;
+  const int32_t right_bearing = g.advance - g.left_bearing - ink;
+  return g.left_bearing > 0 && right_bearing > 0 ? ink : g.advance;
+}
+
 inline bool has_flags(const ceq* n, uint32_t bits) { return (n->flags & bits) != 0; }
 
 // Laid out and not forced: the node's box, extent and baseline are those of

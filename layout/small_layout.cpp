@@ -140,6 +140,6 @@ void celem_integral::layout(ceqn* doc, ceq* node) {
   const mychar& g = node->glyph;
   const int32_t c = static_cast<int16_t>(doc->integral_circle_width(node));
   const int32_t ink = w(g.box);
-  node->box.set(0, 0, (ink > c ? ink : c) + (sign_count(node) - 1) * g.advance, h(g.box));
+  node->box.set(0, 0, (ink > c ? ink : c) + (sign_count(node) - 1) * integral_sign_step(g), h(g.box));
   centre_on_axis(doc, node);
 }

@@ -38,6 +38,10 @@ void draw_integral(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
 void draw_ointegral(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
 void draw_oint_arrow(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);
 int32_t integral_sign_count(const ceq* sign);
+// From one sign to the next: a fitted glyph repeats as a fixed-size sign
+// does (qv::lay::integral_sign_step); a build of pieces stands in a column
+// one advance wide.
+int32_t stretchy_integral_step(const ceq* sign);
 
 // Division signs.
 void draw_division(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node);

@@ -16,6 +16,7 @@
 #include "core/tables.h"
 #include "layout/draw.h"
 #include "layout/draw_scopes.h"
+#include "layout/layoututil.h"
 #include "layout/lengths.h"
 #include "layout/symbols/families.h"
 #include "platform/runmode.h"
@@ -81,10 +82,10 @@ myfont draw_font(ceqn* doc, const ceq* node, int32_t code, int32_t style_bits) {
 }
 
 // The box of the decoration over the signs: as wide as the circle plus one
-// advance per extra sign, as high as the circle, centred on the box.
+// step per extra sign, as high as the circle, centred on the box.
 myrect decoration_box(ceqn* doc, const ceq* node) {
   const int64_t e = static_cast<int16_t>(doc->integral_circle_width(node));
-  const int64_t width = int64_t(integral_sign_count(node) - 1) * node->glyph.advance + e;
+  const int64_t width = int64_t(integral_sign_count(node) - 1) * stretchy_integral_step(node) + e;
   const myrect& b = node->box;
   const int64_t left = (int64_t(b.left) + b.right) / 2 - width / 2;
   const int64_t top = (int64_t(b.top) + b.bottom) / 2 - e / 2;
@@ -94,6 +95,12 @@ myrect decoration_box(ceqn* doc, const ceq* node) {
 }  // namespace
 
 int32_t integral_sign_count(const ceq* sign) { return std::clamp(sign->code, 1, cinfo_largeop::kMaxDrawnSigns); }
+
+int32_t stretchy_integral_step(const ceq* sign) {
+  const cinfo_stretch* st = node_info<cinfo_stretch>(sign);
+  if (st && !st->use_glyph) return sign->glyph.advance;
+  return qv::lay::integral_sign_step(sign->glyph);
+}
 
 void stretch_integral(ceqn* doc, ceq* sign, ceq* integrand) {
   if (!doc || !sign || !integrand || !sign->parent) return;
@@ -117,13 +124,14 @@ void stretch_integral(ceqn* doc, ceq* sign, ceq* integrand) {
   cinfo_stretch* st = choice_record(sign, scratch);
   bool glyph = doc->glyph_covers_height(sign, kSymXint, kIntegralVariants);
   if (!glyph) glyph = !doc->extensible_fits_height(sign, kSymIntegralTop, kSymIntegralExtender, kSymIntegralBottom);
-  int64_t w;
+  int64_t w, step;
   if (glyph) {
     const int32_t v = doc->choose_glyph_variant_by_height(sign, kSymXint, kIntegralVariants);
     st->use_glyph = 1;
     st->glyph_offset = v;
     measure_piece(doc, sign, kSymXint, v, sign->glyph);
     w = sign->glyph.box.width();
+    step = qv::lay::integral_sign_step(sign->glyph);
   } else {
     st->use_glyph = 0;
     st->glyph_offset = 0;
@@ -133,9 +141,10 @@ void stretch_integral(ceqn* doc, ceq* sign, ceq* integrand) {
     // The build's ink: the top piece's right edge, lined up with the
     // bottom piece's left edge.
     w = int64_t(sign->glyph.box.right) + sign->glyph.left_bearing - bottom.left_bearing;
+    step = sign->glyph.advance;
   }
-  // w + (n - 1) advance: the signs stand one advance apart.
-  sign->box.right = clamp(w + int64_t(integral_sign_count(sign) - 1) * sign->glyph.advance);
+  // w + (n - 1) steps: the signs stand one step apart.
+  sign->box.right = clamp(w + int64_t(integral_sign_count(sign) - 1) * step);
   sign->extent = sign->box;
   // The sign's middle lies on the math axis.
   sign->baseline = trunc((int64_t(sign->box.top) + sign->box.bottom) / 2 + axis);
@@ -148,6 +157,7 @@ void draw_integral(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node) {
   text_color_scope color(dc, display_color(doc, node->color));
   const int32_t n = integral_sign_count(node);
   const int32_t adv = node->glyph.advance;
+  const int32_t step = stretchy_integral_step(node);
   const cinfo_stretch* st = node_info<cinfo_stretch>(node);
   if (st && !st->use_glyph) {
     const myrect saved = node->box;
@@ -166,7 +176,7 @@ void draw_integral(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node) {
   const int32_t ink = node->glyph.box.width();
   myrect r = node->box;
   for (int32_t i = 0; i < n; ++i) {
-    r.left = clamp(int64_t(node->box.left) + int64_t(i) * adv);
+    r.left = clamp(int64_t(node->box.left) + int64_t(i) * step);
     r.right = clamp(int64_t(r.left) + ink);
     drawer->draw_glyph_fitted(dc, f, r, code);
   }

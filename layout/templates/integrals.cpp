@@ -55,7 +55,9 @@ void lower_beside(const integral_setup& s, ceq* sign, ceq* lower) {
   if (stretchy(sign)) {
     move(lower, right(sign) + shift, 0);
   } else {
-    move(lower, left(sign) + glyph_count(sign) * sign->glyph.advance - sign->glyph.left_bearing + shift, 0);
+    move(lower, left(sign) + (glyph_count(sign) - 1) * qv::lay::integral_sign_step(sign->glyph) + sign->glyph.advance -
+                    sign->glyph.left_bearing + shift,
+         0);
   }
   if (left(lower) < left(sign)) move(lower, left(sign) - left(lower), 0);
 }

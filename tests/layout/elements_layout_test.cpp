@@ -178,8 +178,8 @@ TEST_F(LeafLayout, RepeatedIntegralSigns) {
   ceq* one = celem_integral::create(0, 1);
   ceq* three = celem_integral::create(0, 3);
   laid_out_row(d, {one, three});
-  const int32_t adv = three->glyph.advance;
-  EXPECT_EQ(w(three->box), w(one->box) + 2 * adv);
+  const int32_t step = qv::lay::integral_sign_step(three->glyph);
+  EXPECT_EQ(w(three->box), w(one->box) + 2 * step);
   // Counts outside 1-64 are held to that range.
   node_info<cinfo_largeop>(three)->op_value = -5;
   d.doc.relayout_full(d.root());

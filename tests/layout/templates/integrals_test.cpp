@@ -11,6 +11,8 @@
 #include "core/tables.h"
 #include "layout/draw.h"
 #include "layout/elements.h"
+#include "layout/layoututil.h"
+#include "layout/symbols/families.h"
 #include "layout/symbols/variables.h"
 #include "platform/recordcanvas.h"
 
@@ -92,23 +94,56 @@ TEST_F(Integrals, StayBetweenTheLimits) {
 }
 
 // However low the integrand, a sign centred on it is at least two font
-// sizes less a unit high; two signs stand one advance apart.
+// sizes less a unit high; two signs stand one step apart.
 TEST_F(Integrals, SignHeightAndCount) {
   const int32_t sv = static_cast<int32_t>(doc.scale_to_view(doc.full_size_points()));
   ceq* one = lay(tmpl(kTemplateIntBox, {line("."), stretchy()}));
   EXPECT_EQ(nth(one, 1)->box.height(), 2 * sv - 1);
   const int32_t single = nth(one, 1)->box.width();
   ceq* two = lay(tmpl(kTemplateIntBox, {line("."), stretchy(kVariableIntegral, 2)}));
-  EXPECT_EQ(nth(two, 1)->box.width(), single + nth(two, 1)->glyph.advance);
+  EXPECT_EQ(nth(two, 1)->box.width(), single + qv::sym::stretchy_integral_step(nth(two, 1)));
   // A count outside 1-64 counts as the nearest bound.
   EXPECT_EQ(nth(lay(tmpl(kTemplateIntBox, {line("."), stretchy(kVariableIntegral, -3)})), 1)->box.width(), single);
   ceq* many = lay(tmpl(kTemplateIntBox, {line("."), stretchy(kVariableIntegral, 1000)}));
-  EXPECT_EQ(nth(many, 1)->box.width(), single + 63 * nth(many, 1)->glyph.advance);
+  EXPECT_EQ(nth(many, 1)->box.width(), single + 63 * qv::sym::stretchy_integral_step(nth(many, 1)));
 }
 
-// The contour's ellipse and the circular arrows cover one more advance per
+// A double integral's signs stand ink to ink in every integral style, the
+// fixed-size signs and the stretchy ones alike: no gap between the inks (a
+// sign's side bearings, kept between the signs, set them far apart) and
+// never more than half of one sign over the other. (The measurer of these
+// tests gives every glyph room on both sides, as the first style's sign
+// has; a sign whose ink reaches past its advance repeats at the advance.)
+TEST_F(Integrals, RepeatedSignsStandInkToInk) {
+  ceqn_draw drawer;
+  for (int32_t style : {1, 2, 3}) {
+    for (bool grows : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "style " << style << (grows ? " stretchy" : " fixed"));
+      ceqn_editor_state ed;
+      drawer.editor = &ed;
+      ed.int_style = style;
+      ceq* root = slot();
+      ceq* sign = grows ? stretchy(kVariableIntegral, 2) : celem_integral::create(0, 2);
+      add(root, tmpl(kTemplateIntBox, {line("x"), sign}));
+      ed.set_root(root);
+      ed.relayout_full(root);
+      qv::RecordingCanvas dc;
+      element_of(sign)->draw(&dc, &drawer, &ed, sign);
+      const auto glyphs = dc.calls_named("TextOut");
+      ASSERT_EQ(glyphs.size(), 2u);
+      const int32_t step = glyphs[1].pts[0].x - glyphs[0].pts[0].x;
+      const int32_t ink = sign->glyph.box.width();
+      EXPECT_LE(step, ink);
+      EXPECT_GE(2 * step, ink);
+      delete_node_tree(root);
+      ed.root = nullptr;
+    }
+  }
+}
+
+// The contour's ellipse and the circular arrows cover one more step per
 // extra sign.
-TEST_F(Integrals, DecorationsWidenByOneAdvancePerSign) {
+TEST_F(Integrals, DecorationsWidenByOneStepPerSign) {
   ceqn_editor_state ed;
   ceqn_draw drawer;
   drawer.editor = &ed;
@@ -119,7 +154,7 @@ TEST_F(Integrals, DecorationsWidenByOneAdvancePerSign) {
     ed.relayout_full(root);
     qv::RecordingCanvas dc;
     element_of(nth(t, 1))->draw(&dc, &drawer, &ed, nth(t, 1));
-    const int32_t adv = nth(t, 1)->glyph.advance;
+    const int32_t adv = qv::sym::stretchy_integral_step(nth(t, 1));
     int32_t width = -1;
     if (std::string(op) == "Ellipse") {
       const auto e = dc.calls_named("Ellipse");
