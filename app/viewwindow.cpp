@@ -3,6 +3,7 @@
 #include "app/keys.h"
 #include "app/mainbars.h"
 #include "app/wxclipboard.h"
+#include "dialogs/prefs_size_dlgs.h"
 #include "document/doc.h"
 #include "document/viewpopup.h"
 #include "platform/codepage.h"
@@ -20,6 +21,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace qvapp {
 
@@ -48,6 +50,40 @@ int toolkit_blink_time() {
     return generic > 0 ? generic : 500;
   }();
   return ms;
+}
+
+// The input method's calls, looked up in the toolkit's libraries that the
+// program already has loaded.
+struct InputMethodCalls {
+  using callback = void (*)();
+  unsigned long (*connect)(void*, const char*, callback, void*, void*, int) = nullptr;
+  void (*reset)(void*) = nullptr;
+  const char* (*context_id)(void*) = nullptr;
+};
+const InputMethodCalls& input_method_calls() {
+  static const InputMethodCalls calls = [] {
+    InputMethodCalls c;
+    void* gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    void* gobj = dlopen("libgobject-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (gtk && gobj) {
+      c.connect = reinterpret_cast<decltype(c.connect)>(dlsym(gobj, "g_signal_connect_data"));
+      c.reset = reinterpret_cast<decltype(c.reset)>(dlsym(gtk, "gtk_im_context_reset"));
+      c.context_id = reinterpret_cast<decltype(c.context_id)>(dlsym(gtk, "gtk_im_multicontext_get_context_id"));
+    }
+    return c;
+  }();
+  return calls;
+}
+
+// A composition began in the view's input method. The toolkit's own
+// method only builds accented letters from dead keys and compose sequences
+// (typed into the equation as they are); any other is an input method of a
+// native script, whose conversion the dialog takes.
+void on_preedit_start(void* context, void* window) {
+  const InputMethodCalls& im = input_method_calls();
+  const char* id = im.context_id ? im.context_id(context) : nullptr;
+  if (!id || !*id || std::strcmp(id, "gtk-im-context-simple") == 0 || std::strcmp(id, "none") == 0) return;
+  static_cast<ViewWindow*>(window)->OnNativeInput();
 }
 
 constexpr int kMouseTimerId = 3;
@@ -134,6 +170,7 @@ ViewWindow::ViewWindow(wxWindow* parent)
   Bind(wxEVT_SCROLLWIN_PAGEDOWN, &ViewWindow::OnScroll, this);
   Bind(wxEVT_SCROLLWIN_THUMBTRACK, &ViewWindow::OnScroll, this);
   Bind(wxEVT_SCROLLWIN_THUMBRELEASE, &ViewWindow::OnScroll, this);
+  WatchInputMethod();
   // Every pass of the event loop that found nothing more to do sends an idle
   // event to each window: their count shows whether the program waits for
   // events or spins.
@@ -153,6 +190,40 @@ ViewWindow::~ViewWindow() {
 }
 
 std::function<void(CQuillvaneView&)> ViewWindow::after_input;
+
+void ViewWindow::WatchInputMethod() {
+#ifdef __WXGTK__
+  // The toolkit makes the window's input method when the window is realised.
+  const InputMethodCalls& im = input_method_calls();
+  if (!m_imContext || m_imContext == watched_im_ || !im.connect || !im.context_id) return;
+  watched_im_ = m_imContext;
+  im.connect(m_imContext, "preedit-start", reinterpret_cast<InputMethodCalls::callback>(&on_preedit_start), this,
+             nullptr, 0);
+#endif
+}
+
+void ViewWindow::OnNativeInput() {
+  if (local_input_open_ || !view_) return;
+  local_input_open_ = true;
+  // Not from inside the input method's signal: the composition begun in the
+  // view is dropped (it goes on in the dialog's edit) once the signal is
+  // over.
+  CallAfter([this] {
+    const InputMethodCalls& im = input_method_calls();
+#ifdef __WXGTK__
+    if (m_imContext && im.reset) im.reset(m_imContext);
+#endif
+    qv::dlg::LocalInputDialog dlg;
+    const bool ok = dlg.DoModal() == qv::IDOK;
+    local_input_open_ = false;
+    if (ok && view_ && view_->doc && qv::TypeLocalInput(*view_->doc, dlg.typed()) && after_input) after_input(*view_);
+    // The view's input method starts again from its plain state.
+#ifdef __WXGTK__
+    if (m_imContext && im.reset) im.reset(m_imContext);
+#endif
+    (void)im;
+  });
+}
 
 void ViewWindow::invalidate() { Refresh(false); }
 
@@ -337,6 +408,7 @@ void ViewWindow::OnKeyUp(wxKeyEvent& e) {
 }
 
 void ViewWindow::OnSetFocus(wxFocusEvent& e) {
+  WatchInputMethod();
   if (view_) view_->OnSetFocus();
   if (view_ && after_input) after_input(*view_);
   e.Skip();

@@ -35,6 +35,11 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   bool pointer_state(int& x, int& y, bool& left_down) const override;
   void run_drag() override;
 
+  // The input method began to compose in a native script's conversion: the
+  // line is typed in the "Input local statement" dialog and goes into the
+  // equation after OK.
+  void OnNativeInput();
+
   // The last painted picture of the window (client size), for tests.
   const qv::ImageCanvas* picture() const { return picture_.get(); }
   // Paints now into the picture (what the next paint event shows).
@@ -53,6 +58,11 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
 
  private:
   long long idle_passes_ = 0;
+  bool local_input_open_ = false;
+  // The input method whose compositions are watched (the toolkit's own
+  // object, made when the window is realised).
+  void WatchInputMethod();
+  void* watched_im_ = nullptr;
   void OnPaint(wxPaintEvent& e);
   // Shows a picture of part of the client area at (x, y).
   void show(wxDC& dc, const qv::ImageCanvas& picture, int x, int y);

@@ -225,4 +225,27 @@ void SizeUnitDialog::OnOK() {
   Dialog::OnOK();
 }
 
+// ------------------------------------------------------------ Local input
+
+LocalInputDialog::LocalInputDialog() : Dialog(kLocalInputDialogId, "Input local statement") {}
+
+void LocalInputDialog::build() {
+  add(kLocalInputEditId, Kind::Edit);
+  add(IDOK, Kind::Button, "OK");
+  add(IDCANCEL, Kind::Button, "Cancel");
+}
+
+bool LocalInputDialog::on_init() {
+  typed_.clear();
+  // The dialog opens because the user is typing through the input method:
+  // the edit takes the keyboard at once so that the typing goes on there.
+  set_focus(kLocalInputEditId);
+  return true;
+}
+
+void LocalInputDialog::OnOK() {
+  typed_ = text(kLocalInputEditId);
+  Dialog::OnOK();
+}
+
 }  // namespace qv::dlg

@@ -1,5 +1,5 @@
-// Application-wide Preferences (332), Other Size (330) and Change Size
-// Unit (331).
+// Application-wide Preferences (332), Other Size (330), Change Size Unit
+// (331) and the line of text an input method's native mode types (1543).
 #pragma once
 
 #include "dialogs/kit.h"
@@ -78,6 +78,26 @@ class SizeUnitDialog : public Dialog {
 
  private:
   CQuillvaneDoc* doc_;
+};
+
+// A line typed through an input method in its native mode, taken into the
+// equation after OK. The text is in the code page (what it cannot hold is
+// lost at the edit's edge, as anywhere in the dialogs).
+constexpr int kLocalInputDialogId = 1543;
+enum : int { kLocalInputEditId = 1146 };
+
+class LocalInputDialog : public Dialog {
+ public:
+  LocalInputDialog();
+  const std::string& typed() const { return typed_; }
+
+ protected:
+  void build() override;
+  bool on_init() override;
+  void OnOK() override;
+
+ private:
+  std::string typed_;
 };
 
 }  // namespace qv::dlg

@@ -281,6 +281,16 @@ void size_unit_layout(DialogView& view) {
   p->SetSizer(col);
 }
 
+void local_input_layout(DialogView& view) {
+  PanelView* p = view.root();
+  auto* col = new wxBoxSizer(wxVERTICAL);
+  // Room for a line of typing.
+  p->widget(kLocalInputEditId)->SetMinSize(wxSize(320, -1));
+  col->Add(p->widget(kLocalInputEditId), 0, wxALL | wxEXPAND, 8);
+  col->Add(buttons(p, {qv::IDOK, qv::IDCANCEL}), 0, wxEXPAND);
+  p->SetSizer(col);
+}
+
 [[maybe_unused]] const bool registered = [] {
   qvwx::register_dialog_view(kMatrixDialogId, matrix_layout);
   qvwx::register_dialog_view(kFenceAlignDialogId, fence_align_layout);
@@ -296,6 +306,7 @@ void size_unit_layout(DialogView& view) {
   qvwx::register_dialog_view(kPreferencesDialogId, prefs_layout);
   qvwx::register_dialog_view(kOtherSizeDialogId, other_size_layout);
   qvwx::register_dialog_view(kSizeUnitDialogId, size_unit_layout);
+  qvwx::register_dialog_view(kLocalInputDialogId, local_input_layout);
   InstallFormatDialogs();
   return true;
 }();

@@ -1,7 +1,8 @@
 // Dialogs as a user meets them: closing the main window while a dialog runs
 // ends the dialog first and the program without an abort; a file the
 // chosen filter refuses leaves the window as it was; after the message of a
-// command that needs a selection, the next key reaches the equation.
+// command that needs a selection, the next key reaches the equation; an
+// input method's native mode types through "Input local statement".
 #include "app_helpers.h"
 #include "dialog_helpers.h"
 
@@ -9,6 +10,7 @@
 #include "app/ids.h"
 #include "app/wxhost.h"
 #include "core/qvfwriter.h"
+#include "dialogs/prefs_size_dlgs.h"
 #include "document/commands.h"
 #include "platform/appsettings.h"
 #include "platform/profile.h"
@@ -17,6 +19,7 @@
 #include <wx/modalhook.h>
 #include <wx/uiaction.h>
 
+#include <dlfcn.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -129,6 +132,99 @@ TEST_F(DialogsOnTop, TheNextKeyAfterTheSelectFirstMessageReachesTheEquation) {
   pump(300);
   sim.Text("c");
   EXPECT_TRUE(pump_until([] { return content_of(active_doc()).find("\\C(abc)") != std::string::npos; }, 3000))
+      << content_of(active_doc());
+}
+
+// An input method begins to compose in the view: GTK's own method (dead
+// keys, compose sequences) leaves the typing to the view; any other is a
+// native script's method, whose line is typed in "Input local statement"
+// and goes into the equation after OK (Cancel types nothing).
+TEST_F(DialogsOnTop, ANativeInputMethodTypesThroughTheLocalStatementDialog) {
+  // The signal the input method emits, through the toolkit's libraries.
+  void* gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  void* gobj = dlopen("libgobject-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  ASSERT_TRUE(gtk && gobj);
+  auto set_id = reinterpret_cast<void (*)(void*, const char*)>(dlsym(gtk, "gtk_im_multicontext_set_context_id"));
+  auto focus_in = reinterpret_cast<void (*)(void*)>(dlsym(gtk, "gtk_im_context_focus_in"));
+  auto emit = reinterpret_cast<void (*)(void*, const char*, ...)>(dlsym(gobj, "g_signal_emit_by_name"));
+  ASSERT_TRUE(set_id && focus_in && emit);
+
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000));
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Text("a");
+  ASSERT_TRUE(pump_until([] { return content_of(active_doc()).find("\\C(a)") != std::string::npos; }, 3000));
+  qvapp::ViewWindow* view = active_window();
+  ASSERT_NE(view->m_imContext, nullptr);
+
+  struct Case {
+    const char* method;  // the input method's name
+    const char* typed;   // typed into the dialog, then Enter; null: Esc
+    bool dialog;
+    const char* content;
+  };
+  // The native method goes on in the dialog's edit: it leaves digits as
+  // they are (its letters are its own script's).
+  const Case cases[] = {
+      {"gtk-im-context-simple", nullptr, false, "\\C(a)"},
+      {"am_et", "12", true, "\\C(a)\\C(12)"},
+      {"am_et", nullptr, true, "\\C(a)\\C(12)}"},
+  };
+  // Every dialog that opens is answered as a user does, once it has the
+  // keyboard: the line typed and Enter, or Esc.
+  struct Answer : wxModalDialogHook {
+    std::function<void(wxDialog*)> play;
+    int shown = 0;
+    std::string title;
+    int Enter(wxDialog* d) override {
+      ++shown;
+      title = d->GetTitle().utf8_str().data();
+      wxTheApp->CallAfter([this, d] { play(d); });
+      return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+  } answer;
+  answer.Register();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    // The user switches the input method while the view has the keyboard:
+    // the method in force is made at once.
+    set_id(view->m_imContext, c.method);
+    focus_in(view->m_imContext);
+    answer.shown = 0;
+    answer.title.clear();
+    bool was_focused = false;
+    answer.play = [&](wxDialog* d) {
+      pump_until([d] { return d->IsShownOnScreen() && d->IsActive(); }, 5000);
+      // The typing goes on in the edit: it has the keyboard.
+      auto* v = dynamic_cast<qvwx::DialogView*>(d);
+      was_focused = v && wxWindow::FindFocus() == v->root()->existing(qv::dlg::kLocalInputEditId);
+      if (c.typed) {
+        sim.Text(c.typed);
+        pump(200);
+        screenshot("dialog-local-input", d);
+        sim.Char(WXK_RETURN);
+      } else {
+        sim.Char(WXK_ESCAPE);
+      }
+    };
+    emit(view->m_imContext, "preedit-start");
+    pump_until([&] { return answer.shown > 0 && !qvwx::current_dialog_view(); }, c.dialog ? 10000 : 100);
+    pump(200);
+    EXPECT_EQ(answer.shown, c.dialog ? 1 : 0);
+    if (c.dialog) {
+      EXPECT_EQ(answer.title, "Input local statement");
+      EXPECT_TRUE(was_focused);
+    }
+    EXPECT_NE(content_of(active_doc()).find(c.content), std::string::npos) << content_of(active_doc());
+  }
+  answer.Unregister();
+  pump(300);
+  // The keyboard is back in the view after the dialog (a digit, which the
+  // method in force does not compose).
+  sim.Text("3");
+  EXPECT_TRUE(pump_until([] { return content_of(active_doc()).find("\\C(a)\\C(123)") != std::string::npos; }, 3000))
       << content_of(active_doc());
 }
 
