@@ -204,6 +204,7 @@ std::string CMlWide::GenerateQvf(const CMlImportOptions* o) {
 std::string CMlWide::GenerateLatex(const CMlLatexExportOptions* o) {
   std::string t;
   if (symbol_ == 523) t = "\\widehat" + WrapLatexArgument(box_->GenerateLatex(o), 1);
+  else if (symbol_ == 524) t = "\\widetilde" + WrapLatexArgument(box_->GenerateLatex(o), 1);
   else if (symbol_ == 525) t = "\\stackrel\\bigtriangleup" + WrapLatexArgument(box_->GenerateLatex(o), 1);
   return ApplyLatexStyle(t, o);
 }

@@ -132,6 +132,9 @@ std::string CMlCharacter::GenerateQvf(const CMlImportOptions* o) {
 }
 
 std::string CMlCharacter::GenerateLatex(const CMlLatexExportOptions* o) {
+  // A double-byte character has no meaning in the code page the text is
+  // read in: its bytes are written, and said so.
+  if (wide_) AddWarning("The Equation was not converted", "double-byte character");
   if (attribute_.explicit_ && attribute_.style_bits == 0 && IsFunctionName(text_)) return "\\" + text_;
   std::string t;
   for (char c : text_) {

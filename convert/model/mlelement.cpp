@@ -419,7 +419,10 @@ std::string CMlBase::ApplyLatexStyle(const std::string& text, const CMlLatexExpo
         r = "\\mathbf{" + r + "}";
       } else if (italic) {
         if (!text.empty() && text[0] == '\\') r = "\\mathit{" + r + "}";
-      } else if (!text.empty() && is_letter(text[0]) && a.style_id != -1 && (a.style_id & 2)) {
+      } else if (!text.empty() && is_letter(text[0]) &&
+                 ((a.style_id != -1 && (a.style_id & 2)) || (a.style_id == -1 && a.style_bits == 1))) {
+        // Bits 1 without a style are a letter set upright on its own (as
+        // \mathrm reads): without the command it would come back italic.
         r = "\\mathrm{" + r + "}";
       }
     }

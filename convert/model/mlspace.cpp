@@ -204,6 +204,9 @@ bool CMlSpace::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool s
 std::string CMlSpace::GenerateQvf(const CMlImportOptions*) { return "\\SP(" + qv::format("%d", space_kind_) + ")"; }
 
 std::string CMlSpace::GenerateLatex(const CMlLatexExportOptions* o) {
+  // A space without a row (the negative ones) has no LaTeX width: it is
+  // left out, and said so.
+  if (!space_row(space_kind_)) AddWarning("The Equation was not converted", "space");
   if (o && (o->flavour == 0 || o->flavour == 1)) return GetSpaceLatex(space_kind_);
   return GetSpaceMediaWiki(space_kind_);
 }

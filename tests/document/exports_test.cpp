@@ -2,6 +2,7 @@
 // PDF, and what a picture carries opens back as the equation that was
 // saved.
 #include "core/qvfwriter.h"
+#include "convert/readers/plaintex/plaintex.h"
 #include "document/filetypes.h"
 #include "document_helpers.h"
 #include "export/pdf.h"
@@ -147,6 +148,47 @@ TEST_F(Exports, TextExportsDropNoCharacterOfAnyTemplate) {
     host.messages.clear();
   }
   EXPECT_EQ(checked, 64 * 4);
+}
+
+// LaTeX accents over a run of letters and upright letters open as they
+// were written and save back to the same LaTeX: \bar{AB} is the accent
+// template over the run (it hung on A alone), \widehat and \widetilde the
+// wide template (they were ignored), \mathrm{C} stays upright through
+// Save As (it came back italic). The dialect's own $$...$$ reads and writes
+// \widetilde as \widehat (it gave a bare tilde symbol before the letters).
+TEST_F(Exports, LatexAccentsAndUprightLettersComeBackAsWritten) {
+  const std::string source = tmp + "/latex_accents.tex";
+  pt::write_all(source, fixture("latex_accents.tex"));
+  ASSERT_TRUE(doc->OnOpenDocument(source) && doc->path_name == source);
+  const std::string qvf = qvf_of(*doc);
+  const std::string content = content_of(qvf);
+  for (const char* part : {"\\T(49){\\B{\\C(AB)}\\A(2,2)}", "\\T(53){\\B{\\C(ABC)}\\VS(523)}",
+                           "\\T(53){\\B{\\C(ABC)}\\VS(524)}"})
+    EXPECT_NE(content.find(part), std::string::npos) << part << " in " << content;
+  // The upright C: its own attribute list, as the reader gave it.
+  const size_t c = qvf.find("](C)");
+  ASSERT_NE(c, std::string::npos) << qvf;
+  const std::string upright = qvf.substr(qvf.rfind("\\C[", c), c + 4 - qvf.rfind("\\C[", c));
+  const std::string path = tmp + "/out.tex";
+  ASSERT_TRUE(doc->SaveByType(qv::kSaveAmsLatex, path));
+  const std::string text = pt::read_all(path);
+  for (const char* part : {"\\bar{AB}", "\\widehat{ABC}", "\\widetilde{ABC}", "\\mathrm{C}"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+  CQuillvaneDoc back;
+  ASSERT_TRUE(back.OnOpenDocument(path) && back.path_name == path) << text;
+  EXPECT_EQ(content_of(qvf_of(back)), content) << text;
+  EXPECT_NE(qvf_of(back).find(upright), std::string::npos) << upright << " in " << qvf_of(back);
+  EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
+
+  const std::string dialect = tmp + "/plaintex_wide.tex";
+  pt::write_all(dialect, fixture("plaintex_wide.tex"));
+  ASSERT_TRUE(doc->OnOpenDocument(dialect) && doc->path_name == dialect);
+  const std::string wide = content_of(qvf_of(*doc));
+  EXPECT_NE(wide.find("\\T(53){\\B{\\C(ABC)}\\VS(524)}"), std::string::npos) << wide;
+  EXPECT_EQ(wide.find("\\S(524)"), std::string::npos) << wide;
+  std::string written;
+  ASSERT_TRUE(QvfToPlainTex(qvf_of(*doc), &written));
+  EXPECT_EQ(written, "$$\\widetilde{ABC}+\\widehat{AB}$$");
 }
 
 // An equation of which a format can write nothing fails with the reason

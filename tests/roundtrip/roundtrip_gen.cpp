@@ -17,6 +17,7 @@
 // LaTeX corpus and QVF fixtures and prints the count per format.
 #include "editor_actions.h"
 
+#include "convert/model/mlerror.h"
 #include "convert/qvf/mlconvert.h"
 #include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/plaintex/plaintex.h"
@@ -152,7 +153,6 @@ const NotCarried kNotCarried[] = {
     {"latex amslatex plaintex speech mathml", T_("24|25|26"),
      "an operator with scripts reads as a large operator (\\mathop...\\nolimits, or a sign with limits)"},
     {"latex amslatex", T_("40"), "arrows over arrows use \\vtop and \\ialign"},
-    {"latex amslatex", T_("46|53"), "\\widehat and the wide bars have no reading rule"},
     {"latex amslatex", T_("57|60"), "a nudge before a group is not carried by the group's elements"},
     {"latex amslatex plaintex speech", NUDGE_, "a nudge is written as a kern or not at all; the readers keep none"},
     {"latex amslatex", R"(\\A(\[[^\]]*\])?\(1,[567]\))", "a prime accent is written \\prime, which reads as the prime symbol"},
@@ -267,10 +267,18 @@ const KnownDifference kKnown[] = {
     {"latex amslatex", R"(\\sqrt@\[\])", "form: an empty root index is written [] and read back as a square root"},
     {"latex amslatex", R"(\\mbox\{\\(LARGE|Huge|huge|Large|large))",
      "form: a sized large operator in \\mbox reads back in another group"},
-    {"latex amslatex", R"(@\\mathrm\{)", "fault: an upright letter (\\mathrm) reads back in the variable style"},
+    {"latex amslatex", R"(@\\mathrm\{|\\mathrm\{[A-Za-z]@\}.*\|\|.*\\mathrm\{[A-Za-z]@[A-Za-z])",
+     "fault: a run in the Text style is written letter by letter in \\mathrm with its blanks, and reads back as "
+     "upright letters without the blanks (\\text{if } would carry it)"},
     {"latex amslatex", R"(left\\\{\{\}\\right.*\|\|.*mbox\{\\scriptsiz)",
      "fault: a fence in a root's index reads back as a sized box"},
     {"plaintex", R"(\\ddag@)", "fault: \\ddag before a digit is written without a blank and read as another name"},
+    {"plaintex", R"(^[^|]*@\\[a-z]+_.*\|\|.*@\{\\[a-z]+ \}\\limits_)",
+     "form: a function name with a subscript (\\max_{x}) reads back as the name with the limit under it, as TeX "
+     "sets it in display"},
+    {"plaintex", R"(\\(int|oint|iint|iiint|sum|prod)[a-z]*@ .*\|\|.*@\{)",
+     "form: a lone integral or large-operator sign reads back as an operator over the rest of its row"},
+    {"plaintex", "=groups", "form: braces differ (a group box reads back as its content)"},
     {"asciimath", R"(@//.*\|\|)", "fault: a double slash after a letter reads back as nothing"},
     {"asciimath", R"(hat\(@hat\()", "fault: nested hats read back as one"},
     {"asciimath", R"(second text does not open)", "fault: an equation the AsciiMath reader read back writes as nothing"},
@@ -500,7 +508,9 @@ void check_plain_tex(Run& run, const std::string& qvf) {
   if (!QvfToPlainTex(qvf, &first)) return;
   ++run.counts.checked["plaintex"];
   std::string reason;
-  const bool strict = carried("plaintex", qvf, &reason);
+  // What the dialect has no word for, the writer leaves out with a warning.
+  const bool warned = !CMlWarning::GetInstance()->Entries().empty();
+  const bool strict = !warned && carried("plaintex", qvf, &reason);
   if (!strict) ++run.counts.weak["plaintex"];
   if (!PlainTexToQvf(first, &back) || !QvfToPlainTex(back, &second)) {
     run.fail("plaintex", "does not read back: " + first, qvf);

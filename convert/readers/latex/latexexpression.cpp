@@ -450,19 +450,20 @@ bool CMlLatex::ReadAccentUpper(const LatexToken& token, const CMlAttribute& a, C
     SetError(kMlIllegalLatex, "CMlLatex::ReadAccentUpper");
     return false;
   }
-  // The accent sits on a single character or symbol; over anything larger
-  // it is the wide form.
+  // The accent sits on a lone character or symbol; over anything more,
+  // a run of letters included, it is the accent template over the whole
+  // argument (as a bare accent it would hang on the run's first letter).
   const std::string& arg = first_argument(&token);
   std::vector<LatexToken> cut;
   if (!TokenizeText(arg, &cut, true)) return false;
   auto leaf = [](const LatexToken& t) { return t.kind == kLatexCharacter || t.kind == kLatexSymbol; };
   int shape = kTemplateUpperAccent;
-  if (!cut.empty() && leaf(cut[0])) {
+  if (cut.size() == 1 && leaf(cut[0])) {
     shape = -1;
   } else if (cut.size() == 1 && cut[0].kind == kLatexGroup) {
     std::vector<LatexToken> inner;
     if (!TokenizeText(cut[0].text, &inner, true)) return false;
-    if (!inner.empty() && leaf(inner[0])) shape = -1;
+    if (inner.size() == 1 && leaf(inner[0])) shape = -1;
   }
   auto* e = new CMlAccent(kAccentUpper, number, shape);
   parent->AddChild(e);

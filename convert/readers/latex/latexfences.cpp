@@ -1,5 +1,6 @@
 // Readers of fences, of lines, braces and arrows over or under content, of
 // extensible arrows and of text set over or under content.
+#include "convert/model/mlaccent.h"
 #include "convert/model/mlarrow.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlfence.h"
@@ -22,6 +23,9 @@ enum {
   kLongArrowAbove = kTemplateArrowOverBox,
   kScriptLower = kTemplateUnderScript,
   kScriptUpper = kTemplateOverScript,
+  // The wide symbols of the wide-accent template.
+  kWideHat = 523,
+  kWideTilde = 524,
 };
 
 const std::string& argument(const LatexToken& t, size_t i) {
@@ -101,13 +105,16 @@ bool CMlLatex::ReadUnderOver(const LatexToken& token, const CMlAttribute& a, CMl
     Ignored(token.text);
     return true;
   }
-  // The wide tilde and hat exist only in newer Mac versions; elsewhere the
-  // argument is read without them.
+  // The stretchy over-tilde and over-hat exist only in newer Mac versions;
+  // elsewhere the command is the wide-accent template over its argument,
+  // which the editor widens to the argument as a typesetter would.
   if (row->variation == kVariableOvertilde || row->variation == kVariableOverhat) {
     bool available = frame_.Platform() == 1 && frame_.Version() >= 450;
     if (!available) {
-      Ignored(token.text);
-      return ReadExpression(argument(token, 0), a, parent, level, false, false);
+      auto* w = new CMlWide(row->variation == kVariableOvertilde ? kWideTilde : kWideHat);
+      parent->AddChild(w);
+      w->SetAttribute(a);
+      return ReadSlot(argument(token, 0), a, w->GetBox(), level);
     }
   }
   auto* u = new CMlUnderOver(row->template_id, row->variation);

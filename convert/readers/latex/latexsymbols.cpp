@@ -169,6 +169,11 @@ bool CMlLatex::ReadSymbol(const LatexToken& token, const CMlAttribute& a, CMlTem
   }
   int id = symbol_of_command(token.text);
   if (id >= 0) return CreateSymbol(id, a, parent);
+  // The forms the LaTeX writer gives a backslash character and a function
+  // name the reader's own function commands lack ("\mod"): read back as
+  // what was written, not as a command kept as text.
+  if (token.text == "\\backslash") return CreateCharacter("\\", a, parent);
+  if (token.text.size() > 1 && IsFunctionName(token.text.substr(1))) return ReadTrigon(token, a, parent);
   // A command the tables lack is kept as its text.
   Ignored(token.text);
   return CreateCharacter(token.text, a, parent);

@@ -3,6 +3,7 @@
 // TeX on typed characters.
 #include <memory>
 
+#include "convert/model/mlerror.h"
 #include "convert/model/mloptions.h"
 #include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/plaintex/plaintex.h"
@@ -26,6 +27,8 @@ bool PlainTexToQvf(const std::string& text, std::string* qvf) {
 }
 
 bool QvfToPlainTex(const std::string& qvf, std::string* text) {
+  // The writer's warnings are this conversion's alone.
+  CMlWarning::GetInstance()->Clear();
   ceqn doc;
   ceqn_import_mgr reader;
   ceq* root = nullptr;

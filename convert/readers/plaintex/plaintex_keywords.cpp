@@ -84,12 +84,12 @@ const Keyword kKeywords[] = {
     {"\\atopwithdelims", kTokAtopwithdelims}, {"\\overwithdelims", kTokOverwithdelims},
     {"\\abovewithdelims", kTokAbovewithdelims},
     {"\\division", kTokDivision}, {"\\rdivision", kTokRdivision},
-    {"\\widehat", kTokWidehat}, {"\\widetriangle", kTokWidetriangle},
+    {"\\widehat", kTokWidehat}, {"\\widetilde", kTokWidetilde}, {"\\widetriangle", kTokWidetriangle},
     {"\\struct", 470}, {"\\skew", 471}, {"\\vfill", 472}, {"\\textstyle", 473}, {"\\displaylines", 474},
     {"\\displaystyle", 475}, {"\\eqalignno", 476}, {"\\leqalignno", 477},
 };
 constexpr int kRows = static_cast<int>(sizeof(kKeywords) / sizeof(kKeywords[0]));
-static_assert(kRows == 193, "the dialect has 193 keywords");
+static_assert(kRows == 194, "the dialect has 194 keywords");
 
 struct Index {
   std::vector<Keyword> rows;

@@ -67,7 +67,7 @@ constexpr float kSmallestPointSize = 2;
 // Symbol codes the reader makes by name.
 constexpr int32_t kCodePlus = 378, kCodeMinus = 291, kCodeEqual = 187;
 constexpr int32_t kCodeLongLeftArrow = 275, kCodeLongRightArrow = 278, kCodeLongLeftRightArrow = 276;
-constexpr int32_t kCodeWidehat = 523, kCodeWidetriangle = 525;
+constexpr int32_t kCodeWidehat = 523, kCodeWidetilde = 524, kCodeWidetriangle = 525;
 
 bool letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool digit(int c) { return c >= '0' && c <= '9'; }
@@ -847,12 +847,14 @@ Run Parser::parse_item() {
       apply_env(tm);
       return one(tm);
     }
-    case kTokWidehat: case kTokWidetriangle: {
+    case kTokWidehat: case kTokWidetilde: case kTokWidetriangle: {
       shift();
       Run x = parse_argument();
       ceq* tm = reg(new_ceq(kNodeTemplate, kTemplateWide, 0));
       ceq* b = new_box();
-      ceq* w = reg(celem_widesymbol::create(t == kTokWidehat ? kCodeWidehat : kCodeWidetriangle));
+      ceq* w = reg(celem_widesymbol::create(t == kTokWidehat    ? kCodeWidehat
+                                                 : t == kTokWidetilde ? kCodeWidetilde
+                                                                      : kCodeWidetriangle));
       b->next = w, w->prev = b;
       set_children(tm, b);
       fill(tm, 0, x);

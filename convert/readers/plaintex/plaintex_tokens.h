@@ -219,6 +219,8 @@ enum Token : int {
   kTokSymbol = 481,
   kTokDbcsText = 482,
   kTokTextRun = 483,
+  // The wide tilde over an argument, as \widehat is the wide hat.
+  kTokWidetilde = 484,
 };
 
 struct Keyword {
@@ -226,7 +228,7 @@ struct Keyword {
   int token;
 };
 
-// The 193 rows, sorted by byte value.
+// The 194 rows, sorted by byte value.
 const Keyword* keyword_table();
 int keyword_rows();
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "convert/model/mlerror.h"
 #include "convert/readers/plaintex/plaintex.h"
 #include "core/autostyle.h"
 #include "core/ceq.h"
@@ -28,7 +29,7 @@ static_assert(kAttributeMask == 0x1007E && kGroupMask == 0x1007A);
 // A matrix is collected into at most this many rows and columns.
 constexpr int kMaxMatrixSide = 32;
 constexpr int32_t kCodeEqual = 187, kCodeMinus = 291, kCodePlus = 378;
-constexpr int32_t kCodeWidehat = 523, kCodeWidetriangle = 525;
+constexpr int32_t kCodeWidehat = 523, kCodeWidetilde = 524, kCodeWidetriangle = 525;
 
 const char* size_word(int32_t level) {
   static const char* const kWords[] = {"\\fullstyle", "\\scriptstyle", "\\scriptscriptstyle", "\\symbolstyle",
@@ -49,8 +50,9 @@ const char* space_word(int32_t kind) {
     case 0: return "\\0";
     case 1: case 18: case 23: case 24: return "\\1";
     case 2: case 7: case 9: case 10: case 15: case 19: case 20: case 25: case 26: return "\\,";
-    case 3: case 8: case 11: case 12: case 16: case 17: case 21: case 22: return "\\>";
-    case 4: case 13: case 29: return "\\;";
+    // The third of an em is the space "\\;" reads as.
+    case 8: case 11: case 12: case 16: case 17: case 21: case 22: return "\\>";
+    case 3: case 4: case 13: case 29: return "\\;";
     case 6: case 14: case 28: return "\\quad";
     default: return "\\ ";
   }
@@ -168,6 +170,7 @@ class Writer {
   void write_char(const ceq* n);
   void write_escaped(int32_t code);
   void write_integral_sign(const ceq* s);
+  void write_integral_word(const ceq* s);
   void write_template(const ceq* t);
   void write_slot(const ceq* c);
   void write_matrix(const ceq* t);
@@ -436,8 +439,24 @@ void Writer::write_char(const ceq* n) {
   if (wrap) out_ += "}";
 }
 
+// What the dialect has no word for is written as its slots alone, with
+// the converters' warning, so that the loss is told.
+void not_written(const char* what) { AddWarning("The Equation was not converted", what); }
+
+// Appends a construct's word; none: the warning.
+void put_word(std::string& out, const char* word, const char* what) {
+  if (*word) out += word;
+  else not_written(what);
+}
+
 void Writer::write_integral_sign(const ceq* s) {
   if (!s) return;
+  const size_t before = out_.size();
+  write_integral_word(s);
+  if (out_.size() == before) not_written("integral sign");
+}
+
+void Writer::write_integral_word(const ceq* s) {
   if (s->kind == kNodeVariable && s->id == kVariableIntegral) {
     static const char* const kWords[] = {"", "\\xint", "\\xiint", "\\xiiint", "\\xiiiint", "\\xiiiiint"};
     if (s->code >= 1 && s->code <= 5) out_ += kWords[s->code];
@@ -553,6 +572,9 @@ void Writer::write_template(const ceq* t) {
       case kVariableOverparen: return "\\overparen";
       case kVariableHorizontalLine: return "\\overline";
       case kVariableHorizontalDoubleLine: return "\\overeq";
+      // The dialect's wide accents, which read back as the wide template.
+      case kVariableOvertilde: return "\\widetilde";
+      case kVariableOverhat: return "\\widehat";
       default: return "";
     }
   };
@@ -652,10 +674,16 @@ void Writer::write_template(const ceq* t) {
       out_ += word_of(c1, "\\longleftarrow", "\\longrightarrow", "\\longleftrightarrow");
       out_ += "\\limits^", write_slot(c0);
       break;
-    case 43: out_ += word_of(c1, "\\underleftarrow", "\\underrightarrow", "\\underleftrightarrow"); write_slot(c0); break;
-    case 44: out_ += word_of(c1, "\\overleftarrow", "\\overrightarrow", "\\overleftrightarrow"); write_slot(c0); break;
-    case 45: out_ += under_word(c1); write_slot(c0); break;
-    case 46: out_ += over_word(c1); write_slot(c0); break;
+    case 43:
+      put_word(out_, word_of(c1, "\\underleftarrow", "\\underrightarrow", "\\underleftrightarrow"), "under arrow");
+      write_slot(c0);
+      break;
+    case 44:
+      put_word(out_, word_of(c1, "\\overleftarrow", "\\overrightarrow", "\\overleftrightarrow"), "over arrow");
+      write_slot(c0);
+      break;
+    case 45: put_word(out_, under_word(c1), "under bar"); write_slot(c0); break;
+    case 46: put_word(out_, over_word(c1), "over bar"); write_slot(c0); break;
     case 47: write_matrix(t); break;
     case 48: case 49: if (c1) out_ += accent_word(c1->id, accent_type(c1)); write_slot(c0); break;
     case 50: write_slot(c0); if (c1) out_ += accent_word(c1->id, accent_type(c1)); break;
@@ -664,6 +692,7 @@ void Writer::write_template(const ceq* t) {
     case 53: {
       const int32_t code = c1 ? (c1->code ? c1->code : c1->id) : 0;
       if (code == kCodeWidehat) out_ += "\\widehat";
+      if (code == kCodeWidetilde) out_ += "\\widetilde";
       if (code == kCodeWidetriangle) out_ += "\\widetriangle";
       write_slot(c0);
       break;

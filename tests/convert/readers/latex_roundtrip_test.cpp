@@ -55,8 +55,6 @@ const char* const kLeftOut[] = {
     "template_25.qvf",
     "template_26.qvf",
     "template_40.qvf",  // arrows over arrows: "\vtop" and "\ialign"
-    "template_46.qvf",  // "\widehat": not on Windows
-    "template_53.qvf",
     "template_54.qvf",  // long divisions
     "template_55.qvf",
     "template_57.qvf",  // a nudge before a group: the group's elements do not carry it

@@ -106,7 +106,9 @@ const TreeCase kTrees[] = {
     {"\\overline{ab}", "UnderOver 46 variant=23\n  Box\n    Character \"a\"\n    Character \"b\"\n", ""},
     {"\\underbrace{x}", "UnderOver 45 variant=16\n  Box\n    Character \"x\"\n", ""},
     {"\\overrightarrow{x}", "UnderOver 44 variant=30\n  Box\n    Character \"x\"\n", ""},
-    {"\\widehat{x}", "Character \"x\"\n", "\\widehat"},
+    // The wide accents are the wide template over their argument.
+    {"\\widehat{x}", "Wide 523\n  Box\n    Character \"x\"\n", ""},
+    {"\\widetilde{ab}", "Wide 524\n  Box\n    Character \"a\"\n    Character \"b\"\n", ""},
     {"\\xlongrightarrow{f}", "LongArrow 42 arrow=30\n  Box\n  Box\n    Character \"f\"\n", ""},
     {"\\xlongrightarrow[g]{f}", "LongArrow 40 arrow=30\n  Box\n    Character \"g\"\n  Box\n    Character \"f\"\n", ""},
     {"\\xlongrightarrow[g]{}", "LongArrow 41 arrow=30\n  Box\n    Character \"g\"\n  Box\n", ""},
@@ -122,6 +124,12 @@ const TreeCase kTrees[] = {
      "        Character \"2\"\n",
      ""},
     {"\\grave a", "Accent 2 kind=16 enclosing=-1\n  Box\n    Character \"a\"\n", ""},
+    // Over a run of letters, the accent template covers the run.
+    {"\\bar{AB}", "Accent 2 kind=2 enclosing=49\n  Box\n    Character \"A\"\n    Character \"B\"\n", ""},
+    // The writer's forms of a backslash character and of a function name
+    // without a command of its own read back as what was written.
+    {"{\\backslash}x", "Character \"\\\\\"\nCharacter \"x\"\n", ""},
+    {"a\\mod b", "Character \"a\"\nCharacter \"mod\"\nCharacter \"b\"\n", ""},
     // Scripts: beside the base inline, limits only through "\limits" or an
     // operator class in display mathematics.
     {"x^2", "MultiScript pre=0 post=1 post0=17\n  Box\n    Character \"x\"\n  Box\n  Box\n    Character \"2\"\n", ""},

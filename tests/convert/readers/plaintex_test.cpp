@@ -164,6 +164,7 @@ TEST(PlainTexRead, Constructs) {
       {"$$\\longrightarrow^{f}$$", "B[T42[B[f] V30]]"},
       {"$$\\a \\mid b$$", "B[T5[B[a] B[b] V22]]"},
       {"$$\\widehat{xy}$$", "B[T53[B[x y] w523]]"},
+      {"$$\\widetilde{xy}$$", "B[T53[B[x y] w524]]"},
       {"$$\\division{x}^{q}$$", "B[T14[B[x] B[q] V32]]"},
       {"$$\\rdivision{x}_{q}$$", "B[T55[B[x] B[q] V35]]"},
       {"$$$$", "B[]"},
@@ -306,7 +307,7 @@ TEST(PlainTexRead, SoundForms) {
 }
 
 TEST(PlainTexRead, KeywordAndSymbolLookups) {
-  ASSERT_EQ(keyword_count(), 193);
+  ASSERT_EQ(keyword_count(), 194);
   for (int row = 0; row < keyword_count(); ++row) EXPECT_EQ(find_keyword(keyword_word(row)), row) << keyword_word(row);
   for (int row = 1; row < keyword_count(); ++row) EXPECT_LT(std::string(keyword_word(row - 1)), keyword_word(row));
   for (const char* w : {"\\Big", "\\Bigg", "\\above", "\\abovewithdelims", "\\sp", "\\space", "\\text",
@@ -408,8 +409,37 @@ TEST(PlainTexWrite, Templates) {
       {"$$\\pmatrix{a&b\\cr c&d}$$", "$$\\left({\\matrix{\r{a&b}\\cr\r{c&d}\\cr\r}}\\right)$$", false},
       {"$$\\foo$$", "$$\\foo$$", false},
       {"$$\\text{over}$$", "$$over$$", false},
+      {"$$a\\;b\\>c\\,d$$", "$$a\\;b\\>c\\,d$$", false},
+      {"$$\\widetilde{xy}$$", "$$\\widetilde{xy}$$", false},
   };
   for (const auto& c : cases) EXPECT_EQ(RoundText(c.text, c.brackets), c.written) << c.text;
+}
+
+// The stretchy over-tilde and over-hat are written as the dialect's wide
+// accents; what the dialect has no word for (an under harpoon, an integral
+// with a circular arrow) is written as its slots with the converters'
+// warning, not dropped silently.
+TEST(PlainTexWrite, WideAccentsAndWhatTheDialectLacks) {
+  const struct {
+    const char* content;
+    const char* written;
+    const char* warning;  // "" for none
+  } cases[] = {
+      {"\\T(46){\\B{\\C(x)}\\V(42)}", "$$\\widehat{x}$$", ""},
+      {"\\T(46){\\B{\\C(x)}\\V(41)}", "$$\\widetilde{x}$$", ""},
+      {"\\T(43){\\B{\\C(x)}\\V(52)}", "$${x}$$", "under arrow"},
+      {"\\T(34,0){\\B{\\C(x)}\\B{\\C(a)}\\B{\\C(b)}\\V(43,1)}", "$$\\limits_{a}^{b}{x}$$", "integral sign"},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    const std::string qvf = std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}") +
+                            "\\CONTENT{\\B{" + c.content + "}}";
+    ASSERT_TRUE(QvfToPlainTex(qvf, &text)) << c.content;
+    EXPECT_EQ(text, c.written) << c.content;
+    const std::string warnings = CMlWarning::GetInstance()->GetText();
+    if (*c.warning) EXPECT_NE(warnings.find(c.warning), std::string::npos) << c.content << ": " << warnings;
+    else EXPECT_EQ(warnings, "") << c.content;
+  }
 }
 
 TEST(PlainTexWrite, FunctionStyleWords) {
