@@ -1,14 +1,34 @@
 #include "core/qvfdocument.h"
 
 #include "core/ceqn.h"
+#include "core/hooks.h"
 #include "core/qvfreader.h"
 #include "core/qvfwriter.h"
 #include "core/stream.h"
+#include "platform/appsettings.h"
+
+namespace {
+// What the written settings block depends on besides the text's own block:
+// the line form, the style set's name and the baseline switch.
+std::string write_context(bool compact, const std::string& style_set) {
+  std::string c;
+  c += compact ? 'c' : 'l';
+  c += std::to_string(qv::app_settings().s_ins_baseline);
+  c += ':';
+  c += style_set;
+  return c;
+}
+}  // namespace
 
 bool QvfAsDocument(const std::string& qvf, std::string* out, unsigned* error_code, std::size_t* error_offset) {
   // Every setting the document writes comes from what was read.
   ceqn doc{ceqn::settings_follow{}};
-  ceqn_import_mgr reader;
+  // Nearly every text a converter hands over carries one of a few settings
+  // blocks: a block read before is not parsed, copied and written again,
+  // its written form is kept with it.
+  const bool compact = qv::compact_settings_format();
+  const std::string style_set = qv::current_style_set_name();
+  ceqn_import_mgr reader{ceqn_import_mgr::recall_settings{write_context(compact, style_set)}};
   ceq* root = nullptr;
   try {
     mybufferinputstream stream(qvf.data(), qvf.size());
@@ -20,10 +40,23 @@ bool QvfAsDocument(const std::string& qvf, std::string* out, unsigned* error_cod
   if (!root) return false;
   doc.set_root(root);
   if (!out) return true;
-  doc.copy_settings_from(reader);
-  doc.replace_color_table(reader.colors);
   mystring text;
-  ceqn_export_mgr::write_document(&doc, text);
+  const std::shared_ptr<qvf_kept_settings>& kept = reader.kept_settings();
+  if (kept && kept->made) {
+    ceqn_export_mgr::write_document_with_settings(&doc, text, kept->made_head, kept->made_tail);
+  } else {
+    doc.copy_settings_from(reader);
+    doc.replace_color_table(reader.colors);
+    ceqn_export_mgr::write_document(&doc, text);
+    if (kept && reader.settings_filled()) {
+      mystring head, tail;
+      ceqn_export_mgr::write_settings_head(&doc, head, compact, style_set);
+      ceqn_export_mgr::write_settings_tail(&doc, tail);
+      kept->made_head = head.str();
+      kept->made_tail = tail.str();
+      kept->made = true;
+    }
+  }
   *out = text.str();
   return true;
 }

@@ -12,6 +12,7 @@
 #include "platform/uihelpers.h"
 #include "platform/processstate.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <new>
@@ -394,7 +395,12 @@ int64_t qvf_content_node_floor(const unsigned char* text, size_t n, int64_t stop
 
 // ---------------------------------------------------------------- reader
 
-ceqn_import_mgr::ceqn_import_mgr() {
+ceqn_import_mgr::ceqn_import_mgr() { set_defaults(); }
+
+ceqn_import_mgr::ceqn_import_mgr(recall_settings recall)
+    : recall_(true), defaults_pending_(true), recall_context_(std::move(recall.context)) {}
+
+void ceqn_import_mgr::set_defaults() {
   for (int i = 0; i < kStyleCount; ++i) {
     styles[i].family = ceqn_table::get_default_style(i).family;
     styles[i].bits = ceqn_table::get_default_style(i).bits;
@@ -962,7 +968,97 @@ void ceqn_import_mgr::read_arrow(const ceqn_arglist& f, ceqn_glyph& g) {
   g.set_points(xy.data(), take);
 }
 
+namespace {
+// Blocks kept by recalling readers, most recent first (per thread: readers
+// run on more than one). A document's block is a few kilobytes; a larger
+// one is read each time.
+constexpr size_t kKeptSettingsBlocks = 16;
+constexpr size_t kKeptSettingsMaxBytes = 64 * 1024;
+std::vector<std::shared_ptr<qvf_kept_settings>>& kept_settings_blocks() {
+  thread_local std::vector<std::shared_ptr<qvf_kept_settings>> kept;
+  return kept;
+}
+
+// The fonts a text names that this machine lacks are listed for the user.
+void note_if_missing(const mystring& face) {
+  if (qv::app_settings().check_missing_font != 1 || qv::is_font_available(face.str())) return;
+  std::string& list = qv::app_settings().missing_fonts;
+  if (!list.empty()) list += ", ";
+  list += face.str();
+}
+}  // namespace
+
+bool ceqn_import_mgr::recall_kept_settings() {
+  auto* buffer = dynamic_cast<mybufferinputstream*>(stream);
+  if (!buffer || !buffer->data()) return false;
+  const size_t at = buffer->position();
+  const size_t rest = buffer->size() - at;
+  auto& kept = kept_settings_blocks();
+  for (size_t i = 0; i < kept.size(); ++i) {
+    const qvf_kept_settings& e = *kept[i];
+    if (e.bytes.size() > rest || e.version_major != version_major || e.version_minor != version_minor ||
+        e.version_patch != version_patch || e.creator_is_mac != creator_is_mac || e.context != recall_context_ ||
+        std::memcmp(buffer->data() + at, e.bytes.data(), e.bytes.size()) != 0)
+      continue;
+    // A block its caller made nothing of yet (its read failed after the
+    // settings) is read afresh and kept again.
+    if (!e.made) {
+      kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+      return false;
+    }
+    buffer->skip(e.bytes.size());
+    for (const auto& f : e.fonts) {
+      add_font(f.first, f.second);
+      note_if_missing(f.second);
+    }
+    std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    kept_ = kept.front();
+    return true;
+  }
+  return false;
+}
+
 void ceqn_import_mgr::read_settings() {
+  if (!recall_) {
+    read_settings_block();
+    return;
+  }
+  kept_.reset();
+  if (recall_kept_settings()) return;
+  if (defaults_pending_) {
+    set_defaults();
+    defaults_pending_ = false;
+  }
+  auto* buffer = dynamic_cast<mybufferinputstream*>(stream);
+  const size_t start = buffer ? buffer->position() : 0;
+  std::vector<std::pair<int32_t, mystring>> fonts_read;
+  struct Recording {
+    ceqn_import_mgr* r;
+    ~Recording() { r->fonts_read_ = nullptr; }
+  } recording{this};
+  fonts_read_ = &fonts_read;
+  read_settings_block();
+  // A block that gave no colour took the user's default colour, which
+  // may change: such a block is read each time.
+  if (!buffer || !buffer->data() || took_default_color_) return;
+  const size_t end = buffer->position();
+  if (end <= start || end - start > kKeptSettingsMaxBytes) return;
+  auto e = std::make_shared<qvf_kept_settings>();
+  e->bytes.assign(reinterpret_cast<const char*>(buffer->data()) + start, end - start);
+  e->context = recall_context_;
+  e->version_major = version_major;
+  e->version_minor = version_minor;
+  e->version_patch = version_patch;
+  e->creator_is_mac = creator_is_mac;
+  e->fonts = std::move(fonts_read);
+  auto& kept = kept_settings_blocks();
+  kept.insert(kept.begin(), e);
+  if (kept.size() > kKeptSettingsBlocks) kept.pop_back();
+  kept_ = std::move(e);
+}
+
+void ceqn_import_mgr::read_settings_block() {
   mystring k;
   read_keyword(k);
   if (k != "\\SETTING") fail(kQvErrParse);
@@ -1040,11 +1136,8 @@ void ceqn_import_mgr::read_settings() {
       } else if (k == "\\FONT") {
         need(2);
         add_font(f.int_at(0), f[1]);
-        if (qv::app_settings().check_missing_font == 1 && !qv::is_font_available(f[1].str())) {
-          std::string& list = qv::app_settings().missing_fonts;
-          if (!list.empty()) list += ", ";
-          list += f[1].str();
-        }
+        if (fonts_read_) fonts_read_->emplace_back(f.int_at(0), f[1]);
+        note_if_missing(f[1]);
       } else if (k == "\\GLYPH") {
         need(7);
         mystring num;
@@ -1092,7 +1185,10 @@ void ceqn_import_mgr::read_settings() {
       fail(code == kQvErrNumber ? kQvErrParse : code);
     }
   }
-  if (colors.count() == 0) colors.add_default_color();
+  if (colors.count() == 0) {
+    colors.add_default_color();
+    took_default_color_ = true;
+  }
 }
 
 ceq* ceqn_import_mgr::read_content(int32_t level) {

@@ -19,6 +19,9 @@
 #include "platform/limits.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 // The fields of a "(...)" or "[...]" list, escapes resolved.
@@ -47,6 +50,22 @@ extern bool qvf_quiet_read;
 // stops once the floor passes `stop_above`.
 int64_t qvf_content_node_floor(const unsigned char* text, size_t n, int64_t stop_above);
 
+// A settings block a reader read before on this thread, kept so that the
+// same block is not parsed again: the bytes it covered, the reader state
+// its reading depended on, and the font table it gave (the content names
+// fonts by id). A caller may keep with it what it made from the block.
+struct qvf_kept_settings {
+  std::string bytes;
+  std::string context;  // the caller's own part of the key
+  int32_t version_major = 0, version_minor = 0, version_patch = 0;
+  uint8_t creator_is_mac = 0;
+  std::vector<std::pair<int32_t, mystring>> fonts;  // in the order they were read
+  // What the caller made of the block; a block is recalled only once its
+  // caller has made it.
+  bool made = false;
+  std::string made_head, made_tail;
+};
+
 class ceqn_import_mgr {
  public:
   // A font entry of the text's font table.
@@ -57,6 +76,16 @@ class ceqn_import_mgr {
   };
 
   ceqn_import_mgr();
+  // A reader that takes a settings block read before (with the same
+  // `context`, and made by its caller) from the kept ones instead of
+  // parsing it: the settings fields are then left empty and
+  // `kept_settings()` gives what was kept. Only the font table is filled,
+  // as the content needs it. A block read afresh fills every field, as a
+  // plain reader does, and is kept.
+  struct recall_settings {
+    std::string context;
+  };
+  explicit ceqn_import_mgr(recall_settings recall);
   ceqn_import_mgr(const ceqn_import_mgr&) = delete;
   ceqn_import_mgr& operator=(const ceqn_import_mgr&) = delete;
   virtual ~ceqn_import_mgr();
@@ -105,6 +134,13 @@ class ceqn_import_mgr {
     return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
   }
 
+  // The kept block the last read took or made (null for a plain reader, or
+  // when the block was not kept).
+  const std::shared_ptr<qvf_kept_settings>& kept_settings() const { return kept_; }
+  // True when the settings fields hold what the text gave (false when a
+  // recalling reader took the block from the kept ones).
+  bool settings_filled() const { return !defaults_pending_; }
+
   // Why the last read failed: the thrown code and the byte offset.
   unsigned error_code = 0;
   size_t error_offset = 0;
@@ -142,8 +178,18 @@ class ceqn_import_mgr {
   void add_font(int32_t id, const mystring& face);
   void version_prompts();
   ceq* read_box_body(int32_t id, int32_t level);
+  void set_defaults();
+  void read_settings_block();
+  bool recall_kept_settings();
 
   int depth_ = 0;
+  // A recalling reader: its defaults are set only when it parses a block.
+  bool recall_ = false;
+  bool defaults_pending_ = false;
+  bool took_default_color_ = false;
+  std::string recall_context_;
+  std::shared_ptr<qvf_kept_settings> kept_;
+  std::vector<std::pair<int32_t, mystring>>* fonts_read_ = nullptr;
 };
 
 // Nesting deeper than the program's limit is refused as a parse error.

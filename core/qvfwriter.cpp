@@ -310,6 +310,13 @@ bool ceqn_export_mgr::write_settings(ceqn* doc, mystring& out) {
 }
 
 bool ceqn_export_mgr::write_settings_text(ceqn* doc, mystring& out, bool compact, const std::string& style_set) {
+  write_settings_head(doc, out, compact, style_set);
+  write_font_lines(out);
+  write_settings_tail(doc, out);
+  return true;
+}
+
+void ceqn_export_mgr::write_settings_head(ceqn* doc, mystring& out, bool compact, const std::string& style_set) {
   out += "\\SETTING";
   out += kCR;
   out += "{";
@@ -376,6 +383,9 @@ bool ceqn_export_mgr::write_settings_text(ceqn* doc, mystring& out, bool compact
   }
   write_arrow(out, "\\al", doc->arrow_left);
   write_arrow(out, "\\ar", doc->arrow_right);
+}
+
+void ceqn_export_mgr::write_font_lines(mystring& out) {
   for (font_t* head : g_fonts) {
     for (font_t* f = head; f; f = f->next) {
       put(out, qv::format("\\FONT(%d,", f->id));
@@ -384,6 +394,9 @@ bool ceqn_export_mgr::write_settings_text(ceqn* doc, mystring& out, bool compact
       out += kCR;
     }
   }
+}
+
+void ceqn_export_mgr::write_settings_tail(ceqn* doc, mystring& out) {
   write_color_lines(doc, out);
   put(out, qv::format("\\BKCLR(%d)", doc->bkcolor));
   out += kCR;
@@ -395,7 +408,6 @@ bool ceqn_export_mgr::write_settings_text(ceqn* doc, mystring& out, bool compact
   out += kCR;
   out += "}";
   out += kCR;
-  return true;
 }
 
 bool ceqn_export_mgr::write_content(ceqn* doc, mystring& out) {
@@ -411,21 +423,39 @@ bool ceqn_export_mgr::write_content(ceqn* doc, mystring& out) {
   return true;
 }
 
-bool ceqn_export_mgr::write_document(ceqn* doc, mystring& out) {
-  reset_font_table();
+namespace {
+// A whole document: the content is written first (it fills the font table
+// the settings name), then put after the information and the settings.
+template <class WriteSettings>
+bool write_whole_document(ceqn* doc, mystring& out, WriteSettings write_settings) {
+  ceqn_export_mgr::reset_font_table();
   out.clear();
   mystring content;
   try {
-    write_information(doc, out);
-    write_content(doc, content);
-    write_settings(doc, out);
+    ceqn_export_mgr::write_information(doc, out);
+    ceqn_export_mgr::write_content(doc, content);
+    write_settings();
   } catch (...) {
-    reset_font_table();
+    ceqn_export_mgr::reset_font_table();
     throw;
   }
   out.append_string(content);
-  reset_font_table();
+  ceqn_export_mgr::reset_font_table();
   return true;
+}
+}  // namespace
+
+bool ceqn_export_mgr::write_document(ceqn* doc, mystring& out) {
+  return write_whole_document(doc, out, [&] { write_settings(doc, out); });
+}
+
+bool ceqn_export_mgr::write_document_with_settings(ceqn* doc, mystring& out, const std::string& head,
+                                                   const std::string& tail) {
+  return write_whole_document(doc, out, [&] {
+    put(out, head);
+    write_font_lines(out);
+    put(out, tail);
+  });
 }
 
 bool ceqn_export_mgr::write_settings_document(ceqn* doc, mystring& out) {

@@ -25,6 +25,11 @@ class ceqn_export_mgr {
   };
 
   static bool write_document(ceqn* doc, mystring& out);
+  // write_document with the settings block's parts before and after its
+  // font lines given (as write_settings_head and _tail made them for the
+  // document's settings): the document's own settings are not read.
+  static bool write_document_with_settings(ceqn* doc, mystring& out, const std::string& head,
+                                           const std::string& tail);
   static bool write_settings_document(ceqn* doc, mystring& out);
   // The editor's block selection as a whole document; false when nothing
   // is selected.
@@ -43,6 +48,11 @@ class ceqn_export_mgr {
   static bool write_settings(ceqn* doc, mystring& out);
   // The block itself, made afresh (write_settings reuses the last one).
   static bool write_settings_text(ceqn* doc, mystring& out, bool compact, const std::string& style_set);
+  // The block in three parts: everything before the font table's lines
+  // (which the content's write fills), those lines, and everything after.
+  static void write_settings_head(ceqn* doc, mystring& out, bool compact, const std::string& style_set);
+  static void write_font_lines(mystring& out);
+  static void write_settings_tail(ceqn* doc, mystring& out);
   static bool write_content(ceqn* doc, mystring& out);
 
   // The id of a face in the font table (entered on first use).
