@@ -7,6 +7,7 @@
 #include "core/spacings.h"
 #include "core/symbol_codes.h"
 #include "core/tables.h"
+#include "export/drawwalk.h"
 #include "export/numtext.h"
 #include "export/psnames.h"
 #include "export/shapes.h"
@@ -291,20 +292,11 @@ void draw_accents(ceqn* doc, std::string& body, epsf_t* first, bool fake_bold) {
   }
 }
 
-int32_t sign_count(const ceq* node) {
-  const cinfo_largeop* lo = node_info<cinfo_largeop>(node);
-  return std::clamp(lo ? lo->op_value : 1, 1, cinfo_largeop::kMaxDrawnSigns);
-}
-
 void draw_large_ops(ceqn* doc, std::string& body, epsf_t* first, bool fake_bold) {
   for (epsf_t* it = first; it && it->node; it = it->next) {
     const ceq* n = it->node;
-    const cinfo_largeop* lo = node_info<cinfo_largeop>(n);
-    const int32_t op = lo ? lo->op_symbol : 0;
-    const uint32_t code =
-        static_cast<uint32_t>(op == kSymSum ? doc->get_sum_symbol().glyph : ceqn_table::get_symbol(op).glyph);
-    // As many signs as the layout measured (one for an ordinary operator).
-    for (int32_t i = 0; i < sign_count(n); ++i)
+    const uint32_t code = qv::vec::large_op_glyph(doc, n);
+    for (int32_t i = 0; i < qv::vec::drawn_sign_count(n); ++i)
       WriteEpsCharCode(body, double(it->rect.left) + double(i) * n->glyph.advance - n->glyph.left_bearing,
                        double(it->rect.bottom) + n->glyph.box.top + 1, code, fake_bold);
   }
@@ -329,24 +321,14 @@ void draw_wide_symbols(ceqn* doc, std::string& body, epsf_t* first, bool fake_bo
   }
 }
 
-// The circle box of an integral glyph's decoration: as wide as its signs
-// plus one circle, centred on the item.
-myrect decoration_box(ceqn* doc, const epsf_t* it, int32_t count) {
-  const ceq* n = it->node;
-  const int32_t c = static_cast<int16_t>(doc->integral_circle_width(n));
-  myrect q(0, 0, qv::lay::clamp_length(int64_t(count - 1) * qv::lay::integral_sign_step(n->glyph) + c), c);
-  q.offset((it->rect.left + it->rect.right) / 2 - q.right / 2, (it->rect.top + it->rect.bottom) / 2 - q.bottom / 2);
-  return q;
-}
-
 void draw_integrals(ceqn* doc, std::string& body, epsf_t* first, bool fake_bold) {
   const uint32_t code = static_cast<uint32_t>(doc->get_integral_symbol(kSymInt).glyph);
   if (first->node->id == kIntegralCircle) {
     for (epsf_t* it = first; it && it->node; it = it->next) {
       const ceq* n = it->node;
-      const int32_t count = sign_count(n);
+      const int32_t count = qv::vec::drawn_sign_count(n);
       const double lw = std::max(1, doc->nested_line_thickness_index(n));
-      const myrect q = decoration_box(doc, it, count);
+      const myrect q = qv::vec::integral_decoration_box(doc, it, count);
       const double v[5] = {pt(q.width() / 2.0), pt(q.height() / 2.0), pt((double(q.left) + q.right) / 2),
                            pt((double(q.top) + q.bottom) / 2), pt(lw)};
       qv::vec::append_f3_list(body, v, 5);
@@ -365,64 +347,53 @@ void draw_integrals(ceqn* doc, std::string& body, epsf_t* first, bool fake_bold)
     const ceq* n = it->node;
     if (overlay) fake_bold = SetEpsFont(doc, body, n);
     overlay = false;
-    const int32_t count = sign_count(n);
+    const int32_t count = qv::vec::drawn_sign_count(n);
     for (int32_t i = 0; i < count; ++i)
       WriteEpsCharCode(body,
                        double(it->rect.left) + double(i) * qv::lay::integral_sign_step(n->glyph) -
                            n->glyph.left_bearing,
                        double(it->rect.bottom) + n->glyph.box.top, code, fake_bold);
-    if (n->id == kIntegralArrowRight || n->id == kIntegralArrowLeft) {
-      const ceqn_symbol& arrow = ceqn_table::get_symbol(n->id == kIntegralArrowRight ? kSymCircleArrowRightCenter
-                                                                                     : kSymCircleArrowLeftCenter);
-      myrect q = decoration_box(doc, it, count);
-      const int32_t e = qv::lay::trunc(0.07 * q.width());
-      q.offset(n->id == kIntegralArrowRight ? -e : e, 0);
-      const std::string face = doc->get_font_family(arrow.slot >= 0 && arrow.slot < kFontSlots ? arrow.slot : 0).c_str();
-      qv::vec::DrawEpsFittedGlyph(doc, body, q, face, 0, static_cast<float>(qv::lay::trunc(doc->get_font_size(n))),
-                                  static_cast<uint32_t>(arrow.glyph));
+    if (qv::vec::is_arrow_integral(n)) {
+      const qv::vec::IntegralArrow a = qv::vec::integral_arrow(doc, it, count);
+      qv::vec::DrawEpsFittedGlyph(doc, body, a.box, a.face, 0, a.size, a.code);
       overlay = true;
     }
   }
 }
 
-void draw_chain(ceqn* doc, std::string& body, epsf_t* item) {
-  const ceq* n = item->node;
-  const bool fake_bold = SetEpsFont(doc, body, n);
-  if (n->kind != kNodeBox && n->kind != kNodeMultibox) EpsColor(body, doc, n->color, 0);
-  switch (n->kind) {
-    case kNodeBox:
-      qv::vec::DrawEpsBox(doc, body, item);
-      break;
-    case kNodeTemplate:
-      if (n->id == kTemplateBox) {
-        UseEpsProc(kProcLine);
-        qv::vec::DrawEpsFrameBackground(doc, body, item);
-      }
-      break;
-    case kNodeChar:
-      if (n->id == kCharPlain) draw_text_chars(doc, body, item, fake_bold);
-      else if (n->id == kCharSymbol) draw_symbol_chars(doc, body, item, fake_bold);
-      else if (n->id == kCharDouble) draw_double_byte_chars(doc, body, item, fake_bold);
-      break;
-    case kNodeAccent:
-      draw_accents(doc, body, item, fake_bold);
-      break;
-    case kNodeVariable:
-      if (EpsShapeFn f = EpsShape(qv::vec::drawn_variable_id(n))) f(doc, body, item);
-      break;
-    case kNodeLargeop:
-      draw_large_ops(doc, body, item, fake_bold);
-      break;
-    case kNodeWidesymbol:
-      draw_wide_symbols(doc, body, item, fake_bold);
-      break;
-    case kNodeIntegral:
-      draw_integrals(doc, body, item, fake_bold);
-      break;
-    default:
-      break;
+// The EPS text of the walked items. Each chain starts in its node's font
+// (which says whether glyphs are shown twice for a fake bold) and colour; a
+// box paints in its own colours.
+class EpsEmitter final : public qv::vec::ItemEmitter {
+ public:
+  EpsEmitter(ceqn* doc, std::string& body) : doc_(doc), body_(body) {}
+
+  void begin_chain(epsf_t* head) override {
+    const ceq* n = head->node;
+    fake_bold_ = SetEpsFont(doc_, body_, n);
+    if (n->kind != kNodeBox && n->kind != kNodeMultibox) EpsColor(body_, doc_, n->color, 0);
   }
-}
+  void box(epsf_t* item) override { qv::vec::DrawEpsBox(doc_, body_, item); }
+  void frame_background(epsf_t* item) override {
+    UseEpsProc(kProcLine);
+    qv::vec::DrawEpsFrameBackground(doc_, body_, item);
+  }
+  void text_chars(epsf_t* first) override { draw_text_chars(doc_, body_, first, fake_bold_); }
+  void symbol_chars(epsf_t* first) override { draw_symbol_chars(doc_, body_, first, fake_bold_); }
+  void double_byte_chars(epsf_t* first) override { draw_double_byte_chars(doc_, body_, first, fake_bold_); }
+  void accents(epsf_t* first) override { draw_accents(doc_, body_, first, fake_bold_); }
+  void shape(epsf_t* item, int32_t variable_id) override {
+    if (EpsShapeFn f = EpsShape(variable_id)) f(doc_, body_, item);
+  }
+  void large_ops(epsf_t* first) override { draw_large_ops(doc_, body_, first, fake_bold_); }
+  void wide_symbols(epsf_t* first) override { draw_wide_symbols(doc_, body_, first, fake_bold_); }
+  void integrals(epsf_t* first) override { draw_integrals(doc_, body_, first, fake_bold_); }
+
+ private:
+  ceqn* doc_;
+  std::string& body_;
+  bool fake_bold_ = false;
+};
 
 }  // namespace
 
@@ -517,7 +488,6 @@ void WriteEpsCharCode(std::string& body, double x, double y, uint32_t code, bool
 
 void DrawEpsItems(ceqn* doc, const DrawItems& items, std::string& body) {
   if (!doc) return;
-  items.for_each_chain([&](epsf_t* head) {
-    if (head->node) draw_chain(doc, body, head);
-  });
+  EpsEmitter emitter(doc, body);
+  qv::vec::walk_items(items, emitter);
 }

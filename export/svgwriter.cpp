@@ -8,6 +8,7 @@
 #include "core/spacings.h"
 #include "core/symbol_codes.h"
 #include "core/tables.h"
+#include "export/drawwalk.h"
 #include "export/eps.h"
 #include "export/psnames.h"
 #include "export/shapes.h"
@@ -92,7 +93,6 @@ void draw_symbol_chars(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& paren
 // page, written as character references (the serialiser would otherwise
 // carry the bytes as they stand), in the node's colour.
 void draw_double_byte_chars(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, epsf_t* first) {
-  if (!first->node || first->node->id != kCharDouble) return;
   ceqn* doc = w.document();
   for (epsf_t* it = first; it && it->node; it = it->next) {
     const ceq* n = it->node;
@@ -160,22 +160,14 @@ void draw_accents(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, ep
   }
 }
 
-int32_t sign_count(const ceq* node) {
-  const cinfo_largeop* lo = node_info<cinfo_largeop>(node);
-  return std::clamp(lo ? lo->op_value : 1, 1, cinfo_largeop::kMaxDrawnSigns);
-}
-
 // Large operators stand where the EPS text and the screen put them: at the
 // item's edges, one sign per measured sign.
 void draw_large_ops(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, epsf_t* first) {
   ceqn* doc = w.document();
   for (epsf_t* it = first; it && it->node; it = it->next) {
     const ceq* n = it->node;
-    const cinfo_largeop* lo = node_info<cinfo_largeop>(n);
-    const int32_t op = lo ? lo->op_symbol : 0;
-    const uint32_t code =
-        static_cast<uint32_t>(op == kSymSum ? doc->get_sum_symbol().glyph : ceqn_table::get_symbol(op).glyph);
-    for (int32_t i = 0; i < sign_count(n); ++i)
+    const uint32_t code = qv::vec::large_op_glyph(doc, n);
+    for (int32_t i = 0; i < qv::vec::drawn_sign_count(n); ++i)
       glyph_at(w, xml, parent, n, double(it->rect.left) + double(i) * n->glyph.advance - n->glyph.left_bearing,
                double(it->rect.bottom) + n->glyph.box.top + 1, code);
   }
@@ -200,28 +192,18 @@ void draw_wide_symbols(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& paren
   }
 }
 
-// The circle box of an integral's decoration: as wide as its signs plus one
-// circle, centred on the item.
-myrect decoration_box(ceqn* doc, const epsf_t* it, int32_t count) {
-  const ceq* n = it->node;
-  const int32_t c = static_cast<int16_t>(doc->integral_circle_width(n));
-  myrect q(0, 0, qv::lay::clamp_length(int64_t(count - 1) * qv::lay::integral_sign_step(n->glyph) + c), c);
-  q.offset((it->rect.left + it->rect.right) / 2 - q.right / 2, (it->rect.top + it->rect.bottom) / 2 - q.bottom / 2);
-  return q;
-}
-
 void draw_integrals(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, epsf_t* first) {
   ceqn* doc = w.document();
   const uint16_t code = static_cast<uint16_t>(doc->get_integral_symbol(kSymInt).glyph);
   const bool circled = first->node->id == kIntegralCircle;
   for (epsf_t* it = first; it && it->node; it = it->next) {
     const ceq* n = it->node;
-    const int32_t count = sign_count(n);
+    const int32_t count = qv::vec::drawn_sign_count(n);
     const std::string face = face_of(doc, n);
     const float size = doc->get_font_size(n);
     if (circled) {
       const int32_t lw = std::max(1, doc->nested_line_thickness_index(n));
-      const myrect q = decoration_box(doc, it, count);
+      const myrect q = qv::vec::integral_decoration_box(doc, it, count);
       CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "ellipse");
       e.SetAttribute("cx", num(((double(q.left) + q.right) / 2 - lw) * kPointsPerUnit));
       e.SetAttribute("cy", num((double(q.top) + q.bottom) / 2 * kPointsPerUnit));
@@ -238,56 +220,41 @@ void draw_integrals(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, 
                                                   n->glyph.left_bearing),
                             qv::lay::clamp_length(int64_t(it->rect.bottom) + n->glyph.box.top + (circled ? 1 : 0)),
                             code, face, size, n->color);
-    if (!circled && (n->id == kIntegralArrowRight || n->id == kIntegralArrowLeft)) {
-      const ceqn_symbol& arrow = ceqn_table::get_symbol(n->id == kIntegralArrowRight ? kSymCircleArrowRightCenter
-                                                                                     : kSymCircleArrowLeftCenter);
-      myrect q = decoration_box(doc, it, count);
-      const int32_t e = qv::lay::trunc(0.07 * q.width());
-      q.offset(n->id == kIntegralArrowRight ? -e : e, 0);
-      const std::string arrow_face =
-          doc->get_font_family(arrow.slot >= 0 && arrow.slot < kFontSlots ? arrow.slot : 0).c_str();
+    if (!circled && qv::vec::is_arrow_integral(n)) {
       // At the node's own size, as the EPS text and the screen draw it (at
       // half the size the fitted arrow shrinks to a dot beside the sign).
-      qv::vec::DrawSvgFittedGlyph(w, xml, parent, q, arrow_face, 0, static_cast<float>(qv::lay::trunc(size)),
-                                  static_cast<uint32_t>(arrow.glyph), n->color);
+      const qv::vec::IntegralArrow a = qv::vec::integral_arrow(doc, it, count);
+      qv::vec::DrawSvgFittedGlyph(w, xml, parent, a.box, a.face, 0, a.size, a.code, n->color);
     }
   }
 }
 
-void draw_chain(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, epsf_t* item) {
-  ceqn* doc = w.document();
-  const ceq* n = item->node;
-  switch (n->kind) {
-    case kNodeBox:
-      qv::vec::DrawSvgBox(w, xml, parent, doc, item);
-      break;
-    case kNodeTemplate:
-      if (n->id == kTemplateBox) qv::vec::DrawSvgFrameBackground(w, xml, parent, doc, item);
-      break;
-    case kNodeChar:
-      if (n->id == kCharPlain) draw_text_chars(w, xml, parent, item);
-      else if (n->id == kCharSymbol) draw_symbol_chars(w, xml, parent, item);
-      else if (n->id == kCharDouble) draw_double_byte_chars(w, xml, parent, item);
-      break;
-    case kNodeAccent:
-      draw_accents(w, xml, parent, item);
-      break;
-    case kNodeVariable:
-      if (qv::vec::SvgShapeFn f = qv::vec::SvgShape(qv::vec::drawn_variable_id(n))) f(w, xml, parent, doc, item);
-      break;
-    case kNodeLargeop:
-      draw_large_ops(w, xml, parent, item);
-      break;
-    case kNodeWidesymbol:
-      draw_wide_symbols(w, xml, parent, item);
-      break;
-    case kNodeIntegral:
-      draw_integrals(w, xml, parent, item);
-      break;
-    default:
-      break;
+// The SVG elements of the walked items, appended to one parent. Each
+// element carries its own font and colour.
+class SvgEmitter final : public qv::vec::ItemEmitter {
+ public:
+  SvgEmitter(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent) : w_(w), xml_(xml), parent_(parent) {}
+
+  void box(epsf_t* item) override { qv::vec::DrawSvgBox(w_, xml_, parent_, w_.document(), item); }
+  void frame_background(epsf_t* item) override {
+    qv::vec::DrawSvgFrameBackground(w_, xml_, parent_, w_.document(), item);
   }
-}
+  void text_chars(epsf_t* first) override { draw_text_chars(w_, xml_, parent_, first); }
+  void symbol_chars(epsf_t* first) override { draw_symbol_chars(w_, xml_, parent_, first); }
+  void double_byte_chars(epsf_t* first) override { draw_double_byte_chars(w_, xml_, parent_, first); }
+  void accents(epsf_t* first) override { draw_accents(w_, xml_, parent_, first); }
+  void shape(epsf_t* item, int32_t variable_id) override {
+    if (qv::vec::SvgShapeFn f = qv::vec::SvgShape(variable_id)) f(w_, xml_, parent_, w_.document(), item);
+  }
+  void large_ops(epsf_t* first) override { draw_large_ops(w_, xml_, parent_, first); }
+  void wide_symbols(epsf_t* first) override { draw_wide_symbols(w_, xml_, parent_, first); }
+  void integrals(epsf_t* first) override { draw_integrals(w_, xml_, parent_, first); }
+
+ private:
+  csvg_writer& w_;
+  CMlXMLDocument& xml_;
+  CMlXMLElement& parent_;
+};
 
 }  // namespace
 
@@ -309,9 +276,8 @@ void SvgFrameTexts(const SvgFrame& f, int rate, std::string& view_box, std::stri
 
 void DrawSvgItems(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& root, const DrawItems& items) {
   if (!w.document()) return;
-  items.for_each_chain([&](epsf_t* head) {
-    if (head->node) draw_chain(w, xml, root, head);
-  });
+  SvgEmitter emitter(w, xml, root);
+  qv::vec::walk_items(items, emitter);
 }
 
 bool WriteSvgDocument(csvg_writer& w, const DrawItems& items, const std::string& embedded, std::string& out) {
