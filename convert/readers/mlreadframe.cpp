@@ -150,7 +150,7 @@ bool MlIsLetter(unsigned char c) {
   }
 }
 
-void MlSkipBlanks(const std::string& text, size_t& pos) {
+void MlSkipBlanks(std::string_view text, size_t& pos) {
   while (pos < text.size() && MlIsBlankOrControl(static_cast<unsigned char>(text[pos]))) ++pos;
 }
 

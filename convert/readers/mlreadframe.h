@@ -28,6 +28,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "convert/model/mlelement.h"
 #include "convert/model/mlerror.h"
@@ -177,7 +178,7 @@ bool MlIsLetter(unsigned char c);
 inline bool MlIsBlankOrControl(unsigned char c) { return c <= ' ' || c == 0x7F; }
 
 // Moves the position over blanks and control characters.
-void MlSkipBlanks(const std::string& text, size_t& pos);
+void MlSkipBlanks(std::string_view text, size_t& pos);
 
 // A copy without leading and trailing blanks and control characters.
 std::string MlTrimBlanksAndControls(const std::string& text);

@@ -57,7 +57,7 @@ const NameId kLongArrows[] = {
     {"larr", kVariableLeftarrow}, {"rarr", kVariableRightarrow}, {"harr", kVariableLeftrightarrow}};
 
 template <size_t N>
-int id_of(const NameId (&table)[N], const std::string& name) {
+int id_of(const NameId (&table)[N], std::string_view name) {
   for (const NameId& r : table)
     if (name == r.name) return r.id;
   return -1;
@@ -111,8 +111,7 @@ bool CMlAsciiMath::ReadAccentUpper(const AsciiMathToken& token, const CMlAttribu
     return false;
   }
   // Over more than one character the accent is the accent template.
-  static const std::string kNone;
-  const std::string& argument = token.arguments.empty() ? kNone : token.arguments[0];
+  const std::string_view argument = token.arguments.empty() ? std::string_view() : token.arguments[0];
   std::vector<AsciiMathToken> parts = Tokenize(argument, a, true, false);
   if (too_deep_) return false;
   bool wide = parts.size() > 1 || (parts.size() == 1 && parts[0].kind == kAmText && parts[0].text.size() > 1);
@@ -147,18 +146,17 @@ CMlFence* CMlAsciiMath::CreateFence(const std::string& open, const std::string& 
 
 bool CMlAsciiMath::ReadFenceGroup(const AsciiMathToken& token, const CMlAttribute& a, CMlTemplate* parent) {
   if (token.delimiters.size() < 2) {
-    AddWarning("The Command was ignored", token.text);
+    AddWarning("The Command was ignored", std::string(token.text));
     return true;
   }
   const std::string& open = token.delimiters[0];
   const std::string& close = token.delimiters[1];
-  static const std::string kNone;
-  const std::string& inner = token.arguments.empty() ? kNone : token.arguments[0];
+  const std::string_view inner = token.arguments.empty() ? std::string_view() : token.arguments[0];
   if (open == "{:" && close == ":}") return inner.empty() || ReadExpression(inner, a, parent, true);
   bool ok = false;
   CMlFence* f = CreateFence(open, close, a, parent, &ok);
   if (!ok) {
-    AddWarning("The Command was ignored", token.text);
+    AddWarning("The Command was ignored", std::string(token.text));
     return true;
   }
   return ReadExpression(inner, a, f->GetBody(), true);
@@ -182,14 +180,14 @@ bool CMlAsciiMath::ReadSymbol(const AsciiMathToken& token, const CMlAttribute& a
     return id >= 0 ? CreateSymbol(id, a, parent) : CreateCharacter(token.text, a, parent);
   }
   CMlIntegralEntry integral;
-  if (FindIntegralByAsciiMath(token.text, platform, version, &integral)) {
+  if (FindIntegralByAsciiMath(std::string(token.text), platform, version, &integral)) {
     auto* e = new CMlIntegral(kTemplateIntBox, integral.glyph_flag != 0, integral.kind, integral.count);
     parent->AddChild(e);
     e->SetAttribute(a);
     return read_operand(e->GetIntegrand());
   }
   CMlBigOperatorEntry op;
-  if (FindBigOperatorByAsciiMath(token.text, platform, version, &op)) {
+  if (FindBigOperatorByAsciiMath(std::string(token.text), platform, version, &op)) {
     auto* e = new CMlSum(kTemplateOpBox, op.symbol_id);
     parent->AddChild(e);
     e->SetAttribute(a);
@@ -198,7 +196,7 @@ bool CMlAsciiMath::ReadSymbol(const AsciiMathToken& token, const CMlAttribute& a
   std::string spelling;
   int id = LookupAsciiMathSymbol(token.text, &spelling);
   if (id >= 0) return CreateSymbol(id, a, parent);
-  AddWarning("The Command was ignored", token.text);
+  AddWarning("The Command was ignored", std::string(token.text));
   AsciiMathToken text = token;
   text.attribute = a;
   return ReadText(text, parent);
@@ -213,7 +211,7 @@ bool CMlAsciiMath::ReadArray(const AsciiMathToken& token, const CMlAttribute& a,
   long columns = token.delimiters.size() > 1 ? std::strtol(token.delimiters[1].c_str(), nullptr, 10) : 0;
   if (!MlCheckMatrixSize(rows, columns, kMlNotAsciiMath, "CMlAsciiMath::ReadArray")) return false;
   if (rows <= 0 || columns <= 0) {
-    AddWarning("The Command was ignored", token.text);
+    AddWarning("The Command was ignored", std::string(token.text));
     return true;
   }
   auto* m = new CMlMatrix(static_cast<int>(rows), static_cast<int>(columns), 0, 1);
@@ -222,8 +220,7 @@ bool CMlAsciiMath::ReadArray(const AsciiMathToken& token, const CMlAttribute& a,
   for (long i = 0; i < rows; ++i) {
     for (long j = 0; j < columns; ++j) {
       size_t cell = static_cast<size_t>(i * columns + j);
-      static const std::string kNone;
-      const std::string& text = cell < token.arguments.size() ? token.arguments[cell] : kNone;
+      const std::string_view text = cell < token.arguments.size() ? token.arguments[cell] : std::string_view();
       if (!ReadExpression(text, a, m->GetCell(static_cast<int>(i), static_cast<int>(j)), false)) return false;
       m->SetCellFormat(static_cast<int>(i), static_cast<int>(j), 1, 0, false, false);
     }
@@ -235,7 +232,7 @@ bool CMlAsciiMath::ReadLongArrow(const AsciiMathToken& token, const CMlAttribute
   // The arrow name is taken as it stands (without blanks around it): a
   // replacement spelling such as "->" inside parentheses is not an arrow
   // name.
-  std::string name = token.arguments.size() > 1 ? MlTrimBlanksAndControls(token.arguments[1]) : std::string();
+  std::string name = token.arguments.size() > 1 ? MlTrimBlanksAndControls(std::string(token.arguments[1])) : std::string();
   int arrow = id_of(kLongArrows, name);
   if (arrow < 0) {
     SetError(kMlNotAsciiMath, "CMlAsciiMath::ReadLongArrow");
@@ -258,7 +255,7 @@ bool CMlAsciiMath::ReadTextCommand(const AsciiMathToken& token, const CMlAttribu
   CMlAttribute upright = a;
   upright.explicit_ = true;
   upright.style_bits = 0;
-  return CreateCharacter(token.arguments.empty() ? std::string() : token.arguments[0], upright, parent);
+  return CreateCharacter(token.arguments.empty() ? std::string_view() : token.arguments[0], upright, parent);
 }
 
 bool CMlAsciiMath::CreateSymbol(int symbol_id, const CMlAttribute& a, CMlTemplate* parent) {
@@ -268,7 +265,7 @@ bool CMlAsciiMath::CreateSymbol(int symbol_id, const CMlAttribute& a, CMlTemplat
   return true;
 }
 
-bool CMlAsciiMath::CreateCharacter(const std::string& text, const CMlAttribute& a, CMlTemplate* parent) {
+bool CMlAsciiMath::CreateCharacter(std::string_view text, const CMlAttribute& a, CMlTemplate* parent) {
   // An empty text (a font command that ends the text) makes no element.
   if (text.empty()) return true;
   // The text is UTF-8: characters beyond ASCII are the code page's where it
@@ -288,7 +285,7 @@ bool CMlAsciiMath::CreateCharacter(const std::string& text, const CMlAttribute& 
     }
     const size_t from = at;
     const char32_t code_point = qv::next_utf8(text, at);
-    const std::string one = text.substr(from, at - from), narrow = qv::utf8_to_narrow(one);
+    const std::string one(text.substr(from, at - from)), narrow = qv::utf8_to_narrow(one);
     const int symbol = code_point <= 0xFFFF ? LookupUnicodeSymbol(static_cast<int>(code_point)) : -1;
     if ((narrow != "?" && qv::narrow_to_utf8(narrow) == one) || symbol < 0) {
       run += narrow;

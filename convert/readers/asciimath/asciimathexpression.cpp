@@ -2,7 +2,6 @@
 // integrals and big operators take their limits and the operand after them,
 // and every other token goes to the reader of its kind.
 #include <algorithm>
-#include <array>
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mlmultiscript.h"
@@ -19,27 +18,14 @@ constexpr int kLastVersionWithoutBesideScripts = 509;
 
 bool is_script(const AsciiMathToken& t) { return t.kind == kAmSubscript || t.kind == kAmSuperscript; }
 
-// Texts of at least this length are let go once cut when nothing reads them
-// again; shorter ones cost too little to matter.
-constexpr size_t kLetGoText = 4096;
-
 }  // namespace
 
-bool CMlAsciiMath::ReadExpression(const std::string& text, const CMlAttribute& a, CMlTemplate* parent, bool array) {
+bool CMlAsciiMath::ReadExpression(std::string_view text, const CMlAttribute& a, CMlTemplate* parent, bool array) {
   CMlReadDepth::Scope scope(depth_, kMlNotAsciiMath, "CMlAsciiMath::ReadExpression");
   if (!scope.ok()) {
     too_deep_ = true;
     return false;
   }
-  // The tokens the caller reads stay the caller's; none of this
-  // expression's are being read yet.
-  struct ReadingRestore {
-    std::array<const AsciiMathToken*, 3>& reading;
-    std::array<const AsciiMathToken*, 3> saved;
-    ~ReadingRestore() { reading = saved; }
-  } reading{reading_, reading_};
-  const bool let_go = text.size() >= kLetGoText && LastUseOfToken(&text);
-  reading_ = {};
   TokenWindow tokens(*this, text, a);
   bool whole = array || text.size() <= CutAsReadLength();
   if (!whole) {
@@ -54,9 +40,6 @@ bool CMlAsciiMath::ReadExpression(const std::string& text, const CMlAttribute& a
   if (whole) {
     tokens.Hold(Tokenize(text, a, false, array));
     if (too_deep_) return false;
-    // The tokens hold what is read of the text from here on: a text nested
-    // deep would otherwise stand in memory once at every level.
-    if (let_go) LetGo(&text, reading.saved);
   }
   // The token at `i` with the scripts that follow it (a subscript and a
   // superscript in either order, one of each at most).
@@ -94,58 +77,23 @@ bool CMlAsciiMath::ReadExpression(const std::string& text, const CMlAttribute& a
       size_t used = 1 + ((t.kind == kAmSubscript ? sup : sub) ? 1 : 0);
       AsciiMathToken empty;
       empty.kind = kAmArgument;
-      reading_ = {&t, scripted.sub, scripted.sup};
-      const bool ok = ReadScript(empty, sub, sup, a, parent, nullptr, nullptr);
-      reading_ = {};
-      if (!ok) return false;
+      if (!ReadScript(empty, sub, sup, a, parent, nullptr, nullptr)) return false;
       i += used;
       continue;
     }
     AsciiMathOperand here = operand_at(i);
     AsciiMathOperand next = operand_at(i + here.count);
     bool consumed = false;
-    reading_ = {here.base, here.sub, here.sup};
     bool ok = here.count > 1 ? ReadScript(t, here.sub, here.sup, a, parent, next.base ? &next : nullptr, &consumed)
                              : ReadCommand(t, a, parent, t.kind == kAmSymbol && next.base ? &next : nullptr, &consumed);
-    reading_ = {};
     if (!ok) return false;
     i += here.count + (consumed ? next.count : 0);
   }
   return !too_deep_;
 }
 
-bool CMlAsciiMath::LastUseOfToken(const std::string* text) const {
-  for (const AsciiMathToken* t : reading_) {
-    if (!t) continue;
-    if (text == &t->text) return true;
-    for (const std::string& s : t->arguments)
-      if (text == &s) return true;
-  }
-  return false;
-}
-
-void CMlAsciiMath::LetGo(const std::string* text, const std::array<const AsciiMathToken*, 3>& reading) {
-  for (const AsciiMathToken* t : reading) {
-    if (!t) continue;
-    bool owner = text == &t->text;
-    for (const std::string& s : t->arguments) owner = owner || text == &s;
-    if (!owner) continue;
-    auto* token = const_cast<AsciiMathToken*>(t);
-    // What the token was cut from serves the cut alone (a fraction takes
-    // it as its numerator there); a group keeps its inner text twice, as
-    // its text and as its argument, and an array its whole text beside its
-    // cells (for a warning before any cell is read).
-    std::string().swap(token->source);
-    if ((token->kind == kAmGroup || token->kind == kAmArray) && text != &token->text)
-      std::string().swap(token->text);
-  }
-  std::string().swap(*const_cast<std::string*>(text));
-}
-
 bool CMlAsciiMath::ReadArgument(const AsciiMathToken& token, size_t index, const CMlAttribute& a, CMlTemplate* box) {
-  static const std::string kNone;
-  const std::string& text = index < token.arguments.size() ? token.arguments[index] : kNone;
-  return ReadExpression(text, a, box, false);
+  return ReadExpression(index < token.arguments.size() ? token.arguments[index] : std::string_view(), a, box, false);
 }
 
 bool CMlAsciiMath::ReadOperand(const AsciiMathOperand& operand, const CMlAttribute& a, CMlTemplate* box) {
@@ -173,7 +121,7 @@ bool CMlAsciiMath::ReadScript(const AsciiMathToken& base, const AsciiMathToken* 
     // operator alone: a base with more in it keeps all of it.
     CMlIntegralEntry integral;
     CMlBigOperatorEntry op;
-    if (sub && simple && FindIntegralByAsciiMath(parts[0].text, platform, version, &integral)) {
+    if (sub && simple && FindIntegralByAsciiMath(std::string(parts[0].text), platform, version, &integral)) {
       auto* e = new CMlIntegral(sup ? kTemplateIntSubSuperBox : kTemplateIntSubBox, integral.glyph_flag != 0,
                                 integral.kind, integral.count);
       parent->AddChild(e);
@@ -181,7 +129,7 @@ bool CMlAsciiMath::ReadScript(const AsciiMathToken& base, const AsciiMathToken* 
       return ReadArgument(*sub, 0, a, e->GetLower()) && (!sup || ReadArgument(*sup, 0, a, e->GetUpper())) &&
              read_operand(e->GetIntegrand());
     }
-    if (sub && simple && FindBigOperatorByAsciiMath(parts[0].text, platform, version, &op)) {
+    if (sub && simple && FindBigOperatorByAsciiMath(std::string(parts[0].text), platform, version, &op)) {
       auto* e = new CMlSum(sup ? kTemplateOpSubSuperBox : kTemplateOpSubBox, op.symbol_id);
       parent->AddChild(e);
       e->SetAttribute(a);
@@ -222,7 +170,7 @@ bool CMlAsciiMath::ReadCommand(const AsciiMathToken& token, const CMlAttribute& 
     case kAmTextCommand: return ReadTextCommand(token, a, parent);
     case kAmNothing: return true;
     default:
-      AddWarning("The Command was ignored", token.text);
+      AddWarning("The Command was ignored", std::string(token.text));
       return true;
   }
 }

@@ -1,5 +1,6 @@
 #include "convert/readers/asciimath/asciimathgroups.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -47,6 +48,16 @@ bool AmStartsAt(std::string_view text, size_t pos, const char* word) {
 
 size_t AmOpenAt(std::string_view text, size_t pos, const char** which) { return openings().At(text, pos, which); }
 size_t AmCloseAt(std::string_view text, size_t pos, const char** which) { return closings().At(text, pos, which); }
+
+size_t AmLongestDelimiter() {
+  static const size_t longest = [] {
+    size_t n = 0;
+    for (size_t length : openings().lengths) n = std::max(n, length);
+    for (size_t length : closings().lengths) n = std::max(n, length);
+    return n;
+  }();
+  return longest;
+}
 
 size_t AmScanGroup(std::string_view text, size_t from, size_t* close_length) {
   long depth = 0;

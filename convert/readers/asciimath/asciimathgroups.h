@@ -16,6 +16,8 @@ bool AmStartsAt(std::string_view text, size_t pos, const char* word);
 // the delimiter's name.
 size_t AmOpenAt(std::string_view text, size_t pos, const char** which = nullptr);
 size_t AmCloseAt(std::string_view text, size_t pos, const char** which = nullptr);
+// The length of the longest delimiter, opening or closing.
+size_t AmLongestDelimiter();
 
 // The scan of a group whose content starts at `from`: nested groups are
 // skipped, and any closing delimiter closes. The place of the closing

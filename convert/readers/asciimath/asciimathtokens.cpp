@@ -119,10 +119,45 @@ std::string decimal(size_t n) { return std::to_string(n); }
 namespace {
 // Places of the index are 32-bit.
 constexpr size_t kMaxIndexedText = 0x7FFFFFFF;
+// A scan that walks this far before its group ends makes the index of the
+// text the read started with.
+constexpr size_t kLongScan = 4096;
+
+bool same(std::string_view a, std::string_view b) { return a.data() == b.data() && a.size() == b.size(); }
+
+// Whether the view lies inside the text.
+bool inside(std::string_view view, std::string_view text) {
+  return !text.empty() && view.data() >= text.data() && view.data() + view.size() <= text.data() + text.size();
+}
 }  // namespace
 
-size_t CMlAsciiMath::FindGroupEnd(const std::string& text, size_t from, size_t* close_length) {
-  bool indexed = indexed_text_ == &text;
+size_t CMlAsciiMath::FindGroupEnd(std::string_view text, size_t from, size_t* close_length) {
+  if (inside(text, root_)) {
+    const size_t origin = static_cast<size_t>(text.data() - root_.data());
+    const size_t end = origin + text.size();
+    if (root_index_) {
+      // The walk over the text is the walk over the whole text that stands
+      // on the same places, unless a delimiter that starts inside the text
+      // reaches past its end: that walk is taken over the text alone.
+      const size_t longest = AmLongestDelimiter();
+      bool reaches_past = false;
+      for (size_t i = std::max(origin + from, end > longest ? end - longest + 1 : 0); i < end && !reaches_past; ++i)
+        reaches_past = AmOpenAt(root_, i) > end - i || AmCloseAt(root_, i) > end - i;
+      if (!reaches_past) {
+        size_t length = 0;
+        const size_t close = root_index_->GroupEnd(origin + from, &length);
+        if (close == std::string::npos || close >= end) return std::string::npos;
+        *close_length = length;
+        return close - origin;
+      }
+      return AmScanGroup(text, from, close_length);
+    }
+    const size_t close = AmScanGroup(text, from, close_length);
+    if ((close == std::string::npos ? text.size() : close) - from >= kLongScan && root_.size() < kMaxIndexedText)
+      root_index_ = std::make_unique<AsciiMathGroupIndex>(root_, 0);
+    return close;
+  }
+  bool indexed = same(indexed_text_, text);
   if (indexed && group_index_ && from >= group_index_->Start()) return group_index_->GroupEnd(from, close_length);
   size_t end = AmScanGroup(text, from, close_length);
   // A group open to the end of the text of a tokenization: the next groups
@@ -132,12 +167,12 @@ size_t CMlAsciiMath::FindGroupEnd(const std::string& text, size_t from, size_t* 
   return end;
 }
 
-std::string CMlAsciiMath::GetBracketGroup(const std::string& text, int bracket_kind, size_t& pos) {
+std::string_view CMlAsciiMath::GetBracketGroup(std::string_view text, int bracket_kind, size_t& pos) {
   char open = bracket_kind == 1 ? '(' : (bracket_kind == 2 ? '{' : '[');
   char close = bracket_kind == 1 ? ')' : (bracket_kind == 2 ? '}' : ']');
   size_t p = pos;
   while (p < text.size() && text[p] == ' ') ++p;
-  if (p >= text.size() || text[p] != open) return "";
+  if (p >= text.size() || text[p] != open) return {};
   size_t begin = ++p;
   int depth = 0;
   for (; p < text.size(); ++p) {
@@ -148,12 +183,16 @@ std::string CMlAsciiMath::GetBracketGroup(const std::string& text, int bracket_k
       --depth;
     }
   }
-  std::string inside = text.substr(begin, p - begin);
+  std::string_view inside = text.substr(begin, p - begin);
   pos = p < text.size() ? p + 1 : p;
-  return MlTrimBlanksAndControls(inside);
+  // Without the blanks and control characters around it.
+  size_t b = 0, e = inside.size();
+  while (b < e && MlIsBlankOrControl(static_cast<unsigned char>(inside[b]))) ++b;
+  while (e > b && MlIsBlankOrControl(static_cast<unsigned char>(inside[e - 1]))) --e;
+  return inside.substr(b, e - b);
 }
 
-bool CMlAsciiMath::ReadQuotedText(const std::string& text, size_t& pos, CMlAttribute& a, std::string* quoted) {
+bool CMlAsciiMath::ReadQuotedText(std::string_view text, size_t& pos, CMlAttribute& a, std::string_view* quoted) {
   size_t p = pos;
   MlSkipBlanks(text, p);
   if (p >= text.size() || text[p] != '"') return false;
@@ -166,7 +205,7 @@ bool CMlAsciiMath::ReadQuotedText(const std::string& text, size_t& pos, CMlAttri
   return true;
 }
 
-bool CMlAsciiMath::ReadFontStyle(const std::string& text, size_t& pos, CMlAttribute& a) {
+bool CMlAsciiMath::ReadFontStyle(std::string_view text, size_t& pos, CMlAttribute& a) {
   size_t p = pos;
   MlSkipBlanks(text, p);
   size_t length = 0;
@@ -179,8 +218,8 @@ bool CMlAsciiMath::ReadFontStyle(const std::string& text, size_t& pos, CMlAttrib
   return true;
 }
 
-bool CMlAsciiMath::GetAttributeModifee(const std::string& text, size_t& pos, CMlAttribute& a, std::string* modifee) {
-  modifee->clear();
+bool CMlAsciiMath::GetAttributeModifee(std::string_view text, size_t& pos, CMlAttribute& a, std::string_view* modifee) {
+  *modifee = {};
   size_t p = pos;
   MlSkipBlanks(text, p);
   if (p >= text.size()) {
@@ -218,7 +257,7 @@ bool CMlAsciiMath::GetAttributeModifee(const std::string& text, size_t& pos, CMl
   return true;
 }
 
-bool CMlAsciiMath::GetNextElement(const std::string& text, size_t& pos, AsciiMathToken& token, bool argument_mode) {
+bool CMlAsciiMath::GetNextElement(std::string_view text, size_t& pos, AsciiMathToken& token, bool argument_mode) {
   CMlReadDepth::Scope scope(lexer_depth_, kMlNotAsciiMath, "CMlAsciiMath::GetNextElement");
   if (!scope.ok()) {
     too_deep_ = true;
@@ -236,12 +275,18 @@ bool CMlAsciiMath::GetNextElement(const std::string& text, size_t& pos, AsciiMat
     // The token is read from the replacement and what follows it; no token
     // ends inside a replacement, and none reaches further than a symbol
     // spelling past it, so a short piece of the text after it is enough.
+    // The token's views point into that piece, which the token keeps.
     const size_t to_length = std::strlen(r->to);
-    std::string piece = r->to + text.substr(p + from_length, 16);
+    token.kept.push_back(std::make_shared<const std::string>(r->to + std::string(text.substr(p + from_length, 16))));
+    const std::string_view piece = *token.kept.back();
     size_t q = 0;
     if (!ReadToken(piece, q, token, argument_mode)) return false;
     if (q < to_length) q = to_length;
-    if (token.kind != kAmArgument) token.source = text.substr(start, p - start) + piece.substr(0, q);
+    if (token.kind != kAmArgument) {
+      token.kept.push_back(
+          std::make_shared<const std::string>(std::string(text.substr(start, p - start)) + std::string(piece.substr(0, q))));
+      token.source = *token.kept.back();
+    }
     pos = p + from_length + (q - to_length);
     return true;
   }
@@ -252,7 +297,7 @@ bool CMlAsciiMath::GetNextElement(const std::string& text, size_t& pos, AsciiMat
   return true;
 }
 
-bool CMlAsciiMath::ReadToken(const std::string& text, size_t& pos, AsciiMathToken& token, bool argument_mode) {
+bool CMlAsciiMath::ReadToken(std::string_view text, size_t& pos, AsciiMathToken& token, bool argument_mode) {
   size_t p = pos;
   // A bracket group.
   const char* open = nullptr;
@@ -260,25 +305,26 @@ bool CMlAsciiMath::ReadToken(const std::string& text, size_t& pos, AsciiMathToke
     size_t close_length = 0;
     size_t close = FindGroupEnd(text, p + open_length, &close_length);
     if (close != std::string::npos) {
-      std::string inner = text.substr(p + open_length, close - p - open_length);
+      std::string_view inner = text.substr(p + open_length, close - p - open_length);
       if (argument_mode && open[0] == '(' && open[1] == '\0' && close_length == 1 && text[close] == ')') {
         token.kind = kAmArgument;
         token.source = inner;
       } else {
         token.kind = kAmGroup;
-        token.delimiters = {open, text.substr(close, close_length)};
+        token.delimiters = {open, std::string(text.substr(close, close_length))};
         token.arguments = {inner};
       }
-      token.text = std::move(inner);
+      token.text = inner;
       pos = close + close_length;
       return true;
     }
   }
   // A symbol of the character table.
   std::string spelling;
-  if (LookupAsciiMathSymbol(std::string_view(text).substr(p), &spelling) >= 0) {
+  if (LookupAsciiMathSymbol(text.substr(p), &spelling) >= 0) {
+    // The spelling is what stands there.
     token.kind = kAmSymbol;
-    token.text = spelling;
+    token.text = text.substr(p, spelling.size());
     pos = p + spelling.size();
     return true;
   }
@@ -292,16 +338,17 @@ bool CMlAsciiMath::ReadToken(const std::string& text, size_t& pos, AsciiMathToke
       AsciiMathToken argument;
       argument.attribute = token.attribute;
       if (!GetNextElement(text, q, argument, true)) return false;
-      token.arguments.push_back(std::move(argument.source));
+      token.arguments.push_back(argument.source);
+      for (auto& k : argument.kept) token.kept.push_back(std::move(k));
     }
     pos = q;
     return true;
   }
   // Quoted text.
-  std::string quoted;
+  std::string_view quoted;
   if (ReadQuotedText(text, p, token.attribute, &quoted)) {
     token.kind = kAmText;
-    token.text = std::move(quoted);
+    token.text = quoted;
     pos = p;
     return true;
   }
@@ -309,11 +356,11 @@ bool CMlAsciiMath::ReadToken(const std::string& text, size_t& pos, AsciiMathToke
   size_t after_name = p;
   if (ReadFontStyle(text, after_name, token.attribute)) {
     size_t q = after_name;
-    std::string modifee;
+    std::string_view modifee;
     GetAttributeModifee(text, q, token.attribute, &modifee);
     if (!modifee.empty()) {
       token.kind = kAmText;
-      token.text = std::move(modifee);
+      token.text = modifee;
       pos = q;
       return true;
     }
@@ -336,12 +383,14 @@ bool CMlAsciiMath::ReadToken(const std::string& text, size_t& pos, AsciiMathToke
     token.kind = kAmSymbol;
     token.text = text.substr(p, q - p);
     const int id = code_point <= 0xFFFF ? LookupUnicodeSymbol(static_cast<int>(code_point)) : -1;
-    const std::string name = id >= 0 ? GetSymbolAsciiMath(id) : std::string();
+    std::string name = id >= 0 ? GetSymbolAsciiMath(id) : std::string();
     CMlIntegralEntry integral;
     CMlBigOperatorEntry op;
     if (!name.empty() && (FindIntegralByAsciiMath(name, frame_.Platform(), frame_.Version(), &integral) ||
-                          FindBigOperatorByAsciiMath(name, frame_.Platform(), frame_.Version(), &op)))
-      token.text = name;
+                          FindBigOperatorByAsciiMath(name, frame_.Platform(), frame_.Version(), &op))) {
+      token.kept.push_back(std::make_shared<const std::string>(std::move(name)));
+      token.text = *token.kept.back();
+    }
     pos = q;
     return true;
   }
@@ -352,8 +401,8 @@ bool CMlAsciiMath::ReadToken(const std::string& text, size_t& pos, AsciiMathToke
   return true;
 }
 
-bool CMlAsciiMath::ReadArrayText(const std::string& text, char open, char close, AsciiMathToken& token) {
-  std::vector<std::string> cells;
+bool CMlAsciiMath::ReadArrayText(std::string_view text, char open, char close, AsciiMathToken& token) {
+  std::vector<std::string_view> cells;
   size_t rows = 0, columns = 0;
   size_t p = 0;
   MlSkipBlanks(text, p);
@@ -402,7 +451,7 @@ bool CMlAsciiMath::ReadArrayText(const std::string& text, char open, char close,
   return true;
 }
 
-std::vector<AsciiMathToken> CMlAsciiMath::Tokenize(const std::string& text, const CMlAttribute& a, bool argument_mode,
+std::vector<AsciiMathToken> CMlAsciiMath::Tokenize(std::string_view text, const CMlAttribute& a, bool argument_mode,
                                                    bool array) {
   std::vector<AsciiMathToken> tokens;
   if (array) {
@@ -417,9 +466,9 @@ std::vector<AsciiMathToken> CMlAsciiMath::Tokenize(const std::string& text, cons
     }
   }
   // Groups of this text are found through its own index, made when needed.
-  const std::string* outer_text = indexed_text_;
+  const std::string_view outer_text = indexed_text_;
   std::unique_ptr<AsciiMathGroupIndex> outer_index = std::move(group_index_);
-  indexed_text_ = &text;
+  indexed_text_ = text;
   const bool omit_asterisk = frame_.Options().asciimath_omit_asterisk == 1;
   // Room for the tokens of a usual equation at once (a token is a few
   // hundred bytes); longer texts grow the list as they go.
@@ -441,16 +490,16 @@ std::vector<AsciiMathToken> CMlAsciiMath::Tokenize(const std::string& text, cons
   return tokens;
 }
 
-bool CMlAsciiMath::CharactersFit(const std::string& text, const CMlAttribute& a) {
+bool CMlAsciiMath::CharactersFit(std::string_view text, const CMlAttribute& a) {
   // Every character or symbol takes a byte of the text at least: a text no
   // longer than what is left fits. A longer one is cut once without keeping
   // its tokens, so that one far beyond the model is refused before its
   // tokens (hundreds of bytes each) and elements take memory.
   const int64_t left = MlElementsLeft();
   if (static_cast<int64_t>(text.size()) <= left) return true;
-  const std::string* outer_text = indexed_text_;
+  const std::string_view outer_text = indexed_text_;
   std::unique_ptr<AsciiMathGroupIndex> outer_index = std::move(group_index_);
-  indexed_text_ = &text;
+  indexed_text_ = text;
   CMlError* error = CMlError::GetInstance();
   const int saved_code = error->GetCode();
   const std::string saved_place = error->GetWhere();
@@ -475,17 +524,32 @@ bool CMlAsciiMath::CharactersFit(const std::string& text, const CMlAttribute& a)
 
 void CMlAsciiMath::MoveFractionOperand(AsciiMathToken* earlier, AsciiMathToken& before, AsciiMathToken& fraction) {
   if (fraction.kind != kAmFraction && fraction.kind != kAmSlashFraction) return;
+  // The numerator's texts stay with the fraction: the tokens it was taken
+  // from may go first.
+  auto keep_with_fraction = [&fraction](const AsciiMathToken& from) {
+    fraction.kept.insert(fraction.kept.end(), from.kept.begin(), from.kept.end());
+  };
   if ((before.kind == kAmSubscript || before.kind == kAmSuperscript) && earlier) {
-    // A scripted numerator: its base and its script.
-    fraction.arguments.push_back(earlier->source + before.source);
+    // A scripted numerator: its base and its script, which stand next to
+    // each other unless one was read from a replacement.
+    const std::string_view base = earlier->source, script = before.source;
+    if (base.data() + base.size() == script.data()) {
+      fraction.arguments.push_back(std::string_view(base.data(), base.size() + script.size()));
+      keep_with_fraction(*earlier);
+      keep_with_fraction(before);
+    } else {
+      fraction.kept.push_back(std::make_shared<const std::string>(std::string(base) + std::string(script)));
+      fraction.arguments.push_back(*fraction.kept.back());
+    }
     earlier->kind = kAmNothing;
     before.kind = kAmNothing;
     return;
   }
   before.kind = kAmNothing;
   size_t p = 0;
-  std::string inner = GetBracketGroup(before.source, 1, p);
+  std::string_view inner = GetBracketGroup(before.source, 1, p);
   fraction.arguments.push_back(!inner.empty() && p == before.source.size() ? inner : before.source);
+  keep_with_fraction(before);
 }
 
 void CMlAsciiMath::MoveFractionOperands(std::vector<AsciiMathToken>& tokens) const {
@@ -515,16 +579,16 @@ class ErrorKept {
 
 }  // namespace
 
-bool CMlAsciiMath::CutOnce(const std::string& text, const CMlAttribute& a,
+bool CMlAsciiMath::CutOnce(std::string_view text, const CMlAttribute& a,
                            std::unique_ptr<AsciiMathGroupIndex>* index, size_t* cut) {
   // The same cut as Tokenize makes, keeping no tokens: it leaves the errors
   // as the whole cut does, and it meets a nesting too deep before anything
   // of the text is read, as the whole cut does. The characters are counted
   // as CharactersFit counts them.
   const int64_t left = MlElementsLeft();
-  const std::string* outer_text = indexed_text_;
+  const std::string_view outer_text = indexed_text_;
   std::unique_ptr<AsciiMathGroupIndex> outer_index = std::move(group_index_);
-  indexed_text_ = &text;
+  indexed_text_ = text;
   const ErrorKept before;
   const bool omit_asterisk = frame_.Options().asciimath_omit_asterisk == 1;
   int64_t count = 0;
@@ -559,7 +623,7 @@ void CMlAsciiMath::SetCutAsReadLength(size_t length, size_t few_tokens) {
   g_few_tokens = few_tokens;
 }
 
-CMlAsciiMath::TokenWindow::TokenWindow(CMlAsciiMath& reader, const std::string& text, const CMlAttribute& attribute)
+CMlAsciiMath::TokenWindow::TokenWindow(CMlAsciiMath& reader, std::string_view text, const CMlAttribute& attribute)
     : reader_(reader), text_(text), attribute_(attribute) {}
 
 CMlAsciiMath::TokenWindow::~TokenWindow() = default;
@@ -596,9 +660,9 @@ void CMlAsciiMath::TokenWindow::Pull() {
     // The cut of this text goes on with this text's group index; the errors
     // of cutting were left by CutOnce already, in the order the whole cut
     // leaves them among the reader's own.
-    const std::string* outer_text = r.indexed_text_;
+    const std::string_view outer_text = r.indexed_text_;
     std::unique_ptr<AsciiMathGroupIndex> outer_index = std::move(r.group_index_);
-    r.indexed_text_ = &text_;
+    r.indexed_text_ = text_;
     r.group_index_ = std::move(group_index_);
     const ErrorKept before;
     AsciiMathToken t;

@@ -87,11 +87,25 @@ bool CMlAsciiMath::ReadTop(const std::string& text, const CMlAttribute& a, CMlTe
     }
     texts.push_back(text);
   }
-  if (texts.size() == 1) return ReadExpression(texts[0], a, root, false);
+  // Every text read below is a view into one of these texts, which serve as
+  // the roots of their reads (and their group index) while they last.
+  struct RootReset {
+    CMlAsciiMath& reader;
+    ~RootReset() {
+      reader.root_ = {};
+      reader.root_index_.reset();
+    }
+  } reset{*this};
+  auto read_root = [&](const std::string& math, CMlTemplate* box) {
+    root_ = math;
+    root_index_.reset();
+    return ReadExpression(math, a, box, false);
+  };
+  if (texts.size() == 1) return read_root(texts[0], root);
   auto* lines = new CMlMultiLine(0, 0, static_cast<int>(texts.size()));
   root->AddChild(lines);
   for (size_t i = 0; i < texts.size(); ++i)
-    if (!ReadExpression(texts[i], a, lines->GetLine(static_cast<int>(i)), false)) return false;
+    if (!read_root(texts[i], lines->GetLine(static_cast<int>(i)))) return false;
   return true;
 }
 

@@ -17,6 +17,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/model/mlelement.h"
@@ -45,13 +46,20 @@ enum AsciiMathTokenKind : int {
   kAmNothing = 17,       // an empty text, or an operand moved into a fraction
 };
 
+// A token's texts are views into the text it was cut from (and so into the
+// text the read started with, which outlives every token of the read), or
+// into a text of the token's own (`kept`) where the token was read from a
+// replacement; the nested texts of a deep text are therefore never copied.
 struct AsciiMathToken {
   int kind = kAmNothing;
-  std::string text;    // command name, symbol spelling, text, or inner text of a group
-  std::string source;  // what the token was read from, leading blanks included
-  std::vector<std::string> delimiters;  // group: opening and closing; array: rows and columns
-  std::vector<std::string> arguments;   // argument sources, a group's inner text, or array cells
-  CMlAttribute attribute;               // the style of a text token
+  std::string_view text;    // command name, symbol spelling, text, or inner text of a group
+  std::string_view source;  // what the token was read from, leading blanks included
+  std::vector<std::string> delimiters;       // group: opening and closing; array: rows and columns
+  std::vector<std::string_view> arguments;   // argument sources, a group's inner text, or array cells
+  CMlAttribute attribute;                    // the style of a text token
+  // Texts made while cutting (a replacement and what follows it, an operand
+  // joined from two) that the views above may point into.
+  std::vector<std::shared_ptr<const std::string>> kept;
 };
 
 // A token after a symbol or a script construct, offered as the operand of an
@@ -81,15 +89,15 @@ class CMlAsciiMath {
   // The tokenizer, open for tests. GetNextElement reads one token at the
   // position (blanks before it are skipped) and moves the position past it;
   // the token's attribute must be set by the caller.
-  bool GetNextElement(const std::string& text, size_t& pos, AsciiMathToken& token, bool argument_mode);
-  std::vector<AsciiMathToken> Tokenize(const std::string& text, const CMlAttribute& attribute, bool argument_mode,
+  bool GetNextElement(std::string_view text, size_t& pos, AsciiMathToken& token, bool argument_mode);
+  std::vector<AsciiMathToken> Tokenize(std::string_view text, const CMlAttribute& attribute, bool argument_mode,
                                        bool array);
   // True when the whole text is an array of rows between `open` and `close`.
-  static bool ReadArrayText(const std::string& text, char open, char close, AsciiMathToken& token);
+  static bool ReadArrayText(std::string_view text, char open, char close, AsciiMathToken& token);
   // The trimmed text inside a bracket pair at the position (after blanks):
   // 1 parentheses, 2 braces, any other value square brackets; "" when no
   // such bracket stands there.
-  static std::string GetBracketGroup(const std::string& text, int bracket_kind, size_t& pos);
+  static std::string_view GetBracketGroup(std::string_view text, int bracket_kind, size_t& pos);
 
   const CMlTopEquation* Root() const { return frame_.Root(); }
   const CMlReadFrame& Frame() const { return frame_; }
@@ -107,14 +115,14 @@ class CMlAsciiMath {
   bool ReadTop(const std::string& text, const CMlAttribute& attribute, CMlTemplate* root);
 
   // Tokenizer (asciimathtokens.cpp).
-  bool ReadToken(const std::string& text, size_t& pos, AsciiMathToken& token, bool argument_mode);
-  bool GetAttributeModifee(const std::string& text, size_t& pos, CMlAttribute& attribute, std::string* modifee);
-  bool ReadQuotedText(const std::string& text, size_t& pos, CMlAttribute& attribute, std::string* quoted);
-  bool ReadFontStyle(const std::string& text, size_t& pos, CMlAttribute& attribute);
+  bool ReadToken(std::string_view text, size_t& pos, AsciiMathToken& token, bool argument_mode);
+  bool GetAttributeModifee(std::string_view text, size_t& pos, CMlAttribute& attribute, std::string_view* modifee);
+  bool ReadQuotedText(std::string_view text, size_t& pos, CMlAttribute& attribute, std::string_view* quoted);
+  bool ReadFontStyle(std::string_view text, size_t& pos, CMlAttribute& attribute);
   // Where the group whose content starts at `from` ends: the place of its
   // closing delimiter (its length in *close_length); npos when the text ends
   // first.
-  size_t FindGroupEnd(const std::string& text, size_t from, size_t* close_length);
+  size_t FindGroupEnd(std::string_view text, size_t from, size_t* close_length);
   void MoveFractionOperands(std::vector<AsciiMathToken>& tokens) const;
   // The step of MoveFractionOperands for the token after `before`: when it
   // is a fraction, it takes `before` (with `earlier`, the token before that,
@@ -123,22 +131,15 @@ class CMlAsciiMath {
   // Whether the characters and symbols of a text fit the elements the read
   // may still make (recording the error when not); a long text is cut
   // without keeping its tokens to count them.
-  bool CharactersFit(const std::string& text, const CMlAttribute& attribute);
+  bool CharactersFit(std::string_view text, const CMlAttribute& attribute);
   // The cut of a long text before it is read a few tokens at a time: the
   // characters are counted as CharactersFit counts them, a nesting too deep
   // is found, and the errors are left as cutting the whole text leaves them.
   // False when the text cannot be read (the error is recorded).
   // The group index made while cutting goes to *index.
   // *count gets the number of tokens.
-  bool CutOnce(const std::string& text, const CMlAttribute& attribute, std::unique_ptr<AsciiMathGroupIndex>* index,
+  bool CutOnce(std::string_view text, const CMlAttribute& attribute, std::unique_ptr<AsciiMathGroupIndex>* index,
                size_t* count);
-  // Whether the text is a field of a token the expression reader is reading
-  // that nothing reads after this (an argument, a group's inner text).
-  bool LastUseOfToken(const std::string* text) const;
-  // Lets go of such a field of one of the tokens `reading` (and of what else
-  // of that token serves only the cut).
-  static void LetGo(const std::string* text, const std::array<const AsciiMathToken*, 3>& reading);
-
   // The tokens of one expression text. A short text (or an array) is cut
   // whole, as Tokenize cuts it; a long one is cut as the reader asks, a few
   // tokens ahead of it, so that the tokens of a long text (a few hundred
@@ -147,7 +148,7 @@ class CMlAsciiMath {
   // numerator).
   class TokenWindow {
    public:
-    TokenWindow(CMlAsciiMath& reader, const std::string& text, const CMlAttribute& attribute);
+    TokenWindow(CMlAsciiMath& reader, std::string_view text, const CMlAttribute& attribute);
     ~TokenWindow();
     // Takes the tokens of a whole cut.
     void Hold(std::vector<AsciiMathToken> tokens);
@@ -165,7 +166,7 @@ class CMlAsciiMath {
     void Pull();  // cuts one more token, or ends the cut
     void Append(AsciiMathToken token);
     CMlAsciiMath& reader_;
-    const std::string& text_;
+    std::string_view text_;
     const CMlAttribute& attribute_;
     std::vector<AsciiMathToken> whole_;  // a whole cut
     bool held_whole_ = false;
@@ -178,7 +179,7 @@ class CMlAsciiMath {
     std::unique_ptr<AsciiMathGroupIndex> group_index_;  // of text_, while not cutting
   };
   // Expressions (asciimathexpression.cpp).
-  bool ReadExpression(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, bool array);
+  bool ReadExpression(std::string_view text, const CMlAttribute& attribute, CMlTemplate* parent, bool array);
   bool ReadCommand(const AsciiMathToken& token, const CMlAttribute& attribute, CMlTemplate* parent,
                    const AsciiMathOperand* next, bool* consumed);
   bool ReadScript(const AsciiMathToken& base, const AsciiMathToken* sub, const AsciiMathToken* sup,
@@ -203,21 +204,23 @@ class CMlAsciiMath {
   CMlFence* CreateFence(const std::string& open, const std::string& close, const CMlAttribute& attribute,
                         CMlTemplate* parent, bool* ok);
   bool CreateSymbol(int symbol_id, const CMlAttribute& attribute, CMlTemplate* parent);
-  bool CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent);
+  bool CreateCharacter(std::string_view text, const CMlAttribute& attribute, CMlTemplate* parent);
   CMlAttribute GetAttribute(const std::string& text, const CMlAttribute& attribute) const;
 
   CMlReadFrame frame_;
   size_t most_tokens_held_ = 0;  // by any expression of the read (tests)
-  // The tokens (a base and its scripts) the innermost expression is reading,
-  // read once: a long text of theirs is let go once it is cut.
-  std::array<const AsciiMathToken*, 3> reading_{};
   CMlReadDepth depth_;        // expressions being read
   CMlReadDepth lexer_depth_;  // tokens being read inside tokens
   bool too_deep_ = false;     // a nesting bound was passed: the read fails
   // The group index of the text being tokenized; made when a group there is
-  // first found open to the end of the text.
+  // first found open to the end of the text. Texts inside the text the read
+  // started with (`root_`) use the index of that text instead, made once a
+  // group is found far from where its scan began: the levels of a deep text
+  // then share one index instead of each scanning its text again.
   std::unique_ptr<AsciiMathGroupIndex> group_index_;
-  const std::string* indexed_text_ = nullptr;
+  std::string_view indexed_text_;
+  std::string_view root_;
+  std::unique_ptr<AsciiMathGroupIndex> root_index_;
 };
 
 // The stretchy-symbol id of an AsciiMath delimiter name ("(" 3, "langle" 9,

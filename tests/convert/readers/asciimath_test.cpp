@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -486,6 +487,44 @@ TEST(AsciiMathReader, DeepTextsFailInMemoryInProportionToTheirLength) {
   }
 }
 
+TEST(AsciiMathReader, DeepTextsTakeTimeInProportionToTheirLength) {
+  // The same text nested a hundred times deeper: every level reads the
+  // text inside it, which must not cost a walk over (or a copy of) that text
+  // at each level. The padding is one quoted text, cheap to read. The
+  // sanitizer builds (where the heap cannot be measured) only read it once:
+  // their checks cost each level its own amount.
+  const bool timed = qvtest::PeakHeapBytes([] {}) >= 0;
+  const std::string padding = "\"" + std::string(timed ? 256 * 1024 : 16 * 1024, 'x') + "\"";
+  for (const std::string open : {"sqrt(", "(a/", "x^("}) {
+    auto nested = [&](int levels) {
+      std::string text;
+      for (int i = 0; i < levels; ++i) text += open;
+      return text + padding + std::string(levels, ')');
+    };
+    // The read alone: the QVF text is written level by level, each holding
+    // the text of the levels inside it.
+    auto read = [](const std::string& text) {
+      BeginMlConversion();
+      CMlImportOptions o;
+      CMlAsciiMath reader(o);
+      return reader.ReadAsciiMath(text);
+    };
+    const std::string shallow = nested(3), deep = nested(300);
+    ASSERT_TRUE(read(deep)) << open;
+    if (!timed) continue;
+    // About 1 when each level costs what its own tokens cost; about 100 when
+    // each level walks the whole text again. A busy machine can disturb one
+    // measure: a ratio above the bound is measured again, up to three times.
+    double ratio = 1e300;
+    for (int round = 0; round < 3 && ratio >= 20.0; ++round) {
+      const double at_n = qvtest::LeastCpuSeconds([&] { read(shallow); });
+      const double at_10n = qvtest::LeastCpuSeconds([&] { read(deep); });
+      ratio = std::min(ratio, at_10n / std::max(at_n, 1e-6));
+    }
+    EXPECT_LT(ratio, 20.0) << open;
+  }
+}
+
 TEST(AsciiMathTokens, ReplacementsAreReadWhole) {
   // Each spelling of the replacement table, followed by a blank and z: one
   // token takes the spelling and nothing more.
@@ -519,19 +558,19 @@ TEST(AsciiMathTokens, TokensCarryTheirParts) {
   // text.
   t = reader.Tokenize("root(3) [x]", a, false, false);
   ASSERT_EQ(t.size(), 1u);
-  EXPECT_EQ(t[0].arguments, (std::vector<std::string>{"3", " [x]"}));
+  EXPECT_EQ(t[0].arguments, (std::vector<std::string_view>{"3", " [x]"}));
   EXPECT_EQ(t[0].source, "root(3) [x]");
   // The fraction's operands: the denominator, then the numerator.
   t = reader.Tokenize("x^2/y", a, false, false);
   ASSERT_EQ(t.size(), 3u);
-  EXPECT_EQ(t[2].arguments, (std::vector<std::string>{"y", "x^2"}));
+  EXPECT_EQ(t[2].arguments, (std::vector<std::string_view>{"y", "x^2"}));
   EXPECT_EQ(t[0].kind, kAmNothing);
   EXPECT_EQ(t[1].kind, kAmNothing);
   // An array: counts and cells.
   AsciiMathToken array;
   ASSERT_TRUE(CMlAsciiMath::ReadArrayText("(a,b),(c,d)", '(', ')', array));
   EXPECT_EQ(array.delimiters, (std::vector<std::string>{"2", "2"}));
-  EXPECT_EQ(array.arguments, (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(array.arguments, (std::vector<std::string_view>{"a", "b", "c", "d"}));
   EXPECT_FALSE(CMlAsciiMath::ReadArrayText("a,b", '(', ')', array));
   EXPECT_FALSE(CMlAsciiMath::ReadArrayText("(a),(b) ", '(', ')', array));
   EXPECT_FALSE(CMlAsciiMath::ReadArrayText("(a),(b,c)", '(', ')', array));
