@@ -72,6 +72,14 @@ FlatComboBox::FlatComboBox(wxWindow* parent, const wxSize& size, long style, boo
   if (wxTextCtrl* t = GetTextCtrl()) Follow(t);
 }
 
+wxSize FlatComboBox::DoGetBestSize() const {
+  const int width = GetMinSize().x;
+  if (width <= 0 || GetCount() == 0) return wxOwnerDrawnComboBox::DoGetBestSize();
+  // The height is the one the widest item's size would have: it does not
+  // depend on the width.
+  return wxSize(width, GetSizeFromTextSize(0).y);
+}
+
 void FlatComboBox::Follow(wxWindow* w) {
   // The pointer may go from the box onto its edit and back: it is over the
   // box while it is inside the box's rectangle.

@@ -49,6 +49,9 @@ class FlatComboBox : public wxOwnerDrawnComboBox {
   void DrawButton(wxDC& dc, const wxRect& rect, int flags) override;
   void OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags) const override;
   wxCoord OnMeasureItem(size_t item) const override;
+  // A box made with its width keeps it: its best size then does not measure
+  // every item (the font box holds every family of the system).
+  wxSize DoGetBestSize() const override;
   // The text colour of an item as drawn in the list or the box.
   wxColour ItemTextColour(int flags) const;
 
