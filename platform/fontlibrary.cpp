@@ -162,6 +162,12 @@ struct FontLibrary::Impl {
   SizedFont* last = nullptr;
   LogFont last_font;
   std::set<std::string> reported;
+  // Faces found for a family and style, whatever size they were asked at: a
+  // match against the system's fonts costs as much as measuring a few
+  // hundred glyphs, and the start alone asks for a face at a dozen sizes.
+  // Missing faces are not kept: each miss is reported and falls back anew.
+  std::map<std::string, Face*> found_faces;
+  int matches = 0;
 
   ~Impl() {
     sized.clear();
@@ -177,6 +183,7 @@ struct FontLibrary::Impl {
   FcPattern* match(FcConfig* cfg, const std::string& family_utf8, bool bold, bool italic, bool aliases_count,
                    bool& found) {
     found = false;
+    ++matches;
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family_utf8.c_str()));
     FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -248,13 +255,19 @@ struct FontLibrary::Impl {
     const std::string face_utf8 = narrow_to_utf8(lf.face);
     bool found = false;
     if (!lf.face.empty()) {
+      const std::string style_key = face_utf8 + (bold ? "\nb" : "\n") + (italic ? "i" : "");
+      if (auto it = found_faces.find(style_key); it != found_faces.end()) return it->second;
+      auto keep = [&](Face* f) {
+        if (f) found_faces.emplace(style_key, f);
+        return f;
+      };
       if (FcPattern* m = match(bundled, face_utf8, bold, italic, true, found); m) {
-        if (found) return open(m, bold, italic, true);
+        if (found) return keep(open(m, bold, italic, true));
         FcPatternDestroy(m);
       }
       if (system) {
         if (FcPattern* m = match(system, face_utf8, bold, italic, false, found); m) {
-          if (found) return open(m, bold, italic, true);
+          if (found) return keep(open(m, bold, italic, true));
           FcPatternDestroy(m);
         }
       }
@@ -593,6 +606,8 @@ std::vector<std::string> FontLibrary::families_and_kinds(std::map<std::string, K
   std::sort(out.begin(), out.end(), less_no_case);
   return out;
 }
+
+int FontLibrary::matches_made() const { return impl_->matches; }
 
 void FontLibrary::clear_cache() {
   impl_->sized.clear();

@@ -106,6 +106,10 @@ class FontLibrary : public FontMeasurer {
   // Forgets every cached measurement (faces stay open).
   void clear_cache();
 
+  // How many times a family was matched against a font configuration: a
+  // count to check that a face is looked up once, not once per size.
+  int matches_made() const;
+
   struct Impl;
 
  private:

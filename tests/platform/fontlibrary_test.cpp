@@ -87,6 +87,24 @@ TEST_F(FontLibrary, MissingFacesFallBackByFamilyAndAreReportedOnce) {
   EXPECT_EQ(qv::app_settings().missing_fonts, "NoSuchFace, Another Face");
 }
 
+// A face is looked up once for all the sizes it is measured at (the start
+// alone measures faces at a dozen sizes); a missing face is looked up again
+// each time, so that it still falls back and is reported.
+TEST_F(FontLibrary, AFaceIsMatchedOnceForAllItsSizes) {
+  qv::TextMetrics tm;
+  const int before = lib_->matches_made();
+  for (int h : {-8, -10, -12, -16, -24, -36, -48})
+    ASSERT_TRUE(lib_->text_metrics(font("Courier New", h, 700), tm)) << h;
+  EXPECT_EQ(lib_->matches_made() - before, 1);
+  EXPECT_EQ(lib_->resolve(font("Courier New", -9, 700)).family, "Liberation Mono");
+  EXPECT_EQ(lib_->matches_made() - before, 1);
+  const int missing = lib_->matches_made();
+  EXPECT_TRUE(lib_->text_metrics(font("Missing Face", -10), tm));
+  EXPECT_TRUE(lib_->text_metrics(font("Missing Face", -14), tm));
+  EXPECT_GE(lib_->matches_made() - missing, 4);  // face and fallback, each time
+  EXPECT_EQ(qv::app_settings().missing_fonts, "Missing Face");
+}
+
 // Liberation Serif: 2048 units per em, Windows ascent 1825, descent 443,
 // line gap 87, average width 1163, box -362 .. 2062; 'H' ink 59,0 .. 1419,1341
 // with advance 1479.
