@@ -40,6 +40,11 @@ CMlCharacter::CMlCharacter(std::string text, bool wide, int strut_kind)
   CountMade();
 }
 
+int CMlCharacter::WideCode(size_t at) const {
+  const int lead = static_cast<unsigned char>(text_[at]);
+  return at + 1 < text_.size() ? lead << 8 | static_cast<unsigned char>(text_[at + 1]) : lead;
+}
+
 bool CMlCharacter::AlphabetStyle() const {
   return attribute_.explicit_ && attribute_.style_id != -1 && (attribute_.style_id & 32);
 }
@@ -86,6 +91,18 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
         if (t == "&") t = "&amp;";  // the document writer turns "&amp;amp;" back into "&amp;"
         doc.AppendText(el, t);
       }
+    }
+    return true;
+  }
+  if (wide_) {
+    // The program's code page has no double-byte characters, so there is no
+    // Unicode character to name: written as they stand, the two bytes would
+    // make the page XML that no reader (ours included) takes, and the
+    // equation's own data with it.
+    for (size_t i = 0; i < text_.size(); i += 2) {
+      AddWarningNumber("The Symbol is not supported. Converted to '?'", WideCode(i));
+      CMlXMLElement el = AppendElement(doc, container, semantics ? "ci" : "mi");
+      doc.AppendText(el, "?");
     }
     return true;
   }
@@ -156,6 +173,14 @@ std::string CMlCharacter::GenerateLatex(const CMlLatexExportOptions* o) {
 
 std::string CMlCharacter::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
   std::string r;
+  if (wide_) {
+    // As in MathML: no character of the code page to write.
+    for (size_t i = 0; i < text_.size(); i += 2) {
+      AddWarningNumber("The Symbol is not supported. Converted to '?'", WideCode(i));
+      r += '?';
+    }
+    return r;
+  }
   if (AlphabetStyle()) {
     static const char* const kPrefix[] = {"bbb", "cc", "fr", "sf", "tt"};
     int sid = attribute_.style_id;

@@ -22,6 +22,8 @@ class CMlCharacter : public CMlBase {
 
  private:
   bool AlphabetStyle() const;
+  // The code of the double-byte character at byte `at` (lead byte high).
+  int WideCode(size_t at) const;
 
   std::string text_;
   bool wide_;

@@ -21,23 +21,34 @@ const std::string kIn = std::string(QV_TEST_DATA) + "/templates/radicals.qvf";
 
 TEST(QvtoolExportText, OwnDataFormatsOpenBackToTheSameEquation) {
   std::filesystem::create_directories(kDir);
-  ASSERT_EQ(Qvtool("qvf " + kIn + " " + kDir + "/source.qvf"), 0);
-  const std::string expected = qvtest::QvfWithoutStamps(qvtest::Slurp(kDir + "/source.qvf"));
-  struct Case {
-    const char* to;
-    const char* file;
-  };
-  for (const Case& c : {Case{"latex", "eq.latex"}, Case{"amslatex", "eq.tex"}, Case{"mathml", "eq.html"}}) {
-    const std::string out = kDir + "/" + c.file, back = kDir + "/back-" + c.to + ".qvf";
-    ASSERT_EQ(Qvtool(std::string("export --to ") + c.to + " " + kIn + " " + out), 0) << c.to;
-    ASSERT_EQ(Qvtool("open " + out + " " + back), 0) << c.to;
-    EXPECT_EQ(qvtest::QvfWithoutStamps(qvtest::Slurp(back)), expected) << c.to;
+  // Double-byte characters, which the code page cannot name, must not make
+  // the MathML page unreadable: its own data would be lost with it.
+  for (const std::string in : {kIn, std::string(QV_TEST_DATA) + "/qvf/kw_W.qvf"}) {
+    ASSERT_EQ(Qvtool("qvf " + in + " " + kDir + "/source.qvf"), 0);
+    const std::string expected = qvtest::QvfWithoutStamps(qvtest::Slurp(kDir + "/source.qvf"));
+    struct Case {
+      const char* to;
+      const char* file;
+    };
+    for (const Case& c : {Case{"latex", "eq.latex"}, Case{"amslatex", "eq.tex"}, Case{"mathml", "eq.html"}}) {
+      const std::string out = kDir + "/" + c.file, back = kDir + "/back-" + c.to + ".qvf";
+      ASSERT_EQ(Qvtool(std::string("export --to ") + c.to + " " + in + " " + out), 0) << c.to << " " << in;
+      ASSERT_EQ(Qvtool("open " + out + " " + back), 0) << c.to << " " << in;
+      EXPECT_EQ(qvtest::QvfWithoutStamps(qvtest::Slurp(back)), expected) << c.to << " " << in;
+    }
   }
   for (const char* to : {"mediawiki", "asciimath", "speech"}) {
     const std::string out = kDir + "/eq." + to;
     ASSERT_EQ(Qvtool(std::string("export --to ") + to + " " + kIn + " " + out), 0) << to;
     EXPECT_FALSE(qvtest::Slurp(out).empty());
   }
+  // In AsciiMath the double-byte characters' bytes read back as other
+  // characters, which were then written otherwise again.
+  const std::string amath = kDir + "/wide.amath", again = kDir + "/wide-again.amath";
+  ASSERT_EQ(Qvtool("export --to asciimath " + std::string(QV_TEST_DATA) + "/qvf/kw_W.qvf " + amath), 0);
+  ASSERT_EQ(Qvtool("open " + amath + " " + kDir + "/wide.qvf"), 0);
+  ASSERT_EQ(Qvtool("export --to asciimath " + kDir + "/wide.qvf " + again), 0);
+  EXPECT_EQ(qvtest::Slurp(again), qvtest::Slurp(amath));
 }
 
 // A mark through a character of a kind that is no stroke (a file may hold
