@@ -4,6 +4,7 @@
 #include "convert/model/mlspace.h"
 #include "convert/model/mltables.h"
 #include "core/styles.h"
+#include "platform/codepage.h"
 
 namespace {
 bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
@@ -38,6 +39,10 @@ CMlCharacter::CMlCharacter(std::string text, bool wide, int strut_kind)
     : text_(std::move(text)), wide_(wide), strut_kind_(strut_kind) {
   kind_ = kMlKindCharacter;
   CountMade();
+}
+
+bool CMlCharacter::UnnamedWide() const {
+  return wide_ && !text_.empty() && !qv::is_lead_byte(static_cast<unsigned char>(text_[0]));
 }
 
 int CMlCharacter::WideCode(size_t at) const {
@@ -94,11 +99,10 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
     }
     return true;
   }
-  if (wide_) {
-    // The program's code page has no double-byte characters, so there is no
+  if (UnnamedWide()) {
+    // The code page has no such double-byte character, so there is no
     // Unicode character to name: written as they stand, the two bytes would
-    // make the page XML that no reader (ours included) takes, and the
-    // equation's own data with it.
+    // read back as other characters.
     for (size_t i = 0; i < text_.size(); i += 2) {
       AddWarningNumber("The Symbol is not supported. Converted to '?'", WideCode(i));
       CMlXMLElement el = AppendElement(doc, container, semantics ? "ci" : "mi");
@@ -124,6 +128,10 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
   if (st && attribute_.style_bits != 0 && *variant && !minimize) el.SetAttribute("mathvariant", variant);
   if (sc && attribute_.size > 0 && attribute_.size_unit != "%") el.SetAttribute("mathsize", GetMathSizeText());
   if (cc && attribute_.color != 0) el.SetAttribute("mathcolor", GetMathColorText());
+  // XML holds no control characters: the document writer puts '?' for
+  // them, which says so.
+  for (char c : text_)
+    if (static_cast<unsigned char>(c) < 0x20) AddWarningNumber("The Symbol is not supported. Converted to '?'", c);
   if (text_.find('&') == std::string::npos) {
     doc.AppendText(el, text_);
     return true;
@@ -173,7 +181,7 @@ std::string CMlCharacter::GenerateLatex(const CMlLatexExportOptions* o) {
 
 std::string CMlCharacter::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
   std::string r;
-  if (wide_) {
+  if (UnnamedWide()) {
     // As in MathML: no character of the code page to write.
     for (size_t i = 0; i < text_.size(); i += 2) {
       AddWarningNumber("The Symbol is not supported. Converted to '?'", WideCode(i));

@@ -22,6 +22,8 @@ class CMlCharacter : public CMlBase {
 
  private:
   bool AlphabetStyle() const;
+  // A double-byte text whose lead byte starts no character of the code page.
+  bool UnnamedWide() const;
   // The code of the double-byte character at byte `at` (lead byte high).
   int WideCode(size_t at) const;
 

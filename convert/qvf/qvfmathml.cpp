@@ -1,9 +1,11 @@
 #include "convert/qvf/qvfmathml.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mlxml.h"
+#include "platform/codepage.h"
 
 const char* const kMathMLNamespace = "http://www.w3.org/1998/Math/MathML";
 const char* const kXhtmlMathDoctype =
@@ -57,6 +59,32 @@ void unescape_ampersands(std::string& s) {
   }
   if (r != w) std::memmove(&s[w], &s[r], s.size() - r);
   s.resize(w + (s.size() - r));
+}
+
+// The page names no encoding, so it is read as UTF-8, but the serialiser
+// writes text beyond ASCII in the code page: each such character becomes a
+// character reference, which every reader (ours included) takes whatever
+// the encoding. The annotations' text reads back to the same bytes.
+void references_beyond_ascii(std::string& s) {
+  size_t first = 0;
+  while (first < s.size() && static_cast<unsigned char>(s[first]) < 0x80) ++first;
+  if (first == s.size()) return;
+  const std::u16string wide = qv::narrow_to_utf16(std::string_view(s).substr(first));
+  std::string out = s.substr(0, first);
+  out.reserve(s.size() + 8 * (s.size() - first));
+  for (size_t i = 0; i < wide.size(); ++i) {
+    char32_t c = wide[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (wide[++i] - 0xDC00);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    char ref[16];
+    std::snprintf(ref, sizeof ref, "&#x%x;", static_cast<unsigned>(c));
+    out += ref;
+  }
+  s.swap(out);
 }
 
 // Where the math element stands in `s`: from its start tag (or the start of
@@ -158,6 +186,7 @@ bool CMlQvf::OutputMathML(std::string* out) {
   }
   unescape_ampersands(head);
   head += tail;
+  references_beyond_ascii(head);
   std::string_view mathml = math_element(head, mode);
 
   if (!options_.html_page) {

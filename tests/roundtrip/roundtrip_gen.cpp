@@ -221,8 +221,6 @@ const KnownDifference kKnown[] = {
      "fault: attributes written on a variation, a matrix row, lines in a slot, an integral sign or a limit are "
      "not read back"},
     {PICTURES_, R"(@\[,*\]\()", "fault: an empty attribute list is written; it reads back as none"},
-    {"mathml+data", R"(\\CLR\([0-9]+,@)",
-     "fault: with a character of the code page's upper half, the colours' names in the MathML's own data are lost"},
     {"mathml+data", R"(not written:[\s\S]*CMlSpace::GenerateMathML)", "fault: a negative space fails the MathML export"},
     {"latex amslatex", "=groups", "form: braces and blanks (groups around runs and accents) differ"},
     {"asciimath speech", "=blanks", "form: the blanks between runs of letters differ (the reader joins them)"},

@@ -21,9 +21,11 @@ const std::string kIn = std::string(QV_TEST_DATA) + "/templates/radicals.qvf";
 
 TEST(QvtoolExportText, OwnDataFormatsOpenBackToTheSameEquation) {
   std::filesystem::create_directories(kDir);
-  // Double-byte characters, which the code page cannot name, must not make
-  // the MathML page unreadable: its own data would be lost with it.
-  for (const std::string in : {kIn, std::string(QV_TEST_DATA) + "/qvf/kw_W.qvf"}) {
+  // Double-byte characters the code page cannot name, and characters beyond
+  // ASCII that a run holds as bytes, must not make the MathML page
+  // unreadable: its own data (here the colours' names) would be lost with it.
+  for (const std::string in : {kIn, std::string(QV_TEST_DATA) + "/qvf/kw_W.qvf",
+                               std::string(QV_TEST_DATA) + "/exports/mathml_beyond_ascii.qvf"}) {
     ASSERT_EQ(Qvtool("qvf " + in + " " + kDir + "/source.qvf"), 0);
     const std::string expected = qvtest::QvfWithoutStamps(qvtest::Slurp(kDir + "/source.qvf"));
     struct Case {

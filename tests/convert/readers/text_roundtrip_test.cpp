@@ -79,7 +79,6 @@ const LeftOut kAsciiMathLeftOut[] = {
     {"qvf/kw_HF.qvf", "a fill is not written; the characters around it then make one run"},
     {"qvf/kw_M.qvf", "the lines of an equation are written on one line"},
     {"qvf/kw_SP.qvf", "a space of an unknown kind is not written"},
-    {"qvf/kw_W.qvf", "double-byte characters: AsciiMath text is ASCII"},
     {"qvf/kw_align.qvf", "lines and alignment marks"},
     {"qvf/kw_u.qvf", "characters of the code page beyond ASCII are written as themselves; the reader skips them"},
     {"qvf/settings_compact.qvf", "colours: the characters then make one run"},
