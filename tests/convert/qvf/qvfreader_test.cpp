@@ -15,10 +15,10 @@
 #include "platform/limits.h"
 #include "platform/qvflimits.h"
 #include "platform/numfmt.h"
-#include "alloc_count_helpers.h"
 #include "core/hooks.h"
 #include "core/qvfdocument.h"
 #include "qvf_helpers.h"
+#include "tests/heap_meter.h"
 
 namespace {
 

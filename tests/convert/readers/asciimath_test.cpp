@@ -11,8 +11,8 @@
 #include "convert/readers/asciimath/asciimathconvert.h"
 #include "convert/readers/asciimath/mlasciimath.h"
 #include "convert/readers/mltreedump.h"
-#include "alloc_meter_helpers.h"
 #include "readers_helpers.h"
+#include "tests/heap_meter.h"
 #include "tests/scaling.h"
 #include "tests/symbol_names.h"
 

@@ -10,13 +10,13 @@
 #include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/latex/mllatex.h"
 #include "convert/readers/mltreedump.h"
-#include "alloc_meter_helpers.h"
 #include "core/blob.h"
 #include "core/ceq.h"
 #include "core/qvfreader.h"
 #include "core/stream.h"
 #include "core/styles.h"
 #include "platform/sixbit.h"
+#include "tests/heap_meter.h"
 #include "tests/symbol_names.h"
 
 namespace {
