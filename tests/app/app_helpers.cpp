@@ -184,14 +184,6 @@ std::string read_all(const std::string& path) {
   return s.str();
 }
 
-std::string without_date(const std::string& text) {
-  std::istringstream in(text);
-  std::string line, out;
-  while (std::getline(in, line))
-    if (line.find("\\DATE") == std::string::npos) out += line + "\n";
-  return out;
-}
-
 namespace {
 bool pump_until_time(const std::function<bool()>& done, clock_type::time_point end) {
   while (clock_type::now() < end) {

@@ -7,6 +7,7 @@
 #include "app/docview.h"
 #include "app/viewwindow.h"
 #include "platform/host.h"
+#include "tests/qvf_text.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
@@ -29,9 +30,9 @@ void expect_no_toolkit_complaints();
 
 std::string out_dir();
 std::string read_all(const std::string& path);
-// QVF text without its \DATE line (the time of writing), so that two
-// writings compare equal.
-std::string without_date(const std::string& text);
+// QVF text without its \DATE and \TITLE lines (the time of writing, the
+// name then), so that two writings compare equal.
+using qvtest::without_date;
 // How many times longer than asked the waits for something to happen
 // (pump_until, ProgramProcess) wait before they give up: a busy or slow
 // machine takes longer to start a program or to show a window, and a wait

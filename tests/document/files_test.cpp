@@ -4,6 +4,7 @@
 #include "core/qvfwriter.h"
 #include "document/filetypes.h"
 #include "platform/qvflimits.h"
+#include "tests/qvf_text.h"
 
 #include <filesystem>
 #include <fstream>
@@ -15,27 +16,13 @@ namespace dt {
 namespace {
 
 namespace fs = std::filesystem;
+using qvtest::without_date;
 
 std::string read_all(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
-}
-
-// The text without its \DATE and \TITLE lines (the moment of writing, and
-// the name the document had then); the writer ends lines with CR.
-std::string without_date(const std::string& text) {
-  std::string line, out;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && text[i] != '\r' && text[i] != '\n') {
-      line += text[i];
-      continue;
-    }
-    if (line.find("\\DATE") == std::string::npos && line.find("\\TITLE") == std::string::npos) out += line + "\n";
-    line.clear();
-  }
-  return out;
 }
 
 void write_all(const std::string& path, const std::string& bytes) {

@@ -24,20 +24,6 @@ void write_all(const std::string& path, const std::vector<uint8_t>& bytes) { wri
 
 std::string as_string(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
-std::string without_date(const std::string& text) {
-  // The writer ends its lines with CR; LF counts too.
-  std::string out, line;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
-      if (line.find("\\DATE") == std::string::npos && line.find("\\TITLE") == std::string::npos) out += line + "\n";
-      line.clear();
-    } else {
-      line.push_back(text[i]);
-    }
-  }
-  return out;
-}
-
 std::string block_of(size_t n) {
   std::string s;
   for (size_t i = 0; i < n; ++i) s.push_back(static_cast<char>('0' + i % 64));

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/qvf_text.h"
+
 namespace pt {
 
 std::string read_all(const std::string& path);
@@ -14,7 +16,7 @@ void write_all(const std::string& path, const std::vector<uint8_t>& bytes);
 std::string as_string(const std::vector<uint8_t>& v);
 // A QVF text without its \DATE and \TITLE entries (an opened document
 // takes the file's name as its title).
-std::string without_date(const std::string& qvf);
+using qvtest::without_date;
 // A block of n printable characters, as the 6-bit code gives.
 std::string block_of(size_t n);
 // Runs a shell command; its exit status.

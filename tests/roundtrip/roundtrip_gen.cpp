@@ -33,6 +33,7 @@
 #include "platform/host.h"
 #include "platform/impexp.h"
 #include "platform/profile.h"
+#include "tests/qvf_text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -51,6 +52,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using qvtest::without_date;
 
 namespace {
 
@@ -68,21 +70,6 @@ std::string read_all(const std::string& path) {
 void write_all(const std::string& path, const std::string& bytes) {
   std::ofstream f(path, std::ios::binary);
   f << bytes;
-}
-
-// QVF text without the lines that name the time and the file (\DATE,
-// \TITLE); the writer ends lines with CR, LF counts too.
-std::string without_date(const std::string& text) {
-  std::string out, line;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
-      if (line.find("\\DATE") == std::string::npos && line.find("\\TITLE") == std::string::npos) out += line + "\n";
-      line.clear();
-    } else {
-      line.push_back(text[i]);
-    }
-  }
-  return out;
 }
 
 // A text export without the generator's comment, which names the time.
