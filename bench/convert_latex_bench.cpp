@@ -13,32 +13,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "convert/qvf/mlconvert.h"
 #include "convert/readers/latex/latexconvert.h"
-#include "convert/readers/latex/mllatex.h"
 #include "convert/readers/plaintex/plaintex.h"
 #include "convert_stages.h"
+#include "latex_corpus.h"
 
 namespace {
 
 std::vector<std::string> g_corpus;
 
-std::vector<std::string> CorpusFormulas() {
-  if (!g_corpus.empty()) return g_corpus;
-  std::string text = bench_stages::ReadWhole(std::string(QV_TEST_DATA) + "/convert/latex/corpus.tex");
-  std::vector<std::string> out;
-  CMlImportOptions o;
-  CMlLatex reader(o);
-  std::string segment;
-  int kind = 0;
-  for (int n = 1; reader.FindMath(text, &segment, &kind, n, true, false); ++n) out.push_back("$" + segment + "$");
-  return out;
-}
+// One's own corpus when given, else the built-in one.
+std::vector<std::string> CorpusFormulas() { return g_corpus.empty() ? qvbench::LatexCorpusFormulas() : g_corpus; }
 
 // A formula of one's own corpus between "$" unless it brings its delimiters.
 std::string Delimited(const std::string& line) {

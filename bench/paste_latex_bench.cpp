@@ -11,7 +11,7 @@
 //     build/bench/bench_paste_latex --benchmark_filter=Corpus --benchmark_min_time=0
 #include "bench_fonts.h"
 #include "bench_view.h"
-#include "convert/readers/latex/mllatex.h"
+#include "latex_corpus.h"
 #include "document/doc.h"
 #include "document/view.h"
 #include "platform/clipboard.h"
@@ -21,8 +21,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,20 +28,6 @@ namespace {
 
 using qvbench::NoCommands;
 using qvbench::QuietWindow;
-
-std::vector<std::string> CorpusFormulas() {
-  std::ifstream in(std::string(QV_TEST_DATA) + "/convert/latex/corpus.tex", std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string text = ss.str();
-  std::vector<std::string> out;
-  CMlImportOptions o;
-  CMlLatex reader(o);
-  std::string segment;
-  int kind = 0;
-  for (int n = 1; reader.FindMath(text, &segment, &kind, n, true, false); ++n) out.push_back("$" + segment + "$");
-  return out;
-}
 
 struct Fixture {
   Fixture() {
@@ -96,7 +80,7 @@ void Run(benchmark::State& state, const std::vector<std::string>& formulas) {
 }
 
 void BM_PasteLatexCorpus(benchmark::State& state) {
-  static const std::vector<std::string> corpus = CorpusFormulas();
+  static const std::vector<std::string> corpus = qvbench::LatexCorpusFormulas();
   if (corpus.empty()) {
     state.SkipWithError("no corpus");
     return;
