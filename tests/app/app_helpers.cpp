@@ -5,12 +5,15 @@
 
 #include "app/app.h"
 #include "app/frames.h"
+#include "core/qvfwriter.h"
+#include "document/doc.h"
 #include "platform/processstate.h"
 #include "platform/appsettings.h"
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
+#include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
@@ -213,6 +216,20 @@ qvapp::ViewWindow* active_window() {
   auto* v = d ? dynamic_cast<CMyView*>(d->GetFirstView()) : nullptr;
   return v ? v->window : nullptr;
 }
+
+bool window_painted(int ms) {
+  return pump_until([] { return active_window() && active_window()->paint_count > 0; }, ms);
+}
+
+std::string content_of(CMyDocument* d) {
+  mystring text;
+  ceqn_export_mgr::write_document(d->core.get(), text);
+  const std::string s = text.str();
+  const size_t at = s.find("\\CONTENT");
+  return at == std::string::npos ? s : s.substr(at);
+}
+
+bool dialog_is_up(wxDialog* d) { return d->IsShownOnScreen() && d->IsActive(); }
 
 void screenshot(const std::string& name) { screenshot(name, theApp().main_frame); }
 

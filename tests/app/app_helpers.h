@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class wxDialog;
+
 namespace at {
 
 // What the toolkit complained about since the last call: its assertions and
@@ -45,6 +47,14 @@ bool pump_until(const std::function<bool()>& done, int ms = 3000);
 void pump(int ms);
 CMyDocument* active_doc();
 qvapp::ViewWindow* active_window();
+// Waits until the active window has painted (patiently: a busy machine
+// starts a program slowly); whether it has.
+bool window_painted(int ms = 10000);
+// The equation of a document as the content part of its QVF text.
+std::string content_of(CMyDocument* d);
+// Whether a dialog is up for the user: shown, and given the keyboard by the
+// window manager.
+bool dialog_is_up(wxDialog* d);
 // Saves a picture of the main window as it is on the screen (frame included
 // when a window manager draws one) as out_dir()/name.png.
 void screenshot(const std::string& name);

@@ -5,26 +5,17 @@
 #include <string>
 
 #include "app_helpers.h"
-#include "core/qvfwriter.h"
 #include "document/doc.h"
 
 namespace {
 
 using namespace at;
 
-std::string content_of(CMyDocument* d) {
-  mystring text;
-  ceqn_export_mgr::write_document(d->core.get(), text);
-  const std::string s = text.str();
-  const size_t at = s.find("\\CONTENT");
-  return at == std::string::npos ? s : s.substr(at);
-}
-
 class ConvertTexWindow : public UnderWindowManager {};
 
 TEST_F(ConvertTexWindow, ShiftEnterConvertsTypedTexAndUndoBringsItBack) {
   ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000));
+  ASSERT_TRUE(window_painted());
   wxUIActionSimulator sim;
   pump(200);
   sim.Text("\\sqrt{x}");

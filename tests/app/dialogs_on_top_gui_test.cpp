@@ -9,7 +9,6 @@
 #include "app/frames.h"
 #include "app/ids.h"
 #include "app/wxhost.h"
-#include "core/qvfwriter.h"
 #include "dialogs/prefs_size_dlgs.h"
 #include "document/commands.h"
 #include "platform/appsettings.h"
@@ -38,14 +37,6 @@ void run_menu(int cmd) {
   f->GetEventHandler()->ProcessEvent(e);
 }
 
-std::string content_of(CMyDocument* d) {
-  mystring text;
-  ceqn_export_mgr::write_document(d->core.get(), text);
-  const std::string s = text.str();
-  const size_t at = s.find("\\CONTENT");
-  return at == std::string::npos ? s : s.substr(at);
-}
-
 class DialogsOnTop : public UnderWindowManager {};
 
 // The developer switch that ends a run at its first paint closes the main
@@ -66,7 +57,7 @@ TEST_F(DialogsOnTop, EndingAtTheFirstPaintWithTheTipOnEndsNormally) {
 // does) while a dialog runs: the dialog ends first, then the window goes.
 TEST_F(DialogsOnTop, ClosingTheWindowWhileADialogRunsEndsTheDialogFirst) {
   ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000));
+  ASSERT_TRUE(window_painted());
   bool closed_in_dialog = false;
   when_dialog_shows([&](qvwx::DialogView&) {
     closed_in_dialog = true;
@@ -81,7 +72,7 @@ TEST_F(DialogsOnTop, ClosingTheWindowWhileADialogRunsEndsTheDialogFirst) {
 // documents are the ones there were.
 TEST_F(DialogsOnTop, ARefusedFileLeavesTheWindowAsItWas) {
   ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000));
+  ASSERT_TRUE(window_painted());
   const std::string file = dir() + "/notes.png";
   std::ofstream(file, std::ios::binary) << "not a picture";
   CMyDocument* before = active_doc();
@@ -109,7 +100,7 @@ TEST_F(DialogsOnTop, TheNextKeyAfterTheSelectFirstMessageReachesTheEquation) {
   qvapp::WxHost boxes;
   qv::set_host(&boxes);
   ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000));
+  ASSERT_TRUE(window_painted());
   wxUIActionSimulator sim;
   aim_at_view(sim);
   sim.Text("ab");
@@ -118,7 +109,7 @@ TEST_F(DialogsOnTop, TheNextKeyAfterTheSelectFirstMessageReachesTheEquation) {
   struct Answer : wxModalDialogHook {
     int Enter(wxDialog* d) override {
       wxTheApp->CallAfter([d] {
-        pump_until([d] { return d->IsShownOnScreen() && d->IsActive(); }, 5000);
+        pump_until([d] { return dialog_is_up(d); }, 5000);
         wxUIActionSimulator().Char(WXK_RETURN);
       });
       return wxID_NONE;
@@ -150,7 +141,7 @@ TEST_F(DialogsOnTop, ANativeInputMethodTypesThroughTheLocalStatementDialog) {
   ASSERT_TRUE(set_id && focus_in && emit);
 
   ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000));
+  ASSERT_TRUE(window_painted());
   wxUIActionSimulator sim;
   aim_at_view(sim);
   sim.Text("a");
@@ -196,7 +187,7 @@ TEST_F(DialogsOnTop, ANativeInputMethodTypesThroughTheLocalStatementDialog) {
     answer.title.clear();
     bool was_focused = false;
     answer.play = [&](wxDialog* d) {
-      pump_until([d] { return d->IsShownOnScreen() && d->IsActive(); }, 5000);
+      pump_until([d] { return dialog_is_up(d); }, 5000);
       // The typing goes on in the edit: it has the keyboard.
       auto* v = dynamic_cast<qvwx::DialogView*>(d);
       was_focused = v && wxWindow::FindFocus() == v->root()->existing(qv::dlg::kLocalInputEditId);

@@ -5,7 +5,6 @@
 #include "app_helpers.h"
 
 #include "app/frames.h"
-#include "core/qvfwriter.h"
 #include "document/commands.h"
 #include "document/doc.h"
 #include "document/view.h"
@@ -25,22 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace at;
 
-// The equation of a document as QVF content text.
-std::string content_of(CMyDocument* d) {
-  mystring text;
-  ceqn_export_mgr::write_document(d->core.get(), text);
-  const std::string s = text.str();
-  const size_t at = s.find("\\CONTENT");
-  return at == std::string::npos ? s : s.substr(at);
-}
-
 bool has_text(CMyDocument* d, const std::string& run) {
   return d && content_of(d).find("\\C(" + run + ")") != std::string::npos;
-}
-
-// The newest window has painted (the machine may be busy: a long wait).
-bool shown() {
-  return pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000);
 }
 
 class Window : public UnderWindowManager {};
@@ -52,7 +37,7 @@ TEST_F(Window, TypedKeysArriveAfterStartNewAndOpen) {
   std::ofstream(file, std::ios::binary)
       << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(x)}}";
   ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(shown());
+  ASSERT_TRUE(window_painted());
   wxUIActionSimulator sim;
   pump(200);
   sim.Text("abc");
@@ -88,7 +73,7 @@ TEST_F(Window, TypedKeysArriveAfterStartNewAndOpen) {
 TEST_F(Window, AMissingFileGivesTheErrorAndCreatesNothing) {
   const std::string missing = dir() + "/missing.qvf";
   ASSERT_TRUE(theApp().Start({missing}));
-  ASSERT_TRUE(shown());
+  ASSERT_TRUE(window_painted());
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_NE(host.messages[0].text.find(missing), std::string::npos) << host.messages[0].text;
   EXPECT_FALSE(fs::exists(missing));
@@ -121,7 +106,7 @@ TEST_F(Window, AMissingFileGivesTheErrorAndCreatesNothing) {
 TEST_F(Window, SwitchesAreNotOpenedAsFiles) {
   for (const char* sw : {"/Embedding", "-Automation", "/dde"}) {
     ASSERT_TRUE(theApp().Start({sw})) << sw;
-    ASSERT_TRUE(shown()) << sw;
+    ASSERT_TRUE(window_painted()) << sw;
     EXPECT_TRUE(host.messages.empty()) << sw << ": " << (host.messages.empty() ? "" : host.messages[0].text);
     ASSERT_EQ(theApp().doc_manager->AllDocuments().size(), 1u) << sw;
     EXPECT_TRUE(active_doc()->core->path_name.empty()) << sw;
@@ -131,7 +116,7 @@ TEST_F(Window, SwitchesAreNotOpenedAsFiles) {
   const std::string file = dir() + "/eq.qvf";
   std::ofstream(file, std::ios::binary) << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(p)}}";
   ASSERT_TRUE(theApp().Start({"/p", file}));
-  ASSERT_TRUE(shown());
+  ASSERT_TRUE(window_painted());
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(active_doc()->core->path_name, file);
   EXPECT_TRUE(has_text(active_doc(), "p"));
@@ -148,7 +133,7 @@ TEST_F(Window, ScrollBarsFollowTheWindowSize) {
   const std::string file = dir() + "/tall.qvf";
   std::ofstream(file, std::ios::binary) << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{" << content << "}";
   ASSERT_TRUE(theApp().Start({file}));
-  ASSERT_TRUE(shown());
+  ASSERT_TRUE(window_painted());
   CMainFrame* frame = theApp().main_frame;
   qvapp::ViewWindow* w = active_window();
   CQuillvaneDoc* core = active_doc()->core.get();
@@ -338,7 +323,7 @@ TEST_F(Window, ClosingAsksAboutEachChangedDocumentAtTheFront) {
     }
   } asking;
   ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(shown());
+  ASSERT_TRUE(window_painted());
   wxUIActionSimulator sim;
   std::vector<CMyDocument*> docs;
   for (const char* typed : {"a", "b", ""}) {

@@ -14,7 +14,6 @@
 #include "app/clipswindow.h"
 #include "app/frames.h"
 #include "app/ids.h"
-#include "core/qvfwriter.h"
 #include "document/commands.h"
 #include "document/doc.h"
 #include "document/macropalette.h"
@@ -47,15 +46,6 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 constexpr int kMatrixGroup = 13, kMatrix3x3 = 5;
-
-// The equation of a document as the content part of its QVF text.
-std::string qvf_of(CMyDocument* d) {
-  mystring text;
-  ceqn_export_mgr::write_document(d->core.get(), text);
-  const std::string s = text.str();
-  const size_t at = s.find("\\CONTENT");
-  return at == std::string::npos ? s : s.substr(at);
-}
 
 std::string plain(const wxString& label) { return std::string(wxMenuItem::GetLabelText(label).utf8_str()); }
 
@@ -152,7 +142,7 @@ class EscCloser : public wxEvtHandler {
     if (fresh) s.first = now;
     const std::string title(d->GetTitle().utf8_str());
     if (!s.pressed) {
-      const bool up = d->IsShownOnScreen() && d->IsActive();
+      const bool up = dialog_is_up(d);
       // A window manager gives a new dialog the keyboard; a dialog that never
       // gets it is reported (generous: a busy machine is slow, not wrong).
       if (!up && now - s.first < std::chrono::seconds(10)) return;
@@ -371,7 +361,7 @@ bool left_out(int cmd) {
 TEST_F(Walk, EveryMenuItemThroughTheToolkitsEvents) {
   qv::profile().write_int(qv::kAppSection, "Check", 0);
   ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000));
+  ASSERT_TRUE(window_painted());
   pump(300);
   // File dialogs answer Cancel.
   theApp().open_dialog_override = [](std::string&, int&) { return false; };
@@ -469,7 +459,7 @@ TEST_F(Walk, EveryMenuItemThroughTheToolkitsEvents) {
       const bool opens_dialog = s.label.size() > 3 && s.label.compare(s.label.size() - 3, 3, "...") == 0;
       if (context > 0 && (!opens_dialog || dialog_seen.count(cmd))) continue;
       SCOPED_TRACE(s.label);
-      const std::string before = qvf_of(active_doc());
+      const std::string before = content_of(active_doc());
       const int undo_before = active_doc()->core->action_mgr.undo_count;
       const size_t dialogs_before = closer.titles.size();
       choose(cmd);
@@ -483,7 +473,7 @@ TEST_F(Walk, EveryMenuItemThroughTheToolkitsEvents) {
       else if (toggle) choose(cmd);
       if (active_doc()->core->action_mgr.undo_count > undo_before) {
         choose(qv::ID_EDIT_UNDO);
-        EXPECT_EQ(qvf_of(active_doc()), before) << "Undo after " << s.label;
+        EXPECT_EQ(content_of(active_doc()), before) << "Undo after " << s.label;
       }
       enter(context);
     }
@@ -495,11 +485,11 @@ TEST_F(Walk, EveryMenuItemThroughTheToolkitsEvents) {
     if (context == 3) picks = {qv::ID_LINE_ABOVE, qv::ID_ALIGN_CENTER};
     for (int cmd : picks) {
       SCOPED_TRACE(cmd);
-      const std::string before = qvf_of(active_doc());
+      const std::string before = content_of(active_doc());
       const ItemState was = menu_bar_states().at(qvapp::wx_id_of(cmd));
       choose(cmd);
       const ItemState now = menu_bar_states().at(qvapp::wx_id_of(cmd));
-      EXPECT_NE(qvf_of(active_doc()), before);
+      EXPECT_NE(content_of(active_doc()), before);
       if (qv::is_check_command(cmd)) {
         EXPECT_TRUE(now.checked);
       }
@@ -507,7 +497,7 @@ TEST_F(Walk, EveryMenuItemThroughTheToolkitsEvents) {
         EXPECT_FALSE(now.enabled);  // nothing is selected any more
       }
       choose(qv::ID_EDIT_UNDO);
-      EXPECT_EQ(qvf_of(active_doc()), before);
+      EXPECT_EQ(content_of(active_doc()), before);
       const ItemState back = menu_bar_states().at(qvapp::wx_id_of(cmd));
       EXPECT_EQ(back.checked, was.checked);
       enter(context);
