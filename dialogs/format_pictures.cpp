@@ -2,6 +2,7 @@
 
 #include "core/ceqn.h"
 #include "core/kind_ids.h"
+#include "dialogs/picture_ink.h"
 #include "dialogs/sheet_pictures.h"
 #include "platform/canvas.h"
 #include "platform/imagecanvas.h"
@@ -37,11 +38,7 @@ ceqn* settings_or_defaults(ceqn* settings) {
   return defaults.get();
 }
 
-void fill(qv::Canvas& canvas, int l, int t, int r, int b, COLORREF color) {
-  canvas.FillRect(Rect{l, t, r, b}, Brush{BS_SOLID, color});
-}
-
-void ground(qv::Canvas& canvas, int w, int h) { fill(canvas, 0, 0, w, h, kWhite); }
+void ground(qv::Canvas& canvas, int w, int h) { fill_rect(canvas, 0, 0, w, h, kWhite); }
 
 // The smallest rectangle holding every pixel that is not white (empty when
 // none is).
@@ -82,15 +79,7 @@ void PaintFencePicture(qv::Canvas& canvas, int w, int h, ceqn* settings, int sym
   if (symbol < 0) {
     // No delimiter: the empty side as a dotted box.
     ground(canvas, w, h);
-    const int l = w / 4, t = h / 4, r = w - w / 4, b = h - h / 4;
-    for (int x = l; x < r; x += 2) {
-      fill(canvas, x, t, x + 1, t + 1, kGuideGrey);
-      fill(canvas, x, b - 1, x + 1, b, kGuideGrey);
-    }
-    for (int y = t; y < b; y += 2) {
-      fill(canvas, l, y, l + 1, y + 1, kGuideGrey);
-      fill(canvas, r - 1, y, r, y + 1, kGuideGrey);
-    }
+    dotted_outline(canvas, w / 4, h / 4, w - w / 4, h - h / 4, kGuideGrey);
     return;
   }
   ground(canvas, w, h);
@@ -108,7 +97,7 @@ void PaintFencePicture(qv::Canvas& canvas, int w, int h, ceqn* settings, int sym
   for (int pass = 0; pass < kFenceFitPasses; ++pass) {
     full = std::make_unique<qv::ImageCanvas>(wide, tall);
     if (!full->ok()) return;
-    fill(*full, 0, 0, wide, tall, kWhite);
+    fill_rect(*full, 0, 0, wide, tall, kWhite);
     PaintSample(*full, wide, tall, from, sample);
     ink = inked_part(*full);
     if (ink.right <= ink.left) return;
@@ -145,15 +134,15 @@ constexpr int kMarkGap = 2;
 void draw_mark(qv::Canvas& canvas, Mark mark, int x, int y) {
   switch (mark) {
     case Mark::Equals:
-      fill(canvas, x, y - 1, x + kMarkWidth, y, kInk);
-      fill(canvas, x, y + 2, x + kMarkWidth, y + 3, kInk);
+      fill_rect(canvas, x, y - 1, x + kMarkWidth, y, kInk);
+      fill_rect(canvas, x, y + 2, x + kMarkWidth, y + 3, kInk);
       break;
     case Mark::Point:
-      fill(canvas, x + 1, y, x + 3, y + 2, kInk);
+      fill_rect(canvas, x + 1, y, x + 3, y + 2, kInk);
       break;
     case Mark::Comma:
-      fill(canvas, x + 1, y, x + 3, y + 2, kInk);
-      fill(canvas, x + 1, y + 2, x + 2, y + 4, kInk);
+      fill_rect(canvas, x + 1, y, x + 3, y + 2, kInk);
+      fill_rect(canvas, x + 1, y + 2, x + 2, y + 4, kInk);
       break;
     case Mark::None:
       break;
@@ -212,12 +201,12 @@ void PaintColumnAlignPicture(qv::Canvas& canvas, int w, int h, int alignment) {
       x = axis + kMarkWidth + kMarkGap;
     }
     if (r.mark) {
-      fill(canvas, x, y, x + r.left, y + kInkHeight, kInk);
+      fill_rect(canvas, x, y, x + r.left, y + kInkHeight, kInk);
       draw_mark(canvas, mark, axis, y);
       const int after = axis + kMarkWidth + kMarkGap;
-      fill(canvas, after, y, after + r.right, y + kInkHeight, kInk);
+      fill_rect(canvas, after, y, after + r.right, y + kInkHeight, kInk);
     } else {
-      fill(canvas, x, y, x + r.left, y + kInkHeight, kInk);
+      fill_rect(canvas, x, y, x + r.left, y + kInkHeight, kInk);
     }
   }
 }
@@ -226,7 +215,7 @@ void PaintRowAlignPicture(qv::Canvas& canvas, int w, int h, int alignment) {
   ground(canvas, w, h);
   constexpr int kMargin = 3;
   const int line_y = alignment == 1 ? kMargin : alignment == 2 ? h - kMargin - 1 : h / 2;
-  fill(canvas, 1, line_y, w - 1, line_y + 1, kGuideGrey);
+  fill_rect(canvas, 1, line_y, w - 1, line_y + 1, kGuideGrey);
   const int cell_w = (w - 2 * kMargin) / 3 - 2;
   const int heights[3] = {h / 4, h / 2, h / 3};
   const Pen old_pen = canvas.SelectPen(Pen{PS_SOLID, 1, kInk});
@@ -247,7 +236,7 @@ void PaintTemplateAlignPicture(qv::Canvas& canvas, int w, int h, int alignment) 
   // x-height above it, a piece of text on the line at the left.
   constexpr int kText = 7, kAxis = 4, kCell = 9, kBarGap = 2;
   const int base = h * 2 / 3;
-  fill(canvas, 1, base, w - 1, base + 1, kGuideGrey);
+  fill_rect(canvas, 1, base, w - 1, base + 1, kGuideGrey);
   const Pen old_pen = canvas.SelectPen(Pen{PS_SOLID, 1, kInk});
   const Brush old_brush = canvas.SelectBrush(Brush{BS_SOLID, kCellGrey});
   canvas.Rectangle(3, base - kText, 3 + kText, base);
@@ -262,7 +251,7 @@ void PaintTemplateAlignPicture(qv::Canvas& canvas, int w, int h, int alignment) 
   else top = base - kCell;
   const int x = 3 + kText + 6, cw = w - x - 4;
   canvas.Rectangle(x + 2, top, x + cw - 2, top + kCell);
-  fill(canvas, x, top + kCell + kBarGap, x + cw, top + kCell + kBarGap + 1, kInk);
+  fill_rect(canvas, x, top + kCell + kBarGap, x + cw, top + kCell + kBarGap + 1, kInk);
   canvas.Rectangle(x + 2, top + kCell + 2 * kBarGap + 1, x + cw - 2, top + stack);
   canvas.SelectPen(old_pen);
   canvas.SelectBrush(old_brush);
@@ -291,13 +280,13 @@ constexpr int kSerif = 3;
 // One bracket from top to bottom (half-open); semi-fixed fences show their
 // steps as breaks in the stem, `steps` pieces of kFenceStep at either end.
 void draw_bracket(qv::Canvas& canvas, int x, int top, int bottom, bool left, int steps) {
-  fill(canvas, x, top, x + 1, bottom, kInk);
+  fill_rect(canvas, x, top, x + 1, bottom, kInk);
   const int sl = left ? x : x - kSerif + 1;
-  fill(canvas, sl, top, sl + kSerif, top + 1, kInk);
-  fill(canvas, sl, bottom - 1, sl + kSerif, bottom, kInk);
+  fill_rect(canvas, sl, top, sl + kSerif, top + 1, kInk);
+  fill_rect(canvas, sl, bottom - 1, sl + kSerif, bottom, kInk);
   for (int s = 1; s <= steps; ++s) {
-    fill(canvas, x, top + s * kFenceStep, x + 1, top + s * kFenceStep + 1, kWhite);
-    fill(canvas, x, bottom - 1 - s * kFenceStep, x + 1, bottom - s * kFenceStep, kWhite);
+    fill_rect(canvas, x, top + s * kFenceStep, x + 1, top + s * kFenceStep + 1, kWhite);
+    fill_rect(canvas, x, bottom - 1 - s * kFenceStep, x + 1, bottom - s * kFenceStep, kWhite);
   }
 }
 
@@ -307,17 +296,17 @@ void PaintFenceAlignPicture(qv::Canvas& canvas, int w, int h, int mode) {
   ground(canvas, w, h);
   const int baseline = h * 2 / 3;
   const int axis = baseline - kAxisAboveBaseline;
-  fill(canvas, 1, baseline, w - 1, baseline + 1, kGuideGrey);
+  fill_rect(canvas, 1, baseline, w - 1, baseline + 1, kGuideGrey);
   // Text either side, standing on the baseline.
-  fill(canvas, 2, baseline - kTextBoxHeight, 2 + kTextBoxWidth, baseline, kGuideGrey);
-  fill(canvas, w - 2 - kTextBoxWidth, baseline - kTextBoxHeight, w - 2, baseline, kGuideGrey);
+  fill_rect(canvas, 2, baseline - kTextBoxHeight, 2 + kTextBoxWidth, baseline, kGuideGrey);
+  fill_rect(canvas, w - 2 - kTextBoxWidth, baseline - kTextBoxHeight, w - 2, baseline, kGuideGrey);
 
   const bool centred = mode == 2 || mode == 4;
   const int cell_height = kCellAscent + kCellDescent;
   const int cell_top = centred ? axis - cell_height / 2 : baseline - kCellAscent;
   const int cell_bottom = cell_top + cell_height;
   const int cell_left = (w - kCellWidth) / 2;
-  fill(canvas, cell_left, cell_top, cell_left + kCellWidth, cell_bottom, kCellGrey);
+  fill_rect(canvas, cell_left, cell_top, cell_left + kCellWidth, cell_bottom, kCellGrey);
 
   int top = cell_top - kFenceGap;
   int bottom = cell_bottom + kFenceGap;

@@ -1,4 +1,5 @@
 #include "dialogs/sizeinfo.h"
+#include "dialogs/picture_ink.h"
 #include "core/cunit.h"
 #include "document/doc.h"
 #include "platform/appsettings.h"
@@ -9,6 +10,9 @@
 namespace qv {
 
 namespace {
+using dlg::dotted_outline;
+using dlg::fill_rect;
+
 const char* const kUnits[] = {"pt", "q", "mm", "inch", "pica"};
 const int kUnitOfEntry[] = {kUnitPoint, kUnitQ, kUnitMm, kUnitInch, kUnitPica};
 const int kValueIds[] = {kSizeWidthId, kSizeHeightId, kSizeAscentId, kSizeTopMarginId,
@@ -24,34 +28,22 @@ constexpr COLORREF kPictureGuide = RGB(96, 96, 96);
 // An arrowhead's reach across the shaft.
 constexpr int kHead = 2;
 
-void fill(Canvas& c, int l, int t, int r, int b, COLORREF color) { c.FillRect(Rect{l, t, r, b}, Brush{BS_SOLID, color}); }
-
-// Arrows from a to b (inclusive) with heads at the ends asked for.
-void h_arrow(Canvas& c, int x0, int x1, int y, bool head0, bool head1) {
-  fill(c, x0, y, x1 + 1, y + 1, kPictureInk);
+// An arrow along one axis from a to b (inclusive), `across` on the other,
+// with heads at the ends asked for.
+void arrow(Canvas& c, bool vertical, int across, int a, int b, bool head_a, bool head_b) {
+  // A rectangle given along and across the arrow.
+  auto ink = [&](int along0, int across0, int along1, int across1) {
+    if (vertical) fill_rect(c, across0, along0, across1, along1, kPictureInk);
+    else fill_rect(c, along0, across0, along1, across1, kPictureInk);
+  };
+  ink(a, across, b + 1, across + 1);
   for (int i = 1; i <= kHead; ++i) {
-    if (head0) fill(c, x0 + i, y - i, x0 + i + 1, y + i + 1, kPictureInk);
-    if (head1) fill(c, x1 - i, y - i, x1 - i + 1, y + i + 1, kPictureInk);
+    if (head_a) ink(a + i, across - i, a + i + 1, across + i + 1);
+    if (head_b) ink(b - i, across - i, b - i + 1, across + i + 1);
   }
 }
-void v_arrow(Canvas& c, int x, int y0, int y1, bool head0, bool head1) {
-  fill(c, x, y0, x + 1, y1 + 1, kPictureInk);
-  for (int i = 1; i <= kHead; ++i) {
-    if (head0) fill(c, x - i, y0 + i, x + i + 1, y0 + i + 1, kPictureInk);
-    if (head1) fill(c, x - i, y1 - i, x + i + 1, y1 - i + 1, kPictureInk);
-  }
-}
-// A dotted rectangle's outline (half-open).
-void dotted(Canvas& c, int l, int t, int r, int b) {
-  for (int x = l; x < r; x += 2) {
-    fill(c, x, t, x + 1, t + 1, kPictureGuide);
-    fill(c, x, b - 1, x + 1, b, kPictureGuide);
-  }
-  for (int y = t; y < b; y += 2) {
-    fill(c, l, y, l + 1, y + 1, kPictureGuide);
-    fill(c, r - 1, y, r, y + 1, kPictureGuide);
-  }
-}
+void h_arrow(Canvas& c, int x0, int x1, int y, bool head0, bool head1) { arrow(c, false, y, x0, x1, head0, head1); }
+void v_arrow(Canvas& c, int x, int y0, int y1, bool head0, bool head1) { arrow(c, true, x, y0, y1, head0, head1); }
 }  // namespace
 
 void PaintSizeInfoPicture(Canvas& canvas, int w, int h, int which) {
@@ -59,17 +51,17 @@ void PaintSizeInfoPicture(Canvas& canvas, int w, int h, int which) {
   constexpr int kGap = 7;
   switch (which) {
     case 0:  // width: a double arrow over the box, as wide as it
-      fill(canvas, 2, kGap, w - 2, h - 1, kPictureBox);
+      fill_rect(canvas, 2, kGap, w - 2, h - 1, kPictureBox);
       h_arrow(canvas, 2, w - 3, 2, true, true);
       break;
     case 1:  // height: a double arrow beside the box, as tall as it
-      fill(canvas, 1, 1, w - kGap - 1, h - 1, kPictureBox);
+      fill_rect(canvas, 1, 1, w - kGap - 1, h - 1, kPictureBox);
       v_arrow(canvas, w - 3, 1, h - 2, true, true);
       break;
     case 2: {  // ascent: from the box's top down to its baseline
       const int base = h - 4;
-      fill(canvas, 1, 1, w - kGap - 1, h - 1, kPictureBox);
-      fill(canvas, 0, base, w, base + 1, kPictureGuide);
+      fill_rect(canvas, 1, 1, w - kGap - 1, h - 1, kPictureBox);
+      fill_rect(canvas, 0, base, w, base + 1, kPictureGuide);
       v_arrow(canvas, w - 3, 1, base - 1, false, true);
       break;
     }
@@ -81,8 +73,8 @@ void PaintSizeInfoPicture(Canvas& canvas, int w, int h, int which) {
       if (side == 1) l = kGap;
       if (side == 2) r = w - kGap;
       if (side == 3) b = h - kGap;
-      dotted(canvas, 0, 0, w, h);
-      fill(canvas, l, t, r, b, kPictureBox);
+      dotted_outline(canvas, 0, 0, w, h, kPictureGuide);
+      fill_rect(canvas, l, t, r, b, kPictureBox);
       // From the outer edge to the box, the head at the box.
       if (side == 0) v_arrow(canvas, w / 2, 1, t - 1, false, true);
       if (side == 1) h_arrow(canvas, 1, l - 1, h / 2, false, true);
