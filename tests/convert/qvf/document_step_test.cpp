@@ -2,7 +2,7 @@
 // text with every setting) keeps the settings blocks it read: a block read
 // again is neither parsed nor written again. What it writes must be, byte
 // for byte, what a document that read the whole text writes.
-#include "alloc_count_helpers.h"
+#include "tests/heap_meter.h"
 #include "convert/model/mloptions.h"
 #include "convert/readers/latex/mllatex.h"
 #include "convert/readers/plaintex/plaintex.h"
