@@ -87,7 +87,6 @@ void on_preedit_start(void* context, void* window) {
 }
 
 constexpr int kMouseTimerId = 3;
-constexpr int kMargin = 3;
 
 key_state mouse_keys(const wxMouseState& e) {
   key_state k;
@@ -112,7 +111,9 @@ class ViewDropTarget : public wxDropTarget {
   wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult def) override {
     CQuillvaneView* v = window_->view();
     if (!v || v->dragging_out) return wxDragNone;
-    v->PlaceCaretAtPoint(x, y);
+    // The caret follows the pointer as a click there would place it.
+    const CQuillvaneView::Margins m = v->margins();
+    v->PlaceCaretAtPoint(x - m.left, y - m.top);
     return def == wxDragNone ? wxDragNone : wxDragCopy;
   }
   wxDragResult OnData(wxCoord, wxCoord, wxDragResult def) override {

@@ -2,6 +2,7 @@
 #include "core/ceq.h"
 #include "document/clipwriter.h"
 #include "document/doc.h"
+#include "document/render.h"
 #include "platform/appsettings.h"
 #include "platform/host.h"
 #include "platform/profile.h"
@@ -65,7 +66,8 @@ class CQuillvaneView::ViewDC {
     int w = 0, h = 0;
     if (v.window) v.window->client_size(w, h);
     canvas_ = std::make_unique<DiscardCanvas>(w, h);
-    canvas_->SetWindowOrg(-3, -3);
+    const Margins m = v.margins();
+    canvas_->SetWindowOrg(-m.left, -m.top);
   }
   ~ViewDC() {
     if (view_.window) view_.window->invalidate();
@@ -114,27 +116,73 @@ void CQuillvaneView::OnDraw(Canvas* target, int x, int y) {
   if (!target || !doc) return;
   const Point org = target->SetWindowOrg(0, 0);
   target->FillRect({0, 0, target->width(), target->height()}, StockBrush(WHITE_BRUSH));
-  target->SetWindowOrg(x - 3, y - 3);
+  const Margins m = margins();
+  target->SetWindowOrg(x - m.left, y - m.top);
   paint_window(target);
   target->SetWindowOrg(org.x, org.y);
+}
+
+CQuillvaneView::Margins CQuillvaneView::margins() const {
+  Margins m;
+  if (!doc) return m;
+  // The same frame the document's pictures get at this rate, so that what
+  // stands in the window is what a copy shows.
+  const ExportMargins e = ComputeExportMargins(doc, kUnitPoint, doc->view_rate);
+  m.left = std::max(e.left, kMinMargin);
+  m.top = std::max(e.top, kMinMargin);
+  m.right = std::max(e.right, kMinMargin);
+  m.bottom = std::max(e.bottom, kMinMargin);
+  return m;
+}
+
+bool CQuillvaneView::FitViewToWindow(int width, int height) {
+  const Margins m = margins();
+  const int w = std::max(width - m.left - m.right, 1), h = std::max(height - m.top - m.bottom, 1);
+  if (buffers_valid && doc->view_rect.width() == w && doc->view_rect.height() == h) return false;
+  doc->paint_rect = doc->view_rect;
+  doc->view_rect.set(0, 0, w, h);
+  ViewDC dc(*this);
+  create_buffers(dc.get());
+  return true;
+}
+
+bool CQuillvaneView::FitViewToWindow() {
+  if (!window) return false;
+  int w = 0, h = 0;
+  window->client_size(w, h);
+  if (!FitViewToWindow(w, h)) return false;
+  // New margins (a zoom, the document's settings): the scroll range is new
+  // and the caret must stay in what is now seen.
+  doc->scroll_caret_into_view();
+  ClampScrollPosition();
+  if (doc->root) ceqn::change_flags_deep(doc->root, kCeqDrawn, false);
+  return true;
+}
+
+int CQuillvaneView::MaxScrollX() const {
+  return doc->root ? std::max(doc->root->box.width() - doc->view_rect.width(), 0) : 0;
+}
+
+int CQuillvaneView::MaxScrollY() const {
+  return doc->root ? std::max(doc->root->box.height() - doc->view_rect.height(), 0) : 0;
 }
 
 void CQuillvaneView::OnSize(int width, int height) {
   if (width < 1) width = 1;
   if (height < 1) height = 1;
+  const int old_w = doc->view_rect.width(), old_h = doc->view_rect.height();
+  const bool fitted = FitViewToWindow(width, height);
   // The scroll range follows every size change, and the offset stays within
   // it: a grown window shows what it now has room for.
-  const bool clamped = ClampScrollPosition(width, height);
-  if (buffers_valid && doc->view_rect.width() == width && doc->view_rect.height() == height) {
+  const bool clamped = ClampScrollPosition();
+  if (!fitted) {
     if (clamped) RenderAndPaint(true);
     SyncScrollBars();
     return;
   }
-  doc->paint_rect = doc->view_rect;
-  doc->view_rect.set(0, 0, width, height);
-  ViewDC dc(*this);
-  const bool grew = width > doc->paint_rect.width() || height > doc->paint_rect.height();
-  if (create_buffers(dc.get()) && (grew || clamped)) {
+  const bool grew = doc->view_rect.width() > old_w || doc->view_rect.height() > old_h;
+  if (buffers_valid && (grew || clamped)) {
+    ViewDC dc(*this);
     hide_caret(dc.get());
     if (clamped && doc->root) ceqn::change_flags_deep(doc->root, kCeqDrawn, false);
     render();
@@ -144,11 +192,9 @@ void CQuillvaneView::OnSize(int width, int height) {
   SyncScrollBars();
 }
 
-bool CQuillvaneView::ClampScrollPosition(int width, int height) {
+bool CQuillvaneView::ClampScrollPosition() {
   if (!doc->root) return false;
-  const int max_x = std::max(doc->root->box.width() + margin_ - width, 0);
-  const int max_y = std::max(doc->root->box.height() + margin_ - height, 0);
-  const int x = std::clamp(doc->scroll_pos.x, 0, max_x), y = std::clamp(doc->scroll_pos.y, 0, max_y);
+  const int x = std::clamp(doc->scroll_pos.x, 0, MaxScrollX()), y = std::clamp(doc->scroll_pos.y, 0, MaxScrollY());
   if (x == doc->scroll_pos.x && y == doc->scroll_pos.y) return false;
   doc->scroll_pos.set(x, y);
   return true;
@@ -156,18 +202,15 @@ bool CQuillvaneView::ClampScrollPosition(int width, int height) {
 
 void CQuillvaneView::SyncScrollBars() {
   if (!window || !doc->root) return;
-  window->set_scroll_sizes(doc->root->box.width() + margin_, doc->root->box.height() + margin_);
+  const Margins m = margins();
+  window->set_scroll_sizes(doc->root->box.width() + m.left + m.right, doc->root->box.height() + m.top + m.bottom);
   window->set_scroll_position(doc->scroll_pos.x, doc->scroll_pos.y);
 }
 
 bool CQuillvaneView::OnScrollBy(int dx, int dy) {
   if (!doc->root) return false;
-  int w = 0, h = 0;
-  if (window) window->client_size(w, h);
-  const int max_x = std::max(doc->root->box.width() + margin_ - w, 0);
-  const int max_y = std::max(doc->root->box.height() + margin_ - h, 0);
-  const int x = std::clamp(doc->scroll_pos.x + dx, 0, max_x);
-  const int y = std::clamp(doc->scroll_pos.y + dy, 0, max_y);
+  const int x = std::clamp(doc->scroll_pos.x + dx, 0, MaxScrollX());
+  const int y = std::clamp(doc->scroll_pos.y + dy, 0, MaxScrollY());
   if (x == doc->scroll_pos.x && y == doc->scroll_pos.y) return false;
   doc->scroll_pos.set(x, y);
   if (window) window->set_scroll_position(x, y);
@@ -179,6 +222,7 @@ bool CQuillvaneView::OnScrollBy(int dx, int dy) {
 void CQuillvaneView::RefreshEquation() {
   if (!doc->root) return;
   doc->relayout(doc->root);
+  FitViewToWindow();
   doc->scroll_caret_into_view();
   SyncScrollBars();
   ViewDC dc(*this);
@@ -189,6 +233,7 @@ void CQuillvaneView::RefreshEquation() {
 }
 
 void CQuillvaneView::RenderAndPaint(bool redraw_all) {
+  if (FitViewToWindow()) SyncScrollBars();
   ViewDC dc(*this);
   hide_caret(dc.get());
   if (redraw_all && doc->root) ceqn::change_flags_deep(doc->root, kCeqDrawn, false);
@@ -240,12 +285,13 @@ void CQuillvaneView::OnTimer(int id) {
   int w = 0, h = 0;
   window->client_size(w, h);
   DiscardCanvas dc(w, h);
-  dc.SetWindowOrg(-3, -3);
+  const Margins m = margins();
+  dc.SetWindowOrg(-m.left, -m.top);
   const uint8_t drawn = doc->caret_drawn;
   blink_caret(&dc);
   if (doc->caret_drawn == drawn) return;
   const myrect r = caret_bounds();
-  window->invalidate_rect(r.left + 3, r.top + 3, r.width(), r.height());
+  window->invalidate_rect(r.left + m.left, r.top + m.top, r.width(), r.height());
 }
 
 // ---------------------------------------------------------------------------

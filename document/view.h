@@ -71,8 +71,18 @@ class CQuillvaneView : public ceqn_draw {
   void OnCreate();
   void OnInitialUpdate();
 
-  // A paint of the window into `target`: white, the buffer at the 3-pixel
-  // margin, the selection and the caret. The target's pixel (0, 0) is the
+  // The white frame between the window's edges and the equation, in
+  // client pixels: the margins the document gives its pictures and exports,
+  // at the view's zoom, and never less than kMinMargin. Drawing, scrolling
+  // and the mouse all take them from here.
+  struct Margins {
+    int left = kMinMargin, top = kMinMargin, right = kMinMargin, bottom = kMinMargin;
+  };
+  static constexpr int kMinMargin = 3;
+  Margins margins() const;
+
+  // A paint of the window into `target`: white, the buffer inside the
+  // margins, the selection and the caret. The target's pixel (0, 0) is the
   // window's client pixel (x, y), so that a target of a part of the window
   // paints that part alone.
   void OnDraw(qv::Canvas* target, int x = 0, int y = 0);
@@ -119,11 +129,11 @@ class CQuillvaneView : public ceqn_draw {
   // Hide the caret, render (everything again when `redraw_all`), repaint,
   // show the caret.
   void RenderAndPaint(bool redraw_all);
-  // Scroll sizes (root plus the margin) and position from the engine.
+  // Scroll sizes (root plus the margins) and position from the engine.
   void SyncScrollBars();
-  // Brings the scroll position within the range of a view of this size;
-  // true when it moved.
-  bool ClampScrollPosition(int width, int height);
+  // Brings the scroll position within the range of the engine's view; true
+  // when it moved.
+  bool ClampScrollPosition();
   void HideCaret();
   void ShowCaret();
 
@@ -139,5 +149,12 @@ class CQuillvaneView : public ceqn_draw {
   class ViewDC;
   void RepaintTail();
   void ExtendAfterMove(bool remember_column);
-  int32_t margin_ = 3;
+  // The engine's view is the window less the margins: its rectangle and the
+  // buffers follow the window's size and the margins (which change with the
+  // zoom and the document's settings). True when they changed.
+  bool FitViewToWindow(int width, int height);
+  bool FitViewToWindow();
+  // How far the engine's view can scroll on each axis.
+  int MaxScrollX() const;
+  int MaxScrollY() const;
 };

@@ -18,8 +18,6 @@ using namespace qv;
 
 namespace {
 
-// The margin between the window's edge and the equation's origin.
-constexpr int kMargin = 3;
 // How far a tick of the mouse timer scrolls while the pointer is held at or
 // beyond an edge of the window.
 constexpr int kEdgeScroll = 5;
@@ -63,9 +61,9 @@ void CQuillvaneView::PlaceCaretAtPoint(int x, int y) {
 
 void CQuillvaneView::OnLButtonDown(int x, int y, const key_state& keys) {
   doc->keys = keys;
-  const int raw_x = x, raw_y = y;
-  x -= kMargin;
-  y -= kMargin;
+  const Margins m = margins();
+  x -= m.left;
+  y -= m.top;
   if (keys.shift) {
     doc->extending = 1;
     if (!doc->block_mode) {
@@ -77,7 +75,9 @@ void CQuillvaneView::OnLButtonDown(int x, int y, const key_state& keys) {
     RenderAndPaint(false);
     return;
   }
-  if (!IsPointInSelection(raw_x, raw_y) || drag_armed) {
+  // The selection region is in the equation's window coordinates, as the
+  // point now is.
+  if (!IsPointInSelection(x, y) || drag_armed) {
     selecting = true;
     drag_armed = false;
     PlaceCaretAtPoint(x, y);
@@ -103,7 +103,8 @@ void CQuillvaneView::OnLButtonDblClk(int x, int y, const key_state& keys) {
   blink_running = false;
   HideCaret();
   if (!doc->double_click_toggle) {
-    doc->set_caret_at_point(mypoint(x - kMargin + doc->scroll_pos.x, y - kMargin + doc->scroll_pos.y));
+    const Margins m = margins();
+    doc->set_caret_at_point(mypoint(x - m.left + doc->scroll_pos.x, y - m.top + doc->scroll_pos.y));
     doc->select_run();
     doc->double_click_toggle = 1;
   } else {
@@ -115,8 +116,9 @@ void CQuillvaneView::OnLButtonDblClk(int x, int y, const key_state& keys) {
 }
 
 void CQuillvaneView::OnMouseMove(int x, int y, bool left_down) {
-  x -= kMargin;
-  y -= kMargin;
+  const Margins m = margins();
+  x -= m.left;
+  y -= m.top;
   if (drag_armed && left_down && (x != press_x || y != press_y)) {
     mystring out;
     if (ceqn_export_mgr::write_selection(doc, out) && !out.empty()) {
@@ -132,24 +134,24 @@ void CQuillvaneView::OnMouseMove(int x, int y, bool left_down) {
     return;
   }
   if (!selecting || !left_down || !window || !doc->root) return;
-  int w = 0, h = 0;
-  window->client_size(w, h);
+  // The engine's view is the window less the margins: the pointer in a
+  // margin or beyond it scrolls that way while the equation goes on there.
+  const int w = doc->view_rect.width(), h = doc->view_rect.height();
   const mypoint before = doc->scroll_pos;
-  const int total_w = doc->root->box.width() + kMargin;
-  const int total_h = doc->root->box.height() + kMargin;
+  const bool wider = doc->root->box.width() > w, taller = doc->root->box.height() > h;
   bool edge = false;
   if (x <= 0) {
-    if (total_w > w - kMargin) doc->scroll_by(-kEdgeScroll, 0);
+    if (wider) doc->scroll_by(-kEdgeScroll, 0);
     edge = true;
   } else if (x >= w) {
-    if (total_w > w - kMargin) doc->scroll_by(kEdgeScroll, 0);
+    if (wider) doc->scroll_by(kEdgeScroll, 0);
     edge = true;
   }
   if (y <= 0) {
-    if (total_h > h - kMargin) doc->scroll_by(0, -kEdgeScroll);
+    if (taller) doc->scroll_by(0, -kEdgeScroll);
     edge = true;
   } else if (y >= h) {
-    if (total_h > h - kMargin) doc->scroll_by(0, kEdgeScroll);
+    if (taller) doc->scroll_by(0, kEdgeScroll);
     edge = true;
   }
   if (edge && doc->scroll_pos == before) return;

@@ -152,7 +152,7 @@ TEST_F(Skeleton, TypesUndoesSavesClosesAndStartsAgain) {
   wxImage ref;
   ASSERT_TRUE(ref.LoadFile(wxString::FromUTF8(rendered), wxBITMAP_TYPE_PNG));
   // The tool draws the equation inside its bounds and margins; the view
-  // draws the root at the scroll position, 3 pixels in.
+  // draws the root at the scroll position, its margins in.
   myrect box, ext;
   core->get_equation_bounds(&box, &ext);
   auto margin = [&](int index) {
@@ -160,8 +160,9 @@ TEST_F(Skeleton, TypesUndoesSavesClosesAndStartsAgain) {
   };
   const int ref_x = margin(57) - std::min(box.left, ext.left);
   const int ref_y = margin(59) - std::min(box.top, ext.top);
-  const int view_x = 3 - core->scroll_pos.x + core->root->box.left;
-  const int view_y = 3 - core->scroll_pos.y + core->root->box.top;
+  const CQuillvaneView::Margins vm = w->view()->margins();
+  const int view_x = vm.left - core->scroll_pos.x + core->root->box.left;
+  const int view_y = vm.top - core->scroll_pos.y + core->root->box.top;
   int compared = 0, differ = 0;
   for (int y = 0; y < ref.GetHeight(); ++y)
     for (int x = 0; x < ref.GetWidth(); ++x) {

@@ -57,11 +57,11 @@ TEST_F(Skeleton, GuideLinesShowInTheViewWindow) {
   pump(200);
   const wxImage on = grab_view("view-guide-lines");
   ASSERT_TRUE(on.IsOk());
-  // The buffer starts 3 pixels inside the window; the first line is one
-  // width right of the root's left edge.
+  // The buffer starts the left margin inside the window; the first line is
+  // one width right of the root's left edge.
   const double width = doc->max_equation_width();
   ASSERT_GT(width, 4);
-  const int first = 3 + doc->root->box.left - doc->scroll_pos.x + static_cast<int>(std::lround(width));
+  const int first = active_window()->view()->margins().left + doc->root->box.left - doc->scroll_pos.x + static_cast<int>(std::lround(width));
   ASSERT_LT(first + 1, on.GetWidth());
   EXPECT_TRUE(grey_column(on, first));
   EXPECT_FALSE(grey_column(on, first - 2));

@@ -7,6 +7,7 @@
 #include "app/frames.h"
 #include "document/commands.h"
 #include "document/doc.h"
+#include "document/render.h"
 #include "document/view.h"
 #include "platform/imagecanvas.h"
 #include "platform/numfmt.h"
@@ -137,7 +138,9 @@ TEST_F(Window, ScrollBarsFollowTheWindowSize) {
   CMainFrame* frame = theApp().main_frame;
   qvapp::ViewWindow* w = active_window();
   CQuillvaneDoc* core = active_doc()->core.get();
-  const int need_w = core->root->box.width() + 3, need_h = core->root->box.height() + 3;
+  const CQuillvaneView::Margins m = w->view()->margins();
+  const int need_w = core->root->box.width() + m.left + m.right;
+  const int need_h = core->root->box.height() + m.top + m.bottom;
   // Scrollable when the range is more than the visible part.
   auto scrollable = [w](int orient) { return w->GetScrollRange(orient) > w->GetScrollThumb(orient); };
   auto settle = [] { pump(400); };
@@ -182,11 +185,108 @@ TEST_F(Window, ScrollBarsFollowTheWindowSize) {
   w->compose();
   const qv::ImageCanvas* pic = w->picture();
   ASSERT_NE(pic, nullptr);
-  // Ink in the first rows of the equation (its top line), 3 pixels in.
+  // Ink in the first rows of the equation (its top line), the margins in.
   int ink = 0;
-  for (int y = 3; y < 3 + core->root->child->box.height() && y < pic->height(); ++y)
-    for (int x = 3; x < std::min(pic->width(), 3 + need_w); ++x) ink += pic->GetPixel(x, y) != RGB(255, 255, 255);
+  for (int y = m.top; y < m.top + core->root->child->box.height() && y < pic->height(); ++y)
+    for (int x = m.left; x < std::min(pic->width(), need_w); ++x) ink += pic->GetPixel(x, y) != RGB(255, 255, 255);
   EXPECT_GT(ink, 0);
+}
+
+// The ink's bounding box of an image (what is not white).
+wxRect ink_of(const wxImage& image) {
+  int l = image.GetWidth(), t = image.GetHeight(), r = -1, b = -1;
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x)
+      if (image.GetRed(x, y) != 255 || image.GetGreen(x, y) != 255 || image.GetBlue(x, y) != 255) {
+        l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+      }
+  return r < 0 ? wxRect() : wxRect(l, t, r - l + 1, b - t + 1);
+}
+
+wxImage image_of(const qv::ImageCanvas& c) {
+  wxImage out(c.width(), c.height(), false);
+  for (int y = 0; y < c.height(); ++y)
+    for (int x = 0; x < c.width(); ++x) {
+      const COLORREF p = c.GetPixel(x, y);
+      out.SetRGB(x, y, GetRValue(p), GetGValue(p), GetBValue(p));
+    }
+  return out;
+}
+
+// A document that keeps wide margins, opened with File Open: on the screen
+// its first ink stands those margins in from the view's left and top edges,
+// the tall integral is whole, and a click at a character's pixels puts the
+// caret there.
+TEST_F(Window, TheViewKeepsTheDocumentsMarginsOnTheScreen) {
+  const std::string file = dir() + "/margins.qvf";
+  // Left margin 8 pt, top 5 pt; "ab" and an integral of a fraction with
+  // both limits, the tallest thing in the equation.
+  std::ofstream(file, std::ios::binary)
+      << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{\\SPACING(57,2,8)\\SPACING(59,2,5)}"
+         "\\CONTENT{\\B{\\C(ab)\\T(32,0){\\B{\\T(6){\\B{\\C(1)}\\B{\\C(x)}\\V(23)}}\\B{\\C(a)}\\B{\\C(b)}"
+         "\\V(1,1)}}}";
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(shown());
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  CMyDocument* empty = active_doc();
+  theApp().open_dialog_override = [&](std::string& path, int& filter) {
+    path = file;
+    filter = 1;
+    return true;
+  };
+  sim.Char('o', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return active_doc() && active_doc() != empty && active_window()->paint_count > 0; }, 10000));
+  theApp().open_dialog_override = nullptr;
+  CQuillvaneDoc* core = active_doc()->core.get();
+  qvapp::ViewWindow* w = active_window();
+  ASSERT_EQ(core->view_rate, 300);
+  // Whole points at 300 %: 24 and 15 pixels.
+  const int left = 24, top = 15;
+
+  // The caret off (it blinks), and the view as it is painted.
+  w->view()->OnKillFocus();
+  w->Refresh();
+  pump(300);
+  const wxRect area(w->ClientToScreen(wxPoint(0, 0)), w->GetClientSize());
+  screenshot("wm-view-margins", area);
+  // The picture the window's paint puts on the screen (the screen itself
+  // may hold a floating tool window over the view).
+  w->compose();
+  ASSERT_NE(w->picture(), nullptr);
+  const wxImage shown_view = image_of(*w->picture());
+  const wxRect ink = ink_of(shown_view);
+  ASSERT_FALSE(ink.IsEmpty());
+  EXPECT_GE(ink.x, left) << "ink in the left margin";
+  EXPECT_GE(ink.y, top) << "ink in the top margin";
+  // The letters' and the integral's sides are close to their boxes.
+  EXPECT_LE(ink.x, left + 6);
+  EXPECT_LE(ink.y, top + 6);
+  // The equation as a copy draws it, whole, in the same margins: the view
+  // shows the same ink, nothing of the integral cut off.
+  std::unique_ptr<qv::ImageCanvas> copy;
+  ASSERT_TRUE(RenderEquationToBitmap(copy, core, core->root, core->view_rate));
+  const wxRect whole = ink_of(image_of(*copy));
+  EXPECT_EQ(ink.x, whole.x);
+  EXPECT_EQ(ink.y, whole.y);
+  EXPECT_EQ(ink.width, whole.width);
+  EXPECT_EQ(ink.height, whole.height);
+
+  // A click a third into the "b" puts the caret before it.
+  ceq* a = core->root->child;
+  ASSERT_TRUE(a && a->next);
+  ceq* b = a->next;
+  myrect box;
+  core->get_absolute_box(b, &box, nullptr);
+  const wxPoint at(box.left + box.width() / 3 + left - core->scroll_pos.x,
+                   (box.top + box.bottom) / 2 + top - core->scroll_pos.y);
+  ASSERT_TRUE(area.Contains(w->ClientToScreen(at)));
+  sim.MouseMove(w->ClientToScreen(at));
+  pump(100);
+  sim.MouseClick();
+  EXPECT_TRUE(pump_until([&] { return core->caret_node == a; }, 2000))
+      << "caret after " << (core->caret_node ? "another node" : "nothing");
+  EXPECT_EQ(core->caret_box, core->root);
 }
 
 // The main window's outer rectangle comes back at the next start where it

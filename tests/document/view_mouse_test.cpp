@@ -25,8 +25,9 @@ class ViewMouse : public DocTest {
   std::pair<int, int> over(const ceq* n, double fraction) const {
     myrect r;
     doc->get_absolute_box(n, &r, nullptr);
-    return {r.left + static_cast<int>(r.width() * fraction) + 3 - doc->scroll_pos.x,
-            (r.top + r.bottom) / 2 + 3 - doc->scroll_pos.y};
+    const CQuillvaneView::Margins m = view->margins();
+    return {r.left + static_cast<int>(r.width() * fraction) + m.left - doc->scroll_pos.x,
+            (r.top + r.bottom) / 2 + m.top - doc->scroll_pos.y};
   }
   ceq* child(int i) const {
     ceq* c = doc->root->child;
@@ -141,7 +142,18 @@ TEST_F(ViewMouse, ADragStartsInsideTheSelectionAndPutsTheEquationOnTheClipboard)
   ASSERT_TRUE(doc->block_mode);
   // The selection region as the last paint left it.
   auto [x, y] = over(child(2), 0.5);
-  ASSERT_TRUE(view->IsPointInSelection(x, y));
+  const CQuillvaneView::Margins m = view->margins();
+  ASSERT_TRUE(view->IsPointInSelection(x - m.left, y - m.top));
+  // Just left of the selection is outside it, whatever the margin: the
+  // click places the caret there and arms no drag.
+  myrect b;
+  doc->get_absolute_box(child(1), &b, nullptr);
+  view->OnLButtonDown(b.left + m.left - doc->scroll_pos.x - 2, y, {});
+  EXPECT_FALSE(view->drag_armed);
+  EXPECT_FALSE(doc->block_mode);
+  view->OnLButtonUp();
+  press("<END><S-LEFT><S-LEFT>");
+  ASSERT_TRUE(doc->block_mode);
   view->OnLButtonDown(x, y, {});
   EXPECT_TRUE(view->drag_armed);
   EXPECT_TRUE(doc->block_mode);

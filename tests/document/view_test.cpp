@@ -1,6 +1,7 @@
 // The view's key tables, caret blink, focus and sizing, with the frame's
 // accelerators in front of them.
 #include "document_helpers.h"
+#include "core/spacings.h"
 #include "platform/imagecanvas.h"
 
 #include <algorithm>
@@ -121,10 +122,94 @@ TEST_F(DocTest, SizingToTheSameSizeDoesNothing) {
   const int before = window.invalidations;
   view->OnSize(1000, 700);
   EXPECT_EQ(window.invalidations, before);
+  window.width = 1200;
+  window.height = 800;
   view->OnSize(1200, 800);
   EXPECT_GT(window.invalidations, before);
-  EXPECT_EQ(doc->view_rect.width(), 1200);
-  EXPECT_EQ(doc->paint_rect.width(), 1200);  // the new picture was rendered
+  const CQuillvaneView::Margins m = view->margins();
+  EXPECT_EQ(doc->view_rect.width(), 1200 - m.left - m.right);
+  EXPECT_EQ(doc->paint_rect.width(), 1200 - m.left - m.right);  // the new picture was rendered
+}
+
+// The ink's bounding box in a picture of the window.
+struct Ink {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+Ink ink_of(const qv::ImageCanvas& c) {
+  Ink k;
+  for (int y = 0; y < c.height(); ++y)
+    for (int x = 0; x < c.width(); ++x)
+      if (c.GetPixel(x, y) != 0xFFFFFFu) {
+        k.left = std::min(k.left, x), k.right = std::max(k.right, x);
+        k.top = std::min(k.top, y), k.bottom = std::max(k.bottom, y);
+      }
+  return k;
+}
+
+// The window keeps the margins the document gives its pictures, at the
+// view's zoom and at least 3 pixels: the equation is painted that far in,
+// the scroll range holds both sides' margins, and the caret is kept in
+// view inside them.
+TEST_F(DocTest, TheEquationStandsTheDocumentsMarginsInsideTheWindow) {
+  press("x");
+  doc->caret_drawn = 0;
+  struct Case {
+    float left, top, right, bottom;  // points
+    int rate;
+    CQuillvaneView::Margins want;
+  };
+  const Case cases[] = {
+      // The defaults (2, 1, 2, 1 pt): under 3 pixels at 100 %.
+      {2, 1, 2, 1, 100, {3, 3, 3, 3}},
+      {2, 1, 2, 1, 300, {6, 3, 6, 3}},
+      // Whole points, as the pictures take them; none under 3 pixels.
+      {5, 4.9f, 0, -2, 200, {10, 8, 3, 3}},
+      {10, 10, 10, 10, 300, {30, 30, 30, 30}},
+  };
+  Ink first;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    doc->get_spacing(kBoundingLeftMargin) = cunit(kUnitPoint, c.left);
+    doc->get_spacing(kBoundingTopMargin) = cunit(kUnitPoint, c.top);
+    doc->get_spacing(kBoundingRightMargin) = cunit(kUnitPoint, c.right);
+    doc->get_spacing(kBoundingBottomMargin) = cunit(kUnitPoint, c.bottom);
+    ASSERT_TRUE(doc->SetZoom(c.rate));
+    const CQuillvaneView::Margins m = view->margins();
+    EXPECT_EQ(m.left, c.want.left);
+    EXPECT_EQ(m.top, c.want.top);
+    EXPECT_EQ(m.right, c.want.right);
+    EXPECT_EQ(m.bottom, c.want.bottom);
+    // The engine sees the window less the margins; the bars scroll over
+    // the equation and both margins.
+    EXPECT_EQ(doc->view_rect.width(), window.width - m.left - m.right);
+    EXPECT_EQ(doc->view_rect.height(), window.height - m.top - m.bottom);
+    EXPECT_EQ(window.scroll_w, doc->root->box.width() + m.left + m.right);
+    EXPECT_EQ(window.scroll_h, doc->root->box.height() + m.top + m.bottom);
+    // The ink moves with the margins: at 300 % it stands as far in as the
+    // margins differ.
+    qv::ImageCanvas picture(window.width, window.height);
+    view->OnDraw(&picture);
+    const Ink ink = ink_of(picture);
+    // The equation's box stands the margins in; an italic letter's ink may
+    // reach a pixel over its box's side.
+    EXPECT_GE(ink.left, m.left - 2);
+    EXPECT_GE(ink.top, m.top);
+    if (c.rate == 300 && first.right < 0) first = ink;
+    if (c.rate == 300 && c.left == 10) {
+      EXPECT_EQ(ink.left - first.left, 30 - 6);
+      EXPECT_EQ(ink.top - first.top, 30 - 3);
+    }
+  }
+
+  // Typed past the window's width, the caret stays inside the right margin.
+  window.width = 300;
+  view->OnSize(300, 700);
+  for (int i = 0; i < 40; ++i) press("x");
+  const CQuillvaneView::Margins m = view->margins();
+  ASSERT_GT(doc->scroll_pos.x, 0);
+  const int caret = doc->caret_rect.left + doc->caret_x - doc->scroll_pos.x + m.left;
+  EXPECT_GE(caret, m.left);
+  EXPECT_LE(caret, window.width - m.right);
 }
 
 }  // namespace
