@@ -282,10 +282,20 @@ CMlXMLElement CMlBase::AppendSemanticsWrapper(bool semantics, CMlXMLDocument& do
   return ax;
 }
 
+bool CMlBase::SizeAsInherited() const {
+  // A size without a unit is in points.
+  auto unit = [](const std::string& u) { return u.empty() ? std::string("pt") : u; };
+  const CMlAttribute& in = GetInheritedAttribute();
+  return in.size == attribute_.size && unit(in.size_unit) == unit(attribute_.size_unit);
+}
+
 CMlXMLElement CMlBase::AppendStyleElement(bool semantics, CMlXMLDocument& doc, CMlXMLElement& parent) {
   CMlXMLElement target = AppendSemanticsWrapper(semantics, doc, parent);
   bool cc, sc, st;
   GetStyleChanges(&cc, &sc, &st, false);
+  // The size in force stated again says nothing more, and no reader can
+  // tell the two apart.
+  if (sc && SizeAsInherited()) sc = false;
   if (!cc && !sc) return target;
   CMlXMLElement style = AppendElement(doc, target, "mstyle");
   if (cc && attribute_.color != 0) style.SetAttribute("mathcolor", GetMathColorText());

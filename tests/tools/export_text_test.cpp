@@ -73,6 +73,30 @@ TEST(QvtoolExportText, AnUnknownOverlayKeepsItsCharacter) {
   }
 }
 
+// MathML without the equation's own data, opened and written again, gives
+// the same page where MathML carries what the equation holds.
+TEST(QvtoolExportText, MathmlReadsBackToTheSamePage) {
+  std::filesystem::create_directories(kDir);
+  const char* const kContents[] = {
+      // A template whose stretchy part states the equation's size (in
+      // points without a unit) was wrapped in an mstyle that stated it again.
+      "\\T(6){\\B{\\C(2)\\C(a)}\\B{\\S(291)\\C(b)}\\V[,,,,,,012,,,](0)}",
+  };
+  int n = 0;
+  for (const char* content : kContents) {
+    const std::string stem = kDir + "/page" + std::to_string(++n);
+    std::ofstream(stem + ".qvf", std::ios::binary)
+        << "\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}\\CONTENT{\\B{\\C(x)\\S(187)"
+        << content << "}}";
+    ASSERT_EQ(Qvtool("export --to mathml --no-own-data " + stem + ".qvf " + stem + "-1.mml"), 0) << content;
+    ASSERT_EQ(Qvtool("open " + stem + "-1.mml " + stem + "-back.qvf"), 0) << content;
+    ASSERT_EQ(Qvtool("export --to mathml --no-own-data " + stem + "-back.qvf " + stem + "-2.mml"), 0) << content;
+    // The generator's comment names the time.
+    auto page = [](std::string text) { return text.substr(text.find("<math")); };
+    EXPECT_EQ(page(qvtest::Slurp(stem + "-2.mml")), page(qvtest::Slurp(stem + "-1.mml"))) << content;
+  }
+}
+
 TEST(QvtoolExportText, OleTranslateFindsOurObject) {
   std::filesystem::create_directories(kDir);
   std::string descriptor(52, '\0');
