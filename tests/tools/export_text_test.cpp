@@ -81,6 +81,9 @@ TEST(QvtoolExportText, MathmlReadsBackToTheSamePage) {
       // A template whose stretchy part states the equation's size (in
       // points without a unit) was wrapped in an mstyle that stated it again.
       "\\T(6){\\B{\\C(2)\\C(a)}\\B{\\S(291)\\C(b)}\\V[,,,,,,012,,,](0)}",
+      // A blank character between templates, written <mi> </mi>, read as
+      // nothing.
+      "\\T(6){\\B{\\C(b)}\\B{\\C(a)}\\V(23)}\\C( )\\T(6){\\B{\\C(x)}\\B{\\C(y)}\\V(23)}",
   };
   int n = 0;
   for (const char* content : kContents) {

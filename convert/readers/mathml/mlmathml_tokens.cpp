@@ -104,7 +104,13 @@ bool CMlMathML::ReadTextNode(const CMlXMLNode& text, const CMlAttribute& a, CMlT
                              int* consumed, const std::string& variant) {
   if (!text.HasNonAsciiValue()) {
     std::string run = MlTrimBlanks(text.GetNodeValue());
-    if (run.empty()) return true;
+    if (run.empty()) {
+      // A token that holds blanks alone (no line break, which would be a
+      // pretty printer's) is a blank character, as our writer writes one.
+      const std::string value = text.GetNodeValue();
+      if (value.empty() || value.find_first_not_of(' ') != std::string::npos) return true;
+      run = value;
+    }
     CMlAttribute copy = a;
     int alphabet = AlphabetStyleOf(variant);
     if (alphabet != -1 && run[0] >= 'A' && run[0] <= 'Z') {
