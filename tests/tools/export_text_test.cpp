@@ -80,17 +80,19 @@ TEST(QvtoolExportText, MathmlReadsBackToTheSamePage) {
   const char* const kContents[] = {
       // A template whose stretchy part states the equation's size (in
       // points without a unit) was wrapped in an mstyle that stated it again.
-      "\\T(6){\\B{\\C(2)\\C(a)}\\B{\\S(291)\\C(b)}\\V[,,,,,,012,,,](0)}",
+      "\\C(x)\\S(187)\\T(6){\\B{\\C(2)\\C(a)}\\B{\\S(291)\\C(b)}\\V[,,,,,,012,,,](0)}",
       // A blank character between templates, written <mi> </mi>, read as
       // nothing.
       "\\T(6){\\B{\\C(b)}\\B{\\C(a)}\\V(23)}\\C( )\\T(6){\\B{\\C(x)}\\B{\\C(y)}\\V(23)}",
+      // A one-column matrix with a rule between its rows, alone in the
+      // equation, read as the equation's lines without the rule.
+      "\\T(47,2,1,0,1,2){\\HL(23,0,0,0,3)\\R(1,0){\\B{\\C(a)}\\B{\\C(b)}}}",
   };
   int n = 0;
   for (const char* content : kContents) {
     const std::string stem = kDir + "/page" + std::to_string(++n);
     std::ofstream(stem + ".qvf", std::ios::binary)
-        << "\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}\\CONTENT{\\B{\\C(x)\\S(187)"
-        << content << "}}";
+        << "\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}\\CONTENT{\\B{" << content << "}}";
     ASSERT_EQ(Qvtool("export --to mathml --no-own-data " + stem + ".qvf " + stem + "-1.mml"), 0) << content;
     ASSERT_EQ(Qvtool("open " + stem + "-1.mml " + stem + "-back.qvf"), 0) << content;
     ASSERT_EQ(Qvtool("export --to mathml --no-own-data " + stem + "-back.qvf " + stem + "-2.mml"), 0) << content;

@@ -2,6 +2,8 @@
 // label column, the content vector and matrix) and small content constructs
 // (fn, domainofapplication, quotient, not, abs, card, tendsto, the
 // application of a function, bound variables).
+#include <algorithm>
+
 #include "convert/model/mlerror.h"
 #include "convert/model/mlfence.h"
 #include "convert/model/mlfraction.h"
@@ -86,7 +88,12 @@ bool CMlMathML::ReadMTable(const CMlXMLNode& node, const CMlAttribute& a, CMlTem
   };
   const int vertical = code_of("rowalign", RowAlignCode);
   const int horizontal = code_of("columnalign", ColumnAlignCode);
-  if (!labelled && widest == 1 && one_cell_rows && n > 1 && StandsAlone(node)) {
+  // Lines of the equation have no rules between them: a ruled column stays
+  // a matrix.
+  auto ruled = [](const std::vector<std::string>& words) {
+    return std::any_of(words.begin(), words.end(), [](const std::string& w) { return w != "none"; });
+  };
+  if (!labelled && widest == 1 && one_cell_rows && n > 1 && !ruled(rowlines) && StandsAlone(node)) {
     if (!MlCheckMatrixSize(n, 1, kMlIllegalMathML, "CMlMathML::ReadMTable")) return false;
     // The model's multi-line item takes the horizontal value first: the
     // element writes its second value first.
