@@ -226,7 +226,7 @@ TEST_F(Window, TheViewKeepsTheDocumentsMarginsOnTheScreen) {
          "\\CONTENT{\\B{\\C(ab)\\T(32,0){\\B{\\T(6){\\B{\\C(1)}\\B{\\C(x)}\\V(23)}}\\B{\\C(a)}\\B{\\C(b)}"
          "\\V(1,1)}}}";
   ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(shown());
+  ASSERT_TRUE(window_painted());
   wxUIActionSimulator sim;
   aim_at_view(sim);
   CMyDocument* empty = active_doc();
