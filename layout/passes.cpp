@@ -169,7 +169,14 @@ void ceqn::layout_dirty(ceq* node) {
       if (!(c->flags & kCeqLaidOut) || (c->flags & kCeqForce)) layout_dirty(c);
     }
   }
-  if ((node->flags & kCeqNew) || !(node->flags & kCeqLaidOut) || (node->flags & kCeqForce)) layout_node(node);
+  if ((node->flags & kCeqNew) || !(node->flags & kCeqLaidOut) || (node->flags & kCeqForce)) {
+    layout_node(node);
+    // A line laid out again stands at its own origin, and its own layout
+    // clears its flags; a row around it places again only what is flagged,
+    // so a line that is a row's child keeps the flag until that row has
+    // placed it on its baseline.
+    if (node->kind == kNodeBox && node->parent && node->parent->kind == kNodeBox) node->flags |= kCeqForce;
+  }
   node->flags = (node->flags & ~kCeqNew) | kCeqLaidOut;
 }
 

@@ -174,3 +174,25 @@ TEST_F(Incremental, AnEmptySlotLaidOutAgainSitsOnItsRowsBaseline) {
     EXPECT_EQ(dump(root), full) << neighbour;
   }
 }
+
+// A line that is itself a child of a row (a box in a box) is laid out again
+// at its own origin and must come back to its row's baseline, also when
+// its own baseline is above its neighbours' (a lone sign beside a fraction).
+TEST_F(Incremental, ALineInsideARowLaidOutAgainSitsOnItsRowsBaseline) {
+  for (int32_t id : {kVariableLparen, kVariableHorizontalLine}) {
+    Doc d(400);
+    ceq* root = line("");
+    ceq* inner = line("");
+    ceq* sign = add(inner, new_ceq(kNodeVariable, id, 0));
+    add(root, inner);
+    add(root, plain('='));
+    add(root, filled(ctempl_vertical_fraction::create(kVariableHorizontalLine)));
+    d.set_root(root);
+    d.doc.relayout_full(root);
+    d.doc.layout_rate = 400;
+    const std::string full = dump(root);
+    d.doc.invalidate_upward(sign);
+    d.doc.relayout(root);
+    EXPECT_EQ(dump(root), full) << id;
+  }
+}
