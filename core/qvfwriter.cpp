@@ -434,7 +434,7 @@ bool write_whole_document(ceqn* doc, mystring& out, WriteSettings write_settings
   try {
     ceqn_export_mgr::write_information(doc, out);
     ceqn_export_mgr::write_content(doc, content);
-    write_settings();
+    write_settings(content);
   } catch (...) {
     ceqn_export_mgr::reset_font_table();
     throw;
@@ -446,12 +446,14 @@ bool write_whole_document(ceqn* doc, mystring& out, WriteSettings write_settings
 }  // namespace
 
 bool ceqn_export_mgr::write_document(ceqn* doc, mystring& out) {
-  return write_whole_document(doc, out, [&] { write_settings(doc, out); });
+  return write_whole_document(doc, out, [&](const mystring&) { write_settings(doc, out); });
 }
 
 bool ceqn_export_mgr::write_document_with_settings(ceqn* doc, mystring& out, const std::string& head,
                                                    const std::string& tail) {
-  return write_whole_document(doc, out, [&] {
+  return write_whole_document(doc, out, [&](const mystring& content) {
+    // The text grows once, not line by line.
+    out.reserve(static_cast<uint32_t>(head.size() + tail.size() + content.length() + 256));
     put(out, head);
     write_font_lines(out);
     put(out, tail);

@@ -265,9 +265,10 @@ void vappend_format(std::string& out, const char* fmt, va_list args) {
     }
     if (sp.width > 4096) sp.width = 4096;
     if (sp.precision > 400) sp.precision = 400;
-    enum { kInt, kLong, kLongLong, kSize, kMax, kPtrdiff, kLongDouble } len = kInt;
+    enum { kInt, kShort, kLong, kLongLong, kSize, kMax, kPtrdiff, kLongDouble } len = kInt;
     if (*p == 'h') {
       ++p;
+      len = kShort;
       if (*p == 'h') ++p;
     } else if (*p == 'l') {
       ++p;
@@ -301,7 +302,25 @@ void vappend_format(std::string& out, const char* fmt, va_list args) {
         format_float(out, sp, conv, v);
         break;
       }
-      case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': case 'c': case 'p': case 's': {
+      case 'd': case 'i':
+        // Writers put thousands of plain decimal numbers through here: a
+        // number with no precision and no sign flag is written directly,
+        // padded as the C library pads it.
+        if (sp.precision < 0 && !sp.plus && !sp.space && (len == kInt || len == kLong || len == kLongLong)) {
+          const long long v = len == kInt ? va_arg(ap, int) : (len == kLong ? va_arg(ap, long) : va_arg(ap, long long));
+          unsigned long long m = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+          char digits[24];
+          char* e = digits + sizeof digits;
+          char* d = e;
+          do {
+            *--d = static_cast<char>('0' + m % 10);
+            m /= 10;
+          } while (m);
+          pad_and_append(out, sp, v < 0 ? "-" : "", std::string(d, e), true);
+          break;
+        }
+        [[fallthrough]];
+      case 'u': case 'o': case 'x': case 'X': case 'c': case 'p': case 's': {
         // Integers, characters and strings print the same in every locale
         // (no ' flag is ever used), so the C library does them.
         std::string spec(start, p);

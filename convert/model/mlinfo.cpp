@@ -165,6 +165,7 @@ void CMlPreference::SetDefaults(short platform, short version) {
   bool mac = platform == 1;
   bool older = !mac && version < 372;
   if (!older) setting_names_.push_back(mac ? "Default Setting" : "User Setting");
+  styles_.reserve(styles_.size() + std::size(kDefaultStyles));
   for (const StyleRow& s : kDefaultStyles) {
     if (older && s.id > 7) break;
     CMlStyleEntry e;
@@ -175,6 +176,7 @@ void CMlPreference::SetDefaults(short platform, short version) {
   }
   const double* sizes = older ? kOlderSizes : kDefaultSizes;
   int nsizes = older ? 5 : 11;
+  sizes_.reserve(sizes_.size() + static_cast<size_t>(nsizes));
   for (int i = 0; i < nsizes; ++i) {
     CMlSizeEntry e;
     e.id = i;
@@ -183,6 +185,7 @@ void CMlPreference::SetDefaults(short platform, short version) {
     sizes_.push_back(e);
   }
   if (!older) {
+    gap_rows_.reserve(gap_rows_.size() + 12);
     for (int r = 0; r < 12; ++r) {
       CMlGapRow g;
       g.row = r;

@@ -127,15 +127,17 @@ class CMlPreference {
  private:
   int LatexSizeIndex(double size) const;
 
-  std::list<std::string> setting_names_;
+  // Every conversion starts from the defaults: the lists are vectors, one
+  // allocation each instead of one per entry.
+  std::vector<std::string> setting_names_;
   std::vector<CMlStyleEntry> styles_;
   std::vector<CMlSizeEntry> sizes_;
   std::vector<CMlSpacingEntry> spacings_;
-  std::list<CMlGapRow> gap_rows_;
-  std::list<double> spacing_factors_;
+  std::vector<CMlGapRow> gap_rows_;
+  std::vector<double> spacing_factors_;
   std::vector<CMlFontEntry> qv_fonts_;
   std::vector<CMlFontEntry> fonts_;
-  std::list<int> record1_, record2_;
+  std::vector<int> record1_, record2_;
   std::list<CMlColorEntry> colors_;
   // The colour table looked up without a walk (a text may name thousands
   // of colours): the first entry of each id and of each set of components,
@@ -149,10 +151,10 @@ class CMlPreference {
   std::unordered_map<int, int> font_ids_;  // id -> number of entries
   std::unordered_map<std::string, int> font_names_;
   int next_font_id_ = 0;
-  std::list<int> background_ids_;
-  std::list<int> sum_values_;
-  std::list<int> int_values_;
-  std::list<int> showbase_values_;
+  std::vector<int> background_ids_;
+  std::vector<int> sum_values_;
+  std::vector<int> int_values_;
+  std::vector<int> showbase_values_;
   int latex_base_size_ = 11;
   short platform_ = 0;  // the scale of the colour components
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -56,6 +57,30 @@ TEST(Format, WidthFlagsAndStrings) {
   EXPECT_EQ(qv::format("%08.3f", -1.5), "-001.500");
   EXPECT_EQ(qv::format("%lld %zu", 1234567890123LL, size_t(5)), "1234567890123 5");
   EXPECT_EQ(qv::format("%.0f", 1e20), "100000000000000000000");
+}
+
+// Whole numbers in every width, flag and length the writers use, and the
+// ends of each range: the C library is the reference.
+TEST(Format, WholeNumbersMatchPrintf) {
+  const char* int_forms[] = {"%d", "%i", "%02d", "%4d", "%-4d|", "%04d", "%+d", "% d", "%.3d", "%5.3d",
+                             "(%d,%d)"};
+  const int ints[] = {0, 7, -7, 42, -1, 1999, 2026, -12345, INT_MAX, INT_MIN};
+  for (const char* f : int_forms) {
+    for (int v : ints) {
+      char ref[128];
+      std::snprintf(ref, sizeof ref, f, v, v / 3);
+      EXPECT_EQ(qv::format(f, v, v / 3), ref) << f << " of " << v;
+    }
+  }
+  const long long longs[] = {0, -1, 1234567890123LL, LLONG_MAX, LLONG_MIN};
+  for (long long v : longs) {
+    char ref[128];
+    std::snprintf(ref, sizeof ref, "%lld|%ld|%025lld|%-22lld|", v, static_cast<long>(v), v, v);
+    EXPECT_EQ(qv::format("%lld|%ld|%025lld|%-22lld|", v, static_cast<long>(v), v, v), ref) << v;
+  }
+  char ref[64];
+  std::snprintf(ref, sizeof ref, "%hd|%hhd", 70000, 300);
+  EXPECT_EQ(qv::format("%hd|%hhd", 70000, 300), ref);
 }
 
 TEST(Parse, AtoiStopsWhereAtoiStops) {
