@@ -156,7 +156,67 @@ std::string CMlCharacter::GenerateQvf(const CMlImportOptions* o) {
   return "\\C" + attrs + "(" + esc + ")";
 }
 
+bool CMlCharacter::IsLatexText() const {
+  const CMlAttribute& a = attribute_;
+  if (wide_ || text_.empty() || !a.explicit_ || a.style_id != kStyleText) return false;
+  // Bold and italic text keep the math commands; a nudge is a kern per
+  // character.
+  if (a.style_bits != -1 && (a.style_bits & 6)) return false;
+  if (a.nudge_x != 0 || a.nudge_y != 0) return false;
+  for (char c : text_) {
+    // Text mode has no plain form of these; a control character reads as a blank.
+    if (c == '\\' || c == '^' || c == '~' || static_cast<unsigned char>(c) < 0x20) return false;
+  }
+  return true;
+}
+
+bool CMlCharacter::SharesLatexText(const CMlCharacter& other) const {
+  const CMlAttribute &a = attribute_, &b = other.attribute_;
+  return other.IsLatexText() && a.color == b.color && a.color_index == b.color_index && a.size == b.size &&
+         a.size_unit == b.size_unit;
+}
+
+namespace {
+std::string latex_text_body(const std::string& text) {
+  std::string t;
+  for (char c : text) {
+    if (c == '$' || c == '%' || c == '_' || c == '}' || c == '&' || c == '#' || c == '{') t += '\\';
+    t += c;
+  }
+  return t;
+}
+
+std::string latex_text_command(const CMlLatexExportOptions* o) {
+  // \textrm needs no package; \text (amsmath, and the wiki's dialect) sizes
+  // itself in scripts.
+  const bool ams = o && (o->flavour == 1 || o->flavour == 2 || (o->package_mask & kLatexAms));
+  return ams ? "\\text" : "\\textrm";
+}
+}  // namespace
+
+size_t MlLatexTextRun(const std::vector<CMlBase*>& children, size_t i, const CMlLatexExportOptions* o,
+                      std::string* out) {
+  if (i >= children.size() || children[i]->GetKind() != kMlKindCharacter) return 0;
+  const auto* first = static_cast<const CMlCharacter*>(children[i]);
+  if (!first->IsLatexText()) return 0;
+  std::string body = latex_text_body(first->GetText());
+  size_t n = 1;
+  for (; i + n < children.size() && children[i + n]->GetKind() == kMlKindCharacter; ++n) {
+    const auto* next = static_cast<const CMlCharacter*>(children[i + n]);
+    if (!first->SharesLatexText(*next)) break;
+    body += latex_text_body(next->GetText());
+  }
+  *out = first->ApplyLatexStyle(latex_text_command(o) + "{" + body + "}", o);
+  return n;
+}
+
 std::string CMlCharacter::GenerateLatex(const CMlLatexExportOptions* o) {
+  if (IsLatexText()) {
+    std::vector<CMlBase*> self{this};
+    std::string t;
+    MlLatexTextRun(self, 0, o, &t);
+    return t;
+  }
   // A double-byte character has no meaning in the code page the text is
   // read in: its bytes are written, and said so.
   if (wide_) AddWarning("The Equation was not converted", "double-byte character");

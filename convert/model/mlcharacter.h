@@ -16,6 +16,13 @@ class CMlCharacter : public CMlBase {
   // The speech words of the text; class 2 letters, 1 a number, 0 otherwise.
   virtual std::string GenerateCharacterSpeech(const CMlSpeechExportOptions* options, int* character_class);
 
+  // Whether the character is plain text in the Text style that LaTeX's
+  // text command carries as it stands, blanks included.
+  bool IsLatexText() const;
+  // Whether `other` is Text-style text in the same colour and size, so
+  // one text command can hold both.
+  bool SharesLatexText(const CMlCharacter& other) const;
+
   const std::string& GetText() const { return text_; }
   bool IsWide() const { return wide_; }
   int GetStrutKind() const { return strut_kind_; }
@@ -31,6 +38,13 @@ class CMlCharacter : public CMlBase {
   bool wide_;
   int strut_kind_;
 };
+
+// The LaTeX of a run of Text-style characters starting at children[i], as
+// one text command ("\\text{if }", or "\\textrm" where the AMS commands are
+// not at hand); the number of children it takes, 0 when children[i] starts
+// no such run. Letter by letter in math mode, the run would lose its blanks.
+size_t MlLatexTextRun(const std::vector<CMlBase*>& children, size_t i, const CMlLatexExportOptions* options,
+                      std::string* out);
 
 // The "mpadded" container of the horizontal struts (kinds 4 to 6), or the
 // parent itself; `semantics` turns false inside a strut.

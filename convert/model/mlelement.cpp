@@ -593,7 +593,16 @@ void CMlBase::AppendLatex(std::string& text, const std::string& next) {
 
 std::string CMlTemplate::ChildrenLatex(const CMlLatexExportOptions* o) {
   std::string s;
-  for (CMlBase* c : children_) AppendLatex(s, c->GenerateLatex(o));
+  for (size_t i = 0; i < children_.size();) {
+    std::string t;
+    size_t n = MlLatexTextRun(children_, i, o, &t);
+    if (n == 0) {
+      t = children_[i]->GenerateLatex(o);
+      n = 1;
+    }
+    AppendLatex(s, t);
+    i += n;
+  }
   return s;
 }
 

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/impexp.h"
 #include "platform/numfmt.h"
 
 namespace dt {
@@ -189,6 +190,46 @@ TEST_F(Exports, LatexAccentsAndUprightLettersComeBackAsWritten) {
   std::string written;
   ASSERT_TRUE(QvfToPlainTex(qvf_of(*doc), &written));
   EXPECT_EQ(written, "$$\\widetilde{ABC}+\\widehat{AB}$$");
+}
+
+// Text in the Text style ("\text{ for a circle}", in a script, with the
+// characters TeX reserves) is saved as one text command per run, \text in AMS
+// LaTeX and \textrm in LaTeX, and opens back with its blanks and its style.
+// Written letter by letter in \mathrm it came back as upright letters
+// without the blanks. The files are written without the equation's data,
+// which would otherwise be what opens.
+TEST_F(Exports, TextStyleRunsComeBackWithTheirBlanks) {
+  struct WithoutData {
+    ImpExpOptionValues saved = qv::impexp_options().GetOptionValues();
+    WithoutData() {
+      ImpExpOptionValues v = saved;
+      v.LaTeXExpQVFAnno = 0;
+      qv::impexp_options().SetOptionValues(v);
+    }
+    ~WithoutData() { qv::impexp_options().SetOptionValues(saved); }
+  } without_data;
+  const std::string source = tmp + "/latex_text.tex";
+  pt::write_all(source, fixture("latex_text.tex"));
+  ASSERT_TRUE(doc->OnOpenDocument(source) && doc->path_name == source);
+  const std::string qvf = qvf_of(*doc);
+  const std::string content = qvf.substr(qvf.find("\\CONTENT"));
+  for (const char* run : {"( for a circle\\, )", "(if )", "(50% & \\{more\\})"})
+    EXPECT_NE(content.find(run), std::string::npos) << run << " in " << content;
+  struct Flavour {
+    int flavour;
+    const char* run;
+  } flavours[] = {{1, "\\text{ for a circle, }"}, {0, "\\textrm{ for a circle, }"}};
+  for (const Flavour& f : flavours) {
+    const std::string path = tmp + "/out.tex";
+    ASSERT_TRUE(doc->ExportLatex(path, f.flavour));
+    const std::string text = pt::read_all(path);
+    EXPECT_NE(text.find(f.run), std::string::npos) << text;
+    CQuillvaneDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(path) && back.path_name == path) << text;
+    const std::string again = qvf_of(back);
+    EXPECT_EQ(again.substr(again.find("\\CONTENT")), content) << text;
+  }
+  EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
 }
 
 // An equation of which a format can write nothing fails with the reason

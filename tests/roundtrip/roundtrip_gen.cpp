@@ -252,9 +252,6 @@ const KnownDifference kKnown[] = {
     {"latex amslatex", R"(\\sqrt@\[\])", "form: an empty root index is written [] and read back as a square root"},
     {"latex amslatex", R"(\\mbox\{\\(LARGE|Huge|huge|Large|large))",
      "form: a sized large operator in \\mbox reads back in another group"},
-    {"latex amslatex", R"(@\\mathrm\{|\\mathrm\{[A-Za-z]@\}.*\|\|.*\\mathrm\{[A-Za-z]@[A-Za-z])",
-     "fault: a run in the Text style is written letter by letter in \\mathrm with its blanks, and reads back as "
-     "upright letters without the blanks (\\text{if } would carry it)"},
     {"latex amslatex", R"(left\\\{\{\}\\right.*\|\|.*mbox\{\\scriptsiz)",
      "fault: a fence in a root's index reads back as a sized box"},
     {"plaintex", R"(\\ddag@)", "fault: \\ddag before a digit is written without a blank and read as another name"},
