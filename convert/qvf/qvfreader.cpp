@@ -1075,33 +1075,57 @@ bool CMlQvfReader::ReadCharacter(std::string_view attrs, std::string_view params
     }
     return true;
   };
-  bool uniform = true;
-  for (char c : chars)
-    if (class_of(c) != class_of(chars[0])) uniform = false;
-  if (uniform && !attr0.explicit_) {
-    // The attribute cannot fail: it goes straight into the new character.
-    int cls = chars.empty() ? 0 : class_of(chars[0]);
-    CMlCharacter* ch = new CMlCharacter(std::move(chars), false, strut);
-    container->AddChild(ch);
-    attribute_for(cls, ch->GetText(), true, &ch->Attribute());
+  // A run of plain characters; false for an attribute the style table
+  // cannot give.
+  auto add_run = [&](std::string run) {
+    bool uniform = true;
+    for (char c : run)
+      if (class_of(c) != class_of(run[0])) uniform = false;
+    if (uniform && !attr0.explicit_) {
+      // The attribute cannot fail: it goes straight into the new character.
+      int cls = run.empty() ? 0 : class_of(run[0]);
+      CMlCharacter* ch = new CMlCharacter(std::move(run), false, strut);
+      container->AddChild(ch);
+      attribute_for(cls, ch->GetText(), true, &ch->Attribute());
+      return true;
+    }
+    if (uniform) {
+      CMlAttribute a;
+      if (!attribute_for(run.empty() ? 0 : class_of(run[0]), run, true, &a)) return false;
+      CMlCharacter* ch = new CMlCharacter(run, false, strut);
+      container->AddChild(ch);
+      ch->SetAttribute(a);
+      return true;
+    }
+    for (char c : run) {
+      std::string one(1, c);
+      CMlAttribute a;
+      if (!attribute_for(class_of(c), one, false, &a)) return false;
+      CMlCharacter* ch = new CMlCharacter(one, false, strut);
+      container->AddChild(ch);
+      ch->SetAttribute(a);
+    }
     return true;
-  }
-  if (uniform) {
+  };
+  // A lead byte 1 to 4 and the byte after it are one character beyond the
+  // code page (its code is the two bytes): split into two characters it
+  // would come out as a control character and another letter.
+  size_t start = 0;
+  for (size_t i = 0; i + 1 < chars.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(chars[i]);
+    if (lead < 1 || lead > 4) continue;
+    if (i > start && !add_run(chars.substr(start, i - start))) return Fail(kMlIllegalQvf, "ReadCharacter");
     CMlAttribute a;
-    if (!attribute_for(chars.empty() ? 0 : class_of(chars[0]), chars, true, &a))
-      return Fail(kMlIllegalQvf, "ReadCharacter");
-    CMlCharacter* ch = new CMlCharacter(chars, false, strut);
-    container->AddChild(ch);
-    ch->SetAttribute(a);
-    return true;
+    if (!attribute_for(0, std::string(), false, &a)) return Fail(kMlIllegalQvf, "ReadCharacter");
+    auto* u = new CMlUnicode(static_cast<unsigned short>(lead << 8 | static_cast<unsigned char>(chars[i + 1])), strut);
+    container->AddChild(u);
+    u->SetAttribute(a);
+    start = ++i + 1;
   }
-  for (char c : chars) {
-    std::string one(1, c);
-    CMlAttribute a;
-    if (!attribute_for(class_of(c), one, false, &a)) return Fail(kMlIllegalQvf, "ReadCharacter");
-    CMlCharacter* ch = new CMlCharacter(one, false, strut);
-    container->AddChild(ch);
-    ch->SetAttribute(a);
+  if (start == 0) {
+    if (!add_run(std::move(chars))) return Fail(kMlIllegalQvf, "ReadCharacter");
+  } else if (start < chars.size() && !add_run(chars.substr(start))) {
+    return Fail(kMlIllegalQvf, "ReadCharacter");
   }
   return true;
 }

@@ -232,6 +232,44 @@ TEST_F(Exports, TextStyleRunsComeBackWithTheirBlanks) {
   EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
 }
 
+// A character beyond the code page that a run holds as a lead byte 1 to 4
+// and a second byte (U+01D0 between x and y) is one character in the text
+// exports: written as the format names it, or left out with the warning
+// that names its code. Its two bytes were written as they stand and read
+// back as a control character and another letter (U+00D0).
+TEST_F(Exports, ACharacterBeyondTheCodePageIsNotWrittenAsItsBytes) {
+  struct WithoutData {
+    ImpExpOptionValues saved = qv::impexp_options().GetOptionValues();
+    WithoutData() {
+      ImpExpOptionValues v = saved;
+      v.LaTeXExpQVFAnno = v.MathMLExpQVFAnno = 0;
+      qv::impexp_options().SetOptionValues(v);
+    }
+    ~WithoutData() { qv::impexp_options().SetOptionValues(saved); }
+  } without_data;
+  const std::string text = fixture("latin_extended.qvf");
+  ASSERT_TRUE(doc->LoadQvfStream(text.data(), text.size()));
+  struct Format {
+    int type;
+    const char* ext;
+  } formats[] = {{qv::kSaveAmsLatex, "tex"}, {0, "tex"},       {qv::kSaveMathml, "mml"},
+                 {qv::kSaveAsciimath, "amath"}, {qv::kSaveSpeech, "mathtxt"}};
+  for (const Format& f : formats) {
+    host.messages.clear();
+    const std::string path = tmp + "/wide." + f.ext;
+    ASSERT_TRUE(f.type ? doc->SaveByType(f.type, path) : doc->ExportLatex(path, 0)) << f.type;
+    const std::string out = pt::read_all(path);
+    EXPECT_EQ(out.find('\x01'), std::string::npos) << f.type << ": " << out;
+    EXPECT_EQ(out.find("\xc3\x90"), std::string::npos) << f.type << ": " << out;  // U+00D0 in UTF-8
+    EXPECT_EQ(out.find('\xd0'), std::string::npos) << f.type << ": " << out;
+    EXPECT_EQ(out.find("&#xd0;"), std::string::npos) << f.type << ": " << out;
+    for (char c : {'x', 'y'}) EXPECT_NE(out.find(c), std::string::npos) << f.type << ": " << out;
+    std::string said;
+    for (const auto& m : host.messages) said += m.text;
+    EXPECT_NE(said.find("464"), std::string::npos) << f.type << ": " << said;
+  }
+}
+
 // An equation of which a format can write nothing fails with the reason
 // instead of giving an empty file as if all went well.
 TEST_F(Exports, NothingWrittenIsAFailureWithItsReason) {

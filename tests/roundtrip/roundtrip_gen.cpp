@@ -214,8 +214,6 @@ const KnownDifference kKnown[] = {
     {"latex amslatex", R"(documentclass\[1@)",
      "form: the equation's base point size is written in \\documentclass and not read back"},
     {"latex amslatex", R"(\\@?mathit\{)", "form: an italic Greek letter reads back as the plain one"},
-    {"latex amslatex asciimath speech", R"(\x01)",
-     "fault: a double-byte character of lead byte 1 is written as its two bytes"},
     {"asciimath", R"([a-z]@(bb|uu|cup|//).*\|\||@(uu|bb).*\|\|.*@(cup| bb))",
      "fault: letters that spell an AsciiMath name (bb, uu) are written as they stand and read as the name"},
     {"asciimath", R"(_@.*\|\|.*_@\( |[a-z]@_.*\|\||@_ +\|\|)",
