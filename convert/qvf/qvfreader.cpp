@@ -133,25 +133,27 @@ void AddSettingsEntries(const CMlPreference& from, CMlPreference* to) {
 struct ReadSettings {
   std::string text;
   std::unique_ptr<CMlPreference> entries;
+  bool names_content;  // the block holds the text "\\CONTENT"
 };
 constexpr size_t kReadSettingsKept = 16;
 thread_local std::list<ReadSettings> g_read_settings;
 
 // True when `settings` was read before: its entries are added to `to`.
-bool AddKnownSettings(std::string_view settings, CMlPreference* to) {
+bool AddKnownSettings(std::string_view settings, CMlPreference* to, bool* names_content) {
   for (auto it = g_read_settings.begin(); it != g_read_settings.end(); ++it) {
     if (it->text.size() != settings.size() || std::string_view(it->text) != settings) continue;
     AddSettingsEntries(*it->entries, to);
+    *names_content = it->names_content;
     g_read_settings.splice(g_read_settings.begin(), g_read_settings, it);
     return true;
   }
   return false;
 }
 
-void KeepSettings(std::string_view settings, const CMlPreference& read) {
+void KeepSettings(std::string_view settings, const CMlPreference& read, bool names_content) {
   auto entries = std::make_unique<CMlPreference>();
   AddSettingsEntries(read, entries.get());
-  g_read_settings.push_front(ReadSettings{std::string(settings), std::move(entries)});
+  g_read_settings.push_front(ReadSettings{std::string(settings), std::move(entries), names_content});
   if (g_read_settings.size() > kReadSettingsKept) g_read_settings.pop_back();
 }
 
@@ -572,7 +574,7 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
   if (settings.empty()) return Fail(kMlIllegalQvf, "ReadQvf");
   if (!ReadSettings(settings)) return false;
   std::string_view content;
-  if (!FindContent(&content)) return false;
+  if (!FindContent(settings, &content)) return false;
   if (rules_.sets_latex_base_size) preference_->SetLatexBaseSize();
   if (!SetStyleAttributes()) return false;
   if (!ReadContent(root_, content)) return false;
@@ -581,29 +583,37 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
 }
 
 void CMlQvfReader::TakeTextAsOneLine(const std::string& text) {
-  // Line ends are dropped: the text is read as one line.
-  text_ = text;
-  const char* lf = static_cast<const char*>(std::memchr(text_.data(), '\n', text_.size()));
-  const char* cr = static_cast<const char*>(std::memchr(text_.data(), '\r', text_.size()));
-  if (lf || cr) {
-    // Lines are short and a document has hundreds: the runs between line
-    // ends are moved whole, the next CR and the next LF each found by memchr.
-    char* d = text_.data();
-    const char* end = d + text_.size();
-    char* w = d + (((lf && cr) ? std::min(lf, cr) : (lf ? lf : cr)) - d);
-    const char* r = w;
-    while (r < end) {
-      if (cr && cr < r) cr = static_cast<const char*>(std::memchr(r, '\r', static_cast<size_t>(end - r)));
-      if (lf && lf < r) lf = static_cast<const char*>(std::memchr(r, '\n', static_cast<size_t>(end - r)));
-      const char* stop = (lf && cr) ? std::min(lf, cr) : (lf ? lf : (cr ? cr : end));
-      if (stop > r) {
-        std::memmove(w, r, static_cast<size_t>(stop - r));
-        w += stop - r;
-      }
-      r = stop < end ? stop + 1 : end;
+  // Line ends are dropped: the text is read as one line. A document's
+  // settings block alone has hundreds of short lines, so the text is copied
+  // in blocks (sixteen bytes at a time where the processor can) and a line
+  // end costs one step, not a search and a copy call of its own.
+  text_.resize(text.size());
+  const char* r = text.data();
+  const char* const end = r + text.size();
+  char* w = text_.data();
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  while (end - r >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+    const int ends = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)));
+    // The whole block is written; where a line end stands, only the bytes
+    // before it count and the rest is written again from the next block.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w), x);
+    if (!ends) {
+      w += 16;
+      r += 16;
+      continue;
     }
-    text_.resize(static_cast<size_t>(w - d));
+    const int at = __builtin_ctz(static_cast<unsigned>(ends));
+    w += at;
+    r += at + 1;
   }
+#endif
+  for (; r < end; ++r) {
+    *w = *r;
+    w += (*r != '\r' && *r != '\n');
+  }
+  text_.resize(static_cast<size_t>(w - text_.data()));
 }
 
 void CMlQvfReader::StartReading() {
@@ -657,7 +667,7 @@ bool CMlQvfReader::ReadSettings(std::string_view settings) {
                          {"\\QVFONTS", "\\mf", 2}, {"\\FONT", nullptr, 2}, {"\\COLOR", nullptr, 6}};
   // Every keyword starts with a backslash: the places of the backslashes are
   // found once, and each keyword is looked for at them only.
-  const bool known = AddKnownSettings(settings, preference_);
+  const bool known = AddKnownSettings(settings, preference_, &settings_name_content_);
   std::vector<size_t> slashes;
   slashes.reserve(32);
   for (size_t at = 0; !known && (at = settings.find('\\', at)) != std::string_view::npos; ++at) slashes.push_back(at);
@@ -701,7 +711,10 @@ bool CMlQvfReader::ReadSettings(std::string_view settings) {
       from = p;
     }
   }
-  if (!known) KeepSettings(settings, *preference_);
+  if (!known) {
+    settings_name_content_ = settings.find("\\CONTENT") != std::string_view::npos;
+    KeepSettings(settings, *preference_, settings_name_content_);
+  }
   return true;
 }
 
@@ -754,8 +767,16 @@ bool CMlQvfReader::AddSettingsItem(int which, const CMlQvfPieces& a) {
   return true;
 }
 
-bool CMlQvfReader::FindContent(std::string_view* content) {
-  size_t k = text_.find("\\CONTENT");
+bool CMlQvfReader::FindContent(std::string_view settings, std::string_view* content) {
+  // The first "\\CONTENT" of the whole text. The settings block, most of a
+  // document's text, is searched only when its reading found the word in it
+  // (a block read before says so at once). No occurrence can straddle the
+  // block's edges: they are its braces.
+  const std::string_view text(text_);
+  const size_t begin = static_cast<size_t>(settings.data() - text.data());
+  size_t k = text.substr(0, begin).find("\\CONTENT");
+  if (k == std::string::npos && settings_name_content_) k = begin + settings.find("\\CONTENT");
+  if (k == std::string::npos) k = text.find("\\CONTENT", begin + settings.size());
   if (k == std::string::npos) return Fail(kMlIllegalQvf, "ReadQvf");
   size_t p = k + 8;
   *content = GetBracketView(2, text_, &p);

@@ -217,7 +217,8 @@ class CMlQvfReader {
   // One settings item (0 style, 1 size, 2 spacing, 3 program font, 4 font,
   // 5 colour) into the preference, its fields filled out.
   bool AddSettingsItem(int which, const CMlQvfPieces& items);
-  bool FindContent(std::string_view* content);
+  // `settings` is the settings block ReadSettings read (a view into text_).
+  bool FindContent(std::string_view settings, std::string_view* content);
   bool SetStyleAttributes();
   bool ApplyScriptSizes();
 
@@ -243,6 +244,8 @@ class CMlQvfReader {
   // A number in the content read as infinite or not a number: the model's
   // reader refuses such a file, so the conversion fails as well.
   bool bad_number_ = false;
+  // The settings block read holds the word the content section starts with.
+  bool settings_name_content_ = false;
   // The attribute list of the "\\T" command being read. Every template reader
   // takes its attribute before it reads any slot, so a nested template cannot
   // change it first; ReadMultiScript reads with an empty one.

@@ -457,6 +457,47 @@ TEST(QvfReader, SettingsReadAgainGiveTheirOwnEntries) {
   }
 }
 
+// Line ends are dropped wherever they stand: in a token, between blocks of
+// the scan, in runs longer than a block, at the very end.
+TEST(QvfReader, LineEndsAnywhereReadAsTheTextWithout) {
+  const std::string text = MakeQvf(
+      "\\B{\\T(36){\\B{\\T(6){\\B{\\C(1)\\S(291)\\C(p)\\T(17){\\B{\\S(291)\\C(s)}}}\\B{\\C(1)}\\V[,,,,,,12,0,,](23)}}"
+      "\\B{\\C(p)\\SP(12)\\C[,,,7,,,12,0,,](prime)}\\L[,,,,,,,0,,](389,1)}\\S(187)\\C(\\()\\C(s)\\C(\\))}");
+  auto mathml = [](const std::string& t) {
+    CMlMathMLExportOptions options;
+    std::string out;
+    return ConvertQvfToMathML(t, &out, &options) ? out : "<failed>";
+  };
+  const std::string want = mathml(text);
+  ASSERT_NE(want, "<failed>");
+  const std::string runs[] = {"\n", "\r\n", "\r", "\n\r\r\n\n\r\n\r\r\r\n\n\n\r\n\r\n\r"};
+  for (size_t at = 0; at <= text.size(); ++at) {
+    std::string t = text;
+    t.insert(at, runs[at % 4]);
+    ASSERT_EQ(mathml(t), want) << "at " << at;
+  }
+}
+
+// The content section is the first "\\CONTENT" group of the text, even when
+// the word stands inside the settings block; a block read again (kept) must
+// find it there as the first reading did, and one without it must not.
+TEST(QvfReader, TheContentWordInsideTheSettingsIsFoundOnEveryReading) {
+  auto mathml = [](const std::string& t) {
+    CMlMathMLExportOptions options;
+    std::string out;
+    return ConvertQvfToMathML(t, &out, &options) ? out : "<failed>";
+  };
+  const std::string inside = MakeQvf("\\C(x)", "Win v8.32", "\\SSNAME(\\CONTENT{\\C(y)})\n");
+  const std::string other = MakeQvf("\\C(x)", "Win v8.32", "\\SSNAME(\\CONTEXT{\\C(y)})\n");
+  std::string before = MakeQvf("\\C(x)");
+  before.insert(before.find("\\EXPLAIN(") + 9, "\\CONTENT{\\C(z)}");
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_NE(mathml(inside).find(">y</mi>"), std::string::npos) << pass;
+    EXPECT_NE(mathml(other).find(">x</mi>"), std::string::npos) << pass;
+    EXPECT_NE(mathml(before).find(">z</mi>"), std::string::npos) << pass;
+  }
+}
+
 TEST(QvfReader, SettingsReadAgainCostNoAllocationPerEntry) {
   // The full settings block a document writes holds about two hundred
   // styles, sizes and spacings; reading it again hands them over in a few
