@@ -427,28 +427,124 @@ ceqn_import_mgr::~ceqn_import_mgr() {
   }
 }
 
-unsigned char ceqn_import_mgr::peek_byte() {
+// The tokenizer's loops are written once for any stream and run on the
+// buffer stream's own type when the reader holds one (it always does in the
+// program), so that each byte costs no call through the stream's table.
+namespace {
+
+template <class S>
+int skip_blanks_in(S& s) {
+  int n = 0;
+  for (;;) {
+    if (s.available() == 0) {
+      if (n) return n;
+      s.peek();  // the end of the stream
+    }
+    if (!blank(s.peek())) return n;
+    s.read();
+    ++n;
+  }
+}
+
+template <class S>
+void read_keyword_in(S& s, mystring& out) {
+  out.clear();
+  skip_blanks_in(s);
+  if (s.available() == 0) return;
+  if (s.peek() != '\\') fail(kQvErrParse);
+  out.append_char(static_cast<char>(s.read()));
+  while (s.available() && ascii_letter(s.peek())) out.append_char(static_cast<char>(s.read()));
+}
+
+template <class S>
+void read_group_in(S& s, char open, char close, mystring& out) {
+  out.clear();
+  skip_blanks_in(s);
+  if (s.read() != static_cast<unsigned char>(open)) fail(kQvErrParse);
+  int depth = 0;
+  for (;;) {
+    unsigned char c = s.read();
+    if (c >= 0x80 && s.available() && (s.peek() == '\\' || s.peek() == '{' || s.peek() == '}')) {
+      // A double-byte character whose second byte looks like a delimiter.
+      out.append_char(static_cast<char>(c));
+      const unsigned char second = s.read();
+      const unsigned char after = s.available() ? s.peek() : 0;
+      if (after >= 0x80 || after == ')' || after == 0) {
+        out.append_char(static_cast<char>(second));
+        continue;
+      }
+      c = second;
+    }
+    if (c == '\\') {
+      if (s.available() && special(s.peek())) c = s.read();
+      out.append_char(static_cast<char>(c));
+      continue;
+    }
+    if (c == static_cast<unsigned char>(close) && depth == 0) return;
+    if (c == '{') ++depth;
+    else if (c == '}') --depth;
+    out.append_char(static_cast<char>(c));
+  }
+}
+
+template <class S>
+int read_list_in(S& s, char open, char close, ceqn_arglist& out) {
+  out.clear();
+  skip_blanks_in(s);
+  if (s.read() != static_cast<unsigned char>(open)) fail(kQvErrParse);
+  mystring field;
+  auto finish = [&] {
+    field.sync_length();  // a field ends at its first NUL
+    out.add(std::move(field));
+    field = mystring();
+  };
+  for (;;) {
+    const unsigned char c = s.read();
+    if (c == static_cast<unsigned char>(close)) break;
+    if (c == ',') {
+      finish();
+      continue;
+    }
+    if (c == '\\') {
+      const unsigned char n = s.read();
+      if (!special(n)) field.append_char('\\');
+      field.append_char(static_cast<char>(n));
+      continue;
+    }
+    field.append_char(static_cast<char>(c));
+  }
+  finish();
+  return out.count();
+}
+
+}  // namespace
+
+mybufferinputstream* ceqn_import_mgr::buffer() {
+  if (stream != buffer_of_) {
+    buffer_of_ = stream;
+    buffer_ = dynamic_cast<mybufferinputstream*>(stream);
+  }
+  return buffer_;
+}
+
+myinputstream& ceqn_import_mgr::any_stream() {
   if (!stream) fail(kQvErrEnd);
-  return stream->peek();
+  return *stream;
+}
+
+unsigned char ceqn_import_mgr::peek_byte() {
+  if (mybufferinputstream* b = buffer()) return b->peek();
+  return any_stream().peek();
 }
 
 unsigned char ceqn_import_mgr::get_byte() {
-  if (!stream) fail(kQvErrEnd);
-  return stream->read();
+  if (mybufferinputstream* b = buffer()) return b->read();
+  return any_stream().read();
 }
 
 int ceqn_import_mgr::skip_blanks() {
-  if (!stream) fail(kQvErrEnd);
-  int n = 0;
-  for (;;) {
-    if (stream->available() == 0) {
-      if (n) return n;
-      stream->peek();  // the end of the stream
-    }
-    if (!blank(stream->peek())) return n;
-    stream->read();
-    ++n;
-  }
+  if (mybufferinputstream* b = buffer()) return skip_blanks_in(*b);
+  return skip_blanks_in(any_stream());
 }
 
 bool ceqn_import_mgr::is_blank(const mystring& s) {
@@ -465,42 +561,15 @@ void ceqn_import_mgr::expect(char c) {
 }
 
 void ceqn_import_mgr::read_keyword(mystring& out) {
+  if (mybufferinputstream* b = buffer()) return read_keyword_in(*b, out);
   out.clear();
-  skip_blanks();
-  if (stream->available() == 0) return;
-  if (peek_byte() != '\\') fail(kQvErrParse);
-  out.append_char(static_cast<char>(get_byte()));
-  while (stream->available() && ascii_letter(stream->peek())) out.append_char(static_cast<char>(stream->read()));
+  read_keyword_in(any_stream(), out);
 }
 
 void ceqn_import_mgr::read_group(char open, char close, mystring& out) {
+  if (mybufferinputstream* b = buffer()) return read_group_in(*b, open, close, out);
   out.clear();
-  skip_blanks();
-  if (get_byte() != static_cast<unsigned char>(open)) fail(kQvErrParse);
-  int depth = 0;
-  for (;;) {
-    unsigned char c = get_byte();
-    if (c >= 0x80 && stream->available() && (stream->peek() == '\\' || stream->peek() == '{' || stream->peek() == '}')) {
-      // A double-byte character whose second byte looks like a delimiter.
-      out.append_char(static_cast<char>(c));
-      const unsigned char second = get_byte();
-      const unsigned char after = stream->available() ? stream->peek() : 0;
-      if (after >= 0x80 || after == ')' || after == 0) {
-        out.append_char(static_cast<char>(second));
-        continue;
-      }
-      c = second;
-    }
-    if (c == '\\') {
-      if (stream->available() && special(stream->peek())) c = get_byte();
-      out.append_char(static_cast<char>(c));
-      continue;
-    }
-    if (c == static_cast<unsigned char>(close) && depth == 0) return;
-    if (c == '{') ++depth;
-    else if (c == '}') --depth;
-    out.append_char(static_cast<char>(c));
-  }
+  read_group_in(any_stream(), open, close, out);
 }
 
 void ceqn_import_mgr::skip_group(char open, char close) {
@@ -527,32 +596,9 @@ void ceqn_import_mgr::skip_unknown() {
 }
 
 int ceqn_import_mgr::read_list(char open, char close, ceqn_arglist& out) {
+  if (mybufferinputstream* b = buffer()) return read_list_in(*b, open, close, out);
   out.clear();
-  skip_blanks();
-  if (get_byte() != static_cast<unsigned char>(open)) fail(kQvErrParse);
-  mystring field;
-  auto finish = [&] {
-    field.sync_length();  // a field ends at its first NUL
-    out.add(std::move(field));
-    field = mystring();
-  };
-  for (;;) {
-    const unsigned char c = get_byte();
-    if (c == static_cast<unsigned char>(close)) break;
-    if (c == ',') {
-      finish();
-      continue;
-    }
-    if (c == '\\') {
-      const unsigned char n = get_byte();
-      if (!special(n)) field.append_char('\\');
-      field.append_char(static_cast<char>(n));
-      continue;
-    }
-    field.append_char(static_cast<char>(c));
-  }
-  finish();
-  return out.count();
+  return read_list_in(any_stream(), open, close, out);
 }
 
 void ceqn_import_mgr::parse_number(const mystring& in, mystring& out) { number_of_field(in, out); }

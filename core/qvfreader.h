@@ -182,6 +182,14 @@ class ceqn_import_mgr {
   void read_settings_block();
   bool recall_kept_settings();
 
+  // The stream as the buffer stream it is (null for another kind, found
+  // again when the stream changes), and the stream itself (throws the end
+  // error when there is none).
+  mybufferinputstream* buffer();
+  myinputstream& any_stream();
+  myinputstream* buffer_of_ = nullptr;
+  mybufferinputstream* buffer_ = nullptr;
+
   int depth_ = 0;
   // A recalling reader: its defaults are set only when it parses a block.
   bool recall_ = false;

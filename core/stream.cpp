@@ -31,19 +31,7 @@ void mybufferinputstream::rewind() {
   cursor_ = 0;
 }
 
-size_t mybufferinputstream::available() const { return data_ ? size_ - cursor_ : 0; }
-
-unsigned char mybufferinputstream::peek() const {
-  if (!data_) fail(kQvErrNoBuffer);
-  if (cursor_ >= size_) fail(kQvErrEnd);
-  return data_[cursor_];
-}
-
-unsigned char mybufferinputstream::read() {
-  unsigned char b = peek();
-  ++cursor_;
-  return b;
-}
+void mybufferinputstream::past_end() const { fail(data_ ? kQvErrEnd : kQvErrNoBuffer); }
 
 size_t mybufferinputstream::read_block(void* target, size_t n) {
   if (!data_) fail(kQvErrNoBuffer);

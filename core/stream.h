@@ -19,8 +19,9 @@ class myinputstream {
   virtual ~myinputstream() = default;
 };
 
-// A read cursor over a caller-owned buffer.
-class mybufferinputstream : public myinputstream {
+// A read cursor over a caller-owned buffer. Its byte reads are defined here
+// so that a reader that knows it holds one reads a byte without a call.
+class mybufferinputstream final : public myinputstream {
  public:
   // Null data throws kQvErrNoBuffer.
   mybufferinputstream(const void* data, size_t size);
@@ -29,9 +30,15 @@ class mybufferinputstream : public myinputstream {
   void clear() override;
   void close() override { clear(); }
   void rewind() override;
-  size_t available() const override;
-  unsigned char read() override;
-  unsigned char peek() const override;
+  size_t available() const override { return data_ ? size_ - cursor_ : 0; }
+  unsigned char read() override {
+    if (!data_ || cursor_ >= size_) past_end();
+    return data_[cursor_++];
+  }
+  unsigned char peek() const override {
+    if (!data_ || cursor_ >= size_) past_end();
+    return data_[cursor_];
+  }
   size_t read_block(void* target, size_t n) override;
   void skip(size_t n) override;
   void open(const void* data, size_t size);
@@ -42,6 +49,9 @@ class mybufferinputstream : public myinputstream {
   const unsigned char* data() const { return data_; }
 
  private:
+  // Throws kQvErrNoBuffer without a buffer, else kQvErrEnd.
+  [[noreturn]] void past_end() const;
+
   const unsigned char* data_ = nullptr;
   size_t size_ = 0;
   size_t cursor_ = 0;

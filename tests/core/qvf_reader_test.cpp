@@ -467,3 +467,63 @@ TEST_F(Reader, TheNodeFloorNeverPassesTheRead) {
   // For the program's own texts the walk counts what the read counts.
   EXPECT_GT(equal, 100);
 }
+
+namespace {
+// A stream of another kind than the buffer stream: the reader must read it
+// as it reads a buffer stream, through the stream's own calls.
+class ForwardingStream : public myinputstream {
+ public:
+  explicit ForwardingStream(mybufferinputstream& s) : s_(s) {}
+  void clear() override { s_.clear(); }
+  void close() override { s_.close(); }
+  void rewind() override { s_.rewind(); }
+  size_t available() const override { return s_.available(); }
+  unsigned char read() override { return s_.read(); }
+  unsigned char peek() const override { return s_.peek(); }
+  size_t read_block(void* target, size_t n) override { return s_.read_block(target, n); }
+  void skip(size_t n) override { s_.skip(n); }
+
+ private:
+  mybufferinputstream& s_;
+};
+}  // namespace
+
+// Every stored equation of the tests, whole and cut short, reads the same
+// from a buffer stream and from a stream of another kind: the same settings,
+// the same content, the same error.
+TEST_F(Reader, AnyStreamReadsAsTheBufferStream) {
+  std::vector<std::string> texts;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(QV_TEST_DATA)) {
+    if (e.path().extension() != ".qvf") continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(texts.size(), 100u);
+  const size_t whole = texts.size();
+  for (size_t i = 0; i < whole; i += 7) {
+    const std::string& t = texts[i];
+    for (size_t cut : {t.size() / 3, t.size() / 2, t.size() - 3}) texts.push_back(t.substr(0, cut));
+  }
+  auto read_from = [](const std::string& text, bool forwarded) {
+    ceqn_import_mgr reader;
+    mybufferinputstream buffer(text.data(), text.size());
+    ForwardingStream other(buffer);
+    ceq* root = reader.read_document(forwarded ? static_cast<myinputstream*>(&other) : &buffer, 0);
+    std::string seen = std::to_string(reader.error_code) + " " + reader.creator.str() + " " +
+                       std::to_string(reader.version()) + " " + std::to_string(reader.sizes[1].value) + " " +
+                       reader.font_families[0].str() + "\n";
+    if (root) {
+      ceqn doc;
+      doc.set_root(root);
+      seen += qvftest::content_of(qvftest::write(doc));
+    }
+    return seen;
+  };
+  int read_whole = 0;
+  for (const std::string& text : texts) {
+    const std::string want = read_from(text, false);
+    read_whole += want[0] == '0';
+    EXPECT_EQ(read_from(text, true), want) << text.substr(0, 120);
+  }
+  EXPECT_GT(read_whole, 100);
+}
