@@ -98,7 +98,9 @@ int32_t integral_sign_count(const ceq* sign) { return std::clamp(sign->code, 1, 
 
 int32_t stretchy_integral_step(const ceq* sign) {
   const cinfo_stretch* st = node_info<cinfo_stretch>(sign);
-  if (st && !st->use_glyph) return sign->glyph.advance;
+  // A build of pieces repeats at its ink's width, as a glyph sign does: the
+  // layout made the box that many steps wide (see stretch_integral).
+  if (st && !st->use_glyph) return std::max(1, sign->box.width() / integral_sign_count(sign));
   return qv::lay::integral_sign_step(sign->glyph);
 }
 
@@ -141,7 +143,9 @@ void stretch_integral(ceqn* doc, ceq* sign, ceq* integrand) {
     // The build's ink: the top piece's right edge, lined up with the
     // bottom piece's left edge.
     w = int64_t(sign->glyph.box.right) + sign->glyph.left_bearing - bottom.left_bearing;
-    step = sign->glyph.advance;
+    // The signs of a build stand ink to ink like those of a glyph: at the
+    // column's advance they stood a gap apart.
+    step = w;
   }
   // w + (n - 1) steps: the signs stand one step apart.
   sign->box.right = clamp(w + int64_t(integral_sign_count(sign) - 1) * step);
@@ -162,7 +166,7 @@ void draw_integral(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node) {
   if (st && !st->use_glyph) {
     const myrect saved = node->box;
     for (int32_t i = 0; i < n; ++i) {
-      const int64_t left = int64_t(saved.left) + int64_t(i) * adv;
+      const int64_t left = int64_t(saved.left) + int64_t(i) * step;
       node->box.left = clamp(left);
       node->box.right = clamp(left + adv);
       drawer->draw_vertical_extensible(dc, node, kSymIntegralTop, kSymIntegralExtender, kSymIntegralBottom);

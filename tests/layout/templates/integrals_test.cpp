@@ -141,6 +141,41 @@ TEST_F(Integrals, RepeatedSignsStandInkToInk) {
   }
 }
 
+// A sign too tall for any glyph is built of pieces; several such signs
+// stand ink to ink as glyph signs do (they repeated at the column's
+// advance, a gap of both side bearings apart), on screen and in the box
+// the layout gives them.
+TEST_F(Integrals, SignsBuiltOfPiecesStandInkToInk) {
+  ceqn_editor_state ed;
+  ceqn_draw drawer;
+  drawer.editor = &ed;
+  for (int32_t count : {2, 3}) {
+    SCOPED_TRACE(count);
+    ceq* integrand = tall();
+    for (int i = 0; i < 6; ++i)
+      integrand = tmpl(kTemplateVerticalFraction, {line("y"), boxed(integrand), sym(kVariableHorizontalLine)});
+    ceq* sign = stretchy(kVariableIntegral, count);
+    ceq* root = slot();
+    add(root, tmpl(kTemplateIntBox, {boxed(integrand), sign}));
+    ed.set_root(root);
+    ed.relayout_full(root);
+    const cinfo_stretch* st = node_info<cinfo_stretch>(sign);
+    ASSERT_TRUE(st && !st->use_glyph) << "the sign is not a build";
+    const int32_t step = qv::sym::stretchy_integral_step(sign);
+    EXPECT_LT(step, sign->glyph.advance);
+    EXPECT_EQ(sign->box.width(), count * step);
+    qv::RecordingCanvas dc;
+    element_of(sign)->draw(&dc, &drawer, &ed, sign);
+    const auto pieces = dc.calls_named("TextOut");
+    ASSERT_EQ(pieces.size() % count, 0u);
+    const size_t per_sign = pieces.size() / count;
+    for (int32_t i = 1; i < count; ++i)
+      EXPECT_EQ(pieces[i * per_sign].pts[0].x - pieces[(i - 1) * per_sign].pts[0].x, step) << i;
+    delete_node_tree(root);
+    ed.root = nullptr;
+  }
+}
+
 // The contour's ellipse and the circular arrows cover one more step per
 // extra sign.
 TEST_F(Integrals, DecorationsWidenByOneStepPerSign) {
