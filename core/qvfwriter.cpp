@@ -16,6 +16,7 @@
 #include <ctime>
 #include <list>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 
@@ -133,20 +134,37 @@ void ceqn_export_mgr::append_value(mystring& out, float v) {
   put(out, memo_exact_float(v, false));
 }
 
+namespace {
+// An int as printf's "%<width>d" (pad ' ') or "%0<width>d" (pad '0')
+// writes it, at `at`; returns the end.
+char* put_int(char* at, int v, int width, char pad) {
+  char digits[12];
+  int n = 0;
+  unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+  do {
+    digits[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  const int len = n + (v < 0);
+  if (pad != '0')
+    for (int i = len; i < width; ++i) *at++ = ' ';
+  if (v < 0) *at++ = '-';
+  if (pad == '0')
+    for (int i = len; i < width; ++i) *at++ = '0';
+  while (n) *at++ = digits[--n];
+  return at;
+}
+
+void put_literal(mystring& out, std::string_view s) { out.append_bytes(s.data(), static_cast<uint32_t>(s.size())); }
+}  // namespace
+
 bool ceqn_export_mgr::write_information(ceqn* doc, mystring& out) {
-  out += "\\INFORMATION";
-  out += kCR;
-  out += "{";
-  out += kCR;
-  out += "\\CREATOR(Quillvane Win v8.32)";
-  out += kCR;
-  out += "\\TITLE(";
+  // Every document written has this section: it is put in a few pieces,
+  // the date's numbers written as "%d, %d, %4d, %02d:%02d:%02d" gives them.
+  put_literal(out, "\\INFORMATION\r{\r\\CREATOR(Quillvane Win v8.32)\r\\TITLE(");
   if (doc && !doc->title.empty()) append_escaped(out, doc->title);
-  else out += "Quillvane Document";
-  out += ")";
-  out += kCR;
-  put(out, qv::format("\\VERSION(%d, %d, %d)", 5, 7, 0));
-  out += kCR;
+  else put_literal(out, "Quillvane Document");
+  put_literal(out, ")\r\\VERSION(5, 7, 0)\r\\DATE(");
   const std::time_t now = qv::host().now();
   std::tm tm{};
   int month = 0, day = 0, year = 0, hour = -1, minute = -1, second = -1;
@@ -154,13 +172,20 @@ bool ceqn_export_mgr::write_information(ceqn* doc, mystring& out) {
     month = tm.tm_mon + 1, day = tm.tm_mday, year = tm.tm_year + 1900;
     hour = tm.tm_hour, minute = tm.tm_min, second = tm.tm_sec;
   }
-  put(out, qv::format("\\DATE(%d, %d, %4d, %02d:%02d:%02d)", month, day, year, hour, minute, second));
-  out += kCR;
-  out += "\\EXPLAIN()";
-  out += kCR;
-  out += "}";
-  out += kCR;
-  out += kCR;
+  char date[96];
+  char* at = put_int(date, month, 0, ' ');
+  *at++ = ',', *at++ = ' ';
+  at = put_int(at, day, 0, ' ');
+  *at++ = ',', *at++ = ' ';
+  at = put_int(at, year, 4, ' ');
+  *at++ = ',', *at++ = ' ';
+  at = put_int(at, hour, 2, '0');
+  *at++ = ':';
+  at = put_int(at, minute, 2, '0');
+  *at++ = ':';
+  at = put_int(at, second, 2, '0');
+  out.append_bytes(date, static_cast<uint32_t>(at - date));
+  put_literal(out, ")\r\\EXPLAIN()\r}\r\r");
   return true;
 }
 

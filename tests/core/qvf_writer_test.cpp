@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <vector>
 
 using qvftest::write;
@@ -41,6 +43,35 @@ TEST_F(Writer, InformationOfAnUntitledDocument) {
   EXPECT_EQ(w.substr(0, head.size()), head);
   EXPECT_EQ(qvftest::content_of(w), "\\B{}");
   EXPECT_EQ(w.find('\n'), std::string::npos);  // CR alone ends every line
+}
+
+// The date's fields as printf's "%d, %d, %4d, %02d:%02d:%02d" writes them:
+// years before 1000 padded with blanks, hours and minutes with zeros, and a
+// time the calendar cannot give written as its fallback fields.
+TEST_F(Writer, DateLineOfAnyTime) {
+  auto at = [](int year, int mon, int day, int hour, int min, int sec) {
+    std::tm tm{};
+    tm.tm_year = year - 1900, tm.tm_mon = mon - 1, tm.tm_mday = day, tm.tm_hour = hour, tm.tm_min = min,
+    tm.tm_sec = sec, tm.tm_isdst = -1;
+    return std::mktime(&tm);
+  };
+  const std::time_t times[] = {at(2026, 12, 11, 1, 42, 0), at(2026, 1, 2, 0, 5, 9),   at(999, 3, 4, 23, 59, 58),
+                               at(12, 7, 8, 10, 0, 0),     at(10000, 10, 31, 12, 30, 45),
+                               std::numeric_limits<std::time_t>::max()};
+  for (std::time_t t : times) {
+    host.clock = t;
+    std::tm tm{};
+    int f[6] = {0, 0, 0, -1, -1, -1};
+    if (localtime_r(&t, &tm)) f[0] = tm.tm_mon + 1, f[1] = tm.tm_mday, f[2] = tm.tm_year + 1900, f[3] = tm.tm_hour,
+                              f[4] = tm.tm_min, f[5] = tm.tm_sec;
+    char want[128];
+    std::snprintf(want, sizeof want, "\\VERSION(5, 7, 0)\r\\DATE(%d, %d, %4d, %02d:%02d:%02d)\r\\EXPLAIN()\r}\r\r",
+                  f[0], f[1], f[2], f[3], f[4], f[5]);
+    ceqn doc;
+    doc.set_root(celem_box::create(0, 0));
+    const std::string w = write(doc);
+    EXPECT_NE(w.find(want), std::string::npos) << want;
+  }
 }
 
 TEST_F(Writer, SettingsSectionOfANewDocument) {
