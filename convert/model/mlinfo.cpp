@@ -98,13 +98,15 @@ int round_half_up(double v) {
 bool CMlInformation::SetVersion(short platform, short product_version) {
   platform_ = platform;
   product_version_ = product_version;
-  std::string digits = qv::format("%d", product_version);
+  // Every conversion sets it: the text is made in place ("832" -> "8.32",
+  // an older Windows "371" -> "3.7.1").
+  const std::string digits = std::to_string(product_version);
+  version_text_ = digits;
   if (platform == 0 && product_version < 372 && digits.size() >= 3) {
-    version_text_ = digits.substr(0, 1) + "." + digits.substr(1, 1) + "." + digits.substr(2);
+    version_text_.insert(2, 1, '.');
+    version_text_.insert(1, 1, '.');
   } else if (digits.size() >= 2) {
-    version_text_ = digits.substr(0, 1) + "." + digits.substr(1);
-  } else {
-    version_text_ = digits;
+    version_text_.insert(1, 1, '.');
   }
   return LookupFormatVersion();
 }
@@ -150,8 +152,23 @@ std::string CMlInformation::WriteQvf() const {
   std::time_t t = qv::host().now();
   std::tm tm{};
   localtime_r(&t, &tm);
-  out.AppendCall("\\DATE", qv::format("%d, %d, %d, %02d:%02d:%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900,
-                                      tm.tm_hour, tm.tm_min, tm.tm_sec));
+  // "%d, %d, %d, %02d:%02d:%02d", written without the formatter.
+  auto two_digits = [](std::string& s, int v) {
+    if (v >= 0 && v < 10) s += '0';
+    s += std::to_string(v);
+  };
+  std::string date = std::to_string(tm.tm_mon + 1);
+  date += ", ";
+  date += std::to_string(tm.tm_mday);
+  date += ", ";
+  date += std::to_string(tm.tm_year + 1900);
+  date += ", ";
+  two_digits(date, tm.tm_hour);
+  date += ':';
+  two_digits(date, tm.tm_min);
+  date += ':';
+  two_digits(date, tm.tm_sec);
+  out.AppendCall("\\DATE", date);
   if (platform_ == 1) out.AppendCall("\\WINLOC", "100,100,600,800");
   out.AppendCall("\\EXPLAIN", "");
   out.Append("}");

@@ -20,7 +20,7 @@ TEST(MlInformation, VersionTables) {
   } cases[] = {
       {0, 832, true, "8.32", 715, "5, 7, 0"}, {0, 199, false, "1.9.9", -1, ""}, {0, 370, true, "3.7.0", 538, "2, 1, 0"},
       {0, 371, true, "3.7.1", 538, "2, 1, 0"}, {0, 372, true, "3.72", 672, "3, 8, 0"}, {1, 932, true, "9.32", 715, "7, 2, 1"},
-      {1, 439, false, "4.39", -1, ""},
+      {1, 439, false, "4.39", -1, ""}, {0, 40, false, "4.0", -1, ""}, {0, 5, false, "5", -1, ""},
   };
   for (const Case& c : cases) {
     CMlInformation info;
@@ -61,6 +61,12 @@ TEST(MlInformation, WriteQvfUsesTheHostClock) {
   EXPECT_EQ(info.WriteQvf(),
             "\\INFORMATION\n{\n\\CREATOR(Quillvane QVF converter Mac v9.32)\n\\DATE(3, 7, 2024, 09:05:03)\n"
             "\\WINLOC(100,100,600,800)\n\\EXPLAIN()\n}\n");
+  tm.tm_year = 2026 - 1900, tm.tm_mon = 11, tm.tm_mday = 13, tm.tm_hour = 23, tm.tm_min = 59, tm.tm_sec = 58;
+  tm.tm_isdst = -1;
+  host.clock = std::mktime(&tm);
+  info.SetVersion(0, 371);
+  EXPECT_EQ(info.WriteQvf(), "\\INFORMATION\n{\n\\CREATOR(Quillvane QVF converter Win v3.7.1)\n\\DATE(12, 13, 2026, 23:59:58)\n"
+                             "\\EXPLAIN()\n}\n");
   qv::set_host(nullptr);
 }
 
