@@ -146,6 +146,25 @@ void CMlBase::operator delete(void* p, std::size_t size) noexcept {
   g_element_pool.Give(p, size);
 }
 
+// ---- CMlStyleText ----
+
+const std::string& CMlStyleText::Empty() {
+  static const std::string empty;
+  return empty;
+}
+
+void CMlStyleText::Assign(std::string_view text) {
+  // The text may be a view of this one's own: copy it before letting go.
+  Shared* made = text.empty() ? nullptr : new Shared{{1}, std::string(text)};
+  Release();
+  shared_ = made;
+}
+
+void CMlStyleText::Release() noexcept {
+  Shared* s = std::exchange(shared_, nullptr);
+  if (s && s->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete s;
+}
+
 // ---- CMlAttribute ----
 
 bool CMlAttribute::operator==(const CMlAttribute& o) const {
@@ -155,7 +174,7 @@ bool CMlAttribute::operator==(const CMlAttribute& o) const {
   if ((style_bits == o.style_bits || style_bits == -1 || o.style_bits == -1) && font_family == o.font_family &&
       font_id == o.font_id)
     return true;
-  return style_bits == 4 && o.style_bits == 0 && o.font_family == font_family + " Italic" && font_id == o.font_id;
+  return style_bits == 4 && o.style_bits == 0 && o.font_family == font_family.str() + " Italic" && font_id == o.font_id;
 }
 
 bool CMlAttribute::MatchesStyle(const CMlAttribute& o) const {
@@ -518,10 +537,18 @@ CMlTemplate::~CMlTemplate() {
   for (CMlBase* c : children_) delete c;
 }
 
+int CMlTemplate::CountedSlot(int kind) {
+  switch (kind) {
+    case kMlKindSymbol: return 0;
+    case kMlKindSpace: return 1;
+    case kMlKindFence: return 2;
+    default: return -1;
+  }
+}
+
 void CMlTemplate::AddChild(CMlBase* child) {
   children_.push_back(child);
-  const int kind = child->GetKind();
-  if (kind >= 0 && kind < static_cast<int>(kind_counts_.size())) ++kind_counts_[kind];
+  if (const int slot = CountedSlot(child->GetKind()); slot >= 0) ++counted_[slot];
   child->SetParent(this);
 }
 
@@ -531,13 +558,15 @@ CMlBase* CMlTemplate::GetChild(int index) const {
 }
 
 bool CMlTemplate::HasChildOfKind(int kind) const {
-  return kind >= 0 && kind < static_cast<int>(kind_counts_.size()) && kind_counts_[kind] > 0;
+  if (const int slot = CountedSlot(kind); slot >= 0) return counted_[slot] > 0;
+  for (const CMlBase* c : children_)
+    if (c->GetKind() == kind) return true;
+  return false;
 }
 
 void CMlTemplate::RemoveLastChild() {
   if (children_.empty()) return;
-  const int kind = children_.back()->GetKind();
-  if (kind >= 0 && kind < static_cast<int>(kind_counts_.size())) --kind_counts_[kind];
+  if (const int slot = CountedSlot(children_.back()->GetKind()); slot >= 0) --counted_[slot];
   children_.pop_back();
 }
 

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "convert/model/mloptions.h"
@@ -29,14 +31,62 @@ enum {
   kMlKindFraction = 12,
 };
 
+// A style text of an element (its size unit, its font family). Nearly every
+// element leaves both empty or takes them from one of the reader's styles,
+// and an equation holds hundreds of thousands of elements: an empty text is
+// a null pointer and copies share one immutable text, so the attribute pays
+// a pointer for each instead of a whole string.
+class CMlStyleText {
+ public:
+  CMlStyleText() = default;
+  explicit CMlStyleText(std::string_view text) { Assign(text); }
+  CMlStyleText(const CMlStyleText& o) noexcept : shared_(o.shared_) {
+    if (shared_) shared_->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  CMlStyleText(CMlStyleText&& o) noexcept : shared_(o.shared_) { o.shared_ = nullptr; }
+  CMlStyleText& operator=(const CMlStyleText& o) noexcept {
+    CMlStyleText copy(o);
+    std::swap(shared_, copy.shared_);
+    return *this;
+  }
+  CMlStyleText& operator=(CMlStyleText&& o) noexcept {
+    std::swap(shared_, o.shared_);
+    return *this;
+  }
+  CMlStyleText& operator=(std::string_view text) {
+    Assign(text);
+    return *this;
+  }
+  ~CMlStyleText() { Release(); }
+
+  const std::string& str() const { return shared_ ? shared_->text : Empty(); }
+  operator const std::string&() const { return str(); }
+  operator std::string_view() const { return str(); }
+  bool empty() const { return !shared_; }
+  size_t size() const { return str().size(); }
+  const char* c_str() const { return str().c_str(); }
+
+  friend bool operator==(const CMlStyleText& a, const CMlStyleText& b) {
+    return a.shared_ == b.shared_ || a.str() == b.str();
+  }
+  friend bool operator==(const CMlStyleText& a, std::string_view b) { return a.str() == b; }
+
+ private:
+  struct Shared {
+    std::atomic<int> refs;
+    std::string text;
+  };
+  static const std::string& Empty();
+  void Assign(std::string_view text);
+  void Release() noexcept;
+
+  Shared* shared_ = nullptr;  // null: the empty text
+};
+
+// Members ordered so that the attribute packs into 56 bytes: it is part of
+// every element.
 class CMlAttribute {
  public:
-  CMlAttribute() = default;
-  virtual ~CMlAttribute() = default;
-  CMlAttribute(const CMlAttribute&) = default;
-  CMlAttribute& operator=(const CMlAttribute&) = default;
-  CMlAttribute(CMlAttribute&&) noexcept = default;
-  CMlAttribute& operator=(CMlAttribute&&) noexcept = default;
   bool operator==(const CMlAttribute& o) const;
   bool MatchesStyle(const CMlAttribute& o) const;
 
@@ -45,12 +95,12 @@ class CMlAttribute {
   int nudge_y = 0;   // positive moves down
   int color = 0;     // 0xRRGGBB
   int color_index = 0;
-  std::string size_unit;  // "" means points
-  double size = -1;       // -1: not set
-  int style_bits = -1;    // 2 bold, 4 italic, 6 both, -1 not set
-  std::string font_family;
+  int style_bits = -1;  // 2 bold, 4 italic, 6 both, -1 not set
   int font_id = -1;
-  int style_id = -1;      // QVF style; 33-37 the alphabet styles
+  int style_id = -1;    // QVF style; 33-37 the alphabet styles
+  double size = -1;     // -1: not set
+  CMlStyleText size_unit;  // "" means points
+  CMlStyleText font_family;
 };
 
 class CMlTemplate;
@@ -174,7 +224,7 @@ class CMlTemplate : public CMlBase {
   void RemoveLastChild();
   void ClearChildList() {
     children_.clear();
-    kind_counts_.fill(0);
+    counted_.fill(0);
   }
   bool HasAlignPoint() const { return has_align_point_; }
   void SetHasAlignPoint(bool v) { has_align_point_ = v; }
@@ -197,9 +247,11 @@ class CMlTemplate : public CMlBase {
   bool has_align_point_ = false;
 
  private:
-  // How many children of each kind there are: every character asks its
-  // parent about its siblings' kinds, which must not cost a walk over them.
-  std::array<uint32_t, kMlKindFraction + 1> kind_counts_{};
+  // How many children there are of the kinds a character asks its parent
+  // about (its siblings' kinds), which must not cost a walk over them; other
+  // kinds are rarely asked about and found by a walk.
+  static int CountedSlot(int kind);
+  std::array<uint32_t, 3> counted_{};
 };
 
 class CMlBox : public CMlTemplate {

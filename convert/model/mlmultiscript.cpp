@@ -5,42 +5,31 @@
 #include "platform/numfmt.h"
 
 CMlMultiScript::CMlMultiScript(int pre_count, int post_count)
-    : pre_count_(pre_count < 0 ? 0 : pre_count), post_count_(post_count < 0 ? 0 : post_count), base_(new CMlBox()) {
+    : pre_count_(pre_count < 0 ? 0 : pre_count), post_count_(post_count < 0 ? 0 : post_count) {
   kind_ = kMlKindMultiScript;
-  AddChild(base_);
-  pre_types_.assign(pre_count_, 0);
-  post_types_.assign(post_count_, 0);
-  for (int i = 0; i < pre_count_; ++i) {
-    pre_sub_.push_back(new CMlBox());
-    AddChild(pre_sub_.back());
-    pre_sup_.push_back(new CMlBox());
-    AddChild(pre_sup_.back());
-  }
-  for (int i = 0; i < post_count_; ++i) {
-    post_sub_.push_back(new CMlBox());
-    AddChild(post_sub_.back());
-    post_sup_.push_back(new CMlBox());
-    AddChild(post_sup_.back());
-  }
+  if (pre_count_ + post_count_ > 1) more_types_ = std::make_unique<int[]>(pre_count_ + post_count_);
+  const int boxes = 1 + 2 * (pre_count_ + post_count_);
+  ReserveChildren(boxes);
+  for (int i = 0; i < boxes; ++i) AddChild(new CMlBox());
 }
 
 void CMlMultiScript::SetPreScriptType(int i, int type) {
-  if (i >= 0 && i < pre_count_) pre_types_[i] = type;
+  if (i >= 0 && i < pre_count_) Type(i) = type;
 }
 void CMlMultiScript::SetPostScriptType(int i, int type) {
-  if (i >= 0 && i < post_count_) post_types_[i] = type;
+  if (i >= 0 && i < post_count_) Type(pre_count_ + i) = type;
 }
 
 void CMlMultiScript::ApplyLevelSize(int* level, double* s, std::string* su, double* ss, std::string* ssu) {
-  base_->ApplyLevelSize(level, s, su, ss, ssu);
+  Base()->ApplyLevelSize(level, s, su, ss, ssu);
   ++*level;
   for (int i = 0; i < pre_count_; ++i) {
-    pre_sub_[i]->ApplyLevelSize(level, s, su, ss, ssu);
-    pre_sup_[i]->ApplyLevelSize(level, s, su, ss, ssu);
+    PreSub(i)->ApplyLevelSize(level, s, su, ss, ssu);
+    PreSup(i)->ApplyLevelSize(level, s, su, ss, ssu);
   }
   for (int i = 0; i < post_count_; ++i) {
-    post_sub_[i]->ApplyLevelSize(level, s, su, ss, ssu);
-    post_sup_[i]->ApplyLevelSize(level, s, su, ss, ssu);
+    PostSub(i)->ApplyLevelSize(level, s, su, ss, ssu);
+    PostSup(i)->ApplyLevelSize(level, s, su, ss, ssu);
   }
   --*level;
 }
@@ -50,23 +39,23 @@ bool CMlMultiScript::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, 
   CMlXMLElement c = AppendSemanticsWrapper(semantics, doc, parent);
   auto box = [&](CMlBox* b, CMlXMLElement& into) {
     // Scripts with nothing to stand on stand on an empty row.
-    if (b == base_ && b->GetChildCount() == 0) {
+    if (b == Base() && b->GetChildCount() == 0) {
       AppendElement(doc, into, "mrow");
       return true;
     }
     return b->GenerateMathML(doc, into, false, true, o);
   };
   if (Simple()) {
-    int t = post_types_[0];
+    int t = Type(pre_count_ + 0);
     if (t != kTemplateSubscriptSuperscript && t != kTemplateSubscript && t != kTemplateSuperscript) return true;
     CMlXMLElement e = AppendElement(
         doc, c, t == kTemplateSubscriptSuperscript ? "msubsup" : (t == kTemplateSubscript ? "msub" : "msup"));
-    if (!box(base_, e)) return false;
-    if (t != kTemplateSuperscript && !box(post_sub_[0], e)) return false;
-    return t == kTemplateSubscript || box(post_sup_[0], e);
+    if (!box(Base(), e)) return false;
+    if (t != kTemplateSuperscript && !box(PostSub(0), e)) return false;
+    return t == kTemplateSubscript || box(PostSup(0), e);
   }
   CMlXMLElement e = AppendElement(doc, c, "mmultiscripts");
-  if (!box(base_, e)) return false;
+  if (!box(Base(), e)) return false;
   auto pair = [&](int type, int both, int sub_only, int sup_only, CMlBox* sub, CMlBox* sup) {
     if (type == both) return box(sub, e) && box(sup, e);
     if (type == sub_only) {
@@ -81,11 +70,11 @@ bool CMlMultiScript::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, 
     return true;
   };
   for (int i = 0; i < post_count_; ++i)
-    if (!pair(post_types_[i], 15, 16, 17, post_sub_[i], post_sup_[i])) return false;
+    if (!pair(Type(pre_count_ + i), 15, 16, 17, PostSub(i), PostSup(i))) return false;
   if (pre_count_ >= 1) {
     AppendElement(doc, e, "mprescripts");
     for (int i = 0; i < pre_count_; ++i)
-      if (!pair(pre_types_[i], 18, 19, 20, pre_sub_[i], pre_sup_[i])) return false;
+      if (!pair(Type(i), 18, 19, 20, PreSub(i), PreSup(i))) return false;
   }
   return true;
 }
@@ -94,19 +83,19 @@ std::string CMlMultiScript::GenerateQvf(const CMlImportOptions* o) {
   std::string s;
   std::string mac = GetMacQvfAttributeText(o);
   for (int i = 0; i < pre_count_; ++i) {
-    int t = pre_types_[i];
+    int t = Type(i);
     s += "\\T" + mac + "(" + qv::format("%d", t) + "){";
-    if (t == kTemplateLsubscriptLsuperscript || t == kTemplateLsubscript) s += pre_sub_[i]->GenerateQvf(o);
-    if (t != kTemplateLsubscript) s += pre_sup_[i]->GenerateQvf(o);
+    if (t == kTemplateLsubscriptLsuperscript || t == kTemplateLsubscript) s += PreSub(i)->GenerateQvf(o);
+    if (t != kTemplateLsubscript) s += PreSup(i)->GenerateQvf(o);
     s += "}";
   }
-  std::string b = base_->GenerateQvf(o);
+  std::string b = Base()->GenerateQvf(o);
   if (b.size() >= 4) s += b.substr(3, b.size() - 4);
   for (int i = 0; i < post_count_; ++i) {
-    int t = post_types_[i];
+    int t = Type(pre_count_ + i);
     s += "\\T" + mac + "(" + qv::format("%d", t) + "){";
-    if (t == kTemplateSubscriptSuperscript || t == kTemplateSubscript) s += post_sub_[i]->GenerateQvf(o);
-    if (t != kTemplateSubscript) s += post_sup_[i]->GenerateQvf(o);
+    if (t == kTemplateSubscriptSuperscript || t == kTemplateSubscript) s += PostSub(i)->GenerateQvf(o);
+    if (t != kTemplateSubscript) s += PostSup(i)->GenerateQvf(o);
     s += "}";
   }
   return s;
@@ -116,30 +105,30 @@ std::string CMlMultiScript::GenerateLatex(const CMlLatexExportOptions* o) {
   auto w = [&](CMlBox* b) { return WrapLatexArgument(b->GenerateLatex(o), 1); };
   std::string t;
   for (int i = 0; i < pre_count_; ++i) {
-    switch (pre_types_[i]) {
+    switch (Type(i)) {
       case kTemplateLsubscriptLsuperscript: {
-        std::string sub = w(pre_sub_[i]);
-        t += "{}_" + sub + "^" + w(pre_sup_[i]);
+        std::string sub = w(PreSub(i));
+        t += "{}_" + sub + "^" + w(PreSup(i));
         break;
       }
-      case kTemplateLsubscript: t += "{}_" + w(pre_sub_[i]); break;
-      case kTemplateLsuperscript: t += "{}^" + w(pre_sup_[i]); break;
+      case kTemplateLsubscript: t += "{}_" + w(PreSub(i)); break;
+      case kTemplateLsuperscript: t += "{}^" + w(PreSup(i)); break;
       default: break;
     }
   }
-  std::string g = w(base_);
+  std::string g = w(Base());
   // Left scripts with nothing after them need no empty group to stand on.
-  if (post_count_ == 0 && (base_->GetChildCount() > 0 || pre_count_ == 0)) t += g;
+  if (post_count_ == 0 && (Base()->GetChildCount() > 0 || pre_count_ == 0)) t += g;
   for (int i = 0; i < post_count_; ++i) {
     std::string head = i == 0 ? g : "{}";
-    switch (post_types_[i]) {
+    switch (Type(pre_count_ + i)) {
       case kTemplateSubscriptSuperscript: {
-        std::string sub = w(post_sub_[i]);
-        t += head + "_" + sub + "^" + w(post_sup_[i]);
+        std::string sub = w(PostSub(i));
+        t += head + "_" + sub + "^" + w(PostSup(i));
         break;
       }
-      case kTemplateSubscript: t += head + "_" + w(post_sub_[i]); break;
-      case kTemplateSuperscript: t += head + "^" + w(post_sup_[i]); break;
+      case kTemplateSubscript: t += head + "_" + w(PostSub(i)); break;
+      case kTemplateSuperscript: t += head + "^" + w(PostSup(i)); break;
       default: break;
     }
   }
@@ -150,31 +139,31 @@ std::string CMlMultiScript::GenerateAsciiMath(const CMlAsciiMathExportOptions* o
   auto p = [&](CMlBox* b) { return ParenthesizeText(b->GenerateAsciiMath(o)); };
   std::string t;
   for (int i = 0; i < pre_count_; ++i) {
-    switch (pre_types_[i]) {
+    switch (Type(i)) {
       case kTemplateLsubscriptLsuperscript: {
-        std::string sub = p(pre_sub_[i]);
-        t += "{::}_" + sub + "^" + p(pre_sup_[i]);
+        std::string sub = p(PreSub(i));
+        t += "{::}_" + sub + "^" + p(PreSup(i));
         break;
       }
-      case kTemplateLsubscript: t += "{::}_" + p(pre_sub_[i]); break;
-      case kTemplateLsuperscript: t += "{::}^" + p(pre_sup_[i]); break;
+      case kTemplateLsubscript: t += "{::}_" + p(PreSub(i)); break;
+      case kTemplateLsuperscript: t += "{::}^" + p(PreSup(i)); break;
       default: break;
     }
   }
-  std::string b = base_->GenerateAsciiMath(o);
+  std::string b = Base()->GenerateAsciiMath(o);
   if (b.find_first_not_of(' ') == std::string::npos && post_count_ > 0) b = "{::}";
   if (post_count_ == 0) t += b;
   for (int i = 0; i < post_count_; ++i) {
     // A later script stands on an invisible group ("{}" would be braces).
     std::string head = i == 0 ? b : "{::}";
-    switch (post_types_[i]) {
+    switch (Type(pre_count_ + i)) {
       case kTemplateSubscriptSuperscript: {
-        std::string sub = p(post_sub_[i]);
-        t += head + "_" + sub + "^" + p(post_sup_[i]);
+        std::string sub = p(PostSub(i));
+        t += head + "_" + sub + "^" + p(PostSup(i));
         break;
       }
-      case kTemplateSubscript: t += head + "_" + p(post_sub_[i]); break;
-      case kTemplateSuperscript: t += head + "^" + p(post_sup_[i]); break;
+      case kTemplateSubscript: t += head + "_" + p(PostSub(i)); break;
+      case kTemplateSuperscript: t += head + "^" + p(PostSup(i)); break;
       default: break;
     }
   }
@@ -186,27 +175,27 @@ std::string CMlMultiScript::GenerateWolframAlpha(const CMlAsciiMathExportOptions
     AddWarning("The Equation was not converted", "mid");
     return "";
   }
-  std::string w = base_->GenerateWolframAlpha(o);
+  std::string w = Base()->GenerateWolframAlpha(o);
   std::string raw = w;
-  if (!base_->IsSingleCharacterOrSymbol()) w = "(" + w + ")";
-  switch (post_types_[0]) {
+  if (!Base()->IsSingleCharacterOrSymbol()) w = "(" + w + ")";
+  switch (Type(pre_count_ + 0)) {
     case kTemplateSubscriptSuperscript: {
-      std::string sub = ParenthesizeText(post_sub_[0]->GenerateWolframAlpha(o));
-      return w + "_" + sub + "^" + ParenthesizeText(post_sup_[0]->GenerateWolframAlpha(o));
+      std::string sub = ParenthesizeText(PostSub(0)->GenerateWolframAlpha(o));
+      return w + "_" + sub + "^" + ParenthesizeText(PostSup(0)->GenerateWolframAlpha(o));
     }
     case kTemplateSubscript: {
-      std::string sub = ParenthesizeText(post_sub_[0]->GenerateWolframAlpha(o));
+      std::string sub = ParenthesizeText(PostSub(0)->GenerateWolframAlpha(o));
       if (raw == " log " || w == " log ") return " log" + sub;
       return w + "_" + sub;
     }
-    case kTemplateSuperscript: return w + "^" + ParenthesizeText(post_sup_[0]->GenerateWolframAlpha(o));
+    case kTemplateSuperscript: return w + "^" + ParenthesizeText(PostSup(0)->GenerateWolframAlpha(o));
     default: return "";
   }
 }
 
 bool CMlMultiScript::IsLogWithBase(const CMlAsciiMathExportOptions* o) {
-  return pre_count_ == 0 && post_count_ == 1 && post_types_[0] == kTemplateSubscript &&
-         base_->GenerateWolframAlpha(o) == " log ";
+  return pre_count_ == 0 && post_count_ == 1 && Type(pre_count_ + 0) == kTemplateSubscript &&
+         Base()->GenerateWolframAlpha(o) == " log ";
 }
 
 bool CMlMultiScript::WantsWolframBracketAfter() {
@@ -242,9 +231,9 @@ std::string CMlMultiScript::GenerateSpeech(const CMlSpeechExportOptions* o) {
     // Speech has no left scripts nor chains of scripts: the scripts are said
     // one after another, the left ones before the base on nothing.
     AddWarning("The Equation was not converted", "script");
-    for (int i = 0; i < pre_count_; ++i) s += script(pre_types_[i], pre_sub_[i], pre_sup_[i]);
+    for (int i = 0; i < pre_count_; ++i) s += script(Type(i), PreSub(i), PreSup(i));
   }
-  s += base_->GenerateSpeech(o);
-  for (int i = 0; i < post_count_; ++i) s += script(post_types_[i], post_sub_[i], post_sup_[i]);
+  s += Base()->GenerateSpeech(o);
+  for (int i = 0; i < post_count_; ++i) s += script(Type(pre_count_ + i), PostSub(i), PostSup(i));
   return s;
 }

@@ -1,7 +1,7 @@
 // Sub- and superscripts before and after a base (templates 15-20).
 #pragma once
 
-#include <vector>
+#include <memory>
 
 #include "convert/model/mlelement.h"
 
@@ -21,22 +21,34 @@ class CMlMultiScript : public CMlTemplate {
 
   void SetPreScriptType(int index, int type);
   void SetPostScriptType(int index, int type);
-  CMlBox* GetPreSubscript(int index) const { return at(pre_sub_, index); }
-  CMlBox* GetPreSuperscript(int index) const { return at(pre_sup_, index); }
-  CMlBox* GetPostSubscript(int index) const { return at(post_sub_, index); }
-  CMlBox* GetPostSuperscript(int index) const { return at(post_sup_, index); }
-  CMlBox* GetBase() const { return base_; }
+  CMlBox* GetPreSubscript(int index) const { return index >= 0 && index < pre_count_ ? PreSub(index) : nullptr; }
+  CMlBox* GetPreSuperscript(int index) const { return index >= 0 && index < pre_count_ ? PreSup(index) : nullptr; }
+  CMlBox* GetPostSubscript(int index) const { return index >= 0 && index < post_count_ ? PostSub(index) : nullptr; }
+  CMlBox* GetPostSuperscript(int index) const { return index >= 0 && index < post_count_ ? PostSup(index) : nullptr; }
+  CMlBox* GetBase() const { return Base(); }
   int GetPreCount() const { return pre_count_; }
   int GetPostCount() const { return post_count_; }
-  int GetPreScriptType(int index) const { return index >= 0 && index < pre_count_ ? pre_types_[index] : 0; }
-  int GetPostScriptType(int index) const { return index >= 0 && index < post_count_ ? post_types_[index] : 0; }
+  int GetPreScriptType(int index) const { return index >= 0 && index < pre_count_ ? Type(index) : 0; }
+  int GetPostScriptType(int index) const { return index >= 0 && index < post_count_ ? Type(pre_count_ + index) : 0; }
 
  private:
-  static CMlBox* at(const std::vector<CMlBox*>& v, int i) { return i >= 0 && i < static_cast<int>(v.size()) ? v[i] : nullptr; }
+  // The boxes are the children, made with the element and never changed: the
+  // base, then a sub and a super box for each script before it, then for
+  // each script after it. An equation may hold a script for every few bytes
+  // of its text, so they keep no lists of their own.
+  CMlBox* BoxAt(int child) const { return static_cast<CMlBox*>(children_[child]); }
+  CMlBox* Base() const { return BoxAt(0); }
+  CMlBox* PreSub(int i) const { return BoxAt(1 + 2 * i); }
+  CMlBox* PreSup(int i) const { return BoxAt(2 + 2 * i); }
+  CMlBox* PostSub(int i) const { return BoxAt(1 + 2 * (pre_count_ + i)); }
+  CMlBox* PostSup(int i) const { return BoxAt(2 + 2 * (pre_count_ + i)); }
+  // The template of script `i` (the pre-scripts' first): one held in place,
+  // the common case, or a list.
+  int& Type(int i) { return more_types_ ? more_types_[i] : one_type_; }
+  int Type(int i) const { return more_types_ ? more_types_[i] : one_type_; }
   bool Simple() const { return pre_count_ == 0 && post_count_ == 1; }
   int pre_count_;
   int post_count_;
-  CMlBox* base_;
-  std::vector<int> pre_types_, post_types_;
-  std::vector<CMlBox*> pre_sub_, pre_sup_, post_sub_, post_sup_;
+  int one_type_ = 0;
+  std::unique_ptr<int[]> more_types_;
 };

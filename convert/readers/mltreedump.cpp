@@ -124,7 +124,7 @@ std::string DumpMlAttribute(const CMlAttribute& a) {
   if (a.nudge_y != d.nudge_y) add(format("dy=%d", a.nudge_y));
   if (a.color != d.color) add(format("color=%06X", a.color & 0xFFFFFF));
   if (a.color_index != d.color_index) add(format("cidx=%d", a.color_index));
-  if (a.size != d.size) add(format("size=%g", a.size) + a.size_unit);
+  if (a.size != d.size) add(format("size=%g", a.size) + a.size_unit.str());
   if (a.style_bits != d.style_bits) add(format("bits=%d", a.style_bits));
   if (a.font_family != d.font_family) add("font=" + quoted(a.font_family));
   if (a.font_id != d.font_id) add(format("fid=%d", a.font_id));

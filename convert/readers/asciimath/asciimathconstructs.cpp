@@ -307,7 +307,7 @@ CMlAttribute CMlAsciiMath::GetAttribute(const std::string& text, const CMlAttrib
   // that part of its name.
   const bool bold = out.style_bits != -1 && (out.style_bits & kBoldBit);
   const bool italic = out.style_bits != -1 && (out.style_bits & kItalicBit);
-  std::string& family = out.font_family;
+  std::string family = out.font_family;
   if (ends_with(family, "Bold Italic")) {
     if (bold && italic) {
       out.style_bits &= ~(kBoldBit | kItalicBit);
@@ -329,6 +329,7 @@ CMlAttribute CMlAsciiMath::GetAttribute(const std::string& text, const CMlAttrib
       family.erase(family.size() - 4);
     }
   }
+  if (family.size() != out.font_family.size()) out.font_family = family;
   out.explicit_ = !(out == frame_.Style(base) && out.nudge_x == 0 && out.nudge_y == 0);
   return out;
 }

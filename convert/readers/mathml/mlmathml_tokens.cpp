@@ -302,7 +302,8 @@ bool CMlMathML::CreateCharacter(const std::string& text, const CMlAttribute& a, 
     if (copy.style_bits != -1 && (copy.style_bits & s.bits) == s.bits) {
       copy.style_bits &= ~s.bits;
     } else {
-      copy.font_family.resize(copy.font_family.size() - std::char_traits<char>::length(s.text));
+      const std::string_view family = copy.font_family;
+      copy.font_family = family.substr(0, family.size() - std::char_traits<char>::length(s.text));
     }
   }
   if (copy.explicit_ && copy.MatchesStyle(entry)) {

@@ -525,6 +525,32 @@ TEST(AsciiMathReader, DeepTextsTakeTimeInProportionToTheirLength) {
   }
 }
 
+// A flat text of scripts or letters is accepted whatever its length (the
+// model takes it), so what each element of the converter's tree costs is
+// what such a text costs: a script is the script, its base, sub and super
+// boxes and its letter; a run of x's a symbol element ("xx", the cross) for
+// every two. About 1,500 bytes a script and 110 an x (with the text and the
+// QVF text written) when every element carried two strings of its own and a
+// script lists of its boxes; 850 and 80 since.
+TEST(AsciiMathReader, EveryElementHoldsLittleHeap) {
+  if (qvtest::PeakHeapBytes([] {}) < 0) GTEST_SKIP() << "the heap is not measured in this build";
+  const int count = 20000;
+  struct Case {
+    std::string unit;
+    long long most_per_unit;  // bytes of peak heap
+  };
+  for (const Case& c : {Case{"x^", 1100}, Case{"x_1^2 ", 1500}, Case{"x", 95}}) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += c.unit;
+    std::string qvf;
+    CMlImportOptions options;
+    bool ok = false;
+    const long long peak = qvtest::PeakHeapBytes([&] { ok = ConvertAsciiMathToQvf(text, &qvf, &options); });
+    ASSERT_TRUE(ok) << c.unit;
+    EXPECT_LT(peak, c.most_per_unit * count) << c.unit;
+  }
+}
+
 TEST(AsciiMathTokens, ReplacementsAreReadWhole) {
   // Each spelling of the replacement table, followed by a blank and z: one
   // token takes the spelling and nothing more.
