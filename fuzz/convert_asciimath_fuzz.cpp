@@ -4,8 +4,9 @@
 // (a character without a reading among them) leaves an error; every
 // equation written as QVF text reads in the model, and the AsciiMath writer
 // takes it again. For a quarter of the inputs the text is read a second time
-// cut as it is read (as a long text is) instead of whole first: both reads
-// give the same equation or the same error.
+// cut as it is read (as a long text is) instead of whole first, with every
+// group end found through the index of the whole text instead of a scan:
+// both reads give the same equation or the same error.
 #include <cstdint>
 #include <cstdlib>
 #include <string>

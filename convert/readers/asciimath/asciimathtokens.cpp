@@ -120,8 +120,10 @@ namespace {
 // Places of the index are 32-bit.
 constexpr size_t kMaxIndexedText = 0x7FFFFFFF;
 // A scan that walks this far before its group ends makes the index of the
-// text the read started with.
-constexpr size_t kLongScan = 4096;
+// text the read started with: a quarter of the length from which texts are
+// cut as read (4 KiB unless set), so that every scan of a read set to cut
+// everything as read goes through the index.
+size_t long_scan() { return CMlAsciiMath::CutAsReadLength() / 4; }
 
 bool same(std::string_view a, std::string_view b) { return a.data() == b.data() && a.size() == b.size(); }
 
@@ -153,7 +155,7 @@ size_t CMlAsciiMath::FindGroupEnd(std::string_view text, size_t from, size_t* cl
       return AmScanGroup(text, from, close_length);
     }
     const size_t close = AmScanGroup(text, from, close_length);
-    if ((close == std::string::npos ? text.size() : close) - from >= kLongScan && root_.size() < kMaxIndexedText)
+    if ((close == std::string::npos ? text.size() : close) - from >= long_scan() && root_.size() < kMaxIndexedText)
       root_index_ = std::make_unique<AsciiMathGroupIndex>(root_, 0);
     return close;
   }

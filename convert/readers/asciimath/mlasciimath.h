@@ -106,7 +106,9 @@ class CMlAsciiMath {
 
   // Expression texts longer than this (16 KiB unless set) that cut into more
   // than `few_tokens` tokens (64 unless set) are cut as they are read; the
-  // others are cut whole first. Either way they read alike.
+  // others are cut whole first. Either way they read alike. A group scan of
+  // a quarter of that length or more makes the index of group ends of the
+  // whole text (0: every scan uses it), which answers alike too.
   static size_t CutAsReadLength();
   static void SetCutAsReadLength(size_t length, size_t few_tokens = 64);
   static size_t FewTokens();
