@@ -183,6 +183,12 @@ CMlWide::CMlWide(int symbol_id) : symbol_(symbol_id), box_(new CMlBox()) { AddCh
 bool CMlWide::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
                              const CMlMathMLExportOptions* o) {
   std::string e = GetSymbolEntityText(symbol_, o ? o->entity_mode : 0);
+  if (e == "?") {
+    // The base is still written; the reader gets a plain "?" over it.
+    if (o && o->warning_comment == 1)
+      AppendWarningComment("The Symbol is not supported. Converted to '?'", symbol_, doc, parent);
+    AddWarningNumber("The Symbol is not supported. Converted to '?'", symbol_);
+  }
   CMlXMLElement c = AppendStyleElement(semantics, doc, parent);
   CMlXMLElement g = AppendElement(doc, c, "mover");
   if (!box_->GenerateMathML(doc, g, false, true, o)) return false;

@@ -100,7 +100,7 @@ const VariantRow kUnderScripts[] = {V(23, 0x2500), V(23, 0xAF), V(25, 0x3D), V(1
 const VariantRow kOverScripts[] = {V(23, 0x2500), V(23, 0xAF),   V(23, 0x305),       V(25, 0x3D),
                                    V(25, 0x33F),  V(15, 0xFE37), V(15, 0x23DE),      V(17, 0x23B4),
                                    V(19, 0xFE35), {41, 0x2DC, 372, 554}, {41, 0x303, 372, 554}, {42, 0x302, 372, 554}};
-const VariantRow kWideAccents[] = {V(523, 0x2227), V(525, 0x25B3)};
+const VariantRow kWideAccents[] = {V(523, 0x2227), V(524, 0x223C), V(525, 0x25B3)};
 const VariantRow kArrowScripts[] = {V(30, 0x2192), V(29, 0x2190), V(31, 0x2194), {54, 0x21C1, 372, 440}, {52, 0x21BD, 372, 440}};
 const VariantRow kVectorAccents[] = {V(30, 0x2192), V(30, 0x20D7), V(29, 0x2190), V(29, 0x20D6), V(31, 0x2194),
                                      V(31, 0x20E1), {53, 0x21C0, 372, 554}, {53, 0x20D1, 372, 554}, {51, 0x21BC, 372, 554}};

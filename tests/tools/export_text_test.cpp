@@ -87,6 +87,9 @@ TEST(QvtoolExportText, MathmlReadsBackToTheSamePage) {
       // A one-column matrix with a rule between its rows, alone in the
       // equation, read as the equation's lines without the rule.
       "\\T(47,2,1,0,1,2){\\HL(23,0,0,0,3)\\R(1,0){\\B{\\C(a)}\\B{\\C(b)}}}",
+      // The wide tilde had no character: written "?", it read back as a
+      // letter over the base.
+      "\\T(53){\\B{\\C(xyz)}\\VS(524)}\\S(304)\\T(53){\\B{\\C(x)}\\VS(523)}",
   };
   int n = 0;
   for (const char* content : kContents) {
@@ -100,6 +103,20 @@ TEST(QvtoolExportText, MathmlReadsBackToTheSamePage) {
     auto page = [](std::string text) { return text.substr(text.find("<math")); };
     EXPECT_EQ(page(qvtest::Slurp(stem + "-2.mml")), page(qvtest::Slurp(stem + "-1.mml"))) << content;
   }
+}
+
+// A symbol MathML has no character for is written "?" and said so, also
+// where it is a wide accent's sign (that one was written silently).
+TEST(QvtoolExportText, MathmlSaysWhereItWritesAQuestionMark) {
+  std::filesystem::create_directories(kDir);
+  const std::string in = kDir + "/no-character.qvf", out = kDir + "/no-character.mml", err = kDir + "/no-character.err";
+  std::ofstream(in, std::ios::binary)
+      << "\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}\\CONTENT{\\B{"
+         "\\T(53){\\B{\\C(x)}\\VS(642)}}}";
+  ASSERT_EQ(qvtest::RunQvtool("export --to mathml --no-own-data " + in + " " + out, "2>" + err), 0);
+  EXPECT_NE(qvtest::Slurp(out).find("<mi>x</mi>"), std::string::npos) << qvtest::Slurp(out);
+  EXPECT_NE(qvtest::Slurp(err).find("The Symbol is not supported. Converted to '?' : 642"), std::string::npos)
+      << qvtest::Slurp(err);
 }
 
 TEST(QvtoolExportText, OleTranslateFindsOurObject) {
