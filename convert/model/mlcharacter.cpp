@@ -18,6 +18,11 @@ bool has_letter(const std::string& s) {
 }
 }  // namespace
 
+std::string MlStrutQvf(int strut_kind) {
+  if (strut_kind < 4 || strut_kind > 6) return std::string();
+  return "\\MSH(" + std::to_string(strut_kind - 1) + ")";
+}
+
 CMlXMLElement MlStrutContainer(CMlBase& element, int strut_kind, bool* semantics, CMlXMLDocument& doc,
                                CMlXMLElement& parent) {
   if (strut_kind < 4 || strut_kind > 6) return parent;
@@ -147,13 +152,13 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
 
 std::string CMlCharacter::GenerateQvf(const CMlImportOptions* o) {
   std::string attrs = GetQvfAttributeText(o, 0, true);
-  if (wide_) return "\\W" + attrs + "(" + text_ + ")";
+  if (wide_) return MlStrutQvf(strut_kind_) + "\\W" + attrs + "(" + text_ + ")";
   std::string esc;
   for (char c : text_) {
     if (c == '\\' || c == ',' || c == '(' || c == ')' || c == '{' || c == '}' || c == '[' || c == ']') esc += '\\';
     esc += c;
   }
-  return "\\C" + attrs + "(" + esc + ")";
+  return MlStrutQvf(strut_kind_) + "\\C" + attrs + "(" + esc + ")";
 }
 
 bool CMlCharacter::IsLatexText() const {

@@ -26,6 +26,7 @@ class CMlCharacter : public CMlBase {
   const std::string& GetText() const { return text_; }
   bool IsWide() const { return wide_; }
   int GetStrutKind() const { return strut_kind_; }
+  void SetStrutKind(int kind) { strut_kind_ = kind; }
 
  private:
   bool AlphabetStyle() const;
@@ -48,5 +49,7 @@ size_t MlLatexTextRun(const std::vector<CMlBase*>& children, size_t i, const CMl
 
 // The "mpadded" container of the horizontal struts (kinds 4 to 6), or the
 // parent itself; `semantics` turns false inside a strut.
+// The QVF command of a horizontal strut before its element ("" for none).
+std::string MlStrutQvf(int strut_kind);
 CMlXMLElement MlStrutContainer(CMlBase& element, int strut_kind, bool* semantics, CMlXMLDocument& doc,
                                CMlXMLElement& parent);

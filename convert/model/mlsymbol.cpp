@@ -84,9 +84,9 @@ std::string CMlSymbol::GenerateQvf(const CMlImportOptions* o) {
     attribute_.color = CurrentWarningColor;
     if (CurrentPreference)
       attribute_.color_index = CurrentPreference->FindOrAddColor(CurrentWarningColor, true, o ? o->platform : 0);
-    return "\\C" + GetQvfAttributeText(o, 0, true) + "(?)";
+    return MlStrutQvf(strut_kind_) + "\\C" + GetQvfAttributeText(o, 0, true) + "(?)";
   }
-  return "\\S" + GetQvfAttributeText(o, 0, true) + "(" + std::to_string(symbol_id_) + ")";
+  return MlStrutQvf(strut_kind_) + "\\S" + GetQvfAttributeText(o, 0, true) + "(" + std::to_string(symbol_id_) + ")";
 }
 
 std::string RespellLatexSymbol(const std::string& spelling, int flavour, int32_t allowed, int* package_mask) {
@@ -159,7 +159,7 @@ bool CMlUnicode::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool
 }
 
 std::string CMlUnicode::GenerateQvf(const CMlImportOptions* o) {
-  return "\\u" + GetQvfAttributeText(o, 0, true) + "(" + std::to_string(code_point_) + ")";
+  return MlStrutQvf(strut_kind_) + "\\u" + GetQvfAttributeText(o, 0, true) + "(" + std::to_string(code_point_) + ")";
 }
 
 std::string CMlUnicode::GenerateLatex(const CMlLatexExportOptions* o) {

@@ -18,6 +18,7 @@ class CMlSymbol : public CMlBase {
   std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
   int GetSymbolId() const { return symbol_id_; }
   int GetStrutKind() const { return strut_kind_; }
+  void SetStrutKind(int kind) { strut_kind_ = kind; }
 
  private:
   int symbol_id_;
@@ -36,6 +37,7 @@ class CMlUnicode : public CMlBase {
   std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
   unsigned short GetCodePoint() const { return code_point_; }
   int GetStrutKind() const { return strut_kind_; }
+  void SetStrutKind(int kind) { strut_kind_ = kind; }
 
  private:
   std::string Plain();

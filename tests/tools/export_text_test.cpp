@@ -90,6 +90,9 @@ TEST(QvtoolExportText, MathmlReadsBackToTheSamePage) {
       // The wide tilde had no character: written "?", it read back as a
       // letter over the base.
       "\\T(53){\\B{\\C(xyz)}\\VS(524)}\\S(304)\\T(53){\\B{\\C(x)}\\VS(523)}",
+      // Horizontal struts, written as padding around their character or
+      // symbol, read back as the bare token.
+      "\\MSH(3)\\C(x)\\MSH(4)\\S(187)\\C(y)\\MSH(5)\\C(z)",
   };
   int n = 0;
   for (const char* content : kContents) {

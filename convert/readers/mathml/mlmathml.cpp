@@ -206,6 +206,7 @@ enum class Tag {
   kStyle,
   kError,
   kChildren,     // read the children where the element stands
+  kPadded,
   kPhantom,
   kFenced,
   kEnclose,
@@ -279,7 +280,8 @@ const std::unordered_map<std::string_view, Tag>& TagTable() {
                           "arcsin", "arccos", "arctan", "arccosh", "arccot", "arccoth", "arccsc", "arccsch", "arcsec",
                           "arcsech", "arcsinh", "arctanh"})
       m.emplace(t, Tag::kFunction);
-    for (const char* t : {"mpadded", "condition", "mtd", "lowlimit", "uplimit", "degree", "logbase", "momentabout",
+    m.emplace("mpadded", Tag::kPadded);
+    for (const char* t : {"condition", "mtd", "lowlimit", "uplimit", "degree", "logbase", "momentabout",
                           "bvar"})
       m.emplace(t, Tag::kChildren);
     m.emplace("semantics", Tag::kSemantics);
@@ -344,6 +346,7 @@ bool CMlMathML::ReadElement(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
       // their index.
       return ReadChildren(node, Colored(a, 0xFF0000), t);
     case Tag::kChildren: return ReadChildren(node, a, t);
+    case Tag::kPadded: return ReadMPadded(node, a, t);
     case Tag::kPhantom: return ReadMStyle(node, a, t, true);
     case Tag::kFenced: return ReadMFenced(node, a, t);
     case Tag::kEnclose: return ReadMEnclose(node, a, t);

@@ -184,6 +184,7 @@ class CMlMathML {
   // ---- shared operations ----
   bool ReadChildNode(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t, int n);
   bool ReadMSpace(const CMlXMLNode& node, CMlTemplate* t);
+  bool ReadMPadded(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t);
   bool CreateSymbol(int id, const CMlAttribute& a, CMlTemplate* t);
   CMlFence* CreateFence(const std::string& open, const std::string& close, unsigned short open_code,
                         unsigned short close_code, const CMlAttribute& a, CMlTemplate* t);

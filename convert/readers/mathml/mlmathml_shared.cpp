@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlfence.h"
 #include "convert/model/mlspace.h"
@@ -196,6 +197,25 @@ bool CMlMathML::ReadMSpace(const CMlXMLNode& node, CMlTemplate* t) {
   if (width.empty()) return true;
   int kind = LookupSpaceKindByWidth(width, frame_.Platform(), frame_.Version());
   if (kind != -1) t->AddChild(new CMlSpace(kind));
+  return true;
+}
+
+// The widths our writer gives a horizontal strut around one token (kinds 4
+// to 6): read back onto the token, so the strut is not lost. Any other
+// padding is read as its content.
+bool CMlMathML::ReadMPadded(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t) {
+  const std::string lspace = node.GetAttribute("lspace"), width = node.GetAttribute("width");
+  int kind = 0;
+  if (lspace == ".5 width" && width == "2 width") kind = 4;
+  else if (lspace.empty() && width == "2 width") kind = 5;
+  else if (lspace == "1 width" && width.empty()) kind = 6;
+  const int before = t->GetChildCount();
+  if (!ReadChildren(node, a, t)) return false;
+  if (kind == 0 || MlCountElementNodes(node.GetFirstChild()) != 1 || t->GetChildCount() != before + 1) return true;
+  CMlBase* read = t->GetChild(before);
+  if (auto* c = dynamic_cast<CMlCharacter*>(read)) c->SetStrutKind(kind);
+  else if (auto* s = dynamic_cast<CMlSymbol*>(read)) s->SetStrutKind(kind);
+  else if (auto* u = dynamic_cast<CMlUnicode*>(read)) u->SetStrutKind(kind);
   return true;
 }
 
