@@ -93,6 +93,8 @@ TEST(QvtoolExportText, MathmlReadsBackToTheSamePage) {
       // Horizontal struts, written as padding around their character or
       // symbol, read back as the bare token.
       "\\MSH(3)\\C(x)\\MSH(4)\\S(187)\\C(y)\\MSH(5)\\C(z)",
+      // Lines aligned at a point: the alignment marks were dropped.
+      "\\M(0,0){\\B{\\C(x)&\\S(187)\\C(1)}\\B{\\C(yy)&\\S(187)\\C(22)}}",
   };
   int n = 0;
   for (const char* content : kContents) {

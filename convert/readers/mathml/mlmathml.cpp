@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert/model/mlerror.h"
+#include "convert/model/mlsmall.h"
 
 namespace {
 
@@ -234,6 +235,7 @@ enum class Tag {
   kFunction,
   kSemantics,
   kSilent,       // nothing read, no warning
+  kAlignMark,
 };
 
 const std::unordered_map<std::string_view, Tag>& TagTable() {
@@ -285,7 +287,10 @@ const std::unordered_map<std::string_view, Tag>& TagTable() {
                           "bvar"})
       m.emplace(t, Tag::kChildren);
     m.emplace("semantics", Tag::kSemantics);
-    for (const char* t : {"annotation", "annotation-xml", "declare"}) m.emplace(t, Tag::kSilent);
+    // A line's alignment point is its mark; the groups around a line hold
+    // nothing of their own.
+    for (const char* t : {"annotation", "annotation-xml", "declare", "maligngroup"}) m.emplace(t, Tag::kSilent);
+    m.emplace("malignmark", Tag::kAlignMark);
     return m;
   }();
   return table;
@@ -382,6 +387,18 @@ bool CMlMathML::ReadElement(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
       return ReadFunction(tag, node.GetFirstChild(), a, t);
     case Tag::kSemantics: return ReadSemantics(node, a, t);
     case Tag::kSilent: return true;
+    case Tag::kAlignMark: {
+      t->AddChild(new CMlAlign());
+      // The lines holding it align at their marks.
+      for (CMlBase* e = t; e; e = e->GetParent()) {
+        CMlTemplate* parent = e->GetParent();
+        if (e->GetKind() == kMlKindBox && parent && parent->GetKind() == kMlKindMultiLine) {
+          parent->SetHasAlignPoint(true);
+          break;
+        }
+      }
+      return true;
+    }
   }
   return true;
 }
