@@ -148,7 +148,9 @@ bool CMlMatrix::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool 
 
 std::string CMlMatrix::GenerateQvf(const CMlImportOptions* o) {
   std::string s = "\\T" + GetMacQvfAttributeText(o) + "(47," + qv::format("%d,%d,%d,%d", rows_, columns_, row_align_, column_align_) + "){";
-  for (int i = 0; i + 1 < rows_; ++i) {
+  // A matrix of one row or one column keeps the line below its row or right
+  // of its column: its border, which the MathML line lists also carry.
+  for (int i = 0; i + 1 < rows_ || (i == 0 && rows_ == 1); ++i) {
     int f = -1, l = -1;
     for (int j = 0; j < columns_; ++j) {
       if (formats_[j][i].line_below) {
@@ -160,7 +162,7 @@ std::string CMlMatrix::GenerateQvf(const CMlImportOptions* o) {
     }
     if (f >= 0) s += qv::format("\\HL(23,%d,%d,%d)", i, f, l);
   }
-  for (int j = 0; j + 1 < columns_; ++j) {
+  for (int j = 0; j + 1 < columns_ || (j == 0 && columns_ == 1); ++j) {
     int r = j < rows_ - 1 ? j : rows_ - 1;
     if (r >= 0 && formats_[j][r].line_right) s += qv::format("\\VL(22,%d,0,%d)", j, rows_ - 1);
   }

@@ -263,8 +263,6 @@ const KnownDifference kKnown[] = {
     {"asciimath", R"(hat\(@hat\()", "fault: nested hats read back as one"},
     {"asciimath", R"(second text does not open)", "fault: an equation the AsciiMath reader read back writes as nothing"},
     {"speech", R"(ReadIntegral)", "fault: the speech of an integral with empty limits does not read"},
-    {"mathml", R"(columnlines="@solid)",
-     "fault: a border line of a one-column matrix is written as a line between columns and read back as none"},
     {"latex", R"(\|\|.*@\\mbox\{\\footnote)",
      "form: a label in script size (\\mbox{\\scriptsize}) reads back with each piece sized"},
     {"asciimath", R"((\{::\}_?@|@\{::\}).*\|\|)",

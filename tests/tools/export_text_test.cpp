@@ -95,6 +95,11 @@ TEST(QvtoolExportText, MathmlReadsBackToTheSamePage) {
       "\\MSH(3)\\C(x)\\MSH(4)\\S(187)\\C(y)\\MSH(5)\\C(z)",
       // Lines aligned at a point: the alignment marks were dropped.
       "\\M(0,0){\\B{\\C(x)&\\S(187)\\C(1)}\\B{\\C(yy)&\\S(187)\\C(22)}}",
+      // The border of a matrix of one row or one column (a line below its
+      // row, right of its column) came back without it.
+      "\\T(47,1,1,0,1){\\HL(23,0,0,0)\\VL(22,0,0,0)\\R(1,0){\\B{\\C(a)}}}\\C(+)"
+      "\\T(47,1,2,0,1){\\HL(23,0,0,1)\\R(1,0){\\B{\\C(a)}}\\R(1,0){\\B{\\C(b)}}}",
+      "\\T(47,2,1,0,1){\\VL(22,0,0,1)\\R(1,0){\\B{\\C(a)}\\B{\\C(b)}}}",
   };
   int n = 0;
   for (const char* content : kContents) {

@@ -88,12 +88,13 @@ bool CMlMathML::ReadMTable(const CMlXMLNode& node, const CMlAttribute& a, CMlTem
   };
   const int vertical = code_of("rowalign", RowAlignCode);
   const int horizontal = code_of("columnalign", ColumnAlignCode);
-  // Lines of the equation have no rules between them: a ruled column stays
-  // a matrix.
+  // Lines of the equation have no rules between them or beside them: a
+  // ruled column stays a matrix.
   auto ruled = [](const std::vector<std::string>& words) {
     return std::any_of(words.begin(), words.end(), [](const std::string& w) { return w != "none"; });
   };
-  if (!labelled && widest == 1 && one_cell_rows && n > 1 && !ruled(rowlines) && StandsAlone(node)) {
+  if (!labelled && widest == 1 && one_cell_rows && n > 1 && !ruled(rowlines) && !ruled(columnlines) &&
+      StandsAlone(node)) {
     if (!MlCheckMatrixSize(n, 1, kMlIllegalMathML, "CMlMathML::ReadMTable")) return false;
     // The model's multi-line item takes the horizontal value first: the
     // element writes its second value first.
@@ -144,7 +145,9 @@ bool CMlMathML::ReadMTable(const CMlXMLNode& node, const CMlAttribute& a, CMlTem
     if (h.empty()) h = columnalign;
     const std::string* vw = WordAt(v, static_cast<std::size_t>(j));
     const int row_vertical = vw ? RowAlignCode(*vw) : 0;
-    const unsigned char row_rule = RuleAt(rowlines, static_cast<std::size_t>(j));
+    // The lists name the gaps between rows and columns; the one entry of a
+    // single row or column is its border, as the writer writes it.
+    const unsigned char row_rule = j + 1 < n || n == 1 ? RuleAt(rowlines, static_cast<std::size_t>(j)) : 0;
     std::vector<CMlXMLNode> cells = MlElementNodes(row.GetFirstChild());
     std::size_t next = 0;
     if (labelled && next < cells.size()) {
@@ -154,7 +157,8 @@ bool CMlMathML::ReadMTable(const CMlXMLNode& node, const CMlAttribute& a, CMlTem
     for (int c = 0; c < columns; ++c) {
       const std::string* hw = WordAt(h, static_cast<std::size_t>(c));
       const int cell_horizontal = hw ? ColumnAlignCode(*hw) : 1;
-      const unsigned char column_rule = RuleAt(columnlines, static_cast<std::size_t>(c));
+      const unsigned char column_rule =
+          c + 1 < columns || columns == 1 ? RuleAt(columnlines, static_cast<std::size_t>(c)) : 0;
       if (next < cells.size() && !ReadElement(cells[next++], copy, matrix->GetCell(j, c), nullptr, nullptr, false))
         return false;
       // (vertical, horizontal): the order in which the matrix writes its
