@@ -121,7 +121,11 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
     name = is_digit(first) ? "cn" : "ci";
   } else if (is_digit(first)) {
     name = "mn";
-  } else if (first == '*' || first == '+' || first == '-' || first == '/' || first == '<' || first == '>') {
+  } else if (first == '-') {
+    // The hyphen character (the minus sign is a symbol of its own): as text,
+    // so that it does not read back as the minus operator.
+    name = "mtext";
+  } else if (first == '*' || first == '+' || first == '/' || first == '<' || first == '>') {
     name = "mo";
   } else {
     name = "mi";

@@ -198,6 +198,9 @@ class CMlMathML {
 
   CMlReadFrame frame_;
   int depth_ = 0;  // ReadElement calls open now
+  // Inside an identifier or a text token a hyphen is the character, not the
+  // minus operator (our writer writes the hyphen character so).
+  bool hyphen_is_text_ = false;
 };
 
 // Helpers over a node's children, shared by the readers and their tests.

@@ -89,6 +89,12 @@ bool CMlMathML::ReadTokenElement(const CMlXMLNode& node, const CMlAttribute& a, 
   CMlAttribute copy = a;
   ReadStyleAttributes(node, &copy);
   std::string variant = node.HasAttributes() ? node.GetAttribute("mathvariant") : std::string();
+  struct HyphenAsText {
+    bool& flag;
+    bool was;
+    HyphenAsText(bool& f, bool on) : flag(f), was(f) { flag = on; }
+    ~HyphenAsText() { flag = was; }
+  } hyphen(hyphen_is_text_, node.GetNodeName() != "mo" && node.GetNodeName() != "mn");
   for (CMlXMLNode c = node.GetFirstChild(); !c.IsNull(); c = c.GetNextSibling()) {
     int type = c.GetNodeType();
     if (type == kMlXmlTextNode) {
@@ -246,7 +252,7 @@ bool CMlMathML::CreateCharacter(const std::string& text, const CMlAttribute& a, 
     int len = MlCharLength(text, i);
     if (len == 0) len = 1;
     std::string ch = text.substr(i, static_cast<std::size_t>(len));
-    if (UnitOf(ch) > 0x7E || LookupOperatorSymbol(ch) != -1) by_character = true;
+    if (UnitOf(ch) > 0x7E || (LookupOperatorSymbol(ch) != -1 && !(hyphen_is_text_ && ch == "-"))) by_character = true;
     chars.push_back(std::move(ch));
     i += static_cast<std::size_t>(len);
   }
@@ -273,7 +279,7 @@ bool CMlMathML::CreateCharacter(const std::string& text, const CMlAttribute& a, 
         c->SetAttribute(copy);
         continue;
       }
-      int op = LookupOperatorSymbol(ch);
+      int op = hyphen_is_text_ && ch == "-" ? -1 : LookupOperatorSymbol(ch);
       if (op != -1) {
         if (!CreateSymbol(op, a, t)) return false;
         continue;
