@@ -100,6 +100,12 @@ TEST(QvtoolExportText, MathmlReadsBackToTheSamePage) {
       "\\T(47,1,1,0,1){\\HL(23,0,0,0)\\VL(22,0,0,0)\\R(1,0){\\B{\\C(a)}}}\\C(+)"
       "\\T(47,1,2,0,1){\\HL(23,0,0,1)\\R(1,0){\\B{\\C(a)}}\\R(1,0){\\B{\\C(b)}}}",
       "\\T(47,2,1,0,1){\\VL(22,0,0,1)\\R(1,0){\\B{\\C(a)}\\B{\\C(b)}}}",
+      // The hyphen character read back as the minus sign.
+      "\\C(x)\\C(-)\\C(1)\\S(291)\\C(y)",
+      // An accent template over a run of letters read back as an accent on
+      // the run's first letter, and the letters after it joined the run.
+      "\\T(49){\\B{\\C(xy)}\\A(2,12)}\\C(b)\\T(50){\\B{\\C(ab)}\\A(1,5)}\\C(c)"
+      "\\T(48){\\B{\\C(ab)}\\A(0,16)}\\C(d)",
   };
   int n = 0;
   for (const char* content : kContents) {

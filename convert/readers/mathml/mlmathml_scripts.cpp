@@ -28,6 +28,29 @@ struct Part {
   unsigned short code = 0;  // after the variant substitutions
   int count = 0;            // 1: a single character
   bool single() const { return count == 1; }
+  // More than one character under the node, also in one token ("xy" has a
+  // count of 1): an accent over it covers a run, not its first character.
+  bool run() const {
+    if (count > 1) return true;
+    int chars = 0;
+    std::vector<CMlXMLNode> pending{node};
+    while (!pending.empty() && chars < 2) {
+      CMlXMLNode n = pending.back();
+      pending.pop_back();
+      for (CMlXMLNode c = n.GetFirstChild(); !c.IsNull(); c = c.GetNextSibling()) {
+        if (c.GetNodeType() == kMlXmlElementNode) {
+          pending.push_back(c);
+        } else if (c.GetNodeType() == kMlXmlTextNode) {
+          bool wide = false;
+          unsigned short unit = 0;
+          std::string narrow;
+          int position = 0;
+          while (chars < 2 && !c.GetNextValueChar(&wide, &unit, &narrow, &position)) ++chars;
+        }
+      }
+    }
+    return chars > 1;
+  }
 };
 
 Part PartOf(const CMlXMLNode& node) {
@@ -165,7 +188,7 @@ bool CMlMathML::ReadMScript(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
     Part script = PartOf(e[1]);
     int accent = script.single() ? LookupPrimeByUnicode(script.code, platform, version) : -1;
     if (accent != -1) {
-      CMlAccent* ac = new CMlAccent(kAccentRight, accent, base.count > 1 ? kTemplateRightAccent : -1);
+      CMlAccent* ac = new CMlAccent(kAccentRight, accent, base.run() ? kTemplateRightAccent : -1);
       t->AddChild(ac);
       ac->SetAttribute(a);
       return arg(0, a, ac->GetBase());
@@ -319,7 +342,7 @@ struct CMlMathML::UnderOver {
   std::optional<bool> upper_accent() {
     int code = LookupAccentByUnicode(script.code, platform, version);
     if (code == -1) return std::nullopt;
-    CMlAccent* ac = new CMlAccent(kAccentUpper, code, base.count > 1 ? kTemplateUpperAccent : -1);
+    CMlAccent* ac = new CMlAccent(kAccentUpper, code, base.run() ? kTemplateUpperAccent : -1);
     add(ac, a);
     return arg(0, a, ac->GetBase());
   }
@@ -354,7 +377,9 @@ struct CMlMathML::UnderOver {
     // that the same character could also be.
     const bool marked_accent =
         side.over && script.single() && e[1].GetNodeName() == "mo" && e[1].GetAttribute("accent") == "true";
-    if (marked_accent && (base.count <= 1 || mac510))
+    // Our writer marks the operator of an accent template over a run so;
+    // a decoration over a run is marked on the element instead.
+    if (marked_accent)
       if (auto done = upper_accent()) return done;
     if (script.single()) {
       if (auto done = decoration(side)) return done;
@@ -420,7 +445,7 @@ bool CMlMathML::ReadMMultiScript(const CMlXMLNode& node, const CMlAttribute& a, 
     Part script = PartOf(pre[1]);
     int code = script.single() ? LookupPrescriptPrimeByUnicode(script.code, platform, version) : -1;
     if (code != -1) {
-      CMlAccent* ac = new CMlAccent(kAccentLeft, code, base.count > 1 ? kTemplateLeftAccent : -1);
+      CMlAccent* ac = new CMlAccent(kAccentLeft, code, base.run() ? kTemplateLeftAccent : -1);
       t->AddChild(ac);
       ac->SetAttribute(a);
       return ReadElement(e[0], a, ac->GetBase(), nullptr, nullptr, false);
