@@ -267,8 +267,6 @@ const KnownDifference kKnown[] = {
      "form: a label in script size (\\mbox{\\scriptsize}) reads back with each piece sized"},
     {"asciimath", R"((\{::\}_?@|@\{::\}).*\|\|)",
      "fault: a script on an empty base inside a script's slot or after a symbol reads back without its base"},
-    {"mathml", R"(The Symbol)",
-     "fault: a reversed prime on the left (an mprescripts accent) reads back as a symbol the writer cannot write"},
 };
 
 #undef PICTURES_

@@ -106,6 +106,10 @@ TEST(QvtoolExportText, MathmlReadsBackToTheSamePage) {
       // the run's first letter, and the letters after it joined the run.
       "\\T(49){\\B{\\C(xy)}\\A(2,12)}\\C(b)\\T(50){\\B{\\C(ab)}\\A(1,5)}\\C(c)"
       "\\T(48){\\B{\\C(ab)}\\A(0,16)}\\C(d)",
+      // A reversed prime on the left of a group read back as a script of
+      // the reversed-prime symbol, which was written "?": the writer took
+      // the symbol's first table row, which has no character.
+      "\\T(48){\\B{\\C(a)\\S(378)\\C(7)}\\A(0,16)}\\S(110)",
   };
   int n = 0;
   for (const char* content : kContents) {

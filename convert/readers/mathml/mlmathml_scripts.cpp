@@ -440,8 +440,11 @@ bool CMlMathML::ReadMMultiScript(const CMlXMLNode& node, const CMlAttribute& a, 
   const int post_pairs = static_cast<int>((post.size() + 1) / 2), pre_pairs = static_cast<int>((pre.size() + 1) / 2);
   Part base = PartOf(e[0]);
   const bool mac510 = platform == 1 && version >= 510;
+  // Our writer marks the prime of a left accent template over a run as an
+  // accent.
+  const bool marked_accent = pre.size() == 2 && pre[1].GetNodeName() == "mo" && pre[1].GetAttribute("accent") == "true";
   if (pre_pairs == 1 && post_pairs == 0 && pre.size() == 2 && pre[0].GetNodeName() == "none" &&
-      (base.count <= 1 || mac510)) {
+      (base.count <= 1 || mac510 || marked_accent)) {
     Part script = PartOf(pre[1]);
     int code = script.single() ? LookupPrescriptPrimeByUnicode(script.code, platform, version) : -1;
     if (code != -1) {
