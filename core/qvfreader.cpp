@@ -1139,7 +1139,16 @@ void ceqn_import_mgr::read_settings_block() {
       skip_unknown();
       continue;
     }
-    const int n = read_list('(', ')', f);
+    int n = read_list('(', ')', f);
+    // Fields missing at the end of a style, size, font or colour item read
+    // as the item written out with them as 0 (a name as empty), as the
+    // converters read them: one short item does not cost the whole equation.
+    {
+      const bool style = keyword_is(k, "\\STYLE", "\\st"), size = keyword_is(k, "\\SIZE", "\\sz");
+      const bool named = keyword_is(k, "\\QVFONTS", "\\mf") || k == "\\FONT";
+      const int fill = style || size ? 3 : (named ? 2 : (k == "\\COLOR" ? 6 : 0));
+      for (; n < fill; ++n) f.add(mystring(n == 1 && !size ? "" : "0"));
+    }
     auto need = [&](int m) {
       if (n < m) fail(kQvErrParse);
     };

@@ -85,6 +85,52 @@ TEST_F(Files, SaveWritesTheDocumentAndOpenReadsItBack) {
   EXPECT_TRUE(host.messages.empty());
 }
 
+// A style, size, font or colour item cut short opens as the item written out
+// with its missing fields as 0 and its missing name empty; a file that has
+// nothing but sound items keeps every value it names.
+TEST_F(Files, SettingsItemsCutShortOpenAsTheirMissingFieldsWrittenAsZero) {
+  const std::string head = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{\\STYLE(11,Courier New, 2)";
+  const std::string tail = "}\\CONTENT{\\B{\\C(x)}}";
+  struct Case {
+    const char* cut;
+    const char* whole;
+  };
+  for (const Case& c : {Case{"\\STYLE(12,Arial)", "\\STYLE(12,Arial,0)"}, Case{"\\st(12)", "\\st(12,,0)"},
+                        Case{"\\SIZE(7,2)", "\\SIZE(7,2,0)"}, Case{"\\sz(7)", "\\sz(7,0,0)"},
+                        Case{"\\QVFONTS(15)", "\\QVFONTS(15,)"}, Case{"\\FONT(4)", "\\FONT(4,)"},
+                        Case{"\\COLOR(5,teal,1)", "\\COLOR(5,teal,1,0,0,0)"}, Case{"\\COLOR(5)", "\\COLOR(5,,0,0,0,0)"}}) {
+    write_all(tmp + "/cut.qvf", head + c.cut + tail);
+    write_all(tmp + "/whole.qvf", head + c.whole + tail);
+    host.messages.clear();
+    CQuillvaneDoc cut, whole;
+    ASSERT_TRUE(cut.OnOpenDocument(tmp + "/cut.qvf")) << c.cut;
+    ASSERT_TRUE(whole.OnOpenDocument(tmp + "/whole.qvf")) << c.whole;
+    EXPECT_TRUE(host.messages.empty()) << c.cut << ": " << (host.messages.empty() ? "" : host.messages[0].text);
+    EXPECT_EQ(cut.path_name, tmp + "/cut.qvf") << c.cut;
+    ASSERT_TRUE(cut.root && cut.root->child) << c.cut;
+    EXPECT_EQ(cut.root->child->code, 'x') << c.cut;
+    EXPECT_EQ(without_date(qvf_of(cut)), without_date(qvf_of(whole))) << c.cut;
+  }
+  // The values the items name arrive; the sound item before them too.
+  write_all(tmp + "/cut.qvf", head + "\\STYLE(12,Arial)\\SIZE(7,2)\\SIZE(4,1)" + tail);
+  CQuillvaneDoc d;
+  ASSERT_TRUE(d.OnOpenDocument(tmp + "/cut.qvf"));
+  EXPECT_EQ(d.get_size_entry(7), cunit(2, 0));
+  EXPECT_EQ(d.get_size_entry(4), cunit(1, 0));
+  const std::string text = qvf_of(d);
+  EXPECT_NE(text.find("(11,Courier New, 2)"), std::string::npos);  // either spelling of the style line
+  EXPECT_NE(text.find("(12,Arial, 0)"), std::string::npos);
+  // An empty list or a malformed number is still no document.
+  for (const char* bad : {"\\SIZE()", "\\SIZE(7,x)", "\\STYLE(,Arial)"}) {
+    write_all(tmp + "/bad.qvf", head + bad + tail);
+    host.messages.clear();
+    CQuillvaneDoc b;
+    EXPECT_TRUE(b.OnOpenDocument(tmp + "/bad.qvf")) << bad;
+    EXPECT_FALSE(host.messages.empty()) << bad;
+    EXPECT_TRUE(b.path_name.empty()) << bad;
+  }
+}
+
 TEST_F(Files, ClipFilesSkipTheirLengthPrefixWhateverTheCaseOfTheirExtension) {
   const std::string text = read_all(typed_file("eq.qvf", "ab"));
   for (const char* name : {"clip.qvc", "CLIP2.QVC"}) {
