@@ -136,7 +136,8 @@ const CurlApi* curl_api() {
 
 }  // namespace
 
-FetchResult CurlHttpsGet(const std::string& url, std::string& body) {
+FetchResult CurlHttpsGet(const std::string& url, std::string& body, long connect_timeout_seconds,
+                         long total_timeout_seconds) {
   body.clear();
   const CurlApi* api = curl_api();
   if (!api) return FetchResult::NoConnection;
@@ -149,8 +150,8 @@ FetchResult CurlHttpsGet(const std::string& url, std::string& body) {
   api->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   api->easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   api->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  api->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kUpdateConnectTimeoutSeconds);
-  api->easy_setopt(curl, CURLOPT_TIMEOUT, kUpdateTotalTimeoutSeconds);
+  api->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connect_timeout_seconds);
+  api->easy_setopt(curl, CURLOPT_TIMEOUT, total_timeout_seconds);
   api->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   api->easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kUpdateReplyCap));
   api->easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_bytes);

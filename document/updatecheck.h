@@ -68,7 +68,10 @@ enum class FetchResult { NoConnection = 0, NoVersionInfo = 1, Found = 2 };
 // NoVersionInfo when the reply was refused (beyond the cap), Found when a
 // whole reply was read.
 using HttpsGetter = std::function<FetchResult(const std::string& url, std::string& body)>;
-FetchResult CurlHttpsGet(const std::string& url, std::string& body);
+// The limits are the program's own unless a caller asks for others.
+FetchResult CurlHttpsGet(const std::string& url, std::string& body,
+                         long connect_timeout_seconds = kUpdateConnectTimeoutSeconds,
+                         long total_timeout_seconds = kUpdateTotalTimeoutSeconds);
 // Tests may install another transport (null: libcurl).
 void set_https_getter(HttpsGetter getter);
 

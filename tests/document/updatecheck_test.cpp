@@ -24,7 +24,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 extern char** environ;
 
@@ -49,6 +48,10 @@ std::string reply(const std::string& products) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<versioninfo>" + products + "</versioninfo>\n";
 }
 
+// How long a check against the local server may wait for it: long enough
+// for any load, there only to end a hang.
+constexpr long kPatientSeconds = 600;
+
 // A port that nothing listens on now.
 int free_port() {
   const int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -62,17 +65,6 @@ int free_port() {
   return ntohs(a.sin_port);
 }
 
-bool port_open(int port) {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  close(s);
-  return ok;
-}
-
 class UpdateCheck : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -83,14 +75,18 @@ class UpdateCheck : public ::testing::Test {
                             dir_ + "/key.pem' -out '" + dir_ + "/cert.pem' >/dev/null 2>&1";
     have_openssl_ = std::system(cmd.c_str()) == 0;
     if (!have_openssl_) return;
-    port_ = free_port();
-    const std::string accept = "127.0.0.1:" + std::to_string(port_);
     const std::string cert = dir_ + "/cert.pem", key = dir_ + "/key.pem";
-    const char* argv[] = {"openssl", "s_server", "-quiet", "-WWW", "-accept", accept.c_str(), "-cert", cert.c_str(),
+    // Port 0: the server takes a port nothing listens on and names it in the
+    // line "ACCEPT 127.0.0.1:<port>" once it listens, so the tests wait for
+    // that line, however long a busy machine takes to start it, and no other
+    // process can take the port between a look and the server's bind.
+    const char* argv[] = {"openssl", "s_server", "-WWW", "-accept", "127.0.0.1:0", "-cert", cert.c_str(),
                           "-key", key.c_str(), nullptr};
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     // The server serves files below its working folder.
     const std::string www = dir_ + "/www";
@@ -99,15 +95,26 @@ class UpdateCheck : public ::testing::Test {
     posix_spawnp(&server_, "openssl", &fa, nullptr, const_cast<char**>(argv), environ);
     fs::current_path(here);
     posix_spawn_file_actions_destroy(&fa);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!port_open(port_) && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    close(out[1]);
+    // Read up to the port; the rest of what the server says stays unread in
+    // the pipe (a line or two per request, far below what the pipe holds).
+    std::string said;
+    char c;
+    while (said.find("ACCEPT ") == std::string::npos || said.back() != '\n') {
+      if (read(out[0], &c, 1) != 1) break;  // the server ended
+      said += c;
+    }
+    server_out_ = out[0];
+    const size_t colon = said.rfind(':');
+    if (said.find("ACCEPT ") != std::string::npos && colon != std::string::npos)
+      port_ = std::atoi(said.c_str() + colon + 1);
   }
   static void TearDownTestSuite() {
     if (server_ > 0) {
       kill(server_, SIGTERM);
       waitpid(server_, nullptr, 0);
     }
+    if (server_out_ >= 0) close(server_out_);
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -116,9 +123,16 @@ class UpdateCheck : public ::testing::Test {
       if (std::getenv("CI")) FAIL() << "openssl is missing (tools/install-deps.sh installs it)";
       GTEST_SKIP() << "openssl is not installed";
     }
+    ASSERT_GT(port_, 0) << "the test's HTTPS server did not start";
     qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
     qv::set_host(&host_);
-    qv::set_https_getter(nullptr);
+    // libcurl as the program uses it, with limits that only end a hang: on
+    // a busy machine the handshake with the local server may take longer
+    // than the program's limits, which are for a server far away (the test
+    // of a server that never answers keeps them).
+    qv::set_https_getter([](const std::string& url, std::string& body) {
+      return qv::CurlHttpsGet(url, body, kPatientSeconds, kPatientSeconds);
+    });
     serve_at(port_);
     qv::profile().write_string(qv::kAppSection, "UpdateCACertFile", dir_ + "/cert.pem");
   }
@@ -147,12 +161,14 @@ class UpdateCheck : public ::testing::Test {
   static std::string dir_;
   static int port_;
   static pid_t server_;
+  static int server_out_;
   static bool have_openssl_;
   qv::RecordingHost host_;
 };
 std::string UpdateCheck::dir_;
 int UpdateCheck::port_ = 0;
 pid_t UpdateCheck::server_ = -1;
+int UpdateCheck::server_out_ = -1;
 bool UpdateCheck::have_openssl_ = false;
 
 TEST_F(UpdateCheck, VersionsOverHttps) {
@@ -231,10 +247,16 @@ TEST_F(UpdateCheck, AServerThatNeverAnswersTimesOut) {
   socklen_t n = sizeof a;
   getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
   serve_at(ntohs(a.sin_port));
+  // The program's own limits.
+  qv::set_https_getter(nullptr);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(check(true), kNoConnection);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 16.0);
+  // It gave up at its limit: not sooner (the connection was made and the
+  // server waited for), and not long after (a few times the whole limit:
+  // a busy machine may run the process late, a missing limit waits for ever).
+  EXPECT_GE(seconds, double(qv::kUpdateConnectTimeoutSeconds) - 0.5);
+  EXPECT_LT(seconds, 4.0 * qv::kUpdateTotalTimeoutSeconds);
   close(s);
 }
 
