@@ -454,12 +454,13 @@ int32_t template_template(const pair_ctx& c) {
     const int32_t a = celem_box::pair_advance(c.doc, x, z);
     const int32_t o = x == l ? 0 : offset_inside(x, l);
     const int32_t cc = (l->id == kTemplateRightAccent && r->id != kTemplateSubscript) ? c.q() : 0;
-    return w(l->box) - o < a ? o + cc + a : w(l->box) + cc;
+    // In 64 bits: a box as wide as the int range stands beside its gap.
+    return w(l->box) - int64_t{o} < a ? clamp_length(int64_t{o} + cc + a) : clamp_length(int64_t{w(l->box)} + cc);
   }
 
   if (l->id == kTemplateSubscript && r->id == kTemplateSuperscript) {
-    const int32_t v = w(l->box) + c.s(kScript2SubSuperscriptGap);
-    return v > 0 ? v : 0;
+    const int64_t v = int64_t{w(l->box)} + c.s(kScript2SubSuperscriptGap);
+    return v > 0 ? clamp_length(v) : 0;
   }
 
   const int32_t rc = right_class_of_template(l);
@@ -484,8 +485,8 @@ int32_t template_template(const pair_ctx& c) {
   }
   if (l->id == kTemplateRightAccent && r->id != kTemplateSubscript) j += c.q();
   j += prime_clearance(c.doc, l);
-  if (rc == kClassOrdinary) return w(l->box) + j;
-  return w(l->box) + (c.scaled() ? round(div(double(j) * c.p, c.full, j)) : j);
+  if (rc == kClassOrdinary) return clamp_length(int64_t{w(l->box)} + j);
+  return clamp_length(int64_t{w(l->box)} + (c.scaled() ? round(div(double(j) * c.p, c.full, j)) : j));
 }
 
 }  // namespace
