@@ -13,6 +13,24 @@
 
 namespace qvtest {
 
+// Whether the sanitizers watch this build: every run costs several times
+// more, so tests may measure smaller sizes (still far above the clock's
+// grain) and take the least of fewer runs, which still finds the run the
+// rest of the machine disturbed least, since processor time leaves out the
+// time spent waiting for a processor.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+constexpr int kLeastOfRuns = kSanitized ? 3 : 5;
+
 // Processor time this process has used, in seconds (all threads).
 inline double ProcessCpuSeconds() {
   timespec ts{};
@@ -23,7 +41,7 @@ inline double ProcessCpuSeconds() {
 // The least processor time of `tries` runs of `work()`: the least is the
 // run the rest of the machine disturbed least.
 template <class Work>
-double LeastCpuSeconds(Work&& work, int tries = 5) {
+double LeastCpuSeconds(Work&& work, int tries = kLeastOfRuns) {
   double best = 1e300;
   for (int i = 0; i < tries; ++i) {
     const double start = ProcessCpuSeconds();
@@ -48,7 +66,7 @@ constexpr double kLinearGrowthBound = 35;
 // taken again, up to three times, and the least ratio counts. Work that
 // truly grows faster than linearly stays above the bound every time.
 template <class Work>
-double GrowthAtTenTimes(Work&& work, std::size_t n, int tries = 5) {
+double GrowthAtTenTimes(Work&& work, std::size_t n, int tries = kLeastOfRuns) {
   double least = 1e300;
   for (int round = 0; round < 3 && least >= kLinearGrowthBound; ++round) {
     const double small = LeastCpuSeconds([&] { work(n); }, tries);

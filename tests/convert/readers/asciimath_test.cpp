@@ -404,7 +404,9 @@ TEST(AsciiMathReader, LongTextsTakeLinearTime) {
       for (std::size_t i = 0; i < n; ++i) text += unit;
       EXPECT_TRUE(ReadAm(text).ok) << unit;
     };
-    EXPECT_LT(qvtest::GrowthAtTenTimes(read, 1000), qvtest::kLinearGrowthBound) << unit;
+    // Under the sanitizers 300 units already take tens of milliseconds.
+    const std::size_t n = qvtest::kSanitized ? 300 : 1000;
+    EXPECT_LT(qvtest::GrowthAtTenTimes(read, n), qvtest::kLinearGrowthBound) << unit;
   }
 }
 
