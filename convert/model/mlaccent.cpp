@@ -24,7 +24,7 @@ struct Over {
 const Over kOver[] = {
     {2, "\\bar", nullptr, "bar", nullptr, nullptr, kSpecial, "bar", nullptr},
     {3, "\\vec", nullptr, "vec", nullptr, "\\[RightArrow]", nullptr, nullptr, nullptr},
-    {4, "\\tilde", nullptr, nullptr, kSpecial, "\\[Thide]", nullptr, "tilde", nullptr},
+    {4, "\\tilde", nullptr, "tilde", nullptr, "\\[Thide]", nullptr, "tilde", nullptr},
     {8, "\\dot", nullptr, "dot", nullptr, "\\[Bullet]", nullptr, "dot", nullptr},
     {9, "\\ddot", nullptr, "ddot", nullptr, nullptr, kSpecial, "double dot", nullptr},
     {10, "\\dddot", nullptr, "dddot", nullptr, nullptr, kSpecial, "triple dot", nullptr},
@@ -220,6 +220,12 @@ std::string CMlWide::Unsupported() {
   if (symbol_ == 525) return warn("wide triangle");
   return "";
 }
-std::string CMlWide::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) { return Unsupported() + BoxesAsciiMath(o); }
+std::string CMlWide::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
+  // AsciiMath has no wide accents: the hat and the tilde are written as the
+  // accents over the whole base, which they read back as.
+  if (symbol_ == 523 || symbol_ == 524)
+    return (symbol_ == 523 ? "hat" : "tilde") + ParenthesizeText(BoxesAsciiMath(o));
+  return Unsupported() + BoxesAsciiMath(o);
+}
 std::string CMlWide::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) { return Unsupported(); }
 std::string CMlWide::GenerateSpeech(const CMlSpeechExportOptions* o) { return Unsupported() + BoxesSpeech(o); }

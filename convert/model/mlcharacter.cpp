@@ -1,5 +1,6 @@
 #include "convert/model/mlcharacter.h"
 
+#include "convert/model/mlasciimathwords.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlspace.h"
 #include "convert/model/mltables.h"
@@ -271,7 +272,9 @@ std::string CMlCharacter::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
       else if (bits == 6) r = text_.size() > 1 ? "bb(" + text_ + ")" : "bb" + text_;
       else r = IsFunctionName(text_) ? text_ : "\"" + text_ + "\"";
     } else {
-      r = text_;
+      // Letters that spell a word of AsciiMath ("bb", "uu", "ul", "sin")
+      // would be read as that word.
+      r = has_letter(text_) ? AsciiMathLetterRun(text_) : text_;
     }
   }
   return has_letter(r) ? " " + r + " " : r;

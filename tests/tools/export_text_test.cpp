@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -137,6 +138,67 @@ TEST(QvtoolExportText, MathmlSaysWhereItWritesAQuestionMark) {
   EXPECT_NE(qvtest::Slurp(out).find("<mi>x</mi>"), std::string::npos) << qvtest::Slurp(out);
   EXPECT_NE(qvtest::Slurp(err).find("The Symbol is not supported. Converted to '?' : 642"), std::string::npos)
       << qvtest::Slurp(err);
+}
+
+// AsciiMath written by qvtool export opens back to the equation it came
+// from: letters that spell a word of AsciiMath stay letters, and the accents
+// AsciiMath has a name for stay over their base. What it has no name for is
+// left out with a warning.
+TEST(QvtoolExportText, AsciiMathOpensBackWithItsContent) {
+  std::filesystem::create_directories(kDir);
+  struct Case {
+    const char* content;
+    const char* back;     // the content opened back; null: as `content`
+    const char* warning;  // on the standard error of the export, or null
+  };
+  const Case kCases[] = {
+      // "bb" read as the bold font command, "uu" as the union, "ul" as the
+      // underline, "nn" as the intersection.
+      {"\\C(abbc)", nullptr, nullptr},
+      {"\\C(xuuy)", nullptr, nullptr},
+      {"\\C(aulb)", nullptr, nullptr},
+      {"\\C(anna)", nullptr, nullptr},
+      // "o" alone is omicron: it stays the letter, upright.
+      {"\\C(boox)", "\\C(b)\\C[,,,,,,012,1,,](oo)\\C(x)", nullptr},
+      // A tilde over a character was left out.
+      {"\\A(2,4){\\C(x)}", nullptr, nullptr},
+      // The wide hat and tilde were left out (the tilde without a warning):
+      // they come back as the accents over the whole base.
+      {"\\T(53){\\B{\\C(ABC)}\\VS(523)}", "\\T(49){\\B{\\C(ABC)}\\A(2,12)}", nullptr},
+      {"\\T(53){\\B{\\C(ABC)}\\VS(524)}", "\\T(49){\\B{\\C(ABC)}\\A(2,4)}", nullptr},
+      {"\\T(53){\\B{\\C(ABC)}\\VS(525)}", "\\C(ABC)", "wide triangle"},
+  };
+  std::vector<std::string> commands;
+  int n = 0;
+  for (const Case& c : kCases) {
+    const std::string stem = kDir + "/amath" + std::to_string(++n);
+    std::ofstream(stem + ".qvf", std::ios::binary)
+        << "\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}\\CONTENT{\\B{" << c.content
+        << "}}";
+    commands.push_back("export --to asciimath " + stem + ".qvf " + stem + "-1.amath 2>" + stem + ".err");
+    commands.push_back("open " + stem + "-1.amath " + stem + "-back.qvf");
+    commands.push_back("export --to asciimath " + stem + "-back.qvf " + stem + "-2.amath");
+  }
+  const std::vector<int> statuses = qvtest::RunQvtoolBatch(commands, "amath-content");
+  ASSERT_EQ(statuses, std::vector<int>(commands.size(), 0));
+  n = 0;
+  for (const Case& c : kCases) {
+    const std::string stem = kDir + "/amath" + std::to_string(++n);
+    const std::string text = qvtest::Slurp(stem + "-1.amath");
+    // The content block without its line ends and the equation's box.
+    std::string back;
+    const std::string file = qvtest::Slurp(stem + "-back.qvf");
+    for (size_t i = file.find("\\CONTENT"); i < file.size(); ++i)
+      if (file[i] != '\r' && file[i] != '\n') back += file[i];
+    ASSERT_EQ(back.rfind("\\CONTENT{\\B{", 0), 0u) << c.content;
+    back = back.substr(12, back.size() - 14);
+    EXPECT_EQ(back, c.back ? c.back : c.content) << c.content << " written " << text;
+    // What came back is written as it was.
+    EXPECT_EQ(qvtest::Slurp(stem + "-2.amath"), text) << c.content;
+    const std::string err = qvtest::Slurp(stem + ".err");
+    if (c.warning) EXPECT_NE(err.find(c.warning), std::string::npos) << c.content << ": " << err;
+    else EXPECT_EQ(err, "") << c.content;
+  }
 }
 
 TEST(QvtoolExportText, OleTranslateFindsOurObject) {

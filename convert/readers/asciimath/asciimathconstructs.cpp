@@ -51,6 +51,7 @@ const NameId kFenceIds[] = {
 const NameId kAccents[] = {
     {"bar", kAccentTypeBar}, {"vec", kAccentTypeVec},     {"dot", kAccentTypeDot},
     {"ddot", kAccentTypeDdot}, {"dddot", kAccentTypeDddot}, {"hat", kAccentTypeHat},
+    {"tilde", kAccentTypeTilde},
 };
 
 const NameId kLongArrows[] = {

@@ -1,7 +1,7 @@
-// The AsciiMath tokenizer: the replacement table, bracket groups (with an
-// index that keeps unclosed groups from being scanned again), symbols,
-// commands with their arguments, quoted text and font commands; arrays of
-// rows; fraction operands.
+// The AsciiMath tokenizer: replacements, bracket groups (with an index that
+// keeps unclosed groups from being scanned again), symbols, commands with
+// their arguments, quoted text and font commands (the word tables are the
+// writer's too, in mlasciimathwords); arrays of rows; fraction operands.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "convert/model/mlasciimathwords.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mltables.h"
 #include "convert/readers/asciimath/asciimathgroups.h"
@@ -17,99 +18,7 @@
 
 namespace {
 
-struct Replacement {
-  const char* from;
-  const char* to;
-};
-
-// Tried in this order where a token starts: the first row whose text stands
-// there is read as its replacement. Every replacement is read whole by one
-// token (AsciiMathTokens.ReplacementsAreReadWhole checks it), so the text
-// after it is read from the input itself.
-const Replacement kReplacements[] = {
-    {"nnn", "bigcap"}, {"uuu", "bigcup"}, {"nn", "cap"},  {"uu", "cup"},   {"times", "xx"}, {"->", "rarr"},
-    {"<-", "larr"},    {"|->", "brarr"},  {">->", "trarr"}, {"...", "ldots"}, {"CC", "bbbC"},  {"NN", "bbbN"},
-    {"QQ", "bbbQ"},    {"RR", "bbbR"},    {"ZZ", "bbbZ"},  {"<=>", "hArr"},  {"=>", "rArr"},  {">=", "ge"},
-    {"<=", "le"},      {"to", "rarr"},
-};
-
-struct Command {
-  const char* name;
-  int arguments;
-  int kind;
-};
-
-// Tried in this order; the first name that stands at the position wins, so
-// "sinh" is found before "sin".
-const Command kCommands[] = {
-    {"stackrel", 2, kAmStackrel}, {"sqrt", 1, kAmRoot},      {"root", 2, kAmRoot},      {"^", 1, kAmSuperscript},
-    {"_", 1, kAmSubscript},       {"bar", 1, kAmAccent},     {"ul", 1, kAmUnderline},   {"hat", 1, kAmAccent},
-    {"vec", 1, kAmAccent},        {"dot", 1, kAmAccent},     {"ddot", 1, kAmAccent},    {"dddot", 1, kAmAccent},
-    {"//", 1, kAmSlashFraction},  {"/", 1, kAmFraction},     {"\\ ", 0, kAmSpace},      {"quad", 0, kAmSpace},
-    {"qquad", 0, kAmSpace},       {"and", 0, kAmFunction},   {"or", 0, kAmFunction},    {"if", 0, kAmFunction},
-    {"sinh", 0, kAmFunction},     {"cosh", 0, kAmFunction},  {"tanh", 0, kAmFunction},  {"sin", 0, kAmFunction},
-    {"cos", 0, kAmFunction},      {"tan", 0, kAmFunction},   {"csc", 0, kAmFunction},   {"sec", 0, kAmFunction},
-    {"cot", 0, kAmFunction},      {"log", 0, kAmFunction},   {"ln", 0, kAmFunction},    {"det", 0, kAmFunction},
-    {"dim", 0, kAmFunction},      {"lim", 0, kAmFunction},   {"mod", 0, kAmFunction},   {"gcd", 0, kAmFunction},
-    {"lcm", 0, kAmFunction},      {"Lim", 0, kAmFunction},   {"min", 0, kAmFunction},   {"max", 0, kAmFunction},
-    {"text", 1, kAmTextCommand},
-};
-static_assert(sizeof kCommands / sizeof kCommands[0] == 41);
-
-enum : int {
-  kStyleDoubleStruck = 33,
-  kStyleScript = 34,
-  kStyleFraktur = 35,
-  kStyleSansSerif = 36,
-  kStyleTypewriter = 37,
-  kBoldBit = 2,
-  kItalicBit = 4,
-};
-
-struct FontCommand {
-  const char* name;
-  int style_id;    // -1: the style bits instead
-  int style_bits;
-};
-
-const FontCommand kFontCommands[] = {
-    {"bbb", kStyleDoubleStruck, -1}, {"bb", -1, kBoldBit},         {"cc", kStyleScript, -1},
-    {"tt", kStyleTypewriter, -1},    {"fr", kStyleFraktur, -1},     {"sf", kStyleSansSerif, -1},
-};
-
-// A table tried row by row only where one of its words can start, with the
-// words' lengths known in advance.
-template <class Row, size_t N>
-class RowIndex {
- public:
-  RowIndex(const Row (&rows)[N], const char* Row::*word) : rows_(rows), word_(word) {
-    for (size_t i = 0; i < N; ++i) {
-      lengths_[i] = std::strlen(rows[i].*word);
-      first_[static_cast<unsigned char>((rows[i].*word)[0])] = true;
-    }
-  }
-  // The first row whose word stands at the position; null when none.
-  const Row* At(std::string_view text, size_t pos, size_t* length) const {
-    if (pos >= text.size() || !first_[static_cast<unsigned char>(text[pos])]) return nullptr;
-    for (size_t i = 0; i < N; ++i) {
-      if (text.size() - pos >= lengths_[i] && std::memcmp(text.data() + pos, rows_[i].*word_, lengths_[i]) == 0) {
-        *length = lengths_[i];
-        return &rows_[i];
-      }
-    }
-    return nullptr;
-  }
-
- private:
-  const Row* rows_;
-  const char* Row::*word_;
-  size_t lengths_[N];
-  bool first_[256] = {};
-};
-
-const RowIndex<Replacement, std::size(kReplacements)> kReplacementIndex(kReplacements, &Replacement::from);
-const RowIndex<Command, std::size(kCommands)> kCommandIndex(kCommands, &Command::name);
-const RowIndex<FontCommand, std::size(kFontCommands)> kFontCommandIndex(kFontCommands, &FontCommand::name);
+constexpr int kItalicBit = 4;
 
 // Every decimal number.
 std::string decimal(size_t n) { return std::to_string(n); }
@@ -211,7 +120,7 @@ bool CMlAsciiMath::ReadFontStyle(std::string_view text, size_t& pos, CMlAttribut
   size_t p = pos;
   MlSkipBlanks(text, p);
   size_t length = 0;
-  const FontCommand* f = kFontCommandIndex.At(text, p, &length);
+  const AsciiMathFontCommand* f = AsciiMathFontCommandAt(text, p, &length);
   if (!f) return false;
   a.explicit_ = true;
   if (f->style_id != -1) a.style_id = f->style_id;
@@ -273,7 +182,7 @@ bool CMlAsciiMath::GetNextElement(std::string_view text, size_t& pos, AsciiMathT
     return false;
   }
   size_t from_length = 0;
-  if (const Replacement* r = kReplacementIndex.At(text, p, &from_length)) {
+  if (const AsciiMathReplacement* r = AsciiMathReplacementAt(text, p, &from_length)) {
     // The token is read from the replacement and what follows it; no token
     // ends inside a replacement, and none reaches further than a symbol
     // spelling past it, so a short piece of the text after it is enough.
@@ -332,7 +241,7 @@ bool CMlAsciiMath::ReadToken(std::string_view text, size_t& pos, AsciiMathToken&
   }
   // A command and its arguments.
   size_t name_length = 0;
-  if (const Command* c = kCommandIndex.At(text, p, &name_length)) {
+  if (const AsciiMathCommand* c = AsciiMathCommandAt(text, p, &name_length)) {
     token.kind = c->kind;
     token.text = c->name;
     size_t q = p + name_length;

@@ -20,31 +20,10 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/model/mlasciimathwords.h"
 #include "convert/model/mlelement.h"
 #include "convert/model/mloptions.h"
 #include "convert/readers/mlreadframe.h"
-
-// Token kinds: the construct a token stands for; the reader of a token is
-// chosen by it.
-enum AsciiMathTokenKind : int {
-  kAmArgument = 1,       // "(...)" read as an argument: the inner text
-  kAmFraction = 2,       // "/": the denominator, then the numerator
-  kAmSlashFraction = 3,  // "//"
-  kAmRoot = 4,           // "sqrt" (radicand) or "root" (index, radicand)
-  kAmUnderline = 5,      // "ul"
-  kAmAccent = 6,         // "bar", "hat", "vec", "dot", "ddot", "dddot"
-  kAmSubscript = 7,      // "_"
-  kAmSuperscript = 8,    // "^"
-  kAmSpace = 9,          // backslash and blank, "quad", "qquad"
-  kAmGroup = 10,         // a bracket group: its delimiters and inner text
-  kAmSymbol = 11,        // a symbol of the character table
-  kAmText = 12,          // text, with the style it carries
-  kAmArray = 13,         // rows and columns, the cells row by row
-  kAmStackrel = 14,      // "stackrel": the label, then the arrow name
-  kAmFunction = 15,      // "sin", "log" ...
-  kAmTextCommand = 16,   // "text"
-  kAmNothing = 17,       // an empty text, or an operand moved into a fraction
-};
 
 // A token's texts are views into the text it was cut from (and so into the
 // text the read started with, which outlives every token of the read), or

@@ -1,0 +1,65 @@
+// The words of AsciiMath that stand for something other than their letters:
+// the replacements, the commands and the font commands. The AsciiMath reader
+// cuts its tokens with them; the AsciiMath writer uses them to keep a run of
+// letters that happens to spell one (the "bb" of "abbc", the "uu" of "xuuy")
+// from being read back as that word.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Token kinds: the construct a token stands for; the reader of a token is
+// chosen by it.
+enum AsciiMathTokenKind : int {
+  kAmArgument = 1,       // "(...)" read as an argument: the inner text
+  kAmFraction = 2,       // "/": the denominator, then the numerator
+  kAmSlashFraction = 3,  // "//"
+  kAmRoot = 4,           // "sqrt" (radicand) or "root" (index, radicand)
+  kAmUnderline = 5,      // "ul"
+  kAmAccent = 6,         // "bar", "hat", "tilde", "vec", "dot", "ddot", "dddot"
+  kAmSubscript = 7,      // "_"
+  kAmSuperscript = 8,    // "^"
+  kAmSpace = 9,          // backslash and blank, "quad", "qquad"
+  kAmGroup = 10,         // a bracket group: its delimiters and inner text
+  kAmSymbol = 11,        // a symbol of the character table
+  kAmText = 12,          // text, with the style it carries
+  kAmArray = 13,         // rows and columns, the cells row by row
+  kAmStackrel = 14,      // "stackrel": the label, then the arrow name
+  kAmFunction = 15,      // "sin", "log" ...
+  kAmTextCommand = 16,   // "text"
+  kAmNothing = 17,       // an empty text, or an operand moved into a fraction
+};
+
+struct AsciiMathReplacement {
+  const char* from;
+  const char* to;
+};
+
+struct AsciiMathCommand {
+  const char* name;
+  int arguments;
+  int kind;  // AsciiMathTokenKind
+};
+
+struct AsciiMathFontCommand {
+  const char* name;
+  int style_id;    // -1: the style bits instead
+  int style_bits;  // -1: the style id instead
+};
+
+// The row whose word stands at `pos` of `text` (the first in the table's
+// order, so "sinh" before "sin"), with the word's length in *length; null
+// when none does.
+const AsciiMathReplacement* AsciiMathReplacementAt(std::string_view text, size_t pos, size_t* length);
+const AsciiMathCommand* AsciiMathCommandAt(std::string_view text, size_t pos, size_t* length);
+const AsciiMathFontCommand* AsciiMathFontCommandAt(std::string_view text, size_t pos, size_t* length);
+
+// A run of characters in the variable style (or one that starts with no
+// letter), as the AsciiMath writer writes it: as it stands, except that
+// where the reader would read a word made with letters (a replacement, a
+// command, a font command or a symbol's spelling) a blank goes after its
+// first letter, and a letter that alone is a symbol's spelling ("o" is
+// omicron) is written between double quotes. The reader joins the pieces
+// into one run again.
+std::string AsciiMathLetterRun(std::string_view run);
