@@ -500,7 +500,11 @@ std::string CMlBase::MakeLatexComment(const std::string& a, const std::string& b
   return "%" + a + ":" + b + c;
 }
 
-std::string CMlBase::ParenthesizeText(const std::string& text) { return text.size() >= 2 ? "(" + text + ")" : text; }
+std::string CMlBase::ParenthesizeText(const std::string& text) {
+  // An empty argument is written "()": left out, the reader would take what
+  // follows as the argument.
+  return text.size() >= 2 || text.empty() ? "(" + text + ")" : text;
+}
 
 std::string CMlBase::TrimBlanks(const std::string& text) {
   size_t b = text.find_first_not_of(' ');

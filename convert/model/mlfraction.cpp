@@ -169,16 +169,18 @@ std::string CMlFraction::GenerateLatex(const CMlLatexExportOptions* o) {
 }
 
 std::string CMlFraction::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
-  std::string n = numerator_->GenerateAsciiMath(o);
-  std::string d = !OneBox() && denominator_ ? denominator_->GenerateAsciiMath(o) : "";
-  if (type_ < kTemplateDiagonalFraction || type_ > kTemplateSlashFraction) {
-    n = ParenthesizeText(n);
-    d = ParenthesizeText(d);
-  }
-  if (type_ == kTemplateVerticalFraction || type_ == kTemplateScriptVerticalFraction) return n + "/" + d;
-  if (type_ >= kTemplateDiagonalFraction && type_ <= kTemplateSlashFraction) return n + "//" + d;
+  const std::string n = numerator_->GenerateAsciiMath(o);
+  const std::string d = !OneBox() && denominator_ ? denominator_->GenerateAsciiMath(o) : "";
+  if (type_ == kTemplateVerticalFraction || type_ == kTemplateScriptVerticalFraction)
+    return ParenthesizeText(n) + "/" + ParenthesizeText(d);
+  // A slash fraction's sides stand bare, but an empty one is written "()":
+  // left out, the reader would take the fraction's neighbours as its sides.
+  if (type_ >= kTemplateDiagonalFraction && type_ <= kTemplateSlashFraction)
+    return (n.empty() ? "()" : n) + "//" + (d.empty() ? "()" : d);
   AddWarning("The Equation was not converted", "fraction");
-  return OneBox() ? n : n + " " + d;
+  // The boxes of a fraction AsciiMath has no form for, as they stand.
+  auto kept = [](const std::string& t) { return t.empty() ? t : ParenthesizeText(t); };
+  return OneBox() ? kept(n) : kept(n) + " " + kept(d);
 }
 
 std::string CMlFraction::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {

@@ -167,6 +167,15 @@ TEST(QvtoolExportText, AsciiMathOpensBackWithItsContent) {
       {"\\T(53){\\B{\\C(ABC)}\\VS(523)}", "\\T(49){\\B{\\C(ABC)}\\A(2,12)}", nullptr},
       {"\\T(53){\\B{\\C(ABC)}\\VS(524)}", "\\T(49){\\B{\\C(ABC)}\\A(2,4)}", nullptr},
       {"\\T(53){\\B{\\C(ABC)}\\VS(525)}", "\\C(ABC)", "wide triangle"},
+      // An empty slot was left out, so that the reader took what followed
+      // as the argument (here the arrow's name: the text did not open) or
+      // lost the slot.
+      {"\\C(a)\\T(42){\\B{}\\V(29)}\\C(b)", nullptr, nullptr},
+      {"\\C(x)\\T(15){\\B{}\\B{\\C(2)}}\\C(y)", nullptr, nullptr},
+      {"\\C(p)\\T(10){\\B{}\\B{}\\V(21)}\\C(q)", nullptr, nullptr},
+      // An accent over an accent template read back as an accent around a
+      // template, which the editor cannot hold: one hat was lost.
+      {"\\T(49){\\B{\\T(49){\\B{\\C(ab)}\\A(2,12)}}\\A(2,12)}", nullptr, nullptr},
   };
   std::vector<std::string> commands;
   int n = 0;

@@ -115,7 +115,13 @@ bool CMlAsciiMath::ReadAccentUpper(const AsciiMathToken& token, const CMlAttribu
   const std::string_view argument = token.arguments.empty() ? std::string_view() : token.arguments[0];
   std::vector<AsciiMathToken> parts = Tokenize(argument, a, true, false);
   if (too_deep_) return false;
-  bool wide = parts.size() > 1 || (parts.size() == 1 && parts[0].kind == kAmText && parts[0].text.size() > 1);
+  // An accent element sits on one character or symbol; over anything else
+  // (a run, a group, a construct such as another accent) it is the
+  // template, which holds a box: an accent element around a construct is
+  // written as QVF that no reader takes back.
+  const int kind = parts.size() == 1 ? parts[0].kind : kAmNothing;
+  bool wide = parts.size() > 1 || (kind == kAmText && parts[0].text.size() > 1) ||
+              (kind != kAmText && kind != kAmSymbol && kind != kAmNothing);
   auto* e = new CMlAccent(kAccentUpper, accent, wide ? kTemplateUpperAccent : -1);
   parent->AddChild(e);
   e->SetAttribute(a);

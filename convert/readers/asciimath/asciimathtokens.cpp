@@ -459,7 +459,10 @@ void CMlAsciiMath::MoveFractionOperand(AsciiMathToken* earlier, AsciiMathToken& 
   before.kind = kAmNothing;
   size_t p = 0;
   std::string_view inner = GetBracketGroup(before.source, 1, p);
-  fraction.arguments.push_back(!inner.empty() && p == before.source.size() ? inner : before.source);
+  // The parentheses around a numerator are its argument's, "()" included
+  // (an empty numerator, as the writer writes one).
+  const bool empty_group = before.source.size() >= 2 && before.source.back() == ')' && inner.empty();
+  fraction.arguments.push_back((!inner.empty() || empty_group) && p == before.source.size() ? inner : before.source);
   keep_with_fraction(before);
 }
 

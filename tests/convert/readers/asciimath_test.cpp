@@ -100,6 +100,7 @@ const TreeCase kTrees[] = {
      "      Box\n        Character \"2\"\n  Box\n    Character \"y\"\n"},
     {"(a+b)/c", "Fraction 6 bar=23\n  Box\n    Character \"a\"\n    Symbol \\plus\n    Character \"b\"\n  Box\n    Character \"c\"\n"},
     {"/b", "Fraction 6 bar=23\n  Box\n  Box\n    Character \"b\"\n"},
+    {"()/b", "Fraction 6 bar=23\n  Box\n  Box\n    Character \"b\"\n"},
     // Scripts.
     {"x^2", "MultiScript pre=0 post=1 post0=17\n  Box\n    Character \"x\"\n  Box\n  Box\n    Character \"2\"\n"},
     {"x_i^2", "MultiScript pre=0 post=1 post0=15\n  Box\n    Character \"x\"\n  Box\n    Character \"i\"\n  Box\n"
@@ -127,6 +128,10 @@ const TreeCase kTrees[] = {
     {"hat(ab)", "Accent 2 kind=12 enclosing=49\n  Box\n    Character \"a\"\n    Character \"b\"\n"},
     {"hat x", "Accent 2 kind=12 enclosing=-1\n  Box\n    Character \"x\"\n"},
     {"ddot x", "Accent 2 kind=9 enclosing=-1\n  Box\n    Character \"x\"\n"},
+    {"tilde x", "Accent 2 kind=4 enclosing=-1\n  Box\n    Character \"x\"\n"},
+    // An accent over a construct is the template, which holds a box.
+    {"hat hat x", "Accent 2 kind=12 enclosing=49\n  Box\n    Accent 2 kind=12 enclosing=-1\n      Box\n"
+                  "        Character \"x\"\n"},
     {"ul x", "UnderOver 45 variant=23\n  Box\n    Character \"x\"\n"},
     {"a quad b\\ c", "Character \"a\"\nSpace 6\nCharacter \"b\"\nSpace 5\nCharacter \"c\"\n"},
     {"stackrel(a)(rarr)", "LongArrow 42 arrow=30\n  Box\n  Box\n    Character \"a\"\n"},
