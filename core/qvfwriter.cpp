@@ -518,6 +518,23 @@ bool ceqn_export_mgr::write_attributes(ceqn* doc, mystring& out, ceq* n, uint32_
                       (n->kind == kNodeTemplate && n->id == kTemplateBox && n->bkcolor == 0) || n->color == 0);
   if (plain) return false;
   auto has = [&](uint32_t bit) { return (mask & bit) && (n->flags & bit); };
+  // A stretchy symbol keeps only the bold bit of its style bits, and none
+  // when that is clear: what it would lose is not written.
+  const bool variable = n->kind == kNodeVariable;
+  const bool style_bits = has(0x40) && (!variable || (n->glyph.style & 1));
+  const bool background = (mask & 0x400000) && n->bkcolor > 1;
+  int frame = 0;
+  if (n->kind == kNodeBox && (mask & 0x3C0000)) {
+    frame = static_cast<int>((n->flags >> 18) & 3);
+    if (n->flags & kCeqRuleLine) frame += 4;
+    else if (n->flags & kCeqRuleWidest) frame += 8;
+  }
+  // The reader takes a blank field as absent: a list of blanks alone (a
+  // colour flag without a colour, say) would read back as no list at all,
+  // so none is written.
+  if (n->nudge.is_zero() && !has(0x2) && !has(0x4) && !has(0x8) && !has(0x10) && !has(0x20) && !style_bits &&
+      !n->color && !frame && !background)
+    return false;
   out += "[";
   if (n->nudge.x) out.append_int(n->nudge.x);
   out += ",";
@@ -533,16 +550,12 @@ bool ceqn_export_mgr::write_attributes(ceqn* doc, mystring& out, ceq* n, uint32_
   out += ",";
   if (has(0x20)) append_point_size(out, n->glyph.size);
   out += ",";
-  if (has(0x40)) out.append_int((n->glyph.style & 0x1F) ? (n->glyph.style & 0x1F) * 2 : 1);
+  if (style_bits) out.append_int(variable ? 2 : (n->glyph.style & 0x1F) ? (n->glyph.style & 0x1F) * 2 : 1);
   out += ",";
   if (n->color) out.append_int(n->color);
   out += ",";
-  const bool background = (mask & 0x400000) && n->bkcolor > 1;
   if (n->kind == kNodeBox && (mask & 0x3C0000)) {
-    int d = static_cast<int>((n->flags >> 18) & 3);
-    if (n->flags & kCeqRuleLine) d += 4;
-    else if (n->flags & kCeqRuleWidest) d += 8;
-    if (d) out.append_int(d);
+    if (frame) out.append_int(frame);
     out += ",";
     if (background) out.append_int(n->bkcolor);
   } else if (background) {

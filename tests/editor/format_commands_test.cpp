@@ -169,6 +169,32 @@ TEST_F(Format, BackgroundWhiteStoresItsIdWithoutFill) {
   EXPECT_EQ(ed->bkcolor, 0);
 }
 
+// What the format commands leave is saved as QVF text that reads back to
+// the same text: a colour set and taken off, or a face bit a stretchy
+// symbol does not keep, must not leave a field the reader drops.
+TEST_F(Format, FormattedEquationsReadBackAsWritten) {
+  struct Case {
+    const char* what;
+    bool (*command)(ceqn_editor&);
+  };
+  const Case kCases[] = {
+      {"colour on and off", [](ceqn_editor& e) { return e.set_color(kSomeColor) && e.set_color(0); }},
+      {"bold on and off", [](ceqn_editor& e) { return e.set_face_bits(kBold, 1) && e.set_face_bits(kBold, 0); }},
+      {"italic", [](ceqn_editor& e) { return e.set_face_bits(kItalic, 1); }},
+      {"bold italic", [](ceqn_editor& e) { return e.set_face_bits(kBold, 1) && e.set_face_bits(kItalic, 1); }},
+  };
+  for (const Case& c : kCases) {
+    set_tree(read_tree("\\B{\\C(a)\\T(1,2){\\B{\\C(x)}\\V(3)}\\T(12,0){\\B{\\C(y)}\\B{\\C(3)}\\V(0)}}"));
+    select_all_of(ed->root);
+    ASSERT_TRUE(c.command(*ed)) << c.what;
+    const std::string written = text();
+    ceq* back = read_tree(written);
+    ASSERT_NE(back, nullptr) << c.what << ": " << written;
+    EXPECT_EQ(qvf(*ed, back), written) << c.what;
+    delete_node_tree(back);
+  }
+}
+
 TEST_F(Format, StyleSheetUndoAndRedoSwapAllFourTables) {
   start("ab");
   style_sheet_tables t;
