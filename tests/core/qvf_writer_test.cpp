@@ -141,7 +141,9 @@ TEST_F(Writer, AttributeLists) {
       {kNodeChar, 0x2, 2, 0, 0, 0, 0, "[,,2,,,,,,,]"},
       {kNodeBox, 0x400000, 0, 0, 5, 0, 0, "[,,,,,,,,,,5]"},
       {kNodeBox, 0x40000 | 0x100000, 0, 0, 0, 0, 0, "[,,,,,,,,,5,]"},
-      {kNodeBox, 0x400000, 0, 0, 1, 0, 0, "[,,,,,,,,,,]"},  // a background of 1 is never written
+      // A background of 1 is never written, and a list of blank fields
+      // alone (which reads back as none) is not written either.
+      {kNodeBox, 0x400000, 0, 0, 1, 0, 0, ""},
       {kNodeChar, 0x40, 0, 0, 0, 0, 0, "[,,,,,,,1,,]"},
       {kNodeChar, 0x40, 0, 1, 0, 0, 0, "[,,,,,,,2,,]"},
       {kNodeChar, 0x40, 0, 3, 0, 0, 0, "[,,,,,,,6,,]"},
