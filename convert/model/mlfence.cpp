@@ -135,7 +135,15 @@ std::string CMlFence::GenerateLatex(const CMlLatexExportOptions* o) {
   // A double bracket is drawn as two brackets, the inner one a "\left" or
   // "\right" of its own; the other side gets an invisible partner for each
   // such word, so that every "\left" meets its "\right" (the inner pair
-  // innermost).
+  // innermost). A bracket of either hand may stand on either side: its inner
+  // word is the side's own.
+  auto inner_word = [](std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+    return text;
+  };
+  open = inner_word(open, "\\right", "\\left");
+  close = inner_word(close, "\\left", "\\right");
   auto count = [](const std::string& text, const std::string& word) {
     int n = 0;
     for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) ++n;

@@ -157,6 +157,59 @@ void KeepSettings(std::string_view settings, const CMlPreference& read, bool nam
   if (g_read_settings.size() > kReadSettingsKept) g_read_settings.pop_back();
 }
 
+// What the editor takes for a style, size or program font that a file's
+// settings block leaves out (a block may be empty): the converters read such
+// a file as the editor shows it.
+struct DefaultStyle {
+  const char* font;
+  int flags;  // 1 bold, 2 italic
+};
+constexpr DefaultStyle kEditorStyles[11] = {
+    {"QVCenturyNew", 0},    {"QVCenturyNew", 0}, {"QVCenturyNew", 2},    {"QVCenturyOldGreek", 2},
+    {"QVCenturyOldGreek", 0}, {"QVCenturyNew", 1}, {"QVCenturyNew", 0},  {"Times New Roman", 0},
+    {"Courier New", 0},     {"Times New Roman", 0}, {"QVCenturyNew", 0},
+};
+// Size 0 is the full size in points; the others are percentages of it.
+constexpr double kEditorSizes[11] = {12, 50, 35, 145, 70, 125, 75, 50, 160, 80, 25};
+constexpr const char* kEditorProgramFonts[16] = {
+    "QVCenturyNew", "QVCenturyNew", "QVCenturyOldGreek", "QVCenturyNew", "QVCenturyOldGreek", "QVArrow",
+    "QVBinary",     "QVNegate",     "QVRelation",        "DEDevavudu2",  "QVEtc",             "QVExtra",
+    "DEDevavuduF",  "DEDevavuduF",  "DEDevavuduF",       "DEDevavuduF"};
+
+void AddEditorDefaults(CMlPreference* p) {
+  // One pass over each list: which of the ids the editor knows it names.
+  auto named = [](const auto& list) {
+    unsigned mask = 0;
+    for (const auto& e : list)
+      if (e.id >= 0 && e.id < 16) mask |= 1u << e.id;
+    return mask;
+  };
+  const unsigned styles = named(p->Styles()), sizes = named(p->Sizes()), fonts = named(p->QvFonts());
+  for (int i = 0; i < 11; ++i) {
+    if (styles & (1u << i)) continue;
+    CMlStyleEntry e;
+    e.id = i;
+    std::strncpy(e.font, kEditorStyles[i].font, sizeof e.font - 1);
+    e.flags = kEditorStyles[i].flags;
+    p->AddStyle(e);
+  }
+  for (int i = 0; i < 11; ++i) {
+    if (sizes & (1u << i)) continue;
+    CMlSizeEntry e;
+    e.id = i;
+    e.unit = i == 0 ? 2 : 1;
+    e.value = kEditorSizes[i];
+    p->AddSize(e);
+  }
+  for (int i = 0; i < 16; ++i) {
+    if (fonts & (1u << i)) continue;
+    CMlFontEntry e;
+    e.id = i;
+    std::strncpy(e.name, kEditorProgramFonts[i], sizeof e.name - 1);
+    p->AddQvFont(e);
+  }
+}
+
 int to_int(std::string_view s) { return CMlQvfReader::ParseInt(s); }
 // A number field as the model's reader accepts it: digits with at most one
 // "-" and one "." anywhere, blanks ignored, at least one digit. Anything else
@@ -569,10 +622,12 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
   if (!ReadCreator()) return false;
   size_t k = text_.find("\\SETTING");
   if (k == std::string::npos) return Fail(kMlIllegalQvf, "ReadQvf");
+  // An empty block is the editor's defaults, as is anything it leaves out.
   size_t p = k + 8;
   std::string_view settings = GetBracketView(2, text_, &p);
-  if (settings.empty()) return Fail(kMlIllegalQvf, "ReadQvf");
+  if (p == k + 8) return Fail(kMlIllegalQvf, "ReadQvf");
   if (!ReadSettings(settings)) return false;
+  AddEditorDefaults(preference_);
   std::string_view content;
   if (!FindContent(settings, &content)) return false;
   if (rules_.sets_latex_base_size) preference_->SetLatexBaseSize();
@@ -632,11 +687,12 @@ void CMlQvfReader::StartReading() {
 }
 
 bool CMlQvfReader::ReadCreator() {
+  // The editor opens a file that does not say what wrote it as one of its
+  // own: so do the converters.
   size_t k = text_.find("\\CREATOR");
-  if (k == std::string::npos) return Fail(kMlIllegalQvf, "ReadQvf");
-  size_t p = k + 8;
+  size_t p = k == std::string::npos ? text_.size() : k + 8;
   std::string_view creator = GetBracketView(1, text_, &p);
-  if (creator.empty()) return Fail(kMlIllegalQvf, "ReadQvf");
+  if (creator.empty()) creator = "Quillvane Win v8.32";
   size_t last = creator.rfind(' ');
   if (last == std::string::npos || last == 0) return Fail(kMlIllegalQvf, "ReadQvf");
   size_t before = creator.rfind(' ', last - 1);

@@ -72,6 +72,31 @@ TEST(QvtoolConvert, WhatTheQvfCommandWritesConverts) {
   }
 }
 
+TEST(QvtoolConvert, AFileWithAnEmptySettingsBlockConvertsAsTheEditorSavesIt) {
+  // The editor opens a file whose settings block is empty with its default
+  // settings; the converters read it so, and give what they give for the
+  // file the editor saves (all its settings written out).
+  const std::string in = std::string(QV_TEST_DATA) + "/layout/spaces.qvf";
+  const std::string out = std::string(QV_TEST_OUT) + "/qvtool_empty_settings/";
+  std::filesystem::create_directories(out);
+  ASSERT_EQ(qvtest::RunQvtool("qvf " + in + " " + out + "saved.qvf"), 0);
+  const std::vector<std::string> formats = {"latex", "amslatex", "mathml", "asciimath", "speech", "plaintex"};
+  std::vector<std::string> commands;
+  for (const std::string& f : formats) {
+    commands.push_back("convert --from qvf --to " + f + " " + in + " " + out + "file." + f + " 2>" + out + f + ".err");
+    commands.push_back("convert --from qvf --to " + f + " " + out + "saved.qvf " + out + "saved." + f + " 2>/dev/null");
+  }
+  const std::vector<int> rc = qvtest::RunQvtoolBatch(commands, "qvtool_empty_settings");
+  ASSERT_EQ(rc.size(), commands.size());
+  for (size_t i = 0; i < formats.size(); ++i) {
+    EXPECT_EQ(rc[2 * i], 0) << formats[i] << ": " << Slurp(out + formats[i] + ".err");
+    EXPECT_EQ(rc[2 * i + 1], 0) << formats[i];
+    EXPECT_EQ(Slurp(out + "file." + formats[i]), Slurp(out + "saved." + formats[i])) << formats[i];
+  }
+  // Italic letters as the editor's variables are.
+  EXPECT_NE(Slurp(out + "file.mathml").find("<mi mathvariant=\"italic\">a</mi>"), std::string::npos);
+}
+
 TEST(QvtoolConvert, TextTargetsAndTheirSwitches) {
   std::string in = std::string(QV_TEST_DATA) + "/convert/qvf/simple.qvf";
   std::string out = std::string(QV_TEST_OUT) + "/qvtool_text";

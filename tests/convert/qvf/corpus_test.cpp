@@ -4,8 +4,10 @@
 // written copies convert to the same text as the original (or fail the
 // same way where a target has no form for a node).
 #include "convert/qvf/mlconvert.h"
+#include "convert/qvf/qvflatex.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mloptions.h"
+#include "convert/readers/plaintex/plaintex.h"
 #include "core/ceqn.h"
 #include "core/hooks.h"
 #include "platform/processstate.h"
@@ -120,5 +122,63 @@ TEST(QvfCorpus, TheConverterReadsTheCorpusAndWhatTheModelWrites) {
     }
   }
   EXPECT_GT(files, 0);
+  qv::reset_process_state();
+}
+
+TEST(QvfCorpus, EveryFixtureConvertsToEveryTextFormat) {
+  // Every QVF file of the tests' data, as File Open takes it and as
+  // "qvtool convert --from qvf" hands it on (settings blocks empty or short,
+  // no creator line, struts), to every text format the tool writes.
+  static const CMlMathMLExportOptions mathml;
+  static CMlMathMLExportOptions xhtml;
+  xhtml.html_page = 1;
+  static const CMlAsciiMathExportOptions ascii;
+  static const CMlSpeechExportOptions speech;
+  auto latex = [](short flavour) {
+    return [flavour](const std::string& q, std::string* o) {
+      CMlLatexExportOptions options;
+      options.flavour = flavour;
+      return ConvertQvfToLatex(q, o, &options);
+    };
+  };
+  const std::vector<Target> formats = {
+      {"mathml", [](const std::string& q, std::string* o) { return ConvertQvfToMathML(q, o, &mathml); }},
+      {"xhtml", [](const std::string& q, std::string* o) { return ConvertQvfToMathML(q, o, &xhtml); }},
+      {"latex", latex(kLatexFlavourLatex)},
+      {"amslatex", latex(kLatexFlavourAms)},
+      {"mediawiki", latex(kLatexFlavourMediaWiki)},
+      {"latex-body", latex(kLatexFlavourBody)},
+      {"asciimath", [](const std::string& q, std::string* o) { return ConvertQvfToAsciiMath(q, o, &ascii); }},
+      {"wolfram", [](const std::string& q, std::string* o) { return ConvertQvfToWolframAlpha(q, o, &ascii); }},
+      {"speech", [](const std::string& q, std::string* o) { return ConvertQvfToSpeech(q, o, &speech); }},
+      {"plaintex", [](const std::string& q, std::string* o) { return QvfToPlainTex(q, o); }},
+  };
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(QV_TEST_DATA))) {
+    if (entry.path().extension() != ".qvf") continue;
+    ++files;
+    const std::string text = slurp(entry.path());
+    const std::string name = entry.path().filename().string();
+    for (const Target& f : formats) {
+      std::string out;
+      const bool ok = f.convert(text, &out);
+      const std::string why = GetMlErrorMessage(CMlError::GetInstance()->GetCode()) + " at " +
+                              CMlError::GetInstance()->GetWhere();
+      // Signs outside their templates are nothing AsciiMath or speech can
+      // say, nor are spaces and fills alone anything speech can: refused
+      // with the reason.
+      const std::string format = f.name;
+      const bool nothing = ((name == "kw_I.qvf" || name == "kw_L.qvf" || name == "kw_VS.qvf") &&
+                            (format == "asciimath" || format == "speech")) ||
+                           (name == "guides.qvf" && format == "speech");
+      if (nothing) {
+        EXPECT_FALSE(ok) << entry.path() << " to " << f.name;
+        EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlNothingWritten) << entry.path() << " to " << f.name;
+        continue;
+      }
+      EXPECT_TRUE(ok) << entry.path() << " to " << f.name << ": " << why;
+    }
+  }
+  EXPECT_GT(files, 150);
   qv::reset_process_state();
 }

@@ -17,6 +17,7 @@
 #include "platform/numfmt.h"
 #include "core/hooks.h"
 #include "core/qvfdocument.h"
+#include "core/tables.h"
 #include "qvf_helpers.h"
 #include "tests/heap_meter.h"
 
@@ -48,20 +49,17 @@ TEST(QvfReader, MalformedTextGivesExactErrors) {
     const char* place;
   } cases[] = {
       {"no sections", kMlIllegalQvf, "CMlQvf::ReadQvf"},
+      {"\\CREATOR(a Win v8.32)\\SETTING\\CONTENT{\\C(x)}", kMlIllegalQvf, "CMlQvf::ReadQvf"},  // no block
       {"\\CREATOR(Win v8.32)\\SETTING{\\SIZE(0,2,12)}\\CONTENT{\\C(x)}", kMlIllegalQvf, "CMlQvf::ReadQvf"},
       {MakeQvf("\\C(x)", "Lin v8.32"), kMlQvfVersion, "CMlQvf::ReadQvf 1"},
       {MakeQvf("\\C(x)", "win v8.32"), kMlQvfVersion, "CMlQvf::ReadQvf 1"},
       {MakeQvf("\\C(x)", "Win v1.50"), kMlQvfVersion, "CMlQvf::ReadQvf 2"},
       {MakeQvf("\\C(x)", "Mac v4.39"), kMlQvfVersion, "CMlQvf::ReadQvf 2"},
-      {"\\CREATOR(a Win v8.32)\\SETTING{}\\CONTENT{\\C(x)}", kMlIllegalQvf, "CMlQvf::ReadQvf"},
       {MakeQvf("", "Win v8.32"), kMlIllegalQvf, "CMlQvf::ReadQvf"},
       {MakeQvf("\\C(x)", "Win v8.32", "\\STYLE()\n"), kMlIllegalQvf, "CMlQvf::ReadQvf"},
       // Names longer than their records (setting items cut short read
       // their missing fields as 0).
       {MakeQvf("\\C(x)", "Win v8.32", "\\FONT(1," + std::string(200, 'f') + ")\n"), kMlIllegalQvf, "CMlQvf::ReadQvf"},
-      {"\\CREATOR(a Win v8.32)\\SETTING{\\SIZE(1,1,50)\\SIZE(2,1,35)}\\CONTENT{\\C(x)}", kMlIllegalQvf,
-       "CMlPreference::GetFontSize"},
-      {"\\CREATOR(a Win v8.32)\\SETTING{\\SIZE(0,2,12)}\\CONTENT{\\C(x)}", kMlIllegalQvf, "CMlPreference::GetFontSize"},
       {MakeQvf("\\C()"), kMlIllegalQvf, "CMlQvf::ReadCharacter"},
       // A text that ends inside its content (here after a backslash) was cut
       // short.
@@ -92,6 +90,57 @@ TEST(QvfReader, MalformedTextGivesExactErrors) {
     EXPECT_FALSE(ConvertQvfToMathML(c.text, &out, &o)) << c.text;
     EXPECT_EQ(CMlError::GetInstance()->GetCode(), c.code) << c.text;
     EXPECT_EQ(CMlError::GetInstance()->GetWhere(), c.place) << c.text;
+  }
+}
+
+TEST(QvfReader, WhatTheSettingsLeaveOutIsTheEditorsDefault) {
+  // The editor opens a file whose settings block is empty or short with its
+  // own defaults for the rest, and one without a creator line as its own.
+  struct Case {
+    const char* text;
+    double full_size;
+    const char* style2;  // the variables' face
+    int style2_bits;
+    double size1;
+    const char* font3;  // program font slot 3
+  } cases[] = {
+      {"\\INFORMATION{\\CREATOR(a Win v8.32)}\\SETTING{}\\CONTENT{\\C(x)}", 12, "QVCenturyNew", 4, 50,
+       "QVCenturyNew"},
+      {"\\INFORMATION{}\\SETTING{\\SIZE(0,2,14)\\STYLE(2,Courier New,0)}\\CONTENT{\\C(x)}", 14, "Courier New", 0,
+       50, "QVCenturyNew"},
+      {"\\INFORMATION{}\\SETTING{\\sz(1,1,60)\\mf(3,Other)}\\CONTENT{\\C(x)}", 12, "QVCenturyNew", 4, 60, "Other"},
+  };
+  for (const Case& c : cases) {
+    CMlMathMLExportOptions o;
+    CMlQvf reader(&o, "", "", "");
+    BeginMlConversion();
+    ASSERT_TRUE(reader.ReadQvf(c.text)) << c.text << ": " << CMlError::GetInstance()->GetWhere();
+    const CMlPreference& p = *reader.GetPreference();
+    double size = 0;
+    std::string unit;
+    ASSERT_TRUE(p.GetFontSize(0, &size, &unit));
+    EXPECT_EQ(size, c.full_size) << c.text;
+    EXPECT_EQ(reader.GetStyle(2).font_family, c.style2) << c.text;
+    EXPECT_EQ(reader.GetStyle(2).style_bits, c.style2_bits) << c.text;
+    for (int i = 0; i < 11; ++i) {
+      CMlStyleEntry style;
+      ASSERT_TRUE(p.GetStyle(i, &style)) << i;
+      if (i != 2) {
+        EXPECT_STREQ(style.font, ceqn_table::get_default_style(i).family.c_str()) << i;
+        EXPECT_EQ(style.flags, ceqn_table::get_default_style(i).bits) << i;
+      }
+      CMlSizeEntry s;
+      ASSERT_TRUE(p.GetSizeEntry(i, &s)) << i;
+      if (i < 2) continue;
+      EXPECT_EQ(s.unit, ceqn_table::get_default_size(i).unit) << i;
+      EXPECT_EQ(s.value, ceqn_table::get_default_size(i).value) << i;
+    }
+    CMlSizeEntry s1;
+    ASSERT_TRUE(p.GetSizeEntry(1, &s1));
+    EXPECT_EQ(s1.value, c.size1) << c.text;
+    ASSERT_EQ(p.QvFonts().size(), 16u) << c.text;
+    for (const CMlFontEntry& f : p.QvFonts())
+      EXPECT_STREQ(f.name, f.id == 3 ? c.font3 : ceqn_table::get_default_font_family(f.id).c_str()) << f.id;
   }
 }
 

@@ -168,6 +168,23 @@ TEST(QvfText, LatexDocuments) {
   EXPECT_EQ(LatexOf(x, LatexOptions(4, 0, 1)), "x\n");
 }
 
+TEST(QvfText, DoubleBracketsOnEitherSideBalanceTheirLeftsAndRights) {
+  // A double bracket is two \\left or \\right words; a bracket of the other
+  // hand on a side (a fence that opens with "]]") must still pair them.
+  const char* fences[] = {"\\T(0){\\B{\\C(x)}\\V(33)\\V(34)}", "\\T(0){\\B{\\C(x)}\\V(34)\\V(33)}",
+                          "\\T(1){\\B{\\C(x)}\\V(34)}", "\\T(2){\\B{\\C(x)}\\V(33)}",
+                          "\\T(0){\\B{\\C(x)}\\V(34)\\V(34)}"};
+  for (const char* f : fences) {
+    const std::string latex = LatexOf(MakeQvf(std::string("\\B{") + f + "}"), LatexOptions(4));
+    int depth = 0;
+    for (size_t at = 0; (at = latex.find('\\', at)) != std::string::npos; ++at) {
+      if (latex.compare(at, 5, "\\left") == 0) ++depth;
+      if (latex.compare(at, 6, "\\right") == 0 && --depth < 0) break;
+    }
+    EXPECT_EQ(depth, 0) << f << ": " << latex;
+  }
+}
+
 TEST(QvfText, LatexFlavoursAndTheCallersRecord) {
   // The formula alone is read as plain LaTeX (bold italic as "\boldmath"),
   // not as MediaWiki; the caller's record keeps its flavour.
@@ -246,7 +263,9 @@ TEST(QvfText, ReaderHeaderAndSettings) {
                           "\\SIZE(2,1,35)}\\CONTENT{\\C(x)}"));
     EXPECT_EQ(r.GetStyle(2).style_bits, 6);
     EXPECT_EQ(r.GetStyle(2).font_family, "QVTimes Bold Italic");
-    EXPECT_FALSE(r.GetStyle(5).explicit_);
+    // A style the block leaves out is the editor's (vectors bold).
+    EXPECT_EQ(r.GetStyle(5).style_bits, 2);
+    EXPECT_EQ(r.GetStyle(5).font_family, "QVCenturyNew");
   }
   // Either keyword form, whatever the compact flag says.
   auto slurp = [](const std::string& name) {
