@@ -17,8 +17,10 @@
 
 namespace {
 
-// Reversed brackets and floors are in both tables: a fence may open with a
-// closing bracket and close with an opening one.
+// Every delimiter is in both tables: a fence may open with a closing
+// bracket and close with an opening one (the writer speaks ")x(" so). The
+// rows past the first thirteen are the other hand's words, which a fence
+// of one delimiter also starts with (see ReadFence).
 const SpeechWord kLeftDelimiters[] = {
     {"left parenthesis", kVariableLparen},          {"left bracket", kVariableLbracket},
     {"left brace", kVariableLbrace},                {"left anglebracket", kVariableLangle},
@@ -27,7 +29,10 @@ const SpeechWord kLeftDelimiters[] = {
     {"left barred bracket", kVariableLbbracket},    {"left floor", kVariableLfloor},
     {"right floor", kVariableRfloor},               {"left ceil", kVariableLceil},
     {"right ceil", kVariableRceil},
+    {"right parenthesis", kVariableRparen},         {"right brace", kVariableRbrace},
+    {"right anglebracket", kVariableRangle},        {"right barred bracket", kVariableRbbracket},
 };
+constexpr int kOwnLeftDelimiters = 13;
 
 const SpeechWord kRightDelimiters[] = {
     {"right parenthesis", kVariableRparen},         {"right bracket", kVariableRbracket},
@@ -37,6 +42,8 @@ const SpeechWord kRightDelimiters[] = {
     {"right barred bracket", kVariableRbbracket},   {"left floor", kVariableLfloor},
     {"right floor", kVariableRfloor},               {"left ceil", kVariableLceil},
     {"right ceil", kVariableRceil},
+    {"left parenthesis", kVariableLparen},          {"left brace", kVariableLbrace},
+    {"left anglebracket", kVariableLangle},         {"left barred bracket", kVariableLbbracket},
 };
 
 enum : int { kFenceBoth = 0, kFenceOpenOnly = 1, kFenceCloseOnly = 2 };
@@ -102,6 +109,13 @@ bool CMlMathSpeech::ReadFence(const std::string& text, size_t* pos, const Speech
   MlSkipBlanks(text, *pos);
   size_t length = 0;
   int left = lefts.Find(text, *pos, false, &length);
+  if (left >= kOwnLeftDelimiters) {
+    // A closing word that the fence's end follows at once closes a fence
+    // of one delimiter with nothing in it ("open right parenthesis,").
+    size_t after = *pos + length;
+    MlSkipBlanks(text, after);
+    if (after >= text.size() || SpeechStartsWith(text, after, "close") || text[after] == ',') left = -1;
+  }
   if (left >= 0) {
     *pos += length;
     f->SetDelimiters(kLeftDelimiters[left].value, f->GetCloseId());

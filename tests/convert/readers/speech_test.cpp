@@ -118,6 +118,12 @@ const TreeCase kTrees[] = {
     {"open left parenthesis x close right parenthesis",
      "Fence 1 open=3 close=4\n  Box\n    Character \"x\"\nCharacter \")\"\n"},
     {"open left bracket x left bracket", "Fence 0 open=5 close=5\n  Box\n    Character \"x\"\n"},
+    // Either hand's words on either side, as the writer speaks ")x(" and "<x<".
+    {"open right parenthesis x left parenthesis,", "Fence 0 open=4 close=3\n  Box\n    Character \"x\"\n"},
+    {"open right brace x left anglebracket", "Fence 0 open=8 close=9\n  Box\n    Character \"x\"\n"},
+    {"open right barred bracket x left barred bracket close",
+     "Fence 0 open=34 close=33\n  Box\n    Character \"x\"\n"},
+    {"open right parenthesis,", "Fence 2 open=3 close=4\n  Box\n"},
     // Delimiter words with more after them are characters of the body.
     {"open left parenthesis natural logarithm left parenthesis x right parenthesis right parenthesis",
      "Fence 0 open=3 close=4\n  Box\n    Character \"ln\"\n    Character \"(\"\n    Character \"x\"\n"

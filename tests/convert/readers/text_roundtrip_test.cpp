@@ -127,7 +127,6 @@ const LeftOut kSpeechLeftOut[] = {
     // Faults not mended yet.
     {"templates/arrows.qvf", "an arrow over or under an empty slot does not read back"},
     {"templates/bars.qvf", "a bar over a bar reads back as letters"},
-    {"templates/fence_ids.qvf", "a fence closed by a left-hand delimiter (left anglebracket) does not read back"},
 };
 
 // Every corpus equation whose text the writer gives goes through the reader
