@@ -39,6 +39,16 @@ class Reader : public ::testing::Test {
   static std::string doc(const std::string& info, const std::string& settings, const std::string& content = "\\B{}") {
     return "\\INFORMATION{" + info + "}\\SETTING{" + settings + "}\\CONTENT{" + content + "}";
   }
+  // The text of every equation file the tests keep.
+  static std::vector<std::string> stored_equations() {
+    std::vector<std::string> texts;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(QV_TEST_DATA)) {
+      if (e.path().extension() != ".qvf") continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return texts;
+  }
 };
 }  // namespace
 
@@ -442,12 +452,7 @@ TEST_F(Reader, ATextOfMoreNodesThanTheLimitIsRefusedBeforeItsContentIsRead) {
 // The walk never counts more than the read it stands for, on every stored
 // equation of the tests and on texts that stray from the grammar.
 TEST_F(Reader, TheNodeFloorNeverPassesTheRead) {
-  std::vector<std::string> texts;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(QV_TEST_DATA)) {
-    if (e.path().extension() != ".qvf") continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::vector<std::string> texts = stored_equations();
   ASSERT_GT(texts.size(), 100u);
   for (const char* content : {"\\B{\\C(a\\,b\\)c)\\W(\\x81\\x40)\\u(65,66)#&|x\\ZZ[1](2){\\C(yyyy)}}",
                               "\\B{\\T(99){\\B{\\C(xxxx)}}\\T(47,1,1,0,0){\\R(0,1){\\B{\\C(ab)}}}}",
@@ -492,12 +497,7 @@ class ForwardingStream : public myinputstream {
 // from a buffer stream and from a stream of another kind: the same settings,
 // the same content, the same error.
 TEST_F(Reader, AnyStreamReadsAsTheBufferStream) {
-  std::vector<std::string> texts;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(QV_TEST_DATA)) {
-    if (e.path().extension() != ".qvf") continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::vector<std::string> texts = stored_equations();
   ASSERT_GT(texts.size(), 100u);
   const size_t whole = texts.size();
   for (size_t i = 0; i < whole; i += 7) {
