@@ -185,23 +185,14 @@ mystring& mystring::operator+=(const char* text) {
 bool mystring::append_int(int v) {
   char buf[12];
   char* end = buf + sizeof buf;
-  char* p = end;
-  unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
-  do {
-    *--p = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u);
+  char* p = qv::write_decimal(v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v), end);
   if (v < 0) *--p = '-';
   return append_bytes(p, static_cast<uint32_t>(end - p));
 }
 bool mystring::append_uint(unsigned v) {
   char buf[12];
   char* end = buf + sizeof buf;
-  char* p = end;
-  do {
-    *--p = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v);
+  const char* p = qv::write_decimal(v, end);
   return append_bytes(p, static_cast<uint32_t>(end - p));
 }
 

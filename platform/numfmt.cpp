@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <string_view>
 
 namespace qv {
 namespace {
@@ -19,7 +20,7 @@ struct Spec {
   int precision = -1;
 };
 
-void pad_and_append(std::string& out, const Spec& sp, const std::string& sign, const std::string& body,
+void pad_and_append(std::string& out, const Spec& sp, std::string_view sign, std::string_view body,
                     bool numeric) {
   size_t len = sign.size() + body.size();
   size_t w = sp.width > 0 ? static_cast<size_t>(sp.width) : 0;
@@ -308,15 +309,12 @@ void vappend_format(std::string& out, const char* fmt, va_list args) {
         // padded as the C library pads it.
         if (sp.precision < 0 && !sp.plus && !sp.space && (len == kInt || len == kLong || len == kLongLong)) {
           const long long v = len == kInt ? va_arg(ap, int) : (len == kLong ? va_arg(ap, long) : va_arg(ap, long long));
-          unsigned long long m = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+          const unsigned long long m =
+              v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
           char digits[24];
           char* e = digits + sizeof digits;
-          char* d = e;
-          do {
-            *--d = static_cast<char>('0' + m % 10);
-            m /= 10;
-          } while (m);
-          pad_and_append(out, sp, v < 0 ? "-" : "", std::string(d, e), true);
+          const char* d = write_decimal(m, e);
+          pad_and_append(out, sp, v < 0 ? "-" : "", std::string_view(d, static_cast<size_t>(e - d)), true);
           break;
         }
         [[fallthrough]];

@@ -25,6 +25,17 @@ std::string vformat(const char* fmt, va_list args);
 void append_format(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void vappend_format(std::string& out, const char* fmt, va_list args);
 
+// Writes the decimal digits of `m` backwards, the last one just before `end`,
+// and returns where they start (at most 20 bytes): the writers' whole numbers
+// take this path instead of the C library's.
+inline char* write_decimal(unsigned long long m, char* end) {
+  do {
+    *--end = static_cast<char>('0' + m % 10);
+    m /= 10;
+  } while (m);
+  return end;
+}
+
 // atoi: optional white space, an optional sign, decimal digits; stops at the
 // first other byte. Saturates at INT_MIN / INT_MAX. No digits gives 0 with
 // *end == s.
