@@ -162,16 +162,14 @@ void CMainFrame::CreateBars() {
   host_->main_outer = [this] {
     // The tool windows' first places are beside the main window: until it
     // is placed, where it is going; a maximized or minimized window leaves
-    // them their classic points.
+    // them their classic points. Both are the outer rectangle, borders
+    // included, whether or not the window manager has told the borders yet:
+    // borders told late do not grow the window (OnBordersTimer brings it
+    // back to this size). Room added for them here would push the Color
+    // window off the bottom of a 1280x1024 screen, back to its classic
+    // point over the equation, whenever the manager is slow to tell them.
     if (IsMaximized() || IsIconized()) return wxRect();
-    wxRect r = settled_ ? GetRect() : stored_rect_;
-#ifdef __WXGTK__
-    // Borders the window manager has not told yet: room for a title and
-    // thin sides.
-    const DecorSize& b = m_decorSize;
-    if (b.left == 0 && b.right == 0 && b.top == 0 && b.bottom == 0) r.SetSize(r.GetSize() + wxSize(8, 34));
-#endif
-    return r;
+    return settled_ ? GetRect() : stored_rect_;
   };
   layout_ = std::make_unique<qv::BarLayout>(*host_);
 

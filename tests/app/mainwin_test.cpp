@@ -312,4 +312,34 @@ TEST_F(MainWindow, KeyToPaintWithAllBars) {
   RecordProperty("key_to_paint_median_us", static_cast<int>(ms[ms.size() / 2] * 1000));
 }
 
+// A first start where the window manager has not told the main window's
+// borders (here: there is none), with the program's own tool windows: the
+// Size, Color and Clips windows stand beside or below the main window, where
+// a 1280x1024 screen has room, not over the equation.
+class FirstStart : public Skeleton {};
+
+TEST_F(FirstStart, ToolWindowsLeaveTheMainWindowFreeBeforeItsBordersAreKnown) {
+  if (wxGetDisplaySize().x < 1280 || wxGetDisplaySize().y < 1024) GTEST_SKIP() << "a screen under 1280x1024";
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  pump(200);  // the bars take their places once the window is up
+  CMainFrame* frame = theApp().main_frame;
+  const wxRect main = frame->GetScreenRect();
+  const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
+  int shown = 0;
+  for (Bar b : {Bar::SizeInfo, Bar::Color, Bar::Clips}) {
+    const std::string n = qvapp::pane_name(b);
+    const wxAuiPaneInfo& p = frame->aui().GetPane(n);
+    if (!p.IsOk()) continue;  // a bar this program is built without
+    ASSERT_TRUE(p.IsShown() && p.frame) << n;
+    ++shown;
+    const wxRect r = p.frame->GetScreenRect();
+    EXPECT_FALSE(r.Intersects(main)) << n << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height
+                                     << " covers the main window " << main.x << "," << main.y << " " << main.width
+                                     << "x" << main.height;
+    EXPECT_TRUE(screen.Contains(r)) << n << " leaves the screen";
+  }
+  EXPECT_GE(shown, 2);
+}
+
 }  // namespace
