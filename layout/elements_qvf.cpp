@@ -171,6 +171,15 @@ bool w_writable(int32_t code) { return (code & 0xFF00) != 0 && (code & 0xFF) != 
 
 enum RunKind { kRunC, kRunU, kRunS, kRunW, kRunW1 };
 
+// The style a symbol of a "\S" run reads back with (its attribute list
+// cannot state one).
+int32_t read_symbol_style(int32_t code) {
+  if (is_upper_greek_code(code)) return kStyleUcGreek;
+  if (is_lower_greek_code(code)) return kStyleLcGreek;
+  if (code == kSymEqual || code == kSymMinus || code == kSymPlus) return kStyleOperator;
+  return kStyleMath;
+}
+
 RunKind run_kind(const ceq* n) {
   switch (n->id) {
     case kCharSymbol: return kRunS;
@@ -187,7 +196,12 @@ bool joins(const ceq* first, RunKind kind, const ceq* n) {
   switch (kind) {
     case kRunC: if (n->id != kCharPlain || !c_writable(n->code)) return false; break;
     case kRunU: if (n->id != kCharPlain || n->code < 128 || n->code > 255) return false; break;
-    case kRunS: if (n->id != kCharSymbol) return false; break;
+    case kRunS:
+      if (n->id != kCharSymbol) return false;
+      // "\S" states no style: each symbol reads back with its own, so
+      // symbols that would read back apart are not written as one run.
+      if (read_symbol_style(n->code) != read_symbol_style(first->code)) return false;
+      break;
     case kRunW: if (n->id != kCharDouble || !w_writable(n->code)) return false; break;
     case kRunW1: if (n->id != kCharPlain) return false; break;
   }
@@ -382,11 +396,7 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
           add(kCharPlain, '?', kStyleMath);
           continue;
         }
-        int32_t style = kStyleMath;
-        if (is_upper_greek_code(code)) style = kStyleUcGreek;
-        else if (is_lower_greek_code(code)) style = kStyleLcGreek;
-        else if (code == kSymEqual || code == kSymMinus || code == kSymPlus) style = kStyleOperator;
-        add(kCharSymbol, code, style);
+        add(kCharSymbol, code, read_symbol_style(code));
       }
     } else {
       for (int i = 0; i < f.count(); ++i) {

@@ -195,6 +195,20 @@ TEST_F(Format, FormattedEquationsReadBackAsWritten) {
   }
 }
 
+// A symbol can take the style in force where it is inserted (the random
+// round trip built a superset sign and a plus after a Fraktur capital, both
+// in its style), but "\S" states no style and each symbol reads back with
+// its own: the two were saved as one run and opened as two.
+TEST_F(Format, SymbolsOfOneStyleReadBackAsWritten) {
+  set_tree(read_tree("\\B{\\C[,,,35,,,,,,](N)\\S(43)\\S(378)\\S(0)\\S(2)}"));
+  for (ceq* n = ed->root->child; n; n = n->next) n->style = 35;
+  const std::string written = text();
+  ceq* back = read_tree(written);
+  ASSERT_NE(back, nullptr) << written;
+  EXPECT_EQ(qvf(*ed, back), written);
+  delete_node_tree(back);
+}
+
 TEST_F(Format, StyleSheetUndoAndRedoSwapAllFourTables) {
   start("ab");
   style_sheet_tables t;
