@@ -152,3 +152,11 @@ std::string AsciiMathLetterRun(std::string_view run) {
   }
   return out;
 }
+
+std::string QuotedAsciiMathText(std::string_view text) {
+  std::string quoted = "\"" + std::string(text) + "\"";
+  std::string spelling;
+  if (LookupAsciiMathSymbol(quoted, &spelling) >= 0 && spelling == quoted && text.find(')') == std::string_view::npos)
+    return "text(" + std::string(text) + ")";
+  return quoted;
+}

@@ -63,3 +63,9 @@ const AsciiMathFontCommand* AsciiMathFontCommandAt(std::string_view text, size_t
 // omicron) is written between double quotes. The reader joins the pieces
 // into one run again.
 std::string AsciiMathLetterRun(std::string_view run);
+
+// Upright text as the AsciiMath writer writes it: between double quotes,
+// except where the quoted text is itself a symbol's spelling (a lone capital
+// such as "A" spells the Greek capital of that look): that is written as a
+// text command, which the reader takes as upright letters.
+std::string QuotedAsciiMathText(std::string_view text);

@@ -270,7 +270,8 @@ std::string CMlCharacter::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
     if (is_letter(first) && bits != 4) {
       if (bits == 2) r = "bb\"" + text_ + "\"";
       else if (bits == 6) r = text_.size() > 1 ? "bb(" + text_ + ")" : "bb" + text_;
-      else r = IsFunctionName(text_) ? text_ : "\"" + text_ + "\"";
+      else if (IsFunctionName(text_)) r = text_;
+      else r = QuotedAsciiMathText(text_);
     } else {
       // Letters that spell a word of AsciiMath ("bb", "uu", "ul", "sin")
       // would be read as that word.

@@ -176,6 +176,10 @@ TEST(QvtoolExportText, AsciiMathOpensBackWithItsContent) {
       // An accent over an accent template read back as an accent around a
       // template, which the editor cannot hold: one hat was lost.
       {"\\T(49){\\B{\\T(49){\\B{\\C(ab)}\\A(2,12)}}\\A(2,12)}", nullptr, nullptr},
+      // An upright capital alone between quotes spells the Greek capital of
+      // its look: it came back as Alpha, Omicron.
+      {"\\C(x)\\C[,,,,,,012,1,,](A)\\C(y)", nullptr, nullptr},
+      {"\\C[,,,,,,012,1,,](O)", nullptr, nullptr},
   };
   std::vector<std::string> commands;
   int n = 0;
