@@ -140,18 +140,57 @@ TEST(QvtoolExportText, MathmlSaysWhereItWritesAQuestionMark) {
       << qvtest::Slurp(err);
 }
 
+// An equation's content exported to a text format, opened back and
+// exported again.
+struct OpensBack {
+  const char* content;
+  const char* back;     // the content opened back; null: as `content`
+  const char* warning;  // on the standard error of the export, or null
+};
+
+// Each case through qvtool export, open and export again (one batch): the
+// content that came back is `back` and its text is the text written first.
+void CheckOpensBack(const std::string& format, const std::string& ext, const std::vector<OpensBack>& cases) {
+  std::filesystem::create_directories(kDir);
+  std::vector<std::string> commands;
+  int n = 0;
+  for (const OpensBack& c : cases) {
+    const std::string stem = kDir + "/" + format + std::to_string(++n);
+    std::ofstream(stem + ".qvf", std::ios::binary)
+        << "\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}\\CONTENT{\\B{" << c.content
+        << "}}";
+    commands.push_back("export --to " + format + " " + stem + ".qvf " + stem + "-1." + ext + " 2>" + stem + ".err");
+    commands.push_back("open " + stem + "-1." + ext + " " + stem + "-back.qvf");
+    commands.push_back("export --to " + format + " " + stem + "-back.qvf " + stem + "-2." + ext);
+  }
+  const std::vector<int> statuses = qvtest::RunQvtoolBatch(commands, format + "-content");
+  ASSERT_EQ(statuses, std::vector<int>(commands.size(), 0));
+  n = 0;
+  for (const OpensBack& c : cases) {
+    const std::string stem = kDir + "/" + format + std::to_string(++n);
+    const std::string text = qvtest::Slurp(stem + "-1." + ext);
+    // The content block without its line ends and the equation's box.
+    std::string back;
+    const std::string file = qvtest::Slurp(stem + "-back.qvf");
+    for (size_t i = file.find("\\CONTENT"); i < file.size(); ++i)
+      if (file[i] != '\r' && file[i] != '\n') back += file[i];
+    ASSERT_EQ(back.rfind("\\CONTENT{\\B{", 0), 0u) << c.content;
+    back = back.substr(12, back.size() - 14);
+    EXPECT_EQ(back, c.back ? c.back : c.content) << c.content << " written " << text;
+    // What came back is written as it was.
+    EXPECT_EQ(qvtest::Slurp(stem + "-2." + ext), text) << c.content;
+    const std::string err = qvtest::Slurp(stem + ".err");
+    if (c.warning) EXPECT_NE(err.find(c.warning), std::string::npos) << c.content << ": " << err;
+    else EXPECT_EQ(err, "") << c.content;
+  }
+}
+
 // AsciiMath written by qvtool export opens back to the equation it came
 // from: letters that spell a word of AsciiMath stay letters, and the accents
 // AsciiMath has a name for stay over their base. What it has no name for is
 // left out with a warning.
 TEST(QvtoolExportText, AsciiMathOpensBackWithItsContent) {
-  std::filesystem::create_directories(kDir);
-  struct Case {
-    const char* content;
-    const char* back;     // the content opened back; null: as `content`
-    const char* warning;  // on the standard error of the export, or null
-  };
-  const Case kCases[] = {
+  CheckOpensBack("asciimath", "amath", {
       // "bb" read as the bold font command, "uu" as the union, "ul" as the
       // underline, "nn" as the intersection.
       {"\\C(abbc)", nullptr, nullptr},
@@ -180,38 +219,31 @@ TEST(QvtoolExportText, AsciiMathOpensBackWithItsContent) {
       // its look: it came back as Alpha, Omicron.
       {"\\C(x)\\C[,,,,,,012,1,,](A)\\C(y)", nullptr, nullptr},
       {"\\C[,,,,,,012,1,,](O)", nullptr, nullptr},
-  };
-  std::vector<std::string> commands;
-  int n = 0;
-  for (const Case& c : kCases) {
-    const std::string stem = kDir + "/amath" + std::to_string(++n);
-    std::ofstream(stem + ".qvf", std::ios::binary)
-        << "\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}\\CONTENT{\\B{" << c.content
-        << "}}";
-    commands.push_back("export --to asciimath " + stem + ".qvf " + stem + "-1.amath 2>" + stem + ".err");
-    commands.push_back("open " + stem + "-1.amath " + stem + "-back.qvf");
-    commands.push_back("export --to asciimath " + stem + "-back.qvf " + stem + "-2.amath");
-  }
-  const std::vector<int> statuses = qvtest::RunQvtoolBatch(commands, "amath-content");
-  ASSERT_EQ(statuses, std::vector<int>(commands.size(), 0));
-  n = 0;
-  for (const Case& c : kCases) {
-    const std::string stem = kDir + "/amath" + std::to_string(++n);
-    const std::string text = qvtest::Slurp(stem + "-1.amath");
-    // The content block without its line ends and the equation's box.
-    std::string back;
-    const std::string file = qvtest::Slurp(stem + "-back.qvf");
-    for (size_t i = file.find("\\CONTENT"); i < file.size(); ++i)
-      if (file[i] != '\r' && file[i] != '\n') back += file[i];
-    ASSERT_EQ(back.rfind("\\CONTENT{\\B{", 0), 0u) << c.content;
-    back = back.substr(12, back.size() - 14);
-    EXPECT_EQ(back, c.back ? c.back : c.content) << c.content << " written " << text;
-    // What came back is written as it was.
-    EXPECT_EQ(qvtest::Slurp(stem + "-2.amath"), text) << c.content;
-    const std::string err = qvtest::Slurp(stem + ".err");
-    if (c.warning) EXPECT_NE(err.find(c.warning), std::string::npos) << c.content << ": " << err;
-    else EXPECT_EQ(err, "") << c.content;
-  }
+      // A script on an empty base: first, inside a script's slot, after a
+      // symbol; an integral sign without its integrand.
+      {"\\T(17){\\B{\\C(2)}}\\C(x)", nullptr, nullptr},
+      {"\\C(a)\\T(17){\\B{\\T(16){\\B{\\C(2)}}}}", nullptr, nullptr},
+      {"\\S(378)\\T(17){\\B{\\C(2)}}", nullptr, nullptr},
+      {"\\C(a)\\T(30,0){\\B{}\\I(0,1)}", nullptr, nullptr},
+  });
+}
+
+// Speech text opens back the same way. A lone integral or product at the
+// end (the writer speaks one without its operand as the bare word) was
+// lost: the word is no symbol, and a failure at the end counts as read.
+TEST(QvtoolExportText, SpeechOpensBackWithItsContent) {
+  CheckOpensBack("speech", "mathtxt", {
+      {"\\C(a)\\T(30,0){\\B{}\\I(0,1)}", nullptr, nullptr},
+      {"\\C(a)\\T(30,0){\\B{}\\I(0,2)}", nullptr, nullptr},
+      {"\\C(a)\\T(35,0){\\B{}\\L(389,1)}", nullptr, nullptr},
+      // Empty limits.
+      {"\\T(32,0){\\B{}\\B{}\\B{}\\I(0,1)}", nullptr, nullptr},
+      // A script on an empty base: first, inside a script's slot, after a
+      // symbol.
+      {"\\T(17){\\B{\\C(2)}}\\C(x)", nullptr, nullptr},
+      {"\\C(a)\\T(17){\\B{\\T(16){\\B{\\C(2)}}}}", nullptr, nullptr},
+      {"\\S(378)\\T(17){\\B{\\C(2)}}", nullptr, nullptr},
+  });
 }
 
 TEST(QvtoolExportText, OleTranslateFindsOurObject) {

@@ -275,16 +275,14 @@ bool CMlMathSpeech::ReadIntegralOrSum(const std::string& text, size_t* pos, cons
   for (const BigOperator& b : kBigOperators)
     if (b.kind == token.kind) op = &b;
   const bool integral = op->symbol_id < 0;
-  const char* place = integral ? "CMlMathSpeech::ReadIntegral" : "CMlMathSpeech::ReadSum";
   MlSkipBlanks(text, *pos);
   if (*pos >= text.size()) {
-    // The word alone at the end is its symbol, when it has one.
+    // The word alone at the end is its symbol, when it has one. The others
+    // ("integral", "product") are the construct with empty slots: the
+    // writer speaks them so, and a failure at the end of a line counts as
+    // read, so they vanished without a word.
     int id = LookupSpeechSymbol(op->word, nullptr);
-    if (id == -1) {
-      SetError(kMlNotMathSpeech, place);
-      return false;
-    }
-    return CreateSymbol(id, a, parent);
+    if (id != -1) return CreateSymbol(id, a, parent);
   }
   CMlTemplate* element;
   CMlBox *lower, *upper, *operand;

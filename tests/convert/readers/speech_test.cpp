@@ -250,8 +250,6 @@ TEST(SpeechReader, AFailureAtTheEndOfOneLineStillConverts) {
     const char* place;
   };
   const Case cases[] = {
-      // The integral word alone has no symbol phrase; the sum word has.
-      {"x integral", "Character \"x\"\n", "CMlMathSpeech::ReadIntegral"},
       // The under/over element is built before its end word is missed.
       {"a under bar", "UnderOver 45 variant=23\n  Box\n    Character \"a\"\n", "CMlMathSpeech::ReadUnderOver"},
   };
@@ -262,12 +260,35 @@ TEST(SpeechReader, AFailureAtTheEndOfOneLineStillConverts) {
     EXPECT_EQ(r.place, c.place) << c.text;
   }
   // A failure on one of several lines fails the read.
-  EXPECT_FALSE(ReadSpeech("y newline x integral").ok);
   EXPECT_FALSE(ReadSpeech("y newline a under bar").ok);
   // Style words or "capital" with nothing after them add nothing.
   Read r = ReadSpeech("x bold capital");
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.tree, "Character \"x\"\n");
+}
+
+// A word of an integral or a large operator alone at the end is its symbol
+// where it has a symbol phrase ("sum"); the others are the construct with
+// empty slots, as the writer speaks one. They vanished: the word failed as
+// no symbol, and a failure at the end of a line counts as read.
+TEST(SpeechReader, ALoneOperatorWordAtTheEndKeepsItsConstruct) {
+  struct Case {
+    const char* text;
+    const char* tree;
+  };
+  const Case cases[] = {
+      {"x integral", "Character \"x\"\nIntegral 30 glyph=1 first=0 second=1\n  Box\n  Box\n  Box\n"},
+      {"y newline x double integral",
+       "MultiLine 0 0 lines=2\n  Box\n    Character \"y\"\n  Box\n    Character \"x\"\n"
+       "    Integral 30 glyph=1 first=0 second=2\n      Box\n      Box\n      Box\n"},
+      {"a product", "Character \"a\"\nSum 35 symbol=389\n  Box\n  Box\n  Box\n"},
+      {"sum", "Symbol 450\n"},
+  };
+  for (const Case& c : cases) {
+    Read r = ReadSpeech(c.text);
+    EXPECT_TRUE(r.ok) << c.text;
+    EXPECT_EQ(r.tree, qvtest::with_symbol_codes(c.tree)) << c.text;
+  }
 }
 
 TEST(SpeechReader, DeepNestingIsAnError) {
