@@ -213,8 +213,6 @@ const KnownDifference kKnown[] = {
     {"latex amslatex", R"(documentclass\[1@)",
      "form: the equation's base point size is written in \\documentclass and not read back"},
     {"latex amslatex", R"(\\@?mathit\{)", "form: an italic Greek letter reads back as the plain one"},
-    {"speech asciimath", R"(@ ?(\^2|squared|integral).*\|\|[^@]*@ *$)",
-     "fault: a script or sign after an empty base or an overlay accent vanishes"},
     {"speech", R"(^[^|]*[a-z]@-[a-z])",
      "fault: a right fence's word (right-parenthesis, right-brace, vertical-line) reads back as letters"},
     // MathML without the equation's data.
@@ -255,11 +253,8 @@ const KnownDifference kKnown[] = {
      "form: a lone integral or large-operator sign reads back as an operator over the rest of its row"},
     {"plaintex", "=groups", "form: braces differ (a group box reads back as its content)"},
     {"asciimath", R"(second text does not open)", "fault: an equation the AsciiMath reader read back writes as nothing"},
-    {"speech", R"(ReadIntegral)", "fault: the speech of an integral with empty limits does not read"},
     {"latex", R"(\|\|.*@\\mbox\{\\footnote)",
      "form: a label in script size (\\mbox{\\scriptsize}) reads back with each piece sized"},
-    {"asciimath", R"((\{::\}_?@|@\{::\}).*\|\|)",
-     "fault: a script on an empty base inside a script's slot or after a symbol reads back without its base"},
 };
 
 #undef PICTURES_
