@@ -1,6 +1,7 @@
 #include "convert/model/mlarrow.h"
 
 #include "convert/model/mlerror.h"
+#include "convert/model/mlinfo.h"
 #include "convert/model/mltables.h"
 #include "core/kind_ids.h"
 #include "platform/numfmt.h"
@@ -83,10 +84,18 @@ std::string CMlLongArrow::GenerateLatex(const CMlLatexExportOptions* o) {
   bool latex = flavour == 0 || flavour == 1;
   if (latex && !ams) {
     if (type_ == kTemplateArrowOverBox && !arrow.empty()) {
-      CMlAttribute a = GetInheritedAttribute();
-      a.size *= 0.5;
-      upper_->SetAttribute(a);
-      return ApplyLatexStyle("{\\stackrel" + WrapLatexArgument(upper_->GenerateLatex(o), 1) + arrow + "}", o);
+      // The label is set at half the arrow's size. What the label holds
+      // states its sizes against the arrow's own size, as the reader takes
+      // them back: against the half, every piece that states a size (a
+      // root's sign, a fence) was written sized again.
+      std::string above = upper_->GenerateLatex(o);
+      const double size = GetInheritedAttribute().size;
+      if (size > 0) {
+        static const CMlPreference fallback;  // base size 11 when no reader set the context
+        const CMlPreference& p = CurrentPreference ? *CurrentPreference : fallback;
+        above = "\\mbox{" + p.GetLatexSizeCommand(size * 0.5) + " $" + above + "$}";
+      }
+      return ApplyLatexStyle("{\\stackrel" + WrapLatexArgument(above, 1) + arrow + "}", o);
     }
     return fail(!arrow.empty() || variant_ == kVariableSrightLleftArrows || variant_ == kVariableLrightSleftArrows ||
                 variant_ == kVariableLrightLleftArrows);

@@ -226,6 +226,15 @@ void CMlPreference::SetDefaults(short platform, short version) {
   }
 }
 
+void CMlPreference::StateFullSize(int points) {
+  stated_full_size_ = points;
+  for (auto& e : sizes_)
+    if (e.id == 0) {
+      e.unit = 2;
+      e.value = points;
+    }
+}
+
 bool CMlPreference::GetStyle(int id, CMlStyleEntry* out) const {
   for (const auto& e : styles_)
     if (e.id == id) {
@@ -449,6 +458,7 @@ std::string CMlPreference::WriteQvf() const {
   key_ints(key, sum_values_);
   key_ints(key, int_values_);
   key_ints(key, showbase_values_);
+  key_value(key, stated_full_size_);
   for (size_t i = 0; i < g_written_settings.size(); ++i) {
     if (g_written_settings[i].key != key) continue;
     std::rotate(g_written_settings.begin(), g_written_settings.begin() + i, g_written_settings.begin() + i + 1);
@@ -465,6 +475,7 @@ std::string CMlPreference::WriteQvfText() const {
   out.Append("\\SETTING");
   out.Append("{");
   for (const auto& n : setting_names_) out.AppendCall("\\SSNAME", n);
+  if (stated_full_size_ > 0) out.AppendCall("\\SIZE", qv::format("0,2,%d", stated_full_size_));
   for (const auto& c : colors_) {
     // Components go out on the 16-bit scale the QVF reader of the editor
     // expects; Windows colours are held from 0 to 1, Mac ones from 0 to 65535.

@@ -106,6 +106,11 @@ class CMlPreference {
   void SetTextStyleFont();
 
   void SetLatexBaseSize();
+  // The full size (size 0) in points, as a document states it (a LaTeX
+  // document's class option): written into the settings block, which
+  // otherwise leaves the sizes to the editor's defaults.
+  void StateFullSize(int points);
+  int StatedFullSize() const { return stated_full_size_; }
   int GetLatexBaseSize() const { return latex_base_size_; }
   void SetLatexBaseSizeValue(int size) { latex_base_size_ = size; }
   std::string GetLatexSizeCommand(double size) const;
@@ -156,6 +161,7 @@ class CMlPreference {
   std::vector<int> int_values_;
   std::vector<int> showbase_values_;
   int latex_base_size_ = 11;
+  int stated_full_size_ = 0;  // points; 0 when nothing stated it
   short platform_ = 0;  // the scale of the colour components
 };
 

@@ -5,7 +5,7 @@
 #include "platform/codepage.h"
 #include "platform/qvflimits.h"
 
-bool CMlReadFrame::Start(const char* place) {
+bool CMlReadFrame::Start(const char* place, int stated_full_size) {
   root_.reset();
   CMlBase::ResetMadeCount();
   information_ = std::make_unique<CMlInformation>();
@@ -17,6 +17,7 @@ bool CMlReadFrame::Start(const char* place) {
     return false;
   }
   preference_->SetDefaults(platform, options_.version);
+  if (stated_full_size > 0) preference_->StateFullSize(stated_full_size);
   std::string locale = MlCodePageLocaleName(qv::active_code_page());
   cjk_font_ = platform == 0 ? GetDefaultCjkFontWin(locale) : GetDefaultCjkFontMac(locale);
   if (!preference_->GetFontSize(0, &full_size_, &full_size_unit_)) return false;

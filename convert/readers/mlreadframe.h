@@ -61,8 +61,10 @@ class CMlReadFrame {
   // size and colour 0, the style table (style flags 1 and 2 become the bold
   // and italic bits 2 and 4), and the conversion context (current
   // preference, format code, the red of unavailable symbols). False leaves
-  // the error recorded.
-  bool Start(const char* place);
+  // the error recorded. A `stated_full_size` in points (a document's own
+  // size) replaces the default full size, in the settings and in every
+  // style, so that elements read at it state no size of their own.
+  bool Start(const char* place, int stated_full_size = 0);
 
   // Header + settings (with the fonts the read added, which the elements
   // name by id) + the root's content, joined without separators. An

@@ -210,9 +210,6 @@ const KnownDifference kKnown[] = {
     {"mathml+data", R"(not written:[\s\S]*CMlSpace::GenerateMathML)", "fault: a negative space fails the MathML export"},
     {"latex amslatex", "=groups", "form: braces and blanks (groups around runs and accents) differ"},
     {"asciimath speech", "=blanks", "form: the blanks between runs of letters differ (the reader joins them)"},
-    {"latex amslatex", R"(documentclass\[1@)",
-     "form: the equation's base point size is written in \\documentclass and not read back"},
-    {"latex amslatex", R"(\\@?mathit\{)", "form: an italic Greek letter reads back as the plain one"},
     {"speech", R"(^[^|]*[a-z]@-[a-z])",
      "fault: a right fence's word (right-parenthesis, right-brace, vertical-line) reads back as letters"},
     // MathML without the equation's data.
@@ -253,8 +250,6 @@ const KnownDifference kKnown[] = {
      "form: a lone integral or large-operator sign reads back as an operator over the rest of its row"},
     {"plaintex", "=groups", "form: braces differ (a group box reads back as its content)"},
     {"asciimath", R"(second text does not open)", "fault: an equation the AsciiMath reader read back writes as nothing"},
-    {"latex", R"(\|\|.*@\\mbox\{\\footnote)",
-     "form: a label in script size (\\mbox{\\scriptsize}) reads back with each piece sized"},
 };
 
 #undef PICTURES_

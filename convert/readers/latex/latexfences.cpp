@@ -33,6 +33,32 @@ const std::string& argument(const LatexToken& t, size_t i) {
   return i < t.arguments.size() ? t.arguments[i] : empty;
 }
 
+// The label over a long arrow as the writer states it for LaTeX without
+// packages: "\\mbox{\\scriptsize $x$}" (\\tiny where half the size rounds
+// below the script size). The arrow's label slot is set in script size
+// already: the stated size read as such would size each piece of the label
+// again. Gives the formula inside, or the label itself when it is anything
+// else.
+std::string label_without_script_size(const std::string& top) {
+  std::string t = top;
+  if (t.size() >= 2 && t.front() == '{' && t.back() == '}') {
+    size_t p = 0;
+    std::string inner = CMlLatex::GetBracketGroup(2, t, p);
+    if (p == t.size()) t = CMlLatex::TrimBlanks(inner);
+  }
+  for (const char* size : {"\\scriptsize", "\\tiny"}) {
+    const std::string open = std::string("\\mbox{") + size + " $";
+    if (t.size() < open.size() + 2 || t.compare(0, open.size(), open) != 0 || t.compare(t.size() - 2, 2, "$}") != 0)
+      continue;
+    std::string formula = t.substr(open.size(), t.size() - open.size() - 2);
+    // "$a$ and $b$" is text around two formulas, not one formula.
+    for (size_t i = 0; i < formula.size(); ++i)
+      if (formula[i] == '$' && (i == 0 || formula[i - 1] != '\\')) return top;
+    return formula;
+  }
+  return top;
+}
+
 struct UnderOverRow {
   const char* command;
   int template_id;
@@ -165,7 +191,7 @@ bool CMlLatex::ReadStackrel(const LatexToken& token, const CMlAttribute& a, CMlT
   auto* l = new CMlLongArrow(kLongArrowAbove, arrow);
   parent->AddChild(l);
   l->SetAttribute(a);
-  return ReadSlot(top, a, l->GetUpper(), level);
+  return ReadSlot(label_without_script_size(top), a, l->GetUpper(), level);
 }
 
 bool CMlLatex::ReadUnderOverSet(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {

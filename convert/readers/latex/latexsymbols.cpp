@@ -127,9 +127,10 @@ bool CMlLatex::CreateSymbol(int symbol_id, const CMlAttribute& a, CMlTemplate* p
   auto* s = new CMlSymbol(symbol_id, 0);
   CMlAttribute copy = a;
   if (copy.explicit_) {
-    // Greek letters stand upright in their own styles.
+    // A Greek letter keeps the italic bit \mathit gave it (the only command
+    // that sets it in mathematics): the writer states an italic Greek letter
+    // that way, and without the bit it came back upright.
     int e = CMlReadFrame::SymbolStyleIndex(symbol_id);
-    if (e != kMlDefaultStyle && copy.style_bits != -1) copy.style_bits &= ~kItalicBit;
     const CMlAttribute& entry = frame_.Style(e);
     if (copy.MatchesStyle(entry) && copy.nudge_x == 0 && copy.nudge_y == 0) {
       copy.explicit_ = false;

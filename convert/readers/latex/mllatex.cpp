@@ -3,6 +3,7 @@
 #include "convert/readers/latex/mllatex.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "convert/model/mlerror.h"
 #include "convert/qvf/mlconvert.h"
@@ -28,6 +29,9 @@ const MathDelimiter kLatexMathDelimiters[] = {
     {"\\begin{math}", "\\end{math}", kLatexInlineMathKind},
     {"<math>", "</math>", kLatexWikiMath},
 };
+// The sizes a stated document size is taken from, in points.
+constexpr int kSmallestStatedSize = 6, kLargestStatedSize = 72;
+
 constexpr int kDelimiterRows = sizeof kLatexMathDelimiters / sizeof kLatexMathDelimiters[0];
 
 // A character escaped by a backslash: an odd run of backslashes before it.
@@ -52,6 +56,50 @@ size_t find_delimiter(const std::string& text, const char* word, size_t from) {
 bool counted_brace(const std::string& text, size_t i) {
   if (i == 0 || text[i - 1] != '\\') return true;
   return i >= 2 && text[i - 2] == '\\';
+}
+
+// The point size a document's class option states ("\\documentclass[a4paper,11pt]{article}"),
+// or 0. Only the preamble is looked at, and a line's comment is not part of
+// it; sizes outside what a text face can be set in are not taken.
+int document_class_size(const std::string& text) {
+  size_t end = text.find("\\begin{document}");
+  if (end == std::string::npos) end = text.size();
+  size_t line = 0;
+  while (line < end) {
+    size_t next = text.find_first_of("\r\n", line);
+    if (next == std::string::npos || next > end) next = end;
+    size_t stop = line;
+    while (stop < next && !(text[stop] == '%' && !escaped(text, stop))) ++stop;
+    const std::string_view l(text.data() + line, stop - line);
+    const size_t at = l.find("\\documentclass");
+    if (at != std::string_view::npos) {
+      size_t i = at + std::strlen("\\documentclass");
+      while (i < l.size() && (l[i] == ' ' || l[i] == '\t')) ++i;
+      if (i >= l.size() || l[i] != '[') return 0;
+      const size_t close = l.find(']', i);
+      if (close == std::string_view::npos) return 0;
+      std::string_view options = l.substr(i + 1, close - i - 1);
+      int size = 0;
+      while (!options.empty()) {
+        size_t comma = options.find(',');
+        std::string_view o = options.substr(0, comma);
+        options = comma == std::string_view::npos ? std::string_view() : options.substr(comma + 1);
+        while (!o.empty() && o.front() == ' ') o.remove_prefix(1);
+        while (!o.empty() && o.back() == ' ') o.remove_suffix(1);
+        if (o.size() < 3 || o.size() > 4 || o.substr(o.size() - 2) != "pt") continue;
+        int v = 0;
+        bool digits = true;
+        for (char c : o.substr(0, o.size() - 2)) {
+          digits = digits && c >= '0' && c <= '9';
+          v = v * 10 + (c - '0');
+        }
+        if (digits && v >= kSmallestStatedSize && v <= kLargestStatedSize) size = v;
+      }
+      return size;
+    }
+    line = next + 1;
+  }
+  return 0;
 }
 
 // Walks a text segment by segment, in one pass over the text: every
@@ -208,7 +256,9 @@ bool CMlLatex::ReadDocumentComments(const std::string& text, std::string* transl
 
 bool CMlLatex::ReadLatex(const std::string& text, bool* plain_tex, std::string* plain_tex_text) {
   *plain_tex = false;
-  if (!frame_.Start("CMlLatex::ReadLatex")) return false;
+  // The size the document is set in is the equation's full size, so that
+  // a document the system wrote opens in the size it was written with.
+  if (!frame_.Start("CMlLatex::ReadLatex", document_class_size(text))) return false;
   std::string segment;
   int index = frame_.Options().block_index;
   if (!FindMath(text, &segment, &math_kind_, index, true, false)) {

@@ -113,6 +113,7 @@ TEST(MlPreference, AKeptSettingBlockFollowsEveryChange) {
       [&](CMlPreference& p) { p.AddFont(font(3, "Arial")); },
       [&](CMlPreference& p) { p.AddFont(font(4, "Arial")); },
       [&](CMlPreference& p) { p.AddFont(font(3, "Arial,(x)")); },
+      [](CMlPreference& p) { p.StateFullSize(11); },
   };
   for (int round = 0; round < 2; ++round) {
     for (size_t i = 0; i < changes.size(); ++i) {
