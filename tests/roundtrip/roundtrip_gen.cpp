@@ -243,11 +243,6 @@ const KnownDifference kKnown[] = {
     {"latex amslatex", R"(left\\\{\{\}\\right.*\|\|.*mbox\{\\scriptsiz)",
      "fault: a fence in a root's index reads back as a sized box"},
     {"plaintex", R"(\\ddag@)", "fault: \\ddag before a digit is written without a blank and read as another name"},
-    {"plaintex", R"(^[^|]*@\\[a-z]+_.*\|\|.*@\{\\[a-z]+ \}\\limits_)",
-     "form: a function name with a subscript (\\max_{x}) reads back as the name with the limit under it, as TeX "
-     "sets it in display"},
-    {"plaintex", R"(\\(int|oint|iint|iiint|sum|prod)[a-z]*@ .*\|\|.*@\{)",
-     "form: a lone integral or large-operator sign reads back as an operator over the rest of its row"},
     {"plaintex", "=groups", "form: braces differ (a group box reads back as its content)"},
     {"asciimath", R"(second text does not open)", "fault: an equation the AsciiMath reader read back writes as nothing"},
 };

@@ -21,6 +21,8 @@ struct Case {
   const char* settings;  // the \SETTING block's items
   const char* content;   // the equation's box content
   const char* back;      // must occur in the reopened equation's file; null: no check
+  const char* warning = nullptr;  // on the first export's standard error; null: none
+  bool settles = true;            // the text written again is the first text
 };
 
 // The text a format's writer gives for `in`, written to `out`.
@@ -69,7 +71,7 @@ void ExpectFixedPoints(const std::vector<Case>& cases, const std::string& name) 
       std::ofstream(stem + ".qvf", std::ios::binary)
           << "\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{" << c.settings
           << "}\\CONTENT{\\B{" << c.content << "}}";
-      commands.push_back(ExportCommand(format, stem + ".qvf", stem + "-1.tex"));
+      commands.push_back(ExportCommand(format, stem + ".qvf", stem + "-1.tex") + " 2>" + stem + ".err");
       commands.push_back(OpenCommand(format, stem + "-1.tex", stem + "-back.qvf"));
       commands.push_back(ExportCommand(format, stem + "-back.qvf", stem + "-2.tex"));
       runs.push_back({&c, format, stem});
@@ -78,7 +80,15 @@ void ExpectFixedPoints(const std::vector<Case>& cases, const std::string& name) 
   ASSERT_EQ(qvtest::RunQvtoolBatch(commands, name), std::vector<int>(commands.size(), 0));
   for (const Run& r : runs) {
     const std::string first = WithoutStamp(qvtest::Slurp(r.stem + "-1.tex"));
-    EXPECT_EQ(WithoutStamp(qvtest::Slurp(r.stem + "-2.tex")), first) << r.format << " " << r.c->content;
+    if (r.c->settles) {
+      EXPECT_EQ(WithoutStamp(qvtest::Slurp(r.stem + "-2.tex")), first) << r.format << " " << r.c->content;
+    }
+    const std::string err = qvtest::Slurp(r.stem + ".err");
+    if (r.c->warning) {
+      EXPECT_NE(err.find(r.c->warning), std::string::npos) << r.c->content << ": " << err;
+    } else {
+      EXPECT_EQ(err, "") << r.format << " " << r.c->content;
+    }
     if (!r.c->back) continue;
     const std::string back = OneLine(qvtest::Slurp(r.stem + "-back.qvf"));
     EXPECT_NE(back.find(r.c->back), std::string::npos)
@@ -107,6 +117,28 @@ TEST(QvtoolExportTex, LatexDocumentsOpenBackAsWritten) {
           {"latex", "", "\\T(42,3){\\B{\\C(b)\\T(12,0){\\B{\\C(y)}\\B{\\C(3)}\\V(0)}}\\V(31)}", nullptr},
       },
       "latexdoc");
+}
+
+TEST(QvtoolExportTex, PlainTexReadsBackAsWritten) {
+  ExpectFixedPoints(
+      {
+          // A script on the name of an operator with limits: bare, it read
+          // back as a limit under the name.
+          {"plaintex", "", "\\C(max)\\T(16){\\B{\\C(x)}}\\C(f)", "\\B{\\C(max)\\T(16){\\B{\\C(x)}}\\C(f)}"},
+          {"plaintex", "", "\\C(lim)\\T(15){\\B{\\C(n)}\\B{\\C(2)}}", "\\B{\\C(lim)\\T(15)"},
+          // A lone sign took the rest of its row as its operand; a lone
+          // large operator was left out without a word.
+          {"plaintex", "", "\\L(450,1)\\C(k)\\I(0,1)\\C(x)",
+           "\\B{\\T(35,0){\\B{}\\L(450,1)}\\C(k)\\T(30,0){\\B{}\\I(0,1)}\\C(x)}"},
+          // Signs whose names are operator or infix words, with accents:
+          // the text did not read at all.
+          {"plaintex", "", "\\A(2,12){\\S(450)}\\C(u)", "\\A(2,12)}\\C(u)}"},
+          {"plaintex", "", "\\A(1,5){\\S(289)}", "\\A(1,5)}", nullptr, false},
+          {"plaintex", "", "\\S(450)\\C(u)", "\\B{}\\L(450,1)}\\C(u)}"},
+          // A horizontal strut has no word: it is said.
+          {"plaintex", "", "\\C(g)\\MSH(3)\\C(i)", nullptr, "horizontal strut", false},
+      },
+      "plaintex");
 }
 
 }  // namespace

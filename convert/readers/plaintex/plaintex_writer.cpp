@@ -8,6 +8,7 @@
 
 #include "convert/model/mlerror.h"
 #include "convert/readers/plaintex/plaintex.h"
+#include "convert/readers/plaintex/plaintex_tokens.h"
 #include "core/autostyle.h"
 #include "core/ceq.h"
 #include "core/ceqn.h"
@@ -154,6 +155,12 @@ const ceq* last_child(const ceq* t) {
   return c;
 }
 
+// The control word of a large operator's sign.
+std::string large_operator_word(const ceq* s) {
+  const cinfo_largeop* li = node_info<cinfo_largeop>(s);
+  return ceqn_table::get_symbol(li ? li->op_symbol : s->id).name;
+}
+
 class Writer {
  public:
   Writer(std::string& out, const ceq* root, int32_t function_bits)
@@ -181,6 +188,10 @@ class Writer {
   std::string& out_;
   const ceq* root_;
   int32_t function_bits_;
+  // The node after the last function run written, when that run ended in
+  // the name of an operator with limits (\max, \lim): a script right
+  // after it would read back as a limit under the name.
+  const ceq* after_limits_name_ = nullptr;
 };
 
 // Whether a box or pile needs a group of its own against its parent, and
@@ -358,6 +369,7 @@ const ceq* Writer::write_function_run(const ceq* first) {
         out_ += "\\";
         out_ += ceqn_table::get_function(m.index).name;
         letters = m.length;
+        if (letters == n && ceqn_table::get_function(m.index).flag == 0) after_limits_name_ = end;
       } else {
         out_ += "\\";
         for (; n > 0; --n, cur = cur->next) write_char(cur);
@@ -425,12 +437,33 @@ void Writer::write_char(const ceq* n) {
       out_ += static_cast<char>((n->code >> 8) & 0xFF);
       out_ += static_cast<char>(n->code & 0xFF);
       break;
-    default:
-      if (!head && n->code == kCodeEqual) out_ += "=";
-      else if (!head && n->code == kCodeMinus) out_ += "-";
-      else if (!head && n->code == kCodePlus) out_ += "+";
-      else out_ += ceqn_table::get_symbol(n->code).name;
+    default: {
+      if (!head && n->code == kCodeEqual) {
+        out_ += "=";
+        break;
+      }
+      if (!head && n->code == kCodeMinus) {
+        out_ += "-";
+        break;
+      }
+      if (!head && n->code == kCodePlus) {
+        out_ += "+";
+        break;
+      }
+      // A sign whose name is a word of the dialect (\sum, \mid) reads back
+      // as that word's construct, which takes operands: an operator takes an
+      // empty one, so that what follows stays beside it, and a sign with
+      // accents is a group, so that the accents have a base.
+      const std::string name = ceqn_table::get_symbol(n->code).name;
+      const int row = find_keyword(name);
+      const int token = row >= 0 ? plaintex::keyword_table()[row].token : -1;
+      const bool group = head && row >= 0;
+      if (group) out_ += "{";
+      out_ += name;
+      if (plaintex::is_big_operator_token(token)) out_ += "{}";
+      if (group) out_ += "}";
       break;
+    }
   }
   for (size_t i = 0; i < list.size(); ++i) {
     if (i > 0) out_ += "}";
@@ -482,7 +515,21 @@ void Writer::write_node(const ceq* n) {
     case kNodeTemplate: write_template(n); break;
     case kNodeChar: write_char(n); break;
     case kNodeAccent: out_ += accent_word(n->id, accent_type(n)); break;
-    case kNodeIntegral: write_integral_sign(n); break;
+    // A sign that stands alone takes an empty operand: every operator word
+    // of the dialect takes the rest of its row as its operand, which would
+    // put what follows the sign under it.
+    case kNodeIntegral: {
+      const size_t before = out_.size();
+      write_integral_sign(n);
+      if (out_.size() != before) out_ += "{}";
+      break;
+    }
+    case kNodeLargeop: {
+      const std::string word = large_operator_word(n);
+      if (word.empty()) not_written("large operator");
+      else out_ += word + "{}";
+      break;
+    }
     case kNodeMathstrut: case kNodeMathstrutAscent: case kNodeMathstrutDescent: out_ += "\\mathstrut"; break;
     case kNodeVphantom:
       if (const cinfo_phantom* ph = node_info<cinfo_phantom>(n)) {
@@ -493,6 +540,10 @@ void Writer::write_node(const ceq* n) {
     case kNodeAlign: out_ += "&"; break;
     case kNodeSpace: out_ += space_word(n->id); break;
     case kNodeHfill: out_ += "\\hfill"; break;
+    // The dialect has no word for these: said, so that an export without
+    // them is not taken for the whole equation.
+    case kNodeMathstrutH: not_written("horizontal strut"); break;
+    case kNodeHphantom: not_written("horizontal phantom"); break;
     // A box or pile standing in a row is written as a group.
     case kNodeBox: write_box(n, false, true); break;
     case kNodeMultibox: write_pile(n, false, true); break;
@@ -546,6 +597,7 @@ void Writer::write_template(const ceq* t) {
   const ceq* c0 = nth(t, 0);
   const ceq* c1 = nth(t, 1);
   const ceq* c2 = nth(t, 2);
+  const char* nolimits = t == after_limits_name_ ? "\\nolimits" : "";
   auto word_of = [](const ceq* s, const char* l, const char* r, const char* lr) -> const char* {
     if (!s || s->kind != kNodeVariable) return "";
     if (s->id == kVariableLeftarrow) return l;
@@ -578,11 +630,7 @@ void Writer::write_template(const ceq* t) {
       default: return "";
     }
   };
-  auto op_name = [](const ceq* s) -> std::string {
-    if (!s) return "";
-    const cinfo_largeop* li = node_info<cinfo_largeop>(s);
-    return ceqn_table::get_symbol(li ? li->op_symbol : s->id).name;
-  };
+  auto op_name = [](const ceq* s) -> std::string { return s ? large_operator_word(s) : ""; };
   auto sign = [&](const ceq* s) {
     write_integral_sign(s);
   };
@@ -633,9 +681,11 @@ void Writer::write_template(const ceq* t) {
       break;
     case 13: out_ += "\\division"; write_slot(c0); break;
     case 14: out_ += "\\division"; write_slot(c0); out_ += "^"; write_slot(c1); break;
-    case 15: out_ += "_"; write_slot(c0); out_ += "^"; write_slot(c1); break;
-    case 16: out_ += "_"; write_slot(c0); break;
-    case 17: out_ += "^"; write_slot(c0); break;
+    // After the name of an operator with limits a script is said to be one
+    // ("\max\nolimits_x"): bare, TeX sets it under the name in display.
+    case 15: out_ += nolimits; out_ += "_"; write_slot(c0); out_ += "^"; write_slot(c1); break;
+    case 16: out_ += nolimits; out_ += "_"; write_slot(c0); break;
+    case 17: out_ += nolimits; out_ += "^"; write_slot(c0); break;
     case 18: out_ += "{}_"; write_slot(c0); out_ += "^"; write_slot(c1); break;
     case 19: out_ += "{}_"; write_slot(c0); break;
     case 20: out_ += "{}^"; write_slot(c0); break;
