@@ -1,7 +1,7 @@
 // LaTeX -> QVF conversion. BM_LatexCorpus: the mean time per formula of the
 // test corpus (tests/data/convert/latex/corpus.tex), each formula converted
 // on its own between "$"; BM_LatexToMathMLCorpus: the whole path a formula
-// takes to MathML (LaTeX -> QVF -> document -> MathML). BM_LatexRow and
+// takes to MathML (LaTeX -> QVF -> the model's content -> MathML). BM_LatexRow and
 // BM_LatexMatrix: one row and one matrix of N nodes, whose time per node
 // should not grow with N.
 //
@@ -38,8 +38,9 @@ std::string Delimited(const std::string& line) {
   return "$" + line + "$";
 }
 
-// The whole path of "qvtool convert --from latex --to mathml" and of a
-// pasted formula: the LaTeX reading, the document, the MathML writing.
+// The whole path of "qvtool convert --from latex --to mathml": the LaTeX
+// reading, the model's content (as the document would write it), the
+// MathML writing.
 // `mark` is told when each of the three stages ends.
 bool LatexToMathML(const std::string& latex, const std::function<void(int)>& mark) {
   CMlImportOptions options;
@@ -47,7 +48,7 @@ bool LatexToMathML(const std::string& latex, const std::function<void(int)>& mar
   bool plain_tex = false;
   if (!ConvertLatexOrPlainTexToQvf(latex, &options, &qvf, &plain_tex)) return false;
   mark(0);
-  if (!bench_stages::ToDocument(qvf, &document)) return false;
+  if (!bench_stages::ToExportText(qvf, &document)) return false;
   mark(1);
   CMlMathMLExportOptions out_options;
   if (!ConvertQvfToMathML(document, &mathml, &out_options)) return false;
@@ -115,6 +116,6 @@ int main(int argc, char** argv) {
     if (!a.corpus.empty())
       for (const std::string& line : bench_stages::LoadItems(a.corpus)) g_corpus.push_back(Delimited(line));
     bench_stages::Report("LaTeX -> MathML", CorpusFormulas(),
-                         {{"LaTeX -> QVF", "QVF -> document", "document -> MathML"}, LatexToMathML}, a.passes);
+                         {{"LaTeX -> QVF", "QVF -> export text", "text -> MathML"}, LatexToMathML}, a.passes);
   });
 }

@@ -5,7 +5,7 @@
 // BM_MathMLRowParse: the parse alone of the same text, the parse's share.
 // BM_MathMLDeepRefusal: 100,000 nested rows, refused before parsing.
 // BM_MathMLPathFixtures: the whole path of a MathML text (MathML -> QVF ->
-// document -> MathML).
+// the model's content -> MathML).
 //
 // An optional corpus file (one MathML text per line) or folder (one per
 // file) replaces the fixtures; the time per text of each stage of the whole
@@ -77,13 +77,13 @@ void BM_MathMLFixtures(benchmark::State& state) {
 }
 BENCHMARK(BM_MathMLFixtures);
 
-// MathML in, the document, MathML out; `mark` is told when each stage ends.
+// MathML in, the model's content, MathML out; `mark` is told when each stage ends.
 bool MathMLPath(const std::string& mathml, const std::function<void(int)>& mark) {
   CMlImportOptions in_options;
   std::string qvf, document, out;
   if (!ConvertMathMLToQvf(mathml, &qvf, &in_options)) return false;
   mark(0);
-  if (!bench_stages::ToDocument(qvf, &document)) return false;
+  if (!bench_stages::ToExportText(qvf, &document)) return false;
   mark(1);
   CMlMathMLExportOptions out_options;
   if (!ConvertQvfToMathML(document, &out, &out_options)) return false;
@@ -137,6 +137,6 @@ int main(int argc, char** argv) {
   return bench_stages::Main(argc, argv, [](const bench_stages::Args& a) {
     if (!a.corpus.empty()) g_corpus = bench_stages::LoadItems(a.corpus);
     bench_stages::Report("MathML -> MathML", Fixtures(),
-                         {{"MathML -> QVF", "QVF -> document", "document -> MathML"}, MathMLPath}, a.passes);
+                         {{"MathML -> QVF", "QVF -> export text", "text -> MathML"}, MathMLPath}, a.passes);
   });
 }

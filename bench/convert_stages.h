@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/hooks.h"
+#include "convert/readers/qvfforexport.h"
 #include "core/qvfdocument.h"
 
 namespace bench_stages {
@@ -42,6 +43,19 @@ inline bool ToDocument(const std::string& qvf, std::string* document) {
   }();
   (void)quiet;
   return QvfAsDocument(qvf, document);
+}
+
+// The same step on a path whose result is another text ("qvtool convert"
+// to a text format): the text the export readers take alike, the model's
+// content after the converter's head.
+inline bool ToExportText(const std::string& qvf, std::string* text) {
+  static const bool quiet = [] {
+    qv::set_style_sets_folder_hook([] { return std::string(); });
+    qv::set_compact_format_hook([] { return false; });
+    return true;
+  }();
+  (void)quiet;
+  return ConvertedQvfForExport(qvf, text);
 }
 
 // Google Benchmark's loop over a corpus: each iteration converts the next

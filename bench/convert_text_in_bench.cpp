@@ -7,7 +7,7 @@
 //
 // An optional corpus file (one AsciiMath text per line; speech text with
 // --path=speech) or folder (one text per file) is read through the whole
-// path (text -> QVF -> document -> the same kind of text), and the time per
+// path (text -> QVF -> the model's content -> the same kind of text), and the time per
 // text of each stage is reported first (see convert_stages.h); without a
 // corpus, --passes reports the built-in corpus the same way.
 #include <benchmark/benchmark.h>
@@ -88,14 +88,14 @@ BENCHMARK(BM_AsciiMathFractions)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_SpeechSum)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_SpeechFractions)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 
-// Text in, the document, the same kind of text out; `mark` is told when each
+// Text in, the model's content, the same kind of text out; `mark` is told when each
 // stage ends.
 template <bool (*Read)(const std::string&, std::string*), bool (*Write)(const std::string&, std::string*)>
 bool TextPath(const std::string& text, const std::function<void(int)>& mark) {
   std::string qvf, document, out;
   if (!Read(text, &qvf)) return false;
   mark(0);
-  if (!bench_stages::ToDocument(qvf, &document)) return false;
+  if (!bench_stages::ToExportText(qvf, &document)) return false;
   mark(1);
   if (!Write(document, &out)) return false;
   mark(2);
@@ -118,12 +118,12 @@ int main(int argc, char** argv) {
     }
     if (speech)
       bench_stages::Report("speech -> speech", items,
-                           {{"speech -> QVF", "QVF -> document", "document -> speech"}, TextPath<FromSpeech, ToSpeech>},
+                           {{"speech -> QVF", "QVF -> export text", "text -> speech"}, TextPath<FromSpeech, ToSpeech>},
                            a.passes);
     else
       bench_stages::Report(
           "AsciiMath -> AsciiMath", items,
-          {{"AsciiMath -> QVF", "QVF -> document", "document -> AsciiMath"}, TextPath<FromAsciiMath, ToAsciiMath>},
+          {{"AsciiMath -> QVF", "QVF -> export text", "text -> AsciiMath"}, TextPath<FromAsciiMath, ToAsciiMath>},
           a.passes);
   });
 }

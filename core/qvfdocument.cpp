@@ -18,7 +18,26 @@ std::string write_context(bool compact, const std::string& style_set) {
   c += style_set;
   return c;
 }
+
+// Reads `qvf` as a new document reads it: the root, or null with the
+// reader's error.
+ceq* read_as_document(ceqn_import_mgr& reader, const std::string& qvf, unsigned* error_code,
+                      std::size_t* error_offset) {
+  ceq* root = nullptr;
+  try {
+    mybufferinputstream stream(qvf.data(), qvf.size());
+    root = reader.read_document(&stream, 0);
+  } catch (unsigned) {
+  }
+  if (error_code) *error_code = reader.error_code;
+  if (error_offset) *error_offset = reader.error_offset;
+  return root;
+}
 }  // namespace
+
+std::string QvfDocumentContext() {
+  return write_context(qv::compact_settings_format(), qv::current_style_set_name());
+}
 
 bool QvfAsDocument(const std::string& qvf, std::string* out, unsigned* error_code, std::size_t* error_offset) {
   // Every setting the document writes comes from what was read.
@@ -29,14 +48,7 @@ bool QvfAsDocument(const std::string& qvf, std::string* out, unsigned* error_cod
   const bool compact = qv::compact_settings_format();
   const std::string style_set = qv::current_style_set_name();
   ceqn_import_mgr reader{ceqn_import_mgr::recall_settings{write_context(compact, style_set)}};
-  ceq* root = nullptr;
-  try {
-    mybufferinputstream stream(qvf.data(), qvf.size());
-    root = reader.read_document(&stream, 0);
-  } catch (unsigned) {
-  }
-  if (error_code) *error_code = reader.error_code;
-  if (error_offset) *error_offset = reader.error_offset;
+  ceq* root = read_as_document(reader, qvf, error_code, error_offset);
   if (!root) return false;
   doc.set_root(root);
   if (!out) return true;
@@ -58,5 +70,30 @@ bool QvfAsDocument(const std::string& qvf, std::string* out, unsigned* error_cod
     }
   }
   *out = text.str();
+  return true;
+}
+
+bool QvfContentAsDocument(const std::string& qvf, std::string* content, std::string* font_lines,
+                          unsigned* error_code, std::size_t* error_offset) {
+  // The same reader as QvfAsDocument's (its kept settings blocks too): the
+  // content is read against the same settings and styled the same way.
+  ceqn doc{ceqn::settings_follow{}};
+  ceqn_import_mgr reader{ceqn_import_mgr::recall_settings{QvfDocumentContext()}};
+  ceq* root = read_as_document(reader, qvf, error_code, error_offset);
+  if (!root) return false;
+  doc.set_root(root);
+  mystring text, fonts;
+  ceqn_export_mgr::reset_font_table();
+  try {
+    ceqn_export_mgr::write_content(&doc, text);
+    ceqn_export_mgr::write_font_lines(fonts);
+  } catch (...) {
+    ceqn_export_mgr::reset_font_table();
+    throw;
+  }
+  ceqn_export_mgr::reset_font_table();
+  // An empty mystring may hold no buffer at all.
+  content->assign(text.length() ? text.data() : "", text.length());
+  font_lines->assign(fonts.length() ? fonts.data() : "", fonts.length());
   return true;
 }

@@ -13,3 +13,17 @@
 // libraries).
 bool QvfAsDocument(const std::string& qvf, std::string* out, unsigned* error_code = nullptr,
                    std::size_t* error_offset = nullptr);
+
+// The content section QvfAsDocument would write for `qvf` ("\\CONTENT" to the
+// end of the text, the same bytes), read the same way, and the font lines
+// its settings would hold for that content (the content names fonts by the
+// ids these lines give). The information and settings sections are neither
+// copied nor written. False, with the reader's error, exactly when
+// QvfAsDocument is false.
+bool QvfContentAsDocument(const std::string& qvf, std::string* content, std::string* font_lines,
+                          unsigned* error_code = nullptr, std::size_t* error_offset = nullptr);
+
+// What a document's written settings depend on besides the text's own
+// settings block: the line form, the baseline switch and the style set's
+// name (a key part for whoever keeps what a document makes of a block).
+std::string QvfDocumentContext();

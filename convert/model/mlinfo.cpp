@@ -253,6 +253,35 @@ bool CMlPreference::GetSizeEntry(int id, CMlSizeEntry* out) const {
   return false;
 }
 
+bool CMlPreference::AnswersAlike(const CMlPreference& o, int style_ids) const {
+  if (platform_ != o.platform_ || latex_base_size_ != o.latex_base_size_) return false;
+  auto first_alike = [](const auto& a, const auto& b, int id) {
+    auto first = [id](const auto& list) {
+      auto it = list.begin();
+      while (it != list.end() && it->id != id) ++it;
+      return it == list.end() ? nullptr : &*it;
+    };
+    const auto* x = first(a);
+    const auto* y = first(b);
+    return x && y ? *x == *y : x == y;
+  };
+  for (int id = 0; id < style_ids; ++id)
+    if (!first_alike(styles_, o.styles_, id)) return false;
+  for (const auto* list : {&sizes_, &o.sizes_})
+    for (const CMlSizeEntry& e : *list)
+      if (!first_alike(sizes_, o.sizes_, e.id)) return false;
+  // The id index holds pointers into the table: its ids and the entries
+  // they lead to are compared.
+  if (color_ids_.size() != o.color_ids_.size()) return false;
+  for (const auto& [id, entry] : color_ids_) {
+    auto it = o.color_ids_.find(id);
+    if (it == o.color_ids_.end() || !(*entry == *it->second)) return false;
+  }
+  return colors_ == o.colors_ && color_components_ == o.color_components_ && next_color_id_ == o.next_color_id_ &&
+         fonts_ == o.fonts_ && font_ids_ == o.font_ids_ && font_names_ == o.font_names_ &&
+         next_font_id_ == o.next_font_id_;
+}
+
 void CMlPreference::ReserveLike(const CMlPreference& other) {
   styles_.reserve(styles_.size() + other.styles_.size());
   sizes_.reserve(sizes_.size() + other.sizes_.size());

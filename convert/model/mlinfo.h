@@ -48,29 +48,35 @@ struct CMlStyleEntry {
   int id = 0;
   char font[256] = {};
   int flags = 0;  // 0 plain, 2 bold, 4 italic
+  bool operator==(const CMlStyleEntry&) const = default;
 };
 struct CMlSizeEntry {
   int id = 0;
   int unit = 2;  // 1 %, 2 pt, 3 q, 4 mm, 5 inch, 6 pica
   double value = 0;
+  bool operator==(const CMlSizeEntry&) const = default;
 };
 struct CMlSpacingEntry {
   int id = 0;
   int first = 0;
   int second = 0;
+  bool operator==(const CMlSpacingEntry&) const = default;
 };
 struct CMlGapRow {
   int row = 0;
   int gaps[11] = {};
+  bool operator==(const CMlGapRow&) const = default;
 };
 struct CMlFontEntry {
   int id = 0;
   char name[128] = {};
+  bool operator==(const CMlFontEntry&) const = default;
 };
 struct CMlColorEntry {
   int id = 0;
   char name[256] = {};
   double red = 0, green = 0, blue = 0, fourth = 1;  // Windows 0-1, Mac 0-65535
+  bool operator==(const CMlColorEntry&) const = default;
 };
 
 class CMlPreference {
@@ -93,6 +99,13 @@ class CMlPreference {
   // Room for as many styles, sizes, spacings and fonts as `other` holds: a
   // settings block read again adds them all at once.
   void ReserveLike(const CMlPreference& other);
+  // Whether a reader for export gets the same answer from this model as
+  // from `other` to everything it asks: the first entry of each of the
+  // style ids below `style_ids` and of every size id, the colour and font
+  // tables with the ids they would give a new entry, the platform and the
+  // LaTeX base size. Spacings, gaps, program fonts and the rest are only
+  // written back, never asked for, and may differ.
+  bool AnswersAlike(const CMlPreference& other, int style_ids) const;
 
   bool GetStyle(int id, CMlStyleEntry* out) const;
   bool GetSizeEntry(int id, CMlSizeEntry* out) const;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <list>
 #include <memory>
 #include <string_view>
@@ -637,6 +638,25 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
   return ApplyScriptSizes();
 }
 
+bool CMlQvfReader::HeadsReadAlike(const std::string& head_a, const std::string& head_b) {
+  // The readers refuse an empty content: one letter stands for any.
+  const std::string letter = "\\CONTENT\r{\r\\B{\\C(x)}\r}\r";
+  const std::string a = head_a + letter, b = head_b + letter;
+  for (const QvfTargetRules* rules : {&kQvfMathMLRules, &kQvfAsciiMathRules, &kQvfLatexRules, &kQvfSpeechRules}) {
+    CMlQvfReader ra(*rules, 0), rb(*rules, 0);
+    if (!ra.ReadQvf(a) || !rb.ReadQvf(b)) return false;
+    const CMlInformation& ia = *ra.information_;
+    const CMlInformation& ib = *rb.information_;
+    if (ra.platform_ != rb.platform_ || ra.product_version_ != rb.product_version_ ||
+        ia.GetPlatform() != ib.GetPlatform() || ia.GetProductVersion() != ib.GetProductVersion() ||
+        ia.GetFormatCode() != ib.GetFormatCode() || ia.GetVersionText() != ib.GetVersionText() ||
+        ia.GetFormatVersionText() != ib.GetFormatVersionText() || ra.bad_number_ != rb.bad_number_ ||
+        !ra.preference_->AnswersAlike(*rb.preference_, static_cast<int>(std::size(ra.styles_))))
+      return false;
+  }
+  return true;
+}
+
 void CMlQvfReader::TakeTextAsOneLine(const std::string& text) {
   // Line ends are dropped: the text is read as one line. A document's
   // settings block alone has hundreds of short lines, so the text is copied
@@ -856,7 +876,7 @@ bool CMlQvfReader::SetStyleAttributes() {
   int color0 = 0;
   preference_->GetColor(0, &color0, platform_);
 
-  for (int i = 0; i < 11; ++i) {
+  for (int i = 0; i < static_cast<int>(std::size(styles_)); ++i) {
     // The first style entry of the id, as CMlPreference::GetStyle finds it.
     const CMlStyleEntry* s = nullptr;
     for (const CMlStyleEntry& e : preference_->Styles())

@@ -134,6 +134,12 @@ class CMlQvfReader {
 
   bool ReadQvf(const std::string& text);
 
+  // Whether every target's reader takes the same from the heads of two
+  // texts (everything before their content: the creator line and the
+  // settings block over the editor's defaults), so that one content read
+  // after either head gives the same output. False when either head fails.
+  static bool HeadsReadAlike(const std::string& head_a, const std::string& head_b);
+
   CMlTopEquation* GetRoot() const { return root_; }
   CMlPreference* GetPreference() const { return preference_; }
   CMlInformation* GetInformation() const { return information_; }

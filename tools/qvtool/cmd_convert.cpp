@@ -55,6 +55,7 @@ int run_convert(const std::vector<std::string>& args) {
     return 2;
   }
   opts.in_path = in;
+  opts.to_text = to != "qvf";
   std::string input;
   if (!read_file(in, input)) return 1;
   std::string qvf;

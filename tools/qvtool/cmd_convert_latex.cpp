@@ -27,7 +27,7 @@ int read_latex(const std::string& input, const qvtool::ConvertOptions& opts, std
     return 1;
   }
   if (opts.has("raw") && !plain_tex) return 0;
-  return qvtool::import_as_document(&qvf) ? 0 : 1;
+  return qvtool::import_as_document(&qvf, opts) ? 0 : 1;
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ int read_mtef(const std::string& input, const qvtool::ConvertOptions& opts, std:
 int read_mathtype(const std::string& input, const qvtool::ConvertOptions& opts, std::string& qvf) {
   if (const int rc = read_mtef(input, opts, qvf); rc != 0) return rc;
   if (opts.has("raw")) return 0;
-  return qvtool::import_as_document(&qvf) ? 0 : 1;
+  return qvtool::import_as_document(&qvf, opts) ? 0 : 1;
 }
 
 }  // namespace

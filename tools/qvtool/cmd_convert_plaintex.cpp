@@ -10,7 +10,7 @@
 
 namespace {
 
-int read_plaintex(const std::string& input, const qvtool::ConvertOptions&, std::string& qvf) {
+int read_plaintex(const std::string& input, const qvtool::ConvertOptions& opts, std::string& qvf) {
   CMlError::GetInstance()->Clear();
   if (!PlainTexToQvf(qvtool::input_in_code_page(input), &qvf)) {
     // A syntax error names its place; a text without "$" holds no equation.
@@ -18,7 +18,7 @@ int read_plaintex(const std::string& input, const qvtool::ConvertOptions&, std::
     else std::fprintf(stderr, "qvtool convert: the text holds no equation of the plain-TeX dialect\n");
     return 1;
   }
-  return qvtool::import_as_document(&qvf) ? 0 : 1;
+  return qvtool::import_as_document(&qvf, opts) ? 0 : 1;
 }
 
 int write_plaintex(const std::string& qvf, const qvtool::ConvertOptions& opts, std::string& out) {

@@ -17,7 +17,7 @@ int read_speech(const std::string& input, const qvtool::ConvertOptions& opts, st
   }
   qvf = text;
   if (opts.has("raw")) return 0;
-  return qvtool::import_as_document(&qvf) ? 0 : 1;
+  return qvtool::import_as_document(&qvf, opts) ? 0 : 1;
 }
 
 }  // namespace

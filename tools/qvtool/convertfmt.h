@@ -17,6 +17,9 @@ namespace qvtool {
 struct ConvertOptions {
   std::string in_path;   // the input file's path, as given
   std::map<std::string, std::string> values;
+  // The run writes another text format: the document the input reads into
+  // is not itself the result.
+  bool to_text = false;
 
   bool has(const std::string& name) const { return values.count(name) != 0; }
   std::string get(const std::string& name, const std::string& fallback = "") const;
@@ -50,9 +53,12 @@ bool register_convert_format(const ConvertFormat& format);
 
 // The equation as the editor keeps it after an import: the converter's QVF
 // text read into a document and written back with the document's full
-// settings (long keywords), which every other format reads. False, with the
-// model's error printed, when the model refuses the text.
-bool import_as_document(std::string* qvf);
+// settings (long keywords), which every other format reads. When the run
+// writes another text format (opts.to_text) the text is the one that format
+// reads alike at less cost (the model's content after the converter's own
+// head). False, with the model's error printed, when the model refuses the
+// text.
+bool import_as_document(std::string* qvf, const ConvertOptions& opts);
 
 // The text of an input file in the core's code page: a file in UTF-8 (what
 // editors on this system write) is converted; any other file is taken byte

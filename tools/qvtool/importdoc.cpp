@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "convert/readers/qvfforexport.h"
 #include "convertfmt.h"
 #include "core/hooks.h"
 #include "core/qvfdocument.h"
@@ -7,13 +8,15 @@
 
 namespace qvtool {
 
-bool import_as_document(std::string* qvf) {
+bool import_as_document(std::string* qvf, const ConvertOptions& opts) {
   qv::set_style_sets_folder_hook([] { return std::string(); });
   qv::set_compact_format_hook([] { return false; });
   std::string document;
   unsigned code = 0;
   std::size_t offset = 0;
-  if (!QvfAsDocument(*qvf, &document, &code, &offset)) {
+  const bool read = opts.to_text ? ConvertedQvfForExport(*qvf, &document, &code, &offset)
+                                 : QvfAsDocument(*qvf, &document, &code, &offset);
+  if (!read) {
     std::fprintf(stderr, "qvtool convert: the model refuses the QVF text (error %u at byte %zu)\n", code, offset);
     return false;
   }

@@ -1,0 +1,137 @@
+#include "convert/readers/qvfforexport.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "convert/qvf/qvfreader.h"
+#include "core/qvfdocument.h"
+
+namespace {
+
+constexpr std::string_view kContent = "\\CONTENT";
+
+// What decides how the export readers take a head besides the bytes the
+// head keeps from one conversion to the next: the date line is left out
+// (it changes every second and no reader looks at it), the document's
+// writing context is added.
+std::string head_key(std::string_view head) {
+  std::string key;
+  const size_t date = head.find("\\DATE(");
+  const size_t end = date == std::string_view::npos ? date : head.find(')', date);
+  if (end == std::string_view::npos) {
+    key.assign(head);
+  } else {
+    key.assign(head.substr(0, date));
+    key.append(head.substr(end + 1));
+  }
+  key += '\0';
+  key += QvfDocumentContext();
+  return key;
+}
+
+// The lines of a document's settings block the export readers ask for
+// (styles, sizes, colours), in a block of their own left open for the
+// font lines of a content; the rest (spacings, gaps, program fonts...) is
+// what the editor lays out with.
+std::string asked_settings(std::string_view block) {
+  static constexpr std::string_view kAsked[] = {"\\STYLE(", "\\st(", "\\SIZE(", "\\sz(", "\\COLOR("};
+  std::string out = "\\SETTING\r{\r";
+  size_t at = 0;
+  while (at < block.size()) {
+    size_t end = block.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) end = block.size();
+    const std::string_view line = block.substr(at, end - at);
+    for (std::string_view asked : kAsked)
+      if (line.substr(0, asked.size()) == asked) {
+        out.append(line);
+        out += '\r';
+        break;
+      }
+    at = end + 1;
+  }
+  return out;
+}
+
+// For the few heads a converter writes: whether a shorter head (the
+// converter's information, the asked settings of the document, the font
+// lines of the content) reads in every export reader as the document's
+// head does, and that settings block.
+struct KeptHeads {
+  struct Kept {
+    std::string key;
+    bool alike;
+    std::string settings;
+  };
+  std::vector<Kept> kept;
+
+  const Kept* find(const std::string& key) {
+    for (size_t i = 0; i < kept.size(); ++i) {
+      if (kept[i].key != key) continue;
+      std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                  kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      return &kept.front();
+    }
+    return nullptr;
+  }
+  void keep(std::string key, bool alike, std::string settings) {
+    constexpr size_t kKept = 16;
+    if (kept.size() == kKept) kept.pop_back();
+    kept.insert(kept.begin(), Kept{std::move(key), alike, std::move(settings)});
+  }
+};
+
+void put_shorter(std::string* out, std::string_view information, const std::string& settings,
+                 const std::string& font_lines, const std::string& content) {
+  out->clear();
+  out->reserve(information.size() + settings.size() + font_lines.size() + content.size() + 2);
+  out->append(information);
+  out->append(settings);
+  out->append(font_lines);
+  out->append("}\r");
+  out->append(content);
+}
+
+}  // namespace
+
+bool ConvertedQvfForExport(const std::string& qvf, std::string* out, unsigned* error_code, std::size_t* error_offset) {
+  // The content must start where both the model and the export readers
+  // look for it: at the one occurrence of its word, after the settings.
+  const size_t at = qvf.find(kContent);
+  const size_t settings_at = qvf.find("\\SETTING");
+  const bool direct = at != std::string::npos && settings_at < at &&
+                      !memmem(qvf.data() + at + 1, qvf.size() - at - 1, kContent.data(), kContent.size());
+  if (!direct) return QvfAsDocument(qvf, out, error_code, error_offset);
+  const std::string_view information = std::string_view(qvf).substr(0, settings_at);
+  thread_local KeptHeads heads;
+  std::string key = head_key(std::string_view(qvf).substr(0, at));
+  const KeptHeads::Kept* k = heads.find(key);
+  if (k && !k->alike) return QvfAsDocument(qvf, out, error_code, error_offset);
+  std::string content, font_lines;
+  if (!QvfContentAsDocument(qvf, &content, &font_lines, error_code, error_offset)) return false;
+  if (k) {
+    put_shorter(out, information, k->settings, font_lines, content);
+    return true;
+  }
+  // A head met for the first time: the whole document is made once, and
+  // the shorter text's head compared with the document's.
+  std::string document;
+  if (!QvfAsDocument(qvf, &document, error_code, error_offset)) return false;
+  const size_t document_at = document.find(kContent);
+  const size_t document_settings = document.find("\\SETTING");
+  bool alike = document_at != std::string::npos && document_settings < document_at &&
+               document.compare(document_at, std::string::npos, content) == 0;
+  std::string settings;
+  if (alike) {
+    settings = asked_settings(std::string_view(document).substr(document_settings, document_at - document_settings));
+    put_shorter(out, information, settings, font_lines, content);
+    const size_t shorter_at = out->size() - content.size();
+    alike = out->find(kContent) == shorter_at &&
+            CMlQvfReader::HeadsReadAlike(out->substr(0, shorter_at), document.substr(0, document_at));
+  }
+  heads.keep(std::move(key), alike, std::move(settings));
+  if (!alike) *out = std::move(document);
+  return true;
+}

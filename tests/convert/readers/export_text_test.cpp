@@ -1,0 +1,171 @@
+// A converter's text handed to the export writers without the whole
+// document (ConvertedQvfForExport) must write exactly what the document
+// writes: every converter's output is checked against the document's text
+// in every target, and heads the export readers would take differently
+// must go through the document.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "convert/qvf/mlconvert.h"
+#include "convert/readers/asciimath/asciimathconvert.h"
+#include "convert/readers/latex/latexconvert.h"
+#include "convert/readers/mathml/mathmlconvert.h"
+#include "convert/readers/plaintex/plaintex.h"
+#include "convert/readers/qvfforexport.h"
+#include "convert/readers/speech/speechconvert.h"
+#include "core/hooks.h"
+#include "core/qvfdocument.h"
+#include "readers_helpers.h"
+
+namespace {
+
+void QuietDocumentSettings() {
+  qv::set_style_sets_folder_hook([] { return std::string(); });
+  qv::set_compact_format_hook([] { return false; });
+}
+
+// Every target's output of a text, errors included, as one string.
+std::string AllTargets(const std::string& qvf) {
+  std::string all, out;
+  CMlMathMLExportOptions mathml;
+  all += ConvertQvfToMathML(qvf, &out, &mathml) ? out : "<refused>";
+  all += "\n--\n";
+  CMlLatexExportOptions latex;
+  all += ConvertQvfToLatex(qvf, &out, &latex) ? out : "<refused>";
+  all += "\n--\n";
+  CMlAsciiMathExportOptions ascii;
+  all += ConvertQvfToAsciiMath(qvf, &out, &ascii) ? out : "<refused>";
+  all += "\n--\n";
+  CMlSpeechExportOptions speech;
+  all += ConvertQvfToSpeech(qvf, &out, &speech) ? out : "<refused>";
+  return all;
+}
+
+std::vector<std::string> QvfFixtures() {
+  std::vector<std::string> texts;
+  const std::string folder = std::string(QV_TEST_DATA) + "/qvf";
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n.size() > 4 && n.compare(n.size() - 4, 4, ".qvf") == 0) names.push_back(n);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& n : names) texts.push_back(ReadFileBytes(folder + "/" + n));
+  return texts;
+}
+
+// The converters' own texts: every formula of the LaTeX corpus, the MathML
+// fixtures, and the AsciiMath and speech texts of the QVF fixtures read
+// back in.
+std::vector<std::pair<std::string, std::string>> ConverterTexts() {
+  std::vector<std::pair<std::string, std::string>> texts;
+  const std::string corpus = ReadFileBytes(std::string(QV_TEST_DATA) + "/convert/latex/corpus.tex");
+  for (short n = 1; n < 200; ++n) {
+    CMlImportOptions o;
+    o.block_index = n;
+    std::string qvf;
+    bool plain = false;
+    if (!ConvertLatexOrPlainTexToQvf(corpus, &o, &qvf, &plain)) break;
+    texts.emplace_back("corpus.tex#" + std::to_string(n), qvf);
+  }
+  EXPECT_GE(texts.size(), 70u) << "the LaTeX corpus";
+  for (const char* name : {"presentation.xhtml", "content.xml", "pandoc.xhtml", "prefixed.xhtml",
+                           "latexml-presentation.xml", "latexml-content.xml"}) {
+    CMlImportOptions o;
+    std::string qvf;
+    if (ConvertMathMLToQvf(ReadFileBytes(std::string(QV_TEST_DATA) + "/convert/mathml/" + name), &qvf, &o))
+      texts.emplace_back(name, qvf);
+  }
+  int i = 0;
+  for (const std::string& fixture : QvfFixtures()) {
+    ++i;
+    const std::string document = AsDocumentQvf(fixture);
+    std::string text, qvf;
+    CMlAsciiMathExportOptions ao;
+    CMlImportOptions o;
+    if (ConvertQvfToAsciiMath(document, &text, &ao) && ConvertAsciiMathToQvf(text, &qvf, &o))
+      texts.emplace_back("asciimath of fixture " + std::to_string(i), qvf);
+    CMlSpeechExportOptions so;
+    if (i % 4 == 0 && ConvertQvfToSpeech(document, &text, &so) && ConvertSpeechToQvf(text, &qvf, &o))
+      texts.emplace_back("speech of fixture " + std::to_string(i), qvf);
+  }
+  return texts;
+}
+
+TEST(ExportText, WritesWhatTheDocumentWritesInEveryTarget) {
+  QuietDocumentSettings();
+  size_t direct = 0;
+  const auto texts = ConverterTexts();
+  for (const auto& [name, qvf] : texts) {
+    std::string document, text;
+    unsigned code = 0, direct_code = 0;
+    size_t offset = 0, direct_offset = 0;
+    const bool read = QvfAsDocument(qvf, &document, &code, &offset);
+    ASSERT_EQ(ConvertedQvfForExport(qvf, &text, &direct_code, &direct_offset), read) << name;
+    if (!read) {
+      EXPECT_EQ(direct_code, code) << name;
+      EXPECT_EQ(direct_offset, offset) << name;
+      continue;
+    }
+    if (text != document) ++direct;
+    EXPECT_EQ(AllTargets(text), AllTargets(document)) << name;
+  }
+  // The converters' heads are the cheap kind: nearly every text skips the
+  // document (a text whose content names fonts does not).
+  EXPECT_GE(direct * 10, texts.size() * 9) << direct << " of " << texts.size();
+}
+
+TEST(ExportText, HeadsTheReadersTakeOtherwiseGoThroughTheDocument) {
+  QuietDocumentSettings();
+  CMlImportOptions o;
+  std::string converter;
+  bool plain = false;
+  ASSERT_TRUE(ConvertLatexOrPlainTexToQvf("$\\frac{a}{b}+\\sin x$", &o, &converter, &plain));
+  const size_t creator = converter.find(" Win v");
+  const size_t content = converter.find("\\CONTENT");
+  ASSERT_NE(creator, std::string::npos);
+  ASSERT_NE(content, std::string::npos);
+  const size_t setting_end = converter.rfind('}', content);
+  struct Case {
+    const char* what;
+    std::string qvf;
+  };
+  std::string mac = converter, font = converter, word = converter, size = converter;
+  mac.replace(creator, 6, " Mac v");
+  font.insert(setting_end, "\\FONT(0,Courier New)\r\n");
+  word.insert(setting_end, "\\CLR(129,\\CONTENT,1,1,0,0,0,0,1.0)\r\n");
+  size.insert(setting_end, "\\SIZE(0,2,14)\r\n");
+  const Case through_document[] = {{"a Mac creator (colours on another scale)", mac},
+                                   {"the content's word in the settings", word}};
+  for (const Case& c : through_document) {
+    std::string document, text;
+    ASSERT_TRUE(QvfAsDocument(c.qvf, &document)) << c.what;
+    ASSERT_TRUE(ConvertedQvfForExport(c.qvf, &text)) << c.what;
+    EXPECT_EQ(text, document) << c.what;
+  }
+  // The document writes every size, the readers default the rest alike: a
+  // stated size is still the same answer; a font line the content does not
+  // use is not written by the document either.
+  const Case alike[] = {{"a stated size", size}, {"an unused font line", font}};
+  for (const Case& c : alike) {
+    std::string document, text;
+    ASSERT_TRUE(QvfAsDocument(c.qvf, &document)) << c.what;
+    ASSERT_TRUE(ConvertedQvfForExport(c.qvf, &text)) << c.what;
+    EXPECT_NE(text, document) << c.what;
+    EXPECT_EQ(text.find("\\FONT"), std::string::npos) << c.what;
+    EXPECT_EQ(AllTargets(text), AllTargets(document)) << c.what;
+  }
+  std::string text;
+  ASSERT_TRUE(ConvertedQvfForExport(size, &text));
+  EXPECT_NE(text.find("\\SIZE(0,2,14)"), std::string::npos);
+}
+
+}  // namespace
