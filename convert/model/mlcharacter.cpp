@@ -136,6 +136,13 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
   if (semantics && (cc || sc || st)) el = AppendElement(doc, el, is_digit(first) ? "mn" : "mi");
   const char* variant = MathVariantName(attribute_.style_bits);
   if (st && attribute_.style_bits != 0 && *variant && !minimize) el.SetAttribute("mathvariant", variant);
+  // A token of one letter is italic unless it says otherwise: an upright
+  // letter (a differential d, a unit) says so, or it reads back as a
+  // variable and joins the letters beside it. Not a default, so written
+  // also where attributes that repeat defaults are left out.
+  if (!semantics && attribute_.explicit_ && (attribute_.style_bits == 0 || attribute_.style_bits == 1) &&
+      text_.size() == 1 && is_letter(first))
+    el.SetAttribute("mathvariant", "normal");
   if (sc && attribute_.size > 0 && attribute_.size_unit != "%") el.SetAttribute("mathsize", GetMathSizeText());
   if (cc && attribute_.color != 0) el.SetAttribute("mathcolor", GetMathColorText());
   // XML holds no control characters: the document writer puts '?' for
@@ -153,6 +160,47 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
   }
   doc.AppendText(el, t);
   return true;
+}
+
+bool CMlCharacter::IsUprightLetters() const {
+  const CMlAttribute& a = attribute_;
+  if (wide_ || text_.empty() || strut_kind_ != 0 || !a.explicit_ || AlphabetStyle()) return false;
+  if ((a.style_bits != 0 && a.style_bits != 1) || a.nudge_x != 0 || a.nudge_y != 0) return false;
+  for (char c : text_)
+    if (!is_letter(c)) return false;
+  return true;
+}
+
+bool CMlCharacter::SharesUprightToken(const CMlCharacter& next) const {
+  return next.IsUprightLetters() && next.attribute_ == attribute_ && next.attribute_.style_bits == attribute_.style_bits;
+}
+
+bool CMlCharacter::GenerateMathMLOf(const std::string& text, CMlXMLDocument& doc, CMlXMLElement& parent,
+                                    bool semantics, bool row, const CMlMathMLExportOptions* o) {
+  std::string own = std::move(text_);
+  text_ = text;
+  const bool ok = GenerateMathML(doc, parent, semantics, row, o);
+  text_ = std::move(own);
+  return ok;
+}
+
+size_t MlMathMLUprightRun(const std::vector<CMlBase*>& children, size_t i, CMlXMLDocument& doc,
+                          CMlXMLElement& parent, bool semantics, bool row, const CMlMathMLExportOptions* o,
+                          bool* ok) {
+  *ok = true;
+  if (semantics || i >= children.size() || children[i]->GetKind() != kMlKindCharacter) return 0;
+  auto* first = static_cast<CMlCharacter*>(children[i]);
+  if (!first->IsUprightLetters()) return 0;
+  std::string text = first->GetText();
+  size_t n = 1;
+  for (; i + n < children.size() && children[i + n]->GetKind() == kMlKindCharacter; ++n) {
+    const auto* next = static_cast<const CMlCharacter*>(children[i + n]);
+    if (!first->SharesUprightToken(*next)) break;
+    text += next->GetText();
+  }
+  if (n == 1) return 0;
+  *ok = first->GenerateMathMLOf(text, doc, parent, semantics, row, o);
+  return n;
 }
 
 std::string CMlCharacter::GenerateQvf(const CMlImportOptions* o) {

@@ -23,6 +23,14 @@ class CMlCharacter : public CMlBase {
   // one text command can hold both.
   bool SharesLatexText(const CMlCharacter& other) const;
 
+  // Whether the character is letters set upright by an attribute of its
+  // own, and whether `next` is more such letters looking the same.
+  bool IsUprightLetters() const;
+  bool SharesUprightToken(const CMlCharacter& next) const;
+  // The MathML token of the character holding `text` instead of its own.
+  bool GenerateMathMLOf(const std::string& text, CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics,
+                        bool row, const CMlMathMLExportOptions* options);
+
   const std::string& GetText() const { return text_; }
   bool IsWide() const { return wide_; }
   int GetStrutKind() const { return strut_kind_; }
@@ -44,6 +52,16 @@ class CMlCharacter : public CMlBase {
 // one text command ("\\text{if }", or "\\textrm" where the AMS commands are
 // not at hand); the number of children it takes, 0 when children[i] starts
 // no such run. Letter by letter in math mode, the run would lose its blanks.
+// The MathML of a run of upright letters starting at children[i] that
+// stand as characters of their own (a run of letters, blanks and digits is
+// kept letter by letter for the other outputs) as one token: the number of
+// children written, 0 when children[i] starts no such run (nothing is
+// written then), with *ok false when writing failed. One token per letter
+// would read back as variables, italic and joined to the letters beside.
+size_t MlMathMLUprightRun(const std::vector<CMlBase*>& children, size_t i, CMlXMLDocument& doc,
+                          CMlXMLElement& parent, bool semantics, bool row, const CMlMathMLExportOptions* options,
+                          bool* ok);
+
 size_t MlLatexTextRun(const std::vector<CMlBase*>& children, size_t i, const CMlLatexExportOptions* options,
                       std::string* out);
 

@@ -583,8 +583,16 @@ bool CMlTemplate::GenerateChildrenMathML(CMlXMLDocument& doc, CMlXMLElement& par
   }
   CMlXMLElement target = parent;
   if (row && children_.size() >= 2) target = AppendElement(doc, parent, semantics ? "apply" : "mrow");
-  for (CMlBase* c : children_)
-    if (!c->GenerateMathML(doc, target, semantics, row, o)) return false;
+  for (size_t i = 0; i < children_.size();) {
+    bool ok = true;
+    size_t n = MlMathMLUprightRun(children_, i, doc, target, semantics, row, o, &ok);
+    if (n == 0) {
+      ok = children_[i]->GenerateMathML(doc, target, semantics, row, o);
+      n = 1;
+    }
+    if (!ok) return false;
+    i += n;
+  }
   return true;
 }
 

@@ -111,6 +111,14 @@ TEST(QvtoolExportText, MathmlReadsBackToTheSamePage) {
       // the reversed-prime symbol, which was written "?": the writer took
       // the symbol's first table row, which has no character.
       "\\T(48){\\B{\\C(a)\\S(378)\\C(7)}\\A(0,16)}\\S(110)",
+      // An upright letter (a differential d) was written as a plain token,
+      // which is italic: it read back as a variable joined to the x after it.
+      // A sized variable read back upright.
+      "\\C[,,,,,0,,1,,](d)\\C(x)\\S(378)\\C[,,,,,,14,,,](x)\\C(y)",
+      // Upright text with a blank, kept letter by letter for the other
+      // outputs, was written one token per letter: the letters read back as
+      // variables, joined.
+      "\\C[,,,7,,,,1,,](if )\\C(x)\\S(198)\\C(0)",
   };
   int n = 0;
   for (const char* content : kContents) {

@@ -293,8 +293,8 @@ bool CMlMathML::CreateCharacter(const std::string& text, const CMlAttribute& a, 
   CMlAttribute copy = a;
   const unsigned char first = static_cast<unsigned char>(text.empty() ? 0 : text[0]);
   const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
-  if (text.size() == 1 && letter && copy.style_bits == -1 && !(copy.style_id != -1 && (copy.style_id & 0x20)))
-    copy.style_bits = 4;  // a single letter is a variable
+  const bool variable = text.size() == 1 && letter && copy.style_bits == -1 && !(copy.style_id != -1 && (copy.style_id & 0x20));
+  if (variable) copy.style_bits = 4;  // a single letter is a variable
   const CMlAttribute& entry =
       frame_.Style(letter ? kMlVariableStyle : (first >= '0' && first <= '9') ? kMlNumberStyle : kMlDefaultStyle);
   // A family named for its weight or slant: the bits say it, or the name
@@ -316,7 +316,9 @@ bool CMlMathML::CreateCharacter(const std::string& text, const CMlAttribute& a, 
     copy.explicit_ = false;
   } else {
     if (copy.size == entry.size) copy.size = -1;
-    if (copy.style_bits == entry.style_bits) copy.style_bits = -1;
+    // A coloured or sized variable keeps its italic: bits left unset end
+    // as none, which is an upright letter.
+    if (copy.style_bits == entry.style_bits && !variable) copy.style_bits = -1;
     if (copy.explicit_ && copy.font_family != entry.font_family)
       copy.font_id = frame_.Preference()->FindOrAddFont(copy.font_family, true);
   }

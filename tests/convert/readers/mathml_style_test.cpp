@@ -23,7 +23,9 @@ struct StyleCase {
 // px at three quarters of a point are converted (QVF holds points); a named
 // size changes nothing. The later of mathvariant and fontstyle wins; normal
 // weight and slant make a letter upright, normal weight alone does not. A
-// letter is italic and a name, a number and a small Greek letter take the
+// letter is italic, also where a colour or size of its own makes its style
+// explicit (unset bits would end as none, an upright letter), and a name, a
+// number and a small Greek letter take the
 // style table's entries (not explicit); a capital Greek letter loses an
 // italic it is given. Phantoms are white and errors red, both in the
 // settings. A family named for its weight loses the word unless the weight
@@ -32,15 +34,15 @@ struct StyleCase {
 // style it is given. A fraction's own colour is its own.
 const StyleCase kStyles[] = {
     {"<mi mathcolor=\"#00ff00\">x</mi><mi mathcolor=\"lime\">x</mi><mi mathcolor=\"Lime\">x</mi><mi mathcolor=\"#0f0\">x</mi>",
-     "Character \"x\" {explicit color=00FF00 cidx=128 bits=0 font=\"QVTimes\"}\nCharacter \"x\" {explicit color=00FF00 cidx=128 bits=0 font=\"QVTimes\"}\nCharacter \"x\" {size=12pt bits=4 font=\"QVTimes\"}\nCharacter \"x\" {explicit color=00FF00 cidx=128 bits=0 font=\"QVTimes\"}\n"},
+     "Character \"x\" {explicit color=00FF00 cidx=128 bits=4 font=\"QVTimes\"}\nCharacter \"x\" {explicit color=00FF00 cidx=128 bits=4 font=\"QVTimes\"}\nCharacter \"x\" {size=12pt bits=4 font=\"QVTimes\"}\nCharacter \"x\" {explicit color=00FF00 cidx=128 bits=4 font=\"QVTimes\"}\n"},
     {"<mstyle mathsize=\"200%\"><mi>x</mi></mstyle><mi mathsize=\"14\">x</mi><mi mathsize=\"1.5em\">x</mi><mi mathsize=\"big\">x</mi><mi mathsize=\"20px\">x</mi>",
-     "Character \"x\" {explicit size=24pt bits=0 font=\"QVTimes\"}\nCharacter \"x\" {explicit size=14 bits=0 font=\"QVTimes\"}\nCharacter \"x\" {explicit size=18pt bits=0 font=\"QVTimes\"}\nCharacter \"x\" {size=12pt bits=4 font=\"QVTimes\"}\nCharacter \"x\" {explicit size=15pt bits=0 font=\"QVTimes\"}\n"},
+     "Character \"x\" {explicit size=24pt bits=4 font=\"QVTimes\"}\nCharacter \"x\" {explicit size=14 bits=4 font=\"QVTimes\"}\nCharacter \"x\" {explicit size=18pt bits=4 font=\"QVTimes\"}\nCharacter \"x\" {size=12pt bits=4 font=\"QVTimes\"}\nCharacter \"x\" {explicit size=15pt bits=4 font=\"QVTimes\"}\n"},
     {"<mi mathvariant=\"bold\" fontstyle=\"italic\">x</mi><mi fontweight=\"normal\" fontstyle=\"normal\">x</mi><mi fontweight=\"normal\">x</mi>",
      "Character \"x\" {size=12pt bits=4 font=\"QVTimes\"}\nCharacter \"x\" {explicit bits=0 font=\"QVTimes\"}\nCharacter \"x\" {size=12pt bits=4 font=\"QVTimes\"}\n"},
     {"<mi>x</mi><mi>sin</mi><mn>3.14</mn><mi>&#x3B1;</mi><mi mathvariant=\"italic\">&#x393;</mi>",
      "Character \"x\" {size=12pt bits=4 font=\"QVTimes\"}\nCharacter \"sin\" {size=12pt bits=0 font=\"QVTimes\"}\nCharacter \"3.14\" {size=12pt bits=0 font=\"QVTimes\"}\nSymbol \\alpha {size=12pt bits=0 font=\"QVTimes\"}\nSymbol \\Gamma {size=12pt bits=0 font=\"QVTimes\"}\n"},
     {"<mphantom><mi>x</mi></mphantom><merror><mn>1</mn></merror>",
-     "Character \"x\" {explicit color=FFFFFF cidx=128 bits=0 font=\"QVTimes\"}\nCharacter \"1\" {explicit color=FF0000 cidx=129 bits=0 font=\"QVTimes\"}\n"},
+     "Character \"x\" {explicit color=FFFFFF cidx=128 bits=4 font=\"QVTimes\"}\nCharacter \"1\" {explicit color=FF0000 cidx=129 bits=0 font=\"QVTimes\"}\n"},
     {"<mi fontfamily=\"Times Bold\">sin</mi><mi fontfamily=\"Times Bold\" mathvariant=\"bold\">sin</mi>",
      "Character \"sin\" {size=12pt bits=0 font=\"Times\"}\nCharacter \"sin\" {explicit bits=0 font=\"Times Bold\" fid=0}\n"},
     {"<mi>&#x2102;</mi><mi>&#x1D538;</mi><mi mathvariant=\"double-struck\">C</mi><ci type=\"vector\">v</ci>",
@@ -48,7 +50,7 @@ const StyleCase kStyles[] = {
     {"<integers/><pi/>",
      "Symbol \\Zeta {size=12pt bits=0 font=\"QVTimes\"}\nSymbol \\pi {explicit bits=0 font=\"QVTimes\"}\n"},
     {"<mfrac><mi>a</mi><mi>b</mi></mfrac><mfrac mathcolor=\"red\"><mi>a</mi><mi>b</mi></mfrac>",
-     "Fraction 6 bar=23 {size=12pt font=\"QVTimes\"}\n  Box\n    Character \"a\" {size=12pt bits=4 font=\"QVTimes\"}\n  Box\n    Character \"b\" {size=12pt bits=4 font=\"QVTimes\"}\nFraction 6 bar=23 {explicit color=FF0000 cidx=128 size=12pt font=\"QVTimes\"}\n  Box\n    Character \"a\" {explicit color=FF0000 cidx=128 bits=0 font=\"QVTimes\"}\n  Box\n    Character \"b\" {explicit color=FF0000 cidx=128 bits=0 font=\"QVTimes\"}\n"},
+     "Fraction 6 bar=23 {size=12pt font=\"QVTimes\"}\n  Box\n    Character \"a\" {size=12pt bits=4 font=\"QVTimes\"}\n  Box\n    Character \"b\" {size=12pt bits=4 font=\"QVTimes\"}\nFraction 6 bar=23 {explicit color=FF0000 cidx=128 size=12pt font=\"QVTimes\"}\n  Box\n    Character \"a\" {explicit color=FF0000 cidx=128 bits=4 font=\"QVTimes\"}\n  Box\n    Character \"b\" {explicit color=FF0000 cidx=128 bits=4 font=\"QVTimes\"}\n"},
 };
 
 }  // namespace
