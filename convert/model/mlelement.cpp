@@ -8,6 +8,7 @@
 #include "convert/model/mlerror.h"
 #include "convert/model/mlinfo.h"
 #include "convert/model/mlmemory.h"
+#include "convert/model/mlsymbol.h"
 #include "core/styles.h"
 #include "platform/numfmt.h"
 #include "platform/processstate.h"
@@ -360,6 +361,15 @@ std::string qvf_attribute_text(const CMlImportOptions* o, const CMlAttribute& a,
                                bool every_field) {
   bool mac = o && o->platform == 1;
   int version = o ? o->version : 832;
+  // A nudge is the element's own, also where its style is the one in force.
+  if (!a.explicit_ && (a.nudge_x != 0 || a.nudge_y != 0) && (mac ? version >= 570 : version >= 370) &&
+      (form == 0 || form == 2)) {
+    std::string s = "[";
+    if (a.nudge_x != 0) s += std::to_string(a.nudge_x);
+    s += ",";
+    if (a.nudge_y != 0) s += std::to_string(a.nudge_y);
+    return s + (mac ? ",,,,,,,,1]" : ",,,,,,,,]");
+  }
   if (!a.explicit_) return mac && version < 570 ? "[,,,,,,,,,1]" : "";
   if (a.style_bits == 1 && a.color_index == 0 && a.font_id == -1 && a.nudge_x == 0 && a.nudge_y == 0 && a.style_id == -1)
     return "";
@@ -574,6 +584,38 @@ void CMlTemplate::RemoveLastChild() {
   children_.pop_back();
 }
 
+std::string MlNudgeLength(int nudge) {
+  // A nudge is in 32nds of a point: five decimals give it exactly.
+  const unsigned magnitude = nudge < 0 ? 0u - static_cast<unsigned>(nudge) : static_cast<unsigned>(nudge);
+  std::string s = (nudge < 0 ? "-" : "") + std::to_string(magnitude / 32);
+  if (unsigned fraction = magnitude % 32 * 3125) {
+    std::string digits = std::to_string(fraction);
+    digits.insert(0, 5 - digits.size(), '0');
+    while (digits.back() == '0') digits.pop_back();
+    s += "." + digits;
+  }
+  return s + "pt";
+}
+
+namespace {
+// Where an element with a nudge is written. A nudge moves the element alone:
+// MathML 2 pads a token on its left without widening it, which the reader
+// takes back as the nudge. MathML 2 has no vertical offset, and padding
+// around a template would not read back onto it: those nudges are lost,
+// with a warning.
+CMlXMLElement nudge_container(CMlBase& c, bool semantics, CMlXMLDocument& doc, CMlXMLElement& parent) {
+  const CMlAttribute& a = c.Attribute();
+  if (a.nudge_x == 0 && a.nudge_y == 0) return parent;
+  const bool token =
+      c.GetKind() == kMlKindCharacter || c.GetKind() == kMlKindSymbol || dynamic_cast<CMlUnicode*>(&c) != nullptr;
+  if (!token || semantics || a.nudge_y != 0) AddWarning("The Equation was not converted", "nudge");
+  if (!token || semantics || a.nudge_x == 0) return parent;
+  CMlXMLElement pad = CMlBase::AppendElement(doc, parent, "mpadded");
+  pad.SetAttribute("lspace", MlNudgeLength(a.nudge_x));
+  return pad;
+}
+}  // namespace
+
 bool CMlTemplate::GenerateChildrenMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
                                          const CMlMathMLExportOptions* o) {
   if (children_.empty()) {
@@ -587,7 +629,8 @@ bool CMlTemplate::GenerateChildrenMathML(CMlXMLDocument& doc, CMlXMLElement& par
     bool ok = true;
     size_t n = MlMathMLUprightRun(children_, i, doc, target, semantics, row, o, &ok);
     if (n == 0) {
-      ok = children_[i]->GenerateMathML(doc, target, semantics, row, o);
+      CMlXMLElement into = nudge_container(*children_[i], semantics, doc, target);
+      ok = children_[i]->GenerateMathML(doc, into, semantics, row, o);
       n = 1;
     }
     if (!ok) return false;

@@ -270,3 +270,7 @@ class CMlTopEquation : public CMlTemplate {
   std::string GenerateQvf(const CMlImportOptions* options) override;
   std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
 };
+
+// A nudge (in 32nds of a point) as a MathML length in points, exact.
+std::string MlNudgeLength(int nudge);
+

@@ -35,7 +35,8 @@ const QvfTargetRules kQvfMathMLRules = {
     /*sets_latex_base_size=*/false,
     /*maps_late_templates=*/false,
     /*reads_fraction_bar=*/true,
-    /*reads_nudges=*/false,
+    // MathML pads a nudged token; the other nudges it warns about.
+    /*reads_nudges=*/true,
     /*upright_and_greek_bits=*/false,
     "CMlQvf::ReadContent",
     "CMlQvf::ReadTemplate - Parameter size",

@@ -119,6 +119,9 @@ TEST(QvtoolExportText, MathmlReadsBackToTheSamePage) {
       // outputs, was written one token per letter: the letters read back as
       // variables, joined.
       "\\C[,,,7,,,,1,,](if )\\C(x)\\S(198)\\C(0)",
+      // Letters and a sign nudged sideways were written without their nudge
+      // and read back joined to the letters before them.
+      "\\C(a)\\C[150,,,,,,,,,](b)\\C[-220,,,,,,,,,](c)\\S[33,,,,,,,,,](378)\\C(h)",
   };
   int n = 0;
   for (const char* content : kContents) {
@@ -191,6 +194,21 @@ void CheckOpensBack(const std::string& format, const std::string& ext, const std
     if (c.warning) EXPECT_NE(err.find(c.warning), std::string::npos) << c.content << ": " << err;
     else EXPECT_EQ(err, "") << c.content;
   }
+}
+
+// MathML has no vertical offset, and padding around a template would not
+// read back onto it: such a nudge is left out with a warning (it was left
+// out silently), and the horizontal nudge of a token beside it is kept.
+TEST(QvtoolExportText, MathmlSaysWhereItLeavesOutANudge) {
+  std::filesystem::create_directories(kDir);
+  const std::string in = kDir + "/nudge.qvf", out = kDir + "/nudge.mml", err = kDir + "/nudge.err";
+  std::ofstream(in, std::ios::binary)
+      << "\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}\\CONTENT{\\B{"
+         "\\C[,40,,,,,,,,](h)\\C[-16,,,,,,,,,](k)}}";
+  ASSERT_EQ(qvtest::RunQvtool("export --to mathml --no-own-data " + in + " " + out, "2>" + err), 0);
+  EXPECT_NE(qvtest::Slurp(out).find("<mpadded lspace=\"-0.5pt\">"), std::string::npos) << qvtest::Slurp(out);
+  EXPECT_NE(qvtest::Slurp(err).find("The Equation was not converted : nudge"), std::string::npos)
+      << qvtest::Slurp(err);
 }
 
 // AsciiMath written by qvtool export opens back to the equation it came

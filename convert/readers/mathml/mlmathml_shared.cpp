@@ -2,6 +2,7 @@
 // the text of a node, one argument through the dispatcher, symbols and
 // fences, style attributes with their colour and size values, delimiter
 // codes, token-text substitutions, annotations and mspace.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -200,19 +201,47 @@ bool CMlMathML::ReadMSpace(const CMlXMLNode& node, CMlTemplate* t) {
   return true;
 }
 
+namespace {
+// The nudge (in 32nds of a point) of a left padding in points ("4.6875pt",
+// "-0.5pt"), as our writer gives a nudged token; false for any other text.
+bool NudgeOfPadding(const std::string& text, int* nudge) {
+  std::size_t n = text.size() > 2 && text.compare(text.size() - 2, 2, "pt") == 0 ? text.size() - 2 : 0;
+  if (n == 0) return false;
+  std::size_t i = text[0] == '-' ? 1 : 0, digits = 0;
+  for (std::size_t k = i; k < n; ++k) {
+    if (text[k] >= '0' && text[k] <= '9') ++digits;
+    else if (text[k] != '.') return false;
+  }
+  if (digits == 0 || digits > 9) return false;
+  const double points = qv::parse_double(text.substr(0, n).c_str());
+  if (!(std::fabs(points) < 1e5)) return false;  // far off any page
+  *nudge = static_cast<int>(std::lround(points * 32));
+  return *nudge != 0;
+}
+}  // namespace
+
 // The widths our writer gives a horizontal strut around one token (kinds 4
-// to 6): read back onto the token, so the strut is not lost. Any other
-// padding is read as its content.
+// to 6), and the left padding alone of a nudged token: read back onto the
+// token, so neither is lost. Any other padding is read as its content.
 bool CMlMathML::ReadMPadded(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t) {
   const std::string lspace = node.GetAttribute("lspace"), width = node.GetAttribute("width");
-  int kind = 0;
+  int kind = 0, nudge = 0;
   if (lspace == ".5 width" && width == "2 width") kind = 4;
   else if (lspace.empty() && width == "2 width") kind = 5;
   else if (lspace == "1 width" && width.empty()) kind = 6;
+  else if (width.empty() && node.GetAttribute("height").empty() && node.GetAttribute("depth").empty())
+    NudgeOfPadding(lspace, &nudge);
   const int before = t->GetChildCount();
   if (!ReadChildren(node, a, t)) return false;
-  if (kind == 0 || MlCountElementNodes(node.GetFirstChild()) != 1 || t->GetChildCount() != before + 1) return true;
+  if ((kind == 0 && nudge == 0) || MlCountElementNodes(node.GetFirstChild()) != 1 ||
+      t->GetChildCount() != before + 1)
+    return true;
   CMlBase* read = t->GetChild(before);
+  if (nudge != 0) {
+    if (dynamic_cast<CMlCharacter*>(read) || dynamic_cast<CMlSymbol*>(read) || dynamic_cast<CMlUnicode*>(read))
+      read->Attribute().nudge_x = nudge;
+    return true;
+  }
   if (auto* c = dynamic_cast<CMlCharacter*>(read)) c->SetStrutKind(kind);
   else if (auto* s = dynamic_cast<CMlSymbol*>(read)) s->SetStrutKind(kind);
   else if (auto* u = dynamic_cast<CMlUnicode*>(read)) u->SetStrutKind(kind);
