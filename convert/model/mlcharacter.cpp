@@ -93,6 +93,17 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
       if (semantics && (cc || sc)) el = AppendElement(doc, el, "mi");
       if ((entity == "?" || st) && attribute_.style_bits != 0 && !GetMathVariantText().empty() && !minimize)
         el.SetAttribute("mathvariant", GetMathVariantText());
+      // A letter the alphabet has no character for (a small Fraktur letter,
+      // any sans-serif one) says its alphabet, or it reads back plain and
+      // joins the letters beside it.
+      static const struct {
+        int style;
+        const char* variant;
+      } kVariants[] = {{kStyleDoubleStruck, "double-struck"}, {kStyleScript, "script"}, {kStyleFraktur, "fraktur"},
+                       {kStyleSans, "sans-serif"},          {kStyleMono, "monospace"}};
+      if (entity == "?" && !unknown && is_letter(byte))
+        for (const auto& v : kVariants)
+          if (v.style == sid) el.SetAttribute("mathvariant", v.variant);
       if (sc && attribute_.size > 0 && attribute_.size_unit != "%") el.SetAttribute("mathsize", GetMathSizeText());
       if (cc && attribute_.color != 0) el.SetAttribute("mathcolor", GetMathColorText());
       if (entity != "?") {

@@ -31,6 +31,10 @@ class CMlCharacter : public CMlBase {
   bool GenerateMathMLOf(const std::string& text, CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics,
                         bool row, const CMlMathMLExportOptions* options);
 
+  // Whether the MathML of the character is more than one token (letters of
+  // an alphabet style, one per letter), which a slot must hold in a row.
+  bool WritesSeveralTokens() const { return (AlphabetStyle() && text_.size() > 1) || (UnnamedWide() && text_.size() > 2); }
+
   const std::string& GetText() const { return text_; }
   bool IsWide() const { return wide_; }
   int GetStrutKind() const { return strut_kind_; }

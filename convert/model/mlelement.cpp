@@ -624,7 +624,9 @@ bool CMlTemplate::GenerateChildrenMathML(CMlXMLDocument& doc, CMlXMLElement& par
     return true;
   }
   CMlXMLElement target = parent;
-  if (row && children_.size() >= 2) target = AppendElement(doc, parent, semantics ? "apply" : "mrow");
+  const bool several = children_.size() >= 2 || (children_[0]->GetKind() == kMlKindCharacter &&
+                                                  static_cast<const CMlCharacter*>(children_[0])->WritesSeveralTokens());
+  if (row && several) target = AppendElement(doc, parent, semantics ? "apply" : "mrow");
   for (size_t i = 0; i < children_.size();) {
     bool ok = true;
     size_t n = MlMathMLUprightRun(children_, i, doc, target, semantics, row, o, &ok);

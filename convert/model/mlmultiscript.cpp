@@ -1,5 +1,6 @@
 #include "convert/model/mlmultiscript.h"
 
+#include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
 #include "core/kind_ids.h"
 #include "platform/numfmt.h"
@@ -37,12 +38,24 @@ void CMlMultiScript::ApplyLevelSize(int* level, double* s, std::string* su, doub
 bool CMlMultiScript::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
                                     const CMlMathMLExportOptions* o) {
   CMlXMLElement c = AppendSemanticsWrapper(semantics, doc, parent);
+  // Letters of an alphabet style are a token each: the scripts go on the
+  // last one and the others stand before it, as the scripts of a run sit on
+  // its end (a row as the base would read back as an operator).
+  CMlCharacter* split = nullptr;
+  if (Base()->GetChildCount() == 1 && Base()->GetChild(0)->GetKind() == kMlKindCharacter) {
+    auto* ch = static_cast<CMlCharacter*>(Base()->GetChild(0));
+    if (ch->WritesSeveralTokens() && !ch->IsWide()) split = ch;
+  }
+  if (split && !split->GenerateMathMLOf(split->GetText().substr(0, split->GetText().size() - 1), doc, c, false, false, o))
+    return false;
   auto box = [&](CMlBox* b, CMlXMLElement& into) {
     // Scripts with nothing to stand on stand on an empty row.
     if (b == Base() && b->GetChildCount() == 0) {
       AppendElement(doc, into, "mrow");
       return true;
     }
+    if (b == Base() && split)
+      return split->GenerateMathMLOf(split->GetText().substr(split->GetText().size() - 1), doc, into, false, false, o);
     return b->GenerateMathML(doc, into, false, true, o);
   };
   if (Simple()) {

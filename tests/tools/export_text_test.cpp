@@ -122,6 +122,18 @@ TEST(QvtoolExportText, MathmlReadsBackToTheSamePage) {
       // Letters and a sign nudged sideways were written without their nudge
       // and read back joined to the letters before them.
       "\\C(a)\\C[150,,,,,,,,,](b)\\C[-220,,,,,,,,,](c)\\S[33,,,,,,,,,](378)\\C(h)",
+      // A middle bar that is a triple bar did not read: the page was then
+      // read as LaTeX.
+      "\\T(5,0){\\B{\\C(a)}\\B{\\C(b)}\\V(57)}",
+      // An accent template over an empty slot or a template alone read back
+      // as an accent on a character, which has none to hang on: it vanished.
+      "\\C(a)\\T(49){\\B{}\\A(2,12)}\\T(49){\\B{\\T(12,0){\\B{\\C(x)}\\B{}\\V(0)}}\\A(2,12)}",
+      // Fixed spaces in points and millimetres read back as nothing.
+      "\\C(b)\\SP(15)\\C(c)\\SP(23)",
+      // Small Fraktur letters were written plain (they read back as
+      // variables), and before a script as several bases of one script.
+      // Sans-serif letters read back plain.
+      "\\C[,,,35,,,,,,](ba)\\T(17){\\B{\\C(2)}}\\S(378)\\C[,,,36,,,,,,](Sx)",
   };
   int n = 0;
   for (const char* content : kContents) {

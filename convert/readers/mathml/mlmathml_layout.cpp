@@ -5,6 +5,7 @@
 #include "convert/model/mlfraction.h"
 #include "convert/model/mlframe.h"
 #include "convert/model/mlroot.h"
+#include "convert/model/mltables.h"
 #include "convert/readers/mathml/mlmathml.h"
 
 namespace {
@@ -209,24 +210,32 @@ bool CMlMathML::ReadMFenced(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
     int bar = -1;
     if (separators[0] == "|") bar = 22;
     else if (node.GetAttributeChar("separators") == 0x2016) bar = 24;
-    if (bar != -1) {
+    // Any other stretchy sign the middle bar can be (a triple bar, say), as
+    // our writer writes it: refused, it failed the whole equation.
+    else bar = LookupStretchyByUnicode(node.GetAttributeChar("separators"));
+    if (bar > 0) {
       CMlMid* m = new CMlMid(bar);
       t->AddChild(m);
       m->SetAttribute(a);
       return ReadChildNode(first, a, m->GetLeftPart(), 1) && ReadChildNode(first, a, m->GetRightPart(), 2);
     }
   }
-  CMlFence* f = CreateFence(open, close, open_code, close_code, copy, t);
-  if (!f) return false;
+  // No fence at all: the children and their separators stand in the row.
+  CMlTemplate* body = t;
+  if (!open.empty() || !close.empty()) {
+    CMlFence* f = CreateFence(open, close, open_code, close_code, copy, t);
+    if (!f) return false;
+    body = f->GetBody();
+  }
   std::size_t i = 0;
   for (CMlXMLNode c = first; !c.IsNull(); c = c.GetNextSibling()) {
     if (c.GetNodeType() != kMlXmlElementNode) continue;
     if (i > 0) {
       std::string sep = separators.empty() ? "," : separators[std::min(i - 1, separators.size() - 1)];
-      if (!CreateCharacter(sep, a, f->GetBody())) return false;
+      if (!CreateCharacter(sep, a, body)) return false;
     }
     ++i;
-    if (!ReadElement(c, copy, f->GetBody(), nullptr, nullptr, false)) return false;
+    if (!ReadElement(c, copy, body, nullptr, nullptr, false)) return false;
   }
   return true;
 }

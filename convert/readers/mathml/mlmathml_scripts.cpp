@@ -51,6 +51,14 @@ struct Part {
     }
     return chars > 1;
   }
+  // Whether an accent over the part needs the accent template: a run, and
+  // also an empty slot or a template, which an accent on a character
+  // cannot hang on (it read back as nothing, or as the template alone).
+  bool needs_template() const {
+    if (run() || count == 0) return true;
+    const std::string name = node.GetNodeName();
+    return name != "mi" && name != "mn" && name != "mo" && name != "mtext" && name != "ms" && name != "mrow";
+  }
 };
 
 Part PartOf(const CMlXMLNode& node) {
@@ -188,7 +196,7 @@ bool CMlMathML::ReadMScript(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
     Part script = PartOf(e[1]);
     int accent = script.single() ? LookupPrimeByUnicode(script.code, platform, version) : -1;
     if (accent != -1) {
-      CMlAccent* ac = new CMlAccent(kAccentRight, accent, base.run() ? kTemplateRightAccent : -1);
+      CMlAccent* ac = new CMlAccent(kAccentRight, accent, base.needs_template() ? kTemplateRightAccent : -1);
       t->AddChild(ac);
       ac->SetAttribute(a);
       return arg(0, a, ac->GetBase());
@@ -342,7 +350,7 @@ struct CMlMathML::UnderOver {
   std::optional<bool> upper_accent() {
     int code = LookupAccentByUnicode(script.code, platform, version);
     if (code == -1) return std::nullopt;
-    CMlAccent* ac = new CMlAccent(kAccentUpper, code, base.run() ? kTemplateUpperAccent : -1);
+    CMlAccent* ac = new CMlAccent(kAccentUpper, code, base.needs_template() ? kTemplateUpperAccent : -1);
     add(ac, a);
     return arg(0, a, ac->GetBase());
   }
@@ -448,7 +456,7 @@ bool CMlMathML::ReadMMultiScript(const CMlXMLNode& node, const CMlAttribute& a, 
     Part script = PartOf(pre[1]);
     int code = script.single() ? LookupPrescriptPrimeByUnicode(script.code, platform, version) : -1;
     if (code != -1) {
-      CMlAccent* ac = new CMlAccent(kAccentLeft, code, base.run() ? kTemplateLeftAccent : -1);
+      CMlAccent* ac = new CMlAccent(kAccentLeft, code, base.needs_template() ? kTemplateLeftAccent : -1);
       t->AddChild(ac);
       ac->SetAttribute(a);
       return ReadElement(e[0], a, ac->GetBase(), nullptr, nullptr, false);

@@ -197,6 +197,10 @@ bool CMlMathML::ReadMSpace(const CMlXMLNode& node, CMlTemplate* t) {
   std::string width = node.GetAttribute("width");
   if (width.empty()) return true;
   int kind = LookupSpaceKindByWidth(width, frame_.Platform(), frame_.Version());
+  // The fixed spaces the table gives only the other platform's reader
+  // (points, quarter millimetres, sixteenths of an em) are written on every
+  // platform: read back, not dropped.
+  if (kind == -1) kind = LookupSpaceKindByWidth(width, 1, 65534);
   if (kind != -1) t->AddChild(new CMlSpace(kind));
   return true;
 }

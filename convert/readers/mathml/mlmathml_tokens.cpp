@@ -19,13 +19,20 @@ namespace {
 constexpr int kDoubleStruckStyle = 33;
 constexpr int kScriptStyle = 34;
 constexpr int kFrakturStyle = 35;
+constexpr int kSansStyle = 36;
+constexpr int kMonoStyle = 37;
 
 int AlphabetStyleOf(const std::string& variant) {
   if (variant == "double-struck") return kDoubleStruckStyle;
   if (variant == "script") return kScriptStyle;
   if (variant == "fraktur") return kFrakturStyle;
+  if (variant == "sans-serif") return kSansStyle;
+  if (variant == "monospace") return kMonoStyle;
   return -1;
 }
+
+// The editor sets small letters in the alphabets too.
+bool IsAsciiLetter(unsigned c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool EndsWith(const std::string& s, const char* suffix) {
   std::size_t n = std::char_traits<char>::length(suffix);
@@ -119,7 +126,7 @@ bool CMlMathML::ReadTextNode(const CMlXMLNode& text, const CMlAttribute& a, CMlT
     }
     CMlAttribute copy = a;
     int alphabet = AlphabetStyleOf(variant);
-    if (alphabet != -1 && run[0] >= 'A' && run[0] <= 'Z') {
+    if (alphabet != -1 && IsAsciiLetter(static_cast<unsigned char>(run[0]))) {
       copy.style_id = alphabet;
       copy.explicit_ = true;
     }
@@ -170,7 +177,7 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
   if (unit <= 0x7E) {
     CMlAttribute copy = a;
     int alphabet = AlphabetStyleOf(variant);
-    if (alphabet != -1 && unit >= 'A' && unit <= 'Z') {
+    if (alphabet != -1 && IsAsciiLetter(unit)) {
       copy.style_id = alphabet;
       copy.explicit_ = true;
     }
@@ -312,7 +319,9 @@ bool CMlMathML::CreateCharacter(const std::string& text, const CMlAttribute& a, 
       copy.font_family = family.substr(0, family.size() - std::char_traits<char>::length(s.text));
     }
   }
-  if (copy.explicit_ && copy.MatchesStyle(entry)) {
+  // The sans-serif and monospace alphabets are styles of their own too.
+  const bool alphabet = copy.style_id == kSansStyle || copy.style_id == kMonoStyle;
+  if (copy.explicit_ && copy.MatchesStyle(entry) && !alphabet) {
     copy.explicit_ = false;
   } else {
     if (copy.size == entry.size) copy.size = -1;

@@ -111,8 +111,9 @@ TEST(MlCharacter, AlphabetStyles) {
   Tree t;
   t.Add(Char("R", Explicit(0, 33)));
   t.Add(Char("r", Explicit(4, 33)));
-  EXPECT_EQ(t.MathML(0), "<mo>&amp;#x211d;</mo><mi mathvariant=\"italic\">r</mi>");
-  EXPECT_EQ(t.MathML(1), "<mo>&Ropf;</mo><mi mathvariant=\"italic\">r</mi>");
+  // A small letter the alphabet has no character for says its alphabet.
+  EXPECT_EQ(t.MathML(0), "<mo>&amp;#x211d;</mo><mi mathvariant=\"double-struck\">r</mi>");
+  EXPECT_EQ(t.MathML(1), "<mo>&Ropf;</mo><mi mathvariant=\"double-struck\">r</mi>");
   CMlCharacter r("R", false, 0);
   r.SetAttribute(Explicit(0, 33));
   CMlAsciiMathExportOptions am;
