@@ -29,14 +29,12 @@ bool under_overarrow(const ceq* n) {
   return box && box->parent && box->parent->kind == kNodeTemplate && box->parent->id == 44;
 }
 int32_t function_id_of(const ceq* n) {
-  const cinfo_char* ci = node_info<cinfo_char>(n);
+  const cinfo_char* ci = char_info(n);
   return ci ? ci->function_id : -1;
 }
-void set_function_id(ceq* n, int32_t id) {
-  if (cinfo_char* ci = node_info<cinfo_char>(n)) ci->function_id = id;
-}
+void set_function_id(ceq* n, int32_t id) { set_char_function(n, id); }
 bool has_accents(const ceq* n) {
-  const cinfo_char* ci = node_info<cinfo_char>(n);
+  const cinfo_char* ci = char_info(n);
   return ci && ci->attached;
 }
 

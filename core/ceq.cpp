@@ -56,6 +56,24 @@ ceq* new_ceq(int32_t kind, int32_t id, int32_t code) { return new ceq(kind, id, 
 
 ceq_info* get_node_info(const ceq* node) { return node ? node->info : nullptr; }
 
+const cinfo_char* char_info(const ceq* node) {
+  static const cinfo_char kEmpty;
+  if (!node || node->kind != kNodeChar) return nullptr;
+  return node->info ? node_info<cinfo_char>(node) : &kEmpty;
+}
+
+cinfo_char* char_info_for_write(ceq* node) {
+  if (!node || node->kind != kNodeChar) return nullptr;
+  if (!node->info) node->info = new cinfo_char;
+  return node_info<cinfo_char>(node);
+}
+
+void set_char_function(ceq* node, int32_t function_id) {
+  const cinfo_char* ci = char_info(node);
+  if (!ci || ci->function_id == function_id) return;
+  char_info_for_write(node)->function_id = function_id;
+}
+
 ceq* first_sibling(ceq* node) {
   if (!node) return nullptr;
   while (node->prev) node = node->prev;
@@ -236,7 +254,7 @@ int32_t nesting_depth(const ceq* node, int32_t box_room) {
     todo.pop_back();
     deepest = std::max(deepest, depth + (n->kind == kNodeBox ? box_room : 0));
     for (const ceq* c = n->child; c; c = c->next) todo.emplace_back(c, depth + 1);
-    if (const auto* ci = n->kind == kNodeChar ? node_info<cinfo_char>(n) : nullptr)
+    if (const auto* ci = char_info(n))
       for (const ceq* a = ci->attached; a; a = a->next_attached) todo.emplace_back(a, depth + 1);
     if (const auto* ph = node_info<cinfo_phantom>(n))
       if (ph->content) todo.emplace_back(ph->content, depth + 1);
@@ -324,7 +342,7 @@ ceq* find_enclosing_template(ceq* node, int32_t template_id) {
 
 void attach_accent(ceq* chr, ceq* accent, int32_t position) {
   if (!chr || !accent || position < kAccentLeft || position >= kAccentPositions) return;
-  cinfo_char* ci = node_info<cinfo_char>(chr);
+  cinfo_char* ci = char_info_for_write(chr);
   if (!ci) return;
   ceq*& slot = ci->position_slots[position];
   if (!slot) {

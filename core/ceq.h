@@ -175,6 +175,18 @@ T* node_info(const ceq* node) {
   return static_cast<T*>(node->info);
 }
 
+// A character's record (kind 5): its accents and the function name it
+// starts. Most characters have neither, so the record is made only when
+// something is first stored in it; a character without one reads as an
+// empty record (no accents, function -1). Null for a node that is not a
+// character or whose record is of another class.
+const cinfo_char* char_info(const ceq* node);
+// The record for storing into, made when the character has none yet.
+cinfo_char* char_info_for_write(ceq* node);
+// Stores the function-name index (-1 for none) without making a record to
+// hold the value an absent one already reads.
+void set_char_function(ceq* node, int32_t function_id);
+
 // Tree operations; all accept null and then return null, 0 or false.
 // They change links only: what a node owns goes with it.
 ceq* set_children(ceq* parent, ceq* run);

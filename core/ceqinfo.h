@@ -156,7 +156,8 @@ class cinfo_boxstyle : public ceq_info {
 class cinfo_char : public ceq_info {
  public:
   QV_KIND_OF("cinfo_char", ceq_info)
-  int32_t function_id = 0;
+  // -1: no function name starts here.
+  int32_t function_id = -1;
   ceq* position_slots[5] = {};
   ceq* attached = nullptr;
 };

@@ -143,7 +143,7 @@ void ceqn::set_node_level(ceq* node, int32_t level) {
       if (ceqn_element* e = get_template_element(node->id)) e->set_level(node, level);
       break;
     case kNodeChar:
-      if (cinfo_char* ci = node_info<cinfo_char>(node))
+      if (const cinfo_char* ci = char_info(node))
         for (ceq* a = ci->attached; a; a = a->next_attached) a->reset_attributes(level);
       break;
     case kNodeVphantom:
@@ -231,7 +231,7 @@ void ceqn::change_flags_deep(ceq* node, uint32_t bits, bool on) {
     for (int i = 0; i < m->columns && i < cinfo_matrix::kLines; ++i) plain(m->vlines[i].line);
     for (int i = 0; i < m->rows && i < cinfo_matrix::kLines; ++i) plain(m->hlines[i].line);
   } else if (node->kind == kNodeChar) {
-    cinfo_char* ci = node_info<cinfo_char>(node);
+    const cinfo_char* ci = char_info(node);
     if (!ci) return;
     for (ceq* a = ci->attached; a; a = a->next_attached) plain(a);
   }
@@ -285,7 +285,7 @@ void walk_colored(ceq* first, F&& visit) {
   for (ceq* n = first; n;) {
     visit(n);
     if (n->kind == kNodeChar) {
-      if (cinfo_char* ci = node_info<cinfo_char>(n))
+      if (const cinfo_char* ci = char_info(n))
         for (ceq* a = ci->attached; a; a = a->next_attached) visit(a);
     } else if (n->kind == kNodeTemplate && n->id == kTemplateMatrix) {
       if (cinfo_matrix* m = node_info<cinfo_matrix>(n)) {

@@ -148,7 +148,7 @@ ceq* clone_into(const ceq* src) {
           to[i].line = line;
         }
       }
-    } else if (auto* ci = src->kind == kNodeChar ? node_info<cinfo_char>(src) : nullptr) {
+    } else if (auto* ci = char_info(src)) {
       for (const ceq* a = ci->attached; a; a = a->next_attached) {
         ceq* copy = clone_into(a);
         if (a->id >= kAccentLeft && a->id < kAccentPositions) {
@@ -157,7 +157,7 @@ ceq* clone_into(const ceq* src) {
           // An accent of no known position stays in the list of all
           // attachments, where it is kept and freed.
           copy->parent = n;
-          cinfo_char* cc = node_info<cinfo_char>(n);
+          cinfo_char* cc = char_info_for_write(n);
           ceq** tail = &cc->attached;
           while (*tail) tail = &(*tail)->next_attached;
           *tail = copy;
@@ -231,6 +231,12 @@ void swap_node_attributes(ceq* a, ceq* b) {
   if (!a || !b || a == b) return;
   const int32_t level_a = a->effective_size_level();
   const int32_t level_b = b->effective_size_level();
+  // A character without a record holds the values an empty one would:
+  // give it one, so that the other's values have somewhere to go.
+  if (a->kind == kNodeChar && b->kind == kNodeChar && (a->info || b->info)) {
+    char_info_for_write(a);
+    char_info_for_write(b);
+  }
   std::swap(a->kind, b->kind);
   std::swap(a->style, b->style);
   a->size_level = level_b;
@@ -257,8 +263,8 @@ bool swap_attributes_deep(ceq* a, ceq* b) {
   if (!a || !b) return false;
   swap_node_attributes(a, b);
   if (a->kind == kNodeChar) {
-    const cinfo_char* ca = node_info<cinfo_char>(a);
-    const cinfo_char* cb = node_info<cinfo_char>(b);
+    const cinfo_char* ca = char_info(a);
+    const cinfo_char* cb = char_info(b);
     ceq* y = cb ? cb->attached : nullptr;
     for (ceq* x = ca ? ca->attached : nullptr; x; x = x->next_attached, y = y->next_attached) {
       if (!y) return false;

@@ -879,7 +879,7 @@ ceq* ceqn_import_mgr::read_accent(int32_t level) {
   // An accent hangs on a character; one that cannot is dropped, never
   // leaked.
   const int32_t pos = accent->id;
-  if (run && run->kind == kNodeChar && node_info<cinfo_char>(run) && pos >= 0 && pos <= 4) {
+  if (char_info(run) && pos >= 0 && pos <= 4) {
     attach_accent(run, accent, pos);
   } else {
     delete_node_tree(accent);

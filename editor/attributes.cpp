@@ -152,7 +152,7 @@ void ceqn_editor::set_node_color(ceq* node, int32_t color) {
   node->color = color;
   node->flags |= kCeqColor;
   if (node->kind == kNodeChar) {
-    if (auto* ci = node_info<cinfo_char>(node))
+    if (auto* ci = char_info(node))
       for (ceq* a = ci->attached; a; a = a->next_attached) {
         a->color = color;
         a->flags |= kCeqColor;

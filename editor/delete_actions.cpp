@@ -41,7 +41,7 @@ void flag_after_deletion(ceqn_editor* ed) {
 
 bool removed_whole(const ceq* n) {
   if (!n || n->kind == kNodeTemplate) return false;
-  const cinfo_char* ci = n->kind == kNodeChar ? node_info<cinfo_char>(n) : nullptr;
+  const cinfo_char* ci = char_info(n);
   return !ci || !ci->attached;
 }
 
@@ -307,7 +307,7 @@ bool is_accent_template(const ceq* n) {
 }
 
 bool has_attachments(const ceq* n) {
-  const cinfo_char* ci = n && n->kind == kNodeChar ? node_info<cinfo_char>(n) : nullptr;
+  const cinfo_char* ci = char_info(n);
   return ci && ci->attached;
 }
 

@@ -165,7 +165,7 @@ static void caret_after(ceqn_editor& e, ceq* chr) {
 
 // Gives a character in the tree the accents a record saved, or none.
 static bool put_accents(ceq* chr, const cinfo_do_delete_accent* saved) {
-  cinfo_char* ci = chr && chr->parent ? node_info<cinfo_char>(chr) : nullptr;
+  cinfo_char* ci = chr && chr->parent ? char_info_for_write(chr) : nullptr;
   if (!ci) return false;
   for (int i = 0; i < kAccentPositions; ++i) ci->position_slots[i] = saved ? saved->position_slots[i] : nullptr;
   ci->attached = saved ? saved->attached : nullptr;

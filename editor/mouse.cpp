@@ -84,7 +84,7 @@ ceq* leaf_in_children(const ceq* box, mypoint abs_box, mypoint point) {
         if (moved(s->box, c_origin).contains(point)) return s;
       }
     } else if (c->kind == kNodeChar) {
-      if (const cinfo_char* ci = node_info<cinfo_char>(c)) {
+      if (const cinfo_char* ci = char_info(c)) {
         for (ceq* a = ci->attached; a; a = a->next_attached)
           if (moved(a->box, c_origin).contains(point)) return a;
       }

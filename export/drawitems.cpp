@@ -140,7 +140,7 @@ void add_nudged(const ceqn* doc, const ceq* n, myrect* box, myrect* ink) {
       unite(*ink, x);
     }
     add_nudged(doc, n->child, box, ink);
-    if (const cinfo_char* ci = node_info<cinfo_char>(n))
+    if (const cinfo_char* ci = char_info(n))
       for (const ceq* a = ci->attached; a; a = a->next_attached)
         if (!a->nudge.is_zero() && a->id != kAccentPosition3) {
           myrect r = a->box, x = a->extent;
@@ -229,7 +229,7 @@ bool DrawItems::build(ceq* node, const myrect& origin) {
       case kNodeChar: {
         // The accents first, each at its place on the character; an accent
         // of the fourth list is kept with the character but never placed.
-        if (const cinfo_char* ci = node_info<cinfo_char>(node)) {
+        if (const cinfo_char* ci = char_info(node)) {
           for (ceq* a = ci->attached; a; a = a->next_attached) {
             if (a->id == kAccentPosition3) continue;
             myrect r = a->box;

@@ -148,7 +148,7 @@ void end_show(std::string& out, double x, double y, bool fake_bold) {
 }
 
 bool has_accents(const ceq* n) {
-  const cinfo_char* ci = node_info<cinfo_char>(n);
+  const cinfo_char* ci = char_info(n);
   return ci && ci->attached;
 }
 

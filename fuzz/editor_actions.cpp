@@ -56,7 +56,7 @@ class fuzz_append_accent : public ceqn_action {
     ceq* chr = editor->caret_node;
     if (!chr || chr->kind != kNodeChar || !celem_accent::insert(editor, nullptr, chr, position_, type_)) return false;
     chr_ = chr;
-    accent_ = node_info<cinfo_char>(chr)->attached;
+    accent_ = char_info(chr)->attached;  // the insert made the record
     while (accent_->next_attached) accent_ = accent_->next_attached;
     return done(kActionDone);
   }

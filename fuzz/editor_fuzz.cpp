@@ -40,7 +40,7 @@ void dump(std::string& out, const ceq* n) {
     // which the QVF text below carries).
     const int32_t code = n->kind == kNodeVariable ? 0 : n->code;
     out += '(' + std::to_string(n->kind) + ',' + std::to_string(n->id) + ',' + std::to_string(code);
-    if (auto* ci = n->kind == kNodeChar ? node_info<cinfo_char>(n) : nullptr)
+    if (auto* ci = char_info(n))
       for (const ceq* a = ci->attached; a; a = a->next_attached) out += '\'' + std::to_string(a->id);
     dump(out, n->child);
     out += ')';

@@ -19,7 +19,7 @@ void celem_box::set_level(ceq* node, int32_t level) {
         if (ceqn_element* e = element_of(c)) e->set_level(c, level);
         break;
       case kNodeChar:
-        if (cinfo_char* ci = node_info<cinfo_char>(c))
+        if (const cinfo_char* ci = char_info(c))
           for (ceq* a = ci->attached; a; a = a->next_attached) a->reset_attributes(level);
         break;
       case kNodeVphantom:

@@ -94,7 +94,7 @@ void layout_glyph(ceqn* doc, ceq* node, const char_metrics& cm) {
     node->baseline = (node->extent.top + node->extent.bottom) / 2 + cm.a - (cm.a + cm.d) / 2;
 }
 
-void layout_attachments(ceqn* doc, ceq* node, cinfo_char* ci, const char_metrics& cm) {
+void layout_attachments(ceqn* doc, ceq* node, const cinfo_char* ci, const char_metrics& cm) {
   const float v100 = doc->view_rate / 100.0f;
   const int32_t prime_height = round(param_view(doc, kAccentPrimeHeight, cm.p));
   const int32_t prime_offset = round(param_view(doc, kAccentPrimeOffset, cm.p));
@@ -199,7 +199,7 @@ int32_t celem_char::glyph_code(ceqn* doc, const ceq* node) {
 
 void celem_char::layout(ceqn* doc, ceq* node) {
   if (!doc || !node) return;
-  cinfo_char* ci = node_info<cinfo_char>(node);
+  const cinfo_char* ci = char_info(node);
   const bool attached = ci && ci->attached;
   // Accents at the fourth position are kept with the character but have no
   // place of their own.

@@ -48,10 +48,12 @@ myrect widened(myrect r) {
   return r;
 }
 
-bool has_attachments(const ceq* n) {
-  const cinfo_char* ci = n->kind == kNodeChar ? node_info<cinfo_char>(n) : nullptr;
-  return ci && ci->attached;
+// A character's accents; null for any other node.
+ceq* attachments_of(const ceq* n) {
+  const cinfo_char* ci = char_info(n);
+  return ci ? ci->attached : nullptr;
 }
+bool has_attachments(const ceq* n) { return attachments_of(n) != nullptr; }
 
 int32_t nudge_units(int32_t rate, int32_t v) { return RoundToInt(rate / 3200.0 * v); }
 
@@ -223,7 +225,7 @@ void ceqn_draw::collect_unchanged_region(ceq* n, const myrect& origin, const myr
   const myrect d = moved(drawn, -p.left, -p.top);
   if ((n->flags & kCeqDrawn) && c == d) {
     if (has_attachments(n)) {
-      for (ceq* s = node_info<cinfo_char>(n)->attached; s; s = s->next_attached) {
+      for (ceq* s = attachments_of(n); s; s = s->next_attached) {
         const myrect cur = moved(s->box, box.left - v.left, box.top - v.top);
         const myrect prev = moved(s->drawn_box, drawn.left - p.left, drawn.top - p.top);
         if (!outside(cur, moved(v, -v.left, -v.top)) && cur == prev) kept.push_back(to_rect(widened(cur)));
@@ -495,7 +497,7 @@ void record_drawn_state(ceq* n) {
   n->drawn_box = n->box;
   n->drawn_nudge = n->nudge;
   if (has_attachments(n))
-    for (ceq* a = node_info<cinfo_char>(n)->attached; a; a = a->next_attached) {
+    for (ceq* a = attachments_of(n); a; a = a->next_attached) {
       a->drawn_box = a->box;
       a->drawn_nudge = a->nudge;
     }

@@ -96,7 +96,7 @@ void celem_char::draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* edit
   editor->set_node_font(node, g);
   const int32_t x = node->extent.left + node->box.left - g.left_bearing;
   int32_t y;
-  const cinfo_char* ci = node_info<cinfo_char>(node);
+  const cinfo_char* ci = char_info(node);
   if (ci && ci->attached) {
     celem_accent::instance().draw(dc, drawer, editor, node);
     y = node->extent.bottom + g.box.top + node->box.top;
@@ -193,7 +193,7 @@ void celem_accent::draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* ed
     draw_one_accent(dc, drawer, editor, node, node->box, 1);
     return;
   }
-  const cinfo_char* ci = node->kind == kNodeChar ? node_info<cinfo_char>(node) : nullptr;
+  const cinfo_char* ci = char_info(node);
   if (!ci) return;
   const int pen_width = IsMetafileDrawing() ? 1 : 0;
   for (ceq* a = ci->attached; a; a = a->next_attached) {

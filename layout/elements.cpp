@@ -42,9 +42,8 @@ ceq* celem_rowbox::create(int32_t line_align, int32_t align_extra) {
 }
 
 ceq* celem_char::create(int32_t variant, int32_t code) {
-  ceq* n = new_ceq(kNodeChar, variant, code);
-  n->info = new cinfo_char;
-  return n;
+  // The record comes with the first accent or function name (char_info).
+  return new_ceq(kNodeChar, variant, code);
 }
 
 void celem_char::attach_accent(ceq* chr, ceq* accent, int32_t position) { ::attach_accent(chr, accent, position); }

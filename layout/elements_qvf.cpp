@@ -219,7 +219,7 @@ bool joins(const ceq* first, RunKind kind, const ceq* n) {
     return false;
   if ((carried & kCeqExplicitBits) && n->glyph.style != first->glyph.style) return false;
   if ((carried & kCeqExplicitSize) && n->glyph.size != first->glyph.size) return false;
-  const cinfo_char* ci = node_info<cinfo_char>(n);
+  const cinfo_char* ci = char_info(n);
   return !(ci && ci->attached);
 }
 }  // namespace
@@ -230,7 +230,7 @@ ceq* celem_char::write_run(ceqn* doc, mystring& out, ceq* node, ceq* stop) {
   if (!node) return nullptr;
   // Every accent, the one attached last outermost.
   std::vector<ceq*> accents;
-  if (const cinfo_char* ci = node_info<cinfo_char>(node))
+  if (const cinfo_char* ci = char_info(node))
     for (ceq* a = ci->attached; a; a = a->next_attached) accents.push_back(a);
   for (size_t i = accents.size(); i-- > 0;) {
     celem_accent::instance().write(doc, out, accents[i]);
@@ -380,7 +380,7 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
           }
           if (name_left > 0) --name_left;
           ceq* n = add(variant_out, code, style);
-          if (cinfo_char* ci = node_info<cinfo_char>(n)) ci->function_id = fid;
+          set_char_function(n, fid);
         }
       }
     } else if (variant == kCharUnicode) {

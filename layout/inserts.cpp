@@ -222,7 +222,7 @@ bool celem_char::insert_styled(ceqn_editor_state* ed, ceqn_do_info* info, int32_
 }
 
 bool celem_accent::insert(ceqn_editor_state* ed, ceqn_do_info* info, ceq* chr, int32_t position, int32_t type) {
-  if (!ed || ed->block_mode || !chr || chr->kind != kNodeChar || !node_info<cinfo_char>(chr)) return false;
+  if (!ed || ed->block_mode || !chr || chr->kind != kNodeChar || !char_info(chr)) return false;
   ceq* accent = create(position, type);
   accent->color = ed->cur_color;
   switch (position) {

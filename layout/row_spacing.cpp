@@ -36,7 +36,6 @@ int role(const ceq* n) {
 bool in_digit_letter_ordinary(int32_t c) { return c == kClassOrdinary || c == kClassAlpha || c == kClassNumeric; }
 bool is_script_level(int32_t z) { return z == kLevelSubscript || z == kLevelSubSubscript || z == kLevelSubSubSubscript; }
 
-const cinfo_char* char_info(const ceq* n) { return n && n->kind == kNodeChar ? node_info<cinfo_char>(n) : nullptr; }
 bool has_attachments(const ceq* n) {
   const cinfo_char* ci = char_info(n);
   return ci && ci->attached;

@@ -39,7 +39,7 @@ class AutoStyle : public ::testing::Test {
     for (ceq* n = box->child; n; n = n->next) v.push_back(n->style);
     return v;
   }
-  static int fid(const ceq* n) { return node_info<cinfo_char>(n)->function_id; }
+  static int fid(const ceq* n) { return char_info(n)->function_id; }
 };
 }  // namespace
 

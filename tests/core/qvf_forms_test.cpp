@@ -184,10 +184,10 @@ TEST_F(Forms, AllAccentsAreWritten) {
   qvftest::Read r = read(qvftest::write(doc));
   ASSERT_NE(r.root, nullptr);
   int n = 0;
-  for (ceq* a = node_info<cinfo_char>(r.root->child)->attached; a; a = a->next_attached) ++n;
+  for (ceq* a = char_info(r.root->child)->attached; a; a = a->next_attached) ++n;
   EXPECT_EQ(n, 40);
   // The accent attached first is innermost, so the order survives.
-  EXPECT_EQ(node_info<cinfo_accent>(node_info<cinfo_char>(r.root->child)->attached)->accent_type, 12);
+  EXPECT_EQ(node_info<cinfo_accent>(char_info(r.root->child)->attached)->accent_type, 12);
 }
 
 TEST_F(Forms, TemplateArguments) {

@@ -219,7 +219,7 @@ TEST(Ceq, DetachLastAccent) {
   celem_char::attach_upper_accent(a, one);
   ceq* got = detach_last_accent(a);
   EXPECT_EQ(got, one);
-  cinfo_char* ci = node_info<cinfo_char>(a);
+  const cinfo_char* ci = char_info(a);
   for (ceq* s : ci->position_slots) EXPECT_EQ(s, nullptr);
   EXPECT_EQ(ci->attached, nullptr);
   delete got;
@@ -310,21 +310,52 @@ TEST(Deletion, AttachOrder) {
   celem_char::attach_upper_accent(chr, first);
   celem_char::attach_upper_accent(chr, second);
   celem_char::attach_right_accent(chr, third);
-  cinfo_char* ci = node_info<cinfo_char>(chr);
+  const cinfo_char* ci = char_info(chr);
   EXPECT_EQ(first->next, second);
   EXPECT_EQ(ci->position_slots[1], third);
   EXPECT_EQ(ci->attached, first);
   EXPECT_EQ(first->next_attached, second);
   EXPECT_EQ(second->next_attached, third);
   EXPECT_EQ(third->parent, chr);
-  // A character without record takes nothing.
-  ceq* bare = new_ceq(kNodeChar, 0, 'b');
-  ceq* loose = celem_accent::create(2, 8);
-  celem_char::attach_upper_accent(bare, loose);
-  EXPECT_EQ(loose->parent, nullptr);
-  delete loose;
-  delete bare;
   delete_node_tree(chr);
+}
+
+// A character holds no record until it has something to keep there, and
+// reads as one holding nothing: no accents, no function name.
+TEST(Deletion, CharacterRecordComesWithItsFirstAccent) {
+  ceq* bare = celem_char::create(0, 'b');
+  EXPECT_EQ(bare->info, nullptr);
+  ASSERT_NE(char_info(bare), nullptr);
+  EXPECT_EQ(char_info(bare)->attached, nullptr);
+  EXPECT_EQ(char_info(bare)->function_id, -1);
+  EXPECT_EQ(detach_last_accent(bare), nullptr);
+  set_char_function(bare, -1);
+  EXPECT_EQ(bare->info, nullptr);
+  ceq* accent = celem_accent::create(2, 8);
+  celem_char::attach_upper_accent(bare, accent);
+  EXPECT_EQ(accent->parent, bare);
+  EXPECT_EQ(char_info(bare)->attached, accent);
+  EXPECT_EQ(char_info(bare)->position_slots[kAccentUpper], accent);
+  EXPECT_EQ(char_info(bare)->function_id, -1);
+  EXPECT_EQ(char_info(accent), nullptr);
+  delete_node_tree(bare);
+}
+
+// Swapping attributes moves a function name onto a character that had no
+// record, and swapping again gives both back.
+TEST(Deletion, SwappedAttributesReachACharacterWithoutRecord) {
+  ceq* named = celem_char::create(0, 's');
+  ceq* bare = celem_char::create(0, 'x');
+  set_char_function(named, 40);
+  swap_node_attributes(named, bare);
+  EXPECT_EQ(char_info(named)->function_id, -1);
+  EXPECT_EQ(char_info(bare)->function_id, 40);
+  EXPECT_EQ(named->code, 'x');
+  swap_node_attributes(named, bare);
+  EXPECT_EQ(char_info(named)->function_id, 40);
+  EXPECT_EQ(char_info(bare)->function_id, -1);
+  delete named;
+  delete bare;
 }
 
 TEST(Records, KindsAndAssign) {

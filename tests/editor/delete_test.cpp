@@ -95,7 +95,7 @@ TEST_F(EditorTest, BackspaceTakesTheLastAccentAndUndoPutsItBack) {
   EXPECT_EQ(ed->caret_node, x);
   keys("<UNDO>");
   EXPECT_EQ(tree(), "{x'1'2}");
-  EXPECT_EQ(node_info<cinfo_char>(x)->position_slots[2]->id, 2);
+  EXPECT_EQ(char_info(x)->position_slots[2]->id, 2);
   keys("<REDO><REDO>");
   EXPECT_EQ(tree(), "{x'1}");
 }

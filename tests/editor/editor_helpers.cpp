@@ -39,7 +39,7 @@ void dump_node(std::string& out, const ceq* n) {
       case kNodeChar:
         if (n->id == 2) out += "<" + std::to_string(n->code) + ">";
         else out += static_cast<char>(n->code);
-        if (auto* ci = node_info<cinfo_char>(n))
+        if (auto* ci = char_info(n))
           for (const ceq* a = ci->attached; a; a = a->next_attached) out += "'" + std::to_string(a->id);
         break;
       case kNodeSpace:

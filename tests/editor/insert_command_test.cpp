@@ -46,7 +46,7 @@ class InsertCommand : public EditorTest {
         case 3: return ctempl_right_accent::insert(e, i, kAccentTypePrime);
         case 4: {
           // All accents off the character before the caret.
-          cinfo_char* ci = e->caret_node ? node_info<cinfo_char>(e->caret_node) : nullptr;
+          cinfo_char* ci = node_info<cinfo_char>(e->caret_node);
           if (!ci || !ci->attached) return false;
           auto* rec = new cinfo_do_delete_accent;
           rec->chr = e->caret_node;
@@ -121,14 +121,14 @@ TEST_F(InsertCommand, PlainCharacterAndAccentsComeAndGo) {
   ceq* x = nth(ed->root, 1);
   caret_at(ed->root, x);
   ASSERT_TRUE(ed->insert_template(1, 2));
-  ceq* prime = node_info<cinfo_char>(x)->attached;
+  ceq* prime = char_info(x)->attached;
   ASSERT_TRUE(prime);
   keys("<UNDO>");
   EXPECT_EQ(tree(), "{yx}");
   EXPECT_EQ(ed->caret_node, x);
   keys("<REDO>");
   EXPECT_EQ(tree(), "{yx'1}");
-  EXPECT_EQ(node_info<cinfo_char>(x)->attached, prime);
+  EXPECT_EQ(char_info(x)->attached, prime);
   // Undone and then released: the detached prime goes with the command.
   keys("<UNDO>");
   caret_at(ed->root, x);
@@ -143,7 +143,7 @@ TEST_F(InsertCommand, PlainCharacterAndAccentsComeAndGo) {
   EXPECT_EQ(tree(), "{yx}");
   keys("<UNDO>");
   EXPECT_EQ(tree(), "{yx'1'1}");
-  EXPECT_EQ(node_info<cinfo_char>(x)->position_slots[kAccentRight], node_info<cinfo_char>(x)->attached);
+  EXPECT_EQ(char_info(x)->position_slots[kAccentRight], char_info(x)->attached);
   keys("<REDO>");
   EXPECT_EQ(tree(), "{yx}");
   ed->action_mgr.clear();

@@ -84,7 +84,7 @@ class PaletteOps : public EditorTest {
   }
   // The accent type at a position of a character (-1: none there).
   static int32_t accent_at(ceq* chr, int position) {
-    cinfo_char* ci = node_info<cinfo_char>(chr);
+    const cinfo_char* ci = char_info(chr);
     auto* ai = ci && ci->position_slots[position] ? node_info<cinfo_accent>(ci->position_slots[position]) : nullptr;
     return ai ? ai->accent_type : -1;
   }

@@ -137,7 +137,7 @@ TEST_F(SelectionCopy, CharacterCloneKeepsItsAccentsInPlace) {
   attach_accent(x, celem_accent::create(kAccentRight, kAccentTypeDoublePrime), kAccentRight);
   ceq* c = clone_node(x);
   ASSERT_TRUE(c);
-  auto* ci = node_info<cinfo_char>(c);
+  auto* ci = char_info(c);
   ceq* right = ci->position_slots[kAccentRight];
   ceq* upper = ci->position_slots[kAccentUpper];
   ASSERT_TRUE(right && upper);

@@ -66,7 +66,7 @@ TEST_F(LeafLayout, ItalicLetterShiftsItsAccentRight) {
   laid_out_row(upright_doc, {up});
   laid_out_row(italic_doc, {it});
   auto accent_x = [](ceq* c) {
-    const ceq* acc = node_info<cinfo_char>(c)->attached;
+    const ceq* acc = char_info(c)->attached;
     return acc->box.left - c->extent.left;
   };
   // Half of truncated 0.15 x 12 pt x 4 = 7, rounded: 3.5 -> 4.

@@ -130,7 +130,7 @@ TEST_F(Inserts, AccentsHangOnTheirCharacter) {
   EXPECT_FALSE(celem_accent::insert(&ed, &info, nullptr, 2, 12));
   ASSERT_TRUE(celem_accent::insert(&ed, &info, a, 2, 12));
   EXPECT_EQ(info.kind, 5);
-  const cinfo_char* ci = node_info<cinfo_char>(a);
+  const cinfo_char* ci = char_info(a);
   EXPECT_EQ(ci->position_slots[2], ci->attached);
   EXPECT_TRUE(a->flags & kCeqForce);  // flagged for layout
   // The fourth position is offered nowhere, but an accent put there stays

@@ -93,7 +93,7 @@ void dump_into(const ceq* n, int depth, std::string& out) {
     out += std::string(depth * 2, ' ');
     out += qv::format("k%d id%d c%d box%s ext%s base%d\n", n->kind, n->id, n->code, rect_str(n->box).c_str(),
                       rect_str(n->extent).c_str(), n->baseline);
-    if (const cinfo_char* ci = node_info<cinfo_char>(n))
+    if (const cinfo_char* ci = char_info(n))
       for (const ceq* a = ci->attached; a; a = a->next_attached)
         out += std::string(depth * 2 + 2, ' ') +
                qv::format("accent%d box%s\n", a->id, rect_str(a->box).c_str());

@@ -133,7 +133,7 @@ bool plain_function_letter(const ceq* n) {
          ((n->code >= 'a' && n->code <= 'z') || (n->code >= 'A' && n->code <= 'Z'));
 }
 bool has_attachments(const ceq* n) {
-  const cinfo_char* ci = node_info<cinfo_char>(n);
+  const cinfo_char* ci = char_info(n);
   return ci && ci->attached;
 }
 

@@ -97,7 +97,7 @@ void set_subtree_size_level(int32_t L, ceq* node) {
       case kNodeBox: set_subtree_size_level(L, c); break;
       case kNodeTemplate: template_rule(c, L); break;
       case kNodeChar:
-        if (cinfo_char* ci = node_info<cinfo_char>(c))
+        if (const cinfo_char* ci = char_info(c))
           for (ceq* a = ci->attached; a; a = a->next_attached) a->size_level = L;
         break;
       case kNodeVphantom:
@@ -125,7 +125,7 @@ void set_node_size_level(int32_t L, ceq* node) {
     case kNodeMultibox: pile_rule(node, L); break;
     case kNodeTemplate: template_rule(node, L); break;
     case kNodeChar:
-      if (cinfo_char* ci = node_info<cinfo_char>(node))
+      if (const cinfo_char* ci = char_info(node))
         for (ceq* a = ci->attached; a; a = a->next_attached) a->size_level = L;
       break;
     case kNodeVphantom:

@@ -165,7 +165,7 @@ class Parser {
 void Parser::reg_tree(ceq* n) {
   made_.push_back(n);
   for (ceq* c = n->child; c; c = c->next) reg_tree(c);
-  if (cinfo_char* ci = node_info<cinfo_char>(n))
+  if (const cinfo_char* ci = char_info(n))
     for (ceq* a = ci->attached; a; a = a->next_attached) made_.push_back(a);
   if (cinfo_phantom* ph = node_info<cinfo_phantom>(n))
     if (ph->content) reg_tree(ph->content);
@@ -264,7 +264,7 @@ void Parser::sweep(ceq* keep) {
     todo.pop_back();
     live.push_back(n);
     for (ceq* c = n->child; c; c = c->next) todo.push_back(c);
-    if (cinfo_char* ci = node_info<cinfo_char>(n))
+    if (const cinfo_char* ci = char_info(n))
       for (ceq* a = ci->attached; a; a = a->next_attached) todo.push_back(a);
     if (cinfo_phantom* ph = node_info<cinfo_phantom>(n))
       if (ph->content) todo.push_back(ph->content);
@@ -904,7 +904,7 @@ Run Parser::scripted(Run b, int limits, Scripts s) {
   if (!limits) {
     ceq* last = b.single(kNodeBox) ? (b.first->child ? last_sibling(b.first->child) : nullptr) : b.last;
     if (last && last->kind == kNodeChar && last->style == kStyleFunction) {
-      const cinfo_char* ci = node_info<cinfo_char>(last);
+      const cinfo_char* ci = char_info(last);
       if (ci && ci->function_id >= 0 && ci->function_id < kFunctionCount &&
           ceqn_table::get_function(ci->function_id).flag == 0)
         limit_like = true;
@@ -951,7 +951,7 @@ Run Parser::long_arrow(int t) {
                          : t == kTokLongrightarrow ? kCodeLongRightArrow
                                                    : kCodeLongLeftRightArrow;
     ceq* c = reg(celem_char::create(kCharSymbol, code));
-    node_info<cinfo_char>(c)->function_id = -1;
+    set_char_function(c, -1);
     apply_env(c);
     return one(c);
   }
@@ -1322,13 +1322,13 @@ Run Parser::parse_atom() {
       if (letter(c)) n->style = kStyleVariable;
       if (digit(c)) n->style = kStyleNumber;
     }
-    node_info<cinfo_char>(n)->function_id = -1;
+    set_char_function(n, -1);
     apply_env(n);
     return n;
   };
   auto make_dbcs = [this](int32_t code) {
     ceq* n = reg(celem_char::create(kCharDouble, code));
-    node_info<cinfo_char>(n)->function_id = -1;
+    set_char_function(n, -1);
     n->style = kStyleText;
     apply_env(n);
     return n;
@@ -1352,7 +1352,7 @@ Run Parser::parse_atom() {
       for (char c : letters) {
         ceq* n = reg(celem_char::create(kCharPlain, static_cast<unsigned char>(c)));
         n->style = kStyleFunction;
-        node_info<cinfo_char>(n)->function_id = t == kTokFunction ? v.number : -1;
+        set_char_function(n, t == kTokFunction ? v.number : -1);
         if (t == kTokUndefined) n->flags |= kCeqExplicitStyle;
         apply_env(n);
         r = join(r, one(n));
@@ -1361,7 +1361,7 @@ Run Parser::parse_atom() {
     }
     case kTokSymbol: {
       ceq* n = reg(celem_char::create(kCharSymbol, v.number));
-      node_info<cinfo_char>(n)->function_id = -1;
+      set_char_function(n, -1);
       apply_env(n);
       return one(n);
     }

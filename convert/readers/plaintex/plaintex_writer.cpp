@@ -132,7 +132,7 @@ bool ascii_letter(int32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 bool plain_char(const ceq* n) { return n && n->kind == kNodeChar && n->id == kCharPlain; }
 bool plain_or_double(const ceq* n) { return n && n->kind == kNodeChar && (n->id == kCharPlain || n->id == kCharDouble); }
 const ceq* attachments(const ceq* n) {
-  const cinfo_char* ci = node_info<cinfo_char>(n);
+  const cinfo_char* ci = char_info(n);
   return ci ? ci->attached : nullptr;
 }
 // A letter with accents is written as a character, with its accent words.

@@ -60,7 +60,7 @@ std::string Dump(const ceq* n) {
       if (n->id == kCharPlain) s += static_cast<char>(n->code);
       else if (n->id == kCharSymbol) s += "S" + std::to_string(n->code);
       else s += "W" + std::to_string(n->code);
-      const cinfo_char* ci = node_info<cinfo_char>(n);
+      const cinfo_char* ci = char_info(n);
       for (const ceq* a = ci ? ci->attached : nullptr; a; a = a->next_attached) {
         const cinfo_accent* ai = node_info<cinfo_accent>(a);
         s += "{" + std::to_string(a->id) + "." + std::to_string(ai ? ai->accent_type : -1) + "}";
@@ -241,7 +241,7 @@ TEST(PlainTexRead, StylesAndFunctionNames) {
   ASSERT_TRUE(t);
   const ceq* s = t->child;
   EXPECT_EQ(s->style, kStyleFunction);
-  const cinfo_char* ci = node_info<cinfo_char>(s);
+  const cinfo_char* ci = char_info(s);
   ASSERT_TRUE(ci);
   EXPECT_STREQ(ceqn_table::get_function(ci->function_id).name, "sin");
   const ceq* x = s->next->next->next;
@@ -251,7 +251,7 @@ TEST(PlainTexRead, StylesAndFunctionNames) {
   const ceq* f = x->next->next;
   EXPECT_EQ(f->style, kStyleFunction);
   EXPECT_TRUE(f->has_flags(kCeqExplicitStyle));
-  EXPECT_EQ(node_info<cinfo_char>(f)->function_id, -1);
+  EXPECT_EQ(char_info(f)->function_id, -1);
   // Plain letters that spell a function name keep their style, flagged.
   const ceq* plain_s = f->next->next->next;
   EXPECT_EQ(plain_s->code, 's');
