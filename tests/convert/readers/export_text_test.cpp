@@ -21,6 +21,7 @@
 #include "core/hooks.h"
 #include "core/qvfdocument.h"
 #include "readers_helpers.h"
+#include "tests/qvf_text.h"
 
 namespace {
 
@@ -149,7 +150,8 @@ TEST(ExportText, HeadsTheReadersTakeOtherwiseGoThroughTheDocument) {
     std::string document, text;
     ASSERT_TRUE(QvfAsDocument(c.qvf, &document)) << c.what;
     ASSERT_TRUE(ConvertedQvfForExport(c.qvf, &text)) << c.what;
-    EXPECT_EQ(text, document) << c.what;
+    // Each writing dates itself: the two may fall in different seconds.
+    EXPECT_EQ(qvtest::without_date(text), qvtest::without_date(document)) << c.what;
   }
   // The document writes every size, the readers default the rest alike: a
   // stated size is still the same answer; a font line the content does not
