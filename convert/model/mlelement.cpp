@@ -154,9 +154,66 @@ const std::string& CMlStyleText::Empty() {
   return empty;
 }
 
+namespace {
+// The few texts a thread assigned last, each holding one reference of its
+// own. A conversion assigns the same font names and units to element after
+// element: sharing a kept text spares an allocation (two for a long name)
+// and its release for each.
+class RecentStyleTexts {
+ public:
+  template <class Shared>
+  Shared* Find(std::string_view text) {
+    for (void* p : kept_) {
+      Shared* s = static_cast<Shared*>(p);
+      if (s && s->text == text) return s;
+    }
+    return nullptr;
+  }
+  // Keeps `s` (whose reference the caller gave) in place of the oldest kept
+  // text, which is handed back for the caller to release.
+  void* Keep(void* s) {
+    void* old = kept_[next_];
+    kept_[next_] = s;
+    next_ = (next_ + 1) % kKept;
+    return old;
+  }
+  template <class Release>
+  void ReleaseAll(Release release) {
+    for (void*& p : kept_) release(std::exchange(p, nullptr));
+  }
+
+ private:
+  static constexpr size_t kKept = 8;
+  void* kept_[kKept] = {};
+  size_t next_ = 0;
+};
+}  // namespace
+
 void CMlStyleText::Assign(std::string_view text) {
-  // The text may be a view of this one's own: copy it before letting go.
-  Shared* made = text.empty() ? nullptr : new Shared{{1}, std::string(text)};
+  // The text may be a view of this one's own: find or copy it before
+  // letting go.
+  Shared* made = nullptr;
+  if (!text.empty()) {
+    struct Holder {
+      RecentStyleTexts recent;
+      ~Holder() {
+        recent.ReleaseAll([](void* p) {
+          Shared* s = static_cast<Shared*>(p);
+          if (s && s->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete s;
+        });
+      }
+    };
+    thread_local Holder holder;
+    made = holder.recent.Find<Shared>(text);
+    if (made) {
+      made->refs.fetch_add(1, std::memory_order_relaxed);
+    } else {
+      // One reference for this text, one for the kept list.
+      made = new Shared{{2}, std::string(text)};
+      Shared* old = static_cast<Shared*>(holder.recent.Keep(made));
+      if (old && old->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete old;
+    }
+  }
   Release();
   shared_ = made;
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlmultiline.h"
@@ -345,4 +348,28 @@ TEST(MlMultiLine, Outputs) {
   nest.AddChild(inner);
   EXPECT_EQ(inner->GenerateSpeech(&sp), "table 2 by 1 row 1 column 1 x = 1 row 2 column 1 y = 2,");
   EXPECT_EQ(inner->GenerateAsciiMath(&am), "{:( \"x\" =1),( \"y\" =2):}");
+}
+
+// Font names and units assigned one after another share their texts: each
+// attribute keeps its own value however many other texts are assigned
+// after it, released or assigned from its own text.
+TEST(MlAttribute, StyleTextsKeepTheirValues) {
+  std::vector<CMlAttribute> attrs(40);
+  auto name = [](size_t i) { return "Family number " + std::to_string(i % 20) + " with a long name"; };
+  for (size_t i = 0; i < attrs.size(); ++i) {
+    attrs[i].font_family = name(i);
+    attrs[i].size_unit = i % 2 ? "pt" : "";
+  }
+  CMlAttribute copy = attrs[3];
+  attrs[3].font_family = std::string_view(attrs[3].font_family);  // its own text
+  attrs[5].font_family = "";
+  attrs.erase(attrs.begin() + 10, attrs.begin() + 30);
+  for (size_t i = 0; i < attrs.size(); ++i) {
+    const size_t was = i < 10 ? i : i + 20;
+    EXPECT_EQ(attrs[i].font_family.str(), was == 5 ? "" : name(was)) << was;
+    EXPECT_EQ(attrs[i].size_unit.str(), was % 2 ? "pt" : "") << was;
+  }
+  EXPECT_EQ(copy.font_family.str(), name(3));
+  EXPECT_TRUE(copy == attrs[3]);
+  EXPECT_TRUE(attrs[5].font_family.empty());
 }
