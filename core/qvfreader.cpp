@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <string_view>
 #include <new>
 
 bool qvf_quiet_read = false;
@@ -492,6 +493,9 @@ int read_list_in(S& s, char open, char close, ceqn_arglist& out) {
   out.clear();
   skip_blanks_in(s);
   if (s.read() != static_cast<unsigned char>(open)) fail(kQvErrParse);
+  // Lists are short (an attribute list has eleven fields): room for them at
+  // once spares growing the list field by field.
+  out.reserve(12);
   mystring field;
   auto finish = [&] {
     field.sync_length();  // a field ends at its first NUL
@@ -564,6 +568,22 @@ void ceqn_import_mgr::read_keyword(mystring& out) {
   if (mybufferinputstream* b = buffer()) return read_keyword_in(*b, out);
   out.clear();
   read_keyword_in(any_stream(), out);
+}
+
+std::string_view ceqn_import_mgr::read_keyword_view(mystring& spare) {
+  mybufferinputstream* b = buffer();
+  if (!b) {
+    read_keyword(spare);
+    return spare.view();
+  }
+  // The same walk as read_keyword_in's, the bytes left where they are.
+  skip_blanks_in(*b);
+  if (b->available() == 0) return {};
+  if (b->peek() != '\\') fail(kQvErrParse);
+  const size_t start = b->position();
+  b->read();
+  while (b->available() && ascii_letter(b->peek())) b->read();
+  return std::string_view(reinterpret_cast<const char*>(b->data()) + start, b->position() - start);
 }
 
 void ceqn_import_mgr::read_group(char open, char close, mystring& out) {
@@ -712,8 +732,8 @@ ceq* ceqn_import_mgr::read_box_body(int32_t id, int32_t level) {
 }
 
 ceq* ceqn_import_mgr::read_box_child(int32_t id, int32_t level) {
-  mystring k;
-  read_keyword(k);
+  mystring spare;
+  const std::string_view k = read_keyword_view(spare);
   if (k == "\\B") return read_box(id, level);
   if (k == "\\M") {
     count_nodes(1);
@@ -748,29 +768,18 @@ ceq* ceqn_import_mgr::read_node(int32_t level) {
     get_byte();
     return nullptr;
   }
-  mystring k;
-  read_keyword(k);
-  const char* key = k.c_str();
-  struct Entry {
-    const char* key;
-    int32_t kind;
-  };
-  static const Entry elements[] = {
-      {"\\L", kNodeLargeop},       {"\\VS", kNodeWidesymbol},         {"\\I", kNodeIntegral},
-      {"\\VP", kNodeVphantom},     {"\\HP", kNodeHphantom},           {"\\HF", kNodeHfill},
-      {"\\MS", kNodeMathstrut},    {"\\MSA", kNodeMathstrutAscent},  {"\\MSD", kNodeMathstrutDescent},
-      {"\\MSH", kNodeMathstrutH}, {"\\SP", kNodeSpace},              {"\\LS", kNodeLinespace},
-      {"\\M", kNodeMultibox},      {"\\R", kNodeRowbox},
-  };
-  if (k == "\\B") return read_box_body(0, level);
-  for (const Entry& e : elements)
-    if (std::strcmp(key, e.key) == 0) return kind_element(e.kind)->read(this, level);
+  mystring spare;
+  // The keys are distinct, so the order of the tests changes nothing but
+  // their cost: the runs and templates that make up nearly every content
+  // are tested first, and by length before bytes.
+  const std::string_view key = read_keyword_view(spare);
+  if (key == "\\B") return read_box_body(0, level);
   static const struct {
-    const char* key;
+    std::string_view key;
     int32_t variant;
-  } runs[] = {{"\\C", 0}, {"\\u", 4}, {"\\W", 3}, {"\\S", 2}};
+  } runs[] = {{"\\C", 0}, {"\\S", 2}, {"\\u", 4}, {"\\W", 3}};
   for (const auto& r : runs) {
-    if (std::strcmp(key, r.key) != 0) continue;
+    if (key != r.key) continue;
     // One item is a run of as many characters as it holds.
     ceq* run = kind_element(kNodeChar)->read_char(this, r.variant, level);
     if (run && run->next) {
@@ -786,9 +795,22 @@ ceq* ceqn_import_mgr::read_node(int32_t level) {
     }
     return run;
   }
-  if (k == "\\T") return read_template(level);
-  if (k == "\\V") return read_variable(level);
-  if (k == "\\A") return read_accent(level);
+  if (key == "\\T") return read_template(level);
+  struct Entry {
+    std::string_view key;
+    int32_t kind;
+  };
+  static const Entry elements[] = {
+      {"\\L", kNodeLargeop},       {"\\VS", kNodeWidesymbol},         {"\\I", kNodeIntegral},
+      {"\\VP", kNodeVphantom},     {"\\HP", kNodeHphantom},           {"\\HF", kNodeHfill},
+      {"\\MS", kNodeMathstrut},    {"\\MSA", kNodeMathstrutAscent},  {"\\MSD", kNodeMathstrutDescent},
+      {"\\MSH", kNodeMathstrutH}, {"\\SP", kNodeSpace},              {"\\LS", kNodeLinespace},
+      {"\\M", kNodeMultibox},      {"\\R", kNodeRowbox},
+  };
+  for (const Entry& e : elements)
+    if (key == e.key) return kind_element(e.kind)->read(this, level);
+  if (key == "\\V") return read_variable(level);
+  if (key == "\\A") return read_accent(level);
   skip_unknown();
   return nullptr;
 }
@@ -896,8 +918,8 @@ void ceqn_import_mgr::read_creator() {
 void ceqn_import_mgr::read_information() {
   // Anything before the document is ignored.
   while (peek_byte() != '\\') get_byte();
-  mystring k;
-  read_keyword(k);
+  mystring spare;
+  std::string_view k = read_keyword_view(spare);
   if (k != "\\INFORMATION") fail(kQvErrParse);
   expect('{');
   for (;;) {
@@ -906,7 +928,7 @@ void ceqn_import_mgr::read_information() {
       get_byte();
       return;
     }
-    read_keyword(k);
+    k = read_keyword_view(spare);
     if (k == "\\CREATOR") {
       read_creator();
     } else if (k == "\\TITLE") {

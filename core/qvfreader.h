@@ -31,6 +31,8 @@ class ceqn_arglist {
   const mystring& operator[](int i) const { return fields_[static_cast<size_t>(i)]; }
   void clear() { fields_.clear(); }
   void add(mystring&& field) { fields_.push_back(std::move(field)); }
+  // Room for n fields without growing.
+  void reserve(size_t n) { fields_.reserve(n); }
   // Field i checked as a number and read as "%d" / "%f"; throws the
   // number error 5 when it is malformed.
   int32_t int_at(int i) const;
@@ -100,6 +102,10 @@ class ceqn_import_mgr {
   int skip_blanks();
   static bool is_blank(const mystring& s);
   void read_keyword(mystring& out);
+  // The keyword read_keyword would give, as a view of the text being read
+  // (no copy) or, from a stream without a buffer, of `spare`. The view
+  // lasts until the next read.
+  std::string_view read_keyword_view(mystring& spare);
   void skip_group(char open, char close);
   void read_group(char open, char close, mystring& out);
   void skip_unknown();

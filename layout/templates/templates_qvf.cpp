@@ -158,8 +158,8 @@ ceq* need(ceq* n) {
 ceq* read_child(ceqn_import_mgr* r, const Child& c, int32_t L) {
   const int32_t lv = level_of(c.level, L);
   if (c.kind == kChildBox) return r->read_box_child(c.box_id, lv);
-  mystring k;
-  r->read_keyword(k);
+  mystring spare;
+  const std::string_view k = r->read_keyword_view(spare);
   switch (c.kind) {
     case kChildSymbol:
       if (k != "\\V") fail(kQvErrParse);
