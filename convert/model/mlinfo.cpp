@@ -145,10 +145,14 @@ bool CMlInformation::LookupFormatVersion() {
 }
 
 std::string CMlInformation::WriteQvf() const {
-  CMlLineString out("\n");
-  out.Append("\\INFORMATION");
-  out.Append("{");
-  out.AppendCall("\\CREATOR", std::string("Quillvane QVF converter ") + (platform_ == 1 ? "Mac" : "Win") + " v" + version_text_);
+  // Lines ended by "\n", written into one string.
+  std::string out;
+  out.reserve(128 + version_text_.size());
+  out += "\\INFORMATION\n{\n\\CREATOR(Quillvane QVF converter ";
+  out += platform_ == 1 ? "Mac" : "Win";
+  out += " v";
+  out += version_text_;
+  out += ")\n";
   std::time_t t = qv::host().now();
   std::tm tm{};
   localtime_r(&t, &tm);
@@ -157,22 +161,22 @@ std::string CMlInformation::WriteQvf() const {
     if (v >= 0 && v < 10) s += '0';
     s += std::to_string(v);
   };
-  std::string date = std::to_string(tm.tm_mon + 1);
-  date += ", ";
-  date += std::to_string(tm.tm_mday);
-  date += ", ";
-  date += std::to_string(tm.tm_year + 1900);
-  date += ", ";
-  two_digits(date, tm.tm_hour);
-  date += ':';
-  two_digits(date, tm.tm_min);
-  date += ':';
-  two_digits(date, tm.tm_sec);
-  out.AppendCall("\\DATE", date);
-  if (platform_ == 1) out.AppendCall("\\WINLOC", "100,100,600,800");
-  out.AppendCall("\\EXPLAIN", "");
-  out.Append("}");
-  return out.GetText();
+  out += "\\DATE(";
+  out += std::to_string(tm.tm_mon + 1);
+  out += ", ";
+  out += std::to_string(tm.tm_mday);
+  out += ", ";
+  out += std::to_string(tm.tm_year + 1900);
+  out += ", ";
+  two_digits(out, tm.tm_hour);
+  out += ':';
+  two_digits(out, tm.tm_min);
+  out += ':';
+  two_digits(out, tm.tm_sec);
+  out += ")\n";
+  if (platform_ == 1) out += "\\WINLOC(100,100,600,800)\n";
+  out += "\\EXPLAIN()\n}\n";
+  return out;
 }
 
 void CMlPreference::AddSettingName(const std::string& name) { setting_names_.push_back(name); }
@@ -466,7 +470,9 @@ void key_ints(std::string& key, const List& list) {
 
 }  // namespace
 
-std::string CMlPreference::WriteQvf() const {
+std::string CMlPreference::WriteQvf() const { return WrittenQvf(); }
+
+const std::string& CMlPreference::WrittenQvf() const {
   thread_local std::string key;
   key.clear();
   key_value(key, platform_);
@@ -495,8 +501,8 @@ std::string CMlPreference::WriteQvf() const {
   }
   std::string text = WriteQvfText();
   if (g_written_settings.size() == kWrittenSettingsKept) g_written_settings.pop_back();
-  g_written_settings.insert(g_written_settings.begin(), WrittenSetting{key, text});
-  return text;
+  g_written_settings.insert(g_written_settings.begin(), WrittenSetting{key, std::move(text)});
+  return g_written_settings.front().text;
 }
 
 std::string CMlPreference::WriteQvfText() const {

@@ -132,6 +132,9 @@ class CMlPreference {
 
   // The "\SETTING" block; a block written before is handed again.
   std::string WriteQvf() const;
+  // The same text, kept for the next conversion that writes these settings:
+  // valid until the thread writes settings again.
+  const std::string& WrittenQvf() const;
   // The block made afresh.
   std::string WriteQvfText() const;
 

@@ -58,14 +58,27 @@ bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place) c
     if (empty_code) SetError(empty_code, place);
     return false;
   }
-  std::string settings = preference_->WriteQvf();
+  const std::string information = information_->WriteQvf();
+  const std::string& settings = preference_->WrittenQvf();
   // The elements name the fonts the read added by their ids: the settings
-  // carry those fonts too, or the faces would be lost with the text.
+  // carry those fonts too (before the block's closing brace), or the faces
+  // would be lost with the text.
   std::string fonts;
   for (const CMlFontEntry& f : preference_->Fonts()) fonts += "\\FONT(" + std::to_string(f.id) + "," + f.name + ")\n";
-  size_t close = settings.rfind('}');
-  if (!fonts.empty() && close != std::string::npos) settings.insert(close, fonts);
-  *qvf = information_->WriteQvf() + settings + content;
+  size_t close = fonts.empty() ? std::string::npos : settings.rfind('}');
+  if (close == std::string::npos) {
+    fonts.clear();
+    close = settings.size();
+  }
+  // One buffer of the whole size: the text is written once, not copied
+  // from one concatenation into the next.
+  qvf->clear();
+  qvf->reserve(information.size() + settings.size() + fonts.size() + content.size());
+  qvf->append(information);
+  qvf->append(settings, 0, close);
+  qvf->append(fonts);
+  qvf->append(settings, close, std::string::npos);
+  qvf->append(content);
   return true;
 }
 
