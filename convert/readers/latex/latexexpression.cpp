@@ -58,6 +58,9 @@ size_t CMlLatex::ReadStyleSwitches(const std::string& text, size_t pos, CMlAttri
   MlSkipBlanks(text, pos);
   bool found = false;
   for (;;) {
+    // Every size command and switch is a command word: what does not start
+    // with a backslash is none, and the tables need not be walked.
+    if (pos >= text.size() || text[pos] != '\\') break;
     double size = 0;
     size_t len = frame_.Preference()->ParseLatexSizeCommand(text, static_cast<int>(pos), &size);
     if (len > 0) {
