@@ -119,6 +119,15 @@ bool prepare_selection(ceqn_editor_state* ed, cinfo_do_insert* record) {
   return true;
 }
 
+// A node made without a size level of its own takes the level of the line
+// it lands in. The current level may be a block selection's (0 when the
+// selection mixes levels) or an integral sign's enlarged one, and the line
+// can be another after the selection is deleted; a saved file gives such a
+// node its line's level, so any other would not survive a save.
+void take_line_level(ceqn_editor_state* ed, ceq* node) {
+  if (!(node->flags & kCeqExplicitLevel) && ed->caret_box) node->size_level = ed->caret_box->size_level;
+}
+
 // The common part of the character inserts; `style_of` sets the style and
 // flags of the new node from the current flags.
 template <class Record, class StyleFn>
@@ -144,6 +153,7 @@ bool insert_character(ceqn_editor_state* ed, ceqn_do_info* info, int32_t variant
     if (!info) delete record;
     return false;
   }
+  take_line_level(ed, node);
   record->node = node;
   qv::link_at_caret(ed, node);
   if (!info) drop_record(record);
@@ -263,6 +273,7 @@ bool celem_align::insert(ceqn_editor_state* ed, ceqn_do_info* info) {
     delete record;
     return false;
   }
+  take_line_level(ed, node);
   record->node = node;
   if (info) info->set_insert_symbol(record);
   else drop_record(record);
@@ -285,6 +296,7 @@ bool celem_space::insert(ceqn_editor_state* ed, ceqn_do_info* info, int32_t kind
     delete record;
     return false;
   }
+  take_line_level(ed, node);
   record->node = node;
   if (info) info->set_insert_symbol(record);
   else drop_record(record);

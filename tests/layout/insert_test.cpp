@@ -63,7 +63,9 @@ TEST_F(Inserts, TypedCharactersTakeTheirAutomaticStyles) {
 }
 
 TEST_F(Inserts, CurrentAttributesAreTaken) {
-  ed.cur_flags = kCeqExplicitStyle;
+  // A level of its own (a size chosen from the menu with nothing
+  // selected); without one a character takes its line's level.
+  ed.cur_flags = kCeqExplicitStyle | kCeqExplicitLevel;
   ed.cur_style = 7;
   ed.cur_size_level = 1;
   ed.cur_color = 3;
@@ -71,6 +73,7 @@ TEST_F(Inserts, CurrentAttributesAreTaken) {
   ceq* x = ed.caret_node;
   EXPECT_EQ(x->style, 7);
   EXPECT_EQ(x->size_level, 1);
+  EXPECT_TRUE(x->flags & kCeqExplicitLevel);
   EXPECT_EQ(x->color, 3);
   EXPECT_TRUE(x->flags & kCeqExplicitStyle);
   EXPECT_TRUE(x->flags & kCeqNew);  // still flagged for layout
@@ -78,6 +81,10 @@ TEST_F(Inserts, CurrentAttributesAreTaken) {
   ASSERT_TRUE(celem_char::insert_styled(&ed, &info, 'Z', 35));
   EXPECT_EQ(ed.caret_node->style, 35);
   EXPECT_TRUE(ed.caret_node->flags & kCeqExplicitStyle);
+
+  ed.cur_flags = 0;
+  ASSERT_TRUE(celem_char::insert_plain(&ed, &info, 'y'));
+  EXPECT_EQ(ed.caret_node->size_level, ed.root->size_level);
 }
 
 TEST_F(Inserts, EmptySelectionCollapsesToItsEndBox) {
