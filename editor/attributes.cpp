@@ -19,6 +19,13 @@ constexpr int32_t kStyleBold = 1;
 
 bool char_like(const ceq* n) { return n && n->kind >= kNodeChar && n->kind <= kNodeIntegral; }
 
+// Large operators and integral signs take their size and weight from the
+// template that holds them (the symbol size levels, the document's
+// summation and integral styles): a file carries no level, point size or
+// style bits of theirs, so the format commands leave them alone rather
+// than give them a look that the next open would drop.
+bool template_sized(const ceq* n) { return n->kind == kNodeLargeop || n->kind == kNodeIntegral; }
+
 bool is_letter(int32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_capital(int32_t c) { return c >= 'A' && c <= 'Z'; }
 
@@ -97,7 +104,7 @@ void ceqn_editor::set_node_point_size(ceq* node, float size, bool relative) {
   if (!node || size == 0) return;
   for (ceq* c = node->child; c; c = c->next) set_node_point_size(c, size, relative);
   mark_node(node);
-  if (!char_like(node)) return;
+  if (!char_like(node) || template_sized(node)) return;
   if (relative) node->glyph.size = get_font_size(node);
   const float previous = node->glyph.size;
   const float result = relative ? previous + size : size;
@@ -110,16 +117,23 @@ void ceqn_editor::set_node_style_bits(ceq* node, int32_t bits, bool on) {
   if (!node) return;
   for (ceq* c = node->child; c; c = c->next) set_node_style_bits(c, bits, on);
   mark_node(node);
-  if (!char_like(node)) return;
-  // Symbols drawn from outlines or sign fonts have a bold form only.
-  if (node->kind != kNodeChar && node->kind != kNodeAccent) bits &= kStyleBold;
+  if (!char_like(node) || template_sized(node)) return;
+  // Symbols drawn from outlines or sign fonts have a bold form only:
+  // italic leaves them as they are (it must not take a bold away).
+  if (node->kind != kNodeChar && node->kind != kNodeAccent) {
+    if (bits != 0 && (bits & kStyleBold) == 0) return;
+    bits &= kStyleBold;
+  }
   int32_t result = 0;
   if (bits != 0) {
     const int32_t current = get_style_bits(node);
     result = on ? (current | bits) : (current & ~bits);
   }
   node->glyph.style = result;
-  node->flags |= kCeqExplicitBits;
+  // A fence is drawn plain when it has no bits of its own, which is also
+  // how a file gives its "no bits" back: no flag to keep then.
+  if (node->kind == kNodeVariable && result == 0) node->flags &= ~kCeqExplicitBits;
+  else node->flags |= kCeqExplicitBits;
 }
 
 void ceqn_editor::set_node_style(ceq* node, int32_t style) {
@@ -139,6 +153,7 @@ void ceqn_editor::set_node_size_level(ceq* node, int32_t level) {
   if (!node) return;
   for (ceq* c = node->child; c; c = c->next) set_node_size_level(c, level);
   mark_node(node);
+  if (template_sized(node)) return;
   node->size_level = level;
   node->flags |= kCeqExplicitLevel;
   node->flags &= ~kCeqExplicitSize;

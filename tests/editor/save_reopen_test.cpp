@@ -6,6 +6,8 @@
 namespace et {
 namespace {
 
+constexpr int32_t kBold = 1;
+constexpr int32_t kItalic = 2;
 
 class SaveReopen : public EditorTest {
  protected:
@@ -39,6 +41,35 @@ TEST_F(SaveReopen, TypingOverASelectionOfMixedLevelsTakesTheLevelOfItsLine) {
     // The typed character and p are one run, as the file reads them.
     EXPECT_EQ(reopened(), text()) << key;
   }
+}
+
+TEST_F(SaveReopen, FormatCommandsOverSignsAndFencesKeepWhatAFileCarries) {
+  struct Case {
+    const char* what;
+    bool (*apply)(ceqn_editor&);
+  };
+  const Case cases[] = {
+      {"bold on", [](ceqn_editor& e) { return e.set_face_bits(kBold, 1); }},
+      {"bold off", [](ceqn_editor& e) { return e.set_face_bits(kBold, 0); }},
+      {"italic", [](ceqn_editor& e) { return e.set_face_bits(kItalic, 1); }},
+      {"size level", [](ceqn_editor& e) { return e.set_size_level(3); }},
+  };
+  for (const Case& c : cases) {
+    set_tree(read_tree("\\B{\\C(D)\\T(30,0){\\B{\\C(f)}\\I(0,1)}\\L(450,1)\\T(0,2){\\B{\\C(x)}\\V(3)\\V(4)}}"));
+    select_all_of(ed->root);
+    EXPECT_TRUE(c.apply(*ed)) << c.what;
+    EXPECT_EQ(reopened(), text()) << c.what << ": " << text();
+  }
+  // The characters around the sign still take the command, and italic
+  // leaves a bold fence bold.
+  set_tree(read_tree("\\B{\\C(D)\\T(30,0){\\B{\\C(f)}\\I(0,1)}\\T(0,2){\\B{\\C(x)}\\V(3)\\V(4)}}"));
+  select_all_of(ed->root);
+  ASSERT_TRUE(ed->set_face_bits(kBold, 1));
+  ASSERT_TRUE(ed->set_face_bits(kItalic, 1));
+  EXPECT_EQ(ed->get_style_bits(nth(ed->root, 0)) & kBold, kBold);
+  EXPECT_EQ(ed->get_style_bits(nth(nth(nth(ed->root, 1), 0), 0)) & kBold, kBold);
+  EXPECT_EQ(ed->get_style_bits(nth(nth(ed->root, 2), 1)), kBold);
+  EXPECT_EQ(reopened(), text());
 }
 
 }  // namespace
