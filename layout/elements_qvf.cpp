@@ -99,6 +99,17 @@ ceq* read_aligned_holder(ceqn_import_mgr* r, int32_t level, uint32_t mask, int32
       node->flags &= ~kCeqExplicitLevel;
       node->size_level = level;
     }
+    // The colour the writer puts on every node that has one, and a
+    // column's background: what the Color commands gave the lines or
+    // columns comes back with them.
+    if (a.present & kAttrColor) {
+      node->color = a.color;
+      node->flags |= kCeqColor;
+    }
+    if ((mask & kAttrBkcolor) && (a.present & kAttrBkcolor)) {
+      node->bkcolor = a.bkcolor;
+      node->flags |= kCeqBkcolor;
+    }
     r->expect('{');
     read_body(node);
   } catch (unsigned code) {

@@ -8,6 +8,7 @@ namespace {
 
 constexpr int32_t kBold = 1;
 constexpr int32_t kItalic = 2;
+constexpr int32_t kSomeColor = 5;
 
 class SaveReopen : public EditorTest {
  protected:
@@ -70,6 +71,22 @@ TEST_F(SaveReopen, FormatCommandsOverSignsAndFencesKeepWhatAFileCarries) {
   EXPECT_EQ(ed->get_style_bits(nth(nth(nth(ed->root, 1), 0), 0)) & kBold, kBold);
   EXPECT_EQ(ed->get_style_bits(nth(nth(ed->root, 2), 1)), kBold);
   EXPECT_EQ(reopened(), text());
+}
+
+TEST_F(SaveReopen, ColourOfLinesInASlotAndOfMatrixColumnsComesBack) {
+  for (const char* content : {
+           "\\B{\\T(6){\\B{\\M(0,0){\\B{\\C(x)}\\B{\\C(y)}}}\\B{\\C(z)}\\V(23)}}",
+           "\\B{\\T(47,2,2,1,0){\\R(0,1){\\B{\\C(a)}\\B{\\C(b)}}\\R(0,1){\\B{\\C(c)}\\B{\\C(d)}}}}",
+       }) {
+    set_tree(read_tree(content));
+    select_all_of(ed->root);
+    ASSERT_TRUE(ed->set_color(kSomeColor)) << content;
+    const std::string saved = text();
+    EXPECT_TRUE(saved.find("\\M[,,,,,,,,5,]") != std::string::npos ||
+                saved.find("\\R[,,,,,,,,5,]") != std::string::npos)
+        << saved;
+    EXPECT_EQ(reopened(), saved) << content;
+  }
 }
 
 }  // namespace
