@@ -201,12 +201,6 @@ struct KnownDifference {
 
 const KnownDifference kKnown[] = {
     // The QVF text itself, opened from every format.
-    {PICTURES_, R"(@\)\}*\\[CSu][\[(].*\|\|[^@]*@[^)])",
-     "fault: neighbouring characters the editor keeps apart by something the text does not carry (a size level "
-     "in a limit slot, an accent) are written as two runs and read back as one"},
-    {PICTURES_, R"(\\[VRMIL]@\[.*\|\|[^@]*\\[VRMIL]@\()",
-     "fault: attributes written on a variation, a matrix row, lines in a slot, an integral sign or a limit are "
-     "not read back"},
     {"mathml+data", R"(not written:[\s\S]*CMlSpace::GenerateMathML)", "fault: a negative space fails the MathML export"},
     {"latex amslatex", "=groups", "form: braces and blanks (groups around runs and accents) differ"},
     {"asciimath speech", "=blanks", "form: the blanks between runs of letters differ (the reader joins them)"},
