@@ -216,7 +216,10 @@ bool joins(const ceq* first, RunKind kind, const ceq* n) {
     case kRunW: if (n->id != kCharDouble || !w_writable(n->code)) return false; break;
     case kRunW1: if (n->id != kCharPlain) return false; break;
   }
-  if ((n->flags & kAttrMaskChar) != (first->flags & kAttrMaskChar)) return false;
+  // The colour goes by its value alone: an id of 0 is never written, so
+  // its flag does not come back and must not cut a run either.
+  constexpr uint32_t kRunFlags = kAttrMaskChar & ~kCeqColor;
+  if ((n->flags & kRunFlags) != (first->flags & kRunFlags)) return false;
   if (n->nudge != first->nudge) return false;
   if (n->size_level != first->effective_size_level()) return false;
   if (n->style != first->style || n->color != first->color || n->spacing_class != first->spacing_class) return false;

@@ -89,5 +89,14 @@ TEST_F(SaveReopen, ColourOfLinesInASlotAndOfMatrixColumnsComesBack) {
   }
 }
 
+TEST_F(SaveReopen, NormalTextColourOnPartOfARunKeepsItOneRun) {
+  // The colour 0 is the text's own colour, which a file does not state.
+  set_tree(read_tree("\\B{\\C(ab)}"));
+  select(ed->root, nullptr, ed->root, nth(ed->root, 0));
+  ASSERT_TRUE(ed->set_color(0));
+  EXPECT_EQ(text(), "\\B{\\C(ab)}");
+  EXPECT_EQ(reopened(), text());
+}
+
 }  // namespace
 }  // namespace et
