@@ -104,7 +104,8 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
       if (entity == "?" && !unknown && is_letter(byte))
         for (const auto& v : kVariants)
           if (v.style == sid) el.SetAttribute("mathvariant", v.variant);
-      if (sc && attribute_.size > 0 && attribute_.size_unit != "%") el.SetAttribute("mathsize", GetMathSizeText());
+      if (sc && attribute_.size > 0 && attribute_.size_unit != "%" && !SizeAsInherited())
+        el.SetAttribute("mathsize", GetMathSizeText());
       if (cc && attribute_.color != 0) el.SetAttribute("mathcolor", GetMathColorText());
       if (entity != "?") {
         AppendEntityText(entity, doc, el);
@@ -154,7 +155,8 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
   if (!semantics && attribute_.explicit_ && (attribute_.style_bits == 0 || attribute_.style_bits == 1) &&
       text_.size() == 1 && is_letter(first))
     el.SetAttribute("mathvariant", "normal");
-  if (sc && attribute_.size > 0 && attribute_.size_unit != "%") el.SetAttribute("mathsize", GetMathSizeText());
+  if (sc && attribute_.size > 0 && attribute_.size_unit != "%" && !SizeAsInherited())
+    el.SetAttribute("mathsize", GetMathSizeText());
   if (cc && attribute_.color != 0) el.SetAttribute("mathcolor", GetMathColorText());
   // XML holds no control characters: the document writer puts '?' for
   // them, which says so.

@@ -59,7 +59,8 @@ void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc
   if (semantics && (cc || sc || st)) el = CMlBase::AppendElement(doc, el, "mi");
   const char* variant = CMlBase::MathVariantName(e.Attribute().style_bits);
   if (st && *variant && (!symbol || e.Attribute().style_bits != 0)) el.SetAttribute("mathvariant", variant);
-  if (sc) el.SetAttribute("mathsize", e.GetMathSizeText());
+  // The size in force stated again says nothing more.
+  if (sc && !e.SizeAsInherited()) el.SetAttribute("mathsize", e.GetMathSizeText());
   if (cc && e.Attribute().color != 0) el.SetAttribute("mathcolor", e.GetMathColorText());
   CMlBase::AppendEntityText(entity, doc, el);
 }

@@ -209,12 +209,13 @@ const KnownDifference kKnown[] = {
     // MathML without the equation's data.
     {"mathml", R"(\|\|.*&@?lt;)",
      "fault: the MathML the writer wrote does not read; File Open then reads the page as LaTeX"},
-    {"mathml", R"(<mtable@>.*\|\|.*<mtable@ rowlines)", "form: a matrix reads back with its lines stated"},
     {"mathml", R"(@</m[in]>.*\|\|[^@]*@[A-Za-z0-9])",
      "fault: characters after an accent template, or a run split by the editor, join the run before them"},
     {"mathml", R"(<mover@>.*\|\|.*<mover@ accent)", "form: an accent over a run reads back as an accent element"},
     {"mathml", R"(\|\|.*(@.*mathsize=|mathsize="@)|@ mathsize=)", "form: script sizes read back as stated sizes"},
-    {"mathml", R"(mathvariant="i)", "form: an italic Greek letter reads back as the plain one"},
+    {"mathml", R"(<m@(sub|sup|subsup)> +\|\|.*<m@n>)",
+     "form: a script on a run of digits and letters (one run in the editor, a number and a name in MathML) "
+     "reads back on the letters"},
     {"mathml", R"(<m@i>[0-9]+</mi>.*\|\|.*<m@n>)", "form: an italic digit reads back as a number"},
     {"mathml", R"(<m@(row|o|i|n)>.*\|\|.*<m@(row|o|i|n)>)", "form: a group reads back without its row, or with one"},
     {"mathml", R"(<m@(over|under|row)>?.*\|\|.*<m@(over|under)>)",

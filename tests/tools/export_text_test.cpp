@@ -134,6 +134,25 @@ TEST(QvtoolExportText, MathmlReadsBackToTheSamePage) {
       // variables), and before a script as several bases of one script.
       // Sans-serif letters read back plain.
       "\\C[,,,35,,,,,,](ba)\\T(17){\\B{\\C(2)}}\\S(378)\\C[,,,36,,,,,,](Sx)",
+      // A sign in a script, at the script's size, read back at that size
+      // stated in points; the full size stated on a run, and a sign of the
+      // code page in a script, read back at a size of their own.
+      "\\C(e)\\T(17){\\B{\\C(i)\\S(376)\\T(16){\\B{\\S(187)}}}}\\C[,,,7,,,012,1,,](area)\\S(187)"
+      "\\T(16){\\B{\\C(x)\\S(379)}}",
+      // A superscript on a primed or accented base read back as an operator
+      // with a superscript, its base in display size.
+      "\\C(a)\\A(1,5){\\S(659)}\\T(17){\\B{\\C(2)}}\\A(2,12){\\C(b)}\\T(17){\\B{\\C(3)}}",
+      // Greek letters read back with the other slant: the italic small
+      // letters upright, the upright ones italic, an italic capital upright.
+      "\\S(376)\\S[,,,,,,,1,,](376)\\S[,,,,,,,4,,](0)\\S[,,,,,,,6,,](0)\\S(0)\\T(17){\\B{\\S(377)}}",
+      // Lines inside a slot read back as a matrix.
+      "\\T(0,2){\\M(0,0){\\B{\\C(u)}\\B{\\C(v)}}\\V(5)\\V(6)}\\C(p)",
+      // A union or sum sign between letters read back as a large operator
+      // taking the letter after it; the large operator itself reads back.
+      "\\C(A)\\S(147)\\C(B)\\S(450)\\C(x)\\T(35){\\B{\\C(B)}\\L(86,1)}\\C(c)",
+      // An accent template over a single letter: the letters after it
+      // joined its run.
+      "\\T(50){\\B{\\C(u)}\\A(1,5)}\\C(c)\\T(49){\\B{\\C(v)}\\A(2,12)}\\C(d)\\T(48){\\B{\\C(w)}\\A(0,16)}\\C(e)",
   };
   int n = 0;
   for (const char* content : kContents) {

@@ -196,11 +196,27 @@ class CMlMathML {
   // The attribute with the colour red, added to the settings when absent.
   CMlAttribute Colored(const CMlAttribute& a, int rgb);
 
+  // Whether a stated size is the size of the script level being read: our
+  // writer states it there for a styled element, and the level gives it.
+  bool IsLevelSize(const std::string& text) const;
+  // Reads the scripts and limits of a template one script level down.
+  struct ScriptLevelDown {
+    int& level;
+    explicit ScriptLevelDown(int& l) : level(l) { ++level; }
+    ~ScriptLevelDown() { --level; }
+  };
+
   CMlReadFrame frame_;
   int depth_ = 0;  // ReadElement calls open now
+  int script_level_ = 1;  // 1 for the equation, 2 in its scripts, 3 below
   // Inside an identifier or a text token a hyphen is the character, not the
   // minus operator (our writer writes the hyphen character so).
   bool hyphen_is_text_ = false;
+  // An operator token is upright unless it says otherwise.
+  bool operator_token_ = false;
+  // The token opens its row: a large-operator sign there takes the element
+  // after it as its operand; elsewhere (A ∪ B) it is the sign alone.
+  bool opens_row_ = false;
 };
 
 // Helpers over a node's children, shared by the readers and their tests.

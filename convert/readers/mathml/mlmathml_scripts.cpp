@@ -82,6 +82,18 @@ unsigned short SpacingAccent(unsigned short code) {
   }
 }
 
+// Whether a letter or digit token follows the element: an accent on a
+// single character before it is an accent template, as our writer writes
+// one; an accent on the character would take the characters after it into
+// its run.
+bool FollowedByCharacters(const CMlXMLNode& node) {
+  CMlXMLNode n = node.GetNextSibling();
+  while (!n.IsNull() && n.GetNodeType() != kMlXmlElementNode) n = n.GetNextSibling();
+  if (n.IsNull()) return false;
+  const std::string name = n.GetNodeName();
+  return name == "mi" || name == "mn" || name == "mtext";
+}
+
 // The operator templates write their base in display style at 140% (145%
 // under a superscript alone): such a base marks an operator, and the size is
 // the template's own.
@@ -151,17 +163,24 @@ bool CMlMathML::ReadMScript(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
   Part base = PartOf(e[0]);
   CMlAttribute copy = a;
   ReadStyleAttributes(node, &copy);
+  // The scripts and limits are read a script level down.
   auto arg = [&](std::size_t i, const CMlAttribute& with, CMlTemplate* box) {
     if (i >= e.size()) {
       SetError(kMlIllegalMathML, "CMlMathML::ReadChildNode");
       return false;
     }
+    if (i == 0) return ReadElement(e[i], with, box, nullptr, nullptr, false);
+    ScriptLevelDown down(script_level_);
     return ReadElement(e[i], with, box, nullptr, nullptr, false);
   };
   const bool mac510 = platform == 1 && version >= 510;
   const bool marked = IsOperatorBase(e[0]);
-  // An operator made of several characters (a function name, say).
-  if (marked || (MlCountElementNodes(e[0].GetFirstChild()) != 1 && base.count >= 2 && !mac510)) {
+  // An operator made of several characters (a function name, say): one
+  // token holding them. A base of several elements (a group, a script, an
+  // accent, a fraction) is a plain base: taken as an operator, it came out
+  // in display size.
+  const bool operator_token = MlCountElementNodes(e[0].GetFirstChild()) == 0 && base.count >= 2;
+  if (marked || (operator_token && !mac510)) {
     CMlScript* s = new CMlScript(sub && sup ? kTemplateOpSubSuper : sub ? kTemplateOpSub : kTemplateOpSuper);
     t->AddChild(s);
     s->SetAttribute(copy);
@@ -196,7 +215,8 @@ bool CMlMathML::ReadMScript(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
     Part script = PartOf(e[1]);
     int accent = script.single() ? LookupPrimeByUnicode(script.code, platform, version) : -1;
     if (accent != -1) {
-      CMlAccent* ac = new CMlAccent(kAccentRight, accent, base.needs_template() ? kTemplateRightAccent : -1);
+      const bool templ = base.needs_template() || FollowedByCharacters(node);
+      CMlAccent* ac = new CMlAccent(kAccentRight, accent, templ ? kTemplateRightAccent : -1);
       t->AddChild(ac);
       ac->SetAttribute(a);
       return arg(0, a, ac->GetBase());
@@ -256,6 +276,7 @@ struct CMlMathML::UnderOver {
   bool accent;  // the element says accent="true"
   bool mac510;  // the Mac format from 5.1 on writes accents over wide bases
   int paired;   // a long arrow written as two half arrows, or -1
+  bool followed;  // a letter or digit token follows the element
 
   UnderOver(CMlMathML& reader, const CMlXMLNode& node, const CMlAttribute& attribute, CMlTemplate* to,
             const CMlXMLNode* following, int* taken, std::vector<CMlXMLNode> elements)
@@ -268,15 +289,19 @@ struct CMlMathML::UnderOver {
     r.ReadStyleAttributes(node, &copy);
     accent = node.GetAttribute("accent") == "true";
     mac510 = platform == 1 && version >= 510;
+    followed = FollowedByCharacters(node);
     paired = PairedArrow(e[0]);
     if (paired != -1 && !IsLongArrowAvailable(paired, platform, version)) paired = -1;
   }
 
-  bool arg(std::size_t i, const CMlAttribute& with, CMlTemplate* box) {
+  // `script`: a script or limit, read a script level down.
+  bool arg(std::size_t i, const CMlAttribute& with, CMlTemplate* box, bool script = true) {
     if (i >= e.size()) {
       SetError(kMlIllegalMathML, "CMlMathML::ReadChildNode");
       return false;
     }
+    if (i == 0 || !script) return r.ReadElement(e[i], with, box, nullptr, nullptr, false);
+    ScriptLevelDown down(r.script_level_);
     return r.ReadElement(e[i], with, box, nullptr, nullptr, false);
   }
   bool text(std::size_t i, CMlTemplate* box) {
@@ -341,7 +366,7 @@ struct CMlMathML::UnderOver {
       const int bar = base.code == 0x2261 ? kVariableHorizontalTripleLine : kVariableHorizontalDoubleLine;
       CMlFraction* f = new CMlFraction(kTemplateVerticalFraction, bar);
       add(f, copy);
-      return arg(2, copy, f->GetNumerator()) && arg(1, copy, f->GetDenominator());
+      return arg(2, copy, f->GetNumerator(), false) && arg(1, copy, f->GetDenominator(), false);
     }
     return std::nullopt;
   }
@@ -350,7 +375,7 @@ struct CMlMathML::UnderOver {
   std::optional<bool> upper_accent() {
     int code = LookupAccentByUnicode(script.code, platform, version);
     if (code == -1) return std::nullopt;
-    CMlAccent* ac = new CMlAccent(kAccentUpper, code, base.needs_template() ? kTemplateUpperAccent : -1);
+    CMlAccent* ac = new CMlAccent(kAccentUpper, code, base.needs_template() || followed ? kTemplateUpperAccent : -1);
     add(ac, a);
     return arg(0, a, ac->GetBase());
   }
@@ -456,7 +481,8 @@ bool CMlMathML::ReadMMultiScript(const CMlXMLNode& node, const CMlAttribute& a, 
     Part script = PartOf(pre[1]);
     int code = script.single() ? LookupPrescriptPrimeByUnicode(script.code, platform, version) : -1;
     if (code != -1) {
-      CMlAccent* ac = new CMlAccent(kAccentLeft, code, base.needs_template() ? kTemplateLeftAccent : -1);
+      const bool templ = base.needs_template() || FollowedByCharacters(node);
+      CMlAccent* ac = new CMlAccent(kAccentLeft, code, templ ? kTemplateLeftAccent : -1);
       t->AddChild(ac);
       ac->SetAttribute(a);
       return ReadElement(e[0], a, ac->GetBase(), nullptr, nullptr, false);
@@ -480,6 +506,7 @@ bool CMlMathML::ReadMMultiScript(const CMlXMLNode& node, const CMlAttribute& a, 
       else m->SetPostScriptType(index, type);
       CMlBox* sub_box = is_pre ? m->GetPreSubscript(index) : m->GetPostSubscript(index);
       CMlBox* sup_box = is_pre ? m->GetPreSuperscript(index) : m->GetPostSuperscript(index);
+      ScriptLevelDown down(script_level_);
       if (sub && !ReadElement(*sub, copy, sub_box, nullptr, nullptr, false)) return false;
       if (sup && !ReadElement(*sup, copy, sup_box, nullptr, nullptr, false)) return false;
     }

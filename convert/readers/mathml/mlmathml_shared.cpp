@@ -257,7 +257,10 @@ bool CMlMathML::CreateSymbol(int id, const CMlAttribute& a, CMlTemplate* t) {
   if (copy.explicit_) {
     bool upper = IsUpperGreekSymbol(id), lower = IsLowerGreekSymbol(id);
     const CMlAttribute& entry = frame_.Style(upper ? kMlUpperGreekStyle : lower ? kMlLowerGreekStyle : kMlDefaultStyle);
-    if ((upper || lower) && copy.style_bits != -1) copy.style_bits &= ~4;
+    // A Greek letter keeps the slant it states: our writer says italic
+    // where the letter is italic and nothing where an operator token holds
+    // it upright, whichever its style's slant.
+    if ((upper || lower) && copy.style_bits == -1 && operator_token_) copy.style_bits = 0;
     if (copy.MatchesStyle(entry)) {
       copy.explicit_ = false;
     } else {
@@ -372,6 +375,22 @@ void CMlMathML::ParseMathSize(const std::string& text, CMlAttribute* a) const {
   }
 }
 
+bool CMlMathML::IsLevelSize(const std::string& text) const {
+  if (script_level_ < 2) return false;
+  double level = 0;
+  std::string level_unit;
+  if (!frame_.Preference()->GetFontSize(script_level_ == 2 ? 1 : 2, &level, &level_unit)) return false;
+  std::size_t n = 0;
+  while (n < text.size() && ((text[n] >= '0' && text[n] <= '9') || text[n] == '.')) ++n;
+  if (n == 0) return false;
+  std::string unit = text.substr(n);
+  // A size without a unit is in points.
+  if (unit.empty()) unit = "pt";
+  if (level_unit.empty()) level_unit = "pt";
+  // The writer states sizes to a tenth.
+  return unit == level_unit && std::fabs(qv::parse_double(text.substr(0, n).c_str()) - level) < 0.05;
+}
+
 CMlAttribute CMlMathML::Colored(const CMlAttribute& a, int rgb) {
   CMlAttribute c = a;
   c.color = rgb;
@@ -387,7 +406,7 @@ void CMlMathML::ReadStyleAttributes(const CMlXMLNode& node, CMlAttribute* a) {
   else if (v == "italic" || v == "sans-serif-italic") a->style_bits = 4;
   else if (v == "normal") a->style_bits = 0;
   v = node.GetAttribute("mathsize");
-  if (!v.empty()) ParseMathSize(v, a);
+  if (!v.empty() && !IsLevelSize(v)) ParseMathSize(v, a);
   v = node.GetAttribute("mathcolor");
   if (!v.empty()) *a = Colored(*a, ParseColor(v));
   v = node.GetAttribute("fontsize");

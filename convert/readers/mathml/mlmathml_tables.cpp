@@ -93,8 +93,11 @@ bool CMlMathML::ReadMTable(const CMlXMLNode& node, const CMlAttribute& a, CMlTem
   auto ruled = [](const std::vector<std::string>& words) {
     return std::any_of(words.begin(), words.end(), [](const std::string& w) { return w != "none"; });
   };
+  // Lines inside a slot or beside other elements are written without any
+  // rule attributes, which a matrix always states.
+  const bool unruled_lines = !node.HasAttribute("rowlines") && !node.HasAttribute("columnlines");
   if (!labelled && widest == 1 && one_cell_rows && n > 1 && !ruled(rowlines) && !ruled(columnlines) &&
-      StandsAlone(node)) {
+      (unruled_lines || StandsAlone(node))) {
     if (!MlCheckMatrixSize(n, 1, kMlIllegalMathML, "CMlMathML::ReadMTable")) return false;
     // The model's multi-line item takes the horizontal value first: the
     // element writes its second value first.

@@ -89,6 +89,15 @@ char32_t PlaneOneGreek(char32_t cp, int* bits) {
   return kAfterLetters[at - 50];
 }
 
+// Whether the token is the first element of an mrow, as a large-operator
+// template writes its sign before its operand.
+bool OpensRow(const CMlXMLNode& node) {
+  CMlXMLNode parent = node.GetParentNode();
+  if (parent.IsNull() || parent.GetNodeType() != kMlXmlElementNode || parent.GetNodeName() != "mrow") return false;
+  CMlXMLNode first;
+  return MlGetElementNode(parent.GetFirstChild(), 1, &first) && first.GetData() == node.GetData();
+}
+
 }  // namespace
 
 bool CMlMathML::ReadTokenElement(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t,
@@ -101,7 +110,9 @@ bool CMlMathML::ReadTokenElement(const CMlXMLNode& node, const CMlAttribute& a, 
     bool was;
     HyphenAsText(bool& f, bool on) : flag(f), was(f) { flag = on; }
     ~HyphenAsText() { flag = was; }
-  } hyphen(hyphen_is_text_, node.GetNodeName() != "mo" && node.GetNodeName() != "mn");
+  } hyphen(hyphen_is_text_, node.GetNodeName() != "mo" && node.GetNodeName() != "mn"),
+      upright(operator_token_, node.GetNodeName() == "mo"),
+      opens(opens_row_, OpensRow(node));
   for (CMlXMLNode c = node.GetFirstChild(); !c.IsNull(); c = c.GetNextSibling()) {
     int type = c.GetNodeType();
     if (type == kMlXmlTextNode) {
@@ -198,7 +209,7 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
     return ReadFollowing(next, consumed, a, i->GetIntegrand());
   }
   CMlBigOperatorEntry big;
-  if (FindBigOperatorByUnicode(code, platform, version, &big)) {
+  if ((opens_row_ || MlLookupSymbol(code) == -1) && FindBigOperatorByUnicode(code, platform, version, &big)) {
     CMlSum* s = new CMlSum(kTemplateOpBox, big.symbol_id);
     t->AddChild(s);
     s->SetAttribute(a);
@@ -207,7 +218,11 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
   if (GetPlatformCharCode(code, platform, version) != 0) {
     CMlUnicode* u = new CMlUnicode(code, 0);
     t->AddChild(u);
-    u->SetAttribute(frame_.Style(kMlTextStyle));
+    // In the text style, at the size in force: the style's full size
+    // stated again would hold the character at it inside a script too.
+    CMlAttribute text_style = frame_.Style(kMlTextStyle);
+    text_style.size = -1;
+    u->SetAttribute(text_style);
     frame_.Preference()->SetTextStyleFont();
     return true;
   }

@@ -43,8 +43,9 @@ TEST(MathMLEntities, EveryListedNameGivesItsSymbol) {
     const std::string tree = ReadMathMLText(Math("<mo>&" + name + ";</mo>")).tree;
     const std::string symbol = "Symbol " + std::to_string(id) + "\n";
     // Rules that come before the character table: characters up to U+007E
-    // are text, integral and big-operator signs make their templates, and
-    // the upper half of the code page is written by its code.
+    // are text, integral signs make their template, big-operator signs too
+    // where they open a row (elsewhere they are the sign, as in A ∪ B),
+    // and the upper half of the code page is written by its code.
     CMlIntegralEntry integral;
     CMlBigOperatorEntry big;
     if (code <= 0x7E) {
@@ -57,7 +58,12 @@ TEST(MathMLEntities, EveryListedNameGivesItsSymbol) {
       EXPECT_EQ(tree.rfind("Integral 30 ", 0), 0u) << name;
       ++by_rule;
     } else if (FindBigOperatorByUnicode(code, 0, 832, &big)) {
-      EXPECT_EQ(tree.rfind("Sum 35 ", 0), 0u) << name;
+      const std::string in_row = ReadMathMLText(Math("<mrow><mo>&" + name + ";</mo></mrow>")).tree;
+      EXPECT_EQ(in_row.rfind("Sum 35 ", 0), 0u) << name;
+      if (MlLookupSymbol(static_cast<unsigned short>(code)) != -1)
+        EXPECT_EQ(tree.rfind("Symbol ", 0), 0u) << name;
+      else
+        EXPECT_EQ(tree.rfind("Sum 35 ", 0), 0u) << name;
       ++by_rule;
     } else if (GetPlatformCharCode(code, 0, 832) != 0) {
       EXPECT_EQ(tree.rfind("Unicode U+", 0), 0u) << name;

@@ -26,8 +26,11 @@ struct StyleCase {
 // letter is italic, also where a colour or size of its own makes its style
 // explicit (unset bits would end as none, an upright letter), and a name, a
 // number and a small Greek letter take the
-// style table's entries (not explicit); a capital Greek letter loses an
-// italic it is given. Phantoms are white and errors red, both in the
+// style table's entries (not explicit); a capital Greek letter keeps an
+// italic it is given. A Greek letter in an operator token is upright unless
+// it says italic (the italic small letter is the style's own). A size that
+// is the script level's own is that level's in a script (no size of its
+// own), a stated size outside one. Phantoms are white and errors red, both in the
 // settings. A family named for its weight loses the word unless the weight
 // is given. Letters of the double-struck alphabet take its style; vector
 // identifiers are italic. Sets of numbers are upright, pi keeps an upright
@@ -40,7 +43,11 @@ const StyleCase kStyles[] = {
     {"<mi mathvariant=\"bold\" fontstyle=\"italic\">x</mi><mi fontweight=\"normal\" fontstyle=\"normal\">x</mi><mi fontweight=\"normal\">x</mi>",
      "Character \"x\" {size=12pt bits=4 font=\"QVTimes\"}\nCharacter \"x\" {explicit bits=0 font=\"QVTimes\"}\nCharacter \"x\" {size=12pt bits=4 font=\"QVTimes\"}\n"},
     {"<mi>x</mi><mi>sin</mi><mn>3.14</mn><mi>&#x3B1;</mi><mi mathvariant=\"italic\">&#x393;</mi>",
-     "Character \"x\" {size=12pt bits=4 font=\"QVTimes\"}\nCharacter \"sin\" {size=12pt bits=0 font=\"QVTimes\"}\nCharacter \"3.14\" {size=12pt bits=0 font=\"QVTimes\"}\nSymbol \\alpha {size=12pt bits=0 font=\"QVTimes\"}\nSymbol \\Gamma {size=12pt bits=0 font=\"QVTimes\"}\n"},
+     "Character \"x\" {size=12pt bits=4 font=\"QVTimes\"}\nCharacter \"sin\" {size=12pt bits=0 font=\"QVTimes\"}\nCharacter \"3.14\" {size=12pt bits=0 font=\"QVTimes\"}\nSymbol \\alpha {size=12pt bits=0 font=\"QVTimes\"}\nSymbol \\Gamma {explicit bits=4 font=\"QVTimes\"}\n"},
+    {"<mo>&#x3C0;</mo><mo mathvariant=\"italic\">&#x3C0;</mo><mo>&#x393;</mo>",
+     "Symbol \\pi {explicit bits=0 font=\"QVTimes\"}\nSymbol \\pi {size=12pt bits=4 font=\"QVTimes\"}\nSymbol \\Gamma {size=12pt bits=0 font=\"QVTimes\"}\n"},
+    {"<msub><mi>x</mi><mo mathsize=\"50%\">=</mo></msub><mo mathsize=\"50%\">=</mo>",
+     "MultiScript pre=0 post=1 post0=16 {size=12pt font=\"QVTimes\"}\n  Box\n    Character \"x\" {size=12pt bits=4 font=\"QVTimes\"}\n  Box\n    Symbol \\equal {size=12pt bits=0 font=\"QVTimes\"}\n  Box\nSymbol \\equal {explicit size=6pt bits=0 font=\"QVTimes\"}\n"},
     {"<mphantom><mi>x</mi></mphantom><merror><mn>1</mn></merror>",
      "Character \"x\" {explicit color=FFFFFF cidx=128 bits=4 font=\"QVTimes\"}\nCharacter \"1\" {explicit color=FF0000 cidx=129 bits=0 font=\"QVTimes\"}\n"},
     {"<mi fontfamily=\"Times Bold\">sin</mi><mi fontfamily=\"Times Bold\" mathvariant=\"bold\">sin</mi>",

@@ -119,8 +119,25 @@ const TreeCase kPresentation[] = {
     {"<msup><mi>f</mi><mo>&#x2032;</mo></msup>",
      "Accent 1 kind=5 enclosing=-1\n  Box\n    Character \"f\"\n",
      "", 0, ""},
+    // A prime on a group of several elements is an accent template over
+    // them, as on a run; a script on such a group a plain script (an
+    // operator with scripts is written with its base marked, or is a token
+    // of several characters).
     {"<msup><mrow><mi>f</mi><mi>g</mi></mrow><mo>&#x2032;</mo></msup>",
-     "Script 26\n  Box\n    Character \"f\"\n    Character \"g\"\n  Box\n  Box\n    Symbol \\prime\n",
+     "Accent 1 kind=5 enclosing=50\n  Box\n    Character \"f\"\n    Character \"g\"\n",
+     "", 0, ""},
+    {"<msup><mrow><mi>x</mi><mo>+</mo><mi>y</mi></mrow><mn>2</mn></msup>",
+     "MultiScript pre=0 post=1 post0=17\n  Box\n    Character \"x\"\n    Symbol \\plus\n    Character \"y\"\n  Box\n  Box\n    Character \"2\"\n",
+     "", 0, ""},
+    // An accent on one character with letters after it is a template: on
+    // the character, the letters would join its run.
+    {"<msup><mi>f</mi><mo>&#x2032;</mo></msup><mi>g</mi><mover><mi>x</mi><mo>&#x2D9;</mo></mover><mn>2</mn>",
+     "Accent 1 kind=5 enclosing=50\n  Box\n    Character \"f\"\nCharacter \"g\"\nAccent 2 kind=8 enclosing=49\n  Box\n    Character \"x\"\nCharacter \"2\"\n",
+     "", 0, ""},
+    // A large-operator sign takes the element after it where it opens a
+    // row (as the template writes it); between operands it is the sign.
+    {"<mi>A</mi><mo>&#x222A;</mo><mi>B</mi><mrow><mo>&#x222A;</mo><mi>C</mi></mrow>",
+     "Character \"A\"\nSymbol \\cup\nCharacter \"B\"\nSum 35 symbol=\\bigcup\n  Box\n    Character \"C\"\n  Box\n  Box\n",
      "", 0, ""},
     {"<msubsup><mi>f</mi><mi>i</mi><mo>&#x2032;</mo></msubsup>",
      "MultiScript pre=0 post=1 post0=15\n  Box\n    Character \"f\"\n  Box\n    Character \"i\"\n  Box\n    Symbol \\prime\n",
@@ -231,7 +248,13 @@ const TreeCase kPresentation[] = {
     {"<mtable><mtr><mtd><mi>a</mi></mtd></mtr><mtr><mtd><mi>b</mi></mtd></mtr></mtable>",
      "MultiLine 0 1 lines=2\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n",
      "", 0, ""},
+    // Beside other elements, a column without rule attributes is lines (as
+    // lines in a slot are written); one that states its rules, even none,
+    // is a matrix (as a matrix is written).
     {"<mrow><mtable><mtr><mtd><mi>a</mi></mtd></mtr><mtr><mtd><mi>b</mi></mtd></mtr></mtable><mi>c</mi></mrow>",
+     "MultiLine 0 1 lines=2\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\nCharacter \"c\"\n",
+     "", 0, ""},
+    {"<mrow><mtable rowlines=\"none\"><mtr><mtd><mi>a</mi></mtd></mtr><mtr><mtd><mi>b</mi></mtd></mtr></mtable><mi>c</mi></mrow>",
      "Matrix 2x1 valign=0 align=1\n  Cell 0,0 align=0 valign=1\n    Character \"a\"\n  Cell 1,0 align=0 valign=1\n    Character \"b\"\nCharacter \"c\"\n",
      "", 0, ""},
 };
