@@ -212,7 +212,8 @@ const KnownDifference kKnown[] = {
     {"mathml", R"(@</m[in]>.*\|\|[^@]*@[A-Za-z0-9])",
      "fault: characters after an accent template, or a run split by the editor, join the run before them"},
     {"mathml", R"(<mover@>.*\|\|.*<mover@ accent)", "form: an accent over a run reads back as an accent element"},
-    {"mathml", R"(\|\|.*(@.*mathsize=|mathsize="@)|@ mathsize=)", "form: script sizes read back as stated sizes"},
+    {"mathml", R"(mathsize="@[0-9.]+%.*\|\|.*mathsize="@[0-9.]+pt)",
+     "form: a small fraction reads back as a fraction, the styled signs in it at stated sizes"},
     {"mathml", R"(<m@(sub|sup|subsup)> +\|\|.*<m@n>)",
      "form: a script on a run of digits and letters (one run in the editor, a number and a name in MathML) "
      "reads back on the letters"},
