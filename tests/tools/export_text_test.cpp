@@ -147,9 +147,10 @@ TEST(QvtoolExportText, MathmlReadsBackToTheSamePage) {
       "\\S(376)\\S[,,,,,,,1,,](376)\\S[,,,,,,,4,,](0)\\S[,,,,,,,6,,](0)\\S(0)\\T(17){\\B{\\S(377)}}",
       // Lines inside a slot read back as a matrix.
       "\\T(0,2){\\M(0,0){\\B{\\C(u)}\\B{\\C(v)}}\\V(5)\\V(6)}\\C(p)",
-      // A union or sum sign between letters read back as a large operator
-      // taking the letter after it; the large operator itself reads back.
-      "\\C(A)\\S(147)\\C(B)\\S(450)\\C(x)\\T(35){\\B{\\C(B)}\\L(86,1)}\\C(c)",
+      // A union, sum or integral sign between letters read back as a
+      // large operator or integral taking the letter after it; the large
+      // operator itself reads back.
+      "\\C(A)\\S(147)\\C(B)\\S(450)\\C(x)\\T(35){\\B{\\C(B)}\\L(86,1)}\\C(c)\\S(423)",
       // An accent template over a single letter: the letters after it
       // joined its run.
       "\\T(50){\\B{\\C(u)}\\A(1,5)}\\C(c)\\T(49){\\B{\\C(v)}\\A(2,12)}\\C(d)\\T(48){\\B{\\C(w)}\\A(0,16)}\\C(e)",

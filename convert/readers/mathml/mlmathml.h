@@ -214,8 +214,9 @@ class CMlMathML {
   bool hyphen_is_text_ = false;
   // An operator token is upright unless it says otherwise.
   bool operator_token_ = false;
-  // The token opens its row: a large-operator sign there takes the element
-  // after it as its operand; elsewhere (A ∪ B) it is the sign alone.
+  // The token opens its row: an integral or large-operator sign there takes
+  // the element after it as its operand; elsewhere (A ∪ B) it is the sign
+  // alone.
   bool opens_row_ = false;
 };
 

@@ -201,15 +201,19 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
     return CreateCharacter("h", copy, t);
   }
   unsigned short code = MlMapVariantCode(unit);
+  // An integral or large-operator sign makes its template where it opens a
+  // row, as the templates write it; elsewhere it is the sign, unless the
+  // character table has no sign for it.
+  const bool templ = opens_row_ || MlLookupSymbol(code) == -1;
   CMlIntegralEntry integral;
-  if (FindIntegralByUnicode(code, platform, version, &integral)) {
+  if (templ && FindIntegralByUnicode(code, platform, version, &integral)) {
     CMlIntegral* i = new CMlIntegral(kTemplateIntBox, integral.glyph_flag != 0, integral.kind, integral.count);
     t->AddChild(i);
     i->SetAttribute(a);
     return ReadFollowing(next, consumed, a, i->GetIntegrand());
   }
   CMlBigOperatorEntry big;
-  if ((opens_row_ || MlLookupSymbol(code) == -1) && FindBigOperatorByUnicode(code, platform, version, &big)) {
+  if (templ && FindBigOperatorByUnicode(code, platform, version, &big)) {
     CMlSum* s = new CMlSum(kTemplateOpBox, big.symbol_id);
     t->AddChild(s);
     s->SetAttribute(a);

@@ -43,8 +43,8 @@ TEST(MathMLEntities, EveryListedNameGivesItsSymbol) {
     const std::string tree = ReadMathMLText(Math("<mo>&" + name + ";</mo>")).tree;
     const std::string symbol = "Symbol " + std::to_string(id) + "\n";
     // Rules that come before the character table: characters up to U+007E
-    // are text, integral signs make their template, big-operator signs too
-    // where they open a row (elsewhere they are the sign, as in A ∪ B),
+    // are text, integral and big-operator signs make their templates where
+    // they open a row (elsewhere they are the sign, as in A ∪ B),
     // and the upper half of the code page is written by its code.
     CMlIntegralEntry integral;
     CMlBigOperatorEntry big;
@@ -55,7 +55,12 @@ TEST(MathMLEntities, EveryListedNameGivesItsSymbol) {
       else EXPECT_EQ(tree.rfind("Character ", 0), 0u) << name;
       ++by_rule;
     } else if (FindIntegralByUnicode(code, 0, 832, &integral)) {
-      EXPECT_EQ(tree.rfind("Integral 30 ", 0), 0u) << name;
+      const std::string in_row = ReadMathMLText(Math("<mrow><mo>&" + name + ";</mo></mrow>")).tree;
+      EXPECT_EQ(in_row.rfind("Integral 30 ", 0), 0u) << name;
+      if (MlLookupSymbol(static_cast<unsigned short>(code)) != -1)
+        EXPECT_EQ(tree.rfind("Symbol ", 0), 0u) << name;
+      else
+        EXPECT_EQ(tree.rfind("Integral 30 ", 0), 0u) << name;
       ++by_rule;
     } else if (FindBigOperatorByUnicode(code, 0, 832, &big)) {
       const std::string in_row = ReadMathMLText(Math("<mrow><mo>&" + name + ";</mo></mrow>")).tree;
