@@ -180,13 +180,6 @@ std::string out_dir() {
   return d;
 }
 
-std::string read_all(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 namespace {
 bool pump_until_time(const std::function<bool()>& done, clock_type::time_point end) {
   while (clock_type::now() < end) {

@@ -8,6 +8,7 @@
 #include "app/viewwindow.h"
 #include "platform/host.h"
 #include "tests/qvf_text.h"
+#include "tests/read_all.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
@@ -31,7 +32,7 @@ std::vector<std::string> take_toolkit_complaints();
 void expect_no_toolkit_complaints();
 
 std::string out_dir();
-std::string read_all(const std::string& path);
+using qvtest::read_all;
 // QVF text without its \DATE and \TITLE lines (the time of writing, the
 // name then), so that two writings compare equal.
 using qvtest::without_date;

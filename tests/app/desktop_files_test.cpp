@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 #include "platform/resourcedir.h"
+#include "tests/read_all.h"
 
 namespace {
 
@@ -26,12 +27,7 @@ void need(const char* tool) {
   GTEST_SKIP() << tool << " is not installed";
 }
 
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using qvtest::read_all;
 
 TEST(DesktopFiles, DesktopEntryValidates) {
   need("desktop-file-validate");

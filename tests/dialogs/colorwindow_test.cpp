@@ -8,6 +8,7 @@
 #include "dialogs/kit.h"
 #include "document/commands.h"
 #include "platform/imagecanvas.h"
+#include "tests/read_all.h"
 
 #include <cstring>
 #include <filesystem>
@@ -20,15 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_all(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
+using qvtest::read_all;
+using qvtest::write_all;
 
 // Every field of every entry, in order.
 std::vector<std::string> dump(const ceqn_color_table& t) {

@@ -8,6 +8,7 @@
 #include "document/autosave.h"
 #include "platform/profile.h"
 #include "platform/userdata.h"
+#include "tests/read_all.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using qvtest::read_all;
 
 std::string qvf_of(CQuillvaneDoc& d) {
   mystring text;

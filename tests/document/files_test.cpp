@@ -5,6 +5,7 @@
 #include "document/filetypes.h"
 #include "platform/qvflimits.h"
 #include "tests/qvf_text.h"
+#include "tests/read_all.h"
 
 #include <filesystem>
 #include <fstream>
@@ -18,17 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using qvtest::without_date;
 
-std::string read_all(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void write_all(const std::string& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary);
-  f << bytes;
-}
+using qvtest::read_all;
+using qvtest::write_all;
 
 // A Save As dialog that answers with a prepared name and filter.
 class Dialogs : public qv::DocumentFrame {

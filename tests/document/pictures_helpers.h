@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "tests/qvf_text.h"
+#include "tests/read_all.h"
 
 namespace pt {
 
-std::string read_all(const std::string& path);
-void write_all(const std::string& path, const std::string& bytes);
+using qvtest::read_all;
+using qvtest::write_all;
 void write_all(const std::string& path, const std::vector<uint8_t>& bytes);
 std::string as_string(const std::vector<uint8_t>& v);
 // A QVF text without its \DATE and \TITLE entries (an opened document

@@ -9,6 +9,7 @@
 #include "editor/palette_ops.h"
 #include "layout/templates/templates.h"
 #include "platform/appsettings.h"
+#include "tests/read_all.h"
 
 #include <fstream>
 #include <map>
@@ -93,12 +94,7 @@ class PaletteOps : public EditorTest {
   qv::AppSettings saved_;
 };
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using qvtest::read_all;
 
 // Every listed button after "x": the text it gives (golden), the record it
 // leaves, undo back to "x" and redo forward again, no beep. The buttons
@@ -108,7 +104,7 @@ TEST_F(PaletteOps, EveryListedButtonAfterX) {
   const std::string path = std::string(QV_TEST_DATA) + "/editor/palette_ops.golden";
   std::map<std::string, std::string> golden;
   {
-    std::istringstream in(slurp(path));
+    std::istringstream in(read_all(path));
     for (std::string line; std::getline(in, line);)
       if (const size_t tab = line.find('\t'); tab != std::string::npos) golden[line.substr(0, tab)] = line.substr(tab + 1);
   }

@@ -11,6 +11,7 @@
 #include "layout/templates/templates.h"
 #include "platform/appsettings.h"
 #include "platform/profile.h"
+#include "tests/read_all.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -140,12 +141,7 @@ std::vector<Row> palette_rows() {
   return rows;
 }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using qvtest::read_all;
 
 // The size level a child takes at insertion, by its role: a box by its box
 // id (main, lower, upper, operator), a symbol by the family it serves.
@@ -198,7 +194,7 @@ TEST_F(TemplateInsert, EveryPaletteKindFromAnEmptyBox) {
   const std::string path = std::string(QV_TEST_DATA) + "/editor/template_inserts.golden";
   std::map<std::string, std::string> golden;
   {
-    std::istringstream in(slurp(path));
+    std::istringstream in(read_all(path));
     for (std::string line; std::getline(in, line);)
       if (const size_t tab = line.find('\t'); tab != std::string::npos) golden[line.substr(0, tab)] = line.substr(tab + 1);
   }

@@ -63,7 +63,7 @@ std::vector<std::pair<std::string, std::string>> corpus() {
   std::vector<std::pair<std::string, std::string>> out;
   for (const char* folder : {"qvf", "layout", "templates"})
     for (const std::string& f : et::data_files(folder, ".qvf"))
-      out.push_back({std::string(folder) + "_" + fs::path(f).stem().string(), et::slurp(f)});
+      out.push_back({std::string(folder) + "_" + fs::path(f).stem().string(), et::read_all(f)});
   // Nudged characters far outside the equation's own box.
   out.push_back({"nudged", et::qvf("\\B{\\C(a)\\C[-2000,-1600](b)\\C(c)\\C[3000,1200](d)}")});
   return out;

@@ -161,7 +161,7 @@ TEST(EpsWriter, HiddenEquationComesBack) {
 }
 
 TEST(EpsWriter, ViewRateAndLayoutAreRestored) {
-  auto doc = et::read_doc(et::slurp(et::data_path("templates/fences.qvf")));
+  auto doc = et::read_doc(et::read_all(et::data_path("templates/fences.qvf")));
   et::lay_out(*doc, 150);
   const myrect before = doc->root->box;
   const myrect child_before = doc->root->child->box;

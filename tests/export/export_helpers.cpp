@@ -53,14 +53,7 @@ std::unique_ptr<ceqn> read_doc(const std::string& qvf) {
   return doc;
 }
 
-std::unique_ptr<ceqn> read_doc_file(const std::string& path) { return read_doc(slurp(path)); }
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::unique_ptr<ceqn> read_doc_file(const std::string& path) { return read_doc(read_all(path)); }
 
 std::string data_path(const std::string& relative) { return (fs::path(QV_TEST_DATA) / relative).string(); }
 
@@ -149,7 +142,7 @@ namespace et {
 
 std::string qvf(const std::string& content) {
   static const std::string settings = [] {
-    const std::string all = slurp(data_path("templates/boxes.qvf"));
+    const std::string all = read_all(data_path("templates/boxes.qvf"));
     return all.substr(0, all.find("\\CONTENT"));
   }();
   return settings + "\\CONTENT{" + content + "}";

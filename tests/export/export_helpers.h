@@ -5,6 +5,7 @@
 
 #include "core/ceq.h"
 #include "core/ceqn.h"
+#include "tests/read_all.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ std::unique_ptr<ceqn> read_doc(const std::string& qvf);
 bool read_into(ceqn& doc, const std::string& qvf);
 std::unique_ptr<ceqn> read_doc_file(const std::string& path);
 
-std::string slurp(const std::string& path);
+using qvtest::read_all;
 std::string data_path(const std::string& relative);  // under tests/data
 std::string out_dir(const std::string& sub);          // under the test artifacts, created
 

@@ -124,7 +124,7 @@ TEST(PdfWriter, FaceThatMayNotBeEmbedded) {
   const std::string dir = et::out_dir("pdf-fstype");
   const std::string file = dir + "/QVTimes.ttf";
   fs::copy_file(qv::bundled_font_dir() + "/QVTimes.ttf", file, fs::copy_options::overwrite_existing);
-  std::string bytes = et::slurp(file);
+  std::string bytes = et::read_all(file);
   const auto u16 = [&](size_t at) { return (uint8_t(bytes[at]) << 8) | uint8_t(bytes[at + 1]); };
   const auto u32 = [&](size_t at) { return (uint32_t(u16(at)) << 16) | u16(at + 2); };
   const int tables = u16(4);
@@ -191,10 +191,10 @@ TEST(PdfWriter, AFailedSaveLeavesTheFileWhole) {
   std::ofstream(path) << "old";
   cepsf_pdfconverter c(eps_with("", "frobnicate\r"), "frobnicate\r");
   EXPECT_FALSE(c.ConvertEpsToPdf(path));
-  EXPECT_EQ(et::slurp(path), "old");
+  EXPECT_EQ(et::read_all(path), "old");
   auto doc = et::read_doc(et::qvf("\\B{\\C(x)}"));
   ASSERT_TRUE(ExportPdfFile(doc.get(), path));
-  EXPECT_EQ(et::slurp(path).rfind("%PDF-", 0), 0u);
+  EXPECT_EQ(et::read_all(path).rfind("%PDF-", 0), 0u);
 }
 
 }  // namespace
@@ -211,7 +211,7 @@ TEST(PdfWriter, ReplaysEveryOperatorOfTheEpsCorpus) {
   qv::set_host(&host);
   int replayed = 0;
   for (const auto& entry : fs::directory_iterator(std::string(QV_SOURCE_DIR) + "/fuzz/corpus/fuzz_eps")) {
-    const std::string text = et::slurp(entry.path().string());
+    const std::string text = et::read_all(entry.path().string());
     auto doc = std::make_unique<ceqn>();
     if (!et::read_into(*doc, text) || !doc->root) continue;
     doc->view_rate = 100;

@@ -42,10 +42,10 @@ std::vector<std::pair<std::string, std::string>> corpus() {
   std::vector<std::pair<std::string, std::string>> out;
   for (const char* folder : {"qvf", "layout", "templates"})
     for (const std::string& f : et::data_files(folder, ".qvf"))
-      out.push_back({std::string(folder) + "_" + fs::path(f).stem().string(), et::slurp(f)});
+      out.push_back({std::string(folder) + "_" + fs::path(f).stem().string(), et::read_all(f)});
   // A wide tilde (a face of its own) over a small base, and radicals alone
   // enough that their strokes weigh in the picture.
-  out.push_back({"exports_svg_shapes", et::slurp(et::data_path("exports") + "/svg_shapes.qvf")});
+  out.push_back({"exports_svg_shapes", et::read_all(et::data_path("exports") + "/svg_shapes.qvf")});
   return out;
 }
 

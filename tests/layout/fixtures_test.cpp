@@ -11,6 +11,7 @@
 #include "platform/fontlibrary.h"
 #include "platform/imagecanvas.h"
 #include "platform/pngwrite.h"
+#include "tests/read_all.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,16 +30,11 @@ const char* const kFixtures[] = {"characters", "accents", "spaces", "multiline",
 const char* const kPictures[] = {"characters", "accents",   "spaces",    "multiline", "columns",
                                  "operators",  "functions", "templates"};
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using qvtest::read_all;
 
 // Reads a fixture into the document; false when it is not readable.
 bool load(ceqn_editor_state& doc, const std::string& name) {
-  const std::string text = slurp(fs::path(QV_TEST_DATA) / "layout" / (name + ".qvf"));
+  const std::string text = read_all(fs::path(QV_TEST_DATA) / "layout" / (name + ".qvf"));
   ceqn_import_mgr reader;
   mybufferinputstream stream(text.data(), text.size());
   ceq* root = reader.read_document(&stream, 0);
@@ -71,7 +67,7 @@ TEST_P(Fixtures, BoxesMatchTheGoldenFile) {
     GTEST_SKIP() << "wrote " << golden;
   }
   ASSERT_TRUE(fs::exists(golden)) << golden << " is missing (QV_UPDATE_GOLDENS=1 writes it)";
-  EXPECT_EQ(boxes, slurp(golden));
+  EXPECT_EQ(boxes, read_all(golden));
 
   // The incremental layout of the untouched tree changes nothing.
   doc.layout_rate = doc.view_rate;

@@ -1,6 +1,7 @@
 #include "platform/safefile.h"
 
 #include "platform/profile.h"
+#include "tests/read_all.h"
 
 #include <gtest/gtest.h>
 
@@ -28,13 +29,7 @@ class SafeSave : public ::testing::Test {
   }
   void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
 
-  std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+  void put(const std::string& path, const std::string& text) { qvtest::write_all(path, text); }
   bool save(const std::string& path, const std::string& text) {
     std::string error;
     bool ok = qv::write_file_replacing(path, text, error);
@@ -72,8 +67,8 @@ TEST_F(SafeSave, SymbolicLinksStayAndTheirTargetsChange) {
     ASSERT_EQ(lstat((dir_ + link).c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
   }
-  EXPECT_EQ(slurp(dir_ + "/real/doc.qvf"), "new");
-  EXPECT_EQ(slurp(dir_ + "/real/new.qvf"), "made");
+  EXPECT_EQ(qvtest::read_all(dir_ + "/real/doc.qvf"), "new");
+  EXPECT_EQ(qvtest::read_all(dir_ + "/real/new.qvf"), "made");
 
   ASSERT_EQ(symlink("loop1", (dir_ + "/loop2").c_str()), 0);
   ASSERT_EQ(symlink("loop2", (dir_ + "/loop1").c_str()), 0);
@@ -88,7 +83,7 @@ TEST_F(SafeSave, ModeAndOwnershipAreKept) {
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
-  EXPECT_EQ(slurp(path), "new");
+  EXPECT_EQ(qvtest::read_all(path), "new");
 
   // A new file gets what an ordinary new file would.
   const mode_t mask = umask(022);
@@ -112,7 +107,7 @@ TEST_F(SafeSave, LongestNamesSaveAndNothingIsLeftBehind) {
   const std::string path = dir_ + "/" + std::string(250, 'n') + ".qvf";  // 254 bytes
   ASSERT_TRUE(save(path, "a")) << last_error_;
   ASSERT_TRUE(save(path, "b")) << last_error_;
-  EXPECT_EQ(slurp(path), "b");
+  EXPECT_EQ(qvtest::read_all(path), "b");
   EXPECT_EQ(names().size(), 1u);
 
   // A failed fill keeps the old file and removes its temporary.
@@ -120,7 +115,7 @@ TEST_F(SafeSave, LongestNamesSaveAndNothingIsLeftBehind) {
   EXPECT_FALSE(qv::write_file_replacing(
       path, [](qv::FileSink& out, std::string& why) { out.write("partial"); why = "stopped"; return false; }, error));
   EXPECT_EQ(error, "stopped");
-  EXPECT_EQ(slurp(path), "b");
+  EXPECT_EQ(qvtest::read_all(path), "b");
   EXPECT_EQ(names().size(), 1u);
 
   EXPECT_FALSE(save(dir_, "a folder is not replaced"));

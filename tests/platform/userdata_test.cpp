@@ -1,6 +1,7 @@
 #include "platform/impexp.h"
 #include "platform/userdata.h"
 #include "temphome_helpers.h"
+#include "tests/read_all.h"
 
 #include <filesystem>
 #include <fstream>
@@ -12,12 +13,7 @@ namespace {
 using UserData = TempHome;
 const std::string kTree = "/Quillvane Equation Editor/Quillvane Sorrel/Quillvane User Data v7/";
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using qvtest::read_all;
 }  // namespace
 
 TEST_F(UserData, TreeIsCreatedUnderTheHomeFolder) {
@@ -132,15 +128,15 @@ TEST_F(UserData, EntityFileIsWrittenOnceFromTheInstalledBytes) {
   qv::SetMathMLDtdResource(dtd);
   ASSERT_TRUE(GetMathMLDtdPath(p));
   EXPECT_EQ(p, home_ + kTree + "MATHML.DTD");
-  EXPECT_EQ(slurp(p), dtd);
+  EXPECT_EQ(read_all(p), dtd);
 
   // A file already there is kept, whatever it holds; a deleted one comes back.
   std::ofstream(p, std::ios::trunc) << "edited";
   ASSERT_TRUE(GetMathMLDtdPath(p));
-  EXPECT_EQ(slurp(p), "edited");
+  EXPECT_EQ(read_all(p), "edited");
   fs::remove(p);
   ASSERT_TRUE(GetMathMLDtdPath(p));
-  EXPECT_EQ(slurp(p), dtd);
+  EXPECT_EQ(read_all(p), dtd);
   EXPECT_EQ(std::distance(fs::directory_iterator(home_ + kTree), fs::directory_iterator()), 1);
 }
 

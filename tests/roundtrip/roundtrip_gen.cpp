@@ -34,6 +34,7 @@
 #include "platform/impexp.h"
 #include "platform/profile.h"
 #include "tests/qvf_text.h"
+#include "tests/read_all.h"
 
 #include <algorithm>
 #include <chrono>
@@ -60,17 +61,8 @@ qv::RecordingHost g_host;
 std::string g_dir;   // the scratch folder of the run
 std::string g_keep;  // where failing equations are kept
 
-std::string read_all(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void write_all(const std::string& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary);
-  f << bytes;
-}
+using qvtest::read_all;
+using qvtest::write_all;
 
 // A text export without the generator's comment, which names the time.
 std::string without_generator(const std::string& text) {

@@ -21,20 +21,20 @@ TEST(QvtoolConvertPlainTex, WritesAndReadsBack) {
   const std::string out = std::string(QV_TEST_OUT);
   const std::string fixture = std::string(QV_TEST_DATA) + "/templates/radicals.qvf";
   ASSERT_EQ(RunTool("convert --to plaintex " + fixture + " " + out + "/pt1.tex"), 0);
-  const std::string first = qvtest::Slurp(out + "/pt1.tex");
+  const std::string first = qvtest::read_all(out + "/pt1.tex");
   EXPECT_NE(first.find("\\root{3}\\of{x}"), std::string::npos) << first;
   ASSERT_EQ(RunTool("convert --to plaintex --bracket-roots " + fixture + " " + out + "/pt2.tex"), 0);
-  EXPECT_NE(qvtest::Slurp(out + "/pt2.tex").find("\\sqrt[3]{x}"), std::string::npos);
+  EXPECT_NE(qvtest::read_all(out + "/pt2.tex").find("\\sqrt[3]{x}"), std::string::npos);
   // The dialect's text reads into a document, which writes the same text.
   ASSERT_EQ(RunTool("convert --from plaintex " + out + "/pt1.tex " + out + "/pt1.qvf"), 0);
-  EXPECT_NE(qvtest::Slurp(out + "/pt1.qvf").find("\\CONTENT"), std::string::npos);
+  EXPECT_NE(qvtest::read_all(out + "/pt1.qvf").find("\\CONTENT"), std::string::npos);
   ASSERT_EQ(RunTool("convert --to plaintex " + out + "/pt1.qvf " + out + "/pt3.tex"), 0);
-  EXPECT_EQ(qvtest::Slurp(out + "/pt3.tex"), first);
+  EXPECT_EQ(qvtest::read_all(out + "/pt3.tex"), first);
 
   const std::string bad = qvtest::WriteOut("pt_bad.tex", "no dollars here");
   const std::string err = out + "/pt_bad.err";
   EXPECT_EQ(RunTool("convert --from plaintex " + bad + " " + out + "/pt_bad.qvf", err), 1);
-  EXPECT_NE(qvtest::Slurp(err).find("plain-TeX"), std::string::npos);
+  EXPECT_NE(qvtest::read_all(err).find("plain-TeX"), std::string::npos);
 }
 
 // The dialect's infix words nest what stands before them without the
@@ -56,6 +56,6 @@ TEST(QvtoolConvertPlainTex, InfixWordsNestNoDeeperThanTheLimit) {
     const std::string in = qvtest::WriteOut("overs.tex", text + "$$");
     const std::string err = out + "/overs.err";
     EXPECT_EQ(RunTool("convert --from plaintex " + in + " " + out + "/overs.qvf", err), c.exit) << c.overs;
-    if (c.exit) EXPECT_NE(qvtest::Slurp(err).find("plain-TeX"), std::string::npos) << c.overs;
+    if (c.exit) EXPECT_NE(qvtest::read_all(err).find("plain-TeX"), std::string::npos) << c.overs;
   }
 }

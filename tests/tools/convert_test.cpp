@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tool_runner.h"
+#include "tests/read_all.h"
 
 namespace {
 int RunQvtool(const std::string& args) { return std::system((std::string(QVTOOL) + " " + args + " >/dev/null 2>&1").c_str()); }
@@ -22,21 +23,16 @@ std::vector<std::string> CorpusNames() {
 }
 std::string Corpus(const std::string& name) { return std::string(QV_TEST_DATA) + "/qvf/" + name; }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using qvtest::read_all;
 }  // namespace
 
 TEST(QvtoolConvert, MathMLAndPage) {
   std::string in = std::string(QV_TEST_DATA) + "/convert/qvf/simple.qvf";
   std::string out = std::string(QV_TEST_OUT) + "/qvtool_convert.xml";
   ASSERT_EQ(RunQvtool("convert --to mathml " + in + " " + out), 0);
-  EXPECT_EQ(Slurp(out).rfind("<math><semantics><mstyle mathsize=\"12.0pt\">", 0), 0u);
+  EXPECT_EQ(read_all(out).rfind("<math><semantics><mstyle mathsize=\"12.0pt\">", 0), 0u);
   ASSERT_EQ(RunQvtool("convert --to xhtml " + in + " " + out), 0);
-  EXPECT_EQ(Slurp(out).rfind("<!DOCTYPE html PUBLIC", 0), 0u);
+  EXPECT_EQ(read_all(out).rfind("<!DOCTYPE html PUBLIC", 0), 0u);
   EXPECT_NE(RunQvtool("convert --to nosuchformat " + in + " " + out), 0);
   EXPECT_NE(RunQvtool("convert --to mathml " + std::string(QV_TEST_DATA) + "/convert/qvf/missing.qvf " + out), 0);
 }
@@ -89,27 +85,27 @@ TEST(QvtoolConvert, AFileWithAnEmptySettingsBlockConvertsAsTheEditorSavesIt) {
   const std::vector<int> rc = qvtest::RunQvtoolBatch(commands, "qvtool_empty_settings");
   ASSERT_EQ(rc.size(), commands.size());
   for (size_t i = 0; i < formats.size(); ++i) {
-    EXPECT_EQ(rc[2 * i], 0) << formats[i] << ": " << Slurp(out + formats[i] + ".err");
+    EXPECT_EQ(rc[2 * i], 0) << formats[i] << ": " << read_all(out + formats[i] + ".err");
     EXPECT_EQ(rc[2 * i + 1], 0) << formats[i];
-    EXPECT_EQ(Slurp(out + "file." + formats[i]), Slurp(out + "saved." + formats[i])) << formats[i];
+    EXPECT_EQ(read_all(out + "file." + formats[i]), read_all(out + "saved." + formats[i])) << formats[i];
   }
   // Italic letters as the editor's variables are.
-  EXPECT_NE(Slurp(out + "file.mathml").find("<mi mathvariant=\"italic\">a</mi>"), std::string::npos);
+  EXPECT_NE(read_all(out + "file.mathml").find("<mi mathvariant=\"italic\">a</mi>"), std::string::npos);
 }
 
 TEST(QvtoolConvert, TextTargetsAndTheirSwitches) {
   std::string in = std::string(QV_TEST_DATA) + "/convert/qvf/simple.qvf";
   std::string out = std::string(QV_TEST_OUT) + "/qvtool_text";
   ASSERT_EQ(RunQvtool("convert --to latex --document --packages 0x3 --line-end crlf " + in + " " + out), 0);
-  std::string doc = Slurp(out);
+  std::string doc = read_all(out);
   EXPECT_EQ(doc.rfind("\\documentclass[12pt]{article}\r\n\\usepackage{amsmath}\r\n", 0), 0u) << doc;
   EXPECT_NE(doc.find("\\end{document}\r\n"), std::string::npos) << doc;
   ASSERT_EQ(RunQvtool("convert --to mediawiki --document " + in + " " + out), 0);
-  EXPECT_EQ(Slurp(out).rfind("<math>\n", 0), 0u);
+  EXPECT_EQ(read_all(out).rfind("<math>\n", 0), 0u);
   ASSERT_EQ(RunQvtool("convert --to asciimath --delimiter 1 " + in + " " + out), 0);
-  EXPECT_EQ(Slurp(out).front(), '`');
+  EXPECT_EQ(read_all(out).front(), '`');
   ASSERT_EQ(RunQvtool("convert --to speech --dash-between " + in + " " + out), 0);
-  EXPECT_EQ(Slurp(out), "x equals 2 alpha\n");
+  EXPECT_EQ(read_all(out), "x equals 2 alpha\n");
   for (const char* bad : {"--to latex --packages 0x1000", "--to latex --line-end nl", "--to asciimath --delimiter 4"})
     EXPECT_EQ(RunQvtool(std::string("convert ") + bad + " " + in + " " + out), 2 << 8) << bad;
 }

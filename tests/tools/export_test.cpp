@@ -21,14 +21,14 @@ const std::string kIn = std::string(QV_TEST_DATA) + "/templates/radicals.qvf";
 TEST(QvtoolExport, EachFormatOpensBackToTheSameEquation) {
   std::filesystem::create_directories(kDir);
   ASSERT_EQ(Qvtool("qvf " + kIn + " " + kDir + "/source.qvf"), 0);
-  const std::string expected = qvtest::QvfWithoutStamps(qvtest::Slurp(kDir + "/source.qvf"));
+  const std::string expected = qvtest::QvfWithoutStamps(qvtest::read_all(kDir + "/source.qvf"));
   for (const char* f : {"wmf", "bmp", "jpeg", "gif", "png"}) {
     const std::string pic = kDir + "/eq." + f, back = kDir + "/back-" + f + ".qvf";
     ASSERT_EQ(Qvtool(std::string("export --to ") + f + " " + kIn + " " + pic), 0) << f;
     ASSERT_EQ(Qvtool("open " + pic + " " + back), 0) << f;
-    EXPECT_EQ(qvtest::QvfWithoutStamps(qvtest::Slurp(back)), expected) << f;
+    EXPECT_EQ(qvtest::QvfWithoutStamps(qvtest::read_all(back)), expected) << f;
     ASSERT_EQ(Qvtool("open " + pic + " " + back + " --filter 13"), 0) << f;
-    EXPECT_EQ(qvtest::QvfWithoutStamps(qvtest::Slurp(back)), expected) << f;
+    EXPECT_EQ(qvtest::QvfWithoutStamps(qvtest::read_all(back)), expected) << f;
   }
   // A larger rate gives a larger picture.
   ASSERT_EQ(Qvtool("export --to bmp --rate 400 " + kIn + " " + kDir + "/big.bmp"), 0);

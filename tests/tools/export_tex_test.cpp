@@ -79,18 +79,18 @@ void ExpectFixedPoints(const std::vector<Case>& cases, const std::string& name) 
   }
   ASSERT_EQ(qvtest::RunQvtoolBatch(commands, name), std::vector<int>(commands.size(), 0));
   for (const Run& r : runs) {
-    const std::string first = WithoutStamp(qvtest::Slurp(r.stem + "-1.tex"));
+    const std::string first = WithoutStamp(qvtest::read_all(r.stem + "-1.tex"));
     if (r.c->settles) {
-      EXPECT_EQ(WithoutStamp(qvtest::Slurp(r.stem + "-2.tex")), first) << r.format << " " << r.c->content;
+      EXPECT_EQ(WithoutStamp(qvtest::read_all(r.stem + "-2.tex")), first) << r.format << " " << r.c->content;
     }
-    const std::string err = qvtest::Slurp(r.stem + ".err");
+    const std::string err = qvtest::read_all(r.stem + ".err");
     if (r.c->warning) {
       EXPECT_NE(err.find(r.c->warning), std::string::npos) << r.c->content << ": " << err;
     } else {
       EXPECT_EQ(err, "") << r.format << " " << r.c->content;
     }
     if (!r.c->back) continue;
-    const std::string back = OneLine(qvtest::Slurp(r.stem + "-back.qvf"));
+    const std::string back = OneLine(qvtest::read_all(r.stem + "-back.qvf"));
     EXPECT_NE(back.find(r.c->back), std::string::npos)
         << r.format << " " << r.c->content << " written\n" << first << "came back\n" << back;
   }

@@ -28,7 +28,7 @@ TEST(QvtoolExportText, OwnDataFormatsOpenBackToTheSameEquation) {
   for (const std::string in : {kIn, std::string(QV_TEST_DATA) + "/qvf/kw_W.qvf",
                                std::string(QV_TEST_DATA) + "/exports/mathml_beyond_ascii.qvf"}) {
     ASSERT_EQ(Qvtool("qvf " + in + " " + kDir + "/source.qvf"), 0);
-    const std::string expected = qvtest::QvfWithoutStamps(qvtest::Slurp(kDir + "/source.qvf"));
+    const std::string expected = qvtest::QvfWithoutStamps(qvtest::read_all(kDir + "/source.qvf"));
     struct Case {
       const char* to;
       const char* file;
@@ -37,13 +37,13 @@ TEST(QvtoolExportText, OwnDataFormatsOpenBackToTheSameEquation) {
       const std::string out = kDir + "/" + c.file, back = kDir + "/back-" + c.to + ".qvf";
       ASSERT_EQ(Qvtool(std::string("export --to ") + c.to + " " + in + " " + out), 0) << c.to << " " << in;
       ASSERT_EQ(Qvtool("open " + out + " " + back), 0) << c.to << " " << in;
-      EXPECT_EQ(qvtest::QvfWithoutStamps(qvtest::Slurp(back)), expected) << c.to << " " << in;
+      EXPECT_EQ(qvtest::QvfWithoutStamps(qvtest::read_all(back)), expected) << c.to << " " << in;
     }
   }
   for (const char* to : {"mediawiki", "asciimath", "speech"}) {
     const std::string out = kDir + "/eq." + to;
     ASSERT_EQ(Qvtool(std::string("export --to ") + to + " " + kIn + " " + out), 0) << to;
-    EXPECT_FALSE(qvtest::Slurp(out).empty());
+    EXPECT_FALSE(qvtest::read_all(out).empty());
   }
   // In AsciiMath the double-byte characters' bytes read back as other
   // characters, which were then written otherwise again.
@@ -51,7 +51,7 @@ TEST(QvtoolExportText, OwnDataFormatsOpenBackToTheSameEquation) {
   ASSERT_EQ(Qvtool("export --to asciimath " + std::string(QV_TEST_DATA) + "/qvf/kw_W.qvf " + amath), 0);
   ASSERT_EQ(Qvtool("open " + amath + " " + kDir + "/wide.qvf"), 0);
   ASSERT_EQ(Qvtool("export --to asciimath " + kDir + "/wide.qvf " + again), 0);
-  EXPECT_EQ(qvtest::Slurp(again), qvtest::Slurp(amath));
+  EXPECT_EQ(qvtest::read_all(again), qvtest::read_all(amath));
 }
 
 // A mark through a character of a kind that is no stroke (a file may hold
@@ -70,7 +70,7 @@ TEST(QvtoolExportText, AnUnknownOverlayKeepsItsCharacter) {
   for (const Case& c : {Case{"mathml", "<mi>y</mi>"}, Case{"latex", "{y}"}, Case{"amslatex", "{y}"}}) {
     const std::string out = kDir + "/overlay." + c.to;
     ASSERT_EQ(Qvtool(std::string("export --to ") + c.to + " --no-own-data " + in + " " + out), 0) << c.to;
-    EXPECT_NE(qvtest::Slurp(out).find(c.expected), std::string::npos) << c.to << ":\n" << qvtest::Slurp(out);
+    EXPECT_NE(qvtest::read_all(out).find(c.expected), std::string::npos) << c.to << ":\n" << qvtest::read_all(out);
   }
 }
 
@@ -165,7 +165,7 @@ TEST(QvtoolExportText, MathmlReadsBackToTheSamePage) {
     ASSERT_EQ(Qvtool("export --to mathml --no-own-data " + stem + "-back.qvf " + stem + "-2.mml"), 0) << content;
     // The generator's comment names the time.
     auto page = [](std::string text) { return text.substr(text.find("<math")); };
-    EXPECT_EQ(page(qvtest::Slurp(stem + "-2.mml")), page(qvtest::Slurp(stem + "-1.mml"))) << content;
+    EXPECT_EQ(page(qvtest::read_all(stem + "-2.mml")), page(qvtest::read_all(stem + "-1.mml"))) << content;
   }
 }
 
@@ -178,9 +178,9 @@ TEST(QvtoolExportText, MathmlSaysWhereItWritesAQuestionMark) {
       << "\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}\\CONTENT{\\B{"
          "\\T(53){\\B{\\C(x)}\\VS(642)}}}";
   ASSERT_EQ(qvtest::RunQvtool("export --to mathml --no-own-data " + in + " " + out, "2>" + err), 0);
-  EXPECT_NE(qvtest::Slurp(out).find("<mi>x</mi>"), std::string::npos) << qvtest::Slurp(out);
-  EXPECT_NE(qvtest::Slurp(err).find("The Symbol is not supported. Converted to '?' : 642"), std::string::npos)
-      << qvtest::Slurp(err);
+  EXPECT_NE(qvtest::read_all(out).find("<mi>x</mi>"), std::string::npos) << qvtest::read_all(out);
+  EXPECT_NE(qvtest::read_all(err).find("The Symbol is not supported. Converted to '?' : 642"), std::string::npos)
+      << qvtest::read_all(err);
 }
 
 // An equation's content exported to a text format, opened back and
@@ -211,18 +211,18 @@ void CheckOpensBack(const std::string& format, const std::string& ext, const std
   n = 0;
   for (const OpensBack& c : cases) {
     const std::string stem = kDir + "/" + format + std::to_string(++n);
-    const std::string text = qvtest::Slurp(stem + "-1." + ext);
+    const std::string text = qvtest::read_all(stem + "-1." + ext);
     // The content block without its line ends and the equation's box.
     std::string back;
-    const std::string file = qvtest::Slurp(stem + "-back.qvf");
+    const std::string file = qvtest::read_all(stem + "-back.qvf");
     for (size_t i = file.find("\\CONTENT"); i < file.size(); ++i)
       if (file[i] != '\r' && file[i] != '\n') back += file[i];
     ASSERT_EQ(back.rfind("\\CONTENT{\\B{", 0), 0u) << c.content;
     back = back.substr(12, back.size() - 14);
     EXPECT_EQ(back, c.back ? c.back : c.content) << c.content << " written " << text;
     // What came back is written as it was.
-    EXPECT_EQ(qvtest::Slurp(stem + "-2." + ext), text) << c.content;
-    const std::string err = qvtest::Slurp(stem + ".err");
+    EXPECT_EQ(qvtest::read_all(stem + "-2." + ext), text) << c.content;
+    const std::string err = qvtest::read_all(stem + ".err");
     if (c.warning) EXPECT_NE(err.find(c.warning), std::string::npos) << c.content << ": " << err;
     else EXPECT_EQ(err, "") << c.content;
   }
@@ -238,9 +238,9 @@ TEST(QvtoolExportText, MathmlSaysWhereItLeavesOutANudge) {
       << "\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}\\CONTENT{\\B{"
          "\\C[,40,,,,,,,,](h)\\C[-16,,,,,,,,,](k)}}";
   ASSERT_EQ(qvtest::RunQvtool("export --to mathml --no-own-data " + in + " " + out, "2>" + err), 0);
-  EXPECT_NE(qvtest::Slurp(out).find("<mpadded lspace=\"-0.5pt\">"), std::string::npos) << qvtest::Slurp(out);
-  EXPECT_NE(qvtest::Slurp(err).find("The Equation was not converted : nudge"), std::string::npos)
-      << qvtest::Slurp(err);
+  EXPECT_NE(qvtest::read_all(out).find("<mpadded lspace=\"-0.5pt\">"), std::string::npos) << qvtest::read_all(out);
+  EXPECT_NE(qvtest::read_all(err).find("The Equation was not converted : nudge"), std::string::npos)
+      << qvtest::read_all(err);
 }
 
 // AsciiMath written by qvtool export opens back to the equation it came
@@ -310,13 +310,13 @@ TEST(QvtoolExportText, OleTranslateFindsOurObject) {
   for (char c : std::string("Quillvane Equation")) descriptor += c, descriptor += '\0';
   descriptor.resize(100, '\0');
   std::ofstream(kDir + "/descriptor.bin", std::ios::binary) << descriptor;
-  const std::string qvf = qvtest::Slurp(kIn);
+  const std::string qvf = qvtest::read_all(kIn);
   std::string data(28, '\0');
   data[2] = 1;
   std::ofstream(kDir + "/object.bin", std::ios::binary) << data + qvf;
   ASSERT_EQ(Qvtool("ole-translate " + kDir + "/descriptor.bin " + kDir + "/object.bin " + kDir + "/out.qvf"), 0);
   const size_t end = qvf.find_last_of('}');
-  EXPECT_EQ(qvtest::Slurp(kDir + "/out.qvf"), qvf.substr(0, end + 1));
+  EXPECT_EQ(qvtest::read_all(kDir + "/out.qvf"), qvf.substr(0, end + 1));
   // Only "Embedded Object" carries our objects.
   EXPECT_EQ(Qvtool("ole-translate " + kDir + "/descriptor.bin " + kDir + "/object.bin " + kDir +
                    "/none.qvf --embed-source"),

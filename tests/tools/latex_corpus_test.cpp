@@ -17,6 +17,7 @@
 
 #include "qvf_helpers.h"
 #include "tool_runner.h"
+#include "tests/read_all.h"
 
 namespace {
 
@@ -36,12 +37,7 @@ constexpr bool kRender = true;
 
 std::string Corpus() { return std::string(QV_TEST_DATA) + "/convert/latex/corpus.tex"; }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using qvtest::read_all;
 
 int Shell(const std::string& command) {
   int status = std::system(command.c_str());
@@ -51,7 +47,7 @@ int Shell(const std::string& command) {
 // The expected warning details of each formula, in order.
 std::vector<std::string> ExpectedWarnings() {
   std::vector<std::string> out;
-  std::istringstream in(ReadWhole(Corpus()));
+  std::istringstream in(read_all(Corpus()));
   std::string line;
   while (std::getline(in, line)) {
     if (line.rfind("%% warnings:", 0) != 0) continue;
@@ -81,9 +77,9 @@ TEST(LatexCorpus, EveryFormulaConvertsValidatesAndRenders) {
   EXPECT_EQ(read.back(), 1);
   std::vector<std::string> writes;
   for (size_t i = 1; i <= expected.size(); ++i) {
-    ASSERT_EQ(read[i - 1], 0) << "formula " << i << ": " << ReadWhole(at(i, ".err"));
+    ASSERT_EQ(read[i - 1], 0) << "formula " << i << ": " << read_all(at(i, ".err"));
     std::string warnings;
-    std::istringstream lines(ReadWhole(at(i, ".err")));
+    std::istringstream lines(read_all(at(i, ".err")));
     std::string line;
     while (std::getline(lines, line)) {
       const std::string prefix = "The Command was ignored : ";
@@ -98,9 +94,9 @@ TEST(LatexCorpus, EveryFormulaConvertsValidatesAndRenders) {
   ASSERT_EQ(written.size(), writes.size());
   std::vector<std::string> mathml;
   for (size_t i = 1, k = 0; i <= expected.size(); ++i) {
-    ASSERT_EQ(written[k++], 0) << "formula " << i << ": " << ReadWhole(at(i, ".mathml.err"));
-    if (kRender) EXPECT_EQ(written[k++], 0) << "formula " << i << ": " << ReadWhole(at(i, ".png.err"));
-    mathml.push_back(ReadWhole(at(i, ".xml")));
+    ASSERT_EQ(written[k++], 0) << "formula " << i << ": " << read_all(at(i, ".mathml.err"));
+    if (kRender) EXPECT_EQ(written[k++], 0) << "formula " << i << ": " << read_all(at(i, ".png.err"));
+    mathml.push_back(read_all(at(i, ".xml")));
   }
   const std::vector<std::string> problems = MathMLProblems(mathml);
   for (size_t i = 0; i < problems.size(); ++i) EXPECT_EQ(problems[i], "") << "formula " << i + 1;
@@ -111,5 +107,5 @@ TEST(LatexCorpus, CompilesWithPdflatex) {
   std::string dir = std::string(QV_TEST_OUT) + "/latex-corpus-tex";
   mkdir(dir.c_str(), 0755);
   EXPECT_EQ(Shell("cd " + dir + " && pdflatex -interaction=nonstopmode -halt-on-error " + Corpus() + " >pdflatex.log 2>&1"), 0)
-      << ReadWhole(dir + "/pdflatex.log");
+      << read_all(dir + "/pdflatex.log");
 }

@@ -21,6 +21,7 @@
 
 #include "qvf_helpers.h"
 #include "tool_runner.h"
+#include "tests/read_all.h"
 
 namespace {
 
@@ -41,12 +42,7 @@ constexpr bool kRender = true;
 constexpr int kGeneratedStride = 1;
 #endif
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using qvtest::read_all;
 
 std::string Sample(const std::string& name) { return std::string(QV_TEST_DATA) + "/convert/mathml/" + name; }
 
@@ -75,7 +71,7 @@ struct Expect {
 // The hand-written samples name each block's warnings in a comment before it.
 std::vector<Expect> FromComments(const std::string& file) {
   std::vector<Expect> out;
-  const std::string text = ReadWhole(Sample(file));
+  const std::string text = read_all(Sample(file));
   std::regex comment("<!-- warnings: ?([^>]*?) ?-->");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), comment); it != std::sregex_iterator(); ++it)
     out.push_back({(*it)[1], false, ""});
@@ -113,7 +109,7 @@ TEST(MathMLCorpus, EveryBlockConvertsValidatesAndRenders) {
   ASSERT_EQ(qvtest::RunQvtoolBatch(counts, "mathml-corpus-count"), std::vector<int>(files.size(), 0));
   std::vector<std::string> reads;
   for (const std::string& file : files) {
-    const int count = std::atoi(ReadWhole(dir + "/" + file + ".count").c_str());
+    const int count = std::atoi(read_all(dir + "/" + file + ".count").c_str());
     ASSERT_GT(count, 0) << file;
     std::vector<Expect> expect = FromComments(file);
     if (expect.empty()) expect.assign(count, Expect());
@@ -143,7 +139,7 @@ TEST(MathMLCorpus, EveryBlockConvertsValidatesAndRenders) {
     const Expect& e = blocks[b].e;
     const std::string& name = blocks[b].name;
     const int rc = read[b];
-    const std::string messages = ReadWhole(name + ".err");
+    const std::string messages = read_all(name + ".err");
     if (!e.fails_at.empty()) {
       EXPECT_EQ(rc, 1) << file << " block " << n;
       EXPECT_NE(messages.find("from " + e.fails_at + "."), std::string::npos) << file << " block " << n << ": " << messages;
@@ -167,9 +163,9 @@ TEST(MathMLCorpus, EveryBlockConvertsValidatesAndRenders) {
   std::vector<std::string> mathml;
   size_t k = 0;
   for (const Block* b : written_blocks) {
-    ASSERT_EQ(written[k++], 0) << b->file << " block " << b->n << ": " << ReadWhole(b->name + ".mathml.err");
-    if (kRender) EXPECT_EQ(written[k++], 0) << b->name << ": " << ReadWhole(b->name + ".png.err");
-    mathml.push_back(ReadWhole(b->name + ".xml"));
+    ASSERT_EQ(written[k++], 0) << b->file << " block " << b->n << ": " << read_all(b->name + ".mathml.err");
+    if (kRender) EXPECT_EQ(written[k++], 0) << b->name << ": " << read_all(b->name + ".png.err");
+    mathml.push_back(read_all(b->name + ".xml"));
   }
   // Right-to-left rows are MathML 3's: the validator takes them by their
   // "dir" attribute.

@@ -6,19 +6,15 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include "tests/read_all.h"
 
 namespace {
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using qvtest::read_all;
 std::string without_date(const std::string& s) { return std::regex_replace(s, std::regex("\\\\DATE\\([^)]*\\)"), ""); }
 int run(const std::string& args, std::string* err = nullptr) {
   const std::string errfile = std::string(QV_TEST_OUT) + "/qvf_tool.err";
   const int rc = std::system((std::string(QVTOOL) + " " + args + " 2>" + errfile).c_str());
-  if (err) *err = slurp(errfile);
+  if (err) *err = read_all(errfile);
   return rc;
 }
 }  // namespace
@@ -27,7 +23,7 @@ TEST(QvtoolQvf, WritesTheDocumentBack) {
   const std::string in = std::string(QV_TEST_DATA) + "/qvf/template_47.qvf";
   const std::string out = std::string(QV_TEST_OUT) + "/qvf_tool_out.qvf";
   ASSERT_EQ(run("qvf --long " + in + " " + out), 0);
-  EXPECT_EQ(without_date(slurp(out)), without_date(slurp(in)));
+  EXPECT_EQ(without_date(read_all(out)), without_date(read_all(in)));
 }
 
 TEST(QvtoolQvf, ParseFailureExitsNonZero) {

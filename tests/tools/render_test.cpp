@@ -52,14 +52,14 @@ TEST(QvtoolRender, ATextWithoutStyleLinesDrawsInTheBuiltInStyles) {
   std::ofstream(dir + "/bare.qvf", std::ios::binary)
       << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}" << content;
   ASSERT_EQ(Qvtool("qvf --long --new " + dir + "/new.qvf"), 0);
-  std::string full = qvtest::Slurp(dir + "/new.qvf");
+  std::string full = qvtest::read_all(dir + "/new.qvf");
   const size_t at = full.find("\\CONTENT");
   ASSERT_NE(at, std::string::npos);
   ASSERT_NE(full.find("\\STYLE(30,"), std::string::npos);
   std::ofstream(dir + "/full.qvf", std::ios::binary) << full.substr(0, at) << content;
   ASSERT_EQ(Qvtool("render " + dir + "/bare.qvf " + dir + "/bare.png"), 0);
   ASSERT_EQ(Qvtool("render " + dir + "/full.qvf " + dir + "/full.png"), 0);
-  const std::string bare = qvtest::Slurp(dir + "/bare.png"), expected = qvtest::Slurp(dir + "/full.png");
+  const std::string bare = qvtest::read_all(dir + "/bare.png"), expected = qvtest::read_all(dir + "/full.png");
   EXPECT_FALSE(bare.empty());
   EXPECT_TRUE(bare == expected) << "the two pictures differ";
 }
@@ -76,7 +76,7 @@ TEST(QvtoolRender, RefusesAPictureOfMoreThanItsPixelCap) {
   std::filesystem::remove(dir + "/big.png");
   EXPECT_EQ(Qvtool("render " + dir + "/big.qvf " + dir + "/big.png --rate 3200", "2>" + dir + "/err.txt"), 1);
   EXPECT_FALSE(std::filesystem::exists(dir + "/big.png"));
-  const std::string err = qvtest::Slurp(dir + "/err.txt");
+  const std::string err = qvtest::read_all(dir + "/err.txt");
   int width = 0, height = 0;
   ASSERT_EQ(std::sscanf(err.c_str(), "qvtool render: a picture of %d x %d pixels is not drawn", &width, &height), 2)
       << err;

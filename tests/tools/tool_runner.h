@@ -10,6 +10,8 @@
 
 #include <sys/wait.h>
 
+#include "tests/read_all.h"
+
 namespace qvtest {
 
 // Runs qvtool with `args` and the shell redirections given; answers its exit
@@ -47,17 +49,11 @@ inline std::vector<int> RunQvtoolBatch(const std::vector<std::string>& commands,
   return out;
 }
 
-// A file's bytes (empty when it cannot be read).
-inline std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Writes `text` to a file of that name in the test output folder; answers
 // its path.
 inline std::string WriteOut(const std::string& name, const std::string& text) {
   std::string path = std::string(QV_TEST_OUT) + "/" + name;
-  std::ofstream(path, std::ios::binary) << text;
+  write_all(path, text);
   return path;
 }
 

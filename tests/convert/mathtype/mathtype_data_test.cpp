@@ -14,6 +14,7 @@
 #include "convert/mathtype/mteffallback.h"
 #include "mathtype_helpers.h"
 #include "mtef_helpers.h"
+#include "tests/read_all.h"
 
 using namespace mtef;
 namespace fs = std::filesystem;
@@ -94,12 +95,7 @@ std::vector<DataFile> data_files() {
   };
 }
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using qvtest::read_all;
 
 }  // namespace
 
@@ -122,6 +118,6 @@ TEST(MathTypeData, SeedsAndBenchmarkEquationsConvertAndAreCommitted) {
       fs::create_directories(path.parent_path());
       std::ofstream(path, std::ios::binary) << as_string(f.bytes);
     }
-    EXPECT_EQ(slurp(path), as_string(f.bytes)) << f.path << " differs from what the builder writes";
+    EXPECT_EQ(read_all(path), as_string(f.bytes)) << f.path << " differs from what the builder writes";
   }
 }

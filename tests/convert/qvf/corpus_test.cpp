@@ -14,6 +14,7 @@
 #include "core/qvfreader.h"
 #include "core/qvfwriter.h"
 #include "core/stream.h"
+#include "tests/read_all.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using qvtest::read_all;
 
 // The text the model writes for a document it read, in the settings form
 // asked for; empty when the model cannot read it.
@@ -89,7 +85,7 @@ TEST(QvfCorpus, TheConverterReadsTheCorpusAndWhatTheModelWrites) {
   for (const auto& entry : fs::directory_iterator(fs::path(QV_TEST_DATA) / "qvf")) {
     if (entry.path().extension() != ".qvf") continue;
     ++files;
-    const std::string original = slurp(entry.path());
+    const std::string original = read_all(entry.path());
     const std::string full = rewrite(original, false);
     const std::string compact = rewrite(original, true);
     ASSERT_FALSE(full.empty()) << entry.path();
@@ -157,7 +153,7 @@ TEST(QvfCorpus, EveryFixtureConvertsToEveryTextFormat) {
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(QV_TEST_DATA))) {
     if (entry.path().extension() != ".qvf") continue;
     ++files;
-    const std::string text = slurp(entry.path());
+    const std::string text = read_all(entry.path());
     const std::string name = entry.path().filename().string();
     for (const Target& f : formats) {
       std::string out;

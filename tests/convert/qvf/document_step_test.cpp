@@ -14,6 +14,7 @@
 #include "core/stream.h"
 #include "platform/appsettings.h"
 #include "platform/host.h"
+#include "tests/read_all.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using qvtest::read_all;
 
 // The document step without anything kept: a reader that parses the whole
 // text, its settings copied into the document, the document written whole.
@@ -81,7 +77,7 @@ class DocumentStep : public ::testing::Test {
   // fixtures (full blocks, older versions, Mac creators, fonts, colours).
   static std::vector<std::string> Texts() {
     std::vector<std::string> texts;
-    const std::string corpus = slurp(fs::path(QV_TEST_DATA) / "convert/latex/corpus.tex");
+    const std::string corpus = read_all(fs::path(QV_TEST_DATA) / "convert/latex/corpus.tex");
     CMlImportOptions options;
     CMlLatex finder(options);
     std::string segment;
@@ -96,7 +92,7 @@ class DocumentStep : public ::testing::Test {
     for (const auto& e : fs::directory_iterator(fs::path(QV_TEST_DATA) / "qvf"))
       if (e.path().extension() == ".qvf") files.push_back(e.path());
     std::sort(files.begin(), files.end());
-    for (const fs::path& f : files) texts.push_back(slurp(f));
+    for (const fs::path& f : files) texts.push_back(read_all(f));
     return texts;
   }
 };

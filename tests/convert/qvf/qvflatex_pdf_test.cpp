@@ -24,17 +24,13 @@
 #include "platform/codepage.h"
 #include "qvf_fixture_helpers.h"
 #include "qvf_helpers.h"
+#include "tests/read_all.h"
 
 namespace {
 
 bool HaveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using qvtest::read_all;
 
 struct Fixture {
   std::string name;
@@ -83,7 +79,7 @@ std::vector<Fixture> CorpusFixtures() {
     for (const std::string& n : names) {
       const std::string name = std::string(sub) + "/" + n;
       if (std::find(std::begin(kNotCompiled), std::end(kNotCompiled), name) == std::end(kNotCompiled))
-        v.push_back({name, Slurp(folder + "/" + n)});
+        v.push_back({name, read_all(folder + "/" + n)});
     }
   }
   return v;
@@ -153,7 +149,8 @@ std::vector<std::string> Compile(const std::string& dir, const std::vector<std::
   std::vector<std::string> bad;
   for (const std::string& f : files) {
     bool failed = std::ifstream(dir + "/" + f + ".failed").good();
-    if (failed || Slurp(dir + "/" + f + ".log").find("Undefined control sequence") != std::string::npos) bad.push_back(f);
+    if (failed || read_all(dir + "/" + f + ".log").find("Undefined control sequence") != std::string::npos)
+      bad.push_back(f);
   }
   return bad;
 }

@@ -9,6 +9,7 @@
 #include "convert/qvf/mlconvert.h"
 #include "convert/qvf/qvfmathml.h"
 #include "qvf_helpers.h"
+#include "tests/read_all.h"
 
 namespace {
 
@@ -94,12 +95,7 @@ TEST(QvfMathML, PageMathIsInTheMathMLNamespaceInEveryMode) {
 
 TEST(QvfMathML, BothSettingsKeywordFormsReadUnderEitherOption) {
   // The same document saved with the long and with the compact keywords.
-  auto slurp = [](const std::string& name) {
-    std::ifstream in(std::string(QV_TEST_DATA) + "/qvf/" + name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  };
+  auto slurp = [](const std::string& name) { return qvtest::read_all(std::string(QV_TEST_DATA) + "/qvf/" + name); };
   std::string outs[4];
   int i = 0;
   for (const char* file : {"settings_long.qvf", "settings_compact.qvf"}) {

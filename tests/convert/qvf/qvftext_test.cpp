@@ -12,6 +12,7 @@
 #include "convert/readers/mltreedump.h"
 #include "qvf_fixture_helpers.h"
 #include "qvf_helpers.h"
+#include "tests/read_all.h"
 
 namespace {
 
@@ -268,17 +269,7 @@ TEST(QvfText, ReaderHeaderAndSettings) {
     EXPECT_EQ(r.GetStyle(5).font_family, "QVCenturyNew");
   }
   // Either keyword form, whatever the compact flag says.
-  auto slurp = [](const std::string& name) {
-    std::string path = std::string(QV_TEST_DATA) + "/qvf/" + name;
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-      char buf[4096];
-      size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-      std::fclose(f);
-    }
-    return text;
-  };
+  auto slurp = [](const std::string& name) { return qvtest::read_all(std::string(QV_TEST_DATA) + "/qvf/" + name); };
   std::string outs[4];
   int i = 0;
   for (const char* file : {"settings_long.qvf", "settings_compact.qvf"})

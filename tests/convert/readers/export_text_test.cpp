@@ -59,7 +59,7 @@ std::vector<std::string> QvfFixtures() {
     closedir(d);
   }
   std::sort(names.begin(), names.end());
-  for (const std::string& n : names) texts.push_back(ReadFileBytes(folder + "/" + n));
+  for (const std::string& n : names) texts.push_back(read_all(folder + "/" + n));
   return texts;
 }
 
@@ -68,7 +68,7 @@ std::vector<std::string> QvfFixtures() {
 // back in.
 std::vector<std::pair<std::string, std::string>> ConverterTexts() {
   std::vector<std::pair<std::string, std::string>> texts;
-  const std::string corpus = ReadFileBytes(std::string(QV_TEST_DATA) + "/convert/latex/corpus.tex");
+  const std::string corpus = read_all(std::string(QV_TEST_DATA) + "/convert/latex/corpus.tex");
   for (short n = 1; n < 200; ++n) {
     CMlImportOptions o;
     o.block_index = n;
@@ -82,7 +82,7 @@ std::vector<std::pair<std::string, std::string>> ConverterTexts() {
                            "latexml-presentation.xml", "latexml-content.xml"}) {
     CMlImportOptions o;
     std::string qvf;
-    if (ConvertMathMLToQvf(ReadFileBytes(std::string(QV_TEST_DATA) + "/convert/mathml/" + name), &qvf, &o))
+    if (ConvertMathMLToQvf(read_all(std::string(QV_TEST_DATA) + "/convert/mathml/" + name), &qvf, &o))
       texts.emplace_back(name, qvf);
   }
   int i = 0;

@@ -15,15 +15,11 @@
 #include "convert/qvf/mlconvert.h"
 #include "convert/readers/latex/latexconvert.h"
 #include "readers_helpers.h"
+#include "tests/read_all.h"
 
 namespace {
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using qvtest::read_all;
 
 bool ToLatex(const std::string& qvf, std::string* latex) {
   CMlLatexExportOptions o;
@@ -76,7 +72,7 @@ TEST(LatexRoundTrip, TemplateFixturesComeBackUnchanged) {
   std::vector<std::string> changed;
   for (const std::string& name : names) {
     std::string first;
-    ASSERT_TRUE(ToLatex(ReadWhole(folder + "/" + name), &first)) << name << ": " << CMlError::GetInstance()->GetWhere();
+    ASSERT_TRUE(ToLatex(read_all(folder + "/" + name), &first)) << name << ": " << CMlError::GetInstance()->GetWhere();
     std::string qvf = FromLatex(first);
     ASSERT_FALSE(qvf.empty()) << name << ": " << first << "\n" << CMlError::GetInstance()->GetWhere();
     std::string second;

@@ -17,15 +17,11 @@
 #include "mathml_helpers.h"
 #include "readers_helpers.h"
 #include "platform/sixbit.h"
+#include "tests/read_all.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using qvtest::read_all;
 
 // One round from MathML: read, keep as a document, write again. "" when a
 // step fails.
@@ -58,7 +54,7 @@ TEST(MathMLRoundTrip, TemplateFixturesAreFixedPoints) {
   for (int t = 0; t < 64; ++t) {
     char name[64];
     std::snprintf(name, sizeof name, "/qvf/template_%02d.qvf", t);
-    const std::string fixture = ReadFile(std::string(QV_TEST_DATA) + name);
+    const std::string fixture = read_all(std::string(QV_TEST_DATA) + name);
     ASSERT_FALSE(fixture.empty()) << name;
     for (short ns = 0; ns < 3; ++ns)
       for (short entity = 0; entity < 3; ++entity)
@@ -85,7 +81,7 @@ TEST(MathMLRoundTrip, DeepestQvfTheConverterReads) {
   auto nested = [](int depth) {
     std::string content = "\\C(x)";
     for (int i = 0; i < depth; ++i) content = "\\T(6){\\B{" + content + "}\\B{\\C(1)}\\V(23)}";
-    std::string fixture = ReadFile(std::string(QV_TEST_DATA) + "/qvf/template_06.qvf");
+    std::string fixture = read_all(std::string(QV_TEST_DATA) + "/qvf/template_06.qvf");
     return fixture.substr(0, fixture.find("\\CONTENT")) + "\\CONTENT{\\B{" + content + "}}";
   };
   CMlMathMLExportOptions e;
@@ -99,7 +95,7 @@ TEST(MathMLRoundTrip, DeepestQvfTheConverterReads) {
 }
 
 TEST(MathMLRoundTrip, OwnDataComesBackByteForByte) {
-  const std::string qvf = ReadFile(std::string(QV_TEST_DATA) + "/qvf/template_12.qvf");
+  const std::string qvf = read_all(std::string(QV_TEST_DATA) + "/qvf/template_12.qvf");
   std::size_t blob_length = 0;
   blob_holder* blob = compress_blob(qvf.data(), qvf.size(), &blob_length);
   ASSERT_NE(blob, nullptr);

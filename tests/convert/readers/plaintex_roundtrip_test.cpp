@@ -57,7 +57,7 @@ TEST(PlainTexRoundTrip, CorpusAndFixturesComeBack) {
   for (const std::string& path : paths) {
     const std::string name = Base(path);
     std::string first;
-    if (!QvfToPlainTex(ReadFileBytes(path), &first)) continue;
+    if (!QvfToPlainTex(read_all(path), &first)) continue;
     ++written;
     std::string qvf, second;
     ASSERT_TRUE(PlainTexToQvf(first, &qvf)) << name << ":\n" << first;

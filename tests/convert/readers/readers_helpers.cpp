@@ -24,10 +24,3 @@ std::string DumpMlChildren(const CMlBase& root, int flags) {
   }
   return out;
 }
-
-std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "convert/model/mlelement.h"
+#include "tests/read_all.h"
 
 // The equation as the editor keeps it after an import: the QVF text read
 // into a document and written back with the document's full settings (long
@@ -14,4 +15,4 @@ std::string AsDocumentQvf(const std::string& qvf);
 std::string DumpMlChildren(const CMlBase& root, int flags);
 
 // A file's bytes; "" when it cannot be read.
-std::string ReadFileBytes(const std::string& path);
+using qvtest::read_all;

@@ -138,7 +138,7 @@ void CheckRoundTrips(const Target& t, const LeftOut* left_out, size_t left_out_c
   int written = 0;
   for (const std::string& name : CorpusNames()) {
     // As File Open gives it to the export (the editor's runs and settings).
-    std::string qvf = AsDocumentQvf(ReadFileBytes(std::string(QV_TEST_DATA) + "/" + name));
+    std::string qvf = AsDocumentQvf(read_all(std::string(QV_TEST_DATA) + "/" + name));
     std::string first;
     // An equation the writer cannot express gives no text (with its
     // warning).
@@ -181,7 +181,7 @@ TEST(TextRoundTrip, SpeechOfTheCorpusComesBack) {
 // of the character table, each character and each function name, between
 // two letters, is written, read back and written again unchanged.
 TEST(TextRoundTrip, EverySpokenWordReadsBack) {
-  const std::string document = ReadFileBytes(std::string(QV_TEST_DATA) + "/qvf/kw_B.qvf");
+  const std::string document = read_all(std::string(QV_TEST_DATA) + "/qvf/kw_B.qvf");
   const std::string head = document.substr(0, document.find("\\CONTENT"));
   ASSERT_FALSE(head.empty());
   auto escaped = [](unsigned char c) {

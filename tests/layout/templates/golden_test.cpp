@@ -12,6 +12,7 @@
 #include "platform/imagecanvas.h"
 #include "platform/pngwrite.h"
 #include "platform/runmode.h"
+#include "tests/read_all.h"
 
 #include <cstdlib>
 #include <vector>
@@ -23,12 +24,7 @@ using namespace lt;
 
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using qvtest::read_all;
 
 class Golden : public ::testing::Test {
  protected:
@@ -44,13 +40,13 @@ class Golden : public ::testing::Test {
     const std::string got = laid_out(dir + name + ".qvf", name);
     const std::string golden = dir + name + ".boxes";
     if (std::getenv("QV_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << got;
-    EXPECT_EQ(got, slurp(golden));
+    EXPECT_EQ(got, read_all(golden));
   }
 
   // Reads, lays out and renders one file (as NAME.png and NAME-metafile.png);
   // returns the dump of its boxes.
   std::string laid_out(const std::string& path, const std::string& name) {
-    const std::string text = slurp(path);
+    const std::string text = read_all(path);
     EXPECT_FALSE(text.empty()) << path;
     ceqn_import_mgr reader;
     mybufferinputstream in(text.data(), text.size());
@@ -113,7 +109,7 @@ TEST_F(Golden, CorpusOperatorsAndBoxes) {
   }
   const std::string golden = std::string(QV_TEST_DATA) + "/templates/corpus_operators.boxes";
   if (std::getenv("QV_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << got;
-  EXPECT_EQ(got, slurp(golden));
+  EXPECT_EQ(got, read_all(golden));
 }
 
 TEST_F(Golden, Scripts) { check("scripts"); }
@@ -152,7 +148,7 @@ TEST_F(Golden, CorpusScriptsBarsAndArrows) {
   }
   const std::string golden = std::string(QV_TEST_DATA) + "/templates/corpus_scripts.boxes";
   if (std::getenv("QV_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << got;
-  EXPECT_EQ(got, slurp(golden));
+  EXPECT_EQ(got, read_all(golden));
 }
 
 }  // namespace
