@@ -7,8 +7,7 @@
 // not grow. BM_PasteLatexOneCharacter pastes "x": the fixed cost of a paste.
 //
 // The cost in instructions, stable on a busy machine:
-//   valgrind --tool=callgrind --toggle-collect='*PasteAndPaint*' \
-//     build/bench/bench_paste_latex --benchmark_filter=Corpus --benchmark_min_time=0
+//   valgrind --tool=callgrind --toggle-collect='*PasteAndPaint*' build/bench/bench_paste_latex --benchmark_filter=Corpus --benchmark_min_time=0
 #include "bench_fonts.h"
 #include "bench_view.h"
 #include "latex_corpus.h"

@@ -363,7 +363,7 @@ TEST_F(Window, AFirstStartsToolWindowsLeaveTheMainWindowFree) {
                                      << "x" << main.height;
     EXPECT_TRUE(screen.Contains(r)) << t << " leaves the screen";
     for (const char* u : tools)
-      if (u != t) EXPECT_FALSE(r.Intersects(rects[u])) << t << " covers " << u;
+      if (u != t) { EXPECT_FALSE(r.Intersects(rects[u])) << t << " covers " << u; }
   }
   ASSERT_TRUE(p.close_and_wait());
 }

@@ -321,7 +321,7 @@ TEST_F(Reader, DepthLimit) {
   for (const Case& c : cases) {
     qvftest::Read r = read(wrap(c.content));
     EXPECT_EQ(r.root ? nesting_depth(r.root) : 0, c.depth) << c.content.substr(0, 40);
-    if (!c.depth) EXPECT_EQ(r.reader->error_code, 2u);
+    if (!c.depth) { EXPECT_EQ(r.reader->error_code, 2u); }
   }
   // The editor's measure leaves room for an accented character in a box.
   qvftest::Read r = read(wrap("\\B{\\C(x)}"));

@@ -109,7 +109,9 @@ TEST_F(Exports, AScriptWithoutABaseIsWrittenOnAnEmptyOne) {
       const std::string path = tmp + "/out." + f.ext;
       ASSERT_TRUE(doc->SaveByType(f.type, path)) << name << " " << f.ext;
       const std::string text = pt::read_all(path);
-      if (std::string(name) == "bare_script.tex") EXPECT_NE(text.find(f.script), std::string::npos) << f.ext << ": " << text;
+      if (std::string(name) == "bare_script.tex") {
+        EXPECT_NE(text.find(f.script), std::string::npos) << f.ext << ": " << text;
+      }
       CQuillvaneDoc back;
       ASSERT_TRUE(back.OnOpenDocument(path) && back.path_name == path) << name << " " << f.ext << ": " << text;
       EXPECT_EQ(content_of(qvf_of(back)), expected) << name << " " << f.ext << ": " << text;
@@ -320,7 +322,7 @@ TEST_F(Exports, LargeSvgAndPdfOpenBack) {
   for (const std::string& path : {svg_path, pdf_path}) {
     CQuillvaneDoc back;
     EXPECT_TRUE(back.OnOpenDocument(path) && back.path_name == path) << path;
-    if (back.path_name == path) EXPECT_EQ(qvf_of(back), expected) << path;
+    if (back.path_name == path) { EXPECT_EQ(qvf_of(back), expected) << path; }
   }
 }
 

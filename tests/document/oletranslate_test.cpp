@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -42,13 +43,15 @@ class Offer : public qv::DataSource {
 
 const std::string kQvf = "\\INFORMATION{\\CREATOR(x)}\\SETTING{}\\CONTENT{\\M(0,0){\\B{\\C(\\{x\\})}}}";
 
-// The embedding container: 28-byte header, then the text.
+// The embedding container: 28-byte header, then the text. Sized once and
+// filled: GCC 12 takes an insert after a fixed-size start for an overflow.
 Bytes own_object(const std::string& qvf) {
-  Bytes b(28, 0);
+  constexpr size_t kHeader = 28;
+  Bytes b(kHeader + qvf.size(), 0);
   b[2] = 1;
   const uint32_t n = static_cast<uint32_t>(qvf.size());
   for (int i = 0; i < 4; ++i) b[8 + i] = static_cast<uint8_t>(n >> (8 * i));
-  b.insert(b.end(), qvf.begin(), qvf.end());
+  std::copy(qvf.begin(), qvf.end(), b.begin() + kHeader);
   return b;
 }
 
@@ -136,8 +139,9 @@ TEST(OleTranslate, DescriptorSizeAndNameDecide) {
 TEST(OleTranslate, MathTypeObjectsConvertFromEitherFormat) {
   const Bytes mtef = mtef_sample();
   const std::string expected = converted(mtef);
-  Bytes data(40, 0xAA);
-  data.insert(data.end(), mtef.begin(), mtef.end());
+  // 40 filler bytes, then the MTEF data.
+  Bytes data(40 + mtef.size(), 0xAA);
+  std::copy(mtef.begin(), mtef.end(), data.begin() + 40);
   struct Case {
     std::u16string name;
     size_t size;

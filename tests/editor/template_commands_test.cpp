@@ -357,7 +357,7 @@ class MatrixCells : public Matrix, public ::testing::WithParamInterface<std::tup
     const ceq* top = ed->caret_box;
     while (top->parent) top = top->parent;
     EXPECT_EQ(top, ed->root);
-    if (ed->caret_node) EXPECT_EQ(ed->caret_node->parent, ed->caret_box);
+    if (ed->caret_node) { EXPECT_EQ(ed->caret_node->parent, ed->caret_box); }
   }
 };
 

@@ -42,8 +42,11 @@ TEST_F(Frames, SidesAndProcedures) {
   for (const auto& c : cases) {
     epsf_t it = s.item(frame(c.style, 16), {0, 0, 320, 160});
     const std::string eps = s.eps(DrawEpsBoxFrame, it);
-    if (c.proc == kProcLine) EXPECT_EQ(eps, c.eps) << c.style;
-    else EXPECT_NE(eps.find(c.eps), std::string::npos) << eps;
+    if (c.proc == kProcLine) {
+      EXPECT_EQ(eps, c.eps) << c.style;
+    } else {
+      EXPECT_NE(eps.find(c.eps), std::string::npos) << eps;
+    }
     EXPECT_TRUE(s.used(c.proc)) << c.style;
   }
   // No thickness: nothing, but the rule procedure is still wanted.

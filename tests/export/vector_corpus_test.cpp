@@ -231,7 +231,7 @@ TEST(VectorCorpus, EveryEquationComesBackAndConsumersReadIt) {
       commands.push_back("pdftoppm -r 288 -gray -png -singlefile '" + base + ".pdf' '" + base + ".ppm'");
   }
   // The first drawing alone: it fills the font cache the others read.
-  if (!commands.empty()) ASSERT_EQ(et::run_command(commands[0], &out), 0) << commands[0] << "\n" << out;
+  if (!commands.empty()) { ASSERT_EQ(et::run_command(commands[0], &out), 0) << commands[0] << "\n" << out; }
   status = et::run_commands(commands, &outputs);
   for (size_t i = 0; i < commands.size(); ++i) ASSERT_EQ(status[i], 0) << commands[i] << "\n" << outputs[i];
   for (const Case& c : cases) {

@@ -78,9 +78,14 @@ TEST(Format, WholeNumbersMatchPrintf) {
     std::snprintf(ref, sizeof ref, "%lld|%ld|%025lld|%-22lld|", v, static_cast<long>(v), v, v);
     EXPECT_EQ(qv::format("%lld|%ld|%025lld|%-22lld|", v, static_cast<long>(v), v, v), ref) << v;
   }
+  // An int given to %hd or %hhd on purpose: both print it converted to
+  // short and to char, as the C library does.
   char ref[64];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
   std::snprintf(ref, sizeof ref, "%hd|%hhd", 70000, 300);
   EXPECT_EQ(qv::format("%hd|%hhd", 70000, 300), ref);
+#pragma GCC diagnostic pop
 }
 
 TEST(Parse, AtoiStopsWhereAtoiStops) {

@@ -25,7 +25,7 @@ TEST(QvtoolExportText, OwnDataFormatsOpenBackToTheSameEquation) {
   // Double-byte characters the code page cannot name, and characters beyond
   // ASCII that a run holds as bytes, must not make the MathML page
   // unreadable: its own data (here the colours' names) would be lost with it.
-  for (const std::string in : {kIn, std::string(QV_TEST_DATA) + "/qvf/kw_W.qvf",
+  for (const std::string& in : {kIn, std::string(QV_TEST_DATA) + "/qvf/kw_W.qvf",
                                std::string(QV_TEST_DATA) + "/exports/mathml_beyond_ascii.qvf"}) {
     ASSERT_EQ(Qvtool("qvf " + in + " " + kDir + "/source.qvf"), 0);
     const std::string expected = qvtest::QvfWithoutStamps(qvtest::read_all(kDir + "/source.qvf"));
@@ -223,8 +223,11 @@ void CheckOpensBack(const std::string& format, const std::string& ext, const std
     // What came back is written as it was.
     EXPECT_EQ(qvtest::read_all(stem + "-2." + ext), text) << c.content;
     const std::string err = qvtest::read_all(stem + ".err");
-    if (c.warning) EXPECT_NE(err.find(c.warning), std::string::npos) << c.content << ": " << err;
-    else EXPECT_EQ(err, "") << c.content;
+    if (c.warning) {
+      EXPECT_NE(err.find(c.warning), std::string::npos) << c.content << ": " << err;
+    } else {
+      EXPECT_EQ(err, "") << c.content;
+    }
   }
 }
 

@@ -95,7 +95,7 @@ TEST(LatexCorpus, EveryFormulaConvertsValidatesAndRenders) {
   std::vector<std::string> mathml;
   for (size_t i = 1, k = 0; i <= expected.size(); ++i) {
     ASSERT_EQ(written[k++], 0) << "formula " << i << ": " << read_all(at(i, ".mathml.err"));
-    if (kRender) EXPECT_EQ(written[k++], 0) << "formula " << i << ": " << read_all(at(i, ".png.err"));
+    if (kRender) { EXPECT_EQ(written[k++], 0) << "formula " << i << ": " << read_all(at(i, ".png.err")); }
     mathml.push_back(read_all(at(i, ".xml")));
   }
   const std::vector<std::string> problems = MathMLProblems(mathml);

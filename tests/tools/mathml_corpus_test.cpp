@@ -164,7 +164,7 @@ TEST(MathMLCorpus, EveryBlockConvertsValidatesAndRenders) {
   size_t k = 0;
   for (const Block* b : written_blocks) {
     ASSERT_EQ(written[k++], 0) << b->file << " block " << b->n << ": " << read_all(b->name + ".mathml.err");
-    if (kRender) EXPECT_EQ(written[k++], 0) << b->name << ": " << read_all(b->name + ".png.err");
+    if (kRender) { EXPECT_EQ(written[k++], 0) << b->name << ": " << read_all(b->name + ".png.err"); }
     mathml.push_back(read_all(b->name + ".xml"));
   }
   // Right-to-left rows are MathML 3's: the validator takes them by their

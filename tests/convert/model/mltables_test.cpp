@@ -269,8 +269,11 @@ TEST(MlTables, EveryWrittenNameReadsBackAsItsSymbol) {
       std::string spelled;
       int back = LookupAsciiMathSymbol(ascii, &spelled);
       auto near = ascii_nearest.find(id);
-      if (near != ascii_nearest.end()) EXPECT_EQ(back, near->second) << ascii;
-      else EXPECT_TRUE(same(id, back)) << "AsciiMath " << ascii << ": " << GetSymbolName(id) << " reads as " << GetSymbolName(back);
+      if (near != ascii_nearest.end()) {
+        EXPECT_EQ(back, near->second) << ascii;
+      } else {
+        EXPECT_TRUE(same(id, back)) << "AsciiMath " << ascii << ": " << GetSymbolName(id) << " reads as " << GetSymbolName(back);
+      }
       EXPECT_EQ(spelled, ascii);
       ++checked;
     }

@@ -51,8 +51,11 @@ TEST(MathMLEntities, EveryListedNameGivesItsSymbol) {
     if (code <= 0x7E) {
       // Text, or the symbol of "=", "+" and "-".
       int op = LookupOperatorSymbol(std::string(1, static_cast<char>(code)));
-      if (op != -1) EXPECT_EQ(tree, "Symbol " + std::to_string(op) + "\n") << name;
-      else EXPECT_EQ(tree.rfind("Character ", 0), 0u) << name;
+      if (op != -1) {
+        EXPECT_EQ(tree, "Symbol " + std::to_string(op) + "\n") << name;
+      } else {
+        EXPECT_EQ(tree.rfind("Character ", 0), 0u) << name;
+      }
       ++by_rule;
     } else if (FindIntegralByUnicode(code, 0, 832, &integral)) {
       const std::string in_row = ReadMathMLText(Math("<mrow><mo>&" + name + ";</mo></mrow>")).tree;

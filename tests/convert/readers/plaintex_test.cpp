@@ -437,8 +437,11 @@ TEST(PlainTexWrite, WideAccentsAndWhatTheDialectLacks) {
     ASSERT_TRUE(QvfToPlainTex(qvf, &text)) << c.content;
     EXPECT_EQ(text, c.written) << c.content;
     const std::string warnings = CMlWarning::GetInstance()->GetText();
-    if (*c.warning) EXPECT_NE(warnings.find(c.warning), std::string::npos) << c.content << ": " << warnings;
-    else EXPECT_EQ(warnings, "") << c.content;
+    if (*c.warning) {
+      EXPECT_NE(warnings.find(c.warning), std::string::npos) << c.content << ": " << warnings;
+    } else {
+      EXPECT_EQ(warnings, "") << c.content;
+    }
   }
 }
 

@@ -127,8 +127,11 @@ TEST_F(RadicalSigns, SlopeIsSmoothedOnPixels) {
     std::set<COLORREF> levels;
     for (int y = 50; y < 90; ++y)
       for (int x = 20; x < 60; ++x) levels.insert(c.GetPixel(x, y));
-    if (smooth) EXPECT_GT(levels.size(), 2u);
-    else EXPECT_EQ(levels.size(), 2u);
+    if (smooth) {
+      EXPECT_GT(levels.size(), 2u);
+    } else {
+      EXPECT_EQ(levels.size(), 2u);
+    }
   }
   delete_node_tree(s);
 }

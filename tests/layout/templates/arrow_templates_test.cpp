@@ -129,10 +129,11 @@ TEST_F(ArrowTemplates, HeadOverhangLeansTheArrow) {
       const int32_t left_reach = content->box.left - arrow->box.left;
       const int32_t right_reach = arrow->box.right - content->box.right;
       EXPECT_EQ(arrow->box.width(), content->box.width() + 16) << id << " " << a;
-      if (a == kVariableLeftarrow)
+      if (a == kVariableLeftarrow) {
         EXPECT_EQ(left_reach - right_reach, 8) << id;
-      else
+      } else {
         EXPECT_EQ(right_reach - left_reach, 8) << id;
+      }
       EXPECT_EQ(std::min(content->box.left, arrow->box.left), 0) << id << " " << a;
     }
   }

@@ -123,8 +123,11 @@ TEST_F(FenceKinds, VariantWidths) {
       if (st->glyph_offset == 0) first_width = s->box.width();
       else if (first_width) {
         varied = true;
-        if (id == kVariableLbracket) EXPECT_EQ(s->box.width(), s->glyph.box.width());
-        else EXPECT_EQ(s->box.width(), first_width) << id;
+        if (id == kVariableLbracket) {
+          EXPECT_EQ(s->box.width(), s->glyph.box.width());
+        } else {
+          EXPECT_EQ(s->box.width(), first_width) << id;
+        }
       }
     }
     EXPECT_TRUE(varied) << id;

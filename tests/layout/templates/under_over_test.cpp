@@ -267,10 +267,11 @@ TEST_F(UnderOver, SideAccents) {
       ceq* accent = celem_accent::create(id == kTemplateLeftAccent ? kAccentLeft : kAccentRight, 5);
       lay(tmpl(id, {box, accent}));
       EXPECT_EQ(box->box.top, accent->box.top + (share > 0 ? accent->box.height() : 0)) << id << " " << share;
-      if (id == kTemplateLeftAccent)
+      if (id == kTemplateLeftAccent) {
         EXPECT_GE(box->box.left, accent->extent.right);
-      else
+      } else {
         EXPECT_GE(accent->box.left, box->extent.right);
+      }
     }
   }
 }
