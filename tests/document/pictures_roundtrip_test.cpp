@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 
 namespace dt {
 namespace {
@@ -86,27 +88,51 @@ TEST_F(PictureRoundTrip, FixturesOpenBackAndInOutsidePrograms) {
   EXPECT_GE(names.size(), 19u);
   EXPECT_TRUE(host.messages.empty());
 
-  // The outside programs, one command per program over all files.
+  // The outside programs. One call per format where a program takes many
+  // files (each names the file it fails on), one call per file where it
+  // takes only one: a start of ImageMagick costs more than its check.
+  auto path_of = [&](const std::string& n, const char* ext) { return dir + "/" + n + "." + ext; };
+  auto list = [&](const char* ext) {
+    std::string out;
+    for (const std::string& n : names) out += " '" + path_of(n, ext) + "'";
+    return out;
+  };
   auto each = [&](const char* ext, const std::string& command) {
-    std::string list;
-    for (const std::string& n : names) list += " '" + dir + "/" + n + "." + ext + "'";
-    return pt::shell("for f in" + list + "; do " + command + " || { echo \"failed: $f\"; exit 1; }; done");
+    return pt::shell("for f in" + list(ext) + "; do " + command + " || { echo \"failed: $f\"; exit 1; }; done");
   };
   if (pt::have_tool("pngcheck")) {
-    EXPECT_EQ(each("png", "pngcheck -q \"$f\""), 0);
+    EXPECT_EQ(pt::shell("pngcheck -q" + list("png")), 0);
   }
   if (pt::have_tool("djpeg")) {
     EXPECT_EQ(each("jpg", "djpeg \"$f\" >/dev/null"), 0);
   }
   if (pt::have_tool("gdk-pixbuf-csource")) {
+    // Its list mode keeps a loader's complaint about one file and fails the
+    // next one under that file's name: one file per call.
     EXPECT_EQ(each("gif", "gdk-pixbuf-csource \"$f\" >/dev/null"), 0);
     EXPECT_EQ(each("bmp", "gdk-pixbuf-csource \"$f\" >/dev/null"), 0);
   }
   if (pt::have_tool("identify")) {
-    EXPECT_EQ(each("gif", "identify \"$f\" >/dev/null"), 0);
+    EXPECT_EQ(pt::shell("identify" + list("gif") + " >/dev/null"), 0);
     // The block after the bitmap makes the file longer than its header says,
-    // which ImageMagick reports; it still reads the picture.
-    EXPECT_EQ(each("bmp", "identify \"$f\" 2>/dev/null | grep -q ' BMP3 [0-9]*x[0-9]* '"), 0);
+    // which ImageMagick reports (and answers failure); it still reads the
+    // picture. Each file needs a line of its own (the file's name first)
+    // that reads it as BMP3 of some size.
+    const std::string listing = dir + "/identify-bmp.txt";
+    pt::shell("identify" + list("bmp") + " >'" + listing + "' 2>/dev/null");
+    const std::regex bmp3(" BMP3 [0-9]*x[0-9]* ");
+    std::vector<std::string> lines;
+    std::istringstream in(pt::read_all(listing));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (const std::string& n : names) {
+      const std::string path = path_of(n, "bmp");
+      const bool read = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        const bool own = line.rfind(path, 0) == 0 && line.size() > path.size() &&
+                         (line[path.size()] == ' ' || line[path.size()] == '[');
+        return own && std::regex_search(line, bmp3);
+      });
+      EXPECT_TRUE(read) << "failed: " << path;
+    }
   }
   if (pt::have_tool("emf2svg-conv") && pt::have_tool("rsvg-convert")) {
     // The renderer draws the text in the program's own fonts.

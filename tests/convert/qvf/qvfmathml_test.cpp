@@ -42,6 +42,10 @@ const GoldenCase kCases[] = {
 }  // namespace
 
 TEST(QvfMathML, GoldenOutputsAreExactAndValid) {
+  // Entity names outside the MathML 2 set are not in its DTD: validity is
+  // checked on the numeric and namespace-correct forms, all in one run of
+  // the validator.
+  std::vector<std::string> names, mathml;
   for (const GoldenCase& c : kCases) {
     CMlMathMLExportOptions o;
     o.namespace_mode = static_cast<short>(c.namespace_mode);
@@ -53,11 +57,15 @@ TEST(QvfMathML, GoldenOutputsAreExactAndValid) {
     ASSERT_TRUE(ConvertQvfToMathML(MakeQvf(c.content), &out, &o)) << c.name << ": " << CMlError::GetInstance()->GetWhere();
     EXPECT_EQ(out, Golden(c.name, out)) << c.name;
     std::string why;
-    if (c.page) EXPECT_TRUE(ValidXhtmlPage(out, &why)) << c.name << "\n" << why;
-    // Entity names outside the MathML 2 set are not in its DTD: validity is
-    // checked on the numeric and namespace-correct forms.
-    else EXPECT_TRUE(ValidMathML(out, &why)) << c.name << "\n" << why;
+    if (c.page) {
+      EXPECT_TRUE(ValidXhtmlPage(out, &why)) << c.name << "\n" << why;
+    } else {
+      names.push_back(c.name);
+      mathml.push_back(out);
+    }
   }
+  const std::vector<std::string> problems = MathMLProblems(mathml, std::vector<bool>(mathml.size(), false));
+  for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(problems[i], "") << names[i];
 }
 
 TEST(QvfMathML, AnnotationsAndCommentsKeepTheirText) {
