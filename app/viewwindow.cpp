@@ -186,8 +186,8 @@ ViewWindow::~ViewWindow() {
   mouse_timer_.Stop();
   // Developer and test switch: what the window cost in paints.
   if (wxGetenv("QUILLVANE_REPORT_PAINTS"))
-    std::fprintf(stderr, "quillvane: %d paints, %lld pixels painted, %lld idle passes\n", paint_count, painted_pixels,
-                 idle_passes_);
+    std::fprintf(stderr, "quillvane: %d paints, %lld pixels painted, %lld idle passes, %d whole paints of %lld pixels\n",
+                 paint_count, painted_pixels, idle_passes_, whole_paints, whole_pixels);
 }
 
 std::function<void(CQuillvaneView&)> ViewWindow::after_input;
@@ -347,6 +347,8 @@ void ViewWindow::OnPaint(wxPaintEvent&) {
     compose();
     if (!picture_ || !picture_->ok()) return;
     show(dc, *picture_, 0, 0);
+    ++whole_paints;
+    whole_pixels += static_cast<long long>(picture_->width()) * picture_->height();
   }
   ++paint_count;
   if (key_pending_) {

@@ -53,8 +53,12 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   // of the paint that followed it (negative until one was measured).
   int paint_count = 0;
   double key_to_paint_ms = -1;
-  // Pixels painted so far (every paint's area).
+  // Pixels painted so far (every paint's area), and the paints of the whole
+  // window among them with their pixels: the start, resizes and exposures
+  // paint it whole, a caret blink only its own strip.
   long long painted_pixels = 0;
+  int whole_paints = 0;
+  long long whole_pixels = 0;
 
  private:
   long long idle_passes_ = 0;

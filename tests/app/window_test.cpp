@@ -388,24 +388,31 @@ TEST_F(Window, ABlinkingCaretCostsLittle) {
   const size_t at = log.find("quillvane: ");
   ASSERT_NE(at, std::string::npos) << log;
   ASSERT_EQ(std::sscanf(log.c_str() + at, "quillvane: %d paints, %lld pixels painted", &paints, &pixels), 2) << log;
-  long long idle_passes = -1;
+  long long idle_passes = -1, whole_pixels = -1;
+  int whole_paints = -1;
   const char* passes_at = std::strstr(log.c_str() + at, "painted, ");
-  ASSERT_TRUE(passes_at && std::sscanf(passes_at, "painted, %lld idle passes", &idle_passes) == 1) << log;
+  ASSERT_TRUE(passes_at && std::sscanf(passes_at, "painted, %lld idle passes, %d whole paints of %lld pixels",
+                                       &idle_passes, &whole_paints, &whole_pixels) == 3)
+      << log;
   const double percent = 100 * used / seconds;
   std::fprintf(stderr,
                "idle with a blinking caret: %.2f %% of a processor over %.0f s; %d paints, %lld pixels, "
-               "%lld idle passes\n",
-               percent, seconds, paints, pixels, idle_passes);
-  // About two blinks a second, each far smaller than the window (whose
-  // whole paints at the start count once or twice): the work is counted, not
-  // timed, since an idle program's share of a processor depends on the
-  // machine's speed and load (it is printed above, not bounded). A loop that
-  // asks for idle time again instead of waiting for the next event runs
-  // thousands of passes a second; waiting, the program makes a few passes
-  // per blink and the start's few hundred.
+               "%lld idle passes, %d whole paints of %lld pixels\n",
+               percent, seconds, paints, pixels, idle_passes, whole_paints, whole_pixels);
+  // About two blinks a second, each far smaller than the window: the work is
+  // counted, not timed, since an idle program's share of a processor depends
+  // on the machine's speed and load (it is printed above, not bounded). The
+  // whole window is painted at the start, and again whenever the window
+  // manager or a late start-up window exposes it (more often on a busy
+  // machine): those paints are bounded by count, fewer than one a blink, and
+  // the blinks' own pixels by area. A loop that asks for idle time again
+  // instead of waiting for the next event runs thousands of passes a second;
+  // waiting, the program makes a few passes per blink and the start's few
+  // hundred.
   EXPECT_GE(paints, 10);
   EXPECT_LE(paints, 2 * seconds * 2 + 10);
-  EXPECT_LT(pixels, 4LL * r.width * r.height);
+  EXPECT_LT(whole_paints, 2 * seconds);
+  EXPECT_LT(pixels - whole_pixels, 4LL * r.width * r.height);
   EXPECT_LT(idle_passes, 2000);
 }
 
