@@ -1,13 +1,17 @@
 // Whole-file reads and writes for tests: fixtures, the program's outputs and
 // the small files a test makes to feed the program. Binary mode, so that the
-// bytes compared are the bytes on disk (CR, NUL and all).
+// bytes compared are the bytes on disk (CR, NUL and all). Also the list of a
+// fixture folder's equations.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 namespace qvtest {
 
@@ -23,6 +27,19 @@ inline std::string read_all(const std::filesystem::path& path) {
 inline void write_all(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The names of the folder's ".qvf" files, sorted; none when the folder is
+// missing.
+inline std::vector<std::string> qvf_names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string n = it->path().filename().string();
+    if (n.size() > 4 && n.compare(n.size() - 4, 4, ".qvf") == 0) names.push_back(std::move(n));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace qvtest

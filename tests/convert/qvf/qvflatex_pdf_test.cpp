@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -67,16 +66,7 @@ std::vector<Fixture> CorpusFixtures() {
   std::vector<Fixture> v;
   for (const char* sub : {"qvf", "templates"}) {
     const std::string folder = std::string(QV_TEST_DATA) + "/" + sub;
-    std::vector<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-      while (dirent* e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".qvf") == 0) names.push_back(n);
-      }
-      closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::string& n : names) {
+    for (const std::string& n : qvtest::qvf_names(folder)) {
       const std::string name = std::string(sub) + "/" + n;
       if (std::find(std::begin(kNotCompiled), std::end(kNotCompiled), name) == std::end(kNotCompiled))
         v.push_back({name, read_all(folder + "/" + n)});

@@ -5,7 +5,6 @@
 // must go through the document.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <algorithm>
 #include <string>
@@ -50,16 +49,7 @@ std::string AllTargets(const std::string& qvf) {
 std::vector<std::string> QvfFixtures() {
   std::vector<std::string> texts;
   const std::string folder = std::string(QV_TEST_DATA) + "/qvf";
-  std::vector<std::string> names;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n.size() > 4 && n.compare(n.size() - 4, 4, ".qvf") == 0) names.push_back(n);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  for (const std::string& n : names) texts.push_back(read_all(folder + "/" + n));
+  for (const std::string& n : qvtest::qvf_names(folder)) texts.push_back(read_all(folder + "/" + n));
   return texts;
 }
 

@@ -57,21 +57,14 @@ TEST(MathMLEntities, EveryListedNameGivesItsSymbol) {
         EXPECT_EQ(tree.rfind("Character ", 0), 0u) << name;
       }
       ++by_rule;
-    } else if (FindIntegralByUnicode(code, 0, 832, &integral)) {
+    } else if (FindIntegralByUnicode(code, 0, 832, &integral) || FindBigOperatorByUnicode(code, 0, 832, &big)) {
+      // The template where the sign opens a row; alone, the sign where the
+      // character table has it.
+      const char* const made = FindIntegralByUnicode(code, 0, 832, &integral) ? "Integral 30 " : "Sum 35 ";
       const std::string in_row = ReadMathMLText(Math("<mrow><mo>&" + name + ";</mo></mrow>")).tree;
-      EXPECT_EQ(in_row.rfind("Integral 30 ", 0), 0u) << name;
-      if (MlLookupSymbol(static_cast<unsigned short>(code)) != -1)
-        EXPECT_EQ(tree.rfind("Symbol ", 0), 0u) << name;
-      else
-        EXPECT_EQ(tree.rfind("Integral 30 ", 0), 0u) << name;
-      ++by_rule;
-    } else if (FindBigOperatorByUnicode(code, 0, 832, &big)) {
-      const std::string in_row = ReadMathMLText(Math("<mrow><mo>&" + name + ";</mo></mrow>")).tree;
-      EXPECT_EQ(in_row.rfind("Sum 35 ", 0), 0u) << name;
-      if (MlLookupSymbol(static_cast<unsigned short>(code)) != -1)
-        EXPECT_EQ(tree.rfind("Symbol ", 0), 0u) << name;
-      else
-        EXPECT_EQ(tree.rfind("Sum 35 ", 0), 0u) << name;
+      EXPECT_EQ(in_row.rfind(made, 0), 0u) << name;
+      const bool sign = MlLookupSymbol(static_cast<unsigned short>(code)) != -1;
+      EXPECT_EQ(tree.rfind(sign ? "Symbol " : made, 0), 0u) << name;
       ++by_rule;
     } else if (GetPlatformCharCode(code, 0, 832) != 0) {
       EXPECT_EQ(tree.rfind("Unicode U+", 0), 0u) << name;

@@ -6,7 +6,6 @@
 // cannot carry. The read trees also go through the model's QVF reader.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <algorithm>
 #include <string>
@@ -23,14 +22,7 @@ namespace {
 
 std::vector<std::string> QvfNames(const std::string& folder) {
   std::vector<std::string> names;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n.size() > 4 && n.compare(n.size() - 4, 4, ".qvf") == 0) names.push_back(folder + "/" + n);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
+  for (const std::string& n : qvtest::qvf_names(folder)) names.push_back(folder + "/" + n);
   return names;
 }
 

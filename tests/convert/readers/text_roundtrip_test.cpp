@@ -3,7 +3,6 @@
 // goes QVF -> text -> QVF -> text, and the second text equals the first.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <algorithm>
 #include <cstring>
@@ -23,17 +22,8 @@ namespace {
 std::vector<std::string> CorpusNames() {
   std::vector<std::string> names;
   for (const char* sub : {"qvf", "templates"}) {
-    std::string folder = std::string(QV_TEST_DATA) + "/" + sub;
-    std::vector<std::string> here;
-    if (DIR* d = opendir(folder.c_str())) {
-      while (dirent* e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".qvf") == 0) here.push_back(std::string(sub) + "/" + n);
-      }
-      closedir(d);
-    }
-    std::sort(here.begin(), here.end());
-    names.insert(names.end(), here.begin(), here.end());
+    for (const std::string& n : qvtest::qvf_names(std::string(QV_TEST_DATA) + "/" + sub))
+      names.push_back(std::string(sub) + "/" + n);
   }
   return names;
 }
