@@ -169,11 +169,13 @@ bool RenderEquationToBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap, ceqn_edito
   doc->relayout(root);
   const ExportMargins m = ComputeExportMargins(doc, kUnitPoint, rate);
   // The drawing covers the node's box from the origin to its right and
-  // bottom edges.
-  const int64_t dw = root->box.right, dh = root->box.bottom;
+  // bottom edges. An equation that draws nothing (an empty slot, a zero-width
+  // space) has no extent: it still gives a picture of its margins, so the
+  // drawing keeps at least one pixel each way.
+  const int64_t dw = std::max<int64_t>(root->box.right, 0), dh = std::max<int64_t>(root->box.bottom, 0);
   const int64_t w = dw + m.left + m.right, h = dh + m.top + m.bottom;
-  if (!size_allowed(dw, dh) || !size_allowed(w, h)) return false;
-  qv::ImageCanvas drawing(static_cast<int>(dw), static_cast<int>(dh));
+  if (!size_allowed(std::max<int64_t>(dw, 1), std::max<int64_t>(dh, 1)) || !size_allowed(w, h)) return false;
+  qv::ImageCanvas drawing(static_cast<int>(std::max<int64_t>(dw, 1)), static_cast<int>(std::max<int64_t>(dh, 1)));
   const COLORREF back = doc->bkcolor > 1 ? qv::draw::node_color(doc, doc->bkcolor) : RGB(255, 255, 255);
   drawing.FillRect({0, 0, static_cast<int>(dw), static_cast<int>(dh)}, qv::Brush{qv::BS_SOLID, back});
   drawing.SetBkColor(back);

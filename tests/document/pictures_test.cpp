@@ -171,6 +171,29 @@ TEST_F(Pictures, BackgroundColourBehindTheEquationWhiteMargins) {
   EXPECT_EQ(b->GetPixel(4, 1), ToDisplayColor(RGB(255, 255, 160)));
 }
 
+TEST_F(Pictures, AnEquationThatDrawsNothingIsAPictureOfItsMargins) {
+  // A zero-width variation symbol lays out to an empty box: the bitmap
+  // formats gave "The picture would be too large" for it, where the
+  // metafile, SVG and PDF exports drew their margins.
+  const std::string text = read_all(std::string(QV_TEST_DATA) + "/qvf/symbol_00.qvf");
+  ASSERT_TRUE(doc->LoadQvfStream(text.data(), text.size()));
+  ASSERT_LE(doc->root->box.right, 0);
+  std::unique_ptr<qv::ImageCanvas> b;
+  ASSERT_TRUE(RenderEquationToBitmap(b, doc.get(), doc->root, 100));
+  const ExportMargins m = ComputeExportMargins(doc.get(), kUnitPoint, 100);
+  EXPECT_EQ(b->width(), m.left + m.right);
+  for (int y = 0; y < b->height(); ++y)
+    for (int x = 0; x < b->width(); ++x) ASSERT_EQ(b->GetPixel(x, y), RGB(255, 255, 255)) << x << "," << y;
+  const std::string expected = pt::without_date(qvf_of(*doc));
+  for (const char* ext : {"bmp", "jpg", "gif", "png"}) {
+    std::string path = tmp + "/empty." + ext;
+    ASSERT_TRUE(doc->SaveByType(qv::save_type_from_path(path), path)) << ext;
+    CQuillvaneDoc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(path)) << ext;
+    EXPECT_EQ(pt::without_date(qvf_of(opened)), expected) << ext;
+  }
+}
+
 TEST_F(Pictures, RendererPutsRateAndSwitchesBack) {
   doc->view_rate = 150;
   doc->show_controls = 1;
