@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -42,6 +43,8 @@ struct ZStreams {
   }
 };
 thread_local ZStreams t_streams;
+thread_local size_t t_bytes_unpacked_peak = 0;
+void note_unpacked(size_t bytes) { t_bytes_unpacked_peak = std::max(t_bytes_unpacked_peak, bytes); }
 
 z_stream* ready_deflater() {
   ZStreams& s = t_streams;
@@ -143,6 +146,7 @@ bool inflate_text(const unsigned char* b, size_t length, size_t text_length, uns
   }
   const size_t produced = z.total_out;
   const size_t consumed = z.total_in;
+  note_unpacked(produced);
   if (rc != Z_STREAM_END || produced != text_length || 6 + consumed + 4 > length) return false;
   const uLong crc = crc32(crc32(0L, Z_NULL, 0), out, static_cast<uInt>(produced));
   return get32(b + 6 + consumed) == static_cast<uint32_t>(crc);
@@ -180,4 +184,99 @@ bool decompress_blob_text(const void* blob, size_t length, std::string& text) {
     return false;
   }
   return true;
+}
+
+size_t blob_bytes_unpacked_peak() { return t_bytes_unpacked_peak; }
+void reset_blob_bytes_unpacked_peak() { t_bytes_unpacked_peak = 0; }
+
+struct blob_unpacker::state {
+  const unsigned char* blob = nullptr;
+  size_t length = 0;
+  size_t text_length = std::string::npos;
+  size_t produced = 0;
+  uLong crc = 0;
+  z_stream z{};
+  bool ready = false;   // the deflate state is set up
+  bool ended = false;   // the deflate stream came to its end
+  bool failed = false;  // the deflate data did not check
+  ~state() {
+    if (ready) inflateEnd(&z);
+  }
+  // The deflate state is set up when the text is first asked for: a caller
+  // that only looks at the length costs no allocation.
+  bool start() {
+    if (ready) return true;
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+    ready = true;
+    z.next_in = const_cast<Bytef*>(blob + 6);
+    z.avail_in = static_cast<uInt>(length - 6 > UINT32_MAX ? UINT32_MAX : length - 6);
+    return true;
+  }
+};
+
+blob_unpacker::blob_unpacker(const void* blob, size_t length) : s_(std::make_unique<state>()) {
+  state& s = *s_;
+  s.blob = static_cast<const unsigned char*>(blob);
+  s.length = length;
+  s.text_length = declared_text_length(s.blob, length);
+  s.crc = crc32(0L, Z_NULL, 0);
+}
+
+blob_unpacker::~blob_unpacker() = default;
+
+bool blob_unpacker::ok() const { return s_->text_length != std::string::npos; }
+
+size_t blob_unpacker::text_length() const { return ok() ? s_->text_length : 0; }
+
+size_t blob_unpacker::more(std::string& text, size_t most) {
+  state& s = *s_;
+  if (!ok() || s.ended || s.failed || s.produced >= s.text_length || most == 0) return 0;
+  if (!s.start()) {
+    s.failed = true;
+    return 0;
+  }
+  const size_t want = std::min(most, s.text_length - s.produced);
+  const size_t old = text.size();
+  try {
+    text.resize(old + want);
+  } catch (const std::bad_alloc&) {
+    s.failed = true;
+    return 0;
+  }
+  auto* out = reinterpret_cast<unsigned char*>(text.data()) + old;
+  s.z.next_out = out;
+  s.z.avail_out = static_cast<uInt>(want);
+  const int rc = inflate(&s.z, Z_NO_FLUSH);
+  const size_t got = want - s.z.avail_out;
+  text.resize(old + got);
+  if (rc == Z_STREAM_END) {
+    s.ended = true;
+  } else if (rc != Z_OK || got == 0) {
+    // Data that does not check, or a stream cut short.
+    s.failed = true;
+  }
+  s.crc = crc32(s.crc, out, static_cast<uInt>(got));
+  s.produced += got;
+  note_unpacked(s.produced);
+  return got;
+}
+
+bool blob_unpacker::finish(std::string& text) {
+  state& s = *s_;
+  while (more(text, s.text_length - s.produced) > 0) {
+  }
+  if (!ok() || s.failed || s.produced != s.text_length) return false;
+  if (!s.start()) return false;
+  if (!s.ended) {
+    // The stream must end where the declared text does: one byte of room
+    // tells a longer text from an exact one.
+    unsigned char extra;
+    s.z.next_out = &extra;
+    s.z.avail_out = 1;
+    if (inflate(&s.z, Z_FINISH) != Z_STREAM_END || s.z.avail_out != 1) return false;
+    s.ended = true;
+  }
+  const size_t consumed = s.z.total_in;
+  if (6 + consumed + 4 > s.length) return false;
+  return get32(s.blob + 6 + consumed) == static_cast<uint32_t>(s.crc);
 }

@@ -1,5 +1,6 @@
 #include "core/qvfreader.h"
 
+#include "core/blob.h"
 #include "core/ceqn.h"
 #include "core/hooks.h"
 #include "core/autostyle.h"
@@ -128,7 +129,19 @@ namespace {
 // So the floor never exceeds the count of a read that gets as far.
 class NodeFloor {
  public:
-  NodeFloor(const unsigned char* s, size_t n, int64_t stop_above) : s_(s), n_(n), stop_above_(stop_above) {}
+  // The text, when it comes in stages, asks `more` for the next one at its
+  // end: the walk goes on where it stood, each byte looked at once.
+  struct Source {
+    // Points `s` and `n` at the text so far, longer than before; false at
+    // its end.
+    virtual bool more(const unsigned char*& s, size_t& n) = 0;
+
+   protected:
+    ~Source() = default;
+  };
+
+  NodeFloor(const unsigned char* s, size_t n, int64_t stop_above, Source* more = nullptr)
+      : s_(s), n_(n), stop_above_(stop_above), more_(more) {}
 
   int64_t content() {
     if (keyword() != "\\CONTENT" || !expect('{')) return count_;
@@ -136,11 +149,77 @@ class NodeFloor {
     return count_;
   }
 
+  // A whole document: the information and settings sections walked as the
+  // reader reads them (their items counting nothing), then the content. A
+  // header item the reader refuses for its values alone (a version that is
+  // no number) is walked past: such a text is refused either way.
+  int64_t document() {
+    while (!at_end() && s_[i_] != '\\') ++i_;
+    if (keyword() != "\\INFORMATION" || !expect('{')) return count_;
+    for (;;) {
+      blanks();
+      if (at_end()) return count_;
+      if (s_[i_] == '}') {
+        ++i_;
+        break;
+      }
+      const std::string k = keyword();
+      int64_t fields = 0;
+      if (k.empty()) return count_;
+      if (k == "\\CREATOR" || k == "\\TITLE" || k == "\\EXPLAIN") {
+        if (!skip_group('(', ')')) return count_;
+      } else if (k == "\\VERSION" || k == "\\DATE") {
+        if (!list('(', ')', &fields) || fields < 3) return count_;
+      } else {
+        skip_unknown();
+      }
+    }
+    if (keyword() != "\\SETTING" || !expect('{')) return count_;
+    bool color_lines = false;
+    for (;;) {
+      blanks();
+      if (at_end()) return count_;
+      if (s_[i_] == '}') {
+        ++i_;
+        break;
+      }
+      const std::string k = keyword();
+      int64_t fields = 0;
+      if (k.empty()) return count_;
+      if (k == "\\SPACING" || k == "\\sp") {
+        // The reader passes over a damaged spacing item, and over the one
+        // byte it took when no list follows.
+        if (!list('(', ')', &fields)) {
+          if (at_end()) return count_;
+          ++i_;
+        }
+        continue;
+      }
+      const bool known = k == "\\STYLE" || k == "\\st" || k == "\\SIZE" || k == "\\sz" || k == "\\GAP" ||
+                         k == "\\FONT" || k == "\\GLYPH" || k == "\\ROOT" || k == "\\QVFONTS" || k == "\\mf" ||
+                         k == "\\CLR" || (k == "\\COLOR" && !color_lines) || k == "\\BKCLR" || k == "\\SUM" ||
+                         k == "\\INT" || k == "\\ARROWLEFT" || k == "\\al" || k == "\\ARROWRIGHT" || k == "\\ar";
+      if (!known) {
+        skip_unknown();
+        continue;
+      }
+      if (!list('(', ')', &fields)) return count_;
+      if (k == "\\CLR") color_lines = true;
+    }
+    return content();
+  }
+
  private:
-  bool at_end() const { return i_ >= n_; }
+  // The end of the text, once no stage is left to come.
+  bool at_end() {
+    if (i_ < n_) return false;
+    while (more_ && i_ >= n_)
+      if (!more_->more(s_, n_)) more_ = nullptr;
+    return i_ >= n_;
+  }
   bool full() const { return count_ > stop_above_; }
   void blanks() {
-    while (i_ < n_ && blank(s_[i_])) ++i_;
+    while (!at_end() && blank(s_[i_])) ++i_;
   }
   bool expect(unsigned char c) {
     blanks();
@@ -154,7 +233,7 @@ class NodeFloor {
     if (at_end() || s_[i_] != '\\') return k;
     k += '\\';
     ++i_;
-    while (i_ < n_ && ascii_letter(s_[i_])) k += static_cast<char>(s_[i_++]);
+    while (!at_end() && ascii_letter(s_[i_])) k += static_cast<char>(s_[i_++]);
     return k;
   }
 
@@ -227,14 +306,14 @@ class NodeFloor {
     for (;;) {
       if (at_end()) return false;
       unsigned char c = s_[i_++];
-      if (c >= 0x80 && i_ < n_ && (s_[i_] == '\\' || s_[i_] == '{' || s_[i_] == '}')) {
+      if (c >= 0x80 && !at_end() && (s_[i_] == '\\' || s_[i_] == '{' || s_[i_] == '}')) {
         const unsigned char second = s_[i_++];
-        const unsigned char after = i_ < n_ ? s_[i_] : 0;
+        const unsigned char after = !at_end() ? s_[i_] : 0;
         if (after >= 0x80 || after == ')' || after == 0) continue;
         c = second;
       }
       if (c == '\\') {
-        if (i_ < n_ && special(s_[i_])) ++i_;
+        if (!at_end() && special(s_[i_])) ++i_;
         continue;
       }
       if (c == close && depth == 0) return true;
@@ -385,6 +464,7 @@ class NodeFloor {
   size_t i_ = 0;
   int64_t count_ = 0;
   int64_t stop_above_;
+  Source* more_;
 };
 
 }  // namespace
@@ -392,6 +472,40 @@ class NodeFloor {
 int64_t qvf_content_node_floor(const unsigned char* text, size_t n, int64_t stop_above) {
   if (!text) return 0;
   return NodeFloor(text, n, stop_above).content();
+}
+
+qvf_blob_read unpack_qvf_blob(const void* blob, size_t length, std::string& text, size_t stage_bytes) {
+  text.clear();
+  const int64_t limit = qv::max_qvf_nodes();
+  blob_unpacker unpacker(blob, length);
+  if (!unpacker.ok()) return qvf_blob_read::bad;
+  // A text no longer than the limit cannot hold more nodes than it.
+  if (unpacker.text_length() <= static_cast<uint64_t>(limit))
+    return decompress_blob_text(blob, length, text) ? qvf_blob_read::ok : qvf_blob_read::bad;
+  // Stages of about the limit's own size (within bounds): a text is never
+  // unpacked much beyond the point where it passes the limit.
+  const size_t stage =
+      stage_bytes ? stage_bytes : std::clamp<size_t>(static_cast<size_t>(limit), size_t(16) << 10, size_t(1) << 20);
+  struct Stages : NodeFloor::Source {
+    blob_unpacker& unpacker;
+    std::string& text;
+    size_t stage;
+    Stages(blob_unpacker& u, std::string& t, size_t size) : unpacker(u), text(t), stage(size) {}
+    bool more(const unsigned char*& s, size_t& n) override {
+      if (unpacker.more(text, stage) == 0) return false;
+      s = reinterpret_cast<const unsigned char*>(text.data());
+      n = text.size();
+      return true;
+    }
+  } stages(unpacker, text, stage);
+  const int64_t floor = NodeFloor(nullptr, 0, limit, &stages).document();
+  if (floor > limit || !unpacker.finish(text)) {
+    const bool too_large = floor > limit;
+    text.clear();
+    text.shrink_to_fit();
+    return too_large ? qvf_blob_read::too_large : qvf_blob_read::bad;
+  }
+  return qvf_blob_read::ok;
 }
 
 // ---------------------------------------------------------------- reader

@@ -52,6 +52,17 @@ extern bool qvf_quiet_read;
 // stops once the floor passes `stop_above`.
 int64_t qvf_content_node_floor(const unsigned char* text, size_t n, int64_t stop_above);
 
+// The QVF text of a compressed blob (core/blob.h). A text that could hold
+// more nodes than a read takes is unpacked a stage at a time while its
+// node floor is walked, and the unpacking stops, too large, as soon as the
+// part unpacked passes the limit: a blob of a few kilobytes that unpacks to
+// tens of megabytes costs little more than a text at the limit. Otherwise
+// the text is exactly the blob's, or bad (with `text` empty) when the blob
+// does not check. `stage_bytes` sets the stage (0: the program's own, of
+// about the limit's size; tests pass small ones).
+enum class qvf_blob_read { ok, bad, too_large };
+qvf_blob_read unpack_qvf_blob(const void* blob, size_t length, std::string& text, size_t stage_bytes = 0);
+
 // A settings block a reader read before on this thread, kept so that the
 // same block is not parsed again: the bytes it covered, the reader state
 // its reading depended on, and the font table it gave (the content names

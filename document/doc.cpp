@@ -235,6 +235,8 @@ bool CQuillvaneDoc::OpenWithFormat(const std::string& path, int format) {
 
 bool CQuillvaneDoc::LastOpenTooLarge() { return g_last_read_too_large; }
 
+void CQuillvaneDoc::NoteOpenTooLarge() { g_last_read_too_large = true; }
+
 bool CQuillvaneDoc::WriteNative(const std::string& path) {
   mystring text;
   const bool written = ceqn_export_mgr::write_document(this, text);

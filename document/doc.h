@@ -71,6 +71,9 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // Whether the last open was refused because the equation is too large
   // (and said so).
   static bool LastOpenTooLarge();
+  // Marks the open in progress as refused for its size (a hidden block
+  // that unpacks to more than a read takes).
+  static void NoteOpenTooLarge();
   // The program's own files; 1 when the document now holds the file's
   // equation, else 0 (the document is then unchanged).
   int LoadNativeFile(const std::string& path);

@@ -135,7 +135,12 @@ int ExtractMathTypeMathML(const char* bytes, size_t length, std::string* out) {
 
 bool CQuillvaneDoc::LoadHiddenBlock(std::string_view block, const std::string& path) {
   std::string qvf;
-  if (!UnpackEmbeddedBlock(block, qvf) || !LoadQvfStream(qvf.data(), qvf.size())) return false;
+  bool too_large = false;
+  if (!UnpackEmbeddedBlock(block, qvf, &too_large)) {
+    if (too_large) NoteOpenTooLarge();
+    return false;
+  }
+  if (!LoadQvfStream(qvf.data(), qvf.size())) return false;
   UpdateAfterChange(&path, true, true, true, false);
   return true;
 }
@@ -247,8 +252,10 @@ int CQuillvaneDoc::ImportMetafile(const std::string& path) {
   emf.reset();
   std::vector<uint8_t> blob;
   std::string qvf;
-  if (CommentBlob(comment, blob) && UnpackEquationBlob(blob.data(), blob.size(), qvf) &&
-      LoadQvfStream(qvf.data(), qvf.size())) {
+  bool too_large = false;
+  const bool unpacked = CommentBlob(comment, blob) && UnpackEquationBlob(blob.data(), blob.size(), qvf, &too_large);
+  if (too_large) NoteOpenTooLarge();
+  if (unpacked && LoadQvfStream(qvf.data(), qvf.size())) {
     UpdateAfterChange(&path, true, true, true, false);
     return 1;
   }

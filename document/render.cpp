@@ -3,6 +3,7 @@
 #include "core/blob.h"
 #include "core/editorstate.h"
 #include "core/spacings.h"
+#include "core/qvfreader.h"
 #include "core/qvfwriter.h"
 #include "layout/draw.h"
 #include "platform/appsettings.h"
@@ -100,13 +101,15 @@ bool MakeEmbeddedBlock(ceqn* doc, std::string& block) {
   return true;
 }
 
-bool UnpackEquationBlob(const void* blob, size_t length, std::string& qvf) {
-  return decompress_blob_text(blob, length, qvf);
+bool UnpackEquationBlob(const void* blob, size_t length, std::string& qvf, bool* too_large) {
+  const qvf_blob_read r = unpack_qvf_blob(blob, length, qvf);
+  if (too_large) *too_large = r == qvf_blob_read::too_large;
+  return r == qvf_blob_read::ok;
 }
 
-bool UnpackEmbeddedBlock(std::string_view block, std::string& qvf) {
+bool UnpackEmbeddedBlock(std::string_view block, std::string& qvf, bool* too_large) {
   const std::string bytes = DecodeQvfText(block);
-  return UnpackEquationBlob(bytes.data(), bytes.size(), qvf);
+  return UnpackEquationBlob(bytes.data(), bytes.size(), qvf, too_large);
 }
 
 std::unique_ptr<qv::EnhMetafile> RenderEquationToMetafile(ceqn_editor_state* editor, int rate,

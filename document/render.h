@@ -60,9 +60,11 @@ bool MakeEquationBlob(ceqn* doc, std::vector<uint8_t>& blob);
 // blob + ".qvf".
 bool MakeEmbeddedBlock(ceqn* doc, std::string& block);
 // The QVF text of a compressed blob, or of a block or bare code found in a
-// file; false when it does not decode and unpack.
-bool UnpackEquationBlob(const void* blob, size_t length, std::string& qvf);
-bool UnpackEmbeddedBlock(std::string_view block, std::string& qvf);
+// file; false when it does not decode and unpack, or when it holds more
+// than a read takes (`too_large`, when given, then set: the unpacking
+// stopped soon after the limit).
+bool UnpackEquationBlob(const void* blob, size_t length, std::string& qvf, bool* too_large = nullptr);
+bool UnpackEmbeddedBlock(std::string_view block, std::string& qvf, bool* too_large = nullptr);
 
 // The signature of the program's metafile comment.
 constexpr const char* kMetafileSignature = "Quillvane";

@@ -6,7 +6,6 @@
 #include "convert/readers/plaintex/plaintex.h"
 #include "convert/readers/speech/speechconvert.h"
 #include "core/autostyle.h"
-#include "core/blob.h"
 #include "core/ceq.h"
 #include "core/qvfreader.h"
 #include "core/stream.h"
@@ -78,10 +77,11 @@ bool contains(std::string_view text, std::string_view what, size_t from = 0) {
 }
 
 // The QVF text of an embedded-equation block found in a text (from "QVF."
-// on), or false.
-bool unpack_block(std::string_view from, std::string& qvf) {
+// on). A block that holds more than a read takes ends the paste as its
+// read would, unpacked no further than needed to tell.
+qvf_blob_read unpack_block(std::string_view from, std::string& qvf) {
   const std::string bytes = DecodeQvfText(from);
-  return decompress_blob_text(bytes.data(), bytes.size(), qvf);
+  return unpack_qvf_blob(bytes.data(), bytes.size(), qvf);
 }
 
 int hex_digit(char c) {
@@ -372,8 +372,10 @@ bool caction_paste::paste_text(std::string text) {
   if (contains(text, "<math") || contains(text, "<m:math") || contains(text, "<mml:math")) {
     const size_t anno = text.find("\"Quillvane\"");
     const size_t block = anno == std::string::npos ? anno : text.find("QVF.", anno);
-    if (v.MathMLImpQVFAnno && block != std::string::npos && unpack_block(std::string_view(text).substr(block), qvf))
-      return insert(qvf, true);
+    if (v.MathMLImpQVFAnno && block != std::string::npos) {
+      const qvf_blob_read r = unpack_block(std::string_view(text).substr(block), qvf);
+      if (r != qvf_blob_read::bad) return r == qvf_blob_read::ok && insert(qvf, true);
+    }
     if (v.MathMLImpTexAnno) {
       const size_t a = text.find("<annotation");
       const size_t tex = a == std::string::npos ? a : text.find("TeX\"", a);
@@ -389,8 +391,10 @@ bool caction_paste::paste_text(std::string text) {
   }
   // LaTeX with the program's own data in a comment.
   const size_t own = text.find("QVF.");
-  if (v.LaTeXImpQVFAnno && own != std::string::npos && unpack_block(std::string_view(text).substr(own), qvf))
-    return insert(qvf, false);
+  if (v.LaTeXImpQVFAnno && own != std::string::npos) {
+    const qvf_blob_read r = unpack_block(std::string_view(text).substr(own), qvf);
+    if (r != qvf_blob_read::bad) return r == qvf_blob_read::ok && insert(qvf, false);
+  }
   // QVF text itself.
   const size_t info = text.find("\\INFORMATION");
   const size_t content = info == std::string::npos ? info : text.find("\\CONTENT", info);
@@ -465,7 +469,8 @@ bool caction_paste::execute() {
       if (length >= kPngKeywordBytes && length - kPngKeywordBytes >= kPngMinBlock && start <= data.size()) {
         const size_t n = std::min<size_t>(length - kPngKeywordBytes, data.size() - start);
         std::string qvf;
-        if (unpack_block(std::string_view(data).substr(start, n), qvf)) return insert(qvf, true);
+        const qvf_blob_read r = unpack_block(std::string_view(data).substr(start, n), qvf);
+        if (r != qvf_blob_read::bad) return r == qvf_blob_read::ok && insert(qvf, true);
       }
     }
   }

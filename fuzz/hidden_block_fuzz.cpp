@@ -1,8 +1,8 @@
 // The hidden-block route of the picture imports, on arbitrary bytes: taken
 // as a block found in a file, it decodes, unpacks and loads or is refused
 // without fault; taken as QVF text hidden by the writer, the block gives
-// that text back exactly, and what the loaded document writes, hidden
-// again, loads again.
+// that text back exactly (or is refused as too large), and what the loaded
+// document writes, hidden again, loads again.
 #include "core/blob.h"
 #include "core/hooks.h"
 #include "core/qvfwriter.h"
@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string block = hide(input);
   std::string back;
-  if (!block.empty() && (!UnpackEmbeddedBlock(block, back) || back != input)) std::abort();
+  // The text comes back exactly, unless it holds more than a read takes.
+  bool too_large = false;
+  if (!block.empty() && (UnpackEmbeddedBlock(block, back, &too_large) ? back != input : !too_large)) std::abort();
   if (!doc.LoadHiddenBlock(block, path)) return 0;
   const std::string first = text_of(doc);
   CQuillvaneDoc again;

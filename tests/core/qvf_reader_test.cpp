@@ -1,3 +1,4 @@
+#include "core/blob.h"
 #include "core/styles.h"
 #include "core/hooks.h"
 #include "core/stream.h"
@@ -14,6 +15,7 @@
 #include <sys/resource.h>
 
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -526,4 +528,106 @@ TEST_F(Reader, AnyStreamReadsAsTheBufferStream) {
     EXPECT_EQ(read_from(text, true), want) << text.substr(0, 120);
   }
   EXPECT_GT(read_whole, 100);
+}
+
+namespace {
+std::string packed(const std::string& text) {
+  size_t n = 0;
+  blob_holder* h = compress_blob(text.data(), text.size(), &n);
+  if (!h) return std::string();
+  std::string blob(reinterpret_cast<const char*>(h->data), n);
+  free_blob(h);
+  return blob;
+}
+
+struct LimitScope {
+  explicit LimitScope(int64_t nodes) { qv::set_max_qvf_nodes(nodes); }
+  ~LimitScope() { qv::set_max_qvf_nodes(qv::kDefaultMaxQvfNodes); }
+};
+}  // namespace
+
+// A blob's text unpacked in stages, down to a byte at a time, is refused as
+// too large exactly when the walk of the whole text passes the limit, and
+// otherwise comes back exactly: the walk goes on across every boundary
+// (inside keywords, escapes, groups and the header alike) as if the text
+// were whole.
+TEST_F(Reader, AStagedUnpackDecidesAsTheWholeText) {
+  std::vector<std::string> texts = stored_equations();
+  // A header far longer than a stage, and items spread over many.
+  texts.push_back("\\INFORMATION{\\TITLE(" + std::string(3000, 'T') + "\\)\\(x\\){y}" +
+                  ")\\VERSION(5,7,0)\\ODD[a](b){c}}\\SETTING{\\SPACING x\\SPACING(1,2,3)\\COLOR(0,a,0,0,0,0)"
+                  "\\CLR(0,a,0,0,0,0,0,0,0)\\COLOR[1](2){3}\\WHAT{\\CONTENT{\\B{\\C(zzzz)}}}}\\CONTENT{\\B{" +
+                  [] {
+                    std::string items;
+                    for (int i = 0; i < 300; ++i) items += "\\C(xy\\,)" + std::string(i % 7, ' ') + "\\B{\\C(ab)}";
+                    return items;
+                  }() +
+                  "}}");
+  ASSERT_NE(read(texts.back()).root, nullptr);
+  int staged = 0;
+  for (const std::string& text : texts) {
+    int64_t nodes = 0;
+    {
+      qvftest::Read r = read(text);
+      if (!r.root) continue;
+      nodes = r.reader->nodes_read;
+    }
+    // Only a text longer than the limit is unpacked in stages.
+    if (nodes < 2 || static_cast<int64_t>(text.size()) <= nodes) continue;
+    // (The last: the settings above hold a decoy in a group they skip.)
+    const size_t at = text.rfind("\\CONTENT");
+    const int64_t floor = qvf_content_node_floor(reinterpret_cast<const unsigned char*>(text.data()) + at,
+                                                 text.size() - at, INT64_MAX);
+    const std::string blob = packed(text);
+    ASSERT_FALSE(blob.empty());
+    ++staged;
+    for (size_t stage : {size_t(1), size_t(7), size_t(4096)}) {
+      std::string back;
+      {
+        LimitScope limit(nodes);
+        EXPECT_EQ(unpack_qvf_blob(blob.data(), blob.size(), back, stage), qvf_blob_read::ok) << stage << text.substr(0, 80);
+        EXPECT_TRUE(back == text) << stage << " " << text.substr(0, 80);
+      }
+      LimitScope limit(nodes - 1);
+      const qvf_blob_read expect = floor > nodes - 1 ? qvf_blob_read::too_large : qvf_blob_read::ok;
+      EXPECT_EQ(unpack_qvf_blob(blob.data(), blob.size(), back, stage), expect) << stage << " " << text.substr(0, 80);
+      if (expect == qvf_blob_read::too_large) EXPECT_TRUE(back.empty());
+    }
+  }
+  EXPECT_GT(staged, 100);
+}
+
+// The staged unpacking checks a blob as the whole unpacking does: damage
+// anywhere is refused, bytes after the CRC are not.
+TEST_F(Reader, AStagedUnpackRefusesWhatTheWholeUnpackRefuses) {
+  std::string content = "\\B{";
+  for (int i = 0; i < 40; ++i) content += "\\C(x)" + std::string(200, ' ');
+  const std::string text = wrap(content + "}");
+  const std::string blob = packed(text);
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> damage;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"whole", [](std::string&) {}, true},
+      {"a byte after the CRC", [](std::string& b) { b += 'U'; }, true},
+      {"length field one more", [](std::string& b) { ++b[2]; }, false},
+      {"length field one less", [](std::string& b) { --b[2]; }, false},
+      {"CRC", [](std::string& b) { b.back() ^= 1; }, false},
+      {"cut inside the CRC", [](std::string& b) { b.resize(b.size() - 2); }, false},
+      {"cut inside the data", [](std::string& b) { b.resize(b.size() / 2); }, false},
+      {"deflate data", [](std::string& b) { b[8] ^= 0x55; }, false},
+      {"signature", [](std::string& b) { b[1] = 0; }, false},
+  };
+  LimitScope limit(100);
+  for (const Case& c : cases) {
+    std::string b = blob;
+    c.damage(b);
+    std::string whole, staged;
+    EXPECT_EQ(decompress_blob_text(b.data(), b.size(), whole), c.accepted) << c.what;
+    EXPECT_EQ(unpack_qvf_blob(b.data(), b.size(), staged, 64), c.accepted ? qvf_blob_read::ok : qvf_blob_read::bad)
+        << c.what;
+    EXPECT_EQ(staged, whole) << c.what;
+  }
 }

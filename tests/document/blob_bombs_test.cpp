@@ -2,7 +2,7 @@
 // takes: a compressed block of a few kilobytes holds hundreds of thousands
 // of items. Every carrier, opened as the user opens it, ends in the
 // too-large report, and the read refuses the text before it builds its
-// nodes.
+// nodes, having unpacked little more of it than the limit takes.
 #include "core/blob.h"
 #include "document/filetypes.h"
 #include "document/imagedata.h"
@@ -142,6 +142,7 @@ TEST_F(BlobBombs, EveryCarrierReportsTheEquationTooLarge) {
     // Open under "All files".
     for (int filter : {0, 13}) {
       host.messages.clear();
+      reset_blob_bytes_unpacked_peak();
       CQuillvaneDoc opened;
       if (filter == 0) {
         EXPECT_TRUE(opened.OnOpenDocument(path)) << kind;
@@ -152,6 +153,10 @@ TEST_F(BlobBombs, EveryCarrierReportsTheEquationTooLarge) {
       ASSERT_EQ(host.messages.size(), 1u) << kind << " " << filter;
       EXPECT_NE(host.messages[0].text.find("This equation is too large to open"), std::string::npos)
           << kind << " " << filter << ": " << host.messages[0].text;
+      // The block is unpacked a stage or two past the limit, no further: a
+      // few kilobytes of its megabyte.
+      EXPECT_GT(blob_bytes_unpacked_peak(), 0u) << kind << " " << filter;
+      EXPECT_LT(blob_bytes_unpacked_peak(), size_t(64) << 10) << kind << " " << filter;
     }
   }
 }
