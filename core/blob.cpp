@@ -263,8 +263,10 @@ size_t blob_unpacker::more(std::string& text, size_t most) {
 
 bool blob_unpacker::finish(std::string& text) {
   state& s = *s_;
-  while (more(text, s.text_length - s.produced) > 0) {
-  }
+  // In stages that double with the text: a stream that breaks early costs
+  // what it gave, not the length it declared.
+  size_t step = size_t(64) << 10;
+  while (more(text, step) > 0) step = std::max(step, text.size());
   if (!ok() || s.failed || s.produced != s.text_length) return false;
   if (!s.start()) return false;
   if (!s.ended) {
