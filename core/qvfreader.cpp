@@ -479,6 +479,9 @@ qvf_blob_read unpack_qvf_blob(const void* blob, size_t length, std::string& text
   const int64_t limit = qv::max_qvf_nodes();
   blob_unpacker unpacker(blob, length);
   if (!unpacker.ok()) return qvf_blob_read::bad;
+  // A hidden text is held to the size a QVF file may have: refused before
+  // any of it is unpacked or walked.
+  if (unpacker.text_length() > qv::max_qvf_bytes()) return qvf_blob_read::too_large;
   // A text no longer than the limit cannot hold more nodes than it.
   if (unpacker.text_length() <= static_cast<uint64_t>(limit))
     return decompress_blob_text(blob, length, text) ? qvf_blob_read::ok : qvf_blob_read::bad;

@@ -56,7 +56,9 @@ int64_t qvf_content_node_floor(const unsigned char* text, size_t n, int64_t stop
 // more nodes than a read takes is unpacked a stage at a time while its
 // node floor is walked, and the unpacking stops, too large, as soon as the
 // part unpacked passes the limit: a blob of a few kilobytes that unpacks to
-// tens of megabytes costs little more than a text at the limit. Otherwise
+// tens of megabytes costs little more than a text at the limit. A text
+// that declares more bytes than a QVF file may have (the setting
+// "MaxQvfFileMB") is too large before any of it is unpacked. Otherwise
 // the text is exactly the blob's, or bad (with `text` empty) when the blob
 // does not check. `stage_bytes` sets the stage (0: the program's own, of
 // about the limit's size; tests pass small ones).

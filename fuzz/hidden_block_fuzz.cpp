@@ -11,6 +11,7 @@
 #include "platform/appsettings.h"
 #include "platform/fontlibrary.h"
 #include "platform/host.h"
+#include "platform/qvflimits.h"
 #include "platform/sixbit.h"
 
 #include <cstdint>
@@ -20,6 +21,15 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
 namespace {
+
+// The reads take limits far below the program's: a text at the program's
+// limits is megabytes, which the instrumented walk and read take seconds
+// over, and mutants of a bomb would make up most of the run. At these the
+// large seed bomb is refused by its declared length, and the small one
+// passes the node limit within its first stages, so both refusals stay
+// covered.
+constexpr int64_t kFuzzMaxNodes = 4000;
+constexpr int kFuzzMaxMegabytes = 1;
 
 std::string text_of(CQuillvaneDoc& d) {
   mystring t;
@@ -46,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qv::set_font_available_hook([](const std::string&) { return true; });
     qv::app_settings().check_missing_font = 0;
     qv::install_program_fonts(qv::FontSources::Bundled);
+    qv::set_max_qvf_nodes(kFuzzMaxNodes);
+    qv::set_max_qvf_megabytes(kFuzzMaxMegabytes);
     return true;
   }();
   (void)once;

@@ -122,6 +122,7 @@ class BlobBombs : public DocTest {
  protected:
   void TearDown() override {
     qv::set_max_qvf_nodes(qv::kDefaultMaxQvfNodes);
+    qv::set_max_qvf_megabytes(qv::kDefaultMaxQvfMegabytes);
     DocTest::TearDown();
   }
 };
@@ -157,6 +158,34 @@ TEST_F(BlobBombs, EveryCarrierReportsTheEquationTooLarge) {
       // few kilobytes of its megabyte.
       EXPECT_GT(blob_bytes_unpacked_peak(), 0u) << kind << " " << filter;
       EXPECT_LT(blob_bytes_unpacked_peak(), size_t(64) << 10) << kind << " " << filter;
+    }
+  }
+}
+
+// A text of few nodes but more bytes than a QVF file may have is refused
+// by its declared length, before any of it is unpacked; within the limit
+// the same picture opens.
+TEST_F(BlobBombs, AHiddenTextLargerThanTheFileLimitIsRefusedUnread) {
+  const std::string dir = std::string(QV_TEST_OUT) + "/document/blob-bombs";
+  std::filesystem::create_directories(dir);
+  std::string text = bombs::Items(2);
+  text.insert(text.size() - 2, size_t(3) << 20, ' ');
+  const std::string path = dir + "/blanks.png";
+  ASSERT_TRUE(bombs::Write("png", path, bombs::Blob(text)));
+  for (int megabytes : {2, 4}) {
+    qv::set_max_qvf_megabytes(megabytes);
+    host.messages.clear();
+    reset_blob_bytes_unpacked_peak();
+    CQuillvaneDoc opened;
+    EXPECT_TRUE(opened.OnOpenDocument(path));
+    if (megabytes == 2) {
+      EXPECT_TRUE(opened.path_name.empty());
+      ASSERT_EQ(host.messages.size(), 1u);
+      EXPECT_NE(host.messages[0].text.find("up to 2 MiB"), std::string::npos) << host.messages[0].text;
+      EXPECT_EQ(blob_bytes_unpacked_peak(), 0u);
+    } else {
+      EXPECT_EQ(opened.path_name, path);
+      EXPECT_TRUE(host.messages.empty());
     }
   }
 }
