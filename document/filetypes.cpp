@@ -183,9 +183,11 @@ int open_format(int filter_index, const std::string& path) {
 }
 
 int document_open_format(const std::string& path) {
+  // An enhanced metafile goes the way of the Windows metafiles: the same
+  // reader takes both, and the compound-file open could never read one.
   static const std::pair<const char*, int> table[] = {
       {".qvf", kFormatNative},   {".qvc", kFormatNative},    {".shs", kFormatNative},  {".pict", kFormatNative},
-      {".wmf", kFormatMetafile}, {".eps", kFormatEps},       {".pdf", kFormatPdf},     {".bmp", kFormatBmp},
+      {".wmf", kFormatMetafile}, {".emf", kFormatMetafile},  {".eps", kFormatEps},       {".pdf", kFormatPdf},     {".bmp", kFormatBmp},
       {".jpg", kFormatJpeg},     {".jpeg", kFormatJpeg},     {".gif", kFormatGif},     {".png", kFormatPng},
       {".svg", kFormatSvg},      {".html", kFormatMathml},   {".xml", kFormatMathml},  {".mml", kFormatMathml},
       {".mathml", kFormatMathml}, {".htm", kFormatMathml},   {".tex", kFormatLatex},   {".latex", kFormatLatex},

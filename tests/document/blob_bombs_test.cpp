@@ -136,8 +136,7 @@ TEST_F(BlobBombs, EveryCarrierReportsTheEquationTooLarge) {
   EXPECT_LT(blob.size(), 4000u);
   qv::set_max_qvf_nodes(1000);
   for (const std::string& kind : bombs::Kinds()) {
-    // An enhanced metafile goes by the name of the metafiles we write.
-    const std::string path = dir + "/bomb-" + kind + "." + (kind == "emf" ? "wmf" : kind);
+    const std::string path = dir + "/bomb-" + kind + "." + kind;
     ASSERT_TRUE(bombs::Write(kind, path, blob)) << kind;
     // Opened by name (recent files, the command line), and through File
     // Open under "All files".

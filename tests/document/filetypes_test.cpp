@@ -40,6 +40,7 @@ TEST(FileTypes, FormatsComeFromTheFilterOrTheFirstExtensionInThePath) {
   EXPECT_EQ(document_open_format("EQ.QVF"), kFormatNative);
   EXPECT_EQ(document_open_format("clip.QVC"), kFormatNative);
   EXPECT_EQ(document_open_format("eq"), kFormatOle);
+  EXPECT_EQ(document_open_format("Drawing.EMF"), kFormatMetafile);
   EXPECT_TRUE(can_open_format(kFormatNative));
   EXPECT_TRUE(can_open_format(kFormatPng));
   EXPECT_TRUE(can_open_format(kFormatSpeech));

@@ -22,7 +22,7 @@ TEST(QvtoolExport, EachFormatOpensBackToTheSameEquation) {
   std::filesystem::create_directories(kDir);
   ASSERT_EQ(Qvtool("qvf " + kIn + " " + kDir + "/source.qvf"), 0);
   const std::string expected = qvtest::QvfWithoutStamps(qvtest::read_all(kDir + "/source.qvf"));
-  for (const char* f : {"wmf", "bmp", "jpeg", "gif", "png"}) {
+  for (const char* f : {"wmf", "emf", "bmp", "jpeg", "gif", "png"}) {
     const std::string pic = kDir + "/eq." + f, back = kDir + "/back-" + f + ".qvf";
     ASSERT_EQ(Qvtool(std::string("export --to ") + f + " " + kIn + " " + pic), 0) << f;
     ASSERT_EQ(Qvtool("open " + pic + " " + back), 0) << f;
