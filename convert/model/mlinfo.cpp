@@ -153,26 +153,39 @@ std::string CMlInformation::WriteQvf() const {
   out += " v";
   out += version_text_;
   out += ")\n";
-  std::time_t t = qv::host().now();
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  // "%d, %d, %d, %02d:%02d:%02d", written without the formatter.
-  auto two_digits = [](std::string& s, int v) {
-    if (v >= 0 && v < 10) s += '0';
-    s += std::to_string(v);
+  // The date line of the last second written: conversions come many to
+  // the second, and the local time costs more than a small formula.
+  struct DateLine {
+    std::time_t t = -1;
+    std::string line;
   };
-  out += "\\DATE(";
-  out += std::to_string(tm.tm_mon + 1);
-  out += ", ";
-  out += std::to_string(tm.tm_mday);
-  out += ", ";
-  out += std::to_string(tm.tm_year + 1900);
-  out += ", ";
-  two_digits(out, tm.tm_hour);
-  out += ':';
-  two_digits(out, tm.tm_min);
-  out += ':';
-  two_digits(out, tm.tm_sec);
+  thread_local DateLine date;
+  const std::time_t t = qv::host().now();
+  if (date.t != t || date.line.empty()) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    // "%d, %d, %d, %02d:%02d:%02d", written without the formatter.
+    auto two_digits = [](std::string& s, int v) {
+      if (v >= 0 && v < 10) s += '0';
+      s += std::to_string(v);
+    };
+    std::string& line = date.line;
+    line.clear();
+    line += "\\DATE(";
+    line += std::to_string(tm.tm_mon + 1);
+    line += ", ";
+    line += std::to_string(tm.tm_mday);
+    line += ", ";
+    line += std::to_string(tm.tm_year + 1900);
+    line += ", ";
+    two_digits(line, tm.tm_hour);
+    line += ':';
+    two_digits(line, tm.tm_min);
+    line += ':';
+    two_digits(line, tm.tm_sec);
+    date.t = t;
+  }
+  out += date.line;
   out += ")\n";
   if (platform_ == 1) out += "\\WINLOC(100,100,600,800)\n";
   out += "\\EXPLAIN()\n}\n";
@@ -181,20 +194,118 @@ std::string CMlInformation::WriteQvf() const {
 
 void CMlPreference::AddSettingName(const std::string& name) { setting_names_.push_back(name); }
 
+namespace {
+
+// The default entries made once: every conversion starts from them, and
+// copies them in one go instead of building each entry's names again.
+struct DefaultEntries {
+  std::vector<CMlStyleEntry> styles;
+  std::vector<CMlGapRow> gap_rows;
+  CMlColorEntry black;
+  DefaultEntries() {
+    for (const StyleRow& s : kDefaultStyles) {
+      CMlStyleEntry e;
+      e.id = s.id;
+      copy_name(e.font, s.font);
+      e.flags = s.flags;
+      styles.push_back(e);
+    }
+    for (int r = 0; r < 12; ++r) {
+      CMlGapRow g;
+      g.row = r;
+      std::memcpy(g.gaps, kGapRows[r], sizeof g.gaps);
+      gap_rows.push_back(g);
+    }
+    black.id = 0;
+    copy_name(black.name, "Normal Text");
+  }
+};
+const DefaultEntries& default_entries() {
+  static const DefaultEntries entries;
+  return entries;
+}
+
+// Spare models of the thread, emptied, for the next conversions. A model
+// that grew large (a text with many colours or styles) is not kept: its
+// room would stay taken for the thread's life.
+constexpr size_t kSparePreferences = 4;
+constexpr size_t kLargestKeptTable = 64;
+struct SparePreferences {
+  std::vector<CMlPreference*> models;
+  SparePreferences() { models.reserve(kSparePreferences); }
+  ~SparePreferences();
+};
+// Set when the thread's spares are gone (its end): models released later
+// are deleted.
+thread_local bool t_spares_gone = false;
+thread_local SparePreferences t_spares;
+SparePreferences::~SparePreferences() {
+  t_spares_gone = true;
+  for (CMlPreference* p : models) delete p;
+}
+
+}  // namespace
+
+CMlPreference::Owned CMlPreference::Make() {
+  if (!t_spares_gone && !t_spares.models.empty()) {
+    CMlPreference* p = t_spares.models.back();
+    t_spares.models.pop_back();
+    return Owned(p);
+  }
+  return Owned(new CMlPreference());
+}
+
+void CMlPreference::Recycle::operator()(CMlPreference* p) const noexcept {
+  if (!p) return;
+  const bool large = p->colors_.size() + p->spare_colors_.size() > kLargestKeptTable ||
+                     p->styles_.capacity() > kLargestKeptTable || p->sizes_.capacity() > kLargestKeptTable ||
+                     p->spacings_.capacity() > kLargestKeptTable || p->qv_fonts_.capacity() > kLargestKeptTable ||
+                     p->fonts_.capacity() > kLargestKeptTable || p->setting_names_.capacity() > kLargestKeptTable ||
+                     p->font_names_.size() > kLargestKeptTable;
+  if (large || t_spares_gone || t_spares.models.size() >= kSparePreferences) {
+    delete p;
+    return;
+  }
+  p->Clear();
+  t_spares.models.push_back(p);  // room reserved: no allocation
+}
+
+void CMlPreference::Clear() {
+  setting_names_.clear();
+  styles_.clear();
+  sizes_.clear();
+  spacings_.clear();
+  gap_rows_.clear();
+  spacing_factors_.clear();
+  qv_fonts_.clear();
+  fonts_.clear();
+  record1_.clear();
+  record2_.clear();
+  spare_colors_.splice(spare_colors_.end(), colors_);
+  color_ids_.clear();
+  color_components_.clear();
+  next_color_id_ = 128;
+  font_ids_.clear();
+  font_names_.clear();
+  next_font_id_ = 0;
+  background_ids_.clear();
+  sum_values_.clear();
+  int_values_.clear();
+  showbase_values_.clear();
+  latex_base_size_ = 11;
+  stated_full_size_ = 0;
+  platform_ = 0;
+}
+
 void CMlPreference::SetDefaults(short platform, short version) {
   platform_ = platform;
   bool mac = platform == 1;
   bool older = !mac && version < 372;
-  if (!older) setting_names_.push_back(mac ? "Default Setting" : "User Setting");
-  styles_.reserve(styles_.size() + std::size(kDefaultStyles));
-  for (const StyleRow& s : kDefaultStyles) {
-    if (older && s.id > 7) break;
-    CMlStyleEntry e;
-    e.id = s.id;
-    copy_name(e.font, s.font);
-    e.flags = s.flags;
-    styles_.push_back(e);
-  }
+  if (!older) setting_names_.emplace_back(mac ? "Default Setting" : "User Setting");
+  const DefaultEntries& d = default_entries();
+  // The older settings stop at the text style (id 7).
+  const size_t nstyles = older ? 8 : d.styles.size();
+  styles_.insert(styles_.end(), d.styles.begin(), d.styles.begin() + static_cast<std::ptrdiff_t>(nstyles));
   const double* sizes = older ? kOlderSizes : kDefaultSizes;
   int nsizes = older ? 5 : 11;
   sizes_.reserve(sizes_.size() + static_cast<size_t>(nsizes));
@@ -206,22 +317,13 @@ void CMlPreference::SetDefaults(short platform, short version) {
     sizes_.push_back(e);
   }
   if (!older) {
-    gap_rows_.reserve(gap_rows_.size() + 12);
-    for (int r = 0; r < 12; ++r) {
-      CMlGapRow g;
-      g.row = r;
-      std::memcpy(g.gaps, kGapRows[r], sizeof g.gaps);
-      gap_rows_.push_back(g);
-    }
+    gap_rows_.insert(gap_rows_.end(), d.gap_rows.begin(), d.gap_rows.end());
     record1_.assign(std::begin(kRecord1), std::end(kRecord1));
     record2_.assign(std::begin(kRecord2), std::end(kRecord2));
   }
   const double* f = mac ? kMacFactors : kWinFactors;
   spacing_factors_.assign(f, f + 5);
-  CMlColorEntry black;
-  black.id = 0;
-  copy_name(black.name, "Normal Text");
-  AddColor(black);
+  AddColor(d.black);
   background_ids_.push_back(0);
   if (!older) {
     sum_values_.push_back(2);
@@ -286,16 +388,24 @@ bool CMlPreference::AnswersAlike(const CMlPreference& o, int style_ids) const {
          next_font_id_ == o.next_font_id_;
 }
 
-void CMlPreference::ReserveLike(const CMlPreference& other) {
-  styles_.reserve(styles_.size() + other.styles_.size());
-  sizes_.reserve(sizes_.size() + other.sizes_.size());
-  spacings_.reserve(spacings_.size() + other.spacings_.size());
-  qv_fonts_.reserve(qv_fonts_.size() + other.qv_fonts_.size());
+void CMlPreference::AddEntriesOf(const CMlPreference& other) {
+  // Whole ranges: the entries are plain records, copied in one go.
+  styles_.insert(styles_.end(), other.styles_.begin(), other.styles_.end());
+  sizes_.insert(sizes_.end(), other.sizes_.begin(), other.sizes_.end());
+  spacings_.insert(spacings_.end(), other.spacings_.begin(), other.spacings_.end());
+  qv_fonts_.insert(qv_fonts_.end(), other.qv_fonts_.begin(), other.qv_fonts_.end());
   fonts_.reserve(fonts_.size() + other.fonts_.size());
+  for (const CMlFontEntry& e : other.fonts_) AddFont(e);
+  for (const CMlColorEntry& e : other.colors_) AddColor(e);
 }
 
 void CMlPreference::AddColor(const CMlColorEntry& e) {
-  colors_.push_back(e);
+  if (spare_colors_.empty()) {
+    colors_.push_back(e);
+  } else {
+    colors_.splice(colors_.end(), spare_colors_, spare_colors_.begin());
+    colors_.back() = e;
+  }
   color_ids_.emplace(e.id, &colors_.back());
   color_components_.emplace(std::array<double, 3>{e.red, e.green, e.blue}, e.id);
 }
@@ -360,7 +470,7 @@ int CMlPreference::FindOrAddColor(int rgb, bool add, short platform) {
   const int id = next_color_id_;
   CMlColorEntry e;
   e.id = id;
-  copy_name(e.name, qv::format("Color %d", id));
+  copy_name(e.name, "Color " + std::to_string(id));
   e.red = r;
   e.green = g;
   e.blue = b;

@@ -5,6 +5,7 @@
 #include <array>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -87,6 +88,18 @@ class CMlPreference {
   CMlPreference(const CMlPreference&) = delete;
   CMlPreference& operator=(const CMlPreference&) = delete;
 
+  // A model with no entries, taken from the thread's spare ones when it
+  // has one: a conversion's settings then go into the room the previous
+  // conversion's settings had, instead of a dozen new tables and their
+  // release afterwards.
+  struct Recycle {
+    void operator()(CMlPreference* p) const noexcept;
+  };
+  using Owned = std::unique_ptr<CMlPreference, Recycle>;
+  static Owned Make();
+  // Empty again, as a new model, keeping the tables' room.
+  void Clear();
+
   void SetDefaults(short platform, short product_version);
   void SetPlatform(short platform) { platform_ = platform; }
   void AddSettingName(const std::string& name);
@@ -96,9 +109,10 @@ class CMlPreference {
   void AddQvFont(const CMlFontEntry& e) { qv_fonts_.push_back(e); }
   void AddFont(const CMlFontEntry& e);
   void AddColor(const CMlColorEntry& e);
-  // Room for as many styles, sizes, spacings and fonts as `other` holds: a
-  // settings block read again adds them all at once.
-  void ReserveLike(const CMlPreference& other);
+  // Adds every style, size, spacing, program font, font and colour of
+  // `other` after this model's own, each list in `other`'s order: what
+  // reading `other`'s settings block again would add.
+  void AddEntriesOf(const CMlPreference& other);
   // Whether a reader for export gets the same answer from this model as
   // from `other` to everything it asks: the first entry of each of the
   // style ids below `style_ids` and of every size id, the colour and font
@@ -160,6 +174,7 @@ class CMlPreference {
   std::vector<CMlFontEntry> fonts_;
   std::vector<int> record1_, record2_;
   std::list<CMlColorEntry> colors_;
+  std::list<CMlColorEntry> spare_colors_;  // entries of a cleared table, for the next ones
   // The colour table looked up without a walk (a text may name thousands
   // of colours): the first entry of each id and of each set of components,
   // and the lowest id from 128 on that may still be free (ids are never

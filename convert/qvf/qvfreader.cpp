@@ -100,6 +100,12 @@ namespace {
 // thread, one at a time).
 int64_t g_items_read = 0;
 
+// The room of the last reader's text, for the next reader of the thread:
+// every conversion reads one text of a few kilobytes, and a block that
+// size costs more to take and give back than a small equation to read.
+constexpr size_t kSpareTextKept = 64 * 1024;
+thread_local std::string t_spare_text;
+
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -118,15 +124,7 @@ auto parse_piece(std::string_view s, F parse) {
 // The entries of a settings block, added to `to` in the order the block's
 // reading adds them (every style, then every size, spacing, QV font, font
 // and colour), which is the order of `from`'s lists.
-void AddSettingsEntries(const CMlPreference& from, CMlPreference* to) {
-  to->ReserveLike(from);
-  for (const CMlStyleEntry& e : from.Styles()) to->AddStyle(e);
-  for (const CMlSizeEntry& e : from.Sizes()) to->AddSize(e);
-  for (const CMlSpacingEntry& e : from.Spacings()) to->AddSpacing(e);
-  for (const CMlFontEntry& e : from.QvFonts()) to->AddQvFont(e);
-  for (const CMlFontEntry& e : from.Fonts()) to->AddFont(e);
-  for (const CMlColorEntry& e : from.Colors()) to->AddColor(e);
-}
+void AddSettingsEntries(const CMlPreference& from, CMlPreference* to) { to->AddEntriesOf(from); }
 
 // Settings blocks already read, by their text, most recent first. Nearly
 // every conversion reads one of a few blocks (the full default settings a
@@ -178,7 +176,30 @@ constexpr const char* kEditorProgramFonts[16] = {
     "QVBinary",     "QVNegate",     "QVRelation",        "DEDevavudu2",  "QVEtc",             "QVExtra",
     "DEDevavuduF",  "DEDevavuduF",  "DEDevavuduF",       "DEDevavuduF"};
 
+// The editor's entries made once: a text whose settings leave them out
+// (a converter's short head names no program fonts) takes copies.
+struct EditorEntries {
+  CMlStyleEntry styles[11];
+  CMlSizeEntry sizes[11];
+  CMlFontEntry fonts[16];
+  EditorEntries() {
+    for (int i = 0; i < 11; ++i) {
+      styles[i].id = i;
+      std::strncpy(styles[i].font, kEditorStyles[i].font, sizeof styles[i].font - 1);
+      styles[i].flags = kEditorStyles[i].flags;
+      sizes[i].id = i;
+      sizes[i].unit = i == 0 ? 2 : 1;
+      sizes[i].value = kEditorSizes[i];
+    }
+    for (int i = 0; i < 16; ++i) {
+      fonts[i].id = i;
+      std::strncpy(fonts[i].name, kEditorProgramFonts[i], sizeof fonts[i].name - 1);
+    }
+  }
+};
+
 void AddEditorDefaults(CMlPreference* p) {
+  static const EditorEntries editor;
   // One pass over each list: which of the ids the editor knows it names.
   auto named = [](const auto& list) {
     unsigned mask = 0;
@@ -187,29 +208,12 @@ void AddEditorDefaults(CMlPreference* p) {
     return mask;
   };
   const unsigned styles = named(p->Styles()), sizes = named(p->Sizes()), fonts = named(p->QvFonts());
-  for (int i = 0; i < 11; ++i) {
-    if (styles & (1u << i)) continue;
-    CMlStyleEntry e;
-    e.id = i;
-    std::strncpy(e.font, kEditorStyles[i].font, sizeof e.font - 1);
-    e.flags = kEditorStyles[i].flags;
-    p->AddStyle(e);
-  }
-  for (int i = 0; i < 11; ++i) {
-    if (sizes & (1u << i)) continue;
-    CMlSizeEntry e;
-    e.id = i;
-    e.unit = i == 0 ? 2 : 1;
-    e.value = kEditorSizes[i];
-    p->AddSize(e);
-  }
-  for (int i = 0; i < 16; ++i) {
-    if (fonts & (1u << i)) continue;
-    CMlFontEntry e;
-    e.id = i;
-    std::strncpy(e.name, kEditorProgramFonts[i], sizeof e.name - 1);
-    p->AddQvFont(e);
-  }
+  for (int i = 0; i < 11; ++i)
+    if (!(styles & (1u << i))) p->AddStyle(editor.styles[i]);
+  for (int i = 0; i < 11; ++i)
+    if (!(sizes & (1u << i))) p->AddSize(editor.sizes[i]);
+  for (int i = 0; i < 16; ++i)
+    if (!(fonts & (1u << i))) p->AddQvFont(editor.fonts[i]);
 }
 
 int to_int(std::string_view s) { return CMlQvfReader::ParseInt(s); }
@@ -299,9 +303,15 @@ CMlQvfReader::CMlQvfReader(const QvfTargetRules& rules, short warning_comment)
     : rules_(rules), warning_comment_(warning_comment) {}
 
 CMlQvfReader::~CMlQvfReader() {
+  // The text's room goes to the thread's next reader, unless it is larger
+  // than a common equation's (that memory is given back).
+  if (text_.capacity() <= kSpareTextKept && text_.capacity() > t_spare_text.capacity()) {
+    text_.clear();
+    t_spare_text.swap(text_);
+  }
   if (CurrentPreference == preference_ && preference_) CurrentPreference = nullptr;
   delete information_;
-  delete preference_;
+  CMlPreference::Recycle()(preference_);
   delete root_;
 }
 
@@ -663,6 +673,7 @@ void CMlQvfReader::TakeTextAsOneLine(const std::string& text) {
   // settings block alone has hundreds of short lines, so the text is copied
   // in blocks (sixteen bytes at a time where the processor can) and a line
   // end costs one step, not a search and a copy call of its own.
+  if (text_.capacity() < text.size() && t_spare_text.capacity() >= text.size()) text_.swap(t_spare_text);
   text_.resize(text.size());
   const char* r = text.data();
   const char* const end = r + text.size();
@@ -693,12 +704,12 @@ void CMlQvfReader::TakeTextAsOneLine(const std::string& text) {
 }
 
 void CMlQvfReader::StartReading() {
-  delete information_;
-  delete preference_;
-  delete root_;
   if (CurrentPreference == preference_) CurrentPreference = nullptr;
+  delete information_;
+  CMlPreference::Recycle()(preference_);
+  delete root_;
   information_ = new CMlInformation();
-  preference_ = new CMlPreference();
+  preference_ = CMlPreference::Make().release();
   root_ = new CMlTopEquation();
   if (rules_.sets_current_preference) CurrentPreference = preference_;
   ClearMatrixLines();

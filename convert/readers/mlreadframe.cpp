@@ -9,7 +9,7 @@ bool CMlReadFrame::Start(const char* place, int stated_full_size) {
   root_.reset();
   CMlBase::ResetMadeCount();
   information_ = std::make_unique<CMlInformation>();
-  preference_ = std::make_unique<CMlPreference>();
+  preference_ = CMlPreference::Make();
   root_ = std::make_unique<CMlTopEquation>();
   short platform = options_.platform;
   if (!information_->SetVersion(platform, options_.version)) {

@@ -108,7 +108,7 @@ class CMlReadFrame {
  private:
   CMlImportOptions options_;
   std::unique_ptr<CMlInformation> information_;
-  std::unique_ptr<CMlPreference> preference_;
+  CMlPreference::Owned preference_;
   std::unique_ptr<CMlTopEquation> root_;
   std::string cjk_font_;
   CMlAttribute styles_[kMlStyleCount];

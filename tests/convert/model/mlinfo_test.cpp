@@ -128,6 +128,49 @@ TEST(MlPreference, AKeptSettingBlockFollowsEveryChange) {
   EXPECT_EQ(old.WriteQvf(), old.WriteQvfText());
 }
 
+TEST(MlPreference, AModelUsedBeforeStartsAsANewOne) {
+  // Everything a conversion may change, on a model that goes back to the
+  // thread's spares; the next conversion's model must hold none of it.
+  CMlPreference::Owned used = CMlPreference::Make();
+  used->SetDefaults(1, 932);
+  used->SetPlatform(1);
+  used->AddSettingName("Other");
+  used->StateFullSize(14);
+  used->SetLatexBaseSizeValue(12);
+  used->AddStyle(CMlStyleEntry{3, "Arial", 2});
+  used->AddSpacing(CMlSpacingEntry{1, 2, 3});
+  used->AddQvFont(CMlFontEntry{5, "QVExtra"});
+  EXPECT_EQ(used->FindOrAddColor(0x00FF00, true, 1), 128);
+  EXPECT_EQ(used->FindOrAddColor(0x0000FF, true, 1), 129);
+  EXPECT_EQ(used->FindOrAddFont("Arial", true), 0);
+  const CMlPreference* first = used.get();
+  used.reset();
+
+  for (short version : {832, 371}) {
+    CMlPreference::Owned again = CMlPreference::Make();
+    ASSERT_EQ(again.get(), first);  // the spare, or this test proves nothing
+    again->SetDefaults(0, version);
+    CMlPreference fresh;
+    fresh.SetDefaults(0, version);
+    EXPECT_EQ(again->WriteQvfText(), fresh.WriteQvfText()) << version;
+    EXPECT_TRUE(again->AnswersAlike(fresh, 11)) << version;
+    EXPECT_EQ(again->Styles(), fresh.Styles()) << version;
+    EXPECT_EQ(again->Sizes().size(), fresh.Sizes().size()) << version;
+    EXPECT_TRUE(again->Spacings().empty() && again->QvFonts().empty() && again->Fonts().empty()) << version;
+    EXPECT_EQ(again->GetLatexBaseSize(), 11);
+    EXPECT_EQ(again->StatedFullSize(), 0);
+    // Ids start again where a new model starts them, and found entries are
+    // the new ones, not the earlier conversion's.
+    EXPECT_EQ(again->FindOrAddColor(0x0000FF, false, 0), -1);
+    EXPECT_EQ(again->FindOrAddColor(0x0000FF, true, 0), 128);
+    EXPECT_EQ(again->FindOrAddFont("Arial", false), -1);
+    EXPECT_EQ(again->FindOrAddFont("Times", true), 0);
+    int rgb = -1;
+    EXPECT_TRUE(again->GetColor(128, &rgb, 0));
+    EXPECT_EQ(rgb, 0x0000FF);
+  }
+}
+
 TEST(MlPreference, ColoursAreFoundAddedAndWrittenOnTheSixteenBitScale) {
   CMlPreference p;
   p.SetDefaults(0, 832);
