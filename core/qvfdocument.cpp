@@ -1,5 +1,8 @@
 #include "core/qvfdocument.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/ceqn.h"
 #include "core/hooks.h"
 #include "core/qvfreader.h"
@@ -83,6 +86,9 @@ bool QvfContentAsDocument(const std::string& qvf, std::string* content, std::str
   if (!root) return false;
   doc.set_root(root);
   mystring text, fonts;
+  // The content written is about as long as the one read: its room is
+  // taken at once, not grown step after step (a copy each time).
+  text.reserve(static_cast<uint32_t>(std::min<size_t>(qvf.size(), UINT32_MAX / 2)));
   ceqn_export_mgr::reset_font_table();
   try {
     ceqn_export_mgr::write_content(&doc, text);

@@ -217,14 +217,26 @@ size_t MlMathMLUprightRun(const std::vector<CMlBase*>& children, size_t i, CMlXM
 }
 
 std::string CMlCharacter::GenerateQvf(const CMlImportOptions* o) {
-  std::string attrs = GetQvfAttributeText(o, 0, true);
-  if (wide_) return MlStrutQvf(strut_kind_) + "\\W" + attrs + "(" + text_ + ")";
-  std::string esc;
-  for (char c : text_) {
-    if (c == '\\' || c == ',' || c == '(' || c == ')' || c == '{' || c == '}' || c == '[' || c == ']') esc += '\\';
-    esc += c;
+  std::string s;
+  AppendQvf(s, o);
+  return s;
+}
+
+void CMlCharacter::AppendQvf(std::string& out, const CMlImportOptions* o) {
+  const std::string attrs = GetQvfAttributeText(o, 0, true);
+  out += MlStrutQvf(strut_kind_);
+  out += wide_ ? "\\W" : "\\C";
+  out += attrs;
+  out += '(';
+  if (wide_) {
+    out += text_;
+  } else {
+    for (char c : text_) {
+      if (c == '\\' || c == ',' || c == '(' || c == ')' || c == '{' || c == '}' || c == '[' || c == ']') out += '\\';
+      out += c;
+    }
   }
-  return MlStrutQvf(strut_kind_) + "\\C" + attrs + "(" + esc + ")";
+  out += ')';
 }
 
 bool CMlCharacter::IsLatexText() const {

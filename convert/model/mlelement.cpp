@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "convert/model/mlcharacter.h"
@@ -24,7 +25,24 @@ std::string stream_double(double v) {
   // "%g" path costs a full decimal expansion per number.
   if (v > -1e6 && v < 1e6 && v == static_cast<double>(static_cast<int>(v)) && !(v == 0 && std::signbit(v)))
     return std::to_string(static_cast<int>(v));
-  return qv::format("%g", v);
+  // The other numbers are few (a formula's script sizes, mostly) and come
+  // again and again: the last ones written are kept by their exact bits.
+  struct Kept {
+    uint64_t bits;
+    std::string text;
+  };
+  constexpr size_t kKept = 8;
+  thread_local Kept kept[kKept];
+  thread_local size_t used = 0, next = 0;
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  for (size_t i = 0; i < used; ++i)
+    if (kept[i].bits == bits) return kept[i].text;
+  std::string text = qv::format("%g", v);
+  kept[next] = Kept{bits, text};
+  next = (next + 1) % kKept;
+  if (used < kKept) ++used;
+  return text;
 }
 
 // A point size as QVF text holds it: the model reads a float in plain
@@ -618,6 +636,9 @@ int CMlTemplate::CountedSlot(int kind) {
 }
 
 void CMlTemplate::AddChild(CMlBase* child) {
+  // The smallest block the allocator hands out holds three children: a
+  // row starts with that room instead of growing through one and two.
+  if (children_.capacity() == 0) children_.reserve(3);
   children_.push_back(child);
   if (const int slot = CountedSlot(child->GetKind()); slot >= 0) ++counted_[slot];
   child->SetParent(this);
@@ -705,7 +726,7 @@ bool CMlTemplate::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, boo
 
 std::string CMlTemplate::ChildrenQvf(const CMlImportOptions* o) {
   std::string s;
-  for (CMlBase* c : children_) s += c->GenerateQvf(o);
+  for (CMlBase* c : children_) c->AppendQvf(s, o);
   return s;
 }
 
@@ -834,6 +855,14 @@ void CMlTemplate::NormalizeStyle() {
 }
 
 // ---- CMlBox ----
+
+// What CMlTemplate::GenerateQvf gives, written into the row's text.
+void CMlBox::AppendQvf(std::string& out, const CMlImportOptions* o) {
+  const bool bare = children_.size() == 1 && children_[0]->GetKind() == kMlKindBox;
+  if (!bare) out += "\\B{";
+  for (CMlBase* c : children_) c->AppendQvf(out, o);
+  if (!bare) out += '}';
+}
 
 std::string CMlBox::GenerateLatex(const CMlLatexExportOptions* o) { return ApplyLatexStyle(ChildrenLatex(o), o); }
 

@@ -126,6 +126,9 @@ class CMlBase {
   virtual bool GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
                               const CMlMathMLExportOptions* options);
   virtual std::string GenerateQvf(const CMlImportOptions* options);
+  // GenerateQvf's text added to `out`: the elements a row holds most write
+  // straight into their row's text instead of a string of their own.
+  virtual void AppendQvf(std::string& out, const CMlImportOptions* options) { out += GenerateQvf(options); }
   virtual void ApplyLevelSize(int* level, double* script_size, std::string* script_unit, double* ss_size,
                               std::string* ss_unit);
   virtual std::string GenerateLatex(const CMlLatexExportOptions* options);
@@ -257,6 +260,7 @@ class CMlTemplate : public CMlBase {
 class CMlBox : public CMlTemplate {
  public:
   CMlBox() { kind_ = kMlKindBox; }
+  void AppendQvf(std::string& out, const CMlImportOptions* options) override;
   std::string GenerateLatex(const CMlLatexExportOptions* options) override;
   std::string GenerateWolframAlpha(const CMlAsciiMathExportOptions* options) override;
   bool IsSingleCharacterOrSymbol() const;

@@ -1,5 +1,6 @@
 #include "convert/qvf/qvfmathml.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -66,7 +67,12 @@ void unescape_ampersands(std::string& s) {
 // character reference, which every reader (ours included) takes whatever
 // the encoding. The annotations' text reads back to the same bytes.
 void references_beyond_ascii(std::string& s) {
+  // Nearly every text is ASCII throughout: eight bytes are checked at a time.
   size_t first = 0;
+  for (uint64_t word; first + 8 <= s.size(); first += 8) {
+    std::memcpy(&word, s.data() + first, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
   while (first < s.size() && static_cast<unsigned char>(s[first]) < 0x80) ++first;
   if (first == s.size()) return;
   const std::u16string wide = qv::narrow_to_utf16(std::string_view(s).substr(first));

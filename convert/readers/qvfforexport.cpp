@@ -109,7 +109,16 @@ bool ConvertedQvfForExport(const std::string& qvf, std::string* out, unsigned* e
   std::string key = head_key(std::string_view(qvf).substr(0, at));
   const KeptHeads::Kept* k = heads.find(key);
   if (k && !k->alike) return QvfAsDocument(qvf, out, error_code, error_offset);
-  std::string content, font_lines;
+  // The content's room is kept for the thread's next conversion, unless a
+  // long text made it large.
+  thread_local std::string content, font_lines;
+  struct GiveBackLarge {
+    ~GiveBackLarge() {
+      constexpr size_t kKept = 64 * 1024;
+      if (content.capacity() > kKept) std::string().swap(content);
+      if (font_lines.capacity() > kKept) std::string().swap(font_lines);
+    }
+  } give_back;
   if (!QvfContentAsDocument(qvf, &content, &font_lines, error_code, error_offset)) return false;
   if (k) {
     put_shorter(out, information, k->settings, font_lines, content);

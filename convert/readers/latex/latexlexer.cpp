@@ -720,15 +720,21 @@ bool CMlLatex::TokenizeText(const std::string& text, std::vector<LatexToken>* to
   LatexEncloseIndex index(text);
   UseEncloseIndex scope(enclose_index_, index);
   std::vector<std::pair<size_t, size_t>> spans;
+  // Most texts are a few tokens: their room is taken once.
+  constexpr size_t kFirstRoom = 8;
+  tokens->reserve(kFirstRoom);
+  spans.reserve(kFirstRoom);
   CMlError* error = CMlError::GetInstance();
   size_t pos = 0;
+  std::string saved_place;
   while (pos < text.size()) {
     MlSkipBlanks(text, pos);
     size_t start = pos;
     if (start >= text.size()) break;
     LatexToken token;
+    // The place is only given back with its code.
     int saved_code = error->GetCode();
-    std::string saved_place = error->GetWhere();
+    if (saved_code) saved_place = error->GetWhere();
     if (!GetNextElement(text, pos, token)) {
       if (too_deep_) return false;
       // What cannot be cut (a stray "&" or "}", an unclosed "$" or pair, a
