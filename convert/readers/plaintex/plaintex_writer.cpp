@@ -129,6 +129,19 @@ bool is_template(const ceq* n, int32_t lo, int32_t hi) {
   return n && n->kind == kNodeTemplate && n->id >= lo && n->id <= hi;
 }
 bool ascii_letter(int32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// What the dialect has no word for is written as its slots alone, with
+// the converters' warning, so that the loss is told.
+void not_written(const char* what) { AddWarning("The Equation was not converted", what); }
+
+// A control word ends at its first byte that is not a letter: a sign named
+// \ddag2 would read back as another sign and a digit, and one with "_" in
+// its name as a script.
+bool readable_name(const std::string& name) {
+  return name.size() > 1 && name[0] == '\\' &&
+         std::all_of(name.begin() + 1, name.end(), [](char c) { return ascii_letter(static_cast<unsigned char>(c)); });
+}
+
 bool plain_char(const ceq* n) { return n && n->kind == kNodeChar && n->id == kCharPlain; }
 bool plain_or_double(const ceq* n) { return n && n->kind == kNodeChar && (n->id == kCharPlain || n->id == kCharDouble); }
 const ceq* attachments(const ceq* n) {
@@ -412,6 +425,10 @@ void Writer::write_char(const ceq* n) {
   const bool wrap = (head && is_template(n->next, kTemplateSubscriptSuperscript, kTemplateSuperscript)) ||
                     is_template(n->prev, kTemplateLsubscriptLsuperscript, kTemplateLsuperscript);
   if (n->id != kCharPlain && n->id != kCharSymbol && n->id != kCharDouble) return;
+  if (n->id == kCharSymbol && !readable_name(ceqn_table::get_symbol(n->code).name)) {
+    not_written("symbol");
+    return;
+  }
   if (wrap) out_ += "{";
   if (n->id != kCharSymbol && !plain_or_double(n->prev)) separate();
   std::vector<const ceq*> list;
@@ -472,9 +489,6 @@ void Writer::write_char(const ceq* n) {
   if (wrap) out_ += "}";
 }
 
-// What the dialect has no word for is written as its slots alone, with
-// the converters' warning, so that the loss is told.
-void not_written(const char* what) { AddWarning("The Equation was not converted", what); }
 
 // Appends a construct's word; none: the warning.
 void put_word(std::string& out, const char* word, const char* what) {
@@ -544,7 +558,8 @@ void Writer::write_node(const ceq* n) {
     // them is not taken for the whole equation.
     case kNodeMathstrutH: not_written("horizontal strut"); break;
     case kNodeHphantom: not_written("horizontal phantom"); break;
-    // A box or pile standing in a row is written as a group.
+    // A box standing in a row is written as a group (only one with
+    // attribute bits is left by write_plain_tex_root).
     case kNodeBox: write_box(n, false, true); break;
     case kNodeMultibox: write_pile(n, false, true); break;
     default: break;
@@ -758,7 +773,63 @@ void Writer::write_template(const ceq* t) {
 
 }  // namespace
 
+namespace {
+
+bool row_box(const ceq* n) {
+  return n->kind == kNodeBox && !(n->flags & kAttributeMask) && n->parent && n->parent->kind == kNodeBox;
+}
+
+bool holds_row_box(const ceq* root) {
+  std::vector<const ceq*> todo{root};
+  while (!todo.empty()) {
+    const ceq* n = todo.back();
+    todo.pop_back();
+    if (row_box(n)) return true;
+    for (const ceq* c = n->child; c; c = c->next) todo.push_back(c);
+  }
+  return false;
+}
+
+// The reader takes a group in a row into that row, so a box without
+// attributes inside a box is written as what it holds. Its content is
+// moved into the row before writing, so that the blanks between tokens and
+// the braces before scripts are decided by the neighbours the reader will
+// see.
+void dissolve_row_boxes(ceq* root) {
+  std::vector<ceq*> todo{root};
+  while (!todo.empty()) {
+    ceq* box = todo.back();
+    todo.pop_back();
+    for (ceq* c = box->child; c;) {
+      if (!row_box(c)) {
+        todo.push_back(c);
+        c = c->next;
+        continue;
+      }
+      ceq* before = c->prev;
+      ceq* after = c->next;
+      ceq* kids = delete_node_keep_children(c);
+      if (!kids) {
+        c = after;
+        continue;
+      }
+      link_run(box, before, kids, last_sibling(kids));
+      c = kids;
+    }
+  }
+}
+
+}  // namespace
+
 void write_plain_tex_root(const ceq* root, std::string& out, int32_t function_style_bits) {
+  if (root && holds_row_box(root)) {
+    if (ceq* flat = clone_node(root)) {
+      dissolve_row_boxes(flat);
+      write_plain_tex_root(flat, out, function_style_bits);
+      delete_node_tree(flat);
+      return;
+    }
+  }
   out += "$$";
   if (root) {
     Writer w(out, root, function_style_bits);

@@ -429,6 +429,14 @@ TEST(PlainTexWrite, WideAccentsAndWhatTheDialectLacks) {
       {"\\T(46){\\B{\\C(x)}\\V(41)}", "$$\\widetilde{x}$$", ""},
       {"\\T(43){\\B{\\C(x)}\\V(52)}", "$${x}$$", "under arrow"},
       {"\\T(34,0){\\B{\\C(x)}\\B{\\C(a)}\\B{\\C(b)}\\V(43,1)}", "$$\\limits_{a}^{b}{x}$$", "integral sign"},
+      // A box in a row is written as its row: the reader takes a group's
+      // content into the row, so braces would not come back.
+      {"\\B{\\C(x)\\S(187)\\C(2)}\\B{\\C(y)}\\C(z)", "$$x=2yz$$", ""},
+      {"\\C(a)\\B{}\\S(450)\\B{\\C(sin)}\\C(x)", "$$a\\sum{}\\sin x$$", ""},
+      // A sign whose name holds a digit or "_" has no control word: \ddag2
+      // would come back as the double dagger and a 2.
+      {"\\S(585)\\C(2)", "$$2$$", "symbol"},
+      {"\\S(158)\\C(2)", "$$\\ddag 2$$", ""},
   };
   for (const auto& c : cases) {
     std::string text;
