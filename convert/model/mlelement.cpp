@@ -1,6 +1,7 @@
 #include "convert/model/mlelement.h"
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "convert/model/mlinfo.h"
 #include "convert/model/mlmemory.h"
 #include "convert/model/mlsymbol.h"
+#include "convert/model/mltables.h"
 #include "core/styles.h"
 #include "platform/numfmt.h"
 #include "platform/processstate.h"
@@ -741,15 +743,23 @@ void CMlTemplate::ApplyLevelSize(int* level, double* s, std::string* su, double*
 }
 
 void CMlBase::AppendLatex(std::string& text, const std::string& next) {
-  // A command name runs on through the letters after it: "\\sin" then "x"
-  // would read as "\\sinx". A blank ends the name.
-  if (!text.empty() && !next.empty() && is_letter(next[0]) && is_letter(text.back())) {
+  if (!text.empty() && !next.empty() && is_letter(text.back())) {
     size_t k = text.size();
     while (k > 0 && is_letter(text[k - 1])) --k;
-    if (k > 0 && text[k - 1] == '\\') {
-      size_t slashes = 0;
-      while (k - slashes > 0 && text[k - 1 - slashes] == '\\') ++slashes;
-      if (slashes % 2 == 1) text += ' ';
+    size_t slashes = 0;
+    while (k - slashes > 0 && text[k - 1 - slashes] == '\\') ++slashes;
+    if (slashes % 2 == 1) {
+      // The reader takes the token after a large operator or an integral
+      // sign as its operand: an empty one keeps what follows beside it.
+      const std::string command = text.substr(k - 1);
+      CMlBigOperatorEntry op;
+      CMlIntegralEntry integral;
+      if (FindBigOperatorByLatex(command, 0, INT_MAX, &op) || FindIntegralByLatex(command, 0, INT_MAX, &integral))
+        text += "{}";
+      // A command name runs on through the letters after it: "\\sin" then
+      // "x" would read as "\\sinx". A blank ends the name.
+      else if (is_letter(next[0]))
+        text += ' ';
     }
   }
   text += next;

@@ -390,6 +390,11 @@ TEST(QvfText, LatexSpellingsLatexReads) {
       {"\\S(688)", 0, 0, ""},                     // an empty box: amssymb or latexsym
       {"\\S(688)", 0, 0x4, "\\Box"},
       {"\\T(50){\\B{\\C(x)}\\A(1,7)}", 0, 0, "{x}\\prime\\prime\\prime"},
+      // A lone large operator or integral sign gets an empty operand: the
+      // reader takes the token after it as its operand.
+      {"\\S(450,198)", 0, 0, "\\sum{}\\geq"},
+      {"\\C(a)\\S(450)\\C(x)", 0, 0, "{a}\\sum{}{x}"},
+      {"\\C(a)\\S(450)", 0, 0, "{a}\\sum"},
   };
   for (const Case& c : cases) {
     CMlLatexExportOptions o = LatexOptions(4, c.mask);
