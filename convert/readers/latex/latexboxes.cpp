@@ -1,5 +1,6 @@
 // Readers of fractions, roots, framed and invisible content, strike-throughs
 // and horizontal and vertical spacing.
+#include <climits>
 #include <cmath>
 
 #include "convert/model/mlerror.h"
@@ -64,13 +65,16 @@ bool CMlLatex::ReadFBox(const LatexToken& token, const CMlAttribute& a, CMlTempl
 }
 
 bool CMlLatex::ReadRoot(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
-  bool with_index = token.kind != kLatexSqrt || token.options.size() == 1;
+  // "\\sqrt[]{x}" is how a root whose index is still empty is written: it
+  // reads back as that root, not as a square root.
+  const bool empty_index = token.kind == kLatexSqrt && token.options.empty() && token.empty_option;
+  bool with_index = token.kind != kLatexSqrt || token.options.size() == 1 || empty_index;
   auto* r = new CMlRoot(with_index ? kTemplateRootOf : kTemplateSqrt);
   parent->AddChild(r);
   r->SetAttribute(a);
   if (token.kind == kLatexCubeRoot || token.kind == kLatexFourthRoot) {
     if (!CreateCharacter(token.kind == kLatexCubeRoot ? "3" : "4", a, r->GetIndex())) return false;
-  } else if (with_index && !ReadSlot(token.options[0], a, r->GetIndex(), level)) {
+  } else if (with_index && !empty_index && !ReadSlot(token.options[0], a, r->GetIndex(), level)) {
     return false;
   }
   return ReadSlot(argument(token, 0), a, r->GetRadicand(), level);
@@ -118,6 +122,11 @@ bool CMlLatex::ReadMSpace(const LatexToken& token, CMlTemplate* parent) {
 bool CMlLatex::ReadHSpace(const LatexToken& token, CMlTemplate* parent) {
   const std::string& arg = argument(token, 0);
   int kind = LookupLatexSpaceCommand("\\hspace" + arg, frame_.Platform(), frame_.Version());
+  // A width the writer gives one of the program's fixed spaces reads back
+  // as that space, also where this platform's table does not list it
+  // (the point and millimetre spaces): else it would be dropped, or taken
+  // for the nearest space of another width.
+  if (kind < 0) kind = LookupLatexSpaceCommand("\\hspace" + arg, frame_.Platform() == 0 ? 1 : 0, INT_MAX);
   if (kind < 0) {
     std::string number, unit;
     size_t p = 1;

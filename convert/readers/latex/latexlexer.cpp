@@ -367,8 +367,10 @@ bool CMlLatex::ReadArgumentsOf(const std::string& text, size_t& pos, LatexToken&
                                int count) {
   std::string option;
   for (int i = 0; i < optional_count; ++i) {
+    const size_t before = pos;
     GetOptionalArgument(text, pos, &option);
     if (!option.empty()) token.options.push_back(option);
+    else if (pos != before && text.find('[', before) < pos) token.empty_option = true;
   }
   LatexToken scratch;
   for (int i = 0; i < count; ++i) {

@@ -95,6 +95,7 @@ struct LatexToken {
   std::string text;     // command name, opening word, group content, character ...
   std::string closing;  // closing word of a pair; else ""
   std::vector<std::string> options;    // square-bracket arguments; sizes; fence delimiters
+  bool empty_option = false;           // a square-bracket argument with nothing in it stood there
   std::vector<std::string> arguments;  // raw argument texts, trimmed, braces kept
 };
 

@@ -76,6 +76,9 @@ const TreeCase kTrees[] = {
     {"a \\atop b", "Fraction 52 bar=-1\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n", ""},
     {"\\sqrt2", "Root 11\n  Box\n    Character \"2\"\n  Box\n", ""},
     {"\\sqrt[3]{x}", "Root 12\n  Box\n    Character \"x\"\n  Box\n    Character \"3\"\n", ""},
+    // An empty index is the root with an index still to fill, as written.
+    {"\\sqrt[]{x}", "Root 12\n  Box\n    Character \"x\"\n  Box\n", ""},
+    {"\\sqrt [ ] {x}", "Root 12\n  Box\n    Character \"x\"\n  Box\n", ""},
     {"\\cbrt{x}", "Root 12\n  Box\n    Character \"x\"\n  Box\n    Character \"3\"\n", ""},
     {"\\fracab", "Character \"\\\\fracab\"\n", "\\fracab"},
     {"\\boxed{x}", "TempBox 0\n  Box\n    Character \"x\"\n", ""},
@@ -88,6 +91,11 @@ const TreeCase kTrees[] = {
     {"\\thinspace", "Box\n", "\\thinspace"},
     {"\\hspace{0.2em}", "Space 8\n", ""},
     {"\\hspace{2em}", "Box\n", "\\hspace"},
+    // The widths the writer gives the point and millimetre spaces come back
+    // as those spaces, not dropped or taken for the nearest em space.
+    {"a\\hspace{2pt}b", "Character \"a\"\nSpace 15\nCharacter \"b\"\n", ""},
+    {"\\hspace{0.5pt}", "Space 23\n", ""},
+    {"\\hspace{1.25mm}", "Space 22\n", ""},
     {"\\hspace{\\fill}", "Box\n", "\\hspace"},
     // Fences.
     {"\\left( x \\right)", "Fence 0 open=3 close=4\n  Box\n    Character \"x\"\n", ""},
