@@ -225,13 +225,10 @@ const KnownDifference kKnown[] = {
     {"mathml", R"(<ms@tyle mathcolor=.*\|\|.*<ms@up>)", "fault: a colour around a script is lost"},
     {"mathml", R"(<m@space width=.*\|\|.*<m@o>)", "fault: a space before a symbol is lost"},
     {"mathml latex amslatex", R"((<mspace@ width=|@\\hspace\{[0-9.]+pt\} \$))", "fault: a lone fixed space reads back as nothing"},
-    {"latex amslatex", R"(\\sqrt@\[\])", "form: an empty root index is written [] and read back as a square root"},
     {"latex amslatex", R"(\\mbox\{\\(LARGE|Huge|huge|Large|large))",
      "form: a sized large operator in \\mbox reads back in another group"},
     {"latex amslatex", R"(left\\\{\{\}\\right.*\|\|.*mbox\{\\scriptsiz)",
      "fault: a fence in a root's index reads back as a sized box"},
-    {"plaintex", R"(\\ddag@)", "fault: \\ddag before a digit is written without a blank and read as another name"},
-    {"plaintex", "=groups", "form: braces differ (a group box reads back as its content)"},
     {"asciimath", R"(second text does not open)", "fault: an equation the AsciiMath reader read back writes as nothing"},
 };
 
