@@ -1,8 +1,10 @@
 #include "core/ceq.h"
+#include "core/myvm.h"
 
 #include "platform/appsettings.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -11,6 +13,9 @@ int32_t g_node_counter = 0;
 }  // namespace
 
 int32_t ceq::next_serial() { return g_node_counter; }
+
+void* ceq_lazy_alloc(std::size_t n) { return vm().alloc(n); }
+void ceq_lazy_free(void* p) noexcept { vm().free(p); }
 
 ceq::ceq(int32_t kind_, int32_t id_, int32_t code_) {
   init();
@@ -39,8 +44,11 @@ void ceq::reset_attributes(int32_t level) {
   const bool fixed = (style & 0x20) != 0;
   if (!fixed) {
     style = 0;
-    glyph.face.clear();
-    glyph.style = 0;
+    // A node that never stated a face has nothing to clear.
+    if (glyph.made()) {
+      glyph->face.clear();
+      glyph->style = 0;
+    }
   }
   flags &= ~(0x2u | 0x4u | 0x8u | 0x10u | 0x20u | 0x40u | kCeqLaidOut | kCeqDrawn | 0x10000u);
   flags |= kCeqNew | kCeqForce;
@@ -247,17 +255,27 @@ int32_t sibling_index(const ceq* node) {
 
 int32_t nesting_depth(const ceq* node, int32_t box_room) {
   int32_t deepest = 0;
-  std::vector<std::pair<const ceq*, int32_t>> todo;
-  if (node) todo.emplace_back(node, 1);
+  // An entry marked `run` stands for its node and the siblings after it, so
+  // the stack grows with the depth and the attachments on the way, never
+  // with the length of a run.
+  struct Entry {
+    const ceq* n;
+    int32_t depth;
+    bool run;
+  };
+  std::vector<Entry> todo;
+  if (node) todo.push_back({node, 1, false});
   while (!todo.empty()) {
-    const auto [n, depth] = todo.back();
+    const Entry e = todo.back();
     todo.pop_back();
-    deepest = std::max(deepest, depth + (n->kind == kNodeBox ? box_room : 0));
-    for (const ceq* c = n->child; c; c = c->next) todo.emplace_back(c, depth + 1);
+    const ceq* n = e.n;
+    deepest = std::max(deepest, e.depth + (n->kind == kNodeBox ? box_room : 0));
+    if (e.run && n->next) todo.push_back({n->next, e.depth, true});
+    if (n->child) todo.push_back({n->child, e.depth + 1, true});
     if (const auto* ci = char_info(n))
-      for (const ceq* a = ci->attached; a; a = a->next_attached) todo.emplace_back(a, depth + 1);
+      for (const ceq* a = ci->attached; a; a = a->next_attached) todo.push_back({a, e.depth + 1, false});
     if (const auto* ph = node_info<cinfo_phantom>(n))
-      if (ph->content) todo.emplace_back(ph->content, depth + 1);
+      if (ph->content) todo.push_back({ph->content, e.depth + 1, false});
   }
   return deepest;
 }

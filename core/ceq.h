@@ -11,7 +11,13 @@
 #include "core/myobj.h"
 #include "core/styles.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
+
+void* ceq_lazy_alloc(std::size_t n);
+void ceq_lazy_free(void* p) noexcept;
 
 // Node kinds.
 enum : int32_t {
@@ -102,6 +108,77 @@ enum : uint32_t {
                      kCeqExplicitBits | kCeqExplicitExtra,
 };
 
+// A record a node holds only once something writes it. A long text read
+// from a file holds a node for nearly every byte, and most of them state no
+// font, are never measured as glyphs and never drawn while the text is only
+// read, converted or written; so these records are made when first written
+// through a non-const node. Read through a const node (or read()), a node
+// without one reads as a fresh record.
+template <class T>
+class ceq_lazy {
+ public:
+  ceq_lazy() = default;
+  ceq_lazy(const ceq_lazy& other) {
+    if (other.record_) write() = *other.record_;
+  }
+  ceq_lazy& operator=(const ceq_lazy& other) {
+    if (this == &other) return *this;
+    if (other.record_) write() = *other.record_;
+    else release();
+    return *this;
+  }
+  ceq_lazy(ceq_lazy&& other) noexcept : record_(other.record_) { other.record_ = nullptr; }
+  ceq_lazy& operator=(ceq_lazy&& other) noexcept {
+    if (this != &other) {
+      release();
+      record_ = other.record_;
+      other.record_ = nullptr;
+    }
+    return *this;
+  }
+  ~ceq_lazy() { release(); }
+
+  T* operator->() { return &write(); }
+  const T* operator->() const { return &read(); }
+  T& operator*() { return write(); }
+  const T& operator*() const { return read(); }
+  const T& read() const { return record_ ? *record_ : blank(); }
+  T& write() { return record_ ? *record_ : make(); }
+  // Whether the record has been made.
+  bool made() const { return record_ != nullptr; }
+  void swap(ceq_lazy& other) noexcept { std::swap(record_, other.record_); }
+  friend void swap(ceq_lazy& a, ceq_lazy& b) noexcept { a.swap(b); }
+
+ private:
+  static const T& blank() {
+    static const T kBlank{};
+    return kBlank;
+  }
+  // Through the platform layer, whose failure throws the core's
+  // allocation failure code.
+  T& make() {
+    record_ = new (ceq_lazy_alloc(sizeof(T))) T();
+    return *record_;
+  }
+  void release() {
+    if (!record_) return;
+    record_->~T();
+    ceq_lazy_free(record_);
+    record_ = nullptr;
+  }
+  T* record_ = nullptr;
+};
+
+// The font and metrics of a node: the face, style bits and point size the
+// node states, and what layout measures into it.
+using ceq_glyph = ceq_lazy<mychar>;
+
+// Where the drawing pass last drew the node (its box and nudge then).
+struct ceq_drawn {
+  myrect box;
+  mypoint nudge;
+};
+
 class ceq : public myhash {
  public:
   ceq(int32_t kind_, int32_t id_, int32_t code_);
@@ -128,26 +205,27 @@ class ceq : public myhash {
   int32_t effective_size_level() const;
   bool has_flags(uint32_t bits) const { return (flags & bits) != 0; }
 
+  // The small fields first and together, so that the node packs without
+  // holes: a document may hold a million nodes.
   int32_t serial = 0;
   int32_t kind = 0;
   int32_t id = 0;
   int32_t style = 0;
-  int32_t size_level = 0;
-  int32_t spacing_class = 0;
+  int16_t size_level = 0;
+  int16_t spacing_class = 0;
   int32_t color = 0;
   int32_t bkcolor = 0;
   int32_t code = 0;
-  ceq_info* info = nullptr;
-  myrect box;
-  myrect drawn_box;
-  myrect extent;
-  mypoint nudge;
-  mypoint drawn_nudge;
   int32_t baseline = 0;
   float amount = 0;
   uint32_t flags = 0;
   uint8_t laid_out = 0;
-  mychar glyph;
+  ceq_info* info = nullptr;
+  myrect box;
+  myrect extent;
+  mypoint nudge;
+  ceq_lazy<ceq_drawn> drawn;
+  ceq_glyph glyph;
   ceq* next = nullptr;
   ceq* prev = nullptr;
   ceq* parent = nullptr;

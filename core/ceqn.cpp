@@ -168,7 +168,7 @@ void force(ceq* n) {
   n->flags &= ~kCeqDrawn;
 }
 bool ink_overhangs(const ceq* n) {
-  return n->kind == kNodeChar && n->glyph.left_bearing + n->glyph.box.width() > n->glyph.advance;
+  return n->kind == kNodeChar && n->glyph->left_bearing + n->glyph->box.width() > n->glyph->advance;
 }
 }  // namespace
 
@@ -202,7 +202,7 @@ bool ceqn::invalidate_upward(ceq* node) {
         force(n);
         n = n->next;
       }
-      if (n && (n->flags & kCeqLaidOut) && n->kind == kNodeChar && (overhang || n->glyph.left_bearing < 0))
+      if (n && (n->flags & kCeqLaidOut) && n->kind == kNodeChar && (overhang || n->glyph->left_bearing < 0))
         n->flags &= ~kCeqDrawn;
       cinfo_box* bi = node_info<cinfo_box>(box);
       if (!bi) return false;

@@ -202,10 +202,9 @@ void copy_node_attributes(const ceq* source, ceq* target) {
   target->bkcolor = source->bkcolor;
   target->code = source->code;
   target->box = source->box;
-  target->drawn_box = source->drawn_box;
   target->extent = source->extent;
   target->nudge = source->nudge;
-  target->drawn_nudge = source->drawn_nudge;
+  target->drawn = source->drawn;
   target->baseline = source->baseline;
   target->amount = source->amount;
   target->flags = source->flags;
@@ -246,10 +245,9 @@ void swap_node_attributes(ceq* a, ceq* b) {
   std::swap(a->bkcolor, b->bkcolor);
   std::swap(a->code, b->code);
   std::swap(a->box, b->box);
-  std::swap(a->drawn_box, b->drawn_box);
   std::swap(a->extent, b->extent);
   std::swap(a->nudge, b->nudge);
-  std::swap(a->drawn_nudge, b->drawn_nudge);
+  std::swap(a->drawn, b->drawn);
   std::swap(a->baseline, b->baseline);
   std::swap(a->amount, b->amount);
   std::swap(a->flags, b->flags);

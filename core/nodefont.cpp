@@ -28,16 +28,16 @@ const char* ceqn::get_font_name(const ceq* node) const {
   auto slot = [&](int32_t s) { return font_families[s >= 0 && s < 16 ? s : 0].c_str(); };
   auto style_family = [&](int32_t s) { return styles[s >= 0 && s < kStyleCount ? s : 0].family.c_str(); };
   if (!node) return slot(3);
-  const bool explicit_face = (node->flags & kCeqExplicitFace) && !node->glyph.face.empty();
+  const bool explicit_face = (node->flags & kCeqExplicitFace) && !node->glyph->face.empty();
   switch (node->kind) {
     case kNodeChar:
       if (node->id == 2) {
         if (node->style == 3 || node->style == 4 || node->style == 10) return style_family(node->style);
-        if (explicit_face && (is_plus_minus_equal(node->glyph.code) ||
-                              is_plus_minus_equal(ceqn_table::get_symbol(node->code).glyph))) return node->glyph.face.c_str();
+        if (explicit_face && (is_plus_minus_equal(node->glyph->code) ||
+                              is_plus_minus_equal(ceqn_table::get_symbol(node->code).glyph))) return node->glyph->face.c_str();
         return slot(ceqn_table::get_symbol(node->code).slot);
       }
-      if (explicit_face) return node->glyph.face.c_str();
+      if (explicit_face) return node->glyph->face.c_str();
       if (node->code >= 32 && node->code <= 127) {
         switch (node->style) {
           case kStyleDoubleStruck: return "ZIv Fermat";
@@ -75,15 +75,15 @@ int32_t ceqn::get_style_bits(const ceq* node) const {
   if (!node) return 0;
   switch (node->kind) {
     case kNodeChar:
-      if (node->flags & kCeqExplicitBits) return node->glyph.style;
+      if (node->flags & kCeqExplicitBits) return node->glyph->style;
       if (node->style >= 0 && node->style <= 32) return styles[node->style].bits;
       return 0;
     case kNodeAccent:
-      return (node->flags & kCeqExplicitBits) ? node->glyph.style : 0;
+      return (node->flags & kCeqExplicitBits) ? node->glyph->style : 0;
     case kNodeVariable:
     case kNodeLargeop:
     case kNodeIntegral:
-      return node->glyph.style & 1;
+      return node->glyph->style & 1;
     default:
       return 0;
   }
@@ -184,7 +184,7 @@ float ceqn::get_font_size(const ceq* node) const {
   }
   const bool own_size = node->kind == kNodeChar || node->kind == kNodeAccent || node->kind == kNodeLargeop ||
                         node->kind == kNodeWidesymbol || node->kind > 20;
-  if (own_size && (node->flags & kCeqExplicitSize) && node->glyph.size != 0) return node->glyph.size;
+  if (own_size && (node->flags & kCeqExplicitSize) && node->glyph->size != 0) return node->glyph->size;
   int32_t level = node->size_level;
   if (node->kind == kNodeIntegral && (level == 3 || level == 4)) level += 5;
   if (level < 0 || level > 10) level = 0;
@@ -203,7 +203,7 @@ float ceqn::get_view_font_size(const ceq* node) const {
   }
   const bool own_size = node->kind == kNodeChar || node->kind == kNodeAccent || node->kind == kNodeLargeop ||
                         node->kind == kNodeWidesymbol || node->kind > 20;
-  if (own_size && (node->flags & kCeqExplicitSize) && node->glyph.size != 0) return scale_to_view(node->glyph.size);
+  if (own_size && (node->flags & kCeqExplicitSize) && node->glyph->size != 0) return scale_to_view(node->glyph->size);
   int32_t level = node->size_level;
   if (node->kind == kNodeIntegral && (level == 3 || level == 4)) level += 5;
   if (level < 0 || level > 10) level = 0;

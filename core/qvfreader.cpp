@@ -992,10 +992,10 @@ ceq* ceqn_import_mgr::read_variable(int32_t level) {
   n->size_level = (a.present & kAttrSizeLevel) ? a.size_level : level;
   uint32_t present = a.present;
   if (present & kAttrStyleBits) {
-    n->glyph.style = a.style_bits & 1;
-    if (n->glyph.style == 0) present &= ~kAttrStyleBits;
+    n->glyph->style = a.style_bits & 1;
+    if (n->glyph->style == 0) present &= ~kAttrStyleBits;
   }
-  if ((present & kAttrPointSize) && a.point_size > 0) n->glyph.size = a.point_size;
+  if ((present & kAttrPointSize) && a.point_size > 0) n->glyph->size = a.point_size;
   if (present & kAttrColor) n->color = a.color;
   if (present & kAttrBkcolor) n->bkcolor = a.bkcolor;
   n->flags |= present;

@@ -521,7 +521,7 @@ bool ceqn_export_mgr::write_attributes(ceqn* doc, mystring& out, ceq* n, uint32_
   // A stretchy symbol keeps only the bold bit of its style bits, and none
   // when that is clear: what it would lose is not written.
   const bool variable = n->kind == kNodeVariable;
-  const bool style_bits = has(0x40) && (!variable || (n->glyph.style & 1));
+  const bool style_bits = has(0x40) && (!variable || (n->glyph.read().style & 1));
   const bool background = (mask & 0x400000) && n->bkcolor > 1;
   int frame = 0;
   if (n->kind == kNodeBox && (mask & 0x3C0000)) {
@@ -546,11 +546,11 @@ bool ceqn_export_mgr::write_attributes(ceqn* doc, mystring& out, ceq* n, uint32_
   out += ",";
   if (has(0x8)) out.append_int(n->spacing_class);
   out += ",";
-  if (has(0x10)) out.append_int(font_id(n->glyph.face));
+  if (has(0x10)) out.append_int(font_id(n->glyph.read().face));
   out += ",";
-  if (has(0x20)) append_point_size(out, n->glyph.size);
+  if (has(0x20)) append_point_size(out, n->glyph.read().size);
   out += ",";
-  if (style_bits) out.append_int(variable ? 2 : (n->glyph.style & 0x1F) ? (n->glyph.style & 0x1F) * 2 : 1);
+  if (style_bits) out.append_int(variable ? 2 : (n->glyph.read().style & 0x1F) ? (n->glyph.read().style & 0x1F) * 2 : 1);
   out += ",";
   if (n->color) out.append_int(n->color);
   out += ",";

@@ -96,7 +96,7 @@ void ceqn_editor::set_node_face(ceq* node, const mystring& face) {
     default:
       return;
   }
-  node->glyph.face = face;
+  node->glyph->face = face;
   node->flags |= kCeqExplicitFace;
 }
 
@@ -105,10 +105,10 @@ void ceqn_editor::set_node_point_size(ceq* node, float size, bool relative) {
   for (ceq* c = node->child; c; c = c->next) set_node_point_size(c, size, relative);
   mark_node(node);
   if (!char_like(node) || template_sized(node)) return;
-  if (relative) node->glyph.size = get_font_size(node);
-  const float previous = node->glyph.size;
+  if (relative) node->glyph->size = get_font_size(node);
+  const float previous = node->glyph->size;
   const float result = relative ? previous + size : size;
-  node->glyph.size = result > 0 ? result : previous;
+  node->glyph->size = result > 0 ? result : previous;
   node->flags &= ~kCeqExplicitLevel;
   node->flags |= kCeqExplicitSize;
 }
@@ -129,7 +129,7 @@ void ceqn_editor::set_node_style_bits(ceq* node, int32_t bits, bool on) {
     const int32_t current = get_style_bits(node);
     result = on ? (current | bits) : (current & ~bits);
   }
-  node->glyph.style = result;
+  node->glyph->style = result;
   // A fence is drawn plain when it has no bits of its own, which is also
   // how a file gives its "no bits" back: no flag to keep then.
   if (node->kind == kNodeVariable && result == 0) node->flags &= ~kCeqExplicitBits;
@@ -146,7 +146,7 @@ void ceqn_editor::set_node_style(ceq* node, int32_t style) {
   node->style = style;
   node->flags |= kCeqExplicitStyle;
   node->flags &= ~(kCeqExplicitFace | kCeqExplicitBits);
-  node->glyph.style = 0;
+  node->glyph->style = 0;
 }
 
 void ceqn_editor::set_node_size_level(ceq* node, int32_t level) {

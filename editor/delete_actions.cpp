@@ -355,7 +355,7 @@ bool caction_deletion::join_lines(ceq* upper, ceq* lower) {
     nb->box = upper->box;
     nb->extent = mb->extent;
     nb->nudge = upper->nudge;
-    nb->drawn_nudge = upper->drawn_nudge;
+    nb->drawn->nudge = upper->drawn.read().nudge;
     nb->baseline = upper->baseline;
     nb->style = upper->style;
     nb->flags = upper->flags;

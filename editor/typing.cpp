@@ -192,7 +192,7 @@ bool caction_return::execute() {
   } else if (first_time) {
     kind = kFoundMultibox;
   }
-  line->glyph.assign(box->glyph);
+  line->glyph->assign(*box->glyph);
   line->size_level = box->effective_size_level();
   insert_run_after(box, line);
   split_into(line);

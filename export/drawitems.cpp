@@ -94,7 +94,7 @@ bool contour_of(const ceqn* doc, const ceq* n, myrect* out) {
   count = std::clamp(count, 1, cinfo_largeop::kMaxDrawnSigns);
   const int64_t c = static_cast<int16_t>(doc->integral_circle_width(n));
   const int32_t step =
-      n->kind == kNodeVariable ? qv::sym::stretchy_integral_step(n) : qv::lay::integral_sign_step(n->glyph);
+      n->kind == kNodeVariable ? qv::sym::stretchy_integral_step(n) : qv::lay::integral_sign_step(*n->glyph);
   const int64_t width = int64_t(count - 1) * step + c;
   myrect a;
   doc->get_absolute_box_nudged(n, &a, nullptr);
@@ -175,8 +175,8 @@ int16_t CompareDrawItems(epsf_t* const& a, epsf_t* const& b) {
   if (int16_t c = order<uint32_t>(na->spacing_class, nb->spacing_class)) return c;
   const int f = std::strcmp(font_name(na), font_name(nb));
   if (f != 0) return f > 0 ? 1 : -1;
-  if (int16_t c = order<float>(na->glyph.size, nb->glyph.size)) return c;
-  if (int16_t c = order<uint32_t>(na->glyph.style, nb->glyph.style)) return c;
+  if (int16_t c = order<float>(na->glyph->size, nb->glyph->size)) return c;
+  if (int16_t c = order<uint32_t>(na->glyph->style, nb->glyph->style)) return c;
   if (int16_t c = order<uint32_t>(na->color, nb->color)) return c;
   if (na->kind == kNodeBox || na->kind == kNodeTemplate || na->kind == kNodeVariable) {
     // An enclosing item is painted before what it encloses.

@@ -72,7 +72,7 @@ uint32_t large_op_glyph(ceqn* doc, const ceq* node) {
 myrect integral_decoration_box(ceqn* doc, const epsf_t* it, int32_t count) {
   const ceq* n = it->node;
   const int32_t c = static_cast<int16_t>(doc->integral_circle_width(n));
-  myrect q(0, 0, qv::lay::clamp_length(int64_t(count - 1) * qv::lay::integral_sign_step(n->glyph) + c), c);
+  myrect q(0, 0, qv::lay::clamp_length(int64_t(count - 1) * qv::lay::integral_sign_step(*n->glyph) + c), c);
   q.offset((it->rect.left + it->rect.right) / 2 - q.right / 2, (it->rect.top + it->rect.bottom) / 2 - q.bottom / 2);
   return q;
 }

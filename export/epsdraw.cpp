@@ -153,9 +153,9 @@ bool has_accents(const ceq* n) {
 }
 
 // The pen position of a node's glyph drawn in its item (layout units).
-double char_x(const epsf_t* it) { return double(it->node->extent.left) + it->rect.left - it->node->glyph.left_bearing; }
+double char_x(const epsf_t* it) { return double(it->node->extent.left) + it->rect.left - it->node->glyph->left_bearing; }
 double char_y(const epsf_t* it) {
-  return double(it->node->extent.bottom) + it->rect.top + it->node->glyph.box.top + 1;
+  return double(it->node->extent.bottom) + it->rect.top + it->node->glyph->box.top + 1;
 }
 
 bool joins(const epsf_t* prev, const epsf_t* next) {
@@ -240,8 +240,8 @@ void draw_double_byte_chars(ceqn*, std::string& body, epsf_t* first, bool fake_b
       add(last->node);
     }
     body += ')';
-    const double x = double(it->rect.left) - last->node->glyph.left_bearing;
-    const double y = double(it->rect.bottom) - last->node->glyph.descent + 1;
+    const double x = double(it->rect.left) - last->node->glyph->left_bearing;
+    const double y = double(it->rect.bottom) - last->node->glyph->descent + 1;
     append_position(body, x, y);
     end_show(body, x, y, fake_bold);
     it = last->next;
@@ -251,7 +251,7 @@ void draw_double_byte_chars(ceqn*, std::string& body, epsf_t* first, bool fake_b
 // A bar accent laid out wider than its glyph (over a box): its glyph is
 // stretched across its box.
 bool stretched_bar(const ceq* n, const myrect& r, int32_t type) {
-  return type == kAccentTypeBar && r.width() > n->glyph.box.width();
+  return type == kAccentTypeBar && r.width() > n->glyph->box.width();
 }
 
 void draw_accents(ceqn* doc, std::string& body, epsf_t* first, bool fake_bold) {
@@ -297,8 +297,8 @@ void draw_large_ops(ceqn* doc, std::string& body, epsf_t* first, bool fake_bold)
     const ceq* n = it->node;
     const uint32_t code = qv::vec::large_op_glyph(doc, n);
     for (int32_t i = 0; i < qv::vec::drawn_sign_count(n); ++i)
-      WriteEpsCharCode(body, double(it->rect.left) + double(i) * n->glyph.advance - n->glyph.left_bearing,
-                       double(it->rect.bottom) + n->glyph.box.top + 1, code, fake_bold);
+      WriteEpsCharCode(body, double(it->rect.left) + double(i) * n->glyph->advance - n->glyph->left_bearing,
+                       double(it->rect.bottom) + n->glyph->box.top + 1, code, fake_bold);
   }
 }
 
@@ -308,7 +308,7 @@ void draw_wide_symbols(ceqn* doc, std::string& body, epsf_t* first, bool fake_bo
     const ceq* n = it->node;
     const uint32_t code = static_cast<uint32_t>(ceqn_table::get_symbol(n->id).glyph);
     // Widened to a base wider than the glyph: the glyph stretched across.
-    if (it->rect.width() > n->glyph.box.width()) {
+    if (it->rect.width() > n->glyph->box.width()) {
       const char* face = doc->get_font_name(n);
       qv::vec::DrawEpsFittedGlyph(doc, body, it->rect, face ? face : "", doc->get_style_bits(n),
                                   doc->get_font_size(n), code);
@@ -316,7 +316,7 @@ void draw_wide_symbols(ceqn* doc, std::string& body, epsf_t* first, bool fake_bo
       continue;
     }
     if (refont) fake_bold = SetEpsFont(doc, body, n), refont = false;
-    WriteEpsCharCode(body, double(it->rect.left) - n->glyph.left_bearing, double(it->rect.bottom) + n->glyph.box.top + 1,
+    WriteEpsCharCode(body, double(it->rect.left) - n->glyph->left_bearing, double(it->rect.bottom) + n->glyph->box.top + 1,
                      code, fake_bold);
   }
 }
@@ -336,9 +336,9 @@ void draw_integrals(ceqn* doc, std::string& body, epsf_t* first, bool fake_bold)
       UseEpsProc(kProcEllipse);
       for (int32_t i = 0; i < count; ++i)
         WriteEpsCharCode(body,
-                         double(it->rect.left) + double(i) * qv::lay::integral_sign_step(n->glyph) -
-                             n->glyph.left_bearing,
-                         double(it->rect.bottom) + n->glyph.box.top + 1, code, fake_bold);
+                         double(it->rect.left) + double(i) * qv::lay::integral_sign_step(*n->glyph) -
+                             n->glyph->left_bearing,
+                         double(it->rect.bottom) + n->glyph->box.top + 1, code, fake_bold);
     }
     return;
   }
@@ -350,9 +350,9 @@ void draw_integrals(ceqn* doc, std::string& body, epsf_t* first, bool fake_bold)
     const int32_t count = qv::vec::drawn_sign_count(n);
     for (int32_t i = 0; i < count; ++i)
       WriteEpsCharCode(body,
-                       double(it->rect.left) + double(i) * qv::lay::integral_sign_step(n->glyph) -
-                           n->glyph.left_bearing,
-                       double(it->rect.bottom) + n->glyph.box.top, code, fake_bold);
+                       double(it->rect.left) + double(i) * qv::lay::integral_sign_step(*n->glyph) -
+                           n->glyph->left_bearing,
+                       double(it->rect.bottom) + n->glyph->box.top, code, fake_bold);
     if (qv::vec::is_arrow_integral(n)) {
       const qv::vec::IntegralArrow a = qv::vec::integral_arrow(doc, it, count);
       qv::vec::DrawEpsFittedGlyph(doc, body, a.box, a.face, 0, a.size, a.code);

@@ -398,8 +398,8 @@ IntegralSigns integral_signs(const ceq* n) {
   s.stored = std::clamp(n->code, 0, cinfo_largeop::kMaxDrawnSigns);
   s.count = std::max(1, s.stored);
   s.step = qv::sym::stretchy_integral_step(n);
-  s.advance = n->glyph.advance;
-  s.ink = n->glyph.box.right - n->glyph.box.left;
+  s.advance = n->glyph->advance;
+  s.ink = n->glyph->box.right - n->glyph->box.left;
   return s;
 }
 

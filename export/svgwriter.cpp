@@ -58,10 +58,10 @@ double margin(ceqn* doc, int32_t index) { return doc->get_spacing(index).convert
 
 // The pen position of a node's glyph in its item (layout units).
 int32_t char_x(const epsf_t* it) {
-  return qv::lay::clamp_length(int64_t(it->node->extent.left) + it->rect.left - it->node->glyph.left_bearing);
+  return qv::lay::clamp_length(int64_t(it->node->extent.left) + it->rect.left - it->node->glyph->left_bearing);
 }
 int32_t char_y(const epsf_t* it) {
-  return qv::lay::clamp_length(int64_t(it->node->extent.bottom) + it->rect.top + it->node->glyph.box.top + 1);
+  return qv::lay::clamp_length(int64_t(it->node->extent.bottom) + it->rect.top + it->node->glyph->box.top + 1);
 }
 
 std::string face_of(ceqn* doc, const ceq* n) {
@@ -100,8 +100,8 @@ void draw_double_byte_chars(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& 
     CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "text");
     e.SetAttribute("font-size", num(doc->get_font_size(n)));
     e.SetAttribute("font-family", face_of(doc, n));
-    e.SetAttribute("x", num((double(it->rect.left) - n->glyph.left_bearing) * kPointsPerUnit));
-    e.SetAttribute("y", num((double(it->rect.bottom) - n->glyph.descent + 1) * kPointsPerUnit));
+    e.SetAttribute("x", num((double(it->rect.left) - n->glyph->left_bearing) * kPointsPerUnit));
+    e.SetAttribute("y", num((double(it->rect.bottom) - n->glyph->descent + 1) * kPointsPerUnit));
     if (bits & kBitsBold) e.SetAttribute("font-weight", "bold");
     if (bits & kBitsItalic) e.SetAttribute("font-style", "italic");
     e.SetAttribute("fill", w.SvgColorText(n->color));
@@ -147,7 +147,7 @@ void draw_accents(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, ep
         const uint32_t code = static_cast<uint32_t>(ceqn_table::get_symbol(n->code).glyph);
         // A bar laid out wider than its glyph (over a box): the glyph
         // stretched across its box.
-        if (type == kAccentTypeBar && r.width() > n->glyph.box.width()) {
+        if (type == kAccentTypeBar && r.width() > n->glyph->box.width()) {
           ceqn* doc = w.document();
           qv::vec::DrawSvgFittedGlyph(w, xml, parent, r, face_of(doc, n), doc->get_style_bits(n),
                                       doc->get_font_size(n), code, n->color);
@@ -168,8 +168,8 @@ void draw_large_ops(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, 
     const ceq* n = it->node;
     const uint32_t code = qv::vec::large_op_glyph(doc, n);
     for (int32_t i = 0; i < qv::vec::drawn_sign_count(n); ++i)
-      glyph_at(w, xml, parent, n, double(it->rect.left) + double(i) * n->glyph.advance - n->glyph.left_bearing,
-               double(it->rect.bottom) + n->glyph.box.top + 1, code);
+      glyph_at(w, xml, parent, n, double(it->rect.left) + double(i) * n->glyph->advance - n->glyph->left_bearing,
+               double(it->rect.bottom) + n->glyph->box.top + 1, code);
   }
 }
 
@@ -181,13 +181,13 @@ void draw_wide_symbols(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& paren
     const ceq* n = it->node;
     const uint16_t code = static_cast<uint16_t>(ceqn_table::get_symbol(n->id).glyph);
     // Widened to a base wider than the glyph: the glyph stretched across.
-    if (it->rect.width() > n->glyph.box.width()) {
+    if (it->rect.width() > n->glyph->box.width()) {
       qv::vec::DrawSvgFittedGlyph(w, xml, parent, it->rect, face_of(doc, n), doc->get_style_bits(n),
                                   doc->get_font_size(n), code, n->color);
       continue;
     }
-    w.WriteSvgGlyphText(xml, parent, static_cast<float>((double(it->rect.left) - n->glyph.left_bearing) * kPointsPerUnit),
-                        static_cast<float>((double(it->rect.bottom) + n->glyph.box.top + 1) * kPointsPerUnit), code,
+    w.WriteSvgGlyphText(xml, parent, static_cast<float>((double(it->rect.left) - n->glyph->left_bearing) * kPointsPerUnit),
+                        static_cast<float>((double(it->rect.bottom) + n->glyph->box.top + 1) * kPointsPerUnit), code,
                         face_of(doc, n), doc->get_font_size(n), doc->get_style_bits(n), n->color);
   }
 }
@@ -216,9 +216,9 @@ void draw_integrals(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, 
     for (int32_t k = 0; k < count; ++k)
       w.WriteSvgGlyphTextAt(xml, parent,
                             qv::lay::clamp_length(int64_t(it->rect.left) +
-                                                  int64_t(k) * qv::lay::integral_sign_step(n->glyph) -
-                                                  n->glyph.left_bearing),
-                            qv::lay::clamp_length(int64_t(it->rect.bottom) + n->glyph.box.top + (circled ? 1 : 0)),
+                                                  int64_t(k) * qv::lay::integral_sign_step(*n->glyph) -
+                                                  n->glyph->left_bearing),
+                            qv::lay::clamp_length(int64_t(it->rect.bottom) + n->glyph->box.top + (circled ? 1 : 0)),
                             code, face, size, n->color);
     if (!circled && qv::vec::is_arrow_integral(n)) {
       // At the node's own size, as the EPS text and the screen draw it (at

@@ -204,11 +204,11 @@ void celem_box::layout(ceqn* doc, ceq* node) {
 void celem_box::layout_empty(ceqn* doc, ceq* node) {
   if (!doc || !node) return;
   const row_font f = box_shares(doc, node);
-  node->glyph.face = doc->get_font_name(node);
-  node->glyph.style = doc->get_style_bits(node);
+  node->glyph->face = doc->get_font_name(node);
+  node->glyph->style = doc->get_style_bits(node);
   const float size = doc->get_font_size(node);
-  if (size > 0) node->glyph.size = size;
-  node->glyph.myfont::measure(static_cast<float>(doc->view_rate));
+  if (size > 0) node->glyph->size = size;
+  node->glyph->myfont::measure(static_cast<float>(doc->view_rate));
   node->box.set(0, 0, trunc(f.ascent * 0.5f), trunc(f.ascent + f.descent));
   node->extent.set(1, 0, w(node->box), h(node->box) - 1);
   node->baseline = trunc(f.ascent);

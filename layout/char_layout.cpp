@@ -75,7 +75,7 @@ char_metrics metrics_of(ceqn* doc, const ceq* node) {
 }
 
 void layout_glyph(ceqn* doc, ceq* node, const char_metrics& cm) {
-  mychar& g = node->glyph;
+  mychar& g = *node->glyph;
   g.face = doc->get_font_name(node);
   g.style = doc->get_style_bits(node);
   const float size = doc->get_font_size(node);
@@ -231,7 +231,7 @@ void celem_accent::layout(ceqn* doc, ceq* node) {
     node->code = round(param_view(doc, kFractBarThickness, p));
     return;
   }
-  mychar& g = node->glyph;
+  mychar& g = *node->glyph;
   g.style = doc->get_style_bits(node);
   g.code = static_cast<uint16_t>(ceqn_table::get_symbol(node->code).glyph);
   const float size = doc->get_font_size(node);

@@ -219,7 +219,7 @@ void ceqn_draw::collect_unchanged_region(ceq* n, const myrect& origin, const myr
   const myrect& v = editor->view_rect;
   const myrect& p = editor->paint_rect;
   const myrect box = moved(n->box, origin.left, origin.top);
-  const myrect drawn = moved(n->drawn_box, prev_origin.left, prev_origin.top);
+  const myrect drawn = moved(n->drawn->box, prev_origin.left, prev_origin.top);
   if (outside(box, v)) return;
   const myrect c = moved(box, -v.left, -v.top);
   const myrect d = moved(drawn, -p.left, -p.top);
@@ -227,7 +227,7 @@ void ceqn_draw::collect_unchanged_region(ceq* n, const myrect& origin, const myr
     if (has_attachments(n)) {
       for (ceq* s = attachments_of(n); s; s = s->next_attached) {
         const myrect cur = moved(s->box, box.left - v.left, box.top - v.top);
-        const myrect prev = moved(s->drawn_box, drawn.left - p.left, drawn.top - p.top);
+        const myrect prev = moved(s->drawn->box, drawn.left - p.left, drawn.top - p.top);
         if (!outside(cur, moved(v, -v.left, -v.top)) && cur == prev) kept.push_back(to_rect(widened(cur)));
       }
       kept.push_back(to_rect(widened(moved(n->extent, box.left, box.top))));
@@ -279,9 +279,9 @@ ceq* ceqn_draw::draw_node(qv::Canvas* dc, ceq* n, const myrect& origin, const my
   }
   const qv::AppSettings& app = qv::app_settings();
   n->box.offset(origin.left, origin.top);
-  n->drawn_box.offset(prev_origin.left, prev_origin.top);
+  n->drawn->box.offset(prev_origin.left, prev_origin.top);
   const myrect& box = n->box;
-  const myrect& drawn = n->drawn_box;
+  const myrect& drawn = n->drawn->box;
   const myrect& paint = editor->paint_rect;
   const myrect at = moved(box, -view.left, -view.top);
   const myrect ext = n->extent;
@@ -344,9 +344,9 @@ ceq* ceqn_draw::draw_node(qv::Canvas* dc, ceq* n, const myrect& origin, const my
 
 bool ceqn_draw::copy_moved(qv::Canvas* dc, ceq* n, const myrect& view) {
   const myrect& box = n->box;
-  const myrect& drawn = n->drawn_box;
+  const myrect& drawn = n->drawn->box;
   const myrect& paint = editor->paint_rect;
-  if (!copy_dc || !n->drawn_nudge.is_zero() || editor->view_rate != editor->layout_rate) return false;
+  if (!copy_dc || !n->drawn->nudge.is_zero() || editor->view_rate != editor->layout_rate) return false;
   if (w(drawn) != w(box) || h(drawn) != h(box)) return false;
   if (!(drawn.right > paint.left && drawn.left < paint.right && drawn.bottom > paint.top && drawn.top < paint.bottom))
     return false;
@@ -494,12 +494,12 @@ void update_drawn_flag(ceq* n) {
 
 void record_drawn_state(ceq* n) {
   if (!n) return;
-  n->drawn_box = n->box;
-  n->drawn_nudge = n->nudge;
+  n->drawn->box = n->box;
+  n->drawn->nudge = n->nudge;
   if (has_attachments(n))
     for (ceq* a = attachments_of(n); a; a = a->next_attached) {
-      a->drawn_box = a->box;
-      a->drawn_nudge = a->nudge;
+      a->drawn->box = a->box;
+      a->drawn->nudge = a->nudge;
     }
 }
 

@@ -92,7 +92,7 @@ void celem_box::draw_background(qv::Canvas* dc, ceqn_draw*, ceqn* doc, ceq* node
 
 void celem_char::draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) {
   if (!dc || !drawer || !editor || !node) return;
-  mychar g = node->glyph;
+  mychar g = *node->glyph;
   editor->set_node_font(node, g);
   const int32_t x = node->extent.left + node->box.left - g.left_bearing;
   int32_t y;
@@ -170,12 +170,12 @@ void draw_one_accent(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* ed, c
       }
       break;
     default: {
-      mychar g = a->glyph;
+      mychar g = *a->glyph;
       ed->set_node_font(a, g);
       g.code = static_cast<uint16_t>(ceqn_table::get_symbol(a->code).glyph);
       // A bar laid out wider than its glyph (over a box) is its glyph
       // stretched across.
-      if (type == kAccentTypeBar && r.right - r.left > a->glyph.box.right - a->glyph.box.left)
+      if (type == kAccentTypeBar && r.right - r.left > a->glyph->box.right - a->glyph->box.left)
         drawer->draw_glyph_fitted(dc, g, r, g.code);
       else
         drawer->draw_char(dc, g, r.left - g.left_bearing, r.bottom + g.box.top, g.code);
@@ -311,12 +311,12 @@ int32_t sign_count(const ceq* node) {
 
 void draw_signs(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* ed, ceq* node, int32_t glyph, int32_t step) {
   text_color_scope tc(dc, node_color(ed, node->color));
-  mychar g = node->glyph;
+  mychar g = *node->glyph;
   ed->set_node_font(node, g);
   const int32_t n = sign_count(node);
   for (int32_t i = 0; i < n; ++i)
-    drawer->draw_char(dc, g, node->box.left + i * step - node->glyph.left_bearing,
-                      node->box.bottom + node->glyph.box.top, static_cast<uint32_t>(glyph));
+    drawer->draw_char(dc, g, node->box.left + i * step - node->glyph->left_bearing,
+                      node->box.bottom + node->glyph->box.top, static_cast<uint32_t>(glyph));
 }
 
 }  // namespace
@@ -326,12 +326,12 @@ void celem_largeop::draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* e
   const cinfo_largeop* lo = node_info<cinfo_largeop>(node);
   const int32_t op = lo ? lo->op_symbol : 0;
   draw_signs(dc, drawer, editor, node,
-             op == kSymSum ? editor->get_sum_symbol().glyph : ceqn_table::get_symbol(op).glyph, node->glyph.advance);
+             op == kSymSum ? editor->get_sum_symbol().glyph : ceqn_table::get_symbol(op).glyph, node->glyph->advance);
 }
 
 void celem_integral::draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) {
   if (!dc || !drawer || !editor || !node || !node_info<cinfo_largeop>(node)) return;
-  const int32_t step = qv::lay::integral_sign_step(node->glyph);
+  const int32_t step = qv::lay::integral_sign_step(*node->glyph);
   draw_signs(dc, drawer, editor, node, editor->get_integral_symbol(kSymInt).glyph, step);
   const int32_t decoration = node->id;
   if (decoration < kIntegralCircle || decoration > kIntegralArrowLeft) return;
@@ -369,14 +369,14 @@ void celem_integral::draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* 
 void celem_widesymbol::draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* editor, ceq* node) {
   if (!dc || !drawer || !editor || !node) return;
   text_color_scope tc(dc, node_color(editor, node->color));
-  mychar g = node->glyph;
+  mychar g = *node->glyph;
   editor->set_node_font(node, g);
   const uint32_t code = static_cast<uint32_t>(ceqn_table::get_symbol(node->id).glyph);
   // Widened to a base wider than the glyph: the glyph stretched across.
-  if (node->box.right - node->box.left > node->glyph.box.right - node->glyph.box.left)
+  if (node->box.right - node->box.left > node->glyph->box.right - node->glyph->box.left)
     drawer->draw_glyph_fitted(dc, g, node->box, code);
   else
-    drawer->draw_char(dc, g, node->box.left - node->glyph.left_bearing, node->box.bottom + node->glyph.box.top, code);
+    drawer->draw_char(dc, g, node->box.left - node->glyph->left_bearing, node->box.bottom + node->glyph->box.top, code);
 }
 
 // ---------------------------------------------------------------------------

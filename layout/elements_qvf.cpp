@@ -228,11 +228,11 @@ bool joins(const ceq* first, RunKind kind, const ceq* n) {
   // face follows its font slot) must not cut a run, or the text written
   // would depend on whether the equation was laid out.
   const uint32_t carried = first->flags;
-  if ((carried & kCeqExplicitFace) && (!n->glyph.face.empty() || !first->glyph.face.empty()) &&
-      n->glyph.face != first->glyph.face)
+  if ((carried & kCeqExplicitFace) && (!n->glyph.read().face.empty() || !first->glyph.read().face.empty()) &&
+      n->glyph.read().face != first->glyph.read().face)
     return false;
-  if ((carried & kCeqExplicitBits) && n->glyph.style != first->glyph.style) return false;
-  if ((carried & kCeqExplicitSize) && n->glyph.size != first->glyph.size) return false;
+  if ((carried & kCeqExplicitBits) && n->glyph.read().style != first->glyph.read().style) return false;
+  if ((carried & kCeqExplicitSize) && n->glyph.read().size != first->glyph.read().size) return false;
   const cinfo_char* ci = char_info(n);
   return !(ci && ci->attached);
 }
@@ -337,11 +337,11 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
     n->size_level = (a.present & kAttrSizeLevel) ? a.size_level : level;
     if (a.present & kAttrSpacingClass) n->spacing_class = a.spacing_class;
     if (a.present & kAttrFont) {
-      r->font_face(a.font_id, n->glyph.face);
+      r->font_face(a.font_id, n->glyph->face);
       n->style = 0;
     }
-    if (a.present & kAttrStyleBits) n->glyph.style = a.style_bits;
-    if ((a.present & kAttrPointSize) && a.point_size > 0) n->glyph.size = a.point_size;
+    if (a.present & kAttrStyleBits) n->glyph->style = a.style_bits;
+    if ((a.present & kAttrPointSize) && a.point_size > 0) n->glyph->size = a.point_size;
     if (a.present & kAttrColor) n->color = a.color;
     if (a.present & kAttrStyle) n->style = a.style;
     n->flags |= a.present;
@@ -459,8 +459,8 @@ ceq* celem_accent::read(ceqn_import_mgr* r, int32_t level) {
     ceq* n = create(pos, type);
     n->nudge.set(a.x, a.y);
     n->size_level = (a.present & kAttrSizeLevel) ? a.size_level : level;
-    if (a.present & kAttrStyleBits) n->glyph.style = a.style_bits;
-    if ((a.present & kAttrPointSize) && a.point_size > 0) n->glyph.size = a.point_size;
+    if (a.present & kAttrStyleBits) n->glyph->style = a.style_bits;
+    if ((a.present & kAttrPointSize) && a.point_size > 0) n->glyph->size = a.point_size;
     if (a.present & kAttrColor) n->color = a.color;
     n->flags |= a.present;
     return n;

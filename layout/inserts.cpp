@@ -145,9 +145,9 @@ bool insert_character(ceqn_editor_state* ed, ceqn_do_info* info, int32_t variant
   node->color = ed->cur_color;
   if (f & kCeqExplicitSize) take_flags(node, f & ~kCeqExplicitLevel);
   if (!ed->cur_face.empty() && ((f & kCeqExplicitFace) || (variant == kCharSymbol && node->style == kStyleMath)))
-    node->glyph.face = ed->cur_face;
-  if (f & kCeqExplicitBits) node->glyph.style = static_cast<int>(ed->cur_style_bits);
-  if ((f & kCeqExplicitSize) && ed->cur_point_size > 0) node->glyph.size = ed->cur_point_size;
+    node->glyph->face = ed->cur_face;
+  if (f & kCeqExplicitBits) node->glyph->style = static_cast<int>(ed->cur_style_bits);
+  if ((f & kCeqExplicitSize) && ed->cur_point_size > 0) node->glyph->size = ed->cur_point_size;
   if (!prepare_selection(ed, record)) {
     delete_node_tree(node);
     if (!info) delete record;
@@ -226,7 +226,7 @@ bool celem_char::insert_styled(ceqn_editor_state* ed, ceqn_do_info* info, int32_
   if (!insert_plain(ed, info, code)) return false;
   ceq* n = ed->caret_node;
   n->style = style;
-  n->glyph.style = 0;
+  n->glyph->style = 0;
   n->flags = (n->flags & ~kCeqExplicitBits) | kCeqExplicitStyle;
   return true;
 }

@@ -34,12 +34,12 @@ void ceqn::layout_node(ceq* node) {
         std::vector<Kept> kept;
         constexpr uint32_t kCarried = kCeqExplicitFace | kCeqExplicitSize | kCeqExplicitBits;
         for (ceq* c = node->child; c; c = c->next)
-          if (c->kind == kNodeVariable && (c->flags & kCarried)) kept.push_back({c, c->glyph.face, c->glyph.size, c->glyph.style});
+          if (c->kind == kNodeVariable && (c->flags & kCarried)) kept.push_back({c, c->glyph->face, c->glyph->size, c->glyph->style});
         if (ceqn_element* e = get_template_element(node->id)) e->layout(this, node);
         for (const Kept& k : kept) {
-          if (k.symbol->flags & kCeqExplicitFace) k.symbol->glyph.face = k.face;
-          if (k.symbol->flags & kCeqExplicitSize) k.symbol->glyph.size = k.size;
-          if (k.symbol->flags & kCeqExplicitBits) k.symbol->glyph.style = k.style;
+          if (k.symbol->flags & kCeqExplicitFace) k.symbol->glyph->face = k.face;
+          if (k.symbol->flags & kCeqExplicitSize) k.symbol->glyph->size = k.size;
+          if (k.symbol->flags & kCeqExplicitBits) k.symbol->glyph->style = k.style;
         }
         for (ceq* c = node->child; c; c = c->next) c->flags = (c->flags & ~(kCeqNew | kCeqForce)) | kCeqLaidOut;
         break;
@@ -204,12 +204,12 @@ void ceqn::relayout_tree(ceq* node) {
 int32_t ceqn::get_node_vcenter(ceq* node) {
   if (!node) return 0;
   if (node->kind == kNodeChar) {
-    node->glyph.face = get_font_name(node);
-    node->glyph.style = get_style_bits(node);
+    node->glyph->face = get_font_name(node);
+    node->glyph->style = get_style_bits(node);
     const float s = get_font_size(node);
-    if (s > 0) node->glyph.size = s;
-    node->glyph.myfont::measure(static_cast<float>(view_rate));
-    return node->baseline + (node->glyph.ascent + node->glyph.descent) / 2 - node->glyph.ascent;
+    if (s > 0) node->glyph->size = s;
+    node->glyph->myfont::measure(static_cast<float>(view_rate));
+    return node->baseline + (node->glyph->ascent + node->glyph->descent) / 2 - node->glyph->ascent;
   }
   return node->box.top + node->extent.height() / 2;
 }

@@ -144,7 +144,7 @@ struct pair_ctx {
     return scaled() ? round(div(double(v) * p, full, v)) : v;
   }
   int32_t q() const { return s(kAccentPrimeAfterGap); }
-  int32_t natural() const { return l->glyph.advance - l->glyph.left_bearing + r->glyph.left_bearing; }
+  int32_t natural() const { return l->glyph->advance - l->glyph->left_bearing + r->glyph->left_bearing; }
   int32_t overhang() const { return w(l->box) + r->extent.left - l->extent.right; }
   int32_t combine(int32_t g) const {
     const int32_t o = overhang();
@@ -171,7 +171,7 @@ int32_t finish_a(const pair_ctx& c, int32_t g) {
     const int32_t hh = has_right_accents(l) ? c.q() : 0;
     if (has_left_accents(r)) return w(l->box) + c.q();
     if (w(l->extent) == w(l->box) && r->extent.left == 0) return c.natural() + c.combine(g) + hh;
-    return w(l->box) + r->glyph.left_bearing + hh + g;
+    return w(l->box) + r->glyph->left_bearing + hh + g;
   }
   if (has_left_accents(r)) return w(l->box) + c.q();
   return c.natural() + c.combine(g);
@@ -184,7 +184,7 @@ int32_t finish_b(const pair_ctx& c, int32_t g) {
   if (has_attachments(l)) {
     const int32_t hh = has_right_accents(l) ? c.q() : 0;
     if (w(l->extent) != w(l->box) || r->extent.left != 0)
-      return has_attachments(r) ? w(l->box) + hh : w(l->box) + r->glyph.left_bearing + hh + g;
+      return has_attachments(r) ? w(l->box) + hh : w(l->box) + r->glyph->left_bearing + hh + g;
     t += hh;
   }
   return c.natural() + t;
@@ -345,9 +345,9 @@ int32_t char_template(const pair_ctx& c) {
   }
 
   const bool attach_wide = has_attachments(l) && w(l->extent) != w(l->box);
-  if (rl == kRolePlain) return attach_wide ? w(l->box) + j : l->glyph.advance - l->glyph.left_bearing + j;
+  if (rl == kRolePlain) return attach_wide ? w(l->box) + j : l->glyph->advance - l->glyph->left_bearing + j;
   const int32_t hh = (has_attachments(l) && has_right_accents(l)) ? c.q() : 0;
-  return attach_wide ? w(l->box) + j + hh : l->glyph.advance - l->glyph.left_bearing + j + hh;
+  return attach_wide ? w(l->box) + j + hh : l->glyph->advance - l->glyph->left_bearing + j + hh;
 }
 
 // A subscript right after a primed character moves out from under the
@@ -373,7 +373,7 @@ int32_t template_char(const pair_ctx& c) {
       const int32_t a = celem_box::pair_advance(c.doc, x, r);
       const int32_t o = offset_inside(x, l);
       if (rr == kRolePlain) {
-        const int32_t b = is_right_accent ? c.q() + r->glyph.left_bearing : 0;
+        const int32_t b = is_right_accent ? c.q() + r->glyph->left_bearing : 0;
         return w(l->box) - o < a ? o + b + a : w(l->box) + b;
       }
       return w(l->box) - o < a ? a + o : w(l->box);
@@ -421,7 +421,7 @@ int32_t template_char(const pair_ctx& c) {
     if (rr == kRolePlain && is_right_accent) m += c.q();
   }
   if (rr == kRolePlain) m += prime_clearance(c.doc, l);
-  return r->glyph.left_bearing + w(l->box) + m;
+  return r->glyph->left_bearing + w(l->box) + m;
 }
 
 int32_t frame_style_of(const ceq* t) {
@@ -533,7 +533,7 @@ int32_t celem_box::pair_advance(ceqn* doc, ceq* l, ceq* r) {
   if (!doc || !l || !l->parent) return 0;
   if (!r) {
     if (l->kind == kNodeChar && doc->get_spacing(kLastCharKeepsAdvance).value == 1.0f)
-      return std::max(w(l->box), l->glyph.advance - l->glyph.left_bearing);
+      return std::max(w(l->box), l->glyph->advance - l->glyph->left_bearing);
     return w(l->box);
   }
   const int rl = role(l);

@@ -84,7 +84,7 @@ void celem_hfill::layout(ceqn* doc, ceq* node) {
 
 void celem_widesymbol::layout(ceqn* doc, ceq* node) {
   if (!doc || !node) return;
-  mychar& g = node->glyph;
+  mychar& g = *node->glyph;
   g.style = doc->get_style_bits(node);
   const float size = doc->get_font_size(node);
   if (size > 0) g.size = size;
@@ -108,7 +108,7 @@ int32_t sign_count(const ceq* node) {
 }
 
 void measure_operator_glyph(ceqn* doc, ceq* node, int32_t glyph_code) {
-  mychar& g = node->glyph;
+  mychar& g = *node->glyph;
   g.style = doc->get_style_bits(node);
   const float size = doc->get_font_size(node);
   if (size > 0) g.size = size;
@@ -119,7 +119,7 @@ void measure_operator_glyph(ceqn* doc, ceq* node, int32_t glyph_code) {
 
 void centre_on_axis(ceqn* doc, ceq* node) {
   node->extent = node->box;
-  node->baseline = h(node->glyph.box) / 2 + axis_offset(doc, line_points(doc, node));
+  node->baseline = h(node->glyph->box) / 2 + axis_offset(doc, line_points(doc, node));
 }
 
 }  // namespace
@@ -129,7 +129,7 @@ void celem_largeop::layout(ceqn* doc, ceq* node) {
   const cinfo_largeop* lo = node_info<cinfo_largeop>(node);
   const int32_t op = lo ? lo->op_symbol : 0;
   measure_operator_glyph(doc, node, op == kSymSum ? doc->get_sum_symbol().glyph : ceqn_table::get_symbol(op).glyph);
-  const mychar& g = node->glyph;
+  const mychar& g = *node->glyph;
   node->box.set(0, 0, w(g.box) + (sign_count(node) - 1) * g.advance - 1, h(g.box));
   centre_on_axis(doc, node);
 }
@@ -137,7 +137,7 @@ void celem_largeop::layout(ceqn* doc, ceq* node) {
 void celem_integral::layout(ceqn* doc, ceq* node) {
   if (!doc || !node || !node_info<cinfo_largeop>(node)) return;
   measure_operator_glyph(doc, node, doc->get_integral_symbol(kSymInt).glyph);
-  const mychar& g = node->glyph;
+  const mychar& g = *node->glyph;
   const int32_t c = static_cast<int16_t>(doc->integral_circle_width(node));
   const int32_t ink = w(g.box);
   node->box.set(0, 0, (ink > c ? ink : c) + (sign_count(node) - 1) * integral_sign_step(g), h(g.box));

@@ -101,15 +101,15 @@ void stretch_brace(ceqn* doc, ceq* node, ceq* content) {
   if (glyph) {
     st->use_glyph = 1;
     st->glyph_offset = doc->choose_glyph_variant_by_width(node, k.glyph, k.variants);
-    describe(doc, node->glyph, k.glyph, st->glyph_offset, bits, z);
+    describe(doc, *node->glyph, k.glyph, st->glyph_offset, bits, z);
   } else {
     st->use_glyph = 0;
     st->glyph_offset = 0;
     // The record shows the left-end piece over the content, the glyph
     // itself under it.
-    describe(doc, node->glyph, k.over ? k.left : k.glyph, 0, bits, z);
+    describe(doc, *node->glyph, k.over ? k.left : k.glyph, 0, bits, z);
   }
-  node->glyph.measure(scale);
+  node->glyph->measure(scale);
   if (!glyph && four_pieces(k) && k.over) {
     // The over-brace build stands on its middle piece: from the middle's
     // ink top down to the lowest ink of the left end (measured above, so
@@ -118,12 +118,12 @@ void stretch_brace(ceqn* doc, ceq* node, ceq* content) {
     describe(doc, mid, k.middle, 0, bits, z);
     mid.measure(100.0f);
     baseline = mid.box.bottom;
-    height = clamp(int64_t(mid.box.bottom) - node->glyph.box.top);
+    height = clamp(int64_t(mid.box.bottom) - node->glyph->box.top);
   } else {
-    height = ink_height(node->glyph);
+    height = ink_height(*node->glyph);
     // Over the content the baseline is the box's bottom; under it, the ink
     // top touches the box's top.
-    baseline = k.over ? height : node->glyph.box.bottom;
+    baseline = k.over ? height : node->glyph->box.bottom;
   }
   node->box.bottom = height;
   node->extent = node->box;

@@ -52,9 +52,9 @@ mychar bracket_glyph(ceqn* doc, const ceq* node, int32_t face_code) {
   const ceqn_symbol& face = ceqn_table::get_symbol(face_code);
   mychar g;
   g.face = doc->get_font_family(face.slot >= 0 && face.slot < kFontSlots ? face.slot : 0);
-  g.style = node->glyph.style;
+  g.style = node->glyph->style;
   const float size = doc->get_font_size(node);
-  g.size = size > 0 ? size : node->glyph.size;
+  g.size = size > 0 ? size : node->glyph->size;
   g.code = static_cast<uint16_t>(ceqn_table::get_symbol(kSymRparen).glyph);
   g.measure(static_cast<float>(doc->view_rate));
   return g;

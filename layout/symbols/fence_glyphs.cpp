@@ -50,14 +50,14 @@ int32_t pieces_width(ceqn* doc, ceq* symbol, const fence_kind& k, int32_t base_w
     case fence_kind::base_glyph: return base_width;
     case fence_kind::left_brace: {
       // The record shows the top piece.
-      measure_code(doc, symbol, k, k.top, symbol->glyph);
+      measure_code(doc, symbol, k, k.top, *symbol->glyph);
       mychar mid;
       measure_code(doc, symbol, k, k.middle, mid);
-      return tpl::clamp(int64_t(ink_width(symbol->glyph)) + symbol->glyph.left_bearing - mid.left_bearing);
+      return tpl::clamp(int64_t(ink_width(*symbol->glyph)) + symbol->glyph->left_bearing - mid.left_bearing);
     }
     case fence_kind::right_brace: {
-      measure_code(doc, symbol, k, k.top, symbol->glyph);
-      return tpl::clamp(int64_t(ink_width_of(doc, symbol, k, k.middle)) + ink_width(symbol->glyph) -
+      measure_code(doc, symbol, k, k.top, *symbol->glyph);
+      return tpl::clamp(int64_t(ink_width_of(doc, symbol, k, k.middle)) + ink_width(*symbol->glyph) -
                         ink_width_of(doc, symbol, k, k.extender));
     }
   }
@@ -97,8 +97,8 @@ void stretch_glyph_fence(ceqn* doc, ceq* symbol, ceq* content, const fence_kind&
   const fence_quantities q = fence_setup(doc, symbol, content, kFenceOverhangAdjustment);
 
   // The fence's glyph at its first size.
-  measure_code(doc, symbol, k, k.glyph, symbol->glyph);
-  const int32_t base_width = ink_width(symbol->glyph);
+  measure_code(doc, symbol, k, k.glyph, *symbol->glyph);
+  const int32_t base_width = ink_width(*symbol->glyph);
 
   const int32_t H = at_least_m(q, fence_height(q));
   symbol->box.set(0, 0, 0, H);
@@ -123,9 +123,9 @@ void stretch_glyph_fence(ceqn* doc, ceq* symbol, ceq* content, const fence_kind&
     st->glyph_offset = v;
     width = base_width;
     if (k.variant_replaces) {
-      symbol->glyph.code = static_cast<uint16_t>(ceqn_table::get_symbol(k.glyph).glyph + v);
-      symbol->glyph.measure(static_cast<float>(doc->view_rate));
-      width = ink_width(symbol->glyph);
+      symbol->glyph->code = static_cast<uint16_t>(ceqn_table::get_symbol(k.glyph).glyph + v);
+      symbol->glyph->measure(static_cast<float>(doc->view_rate));
+      width = ink_width(*symbol->glyph);
     }
   }
   set_fence_box(symbol, width, H);

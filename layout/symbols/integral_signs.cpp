@@ -101,7 +101,7 @@ int32_t stretchy_integral_step(const ceq* sign) {
   // A build of pieces repeats at its ink's width, as a glyph sign does: the
   // layout made the box that many steps wide (see stretch_integral).
   if (st && !st->use_glyph) return std::max(1, sign->box.width() / integral_sign_count(sign));
-  return qv::lay::integral_sign_step(sign->glyph);
+  return qv::lay::integral_sign_step(*sign->glyph);
 }
 
 void stretch_integral(ceqn* doc, ceq* sign, ceq* integrand) {
@@ -131,18 +131,18 @@ void stretch_integral(ceqn* doc, ceq* sign, ceq* integrand) {
     const int32_t v = doc->choose_glyph_variant_by_height(sign, kSymXint, kIntegralVariants);
     st->use_glyph = 1;
     st->glyph_offset = v;
-    measure_piece(doc, sign, kSymXint, v, sign->glyph);
-    w = sign->glyph.box.width();
-    step = qv::lay::integral_sign_step(sign->glyph);
+    measure_piece(doc, sign, kSymXint, v, *sign->glyph);
+    w = sign->glyph->box.width();
+    step = qv::lay::integral_sign_step(*sign->glyph);
   } else {
     st->use_glyph = 0;
     st->glyph_offset = 0;
-    measure_piece(doc, sign, kSymIntegralTop, 0, sign->glyph);
+    measure_piece(doc, sign, kSymIntegralTop, 0, *sign->glyph);
     mychar bottom;
     measure_piece(doc, sign, kSymIntegralBottom, 0, bottom);
     // The build's ink: the top piece's right edge, lined up with the
     // bottom piece's left edge.
-    w = int64_t(sign->glyph.box.right) + sign->glyph.left_bearing - bottom.left_bearing;
+    w = int64_t(sign->glyph->box.right) + sign->glyph->left_bearing - bottom.left_bearing;
     // The signs of a build stand ink to ink like those of a glyph: at the
     // column's advance they stood a gap apart.
     step = w;
@@ -160,7 +160,7 @@ void draw_integral(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node) {
   if (!dc || !drawer || !doc || !node) return;
   text_color_scope color(dc, display_color(doc, node->color));
   const int32_t n = integral_sign_count(node);
-  const int32_t adv = node->glyph.advance;
+  const int32_t adv = node->glyph->advance;
   const int32_t step = stretchy_integral_step(node);
   const cinfo_stretch* st = node_info<cinfo_stretch>(node);
   if (st && !st->use_glyph) {
@@ -177,7 +177,7 @@ void draw_integral(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, ceq* node) {
   const myfont f = draw_font(doc, node, kSymXint, doc->get_style_bits(node));
   const uint32_t code =
       static_cast<uint32_t>(doc->get_integral_symbol(kSymXint).glyph + (st ? st->glyph_offset : 0)) & 0xFF;
-  const int32_t ink = node->glyph.box.width();
+  const int32_t ink = node->glyph->box.width();
   myrect r = node->box;
   for (int32_t i = 0; i < n; ++i) {
     r.left = clamp(int64_t(node->box.left) + int64_t(i) * step);

@@ -39,8 +39,8 @@ void widen_bar_over(ceq* accent, const ceq* box) {
   const cinfo_accent* a = accent->kind == kNodeAccent ? node_info<cinfo_accent>(accent) : nullptr;
   if (!a || a->accent_type != kAccentTypeBar) return;
   // From the glyph's own width each time: the box may have narrowed since.
-  const int32_t ink = accent->glyph.box.right - accent->glyph.box.left;
-  accent->box.set(0, 0, std::max(ink, box->box.width()), accent->glyph.box.bottom - accent->glyph.box.top);
+  const int32_t ink = accent->glyph->box.right - accent->glyph->box.left;
+  accent->box.set(0, 0, std::max(ink, box->box.width()), accent->glyph->box.bottom - accent->glyph->box.top);
   accent->extent = accent->box;
 }
 

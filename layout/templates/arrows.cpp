@@ -208,11 +208,11 @@ void layout_arrow_under_over_box(ceqn* doc, ceq* node) {
   const int32_t g50 = nearest(f.v(kArrowLongArrowOverGap));
   const int32_t g51 = nearest(f.v_at(kArrowLongArrowUnderGap, level_points(doc, upper->effective_size_level())));
   // The font at a whole point size.
-  node->glyph.face = doc->get_font_name(node);
-  node->glyph.style = 0;
+  node->glyph->face = doc->get_font_name(node);
+  node->glyph->style = 0;
   const float size = static_cast<float>(nearest(doc->get_font_size(node)));
-  if (size > 0) node->glyph.size = size;
-  node->glyph.myfont::measure(static_cast<float>(doc->view_rate));
+  if (size > 0) node->glyph->size = size;
+  node->glyph->myfont::measure(static_cast<float>(doc->view_rate));
   const float k = long_arrow_scale(doc, node, f);
   if (long_arrow(arrow->id, true))
     stretch_to(doc, arrow, trunc(std::max(lower->box.width(), upper->box.width()) + 2.0 * f.v(kArrowLongArrowLength)));

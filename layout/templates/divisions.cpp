@@ -36,7 +36,7 @@ struct division_setup {
     // The bracket: a parenthesis in the template's font size; its ink width
     // is the width the signs leave for it.
     const ceqn_symbol& paren = ceqn_table::get_symbol(kSymRparen);
-    mychar& g = node->glyph;
+    mychar& g = *node->glyph;
     g.face = doc->get_font_family(paren.slot >= 0 && paren.slot < kFontSlots ? paren.slot : 0);
     const float size = doc->get_font_size(node);
     if (size > 0) g.size = size;

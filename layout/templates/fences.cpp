@@ -136,7 +136,7 @@ void layout_mid(ceqn* doc, ceq* node) {
   const frame f(doc, node);
   const int32_t g2 = nearest(f.v(kFenceLineHorizontalGap));
   float t = static_cast<float>(nearest(f.v(kFenceLineThickness)));
-  if (bar->glyph.style & kBitsBold) t *= f.number(kFenceBoldLineThicknessAdjustment) / 100 + 1;
+  if (bar->glyph->style & kBitsBold) t *= f.number(kFenceBoldLineThicknessAdjustment) / 100 + 1;
   const int32_t T = nearest(t) >= 2 ? nearest(t) : 1;
   const float Y = f.v(kFenceIncrementalUnitForFixedFence);
   const float V2 = f.view(2);

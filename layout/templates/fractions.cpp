@@ -105,7 +105,7 @@ void layout_diagonal_fraction(ceqn* doc, ceq* node) {
   if (doc->get_style_bits(stroke) & kBitsBold) t *= 1 + f.p(kFenceBoldLineThicknessAdjustment);
   const int32_t th = nearest(t) > 1 ? nearest(t) : 1;
   measure_own_font(doc, node, false);
-  const int32_t a = node->glyph.ascent, d = node->glyph.descent;
+  const int32_t a = node->glyph->ascent, d = node->glyph->descent;
 
   // Yb = numerator ink bottom + 1: where the slash crosses the gap.
   const int64_t Yb = int64_t(num->box.top) + num->extent.bottom + 1;
@@ -140,7 +140,7 @@ void layout_script_diagonal_fraction(ceqn* doc, ceq* node) {
   const int32_t gap = trunc(f.v(kFractSlashGap));
   const int32_t th = rule_thickness(f, node, stroke, false);
   measure_own_font(doc, node, false);
-  const int32_t a = node->glyph.ascent, d = node->glyph.descent;
+  const int32_t a = node->glyph->ascent, d = node->glyph->descent;
 
   move(lower, int64_t(upper->box.right) + 2 * int64_t(gap) + th,
        int64_t(upper->box.top) + upper->extent.bottom + 1);
@@ -171,7 +171,7 @@ void layout_slash_fraction(ceqn* doc, ceq* node) {
   const int32_t gap = trunc(f.v(kFractSlashGap));
   const int32_t th = rule_thickness(f, node, stroke, true);
   measure_own_font(doc, node, false);
-  const int32_t a = node->glyph.ascent, d = node->glyph.descent;
+  const int32_t a = node->glyph->ascent, d = node->glyph->descent;
 
   if (first->baseline < second->baseline) move(first, 0, int64_t(second->baseline) - first->baseline);
   else move(second, 0, int64_t(first->baseline) - second->baseline);

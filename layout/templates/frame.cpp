@@ -16,11 +16,11 @@ float frame::v_at(int32_t index, float points) const { return doc->length_to_vie
 float frame::number(int32_t index) const { return doc->get_spacing(index).value; }
 
 void measure_own_font(ceqn* doc, ceq* node, bool own_style_bits) {
-  node->glyph.face = doc->get_font_name(node);
-  node->glyph.style = own_style_bits ? doc->get_style_bits(node) : 0;
+  node->glyph->face = doc->get_font_name(node);
+  node->glyph->style = own_style_bits ? doc->get_style_bits(node) : 0;
   const float size = doc->get_font_size(node);
-  if (size > 0) node->glyph.size = size;
-  node->glyph.myfont::measure(static_cast<float>(doc->view_rate));
+  if (size > 0) node->glyph->size = size;
+  node->glyph->myfont::measure(static_cast<float>(doc->view_rate));
 }
 
 bool fetch(ceq* node, std::initializer_list<holds> want, ceq** out) {
@@ -53,7 +53,7 @@ int32_t alignment_mode(const ceq* node) {
 }
 
 int32_t center_base(const ceq* node, const myrect& ref) {
-  const int64_t a = node->glyph.ascent, d = node->glyph.descent;
+  const int64_t a = node->glyph->ascent, d = node->glyph->descent;
   return clamp((int64_t(ref.top) + ref.bottom) / 2 - (a + d) / 2 + a);
 }
 

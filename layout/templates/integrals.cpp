@@ -55,8 +55,8 @@ void lower_beside(const integral_setup& s, ceq* sign, ceq* lower) {
   if (stretchy(sign)) {
     move(lower, right(sign) + shift, 0);
   } else {
-    move(lower, left(sign) + (glyph_count(sign) - 1) * qv::lay::integral_sign_step(sign->glyph) + sign->glyph.advance -
-                    sign->glyph.left_bearing + shift,
+    move(lower, left(sign) + (glyph_count(sign) - 1) * qv::lay::integral_sign_step(*sign->glyph) + sign->glyph->advance -
+                    sign->glyph->left_bearing + shift,
          0);
   }
   if (left(lower) < left(sign)) move(lower, left(sign) - left(lower), 0);
@@ -91,8 +91,8 @@ void finish(ceq* node, const integral_setup& s, ceq* sign, ceq* integrand, int64
 // right of it by half of (advance - left bearing).
 void centre_on_sign(const integral_setup& s, ceq* sign, ceq* limit, bool lower) {
   if (s.upright_or_normal) {
-    const int64_t lean = lower ? int64_t(sign->glyph.left_bearing) - sign->glyph.advance
-                               : int64_t(sign->glyph.advance) - sign->glyph.left_bearing;
+    const int64_t lean = lower ? int64_t(sign->glyph->left_bearing) - sign->glyph->advance
+                               : int64_t(sign->glyph->advance) - sign->glyph->left_bearing;
     move(limit, half(width(sign) + lean) - half(width(limit)), 0);
   } else {
     move(limit, -half(width(limit) - width(sign)), 0);

@@ -227,7 +227,7 @@ void layout_matrix(ceqn* doc, ceq* node) {
   const int32_t T = std::max(1, nearest(f.v(kMatrixLineThickness)));
   const int32_t mg = nearest(f.v(kMatrixMinimumLineGap));
   measure_own_font(doc, node, false);
-  const int64_t line_height = int64_t(node->glyph.ascent) + node->glyph.descent;
+  const int64_t line_height = int64_t(node->glyph->ascent) + node->glyph->descent;
 
   const row_measures m = align_and_measure(doc, g, *info);
   place_cells(g, *info, m, row_tops(m, R, rs, mg, line_height), cs);

@@ -46,16 +46,16 @@ TEST_F(NodeFont, FamilyOfNodes) {
   EXPECT_STREQ(doc.get_font_name(c), "ZIv Fraktur");
   c->style = 2;
   EXPECT_STREQ(doc.get_font_name(c), "QVCenturyNew");
-  c->glyph.face = "Mine";
+  c->glyph->face = "Mine";
   c->flags |= kCeqExplicitFace;
   EXPECT_STREQ(doc.get_font_name(c), "Mine");
 
   ceq* plus = celem_char::create(2, 378);
-  plus->glyph.face = "Mine";
+  plus->glyph->face = "Mine";
   plus->flags |= kCeqExplicitFace;
   EXPECT_STREQ(doc.get_font_name(plus), "Mine");
   ceq* tau = celem_char::create(2, 458);
-  tau->glyph.face = "Mine";
+  tau->glyph->face = "Mine";
   tau->flags |= kCeqExplicitFace;
   EXPECT_STREQ(doc.get_font_name(tau), "QVCenturyOldGreek");  // its symbol's slot
   tau->style = 3;
@@ -81,11 +81,11 @@ TEST_F(NodeFont, StyleBitsAndLevels) {
   ceq* c = celem_char::create(0, 'x');
   c->style = 2;
   EXPECT_EQ(doc.get_style_bits(c), 2);
-  c->glyph.style = 1;
+  c->glyph->style = 1;
   c->flags |= kCeqExplicitBits;
   EXPECT_EQ(doc.get_style_bits(c), 1);
   ceq* v = new_ceq(kNodeVariable, 3, 0);
-  v->glyph.style = 3;
+  v->glyph->style = 3;
   EXPECT_EQ(doc.get_style_bits(v), 1);
   struct { int in, script, symbol; } levels[] = {{0, 1, 3}, {1, 2, 4}, {2, 10, 4}, {3, 4, 3}, {5, 5, 5}, {8, 9, 8}};
   for (auto l : levels) {
@@ -136,7 +136,7 @@ TEST_F(NodeFont, FontSizesAndCircle) {
   EXPECT_FLOAT_EQ(doc.get_font_size(big), 17.4f);  // level 8 reads the symbol size entry
   big->flags |= kCeqExplicitSize;  // size 0: the level still decides
   EXPECT_FLOAT_EQ(doc.get_font_size(big), 17.4f);
-  big->glyph.size = 30;
+  big->glyph->size = 30;
   EXPECT_FLOAT_EQ(doc.get_font_size(big), 30);
   ceq* strut = celem_mathstrut::create();
   EXPECT_FLOAT_EQ(doc.get_view_font_size(strut), 48);

@@ -158,8 +158,8 @@ TEST_F(Writer, AttributeLists) {
     ceq* n = new_ceq(c.kind, 0, 0);
     n->flags = c.flags;
     n->size_level = c.level;
-    n->glyph.style = c.style_bits;
-    n->glyph.size = c.size;
+    n->glyph->style = c.style_bits;
+    n->glyph->size = c.size;
     n->bkcolor = c.bkcolor;
     n->color = c.color;
     mystring out;
@@ -195,8 +195,8 @@ TEST_F(Writer, FontTableInOrderOfFirstUse) {
   ceq* b = celem_char::create(0, 'b');
   set_children(box, a);
   append_run(a, b);
-  a->glyph.face = second.c_str();
-  b->glyph.face = first.c_str();
+  a->glyph->face = second.c_str();
+  b->glyph->face = first.c_str();
   a->flags |= 0x10;
   b->flags |= 0x10;
   const std::string w = write(doc);

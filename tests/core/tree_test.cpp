@@ -45,22 +45,22 @@ TEST(Ceq, SerialsAndReset) {
   EXPECT_FALSE(a->equals(nullptr));
 
   a->style = 33;
-  a->glyph.face = "Face";
+  a->glyph->face = "Face";
   a->flags = 0xFFFFFu;
   const int serial = a->serial;
   a->reset_attributes(2);
   EXPECT_EQ(a->serial, serial);
   EXPECT_EQ(a->style, 33);
-  EXPECT_EQ(a->glyph.face.str(), "Face");
+  EXPECT_EQ(a->glyph->face.str(), "Face");
   EXPECT_EQ(a->size_level, 2);
   EXPECT_EQ(a->flags & 0x7Eu, 0x4u);
   EXPECT_EQ(a->flags & (kCeqLaidOut | kCeqDrawn | 0x10000u), 0u);
   EXPECT_EQ(a->flags & (kCeqNew | kCeqForce), kCeqNew | kCeqForce);
   b->style = 5;
-  b->glyph.face = "Face";
+  b->glyph->face = "Face";
   b->reset_attributes(0);
   EXPECT_EQ(b->style, 0);
-  EXPECT_TRUE(b->glyph.face.empty());
+  EXPECT_TRUE(b->glyph->face.empty());
 
   ceq* integral = new_ceq(kNodeIntegral, 0, 0);
   integral->size_level = 4;

@@ -80,7 +80,7 @@ TEST_F(Format, CommonValuesOfASelectionAreTheCurrentAttributes) {
 TEST_F(Format, PointSizeStepNeverReachesZero) {
   start("a");
   ceq* a = nth(ed->root, 0);
-  a->glyph.size = 2;
+  a->glyph->size = 2;
   a->flags |= kCeqExplicitSize;
   select_all_of(ed->root);
   font_choice step;
@@ -104,7 +104,7 @@ TEST_F(Format, SymbolChosenAloneChangesAlone) {
   ed->caret_node = bar;
   ed->block_mode = 1;
   ASSERT_TRUE(ed->set_face_bits(kBold | kItalic, 1));
-  EXPECT_EQ(bar->glyph.style, kBold);  // a stretchy symbol has a bold form only
+  EXPECT_EQ(bar->glyph->style, kBold);  // a stretchy symbol has a bold form only
   EXPECT_EQ(qvf(*ed, nth(nth(frac, 0), 0)), x_before);
   EXPECT_EQ(frac->flags & kCeqExplicitBits, 0u);
 }

@@ -127,7 +127,7 @@ TEST_F(Glyphs, BraceMiddlePerWriterAndBoldBuilds) {
             std::string::npos);
   // A bold build: no bold face of the build font exists, so the regular one
   // is drawn twice, shifted; SVG glyphs carry no bold attribute.
-  it.node->glyph.style = kBitsBold;
+  it.node->glyph->style = kBitsBold;
   const std::string bold = s.eps(DrawEpsFence, it);
   EXPECT_NE(bold.find("/DEDevavudu2 ZUZ0sf\n"), std::string::npos) << bold;
   EXPECT_EQ(et::count(bold, " ZUZ0sh\n"), 0);
@@ -135,7 +135,7 @@ TEST_F(Glyphs, BraceMiddlePerWriterAndBoldBuilds) {
   EXPECT_EQ(s.svg(DrawSvgFence, it).find("font-weight"), std::string::npos);
   // A sized glyph keeps the node's style bits in SVG.
   epsf_t sized = s.item(symbol(kVariableLbrace, true), {0, 0, 400, 6400});
-  sized.node->glyph.style = kBitsBold;
+  sized.node->glyph->style = kBitsBold;
   EXPECT_NE(s.svg(DrawSvgFence, sized).find("font-weight=\"bold\""), std::string::npos);
 }
 
@@ -165,8 +165,8 @@ TEST_F(Glyphs, IntegralSigns) {
   for (bool sized : {true, false}) {
     ceq* n = symbol(kVariableIntegral, sized);
     n->code = 3;
-    n->glyph.advance = 500;
-    n->glyph.box = {0, 0, 300, 900};
+    n->glyph->advance = 500;
+    n->glyph->box = {0, 0, 300, 900};
     epsf_t it = s.item(n, {1000, 0, 2300, 3200});
     const std::string eps = s.eps(DrawEpsIntegralSign, it);
     if (sized) {

@@ -178,7 +178,7 @@ TEST_F(LeafLayout, RepeatedIntegralSigns) {
   ceq* one = celem_integral::create(0, 1);
   ceq* three = celem_integral::create(0, 3);
   laid_out_row(d, {one, three});
-  const int32_t step = qv::lay::integral_sign_step(three->glyph);
+  const int32_t step = qv::lay::integral_sign_step(*three->glyph);
   EXPECT_EQ(w(three->box), w(one->box) + 2 * step);
   // Counts outside 1-64 are held to that range.
   node_info<cinfo_largeop>(three)->op_value = -5;
@@ -191,7 +191,7 @@ TEST_F(LeafLayout, WideSymbolIsItsInkStandingOnTheBaseline) {
   ceq* ws = celem_widesymbol::create(523);
   d.set_root(ws);
   celem_widesymbol::instance().layout(&d.doc, ws);
-  EXPECT_EQ(ws->box, myrect(0, 0, w(ws->glyph.box), h(ws->glyph.box)));
+  EXPECT_EQ(ws->box, myrect(0, 0, w(ws->glyph->box), h(ws->glyph->box)));
   EXPECT_EQ(ws->baseline, h(ws->box));
 }
 
@@ -215,8 +215,8 @@ TEST_F(LeafLayout, ExplicitFaceSurvivesLayout) {
   Doc d(100);
   ceq* x = plain('x');
   x->flags |= kCeqExplicitFace;
-  x->glyph.face = "A Face Name Longer Than Sixteen Bytes";
+  x->glyph->face = "A Face Name Longer Than Sixteen Bytes";
   laid_out_row(d, {x});
   d.doc.relayout_full(d.root());
-  EXPECT_EQ(x->glyph.face.str(), "A Face Name Longer Than Sixteen Bytes");
+  EXPECT_EQ(x->glyph->face.str(), "A Face Name Longer Than Sixteen Bytes");
 }

@@ -180,9 +180,9 @@ ceq* Parser::reg(ceq* n) {
 void Parser::apply_env(ceq* n) {
   if (envs_.empty()) throw Fatal{};
   const Env& e = envs_.back();
-  n->glyph.face = mystring(e.face);
-  if (e.size > 0) n->glyph.size = e.size;
-  n->glyph.style = e.bits;
+  n->glyph->face = mystring(e.face);
+  if (e.size > 0) n->glyph->size = e.size;
+  n->glyph->style = e.bits;
   if (!e.face.empty()) n->flags |= kCeqExplicitFace;
   if (e.size > 0) n->flags |= kCeqExplicitSize;
   if (e.bits) n->flags |= kCeqExplicitBits;
@@ -474,7 +474,7 @@ void apply_size_word(ceq* n, int32_t level) {
 void apply_text_style(ceq* n) {
   if (n->has_flags(kFlagMathStyle | kCeqExplicitStyle)) return;
   n->style = kStyleText;
-  n->glyph.style = 0;
+  n->glyph->style = 0;
   for (ceq* c = n->child; c; c = c->next) apply_text_style(c);
   n->flags |= kCeqExplicitStyle;
 }

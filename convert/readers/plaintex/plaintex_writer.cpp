@@ -154,8 +154,8 @@ bool function_letter(const ceq* n) {
 }
 bool same_attributes(const ceq* a, const ceq* b) {
   return a->effective_size_level() == b->effective_size_level() && a->spacing_class == b->spacing_class &&
-         a->glyph.face.view() == b->glyph.face.view() && a->glyph.style == b->glyph.style &&
-         a->glyph.size == b->glyph.size;
+         a->glyph.read().face.view() == b->glyph.read().face.view() && a->glyph.read().style == b->glyph.read().style &&
+         a->glyph.read().size == b->glyph.read().size;
 }
 const ceq* nth(const ceq* t, int i) {
   const ceq* c = t->child;
@@ -216,10 +216,10 @@ bool group_needed(const ceq* b, const ceq* p) {
       !p->has_flags(kCeqExplicitLevel))
     return true;
   if ((f & kCeqExplicitClass) && b->spacing_class != p->spacing_class && !p->has_flags(kCeqExplicitClass)) return true;
-  if ((f & kCeqExplicitFace) && (!p->has_flags(kCeqExplicitFace) || b->glyph.face.view() != p->glyph.face.view()))
+  if ((f & kCeqExplicitFace) && (!p->has_flags(kCeqExplicitFace) || b->glyph->face.view() != p->glyph->face.view()))
     return true;
-  if ((f & kCeqExplicitSize) && (!p->has_flags(kCeqExplicitSize) || b->glyph.size != p->glyph.size)) return true;
-  if ((f & kCeqExplicitBits) && !p->has_flags(kCeqExplicitBits) && b->glyph.style != p->glyph.style) return true;
+  if ((f & kCeqExplicitSize) && (!p->has_flags(kCeqExplicitSize) || b->glyph->size != p->glyph->size)) return true;
+  if ((f & kCeqExplicitBits) && !p->has_flags(kCeqExplicitBits) && b->glyph->style != p->glyph->style) return true;
   return false;
 }
 
@@ -234,8 +234,8 @@ void write_opening_words(std::string& out, const ceq* b, bool group) {
   if ((f & kCeqExplicitClass) && (all || (b->spacing_class != p->spacing_class && !p->has_flags(kCeqExplicitClass))))
     out += class_word(b->spacing_class);
   if (group) out += "{";
-  if ((f & kCeqExplicitBits) && (all || !p->has_flags(kCeqExplicitBits) || b->glyph.style != p->glyph.style))
-    out += style_word(b->glyph.style);
+  if ((f & kCeqExplicitBits) && (all || !p->has_flags(kCeqExplicitBits) || b->glyph->style != p->glyph->style))
+    out += style_word(b->glyph->style);
 }
 
 void Writer::write_box(const ceq* box, bool top, bool braces) {
@@ -305,7 +305,7 @@ const ceq* Writer::write_row(const ceq* node, uint32_t open, const ceq* ctx) {
       if (open & kCeqExplicitClass) out_ += class_word(node->spacing_class);
       const bool braces = (open & kGroupMask) != 0;
       if (braces) out_ += "{";
-      if (open & kCeqExplicitBits) out_ += style_word(node->glyph.style);
+      if (open & kCeqExplicitBits) out_ += style_word(node->glyph->style);
       node = write_plain_run(node, open);
       if (braces) out_ += "}";
       continue;

@@ -258,7 +258,7 @@ TEST(MtefAttributes, SizesColoursFontsAndStyles) {
   ASSERT_NE(root, nullptr) << qvf;
   const ceq* x = root->child;
   ASSERT_TRUE(x && x->kind == kNodeChar && x->code == 'x') << qvf;
-  EXPECT_EQ(x->glyph.face.str(), "Courier New");
+  EXPECT_EQ(x->glyph->face.str(), "Courier New");
   EXPECT_NE(x->flags & kCeqExplicitFace, 0u);
   delete_node_tree(root);
 }

@@ -206,9 +206,10 @@ TEST_F(DocumentStep, ABlockReadAgainMakesNoSettingsOfItsOwn) {
   EXPECT_LE(again + 2 * 49, whole) << "read again " << again;
 }
 
-// A long run of plain characters costs one node each and nothing more: a
-// character keeps no record for accents or a function name it does not
-// have. Measured as what 20,000 more characters add, so the fixed costs of
+// A long run of plain characters costs one small node each and nothing
+// more: a character keeps no record for accents, a function name, a font or
+// a drawing it does not have, and measuring the equation's depth keeps
+// nothing per node of a run. Measured as what 20,000 more characters add, so the fixed costs of
 // the step cancel out.
 TEST_F(DocumentStep, ALongRunCostsOneSmallNodePerCharacter) {
   constexpr long kMore = 20000;
@@ -221,7 +222,56 @@ TEST_F(DocumentStep, ALongRunCostsOneSmallNodePerCharacter) {
   long long peak[2];
   for (int i = 0; i < 2; ++i) peak[i] = qvtest::PeakHeapBytes([&] { ASSERT_TRUE(QvfAsDocument(qvf[i], &out)); });
   if (peak[0] < 0) GTEST_SKIP() << "this build cannot measure the heap";
-  EXPECT_LT(double(peak[1] - peak[0]) / kMore, 330.0);
+  EXPECT_LT(double(peak[1] - peak[0]) / kMore, 200.0);
+}
+
+// Reading a text and writing it back makes a node's font and drawing
+// records only where the text states a face, a point size or style bits:
+// a long equation that is only converted pays for none of them.
+TEST_F(DocumentStep, ReadNodesMakeFontRecordsOnlyWhereTheTextStatesAFont) {
+  CMlImportOptions o;
+  std::string qvf;
+  bool plain_tex = false;
+  ASSERT_TRUE(ConvertLatexOrPlainTexToQvf("$x+\\mathbf{y}\\sqrt{z^2}+{\\fontsize{20}{24}\\selectfont w}$", &o, &qvf,
+                                          &plain_tex));
+  ceqn doc{ceqn::settings_follow{}};
+  ceqn_import_mgr reader;
+  mybufferinputstream stream(qvf.data(), qvf.size());
+  ceq* root = reader.read_document(&stream, 0);
+  ASSERT_NE(root, nullptr);
+  doc.set_root(root);
+  doc.copy_settings_from(reader);
+  auto count = [&](int* nodes, int* stated, int* glyphs, int* drawn) {
+    *nodes = *stated = *glyphs = *drawn = 0;
+    std::vector<const ceq*> todo{doc.root};
+    while (!todo.empty()) {
+      const ceq* n = todo.back();
+      todo.pop_back();
+      ++*nodes;
+      if (n->flags & (kCeqExplicitFace | kCeqExplicitSize | kCeqExplicitBits)) ++*stated;
+      if (n->glyph.made()) ++*glyphs;
+      if (n->drawn.made()) ++*drawn;
+      for (const ceq* c = n->child; c; c = c->next) todo.push_back(c);
+    }
+  };
+  int nodes, stated, glyphs, drawn;
+  count(&nodes, &stated, &glyphs, &drawn);
+  EXPECT_GT(nodes, 10);
+  EXPECT_GT(stated, 0) << qvf;
+  EXPECT_EQ(glyphs, stated);
+  EXPECT_EQ(drawn, 0);
+  mystring text;
+  ceqn_export_mgr::write_document(&doc, text);
+  count(&nodes, &stated, &glyphs, &drawn);
+  EXPECT_EQ(glyphs, stated);
+  EXPECT_EQ(drawn, 0);
+  // A node without a record reads as a fresh one.
+  const ceq* first = doc.root->child;
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->glyph->face.empty());
+  EXPECT_EQ(first->glyph->size, 0.0f);
+  EXPECT_EQ(first->drawn->box, myrect());
+  EXPECT_TRUE(first->drawn->nudge.is_zero());
 }
 
 }  // namespace

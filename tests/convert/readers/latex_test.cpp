@@ -649,7 +649,7 @@ TEST(LatexReader, TextCommandsGiveTheDocumentTextStyleAndKeepBlanks) {
     const bool in_text = n->code != 'x';
     EXPECT_EQ(n->style == kStyleText, in_text) << text;
     EXPECT_EQ((n->flags & kCeqExplicitStyle) != 0, in_text) << text;
-    if (in_text) { EXPECT_EQ(n->glyph.style & 2, 0) << text; }  // not italic
+    if (in_text) { EXPECT_EQ(n->glyph->style & 2, 0) << text; }  // not italic
   }
   EXPECT_EQ(text, "if x");
   delete_node_tree(root);

@@ -263,18 +263,18 @@ TEST(PlainTexRead, FontsAndSizes) {
   Tree t = Read("$$\\font\\cal=\"Script\" \\cal x \\font\\cal=\"Fraktur\" \\cal y {\\bf {z}}$$");
   ASSERT_TRUE(t);
   const ceq* x = t->child;
-  EXPECT_EQ(x->glyph.face.str(), "Script");
+  EXPECT_EQ(x->glyph->face.str(), "Script");
   EXPECT_TRUE(x->has_flags(kCeqExplicitFace));
-  EXPECT_EQ(x->next->glyph.face.str(), "Fraktur");
+  EXPECT_EQ(x->next->glyph->face.str(), "Fraktur");
   const ceq* z = x->next->next;
-  EXPECT_EQ(z->glyph.style, 0);  // an inner group starts without bits
+  EXPECT_EQ(z->glyph->style, 0);  // an inner group starts without bits
   Tree b = Read("$${\\bf x}$$");
-  EXPECT_EQ(b->child->glyph.style, 1);
+  EXPECT_EQ(b->child->glyph->style, 1);
   EXPECT_TRUE(b->child->has_flags(kCeqExplicitBits));
   Tree s10 = Read("$$\\size=10pt x$$");
-  EXPECT_EQ(s10->child->glyph.size, 10);
+  EXPECT_EQ(s10->child->glyph->size, 10);
   Tree s1 = Read("$$\\size 1 x$$");
-  EXPECT_EQ(s1->child->glyph.size, 12);
+  EXPECT_EQ(s1->child->glyph->size, 12);
 }
 
 TEST(PlainTexRead, GroupWords) {
@@ -612,8 +612,8 @@ TEST(PlainTexWrite, SoundForms) {
   ceq* a = celem_char::create(kCharPlain, 'a');
   ceq* b = celem_char::create(kCharPlain, 'b');
   a->next = b, b->prev = a, box->child = a, a->parent = b->parent = box.get();
-  box->flags |= kCeqExplicitBits, box->glyph.style = 1;
-  a->flags |= kCeqExplicitBits, a->glyph.style = 1;
+  box->flags |= kCeqExplicitBits, box->glyph->style = 1;
+  a->flags |= kCeqExplicitBits, a->glyph->style = 1;
   EXPECT_EQ(Write(box.get()), "$${\\bf a}b$$");
 
   // Kinds without a level rule of their own borrow one.

@@ -146,7 +146,7 @@ TEST_F(Braces, Baselines) {
   }
   for (int32_t id : kUnder) {
     ceq* s = brace(id, 10);
-    EXPECT_EQ(s->baseline, s->glyph.box.bottom) << id;
+    EXPECT_EQ(s->baseline, s->glyph->box.bottom) << id;
   }
 }
 

@@ -23,10 +23,10 @@ TEST_F(Boxes, FramedBoxBaselines) {
   EXPECT_EQ(t->baseline, content->box.top + content->baseline);
 
   ceq* centred = lay(tmpl(kTemplateBox, {line("x"), cvariable_box::create(0)}, 0, kValignCenter));
-  EXPECT_GT(centred->glyph.ascent, 0);
+  EXPECT_GT(centred->glyph->ascent, 0);
   EXPECT_EQ(centred->baseline,
-            (centred->box.top + centred->box.bottom) / 2 - (centred->glyph.ascent + centred->glyph.descent) / 2 +
-                centred->glyph.ascent);
+            (centred->box.top + centred->box.bottom) / 2 - (centred->glyph->ascent + centred->glyph->descent) / 2 +
+                centred->glyph->ascent);
   ceq* lines = celem_multibox::create(0, 0);
   set_children(lines, line("a"));
   append_run(lines->child, line("b"));
@@ -52,7 +52,7 @@ TEST_F(Boxes, StrikeThrough) {
   spacing(kNotThroughLineThickness, 1);
   spacing(kFenceBoldLineThicknessAdjustment, 60, kUnitPercent);
   ceq* bold = sym(kVariableHorizontalLine);
-  bold->glyph.style = kBitsBold;
+  bold->glyph->style = kBitsBold;
   ceq* t = lay(tmpl(kTemplateNegate, {line("x+y"), bold}));
   ceq* box = t->child;
   EXPECT_EQ(bold->code, 2);

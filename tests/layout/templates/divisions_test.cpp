@@ -61,7 +61,7 @@ TEST_F(Divisions, EmptyDividendAndBoldBar) {
   EXPECT_GE(t->child->box.top, point() + nth(t, 1)->code);
   EXPECT_EQ(nth(t, 1)->code, 2);
   ceq* bold = sym(kVariableDivision);
-  bold->glyph.style = kBitsBold;
+  bold->glyph->style = kBitsBold;
   lay(tmpl(kTemplateDivision, {line("x"), bold}));
   EXPECT_EQ(bold->code, 3);
   spacing(kFractBarThickness, 0);

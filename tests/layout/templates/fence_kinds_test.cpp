@@ -93,7 +93,7 @@ TEST_F(FenceKinds, GlyphOrPieces) {
   const cinfo_stretch* st = node_info<cinfo_stretch>(nth(small, 1));
   ASSERT_TRUE(st);
   EXPECT_EQ(st->use_glyph, 1);
-  EXPECT_EQ(nth(small, 1)->glyph.code, ceqn_table::get_symbol(282).glyph + st->glyph_offset);
+  EXPECT_EQ(nth(small, 1)->glyph->code, ceqn_table::get_symbol(282).glyph + st->glyph_offset);
 
   ceq* big = fence(3, tall(1), 0, 12);
   ceq* s = nth(big, 1);
@@ -124,7 +124,7 @@ TEST_F(FenceKinds, VariantWidths) {
       else if (first_width) {
         varied = true;
         if (id == kVariableLbracket) {
-          EXPECT_EQ(s->box.width(), s->glyph.box.width());
+          EXPECT_EQ(s->box.width(), s->glyph->box.width());
         } else {
           EXPECT_EQ(s->box.width(), first_width) << id;
         }

@@ -174,7 +174,7 @@ TEST_F(Fences, VerticalLineWidths) {
   for (const row& r : {row{22, false, 2}, row{24, false, 8}, row{57, false, 14}, row{57, true, 17}}) {
     ceq* body = content(60, 0, 60, 40);
     ceq* s = sym(r.id);
-    if (r.bold) s->glyph.style = 1;
+    if (r.bold) s->glyph->style = 1;
     ceq* t = tmpl(kTemplateLeft, {body, s}, 0);
     qv::sym::stretch_fence(&doc, s, body);
     EXPECT_EQ(s->box.right, r.width) << r.id << (r.bold ? " bold" : "");
@@ -310,7 +310,7 @@ TEST_F(FenceLayout, FenceThickness) {
   for (const row& r : {row{50, true, 2}, row{0, true, 1}, row{50, false, 1}}) {
     spacing(kFenceBoldLineThicknessAdjustment, r.bold_percent, kUnitPercent);
     ceq* s = sym(kVariableLangle);
-    s->glyph.style = r.bold ? 1 : 0;
+    s->glyph->style = r.bold ? 1 : 0;
     lay(tmpl(kTemplateLeft, {line("x"), s}, 0));
     EXPECT_EQ(s->code, r.want) << r.bold_percent << " " << r.bold;
   }

@@ -70,7 +70,7 @@ TEST_F(Fractions, BarThickness) {
   EXPECT_EQ(nth(plain_bar, 2)->code, 2);
   EXPECT_EQ(nth(plain_bar, 2)->box.height(), 2);
   ceq* bold = sym(kVariableHorizontalLine);
-  bold->glyph.style = 1;
+  bold->glyph->style = 1;
   lay(tmpl(kTemplateVerticalFraction, {line("x"), line("y"), bold}));
   EXPECT_EQ(bold->code, 3);
   // A script fraction, and a fraction nested in another, take the sub-bar
@@ -107,7 +107,7 @@ TEST_F(Fractions, BarKinds) {
 // baseline of the denominator's lowest line.
 TEST_F(Fractions, AlignmentModes) {
   ceq* t = lay(tmpl(kTemplateVerticalFraction, {line("x"), line("y"), sym(kVariableHorizontalLine)}, 0, 1));
-  const int32_t a = t->glyph.ascent, dsc = t->glyph.descent;
+  const int32_t a = t->glyph->ascent, dsc = t->glyph->descent;
   EXPECT_GT(a, 0);
   EXPECT_EQ(t->baseline, t->box.height() / 2 - (a + dsc) / 2 + a);
   ceq* b = lay(tmpl(kTemplateVerticalFraction, {line("x"), line("y"), sym(kVariableHorizontalLine)}, 0, 2));
@@ -171,7 +171,7 @@ TEST_F(Fractions, UnmeasuredFontGivesUprightStrokes) {
     for (ceq* b : {nth(t, 0), nth(t, 1)}) b->box.set(0, 0, 40, 60), b->extent.set(0, 0, 40, 60), b->baseline = 45;
     get_template_element(id)->layout(&doc, t);
     ceq* stroke = nth(t, 2);
-    EXPECT_EQ(t->glyph.ascent, 0);
+    EXPECT_EQ(t->glyph->ascent, 0);
     EXPECT_GE(stroke->box.width(), 0) << id;
     EXPECT_LT(stroke->box.width(), 100) << id;
     delete_node_tree(t);

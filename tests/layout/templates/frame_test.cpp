@@ -162,8 +162,8 @@ TEST_F(Frame, FetchChecksTheChildren) {
 
 TEST_F(Frame, AlignmentBases) {
   ceq* t = tmpl(kTemplateVerticalFraction, {slot(), slot(), sym(kVariableHorizontalLine)});
-  t->glyph.ascent = 30;
-  t->glyph.descent = 9;
+  t->glyph->ascent = 30;
+  t->glyph->descent = 9;
   // Centre: the middle of the rectangle, less half the font's height, plus
   // its ascent.
   EXPECT_EQ(qv::tpl::center_base(t, myrect(0, 0, 10, 50)), 25 - 19 + 30);

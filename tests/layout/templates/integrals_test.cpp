@@ -132,7 +132,7 @@ TEST_F(Integrals, RepeatedSignsStandInkToInk) {
       const auto glyphs = dc.calls_named("TextOut");
       ASSERT_EQ(glyphs.size(), 2u);
       const int32_t step = glyphs[1].pts[0].x - glyphs[0].pts[0].x;
-      const int32_t ink = sign->glyph.box.width();
+      const int32_t ink = sign->glyph->box.width();
       EXPECT_LE(step, ink);
       EXPECT_GE(2 * step, ink);
       delete_node_tree(root);
@@ -162,7 +162,7 @@ TEST_F(Integrals, SignsBuiltOfPiecesStandInkToInk) {
     const cinfo_stretch* st = node_info<cinfo_stretch>(sign);
     ASSERT_TRUE(st && !st->use_glyph) << "the sign is not a build";
     const int32_t step = qv::sym::stretchy_integral_step(sign);
-    EXPECT_LT(step, sign->glyph.advance);
+    EXPECT_LT(step, sign->glyph->advance);
     EXPECT_EQ(sign->box.width(), count * step);
     qv::RecordingCanvas dc;
     element_of(sign)->draw(&dc, &drawer, &ed, sign);

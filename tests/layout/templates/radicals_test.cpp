@@ -111,10 +111,10 @@ TEST_F(Radicals, IndexPlacement) {
 // Alignment mode 1 measures the template's font before it uses it.
 TEST_F(Radicals, CenterAlignmentMeasuresTheFont) {
   ceq* t = lay(tmpl(kTemplateSqrt, {line("x"), sym(kVariableSqrt)}, 0, 1));
-  EXPECT_GT(t->glyph.ascent, 0);
+  EXPECT_GT(t->glyph->ascent, 0);
   ceq* sign = nth(t, 1);
   EXPECT_EQ(t->baseline,
-            (sign->box.top + sign->box.bottom) / 2 - (t->glyph.ascent + t->glyph.descent) / 2 + t->glyph.ascent);
+            (sign->box.top + sign->box.bottom) / 2 - (t->glyph->ascent + t->glyph->descent) / 2 + t->glyph->ascent);
 }
 
 // Settings from a file may zero the proportions: nothing divides by them.

@@ -204,7 +204,7 @@ TEST_F(Scripts, NoBase) {
       row({plain('='), t});  // nothing after a left one
     SCOPED_TRACE(id);
     EXPECT_EQ(D->box.top + D->baseline, share + 3);
-    const int32_t a = t->glyph.ascent, dd = t->glyph.descent;
+    const int32_t a = t->glyph->ascent, dd = t->glyph->descent;
     EXPECT_EQ(t->baseline, t->box.height() / 2 - (a + dd) / 2 + a);
     // Laid out again, nothing moves (the line's own baseline plays no part).
     const std::string once = dump(d.root());

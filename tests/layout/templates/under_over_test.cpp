@@ -39,7 +39,7 @@ class UnderOver : public LayoutTest {
     return b;
   }
   static ceq* bold(ceq* symbol) {
-    symbol->glyph.style = kBitsBold;
+    symbol->glyph->style = kBitsBold;
     return symbol;
   }
   static int32_t ink_bottom(const ceq* n) { return n->box.top + n->extent.bottom; }
@@ -174,10 +174,10 @@ TEST_F(UnderOver, WideSymbolSpansAWiderBase) {
     ceq* w = new_ceq(kNodeWidesymbol, code, 0);
     ceq* box = line("ABCDE");
     lay(tmpl(kTemplateWide, {box, w}));
-    EXPECT_GT(box->box.width(), w->glyph.box.right - w->glyph.box.left) << code;
+    EXPECT_GT(box->box.width(), w->glyph->box.right - w->glyph->box.left) << code;
     EXPECT_EQ(w->box.left, box->box.left) << code;
     EXPECT_EQ(w->box.width(), box->box.width()) << code;
-    EXPECT_EQ(w->box.height(), w->glyph.box.bottom - w->glyph.box.top) << code;
+    EXPECT_EQ(w->box.height(), w->glyph->box.bottom - w->glyph->box.top) << code;
     EXPECT_EQ(w->extent, myrect(0, 0, w->box.width(), w->box.height())) << code;
   }
 }
@@ -296,10 +296,10 @@ TEST_F(UnderOver, UpperBarSpansItsBase) {
     ceq* box = line(text);
     ceq* bar = celem_accent::create(kAccentUpper, kAccentTypeBar);
     ceq* t = lay(tmpl(kTemplateUpperAccent, {box, bar}));
-    const int32_t ink = bar->glyph.box.right - bar->glyph.box.left;
+    const int32_t ink = bar->glyph->box.right - bar->glyph->box.left;
     EXPECT_EQ(bar->box.width(), std::max(ink, box->box.width())) << text;
     EXPECT_EQ(std::min(bar->box.left, box->box.left), 0) << text;
-    EXPECT_EQ(bar->box.height(), bar->glyph.box.bottom - bar->glyph.box.top) << text;
+    EXPECT_EQ(bar->box.height(), bar->glyph->box.bottom - bar->glyph->box.top) << text;
     const myrect bar_box = bar->box, box_box = box->box;
     doc.relayout_full(d.root());
     EXPECT_EQ(bar->box, bar_box) << text;
