@@ -63,6 +63,9 @@ int run_convert(const std::vector<std::string>& args) {
     if (rc != kConvertAnswered) return rc;
     return write_file(out, qvf) ? 0 : 1;
   }
+  // The QVF text holds all the writer needs: a long input need not stay in
+  // memory beside it and the writer's own tree.
+  std::string().swap(input);
   std::string result;
   if (int rc = dst->second.write(qvf, opts, result)) return rc;
   print_warnings();

@@ -3,6 +3,7 @@
 // markup, as the QVF text of a document.
 //   qvtool convert --from mathml [--block N] IN [OUT]
 //   qvtool convert --from mathml --count-blocks IN [OUT]
+#include <utility>
 #include <cstdio>
 
 #include "convert/model/mlerror.h"
@@ -34,7 +35,7 @@ int read_mathml(const std::string& input, const qvtool::ConvertOptions& opts, st
     qvtool::print_import_error("MathML");
     return 1;
   }
-  qvf = text;
+  qvf = std::move(text);
   if (opts.has("raw")) return 0;
   return qvtool::import_as_document(&qvf, opts) ? 0 : 1;
 }

@@ -15,7 +15,7 @@ int read_speech(const std::string& input, const qvtool::ConvertOptions& opts, st
     qvtool::print_import_error("Speech");
     return 1;
   }
-  qvf = text;
+  qvf = std::move(text);
   if (opts.has("raw")) return 0;
   return qvtool::import_as_document(&qvf, opts) ? 0 : 1;
 }

@@ -1,3 +1,4 @@
+#include <utility>
 #include <cstdio>
 
 #include "convert/readers/qvfforexport.h"
@@ -20,7 +21,7 @@ bool import_as_document(std::string* qvf, const ConvertOptions& opts) {
     std::fprintf(stderr, "qvtool convert: the model refuses the QVF text (error %u at byte %zu)\n", code, offset);
     return false;
   }
-  *qvf = document;
+  *qvf = std::move(document);
   return true;
 }
 
