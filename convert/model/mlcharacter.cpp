@@ -188,31 +188,97 @@ bool CMlCharacter::SharesUprightToken(const CMlCharacter& next) const {
   return next.IsUprightLetters() && next.attribute_ == attribute_ && next.attribute_.style_bits == attribute_.style_bits;
 }
 
-bool CMlCharacter::GenerateMathMLOf(const std::string& text, CMlXMLDocument& doc, CMlXMLElement& parent,
+bool CMlCharacter::GenerateMathMLOf(std::string text, CMlXMLDocument& doc, CMlXMLElement& parent,
                                     bool semantics, bool row, const CMlMathMLExportOptions* o) {
-  std::string own = std::move(text_);
-  text_ = text;
+  // By value: `text` may be the character's own text.
+  std::swap(text_, text);
   const bool ok = GenerateMathML(doc, parent, semantics, row, o);
-  text_ = std::move(own);
+  std::swap(text_, text);
   return ok;
 }
 
-size_t MlMathMLUprightRun(const std::vector<CMlBase*>& children, size_t i, CMlXMLDocument& doc,
-                          CMlXMLElement& parent, bool semantics, bool row, const CMlMathMLExportOptions* o,
-                          bool* ok) {
-  *ok = true;
+size_t MlMathMLUprightRunLength(const std::vector<CMlBase*>& children, size_t i, bool semantics) {
   if (semantics || i >= children.size() || children[i]->GetKind() != kMlKindCharacter) return 0;
-  auto* first = static_cast<CMlCharacter*>(children[i]);
+  const auto* first = static_cast<const CMlCharacter*>(children[i]);
   if (!first->IsUprightLetters()) return 0;
+  size_t n = 1;
+  for (; i + n < children.size() && children[i + n]->GetKind() == kMlKindCharacter; ++n)
+    if (!first->SharesUprightToken(*static_cast<const CMlCharacter*>(children[i + n]))) break;
+  return n == 1 ? 0 : n;
+}
+
+bool CMlCharacter::IsPlainTokenText() const {
+  const CMlAttribute& a = attribute_;
+  if (wide_ || text_.empty() || strut_kind_ != 0 || AlphabetStyle() || a.nudge_x != 0 || a.nudge_y != 0) return false;
+  // A token of one letter is a variable and a longer one a name (sin x is
+  // a name and a variable): only single letters make one run of letters.
+  if (is_letter(text_[0])) return text_.size() == 1;
+  for (char c : text_)
+    if (!is_digit(c)) return false;
+  return true;
+}
+
+namespace {
+// The one token a character writes into a scratch element, or a null
+// element when it writes anything else.
+CMlXMLElement token_of(const CMlXMLElement& scratch) {
+  CMlXMLNode token = scratch.GetFirstChild();
+  if (token.IsNull() || token.GetNodeType() != kMlXmlElementNode || !token.GetNextSibling().IsNull())
+    return CMlXMLElement();
+  CMlXMLNode text = token.GetFirstChild();
+  if (text.IsNull() || text.GetNodeType() != kMlXmlTextNode || !text.GetNextSibling().IsNull()) return CMlXMLElement();
+  return CMlXMLElement(token.GetData());
+}
+
+bool same_token_markup(const CMlXMLElement& a, const CMlXMLElement& b) {
+  if (a.GetNodeName() != b.GetNodeName()) return false;
+  for (const char* name : {"mathvariant", "mathsize", "mathcolor"})
+    if (a.HasAttribute(name) != b.HasAttribute(name) || a.GetAttribute(name) != b.GetAttribute(name)) return false;
+  return true;
+}
+}  // namespace
+
+size_t MlMathMLSameTokenRunLength(const std::vector<CMlBase*>& children, size_t i, bool semantics,
+                                  CMlXMLDocument& doc, const CMlMathMLExportOptions* o) {
+  if (semantics || i + 1 >= children.size() || children[i]->GetKind() != kMlKindCharacter) return 0;
+  auto* first = static_cast<CMlCharacter*>(children[i]);
+  if (!first->IsPlainTokenText()) return 0;
+  // What the first character writes alone, and what the run writes as one
+  // token, must be the same element with the same attributes; each further
+  // character must write that element too.
+  auto written = [&](CMlCharacter* c, const std::string& text) {
+    CMlXMLElement scratch = doc.CreateElement("mrow");
+    if (scratch.IsNull() || !c->GenerateMathMLOf(text, doc, scratch, false, false, o)) return CMlXMLElement();
+    return token_of(scratch);
+  };
+  const CMlXMLElement alone = written(first, first->GetText());
+  if (alone.IsNull()) return 0;
+  // A token of one letter is a variable, italic; coloured or sized without
+  // a variant of its own, it reads back otherwise than a longer one.
+  if (is_letter(first->GetText()[0]) && !alone.HasAttribute("mathvariant") &&
+      (alone.HasAttribute("mathsize") || alone.HasAttribute("mathcolor")))
+    return 0;
   std::string text = first->GetText();
   size_t n = 1;
   for (; i + n < children.size() && children[i + n]->GetKind() == kMlKindCharacter; ++n) {
-    const auto* next = static_cast<const CMlCharacter*>(children[i + n]);
-    if (!first->SharesUprightToken(*next)) break;
+    auto* next = static_cast<CMlCharacter*>(children[i + n]);
+    if (!next->IsPlainTokenText() || is_letter(next->GetText()[0]) != is_letter(text[0])) break;
+    const CMlXMLElement own = written(next, next->GetText());
+    const CMlXMLElement joined = written(first, text + next->GetText());
+    if (own.IsNull() || joined.IsNull() || !same_token_markup(alone, own) || !same_token_markup(alone, joined)) break;
     text += next->GetText();
   }
-  if (n == 1) return 0;
-  *ok = first->GenerateMathMLOf(text, doc, parent, semantics, row, o);
+  return n == 1 ? 0 : n;
+}
+
+size_t MlMathMLTokenRun(const std::vector<CMlBase*>& children, size_t i, size_t n, CMlXMLDocument& doc,
+                        CMlXMLElement& parent, bool row, const CMlMathMLExportOptions* o, bool* ok) {
+  *ok = true;
+  if (n < 2) return 0;
+  auto* first = static_cast<CMlCharacter*>(children[i]);
+  std::string text;
+  for (size_t k = 0; k < n; ++k) text += static_cast<const CMlCharacter*>(children[i + k])->GetText();
+  *ok = first->GenerateMathMLOf(text, doc, parent, false, row, o);
   return n;
 }
 

@@ -28,8 +28,11 @@ class CMlCharacter : public CMlBase {
   // own, and whether `next` is more such letters looking the same.
   bool IsUprightLetters() const;
   bool SharesUprightToken(const CMlCharacter& next) const;
+  // Whether the character is one letter or a run of digits written as one
+  // plain token (no strut, nudge, alphabet style or double-byte text).
+  bool IsPlainTokenText() const;
   // The MathML token of the character holding `text` instead of its own.
-  bool GenerateMathMLOf(const std::string& text, CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics,
+  bool GenerateMathMLOf(std::string text, CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics,
                         bool row, const CMlMathMLExportOptions* options);
 
   // Whether the MathML of the character is more than one token (letters of
@@ -57,15 +60,23 @@ class CMlCharacter : public CMlBase {
 // one text command ("\\text{if }", or "\\textrm" where the AMS commands are
 // not at hand); the number of children it takes, 0 when children[i] starts
 // no such run. Letter by letter in math mode, the run would lose its blanks.
-// The MathML of a run of upright letters starting at children[i] that
-// stand as characters of their own (a run of letters, blanks and digits is
-// kept letter by letter for the other outputs) as one token: the number of
-// children written, 0 when children[i] starts no such run (nothing is
-// written then), with *ok false when writing failed. One token per letter
-// would read back as variables, italic and joined to the letters beside.
-size_t MlMathMLUprightRun(const std::vector<CMlBase*>& children, size_t i, CMlXMLDocument& doc,
-                          CMlXMLElement& parent, bool semantics, bool row, const CMlMathMLExportOptions* options,
-                          bool* ok);
+// The number of upright letters starting at children[i] that stand as
+// characters of their own (a run of letters, blanks and digits is kept
+// letter by letter for the other outputs) and make one MathML token, 0 when
+// children[i] starts no such run. One token per letter would read back as
+// variables, italic and joined to the letters beside.
+size_t MlMathMLUprightRunLength(const std::vector<CMlBase*>& children, size_t i, bool semantics);
+// The number of characters from children[i] on (2 or more, else 0) that
+// are single letters, or digits, each writing the same token markup as the first:
+// split runs the editor keeps apart for what MathML does not say (an
+// explicit style equal to the automatic one, another face). Written as
+// tokens of their own they would read back as one run, written otherwise.
+size_t MlMathMLSameTokenRunLength(const std::vector<CMlBase*>& children, size_t i, bool semantics,
+                                  CMlXMLDocument& doc, const CMlMathMLExportOptions* options);
+// Writes the n characters from children[i] on as one token (n from one of
+// the two counts above): n, with *ok false when writing failed; 0 for n < 2.
+size_t MlMathMLTokenRun(const std::vector<CMlBase*>& children, size_t i, size_t n, CMlXMLDocument& doc,
+                        CMlXMLElement& parent, bool row, const CMlMathMLExportOptions* options, bool* ok);
 
 size_t MlLatexTextRun(const std::vector<CMlBase*>& children, size_t i, const CMlLatexExportOptions* options,
                       std::string* out);

@@ -703,13 +703,23 @@ bool CMlTemplate::GenerateChildrenMathML(CMlXMLDocument& doc, CMlXMLElement& par
     AppendElement(doc, target, "mspace");
     return true;
   }
+  // Characters that make one token are counted first: a slot whose
+  // characters all go into one token holds no row, as it reads back.
+  std::vector<size_t> runs(children_.size(), 0);
+  size_t tokens = 0;
+  for (size_t i = 0; i < children_.size(); ++tokens) {
+    size_t n = MlMathMLUprightRunLength(children_, i, semantics);
+    if (n == 0) n = MlMathMLSameTokenRunLength(children_, i, semantics, doc, o);
+    runs[i] = n;
+    i += n == 0 ? 1 : n;
+  }
   CMlXMLElement target = parent;
-  const bool several = children_.size() >= 2 || (children_[0]->GetKind() == kMlKindCharacter &&
-                                                  static_cast<const CMlCharacter*>(children_[0])->WritesSeveralTokens());
+  const bool several = tokens >= 2 || (children_[0]->GetKind() == kMlKindCharacter && runs[0] == 0 &&
+                                       static_cast<const CMlCharacter*>(children_[0])->WritesSeveralTokens());
   if (row && several) target = AppendElement(doc, parent, semantics ? "apply" : "mrow");
   for (size_t i = 0; i < children_.size();) {
     bool ok = true;
-    size_t n = MlMathMLUprightRun(children_, i, doc, target, semantics, row, o, &ok);
+    size_t n = MlMathMLTokenRun(children_, i, runs[i], doc, target, row, o, &ok);
     if (n == 0) {
       CMlXMLElement into = nudge_container(*children_[i], semantics, doc, target);
       ok = children_[i]->GenerateMathML(doc, into, semantics, row, o);

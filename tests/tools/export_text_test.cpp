@@ -154,6 +154,12 @@ TEST(QvtoolExportText, MathmlReadsBackToTheSamePage) {
       // An accent template over a single letter: the letters after it
       // joined its run.
       "\\T(50){\\B{\\C(u)}\\A(1,5)}\\C(c)\\T(49){\\B{\\C(v)}\\A(2,12)}\\C(d)\\T(48){\\B{\\C(w)}\\A(0,16)}\\C(e)",
+      // Runs the editor keeps apart for what MathML does not say (an
+      // explicit italic, a size level, another face) were written as tokens
+      // of their own and read back as one run; in a script they also made a
+      // row that did not come back.
+      "\\C(d)\\C[,,,,,,,2,,](r)\\S(187)\\C[,,3,,,,,,,](a)\\C(a)\\S(378)\\C[,,,,,1,,,,](1)\\C(2)"
+      "\\C(x)\\T(17){\\B{\\C[,,,,,,,2,,](n)\\C(m)}}",
   };
   int n = 0;
   for (const char* content : kContents) {
