@@ -49,8 +49,10 @@ TEST(MathMLEntities, EveryListedNameGivesItsSymbol) {
     CMlIntegralEntry integral;
     CMlBigOperatorEntry big;
     if (code <= 0x7E) {
-      // Text, or the symbol of "=", "+" and "-".
+      // Text, or the symbol of "=", "+" and "-"; an operator "<" or ">" is
+      // the relation sign.
       int op = LookupOperatorSymbol(std::string(1, static_cast<char>(code)));
+      if (code == '<' || code == '>') op = code == '<' ? 574 : 575;
       if (op != -1) {
         EXPECT_EQ(tree, "Symbol " + std::to_string(op) + "\n") << name;
       } else {
