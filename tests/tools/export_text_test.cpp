@@ -163,6 +163,8 @@ TEST(QvtoolExportText, MathmlReadsBackToTheSamePage) {
       // The less-than sign was written as a numeric reference, read back as
       // a typed "<" and written by name; two such signs read back as one run.
       "\\S(574)\\C(<)\\C(&)\\C(>)\\S(575)\\C(a<b)",
+      // The star operator read back as the big star.
+      "\\C(a)\\S(436)\\C(b)\\S(91)",
   };
   int n = 0;
   for (const char* content : kContents) {

@@ -101,6 +101,8 @@ void MlGetNodeText(const CMlXMLNode& node, std::string* text, unsigned short* co
 
 namespace {
 
+// The star operator U+22C6 is not among them: the table has its own row
+// for it, which the big star U+2605 would replace.
 unsigned short MapVariant(unsigned short code) {
   switch (code) {
     case 0x03B5: case 0x03F5: case 0x2127: return 0x025B;
@@ -108,7 +110,6 @@ unsigned short MapVariant(unsigned short code) {
     case 0x2129: return 0x03B9;
     case 0x212E: return 0x2135;
     case 0x220E: return 0x25AA;
-    case 0x22C6: return 0x2605;
     case 0x2219: return 0x00B7;
     case 0x2A00: return 0x2299;
     case 0x2A01: return 0x2295;

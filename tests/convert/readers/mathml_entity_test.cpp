@@ -28,8 +28,8 @@ TEST(MathMLEntities, EveryListedNameGivesItsSymbol) {
   // the therefore signs for lthere and rthere.
   const std::set<std::string> kSharedCodePoint = {"nvge", "empty",  "subE",   "supE",   "vltri",
                                                   "vrtri", "epsiv", "square", "lthere", "rthere"};
-  // U+22C6 is read as the big star the reader substitutes for it.
-  const std::set<std::string> kSubstituted = {"sstarf"};
+  // Names whose character the reader reads as another one.
+  const std::set<std::string> kSubstituted = {};
   const std::string dtd(GetMathMLEntityDtd(), GetMathMLEntityDtdLength());
   const std::regex declaration("<!ENTITY ([A-Za-z0-9]+) \"&#x([0-9A-Fa-f]+);\">");
   int listed = 0, by_rule = 0;
