@@ -405,8 +405,8 @@ CMlXMLElement CMlBase::AppendStyleElement(bool semantics, CMlXMLDocument& doc, C
 }
 
 namespace {
-// The character of a numeric reference ("#x3c") that is "<", ">" or "&";
-// 0 for any other text.
+// The character of a numeric reference ("#x3c") that is "<", ">", "&" or
+// "*" (a sign a typed character writes as an operator); 0 for any other text.
 int markup_character(const std::string& text) {
   if (text.size() < 3 || text[0] != '#' || text[1] != 'x' || text.size() > 10) return 0;
   unsigned code = 0;
@@ -416,7 +416,7 @@ int markup_character(const std::string& text) {
     if (digit < 0) return 0;
     code = code * 16 + static_cast<unsigned>(digit);
   }
-  return code == '<' || code == '>' || code == '&' ? static_cast<int>(code) : 0;
+  return code == '<' || code == '>' || code == '&' || code == '*' ? static_cast<int>(code) : 0;
 }
 }  // namespace
 
@@ -424,9 +424,9 @@ void CMlBase::AppendEntityText(const std::string& text, CMlXMLDocument& doc, CMl
   if (text.empty() || (text.size() == 1 && text[0] == '?')) {
     doc.AppendText(parent, "?");
   } else if (const int markup = markup_character(text)) {
-    // A character the document writer escapes by name is written as the
-    // character, as a typed one is: the page reads it back as that
-    // character, which must write the same text again.
+    // Written as the character, as a typed one is (the document writer
+    // escapes "<", ">" and "&" by name): the page reads both back alike,
+    // which must write the same text again.
     doc.AppendText(parent, markup == '&' ? "&amp;" : std::string(1, static_cast<char>(markup)));
   } else if (text.size() >= 2 && text[0] == '#' && text[1] == 'x') {
     // Written as text; the document writer turns "&amp;#x" back into "&#x".

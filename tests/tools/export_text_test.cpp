@@ -160,9 +160,10 @@ TEST(QvtoolExportText, MathmlReadsBackToTheSamePage) {
       // row that did not come back.
       "\\C(d)\\C[,,,,,,,2,,](r)\\S(187)\\C[,,3,,,,,,,](a)\\C(a)\\S(378)\\C[,,,,,1,,,,](1)\\C(2)"
       "\\C(x)\\T(17){\\B{\\C[,,,,,,,2,,](n)\\C(m)}}",
-      // The less-than sign was written as a numeric reference, read back as
-      // a typed "<" and written by name; two such signs read back as one run.
-      "\\S(574)\\C(<)\\C(&)\\C(>)\\S(575)\\C(a<b)",
+      // The less-than, greater-than and asterisk signs were written as
+      // numeric references, read back as typed characters and written as
+      // those.
+      "\\C(a)\\S(574)\\C(b)\\S(63)\\C(c)\\S(575)\\C(1)\\C(&)\\C(2)",
       // The star operator read back as the big star.
       "\\C(a)\\S(436)\\C(b)\\S(91)",
   };

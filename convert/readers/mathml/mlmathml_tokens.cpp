@@ -22,10 +22,6 @@ constexpr int kFrakturStyle = 35;
 constexpr int kSansStyle = 36;
 constexpr int kMonoStyle = 37;
 
-// Symbol ids of the relation signs "<" and ">".
-constexpr int kLessSymbol = 574;
-constexpr int kGreaterSymbol = 575;
-
 int AlphabetStyleOf(const std::string& variant) {
   if (variant == "double-struck") return kDoubleStruckStyle;
   if (variant == "script") return kScriptStyle;
@@ -139,9 +135,6 @@ bool CMlMathML::ReadTextNode(const CMlXMLNode& text, const CMlAttribute& a, CMlT
       if (value.empty() || value.find_first_not_of(' ') != std::string::npos) return true;
       run = value;
     }
-    // An operator less-than or greater-than sign is the relation symbol,
-    // as the equals sign is: a pair of them stays two signs, not one run.
-    if (operator_token_ && (run == "<" || run == ">")) return CreateSymbol(run == "<" ? kLessSymbol : kGreaterSymbol, a, t);
     CMlAttribute copy = a;
     int alphabet = AlphabetStyleOf(variant);
     if (alphabet != -1 && IsAsciiLetter(static_cast<unsigned char>(run[0]))) {

@@ -49,10 +49,8 @@ TEST(MathMLEntities, EveryListedNameGivesItsSymbol) {
     CMlIntegralEntry integral;
     CMlBigOperatorEntry big;
     if (code <= 0x7E) {
-      // Text, or the symbol of "=", "+" and "-"; an operator "<" or ">" is
-      // the relation sign.
+      // Text, or the symbol of "=", "+" and "-".
       int op = LookupOperatorSymbol(std::string(1, static_cast<char>(code)));
-      if (code == '<' || code == '>') op = code == '<' ? 574 : 575;
       if (op != -1) {
         EXPECT_EQ(tree, "Symbol " + std::to_string(op) + "\n") << name;
       } else {
