@@ -166,6 +166,9 @@ TEST(QvtoolExportText, MathmlReadsBackToTheSamePage) {
       "\\C(a)\\S(574)\\C(b)\\S(63)\\C(c)\\S(575)\\C(1)\\C(&)\\C(2)",
       // The star operator read back as the big star.
       "\\C(a)\\S(436)\\C(b)\\S(91)",
+      // An arrow under a run, marked as an accent under it, read back as the
+      // run over a long arrow.
+      "\\T(43){\\B{\\C(a)\\S(378)\\C(b)}\\V(29)}\\C(x)",
   };
   int n = 0;
   for (const char* content : kContents) {

@@ -273,7 +273,8 @@ struct CMlMathML::UnderOver {
   std::vector<CMlXMLNode> e;
   int platform, version;
   Part base, script;
-  bool accent;  // the element says accent="true"
+  bool accent;        // the element says accent="true"
+  bool accent_under;  // the element says accentunder="true"
   bool mac510;  // the Mac format from 5.1 on writes accents over wide bases
   int paired;   // a long arrow written as two half arrows, or -1
   bool followed;  // a letter or digit token follows the element
@@ -288,6 +289,7 @@ struct CMlMathML::UnderOver {
     script.code = SpacingAccent(script.code);
     r.ReadStyleAttributes(node, &copy);
     accent = node.GetAttribute("accent") == "true";
+    accent_under = node.GetAttribute("accentunder") == "true";
     mac510 = platform == 1 && version >= 510;
     followed = FollowedByCharacters(node);
     paired = PairedArrow(e[0]);
@@ -391,7 +393,9 @@ struct CMlMathML::UnderOver {
     }
     int arrow = side.arrow(script.code, platform, version);
     int long_arrow = side.long_arrow(script.code, platform, version);
-    if (!accent && long_arrow != -1) {
+    // An arrow marked as an accent on its side decorates the base; our
+    // writer marks an arrow under a base so.
+    if (!(side.over ? accent : accent_under) && long_arrow != -1) {
       CMlLongArrow* l = new CMlLongArrow(side.script_long_arrow_template, long_arrow);
       add(l, copy);
       return arg(0, copy, side.over ? l->GetLower() : l->GetUpper());
