@@ -210,9 +210,13 @@ size_t MlMathMLUprightRunLength(const std::vector<CMlBase*>& children, size_t i,
 bool CMlCharacter::IsPlainTokenText() const {
   const CMlAttribute& a = attribute_;
   if (wide_ || text_.empty() || strut_kind_ != 0 || AlphabetStyle() || a.nudge_x != 0 || a.nudge_y != 0) return false;
-  // A token of one letter is a variable and a longer one a name (sin x is
-  // a name and a variable): only single letters make one run of letters.
-  if (is_letter(text_[0])) return text_.size() == 1;
+  // A function name reads back upright, apart from the letters beside it
+  // (sin x is a name and a variable); other letters read back as one run.
+  if (is_letter(text_[0])) {
+    for (char c : text_)
+      if (!is_letter(c)) return false;
+    return !IsFunctionName(text_);
+  }
   for (char c : text_)
     if (!is_digit(c)) return false;
   return true;
@@ -263,6 +267,7 @@ size_t MlMathMLSameTokenRunLength(const std::vector<CMlBase*>& children, size_t 
   for (; i + n < children.size() && children[i + n]->GetKind() == kMlKindCharacter; ++n) {
     auto* next = static_cast<CMlCharacter*>(children[i + n]);
     if (!next->IsPlainTokenText() || is_letter(next->GetText()[0]) != is_letter(text[0])) break;
+    if (is_letter(text[0]) && IsFunctionName(text + next->GetText())) break;
     const CMlXMLElement own = written(next, next->GetText());
     const CMlXMLElement joined = written(first, text + next->GetText());
     if (own.IsNull() || joined.IsNull() || !same_token_markup(alone, own) || !same_token_markup(alone, joined)) break;

@@ -28,8 +28,8 @@ class CMlCharacter : public CMlBase {
   // own, and whether `next` is more such letters looking the same.
   bool IsUprightLetters() const;
   bool SharesUprightToken(const CMlCharacter& next) const;
-  // Whether the character is one letter or a run of digits written as one
-  // plain token (no strut, nudge, alphabet style or double-byte text).
+  // Whether the character is letters (no function name) or digits written
+  // as one plain token (no strut, nudge, alphabet style or double-byte text).
   bool IsPlainTokenText() const;
   // The MathML token of the character holding `text` instead of its own.
   bool GenerateMathMLOf(std::string text, CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics,
@@ -67,7 +67,8 @@ class CMlCharacter : public CMlBase {
 // variables, italic and joined to the letters beside.
 size_t MlMathMLUprightRunLength(const std::vector<CMlBase*>& children, size_t i, bool semantics);
 // The number of characters from children[i] on (2 or more, else 0) that
-// are single letters, or digits, each writing the same token markup as the first:
+// are letters (no function name, nor making one), or digits, each writing
+// the same token markup as the first:
 // split runs the editor keeps apart for what MathML does not say (an
 // explicit style equal to the automatic one, another face). Written as
 // tokens of their own they would read back as one run, written otherwise.

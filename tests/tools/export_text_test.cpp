@@ -159,7 +159,7 @@ TEST(QvtoolExportText, MathmlReadsBackToTheSamePage) {
       // of their own and read back as one run; in a script they also made a
       // row that did not come back.
       "\\C(d)\\C[,,,,,,,2,,](r)\\S(187)\\C[,,3,,,,,,,](a)\\C(a)\\S(378)\\C[,,,,,1,,,,](1)\\C(2)"
-      "\\C(x)\\T(17){\\B{\\C[,,,,,,,2,,](n)\\C(m)}}",
+      "\\C(x)\\T(17){\\B{\\C[,,,,,,,2,,](n)\\C(m)}}\\S(378)\\C(a)\\C[,,,,,,,4,,](ab)\\C(sin)\\C(x)",
       // The less-than, greater-than and asterisk signs were written as
       // numeric references, read back as typed characters and written as
       // those.
