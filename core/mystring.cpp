@@ -38,6 +38,14 @@ void mystring::release() {
 
 void mystring::clear() { release(); }
 
+void mystring::reset() {
+  // The whole buffer is zeroed: a string cut at a NUL may hold bytes past
+  // its length, and appending relies on the tail being zero.
+  if (data_) std::memset(data_, 0, size_t(capacity_) + 1);
+  length_ = 0;
+  hash_valid_ = 0;
+}
+
 char* mystring::detach(uint32_t* out_length) {
   sync_length();
   char* p = data_;

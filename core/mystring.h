@@ -26,6 +26,8 @@ class mystring : public myhash {
 
   // Releases the buffer.
   void clear();
+  // Empties the string but keeps its buffer (zeroed) for what is written next.
+  void reset();
   // Hands the NUL-terminated buffer and its length to the caller, who frees
   // it through vm().free; the string is left empty.
   char* detach(uint32_t* out_length);

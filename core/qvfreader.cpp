@@ -98,6 +98,45 @@ void number_of_field(const mystring& in, Text& out) {
 
 }  // namespace
 
+namespace {
+// Field strings given back by lists that went, per thread. Bounded, and a
+// field grown long (a title, a long name) is let go rather than kept.
+constexpr size_t kSpareLists = 64;
+constexpr size_t kSpareFields = 16;
+constexpr uint32_t kSpareFieldCapacity = 256;
+thread_local std::vector<std::vector<mystring>> t_spare_fields;
+}  // namespace
+
+ceqn_arglist::ceqn_arglist() {
+  auto& spare = t_spare_fields;
+  if (!spare.empty()) {
+    fields_ = std::move(spare.back());
+    spare.pop_back();
+  }
+}
+
+ceqn_arglist::~ceqn_arglist() {
+  auto& spare = t_spare_fields;
+  if (fields_.empty() || fields_.size() > kSpareFields || spare.size() >= kSpareLists) return;
+  for (mystring& f : fields_)
+    if (f.capacity() > kSpareFieldCapacity) f.clear();
+  try {
+    spare.push_back(std::move(fields_));
+  } catch (...) {
+    // Without room to keep them the fields simply go.
+  }
+}
+
+mystring& ceqn_arglist::next_field() {
+  if (used_ < fields_.size()) {
+    mystring& f = fields_[used_++];
+    f.reset();
+    return f;
+  }
+  fields_.emplace_back();
+  return fields_[used_++];
+}
+
 // Every node's fields are numbers: they are read through a short string
 // that needs no allocation.
 int32_t ceqn_arglist::int_at(int i) const {
@@ -613,28 +652,24 @@ int read_list_in(S& s, char open, char close, ceqn_arglist& out) {
   // Lists are short (an attribute list has eleven fields): room for them at
   // once spares growing the list field by field.
   out.reserve(12);
-  mystring field;
-  auto finish = [&] {
-    field.sync_length();  // a field ends at its first NUL
-    out.add(std::move(field));
-    field = mystring();
-  };
+  mystring* field = &out.next_field();
   for (;;) {
     const unsigned char c = s.read();
     if (c == static_cast<unsigned char>(close)) break;
     if (c == ',') {
-      finish();
+      field->sync_length();  // a field ends at its first NUL
+      field = &out.next_field();
       continue;
     }
     if (c == '\\') {
       const unsigned char n = s.read();
-      if (!special(n)) field.append_char('\\');
-      field.append_char(static_cast<char>(n));
+      if (!special(n)) field->append_char('\\');
+      field->append_char(static_cast<char>(n));
       continue;
     }
-    field.append_char(static_cast<char>(c));
+    field->append_char(static_cast<char>(c));
   }
-  finish();
+  field->sync_length();
   return out.count();
 }
 

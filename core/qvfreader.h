@@ -25,12 +25,25 @@
 #include <vector>
 
 // The fields of a "(...)" or "[...]" list, escapes resolved.
+//
+// A read fills a few lists for every node, each of a few short fields: a
+// list takes its field strings from a per-thread stock of emptied ones and
+// gives them back when it goes, so that reading a node allocates no field.
 class ceqn_arglist {
  public:
-  int count() const { return static_cast<int>(fields_.size()); }
+  ceqn_arglist();
+  ~ceqn_arglist();
+  ceqn_arglist(const ceqn_arglist&) = delete;
+  ceqn_arglist& operator=(const ceqn_arglist&) = delete;
+
+  int count() const { return static_cast<int>(used_); }
   const mystring& operator[](int i) const { return fields_[static_cast<size_t>(i)]; }
-  void clear() { fields_.clear(); }
-  void add(mystring&& field) { fields_.push_back(std::move(field)); }
+  // Empties the list; the fields' buffers stay for the next read.
+  void clear() { used_ = 0; }
+  void add(mystring&& field) { next_field() = std::move(field); }
+  // A new empty field at the end (its buffer reused when there is one);
+  // the reference holds until the next field is added.
+  mystring& next_field();
   // Room for n fields without growing.
   void reserve(size_t n) { fields_.reserve(n); }
   // Field i checked as a number and read as "%d" / "%f"; throws the
@@ -39,7 +52,8 @@ class ceqn_arglist {
   float float_at(int i) const;
 
  private:
-  std::vector<mystring> fields_;
+  std::vector<mystring> fields_;  // [0, used_) hold the list
+  size_t used_ = 0;
 };
 
 // While set, a read shows no version prompt (a stored equation being

@@ -264,6 +264,37 @@ TEST_F(Reader, ListsAndGroups) {
   r.stream = nullptr;
 }
 
+// Lists reuse the buffers of fields read before (in the same list and in
+// lists that went): a shorter field must not show the bytes of a longer or
+// NUL-cut one read earlier into the same buffer.
+TEST_F(Reader, ReusedListFieldsHoldOnlyTheirOwnBytes) {
+  const std::string text = std::string("(abcdefghij,xy") + std::string(1, '\0') + "zzzz," + std::string(300, 'w') + ")(k,abc,m)(n)(p,q,r,s)";
+  mybufferinputstream s(text.data(), text.size());
+  ceqn_import_mgr r;
+  r.stream = &s;
+  {
+    ceqn_arglist f;
+    ASSERT_EQ(r.read_list('(', ')', f), 3);
+    EXPECT_EQ(f[0].str(), "abcdefghij");
+    EXPECT_EQ(f[1].str(), "xy");
+    EXPECT_EQ(f[2].length(), 300u);
+    ASSERT_EQ(r.read_list('(', ')', f), 3);
+    EXPECT_EQ(f[0].str(), "k");
+    // Written over the NUL-cut "xy" field: nothing of its cut tail shows.
+    EXPECT_STREQ(f[1].c_str(), "abc");
+    EXPECT_EQ(f[2].str(), "m");
+  }
+  // A list made after the first went takes its emptied fields.
+  ceqn_arglist g;
+  ASSERT_EQ(r.read_list('(', ')', g), 1);
+  EXPECT_EQ(g[0].str(), "n");
+  EXPECT_STREQ(g[0].c_str(), "n");
+  ASSERT_EQ(r.read_list('(', ')', g), 4);
+  const char* want[] = {"p", "q", "r", "s"};
+  for (int i = 0; i < 4; ++i) EXPECT_STREQ(g[i].c_str(), want[i]) << i;
+  r.stream = nullptr;
+}
+
 TEST_F(Reader, SettingsOnlyKeepsWhatWasRead) {
   const std::string text = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{\\SIZE(1,1,77)\\SPACING(2,1,9)\\STY";
   ceqn_import_mgr r;
