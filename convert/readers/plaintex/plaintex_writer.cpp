@@ -384,8 +384,11 @@ const ceq* Writer::write_function_run(const ceq* first) {
         letters = m.length;
         if (letters == n && ceqn_table::get_function(m.index).flag == 0) after_limits_name_ = end;
       } else {
+        // The letters are the name, written as they are: the character
+        // writer would brace a letter after a script that stands before its
+        // base, and "\{l}on" does not read.
         out_ += "\\";
-        for (; n > 0; --n, cur = cur->next) write_char(cur);
+        for (; n > 0; --n, cur = cur->next) out_ += static_cast<char>(cur->code);
         break;
       }
     }

@@ -485,6 +485,13 @@ TEST(PlainTexWrite, FunctionStyleWords) {
   out.clear();
   write_plain_tex_root(letters("qq").get(), out);
   EXPECT_EQ(out, "$$\\qq$$");
+  // After a script that stands before its base, the word is written whole:
+  // it was "\\{l}on", which does not read.
+  const Tree read = Read("${}^{n}\\lon$");
+  ASSERT_TRUE(read);
+  out.clear();
+  write_plain_tex_root(read.get(), out);
+  EXPECT_EQ(out, "$${}^{n}\\lon$$");
 }
 
 }  // namespace
