@@ -110,7 +110,7 @@ bool CMlLatex::ReadLap(const LatexToken& token, const CMlAttribute& a, CMlTempla
 }
 
 bool CMlLatex::ReadMSpace(const LatexToken& token, CMlTemplate* parent) {
-  int kind = LookupLatexSpaceCommand(token.text, frame_.Platform(), frame_.Version());
+  int kind = SpaceOf(token.text, frame_.Platform(), frame_.Version());
   if (kind < 0) {
     Ignored(token.text);
     return true;
@@ -121,12 +121,12 @@ bool CMlLatex::ReadMSpace(const LatexToken& token, CMlTemplate* parent) {
 
 bool CMlLatex::ReadHSpace(const LatexToken& token, CMlTemplate* parent) {
   const std::string& arg = argument(token, 0);
-  int kind = LookupLatexSpaceCommand("\\hspace" + arg, frame_.Platform(), frame_.Version());
+  int kind = SpaceOf("\\hspace" + arg, frame_.Platform(), frame_.Version());
   // A width the writer gives one of the program's fixed spaces reads back
   // as that space, also where this platform's table does not list it
   // (the point and millimetre spaces): else it would be dropped, or taken
   // for the nearest space of another width.
-  if (kind < 0) kind = LookupLatexSpaceCommand("\\hspace" + arg, frame_.Platform() == 0 ? 1 : 0, INT_MAX);
+  if (kind < 0) kind = SpaceOf("\\hspace" + arg, frame_.Platform() == 0 ? 1 : 0, INT_MAX);
   if (kind < 0) {
     std::string number, unit;
     size_t p = 1;

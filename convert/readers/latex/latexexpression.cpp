@@ -162,7 +162,8 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
   if (start > 0) after_switches = text.substr(start);
   const std::string& rest = start > 0 ? after_switches : text;
   if (!CharactersFit(rest)) return false;
-  std::vector<LatexToken> tokens;
+  const LatexTokenList list;
+  std::vector<LatexToken>& tokens = *list;
   if (!TokenizeText(rest, &tokens, false)) return false;
   // The tokens hold what is read of the text from here on. A text nested
   // deep (a fraction in a fraction ... in a group) would otherwise stand in
@@ -357,12 +358,12 @@ bool CMlLatex::ReadScript(const LatexToken& base, const LatexToken* sub, const L
   } else {
     limits = sup && sup->text == "\\limits^";
   }
-  std::vector<LatexToken> cut;
+  const LatexTokenList cut_list;
+  std::vector<LatexToken>& cut = *cut_list;
   if (!TokenizeText(base.text, &cut, true)) return false;
   size_t count = cut.size();
   if (count == 1 && (cut[0].kind == kLatexCharacter || cut[0].kind == kLatexSymbol)) count = cut[0].text.size();
-  const int platform = frame_.Platform(), version = frame_.Version();
-  bool beside_only = count == 0 || version < kMultiScriptVersion;
+  bool beside_only = count == 0 || frame_.Version() < kMultiScriptVersion;
   const std::string& lower = first_argument(sub);
   const std::string& upper = first_argument(sup);
 
@@ -376,8 +377,9 @@ bool CMlLatex::ReadScript(const LatexToken& base, const LatexToken* sub, const L
       *consumed_next = true;
       return true;
     };
-    CMlIntegralEntry integral;
-    if (FindIntegralByLatex(cut[0].text, platform, version, &integral)) {
+    const LatexOperatorOf of = FindOperator(cut[0].text);
+    if (of.integral) {
+      const CMlIntegralEntry& integral = of.integral_entry;
       int type = sup ? (limits ? kTemplateIntUnderOverBox : kTemplateIntSubSuperBox)
                      : (limits ? kTemplateIntUnderBox : kTemplateIntSubBox);
       auto* e = new CMlIntegral(type, integral.glyph_flag != 0, integral.kind, integral.count);
@@ -387,8 +389,8 @@ bool CMlLatex::ReadScript(const LatexToken& base, const LatexToken* sub, const L
       if (sup && !ReadSlot(upper, a, e->GetUpper(), level)) return false;
       return read_operand(e->GetIntegrand());
     }
-    CMlBigOperatorEntry op;
-    if (FindBigOperatorByLatex(cut[0].text, platform, version, &op)) {
+    if (of.big_operator) {
+      const CMlBigOperatorEntry& op = of.operator_entry;
       int type = sup ? (limits ? kTemplateOpUnderOverBox : kTemplateOpSubSuperBox)
                      : (limits ? kTemplateOpUnderBox : kTemplateOpSubBox);
       auto* e = new CMlSum(type, op.symbol_id);
@@ -457,14 +459,16 @@ bool CMlLatex::ReadAccentUpper(const LatexToken& token, const CMlAttribute& a, C
   // a run of letters included, it is the accent template over the whole
   // argument (as a bare accent it would hang on the run's first letter).
   const std::string& arg = first_argument(&token);
-  std::vector<LatexToken> cut;
+  const LatexTokenList cut_list;
+  std::vector<LatexToken>& cut = *cut_list;
   if (!TokenizeText(arg, &cut, true)) return false;
   auto leaf = [](const LatexToken& t) { return t.kind == kLatexCharacter || t.kind == kLatexSymbol; };
   int shape = kTemplateUpperAccent;
   if (cut.size() == 1 && leaf(cut[0])) {
     shape = -1;
   } else if (cut.size() == 1 && cut[0].kind == kLatexGroup) {
-    std::vector<LatexToken> inner;
+    const LatexTokenList inner_list;
+    std::vector<LatexToken>& inner = *inner_list;
     if (!TokenizeText(cut[0].text, &inner, true)) return false;
     if (inner.size() == 1 && leaf(inner[0])) shape = -1;
   }
@@ -484,7 +488,8 @@ bool CMlLatex::ReadAlign(const LatexToken& token, const CMlAttribute& a, CMlTemp
     SetError(kMlIllegalLatex, "CMlLatex::ReadAlign");
     return false;
   }
-  std::vector<LatexToken> tokens;
+  const LatexTokenList list;
+  std::vector<LatexToken>& tokens = *list;
   if (!TokenizeText(body, &tokens, false)) return false;
   long rows = 1;
   for (const LatexToken& t : tokens)

@@ -139,7 +139,7 @@ bool CMlLatex::ReadMBox(const LatexToken& token, const CMlAttribute& a, CMlTempl
 }
 
 bool CMlLatex::ReadTextMode(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent) {
-  int code = LookupExtraCharByLatex(token.text + argument(token, 0), frame_.Platform(), frame_.Version());
+  int code = ExtraCharOf(token.text + argument(token, 0));
   if (code == 0) return ReadTextArgument(argument(token, 0), a, 0, parent, 1);
   auto* u = new CMlUnicode(static_cast<unsigned short>(code), 0);
   parent->AddChild(u);
@@ -255,7 +255,7 @@ bool CMlLatex::ReadTextArgument(const std::string& arg, const CMlAttribute& a, i
       if (q < body.size() && body[q] == '{' && command.find('{') == std::string::npos) {
         size_t r = q;
         GetBracketGroup(2, body, r);
-        if (int code = LookupExtraCharByLatex("\\text{" + body.substr(i, r - i) + "}", frame_.Platform(), frame_.Version())) {
+        if (int code = ExtraCharOf("\\text{" + body.substr(i, r - i) + "}")) {
           flush();
           auto* u = new CMlUnicode(static_cast<unsigned short>(code), 0);
           parent->AddChild(u);
@@ -264,7 +264,7 @@ bool CMlLatex::ReadTextArgument(const std::string& arg, const CMlAttribute& a, i
           continue;
         }
       }
-      if (int code = LookupExtraCharByLatex("\\text{" + command + "}", frame_.Platform(), frame_.Version())) {
+      if (int code = ExtraCharOf("\\text{" + command + "}")) {
         flush();
         auto* u = new CMlUnicode(static_cast<unsigned short>(code), 0);
         parent->AddChild(u);

@@ -1,8 +1,10 @@
 // The lexer: the three command tables and the cutting of an expression text
 // into tokens.
 #include <algorithm>
-#include <array>
+#include <cstdint>
 #include <cstring>
+#include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "convert/model/mlerror.h"
@@ -216,71 +218,97 @@ bool word_at(const std::string& text, size_t at, const std::string& word) {
   return word_at(text, at, word.data(), word.size());
 }
 
-// Rows of a table grouped by the bytes a name starts with ("\\" and the
-// next byte, or the one byte of "^", "_", "~"), each group in table order,
-// so that a look-up tries only the rows that can match and still takes the
-// first matching row of the table.
-template <class Row>
-class RowIndex {
- public:
-  RowIndex(const Row* rows, size_t count, const char* Row::*name) {
-    for (size_t i = 0; i < count; ++i) {
-      const char* n = rows[i].*name;
-      if (n[0] == '\0') continue;
-      buckets_[key(n[0], n[1])].push_back(static_cast<int>(i));
+// The key of a command name at `p`: a backslash with the run of letters
+// after it ("\\frac"), or with the one byte after it when no letter follows
+// ("\\,"); the byte alone for any other name ("^"). A name of any table can
+// stand at a place only where its key is the key of the text there: a name
+// that ends in a letter stands only where no letter follows, and one that
+// goes on past its letters ("\\hbox to", "\\limits^") goes on with the byte
+// that ends the text's run of letters too.
+std::string_view key_at(const char* s, size_t size, size_t p) {
+  size_t q = p + 1;
+  if (s[p] == '\\' && q < size) {
+    if (is_letter(s[q])) {
+      while (q < size && is_letter(s[q])) ++q;
+    } else {
+      ++q;
     }
   }
-  const std::vector<int>& At(const std::string& text, size_t p) const {
-    return buckets_[key(text[p], p + 1 < text.size() ? text[p + 1] : '\0')];
-  }
+  return std::string_view(s + p, q - p);
+}
 
- private:
-  static size_t key(char first, char second) {
-    return first == '\\' ? 256 + static_cast<unsigned char>(second) : static_cast<unsigned char>(first);
-  }
-  std::array<std::vector<int>, 512> buckets_;
+// The rows of the four tables under one key, each list in table order, so
+// that a look-up tries only the rows that can match and still takes the
+// first matching row of its table.
+struct Candidates {
+  std::vector<std::pair<const char*, size_t>> symbols;  // the character table's commands
+  std::vector<std::pair<int, size_t>> sizes, commands, pairs;  // row, length of its name
+  bool limits_word = false;  // "\\limits" or "\\nolimits"
 };
 
-const RowIndex<CommandRow>& size_index() {
-  static const RowIndex<CommandRow> index(kLatexSizeCommandTable, std::size(kLatexSizeCommandTable), &CommandRow::name);
-  return index;
-}
-const RowIndex<CommandRow>& command_index() {
-  static const RowIndex<CommandRow> index(kLatexCommandTable, std::size(kLatexCommandTable), &CommandRow::name);
-  return index;
-}
-const RowIndex<PairRow>& pair_index() {
-  static const RowIndex<PairRow> index(kLatexPairTable, std::size(kLatexPairTable), &PairRow::open);
-  return index;
-}
-
-// The character table's LaTeX commands, for the symbol step: the first row,
-// in table order, whose command stands at the position and is not followed
-// by a letter.
-struct SymbolCommands {
-  std::array<std::vector<std::pair<const char*, size_t>>, 256> by_second;
-  SymbolCommands() {
+class CommandIndex {
+ public:
+  CommandIndex() {
     for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) {
       const char* cmd = qvml_data::kSymbolTable[i].latex;
       if (!cmd || cmd[0] != '\\' || cmd[1] == '\0') continue;
-      by_second[static_cast<unsigned char>(cmd[1])].push_back({cmd, std::strlen(cmd)});
+      const size_t len = std::strlen(cmd);
+      At(key_at(cmd, len, 0)).symbols.push_back({cmd, len});
+    }
+    auto add_rows = [this](const auto& table, auto name, auto list) {
+      for (size_t i = 0; i < std::size(table); ++i) {
+        const char* n = table[i].*name;
+        const size_t len = std::strlen(n);
+        (At(key_at(n, len, 0)).*list).push_back({static_cast<int>(i), len});
+      }
+    };
+    add_rows(kLatexSizeCommandTable, &CommandRow::name, &Candidates::sizes);
+    add_rows(kLatexCommandTable, &CommandRow::name, &Candidates::commands);
+    add_rows(kLatexPairTable, &PairRow::open, &Candidates::pairs);
+    At("\\limits").limits_word = true;
+    At("\\nolimits").limits_word = true;
+  }
+
+  // The rows under the key of the text at `p`; null when no table has one.
+  const Candidates* Find(const std::string& text, size_t p) const {
+    const std::string_view key = key_at(text.data(), text.size(), p);
+    for (size_t h = hash(key) & kMask;; h = (h + 1) & kMask) {
+      const Slot& s = slots_[h];
+      if (s.index < 0) return nullptr;
+      if (s.key == key) return &lists_[s.index];
     }
   }
-  size_t Match(const std::string& text, size_t p) const {
-    if (p + 1 >= text.size()) return 0;
-    for (const auto& [cmd, len] : by_second[static_cast<unsigned char>(text[p + 1])]) {
-      if (text.compare(p, len, cmd, len) != 0) continue;
-      if (p + len < text.size() && is_letter(text[p + len])) continue;
-      return len;
-    }
-    return 0;
+
+ private:
+  static constexpr size_t kSlots = 4096;  // a power of two, well above the keys
+  static constexpr size_t kMask = kSlots - 1;
+  struct Slot {
+    std::string_view key;
+    int index = -1;
+  };
+  static size_t hash(std::string_view key) {
+    uint32_t h = 2166136261u;
+    for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
   }
+  Candidates& At(std::string_view key) {
+    size_t h = hash(key) & kMask;
+    for (; slots_[h].index >= 0; h = (h + 1) & kMask)
+      if (slots_[h].key == key) return lists_[slots_[h].index];
+    if (lists_.size() >= kSlots / 2) throw std::length_error("the command index is full");
+    slots_[h] = {key, static_cast<int>(lists_.size())};
+    return lists_.emplace_back();
+  }
+  std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+  std::vector<Candidates> lists_;
 };
 
-const SymbolCommands& symbol_commands() {
-  static const SymbolCommands s;
-  return s;
+const CommandIndex& command_index() {
+  static const CommandIndex index;
+  return index;
 }
+
+const std::vector<std::pair<int, size_t>> kNoRows;
 
 const char* const kUnlistedNameEnd = "#$&_%{}^\\ +-=";
 
@@ -354,7 +382,13 @@ bool CMlLatex::GetNextElement(const std::string& text, size_t& pos, LatexToken& 
     SetError(kMlIllegalLatex, "CMlLatex::GetNextElement");
     return false;
   }
-  token = LatexToken();
+  // Emptied, its room kept (a scratch token is cut into again and again).
+  token.kind = 0;
+  token.text.clear();
+  token.closing.clear();
+  token.options.clear();
+  token.empty_option = false;
+  token.arguments.clear();
   if (text[pos] == '{') {
     token.kind = kLatexGroup;
     token.text = GetBracketGroup(2, text, pos);
@@ -398,22 +432,32 @@ bool CMlLatex::ReadArgumentsOf(const std::string& text, size_t& pos, LatexToken&
 bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& token) {
   const size_t p = pos;
   const char c = text[p];
-  // A command of the character table.
-  if (c == '\\') {
-    if (size_t len = symbol_commands().Match(text, p)) {
+  const Candidates* rows = c == '\\' || c == '^' || c == '_' || c == '~' ? command_index().Find(text, p) : nullptr;
+  // A name stands at the place: its key matched, so a name as long as the
+  // key is the text there.
+  const size_t key_length = rows ? key_at(text.data(), text.size(), p).size() : 0;
+  auto stands = [&](const char* name, size_t len) {
+    return len == key_length || text.compare(p, len, name, len) == 0;
+  };
+  // A word of the command tables stands there (see word_at).
+  auto word_stands = [&](const char* name, size_t len) { return len == key_length || word_at(text, p, name, len); };
+  // A command of the character table: not followed by a letter.
+  if (rows && c == '\\') {
+    for (const auto& [cmd, len] : rows->symbols) {
+      if (!stands(cmd, len)) continue;
+      if (p + len < text.size() && is_letter(text[p + len])) continue;
       token.kind = kLatexSymbol;
-      token.text = text.substr(p, len);
+      token.text.assign(text, p, len);
       pos = p + len;
       return true;
     }
   }
   // Commands with a length.
-  for (int i : size_index().At(text, p)) {
+  for (const auto& [i, len] : rows ? rows->sizes : kNoRows) {
     const CommandRow& row = kLatexSizeCommandTable[i];
-    size_t len = std::strlen(row.name);
-    if (!word_at(text, p, row.name, len)) continue;
+    if (!word_stands(row.name, len)) continue;
     token.kind = row.kind;
-    token.text = row.name;
+    token.text.assign(row.name, len);
     size_t q = p + len;
     std::string number, unit;
     if (!GetSizeParameter(text, q, &number, &unit)) return false;
@@ -426,40 +470,39 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
   // "\limits" and "\nolimits" with blanks before their script ("\sum\limits _i",
   // as many editors write it) are the script commands: a blank ends the
   // word, not its tie to the script.
-  for (const char* word : {"\\limits", "\\nolimits"}) {
-    size_t len = std::strlen(word);
-    if (text.compare(p, len, word) != 0) continue;
-    size_t q = p + len;
-    if (q >= text.size() || !MlIsBlankOrControl(static_cast<unsigned char>(text[q]))) continue;
-    MlSkipBlanks(text, q);
-    if (q >= text.size() || (text[q] != '_' && text[q] != '^')) continue;
-    token.kind = text[q] == '_' ? kLatexSubscript : kLatexSuperscript;
-    token.text = std::string(word) + text[q];
-    ++q;
-    if (!ReadArgumentsOf(text, q, token, 0, 1)) return false;
-    pos = q;
-    return true;
+  if (rows && rows->limits_word) {
+    size_t q = p + key_length;
+    if (q < text.size() && MlIsBlankOrControl(static_cast<unsigned char>(text[q]))) {
+      MlSkipBlanks(text, q);
+      if (q < text.size() && (text[q] == '_' || text[q] == '^')) {
+        token.kind = text[q] == '_' ? kLatexSubscript : kLatexSuperscript;
+        token.text.assign(text, p, key_length);
+        token.text += text[q];
+        ++q;
+        if (!ReadArgumentsOf(text, q, token, 0, 1)) return false;
+        pos = q;
+        return true;
+      }
+    }
   }
   // Commands with arguments. A command takes its arguments as TeX does
   // ("\frac12" is one half); a name followed by a letter is another name.
-  for (int i : command_index().At(text, p)) {
+  for (const auto& [i, len] : rows ? rows->commands : kNoRows) {
     const CommandRow& row = kLatexCommandTable[i];
-    size_t len = std::strlen(row.name);
-    if (!word_at(text, p, row.name, len)) continue;
+    if (!word_stands(row.name, len)) continue;
     token.kind = row.kind;
-    token.text = row.name;
+    token.text.assign(row.name, len);
     size_t q = p + len;
     if (!ReadArgumentsOf(text, q, token, row.optional_count, row.argument_count)) return false;
     pos = q;
     return true;
   }
   // Constructs between an opening and a closing word.
-  for (int i : pair_index().At(text, p)) {
+  for (const auto& [i, len] : rows ? rows->pairs : kNoRows) {
     const PairRow& row = kLatexPairTable[i];
-    size_t len = std::strlen(row.open);
-    if (!word_at(text, p, row.open, len)) continue;
+    if (!word_stands(row.open, len)) continue;
     token.kind = row.kind;
-    token.text = row.open;
+    token.text.assign(row.open, len);
     token.closing = row.close;
     size_t q = p + len;
     std::string delimiter;
@@ -684,10 +727,9 @@ bool CMlLatex::GetSizeParameter(const std::string& text, size_t& pos, std::strin
 }
 
 size_t CMlLatex::SkipUnreadable(const std::string& text, size_t pos) const {
-  for (int i : pair_index().At(text, pos)) {
-    const PairRow& row = kLatexPairTable[i];
-    size_t len = std::strlen(row.open);
-    if (word_at(text, pos, row.open, len)) return pos + len;
+  if (const Candidates* rows = command_index().Find(text, pos)) {
+    for (const auto& [i, len] : rows->pairs)
+      if (word_at(text, pos, kLatexPairTable[i].open, len)) return pos + len;
   }
   // A comment without a line end runs to the end of the text.
   if (text[pos] == '%') return text.size();
@@ -717,15 +759,50 @@ class UseEncloseIndex {
 };
 }  // namespace
 
+namespace {
+// The thread's emptied token lists. A list is kept with the room of at most
+// kKeptRoom tokens, and at most kKeptLists of them (one an expression
+// level), so that one long text does not hold its memory after its read.
+struct TokenListPool {
+  static constexpr size_t kKeptLists = 32;
+  static constexpr size_t kKeptRoom = 64;
+  std::vector<std::vector<LatexToken>*> lists;
+  ~TokenListPool() {
+    for (std::vector<LatexToken>* l : lists) delete l;
+  }
+};
+thread_local TokenListPool t_token_lists;
+}  // namespace
+
+LatexTokenList::LatexTokenList() {
+  std::vector<std::vector<LatexToken>*>& kept = t_token_lists.lists;
+  if (kept.empty()) {
+    list_ = new std::vector<LatexToken>();
+  } else {
+    list_ = kept.back();
+    kept.pop_back();
+  }
+}
+
+LatexTokenList::~LatexTokenList() {
+  list_->clear();
+  std::vector<std::vector<LatexToken>*>& kept = t_token_lists.lists;
+  if (list_->capacity() > TokenListPool::kKeptRoom || kept.size() >= TokenListPool::kKeptLists) {
+    delete list_;
+    return;
+  }
+  kept.push_back(list_);
+}
+
 bool CMlLatex::TokenizeText(const std::string& text, std::vector<LatexToken>* tokens, bool quiet) {
   tokens->clear();
   LatexEncloseIndex index(text);
   UseEncloseIndex scope(enclose_index_, index);
-  std::vector<std::pair<size_t, size_t>> spans;
+  std::vector<std::pair<size_t, size_t>>& spans = spans_;
+  spans.clear();
   // Most texts are a few tokens: their room is taken once.
   constexpr size_t kFirstRoom = 8;
   tokens->reserve(kFirstRoom);
-  spans.reserve(kFirstRoom);
   CMlError* error = CMlError::GetInstance();
   size_t pos = 0;
   std::string saved_place;
@@ -733,11 +810,13 @@ bool CMlLatex::TokenizeText(const std::string& text, std::vector<LatexToken>* to
     MlSkipBlanks(text, pos);
     size_t start = pos;
     if (start >= text.size()) break;
-    LatexToken token;
+    // The token is cut in its place in the list.
+    LatexToken& token = tokens->emplace_back();
     // The place is only given back with its code.
     int saved_code = error->GetCode();
     if (saved_code) saved_place = error->GetWhere();
     if (!GetNextElement(text, pos, token)) {
+      tokens->pop_back();
       if (too_deep_) return false;
       // What cannot be cut (a stray "&" or "}", an unclosed "$" or pair, a
       // command missing its argument) is skipped with a warning, and the
@@ -753,12 +832,12 @@ bool CMlLatex::TokenizeText(const std::string& text, std::vector<LatexToken>* to
     }
     if (token.kind == kLatexOver) {
       // "\over" and "\atop" split the whole expression in two.
-      token.arguments = {text.substr(0, start), text.substr(pos)};
+      LatexToken over = std::move(token);
+      over.arguments = {text.substr(0, start), text.substr(pos)};
       tokens->clear();
-      tokens->push_back(std::move(token));
+      tokens->push_back(std::move(over));
       return true;
     }
-    tokens->push_back(std::move(token));
     spans.emplace_back(start, pos);
   }
   // Single tokens each followed by "\cr" are lines.

@@ -144,26 +144,47 @@ bool CMlLatex::CreateSymbol(int symbol_id, const CMlAttribute& a, CMlTemplate* p
   return true;
 }
 
+LatexOperatorOf CMlLatex::FindOperator(const std::string& name) const {
+  thread_local LatexLookupMemo<LatexOperatorOf> memo;
+  const int platform = frame_.Platform(), version = frame_.Version();
+  return memo.Get(name, platform, version, [&] {
+    LatexOperatorOf of;
+    of.integral = FindIntegralByLatex(name, platform, version, &of.integral_entry);
+    of.big_operator = !of.integral && FindBigOperatorByLatex(name, platform, version, &of.operator_entry);
+    return of;
+  });
+}
+
+int CMlLatex::ExtraCharOf(const std::string& spelling) const {
+  thread_local LatexLookupMemo<int> memo;
+  const int platform = frame_.Platform(), version = frame_.Version();
+  return memo.Get(spelling, platform, version, [&] { return LookupExtraCharByLatex(spelling, platform, version); });
+}
+
+int CMlLatex::SpaceOf(const std::string& command, int platform, int version) const {
+  thread_local LatexLookupMemo<int> memo;
+  return memo.Get(command, platform, version, [&] { return LookupLatexSpaceCommand(command, platform, version); });
+}
+
 bool CMlLatex::ReadSymbol(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level,
                           const LatexOperand* next, bool* consumed_next) {
   if (consumed_next) *consumed_next = false;
-  const int platform = frame_.Platform(), version = frame_.Version();
   auto read_operand = [&](CMlBox* box) {
     if (!next) return true;
     if (!ReadOperand(*next, a, box, level)) return false;
     if (consumed_next) *consumed_next = true;
     return true;
   };
-  CMlIntegralEntry integral;
-  if (FindIntegralByLatex(token.text, platform, version, &integral)) {
+  const LatexOperatorOf of = FindOperator(token.text);
+  if (of.integral) {
+    const CMlIntegralEntry& integral = of.integral_entry;
     auto* e = new CMlIntegral(kTemplateIntBox, integral.glyph_flag != 0, integral.kind, integral.count);
     parent->AddChild(e);
     e->SetAttribute(a);
     return read_operand(e->GetIntegrand());
   }
-  CMlBigOperatorEntry op;
-  if (FindBigOperatorByLatex(token.text, platform, version, &op)) {
-    auto* e = new CMlSum(kTemplateOpBox, op.symbol_id);
+  if (of.big_operator) {
+    auto* e = new CMlSum(kTemplateOpBox, of.operator_entry.symbol_id);
     parent->AddChild(e);
     e->SetAttribute(a);
     return read_operand(e->GetOperand());

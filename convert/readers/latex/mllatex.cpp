@@ -62,6 +62,13 @@ bool counted_brace(const std::string& text, size_t i) {
 // or 0. Only the preamble is looked at, and a line's comment is not part of
 // it; sizes outside what a text face can be set in are not taken.
 int document_class_size(const std::string& text) {
+  // A formula alone names no class: one pass over it says so, before the
+  // preamble is looked for line by line.
+  constexpr std::string_view kClass = "\\documentclass";
+  bool named = false;
+  for (size_t i = 0; !named && i + kClass.size() <= text.size(); ++i)
+    named = text[i] == '\\' && text[i + 1] == 'd' && text.compare(i, kClass.size(), kClass) == 0;
+  if (!named) return 0;
   size_t end = text.find("\\begin{document}");
   if (end == std::string::npos) end = text.size();
   size_t line = 0;
@@ -164,14 +171,20 @@ class SegmentWalker {
 std::string strip_comments(const std::string& text, size_t begin, size_t end) {
   std::string out;
   out.reserve(end - begin);
+  size_t run = begin;  // where the text copied as it stands starts
   for (size_t i = begin; i < end; ++i) {
-    char c = text[i];
+    const char c = text[i];
     if (c == '%' && (i == begin || text[i - 1] != '\\')) {
+      out.append(text, run, i - run);
       while (i < end && text[i] != '\r' && text[i] != '\n') ++i;
-      continue;
+      run = i + 1;
+    } else if (c == '\r' || c == '\n') {
+      out.append(text, run, i - run);
+      out += ' ';
+      run = i + 1;
     }
-    out += c == '\r' || c == '\n' ? ' ' : c;
   }
+  if (run < end) out.append(text, run, end - run);
   return out;
 }
 

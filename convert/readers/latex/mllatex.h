@@ -17,10 +17,12 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "convert/model/mlelement.h"
 #include "convert/model/mloptions.h"
+#include "convert/model/mltables.h"
 #include "convert/readers/mlreadframe.h"
 
 // Token kinds: the construct a token stands for; the dispatcher chooses a
@@ -99,6 +101,23 @@ struct LatexToken {
   std::vector<std::string> arguments;  // raw argument texts, trimmed, braces kept
 };
 
+// An emptied token list of the thread's, given back emptied when it goes: the
+// expressions of a conversion, and the conversions after it, cut their texts
+// into the room of the lists before them instead of taking new memory for
+// each text. A list grown long is let go instead of kept.
+class LatexTokenList {
+ public:
+  LatexTokenList();
+  ~LatexTokenList();
+  LatexTokenList(const LatexTokenList&) = delete;
+  LatexTokenList& operator=(const LatexTokenList&) = delete;
+  std::vector<LatexToken>& operator*() const { return *list_; }
+  std::vector<LatexToken>* get() const { return list_; }
+
+ private:
+  std::vector<LatexToken>* list_;
+};
+
 // The token after an integral, a big operator or their scripts, with the
 // scripts that follow it: the operand the operator takes ("\sum_i x_i^2"
 // sums "x_i^2").
@@ -107,6 +126,42 @@ struct LatexOperand {
   const LatexToken* sub = nullptr;
   const LatexToken* sup = nullptr;
   size_t count = 0;  // tokens it spans
+};
+
+// Results of a table look-up by text, kept per thread for the platform and
+// version they were looked up in: a text's rows are walked once, not at
+// every command of every conversion. At most kKept texts are kept (a
+// reader's texts come from the user), then the memo starts over.
+template <class Value>
+class LatexLookupMemo {
+ public:
+  template <class Look>
+  Value Get(const std::string& key, int platform, int version, Look look) {
+    if (platform != platform_ || version != version_) {
+      kept_.clear();
+      platform_ = platform;
+      version_ = version;
+    }
+    auto it = kept_.find(key);
+    if (it != kept_.end()) return it->second;
+    if (kept_.size() >= kKept) kept_.clear();
+    const Value value = look();
+    kept_.emplace(key, value);
+    return value;
+  }
+
+ private:
+  static constexpr size_t kKept = 512;
+  int platform_ = -1, version_ = -1;
+  std::unordered_map<std::string, Value> kept_;
+};
+
+// The integral or big operator a command name stands for, if any.
+struct LatexOperatorOf {
+  bool integral = false;
+  bool big_operator = false;  // only when not an integral
+  CMlIntegralEntry integral_entry{};
+  CMlBigOperatorEntry operator_entry{};
 };
 
 class LatexCutter;
@@ -236,6 +291,13 @@ class CMlLatex {
   bool CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent);
   CMlAttribute MakeCharacterAttribute(const std::string& text, const CMlAttribute& attribute);
   bool CreateSymbol(int symbol_id, const CMlAttribute& attribute, CMlTemplate* parent);
+  // FindIntegralByLatex, then FindBigOperatorByLatex, in the read's
+  // platform and version.
+  LatexOperatorOf FindOperator(const std::string& name) const;
+  // LookupExtraCharByLatex and LookupLatexSpaceCommand in the read's
+  // platform and version (or the one given).
+  int ExtraCharOf(const std::string& spelling) const;
+  int SpaceOf(const std::string& command, int platform, int version) const;
   bool ReadSymbol(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,
                   const LatexOperand* next, bool* consumed_next);
   bool ReadTrigon(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
@@ -284,6 +346,9 @@ class CMlLatex {
   CMlReadDepth depth_;        // expressions being read
   CMlReadDepth lexer_depth_;  // tokens being cut inside tokens
   bool too_deep_ = false;     // the lexer passed the nesting bound
+  // Where each token of the text being cut starts and ends (TokenizeText's
+  // room, kept for the texts after it).
+  std::vector<std::pair<size_t, size_t>> spans_;
   // The tokens the innermost expression is reading, read once: a long text
   // of theirs is let go once it is cut, so that texts nested deep are not
   // held once at every level.

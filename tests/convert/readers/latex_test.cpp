@@ -292,6 +292,14 @@ const AttributeCase kAttributes[] = {
     {"\\tiny x", 832, 0, "size=6pt", "", ""},
     // Before version 510 scripts stand beside a base that holds the sign.
     {"\\int_0^1 x", 509, 0, "Script 24", "Integral 32", ""},
+    // The oriented contour integral came with version 372: before, its name
+    // is a command the tables lack. Read again in the later version, it is
+    // the integral again (nothing of the earlier read is taken for it).
+    {"\\ointclockwise x", 832, 0, "Integral", "", ""},
+    {"\\ointclockwise x", 371, 0, "Character \"\\\\ointclockwise\"", "Integral", "\\ointclockwise"},
+    // On the other platform it came with version 554.
+    {"\\ointclockwise_0 x", 540, 0, "Integral", "", ""},
+    {"\\ointclockwise_0 x", 540, 1, "Character \"\\\\ointclockwise\"", "Integral", "\\ointclockwise"},
     // Greek letters stand upright: explicit only where their style is italic.
     {"\\alpha", 832, 0, "Symbol \\alpha {explicit bits=0 font=\"QVTimes\"}", "", ""},
     {"\\Gamma", 832, 0, "Symbol \\Gamma {size=12pt bits=0 font=\"QVTimes\"}", "explicit", ""},
@@ -586,6 +594,54 @@ TEST(LatexLexer, TokensCarryTheirArguments) {
   EXPECT_EQ(reader.Tokenize("a b \\cr c \\cr").size(), 5u) << "a line of two tokens is no lines token";
   // A name runs over digits and punctuation when no table knows it.
   EXPECT_EQ(one("\\foo(x)").text, "\\foo(x)");
+}
+
+// A command name is the first row of its table whose whole word stands at
+// the place: a name that ends in a letter only where no letter follows it,
+// a name that goes on past its letters ("\\hbox to", "\\hspace*") with what
+// follows them, a character-table command only where no letter follows.
+TEST(LatexLexer, NamesStandOnlyAsWholeWords) {
+  CMlImportOptions o;
+  CMlLatex reader(o);
+  struct Case {
+    const char* text;
+    size_t tokens;
+    int kind;  // of the first token
+    const char* name;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"\\hbox to 3pt{x}", 1, kLatexHboxTo, "\\hbox to", {"{x}"}},
+      {"\\hbox{x}", 1, kLatexHbox, "\\hbox", {"{x}"}},
+      {"\\hspace*{1em}", 1, kLatexHspace, "\\hspace*", {"{1em}"}},
+      {"\\hspace{1em}", 1, kLatexHspace, "\\hspace", {"{1em}"}},
+      {"\\verb*|a b|", 1, kLatexVerbatim, "\\verb*|", {"a b"}},
+      {"\\overline{x}", 1, kLatexUnderOver, "\\overline", {"{x}"}},
+      {"\\sinh x", 2, kLatexFunction, "\\sinh", {}},
+      {"\\sin x", 2, kLatexFunction, "\\sin", {}},
+      {"\\frac12", 1, kLatexFraction, "\\frac", {"1", "2"}},
+      {"x^2", 2, kLatexCharacter, "x", {}},
+      {"^2", 1, kLatexSuperscript, "^", {"2"}},
+      {"~", 1, kLatexSpace, "~", {}},
+      {"\\nolimits _i", 1, kLatexSubscript, "\\nolimits_", {"i"}},
+      {"\\limits^2", 1, kLatexSuperscript, "\\limits^", {"2"}},
+      {"\\limitsx", 1, kLatexSymbol, "\\limitsx", {}},
+      // Character-table commands that go on past their letters.
+      {"\\not\\subset", 1, kLatexSymbol, "\\not\\subset", {}},
+      {"\\not\\subseteq", 2, kLatexSymbol, "\\not", {}},
+      {"\\mbox{\\textquoteleft}", 1, kLatexSymbol, "\\mbox{\\textquoteleft}", {}},
+      {"\\mbox{x}", 1, kLatexMbox, "\\mbox", {"{x}"}},
+      // "\\$" is the character-table dollar only where no letter follows.
+      {"\\$ x", 2, kLatexSymbol, "\\$", {}},
+      {"\\$x", 2, kLatexCharacter, "$", {}},
+      {"\\rightarrow", 1, kLatexSymbol, "\\rightarrow", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<LatexToken> t = reader.Tokenize(c.text);
+    ASSERT_EQ(t.size(), c.tokens) << c.text;
+    EXPECT_EQ(t[0].kind, c.kind) << c.text;
+    EXPECT_EQ(t[0].text, c.name) << c.text;
+    EXPECT_EQ(t[0].arguments, c.arguments) << c.text;
+  }
 }
 
 TEST(LatexReader, OwnDataComesBackFromADocument) {
