@@ -88,10 +88,42 @@ bool CMlAccent::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool 
 }
 
 std::string CMlAccent::GenerateQvf(const CMlImportOptions* o) {
-  std::string a = "\\A" + GetQvfAttributeText(o, 1, true) + "(" + qv::format("%d,%d", position_, kind_code_);
-  std::string b = base_->GenerateQvf(o);
-  if (enclosing_ < 1) return a + "){" + (b.size() >= 4 ? b.substr(3, b.size() - 4) : std::string()) + "}";
-  return "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", enclosing_) + "){" + b + a + ")}";
+  // "\A[...](position,kind" with the base's row inside the accent, or the
+  // accent after the base's box in its enclosing template.
+  auto accent = [&](std::string& s) {
+    s += "\\A";
+    AppendQvfAttributeText(s, o, 1, true);
+    s += '(';
+    MlAppendQvfNumber(s, position_);
+    s += ',';
+    MlAppendQvfNumber(s, kind_code_);
+  };
+  std::string s;
+  if (enclosing_ < 1) {
+    accent(s);
+    s += "){";
+    // The base's row without its "\B{" and "}".
+    const size_t at = s.size();
+    base_->AppendQvf(s, o);
+    const size_t length = s.size() - at;
+    if (length >= 4) {
+      s.pop_back();
+      s.erase(at, 3);
+    } else {
+      s.resize(at);
+    }
+    s += '}';
+    return s;
+  }
+  s += "\\T";
+  AppendMacQvfAttributeText(s, o);
+  s += '(';
+  MlAppendQvfNumber(s, enclosing_);
+  s += "){";
+  base_->AppendQvf(s, o);
+  accent(s);
+  s += ")}";
+  return s;
 }
 
 std::string CMlAccent::GenerateLatex(const CMlLatexExportOptions* o) {
@@ -203,8 +235,16 @@ bool CMlWide::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool se
 }
 
 std::string CMlWide::GenerateQvf(const CMlImportOptions* o) {
-  return "\\T" + GetMacQvfAttributeText(o) + "(53){" + box_->GenerateQvf(o) + "\\VS" + GetQvfAttributeText(o, 1, true) + "(" +
-         qv::format("%d", symbol_) + ")}";
+  std::string s = "\\T";
+  AppendMacQvfAttributeText(s, o);
+  s += "(53){";
+  box_->AppendQvf(s, o);
+  s += "\\VS";
+  AppendQvfAttributeText(s, o, 1, true);
+  s += '(';
+  MlAppendQvfNumber(s, symbol_);
+  s += ")}";
+  return s;
 }
 
 std::string CMlWide::GenerateLatex(const CMlLatexExportOptions* o) {

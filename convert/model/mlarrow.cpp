@@ -60,10 +60,19 @@ bool CMlLongArrow::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
 }
 
 std::string CMlLongArrow::GenerateQvf(const CMlImportOptions* o) {
-  std::string s = "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", type_) + "){";
-  if (type_ == kTemplateArrowUnderOverBox || type_ == kTemplateArrowUnderBox) s += lower_->GenerateQvf(o);
-  if (type_ == kTemplateArrowUnderOverBox || type_ == kTemplateArrowOverBox) s += upper_->GenerateQvf(o);
-  return s + "\\V" + GetQvfAttributeText(o, 1, true) + "(" + qv::format("%d", variant_) + ")}";
+  std::string s = "\\T";
+  AppendMacQvfAttributeText(s, o);
+  s += '(';
+  MlAppendQvfNumber(s, type_);
+  s += "){";
+  if (type_ == kTemplateArrowUnderOverBox || type_ == kTemplateArrowUnderBox) lower_->AppendQvf(s, o);
+  if (type_ == kTemplateArrowUnderOverBox || type_ == kTemplateArrowOverBox) upper_->AppendQvf(s, o);
+  s += "\\V";
+  AppendQvfAttributeText(s, o, 1, true);
+  s += '(';
+  MlAppendQvfNumber(s, variant_);
+  s += ")}";
+  return s;
 }
 
 std::string CMlLongArrow::GenerateLatex(const CMlLatexExportOptions* o) {

@@ -294,10 +294,9 @@ std::string CMlCharacter::GenerateQvf(const CMlImportOptions* o) {
 }
 
 void CMlCharacter::AppendQvf(std::string& out, const CMlImportOptions* o) {
-  const std::string attrs = GetQvfAttributeText(o, 0, true);
-  out += MlStrutQvf(strut_kind_);
+  if (strut_kind_ >= 4 && strut_kind_ <= 6) out += MlStrutQvf(strut_kind_);
   out += wide_ ? "\\W" : "\\C";
-  out += attrs;
+  AppendQvfAttributeText(out, o, 0, true);
   out += '(';
   if (wide_) {
     out += text_;

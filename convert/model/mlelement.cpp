@@ -455,61 +455,94 @@ namespace {
 // others. Empty for an attribute with nothing explicit. `every_field`
 // writes size, bits and colour even where they hold "none" or the default
 // (a fence side's own attribute); otherwise they are left out then.
-std::string qvf_attribute_text(const CMlImportOptions* o, const CMlAttribute& a, int form, bool with_size,
-                               bool every_field) {
+void append_qvf_attribute_text(std::string& out, const CMlImportOptions* o, const CMlAttribute& a, int form,
+                               bool with_size, bool every_field) {
   bool mac = o && o->platform == 1;
   int version = o ? o->version : 832;
   // A nudge is the element's own, also where its style is the one in force.
   if (!a.explicit_ && (a.nudge_x != 0 || a.nudge_y != 0) && (mac ? version >= 570 : version >= 370) &&
       (form == 0 || form == 2)) {
-    std::string s = "[";
-    if (a.nudge_x != 0) s += std::to_string(a.nudge_x);
-    s += ",";
-    if (a.nudge_y != 0) s += std::to_string(a.nudge_y);
-    return s + (mac ? ",,,,,,,,1]" : ",,,,,,,,]");
+    out += '[';
+    if (a.nudge_x != 0) MlAppendQvfNumber(out, a.nudge_x);
+    out += ',';
+    if (a.nudge_y != 0) MlAppendQvfNumber(out, a.nudge_y);
+    out += mac ? ",,,,,,,,1]" : ",,,,,,,,]";
+    return;
   }
-  if (!a.explicit_) return mac && version < 570 ? "[,,,,,,,,,1]" : "";
+  if (!a.explicit_) {
+    if (mac && version < 570) out += "[,,,,,,,,,1]";
+    return;
+  }
   if (a.style_bits == 1 && a.color_index == 0 && a.font_id == -1 && a.nudge_x == 0 && a.nudge_y == 0 && a.style_id == -1)
-    return "";
+    return;
   bool nudges = (form == 0 || form == 2) && (mac ? version >= 570 : version >= 370);
-  std::string s = "[";
-  if (nudges && a.nudge_x != 0) s += std::to_string(a.nudge_x);
-  s += ",";
-  if (nudges && a.nudge_y != 0) s += std::to_string(a.nudge_y);
-  s += ",,";
-  if (a.style_id != -1) s += std::to_string(a.style_id);
-  s += ",,";
+  out += '[';
+  if (nudges && a.nudge_x != 0) MlAppendQvfNumber(out, a.nudge_x);
+  out += ',';
+  if (nudges && a.nudge_y != 0) MlAppendQvfNumber(out, a.nudge_y);
+  out += ",,";
+  if (a.style_id != -1) MlAppendQvfNumber(out, a.style_id);
+  out += ",,";
   if (form != 0 && form != 1) {
-    s += ",,," + std::to_string(a.color_index) + ",";
+    out += ",,,";
+    MlAppendQvfNumber(out, a.color_index);
+    out += ',';
   } else {
-    if (a.font_id != -1 && (a.style_id == -1 || !(a.style_id & 32))) s += std::to_string(a.font_id);
-    s += ",";
-    if (with_size && (every_field || a.size != -1)) s += qvf_size(a.size);
-    s += ",";
-    if (every_field || a.style_bits != -1) s += std::to_string(a.style_bits);
-    s += ",";
+    if (a.font_id != -1 && (a.style_id == -1 || !(a.style_id & 32))) MlAppendQvfNumber(out, a.font_id);
+    out += ',';
+    if (with_size && (every_field || a.size != -1)) out += qvf_size(a.size);
+    out += ',';
+    if (every_field || a.style_bits != -1) MlAppendQvfNumber(out, a.style_bits);
+    out += ',';
     // The colour goes out whenever it is not the default one: an upright
     // coloured character keeps its colour.
-    if (every_field || a.style_bits != 0 || a.color_index != 0) s += std::to_string(a.color_index);
-    s += ",";
-    if (mac) s += "1";
+    if (every_field || a.style_bits != 0 || a.color_index != 0) MlAppendQvfNumber(out, a.color_index);
+    out += ',';
+    if (mac) out += '1';
   }
-  return s + "]";
+  out += ']';
 }
 
 }  // namespace
 
+void MlAppendQvfNumber(std::string& out, long long value) {
+  char buf[24];
+  char* const end = buf + sizeof buf;
+  const unsigned long long magnitude =
+      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  char* p = qv::write_decimal(magnitude, end);
+  if (value < 0) *--p = '-';
+  out.append(p, static_cast<size_t>(end - p));
+}
+
 std::string CMlBase::GetQvfAttributeText(const CMlImportOptions* o, int form, bool with_size) const {
-  return qvf_attribute_text(o, attribute_, form, with_size, false);
+  std::string s;
+  append_qvf_attribute_text(s, o, attribute_, form, with_size, false);
+  return s;
 }
 
 std::string CMlBase::GetQvfAttributeTextOf(const CMlImportOptions* o, const CMlAttribute& a, int form,
                                            bool with_size) const {
-  return qvf_attribute_text(o, a, form, with_size, true);
+  std::string s;
+  append_qvf_attribute_text(s, o, a, form, with_size, true);
+  return s;
 }
 
 std::string CMlBase::GetMacQvfAttributeText(const CMlImportOptions* o) const {
   return o && o->platform == 1 ? GetQvfAttributeText(o, 2, true) : "";
+}
+
+void CMlBase::AppendQvfAttributeText(std::string& out, const CMlImportOptions* o, int form, bool with_size) const {
+  append_qvf_attribute_text(out, o, attribute_, form, with_size, false);
+}
+
+void CMlBase::AppendQvfAttributeTextOf(std::string& out, const CMlImportOptions* o, const CMlAttribute& a, int form,
+                                       bool with_size) const {
+  append_qvf_attribute_text(out, o, a, form, with_size, true);
+}
+
+void CMlBase::AppendMacQvfAttributeText(std::string& out, const CMlImportOptions* o) const {
+  if (o && o->platform == 1) append_qvf_attribute_text(out, o, attribute_, 2, true, false);
 }
 
 std::string CMlBase::ApplyLatexStyle(const std::string& text, const CMlLatexExportOptions* o) const {
@@ -764,9 +797,12 @@ std::string CMlTemplate::ChildrenQvf(const CMlImportOptions* o) {
 }
 
 std::string CMlTemplate::GenerateQvf(const CMlImportOptions* o) {
-  std::string s = ChildrenQvf(o);
-  if (children_.size() == 1 && children_[0]->GetKind() == kMlKindBox) return s;
-  return "\\B{" + s + "}";
+  const bool bare = children_.size() == 1 && children_[0]->GetKind() == kMlKindBox;
+  std::string s;
+  if (!bare) s += "\\B{";
+  for (CMlBase* c : children_) c->AppendQvf(s, o);
+  if (!bare) s += '}';
+  return s;
 }
 
 void CMlTemplate::ApplyLevelSize(int* level, double* s, std::string* su, double* ss, std::string* ssu) {
@@ -962,16 +998,19 @@ bool CMlTopEquation::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, 
 }
 
 std::string CMlTopEquation::GenerateQvf(const CMlImportOptions* o) {
-  std::string body = ChildrenQvf(o);
+  std::string out;
+  AppendQvf(out, o);
+  return out;
+}
+
+void CMlTopEquation::AppendQvf(std::string& out, const CMlImportOptions* o) {
   bool bare = children_.empty() || children_[0]->GetKind() == kMlKindMultiLine ||
               (children_.size() == 1 && children_[0]->GetKind() == kMlKindBox);
-  if (!bare) body = "\\B{" + body + "}";
-  CMlLineString out("\n");
-  out.Append("\\CONTENT");
-  out.Append("{");
-  out.Append(body);
-  out.Append("}");
-  return out.GetText();
+  out += "\\CONTENT\n{\n";
+  if (!bare) out += "\\B{";
+  for (CMlBase* c : children_) c->AppendQvf(out, o);
+  if (!bare) out += '}';
+  out += "\n}\n";
 }
 
 std::string CMlTopEquation::GenerateSpeech(const CMlSpeechExportOptions* o) {

@@ -178,6 +178,11 @@ class CMlBase {
   std::string GetQvfAttributeTextOf(const CMlImportOptions* options, const CMlAttribute& a, int form,
                                     bool with_size) const;
   std::string GetMacQvfAttributeText(const CMlImportOptions* options) const;
+  // The same texts added to `out`.
+  void AppendQvfAttributeText(std::string& out, const CMlImportOptions* options, int form, bool with_size) const;
+  void AppendQvfAttributeTextOf(std::string& out, const CMlImportOptions* options, const CMlAttribute& a, int form,
+                                bool with_size) const;
+  void AppendMacQvfAttributeText(std::string& out, const CMlImportOptions* options) const;
   std::string ApplyLatexStyle(const std::string& text, const CMlLatexExportOptions* options) const;
   static std::string WrapLatexArgument(const std::string& text, int mode);
   static std::string GetLatexPackageHint(const int* package_mask);
@@ -272,9 +277,14 @@ class CMlTopEquation : public CMlTemplate {
   bool GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
                       const CMlMathMLExportOptions* options) override;
   std::string GenerateQvf(const CMlImportOptions* options) override;
+  void AppendQvf(std::string& out, const CMlImportOptions* options) override;
   std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
 };
 
 // A nudge (in 32nds of a point) as a MathML length in points, exact.
 std::string MlNudgeLength(int nudge);
+
+// The decimal digits of a whole number (as std::to_string writes them)
+// added to a QVF text.
+void MlAppendQvfNumber(std::string& out, long long value);
 

@@ -107,17 +107,30 @@ bool CMlFence::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool s
 }
 
 std::string CMlFence::GenerateQvf(const CMlImportOptions* o) {
-  std::string a = GetQvfAttributeText(o, 1, true);
-  std::string oa = open_attr_set_ ? GetQvfAttributeTextOf(o, open_attr_, 0, true) : a;
-  std::string ca = close_attr_set_ ? GetQvfAttributeTextOf(o, close_attr_, 0, true) : a;
-  std::string head = "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", type_) + ",3){" + body_->GenerateQvf(o);
-  switch (type_) {
-    case kTemplateLeftRight:
-      return head + "\\V" + oa + "(" + qv::format("%d", open_) + ")\\V" + ca + "(" + qv::format("%d", close_) + ")}";
-    case 1: return head + "\\V" + oa + "(" + qv::format("%d", open_) + ")}";
-    case 2: return head + "\\V" + ca + "(" + qv::format("%d", close_) + ")}";
-    default: return "";
-  }
+  std::string s = "\\T";
+  AppendMacQvfAttributeText(s, o);
+  s += '(';
+  MlAppendQvfNumber(s, type_);
+  s += ",3){";
+  body_->AppendQvf(s, o);
+  // A side with an attribute of its own writes it; else the fence's.
+  auto side = [&](bool own, const CMlAttribute& attribute, int delimiter) {
+    s += "\\V";
+    if (own) {
+      AppendQvfAttributeTextOf(s, o, attribute, 0, true);
+    } else {
+      AppendQvfAttributeText(s, o, 1, true);
+    }
+    s += '(';
+    MlAppendQvfNumber(s, delimiter);
+    s += ')';
+  };
+  if (type_ == kTemplateLeftRight || type_ == 1) side(open_attr_set_, open_attr_, open_);
+  if (type_ == kTemplateLeftRight || type_ == 2) side(close_attr_set_, close_attr_, close_);
+  // Another kind writes nothing (its content is still walked).
+  if (type_ != kTemplateLeftRight && type_ != 1 && type_ != 2) return "";
+  s += '}';
+  return s;
 }
 
 std::string CMlFence::GenerateLatex(const CMlLatexExportOptions* o) {
@@ -224,8 +237,17 @@ bool CMlMid::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool sem
 }
 
 std::string CMlMid::GenerateQvf(const CMlImportOptions* o) {
-  return "\\T" + GetMacQvfAttributeText(o) + "(5){" + left_->GenerateQvf(o) + right_->GenerateQvf(o) + "\\V" +
-         GetQvfAttributeText(o, 1, true) + "(" + qv::format("%d", bar_) + ")}";
+  std::string s = "\\T";
+  AppendMacQvfAttributeText(s, o);
+  s += "(5){";
+  left_->AppendQvf(s, o);
+  right_->AppendQvf(s, o);
+  s += "\\V";
+  AppendQvfAttributeText(s, o, 1, true);
+  s += '(';
+  MlAppendQvfNumber(s, bar_);
+  s += ")}";
+  return s;
 }
 
 std::string CMlMid::GenerateLatex(const CMlLatexExportOptions* o) {

@@ -98,16 +98,31 @@ bool CMlFraction::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, boo
 }
 
 std::string CMlFraction::GenerateQvf(const CMlImportOptions* o) {
-  std::string n = numerator_->GenerateQvf(o);
-  std::string d = denominator_ && !OneBox() ? denominator_->GenerateQvf(o) : "";
-  std::string s = "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", type_) + "){";
+  std::string s = "\\T";
+  AppendMacQvfAttributeText(s, o);
+  s += '(';
+  MlAppendQvfNumber(s, type_);
+  s += "){";
   bool mac554 = o && o->platform == 1 && o->version >= 554;
+  const bool denominator = denominator_ && !OneBox();
   if (type_ == kTemplateDiagonalFraction || type_ == kTemplateScriptDiagonalFraction ||
-      type_ == kTemplateSlashFraction || (type_ == kTemplateBuildrel && !mac554))
-    s += n + d;
-  else s += d + n;
-  if (type_ == kTemplateBuildrel) return s + "}";
-  return s + "\\V" + GetQvfAttributeText(o, 1, true) + "(" + qv::format("%d", GetBarSymbol()) + ")}";
+      type_ == kTemplateSlashFraction || (type_ == kTemplateBuildrel && !mac554)) {
+    numerator_->AppendQvf(s, o);
+    if (denominator) denominator_->AppendQvf(s, o);
+  } else {
+    if (denominator) denominator_->AppendQvf(s, o);
+    numerator_->AppendQvf(s, o);
+  }
+  if (type_ == kTemplateBuildrel) {
+    s += '}';
+    return s;
+  }
+  s += "\\V";
+  AppendQvfAttributeText(s, o, 1, true);
+  s += '(';
+  MlAppendQvfNumber(s, GetBarSymbol());
+  s += ")}";
+  return s;
 }
 
 std::string CMlFraction::GenerateLatex(const CMlLatexExportOptions* o) {

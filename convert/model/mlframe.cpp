@@ -50,8 +50,16 @@ bool CMlTempBox::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool
 }
 
 std::string CMlTempBox::GenerateQvf(const CMlImportOptions* o) {
-  return "\\T" + GetMacQvfAttributeText(o) + "(57){" + body_->GenerateQvf(o) + "\\V" + GetQvfAttributeText(o, 1, true) +
-         "(38," + qv::format("%d", style_) + ")}";
+  std::string s = "\\T";
+  AppendMacQvfAttributeText(s, o);
+  s += "(57){";
+  body_->AppendQvf(s, o);
+  s += "\\V";
+  AppendQvfAttributeText(s, o, 1, true);
+  s += "(38,";
+  MlAppendQvfNumber(s, style_);
+  s += ")}";
+  return s;
 }
 
 std::string CMlTempBox::GenerateLatex(const CMlLatexExportOptions* o) {
@@ -115,8 +123,16 @@ bool CMlThrough::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool
 }
 
 std::string CMlThrough::GenerateQvf(const CMlImportOptions* o) {
-  return "\\T" + GetMacQvfAttributeText(o) + "(56){" + body_->GenerateQvf(o) + "\\V" + GetQvfAttributeText(o, 1, true) + "(" +
-         qv::format("%d", symbol_) + ")}";
+  std::string s = "\\T";
+  AppendMacQvfAttributeText(s, o);
+  s += "(56){";
+  body_->AppendQvf(s, o);
+  s += "\\V";
+  AppendQvfAttributeText(s, o, 1, true);
+  s += '(';
+  MlAppendQvfNumber(s, symbol_);
+  s += ")}";
+  return s;
 }
 
 std::string CMlThrough::GenerateLatex(const CMlLatexExportOptions* o) {

@@ -88,10 +88,22 @@ bool CMlIntegral::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, boo
 }
 
 std::string CMlIntegral::GenerateQvf(const CMlImportOptions* o) {
-  std::string s = "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", type_) + "){" + integrand_->GenerateQvf(o);
-  if (type_ != kTemplateIntBox) s += lower_->GenerateQvf(o);
-  if (type_ == kTemplateIntSubSuperBox || type_ == kTemplateIntUnderOverBox) s += upper_->GenerateQvf(o);
-  return s + (glyph_ ? "\\I" : "\\V") + GetQvfAttributeText(o, 1, true) + "(" + qv::format("%d,%d", first_, second_) + ")}";
+  std::string s = "\\T";
+  AppendMacQvfAttributeText(s, o);
+  s += '(';
+  MlAppendQvfNumber(s, type_);
+  s += "){";
+  integrand_->AppendQvf(s, o);
+  if (type_ != kTemplateIntBox) lower_->AppendQvf(s, o);
+  if (type_ == kTemplateIntSubSuperBox || type_ == kTemplateIntUnderOverBox) upper_->AppendQvf(s, o);
+  s += glyph_ ? "\\I" : "\\V";
+  AppendQvfAttributeText(s, o, 1, true);
+  s += '(';
+  MlAppendQvfNumber(s, first_);
+  s += ',';
+  MlAppendQvfNumber(s, second_);
+  s += ")}";
+  return s;
 }
 
 std::string CMlIntegral::GenerateLatex(const CMlLatexExportOptions* o) {

@@ -41,9 +41,14 @@ bool CMlMultiLine::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
 }
 
 std::string CMlMultiLine::GenerateQvf(const CMlImportOptions* o) {
-  std::string s = "\\M(" + qv::format("%d", b_) + "," + qv::format("%d", a_) + "){";
-  for (CMlBox* line : lines_) s += line->GenerateQvf(o);
-  return s + "}";
+  std::string s = "\\M(";
+  MlAppendQvfNumber(s, b_);
+  s += ',';
+  MlAppendQvfNumber(s, a_);
+  s += "){";
+  for (CMlBox* line : lines_) line->AppendQvf(s, o);
+  s += '}';
+  return s;
 }
 
 std::string CMlMultiLine::GenerateLatex(const CMlLatexExportOptions* o) {

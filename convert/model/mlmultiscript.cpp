@@ -94,22 +94,35 @@ bool CMlMultiScript::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, 
 
 std::string CMlMultiScript::GenerateQvf(const CMlImportOptions* o) {
   std::string s;
-  std::string mac = GetMacQvfAttributeText(o);
+  auto head = [&](int type) {
+    s += "\\T";
+    AppendMacQvfAttributeText(s, o);
+    s += '(';
+    MlAppendQvfNumber(s, type);
+    s += "){";
+  };
   for (int i = 0; i < pre_count_; ++i) {
     int t = Type(i);
-    s += "\\T" + mac + "(" + qv::format("%d", t) + "){";
-    if (t == kTemplateLsubscriptLsuperscript || t == kTemplateLsubscript) s += PreSub(i)->GenerateQvf(o);
-    if (t != kTemplateLsubscript) s += PreSup(i)->GenerateQvf(o);
-    s += "}";
+    head(t);
+    if (t == kTemplateLsubscriptLsuperscript || t == kTemplateLsubscript) PreSub(i)->AppendQvf(s, o);
+    if (t != kTemplateLsubscript) PreSup(i)->AppendQvf(s, o);
+    s += '}';
   }
-  std::string b = Base()->GenerateQvf(o);
-  if (b.size() >= 4) s += b.substr(3, b.size() - 4);
+  // The base's row without its "\B{" and "}".
+  const size_t at = s.size();
+  Base()->AppendQvf(s, o);
+  if (s.size() - at >= 4) {
+    s.pop_back();
+    s.erase(at, 3);
+  } else {
+    s.resize(at);
+  }
   for (int i = 0; i < post_count_; ++i) {
     int t = Type(pre_count_ + i);
-    s += "\\T" + mac + "(" + qv::format("%d", t) + "){";
-    if (t == kTemplateSubscriptSuperscript || t == kTemplateSubscript) s += PostSub(i)->GenerateQvf(o);
-    if (t != kTemplateSubscript) s += PostSup(i)->GenerateQvf(o);
-    s += "}";
+    head(t);
+    if (t == kTemplateSubscriptSuperscript || t == kTemplateSubscript) PostSub(i)->AppendQvf(s, o);
+    if (t != kTemplateSubscript) PostSup(i)->AppendQvf(s, o);
+    s += '}';
   }
   return s;
 }

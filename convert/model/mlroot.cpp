@@ -32,11 +32,20 @@ bool CMlRoot::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool se
 }
 
 std::string CMlRoot::GenerateQvf(const CMlImportOptions* o) {
-  std::string r = radicand_->GenerateQvf(o);
-  std::string i = HasIndex() ? index_->GenerateQvf(o) : "";
   int sign = type_ == kTemplateRsqrt || type_ == kTemplateRrootOf ? 62 : 0;
-  return "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", type_) + ", 0){" + r + i + "\\V" +
-         GetQvfAttributeText(o, 1, true) + "(" + qv::format("%d", sign) + ")}";
+  std::string s = "\\T";
+  AppendMacQvfAttributeText(s, o);
+  s += '(';
+  MlAppendQvfNumber(s, type_);
+  s += ", 0){";
+  radicand_->AppendQvf(s, o);
+  if (HasIndex()) index_->AppendQvf(s, o);
+  s += "\\V";
+  AppendQvfAttributeText(s, o, 1, true);
+  s += '(';
+  MlAppendQvfNumber(s, sign);
+  s += ")}";
+  return s;
 }
 
 std::string CMlRoot::GenerateLatex(const CMlLatexExportOptions* o) {
@@ -147,7 +156,15 @@ bool CMlMatrix::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool 
 }
 
 std::string CMlMatrix::GenerateQvf(const CMlImportOptions* o) {
-  std::string s = "\\T" + GetMacQvfAttributeText(o) + "(47," + qv::format("%d,%d,%d,%d", rows_, columns_, row_align_, column_align_) + "){";
+  std::string s = "\\T";
+  AppendMacQvfAttributeText(s, o);
+  s += "(47,";
+  for (int v : {rows_, columns_, row_align_}) {
+    MlAppendQvfNumber(s, v);
+    s += ',';
+  }
+  MlAppendQvfNumber(s, column_align_);
+  s += "){";
   // A matrix of one row or one column keeps the line below its row or right
   // of its column: its border, which the MathML line lists also carry.
   for (int i = 0; i + 1 < rows_ || (i == 0 && rows_ == 1); ++i) {
@@ -169,12 +186,16 @@ std::string CMlMatrix::GenerateQvf(const CMlImportOptions* o) {
   bool mac_order = o && o->platform == 1 && o->version >= 510;
   for (int j = 0; j < columns_; ++j) {
     const CMlCellFormat& top = formats_[j][0];
-    s += mac_order ? qv::format("\\R(%d,%d){", top.column_align, top.row_align)
-                   : qv::format("\\R(%d,%d){", top.row_align, top.column_align);
-    for (int i = 0; i < rows_; ++i) s += cells_[j][i]->GenerateQvf(o);
-    s += "}";
+    s += "\\R(";
+    MlAppendQvfNumber(s, mac_order ? top.column_align : top.row_align);
+    s += ',';
+    MlAppendQvfNumber(s, mac_order ? top.row_align : top.column_align);
+    s += "){";
+    for (int i = 0; i < rows_; ++i) cells_[j][i]->AppendQvf(s, o);
+    s += '}';
   }
-  return s + "}";
+  s += '}';
+  return s;
 }
 
 std::string CMlMatrix::GenerateLatex(const CMlLatexExportOptions* o) {

@@ -39,12 +39,18 @@ bool CMlScript::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool 
 }
 
 std::string CMlScript::GenerateQvf(const CMlImportOptions* o) {
-  std::string s = "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", type_) + "){" + base_->GenerateQvf(o);
+  std::string s = "\\T";
+  AppendMacQvfAttributeText(s, o);
+  s += '(';
+  MlAppendQvfNumber(s, type_);
+  s += "){";
+  base_->AppendQvf(s, o);
   if (type_ >= kTemplateUnderOverScript && type_ <= kTemplateOpOver) {
-    if (HasLower()) s += lower_->GenerateQvf(o);
-    if (HasUpper()) s += upper_->GenerateQvf(o);
+    if (HasLower()) lower_->AppendQvf(s, o);
+    if (HasUpper()) upper_->AppendQvf(s, o);
   }
-  return s + "}";
+  s += '}';
+  return s;
 }
 
 std::string CMlScript::GenerateLatex(const CMlLatexExportOptions* o) {

@@ -201,7 +201,12 @@ bool CMlSpace::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool s
   return true;
 }
 
-std::string CMlSpace::GenerateQvf(const CMlImportOptions*) { return "\\SP(" + qv::format("%d", space_kind_) + ")"; }
+std::string CMlSpace::GenerateQvf(const CMlImportOptions*) {
+  std::string s = "\\SP(";
+  MlAppendQvfNumber(s, space_kind_);
+  s += ')';
+  return s;
+}
 
 std::string CMlSpace::GenerateLatex(const CMlLatexExportOptions* o) {
   // A space without a row (the negative ones) has no LaTeX width: it is

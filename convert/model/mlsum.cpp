@@ -85,11 +85,20 @@ bool CMlSum::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool sem
 
 std::string CMlSum::GenerateQvf(const CMlImportOptions* o) {
   bool mac570 = o && o->platform == 1 && o->version >= 570;
-  std::string s = "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", type_) + (mac570 ? ",0){" : "){");
-  s += operand_->GenerateQvf(o);
-  if (type_ != kTemplateOpBox) s += lower_->GenerateQvf(o);
-  if (type_ == kTemplateOpSubSuperBox || type_ == kTemplateOpUnderOverBox) s += upper_->GenerateQvf(o);
-  return s + "\\L" + GetQvfAttributeText(o, 1, false) + "(" + qv::format("%d", symbol_) + ",1)}";
+  std::string s = "\\T";
+  AppendMacQvfAttributeText(s, o);
+  s += '(';
+  MlAppendQvfNumber(s, type_);
+  s += mac570 ? ",0){" : "){";
+  operand_->AppendQvf(s, o);
+  if (type_ != kTemplateOpBox) lower_->AppendQvf(s, o);
+  if (type_ == kTemplateOpSubSuperBox || type_ == kTemplateOpUnderOverBox) upper_->AppendQvf(s, o);
+  s += "\\L";
+  AppendQvfAttributeText(s, o, 1, false);
+  s += '(';
+  MlAppendQvfNumber(s, symbol_);
+  s += ",1)}";
+  return s;
 }
 
 std::string CMlSum::GenerateLatex(const CMlLatexExportOptions* o) {

@@ -80,14 +80,28 @@ bool CMlSymbol::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool 
 }
 
 std::string CMlSymbol::GenerateQvf(const CMlImportOptions* o) {
+  std::string s;
+  AppendQvf(s, o);
+  return s;
+}
+
+void CMlSymbol::AppendQvf(std::string& out, const CMlImportOptions* o) {
+  out += MlStrutQvf(strut_kind_);
   if (symbol_id_ > CurrentFormatCode) {
     attribute_.explicit_ = true;
     attribute_.color = CurrentWarningColor;
     if (CurrentPreference)
       attribute_.color_index = CurrentPreference->FindOrAddColor(CurrentWarningColor, true, o ? o->platform : 0);
-    return MlStrutQvf(strut_kind_) + "\\C" + GetQvfAttributeText(o, 0, true) + "(?)";
+    out += "\\C";
+    AppendQvfAttributeText(out, o, 0, true);
+    out += "(?)";
+    return;
   }
-  return MlStrutQvf(strut_kind_) + "\\S" + GetQvfAttributeText(o, 0, true) + "(" + std::to_string(symbol_id_) + ")";
+  out += "\\S";
+  AppendQvfAttributeText(out, o, 0, true);
+  out += '(';
+  MlAppendQvfNumber(out, symbol_id_);
+  out += ')';
 }
 
 std::string RespellLatexSymbol(const std::string& spelling, int flavour, int32_t allowed, int* package_mask) {
@@ -160,7 +174,13 @@ bool CMlUnicode::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool
 }
 
 std::string CMlUnicode::GenerateQvf(const CMlImportOptions* o) {
-  return MlStrutQvf(strut_kind_) + "\\u" + GetQvfAttributeText(o, 0, true) + "(" + std::to_string(code_point_) + ")";
+  std::string s = MlStrutQvf(strut_kind_);
+  s += "\\u";
+  AppendQvfAttributeText(s, o, 0, true);
+  s += '(';
+  MlAppendQvfNumber(s, code_point_);
+  s += ')';
+  return s;
 }
 
 std::string CMlUnicode::GenerateLatex(const CMlLatexExportOptions* o) {

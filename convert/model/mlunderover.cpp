@@ -142,8 +142,18 @@ bool CMlUnderOver::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
 }
 
 std::string CMlUnderOver::GenerateQvf(const CMlImportOptions* o) {
-  return "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", type_) + "){" + base_->GenerateQvf(o) + "\\V" +
-         GetQvfAttributeText(o, 1, true) + "(" + qv::format("%d", variant_) + ")}";
+  std::string s = "\\T";
+  AppendMacQvfAttributeText(s, o);
+  s += '(';
+  MlAppendQvfNumber(s, type_);
+  s += "){";
+  base_->AppendQvf(s, o);
+  s += "\\V";
+  AppendQvfAttributeText(s, o, 1, true);
+  s += '(';
+  MlAppendQvfNumber(s, variant_);
+  s += ")}";
+  return s;
 }
 
 std::string CMlUnderOver::GenerateLatex(const CMlLatexExportOptions* o) {
@@ -240,8 +250,19 @@ bool CMlUpperLowerHorizontal::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement&
 }
 
 std::string CMlUpperLowerHorizontal::GenerateQvf(const CMlImportOptions* o) {
-  return "\\T" + GetMacQvfAttributeText(o) + "(" + qv::format("%d", type_) + "){" + body_->GenerateQvf(o) + label_->GenerateQvf(o) +
-         "\\V" + GetQvfAttributeText(o, 1, true) + "(" + qv::format("%d", variant_) + ")}";
+  std::string s = "\\T";
+  AppendMacQvfAttributeText(s, o);
+  s += '(';
+  MlAppendQvfNumber(s, type_);
+  s += "){";
+  body_->AppendQvf(s, o);
+  label_->AppendQvf(s, o);
+  s += "\\V";
+  AppendQvfAttributeText(s, o, 1, true);
+  s += '(';
+  MlAppendQvfNumber(s, variant_);
+  s += ")}";
+  return s;
 }
 
 std::string CMlUpperLowerHorizontal::GenerateLatex(const CMlLatexExportOptions* o) {
