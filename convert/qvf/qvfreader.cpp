@@ -157,6 +157,47 @@ void KeepSettings(std::string_view settings, const CMlPreference& read, bool nam
   if (g_read_settings.size() > kReadSettingsKept) g_read_settings.pop_back();
 }
 
+// Heads already read (everything before the content: the creator line and
+// the settings block), most recent first, with what reading them gave. A
+// converter writes the same head for every equation but its date, and
+// reading it cost as much as a small equation's content. A head is kept
+// only when nothing after it took part in its reading; its date's figures
+// are no part of the match (no reader looks at them).
+struct ReadHead {
+  const QvfTargetRules* rules;
+  std::string before;  // the head up to and with "\DATE(", or all of it
+  std::string after;   // from the date's ")" to the content's keyword
+  bool has_date;
+  CMlInformation information;
+  std::shared_ptr<CMlPreference> preference;
+  short platform;
+  short product_version;
+  CMlAttribute styles[11];
+  CMlAttribute root;
+};
+constexpr size_t kReadHeadsKept = 8;
+thread_local std::list<ReadHead> g_read_heads;
+
+constexpr std::string_view kDateOpen = "\\DATE(";
+constexpr std::string_view kContentWord = "\\CONTENT";
+
+bool date_char(char c) { return (c >= '0' && c <= '9') || c == ',' || c == ' ' || c == ':' || c == '\r' || c == '\n'; }
+
+// Where `text`'s content keyword stands when its head is `h`'s; npos else.
+size_t kept_head_length(const ReadHead& h, std::string_view text) {
+  if (text.size() < h.before.size() || std::memcmp(text.data(), h.before.data(), h.before.size()) != 0)
+    return std::string_view::npos;
+  size_t p = h.before.size();
+  if (h.has_date) {
+    while (p < text.size() && date_char(text[p])) ++p;
+    if (text.size() - p < h.after.size() || std::memcmp(text.data() + p, h.after.data(), h.after.size()) != 0)
+      return std::string_view::npos;
+    p += h.after.size();
+  }
+  if (text.compare(p, kContentWord.size(), kContentWord) != 0) return std::string_view::npos;
+  return p;
+}
+
 // What the editor takes for a style, size or program font that a file's
 // settings block leaves out (a block may be empty): the converters read such
 // a file as the editor shows it.
@@ -309,10 +350,16 @@ CMlQvfReader::~CMlQvfReader() {
     text_.clear();
     t_spare_text.swap(text_);
   }
-  if (CurrentPreference == preference_ && preference_) CurrentPreference = nullptr;
   delete information_;
-  CMlPreference::Recycle()(preference_);
+  ReleasePreference();
   delete root_;
+}
+
+void CMlQvfReader::ReleasePreference() {
+  if (CurrentPreference == preference_ && preference_) CurrentPreference = nullptr;
+  if (shared_preference_) shared_preference_.reset();
+  else CMlPreference::Recycle()(preference_);
+  preference_ = nullptr;
 }
 
 std::string CMlQvfReader::Place(const char* operation) const { return std::string(rules_.class_name) + "::" + operation; }
@@ -629,21 +676,26 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
     SetError(kMlMemoryError, Place("ReadQvf") + " text too large");
     return false;
   }
-  TakeTextAsOneLine(text);
-  StartReading();
-  if (!ReadCreator()) return false;
-  size_t k = text_.find("\\SETTING");
-  if (k == std::string::npos) return Fail(kMlIllegalQvf, "ReadQvf");
-  // An empty block is the editor's defaults, as is anything it leaves out.
-  size_t p = k + 8;
-  std::string_view settings = GetBracketView(2, text_, &p);
-  if (p == k + 8) return Fail(kMlIllegalQvf, "ReadQvf");
-  if (!ReadSettings(settings)) return false;
-  AddEditorDefaults(preference_);
   std::string_view content;
-  if (!FindContent(settings, &content)) return false;
-  if (rules_.sets_latex_base_size) preference_->SetLatexBaseSize();
-  if (!SetStyleAttributes()) return false;
+  if (!ReadKeptHead(text, &content)) {
+    TakeTextAsOneLine(text);
+    StartReading();
+    size_t creator_end = 0;
+    if (!ReadCreator(&creator_end)) return false;
+    size_t k = text_.find("\\SETTING");
+    if (k == std::string::npos) return Fail(kMlIllegalQvf, "ReadQvf");
+    // An empty block is the editor's defaults, as is anything it leaves out.
+    size_t p = k + 8;
+    std::string_view settings = GetBracketView(2, text_, &p);
+    if (p == k + 8) return Fail(kMlIllegalQvf, "ReadQvf");
+    if (!ReadSettings(settings)) return false;
+    AddEditorDefaults(preference_);
+    size_t content_at = 0;
+    if (!FindContent(settings, &content, &content_at)) return false;
+    if (rules_.sets_latex_base_size) preference_->SetLatexBaseSize();
+    if (!SetStyleAttributes()) return false;
+    KeepHead(text, creator_end, k, p, content_at);
+  }
   if (!ReadContent(root_, content)) return false;
   if (bad_number_) return Fail(kMlIllegalQvf, "ReadQvf");
   return ApplyScriptSizes();
@@ -668,7 +720,7 @@ bool CMlQvfReader::HeadsReadAlike(const std::string& head_a, const std::string& 
   return true;
 }
 
-void CMlQvfReader::TakeTextAsOneLine(const std::string& text) {
+void CMlQvfReader::TakeTextAsOneLine(std::string_view text) {
   // Line ends are dropped: the text is read as one line. A document's
   // settings block alone has hundreds of short lines, so the text is copied
   // in blocks (sixteen bytes at a time where the processor can) and a line
@@ -704,9 +756,8 @@ void CMlQvfReader::TakeTextAsOneLine(const std::string& text) {
 }
 
 void CMlQvfReader::StartReading() {
-  if (CurrentPreference == preference_) CurrentPreference = nullptr;
   delete information_;
-  CMlPreference::Recycle()(preference_);
+  ReleasePreference();
   delete root_;
   information_ = new CMlInformation();
   preference_ = CMlPreference::Make().release();
@@ -718,12 +769,13 @@ void CMlQvfReader::StartReading() {
   bad_number_ = false;
 }
 
-bool CMlQvfReader::ReadCreator() {
+bool CMlQvfReader::ReadCreator(size_t* group_end) {
   // The editor opens a file that does not say what wrote it as one of its
   // own: so do the converters.
   size_t k = text_.find("\\CREATOR");
   size_t p = k == std::string::npos ? text_.size() : k + 8;
   std::string_view creator = GetBracketView(1, text_, &p);
+  *group_end = p;
   if (creator.empty()) creator = "Quillvane Win v8.32";
   size_t last = creator.rfind(' ');
   if (last == std::string::npos || last == 0) return Fail(kMlIllegalQvf, "ReadQvf");
@@ -855,7 +907,7 @@ bool CMlQvfReader::AddSettingsItem(int which, const CMlQvfPieces& a) {
   return true;
 }
 
-bool CMlQvfReader::FindContent(std::string_view settings, std::string_view* content) {
+bool CMlQvfReader::FindContent(std::string_view settings, std::string_view* content, size_t* keyword_at) {
   // The first "\\CONTENT" of the whole text. The settings block, most of a
   // document's text, is searched only when its reading found the word in it
   // (a block read before says so at once). No occurrence can straddle the
@@ -866,7 +918,12 @@ bool CMlQvfReader::FindContent(std::string_view settings, std::string_view* cont
   if (k == std::string::npos && settings_name_content_) k = begin + settings.find("\\CONTENT");
   if (k == std::string::npos) k = text.find("\\CONTENT", begin + settings.size());
   if (k == std::string::npos) return Fail(kMlIllegalQvf, "ReadQvf");
-  size_t p = k + 8;
+  *keyword_at = k;
+  return ContentAt(k, content);
+}
+
+bool CMlQvfReader::ContentAt(size_t keyword_at, std::string_view* content) {
+  size_t p = keyword_at + 8;
   *content = GetBracketView(2, text_, &p);
   if (content->empty()) return Fail(kMlIllegalQvf, "ReadQvf");
   // A content section without its closing brace is a file cut short: what
@@ -876,6 +933,87 @@ bool CMlQvfReader::FindContent(std::string_view settings, std::string_view* cont
     return false;
   }
   return true;
+}
+
+bool CMlQvfReader::ReadKeptHead(const std::string& text, std::string_view* content) {
+  const std::string_view t(text);
+  auto it = g_read_heads.begin();
+  size_t head = std::string_view::npos;
+  for (; it != g_read_heads.end(); ++it)
+    if (it->rules == &rules_ && (head = kept_head_length(*it, t)) != std::string_view::npos) break;
+  if (it == g_read_heads.end()) return false;
+  g_read_heads.splice(g_read_heads.begin(), g_read_heads, it);
+  const ReadHead& h = g_read_heads.front();
+  TakeTextAsOneLine(t.substr(head));
+  StartReading();
+  *information_ = h.information;
+  platform_ = h.platform;
+  product_version_ = h.product_version;
+  if (rules_.sets_current_preference) {
+    // This target's elements may add colours to the model: it gets a copy.
+    preference_->SetPlatform(platform_);
+    preference_->AddEntriesOf(*h.preference);
+    if (rules_.sets_latex_base_size) preference_->SetLatexBaseSize();
+  } else {
+    CMlPreference::Recycle()(preference_);
+    shared_preference_ = h.preference;
+    preference_ = shared_preference_.get();
+  }
+  std::copy(std::begin(h.styles), std::end(h.styles), std::begin(styles_));
+  root_->SetAttribute(h.root);
+  return ContentAt(0, content);
+}
+
+void CMlQvfReader::KeepHead(const std::string& text, size_t creator_end, size_t settings_at, size_t settings_end,
+                            size_t content_at) {
+  const std::string_view t(text);
+  const void* found = memmem(t.data(), t.size(), kContentWord.data(), kContentWord.size());
+  if (!found) return;
+  const size_t head = static_cast<size_t>(static_cast<const char*>(found) - t.data());
+  // Where a place of the text is once its line ends are dropped.
+  auto one_line = [&t](size_t raw) {
+    size_t n = raw;
+    for (size_t i = 0; i < raw; ++i) n -= t[i] == '\r' || t[i] == '\n';
+    return n;
+  };
+  const size_t head_one_line = one_line(head);
+  // The creator's group, the settings block and the content keyword all
+  // within the head, the content's keyword the one the reading found.
+  const size_t creator_at = text_.find("\\CREATOR");
+  if (creator_at >= head_one_line || creator_end > head_one_line || settings_end > head_one_line ||
+      content_at != head_one_line)
+    return;
+  ReadHead h;
+  h.rules = &rules_;
+  h.has_date = false;
+  const size_t date = t.substr(0, head).find(kDateOpen);
+  if (date != std::string_view::npos) {
+    size_t close = date + kDateOpen.size();
+    while (close < head && date_char(t[close])) ++close;
+    // The date stands by itself: outside the creator's group and the
+    // settings block, and it is the one the text read as one line has.
+    const size_t date_one_line = one_line(date);
+    const size_t close_one_line = one_line(close);
+    const bool apart = (close_one_line < creator_at || date_one_line >= creator_end) &&
+                       (close_one_line < settings_at || date_one_line >= settings_end);
+    if (close < head && t[close] == ')' && text_.find(kDateOpen) == date_one_line && apart) {
+      h.has_date = true;
+      h.before.assign(t.substr(0, date + kDateOpen.size()));
+      h.after.assign(t.substr(close, head - close));
+    }
+  }
+  if (!h.has_date) h.before.assign(t.substr(0, head));
+  h.information = *information_;
+  h.preference = std::make_shared<CMlPreference>();
+  h.preference->SetPlatform(platform_);
+  h.preference->AddEntriesOf(*preference_);
+  if (rules_.sets_latex_base_size) h.preference->SetLatexBaseSize();
+  h.platform = platform_;
+  h.product_version = product_version_;
+  std::copy(std::begin(styles_), std::end(styles_), std::begin(h.styles));
+  h.root = root_->Attribute();
+  g_read_heads.push_front(std::move(h));
+  if (g_read_heads.size() > kReadHeadsKept) g_read_heads.pop_back();
 }
 
 bool CMlQvfReader::SetStyleAttributes() {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,7 +142,8 @@ class CMlQvfReader {
   static bool HeadsReadAlike(const std::string& head_a, const std::string& head_b);
 
   CMlTopEquation* GetRoot() const { return root_; }
-  CMlPreference* GetPreference() const { return preference_; }
+  // Read-only: readers of the same head may share one model.
+  const CMlPreference* GetPreference() const { return preference_; }
   CMlInformation* GetInformation() const { return information_; }
   short GetPlatform() const { return platform_; }
   short GetProductVersion() const { return product_version_; }
@@ -216,15 +218,29 @@ class CMlQvfReader {
   // into the preference, the content section (refused when cut short), the
   // styles' and the root's attributes, and the script sizes once the
   // content is read.
-  void TakeTextAsOneLine(const std::string& text);
+  void TakeTextAsOneLine(std::string_view text);
   void StartReading();
-  bool ReadCreator();
+  // The creator line; `group_end` gets where its group ends in text_ (the
+  // text's size when there is no "\\CREATOR").
+  bool ReadCreator(size_t* group_end);
   bool ReadSettings(std::string_view settings);
   // One settings item (0 style, 1 size, 2 spacing, 3 program font, 4 font,
   // 5 colour) into the preference, its fields filled out.
   bool AddSettingsItem(int which, const CMlQvfPieces& items);
   // `settings` is the settings block ReadSettings read (a view into text_).
-  bool FindContent(std::string_view settings, std::string_view* content);
+  // `keyword_at` gets where the content's keyword stands in text_.
+  bool FindContent(std::string_view settings, std::string_view* content, size_t* keyword_at);
+  // The content group after the keyword at `keyword_at` of text_.
+  bool ContentAt(size_t keyword_at, std::string_view* content);
+  // A head read before (see ReadHeadFromKept): true when `text`'s head is
+  // one, the reader then set as reading it gave and text_ holding the
+  // content section alone.
+  bool ReadKeptHead(const std::string& text, std::string_view* content);
+  // After a whole text was read up to its content: keeps what the head gave
+  // when the head alone decided it.
+  void KeepHead(const std::string& text, size_t creator_end, size_t settings_at, size_t settings_end,
+                size_t content_at);
+  void ReleasePreference();
   bool SetStyleAttributes();
   bool ApplyScriptSizes();
 
@@ -241,6 +257,8 @@ class CMlQvfReader {
   std::list<CMlMatrixLineRange> vlines_;
   CMlInformation* information_ = nullptr;
   CMlPreference* preference_ = nullptr;
+  // Set when preference_ is a kept head's model, shared with other readers.
+  std::shared_ptr<CMlPreference> shared_preference_;
   CMlTopEquation* root_ = nullptr;
   std::string text_;
   CMlAttribute styles_[11];

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
@@ -544,6 +545,65 @@ TEST(QvfReader, TheContentWordInsideTheSettingsIsFoundOnEveryReading) {
     EXPECT_NE(mathml(inside).find(">y</mi>"), std::string::npos) << pass;
     EXPECT_NE(mathml(other).find(">x</mi>"), std::string::npos) << pass;
     EXPECT_NE(mathml(before).find(">z</mi>"), std::string::npos) << pass;
+  }
+}
+
+// A head (creator line and settings) read before is taken from what was
+// kept; the second text of each pair must convert as it does on a thread
+// that has read nothing yet, whatever the first left behind: another date,
+// another colour table, a line end in the date, a creator line only the content
+// holds.
+TEST(QvfReader, AHeadReadBeforeGivesWhatAFreshReadingGives) {
+  auto with = [](const std::string& head_extra, const std::string& date, const std::string& content) {
+    std::string t = MakeQvf(content, "Win v8.32", head_extra);
+    if (!date.empty()) t.insert(t.find("\\EXPLAIN("), "\\DATE(" + date + ")\n");
+    return t;
+  };
+  auto without_creator = [](std::string t) {
+    const size_t at = t.find("\\CREATOR");
+    return t.erase(at, t.find('\n', at) + 1 - at);
+  };
+  struct Pair {
+    std::string first, second;
+    bool outputs_differ;  // the second's output is not the first's
+  } pairs[] = {
+      {with("", "12, 14, 2026, 07:17:15", "\\C(x)"), with("", "1, 2, 2026, 7:05:03", "\\B{\\C(y)\\S(291)}"), true},
+      {with("", "", "\\C[,,,,,,,,2](x)"), with("\\COLOR(2,Green,0,1,0,1)\n", "", "\\C[,,,,,,,,2](x)"), true},
+      {with("", "12,\r\n 14", "\\C(x)"), with("", "1,\n\r2", "\\C(x)\\C(2)"), true},
+      {without_creator(with("", "", "\\C(x)")), without_creator(with("", "", "\\C(y)\\CREATOR(a Mac v4.39)")), true},
+  };
+  enum Target { kMathML, kLatex };
+  auto convert = [](const std::string& qvf, Target target) {
+    std::string out;
+    bool ok = false;
+    if (target == kMathML) {
+      CMlMathMLExportOptions o;
+      ok = ConvertQvfToMathML(qvf, &out, &o);
+    } else {
+      CMlLatexExportOptions o;
+      o.package_mask = kLatexColor;
+      ok = ConvertQvfToLatex(qvf, &out, &o);
+    }
+    return ok ? out : "failed " + std::to_string(CMlError::GetInstance()->GetCode()) + " " + CMlError::GetInstance()->GetWhere();
+  };
+  // Each run on a thread of its own: nothing kept from an earlier run.
+  auto on_new_thread = [](auto f) {
+    std::string r;
+    std::thread([&] { r = f(); }).join();
+    return r;
+  };
+  for (Target target : {kMathML, kLatex}) {
+    for (const Pair& p : pairs) {
+      const std::string fresh = on_new_thread([&] { return convert(p.second, target); });
+      const std::string after = on_new_thread([&] {
+        convert(p.first, target);
+        return convert(p.second, target);
+      });
+      EXPECT_EQ(after, fresh) << target << ": " << p.first << " then " << p.second;
+      if (p.outputs_differ) {
+        EXPECT_NE(fresh, on_new_thread([&] { return convert(p.first, target); })) << target << ": " << p.second;
+      }
+    }
   }
 }
 
