@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <mutex>
 #include <string_view>
+#include <unordered_set>
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mlxml_tree.h"
@@ -14,6 +16,22 @@ using namespace qv::mlxml;
 
 thread_local CMlXMLTree::Block* CMlXMLTree::spare_ = nullptr;
 thread_local std::size_t CMlXMLTree::spare_size_ = 0;
+thread_local Text CMlXMLTree::t_names_[CMlXMLTree::kNameSlots];
+
+Text CMlXMLTree::Intern(Text name) {
+  static constexpr std::size_t kMaxKept = 4096;
+  static std::mutex lock;
+  // Never freed: texts handed out stay valid in every document.
+  static auto* kept = new std::unordered_set<std::string>();
+  std::string_view bytes(name.bytes(), name.n);
+  std::lock_guard<std::mutex> hold(lock);
+  auto it = kept->find(std::string(bytes));
+  if (it == kept->end()) {
+    if (kept->size() >= kMaxKept) return {};
+    it = kept->insert(std::string(bytes)).first;
+  }
+  return Lit(*it);
+}
 
 namespace {
 

@@ -137,16 +137,17 @@ struct CMlXMLTree {
     return new (at) CMlXMLNodeData{this, nullptr, nullptr, nullptr, nullptr, nullptr, {}, {}, nullptr, 0, 0, type};
   }
 
-  // A name (prefix and local part) as a pooled text: a document uses few
-  // names, many times, and each is copied and checked once. Empty when the
-  // name is not valid.
+  // A name (prefix and local part) as a text: documents use few names,
+  // many times, and each is copied and checked once for the whole process
+  // (it is kept outside any pool then; see Intern). Empty when the name is
+  // not valid.
   Text Name(std::string_view prefix, std::string_view local) {
     std::size_t len = prefix.size() + local.size();
     if (len == 0 || len > 255) return MakeName(prefix, local);
     unsigned char first = static_cast<unsigned char>(prefix.empty() ? local[0] : prefix[0]);
     unsigned char last = static_cast<unsigned char>(local.empty() ? prefix.back() : local.back());
     unsigned char mid = static_cast<unsigned char>(local.empty() ? prefix[0] : local[local.size() / 2]);
-    Text& slot = names_[(len * 31 + first * 7 + mid * 5 + last) % kNameSlots];
+    Text& slot = t_names_[(len * 31 + first * 7 + mid * 5 + last) % kNameSlots];
     if (slot.n == len) {
       // Only valid ASCII names are kept: the same bytes are the same name.
       const char* b = slot.bytes();
@@ -161,7 +162,10 @@ struct CMlXMLTree {
       }
     }
     Text made = MakeName(prefix, local);
-    if (made.n && !made.wide) slot = made;
+    if (made.n && !made.wide) {
+      Text kept = Intern(made);
+      if (kept.n) slot = kept;
+    }
     return made;
   }
 
@@ -208,10 +212,14 @@ struct CMlXMLTree {
   // Prefix and local part as one name in the pool; empty when they do not
   // make a valid name.
   Text MakeName(std::string_view prefix, std::string_view local);
+  // A valid ASCII name kept for the life of the process, shared by every
+  // document and thread; empty once the store is full (a few thousand
+  // names: hostile texts cannot grow it without bound).
+  static Text Intern(Text name);
 
   static constexpr std::size_t kMaxBlock = 1 << 20;
   static constexpr std::size_t kNameSlots = 64;
-  Text names_[kNameSlots];  // valid ASCII names made before
+  static thread_local Text t_names_[kNameSlots];  // kept names this thread used
   Block* blocks_ = nullptr;
   char* cur_ = nullptr;
   char* end_ = nullptr;
