@@ -1088,6 +1088,43 @@ bool CMlQvfReader::ApplyScriptSizes() {
 
 // ---- content ----
 
+namespace {
+// The content commands, told apart by their letters alone (a token's name
+// is compared once instead of against each name in turn).
+enum class Command {
+  kOther, kTemplate, kBox, kMultiBox, kAccent, kCharacter, kWide, kSymbol, kUnicode, kSpace,
+  kStrut, kStrutAscent, kStrutDescent, kStrutHeight,
+};
+Command command_of(std::string_view n) {
+  if (n.size() < 2 || n.size() > 4 || n[0] != '\\') return Command::kOther;
+  if (n.size() == 2) {
+    switch (n[1]) {
+      case 'T': return Command::kTemplate;
+      case 'B': return Command::kBox;
+      case 'M': return Command::kMultiBox;
+      case 'A': return Command::kAccent;
+      case 'C': return Command::kCharacter;
+      case 'W': return Command::kWide;
+      case 'S': return Command::kSymbol;
+      case 'u': return Command::kUnicode;
+      default: return Command::kOther;
+    }
+  }
+  if (n.size() == 3) {
+    if (n[1] == 'S' && n[2] == 'P') return Command::kSpace;
+    if (n[1] == 'M' && n[2] == 'S') return Command::kStrut;
+    return Command::kOther;
+  }
+  if (n[1] != 'M' || n[2] != 'S') return Command::kOther;
+  switch (n[3]) {
+    case 'A': return Command::kStrutAscent;
+    case 'D': return Command::kStrutDescent;
+    case 'H': return Command::kStrutHeight;
+    default: return Command::kOther;
+  }
+}
+}  // namespace
+
 bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content) {
   // The root's content counts 0, a box in it 1, and so on: a content at
   // depth n belongs to a node at depth n of the tree.
@@ -1123,14 +1160,15 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
 
   for (size_t i = 0; i < tokens.size(); ++i) {
     std::string_view token = tokens[i].text;
-    if (token == "&") {
+    if (token.size() == 1 && token[0] == '&') {
       if (!ReadAlign(container)) return false;
       continue;
     }
-    if (token == "#" || token == "|") continue;
+    if (token.size() == 1 && (token[0] == '#' || token[0] == '|')) continue;
     const CMlQvfCommandView& info = tokens[i].command;
+    const Command command = command_of(info.name);
 
-    if (info.name == "\\T") {
+    if (command == Command::kTemplate) {
       int type;
       if (!template_type(tokens[i], &type)) return false;
       std::string base, pre, post;
@@ -1198,28 +1236,36 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
 
     std::string_view n = info.name;
     bool ok = true;
-    if (n == "\\B") ok = ReadBox(info.body, container);
-    else if (n == "\\M") ok = ReadMultiBox(info.params, info.body, container);
-    else if (n == "\\A") ok = ReadAccent(info.square, info.params, info.body, container);
-    else if (n == "\\C") {
-      ok = ReadCharacter(info.square, info.params, strut, container);
-      if (ok) strut = 0;
-    } else if (n == "\\W") ok = ReadDoubleByteCharacter(info.square, info.params, strut, container);
-    else if (n == "\\S") {
-      ok = ReadSymbol(info.square, info.params, strut, container);
-      if (ok) strut = 0;
-    } else if (n == "\\u") {
-      ok = ReadUnicode(info.square, info.params, strut, container);
-      if (ok) strut = 0;
-    } else if (n == "\\SP") ok = ReadSpace(info.params, container);
-    else if (n == "\\MS") strut = 1;
-    else if (n == "\\MSA") strut = 2;
-    else if (n == "\\MSD") strut = 3;
-    else if (n == "\\MSH") {
-      CMlQvfPieces a = SplitArgumentsView(info.params);
-      int v = a.empty() ? 0 : to_int(a[0]);
-      if (v >= 3 && v <= 5) strut = v + 1;
-    } else {
+    switch (command) {
+      case Command::kBox: ok = ReadBox(info.body, container); break;
+      case Command::kMultiBox: ok = ReadMultiBox(info.params, info.body, container); break;
+      case Command::kAccent: ok = ReadAccent(info.square, info.params, info.body, container); break;
+      case Command::kCharacter:
+        ok = ReadCharacter(info.square, info.params, strut, container);
+        if (ok) strut = 0;
+        break;
+      case Command::kWide: ok = ReadDoubleByteCharacter(info.square, info.params, strut, container); break;
+      case Command::kSymbol:
+        ok = ReadSymbol(info.square, info.params, strut, container);
+        if (ok) strut = 0;
+        break;
+      case Command::kUnicode:
+        ok = ReadUnicode(info.square, info.params, strut, container);
+        if (ok) strut = 0;
+        break;
+      case Command::kSpace: ok = ReadSpace(info.params, container); break;
+      case Command::kStrut: strut = 1; break;
+      case Command::kStrutAscent: strut = 2; break;
+      case Command::kStrutDescent: strut = 3; break;
+      case Command::kStrutHeight: {
+        CMlQvfPieces a = SplitArgumentsView(info.params);
+        int v = a.empty() ? 0 : to_int(a[0]);
+        if (v >= 3 && v <= 5) strut = v + 1;
+        break;
+      }
+      default: break;
+    }
+    if (command == Command::kOther) {
       std::string name(n);
       AddWarning("The QVF command is not supported. Ignored.", name);
       if (rules_.comments_for_unsupported && warning_comment_ == 1)
