@@ -14,9 +14,11 @@ class myobj {
   virtual bool equals(const myobj* other) const { return other == this; }
 
   // Objects of the core are allocated through the platform layer, so that a
-  // failure is the core's allocation failure code.
+  // failure is the core's allocation failure code. Freed blocks may be
+  // kept by the thread for its next objects of about the same size (the
+  // size comes with the deletion through the virtual destructor).
   static void* operator new(size_t n);
-  static void operator delete(void* p) noexcept;
+  static void operator delete(void* p, size_t n) noexcept;
 };
 
 class myhash : public myobj {

@@ -80,18 +80,22 @@ bool QvfContentAsDocument(const std::string& qvf, std::string* content, std::str
                           unsigned* error_code, std::size_t* error_offset) {
   // The same reader as QvfAsDocument's (its kept settings blocks too): the
   // content is read against the same settings and styled the same way.
-  ceqn doc{ceqn::settings_follow{}};
   ceqn_import_mgr reader{ceqn_import_mgr::recall_settings{QvfDocumentContext()}};
   ceq* root = read_as_document(reader, qvf, error_code, error_offset);
   if (!root) return false;
-  doc.set_root(root);
+  // Writing a content needs nothing of a document's settings: the tree is
+  // written and deleted on its own, no document is made around it.
+  struct Tree {
+    ceq* root;
+    ~Tree() { unlink_and_delete_node(root); }
+  } tree{root};
   mystring text, fonts;
   // The content written is about as long as the one read: its room is
   // taken at once, not grown step after step (a copy each time).
   text.reserve(static_cast<uint32_t>(std::min<size_t>(qvf.size(), UINT32_MAX / 2)));
   ceqn_export_mgr::reset_font_table();
   try {
-    ceqn_export_mgr::write_content(&doc, text);
+    ceqn_export_mgr::write_content_of(nullptr, tree.root, text);
     ceqn_export_mgr::write_font_lines(fonts);
   } catch (...) {
     ceqn_export_mgr::reset_font_table();

@@ -75,6 +75,9 @@ void styles_to_memory_order(ceqn_style* styles) {
 }
 
 void ceqn_export_mgr::reset_font_table() {
+  // Every face entered took an id: with none taken the table is empty (a
+  // content without font attributes, the usual case) and nothing is walked.
+  if (g_next_font_id == 0) return;
   for (font_t*& head : g_fonts) {
     while (head) {
       font_t* next = head->next;
@@ -411,6 +414,7 @@ void ceqn_export_mgr::write_settings_head(ceqn* doc, mystring& out, bool compact
 }
 
 void ceqn_export_mgr::write_font_lines(mystring& out) {
+  if (g_next_font_id == 0) return;
   for (font_t* head : g_fonts) {
     for (font_t* f = head; f; f = f->next) {
       put(out, qv::format("\\FONT(%d,", f->id));
@@ -436,11 +440,14 @@ void ceqn_export_mgr::write_settings_tail(ceqn* doc, mystring& out) {
 }
 
 bool ceqn_export_mgr::write_content(ceqn* doc, mystring& out) {
+  return write_content_of(doc, doc ? doc->root : nullptr, out);
+}
+
+bool ceqn_export_mgr::write_content_of(ceqn* doc, ceq* root, mystring& out) {
   out += "\\CONTENT";
   out += kCR;
   out += "{";
   out += kCR;
-  ceq* root = doc ? doc->root : nullptr;
   if (root && (root->kind == kNodeBox || root->kind == kNodeMultibox)) write_node(doc, out, root, nullptr);
   out += kCR;
   out += "}";

@@ -54,6 +54,11 @@ class ceqn_export_mgr {
   static void write_font_lines(mystring& out);
   static void write_settings_tail(ceqn* doc, mystring& out);
   static bool write_content(ceqn* doc, mystring& out);
+  // The content section of the tree under `root`, as write_content writes
+  // it for a document holding that root. The node writers take the
+  // document only to hand it on: `doc` may be null for a tree read on its
+  // own, with no document made around it.
+  static bool write_content_of(ceqn* doc, ceq* root, mystring& out);
 
   // The id of a face in the font table (entered on first use).
   static int32_t font_id(const mystring& face);
