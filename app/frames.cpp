@@ -27,6 +27,7 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
+#include <wx/wupdlock.h>
 
 #include <dlfcn.h>
 
@@ -249,6 +250,9 @@ void CMainFrame::CreateBars() {
 void CMainFrame::RestoreLayout() {
   if (layout_restored_) return;
   layout_restored_ = true;
+  // The bar manager redraws the window at once after each of its layout
+  // passes: the window is drawn once, when the restored layout is whole.
+  wxWindowUpdateLocker draw_once(this);
   aui_.Update();
   // The Clips window's bar gets the stored size, whatever its frame adds.
   {
