@@ -4,15 +4,68 @@
 #include "platform/fontlibrary.h"
 
 #include <cairo.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace qv {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// Pictures of a window's size. Their memory is asked of the system in whole
+// huge pages where it grants them: a new picture's small pages each fault
+// when first drawn into, hundreds a picture, which costs more than the
+// drawing itself at the start (the view's buffers and its composed picture
+// are made then). The system's anonymous memory is zeroed already.
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kLargePictureBytes = size_t(1) << 20;
+cairo_user_data_key_t g_mapping_key;
+
+struct Mapping {
+  void* at;
+  size_t bytes;
+};
+
+void unmap_picture(void* data) {
+  auto* m = static_cast<Mapping*>(data);
+  munmap(m->at, m->bytes);
+  delete m;
+}
+
+// A zeroed RGB24 surface over memory of its own, or null (small pictures,
+// sizes cairo refuses, no memory): the caller then takes cairo's.
+cairo_surface_t* large_picture_surface(int w, int h) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w);
+  if (stride <= 0) return nullptr;
+  const size_t used = size_t(stride) * size_t(h);
+  if (used < kLargePictureBytes) return nullptr;
+  // Whole huge pages, at a huge page's boundary: the mapping is one huge
+  // page larger, and the parts before and after the aligned run go back.
+  const size_t bytes = (used + kHugePage - 1) / kHugePage * kHugePage;
+  void* raw = mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(raw) + kHugePage - 1) & ~(uintptr_t(kHugePage) - 1);
+  const size_t head = start - reinterpret_cast<uintptr_t>(raw), tail = kHugePage - head;
+  if (head) munmap(raw, head);
+  if (tail) munmap(reinterpret_cast<void*>(start + bytes), tail);
+  void* at = reinterpret_cast<void*>(start);
+#ifdef MADV_HUGEPAGE
+  madvise(at, bytes, MADV_HUGEPAGE);
+#endif
+  cairo_surface_t* s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(at), CAIRO_FORMAT_RGB24, w, h, stride);
+  auto* m = new Mapping{at, bytes};
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(s, &g_mapping_key, m, unmap_picture) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    unmap_picture(m);
+    return nullptr;
+  }
+  return s;
+}
 
 // Device pixels are 0x00RRGGBB; a COLORREF is 0x00BBGGRR. The one place where
 // the two meet.
@@ -109,7 +162,9 @@ void append_arc(std::vector<ImageCanvas::Seg>& out, double cx, double cy, double
 
 ImageCanvas::ImageCanvas(int w, int h) {
   if (w < 1 || h < 1) return;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_surface_t* s = large_picture_surface(w, h);
+  const bool zeroed = s != nullptr;
+  if (!s) s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
     return;
@@ -118,7 +173,7 @@ ImageCanvas::ImageCanvas(int w, int h) {
   cairo_surface_flush(surface_);
   pixels_ = cairo_image_surface_get_data(surface_);
   stride_ = cairo_image_surface_get_stride(surface_);
-  std::memset(pixels_, 0, size_t(stride_) * h_);
+  if (!zeroed) std::memset(pixels_, 0, size_t(stride_) * h_);
   cairo_surface_mark_dirty(surface_);
 }
 

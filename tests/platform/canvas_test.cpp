@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -369,6 +371,45 @@ TEST(ImageCanvas, ColourByteOrderIsConvertedOnce) {
   ImageCanvas none(0, 5);
   EXPECT_FALSE(none.ok());
   EXPECT_FALSE(none.LineTo(1, 1));
+}
+
+// Window-sized pictures take their memory another way than small ones: they
+// start as zero bytes, draw where a small one draws, and give their memory
+// back.
+TEST(ImageCanvas, WindowSizedPicturesStartBlackDrawAndGoAway) {
+  const auto mappings = [] {
+    std::ifstream maps("/proc/self/maps");
+    return std::count(std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>(), '\n');
+  };
+  struct Case { int w, h; } cases[] = {{1000, 600}, {999, 701}, {257, 1024}, {9, 32767}, {40, 30}};
+  for (const Case& c : cases) {
+    ImageCanvas big(c.w, c.h);
+    ASSERT_TRUE(big.ok()) << c.w << "x" << c.h;
+    const size_t bytes = size_t(big.stride()) * size_t(c.h);
+    EXPECT_TRUE(std::all_of(big.data(), big.data() + bytes, [](uint8_t b) { return b == 0; })) << c.w << "x" << c.h;
+    // The same figure at the far corner as in a small picture.
+    const int x = c.w - 6, y = c.h - 6;
+    big.SelectBrush(qv::StockBrush(qv::WHITE_BRUSH));
+    big.Rectangle(x + 1, y + 1, x + 5, y + 5);
+    White small(6, 6);
+    small.SelectBrush(qv::StockBrush(qv::WHITE_BRUSH));
+    small.FillRect({0, 0, 6, 6}, qv::StockBrush(qv::BLACK_BRUSH));
+    small.Rectangle(1, 1, 5, 5);
+    ImageCanvas corner(6, 6);
+    ASSERT_TRUE(corner.BitBlt(0, 0, 6, 6, &big, x, y, qv::SRCCOPY));
+    EXPECT_EQ(pixels_of(corner, kWhite), pixels_of(small, kWhite)) << c.w << "x" << c.h;
+    EXPECT_EQ(big.GetPixel(x + 3, y + 3), kWhite);
+    EXPECT_EQ(big.GetPixel(0, 0), kBlack);
+  }
+  const auto before = mappings();
+  for (int i = 0; i < 40; ++i) {
+    // Wider than the drawing library takes: no picture, and nothing kept.
+    EXPECT_FALSE(ImageCanvas(40000, 40).ok());
+    ImageCanvas big(1200, 900);
+    big.FillRect({0, 0, 1200, 900}, qv::StockBrush(qv::WHITE_BRUSH));
+    EXPECT_EQ(big.GetPixel(1199, 899), kWhite);
+  }
+  EXPECT_LE(mappings(), before + 2);
 }
 
 TEST(RecordingCanvas, RecordsCallsWithStateAndCoordinates) {
