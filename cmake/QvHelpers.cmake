@@ -27,6 +27,24 @@ if(QV_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# qv_library_soname(<var> <library file>)
+#   The name the dynamic loader knows a library by (its SONAME), for a
+#   library the program opens itself at its first use instead of linking it.
+function(qv_library_soname var file)
+  get_filename_component(real "${file}" REALPATH)
+  set(name "")
+  if(CMAKE_READELF)
+    execute_process(COMMAND ${CMAKE_READELF} -d "${real}" OUTPUT_VARIABLE dynamic ERROR_QUIET)
+    if(dynamic MATCHES "Library soname: \\[([^]]+)\\]")
+      set(name "${CMAKE_MATCH_1}")
+    endif()
+  endif()
+  if(NOT name)
+    get_filename_component(name "${real}" NAME)
+  endif()
+  set(${var} "${name}" PARENT_SCOPE)
+endfunction()
+
 # qv_add_library(<target> SOURCES ... [DEPS ...] [PKG ...])
 #   A static library for one source folder. DEPS are other targets, PKG are
 #   pkg-config imported targets (PkgConfig::NAME) found by the caller.

@@ -294,11 +294,13 @@ TEST(Program, StartsWithAFileAndEndsAtOnceForSlashReg) {
   const std::string text = read_all(log);
   EXPECT_NE(text.find("start to first paint"), std::string::npos) << text;
   EXPECT_NE(text.find("shared libraries mapped at first paint"), std::string::npos) << text;
-  // The speech engine, the update check's libcurl and the XML parser (with
-  // its own libcurl and TLS stack) load when first needed, not at the start;
-  // the toolkit's OpenGL set-up (the GL driver) not at all.
+  // The speech engine, the update check's libcurl, the XML parser (with its
+  // own libcurl and TLS stack) and the PDF and GIF writers' libraries load
+  // when first needed, not at the start; the toolkit's OpenGL set-up (the GL
+  // driver) not at all.
   for (const char* later :
-       {"libespeak-ng", "libcurl.so", "libxerces-c", "quillvane-xml", "libcurl-gnutls", "libgnutls", "libGL"})
+       {"libespeak-ng", "libcurl.so", "libxerces-c", "quillvane-xml", "libcurl-gnutls", "libgnutls", "libGL", "libhpdf",
+        "libgif"})
     EXPECT_EQ(text.find(later), std::string::npos) << later << " at the start:\n" << text;
   std::fprintf(stderr, "%s", text.substr(text.find("quillvane:")).c_str());
   // "/reg" ends the run without a window (and without a display).
