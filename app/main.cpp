@@ -3,6 +3,7 @@
 // needed; everything else starts the application.
 #include "app/app.h"
 #include "document/appcore.h"
+#include "platform/fontlibrary.h"
 
 #include <wx/module.h>
 
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (qv::parse_command_line(args).reg) return 0;
   keep_toolkit_off_opengl();
+  // Read while the toolkit connects to the display and sets itself up.
+  qv::start_reading_system_fonts();
   wxApp::SetInitializerFunction(CreateQuillvaneApp);
   return wxEntry(argc, argv);
 }

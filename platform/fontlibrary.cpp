@@ -15,7 +15,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -438,6 +440,33 @@ int decomp_conic(const FT_Vector* c, const FT_Vector* to, void* user) {
 
 }  // namespace
 
+namespace {
+
+// The thread reading the system's font configuration; joined at the first
+// use of that configuration, or at the end of the process.
+struct SystemFontsReader {
+  std::mutex lock;
+  std::thread thread;
+  ~SystemFontsReader() { wait(); }
+  void wait() {
+    std::lock_guard<std::mutex> hold(lock);
+    if (thread.joinable()) thread.join();
+  }
+};
+SystemFontsReader g_system_fonts_reader;
+
+}  // namespace
+
+void start_reading_system_fonts() {
+  std::lock_guard<std::mutex> hold(g_system_fonts_reader.lock);
+  if (g_system_fonts_reader.thread.joinable()) return;
+  // The process's configuration is made once, by whichever thread asks
+  // first; read here, a later request only takes a reference to it.
+  g_system_fonts_reader.thread = std::thread([] {
+    if (FcConfig* config = FcConfigReference(nullptr)) FcConfigDestroy(config);
+  });
+}
+
 FontLibrary::FontLibrary(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 FontLibrary::~FontLibrary() = default;
 
@@ -468,6 +497,9 @@ std::unique_ptr<FontLibrary> FontLibrary::create(const std::string& font_dir, Fo
     // The process's own configuration (the one the toolkit uses) learns the
     // bundled fonts and their aliases too, so that it can show them; the
     // library asks it for faces the bundled fonts don't have.
+    // Read by the thread started for it, if any: two readers at once would
+    // each read it whole.
+    g_system_fonts_reader.wait();
     impl->system = FcConfigReference(nullptr);
     if (impl->system) {
       FcConfigParseAndLoad(impl->system, reinterpret_cast<const FcChar8*>(conf.c_str()), FcFalse);

@@ -125,6 +125,11 @@ std::string bundled_font_dir();
 bool install_program_fonts(FontSources sources = FontSources::BundledAndSystem, const std::string& font_dir = "");
 // Removes the library; measuring then fails again.
 void uninstall_program_fonts();
+// Starts reading the system's font configuration (every configuration file
+// and font cache of the system, a few milliseconds) on a thread of its own,
+// so that a program can do other start-up work meanwhile; the font library
+// waits for it before it uses that configuration.
+void start_reading_system_fonts();
 // The installed library, or null.
 FontLibrary* program_fonts();
 
