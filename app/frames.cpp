@@ -414,6 +414,10 @@ void CMainFrame::OnMapped(wxShowEvent& e) {
   e.Skip();
   if (!e.IsShown() || placed_) return;
   placed_ = true;
+  // Nothing of the window is drawn before its bars have their restored
+  // layout: drawn now, they would be drawn in the layout they were made in
+  // and moved at once after, and the equation would wait for both drawings.
+  Freeze();
   // A window manager places a new window by its own rules and honours a
   // position only for a window it already manages, so the stored rectangle
   // is asked for again once the window is up. The toolkit believes the
@@ -443,6 +447,7 @@ void CMainFrame::OnMapped(wxShowEvent& e) {
 #endif
     }
     settled_ = true;
+    Thaw();
     for (std::function<void()>& f : std::exchange(when_placed_, {})) CallAfter(std::move(f));
   });
 }
