@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include "core/ceqn.h"
 #include "core/hooks.h"
@@ -80,8 +81,21 @@ bool QvfContentAsDocument(const std::string& qvf, std::string* content, std::str
                           unsigned* error_code, std::size_t* error_offset) {
   // The same reader as QvfAsDocument's (its kept settings blocks too): the
   // content is read against the same settings and styled the same way.
-  ceqn_import_mgr reader{ceqn_import_mgr::recall_settings{QvfDocumentContext()}};
-  ceq* root = read_as_document(reader, qvf, error_code, error_offset);
+  // Reads that recall their block leave the reader's settings as they
+  // found them: the thread keeps such a reader for its next read, renewed
+  // rather than built (a read within a read makes its own).
+  thread_local std::unique_ptr<ceqn_import_mgr> t_reader;
+  std::unique_ptr<ceqn_import_mgr> reader = std::move(t_reader);
+  const std::string context = QvfDocumentContext();
+  if (!reader || !reader->renew_for_recall(context))
+    reader = std::make_unique<ceqn_import_mgr>(ceqn_import_mgr::recall_settings{context});
+  struct GiveBack {
+    std::unique_ptr<ceqn_import_mgr>& reader;
+    ~GiveBack() {
+      if (!t_reader) t_reader = std::move(reader);
+    }
+  } give_back{reader};
+  ceq* root = read_as_document(*reader, qvf, error_code, error_offset);
   if (!root) return false;
   // Writing a content needs nothing of a document's settings: the tree is
   // written and deleted on its own, no document is made around it.

@@ -195,16 +195,9 @@ class NodeFloor {
   int64_t document() {
     while (!at_end() && s_[i_] != '\\') ++i_;
     if (keyword() != "\\INFORMATION" || !expect('{')) return count_;
-    for (;;) {
-      blanks();
-      if (at_end()) return count_;
-      if (s_[i_] == '}') {
-        ++i_;
-        break;
-      }
-      const std::string k = keyword();
+    bool stop = false;
+    for (std::string k; section_item(k, stop);) {
       int64_t fields = 0;
-      if (k.empty()) return count_;
       if (k == "\\CREATOR" || k == "\\TITLE" || k == "\\EXPLAIN") {
         if (!skip_group('(', ')')) return count_;
       } else if (k == "\\VERSION" || k == "\\DATE") {
@@ -213,18 +206,11 @@ class NodeFloor {
         skip_unknown();
       }
     }
+    if (stop) return count_;
     if (keyword() != "\\SETTING" || !expect('{')) return count_;
     bool color_lines = false;
-    for (;;) {
-      blanks();
-      if (at_end()) return count_;
-      if (s_[i_] == '}') {
-        ++i_;
-        break;
-      }
-      const std::string k = keyword();
+    for (std::string k; section_item(k, stop);) {
       int64_t fields = 0;
-      if (k.empty()) return count_;
       if (k == "\\SPACING" || k == "\\sp") {
         // The reader passes over a damaged spacing item, and over the one
         // byte it took when no list follows.
@@ -245,6 +231,7 @@ class NodeFloor {
       if (!list('(', ')', &fields)) return count_;
       if (k == "\\CLR") color_lines = true;
     }
+    if (stop) return count_;
     return content();
   }
 
@@ -259,6 +246,26 @@ class NodeFloor {
   bool full() const { return count_ > stop_above_; }
   void blanks() {
     while (!at_end() && blank(s_[i_])) ++i_;
+  }
+  // The next item of a header section: true with its keyword in `k`;
+  // false past the section's closing brace, or with `stop` set where the
+  // walk ends (the text ends, or no keyword stands where one must).
+  bool section_item(std::string& k, bool& stop) {
+    blanks();
+    if (at_end()) {
+      stop = true;
+      return false;
+    }
+    if (s_[i_] == '}') {
+      ++i_;
+      return false;
+    }
+    k = keyword();
+    if (k.empty()) {
+      stop = true;
+      return false;
+    }
+    return true;
   }
   bool expect(unsigned char c) {
     blanks();
@@ -574,7 +581,9 @@ void ceqn_import_mgr::set_defaults() {
   arrow_right.assign(ceqn_table::get_default_right_arrow());
 }
 
-ceqn_import_mgr::~ceqn_import_mgr() {
+ceqn_import_mgr::~ceqn_import_mgr() { clear_fonts(); }
+
+void ceqn_import_mgr::clear_fonts() {
   for (font_t*& head : fonts) {
     while (head) {
       font_t* next = head->next;
@@ -582,6 +591,30 @@ ceqn_import_mgr::~ceqn_import_mgr() {
       head = next;
     }
   }
+}
+
+bool ceqn_import_mgr::renew_for_recall(std::string_view context) {
+  // Only the information section and the font table of a recalled block
+  // are read into a recalling reader's fields as long as it parses no
+  // block: those are what a new reader would not hold.
+  if (!recall_ || !defaults_pending_) return false;
+  clear_fonts();
+  creator.clear();
+  title.clear();
+  version_major = version_minor = version_patch = 0;
+  creator_is_mac = 0;
+  error_code = 0;
+  error_offset = 0;
+  nodes_read = 0;
+  stream = nullptr;
+  // The stream of the next read may stand where the last one stood.
+  buffer_of_ = nullptr;
+  buffer_ = nullptr;
+  depth_ = 0;
+  kept_.reset();
+  fonts_read_ = nullptr;
+  recall_context_.assign(context);
+  return true;
 }
 
 // The tokenizer's loops are written once for any stream and run on the

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -115,6 +116,12 @@ class ceqn_import_mgr {
     std::string context;
   };
   explicit ceqn_import_mgr(recall_settings recall);
+  // Makes a recalling reader that has read a text as new for the next one
+  // (with `context`), keeping the memory of its fields: false, and nothing
+  // changed, when it is no recalling reader or one of its reads parsed a
+  // settings block (its settings fields hold that block; a new reader is
+  // needed then).
+  bool renew_for_recall(std::string_view context);
   ceqn_import_mgr(const ceqn_import_mgr&) = delete;
   ceqn_import_mgr& operator=(const ceqn_import_mgr&) = delete;
   virtual ~ceqn_import_mgr();
@@ -209,6 +216,7 @@ class ceqn_import_mgr {
   void read_color_line(const ceqn_arglist& f, bool clr);
   void read_arrow(const ceqn_arglist& f, ceqn_glyph& g);
   void add_font(int32_t id, const mystring& face);
+  void clear_fonts();
   void version_prompts();
   ceq* read_box_body(int32_t id, int32_t level);
   void set_defaults();

@@ -252,17 +252,19 @@ ceq* celem_char::write_run(ceqn* doc, mystring& out, ceq* node, ceq* stop) {
   }
   const RunKind kind = run_kind(node);
   const ceq* after_stop = stop ? stop->next : nullptr;
-  std::vector<ceq*> run{node};
+  // The run is node .. last, walked again below (no list of it is made).
+  ceq* last = node;
   for (ceq* n = node->next; n && !(stop && n == after_stop); n = n->next) {
     if (!joins(node, kind, n)) break;
-    run.push_back(n);
+    last = n;
   }
   static const char* const keywords[] = {"\\C", "\\u", "\\S", "\\W", "\\W"};
   out += keywords[kind];
   ceqn_export_mgr::write_attributes(doc, out, node, kind == kRunS ? kAttrMaskSymbol : kAttrMaskChar);
   out += "(";
-  for (size_t i = 0; i < run.size(); ++i) {
-    const int32_t c = run[i]->code;
+  size_t i = 0;
+  for (const ceq* at = node;; at = at->next, ++i) {
+    const int32_t c = at->code;
     switch (kind) {
       case kRunC:
         if (c >= 256) {
@@ -301,10 +303,11 @@ ceq* celem_char::write_run(ceqn* doc, mystring& out, ceq* node, ceq* stop) {
         out.append_char(static_cast<char>(c & 0xFF));
         break;
     }
+    if (at == last) break;
   }
   out += ")";
-  for (size_t i = 0; i < accents.size(); ++i) out += "}";
-  ceq* after = run.back()->next;
+  for (size_t k = 0; k < accents.size(); ++k) out += "}";
+  ceq* after = last->next;
   if (stop && after == after_stop) return nullptr;
   return after;
 }

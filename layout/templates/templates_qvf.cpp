@@ -248,31 +248,36 @@ ceq* ctempl_base::write(ceqn* doc, mystring& out, ceq* node) {
   const cinfo_align* a = node_info<cinfo_align>(node);
   const cinfo_align zero;
   const cinfo_align& v = a ? *a : zero;
-  std::string args = qv::format("(%d", id);
+  // The numbers go straight into the text, as "%d" would write them.
+  auto arg = [&out](int32_t value) {
+    out += ",";
+    out.append_int(value);
+  };
+  out += "(";
+  out.append_int(id);
   switch (rule) {
     case kArgFence:
     case kArgMid:
-      args += qv::format(",%d", v.align_a);
-      if (v.align_c) args += qv::format(",%d", v.align_c);
+      arg(v.align_a);
+      if (v.align_c) arg(v.align_c);
       break;
     case kArgExact2:
-      if (a && v.align_b) args += qv::format(",%d", v.align_b);
+      if (a && v.align_b) arg(v.align_b);
       break;
     case kArgRadical:
     case kArgLimits:
-      args += qv::format(",%d", v.align_b);
+      arg(v.align_b);
       break;
     case kArgScript:
       if (v.align_a) {
-        args += qv::format(",%d", v.align_a);
-        if (v.align_a == kScriptAlignBaselineShifted) args += qv::format(",%d", v.align_c);
+        arg(v.align_a);
+        if (v.align_a == kScriptAlignBaselineShifted) arg(v.align_c);
       }
       break;
     default:
       break;
   }
-  args += "){";
-  put(out, args);
+  out += "){";
   ceqn_export_mgr::write_children(doc, out, node);
   out += "}";
   return node->next;

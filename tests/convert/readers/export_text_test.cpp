@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "convert/qvf/mlconvert.h"
@@ -161,3 +162,59 @@ TEST(ExportText, HeadsTheReadersTakeOtherwiseGoThroughTheDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a thread that converted nothing before makes of a text.
+std::string OnFreshThread(const std::string& qvf) {
+  std::string text;
+  std::thread([&] {
+    if (!ConvertedQvfForExport(qvf, &text)) text = "<refused>";
+  }).join();
+  return qvtest::without_date(text);
+}
+
+}  // namespace
+
+// A thread keeps what it read before (settings blocks, the reader itself):
+// texts that differ in their creator, version and font table give on a
+// busy thread, in any order and again, what they give on a fresh one.
+TEST(ExportText, EarlierTextsOfTheThreadLeaveNoTrace) {
+  QuietDocumentSettings();
+  CMlImportOptions o;
+  std::string converter;
+  bool plain = false;
+  ASSERT_TRUE(ConvertLatexOrPlainTexToQvf("$x$", &o, &converter, &plain));
+  const size_t content = converter.find("\\CONTENT");
+  const size_t setting_end = converter.rfind('}', content);
+  const size_t creator = converter.find("\\CREATOR(");
+  ASSERT_NE(content, std::string::npos);
+  ASSERT_NE(creator, std::string::npos);
+  // Face 0 of the text's font table on the first character.
+  const std::string face_content = "\\CONTENT\r\n{\r\n\\B{\\C[,,,,,0](x)\\C(y)}\r\n}\r\n";
+  std::string with_font = converter.substr(0, content) + face_content;
+  with_font.insert(setting_end, "\\FONT(0,Lindenmark Sans)\r\n");
+  const std::string without_font = converter.substr(0, content) + face_content;
+  std::string no_creator = converter;
+  no_creator.erase(creator, converter.find(')', creator) + 1 - creator);
+  std::string mac = converter;
+  mac.replace(converter.find(" Win v"), 6, " Mac v");
+  std::string old_version = converter;
+  old_version.insert(creator, "\\VERSION(5,0,0)\r\n");
+  const std::vector<std::string> texts = {converter, with_font, without_font, mac, no_creator, old_version};
+  std::vector<std::string> fresh;
+  for (const std::string& t : texts) fresh.push_back(OnFreshThread(t));
+  EXPECT_NE(fresh[1].find("\\FONT(0,Lindenmark Sans)"), std::string::npos) << fresh[1];
+  EXPECT_EQ(fresh[2].find("Lindenmark Sans"), std::string::npos) << fresh[2];
+  std::thread([&] {
+    // The first round reads each block afresh, the later ones recall it;
+    // backwards too, so that each text follows another.
+    for (int round = 0; round < 4; ++round)
+      for (size_t k = 0; k < texts.size(); ++k) {
+        const size_t i = round % 2 ? texts.size() - 1 - k : k;
+        std::string text;
+        ASSERT_TRUE(ConvertedQvfForExport(texts[i], &text)) << i;
+        EXPECT_EQ(qvtest::without_date(text), fresh[i]) << "text " << i << ", round " << round;
+      }
+  }).join();
+}
