@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
@@ -455,6 +456,54 @@ namespace {
 // others. Empty for an attribute with nothing explicit. `every_field`
 // writes size, bits and colour even where they hold "none" or the default
 // (a fence side's own attribute); otherwise they are left out then.
+// A short text put together on the stack and added to its QVF text at once,
+// instead of with one append for every comma.
+class QvfPieces {
+ public:
+  explicit QvfPieces(std::string& out) : out_(out) {}
+  ~QvfPieces() { Flush(); }
+  QvfPieces(const QvfPieces&) = delete;
+  QvfPieces& operator=(const QvfPieces&) = delete;
+
+  void Put(char c) {
+    if (used_ == sizeof buf_) Flush();
+    buf_[used_++] = c;
+  }
+  void Put(std::string_view text) {
+    if (text.size() > sizeof buf_ - used_) {
+      Flush();
+      if (text.size() > sizeof buf_) {
+        out_.append(text);
+        return;
+      }
+    }
+    std::memcpy(buf_ + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+  void Number(long long value) {
+    if (value >= 0 && value < 10) {
+      Put(static_cast<char>('0' + value));
+      return;
+    }
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    const unsigned long long magnitude =
+        value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    char* p = qv::write_decimal(magnitude, end);
+    if (value < 0) *--p = '-';
+    Put(std::string_view(p, static_cast<size_t>(end - p)));
+  }
+
+ private:
+  void Flush() {
+    out_.append(buf_, used_);
+    used_ = 0;
+  }
+  std::string& out_;
+  char buf_[96];
+  size_t used_ = 0;
+};
+
 void append_qvf_attribute_text(std::string& out, const CMlImportOptions* o, const CMlAttribute& a, int form,
                                bool with_size, bool every_field) {
   bool mac = o && o->platform == 1;
@@ -462,11 +511,12 @@ void append_qvf_attribute_text(std::string& out, const CMlImportOptions* o, cons
   // A nudge is the element's own, also where its style is the one in force.
   if (!a.explicit_ && (a.nudge_x != 0 || a.nudge_y != 0) && (mac ? version >= 570 : version >= 370) &&
       (form == 0 || form == 2)) {
-    out += '[';
-    if (a.nudge_x != 0) MlAppendQvfNumber(out, a.nudge_x);
-    out += ',';
-    if (a.nudge_y != 0) MlAppendQvfNumber(out, a.nudge_y);
-    out += mac ? ",,,,,,,,1]" : ",,,,,,,,]";
+    QvfPieces s(out);
+    s.Put('[');
+    if (a.nudge_x != 0) s.Number(a.nudge_x);
+    s.Put(',');
+    if (a.nudge_y != 0) s.Number(a.nudge_y);
+    s.Put(mac ? ",,,,,,,,1]" : ",,,,,,,,]");
     return;
   }
   if (!a.explicit_) {
@@ -476,36 +526,41 @@ void append_qvf_attribute_text(std::string& out, const CMlImportOptions* o, cons
   if (a.style_bits == 1 && a.color_index == 0 && a.font_id == -1 && a.nudge_x == 0 && a.nudge_y == 0 && a.style_id == -1)
     return;
   bool nudges = (form == 0 || form == 2) && (mac ? version >= 570 : version >= 370);
-  out += '[';
-  if (nudges && a.nudge_x != 0) MlAppendQvfNumber(out, a.nudge_x);
-  out += ',';
-  if (nudges && a.nudge_y != 0) MlAppendQvfNumber(out, a.nudge_y);
-  out += ",,";
-  if (a.style_id != -1) MlAppendQvfNumber(out, a.style_id);
-  out += ",,";
+  QvfPieces s(out);
+  s.Put('[');
+  if (nudges && a.nudge_x != 0) s.Number(a.nudge_x);
+  s.Put(',');
+  if (nudges && a.nudge_y != 0) s.Number(a.nudge_y);
+  s.Put(",,");
+  if (a.style_id != -1) s.Number(a.style_id);
+  s.Put(",,");
   if (form != 0 && form != 1) {
-    out += ",,,";
-    MlAppendQvfNumber(out, a.color_index);
-    out += ',';
+    s.Put(",,,");
+    s.Number(a.color_index);
+    s.Put(',');
   } else {
-    if (a.font_id != -1 && (a.style_id == -1 || !(a.style_id & 32))) MlAppendQvfNumber(out, a.font_id);
-    out += ',';
-    if (with_size && (every_field || a.size != -1)) out += qvf_size(a.size);
-    out += ',';
-    if (every_field || a.style_bits != -1) MlAppendQvfNumber(out, a.style_bits);
-    out += ',';
+    if (a.font_id != -1 && (a.style_id == -1 || !(a.style_id & 32))) s.Number(a.font_id);
+    s.Put(',');
+    if (with_size && (every_field || a.size != -1)) s.Put(qvf_size(a.size));
+    s.Put(',');
+    if (every_field || a.style_bits != -1) s.Number(a.style_bits);
+    s.Put(',');
     // The colour goes out whenever it is not the default one: an upright
     // coloured character keeps its colour.
-    if (every_field || a.style_bits != 0 || a.color_index != 0) MlAppendQvfNumber(out, a.color_index);
-    out += ',';
-    if (mac) out += '1';
+    if (every_field || a.style_bits != 0 || a.color_index != 0) s.Number(a.color_index);
+    s.Put(',');
+    if (mac) s.Put('1');
   }
-  out += ']';
+  s.Put(']');
 }
 
 }  // namespace
 
 void MlAppendQvfNumber(std::string& out, long long value) {
+  if (value >= 0 && value < 10) {
+    out += static_cast<char>('0' + value);
+    return;
+  }
   char buf[24];
   char* const end = buf + sizeof buf;
   const unsigned long long magnitude =

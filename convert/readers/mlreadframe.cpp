@@ -18,29 +18,71 @@ bool CMlReadFrame::Start(const char* place, int stated_full_size) {
   }
   preference_->SetDefaults(platform, options_.version);
   if (stated_full_size > 0) preference_->StateFullSize(stated_full_size);
-  std::string locale = MlCodePageLocaleName(qv::active_code_page());
-  cjk_font_ = platform == 0 ? GetDefaultCjkFontWin(locale) : GetDefaultCjkFontMac(locale);
-  if (!preference_->GetFontSize(0, &full_size_, &full_size_unit_)) return false;
-  if (!preference_->GetColor(0, &base_color_, platform)) return false;
-  for (int i = 0; i < kMlStyleCount; ++i) {
-    CMlAttribute& a = styles_[i];
-    CMlStyleEntry e;
-    if (!preference_->GetStyle(i, &e)) {
-      a.explicit_ = false;
-      continue;
+  // What follows depends on the default settings alone: the thread keeps
+  // the last start's values for the next read of the same platform,
+  // version, stated size and code page.
+  struct Started {
+    bool valid = false;
+    short platform = 0, version = 0;
+    int stated_full_size = 0, code_page = 0;
+    std::string cjk_font;
+    double full_size = 0;
+    std::string full_size_unit;
+    int base_color = 0;
+    CMlAttribute styles[kMlStyleCount];
+  };
+  thread_local Started kept;
+  const int code_page = qv::active_code_page();
+  if (kept.valid && kept.platform == platform && kept.version == options_.version &&
+      kept.stated_full_size == stated_full_size && kept.code_page == code_page) {
+    cjk_font_ = kept.cjk_font;
+    full_size_ = kept.full_size;
+    full_size_unit_ = kept.full_size_unit;
+    base_color_ = kept.base_color;
+    // An entry the settings lack only stops being explicit, as below.
+    for (int i = 0; i < kMlStyleCount; ++i) {
+      if (kept.styles[i].explicit_) {
+        styles_[i] = kept.styles[i];
+      } else {
+        styles_[i].explicit_ = false;
+      }
     }
-    a.explicit_ = true;
-    a.nudge_x = 0;
-    a.nudge_y = 0;
-    a.color = base_color_;
-    a.color_index = 0;
-    a.size_unit = full_size_unit_;
-    a.size = full_size_;
-    // The settings' flag values 1 and 2 are the bold and italic bits.
-    a.style_bits = e.flags == 1 ? 2 : (e.flags == 2 ? 4 : e.flags);
-    a.font_family = e.font;
-    a.font_id = -1;
-    a.style_id = -1;
+  } else {
+    kept.valid = false;
+    std::string locale = MlCodePageLocaleName(code_page);
+    cjk_font_ = platform == 0 ? GetDefaultCjkFontWin(locale) : GetDefaultCjkFontMac(locale);
+    if (!preference_->GetFontSize(0, &full_size_, &full_size_unit_)) return false;
+    if (!preference_->GetColor(0, &base_color_, platform)) return false;
+    for (int i = 0; i < kMlStyleCount; ++i) {
+      CMlAttribute& a = styles_[i];
+      CMlStyleEntry e;
+      if (!preference_->GetStyle(i, &e)) {
+        a.explicit_ = false;
+        continue;
+      }
+      a.explicit_ = true;
+      a.nudge_x = 0;
+      a.nudge_y = 0;
+      a.color = base_color_;
+      a.color_index = 0;
+      a.size_unit = full_size_unit_;
+      a.size = full_size_;
+      // The settings' flag values 1 and 2 are the bold and italic bits.
+      a.style_bits = e.flags == 1 ? 2 : (e.flags == 2 ? 4 : e.flags);
+      a.font_family = e.font;
+      a.font_id = -1;
+      a.style_id = -1;
+    }
+    kept.platform = platform;
+    kept.version = options_.version;
+    kept.stated_full_size = stated_full_size;
+    kept.code_page = code_page;
+    kept.cjk_font = cjk_font_;
+    kept.full_size = full_size_;
+    kept.full_size_unit = full_size_unit_;
+    kept.base_color = base_color_;
+    for (int i = 0; i < kMlStyleCount; ++i) kept.styles[i] = styles_[i];
+    kept.valid = true;
   }
   CurrentWarningColor = 0xFF0000;
   CurrentPreference = preference_.get();
@@ -53,7 +95,19 @@ bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place) c
     if (empty_code) SetError(empty_code, place);
     return false;
   }
-  std::string content = root_->GenerateQvf(&options_);
+  // The content is written first (writing it may add colours to the
+  // settings), into room the thread keeps for the next conversion; a
+  // large one's room is let go.
+  thread_local std::string content;
+  constexpr size_t kKeptContent = 1 << 16;
+  struct LetGo {
+    std::string& text;
+    ~LetGo() {
+      if (text.capacity() > kKeptContent) std::string().swap(text);
+    }
+  } let_go{content};
+  content.clear();
+  root_->AppendQvf(content, &options_);
   if (content.empty()) {
     if (empty_code) SetError(empty_code, place);
     return false;

@@ -172,6 +172,9 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
   if (let_go) std::string().swap(const_cast<std::string&>(text));
 
   const size_t n = tokens.size();
+  // Most tokens become one element of the parent: an empty one takes its
+  // room once instead of growing it element by element.
+  if (parent->GetChildCount() == 0) parent->ReserveChildren(n);
   auto is_script = [&](size_t k) {
     return k < n && (tokens[k].kind == kLatexSubscript || tokens[k].kind == kLatexSuperscript);
   };

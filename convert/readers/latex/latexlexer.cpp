@@ -407,6 +407,7 @@ bool CMlLatex::ReadArgumentsOf(const std::string& text, size_t& pos, LatexToken&
     else if (pos != before && text.find('[', before) < pos) token.empty_option = true;
   }
   LatexToken scratch;
+  token.arguments.reserve(token.arguments.size() + count);
   for (int i = 0; i < count; ++i) {
     size_t from = pos;
     size_t at = pos;
@@ -798,8 +799,12 @@ bool CMlLatex::TokenizeText(const std::string& text, std::vector<LatexToken>* to
   tokens->clear();
   LatexEncloseIndex index(text);
   UseEncloseIndex scope(enclose_index_, index);
-  std::vector<std::pair<size_t, size_t>>& spans = spans_;
+  // Where each token starts and ends, in room the thread keeps (a text is
+  // cut whole before the next one is: TokenizeText does not nest).
+  thread_local std::vector<std::pair<size_t, size_t>> spans;
   spans.clear();
+  constexpr size_t kKeptSpans = 4096;
+  if (spans.capacity() > kKeptSpans) std::vector<std::pair<size_t, size_t>>().swap(spans);
   // Most texts are a few tokens: their room is taken once.
   constexpr size_t kFirstRoom = 8;
   tokens->reserve(kFirstRoom);

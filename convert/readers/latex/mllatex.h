@@ -346,9 +346,6 @@ class CMlLatex {
   CMlReadDepth depth_;        // expressions being read
   CMlReadDepth lexer_depth_;  // tokens being cut inside tokens
   bool too_deep_ = false;     // the lexer passed the nesting bound
-  // Where each token of the text being cut starts and ends (TokenizeText's
-  // room, kept for the texts after it).
-  std::vector<std::pair<size_t, size_t>> spans_;
   // The tokens the innermost expression is reading, read once: a long text
   // of theirs is let go once it is cut, so that texts nested deep are not
   // held once at every level.

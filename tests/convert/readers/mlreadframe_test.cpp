@@ -33,6 +33,36 @@ TEST(MlReadFrame, StartFillsTheStyleTableAndTheContext) {
   EXPECT_EQ(frame.Root()->GetChildCount(), 0);
 }
 
+// Each start's style table is that of its own settings, whatever the reads
+// before it started with: an older version's settings stop at the text
+// style and set a full size of 10.5 points, a stated size is the size of
+// every style.
+TEST(MlReadFrame, EachStartHasTheStyleTableOfItsOwnSettings) {
+  struct Case {
+    short version;
+    int stated_size;
+    bool last_style;  // the style after the text style is in the settings
+    double full_size;
+    const char* variable;
+  } cases[] = {
+      {832, 0, true, 12, "{explicit size=12pt bits=4 font=\"QVTimes\"}"},
+      {300, 0, false, 10.5, "{explicit size=10.5pt bits=4 font=\"QVTimes\"}"},
+      {832, 20, true, 20, "{explicit size=20pt bits=4 font=\"QVTimes\"}"},
+      {300, 20, false, 20, "{explicit size=20pt bits=4 font=\"QVTimes\"}"},
+      {832, 0, true, 12, "{explicit size=12pt bits=4 font=\"QVTimes\"}"},
+  };
+  for (const Case& c : cases) {
+    ClearMlCollectors();
+    CMlImportOptions o;
+    o.version = c.version;
+    CMlReadFrame frame(o);
+    ASSERT_TRUE(frame.Start("CMlTest::Read", c.stated_size));
+    EXPECT_EQ(DumpMlAttribute(frame.Style(kMlVariableStyle)), c.variable) << c.version << " " << c.stated_size;
+    EXPECT_EQ(frame.Style(kMlTextStyle + 1).explicit_, c.last_style) << c.version << " " << c.stated_size;
+    EXPECT_EQ(frame.FullSize(), c.full_size) << c.version << " " << c.stated_size;
+  }
+}
+
 TEST(MlReadFrame, UnlistedVersionIsErrorSevenAtThePlace) {
   ClearMlCollectors();
   CMlImportOptions o;
