@@ -144,26 +144,33 @@ bool CMlLatex::CreateSymbol(int symbol_id, const CMlAttribute& a, CMlTemplate* p
   return true;
 }
 
+// Texts longer than this are looked up without being kept: no name of the
+// tables is so long, and a user's long text is not held after its read.
+constexpr size_t kLongestKeptName = 64;
+
 LatexOperatorOf CMlLatex::FindOperator(const std::string& name) const {
   thread_local LatexLookupMemo<LatexOperatorOf> memo;
   const int platform = frame_.Platform(), version = frame_.Version();
-  return memo.Get(name, platform, version, [&] {
+  auto look = [&] {
     LatexOperatorOf of;
     of.integral = FindIntegralByLatex(name, platform, version, &of.integral_entry);
     of.big_operator = !of.integral && FindBigOperatorByLatex(name, platform, version, &of.operator_entry);
     return of;
-  });
+  };
+  return name.size() > kLongestKeptName ? look() : memo.Get(name, platform, version, look);
 }
 
 int CMlLatex::ExtraCharOf(const std::string& spelling) const {
   thread_local LatexLookupMemo<int> memo;
   const int platform = frame_.Platform(), version = frame_.Version();
-  return memo.Get(spelling, platform, version, [&] { return LookupExtraCharByLatex(spelling, platform, version); });
+  auto look = [&] { return LookupExtraCharByLatex(spelling, platform, version); };
+  return spelling.size() > kLongestKeptName ? look() : memo.Get(spelling, platform, version, look);
 }
 
 int CMlLatex::SpaceOf(const std::string& command, int platform, int version) const {
   thread_local LatexLookupMemo<int> memo;
-  return memo.Get(command, platform, version, [&] { return LookupLatexSpaceCommand(command, platform, version); });
+  auto look = [&] { return LookupLatexSpaceCommand(command, platform, version); };
+  return command.size() > kLongestKeptName ? look() : memo.Get(command, platform, version, look);
 }
 
 bool CMlLatex::ReadSymbol(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level,
