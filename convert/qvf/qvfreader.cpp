@@ -163,6 +163,8 @@ void KeepSettings(std::string_view settings, const CMlPreference& read, bool nam
 // reading it cost as much as a small equation's content. A head is kept
 // only when nothing after it took part in its reading; its date's figures
 // are no part of the match (no reader looks at them).
+}  // namespace
+
 struct ReadHead {
   const QvfTargetRules* rules;
   std::string before;  // the head up to and with "\DATE(", or all of it
@@ -174,9 +176,17 @@ struct ReadHead {
   short product_version;
   CMlAttribute styles[11];
   CMlAttribute root;
+  // What ApplyScriptSizes asks the settings: the sizes of script levels 1
+  // and 2 (read when the head's reading checked that both are there).
+  double script_size[2];
+  std::string script_unit[2];
 };
+
+namespace {
+
 constexpr size_t kReadHeadsKept = 8;
-thread_local std::list<ReadHead> g_read_heads;
+// Shared: a reader holds the head it took for as long as it lives.
+thread_local std::list<std::shared_ptr<ReadHead>> g_read_heads;
 
 constexpr std::string_view kDateOpen = "\\DATE(";
 constexpr std::string_view kContentWord = "\\CONTENT";
@@ -714,7 +724,7 @@ bool CMlQvfReader::HeadsReadAlike(const std::string& head_a, const std::string& 
         ia.GetPlatform() != ib.GetPlatform() || ia.GetProductVersion() != ib.GetProductVersion() ||
         ia.GetFormatCode() != ib.GetFormatCode() || ia.GetVersionText() != ib.GetVersionText() ||
         ia.GetFormatVersionText() != ib.GetFormatVersionText() || ra.bad_number_ != rb.bad_number_ ||
-        !ra.preference_->AnswersAlike(*rb.preference_, static_cast<int>(std::size(ra.styles_))))
+        !ra.preference_->AnswersAlike(*rb.preference_, static_cast<int>(std::size(ra.own_styles_))))
       return false;
   }
   return true;
@@ -755,12 +765,14 @@ void CMlQvfReader::TakeTextAsOneLine(std::string_view text) {
   text_.resize(static_cast<size_t>(w - text_.data()));
 }
 
-void CMlQvfReader::StartReading() {
+void CMlQvfReader::StartReading(bool with_preference) {
   delete information_;
   ReleasePreference();
   delete root_;
+  head_.reset();
+  styles_ = own_styles_;
   information_ = new CMlInformation();
-  preference_ = CMlPreference::Make().release();
+  if (with_preference) preference_ = CMlPreference::Make().release();
   root_ = new CMlTopEquation();
   if (rules_.sets_current_preference) CurrentPreference = preference_;
   ClearMatrixLines();
@@ -940,26 +952,27 @@ bool CMlQvfReader::ReadKeptHead(const std::string& text, std::string_view* conte
   auto it = g_read_heads.begin();
   size_t head = std::string_view::npos;
   for (; it != g_read_heads.end(); ++it)
-    if (it->rules == &rules_ && (head = kept_head_length(*it, t)) != std::string_view::npos) break;
+    if ((*it)->rules == &rules_ && (head = kept_head_length(**it, t)) != std::string_view::npos) break;
   if (it == g_read_heads.end()) return false;
   g_read_heads.splice(g_read_heads.begin(), g_read_heads, it);
-  const ReadHead& h = g_read_heads.front();
+  const ReadHead& h = *g_read_heads.front();
   TakeTextAsOneLine(t.substr(head));
-  StartReading();
+  // This target's elements may add colours to the model: it gets a copy.
+  const bool copy = rules_.sets_current_preference;
+  StartReading(copy);
   *information_ = h.information;
   platform_ = h.platform;
   product_version_ = h.product_version;
-  if (rules_.sets_current_preference) {
-    // This target's elements may add colours to the model: it gets a copy.
+  if (copy) {
     preference_->SetPlatform(platform_);
     preference_->AddEntriesOf(*h.preference);
     if (rules_.sets_latex_base_size) preference_->SetLatexBaseSize();
   } else {
-    CMlPreference::Recycle()(preference_);
     shared_preference_ = h.preference;
     preference_ = shared_preference_.get();
   }
-  std::copy(std::begin(h.styles), std::end(h.styles), std::begin(styles_));
+  head_ = g_read_heads.front();
+  styles_ = h.styles;
   root_->SetAttribute(h.root);
   return ContentAt(0, content);
 }
@@ -983,7 +996,8 @@ void CMlQvfReader::KeepHead(const std::string& text, size_t creator_end, size_t 
   if (creator_at >= head_one_line || creator_end > head_one_line || settings_end > head_one_line ||
       content_at != head_one_line)
     return;
-  ReadHead h;
+  auto kept = std::make_shared<ReadHead>();
+  ReadHead& h = *kept;
   h.rules = &rules_;
   h.has_date = false;
   const size_t date = t.substr(0, head).find(kDateOpen);
@@ -1010,9 +1024,13 @@ void CMlQvfReader::KeepHead(const std::string& text, size_t creator_end, size_t 
   if (rules_.sets_latex_base_size) h.preference->SetLatexBaseSize();
   h.platform = platform_;
   h.product_version = product_version_;
-  std::copy(std::begin(styles_), std::end(styles_), std::begin(h.styles));
+  std::copy(styles_, styles_ + std::size(h.styles), std::begin(h.styles));
   h.root = root_->Attribute();
-  g_read_heads.push_front(std::move(h));
+  CMlSizeEntry entry;
+  if (!preference_->GetSizeEntry(1, &entry) || !preference_->GetSizeEntry(2, &entry)) return;
+  preference_->GetFontSize(1, &h.script_size[0], &h.script_unit[0]);
+  preference_->GetFontSize(2, &h.script_size[1], &h.script_unit[1]);
+  g_read_heads.push_front(std::move(kept));
   if (g_read_heads.size() > kReadHeadsKept) g_read_heads.pop_back();
 }
 
@@ -1026,7 +1044,7 @@ bool CMlQvfReader::SetStyleAttributes() {
   int color0 = 0;
   preference_->GetColor(0, &color0, platform_);
 
-  for (int i = 0; i < static_cast<int>(std::size(styles_)); ++i) {
+  for (int i = 0; i < static_cast<int>(std::size(own_styles_)); ++i) {
     // The first style entry of the id, as CMlPreference::GetStyle finds it.
     const CMlStyleEntry* s = nullptr;
     for (const CMlStyleEntry& e : preference_->Styles())
@@ -1035,10 +1053,10 @@ bool CMlQvfReader::SetStyleAttributes() {
         break;
       }
     if (!s) {
-      styles_[i].explicit_ = false;
+      own_styles_[i].explicit_ = false;
       continue;
     }
-    CMlAttribute& a = styles_[i];
+    CMlAttribute& a = own_styles_[i];
     a = CMlAttribute();
     a.explicit_ = true;
     a.color = color0;
@@ -1070,6 +1088,20 @@ bool CMlQvfReader::SetStyleAttributes() {
 }
 
 bool CMlQvfReader::ApplyScriptSizes() {
+  if (!rules_.applies_level_size) {
+    CMlSizeEntry entry;
+    if (preference_->GetSizeEntry(1, &entry) && preference_->GetSizeEntry(2, &entry)) return true;
+    SetError(kMlIllegalQvf, "CMlPreference::GetFontSize");
+    return false;
+  }
+  if (head_) {
+    // Asked of the settings when the head was read.
+    double s1 = head_->script_size[0], s2 = head_->script_size[1];
+    std::string u1 = head_->script_unit[0], u2 = head_->script_unit[1];
+    int level = 1;
+    root_->ApplyLevelSize(&level, &s1, &u1, &s2, &u2);
+    return true;
+  }
   double s1 = 0, s2 = 0;
   std::string u1, u2;
   CMlSizeEntry entry;

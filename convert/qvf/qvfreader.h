@@ -219,7 +219,8 @@ class CMlQvfReader {
   // styles' and the root's attributes, and the script sizes once the
   // content is read.
   void TakeTextAsOneLine(std::string_view text);
-  void StartReading();
+  // `with_preference`: false when a kept head's model is taken instead.
+  void StartReading(bool with_preference = true);
   // The creator line; `group_end` gets where its group ends in text_ (the
   // text's size when there is no "\\CREATOR").
   bool ReadCreator(size_t* group_end);
@@ -261,7 +262,10 @@ class CMlQvfReader {
   std::shared_ptr<CMlPreference> shared_preference_;
   CMlTopEquation* root_ = nullptr;
   std::string text_;
-  CMlAttribute styles_[11];
+  // The styles' attributes: own_styles_, or a kept head's (head_ holds it).
+  CMlAttribute own_styles_[11];
+  const CMlAttribute* styles_ = own_styles_;
+  std::shared_ptr<const struct ReadHead> head_;
   short platform_ = 0;
   short product_version_ = 0;
   int depth_ = 0;
