@@ -71,13 +71,27 @@ std::u16string to_utf16(std::string_view narrow) {
 
 // The same into the document's pool: ASCII that XML can hold as it stands,
 // anything else as UTF-16.
+// Bytes kept as they stand: ASCII that XML can hold.
+struct PlainBytes {
+  bool of[256] = {};
+  constexpr PlainBytes() {
+    for (int c = 0x20; c < 0x80; ++c) of[c] = true;
+    of[0x9] = of[0xA] = of[0xD] = true;
+  }
+};
+constexpr PlainBytes kPlainBytes;
+
 Text to_pool(CMlXMLTree* t, std::string_view narrow) {
   if (narrow.empty()) return {};
-  for (char ch : narrow) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c >= 0x80 || (c < 0x20 && c != 0x9 && c != 0xA && c != 0xD)) return t->Copy(to_utf16(narrow));
+  // Copied and checked in one pass; the rare other text is made again as
+  // UTF-16 (the bytes copied so far stay unused in the pool).
+  char* p = static_cast<char*>(t->Allocate(narrow.size(), 1));
+  for (std::size_t i = 0; i < narrow.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(narrow[i]);
+    if (!kPlainBytes.of[c]) return t->Copy(to_utf16(narrow));
+    p[i] = static_cast<char>(c);
   }
-  return t->CopyBytes(narrow);
+  return {p, static_cast<std::uint32_t>(narrow.size()), false};
 }
 
 // UTF-16 -> narrow; text that starts with U+2062 (invisible times) reads as "".
@@ -546,26 +560,43 @@ CMlXMLNode CMlXMLDocument::ImportNode(const CMlXMLNode& node, bool deep) {
 }
 
 std::string CMlXMLDocument::GetXML(bool pretty, bool* ok) {
-  if (ok) *ok = true;
+  bool only_one = false;
+  std::string out;
+  const bool written = GetXML(pretty, CMlXMLElement(), &only_one, &out);
+  if (ok) *ok = written;
+  return out;
+}
+
+bool CMlXMLDocument::GetXML(bool pretty, const CMlXMLElement& element, bool* only_one, std::string* out) {
+  *only_one = false;
+  out->clear();
   const CMlXMLNodeData* root = document_element(tree_);
   if (!root || tree_->failed) {
     SetError(kMlParseError, "CMlXMLDocument::GetXML");
-    if (ok) *ok = false;
-    return "";
+    return false;
   }
   try {
-    std::string narrow;
-    bool wide_needed = WriteTree(root, pretty, &narrow);
-    if (!wide_needed) return narrow;
+    const CMlXMLNodeData* e = element.GetData();
+    WriteSeen seen;
+    if (e && e->type == kMlXmlElementNode) seen.named_like = e->name;
+    bool wide_needed = WriteTree(root, pretty, out, e ? &seen : nullptr);
+    if (!wide_needed) {
+      bool inside = false;  // the element is one of those written
+      for (const CMlXMLNodeData* a = e; a && !inside; a = a->parent) inside = a == root;
+      *only_one = inside && seen.named == 1 && !seen.unescaped_markup;
+      return true;
+    }
     // Text beyond ASCII goes through the code page as one whole.
+    out->clear();
     std::u16string wide;
     WriteTree(root, pretty, &wide);
-    if (!wide.empty() && wide[0] == 0x2062) return "";
-    return qv::utf16_to_narrow(wide);
+    if (!wide.empty() && wide[0] == 0x2062) return true;
+    *out = qv::utf16_to_narrow(wide);
+    return true;
   } catch (...) {
+    out->clear();
     SetError(kMlParseError, "CMlXMLDocument::GetXML");
-    if (ok) *ok = false;
-    return "";
+    return false;
   }
 }
 

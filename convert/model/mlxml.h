@@ -200,6 +200,12 @@ class CMlXMLDocument {
   // The document element serialised (no XML declaration). On failure error 2
   // is recorded and `ok` (when given) becomes false.
   std::string GetXML(bool pretty, bool* ok = nullptr);
+  // The same; `only_one` tells whether `element` is the only element of its
+  // name and no comment, CDATA section or processing instruction was
+  // written: its end tag is then the only place of the text where "</",
+  // its name and ">" stand together (false when unsure).
+  // The text goes into `out` (its room reused); false when GetXML fails.
+  bool GetXML(bool pretty, const CMlXMLElement& element, bool* only_one, std::string* out);
   void SetPrefix(const std::string& prefix) { prefix_ = prefix + ":"; }
   bool HasDocument() const;
 

@@ -262,7 +262,15 @@ CMlXMLTree* ParseOutsideXml(const std::string& text, const CMlXMLLimits& limits,
 // Writes the element `root` with its subtree into `out`. The narrow form
 // takes ASCII only and returns true (output incomplete) at the first other
 // unit; the UTF-16 form takes everything.
-bool WriteTree(const CMlXMLNodeData* root, bool pretty, std::string* out);
+// What a narrow write saw beside the text, when asked: how many elements
+// have the name of `named_like` and whether any comment, CDATA section or
+// processing instruction (whose text is not escaped) was written.
+struct WriteSeen {
+  Text named_like;
+  int named = 0;
+  bool unescaped_markup = false;
+};
+bool WriteTree(const CMlXMLNodeData* root, bool pretty, std::string* out, WriteSeen* seen = nullptr);
 void WriteTree(const CMlXMLNodeData* root, bool pretty, std::u16string* out);
 
 }  // namespace qv::mlxml

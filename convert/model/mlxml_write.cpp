@@ -1,6 +1,7 @@
 // The XML writer: serialises an element of the pooled tree as an XML
 // serialiser does, into a buffer kept per thread.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ class Writer {
  public:
   // Writes into this thread's buffer, which keeps its room from one document
   // to the next.
-  Writer() : buf_(Buffer()) {
+  explicit Writer(WriteSeen* seen = nullptr) : seen_(seen), buf_(Buffer()) {
     if (buf_.size() < 4096) buf_.resize(4096);
     at_ = begin_ = buf_.data();
     end_ = begin_ + buf_.size();
@@ -46,7 +47,8 @@ class Writer {
     if (buf_.size() > kKeepMax) std::basic_string<C>().swap(buf_);  // a rare large text keeps nothing
   }
 
-  std::basic_string<C> Take() const { return std::basic_string<C>(begin_, at_); }
+  // Into `out`, whose room is reused.
+  void Take(std::basic_string<C>* out) const { out->assign(begin_, at_); }
 
   void Write(const CMlXMLNodeData* root) {
     std::vector<char> block;  // per open element (pretty only): its children go on lines of their own
@@ -57,6 +59,7 @@ class Writer {
       if (kPretty && depth > 0 && block.back() && n->type != kMlXmlElementNode && n->type != kMlXmlCommentNode)
         Indent(depth);
       if (n->type == kMlXmlElementNode) {
+        if (seen_ && n->name.n == seen_->named_like.n && SameName(n->name, seen_->named_like)) ++seen_->named;
         Indent(depth);
         // The whole start tag at its longest: '<', the name, each attribute
         // as ' ', its name, '="', its value escaped, '"', and "/>".
@@ -83,6 +86,7 @@ class Writer {
         *at_++ = '/';
         *at_++ = '>';
       } else {
+        if (seen_ && n->type != kMlXmlTextNode && n->type != kMlXmlEntityReferenceNode) seen_->unescaped_markup = true;
         Leaf(n, depth);
       }
       while (n != root && !n->next) {
@@ -105,6 +109,11 @@ class Writer {
   }
 
  private:
+  static bool SameName(Text a, Text b) {
+    if (a.wide || b.wide) return a.wide == b.wide && std::memcmp(a.p, b.p, a.n * sizeof(char16_t)) == 0;
+    return std::memcmp(a.p, b.p, a.n) == 0;
+  }
+  WriteSeen* seen_ = nullptr;
   static constexpr bool kNarrow = sizeof(C) == 1;
   static constexpr std::size_t kKeepMax = 1 << 20;
   static std::basic_string<C>& Buffer() {
@@ -253,17 +262,17 @@ class Writer {
 
 // Writes `root` into `out`; true when a narrow writer met text beyond ASCII.
 template <class C, bool kPretty>
-bool Write(const CMlXMLNodeData* root, std::basic_string<C>* out) {
-  Writer<C, kPretty> w;
+bool Write(const CMlXMLNodeData* root, std::basic_string<C>* out, WriteSeen* seen = nullptr) {
+  Writer<C, kPretty> w(seen);
   w.Write(root);
-  *out = w.Take();
+  w.Take(out);
   return w.wide_needed;
 }
 
 }  // namespace
 
-bool WriteTree(const CMlXMLNodeData* root, bool pretty, std::string* out) {
-  return pretty ? Write<char, true>(root, out) : Write<char, false>(root, out);
+bool WriteTree(const CMlXMLNodeData* root, bool pretty, std::string* out, WriteSeen* seen) {
+  return pretty ? Write<char, true>(root, out, seen) : Write<char, false>(root, out, seen);
 }
 
 void WriteTree(const CMlXMLNodeData* root, bool pretty, std::u16string* out) {

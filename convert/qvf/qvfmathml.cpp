@@ -1,5 +1,9 @@
 #include "convert/qvf/qvfmathml.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -67,8 +71,13 @@ void unescape_ampersands(std::string& s) {
 // character reference, which every reader (ours included) takes whatever
 // the encoding. The annotations' text reads back to the same bytes.
 void references_beyond_ascii(std::string& s) {
-  // Nearly every text is ASCII throughout: eight bytes are checked at a time.
+  // Nearly every text is ASCII throughout: sixteen bytes (where the
+  // processor can, else eight) are checked at a time.
   size_t first = 0;
+#if defined(__SSE2__)
+  for (; first + 16 <= s.size(); first += 16)
+    if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + first)))) break;
+#endif
   for (uint64_t word; first + 8 <= s.size(); first += 8) {
     std::memcpy(&word, s.data() + first, 8);
     if (word & 0x8080808080808080ull) break;
@@ -95,9 +104,19 @@ void references_beyond_ascii(std::string& s) {
 
 // Where the math element stands in `s`: from its start tag (or the start of
 // the text) to the end of the first end tag of that name (or the end).
-std::string_view math_element(std::string_view s, int namespace_mode) {
+// `one_end_tag`: the text holds at most one such end tag, so that it is
+// looked for from the end (a short way) instead of from the start.
+std::string_view math_element(std::string_view s, int namespace_mode, bool one_end_tag = false) {
   std::string_view open = namespace_mode == 1 ? "<m:math" : "<math";
   std::string_view close = namespace_mode == 1 ? "</m:math>" : "</math>";
+  if (one_end_tag) {
+    // The start tag follows the wrapper's at once: a plain search is short.
+    size_t start = s.find(open);
+    if (start != std::string_view::npos) s.remove_prefix(start);
+    size_t end = s.rfind(close);
+    if (end != std::string_view::npos) s = s.substr(0, end + close.size());
+    return s;
+  }
   // memmem finds what string_view::find does, faster on long texts.
   auto find = [](std::string_view h, std::string_view n) -> size_t {
     const void* at = memmem(h.data(), h.size(), n.data(), n.size());
@@ -148,7 +167,18 @@ bool CMlQvf::OutputMathML(std::string* out) {
     return false;
   }
   std::string p = mode == 1 ? "m:" : "";
-  std::string serialised;
+  // The page is written into this thread's room of the last one (given
+  // back when a long page made it large).
+  thread_local std::string t_head;
+  std::string& head = t_head;
+  struct GiveBackLarge {
+    ~GiveBackLarge() {
+      if (t_head.capacity() > (std::size_t{1} << 16)) std::string().swap(t_head);
+    }
+  } give_back;
+  // Whether the math element's end tag is the only one the text has: the
+  // fix-ups below add no markup, and the annotations none of that name.
+  bool one_end_tag = false;
   try {
     CMlXMLElement root = doc.GetRootElement();
     CMlXMLElement math = CMlBase::AppendElement(doc, root, "math");
@@ -162,9 +192,7 @@ bool CMlQvf::OutputMathML(std::string* out) {
     // fix-ups, which must never change it (it carries the round-trip data).
     if (!own_data_.empty()) CMlBase::AppendElement(doc, semantics, "annotation").SetAttribute("encoding", "Quillvane");
     if (!tex_.empty()) CMlBase::AppendElement(doc, semantics, "annotation").SetAttribute("encoding", "TeX");
-    bool ok = false;
-    serialised = doc.GetXML(options_.pretty_print != 0, &ok);
-    if (!ok) return false;
+    if (!doc.GetXML(options_.pretty_print != 0, math, &one_end_tag, &head)) return false;
   } catch (...) {
     SetError(kMlParseError, "CMlQvf::OutputMathML");
     return false;
@@ -172,7 +200,7 @@ bool CMlQvf::OutputMathML(std::string* out) {
 
   // The annotations are the last children of "semantics": their empty
   // elements are found from the end, where no equation text can stand.
-  std::string head = std::move(serialised), tail;
+  std::string tail;
   struct Ann {
     const std::string* text;
     const char* encoding;
@@ -193,7 +221,7 @@ bool CMlQvf::OutputMathML(std::string* out) {
   unescape_ampersands(head);
   head += tail;
   references_beyond_ascii(head);
-  std::string_view mathml = math_element(head, mode);
+  std::string_view mathml = math_element(head, mode, one_end_tag);
 
   if (!options_.html_page) {
     // Written into the caller's string, whose room is reused.

@@ -293,3 +293,45 @@ TEST(MlXml, DeepDocumentsNeedNoDeepStack) {
   empty_form.replace(3 * 2999, 7, "<b/>");
   EXPECT_EQ(p.GetXML(false), empty_form);
 }
+
+// A writer that looks for an element's end tag from the end of the text may
+// do so only when that end tag is the one place where "</", the element's
+// name and ">" stand together: the element the only one of its name, and no
+// comment, CDATA section or processing instruction written unescaped.
+TEST(MlXml, AnElementsEndTagIsReportedAloneOnlyWhenItIs) {
+  struct Case {
+    const char* what;
+    void (*add)(CMlXMLDocument&, CMlXMLElement&);
+    bool alone;
+  } cases[] = {
+      {"elements and text", [](CMlXMLDocument& d, CMlXMLElement& m) {
+         CMlXMLElement mi = d.AppendElement(m, "mi");
+         d.AppendText(mi, "</math>");
+       }, true},
+      {"a comment", [](CMlXMLDocument& d, CMlXMLElement& m) { m.AppendChild(d.CreateComment("</math>")); }, false},
+      {"another math", [](CMlXMLDocument& d, CMlXMLElement& m) { d.AppendElement(m, "math"); }, false},
+  };
+  for (const Case& c : cases) {
+    for (const char* prefix : {"", "m"}) {
+      CMlXMLDocument d;
+      ASSERT_TRUE(d.CreateByRoot("root", ""));
+      if (*prefix) d.SetPrefix(prefix);
+      CMlXMLElement root = d.GetRootElement();
+      CMlXMLElement math = d.AppendElement(root, "math");
+      c.add(d, math);
+      bool alone = !c.alone;
+      std::string xml = "stale";
+      EXPECT_TRUE(d.GetXML(false, math, &alone, &xml)) << c.what;
+      EXPECT_EQ(xml, d.GetXML(false)) << c.what;
+      EXPECT_EQ(alone, c.alone) << c.what << " prefix " << prefix;
+    }
+  }
+  // An element outside the document's tree is never reported alone.
+  CMlXMLDocument d;
+  ASSERT_TRUE(d.CreateByRoot("root", ""));
+  CMlXMLElement loose = d.CreateElement("math");
+  bool alone = true;
+  std::string xml;
+  EXPECT_TRUE(d.GetXML(false, loose, &alone, &xml));
+  EXPECT_FALSE(alone);
+}
