@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <list>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
@@ -313,24 +315,91 @@ size_t find_either(std::string_view t, size_t from, char a, char b) {
   return t.size();
 }
 
+// The group ends found while a text is read, by the place of each opening
+// bracket in it: a scan for one group passes over every group of its kind
+// nested in it, and each of those is scanned again when the nested content
+// is read, once for each level it stands in. What a scan learns about the
+// groups inside is kept, so that each is looked up instead.
+constexpr uint32_t kEndUnknown = 0xFFFFFFFFu;
+struct GroupEnds {
+  const char* base = nullptr;
+  size_t size = 0;
+  // Per byte of the text: kEndUnknown, or where the group opened there
+  // ends (`size` when it is not closed in the text).
+  std::vector<uint32_t> end;
+};
+thread_local GroupEnds* t_group_ends = nullptr;
+
 // Finds the end of the group whose opening bracket stands at `open_pos`:
 // the index of its closing bracket, or the text's size when it is not closed.
 size_t group_end(int kind, std::string_view t, size_t open_pos) {
   char o = open_of(kind), c = close_of(kind);
+  GroupEnds* g = t_group_ends;
+  size_t off = 0;
+  // The ends are kept only for views into the text being read. A group ends
+  // where a scan from its bracket ends whatever the view around it: whether
+  // a bracket after it is escaped is decided by what stands after it.
+  if (g && t.data() >= g->base && t.data() + t.size() <= g->base + g->size && t[open_pos] == o) {
+    off = static_cast<size_t>(t.data() - g->base);
+    const uint32_t known = g->end[off + open_pos];
+    if (known != kEndUnknown) return known < off + t.size() ? known - off : t.size();
+  } else {
+    g = nullptr;
+  }
+  constexpr int kNested = 64;  // the nested groups whose ends are kept
+  uint32_t inner[kNested];
   int depth = 0;
   for (size_t i = open_pos + 1; i < t.size(); ++i) {
     i = find_either(t, i, o, c);
     if (i >= t.size()) break;
     if (!counts(t, i)) continue;
     if (t[i] == o) {
+      if (g && depth < kNested) inner[depth] = static_cast<uint32_t>(off + i);
       ++depth;
     } else if (t[i] == c) {
-      if (depth == 0) return i;
+      if (depth == 0) {
+        if (g) g->end[off + open_pos] = static_cast<uint32_t>(off + i);
+        return i;
+      }
       --depth;
+      if (g && depth < kNested) g->end[inner[depth]] = static_cast<uint32_t>(off + i);
     }
+  }
+  // Not closed in the view: nor in the text when the view runs to its end.
+  if (g && off + t.size() == g->size) {
+    g->end[off + open_pos] = static_cast<uint32_t>(g->size);
+    for (int k = 0; k < depth && k < kNested; ++k) g->end[inner[k]] = static_cast<uint32_t>(g->size);
   }
   return t.size();
 }
+
+}  // namespace
+
+// The group ends of the text being read are kept from Start to the end of
+// the reading (the room is kept for the thread's next text unless a long
+// one made it large).
+struct CMlQvfReader::GroupEndsKept {
+  GroupEnds* before = t_group_ends;
+  static GroupEnds& Ends() {
+    thread_local GroupEnds ends;
+    return ends;
+  }
+  static void Start(std::string_view text) {
+    GroupEnds& ends = Ends();
+    if (text.size() >= kEndUnknown) return;
+    ends.base = text.data();
+    ends.size = text.size();
+    ends.end.assign(text.size(), kEndUnknown);
+    t_group_ends = &ends;
+  }
+  ~GroupEndsKept() {
+    t_group_ends = before;
+    GroupEnds& ends = Ends();
+    if (ends.end.capacity() > (std::size_t{1} << 16)) std::vector<uint32_t>().swap(ends.end);
+  }
+};
+
+namespace {
 
 template <size_t N>
 bool copy_bounded(char (&dst)[N], std::string_view src) {
@@ -686,9 +755,11 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
     SetError(kMlMemoryError, Place("ReadQvf") + " text too large");
     return false;
   }
+  GroupEndsKept kept_ends;
   std::string_view content;
   if (!ReadKeptHead(text, &content)) {
     TakeTextAsOneLine(text);
+    kept_ends.Start(text_);
     StartReading();
     size_t creator_end = 0;
     if (!ReadCreator(&creator_end)) return false;
@@ -957,6 +1028,7 @@ bool CMlQvfReader::ReadKeptHead(const std::string& text, std::string_view* conte
   g_read_heads.splice(g_read_heads.begin(), g_read_heads, it);
   const ReadHead& h = *g_read_heads.front();
   TakeTextAsOneLine(t.substr(head));
+  GroupEndsKept::Start(text_);
   // This target's elements may add colours to the model: it gets a copy.
   const bool copy = rules_.sets_current_preference;
   StartReading(copy);

@@ -242,6 +242,7 @@ class CMlQvfReader {
   void KeepHead(const std::string& text, size_t creator_end, size_t settings_at, size_t settings_end,
                 size_t content_at);
   void ReleasePreference();
+  struct GroupEndsKept;
   bool SetStyleAttributes();
   bool ApplyScriptSizes();
 

@@ -552,11 +552,19 @@ TEST(QvfReader, TheContentWordInsideTheSettingsIsFoundOnEveryReading) {
 // kept; the second text of each pair must convert as it does on a thread
 // that has read nothing yet, whatever the first left behind: another date,
 // another colour table, a line end in the date, a creator line only the content
-// holds.
+// holds, groups nested otherwise (deeper than the kept ends go, or unclosed).
 TEST(QvfReader, AHeadReadBeforeGivesWhatAFreshReadingGives) {
   auto with = [](const std::string& head_extra, const std::string& date, const std::string& content) {
     std::string t = MakeQvf(content, "Win v8.32", head_extra);
     if (!date.empty()) t.insert(t.find("\\EXPLAIN("), "\\DATE(" + date + ")\n");
+    return t;
+  };
+  // A letter in `depth` boxes, each in the one before.
+  auto nested = [](int depth) {
+    std::string t;
+    for (int i = 0; i < depth; ++i) t += "\\B{";
+    t += "\\C(x)";
+    for (int i = 0; i < depth; ++i) t += "}";
     return t;
   };
   auto without_creator = [](std::string t) {
@@ -571,6 +579,10 @@ TEST(QvfReader, AHeadReadBeforeGivesWhatAFreshReadingGives) {
       {with("", "", "\\C[,,,,,,,,2](x)"), with("\\COLOR(2,Green,0,1,0,1)\n", "", "\\C[,,,,,,,,2](x)"), true},
       {with("", "12,\r\n 14", "\\C(x)"), with("", "1,\n\r2", "\\C(x)\\C(2)"), true},
       {without_creator(with("", "", "\\C(x)")), without_creator(with("", "", "\\C(y)\\CREATOR(a Mac v4.39)")), true},
+      // Groups found in one text are no part of the next one's.
+      {with("", "", "\\B{\\B{\\C(x)}\\C(y)}"), with("", "", "\\B{\\C(x)}\\B{\\C(y)\\B{\\C(z)}}"), true},
+      {with("", "", nested(70)), with("", "", nested(3) + "\\B{\\C(w)}"), true},
+      {with("", "", nested(3)), with("", "", "\\B{\\C(x)\\B{\\C(y)"), true},
   };
   enum Target { kMathML, kLatex };
   auto convert = [](const std::string& qvf, Target target) {
