@@ -13,6 +13,7 @@
 #include "convert/model/mlmemory.h"
 #include "convert/model/mlsymbol.h"
 #include "convert/model/mltables.h"
+#include "core/blockpool.h"
 #include "core/styles.h"
 #include "platform/numfmt.h"
 #include "platform/processstate.h"
@@ -78,76 +79,15 @@ const CMlPreference& latex_preference() {
 
 namespace {
 
-// Free lists of element memory by size (in steps of 16 bytes up to 512).
-// Trivially destructible, so that reaching it costs no start-up check; the
-// lists are emptied at the thread's end by a drain armed with the first
-// block kept.
-struct ElementPool {
-  static constexpr std::size_t kStep = 16;
-  static constexpr std::size_t kSizes = 32;
-  static constexpr std::size_t kKeep = 4096;  // blocks kept per size
+void* global_new(std::size_t n) { return ::operator new(n); }
+void global_delete(void* p) { ::operator delete(p); }
 
-  struct Free {
-    Free* next;
-  };
-  Free* heads[kSizes];
-  std::size_t counts[kSizes];
-  bool armed;  // the drain will run at the thread's end
-  bool dead;   // the drain ran: nothing is kept any more
+// Elements of a converter's tree: steps of 16 bytes up to 512, 4096 blocks of
+// each.
+thread_local qv::BlockPool<32, 4096, global_new, global_delete> g_element_pool;
 
-  void* Take(std::size_t size) {
-    std::size_t k = (size + kStep - 1) / kStep;
-    if (dead || k == 0 || k > kSizes) return ::operator new(size);
-    if (Free* f = heads[k - 1]) {
-      heads[k - 1] = f->next;
-      --counts[k - 1];
-      return f;
-    }
-    return ::operator new(k * kStep);
-  }
-
-  void Give(void* p, std::size_t size);
-
-  void Drain() {
-    for (std::size_t i = 0; i < kSizes; ++i) {
-      while (Free* f = heads[i]) {
-        heads[i] = f->next;
-        ::operator delete(f);
-      }
-      counts[i] = 0;
-    }
-    dead = true;
-  }
-};
-
-thread_local ElementPool g_element_pool;  // all zero: nothing kept yet
-
-void arm_drain() {
-  struct Drain {
-    ~Drain() { g_element_pool.Drain(); }
-  };
-  thread_local Drain drain;
-  (void)drain;
-  g_element_pool.armed = true;
-}
-
-void ElementPool::Give(void* p, std::size_t size) {
-  std::size_t k = (size + kStep - 1) / kStep;
-  if (dead || k == 0 || k > kSizes || counts[k - 1] >= kKeep) {
-    ::operator delete(p);
-    return;
-  }
-  if (!armed) arm_drain();
-  Free* f = static_cast<Free*>(p);
-  f->next = heads[k - 1];
-  heads[k - 1] = f;
-  ++counts[k - 1];
-}
-
-}  // namespace
-
-namespace {
 thread_local int64_t t_nodes_made = 0;
+
 }  // namespace
 
 int64_t CMlBase::MadeCount() { return t_nodes_made; }
@@ -156,7 +96,7 @@ void CMlBase::CountMade() { ++t_nodes_made; }
 
 void* CMlBase::operator new(std::size_t size) {
   if (!kMlReuseMemory) return ::operator new(size);
-  return g_element_pool.Take(size);
+  return g_element_pool.take(size);
 }
 
 void CMlBase::operator delete(void* p, std::size_t size) noexcept {
@@ -165,7 +105,7 @@ void CMlBase::operator delete(void* p, std::size_t size) noexcept {
     ::operator delete(p);
     return;
   }
-  g_element_pool.Give(p, size);
+  g_element_pool.give(p, size);
 }
 
 // ---- CMlStyleText ----
