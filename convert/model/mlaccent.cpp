@@ -235,9 +235,7 @@ bool CMlWide::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool se
 }
 
 std::string CMlWide::GenerateQvf(const CMlImportOptions* o) {
-  std::string s = "\\T";
-  AppendMacQvfAttributeText(s, o);
-  s += "(53){";
+  std::string s = QvfTemplateOpening(o, 53);
   box_->AppendQvf(s, o);
   s += "\\VS";
   AppendQvfAttributeText(s, o, 1, true);

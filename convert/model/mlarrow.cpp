@@ -60,18 +60,10 @@ bool CMlLongArrow::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
 }
 
 std::string CMlLongArrow::GenerateQvf(const CMlImportOptions* o) {
-  std::string s = "\\T";
-  AppendMacQvfAttributeText(s, o);
-  s += '(';
-  MlAppendQvfNumber(s, type_);
-  s += "){";
+  std::string s = QvfTemplateOpening(o, type_);
   if (type_ == kTemplateArrowUnderOverBox || type_ == kTemplateArrowUnderBox) lower_->AppendQvf(s, o);
   if (type_ == kTemplateArrowUnderOverBox || type_ == kTemplateArrowOverBox) upper_->AppendQvf(s, o);
-  s += "\\V";
-  AppendQvfAttributeText(s, o, 1, true);
-  s += '(';
-  MlAppendQvfNumber(s, variant_);
-  s += ")}";
+  AppendQvfTemplateClosing(s, o, variant_);
   return s;
 }
 

@@ -540,6 +540,23 @@ void CMlBase::AppendMacQvfAttributeText(std::string& out, const CMlImportOptions
   if (o && o->platform == 1) append_qvf_attribute_text(out, o, attribute_, 2, true, false);
 }
 
+std::string CMlBase::QvfTemplateOpening(const CMlImportOptions* o, long long type) const {
+  std::string s = "\\T";
+  AppendMacQvfAttributeText(s, o);
+  s += '(';
+  MlAppendQvfNumber(s, type);
+  s += "){";
+  return s;
+}
+
+void CMlBase::AppendQvfTemplateClosing(std::string& out, const CMlImportOptions* o, long long variation) const {
+  out += "\\V";
+  AppendQvfAttributeText(out, o, 1, true);
+  out += '(';
+  MlAppendQvfNumber(out, variation);
+  out += ")}";
+}
+
 std::string CMlBase::ApplyLatexStyle(const std::string& text, const CMlLatexExportOptions* o) const {
   std::string r = text;
   if (!attribute_.explicit_) return r;

@@ -183,6 +183,10 @@ class CMlBase {
   void AppendQvfAttributeTextOf(std::string& out, const CMlImportOptions* options, const CMlAttribute& a, int form,
                                 bool with_size) const;
   void AppendMacQvfAttributeText(std::string& out, const CMlImportOptions* options) const;
+  // A template's text up to its first box: "\T", the Mac attributes, "(type){".
+  std::string QvfTemplateOpening(const CMlImportOptions* options, long long type) const;
+  // A template's variation and its end: "\V", the attributes, "(variation)}".
+  void AppendQvfTemplateClosing(std::string& out, const CMlImportOptions* options, long long variation) const;
   std::string ApplyLatexStyle(const std::string& text, const CMlLatexExportOptions* options) const;
   static std::string WrapLatexArgument(const std::string& text, int mode);
   static std::string GetLatexPackageHint(const int* package_mask);

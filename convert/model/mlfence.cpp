@@ -237,16 +237,10 @@ bool CMlMid::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool sem
 }
 
 std::string CMlMid::GenerateQvf(const CMlImportOptions* o) {
-  std::string s = "\\T";
-  AppendMacQvfAttributeText(s, o);
-  s += "(5){";
+  std::string s = QvfTemplateOpening(o, 5);
   left_->AppendQvf(s, o);
   right_->AppendQvf(s, o);
-  s += "\\V";
-  AppendQvfAttributeText(s, o, 1, true);
-  s += '(';
-  MlAppendQvfNumber(s, bar_);
-  s += ")}";
+  AppendQvfTemplateClosing(s, o, bar_);
   return s;
 }
 

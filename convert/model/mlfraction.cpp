@@ -98,11 +98,7 @@ bool CMlFraction::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, boo
 }
 
 std::string CMlFraction::GenerateQvf(const CMlImportOptions* o) {
-  std::string s = "\\T";
-  AppendMacQvfAttributeText(s, o);
-  s += '(';
-  MlAppendQvfNumber(s, type_);
-  s += "){";
+  std::string s = QvfTemplateOpening(o, type_);
   bool mac554 = o && o->platform == 1 && o->version >= 554;
   const bool denominator = denominator_ && !OneBox();
   if (type_ == kTemplateDiagonalFraction || type_ == kTemplateScriptDiagonalFraction ||
@@ -117,11 +113,7 @@ std::string CMlFraction::GenerateQvf(const CMlImportOptions* o) {
     s += '}';
     return s;
   }
-  s += "\\V";
-  AppendQvfAttributeText(s, o, 1, true);
-  s += '(';
-  MlAppendQvfNumber(s, GetBarSymbol());
-  s += ")}";
+  AppendQvfTemplateClosing(s, o, GetBarSymbol());
   return s;
 }
 

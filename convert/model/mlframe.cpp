@@ -50,9 +50,7 @@ bool CMlTempBox::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool
 }
 
 std::string CMlTempBox::GenerateQvf(const CMlImportOptions* o) {
-  std::string s = "\\T";
-  AppendMacQvfAttributeText(s, o);
-  s += "(57){";
+  std::string s = QvfTemplateOpening(o, 57);
   body_->AppendQvf(s, o);
   s += "\\V";
   AppendQvfAttributeText(s, o, 1, true);
@@ -123,15 +121,9 @@ bool CMlThrough::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool
 }
 
 std::string CMlThrough::GenerateQvf(const CMlImportOptions* o) {
-  std::string s = "\\T";
-  AppendMacQvfAttributeText(s, o);
-  s += "(56){";
+  std::string s = QvfTemplateOpening(o, 56);
   body_->AppendQvf(s, o);
-  s += "\\V";
-  AppendQvfAttributeText(s, o, 1, true);
-  s += '(';
-  MlAppendQvfNumber(s, symbol_);
-  s += ")}";
+  AppendQvfTemplateClosing(s, o, symbol_);
   return s;
 }
 

@@ -88,11 +88,7 @@ bool CMlIntegral::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, boo
 }
 
 std::string CMlIntegral::GenerateQvf(const CMlImportOptions* o) {
-  std::string s = "\\T";
-  AppendMacQvfAttributeText(s, o);
-  s += '(';
-  MlAppendQvfNumber(s, type_);
-  s += "){";
+  std::string s = QvfTemplateOpening(o, type_);
   integrand_->AppendQvf(s, o);
   if (type_ != kTemplateIntBox) lower_->AppendQvf(s, o);
   if (type_ == kTemplateIntSubSuperBox || type_ == kTemplateIntUnderOverBox) upper_->AppendQvf(s, o);

@@ -40,11 +40,7 @@ std::string CMlRoot::GenerateQvf(const CMlImportOptions* o) {
   s += ", 0){";
   radicand_->AppendQvf(s, o);
   if (HasIndex()) index_->AppendQvf(s, o);
-  s += "\\V";
-  AppendQvfAttributeText(s, o, 1, true);
-  s += '(';
-  MlAppendQvfNumber(s, sign);
-  s += ")}";
+  AppendQvfTemplateClosing(s, o, sign);
   return s;
 }
 

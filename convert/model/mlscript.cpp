@@ -39,11 +39,7 @@ bool CMlScript::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool 
 }
 
 std::string CMlScript::GenerateQvf(const CMlImportOptions* o) {
-  std::string s = "\\T";
-  AppendMacQvfAttributeText(s, o);
-  s += '(';
-  MlAppendQvfNumber(s, type_);
-  s += "){";
+  std::string s = QvfTemplateOpening(o, type_);
   base_->AppendQvf(s, o);
   if (type_ >= kTemplateUnderOverScript && type_ <= kTemplateOpOver) {
     if (HasLower()) lower_->AppendQvf(s, o);

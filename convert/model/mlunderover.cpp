@@ -142,17 +142,9 @@ bool CMlUnderOver::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
 }
 
 std::string CMlUnderOver::GenerateQvf(const CMlImportOptions* o) {
-  std::string s = "\\T";
-  AppendMacQvfAttributeText(s, o);
-  s += '(';
-  MlAppendQvfNumber(s, type_);
-  s += "){";
+  std::string s = QvfTemplateOpening(o, type_);
   base_->AppendQvf(s, o);
-  s += "\\V";
-  AppendQvfAttributeText(s, o, 1, true);
-  s += '(';
-  MlAppendQvfNumber(s, variant_);
-  s += ")}";
+  AppendQvfTemplateClosing(s, o, variant_);
   return s;
 }
 
@@ -250,18 +242,10 @@ bool CMlUpperLowerHorizontal::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement&
 }
 
 std::string CMlUpperLowerHorizontal::GenerateQvf(const CMlImportOptions* o) {
-  std::string s = "\\T";
-  AppendMacQvfAttributeText(s, o);
-  s += '(';
-  MlAppendQvfNumber(s, type_);
-  s += "){";
+  std::string s = QvfTemplateOpening(o, type_);
   body_->AppendQvf(s, o);
   label_->AppendQvf(s, o);
-  s += "\\V";
-  AppendQvfAttributeText(s, o, 1, true);
-  s += '(';
-  MlAppendQvfNumber(s, variant_);
-  s += ")}";
+  AppendQvfTemplateClosing(s, o, variant_);
   return s;
 }
 
