@@ -1,7 +1,8 @@
 # One deterministic CI run of a fuzz target (cmake -P):
-#   cmake -DFUZZER=<exe> -DCORPUS=<dir> -DWORK=<dir> -DRUNS=<n> -DSEED=<s> -P QvFuzzRun.cmake
+#   cmake -DFUZZER=<exe> -DCORPUS=<dir> [-DGENERATED=<dir>] -DWORK=<dir> -DRUNS=<n> -DSEED=<s> -P QvFuzzRun.cmake
 # Every file of CORPUS is executed first, in name order (a failing file is a
-# regression), then exactly RUNS new inputs are tried from SEED. The seeds
+# regression), then those of GENERATED (seeds the build writes), then
+# exactly RUNS new inputs are tried from SEED. The seeds
 # go in as an ordered list rather than as a folder, because libFuzzer reads
 # a folder in the file system's order and that order would change which
 # inputs it keeps and so the whole run. Nothing is written into CORPUS;
@@ -19,6 +20,11 @@ set(files "")
 if(IS_DIRECTORY ${CORPUS})
   file(GLOB files LIST_DIRECTORIES false ${CORPUS}/*)
   list(SORT files)
+endif()
+if(GENERATED AND IS_DIRECTORY ${GENERATED})
+  file(GLOB generated LIST_DIRECTORIES false ${GENERATED}/*)
+  list(SORT generated)
+  list(APPEND files ${generated})
 endif()
 list(LENGTH files count)
 # libFuzzer cuts seed files longer than 1 MiB when it reads them: such a

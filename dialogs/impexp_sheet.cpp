@@ -61,9 +61,9 @@ void set_folder_browser(FolderBrowser b) { browser() = std::move(b); }
 // ---------------------------------------------------------------------------
 // General
 
-class GeneralPage : public ImpExpPage {
+class CImportExportGeneralPage : public ImpExpPage {
  public:
-  explicit GeneralPage(ImpExpSheet& s) : ImpExpPage(kGeneralPageId, "General", s) {}
+  explicit CImportExportGeneralPage(ImpExpSheet& s) : ImpExpPage(kGeneralPageId, "General", s) {}
 
   void ShowValues() override {
     if (!initialised_) return;
@@ -191,9 +191,9 @@ class GeneralPage : public ImpExpPage {
 // ---------------------------------------------------------------------------
 // MathML
 
-class MathMLPage : public ImpExpPage {
+class CImportExportMathMLPage : public ImpExpPage {
  public:
-  explicit MathMLPage(ImpExpSheet& s) : ImpExpPage(kMathMLPageId, "MathML", s) {}
+  explicit CImportExportMathMLPage(ImpExpSheet& s) : ImpExpPage(kMathMLPageId, "MathML", s) {}
   void ShowValues() override {
     if (!initialised_) return;
     const ImpExpOptionValues& v = sheet_.values();
@@ -247,8 +247,8 @@ class MathMLPage : public ImpExpPage {
       {kMmlAllTagsId, "Open all <math> tags in each window if more than one", &ImpExpOptionValues::MathMLImpAllMathtags},
       {kMmlUseQvfId, "Use Quillvane data(.qvf) annotation if found", &ImpExpOptionValues::MathMLImpQVFAnno},
       {kMmlUseTexId, "Use TeX annotation if found,instead of parsing MathML", &ImpExpOptionValues::MathMLImpTexAnno},
-      {kMmlUseMtefId, "Use MathType(tm) annotation if found, instead of parsing MathML",
-       &ImpExpOptionValues::MathTypeImpMTEF},
+      {kMmlUseMtefId, "Use MTEF annotation if found, instead of parsing MathML",
+       &ImpExpOptionValues::MtefImpMTEF},
       {kMmlIgnoreDtdId, "Ignore DTD path located over the internet, for fast reading",
        &ImpExpOptionValues::MathMLImpIgnoreDTDPath},
   };
@@ -266,9 +266,9 @@ class MathMLPage : public ImpExpPage {
 // ---------------------------------------------------------------------------
 // TeX
 
-class TexPage : public ImpExpPage {
+class CImportExportTexPage : public ImpExpPage {
  public:
-  explicit TexPage(ImpExpSheet& s) : ImpExpPage(kTexPageId, " TeX", s) {}
+  explicit CImportExportTexPage(ImpExpSheet& s) : ImpExpPage(kTexPageId, " TeX", s) {}
   void ShowValues() override {
     if (!initialised_) return;
     const ImpExpOptionValues& v = sheet_.values();
@@ -325,19 +325,19 @@ class TexPage : public ImpExpPage {
       {kTexAllBlocksId, "Open all TeX blocks in each window if more than one found",
        &ImpExpOptionValues::LaTeXImpAllBlocks},
       {kTexUseQvfId, "Use Quillvane data(.qvf) annotation first if found", &ImpExpOptionValues::LaTeXImpQVFAnno},
-      {kTexUseMtefId, "Use MathType(tm) annotation if found, instead of parsing LaTeX",
-       &ImpExpOptionValues::MathTypeImpMTEF},
+      {kTexUseMtefId, "Use MTEF annotation if found, instead of parsing LaTeX",
+       &ImpExpOptionValues::MtefImpMTEF},
   };
   static constexpr FlagBox kFlags[] = {kExportFlags[0], kExportFlags[1], kExportFlags[2],
                                        kImportFlags[0], kImportFlags[1], kImportFlags[2]};
 };
 
 // ---------------------------------------------------------------------------
-// MathType
+// MTEF
 
-class MathTypePage : public ImpExpPage {
+class CImportExportMtefPage : public ImpExpPage {
  public:
-  explicit MathTypePage(ImpExpSheet& s) : ImpExpPage(kMathTypePageId, "MathType", s) {}
+  explicit CImportExportMtefPage(ImpExpSheet& s) : ImpExpPage(kMtefPageId, "MTEF", s) {}
   void ShowValues() override {
     if (initialised_) show_flags(*this, kFlags, sheet_.values());
   }
@@ -347,30 +347,30 @@ class MathTypePage : public ImpExpPage {
   void build() override {
     add(0, Kind::Group, "Converting priority when MathML found in EPS or Clipboard");
     add(kFlags[0].id, Kind::Check, kFlags[0].text);
-    add(0, Kind::Label, " (MathML data is not embedded in MathType 5.x files)");
+    add(0, Kind::Label, " (MathML data is not embedded in MTEF 5.x files)");
     add(0, Kind::Group, "Converting priority when MTEF data found in MathML, LaTeX");
     add(kFlags[1].id, Kind::Check, kFlags[1].text);
-    add(0, Kind::Label, " (MathType generated MathML and TeX embeds MathType MTEF data)");
+    add(0, Kind::Label, " (MathML and TeX generated with MTEF data embed that data)");
   }
 
  private:
   static constexpr FlagBox kFlags[] = {
       {kMtUseMathMLId,
-       "When opening or pasting MathType(tm) equation,use MathML data over the native MTEF data, if MathML data found",
-       &ImpExpOptionValues::MathTypeImpMathML},
+       "When opening or pasting an MTEF equation,use MathML data over the native MTEF data, if MathML data found",
+       &ImpExpOptionValues::MtefImpMathML},
       {kMtUseMtefId,
-       "When opening or pasting MathML or LaTeX, use MathType(tm) native data instead of converting MathML or TeX, "
+       "When opening or pasting MathML or LaTeX, use native MTEF data instead of converting MathML or TeX, "
        "if MTEF found",
-       &ImpExpOptionValues::MathTypeImpMTEF},
+       &ImpExpOptionValues::MtefImpMTEF},
   };
 };
 
 // ---------------------------------------------------------------------------
 // AsciiMath
 
-class AsciiMathPage : public ImpExpPage {
+class CImportExportAsciiMathPage : public ImpExpPage {
  public:
-  explicit AsciiMathPage(ImpExpSheet& s) : ImpExpPage(kAsciiMathPageId, "AsciiMath", s) {}
+  explicit CImportExportAsciiMathPage(ImpExpSheet& s) : ImpExpPage(kAsciiMathPageId, "AsciiMath", s) {}
   void ShowValues() override {
     if (!initialised_) return;
     select(kAmDelimiterId, sheet_.values().AsciiMathDelimiter);
@@ -396,9 +396,9 @@ class AsciiMathPage : public ImpExpPage {
 // ---------------------------------------------------------------------------
 // Speech
 
-class SpeechPage : public ImpExpPage {
+class CImportExportMathSpeechPage : public ImpExpPage {
  public:
-  explicit SpeechPage(ImpExpSheet& s) : ImpExpPage(kSpeechPageId, "Speech", s) {}
+  explicit CImportExportMathSpeechPage(ImpExpSheet& s) : ImpExpPage(kSpeechPageId, "Speech", s) {}
   void ShowValues() override {
     if (!initialised_) return;
     const ImpExpOptionValues& v = sheet_.values();
@@ -472,9 +472,9 @@ class SpeechPage : public ImpExpPage {
 // ---------------------------------------------------------------------------
 // Paths
 
-class PathsPage : public ImpExpPage {
+class CImportExportPathPage : public ImpExpPage {
  public:
-  explicit PathsPage(ImpExpSheet& s) : ImpExpPage(kPathsPageId, "Paths", s) {}
+  explicit CImportExportPathPage(ImpExpSheet& s) : ImpExpPage(kPathsPageId, "Paths", s) {}
   void ShowValues() override {
     if (!initialised_) return;
     for (size_t i = 0; i < kGroups.size(); ++i) {
@@ -525,13 +525,13 @@ ImpExpSheet::ImpExpSheet(const CImportExportOptions& options) : Dialog(kImpExpSh
   folders_[0] = {options.UseDefaultPathSaveAs, options.GetDefaultPathSaveAs()};
   folders_[1] = {options.UseDefaultPathConvert, options.GetDefaultPathConvert()};
   folders_[2] = {options.UseDefaultPathStyleSet, options.GetDefaultPathStyleSet()};
-  pages_.push_back(std::make_unique<GeneralPage>(*this));
-  pages_.push_back(std::make_unique<MathMLPage>(*this));
-  pages_.push_back(std::make_unique<TexPage>(*this));
-  pages_.push_back(std::make_unique<MathTypePage>(*this));
-  pages_.push_back(std::make_unique<AsciiMathPage>(*this));
-  pages_.push_back(std::make_unique<SpeechPage>(*this));
-  pages_.push_back(std::make_unique<PathsPage>(*this));
+  pages_.push_back(std::make_unique<CImportExportGeneralPage>(*this));
+  pages_.push_back(std::make_unique<CImportExportMathMLPage>(*this));
+  pages_.push_back(std::make_unique<CImportExportTexPage>(*this));
+  pages_.push_back(std::make_unique<CImportExportMtefPage>(*this));
+  pages_.push_back(std::make_unique<CImportExportAsciiMathPage>(*this));
+  pages_.push_back(std::make_unique<CImportExportMathSpeechPage>(*this));
+  pages_.push_back(std::make_unique<CImportExportPathPage>(*this));
 }
 
 ImpExpSheet::~ImpExpSheet() = default;

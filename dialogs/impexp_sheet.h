@@ -26,7 +26,7 @@ enum : int {
   kGeneralPageId = 1800,
   kMathMLPageId = 1801,
   kTexPageId = 1802,
-  kMathTypePageId = 1803,
+  kMtefPageId = 1803,
   kPathsPageId = 1807,
   kAsciiMathPageId = 1810,
   kSpeechPageId = 1811,
@@ -47,7 +47,7 @@ enum : int {
   // TeX
   kTexQvfAnnoId = 1220, kTexWarnId = 1221, kTexDocClassId = 1222, kTexMathStyleId = 1223, kTexNewLineId = 1224,
   kTexPackagesId = 1101, kTexAllBlocksId = 1225, kTexUseQvfId = 1226, kTexUseMtefId = 1227,
-  // MathType (1229 is the General page's WMF box on its own page)
+  // MTEF (1229 is the General page's WMF box on its own page)
   kMtUseMathMLId = 1228, kMtUseMtefId = 1229,
   // AsciiMath
   kAmDelimiterId = 1286, kAmOmitId = 1287,
@@ -135,7 +135,7 @@ class ImpExpSheet : public Dialog {
   std::array<FolderChoice, 3> folders_;
   std::vector<std::unique_ptr<ImpExpPage>> pages_;
   bool factory_rates_ = false;
-  friend class GeneralPage;
+  friend class CImportExportGeneralPage;
 };
 
 // Runs the sheet over the program's options; OK copies the values and the

@@ -1,5 +1,7 @@
 #include "document/clipwriter.h"
 #include "convert/model/mlerror.h"
+#include "convert/mtef/mlmtefconvert.h"
+#include "convert/mtef/mtefsource.h"
 #include "convert/qvf/mlconvert.h"
 #include "convert/readers/plaintex/plaintex.h"
 #include "core/blob.h"
@@ -11,7 +13,6 @@
 #include "document/imagedata.h"
 #include "document/render.h"
 #include "document/text_options.h"
-#include "convert/mathtype/mlmathtypeconvert.h"
 #include "editor/copy_actions.h"
 #include "editor/paste.h"
 #include "editor/editor.h"
@@ -274,11 +275,12 @@ void install_clipboard_writer() {
 }
 
 void install_paste_converters() {
-  paste_converter_table().mathtype = [](const std::string& text, std::string* qvf) {
+  paste_converter_table().is_mtef = [](const std::string& text) { return HoldsMtefText(text); };
+  paste_converter_table().mtef = [](const std::string& text, std::string* qvf) {
     const ImpExpOptionValues v = qv::impexp_options().GetOptionValues();
     CMlImportOptions o;
     o.compact = static_cast<short>(v.CompactFormat);
-    return ConvertMathTypeToQvf(text.data(), static_cast<int>(text.size()), qvf, &o);
+    return ConvertMtefToQvf(text.data(), static_cast<int>(text.size()), qvf, &o);
   };
 }
 

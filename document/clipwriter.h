@@ -39,7 +39,7 @@ using PlainTexWriter = std::function<bool(ceqn_editor& doc, bool bracket_roots, 
 void set_plain_tex_writer(PlainTexWriter writer);
 
 // Installs CopyEquationToClipboard as the engine's clipboard writer, and
-// the converters above the engine (MathType data) in paste's table.
+// the converters above the engine (MTEF data) in paste's table.
 void install_clipboard_writer();
 void install_paste_converters();
 

@@ -82,7 +82,7 @@ qv::DialogHostFactory& dialog_host_factory() {
 void qv::set_dialog_host_factory(DialogHostFactory factory) { dialog_host_factory() = std::move(factory); }
 
 CQuillvaneDoc::CQuillvaneDoc() : last_save_type(last_chosen_save_type) {
-  // Copies draw pictures and paste reads MathType data, both above the
+  // Copies draw pictures and paste reads MTEF data, both above the
   // engine.
   static const bool installed = [] {
     install_document_commands();

@@ -257,9 +257,9 @@ void SingleDollars(std::string& text);
 // Whether a file's text is LaTeX (the converters' test on the whole file).
 bool IsLatexFile(const std::string& path);
 
-// MathType's MathML in the comment lines of an EPS text: 1 with the math
+// The MathML that an MTEF producer's translator put in the comment lines of an EPS text: 1 with the math
 // element, else 0.
-int ExtractMathTypeMathML(const char* bytes, size_t length, std::string* out);
+int ExtractMtefMathML(const char* bytes, size_t length, std::string* out);
 
 namespace qv {
 

@@ -1,11 +1,12 @@
 // The document's pictures: the image and metafile exports, the imports of
 // pictures and vector files that carry the equation, the open routes that
 // choose them, Save Copy As, and the missing-font check after an open.
+#include "convert/mtef/mtefmarks.h"
 #include "document/doc.h"
 
-#include "convert/mathtype/mtefimport.h"
-#include "convert/mathtype/mtefsource.h"
 #include "convert/model/mloptions.h"
+#include "convert/mtef/mtefimport.h"
+#include "convert/mtef/mtefsource.h"
 #include "convert/readers/mathml/mathmlconvert.h"
 #include "core/hooks.h"
 #include "core/qvfreader.h"
@@ -88,17 +89,17 @@ void replace_first(std::string& s, std::string_view from, std::string_view to) {
 
 }  // namespace
 
-// MathType's MathML inside an EPS file: the comment lines joined (zeros,
-// line ends and "%" dropped), the math element after MathType's translator
+// The MathML of an MTEF producer inside an EPS file: the comment lines joined (zeros,
+// line ends and "%" dropped), the math element after the producer's translator
 // name, with the blanks the joins swallowed put back.
-int ExtractMathTypeMathML(const char* bytes, size_t length, std::string* out) {
+int ExtractMtefMathML(const char* bytes, size_t length, std::string* out) {
   std::string joined;
   joined.reserve(length);
   for (size_t i = 0; i < length; ++i) {
     const char c = bytes[i];
     if (c != '\0' && c != '\n' && c != '\r' && c != '%') joined.push_back(c);
   }
-  const size_t name = joined.find("MathType@Translator@5@5@MathML2");
+  const size_t name = joined.find(mtef_marks::kEpsMathMLTranslator);
   if (name == std::string::npos) return 0;
   const size_t start = joined.find("<math", name);
   if (start == std::string::npos) return 0;
@@ -226,9 +227,9 @@ int CQuillvaneDoc::OpenEmbeddedEquation(const std::string& path) {
     UpdateAfterChange(&path, true, true, true, false);
     return true;
   };
-  // The MathML that MathType's translator put into the file.
+  // The MathML that the MTEF producer's translator put into the file.
   std::string mathml;
-  if (values.MathTypeImpMathML == 1 && ExtractMathTypeMathML(source.data(), source.size(), &mathml)) {
+  if (values.MtefImpMathML == 1 && ExtractMtefMathML(source.data(), source.size(), &mathml)) {
     CMlImportOptions options;
     options.compact = static_cast<short>(values.CompactFormat);
     options.ignore_dtd_path = static_cast<short>(values.MathMLImpIgnoreDTDPath);
@@ -237,9 +238,9 @@ int CQuillvaneDoc::OpenEmbeddedEquation(const std::string& path) {
     std::string qvf;
     if (ConvertMathMLToQvf(mathml, &qvf, &options) && load(qvf)) return 1;
   }
-  // MathType's own data: its reader, then the fallback on the comment lines.
+  // The MTEF data: its reader, then the fallback on the comment lines.
   CMlMtefImport mtef;
-  if (ImportMathTypeEquation(source, CMlMtefSource::kEps, &mtef) && load(mtef.qvf)) return 1;
+  if (ImportMtefEquation(source, CMlMtefSource::kEps, &mtef) && load(mtef.qvf)) return 1;
   return 0;
 }
 
@@ -259,13 +260,13 @@ int CQuillvaneDoc::ImportMetafile(const std::string& path) {
     UpdateAfterChange(&path, true, true, true, false);
     return 1;
   }
-  // MathType's block in a Windows metafile's comment escapes.
+  // The MTEF block in a Windows metafile's comment escapes.
   const int kind = LocateMtef(bytes.data(), bytes.size());
   std::vector<uint8_t> mtef;
   if ((kind == kMtefSourcePlaceableMetafile || kind == kMtefSourceMetafile) &&
       ReadMtefMetafile(bytes.data(), bytes.size(), kind == kMtefSourcePlaceableMetafile, &mtef)) {
     CMlMtefImport converted;
-    if (ImportMathTypeEquation(as_text(mtef), CMlMtefSource::kMetafileComment, &converted)) {
+    if (ImportMtefEquation(as_text(mtef), CMlMtefSource::kMetafileComment, &converted)) {
       ceqn_import_mgr reader;
       if (ceq* tree = ReadImportedQvf(converted.qvf, &reader)) {
         InstallReadTree(tree, reader);

@@ -2,12 +2,13 @@
 // TeX, AsciiMath, speech text and MathML, the imports of those files with
 // their order of embedded data, the open routes that read every math block
 // of a file into its own document, and the default settings file.
+#include "convert/mtef/mtefmarks.h"
 #include "document/doc.h"
 
-#include "convert/mathtype/mlmathtypeconvert.h"
-#include "convert/mathtype/mtefimport.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mloptions.h"
+#include "convert/mtef/mlmtefconvert.h"
+#include "convert/mtef/mtefimport.h"
 #include "convert/qvf/mlconvert.h"
 #include "convert/readers/asciimath/asciimathconvert.h"
 #include "convert/readers/latex/latexconvert.h"
@@ -268,9 +269,9 @@ int TextImports::mathml(CQuillvaneDoc& doc, const std::string& path, const std::
       if (plain ? doc.InstallPlainTex(plain_text, name) : doc.LoadConvertedQvf(qvf, name)) return 1;
     }
   }
-  if (values.MathTypeImpMTEF == 1 && block == 1 && text.find("MathType@MTEF@") != std::string::npos) {
+  if (values.MtefImpMTEF == 1 && block == 1 && text.find(mtef_marks::kAnnotationFormHeader) != std::string::npos) {
     std::string qvf;
-    if (ConvertMathTypeToQvf(text.data(), static_cast<int>(text.size()), &qvf, &options) &&
+    if (ConvertMtefToQvf(text.data(), static_cast<int>(text.size()), &qvf, &options) &&
         doc.LoadConvertedQvf(qvf, path))
       return 1;
   }
@@ -288,9 +289,9 @@ int TextImports::latex(CQuillvaneDoc& doc, const std::string& path, const std::s
   bool plain = false;
   if (!ReadLatexDocumentComments(text, &options, &translator, &own, &tex, &plain, &plain_text)) return 0;
   if (values.LaTeXImpQVFAnno == 1 && !own.empty() && doc.LoadHiddenBlock(own, name)) return 1;
-  if (values.MathTypeImpMTEF == 1 && segment == 1 && text.find("MathType!MTEF!") != std::string::npos) {
+  if (values.MtefImpMTEF == 1 && segment == 1 && text.find(mtef_marks::kTextFormHeader) != std::string::npos) {
     std::string qvf;
-    if (ConvertMathTypeToQvf(text.data(), static_cast<int>(text.size()), &qvf, &options) &&
+    if (ConvertMtefToQvf(text.data(), static_cast<int>(text.size()), &qvf, &options) &&
         doc.LoadConvertedQvf(qvf, path))
       return 1;
   }

@@ -1,7 +1,8 @@
 #include "document/oletranslate.h"
+#include "convert/mtef/mtefmarks.h"
 
-#include "convert/mathtype/mlmathtypeconvert.h"
 #include "convert/model/mloptions.h"
+#include "convert/mtef/mlmtefconvert.h"
 #include "core/qvfdocument.h"
 #include "core/qvfreader.h"
 #include "platform/appsettings.h"
@@ -22,11 +23,11 @@ struct Kind {
   size_t min_size;  // the descriptor must hold the name's bytes after its fixed part
 };
 constexpr char16_t kOwnName[] = u"Quillvane Equation";
-constexpr char16_t kMathTypeName[] = u"MathType 6.0 Equation";
+constexpr std::u16string_view kMtefObjectName = mtef_marks::kOleTypeName;
 // "Microsoft " and the Japanese word for formula, then " 3.".
 constexpr char16_t kMsJapaneseName[] = u"Microsoft \u6570\u5f0f 3.";
 const Kind kOwn{kOwnName, 88};
-const Kind kMathType{kMathTypeName, 94};
+const Kind kMtef{kMtefObjectName, 94};
 const Kind kMsJapanese{kMsJapaneseName, 82};
 
 // Whether the descriptor is at least the kind's size and its type name
@@ -148,7 +149,7 @@ int CDataObjectTranslator::ConvertMtef(const uint8_t* bytes, size_t length, std:
   options.block_index = 1;
   std::string qvf;
   if (mtef.size() > static_cast<size_t>(INT32_MAX)) return 0;
-  if (!ConvertMathTypeToQvf(mtef.data(), static_cast<int>(mtef.size()), &qvf, &options)) return 0;
+  if (!ConvertMtefToQvf(mtef.data(), static_cast<int>(mtef.size()), &qvf, &options)) return 0;
   *out = std::move(qvf);
   return 1;
 }
@@ -167,7 +168,7 @@ int CDataObjectTranslator::Translate(const qv::DataSource* source, std::string* 
     if (!source->get(qv::kEmbeddedObjectFormat, &data)) return 0;
     return ExtractQvfText(data.data(), data.size(), &qvf) && take() ? 1 : 0;
   }
-  if (names(descriptor, kMathType) || names(descriptor, kMsJapanese)) {
+  if (names(descriptor, kMtef) || names(descriptor, kMsJapanese)) {
     if (!source->get(qv::kEmbeddedObjectFormat, &data) && !source->get(qv::kEmbedSourceFormat, &data)) return 0;
     if (ConvertMtef(data.data(), data.size(), &qvf) && take()) return 1;
     return ExtractQvfText(data.data(), data.size(), &qvf) && take() ? 1 : 0;

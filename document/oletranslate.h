@@ -1,8 +1,8 @@
 // Equation objects of other programs, as a peer offers them when pasting or
 // dropping: the object descriptor names the kind (our own equations,
-// MathType 6 equations and the Japanese-named Microsoft equation objects),
+// MTEF 6 equations and the Japanese-named Microsoft equation objects),
 // and the equation is dug out of the object's native bytes without opening
-// them as a compound file: our QVF text as plain text, MathType's data
+// them as a compound file: our QVF text as plain text, the MTEF data
 // (MTEF) by its header and converted to QVF text.
 //
 // Every scan stays inside the bytes it was given: names inside the

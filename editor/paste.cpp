@@ -340,10 +340,10 @@ bool caction_paste::paste_text(std::string text) {
   if (text.size() == 1 && static_cast<signed char>(text[0]) <= 33) return false;
   std::string qvf;
 
-  // MathType's equation data written as text.
-  if (contains(text, "MathType!MTEF!") || contains(text, "MathType@MTEF@")) {
-    if (c.mathtype && c.mathtype(text, &qvf)) return insert(qvf, false);
-    if (c.mathtype) report("MathType");
+  // MTEF equation data written as text.
+  if (c.is_mtef && c.mtef && c.is_mtef(text)) {
+    if (c.mtef(text, &qvf)) return insert(qvf, false);
+    report("MTEF");
   }
   bool skip_edmodo = false;
   // A wiki page's "<math>" around LaTeX (no MathML element inside).

@@ -4,7 +4,7 @@
 // text that none of them reads is typed in as characters.
 //
 // The converters are reached through a table, so that converters living
-// above the engine (MathType data, the plain-TeX dialect) can be installed
+// above the engine (MTEF data, the plain-TeX dialect) can be installed
 // by the program and tests can record what each was given.
 #pragma once
 
@@ -21,7 +21,9 @@ constexpr size_t kPasteMinQvf = 50;
 
 struct paste_converters {
   // Each returns true with the QVF text, or false (CMlError tells why).
-  std::function<bool(const std::string& text, std::string* qvf)> mathtype;
+  // MTEF's text form: whether a text holds it, and its reader.
+  std::function<bool(const std::string& text)> is_mtef;
+  std::function<bool(const std::string& text, std::string* qvf)> mtef;
   // LaTeX; a "$$" segment is handed back (*handed_over with its text).
   std::function<bool(const std::string& text, std::string* qvf, bool* handed_over, std::string* handed)> latex;
   std::function<bool(const std::string& text, std::string* qvf)> mathml;  // UTF-8 text
@@ -31,7 +33,7 @@ struct paste_converters {
   // The plain-TeX dialect, read on the pasting editor's settings.
   std::function<bool(ceqn_editor& editor, const std::string& text, std::string* qvf)> plain_tex;
 };
-// The table paste uses: the engine's own readers, with MathType empty
+// The table paste uses: the engine's own readers, with MTEF empty
 // until the program installs it.
 paste_converters& paste_converter_table();
 void reset_paste_converters();

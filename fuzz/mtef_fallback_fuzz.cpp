@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/mathtype/mteffallback.h"
+#include "convert/mtef/mteffallback.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // block on; the MTEF it locates is never longer than the data; the whole
 // translation, with the bytes as descriptor or as native data, ends in 0 or
 // QVF text that the model reads.
+#include "convert/mtef/mtefmarks.h"
 #include "core/hooks.h"
 #include "core/qvfdocument.h"
 #include "document/oletranslate.h"
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> rest(data + 1, data + size);
   switch (data[0] % 3) {
     case 0: offer.formats[qv::kObjectDescriptorFormat] = rest; break;
-    case 1: offer.formats[qv::kObjectDescriptorFormat] = descriptor(u"MathType 6.0 Equation"); break;
+    case 1: offer.formats[qv::kObjectDescriptorFormat] = descriptor(std::u16string(mtef_marks::kOleTypeName)); break;
     default: offer.formats[qv::kObjectDescriptorFormat] = descriptor(u"Quillvane Equation"); break;
   }
   offer.formats[data[0] & 4 ? qv::kEmbedSourceFormat : qv::kEmbeddedObjectFormat] = rest;

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   v.MathMLImpTexAnno = (data[0] >> 3) & 1;
   v.MathMLImpQVFAnno = (data[0] >> 4) & 1;
   v.LaTeXImpQVFAnno = (data[0] >> 5) & 1;
-  v.MathTypeImpMTEF = (data[0] >> 6) & 1;
+  v.MtefImpMTEF = (data[0] >> 6) & 1;
   qv::impexp_options().SetOptionValues(v);
 
   const std::string path = dir + "/input" + route.extension;

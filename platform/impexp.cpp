@@ -77,8 +77,8 @@ void CImportExportOptions::VisitKeys(Self& self, Visitor&& visit) {
   visit(Int32{"LaTeXExpPackages", v.LaTeXExpPackages, 0});
   visit(Flag{"LaTeXImpAllBlocks", v.LaTeXImpAllBlocks, 1});
   visit(Flag{"LaTeXImpQVFAnno", v.LaTeXImpQVFAnno, 1});
-  visit(Flag{"MathTypeImpMathML", v.MathTypeImpMathML, 0});
-  visit(Flag{"MathTypeImpMTEF", v.MathTypeImpMTEF, 1});
+  visit(Flag{"MtefImpMathML", v.MtefImpMathML, 0});
+  visit(Flag{"MtefImpMTEF", v.MtefImpMTEF, 1});
   visit(Int16{"OLE_Format2", v.OLE_Format2, 0});
   visit(Int16{"AsciiMathDelimiter", v.AsciiMathDelimiter, 0});
   visit(Flag{"AsciiMathOmitAsterisk", v.AsciiMathOmitAsterisk, 0});

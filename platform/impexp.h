@@ -43,8 +43,8 @@ struct ImpExpOptionValues {
   int32_t LaTeXExpPackages = 0;   // bit mask
   int32_t LaTeXImpAllBlocks = 0;
   int32_t LaTeXImpQVFAnno = 0;
-  int32_t MathTypeImpMathML = 0;
-  int32_t MathTypeImpMTEF = 0;
+  int32_t MtefImpMathML = 0;
+  int32_t MtefImpMTEF = 0;
   int32_t ClipboardWMF = 0;
   int32_t ClipboardBITMAP = 0;
   int32_t PNGWhiteBackground = 0;

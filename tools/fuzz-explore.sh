@@ -76,6 +76,8 @@ explore() {
       done
     done < "$build/fuzz-explore/$t.seeds"
   fi
+  # Seeds the build writes (fuzz/CMakeLists.txt) count as one more folder.
+  [ -d "$build/fuzz-seeds/$t" ] && extra+=("$build/fuzz-seeds/$t")
   # Files go in through -seed_inputs, folders as corpus folders after the
   # first one, which receives the new inputs.
   local dirs=() files=()

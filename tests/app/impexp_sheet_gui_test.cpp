@@ -36,7 +36,7 @@ TEST_F(Skeleton, ImpExpSheetShowsEveryPage) {
     wxNotebook* book = notebook_of(&v);
     ASSERT_NE(book, nullptr);
     general_first = book->GetSelection() == 0 && sheet.pages(qv::dlg::kImpExpPagesId)->active() == 0;
-    const char* names[] = {"general", "mathml", "tex", "mathtype", "asciimath", "speech", "paths"};
+    const char* names[] = {"general", "mathml", "tex", "mtef", "asciimath", "speech", "paths"};
     for (size_t i = 0; i < book->GetPageCount(); ++i) {
       book->SetSelection(i);
       pump(50);

@@ -39,11 +39,11 @@ const Folders kModel = kCore + Folders{"convert/model"};
 const Folders kQvf = kModel + Folders{"convert/qvf"};
 const Folders kReaders = kQvf + Folders{"convert/readers",        "convert/readers/asciimath", "convert/readers/latex",
                                         "convert/readers/mathml", "convert/readers/speech",    "convert/readers/plaintex"};
-const Folders kMathType = kReaders + Folders{"convert/mathtype"};
+const Folders kMtef = kReaders + Folders{"convert/mtef"};
 const Folders kEditor = kReaders + kTemplates + Folders{"editor"};
 const Folders kExport = kEditor + Folders{"export"};
 const Folders kPaletteModel = kEditor + Folders{"palettes/model"};
-const Folders kDocument = kExport + kMathType + Folders{"document"};
+const Folders kDocument = kExport + kMtef + Folders{"document"};
 const Folders kDialogs = kDocument + Folders{"dialogs"};
 const Folders kDialogViews = kDialogs + Folders{"dialogs/wx"};
 const Folders kApp = kDialogViews + Folders{"app"};
@@ -70,7 +70,7 @@ const std::map<std::string, Folders>& rules() {
       {"convert/readers/mathml", kReaders},
       {"convert/readers/speech", kReaders},
       {"convert/readers/plaintex", kReaders + kTemplates},
-      {"convert/mathtype", kMathType},
+      {"convert/mtef", kMtef},
       {"editor", kEditor},
       {"palettes/model", kPaletteModel},
       {"export", kExport},

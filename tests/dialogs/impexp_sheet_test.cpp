@@ -43,7 +43,7 @@ class Sheet : public ::testing::Test {
   CImportExportOptions options;
 };
 
-enum { kGeneral, kMathML, kTex, kMathType, kAsciiMath, kSpeech, kPaths };
+enum { kGeneral, kMathML, kTex, kMtef, kAsciiMath, kSpeech, kPaths };
 
 TEST_F(Sheet, OpensOnGeneralWithTheStoredValues) {
   run([](ImpExpSheet& s) {
@@ -180,20 +180,20 @@ TEST_F(Sheet, SpeechPageEnablesByItsChoices) {
 }
 
 TEST_F(Sheet, TheLastOpenedPageDecidesTheSharedMtefChoice) {
-  // The choice has a box on the MathML, TeX and MathType pages; the pages
-  // store in their order, so the MathType page's box wins when it was
+  // The choice has a box on the MathML, TeX and MTEF pages; the pages
+  // store in their order, so the MTEF page's box wins when it was
   // opened, and a page never opened stores nothing.
   run([](ImpExpSheet& s) {
     page(s, kMathML).user_click(kMmlUseMtefId);  // on -> off
     s.user_click(qv::IDOK);
   });
-  EXPECT_EQ(options.GetOptionValues().MathTypeImpMTEF, 0);
+  EXPECT_EQ(options.GetOptionValues().MtefImpMTEF, 0);
   run([](ImpExpSheet& s) {
     page(s, kTex).user_click(kTexUseMtefId);  // off -> on
-    page(s, kMathType);                       // still shows off
+    page(s, kMtef);                       // still shows off
     s.user_click(qv::IDOK);
   });
-  EXPECT_EQ(options.GetOptionValues().MathTypeImpMTEF, 0);
+  EXPECT_EQ(options.GetOptionValues().MtefImpMTEF, 0);
 }
 
 TEST_F(Sheet, FolderBrowserFillsTheEditOnlyWhenAFolderIsChosen) {

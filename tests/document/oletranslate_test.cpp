@@ -1,9 +1,10 @@
 // Equation objects of other programs on hand-made bytes: the descriptor's
 // type name and size decide the kind, our QVF text is cut from the native
-// data by its braces, MathType's data is found by the first signature that
+// data by its braces, MTEF data is found by the first signature that
 // occurs and rebuilt around the directory sector, and every scan stays
 // inside its bytes.
-#include "convert/mathtype/mlmathtypeconvert.h"
+#include "convert/mtef/mlmtefconvert.h"
+#include "convert/mtef/mtefmarks.h"
 #include "document/oletranslate.h"
 #include "pictures_helpers.h"
 
@@ -56,7 +57,7 @@ Bytes own_object(const std::string& qvf) {
 }
 
 Bytes mtef_sample() {
-  return bytes_of(pt::read_all(std::string(QV_TEST_DATA) + "/convert/mathtype/bench_200.mtef"));
+  return bytes_of(pt::read_all(std::string(QV_TEST_DATA) + "/convert/mtef/bench_200.mtef"));
 }
 
 // The text without its date line, which the converter stamps by the clock: two
@@ -70,7 +71,7 @@ std::string undated(std::string s) {
 std::string converted(const Bytes& mtef) {
   CMlImportOptions o;
   std::string qvf;
-  EXPECT_TRUE(ConvertMathTypeToQvf(mtef.data(), static_cast<int>(mtef.size()), &qvf, &o));
+  EXPECT_TRUE(ConvertMtefToQvf(mtef.data(), static_cast<int>(mtef.size()), &qvf, &o));
   return undated(qvf);
 }
 
@@ -99,7 +100,7 @@ TEST(OleTranslate, OnlyTextTheModelReadsIsGiven) {
   for (const std::string& text : {std::string("\\INFORMATION\\CONTENT}{B"),
                                   std::string("\\INFORMATION{}\\CONTENT{\\B{\\C(x)}}"),
                                   std::string("\\INFORMATION{\\VERSION(5,7)}\\SETTING{}\\CONTENT{\\B{}}")}) {
-    for (const std::u16string& kind : {std::u16string(u"Quillvane Equation"), std::u16string(u"MathType 6.0 Equation")}) {
+    for (const std::u16string& kind : {std::u16string(u"Quillvane Equation"), std::u16string(mtef_marks::kOleTypeName)}) {
       Offer offer;
       offer.formats[qv::kObjectDescriptorFormat] = descriptor(kind, 120);
       offer.formats[qv::kEmbeddedObjectFormat] = own_object(text);
@@ -136,7 +137,7 @@ TEST(OleTranslate, DescriptorSizeAndNameDecide) {
   EXPECT_EQ(t.Translate(&nothing, &out), 0);
 }
 
-TEST(OleTranslate, MathTypeObjectsConvertFromEitherFormat) {
+TEST(OleTranslate, MtefObjectsConvertFromEitherFormat) {
   const Bytes mtef = mtef_sample();
   const std::string expected = converted(mtef);
   // 40 filler bytes, then the MTEF data.
@@ -147,8 +148,8 @@ TEST(OleTranslate, MathTypeObjectsConvertFromEitherFormat) {
     size_t size;
   };
   const Case kinds[] = {
-      {u"MathType 6.0 Equation", 94},
-      {u"MathType 6.0 Equation (Japanese)", 200},  // a longer name still counts
+      {std::u16string(mtef_marks::kOleTypeName), 94},
+      {std::u16string(mtef_marks::kOleTypeName) + u" (Japanese)", 200},  // a longer name still counts
       {u"Microsoft \u6570\u5f0f 3.0", 82},
   };
   for (const Case& k : kinds) {
@@ -161,7 +162,7 @@ TEST(OleTranslate, MathTypeObjectsConvertFromEitherFormat) {
     EXPECT_EQ(undated(out), expected);
   }
   Offer short_descriptor;
-  short_descriptor.formats[qv::kObjectDescriptorFormat] = descriptor(u"MathType 6.0 Equation", 93);
+  short_descriptor.formats[qv::kObjectDescriptorFormat] = descriptor(std::u16string(mtef_marks::kOleTypeName), 93);
   short_descriptor.formats[qv::kEmbeddedObjectFormat] = data;
   std::string out;
   EXPECT_EQ(CDataObjectTranslator().Translate(&short_descriptor, &out), 0);
@@ -218,7 +219,7 @@ TEST(OleTranslate, StreamIsRebuiltAroundTheDirectorySector) {
 TEST(OleTranslate, MtefThatDoesNotConvertFallsBackToTheScan) {
   Bytes data = {5, 1, 0, 6, 0xFF, 0xFF, 0xFF};
   Offer offer;
-  offer.formats[qv::kObjectDescriptorFormat] = descriptor(u"MathType 6.0 Equation", 94);
+  offer.formats[qv::kObjectDescriptorFormat] = descriptor(std::u16string(mtef_marks::kOleTypeName), 94);
   offer.formats[qv::kEmbeddedObjectFormat] = data;
   std::string out;
   EXPECT_EQ(CDataObjectTranslator().Translate(&offer, &out), 0);

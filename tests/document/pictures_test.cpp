@@ -2,6 +2,7 @@
 // comment scan, the exports with their notice and failures, the save and
 // open dispatch of pictures, Save Copy As, the vector imports and the
 // missing-font check.
+#include "convert/mtef/mtefmarks.h"
 #include "core/blob.h"
 #include "core/hooks.h"
 #include "core/qvfwriter.h"
@@ -311,7 +312,7 @@ TEST_F(Pictures, HostileMetafilesGiveNoEquation) {
   // The signature further inside a comment is found, and the last comment
   // counts.
   EmbeddedCommentData d = ScanEmbeddedComment(
-      *qv::EnhMetafile::FromBytes(emf_with({comment("", 3, 3), comment("MathType", n, blob.size())})));
+      *qv::EnhMetafile::FromBytes(emf_with({comment("", 3, 3), comment(std::string(mtef_marks::kTag), n, blob.size())})));
   EXPECT_EQ(d.length(), blob.size() + 13);
   // A length past its record (padding included) stops the scan with what
   // came before.
@@ -574,17 +575,17 @@ TEST_F(Pictures, PdfAndEpsGiveBackTheirBlock) {
   }
 }
 
-TEST(ExtractMathTypeMathML, JoinsTheCommentLinesAndRepairsFirstJoinsOnly) {
+TEST(ExtractMtefMathML, JoinsTheCommentLinesAndRepairsFirstJoinsOnly) {
   const std::string eps =
-      "%!PS\r%MathType@Translator@5@5@MathML2\n%<mathdisplay='block'><mtable\n%columnalign='left'><mtr><mtd\n"
+      "%!PS\r%" + std::string(mtef_marks::kEpsMathMLTranslator) + "\n%<mathdisplay='block'><mtable\n%columnalign='left'><mtr><mtd\n"
       "%columnalign='left'><mtd\n%columnalign='x'></mtd></mtr></mtable></math>\n%tail";
   std::string out;
-  ASSERT_EQ(ExtractMathTypeMathML(eps.data(), eps.size(), &out), 1);
+  ASSERT_EQ(ExtractMtefMathML(eps.data(), eps.size(), &out), 1);
   EXPECT_EQ(out,
             "<math display='block' ><mtable columnalign='left'><mtr><mtd columnalign='left'><mtdcolumnalign='x'></mtd>"
             "</mtr></mtable></math>");
   const std::string no_name = "%<math></math>";
-  EXPECT_EQ(ExtractMathTypeMathML(no_name.data(), no_name.size(), &out), 0);
+  EXPECT_EQ(ExtractMtefMathML(no_name.data(), no_name.size(), &out), 0);
 }
 
 // ---------------------------------------------------------------------------

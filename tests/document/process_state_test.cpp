@@ -56,10 +56,11 @@ TEST(ProcessState, OneResetPutsBackWhatEveryLayerKeeps) {
   EXPECT_EQ(CMlXMLNode::GetNamePrefix(), "");
   EXPECT_TRUE(plain_tex_input.empty());
   EXPECT_FALSE(root_index_bracket_switch);
-  // The engine's readers come back, and over them the document's MathType
+  // The engine's readers come back, and over them the document's MTEF
   // reader: the table is as after the first document of a run.
   EXPECT_TRUE(paste_converter_table().latex);
-  EXPECT_TRUE(paste_converter_table().mathtype);
+  EXPECT_TRUE(paste_converter_table().is_mtef);
+  EXPECT_TRUE(paste_converter_table().mtef);
   EXPECT_EQ(GetEpsColorMode(), 0);
   EXPECT_FALSE(eps_context().used[kProcShow]);
   EXPECT_FALSE(HasComposedFontNames());

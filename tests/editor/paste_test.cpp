@@ -39,7 +39,9 @@ class PasteTest : public EditorTest {
         return true;
       };
     };
-    c.mathtype = recorder("mathtype");
+    // The program installs MTEF's own test; any text with this one will do.
+    c.is_mtef = [](const std::string& text) { return text.find("!MTEF!") != std::string::npos; };
+    c.mtef = recorder("mtef");
     c.mathml = recorder("mathml");
     c.asciimath = recorder("asciimath");
     c.speech = recorder("speech");
@@ -190,7 +192,7 @@ TEST_F(PasteTest, TextGoesToTheConvertersInTheirOrder) {
       {"<math>x^2</math>", "latex", {"latex:<math>x^2</math>"}, "{Q}"},
       {"<math><mi>x</mi></math>", "mathml", {"mathml:<math><mi>x</mi></math>"}, "{Q}"},
       {"see [math]x^2[/math] here", "latex", {"latex:x^2"}, "{Q}"},
-      {"MathType!MTEF!2!1!+-", "mathtype", {"mathtype:MathType!MTEF!2!1!+-"}, "{Q}"},
+      {"tag!MTEF!2!1!+-", "mtef", {"mtef:tag!MTEF!2!1!+-"}, "{Q}"},
       {"http://a.b/?q=%24x%5E2%24&z=1", "latex", {"latex:$x^2$"}, "{Q}"},
       {"www.example.com", "latex", {}, "{www.example.com}"},
       {"x plus y", "asciimath", {"speech:x plus y", "asciimath:x plus y"}, "{Q}"},

@@ -1,0 +1,142 @@
+// The record readers of the fallback converter, shared by its three files
+// (the frame with the version 1-4 records, the version 5 records, the
+// template converters). Every reader appends QVF text to the string it is
+// given and returns 1 (record read), 0 (END) or -1 (failure).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/mtef/mtefbytes.h"
+
+class CMlMtefFallback {
+ public:
+  CMlMtefFallback(const uint8_t* data, int size) : in_(data, size) {}
+
+  // The whole document for the version in the first byte; false on any
+  // failure.
+  bool Convert(std::string* out);
+
+ private:
+  friend struct CMlMtefFallbackTemplates;
+
+  // Depth of the object list being read; EnterList fails beyond 100.
+  bool EnterList();
+  void LeaveList() { --depth_; }
+
+  // The size list of lines, piles and version 1-4 characters: the current
+  // size level in position 3 alone.
+  std::string SizeList() const;
+  // Nudges are read and dropped: the QVF text carries none.
+  void SkipNudge(int options) {
+    int dx, dy;
+    if (options & 0x08) in_.ReadNudge(&dx, &dy);
+  }
+  int ReadSize();
+  void ReadTypesize(int tag);
+  // Points of the explicit size for version 5 characters.
+  int ExplicitPoints() const;
+
+  // Shared object records; `v5` picks the version's list reader.
+  int ReadLine(std::string& out, int options);
+  int ReadPile(std::string& out, int options);
+  int ReadMatrix(std::string& out, int options);
+  int ReadList(std::string& out, int depth) { return v5_ ? ReadListV5(out, depth) : ReadListV3(out, depth); }
+  int ReadRecord(std::string& out) { return v5_ ? ReadRecordV5(out) : ReadRecordV3(out); }
+  // A character's embellishment list: each accent wraps `text`; version 5
+  // arrow templates take it in place of their "%".
+  int ReadEmbellishments(std::string& text);
+  // The text of an EMBELL record as it stands: inside a character's list as
+  // it is, elsewhere made a whole node.
+  std::string StandaloneAware(std::string text) const;
+  // Object lists read inside an embellishment list are lists of their own.
+  struct ListScope {
+    explicit ListScope(CMlMtefFallback* r) : reader(r), outer(r->in_embellishments_) { r->in_embellishments_ = false; }
+    ~ListScope() { reader->in_embellishments_ = outer; }
+    CMlMtefFallback* reader;
+    bool outer;
+  };
+
+  // Version 1-4.
+  void ReadHeaderV3();
+  int ReadListV3(std::string& out, int depth);
+  int ReadRecordV3(std::string& out);
+  int ReadCharV3(std::string& out, int options);
+  int ReadEmbellV3(std::string& out, int options);
+  int ReadTemplateV3(std::string& out, int options);
+
+  // Version 5.
+  void ReadHeaderV5();
+  int ReadDefinitionsV5();
+  int ReadDefinitionV5(int tag);
+  int ReadListV5(std::string& out, int depth);
+  int ReadRecordV5(std::string& out);
+  int ReadCharV5(std::string& out);
+  int ReadEmbellV5(std::string& out);
+  int ReadTemplateV5(std::string& out);
+  void ReadFontStyleV5();
+
+  struct FontDef {
+    int encoding;
+    std::string name;
+  };
+
+  CMlMtefBytes in_;
+  bool v5_ = false;
+  bool in_embellishments_ = false;
+  int depth_ = 0;
+  int level_ = 0;  // 0-4, from FULL, SUB, SUB2, SYM, SUBSYM
+  struct {
+    bool set = false;
+    int kind = 0;  // 0, kMtefSizeDelta or kMtefSizePoints
+    int size = 0;  // points (kind 101) or a size level
+    int delta = 0;  // whole points
+  } explicit_size_;
+  struct {
+    bool seen = false;
+    int font = 0;  // index into fonts_
+    int bits = 0;  // QVF style bits
+  } face_;
+  std::vector<FontDef> fonts_;
+};
+
+// Typefaces of characters (the typeface byte as written); 127 and below
+// name an explicit font (version 5), 128 and below one (versions 1-4).
+enum : int {
+  kFaceText = 129,
+  kFaceFunction = 130,
+  kFaceVariable = 131,
+  kFaceLowerGreek = 132,
+  kFaceUpperGreek = 133,
+  kFaceSymbol = 134,
+  kFaceVector = 135,
+  kFaceNumber = 136,
+  kFaceExtra = 139,
+  kFaceExpanding = 150,
+  kFaceAlignment = 151,
+  kFaceSpace = 152,
+};
+
+// QVF styles written into character lists.
+enum : int { kQvfFunction = 1, kQvfVariable = 2, kQvfVector = 5, kQvfNumber = 6, kQvfText = 7 };
+
+// The depth beyond which object lists are refused.
+constexpr int kMtefFallbackMaxDepth = 100;
+// A matrix holds at most this many rows and columns.
+constexpr int kMtefFallbackMaxCells = 31;
+
+// Symbol-font code to QVF symbol code (-1: none) for the Greek typefaces,
+// the version 1-4 symbol typefaces, and the version 5 symbol and extra
+// typefaces; stretchy-symbol ids of the version 1-4 expanding typeface;
+// space kinds.
+int MtefGreekSymbol(int code);
+int MtefSymbolV3(int code);
+int MtefSymbolV5(int code);
+int MtefExtraSymbolV5(int code);
+int MtefExpandingV3(int code);
+int MtefSpaceV3(int code);
+int MtefSpaceV5(int mtcode);
+// The accent text "\A(position,kind)" of an embellishment type, or "".
+std::string MtefAccentText(int type);

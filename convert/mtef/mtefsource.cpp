@@ -1,0 +1,217 @@
+#include "convert/mtef/mtefsource.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "convert/model/mlerror.h"
+#include "convert/mtef/mtefbytes.h"
+#include "convert/mtef/mtefmarks.h"
+
+namespace {
+
+constexpr size_t kPictFileHeader = 512;
+constexpr size_t kPlaceableHeader = 22;
+constexpr size_t kMetafileHeader = 18;
+constexpr size_t kMetafileRecordHeader = 6;  // size in 16-bit words (32 bits), function (16 bits)
+constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
+constexpr uint16_t kMetaEscape = 0x0626;
+
+// The two signatures of the producer's metafile comment: the tag and "UU",
+// a 16-bit length and the bytes; or a 39-byte block with the length at
+// offset 14 and the maker's signature, NUL-terminated, at offset 18.
+constexpr size_t kMakerSignatureAt = 18;
+constexpr size_t kMakerLengthAt = 14;
+constexpr size_t kMakerDataAt = 39;
+
+const uint8_t kBareHeaders[][4] = {
+    {5, 1, 0, 7}, {5, 0, 0, 7}, {5, 1, 0, 6}, {5, 0, 0, 6}, {5, 1, 0, 5},
+    {5, 0, 0, 5}, {5, 1, 0, 4}, {5, 0, 0, 4}, {3, 1, 1, 3}, {3, 0, 1, 3},
+};
+
+uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t le32(const uint8_t* p) { return le16(p) | static_cast<uint32_t>(le16(p + 2)) << 16; }
+uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+bool contains(std::string_view text, std::string_view what) { return text.find(what) != std::string_view::npos; }
+
+bool fail(int code, const char* place) {
+  SetError(code, place);
+  return false;
+}
+
+bool is_placeable_metafile(const uint8_t* d, size_t n) {
+  if (n < kPlaceableHeader || le32(d) != kPlaceableKey) return false;
+  uint16_t x = 0;
+  for (int i = 0; i < 10; ++i) x ^= le16(d + 2 * i);
+  return x == le16(d + 20);
+}
+
+bool is_plain_metafile(const uint8_t* d, size_t n) {
+  if (n < kMetafileHeader) return false;
+  uint16_t type = le16(d), header_words = le16(d + 2);
+  // The header keeps the file's size in 16-bit words at offset 6.
+  return (type == 1 || type == 2) && header_words == 9 && static_cast<uint64_t>(le32(d + 6)) * 2 == n;
+}
+
+// Appends the alphabet characters of `text` to `acc` until the terminator;
+// true when it was met.
+bool scan_encoded(std::string_view text, char terminator, bool annotation, std::string* acc) {
+  for (char c : text) {
+    if (annotation && c == '@') c = '!';
+    if (annotation && c == '=') c = '-';
+    if (c == terminator) return true;
+    if (MtefAlphabetValue(static_cast<unsigned char>(c)) >= 0) *acc += c;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool HoldsMtefText(std::string_view text) {
+  return contains(text, mtef_marks::kTextFormHeader) || contains(text, mtef_marks::kAnnotationFormHeader);
+}
+
+int LocateMtef(const uint8_t* d, size_t n) {
+  const int16_t size16 = static_cast<int16_t>(static_cast<uint16_t>(n));
+  if (HoldsMtefText(std::string_view(reinterpret_cast<const char*>(d), n))) return kMtefSourceEncoded;
+  // A PICT keeps its size (low 16 bits, signed) in its first word, after the
+  // file header when there is one.
+  if (n >= kPictFileHeader + 2 && static_cast<int16_t>(be16(d + kPictFileHeader) + kPictFileHeader) == size16)
+    return kMtefSourcePict;
+  if (n >= 2 && static_cast<int16_t>(be16(d)) == size16) return kMtefSourcePict;
+  if (is_placeable_metafile(d, n)) return kMtefSourcePlaceableMetafile;
+  if (is_plain_metafile(d, n)) return kMtefSourceMetafile;
+  if (n >= 4)
+    for (const auto& h : kBareHeaders)
+      if (std::memcmp(d, h, 4) == 0) return kMtefSourceRaw;
+  return kMtefSourceNone;
+}
+
+bool ReadMtefEncoded(const uint8_t* data, size_t size, std::vector<uint8_t>* mtef) {
+  const char* place = "CMlMtef::ReadEncoded";
+  const std::string_view all(reinterpret_cast<const char*>(data), size);
+  std::string acc;
+  bool header = true;
+  bool annotation = false;  // inside a MathML annotation's data, which may run over lines
+  char terminator = '!';
+  bool done = false;
+  for (size_t start = 0; start < size && !done;) {
+    size_t end = all.find('\n', start);
+    if (end == std::string_view::npos) end = size;
+    std::string_view line = all.substr(start, end - start);
+    start = end + 1;
+    if (annotation) {
+      done = scan_encoded(line, '!', true, &acc);
+      continue;
+    }
+    if (header && !contains(line, "MTEF")) continue;
+    if (contains(line, mtef_marks::kAnnotationSingle) || contains(line, mtef_marks::kAnnotationDouble)) {
+      size_t at = line.find(mtef_marks::kAnnotationDataHeader);
+      if (at != std::string_view::npos) {
+        annotation = true;
+        done = scan_encoded(line.substr(at + mtef_marks::kAnnotationDataHeader.size()), '!', true, &acc);
+      } else {
+        done = scan_encoded(line, terminator, false, &acc);
+      }
+      continue;
+    }
+    if (header) {
+      // "<tag>!MTEF!5!1!+-": the character around "MTEF" ends the data; the
+      // rest of the header line is not data.
+      size_t at = line.find("MTEF");
+      if (at > 0 && at + 4 < line.size() && line[at - 1] == line[at + 4]) terminator = line[at - 1];
+      size_t cut = line.find_first_of("\r\n", at);
+      line = cut == std::string_view::npos ? std::string_view() : line.substr(cut + 1);
+      header = false;
+    }
+    done = scan_encoded(line, terminator, false, &acc);
+  }
+  if (!done) return fail(kMlCannotExtractMtef, place);
+  mtef->clear();
+  DecodeMtefAlphabet(acc.data(), acc.size(), mtef);
+  if (mtef->empty()) return fail(kMlCannotExtractMtef, place);
+  return true;
+}
+
+bool ReadMtefPict(const uint8_t* d, size_t n, std::vector<uint8_t>* mtef) {
+  const char* place = "CMlMtef::ReadPICT";
+  size_t at = kPictFileHeader;
+  while (at + 4 <= n && std::memcmp(d + at, "MATH", 4) != 0) ++at;
+  if (at + 4 > n) return fail(kMlCannotExtractMtef, place);
+  at += 4;
+  // Checksum flag, length and checksum, each a big-endian 16-bit word.
+  if (n - at < 6) return fail(kMlCannotExtractMtef, place);
+  const uint16_t flag = be16(d + at);
+  const int length = static_cast<int16_t>(be16(d + at + 2));
+  const uint16_t checksum = be16(d + at + 4);
+  at += 6;
+  if (length <= 0 || static_cast<size_t>(length) > n - at) return fail(kMlCannotExtractMtef, place);
+  mtef->assign(d + at, d + at + length);
+  if (flag == 1) {
+    uint32_t sum = 0;
+    for (uint8_t b : *mtef) sum += b;
+    if ((sum & 0xFFFF) != checksum) return fail(kMlCannotExtractMtef, place);
+  }
+  return true;
+}
+
+bool ReadMtefMetafile(const uint8_t* d, size_t n, bool placeable, std::vector<uint8_t>* mtef) {
+  const char* place = "CMlMtef::ReadWMF";
+  size_t at = (placeable ? kPlaceableHeader : 0) + kMetafileHeader;
+  while (at <= n && n - at >= kMetafileRecordHeader) {
+    const uint64_t words = le32(d + at);
+    const uint16_t function = le16(d + at + 4);
+    if (words < 3) return fail(kMlCannotExtractMtef, place);
+    const uint64_t params = words * 2 - kMetafileRecordHeader;
+    const size_t p = at + kMetafileRecordHeader;
+    if (params > n - p) return fail(kMlCannotExtractMtef, place);
+    at = p + static_cast<size_t>(params);
+    if (function != kMetaEscape || params < 4) continue;
+    // The comment data follows the escape function and its byte count.
+    const uint8_t* c = d + p + 4;
+    const size_t clen = static_cast<size_t>(params) - 4;
+    int length;
+    size_t start;
+    const std::string_view uu = mtef_marks::kMetafileBlock;
+    if (clen >= uu.size() && std::memcmp(c, uu.data(), uu.size()) == 0) {
+      if (clen < uu.size() + 2) return fail(kMlCannotExtractMtef, place);
+      length = static_cast<int16_t>(le16(c + uu.size()));
+      start = uu.size() + 2;
+    } else if (clen >= kMakerDataAt &&
+               std::memcmp(c + kMakerSignatureAt, mtef_marks::kMakerSignature.data(),
+                           mtef_marks::kMakerSignature.size()) == 0) {
+      length = static_cast<int16_t>(le16(c + kMakerLengthAt));
+      start = kMakerDataAt;
+    } else {
+      continue;
+    }
+    if (length <= 0) continue;  // an empty block: look at the next record
+    if (static_cast<size_t>(length) > clen - start) return fail(kMlCannotExtractMtef, place);
+    mtef->assign(c + start, c + start + length);
+    return true;
+  }
+  return fail(kMlCannotExtractMtef, place);
+}
+
+bool ExtractMtef(const uint8_t* data, int size, std::vector<uint8_t>* mtef, int* kind) {
+  *kind = kMtefSourceNone;
+  mtef->clear();
+  if (size < 0 || (!data && size > 0)) return fail(kMlIllegalMtefData, "CMlMtef::ExtractMTEF");
+  const size_t n = static_cast<size_t>(size);
+  *kind = LocateMtef(data, n);
+  bool ok = false;
+  switch (*kind) {
+    case kMtefSourceEncoded: ok = ReadMtefEncoded(data, n, mtef); break;
+    case kMtefSourcePict: ok = ReadMtefPict(data, n, mtef); break;
+    case kMtefSourcePlaceableMetafile: ok = ReadMtefMetafile(data, n, true, mtef); break;
+    case kMtefSourceMetafile: ok = ReadMtefMetafile(data, n, false, mtef); break;
+    case kMtefSourceRaw:
+      mtef->assign(data, data + n);
+      ok = true;
+      break;
+    default: return fail(kMlIllegalMtefData, "CMlMtef::ExtractMTData");
+  }
+  if (!ok) mtef->clear();
+  return ok;
+}

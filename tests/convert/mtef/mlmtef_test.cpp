@@ -1,0 +1,396 @@
+// The main MTEF reader: the run and its version dispatch, record walking,
+// attribute records, lines, piles and matrices, characters and their
+// embellishments. Expected trees are written from the record rules, in the
+// canonical dump of the element tree.
+#include "convert/mtef/mlmtef.h"
+
+#include <gtest/gtest.h>
+
+#include "convert/model/mlerror.h"
+#include "convert/model/mltables.h"
+#include "convert/mtef/mlmtefconvert.h"
+#include "convert/readers/mltreedump.h"
+#include "core/ceq.h"
+#include "core/qvfreader.h"
+#include "core/stream.h"
+#include "mlmtef_helpers.h"
+#include "mtef_helpers.h"
+#include "tests/symbol_names.h"
+
+using namespace mtef;
+using mttest::Read;
+using mttest::read;
+
+TEST(MtefRun, DerivedVectorIsOneBoxWithAnItalicX) {
+  const Bytes eq{0x05, 0x01, 0x00, 0x06, 0x09, 0x4B, 0x45, 0x59, 0x00, 0x00, 0x01,
+                 0x00, 0x02, 0x00, 0x83, 0x78, 0x00, 0x00, 0x00};
+  ASSERT_EQ(eq, v5(line(ch(kVariable, 'x'))));
+  Read r = read(eq, kMlDumpAttributes);
+  ASSERT_TRUE(r.ok) << r.code << " " << r.place;
+  EXPECT_EQ(r.dump,
+            "TopEquation {explicit size=12pt bits=0 font=\"QVTimes\"}\n"
+            "  Box {explicit size=12pt bits=0 font=\"QVTimes\"}\n"
+            "    Character \"x\" {explicit size=12pt bits=4 font=\"QVTimes\"}\n");
+}
+
+TEST(MtefRun, VersionDispatchAndRunFailures) {
+  // Neither 101 nor 7 opens a bare MTEF carrier: they come as text.
+  auto as_text = [](const Bytes& b) {
+    std::string s = clipboard_text(b);
+    return Bytes(s.begin(), s.end());
+  };
+  Bytes v101 = as_text(v3(line3(ch3(kVariable, 'x')), 101));
+  Bytes seven = v5(line(ch(kVariable, 'x')));
+  seven[0] = 7;
+  Bytes v7 = as_text(seven);
+  CMlImportOptions old;
+  old.version = 100;  // no QVF format for it
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    CMlImportOptions options;
+    int code;
+    const char* place;
+  } cases[] = {
+      {"MTEF 3 announced as 101", v101, {}, kMlNoError, ""},
+      {"MTEF 7", v7, {}, kMlMtefVersion, "CMlMtef::Read_mt version : 7"},
+      {"unknown target version", v5(line(ch(kVariable, 'x'))), old, kMlQvfVersion,
+       "CMlMtef::Read_mt SetVersionNumber"},
+      {"nothing but the header", v5({}), {}, kMlIllegalMtef, "CMlMtef::OutputQvf"},
+      {"an unknown tag", v5(line(Bytes{42})), {}, kMlIllegalMtef, "CMlMtef::Read_v5_element"},
+      {"MTEF 3 type 15", v3(line3(Bytes{0x0F})), {}, kMlIllegalMtef, "CMlMtef::Read_v3_element"},
+      {"a header cut short", Bytes{5, 1, 0, 6, 9, 'K'}, {}, kMlIllegalMtef, "CMlMtef::Read_v5_header"},
+  };
+  for (const Case& c : cases) {
+    std::string qvf;
+    bool ok = ConvertMtefToQvf(c.bytes.data(), static_cast<int>(c.bytes.size()), &qvf, &c.options);
+    EXPECT_EQ(ok, c.code == kMlNoError) << c.name;
+    EXPECT_EQ(CMlError::GetInstance()->GetCode(), c.code) << c.name;
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), c.place) << c.name;
+    if (!ok) {
+      EXPECT_EQ(qvf, "") << c.name;
+    }
+  }
+}
+
+TEST(MtefRun, EveryCarrierConvertsAlike) {
+  const Bytes eq = v5(line(ch(kVariable, 'x') + ch(kText, '=') + tmpl(11, 0, line(ch(kNumber, '1')) + line(ch(kNumber, '2')))));
+  const std::string expected = read(eq).content;
+  ASSERT_NE(expected, "");
+  auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+  const Bytes carriers[] = {
+      text(clipboard_text(eq)),  text(annotation(eq)), text(annotation(eq, true, 16)), pict(eq, true), pict(eq, false),
+      metafile({comment(eq)}, true), metafile({comment(eq, Signature::kMaker)}, false),
+  };
+  for (const Bytes& c : carriers) {
+    Read r = read(c);
+    ASSERT_TRUE(r.ok) << r.code << " " << r.place;
+    EXPECT_EQ(r.content, expected);
+  }
+}
+
+TEST(MtefRun, CtypeLocaleNameFromTheEnvironment) {
+  struct Case {
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
+    const char* name;
+  } cases[] = {
+      {"ja_JP.UTF-8", "ko_KR.UTF-8", "C", "Japanese_Japan.932"},
+      {"", "ko_KR.eucKR", "ja_JP", "Korean_Korea.949"},
+      {nullptr, nullptr, "de_DE.UTF-8", "de_DE.UTF-8"},
+      {nullptr, nullptr, nullptr, "C"},
+  };
+  const char* vars[3] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  std::string saved[3];
+  bool had[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* v = std::getenv(vars[i]);
+    had[i] = v != nullptr;
+    if (v) saved[i] = v;
+  }
+  for (const Case& c : cases) {
+    const char* values[3] = {c.lc_all, c.lc_ctype, c.lang};
+    for (int i = 0; i < 3; ++i) {
+      if (values[i]) {
+        setenv(vars[i], values[i], 1);
+      } else {
+        unsetenv(vars[i]);
+      }
+    }
+    EXPECT_EQ(MtefCtypeLocaleName(), c.name);
+  }
+  setenv("LC_ALL", "ja_JP.UTF-8", 1);
+  CMlMtef m{CMlImportOptions()};
+  const Bytes eq = v5(line(ch(kVariable, 'x')));
+  ASSERT_TRUE(m.ReadMtef(eq.data(), static_cast<int>(eq.size())));
+  EXPECT_EQ(m.GetCjkFont(), "MS UI Gothic");
+  for (int i = 0; i < 3; ++i) {
+    if (had[i]) {
+      setenv(vars[i], saved[i].c_str(), 1);
+    } else {
+      unsetenv(vars[i]);
+    }
+  }
+}
+
+TEST(MtefRecords, LinesFutureRecordsAndTruncation) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* dump;
+  } cases[] = {
+      {"null line writes nothing", v5(line(ch(kNumber, '1') + null_line() + ch(kNumber, '2'))),
+       "TopEquation\n  Box\n    Character \"1\"\n    Character \"2\"\n"},
+      {"a nudged line reads its nudge, then its list", v5(line(ch(kNumber, '1'), 0x08, {0x80, 0x05, 0x80, 0x10})),
+       "TopEquation\n  Box\n    Character \"1\"\n"},
+      {"a future record is passed over", v5(line(ch(kNumber, '1') + future(100, {1, 2, 3}) + ch(kNumber, '2'))),
+       "TopEquation\n  Box\n    Character \"1\"\n    Character \"2\"\n"},
+      {"a list cut short still closes", v5_header() + Bytes{1, 0} + ch(kNumber, '1') + Bytes{1, 0} + ch(kNumber, '2'),
+       "TopEquation\n  Box\n    Character \"1\"\n    Box\n      Character \"2\"\n"},
+      {"MTEF 3 rulers", v3(Bytes{0x07, 2, 0, 1, 0, 0, 2, 0} + Bytes{0x21, 1, 0, 5, 0} + ch3(kNumber, '1') + end3()),
+       "TopEquation\n  Box\n    Character \"1\"\n"},
+  };
+  for (const Case& c : cases) {
+    Read r = read(c.bytes);
+    ASSERT_TRUE(r.ok) << c.name << ": " << r.code << " at " << r.place;
+    EXPECT_EQ(r.dump, c.dump) << c.name;
+  }
+  // The nudge is kept unconverted in the line's attribute.
+  Read nudged = read(v5(line(ch(kNumber, '1'), 0x08, {0x80, 0x05, 0x80, 0x10})), kMlDumpAttributes);
+  EXPECT_NE(nudged.dump.find("Box {explicit dx=133 dy=144"), std::string::npos) << nudged.dump;
+}
+
+TEST(MtefRecords, HostileNestingAndLengthsFailCleanly) {
+  // 200,000 nested LINE records: two bytes each, refused at the depth limit.
+  Bytes deep = v5_header();
+  for (int i = 0; i < 200000; ++i) deep.insert(deep.end(), {1, 0});
+  Bytes deep3{3, 0, 1, 3, 0};
+  deep3.resize(deep3.size() + 200000, 0x01);
+  Bytes deep_tmpl = v5_header();
+  for (int i = 0; i < 1000; ++i) deep_tmpl.insert(deep_tmpl.end(), {3, 0, 11, 0, 0});
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* place;
+  } cases[] = {
+      {"nested lines", deep, "CMlMtef::Read_v5_line"},
+      {"nested MTEF 3 lines", deep3, "CMlMtef::Read_v3_line"},
+      {"nested templates", deep_tmpl, "CMlMtef::Read_v5_tmpl"},
+      {"a character cut inside its code", v5_header() + Bytes{1, 0, 2, 0, 0x83, 'x'}, "CMlMtef::Read_v5_char"},
+      {"a name without its NUL", v5_header() + Bytes{17, 1, 'T', 'i', 'm'}, "CMlMtef::Read_v5_font_def"},
+      {"a future record longer than the data", v5_header() + Bytes{100, 200, 1, 2}, "CMlMtef::Read_v5_element"},
+      {"preferences whose dimension never ends", v5_header() + Bytes{18, 0, 1, 0x21, 0x22}, "CMlMtef::Read_v5_attribute"},
+      {"matrix partitions cut off", v5_header() + Bytes{5, 0, 0, 2, 0, 3, 3, 0}, "CMlMtef::Read_v5_matrix"},
+      {"a character under 150 embellishments", v5(line(ch(kVariable, 'x', -1, [] {
+         Bytes e;
+         for (int i = 0; i < 150; ++i) e = e + embell(10);
+         return e;
+       }()))),
+       "CMlMtef::Read_v5_EmbellFromCharOption"},
+      {"a matrix claiming more cells than bytes", v5(line(matrix(200, 200, 2, 0, empty_line()))),
+       "CMlMtef::Read_v5_matrix"},
+      {"a matrix beyond 32 columns", v5(line(matrix(1, 33, 2, 0, [] {
+         Bytes cells;
+         for (int i = 0; i < 33; ++i) cells = cells + empty_line();
+         return cells;
+       }()))),
+       "CMlMtef::Read_v5_matrix (a matrix holds at most 32 rows and 32 columns)"},
+  };
+  for (const Case& c : cases) {
+    Read r = read(c.bytes);
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_EQ(r.code, kMlIllegalMtef) << c.name;
+    EXPECT_EQ(r.place, c.place) << c.name;
+  }
+}
+
+TEST(MtefAttributes, SizesColoursFontsAndStyles) {
+  struct Case {
+    const char* name;
+    Bytes records;
+    const char* attribute;  // of the character "x" that follows them
+  } cases[] = {
+      {"SIZE 101 of 384", size_points(384), "{explicit size=12pt bits=4 font=\"QVTimes\"}"},
+      {"SIZE of id 1 (50 per cent)", size_id(1), "{explicit size=6pt bits=4 font=\"QVTimes\"}"},
+      {"SIZE of id 5 like the others", size_id(5), "{explicit size=15pt bits=4 font=\"QVTimes\"}"},
+      {"SIZE 100 with a delta of -1.5 pt", size_delta(1, -48), "{explicit size=5pt bits=4 font=\"QVTimes\"}"},
+      {"SUBSYM", typesize(14), "{explicit size=8.4pt bits=4 font=\"QVTimes\"}"},
+      {"COLOR 3 of three definitions",
+       color_rgb(0, 0, 1000) + color_rgb(1000, 0, 0) + color_rgb(0, 0, 1000) + color(3),
+       "{explicit color=0000FF cidx=128 size=12pt bits=4 font=\"QVTimes\"}"},
+      {"COLOR 4 of three changes nothing",
+       color_rgb(0, 0, 1000) + color_rgb(1000, 0, 0) + color_rgb(0, 0, 1000) + color(4),
+       "{explicit size=12pt bits=4 font=\"QVTimes\"}"},
+      {"COLOR_DEF 1000, 0, 0", color_rgb(1000, 0, 0) + color(1),
+       "{explicit color=FF0000 cidx=128 size=12pt bits=4 font=\"QVTimes\"}"},
+      {"COLOR 0 is the default", color_rgb(1000, 0, 0) + color(1) + color(0),
+       "{explicit size=12pt bits=4 font=\"QVTimes\"}"},
+      {"CMYK", color_cmyk(0, 1000, 500, 200) + color(1),
+       "{explicit color=CC004C cidx=128 size=12pt bits=4 font=\"QVTimes\"}"},
+      {"FONT_STYLE_DEF (2, 3)", font_def("Arial") + font_def("Courier New") + font_style_def(2, 3),
+       "{explicit size=12pt bits=6 font=\"QVTimes\" fid=0}"},
+      {"FONT_STYLE_DEF of no font, style 0", font_style_def(5, 0), "{explicit size=12pt bits=1 font=\"QVTimes\"}"},
+      {"preferences and encodings pass", Bytes{18, 0, 2, 0x21, 0x2F, 0x0B, 0x3A, 0x5F, 0, 2, 1, 2, 0} + encoding_def("UTF-8"),
+       "{explicit size=12pt bits=4 font=\"QVTimes\"}"},
+  };
+  for (const Case& c : cases) {
+    Read r = read(v5(line(c.records + ch(kVariable, 'x'))), kMlDumpAttributes);
+    ASSERT_TRUE(r.ok) << c.name << ": " << r.code << " at " << r.place;
+    EXPECT_NE(r.dump.find(std::string("Character \"x\" ") + c.attribute + "\n"), std::string::npos)
+        << c.name << "\n" << r.dump;
+  }
+  // The font that a FONT_STYLE_DEF names is the second definition's.
+  CMlMtef m{CMlImportOptions()};
+  const Bytes fonts = v5(line(font_def("Arial") + font_def("Courier New") + font_style_def(2, 3) + ch(kVariable, 'x')));
+  ASSERT_TRUE(m.ReadMtef(fonts.data(), static_cast<int>(fonts.size())));
+  ASSERT_EQ(m.GetPreference()->Fonts().size(), 1u);
+  EXPECT_STREQ(m.GetPreference()->Fonts().front().name, "Courier New");
+  // The QVF text carries the font table its characters name, so the face
+  // reaches the document.
+  std::string qvf;
+  CMlImportOptions options;
+  ASSERT_TRUE(ConvertMtefToQvf(fonts.data(), static_cast<int>(fonts.size()), &qvf, &options));
+  EXPECT_NE(qvf.find("\\FONT(0,Courier New)\n"), std::string::npos) << qvf;
+  ceqn_import_mgr reader;
+  mybufferinputstream stream(qvf.data(), qvf.size());
+  ceq* root = reader.read_document(&stream, 0);
+  ASSERT_NE(root, nullptr) << qvf;
+  const ceq* x = root->child;
+  ASSERT_TRUE(x && x->kind == kNodeChar && x->code == 'x') << qvf;
+  EXPECT_EQ(x->glyph->face.str(), "Courier New");
+  EXPECT_NE(x->flags & kCeqExplicitFace, 0u);
+  delete_node_tree(root);
+}
+
+TEST(MtefLines, PilesAndMatrices) {
+  auto digit = [](char d) { return line(ch(kNumber, d)); };
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* dump;
+  } cases[] = {
+      {"a pile of three lines", v5(pile(3, 0, digit('1') + digit('2') + digit('3'))),
+       "TopEquation\n  MultiLine 2 1 lines=3\n    Box\n      Character \"1\"\n    Box\n      Character \"2\"\n"
+       "    Box\n      Character \"3\"\n"},
+      {"a 2 x 2 matrix row by row", v5(line(matrix(2, 2, 2, 0, digit('1') + digit('2') + digit('3') + digit('4')))),
+       "TopEquation\n  Box\n    Matrix 2x2 valign=1 align=2\n"
+       "      Cell 0,0 align=2 valign=1\n        Box\n          Character \"1\"\n"
+       "      Cell 0,1 align=2 valign=1\n        Box\n          Character \"2\"\n"
+       "      Cell 1,0 align=2 valign=1\n        Box\n          Character \"3\"\n"
+       "      Cell 1,1 align=2 valign=1\n        Box\n          Character \"4\"\n"},
+      {"a line that is only END", v5(line(tmpl(13, 0, empty_line()))),
+       "TopEquation\n  Box\n    UnderOver 46 variant=23\n      Box\n        Box\n"},
+      {"a null line in a slot", v5(line(tmpl(13, 0, null_line()))), "TopEquation\n  Box\n    UnderOver 46 variant=23\n      Box\n"},
+  };
+  for (const Case& c : cases) {
+    Read r = read(c.bytes);
+    ASSERT_TRUE(r.ok) << c.name << ": " << r.code << " at " << r.place;
+    EXPECT_EQ(r.dump, c.dump) << c.name;
+  }
+  // Three cells of four fail the matrix.
+  Read short_matrix = read(v5(line(matrix(2, 2, 2, 0, digit('1') + digit('2') + digit('3')))));
+  EXPECT_FALSE(short_matrix.ok);
+  EXPECT_EQ(short_matrix.code, kMlIllegalMtef);
+  // A size record at the start of the second line changes that line only.
+  Read sized = read(v5(pile(1, 0, digit('1') + line(size_points(320) + ch(kNumber, '2')) + digit('3'))), kMlDumpAttributes);
+  ASSERT_TRUE(sized.ok);
+  EXPECT_NE(sized.dump.find("Character \"2\" {explicit size=10pt"), std::string::npos) << sized.dump;
+  EXPECT_NE(sized.dump.find("Character \"3\" {explicit size=12pt"), std::string::npos) << sized.dump;
+  // A pile holds lines only.
+  EXPECT_FALSE(read(v5(pile(1, 0, ch(kNumber, '1')))).ok);
+  // No equation can hold a pile without lines or a matrix without cells:
+  // they show nothing and are left out.
+  Read empty = read(v5(line(ch(kNumber, '1') + pile(1, 0, {}) + matrix(0, 3, 2, 0, {}) + ch(kNumber, '2'))));
+  ASSERT_TRUE(empty.ok) << empty.code << " at " << empty.place;
+  EXPECT_EQ(empty.dump, "TopEquation\n  Box\n    Character \"1\"\n    Character \"2\"\n");
+  // A pile at the top is the whole equation: nothing may follow it there.
+  Read more = read(v5(pile(1, 0, digit('1')) + ch(kNumber, '2')));
+  EXPECT_FALSE(more.ok);
+  EXPECT_EQ(more.place, "CMlMtef::Read_v5");
+}
+
+TEST(MtefCharacters, TypefacesAndEmbellishments) {
+  struct Case {
+    const char* name;
+    Bytes objects;
+    const char* dump;     // the line's content
+    const char* warning;  // "" for none
+  } cases[] = {
+      {"variable", ch(kVariable, 'x'), "Character \"x\" {explicit size=12pt bits=4 font=\"QVTimes\"}\n", ""},
+      {"function", ch(kFunction, 's'), "Character \"s\" {explicit size=12pt bits=0 font=\"QVTimes\" style=1}\n", ""},
+      {"operator", ch(kText, '='), "Symbol \\equal {size=12pt bits=0 font=\"QVTimes\"}\n", ""},
+      {"dagger", ch(kText, 0x2020), "Symbol \\dag {size=12pt bits=0 font=\"QVTimes\"}\n", ""},
+      {"symbol 0xCB", ch(kSymbol, 0x2284, 0xCB),
+       "Accent 4 kind=0 enclosing=-1 {explicit size=12pt bits=0 font=\"QVTimes\"}\n  Box\n    Symbol \\subset {size=12pt bits=0 font=\"QVTimes\"}\n", ""},
+      {"lower Greek", ch(kLowerGreek, 0x3B1, 'a'), "Symbol \\alpha {size=12pt bits=0 font=\"QVTimes\"}\n", ""},
+      {"Greek not in the table", ch(kLowerGreek, 0x3B1, 0x01), "", "Symbol"},
+      {"extra double-struck R", ch(kExtra, 0x211D, 0x52),
+       "Character \"R\" {explicit size=12pt bits=0 font=\"QVTimes\" style=1}\n", ""},
+      {"explicit font, fixed style", ch_position(-2, 'A'),
+       "Character \"A\" {explicit size=12pt bits=0 font=\"QVTimes\" style=34}\n", ""},
+      {"text with a Windows-1252 character", ch(kText, 0x20AC), "Unicode U+20AC {explicit size=12pt bits=0 font=\"QVTimes\" style=7}\n", ""},
+      {"space 0xEF04", ch(kSpace, 0xEF04), "Space 3\n", ""},
+      {"space 0xEF03", ch(kSpace, 0xEF03), "", "Space"},
+      {"alignment", ch(kAlign, 0), "Align {explicit size=12pt bits=0 font=\"QVTimes\"}\n", ""},
+      {"typeface 12", ch(12, 'x'), "", "Character"},
+      {"no character value, a position", ch_position(kNumber, '7'), "Character \"7\" {explicit size=12pt bits=0 font=\"QVTimes\"}\n", ""},
+      {"no character value, no position", Bytes{2, 0x20, 128 + kNumber}, "", "Character"},
+      {"dot, then prime", ch(kVariable, 'x', -1, embell(2) + embell(5)),
+       "Accent 1 kind=5 enclosing=-1 {explicit size=12pt bits=0 font=\"QVTimes\"}\n"
+       "  Box\n"
+       "    Accent 2 kind=8 enclosing=-1 {explicit size=12pt bits=0 font=\"QVTimes\"}\n"
+       "      Box\n"
+       "        Character \"x\" {explicit size=12pt bits=4 font=\"QVTimes\"}\n",
+       ""},
+      {"over-arrow embellishment", ch(kVariable, 'v', -1, embell(12)),
+       "UnderOver 44 variant=29 {explicit size=12pt bits=0 font=\"QVTimes\"}\n  Box\n"
+       "    Character \"v\" {explicit size=12pt bits=4 font=\"QVTimes\"}\n",
+       ""},
+      {"an embellishment alone", embell(8), "Accent 2 kind=4 enclosing=-1 {explicit size=12pt bits=0 font=\"QVTimes\"}\n  Box\n"
+                                            "    Character \"%\" {explicit size=12pt bits=0 font=\"QVTimes\"}\n", ""},
+      {"unknown embellishment", ch(kVariable, 'x', -1, embell(40)), "Character \"x\" {explicit size=12pt bits=4 font=\"QVTimes\"}\n",
+       "Over equation"},
+  };
+  for (const Case& c : cases) {
+    Read r = read(v5(line(c.objects)), kMlDumpAttributes);
+    ASSERT_TRUE(r.ok) << c.name << ": " << r.code << " at " << r.place;
+    EXPECT_EQ(mttest::line_content(r.dump), qvtest::with_symbol_codes(c.dump)) << c.name;
+    EXPECT_EQ(r.warnings, *c.warning ? std::string("The Equation was not converted : ") + c.warning + "\n" : "") << c.name;
+  }
+  Read zero = read(v5(line(ch(0, 'x'))));
+  EXPECT_EQ(zero.code, kMlIllegalMtef);
+  EXPECT_EQ(zero.place, "CMlMtef::Read_v5_char");
+}
+
+TEST(MtefCharacters, Mtef3Typefaces) {
+  struct Case {
+    const char* name;
+    Bytes objects;
+    const char* dump;
+    const char* warning;
+  } cases[] = {
+      {"variable", ch3(kVariable, 'x'), "Character \"x\" {explicit size=12pt bits=0 font=\"QVTimes\" style=2}\n", ""},
+      {"automatic variable", ch3(kVariable, 'x', 0x1), "Character \"x\" {explicit size=12pt bits=4 font=\"QVTimes\"}\n", ""},
+      {"space 8", ch3(kSpace, 8), "Space 3\n", ""},
+      {"space 3", ch3(kSpace, 3), "", "Space"},
+      {"Greek by its code", ch3(kLowerGreek, 0x3B1), "Symbol \\alpha {size=12pt bits=0 font=\"QVTimes\"}\n", ""},
+      {"vector", ch3(kVector, 'v'), "", "Vector"},
+      {"typeface 12", ch3(12, 'x'), "", ""},
+      {"prime over a dot", ch3(kVariable, 'x', 0, embell3(2) + embell3(5)),
+       "Accent 1 kind=5 enclosing=-1 {explicit size=12pt bits=0 font=\"QVTimes\"}\n"
+       "  Box\n"
+       "    Accent 2 kind=8 enclosing=-1 {explicit size=12pt bits=0 font=\"QVTimes\"}\n"
+       "      Box\n"
+       "        Character \"x\" {explicit size=12pt bits=0 font=\"QVTimes\" style=2}\n",
+       ""},
+      {"no frown in MTEF 3", ch3(kVariable, 'x', 0, embell3(19)),
+       "Character \"x\" {explicit size=12pt bits=0 font=\"QVTimes\" style=2}\n", "Over equation"},
+  };
+  for (const Case& c : cases) {
+    Read r = read(v3(line3(c.objects)), kMlDumpAttributes);
+    ASSERT_TRUE(r.ok) << c.name << ": " << r.code << " at " << r.place;
+    EXPECT_EQ(mttest::line_content(r.dump), qvtest::with_symbol_codes(c.dump)) << c.name;
+    EXPECT_EQ(r.warnings, *c.warning ? std::string("The Equation was not converted : ") + c.warning + "\n" : "") << c.name;
+  }
+}

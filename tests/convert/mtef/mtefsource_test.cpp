@@ -1,0 +1,132 @@
+// Finding the MTEF bytes in each carrier, and refusing broken carriers with
+// their codes before anything is copied.
+#include "convert/mtef/mtefsource.h"
+
+#include <gtest/gtest.h>
+
+#include "convert/model/mlerror.h"
+#include "mtef_helpers.h"
+
+using namespace mtef;
+
+namespace {
+
+const Bytes kEquation = v5(line(ch(kVariable, 'x') + ch(kText, '+') + ch(kNumber, '1')));
+
+struct Extracted {
+  bool ok;
+  int kind;
+  Bytes mtef;
+  int code;
+  std::string place;
+};
+
+Extracted extract(const Bytes& data) {
+  ClearMlCollectors();
+  Extracted e;
+  e.ok = ExtractMtef(data.data(), static_cast<int>(data.size()), &e.mtef, &e.kind);
+  e.code = CMlError::GetInstance()->GetCode();
+  e.place = CMlError::GetInstance()->GetWhere();
+  return e;
+}
+Extracted extract(const std::string& text) { return extract(Bytes(text.begin(), text.end())); }
+
+// Decoded text carries up to two bytes of padding from its last group.
+Bytes head(Bytes b, size_t n) {
+  if (b.size() > n) b.resize(n);
+  return b;
+}
+
+}  // namespace
+
+TEST(MtefSource, EveryCarrierGivesTheEquation) {
+  struct Case {
+    const char* name;
+    Bytes data;
+    int kind;
+  } cases[] = {
+      {"clipboard text, CR LF", [] { auto s = clipboard_text(kEquation); return Bytes(s.begin(), s.end()); }(), kMtefSourceEncoded},
+      {"clipboard text, LF", [] { auto s = clipboard_text(kEquation, 17, "\n"); return Bytes(s.begin(), s.end()); }(),
+       kMtefSourceEncoded},
+      {"annotation", [] { auto s = annotation(kEquation); return Bytes(s.begin(), s.end()); }(), kMtefSourceEncoded},
+      {"annotation over lines, double quotes",
+       [] { auto s = annotation(kEquation, true, 10); return Bytes(s.begin(), s.end()); }(), kMtefSourceEncoded},
+      {"PICT with file header", pict(kEquation, true), kMtefSourcePict},
+      {"PICT without file header", pict(kEquation, false), kMtefSourcePict},
+      {"PICT, checksum not asked for", pict(kEquation, true, 0, true), kMtefSourcePict},
+      {"placeable metafile", metafile({comment(kEquation)}, true), kMtefSourcePlaceableMetafile},
+      {"plain metafile", metafile({comment(kEquation)}, false), kMtefSourceMetafile},
+      {"metafile, maker's signature", metafile({comment(kEquation, Signature::kMaker)}, true),
+       kMtefSourcePlaceableMetafile},
+      {"bare MTEF 5", kEquation, kMtefSourceRaw},
+      {"bare MTEF 5 of product version 7", v5(line(ch(kVariable, 'x')), 7), kMtefSourceRaw},
+      {"bare MTEF 3", v3(line3(ch3(kVariable, 'x'))), kMtefSourceRaw},
+  };
+  for (const Case& c : cases) {
+    Extracted e = extract(c.data);
+    ASSERT_TRUE(e.ok) << c.name << ": " << e.code << " at " << e.place;
+    EXPECT_EQ(e.kind, c.kind) << c.name;
+    const Bytes& expected = c.kind == kMtefSourceRaw ? c.data : kEquation;
+    EXPECT_EQ(head(e.mtef, expected.size()), expected) << c.name;
+    EXPECT_LE(e.mtef.size(), expected.size() + 2) << c.name;
+  }
+}
+
+TEST(MtefSource, EmptyBlocksArePassedOver) {
+  // A short comment block (the tag and "UU") of length 0 leaves the next escape to be looked at.
+  EscapeComment empty = comment({}, Signature::kUu);
+  Extracted e = extract(metafile({empty, comment(kEquation)}, true));
+  ASSERT_TRUE(e.ok) << e.code;
+  EXPECT_EQ(e.mtef, kEquation);
+}
+
+TEST(MtefSource, BrokenCarriersFailWithTheirCodes) {
+  auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+  EscapeComment too_long = comment(kEquation);
+  too_long.length = static_cast<int>(kEquation.size()) + 2;  // past the record's padding byte too
+  Bytes pict_negative = pict(kEquation, true);
+  // The length word after "MATH" and the flag.
+  for (size_t i = 512; i + 4 <= pict_negative.size(); ++i)
+    if (pict_negative[i] == 'M' && pict_negative[i + 1] == 'A' && pict_negative[i + 2] == 'T' && pict_negative[i + 3] == 'H') {
+      pict_negative[i + 6] = 0xFF;
+      pict_negative[i + 7] = 0xFF;
+      break;
+    }
+  struct Case {
+    const char* name;
+    Bytes data;
+    int code;
+    const char* place;
+  } cases[] = {
+      {"fewer than 4 bytes", {5, 1, 0}, kMlIllegalMtefData, "CMlMtef::ExtractMTData"},
+      {"nothing known", text("just some text"), kMlIllegalMtefData, "CMlMtef::ExtractMTData"},
+      {"text without a terminator", text(text_header("2!1!+-") + "\r\n% abcdefgh\r\n"), kMlCannotExtractMtef,
+       "CMlMtef::ReadEncoded"},
+      {"terminator before any data", text(text_header("2!1!+-") + "\r\n% !\r\n"), kMlCannotExtractMtef,
+       "CMlMtef::ReadEncoded"},
+      {"PICT with a wrong checksum", pict(kEquation, true, 1, true), kMlCannotExtractMtef, "CMlMtef::ReadPICT"},
+      {"PICT length -1", pict_negative, kMlCannotExtractMtef, "CMlMtef::ReadPICT"},
+      {"metafile without an equation", metafile({}, true), kMlCannotExtractMtef, "CMlMtef::ReadWMF"},
+      {"metafile length beyond its record", metafile({too_long}, true), kMlCannotExtractMtef, "CMlMtef::ReadWMF"},
+      {"metafile record claiming 4 GB", metafile_with_record(0x7FFFFFFF, 0x0626, Bytes(8, 0), true),
+       kMlCannotExtractMtef, "CMlMtef::ReadWMF"},
+      {"metafile record below 3 words", metafile_with_record(2, 0x0626, Bytes(8, 0), false), kMlCannotExtractMtef,
+       "CMlMtef::ReadWMF"},
+  };
+  for (const Case& c : cases) {
+    Extracted e = extract(c.data);
+    EXPECT_FALSE(e.ok) << c.name;
+    EXPECT_EQ(e.code, c.code) << c.name;
+    EXPECT_EQ(e.place, c.place) << c.name;
+    EXPECT_TRUE(e.mtef.empty()) << c.name;
+  }
+}
+
+TEST(MtefSource, TenMegabytesOfTextWithoutTerminator) {
+  std::string s = text_header("2!1!+-") + "\n";
+  s.reserve(10 << 20);
+  while (s.size() < (10u << 20)) s += "% abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-\n";
+  Extracted e = extract(s);
+  EXPECT_FALSE(e.ok);
+  EXPECT_EQ(e.code, kMlCannotExtractMtef);
+}

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "convert/mtef/mtefmarks.h"
+
+namespace {
+
+struct Result {
+  int rc;
+  std::string out;  // standard output and standard error
+};
+
+Result RunTool(const std::string& args) {
+  Result r{-1, ""};
+  FILE* p = popen((std::string(QVTOOL) + " " + args + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buf[512];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int status = pclose(p);
+  r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string Write(const std::string& name, const std::string& bytes) {
+  std::string path = std::string(QV_TEST_OUT) + "/" + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+}  // namespace
+
+TEST(QvtoolConvertMtef, ConvertsOrSaysWhereItFailed) {
+  // An MTEF 5 line holding the variable "x", then a symbol the tables lack.
+  static const char kEquation[] = "\x05\x01\x00\x06\x09KEY\x00\x00\x01\x00\x02\x00\x83x\x00\x02\x04\x84\x00\x00\x01\x00\x00";
+  const std::string ok(kEquation, sizeof kEquation - 1);
+  Result r = RunTool("convert --from mtef --raw " + Write("mtef_ok.bin", ok));
+  EXPECT_EQ(r.rc, 0) << r.out;
+  EXPECT_NE(r.out.find("\\CONTENT\n{\n\\B{\\C[,,,,,,12,4,0,](x)}\n}"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("The Equation was not converted : Symbol\n"), std::string::npos) << r.out;
+
+  r = RunTool("convert --from mtef " + Write("mtef_bad.bin", "abc"));
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.out, "error 13: Illegal MTEF data at CMlMtef::ExtractMTData\n");
+}
+
+TEST(QvtoolConvertMtef, EpsGoesToTheFallbackWhenTheMainReaderRefuses) {
+  // A limit template without limits, then "z": the main reader refuses the
+  // template, the fallback converter writes nothing for it.
+  const std::string eps =
+      "%!PS-Adobe-3.0 EPSF-3.0\r%%BoundingBox: 0 0 40 20\r%" + std::string(mtef_marks::kTextFormHeader) + "5!1!+-\r"
+      "%feaagKWsfLfaaeaadaWfaaqaaiaaigdaaeaacaaIYaaabaGaaG4maaaacaWG6baaaa!\rnewpath\r";
+  const std::string path = Write("mtef_lim.eps", eps);
+  Result r = RunTool("convert --from mtef --raw " + path);
+  EXPECT_EQ(r.rc, 0) << r.out;
+  EXPECT_NE(r.out.find("converted by the fallback converter (text form)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\\CONTENT{\\B[,,0,,,,,,]{\\C[,,0,2,,,,,](z)}}"), std::string::npos) << r.out;
+
+  // The fallback alone on bare MTEF.
+  static const char kEquation[] = "\x05\x01\x00\x06\x09KEY\x00\x00\x01\x00\x02\x00\x83x\x00\x00\x00";
+  r = RunTool("convert --from mtef --fallback --raw " + Write("mtef_x.bin", std::string(kEquation, sizeof kEquation - 1)));
+  EXPECT_EQ(r.rc, 0) << r.out;
+  EXPECT_NE(r.out.find("\\CONTENT{\\B[,,0,,,,,,]{\\C[,,0,2,,,,,](x)}}"), std::string::npos) << r.out;
+  r = RunTool("convert --from mtef --fallback " + Write("mtef_bad2.bin", "abc"));
+  EXPECT_EQ(r.rc, 1);
+}
+
+// What the MTEF reader converts, every text writer writes: the
+// converter's text carries only the settings that differ, the document's
+// all of them.
+TEST(QvtoolConvertMtef, ConvertsToEveryTextFormat) {
+  static const char kEquation[] = "\x05\x01\x00\x06\x09KEY\x00\x00\x01\x00\x02\x00\x83x\x00\x00\x00";
+  const std::string path = Write("mtef_text.bin", std::string(kEquation, sizeof kEquation - 1));
+  const struct {
+    const char* to;
+    const char* holds;
+  } cases[] = {{"latex-body", "x"}, {"mathml", ">x</mi>"}, {"asciimath", "x"}, {"speech", "x"},
+               {"qvf", "\\SIZE("}};
+  for (const auto& c : cases) {
+    const Result r = RunTool(std::string("convert --from mtef --to ") + c.to + " " + path);
+    EXPECT_EQ(r.rc, 0) << c.to << ": " << r.out;
+    EXPECT_NE(r.out.find(c.holds), std::string::npos) << c.to << ": " << r.out;
+  }
+}

@@ -1,1 +1,0 @@
-list(APPEND QVTOOL_DEPS qv_convert_mathtype)

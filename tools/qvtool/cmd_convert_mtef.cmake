@@ -1,0 +1,1 @@
+list(APPEND QVTOOL_DEPS qv_convert_mtef)
