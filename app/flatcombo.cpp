@@ -111,7 +111,11 @@ void FlatComboBox::Follow(wxWindow* w) {
   });
 }
 
-void FlatComboBox::CheckPointer() { SetPointerOver(GetScreenRect().Contains(wxGetMousePosition())); }
+void FlatComboBox::CheckPointer() {
+  // Before its window is on the screen (the list closing while the bars are
+  // made) the box has no place on the screen, and the pointer is not over it.
+  SetPointerOver(IsShownOnScreen() && GetScreenRect().Contains(wxGetMousePosition()));
+}
 
 void FlatComboBox::CheckFocus() {
   const wxWindow* f = FindFocus();

@@ -16,11 +16,15 @@ PACKAGES=(
   pngcheck libjpeg-turbo-progs libgdk-pixbuf2.0-bin imagemagick emf2svg librsvg2-bin qpdf
 )
 
+# One question to dpkg for all of them: a package it does not know at all is
+# not listed, so missing is what is not listed as installed.
+declare -A installed=()
+while read -r name want ok state; do
+  [ "$ok $state" = "ok installed" ] && installed[${name%%:*}]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

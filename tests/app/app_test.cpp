@@ -302,6 +302,10 @@ TEST(Program, StartsWithAFileAndEndsAtOnceForSlashReg) {
        {"libespeak-ng", "libcurl.so", "libxerces-c", "quillvane-xml", "libcurl-gnutls", "libgnutls", "libGL", "libhpdf",
         "libgif"})
     EXPECT_EQ(text.find(later), std::string::npos) << later << " at the start:\n" << text;
+  // Nothing else: no toolkit debug lines (a box asking for its place on the
+  // screen before its window is shown) and no warnings.
+  EXPECT_EQ(text.find("Debug:"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Gtk-"), std::string::npos) << text;
   std::fprintf(stderr, "%s", text.substr(text.find("quillvane:")).c_str());
   // "/reg" ends the run without a window (and without a display).
   EXPECT_EQ(std::system((std::string("DISPLAY= ") + QUILLVANE_BIN + " /reg").c_str()), 0);
