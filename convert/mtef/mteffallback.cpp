@@ -407,7 +407,10 @@ int CMlMtefFallback::ReadMatrix(std::string& out, int options) {
 }
 
 int CMlMtefFallback::ReadEmbellishments(std::string& text) {
+  // The list is a level of nesting of its own: it may hold embellished
+  // characters whose lists hold more.
   const int depth = depth_;
+  if (!EnterList()) return -1;
   bool arrow = false;  // a version 5 arrow template has taken the character
   int wraps = 0;
   for (;;) {
@@ -417,7 +420,11 @@ int CMlMtefFallback::ReadEmbellishments(std::string& text) {
     const int r = ReadRecord(e);
     in_embellishments_ = outer;
     if (r < 0) return -1;
-    if (r == 0) return depth_ == depth ? 1 : -1;
+    if (r == 0) {
+      if (depth_ != depth + 1) return -1;
+      LeaveList();
+      return 1;
+    }
     if (arrow) continue;
     if (v5_ && e.compare(0, 2, "\\T") == 0) {
       std::string wrapped;
@@ -427,7 +434,7 @@ int CMlMtefFallback::ReadEmbellishments(std::string& text) {
     } else if (e.compare(0, 2, "\\A") == 0) {
       // Each accent nests the character one level deeper, within the bound
       // that the lists around it share.
-      if (depth_ + ++wraps > kMtefFallbackMaxDepth) return -1;
+      if (depth + ++wraps > kMtefFallbackMaxDepth) return -1;
       text = e + "{" + text + "}";
     }
   }
