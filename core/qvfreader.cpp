@@ -1478,7 +1478,9 @@ ceq* ceqn_import_mgr::read_content(int32_t level) {
     delete_node_tree(root);
     return nullptr;
   }
-  if (root && root->kind != kNodeBox && root->kind != kNodeMultibox) {
+  // An accent gives the whole run of its box, which may hold several
+  // nodes: a run is a line's content too, so none of it is lost.
+  if (root && (root->next || (root->kind != kNodeBox && root->kind != kNodeMultibox))) {
     ceq* box = new_box_node(0, level);
     set_children(box, root);
     root = box;
