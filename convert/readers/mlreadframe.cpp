@@ -2,6 +2,7 @@
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mltables.h"
+#include "core/qvfreader.h"
 #include "platform/codepage.h"
 #include "platform/qvflimits.h"
 
@@ -90,7 +91,7 @@ bool CMlReadFrame::Start(const char* place, int stated_full_size) {
   return true;
 }
 
-bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place) const {
+bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place, int deep_code) const {
   if (!information_ || !preference_ || !root_) {
     if (empty_code) SetError(empty_code, place);
     return false;
@@ -110,6 +111,13 @@ bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place) c
   root_->AppendQvf(content, &options_);
   if (content.empty()) {
     if (empty_code) SetError(empty_code, place);
+    return false;
+  }
+  // The reader's own bound counts its own groups and elements, which
+  // become one level or several of the model's: what the model counts
+  // decides.
+  if (qvf_content_depth(content) > kMlMaxReadDepth) {
+    SetNestingError(deep_code ? deep_code : empty_code, place);
     return false;
   }
   const std::string information = information_->WriteQvf();
@@ -171,9 +179,13 @@ int CMlReadFrame::SymbolStyleIndex(int symbol_id) {
   return kMlDefaultStyle;
 }
 
+void SetNestingError(int code, const std::string& place) {
+  SetError(code, place + " (nesting deeper than " + std::to_string(kMlMaxReadDepth) + ")");
+}
+
 CMlReadDepth::Scope::Scope(CMlReadDepth& depth, int code, const char* place) : depth_(depth) {
   ok_ = ++depth_.level_ <= kMlMaxReadDepth;
-  if (!ok_) SetError(code, std::string(place) + " (nesting deeper than " + std::to_string(kMlMaxReadDepth) + ")");
+  if (!ok_) SetNestingError(code, place);
 }
 
 // The equation's own box is a node of the model too.

@@ -16,7 +16,9 @@
 #include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/mathml/mathmlconvert.h"
 #include "convert/readers/speech/speechconvert.h"
+#include "convert/readers/mlreadframe.h"
 #include "platform/qvflimits.h"
+#include "readers_helpers.h"
 
 namespace {
 
@@ -109,6 +111,54 @@ TEST(ReadingLimits, TextsBeyondTheModelsSizeEndWhereTheyPassIt) {
   std::string qvf;
   EXPECT_TRUE(ConvertAsciiMathToQvf(Repeat("x", 900), &qvf, &o));
   EXPECT_TRUE(latex("$" + Repeat("{x}", 900) + "$", &qvf, &o));
+}
+
+// Around the program's nesting limit, what a reader gives the model reads,
+// and what it refuses it refuses for its nesting: the readers count every
+// template, box and accent as the model does. (200 roots, crossouts or
+// subscripts were taken by the readers, which count about one level for
+// each, and then refused by the model, which counts two.)
+TEST(ReadingLimits, ReadersRefuseNestingWhereTheModelDoes) {
+  auto latex = [](const std::string& text, std::string* qvf, const CMlImportOptions* o) {
+    bool plain = false;
+    std::string handed;
+    return ConvertLatexToQvf(text, qvf, o, &plain, &handed);
+  };
+  struct Shape {
+    const char* what;
+    std::function<bool(const std::string&, std::string*, const CMlImportOptions*)> convert;
+    std::string before, open, inner, close, after;
+  } shapes[] = {
+      {"AsciiMath roots", ConvertAsciiMathToQvf, "", "sqrt ", "x", "", ""},
+      {"AsciiMath subscripts", ConvertAsciiMathToQvf, "", "x_(", "y", ")", ""},
+      {"MathML roots", ConvertMathMLToQvf, "<math>", "<msqrt>", "<mi>x</mi>", "</msqrt>", "</math>"},
+      {"MathML subscripts", ConvertMathMLToQvf, "<math>", "<msub><mi>x</mi><mrow>", "<mi>y</mi>", "</mrow></msub>",
+       "</math>"},
+      {"speech crossouts", ConvertSpeechToQvf, "", "crossout ", "x", "", ""},
+      {"speech subscripts", ConvertSpeechToQvf, "", "x sub ", "y", "", ""},
+      {"LaTeX subscripts", latex, "$", "x_{", "y", "}", "$"},
+      {"LaTeX roots", latex, "$", "\\sqrt{", "x", "}", "$"},
+  };
+  const std::string deeper = "(nesting deeper than " + std::to_string(qv::kMaxNestingDepth) + ")";
+  for (const Shape& s : shapes) {
+    int taken = 0, refused = 0;
+    for (int n = qv::kMaxNestingDepth / 2 - 4; n <= qv::kMaxNestingDepth / 2 + 4; ++n) {
+      const std::string text = s.before + Repeat(s.open, n) + s.inner + Repeat(s.close, n) + s.after;
+      CMlImportOptions o;
+      std::string qvf;
+      if (s.convert(text, &qvf, &o)) {
+        ++taken;
+        EXPECT_FALSE(AsDocumentQvf(qvf).empty()) << s.what << " x" << n << ": the model refuses what the reader gave";
+      } else {
+        ++refused;
+        const std::string place = CMlError::GetInstance()->GetWhere();
+        EXPECT_EQ(place.size() >= deeper.size() ? place.substr(place.size() - deeper.size()) : place, deeper)
+            << s.what << " x" << n;
+      }
+    }
+    EXPECT_GT(taken, 0) << s.what;
+    EXPECT_GT(refused, 0) << s.what;
+  }
 }
 
 // Every colour and font a text names is looked up in the settings it adds
