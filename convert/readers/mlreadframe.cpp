@@ -6,6 +6,13 @@
 #include "platform/codepage.h"
 #include "platform/qvflimits.h"
 
+namespace {
+void SetTooManyElementsError(int code, const char* place) {
+  SetError(code, std::string(place) + " (the equation would hold more than " + std::to_string(qv::max_qvf_nodes()) +
+                     " elements)");
+}
+}  // namespace
+
 bool CMlReadFrame::Start(const char* place, int stated_full_size) {
   root_.reset();
   CMlBase::ResetMadeCount();
@@ -120,6 +127,14 @@ bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place, i
     SetNestingError(deep_code ? deep_code : empty_code, place);
     return false;
   }
+  // An element may stand for several nodes of the model (a word read as
+  // one character element is a run of characters there): the model's
+  // count of the text decides too.
+  const int64_t limit = qv::max_qvf_nodes();
+  if (qvf_content_node_floor(reinterpret_cast<const unsigned char*>(content.data()), content.size(), limit) > limit) {
+    SetTooManyElementsError(kMlMemoryError, place);
+    return false;
+  }
   const std::string information = information_->WriteQvf();
   const std::string& settings = preference_->WrittenQvf();
   // The elements name the fonts the read added by their ids: the settings
@@ -193,8 +208,7 @@ int64_t MlElementsLeft() { return qv::max_qvf_nodes() - 1 - CMlBase::MadeCount()
 
 bool MlElementsFit(int64_t more, int code, const char* place) {
   if (more <= MlElementsLeft()) return true;
-  SetError(code, std::string(place) + " (the equation would hold more than " +
-                     std::to_string(qv::max_qvf_nodes()) + " elements)");
+  SetTooManyElementsError(code, place);
   return false;
 }
 
