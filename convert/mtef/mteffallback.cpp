@@ -425,7 +425,10 @@ int CMlMtefFallback::ReadEmbellishments(std::string& text) {
       LeaveList();
       return 1;
     }
-    if (arrow) continue;
+    // Only an EMBELL record decorates the character: the text of an
+    // embellished character in the list is dropped like any other record's,
+    // though it may open with an accent too.
+    if (arrow || last_type_ != kMtefEmbell) continue;
     if (v5_ && e.compare(0, 2, "\\T") == 0) {
       std::string wrapped;
       for (char c : e) wrapped += c == '%' ? text : std::string(1, c);
@@ -476,16 +479,21 @@ int CMlMtefFallback::ReadRecordV3(std::string& out) {
   }
   const int tag = in_.ReadByte();
   const int type = tag & 0x0F, options = tag >> 4;
-  switch (type) {
-    case kMtefEnd: return 0;
-    case kMtefLine: return ReadLine(out, options);
-    case kMtefChar: return ReadCharV3(out, options);
-    case kMtefTmpl: return ReadTemplateV3(out, options);
-    case kMtefPile: return ReadPile(out, options);
-    case kMtefMatrix: return ReadMatrix(out, options);
-    case kMtefEmbell: return ReadEmbellV3(out, options);
-    default: return -1;
-  }
+  const int r = [&] {
+    switch (type) {
+      case kMtefEnd: return 0;
+      case kMtefLine: return ReadLine(out, options);
+      case kMtefChar: return ReadCharV3(out, options);
+      case kMtefTmpl: return ReadTemplateV3(out, options);
+      case kMtefPile: return ReadPile(out, options);
+      case kMtefMatrix: return ReadMatrix(out, options);
+      case kMtefEmbell: return ReadEmbellV3(out, options);
+      default: return -1;
+    }
+  }();
+  // Set after the record's own reading, which reads the records inside it.
+  last_type_ = type;
+  return r;
 }
 
 int CMlMtefFallback::ReadCharV3(std::string& out, int options) {

@@ -312,4 +312,10 @@ TEST(MtefFallback, HostileInputsFail) {
   }
   std::string out;
   EXPECT_FALSE(convert_mtef_to_qvf(text.data(), static_cast<int>(text.size()), true, &out));
+  // An embellished character in a character's embellishment list is dropped
+  // like any other record there, though its text opens with an accent: only
+  // the list's EMBELL records decorate the character.
+  const Bytes nested = v5(line(ch(kVariable, 'x', -1, ch(kVariable, 'y', -1, embell(2)) + embell(2))));
+  ASSERT_TRUE(convert_mtef_to_qvf(nested.data(), static_cast<int>(nested.size()), false, &out));
+  EXPECT_NE(out.find("\\CONTENT{\\B[,,0,,,,,,]{\\A(2,8){\\C[,,0,2,,,,,](x)}}}"), std::string::npos) << out;
 }
