@@ -520,6 +520,279 @@ int64_t qvf_content_node_floor(const unsigned char* text, size_t n, int64_t stop
   return NodeFloor(text, n, stop_above).content();
 }
 
+// ---------------------------------------------------------------- content depth
+
+namespace {
+
+// Walks a content section for qvf_content_depth, one entry per open group.
+// A box's group (a "\B", a line, a cell, an accent's box, a phantom's box)
+// reads items, each one read deeper than the item that holds the box; a
+// template's, a column's, a multi-line box's or a phantom's group holds
+// boxes and symbols one level below its node; an accent's box is dissolved
+// into the run it stands in, so its items stand at the accent's level and
+// the accent one below the character it hangs on.
+class NestingWalk {
+ public:
+  explicit NestingWalk(std::string_view text) : s_(text) {}
+
+  int32_t content() {
+    if (keyword() != "\\CONTENT" || !expect('{')) return 0;
+    for (;;) {
+      blanks();
+      if (at_end()) break;
+      if (s_[i_] == '}') {
+        ++i_;
+        if (open_.empty()) break;
+        open_.pop_back();
+        continue;
+      }
+      const Group g = here();
+      if (g.kind == kHolder) {
+        holder_child(g);
+      } else {
+        item(g);
+      }
+    }
+    if (top_nodes_ == 0) return 0;
+    // Content that is not one line or one multi-line box is put into a
+    // line of its own: one level more for everything.
+    const int32_t wrap = top_nodes_ == 1 && top_is_line_ ? 0 : 1;
+    return std::max(deepest_ + wrap, deepest_read_);
+  }
+
+ private:
+  enum Kind { kItems, kAccent, kHolder };
+  struct Group {
+    Kind kind;
+    int32_t level;  // the level of what stands directly in the group
+    int32_t read;   // items: how deep they are read; holder: how deep its node was
+    bool awaiting = false;  // an accent that has not met the node it hangs on
+  };
+
+  Group here() const { return open_.empty() ? Group{kItems, 1, 1} : open_.back(); }
+  bool at_end() const { return i_ >= s_.size(); }
+  void blanks() {
+    while (!at_end() && blank(static_cast<unsigned char>(s_[i_]))) ++i_;
+  }
+  bool expect(char c) {
+    blanks();
+    if (at_end() || s_[i_] != c) return false;
+    ++i_;
+    return true;
+  }
+  bool next_is(char c) {
+    blanks();
+    return !at_end() && s_[i_] == c;
+  }
+  std::string_view keyword() {
+    blanks();
+    if (at_end() || s_[i_] != '\\') return {};
+    const size_t from = i_++;
+    while (!at_end() && ascii_letter(static_cast<unsigned char>(s_[i_]))) ++i_;
+    return s_.substr(from, i_ - from);
+  }
+  // A list as read_list takes it (an escaped byte is a byte, braces are
+  // bytes); *first gets its first field. False when it does not close.
+  bool list(char open, char close, std::string* first = nullptr) {
+    blanks();
+    if (at_end() || s_[i_] != open) return false;
+    ++i_;
+    bool in_first = true;
+    while (!at_end()) {
+      const char c = s_[i_++];
+      if (c == close) return true;
+      if (c == ',') {
+        in_first = false;
+        continue;
+      }
+      if (c == '\\') {
+        if (at_end()) return false;
+        const char next = s_[i_++];
+        if (first && in_first) {
+          if (!special(static_cast<unsigned char>(next))) *first += '\\';
+          *first += next;
+        }
+        continue;
+      }
+      if (first && in_first) *first += c;
+    }
+    return false;
+  }
+  bool attributes() { return !next_is('[') || list('[', ']'); }
+  // A group as read_group skips it: escapes, double-byte characters, and
+  // braces counted.
+  void skip_group(char open, char close) {
+    blanks();
+    if (at_end() || s_[i_] != open) return;
+    ++i_;
+    int depth = 0;
+    while (!at_end()) {
+      unsigned char c = static_cast<unsigned char>(s_[i_++]);
+      if (c >= 0x80 && !at_end() && (s_[i_] == '\\' || s_[i_] == '{' || s_[i_] == '}')) {
+        const unsigned char second = static_cast<unsigned char>(s_[i_++]);
+        const unsigned char after = at_end() ? 0 : static_cast<unsigned char>(s_[i_]);
+        if (after >= 0x80 || after == ')' || after == 0) continue;
+        c = second;
+      }
+      if (c == '\\') {
+        if (!at_end() && special(static_cast<unsigned char>(s_[i_]))) ++i_;
+        continue;
+      }
+      if (c == static_cast<unsigned char>(close) && depth == 0) return;
+      if (c == '{') ++depth;
+      else if (c == '}') --depth;
+    }
+  }
+  void skip_unknown() {
+    if (next_is('[')) skip_group('[', ']');
+    if (next_is('(')) skip_group('(', ')');
+    if (next_is('{')) skip_group('{', '}');
+  }
+  static bool number(const std::string& field, int32_t* value) {
+    mystring f(field.c_str()), compact;
+    try {
+      ceqn_import_mgr::parse_number(f, compact);
+    } catch (unsigned) {
+      return false;
+    }
+    *value = qv::parse_int(compact.c_str());
+    return true;
+  }
+
+  // A node at `level`, read `read` deep (0: not an item of a box). Accents
+  // still waiting in the groups around it hang on it when it is a
+  // character, one level below it.
+  void node(int32_t level, int32_t read, bool character, bool line = false) {
+    deepest_ = std::max(deepest_, level);
+    deepest_read_ = std::max(deepest_read_, read);
+    bool hangs = false;
+    bool top = true;
+    for (size_t k = open_.size(); k-- > 0;) {
+      Group& g = open_[k];
+      if (g.kind != kAccent) {
+        top = false;
+        break;
+      }
+      if (!g.awaiting) continue;
+      g.awaiting = false;
+      hangs = true;
+    }
+    if (hangs && character) deepest_ = std::max(deepest_, level + 1);
+    if (top) {
+      if (++top_nodes_ == 1) top_is_line_ = line;
+    }
+  }
+
+  // One item of a box, as read_node reads it.
+  void item(const Group& g) {
+    const int32_t level = g.level, read = g.read;
+    const char c = s_[i_];
+    if (c != '\\') {
+      ++i_;
+      if (c == '#' || c == '&' || c == '|') node(level, read, false);
+      return;
+    }
+    const std::string_view k = keyword();
+    if (k == "\\B") {
+      node(level, read, false, true);
+      if (attributes() && expect('{')) open_.push_back({kItems, level + 1, read + 1});
+    } else if (k == "\\C" || k == "\\u" || k == "\\W" || k == "\\S") {
+      node(level, read, true);
+      if (attributes()) list('(', ')');
+    } else if (k == "\\T") {
+      std::string id_field;
+      int32_t id = -1;
+      int fields = 0;
+      if (!attributes() || !template_list(&id_field, &fields)) return;
+      if (!number(id_field, &id) || !get_template_element(id) || (id == kTemplateMatrix && fields <= 4)) {
+        // The reader leaves the template out with its group.
+        if (next_is('{')) skip_group('{', '}');
+        return;
+      }
+      node(level, read, false);
+      if (expect('{')) open_.push_back({kHolder, level + 1, read});
+    } else if (k == "\\A") {
+      std::string position_field;
+      int32_t position = -1;
+      if (!attributes() || !list('(', ')', &position_field)) return;
+      const bool hangs = number(position_field, &position) && position >= 0 && position <= 4;
+      if (expect('{')) open_.push_back({kAccent, level, read + 1, hangs});
+    } else if (k == "\\M") {
+      node(level, read, false, true);
+      if (attributes() && list('(', ')') && expect('{')) open_.push_back({kHolder, level + 1, read});
+    } else if (k == "\\R") {
+      node(level, read, false);
+      if (attributes() && list('(', ')') && expect('{')) open_.push_back({kHolder, level + 1, read});
+    } else if (k == "\\VP" || k == "\\HP") {
+      node(level, read, false);
+      if (next_is('{')) {
+        ++i_;
+        open_.push_back({kHolder, level + 1, read});
+      }
+    } else if (k == "\\V" || k == "\\L" || k == "\\I" || k == "\\VS" || k == "\\SP" || k == "\\MSH") {
+      node(level, read, false);
+      if (attributes()) list('(', ')');
+    } else if (k == "\\LS") {
+      // A line-space item sets a value of its line and is no node.
+      if (attributes()) list('(', ')');
+    } else if (k == "\\HF" || k == "\\MS" || k == "\\MSA" || k == "\\MSD") {
+      node(level, read, false);
+    } else {
+      skip_unknown();
+    }
+  }
+  bool template_list(std::string* first, int* fields) {
+    const size_t from = i_;
+    if (!list('(', ')', first)) return false;
+    *fields = 1;
+    for (size_t p = from; p < i_; ++p) {
+      if (s_[p] == '\\') {
+        ++p;
+      } else if (s_[p] == ',') {
+        ++*fields;
+      }
+    }
+    return true;
+  }
+
+  // One child of a template, a column, a multi-line box or a phantom: a
+  // box (a line), a column, or a symbol the holder keeps.
+  void holder_child(const Group& g) {
+    const int32_t level = g.level, read = g.read;
+    if (s_[i_] != '\\') {
+      ++i_;
+      return;
+    }
+    const std::string_view k = keyword();
+    if (k == "\\B") {
+      node(level, 0, false);
+      if (attributes() && expect('{')) open_.push_back({kItems, level + 1, read + 1});
+    } else if (k == "\\M" || k == "\\R") {
+      node(level, 0, false);
+      if (attributes() && list('(', ')') && expect('{')) open_.push_back({kHolder, level + 1, read});
+    } else {
+      node(level, 0, false);
+      if (attributes()) list('(', ')');
+    }
+  }
+
+  std::string_view s_;
+  size_t i_ = 0;
+  std::vector<Group> open_;
+  int32_t deepest_ = 0;
+  int32_t deepest_read_ = 0;
+  int64_t top_nodes_ = 0;
+  bool top_is_line_ = false;
+};
+
+}  // namespace
+
+int32_t qvf_content_depth(std::string_view text) {
+  const size_t at = text.find("\\CONTENT");
+  if (at == std::string_view::npos) return 0;
+  return NestingWalk(text.substr(at)).content();
+}
+
 qvf_blob_read unpack_qvf_blob(const void* blob, size_t length, std::string& text, size_t stage_bytes) {
   text.clear();
   const int64_t limit = qv::max_qvf_nodes();
@@ -1478,7 +1751,9 @@ ceq* ceqn_import_mgr::read_content(int32_t level) {
     delete_node_tree(root);
     return nullptr;
   }
-  if (root && root->kind != kNodeBox && root->kind != kNodeMultibox) {
+  // An accent gives the whole run of its box, which may hold several
+  // nodes: a run is a line's content too, so none of it is lost.
+  if (root && (root->next || (root->kind != kNodeBox && root->kind != kNodeMultibox))) {
     ceq* box = new_box_node(0, level);
     set_children(box, root);
     root = box;

@@ -67,6 +67,16 @@ extern bool qvf_quiet_read;
 // stops once the floor passes `stop_above`.
 int64_t qvf_content_node_floor(const unsigned char* text, size_t n, int64_t stop_above);
 
+// How deep the content section in `text` ("\CONTENT{...}") nests as the
+// reader counts it, found without building anything: the larger of the
+// depth of the tree it builds (nesting_depth) and the nesting of the items
+// it reads one inside another (an accent's box holds its items one read
+// deeper, though they stand at the accent's own level). A text whose depth
+// passes kQvfMaxDepth is refused by the reader; any other is not for its
+// nesting. Groups the reader skips count nothing; the walk holds no stack
+// of its own beyond one entry per open group.
+int32_t qvf_content_depth(std::string_view text);
+
 // The QVF text of a compressed blob (core/blob.h). A text that could hold
 // more nodes than a read takes is unpacked a stage at a time while its
 // node floor is walked, and the unpacking stops, too large, as soon as the

@@ -130,7 +130,13 @@ struct TextImports {
   static int latex(CQuillvaneDoc& doc, const std::string& path, const std::string& text, int segment);
   static int asciimath(CQuillvaneDoc& doc, const std::string& path, const std::string& text);
   static int speech(CQuillvaneDoc& doc, const std::string& path, const std::string& text);
+  // Set by mathml when a math block of the text was found and its reading
+  // failed (the failure is reported): the text is MathML, and no reader of
+  // another format may take it instead.
+  static bool mathml_refused;
 };
+
+bool TextImports::mathml_refused = false;
 
 }  // namespace
 
@@ -278,6 +284,7 @@ int TextImports::mathml(CQuillvaneDoc& doc, const std::string& path, const std::
   std::string qvf;
   if (ConvertMathMLToQvf(text, &qvf, &options) && doc.LoadConvertedQvf(qvf, name)) return 1;
   report_import_failure("MathML", path);
+  mathml_refused = true;
   return 0;
 }
 
@@ -387,9 +394,13 @@ bool CQuillvaneDoc::ReadMathmlBlocks(const std::string& path, bool file_open) {
     const CMlImportOptions options = import_options(values, 1, true);
     counted = CountMathMLBlocks(text, &options, &count);
   }
+  TextImports::mathml_refused = false;
   if (counted) result = read_blocks(*this, path, text, count, TextImports::mathml);
   // File Open ends quietly on a file without math blocks.
   if (result == BlocksResult::kDone || (result == BlocksResult::kNone && file_open)) return true;
+  // A math block the MathML reader refused ends the open with its report:
+  // read as LaTeX, the markup would open as an equation of its own text.
+  if (TextImports::mathml_refused) return false;
   return TextImports::latex(*this, path, text, 1) || LoadNativeFile(path);
 }
 

@@ -17,6 +17,7 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -340,6 +341,31 @@ void EmbedUsedGlyphs(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& root) {
   }
 }
 
+namespace {
+
+// A byte the parse gives back unchanged in a comment of a UTF-8 text:
+// printable ASCII, a tab or a line feed, but no "-", which the writer
+// never stores and two of which end a comment for the parse.
+bool payload_byte(unsigned char c) { return ((c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n') && c != '-'; }
+
+// Whether a processing instruction of the prolog leaves the text UTF-8:
+// any but an XML declaration that names another encoding.
+bool utf8_declaration(std::string_view pi) {
+  if (pi.substr(0, 5) != "<?xml" || pi.size() < 6 || !std::strchr(" \t\r\n", pi[5])) return true;
+  const size_t key = pi.find("encoding");
+  if (key == std::string_view::npos) return true;
+  size_t at = key + 8;
+  while (at < pi.size() && std::strchr(" \t\r\n=", pi[at])) ++at;
+  if (at >= pi.size() || (pi[at] != '"' && pi[at] != '\'')) return false;
+  const size_t close = pi.find(pi[at], at + 1);
+  if (close == std::string_view::npos) return false;
+  std::string name(pi.substr(at + 1, close - at - 1));
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name == "utf-8" || name == "utf8";
+}
+
+}  // namespace
+
 bool ReadSvgLeadingData(std::string_view svg, std::string& payload) {
   payload.clear();
   size_t at = 0;
@@ -359,7 +385,11 @@ bool ReadSvgLeadingData(std::string_view svg, std::string& payload) {
   for (;;) {
     blanks();
     if (starts("<?")) {
+      const size_t from = at;
       if (!past("?>")) return false;
+      // Bytes in another encoding read as other characters: such a file is
+      // left to the parse.
+      if (!utf8_declaration(svg.substr(from, at - from))) return false;
     } else if (starts("<!--")) {
       if (!past("-->")) return false;
     } else if (starts("<!DOCTYPE")) {
@@ -393,6 +423,12 @@ bool ReadSvgLeadingData(std::string_view svg, std::string& payload) {
   at += kOpen.size();
   const size_t end = svg.find("-->", at);
   if (end == std::string_view::npos) return false;
+  // What the writer stores is printable ASCII, which the parse gives back
+  // as it stands. Other bytes it may give otherwise (a line end made LF, a
+  // character the code page lacks made "?"), so that the payload is left
+  // to the parse: one answer whichever way the file is read.
+  for (size_t i = at; i < end; ++i)
+    if (!payload_byte(static_cast<unsigned char>(svg[i]))) return false;
   payload.assign(svg.substr(at, end - at));
   return true;
 }

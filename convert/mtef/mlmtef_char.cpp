@@ -341,7 +341,14 @@ int CMlMtef::Read_v3_char(CMlAttribute& attr, CMlTemplate* parent, int options, 
 }
 
 int CMlMtef::SkipEmbellList(const CMlAttribute& attr, bool v5) {
-  return v5 ? Read_v5_objectList(depth_, attr, nullptr, false) : Read_v3_objectList(depth_, attr, nullptr, false);
+  // The list may hold embellished characters whose lists hold more: it
+  // counts as a level of nesting like any other object list.
+  if (!EnterList(v5 ? "CMlMtef::Read_v5_char" : "CMlMtef::Read_v3_char")) return -1;
+  const int r =
+      v5 ? Read_v5_objectList(depth_, attr, nullptr, false) : Read_v3_objectList(depth_, attr, nullptr, false);
+  if (r < 0) return -1;
+  --depth_;
+  return 1;
 }
 
 int CMlMtef::Read_v5_embell(CMlAttribute& attr, CMlTemplate* parent, bool build, bool character) {

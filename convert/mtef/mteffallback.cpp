@@ -407,7 +407,10 @@ int CMlMtefFallback::ReadMatrix(std::string& out, int options) {
 }
 
 int CMlMtefFallback::ReadEmbellishments(std::string& text) {
+  // The list is a level of nesting of its own: it may hold embellished
+  // characters whose lists hold more.
   const int depth = depth_;
+  if (!EnterList()) return -1;
   bool arrow = false;  // a version 5 arrow template has taken the character
   int wraps = 0;
   for (;;) {
@@ -417,8 +420,15 @@ int CMlMtefFallback::ReadEmbellishments(std::string& text) {
     const int r = ReadRecord(e);
     in_embellishments_ = outer;
     if (r < 0) return -1;
-    if (r == 0) return depth_ == depth ? 1 : -1;
-    if (arrow) continue;
+    if (r == 0) {
+      if (depth_ != depth + 1) return -1;
+      LeaveList();
+      return 1;
+    }
+    // Only an EMBELL record decorates the character: the text of an
+    // embellished character in the list is dropped like any other record's,
+    // though it may open with an accent too.
+    if (arrow || last_type_ != kMtefEmbell) continue;
     if (v5_ && e.compare(0, 2, "\\T") == 0) {
       std::string wrapped;
       for (char c : e) wrapped += c == '%' ? text : std::string(1, c);
@@ -427,7 +437,7 @@ int CMlMtefFallback::ReadEmbellishments(std::string& text) {
     } else if (e.compare(0, 2, "\\A") == 0) {
       // Each accent nests the character one level deeper, within the bound
       // that the lists around it share.
-      if (depth_ + ++wraps > kMtefFallbackMaxDepth) return -1;
+      if (depth + ++wraps > kMtefFallbackMaxDepth) return -1;
       text = e + "{" + text + "}";
     }
   }
@@ -469,16 +479,21 @@ int CMlMtefFallback::ReadRecordV3(std::string& out) {
   }
   const int tag = in_.ReadByte();
   const int type = tag & 0x0F, options = tag >> 4;
-  switch (type) {
-    case kMtefEnd: return 0;
-    case kMtefLine: return ReadLine(out, options);
-    case kMtefChar: return ReadCharV3(out, options);
-    case kMtefTmpl: return ReadTemplateV3(out, options);
-    case kMtefPile: return ReadPile(out, options);
-    case kMtefMatrix: return ReadMatrix(out, options);
-    case kMtefEmbell: return ReadEmbellV3(out, options);
-    default: return -1;
-  }
+  const int r = [&] {
+    switch (type) {
+      case kMtefEnd: return 0;
+      case kMtefLine: return ReadLine(out, options);
+      case kMtefChar: return ReadCharV3(out, options);
+      case kMtefTmpl: return ReadTemplateV3(out, options);
+      case kMtefPile: return ReadPile(out, options);
+      case kMtefMatrix: return ReadMatrix(out, options);
+      case kMtefEmbell: return ReadEmbellV3(out, options);
+      default: return -1;
+    }
+  }();
+  // Set after the record's own reading, which reads the records inside it.
+  last_type_ = type;
+  return r;
 }
 
 int CMlMtefFallback::ReadCharV3(std::string& out, int options) {

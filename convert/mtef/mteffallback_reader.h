@@ -86,6 +86,7 @@ class CMlMtefFallback {
   CMlMtefBytes in_;
   bool v5_ = false;
   bool in_embellishments_ = false;
+  int last_type_ = -1;  // the object record the last ReadRecord read
   int depth_ = 0;
   int level_ = 0;  // 0-4, from FULL, SUB, SUB2, SYM, SUBSYM
   struct {

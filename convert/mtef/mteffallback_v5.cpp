@@ -117,18 +117,23 @@ int CMlMtefFallback::ReadRecordV5(std::string& out) {
     }
   }
   const int tag = in_.ReadByte();
-  switch (tag) {
-    case kMtefEnd: return 0;
-    case kMtefLine: return ReadLine(out, in_.ReadByte());
-    case kMtefChar: return ReadCharV5(out);
-    case kMtefTmpl: return ReadTemplateV5(out);
-    case kMtefPile: return ReadPile(out, in_.ReadByte());
-    case kMtefMatrix: return ReadMatrix(out, in_.ReadByte());
-    case kMtefEmbell: return ReadEmbellV5(out);
-    case kMtefColorDef:
-    case kMtefFontDef: return ReadDefinitionV5(tag);
-    default: return -1;  // future records too
-  }
+  const int r = [&] {
+    switch (tag) {
+      case kMtefEnd: return 0;
+      case kMtefLine: return ReadLine(out, in_.ReadByte());
+      case kMtefChar: return ReadCharV5(out);
+      case kMtefTmpl: return ReadTemplateV5(out);
+      case kMtefPile: return ReadPile(out, in_.ReadByte());
+      case kMtefMatrix: return ReadMatrix(out, in_.ReadByte());
+      case kMtefEmbell: return ReadEmbellV5(out);
+      case kMtefColorDef:
+      case kMtefFontDef: return ReadDefinitionV5(tag);
+      default: return -1;  // future records too
+    }
+  }();
+  // Set after the record's own reading, which reads the records inside it.
+  last_type_ = tag;
+  return r;
 }
 
 int CMlMtefFallback::ReadCharV5(std::string& out) {

@@ -2,8 +2,16 @@
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mltables.h"
+#include "core/qvfreader.h"
 #include "platform/codepage.h"
 #include "platform/qvflimits.h"
+
+namespace {
+void SetTooManyElementsError(int code, const char* place) {
+  SetError(code, std::string(place) + " (the equation would hold more than " + std::to_string(qv::max_qvf_nodes()) +
+                     " elements)");
+}
+}  // namespace
 
 bool CMlReadFrame::Start(const char* place, int stated_full_size) {
   root_.reset();
@@ -90,7 +98,7 @@ bool CMlReadFrame::Start(const char* place, int stated_full_size) {
   return true;
 }
 
-bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place) const {
+bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place, int deep_code) const {
   if (!information_ || !preference_ || !root_) {
     if (empty_code) SetError(empty_code, place);
     return false;
@@ -110,6 +118,21 @@ bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place) c
   root_->AppendQvf(content, &options_);
   if (content.empty()) {
     if (empty_code) SetError(empty_code, place);
+    return false;
+  }
+  // The reader's own bound counts its own groups and elements, which
+  // become one level or several of the model's: what the model counts
+  // decides.
+  if (qvf_content_depth(content) > kMlMaxReadDepth) {
+    SetNestingError(deep_code ? deep_code : empty_code, place);
+    return false;
+  }
+  // An element may stand for several nodes of the model (a word read as
+  // one character element is a run of characters there): the model's
+  // count of the text decides too.
+  const int64_t limit = qv::max_qvf_nodes();
+  if (qvf_content_node_floor(reinterpret_cast<const unsigned char*>(content.data()), content.size(), limit) > limit) {
+    SetTooManyElementsError(kMlMemoryError, place);
     return false;
   }
   const std::string information = information_->WriteQvf();
@@ -171,9 +194,13 @@ int CMlReadFrame::SymbolStyleIndex(int symbol_id) {
   return kMlDefaultStyle;
 }
 
+void SetNestingError(int code, const std::string& place) {
+  SetError(code, place + " (nesting deeper than " + std::to_string(kMlMaxReadDepth) + ")");
+}
+
 CMlReadDepth::Scope::Scope(CMlReadDepth& depth, int code, const char* place) : depth_(depth) {
   ok_ = ++depth_.level_ <= kMlMaxReadDepth;
-  if (!ok_) SetError(code, std::string(place) + " (nesting deeper than " + std::to_string(kMlMaxReadDepth) + ")");
+  if (!ok_) SetNestingError(code, place);
 }
 
 // The equation's own box is a node of the model too.
@@ -181,8 +208,7 @@ int64_t MlElementsLeft() { return qv::max_qvf_nodes() - 1 - CMlBase::MadeCount()
 
 bool MlElementsFit(int64_t more, int code, const char* place) {
   if (more <= MlElementsLeft()) return true;
-  SetError(code, std::string(place) + " (the equation would hold more than " +
-                     std::to_string(qv::max_qvf_nodes()) + " elements)");
+  SetTooManyElementsError(code, place);
   return false;
 }
 

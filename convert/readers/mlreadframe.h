@@ -69,8 +69,12 @@ class CMlReadFrame {
   // Header + settings (with the fonts the read added, which the elements
   // name by id) + the root's content, joined without separators. An
   // empty content gives false with `empty_code` at `place` recorded, or with
-  // nothing recorded when `empty_code` is 0. Needs a successful Start.
-  bool Output(std::string* qvf, int empty_code, const char* place) const;
+  // nothing recorded when `empty_code` is 0. A content the model would
+  // refuse for its nesting (as the model counts it: every template, box,
+  // phantom content and accent) gives false with `deep_code` (`empty_code`
+  // when 0) at "`place` (nesting deeper than N)", N the program's limit, as
+  // the reader's own nesting bound reports it. Needs a successful Start.
+  bool Output(std::string* qvf, int empty_code, const char* place, int deep_code = 0) const;
 
   const CMlImportOptions& Options() const { return options_; }
   int Platform() const { return options_.platform; }
@@ -126,6 +130,9 @@ constexpr int kMlMaxReadDepth = qv::kMaxNestingDepth;
 // The equation model's matrix holds at most this many rows and columns.
 constexpr int kMlMaxMatrixRows = cinfo_matrix::kMaxSize;
 constexpr int kMlMaxMatrixColumns = cinfo_matrix::kMaxSize;
+
+// Records `code` at "`place` (nesting deeper than N)", N the limit.
+void SetNestingError(int code, const std::string& place);
 
 // A nesting counter for one reader. Each recursive step opens a Scope; a
 // Scope that would pass the limit records `code` at "`place` (nesting deeper

@@ -94,6 +94,10 @@ TEST_F(Forms, ReadingNormalises) {
       // Content that is not a line is put into one.
       {"\\C(x)", "\\B{\\C(x)}"},
       {"\\A(2,8){\\C(x)}", "\\B{\\A(2,8){\\C(x)}}"},
+      // An accent's box gives its whole run, also at the top: two lines
+      // become one line holding both, none of them lost.
+      {"\\A(2,0){\\B{}\\B{}}", "\\B{\\B{}\\B{}}"},
+      {"\\A(2,0){\\B{\\C(x)}\\C(y)}", "\\B{\\B{\\C(x)}\\C(y)}"},
       {"\\LS(1,2,3)", "<null>"},
   };
   for (auto& c : cases) EXPECT_EQ(content_round_trip(c.in), c.out) << c.in;

@@ -361,6 +361,67 @@ TEST_F(Reader, DepthLimit) {
   EXPECT_EQ(nesting_depth(r.root, 2), 3);
 }
 
+// The depth found without reading is the depth at which the reader
+// refuses: for every way of nesting, just below and just above the limit,
+// the walk and the read agree, and what is read measures what the walk
+// found (stacked accents are read one inside another, though they hang on
+// their character side by side).
+TEST_F(Reader, ContentDepthFindsWhatTheReaderRefuses) {
+  struct Shape {
+    const char* name;
+    std::string open, close;  // one level of nesting
+    std::string inner;        // what the innermost level holds
+    std::string outer_open = "\\B{", outer_close = "}";
+    int cost;                 // levels of the limit one nesting takes, about
+    bool stacked = false;     // read deeper than it nests
+  } shapes[] = {
+      {"subscripts", "\\T(16){\\B{", "}}", "\\C(x)", "\\B{", "}", 2},
+      {"boxes", "\\B{", "}", "\\C(x)", "\\B{", "}", 1},
+      {"phantoms", "\\HP{\\B{", "}}", "\\C(x)", "\\B{", "}", 2},
+      {"matrices", "\\T(47,1,1,0,1){\\R(1,0){\\B{", "}}}", "\\C(x)", "\\B{", "}", 3},
+      {"an accented character inside", "\\T(16){\\B{", "}}", "\\A(2,12){\\C(x)}", "\\B{", "}", 2},
+      {"subscripts not in a line", "\\T(16){\\B{", "}}", "\\C(x)", "", "", 2},
+      {"lines of an accent", "\\T(16){\\B{", "}}", "\\C(x)", "\\A(2,0){\\B{}\\B{", "}}", 2},
+      {"a multi-line box", "\\T(16){\\B{", "}}", "\\C(x)", "\\M(0,0){\\B{", "}\\B{}}", 2},
+      {"stacked accents", "\\A(2,8){", "}", "\\C(x)", "\\B{", "}", 1, true},
+  };
+  for (const Shape& shape : shapes) {
+    int accepted = 0, refused = 0;
+    const int around = qv::kMaxNestingDepth / shape.cost;
+    for (int n = around - 3; n <= around + 3; ++n) {
+      std::string content = shape.outer_open;
+      for (int i = 0; i < n; ++i) content += shape.open;
+      content += shape.inner;
+      for (int i = 0; i < n; ++i) content += shape.close;
+      content += shape.outer_close;
+      const std::string text = wrap(content);
+      const int32_t depth = qvf_content_depth(text);
+      qvftest::Read r = read(text);
+      SCOPED_TRACE(std::string(shape.name) + " x" + std::to_string(n));
+      EXPECT_EQ(r.root == nullptr, depth > kQvfMaxDepth) << depth;
+      if (!r.root) {
+        ++refused;
+        continue;
+      }
+      ++accepted;
+      if (shape.stacked) {
+        EXPECT_GE(depth, nesting_depth(r.root));
+      } else {
+        EXPECT_EQ(depth, nesting_depth(r.root));
+      }
+    }
+    // Both sides of the limit were tried.
+    EXPECT_GT(accepted, 0) << shape.name;
+    EXPECT_GT(refused, 0) << shape.name;
+  }
+  // The texts the program keeps measure what their trees measure, or
+  // deeper where accents stack.
+  for (const std::string& text : stored_equations()) {
+    qvftest::Read r = read(text);
+    if (r.root) EXPECT_GE(qvf_content_depth(text), nesting_depth(r.root)) << text.substr(0, 200);
+  }
+}
+
 TEST_F(Reader, BrokenContentAfterACharacterRunFreesTheRun) {
   // The content's run of three characters is followed by junk: the read
   // fails and (under the sanitizers) nothing of the run is left behind.

@@ -218,5 +218,48 @@ TEST_F(NestingLimit, ATextOneLevelDeeperIsRefusedWithAClearError) {
   });
 }
 
+// Texts the model would refuse for their nesting are refused by their
+// readers, each with its own report, and nothing else reads them instead:
+// a MathML page of 200 nested roots opened as its markup's letters read as
+// LaTeX.
+TEST_F(NestingLimit, TextsNestedBeyondTheModelAreRefusedByTheirReaders) {
+  on_stack(kHalfMainStack, [&] {
+    auto repeat = [](const std::string& s, int n) {
+      std::string r;
+      for (int i = 0; i < n; ++i) r += s;
+      return r;
+    };
+    const int n = kDepth / 2;
+    const std::string mathml = "<math>" + repeat("<msqrt>", n) + "<mi>x</mi>" + repeat("</msqrt>", n) + "</math>";
+    const std::string deeper = " (nesting deeper than " + std::to_string(kDepth) + ").";
+    struct Case {
+      const char* name;
+      std::string text;
+      const char* report;  // the start of the first message
+    } cases[] = {
+        {"roots.mml", mathml, "Error while Importing MathML!!\nIllegal MathML format from CMlMathML::OutputQvf"},
+        {"roots.html", "<html><body>" + mathml + "</body></html>",
+         "Error while Importing MathML!!\nIllegal MathML format from CMlMathML::OutputQvf"},
+        {"roots.txt", repeat("sqrt ", n) + "x", "Error while Importing AsciiMath!!\nNot an ascii math data from CMlAsciiMath::OutputQvf"},
+        {"crossouts.mathtxt", repeat("crossout ", n) + "x",
+         "Error while Importing Speech!!\nNot a math speech data from CMlMathSpeech::OutputQvf"},
+        {"subscripts.tex", "$" + repeat("x_{", n) + "y" + repeat("}", n) + "$",
+         "Error while Importing LaTeX!!\nIllegal Latex format from CMlLatex::"},
+    };
+    for (const Case& c : cases) {
+      pt::write_all(path(c.name), c.text);
+      host.messages.clear();
+      CQuillvaneDoc opened;
+      EXPECT_TRUE(opened.OnOpenDocument(path(c.name)));
+      EXPECT_TRUE(opened.path_name.empty()) << c.name << " was read: " << qvf_of(opened).substr(0, 300);
+      ASSERT_FALSE(host.messages.empty()) << c.name;
+      const std::string& said = host.messages[0].text;
+      EXPECT_EQ(said.rfind(c.report, 0), 0u) << c.name << ": " << said;
+      EXPECT_EQ(said.size() >= deeper.size() ? said.substr(said.size() - deeper.size()) : said, deeper)
+          << c.name << ": " << said;
+    }
+  });
+}
+
 }  // namespace
 }  // namespace dt

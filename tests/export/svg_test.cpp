@@ -49,11 +49,16 @@ TEST(SvgWriter, DocumentShapeAndReadBack) {
   std::string payload;
   ASSERT_TRUE(ReadSvgEmbeddedData(svg, payload));
   EXPECT_EQ(payload, block);
+  // The open reads it from the head of the file, without a parse.
+  ASSERT_TRUE(ReadSvgLeadingData(svg, payload));
+  EXPECT_EQ(payload, block);
 
   o.set(1, 0);
   ASSERT_TRUE(WriteSvgEquation(doc.get(), "", svg));
   EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg", 0), 0u);
   ASSERT_TRUE(ReadSvgEmbeddedData(svg, payload));
+  EXPECT_EQ(payload, "");
+  ASSERT_TRUE(ReadSvgLeadingData(svg, payload));
   EXPECT_EQ(payload, "");
   EXPECT_EQ(doc->view_rate, 100);
 }
@@ -120,6 +125,38 @@ TEST(SvgWriter, ReadBackLooksOnlyAtTheRootsComments) {
   std::string big = "<svg><!--QVFDATAabc-->" + std::string(kSvgReadMax, ' ') + "</svg>";
   std::string payload;
   EXPECT_FALSE(ReadSvgEmbeddedData(big, payload));
+}
+
+// The quick read of the root's first comment gives what the whole parse
+// gives, or leaves the file to the parse: a byte-order mark, a carriage
+// return or a character the code page lacks in the comment, or bytes of
+// another encoding, read otherwise once parsed.
+TEST(SvgWriter, TheQuickReadGivesWhatTheParseGives) {
+  struct Case {
+    std::string svg;
+    bool quick;  // the quick read takes it
+  } cases[] = {
+      {"<svg><!--QVFDATAQVF.abc.qvf--></svg>", true},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg a=\"x>y\">\n <!--QVFDATAabc\tdef\nghi--></svg>", true},
+      {"<svg><!--QVFDATA\xEF\xBB\xBF--></svg>", false},
+      {"<svg><!--QVFDATA\r--></svg>", false},
+      {"<svg><!--QVFDATAab\r\ncd--></svg>", false},
+      {"<svg><!--QVFDATA\xD7\x9C--></svg>", false},
+      {"<svg><!--QVFDATA\xC3\xA9--></svg>", false},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><svg><!--QVFDATAabc--></svg>", false},
+      {"<svg><!--QVFDATAa-b--></svg>", false},
+  };
+  for (const Case& c : cases) {
+    std::string quick = "x", parsed = "x";
+    EXPECT_EQ(ReadSvgLeadingData(c.svg, quick), c.quick) << c.svg;
+    const bool found = ReadSvgEmbeddedData(c.svg, parsed);
+    if (c.quick) {
+      EXPECT_TRUE(found) << c.svg;
+      EXPECT_EQ(quick, parsed) << c.svg;
+    } else {
+      EXPECT_EQ(quick, "") << c.svg;
+    }
+  }
 }
 
 class Embedding : public ::testing::Test {

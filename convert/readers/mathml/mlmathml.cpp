@@ -155,7 +155,9 @@ void CMlMathML::DropInheritedStyles(CMlTemplate* root) {
   }
 }
 
-bool CMlMathML::OutputQvf(std::string* qvf) { return frame_.Output(qvf, kMlNoError, "CMlMathML::OutputQvf"); }
+bool CMlMathML::OutputQvf(std::string* qvf) {
+  return frame_.Output(qvf, kMlNoError, "CMlMathML::OutputQvf", kMlIllegalMathML);
+}
 
 bool CMlMathML::GetQvfData(const std::string& text, std::string* comment, std::string* own_data, std::string* tex) {
   comment->clear();

@@ -24,6 +24,7 @@
 #include "layout/templates/templates.h"
 #include "platform/limits.h"
 #include "platform/processstate.h"
+#include "platform/qvflimits.h"
 
 std::string plain_tex_input;
 ceq* plain_tex_root = nullptr;
@@ -44,7 +45,9 @@ struct SyntaxError {
   size_t at = std::string::npos;  // where the fault stands when not at the next token
 };
 struct Fatal {
-  const char* why = "the text cannot be read";
+  std::string why = "the text cannot be read";
+  int code = kMlIllegalLatex;
+  size_t at = std::string::npos;  // where the fault stands when not at the next token
 };
 
 struct Env {
@@ -61,6 +64,8 @@ struct Env {
 constexpr int kMaxDepth = 3 * qv::kMaxNestingDepth;
 // A matrix the dialect builds has at most this many rows and columns.
 constexpr int kMaxMatrixSide = 31;
+// The list of made nodes starts with room for this many.
+constexpr size_t kMadeReserve = 4096;
 constexpr float kDefaultPointSize = 12;
 constexpr float kSmallestPointSize = 2;
 
@@ -74,11 +79,16 @@ bool digit(int c) { return c >= '0' && c <= '9'; }
 
 class Parser {
  public:
-  explicit Parser(const std::string& text) : lex_(text) { made_.reserve(text.size()); }
+  // Room for the nodes of a usual equation; a long text grows the list as
+  // it goes, so that a text refused early never takes memory for all of it.
+  explicit Parser(const std::string& text) : text_(text), lex_(text) {
+    made_.reserve(std::min<size_t>(text.size(), kMadeReserve));
+  }
   ~Parser() { sweep(nullptr); }
   // The root, or null when the read failed (with error_ and error_at_ set).
   ceq* run();
   std::string error_;
+  int error_code_ = kMlIllegalLatex;
   size_t error_at_ = 0;
 
  private:
@@ -152,21 +162,49 @@ class Parser {
   ceq* build_matrix(ceq* group);
   void flag_function_letters(ceq* box);
 
+  // Records a node the read made (each accent counts the box it hangs in
+  // too, as the model's read counts it); check_made then fails the read
+  // once it has made more than the model takes. Everything made is
+  // recorded before the check, so that a failed read frees all of it.
+  void made(ceq* n, int64_t extra = 0) {
+    made_.push_back(n);
+    counted_ += 1 + extra;
+  }
+  void check_made() const {
+    if (counted_ > qv::max_qvf_nodes()) throw TooLarge();
+  }
+  // Fails the read before `more` nodes are made when they would pass the
+  // limit (a long run of letters is refused before its nodes exist).
+  void will_make(int64_t more) {
+    if (counted_ + more > qv::max_qvf_nodes()) throw TooLarge();
+  }
+  static Fatal TooLarge(size_t at = std::string::npos) {
+    return Fatal{"the equation would hold more than " + std::to_string(qv::max_qvf_nodes()) + " elements",
+                 kMlMemoryError, at};
+  }
+  // At least how many nodes the read of the text makes, from its tokens
+  // alone (characters, runs, words read as letters, symbols, marks,
+  // spaces, struts), found by a lexer of its own; throws TooLarge where
+  // the count passes the limit.
+  void check_token_floor();
+
+  const std::string& text_;
   Lexer lex_;
   int tok_ = -1;
   TokenValue val_;
   std::vector<Env> envs_;
   std::vector<ceq*> made_;
+  int64_t counted_ = 0;
   int depth_ = 0;
 };
 
 // ---------------------------------------------------------------- nodes
 
 void Parser::reg_tree(ceq* n) {
-  made_.push_back(n);
+  made(n, n->kind == kNodeAccent ? 1 : 0);
   for (ceq* c = n->child; c; c = c->next) reg_tree(c);
   if (const cinfo_char* ci = char_info(n))
-    for (ceq* a = ci->attached; a; a = a->next_attached) made_.push_back(a);
+    for (ceq* a = ci->attached; a; a = a->next_attached) made(a, 1);
   if (cinfo_phantom* ph = node_info<cinfo_phantom>(n))
     if (ph->content) reg_tree(ph->content);
 }
@@ -174,6 +212,7 @@ void Parser::reg_tree(ceq* n) {
 ceq* Parser::reg(ceq* n) {
   if (!n) throw Fatal{};
   reg_tree(n);
+  check_made();
   return n;
 }
 
@@ -215,8 +254,9 @@ ceq* Parser::wrap_pile(ceq* pile) {
   pile->next = pile->prev = nullptr;
   ceq* t = ctempl_equation::create(pile);
   if (!t) throw Fatal{};
-  made_.push_back(t);
-  made_.push_back(t->child);
+  made(t);
+  made(t->child);
+  check_made();
   return t;
 }
 
@@ -593,6 +633,9 @@ int32_t large_operator_code(int t) {
 ceq* Parser::run() {
   ceq* root = nullptr;
   try {
+    // A text longer than the model's limit may make more nodes than it
+    // takes: its tokens are counted first, before any node exists.
+    if (static_cast<int64_t>(text_.size()) > qv::max_qvf_nodes()) check_token_floor();
     if (peek() != kTokStart) return nullptr;
     shift();
     envs_.push_back(Env{});
@@ -620,15 +663,35 @@ ceq* Parser::run() {
     // Infix words ("\over", "\atop", ...) nest what stands before them
     // without the parser going deeper: the tree is measured whole, and one
     // deeper than the program holds is no equation.
-    if (nesting_depth(root) > qv::kMaxNestingDepth) throw Fatal{"nesting deeper than the program's limit"};
+    if (nesting_depth(root) > qv::kMaxNestingDepth)
+      throw Fatal{"nesting deeper than " + std::to_string(qv::kMaxNestingDepth)};
     flag_function_letters(root);
   } catch (Fatal& f) {
     error_ = f.why;
-    error_at_ = lex_.token_start();
+    error_code_ = f.code;
+    error_at_ = f.at != std::string::npos ? f.at : lex_.token_start();
     return nullptr;
   }
   sweep(root);
   return root;
+}
+
+void Parser::check_token_floor() {
+  Lexer lex(text_);
+  TokenValue v;
+  int64_t floor = 0;
+  for (int t; (t = lex.next(&v)) != kTokEnd;) {
+    switch (t) {
+      case kTokChar: case kTokDbcsChar: case kTokSymbol: case kTokMathstrut: case kTokAlign: case kTokHfill:
+        ++floor;
+        break;
+      case kTokTextRun: case kTokUndefined: floor += static_cast<int64_t>(v.text.size()); break;
+      case kTokDbcsText: floor += static_cast<int64_t>(v.text.size() / 2); break;
+      default:
+        if (is_space_token(t)) ++floor;
+    }
+    if (floor > qv::max_qvf_nodes()) throw TooLarge(lex.token_start());
+  }
 }
 
 Run Parser::parse_lines() {
@@ -990,8 +1053,9 @@ Run Parser::infix(int t) {
       set_children(pile, l1);
       n = ctempl_equation::create(pile);
       if (!n) throw Fatal{};
-      made_.push_back(n);
-      made_.push_back(n->child);
+      made(n);
+      made(n->child);
+      check_made();
       break;
     }
     case kTokBrace: case kTokChoose: case kTokBrack: {
@@ -999,7 +1063,8 @@ Run Parser::infix(int t) {
       n = reg(ctempl_left_right::create(l, l + 1));
       ceq* pile = wrap_in_multibox(n->child, kLineAlignCenter, 0);
       if (!pile) throw Fatal{};
-      made_.push_back(pile);
+      made(pile);
+      check_made();
       ceq* second = new_box();
       pile->child->next = second;
       second->prev = pile->child;
@@ -1134,8 +1199,9 @@ Run Parser::withdelims(Run a, int tok) {
     apply_env(pile);
     ceq* eq = ctempl_equation::create(pile);
     if (!eq) throw Fatal{};
-    made_.push_back(eq);
-    made_.push_back(eq->child);
+    made(eq);
+    made(eq->child);
+    check_made();
     apply_env(eq);
     inner = reg(ctempl_left_right::create(kVariableLparen, kVariableRparen));
     set_children(inner->child, eq);
@@ -1299,7 +1365,8 @@ Run Parser::command(int t) {
       content->next = content->prev = nullptr;
       tm = celem_vphantom::create(content);
       if (!tm) throw Fatal{};
-      made_.push_back(tm);
+      made(tm);
+      check_made();
       break;
     }
     default:
@@ -1338,17 +1405,20 @@ Run Parser::parse_atom() {
     case kTokChar:
       return one(make_char(static_cast<unsigned char>(v.number)));
     case kTokTextRun:
+      will_make(static_cast<int64_t>(v.text.size()));
       for (char c : v.text) r = join(r, one(make_char(static_cast<unsigned char>(c))));
       return r;
     case kTokDbcsChar:
       return one(make_dbcs(v.number));
     case kTokDbcsText:
+      will_make(static_cast<int64_t>(v.text.size() / 2));
       for (size_t i = 0; i + 1 < v.text.size(); i += 2)
         r = join(r, one(make_dbcs(static_cast<unsigned char>(v.text[i]) * 256 + static_cast<unsigned char>(v.text[i + 1]))));
       return r;
     case kTokFunction:
     case kTokUndefined: {
       const std::string letters = t == kTokFunction ? ceqn_table::get_function(v.number).name : v.text;
+      will_make(static_cast<int64_t>(letters.size()));
       for (char c : letters) {
         ceq* n = reg(celem_char::create(kCharPlain, static_cast<unsigned char>(c)));
         n->style = kStyleFunction;
@@ -1621,8 +1691,8 @@ bool read_plain_tex() {
     plaintex::Parser parser(text);
     plain_tex_root = parser.run();
     if (!plain_tex_root && !parser.error_.empty())
-      SetError(kMlIllegalLatex, "the plain-TeX reader (" + parser.error_ + " at byte " +
-                                    std::to_string(parser.error_at_) + ")");
+      SetError(parser.error_code_, "the plain-TeX reader (" + parser.error_ + " at byte " +
+                                       std::to_string(parser.error_at_) + ")");
   } catch (...) {
     plain_tex_root = nullptr;
   }

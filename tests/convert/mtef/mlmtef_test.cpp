@@ -169,6 +169,12 @@ TEST(MtefRecords, HostileNestingAndLengthsFailCleanly) {
   deep3.resize(deep3.size() + 200000, 0x01);
   Bytes deep_tmpl = v5_header();
   for (int i = 0; i < 1000; ++i) deep_tmpl.insert(deep_tmpl.end(), {3, 0, 11, 0, 0});
+  // Characters whose embellishment lists open with another embellished
+  // character: every list nests one level deeper.
+  Bytes embellished = v5_header();
+  for (int i = 0; i < 20000; ++i) embellished.insert(embellished.end(), {2, 0x01, 0x83, 'x', 0});
+  Bytes embellished3{3, 0, 1, 3, 0};
+  for (int i = 0; i < 20000; ++i) embellished3.insert(embellished3.end(), {0x22, 0x83, 'x', 0});
   struct Case {
     const char* name;
     Bytes bytes;
@@ -177,6 +183,8 @@ TEST(MtefRecords, HostileNestingAndLengthsFailCleanly) {
       {"nested lines", deep, "CMlMtef::Read_v5_line"},
       {"nested MTEF 3 lines", deep3, "CMlMtef::Read_v3_line"},
       {"nested templates", deep_tmpl, "CMlMtef::Read_v5_tmpl"},
+      {"nested embellished characters", embellished, "CMlMtef::Read_v5_char"},
+      {"nested MTEF 3 embellished characters", embellished3, "CMlMtef::Read_v3_char"},
       {"a character cut inside its code", v5_header() + Bytes{1, 0, 2, 0, 0x83, 'x'}, "CMlMtef::Read_v5_char"},
       {"a name without its NUL", v5_header() + Bytes{17, 1, 'T', 'i', 'm'}, "CMlMtef::Read_v5_font_def"},
       {"a future record longer than the data", v5_header() + Bytes{100, 200, 1, 2}, "CMlMtef::Read_v5_element"},
@@ -203,6 +211,12 @@ TEST(MtefRecords, HostileNestingAndLengthsFailCleanly) {
     EXPECT_EQ(r.code, kMlIllegalMtef) << c.name;
     EXPECT_EQ(r.place, c.place) << c.name;
   }
+  // Within the bound such lists still read: the outer character is kept.
+  Bytes within = ch(kVariable, 'y', -1, embell(2));
+  for (int i = 0; i < 50; ++i) within = ch(kVariable, 'x', -1, within);
+  Read r = read(v5(line(within)));
+  ASSERT_TRUE(r.ok) << r.code << " at " << r.place;
+  EXPECT_EQ(r.dump, "TopEquation\n  Box\n    Character \"x\"\n");
 }
 
 TEST(MtefAttributes, SizesColoursFontsAndStyles) {

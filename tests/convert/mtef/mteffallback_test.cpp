@@ -276,6 +276,14 @@ TEST(MtefFallback, HostileInputsFail) {
   const Bytes name = v5_header() + Bytes{17, 1} + Bytes(1 << 20, 'n') + Bytes{0} + line(ch(kNumber, '1')) + end();
   const Bytes unnamed = v5_header() + Bytes{17, 1} + Bytes(1000, 'n');
   const std::string text(10 << 20, 'a');
+  // Characters whose embellishment lists open with another embellished
+  // character, each list one level deeper.
+  Bytes embellished = v5_header();
+  for (int i = 0; i < 20000; ++i) embellished.insert(embellished.end(), {2, 0x01, 0x83, 'x', 0});
+  Bytes embellished3{3, 0, 1, 3, 0};
+  for (int i = 0; i < 20000; ++i) embellished3.insert(embellished3.end(), {0x22, 0x83, 'x', 0});
+  Bytes within = ch(kVariable, 'y', -1, embell(2));
+  for (int i = 0; i < 50; ++i) within = ch(kVariable, 'x', -1, within);
   const struct {
     const char* name;
     Bytes bytes;
@@ -287,6 +295,9 @@ TEST(MtefFallback, HostileInputsFail) {
       {"1 MB font name, kept whole", name, true},
       {"a name without its NUL", unnamed, false},
       {"a list cut short", v5_header() + Bytes{1, 0, 2, 0, 0x83, 'x', 0}, false},
+      {"20,000 nested embellished characters", embellished, false},
+      {"20,000 nested MTEF 3 embellished characters", embellished3, false},
+      {"50 nested embellished characters", v5(line(within)), true},
       {"a character under 150 accents", v5(line(ch(kVariable, 'x', -1, [] {
          Bytes e;
          for (int i = 0; i < 150; ++i) e = e + embell(10);
@@ -301,4 +312,10 @@ TEST(MtefFallback, HostileInputsFail) {
   }
   std::string out;
   EXPECT_FALSE(convert_mtef_to_qvf(text.data(), static_cast<int>(text.size()), true, &out));
+  // An embellished character in a character's embellishment list is dropped
+  // like any other record there, though its text opens with an accent: only
+  // the list's EMBELL records decorate the character.
+  const Bytes nested = v5(line(ch(kVariable, 'x', -1, ch(kVariable, 'y', -1, embell(2)) + embell(2))));
+  ASSERT_TRUE(convert_mtef_to_qvf(nested.data(), static_cast<int>(nested.size()), false, &out));
+  EXPECT_NE(out.find("\\CONTENT{\\B[,,0,,,,,,]{\\A(2,8){\\C[,,0,2,,,,,](x)}}}"), std::string::npos) << out;
 }

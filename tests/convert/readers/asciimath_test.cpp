@@ -35,6 +35,19 @@ struct Options {
   int dump_flags = kMlDumpShape;
 };
 
+std::string Repeat(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+// The QVF text without its date, which two conversions a second apart differ in.
+std::string Undated(std::string qvf) {
+  const size_t d = qvf.find("\\DATE(");
+  if (d != std::string::npos) qvf.erase(d, qvf.find(')', d) + 1 - d);
+  return qvf;
+}
+
 Read ReadAm(const std::string& text, Options opt = {}) {
   BeginMlConversion();
   CMlImportOptions o;
@@ -455,6 +468,38 @@ TEST(AsciiMathReader, ALongTextIsCutAsItIsRead) {
     EXPECT_EQ(as_read.error, whole.error) << c.text;
     EXPECT_EQ(as_read.place, whole.place) << c.text;
     EXPECT_EQ(as_read.content, whole.content) << c.text;
+  }
+
+  // Whole or cut as read, the conversion gives the same QVF text or the
+  // same error, and what it gives the model reads: nested subscripts and
+  // roots around the program's nesting limit (a text of 197 subscripts was
+  // taken either way and then refused by the model).
+  const std::string subscripts = "d((1" + std::string(197, '_') + "\\3,))";
+  const struct {
+    std::string text;
+    short version;
+  } deep_cases[] = {
+      {subscripts, 300},
+      {subscripts, 832},
+      {Repeat("sqrt ", kMlMaxReadDepth / 2 - 1) + "x", 832},
+      {Repeat("sqrt ", kMlMaxReadDepth / 2) + "x", 832},
+  };
+  for (const auto& c : deep_cases) {
+    CMlImportOptions o;
+    o.version = c.version;
+    std::string whole_qvf, cut_qvf;
+    CMlAsciiMath::SetCutAsReadLength(size_t(-1));
+    const bool whole = ConvertAsciiMathToQvf(c.text, &whole_qvf, &o);
+    const std::string whole_place = CMlError::GetInstance()->GetWhere();
+    CMlAsciiMath::SetCutAsReadLength(0, 0);
+    const bool cut = ConvertAsciiMathToQvf(c.text, &cut_qvf, &o);
+    EXPECT_EQ(cut, whole) << c.text.substr(0, 30);
+    if (!whole) {
+      EXPECT_EQ(CMlError::GetInstance()->GetWhere(), whole_place) << c.text.substr(0, 30);
+      continue;
+    }
+    EXPECT_EQ(Undated(cut_qvf), Undated(whole_qvf)) << c.text.substr(0, 30);
+    EXPECT_FALSE(AsDocumentQvf(whole_qvf).empty()) << c.text.substr(0, 30) << ": the model refuses " << whole_qvf;
   }
 
   // A text of many tokens holds a few at a time.

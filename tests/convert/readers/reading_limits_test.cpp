@@ -3,6 +3,7 @@
 // of this process compared at two sizes, never absolute.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -16,7 +17,10 @@
 #include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/mathml/mathmlconvert.h"
 #include "convert/readers/speech/speechconvert.h"
+#include "convert/readers/mlreadframe.h"
+#include "convert/readers/plaintex/plaintex.h"
 #include "platform/qvflimits.h"
+#include "readers_helpers.h"
 
 namespace {
 
@@ -109,6 +113,137 @@ TEST(ReadingLimits, TextsBeyondTheModelsSizeEndWhereTheyPassIt) {
   std::string qvf;
   EXPECT_TRUE(ConvertAsciiMathToQvf(Repeat("x", 900), &qvf, &o));
   EXPECT_TRUE(latex("$" + Repeat("{x}", 900) + "$", &qvf, &o));
+}
+
+// Around the program's nesting limit, what a reader gives the model reads,
+// and what it refuses it refuses for its nesting: the readers count every
+// template, box and accent as the model does. (200 roots, crossouts or
+// subscripts were taken by the readers, which count about one level for
+// each, and then refused by the model, which counts two.)
+TEST(ReadingLimits, ReadersRefuseNestingWhereTheModelDoes) {
+  auto latex = [](const std::string& text, std::string* qvf, const CMlImportOptions* o) {
+    bool plain = false;
+    std::string handed;
+    return ConvertLatexToQvf(text, qvf, o, &plain, &handed);
+  };
+  struct Shape {
+    const char* what;
+    std::function<bool(const std::string&, std::string*, const CMlImportOptions*)> convert;
+    std::string before, open, inner, close, after;
+  } shapes[] = {
+      {"AsciiMath roots", ConvertAsciiMathToQvf, "", "sqrt ", "x", "", ""},
+      {"AsciiMath subscripts", ConvertAsciiMathToQvf, "", "x_(", "y", ")", ""},
+      {"MathML roots", ConvertMathMLToQvf, "<math>", "<msqrt>", "<mi>x</mi>", "</msqrt>", "</math>"},
+      {"MathML subscripts", ConvertMathMLToQvf, "<math>", "<msub><mi>x</mi><mrow>", "<mi>y</mi>", "</mrow></msub>",
+       "</math>"},
+      {"speech crossouts", ConvertSpeechToQvf, "", "crossout ", "x", "", ""},
+      {"speech subscripts", ConvertSpeechToQvf, "", "x sub ", "y", "", ""},
+      {"LaTeX subscripts", latex, "$", "x_{", "y", "}", "$"},
+      {"LaTeX roots", latex, "$", "\\sqrt{", "x", "}", "$"},
+  };
+  const std::string deeper = "(nesting deeper than " + std::to_string(qv::kMaxNestingDepth) + ")";
+  for (const Shape& s : shapes) {
+    int taken = 0, refused = 0;
+    for (int n = qv::kMaxNestingDepth / 2 - 4; n <= qv::kMaxNestingDepth / 2 + 4; ++n) {
+      const std::string text = s.before + Repeat(s.open, n) + s.inner + Repeat(s.close, n) + s.after;
+      CMlImportOptions o;
+      std::string qvf;
+      if (s.convert(text, &qvf, &o)) {
+        ++taken;
+        EXPECT_FALSE(AsDocumentQvf(qvf).empty()) << s.what << " x" << n << ": the model refuses what the reader gave";
+      } else {
+        ++refused;
+        const std::string place = CMlError::GetInstance()->GetWhere();
+        EXPECT_EQ(place.size() >= deeper.size() ? place.substr(place.size() - deeper.size()) : place, deeper)
+            << s.what << " x" << n;
+      }
+    }
+    EXPECT_GT(taken, 0) << s.what;
+    EXPECT_GT(refused, 0) << s.what;
+  }
+}
+
+// The dialect's reader stops at the model's node limit too, and before it
+// builds what a long token would make: a megabyte of letters took 300 MB
+// and a 50 MB control word ran past 9 GB before the model refused them.
+TEST(ReadingLimits, PlainTexStopsAtTheModelsSize) {
+  constexpr int64_t kLimit = 1000;
+  qv::set_max_qvf_nodes(kLimit);
+  struct Restore {
+    ~Restore() { qv::set_max_qvf_nodes(qv::kDefaultMaxQvfNodes); }
+  } restore;
+  const std::string more = "(the equation would hold more than 1000 elements";
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"a run of letters", "$$" + Repeat("x", 2000) + "$$"},
+      {"a control word", "$$\\" + Repeat("a", 2000) + " $$"},
+      {"alignment marks", "$$" + Repeat("&", 2000) + "$$"},
+      {"short spaces", "$$" + Repeat("\\,", 2000) + "$$"},
+      // Templates are counted as they are made.
+      {"fractions", "$$" + Repeat("\\frac{}{}", 300) + "$$"},
+      // An accent counts the box it hangs in, as the model's read does.
+      {"primes", "$$" + Repeat("x'", 400) + "$$"},
+  };
+  for (const Case& c : cases) {
+    CMlError::GetInstance()->Clear();
+    std::string qvf;
+    EXPECT_FALSE(PlainTexToQvf(c.text, &qvf)) << c.what;
+    EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlMemoryError) << c.what;
+    EXPECT_NE(CMlError::GetInstance()->GetWhere().find(more), std::string::npos)
+        << c.what << ": " << CMlError::GetInstance()->GetWhere();
+  }
+  // Within the limit the dialect reads, and the model takes what it gives.
+  for (const std::string& text : {"$$" + Repeat("x", 900) + "$$", "$$" + Repeat("x'", 300) + "$$"}) {
+    std::string qvf;
+    ASSERT_TRUE(PlainTexToQvf(text, &qvf)) << CMlError::GetInstance()->GetWhere();
+    EXPECT_FALSE(AsDocumentQvf(qvf).empty()) << text.substr(0, 20);
+  }
+  // A word the LaTeX reader keeps as one element is a run of characters in
+  // the model: the model's count decides.
+  auto latex = [](const std::string& text, std::string* qvf) {
+    CMlImportOptions o;
+    bool plain = false;
+    std::string handed;
+    return ConvertLatexToQvf(text, qvf, &o, &plain, &handed);
+  };
+  std::string qvf;
+  EXPECT_FALSE(latex("$\\" + Repeat("a", 2000) + "$", &qvf));
+  EXPECT_NE(CMlError::GetInstance()->GetWhere().find(more), std::string::npos) << CMlError::GetInstance()->GetWhere();
+  ASSERT_TRUE(latex("$\\" + Repeat("a", 500) + "$", &qvf));
+  EXPECT_FALSE(AsDocumentQvf(qvf).empty());
+}
+
+// What the dialect's reader holds while it refuses a text beyond the
+// model's size stays within twenty times the text and 100 MB, read alone
+// or behind the LaTeX reader's hand-over of "$$": it is refused from its
+// tokens, before their nodes exist.
+TEST(ReadingLimits, PlainTexRefusesLongTextsInLittleMemory) {
+  struct Case {
+    std::string body;
+    bool latex_reads;  // what the LaTeX reader makes of it after the dialect refused it
+  } cases[] = {
+      {Repeat("x", 1 << 20), false},
+      {"\\" + Repeat("a", 8 << 20) + " ", false},
+      {Repeat("&", 1 << 20), true},  // alignment marks LaTeX ignores outside arrays
+  };
+  for (const Case& c : cases) {
+    const std::string text = "$$" + c.body + "$$";
+    // ru_maxrss is in KiB.
+    const long bound_kib = static_cast<long>(20 * text.size() / 1024) + 100 * 1024;
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    std::string qvf;
+    EXPECT_FALSE(PlainTexToQvf(text, &qvf)) << c.body.substr(0, 10);
+    bool plain = false;
+    CMlImportOptions o;
+    EXPECT_EQ(ConvertLatexOrPlainTexToQvf(text, &o, &qvf, &plain), c.latex_reads) << c.body.substr(0, 10);
+    EXPECT_FALSE(plain);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, bound_kib) << c.body.substr(0, 10);
+  }
 }
 
 // Every colour and font a text names is looked up in the settings it adds
