@@ -77,6 +77,8 @@ myrect integral_decoration_box(ceqn* doc, const epsf_t* it, int32_t count) {
   return q;
 }
 
+int32_t circle_line_width(ceqn* doc, const ceq* node) { return std::max(1, doc->nested_line_thickness_index(node)); }
+
 bool is_arrow_integral(const ceq* node) {
   return node->id == kIntegralArrowRight || node->id == kIntegralArrowLeft;
 }

@@ -53,6 +53,12 @@ uint32_t large_op_glyph(ceqn* doc, const ceq* node);
 // The circle box of an integral glyph's decoration: as wide as its signs
 // plus one circle, centred on the item.
 myrect integral_decoration_box(ceqn* doc, const epsf_t* it, int32_t count);
+// The line width, in layout units, of the circle or oval drawn around an
+// integral: at least 1. It is the number of the thickness parameter that
+// applies (ceqn::nested_line_thickness_index: 7, or 8 inside a fraction),
+// not that parameter's value. This is intended: the circle keeps this
+// fixed, thin line whatever the parameter holds.
+int32_t circle_line_width(ceqn* doc, const ceq* node);
 // The circular arrow fitted over an integral with an arrow (integral kinds
 // with a right or left arrow): its box, face, size in points and glyph.
 struct IntegralArrow {

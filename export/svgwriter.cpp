@@ -202,7 +202,7 @@ void draw_integrals(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, 
     const std::string face = face_of(doc, n);
     const float size = doc->get_font_size(n);
     if (circled) {
-      const int32_t lw = std::max(1, doc->nested_line_thickness_index(n));
+      const int32_t lw = qv::vec::circle_line_width(doc, n);
       const myrect q = qv::vec::integral_decoration_box(doc, it, count);
       CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "ellipse");
       e.SetAttribute("cx", num(((double(q.left) + q.right) / 2 - lw) * kPointsPerUnit));
