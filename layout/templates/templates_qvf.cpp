@@ -351,7 +351,7 @@ ceq* read_matrix(ceqn_import_mgr* r, const ceqn_arglist& args, int32_t L) {
         int32_t b = f.int_at(3);
         const int32_t color = f.count() > 4 ? f.int_at(4) : 0;
         if (index < 0 || index >= cinfo_matrix::kLines) continue;  // no such record
-        ceq* rule = horizontal ? cvariable_horizontal_line::create() : cvariable_vertical_line::create();
+        ceq* rule = cvariable_base::create_by_id(horizontal ? kVariableHorizontalLine : kVariableVerticalLine);
         rule->size_level = L;
         rule->parent = node;
         rule->color = color;
@@ -426,6 +426,8 @@ ceq* build(int32_t id, std::initializer_list<ceq*> children, ceq_info* info) {
   for (ceq* c : children) link_child(node, last, c);
   return node;
 }
+// A stretchy symbol of an id.
+ceq* variable(int32_t id) { return cvariable_base::create_by_id(id); }
 ceq* main_box() { return celem_box::create(kSlotMain, kLevelFull); }
 ceq* lower_box() { return celem_box::create(kSlotLower, kLevelSubscript); }
 ceq* upper_box() { return celem_box::create(kSlotUpper, kLevelSubscript); }
@@ -442,12 +444,11 @@ bool in(int32_t id, std::initializer_list<int32_t> ids) {
 // A fence side of a stored id (the program's own alias of a corner is
 // never stored); the unknown symbol for any other.
 ceq* fence(int32_t id) {
-  return qv::sym::is_fence_id(id) && id <= kVariableLastStored ? cvariable_base::create_by_id(id)
-                                                              : cvariable_unknown::create();
+  return variable(qv::sym::is_fence_id(id) && id <= kVariableLastStored ? id : kVariableUnknownId);
 }
 // A symbol of one of the ids a kind accepts; null for any other.
 ceq* symbol(int32_t id, std::initializer_list<int32_t> ids) {
-  return in(id, ids) ? cvariable_base::create_by_id(id) : nullptr;
+  return in(id, ids) ? variable(id) : nullptr;
 }
 }  // namespace
 
@@ -478,27 +479,27 @@ ceq* ctempl_vertical_fraction::create(int32_t bar) {
   return build(kTemplateVerticalFraction, {main_box(), main_box(), cvariable_base::create_by_id(id)}, ralign());
 }
 ceq* ctempl_script_vertical_fraction::create() {
-  return build(kTemplateScriptVerticalFraction, {lower_box(), upper_box(), cvariable_horizontal_line::create()},
+  return build(kTemplateScriptVerticalFraction, {lower_box(), upper_box(), variable(kVariableHorizontalLine)},
                ralign());
 }
 ceq* ctempl_diagonal_fraction::create() {
-  return build(kTemplateDiagonalFraction, {main_box(), main_box(), cvariable_slash::create()}, ralign());
+  return build(kTemplateDiagonalFraction, {main_box(), main_box(), variable(kVariableSlash)}, ralign());
 }
 ceq* ctempl_script_diagonal_fraction::create() {
-  return build(kTemplateScriptDiagonalFraction, {upper_box(), lower_box(), cvariable_slash::create()}, ralign());
+  return build(kTemplateScriptDiagonalFraction, {upper_box(), lower_box(), variable(kVariableSlash)}, ralign());
 }
 ceq* ctempl_slash_fraction::create() {
-  return build(kTemplateSlashFraction, {main_box(), main_box(), cvariable_slash::create()}, ralign());
+  return build(kTemplateSlashFraction, {main_box(), main_box(), variable(kVariableSlash)}, ralign());
 }
-ceq* ctempl_sqrt::create() { return build(kTemplateSqrt, {main_box(), cvariable_sqrt::create()}, ralign()); }
+ceq* ctempl_sqrt::create() { return build(kTemplateSqrt, {main_box(), variable(kVariableSqrt)}, ralign()); }
 ceq* ctempl_root_of::create() {
-  return build(kTemplateRootOf, {main_box(), lower_box(), cvariable_sqrt::create()}, ralign());
+  return build(kTemplateRootOf, {main_box(), lower_box(), variable(kVariableSqrt)}, ralign());
 }
 ceq* ctempl_division::create() {
-  return build(kTemplateDivision, {main_box(), cvariable_division::create()}, ralign());
+  return build(kTemplateDivision, {main_box(), variable(kVariableDivision)}, ralign());
 }
 ceq* ctempl_division_quotient::create() {
-  return build(kTemplateDivisionQuotient, {main_box(), main_box(), cvariable_division::create()}, ralign());
+  return build(kTemplateDivisionQuotient, {main_box(), main_box(), variable(kVariableDivision)}, ralign());
 }
 ceq* ctempl_subscript_superscript::create() {
   return build(kTemplateSubscriptSuperscript, {lower_box(), upper_box()}, make_align(0, 0, 0));
@@ -664,11 +665,11 @@ ceq* ctempl_negate::create(int32_t stroke) {
   return s ? build(kTemplateNegate, {main_box(), s}, nullptr) : nullptr;
 }
 ceq* ctempl_box::create(int32_t frame_style) {
-  return build(kTemplateBox, {main_box(), cvariable_box::create(frame_style)}, ralign());
+  return build(kTemplateBox, {main_box(), cvariable_base::create_box(frame_style)}, ralign());
 }
 ceq* ctempl_slot_full::create() { return build(kTemplateSlotFull, {main_box()}, nullptr); }
 ceq* ctempl_slot_symbol::create() { return build(kTemplateSlotSymbol, {operator_box()}, nullptr); }
-ceq* ctempl_rsqrt::create() { return build(kTemplateRsqrt, {main_box(), cvariable_rsqrt::create()}, ralign()); }
+ceq* ctempl_rsqrt::create() { return build(kTemplateRsqrt, {main_box(), variable(kVariableRsqrt)}, ralign()); }
 ceq* ctempl_rroot_of::create() {
-  return build(kTemplateRrootOf, {main_box(), lower_box(), cvariable_rsqrt::create()}, ralign());
+  return build(kTemplateRrootOf, {main_box(), lower_box(), variable(kVariableRsqrt)}, ralign());
 }
