@@ -6,6 +6,7 @@
 #include "core/styles.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -186,14 +187,21 @@ void ceqn_glyph::assign(const ceqn_glyph& other) {
   points.clear();
   for (uint32_t i = 0; i < other.points.count(); ++i) {
     const mypoint* p = other.points.at(i);
-    points.append(p ? new mypoint(*p) : new mypoint());
+    append_point(p ? *p : mypoint());
   }
+}
+
+void ceqn_glyph::append_point(const mypoint& p) {
+  // The array owns the point only once it holds it: a failed growth frees it.
+  auto owned = std::make_unique<mypoint>(p);
+  points.append(owned.get());
+  owned.release();
 }
 
 void ceqn_glyph::set_points(const int32_t* xy, int32_t n) {
   points.clear();
   count = n > 0 ? n : 0;
-  for (int32_t i = 0; i < count; ++i) points.append(new mypoint(xy[2 * i], xy[2 * i + 1]));
+  for (int32_t i = 0; i < count; ++i) append_point(mypoint(xy[2 * i], xy[2 * i + 1]));
 }
 
 mypoint ceqn_glyph::point(uint32_t i) const {

@@ -42,6 +42,26 @@ class ItemEmitter {
 // Calls the emitter for every chain of the items, in painting order.
 void walk_items(const DrawItems& items, ItemEmitter& emitter);
 
+// The view rate the vector writers lay an equation out at: 1/32 point.
+inline constexpr int32_t kVectorRate = 3200;
+
+// Lays the equation out at the vector writers' rate for the scope's life,
+// and at the document's own rate again on every way out. The way back runs
+// while a failure unwinds, so it throws nothing: when memory runs out
+// there, the whole tree is left flagged for layout, and the document's next
+// layout lays it out again.
+class vector_rate_scope {
+ public:
+  explicit vector_rate_scope(ceqn* doc);
+  ~vector_rate_scope();
+  vector_rate_scope(const vector_rate_scope&) = delete;
+  vector_rate_scope& operator=(const vector_rate_scope&) = delete;
+
+ private:
+  ceqn* doc_;
+  int32_t old_;
+};
+
 // --- What both writers read from the glyph items.
 
 // The signs a large operator or integral item draws side by side: as many

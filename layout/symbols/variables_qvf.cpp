@@ -27,17 +27,18 @@ Creation creation_of(int32_t id) {
 
 ceq* cvariable_base::create_by_id(int32_t id) {
   if (id > kVariableLastStored || id < 0) id = kVariableUnknownId;
-  ceq* n = new_ceq(kNodeVariable, id, 0);
+  ceq_info* info = nullptr;
+  int32_t code = 0;
   switch (creation_of(id)) {
-    case kStretch: n->info = new cinfo_stretch; break;
+    case kStretch: info = new cinfo_stretch; break;
     case kIntegral:
-      n->info = new cinfo_stretch;
-      n->code = 1;
+      info = new cinfo_stretch;
+      code = 1;
       break;
-    case kBox: n->info = new cinfo_boxstyle(0); break;
+    case kBox: info = new cinfo_boxstyle(0); break;
     case kPlain: break;
   }
-  return n;
+  return new_ceq(kNodeVariable, id, code, info);
 }
 
 ceq* cvariable_base::create_box(int32_t frame_style) {
