@@ -34,8 +34,8 @@ struct Matrix32 {
           else set_children(cell, c);
         }
       }
-      for (auto [lines, rule] : {std::pair{info->hlines, cvariable_horizontal_line::create()},
-                                 std::pair{info->vlines, cvariable_vertical_line::create()}}) {
+      for (auto [lines, rule] : {std::pair{info->hlines, cvariable_base::create_by_id(kVariableHorizontalLine)},
+                                 std::pair{info->vlines, cvariable_base::create_by_id(kVariableVerticalLine)}}) {
         rule->parent = m;
         lines[k] = {0, n - 1, rule};
       }

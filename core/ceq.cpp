@@ -4,6 +4,7 @@
 #include "platform/appsettings.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -62,6 +63,13 @@ int32_t ceq::effective_size_level() const {
 
 ceq* new_ceq(int32_t kind, int32_t id, int32_t code) { return new ceq(kind, id, code); }
 
+ceq* new_ceq(int32_t kind, int32_t id, int32_t code, ceq_info* info) {
+  std::unique_ptr<ceq_info> owned(info);
+  ceq* n = new ceq(kind, id, code);
+  n->info = owned.release();
+  return n;
+}
+
 ceq_info* get_node_info(const ceq* node) { return node ? node->info : nullptr; }
 
 const cinfo_char* char_info(const ceq* node) {
@@ -89,19 +97,16 @@ ceq* first_sibling(ceq* node) {
 }
 
 ceq* new_box_node(int32_t id, int32_t level) {
-  ceq* n = new_ceq(kNodeBox, id, 0);
+  ceq* n = new_ceq(kNodeBox, id, 0, new cinfo_box);
   n->size_level = level;
-  n->info = new cinfo_box;
   return n;
 }
 
 ceq* new_multibox_node(int32_t kind, int32_t line_align, int32_t align_extra) {
-  ceq* n = new_ceq(kind, 0, 0);
   auto* info = new cinfo_multibox;
   info->line_align = line_align;
   info->align_extra = align_extra;
-  n->info = info;
-  return n;
+  return new_ceq(kind, 0, 0, info);
 }
 
 ceq* last_sibling(ceq* node) {

@@ -238,6 +238,9 @@ class ceq : public myhash {
 
 // Allocates a node; allocation failure throws kQvErrAlloc.
 ceq* new_ceq(int32_t kind, int32_t id, int32_t code);
+// The same holding `info`, which it owns from the call on: a node that
+// cannot be made frees it (so make the record first, then call this).
+ceq* new_ceq(int32_t kind, int32_t id, int32_t code, ceq_info* info);
 // A box (kind 1) of slot id `id` at size level `level` with a fresh
 // cinfo_box.
 ceq* new_box_node(int32_t id, int32_t level);

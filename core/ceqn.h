@@ -93,6 +93,10 @@ class ceqn {
   // the layout library; the model itself never lays out.
   void relayout(ceq* node);
   void relayout_full(ceq* node);
+  // relayout_full for a scope that puts a layout back while a failure
+  // unwinds: when memory runs out, the tree is left flagged for layout
+  // instead, so that the next layout lays it out again.
+  void relayout_full_or_flag(ceq* node) noexcept;
   // Flags an edited node and its ancestors for layout, restyling the lines
   // on the way; true when any level was flagged.
   bool invalidate_upward(ceq* node);

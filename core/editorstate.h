@@ -15,7 +15,28 @@ class ceqn_selection_copy;
 struct ceqn_insert_range;
 struct ceqn_ordered_selection;
 
-class ceqn_editor_state : public ceqn {
+// Where the caret and the block selection stand: the fields a command saves
+// and puts back around a change of the tree, kept together so that a saved
+// copy is this one type.
+struct ceqn_caret_state {
+  // Caret: the box that holds it and the node after which it stands (null
+  // at the start of the box).
+  ceq* caret_box = nullptr;
+  ceq* caret_node = nullptr;
+  // Where a Shift extension or a drag began.
+  ceq* anchor_box = nullptr;
+  ceq* anchor_node = nullptr;
+  // Block selection: a boundary node stands for the position after it, null
+  // for the start of its box; the two boxes are one box or sibling lines of
+  // one multi-line box.
+  ceq* sel_start_box = nullptr;
+  ceq* sel_end_box = nullptr;
+  ceq* sel_start_node = nullptr;
+  ceq* sel_end_node = nullptr;
+  uint8_t block_mode = 0;
+};
+
+class ceqn_editor_state : public ceqn, public ceqn_caret_state {
  public:
   // A new editor state lays out at 400 per cent.
   ceqn_editor_state() { view_rate = 400; }
@@ -59,22 +80,6 @@ class ceqn_editor_state : public ceqn {
   bool replace_node(ceq* old, ceq* replacement) {
     return old && replacement && old->kind == replacement->kind && replace_in_tree(old, replacement);
   }
-
-  // Caret: the box that holds it and the node after which it stands (null
-  // at the start of the box).
-  ceq* caret_box = nullptr;
-  ceq* caret_node = nullptr;
-  // Where a Shift extension or a drag began.
-  ceq* anchor_box = nullptr;
-  ceq* anchor_node = nullptr;
-  // Block selection: a boundary node stands for the position after it, null
-  // for the start of its box; the two boxes are one box or sibling lines of
-  // one multi-line box.
-  ceq* sel_start_box = nullptr;
-  ceq* sel_end_box = nullptr;
-  ceq* sel_start_node = nullptr;
-  ceq* sel_end_node = nullptr;
-  uint8_t block_mode = 0;
 
   myrect caret_rect;    // absolute layout box of the caret box
   myrect caret_extent;  // its absolute extent

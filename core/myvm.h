@@ -37,3 +37,10 @@ class myvm_pc : public myvm {
 };
 
 myvm_pc& vm();
+
+#if defined(QV_ALLOC_COUNTDOWN)
+// Test builds only (the build switch QV_ALLOC_COUNTDOWN, under which the
+// allocator also asks platform/alloc_countdown.h whether to fail): the
+// blocks the allocator handed out that are not freed yet, all threads.
+long vm_live_blocks();
+#endif

@@ -1332,11 +1332,17 @@ ceq* ceqn_import_mgr::read_variable(int32_t level) {
   n->nudge.set(a.x, a.y);
   n->size_level = (a.present & kAttrSizeLevel) ? a.size_level : level;
   uint32_t present = a.present;
-  if (present & kAttrStyleBits) {
-    n->glyph->style = a.style_bits & 1;
-    if (n->glyph->style == 0) present &= ~kAttrStyleBits;
+  try {
+    // The glyph record is made on its first write.
+    if (present & kAttrStyleBits) {
+      n->glyph->style = a.style_bits & 1;
+      if (n->glyph->style == 0) present &= ~kAttrStyleBits;
+    }
+    if ((present & kAttrPointSize) && a.point_size > 0) n->glyph->size = a.point_size;
+  } catch (unsigned) {
+    delete_node_tree(n);
+    throw;
   }
-  if ((present & kAttrPointSize) && a.point_size > 0) n->glyph->size = a.point_size;
   if (present & kAttrColor) n->color = a.color;
   if (present & kAttrBkcolor) n->bkcolor = a.bkcolor;
   n->flags |= present;

@@ -18,11 +18,9 @@ void flag_for_layout(ceq* n) { ceqn::change_flags_deep(n, kCeqLaidOut | kCeqDraw
 
 // An empty box that holds copied nodes, with the line values of `like`.
 ceq* new_holder(const ceq* like) {
-  ceq* h = new_ceq(kNodeBox, 0, 0);
   auto* info = new cinfo_box;
   info->assign(node_info<cinfo_box>(like));
-  h->info = info;
-  return h;
+  return new_ceq(kNodeBox, 0, 0, info);
 }
 
 // Appends clones of first..last (siblings) to the children of `holder`;

@@ -1,6 +1,12 @@
 #include "core/tables.h"
 
+#include "core/gaps.h"
+#include "core/kind_ids.h"
+#include "core/spacings.h"
+#include "core/styles.h"
+
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -34,10 +40,10 @@ const ceqn_symbol kIntegralStyles[9] = {
     {529, 12, 0, 101, "\\xint"}, {529, 12, 0, 106, "\\xint"}, {529, 12, 0, 111, "\\xint"},
 };
 
-const cunit kSizes[11] = {{2, 12}, {1, 50}, {1, 35}, {1, 145}, {1, 70}, {1, 125},
+const cunit kSizes[kLevelCount] = {{2, 12}, {1, 50}, {1, 35}, {1, 145}, {1, 70}, {1, 125},
                           {1, 75}, {1, 50}, {1, 160}, {1, 80}, {1, 25}};
 
-const cunit kSpacings[145] = {
+const cunit kSpacings[kSpacingCount] = {
     {1, 0.0f}, {1, 10.0f}, {1, 25.0f}, {1, 5.8f}, {1, 15.0f}, {1, 75.0f}, {1, 15.0f}, {2, 0.35f}, {2, 0.28f}, {1, 
     10.0f}, {1, 50.0f}, {1, 0.0f}, {2, 1.0f}, {1, 43.0f}, {1, 7.5f}, {1, 5.0f}, {1, 10.0f}, {1, 130.0f}, {1, 
     60.0f}, {2, 0.35f}, {1, 10.0f}, {1, 0.0f}, {1, 90.0f}, {1, 15.0f}, {1, 15.0f}, {1, 0.0f}, {1, 10.0f}, {1, 
@@ -56,14 +62,14 @@ const cunit kSpacings[145] = {
     10.0f}, {1, 30.0f}, {1, 30.0f}, {1, 20.0f}, {1, 35.0f}, {1, 5.0f}, {1, 20.0f}, {0, 1.0f}, {1, 0.0f}
 };
 
-const int32_t kGap[12][11] = {
+const int32_t kGap[kGapRows][kGapColumns] = {
     {0, 7, 1, 8, 3, 7, 0, 0, 7, 0, 0}, {7, 0, 1, 8, 3, 7, 0, 0, 7, 7, 7}, {1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 1},
     {8, 8, 1, 0, 1, 8, 0, 1, 8, 8, 8}, {3, 3, 1, 8, 0, 3, 0, 0, 3, 3, 3}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {7, 7, 1, 8, 3, 7, 0, 0, 7, 7, 7}, {7, 7, 1, 8, 7, 7, 0, 7, 7, 7, 7}, {7, 7, 1, 8, 3, 7, 0, 0, 7, 7, 7},
     {0, 7, 1, 8, 3, 7, 0, 0, 7, 0, 0}, {0, 7, 1, 8, 3, 7, 0, 0, 7, 0, 0}, {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
-const char* const kFontSets[3][16] = {
+const char* const kFontSets[3][kFontSlots] = {
     {"QVCenturyNew", "QVCenturyNew", "QVCenturyOldGreek", "QVCenturyNew", "QVCenturyOldGreek", "QVArrow",
      "QVBinary", "QVNegate", "QVRelation", "DEDevavudu2", "QVEtc", "QVExtra", "DEDevavuduF", "DEDevavuduF",
      "DEDevavuduF", "DEDevavuduF"},
@@ -79,7 +85,7 @@ struct StyleDef {
   const char* family;
   int32_t bits;
 };
-const StyleDef kStyleDefs[33] = {
+const StyleDef kStyleDefs[kStyleCount] = {
     {"QVCenturyNew", 0}, {"QVCenturyNew", 0}, {"QVCenturyNew", 2}, {"QVCenturyOldGreek", 2},
     {"QVCenturyOldGreek", 0}, {"QVCenturyNew", 1}, {"QVCenturyNew", 0}, {"Times New Roman", 0},
     {"Courier New", 0}, {"Times New Roman", 0}, {"QVCenturyNew", 0},
@@ -105,21 +111,21 @@ const ceqn_arrowhead kArrowheads[kArrowheadPresets + 1] = {
 };
 
 struct Tables {
-  ceqn_style styles[33];
-  mystring families[3][16];
+  ceqn_style styles[kStyleCount];
+  mystring families[3][kFontSlots];
   ceqn_script_weight sub[256];
   ceqn_script_weight super[256];
   int32_t char_class[256];
-  int32_t variable_slot[71];
+  int32_t variable_slot[kVariableCount];
   int32_t first_function[256];
   int32_t longest = 0;
   ceqn_glyph left_arrow, right_arrow;
   ceqn_glyph preset_left[kArrowheadPresets + 1], preset_right[kArrowheadPresets + 1];
 
   Tables() {
-    for (int i = 0; i < 33; ++i) styles[i].family = kStyleDefs[i].family, styles[i].bits = kStyleDefs[i].bits;
+    for (int i = 0; i < kStyleCount; ++i) styles[i].family = kStyleDefs[i].family, styles[i].bits = kStyleDefs[i].bits;
     for (int s = 0; s < 3; ++s)
-      for (int i = 0; i < 16; ++i) families[s][i] = kFontSets[s][i];
+      for (int i = 0; i < kFontSlots; ++i) families[s][i] = kFontSets[s][i];
 
     for (auto& w : sub) w = {{0, 0, 0.5f, 0.5f, 0, 0, 0, 0}};
     sub[int('f')] = sub[int('j')] = {{0, 0, 1.5f, 1.25f, 0, 0, 0, 0}};
@@ -140,10 +146,10 @@ struct Tables {
     for (int c = '0'; c <= '9'; ++c) char_class[c] = 10;
     for (int c = 'A'; c <= 'Z'; ++c) char_class[c] = char_class[c + 32] = 9;
 
-    for (int id = 0; id < 71; ++id) {
+    for (int id = 0; id < kVariableCount; ++id) {
       const bool f = (id >= 1 && id <= 8) || (id >= 11 && id <= 20) || id == 33 || id == 34 ||
                      (id >= 39 && id <= 44) || (id >= 63 && id <= 68);
-      variable_slot[id] = f ? 12 : 9;
+      variable_slot[id] = f ? kFontSlotStretchyGlyphs : kFontSlotStretchy;
     }
 
     for (auto& f : first_function) f = 0;
@@ -181,14 +187,21 @@ void ceqn_glyph::assign(const ceqn_glyph& other) {
   points.clear();
   for (uint32_t i = 0; i < other.points.count(); ++i) {
     const mypoint* p = other.points.at(i);
-    points.append(p ? new mypoint(*p) : new mypoint());
+    append_point(p ? *p : mypoint());
   }
+}
+
+void ceqn_glyph::append_point(const mypoint& p) {
+  // The array owns the point only once it holds it: a failed growth frees it.
+  auto owned = std::make_unique<mypoint>(p);
+  points.append(owned.get());
+  owned.release();
 }
 
 void ceqn_glyph::set_points(const int32_t* xy, int32_t n) {
   points.clear();
   count = n > 0 ? n : 0;
-  for (int32_t i = 0; i < count; ++i) points.append(new mypoint(xy[2 * i], xy[2 * i + 1]));
+  for (int32_t i = 0; i < count; ++i) append_point(mypoint(xy[2 * i], xy[2 * i + 1]));
 }
 
 mypoint ceqn_glyph::point(uint32_t i) const {
@@ -223,21 +236,23 @@ int32_t ceqn_table::function_index_of(unsigned char byte) { return tables().firs
 int32_t ceqn_table::longest_function() { return tables().longest; }
 
 const ceqn_style& ceqn_table::get_default_style(int32_t index) {
-  return tables().styles[index >= 0 && index <= 32 ? index : 0];
+  return tables().styles[index >= 0 && index < kStyleCount ? index : 0];
 }
-const cunit& ceqn_table::get_default_size(int32_t level) { return kSizes[level >= 0 && level <= 10 ? level : 0]; }
+const cunit& ceqn_table::get_default_size(int32_t level) {
+  return kSizes[level >= 0 && level < kLevelCount ? level : 0];
+}
 const cunit& ceqn_table::get_default_spacing(int32_t index) {
   static const cunit zero(0, 0.0f);
-  return index >= 0 && index <= 144 ? kSpacings[index] : zero;
+  return index >= 0 && index < kSpacingCount ? kSpacings[index] : zero;
 }
 const mystring& ceqn_table::get_default_font_family(int32_t slot) { return get_font_family_in_set(0, slot); }
 const mystring& ceqn_table::get_font_family_in_set(int32_t set, int32_t slot) {
   if (set < 0 || set > 2) set = 0;
-  if (slot < 0 || slot > 15) slot = 0;
+  if (slot < 0 || slot >= kFontSlots) slot = 0;
   return tables().families[set][slot];
 }
 int32_t ceqn_table::get_default_gap(int32_t row, int32_t column) {
-  if (row < 0 || row > 11 || column < 0 || column > 10) return 0;
+  if (row < 0 || row >= kGapRows || column < 0 || column >= kGapColumns) return 0;
   return kGap[row][column];
 }
 int32_t ceqn_table::get_char_class(int32_t code) { return code >= 0 && code <= 255 ? tables().char_class[code] : 0; }
@@ -248,7 +263,8 @@ const ceqn_script_weight& ceqn_table::get_superscript_weight(int32_t code) {
   return tables().super[code >= 0 && code <= 255 ? code : 0];
 }
 int32_t ceqn_table::get_variable_font_slot(int32_t variable_id) {
-  return variable_id >= 0 && variable_id <= 70 ? tables().variable_slot[variable_id] : 9;
+  return variable_id >= 0 && variable_id < kVariableCount ? tables().variable_slot[variable_id]
+                                                         : kFontSlotStretchy;
 }
 float ceqn_table::get_root_constant(int32_t i) { return i >= 0 && i < 5 ? kRootConstants[i] : 0.0f; }
 const ceqn_glyph& ceqn_table::get_default_left_arrow() { return tables().left_arrow; }

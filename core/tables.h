@@ -47,6 +47,9 @@ class ceqn_glyph {
   int32_t width = 0;
   int32_t height = 0;
   myclassarray<mypoint> points;
+
+ private:
+  void append_point(const mypoint& p);
 };
 
 // The five numbers an arrowhead is made from: height, peak distance (the

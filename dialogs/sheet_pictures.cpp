@@ -60,7 +60,7 @@ ceq* read_sample(const std::string& sample) {
 void copy_settings(ceqn& to, ceqn& from) {
   for (int i = 0; i < kStyleCount; ++i) to.get_style(i) = from.get_style(i);
   for (int i = 0; i < 11; ++i) to.get_size_entry(i) = from.get_size_entry(i);
-  for (int i = 0; i < 145; ++i) to.get_spacing(i) = from.get_spacing(i);
+  for (int i = 0; i < kSpacingCount; ++i) to.get_spacing(i) = from.get_spacing(i);
   for (int i = 0; i < 16; ++i) to.get_font_family(i) = from.get_font_family(i);
   std::memcpy(to.gap, from.gap, sizeof to.gap);
   to.sum_style = from.sum_style;

@@ -4,6 +4,7 @@
 // together show 134 of the 145 layout parameters, each on exactly one page.
 #pragma once
 
+#include "core/spacings.h"
 #include "dialogs/controls.h"
 
 #include <array>
@@ -50,13 +51,16 @@ extern const int kSpacingGatherOrder[kSpacingPageCount];
 // The picture a field shows while it has the focus.
 int SpacingFieldPicture(const SpacingPageSpec& page, const SpacingField& field);
 
-// The "Baseline Location" choices (index 121 holds choice + 1).
+// The "Baseline Location" choices (kBoundingBaselineLocation holds
+// choice + 1).
 constexpr int kBaselineChoiceId = 1039;
-constexpr int kBaselineIndex = 121;
 constexpr int kBaselineChoices = 6;
 extern const char* const kBaselineChoiceTexts[kBaselineChoices];
 
 // The layout parameters no page shows.
-constexpr std::array<int, 11> kUnshownSpacings = {38, 52, 53, 54, 123, 133, 134, 140, 141, 142, 143};
+constexpr std::array<int, 11> kUnshownSpacings = {
+    kUnused38,  kUnused52,  kUnused53,  kUnused54,  kLastCharKeepsAdvance, kUnused133,
+    kUnused134, kUnused140, kUnused141, kUnused142, kSpacingSeesArrowBase,
+};
 
 }  // namespace qv::dlg

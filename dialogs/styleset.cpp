@@ -207,7 +207,7 @@ void CStyleSetDlg::OnCancel() {
   if (!saved_valid_ || !doc_) return;
   ceqn& d = *doc_;
   const bool changed = !saved_.same_as(d);
-  for (int i = 0; i < 145; ++i) d.get_spacing(i) = saved_.spacings[i];
+  for (int i = 0; i < kSpacingCount; ++i) d.get_spacing(i) = saved_.spacings[i];
   for (int i = 0; i < kStyleCount; ++i) d.get_style(i) = saved_.styles[i];
   for (int i = 0; i < 11; ++i) d.get_size_entry(i) = saved_.sizes[i];
   for (int i = 0; i < 16; ++i) d.get_font_family(i) = saved_.fonts[i];

@@ -67,8 +67,8 @@ const char* const kSumShapes[2] = {"Eastern shape", "Western shape"};
 const char* const kIntShapes[3] = {"Normal shape", "Square shape", "Vertical shape"};
 
 // Row 0 of the presets: the arrowhead of the document the page last opened
-// on, kept for the run.
-ceqn_arrowhead g_document_arrowhead = {80, 120, 80, 14, 33};
+// on, kept for the run; the default arrowhead until a page opens.
+ceqn_arrowhead g_document_arrowhead = ceqn_table::get_arrowhead_preset(0);
 
 constexpr int kSpinIds[5] = {kArrowHeightSpinId, kArrowPeakSpinId, kArrowCentreSpinId, kArrowThicknessSpinId,
                              kArrowScaleSpinId};
@@ -156,7 +156,7 @@ void set_style_sheet_fonts(std::function<std::vector<std::string>()> source) { f
 void SheetTables::take(ceqn& d) {
   for (int i = 0; i < kStyleCount; ++i) styles[i] = d.get_style(i);
   for (int i = 0; i < 11; ++i) sizes[i] = d.get_size_entry(i);
-  for (int i = 0; i < 145; ++i) spacings[i] = d.get_spacing(i);
+  for (int i = 0; i < kSpacingCount; ++i) spacings[i] = d.get_spacing(i);
   for (int i = 0; i < 16; ++i) fonts[i] = d.get_font_family(i);
   std::memcpy(gap, d.gap, sizeof gap);
   sum = d.sum_style;
@@ -171,7 +171,7 @@ void SheetTables::load_factory() {
   const ceqn_table anchor;
   for (int i = 0; i < kStyleCount; ++i) styles[i] = ceqn_table::get_default_style(i);
   for (int i = 0; i < 11; ++i) sizes[i] = ceqn_table::get_default_size(i);
-  for (int i = 0; i < 145; ++i) spacings[i] = ceqn_table::get_default_spacing(i);
+  for (int i = 0; i < kSpacingCount; ++i) spacings[i] = ceqn_table::get_default_spacing(i);
   for (int i = 0; i < 16; ++i) fonts[i] = ceqn_table::get_default_font_family(i);
   for (int r = 0; r < 12; ++r)
     for (int c = 0; c < 11; ++c) gap[r][c] = ceqn_table::get_default_gap(r, c);
@@ -188,7 +188,7 @@ bool SheetTables::same_as(ceqn& d) const {
     if (!(styles[i].family == d.get_style(i).family) || styles[i].bits != d.get_style(i).bits) return false;
   for (int i = 0; i < 11; ++i)
     if (!same_unit(sizes[i], d.get_size_entry(i))) return false;
-  for (int i = 0; i < 145; ++i)
+  for (int i = 0; i < kSpacingCount; ++i)
     if (!same_unit(spacings[i], d.get_spacing(i))) return false;
   for (int i = 0; i < 16; ++i)
     if (!(fonts[i] == d.get_font_family(i))) return false;
@@ -498,8 +498,8 @@ bool CSpacingPage::on_init() {
   for (int i = 0; i < spec_.field_count; ++i)
     if (spec_.fields[i].check == SpacingCheck::Choice)
       for (const char* t : kBaselineChoiceTexts) add_item(kBaselineChoiceId, t);
-  cunit spacings[145];
-  for (int i = 0; i < 145; ++i) spacings[i] = doc()->get_spacing(i);
+  cunit spacings[kSpacingCount];
+  for (int i = 0; i < kSpacingCount; ++i) spacings[i] = doc()->get_spacing(i);
   show_spacings(spacings);
   return true;
 }
@@ -787,7 +787,7 @@ void CDefineStyleSheet::GatherPages(bool store_space_codes) {
 
 void CDefineStyleSheet::WriteWorking(bool fonts) {
   ceqn& d = *doc_;
-  for (int i = 0; i < 145; ++i) d.get_spacing(i) = working_.spacings[i];
+  for (int i = 0; i < kSpacingCount; ++i) d.get_spacing(i) = working_.spacings[i];
   for (int i = 0; i < kStyleCount; ++i) d.get_style(i) = working_.styles[i];
   for (int i = 0; i < 11; ++i) d.get_size_entry(i) = working_.sizes[i];
   if (fonts)
@@ -848,7 +848,7 @@ void CDefineStyleSheet::OnOkButton() {
     d.get_style(i) = snapshot_.styles[i];
     t.styles[i] = working_.styles[i];
   }
-  for (int i = 0; i < 145; ++i) {
+  for (int i = 0; i < kSpacingCount; ++i) {
     d.get_spacing(i) = snapshot_.spacings[i];
     t.spacings[i] = working_.spacings[i];
   }
@@ -866,7 +866,7 @@ void CDefineStyleSheet::OnCancelButton() {
   if (!doc_ || !filled_) return;
   const bool changed = !snapshot_.same_as(*doc_);
   ceqn& d = *doc_;
-  for (int i = 0; i < 145; ++i) d.get_spacing(i) = snapshot_.spacings[i];
+  for (int i = 0; i < kSpacingCount; ++i) d.get_spacing(i) = snapshot_.spacings[i];
   for (int i = 0; i < kStyleCount; ++i) d.get_style(i) = snapshot_.styles[i];
   for (int i = 0; i < 11; ++i) d.get_size_entry(i) = snapshot_.sizes[i];
   for (int i = 0; i < 16; ++i) d.get_font_family(i) = snapshot_.fonts[i];
@@ -936,7 +936,7 @@ void CDefineStyleSheet::OnUseDefault() {
   SheetTables source;
   for (int i = 0; i < kStyleCount; ++i) source.styles[i] = reader.styles[i];
   for (int i = 0; i < 11; ++i) source.sizes[i] = reader.sizes[i];
-  for (int i = 0; i < 145; ++i) source.spacings[i] = reader.spacings[i];
+  for (int i = 0; i < kSpacingCount; ++i) source.spacings[i] = reader.spacings[i];
   for (int i = 0; i < 16; ++i) source.fonts[i] = reader.font_families[i];
   std::memcpy(source.gap, reader.gap, sizeof source.gap);
   source.sum = reader.sum_style;

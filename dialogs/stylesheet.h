@@ -96,7 +96,7 @@ constexpr int kSpaceListCount = 29;
 extern const char* const kSpaceListTexts[kSpaceListCount];
 // Row 0 is the document's arrowhead of the last opening; rows 1-11 the
 // built-in shapes.
-constexpr int kArrowPresetRows = 12;
+constexpr int kArrowPresetRows = kArrowheadPresets + 1;  // the document's own, then the presets
 extern const char* const kArrowPresetNames[kArrowPresetRows];
 ceqn_arrowhead ArrowHeadPreset(int row);
 
@@ -124,7 +124,7 @@ enum : int32_t { kGapSeparateFlag = 0x2, kGapCommaFlag = 0x4, kGapNotInScriptsFl
 struct SheetTables {
   ceqn_style styles[kStyleCount];
   cunit sizes[11];
-  cunit spacings[145];
+  cunit spacings[kSpacingCount];
   mystring fonts[16];
   int32_t gap[12][11] = {};
   int32_t sum = 2;

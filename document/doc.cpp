@@ -7,6 +7,7 @@
 #include "core/qvfwriter.h"
 #include "core/stream.h"
 #include "document/filetypes.h"
+#include "document/memory_guard.h"
 #include "editor/convert_tex.h"
 #include "document/view.h"
 #include "layout/elements.h"
@@ -37,6 +38,14 @@ const char* const kTooLarge = "This equation is too large to open: the program r
 // Set when the last native read was refused for its size, so that the open
 // reports that instead of a bad format.
 bool g_last_read_too_large = false;
+
+// Set when memory ran out while the last open read or set up an equation,
+// so that the open reports that instead of a bad format.
+bool g_last_read_out_of_memory = false;
+
+void report_out_of_memory(const std::string& path) {
+  host().message_box(format("%s\n\n%s", path.c_str(), out_of_memory_text()), "", MB_OK | MB_ICONWARNING);
+}
 
 void report_too_large(const std::string& path) {
   host().message_box(format("%s\n\n", path.c_str()) +
@@ -131,15 +140,23 @@ bool CQuillvaneDoc::OnNewDocument() {
 
 bool CQuillvaneDoc::LoadQvfStream(const char* bytes, size_t length) {
   if (!bytes) return false;
-  ceqn_import_mgr reader;
-  mybufferinputstream stream(bytes, length);
-  ceq* tree = reader.read_document(&stream, 0);
-  if (!tree) {
-    if (reader.error_code == kQvErrTooLarge) g_last_read_too_large = true;
-    return false;
-  }
-  InstallReadTree(tree, reader);
-  return true;
+  bool out_of_memory = false;
+  const bool ok = run_while_memory_lasts(
+      [&] {
+        ceqn_import_mgr reader;
+        mybufferinputstream stream(bytes, length);
+        ceq* tree = reader.read_document(&stream, 0);
+        if (!tree) {
+          if (reader.error_code == kQvErrTooLarge) g_last_read_too_large = true;
+          if (reader.error_code == kQvErrAlloc) g_last_read_out_of_memory = true;
+          return false;
+        }
+        InstallReadTree(tree, reader);
+        return true;
+      },
+      &out_of_memory);
+  if (out_of_memory) g_last_read_out_of_memory = true;
+  return ok;
 }
 
 void CQuillvaneDoc::InstallReadTree(ceq* tree, ceqn_import_mgr& reader) {
@@ -148,18 +165,26 @@ void CQuillvaneDoc::InstallReadTree(ceq* tree, ceqn_import_mgr& reader) {
   ceq* old = root;
   set_root(tree);
   delete_node_tree(old);
-  copy_settings_from(reader);
-  replace_color_table(reader.colors);
   clear_selection();
   anchor_box = anchor_node = nullptr;
   caret_box = tree->kind == kNodeMultibox ? tree->child : tree;
   caret_node = nullptr;
   scroll_pos.set(0, 0);
-  relayout_full(root);
-  attributes_stale = 1;
-  update_current_attributes();
-  update_caret_rect();
-  remember_caret_x();
+  // The new equation is in place, so that memory running out in what
+  // follows leaves a whole document: its settings as far as they were
+  // copied, its tree flagged for the next layout.
+  try {
+    copy_settings_from(reader);
+    replace_color_table(reader.colors);
+    relayout_full(root);
+    attributes_stale = 1;
+    update_current_attributes();
+    update_caret_rect();
+    remember_caret_x();
+  } catch (...) {
+    ceqn::change_flags_deep(root, kCeqLaidOut | kCeqDrawn, false);
+    throw;
+  }
   ClearModified();
 }
 
@@ -184,6 +209,7 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
   autosave.Start(this);
   app_settings().missing_fonts.clear();
   g_last_read_too_large = false;
+  g_last_read_out_of_memory = false;
   const int kind = document_open_format(path);
   const bool has_reader = can_open_format(kind);
   if (has_reader && ReadWithFormat(path, kind, false)) {
@@ -205,6 +231,8 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
     host().message_box(format("%s\n\n%s", path.c_str(), std::strerror(err)), "", MB_OK | MB_ICONWARNING);
   } else if (r == ReadResult::TooLarge || g_last_read_too_large) {
     report_too_large(path);
+  } else if (g_last_read_out_of_memory) {
+    report_out_of_memory(path);
   } else if (!has_reader) {
     host().message_box(kNoFormat, "", MB_OK | MB_ICONWARNING);
   } else if (!bytes.empty()) {
@@ -225,8 +253,10 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
 bool CQuillvaneDoc::OpenWithFormat(const std::string& path, int format) {
   app_settings().missing_fonts.clear();
   g_last_read_too_large = false;
+  g_last_read_out_of_memory = false;
   if (!can_open_format(format) || !ReadWithFormat(path, format, true)) {
     if (g_last_read_too_large) report_too_large(path);
+    else if (g_last_read_out_of_memory) report_out_of_memory(path);
     return false;
   }
   CheckMissingFonts();

@@ -78,7 +78,9 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // equation, else 0 (the document is then unchanged).
   int LoadNativeFile(const std::string& path);
   // Installs QVF text as the equation with its settings; false (document
-  // unchanged) when the text does not read.
+  // unchanged) when the text does not read. False too when memory runs out
+  // (an open reports it): the document is then unchanged, or, when the new
+  // equation was being set up, holds it with the settings copied so far.
   bool LoadQvfStream(const char* bytes, size_t length);
   // Installs a tree a reader has read, with the reader's settings.
   void InstallReadTree(ceq* tree, ceqn_import_mgr& reader);
@@ -233,6 +235,15 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   bool ReadWithFormat(const std::string& path, int format, bool file_open);
   // A failed export's report.
   void ReportExportFailure(const std::string& path, const std::string& why);
+  // Runs an export's work. When memory runs out in it, the equation is laid
+  // out again at the document's own rate, the failure is reported and false
+  // comes back.
+  bool RunExport(const std::string& path, const std::function<bool()>& work);
+  // The exports' work, run by RunExport.
+  bool WriteMetafileExport(const std::string& path);
+  bool WriteRasterExport(const std::string& path, int type);
+  bool WritePdfExport(const std::string& path);
+  bool WriteSvgExport(const std::string& path);
   // The raster exports (a save type of BMP, JPEG, GIF or PNG).
   bool ExportRaster(const std::string& path, int type);
   // The text formats' open routes (MathML and LaTeX with every block).
@@ -240,6 +251,8 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   bool ReadMathmlBlocks(const std::string& path, bool file_open);
   bool ReadLatexBlocks(const std::string& path, bool file_open);
   bool ExportText(const std::string& path, const std::function<bool(const std::string& qvf, std::string* out)>& convert);
+  bool WriteTextExport(const std::string& path,
+                       const std::function<bool(const std::string& qvf, std::string* out)>& convert);
 
  public:
   // A zoom outside the menu's presets (the zoom box's free entry).

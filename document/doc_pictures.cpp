@@ -13,6 +13,7 @@
 #include "core/qvfwriter.h"
 #include "core/styles.h"
 #include "document/filetypes.h"
+#include "document/memory_guard.h"
 #include "document/imagedata.h"
 #include "document/metafileload.h"
 #include "document/noticebox.h"
@@ -305,7 +306,28 @@ void CQuillvaneDoc::ReportExportFailure(const std::string& path, const std::stri
                      "", MB_OK | MB_ICONERROR);
 }
 
+bool CQuillvaneDoc::RunExport(const std::string& path, const std::function<bool()>& work) {
+  const int32_t rate = view_rate;
+  bool out_of_memory = false;
+  if (run_while_memory_lasts(work, &out_of_memory)) {
+    // A writer that could not lay the equation out again at the document's
+    // rate left it flagged for layout.
+    if (root && !(root->flags & kCeqLaidOut)) relayout_full_or_flag(root);
+    return true;
+  }
+  if (out_of_memory) {
+    view_rate = rate;
+    relayout_full_or_flag(root);
+    ReportExportFailure(path, out_of_memory_text());
+  }
+  return false;
+}
+
 bool CQuillvaneDoc::ExportMetafile(const std::string& path) {
+  return RunExport(path, [&] { return WriteMetafileExport(path); });
+}
+
+bool CQuillvaneDoc::WriteMetafileExport(const std::string& path) {
   std::string why;
   if (!RenderEquationToMetafile(this, GetExportRate(), &path, &why)) {
     ReportExportFailure(path, why);
@@ -341,6 +363,10 @@ bool CQuillvaneDoc::ExportGif(const std::string& path) { return ExportRaster(pat
 bool CQuillvaneDoc::ExportPng(const std::string& path) { return ExportRaster(path, kSavePng); }
 
 bool CQuillvaneDoc::ExportRaster(const std::string& path, int type) {
+  return RunExport(path, [&] { return WriteRasterExport(path, type); });
+}
+
+bool CQuillvaneDoc::WriteRasterExport(const std::string& path, int type) {
   std::unique_ptr<ImageCanvas> bitmap;
   std::string block;
   const bool png = type == kSavePng;
@@ -370,6 +396,10 @@ bool CQuillvaneDoc::ExportRaster(const std::string& path, int type) {
 }
 
 bool CQuillvaneDoc::ExportPdf(const std::string& path) {
+  return RunExport(path, [&] { return WritePdfExport(path); });
+}
+
+bool CQuillvaneDoc::WritePdfExport(const std::string& path) {
   std::string why;
   if (!ExportPdfFile(this, path, &why)) {
     host().message_box(why.rfind("Error No.", 0) == 0
@@ -383,6 +413,10 @@ bool CQuillvaneDoc::ExportPdf(const std::string& path) {
 }
 
 bool CQuillvaneDoc::ExportSvg(const std::string& path) {
+  return RunExport(path, [&] { return WriteSvgExport(path); });
+}
+
+bool CQuillvaneDoc::WriteSvgExport(const std::string& path) {
   std::string block, svg;
   if (!MakeEmbeddedBlock(this, block)) {
     ReportExportFailure(path, "The equation could not be written.");

@@ -19,6 +19,7 @@
 #include "core/qvfreader.h"
 #include "core/qvfwriter.h"
 #include "document/filetypes.h"
+#include "document/memory_guard.h"
 #include "document/render.h"
 #include "document/text_options.h"
 #include "platform/impexp.h"
@@ -169,6 +170,11 @@ bool IsLatexFile(const std::string& path) {
 
 bool CQuillvaneDoc::ExportText(const std::string& path,
                                const std::function<bool(const std::string& qvf, std::string* out)>& convert) {
+  return RunExport(path, [&] { return WriteTextExport(path, convert); });
+}
+
+bool CQuillvaneDoc::WriteTextExport(const std::string& path,
+                                    const std::function<bool(const std::string& qvf, std::string* out)>& convert) {
   mystring text;
   if (!ceqn_export_mgr::write_document(this, text)) {
     ReportExportFailure(path, "The equation could not be written.");
@@ -200,12 +206,10 @@ bool CQuillvaneDoc::ExportLatex(const std::string& path, int flavour) {
   const ImpExpOptionValues values = impexp_options().GetOptionValues();
   const CMlLatexExportOptions options = latex_options(values, flavour);
   // MediaWiki's text is the formula between its tags: no comment, no block.
-  std::string comment, block;
-  if (flavour != 2) {
-    comment = generator_comment(kPhrases[flavour]);
-    if (values.LaTeXExpQVFAnno == 1 && !MakeEmbeddedBlock(this, block)) block.clear();
-  }
+  const std::string comment = flavour != 2 ? generator_comment(kPhrases[flavour]) : std::string();
   return ExportText(path, [&](const std::string& qvf, std::string* out) {
+    std::string block;
+    if (flavour != 2 && values.LaTeXExpQVFAnno == 1 && !MakeEmbeddedBlock(this, block)) block.clear();
     return ConvertQvfToLatex(qvf, out, &options, comment, block, "");
   });
 }
@@ -230,11 +234,11 @@ bool CQuillvaneDoc::ExportMathML(const std::string& path) {
   const ImpExpOptionValues values = impexp_options().GetOptionValues();
   const bool block_only = values.MathMLImpUseMathBlockForMSWord == 1;
   const CMlMathMLExportOptions options = mathml_options(values);
-  std::string block;
-  if (values.MathMLExpQVFAnno == 1 && !MakeEmbeddedBlock(this, block)) block.clear();
   const std::string comment = block_only ? std::string() : generator_comment(", MathML 2.0 converter, ");
   const bool want_tex = values.MathMLExpTeXAnno == 1 && !block_only;
   return ExportText(path, [&](const std::string& qvf, std::string* out) {
+    std::string block;
+    if (values.MathMLExpQVFAnno == 1 && !MakeEmbeddedBlock(this, block)) block.clear();
     std::string tex;
     if (want_tex) write_plain_tex(this, tex);
     return ConvertQvfToMathML(qvf, out, &options, comment, block, tex);
@@ -245,10 +249,22 @@ bool CQuillvaneDoc::ExportMathML(const std::string& path) {
 // Imports
 
 bool CQuillvaneDoc::LoadConvertedQvf(const std::string& qvf, const std::string& name) {
-  ceqn_import_mgr reader;
-  ceq* tree = ReadImportedQvf(qvf, &reader);
-  if (!tree) return false;
-  InstallReadTree(tree, reader);
+  bool out_of_memory = false;
+  const bool ok = run_while_memory_lasts(
+      [&] {
+        ceqn_import_mgr reader;
+        ceq* tree = ReadImportedQvf(qvf, &reader);
+        if (!tree) {
+          out_of_memory = reader.error_code == kQvErrAlloc;
+          return false;
+        }
+        InstallReadTree(tree, reader);
+        return true;
+      },
+      &out_of_memory);
+  // The import's failure report gives the converters' error.
+  if (out_of_memory) SetError(kMlMemoryError, "CQuillvaneDoc::LoadConvertedQvf");
+  if (!ok) return false;
   UpdateAfterChange(&name, true, true, true, false);
   return true;
 }

@@ -41,7 +41,7 @@ class RenderScope {
     doc_->show_controls = controls_;
     doc_->show_empty_slots = slots_;
     doc_->guide = guide_;
-    if (relayout_back_ && doc_->root) doc_->relayout_full(doc_->root);
+    if (relayout_back_) doc_->relayout_full_or_flag(doc_->root);
   }
   RenderScope(const RenderScope&) = delete;
   RenderScope& operator=(const RenderScope&) = delete;

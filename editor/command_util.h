@@ -7,39 +7,9 @@
 #include "editor/editor.h"
 
 // The caret, the anchor and the block selection of an editor.
-struct caret_snapshot {
-  ceq* caret_box = nullptr;
-  ceq* caret_node = nullptr;
-  ceq* anchor_box = nullptr;
-  ceq* anchor_node = nullptr;
-  ceq* sel_start_box = nullptr;
-  ceq* sel_end_box = nullptr;
-  ceq* sel_start_node = nullptr;
-  ceq* sel_end_node = nullptr;
-  uint8_t block_mode = 0;
-
-  void capture(const ceqn_editor& ed) {
-    caret_box = ed.caret_box;
-    caret_node = ed.caret_node;
-    anchor_box = ed.anchor_box;
-    anchor_node = ed.anchor_node;
-    sel_start_box = ed.sel_start_box;
-    sel_end_box = ed.sel_end_box;
-    sel_start_node = ed.sel_start_node;
-    sel_end_node = ed.sel_end_node;
-    block_mode = ed.block_mode;
-  }
-  void restore(ceqn_editor& ed) const {
-    ed.caret_box = caret_box;
-    ed.caret_node = caret_node;
-    ed.anchor_box = anchor_box;
-    ed.anchor_node = anchor_node;
-    ed.sel_start_box = sel_start_box;
-    ed.sel_end_box = sel_end_box;
-    ed.sel_start_node = sel_start_node;
-    ed.sel_end_node = sel_end_node;
-    ed.block_mode = block_mode;
-  }
+struct caret_snapshot : ceqn_caret_state {
+  void capture(const ceqn_editor& ed) { static_cast<ceqn_caret_state&>(*this) = ed; }
+  void restore(ceqn_editor& ed) const { static_cast<ceqn_caret_state&>(ed) = *this; }
 };
 
 // Flags the whole tree for layout, lays it out in full and refreshes the

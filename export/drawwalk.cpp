@@ -58,6 +58,16 @@ void walk_items(const DrawItems& items, ItemEmitter& emitter) {
   });
 }
 
+vector_rate_scope::vector_rate_scope(ceqn* doc) : doc_(doc), old_(doc->view_rate) {
+  doc_->view_rate = kVectorRate;
+  if (doc_->root) doc_->relayout_full(doc_->root);
+}
+
+vector_rate_scope::~vector_rate_scope() {
+  doc_->view_rate = old_;
+  doc_->relayout_full_or_flag(doc_->root);
+}
+
 int32_t drawn_sign_count(const ceq* node) {
   const cinfo_largeop* lo = node_info<cinfo_largeop>(node);
   return std::clamp(lo ? lo->op_value : 1, 1, cinfo_largeop::kMaxDrawnSigns);
@@ -76,6 +86,8 @@ myrect integral_decoration_box(ceqn* doc, const epsf_t* it, int32_t count) {
   q.offset((it->rect.left + it->rect.right) / 2 - q.right / 2, (it->rect.top + it->rect.bottom) / 2 - q.bottom / 2);
   return q;
 }
+
+int32_t circle_line_width(ceqn* doc, const ceq* node) { return std::max(1, doc->nested_line_thickness_index(node)); }
 
 bool is_arrow_integral(const ceq* node) {
   return node->id == kIntegralArrowRight || node->id == kIntegralArrowLeft;

@@ -42,6 +42,26 @@ class ItemEmitter {
 // Calls the emitter for every chain of the items, in painting order.
 void walk_items(const DrawItems& items, ItemEmitter& emitter);
 
+// The view rate the vector writers lay an equation out at: 1/32 point.
+inline constexpr int32_t kVectorRate = 3200;
+
+// Lays the equation out at the vector writers' rate for the scope's life,
+// and at the document's own rate again on every way out. The way back runs
+// while a failure unwinds, so it throws nothing: when memory runs out
+// there, the whole tree is left flagged for layout, and the document's next
+// layout lays it out again.
+class vector_rate_scope {
+ public:
+  explicit vector_rate_scope(ceqn* doc);
+  ~vector_rate_scope();
+  vector_rate_scope(const vector_rate_scope&) = delete;
+  vector_rate_scope& operator=(const vector_rate_scope&) = delete;
+
+ private:
+  ceqn* doc_;
+  int32_t old_;
+};
+
 // --- What both writers read from the glyph items.
 
 // The signs a large operator or integral item draws side by side: as many
@@ -53,6 +73,12 @@ uint32_t large_op_glyph(ceqn* doc, const ceq* node);
 // The circle box of an integral glyph's decoration: as wide as its signs
 // plus one circle, centred on the item.
 myrect integral_decoration_box(ceqn* doc, const epsf_t* it, int32_t count);
+// The line width, in layout units, of the circle or oval drawn around an
+// integral: at least 1. It is the number of the thickness parameter that
+// applies (ceqn::nested_line_thickness_index: 7, or 8 inside a fraction),
+// not that parameter's value. This is intended: the circle keeps this
+// fixed, thin line whatever the parameter holds.
+int32_t circle_line_width(ceqn* doc, const ceq* node);
 // The circular arrow fitted over an integral with an arrow (integral kinds
 // with a right or left arrow): its box, face, size in points and glyph.
 struct IntegralArrow {

@@ -60,7 +60,8 @@ struct unicode_name {
   uint16_t code;
   const char* name;
 };
-const unicode_name kUnicodeNames[156] = {
+constexpr int kUnicodeNameCount = 156;
+const unicode_name kUnicodeNames[kUnicodeNameCount] = {
     {0x0027, "quotesingle"}, {0x0060, "grave"}, {0x00A0, "space"}, {0x00A1, "exclamdown"}, {0x00A2, "cent"},
     {0x00A3, "sterling"}, {0x00A4, "currency"}, {0x00A5, "yen"}, {0x00A6, "brokenbar"}, {0x00A7, "section"},
     {0x00A8, "dieresis"}, {0x00A9, "copyright"}, {0x00AA, "ordfeminine"}, {0x00AB, "guillemotleft"},
@@ -327,7 +328,7 @@ void draw_integrals(ceqn* doc, std::string& body, epsf_t* first, bool fake_bold)
     for (epsf_t* it = first; it && it->node; it = it->next) {
       const ceq* n = it->node;
       const int32_t count = qv::vec::drawn_sign_count(n);
-      const double lw = std::max(1, doc->nested_line_thickness_index(n));
+      const double lw = qv::vec::circle_line_width(doc, n);
       const myrect q = qv::vec::integral_decoration_box(doc, it, count);
       const double v[5] = {pt(q.width() / 2.0), pt(q.height() / 2.0), pt((double(q.left) + q.right) / 2),
                            pt((double(q.top) + q.bottom) / 2), pt(lw)};
@@ -400,12 +401,14 @@ class EpsEmitter final : public qv::vec::ItemEmitter {
 const char* MacRomanGlyphName(unsigned mac_code) { return mac_code < 256 ? kMacRomanNames[mac_code] : ".notdef"; }
 
 int FindGlyphName(unsigned unicode) {
-  for (int i = 0; i < 156; ++i)
+  for (int i = 0; i < kUnicodeNameCount; ++i)
     if (kUnicodeNames[i].code == unicode) return i;
   return -1;
 }
 
-const char* UnicodeTableGlyphName(int row) { return row >= 0 && row < 156 ? kUnicodeNames[row].name : ".notdef"; }
+const char* UnicodeTableGlyphName(int row) {
+  return row >= 0 && row < kUnicodeNameCount ? kUnicodeNames[row].name : ".notdef";
+}
 
 std::string EpsGlyphName(uint32_t code) {
   const unsigned u = Cp1252ToUnicode(code);

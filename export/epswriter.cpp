@@ -6,6 +6,7 @@
 #include "core/cunit.h"
 #include "core/qvfwriter.h"
 #include "core/spacings.h"
+#include "export/drawwalk.h"
 #include "export/numtext.h"
 #include "export/psnames.h"
 #include "layout/layoututil.h"
@@ -348,26 +349,7 @@ constexpr const char* kComposedWarning =
     "Quillvane will compose the Postscript name but the EPS file may not be displayed/printed correctly.\n"
     "Please see if it has the used face(Bold or Italic) and use with caution.";
 
-// Lays the equation out at 1/32 point for the writer and back at its own
-// rate on every way out.
-struct view_rate_scope {
-  view_rate_scope(ceqn* doc, int32_t rate) : doc_(doc), old_(doc->view_rate) {
-    doc_->view_rate = rate;
-    if (doc_->root) doc_->relayout_full(doc_->root);
-  }
-  ~view_rate_scope() {
-    doc_->view_rate = old_;
-    if (doc_->root) doc_->relayout_full(doc_->root);
-  }
-  view_rate_scope(const view_rate_scope&) = delete;
-  view_rate_scope& operator=(const view_rate_scope&) = delete;
 
- private:
-  ceqn* doc_;
-  int32_t old_;
-};
-
-constexpr int32_t kVectorRate = 3200;
 
 // A margin of the style sheet in points.
 double margin(ceqn* doc, int32_t index) { return doc->get_spacing(index).convert(kUnitPoint, 100); }
@@ -490,7 +472,7 @@ bool WriteEps(ceqn* doc, std::string& eps, std::string& body) {
     ~clear_doc() { eps_context().doc = nullptr; }
   } clear_doc_at_end;
   {
-    view_rate_scope rate(doc, kVectorRate);
+    qv::vec::vector_rate_scope rate(doc);
     if (!doc->root) return false;
     DrawItems items(doc);
     if (!items.build(doc->root, myrect())) return false;

@@ -21,6 +21,7 @@
 #include "core/myfont.h"
 #include "core/symbol_codes.h"
 #include "core/tables.h"
+#include "export/drawwalk.h"
 #include "export/eps.h"
 #include "export/numtext.h"
 #include "export/psnames.h"
@@ -458,7 +459,7 @@ void DrawEpsIntegralSign(ceqn* doc, std::string& body, epsf_t* item) {
     const IntegralSigns s = integral_signs(n);
     if (n->id == kVariableOintegral) {
       const myrect e = contour_box(doc, it, s, 0);
-      const double lw = std::max(1, doc->nested_line_thickness_index(n));
+      const double lw = circle_line_width(doc, n);
       const double v[5] = {pt(e.width() * 0.5), pt(e.height() * 0.5), pt((double(e.left) + e.right) * 0.5),
                            pt((double(e.top) + e.bottom) * 0.5), pt(lw)};
       append_f3_list(body, v, 5);
@@ -483,7 +484,7 @@ void DrawSvgIntegralSign(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& par
     const IntegralSigns s = integral_signs(n);
     if (n->id == kVariableOintegral) {
       const myrect e = contour_box(doc, it, s, 0);
-      const float lw = static_cast<float>(std::max(1, doc->nested_line_thickness_index(n)));
+      const float lw = static_cast<float>(circle_line_width(doc, n));
       CMlXMLElement el = csvg_writer::AppendElement(xml, parent, "ellipse");
       el.SetAttribute("cx", csvg_writer::SvgNumberText((e.left + e.right) * 0.5f * 0.03125f));
       el.SetAttribute("cy", csvg_writer::SvgNumberText((e.top + e.bottom) * 0.5f * 0.03125f));

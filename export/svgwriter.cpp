@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int32_t kVectorRate = 3200;
 constexpr int kDefaultExportRate = 200;
 constexpr float kPointsPerUnit = 0.03125f;
 // The symbol whose font slot draws wide symbols.
@@ -35,24 +34,6 @@ constexpr const char* kDataComment = "QVFDATA";
 
 std::string num(double v) { return csvg_writer::SvgNumberText(static_cast<float>(v)); }
 
-// Lays the equation out at the writers' rate and back at its own on every
-// way out.
-struct rate_scope {
-  rate_scope(ceqn* doc) : doc_(doc), old_(doc->view_rate) {
-    doc_->view_rate = kVectorRate;
-    if (doc_->root) doc_->relayout_full(doc_->root);
-  }
-  ~rate_scope() {
-    doc_->view_rate = old_;
-    if (doc_->root) doc_->relayout_full(doc_->root);
-  }
-  rate_scope(const rate_scope&) = delete;
-  rate_scope& operator=(const rate_scope&) = delete;
-
- private:
-  ceqn* doc_;
-  int32_t old_;
-};
 
 double margin(ceqn* doc, int32_t index) { return doc->get_spacing(index).convert(kUnitPoint, 100); }
 
@@ -202,7 +183,7 @@ void draw_integrals(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, 
     const std::string face = face_of(doc, n);
     const float size = doc->get_font_size(n);
     if (circled) {
-      const int32_t lw = std::max(1, doc->nested_line_thickness_index(n));
+      const int32_t lw = qv::vec::circle_line_width(doc, n);
       const myrect q = qv::vec::integral_decoration_box(doc, it, count);
       CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "ellipse");
       e.SetAttribute("cx", num(((double(q.left) + q.right) / 2 - lw) * kPointsPerUnit));
@@ -320,7 +301,7 @@ bool WriteSvgEquation(ceqn* doc, const std::string& embedded, std::string& out) 
   std::string text;
   bool ok = false;
   {
-    rate_scope rate(doc);
+    qv::vec::vector_rate_scope rate(doc);
     DrawItems items(doc);
     if (!items.build(doc->root, myrect())) return false;
     csvg_writer w(doc);

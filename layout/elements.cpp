@@ -61,30 +61,24 @@ int32_t celem_accent::accent_code(int32_t type) {
 }
 
 ceq* celem_accent::create(int32_t position, int32_t type) {
-  ceq* n = new_ceq(kNodeAccent, position, accent_code(type));
   auto* info = new cinfo_accent;
   info->accent_type = type;
-  n->info = info;
-  return n;
+  return new_ceq(kNodeAccent, position, accent_code(type), info);
 }
 
 ceq* celem_largeop::create(int32_t code, int32_t count) {
-  ceq* n = new_ceq(kNodeLargeop, code, 0);
   auto* info = new cinfo_largeop;
   info->op_symbol = code;
   info->op_value = count;
-  n->info = info;
-  return n;
+  return new_ceq(kNodeLargeop, code, 0, info);
 }
 
 ceq* celem_widesymbol::create(int32_t code) { return new_ceq(kNodeWidesymbol, code, 0); }
 
 ceq* celem_integral::create(int32_t decoration, int32_t count) {
-  ceq* n = new_ceq(kNodeIntegral, decoration, 0);
   auto* info = new cinfo_largeop;
   info->op_value = count;
-  n->info = info;
-  return n;
+  return new_ceq(kNodeIntegral, decoration, 0, info);
 }
 
 ceq* celem_mathstrut::create() { return new_ceq(kNodeMathstrut, 0, 0); }
@@ -99,11 +93,9 @@ ceq* celem_hfill::create() { return new_ceq(kNodeHfill, 0, 0); }
 
 namespace {
 ceq* make_phantom(int32_t kind, ceq* content) {
-  ceq* n = new_ceq(kind, 0, 0);
   auto* info = new cinfo_phantom;
   info->content = content;
-  n->info = info;
-  return n;
+  return new_ceq(kind, 0, 0, info);
 }
 }  // namespace
 

@@ -335,6 +335,15 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
   ceq* last = nullptr;
   auto add = [&](int32_t v, int32_t code, int32_t style) {
     ceq* n = create(v, code);
+    // Into the run first: the glyph fields below may run out of memory, and
+    // a failed read frees the whole run.
+    if (last) {
+      last->next = n;
+      n->prev = last;
+    } else {
+      first = n;
+    }
+    last = n;
     n->style = style;
     n->nudge.set(a.x, a.y);
     n->size_level = (a.present & kAttrSizeLevel) ? a.size_level : level;
@@ -348,13 +357,6 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
     if (a.present & kAttrColor) n->color = a.color;
     if (a.present & kAttrStyle) n->style = a.style;
     n->flags |= a.present;
-    if (last) {
-      last->next = n;
-      n->prev = last;
-    } else {
-      first = n;
-    }
-    last = n;
     return n;
   };
   try {
@@ -462,8 +464,14 @@ ceq* celem_accent::read(ceqn_import_mgr* r, int32_t level) {
     ceq* n = create(pos, type);
     n->nudge.set(a.x, a.y);
     n->size_level = (a.present & kAttrSizeLevel) ? a.size_level : level;
-    if (a.present & kAttrStyleBits) n->glyph->style = a.style_bits;
-    if ((a.present & kAttrPointSize) && a.point_size > 0) n->glyph->size = a.point_size;
+    try {
+      // The glyph record is made on its first write.
+      if (a.present & kAttrStyleBits) n->glyph->style = a.style_bits;
+      if ((a.present & kAttrPointSize) && a.point_size > 0) n->glyph->size = a.point_size;
+    } catch (unsigned) {
+      delete_node_tree(n);
+      throw;
+    }
     if (a.present & kAttrColor) n->color = a.color;
     n->flags |= a.present;
     return n;
@@ -686,7 +694,13 @@ ceq* read_phantom(ceqn_import_mgr* r, int32_t level, Make make) {
     delete_node_tree(content);
     rethrow_as_parse(code);
   }
-  ceq* n = make(content);
+  ceq* n;
+  try {
+    n = make(content);
+  } catch (unsigned) {
+    delete_node_tree(content);
+    throw;
+  }
   n->size_level = level;
   return n;
 }

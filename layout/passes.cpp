@@ -98,6 +98,15 @@ void ceqn::relayout_full(ceq* node) {
   node->flags = (node->flags & ~(kCeqForce | kCeqNew)) | kCeqLaidOut;
 }
 
+void ceqn::relayout_full_or_flag(ceq* node) noexcept {
+  if (!node) return;
+  try {
+    relayout_full(node);
+  } catch (...) {
+    change_flags_deep(node, kCeqLaidOut | kCeqDrawn, false);
+  }
+}
+
 namespace {
 
 bool needs_layout(const ceq* n) {

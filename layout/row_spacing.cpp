@@ -240,7 +240,7 @@ int32_t char_char(const pair_ctx& c) {
     }
   } else if (rl == kRolePlain && rr == kRoleDouble) {  // pair 2
     cl = lx ? l->spacing_class : first_in_line(l, ceqn_table::get_char_class(l->code));
-    cr = rx ? r->spacing_class : kClassOrdinary;
+    cr = rx ? r->spacing_class : int32_t{kClassOrdinary};
     k = celem_box::gap_kind(c.doc, cl, cr, zl);
     if (l->style == kStyleFunction) k = c.function_rule(k, zl);
   } else if (rl == kRolePlain && rr == kRoleSymbol) {  // pair 3
@@ -251,18 +251,18 @@ int32_t char_char(const pair_ctx& c) {
     k = celem_box::gap_kind(c.doc, cl, cr, zl);
     if (l->style == kStyleFunction && in_digit_letter_ordinary(cr)) k = c.function_rule(k, zl);
   } else if (rl == kRoleDouble && rr == kRolePlain) {  // pair 5
-    cl = lx ? l->spacing_class : kClassOrdinary;
+    cl = lx ? l->spacing_class : int32_t{kClassOrdinary};
     cr = rx ? r->spacing_class : ceqn_table::get_char_class(r->code);
     k = celem_box::gap_kind(c.doc, cl, cr, zl);
     if (r->style == kStyleFunction) k = c.function_rule(k, zl);
     finish_with_a = false;
   } else if (rl == kRoleDouble && rr == kRoleDouble) {  // pair 6
-    cl = lx ? l->spacing_class : kClassOrdinary;
-    cr = rx ? r->spacing_class : kClassOrdinary;
+    cl = lx ? l->spacing_class : int32_t{kClassOrdinary};
+    cr = rx ? r->spacing_class : int32_t{kClassOrdinary};
     k = celem_box::gap_kind(c.doc, cl, cr, zl);
     finish_with_a = false;
   } else if (rl == kRoleDouble && rr == kRoleSymbol) {  // pair 7
-    cl = lx ? l->spacing_class : kClassOrdinary;
+    cl = lx ? l->spacing_class : int32_t{kClassOrdinary};
     cr = rx ? r->spacing_class : ceqn_table::get_symbol(r->code).spacing_class;
     k = celem_box::gap_kind(c.doc, cl, cr, zl);
     if (r->style == kStyleFunction) k = c.function_rule(k, zr);
@@ -282,7 +282,7 @@ int32_t char_char(const pair_ctx& c) {
     if (r->style == kStyleFunction) k = c.function_rule(k, zl);
   } else if (rl == kRoleSymbol && rr == kRoleDouble) {  // pair 10
     cl = lx ? l->spacing_class : first_in_line(l, ceqn_table::get_symbol(l->code).spacing_class);
-    cr = rx ? r->spacing_class : kClassOrdinary;
+    cr = rx ? r->spacing_class : int32_t{kClassOrdinary};
     k = celem_box::gap_kind(c.doc, cl, cr, zl);
     finish_with_a = false;
   } else {  // pair 11: symbol, symbol

@@ -56,9 +56,9 @@ std::string warn(const char* detail) {
 }  // namespace
 
 CMlAccent::CMlAccent(int position, int accent_kind, int enclosing)
-    : position_(position), kind_code_(accent_kind), enclosing_(enclosing), base_(new CMlBox()) {
+    : position_(position), kind_code_(accent_kind), enclosing_(enclosing) {
   kind_ = kMlKindAccent;
-  AddChild(base_);
+  base_ = AddNewChild<CMlBox>();
 }
 
 bool CMlAccent::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
@@ -210,7 +210,7 @@ std::string CMlAccent::GenerateSpeech(const CMlSpeechExportOptions* o) {
   }
 }
 
-CMlWide::CMlWide(int symbol_id) : symbol_(symbol_id), box_(new CMlBox()) { AddChild(box_); }
+CMlWide::CMlWide(int symbol_id) : symbol_(symbol_id) { box_ = AddNewChild<CMlBox>(); }
 
 bool CMlWide::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
                              const CMlMathMLExportOptions* o) {

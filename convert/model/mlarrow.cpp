@@ -6,9 +6,9 @@
 #include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
-CMlLongArrow::CMlLongArrow(int type, int variant) : type_(type), variant_(variant), lower_(new CMlBox()), upper_(new CMlBox()) {
-  AddChild(lower_);
-  AddChild(upper_);
+CMlLongArrow::CMlLongArrow(int type, int variant) : type_(type), variant_(variant) {
+  lower_ = AddNewChild<CMlBox>();
+  upper_ = AddNewChild<CMlBox>();
 }
 
 bool CMlLongArrow::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "convert/model/mlcharacter.h"
@@ -15,6 +16,7 @@
 #include "convert/model/mltables.h"
 #include "core/blockpool.h"
 #include "core/styles.h"
+#include "platform/alloc_countdown.h"
 #include "platform/numfmt.h"
 #include "platform/processstate.h"
 
@@ -95,6 +97,10 @@ void CMlBase::ResetMadeCount() { t_nodes_made = 0; }
 void CMlBase::CountMade() { ++t_nodes_made; }
 
 void* CMlBase::operator new(std::size_t size) {
+#if defined(QV_ALLOC_COUNTDOWN)
+  // Test builds: a test may make this element's allocation fail.
+  if (qv::alloc_countdown::tick()) throw std::bad_alloc();
+#endif
   if (!kMlReuseMemory) return ::operator new(size);
   return g_element_pool.take(size);
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -228,6 +229,15 @@ class CMlTemplate : public CMlBase {
 
   CMlTemplate* AsTemplate() override { return this; }
   void AddChild(CMlBase* child);
+  // A new child of class T added at the end. Memory running out frees it,
+  // and a constructor that fails after adding children frees them with the
+  // template (the member pointers would not).
+  template <class T>
+  T* AddNewChild() {
+    std::unique_ptr<T> child(new T());
+    AddChild(child.get());
+    return child.release();
+  }
   // Room for `count` more children (a reader that knows how many may come).
   void ReserveChildren(size_t count) { children_.reserve(children_.size() + count); }
   int GetChildCount() const { return static_cast<int>(children_.size()); }

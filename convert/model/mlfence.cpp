@@ -89,9 +89,9 @@ std::string MlStretchyAttributeText(int variable_id, int entity_mode, const char
   return "&" + e + ";";
 }
 
-CMlFence::CMlFence(int type, int open_id, int close_id) : type_(type), open_(open_id), close_(close_id), body_(new CMlBox()) {
+CMlFence::CMlFence(int type, int open_id, int close_id) : type_(type), open_(open_id), close_(close_id) {
   kind_ = kMlKindFence;
-  AddChild(body_);
+  body_ = AddNewChild<CMlBox>();
 }
 
 bool CMlFence::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
@@ -221,9 +221,9 @@ std::string CMlFence::GenerateSpeech(const CMlSpeechExportOptions* o) {
   return r + (o && o->all_end_clause == 1 ? PadSpeechWords("close", o, 1) : ",");
 }
 
-CMlMid::CMlMid(int bar_id) : bar_(bar_id), left_(new CMlBox()), right_(new CMlBox()) {
-  AddChild(left_);
-  AddChild(right_);
+CMlMid::CMlMid(int bar_id) : bar_(bar_id) {
+  left_ = AddNewChild<CMlBox>();
+  right_ = AddNewChild<CMlBox>();
 }
 
 bool CMlMid::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,

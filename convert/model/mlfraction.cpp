@@ -4,13 +4,10 @@
 #include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
-CMlFraction::CMlFraction(int type, int bar_symbol) : type_(type), bar_(bar_symbol), numerator_(new CMlBox()) {
+CMlFraction::CMlFraction(int type, int bar_symbol) : type_(type), bar_(bar_symbol) {
   kind_ = kMlKindFraction;
-  AddChild(numerator_);
-  if (!OneBox()) {
-    denominator_ = new CMlBox();
-    AddChild(denominator_);
-  }
+  numerator_ = AddNewChild<CMlBox>();
+  if (!OneBox()) denominator_ = AddNewChild<CMlBox>();
 }
 
 int CMlFraction::GetBarSymbol() const {

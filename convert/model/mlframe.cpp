@@ -37,7 +37,7 @@ const Strike* strike(int symbol) {
 
 }  // namespace
 
-CMlTempBox::CMlTempBox(int frame_style) : style_(frame_style), body_(new CMlBox()) { AddChild(body_); }
+CMlTempBox::CMlTempBox(int frame_style) : style_(frame_style) { body_ = AddNewChild<CMlBox>(); }
 
 bool CMlTempBox::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
                                 const CMlMathMLExportOptions* o) {
@@ -88,7 +88,7 @@ std::string CMlTempBox::GenerateSpeech(const CMlSpeechExportOptions* o) {
   return BoxesSpeech(o);
 }
 
-CMlThrough::CMlThrough(int strike_symbol, int accent_kind) : accent_(accent_kind), symbol_(strike_symbol), body_(new CMlBox()) {
+CMlThrough::CMlThrough(int strike_symbol, int accent_kind) : accent_(accent_kind), symbol_(strike_symbol) {
   if (symbol_ == -1) {
     switch (accent_kind) {
       case kAccentTypeNot: symbol_ = 21; break;
@@ -101,7 +101,7 @@ CMlThrough::CMlThrough(int strike_symbol, int accent_kind) : accent_(accent_kind
       default: symbol_ = accent_kind; break;
     }
   }
-  AddChild(body_);
+  body_ = AddNewChild<CMlBox>();
 }
 
 bool CMlThrough::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,

@@ -41,11 +41,10 @@ const int kCodePoints[] = {0x222B, 0x222C, 0x222D, 0x222E, 0x222F, 0x2230, 0x223
 }  // namespace
 
 CMlIntegral::CMlIntegral(int type, bool glyph, int first, int second)
-    : type_(type), glyph_(glyph), first_(first), second_(second), int_kind_(first), count_(second),
-      integrand_(new CMlBox()), upper_(new CMlBox()), lower_(new CMlBox()) {
-  AddChild(integrand_);
-  AddChild(upper_);
-  AddChild(lower_);
+    : type_(type), glyph_(glyph), first_(first), second_(second), int_kind_(first), count_(second) {
+  integrand_ = AddNewChild<CMlBox>();
+  upper_ = AddNewChild<CMlBox>();
+  lower_ = AddNewChild<CMlBox>();
   if (!glyph && (first == 1 || first == 2)) {
     // A stretchy plain or contour integral: exported as the integral it draws.
     AddWarning("For better output", "The stretchy integral is written as a plain integral sign");

@@ -3,9 +3,9 @@
 #include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
-CMlRoot::CMlRoot(int type) : type_(type), radicand_(new CMlBox()), index_(new CMlBox()) {
-  AddChild(radicand_);
-  AddChild(index_);
+CMlRoot::CMlRoot(int type) : type_(type) {
+  radicand_ = AddNewChild<CMlBox>();
+  index_ = AddNewChild<CMlBox>();
 }
 
 bool CMlRoot::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,

@@ -4,11 +4,11 @@
 #include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
-CMlScript::CMlScript(int type) : type_(type), base_(new CMlBox()), lower_(new CMlBox()), upper_(new CMlBox()) {
+CMlScript::CMlScript(int type) : type_(type) {
   kind_ = kMlKindScript;
-  AddChild(base_);
-  AddChild(lower_);
-  AddChild(upper_);
+  base_ = AddNewChild<CMlBox>();
+  lower_ = AddNewChild<CMlBox>();
+  upper_ = AddNewChild<CMlBox>();
 }
 
 void CMlScript::ApplyLevelSize(int* level, double* s, std::string* su, double* ss, std::string* ssu) {

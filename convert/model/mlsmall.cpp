@@ -41,7 +41,7 @@ void CMlPhantom::SetColor(int color, int color_index, bool) {
   for (CMlBase* c : children_) c->SetColor(color, color_index, true);
 }
 
-CMlSlot::CMlSlot(int slot_type) : slot_type_(slot_type), box_(new CMlBox()) { AddChild(box_); }
+CMlSlot::CMlSlot(int slot_type) : slot_type_(slot_type) { box_ = AddNewChild<CMlBox>(); }
 
 bool CMlSlot::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
                              const CMlMathMLExportOptions* o) {

@@ -29,10 +29,10 @@ const OperatorWords* op_words(int id) {
 }  // namespace
 
 CMlSum::CMlSum(int type, int symbol_id)
-    : type_(type), symbol_(symbol_id), operand_(new CMlBox()), upper_(new CMlBox()), lower_(new CMlBox()) {
-  AddChild(operand_);
-  AddChild(upper_);
-  AddChild(lower_);
+    : type_(type), symbol_(symbol_id) {
+  operand_ = AddNewChild<CMlBox>();
+  upper_ = AddNewChild<CMlBox>();
+  lower_ = AddNewChild<CMlBox>();
 }
 
 void CMlSum::ApplyLevelSize(int* level, double* s, std::string* su, double* ss, std::string* ssu) {

@@ -117,9 +117,9 @@ const Row kSpeech[] = {
 
 }  // namespace
 
-CMlUnderOver::CMlUnderOver(int type, int variant) : type_(type), variant_(variant), base_(new CMlBox()) {
+CMlUnderOver::CMlUnderOver(int type, int variant) : type_(type), variant_(variant) {
   kind_ = kMlKindUnderOver;
-  AddChild(base_);
+  base_ = AddNewChild<CMlBox>();
 }
 
 bool CMlUnderOver::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
@@ -219,9 +219,9 @@ std::string CMlUnderOver::GenerateSpeech(const CMlSpeechExportOptions* o) {
 }
 
 CMlUpperLowerHorizontal::CMlUpperLowerHorizontal(int type, int variant)
-    : type_(type), variant_(variant), body_(new CMlBox()), label_(new CMlBox()) {
-  AddChild(body_);
-  AddChild(label_);
+    : type_(type), variant_(variant) {
+  body_ = AddNewChild<CMlBox>();
+  label_ = AddNewChild<CMlBox>();
 }
 
 bool CMlUpperLowerHorizontal::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,

@@ -1,5 +1,5 @@
-// The kind table of the stretchy symbols (family, sizing and drawing), and
-// the dispatch of the five stretch shapes by variable id.
+// The dispatch of the five stretch shapes and of the drawing by variable
+// id, through the kind table (kind_table.h).
 #include "core/ceq.h"
 #include "core/ceqinfo.h"
 #include "core/ceqn.h"
@@ -7,104 +7,21 @@
 #include "layout/lengths.h"
 #include "layout/symbols/families.h"
 #include "layout/symbols/fence_glyphs.h"
+#include "layout/symbols/kind_table.h"
 #include "layout/symbols/stretch.h"
 #include "layout/symbols/variables.h"
-
-#include <array>
-#include <initializer_list>
 
 namespace qv::sym {
 
 namespace {
 
-struct kind_row {
-  family fam = family::none;
-  kind_ops ops;
-};
-using kind_table = std::array<kind_row, kVariableCount>;
-
-void put(kind_table& t, family fam, std::initializer_list<int32_t> ids, kind_ops ops) {
-  for (int32_t id : ids) t[id] = {fam, ops};
-}
-
-// The one list of the stretchy symbols: each id's family and what layout
-// does with it. Ids left out (the vertical arrows 26-28) are never sized
-// or drawn.
-kind_table make_table() {
-  kind_table t{};
-  put(t, family::root, {kVariableSqrt}, {.content = stretch_sqrt, .draw = draw_sqrt});
-  put(t, family::rsqrt, {kVariableRsqrt}, {.content = stretch_rsqrt, .draw = draw_rsqrt});
-
-  put(t, family::glyph_fence,
-      {kVariableLparen, kVariableRparen, kVariableLbracket, kVariableRbracket, kVariableLbrace, kVariableRbrace,
-       kVariableLfloor, kVariableRfloor, kVariableLceil, kVariableRceil, kVariableLbbracket, kVariableRbbracket,
-       kVariableLopenbracket, kVariableRopenbracket},
-      {.content = stretch_glyph_kind, .draw = draw_glyph_fence});
-  put(t, family::angle, {kVariableLangle, kVariableRangle}, {.content = stretch_angle, .draw = draw_angle});
-  // The program's alias of the upper left corner is sized and drawn as it.
-  put(t, family::corner,
-      {kVariableUlcorner, kVariableUrcorner, kVariableLlcorner, kVariableLrcorner, kVariableUllcorner,
-       kVariableUlrcorner, kVariableUlcornerAlt69},
-      {.content = stretch_corner, .draw = draw_corner});
-  put(t, family::vertical_rules, {kVariableVerticalLine, kVariableVerticalDoubleLine, kVariableVerticalTripleLine},
-      {.content = stretch_vertical_lines, .draw = draw_vertical_lines});
-
-  // Integral signs: all four sized by the one stretch.
-  put(t, family::integral, {kVariableIntegral}, {.content = stretch_integral, .draw = draw_integral});
-  put(t, family::integral, {kVariableOintegral}, {.content = stretch_integral, .draw = draw_ointegral});
-  put(t, family::integral, {kVariableOintArrowR, kVariableOintArrowL},
-      {.content = stretch_integral, .draw = draw_oint_arrow});
-  // Division signs; the angle signs are sized by their template.
-  put(t, family::division, {kVariableDivision}, {.division = stretch_division_sign, .draw = draw_division});
-  put(t, family::rdivision, {kVariableRdivision}, {.rdivision = stretch_rdivision_sign, .draw = draw_rdivision});
-  put(t, family::angle_division, {kVariableAngleDivision, kVariableAngleDivisionVariable},
-      {.draw = draw_angle_division});
-  put(t, family::box_frame, {kVariableBox}, {.content = stretch_box_frame, .draw = draw_box_frame});
-
-  // Braces over and under a box, the wide tilde and hat (content shape);
-  // arrows and harpoons (width shape).
-  put(t, family::brace,
-      {kVariableOverbrace, kVariableUnderbrace, kVariableOverbracket, kVariableUnderbracket, kVariableOverparen,
-       kVariableUnderparen, kVariableOvertilde, kVariableOverhat},
-      {.content = stretch_brace, .draw = draw_brace});
-  put(t, family::arrow,
-      {kVariableLeftarrow, kVariableRightarrow, kVariableLeftrightarrow, kVariableSrightLleftArrows,
-       kVariableLrightSleftArrows, kVariableLrightLleftArrows, kVariableSrightLleftHarpoons,
-       kVariableLrightSleftHarpoons, kVariableLrightLleftHarpoons, kVariableLeftHarpoonUp, kVariableLeftHarpoonDown,
-       kVariableRightHarpoonUp, kVariableRightHarpoonDown},
-      {.width = stretch_arrow, .draw = draw_arrow});
-
-  put(t, family::slash, {kVariableSlash}, {.draw = draw_slash});
-  put(t, family::backslash, {kVariableBackslash}, {.draw = draw_backslash});
-  put(t, family::cross, {kVariableCross}, {.draw = draw_cross});
-  put(t, family::horizontal_rules, {kVariableHorizontalLine},
-      {.rule = stretch_horizontal_line, .draw = draw_horizontal_rules});
-  // The two aliases of the double rule are drawn as it is; its stretch
-  // sizes only nodes of its own id.
-  put(t, family::horizontal_rules,
-      {kVariableHorizontalDoubleLine, kVariableHorizontalDoubleLineAlt60, kVariableHorizontalDoubleLineAlt61},
-      {.rule = stretch_horizontal_double_line, .draw = draw_horizontal_rules});
-  put(t, family::horizontal_rules, {kVariableHorizontalTripleLine},
-      {.rule = stretch_horizontal_triple_line, .draw = draw_horizontal_rules});
-  put(t, family::transparent_rule, {kVariableHorizontalTransparentLine},
-      {.rule = stretch_horizontal_transparent_line});
-
-  put(t, family::unknown, {kVariableUnknown}, {.content = stretch_unknown, .draw = draw_unknown});
-  return t;
-}
-
-const kind_row& row_of(int32_t variable_id) {
-  static const kind_table t = make_table();
-  return t[variable_id >= 0 && variable_id < kVariableCount ? variable_id : kVariableUnknown];
-}
-
 bool sizable(ceqn* doc, ceq* symbol) { return doc && symbol && symbol->parent; }
 
 }  // namespace
 
-const kind_ops& ops_of(int32_t variable_id) { return row_of(variable_id).ops; }
+const kind_ops& ops_of(int32_t variable_id) { return kind_row_of(variable_id).ops; }
 
-family family_of(int32_t variable_id) { return row_of(variable_id).fam; }
+family family_of(int32_t variable_id) { return kind_row_of(variable_id).fam; }
 
 bool is_fence_id(int32_t id) {
   switch (family_of(id)) {

@@ -2,36 +2,48 @@
 #include "core/ceqn.h"
 #include "core/qvfreader.h"
 #include "layout/elements.h"
+#include "layout/symbols/kind_table.h"
 #include "layout/symbols/variables.h"
 #include "platform/numfmt.h"
 
 namespace {
 enum Creation { kPlain, kStretch, kIntegral, kBox };
 
+// The record a node of the id carries, by its family: the glyph-drawn
+// fences, corners and braces (and the unknown symbol) keep a stretch
+// record, the integral signs one with their count, the box frame its style.
 Creation creation_of(int32_t id) {
-  if (id == kVariableIntegral || id == kVariableOintegral || id == kVariableOintArrowR || id == kVariableOintArrowL)
-    return kIntegral;
-  if (id == kVariableBox) return kBox;
-  if ((id >= kVariableLparen && id <= kVariableRbrace) || (id >= kVariableLfloor && id <= kVariableUnderparen) ||
-      id == kVariableLbbracket || id == kVariableRbbracket || (id >= kVariableLopenbracket && id <= kVariableOverhat) ||
-      (id >= kVariableUlcorner && id <= kVariableUlrcorner) || id < 0 || id > kVariableLastStored)
-    return kStretch;
-  return kPlain;
+  switch (qv::sym::kind_row_of(id > kVariableLastStored ? kVariableUnknown : id).fam) {
+    case qv::sym::family::integral: return kIntegral;
+    case qv::sym::family::box_frame: return kBox;
+    case qv::sym::family::glyph_fence:
+    case qv::sym::family::brace:
+    case qv::sym::family::corner:
+    case qv::sym::family::unknown: return kStretch;
+    default: return kPlain;
+  }
 }
 }  // namespace
 
 ceq* cvariable_base::create_by_id(int32_t id) {
   if (id > kVariableLastStored || id < 0) id = kVariableUnknownId;
-  ceq* n = new_ceq(kNodeVariable, id, 0);
+  ceq_info* info = nullptr;
+  int32_t code = 0;
   switch (creation_of(id)) {
-    case kStretch: n->info = new cinfo_stretch; break;
+    case kStretch: info = new cinfo_stretch; break;
     case kIntegral:
-      n->info = new cinfo_stretch;
-      n->code = 1;
+      info = new cinfo_stretch;
+      code = 1;
       break;
-    case kBox: n->info = new cinfo_boxstyle(0); break;
+    case kBox: info = new cinfo_boxstyle(0); break;
     case kPlain: break;
   }
+  return new_ceq(kNodeVariable, id, code, info);
+}
+
+ceq* cvariable_base::create_box(int32_t frame_style) {
+  ceq* n = create_by_id(kVariableBox);
+  node_info<cinfo_boxstyle>(n)->frame_style = frame_style;
   return n;
 }
 

@@ -1,87 +1,33 @@
-// Registers the stretchy-symbol kinds in the symbol kind table, in id
-// order, before main runs (the table and its look-up live in
-// core/element.h). Three ids repeat the singleton of another id, and the
-// last entry is the unknown symbol.
+// Registers the stretchy-symbol kinds in the symbol kind table, before main
+// runs (the table and its look-up live in core/element.h): every variable
+// id gets the singleton of the kind its row in the kind table names, so the
+// ids that repeat another id's kind share its singleton.
 #include "core/element.h"
 #include "core/kind_ids.h"
+#include "layout/symbols/kind_table.h"
 #include "layout/symbols/variables.h"
 
+#include <utility>
+
 namespace {
+
+template <int32_t... Ids>
+void register_kinds(std::integer_sequence<int32_t, Ids...>) {
+  (register_variable_element(Ids, &cvariable_kind<qv::sym::kKindTable[Ids].kind>::instance()), ...);
+}
+
+// A repeated id names a kind that is its own, so that no id gets a class
+// of its own for nothing.
+constexpr bool kinds_are_their_own() {
+  for (const qv::sym::kind_row& row : qv::sym::kKindTable)
+    if (row.kind < 0 || row.kind >= kVariableCount || qv::sym::kKindTable[row.kind].kind != row.kind) return false;
+  return true;
+}
+static_assert(kinds_are_their_own());
+
 const bool registered = [] {
-  ceqn_element* const table[kVariableCount] = {
-      &cvariable_sqrt::instance(),
-      &cvariable_integral::instance(),
-      &cvariable_ointegral::instance(),
-      &cvariable_lparen::instance(),
-      &cvariable_rparen::instance(),
-      &cvariable_lbracket::instance(),
-      &cvariable_rbracket::instance(),
-      &cvariable_lbrace::instance(),
-      &cvariable_rbrace::instance(),
-      &cvariable_langle::instance(),
-      &cvariable_rangle::instance(),
-      &cvariable_lfloor::instance(),
-      &cvariable_rfloor::instance(),
-      &cvariable_lceil::instance(),
-      &cvariable_rceil::instance(),
-      &cvariable_overbrace::instance(),
-      &cvariable_underbrace::instance(),
-      &cvariable_overbracket::instance(),
-      &cvariable_underbracket::instance(),
-      &cvariable_overparen::instance(),
-      &cvariable_underparen::instance(),
-      &cvariable_slash::instance(),
-      &cvariable_vertical_line::instance(),
-      &cvariable_horizontal_line::instance(),
-      &cvariable_vertical_double_line::instance(),
-      &cvariable_horizontal_double_line::instance(),
-      &cvariable_uparrow::instance(),
-      &cvariable_downarrow::instance(),
-      &cvariable_updownarrow::instance(),
-      &cvariable_leftarrow::instance(),
-      &cvariable_rightarrow::instance(),
-      &cvariable_leftrightarrow::instance(),
-      &cvariable_division::instance(),
-      &cvariable_lbbracket::instance(),
-      &cvariable_rbbracket::instance(),
-      &cvariable_rdivision::instance(),
-      &cvariable_backslash::instance(),
-      &cvariable_cross::instance(),
-      &cvariable_box::instance(),
-      &cvariable_lopenbracket::instance(),
-      &cvariable_ropenbracket::instance(),
-      &cvariable_overtilde::instance(),
-      &cvariable_overhat::instance(),
-      &cvariable_oint_arrow_r::instance(),
-      &cvariable_oint_arrow_l::instance(),
-      &cvariable_sright_lleft_arrows::instance(),
-      &cvariable_lright_sleft_arrows::instance(),
-      &cvariable_lright_lleft_arrows::instance(),
-      &cvariable_sright_lleft_harpoons::instance(),
-      &cvariable_lright_sleft_harpoons::instance(),
-      &cvariable_lright_lleft_harpoons::instance(),
-      &cvariable_left_harpoon_up::instance(),
-      &cvariable_left_harpoon_down::instance(),
-      &cvariable_right_harpoon_up::instance(),
-      &cvariable_right_harpoon_down::instance(),
-      &cvariable_angle_division::instance(),
-      &cvariable_angle_division_variable::instance(),
-      &cvariable_vertical_triple_line::instance(),
-      &cvariable_horizontal_triple_line::instance(),
-      &cvariable_horizontal_transparent_line::instance(),
-      &cvariable_horizontal_double_line::instance(),
-      &cvariable_horizontal_double_line::instance(),
-      &cvariable_rsqrt::instance(),
-      &cvariable_ulcorner::instance(),
-      &cvariable_urcorner::instance(),
-      &cvariable_llcorner::instance(),
-      &cvariable_lrcorner::instance(),
-      &cvariable_ullcorner::instance(),
-      &cvariable_ulrcorner::instance(),
-      &cvariable_ulcorner::instance(),
-      &cvariable_unknown::instance(),
-  };
-  for (int32_t id = 0; id < kVariableCount; ++id) register_variable_element(id, table[id]);
+  register_kinds(std::make_integer_sequence<int32_t, kVariableCount>{});
   return true;
 }();
+
 }  // namespace

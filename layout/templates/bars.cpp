@@ -32,10 +32,8 @@ void stretch_bar(ceqn* doc, ceq* bar, ceq* box, int32_t th, bool over) {
   const int32_t id = bar->id;
   if (over ? (is_over_brace(id) || id == kVariableOvertilde || id == kVariableOverhat) : is_under_brace(id))
     qv::sym::stretch_brace(doc, bar, box);
-  else if (id == kVariableHorizontalLine)
-    qv::sym::stretch_horizontal_line(doc, bar, box->box.width(), th);
-  else if (id == kVariableHorizontalDoubleLine)
-    qv::sym::stretch_horizontal_double_line(doc, bar, box->box.width(), th);
+  else if (id == kVariableHorizontalLine || id == kVariableHorizontalDoubleLine)
+    qv::sym::stretch_rule(doc, bar, box->box.width(), th);
 }
 
 int32_t base_by_mode(ceq* node, ceq* ref) {

@@ -35,15 +35,6 @@ int32_t rule_thickness(const frame& f, const ceq* node, const ceq* symbol, bool 
   return r > 1 ? r : 1;
 }
 
-void stretch_bar(ceqn* doc, ceq* bar, int32_t width, int32_t th) {
-  switch (bar->id) {
-    case kVariableHorizontalDoubleLine: qv::sym::stretch_horizontal_double_line(doc, bar, width, th); break;
-    case kVariableHorizontalTripleLine: qv::sym::stretch_horizontal_triple_line(doc, bar, width, th); break;
-    case kVariableHorizontalTransparentLine: qv::sym::stretch_horizontal_transparent_line(doc, bar, width, th); break;
-    default: qv::sym::stretch_horizontal_line(doc, bar, width, th); break;
-  }
-}
-
 // x / slope, where a zero ascent (a font that could not be measured) gives
 // an upright stroke instead of a division by zero.
 struct slope {
@@ -66,7 +57,9 @@ void layout_vertical_fraction(ceqn* doc, ceq* node) {
   const int32_t gap = std::max(0, trunc(f.v(kFractMinimumGapToBar)));
   measure_own_font(doc, node, true);
 
-  stretch_bar(doc, bar, clamp(int64_t(std::max(num->box.width(), den->box.width())) + 2 * int64_t(ov)), th);
+  // The bar is any of the rules (single, double, triple, transparent) by its
+  // id; an id without a rule stretch keeps its box.
+  qv::sym::stretch_rule(doc, bar, clamp(int64_t(std::max(num->box.width(), den->box.width())) + 2 * int64_t(ov)), th);
   bar->extent.set(0, 0, bar->box.width(), bar->box.height());
   qv::sym::set_stroke_thickness(bar, th);
 

@@ -353,7 +353,7 @@ ceq* ctempl_matrix::create_from_settings(const MatrixSettings& s) {
       const int32_t from = std::min(r.from, r.to);
       const int32_t to = std::min(std::max(r.from, r.to), across - 1);
       if (!r.present || from < 0 || from >= across) continue;
-      ceq* line = horizontal ? cvariable_horizontal_line::create() : cvariable_vertical_line::create();
+      ceq* line = cvariable_base::create_by_id(horizontal ? kVariableHorizontalLine : kVariableVerticalLine);
       line->parent = node;
       if (horizontal) m->set_hline(i, from, to, line);
       else m->set_vline(i, from, to, line);

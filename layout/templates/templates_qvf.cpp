@@ -12,6 +12,8 @@
 #include "platform/numfmt.h"
 #include "platform/profile.h"
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -322,10 +324,9 @@ ceq* read_matrix(ceqn_import_mgr* r, const ceqn_arglist& args, int32_t L) {
   r->skip_blanks();
   if (r->peek_byte() != '{') fail(kQvErrParse);
   r->get_byte();
-  ceq* node = new_ceq(kNodeTemplate, kTemplateMatrix, 0);
-  node->size_level = L;
   auto* m = new cinfo_matrix;
-  node->info = m;
+  ceq* node = new_ceq(kNodeTemplate, kTemplateMatrix, 0, m);
+  node->size_level = L;
   m->rows = rows;
   m->columns = columns;
   m->align_row = align_row;
@@ -351,7 +352,7 @@ ceq* read_matrix(ceqn_import_mgr* r, const ceqn_arglist& args, int32_t L) {
         int32_t b = f.int_at(3);
         const int32_t color = f.count() > 4 ? f.int_at(4) : 0;
         if (index < 0 || index >= cinfo_matrix::kLines) continue;  // no such record
-        ceq* rule = horizontal ? cvariable_horizontal_line::create() : cvariable_vertical_line::create();
+        ceq* rule = cvariable_base::create_by_id(horizontal ? kVariableHorizontalLine : kVariableVerticalLine);
         rule->size_level = L;
         rule->parent = node;
         rule->color = color;
@@ -412,27 +413,45 @@ ceq* write_matrix(ceqn* doc, mystring& out, ceq* node) {
 namespace {
 int32_t setting(const char* key, int32_t def) { return qv::profile().get_int(qv::kAppSection, key, def); }
 
-cinfo_align* make_align(int32_t a, int32_t b, int32_t c) {
-  auto* info = new cinfo_align;
+std::unique_ptr<cinfo_align> make_align(int32_t a, int32_t b, int32_t c) {
+  auto info = std::make_unique<cinfo_align>();
   info->align_a = a, info->align_b = b, info->align_c = c;
   return info;
 }
 
-// A template of `id` with the children made by `makers` in order.
-ceq* build(int32_t id, std::initializer_list<ceq*> children, ceq_info* info) {
-  ceq* node = new_ceq(kNodeTemplate, id, 0);
-  node->info = info;
+// A child made for a template being built: freed unless the template takes
+// it, so that memory running out for a later part frees the parts made
+// before it.
+class part {
+ public:
+  part(ceq* node) : node_(node) {}  // from each factory's result
+  part(const part&) = delete;
+  part& operator=(const part&) = delete;
+  ~part() { delete_node_tree(node_); }
+  explicit operator bool() const { return node_ != nullptr; }
+  ceq* get() const { return node_; }
+  ceq* take() const { return std::exchange(node_, nullptr); }
+
+ private:
+  mutable ceq* node_;
+};
+
+// A template of `id` with `children` in order and its record.
+ceq* build(int32_t id, std::initializer_list<part> children, std::unique_ptr<ceq_info> info) {
+  ceq* node = new_ceq(kNodeTemplate, id, 0, info.release());
   ceq* last = nullptr;
-  for (ceq* c : children) link_child(node, last, c);
+  for (const part& c : children) link_child(node, last, c.take());
   return node;
 }
+// A stretchy symbol of an id.
+ceq* variable(int32_t id) { return cvariable_base::create_by_id(id); }
 ceq* main_box() { return celem_box::create(kSlotMain, kLevelFull); }
 ceq* lower_box() { return celem_box::create(kSlotLower, kLevelSubscript); }
 ceq* upper_box() { return celem_box::create(kSlotUpper, kLevelSubscript); }
 ceq* operator_box() { return celem_box::create(kSlotOperator, kLevelSymbol); }
-cinfo_align* ralign() { return make_align(0, qv::app_settings().ralign, 0); }
-cinfo_align* valign() { return make_align(setting("valign", kFenceCenterAdjusted), 0, 0); }
-cinfo_align* lopalign() { return make_align(0, setting("lopalign", 0), 0); }
+std::unique_ptr<cinfo_align> ralign() { return make_align(0, qv::app_settings().ralign, 0); }
+std::unique_ptr<cinfo_align> valign() { return make_align(setting("valign", kFenceCenterAdjusted), 0, 0); }
+std::unique_ptr<cinfo_align> lopalign() { return make_align(0, setting("lopalign", 0), 0); }
 
 bool in(int32_t id, std::initializer_list<int32_t> ids) {
   for (int32_t i : ids)
@@ -442,12 +461,11 @@ bool in(int32_t id, std::initializer_list<int32_t> ids) {
 // A fence side of a stored id (the program's own alias of a corner is
 // never stored); the unknown symbol for any other.
 ceq* fence(int32_t id) {
-  return qv::sym::is_fence_id(id) && id <= kVariableLastStored ? cvariable_base::create_by_id(id)
-                                                              : cvariable_unknown::create();
+  return variable(qv::sym::is_fence_id(id) && id <= kVariableLastStored ? id : kVariableUnknownId);
 }
 // A symbol of one of the ids a kind accepts; null for any other.
 ceq* symbol(int32_t id, std::initializer_list<int32_t> ids) {
-  return in(id, ids) ? cvariable_base::create_by_id(id) : nullptr;
+  return in(id, ids) ? variable(id) : nullptr;
 }
 }  // namespace
 
@@ -459,16 +477,16 @@ ceq* ctempl_left_right::create(int32_t l, int32_t r) {
 ceq* ctempl_left::create(int32_t f) { return build(kTemplateLeft, {main_box(), fence(f)}, valign()); }
 ceq* ctempl_right::create(int32_t f) { return build(kTemplateRight, {main_box(), fence(f)}, valign()); }
 ceq* ctempl_upper_horizontal::create(int32_t brace) {
-  ceq* s = symbol(brace, {kVariableOverbrace, kVariableOverbracket, kVariableOverparen});
-  return s ? build(kTemplateUpperHorizontal, {main_box(), lower_box(), s}, ralign()) : nullptr;
+  part s(symbol(brace, {kVariableOverbrace, kVariableOverbracket, kVariableOverparen}));
+  return s ? build(kTemplateUpperHorizontal, {main_box(), lower_box(), s.take()}, ralign()) : nullptr;
 }
 ceq* ctempl_lower_horizontal::create(int32_t brace) {
-  ceq* s = symbol(brace, {kVariableUnderbrace, kVariableUnderbracket, kVariableUnderparen});
-  return s ? build(kTemplateLowerHorizontal, {main_box(), lower_box(), s}, ralign()) : nullptr;
+  part s(symbol(brace, {kVariableUnderbrace, kVariableUnderbracket, kVariableUnderparen}));
+  return s ? build(kTemplateLowerHorizontal, {main_box(), lower_box(), s.take()}, ralign()) : nullptr;
 }
 ceq* ctempl_mid::create(int32_t bar) {
-  ceq* s = symbol(bar, {kVariableVerticalLine, kVariableVerticalDoubleLine, kVariableVerticalTripleLine});
-  return s ? build(kTemplateMid, {main_box(), main_box(), s}, valign()) : nullptr;
+  part s(symbol(bar, {kVariableVerticalLine, kVariableVerticalDoubleLine, kVariableVerticalTripleLine}));
+  return s ? build(kTemplateMid, {main_box(), main_box(), s.take()}, valign()) : nullptr;
 }
 ceq* ctempl_vertical_fraction::create(int32_t bar) {
   const int32_t id =
@@ -478,27 +496,27 @@ ceq* ctempl_vertical_fraction::create(int32_t bar) {
   return build(kTemplateVerticalFraction, {main_box(), main_box(), cvariable_base::create_by_id(id)}, ralign());
 }
 ceq* ctempl_script_vertical_fraction::create() {
-  return build(kTemplateScriptVerticalFraction, {lower_box(), upper_box(), cvariable_horizontal_line::create()},
+  return build(kTemplateScriptVerticalFraction, {lower_box(), upper_box(), variable(kVariableHorizontalLine)},
                ralign());
 }
 ceq* ctempl_diagonal_fraction::create() {
-  return build(kTemplateDiagonalFraction, {main_box(), main_box(), cvariable_slash::create()}, ralign());
+  return build(kTemplateDiagonalFraction, {main_box(), main_box(), variable(kVariableSlash)}, ralign());
 }
 ceq* ctempl_script_diagonal_fraction::create() {
-  return build(kTemplateScriptDiagonalFraction, {upper_box(), lower_box(), cvariable_slash::create()}, ralign());
+  return build(kTemplateScriptDiagonalFraction, {upper_box(), lower_box(), variable(kVariableSlash)}, ralign());
 }
 ceq* ctempl_slash_fraction::create() {
-  return build(kTemplateSlashFraction, {main_box(), main_box(), cvariable_slash::create()}, ralign());
+  return build(kTemplateSlashFraction, {main_box(), main_box(), variable(kVariableSlash)}, ralign());
 }
-ceq* ctempl_sqrt::create() { return build(kTemplateSqrt, {main_box(), cvariable_sqrt::create()}, ralign()); }
+ceq* ctempl_sqrt::create() { return build(kTemplateSqrt, {main_box(), variable(kVariableSqrt)}, ralign()); }
 ceq* ctempl_root_of::create() {
-  return build(kTemplateRootOf, {main_box(), lower_box(), cvariable_sqrt::create()}, ralign());
+  return build(kTemplateRootOf, {main_box(), lower_box(), variable(kVariableSqrt)}, ralign());
 }
 ceq* ctempl_division::create() {
-  return build(kTemplateDivision, {main_box(), cvariable_division::create()}, ralign());
+  return build(kTemplateDivision, {main_box(), variable(kVariableDivision)}, ralign());
 }
 ceq* ctempl_division_quotient::create() {
-  return build(kTemplateDivisionQuotient, {main_box(), main_box(), cvariable_division::create()}, ralign());
+  return build(kTemplateDivisionQuotient, {main_box(), main_box(), variable(kVariableDivision)}, ralign());
 }
 ceq* ctempl_subscript_superscript::create() {
   return build(kTemplateSubscriptSuperscript, {lower_box(), upper_box()}, make_align(0, 0, 0));
@@ -589,58 +607,59 @@ const std::initializer_list<int32_t> kOverArrows = {kVariableLeftarrow, kVariabl
 }  // namespace
 
 ceq* ctempl_arrow_under_over_box::create(int32_t a) {
-  ceq* s = symbol(a, kLongArrows);
-  return s ? build(kTemplateArrowUnderOverBox, {lower_box(), upper_box(), s}, ralign()) : nullptr;
+  part s(symbol(a, kLongArrows));
+  return s ? build(kTemplateArrowUnderOverBox, {lower_box(), upper_box(), s.take()}, ralign()) : nullptr;
 }
 ceq* ctempl_arrow_under_box::create(int32_t a) {
-  ceq* s = symbol(a, kLongArrows);
-  return s ? build(kTemplateArrowUnderBox, {lower_box(), s}, ralign()) : nullptr;
+  part s(symbol(a, kLongArrows));
+  return s ? build(kTemplateArrowUnderBox, {lower_box(), s.take()}, ralign()) : nullptr;
 }
 ceq* ctempl_arrow_over_box::create(int32_t a) {
-  ceq* s = symbol(a, kLongArrows);
-  return s ? build(kTemplateArrowOverBox, {upper_box(), s}, ralign()) : nullptr;
+  part s(symbol(a, kLongArrows));
+  return s ? build(kTemplateArrowOverBox, {upper_box(), s.take()}, ralign()) : nullptr;
 }
 ceq* ctempl_underarrow::create(int32_t a) {
-  ceq* s = symbol(a, {kVariableLeftarrow, kVariableRightarrow, kVariableLeftrightarrow, kVariableLeftHarpoonDown,
-                      kVariableRightHarpoonDown});
-  return s ? build(kTemplateUnderarrow, {main_box(), s}, ralign()) : nullptr;
+  part s(symbol(a, {kVariableLeftarrow, kVariableRightarrow, kVariableLeftrightarrow, kVariableLeftHarpoonDown,
+                      kVariableRightHarpoonDown}));
+  return s ? build(kTemplateUnderarrow, {main_box(), s.take()}, ralign()) : nullptr;
 }
 ceq* ctempl_overarrow::create(int32_t a) {
-  ceq* s = symbol(a, kOverArrows);
-  return s ? build(kTemplateOverarrow, {main_box(), s}, ralign()) : nullptr;
+  part s(symbol(a, kOverArrows));
+  return s ? build(kTemplateOverarrow, {main_box(), s.take()}, ralign()) : nullptr;
 }
 ceq* ctempl_centerarrow::create(int32_t a) {
-  ceq* s = symbol(a, kOverArrows);
-  return s ? build(kTemplateCenterarrow, {main_box(), s}, ralign()) : nullptr;
+  part s(symbol(a, kOverArrows));
+  return s ? build(kTemplateCenterarrow, {main_box(), s.take()}, ralign()) : nullptr;
 }
 ceq* ctempl_under::create(int32_t bar) {
-  ceq* s = symbol(bar, {kVariableUnderbrace, kVariableUnderbracket, kVariableUnderparen, kVariableHorizontalLine,
-                        kVariableHorizontalDoubleLine});
-  return s ? build(kTemplateUnder, {main_box(), s}, ralign()) : nullptr;
+  part s(symbol(bar, {kVariableUnderbrace, kVariableUnderbracket, kVariableUnderparen, kVariableHorizontalLine,
+                        kVariableHorizontalDoubleLine}));
+  return s ? build(kTemplateUnder, {main_box(), s.take()}, ralign()) : nullptr;
 }
 ceq* ctempl_over::create(int32_t sym) {
-  ceq* s = symbol(sym, {kVariableOverbrace, kVariableOverbracket, kVariableOverparen, kVariableHorizontalLine,
-                        kVariableHorizontalDoubleLine, kVariableOvertilde, kVariableOverhat});
-  return s ? build(kTemplateOver, {main_box(), s}, ralign()) : nullptr;
+  part s(symbol(sym, {kVariableOverbrace, kVariableOverbracket, kVariableOverparen, kVariableHorizontalLine,
+                        kVariableHorizontalDoubleLine, kVariableOvertilde, kVariableOverhat}));
+  return s ? build(kTemplateOver, {main_box(), s.take()}, ralign()) : nullptr;
 }
 
 ceq* ctempl_matrix::create(int32_t columns, int32_t rows, int32_t column_align, int32_t row_align) {
   if (columns < 1 || columns > cinfo_matrix::kMaxSize || rows < 1 || rows > cinfo_matrix::kMaxSize) return nullptr;
-  ceq* node = new_ceq(kNodeTemplate, kTemplateMatrix, 0);
   auto* m = new cinfo_matrix;
   m->rows = rows;
   m->columns = columns;
   m->align_column = column_align;
   m->align_row = row_align;
-  node->info = m;
+  part node(new_ceq(kNodeTemplate, kTemplateMatrix, 0, m));
   ceq* last = nullptr;
   for (int32_t c = 0; c < columns; ++c) {
+    // Each column joins the matrix before its cells are made, so that the
+    // matrix holds everything made when memory runs out.
     ceq* col = celem_rowbox::create(column_align, row_align);
+    link_child(node.get(), last, col);
     ceq* cell_last = nullptr;
     for (int32_t r = 0; r < rows; ++r) link_child(col, cell_last, main_box());
-    link_child(node, last, col);
   }
-  return node;
+  return node.take();
 }
 
 ceq* ctempl_left_accent::create(int32_t type) {
@@ -653,22 +672,24 @@ ceq* ctempl_right_accent::create(int32_t type) {
   return build(kTemplateRightAccent, {main_box(), celem_accent::create(kAccentRight, type)}, nullptr);
 }
 ceq* ctempl_equation::create(ceq* run) {
-  ceq* b = main_box();
-  set_children(b, run);
-  return build(kTemplateEquation, {b}, nullptr);
+  // The run is the caller's until the template holds it: nothing is made
+  // after it is put in.
+  ceq* t = build(kTemplateEquation, {main_box()}, nullptr);
+  set_children(t->child, run);
+  return t;
 }
 ceq* ctempl_buildrel::create() { return build(kTemplateBuildrel, {main_box(), main_box()}, ralign()); }
 ceq* ctempl_negate::create(int32_t stroke) {
-  ceq* s = symbol(stroke, {kVariableSlash, kVariableVerticalLine, kVariableHorizontalLine, kVariableVerticalDoubleLine,
-                           kVariableHorizontalDoubleLine, kVariableBackslash, kVariableCross});
-  return s ? build(kTemplateNegate, {main_box(), s}, nullptr) : nullptr;
+  part s(symbol(stroke, {kVariableSlash, kVariableVerticalLine, kVariableHorizontalLine, kVariableVerticalDoubleLine,
+                           kVariableHorizontalDoubleLine, kVariableBackslash, kVariableCross}));
+  return s ? build(kTemplateNegate, {main_box(), s.take()}, nullptr) : nullptr;
 }
 ceq* ctempl_box::create(int32_t frame_style) {
-  return build(kTemplateBox, {main_box(), cvariable_box::create(frame_style)}, ralign());
+  return build(kTemplateBox, {main_box(), cvariable_base::create_box(frame_style)}, ralign());
 }
 ceq* ctempl_slot_full::create() { return build(kTemplateSlotFull, {main_box()}, nullptr); }
 ceq* ctempl_slot_symbol::create() { return build(kTemplateSlotSymbol, {operator_box()}, nullptr); }
-ceq* ctempl_rsqrt::create() { return build(kTemplateRsqrt, {main_box(), cvariable_rsqrt::create()}, ralign()); }
+ceq* ctempl_rsqrt::create() { return build(kTemplateRsqrt, {main_box(), variable(kVariableRsqrt)}, ralign()); }
 ceq* ctempl_rroot_of::create() {
-  return build(kTemplateRrootOf, {main_box(), lower_box(), cvariable_rsqrt::create()}, ralign());
+  return build(kTemplateRrootOf, {main_box(), lower_box(), variable(kVariableRsqrt)}, ralign());
 }

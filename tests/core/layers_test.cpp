@@ -41,9 +41,11 @@ const Folders kReaders = kQvf + Folders{"convert/readers",        "convert/reade
                                         "convert/readers/mathml", "convert/readers/speech",    "convert/readers/plaintex"};
 const Folders kMtef = kReaders + Folders{"convert/mtef"};
 const Folders kEditor = kReaders + kTemplates + Folders{"editor"};
-const Folders kExport = kEditor + Folders{"export"};
+// The vector writers draw a laid-out equation: the layout and its stretchy
+// symbols, and the converters' XML tree for SVG; no editing, no templates.
+const Folders kExport = kSymbols + kModel + Folders{"export"};
 const Folders kPaletteModel = kEditor + Folders{"palettes/model"};
-const Folders kDocument = kExport + kMtef + Folders{"document"};
+const Folders kDocument = kEditor + kExport + kMtef + Folders{"document"};
 const Folders kDialogs = kDocument + Folders{"dialogs"};
 const Folders kDialogViews = kDialogs + Folders{"dialogs/wx"};
 const Folders kApp = kDialogViews + Folders{"app"};

@@ -595,7 +595,8 @@ TEST_F(Reader, AnyStreamReadsAsTheBufferStream) {
   ASSERT_GT(texts.size(), 100u);
   const size_t whole = texts.size();
   for (size_t i = 0; i < whole; i += 7) {
-    const std::string& t = texts[i];
+    // A copy: the pushes below may move the texts.
+    const std::string t = texts[i];
     for (size_t cut : {t.size() / 3, t.size() / 2, t.size() - 3}) texts.push_back(t.substr(0, cut));
   }
   auto read_from = [](const std::string& text, bool forwarded) {

@@ -170,7 +170,7 @@ TEST_F(StyleSheetTest, OkWithoutEditsKeepsEveryTableAndReadsPagesNeverShown) {
   // Odd units and values in every shown parameter, so that a field read into
   // the wrong index or unit shows.
   for (int i = 0; i < 145; ++i) doc->get_spacing(i) = cunit(1 + i % 6, static_cast<float>(i % 40) + 0.25f);
-  doc->get_spacing(kBaselineIndex) = cunit(1, 4);
+  doc->get_spacing(kBoundingBaselineLocation) = cunit(1, 4);
   for (int i = 0; i < kSpacingPageCount; ++i) {
     const SpacingPageSpec& p = kSpacingPages[i];
     for (int f = 0; f < p.field_count; ++f)

@@ -22,7 +22,7 @@ TEST(KindTables, SingletonsAndSharedEntries) {
   EXPECT_EQ(get_variable_element(kVariableHorizontalDoubleLineAlt61),
             get_variable_element(kVariableHorizontalDoubleLine));
   EXPECT_EQ(get_variable_element(kVariableUlcornerAlt69), get_variable_element(kVariableUlcorner));
-  EXPECT_EQ(get_variable_element(-1), &cvariable_unknown::instance());
+  EXPECT_EQ(get_variable_element(-1), &cvariable_kind<kVariableUnknown>::instance());
   EXPECT_EQ(get_template_element(64), nullptr);
   EXPECT_EQ(get_template_element(-1), nullptr);
   EXPECT_EQ(get_template_element(kTemplateMatrix), &ctempl_matrix::instance());
@@ -33,8 +33,8 @@ TEST(KindTables, SingletonsAndSharedEntries) {
   ceq* unknown = new_ceq(kNodeVariable, -1, 0);
   ceq* box = celem_box::create(0, 0);
   EXPECT_EQ(element_of(t), &ctempl_matrix::instance());
-  EXPECT_EQ(element_of(v), &cvariable_lright_lleft_arrows::instance());
-  EXPECT_EQ(element_of(unknown), &cvariable_unknown::instance());
+  EXPECT_EQ(element_of(v), &cvariable_kind<kVariableLrightLleftArrows>::instance());
+  EXPECT_EQ(element_of(unknown), &cvariable_kind<kVariableUnknown>::instance());
   EXPECT_EQ(element_of(box), &celem_box::instance());
   EXPECT_EQ(get_kind_element(22), nullptr);
   for (int kind = 1; kind <= 21; ++kind) {
@@ -174,4 +174,40 @@ TEST_F(Passes, Metrics) {
   EXPECT_EQ(doc.get_node_vcenter(b), 13);
   delete_node_tree(fence);
   delete_node_tree(b);
+}
+
+// Each id's node comes with the record of its creation kind: a stretch
+// record for the glyph fences, braces and corners (and the unknown symbol),
+// one sign for the integral signs, style 0 for the box frame, none else.
+TEST(KindTables, SymbolNodesCarryTheRecordOfTheirKind) {
+  enum Record { None, Stretch, Integral, Box };
+  const std::set<int> stretch = {3,  4,  5,  6,  7,  8,  11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                 20, 33, 34, 39, 40, 41, 42, 63, 64, 65, 66, 67, 68};
+  const std::set<int> integral = {1, 2, 43, 44};
+  for (int id = -1; id <= kVariableCount; ++id) {
+    const bool unknown = id < 0 || id > kVariableLastStored;
+    const Record want = unknown || stretch.count(id) ? Stretch
+                        : integral.count(id)         ? Integral
+                        : id == kVariableBox         ? Box
+                                                     : None;
+    ceq* n = cvariable_base::create_by_id(id);
+    EXPECT_EQ(n->kind, kNodeVariable);
+    EXPECT_EQ(n->id, unknown ? kVariableUnknownId : id);
+    switch (want) {
+      case None: EXPECT_EQ(n->info, nullptr) << id; break;
+      case Stretch: EXPECT_NE(node_info<cinfo_stretch>(n), nullptr) << id; break;
+      case Integral:
+        EXPECT_NE(node_info<cinfo_stretch>(n), nullptr) << id;
+        EXPECT_EQ(n->code, 1) << id;
+        break;
+      case Box:
+        ASSERT_NE(node_info<cinfo_boxstyle>(n), nullptr);
+        EXPECT_EQ(node_info<cinfo_boxstyle>(n)->frame_style, 0);
+        break;
+    }
+    delete_node_tree(n);
+  }
+  ceq* framed = cvariable_base::create_box(12);
+  EXPECT_EQ(node_info<cinfo_boxstyle>(framed)->frame_style, 12);
+  delete_node_tree(framed);
 }

@@ -868,7 +868,7 @@ Run Parser::parse_item() {
           tm = reg(new_ceq(kNodeTemplate, kTemplateRdivisionQuotient, 0));
           ceq* b1 = new_box();
           ceq* b2 = new_box();
-          ceq* sign = reg(cvariable_rdivision::create());
+          ceq* sign = reg(cvariable_base::create_by_id(kVariableRdivision));
           b1->next = b2, b2->prev = b1, b2->next = sign, sign->prev = b2;
           set_children(tm, b1);
         }
@@ -881,7 +881,7 @@ Run Parser::parse_item() {
         } else {
           tm = reg(new_ceq(kNodeTemplate, kTemplateRdivision, 0));
           ceq* b1 = new_box();
-          ceq* sign = reg(cvariable_rdivision::create());
+          ceq* sign = reg(cvariable_base::create_by_id(kVariableRdivision));
           b1->next = sign, sign->prev = b1;
           set_children(tm, b1);
         }

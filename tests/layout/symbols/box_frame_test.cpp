@@ -44,7 +44,7 @@ class BoxFrame : public OpsTest {
     content->box.set(0, 0, 20, 15);
     content->extent.set(0, 0, 20, 15);
     content->baseline = 12;
-    ceq* frame = cvariable_box::create(style);
+    ceq* frame = cvariable_base::create_box(style);
     ceq* t = tmpl(kTemplateBox, {content, frame});
     qv::sym::stretch_box_frame(&doc, frame, content);
     const sized s{frame->box, frame->baseline, frame->code, content->box.left};
@@ -53,7 +53,7 @@ class BoxFrame : public OpsTest {
   }
   // What a frame of a style draws into a box.
   std::vector<qv::CanvasCall> drawn(int32_t style, const myrect& box, int32_t t, bool metafile) {
-    ceq* frame = cvariable_box::create(style);
+    ceq* frame = cvariable_base::create_box(style);
     ceq* tpl = tmpl(kTemplateBox, {slot(), frame});
     frame->box = box;
     frame->code = t;
@@ -125,7 +125,7 @@ TEST_F(BoxFrame, SizingGroups) {
   // A style outside 0-36 is sized as style 0 and keeps its number.
   const sized outside = size(57);
   EXPECT_EQ(outside.frame, A.frame);
-  ceq* frame = cvariable_box::create(57);
+  ceq* frame = cvariable_base::create_box(57);
   mystring text;
   element_of(frame)->write(&doc, text, frame);
   EXPECT_EQ(std::string(text.c_str()), "(38,57)");
@@ -279,7 +279,7 @@ TEST_F(BoxFrame, BackgroundUnderTheContent) {
     for (int32_t style : {0, 7, 9, 11, 14, 24}) {
       SCOPED_TRACE(testing::Message() << "style " << style << " background " << bk);
       ceq* root = slot();
-      ceq* frame = cvariable_box::create(style);
+      ceq* frame = cvariable_base::create_box(style);
       frame->bkcolor = bk;
       add(root, tmpl(kTemplateBox, {line("x"), frame}));
       ed.set_root(root);

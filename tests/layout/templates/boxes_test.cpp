@@ -17,12 +17,12 @@ class Boxes : public OpsTest {};
 // or centres the template's font on its box, or takes the lowest baseline
 // of the content.
 TEST_F(Boxes, FramedBoxBaselines) {
-  ceq* t = lay(tmpl(kTemplateBox, {line("x"), cvariable_box::create(0)}));
+  ceq* t = lay(tmpl(kTemplateBox, {line("x"), cvariable_base::create_box(0)}));
   ceq *content = t->child, *frame = nth(t, 1);
   EXPECT_EQ(frame->box.top + frame->baseline, content->box.top + content->baseline);
   EXPECT_EQ(t->baseline, content->box.top + content->baseline);
 
-  ceq* centred = lay(tmpl(kTemplateBox, {line("x"), cvariable_box::create(0)}, 0, kValignCenter));
+  ceq* centred = lay(tmpl(kTemplateBox, {line("x"), cvariable_base::create_box(0)}, 0, kValignCenter));
   EXPECT_GT(centred->glyph->ascent, 0);
   EXPECT_EQ(centred->baseline,
             (centred->box.top + centred->box.bottom) / 2 - (centred->glyph->ascent + centred->glyph->descent) / 2 +
@@ -30,7 +30,7 @@ TEST_F(Boxes, FramedBoxBaselines) {
   ceq* lines = celem_multibox::create(0, 0);
   set_children(lines, line("a"));
   append_run(lines->child, line("b"));
-  ceq* bottom = lay(tmpl(kTemplateBox, {lines, cvariable_box::create(0)}, 0, kValignBottom));
+  ceq* bottom = lay(tmpl(kTemplateBox, {lines, cvariable_base::create_box(0)}, 0, kValignBottom));
   ceq* last = last_sibling(bottom->child->child);
   EXPECT_EQ(bottom->baseline, bottom->child->box.top + last->box.top + last->baseline);
 }

@@ -37,13 +37,13 @@ class Matrix : public OpsTest {
   }
   static cinfo_matrix* info(ceq* m) { return node_info<cinfo_matrix>(m); }
   static ceq* hrule(ceq* m, int j, int a, int b) {
-    ceq* r = cvariable_horizontal_line::create();
+    ceq* r = cvariable_base::create_by_id(kVariableHorizontalLine);
     r->parent = m;
     info(m)->set_hline(j, a, b, r);
     return r;
   }
   static ceq* vrule(ceq* m, int k, int a, int b) {
-    ceq* r = cvariable_vertical_line::create();
+    ceq* r = cvariable_base::create_by_id(kVariableVerticalLine);
     r->parent = m;
     info(m)->set_vline(k, a, b, r);
     return r;
