@@ -149,7 +149,13 @@ void CMlMathML::DropInheritedStyles(CMlTemplate* root) {
     stack.pop_back();
     for (int i = 0; i < t->GetChildCount(); ++i) {
       CMlBase* c = t->GetChild(i);
-      if (c->Attribute().explicit_ && c->Attribute() == c->GetInheritedAttribute()) c->Attribute().explicit_ = false;
+      // Style bits the element states and its surroundings leave open are
+      // its own (an upright letter in a sized root): QVF gives a
+      // template's look to none of its parts.
+      const CMlAttribute& in = c->GetInheritedAttribute();
+      const int bits = c->Attribute().style_bits;
+      if (c->Attribute().explicit_ && c->Attribute() == in && (bits == -1 || bits == in.style_bits))
+        c->Attribute().explicit_ = false;
       if (CMlTemplate* ct = c->AsTemplate()) stack.push_back(ct);
     }
   }

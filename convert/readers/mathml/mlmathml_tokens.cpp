@@ -344,9 +344,10 @@ bool CMlMathML::CreateCharacter(const std::string& text, const CMlAttribute& a, 
     copy.explicit_ = false;
   } else {
     if (copy.size == entry.size) copy.size = -1;
-    // A coloured or sized variable keeps its italic: bits left unset end
-    // as none, which is an upright letter.
-    if (copy.style_bits == entry.style_bits && !variable) copy.style_bits = -1;
+    // A coloured or sized letter keeps its italic, whether the token said
+    // so or a single letter is italic by itself: bits left unset end as
+    // none, which is an upright letter.
+    if (copy.style_bits == entry.style_bits && !variable && !letter) copy.style_bits = -1;
     if (copy.explicit_ && copy.font_family != entry.font_family)
       copy.font_id = frame_.Preference()->FindOrAddFont(copy.font_family, true);
   }

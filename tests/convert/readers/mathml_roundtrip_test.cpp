@@ -119,3 +119,33 @@ TEST(MathMLRoundTrip, OwnDataComesBackByteForByte) {
     free_blob(back);
   }
 }
+
+TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
+  struct Case {
+    const char* content;
+    const char* written;  // a piece of the first MathML
+  } cases[] = {
+      // A sign of the ASCII range reads back as the typed character, so it
+      // is written as that character is.
+      {"\\C(a)\\S(583)\\C(b)", "<mi>$</mi>"},
+      {"\\C(a)\\S(282)\\C(b)\\S(410)", "<mi>(</mi>"},
+      {"\\C(a)\\S(677)\\S(187)\\C(b)", "<mi>:</mi><mo>&#x3d;</mo>"},
+      // A sign in a script is at the script's size, which the script states.
+      {"\\C(x)\\T(17){\\B{\\S(350)\\C(2)}}", "<mo>&#x2295;</mo>"},
+      // An upright letter in a sized template stays upright.
+      {"\\T(6){\\B{\\C[,,,,,,034,1,,](x)}\\B{\\C[,,,,,,034,1,,](y)}\\V[,,,,,,034,,,](23)}",
+       "<mi mathvariant=\"normal\">y</mi>"},
+      {"\\T(12,0){\\B{\\C[,,,,,0,011,1,,](y)}\\B{\\C(3)}\\V[,,,,,,011,,,](0)}", "<mi mathvariant=\"normal\">y</mi>"},
+      // A coloured italic letter beside an upright one stays italic.
+      {"\\C[,,,,,,,4,128,](y)\\C[,,,,,,,1,128,](y)", "<mi mathvariant=\"italic\" mathcolor=\"#ff0000\">y</mi>"},
+  };
+  for (const Case& c : cases) {
+    const std::string qvf = std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}") +
+                            "\\SETTING{\\COLOR(128,Red,1.0,0.0,0.0,1.0)}\\CONTENT{\\B{" + c.content + "}}";
+    CMlMathMLExportOptions e;
+    std::string first, why;
+    ASSERT_TRUE(ConvertQvfToMathML(qvf, &first, &e)) << c.content;
+    EXPECT_NE(first.find(c.written), std::string::npos) << c.content << "\n" << first;
+    EXPECT_EQ(Round(first, e, &why), first) << c.content << " " << why;
+  }
+}
