@@ -149,3 +149,30 @@ TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
     EXPECT_EQ(Round(first, e, &why), first) << c.content << " " << why;
   }
 }
+
+TEST(MathMLRoundTrip, ColumnsBesideOtherContentOpenAsMatrices) {
+  // A table of one column beside other elements is a matrix: as lines it
+  // would be an equation's lines inside a line, which no document holds.
+  const char* const outside[] = {
+      "<math><mi>x</mi><mo>=</mo><mtable><mtr><mtd><mn>1</mn></mtd></mtr><mtr><mtd><mn>2</mn></mtd></mtr></mtable></math>",
+      "<math><mrow><mo>{</mo><mtable><mtr><mtd><mi>a</mi></mtd></mtr><mtr><mtd><mi>b</mi></mtd>"
+      "</mtr></mtable></mrow><mi>c</mi></math>",
+  };
+  CMlMathMLExportOptions e;
+  for (const char* mathml : outside) {
+    CMlImportOptions o;
+    std::string qvf, why;
+    ASSERT_TRUE(ConvertMathMLToQvf(mathml, &qvf, &o)) << mathml;
+    EXPECT_NE(qvf.find("\\T(47,2,1,"), std::string::npos) << qvf;
+    EXPECT_EQ(qvf.find("\\M("), std::string::npos) << qvf;
+    const std::string first = Round(mathml, e, &why);
+    ASSERT_FALSE(first.empty()) << mathml << ": " << why;
+    EXPECT_EQ(Round(first, e, &why), first) << mathml << " " << why;
+  }
+  // A matrix of one column that is the whole equation stays a matrix.
+  const std::string qvf = std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}") +
+                          "\\CONTENT{\\B{\\T(47,2,1,0,1){\\R(1,0){\\B{\\C(a)}\\B{}}}}}";
+  std::string first, why;
+  ASSERT_TRUE(ConvertQvfToMathML(qvf, &first, &e));
+  EXPECT_EQ(Round(first, e, &why), first) << why;
+}
