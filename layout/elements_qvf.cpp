@@ -517,9 +517,10 @@ ceq* celem_largeop::write(ceqn* doc, mystring& out, ceq* node) {
 }
 
 namespace {
-// "\L" and "\I": two numbers and the attributes. The size level, style
-// bits and point size the writer puts in the list are taken too, so that
-// a file opened and saved again is the same file.
+// "\L" and "\I": two numbers and the attributes. The size level is taken
+// too, so that a file opened and saved again is the same file; a point
+// size and style bits are not (the converters state them for the sign's
+// look at the place it was read from, which its level gives here).
 template <class Make>
 ceq* read_glyph_operator(ceqn_import_mgr* r, int32_t level, bool color_flag, Make make) {
   try {
@@ -529,9 +530,7 @@ ceq* read_glyph_operator(ceqn_import_mgr* r, int32_t level, bool color_flag, Mak
     if (r->read_list('(', ')', f) < 2) fail(kQvErrParse);
     ceq* n = make(f.int_at(0), clamp_count(f.int_at(1)));
     n->size_level = (a.present & kAttrSizeLevel) ? a.size_level : level;
-    if (a.present & kAttrStyleBits) n->glyph->style = a.style_bits;
-    if ((a.present & kAttrPointSize) && a.point_size > 0) n->glyph->size = a.point_size;
-    n->flags |= a.present & (kAttrSizeLevel | kAttrStyleBits | kAttrPointSize);
+    n->flags |= a.present & kAttrSizeLevel;
     if (a.present & kAttrColor) {
       n->color = a.color;
       if (color_flag) n->flags |= kCeqColor;
