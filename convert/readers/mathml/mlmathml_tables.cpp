@@ -41,10 +41,13 @@ bool IsRow(const std::string& name) { return name == "mtr" || name == "mlabeledt
 // or a root, the body of a fence, a root sign or a cell), with nothing but
 // style and row elements of one child each between. Beside other elements
 // its lines could not be lines of an equation.
-bool StandsAlone(const CMlXMLNode& table) {
+// `slot` is the element the reader takes whole as a template's slot (the
+// operand after an integral or a large operator), or null.
+bool StandsAlone(const CMlXMLNode& table, const void* slot) {
   CMlXMLNode at = table;
   for (CMlXMLNode p = table.GetParentNode(); !p.IsNull() && p.GetNodeType() == kMlXmlElementNode;
        at = p, p = p.GetParentNode()) {
+    if (slot && at.GetData() == slot) return true;
     const std::string name = p.GetNodeName();
     // Each element child of these is an argument of its own.
     static const char* const kArguments[] = {"mfrac", "msub",   "msup",          "msubsup", "munder",
@@ -106,7 +109,7 @@ bool CMlMathML::ReadMTable(const CMlXMLNode& node, const CMlAttribute& a, CMlTem
   // states: a table that states them is a matrix, also of one column.
   const bool unruled_lines = !node.HasAttribute("rowlines") && !node.HasAttribute("columnlines");
   if (!labelled && widest == 1 && one_cell_rows && n > 1 && !ruled(rowlines) && !ruled(columnlines) &&
-      unruled_lines && StandsAlone(node)) {
+      unruled_lines && StandsAlone(node, operand_)) {
     if (!MlCheckMatrixSize(n, 1, kMlIllegalMathML, "CMlMathML::ReadMTable")) return false;
     // The model's multi-line item takes the horizontal value first: the
     // element writes its second value first.

@@ -264,7 +264,13 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
 
 bool CMlMathML::ReadFollowing(const CMlXMLNode* next, int* consumed, const CMlAttribute& a, CMlTemplate* box) {
   if (!next) return true;
-  if (!ReadElement(*next, a, box, nullptr, nullptr, false)) return false;
+  // The element is the operand's slot on its own, whatever stands beside
+  // it in the markup.
+  const void* outer = operand_;
+  operand_ = next->GetData();
+  const bool read = ReadElement(*next, a, box, nullptr, nullptr, false);
+  operand_ = outer;
+  if (!read) return false;
   if (consumed) *consumed = 1;
   return true;
 }
@@ -321,8 +327,8 @@ bool CMlMathML::CreateCharacter(const std::string& text, const CMlAttribute& a, 
   const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
   const bool variable = text.size() == 1 && letter && copy.style_bits == -1 && !(copy.style_id != -1 && (copy.style_id & 0x20));
   if (variable) copy.style_bits = 4;  // a single letter is a variable
-  const CMlAttribute& entry =
-      frame_.Style(letter ? kMlVariableStyle : (first >= '0' && first <= '9') ? kMlNumberStyle : kMlDefaultStyle);
+  const CMlAttribute entry =
+      AtScriptLevel(frame_.Style(letter ? kMlVariableStyle : (first >= '0' && first <= '9') ? kMlNumberStyle : kMlDefaultStyle));
   // A family named for its weight or slant: the bits say it, or the name
   // loses the word.
   struct Suffix {

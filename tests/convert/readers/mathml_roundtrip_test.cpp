@@ -136,6 +136,8 @@ TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
       {"\\T(6){\\B{\\C[,,,,,,034,1,,](x)}\\B{\\C[,,,,,,034,1,,](y)}\\V[,,,,,,034,,,](23)}",
        "<mi mathvariant=\"normal\">y</mi>"},
       {"\\T(12,0){\\B{\\C[,,,,,0,011,1,,](y)}\\B{\\C(3)}\\V[,,,,,,011,,,](0)}", "<mi mathvariant=\"normal\">y</mi>"},
+      // Lines as an integral's operand are its slot on their own.
+      {"\\T(32,0){\\M(1,0){\\B{\\C(a)}\\B{}\\B{\\C(b)}}\\B{}\\B{}\\I(0,1)}", "<mtable><mtr>"},
       // A coloured italic letter beside an upright one stays italic.
       {"\\C[,,,,,,,4,128,](y)\\C[,,,,,,,1,128,](y)", "<mi mathvariant=\"italic\" mathcolor=\"#ff0000\">y</mi>"},
   };
