@@ -117,3 +117,35 @@ TEST(LatexRoundTrip, ArrowsOverArrowsComeBackAsTheirArrow) {
     EXPECT_EQ(second, first);
   }
 }
+
+TEST(LatexRoundTrip, FunctionNamesLatexLacksAreOperatorsThatComeBack) {
+  // "\\cov" and "\\cosec" are no LaTeX commands, "\\Im" is a letter and
+  // "\\mod" takes an argument: each is an operator name of its own, and
+  // reads back as the function.
+  const std::string qvf = std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}") +
+                          "\\CONTENT{\\B{\\C(cov)\\C(x)\\C(cosec)\\C(y)\\C(Im)\\S(378)\\C(mod)\\S(378)\\C(sin)}}";
+  const struct {
+    short flavour;
+    int packages;
+    const char* cov;
+    const char* im;
+  } cases[] = {{0, 0, "\\mathop{\\rm cov}\\nolimits", "\\mathop{\\rm Im}\\nolimits"},
+               {1, 0x1, "\\operatorname{cov}", "\\operatorname{Im}"},
+               {2, 0, "\\operatorname{cov}", "\\operatorname{Im}"}};
+  for (const auto& c : cases) {
+    CMlLatexExportOptions o;
+    o.flavour = c.flavour;
+    o.package_mask = c.packages;
+    std::string first, second;
+    ASSERT_TRUE(ConvertQvfToLatex(qvf, &first, &o)) << c.flavour;
+    EXPECT_NE(first.find(c.cov), std::string::npos) << first;
+    EXPECT_NE(first.find(c.im), std::string::npos) << first;
+    EXPECT_NE(first.find("\\sin"), std::string::npos) << first;
+    EXPECT_EQ(first.find("\\cov"), std::string::npos) << first;
+    const std::string back = FromLatex(first);
+    EXPECT_NE(back.find("\\C(cov)\\C(x)\\C(cosec)\\C(y)\\C(Im)\\S(378)\\C(mod)\\S(378)\\C(sin)"), std::string::npos)
+        << first << "\n" << back;
+    ASSERT_TRUE(ConvertQvfToLatex(back, &second, &o));
+    EXPECT_EQ(second, first);
+  }
+}
