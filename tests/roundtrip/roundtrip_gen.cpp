@@ -609,7 +609,10 @@ int run_corpus(Run& run) {
   return items;
 }
 
-bool setup() {
+// `run` names the run's own folder under test-artifacts/roundtrip, so that
+// runs side by side (other seeds, the corpus) keep each other's files; only
+// a run of the same name starts its folder afresh.
+bool setup(const std::string& run) {
   qv::set_style_sets_folder_hook([] { return std::string(); });
   qv::set_font_available_hook([](const std::string&) { return true; });
   qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
@@ -617,7 +620,7 @@ bool setup() {
   qv::set_host(&g_host);
   if (!qv::install_program_fonts(qv::FontSources::Bundled)) return false;
   LoadInstalledFontFamilies();
-  g_keep = std::string(QV_TEST_OUT) + "/roundtrip";
+  g_keep = std::string(QV_TEST_OUT) + "/roundtrip/" + run;
   fs::remove_all(g_keep);
   fs::create_directories(g_keep);
   // The exports write through temporary files and flush them to the disk:
@@ -643,7 +646,7 @@ const char* const kUsage =
     "  Builds equation I of seed N (for I from --first, --count of them) with the editor's commands and\n"
     "  checks that every export opens back. --random takes a seed from the clock (printed). Each failure\n"
     "  names its seed and index: `--seed S --first I --count 1` checks that equation alone and keeps its\n"
-    "  files in test-artifacts/roundtrip. --corpus checks the project's own LaTeX corpus and QVF fixtures\n"
+    "  files in test-artifacts/roundtrip/seedN-I-I (each run its own folder). --corpus checks the project's own LaTeX corpus and QVF fixtures\n"
     "  instead and prints the count of failures per format. --show-known TEXT reports the known\n"
     "  differences whose description holds TEXT as failures. Exit status 1 when any check failed.\n";
 
@@ -676,7 +679,14 @@ int main(int argc, char** argv) {
       return a == "--help" ? 0 : 2;
     }
   }
-  if (!setup()) {
+  if (count < 1) {
+    std::fprintf(stderr, "roundtrip_gen: --count must be at least 1\n");
+    return 2;
+  }
+  const std::string run_name =
+      corpus ? std::string("corpus")
+             : "seed" + std::to_string(seed) + "-" + std::to_string(first) + "-" + std::to_string(first + count - 1);
+  if (!setup(run_name)) {
     std::fprintf(stderr, "roundtrip_gen: the bundled fonts cannot be loaded\n");
     return 1;
   }
@@ -695,7 +705,6 @@ int main(int argc, char** argv) {
       ++items;
       run.label = "seed " + std::to_string(seed) + " index " + std::to_string(index);
       // A single equation keeps its files; a run reuses one set.
-      // A single equation keeps its files.
       check_document(run, doc, count == 1 ? g_keep + "/eq" + std::to_string(index) : g_dir + "/eq");
     }
   }
