@@ -144,6 +144,9 @@ const NotCarried kNotCarried[] = {
     {"asciimath", T_("18|19|20|50"), "scripts before a base; a prime accent"},
     {"asciimath", R"(\\HF|\\SP\()", "fills and spaces are not written"},
     {"asciimath plaintex", R"(\\[A-Z]+\[)", "colours, faces, styles and sizes of single elements are not written"},
+    {"latex amslatex", R"(\\S(\[[^\]]*\])?\(570[,)])",
+     "the increment sign is written \\Delta, which reads as the capital letter delta"},
+    {"mathml", R"(\\MS[AD]?[\\}])", "a strut is not written: the runs on either side read back as one run"},
     {"speech", R"(\\C\[[^\]]*\])", "style words style one character"},
     {"speech", R"(\\SP\()", "spaces are not spoken: the characters around them make one run"},
     {"speech", T_("48|49|50"), "an accent template's extent is not spoken"},
@@ -222,6 +225,15 @@ const KnownDifference kKnown[] = {
      "form: a sized large operator in \\mbox reads back in another group"},
     {"latex amslatex", R"(left\\\{\{\}\\right.*\|\|.*mbox\{\\scriptsiz)",
      "fault: a fence in a root's index reads back as a sized box"},
+    {"latex amslatex", R"(@\\(mbox\{\\boldmath|mathbf\{\{))",
+     "fault: a bold or bold italic sign (\\mathbf{{+}}, \\mbox{\\boldmath ${+}$}) reads back plain"},
+    {"latex amslatex", R"(\\mbox\{\\@(tiny|scriptsize|footnotesize|small|normalsize|large|Large|LARGE|huge))",
+     "form: a stated size reads back one LaTeX size up (the writer names the first size above the element's, "
+     "the reader the size the command names)"},
+    {"amslatex", R"(\\begin\{@array\}\{c\}.*\|\|.*\\begin\{@gathered\})",
+     "fault: a one-column matrix of empty cells reads back as lines"},
+    {"mathml", R"(<m@style mathcolor.*\|\|.*<m@multiscripts>)",
+     "fault: a colour around a script before a base reads back inside mmultiscripts"},
     {"asciimath", R"(second text does not open)", "fault: an equation the AsciiMath reader read back writes as nothing"},
 };
 
@@ -563,7 +575,8 @@ std::vector<std::pair<std::string, std::string>> latex_formulas() {
 
 std::vector<std::string> qvf_fixtures() {
   std::vector<std::string> out;
-  for (const char* folder : {"qvf", "templates", "layout", "exports"}) {
+  // "roundtrip" holds the equations earlier runs found at fault.
+  for (const char* folder : {"qvf", "templates", "layout", "exports", "roundtrip"}) {
     const std::string dir = std::string(QV_TEST_DATA) + "/" + folder;
     if (!fs::exists(dir)) continue;
     std::vector<std::string> here;
