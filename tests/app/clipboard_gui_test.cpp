@@ -151,4 +151,35 @@ TEST_F(Skeleton, CopiedTextServesEveryTextTarget) {
   }
 }
 
+// Plain words from another program, as the user guide tells: Paste reads
+// them as a formula (AsciiMath: each "o" an omicron, the blank gone),
+// Paste as Text types them in, the blank as a space.
+TEST_F(Skeleton, PastedWordsAreReadAsAFormulaUnlessPastedAsText) {
+  if (!have_xclip()) {
+    if (std::getenv("CI")) FAIL() << "xclip is missing";
+    GTEST_SKIP() << "xclip is missing";
+  }
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  CQuillvaneDoc* core = active_doc()->core.get();
+  ASSERT_EQ(std::system("printf 'hello world' | xclip -selection clipboard -i"), 0);
+  pump(300);
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Char('v', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return tree_of(*core).find("rld") != std::string::npos; })) << tree_of(*core);
+  constexpr char kOmicron[] = "\\S(348)";
+  const std::string read = tree_of(*core);
+  EXPECT_NE(read.find(std::string("\\C(hell)") + kOmicron + "\\C(w)" + kOmicron + "\\C(rld)"), std::string::npos)
+      << read;
+
+  sim.Char('a', wxMOD_CONTROL);
+  sim.Char(WXK_DELETE);
+  sim.Char('v', wxMOD_CONTROL | wxMOD_SHIFT);
+  ASSERT_TRUE(pump_until([&] { return tree_of(*core).find("world") != std::string::npos; })) << tree_of(*core);
+  const std::string typed = tree_of(*core);
+  EXPECT_EQ(typed.find(kOmicron), std::string::npos) << typed;
+  EXPECT_NE(typed.find("hello"), std::string::npos) << typed;
+}
+
 }  // namespace
