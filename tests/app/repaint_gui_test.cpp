@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,22 +50,30 @@ void save(const wxImage& image, const std::string& name) {
   image.SaveFile(wxString::FromUTF8(out_dir() + "/" + name + ".png"), wxBITMAP_TYPE_PNG);
 }
 
-// Plays `keys` on the view through the toolkit's own key events, then
+// One keystroke that changes the equation, with the keys that lead to it
+// (moves, a prefix such as Ctrl+T).
+using Stroke = std::function<void(wxUIActionSimulator&)>;
+
+// Plays the strokes on the view through the toolkit's own key events,
+// drawing the window after each (as its paint after a key does), then
 // compares the window's picture with the picture of a full repaint (F5).
-void expect_same_as_full_repaint(const std::string& name, const std::function<void(wxUIActionSimulator&)>& keys) {
+void expect_same_as_full_repaint(const std::string& name, const std::vector<Stroke>& strokes) {
   ASSERT_TRUE(theApp().Start({}));
   ASSERT_TRUE(window_painted());
   wxUIActionSimulator sim;
   aim_at_view(sim);
-  keys(sim);
-  pump(300);
+  for (const Stroke& stroke : strokes) {
+    const std::string before = content_of(active_doc());
+    stroke(sim);
+    ASSERT_TRUE(pump_until([&] { return content_of(active_doc()) != before; })) << before;
+    active_window()->compose();
+  }
   const wxImage typed = shown_picture();
   ASSERT_TRUE(typed.IsOk());
   aim_at_view(sim);
   const int paints = active_window()->paint_count;
   sim.Char(WXK_F5);
   ASSERT_TRUE(pump_until([&] { return active_window()->paint_count > paints; }));
-  pump(200);
   const wxImage whole = shown_picture();
   ASSERT_EQ(typed.GetSize(), whole.GetSize());
   const wxRect diff = differences(typed, whole);
@@ -75,18 +84,43 @@ void expect_same_as_full_repaint(const std::string& name, const std::function<vo
                               << "-typed.png and " << name << "-repainted.png in " << out_dir();
 }
 
+Stroke key(int code, int modifiers = wxMOD_NONE) {
+  return [=](wxUIActionSimulator& sim) { sim.Char(code, modifiers); };
+}
+// Moves, then a key.
+Stroke after(std::vector<int> moves, int code, int modifiers = wxMOD_NONE) {
+  return [=](wxUIActionSimulator& sim) {
+    for (const int m : moves) sim.Char(m);
+    sim.Char(code, modifiers);
+  };
+}
+// A template by Ctrl+T and its key.
+Stroke ctrl_t(char c, std::vector<int> moves = {}) {
+  return [=](wxUIActionSimulator& sim) {
+    for (const int m : moves) sim.Char(m);
+    sim.Char('t', wxMOD_CONTROL);
+    sim.Char(c);
+  };
+}
+
 // An arrow over "v", then a limit under an empty place typed "lim": the
 // empty place's outline goes with it.
 TEST_F(Skeleton, TypingIntoAnEmptySlotLeavesNoTraceOfIt) {
-  expect_same_as_full_repaint("repaint-slot", [](wxUIActionSimulator& sim) {
-    sim.Char('t', wxMOD_CONTROL);
-    sim.Char('a');
-    sim.Char('v');
-    sim.Char(WXK_RIGHT);
-    sim.Char('t', wxMOD_CONTROL);
-    sim.Char('u');
-    sim.Text("lim");
-  });
+  expect_same_as_full_repaint("repaint-slot",
+                              {ctrl_t('a'), key('v'), ctrl_t('u', {WXK_RIGHT}), key('l'), key('i'), key('m')});
+}
+
+// A root typed into between "a" and "b" ("a" keeps its pixels, "b" moves),
+// then taken back to an empty slot.
+TEST_F(Skeleton, ASlotGrowingAndShrinkingBetweenKeptPartsLeavesNoTrace) {
+  expect_same_as_full_repaint("repaint-between", {key('a'), key('b'), after({WXK_LEFT}, 'r', wxMOD_CONTROL),
+                                                  key('x'), key('y'), key(WXK_BACK), key(WXK_BACK)});
+}
+
+// A fraction's numerator grows over a denominator that stays.
+TEST_F(Skeleton, ANumeratorGrowingOverItsDenominatorLeavesNoTrace) {
+  expect_same_as_full_repaint("repaint-numerator", {key('f', wxMOD_CONTROL), key('1'), after({WXK_DOWN}, '2'),
+                                                    after({WXK_UP, WXK_END}, '3'), key('4'), key('5')});
 }
 
 }  // namespace
