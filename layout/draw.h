@@ -55,9 +55,10 @@ class ceqn_draw {
     ceq* node;
     qv::Rect rect;
   };
-  // Adds the rectangles of unchanged nodes, and where the old pictures of
-  // changed subtrees lay that hold no unchanged node (`stale`, buffer
-  // coordinates). Answers whether anything under `node` is kept.
+  // Adds the rectangles of unchanged nodes, and where the old pictures lay
+  // of subtrees that moved or changed size and hold no unchanged node
+  // (`stale`, buffer coordinates). Answers whether anything under `node` is
+  // kept.
   bool collect_unchanged_region(ceq* node, const myrect& origin, const myrect& prev_origin,
                                 std::vector<KeptArea>& kept, std::vector<qv::Rect>& stale);
   // The node kind's draw.

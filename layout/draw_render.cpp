@@ -258,17 +258,11 @@ bool ceqn_draw::collect_unchanged_region(ceq* n, const myrect& origin, const myr
     return true;
   }
   bool any = false;
-  for (ceq* ch = n->child; ch; ch = ch->next) {
-    const bool kept_below = collect_unchanged_region(ch, box, drawn, kept, stale);
-    any = any || kept_below;
-    // A child that keeps nothing and was drawn before is drawn anew over
-    // whitened ground: where its old picture lay (in the buffer as it
-    // stands).
-    if (!kept_below && ch->drawn.made()) {
-      const myrect old = moved(ch->drawn->box, drawn.left - p.left + v.left, drawn.top - p.top + v.top);
-      stale.push_back(to_rect(widened(old)));
-    }
-  }
+  for (ceq* ch = n->child; ch; ch = ch->next) any = collect_unchanged_region(ch, box, drawn, kept, stale) || any;
+  // A node that has moved or changed size and keeps nothing of its old
+  // picture is drawn anew over whitened ground: where that picture lay (in
+  // the buffer as it stands) must not stay under a neighbour's kept edge.
+  if (!any && n->drawn.made() && c != d) stale.push_back(to_rect(widened(moved(d, v.left, v.top))));
   return any;
 }
 
