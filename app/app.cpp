@@ -6,6 +6,7 @@
 #include "app/frames.h"
 #include "app/mainbars.h"
 #include "app/modaldialogs.h"
+#include "app/notebooks.h"
 #include "app/printing.h"
 #include "app/viewwindow.h"
 #include "app/wxclipboard.h"
@@ -96,6 +97,8 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
   qv::dlg::set_modal_runner(&g_dialogs);
   // The keyboard goes back to the equation after every dialog.
   qvapp::WatchModalDialogs();
+  // Closing a tabbed dialog raises no complaint under a screen reader.
+  qvapp::QuietNotebookTeardown();
   qvapp::SetAfterModalDialogs([] {
     if (CMainFrame* f = GetMainFrame()) f->FocusActiveViewLater();
   });

@@ -404,6 +404,9 @@ void CMainFrame::OpenGroupBar(int row, int x, int y) {
 
 void CMainFrame::FocusActiveViewLater() {
   CallAfter([this] {
+    // A window that floats on this one and keeps it disabled (Print
+    // Preview) keeps the keyboard.
+    if (!IsEnabled()) return;
     CMyDocument* d = app_->doc_manager ? app_->doc_manager->ActiveDocument() : nullptr;
     auto* v = d ? dynamic_cast<CMyView*>(d->GetFirstView()) : nullptr;
     if (v && v->window && wxWindow::FindFocus() != v->window) v->window->SetFocus();
