@@ -271,6 +271,10 @@ bool CMyView::OnCreate(wxDocument* doc, long flags) {
       const long long cpu_ms = static_cast<long long>(std::clock()) * 1000 / CLOCKS_PER_SEC;
       if (const char* report = wxGetenv("QUILLVANE_REPORT_STARTUP")) {
         std::fprintf(stderr, "quillvane: start to first paint %lld ms (%lld ms of processor time)\n", ms, cpu_ms);
+        // The clock's reading, for a script that started the process to
+        // measure the whole start, loading the libraries included.
+        std::fprintf(stderr, "quillvane: first paint at %lld us of the monotonic clock\n",
+                     static_cast<long long>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count()));
         // What the loader mapped by then: a count that does not depend on
         // the machine's speed ("libraries" lists them too).
         report_mapped_libraries(std::string(report) == "libraries");

@@ -32,6 +32,9 @@ endfunction()
 
 # qv_folder_tests(<name> [GUI] [DEPS ...])
 #   One GoogleTest program from every *_test.cpp file of the current folder.
+#   The folder's *_helpers.cpp files are compiled once into the object
+#   library <name>_helpers, which test programs of other folders link too
+#   where they share the helpers.
 function(qv_folder_tests name)
   cmake_parse_arguments(A "GUI" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -39,9 +42,14 @@ function(qv_folder_tests name)
     return()
   endif()
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_helpers.cpp)
+  set(deps ${A_DEPS})
+  if(helpers)
+    qv_test_objects(${name}_helpers SOURCES ${helpers} DEPS ${A_DEPS})
+    list(APPEND deps ${name}_helpers)
+  endif()
   if(A_GUI)
-    qv_add_test(${name} GUI SOURCES ${srcs} ${helpers} DEPS ${A_DEPS})
+    qv_add_test(${name} GUI SOURCES ${srcs} DEPS ${deps})
   else()
-    qv_add_test(${name} SOURCES ${srcs} ${helpers} DEPS ${A_DEPS})
+    qv_add_test(${name} SOURCES ${srcs} DEPS ${deps})
   endif()
 endfunction()

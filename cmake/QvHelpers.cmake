@@ -24,8 +24,34 @@ if(QV_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "QV_FUZZ needs clang (CXX=clang++)")
   endif()
+  # The fuzzers' coverage instrumentation, for every object a fuzz target can
+  # link; programs that never run under libFuzzer take it off again
+  # (qv_no_fuzz_coverage).
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# The LLVM linker where the system has it: the programs are the same, and it
+# links the test programs several times faster than the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld QV_HAVE_LLD)
+if(QV_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# qv_no_fuzz_coverage(<target>)
+#   Tests and tools never run under libFuzzer: their own code goes without
+#   the fuzzers' coverage instrumentation, which costs a large part of their
+#   compile time. The libraries they link keep it.
+function(qv_no_fuzz_coverage target)
+  if(NOT QV_FUZZ)
+    return()
+  endif()
+  get_target_property(opts ${target} COMPILE_OPTIONS)
+  if(opts)
+    list(REMOVE_ITEM opts -fsanitize=fuzzer-no-link)
+    set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS ${opts})
+  endif()
+endfunction()
 
 # qv_library_soname(<var> <library file>)
 #   The name the dynamic loader knows a library by (its SONAME), for a
@@ -67,8 +93,14 @@ extern "C" const char* qv_test_data_dir() { return "@PROJECT_SOURCE_DIR@/tests/d
 extern "C" const char* qv_test_out_dir() { return "@PROJECT_BINARY_DIR@/test-artifacts"; }
 extern "C" const char* qv_source_dir() { return "@PROJECT_SOURCE_DIR@"; }
 ]])
+# The generated file is compiled once for all of them.
+add_library(qv_test_paths OBJECT ${QV_TEST_PATHS_CPP})
+qv_no_fuzz_coverage(qv_test_paths)
 function(qv_use_test_paths target)
-  target_sources(${target} PRIVATE ${QV_TEST_PATHS_CPP})
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "OBJECT_LIBRARY")
+    target_link_libraries(${target} PRIVATE qv_test_paths)
+  endif()
   # Relative, found through the project's include folder.
   target_compile_options(${target} PRIVATE "SHELL:-include tests/test_paths.h")
 endfunction()
@@ -78,6 +110,7 @@ endfunction()
 #   tests/test_paths.h) for a test program that runs those programs, and the
 #   macros QUILLVANE_BIN, QVTOOL_BIN and QVTOOL that name them.
 function(qv_program_paths target)
+  qv_program_path_macros(${target})
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_program_paths.cpp)
   set(body "")
   if(TARGET quillvane)
@@ -86,9 +119,28 @@ function(qv_program_paths target)
   string(APPEND body "extern \"C\" const char* qv_qvtool_bin() { return \"$<TARGET_FILE:qvtool>\"; }\n")
   file(GENERATE OUTPUT ${out} CONTENT "${body}")
   target_sources(${target} PRIVATE ${out})
+  add_dependencies(${target} qvtool)
+endfunction()
+
+# qv_program_path_macros(<target>)
+#   The macros alone, for test objects shared by programs that define the
+#   functions with qv_program_paths().
+function(qv_program_path_macros target)
   target_compile_definitions(${target} PRIVATE "QUILLVANE_BIN=qv_quillvane_bin()" "QVTOOL_BIN=qv_qvtool_bin()"
                                                "QVTOOL=qv_qvtool_bin()")
-  add_dependencies(${target} qvtool)
+endfunction()
+
+# qv_test_objects(<name> SOURCES ... [DEPS ...])
+#   Test helpers compiled once and linked into each test program that uses
+#   them (target_link_libraries(<test> PRIVATE <name>)), with the settings
+#   of a test program. DEPS give the headers they need; the programs link
+#   the libraries themselves.
+function(qv_test_objects name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} OBJECT ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock)
+  qv_use_test_paths(${name})
+  qv_no_fuzz_coverage(${name})
 endfunction()
 
 # qv_add_test(<name> SOURCES ... [DEPS ...] [GUI])
@@ -100,6 +152,7 @@ function(qv_add_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   qv_use_test_paths(${name})
+  qv_no_fuzz_coverage(${name})
   set(labels unit)
   set(lock "")
   set(home "")
@@ -170,9 +223,23 @@ function(qv_add_fuzzer name)
 endfunction()
 
 # qv_add_bench(<name> SOURCES ... DEPS ...)
+#   The benchmarks' shared sources (bench/CMakeLists.txt, QV_BENCH_SHARED)
+#   among SOURCES are compiled once for all programs: the program links
+#   their objects instead.
 function(qv_add_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  set(shared "")
+  foreach(src IN LISTS QV_BENCH_SHARED)
+    get_filename_component(stem ${src} NAME_WE)
+    foreach(s IN LISTS A_SOURCES)
+      get_filename_component(abs ${s} ABSOLUTE)
+      if(abs STREQUAL src)
+        list(REMOVE_ITEM A_SOURCES ${s})
+        list(APPEND shared qv_${stem})
+      endif()
+    endforeach()
+  endforeach()
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} ${shared} benchmark::benchmark benchmark::benchmark_main)
   qv_use_test_paths(${name})
 endfunction()

@@ -182,7 +182,17 @@ bool WriteUserColors(const std::string& path, const ceqn_color_table& table, std
     if (error) *error = "the Color folder cannot be made";
     return false;
   }
-  const bool ok = write_file_replacing(path, UserColorsText(table), why);
+  const std::string text = UserColorsText(table);
+  // The file carries the time it was written, so its bytes differ at every
+  // close: a file that reads back to the same colours is left as it is,
+  // which spares the close a write and two flushes to disk.
+  std::vector<uint8_t> bytes;
+  ceqn_color_table held;
+  if (read_file_bytes(path, bytes, max_qvf_bytes()) &&
+      ParseUserColors(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), held) &&
+      UserColorsText(held) == text)
+    return true;
+  const bool ok = write_file_replacing(path, text, why);
   if (!ok && error) *error = why;
   return ok;
 }

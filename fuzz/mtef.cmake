@@ -9,6 +9,7 @@ set(mtef_seed_builder ${PROJECT_SOURCE_DIR}/tests/convert/mtef)
 add_executable(mtef_seeds ${mtef_seed_builder}/mtef_seed_writer.cpp ${mtef_seed_builder}/mtef_helpers.cpp
                           ${mtef_seed_builder}/mtef_data_helpers.cpp)
 target_include_directories(mtef_seeds PRIVATE ${PROJECT_SOURCE_DIR} ${mtef_seed_builder})
+qv_no_fuzz_coverage(mtef_seeds)
 set(mtef_seed_files ${PROJECT_BINARY_DIR}/fuzz-seeds/fuzz_mtef/annotation
                     ${PROJECT_BINARY_DIR}/fuzz-seeds/fuzz_mtef/clipboard_text
                     ${PROJECT_BINARY_DIR}/fuzz-seeds/fuzz_mtef_fallback/eps)

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -132,6 +133,15 @@ bool read_file_bytes(const std::string& path, std::vector<uint8_t>& out, size_t 
   ::close(fd);
   if (!ok) out.clear();
   return ok;
+}
+
+bool write_file_if_changed(const std::string& path, std::string_view bytes, std::string& error) {
+  // A file longer than the new bytes is not read at all.
+  std::vector<uint8_t> held;
+  if (read_file_bytes(path, held, bytes.size()) && held.size() == bytes.size() &&
+      std::equal(held.begin(), held.end(), reinterpret_cast<const uint8_t*>(bytes.data())))
+    return true;
+  return write_file_replacing(path, bytes, error);
 }
 
 bool write_file_replacing(const std::string& path, std::string_view bytes, std::string& error) {

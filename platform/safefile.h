@@ -50,4 +50,9 @@ bool write_file_replacing(const std::string& path, const std::function<bool(File
 // than `max` bytes (nothing is read then).
 bool read_file_bytes(const std::string& path, std::vector<uint8_t>& out, size_t max = SIZE_MAX);
 
+// write_file_replacing() for a file the program writes again whether or not
+// it changed (the lists kept at every close): a file that already holds
+// exactly these bytes is left as it is, without a write or a flush to disk.
+bool write_file_if_changed(const std::string& path, std::string_view bytes, std::string& error);
+
 }  // namespace qv

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   zlib1g-dev libpng-dev libjpeg-dev libgif-dev libhpdf-dev libxerces-c-dev
   libfreetype-dev libfontconfig-dev libcairo2-dev
   libwxgtk3.2-dev libespeak-ng-dev libcurl4-openssl-dev bison

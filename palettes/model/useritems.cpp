@@ -299,7 +299,7 @@ std::vector<PaletteItemRef> UserItemStore::load(const std::string& path) const {
 
 bool UserItemStore::save(const std::string& path, const std::vector<PaletteItemRef>& items) {
   std::string error;
-  if (!path.empty() && write_file_replacing(path, FormatUserItemList(items), error)) {
+  if (!path.empty() && write_file_if_changed(path, FormatUserItemList(items), error)) {
     failed_ = false;
     return true;
   }

@@ -10,6 +10,8 @@
 #include "platform/imagecanvas.h"
 #include "tests/read_all.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +116,34 @@ TEST_F(ColorWin, FirstRunShowsTheNineBuiltInsAndClosingWritesThemBack) {
   ceqn_color_table back;
   ASSERT_TRUE(ReadUserColors(path, back));
   EXPECT_EQ(dump(back), dump(builtins));
+}
+
+TEST_F(ColorWin, ClosingWritesTheFileOnlyWhenItsColoursChanged) {
+  auto inode = [](const std::string& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+  };
+  ceqn_color_table table;
+  table.add_defaults();
+  std::string why;
+  ASSERT_TRUE(WriteUserColors(path, table, &why)) << why;
+  const ino_t first = inode(path);
+  ASSERT_NE(first, ino_t{0});
+  // The same colours: the file is not replaced, though its date would differ.
+  ASSERT_TRUE(WriteUserColors(path, table, &why)) << why;
+  EXPECT_EQ(inode(path), first);
+  // Another colour, or a file that does not read as colours: written anew.
+  table.add_if_absent(make_color(40, "Teal", 0x808000, kColorModelRgb, 1, 0, 32768, 32768));
+  ASSERT_TRUE(WriteUserColors(path, table, &why)) << why;
+  const ino_t second = inode(path);
+  EXPECT_NE(second, first);
+  ceqn_color_table back;
+  ASSERT_TRUE(ReadUserColors(path, back));
+  EXPECT_EQ(dump(back), dump(table));
+  write_all(path, "not a colour file");
+  ASSERT_TRUE(WriteUserColors(path, table, &why)) << why;
+  ASSERT_TRUE(ReadUserColors(path, back));
+  EXPECT_EQ(dump(back), dump(table));
 }
 
 TEST_F(ColorWin, NewChecksTheNameInOrderAndReopensWithTheUsersValues) {

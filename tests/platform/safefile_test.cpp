@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -119,6 +120,39 @@ TEST_F(SafeSave, LongestNamesSaveAndNothingIsLeftBehind) {
   EXPECT_EQ(names().size(), 1u);
 
   EXPECT_FALSE(save(dir_, "a folder is not replaced"));
+}
+
+TEST_F(SafeSave, AFileThatHoldsTheBytesAlreadyIsLeftAlone) {
+  const std::string path = dir_ + "/list.qvd";
+  auto inode = [&] {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+  };
+  struct Case {
+    const char* before;  // nullptr: no file
+    const char* bytes;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {nullptr, "123", true},    // made
+      {"123", "123", false},     // the same: not written again
+      {"12", "123", true},       // shorter
+      {"1234", "123", true},     // longer
+      {"124", "123", true},      // as long, other bytes
+      {"", "", false},           // empty stays empty
+  };
+  for (const Case& c : cases) {
+    std::remove(path.c_str());
+    if (c.before) put(path, c.before);
+    const ino_t was = inode();
+    std::string error;
+    ASSERT_TRUE(qv::write_file_if_changed(path, c.bytes, error)) << error;
+    EXPECT_EQ(qvtest::read_all(path), c.bytes) << (c.before ? c.before : "(none)");
+    // A replaced file is a new file renamed over the old one.
+    EXPECT_EQ(inode() != was, c.replaced) << (c.before ? c.before : "(none)");
+  }
+  // Nothing but the file is left in the folder.
+  EXPECT_EQ(names(), std::vector<std::string>{"list.qvd"});
 }
 
 TEST_F(SafeSave, StaleTemporariesGoOnTheNextSave) {
