@@ -210,7 +210,7 @@ void CQuillvaneApp::OnFileOpen() {
     if (dlg.ShowModal() != wxID_OK) return;
     path = std::string(dlg.GetPath().utf8_str());
     const int chosen = dlg.GetFilterIndex();
-    filter = chosen >= 0 && chosen < static_cast<int>(filters.size()) ? filters[static_cast<size_t>(chosen)].index : 13;
+    filter = chosen >= 0 && chosen < static_cast<int>(filters.size()) ? filters[static_cast<size_t>(chosen)].index : qv::kAllFilesFilter;
   }
   if (path.empty()) return;
   if (!qv::open_name_has_extension(path)) path += qv::open_default_extension(filter);
