@@ -68,6 +68,10 @@ void ReleasePaletteButtons(int flags) {
   if (const auto& release = qvapp::bar_registry().release_palette_buttons) release(flags);
 }
 
+wxDocTemplate* CMyDocManager::FindTemplateForPath(const wxString&) {
+  return GetTemplates().empty() ? nullptr : static_cast<wxDocTemplate*>(GetTemplates().GetFirst()->GetData());
+}
+
 CMyDocument* CMyDocManager::ActiveDocument() { return dynamic_cast<CMyDocument*>(GetCurrentDocument()); }
 
 std::vector<CMyDocument*> CMyDocManager::AllDocuments() {
@@ -145,6 +149,7 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
     NewDocument();
   }
   main_frame->Show(true);
+  main_frame->AcceptDroppedFiles();
   main_frame->UpdateBarsFromActive();
   started_ok_ = true;
   if (qv::profile().get_int(qv::kAppSection, "StartUp", 0) == 0)

@@ -22,6 +22,10 @@ class CMyDocument;
 class CMyDocManager : public wxDocManager {
  public:
   CMyDocManager() : wxDocManager(0, false) {}
+  // Every path goes to the one template: the document's open handler
+  // chooses the reader by the file's endings (and reports a file it cannot
+  // read), not the template's "*.qvf".
+  wxDocTemplate* FindTemplateForPath(const wxString& path) override;
   // The active document, or null.
   CMyDocument* ActiveDocument();
   std::vector<CMyDocument*> AllDocuments();
