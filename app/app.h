@@ -80,6 +80,7 @@ CQuillvaneView* GetActiveView();
 // Closes the open group popups of the palettes (1 template, 2 symbol, 4
 // user items).
 void ReleasePaletteButtons(int flags);
+constexpr int kReleaseEveryPalette = 0xFF;
 
 // The running application.
 CQuillvaneApp& theApp();

@@ -1,4 +1,5 @@
 #include "app/viewwindow.h"
+#include "app/app.h"
 #include "app/frames.h"
 #include "app/keys.h"
 #include "app/mainbars.h"
@@ -499,6 +500,8 @@ void ViewWindow::OnMouseWheel(wxMouseEvent& e) {
 void ViewWindow::OnMouseDown(wxMouseEvent& e) {
   SetFocus();
   e.Skip();
+  // A press in the equation closes the palettes' open popups first.
+  ReleasePaletteButtons(kReleaseEveryPalette);
   if (!view_) return;
   // The press of a double click's second half: the double click that
   // follows decides what it selects.

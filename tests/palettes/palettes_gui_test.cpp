@@ -185,6 +185,25 @@ TEST_F(Palettes, VaneKeyPressesTheButtonOfItsLetter) {
   qv::app_settings().use_app_key = false;
 }
 
+// A click in the equation closes an open popup of either palette, and
+// places the caret as any click there does.
+TEST_F(Palettes, AClickInTheEquationClosesOpenPopups) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  wxUIActionSimulator sim;
+  for (qvpal::CPaletteBar* bar : {qvpal::TemplateBar(), qvpal::SymbolBar()}) {
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
+    qvpal::CToolPalette* pal = bar->palette();
+    click(sim, button_centre(pal, 1));
+    ASSERT_TRUE(pump_until([pal] { return pal->popup()->IsShown(); }));
+    const wxRect view = active_window()->GetScreenRect();
+    click(sim, view.GetPosition() + wxPoint(view.width / 2, view.height / 2));
+    EXPECT_TRUE(pump_until([pal] { return !pal->popup()->IsShown(); }));
+    EXPECT_EQ(wxWindow::FindFocus(), active_window());
+  }
+}
+
 // An item that opens a dialog (the matrix group's row matrix): the popup
 // has closed when the dialog shows, so nothing floats over the dialog.
 TEST_F(PalettesUnderManager, APopupItemsDialogIsNotCoveredByThePopup) {
