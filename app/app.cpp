@@ -23,12 +23,15 @@
 #include "platform/codepage.h"
 #include "platform/fontlibrary.h"
 #include "platform/host.h"
+#include "platform/instancelink.h"
 #include "platform/processstate.h"
 #include "platform/profile.h"
 #include "platform/speech.h"
 #include "platform/tips.h"
 #include "platform/uihelpers.h"
 
+#include <wx/evtloop.h>
+#include <wx/evtloopsrc.h>
 #include <wx/filedlg.h>
 #include <wx/utils.h>
 
@@ -86,7 +89,48 @@ bool CQuillvaneApp::OnInit() {
   qv::set_profile(std::make_unique<qv::IniProfileStore>(qv::default_profile_path()));
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i].utf8_str());
-  return Start(args);
+  if (!Start(args)) return false;
+  ListenForLaterStarts();
+  return true;
+}
+
+namespace {
+// Wakes the program when a later start connects.
+class LaterStartHandler : public wxEventLoopSourceHandler {
+ public:
+  void OnReadWaiting() override { theApp().TakeHandedFiles(); }
+  void OnWriteWaiting() override {}
+  void OnExceptionWaiting() override {}
+};
+LaterStartHandler g_later_starts;
+}  // namespace
+
+void CQuillvaneApp::ListenForLaterStarts() {
+  auto server = std::make_unique<qv::InstanceLinkServer>();
+  if (!server->listen(qv::instance_link_path())) return;
+  link_source_ = wxEventLoopBase::AddSourceForFD(server->fd(), &g_later_starts, wxEVENT_SOURCE_INPUT);
+  if (link_source_) link_ = std::move(server);
+}
+
+void CQuillvaneApp::StopListening() {
+  delete link_source_;
+  link_source_ = nullptr;
+  link_.reset();
+}
+
+void CQuillvaneApp::TakeHandedFiles() {
+  if (!link_) return;
+  std::vector<std::string> paths;
+  link_->take_paths(paths);
+  if (paths.empty()) return;
+  // Opened after the wake-up has ended: an open may ask questions.
+  CallAfter([this, paths] {
+    for (const std::string& p : paths) OpenDocumentFile(p);
+    if (main_frame) {
+      if (main_frame->IsIconized()) main_frame->Iconize(false);
+      main_frame->Raise();
+    }
+  });
 }
 
 bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
@@ -166,6 +210,7 @@ void CQuillvaneApp::Shutdown() {
 }
 
 int CQuillvaneApp::OnExit() {
+  StopListening();
   if (started_ok_) {
     qv::save_exit_settings();
     recent_files.save();
