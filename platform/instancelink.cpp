@@ -114,8 +114,9 @@ bool receive_all(int fd, size_t max, std::string& out) {
   }
 }
 
-// The paths of a message, or false when it is not one of the program's.
-bool parse_message(const std::string& message, std::vector<std::string>& paths) {
+}  // namespace
+
+bool parse_link_message(const std::string& message, std::vector<std::string>& paths) {
   const size_t head = sizeof kGreeting - 1;
   if (message.compare(0, head, kGreeting) != 0) return false;
   std::vector<std::string> got;
@@ -131,8 +132,6 @@ bool parse_message(const std::string& message, std::vector<std::string>& paths) 
   paths.insert(paths.end(), got.begin(), got.end());
   return true;
 }
-
-}  // namespace
 
 std::string instance_link_path() {
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
@@ -209,7 +208,7 @@ void InstanceLinkServer::take_paths(std::vector<std::string>& paths) {
     if (c < 0) return;  // none left waiting
     set_patience(c);
     std::string message;
-    if (peer_runs_as(c, expected) && receive_all(c, kMessageMax, message) && parse_message(message, paths))
+    if (peer_runs_as(c, expected) && receive_all(c, kMessageMax, message) && parse_link_message(message, paths))
       send_all(c, kAcknowledgement);
     ::close(c);
   }

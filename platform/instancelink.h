@@ -26,6 +26,11 @@ std::string instance_link_path();
 // as another user, or it does not answer within a few seconds.
 bool hand_to_running_program(const std::string& link, const std::vector<std::string>& paths);
 
+// The paths of a later start's message (appended to `paths`), or false when
+// the bytes are not such a message: a greeting line, then absolute paths
+// each ended by a zero byte, at most 256 of them.
+bool parse_link_message(const std::string& message, std::vector<std::string>& paths);
+
 // The listening side, owned by the running program.
 class InstanceLinkServer {
  public:
