@@ -401,6 +401,15 @@ void Panel::user_focus(int id) {
   dispatch(e);
 }
 
+void Panel::user_leave(int id) {
+  if (!is_edit(find(id))) return;
+  if (focus_ == id) focus_ = 0;
+  Event e;
+  e.id = id;
+  e.code = Notify::Leave;
+  dispatch(e);
+}
+
 void Panel::user_spin(int id, bool up) {
   Control* c = find(id);
   if (!c || c->kind != Kind::Spin || !c->enabled) return;

@@ -308,6 +308,12 @@ wxWindow* PanelView::make(const Control& c, wxWindow* parent) {
         focus_seen_ = id;
         acted();
       });
+      t->Bind(wxEVT_KILL_FOCUS, [this, id](wxFocusEvent& e) {
+        e.Skip();
+        if (syncing_) return;
+        model_.user_leave(id);
+        acted();
+      });
       return t;
     }
     case Kind::Button: {
