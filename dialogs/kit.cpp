@@ -190,6 +190,13 @@ void Panel::enable(int id, bool on) {
   bump(*c);
 }
 
+void Panel::set_tip(int id, std::string tip) {
+  Control* c = find(id);
+  if (!c || c->tip == tip) return;
+  c->tip = std::move(tip);
+  bump(*c);
+}
+
 void Panel::show(int id, bool on) {
   Control* c = find(id);
   if (!c || c->shown == on) return;

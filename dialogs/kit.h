@@ -97,6 +97,7 @@ struct Control {
   bool multiple = false;
   bool checked = false;
   bool enabled = true;
+  std::string tip;                 // the tooltip, when the control has one of its own
   bool shown = true;
   int position = 0;                // spin
   int bottom = 0, top = 100;       // spin range; top may be below bottom
@@ -184,6 +185,7 @@ class Panel {
   void select(int id, int index);
   void set_check(int id, bool on);
   void enable(int id, bool on);
+  void set_tip(int id, std::string tip);
   void show(int id, bool on);
   // Appends, or inserts in order for a sorted list; the new index, -1 for
   // no such list.
