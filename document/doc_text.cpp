@@ -22,6 +22,7 @@
 #include "document/memory_guard.h"
 #include "document/render.h"
 #include "document/text_options.h"
+#include "platform/codepage.h"
 #include "platform/impexp.h"
 #include "platform/measure.h"
 #include "platform/numfmt.h"
@@ -99,6 +100,38 @@ void report_import_failure(const char* format_name, const std::string& path) {
                where.empty() ? path.c_str() : where.c_str());
 }
 
+// A byte-order mark says how a file is written: UTF-16 (either way round)
+// is read as its UTF-8 form, as a UTF-8 file of the same text would be,
+// and a mark of UTF-8 is dropped; otherwise the first character would be
+// the mark's bytes, and a UTF-16 file no text a reader knows.
+void decode_byte_order_mark(std::string* text) {
+  const std::string& t = *text;
+  if (t.size() >= 3 && t.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    text->erase(0, 3);
+    return;
+  }
+  if (t.size() < 2) return;
+  const unsigned char b0 = static_cast<unsigned char>(t[0]), b1 = static_cast<unsigned char>(t[1]);
+  const bool little = b0 == 0xFF && b1 == 0xFE, big = b0 == 0xFE && b1 == 0xFF;
+  if (!little && !big) return;
+  std::u16string units;
+  units.reserve(t.size() / 2);
+  for (size_t i = 2; i + 1 < t.size(); i += 2) {
+    const unsigned char lo = static_cast<unsigned char>(t[little ? i : i + 1]);
+    const unsigned char hi = static_cast<unsigned char>(t[little ? i + 1 : i]);
+    units.push_back(static_cast<char16_t>(hi << 8 | lo));
+  }
+  *text = qv::utf16_to_utf8(units);
+}
+
+// A file with nothing but blanks and line ends holds no equation: it is
+// told by its name, once, before any reader is tried on it.
+bool report_if_empty(const char* format_name, const std::string& path, const std::string& text) {
+  if (text.find_first_not_of(" \t\r\n") != std::string::npos) return false;
+  ShowMessageF("Error while Importing %s!!\n%s from %s.", format_name, "The file is empty", path.c_str());
+  return true;
+}
+
 // The file whole, refused beyond the import cap; `why` says what failed.
 bool read_text_file(const std::string& path, std::string* text, std::string* why) {
   std::error_code ec;
@@ -114,12 +147,13 @@ bool read_text_file(const std::string& path, std::string* text, std::string* why
     return false;
   }
   text->assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  decode_byte_order_mark(text);
   return true;
 }
 
 bool read_for_import(const char* format_name, const std::string& path, std::string* text) {
   std::string why;
-  if (read_text_file(path, text, &why)) return true;
+  if (read_text_file(path, text, &why)) return !report_if_empty(format_name, path, *text);
   ShowMessageF("Error while Importing %s!!\n%s from %s.", format_name, why.c_str(), path.c_str());
   return false;
 }
@@ -401,7 +435,7 @@ BlocksResult read_blocks(CQuillvaneDoc& doc, const std::string& path, const std:
 
 bool CQuillvaneDoc::ReadMathmlBlocks(const std::string& path, bool file_open) {
   std::string text, why;
-  if (!read_text_file(path, &text, &why)) return false;
+  if (!read_text_file(path, &text, &why) || report_if_empty("MathML", path, text)) return false;
   const ImpExpOptionValues values = impexp_options().GetOptionValues();
   BlocksResult result = BlocksResult::kFailed;
   short count = 1;
@@ -422,7 +456,7 @@ bool CQuillvaneDoc::ReadMathmlBlocks(const std::string& path, bool file_open) {
 
 bool CQuillvaneDoc::ReadLatexBlocks(const std::string& path, bool file_open) {
   std::string text, why;
-  if (!read_text_file(path, &text, &why)) return false;
+  if (!read_text_file(path, &text, &why) || report_if_empty("LaTeX", path, text)) return false;
   const bool txt = lower_extension(path) == "txt";
   // File Open tests every file of its LaTeX type; the open handler only
   // ".txt" files, which may as well be AsciiMath.
@@ -451,13 +485,14 @@ bool CQuillvaneDoc::ReadTextFormat(const std::string& path, int format, bool fil
     case kFormatLatex: return ReadLatexBlocks(path, file_open);
     case kFormatAsciimath: {
       std::string text, why;
-      if (!read_text_file(path, &text, &why)) return false;
+      if (!read_text_file(path, &text, &why) || report_if_empty("AsciiMath", path, text)) return false;
       if (TextImports::asciimath(*this, path, text)) return true;
       return file_open && TextImports::latex(*this, path, text, 1);
     }
     case kFormatSpeech: {
       std::string text, why;
-      return read_text_file(path, &text, &why) && TextImports::speech(*this, path, text);
+      return read_text_file(path, &text, &why) && !report_if_empty("Speech", path, text) &&
+             TextImports::speech(*this, path, text);
     }
     default: return false;
   }

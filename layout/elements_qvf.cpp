@@ -202,6 +202,34 @@ RunKind run_kind(const ceq* n) {
   }
 }
 
+// The style a character of a run reads back with when its attribute list
+// states none: the reader gives it again from the code, so a style the
+// editor left otherwise is not carried and must not cut a run (the next
+// save would join what this one split). A letter's function style is
+// kept apart: where a run ends decides which names the reader finds.
+int32_t unstated_style(const ceq* n, RunKind kind) {
+  const qv::AppSettings& s = qv::app_settings();
+  switch (kind) {
+    case kRunS: return read_symbol_style(n->code);
+    case kRunU: return kStyleText;
+    case kRunW: {
+      const int32_t lo = n->code & 0xFF;
+      if (ascii_digit(lo) && s.autostyle_number) return kStyleNumber;
+      if (ascii_letter(lo) && s.autostyle_variable) return kStyleVariable;
+      return kStyleText;
+    }
+    default: break;
+  }
+  const int32_t c = n->code;
+  if (ascii_letter(c)) return n->style == kStyleFunction ? kStyleFunction : kStyleVariable;
+  if (ascii_digit(c)) return s.autostyle_number ? kStyleNumber : kStyleMath;
+  if (c == '<' || c == '>' || c == '+' || c == '=') return kStyleOperator;
+  if (c == '-' || c == kPlainEnDash || c == kPlainEmDash || c == kPlainFigureDash || c == kPlainNDash ||
+      c == kPlainMDash)
+    return kStyleText;
+  return kStyleMath;
+}
+
 bool joins(const ceq* first, RunKind kind, const ceq* n) {
   if (!n || n->kind != kNodeChar) return false;
   switch (kind) {
@@ -218,11 +246,16 @@ bool joins(const ceq* first, RunKind kind, const ceq* n) {
   }
   // The colour goes by its value alone: an id of 0 is never written, so
   // its flag does not come back and must not cut a run either.
-  constexpr uint32_t kRunFlags = kAttrMaskChar & ~kCeqColor;
-  if ((n->flags & kRunFlags) != (first->flags & kRunFlags)) return false;
+  // Only the flags the run's attribute list writes count.
+  const uint32_t run_flags = (kind == kRunS ? kAttrMaskSymbol : kAttrMaskChar) & ~kCeqColor;
+  if ((n->flags & run_flags) != (first->flags & run_flags)) return false;
   if (n->nudge != first->nudge) return false;
   if (n->size_level != first->effective_size_level()) return false;
-  if (n->style != first->style || n->color != first->color || n->spacing_class != first->spacing_class) return false;
+  if (n->color != first->color) return false;
+  if ((first->flags & kCeqExplicitClass) && n->spacing_class != first->spacing_class) return false;
+  if ((first->flags & run_flags & kCeqExplicitStyle) ? n->style != first->style
+                                                     : unstated_style(n, kind) != unstated_style(first, kind))
+    return false;
   // The face, style bits and point size the run's attribute list carries,
   // compared where it carries them: elsewhere the layout's own (a symbol's
   // face follows its font slot) must not cut a run, or the text written
@@ -492,7 +525,10 @@ ceq* celem_largeop::write(ceqn* doc, mystring& out, ceq* node) {
 }
 
 namespace {
-// "\L" and "\I": two numbers and the colour and nudge of the attributes.
+// "\L" and "\I": two numbers and the attributes. The size level is taken
+// too, so that a file opened and saved again is the same file; a point
+// size and style bits are not (the converters state them for the sign's
+// look at the place it was read from, which its level gives here).
 template <class Make>
 ceq* read_glyph_operator(ceqn_import_mgr* r, int32_t level, bool color_flag, Make make) {
   try {
@@ -501,7 +537,8 @@ ceq* read_glyph_operator(ceqn_import_mgr* r, int32_t level, bool color_flag, Mak
     ceqn_arglist f;
     if (r->read_list('(', ')', f) < 2) fail(kQvErrParse);
     ceq* n = make(f.int_at(0), clamp_count(f.int_at(1)));
-    n->size_level = level;
+    n->size_level = (a.present & kAttrSizeLevel) ? a.size_level : level;
+    n->flags |= a.present & kAttrSizeLevel;
     if (a.present & kAttrColor) {
       n->color = a.color;
       if (color_flag) n->flags |= kCeqColor;

@@ -363,6 +363,29 @@ size_t MlLatexTextRun(const std::vector<CMlBase*>& children, size_t i, const CMl
   return n;
 }
 
+namespace {
+// The names LaTeX has an operator command for, each setting just its name.
+// The others it lacks ("cov", "cosec"), or they mean more: "\Im" is a
+// letter, "\mod" and "\pmod" take an argument.
+bool latex_has_name(const std::string& name) {
+  static const char* const kNames[] = {"arccos", "arcsin", "arctan", "arg", "bmod", "cos", "cosh", "cot", "coth",
+                                       "csc", "deg", "det", "dim", "exp", "gcd", "hom", "inf", "ker", "lg", "lim",
+                                       "liminf", "limsup", "ln", "log", "max", "min", "Pr", "sec", "sin", "sinh",
+                                       "sup", "tan", "tanh"};
+  for (const char* n : kNames)
+    if (name == n) return true;
+  return false;
+}
+}  // namespace
+
+std::string LatexFunctionName(const std::string& name, const CMlLatexExportOptions* o) {
+  if (latex_has_name(name)) return "\\" + name;
+  // AMS LaTeX and MediaWiki know \operatorname; plain LaTeX sets the name
+  // upright as an operator itself.
+  const bool operatorname = o && (o->flavour == 2 || (o->package_mask & 0x1));
+  return operatorname ? "\\operatorname{" + name + "}" : "\\mathop{\\rm " + name + "}\\nolimits";
+}
+
 std::string CMlCharacter::GenerateLatex(const CMlLatexExportOptions* o) {
   if (IsLatexText()) {
     std::vector<CMlBase*> self{this};
@@ -373,7 +396,7 @@ std::string CMlCharacter::GenerateLatex(const CMlLatexExportOptions* o) {
   // A double-byte character has no meaning in the code page the text is
   // read in: its bytes are written, and said so.
   if (wide_) AddWarning("The Equation was not converted", "double-byte character");
-  if (attribute_.explicit_ && attribute_.style_bits == 0 && IsFunctionName(text_)) return "\\" + text_;
+  if (attribute_.explicit_ && attribute_.style_bits == 0 && IsFunctionName(text_)) return LatexFunctionName(text_, o);
   std::string t;
   for (char c : text_) {
     // LaTeX reads a bare backslash, caret or tilde as a command, a superscript

@@ -86,5 +86,8 @@ size_t MlLatexTextRun(const std::vector<CMlBase*>& children, size_t i, const CMl
 // parent itself; `semantics` turns false inside a strut.
 // The QVF command of a horizontal strut before its element ("" for none).
 std::string MlStrutQvf(int strut_kind);
+// The LaTeX of a function name: its command where LaTeX has one that sets
+// just the name, else the name as an operator of its own.
+std::string LatexFunctionName(const std::string& name, const CMlLatexExportOptions* o);
 CMlXMLElement MlStrutContainer(CMlBase& element, int strut_kind, bool* semantics, CMlXMLDocument& doc,
                                CMlXMLElement& parent);

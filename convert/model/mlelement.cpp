@@ -942,6 +942,11 @@ std::string CMlTemplate::BoxesSpeech(const CMlSpeechExportOptions* o) {
 }
 
 void CMlTemplate::SetColor(int color, int color_index, bool apply) {
+  // A template's own colour is its sign's (a fraction bar, a root sign, a
+  // fence): in a phantom it takes the colour as its parts do. A box and a
+  // block of lines have no sign of their own.
+  if (apply && kind_ != kMlKindBox && kind_ != kMlKindMultiLine && kind_ != kMlKindRoot)
+    CMlBase::SetColor(color, color_index, true);
   for (CMlBase* c : children_) c->SetColor(color, color_index, apply);
 }
 

@@ -118,8 +118,10 @@ std::string key_by_words(const WordRow (&rows)[N], const std::string& text, int*
     size_t len = std::strlen(r.words);
     if (text.compare(*position, len, r.words) != 0) continue;
     size_t after = *position + len;
-    // The words end at a blank, a line end or the end of the text.
-    if (after < text.size() && text[after] != ' ' && text[after] != '\n' && text[after] != '\r' && text[after] != '\t')
+    // The words end at a blank, a line end, the end of the text or the ","
+    // that ends a clause ("n exclamation mark, equals").
+    if (after < text.size() && text[after] != ' ' && text[after] != '\n' && text[after] != '\r' &&
+        text[after] != '\t' && text[after] != ',')
       continue;
     *position = static_cast<int>(after);
     return r.key;

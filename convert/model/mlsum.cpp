@@ -135,7 +135,11 @@ std::string CMlSum::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
     return BoxesAsciiMath(o);
   }
   const OperatorWords* w = op_words(symbol_);
-  if (!w || !*w->asciimath) return "";
+  // An operator AsciiMath has no word for is told, and its parts are kept.
+  if (!w || !*w->asciimath) {
+    AddWarning("The Equation was not converted", "large operator");
+    return BoxesAsciiMath(o);
+  }
   std::string n = w->asciimath;
   std::string r = operand_->GenerateAsciiMath(o);
   switch (type_) {
@@ -157,7 +161,10 @@ std::string CMlSum::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
     return "";
   }
   const OperatorWords* w = op_words(symbol_);
-  if (!w || !*w->knowledge) return "";
+  if (!w || !*w->knowledge) {
+    AddWarning("The Equation was not converted", "large operator");
+    return "";
+  }
   std::string n = w->knowledge;
   std::string r = operand_->GenerateWolframAlpha(o);
   switch (type_) {
@@ -179,7 +186,11 @@ std::string CMlSum::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
 
 std::string CMlSum::GenerateSpeech(const CMlSpeechExportOptions* o) {
   const OperatorWords* w = op_words(symbol_);
-  if (!w || !*w->speech || type_ < kTemplateOpBox || type_ > kTemplateOpUnderOverBox) return "";
+  // An operator speech has no word for is told, and its parts are spoken.
+  if (!w || !*w->speech || type_ < kTemplateOpBox || type_ > kTemplateOpUnderOverBox) {
+    AddWarning("The Equation was not converted", "large operator");
+    return BoxesSpeech(o);
+  }
   std::string word = w->speech;
   std::string s = operand_->GenerateSpeech(o);
   auto b = [&](const char* x) { return PadSpeechWords(x, o, 3); };

@@ -42,6 +42,28 @@ const LatexRespelling kLatexRespellings[] = {
     {"\\notsmalllni", nullptr, 0}, {"\\notsmallni", nullptr, 0},
 };
 
+// The printable ASCII character that a numeric reference ("#x24") names
+// and that stands as itself in XML text; 0 for any other text.
+char ascii_sign(const std::string& entity) {
+  if (entity.size() < 3 || entity[0] != '#' || entity[1] != 'x') return 0;
+  unsigned value = 0;
+  for (size_t i = 2; i < entity.size(); ++i) {
+    const char c = entity[i];
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0 || value > 0xFF) return 0;
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  if (value <= 0x20 || value >= 0x7F || value == '&' || value == '<' || value == '>') return 0;
+  // A letter or digit would read back in the style of one; an operator
+  // the reader knows ("=") reads back as its sign.
+  if ((value >= '0' && value <= '9') || ((value | 0x20) >= 'a' && (value | 0x20) <= 'z')) return 0;
+  if (LookupOperatorSymbol(std::string(1, static_cast<char>(value))) != -1) return 0;
+  return static_cast<char>(value);
+}
+
+// The characters a typed one of which is written as an operator.
+bool operator_character(char c) { return c == '*' || c == '+' || c == '/' || c == '<' || c == '>'; }
+
 // The token element of a symbol or an extra character.
 void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc, CMlXMLElement& parent,
                  const std::string& entity_in, const char* warning, int number, const CMlMathMLExportOptions* o,
@@ -53,16 +75,25 @@ void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc
     AddWarningNumber(warning, number);
   }
   CMlXMLElement container = MlStrutContainer(e, strut_kind, &semantics, doc, parent);
-  CMlXMLElement el = CMlBase::AppendElement(doc, container, semantics ? "ci" : "mo");
+  // A sign of the ASCII range ("$", "(", ":") is read back as the typed
+  // character, which MathML does not tell apart from the sign: it is
+  // written as that character is, so that the page reads back as itself.
+  const char ascii = symbol && entity_in != "?" ? ascii_sign(entity) : 0;
+  const char* name = semantics ? "ci" : (ascii && !operator_character(ascii) ? "mi" : "mo");
+  CMlXMLElement el = CMlBase::AppendElement(doc, container, name);
   bool cc, sc, st;
   e.GetStyleChanges(&cc, &sc, &st, false);
   if (semantics && (cc || sc || st)) el = CMlBase::AppendElement(doc, el, "mi");
   const char* variant = CMlBase::MathVariantName(e.Attribute().style_bits);
   if (st && *variant && (!symbol || e.Attribute().style_bits != 0)) el.SetAttribute("mathvariant", variant);
-  // The size in force stated again says nothing more.
-  if (sc && !e.SizeAsInherited()) el.SetAttribute("mathsize", e.GetMathSizeText());
+  // The size in force stated again says nothing more, and a share of the
+  // full size is the script level's, which the script elements state (as
+  // for a character).
+  if (sc && e.Attribute().size > 0 && e.Attribute().size_unit != "%" && !e.SizeAsInherited())
+    el.SetAttribute("mathsize", e.GetMathSizeText());
   if (cc && e.Attribute().color != 0) el.SetAttribute("mathcolor", e.GetMathColorText());
-  CMlBase::AppendEntityText(entity, doc, el);
+  if (ascii) doc.AppendText(el, std::string(1, ascii));
+  else CMlBase::AppendEntityText(entity, doc, el);
 }
 
 }  // namespace

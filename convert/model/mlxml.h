@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct CMlXMLNodeData;
 struct CMlXMLTree;
@@ -71,6 +72,9 @@ struct CMlXMLPreScan {
   // DOCTYPE names ("" for none): a parse may skip an external DTD that
   // nothing needs.
   bool undeclared_entities = false;
+  // The first names of those entities, each once.
+  static constexpr std::size_t kUndeclaredNamesKept = 8;
+  std::vector<std::string> undeclared_names;
   std::string doctype_public;
   std::string doctype_system;
 };

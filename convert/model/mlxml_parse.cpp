@@ -274,6 +274,12 @@ CMlXMLTree* ParseOutsideXml(const std::string& text, const CMlXMLLimits& limits,
     refused = builder.refused;
     if (result == kQvXmlParsed && !refused) {
       builder.Flush();
+      // An entity that neither the text nor the served entity DTD declares
+      // reads as nothing: it is told, by its name, not dropped silently.
+      const std::string_view dtd(GetMathMLEntityDtd(), GetMathMLEntityDtdLength());
+      for (const std::string& name : scan.undeclared_names)
+        if (!served || dtd.find("<!ENTITY " + name + " ") == std::string_view::npos)
+          AddWarning("The Entity is not defined. Ignored.", "&" + name + ";");
       if (!builder.HasRoot()) {
         delete t;
         SetError(kMlParseError, "CMlXMLDocument::CreateByXML DOM Element Error or Could not get DTD from the path.");

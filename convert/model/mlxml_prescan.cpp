@@ -14,12 +14,14 @@
 //
 // Entities are scanned once each (their figures are kept), so the walk is
 // linear in the text and its declarations however often they are referenced.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "convert/model/mlxml.h"
 #include "platform/codepage.h"
@@ -181,6 +183,7 @@ class Scanner {
     r.refusal = refusal_;
     r.offset = offset_;
     r.undeclared_entities = undeclared_;
+    r.undeclared_names = undeclared_names_;
     r.doctype_public = doctype_public_;
     r.doctype_system = doctype_system_;
     return r;
@@ -405,6 +408,9 @@ class Scanner {
     auto it = general_.find(std::string(name));
     if (it == general_.end()) {
       undeclared_ = true;
+      if (undeclared_names_.size() < CMlXMLPreScan::kUndeclaredNamesKept &&
+          std::find(undeclared_names_.begin(), undeclared_names_.end(), name) == undeclared_names_.end())
+        undeclared_names_.emplace_back(name);
       out->bytes = kUndeclaredEntityBytes;
       return true;
     }
@@ -673,6 +679,7 @@ class Scanner {
   CMlXMLRefusal refusal_ = kMlXmlAccepted;
   std::size_t offset_ = 0;
   bool undeclared_ = false;
+  std::vector<std::string> undeclared_names_;
   std::string doctype_public_;
   std::string doctype_system_;
 };

@@ -42,6 +42,8 @@ TEST_F(Forms, RoundTrips) {
       "\\B{\\A(2,8){\\A(1,5){\\C(xy)}}\\C(7)}",
       "\\B{\\SP(5)\\SP(0)&\\MS\\MSA\\MSD\\MSH(4)\\HF}",
       "\\B{\\L(450,1)\\I(1,2)\\L[,,,,,,,,3,](389,1)}",
+      // A sign's own size level.
+      "\\B{\\T(30,0){\\B{}\\I[,,5,,,,,,,](0,2)}\\L[,,1,,,,,,,](450,1)}",
       "\\B{\\T(53){\\B{\\C(x)}\\VS[,,,,,,,,4,](523)}}",
       "\\B{\\VP{\\B{\\C(x)}}\\HP{\\B{}}}",
       "\\B{\\T(0,2){\\B{\\C(x)}\\V(3)\\V(4)}\\T(1,2,-3){\\B{}\\V(70)}}",
@@ -70,6 +72,9 @@ TEST_F(Forms, ReadingNormalises) {
       {"\\B{\\T(30,0){\\B{}\\V(1,0)}}", "\\B{\\T(30,0){\\B{}\\V(1,1)}}"},
       {"\\B{\\T(57){\\B{}\\V(38,99)}}", "\\B{\\T(57){\\B{}\\V(38,36)}}"},
       {"\\B{\\L(999,1)}", "\\B{\\L(716,1)}"},
+      // A sign's look is its level's: a point size or style bits of its own
+      // are not taken.
+      {"\\B{\\L[,,,,,,014,2,,](450,1)\\I[,,,,,,012,1,,](0,1)}", "\\B{\\L(450,1)\\I(0,1)}"},
       // A fence mode outside 0-5 is kept in range.
       {"\\B{\\T(2,9){\\B{}\\V(4)}}", "\\B{\\T(2,5){\\B{}\\V(4)}}"},
       // Arrow templates take the alignment only from exactly two arguments.

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <tuple>
 
 namespace dt {
 namespace {
@@ -527,6 +528,53 @@ TEST_F(TextFormats, ImportErrorsNameTheFormatAndThePlace) {
   write_all(unicode, std::string("A\xE2\x89\xA0" "B\n"));
   EXPECT_EQ(doc->ImportAsciiMath(unicode), 1);
   EXPECT_NE(qvf_of(*doc).find("\\C(A)\\S(304)\\C(B)"), std::string::npos) << qvf_of(*doc);
+}
+
+TEST_F(TextFormats, FilesInUnicodeFormsAndEmptyFilesOpenOrSaySo) {
+  // A byte-order mark says how the file is written: UTF-16 either way round
+  // and UTF-8 read as the text they hold.
+  auto utf16 = [](const std::string& ascii, bool big_endian) {
+    std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) bytes += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    int format;
+    std::string bytes;
+    const char* content;
+  } cases[] = {
+      {"le.mml", qv::kFormatMathml, utf16("<math><mi>x</mi><mn>2</mn></math>", false), "\\C(x)\\C(2)"},
+      {"be.mml", qv::kFormatMathml, utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><math><mi>y</mi></math>", true),
+       "\\C(y)"},
+      {"le.tex", qv::kFormatLatex, utf16("$x^2$", false), "\\C(x)\\T(17)"},
+      {"bom8.tex", qv::kFormatLatex, "\xEF\xBB\xBF$z$", "\\C(z)"},
+      {"le.amath", qv::kFormatAsciimath, utf16("a/b", false), "\\T(6)"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = file(c.name);
+    write_all(path, c.bytes);
+    host.messages.clear();
+    CQuillvaneDoc opened;
+    ASSERT_TRUE(opened.OpenWithFormat(path, c.format)) << c.name << ": "
+                                                       << (host.messages.empty() ? "" : host.messages[0].text);
+    const std::string qvf = qvf_of(opened);
+    EXPECT_NE(qvf.find(c.content), std::string::npos) << c.name << "\n" << qvf;
+    EXPECT_EQ(qvf.find("\\u("), std::string::npos) << c.name << ": no stray character\n" << qvf;
+  }
+  // An empty file says which file it is and that it is empty, once.
+  for (const auto& [name, format, format_name] :
+       {std::tuple{"empty.amath", qv::kFormatAsciimath, "AsciiMath"}, std::tuple{"empty.mml", qv::kFormatMathml, "MathML"},
+        std::tuple{"empty.tex", qv::kFormatLatex, "LaTeX"}, std::tuple{"blank.mathtxt", qv::kFormatSpeech, "Speech"}}) {
+    const std::string path = file(name);
+    write_all(path, std::string(name[0] == 'b' ? " \n" : ""));
+    host.messages.clear();
+    CQuillvaneDoc opened;
+    EXPECT_FALSE(opened.OpenWithFormat(path, format)) << name;
+    ASSERT_EQ(host.messages.size(), 1u) << name;
+    EXPECT_EQ(host.messages[0].text,
+              std::string("Error while Importing ") + format_name + "!!\nThe file is empty from " + path + ".");
+  }
 }
 
 TEST_F(TextFormats, FileOpenChoosesTheTextReaders) {

@@ -98,5 +98,27 @@ TEST_F(SaveReopen, NormalTextColourOnPartOfARunKeepsItOneRun) {
   EXPECT_EQ(reopened(), text());
 }
 
+TEST_F(SaveReopen, ASecondSaveOfAnOpenedEquationIsTheSameFile) {
+  // Characters typed right after a bold or restyled letter take styles
+  // and flags that a file does not carry (a digit keeps style 0, a sign
+  // an explicit style that "\\S" cannot state): the next save must not
+  // join the run that this one split.
+  struct Case {
+    const char* content;
+    bool bold;  // else the script style
+    const char* script;
+  } cases[] = {
+      {"\\B{\\C(Z)}", true, "<END>77"},
+      {"\\B{\\C(Z)\\S(378)}", false, "<L><R>+"},
+  };
+  for (const Case& c : cases) {
+    set_tree(read_tree(c.content));
+    select(ed->root, nullptr, ed->root, nth(ed->root, 0));
+    ASSERT_TRUE(c.bold ? ed->set_face_bits(kBold, 1) : ed->set_style(kStyleScript));
+    keys(c.script);
+    EXPECT_EQ(reopened(), text()) << c.script;
+  }
+}
+
 }  // namespace
 }  // namespace et

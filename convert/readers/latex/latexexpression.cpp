@@ -289,6 +289,7 @@ bool CMlLatex::ReadCommand(const LatexToken& token, const CMlAttribute& a, CMlTe
     case kLatexBuildrel: return ReadStackrel(token, a, parent, level);
     case kLatexFunction: return ReadTrigon(token, a, parent);
     case kLatexMod: return ReadMod(token, a, parent, level);
+    case kLatexOperatorName: return ReadOperatorName(token, a, parent, level);
     case kLatexNegativeThinSpace: ReadNegativeThinSpace(token, pending_nudge); return true;
     case kLatexSpace: return ReadMSpace(token, parent);
     case kLatexHspace: return ReadHSpace(token, parent);

@@ -9,6 +9,8 @@
 #include "convert/readers/latex/mllatex.h"
 #include "core/kind_ids.h"
 
+#include <cctype>
+
 namespace {
 
 enum {
@@ -76,10 +78,34 @@ const UnderOverRow kUnderOverRows[] = {
     {"\\underleftarrow", 43, 29},    {"\\underrightarrow", 43, 30},   {"\\underleftrightarrow", 43, 31},
 };
 
+// The arrows over arrows that the AMS LaTeX writer stacks with \vtop and
+// \ialign: read back as the arrow they were written for, not as their
+// commands' letters.
+const struct {
+  const char* text;
+  int arrow;
+} kStackedArrows[] = {
+    {"\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex "
+     "\\ialign{#\\crcr{\\,\\,$\\rightarrow$}\\crcr{$\\longleftarrow$}\\crcr}}",
+     kVariableSrightLleftArrows},
+    {"\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex "
+     "\\ialign{#\\crcr{$\\longrightarrow$}\\crcr{\\,\\,$\\leftarrow$}\\crcr}}",
+     kVariableLrightSleftArrows},
+    {"\\leavevmode\\vtop{\\baselineskip0ex \\lineskip.01ex "
+     "\\ialign{#\\crcr{$\\longrightarrow$}\\crcr{$\\longleftarrow$}\\crcr}}",
+     kVariableLrightLleftArrows},
+};
+
 int long_arrow_of(const std::string& text) {
   if (text == "\\longrightarrow") return kArrowRight;
   if (text == "\\longleftarrow") return kArrowLeft;
   if (text == "\\longleftrightarrow") return kArrowBoth;
+  // The stacked forms stand in a group of their own.
+  if (text.size() > 2 && text.front() == '{' && text.back() == '}') {
+    const std::string inner = text.substr(1, text.size() - 2);
+    for (const auto& s : kStackedArrows)
+      if (inner == s.text) return s.arrow;
+  }
   return -1;
 }
 
@@ -199,6 +225,32 @@ bool CMlLatex::ReadUnderOverSet(const LatexToken& token, const CMlAttribute& a, 
   std::string base = TrimBlanks(argument(token, 1));
   bool over = token.text == "\\overset";
   int arrow = long_arrow_of(base);
+  // "\underset{below}{\overset{above}{arrow}}" is the arrow with both
+  // labels, as the writers put it.
+  if (!over && arrow < 0) {
+    std::string inner = base;
+    if (inner.size() > 2 && inner.front() == '{') {
+      size_t p = 0;
+      const std::string group = GetBracketGroup(2, inner, p);
+      if (p == inner.size()) inner = group;
+    }
+    const std::string kOverset = "\\overset";
+    if (inner.compare(0, kOverset.size(), kOverset) == 0 && inner.size() > kOverset.size() &&
+        !std::isalpha(static_cast<unsigned char>(inner[kOverset.size()]))) {
+      size_t p = kOverset.size();
+      MlSkipBlanks(inner, p);
+      if (p < inner.size() && inner[p] == '{') {
+        const std::string above = GetBracketGroup(2, inner, p);
+        const int both = long_arrow_of(TrimBlanks(inner.substr(p)));
+        if (both >= 0) {
+          auto* l = new CMlLongArrow(kLongArrowBoth, both);
+          parent->AddChild(l);
+          l->SetAttribute(a);
+          return ReadSlot(above, a, l->GetUpper(), level) && ReadSlot(label, a, l->GetLower(), level);
+        }
+      }
+    }
+  }
   if (arrow >= 0) {
     auto* l = new CMlLongArrow(over ? kLongArrowAbove : kLongArrowBelow, arrow);
     parent->AddChild(l);

@@ -102,6 +102,7 @@ const CommandRow kLatexCommandTable[] = {
     {"\\tan", 0, 0, kLatexFunction},
     {"\\bmod", 0, 0, kLatexMod},
     {"\\pmod", 0, 1, kLatexMod},
+    {"\\operatorname", 0, 1, kLatexOperatorName},
     {"\\!", 0, 0, kLatexNegativeThinSpace},
     {"\\ ", 0, 0, kLatexSpace},
     {"\\,", 0, 0, kLatexSpace},
@@ -170,7 +171,7 @@ const CommandRow kLatexCommandTable[] = {
     {"\\underset", 0, 2, kLatexOverUnderSet},
     {"\\over", 0, 0, kLatexOver},
 };
-static_assert(sizeof kLatexCommandTable / sizeof kLatexCommandTable[0] == 139, "the command table has 139 rows");
+static_assert(sizeof kLatexCommandTable / sizeof kLatexCommandTable[0] == 140, "the command table has 140 rows");
 
 struct PairRow {
   const char* open;
@@ -451,6 +452,29 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
       token.text.assign(text, p, len);
       pos = p + len;
       return true;
+    }
+  }
+  // "\mathop{\rm name}\nolimits" without a script after it is the
+  // function name as LaTeX without amsmath writes a name it lacks.
+  static constexpr std::string_view kMathopRm = "\\mathop{\\rm ";
+  static constexpr std::string_view kNolimits = "\\nolimits";
+  if (c == '\\' && text.compare(p, kMathopRm.size(), kMathopRm) == 0) {
+    size_t q = p + kMathopRm.size();
+    const size_t name_start = q;
+    while (q < text.size() && is_letter(text[q])) ++q;
+    const size_t name_end = q;
+    if (name_end > name_start && q < text.size() && text[q] == '}' &&
+        text.compare(q + 1, kNolimits.size(), kNolimits) == 0 &&
+        (q + 1 + kNolimits.size() >= text.size() || !is_letter(text[q + 1 + kNolimits.size()]))) {
+      size_t after = q + 1 + kNolimits.size();
+      MlSkipBlanks(text, after);
+      if (after >= text.size() || (text[after] != '_' && text[after] != '^')) {
+        token.kind = kLatexOperatorName;
+        token.text = "\\operatorname";
+        token.arguments.push_back(text.substr(name_start, name_end - name_start));
+        pos = q + 1 + kNolimits.size();
+        return true;
+      }
     }
   }
   // Commands with a length.

@@ -221,6 +221,21 @@ bool CMlLatex::ReadTrigon(const LatexToken& token, const CMlAttribute& a, CMlTem
   return CreateCharacter(name, function, parent);
 }
 
+bool CMlLatex::ReadOperatorName(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  // A name of letters is a function name in the Function style, as the
+  // names LaTeX has commands for are; anything else is set upright.
+  CMlAttribute function = a;
+  if (function.style_bits != -1) function.style_bits &= ~kItalicBit;
+  function.explicit_ = true;
+  std::string name = token.arguments.empty() ? std::string() : TrimBlanks(token.arguments[0]);
+  if (name.size() >= 2 && name.front() == '{' && name.back() == '}') name = TrimBlanks(name.substr(1, name.size() - 2));
+  bool letters = !name.empty();
+  for (char c : name) letters = letters && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
+  if (letters) return CreateCharacter(name, function, parent);
+  function.style_bits = 0;
+  return ReadExpression(name, function, parent, level, false, false);
+}
+
 bool CMlLatex::ReadMod(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
   CMlAttribute function = a;
   if (function.style_bits != -1) function.style_bits &= ~kItalicBit;

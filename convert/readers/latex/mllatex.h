@@ -82,6 +82,7 @@ enum LatexTokenKind : int {
   kLatexText = 53,
   kLatexOver = 54,       // "\over", "\atop"
   kLatexLines = 55,      // "\cr"-separated lines, made by Tokenize
+  kLatexOperatorName = 56,  // "\operatorname", and "\mathop{\rm name}\nolimits" without scripts
 };
 
 // The math kind of a segment, by its delimiters.
@@ -302,6 +303,7 @@ class CMlLatex {
                   const LatexOperand* next, bool* consumed_next);
   bool ReadTrigon(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
   bool ReadMod(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  bool ReadOperatorName(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
 
   // Arrays and matrices (latexarrays.cpp).
   bool ReadArray(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,

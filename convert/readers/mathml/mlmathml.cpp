@@ -141,15 +141,23 @@ bool CMlMathML::ReadMathML(const std::string& text) {
 
 void CMlMathML::DropInheritedStyles(CMlTemplate* root) {
   // Every element takes a copy of the style in force; where that copy says
-  // nothing its surroundings do not, it is not the element's own style
-  // (written out, it would wrap the element in a style of its own).
+  // nothing the block around it does not, it is not the element's own style
+  // (written out, it would wrap the element in a style of its own). Inside
+  // a template it stays: QVF gives a template's size, colour and style to
+  // none of its parts (a template's sign and its contents each state their
+  // own, and a script's size is its level's unless stated), so the parts of
+  // a template in a sized or coloured style keep it.
   std::vector<CMlTemplate*> stack{root};
   while (!stack.empty()) {
     CMlTemplate* t = stack.back();
     stack.pop_back();
     for (int i = 0; i < t->GetChildCount(); ++i) {
       CMlBase* c = t->GetChild(i);
-      if (c->Attribute().explicit_ && c->Attribute() == c->GetInheritedAttribute()) c->Attribute().explicit_ = false;
+      bool in_template = false;
+      for (const CMlBase* p = c->GetParent(); p && !in_template; p = p->GetParent())
+        in_template = p->GetKind() != kMlKindRoot && p->GetKind() != kMlKindBox && p->GetKind() != kMlKindMultiLine;
+      if (!in_template && c->Attribute().explicit_ && c->Attribute() == c->GetInheritedAttribute())
+        c->Attribute().explicit_ = false;
       if (CMlTemplate* ct = c->AsTemplate()) stack.push_back(ct);
     }
   }

@@ -200,6 +200,14 @@ class CMlMathML {
   // writer states it there for a styled element, and the level gives it.
   bool IsLevelSize(const std::string& text) const;
   // Reads the scripts and limits of a template one script level down.
+  // The attribute a script or limit is read with: a size the surroundings
+  // set (an mstyle's) shrinks as the settings' script sizes do from one
+  // level to the next.
+  CMlAttribute ScriptAttribute(const CMlAttribute& a) const;
+  // A style-table entry with the size of the script level being read.
+  CMlAttribute AtScriptLevel(const CMlAttribute& entry) const;
+  // The settings' size of a script level (1 the equation's) in points.
+  bool LevelPoints(int level, double* points) const;
   struct ScriptLevelDown {
     int& level;
     explicit ScriptLevelDown(int& l) : level(l) { ++level; }
@@ -209,6 +217,9 @@ class CMlMathML {
   CMlReadFrame frame_;
   int depth_ = 0;  // ReadElement calls open now
   int script_level_ = 1;  // 1 for the equation, 2 in its scripts, 3 below
+  // The element being read as the operand of an integral or a large
+  // operator (its markup node), or null.
+  const void* operand_ = nullptr;
   // Inside an identifier or a text token a hyphen is the character, not the
   // minus operator (our writer writes the hyphen character so).
   bool hyphen_is_text_ = false;

@@ -170,8 +170,9 @@ bool CMlMathML::ReadMScript(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
       return false;
     }
     if (i == 0) return ReadElement(e[i], with, box, nullptr, nullptr, false);
+    const CMlAttribute scaled = ScriptAttribute(with);
     ScriptLevelDown down(script_level_);
-    return ReadElement(e[i], with, box, nullptr, nullptr, false);
+    return ReadElement(e[i], scaled, box, nullptr, nullptr, false);
   };
   const bool mac510 = platform == 1 && version >= 510;
   const bool marked = IsOperatorBase(e[0]);
@@ -303,8 +304,9 @@ struct CMlMathML::UnderOver {
       return false;
     }
     if (i == 0 || !script) return r.ReadElement(e[i], with, box, nullptr, nullptr, false);
+    const CMlAttribute scaled = r.ScriptAttribute(with);
     ScriptLevelDown down(r.script_level_);
-    return r.ReadElement(e[i], with, box, nullptr, nullptr, false);
+    return r.ReadElement(e[i], scaled, box, nullptr, nullptr, false);
   }
   bool text(std::size_t i, CMlTemplate* box) {
     if (i >= e.size()) {
@@ -510,9 +512,10 @@ bool CMlMathML::ReadMMultiScript(const CMlXMLNode& node, const CMlAttribute& a, 
       else m->SetPostScriptType(index, type);
       CMlBox* sub_box = is_pre ? m->GetPreSubscript(index) : m->GetPostSubscript(index);
       CMlBox* sup_box = is_pre ? m->GetPreSuperscript(index) : m->GetPostSuperscript(index);
+      const CMlAttribute scaled = ScriptAttribute(copy);
       ScriptLevelDown down(script_level_);
-      if (sub && !ReadElement(*sub, copy, sub_box, nullptr, nullptr, false)) return false;
-      if (sup && !ReadElement(*sup, copy, sup_box, nullptr, nullptr, false)) return false;
+      if (sub && !ReadElement(*sub, scaled, sub_box, nullptr, nullptr, false)) return false;
+      if (sup && !ReadElement(*sup, scaled, sup_box, nullptr, nullptr, false)) return false;
     }
     return true;
   };

@@ -257,7 +257,8 @@ bool CMlMathML::CreateSymbol(int id, const CMlAttribute& a, CMlTemplate* t) {
   CMlAttribute copy = a;
   if (copy.explicit_) {
     bool upper = IsUpperGreekSymbol(id), lower = IsLowerGreekSymbol(id);
-    const CMlAttribute& entry = frame_.Style(upper ? kMlUpperGreekStyle : lower ? kMlLowerGreekStyle : kMlDefaultStyle);
+    const CMlAttribute entry =
+        AtScriptLevel(frame_.Style(upper ? kMlUpperGreekStyle : lower ? kMlLowerGreekStyle : kMlDefaultStyle));
     // A Greek letter keeps the slant it states: our writer says italic
     // where the letter is italic and nothing where an operator token holds
     // it upright, whichever its style's slant.
@@ -390,6 +391,43 @@ bool CMlMathML::IsLevelSize(const std::string& text) const {
   if (level_unit.empty()) level_unit = "pt";
   // The writer states sizes to a tenth.
   return unit == level_unit && std::fabs(qv::parse_double(text.substr(0, n).c_str()) - level) < 0.05;
+}
+
+bool CMlMathML::LevelPoints(int level, double* points) const {
+  const int id = level <= 1 ? 0 : level == 2 ? 1 : 2;
+  double value = 0;
+  std::string unit;
+  if (!frame_.Preference()->GetFontSize(id, &value, &unit)) return false;
+  if (unit == "%") *points = value / 100 * frame_.FullSize();
+  else if (unit == "pt") *points = value;
+  else return false;
+  return *points > 0;
+}
+
+CMlAttribute CMlMathML::ScriptAttribute(const CMlAttribute& a) const {
+  if (a.size <= 0) return a;
+  CMlAttribute scaled = a;
+  // The equation's full size is the one the levels are set against: a
+  // script at it is at its level's size, which it need not state.
+  if (a.size == frame_.FullSize()) {
+    scaled.size = -1;
+    return scaled;
+  }
+  // A size the surroundings set (an mstyle's) shrinks as the settings'
+  // script sizes do from one level to the next.
+  double above = 0, below = 0;
+  if (script_level_ > 2 || !LevelPoints(script_level_, &above) || !LevelPoints(script_level_ + 1, &below)) return a;
+  scaled.size = a.size * below / above;
+  return scaled;
+}
+
+CMlAttribute CMlMathML::AtScriptLevel(const CMlAttribute& entry) const {
+  // In a script the size a character has by itself is the script's.
+  double points = 0;
+  if (script_level_ <= 1 || entry.size <= 0 || !LevelPoints(script_level_, &points)) return entry;
+  CMlAttribute at = entry;
+  at.size = points;
+  return at;
 }
 
 CMlAttribute CMlMathML::Colored(const CMlAttribute& a, int rgb) {

@@ -36,20 +36,32 @@ std::string FirstWord(const std::string& text) {
 
 bool IsRow(const std::string& name) { return name == "mtr" || name == "mlabeledtr"; }
 
-// Whether the table is the whole content of its block: the only element of
-// its parent, with nothing but style, row and semantics elements between it
-// and the math element.
-bool StandsAlone(const CMlXMLNode& table) {
-  CMlXMLNode parent = table.GetParentNode();
-  if (MlCountElementNodes(parent.GetFirstChild()) != 1) return false;
-  for (CMlXMLNode p = parent; !p.IsNull() && p.GetNodeType() == kMlXmlElementNode; p = p.GetParentNode()) {
-    std::string name = p.GetNodeName();
-    if (name == "math" || name == "mathml") return true;
+// Whether the table stands alone in its place: the whole content of its
+// block, or of one slot of a template (an argument of a fraction, a script
+// or a root, the body of a fence, a root sign or a cell), with nothing but
+// style and row elements of one child each between. Beside other elements
+// its lines could not be lines of an equation.
+// `slot` is the element the reader takes whole as a template's slot (the
+// operand after an integral or a large operator), or null.
+bool StandsAlone(const CMlXMLNode& table, const void* slot) {
+  CMlXMLNode at = table;
+  for (CMlXMLNode p = table.GetParentNode(); !p.IsNull() && p.GetNodeType() == kMlXmlElementNode;
+       at = p, p = p.GetParentNode()) {
+    if (slot && at.GetData() == slot) return true;
+    const std::string name = p.GetNodeName();
+    // Each element child of these is an argument of its own.
+    static const char* const kArguments[] = {"mfrac", "msub",   "msup",          "msubsup", "munder",
+                                             "mover", "munderover", "mroot", "mmultiscripts"};
+    for (const char* a : kArguments)
+      if (name == a) return true;
+    if (MlCountElementNodes(p.GetFirstChild()) != 1) return false;
+    if (name == "math" || name == "mathml" || name == "mtd" || name == "msqrt" || name == "menclose" ||
+        name == "mfenced")
+      return true;
     if (name != "mstyle" && name != "mrow" && name != "semantics") return false;
   }
   return false;
 }
-
 
 }  // namespace
 
@@ -93,11 +105,11 @@ bool CMlMathML::ReadMTable(const CMlXMLNode& node, const CMlAttribute& a, CMlTem
   auto ruled = [](const std::vector<std::string>& words) {
     return std::any_of(words.begin(), words.end(), [](const std::string& w) { return w != "none"; });
   };
-  // Lines inside a slot or beside other elements are written without any
-  // rule attributes, which a matrix always states.
+  // Lines are written without any rule attributes, which a matrix always
+  // states: a table that states them is a matrix, also of one column.
   const bool unruled_lines = !node.HasAttribute("rowlines") && !node.HasAttribute("columnlines");
   if (!labelled && widest == 1 && one_cell_rows && n > 1 && !ruled(rowlines) && !ruled(columnlines) &&
-      (unruled_lines || StandsAlone(node))) {
+      unruled_lines && StandsAlone(node, operand_)) {
     if (!MlCheckMatrixSize(n, 1, kMlIllegalMathML, "CMlMathML::ReadMTable")) return false;
     // The model's multi-line item takes the horizontal value first: the
     // element writes its second value first.

@@ -264,7 +264,13 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
 
 bool CMlMathML::ReadFollowing(const CMlXMLNode* next, int* consumed, const CMlAttribute& a, CMlTemplate* box) {
   if (!next) return true;
-  if (!ReadElement(*next, a, box, nullptr, nullptr, false)) return false;
+  // The element is the operand's slot on its own, whatever stands beside
+  // it in the markup.
+  const void* outer = operand_;
+  operand_ = next->GetData();
+  const bool read = ReadElement(*next, a, box, nullptr, nullptr, false);
+  operand_ = outer;
+  if (!read) return false;
   if (consumed) *consumed = 1;
   return true;
 }
@@ -321,8 +327,8 @@ bool CMlMathML::CreateCharacter(const std::string& text, const CMlAttribute& a, 
   const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
   const bool variable = text.size() == 1 && letter && copy.style_bits == -1 && !(copy.style_id != -1 && (copy.style_id & 0x20));
   if (variable) copy.style_bits = 4;  // a single letter is a variable
-  const CMlAttribute& entry =
-      frame_.Style(letter ? kMlVariableStyle : (first >= '0' && first <= '9') ? kMlNumberStyle : kMlDefaultStyle);
+  const CMlAttribute entry =
+      AtScriptLevel(frame_.Style(letter ? kMlVariableStyle : (first >= '0' && first <= '9') ? kMlNumberStyle : kMlDefaultStyle));
   // A family named for its weight or slant: the bits say it, or the name
   // loses the word.
   struct Suffix {
@@ -344,9 +350,10 @@ bool CMlMathML::CreateCharacter(const std::string& text, const CMlAttribute& a, 
     copy.explicit_ = false;
   } else {
     if (copy.size == entry.size) copy.size = -1;
-    // A coloured or sized variable keeps its italic: bits left unset end
-    // as none, which is an upright letter.
-    if (copy.style_bits == entry.style_bits && !variable) copy.style_bits = -1;
+    // A coloured or sized letter keeps its italic, whether the token said
+    // so or a single letter is italic by itself: bits left unset end as
+    // none, which is an upright letter.
+    if (copy.style_bits == entry.style_bits && !variable && !letter) copy.style_bits = -1;
     if (copy.explicit_ && copy.font_family != entry.font_family)
       copy.font_id = frame_.Preference()->FindOrAddFont(copy.font_family, true);
   }

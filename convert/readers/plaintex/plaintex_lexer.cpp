@@ -299,7 +299,10 @@ int Lexer::control_word(TokenValue* v) {
   pos_ += w.size();
   if (w.size() > 1) {
     function_match m = match_function_prefix(w.c_str() + 1, static_cast<int32_t>(w.size() - 1));
-    if (m.found && m.length == static_cast<int32_t>(w.size() - 1)) {
+    // A word that names a symbol too ("\Re", "\Im") is the symbol, as in
+    // TeX and as the writer writes the symbol (a function's letters of
+    // that spelling it writes in a font group, "\rm{Re}").
+    if (m.found && m.length == static_cast<int32_t>(w.size() - 1) && find_symbol_name(w) < 0) {
       v->number = m.index;
       return prev_ = kTokFunction;
     }

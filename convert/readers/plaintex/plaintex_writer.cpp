@@ -95,8 +95,7 @@ const char* accent_word(int32_t position, int32_t type) {
   }
 }
 
-const char* fence_word(const ceq* sym) {
-  if (!sym || sym->kind != kNodeVariable) return ".";
+const char* known_fence_word(const ceq* sym) {
   switch (sym->id) {
     case kVariableLparen: return "(";
     case kVariableRparen: return ")";
@@ -116,7 +115,7 @@ const char* fence_word(const ceq* sym) {
     case kVariableRbbracket: return "\\rbbracket";
     case kVariableLopenbracket: return "\\lopenbracket";
     case kVariableRopenbracket: return "\\ropenbracket";
-    default: return ".";
+    default: return nullptr;
   }
 }
 
@@ -133,6 +132,24 @@ bool ascii_letter(int32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 // What the dialect has no word for is written as its slots alone, with
 // the converters' warning, so that the loss is told.
 void not_written(const char* what) { AddWarning("The Equation was not converted", what); }
+
+// An accent's word; an accent the dialect has no word for is told, as it
+// is lost (the fourth position, which nothing shows, goes silently).
+const char* accent_word_or_warn(const ceq* a, int32_t type) {
+  const char* word = accent_word(a->id, type);
+  if (!*word && a->id != kAccentPosition3) not_written("accent");
+  return word;
+}
+
+// A side without a sign is ".". A sign the dialect has no word for is
+// told: the fence reads back without it.
+const char* fence_word(const ceq* sym) {
+  if (!sym || sym->kind != kNodeVariable) return ".";
+  const char* word = known_fence_word(sym);
+  if (word) return word;
+  not_written("fence");
+  return ".";
+}
 
 // A control word ends at its first byte that is not a letter: a sign named
 // \ddag2 would read back as another sign and a digit, and one with "_" in
@@ -440,7 +457,7 @@ void Writer::write_char(const ceq* n) {
   // group that the trailing pass closes.
   for (size_t i = list.size(); i-- > 0;) {
     const ceq* a = list[i];
-    if (a->id == kAccentLeft || a->id == kAccentUpper || a->id == kAccentOverlay) out_ += accent_word(a->id, accent_type(a));
+    if (a->id == kAccentLeft || a->id == kAccentUpper || a->id == kAccentOverlay) out_ += accent_word_or_warn(a, accent_type(a));
     if (i > 0) out_ += "{";
   }
   switch (n->id) {
@@ -479,15 +496,21 @@ void Writer::write_char(const ceq* n) {
       const int token = row >= 0 ? plaintex::keyword_table()[row].token : -1;
       const bool group = head && row >= 0;
       if (group) out_ += "{";
+      // A sign named as the middle bar between two parts (\mid,
+      // \parallel) reads back as that bar: it is written so, with empty
+      // parts, which reads back as itself.
+      const bool bar = token == plaintex::kTokMid || token == plaintex::kTokParallel;
+      if (bar) out_ += "{{}";
       out_ += name;
-      if (plaintex::is_big_operator_token(token)) out_ += "{}";
+      if (plaintex::is_big_operator_token(token) || bar) out_ += "{}";
+      if (bar) out_ += "}";
       if (group) out_ += "}";
       break;
     }
   }
   for (size_t i = 0; i < list.size(); ++i) {
     if (i > 0) out_ += "}";
-    if (list[i]->id == kAccentRight) out_ += accent_word(kAccentRight, accent_type(list[i]));
+    if (list[i]->id == kAccentRight) out_ += accent_word_or_warn(list[i], accent_type(list[i]));
   }
   if (wrap) out_ += "}";
 }
@@ -531,7 +554,7 @@ void Writer::write_node(const ceq* n) {
   switch (n->kind) {
     case kNodeTemplate: write_template(n); break;
     case kNodeChar: write_char(n); break;
-    case kNodeAccent: out_ += accent_word(n->id, accent_type(n)); break;
+    case kNodeAccent: out_ += accent_word_or_warn(n, accent_type(n)); break;
     // A sign that stands alone takes an empty operand: every operator word
     // of the dialect takes the rest of its row as its operand, which would
     // put what follows the sign under it.
@@ -730,18 +753,21 @@ void Writer::write_template(const ceq* t) {
     case 39:
       out_ += op_name(last), out_ += "\\limits_", write_slot(c1), out_ += "^", write_slot(c2), write_slot(c0);
       break;
-    case 40:
-      out_ += word_of(c2, "\\longleftarrow", "\\longrightarrow", "\\longleftrightarrow");
-      out_ += "\\limits_", write_slot(c0), out_ += "^", write_slot(c1);
+    // An arrow the dialect has no word for is told; its labels are kept
+    // as groups rather than set as limits on whatever stands before.
+    case 40: {
+      const char* arrow = word_of(c2, "\\longleftarrow", "\\longrightarrow", "\\longleftrightarrow");
+      if (*arrow) out_ += arrow, out_ += "\\limits_", write_slot(c0), out_ += "^", write_slot(c1);
+      else not_written("arrow"), write_slot(c0), write_slot(c1);
       break;
+    }
     case 41:
-      out_ += word_of(c1, "\\longleftarrow", "\\longrightarrow", "\\longleftrightarrow");
-      out_ += "\\limits_", write_slot(c0);
+    case 42: {
+      const char* arrow = word_of(c1, "\\longleftarrow", "\\longrightarrow", "\\longleftrightarrow");
+      if (*arrow) out_ += arrow, out_ += id == 41 ? "\\limits_" : "\\limits^", write_slot(c0);
+      else not_written("arrow"), write_slot(c0);
       break;
-    case 42:
-      out_ += word_of(c1, "\\longleftarrow", "\\longrightarrow", "\\longleftrightarrow");
-      out_ += "\\limits^", write_slot(c0);
-      break;
+    }
     case 43:
       put_word(out_, word_of(c1, "\\underleftarrow", "\\underrightarrow", "\\underleftrightarrow"), "under arrow");
       write_slot(c0);
@@ -753,8 +779,8 @@ void Writer::write_template(const ceq* t) {
     case 45: put_word(out_, under_word(c1), "under bar"); write_slot(c0); break;
     case 46: put_word(out_, over_word(c1), "over bar"); write_slot(c0); break;
     case 47: write_matrix(t); break;
-    case 48: case 49: if (c1) out_ += accent_word(c1->id, accent_type(c1)); write_slot(c0); break;
-    case 50: write_slot(c0); if (c1) out_ += accent_word(c1->id, accent_type(c1)); break;
+    case 48: case 49: if (c1) out_ += accent_word_or_warn(c1, accent_type(c1)); write_slot(c0); break;
+    case 50: write_slot(c0); if (c1) out_ += accent_word_or_warn(c1, accent_type(c1)); break;
     case 51: write_slot(c0); break;
     case 52: out_ += "\\buildrel"; write_slot(c1); out_ += "\\over"; write_slot(c0); break;
     case 53: {

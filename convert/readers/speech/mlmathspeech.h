@@ -116,6 +116,11 @@ class CMlMathSpeech {
   // nesting bound or the model's size was passed.
   bool Forgiving(int part_result) const { return part_result != kPartFailed || !too_deep_; }
 
+  // Whether the "over" at `pos` starts accent words ("over hat") with an
+  // "over" standing alone somewhere after them: in a fraction's numerator
+  // they are accents of its elements, and that later "over" divides.
+  static bool OverAccentsBeforeDivider(const std::string& text, size_t pos);
+
   // Constructs (speechconstructs.cpp).
   bool ReadFraction(const std::string& text, size_t* pos, const SpeechToken& token, const CMlAttribute& attribute,
                     CMlTemplate* parent);

@@ -104,6 +104,12 @@ bool CMlMathSpeech::ReadFraction(const std::string& text, size_t* pos, const Spe
   // A fraction's numerator runs to "over" only: a comma there is a comma.
   int stop = division ? ReadPart(text, pos, a, f->GetNumerator(), {divider, end, ","})
                       : ReadPart(text, pos, a, f->GetNumerator(), {divider});
+  // Accents spoken on the numerator's last element ("plus over hat over x")
+  // are read as accents; the "over" after them divides.
+  while (!division && stop == 0 && OverAccentsBeforeDivider(text, *pos)) {
+    if (!ReadElement(text, pos, a, f->GetNumerator())) return false;
+    stop = ReadPart(text, pos, a, f->GetNumerator(), {divider});
+  }
   if (stop == kPartFailed) return false;
   // A division without "with result" has no result box, also when the text
   // ends after the dividend (the writer puts no end words by default).

@@ -115,10 +115,19 @@ bool CMlMathSpeech::ReadFence(const std::string& text, size_t* pos, const Speech
     size_t after = *pos + length;
     MlSkipBlanks(text, after);
     if (after >= text.size() || SpeechStartsWith(text, after, "close") || text[after] == ',') left = -1;
+  } else if (left >= 0 && *pos + length < text.size() && text[*pos + length] == ',') {
+    // A word that may close a fence too, with the fence's "," right after
+    // it, is the closing delimiter of an empty fence: the writer speaks an
+    // opening delimiter with a blank after it ("open right bracket ,"), a
+    // closing one with the "," at once ("open right bracket,").
+    size_t closing_length = 0;
+    const int row = rights.Find(text, *pos, false, &closing_length);
+    if (row >= 0 && row < kOwnLeftDelimiters && closing_length == length) left = -1;
   }
   if (left >= 0) {
     *pos += length;
     f->SetDelimiters(kLeftDelimiters[left].value, f->GetCloseId());
+    MlSkipBlanks(text, *pos);
   } else {
     f->SetType(kFenceCloseOnly);
   }

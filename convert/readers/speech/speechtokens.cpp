@@ -171,6 +171,26 @@ CMlMathSpeech::TokenResult CMlMathSpeech::GetNextElement(const std::string& text
   return kTokenFailed;
 }
 
+bool CMlMathSpeech::OverAccentsBeforeDivider(const std::string& text, size_t pos) {
+  static const SpeechWordTable modifiers(kModifierWords);
+  bool accents = false;
+  for (;;) {
+    size_t length = 0;
+    const int row = modifiers.Find(text, pos, true, &length);
+    if (row < 0 || std::strncmp(kModifierWords[row].word, "over ", 5) != 0) break;
+    pos += length;
+    MlSkipBlanks(text, pos);
+    accents = true;
+  }
+  if (!accents) return false;
+  // A divider must follow: an "over" standing alone further on.
+  for (size_t at = text.find("over", pos); at != std::string::npos; at = text.find("over", at + 4)) {
+    if (at > 0 && text[at - 1] != ' ') continue;
+    if (SpeechWordEnds(text, at + 4)) return true;
+  }
+  return false;
+}
+
 bool CMlMathSpeech::ReadStyleWords(const std::string& text, size_t* pos, CMlAttribute* a) {
   for (const StyleWord& w : kStyleWords) {
     if (!SpeechStartsWith(text, *pos, w.word)) continue;

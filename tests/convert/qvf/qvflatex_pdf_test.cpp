@@ -53,6 +53,9 @@ std::vector<Fixture> AllFixtures() {
       {"fence_double_nested", "\\T(0,3){\\B{\\T(2,3){\\B{\\C(y)}\\V(34)}}\\V(33)\\V(6)}"},
   };
   for (const auto& [name, content] : double_brackets) v.push_back({name, MakeQvf(std::string("\\B{") + content + "}")});
+  // Function names LaTeX has no command for, or whose command means more.
+  v.push_back({"function_names_latex_lacks",
+               MakeQvf("\\B{\\C(cov)\\C(x)\\C(cosec)\\C(y)\\C(Im)\\S(378)\\C(mod)\\C(z)\\C(pmod)\\C(sin)}")});
   return v;
 }
 

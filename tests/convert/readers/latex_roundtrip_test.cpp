@@ -50,7 +50,6 @@ const char* const kLeftOut[] = {
     "template_24.qvf",  // "\mathop{...}\nolimits_": scripts beside a base are multi-scripts
     "template_25.qvf",
     "template_26.qvf",
-    "template_40.qvf",  // arrows over arrows: "\vtop" and "\ialign"
     "template_54.qvf",  // long divisions
     "template_55.qvf",
     "template_57.qvf",  // a nudge before a group: the group's elements do not carry it
@@ -90,4 +89,63 @@ TEST(LatexRoundTrip, TemplateFixturesComeBackUnchanged) {
   }
   // A fixture that now comes back is taken off the list.
   EXPECT_EQ(changed, std::vector<std::string>(std::begin(kLeftOut), std::end(kLeftOut)));
+}
+
+TEST(LatexRoundTrip, ArrowsOverArrowsComeBackAsTheirArrow) {
+  // AMS LaTeX stacks them with "\vtop" and "\ialign"; each label place
+  // of the three arrow templates.
+  const char* const contents[] = {
+      "\\T(41){\\B{\\C(a)}\\V(45)}",
+      "\\T(42){\\B{\\C(b)}\\V(47)}",
+      "\\T(40){\\B{\\C(a)}\\B{\\C(b)}\\V(46)}",
+      "\\T(40){\\B{\\C(a)}\\B{\\C(b)}\\V(30)}",
+  };
+  for (const char* content : contents) {
+    std::string first, second;
+    const std::string qvf = std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}") +
+                            "\\CONTENT{\\B{" + content + "}}";
+    ASSERT_TRUE(ToLatex(qvf, &first)) << content;
+    for (const auto& w : CMlWarning::GetInstance()->Entries())
+      EXPECT_NE(w.message, "The Equation was not converted") << content;
+    const std::string back = FromLatex(first);
+    const std::string content_back = back.substr(back.find("\\CONTENT"));
+    const std::string template_id = std::string(content).substr(0, 6);
+    const std::string arrow = std::string(content).substr(std::string(content).rfind("("));
+    EXPECT_NE(content_back.find(template_id), std::string::npos) << first << "\n" << content_back;
+    EXPECT_NE(content_back.find(arrow), std::string::npos) << first << "\n" << content_back;
+    ASSERT_TRUE(ToLatex(back, &second)) << content;
+    EXPECT_EQ(second, first);
+  }
+}
+
+TEST(LatexRoundTrip, FunctionNamesLatexLacksAreOperatorsThatComeBack) {
+  // "\\cov" and "\\cosec" are no LaTeX commands, "\\Im" is a letter and
+  // "\\mod" takes an argument: each is an operator name of its own, and
+  // reads back as the function.
+  const std::string qvf = std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}") +
+                          "\\CONTENT{\\B{\\C(cov)\\C(x)\\C(cosec)\\C(y)\\C(Im)\\S(378)\\C(mod)\\S(378)\\C(sin)}}";
+  const struct {
+    short flavour;
+    int packages;
+    const char* cov;
+    const char* im;
+  } cases[] = {{0, 0, "\\mathop{\\rm cov}\\nolimits", "\\mathop{\\rm Im}\\nolimits"},
+               {1, 0x1, "\\operatorname{cov}", "\\operatorname{Im}"},
+               {2, 0, "\\operatorname{cov}", "\\operatorname{Im}"}};
+  for (const auto& c : cases) {
+    CMlLatexExportOptions o;
+    o.flavour = c.flavour;
+    o.package_mask = c.packages;
+    std::string first, second;
+    ASSERT_TRUE(ConvertQvfToLatex(qvf, &first, &o)) << c.flavour;
+    EXPECT_NE(first.find(c.cov), std::string::npos) << first;
+    EXPECT_NE(first.find(c.im), std::string::npos) << first;
+    EXPECT_NE(first.find("\\sin"), std::string::npos) << first;
+    EXPECT_EQ(first.find("\\cov"), std::string::npos) << first;
+    const std::string back = FromLatex(first);
+    EXPECT_NE(back.find("\\C(cov)\\C(x)\\C(cosec)\\C(y)\\C(Im)\\S(378)\\C(mod)\\S(378)\\C(sin)"), std::string::npos)
+        << first << "\n" << back;
+    ASSERT_TRUE(ConvertQvfToLatex(back, &second, &o));
+    EXPECT_EQ(second, first);
+  }
 }

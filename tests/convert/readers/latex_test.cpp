@@ -320,6 +320,16 @@ TEST(LatexReader, NudgesColoursAndStyles) {
   // What the nudge and the colour become in the QVF text.
   EXPECT_NE(ReadLatex("a\\!b").content.find("\\C[-55,,,,,,,,0,](b)"), std::string::npos);
   EXPECT_NE(ReadLatex("\\mathbb{R}").content.find("\\C[,,,33,,,,1,0,](R)"), std::string::npos);
+  // Everything inside a phantom is white, the signs of its templates too.
+  for (const char* latex : {"a\\phantom{\\frac{1}{2}}b", "a\\phantom{\\sqrt{x}}b", "a\\phantom{\\left(x\\right)}b"}) {
+    const std::string content = ReadLatex(latex).content;
+    size_t signs = 0;
+    for (size_t at = content.find("\\V"); at != std::string::npos; at = content.find("\\V", at + 2), ++signs) {
+      const size_t end = content.find('(', at);
+      EXPECT_NE(content.substr(at, end - at).find(",128,"), std::string::npos) << latex << ": " << content;
+    }
+    EXPECT_GT(signs, 0u) << latex;
+  }
   // White is in the colour table whether or not a phantom needs it.
   BeginMlConversion();
   std::string qvf;

@@ -158,3 +158,19 @@ TEST(MathMLEntities, CharactersWithoutASymbolWarnAndNameTheCharacter) {
   }
   EXPECT_GT(warned, 0);
 }
+
+TEST(MathMLEntities, AnUndefinedEntityIsNamedNotDroppedSilently) {
+  // Neither the text nor the bundled DTD declares it: the letters around
+  // it stay, and the warning names it, once however often it stands.
+  const struct {
+    const char* token;
+    const char* warnings;
+  } kCases[] = {{"<mi>x&foo;y</mi>", "&foo;"},
+                {"<mi>&foo;</mi><mi>&alpha;&bar;&foo;</mi>", "&foo;;&bar;"},
+                {"<mi>&alpha;</mi>", ""}};
+  for (const auto& c : kCases) {
+    const MathMLRead r = ReadMathMLText(Math(c.token));
+    EXPECT_TRUE(r.ok) << c.token;
+    EXPECT_EQ(r.warnings, c.warnings) << c.token << "\n" << r.tree;
+  }
+}

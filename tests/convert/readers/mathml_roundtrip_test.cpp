@@ -119,3 +119,62 @@ TEST(MathMLRoundTrip, OwnDataComesBackByteForByte) {
     free_blob(back);
   }
 }
+
+TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
+  struct Case {
+    const char* content;
+    const char* written;  // a piece of the first MathML
+  } cases[] = {
+      // A sign of the ASCII range reads back as the typed character, so it
+      // is written as that character is.
+      {"\\C(a)\\S(583)\\C(b)", "<mi>$</mi>"},
+      {"\\C(a)\\S(282)\\C(b)\\S(410)", "<mi>(</mi>"},
+      {"\\C(a)\\S(677)\\S(187)\\C(b)", "<mi>:</mi><mo>&#x3d;</mo>"},
+      // A sign in a script is at the script's size, which the script states.
+      {"\\C(x)\\T(17){\\B{\\S(350)\\C(2)}}", "<mo>&#x2295;</mo>"},
+      // An upright letter in a sized template stays upright.
+      {"\\T(6){\\B{\\C[,,,,,,034,1,,](x)}\\B{\\C[,,,,,,034,1,,](y)}\\V[,,,,,,034,,,](23)}",
+       "<mi mathvariant=\"normal\">y</mi>"},
+      {"\\T(12,0){\\B{\\C[,,,,,0,011,1,,](y)}\\B{\\C(3)}\\V[,,,,,,011,,,](0)}", "<mi mathvariant=\"normal\">y</mi>"},
+      // Lines as an integral's operand are its slot on their own.
+      {"\\T(32,0){\\M(1,0){\\B{\\C(a)}\\B{}\\B{\\C(b)}}\\B{}\\B{}\\I(0,1)}", "<mtable><mtr>"},
+      // A coloured italic letter beside an upright one stays italic.
+      {"\\C[,,,,,,,4,128,](y)\\C[,,,,,,,1,128,](y)", "<mi mathvariant=\"italic\" mathcolor=\"#ff0000\">y</mi>"},
+  };
+  for (const Case& c : cases) {
+    const std::string qvf = std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}") +
+                            "\\SETTING{\\COLOR(128,Red,1.0,0.0,0.0,1.0)}\\CONTENT{\\B{" + c.content + "}}";
+    CMlMathMLExportOptions e;
+    std::string first, why;
+    ASSERT_TRUE(ConvertQvfToMathML(qvf, &first, &e)) << c.content;
+    EXPECT_NE(first.find(c.written), std::string::npos) << c.content << "\n" << first;
+    EXPECT_EQ(Round(first, e, &why), first) << c.content << " " << why;
+  }
+}
+
+TEST(MathMLRoundTrip, ColumnsBesideOtherContentOpenAsMatrices) {
+  // A table of one column beside other elements is a matrix: as lines it
+  // would be an equation's lines inside a line, which no document holds.
+  const char* const outside[] = {
+      "<math><mi>x</mi><mo>=</mo><mtable><mtr><mtd><mn>1</mn></mtd></mtr><mtr><mtd><mn>2</mn></mtd></mtr></mtable></math>",
+      "<math><mrow><mo>{</mo><mtable><mtr><mtd><mi>a</mi></mtd></mtr><mtr><mtd><mi>b</mi></mtd>"
+      "</mtr></mtable></mrow><mi>c</mi></math>",
+  };
+  CMlMathMLExportOptions e;
+  for (const char* mathml : outside) {
+    CMlImportOptions o;
+    std::string qvf, why;
+    ASSERT_TRUE(ConvertMathMLToQvf(mathml, &qvf, &o)) << mathml;
+    EXPECT_NE(qvf.find("\\T(47,2,1,"), std::string::npos) << qvf;
+    EXPECT_EQ(qvf.find("\\M("), std::string::npos) << qvf;
+    const std::string first = Round(mathml, e, &why);
+    ASSERT_FALSE(first.empty()) << mathml << ": " << why;
+    EXPECT_EQ(Round(first, e, &why), first) << mathml << " " << why;
+  }
+  // A matrix of one column that is the whole equation stays a matrix.
+  const std::string qvf = std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}") +
+                          "\\CONTENT{\\B{\\T(47,2,1,0,1){\\R(1,0){\\B{\\C(a)}\\B{}}}}}";
+  std::string first, why;
+  ASSERT_TRUE(ConvertQvfToMathML(qvf, &first, &e));
+  EXPECT_EQ(Round(first, e, &why), first) << why;
+}

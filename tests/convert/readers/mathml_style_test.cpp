@@ -47,7 +47,19 @@ const StyleCase kStyles[] = {
     {"<mo>&#x3C0;</mo><mo mathvariant=\"italic\">&#x3C0;</mo><mo>&#x393;</mo>",
      "Symbol \\pi {explicit bits=0 font=\"QVTimes\"}\nSymbol \\pi {size=12pt bits=4 font=\"QVTimes\"}\nSymbol \\Gamma {size=12pt bits=0 font=\"QVTimes\"}\n"},
     {"<msub><mi>x</mi><mo mathsize=\"50%\">=</mo></msub><mo mathsize=\"50%\">=</mo>",
-     "MultiScript pre=0 post=1 post0=16 {size=12pt font=\"QVTimes\"}\n  Box\n    Character \"x\" {size=12pt bits=4 font=\"QVTimes\"}\n  Box\n    Symbol \\equal {size=12pt bits=0 font=\"QVTimes\"}\n  Box\nSymbol \\equal {explicit size=6pt bits=0 font=\"QVTimes\"}\n"},
+     "MultiScript pre=0 post=1 post0=16 {size=12pt font=\"QVTimes\"}\n  Box\n    Character \"x\" {size=12pt bits=4 font=\"QVTimes\"}\n  Box\n    Symbol \\equal {bits=0 font=\"QVTimes\"}\n  Box\nSymbol \\equal {explicit size=6pt bits=0 font=\"QVTimes\"}\n"},
+    // A colour around a template reaches the templates inside it, whose
+    // signs QVF colours one by one.
+    {"<mstyle mathcolor=\"#ff0000\"><mfrac><msqrt><mi>x</mi></msqrt><mn>2</mn></mfrac></mstyle>",
+     "Fraction 6 bar=23 {explicit color=FF0000 cidx=128 size=12pt font=\"QVTimes\"}\n  Box\n    Root 11 {explicit "
+     "color=FF0000 cidx=128 size=12pt font=\"QVTimes\"}\n      Box\n        Character \"x\" {explicit color=FF0000 "
+     "cidx=128 bits=4 font=\"QVTimes\"}\n      Box\n  Box\n    Character \"2\" {explicit color=FF0000 cidx=128 bits=0 "
+     "font=\"QVTimes\"}\n"},
+    // A size an mstyle sets reaches into scripts, shrunk to the script's
+    // level (the settings' 50% here), and into an accent's base.
+    {"<mstyle mathsize=\"24pt\"><msup><mi>x</mi><mn>2</mn></msup><mover accent=\"true\"><mi>y</mi><mo>^</mo></mover></mstyle>",
+     "MultiScript pre=0 post=1 post0=17 {explicit size=24pt font=\"QVTimes\"}\n  Box\n    Character \"x\" {explicit size=24pt bits=4 font=\"QVTimes\"}\n  Box\n  Box\n    Character \"2\" {explicit size=12pt bits=0 font=\"QVTimes\"}\n"
+     "UnderOver 46 variant=42 {explicit size=24pt font=\"QVTimes\"}\n  Box\n    Character \"y\" {explicit size=24pt bits=4 font=\"QVTimes\"}\n"},
     {"<mphantom><mi>x</mi></mphantom><merror><mn>1</mn></merror>",
      "Character \"x\" {explicit color=FFFFFF cidx=128 bits=4 font=\"QVTimes\"}\nCharacter \"1\" {explicit color=FF0000 cidx=129 bits=0 font=\"QVTimes\"}\n"},
     {"<mi fontfamily=\"Times Bold\">sin</mi><mi fontfamily=\"Times Bold\" mathvariant=\"bold\">sin</mi>",

@@ -248,14 +248,22 @@ const TreeCase kPresentation[] = {
     {"<mtable><mtr><mtd><mi>a</mi></mtd></mtr><mtr><mtd><mi>b</mi></mtd></mtr></mtable>",
      "MultiLine 0 1 lines=2\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n",
      "", 0, ""},
-    // Beside other elements, a column without rule attributes is lines (as
-    // lines in a slot are written); one that states its rules, even none,
-    // is a matrix (as a matrix is written).
+    // Beside other elements a column is a matrix, with or without rule
+    // attributes: lines stand alone in the block or in a template's slot.
     {"<mrow><mtable><mtr><mtd><mi>a</mi></mtd></mtr><mtr><mtd><mi>b</mi></mtd></mtr></mtable><mi>c</mi></mrow>",
-     "MultiLine 0 1 lines=2\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\nCharacter \"c\"\n",
+     "Matrix 2x1 valign=0 align=1\n  Cell 0,0 align=0 valign=1\n    Character \"a\"\n  Cell 1,0 align=0 valign=1\n    Character \"b\"\nCharacter \"c\"\n",
      "", 0, ""},
     {"<mrow><mtable rowlines=\"none\"><mtr><mtd><mi>a</mi></mtd></mtr><mtr><mtd><mi>b</mi></mtd></mtr></mtable><mi>c</mi></mrow>",
      "Matrix 2x1 valign=0 align=1\n  Cell 0,0 align=0 valign=1\n    Character \"a\"\n  Cell 1,0 align=0 valign=1\n    Character \"b\"\nCharacter \"c\"\n",
+     "", 0, ""},
+    {"<mfrac><mtable><mtr><mtd><mi>a</mi></mtd></mtr><mtr><mtd><mi>b</mi></mtd></mtr></mtable><mi>c</mi></mfrac>",
+     "Fraction 6 bar=23\n  Box\n    MultiLine 0 1 lines=2\n      Box\n        Character \"a\"\n      Box\n        Character \"b\"\n"
+     "  Box\n    Character \"c\"\n",
+     "", 0, ""},
+    // Alone, a column that states its rules (as a matrix is written) is a
+    // matrix too.
+    {"<mtable rowlines=\"none\" columnlines=\"none\"><mtr><mtd><mi>a</mi></mtd></mtr><mtr><mtd><mi>b</mi></mtd></mtr></mtable>",
+     "Matrix 2x1 valign=0 align=1\n  Cell 0,0 align=0 valign=1\n    Character \"a\"\n  Cell 1,0 align=0 valign=1\n    Character \"b\"\n",
      "", 0, ""},
 };
 

@@ -114,6 +114,8 @@ TEST(PlainTexRead, Constructs) {
       {"$$\\left. x \\right]$$", "B[T2[B[x] V6]]"},
       {"$$\\alpha$$", "B[" + Sym("\\alpha") + "]"},
       {"$$\\al$$", "B[a l]"},
+      // Words that name a function and a symbol are the symbols, as in TeX.
+      {"$$\\Re z\\Im z$$", "B[" + Sym("\\Re") + " z " + Sym("\\Im") + " z]"},
       {"$$a \\cr b$$", "M(0,0)[B[a] B[b]]"},
       {"$$a \\cr\\cr b$$", "M(0,0)[B[a] B[] B[b]]"},
       {"$$a\\\\$$", "B[a]"},
@@ -437,6 +439,14 @@ TEST(PlainTexWrite, WideAccentsAndWhatTheDialectLacks) {
       // would come back as the double dagger and a 2.
       {"\\S(585)\\C(2)", "$$2$$", "symbol"},
       {"\\S(158)\\C(2)", "$$\\ddag 2$$", ""},
+      // What has no word is told, and leaves its neighbours as they are.
+      {"\\C(a)\\A(2,26){\\S(378)}", "$$a\\plus$$", "accent"},
+      {"\\C(p)\\A(2,20){\\C(q)}", "$$p q$$", "accent"},
+      {"\\T(0,2){\\B{\\C(a)}\\V(70)\\V(70)}", "$$\\left.{a}\\right.$$", "fence"},
+      {"\\C(a)\\S(126)\\T(41){\\B{\\C(b)}\\V(46)}", "$$a\\bullet{b}$$", "arrow"},
+      // Signs named as words of the dialect read back as those words.
+      {"\\S(35,15)", "$$\\Re\\Im$$", ""},
+      {"\\C(a)\\S(289)\\C(b)", "$$a{{}\\mid{}}b$$", ""},
   };
   for (const auto& c : cases) {
     std::string text;

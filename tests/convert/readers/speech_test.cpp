@@ -62,6 +62,15 @@ const TreeCase kTrees[] = {
     {"fraction a over b end fraction", "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n"},
     {"fraction a over b", "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n"},
     {"fraction a, b", "Fraction 6 bar=23\n  Box\n    Character \"a\"\n    Character \",\"\n    Character \"b\"\n  Box\n"},
+    // Accents of the numerator's elements before the dividing "over".
+    {"fraction plus over hat over hat over x, c",
+     "Fraction 6 bar=23\n  Box\n    Accent 2 kind=12 enclosing=-1\n      Box\n        Accent 2 kind=12 enclosing=-1\n"
+     "          Box\n            Symbol \\plus\n  Box\n    Character \"x\"\nCharacter \"c\"\n"},
+    {"fraction a over bar b over c", "Fraction 6 bar=23\n  Box\n    Accent 2 kind=2 enclosing=-1\n      Box\n"
+     "        Character \"a\"\n    Character \"b\"\n  Box\n    Character \"c\"\n"},
+    {"fraction a over bar, c",
+     "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n    Character \"a\"\n"
+     "    Character \"r\"\nCharacter \"c\"\n"},
     {"fraction a over b, c", "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\nCharacter \"c\"\n"},
     // A division speaks its dividend (the second box) before its result.
     {"vertical division a with result b end vertical division",
@@ -124,6 +133,12 @@ const TreeCase kTrees[] = {
     {"open right barred bracket x left barred bracket close",
      "Fence 0 open=34 close=33\n  Box\n    Character \"x\"\n"},
     {"open right parenthesis,", "Fence 2 open=3 close=4\n  Box\n"},
+    // A word that closes a fence as well as opening one: closing with the
+    // fence's "," straight after it, opening with a blank before the ",".
+    {"open right bracket, plus", "Fence 2 open=3 close=6\n  Box\nSymbol \\plus\n"},
+    {"open vertical line, a", "Fence 2 open=3 close=22\n  Box\nCharacter \"a\"\n"},
+    {"open right bracket , plus", "Fence 1 open=6 close=4\n  Box\nSymbol \\plus\n"},
+    {"open left bracket x, y", "Fence 1 open=5 close=4\n  Box\n    Character \"x\"\nCharacter \"y\"\n"},
     // Delimiter words with more after them are characters of the body.
     {"open left parenthesis natural logarithm left parenthesis x right parenthesis right parenthesis",
      "Fence 0 open=3 close=4\n  Box\n    Character \"ln\"\n    Character \"(\"\n    Character \"x\"\n"
@@ -132,6 +147,12 @@ const TreeCase kTrees[] = {
      "Fence 1 open=3 close=4\n  Box\n    Character \"x\"\n    Character \")\"\n    Character \"y\"\n"},
     // Words for characters, symbols and functions.
     {"number sign", "Character \"#\"\n"},
+    // Words that the "," of a clause ends.
+    {"superscript x super n exclamation mark, equals y",
+     "Script 26\n  Box\n    Character \"x\"\n  Box\n  Box\n    Character \"n\"\n    Character \"!\"\nSymbol \\equal\n"
+     "Character \"y\"\n"},
+    {"superscript x super sine, y",
+     "Script 26\n  Box\n    Character \"x\"\n  Box\n  Box\n    Character \"sin\"\nCharacter \"y\"\n"},
     {"a less than b", "Character \"a\"\nSymbol \\less\nCharacter \"b\"\n"},
     {"capital a capital 1", "Character \"A\"\nCharacter \"1\"\n"},
     {"bold alpha", "Character \"a\"\nCharacter \"l\"\nCharacter \"p\"\nCharacter \"h\"\nCharacter \"a\"\n"},
