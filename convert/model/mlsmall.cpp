@@ -1,4 +1,6 @@
 #include "convert/model/mlsmall.h"
+
+#include "convert/model/mlerror.h"
 #include "core/kind_ids.h"
 
 bool CMlComment::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool, bool, const CMlMathMLExportOptions*) {
@@ -19,7 +21,10 @@ bool CMlAlign::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool s
 
 std::string CMlAlign::GenerateQvf(const CMlImportOptions*) { return "&"; }
 
+// LaTeX's lines carry no alignment mark: the mark is lost, which the user
+// is told like any other construct the text cannot say.
 std::string CMlAlign::GenerateLatex(const CMlLatexExportOptions* o) {
+  AddWarning("The Equation was not converted", "align");
   if (o && o->warning_comment == 1) return MakeLatexComment("The Equation was not converted", "align", o->line_end);
   return "";
 }

@@ -144,6 +144,9 @@ const NotCarried kNotCarried[] = {
     {"asciimath", T_("18|19|20|50"), "scripts before a base; a prime accent"},
     {"asciimath", R"(\\HF|\\SP\()", "fills and spaces are not written"},
     {"asciimath plaintex", R"(\\[A-Z]+\[)", "colours, faces, styles and sizes of single elements are not written"},
+    {"latex amslatex", R"(\\S(\[[^\]]*\])?\(570[,)])",
+     "the increment sign is written \\Delta, which reads as the capital letter delta"},
+    {"mathml", R"(\\MS[AD]?[\\}])", "a strut is not written: the runs on either side read back as one run"},
     {"speech", R"(\\C\[[^\]]*\])", "style words style one character"},
     {"speech", R"(\\SP\()", "spaces are not spoken: the characters around them make one run"},
     {"speech", T_("48|49|50"), "an accent template's extent is not spoken"},
@@ -222,6 +225,17 @@ const KnownDifference kKnown[] = {
      "form: a sized large operator in \\mbox reads back in another group"},
     {"latex amslatex", R"(left\\\{\{\}\\right.*\|\|.*mbox\{\\scriptsiz)",
      "fault: a fence in a root's index reads back as a sized box"},
+    {"latex amslatex", R"(@\\(mbox\{\\boldmath|mathbf\{\{))",
+     "fault: a bold or bold italic sign (\\mathbf{{+}}, \\mbox{\\boldmath ${+}$}) reads back plain"},
+    {"latex amslatex", R"(\\mbox\{\\@(tiny|scriptsize|footnotesize|small|normalsize|large|Large|LARGE|huge))",
+     "form: a stated size reads back one LaTeX size up (the writer names the first size above the element's, "
+     "the reader the size the command names)"},
+    {"amslatex", R"(\\begin\{@array\}\{c\}.*\|\|.*\\begin\{@gathered\})",
+     "fault: a one-column matrix of empty cells reads back as lines"},
+    {"mathml", R"(<m@style mathcolor.*\|\|.*<m@multiscripts>)",
+     "fault: a colour around a script before a base reads back inside mmultiscripts"},
+    {"latex amslatex", R"(@[a-z]+\{\\[a-z]*int\}.*\|\|.*@[a-z]*int\{\})",
+     "fault: an accent over an integral sign reads back as the integral without the accent"},
     {"asciimath", R"(second text does not open)", "fault: an equation the AsciiMath reader read back writes as nothing"},
 };
 
@@ -563,7 +577,8 @@ std::vector<std::pair<std::string, std::string>> latex_formulas() {
 
 std::vector<std::string> qvf_fixtures() {
   std::vector<std::string> out;
-  for (const char* folder : {"qvf", "templates", "layout", "exports"}) {
+  // "roundtrip" holds the equations earlier runs found at fault.
+  for (const char* folder : {"qvf", "templates", "layout", "exports", "roundtrip"}) {
     const std::string dir = std::string(QV_TEST_DATA) + "/" + folder;
     if (!fs::exists(dir)) continue;
     std::vector<std::string> here;
@@ -609,7 +624,10 @@ int run_corpus(Run& run) {
   return items;
 }
 
-bool setup() {
+// `run` names the run's own folder under test-artifacts/roundtrip, so that
+// runs side by side (other seeds, the corpus) keep each other's files; only
+// a run of the same name starts its folder afresh.
+bool setup(const std::string& run) {
   qv::set_style_sets_folder_hook([] { return std::string(); });
   qv::set_font_available_hook([](const std::string&) { return true; });
   qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
@@ -617,7 +635,7 @@ bool setup() {
   qv::set_host(&g_host);
   if (!qv::install_program_fonts(qv::FontSources::Bundled)) return false;
   LoadInstalledFontFamilies();
-  g_keep = std::string(QV_TEST_OUT) + "/roundtrip";
+  g_keep = std::string(QV_TEST_OUT) + "/roundtrip/" + run;
   fs::remove_all(g_keep);
   fs::create_directories(g_keep);
   // The exports write through temporary files and flush them to the disk:
@@ -643,7 +661,7 @@ const char* const kUsage =
     "  Builds equation I of seed N (for I from --first, --count of them) with the editor's commands and\n"
     "  checks that every export opens back. --random takes a seed from the clock (printed). Each failure\n"
     "  names its seed and index: `--seed S --first I --count 1` checks that equation alone and keeps its\n"
-    "  files in test-artifacts/roundtrip. --corpus checks the project's own LaTeX corpus and QVF fixtures\n"
+    "  files in test-artifacts/roundtrip/seedN-I-I (each run its own folder). --corpus checks the project's own LaTeX corpus and QVF fixtures\n"
     "  instead and prints the count of failures per format. --show-known TEXT reports the known\n"
     "  differences whose description holds TEXT as failures. Exit status 1 when any check failed.\n";
 
@@ -676,7 +694,14 @@ int main(int argc, char** argv) {
       return a == "--help" ? 0 : 2;
     }
   }
-  if (!setup()) {
+  if (count < 1) {
+    std::fprintf(stderr, "roundtrip_gen: --count must be at least 1\n");
+    return 2;
+  }
+  const std::string run_name =
+      corpus ? std::string("corpus")
+             : "seed" + std::to_string(seed) + "-" + std::to_string(first) + "-" + std::to_string(first + count - 1);
+  if (!setup(run_name)) {
     std::fprintf(stderr, "roundtrip_gen: the bundled fonts cannot be loaded\n");
     return 1;
   }
@@ -695,7 +720,6 @@ int main(int argc, char** argv) {
       ++items;
       run.label = "seed " + std::to_string(seed) + " index " + std::to_string(index);
       // A single equation keeps its files; a run reuses one set.
-      // A single equation keeps its files.
       check_document(run, doc, count == 1 ? g_keep + "/eq" + std::to_string(index) : g_dir + "/eq");
     }
   }

@@ -49,15 +49,14 @@ bool StandsAlone(const CMlXMLNode& table, const void* slot) {
        at = p, p = p.GetParentNode()) {
     if (slot && at.GetData() == slot) return true;
     const std::string name = p.GetNodeName();
-    // Each element child of these is an argument of its own.
-    static const char* const kArguments[] = {"mfrac", "msub",   "msup",          "msubsup", "munder",
-                                             "mover", "munderover", "mroot", "mmultiscripts"};
+    // Each element child of these is an argument of its own (a fence's
+    // separators part its children into slots).
+    static const char* const kArguments[] = {"mfrac", "msub",       "msup",  "msubsup",       "munder",
+                                             "mover", "munderover", "mroot", "mmultiscripts", "mfenced"};
     for (const char* a : kArguments)
       if (name == a) return true;
     if (MlCountElementNodes(p.GetFirstChild()) != 1) return false;
-    if (name == "math" || name == "mathml" || name == "mtd" || name == "msqrt" || name == "menclose" ||
-        name == "mfenced")
-      return true;
+    if (name == "math" || name == "mathml" || name == "mtd" || name == "msqrt" || name == "menclose") return true;
     if (name != "mstyle" && name != "mrow" && name != "semantics") return false;
   }
   return false;

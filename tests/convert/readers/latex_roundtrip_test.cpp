@@ -149,3 +149,22 @@ TEST(LatexRoundTrip, FunctionNamesLatexLacksAreOperatorsThatComeBack) {
     EXPECT_EQ(second, first);
   }
 }
+
+TEST(LatexRoundTrip, AnAlignmentMarkLatexCannotSayIsWarnedOf) {
+  // LaTeX's lines have no mark to keep; the mark is lost, so the export
+  // must say so, with or without the comment in the text.
+  const std::string qvf = std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}") +
+                          "\\CONTENT{\\B{\\SP(6)&}}";
+  for (int comment : {0, 1}) {
+    CMlLatexExportOptions o;
+    o.flavour = 1;
+    o.package_mask = 0x1;
+    o.warning_comment = comment;
+    std::string latex;
+    ASSERT_TRUE(ConvertQvfToLatex(qvf, &latex, &o));
+    bool warned = false;
+    for (const auto& w : CMlWarning::GetInstance()->Entries())
+      warned = warned || (std::string(w.message) == "The Equation was not converted" && std::string(w.detail) == "align");
+    EXPECT_TRUE(warned) << comment << ": " << latex;
+  }
+}

@@ -178,3 +178,20 @@ TEST(MathMLRoundTrip, ColumnsBesideOtherContentOpenAsMatrices) {
   ASSERT_TRUE(ConvertQvfToMathML(qvf, &first, &e));
   EXPECT_EQ(Round(first, e, &why), first) << why;
 }
+
+TEST(MathMLRoundTrip, LinesInOneSlotOfAFenceWithSeparatorsStayLines) {
+  // A fence with separators writes each slot as a child of its own: the
+  // lines in one of them stand alone in their slot.
+  const std::string qvf = std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}") +
+                          "\\CONTENT{\\B{\\T(5,2){\\M(0,0){\\B{\\C(a)}\\B{\\C(b)}}\\B{\\C(c)}\\V(22)}}}";
+  CMlMathMLExportOptions e;
+  std::string first, why;
+  ASSERT_TRUE(ConvertQvfToMathML(qvf, &first, &e));
+  ASSERT_NE(first.find("separators"), std::string::npos) << first;
+  CMlImportOptions o;
+  std::string back;
+  ASSERT_TRUE(ConvertMathMLToQvf(first, &back, &o)) << first;
+  EXPECT_NE(back.find("\\M("), std::string::npos) << back;
+  EXPECT_EQ(back.find("\\T(47,"), std::string::npos) << back;
+  EXPECT_EQ(Round(first, e, &why), first) << why;
+}
