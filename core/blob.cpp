@@ -8,6 +8,8 @@
 #include <new>
 #include <string>
 
+#include "platform/threadcache.h"
+
 namespace {
 blob_holder* new_holder(size_t size) {
   auto* h = static_cast<blob_holder*>(std::calloc(1, sizeof(blob_holder)));
@@ -37,17 +39,23 @@ struct ZStreams {
   z_stream inflater{};
   bool deflater_ready = false;
   bool inflater_ready = false;
-  ~ZStreams() {
+  ~ZStreams() { EmptyKept(); }
+  void EmptyKept() {
     if (deflater_ready) deflateEnd(&deflater);
     if (inflater_ready) inflateEnd(&inflater);
+    deflater_ready = inflater_ready = false;
   }
 };
-thread_local ZStreams t_streams;
-thread_local size_t t_bytes_unpacked_peak = 0;
-void note_unpacked(size_t bytes) { t_bytes_unpacked_peak = std::max(t_bytes_unpacked_peak, bytes); }
+thread_local qv::ThreadCache<ZStreams> t_streams;
+// A measure for the tests, which a reset puts back to nothing too.
+thread_local qv::ThreadCache<size_t> t_bytes_unpacked_peak;
+void note_unpacked(size_t bytes) {
+  size_t& peak = t_bytes_unpacked_peak.get();
+  peak = std::max(peak, bytes);
+}
 
 z_stream* ready_deflater() {
-  ZStreams& s = t_streams;
+  ZStreams& s = t_streams.get();
   if (s.deflater_ready) {
     if (deflateReset(&s.deflater) == Z_OK) return &s.deflater;
     deflateEnd(&s.deflater);
@@ -60,7 +68,7 @@ z_stream* ready_deflater() {
 }
 
 z_stream* ready_inflater() {
-  ZStreams& s = t_streams;
+  ZStreams& s = t_streams.get();
   if (s.inflater_ready) {
     if (inflateReset(&s.inflater) == Z_OK) return &s.inflater;
     inflateEnd(&s.inflater);
@@ -186,8 +194,8 @@ bool decompress_blob_text(const void* blob, size_t length, std::string& text) {
   return true;
 }
 
-size_t blob_bytes_unpacked_peak() { return t_bytes_unpacked_peak; }
-void reset_blob_bytes_unpacked_peak() { t_bytes_unpacked_peak = 0; }
+size_t blob_bytes_unpacked_peak() { return t_bytes_unpacked_peak.get(); }
+void reset_blob_bytes_unpacked_peak() { t_bytes_unpacked_peak.get() = 0; }
 
 struct blob_unpacker::state {
   const unsigned char* blob = nullptr;

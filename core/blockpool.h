@@ -5,7 +5,10 @@
 // at hand and cost it a search each.
 #pragma once
 
+#include "platform/threadcache.h"
+
 #include <cstddef>
+#include <cstdint>
 
 namespace qv {
 
@@ -39,10 +42,12 @@ struct BlockPool {
   std::size_t counts[kSizes];
   bool armed;  // the drain will run at the thread's end
   bool dead;   // the drain ran: nothing is kept any more
+  std::uint64_t resets_seen;  // a process-state reset gives the free blocks back
 
   void* take(std::size_t n) {
     const std::size_t k = (n + kStep - 1) / kStep;
     if (dead || k == 0 || k > kSizes) return Alloc(n ? n : 1);
+    if (ThreadCacheStale(resets_seen)) [[unlikely]] release_kept();
     if (Free* f = heads[k - 1]) {
       heads[k - 1] = f->next;
       --counts[k - 1];
@@ -58,6 +63,7 @@ struct BlockPool {
       Release(p);
       return;
     }
+    if (ThreadCacheStale(resets_seen)) [[unlikely]] release_kept();
     if (!armed) arm_drain();
     Free* f = static_cast<Free*>(p);
     f->next = heads[k - 1];
@@ -65,7 +71,8 @@ struct BlockPool {
     ++counts[k - 1];
   }
 
-  void drain() {
+  // Gives every free block back; blocks in use are not the pool's.
+  void release_kept() {
     for (std::size_t i = 0; i < kSizes; ++i) {
       while (Free* f = heads[i]) {
         heads[i] = f->next;
@@ -73,6 +80,10 @@ struct BlockPool {
       }
       counts[i] = 0;
     }
+  }
+
+  void drain() {
+    release_kept();
     dead = true;
   }
 

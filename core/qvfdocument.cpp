@@ -10,6 +10,7 @@
 #include "core/qvfwriter.h"
 #include "core/stream.h"
 #include "platform/appsettings.h"
+#include "platform/threadcache.h"
 
 namespace {
 // What the written settings block depends on besides the text's own block:
@@ -84,17 +85,19 @@ bool QvfContentAsDocument(const std::string& qvf, std::string* content, std::str
   // Reads that recall their block leave the reader's settings as they
   // found them: the thread keeps such a reader for its next read, renewed
   // rather than built (a read within a read makes its own).
-  thread_local std::unique_ptr<ceqn_import_mgr> t_reader;
+  thread_local qv::ThreadCache<std::unique_ptr<ceqn_import_mgr>> kept_reader;
+  std::unique_ptr<ceqn_import_mgr>& t_reader = kept_reader.get();
   std::unique_ptr<ceqn_import_mgr> reader = std::move(t_reader);
   const std::string context = QvfDocumentContext();
   if (!reader || !reader->renew_for_recall(context))
     reader = std::make_unique<ceqn_import_mgr>(ceqn_import_mgr::recall_settings{context});
   struct GiveBack {
+    std::unique_ptr<ceqn_import_mgr>& kept;
     std::unique_ptr<ceqn_import_mgr>& reader;
     ~GiveBack() {
-      if (!t_reader) t_reader = std::move(reader);
+      if (!kept) kept = std::move(reader);
     }
-  } give_back{reader};
+  } give_back{t_reader, reader};
   ceq* root = read_as_document(*reader, qvf, error_code, error_offset);
   if (!root) return false;
   // Writing a content needs nothing of a document's settings: the tree is

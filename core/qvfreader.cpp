@@ -12,6 +12,7 @@
 #include "platform/numfmt.h"
 #include "platform/uihelpers.h"
 #include "platform/processstate.h"
+#include "platform/threadcache.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -104,11 +105,14 @@ namespace {
 constexpr size_t kSpareLists = 64;
 constexpr size_t kSpareFields = 16;
 constexpr uint32_t kSpareFieldCapacity = 256;
-thread_local std::vector<std::vector<mystring>> t_spare_fields;
+std::vector<std::vector<mystring>>& spare_fields() {
+  thread_local qv::ThreadCache<std::vector<std::vector<mystring>>> room;
+  return room.get();
+}
 }  // namespace
 
 ceqn_arglist::ceqn_arglist() {
-  auto& spare = t_spare_fields;
+  auto& spare = spare_fields();
   if (!spare.empty()) {
     fields_ = std::move(spare.back());
     spare.pop_back();
@@ -116,7 +120,7 @@ ceqn_arglist::ceqn_arglist() {
 }
 
 ceqn_arglist::~ceqn_arglist() {
-  auto& spare = t_spare_fields;
+  auto& spare = spare_fields();
   if (fields_.empty() || fields_.size() > kSpareFields || spare.size() >= kSpareLists) return;
   for (mystring& f : fields_)
     if (f.capacity() > kSpareFieldCapacity) f.clear();
@@ -1507,8 +1511,8 @@ namespace {
 constexpr size_t kKeptSettingsBlocks = 16;
 constexpr size_t kKeptSettingsMaxBytes = 64 * 1024;
 std::vector<std::shared_ptr<qvf_kept_settings>>& kept_settings_blocks() {
-  thread_local std::vector<std::shared_ptr<qvf_kept_settings>> kept;
-  return kept;
+  thread_local qv::ThreadCache<std::vector<std::shared_ptr<qvf_kept_settings>>> kept;
+  return kept.get();
 }
 
 // The fonts a text names that this machine lacks are listed for the user.

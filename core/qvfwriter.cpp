@@ -10,6 +10,7 @@
 #include "platform/host.h"
 #include "platform/numfmt.h"
 #include "platform/processstate.h"
+#include "platform/threadcache.h"
 
 #include <cmath>
 #include <cstring>
@@ -115,7 +116,8 @@ static const std::string& memo_exact_float(float v, bool point_size) {
   struct Hash {
     size_t operator()(uint64_t k) const { return static_cast<size_t>(k * 0x9E3779B97F4A7C15ull >> 17); }
   };
-  thread_local std::unordered_map<uint64_t, std::string, Hash> memo;
+  thread_local qv::ThreadCache<std::unordered_map<uint64_t, std::string, Hash>> kept;
+  std::unordered_map<uint64_t, std::string, Hash>& memo = kept.get();
   uint32_t bits = 0;
   std::memcpy(&bits, &v, sizeof bits);
   const uint64_t key = (static_cast<uint64_t>(point_size) << 32) | bits;
@@ -319,7 +321,8 @@ bool ceqn_export_mgr::write_settings(ceqn* doc, mystring& out) {
     std::string key, text;
   };
   constexpr size_t kKept = 16;
-  thread_local std::list<written> kept;
+  thread_local qv::ThreadCache<std::list<written>> kept_blocks;
+  std::list<written>& kept = kept_blocks.get();
   const bool compact = qv::compact_settings_format();
   const std::string style_set = qv::current_style_set_name();
   std::string key = make_settings_key(doc, compact, style_set);

@@ -1,9 +1,16 @@
 #include "platform/processstate.h"
 
+#include "platform/threadcache.h"
+
 #include <algorithm>
 #include <vector>
 
 namespace qv {
+
+namespace detail {
+std::atomic<std::uint64_t> g_process_state_resets{0};
+}  // namespace detail
+
 namespace {
 
 struct Entry {
@@ -29,6 +36,8 @@ ProcessStateReset::ProcessStateReset(StateLayer layer, const char* what, void (*
 }
 
 void reset_process_state() {
+  // Every thread's caches empty themselves at their next use.
+  detail::g_process_state_resets.fetch_add(1, std::memory_order_relaxed);
   for (const Entry& e : entries()) e.reset();
 }
 

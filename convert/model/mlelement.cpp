@@ -15,6 +15,7 @@
 #include "convert/model/mlsymbol.h"
 #include "convert/model/mltables.h"
 #include "core/blockpool.h"
+#include "platform/threadcache.h"
 #include "core/styles.h"
 #include "platform/alloc_countdown.h"
 #include "platform/numfmt.h"
@@ -38,8 +39,12 @@ std::string stream_double(double v) {
     std::string text;
   };
   constexpr size_t kKept = 8;
-  thread_local Kept kept[kKept];
-  thread_local size_t used = 0, next = 0;
+  struct Recent {
+    Kept kept[kKept];
+    size_t used = 0, next = 0;
+  };
+  thread_local qv::ThreadCache<Recent> recent;
+  auto& [kept, used, next] = recent.get();
   uint64_t bits;
   std::memcpy(&bits, &v, sizeof bits);
   for (size_t i = 0; i < used; ++i)
@@ -163,14 +168,16 @@ void CMlStyleText::Assign(std::string_view text) {
   if (!text.empty()) {
     struct Holder {
       RecentStyleTexts recent;
-      ~Holder() {
+      ~Holder() { EmptyKept(); }
+      void EmptyKept() {
         recent.ReleaseAll([](void* p) {
           Shared* s = static_cast<Shared*>(p);
           if (s && s->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete s;
         });
       }
     };
-    thread_local Holder holder;
+    thread_local qv::ThreadCache<Holder> holder_cache;
+    Holder& holder = holder_cache.get();
     made = holder.recent.Find<Shared>(text);
     if (made) {
       made->refs.fetch_add(1, std::memory_order_relaxed);

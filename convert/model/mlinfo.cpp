@@ -10,6 +10,7 @@
 #include "platform/host.h"
 #include "platform/numfmt.h"
 #include "platform/processstate.h"
+#include "platform/threadcache.h"
 
 CMlPreference* CurrentPreference = nullptr;
 int CurrentFormatCode = 0;
@@ -159,7 +160,8 @@ std::string CMlInformation::WriteQvf() const {
     std::time_t t = -1;
     std::string line;
   };
-  thread_local DateLine date;
+  thread_local qv::ThreadCache<DateLine> date_memo;
+  DateLine& date = date_memo.get();
   const std::time_t t = qv::host().now();
   if (date.t != t || date.line.empty()) {
     std::tm tm{};
@@ -232,8 +234,17 @@ constexpr size_t kSparePreferences = 4;
 constexpr size_t kLargestKeptTable = 64;
 struct SparePreferences {
   std::vector<CMlPreference*> models;
+  std::uint64_t resets_seen = 0;
   SparePreferences() { models.reserve(kSparePreferences); }
   ~SparePreferences();
+  // The spares, emptied after a process-state reset.
+  std::vector<CMlPreference*>& Kept() {
+    if (qv::ThreadCacheStale(resets_seen)) [[unlikely]] {
+      for (CMlPreference* p : models) delete p;
+      models.clear();  // the room reserved stays
+    }
+    return models;
+  }
 };
 // Set when the thread's spares are gone (its end): models released later
 // are deleted.
@@ -247,7 +258,7 @@ SparePreferences::~SparePreferences() {
 }  // namespace
 
 CMlPreference::Owned CMlPreference::Make() {
-  if (!t_spares_gone && !t_spares.models.empty()) {
+  if (!t_spares_gone && !t_spares.Kept().empty()) {
     CMlPreference* p = t_spares.models.back();
     t_spares.models.pop_back();
     return Owned(p);
@@ -262,7 +273,7 @@ void CMlPreference::Recycle::operator()(CMlPreference* p) const noexcept {
                      p->spacings_.capacity() > kLargestKeptTable || p->qv_fonts_.capacity() > kLargestKeptTable ||
                      p->fonts_.capacity() > kLargestKeptTable || p->setting_names_.capacity() > kLargestKeptTable ||
                      p->font_names_.size() > kLargestKeptTable;
-  if (large || t_spares_gone || t_spares.models.size() >= kSparePreferences) {
+  if (large || t_spares_gone || t_spares.Kept().size() >= kSparePreferences) {
     delete p;
     return;
   }
@@ -560,7 +571,7 @@ struct WrittenSetting {
   std::string text;
 };
 constexpr size_t kWrittenSettingsKept = 8;
-thread_local std::vector<WrittenSetting> g_written_settings;
+thread_local qv::ThreadCache<std::vector<WrittenSetting>> g_written_settings;
 
 void key_bytes(std::string& key, const void* p, size_t n) { key.append(static_cast<const char*>(p), n); }
 template <class T>
@@ -583,7 +594,15 @@ void key_ints(std::string& key, const List& list) {
 std::string CMlPreference::WriteQvf() const { return WrittenQvf(); }
 
 const std::string& CMlPreference::WrittenQvf() const {
-  thread_local std::string key;
+  // Room only, rebuilt whole for every block; a large one's is let go.
+  thread_local qv::ThreadCache<std::string> key_room;
+  std::string& key = key_room.get();
+  struct LetGo {
+    std::string& key;
+    ~LetGo() {
+      if (key.capacity() > (std::size_t{1} << 16)) std::string().swap(key);
+    }
+  } let_go{key};
   key.clear();
   key_value(key, platform_);
   key_value(key, setting_names_.size());
@@ -604,15 +623,16 @@ const std::string& CMlPreference::WrittenQvf() const {
   key_ints(key, int_values_);
   key_ints(key, showbase_values_);
   key_value(key, stated_full_size_);
-  for (size_t i = 0; i < g_written_settings.size(); ++i) {
-    if (g_written_settings[i].key != key) continue;
-    std::rotate(g_written_settings.begin(), g_written_settings.begin() + i, g_written_settings.begin() + i + 1);
-    return g_written_settings.front().text;
+  std::vector<WrittenSetting>& written = g_written_settings.get();
+  for (size_t i = 0; i < written.size(); ++i) {
+    if (written[i].key != key) continue;
+    std::rotate(written.begin(), written.begin() + i, written.begin() + i + 1);
+    return written.front().text;
   }
   std::string text = WriteQvfText();
-  if (g_written_settings.size() == kWrittenSettingsKept) g_written_settings.pop_back();
-  g_written_settings.insert(g_written_settings.begin(), WrittenSetting{key, std::move(text)});
-  return g_written_settings.front().text;
+  if (written.size() == kWrittenSettingsKept) written.pop_back();
+  written.insert(written.begin(), WrittenSetting{key, std::move(text)});
+  return written.front().text;
 }
 
 std::string CMlPreference::WriteQvfText() const {

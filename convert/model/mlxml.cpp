@@ -16,7 +16,9 @@ using namespace qv::mlxml;
 
 thread_local CMlXMLTree::Block* CMlXMLTree::spare_ = nullptr;
 thread_local std::size_t CMlXMLTree::spare_size_ = 0;
+thread_local std::uint64_t CMlXMLTree::spare_seen_ = 0;
 thread_local Text CMlXMLTree::t_names_[CMlXMLTree::kNameSlots];
+thread_local std::uint64_t CMlXMLTree::t_names_seen_ = 0;
 
 Text CMlXMLTree::Intern(Text name) {
   static constexpr std::size_t kMaxKept = 4096;

@@ -14,6 +14,7 @@
 
 #include "convert/model/mlmemory.h"
 #include "convert/model/mlxml.h"
+#include "platform/threadcache.h"
 
 namespace qv::mlxml {
 
@@ -92,6 +93,7 @@ struct CMlXMLTree {
     if (want > block_size) block_size = want;
     else if (next_block_size_ < kMaxBlock) next_block_size_ *= 2;
     Block* b = nullptr;
+    DropStaleSpare();
     if (spare_ && spare_size_ >= block_size) {
       // The block a finished document of this thread left: still warm.
       b = spare_;
@@ -147,6 +149,8 @@ struct CMlXMLTree {
     unsigned char first = static_cast<unsigned char>(prefix.empty() ? local[0] : prefix[0]);
     unsigned char last = static_cast<unsigned char>(local.empty() ? prefix.back() : local.back());
     unsigned char mid = static_cast<unsigned char>(local.empty() ? prefix[0] : local[local.size() / 2]);
+    if (qv::ThreadCacheStale(t_names_seen_)) [[unlikely]]
+      for (Text& t : t_names_) t = Text{};
     Text& slot = t_names_[(len * 31 + first * 7 + mid * 5 + last) % kNameSlots];
     if (slot.n == len) {
       // Only valid ASCII names are kept: the same bytes are the same name.
@@ -192,15 +196,24 @@ struct CMlXMLTree {
   static constexpr std::size_t kSpareMax = 256 * 1024;
   static thread_local Block* spare_;
   static thread_local std::size_t spare_size_;
+  static thread_local std::uint64_t spare_seen_;  // a process-state reset frees the spare
   struct SpareKeeper {
     ~SpareKeeper() {
       std::free(spare_);
       spare_ = nullptr;
     }
   };
+  static void DropStaleSpare() {
+    if (qv::ThreadCacheStale(spare_seen_)) [[unlikely]] {
+      std::free(spare_);
+      spare_ = nullptr;
+      spare_size_ = 0;
+    }
+  }
   static void Release(Block* b) {
     static thread_local SpareKeeper keeper;  // frees the spare at the thread's end
     (void)keeper;
+    DropStaleSpare();
     if (kMlReuseMemory && b->size <= kSpareMax && (!spare_ || spare_size_ < b->size)) {
       std::free(spare_);
       spare_ = b;
@@ -219,7 +232,10 @@ struct CMlXMLTree {
 
   static constexpr std::size_t kMaxBlock = 1 << 20;
   static constexpr std::size_t kNameSlots = 64;
-  static thread_local Text t_names_[kNameSlots];  // kept names this thread used
+  // Names this thread used lately, a memo of Intern's: the same bytes are
+  // the same name, and the texts live as long as the process.
+  static thread_local Text t_names_[kNameSlots];
+  static thread_local std::uint64_t t_names_seen_;
   Block* blocks_ = nullptr;
   char* cur_ = nullptr;
   char* end_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include "convert/model/mlxml.h"
 #include "convert/model/mlxml_tree.h"
+#include "platform/threadcache.h"
 
 namespace qv::mlxml {
 namespace {
@@ -116,9 +117,10 @@ class Writer {
   WriteSeen* seen_ = nullptr;
   static constexpr bool kNarrow = sizeof(C) == 1;
   static constexpr std::size_t kKeepMax = 1 << 20;
+  // Room only, up to kKeepMax units.
   static std::basic_string<C>& Buffer() {
-    thread_local std::basic_string<C> buffer;
-    return buffer;
+    thread_local qv::ThreadCache<std::basic_string<C>> buffer;
+    return buffer.get();
   }
   std::basic_string<C>& buf_;
   C* begin_ = nullptr;

@@ -11,6 +11,7 @@
 #include "convert/model/mlerror.h"
 #include "convert/model/mlxml.h"
 #include "platform/codepage.h"
+#include "platform/threadcache.h"
 
 const char* const kMathMLNamespace = "http://www.w3.org/1998/Math/MathML";
 const char* const kXhtmlMathDoctype =
@@ -169,13 +170,14 @@ bool CMlQvf::OutputMathML(std::string* out) {
   std::string p = mode == 1 ? "m:" : "";
   // The page is written into this thread's room of the last one (given
   // back when a long page made it large).
-  thread_local std::string t_head;
-  std::string& head = t_head;
+  thread_local qv::ThreadCache<std::string> t_head;
+  std::string& head = t_head.get();
   struct GiveBackLarge {
+    std::string& head;
     ~GiveBackLarge() {
-      if (t_head.capacity() > (std::size_t{1} << 16)) std::string().swap(t_head);
+      if (head.capacity() > (std::size_t{1} << 16)) std::string().swap(head);
     }
-  } give_back;
+  } give_back{head};
   // Whether the math element's end tag is the only one the text has: the
   // fix-ups below add no markup, and the annotations none of that name.
   bool one_end_tag = false;

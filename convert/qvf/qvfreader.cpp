@@ -23,6 +23,7 @@
 #include "convert/model/mltables.h"
 #include "core/kind_ids.h"
 #include "platform/qvflimits.h"
+#include "platform/threadcache.h"
 #include "platform/numfmt.h"
 
 // What each target's reader does differently; the tests keep a table of the
@@ -106,7 +107,10 @@ int64_t g_items_read = 0;
 // every conversion reads one text of a few kilobytes, and a block that
 // size costs more to take and give back than a small equation to read.
 constexpr size_t kSpareTextKept = 64 * 1024;
-thread_local std::string t_spare_text;
+std::string& spare_text() {
+  thread_local qv::ThreadCache<std::string> room;
+  return room.get();
+}
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -138,15 +142,18 @@ struct ReadSettings {
   bool names_content;  // the block holds the text "\\CONTENT"
 };
 constexpr size_t kReadSettingsKept = 16;
-thread_local std::list<ReadSettings> g_read_settings;
+std::list<ReadSettings>& read_settings() {
+  thread_local qv::ThreadCache<std::list<ReadSettings>> kept;
+  return kept.get();
+}
 
 // True when `settings` was read before: its entries are added to `to`.
 bool AddKnownSettings(std::string_view settings, CMlPreference* to, bool* names_content) {
-  for (auto it = g_read_settings.begin(); it != g_read_settings.end(); ++it) {
+  for (auto it = read_settings().begin(); it != read_settings().end(); ++it) {
     if (it->text.size() != settings.size() || std::string_view(it->text) != settings) continue;
     AddSettingsEntries(*it->entries, to);
     *names_content = it->names_content;
-    g_read_settings.splice(g_read_settings.begin(), g_read_settings, it);
+    read_settings().splice(read_settings().begin(), read_settings(), it);
     return true;
   }
   return false;
@@ -155,8 +162,8 @@ bool AddKnownSettings(std::string_view settings, CMlPreference* to, bool* names_
 void KeepSettings(std::string_view settings, const CMlPreference& read, bool names_content) {
   auto entries = std::make_unique<CMlPreference>();
   AddSettingsEntries(read, entries.get());
-  g_read_settings.push_front(ReadSettings{std::string(settings), std::move(entries), names_content});
-  if (g_read_settings.size() > kReadSettingsKept) g_read_settings.pop_back();
+  read_settings().push_front(ReadSettings{std::string(settings), std::move(entries), names_content});
+  if (read_settings().size() > kReadSettingsKept) read_settings().pop_back();
 }
 
 // Heads already read (everything before the content: the creator line and
@@ -188,7 +195,10 @@ namespace {
 
 constexpr size_t kReadHeadsKept = 8;
 // Shared: a reader holds the head it took for as long as it lives.
-thread_local std::list<std::shared_ptr<ReadHead>> g_read_heads;
+std::list<std::shared_ptr<ReadHead>>& read_heads() {
+  thread_local qv::ThreadCache<std::list<std::shared_ptr<ReadHead>>> kept;
+  return kept.get();
+}
 
 constexpr std::string_view kDateOpen = "\\DATE(";
 constexpr std::string_view kContentWord = "\\CONTENT";
@@ -381,8 +391,8 @@ size_t group_end(int kind, std::string_view t, size_t open_pos) {
 struct CMlQvfReader::GroupEndsKept {
   GroupEnds* before = t_group_ends;
   static GroupEnds& Ends() {
-    thread_local GroupEnds ends;
-    return ends;
+    thread_local qv::ThreadCache<GroupEnds> ends;
+    return ends.get();
   }
   static void Start(std::string_view text) {
     GroupEnds& ends = Ends();
@@ -425,9 +435,9 @@ CMlQvfReader::CMlQvfReader(const QvfTargetRules& rules, short warning_comment)
 CMlQvfReader::~CMlQvfReader() {
   // The text's room goes to the thread's next reader, unless it is larger
   // than a common equation's (that memory is given back).
-  if (text_.capacity() <= kSpareTextKept && text_.capacity() > t_spare_text.capacity()) {
+  if (text_.capacity() <= kSpareTextKept && text_.capacity() > spare_text().capacity()) {
     text_.clear();
-    t_spare_text.swap(text_);
+    spare_text().swap(text_);
   }
   delete information_;
   ReleasePreference();
@@ -523,7 +533,7 @@ void CMlQvfReader::SkipBracketGroup(int kind, std::string_view t, size_t* p) {
   *p = end < t.size() ? end + 1 : t.size();
 }
 
-CMlQvfPieces CMlQvfReader::TokenizeView(std::string_view t) {
+CMlQvfPieces CMlQvfReader::Tokenize(std::string_view t) {
   CMlQvfPieces tokens;
   size_t i = 0;
   while (i < t.size()) {
@@ -547,7 +557,7 @@ CMlQvfPieces CMlQvfReader::TokenizeView(std::string_view t) {
 }
 
 CMlQvfTokens CMlQvfReader::TokenizeCommands(std::string_view t) {
-  // The group a token's scan skips is the part GetCommandView gives.
+  // The group a token's scan skips is the part GetCommandInfo gives.
   auto group = [&t](int kind, size_t* p) -> std::string_view {
     if (*p >= t.size()) return {};
     while (*p < t.size() && t[*p] == ' ') ++*p;
@@ -584,14 +594,7 @@ CMlQvfTokens CMlQvfReader::TokenizeCommands(std::string_view t) {
   return tokens;
 }
 
-std::vector<std::string> CMlQvfReader::Tokenize(const std::string& t) {
-  CMlQvfPieces v = TokenizeView(t);
-  std::vector<std::string> tokens;
-  for (size_t i = 0; i < v.size(); ++i) tokens.emplace_back(v[i]);
-  return tokens;
-}
-
-bool CMlQvfReader::GetCommandView(std::string_view token, CMlQvfCommandView* info) {
+bool CMlQvfReader::GetCommandInfo(std::string_view token, CMlQvfCommandView* info) {
   *info = CMlQvfCommandView();
   if (!token.empty() && token[0] == '\\') {
     size_t p = 1;
@@ -609,17 +612,7 @@ bool CMlQvfReader::GetCommandView(std::string_view token, CMlQvfCommandView* inf
   return Fail(kMlIllegalQvf, "GetCommandInfo");
 }
 
-bool CMlQvfReader::GetCommandInfo(const std::string& token, CMlQvfCommandInfo* info) {
-  CMlQvfCommandView v;
-  bool ok = GetCommandView(token, &v);
-  info->name = v.name;
-  info->square = v.square;
-  info->params = v.params;
-  info->body = v.body;
-  return ok;
-}
-
-CMlQvfPieces CMlQvfReader::SplitArgumentsView(std::string_view t) {
+CMlQvfPieces CMlQvfReader::SplitArguments(std::string_view t) {
   // Items are split at commas that no single backslash escapes; the escapes
   // stay in the items. A trailing comma gives no empty last item.
   CMlQvfPieces items;
@@ -633,20 +626,13 @@ CMlQvfPieces CMlQvfReader::SplitArgumentsView(std::string_view t) {
   return items;
 }
 
-std::vector<std::string> CMlQvfReader::SplitArguments(const std::string& t) {
-  CMlQvfPieces v = SplitArgumentsView(t);
-  std::vector<std::string> items;
-  for (size_t i = 0; i < v.size(); ++i) items.emplace_back(v[i]);
-  return items;
-}
-
 // ---- attributes ----
 
 bool CMlQvfReader::ReadAttribute(std::string_view text, CMlAttribute* out) {
   out->explicit_ = false;
   out->style_id = -1;
   if (text.empty()) return true;
-  CMlQvfPieces items = SplitArgumentsView(text);
+  CMlQvfPieces items = SplitArguments(text);
   *out = styles_[2];
   out->style_bits = 0;
   int color_id = 0;
@@ -692,7 +678,7 @@ bool CMlQvfReader::ReadAttribute(std::string_view text, CMlAttribute* out) {
 
 bool CMlQvfReader::ReadTemplateAttribute(std::string_view token, CMlAttribute* out) {
   CMlQvfCommandView info;
-  if (!GetCommandView(token, &info)) {
+  if (!GetCommandInfo(token, &info)) {
     out->explicit_ = false;
     return false;
   }
@@ -720,7 +706,7 @@ void CMlQvfReader::ReadTemplateElementAttribute(std::string_view last_token, CMl
 // ---- matrix lines ----
 
 bool CMlQvfReader::SetMatrixLine(int kind, std::string_view params) {
-  CMlQvfPieces items = SplitArgumentsView(params);
+  CMlQvfPieces items = SplitArguments(params);
   if (items.size() < 4) {
     SetError(kMlIllegalQvf, "SetMatrixLine");
     return false;
@@ -806,7 +792,7 @@ void CMlQvfReader::TakeTextAsOneLine(std::string_view text) {
   // settings block alone has hundreds of short lines, so the text is copied
   // in blocks (sixteen bytes at a time where the processor can) and a line
   // end costs one step, not a search and a copy call of its own.
-  if (text_.capacity() < text.size() && t_spare_text.capacity() >= text.size()) text_.swap(t_spare_text);
+  if (text_.capacity() < text.size() && spare_text().capacity() >= text.size()) text_.swap(spare_text());
   text_.resize(text.size());
   const char* r = text.data();
   const char* const end = r + text.size();
@@ -925,7 +911,7 @@ bool CMlQvfReader::ReadSettings(std::string_view settings) {
       size_t p = k + kwlen;
       std::string_view group = GetBracketView(1, settings, &p);
       if (group.empty()) return Fail(kMlIllegalQvf, "ReadQvf");
-      CMlQvfPieces a = SplitArgumentsView(group);
+      CMlQvfPieces a = SplitArguments(group);
       // Fields missing at the end of an item read as 0 and a missing name as
       // empty: a short item still gives its record.
       while (a.size() < items[which].min_items)
@@ -1020,13 +1006,13 @@ bool CMlQvfReader::ContentAt(size_t keyword_at, std::string_view* content) {
 
 bool CMlQvfReader::ReadKeptHead(const std::string& text, std::string_view* content) {
   const std::string_view t(text);
-  auto it = g_read_heads.begin();
+  auto it = read_heads().begin();
   size_t head = std::string_view::npos;
-  for (; it != g_read_heads.end(); ++it)
+  for (; it != read_heads().end(); ++it)
     if ((*it)->rules == &rules_ && (head = kept_head_length(**it, t)) != std::string_view::npos) break;
-  if (it == g_read_heads.end()) return false;
-  g_read_heads.splice(g_read_heads.begin(), g_read_heads, it);
-  const ReadHead& h = *g_read_heads.front();
+  if (it == read_heads().end()) return false;
+  read_heads().splice(read_heads().begin(), read_heads(), it);
+  const ReadHead& h = *read_heads().front();
   TakeTextAsOneLine(t.substr(head));
   GroupEndsKept::Start(text_);
   // This target's elements may add colours to the model: it gets a copy.
@@ -1043,7 +1029,7 @@ bool CMlQvfReader::ReadKeptHead(const std::string& text, std::string_view* conte
     shared_preference_ = h.preference;
     preference_ = shared_preference_.get();
   }
-  head_ = g_read_heads.front();
+  head_ = read_heads().front();
   styles_ = h.styles;
   root_->SetAttribute(h.root);
   return ContentAt(0, content);
@@ -1102,8 +1088,8 @@ void CMlQvfReader::KeepHead(const std::string& text, size_t creator_end, size_t 
   if (!preference_->GetSizeEntry(1, &entry) || !preference_->GetSizeEntry(2, &entry)) return;
   preference_->GetFontSize(1, &h.script_size[0], &h.script_unit[0]);
   preference_->GetFontSize(2, &h.script_size[1], &h.script_unit[1]);
-  g_read_heads.push_front(std::move(kept));
-  if (g_read_heads.size() > kReadHeadsKept) g_read_heads.pop_back();
+  read_heads().push_front(std::move(kept));
+  if (read_heads().size() > kReadHeadsKept) read_heads().pop_back();
 }
 
 bool CMlQvfReader::SetStyleAttributes() {
@@ -1253,7 +1239,7 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
     *type = -1;
     std::string_view token = t.text;
     if (token.size() < 2 || token[0] != '\\' || token[1] != 'T' || (token.size() > 2 && is_letter(token[2]))) return true;
-    CMlQvfPieces items = SplitArgumentsView(t.command.params);
+    CMlQvfPieces items = SplitArguments(t.command.params);
     if (items.empty()) {
       SetError(kMlIllegalQvf, rules_.content_params_place);
       return false;
@@ -1362,7 +1348,7 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
       case Command::kStrutAscent: strut = 2; break;
       case Command::kStrutDescent: strut = 3; break;
       case Command::kStrutHeight: {
-        CMlQvfPieces a = SplitArgumentsView(info.params);
+        CMlQvfPieces a = SplitArguments(info.params);
         int v = a.empty() ? 0 : to_int(a[0]);
         if (v >= 3 && v <= 5) strut = v + 1;
         break;
@@ -1399,9 +1385,9 @@ bool CMlQvfReader::ReadAlign(CMlTemplate* container) {
 }
 
 bool CMlQvfReader::ReadMultiBox(std::string_view params, std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces a = SplitArgumentsView(params);
+  CMlQvfPieces a = SplitArguments(params);
   if (a.size() < 2) return Fail(kMlIllegalQvf, "ReadMultiBox");
-  CMlQvfPieces lines = TokenizeView(body);
+  CMlQvfPieces lines = Tokenize(body);
   CMlMultiLine* m = new CMlMultiLine(to_int(a[0]), to_int(a[1]), static_cast<int>(lines.size()));
   container->AddChild(m);
   for (size_t i = 0; i < lines.size(); ++i)
@@ -1424,7 +1410,7 @@ CMlQvfPieces items_of(std::string_view params) {
     one.push_back(params);
     return one;
   }
-  return CMlQvfReader::SplitArgumentsView(params);
+  return CMlQvfReader::SplitArguments(params);
 }
 }  // namespace
 
@@ -1433,7 +1419,7 @@ bool CMlQvfReader::ReadCharacter(std::string_view attrs, std::string_view params
   if (!params.empty() && !has_comma_or_escape(params)) {
     chars = params;  // one item without escapes: the characters as they stand
   } else {
-    CMlQvfPieces items = SplitArgumentsView(params);
+    CMlQvfPieces items = SplitArguments(params);
     if (items.empty()) return Fail(kMlIllegalQvf, "ReadCharacter");
     for (size_t k = 0; k < items.size(); ++k) {
       std::string_view item = items[k];
@@ -1529,7 +1515,7 @@ bool CMlQvfReader::ReadCharacter(std::string_view attrs, std::string_view params
 
 bool CMlQvfReader::ReadDoubleByteCharacter(std::string_view attrs, std::string_view params, int strut,
                                            CMlTemplate* container) {
-  CMlQvfPieces items = SplitArgumentsView(params);
+  CMlQvfPieces items = SplitArguments(params);
   CMlAttribute attr0;
   ReadAttribute(attrs, &attr0);  // read, not applied
   for (size_t k = 0; k < items.size(); ++k) {
@@ -1545,7 +1531,7 @@ bool CMlQvfReader::ReadSymbol(std::string_view attrs, std::string_view params, i
   bool one = !params.empty() && !has_comma_or_escape(params);
   CMlQvfPieces items;
   if (!one) {
-    items = SplitArgumentsView(params);
+    items = SplitArguments(params);
     if (items.empty()) return Fail(kMlIllegalQvf, "ReadSymbol");
   }
   CMlAttribute attr0;
@@ -1571,7 +1557,7 @@ bool CMlQvfReader::ReadSymbol(std::string_view attrs, std::string_view params, i
 }
 
 bool CMlQvfReader::ReadUnicode(std::string_view attrs, std::string_view params, int strut, CMlTemplate* container) {
-  CMlQvfPieces items = SplitArgumentsView(params);
+  CMlQvfPieces items = SplitArguments(params);
   if (items.empty()) return Fail(kMlIllegalQvf, "ReadUnicode");
   CMlAttribute attr0;
   ReadAttribute(attrs, &attr0);

@@ -44,14 +44,7 @@ extern const QvfTargetRules kQvfAsciiMathRules;
 extern const QvfTargetRules kQvfLatexRules;
 extern const QvfTargetRules kQvfSpeechRules;
 
-struct CMlQvfCommandInfo {
-  std::string name;
-  std::string square;
-  std::string params;
-  std::string body;
-};
-
-// The same parts as views into the text being read.
+// The parts of a command, as views into the text being read.
 struct CMlQvfCommandView {
   std::string_view name;
   std::string_view square;
@@ -151,14 +144,11 @@ class CMlQvfReader {
 
   // Scanning (public for tests and the other readers). The view forms give
   // pieces of the text they are handed, which must outlive them.
-  static std::vector<std::string> Tokenize(const std::string& text);
-  static CMlQvfPieces TokenizeView(std::string_view text);
-  // Tokens with what GetCommandView would find in each.
+  static CMlQvfPieces Tokenize(std::string_view text);
+  // Tokens with what GetCommandInfo would find in each.
   static CMlQvfTokens TokenizeCommands(std::string_view text);
-  bool GetCommandInfo(const std::string& token, CMlQvfCommandInfo* info);
-  bool GetCommandView(std::string_view token, CMlQvfCommandView* info);
-  static std::vector<std::string> SplitArguments(const std::string& text);
-  static CMlQvfPieces SplitArgumentsView(std::string_view text);
+  bool GetCommandInfo(std::string_view token, CMlQvfCommandView* info);
+  static CMlQvfPieces SplitArguments(std::string_view text);
   static std::string GetBracketArgument(int kind, const std::string& text, size_t* position);
   static std::string_view GetBracketView(int kind, std::string_view text, size_t* position);
   static void SkipBracketGroup(int kind, std::string_view text, size_t* position);

@@ -28,7 +28,7 @@ constexpr long long kMaxMatrixCells = 10000;
 
 bool CMlQvfReader::ReadTemplate(std::string_view params, std::string_view square, std::string_view body,
                                 CMlTemplate* container) {
-  CMlQvfPieces items = SplitArgumentsView(params);
+  CMlQvfPieces items = SplitArguments(params);
   if (items.empty()) {
     SetError(kMlIllegalQvf, rules_.template_params_place);
     return false;
@@ -44,10 +44,10 @@ bool CMlQvfReader::ReadTemplate(std::string_view params, std::string_view square
   auto unknown = [&]() {
     AddWarning("The QVF command is not supported. Ignored.", Place("ReadTemplate - Unknown Template"));
     // What the template holds is still written, without the template.
-    CMlQvfPieces tokens = TokenizeView(body);
+    CMlQvfPieces tokens = Tokenize(body);
     for (size_t k = 0; k < tokens.size(); ++k) {
       CMlQvfCommandView info;
-      if (!GetCommandView(tokens[k], &info)) continue;
+      if (!GetCommandInfo(tokens[k], &info)) continue;
       if (info.name == "\\B" && !ReadBox(info.body, container)) return false;
       if (info.name == "\\M" && !ReadMultiBox(info.params, info.body, container)) return false;
     }
@@ -95,12 +95,12 @@ bool CMlQvfReader::ReadTemplate(std::string_view params, std::string_view square
 }
 
 bool CMlQvfReader::ReadFence(int type, std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces t = Tokenize(body);
   if (t.size() < (type == kTemplateLeftRight ? 3u : 2u)) return Fail(kMlIllegalQvf, "ReadFence");
   auto code = [&](std::string_view token, int* out) {
     CMlQvfCommandView info;
-    if (!GetCommandView(token, &info)) return false;
-    CMlQvfPieces a = SplitArgumentsView(info.params);
+    if (!GetCommandInfo(token, &info)) return false;
+    CMlQvfPieces a = SplitArguments(info.params);
     if (a.empty()) return Fail(kMlIllegalQvf, "ReadFence");
     *out = to_int(a[0]);
     return true;
@@ -119,9 +119,9 @@ namespace {
 // The first parameter of a symbol token that must have the given name.
 bool symbol_param(CMlQvfReader& r, std::string_view token, const char* name, size_t min_items, CMlQvfPieces* items) {
   CMlQvfCommandView info;
-  if (!r.GetCommandView(token, &info)) return false;
+  if (!r.GetCommandInfo(token, &info)) return false;
   if (name && info.name != name) return false;
-  *items = CMlQvfReader::SplitArgumentsView(info.params);
+  *items = CMlQvfReader::SplitArguments(info.params);
   return items->size() >= min_items && !items->empty();
 }
 
@@ -146,7 +146,7 @@ std::pair<CMlTemplate*, CMlBox*> add_accent(CMlTemplate* container, int position
 }  // namespace
 
 bool CMlQvfReader::ReadUpperLowerHorizontal(int type, std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces t = Tokenize(body);
   CMlQvfPieces a;
   if (t.size() < 3 || !symbol_param(*this, t[2], "\\V", 1, &a)) return Fail(kMlIllegalQvf, "ReadUpperLowerHorizontal");
   auto* e = new CMlUpperLowerHorizontal(type, to_int(a[0]));
@@ -156,7 +156,7 @@ bool CMlQvfReader::ReadUpperLowerHorizontal(int type, std::string_view body, CMl
 }
 
 bool CMlQvfReader::ReadMid(std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces t = Tokenize(body);
   CMlQvfPieces a;
   if (t.size() < 3 || !symbol_param(*this, t[2], "\\V", 1, &a)) return Fail(kMlIllegalQvf, "ReadMid");
   auto* e = new CMlMid(to_int(a[0]));
@@ -166,7 +166,7 @@ bool CMlQvfReader::ReadMid(std::string_view body, CMlTemplate* container) {
 }
 
 bool CMlQvfReader::ReadFraction(int type, std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces t = Tokenize(body);
   bool one_box = type == kTemplateDivision || type == kTemplateRdivision || type == kTemplateAngleDivision;
   // A two-box fraction needs both slots (and type 6 its bar); a one-box
   // division its slot.
@@ -177,7 +177,7 @@ bool CMlQvfReader::ReadFraction(int type, std::string_view body, CMlTemplate* co
   int variation = rules_.reads_fraction_bar ? 0 : -1;
   if (bar) {
     CMlQvfCommandView info;
-    if (!GetCommandView(t[2], &info)) return false;
+    if (!GetCommandInfo(t[2], &info)) return false;
     variation = info.params.empty() ? 0 : to_int(info.params);
   }
   auto* f = new CMlFraction(type, variation);
@@ -192,7 +192,7 @@ bool CMlQvfReader::ReadFraction(int type, std::string_view body, CMlTemplate* co
 }
 
 bool CMlQvfReader::ReadRoot(int type, std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces t = Tokenize(body);
   bool index = type == kTemplateRootOf || type == kTemplateRrootOf;
   if (t.size() < (index ? 2u : 1u)) return Fail(kMlIllegalQvf, "ReadRoot");
   auto* r = new CMlRoot(type);
@@ -203,7 +203,7 @@ bool CMlQvfReader::ReadRoot(int type, std::string_view body, CMlTemplate* contai
 }
 
 bool CMlQvfReader::ReadScript(int type, std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces t = Tokenize(body);
   if (t.empty()) return Fail(kMlIllegalQvf, "ReadScript");
   auto* s = new CMlScript(type);
   container->AddChild(s);
@@ -217,12 +217,12 @@ bool CMlQvfReader::ReadScript(int type, std::string_view body, CMlTemplate* cont
 }
 
 bool CMlQvfReader::ReadSum(int type, std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces t = Tokenize(body);
   size_t op = type == kTemplateOpBox ? 1 : (type == kTemplateOpSubBox || type == kTemplateOpUnderBox ? 2 : 3);
   if (t.size() <= op || t[op].compare(0, 2, "\\L") != 0) return Fail(kMlIllegalQvf, "ReadSum");
   size_t p = 2;
   SkipBracketGroup(3, t[op], &p);
-  CMlQvfPieces a = SplitArgumentsView(GetBracketView(1, t[op], &p));
+  CMlQvfPieces a = SplitArguments(GetBracketView(1, t[op], &p));
   if (a.size() < 2) return Fail(kMlIllegalQvf, "ReadSum");
   auto* s = new CMlSum(type, to_int(a[0]));
   container->AddChild(s);
@@ -235,13 +235,13 @@ bool CMlQvfReader::ReadSum(int type, std::string_view body, CMlTemplate* contain
 }
 
 bool CMlQvfReader::ReadIntegral(int type, std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces t = Tokenize(body);
   size_t sign = type == kTemplateIntBox ? 1 : (type == kTemplateIntSubBox || type == kTemplateIntUnderBox ? 2 : 3);
   if (t.size() <= sign) return Fail(kMlIllegalQvf, "ReadIntegral");
   CMlQvfCommandView info;
-  if (!GetCommandView(t[sign], &info)) return false;
+  if (!GetCommandInfo(t[sign], &info)) return false;
   if (info.name != "\\I" && info.name != "\\V") return Fail(kMlIllegalQvf, "ReadIntegral");
-  CMlQvfPieces a = SplitArgumentsView(info.params);
+  CMlQvfPieces a = SplitArguments(info.params);
   if (a.size() < 2) return Fail(kMlIllegalQvf, "ReadIntegral");
   auto* e = new CMlIntegral(type, info.name == "\\I", to_int(a[0]), to_int(a[1]));
   container->AddChild(e);
@@ -254,7 +254,7 @@ bool CMlQvfReader::ReadIntegral(int type, std::string_view body, CMlTemplate* co
 }
 
 bool CMlQvfReader::ReadLongArrow(int type, std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces t = Tokenize(body);
   size_t arrow = type == kTemplateArrowUnderOverBox ? 2 : 1;
   CMlQvfPieces a;
   if (t.size() <= arrow || !symbol_param(*this, t[arrow], "\\V", 1, &a)) return Fail(kMlIllegalQvf, "ReadLongArrow");
@@ -266,7 +266,7 @@ bool CMlQvfReader::ReadLongArrow(int type, std::string_view body, CMlTemplate* c
 }
 
 bool CMlQvfReader::ReadUnderOver(int type, std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces t = Tokenize(body);
   CMlQvfPieces a;
   if (t.size() < 2 || !symbol_param(*this, t[1], "\\V", 1, &a)) return Fail(kMlIllegalQvf, "ReadUnderOver");
   auto* e = new CMlUnderOver(type, to_int(a[0]));
@@ -277,7 +277,7 @@ bool CMlQvfReader::ReadUnderOver(int type, std::string_view body, CMlTemplate* c
 
 bool CMlQvfReader::ReadMatrix(std::string_view body, CMlTemplate* container, int rows, int columns, int row_align,
                               int column_align) {
-  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces t = Tokenize(body);
   if (columns < 0 || t.size() < static_cast<size_t>(columns)) return Fail(kMlIllegalQvf, "ReadMatrix");
   // Each matrix keeps its own rule lines, so that a matrix in a cell does not
   // change the lines of the matrix around it.
@@ -297,7 +297,7 @@ bool CMlQvfReader::ReadMatrix(std::string_view body, CMlTemplate* container, int
   size_t k = 0;
   for (; k < t.size(); ++k) {
     CMlQvfCommandView info;
-    if (!GetCommandView(t[k], &info)) return false;
+    if (!GetCommandInfo(t[k], &info)) return false;
     if (info.name == "\\HL") {
       if (!SetMatrixLine(kVariableHorizontalLine, info.params)) return false;
     } else if (info.name == "\\VL") {
@@ -322,12 +322,12 @@ bool CMlQvfReader::ReadMatrix(std::string_view body, CMlTemplate* container, int
   bool mac_order = platform_ == 1 && product_version_ >= 510;
   for (int g = 0; g < columns; ++g) {
     CMlQvfCommandView info;
-    if (!GetCommandView(t[k + g], &info)) return false;
+    if (!GetCommandInfo(t[k + g], &info)) return false;
     if (info.name != "\\R") return Fail(kMlIllegalQvf, "ReadMatrix");
-    CMlQvfPieces a = SplitArgumentsView(info.params);
+    CMlQvfPieces a = SplitArguments(info.params);
     if (a.size() < 2) return Fail(kMlIllegalQvf, "ReadMatrix");
     Group group;
-    group.cells = TokenizeView(info.body);
+    group.cells = Tokenize(info.body);
     if (group.cells.size() < static_cast<size_t>(rows)) return Fail(kMlIllegalQvf, "ReadMatrix");
     group.column_align = to_int(a[mac_order ? 1 : 0]);
     group.row_align = to_int(a[mac_order ? 0 : 1]);
@@ -349,7 +349,7 @@ bool CMlQvfReader::ReadMatrix(std::string_view body, CMlTemplate* container, int
 }
 
 bool CMlQvfReader::ReadAccent2(std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces t = Tokenize(body);
   CMlQvfPieces a;
   if (t.size() < 2 || !symbol_param(*this, t[1], "\\A", 2, &a)) return Fail(kMlIllegalQvf, "ReadAccent2");
   CMlAttribute attr;
@@ -361,7 +361,7 @@ bool CMlQvfReader::ReadAccent2(std::string_view body, CMlTemplate* container) {
 }
 
 bool CMlQvfReader::ReadWide(std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces t = Tokenize(body);
   CMlQvfPieces a;
   if (t.size() < 2 || !symbol_param(*this, t[1], "\\VS", 1, &a)) return Fail(kMlIllegalQvf, "ReadWide");
   auto* e = new CMlWide(to_int(a[0]));
@@ -371,7 +371,7 @@ bool CMlQvfReader::ReadWide(std::string_view body, CMlTemplate* container) {
 }
 
 bool CMlQvfReader::ReadNegate(std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces t = Tokenize(body);
   CMlQvfPieces a;
   if (t.size() < 2 || !symbol_param(*this, t[1], "\\V", 1, &a)) return Fail(kMlIllegalQvf, "ReadNegate");
   auto* e = new CMlThrough(to_int(a[0]), -1);
@@ -381,7 +381,7 @@ bool CMlQvfReader::ReadNegate(std::string_view body, CMlTemplate* container) {
 }
 
 bool CMlQvfReader::ReadTempBox(std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces t = Tokenize(body);
   CMlQvfPieces a;
   if (t.size() < 2 || !symbol_param(*this, t[1], "\\V", 2, &a)) return Fail(kMlIllegalQvf, "ReadTempBox");
   auto* e = new CMlTempBox(to_int(a[1]));
@@ -391,7 +391,7 @@ bool CMlQvfReader::ReadTempBox(std::string_view body, CMlTemplate* container) {
 }
 
 bool CMlQvfReader::ReadSlot(int type, std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces t = Tokenize(body);
   if (t.empty()) return Fail(kMlIllegalQvf, "ReadSlot");
   auto* e = new CMlSlot(type);
   container->AddChild(e);
@@ -401,7 +401,7 @@ bool CMlQvfReader::ReadSlot(int type, std::string_view body, CMlTemplate* contai
 
 bool CMlQvfReader::ReadMultiScript(std::string_view base, std::string_view pre, std::string_view post,
                                    CMlTemplate* container) {
-  CMlQvfPieces b = TokenizeView(base), pre_t = TokenizeView(pre), post_t = TokenizeView(post);
+  CMlQvfPieces b = Tokenize(base), pre_t = Tokenize(pre), post_t = Tokenize(post);
   // Every script token is checked before the element is made.
   struct Script {
     int type;
@@ -410,8 +410,8 @@ bool CMlQvfReader::ReadMultiScript(std::string_view base, std::string_view pre, 
   auto read = [&](const CMlQvfPieces& tokens, int both, std::vector<Script>* out) {
     for (size_t k = 0; k < tokens.size(); ++k) {
       CMlQvfCommandView info;
-      if (!GetCommandView(tokens[k], &info)) return false;
-      Script s{to_int(info.params), TokenizeView(info.body)};
+      if (!GetCommandInfo(tokens[k], &info)) return false;
+      Script s{to_int(info.params), Tokenize(info.body)};
       if (s.boxes.size() < (s.type == both ? 2u : 1u)) return Fail(kMlIllegalQvf, "ReadMultiScript");
       out->push_back(std::move(s));
     }
@@ -451,9 +451,9 @@ bool CMlQvfReader::ReadMultiScript(std::string_view base, std::string_view pre, 
 
 bool CMlQvfReader::ReadAccent(std::string_view attrs, std::string_view params, std::string_view body,
                               CMlTemplate* container) {
-  CMlQvfPieces a = SplitArgumentsView(params);
+  CMlQvfPieces a = SplitArguments(params);
   if (a.size() < 2) return Fail(kMlIllegalQvf, "ReadAccent");
-  CMlQvfPieces t = TokenizeView(body);
+  CMlQvfPieces t = Tokenize(body);
   if (t.empty()) return Fail(kMlIllegalQvf, "ReadAccent");  // an accent with nothing to accent
   int position = to_int(a[0]), code = to_int(a[1]);
   auto [e, box] = add_accent(container, position, code);

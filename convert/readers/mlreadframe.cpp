@@ -5,6 +5,7 @@
 #include "core/qvfreader.h"
 #include "platform/codepage.h"
 #include "platform/qvflimits.h"
+#include "platform/threadcache.h"
 
 namespace {
 void SetTooManyElementsError(int code, const char* place) {
@@ -39,7 +40,8 @@ bool CMlReadFrame::Start(const char* place, int stated_full_size) {
     int base_color = 0;
     CMlAttribute styles[kMlStyleCount];
   };
-  thread_local Started kept;
+  thread_local qv::ThreadCache<Started> started;
+  Started& kept = started.get();
   const int code_page = qv::active_code_page();
   if (kept.valid && kept.platform == platform && kept.version == options_.version &&
       kept.stated_full_size == stated_full_size && kept.code_page == code_page) {
@@ -106,7 +108,8 @@ bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place, i
   // The content is written first (writing it may add colours to the
   // settings), into room the thread keeps for the next conversion; a
   // large one's room is let go.
-  thread_local std::string content;
+  thread_local qv::ThreadCache<std::string> room;
+  std::string& content = room.get();
   constexpr size_t kKeptContent = 1 << 16;
   struct LetGo {
     std::string& text;

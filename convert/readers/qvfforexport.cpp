@@ -8,6 +8,7 @@
 
 #include "convert/qvf/qvfreader.h"
 #include "core/qvfdocument.h"
+#include "platform/threadcache.h"
 
 namespace {
 
@@ -105,20 +106,26 @@ bool ConvertedQvfForExport(const std::string& qvf, std::string* out, unsigned* e
                       !memmem(qvf.data() + at + 1, qvf.size() - at - 1, kContent.data(), kContent.size());
   if (!direct) return QvfAsDocument(qvf, out, error_code, error_offset);
   const std::string_view information = std::string_view(qvf).substr(0, settings_at);
-  thread_local KeptHeads heads;
+  thread_local qv::ThreadCache<KeptHeads> kept_heads;
+  KeptHeads& heads = kept_heads.get();
   std::string key = head_key(std::string_view(qvf).substr(0, at));
   const KeptHeads::Kept* k = heads.find(key);
   if (k && !k->alike) return QvfAsDocument(qvf, out, error_code, error_offset);
   // The content's room is kept for the thread's next conversion, unless a
   // long text made it large.
-  thread_local std::string content, font_lines;
+  struct Room {
+    std::string content, font_lines;
+  };
+  thread_local qv::ThreadCache<Room> room;
+  auto& [content, font_lines] = room.get();
   struct GiveBackLarge {
+    Room& room;
     ~GiveBackLarge() {
       constexpr size_t kKept = 64 * 1024;
-      if (content.capacity() > kKept) std::string().swap(content);
-      if (font_lines.capacity() > kKept) std::string().swap(font_lines);
+      if (room.content.capacity() > kKept) std::string().swap(room.content);
+      if (room.font_lines.capacity() > kKept) std::string().swap(room.font_lines);
     }
-  } give_back;
+  } give_back{room.get()};
   if (!QvfContentAsDocument(qvf, &content, &font_lines, error_code, error_offset)) return false;
   if (k) {
     put_shorter(out, information, k->settings, font_lines, content);

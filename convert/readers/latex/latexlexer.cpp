@@ -10,6 +10,7 @@
 #include "convert/model/mlerror.h"
 #include "convert/model/mltables.h"
 #include "convert/readers/latex/mllatex.h"
+#include "platform/threadcache.h"
 
 namespace {
 
@@ -792,15 +793,17 @@ struct TokenListPool {
   static constexpr size_t kKeptLists = 32;
   static constexpr size_t kKeptRoom = 64;
   std::vector<std::vector<LatexToken>*> lists;
-  ~TokenListPool() {
+  ~TokenListPool() { EmptyKept(); }
+  void EmptyKept() {
     for (std::vector<LatexToken>* l : lists) delete l;
+    lists.clear();
   }
 };
-thread_local TokenListPool t_token_lists;
+thread_local qv::ThreadCache<TokenListPool> t_token_lists;
 }  // namespace
 
 LatexTokenList::LatexTokenList() {
-  std::vector<std::vector<LatexToken>*>& kept = t_token_lists.lists;
+  std::vector<std::vector<LatexToken>*>& kept = t_token_lists.get().lists;
   if (kept.empty()) {
     list_ = new std::vector<LatexToken>();
   } else {
@@ -811,7 +814,7 @@ LatexTokenList::LatexTokenList() {
 
 LatexTokenList::~LatexTokenList() {
   list_->clear();
-  std::vector<std::vector<LatexToken>*>& kept = t_token_lists.lists;
+  std::vector<std::vector<LatexToken>*>& kept = t_token_lists.get().lists;
   if (list_->capacity() > TokenListPool::kKeptRoom || kept.size() >= TokenListPool::kKeptLists) {
     delete list_;
     return;
@@ -825,7 +828,8 @@ bool CMlLatex::TokenizeText(const std::string& text, std::vector<LatexToken>* to
   UseEncloseIndex scope(enclose_index_, index);
   // Where each token starts and ends, in room the thread keeps (a text is
   // cut whole before the next one is: TokenizeText does not nest).
-  thread_local std::vector<std::pair<size_t, size_t>> spans;
+  thread_local qv::ThreadCache<std::vector<std::pair<size_t, size_t>>> spans_room;
+  std::vector<std::pair<size_t, size_t>>& spans = spans_room.get();
   spans.clear();
   constexpr size_t kKeptSpans = 4096;
   if (spans.capacity() > kKeptSpans) std::vector<std::pair<size_t, size_t>>().swap(spans);

@@ -12,6 +12,7 @@
 #include "convert/model/mltables.h"
 #include "convert/readers/latex/mllatex.h"
 #include "core/kind_ids.h"
+#include "platform/threadcache.h"
 
 namespace {
 
@@ -149,7 +150,8 @@ bool CMlLatex::CreateSymbol(int symbol_id, const CMlAttribute& a, CMlTemplate* p
 constexpr size_t kLongestKeptName = 64;
 
 LatexOperatorOf CMlLatex::FindOperator(const std::string& name) const {
-  thread_local LatexLookupMemo<LatexOperatorOf> memo;
+  thread_local qv::ThreadCache<LatexLookupMemo<LatexOperatorOf>> kept;
+  LatexLookupMemo<LatexOperatorOf>& memo = kept.get();
   const int platform = frame_.Platform(), version = frame_.Version();
   auto look = [&] {
     LatexOperatorOf of;
@@ -161,14 +163,16 @@ LatexOperatorOf CMlLatex::FindOperator(const std::string& name) const {
 }
 
 int CMlLatex::ExtraCharOf(const std::string& spelling) const {
-  thread_local LatexLookupMemo<int> memo;
+  thread_local qv::ThreadCache<LatexLookupMemo<int>> kept;
+  LatexLookupMemo<int>& memo = kept.get();
   const int platform = frame_.Platform(), version = frame_.Version();
   auto look = [&] { return LookupExtraCharByLatex(spelling, platform, version); };
   return spelling.size() > kLongestKeptName ? look() : memo.Get(spelling, platform, version, look);
 }
 
 int CMlLatex::SpaceOf(const std::string& command, int platform, int version) const {
-  thread_local LatexLookupMemo<int> memo;
+  thread_local qv::ThreadCache<LatexLookupMemo<int>> kept;
+  LatexLookupMemo<int>& memo = kept.get();
   auto look = [&] { return LookupLatexSpaceCommand(command, platform, version); };
   return command.size() > kLongestKeptName ? look() : memo.Get(command, platform, version, look);
 }

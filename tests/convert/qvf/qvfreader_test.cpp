@@ -413,12 +413,12 @@ TEST(QvfReader, FastScansMatchPlainScans) {
     }
     // The parts found while tokenizing are those GetCommandInfo finds.
     CMlQvfTokens tokens = CMlQvfReader::TokenizeCommands(t);
-    std::vector<std::string> plain = CMlQvfReader::Tokenize(t);
+    CMlQvfPieces plain = CMlQvfReader::Tokenize(t);
     ASSERT_EQ(tokens.size(), plain.size()) << t;
     CMlMathMLExportOptions o;
     CMlQvf reader(&o, "", "", "");
     for (size_t i = 0; i < tokens.size(); ++i) {
-      CMlQvfCommandInfo info;
+      CMlQvfCommandView info;
       ASSERT_TRUE(reader.GetCommandInfo(plain[i], &info));
       EXPECT_EQ(tokens[i].text, plain[i]);
       EXPECT_EQ(tokens[i].command.name, info.name) << plain[i];
