@@ -126,15 +126,28 @@ bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place, i
   // The reader's own bound counts its own groups and elements, which
   // become one level or several of the model's: what the model counts
   // decides.
-  if (qvf_content_depth(content) > kMlMaxReadDepth) {
+  // The model's counting walks allocate from the core, whose failure is a
+  // code, not an exception the converters' callers expect: memory running
+  // out there is the conversion's memory error.
+  int32_t depth = 0;
+  int64_t floor = 0;
+  const int64_t limit = qv::max_qvf_nodes();
+  try {
+    depth = qvf_content_depth(content);
+    if (depth <= kMlMaxReadDepth)
+      floor = qvf_content_node_floor(reinterpret_cast<const unsigned char*>(content.data()), content.size(), limit);
+  } catch (unsigned) {
+    SetError(kMlMemoryError, place);
+    return false;
+  }
+  if (depth > kMlMaxReadDepth) {
     SetNestingError(deep_code ? deep_code : empty_code, place);
     return false;
   }
   // An element may stand for several nodes of the model (a word read as
   // one character element is a run of characters there): the model's
   // count of the text decides too.
-  const int64_t limit = qv::max_qvf_nodes();
-  if (qvf_content_node_floor(reinterpret_cast<const unsigned char*>(content.data()), content.size(), limit) > limit) {
+  if (floor > limit) {
     SetTooManyElementsError(kMlMemoryError, place);
     return false;
   }
