@@ -29,6 +29,14 @@ namespace {
 using namespace at;
 namespace fs = std::filesystem;
 
+// Waits until the Clips window's size holds still: its events have run and
+// no snap of its width is still to come.
+void settle_clips() {
+  drain_events();
+  if (qvapp::CMacroItemDialogBar* bar = qvapp::ClipsWindow()) pump_until([bar] { return !bar->snap_pending(); });
+  drain_events();
+}
+
 class ClipsWindowTest : public Skeleton {
  protected:
   void SetUp() override {
@@ -63,13 +71,6 @@ class ClipsWindowTest : public Skeleton {
     if (!p.IsShown()) command(qv::ID_CLIPS_WINDOW);
     pump_until([] { return qvapp::ClipsWindow() && qvapp::ClipsWindow()->IsShownOnScreen(); });
     settle_clips();
-  }
-  // Waits until the Clips window's size holds still: its events have run
-  // and no snap of its width is still to come.
-  static void settle_clips() {
-    drain_events();
-    if (qvapp::CMacroItemDialogBar* bar = qvapp::ClipsWindow()) pump_until([bar] { return !bar->snap_pending(); });
-    drain_events();
   }
   static void command(int id) {
     wxCommandEvent e(wxEVT_MENU, qvapp::wx_id_of(id));

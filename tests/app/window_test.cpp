@@ -366,8 +366,7 @@ TEST_F(Window, AFirstStartsToolWindowsLeaveTheMainWindowFree) {
         same = rects == last ? same + 1 : 0;
         last = rects;
         return same >= 5;
-      },
-      10000);
+      });
   const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
   screenshot("wm-first-start", screen);
   ASSERT_TRUE(p.outer_rect(main));
