@@ -457,7 +457,9 @@ TEST_F(Window, ClosingAsksAboutEachChangedDocumentAtTheFront) {
     ASSERT_TRUE(pump_until(keys_reach_view));
     docs.push_back(active_doc());
     sim.Text(typed);
-    if (*typed) ASSERT_TRUE(pump_until([&] { return docs.back()->IsModified(); })) << typed;
+    if (*typed) {
+      ASSERT_TRUE(pump_until([&] { return docs.back()->IsModified(); })) << typed;
+    }
     drain_events();
   }
   ASSERT_TRUE(docs[0]->IsModified());
