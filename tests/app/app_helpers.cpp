@@ -477,37 +477,36 @@ bool window_manager_running() {
   return running;
 }
 
-// Whether the window manager's event loop runs: it answers a request for
-// the frame extents of a new (unmapped) window with the property.
+// Whether `w` is among the windows the manager says it manages.
+bool managed(Display* d, Window w) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST", False), 0, 4096, False,
+                         XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+      data && format == 32)
+    for (unsigned long i = 0; i < count && !found; ++i) found = reinterpret_cast<unsigned long*>(data)[i] == w;
+  if (data) XFree(data);
+  return found;
+}
+
+// Whether the window manager's event loop runs: a window mapped now is
+// taken on (listed among the managed ones), and let go once it is gone.
 bool manager_answers() {
   Display* d = XOpenDisplay(nullptr);
   if (!d) return false;
   auto* old = XSetErrorHandler(ignore_x_errors);
-  const Window root = DefaultRootWindow(d);
-  const Window w = XCreateSimpleWindow(d, root, 0, 0, 10, 10, 0, 0, 0);
-  const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w;
-  e.xclient.message_type = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
-  e.xclient.format = 32;
-  XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+  XMapWindow(d, w);
   XFlush(d);
-  bool answered = false;
   const auto end = clock_type::now() + kPatience;
-  while (!answered && clock_type::now() < end) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    answered = XGetWindowProperty(d, w, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-                   Success &&
-               type == XA_CARDINAL && count == 4;
-    if (data) XFree(data);
-    if (!answered) wxMilliSleep(20);
-  }
+  bool answered = false;
+  while (!(answered = managed(d, w)) && clock_type::now() < end) wxMilliSleep(20);
   XDestroyWindow(d, w);
   XSync(d, False);
+  while (answered && managed(d, w) && clock_type::now() < end) wxMilliSleep(20);
   XSetErrorHandler(old);
   XCloseDisplay(d);
   return answered;
