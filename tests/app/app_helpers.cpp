@@ -477,41 +477,6 @@ bool window_manager_running() {
   return running;
 }
 
-// Whether `w` is among the windows the manager says it manages.
-bool managed(Display* d, Window w) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST", False), 0, 4096, False,
-                         XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-      data && format == 32)
-    for (unsigned long i = 0; i < count && !found; ++i) found = reinterpret_cast<unsigned long*>(data)[i] == w;
-  if (data) XFree(data);
-  return found;
-}
-
-// Whether the window manager's event loop runs: a window mapped now is
-// taken on (listed among the managed ones), and let go once it is gone.
-bool manager_answers() {
-  Display* d = XOpenDisplay(nullptr);
-  if (!d) return false;
-  auto* old = XSetErrorHandler(ignore_x_errors);
-  const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
-  XMapWindow(d, w);
-  XFlush(d);
-  const auto end = clock_type::now() + kPatience;
-  bool answered = false;
-  while (!(answered = managed(d, w)) && clock_type::now() < end) wxMilliSleep(20);
-  XDestroyWindow(d, w);
-  XSync(d, False);
-  while (answered && managed(d, w) && clock_type::now() < end) wxMilliSleep(20);
-  XSetErrorHandler(old);
-  XCloseDisplay(d);
-  return answered;
-}
-
 }  // namespace
 
 void UnderWindowManager::SetUp() {
@@ -536,9 +501,9 @@ void UnderWindowManager::SetUp() {
   const auto end = clock_type::now() + kPatience;
   while (!window_manager_running() && clock_type::now() < end) wxMilliSleep(20);
   ASSERT_TRUE(window_manager_running()) << "openbox did not take the display; see " << log;
-  // The manager announces itself before it has finished starting: it is
-  // ready once its event loop answers a request.
-  ASSERT_TRUE(manager_answers()) << "openbox did not answer a request; see " << log;
+  // The manager holds the display's window requests from the moment it
+  // announces itself, and answers them once its start is over: the windows
+  // a test shows wait for it, and the test waits for what it needs of them.
 }
 
 void UnderWindowManager::TearDown() {

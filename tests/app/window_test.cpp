@@ -144,29 +144,25 @@ TEST_F(Window, ScrollBarsFollowTheWindowSize) {
   const int need_h = core->root->box.height() + m.top + m.bottom;
   // Scrollable when the range is more than the visible part.
   auto scrollable = [w](int orient) { return w->GetScrollRange(orient) > w->GetScrollThumb(orient); };
-  // The window manager applies a size some time after it is asked: wait
-  // until the view has a size that holds the equation, or a smaller one
-  // than before.
-  auto fits = [&] { return w->GetClientSize().GetWidth() >= need_w && w->GetClientSize().GetHeight() >= need_h; };
-  auto grow = [&] {
-    frame->SetSize(frame->GetSize() - w->GetClientSize() + wxSize(need_w + 20, need_h + 20));
-    pump_until(fits);
-    drain_events();
-  };
-  auto shrink_to = [&](const wxSize& size) {
-    const wxSize before = w->GetClientSize();
+  // The window manager applies a size some time after it is asked (on a
+  // busy machine, in more than one step): the frame has the size asked once
+  // the view has it less the frame's own parts (borders, bars), which keep
+  // theirs.
+  auto resize_frame_to = [&](const wxSize& size) {
+    const wxSize chrome = frame->GetSize() - w->GetClientSize();
     frame->SetSize(size);
-    pump_until([&] { return w->GetClientSize().GetWidth() < before.GetWidth() &&
-                            w->GetClientSize().GetHeight() < before.GetHeight(); });
+    pump_until([&] { return w->GetClientSize() == size - chrome; });
     drain_events();
   };
+  auto fits = [&] { return w->GetClientSize().GetWidth() >= need_w && w->GetClientSize().GetHeight() >= need_h; };
+  auto grow = [&] { resize_frame_to(frame->GetSize() - w->GetClientSize() + wxSize(need_w + 20, need_h + 20)); };
 
   grow();
   ASSERT_GE(w->GetClientSize().GetHeight(), need_h) << "the screen is too small for the test";
   EXPECT_FALSE(scrollable(wxVERTICAL));
 
   // Shrunk: the bars are there without a caret move.
-  shrink_to(wxSize(500, 300));
+  resize_frame_to(wxSize(500, 300));
   screenshot("wm-scroll-shrunk");
   EXPECT_TRUE(scrollable(wxVERTICAL));
   EXPECT_TRUE(scrollable(wxHORIZONTAL));
