@@ -6,6 +6,7 @@
 #include "app/frames.h"
 #include "app/mainbars.h"
 #include "app/modaldialogs.h"
+#include "app/notebooks.h"
 #include "app/printing.h"
 #include "app/viewwindow.h"
 #include "app/wxclipboard.h"
@@ -23,12 +24,15 @@
 #include "platform/codepage.h"
 #include "platform/fontlibrary.h"
 #include "platform/host.h"
+#include "platform/instancelink.h"
 #include "platform/processstate.h"
 #include "platform/profile.h"
 #include "platform/speech.h"
 #include "platform/tips.h"
 #include "platform/uihelpers.h"
 
+#include <wx/evtloop.h>
+#include <wx/evtloopsrc.h>
 #include <wx/filedlg.h>
 #include <wx/utils.h>
 
@@ -68,6 +72,10 @@ void ReleasePaletteButtons(int flags) {
   if (const auto& release = qvapp::bar_registry().release_palette_buttons) release(flags);
 }
 
+wxDocTemplate* CMyDocManager::FindTemplateForPath(const wxString&) {
+  return GetTemplates().empty() ? nullptr : static_cast<wxDocTemplate*>(GetTemplates().GetFirst()->GetData());
+}
+
 CMyDocument* CMyDocManager::ActiveDocument() { return dynamic_cast<CMyDocument*>(GetCurrentDocument()); }
 
 std::vector<CMyDocument*> CMyDocManager::AllDocuments() {
@@ -82,7 +90,48 @@ bool CQuillvaneApp::OnInit() {
   qv::set_profile(std::make_unique<qv::IniProfileStore>(qv::default_profile_path()));
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i].utf8_str());
-  return Start(args);
+  if (!Start(args)) return false;
+  ListenForLaterStarts();
+  return true;
+}
+
+namespace {
+// Wakes the program when a later start connects.
+class LaterStartHandler : public wxEventLoopSourceHandler {
+ public:
+  void OnReadWaiting() override { theApp().TakeHandedFiles(); }
+  void OnWriteWaiting() override {}
+  void OnExceptionWaiting() override {}
+};
+LaterStartHandler g_later_starts;
+}  // namespace
+
+void CQuillvaneApp::ListenForLaterStarts() {
+  auto server = std::make_unique<qv::InstanceLinkServer>();
+  if (!server->listen(qv::instance_link_path())) return;
+  link_source_ = wxEventLoopBase::AddSourceForFD(server->fd(), &g_later_starts, wxEVENT_SOURCE_INPUT);
+  if (link_source_) link_ = std::move(server);
+}
+
+void CQuillvaneApp::StopListening() {
+  delete link_source_;
+  link_source_ = nullptr;
+  link_.reset();
+}
+
+void CQuillvaneApp::TakeHandedFiles() {
+  if (!link_) return;
+  std::vector<std::string> paths;
+  link_->take_paths(paths);
+  if (paths.empty()) return;
+  // Opened after the wake-up has ended: an open may ask questions.
+  CallAfter([this, paths] {
+    for (const std::string& p : paths) OpenDocumentFile(p);
+    if (main_frame) {
+      if (main_frame->IsIconized()) main_frame->Iconize(false);
+      main_frame->Raise();
+    }
+  });
 }
 
 bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
@@ -96,6 +145,8 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
   qv::dlg::set_modal_runner(&g_dialogs);
   // The keyboard goes back to the equation after every dialog.
   qvapp::WatchModalDialogs();
+  // Closing a tabbed dialog raises no complaint under a screen reader.
+  qvapp::QuietNotebookTeardown();
   qvapp::SetAfterModalDialogs([] {
     if (CMainFrame* f = GetMainFrame()) f->FocusActiveViewLater();
   });
@@ -145,6 +196,7 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
     NewDocument();
   }
   main_frame->Show(true);
+  main_frame->AcceptDroppedFiles();
   main_frame->UpdateBarsFromActive();
   started_ok_ = true;
   if (qv::profile().get_int(qv::kAppSection, "StartUp", 0) == 0)
@@ -161,6 +213,7 @@ void CQuillvaneApp::Shutdown() {
 }
 
 int CQuillvaneApp::OnExit() {
+  StopListening();
   if (started_ok_) {
     qv::save_exit_settings();
     recent_files.save();
@@ -210,7 +263,7 @@ void CQuillvaneApp::OnFileOpen() {
     if (dlg.ShowModal() != wxID_OK) return;
     path = std::string(dlg.GetPath().utf8_str());
     const int chosen = dlg.GetFilterIndex();
-    filter = chosen >= 0 && chosen < static_cast<int>(filters.size()) ? filters[static_cast<size_t>(chosen)].index : 13;
+    filter = chosen >= 0 && chosen < static_cast<int>(filters.size()) ? filters[static_cast<size_t>(chosen)].index : qv::kAllFilesFilter;
   }
   if (path.empty()) return;
   if (!qv::open_name_has_extension(path)) path += qv::open_default_extension(filter);

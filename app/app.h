@@ -11,17 +11,26 @@
 #include <wx/docview.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CMainFrame;
 class CMyDocument;
+class wxEventLoopSource;
+namespace qv {
+class InstanceLinkServer;
+}
 
 // The program's document manager: it creates documents and views through
 // the one template and knows the active one.
 class CMyDocManager : public wxDocManager {
  public:
   CMyDocManager() : wxDocManager(0, false) {}
+  // Every path goes to the one template: the document's open handler
+  // chooses the reader by the file's endings (and reports a file it cannot
+  // read), not the template's "*.qvf".
+  wxDocTemplate* FindTemplateForPath(const wxString& path) override;
   // The active document, or null.
   CMyDocument* ActiveDocument();
   std::vector<CMyDocument*> AllDocuments();
@@ -47,6 +56,9 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   void AddRecentFile(const std::string& path);
   // Opens a page of the program's web host in the browser.
   void OpenProgramPage(const std::string& path);
+  // Opens the files later starts handed over, each as the command line's
+  // is, and brings the main window to the front.
+  void TakeHandedFiles();
 
   // Commands of the application, then of the active document.
   bool update(int id, qv::CmdUI& ui) override;
@@ -63,7 +75,13 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
  private:
+  // Listens for later starts (the program's, not the tests' starts).
+  void ListenForLaterStarts();
+  void StopListening();
+
   bool started_ok_ = false;
+  std::unique_ptr<qv::InstanceLinkServer> link_;
+  wxEventLoopSource* link_source_ = nullptr;
 };
 
 // The main window, the active document and its view; null when there is
@@ -76,6 +94,7 @@ CQuillvaneView* GetActiveView();
 // Closes the open group popups of the palettes (1 template, 2 symbol, 4
 // user items).
 void ReleasePaletteButtons(int flags);
+constexpr int kReleaseEveryPalette = 0xFF;
 
 // The running application.
 CQuillvaneApp& theApp();

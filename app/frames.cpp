@@ -21,6 +21,7 @@
 #include <wx/aui/auibook.h>
 #include <wx/choice.h>
 #include <wx/display.h>
+#include <wx/dnd.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -65,6 +66,31 @@ bool move_toplevel(wxTopLevelWindow* w, int x, int y) {
 }  // namespace
 
 wxMenu* BuildMenu(const std::vector<qv::MenuEntry>& items) { return build_menu(items); }
+
+namespace {
+
+// Each dropped file opens through the open handler, after the drop has
+// ended (an open may ask questions).
+class FrameFileDrop : public wxFileDropTarget {
+ public:
+  bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
+    std::vector<std::string> paths;
+    for (const wxString& n : names) paths.emplace_back(n.utf8_str());
+    theApp().CallAfter([paths] {
+      for (const std::string& p : paths) theApp().OpenDocumentFile(p);
+    });
+    return true;
+  }
+};
+
+}  // namespace
+
+void CMainFrame::AcceptDroppedFiles() {
+  if (GetDropTarget()) return;
+  SetDropTarget(new FrameFileDrop);
+  // The status bar stands beside the window's client area, not in it.
+  if (wxStatusBar* bar = GetStatusBar()) bar->SetDropTarget(new FrameFileDrop);
+}
 
 CMainFrame::CMainFrame(CQuillvaneApp* app)
     : wxAuiMDIParentFrame(nullptr, wxID_ANY, qv::kProductTitle, wxDefaultPosition, wxDefaultSize,
@@ -404,6 +430,9 @@ void CMainFrame::OpenGroupBar(int row, int x, int y) {
 
 void CMainFrame::FocusActiveViewLater() {
   CallAfter([this] {
+    // A window that floats on this one and keeps it disabled (Print
+    // Preview) keeps the keyboard.
+    if (!IsEnabled()) return;
     CMyDocument* d = app_->doc_manager ? app_->doc_manager->ActiveDocument() : nullptr;
     auto* v = d ? dynamic_cast<CMyView*>(d->GetFirstView()) : nullptr;
     if (v && v->window && wxWindow::FindFocus() != v->window) v->window->SetFocus();

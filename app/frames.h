@@ -66,6 +66,9 @@ class CMainFrame : public wxAuiMDIParentFrame {
   void UpdateBarsFromSelection(ceqn_editor& e);
   void UpdateBarsFromActive();
   void SetZoomCombo(int percent);
+  // Files dropped on the window (outside the equation views, which take
+  // only equations and text) open as the command line's do.
+  void AcceptDroppedFiles();
   // Tears a palette group off as a floating bar at a screen point.
   void OpenGroupBar(int row, int x, int y);
   // Brings the toolbar, zoom box, status pane and Size window in line with

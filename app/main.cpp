@@ -1,9 +1,11 @@
 // The program's entry: the registration switches end the run at once (there
 // is nothing to register on this system), before any window or display is
-// needed; everything else starts the application.
+// needed; a file for the program already running goes to it; everything
+// else starts the application.
 #include "app/app.h"
 #include "document/appcore.h"
 #include "platform/fontlibrary.h"
+#include "platform/instancelink.h"
 
 #include <wx/module.h>
 
@@ -44,7 +46,13 @@ wxIMPLEMENT_DYNAMIC_CLASS(ForgetToolkitSwitch, wxModule);
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (qv::parse_command_line(args).reg) return 0;
+  const qv::CommandLine cl = qv::parse_command_line(args);
+  if (cl.reg) return 0;
+  // A file for the program that already runs on this display goes to it,
+  // and this start ends (printing starts a program of its own).
+  if (!cl.file.empty() && !cl.print && !cl.print_to &&
+      qv::hand_to_running_program(qv::instance_link_path(), {cl.file}))
+    return 0;
   keep_toolkit_off_opengl();
   // Read while the toolkit connects to the display and sets itself up.
   qv::start_reading_system_fonts();

@@ -195,6 +195,8 @@ bool WxBarHost::create_group(int row) {
                       .Name(wxString::FromUTF8(group_pane_name(row)))
                       .Caption(" ")
                       .ToolbarPane()
+                      .Gripper(false)  // docked, the bar draws its own
+                      .PaneBorder(false)
                       .Float()
                       .Dockable(false)
                       .Fixed()

@@ -6,10 +6,14 @@
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
+#include <wx/display.h>
 #include <wx/image.h>
+#include <wx/generic/printps.h>
 #include <wx/printdlg.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -49,7 +53,18 @@ class WxPrintTarget : public qv::PrintTarget {
     }
     double sx = 1, sy = 1;
     dc_->GetUserScale(&sx, &sy);
-    dc_->SetUserScale(sx, sy * dpi_y_ / dpi_x_);
+    const double fx = sx, fy = sy * dpi_y_ / dpi_x_;
+    if (fx < 1 || fy < 1) {
+      // A preview shows the page smaller than the printer's dots: the band
+      // is averaged down to the preview's pixels first, so that thin
+      // strokes (the bar of a plus-minus sign) keep their place.
+      const int tw = std::max(1, static_cast<int>(std::lround(w * fx)));
+      const int th = std::max(1, static_cast<int>(std::lround(h * fy)));
+      image.Rescale(tw, th, wxIMAGE_QUALITY_BOX_AVERAGE);
+      dc_->SetUserScale(1, 1);
+    } else {
+      dc_->SetUserScale(fx, fy);
+    }
     dc_->DrawBitmap(wxBitmap(image), 0, 0, false);
     dc_->SetUserScale(sx, sy);
     band_.reset();
@@ -83,8 +98,19 @@ bool CEquationPrintout::OnPrintPage(int page) {
   int dpi_x = 0, dpi_y = 0, w = 0, h = 0;
   GetPPIPrinter(&dpi_x, &dpi_y);
   GetPageSizePixels(&w, &h);
-  // The printer's pixels are the DC's units.
-  dc->SetUserScale(1, 1);
+  // The page is drawn in printer dots. A printer's DC counts in them; a
+  // preview's DC is a picture of the page at the preview's zoom, which
+  // takes the page's dots onto its own pixels.
+  double sx = 1, sy = 1;
+  if (IsPreview()) {
+    int dc_w = 0, dc_h = 0;
+    dc->GetSize(&dc_w, &dc_h);
+    if (w > 0 && h > 0 && dc_w > 0 && dc_h > 0) {
+      sx = static_cast<double>(dc_w) / w;
+      sy = static_cast<double>(dc_h) / h;
+    }
+  }
+  dc->SetUserScale(sx, sy);
   WxPrintTarget target(dc, dpi_x, dpi_y);
   const int pages = qv::PrintEquationPage(doc_, target, dpi_x, dpi_y, page, (page - 1) * h, h);
   if (page == 1 && pages > 0) pages_ = pages;
@@ -110,9 +136,27 @@ void PreviewDocument(CQuillvaneDoc* doc, wxWindow* parent) {
     delete preview;
     return;
   }
-  auto* frame = new wxPreviewFrame(preview, parent, "Print Preview");
-  frame->Initialize();
+  // Nine tenths of the screen's free area, centred on it: the window's
+  // borders, which the window manager adds, stay on the screen too.
+  const int display = parent ? wxDisplay::GetFromWindow(parent) : wxNOT_FOUND;
+  const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+  const int h = area.height * 9 / 10;
+  // About a page's shape, with room for the bar's buttons.
+  const int w = std::min(area.width * 9 / 10, std::max(h * 3 / 4, 640));
+  const wxRect placed(area.x + (area.width - w) / 2, area.y + (area.height - h) / 2, w, h);
+  // It floats on the main window as a dialog does, and the window manager
+  // gives it the keyboard as it gives a dialog.
+  auto* frame = new wxPreviewFrame(preview, parent, "Print Preview", placed.GetPosition(), placed.GetSize(),
+                                   wxDEFAULT_FRAME_STYLE | (parent ? wxFRAME_FLOAT_ON_PARENT : 0));
+  // The preview stands for the document's window while it is open, as a
+  // dialog does: the main window takes no keys or edits meanwhile.
+  frame->InitializeWithModality(wxPreviewFrame_WindowModal);
   frame->Show();
+  // The keyboard goes to the preview (Escape closes it, the arrows and the
+  // page keys move through the pages), also when the window manager did not
+  // give it the focus on its own.
+  frame->Raise();
+  if (wxPreviewControlBar* bar = frame->GetControlBar()) bar->SetFocus();
 }
 
 void PrintSetup(wxWindow* parent) {
@@ -121,13 +165,18 @@ void PrintSetup(wxWindow* parent) {
   if (dialog.ShowModal() == wxID_OK) PrintSettings().SetPrintData(dialog.GetPageSetupDialogData().GetPrintData());
 }
 
-bool PrintDocumentToFile(CQuillvaneDoc* doc, const std::string& pdf_path) {
+bool PrintDocumentToPostScript(CQuillvaneDoc* doc, const std::string& ps_path) {
   if (!doc) return false;
   wxPrintData data = PrintSettings().GetPrintData();
   data.SetPrintMode(wxPRINT_MODE_FILE);
-  data.SetFilename(wxString::FromUTF8(pdf_path));
+  data.SetFilename(wxString::FromUTF8(ps_path));
   wxPrintDialogData dialog_data(data);
-  wxPrinter printer(&dialog_data);
+  // Every page: the printer keeps the range to the printout's pages.
+  dialog_data.SetFromPage(1);
+  dialog_data.SetToPage(std::numeric_limits<int>::max());
+  // The desktop's printers need the print dialog to name one; the
+  // toolkit's PostScript printer writes the file without asking.
+  wxPostScriptPrinter printer(&dialog_data);
   CEquationPrintout printout(doc);
   return printer.Print(nullptr, &printout, false);
 }

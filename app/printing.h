@@ -28,6 +28,7 @@ wxPrintDialogData& PrintSettings();
 void PrintDocument(CQuillvaneDoc* doc, wxWindow* parent);
 void PreviewDocument(CQuillvaneDoc* doc, wxWindow* parent);
 void PrintSetup(wxWindow* parent);
-// Prints without a dialog into a PDF file (tests and developers); false
-// when the toolkit refused.
-bool PrintDocumentToFile(CQuillvaneDoc* doc, const std::string& pdf_path);
+// Prints every page without a dialog into a PostScript file through the
+// toolkit's own PostScript printer (tests and developers); false when the
+// toolkit refused.
+bool PrintDocumentToPostScript(CQuillvaneDoc* doc, const std::string& ps_path);

@@ -1,4 +1,5 @@
 #include "app/viewwindow.h"
+#include "app/app.h"
 #include "app/frames.h"
 #include "app/keys.h"
 #include "app/mainbars.h"
@@ -111,10 +112,16 @@ class ViewDropTarget : public wxDropTarget {
   wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult def) override {
     CQuillvaneView* v = window_->view();
     if (!v || v->dragging_out) return wxDragNone;
+    // Files are not pasted: the drop goes on to the main window around the
+    // view, which opens them.
+    if (GetMatchingPair() == wxDF_FILENAME) return wxDragNone;
     // The caret follows the pointer as a click there would place it.
     const CQuillvaneView::Margins m = v->margins();
     v->PlaceCaretAtPoint(x - m.left, y - m.top);
     return def == wxDragNone ? wxDragNone : wxDragCopy;
+  }
+  bool OnDrop(wxCoord x, wxCoord y) override {
+    return GetMatchingPair() != wxDF_FILENAME && wxDropTarget::OnDrop(x, y);
   }
   wxDragResult OnData(wxCoord, wxCoord, wxDragResult def) override {
     CQuillvaneView* v = window_->view();
@@ -493,6 +500,8 @@ void ViewWindow::OnMouseWheel(wxMouseEvent& e) {
 void ViewWindow::OnMouseDown(wxMouseEvent& e) {
   SetFocus();
   e.Skip();
+  // A press in the equation closes the palettes' open popups first.
+  ReleasePaletteButtons(kReleaseEveryPalette);
   if (!view_) return;
   // The press of a double click's second half: the double click that
   // follows decides what it selects.

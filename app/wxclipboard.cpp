@@ -13,6 +13,8 @@ const char* const kProbed[] = {qv::kClipNative, qv::kClipItem,  qv::kClipPng,   
 
 bool is_text(const std::string& format) { return format == qv::kClipText; }
 
+const char* const kTextTargets[] = {"text/plain;charset=utf-8", "text/plain"};
+
 }  // namespace
 
 std::string to_code_page(const wxString& text) {
@@ -51,7 +53,15 @@ wxDataObject* WxClipboard::make_data_object() const {
       std::string text = bytes;
       const size_t nul = text.find('\0');
       if (nul != std::string::npos) text.resize(nul);
-      all->Add(new wxTextDataObject(wxString::FromUTF8(qv::narrow_to_utf8(text))));
+      const std::string utf8 = qv::narrow_to_utf8(text);
+      all->Add(new wxTextDataObject(wxString::FromUTF8(utf8)));
+      // The toolkit's text offers UTF8_STRING and STRING; programs that ask
+      // by media type get the same text as UTF-8.
+      for (const char* target : kTextTargets) {
+        auto* typed = new wxCustomDataObject(wxDataFormat(target));
+        typed->SetData(utf8.size(), utf8.data());
+        all->Add(typed);
+      }
     } else {
       auto* custom = new wxCustomDataObject(target_of(format));
       custom->SetData(bytes.size(), bytes.data());

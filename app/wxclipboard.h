@@ -1,7 +1,8 @@
 // The toolkit's clipboard behind the program's clipboard interface: each
 // format name is a target of that name, but for the text (UTF-8 text on the
-// toolkit's side, the program's code page inside), the bitmap ("image/bmp")
-// and the metafile ("image/x-emf"). What a write sets becomes the
+// toolkit's side, offered as UTF8_STRING, STRING, "text/plain;charset=utf-8"
+// and "text/plain"; the program's code page inside), the bitmap
+// ("image/bmp") and the metafile ("image/x-emf"). What a write sets becomes the
 // clipboard's at commit, in the order it was set.
 #pragma once
 

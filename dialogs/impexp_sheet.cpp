@@ -21,6 +21,12 @@ FolderBrowser& browser() {
   return b;
 }
 
+const char* const kNoOleClipboardTip =
+    "Programs on this system take no embedded (OLE) objects from the clipboard: this choice changes nothing here.";
+const char* const kNoOleObjectsTip =
+    "These choices shape embedded (OLE) objects and metafiles for programs that take them; nothing on this system "
+    "reads them.";
+
 constexpr int kCopyRateDefault = 100;
 constexpr int kExportRateDefault = 200;
 // What a stored rate may be before the box replaces it, and what a typed
@@ -119,6 +125,12 @@ class CImportExportGeneralPage : public ImpExpPage {
     add(kEpsTiffId, Kind::Check, "Include TIFF preview image");
     add(kEpsMathMLId, Kind::Check, "Include MathML data in EPS file");
     add(kMinBoxId, Kind::Check, "Use Minimum Bounding Box instead of Full sized frame for image size");
+    // Choices for embedded objects, which other programs on this system do
+    // not take: shown grey with the reason, their stored values kept.
+    for (int id : {kClipOleId, kOleFontsId, kOleBitmapId}) {
+      enable(id, false);
+      set_tip(id, id == kClipOleId ? kNoOleClipboardTip : kNoOleObjectsTip);
+    }
   }
 
   void Fill() override {

@@ -190,6 +190,13 @@ void Panel::enable(int id, bool on) {
   bump(*c);
 }
 
+void Panel::set_tip(int id, std::string tip) {
+  Control* c = find(id);
+  if (!c || c->tip == tip) return;
+  c->tip = std::move(tip);
+  bump(*c);
+}
+
 void Panel::show(int id, bool on) {
   Control* c = find(id);
   if (!c || c->shown == on) return;
@@ -398,6 +405,15 @@ void Panel::user_focus(int id) {
   Event e;
   e.id = id;
   e.code = Notify::Focus;
+  dispatch(e);
+}
+
+void Panel::user_leave(int id) {
+  if (!is_edit(find(id))) return;
+  if (focus_ == id) focus_ = 0;
+  Event e;
+  e.id = id;
+  e.code = Notify::Leave;
   dispatch(e);
 }
 

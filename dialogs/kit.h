@@ -60,6 +60,7 @@ enum class Notify : uint8_t {
   Change,    // an edit's text (EN_UPDATE) or a list's selection (CBN_SELCHANGE)
   Click,     // a button, check box or radio button (BN_CLICKED)
   Focus,     // the control took the keyboard focus (EN_SETFOCUS, CBN_SETFOCUS)
+  Leave,     // an edit lost the keyboard focus (EN_KILLFOCUS)
   Spin,      // an arrow of a spin (UDN_DELTAPOS): `arg` is the delta, a
              // handler may refuse the step
   Mouse,     // a custom control's mouse: `arg` is a MouseKind, x and y
@@ -96,6 +97,7 @@ struct Control {
   bool multiple = false;
   bool checked = false;
   bool enabled = true;
+  std::string tip;                 // the tooltip, when the control has one of its own
   bool shown = true;
   int position = 0;                // spin
   int bottom = 0, top = 100;       // spin range; top may be below bottom
@@ -183,6 +185,7 @@ class Panel {
   void select(int id, int index);
   void set_check(int id, bool on);
   void enable(int id, bool on);
+  void set_tip(int id, std::string tip);
   void show(int id, bool on);
   // Appends, or inserts in order for a sorted list; the new index, -1 for
   // no such list.
@@ -221,6 +224,8 @@ class Panel {
   // clears the others of its group.
   void user_click(int id);
   void user_focus(int id);
+  // The keyboard focus left an edit (to another control or window).
+  void user_leave(int id);
   // One click on a spin's arrow. The delta is +1 or -1 as the control's
   // range runs (the up arrow counts towards `top`); unless the handler
   // refuses, the position moves by it (a handler that moves it itself sets

@@ -142,7 +142,8 @@ OtherSizeDialog::OtherSizeDialog(CQuillvaneDoc* doc, float points)
     : Dialog(kOtherSizeDialogId, "Other Size"), doc_(doc), points_(points) {}
 
 void OtherSizeDialog::build() {
-  add(kSizeEditId, Kind::NumEdit);
+  // Letters are typed too: "1p6" is a size in picas and points.
+  add(kSizeEditId, Kind::Edit);
   add(kSizeUnitListId, Kind::DropList);
   AddUnitChoices(*this, kSizeUnitListId, UnitList::FromPoint);
   add(0, Kind::Label, "(1.0 ~ 127.0 pt)");
@@ -157,6 +158,14 @@ void OtherSizeDialog::build() {
       FullSizeScope scope(full_size_of(doc_));
       set_text(kSizeEditId, PointsToUnitText(selection(kSizeUnitListId) + 2, kResetPointSize));
     }
+  });
+  // Leaving the field makes its size the editor's current size at once,
+  // read in the field's unit (a size of 0 or less leaves it).
+  on(kSizeEditId, Notify::Leave, [this](Event&) {
+    if (!doc_) return;
+    FullSizeScope scope(full_size_of(doc_));
+    const double size = UnitToPoints(selection(kSizeUnitListId) + 2, ParseMeasureText(text(kSizeEditId)));
+    if (size > 0) doc_->cur_point_size = static_cast<float>(size);
   });
   on(kSizeUnitListId, Notify::Change, [this](Event&) {
     FullSizeScope scope(full_size_of(doc_));

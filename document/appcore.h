@@ -22,7 +22,9 @@ struct CommandLine {
   std::string printer, driver, port;
   // "/Embedding", "/Automation" and "/dde": switches of an OLE container or
   // of the shell's DDE open, which have no counterpart here; accepted and
-  // otherwise ignored, so the program starts as it does without them.
+  // otherwise ignored, so the program starts as it does without them (a
+  // file for a program already running reaches it through the runtime
+  // folder's link, platform/instancelink.h).
   bool ignored_switch = false;
   // The file to open (the first file name), or empty for a new document.
   std::string file;

@@ -302,12 +302,12 @@ bool CQuillvaneDoc::DoSave(const std::string& given, bool replace) {
     if (last_save_type > 1 && path == saved_path) type = last_save_type;
   } else {
     std::string chosen = path_name.empty() ? doc_title : path_name;
-    int filter = last_save_type >= 1 && last_save_type <= 9 ? last_save_type : 1;
+    int filter = save_as_position(last_save_type);
     if (!frame || !frame->save_as_dialog(chosen, filter)) return false;
     if (chosen.empty()) return false;
     if (!save_name_has_extension(chosen)) chosen += save_default_extension(filter);
     path = chosen;
-    if (filter >= 2 && filter <= 9) type = filter;
+    type = save_as_type(filter);
   }
   if (type == 0) type = save_type_from_path(path);
   last_save_type = type;

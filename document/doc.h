@@ -142,6 +142,16 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   bool RenderExportBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap);
   // The writer of a save type (Save, Save As, Save Copy As codes).
   bool SaveByType(int type, const std::string& path);
+  // The document as a native file (QVF text); false after a report.
+  bool WriteNative(const std::string& path);
+  // The text formats' open routes: MathML and LaTeX with every block (the
+  // further blocks into further documents), AsciiMath (File Open falls back
+  // on LaTeX) and speech text. `file_open` chooses File Open's chain over
+  // the open handler's.
+  bool ReadMathmlBlocks(const std::string& path, bool file_open);
+  bool ReadLatexBlocks(const std::string& path, bool file_open);
+  bool ReadAsciiMathFile(const std::string& path, bool file_open);
+  bool ReadSpeechFile(const std::string& path);
   // After an open: reports the faces the equation needs that are missing,
   // and takes a stand-in face silently where one is installed.
   void CheckMissingFonts();
@@ -229,7 +239,6 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // The dialogs the palette buttons open on this document (`dialogs`).
   std::unique_ptr<DialogHost> dialog_host_;
 
-  bool WriteNative(const std::string& path);
   // The readers of a File Open type or of the open handler's table, in
   // order, until one reads the file.
   bool ReadWithFormat(const std::string& path, int format, bool file_open);
@@ -246,10 +255,6 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   bool WriteSvgExport(const std::string& path);
   // The raster exports (a save type of BMP, JPEG, GIF or PNG).
   bool ExportRaster(const std::string& path, int type);
-  // The text formats' open routes (MathML and LaTeX with every block).
-  bool ReadTextFormat(const std::string& path, int format, bool file_open);
-  bool ReadMathmlBlocks(const std::string& path, bool file_open);
-  bool ReadLatexBlocks(const std::string& path, bool file_open);
   bool ExportText(const std::string& path, const std::function<bool(const std::string& qvf, std::string* out)>& convert);
   bool WriteTextExport(const std::string& path,
                        const std::function<bool(const std::string& qvf, std::string* out)>& convert);

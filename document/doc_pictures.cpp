@@ -280,22 +280,8 @@ int CQuillvaneDoc::ImportMetafile(const std::string& path) {
 }
 
 bool CQuillvaneDoc::ReadWithFormat(const std::string& path, int format, bool file_open) {
-  switch (format) {
-    case kFormatNative:
-      return LoadNativeFile(path) || ImportMetafile(path);
-    case kFormatMetafile:
-      // File Open's last resort takes any vector file with a block too.
-      if (ImportMetafile(path) || LoadNativeFile(path)) return true;
-      return file_open && OpenEmbeddedEquation(path);
-    case kFormatEps: return OpenEmbeddedEquation(path);
-    case kFormatPdf: return ImportPdf(path);
-    case kFormatSvg: return ImportSvg(path);
-    case kFormatBmp: return ImportBmp(path);
-    case kFormatJpeg: return ImportJpeg(path);
-    case kFormatGif: return ImportGif(path);
-    case kFormatPng: return ImportPng(path);
-    default: return ReadTextFormat(path, format, file_open);
-  }
+  const FileFormat* f = format_row(format);
+  return f && f->read && f->read(*this, path, file_open);
 }
 
 // ---------------------------------------------------------------------------
@@ -436,32 +422,21 @@ bool CQuillvaneDoc::WriteSvgExport(const std::string& path) {
 }
 
 bool CQuillvaneDoc::SaveByType(int type, const std::string& path) {
-  switch (type) {
-    case kSaveNative: return WriteNative(path);
-    case kSaveMetafile: return ExportMetafile(path);
-    case kSaveBmp: return ExportBmp(path);
-    case kSaveJpeg: return ExportJpeg(path);
-    case kSaveGif: return ExportGif(path);
-    case kSavePng: return ExportPng(path);
-    case kSavePdf: return ExportPdf(path);
-    case kSaveSvg: return ExportSvg(path);
-    case kSaveAsciimath: return ExportAsciiMath(path);
-    case kSaveSpeech: return ExportSpeechText(path);
-    case kSaveAmsLatex: return ExportLatex(path, 1);
-    case kSaveMathml: return ExportMathML(path);
-    default:
-      host().message_box("Does not Support this file format!", "", MB_OK | MB_ICONWARNING);
-      return false;
+  const FileFormat* f = save_type_row(type);
+  if (!f || !f->write) {
+    host().message_box("Does not Support this file format!", "", MB_OK | MB_ICONWARNING);
+    return false;
   }
+  return f->write(*this, path);
 }
 
 void CQuillvaneDoc::OnFileSaveCopyAs() {
   std::string path;
   int position = 1;
   if (!frame || !frame->save_copy_dialog(path, position) || path.empty()) return;
-  int code = position >= 2 && position <= 10 ? save_copy_code(position, path) : save_copy_code(1, path);
+  int code = save_copy_code(position, path);
   if (code == 0) {
-    path += ".qvf";
+    path += format_row(kFormatNative)->ending;
     code = kSaveNative;
   }
   // A copy leaves the document as it was: path, title and modified state.

@@ -445,22 +445,16 @@ bool CQuillvaneDoc::ReadLatexBlocks(const std::string& path, bool file_open) {
          LoadNativeFile(path);
 }
 
-bool CQuillvaneDoc::ReadTextFormat(const std::string& path, int format, bool file_open) {
-  switch (format) {
-    case kFormatMathml: return ReadMathmlBlocks(path, file_open);
-    case kFormatLatex: return ReadLatexBlocks(path, file_open);
-    case kFormatAsciimath: {
-      std::string text, why;
-      if (!read_text_file(path, &text, &why)) return false;
-      if (TextImports::asciimath(*this, path, text)) return true;
-      return file_open && TextImports::latex(*this, path, text, 1);
-    }
-    case kFormatSpeech: {
-      std::string text, why;
-      return read_text_file(path, &text, &why) && TextImports::speech(*this, path, text);
-    }
-    default: return false;
-  }
+bool CQuillvaneDoc::ReadAsciiMathFile(const std::string& path, bool file_open) {
+  std::string text, why;
+  if (!read_text_file(path, &text, &why)) return false;
+  if (TextImports::asciimath(*this, path, text)) return true;
+  return file_open && TextImports::latex(*this, path, text, 1);
+}
+
+bool CQuillvaneDoc::ReadSpeechFile(const std::string& path) {
+  std::string text, why;
+  return read_text_file(path, &text, &why) && TextImports::speech(*this, path, text);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 #include "document/filetypes.h"
 
+#include "document/doc.h"
 #include "platform/impexp.h"
 
-#include <utility>
+#include <algorithm>
+#include <iterator>
 
 namespace qv {
 
@@ -25,113 +27,204 @@ std::string lower_extension(const std::string& path) {
 
 namespace {
 
-// The code a table gives a path: the first of the table's extensions found
-// in the file name, never in a folder on the way to it ("/x/y.bmp/eq.png" is
-// a PNG).
-template <size_t N>
-int code_of_name(const std::string& path, const std::pair<const char*, int> (&table)[N], int none) {
-  const std::string name = ascii_lower(file_name_of(path));
-  for (const auto& [ext, code] : table)
-    if (name.find(ext) != std::string::npos) return code;
-  return none;
+// Routes as the rows name them.
+constexpr unsigned F = kByFileOpen, H = kByOpenHandler, S = kBySave, C = kBySaveCopy;
+constexpr unsigned kAll = kByEveryRoute;
+
+// How each format opens: the readers of its route, in order.
+bool read_native(CQuillvaneDoc& d, const std::string& p, bool) { return d.LoadNativeFile(p) || d.ImportMetafile(p); }
+bool read_metafile(CQuillvaneDoc& d, const std::string& p, bool file_open) {
+  if (d.ImportMetafile(p) || d.LoadNativeFile(p)) return true;
+  // File Open's last resort takes any vector file with a block too.
+  return file_open && d.OpenEmbeddedEquation(p);
+}
+bool read_eps(CQuillvaneDoc& d, const std::string& p, bool) { return d.OpenEmbeddedEquation(p); }
+bool read_pdf(CQuillvaneDoc& d, const std::string& p, bool) { return d.ImportPdf(p); }
+bool read_bmp(CQuillvaneDoc& d, const std::string& p, bool) { return d.ImportBmp(p); }
+bool read_jpeg(CQuillvaneDoc& d, const std::string& p, bool) { return d.ImportJpeg(p); }
+bool read_gif(CQuillvaneDoc& d, const std::string& p, bool) { return d.ImportGif(p); }
+bool read_png(CQuillvaneDoc& d, const std::string& p, bool) { return d.ImportPng(p); }
+bool read_svg(CQuillvaneDoc& d, const std::string& p, bool) { return d.ImportSvg(p); }
+bool read_mathml(CQuillvaneDoc& d, const std::string& p, bool file_open) { return d.ReadMathmlBlocks(p, file_open); }
+bool read_latex(CQuillvaneDoc& d, const std::string& p, bool file_open) { return d.ReadLatexBlocks(p, file_open); }
+bool read_asciimath(CQuillvaneDoc& d, const std::string& p, bool file_open) { return d.ReadAsciiMathFile(p, file_open); }
+bool read_speech(CQuillvaneDoc& d, const std::string& p, bool) { return d.ReadSpeechFile(p); }
+
+// How each format saves.
+bool write_native(CQuillvaneDoc& d, const std::string& p) { return d.WriteNative(p); }
+bool write_metafile(CQuillvaneDoc& d, const std::string& p) { return d.ExportMetafile(p); }
+bool write_pdf(CQuillvaneDoc& d, const std::string& p) { return d.ExportPdf(p); }
+bool write_bmp(CQuillvaneDoc& d, const std::string& p) { return d.ExportBmp(p); }
+bool write_jpeg(CQuillvaneDoc& d, const std::string& p) { return d.ExportJpeg(p); }
+bool write_gif(CQuillvaneDoc& d, const std::string& p) { return d.ExportGif(p); }
+bool write_png(CQuillvaneDoc& d, const std::string& p) { return d.ExportPng(p); }
+bool write_svg(CQuillvaneDoc& d, const std::string& p) { return d.ExportSvg(p); }
+bool write_mathml(CQuillvaneDoc& d, const std::string& p) { return d.ExportMathML(p); }
+// Save Copy As writes AMS LaTeX for every TeX ending.
+bool write_ams_latex(CQuillvaneDoc& d, const std::string& p) { return d.ExportLatex(p, 1); }
+bool write_asciimath(CQuillvaneDoc& d, const std::string& p) { return d.ExportAsciiMath(p); }
+bool write_speech(CQuillvaneDoc& d, const std::string& p) { return d.ExportSpeechText(p); }
+
+// In the order the open handler seeks the endings. ".txt" is the one ending
+// two routes read otherwise: the open handler takes it for TeX (a file
+// that is not LaTeX text then goes to AsciiMath), File Open and the saves
+// for AsciiMath. An enhanced metafile goes the way of the Windows
+// metafiles: the same reader takes both, and no other route could read one.
+const FileFormat kFormats[] = {
+    {"qvf", kFormatNative, kSaveNative, {1}, {1, true}, {1, true, "*.qvf"},
+     "Quillvane file (*.qvf)", "*.qvf;*.qvc", nullptr, nullptr, nullptr, ".qvf", false, false,
+     {{".qvf", kAll}, {".qvc", F | H}, {".shs", F | H}, {".pict", F | H}},
+     read_native, write_native, true, OptionsPage::None},
+    {"wmf", kFormatMetafile, kSaveMetafile, {2}, {2}, {2},
+     "Quillvane WMF (*.wmf)", "*.wmf", nullptr, nullptr, nullptr, ".wmf", true, false,
+     {{".wmf", H | S | C}, {".emf", H}},
+     read_metafile, write_metafile, true, OptionsPage::General},
+    {"eps", kFormatEps, 0, {}, {}, {},
+     nullptr, nullptr, nullptr, nullptr, nullptr, ".eps", false, false,
+     {{".eps", H}},
+     read_eps, nullptr, true, OptionsPage::General},
+    {"pdf", kFormatPdf, kSavePdf, {3}, {}, {3},
+     "Quillvane PDF (*.pdf)", "*.pdf", nullptr, nullptr, nullptr, ".pdf", false, false,
+     {{".pdf", F | H | C}},
+     read_pdf, write_pdf, true, OptionsPage::General},
+    {"bmp", kFormatBmp, kSaveBmp, {4}, {3}, {4},
+     "BMP file (*.bmp)", "*.bmp", nullptr, nullptr, nullptr, ".bmp", false, false,
+     {{".bmp", kAll}},
+     read_bmp, write_bmp, true, OptionsPage::General},
+    {"jpeg", kFormatJpeg, kSaveJpeg, {5}, {4}, {5},
+     "JPEG file (*.jpg)", "*.jpg;*.jpeg", nullptr, nullptr, nullptr, ".jpg", false, false,
+     {{".jpg", kAll}, {".jpeg", kAll}},
+     read_jpeg, write_jpeg, true, OptionsPage::General},
+    {"gif", kFormatGif, kSaveGif, {6}, {5}, {6},
+     "GIF file (*.gif)", "*.gif", nullptr, nullptr, nullptr, ".gif", false, false,
+     {{".gif", kAll}},
+     read_gif, write_gif, true, OptionsPage::General},
+    {"png", kFormatPng, kSavePng, {7}, {6}, {7},
+     "PNG file (*.png)", "*.png", nullptr, nullptr, nullptr, ".png", false, false,
+     {{".png", kAll}},
+     read_png, write_png, true, OptionsPage::General},
+    {"svg", kFormatSvg, kSaveSvg, {8, true}, {7}, {8},
+     "SVG file (*.svg)", "*.svg", nullptr, nullptr, nullptr, ".svg", false, true,
+     {{".svg", kAll}},
+     read_svg, write_svg, true, OptionsPage::MathML},
+    {"mathml", kFormatMathml, kSaveMathml, {9}, {}, {},
+     "MathML file (*.xml, *.mml, *.mathml, *.html, *.htm)", "*.xml;*.mml;*.mathml;*.html;*.htm",
+     "MathML file (*.html, *.htm, *.xml, *.mml, *.mathml)", "*.html;*.htm;*.xml;*.mml;*.mathml", ".html",
+     ".xml", false, false,
+     {{".html", F | H | C}, {".xml", F | H | C}, {".mml", F | H | C}, {".mathml", F | H | C}, {".htm", F | H | C}},
+     read_mathml, write_mathml, true, OptionsPage::MathML},
+    {"latex", kFormatLatex, kSaveAmsLatex, {10}, {}, {},
+     "TeX file (*.tex, *.lat, *.latex, *.txt)", "*.tex;*.lat;*.latex;*.txt", nullptr, nullptr, nullptr, ".tex",
+     false, false,
+     {{".tex", F | H | C}, {".latex", F | H | C}, {".lat", F | H | C}, {".txt", H}},
+     read_latex, write_ams_latex, true, OptionsPage::Tex},
+    {"asciimath", kFormatAsciimath, kSaveAsciimath, {11}, {8}, {9},
+     "AsciiMath file (*.txt, *.amath)", "*.txt;*.amath", nullptr, nullptr, nullptr, ".txt", false, false,
+     {{".txt", F | S | C}, {".amath", kAll}},
+     read_asciimath, write_asciimath, false, OptionsPage::AsciiMath},
+    {"speech", kFormatSpeech, kSaveSpeech, {12}, {9}, {10},
+     "Speech Text file (*.mathtxt)", "*.mathtxt", nullptr, nullptr, nullptr, ".mathtxt", false, false,
+     {{".mathtxt", kAll}},
+     read_speech, write_speech, false, OptionsPage::Speech},
+};
+
+const FileFormat* find_row(bool (*match)(const FileFormat&, int), int key) {
+  for (const FileFormat& f : kFormats)
+    if (match(f, key)) return &f;
+  return nullptr;
 }
 
-}  // namespace
-
-bool can_open_format(int format) {
-  switch (format) {
-    case kFormatNative: case kFormatMetafile: case kFormatPdf: case kFormatBmp: case kFormatJpeg:
-    case kFormatGif: case kFormatPng: case kFormatEps: case kFormatSvg: case kFormatMathml:
-    case kFormatLatex: case kFormatAsciimath: case kFormatSpeech:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool can_save_type(int type) {
-  return (type >= kSaveNative && type <= kSaveSvg) || type == kSavePdf || type == kSaveAsciimath ||
-         type == kSaveSpeech || type == kSaveAmsLatex || type == kSaveMathml;
-}
-
-namespace {
 // Filter 9 puts the HTML patterns first when exports are XHTML pages.
 bool mathml_html_first() {
   const ImpExpOptionValues v = impexp_options().GetOptionValues();
   return v.MathMLImpUseMathBlockForMSWord != 1 && v.MathMLExpHTMLHeader == 1;
 }
-}  // namespace
 
-namespace {
-// The filters of a full list whose format the program has.
-std::vector<FileFilter> offered(std::vector<FileFilter> all, bool (*has)(int index)) {
+bool html_first(const FileFormat& f) { return f.html_first_description && mathml_html_first(); }
+
+const FileFormat* listed_at(FilterEntry FileFormat::*dialog, int position) {
+  if (position < 1) return nullptr;
+  for (const FileFormat& f : kFormats)
+    if ((f.*dialog).position == position) return &f;
+  return nullptr;
+}
+
+// The filters of one dialog, in its order, from the rows it lists.
+std::vector<FileFilter> filters_of(FilterEntry FileFormat::*dialog, bool (*offered)(const FileFormat&)) {
+  std::vector<const FileFormat*> rows;
+  for (const FileFormat& f : kFormats)
+    if ((f.*dialog).position > 0 && offered(f)) rows.push_back(&f);
+  std::sort(rows.begin(), rows.end(),
+            [dialog](const FileFormat* a, const FileFormat* b) { return (a->*dialog).position < (b->*dialog).position; });
   std::vector<FileFilter> out;
-  for (FileFilter& f : all)
-    if (has(f.index)) out.push_back(std::move(f));
+  for (const FileFormat* f : rows) {
+    const FilterEntry& e = f->*dialog;
+    const bool html = dialog == &FileFormat::open_dialog && html_first(*f);
+    out.push_back({e.position, html ? f->html_first_description : f->description,
+                   html ? f->html_first_patterns : e.patterns ? e.patterns : f->patterns});
+  }
   return out;
 }
+
 }  // namespace
 
+std::span<const FileFormat> file_formats() { return kFormats; }
+
+const FileFormat* format_row(int format) {
+  return find_row([](const FileFormat& f, int key) { return f.format == key; }, format);
+}
+
+const FileFormat* save_type_row(int save_type) {
+  if (save_type == 0) return nullptr;
+  return find_row([](const FileFormat& f, int key) { return f.save_type == key; }, save_type);
+}
+
+const FileFormat* format_by_ending(const std::string& path, FormatRoute route) {
+  // The file name only: a folder's name says nothing of the file's type
+  // ("/x/y.bmp/eq.png" is a PNG).
+  const std::string name = ascii_lower(file_name_of(path));
+  auto seek = [&](bool late) -> const FileFormat* {
+    for (const FileFormat& f : kFormats) {
+      if (route == kByFileOpen && f.file_open_seeks_last != late) continue;
+      for (const FormatEnding& e : f.endings)
+        if (e.text && (e.routes & route) && name.find(e.text) != std::string::npos) return &f;
+    }
+    return nullptr;
+  };
+  if (const FileFormat* f = seek(false)) return f;
+  return route == kByFileOpen ? seek(true) : nullptr;
+}
+
+bool can_open_format(int format) {
+  const FileFormat* f = format_row(format);
+  return f && f->read;
+}
+
+bool can_save_type(int type) {
+  const FileFormat* f = save_type_row(type);
+  return f && f->write;
+}
+
 std::vector<FileFilter> open_filters() {
-  std::vector<FileFilter> out = offered({
-      {1, "Quillvane file (*.qvf)", "*.qvf;*.qvc"},
-      {2, "Quillvane WMF (*.wmf)", "*.wmf"},
-      {3, "Quillvane PDF (*.pdf)", "*.pdf"},
-      {4, "BMP file (*.bmp)", "*.bmp"},
-      {5, "JPEG file (*.jpg)", "*.jpg;*.jpeg"},
-      {6, "GIF file (*.gif)", "*.gif"},
-      {7, "PNG file (*.png)", "*.png"},
-      {8, "SVG file (*.svg)", "*.svg"},
-      mathml_html_first()
-          ? FileFilter{9, "MathML file (*.html, *.htm, *.xml, *.mml, *.mathml)", "*.html;*.htm;*.xml;*.mml;*.mathml"}
-          : FileFilter{9, "MathML file (*.xml, *.mml, *.mathml, *.html, *.htm)", "*.xml;*.mml;*.mathml;*.html;*.htm"},
-      {10, "TeX file (*.tex, *.lat, *.latex, *.txt)", "*.tex;*.lat;*.latex;*.txt"},
-      {11, "AsciiMath file (*.txt, *.amath)", "*.txt;*.amath"},
-      {12, "Speech Text file (*.mathtxt)", "*.mathtxt"},
-  }, can_open_format);
-  out.push_back({13, "All Files (*.*)", "*"});
+  std::vector<FileFilter> out = filters_of(&FileFormat::open_dialog, [](const FileFormat& f) { return f.read != nullptr; });
+  // GTK's dialogs match "*.*" only to names with a dot.
+  out.push_back({kAllFilesFilter, "All Files (*.*)", "*"});
   return out;
 }
 
 std::vector<FileFilter> save_filters() {
-  return offered({
-      {1, "Quillvane file (*.qvf)", "*.qvf;*.qvc"}, {2, "Quillvane WMF (*.wmf)", "*.wmf"},
-      {3, "BMP file (*.bmp)", "*.bmp"},             {4, "JPEG file (*.jpg)", "*.jpg;*.jpeg"},
-      {5, "GIF file (*.gif)", "*.gif"},             {6, "PNG file (*.png)", "*.png"},
-      {7, "SVG file (*.svg)", "*.svg"},             {8, "AsciiMath file (*.txt, *.amath)", "*.txt;*.amath"},
-      {9, "Speech Text file (*.mathtxt)", "*.mathtxt"},
-  }, can_save_type);
+  return filters_of(&FileFormat::save_as, [](const FileFormat& f) { return f.write != nullptr; });
 }
 
 std::vector<FileFilter> save_copy_filters() {
-  // The index is the filter's position in the full list, which selects the
-  // format; the first writes by the name's extension.
-  return offered({
-      {1, "Quillvane file (*.qvf)", "*.qvf"},
-      {2, "Quillvane WMF (*.wmf)", "*.wmf"},
-      {3, "Quillvane PDF (*.pdf)", "*.pdf"},
-      {4, "BMP file (*.bmp)", "*.bmp"},
-      {5, "JPEG file (*.jpg)", "*.jpg;*.jpeg"},
-      {6, "GIF file (*.gif)", "*.gif"},
-      {7, "PNG file (*.png)", "*.png"},
-      {8, "SVG file (*.svg)", "*.svg"},
-      {9, "AsciiMath file (*.txt, *.amath)", "*.txt;*.amath"},
-      {10, "Speech Text file (*.mathtxt)", "*.mathtxt"},
-  }, [](int position) { return position == 1 || can_save_type(save_copy_code(position, "")); });
+  return filters_of(&FileFormat::save_copy, [](const FileFormat& f) { return f.write != nullptr; });
 }
 
 int save_copy_code(int position, const std::string& path) {
-  static const int by_position[] = {0, kSaveMetafile, kSavePdf, kSaveBmp, kSaveJpeg, kSaveGif,
-                                    kSavePng, kSaveSvg, kSaveAsciimath, kSaveSpeech};
-  if (position >= 2 && position <= 10) return by_position[position - 1];
-  static const std::pair<const char*, int> table[] = {
-      {".qvf", kSaveNative},    {".wmf", kSaveMetafile},   {".pdf", kSavePdf},      {".bmp", kSaveBmp},
-      {".jpg", kSaveJpeg},      {".jpeg", kSaveJpeg},      {".gif", kSaveGif},      {".png", kSavePng},
-      {".svg", kSaveSvg},       {".mml", kSaveMathml},     {".xml", kSaveMathml},   {".html", kSaveMathml},
-      {".htm", kSaveMathml},    {".mathml", kSaveMathml},  {".tex", kSaveAmsLatex}, {".latex", kSaveAmsLatex},
-      {".lat", kSaveAmsLatex}, {".txt", kSaveAsciimath},  {".amath", kSaveAsciimath}, {".mathtxt", kSaveSpeech},
-  };
-  return code_of_name(path, table, 0);
+  const FileFormat* listed = listed_at(&FileFormat::save_copy, position);
+  if (listed && !listed->save_copy.by_ending) return listed->save_type;
+  const FileFormat* f = format_by_ending(path, kBySaveCopy);
+  return f ? f->save_type : 0;
 }
 
 std::string filter_string(const std::vector<FileFilter>& filters) {
@@ -153,48 +246,23 @@ bool open_name_has_extension(const std::string& path) {
 }
 
 std::string open_default_extension(int filter_index) {
-  switch (filter_index) {
-    case 1: return ".qvf";
-    case 2: return ".wmf";
-    case 3: return ".pdf";
-    case 4: return ".bmp";
-    case 5: return ".jpg";
-    case 6: return ".gif";
-    case 7: return ".png";
-    case 9: return mathml_html_first() ? ".html" : ".xml";
-    case 10: return ".tex";
-    case 11: return ".txt";
-    case 12: return ".mathtxt";
-    default: return std::string();
-  }
+  const FileFormat* f = listed_at(&FileFormat::open_dialog, filter_index);
+  if (!f || f->open_dialog.by_ending) return std::string();
+  return html_first(*f) ? f->html_first_ending : f->ending;
 }
 
 int open_format(int filter_index, const std::string& path) {
-  if ((filter_index >= 1 && filter_index <= 7) || (filter_index >= 9 && filter_index <= 12)) return filter_index;
-  static const std::pair<const char*, int> table[] = {
-      {".qvf", kFormatNative}, {".qvc", kFormatNative}, {".shs", kFormatNative}, {".pict", kFormatNative},
-      {".pdf", kFormatPdf},    {".bmp", kFormatBmp},    {".jpg", kFormatJpeg},   {".jpeg", kFormatJpeg},
-      {".gif", kFormatGif},    {".png", kFormatPng},    {".html", kFormatMathml}, {".xml", kFormatMathml},
-      {".mml", kFormatMathml}, {".htm", kFormatMathml}, {".mathml", kFormatMathml}, {".tex", kFormatLatex},
-      {".latex", kFormatLatex}, {".lat", kFormatLatex}, {".txt", kFormatAsciimath}, {".amath", kFormatAsciimath},
-      {".mathtxt", kFormatSpeech}, {".svg", kFormatSvg},
-  };
-  return code_of_name(path, table, kFormatMetafile);
+  const FileFormat* listed = listed_at(&FileFormat::open_dialog, filter_index);
+  if (listed && !listed->open_dialog.by_ending) return listed->format;
+  if (const FileFormat* f = format_by_ending(path, kByFileOpen)) return f->format;
+  for (const FileFormat& f : kFormats)
+    if (f.file_open_default) return f.format;
+  return kFormatNone;
 }
 
 int document_open_format(const std::string& path) {
-  // An enhanced metafile goes the way of the Windows metafiles: the same
-  // reader takes both, and the compound-file open could never read one.
-  static const std::pair<const char*, int> table[] = {
-      {".qvf", kFormatNative},   {".qvc", kFormatNative},    {".shs", kFormatNative},  {".pict", kFormatNative},
-      {".wmf", kFormatMetafile}, {".emf", kFormatMetafile},  {".eps", kFormatEps},       {".pdf", kFormatPdf},     {".bmp", kFormatBmp},
-      {".jpg", kFormatJpeg},     {".jpeg", kFormatJpeg},     {".gif", kFormatGif},     {".png", kFormatPng},
-      {".svg", kFormatSvg},      {".html", kFormatMathml},   {".xml", kFormatMathml},  {".mml", kFormatMathml},
-      {".mathml", kFormatMathml}, {".htm", kFormatMathml},   {".tex", kFormatLatex},   {".latex", kFormatLatex},
-      {".lat", kFormatLatex},    {".txt", kFormatLatex},     {".amath", kFormatAsciimath},
-      {".mathtxt", kFormatSpeech},
-  };
-  return code_of_name(path, table, kFormatOle);
+  const FileFormat* f = format_by_ending(path, kByOpenHandler);
+  return f ? f->format : kFormatOle;
 }
 
 bool save_name_has_extension(const std::string& path) {
@@ -206,29 +274,24 @@ bool save_name_has_extension(const std::string& path) {
 }
 
 int save_type_from_path(std::string& path) {
-  static const std::pair<const char*, int> table[] = {
-      {".qvf", 1}, {".wmf", 2}, {".bmp", 3}, {".jpg", 4}, {".jpeg", 4}, {".gif", 5},
-      {".png", 6}, {".svg", 7}, {".txt", 8}, {".amath", 8}, {".mathtxt", 9},
-  };
-  const int type = code_of_name(path, table, 0);
-  if (type) return type;
-  path += ".qvf";
-  return 1;
+  if (const FileFormat* f = format_by_ending(path, kBySave)) return f->save_type;
+  path += format_row(kFormatNative)->ending;
+  return kSaveNative;
 }
 
-std::string save_default_extension(int save_type) {
-  switch (save_type) {
-    case 1: return ".qvf";
-    case 2: return ".wmf";
-    case 3: return ".bmp";
-    case 4: return ".jpg";
-    case 5: return ".gif";
-    case 6: return ".png";
-    case 7: return ".svg";
-    case 8: return ".txt";
-    case 9: return ".mathtxt";
-    default: return ".qvf";
-  }
+int save_as_type(int position) {
+  const FileFormat* f = listed_at(&FileFormat::save_as, position);
+  return f && !f->save_as.by_ending ? f->save_type : 0;
+}
+
+int save_as_position(int save_type) {
+  const FileFormat* f = save_type_row(save_type);
+  return f && f->save_as.position > 0 ? f->save_as.position : 1;
+}
+
+std::string save_default_extension(int position) {
+  const FileFormat* f = listed_at(&FileFormat::save_as, position);
+  return f ? f->ending : format_row(kFormatNative)->ending;
 }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include "document/clipwriter.h"
 #include "document/doc.h"
 #include "document/render.h"
+#include "editor/palette_ops.h"
 #include "platform/appsettings.h"
 #include "platform/host.h"
 #include "platform/profile.h"
@@ -13,6 +14,10 @@
 using namespace qv;
 
 namespace {
+
+// The script palette's superscript and subscript buttons.
+constexpr int32_t kScriptItemSuperscript = 0;
+constexpr int32_t kScriptItemSubscript = 1;
 
 // The window as the drawing side sees it between paints: what is drawn on
 // it is dropped, since the window is painted again from the caret and
@@ -459,8 +464,14 @@ void CQuillvaneView::OnChar(int code, const key_state& keys) {
     return;
   }
   if (keys.ctrl || keys.alt) return;
-  // "^" and "_" after a node insert script templates (not built yet).
-  if (keys.shift && doc->caret_node && (code == '^' || code == '_')) return;
+  // "^" and "_" typed after a node put a superscript or a subscript on it,
+  // as the script palette's first two buttons do; before the first node of
+  // a box they are typed as characters (for TeX to convert).
+  if (keys.shift && doc->caret_node && (code == '^' || code == '_')) {
+    doc->insert_template(kPaletteScript, code == '^' ? kScriptItemSuperscript : kScriptItemSubscript);
+    RefreshEquation();
+    return;
+  }
   if (code == 8 || code == 9 || code == 13) return;
   if (code < 0 || code > 255) return;
   doc->type_char(code);

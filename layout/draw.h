@@ -49,9 +49,18 @@ class ceqn_draw {
   void draw_nudged_node(qv::Canvas* dc, const myrect& origin, const myrect& prev_origin, ceq* node);
   // Whitens the view except where unchanged nodes keep their pixels.
   void erase_stale_areas(qv::Canvas* dc, ceq* root, const myrect& origin, const myrect& prev_origin);
-  // Adds the rectangles of unchanged nodes (buffer coordinates).
-  void collect_unchanged_region(ceq* node, const myrect& origin, const myrect& prev_origin,
-                                std::vector<qv::Rect>& kept);
+  // An unchanged node's rectangle whose pixels may stay (buffer
+  // coordinates); a node may have several (its attachments').
+  struct KeptArea {
+    ceq* node;
+    qv::Rect rect;
+  };
+  // Adds the rectangles of unchanged nodes, and where the old pictures lay
+  // of subtrees that moved or changed size and hold no unchanged node
+  // (`stale`, buffer coordinates). Answers whether anything under `node` is
+  // kept.
+  bool collect_unchanged_region(ceq* node, const myrect& origin, const myrect& prev_origin,
+                                std::vector<KeptArea>& kept, std::vector<qv::Rect>& stale);
   // The node kind's draw.
   void draw_element(qv::Canvas* dc, ceq* node);
 

@@ -180,8 +180,28 @@ void ceqn_draw::render() {
 
 void ceqn_draw::erase_stale_areas(qv::Canvas* dc, ceq* root, const myrect& origin, const myrect& prev_origin) {
   if (!dc || !editor) return;
+  std::vector<KeptArea> areas;
+  std::vector<qv::Rect> stale;
+  if (root && reuse_) collect_unchanged_region(root, origin, prev_origin, areas, stale);
+  // A kept area reaches one pixel past its node's box (ink on the right
+  // and bottom edge), and so may cover the edge of a neighbour's old
+  // picture: the outline of a slot that has just been typed into starts in
+  // the column after the node before it. Such a node is drawn again rather
+  // than kept, so that the old picture under its edge is whitened too.
+  auto overlaps = [](const qv::Rect& p, const qv::Rect& q) {
+    return p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom;
+  };
+  std::vector<ceq*> redrawn;
+  for (const KeptArea& k : areas)
+    for (const qv::Rect& s : stale)
+      if (overlaps(k.rect, s)) {
+        redrawn.push_back(k.node);
+        break;
+      }
   std::vector<qv::Rect> kept;
-  if (root && reuse_) collect_unchanged_region(root, origin, prev_origin, kept);
+  for (const KeptArea& k : areas)
+    if (std::find(redrawn.begin(), redrawn.end(), k.node) == redrawn.end()) kept.push_back(k.rect);
+  for (ceq* n : redrawn) ceqn::change_flags_deep(n, kCeqDrawn, false);
   const myrect& v = editor->view_rect;
   const qv::Brush white = qv::StockBrush(qv::WHITE_BRUSH);
   if (kept.empty()) {
@@ -199,7 +219,6 @@ void ceqn_draw::erase_stale_areas(qv::Canvas* dc, ceq* root, const myrect& origi
   std::sort(ys.begin(), ys.end());
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
   std::sort(kept.begin(), kept.end(), [](const qv::Rect& p, const qv::Rect& q) { return p.left < q.left; });
-  std::vector<std::pair<int32_t, int32_t>> spans;
   for (size_t j = 0; j + 1 < ys.size(); ++j) {
     const int32_t y0 = ys[j], y1 = ys[j + 1];
     int32_t x = v.left;
@@ -213,14 +232,14 @@ void ceqn_draw::erase_stale_areas(qv::Canvas* dc, ceq* root, const myrect& origi
   }
 }
 
-void ceqn_draw::collect_unchanged_region(ceq* n, const myrect& origin, const myrect& prev_origin,
-                                         std::vector<qv::Rect>& kept) {
-  if (!n || !editor) return;
+bool ceqn_draw::collect_unchanged_region(ceq* n, const myrect& origin, const myrect& prev_origin,
+                                         std::vector<KeptArea>& kept, std::vector<qv::Rect>& stale) {
+  if (!n || !editor) return false;
   const myrect& v = editor->view_rect;
   const myrect& p = editor->paint_rect;
   const myrect box = moved(n->box, origin.left, origin.top);
   const myrect drawn = moved(n->drawn->box, prev_origin.left, prev_origin.top);
-  if (outside(box, v)) return;
+  if (outside(box, v)) return false;
   const myrect c = moved(box, -v.left, -v.top);
   const myrect d = moved(drawn, -p.left, -p.top);
   if ((n->flags & kCeqDrawn) && c == d) {
@@ -228,17 +247,23 @@ void ceqn_draw::collect_unchanged_region(ceq* n, const myrect& origin, const myr
       for (ceq* s = attachments_of(n); s; s = s->next_attached) {
         const myrect cur = moved(s->box, box.left - v.left, box.top - v.top);
         const myrect prev = moved(s->drawn->box, drawn.left - p.left, drawn.top - p.top);
-        if (!outside(cur, moved(v, -v.left, -v.top)) && cur == prev) kept.push_back(to_rect(widened(cur)));
+        if (!outside(cur, moved(v, -v.left, -v.top)) && cur == prev) kept.push_back({n, to_rect(widened(cur))});
       }
-      kept.push_back(to_rect(widened(moved(n->extent, box.left, box.top))));
+      kept.push_back({n, to_rect(widened(moved(n->extent, box.left, box.top)))});
     } else if (n->kind == kNodeBox && !n->child) {
-      kept.push_back(to_rect(widened(box)));
+      kept.push_back({n, to_rect(widened(box))});
     } else {
-      kept.push_back(to_rect(widened(moved(n->extent, box.left, box.top))));
+      kept.push_back({n, to_rect(widened(moved(n->extent, box.left, box.top)))});
     }
-    return;
+    return true;
   }
-  for (ceq* ch = n->child; ch; ch = ch->next) collect_unchanged_region(ch, box, drawn, kept);
+  bool any = false;
+  for (ceq* ch = n->child; ch; ch = ch->next) any = collect_unchanged_region(ch, box, drawn, kept, stale) || any;
+  // A node that has moved or changed size and keeps nothing of its old
+  // picture is drawn anew over whitened ground: where that picture lay (in
+  // the buffer as it stands) must not stay under a neighbour's kept edge.
+  if (!any && n->drawn.made() && c != d) stale.push_back(to_rect(widened(moved(d, v.left, v.top))));
+  return any;
 }
 
 void ceqn_draw::draw_equation(qv::Canvas* dc, const myrect& origin, const myrect& prev_origin) {

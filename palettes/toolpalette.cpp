@@ -361,9 +361,20 @@ CFloatDialogBar::CFloatDialogBar(wxWindow* parent, int kind, int group, int zoom
   SetClientSize(s);
   grid_->SetSize(s);
   Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
-    grid_->SetSize(GetClientSize());
+    Place();
     e.Skip();
   });
+  Bind(wxEVT_PAINT, &CFloatDialogBar::OnPaint, this);
+  Bind(wxEVT_LEFT_DOWN, &CFloatDialogBar::OnLeftDown, this);
+  Bind(wxEVT_LEFT_DCLICK, &CFloatDialogBar::OnLeftDClick, this);
+  Bind(wxEVT_MOTION, &CFloatDialogBar::OnMotion, this);
+  Bind(wxEVT_LEFT_UP, &CFloatDialogBar::OnLeftUp, this);
+  Bind(wxEVT_MOUSE_CAPTURE_LOST, &CFloatDialogBar::OnCaptureLost, this);
+}
+
+CFloatDialogBar::~CFloatDialogBar() {
+  if (HasCapture()) ReleaseMouse();
+  if (tracker_window_) tracker_window_->Destroy();
 }
 
 void CFloatDialogBar::SetZoom(int percent) {
@@ -374,7 +385,205 @@ void CFloatDialogBar::SetZoom(int percent) {
   SetClientSize(s);
 }
 
-wxSize CFloatDialogBar::DoGetBestSize() const { return {sizes_.floating.cx, sizes_.floating.cy}; }
+qv::BarDock CFloatDialogBar::Dock() const {
+  auto* self = const_cast<CFloatDialogBar*>(this);
+  wxAuiManager* mgr = wxAuiManager::GetManager(self);
+  if (!mgr) return qv::BarDock::Floating;
+  const wxAuiPaneInfo& p = mgr->GetPane(self);
+  if (!p.IsOk() || p.IsFloating()) return qv::BarDock::Floating;
+  switch (p.dock_direction) {
+    case wxAUI_DOCK_BOTTOM: return qv::BarDock::Bottom;
+    case wxAUI_DOCK_LEFT: return qv::BarDock::Left;
+    case wxAUI_DOCK_RIGHT: return qv::BarDock::Right;
+    default: return qv::BarDock::Top;
+  }
+}
+
+qv::FloatBarFrame CFloatDialogBar::Frame() const {
+  const wxSize s = GetSize();
+  return qv::FloatBarFrameLayout(s.x, s.y, Dock());
+}
+
+wxSize CFloatDialogBar::DoGetBestSize() const {
+  const qv::BarDock d = Dock();
+  if (d == qv::BarDock::Floating) return {sizes_.floating.cx, sizes_.floating.cy};
+  if (qv::IsHorzDock(d)) return {sizes_.floating.cx + qv::FloatBarSizes::kGripper + qv::FloatBarSizes::kBorder,
+                                 sizes_.horz.cy};
+  return {sizes_.vert.cx, sizes_.floating.cy + qv::FloatBarSizes::kGripper + qv::FloatBarSizes::kBorder};
+}
+
+void CFloatDialogBar::Place() {
+  const qv::BarDock d = Dock();
+  if (d != placed_dock_) {
+    // Docked, the frame adds to the grid's size; the manager learns it
+    // once its own layout pass is over.
+    placed_dock_ = d;
+    if (d != qv::BarDock::Floating) CallAfter(&CFloatDialogBar::FitPane);
+  }
+  const qv::Rect c = Frame().client;
+  grid_->SetSize(c.left, c.top, std::max(0, c.width()), std::max(0, c.height()));
+  Refresh();
+}
+
+namespace {
+
+// A sunken-or-raised 3-D rectangle: highlight on the top and left.
+void draw_3d(wxDC& dc, const qv::Rect& r, const wxColour& light, const wxColour& dark) {
+  if (r.empty()) return;
+  dc.SetPen(wxPen(light));
+  dc.DrawLine(r.left, r.bottom - 1, r.left, r.top);
+  dc.DrawLine(r.left, r.top, r.right - 1, r.top);
+  dc.SetPen(wxPen(dark));
+  dc.DrawLine(r.right - 1, r.top, r.right - 1, r.bottom - 1);
+  dc.DrawLine(r.right - 1, r.bottom - 1, r.left - 1, r.bottom - 1);
+}
+
+}  // namespace
+
+void CFloatDialogBar::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  // Docking or floating moves the bar to another window, often at the same
+  // size and so without a size event: the first paint there places it.
+  if (Dock() != placed_dock_) Place();
+  const qv::BarDock d = Dock();
+  if (d == qv::BarDock::Floating) return;
+  const qv::FloatBarFrame f = Frame();
+  const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+  const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT);
+  const wxColour dark = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
+  const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT);
+  dc.SetBackground(wxBrush(face));
+  dc.Clear();
+  draw_3d(dc, f.edge, light, dark);
+  for (const qv::Rect& line : f.grip_lines) draw_3d(dc, line, light, dark);
+  // The close box carries a cross, the float box a window: the title-bar
+  // buttons they act as.
+  for (const qv::Rect* box : {&f.close_box, &f.float_box}) {
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(face));
+    dc.DrawRectangle(box->left, box->top, box->width(), box->height());
+    draw_3d(dc, *box, light, dark);
+    dc.SetPen(wxPen(text));
+    const int l = box->left + 3, t = box->top + 3, r = box->right - 4, b = box->bottom - 4;
+    if (box == &f.close_box) {
+      dc.DrawLine(l, t, r + 1, b + 1);
+      dc.DrawLine(l, b, r + 1, t - 1);
+    } else {
+      dc.SetBrush(*wxTRANSPARENT_BRUSH);
+      dc.DrawRectangle(l, t, r - l + 1, b - t + 1);
+      dc.DrawLine(l, t + 1, r + 1, t + 1);
+    }
+  }
+}
+
+void CFloatDialogBar::OnLeftDown(wxMouseEvent& e) {
+  if (tracker_.tracking()) return;
+  const qv::BarDock d = Dock();
+  const qv::FloatBarFrame f = Frame();
+  switch (qv::FloatBarHitTest(f, d, e.GetX(), e.GetY())) {
+    case qv::BarHit::Close: HidePane(); return;
+    case qv::BarHit::Float: FloatPane(); return;
+    case qv::BarHit::Edge:
+      tracker_.start(f, d);
+      CaptureMouse();
+      ShowTracker();
+      return;
+    case qv::BarHit::Gripper:
+      // The docking manager drags the bar as it drags its own panes.
+      if (wxAuiManager* mgr = wxAuiManager::GetManager(this)) {
+        mgr->StartPaneDrag(this, e.GetPosition());
+        return;
+      }
+      break;
+    case qv::BarHit::None: break;
+  }
+  e.Skip();
+}
+
+void CFloatDialogBar::OnLeftDClick(wxMouseEvent& e) {
+  if (!tracker_.tracking() &&
+      qv::FloatBarHitTest(Frame(), Dock(), e.GetX(), e.GetY()) == qv::BarHit::Gripper) {
+    FloatPane();
+    return;
+  }
+  e.Skip();
+}
+
+void CFloatDialogBar::OnMotion(wxMouseEvent& e) {
+  if (tracker_.tracking()) {
+    tracker_.move(e.GetX(), e.GetY());
+    ShowTracker();
+    return;
+  }
+  const qv::BarDock d = Dock();
+  if (qv::FloatBarHitTest(Frame(), d, e.GetX(), e.GetY()) == qv::BarHit::Edge)
+    SetCursor(wxCursor(qv::IsHorzDock(d) ? wxCURSOR_SIZENS : wxCURSOR_SIZEWE));
+  else
+    SetCursor(wxNullCursor);
+  e.Skip();
+}
+
+void CFloatDialogBar::OnLeftUp(wxMouseEvent& e) {
+  if (tracker_.tracking()) {
+    EndTracking(false);
+    return;
+  }
+  e.Skip();
+}
+
+void CFloatDialogBar::OnCaptureLost(wxMouseCaptureLostEvent&) { EndTracking(true); }
+
+void CFloatDialogBar::ShowTracker() {
+  if (!tracker_window_) {
+    tracker_window_ = new wxPopupWindow(this, wxBORDER_NONE);
+    tracker_window_->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW));
+  }
+  // The tracker one pixel inside the edge's place, in screen coordinates.
+  const qv::Rect& r = tracker_.rect();
+  const wxPoint at = ClientToScreen(wxPoint(r.left + 1, r.top + 1)) - GetClientAreaOrigin();
+  tracker_window_->SetSize(at.x, at.y, std::max(1, r.width() - 2), std::max(1, r.height() - 2));
+  if (!tracker_window_->IsShown()) tracker_window_->Show();
+}
+
+void CFloatDialogBar::EndTracking(bool cancelled) {
+  if (tracker_window_) tracker_window_->Hide();
+  if (HasCapture()) ReleaseMouse();
+  const qv::BarDock d = Dock();
+  wxWindow* top = wxGetTopLevelParent(this);
+  const wxSize frame = top ? top->GetClientSize() : wxSize();
+  if (!tracker_.end(sizes_, qv::IsHorzDock(d) ? frame.y : frame.x, cancelled) || cancelled) return;
+  FitPane();
+}
+
+void CFloatDialogBar::FitPane() {
+  wxAuiManager* mgr = wxAuiManager::GetManager(this);
+  if (!mgr || Dock() == qv::BarDock::Floating) return;
+  wxAuiPaneInfo& p = mgr->GetPane(this);
+  if (!p.IsOk()) return;
+  InvalidateBestSize();
+  const wxSize best = GetBestSize();
+  p.BestSize(best).MinSize(best);
+  mgr->Update();
+}
+
+void CFloatDialogBar::FloatPane() {
+  wxAuiManager* mgr = wxAuiManager::GetManager(this);
+  if (!mgr) return;
+  wxAuiPaneInfo& p = mgr->GetPane(this);
+  if (!p.IsOk()) return;
+  const wxSize floating(sizes_.floating.cx, sizes_.floating.cy);
+  p.BestSize(floating).MinSize(floating).FloatingSize(floating).Float();
+  mgr->Update();
+}
+
+void CFloatDialogBar::HidePane() {
+  wxAuiManager* mgr = wxAuiManager::GetManager(this);
+  if (!mgr) return;
+  wxAuiPaneInfo& p = mgr->GetPane(this);
+  if (!p.IsOk()) return;
+  p.Hide();
+  mgr->Update();
+}
 
 CPaletteBar::CPaletteBar(wxWindow* parent, int kind)
     : COccupiedBar(parent, kind == qv::kTemplatePaletteKind ? qv::kTemplateBarSpec.title : qv::kSymbolBarSpec.title,

@@ -173,19 +173,46 @@ class COccupiedBar : public wxPanel {
   qv::OccupiedBarSizes sizes_;
 };
 
-// A torn-off group: its item grid as a bar of its own.
+// A torn-off group: its item grid as a bar of its own. Floating, the grid
+// fills it and the floating frame's title bar closes it; docked, it draws
+// its own frame: a gripper with a close box and a float box, and a sizing
+// edge on the side facing the document, dragged with a tracker.
 class CFloatDialogBar : public wxPanel {
  public:
   CFloatDialogBar(wxWindow* parent, int kind, int group, int zoom);
+  ~CFloatDialogBar() override;
   void SetZoom(int percent);
   CToolFloat* grid() { return grid_; }
+  // Floating, or the side of the main window the bar is docked at.
+  qv::BarDock Dock() const;
+  const qv::FloatBarSizes& sizes() const { return sizes_; }
+  // The frame's parts, in the bar's window coordinates.
+  qv::FloatBarFrame Frame() const;
+  bool Tracking() const { return tracker_.tracking(); }
 
  protected:
   wxSize DoGetBestSize() const override;
 
  private:
+  void Place();
+  void OnPaint(wxPaintEvent& e);
+  void OnLeftDown(wxMouseEvent& e);
+  void OnLeftDClick(wxMouseEvent& e);
+  void OnMotion(wxMouseEvent& e);
+  void OnLeftUp(wxMouseEvent& e);
+  void OnCaptureLost(wxMouseCaptureLostEvent& e);
+  void ShowTracker();
+  void EndTracking(bool cancelled);
+  // Floats the docked bar, or hides it; through its docking manager.
+  void FloatPane();
+  void HidePane();
+  // Gives the docking manager the bar's size for where it now stands.
+  void FitPane();
   CToolFloat* grid_;
   qv::FloatBarSizes sizes_;
+  qv::EdgeTracker tracker_;
+  wxPopupWindow* tracker_window_ = nullptr;
+  qv::BarDock placed_dock_ = qv::BarDock::Floating;
 };
 
 // The template or symbol palette bar.

@@ -308,6 +308,12 @@ wxWindow* PanelView::make(const Control& c, wxWindow* parent) {
         focus_seen_ = id;
         acted();
       });
+      t->Bind(wxEVT_KILL_FOCUS, [this, id](wxFocusEvent& e) {
+        e.Skip();
+        if (syncing_) return;
+        model_.user_leave(id);
+        acted();
+      });
       return t;
     }
     case Kind::Button: {
@@ -469,6 +475,7 @@ void PanelView::sync_one(const Control& c, Bound& b) {
       break;
   }
   if (w->IsEnabled() != c.enabled) w->Enable(c.enabled);
+  if (!c.tip.empty() && w->GetToolTipText() != to_wx(c.tip)) w->SetToolTip(to_wx(c.tip));
   if (w->IsShown() != c.shown) {
     w->Show(c.shown);
     if (wxWindow* p = w->GetParent()) p->Layout();

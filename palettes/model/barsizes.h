@@ -3,9 +3,10 @@
 // the zoomed variant of the palette bars, the torn-off group bar around an
 // item grid, and where a bar places its palette or tab strip.
 //
-// The window side (wxAUI panes) feeds these sizes to its panes; the
-// non-client parts of the bars (grippers, close boxes, sizing edges) are
-// the docking manager's.
+// The window side (wxAUI panes) feeds these sizes to its panes. A docked
+// group bar draws a frame of its own (gripper with close and float boxes,
+// and a sizing edge on the side that faces the document); its geometry,
+// hit test and sizing tracker are here too.
 #pragma once
 
 #include "platform/region.h"
@@ -110,11 +111,50 @@ class FloatBarSizes {
 
   static constexpr int kEdge = 6;
   static constexpr int kBorder = 3;
+  static constexpr int kGripper = 20;
   BarSize min{kBarMinSize, kBarMinSize};
   BarSize horz{200, 200};
   BarSize vert{200, 200};
   BarSize floating{200, 200};
   bool created = false;
+};
+
+// The frame a docked group bar draws around its item grid, in window
+// coordinates with the window's top-left at (0, 0). Floating, the client is
+// the whole window and the other parts are empty.
+struct FloatBarFrame {
+  Rect client;
+  Rect edge;  // the sizing edge, kEdge pixels on the side facing the document
+  Rect gripper, close_box, float_box;
+  Rect grip_lines[2];
+};
+FloatBarFrame FloatBarFrameLayout(int width, int height, BarDock dock);
+
+// What a point of a group bar's window is over; the boxes win over the
+// gripper, the gripper over the edge. Floating, every point is `None` (the
+// floating frame's own title bar does the work).
+enum class BarHit { None, Close, Float, Gripper, Edge };
+BarHit FloatBarHitTest(const FloatBarFrame& frame, BarDock dock, int x, int y);
+
+// The sizing tracker of a docked group bar's edge, in the bar's window
+// coordinates. It follows the pointer across the edge only (y docked at the
+// top or bottom, x at a side); the end hands the start and end centres to
+// FloatBarSizes::end_tracking.
+class EdgeTracker {
+ public:
+  void start(const FloatBarFrame& frame, BarDock dock);
+  void move(int x, int y);
+  // Ends the drag (cancelled when the pointer's capture went elsewhere)
+  // and applies it to the sizes; false when no drag was going on.
+  bool end(FloatBarSizes& sizes, int frame_extent, bool cancelled);
+  bool tracking() const { return tracking_; }
+  const Rect& rect() const { return rect_; }
+
+ private:
+  Rect rect_;
+  BarDock dock_ = BarDock::Floating;
+  int start_x_ = 0, start_y_ = 0;
+  bool tracking_ = false;
 };
 
 }  // namespace qv

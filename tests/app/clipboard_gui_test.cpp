@@ -6,6 +6,7 @@
 
 #include "core/qvfwriter.h"
 #include "document/doc.h"
+#include "platform/impexp.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
@@ -117,6 +118,75 @@ TEST_F(Skeleton, CopiesToOtherClientsAndPastesWhatTheyHold) {
                                       tree_of(*core).find("org") != std::string::npos; }));
   drain_events();
   screenshot("clipboard-pasted");
+}
+
+// With a text form on, Ctrl+C offers the text under every target that
+// other programs ask for, each giving the same text.
+TEST_F(Skeleton, CopiedTextServesEveryTextTarget) {
+  if (!have_xclip()) {
+    if (std::getenv("CI")) FAIL() << "xclip is missing";
+    GTEST_SKIP() << "xclip is missing";
+  }
+  const std::string file = dir() + "/fraction.qvf";
+  std::ofstream(file, std::ios::binary)
+      << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(a)\\T(6){\\B{\\C(x)}\\B{\\C(y)}\\V(23)}}}";
+  ASSERT_TRUE(theApp().Start({file}));
+  ASSERT_TRUE(window_painted());
+  // The LaTeX form, as the Import/Export Options sheet sets it.
+  constexpr int kTextFormLatex = 3;
+  ImpExpOptionValues options = qv::impexp_options().GetOptionValues();
+  options.ClipboardText = 1;
+  options.ClipboardTextIdx = kTextFormLatex;
+  qv::impexp_options().SetOptionValues(options);
+
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Char('a', wxMOD_CONTROL);
+  sim.Char('c', wxMOD_CONTROL);
+  pump(200);
+  std::string targets;
+  ASSERT_TRUE(run_beside("xclip -selection clipboard -t TARGETS -o", dir() + "/targets", targets));
+  std::string first;
+  for (const char* t : {"UTF8_STRING", "STRING", "text/plain;charset=utf-8", "text/plain"}) {
+    SCOPED_TRACE(t);
+    EXPECT_NE(targets.find(std::string(t) + "\n"), std::string::npos) << targets;
+    std::string text;
+    ASSERT_TRUE(run_beside(std::string("xclip -selection clipboard -t '") + t + "' -o", dir() + "/text", text));
+    EXPECT_NE(text.find("\\frac"), std::string::npos) << text;
+    if (first.empty()) first = text;
+    EXPECT_EQ(text, first);
+  }
+}
+
+// Plain words from another program, as the user guide tells: Paste reads
+// them as a formula (AsciiMath: each "o" an omicron, the blank gone),
+// Paste as Text types them in, the blank as a space.
+TEST_F(Skeleton, PastedWordsAreReadAsAFormulaUnlessPastedAsText) {
+  if (!have_xclip()) {
+    if (std::getenv("CI")) FAIL() << "xclip is missing";
+    GTEST_SKIP() << "xclip is missing";
+  }
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  CQuillvaneDoc* core = active_doc()->core.get();
+  ASSERT_EQ(std::system("printf 'hello world' | xclip -selection clipboard -i"), 0);
+  pump(300);
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Char('v', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return tree_of(*core).find("rld") != std::string::npos; })) << tree_of(*core);
+  constexpr char kOmicron[] = "\\S(348)";
+  const std::string read = tree_of(*core);
+  EXPECT_NE(read.find(std::string("\\C(hell)") + kOmicron + "\\C(w)" + kOmicron + "\\C(rld)"), std::string::npos)
+      << read;
+
+  sim.Char('a', wxMOD_CONTROL);
+  sim.Char(WXK_DELETE);
+  sim.Char('v', wxMOD_CONTROL | wxMOD_SHIFT);
+  ASSERT_TRUE(pump_until([&] { return tree_of(*core).find("world") != std::string::npos; })) << tree_of(*core);
+  const std::string typed = tree_of(*core);
+  EXPECT_EQ(typed.find(kOmicron), std::string::npos) << typed;
+  EXPECT_NE(typed.find("hello"), std::string::npos) << typed;
 }
 
 }  // namespace

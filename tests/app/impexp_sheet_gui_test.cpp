@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/checkbox.h>
 
 namespace {
 
@@ -61,6 +63,56 @@ TEST_F(Skeleton, ImpExpSheetShowsEveryPage) {
   });
   theApp().run(qv::ID_IMPEXP_OPTIONS);
   EXPECT_EQ(qv::impexp_options().GetOptionValues().AsciiMathOmitAsterisk, before ? 0 : 1);
+}
+
+// The clipboard's embedded-object box and the two vector-image choices do
+// nothing on this system: they are grey, say why in their tooltips, and OK
+// keeps what was stored in them (here the values other than the defaults).
+TEST_F(Skeleton, ImpExpSheetGreysChoicesThatDoNothingHere) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }));
+  ImpExpOptionValues stored = qv::impexp_options().GetOptionValues();
+  stored.ClipboardOLE = 1;
+  stored.OLE_Format2 = 1;
+  qv::impexp_options().SetOptionValues(stored);
+  struct Seen {
+    int id = 0;
+    bool exists = false, enabled = true, ticked = false;
+    std::string tip;
+  };
+  const int ids[] = {qv::dlg::kClipOleId, qv::dlg::kOleFontsId, qv::dlg::kOleBitmapId, qv::dlg::kClipWmfId};
+  Seen seen[std::size(ids)];
+  for (size_t i = 0; i < std::size(ids); ++i) seen[i].id = ids[i];
+  when_dialog_shows([&](qvwx::DialogView& v) {
+    auto& sheet = static_cast<qv::dlg::ImpExpSheet&>(v.model());
+    qvwx::PanelView* general = v.view_of(*sheet.page(0));
+    ASSERT_NE(general, nullptr);
+    for (Seen& s : seen) {
+      wxWindow* w = general->existing(s.id);
+      if (!w) continue;
+      s.exists = true;
+      s.enabled = w->IsEnabled();
+      s.tip = w->GetToolTipText().utf8_string();
+      if (auto* c = dynamic_cast<wxCheckBox*>(w)) s.ticked = c->GetValue();
+      if (auto* r = dynamic_cast<wxRadioButton*>(w)) s.ticked = r->GetValue();
+    }
+    click(v.root(), qv::IDOK);
+  });
+  theApp().run(qv::ID_IMPEXP_OPTIONS);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(seen[i].id);
+    EXPECT_TRUE(seen[i].exists);
+    EXPECT_FALSE(seen[i].enabled);
+    EXPECT_NE(seen[i].tip.find("nothing"), std::string::npos) << seen[i].tip;
+  }
+  EXPECT_TRUE(seen[0].ticked);   // the stored clipboard choice is shown
+  EXPECT_FALSE(seen[1].ticked);  // and the stored bitmap-based choice
+  EXPECT_TRUE(seen[2].ticked);
+  EXPECT_TRUE(seen[3].enabled);  // a box that works here stays live
+  EXPECT_TRUE(seen[3].tip.empty());
+  const ImpExpOptionValues after = qv::impexp_options().GetOptionValues();
+  EXPECT_EQ(after.ClipboardOLE, 1);
+  EXPECT_EQ(after.OLE_Format2, 1);
 }
 
 }  // namespace

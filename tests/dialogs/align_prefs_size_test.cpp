@@ -250,6 +250,27 @@ TEST_F(Sizes, OtherSizeReadsUnitsAndChecksTheRange) {
   EXPECT_EQ(empty.DoModal(), IDCANCEL);
 }
 
+// Leaving the field sets the editor's current size in the field's unit,
+// whether the dialog then ends with OK or Cancel; a size of 0 leaves it.
+TEST_F(Sizes, LeavingOtherSizesFieldSetsTheCurrentSize) {
+  doc->cur_point_size = 10;
+  OtherSizeDialog dlg(doc.get(), 10);
+  script([this](Dialog& d) {
+    d.user_select(kSizeUnitListId, 4);  // pica
+    d.user_focus(kSizeEditId);
+    d.user_type(kSizeEditId, "1p6");
+    EXPECT_FLOAT_EQ(doc->cur_point_size, 10.0f);
+    d.user_leave(kSizeEditId);
+    EXPECT_FLOAT_EQ(doc->cur_point_size, 18.0f);
+    d.user_type(kSizeEditId, "0");
+    d.user_leave(kSizeEditId);
+    EXPECT_FLOAT_EQ(doc->cur_point_size, 18.0f);
+    d.user_click(IDCANCEL);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_FLOAT_EQ(doc->cur_point_size, 18.0f);
+}
+
 TEST_F(Sizes, OtherSizeCommandAppliesOnOkOnly) {
   press("ab");
   ASSERT_TRUE(doc->select_all());

@@ -1,5 +1,6 @@
 // Filters, extension rules and format tables of Open and Save As.
 #include "document/filetypes.h"
+#include "platform/impexp.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,187 @@ TEST(FileTypes, OnlyFormatsWithAReaderOrWriterAreOffered) {
   for (const FileFilter& f : open_filters()) EXPECT_TRUE(f.index == 13 || can_open_format(f.index)) << f.description;
   for (const FileFilter& f : save_copy_filters())
     EXPECT_TRUE(f.index == 1 || can_save_type(save_copy_code(f.index, ""))) << f.description;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace qv;
+
+struct Listed {
+  const char* description;
+  const char* patterns;
+};
+
+// Sets the program's import/export options from their factory values.
+void set_options(bool block_for_word, int html_header) {
+  ImpExpOptionValues v;
+  CImportExportOptions::GetDefaults(v);
+  v.MathMLImpUseMathBlockForMSWord = block_for_word ? 1 : 0;
+  v.MathMLExpHTMLHeader = html_header;
+  impexp_options().SetOptionValues(v);
+}
+
+void expect_list(const std::vector<FileFilter>& got, const std::vector<Listed>& want, const char* dialog) {
+  ASSERT_EQ(got.size(), want.size()) << dialog;
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].index, static_cast<int>(i) + 1) << dialog;
+    EXPECT_EQ(got[i].description, want[i].description) << dialog << " " << i + 1;
+    EXPECT_EQ(got[i].patterns, want[i].patterns) << dialog << " " << i + 1;
+  }
+}
+
+// The three dialogs' filters, in their orders, as the program's own lists
+// give them (the MathML entry of the Open dialog in its default form).
+TEST(FileTypes, EachDialogListsItsFiltersInItsOrder) {
+  set_options(true, 1);
+  expect_list(open_filters(),
+              {{"Quillvane file (*.qvf)", "*.qvf;*.qvc"},
+               {"Quillvane WMF (*.wmf)", "*.wmf"},
+               {"Quillvane PDF (*.pdf)", "*.pdf"},
+               {"BMP file (*.bmp)", "*.bmp"},
+               {"JPEG file (*.jpg)", "*.jpg;*.jpeg"},
+               {"GIF file (*.gif)", "*.gif"},
+               {"PNG file (*.png)", "*.png"},
+               {"SVG file (*.svg)", "*.svg"},
+               {"MathML file (*.xml, *.mml, *.mathml, *.html, *.htm)", "*.xml;*.mml;*.mathml;*.html;*.htm"},
+               {"TeX file (*.tex, *.lat, *.latex, *.txt)", "*.tex;*.lat;*.latex;*.txt"},
+               {"AsciiMath file (*.txt, *.amath)", "*.txt;*.amath"},
+               {"Speech Text file (*.mathtxt)", "*.mathtxt"},
+               // Every name, with or without a dot.
+               {"All Files (*.*)", "*"}},
+              "Open");
+  expect_list(save_filters(),
+              {{"Quillvane file (*.qvf)", "*.qvf;*.qvc"},
+               {"Quillvane WMF (*.wmf)", "*.wmf"},
+               {"BMP file (*.bmp)", "*.bmp"},
+               {"JPEG file (*.jpg)", "*.jpg;*.jpeg"},
+               {"GIF file (*.gif)", "*.gif"},
+               {"PNG file (*.png)", "*.png"},
+               {"SVG file (*.svg)", "*.svg"},
+               {"AsciiMath file (*.txt, *.amath)", "*.txt;*.amath"},
+               {"Speech Text file (*.mathtxt)", "*.mathtxt"}},
+              "Save As");
+  expect_list(save_copy_filters(),
+              {{"Quillvane file (*.qvf)", "*.qvf"},
+               {"Quillvane WMF (*.wmf)", "*.wmf"},
+               {"Quillvane PDF (*.pdf)", "*.pdf"},
+               {"BMP file (*.bmp)", "*.bmp"},
+               {"JPEG file (*.jpg)", "*.jpg;*.jpeg"},
+               {"GIF file (*.gif)", "*.gif"},
+               {"PNG file (*.png)", "*.png"},
+               {"SVG file (*.svg)", "*.svg"},
+               {"AsciiMath file (*.txt, *.amath)", "*.txt;*.amath"},
+               {"Speech Text file (*.mathtxt)", "*.mathtxt"}},
+              "Save Copy As");
+  // With XHTML pages the MathML entry puts the HTML endings first.
+  set_options(false, 1);
+  EXPECT_EQ(open_filters()[8].description, "MathML file (*.html, *.htm, *.xml, *.mml, *.mathml)");
+  EXPECT_EQ(open_filters()[8].patterns, "*.html;*.htm;*.xml;*.mml;*.mathml");
+  set_options(true, 1);
+}
+
+// What each filter position selects and appends.
+TEST(FileTypes, FilterPositionsSelectTheirFormats) {
+  const int open_types[] = {kFormatNative, kFormatMetafile, kFormatPdf, kFormatBmp,    kFormatJpeg,      kFormatGif,
+                            kFormatPng,    -1,              kFormatMathml, kFormatLatex, kFormatAsciimath, kFormatSpeech};
+  const char* const open_endings[] = {".qvf", ".wmf", ".pdf", ".bmp", ".jpg", ".gif", ".png", "", nullptr, ".tex", ".txt", ".mathtxt"};
+  for (int position = 1; position <= 12; ++position) {
+    // Under a filter that names its format a ".svg" name reads as that
+    // format; the SVG filter leaves it to the name.
+    const int want = open_types[position - 1] < 0 ? kFormatPng : open_types[position - 1];
+    EXPECT_EQ(open_format(position, "/d/eq.png"), want) << position;
+    if (open_endings[position - 1]) EXPECT_EQ(open_default_extension(position), open_endings[position - 1]) << position;
+  }
+  const int save_types[] = {0, kSaveMetafile, kSaveBmp, kSaveJpeg, kSaveGif, kSavePng, kSaveSvg, kSaveAsciimath, kSaveSpeech};
+  const char* const save_endings[] = {".qvf", ".wmf", ".bmp", ".jpg", ".gif", ".png", ".svg", ".txt", ".mathtxt"};
+  for (int position = 1; position <= 9; ++position) {
+    EXPECT_EQ(save_as_type(position), save_types[position - 1]) << position;
+    EXPECT_EQ(save_default_extension(position), save_endings[position - 1]) << position;
+    if (position > 1) EXPECT_EQ(save_as_position(save_types[position - 1]), position);
+  }
+  EXPECT_EQ(save_as_position(kSavePdf), 1);
+  const int copy_codes[] = {kSaveMetafile, kSavePdf, kSaveBmp, kSaveJpeg, kSaveGif, kSavePng, kSaveSvg, kSaveAsciimath, kSaveSpeech};
+  for (int position = 2; position <= 10; ++position)
+    EXPECT_EQ(save_copy_code(position, "x.png"), copy_codes[position - 2]) << position;
+  EXPECT_EQ(save_copy_code(-1, "x.pdf"), kSavePdf);
+}
+
+// Each route's endings in the order it seeks them, with the format each
+// gives. For every two endings of different formats, a name that holds
+// both (the later one first in the name) goes to the one sought first.
+struct Sought {
+  const char* ending;
+  int code;
+};
+
+int code_by(FormatRoute route, const std::string& name) {
+  if (route == kBySave) {
+    std::string path = name;
+    const int type = save_type_from_path(path);
+    return path == name ? type : 0;
+  }
+  if (route == kBySaveCopy) return save_copy_code(1, name);
+  if (route == kByFileOpen) {
+    const FileFormat* f = format_by_ending(name, kByFileOpen);
+    return f ? f->format : 0;
+  }
+  const int f = document_open_format(name);
+  return f == kFormatOle ? 0 : f;
+}
+
+void expect_order(FormatRoute route, const std::vector<Sought>& order, const char* what) {
+  for (size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ(code_by(route, std::string("eq") + order[i].ending), order[i].code) << what << " " << order[i].ending;
+    for (size_t j = i + 1; j < order.size(); ++j) {
+      if (order[i].code == order[j].code) continue;
+      const std::string name = std::string("eq") + order[j].ending + order[i].ending;
+      EXPECT_EQ(code_by(route, name), order[i].code) << what << " " << name;
+    }
+  }
+  EXPECT_EQ(code_by(route, "eq.doc"), 0) << what;
+}
+
+TEST(FileTypes, EachRouteSeeksItsEndingsInItsOrder) {
+  expect_order(kByFileOpen,
+               {{".qvf", 1}, {".qvc", 1}, {".shs", 1}, {".pict", 1}, {".pdf", 3}, {".bmp", 4}, {".jpg", 5}, {".jpeg", 5},
+                {".gif", 6}, {".png", 7}, {".html", 9}, {".xml", 9}, {".mml", 9}, {".htm", 9}, {".mathml", 9},
+                {".tex", 10}, {".latex", 10}, {".lat", 10}, {".txt", 11}, {".amath", 11}, {".mathtxt", 12}, {".svg", 8}},
+               "File Open");
+  EXPECT_EQ(open_format(kAllFilesFilter, "eq.doc"), kFormatMetafile);
+  expect_order(kByOpenHandler,
+               {{".qvf", kFormatNative},     {".qvc", kFormatNative},    {".shs", kFormatNative},
+                {".pict", kFormatNative},    {".wmf", kFormatMetafile},  {".emf", kFormatMetafile},
+                {".eps", kFormatEps},        {".pdf", kFormatPdf},       {".bmp", kFormatBmp},
+                {".jpg", kFormatJpeg},       {".jpeg", kFormatJpeg},     {".gif", kFormatGif},
+                {".png", kFormatPng},        {".svg", kFormatSvg},       {".html", kFormatMathml},
+                {".xml", kFormatMathml},     {".mml", kFormatMathml},    {".mathml", kFormatMathml},
+                {".htm", kFormatMathml},     {".tex", kFormatLatex},     {".latex", kFormatLatex},
+                {".lat", kFormatLatex},      {".txt", kFormatLatex},     {".amath", kFormatAsciimath},
+                {".mathtxt", kFormatSpeech}},
+               "open handler");
+  expect_order(kBySave,
+               {{".qvf", 1}, {".wmf", 2}, {".bmp", 3}, {".jpg", 4}, {".jpeg", 4}, {".gif", 5}, {".png", 6}, {".svg", 7},
+                {".txt", 8}, {".amath", 8}, {".mathtxt", 9}},
+               "Save");
+  expect_order(kBySaveCopy,
+               {{".qvf", 1},    {".wmf", 2},     {".pdf", 27},    {".bmp", 3},     {".jpg", 4},     {".jpeg", 4},
+                {".gif", 5},    {".png", 6},     {".svg", 7},     {".mml", 25},    {".xml", 25},    {".html", 25},
+                {".htm", 25},   {".mathml", 25}, {".tex", 21},    {".latex", 21},  {".lat", 21},    {".txt", 8},
+                {".amath", 8},  {".mathtxt", 9}},
+               "Save Copy As");
+}
+
+// Every format that is offered somewhere can be read, and every listed
+// save filter writes; the rows agree with the dialogs.
+TEST(FileTypes, EveryRowReadsWhatItOffersAndWritesWhatItLists) {
+  for (const FileFormat& f : file_formats()) {
+    EXPECT_NE(f.read, nullptr) << f.name;
+    EXPECT_EQ(format_row(f.format), &f) << f.name;
+    if (f.save_as.position || f.save_copy.position) EXPECT_NE(f.write, nullptr) << f.name;
+    if (f.write) EXPECT_EQ(save_type_row(f.save_type), &f) << f.name;
+  }
 }
 
 }  // namespace

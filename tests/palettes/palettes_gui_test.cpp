@@ -192,6 +192,103 @@ TEST_F(Palettes, VaneKeyPressesTheButtonOfItsLetter) {
   qv::app_settings().use_app_key = false;
 }
 
+// A group bar docked at the top of the window has its own frame: the grid
+// stands inside the gripper, the border and the sizing edge; dragging the
+// edge down makes the bar taller by the drag; the float box floats it and
+// the close box hides it.
+TEST_F(Palettes, DockedGroupBarHasItsOwnFrame) {
+  ASSERT_TRUE(theApp().Start({}));
+  qvpal::CPaletteBar* bar = qvpal::TemplateBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
+  wxUIActionSimulator sim;
+  click(sim, button_centre(bar->palette(), 0), wxMOUSE_BTN_RIGHT);
+  const wxString name = wxString::FromUTF8(qvapp::group_pane_name(qv::group_bar_row(qv::kTemplatePaletteKind, 0)));
+  wxAuiManager& aui = GetMainFrame()->aui();
+  ASSERT_TRUE(pump_until([&] {
+    wxAuiPaneInfo& p = aui.GetPane(name);
+    return p.IsOk() && p.IsShown() && p.window && p.window->IsShownOnScreen();
+  }));
+  auto* group = dynamic_cast<qvpal::CFloatDialogBar*>(aui.GetPane(name).window);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->Dock(), qv::BarDock::Floating);
+  EXPECT_EQ(group->grid()->GetPosition(), wxPoint(0, 0));  // floating, the grid fills the bar
+  auto dock_top = [&](int height) {
+    aui.GetPane(name).Dockable(true).Top().Layer(5).Row(0).Position(0).Dock().Show();
+    aui.Update();
+    return pump_until([&] {
+      return group->Dock() == qv::BarDock::Top && group->IsShownOnScreen() && group->GetSize().y == height;
+    });
+  };
+  ASSERT_TRUE(dock_top(192));
+  // The fence group's 123 x 183 grid: docked at the top, 192 high.
+  EXPECT_EQ(group->grid()->GetPosition(), wxPoint(20, 3));
+  // The bar runs along the dock; the grid keeps inside the gripper and the border.
+  EXPECT_EQ(group->grid()->GetSize(), wxSize(group->GetSize().x - 23, 183));
+  screenshot("palettes-group-bar-docked", group->GetScreenRect());
+
+  // The sizing edge, dragged 40 pixels away from the top.
+  const qv::FloatBarFrame f = group->Frame();
+  const wxPoint edge = group->ClientToScreen(wxPoint((f.edge.left + f.edge.right) / 2, (f.edge.top + f.edge.bottom) / 2));
+  sim.MouseMove(edge);
+  ASSERT_TRUE(pump_until([&] { return wxGetMousePosition() == edge; }));
+  sim.MouseDown();
+  ASSERT_TRUE(pump_until([&] { return group->Tracking(); }));
+  for (int dy = 10; dy <= 40; dy += 10) {
+    sim.MouseMove(edge + wxPoint(0, dy));
+    ASSERT_TRUE(pump_until([&] { return wxGetMousePosition() == edge + wxPoint(0, dy); }));
+  }
+  sim.MouseUp();
+  ASSERT_TRUE(pump_until([&] { return !group->Tracking(); }));
+  EXPECT_EQ(group->sizes().horz.cy, 192 + 40);
+  EXPECT_TRUE(pump_until([&] { return group->GetSize().y == 232; })) << group->GetSize().y;
+
+  // The float box.
+  auto box_centre = [&](const qv::Rect& r) {
+    return group->ClientToScreen(wxPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  };
+  click(sim, box_centre(group->Frame().float_box));
+  EXPECT_TRUE(pump_until([&] { return aui.GetPane(name).IsFloating() && group->Dock() == qv::BarDock::Floating; }));
+
+  // Docked again, dragged by the gripper out of the dock: it floats.
+  ASSERT_TRUE(dock_top(232));  // the dragged size stays the bar's docked size
+  const qv::Rect g = group->Frame().gripper;
+  const wxPoint grip = box_centre(g);
+  sim.MouseMove(grip);
+  ASSERT_TRUE(pump_until([&] { return wxGetMousePosition() == grip; }));
+  sim.MouseDown();
+  for (int d = 20; d <= 300; d += 20) {
+    sim.MouseMove(grip + wxPoint(d, d));
+    pump_until([&] { return wxGetMousePosition() == grip + wxPoint(d, d); });
+  }
+  sim.MouseUp();
+  EXPECT_TRUE(pump_until([&] { return aui.GetPane(name).IsFloating() && group->Dock() == qv::BarDock::Floating; }));
+
+  // Docked again, the close box.
+  ASSERT_TRUE(dock_top(232));
+  click(sim, box_centre(group->Frame().close_box));
+  EXPECT_TRUE(pump_until([&] { return !aui.GetPane(name).IsShown(); }));
+}
+
+// A click in the equation closes an open popup of either palette, and
+// places the caret as any click there does.
+TEST_F(Palettes, AClickInTheEquationClosesOpenPopups) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  wxUIActionSimulator sim;
+  for (qvpal::CPaletteBar* bar : {qvpal::TemplateBar(), qvpal::SymbolBar()}) {
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
+    qvpal::CToolPalette* pal = bar->palette();
+    click(sim, button_centre(pal, 1));
+    ASSERT_TRUE(pump_until([pal] { return pal->popup()->IsShown(); }));
+    const wxRect view = active_window()->GetScreenRect();
+    click(sim, view.GetPosition() + wxPoint(view.width / 2, view.height / 2));
+    EXPECT_TRUE(pump_until([pal] { return !pal->popup()->IsShown(); }));
+    EXPECT_EQ(wxWindow::FindFocus(), active_window());
+  }
+}
+
 // An item that opens a dialog (the matrix group's row matrix): the popup
 // has closed when the dialog shows, so nothing floats over the dialog.
 TEST_F(PalettesUnderManager, APopupItemsDialogIsNotCoveredByThePopup) {

@@ -327,21 +327,25 @@ struct Run {
   }
 };
 
+// Every format the document layer writes whose file carries the equation
+// back, from the program's table of formats, and EPS (written as qvtool
+// export writes it). The text formats carry it in their annotations.
 struct PictureFormat {
-  const char* name;
-  const char* ext;
-  int save_type;  // 0: EPS, written as qvtool export writes it
-  bool own_data;
+  std::string name;
+  std::string ext;
+  int save_type;  // 0: EPS
 };
 
-const PictureFormat kPictures[] = {
-    {"qvf", "qvf", qv::kSaveNative, false},     {"wmf", "wmf", qv::kSaveMetafile, false},
-    {"bmp", "bmp", qv::kSaveBmp, false},        {"jpeg", "jpg", qv::kSaveJpeg, false},
-    {"gif", "gif", qv::kSaveGif, false},        {"png", "png", qv::kSavePng, false},
-    {"eps", "eps", 0, false},                   {"svg", "svg", qv::kSaveSvg, false},
-    {"pdf", "pdf", qv::kSavePdf, false},        {"mathml+data", "mml", qv::kSaveMathml, true},
-    {"latex+data", "tex", qv::kSaveAmsLatex, true},
-};
+std::vector<PictureFormat> picture_formats() {
+  std::vector<PictureFormat> out;
+  for (const qv::FileFormat& f : qv::file_formats()) {
+    if (!f.carries_equation) continue;
+    const bool text = f.format == qv::kFormatMathml || f.format == qv::kFormatLatex;
+    out.push_back({std::string(f.name) + (text ? "+data" : ""), std::string(f.ending + 1),
+                   f.write ? f.save_type : 0});
+  }
+  return out;
+}
 
 bool save(CQuillvaneDoc& doc, const PictureFormat& f, const std::string& path) {
   if (f.save_type) return doc.SaveByType(f.save_type, path);
@@ -462,7 +466,8 @@ void check_document(Run& run, CQuillvaneDoc& doc, const std::string& stem) {
   const std::string qvf = qvf_of(doc);
   const std::string expected = without_date(qvf);
   set_own_data(true);
-  for (const PictureFormat& f : kPictures) {
+  static const std::vector<PictureFormat> pictures = picture_formats();
+  for (const PictureFormat& f : pictures) {
     const std::string path = stem + "." + f.ext;
     g_host.messages.clear();
     ++run.counts.checked[f.name];
@@ -474,7 +479,7 @@ void check_document(Run& run, CQuillvaneDoc& doc, const std::string& stem) {
       if (why.find("The picture would be too large.") != std::string::npos ||
           why.find("Font file not found") != std::string::npos) {
         ++run.counts.weak[f.name];
-        std::printf("%s [%s]: refused: %s\n", run.label.c_str(), f.name, why.c_str());
+        std::printf("%s [%s]: refused: %s\n", run.label.c_str(), f.name.c_str(), why.c_str());
         continue;
       }
       run.differ(f.name, "", "not written: " + why, "", qvf);

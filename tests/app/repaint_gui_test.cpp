@@ -1,0 +1,126 @@
+// What the view window shows after typing, drawn piece by piece as the
+// edits go (unchanged parts keep their pixels, moved ones are copied), is
+// what a full repaint of the same equation shows: no trace of an empty
+// slot, a caret or a box that has moved on stays behind.
+#include "app_helpers.h"
+
+#include "platform/imagecanvas.h"
+
+#include <gtest/gtest.h>
+#include <wx/image.h>
+#include <wx/uiaction.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace at;
+
+// The window's picture as its paint shows it, the caret off.
+wxImage shown_picture() {
+  qvapp::ViewWindow* w = active_window();
+  w->view()->OnKillFocus();
+  w->compose();
+  const qv::ImageCanvas* pic = w->picture();
+  if (!pic) return wxImage();
+  wxImage out(pic->width(), pic->height(), false);
+  for (int y = 0; y < pic->height(); ++y)
+    for (int x = 0; x < pic->width(); ++x) {
+      const COLORREF p = pic->GetPixel(x, y);
+      out.SetRGB(x, y, GetRValue(p), GetGValue(p), GetBValue(p));
+    }
+  return out;
+}
+
+// The bounding box of the pixels where two pictures of one size differ.
+wxRect differences(const wxImage& a, const wxImage& b) {
+  int l = a.GetWidth(), t = a.GetHeight(), r = -1, bottom = -1;
+  for (int y = 0; y < a.GetHeight(); ++y)
+    for (int x = 0; x < a.GetWidth(); ++x)
+      if (a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+          a.GetBlue(x, y) != b.GetBlue(x, y))
+        l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), bottom = std::max(bottom, y);
+  return r < 0 ? wxRect() : wxRect(l, t, r - l + 1, bottom - t + 1);
+}
+
+void save(const wxImage& image, const std::string& name) {
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  image.SaveFile(wxString::FromUTF8(out_dir() + "/" + name + ".png"), wxBITMAP_TYPE_PNG);
+}
+
+// One keystroke that changes the equation, with the keys that lead to it
+// (moves, a prefix such as Ctrl+T).
+using Stroke = std::function<void(wxUIActionSimulator&)>;
+
+// Plays the strokes on the view through the toolkit's own key events,
+// drawing the window after each (as its paint after a key does), then
+// compares the window's picture with the picture of a full repaint (F5).
+void expect_same_as_full_repaint(const std::string& name, const std::vector<Stroke>& strokes) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  for (const Stroke& stroke : strokes) {
+    const std::string before = content_of(active_doc());
+    stroke(sim);
+    ASSERT_TRUE(pump_until([&] { return content_of(active_doc()) != before; })) << before;
+    active_window()->compose();
+  }
+  const wxImage typed = shown_picture();
+  ASSERT_TRUE(typed.IsOk());
+  aim_at_view(sim);
+  const int paints = active_window()->paint_count;
+  sim.Char(WXK_F5);
+  ASSERT_TRUE(pump_until([&] { return active_window()->paint_count > paints; }));
+  const wxImage whole = shown_picture();
+  ASSERT_EQ(typed.GetSize(), whole.GetSize());
+  const wxRect diff = differences(typed, whole);
+  save(typed, name + "-typed");
+  save(whole, name + "-repainted");
+  EXPECT_TRUE(diff.IsEmpty()) << "the typed picture differs from a full repaint in " << diff.width << "x"
+                              << diff.height << " pixels at (" << diff.x << ", " << diff.y << "); see " << name
+                              << "-typed.png and " << name << "-repainted.png in " << out_dir();
+}
+
+Stroke key(int code, int modifiers = wxMOD_NONE) {
+  return [=](wxUIActionSimulator& sim) { sim.Char(code, modifiers); };
+}
+// Moves, then a key.
+Stroke after(std::vector<int> moves, int code, int modifiers = wxMOD_NONE) {
+  return [=](wxUIActionSimulator& sim) {
+    for (const int m : moves) sim.Char(m);
+    sim.Char(code, modifiers);
+  };
+}
+// A template by Ctrl+T and its key.
+Stroke ctrl_t(char c, std::vector<int> moves = {}) {
+  return [=](wxUIActionSimulator& sim) {
+    for (const int m : moves) sim.Char(m);
+    sim.Char('t', wxMOD_CONTROL);
+    sim.Char(c);
+  };
+}
+
+// An arrow over "v", then a limit under an empty place typed "lim": the
+// empty place's outline goes with it.
+TEST_F(Skeleton, TypingIntoAnEmptySlotLeavesNoTraceOfIt) {
+  expect_same_as_full_repaint("repaint-slot",
+                              {ctrl_t('a'), key('v'), ctrl_t('u', {WXK_RIGHT}), key('l'), key('i'), key('m')});
+}
+
+// A root typed into between "a" and "b" ("a" keeps its pixels, "b" moves),
+// then taken back to an empty slot.
+TEST_F(Skeleton, ASlotGrowingAndShrinkingBetweenKeptPartsLeavesNoTrace) {
+  expect_same_as_full_repaint("repaint-between", {key('a'), key('b'), after({WXK_LEFT}, 'r', wxMOD_CONTROL),
+                                                  key('x'), key('y'), key(WXK_BACK), key(WXK_BACK)});
+}
+
+// A fraction's numerator grows over a denominator that stays.
+TEST_F(Skeleton, ANumeratorGrowingOverItsDenominatorLeavesNoTrace) {
+  expect_same_as_full_repaint("repaint-numerator", {key('f', wxMOD_CONTROL), key('1'), after({WXK_DOWN}, '2'),
+                                                    after({WXK_UP, WXK_END}, '3'), key('4'), key('5')});
+}
+
+}  // namespace
