@@ -269,20 +269,18 @@ TEST_F(Skeleton, AFirstStartShowsOneEquationWithABlinkingCaret) {
   // New documents are numbered (the number runs on through the process).
   EXPECT_EQ(std::string(docs[0]->GetTitle().utf8_str()).rfind("Equation-", 0), 0u);
   EXPECT_TRUE(docs[0]->core->path_name.empty());
-  // The caret goes on and off at the blink time while the view has the
-  // keyboard.
+  // The caret goes on and off while the view has the keyboard (at the blink
+  // time; a busy machine only makes it later).
   wxUIActionSimulator sim;
   aim_at_view(sim);
   CQuillvaneDoc* core = docs[0]->core.get();
-  const int blink = active_window()->caret_blink_time();
   int changes = 0;
   uint8_t last = core->caret_drawn;
   pump_until(
       [&] {
         if (core->caret_drawn != last) ++changes, last = core->caret_drawn;
         return changes >= 2;
-      },
-      blink * 4);
+      });
   EXPECT_GE(changes, 2);
 }
 

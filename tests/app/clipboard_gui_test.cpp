@@ -143,9 +143,15 @@ TEST_F(Skeleton, CopiedTextServesEveryTextTarget) {
   aim_at_view(sim);
   sim.Char('a', wxMOD_CONTROL);
   sim.Char('c', wxMOD_CONTROL);
-  pump(200);
+  // The copy has been made once the program answers for the clipboard with
+  // its text.
   std::string targets;
-  ASSERT_TRUE(run_beside("xclip -selection clipboard -t TARGETS -o", dir() + "/targets", targets));
+  bool answered = false;
+  pump_until([&] {
+    answered = run_beside("xclip -selection clipboard -t TARGETS -o", dir() + "/targets", targets);
+    return answered && targets.find("UTF8_STRING\n") != std::string::npos;
+  });
+  ASSERT_TRUE(answered);
   std::string first;
   for (const char* t : {"UTF8_STRING", "STRING", "text/plain;charset=utf-8", "text/plain"}) {
     SCOPED_TRACE(t);
@@ -170,7 +176,8 @@ TEST_F(Skeleton, PastedWordsAreReadAsAFormulaUnlessPastedAsText) {
   ASSERT_TRUE(window_painted());
   CQuillvaneDoc* core = active_doc()->core.get();
   ASSERT_EQ(std::system("printf 'hello world' | xclip -selection clipboard -i"), 0);
-  pump(300);
+  // The program hears that it no longer holds the clipboard.
+  drain_events();
   wxUIActionSimulator sim;
   aim_at_view(sim);
   sim.Char('v', wxMOD_CONTROL);
