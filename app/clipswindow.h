@@ -94,6 +94,9 @@ class CMacroItemDialogBar : public wxPanel {
   wxStaticText* count_text() const { return count_; }
   wxStaticText* sort_text() const { return sort_; }
   wxString sort_label() const { return sort_->GetLabel(); }
+  // Whether a snap of the floating width is still to come (the sizes have
+  // not held still long enough yet).
+  bool snap_pending() const { return snap_timer_.IsRunning(); }
 
  private:
   void OnSize(wxSizeEvent& e);

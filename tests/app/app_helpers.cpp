@@ -16,6 +16,7 @@
 #include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/stattext.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include <X11/Xatom.h>
@@ -194,12 +195,59 @@ bool pump_until_time(const std::function<bool()>& done, clock_type::time_point e
 }
 }  // namespace
 
+bool pump_until(const std::function<bool()>& done) { return pump_until_time(done, clock_type::now() + kPatience); }
+
 bool pump_until(const std::function<bool()>& done, int ms) {
-  return pump_until_time(done, clock_type::now() + std::chrono::milliseconds(ms) * kPatience);
+  return pump_until_time(done, clock_type::now() + std::chrono::milliseconds(ms));
 }
 
 void pump(int ms) {
   pump_until_time([] { return false; }, clock_type::now() + std::chrono::milliseconds(ms));
+}
+
+namespace {
+
+// Waits until the X server has handled every request the toolkit sent and
+// has sent back its answers and events (a round trip on the toolkit's own
+// connection), through the toolkit libraries underneath.
+void sync_with_server() {
+  using display_fn = void* (*)();
+  using sync_fn = void (*)(void*);
+  static void* gdk = dlopen("libgdk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  static auto display = gdk ? reinterpret_cast<display_fn>(dlsym(gdk, "gdk_display_get_default")) : nullptr;
+  static auto sync = gdk ? reinterpret_cast<sync_fn>(dlsym(gdk, "gdk_display_sync")) : nullptr;
+  if (display && sync)
+    if (void* d = display()) sync(d);
+}
+
+}  // namespace
+
+void drain_events() {
+  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  // Each pass may set more going (a size event queues a layout, a layout a
+  // paint); an idle handler that always asks for more would not end, so the
+  // passes are counted.
+  for (int pass = 0; pass < 50; ++pass) {
+    sync_with_server();
+    bool ran = false;
+    while (loop->Pending()) {
+      loop->Dispatch();
+      ran = true;
+    }
+    if (wxTheApp->HasPendingEvents()) {
+      wxTheApp->ProcessPendingEvents();
+      ran = true;
+    }
+    if (loop->ProcessIdle()) ran = true;
+    if (!ran && !loop->Pending() && !wxTheApp->HasPendingEvents()) return;
+  }
+}
+
+void paint_pending() {
+  drain_events();
+  for (wxWindow* w : wxTopLevelWindows)
+    if (w->IsShown()) w->Update();
+  drain_events();
 }
 
 CMyDocument* active_doc() { return theApp().doc_manager ? theApp().doc_manager->ActiveDocument() : nullptr; }
@@ -210,8 +258,8 @@ qvapp::ViewWindow* active_window() {
   return v ? v->window : nullptr;
 }
 
-bool window_painted(int ms) {
-  return pump_until([] { return active_window() && active_window()->paint_count > 0; }, ms);
+bool window_painted() {
+  return pump_until([] { return active_window() && active_window()->paint_count > 0; });
 }
 
 std::string content_of(CMyDocument* d) {
@@ -232,7 +280,7 @@ void screenshot(const std::string& name, wxWindow* window) {
 }
 
 wxImage screen_image(const wxRect& frame) {
-  pump(100);
+  paint_pending();
   // Read from the X server itself, frame and all, as it is on the screen.
   Display* d = XOpenDisplay(nullptr);
   if (!d) return wxImage();
@@ -344,6 +392,12 @@ std::vector<std::string> cut_labels(wxWindow* w) {
   return out;
 }
 
+bool keys_reach_view() {
+  qvapp::ViewWindow* w = active_window();
+  wxWindow* top = w ? wxGetTopLevelParent(w) : nullptr;
+  return w && wxWindow::FindFocus() == w && top && static_cast<wxTopLevelWindow*>(top)->IsActive();
+}
+
 void aim_at_view(wxUIActionSimulator& sim) {
   qvapp::ViewWindow* w = active_window();
   ASSERT_NE(w, nullptr);
@@ -367,7 +421,7 @@ void Skeleton::SetUp() {
 
 void Skeleton::TearDown() {
   theApp().Shutdown();
-  pump(100);
+  drain_events();
   qv::set_host(nullptr);
   expect_no_toolkit_complaints();
 }
@@ -444,11 +498,12 @@ void UnderWindowManager::SetUp() {
   posix_spawn_file_actions_destroy(&actions);
   ASSERT_EQ(rc, 0) << "openbox did not start";
   wm_pid_ = pid;
-  const auto end = clock_type::now() + std::chrono::seconds(10) * kPatience;
+  const auto end = clock_type::now() + kPatience;
   while (!window_manager_running() && clock_type::now() < end) wxMilliSleep(20);
   ASSERT_TRUE(window_manager_running()) << "openbox did not take the display; see " << log;
-  // The manager announces itself before it has finished starting.
-  wxMilliSleep(300);
+  // The manager holds the display's window requests from the moment it
+  // announces itself, and answers them once its start is over: the windows
+  // a test shows wait for it, and the test waits for what it needs of them.
 }
 
 void UnderWindowManager::TearDown() {
@@ -458,10 +513,10 @@ void UnderWindowManager::TearDown() {
     int status = 0;
     waitpid(wm_pid_, &status, 0);
     wm_pid_ = -1;
-    const auto end = clock_type::now() + std::chrono::seconds(5) * kPatience;
+    const auto end = clock_type::now() + kPatience;
     while (window_manager_running() && clock_type::now() < end) wxMilliSleep(20);
     // The toolkit hears of the manager's end.
-    pump(200);
+    drain_events();
   }
 }
 
@@ -579,8 +634,8 @@ unsigned long ProgramProcess::find_window() {
   return window_;
 }
 
-bool ProgramProcess::outer_rect(wxRect& r, int ms) {
-  const auto end = clock_type::now() + std::chrono::milliseconds(ms) * kPatience;
+bool ProgramProcess::outer_rect(wxRect& r) {
+  const auto end = clock_type::now() + kPatience;
   wxRect last;
   int same = 0;
   while (clock_type::now() < end) {
@@ -680,8 +735,8 @@ double ProgramProcess::cpu_seconds() const {
   return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-bool ProgramProcess::wait_exit(int& status, int ms) {
-  const auto end = clock_type::now() + std::chrono::milliseconds(ms);
+bool ProgramProcess::wait_exit(int& status) {
+  const auto end = clock_type::now() + kPatience;
   while (clock_type::now() < end) {
     if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
@@ -701,13 +756,13 @@ std::vector<std::string> ProgramProcess::log_complaints() const {
   return out;
 }
 
-bool ProgramProcess::close_and_wait(int ms) {
+bool ProgramProcess::close_and_wait() {
   if (Window w = find_window()) {
     Display* d = XOpenDisplay(nullptr);
     send_to_manager(d, w, "_NET_CLOSE_WINDOW", {0, 2});  // as a user's close button (source 2)
     XCloseDisplay(d);
   }
-  const auto end = clock_type::now() + std::chrono::milliseconds(ms) * kPatience;
+  const auto end = clock_type::now() + kPatience;
   while (clock_type::now() < end) {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {

@@ -14,6 +14,7 @@
 #include <wx/image.h>
 #include <wx/uiaction.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -36,21 +37,34 @@ using qvtest::read_all;
 // QVF text without its \DATE and \TITLE lines (the time of writing, the
 // name then), so that two writings compare equal.
 using qvtest::without_date;
-// How many times longer than asked the waits for something to happen
-// (pump_until, ProgramProcess) wait before they give up: a busy or slow
-// machine takes longer to start a program or to show a window, and a wait
-// that succeeds ends as soon as it does.
-constexpr int kPatience = 4;
-// Runs the toolkit's events until `done` holds or kPatience times `ms` is
-// up; answers whether `done` holds.
-bool pump_until(const std::function<bool()>& done, int ms = 3000);
-// Runs the toolkit's events for `ms` milliseconds.
-void pump(int ms);
+// How long the waits for something to happen (pump_until and the waits of
+// ProgramProcess and the window manager) wait before they give up. It is
+// generous on purpose: a busy machine takes long to start a program, to
+// place a window or to paint it, and a wait that succeeds ends as soon as
+// its condition holds, so only a failing test pays for it.
+constexpr std::chrono::milliseconds kPatience{30000};
+// Runs the toolkit's events until `done` holds or the patience is up;
+// answers whether `done` holds. Tests wait for what their next assertion
+// needs this way, never for a fixed time.
+bool pump_until(const std::function<bool()>& done);
+// Runs the events that are due until none is left: what the X server has
+// for the program (after a round trip to it), the posted events and an
+// idle pass. For the moments when a test only needs what it has set going
+// to have run (no new event comes from outside), or before it checks that
+// something did not happen.
+void drain_events();
+// Paints now what waits to be painted in every top-level window, after the
+// events that are due.
+void paint_pending();
+// A wait of a fixed time: what a test asserts after it must not depend on
+// it (a busy machine is slower than any time chosen).
+[[deprecated("wait for a condition with pump_until, or for the queue with drain_events")]] void pump(int ms);
+[[deprecated("pump_until waits up to the common patience")]] bool pump_until(const std::function<bool()>& done,
+                                                                             int ms);
 CMyDocument* active_doc();
 qvapp::ViewWindow* active_window();
-// Waits until the active window has painted (patiently: a busy machine
-// starts a program slowly); whether it has.
-bool window_painted(int ms = 10000);
+// Waits until the active window has painted; whether it has.
+bool window_painted();
 // The equation of a document as the content part of its QVF text.
 std::string content_of(CMyDocument* d);
 // Whether a dialog is up for the user: shown, and given the keyboard by the
@@ -74,6 +88,9 @@ std::vector<std::string> windows_over(wxWindow* w);
 // Texts of a window and its children that are shown narrower than they
 // need (a label cut off), one line each.
 std::vector<std::string> cut_labels(wxWindow* w);
+// Whether keys typed now reach the active view: it has the focus and its
+// frame is the active window.
+bool keys_reach_view();
 // Puts the pointer over the view (without a window manager the keyboard
 // follows the pointer) and gives it the focus.
 void aim_at_view(wxUIActionSimulator& sim);
@@ -114,7 +131,7 @@ class ProgramProcess {
   ~ProgramProcess();
   // The main window's outer rectangle once it has held still for a while;
   // false when no main window appeared in time.
-  bool outer_rect(wxRect& r, int ms = 10000);
+  bool outer_rect(wxRect& r);
   // The outer rectangles (borders included) of the program's managed
   // windows that are shown, by title.
   std::map<std::string, wxRect> window_rects();
@@ -122,10 +139,10 @@ class ProgramProcess {
   void move_to(const wxRect& r);
   // Asks the main window to close (as its close button does) and waits for
   // the program to end; false when it did not end in time.
-  bool close_and_wait(int ms = 10000);
+  bool close_and_wait();
   // Waits for the program to end by itself; false when it did not in time.
   // `status` is waitpid's.
-  bool wait_exit(int& status, int ms = 10000);
+  bool wait_exit(int& status);
   // The toolkit's complaints in what the program wrote to stderr (GLib
   // criticals and warnings, assertion reports), one line each.
   std::vector<std::string> log_complaints() const;

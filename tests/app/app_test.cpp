@@ -101,13 +101,13 @@ TEST_F(Skeleton, TypesUndoesSavesClosesAndStartsAgain) {
   sim.Text("x+1");
   sim.Char(WXK_RETURN);
   sim.Text("y");
-  pump(150);
+  pump_until([] { return active_doc()->core->action_mgr.undo_count == 3; });
   EXPECT_EQ(active_doc()->core->action_mgr.undo_count, 3);
   sim.Char('z', wxMOD_CONTROL);
   sim.Char('z', wxMOD_CONTROL);
   sim.Char('z', wxMOD_CONTROL | wxMOD_SHIFT);
-  pump(150);
   CQuillvaneDoc* core = active_doc()->core.get();
+  pump_until([core] { return core->action_mgr.undo_count == 2 && core->action_mgr.redo_count == 1; });
   EXPECT_EQ(core->action_mgr.undo_count, 2);
   EXPECT_EQ(core->action_mgr.redo_count, 1);
 
@@ -118,7 +118,7 @@ TEST_F(Skeleton, TypesUndoesSavesClosesAndStartsAgain) {
     qvapp::ViewWindow* w = active_window();
     w->key_to_paint_ms = -1;
     sim.Char(i % 2 ? WXK_LEFT : WXK_RIGHT);
-    pump_until([&] { return w->key_to_paint_ms >= 0; }, 1000);
+    pump_until([&] { return w->key_to_paint_ms >= 0; });
     if (w->key_to_paint_ms >= 0) key_to_paint.push_back(w->key_to_paint_ms);
   }
   ASSERT_FALSE(key_to_paint.empty());
@@ -127,8 +127,11 @@ TEST_F(Skeleton, TypesUndoesSavesClosesAndStartsAgain) {
                key_to_paint[key_to_paint.size() / 2], key_to_paint.back());
 
   // Tab moves the caret and leaves the keyboard with the view.
+  // (Once the view has painted what the key did, the key has been handled.)
+  active_window()->key_to_paint_ms = -1;
   sim.Char(WXK_TAB);
-  pump(50);
+  pump_until([] { return active_window()->key_to_paint_ms >= 0; });
+  drain_events();
   EXPECT_EQ(wxWindow::FindFocus(), active_window());
 
   // Ctrl+S saves to the file of the command line.
@@ -176,7 +179,7 @@ TEST_F(Skeleton, TypesUndoesSavesClosesAndStartsAgain) {
 
   // A screenshot of the main window.
   {
-    pump(100);
+    paint_pending();
     wxScreenDC screen;
     const wxRect fr = frame->GetScreenRect();
     wxBitmap shot(fr.width, fr.height);
@@ -189,12 +192,13 @@ TEST_F(Skeleton, TypesUndoesSavesClosesAndStartsAgain) {
   // Closing with changes asks; Cancel keeps the window.
   aim_at_view(sim);
   sim.Text("z");
-  pump(100);
+  pump_until([core] { return core->IsModified(); });
   ASSERT_TRUE(core->IsModified());
   host.answers = {qv::IDCANCEL};
   host.messages.clear();
   frame->Close();
-  pump(200);
+  pump_until([&] { return !host.messages.empty(); });
+  drain_events();
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_NE(host.messages[0].text.find("Save changes"), std::string::npos);
   EXPECT_EQ(theApp().main_frame, frame);
@@ -204,9 +208,10 @@ TEST_F(Skeleton, TypesUndoesSavesClosesAndStartsAgain) {
   // A moved window comes back where it was at the next start, which opens
   // the saved file unchanged.
   frame->Move(40, 60);
-  pump(100);
+  pump_until([frame] { return frame->GetRect().GetPosition() == wxPoint(40, 60); });
+  drain_events();
   theApp().Shutdown();
-  pump(200);
+  drain_events();
   ASSERT_TRUE(theApp().Start({file}));
   ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }));
   EXPECT_EQ(theApp().main_frame->GetRect().GetPosition(), wxPoint(40, 60));
@@ -233,14 +238,16 @@ TEST_F(Skeleton, TypesUndoesSavesClosesAndStartsAgain) {
   EXPECT_EQ(host.messages[0].text, "File aready opened!");
   chosen = dir() + "/other";
   theApp().run(qv::ID_FILE_OPEN);
-  pump(100);
+  pump_until([] { return theApp().doc_manager->AllDocuments().size() == 2; });
+  drain_events();
   ASSERT_EQ(theApp().doc_manager->AllDocuments().size(), 2u);
   EXPECT_EQ(active_doc()->core->path_name, dir() + "/other.qvf");
   std::ofstream(dir() + "/junk.qvf") << "not an equation";
   chosen = dir() + "/junk.qvf";
   host.messages.clear();
   theApp().run(qv::ID_FILE_OPEN);
-  pump(100);
+  pump_until([&] { return !host.messages.empty(); });
+  drain_events();
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text, "Does not Support this file format!");
   EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), 2u);
@@ -262,20 +269,18 @@ TEST_F(Skeleton, AFirstStartShowsOneEquationWithABlinkingCaret) {
   // New documents are numbered (the number runs on through the process).
   EXPECT_EQ(std::string(docs[0]->GetTitle().utf8_str()).rfind("Equation-", 0), 0u);
   EXPECT_TRUE(docs[0]->core->path_name.empty());
-  // The caret goes on and off at the blink time while the view has the
-  // keyboard.
+  // The caret goes on and off while the view has the keyboard (at the blink
+  // time; a busy machine only makes it later).
   wxUIActionSimulator sim;
   aim_at_view(sim);
   CQuillvaneDoc* core = docs[0]->core.get();
-  const int blink = active_window()->caret_blink_time();
   int changes = 0;
   uint8_t last = core->caret_drawn;
   pump_until(
       [&] {
         if (core->caret_drawn != last) ++changes, last = core->caret_drawn;
         return changes >= 2;
-      },
-      blink * 4);
+      });
   EXPECT_GE(changes, 2);
 }
 

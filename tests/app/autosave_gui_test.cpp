@@ -84,8 +84,8 @@ class AutosaveProgram : public UnderWindowManager {
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   }
   // Waits until the folder holds `n` autosave files.
-  bool wait_for_files(size_t n, int ms = 15000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms) * kPatience;
+  bool wait_for_files(size_t n) {
+    const auto end = std::chrono::steady_clock::now() + kPatience;
     while (std::chrono::steady_clock::now() < end) {
       if (autosaves(folder_).size() >= n) return true;
       wxMilliSleep(50);
@@ -104,7 +104,8 @@ class AutosaveProgram : public UnderWindowManager {
       ADD_FAILURE() << "the program did not start";
       return recovered;
     }
-    pump(300);
+    if (!window_painted()) ADD_FAILURE() << "the program's window did not paint";
+    drain_events();
     for (CMyDocument* d : theApp().doc_manager->AllDocuments())
       if (d->core->doc_title.rfind("Recovered Equation", 0) == 0) recovered.push_back(d->core.get());
     return recovered;
@@ -133,7 +134,11 @@ TEST_F(AutosaveProgram, AKilledProgramsEquationComesBackAndARunningOnesStays) {
     ASSERT_TRUE(wait_for_files(2)) << "no autosave file of the second program";
     EXPECT_TRUE(fs::exists(kept));
     // Its file holds what was typed.
-    wxMilliSleep(400);
+    pump_until([&] {
+      for (const fs::path& f : autosaves(folder_))
+        if (f != kept && read_all(f.string()).find("\\C(b)") != std::string::npos) return true;
+      return false;
+    });
   }  // SIGKILL
   ASSERT_EQ(autosaves(folder_).size(), 2u);
 
@@ -164,7 +169,7 @@ TEST_F(AutosaveProgram, ARecoveredEquationSurvivesASecondKill) {
     ProgramProcess first(home_, {});
     type_into(first, "abc");
     ASSERT_TRUE(wait_for_files(1)) << "no autosave file of the first program";
-    wxMilliSleep(400);
+    pump_until([&] { return read_all(autosaves(folder_)[0].string()).find("\\C(a") != std::string::npos; });
   }  // SIGKILL
   ASSERT_EQ(autosaves(folder_).size(), 1u);
   const std::string saved = read_all(autosaves(folder_)[0].string());
@@ -173,8 +178,13 @@ TEST_F(AutosaveProgram, ARecoveredEquationSurvivesASecondKill) {
     ProgramProcess second(home_, {});
     wxRect r;
     ASSERT_TRUE(second.outer_rect(r)) << "the second program showed no window";
-    // A few of its ticks.
-    wxMilliSleep(1500);
+    // Its ticks have come once it has saved the recovered equation again.
+    const fs::path file = autosaves(folder_)[0];
+    const auto written = fs::last_write_time(file);
+    pump_until([&] {
+      std::error_code e;
+      return fs::last_write_time(file, e) != written || e;
+    });
     ASSERT_EQ(autosaves(folder_).size(), 1u) << "the recovered equation's file is gone";
   }  // SIGKILL
   ASSERT_EQ(autosaves(folder_).size(), 1u);

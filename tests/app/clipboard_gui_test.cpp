@@ -31,7 +31,7 @@ bool run_beside(const std::string& command, const std::string& out, std::string&
   const std::string line = "(" + command + " > '" + out + "' 2>/dev/null; echo $? > '" + rc + ".tmp'; mv '" + rc +
                            ".tmp' '" + rc + "') &";
   if (std::system(line.c_str()) != 0) return false;
-  if (!pump_until([&] { return fs::exists(rc); }, 10000)) return false;
+  if (!pump_until([&] { return fs::exists(rc); })) return false;
   result = read_all(out);
   return read_all(rc).rfind("0", 0) == 0;
 }
@@ -66,13 +66,19 @@ TEST_F(Skeleton, CopiesToOtherClientsAndPastesWhatTheyHold) {
   aim_at_view(sim);
   sim.Char('a', wxMOD_CONTROL);
   sim.Char('c', wxMOD_CONTROL);
-  pump(200);
+  // The copy has been made once the program answers for the clipboard with
+  // its own kind of data.
+  std::string targets;
+  bool answered = false;
+  pump_until([&] {
+    answered = core->block_mode &&
+               run_beside("xclip -selection clipboard -t TARGETS -o", dir() + "/targets", targets);
+    return answered && targets.find("VI_VIDAZIDID") != std::string::npos;
+  });
   ASSERT_TRUE(core->block_mode);
   mystring selection;
   ASSERT_TRUE(ceqn_export_mgr::write_selection(core, selection));
-
-  std::string targets;
-  ASSERT_TRUE(run_beside("xclip -selection clipboard -t TARGETS -o", dir() + "/targets", targets));
+  ASSERT_TRUE(answered);
   for (const char* t : {"VI_VIDAZIDID", "PNG", "image/png", "image/bmp", "image/x-emf"})
     EXPECT_NE(targets.find(t), std::string::npos) << t << " in " << targets;
 
@@ -96,7 +102,8 @@ TEST_F(Skeleton, CopiesToOtherClientsAndPastesWhatTheyHold) {
   // equation after what is there.
   std::ofstream(dir() + "/native.bin", std::ios::binary) << native;
   ASSERT_EQ(std::system(("xclip -selection clipboard -t VI_VIDAZIDID -i '" + dir() + "/native.bin'").c_str()), 0);
-  pump(300);
+  // The program hears that it no longer holds the clipboard.
+  drain_events();
   sim.Char(WXK_END, wxMOD_CONTROL);
   sim.Char('v', wxMOD_CONTROL);
   ASSERT_TRUE(pump_until([&] { return tree_of(*core).size() > equation.size(); }));
@@ -105,11 +112,11 @@ TEST_F(Skeleton, CopiesToOtherClientsAndPastesWhatTheyHold) {
 
   // Text from another client is read or typed at the caret.
   ASSERT_EQ(std::system(("printf 'www.example.org' | xclip -selection clipboard -i")), 0);
-  pump(300);
+  drain_events();
   sim.Char('v', wxMOD_CONTROL);
   ASSERT_TRUE(pump_until([&] { return tree_of(*core).find("(org)") != std::string::npos ||
                                       tree_of(*core).find("org") != std::string::npos; }));
-  pump(200);
+  drain_events();
   screenshot("clipboard-pasted");
 }
 
@@ -136,9 +143,15 @@ TEST_F(Skeleton, CopiedTextServesEveryTextTarget) {
   aim_at_view(sim);
   sim.Char('a', wxMOD_CONTROL);
   sim.Char('c', wxMOD_CONTROL);
-  pump(200);
+  // The copy has been made once the program answers for the clipboard with
+  // its text.
   std::string targets;
-  ASSERT_TRUE(run_beside("xclip -selection clipboard -t TARGETS -o", dir() + "/targets", targets));
+  bool answered = false;
+  pump_until([&] {
+    answered = run_beside("xclip -selection clipboard -t TARGETS -o", dir() + "/targets", targets);
+    return answered && targets.find("UTF8_STRING\n") != std::string::npos;
+  });
+  ASSERT_TRUE(answered);
   std::string first;
   for (const char* t : {"UTF8_STRING", "STRING", "text/plain;charset=utf-8", "text/plain"}) {
     SCOPED_TRACE(t);
@@ -163,7 +176,8 @@ TEST_F(Skeleton, PastedWordsAreReadAsAFormulaUnlessPastedAsText) {
   ASSERT_TRUE(window_painted());
   CQuillvaneDoc* core = active_doc()->core.get();
   ASSERT_EQ(std::system("printf 'hello world' | xclip -selection clipboard -i"), 0);
-  pump(300);
+  // The program hears that it no longer holds the clipboard.
+  drain_events();
   wxUIActionSimulator sim;
   aim_at_view(sim);
   sim.Char('v', wxMOD_CONTROL);

@@ -29,6 +29,14 @@ namespace {
 using namespace at;
 namespace fs = std::filesystem;
 
+// Waits until the Clips window's size holds still: its events have run and
+// no snap of its width is still to come.
+void settle_clips() {
+  drain_events();
+  if (qvapp::CMacroItemDialogBar* bar = qvapp::ClipsWindow()) pump_until([bar] { return !bar->snap_pending(); });
+  drain_events();
+}
+
 class ClipsWindowTest : public Skeleton {
  protected:
   void SetUp() override {
@@ -53,15 +61,16 @@ class ClipsWindowTest : public Skeleton {
   }
   bool start() {
     if (!theApp().Start({})) return false;
-    if (!pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000)) return false;
-    pump(200);
+    if (!window_painted()) return false;
+    drain_events();
     return true;
   }
   // Shows the Clips window (a fresh start may show it already).
   static void show_clips() {
     wxAuiPaneInfo& p = theApp().main_frame->aui().GetPane(qvapp::pane_name(qv::Bar::Clips));
     if (!p.IsShown()) command(qv::ID_CLIPS_WINDOW);
-    pump(300);
+    pump_until([] { return qvapp::ClipsWindow() && qvapp::ClipsWindow()->IsShownOnScreen(); });
+    settle_clips();
   }
   static void command(int id) {
     wxCommandEvent e(wxEVT_MENU, qvapp::wx_id_of(id));
@@ -94,13 +103,13 @@ class ClipsWindowTest : public Skeleton {
     for (qv::Bar b : {qv::Bar::Color, qv::Bar::SizeInfo})
       if (aui.GetPane(qvapp::pane_name(b)).IsOk()) aui.GetPane(qvapp::pane_name(b)).Hide();
     aui.Update();
-    pump(200);
+    drain_events();
     wxAuiPaneInfo& p = aui.GetPane(qvapp::pane_name(qv::Bar::Clips));
     wxWindow* w = p.frame ? static_cast<wxWindow*>(p.frame) : p.window;
     // Hiding the other panes may stack the main window over the Clips
     // window (no window manager keeps the order).
     w->Raise();
-    pump(200);
+    drain_events();
     screenshot(name, w->GetScreenRect());
   }
 
@@ -123,14 +132,17 @@ TEST_F(ClipsWindowTest, ClipsAreMadeRenamedMovedDeletedInsertedAndKept) {
   // Two columns wide.
   {
     wxAuiPaneInfo& p = theApp().main_frame->aui().GetPane(qvapp::pane_name(qv::Bar::Clips));
+    const wxSize before = bar->GetSize();
     if (p.frame) p.frame->SetSize(wxSize(290, 330));
-    pump(200);
+    pump_until([&] { return bar->GetSize() != before; });
+    settle_clips();
   }
   active_doc()->core->SetTitle("Pair");
   make_clip("x+y");
   make_clip("abc");
   make_clip("a+b+c+d+e+f+g+h+i+j");
-  pump(200);
+  pump_until([&] { return names(bar).size() == 3 && bar->count_label() == "   3 clips"; });
+  drain_events();
   EXPECT_EQ(names(bar), (std::vector<std::string>{"Pair-1", "Pair-2", "Pair-3"}));
   EXPECT_EQ(bar->count_label(), "   3 clips");
   shoot("clips-window");
@@ -147,7 +159,7 @@ TEST_F(ClipsWindowTest, ClipsAreMadeRenamedMovedDeletedInsertedAndKept) {
   bar->grid()->rename_edit()->ChangeValue("Sum");
   shoot("clips-rename");
   bar->grid()->SetFocus();
-  pump_until([&] { return !g.renaming(); }, 1000);
+  drain_events();
   if (g.renaming()) g.CommitRename("Sum");  // no focus change without a window manager
   EXPECT_EQ(names(bar)[0], "Sum");
   EXPECT_FALSE(bar->grid()->rename_edit()->IsShown());
@@ -176,7 +188,7 @@ TEST_F(ClipsWindowTest, ClipsAreMadeRenamedMovedDeletedInsertedAndKept) {
   EXPECT_EQ(bar->count_label(), "   1 clip");
 
   theApp().Shutdown();
-  pump(100);
+  drain_events();
   ASSERT_TRUE(start());
   show_clips();
   bar = qvapp::ClipsWindow();
@@ -243,9 +255,9 @@ TEST_F(ClipsWindowTest, FloatingWidthSnapsToWholeColumns) {
     g.SetFirstRow(1);
     const bool scrolled = g.layout().first_row == 1;
     p.frame->SetSize(wxSize(c.set, 200) + extra);
-    EXPECT_TRUE(pump_until([&] { return bar->GetSize().x == c.want; }, 3000))
+    EXPECT_TRUE(pump_until([&] { return bar->GetSize().x == c.want; }))
         << c.set << " -> " << bar->GetSize().x << ", not " << c.want;
-    pump(300);  // and it stays there
+    settle_clips();  // and it stays there
     EXPECT_EQ(bar->GetSize().x, c.want) << c.set;
     if (scrolled) {
       EXPECT_EQ(g.layout().first_row, 0) << c.set;
@@ -267,8 +279,8 @@ TEST_F(ClipsWindowTest, FloatingWidthSnapsToWholeColumns) {
   // At the narrowest width the count ("   6 clips") and the sort order
   // ("Ascending View") keep a gap between them.
   p.frame->SetSize(wxSize(170, 300) + p.frame->GetSize() - bar->GetSize());
-  ASSERT_TRUE(pump_until([&] { return bar->GetSize().x == 164; }, 3000));
-  pump(100);
+  ASSERT_TRUE(pump_until([&] { return bar->GetSize().x == 164; }));
+  settle_clips();
   wxStaticText* count = bar->count_text();
   wxStaticText* sort = bar->sort_text();
   const int count_end = count->GetPosition().x + count->GetTextExtent(count->GetLabel()).GetWidth();
@@ -314,8 +326,8 @@ Window client_titled(Display* d, const std::string& name) {
 
 TEST_F(ClipsUnderManager, TheManagerSnapsAUserResize) {
   ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000));
-  pump(300);
+  ASSERT_TRUE(window_painted());
+  drain_events();
   wxAuiPaneInfo& p = theApp().main_frame->aui().GetPane(qvapp::pane_name(qv::Bar::Clips));
   if (!p.IsShown()) {
     wxCommandEvent e(wxEVT_MENU, qvapp::wx_id_of(qv::ID_CLIPS_WINDOW));
@@ -323,10 +335,12 @@ TEST_F(ClipsUnderManager, TheManagerSnapsAUserResize) {
   }
   qvapp::CMacroItemDialogBar* bar = qvapp::ClipsWindow();
   ASSERT_NE(bar, nullptr);
-  ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen(); }, 3000));
-  pump(500);
+  ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen(); }));
   Display* d = XOpenDisplay(nullptr);
   ASSERT_NE(d, nullptr);
+  // The manager takes the window on, frames it, and the program snaps it.
+  pump_until([d] { return client_titled(d, "Clips") != None; });
+  settle_clips();
   const Window w = client_titled(d, "Clips");
   ASSERT_NE(w, None) << "the Clips window is not among the manager's clients";
   XWindowAttributes at{};
@@ -337,10 +351,12 @@ TEST_F(ClipsUnderManager, TheManagerSnapsAUserResize) {
   // Hold the button where it does nothing: the main window's status bar.
   wxUIActionSimulator sim;
   const wxRect status = theApp().main_frame->GetStatusBar()->GetScreenRect();
-  sim.MouseMove(status.GetLeft() + 5, status.GetTop() + status.height / 2);
-  pump(100);
+  const wxPoint hold(status.GetLeft() + 5, status.GetTop() + status.height / 2);
+  sim.MouseMove(hold);
+  pump_until([hold] { return wxGetMouseState().GetPosition() == hold; });
   sim.MouseDown();
-  pump(100);
+  pump_until([] { return wxGetMouseState().LeftIsDown(); });
+  drain_events();
   XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, [&] {
     static XEvent e{};
     e.xclient.type = ClientMessage;
@@ -353,10 +369,11 @@ TEST_F(ClipsUnderManager, TheManagerSnapsAUserResize) {
     return &e;
   }());
   XFlush(d);
-  const bool changed = pump_until([bar, before] { return bar->GetSize().x != before; }, 3000);
+  const bool changed = pump_until([bar, before] { return bar->GetSize().x != before; });
   const int held = bar->GetSize().x;
   sim.MouseUp();
-  pump(400);
+  pump_until([] { return !wxGetMouseState().LeftIsDown(); });
+  settle_clips();
   XCloseDisplay(d);
   ASSERT_TRUE(changed) << "the manager did not resize the window: " << held;
   EXPECT_EQ(held, 279) << "while the button was held";

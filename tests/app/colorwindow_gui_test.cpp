@@ -51,8 +51,8 @@ class ColorWindowGui : public UnderWindowManager {
   }
   bool start() {
     if (!theApp().Start({})) return false;
-    if (!pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000)) return false;
-    pump(300);  // the bars take their places once the window is up
+    if (!window_painted()) return false;
+    drain_events();  // the bars take their places once the window is up
     return true;
   }
   static void press(qvapp::ColorBar* bar, int id) {
@@ -85,7 +85,7 @@ TEST_F(ColorWindowGui, NewApplyFullBackgroundAndARestart) {
   sim.KeyDown(WXK_LEFT, wxMOD_SHIFT);
   sim.KeyUp(WXK_LEFT, wxMOD_SHIFT);
   ASSERT_TRUE(pump_until([] { return active_doc() && active_doc()->core->block_mode != 0; }));
-  pump(100);
+  pump_until([bar] { return bar->model().button(qv::kColorApplyId)->enabled; });
   EXPECT_TRUE(bar->model().button(qv::kColorApplyId)->enabled);
 
   // New: "Teal" 0, 128, 128 through the dialog (scripted in place of the user).
@@ -125,9 +125,9 @@ TEST_F(ColorWindowGui, NewApplyFullBackgroundAndARestart) {
   // The area shows the selection's colour once the frame tells the window.
   theApp().main_frame->UpdateBarsFromActive();
   EXPECT_EQ(bar->model().button(qv::kColorFullBackId)->caption, "Remove Full Background");
-  pump(300);
+  drain_events();
   bar->GetParent()->Raise();
-  pump(300);
+  drain_events();
   screenshot("color-window", bar->GetScreenRect());
   screenshot("color-window-main");
 
@@ -136,7 +136,7 @@ TEST_F(ColorWindowGui, NewApplyFullBackgroundAndARestart) {
   ASSERT_TRUE(doc->DoSave(file, true));
   doc->ClearModified();
   theApp().Shutdown();
-  pump(200);
+  drain_events();
   ASSERT_TRUE(start());
   bar = qvapp::color_bar();
   ASSERT_NE(bar, nullptr);
@@ -163,7 +163,7 @@ TEST_F(ColorWindowGui, TheColourDialogInWebModeAndCancel) {
     EXPECT_TRUE(type(v.root(), qv::kColorValue1Id + 1, "255"));
     EXPECT_TRUE(type(v.root(), qv::kColorValue1Id + 2, "255"));
     EXPECT_TRUE(choose(v.root(), qv::kColorModeId, qv::kColorModeWeb));
-    pump(100);
+    pump_until([&v] { return v.model().text(qv::kColorWebNameId) == "(Aqua =\n Cyan)"; });
     EXPECT_EQ(v.model().text(qv::kColorWebNameId), "(Aqua =\n Cyan)");
     screenshot_window("color-dialog-web", &v);
     click(v.root(), qv::IDCANCEL);

@@ -13,8 +13,7 @@ namespace at {
 
 void screenshot_window(const std::string& name, wxWindow* window) {
   if (!window) return;
-  pump(50);  // with the screenshot's own wait, 150 ms for a dialog to paint
-  screenshot(name, window);
+  screenshot(name, window);  // after the window's pending paints
 }
 
 bool click(qvwx::PanelView* panel, int id) {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/modalhook.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <dlfcn.h>
@@ -47,7 +48,7 @@ TEST_F(DialogsOnTop, EndingAtTheFirstPaintWithTheTipOnEndsNormally) {
   qv::IniProfileStore(home + "/quillvane/settings.ini").write_int(qv::kAppSection, "StartUp", 0);
   ProgramProcess program(home, {}, {"QUILLVANE_EXIT_AFTER_FIRST_PAINT=1"});
   int status = -1;
-  ASSERT_TRUE(program.wait_exit(status, 20000));
+  ASSERT_TRUE(program.wait_exit(status));
   EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
   for (const std::string& c : program.log_complaints()) ADD_FAILURE() << c;
@@ -65,7 +66,7 @@ TEST_F(DialogsOnTop, ClosingTheWindowWhileADialogRunsEndsTheDialogFirst) {
   });
   run_menu(qv::ID_TIP_OF_DAY);
   EXPECT_TRUE(closed_in_dialog);
-  EXPECT_TRUE(pump_until([] { return theApp().main_frame == nullptr; }, 5000));
+  EXPECT_TRUE(pump_until([] { return theApp().main_frame == nullptr; }));
 }
 
 // File Open of a file that the chosen filter refuses: the message, and the
@@ -84,7 +85,8 @@ TEST_F(DialogsOnTop, ARefusedFileLeavesTheWindowAsItWas) {
   };
   run_menu(qv::ID_FILE_OPEN);
   theApp().open_dialog_override = nullptr;
-  pump(200);
+  pump_until([&] { return !host.messages.empty(); });
+  drain_events();
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text, "Does not Support this file format!");
   EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), docs);
@@ -104,12 +106,12 @@ TEST_F(DialogsOnTop, TheNextKeyAfterTheSelectFirstMessageReachesTheEquation) {
   wxUIActionSimulator sim;
   aim_at_view(sim);
   sim.Text("ab");
-  ASSERT_TRUE(pump_until([] { return content_of(active_doc()).find("\\C(ab)") != std::string::npos; }, 3000));
+  ASSERT_TRUE(pump_until([] { return content_of(active_doc()).find("\\C(ab)") != std::string::npos; }));
   // The box is answered as a user does: once it has the keyboard, Enter.
   struct Answer : wxModalDialogHook {
     int Enter(wxDialog* d) override {
       wxTheApp->CallAfter([d] {
-        pump_until([d] { return dialog_is_up(d); }, 5000);
+        pump_until([d] { return dialog_is_up(d); });
         wxUIActionSimulator().Char(WXK_RETURN);
       });
       return wxID_NONE;
@@ -120,9 +122,9 @@ TEST_F(DialogsOnTop, TheNextKeyAfterTheSelectFirstMessageReachesTheEquation) {
   run_menu(qv::ID_STYLE_TEXT);
   answer.Unregister();
   qv::set_host(&host);
-  pump(300);
+  pump_until(keys_reach_view);
   sim.Text("c");
-  EXPECT_TRUE(pump_until([] { return content_of(active_doc()).find("\\C(abc)") != std::string::npos; }, 3000))
+  EXPECT_TRUE(pump_until([] { return content_of(active_doc()).find("\\C(abc)") != std::string::npos; }))
       << content_of(active_doc());
 }
 
@@ -145,7 +147,7 @@ TEST_F(DialogsOnTop, ANativeInputMethodTypesThroughTheLocalStatementDialog) {
   wxUIActionSimulator sim;
   aim_at_view(sim);
   sim.Text("a");
-  ASSERT_TRUE(pump_until([] { return content_of(active_doc()).find("\\C(a)") != std::string::npos; }, 3000));
+  ASSERT_TRUE(pump_until([] { return content_of(active_doc()).find("\\C(a)") != std::string::npos; }));
   qvapp::ViewWindow* view = active_window();
   ASSERT_NE(view->m_imContext, nullptr);
 
@@ -187,13 +189,15 @@ TEST_F(DialogsOnTop, ANativeInputMethodTypesThroughTheLocalStatementDialog) {
     answer.title.clear();
     bool was_focused = false;
     answer.play = [&](wxDialog* d) {
-      pump_until([d] { return dialog_is_up(d); }, 5000);
+      pump_until([d] { return dialog_is_up(d); });
       // The typing goes on in the edit: it has the keyboard.
       auto* v = dynamic_cast<qvwx::DialogView*>(d);
       was_focused = v && wxWindow::FindFocus() == v->root()->existing(qv::dlg::kLocalInputEditId);
       if (c.typed) {
         sim.Text(c.typed);
-        pump(200);
+        auto* edit = v ? dynamic_cast<wxTextCtrl*>(v->root()->existing(qv::dlg::kLocalInputEditId)) : nullptr;
+        pump_until([&] { return edit && edit->GetValue() == wxString::FromUTF8(c.typed); });
+        drain_events();
         screenshot("dialog-local-input", d);
         sim.Char(WXK_RETURN);
       } else {
@@ -201,8 +205,10 @@ TEST_F(DialogsOnTop, ANativeInputMethodTypesThroughTheLocalStatementDialog) {
       }
     };
     emit(view->m_imContext, "preedit-start");
-    pump_until([&] { return answer.shown > 0 && !qvwx::current_dialog_view(); }, c.dialog ? 10000 : 100);
-    pump(200);
+    // Without a dialog to come, the events that the switch set going run
+    // and nothing more is awaited.
+    if (c.dialog) pump_until([&] { return answer.shown > 0 && !qvwx::current_dialog_view(); });
+    drain_events();
     EXPECT_EQ(answer.shown, c.dialog ? 1 : 0);
     if (c.dialog) {
       EXPECT_EQ(answer.title, "Input local statement");
@@ -211,11 +217,11 @@ TEST_F(DialogsOnTop, ANativeInputMethodTypesThroughTheLocalStatementDialog) {
     EXPECT_NE(content_of(active_doc()).find(c.content), std::string::npos) << content_of(active_doc());
   }
   answer.Unregister();
-  pump(300);
+  pump_until(keys_reach_view);
   // The keyboard is back in the view after the dialog (a digit, which the
   // method in force does not compose).
   sim.Text("3");
-  EXPECT_TRUE(pump_until([] { return content_of(active_doc()).find("\\C(a)\\C(123)") != std::string::npos; }, 3000))
+  EXPECT_TRUE(pump_until([] { return content_of(active_doc()).find("\\C(a)\\C(123)") != std::string::npos; }))
       << content_of(active_doc());
 }
 

@@ -48,7 +48,7 @@ class FormatDialogs : public Skeleton {
       ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       cpu_ms = 1000.0 * static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
       shown = true;
-      pump(30);
+      drain_events();
       if (use) use(v);
       screenshot_window("format-" + name, &v);
       click(v.root(), button);
@@ -76,21 +76,36 @@ TEST_F(FormatDialogs, EachDialogOpensFromItsCommandOrButton) {
                            const wxPoint from = preview->ClientToScreen(wxPoint(s.grid_left + 3 * 43 + 10, y));
                            const wxPoint to = preview->ClientToScreen(wxPoint(s.grid_left + 10, y));
                            wxUIActionSimulator sim;
+                           // Each step waits until the pointer is where it
+                           // should be; the preview's answer comes after.
+                           auto pointer_at = [](const wxPoint& p) {
+                             pump_until([p] { return wxGetMouseState().GetPosition() == p; });
+                             drain_events();
+                           };
+                           auto button_down = [](bool down) {
+                             pump_until([down] { return wxGetMouseState().LeftIsDown() == down; });
+                             drain_events();
+                           };
                            sim.MouseMove(from);
-                           pump(30);
+                           pointer_at(from);
                            sim.MouseDown();
-                           pump(30);
+                           button_down(true);
                            sim.MouseMove(to);
-                           pump(30);
+                           pointer_at(to);
                            sim.MouseUp();
-                           pump(30);
+                           button_down(false);
                            const int x = (s.vertical[0].strip_left + s.vertical[0].strip_right) / 2;
-                           sim.MouseMove(preview->ClientToScreen(wxPoint(x, s.grid_top + 5)));
-                           pump(30);
+                           const wxPoint strip = preview->ClientToScreen(wxPoint(x, s.grid_top + 5));
+                           sim.MouseMove(strip);
+                           pointer_at(strip);
                            sim.MouseClick();
-                           pump(30);
+                           drain_events();
                            sim.MouseClick(wxMOUSE_BTN_RIGHT);
-                           pump(60);
+                           pump_until([&] {
+                             return s.horizontal[1].present == 1 && s.horizontal[1].from == 3 &&
+                                    s.horizontal[1].to == 0 && s.vertical[0].present == 1 &&
+                                    s.vertical[0].style == 1;
+                           });
                            EXPECT_EQ(s.horizontal[1].present, 1);
                            EXPECT_EQ(s.horizontal[1].from, 3);
                            EXPECT_EQ(s.horizontal[1].to, 0);

@@ -41,7 +41,7 @@ bool repainted_after(int count) {
 
 TEST_F(Skeleton, GuideLinesShowInTheViewWindow) {
   ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000));
+  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }));
   CQuillvaneDoc* doc = active_doc()->core.get();
   qv::CmdUI ui;
   doc->update(qv::ID_SHOW_GUIDE_LINES, ui);
@@ -54,7 +54,7 @@ TEST_F(Skeleton, GuideLinesShowInTheViewWindow) {
   int count = active_window()->paint_count;
   ASSERT_TRUE(doc->run(qv::ID_SHOW_GUIDE_LINES));
   ASSERT_TRUE(repainted_after(count));
-  pump(200);
+  drain_events();
   const wxImage on = grab_view("view-guide-lines");
   ASSERT_TRUE(on.IsOk());
   // The buffer starts the left margin inside the window; the first line is
@@ -70,7 +70,7 @@ TEST_F(Skeleton, GuideLinesShowInTheViewWindow) {
   count = active_window()->paint_count;
   ASSERT_TRUE(doc->run(qv::ID_SHOW_GUIDE_LINES));
   ASSERT_TRUE(repainted_after(count));
-  pump(200);
+  drain_events();
   const wxImage off = grab_view("view-guide-lines-off");
   ASSERT_TRUE(off.IsOk());
   EXPECT_FALSE(grey_column(off, first));

@@ -41,7 +41,7 @@ TEST_F(Skeleton, ImpExpSheetShowsEveryPage) {
     const char* names[] = {"general", "mathml", "tex", "mtef", "asciimath", "speech", "paths"};
     for (size_t i = 0; i < book->GetPageCount(); ++i) {
       book->SetSelection(i);
-      pump(50);
+      drain_events();
       screenshot_window(std::string("impexp-") + names[i], &v);
       ++pages;
     }
@@ -57,7 +57,7 @@ TEST_F(Skeleton, ImpExpSheetShowsEveryPage) {
   when_dialog_shows([&](qvwx::DialogView& v) {
     auto& sheet = static_cast<qv::dlg::ImpExpSheet&>(v.model());
     notebook_of(&v)->SetSelection(4);
-    pump(50);
+    drain_events();
     click(v.view_of(*sheet.page(4)), qv::dlg::kAmOmitId);
     click(v.root(), qv::IDOK);
   });

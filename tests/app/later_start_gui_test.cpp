@@ -75,18 +75,18 @@ TEST_F(LaterStart, TwoStartsWithAFileEachGiveOneProgramWithTwoTabs) {
   ProgramProcess second(home_, {file("second")}, env);
   int status = -1;
   // The later start ends by itself, at once, without a window.
-  ASSERT_TRUE(second.wait_exit(status, 10000 * kPatience));
+  ASSERT_TRUE(second.wait_exit(status));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   // The running program opened the file: its recent files hold both.
   EXPECT_TRUE(pump_until([this] { return recent_files() == std::vector<std::string>{file("second"), file("first")}; }))
       << (recent_files().empty() ? std::string("none") : recent_files()[0]);
   EXPECT_EQ(main_windows(first), 1);
-  pump(500);
+  // Its window has held still (its new tab shown) when the picture is taken.
   ASSERT_TRUE(first.outer_rect(r));
   screenshot("later-start-two-tabs", r);
   // A file that is not there gets the running program's usual message.
   ProgramProcess third(home_, {dir() + "/missing.qvf"}, env);
-  ASSERT_TRUE(third.wait_exit(status, 10000 * kPatience));
+  ASSERT_TRUE(third.wait_exit(status));
   EXPECT_TRUE(pump_until([&] { return main_windows(first) == 2; })) << "no message";
   screenshot("later-start-missing-file", r);
   EXPECT_TRUE(first.log_complaints().empty()) << first.log_complaints().front();

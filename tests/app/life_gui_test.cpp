@@ -31,11 +31,14 @@ int number_of(const std::string& title) {
 
 TEST_F(Skeleton, FileNewNumbersEveryNewDocument) {
   ASSERT_TRUE(theApp().Start({}));
-  pump(100);
+  ASSERT_TRUE(window_painted());
+  drain_events();
   std::vector<int> numbers;
   for (int i = 0; i < 3; ++i) {
+    CMyDocument* before = active_doc();
     ASSERT_TRUE(theApp().run(qv::ID_FILE_NEW));
-    pump(50);
+    pump_until([before] { return active_doc() && active_doc() != before; });
+    drain_events();
     CMyDocument* d = active_doc();
     ASSERT_TRUE(d);
     const std::string title = d->core->doc_title;
@@ -43,7 +46,7 @@ TEST_F(Skeleton, FileNewNumbersEveryNewDocument) {
     numbers.push_back(number_of(title));
     // Closing a document does not give its number back.
     if (i == 1) d->GetFirstView()->GetFrame()->Close(true);
-    pump(50);
+    drain_events();
   }
   EXPECT_EQ(numbers[1], numbers[0] + 1);
   EXPECT_EQ(numbers[2], numbers[1] + 1);
@@ -51,7 +54,8 @@ TEST_F(Skeleton, FileNewNumbersEveryNewDocument) {
 
 TEST_F(Skeleton, ApplicationCommandStates) {
   ASSERT_TRUE(theApp().Start({}));
-  pump(100);
+  ASSERT_TRUE(window_painted());
+  drain_events();
   CMainFrame* frame = theApp().main_frame;
   qv::CmdUI ui;
   frame->CommandState(qv::ID_CONVERT, ui);
@@ -67,7 +71,8 @@ TEST_F(Skeleton, ApplicationCommandStates) {
   }
   // Without a document there is nothing to set up a printer for.
   theApp().doc_manager->CloseDocuments(true);
-  pump(100);
+  pump_until([] { return theApp().doc_manager->AllDocuments().empty(); });
+  drain_events();
   ui = qv::CmdUI();
   frame->CommandState(qv::ID_FILE_PRINT_SETUP, ui);
   EXPECT_FALSE(ui.enabled);
@@ -79,15 +84,17 @@ TEST_F(Skeleton, ApplicationCommandStates) {
 
 TEST_F(Skeleton, AboutBox) {
   ASSERT_TRUE(theApp().Start({}));
-  pump(100);
+  ASSERT_TRUE(window_painted());
+  drain_events();
   wxDialog* about = CreateAboutBox(theApp().main_frame);
   EXPECT_EQ(std::string(about->GetTitle().utf8_str()), "Quillvane Sorrel v8.32");
   about->Show();
-  pump(300);
+  pump_until([about] { return about->IsShownOnScreen(); });
+  drain_events();
   EXPECT_GE(about->GetClientSize().GetWidth(), 792);
   screenshot("about-box", about);
   about->Destroy();
-  pump(50);
+  drain_events();
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ class MainWindow : public Skeleton {
   static int rd(const char* key) { return qv::profile().get_int(qv::kAppSection, key, -12345); }
   bool start() {
     if (!theApp().Start({})) return false;
-    if (!pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000)) return false;
-    pump(200);  // the bars take their places once the window is up
+    if (!window_painted()) return false;
+    drain_events();  // the bars take their places once the window is up
     return true;
   }
 
@@ -119,7 +119,12 @@ TEST_F(MainWindow, LayoutComesBackAtTheNextStart) {
   frame()->OpenGroupBar(rows[0], 60, 420);
   frame()->OpenGroupBar(rows[1], 200, 420);
   frame()->OpenGroupBar(rows[2], 340, 420);
-  pump(300);
+  pump_until([&] {
+    for (int r : rows)
+      if (!group(r).IsOk() || !group(r).IsShown() || !group(r).window->IsShownOnScreen()) return false;
+    return true;
+  });
+  drain_events();
   EXPECT_FALSE(pane(Bar::Color).IsShown());
   for (int r : rows) EXPECT_TRUE(group(r).IsOk() && group(r).IsShown());
 
@@ -130,7 +135,7 @@ TEST_F(MainWindow, LayoutComesBackAtTheNextStart) {
   screenshot("mainwin-layout", wxRect(0, 0, 1100, 760));
 
   theApp().Shutdown();
-  pump(200);
+  drain_events();
   EXPECT_EQ(rd("CPTemp"), qv::kDockBottomValue);
   EXPECT_EQ(rd("SymbolFloating"), 1);
   EXPECT_EQ(rd("CShow"), 0);
@@ -138,11 +143,20 @@ TEST_F(MainWindow, LayoutComesBackAtTheNextStart) {
   EXPECT_EQ(rd("OtherSize"), 0);
 
   ASSERT_TRUE(start());
-  pump(300);
   auto near = [](const wxRect& a, const wxRect& b) {
     return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1 && std::abs(a.width - b.width) <= 1 &&
            std::abs(a.height - b.height) <= 1;
   };
+  // The floating windows reach their places some time after the start.
+  pump_until([&] {
+    for (int r : rows)
+      if (!group(r).IsOk() || !near(seen(group(r)).rect, before[qvapp::group_pane_name(r)].rect)) return false;
+    for (Bar b : {Bar::Clips, Bar::Color, Bar::SizeInfo, Bar::Template, Bar::Symbol, Bar::UserItem, Bar::EditBar}) {
+      const Seen now = seen(pane(b)), was = before[qvapp::pane_name(b)];
+      if (now.shown && now.floating && !near(now.rect, was.rect)) return false;
+    }
+    return true;
+  });
   for (Bar b : {Bar::Clips, Bar::Color, Bar::SizeInfo, Bar::Template, Bar::Symbol, Bar::UserItem, Bar::EditBar}) {
     const std::string n = qvapp::pane_name(b);
     const Seen now = seen(pane(b)), was = before[n];
@@ -173,7 +187,7 @@ TEST_F(MainWindow, CancelledCloseKeepsTheWindowWithTheLayoutWritten) {
   active_doc()->core->SetModifiedFlag(true);
   host.answers = {qv::IDCANCEL};
   EXPECT_FALSE(frame()->Close(false));
-  pump(200);
+  drain_events();
   ASSERT_NE(frame(), nullptr);
   EXPECT_TRUE(frame()->IsShown());
   EXPECT_EQ(rd("Matrix"), 1);
@@ -186,10 +200,11 @@ TEST_F(MainWindow, PaletteWindowZoomAndGroupCommands) {
   ASSERT_TRUE(start());
   const int row = row_of("Fraction");
   frame()->OpenGroupBar(row, 100, 500);
-  pump(100);
+  drain_events();
   const wxSize small = group(row).window->GetSize();
   command(qv::ID_PALETTE_WIN_100 + 1);
-  pump(200);
+  pump_until([&] { return group(row).IsOk() && group(row).window->GetSize().x > small.x; });
+  drain_events();
   EXPECT_EQ(rd("PaletteIconWin"), 150);
   EXPECT_TRUE(group(row).IsShown());
   EXPECT_GT(group(row).window->GetSize().x, small.x);
@@ -249,28 +264,34 @@ TEST_F(MainWindow, TheSizeWindowShowsAPictureBesideEachValue) {
     SCOPED_TRACE(rows[i].name);
     wxWindow* pic = wxWindow::FindWindowById(qv::kSizeWidthPictureId + i, frame());
     ASSERT_NE(pic, nullptr);
-    ASSERT_TRUE(pump_until([&] { return pic->IsShownOnScreen(); }, 5000));
+    ASSERT_TRUE(pump_until([&] { return pic->IsShownOnScreen(); }));
     EXPECT_EQ(pic->GetToolTipText(), rows[i].name);
     wxWindow* value = wxWindow::FindWindowById(rows[i].value, pic->GetParent());
     ASSERT_NE(value, nullptr);
     const wxRect pr = pic->GetScreenRect(), vr = value->GetScreenRect();
     EXPECT_LT(pr.GetRight(), vr.x) << "the picture stands left of its value";
     EXPECT_TRUE(pr.y <= vr.GetBottom() && vr.y <= pr.GetBottom()) << "on the value's line";
-    pump(100);
-    const wxImage shot = screen_image(pr);
-    ASSERT_TRUE(shot.IsOk());
     const wxColour bg = pic->GetParent()->GetBackgroundColour();
     qv::ImageCanvas want(pr.width, pr.height);
     want.FillRect(qv::Rect{0, 0, pr.width, pr.height}, qv::Brush{qv::BS_SOLID, RGB(bg.Red(), bg.Green(), bg.Blue())});
     qv::PaintSizeInfoPicture(want, pr.width, pr.height, i);
+    wxImage shot;
     int same = 0, ink = 0;
-    for (int y = 0; y < pr.height; ++y)
-      for (int x = 0; x < pr.width; ++x) {
-        const COLORREF c = want.GetPixel(x, y);
-        if (c != RGB(bg.Red(), bg.Green(), bg.Blue())) ++ink;
-        same += shot.GetRed(x, y) == GetRValue(c) && shot.GetGreen(x, y) == GetGValue(c) &&
-                shot.GetBlue(x, y) == GetBValue(c);
-      }
+    // The screen shows the picture once its paint has run.
+    pump_until([&] {
+      shot = screen_image(pr);
+      same = ink = 0;
+      if (!shot.IsOk()) return false;
+      for (int y = 0; y < pr.height; ++y)
+        for (int x = 0; x < pr.width; ++x) {
+          const COLORREF c = want.GetPixel(x, y);
+          if (c != RGB(bg.Red(), bg.Green(), bg.Blue())) ++ink;
+          same += shot.GetRed(x, y) == GetRValue(c) && shot.GetGreen(x, y) == GetGValue(c) &&
+                  shot.GetBlue(x, y) == GetBValue(c);
+        }
+      return same == pr.width * pr.height;
+    });
+    ASSERT_TRUE(shot.IsOk());
     EXPECT_GT(ink, 20);
     EXPECT_EQ(same, pr.width * pr.height);
     shots.emplace_back(shot.GetData(), shot.GetData() + 3 * pr.width * pr.height);
@@ -284,7 +305,7 @@ TEST_F(MainWindow, StartUpToFirstPaint) {
   const auto t0 = std::chrono::steady_clock::now();
   const std::clock_t c0 = std::clock();
   ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000));
+  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }));
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   const double cpu_ms = double(std::clock() - c0) * 1000 / CLOCKS_PER_SEC;
   std::printf("start to first paint with all bars: %.1f ms (%.1f ms of processor time)\n", ms, cpu_ms);
@@ -303,7 +324,7 @@ TEST_F(MainWindow, KeyToPaintWithAllBars) {
     qvapp::ViewWindow* w = active_window();
     w->key_to_paint_ms = -1;
     sim.Char(i % 2 ? static_cast<int>(WXK_BACK) : 'a');
-    pump_until([&] { return w->key_to_paint_ms >= 0; }, 1000);
+    pump_until([&] { return w->key_to_paint_ms >= 0; });
     if (w->key_to_paint_ms >= 0) ms.push_back(w->key_to_paint_ms);
   }
   ASSERT_EQ(ms.size(), 12u);
@@ -322,7 +343,7 @@ TEST_F(FirstStart, ToolWindowsLeaveTheMainWindowFreeBeforeItsBordersAreKnown) {
   if (wxGetDisplaySize().x < 1280 || wxGetDisplaySize().y < 1024) GTEST_SKIP() << "a screen under 1280x1024";
   ASSERT_TRUE(theApp().Start({}));
   ASSERT_TRUE(window_painted());
-  pump(200);  // the bars take their places once the window is up
+  drain_events();  // the bars take their places once the window is up
   CMainFrame* frame = theApp().main_frame;
   const wxRect main = frame->GetScreenRect();
   const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());

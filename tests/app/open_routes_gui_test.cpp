@@ -114,7 +114,7 @@ TEST_F(OpenRoutes, EveryFormatOpensFromTheCommandLine) {
     expect_opened(path);
     EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), 1u) << path;
     theApp().Shutdown();
-    pump(50);
+    drain_events();
   }
 }
 
@@ -152,10 +152,12 @@ class FileDragSource : public wxFrame {
     done_ = false;
     result_ = wxDragNone;
     const wxRect r = panel_->GetScreenRect();
-    sim_.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-    pump(50);
+    const wxPoint centre(r.x + r.width / 2, r.y + r.height / 2);
+    sim_.MouseMove(centre);
+    pump_until([centre] { return wxGetMouseState().GetPosition() == centre; });
+    drain_events();
     sim_.MouseDown();
-    pump_until([this] { return done_; }, 5000);
+    pump_until([this] { return done_; });
     return result_ == wxDragCopy;
   }
 
@@ -200,7 +202,7 @@ TEST_F(OpenRoutes, EveryFormatOpensWhenDroppedOnTheMainWindow) {
   auto* source = new FileDragSource;
   source->Show();
   ASSERT_TRUE(pump_until([source] { return source->IsShownOnScreen(); }));
-  pump(200);
+  drain_events();
   // The status bar's first pane: the main window, outside the equation.
   const wxRect bar = theApp().main_frame->GetStatusBar()->GetScreenRect();
   const wxPoint target(bar.x + 20, bar.y + bar.height / 2);

@@ -6,6 +6,7 @@
 // Ghostscript at the preview's pixels per inch of paper).
 #include "app_helpers.h"
 
+#include "app/frames.h"
 #include "app/printing.h"
 #include "document/doc.h"
 
@@ -100,8 +101,16 @@ TEST_F(Printing, PreviewHasTheKeyboardAndShowsThePrintedPage) {
   aim_at_view(sim);
 
   // File > Print Preview by the menu's keys.
+  int menus_opened = 0;
+  auto on_open = [&](wxMenuEvent& e) {
+    ++menus_opened;
+    e.Skip();
+  };
+  theApp().main_frame->Bind(wxEVT_MENU_OPEN, on_open);
   sim.Char('f', wxMOD_ALT);
-  pump(300);
+  pump_until([&] { return menus_opened > 0; });
+  drain_events();
+  theApp().main_frame->Unbind(wxEVT_MENU_OPEN, on_open);
   sim.Char('v');
   wxPreviewFrame* frame = nullptr;
   ASSERT_TRUE(pump_until([&] { return (frame = preview_frame()) && frame->IsShownOnScreen(); }));
@@ -112,7 +121,7 @@ TEST_F(Printing, PreviewHasTheKeyboardAndShowsThePrintedPage) {
   })) << "the keyboard is in "
        << (wxWindow::FindFocus() ? std::string(wxGetTopLevelParent(wxWindow::FindFocus())->GetLabel().utf8_str())
                                  : std::string("no window"));
-  pump(300);
+  drain_events();
   screenshot("print-preview-open", frame);
   // The window lies on the screen, borders included.
   const wxRect work = wxDisplay(static_cast<unsigned>(std::max(0, wxDisplay::GetFromWindow(frame)))).GetClientArea();
@@ -127,20 +136,26 @@ TEST_F(Printing, PreviewHasTheKeyboardAndShowsThePrintedPage) {
   ASSERT_NE(bar, nullptr);
   wxPrintPreviewBase* preview = bar->GetPrintPreview();
   press(bar, wxID_PREVIEW_ZOOM_OUT);
-  pump(300);
+  drain_events();
   for (const std::string& c : take_toolkit_complaints()) ADD_FAILURE() << "zooming out: " << c;
   while (preview->GetZoom() < 70) {
     const int was = preview->GetZoom();
     press(bar, wxID_PREVIEW_ZOOM_IN);
-    pump(50);
+    drain_events();
     ASSERT_GT(preview->GetZoom(), was);
   }
   wxPreviewCanvas* canvas = preview->GetCanvas();
   ASSERT_NE(canvas, nullptr);
-  pump(500);
-  const wxImage shown = screen_image(wxRect(canvas->ClientToScreen(wxPoint(0, 0)), canvas->GetClientSize()));
+  // The screen shows the sheet and its ink once the canvas has painted.
+  wxImage shown;
+  wxRect sheet;
+  pump_until([&] {
+    shown = screen_image(wxRect(canvas->ClientToScreen(wxPoint(0, 0)), canvas->GetClientSize()));
+    sheet = sheet_in(shown);
+    return sheet.width > 100 &&
+           !ink_in(shown, wxRect(sheet.x + 2, sheet.y + 2, sheet.width - 4, sheet.height - 4)).IsEmpty();
+  });
   screenshot("print-preview-70", wxRect(canvas->ClientToScreen(wxPoint(0, 0)), canvas->GetClientSize()));
-  const wxRect sheet = sheet_in(shown);
   ASSERT_GT(sheet.width, 100) << "no sheet in the preview";
   ASSERT_LT(sheet.GetRight() + 1, shown.GetWidth()) << "the sheet is wider than the preview";
   const wxRect preview_ink = ink_in(shown, wxRect(sheet.x + 2, sheet.y + 2, sheet.width - 4, sheet.height - 4));

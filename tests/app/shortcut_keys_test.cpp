@@ -82,8 +82,8 @@ TEST_F(Skeleton, PaletteShortcutsTypedAsKeys) {
   sim.Char('2');
   sim.KeyUp(WXK_MENU);
   sim.Char('3');
-  pump(150);
   CQuillvaneDoc* core = active_doc()->core.get();
+  pump_until([core] { return core->action_mgr.undo_count == 8; });
   // x, the superscript, its 2, the fraction, a, b, pi and the diagonal
   // fraction; the arrow and Tab only move.
   EXPECT_EQ(core->action_mgr.undo_count, 8);

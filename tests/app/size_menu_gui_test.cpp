@@ -19,13 +19,13 @@ class SizeMenuWindow : public UnderWindowManager {};
 
 TEST_F(SizeMenuWindow, FixedSizesReadInMillimetres) {
   ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000));
+  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }));
   wxUIActionSimulator sim;
-  pump(200);
+  ASSERT_TRUE(pump_until(keys_reach_view));
   active_doc()->core->size_unit = kUnitMm;
   sim.Text("ab");
   sim.Char('a', wxMOD_CONTROL);
-  ASSERT_TRUE(pump_until([] { return active_doc()->core->block_mode != 0; }, 3000));
+  ASSERT_TRUE(pump_until([] { return active_doc()->core->block_mode != 0; }));
   CMainFrame* frame = GetMainFrame();
   ASSERT_TRUE(frame);
   frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
@@ -42,11 +42,26 @@ TEST_F(SizeMenuWindow, FixedSizesReadInMillimetres) {
   EXPECT_EQ(step->GetItemLabelText().ToStdString(), "+0.5 mm");
   // The menu opened from its key, photographed with what floats over the
   // window.
+  int opened = 0, closed = 0;
+  auto on_open = [&](wxMenuEvent& e) {
+    ++opened;
+    e.Skip();
+  };
+  auto on_close = [&](wxMenuEvent& e) {
+    ++closed;
+    e.Skip();
+  };
+  frame->Bind(wxEVT_MENU_OPEN, on_open);
+  frame->Bind(wxEVT_MENU_CLOSE, on_close);
   sim.Char('z', wxMOD_ALT);
-  pump(800);
+  pump_until([&] { return opened > 0; });
+  drain_events();
   screenshot("size-menu-mm", wxDisplay(0u).GetGeometry());
   sim.Char(WXK_ESCAPE);
-  pump(300);
+  pump_until([&] { return closed > 0; });
+  drain_events();
+  frame->Unbind(wxEVT_MENU_OPEN, on_open);
+  frame->Unbind(wxEVT_MENU_CLOSE, on_close);
 }
 
 }  // namespace

@@ -64,16 +64,16 @@ TEST_F(Skeleton, StyleSheetShowsEveryPageAndTab) {
     const char* names[] = {"spacing", "style", "size", "shape"};
     for (size_t i = 1; i < book->GetPageCount(); ++i) {
       book->SetSelection(i);
-      pump(50);
+      drain_events();
       screenshot_window(std::string("stylesheet-") + names[i], &v);
     }
     book->SetSelection(0);
-    pump(50);
+    drain_events();
     wxSimplebook* inner = find_child<wxSimplebook>(&v);
     ASSERT_NE(inner, nullptr);
     for (size_t i = 0; i < inner->GetPageCount(); ++i) {
       inner->SetSelection(i);
-      pump(30);
+      drain_events();
       char name[64];
       std::snprintf(name, sizeof name, "stylesheet-spacing-%02zu", i);
       screenshot_window(name, &v);
@@ -100,7 +100,7 @@ TEST_F(Skeleton, StyleSetDialogShows) {
   when_dialog_shows([&](qvwx::DialogView& v) {
     v.Raise();
     v.Refresh();
-    pump(300);
+    drain_events();
     listed = v.model().item_count(kStyleSetListId);
     screenshot_window("styleset", &v);
     click(v.root(), qv::IDCANCEL);
@@ -120,16 +120,16 @@ TEST_F(Skeleton, SizeTypedOnDefineSizeChangesTheViewAndUndoRestoresIt) {
   when_dialog_shows([&](qvwx::DialogView& v) {
     auto& sheet = static_cast<CDefineStyleSheet&>(v.model());
     type(v.view_of(sheet.size_page()), 1020, "24");
-    pump(50);
+    drain_events();
     screenshot_window("stylesheet-size-typed", &v);
     click(v.root(), kSheetOkButton);
   });
   theApp().run(qv::ID_DEFINE_SIZE);
-  pump(100);
+  pump_until([&] { return doc->root->box.width() > width * 3 / 2; });
   EXPECT_GT(doc->root->box.width(), width * 3 / 2);
   screenshot("stylesheet-after-ok");
   theApp().run(qv::ID_EDIT_UNDO);
-  pump(100);
+  pump_until([&] { return doc->root->box.width() == width; });
   EXPECT_EQ(doc->root->box.width(), width);
 }
 

@@ -32,7 +32,7 @@ TEST_F(UnderWindowManager, TipOfTheDayOpensAboveTheMainWindow) {
   // order has held for a while.
   std::vector<std::string> order, last;
   int same = 0;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = std::chrono::steady_clock::now() + kPatience;
   while (std::chrono::steady_clock::now() < end && same < 20) {
     order = program.stacked_titles();
     const bool tip = std::find(order.begin(), order.end(), "Tip of the Day") != order.end();

@@ -22,8 +22,8 @@ class ToolbarBoxes : public Skeleton {
  protected:
   bool start() {
     if (!theApp().Start({})) return false;
-    if (!pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000)) return false;
-    pump(300);
+    if (!window_painted()) return false;
+    drain_events();
     return true;
   }
   static qvapp::MainToolbar* toolbar() { return theApp().main_frame->toolbar(); }
@@ -50,7 +50,7 @@ TEST_F(ToolbarBoxes, HoverRaisesPressPressesAndFocusKeepsRaised) {
   // box, as its enter and leave events do.
   style->SetFocusLook(false);
   style->SetPointerOver(false);
-  pump(100);
+  drain_events();
   const wxRect r = style->GetScreenRect();
   const wxColour hi = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT);
   const wxColour sh = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
@@ -83,12 +83,13 @@ TEST_F(ToolbarBoxes, HoverRaisesPressPressesAndFocusKeepsRaised) {
   wxUIActionSimulator sim;
   const wxPoint away = theApp().main_frame->GetScreenRect().GetBottomRight() - wxPoint(40, 80);
   sim.MouseMove(away);
-  pump(100);
+  pump_until([away] { return wxGetMouseState().GetPosition() == away; });
+  drain_events();
   sim.MouseMove(r.GetLeft() + r.width / 3, r.GetTop() + r.height / 2);
-  EXPECT_TRUE(pump_until([style] { return style->look_state().pointer_over(); }, 2000));
+  EXPECT_TRUE(pump_until([style] { return style->look_state().pointer_over(); }));
   EXPECT_EQ(style->look_state().look(), qv::FlatLook::Raised);
   sim.MouseMove(away);
-  EXPECT_TRUE(pump_until([style] { return !style->look_state().pointer_over(); }, 2000));
+  EXPECT_TRUE(pump_until([style] { return !style->look_state().pointer_over(); }));
 }
 
 TEST_F(ToolbarBoxes, FontListShowsRecentNamesPicturesAndTheTip) {
@@ -106,7 +107,8 @@ TEST_F(ToolbarBoxes, FontListShowsRecentNamesPicturesAndTheTip) {
     boxes.user_select(qv::kFontBoxId, at);
   }
   toolbar()->Sync();
-  pump(100);
+  pump_until([&] { return boxes.recent_font_count() == 2; });
+  drain_events();
   ASSERT_EQ(boxes.recent_font_count(), 2);
   EXPECT_EQ(font->GetString(0), "QVTimes");
   EXPECT_EQ(font->GetString(1), "Liberation Mono");
@@ -114,7 +116,7 @@ TEST_F(ToolbarBoxes, FontListShowsRecentNamesPicturesAndTheTip) {
   shot("toolbar-font-closed", bar);
 
   font->Popup();
-  ASSERT_TRUE(pump_until([font] { return font->IsPopupShown(); }, 2000));
+  ASSERT_TRUE(pump_until([font] { return font->IsPopupShown(); }));
   auto* list = dynamic_cast<wxVListBox*>(font->GetPopupControl()->GetControl());
   ASSERT_NE(list, nullptr);
   // The highlight on the third item (the first of the sorted part): its tip
@@ -122,13 +124,13 @@ TEST_F(ToolbarBoxes, FontListShowsRecentNamesPicturesAndTheTip) {
   list->SetSelection(3);
   list->ScrollToRow(0);
   list->Refresh();
-  ASSERT_TRUE(pump_until([font] { return font->tip_item() == 3; }, 2000));
+  ASSERT_TRUE(pump_until([font] { return font->tip_item() == 3; }));
   ASSERT_NE(font->tip_window(), nullptr);
   EXPECT_TRUE(font->tip_window()->IsShown());
   const wxRect tip = font->tip_window()->GetScreenRect();
   const wxRect popup = list->GetScreenRect();
   EXPECT_GE(tip.x, popup.GetRight());
-  pump(200);
+  drain_events();
   wxRect all = bar;
   all.Union(popup);
   all.Union(tip);
@@ -146,7 +148,7 @@ TEST_F(ToolbarBoxes, FontListShowsRecentNamesPicturesAndTheTip) {
                           << "x" << open.GetHeight();
 
   font->HidePopup(true);
-  pump(200);
+  pump_until([font] { return !font->tip_window()->IsShown() && font->tip_item() == -1; });
   EXPECT_FALSE(font->tip_window()->IsShown());
   EXPECT_EQ(font->tip_item(), -1);
 }
@@ -162,8 +164,8 @@ TEST_F(ToolbarBoxes, ZoomBoxIsAlwaysRaisedAndDropsItsList) {
   zoom->SetFocusLook(false);
   EXPECT_EQ(zoom->look_state().look(), qv::FlatLook::Raised);
   zoom->Popup();
-  ASSERT_TRUE(pump_until([zoom] { return zoom->IsPopupShown(); }, 2000));
-  pump(200);
+  ASSERT_TRUE(pump_until([zoom] { return zoom->IsPopupShown(); }));
+  drain_events();
   auto* list = dynamic_cast<wxVListBox*>(zoom->GetPopupControl()->GetControl());
   ASSERT_NE(list, nullptr);
   const wxRect r = list->GetScreenRect();
@@ -186,11 +188,12 @@ TEST_F(ToolbarBoxes, TypedStartsComplete) {
   size->ChangeValue(wxString());
   size->ForgetTyped();
   size->SetInsertionPointEnd();
-  size->WriteText("1");
-  pump(100);
   const int first = boxes.find_prefix(qv::kSizeBoxId, "1");
   ASSERT_GE(first, 0);
   const wxString whole = wxString::FromUTF8(boxes.item(qv::kSizeBoxId, first));
+  size->WriteText("1");
+  pump_until([&] { return size->GetValue() == whole; });
+  drain_events();
   EXPECT_EQ(size->GetValue(), whole);
   long from = 0, to = 0;
   size->GetSelection(&from, &to);
@@ -199,12 +202,12 @@ TEST_F(ToolbarBoxes, TypedStartsComplete) {
   EXPECT_EQ(boxes.text(qv::kSizeBoxId), whole.utf8_string());
   // Deleting completes nothing.
   size->Remove(1, size->GetLastPosition());
-  pump(100);
+  drain_events();
   EXPECT_EQ(size->GetValue(), "1");
   // A start no entry has stays as typed.
   size->SetInsertionPointEnd();
   size->WriteText("x");
-  pump(100);
+  drain_events();
   EXPECT_EQ(size->GetValue(), "1x");
 
   qvapp::FontComboBox* font = toolbar()->font_box();
@@ -212,7 +215,8 @@ TEST_F(ToolbarBoxes, TypedStartsComplete) {
   font->ForgetTyped();
   font->SetInsertionPointEnd();
   font->WriteText("Liberation S");
-  pump(100);
+  pump_until([font] { return font->GetValue() == "Liberation Sans"; });
+  drain_events();
   EXPECT_EQ(font->GetValue(), "Liberation Sans");
   font->GetSelection(&from, &to);
   EXPECT_EQ(from, 12);

@@ -40,16 +40,16 @@ TEST_F(Window, TypedKeysArriveAfterStartNewAndOpen) {
   ASSERT_TRUE(theApp().Start({}));
   ASSERT_TRUE(window_painted());
   wxUIActionSimulator sim;
-  pump(200);
+  ASSERT_TRUE(pump_until(keys_reach_view));
   sim.Text("abc");
-  EXPECT_TRUE(pump_until([] { return has_text(active_doc(), "abc"); }, 2000)) << content_of(active_doc());
+  EXPECT_TRUE(pump_until([] { return has_text(active_doc(), "abc"); })) << content_of(active_doc());
 
   CMyDocument* first = active_doc();
   sim.Char('n', wxMOD_CONTROL);
-  ASSERT_TRUE(pump_until([&] { return active_doc() && active_doc() != first && active_window()->paint_count > 0; }, 10000));
-  pump(200);
+  ASSERT_TRUE(pump_until([&] { return active_doc() && active_doc() != first && active_window()->paint_count > 0; }));
+  ASSERT_TRUE(pump_until(keys_reach_view));
   sim.Text("de");
-  EXPECT_TRUE(pump_until([] { return has_text(active_doc(), "de"); }, 2000)) << content_of(active_doc());
+  EXPECT_TRUE(pump_until([] { return has_text(active_doc(), "de"); })) << content_of(active_doc());
   EXPECT_TRUE(has_text(first, "abc"));
 
   CMyDocument* second = active_doc();
@@ -59,12 +59,12 @@ TEST_F(Window, TypedKeysArriveAfterStartNewAndOpen) {
     return true;
   };
   sim.Char('o', wxMOD_CONTROL);
-  ASSERT_TRUE(pump_until([&] { return active_doc() && active_doc() != second && active_window()->paint_count > 0; }, 10000));
+  ASSERT_TRUE(pump_until([&] { return active_doc() && active_doc() != second && active_window()->paint_count > 0; }));
   theApp().open_dialog_override = nullptr;
-  pump(200);
+  ASSERT_TRUE(pump_until(keys_reach_view));
   sim.Char(WXK_END);
   sim.Text("f");
-  EXPECT_TRUE(pump_until([] { return has_text(active_doc(), "xf"); }, 2000)) << content_of(active_doc());
+  EXPECT_TRUE(pump_until([] { return has_text(active_doc(), "xf"); })) << content_of(active_doc());
   EXPECT_TRUE(has_text(second, "de"));
   screenshot("wm-typed-after-open");
 }
@@ -94,7 +94,8 @@ TEST_F(Window, AMissingFileGivesTheErrorAndCreatesNothing) {
   host.messages.clear();
   const size_t docs = theApp().doc_manager->AllDocuments().size();
   theApp().run(qv::ID_FILE_MRU_FILE1);
-  pump(100);
+  ASSERT_TRUE(pump_until([&] { return !host.messages.empty(); }));
+  drain_events();
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_NE(host.messages[0].text.find(gone), std::string::npos);
   EXPECT_FALSE(fs::exists(gone));
@@ -112,7 +113,7 @@ TEST_F(Window, SwitchesAreNotOpenedAsFiles) {
     ASSERT_EQ(theApp().doc_manager->AllDocuments().size(), 1u) << sw;
     EXPECT_TRUE(active_doc()->core->path_name.empty()) << sw;
     theApp().Shutdown();
-    pump(100);
+    drain_events();
   }
   const std::string file = dir() + "/eq.qvf";
   std::ofstream(file, std::ios::binary) << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(p)}}";
@@ -143,16 +144,25 @@ TEST_F(Window, ScrollBarsFollowTheWindowSize) {
   const int need_h = core->root->box.height() + m.top + m.bottom;
   // Scrollable when the range is more than the visible part.
   auto scrollable = [w](int orient) { return w->GetScrollRange(orient) > w->GetScrollThumb(orient); };
-  auto settle = [] { pump(400); };
+  // The window manager applies a size some time after it is asked (on a
+  // busy machine, in more than one step): the frame has the size asked once
+  // the view has it less the frame's own parts (borders, bars), which keep
+  // theirs.
+  auto resize_frame_to = [&](const wxSize& size) {
+    const wxSize chrome = frame->GetSize() - w->GetClientSize();
+    frame->SetSize(size);
+    pump_until([&] { return w->GetClientSize() == size - chrome; });
+    drain_events();
+  };
+  auto fits = [&] { return w->GetClientSize().GetWidth() >= need_w && w->GetClientSize().GetHeight() >= need_h; };
+  auto grow = [&] { resize_frame_to(frame->GetSize() - w->GetClientSize() + wxSize(need_w + 20, need_h + 20)); };
 
-  frame->SetSize(frame->GetSize() - w->GetClientSize() + wxSize(need_w + 20, need_h + 20));
-  settle();
+  grow();
   ASSERT_GE(w->GetClientSize().GetHeight(), need_h) << "the screen is too small for the test";
   EXPECT_FALSE(scrollable(wxVERTICAL));
 
   // Shrunk: the bars are there without a caret move.
-  frame->SetSize(wxSize(500, 300));
-  settle();
+  resize_frame_to(wxSize(500, 300));
   screenshot("wm-scroll-shrunk");
   EXPECT_TRUE(scrollable(wxVERTICAL));
   EXPECT_TRUE(scrollable(wxHORIZONTAL));
@@ -167,17 +177,17 @@ TEST_F(Window, ScrollBarsFollowTheWindowSize) {
   wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
   const int before = core->scroll_pos.y;
   w->GetEventHandler()->ProcessEvent(wheel);
-  settle();
+  drain_events();
   EXPECT_EQ(core->scroll_pos.y - before, 3 * line);
   EXPECT_EQ(w->GetScrollPos(wxVERTICAL), core->scroll_pos.y);
 
   // Scrolled to the bottom right, then grown to show everything: the offset
   // goes back to 0 and the top row is drawn.
   active_window()->view()->OnScrollBy(1 << 20, 1 << 20);
-  settle();
+  drain_events();
   ASSERT_GT(core->scroll_pos.y, 0);
-  frame->SetSize(frame->GetSize() - w->GetClientSize() + wxSize(need_w + 20, need_h + 20));
-  settle();
+  grow();
+  ASSERT_TRUE(fits());
   EXPECT_EQ(core->scroll_pos.x, 0);
   EXPECT_EQ(core->scroll_pos.y, 0);
   EXPECT_FALSE(scrollable(wxVERTICAL));
@@ -236,7 +246,7 @@ TEST_F(Window, TheViewKeepsTheDocumentsMarginsOnTheScreen) {
     return true;
   };
   sim.Char('o', wxMOD_CONTROL);
-  ASSERT_TRUE(pump_until([&] { return active_doc() && active_doc() != empty && active_window()->paint_count > 0; }, 10000));
+  ASSERT_TRUE(pump_until([&] { return active_doc() && active_doc() != empty && active_window()->paint_count > 0; }));
   theApp().open_dialog_override = nullptr;
   CQuillvaneDoc* core = active_doc()->core.get();
   qvapp::ViewWindow* w = active_window();
@@ -246,8 +256,9 @@ TEST_F(Window, TheViewKeepsTheDocumentsMarginsOnTheScreen) {
 
   // The caret off (it blinks), and the view as it is painted.
   w->view()->OnKillFocus();
+  const int paints = w->paint_count;
   w->Refresh();
-  pump(300);
+  ASSERT_TRUE(pump_until([&] { return w->paint_count > paints; }));
   const wxRect area(w->ClientToScreen(wxPoint(0, 0)), w->GetClientSize());
   screenshot("wm-view-margins", area);
   // The picture the window's paint puts on the screen (the screen itself
@@ -282,9 +293,10 @@ TEST_F(Window, TheViewKeepsTheDocumentsMarginsOnTheScreen) {
                    (box.top + box.bottom) / 2 + top - core->scroll_pos.y);
   ASSERT_TRUE(area.Contains(w->ClientToScreen(at)));
   sim.MouseMove(w->ClientToScreen(at));
-  pump(100);
+  ASSERT_TRUE(pump_until([&] { return wxGetMouseState().GetPosition() == w->ClientToScreen(at); }));
+  drain_events();
   sim.MouseClick();
-  EXPECT_TRUE(pump_until([&] { return core->caret_node == a; }, 2000))
+  EXPECT_TRUE(pump_until([&] { return core->caret_node == a; }))
       << "caret after " << (core->caret_node ? "another node" : "nothing");
   EXPECT_EQ(core->caret_box, core->root);
 }
@@ -314,13 +326,13 @@ TEST_F(Window, AMovedWindowReopensAtTheSamePlace) {
     // window, and the program then sizes its window again: a still rectangle
     // is not yet the final one on a busy machine. The rectangle must come to
     // the stored one (the outer size, borders included), and stay there.
-    pump_until([&] { return p.outer_rect(r, 1000) && r == want; }, 10000);
+    pump_until([&] { return p.outer_rect(r) && r == want; });
     EXPECT_EQ(text(r), text(want)) << "session " << session;
     if (session == 1) {
       // Moved and sized as a user would: the next session comes back there.
       want = wxRect(120, 90, 640, 480);
       p.move_to(want);
-      ASSERT_TRUE(pump_until([&] { return p.outer_rect(r, 1000) && r == want; }, 5000)) << text(r);
+      ASSERT_TRUE(pump_until([&] { return p.outer_rect(r) && r == want; })) << text(r);
     }
     ASSERT_TRUE(p.close_and_wait()) << "session " << session;
     EXPECT_EQ(stored(), qv::format("%04d %04d %04d %04d", want.x, want.y, want.GetRight() + 1, want.GetBottom() + 1))
@@ -350,8 +362,7 @@ TEST_F(Window, AFirstStartsToolWindowsLeaveTheMainWindowFree) {
         same = rects == last ? same + 1 : 0;
         last = rects;
         return same >= 5;
-      },
-      10000);
+      });
   const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
   screenshot("wm-first-start", screen);
   ASSERT_TRUE(p.outer_rect(main));
@@ -437,12 +448,15 @@ TEST_F(Window, ClosingAsksAboutEachChangedDocumentAtTheFront) {
     if (!docs.empty()) {
       CMyDocument* before = active_doc();
       sim.Char('n', wxMOD_CONTROL);
-      ASSERT_TRUE(pump_until([&] { return active_doc() != before && active_window()->paint_count > 0; }, 10000));
+      ASSERT_TRUE(pump_until([&] { return active_doc() != before && active_window()->paint_count > 0; }));
     }
-    pump(200);
+    ASSERT_TRUE(pump_until(keys_reach_view));
     docs.push_back(active_doc());
     sim.Text(typed);
-    pump(200);
+    if (*typed) {
+      ASSERT_TRUE(pump_until([&] { return docs.back()->IsModified(); })) << typed;
+    }
+    drain_events();
   }
   ASSERT_TRUE(docs[0]->IsModified());
   ASSERT_TRUE(docs[1]->IsModified());
@@ -452,7 +466,8 @@ TEST_F(Window, ClosingAsksAboutEachChangedDocumentAtTheFront) {
   qv::set_host(&asking);
   asking.answers = {qv::IDNO, qv::IDNO};
   theApp().main_frame->Close();
-  pump(300);
+  pump_until([] { return theApp().main_frame == nullptr; });
+  drain_events();
   qv::set_host(&host);
   ASSERT_EQ(asking.messages.size(), 2u);
   ASSERT_EQ(asking.in_front.size(), 2u);

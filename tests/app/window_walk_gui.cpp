@@ -145,9 +145,10 @@ class EscCloser : public wxEvtHandler {
       const bool up = dialog_is_up(d);
       // A window manager gives a new dialog the keyboard; a dialog that never
       // gets it is reported (generous: a busy machine is slow, not wrong).
-      if (!up && now - s.first < std::chrono::seconds(10)) return;
+      if (!up && now - s.first < kPatience) return;
       if (!up) failures.push_back(context + ": \"" + title + "\" never came to the front");
-      pump(100);  // the manager's stacking after its activation
+      // The manager stacks the dialog some time after it activates it.
+      pump_until([d] { return windows_over(d).empty(); });
       for (const std::string& o : windows_over(d)) failures.push_back(context + ": over \"" + title + "\": " + o);
       for (const std::string& c : cut_labels(d)) failures.push_back(context + ": in \"" + title + "\": " + c);
       if (shot_.insert(title).second) {
@@ -162,7 +163,7 @@ class EscCloser : public wxEvtHandler {
       sim.Char(WXK_ESCAPE);
       return;
     }
-    if (now - s.esc > std::chrono::seconds(5)) {
+    if (now - s.esc > kPatience) {
       failures.push_back(context + ": \"" + title + "\" did not close with Esc");
       d->EndModal(wxID_CANCEL);
     }
@@ -252,7 +253,7 @@ void choose(int cmd) {
   ASSERT_TRUE(shown.at(id).enabled) << cmd << " is grey";
   wxMenuItem* it = owner[id]->FindItem(id);
   owner[id]->SendEvent(id, it && it->IsCheckable() ? !it->IsChecked() : -1);
-  pump(30);
+  drain_events();
 }
 
 // A right-click menu: opened by `open` (which sends the window the event a
@@ -285,7 +286,7 @@ PopupSeen right_click(wxWindow* w, const std::function<void()>& open, int pick) 
   };
   w->Bind(wxEVT_MENU_OPEN, on_open);
   open();
-  pump(50);
+  drain_events();
   w->Unbind(wxEVT_MENU_OPEN, on_open);
   return seen;
 }
@@ -335,7 +336,7 @@ class Walk : public UnderWindowManager {
         type("x\ry");
         break;
     }
-    pump(30);
+    drain_events();
   }
   static const char* name(int context) {
     static const char* const names[] = {"empty", "fraction", "selection", "matrix cell"};
@@ -362,7 +363,7 @@ TEST_F(Walk, EveryMenuItemThroughTheToolkitsEvents) {
   qv::profile().write_int(qv::kAppSection, "Check", 0);
   ASSERT_TRUE(theApp().Start({}));
   ASSERT_TRUE(window_painted());
-  pump(300);
+  drain_events();
   // File dialogs answer Cancel.
   theApp().open_dialog_override = [](std::string&, int&) { return false; };
   theApp().save_dialog_override = [](std::string&, int&) { return false; };
@@ -375,7 +376,7 @@ TEST_F(Walk, EveryMenuItemThroughTheToolkitsEvents) {
   qvpal::CUserItemDialogBar* user = qvpal::UserItemBar();
   ASSERT_NE(user, nullptr);
   user->palette()->AddItem({0, 1, 0});
-  pump(200);
+  drain_events();
 
   EscCloser closer(watch_);
   std::set<int> dialog_seen;  // commands whose dialog has been walked

@@ -51,9 +51,9 @@ wxPoint button_centre(qvpal::CToolPalette* p, int group) {
 
 void click(wxUIActionSimulator& sim, const wxPoint& at, int button = wxMOUSE_BTN_LEFT) {
   sim.MouseMove(at);
-  pump(50);
+  pump_until([at] { return wxGetMouseState().GetPosition() == at; });
   sim.MouseClick(button);
-  pump(150);
+  drain_events();
 }
 
 // The user-data folder (and its "UserItemList.qvd") of the test.
@@ -82,7 +82,8 @@ class PalettesUnderManager : public UnderWindowManager {
 
 TEST_F(Palettes, ClickInsertsOneUndoableTemplate) {
   ASSERT_TRUE(theApp().Start({}));
-  pump(300);
+  ASSERT_TRUE(window_painted());
+  drain_events();
   qvpal::CPaletteBar* bar = qvpal::TemplateBar();
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
@@ -105,7 +106,8 @@ TEST_F(Palettes, ClickInsertsOneUndoableTemplate) {
 
 TEST_F(Palettes, AltClickKeepsAUserItemAcrossARestart) {
   ASSERT_TRUE(theApp().Start({}));
-  pump(300);
+  ASSERT_TRUE(window_painted());
+  drain_events();
   qvpal::CPaletteBar* bar = qvpal::SymbolBar();
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
@@ -114,15 +116,17 @@ TEST_F(Palettes, AltClickKeepsAUserItemAcrossARestart) {
   click(sim, button_centre(pal, 2));  // arrows
   ASSERT_TRUE(pump_until([pal] { return pal->popup()->IsShown(); }));
   const qv::Rect cell = pal->popup()->cell_rect(9);
-  sim.MouseMove(pal->popup()->ClientToScreen(wxPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2)));
-  pump(50);
+  const wxPoint at = pal->popup()->ClientToScreen(wxPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+  sim.MouseMove(at);
+  pump_until([at] { return wxGetMouseState().GetPosition() == at; });
   sim.KeyDown(WXK_ALT);
   sim.MouseClick();
   sim.KeyUp(WXK_ALT);
-  pump(200);
+  const std::vector<qv::PaletteItemRef> want{{1, 2, 9}};
+  pump_until([&] { return qvpal::UserItemBar() && qvpal::UserItemBar()->palette()->strip().items() == want; });
+  drain_events();
   qvpal::CUserItemDialogBar* user = qvpal::UserItemBar();
   ASSERT_NE(user, nullptr);
-  const std::vector<qv::PaletteItemRef> want{{1, 2, 9}};
   ASSERT_EQ(user->palette()->strip().items(), want);
   EXPECT_NE(doc_qvf().find("\\B"), std::string::npos);
   screenshot("palettes-user-items", user->GetScreenRect());
@@ -131,16 +135,18 @@ TEST_F(Palettes, AltClickKeepsAUserItemAcrossARestart) {
   EXPECT_EQ(read_all(path), "1\r\n2\r\n9\r\n123");
   // A restart reads it back.
   theApp().Shutdown();
-  pump(200);
+  drain_events();
   ASSERT_TRUE(theApp().Start({}));
-  pump(300);
+  ASSERT_TRUE(window_painted());
+  drain_events();
   ASSERT_NE(qvpal::UserItemBar(), nullptr);
   EXPECT_EQ(qvpal::UserItemBar()->palette()->strip().items(), want);
 }
 
 TEST_F(Palettes, RightClickTearsTheGroupOff) {
   ASSERT_TRUE(theApp().Start({}));
-  pump(300);
+  ASSERT_TRUE(window_painted());
+  drain_events();
   qvpal::CPaletteBar* bar = qvpal::TemplateBar();
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
@@ -159,18 +165,19 @@ TEST_F(Palettes, RightClickTearsTheGroupOff) {
   EXPECT_EQ(group->grid()->GetGridSize(), wxSize(123, 183));
   EXPECT_GE(group->GetClientSize().x, 123);
   EXPECT_GE(group->GetClientSize().y, 183);
-  pump(300);
+  drain_events();
   screenshot("palettes-group-bar", p.frame ? p.frame->GetScreenRect() : group->GetScreenRect());
 }
 
 TEST_F(Palettes, VaneKeyPressesTheButtonOfItsLetter) {
   qv::profile().write_int(qv::kAppSection, "PaletteIconList", 150);
   ASSERT_TRUE(theApp().Start({}));
-  pump(300);
+  ASSERT_TRUE(window_painted());
+  drain_events();
   qvpal::CPaletteBar* bar = qvpal::TemplateBar();
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && bar->palette()->zoom() == 150; }));
-  pump(200);
+  drain_events();
   EXPECT_EQ(qv::KeyPressPoint(4, 150), (qv::Point{222, 24}));
   qv::app_settings().use_app_key = true;
   key_state keys;
@@ -286,7 +293,8 @@ TEST_F(Palettes, AClickInTheEquationClosesOpenPopups) {
 // has closed when the dialog shows, so nothing floats over the dialog.
 TEST_F(PalettesUnderManager, APopupItemsDialogIsNotCoveredByThePopup) {
   ASSERT_TRUE(theApp().Start({}));
-  pump(300);
+  ASSERT_TRUE(window_painted());
+  drain_events();
   qvpal::CPaletteBar* bar = qvpal::TemplateBar();
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
@@ -298,8 +306,10 @@ TEST_F(PalettesUnderManager, APopupItemsDialogIsNotCoveredByThePopup) {
   std::vector<std::string> over;
   std::string title;
   const qv::Rect cell = pal->popup()->cell_rect(kRowMatrixItem);
-  sim.MouseMove(pal->popup()->ClientToScreen(wxPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2)));
-  pump(50);
+  const wxPoint at = pal->popup()->ClientToScreen(wxPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+  sim.MouseMove(at);
+  pump_until([at] { return wxGetMouseState().GetPosition() == at; });
+  drain_events();
   // Looked at from inside the dialog's run, which the click starts.
   when_dialog_shows([&](qvwx::DialogView& v) {
     title = std::string(v.GetTitle().utf8_str());
@@ -322,7 +332,8 @@ TEST_F(PalettesUnderManager, APopupItemsDialogIsNotCoveredByThePopup) {
 // events, and the popup shows the items' key letters on their yellow.
 TEST_F(Palettes, TheVaneKeysPopupShowsItsKeyLetters) {
   ASSERT_TRUE(theApp().Start({}));
-  pump(300);
+  ASSERT_TRUE(window_painted());
+  drain_events();
   qvpal::CPaletteBar* bar = qvpal::TemplateBar();
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
@@ -340,16 +351,20 @@ TEST_F(Palettes, TheVaneKeysPopupShowsItsKeyLetters) {
   qvpal::CToolPopup* popup = bar->palette()->popup();
   ASSERT_TRUE(pump_until([popup] { return popup->IsShownOnScreen(); }));
   EXPECT_EQ(bar->palette()->machine().active(), 1);
-  pump(200);
-  const wxImage shown = screen_image(popup->GetScreenRect());
+  // The letters' background, RGB(255, 222, 0), behind each of the six items'
+  // letters, once the popup's paint is on the screen.
+  wxImage shown;
+  int yellow = 0;
+  pump_until([&] {
+    shown = screen_image(popup->GetScreenRect());
+    yellow = 0;
+    for (int y = 0; y < shown.GetHeight(); ++y)
+      for (int x = 0; x < shown.GetWidth(); ++x)
+        yellow += shown.GetRed(x, y) == 255 && shown.GetGreen(x, y) == 222 && shown.GetBlue(x, y) == 0;
+    return yellow > 6 * 20;
+  });
   ASSERT_TRUE(shown.IsOk());
   screenshot("palettes-vane-popup", popup->GetScreenRect().Inflate(4));
-  // The letters' background, RGB(255, 222, 0), behind each of the six items'
-  // letters.
-  int yellow = 0;
-  for (int y = 0; y < shown.GetHeight(); ++y)
-    for (int x = 0; x < shown.GetWidth(); ++x)
-      yellow += shown.GetRed(x, y) == 255 && shown.GetGreen(x, y) == 222 && shown.GetBlue(x, y) == 0;
   EXPECT_GT(yellow, 6 * 20) << "key letters are missing";
   send(wxEVT_KEY_UP, WXK_WINDOWS_MENU);
   ReleasePaletteButtons(qv::kReleaseAll);
@@ -370,7 +385,8 @@ double ms_since(std::chrono::steady_clock::time_point t0) {
 // time limit.
 TEST_F(Palettes, PressToPaintedPopupAndClickToPaintedView) {
   ASSERT_TRUE(theApp().Start({}));
-  pump(300);
+  ASSERT_TRUE(window_painted());
+  drain_events();
   qvpal::CPaletteBar* bar = qvpal::SymbolBar();
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
@@ -381,7 +397,7 @@ TEST_F(Palettes, PressToPaintedPopupAndClickToPaintedView) {
   pal->popup()->Update();
   const double first = ms_since(t0);
   ReleasePaletteButtons(qv::kReleaseAll);
-  pump(50);
+  drain_events();
   t0 = std::chrono::steady_clock::now();
   pal->machine().press((b.left + b.right) / 2, (b.top + b.bottom) / 2, qvpal::TickCount(), false);
   pal->popup()->Update();
@@ -409,7 +425,8 @@ namespace {
 
 TEST_F(Palettes, TabBarShowsThePageOfTheClickedTab) {
   ASSERT_TRUE(theApp().Start({}));
-  pump(300);
+  ASSERT_TRUE(window_painted());
+  drain_events();
   wxAuiManager& aui = GetMainFrame()->aui();
   wxAuiPaneInfo& p = aui.GetPane(wxString::FromUTF8(qvapp::pane_name(qv::Bar::Tab)));
   ASSERT_TRUE(p.IsOk());
@@ -443,7 +460,7 @@ TEST_F(Palettes, TabBarShowsThePageOfTheClickedTab) {
   down.SetPosition(wxPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
   down.SetEventObject(bar->tabs());
   bar->tabs()->GetEventHandler()->ProcessEvent(down);
-  pump(50);
+  drain_events();
   EXPECT_EQ(bar->tabs()->GetSelected(), 1);
   EXPECT_TRUE(bar->palette(qv::kSymbolPaletteKind)->IsShown());
   EXPECT_FALSE(bar->palette(qv::kTemplatePaletteKind)->IsShown());

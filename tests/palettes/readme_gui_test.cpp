@@ -54,8 +54,8 @@ class Readme : public Skeleton {
 
 TEST_F(Readme, FirstEquation) {
   ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }, 10000));
-  pump(200);
+  ASSERT_TRUE(window_painted());
+  drain_events();
   wxUIActionSimulator sim;
   aim_at_view(sim);
   // 2. "x=", then Ctrl+F: a fraction, the caret in the numerator.
@@ -76,8 +76,8 @@ TEST_F(Readme, FirstEquation) {
   sim.Char(WXK_RIGHT);
   sim.Char(WXK_DOWN);
   sim.Text("2a");
-  pump(200);
   CQuillvaneDoc& doc = *active_doc()->core;
+  pump_until([&] { return document_latex(doc) == kQuadratic; });
   EXPECT_EQ(document_latex(doc), kQuadratic);
 
   // The picture for the README, without the tool windows of a first start
@@ -90,8 +90,10 @@ TEST_F(Readme, FirstEquation) {
       theApp().main_frame->GetEventHandler()->ProcessEvent(e);
     }
   }
+  const wxSize view_before = active_window()->GetClientSize();
   theApp().main_frame->SetSize(720, 440);
-  pump(300);
+  pump_until([&] { return active_window()->GetClientSize() != view_before; });
+  drain_events();
   screenshot("readme-window");
 
   // 5. File > Save Copy As, once with a name ending in ".png", once ".pdf";
@@ -105,7 +107,8 @@ TEST_F(Readme, FirstEquation) {
     };
     wxCommandEvent e(wxEVT_MENU, qvapp::wx_id_of(qv::ID_FILE_SAVE_COPY_AS));
     theApp().main_frame->GetEventHandler()->ProcessEvent(e);
-    pump(100);
+    pump_until([&] { return fs::exists(path); });
+    drain_events();
     ASSERT_TRUE(fs::exists(path)) << name;
     const std::string back = dir() + "/" + name + ".qvf";
     const std::string cmd = std::string(QVTOOL_BIN) + " open '" + path + "' '" + back + "'";
