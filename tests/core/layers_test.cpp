@@ -85,6 +85,9 @@ const std::map<std::string, Folders>& rules() {
       {"tools/keytables", kToolkitFree},
       {"fuzz", kToolkitFree},
       {"bench", kToolkitFree},
+      // The least toolkit program the start is measured against: the
+      // toolkit and nothing of ours.
+      {"bench/toolkit", {}},
   };
   return r;
 }
@@ -98,7 +101,7 @@ struct Outside {
   bool toolkit = false;
 };
 const std::vector<Outside>& outside() {
-  static const Folders gui = {"app", "dialogs/wx", "palettes", "tests/app", "tests/palettes"};
+  static const Folders gui = {"app", "dialogs/wx", "palettes", "bench/toolkit", "tests/app", "tests/palettes"};
   static const std::vector<Outside> o = {
       {"wx/", gui, true},
       {"gtk/", gui, true},
