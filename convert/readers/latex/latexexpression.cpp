@@ -467,19 +467,37 @@ bool CMlLatex::ReadAccentUpper(const LatexToken& token, const CMlAttribute& a, C
   std::vector<LatexToken>& cut = *cut_list;
   if (!TokenizeText(arg, &cut, true)) return false;
   auto leaf = [](const LatexToken& t) { return t.kind == kLatexCharacter || t.kind == kLatexSymbol; };
-  int shape = kTemplateUpperAccent;
+  const LatexTokenList inner_list;
+  std::vector<LatexToken>& inner = *inner_list;
+  const LatexToken* lone = nullptr;
   if (cut.size() == 1 && leaf(cut[0])) {
-    shape = -1;
+    lone = &cut[0];
   } else if (cut.size() == 1 && cut[0].kind == kLatexGroup) {
-    const LatexTokenList inner_list;
-    std::vector<LatexToken>& inner = *inner_list;
     if (!TokenizeText(cut[0].text, &inner, true)) return false;
-    if (inner.size() == 1 && leaf(inner[0])) shape = -1;
+    if (inner.size() == 1 && leaf(inner[0])) lone = &inner[0];
+  }
+  // A lone large-operator command under an accent ("\hat{\int}") is the
+  // sign the accent sits on: it has no integrand or operand, and read as
+  // the operator's template the bare accent would find no character and
+  // be dropped. A sign the character table lacks keeps the template, under
+  // the accent template, so the accent still stays.
+  int sign = -1;
+  int shape = lone ? -1 : kTemplateUpperAccent;
+  if (lone && lone->kind == kLatexSymbol) {
+    const LatexOperatorOf of = FindOperator(lone->text);
+    if (of.integral || of.big_operator) {
+      sign = OperatorSignOf(lone->text);
+      if (sign < 0) shape = kTemplateUpperAccent;
+    }
   }
   auto* e = new CMlAccent(kAccentUpper, number, shape);
   parent->AddChild(e);
   e->SetAttribute(a);
-  return ReadSlot(arg, a, e->GetBase(), level);
+  if (sign < 0) return ReadSlot(arg, a, e->GetBase(), level);
+  CMlAttribute on_sign = a;
+  on_sign.nudge_x = 0;
+  on_sign.nudge_y = 0;
+  return CreateSymbol(sign, on_sign, e->GetBase());
 }
 
 bool CMlLatex::ReadAlign(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {

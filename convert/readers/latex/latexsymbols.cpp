@@ -162,6 +162,11 @@ LatexOperatorOf CMlLatex::FindOperator(const std::string& name) const {
   return name.size() > kLongestKeptName ? look() : memo.Get(name, platform, version, look);
 }
 
+int CMlLatex::OperatorSignOf(const std::string& command) const {
+  const LatexOperatorOf of = FindOperator(command);
+  return of.integral || of.big_operator ? symbol_of_command(command) : -1;
+}
+
 int CMlLatex::ExtraCharOf(const std::string& spelling) const {
   thread_local qv::ThreadCache<LatexLookupMemo<int>> kept;
   LatexLookupMemo<int>& memo = kept.get();

@@ -295,6 +295,10 @@ class CMlLatex {
   // FindIntegralByLatex, then FindBigOperatorByLatex, in the read's
   // platform and version.
   LatexOperatorOf FindOperator(const std::string& name) const;
+  // The character-table symbol of a large-operator command ("\int",
+  // "\sum"): the sign alone, without the template the command opens;
+  // -1 when the command is no large operator or the table lacks its sign.
+  int OperatorSignOf(const std::string& command) const;
   // LookupExtraCharByLatex and LookupLatexSpaceCommand in the read's
   // platform and version (or the one given).
   int ExtraCharOf(const std::string& spelling) const;

@@ -168,3 +168,43 @@ TEST(LatexRoundTrip, AnAlignmentMarkLatexCannotSayIsWarnedOf) {
     EXPECT_TRUE(warned) << comment << ": " << latex;
   }
 }
+
+TEST(LatexRoundTrip, AnAccentOverALargeOperatorSignKeepsTheSign) {
+  // "\hat{\int}" puts the accent over the sign itself: there is no
+  // integrand, so the sign reads back as the character it was written
+  // from, under its accent, and not as an integral or sum template (whose
+  // bare accent would find no character and be dropped).
+  const struct {
+    const char* content;
+    const char* accent_on_sign;  // what the read-back QVF must hold
+  } cases[] = {
+      {"\\A(2,12){\\S(423)}", "](2,12){\\S(423)}"},  // hat over the integral sign
+      {"\\A(2,2){\\S(450)}", "](2,2){\\S(450)}"},    // bar over the summation sign
+      // Accents over the accent over the sign, then a sign after them.
+      {"\\A(2,12){\\A(2,12){\\A(2,12){\\S(423)}}}\\S(378)", "](2,12){\\S(423)}"},
+  };
+  for (const auto& c : cases) {
+    const std::string qvf = std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}") +
+                            "\\CONTENT{\\B{" + c.content + "}}";
+    std::string first, second;
+    ASSERT_TRUE(ToLatex(qvf, &first)) << c.content;
+    const std::string back = FromLatex(first);
+    ASSERT_FALSE(back.empty()) << first << "\n" << CMlError::GetInstance()->GetWhere();
+    const std::string content_back = back.substr(back.find("\\CONTENT"));
+    EXPECT_NE(content_back.find(c.accent_on_sign), std::string::npos) << first << "\n" << content_back;
+    EXPECT_EQ(content_back.find("\\T(30"), std::string::npos) << content_back;
+    EXPECT_EQ(content_back.find("\\T(35"), std::string::npos) << content_back;
+    ASSERT_TRUE(ToLatex(back, &second)) << c.content;
+    EXPECT_EQ(second, first);
+  }
+}
+
+TEST(LatexRoundTrip, AnAccentOverAnOperatorWithoutASignCharacterStaysOverItsTemplate) {
+  // The character table has no double-integral sign: the integral stays a
+  // template, and the accent goes over it as the accent template.
+  const std::string back = FromLatex("$\\hat{\\iint}$");
+  ASSERT_FALSE(back.empty()) << CMlError::GetInstance()->GetWhere();
+  const std::string content_back = back.substr(back.find("\\CONTENT"));
+  EXPECT_NE(content_back.find("{\\T(49){\\B{\\T(30,"), std::string::npos) << content_back;
+  EXPECT_NE(content_back.find("](2,12)}"), std::string::npos) << content_back;
+}
