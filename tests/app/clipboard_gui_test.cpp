@@ -21,6 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace at;
 
+// xclip stays behind to serve what it put on the clipboard until another
+// client takes it: it must not hold the test's output open, or the test
+// runner waits for it after the test has ended.
+constexpr const char* kServeDetached = " > /dev/null 2>&1";
+
 bool have_xclip() { return std::system("command -v xclip > /dev/null 2>&1") == 0; }
 
 // Runs a shell command in the background while the program keeps serving
@@ -101,7 +106,7 @@ TEST_F(Skeleton, CopiesToOtherClientsAndPastesWhatTheyHold) {
   // Another client holds the program's own data: the paste gives the same
   // equation after what is there.
   std::ofstream(dir() + "/native.bin", std::ios::binary) << native;
-  ASSERT_EQ(std::system(("xclip -selection clipboard -t VI_VIDAZIDID -i '" + dir() + "/native.bin'").c_str()), 0);
+  ASSERT_EQ(std::system(("xclip -selection clipboard -t VI_VIDAZIDID -i '" + dir() + "/native.bin'" + kServeDetached).c_str()), 0);
   // The program hears that it no longer holds the clipboard.
   drain_events();
   sim.Char(WXK_END, wxMOD_CONTROL);
@@ -111,7 +116,7 @@ TEST_F(Skeleton, CopiesToOtherClientsAndPastesWhatTheyHold) {
   EXPECT_EQ(std::count(twice.begin(), twice.end(), 'T'), 2) << twice;
 
   // Text from another client is read or typed at the caret.
-  ASSERT_EQ(std::system(("printf 'www.example.org' | xclip -selection clipboard -i")), 0);
+  ASSERT_EQ(std::system((std::string("printf 'www.example.org' | xclip -selection clipboard -i") + kServeDetached).c_str()), 0);
   drain_events();
   sim.Char('v', wxMOD_CONTROL);
   ASSERT_TRUE(pump_until([&] { return tree_of(*core).find("(org)") != std::string::npos ||
@@ -175,7 +180,7 @@ TEST_F(Skeleton, PastedWordsAreReadAsAFormulaUnlessPastedAsText) {
   ASSERT_TRUE(theApp().Start({}));
   ASSERT_TRUE(window_painted());
   CQuillvaneDoc* core = active_doc()->core.get();
-  ASSERT_EQ(std::system("printf 'hello world' | xclip -selection clipboard -i"), 0);
+  ASSERT_EQ(std::system((std::string("printf 'hello world' | xclip -selection clipboard -i") + kServeDetached).c_str()), 0);
   // The program hears that it no longer holds the clipboard.
   drain_events();
   wxUIActionSimulator sim;
