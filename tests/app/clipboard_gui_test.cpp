@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -21,10 +25,28 @@ namespace {
 namespace fs = std::filesystem;
 using namespace at;
 
-// xclip stays behind to serve what it put on the clipboard until another
-// client takes it: it must not hold the test's output open, or the test
-// runner waits for it after the test has ended.
-constexpr const char* kServeDetached = " > /dev/null 2>&1";
+// Runs a shell command that leaves xclip behind to serve what it put on
+// the clipboard until another client takes it. The server must hold none
+// of the test's files (its output, or a copy the toolkit made of it), or
+// the test runner waits for it after the test has ended; it ends with the
+// display. Answers the command's exit status.
+int serve_clipboard(const std::string& command) {
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    for (long fd = 3, end = sysconf(_SC_OPEN_MAX); fd < end && fd < 65536; ++fd) close(static_cast<int>(fd));
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 bool have_xclip() { return std::system("command -v xclip > /dev/null 2>&1") == 0; }
 
@@ -106,7 +128,7 @@ TEST_F(Skeleton, CopiesToOtherClientsAndPastesWhatTheyHold) {
   // Another client holds the program's own data: the paste gives the same
   // equation after what is there.
   std::ofstream(dir() + "/native.bin", std::ios::binary) << native;
-  ASSERT_EQ(std::system(("xclip -selection clipboard -t VI_VIDAZIDID -i '" + dir() + "/native.bin'" + kServeDetached).c_str()), 0);
+  ASSERT_EQ(serve_clipboard("xclip -selection clipboard -t VI_VIDAZIDID -i '" + dir() + "/native.bin'"), 0);
   // The program hears that it no longer holds the clipboard.
   drain_events();
   sim.Char(WXK_END, wxMOD_CONTROL);
@@ -116,7 +138,7 @@ TEST_F(Skeleton, CopiesToOtherClientsAndPastesWhatTheyHold) {
   EXPECT_EQ(std::count(twice.begin(), twice.end(), 'T'), 2) << twice;
 
   // Text from another client is read or typed at the caret.
-  ASSERT_EQ(std::system((std::string("printf 'www.example.org' | xclip -selection clipboard -i") + kServeDetached).c_str()), 0);
+  ASSERT_EQ(serve_clipboard("printf 'www.example.org' | xclip -selection clipboard -i"), 0);
   drain_events();
   sim.Char('v', wxMOD_CONTROL);
   ASSERT_TRUE(pump_until([&] { return tree_of(*core).find("(org)") != std::string::npos ||
@@ -180,7 +202,7 @@ TEST_F(Skeleton, PastedWordsAreReadAsAFormulaUnlessPastedAsText) {
   ASSERT_TRUE(theApp().Start({}));
   ASSERT_TRUE(window_painted());
   CQuillvaneDoc* core = active_doc()->core.get();
-  ASSERT_EQ(std::system((std::string("printf 'hello world' | xclip -selection clipboard -i") + kServeDetached).c_str()), 0);
+  ASSERT_EQ(serve_clipboard("printf 'hello world' | xclip -selection clipboard -i"), 0);
   // The program hears that it no longer holds the clipboard.
   drain_events();
   wxUIActionSimulator sim;

@@ -257,9 +257,13 @@ TEST_F(Palettes, DockedGroupBarHasItsOwnFrame) {
   sim.MouseMove(grip);
   ASSERT_TRUE(pump_until([&] { return wxGetMousePosition() == grip; }));
   sim.MouseDown();
+  drain_events();
+  // The docking manager starts its drag from the motion events it sees:
+  // each move is handled before the next.
   for (int d = 20; d <= 300; d += 20) {
     sim.MouseMove(grip + wxPoint(d, d));
     pump_until([&] { return wxGetMousePosition() == grip + wxPoint(d, d); });
+    drain_events();
   }
   sim.MouseUp();
   EXPECT_TRUE(pump_until([&] { return aui.GetPane(name).IsFloating() && group->Dock() == qv::BarDock::Floating; }));
