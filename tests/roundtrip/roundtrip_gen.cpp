@@ -225,8 +225,6 @@ const KnownDifference kKnown[] = {
      "form: a sized large operator in \\mbox reads back in another group"},
     {"latex amslatex", R"(left\\\{\{\}\\right.*\|\|.*mbox\{\\scriptsiz)",
      "fault: a fence in a root's index reads back as a sized box"},
-    {"latex amslatex", R"(@\\(mbox\{\\boldmath|mathbf\{\{))",
-     "fault: a bold or bold italic sign (\\mathbf{{+}}, \\mbox{\\boldmath ${+}$}) reads back plain"},
     {"latex amslatex", R"(\\mbox\{\\@(tiny|scriptsize|footnotesize|small|normalsize|large|Large|LARGE|huge))",
      "form: a stated size reads back one LaTeX size up (the writer names the first size above the element's, "
      "the reader the size the command names)"},

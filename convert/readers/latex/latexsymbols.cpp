@@ -100,10 +100,22 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& a, C
     if (len == 1 && is_operator_char(ch[0])) {
       auto* s = new CMlSymbol(LookupOperatorSymbol(ch), 0);
       parent->AddChild(s);
+      // A sign takes the plain style, not the italic the letters around it
+      // have; but a bold face set by \mathbf, \bf or \boldmath is the sign's
+      // own (a bold sign is written that way), and dropping it would read
+      // a bold "+" back plain.
       CMlAttribute sa = frame_.Style(kMlDefaultStyle);
       sa.nudge_x = a.nudge_x;
       sa.nudge_y = a.nudge_y;
-      if (sa.size == a.size && sa.nudge_x == 0 && sa.nudge_y == 0) sa.explicit_ = false;
+      const int face = a.style_bits == -1 ? -1 : a.style_bits & (kBoldBit | kItalicBit);
+      const bool bold_face = face != -1 && (face & kBoldBit) && face != sa.style_bits;
+      if (bold_face) {
+        sa.style_bits = face;
+        sa.explicit_ = true;
+        if (sa.size == a.size) sa.size = -1;  // the size in force says nothing more
+      } else if (sa.size == a.size && sa.nudge_x == 0 && sa.nudge_y == 0) {
+        sa.explicit_ = false;
+      }
       s->SetAttribute(sa);
     } else if (len == 2) {
       auto* c = new CMlCharacter(ch, true, 0);

@@ -208,3 +208,55 @@ TEST(LatexRoundTrip, AnAccentOverAnOperatorWithoutASignCharacterStaysOverItsTemp
   EXPECT_NE(content_back.find("{\\T(49){\\B{\\T(30,"), std::string::npos) << content_back;
   EXPECT_NE(content_back.find("](2,12)}"), std::string::npos) << content_back;
 }
+
+TEST(LatexRoundTrip, ABoldOrBoldItalicSignKeepsItsFace) {
+  // The three signs typed as characters (=, +, -) take the plain style
+  // rather than the letters' italic, but a bold face the text gives them
+  // is theirs and must come back; an unstyled sign beside them stays plain.
+  const struct {
+    const char* content;
+    const char* written;  // what the LaTeX text must hold
+  } cases[] = {
+      {"\\S[,,,,,,,2,,](378)", "\\mathbf{{+}}"},
+      {"\\S[,,,,,,,6,,](378)", "\\mbox{\\boldmath ${+}$}"},
+      {"\\S(378)\\S[,,,,,,,2,,](187)\\S(291)", "{+}\\mathbf{{=}}{-}"},
+      {"\\C(a)\\S[,,,,,,,6,,](291)\\C(b)", "\\mbox{\\boldmath ${-}$}"},
+  };
+  for (const auto& c : cases) {
+    const std::string qvf = std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}") +
+                            "\\CONTENT{\\B{" + c.content + "}}";
+    std::string first, second;
+    ASSERT_TRUE(ToLatex(qvf, &first)) << c.content;
+    EXPECT_NE(first.find(c.written), std::string::npos) << first;
+    const std::string back = FromLatex(first);
+    ASSERT_FALSE(back.empty()) << first << "\n" << CMlError::GetInstance()->GetWhere();
+    const std::string content_back = back.substr(back.find("\\CONTENT"));
+    EXPECT_NE(content_back.find(c.content), std::string::npos) << first << "\n" << content_back;
+    ASSERT_TRUE(ToLatex(back, &second)) << c.content;
+    EXPECT_EQ(second, first);
+  }
+}
+
+TEST(LatexRoundTrip, OnlyABoldFaceStaysOnATypedSign) {
+  // What each way of styling a sign in LaTeX reads as: the bold commands
+  // and switches keep their face on the sign; italic alone, \boldsymbol
+  // (which changes nothing) and no style at all leave the plain sign.
+  const struct {
+    const char* latex;
+    const char* content;
+  } cases[] = {
+      {"$\\mathbf{a+b}$", "\\C[,,,,,,,2,,](a)\\S[,,,,,,,2,,](378)\\C[,,,,,,,2,,](b)"},
+      {"${\\bf a=b-c}$", "\\S[,,,,,,,2,,](187)\\C[,,,,,,,2,,](b)\\S[,,,,,,,2,,](291)"},
+      {"$\\mbox{\\boldmath $x+y$}$", "\\C[,,,,,,,6,,](x)\\S[,,,,,,,6,,](378)\\C[,,,,,,,6,,](y)"},
+      {"$\\textbf{+}$", ",2,,](378)"},  // text keeps the size it is read at
+      {"$a+b$", "\\B{\\C(a)\\S(378)\\C(b)}"},
+      {"$\\mathit{+}$", "\\B{\\S(378)}"},
+      {"$\\boldsymbol{+}$", "\\B{\\S(378)}"},
+  };
+  for (const auto& c : cases) {
+    const std::string back = FromLatex(c.latex);
+    ASSERT_FALSE(back.empty()) << c.latex << "\n" << CMlError::GetInstance()->GetWhere();
+    const std::string content_back = back.substr(back.find("\\CONTENT"));
+    EXPECT_NE(content_back.find(c.content), std::string::npos) << c.latex << "\n" << content_back;
+  }
+}
