@@ -104,6 +104,7 @@ set(qv_unity_alone
   qvtool tools/qvtool/cmd_export.cpp
   qvtool tools/qvtool/cmd_export_text.cpp
   qvtool tools/qvtool/cmd_render.cpp
+  tools_tests tests/convert/qvf/qvf_helpers.cpp
   tools_tests tests/tools/convert_plaintex_test.cpp
   tools_tests tests/tools/convert_text_in_test.cpp
   tools_tests tests/tools/export_tex_test.cpp
