@@ -141,6 +141,16 @@ function(qv_test_objects name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock)
   qv_use_test_paths(${name})
   qv_no_fuzz_coverage(${name})
+  qv_unoptimised_test_code(${name})
+endfunction()
+
+# qv_unoptimised_test_code(<target>)
+#   A test program's own code compiles without optimisation: GoogleTest's
+#   macros expand to much code, whose optimisation took most of the tests'
+#   compile time, while the work the tests drive runs in the libraries,
+#   which stay optimised.
+function(qv_unoptimised_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
 # qv_add_test(<name> SOURCES ... [DEPS ...] [GUI])
@@ -153,6 +163,7 @@ function(qv_add_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   qv_use_test_paths(${name})
   qv_no_fuzz_coverage(${name})
+  qv_unoptimised_test_code(${name})
   set(labels unit)
   set(lock "")
   set(home "")
