@@ -13,6 +13,8 @@
 #      tools/fuzz-explore.sh).
 # The normal build's tests run while the sanitizer build compiles: the GUI
 # tests spend most of their time waiting for windows, one at a time.
+# Both builds are unity builds (QV_UNITY_BUILD): a run from a fresh clone
+# compiles everything, and batches of files parse the shared headers once.
 # Prints how long each phase took, in wall-clock and processor time.
 # Exits non-zero on any failure; the last line is CTest's summary.
 set -euo pipefail
@@ -25,7 +27,7 @@ tools/install-deps.sh
 jobs=${QV_JOBS:-$(nproc)}
 
 echo "== normal build"
-time tools/build.sh build -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=ON -DQV_TEST_SET=release -DQV_BENCH=ON -DQV_WITH_GUI=ON
+time tools/build.sh build -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=ON -DQV_TEST_SET=release -DQV_BENCH=ON -DQV_WITH_GUI=ON -DQV_UNITY_BUILD=ON
 
 echo "== tests of the normal build (GUI tests, tools, pictures), beside the sanitizer build; output in build/ctest-last.log"
 normal_log=build/ctest-last.log
@@ -40,7 +42,7 @@ asan_build_status=0
 time CC=clang CXX=clang++ tools/build.sh build-asan \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-  -DQV_SANITIZE=ON -DQV_FUZZ=ON -DQV_WITH_GUI=OFF -DQV_BENCH=OFF -DQV_TEST_SET=all || asan_build_status=$?
+  -DQV_SANITIZE=ON -DQV_FUZZ=ON -DQV_WITH_GUI=OFF -DQV_BENCH=OFF -DQV_TEST_SET=all -DQV_UNITY_BUILD=ON || asan_build_status=$?
 
 normal_status=0
 wait "$normal_pid" || normal_status=$?
