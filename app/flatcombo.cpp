@@ -65,7 +65,7 @@ void draw_ring(wxDC& dc, const qv::FrameRing& ring) {
 
 namespace {
 // The colours the toolkit gives its own combo box. Asking makes a hidden
-// combo box of the toolkit's every time (a twentieth of the start for the
+// combo box of the toolkit's every time (a twenty-fifth of the start for the
 // six boxes of the main window), so the answer is kept until the theme
 // changes.
 struct ThemeColours {
