@@ -40,6 +40,11 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
  public:
   bool OnInit() override;
   int OnExit() override;
+  // The program chooses no language of the toolkit's, so the toolkit's
+  // answer is always left to right, whatever the environment says; it
+  // finds that out by building its table of every language when the first
+  // window is made (a fiftieth of the start).
+  wxLayoutDirection GetLayoutDirection() const override { return wxLayout_LeftToRight; }
 
   // Start-up from a command line (without the program name); false ends the
   // run (also for "/reg"). Tests call it to start the program again in one

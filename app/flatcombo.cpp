@@ -3,6 +3,7 @@
 #include "dialogs/wx/wxkit.h"
 #include "platform/appsettings.h"
 
+#include <wx/combobox.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/popupwin.h>
@@ -62,14 +63,44 @@ void draw_ring(wxDC& dc, const qv::FrameRing& ring) {
 
 // ---- flat boxes
 
+namespace {
+// The colours the toolkit gives its own combo box. Asking makes a hidden
+// combo box of the toolkit's every time (a twenty-fifth of the start for the
+// six boxes of the main window), so the answer is kept until the theme
+// changes.
+struct ThemeColours {
+  wxVisualAttributes attrs;
+  bool known = false;
+};
+ThemeColours& theme_colours() {
+  static ThemeColours c;
+  return c;
+}
+}  // namespace
+
 FlatComboBox::FlatComboBox(wxWindow* parent, const wxSize& size, long style, bool always_raised)
-    : wxOwnerDrawnComboBox(parent, wxID_ANY, wxString(), wxDefaultPosition, size, 0, nullptr,
-                           style | wxBORDER_NONE),
-      state_(always_raised),
-      always_raised_(always_raised) {
+    : state_(always_raised), always_raised_(always_raised) {
+  // Made in two steps, so that the making already asks this class for the
+  // theme's colours.
+  creating_ = true;
+  Create(parent, wxID_ANY, wxString(), wxDefaultPosition, size, 0, nullptr, style | wxBORDER_NONE);
+  creating_ = false;
   Bind(wxEVT_PAINT, &FlatComboBox::OnPaint, this);
   Follow(this);
   if (wxTextCtrl* t = GetTextCtrl()) Follow(t);
+}
+
+void FlatComboBox::OnThemeChange() {
+  // As the toolkit's own box does, with the colours kept: a box being made
+  // takes them, a change of theme asks again.
+  ThemeColours& theme = theme_colours();
+  if (!creating_ || !theme.known) {
+    theme.attrs = wxComboBox::GetClassDefaultAttributes();
+    theme.known = true;
+  }
+  if (!m_hasTcBgCol) m_tcBgCol = theme.attrs.colBg;
+  if (!m_hasFgCol) SetOwnForegroundColour(theme.attrs.colFg);
+  if (!HasTransparentBackground()) SetOwnBackgroundColour(GetParent()->GetBackgroundColour());
 }
 
 wxSize FlatComboBox::DoGetBestSize() const {

@@ -52,6 +52,9 @@ class FlatComboBox : public wxOwnerDrawnComboBox {
   // A box made with its width keeps it: its best size then does not measure
   // every item (the font box holds every family of the system).
   wxSize DoGetBestSize() const override;
+  // The colours of a toolkit combo box, asked for once for all the boxes
+  // made until the theme changes.
+  void OnThemeChange() override;
   // The text colour of an item as drawn in the list or the box.
   wxColour ItemTextColour(int flags) const;
 
@@ -66,6 +69,7 @@ class FlatComboBox : public wxOwnerDrawnComboBox {
   qv::FlatComboState state_;
   bool always_raised_;
   size_t typed_length_ = 0;  // the edit's text length, to tell typing from deleting
+  bool creating_ = false;
 };
 
 class FontComboBox : public FlatComboBox {
