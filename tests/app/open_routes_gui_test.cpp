@@ -333,7 +333,7 @@ TEST_F(OpenRoutes, EveryFormatOpensWhenDroppedOnTheMainWindow) {
   fs::copy_file(file("png"), another);
   expected_[another] = expected_[file("png")];
   const wxRect view = active_window()->GetScreenRect();
-  EXPECT_EQ(drop_files({another}, view.GetPosition() + wxPoint(view.width / 2, view.height / 2), log), "copy");
+  ASSERT_EQ(drop_files({another}, view.GetPosition() + wxPoint(view.width / 2, view.height / 2), log), "copy");
   expect_opened(another);
   EXPECT_EQ(at::content_of(last), shown);
 }
