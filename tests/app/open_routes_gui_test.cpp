@@ -119,7 +119,7 @@ TEST_F(OpenRoutes, EveryFormatOpensFromTheCommandLine) {
   for (const Written& w : kFiles) {
     const std::string path = file(w.ending);
     ASSERT_TRUE(theApp().Start({path})) << path;
-    expect_opened(path);
+    ASSERT_NO_FATAL_FAILURE(expect_opened(path));
     EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), 1u) << path;
     theApp().Shutdown();
     drain_events();
@@ -135,7 +135,7 @@ TEST_F(OpenRoutes, EveryFormatOpensFromTheRecentFiles) {
     // The first entry of the File menu's recent files, as a click sends it.
     wxCommandEvent click(wxEVT_MENU, qvapp::wx_id_of(qv::ID_FILE_MRU_FILE1));
     theApp().main_frame->GetEventHandler()->ProcessEvent(click);
-    expect_opened(path);
+    ASSERT_NO_FATAL_FAILURE(expect_opened(path));
     // The entry stays.
     ASSERT_FALSE(theApp().recent_files.files().empty());
     EXPECT_EQ(theApp().recent_files.files()[0], path);
@@ -323,7 +323,7 @@ TEST_F(OpenRoutes, EveryFormatOpensWhenDroppedOnTheMainWindow) {
   for (const Written& w : kFiles) {
     const std::string path = file(w.ending);
     ASSERT_EQ(drop_files({path}, target, log), "copy") << path;
-    expect_opened(path);
+    ASSERT_NO_FATAL_FAILURE(expect_opened(path));
   }
   // A file dropped on an equation is not pasted into it: it opens as it
   // does anywhere else on the window.
@@ -334,7 +334,7 @@ TEST_F(OpenRoutes, EveryFormatOpensWhenDroppedOnTheMainWindow) {
   expected_[another] = expected_[file("png")];
   const wxRect view = active_window()->GetScreenRect();
   ASSERT_EQ(drop_files({another}, view.GetPosition() + wxPoint(view.width / 2, view.height / 2), log), "copy");
-  expect_opened(another);
+  ASSERT_NO_FATAL_FAILURE(expect_opened(another));
   EXPECT_EQ(at::content_of(last), shown);
 }
 
