@@ -281,9 +281,12 @@ class DragSourceProgram {
   bool ended_ = false;
 };
 
-// Where the other program's window stands: a corner of the screen away
-// from the main window's targets.
-const wxPoint kSourceAt(1100, 850);
+// Where the other program's window stands: near the screen's bottom-right
+// corner, away from the main window's targets.
+wxPoint source_place() {
+  const wxSize screen = wxGetDisplaySize();
+  return {screen.x - 180, screen.y - 174};
+}
 
 // Drags `files` from another program and lets them go over the screen
 // point `to`, as a user does: the button goes down on the other program's
@@ -295,7 +298,7 @@ const wxPoint kSourceAt(1100, 850);
 std::string drop_files(const std::vector<std::string>& files, wxPoint to, const std::string& log) {
   Pointer pointer;
   if (!pointer.usable()) return "no display";
-  DragSourceProgram source(files, kSourceAt, log);
+  DragSourceProgram source(files, source_place(), log);
   const std::optional<std::string> ready = source.wait_for("ready");
   wxPoint centre;
   if (!ready || std::sscanf(ready->c_str(), "%d %d", &centre.x, &centre.y) != 2)
