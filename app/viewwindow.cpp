@@ -97,8 +97,12 @@ key_state mouse_keys(const wxMouseState& e) {
   return k;
 }
 
-// Drops of text and of the program's own formats; files are refused, and
-// so is the view's own drag.
+// Drops of text and of the program's own formats; the view's own drag is
+// refused. Files are not pasted: they go to the main window's handler,
+// which opens them. The view takes their drop itself rather than refusing
+// it to the window around it: a refused drop tells the program the files
+// came from that it failed, and that program may give their names to no
+// one after it.
 class ViewDropTarget : public wxDropTarget {
  public:
   explicit ViewDropTarget(ViewWindow* window) : window_(window) {
@@ -112,23 +116,22 @@ class ViewDropTarget : public wxDropTarget {
   wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult def) override {
     CQuillvaneView* v = window_->view();
     if (!v || v->dragging_out) return wxDragNone;
-    // Files are not pasted: the drop goes on to the main window around the
-    // view, which opens them.
-    if (GetMatchingPair() == wxDF_FILENAME) return wxDragNone;
+    if (GetMatchingPair() == wxDF_FILENAME) return def != wxDragNone && file_handler() ? wxDragCopy : wxDragNone;
     // The caret follows the pointer as a click there would place it.
     const CQuillvaneView::Margins m = v->margins();
     v->PlaceCaretAtPoint(x - m.left, y - m.top);
     return def == wxDragNone ? wxDragNone : wxDragCopy;
   }
-  bool OnDrop(wxCoord x, wxCoord y) override {
-    return GetMatchingPair() != wxDF_FILENAME && wxDropTarget::OnDrop(x, y);
-  }
-  wxDragResult OnData(wxCoord, wxCoord, wxDragResult def) override {
+  wxDragResult OnData(wxCoord x, wxCoord y, wxDragResult def) override {
     CQuillvaneView* v = window_->view();
     if (!v || v->dragging_out || !GetData()) return wxDragNone;
     auto* all = static_cast<wxDataObjectComposite*>(GetDataObject());
     const wxDataFormat got = all->GetReceivedFormat();
-    if (got == wxDF_FILENAME) return wxDragNone;
+    if (got == wxDF_FILENAME) {
+      auto* files = static_cast<wxFileDataObject*>(all->GetObject(got));
+      wxFileDropTarget* handler = file_handler();
+      return files && handler && handler->OnDropFiles(x, y, files->GetFilenames()) ? wxDragCopy : wxDragNone;
+    }
     if (got == wxDF_UNICODETEXT || got == wxDF_TEXT) {
       wxTextDataObject* text = static_cast<wxTextDataObject*>(all->GetObject(got));
       if (!text) return wxDragNone;
@@ -139,6 +142,12 @@ class ViewDropTarget : public wxDropTarget {
   }
 
  private:
+  // What the main window does with files dropped on it.
+  wxFileDropTarget* file_handler() const {
+    wxWindow* top = wxGetTopLevelParent(window_);
+    return top ? dynamic_cast<wxFileDropTarget*>(top->GetDropTarget()) : nullptr;
+  }
+
   ViewWindow* window_;
 };
 

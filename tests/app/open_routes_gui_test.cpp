@@ -13,15 +13,22 @@
 #include "platform/impexp.h"
 
 #include <gtest/gtest.h>
-#include <wx/dnd.h>
-#include <wx/frame.h>
-#include <wx/panel.h>
-#include <wx/timer.h>
-#include <wx/uiaction.h>
 
-#include <cstdlib>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+
+// Last: their macros would shadow names of the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -112,7 +119,7 @@ TEST_F(OpenRoutes, EveryFormatOpensFromTheCommandLine) {
   for (const Written& w : kFiles) {
     const std::string path = file(w.ending);
     ASSERT_TRUE(theApp().Start({path})) << path;
-    expect_opened(path);
+    ASSERT_NO_FATAL_FAILURE(expect_opened(path));
     EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), 1u) << path;
     theApp().Shutdown();
     drain_events();
@@ -128,94 +135,198 @@ TEST_F(OpenRoutes, EveryFormatOpensFromTheRecentFiles) {
     // The first entry of the File menu's recent files, as a click sends it.
     wxCommandEvent click(wxEVT_MENU, qvapp::wx_id_of(qv::ID_FILE_MRU_FILE1));
     theApp().main_frame->GetEventHandler()->ProcessEvent(click);
-    expect_opened(path);
+    ASSERT_NO_FATAL_FAILURE(expect_opened(path));
     // The entry stays.
     ASSERT_FALSE(theApp().recent_files.files().empty());
     EXPECT_EQ(theApp().recent_files.files()[0], path);
   }
 }
 
-// A window of the test from which a drag of files starts with the real
-// pointer: the left button pressed over it starts the drag, and a timer
-// moves the pointer to the target and lets the button go while the drag
-// runs.
-class FileDragSource : public wxFrame {
+// The pointer of the test display, moved and pressed through XTest on a
+// connection of the test's own, as a hand on the mouse would: the program
+// only sees what the X server makes of it.
+class Pointer {
  public:
-  FileDragSource() : wxFrame(nullptr, wxID_ANY, "drag source", wxPoint(1100, 850), wxSize(80, 80)) {
-    panel_ = new wxPanel(this);
-    panel_->Bind(wxEVT_LEFT_DOWN, &FileDragSource::OnDown, this);
-    timer_.Bind(wxEVT_TIMER, &FileDragSource::OnStep, this);
+  Pointer() : d_(XOpenDisplay(nullptr)) {}
+  ~Pointer() {
+    if (!d_) return;
+    // A test that fails halfway leaves no button down for the next one.
+    if (down_) press(false);
+    XCloseDisplay(d_);
   }
-  // Drags `paths` onto the screen point `to`; whether the drop was taken.
-  bool Drag(const std::vector<std::string>& paths, wxPoint to) {
-    paths_ = paths;
-    to_ = to;
-    done_ = false;
-    result_ = wxDragNone;
-    const wxRect r = panel_->GetScreenRect();
-    const wxPoint centre(r.x + r.width / 2, r.y + r.height / 2);
-    sim_.MouseMove(centre);
-    pump_until([centre] { return wxGetMouseState().GetPosition() == centre; });
-    drain_events();
-    sim_.MouseDown();
-    pump_until([this] { return done_; });
-    return result_ == wxDragCopy;
+  Pointer(const Pointer&) = delete;
+  Pointer& operator=(const Pointer&) = delete;
+
+  bool usable() const { return d_ != nullptr; }
+  wxPoint position() const {
+    Window root, child;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(d_, DefaultRootWindow(d_), &root, &child, &x, &y, &wx, &wy, &mask);
+    return {x, y};
+  }
+  // Moves to `p` and waits until the server has the pointer there.
+  bool move_to(wxPoint p) {
+    XTestFakeMotionEvent(d_, -1, p.x, p.y, CurrentTime);
+    XSync(d_, False);
+    return pump_until([&] { return position() == p; });
+  }
+  // The left button, down or up; the server has it when this returns.
+  void press(bool down) {
+    XTestFakeButtonEvent(d_, Button1, down ? True : False, CurrentTime);
+    XSync(d_, False);
+    down_ = down;
   }
 
  private:
-  void OnDown(wxMouseEvent&) {
-    wxFileDataObject data;
-    for (const std::string& p : paths_) data.AddFile(wxString::FromUTF8(p));
-    wxDropSource source(data, panel_);
-    step_ = 0;
-    timer_.Start(30);
-    result_ = source.DoDragDrop(wxDrag_CopyOnly);
-    timer_.Stop();
-    done_ = true;
+  Display* d_;
+  bool down_ = false;
+};
+
+// The other program from which files are dragged (tests/app/
+// file_drag_source.cpp), as from a file manager: the drag runs in its
+// process, and it says on its output how the drag goes.
+class DragSourceProgram {
+ public:
+  DragSourceProgram(const std::vector<std::string>& files, wxPoint at, const std::string& log) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return;
+    from_ = out[0];
+    fcntl(from_, F_SETFL, O_NONBLOCK);
+    std::vector<std::string> args{FILE_DRAG_SOURCE_BIN, std::to_string(at.x), std::to_string(at.y)};
+    args.insert(args.end(), files.begin(), files.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // No screen reader bridge: the other program's accessibility is not
+    // what the test is about, and the bridge only slows its start.
+    std::vector<std::string> env_strings{"NO_AT_BRIDGE=1"};
+    for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
+    std::vector<char*> env;
+    for (std::string& e : env_strings) env.push_back(e.data());
+    env.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, FILE_DRAG_SOURCE_BIN, &actions, nullptr, argv.data(), env.data()) == 0) pid_ = pid;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
   }
-  // The pointer goes to the target in a few moves, then the button is
-  // released there.
-  void OnStep(wxTimerEvent&) {
-    constexpr int kMoves = 8;
-    const wxPoint from = panel_->GetScreenRect().GetPosition() + wxPoint(40, 40);
-    if (step_ < kMoves) {
-      ++step_;
-      sim_.MouseMove(from + (to_ - from) * step_ / kMoves);
-    } else if (step_ == kMoves) {
-      ++step_;
-      sim_.MouseUp();
+  ~DragSourceProgram() {
+    // Whatever became of the drag, the program ends with the test's use
+    // of it.
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (from_ >= 0) close(from_);
+  }
+  DragSourceProgram(const DragSourceProgram&) = delete;
+  DragSourceProgram& operator=(const DragSourceProgram&) = delete;
+
+  // Waits for the program's next line that begins with `word`; the rest of
+  // that line. None when the program ended or the patience ran out first.
+  std::optional<std::string> wait_for(const std::string& word) {
+    std::optional<std::string> rest;
+    pump_until([&] {
+      read_lines();
+      for (; next_ < lines_.size() && !rest; ++next_) {
+        const std::string& l = lines_[next_];
+        if (l == word || l.rfind(word + " ", 0) == 0) rest = l.substr(std::min(word.size() + 1, l.size()));
+      }
+      return rest || ended_;
+    });
+    return rest;
+  }
+  // Waits until the window under the pointer has last answered the drag
+  // with `action`.
+  bool wait_for_action(const std::string& action) {
+    pump_until([&] {
+      read_lines();
+      return action_ == action || ended_;
+    });
+    return action_ == action;
+  }
+  // Everything the program has said, for a failure's message.
+  std::string said() const {
+    std::string all;
+    for (const std::string& l : lines_) all += "\"" + l + "\" ";
+    return all;
+  }
+
+ private:
+  void read_lines() {
+    if (from_ < 0) {
+      ended_ = true;
+      return;
+    }
+    char buf[256];
+    ssize_t n;
+    while ((n = read(from_, buf, sizeof buf)) > 0) partial_.append(buf, size_t(n));
+    if (n == 0) ended_ = true;  // the program has gone
+    for (size_t eol; (eol = partial_.find('\n')) != std::string::npos; partial_.erase(0, eol + 1)) {
+      lines_.push_back(partial_.substr(0, eol));
+      if (lines_.back().rfind("action ", 0) == 0) action_ = lines_.back().substr(7);
     }
   }
 
-  wxPanel* panel_;
-  wxTimer timer_;
-  wxUIActionSimulator sim_;
-  std::vector<std::string> paths_;
-  wxPoint to_;
-  int step_ = 0;
-  bool done_ = false;
-  wxDragResult result_ = wxDragNone;
+  int pid_ = -1;
+  int from_ = -1;
+  std::string partial_;
+  std::vector<std::string> lines_;
+  size_t next_ = 0;
+  std::string action_ = "none";
+  bool ended_ = false;
 };
 
+// Where the other program's window stands: near the screen's bottom-right
+// corner, away from the main window's targets.
+wxPoint source_place() {
+  const wxSize screen = wxGetDisplaySize();
+  return {screen.x - 180, screen.y - 174};
+}
+
+// Drags `files` from another program and lets them go over the screen
+// point `to`, as a user does: the button goes down on the other program's
+// window, the pointer goes to `to`, and the button comes up there once the
+// window under it has taken the drag. Each step waits until the one before
+// has arrived. What the other program saw of the drag's end ("copy": the
+// files were taken), or what went wrong. `log` takes the other program's
+// errors.
+std::string drop_files(const std::vector<std::string>& files, wxPoint to, const std::string& log) {
+  Pointer pointer;
+  if (!pointer.usable()) return "no display";
+  DragSourceProgram source(files, source_place(), log);
+  const std::optional<std::string> ready = source.wait_for("ready");
+  wxPoint centre;
+  if (!ready || std::sscanf(ready->c_str(), "%d %d", &centre.x, &centre.y) != 2)
+    return "the other program showed no window: " + source.said();
+  if (!pointer.move_to(centre)) return "the pointer did not reach the other program";
+  pointer.press(true);
+  if (!source.wait_for("dragging")) return "no drag began: " + source.said();
+  if (!pointer.move_to(to)) return "the pointer did not reach the target";
+  // The window under the pointer has answered the drag's position before
+  // the button comes up: a drop before that would find no taker.
+  const bool taken = source.wait_for_action("copy");
+  pointer.press(false);
+  const std::optional<std::string> done = source.wait_for("done");
+  if (!taken) return "the target did not take the drag: " + source.said();
+  return done ? *done : "the drag did not end: " + source.said();
+}
+
 TEST_F(OpenRoutes, EveryFormatOpensWhenDroppedOnTheMainWindow) {
-  // A drag between two windows of one process under a bare X server loses
-  // the release now and then, and the drag then never ends: the run waits
-  // for it forever. Until the drag is driven without that race, the test
-  // runs only when asked for.
-  if (!std::getenv("QV_TEST_DROPS")) GTEST_SKIP() << "set QV_TEST_DROPS=1 to drag files with the real pointer";
   ASSERT_TRUE(theApp().Start({}));
   ASSERT_TRUE(window_painted());
-  auto* source = new FileDragSource;
-  source->Show();
-  ASSERT_TRUE(pump_until([source] { return source->IsShownOnScreen(); }));
-  drain_events();
+  const std::string log = dir() + "/drag_source.log";
   // The status bar's first pane: the main window, outside the equation.
   const wxRect bar = theApp().main_frame->GetStatusBar()->GetScreenRect();
   const wxPoint target(bar.x + 20, bar.y + bar.height / 2);
   for (const Written& w : kFiles) {
     const std::string path = file(w.ending);
-    ASSERT_TRUE(source->Drag({path}, target)) << path;
-    expect_opened(path);
+    ASSERT_EQ(drop_files({path}, target, log), "copy") << path;
+    ASSERT_NO_FATAL_FAILURE(expect_opened(path));
   }
   // A file dropped on an equation is not pasted into it: it opens as it
   // does anywhere else on the window.
@@ -225,10 +336,9 @@ TEST_F(OpenRoutes, EveryFormatOpensWhenDroppedOnTheMainWindow) {
   fs::copy_file(file("png"), another);
   expected_[another] = expected_[file("png")];
   const wxRect view = active_window()->GetScreenRect();
-  source->Drag({another}, view.GetPosition() + wxPoint(view.width / 2, view.height / 2));
-  expect_opened(another);
+  ASSERT_EQ(drop_files({another}, view.GetPosition() + wxPoint(view.width / 2, view.height / 2), log), "copy");
+  ASSERT_NO_FATAL_FAILURE(expect_opened(another));
   EXPECT_EQ(at::content_of(last), shown);
-  source->Destroy();
 }
 
 }  // namespace

@@ -1,0 +1,165 @@
+// A small program from which the GUI tests drag files onto the program's
+// window, as a user drags them from a file manager: another process, so
+// that the drag's own event loop runs here and the program under test
+// keeps its normal one.
+//
+// Usage: file_drag_source X Y FILE...
+//
+// Shows an 80x80 window with its top-left corner at the screen point X,Y.
+// A press of the left button on it starts a drag of the files (a file list:
+// text/uri-list). The test moves the pointer and the button itself; what it
+// waits for comes on stdout, one line each:
+//   ready CX CY     the window is on the screen; CX,CY is its centre
+//   dragging        the drag has begun and holds the pointer: a release
+//                   from now on ends it
+//   action A        the target under the pointer answered with A (copy,
+//                   move, none), each time the answer changes
+//   done R          the drag ended with R (copy: the target took the files;
+//                   none, cancel or error); the program then ends
+#include <wx/app.h>
+#include <wx/dnd.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/timer.h>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+void say(const std::string& line) {
+  std::fputs((line + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+const char* result_name(wxDragResult r) {
+  switch (r) {
+    case wxDragCopy: return "copy";
+    case wxDragMove: return "move";
+    case wxDragLink: return "link";
+    case wxDragNone: return "none";
+    case wxDragCancel: return "cancel";
+    default: return "error";
+  }
+}
+
+// The toolkit's functions that the wrapper does not offer, from the
+// libraries it has loaded.
+template <class Fn>
+Fn toolkit_function(const char* name) {
+  return reinterpret_cast<Fn>(dlsym(RTLD_DEFAULT, name));
+}
+
+// Keeps the drag's context alive while the watch reads it: the drag lets
+// go of it when it ends, which may be just before the watch's last look.
+void hold(GdkDragContext* context, bool on) {
+  using ref_fn = void* (*)(void*);
+  using unref_fn = void (*)(void*);
+  static auto ref = toolkit_function<ref_fn>("g_object_ref");
+  static auto unref = toolkit_function<unref_fn>("g_object_unref");
+  if (context && ref && unref) on ? (void)ref(context) : unref(context);
+}
+
+// The action the drag's target has chosen so far, as the drag context
+// holds it (the wrapper keeps no record of the target's answers on this
+// side).
+const char* chosen_action(GdkDragContext* context) {
+  using get_fn = int (*)(GdkDragContext*);
+  static auto get = toolkit_function<get_fn>("gdk_drag_context_get_selected_action");
+  if (!get || !context) return "none";
+  constexpr int kCopy = 1 << 1, kMove = 1 << 2;  // GdkDragAction's bits
+  const int action = get(context);
+  return (action & kCopy) ? "copy" : (action & kMove) ? "move" : "none";
+}
+
+class SourceFrame : public wxFrame {
+ public:
+  SourceFrame(wxPoint at, std::vector<wxString> files)
+      : wxFrame(nullptr, wxID_ANY, "file drag source", at, wxSize(80, 80), wxBORDER_NONE | wxFRAME_NO_TASKBAR),
+        files_(std::move(files)) {
+    panel_ = new wxPanel(this);
+    panel_->SetBackgroundColour(*wxBLUE);
+    panel_->Bind(wxEVT_PAINT, &SourceFrame::OnPaint, this);
+    panel_->Bind(wxEVT_LEFT_DOWN, &SourceFrame::OnDown, this);
+    watch_.Bind(wxEVT_TIMER, &SourceFrame::OnWatch, this);
+  }
+
+ private:
+  // The first paint: the window is mapped and takes the pointer's presses.
+  void OnPaint(wxPaintEvent& e) {
+    e.Skip();
+    if (ready_) return;
+    ready_ = true;
+    CallAfter([this] {
+      const wxRect r = panel_->GetScreenRect();
+      say("ready " + std::to_string(r.x + r.width / 2) + " " + std::to_string(r.y + r.height / 2));
+    });
+  }
+
+  void OnDown(wxMouseEvent&) {
+    if (dragging_) return;
+    dragging_ = true;
+    wxFileDataObject data;
+    for (const wxString& f : files_) data.AddFile(f);
+    wxDropSource source(data, panel_);
+    source_ = &source;
+    // The drag runs an event loop of its own until it ends; the watch
+    // reports from inside it.
+    watch_.Start(10);
+    const wxDragResult result = source.DoDragDrop(wxDrag_CopyOnly);
+    watch_.Stop();
+    hold(context_, false);
+    source_ = nullptr;
+    say(std::string("done ") + result_name(result));
+    Close(true);
+  }
+
+  void OnWatch(wxTimerEvent&) {
+    // The drag holds the pointer once it has a context: the grab is taken
+    // before the context is handed back.
+    if (!source_ || !source_->m_dragContext) return;
+    if (!context_) {
+      context_ = source_->m_dragContext;
+      hold(context_, true);
+      say("dragging");
+    }
+    const std::string action = chosen_action(context_);
+    if (action != last_action_) {
+      last_action_ = action;
+      say("action " + action);
+    }
+  }
+
+  std::vector<wxString> files_;
+  wxPanel* panel_;
+  wxTimer watch_;
+  wxDropSource* source_ = nullptr;
+  GdkDragContext* context_ = nullptr;
+  bool ready_ = false;
+  bool dragging_ = false;
+  std::string last_action_ = "none";
+};
+
+class SourceApp : public wxApp {
+ public:
+  bool OnInit() override {
+    long x = 0, y = 0;
+    if (argc < 4 || !argv[1].ToLong(&x) || !argv[2].ToLong(&y)) {
+      std::fputs("usage: file_drag_source X Y FILE...\n", stderr);
+      return false;
+    }
+    std::vector<wxString> files;
+    for (int i = 3; i < argc; ++i) files.push_back(argv[i]);
+    (new SourceFrame(wxPoint(int(x), int(y)), std::move(files)))->Show();
+    return true;
+  }
+};
+
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(SourceApp);
+
+int main(int argc, char** argv) { return wxEntry(argc, argv); }
