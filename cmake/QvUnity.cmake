@@ -7,6 +7,7 @@
 # (from the source root).
 set(qv_unity_alone
   app_tests tests/app/clips_gui_test.cpp
+  app_tests tests/app/open_routes_gui_test.cpp
   app_tests tests/app/printing_gui_test.cpp
   app_tests tests/app/repaint_gui_test.cpp
   app_tests tests/app/script_keys_gui_test.cpp
