@@ -495,14 +495,24 @@ void CFloatDialogBar::OnLeftDown(wxMouseEvent& e) {
         return;
       }
       break;
+    case qv::BarHit::Client:
+      // The bar's own client area drags it too. The item grid fills that
+      // area, so a press there reaches the bar only where the grid does not
+      // (a press on the grid picks an item).
+      if (wxAuiManager* mgr = wxAuiManager::GetManager(this)) {
+        mgr->StartPaneDrag(this, e.GetPosition());
+        return;
+      }
+      break;
     case qv::BarHit::None: break;
   }
   e.Skip();
 }
 
 void CFloatDialogBar::OnLeftDClick(wxMouseEvent& e) {
-  if (!tracker_.tracking() &&
-      qv::FloatBarHitTest(Frame(), Dock(), e.GetX(), e.GetY()) == qv::BarHit::Gripper) {
+  // A double click on the gripper or the bar's own client area floats it.
+  const qv::BarHit hit = qv::FloatBarHitTest(Frame(), Dock(), e.GetX(), e.GetY());
+  if (!tracker_.tracking() && (hit == qv::BarHit::Gripper || hit == qv::BarHit::Client)) {
     FloatPane();
     return;
   }

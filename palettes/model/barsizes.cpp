@@ -150,6 +150,7 @@ BarHit FloatBarHitTest(const FloatBarFrame& f, BarDock dock, int x, int y) {
   if (inside(f.float_box, x, y)) return BarHit::Float;
   if (inside(f.gripper, x, y)) return BarHit::Gripper;
   if (inside(f.edge, x, y)) return BarHit::Edge;
+  if (inside(f.client, x, y)) return BarHit::Client;
   return BarHit::None;
 }
 

@@ -133,7 +133,8 @@ FloatBarFrame FloatBarFrameLayout(int width, int height, BarDock dock);
 // What a point of a group bar's window is over; the boxes win over the
 // gripper, the gripper over the edge. Floating, every point is `None` (the
 // floating frame's own title bar does the work).
-enum class BarHit { None, Close, Float, Gripper, Edge };
+// Client: the bar's own client area, which the item grid fills.
+enum class BarHit { None, Close, Float, Gripper, Edge, Client };
 BarHit FloatBarHitTest(const FloatBarFrame& frame, BarDock dock, int x, int y);
 
 // The sizing tracker of a docked group bar's edge, in the bar's window

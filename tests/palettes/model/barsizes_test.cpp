@@ -120,7 +120,8 @@ TEST(FloatBar, DockedFrameAndHitTest) {
   } cases[] = {
       {BarDock::Top, 10, 12, BarHit::Close},     {BarDock::Top, 10, 30, BarHit::Float},
       {BarDock::Top, 10, 100, BarHit::Gripper},  {BarDock::Top, 10, 188, BarHit::Gripper},  // gripper over edge
-      {BarDock::Top, 60, 188, BarHit::Edge},     {BarDock::Top, 60, 100, BarHit::None},
+      {BarDock::Top, 60, 188, BarHit::Edge},     {BarDock::Top, 60, 100, BarHit::Client},
+      {BarDock::Top, 60, 1, BarHit::None},       // the border above the client area
       {BarDock::Top, 10, 36, BarHit::None},      // between the float box and the gripper
       {BarDock::Left, 115, 10, BarHit::Close},   {BarDock::Left, 100, 10, BarHit::Float},
       {BarDock::Left, 50, 10, BarHit::Gripper},  {BarDock::Left, 129, 100, BarHit::Edge},
