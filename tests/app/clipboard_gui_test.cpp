@@ -63,17 +63,39 @@ bool run_beside(const std::string& command, const std::string& out, std::string&
   return read_all(rc).rfind("0", 0) == 0;
 }
 
+// The clipboard's other clients are xclip, which CI installs.
+class Clipboard : public Skeleton {
+ protected:
+  void SetUp() override {
+    Skeleton::SetUp();
+    if (have_xclip()) return;
+    if (std::getenv("CI")) FAIL() << "xclip is missing";
+    GTEST_SKIP() << "xclip is missing";
+  }
+
+  // Ctrl+A and Ctrl+C in the equation; the clipboard's targets as another
+  // client reads them once they hold `target` (the program has then made
+  // the copy), or as last read when the patience ran out.
+  std::string copy_all(wxUIActionSimulator& sim, const std::string& target) {
+    aim_at_view(sim);
+    sim.Char('a', wxMOD_CONTROL);
+    sim.Char('c', wxMOD_CONTROL);
+    std::string targets;
+    pump_until([&] {
+      return run_beside("xclip -selection clipboard -t TARGETS -o", dir() + "/targets", targets) &&
+             targets.find(target) != std::string::npos;
+    });
+    return targets;
+  }
+};
+
 std::string tree_of(const CQuillvaneDoc& d) {
   mystring out;
   ceqn_export_mgr::write_node(const_cast<CQuillvaneDoc*>(&d), out, d.root, nullptr);
   return out.str();
 }
 
-TEST_F(Skeleton, CopiesToOtherClientsAndPastesWhatTheyHold) {
-  if (!have_xclip()) {
-    if (std::getenv("CI")) FAIL() << "xclip is missing";
-    GTEST_SKIP() << "xclip is missing";
-  }
+TEST_F(Clipboard, CopiesToOtherClientsAndPastesWhatTheyHold) {
   const std::string file = dir() + "/fraction.qvf";
   {
     CQuillvaneDoc d;
@@ -90,22 +112,11 @@ TEST_F(Skeleton, CopiesToOtherClientsAndPastesWhatTheyHold) {
   const std::string equation = tree_of(*core);
 
   wxUIActionSimulator sim;
-  aim_at_view(sim);
-  sim.Char('a', wxMOD_CONTROL);
-  sim.Char('c', wxMOD_CONTROL);
-  // The copy has been made once the program answers for the clipboard with
-  // its own kind of data.
-  std::string targets;
-  bool answered = false;
-  pump_until([&] {
-    answered = core->block_mode &&
-               run_beside("xclip -selection clipboard -t TARGETS -o", dir() + "/targets", targets);
-    return answered && targets.find("VI_VIDAZIDID") != std::string::npos;
-  });
+  // The program answers for the clipboard with its own kind of data.
+  const std::string targets = copy_all(sim, "VI_VIDAZIDID");
   ASSERT_TRUE(core->block_mode);
   mystring selection;
   ASSERT_TRUE(ceqn_export_mgr::write_selection(core, selection));
-  ASSERT_TRUE(answered);
   for (const char* t : {"VI_VIDAZIDID", "PNG", "image/png", "image/bmp", "image/x-emf"})
     EXPECT_NE(targets.find(t), std::string::npos) << t << " in " << targets;
 
@@ -149,11 +160,7 @@ TEST_F(Skeleton, CopiesToOtherClientsAndPastesWhatTheyHold) {
 
 // With a text form on, Ctrl+C offers the text under every target that
 // other programs ask for, each giving the same text.
-TEST_F(Skeleton, CopiedTextServesEveryTextTarget) {
-  if (!have_xclip()) {
-    if (std::getenv("CI")) FAIL() << "xclip is missing";
-    GTEST_SKIP() << "xclip is missing";
-  }
+TEST_F(Clipboard, CopiedTextServesEveryTextTarget) {
   const std::string file = dir() + "/fraction.qvf";
   std::ofstream(file, std::ios::binary)
       << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(a)\\T(6){\\B{\\C(x)}\\B{\\C(y)}\\V(23)}}}";
@@ -167,18 +174,8 @@ TEST_F(Skeleton, CopiedTextServesEveryTextTarget) {
   qv::impexp_options().SetOptionValues(options);
 
   wxUIActionSimulator sim;
-  aim_at_view(sim);
-  sim.Char('a', wxMOD_CONTROL);
-  sim.Char('c', wxMOD_CONTROL);
-  // The copy has been made once the program answers for the clipboard with
-  // its text.
-  std::string targets;
-  bool answered = false;
-  pump_until([&] {
-    answered = run_beside("xclip -selection clipboard -t TARGETS -o", dir() + "/targets", targets);
-    return answered && targets.find("UTF8_STRING\n") != std::string::npos;
-  });
-  ASSERT_TRUE(answered);
+  // The program answers for the clipboard with its text.
+  const std::string targets = copy_all(sim, "UTF8_STRING\n");
   std::string first;
   for (const char* t : {"UTF8_STRING", "STRING", "text/plain;charset=utf-8", "text/plain"}) {
     SCOPED_TRACE(t);
@@ -194,11 +191,7 @@ TEST_F(Skeleton, CopiedTextServesEveryTextTarget) {
 // Plain words from another program, as the user guide tells: Paste reads
 // them as a formula (AsciiMath: each "o" an omicron, the blank gone),
 // Paste as Text types them in, the blank as a space.
-TEST_F(Skeleton, PastedWordsAreReadAsAFormulaUnlessPastedAsText) {
-  if (!have_xclip()) {
-    if (std::getenv("CI")) FAIL() << "xclip is missing";
-    GTEST_SKIP() << "xclip is missing";
-  }
+TEST_F(Clipboard, PastedWordsAreReadAsAFormulaUnlessPastedAsText) {
   ASSERT_TRUE(theApp().Start({}));
   ASSERT_TRUE(window_painted());
   CQuillvaneDoc* core = active_doc()->core.get();
