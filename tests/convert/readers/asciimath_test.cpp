@@ -20,15 +20,6 @@ namespace {
 
 using qvtest::with_symbol_codes;
 
-struct Read {
-  bool ok = false;
-  std::string tree;      // the root's children, one element a line
-  std::string warnings;  // the warnings' details joined by ";"
-  int error = 0;
-  std::string place;
-  std::string content;   // the QVF content block
-};
-
 struct Options {
   short version = 832;
   short omit_asterisk = 0;
@@ -48,21 +39,15 @@ std::string Undated(std::string qvf) {
   return qvf;
 }
 
-Read ReadAm(const std::string& text, Options opt = {}) {
+ReaderRead ReadAm(const std::string& text, Options opt = {}) {
   BeginMlConversion();
   CMlImportOptions o;
   o.version = opt.version;
   o.asciimath_omit_asterisk = opt.omit_asterisk;
   CMlAsciiMath reader(o);
-  Read r;
+  ReaderRead r;
   r.ok = reader.ReadAsciiMath(text);
-  if (reader.Root()) r.tree = DumpMlChildren(*reader.Root(), opt.dump_flags);
-  for (const auto& w : CMlWarning::GetInstance()->Entries())
-    r.warnings += std::string(r.warnings.empty() ? "" : ";") + w.detail;
-  r.error = CMlError::GetInstance()->GetCode();
-  r.place = CMlError::GetInstance()->GetWhere();
-  std::string qvf;
-  if (r.ok && reader.OutputQvf(&qvf)) r.content = qvf.substr(qvf.find("\\CONTENT"));
+  TakeRead(reader, opt.dump_flags, r);
   return r;
 }
 
@@ -161,7 +146,7 @@ const TreeCase kTrees[] = {
 
 TEST(AsciiMathReader, ConstructsGiveTheirTrees) {
   for (const TreeCase& c : kTrees) {
-    Read r = ReadAm(c.text);
+    ReaderRead r = ReadAm(c.text);
     EXPECT_TRUE(r.ok) << c.text << ": " << r.error << " " << r.place;
     EXPECT_EQ(r.tree, with_symbol_codes(c.tree)) << c.text;
   }
@@ -188,7 +173,7 @@ TEST(AsciiMathReader, StylesOfCharactersAndSymbols) {
   for (const TreeCase& c : cases) {
     Options o;
     o.dump_flags = kMlDumpAttributes;
-    Read r = ReadAm(c.text, o);
+    ReaderRead r = ReadAm(c.text, o);
     EXPECT_TRUE(r.ok) << c.text;
     // The root's attribute is not part of the children's lines.
     EXPECT_EQ(r.tree, with_symbol_codes(c.tree)) << c.text;
@@ -215,7 +200,7 @@ TEST(AsciiMathReader, OptionsAndVersions) {
   // An unlisted version is refused before the text is looked at.
   Options old;
   old.version = 100;
-  Read r = ReadAm("x", old);
+  ReaderRead r = ReadAm("x", old);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error, kMlQvfVersion);
   EXPECT_EQ(r.place, "CMlAsciiMath::ReadAsciiMath");
@@ -236,7 +221,7 @@ TEST(AsciiMathReader, SegmentsOfAText) {
       {"`a`\n`b", "Character \"a\"\n"},
   };
   for (const TreeCase& c : cases) {
-    Read r = ReadAm(c.text);
+    ReaderRead r = ReadAm(c.text);
     EXPECT_TRUE(r.ok) << c.text;
     EXPECT_EQ(r.tree, with_symbol_codes(c.tree)) << c.text;
   }
@@ -254,13 +239,13 @@ TEST(AsciiMathReader, FailuresNameTheirPlace) {
       {"stackrel(a)(b)", kMlNotAsciiMath, "CMlAsciiMath::ReadLongArrow"},
   };
   for (const Case& c : cases) {
-    Read r = ReadAm(c.text);
+    ReaderRead r = ReadAm(c.text);
     EXPECT_FALSE(r.ok) << c.text;
     EXPECT_EQ(r.error, c.error) << c.text;
     EXPECT_EQ(r.place, c.place) << c.text;
   }
   // The empty text.
-  Read empty = ReadAm("");
+  ReaderRead empty = ReadAm("");
   EXPECT_FALSE(empty.ok);
   EXPECT_EQ(empty.place, "CMlAsciiMath::ReadTop");
 }
@@ -276,7 +261,7 @@ TEST(AsciiMathReader, TrailingBlanksAndMissingArgumentsLeaveErrorSeventeen) {
   EXPECT_NE(qvf.find("\\CONTENT\n{\n\\B{}\n}"), std::string::npos) << qvf;
   EXPECT_FALSE(AsDocumentQvf(qvf).empty());
   // A command without its argument ends the text's tokens.
-  Read r = ReadAm("x^");
+  ReaderRead r = ReadAm("x^");
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.tree, "Character \"x\"\n");
   EXPECT_EQ(r.place, "CMlAsciiMath::GetNextElement");
@@ -385,7 +370,7 @@ TEST(AsciiMathReader, MatrixBoundIsTheModels) {
   EXPECT_TRUE(ReadAm(rows(32)).ok);
   EXPECT_TRUE(ReadAm(columns(32)).ok);
   for (const std::string& t : {rows(33), columns(33)}) {
-    Read r = ReadAm(t);
+    ReaderRead r = ReadAm(t);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, kMlNotAsciiMath);
     EXPECT_EQ(r.place, "CMlAsciiMath::ReadArray (a matrix holds at most 32 rows and 32 columns)");
@@ -400,7 +385,7 @@ TEST(AsciiMathReader, DeepNestingIsAnError) {
   const std::string deeper = " (nesting deeper than " + std::to_string(limit) + ")";
   std::string groups(limit + 1, '{');
   groups += "x" + std::string(limit + 1, '}');
-  Read r = ReadAm(groups);
+  ReaderRead r = ReadAm(groups);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error, kMlNotAsciiMath);
   EXPECT_EQ(r.place, "CMlAsciiMath::ReadExpression" + deeper);
@@ -459,9 +444,9 @@ TEST(AsciiMathReader, ALongTextIsCutAsItIsRead) {
   };
   for (const Case& c : cases) {
     CMlAsciiMath::SetCutAsReadLength(size_t(-1));
-    const Read whole = ReadAm(c.text, {832, c.omit_asterisk});
+    const ReaderRead whole = ReadAm(c.text, {832, c.omit_asterisk});
     CMlAsciiMath::SetCutAsReadLength(0, 0);
-    const Read as_read = ReadAm(c.text, {832, c.omit_asterisk});
+    const ReaderRead as_read = ReadAm(c.text, {832, c.omit_asterisk});
     EXPECT_EQ(as_read.ok, whole.ok) << c.text;
     EXPECT_EQ(as_read.tree, whole.tree) << c.text;
     EXPECT_EQ(as_read.warnings, whole.warnings) << c.text;
@@ -527,7 +512,7 @@ TEST(AsciiMathReader, DeepTextsFailInMemoryInProportionToTheirLength) {
     std::string text;
     for (int i = 0; i < levels; ++i) text += open;
     text += padding + std::string(levels, ')');
-    Read r;
+    ReaderRead r;
     const long long peak = qvtest::PeakHeapBytes([&] { r = ReadAm(text); });
     EXPECT_FALSE(r.ok) << open;
     EXPECT_EQ(r.place, "CMlAsciiMath::ReadExpression" + deeper) << open;

@@ -16,6 +16,7 @@
 #include "core/stream.h"
 #include "core/styles.h"
 #include "platform/sixbit.h"
+#include "readers_helpers.h"
 #include "tests/heap_meter.h"
 #include "tests/symbol_names.h"
 
@@ -23,15 +24,9 @@ namespace {
 
 using qvtest::with_symbol_codes;
 
-struct Read {
-  bool ok = false;
+struct Read : ReaderRead {
   bool handover = false;
   std::string handed;
-  std::string tree;      // the root's children, one element a line
-  std::string warnings;  // the warnings' details joined by ";"
-  int error = 0;
-  std::string place;
-  std::string content;   // the QVF content block
 };
 
 Read ReadLatex(const std::string& latex, short version = 832, short platform = 0, short index = 1,
@@ -44,21 +39,7 @@ Read ReadLatex(const std::string& latex, short version = 832, short platform = 0
   CMlLatex reader(o);
   Read r;
   r.ok = reader.ReadLatex(latex, &r.handover, &r.handed);
-  if (reader.Root()) {
-    std::string dump = DumpMlTree(*reader.Root(), dump_flags);
-    // Drop the root's own line and its indentation.
-    size_t pos = dump.find('\n') + 1;
-    while (pos < dump.size()) {
-      size_t end = dump.find('\n', pos);
-      r.tree += dump.substr(pos + 2, end - pos - 2) + "\n";
-      pos = end + 1;
-    }
-  }
-  for (const auto& w : CMlWarning::GetInstance()->Entries()) r.warnings += std::string(r.warnings.empty() ? "" : ";") + w.detail;
-  r.error = CMlError::GetInstance()->GetCode();
-  r.place = CMlError::GetInstance()->GetWhere();
-  std::string qvf;
-  if (r.ok && reader.OutputQvf(&qvf)) r.content = qvf.substr(qvf.find("\\CONTENT"));
+  TakeRead(reader, dump_flags, r);
   return r;
 }
 

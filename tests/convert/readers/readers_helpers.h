@@ -3,6 +3,7 @@
 #include <string>
 
 #include "convert/model/mlelement.h"
+#include "convert/model/mlerror.h"
 #include "tests/read_all.h"
 
 // The equation as the editor keeps it after an import: the QVF text read
@@ -13,6 +14,30 @@ std::string AsDocumentQvf(const std::string& qvf);
 // The lines of DumpMlTree for the children of `root`, without the root's own
 // line and one level of indentation.
 std::string DumpMlChildren(const CMlBase& root, int flags);
+
+// What a test of a text reader looks at after the read.
+struct ReaderRead {
+  bool ok = false;       // what the reader's read answered
+  std::string tree;      // the root's children, one element a line
+  std::string warnings;  // the warnings' details joined by ";"
+  int error = 0;
+  std::string place;
+  std::string content;   // the QVF content block
+};
+
+// Fills in the rest of `r` once `reader` has read and `r.ok` holds its
+// answer: the tree dumped with `dump_flags`, the conversion's warnings and
+// error, and the QVF content block when the read succeeded.
+template <class Reader>
+void TakeRead(Reader& reader, int dump_flags, ReaderRead& r) {
+  if (reader.Root()) r.tree = DumpMlChildren(*reader.Root(), dump_flags);
+  for (const auto& w : CMlWarning::GetInstance()->Entries())
+    r.warnings += std::string(r.warnings.empty() ? "" : ";") + w.detail;
+  r.error = CMlError::GetInstance()->GetCode();
+  r.place = CMlError::GetInstance()->GetWhere();
+  std::string qvf;
+  if (r.ok && reader.OutputQvf(&qvf)) r.content = qvf.substr(qvf.find("\\CONTENT"));
+}
 
 // A file's bytes; "" when it cannot be read.
 using qvtest::read_all;

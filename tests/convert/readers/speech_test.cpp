@@ -12,27 +12,15 @@
 
 namespace {
 
-struct Read {
-  bool ok = false;
-  std::string tree;  // the root's children, one element a line
-  int error = 0;
-  std::string place;
-  std::string content;  // the QVF content block
-};
-
-Read ReadSpeech(const std::string& text, bool speech_file = false, int dump_flags = kMlDumpShape, short version = 832) {
+ReaderRead ReadSpeech(const std::string& text, bool speech_file = false, int dump_flags = kMlDumpShape, short version = 832) {
   BeginMlConversion();
   CMlImportOptions o;
   o.speech_flag = speech_file ? 1 : 0;
   o.version = version;
   CMlMathSpeech reader(o);
-  Read r;
+  ReaderRead r;
   r.ok = reader.ReadMathSpeech(text);
-  if (reader.Root()) r.tree = DumpMlChildren(*reader.Root(), dump_flags);
-  r.error = CMlError::GetInstance()->GetCode();
-  r.place = CMlError::GetInstance()->GetWhere();
-  std::string qvf;
-  if (r.ok && reader.OutputQvf(&qvf)) r.content = qvf.substr(qvf.find("\\CONTENT"));
+  TakeRead(reader, dump_flags, r);
   return r;
 }
 
@@ -174,7 +162,7 @@ const TreeCase kTrees[] = {
 
 TEST(SpeechReader, ConstructsGiveTheirTrees) {
   for (const TreeCase& c : kTrees) {
-    Read r = ReadSpeech(c.text);
+    ReaderRead r = ReadSpeech(c.text);
     EXPECT_TRUE(r.ok) << c.text << ": " << r.error << " " << r.place;
     EXPECT_EQ(r.tree, qvtest::with_symbol_codes(c.tree)) << c.text;
   }
@@ -194,7 +182,7 @@ TEST(SpeechReader, StyleWordsAndTheStyleTable) {
       {"alpha", "Symbol \\alpha {size=12pt font=\"QVTimes\"}\n"},
   };
   for (const TreeCase& c : cases) {
-    Read r = ReadSpeech(c.text, false, kMlDumpAttributes);
+    ReaderRead r = ReadSpeech(c.text, false, kMlDumpAttributes);
     EXPECT_TRUE(r.ok) << c.text;
     EXPECT_EQ(r.tree, qvtest::with_symbol_codes(c.tree)) << c.text;
   }
@@ -203,20 +191,20 @@ TEST(SpeechReader, StyleWordsAndTheStyleTable) {
 TEST(SpeechReader, PastedTextIsChecked) {
   // Pasted text may hold letters, digits, blanks and the writer's
   // punctuation; a speech file is not checked, and its "^" is a character.
-  Read pasted = ReadSpeech("x^2");
+  ReaderRead pasted = ReadSpeech("x^2");
   EXPECT_FALSE(pasted.ok);
   EXPECT_EQ(pasted.error, kMlNotMathSpeech);
   EXPECT_EQ(pasted.place, "CMlMathSpeech::ReadTop");
-  Read file = ReadSpeech("x^2", true);
+  ReaderRead file = ReadSpeech("x^2", true);
   EXPECT_TRUE(file.ok);
   EXPECT_EQ(file.tree, "Character \"x\"\nCharacter \"^\"\nCharacter \"2\"\n");
   // A letter of the code page above 0x7E is a letter, pasted or not.
-  Read accented = ReadSpeech("\xE9 plus x");
+  ReaderRead accented = ReadSpeech("\xE9 plus x");
   EXPECT_TRUE(accented.ok);
   EXPECT_EQ(accented.tree, qvtest::with_symbol_codes("Character \"\\xE9\"\nSymbol \\plus\nCharacter \"x\"\n"));
   // Any other byte of the upper half: pasted text is refused, a speech file
   // (where the writer puts the characters it has no words for) reads it.
-  Read euro = ReadSpeech("\x80 y");
+  ReaderRead euro = ReadSpeech("\x80 y");
   EXPECT_FALSE(euro.ok);
   EXPECT_EQ(euro.place, "CMlMathSpeech::ReadTop");
   euro = ReadSpeech("\x80 y", true);
@@ -242,7 +230,7 @@ TEST(SpeechReader, FailuresNameTheirPlace) {
       {"table 1 by 33 row 1 column 1 a", "CMlMathSpeech::ReadTable (a matrix holds at most 32 rows and 32 columns)"},
   };
   for (const Case& c : cases) {
-    Read r = ReadSpeech(c.text);
+    ReaderRead r = ReadSpeech(c.text);
     EXPECT_EQ(r.error, kMlNotMathSpeech) << c.text;
     EXPECT_EQ(r.place, c.place) << c.text;
   }
@@ -254,11 +242,11 @@ TEST(SpeechReader, FailuresNameTheirPlace) {
     big += " row " + std::to_string(r);
     for (int c = 1; c <= 32; ++c) big += " column " + std::to_string(c) + " x";
   }
-  Read whole = ReadSpeech(big);
+  ReaderRead whole = ReadSpeech(big);
   EXPECT_TRUE(whole.ok);
   EXPECT_EQ(whole.tree.rfind("Matrix 32x32", 0), 0u);
   // An unlisted version.
-  Read old = ReadSpeech("x", false, kMlDumpShape, 100);
+  ReaderRead old = ReadSpeech("x", false, kMlDumpShape, 100);
   EXPECT_FALSE(old.ok);
   EXPECT_EQ(old.error, kMlQvfVersion);
   EXPECT_EQ(old.place, "CMlMathSpeech::ReadMathSpeech");
@@ -275,7 +263,7 @@ TEST(SpeechReader, AFailureAtTheEndOfOneLineStillConverts) {
       {"a under bar", "UnderOver 45 variant=23\n  Box\n    Character \"a\"\n", "CMlMathSpeech::ReadUnderOver"},
   };
   for (const Case& c : cases) {
-    Read r = ReadSpeech(c.text);
+    ReaderRead r = ReadSpeech(c.text);
     EXPECT_TRUE(r.ok) << c.text;
     EXPECT_EQ(r.tree, qvtest::with_symbol_codes(c.tree)) << c.text;
     EXPECT_EQ(r.place, c.place) << c.text;
@@ -283,7 +271,7 @@ TEST(SpeechReader, AFailureAtTheEndOfOneLineStillConverts) {
   // A failure on one of several lines fails the read.
   EXPECT_FALSE(ReadSpeech("y newline a under bar").ok);
   // Style words or "capital" with nothing after them add nothing.
-  Read r = ReadSpeech("x bold capital");
+  ReaderRead r = ReadSpeech("x bold capital");
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.tree, "Character \"x\"\n");
 }
@@ -306,7 +294,7 @@ TEST(SpeechReader, ALoneOperatorWordAtTheEndKeepsItsConstruct) {
       {"sum", "Symbol 450\n"},
   };
   for (const Case& c : cases) {
-    Read r = ReadSpeech(c.text);
+    ReaderRead r = ReadSpeech(c.text);
     EXPECT_TRUE(r.ok) << c.text;
     EXPECT_EQ(r.tree, qvtest::with_symbol_codes(c.tree)) << c.text;
   }
@@ -319,7 +307,7 @@ TEST(SpeechReader, DeepNestingIsAnError) {
     denominators += "fraction a over ";
   }
   for (const std::string& t : {numerators + "x", denominators + "x"}) {
-    Read r = ReadSpeech(t);
+    ReaderRead r = ReadSpeech(t);
     EXPECT_FALSE(r.ok) << t.substr(0, 40);
     EXPECT_EQ(r.error, kMlNotMathSpeech);
     EXPECT_EQ(r.place, "CMlMathSpeech::ReadElement (nesting deeper than " + std::to_string(kMlMaxReadDepth) + ")");
@@ -334,10 +322,10 @@ TEST(SpeechReader, ALineEndEndsTheLastWord) {
   const char* const texts[] = {"alpha plus beta equals gamma", "x right parenthesis", "x squared", "sine x",
                                "a union b", "hyperbolic sine"};
   for (const char* t : texts) {
-    const Read plain = ReadSpeech(t, true);
+    const ReaderRead plain = ReadSpeech(t, true);
     ASSERT_TRUE(plain.ok) << t;
     for (const char* end : {"\n", "\r\n", "\r"}) {
-      const Read ended = ReadSpeech(std::string(t) + end, true);
+      const ReaderRead ended = ReadSpeech(std::string(t) + end, true);
       EXPECT_TRUE(ended.ok) << t;
       EXPECT_EQ(ended.tree, plain.tree) << t;
     }
