@@ -3,6 +3,7 @@
 // developer tool's rendering, the question at closing, a second start on
 // the saved file, and the program's own start with a file and with "/reg".
 #include "app_helpers.h"
+#include "tests/document/document_helpers.h"
 
 #include "app/app.h"
 #include "app/docview.h"
@@ -41,16 +42,7 @@ using namespace at;
 // The same keys through the toolkit-free view on a window that draws
 // nowhere; the QVF text of the result.
 std::string headless_script_result() {
-  struct Quiet : qv::ViewWindow {
-    void invalidate() override {}
-    void client_size(int& w, int& h) const override { w = 1000, h = 700; }
-    void set_scroll_sizes(int, int) override {}
-    void set_scroll_position(int, int) override {}
-    void start_timer(int, int) override {}
-    void stop_timer(int) override {}
-    int caret_blink_time() const override { return 500; }
-    uint32_t tick() const override { return 0; }
-  } window;
+  dt::FakeWindow window;
   struct NoCommands : qv::CommandTarget {
     CQuillvaneDoc* doc;
     bool update(int id, qv::CmdUI& ui) override { return doc->update(id, ui); }

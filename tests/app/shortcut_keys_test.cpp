@@ -2,6 +2,7 @@
 // prefix and an Application-key (Menu) sequence, then undo and save. The
 // saved file equals what the same keys give through the toolkit-free view.
 #include "app_helpers.h"
+#include "tests/document/document_helpers.h"
 
 #include "app/frames.h"
 #include "core/qvfwriter.h"
@@ -34,16 +35,7 @@ const ScriptKey kScript[] = {
 };
 
 std::string headless_result() {
-  struct Quiet : qv::ViewWindow {
-    void invalidate() override {}
-    void client_size(int& w, int& h) const override { w = 1000, h = 700; }
-    void set_scroll_sizes(int, int) override {}
-    void set_scroll_position(int, int) override {}
-    void start_timer(int, int) override {}
-    void stop_timer(int) override {}
-    int caret_blink_time() const override { return 500; }
-    uint32_t tick() const override { return 0; }
-  } window;
+  dt::FakeWindow window;
   CQuillvaneDoc doc;
   CQuillvaneView view(&doc, &window, nullptr);
   view.OnCreate();
