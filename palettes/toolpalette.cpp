@@ -565,33 +565,37 @@ void CFloatDialogBar::EndTracking(bool cancelled) {
   FitPane();
 }
 
-void CFloatDialogBar::FitPane() {
-  wxAuiManager* mgr = wxAuiManager::GetManager(this);
-  if (!mgr || Dock() == qv::BarDock::Floating) return;
+wxAuiPaneInfo* CFloatDialogBar::Pane(wxAuiManager*& mgr) {
+  mgr = wxAuiManager::GetManager(this);
+  if (!mgr) return nullptr;
   wxAuiPaneInfo& p = mgr->GetPane(this);
-  if (!p.IsOk()) return;
+  return p.IsOk() ? &p : nullptr;
+}
+
+void CFloatDialogBar::FitPane() {
+  wxAuiManager* mgr = nullptr;
+  wxAuiPaneInfo* p = Pane(mgr);
+  if (!p || Dock() == qv::BarDock::Floating) return;
   InvalidateBestSize();
   const wxSize best = GetBestSize();
-  p.BestSize(best).MinSize(best);
+  p->BestSize(best).MinSize(best);
   mgr->Update();
 }
 
 void CFloatDialogBar::FloatPane() {
-  wxAuiManager* mgr = wxAuiManager::GetManager(this);
-  if (!mgr) return;
-  wxAuiPaneInfo& p = mgr->GetPane(this);
-  if (!p.IsOk()) return;
+  wxAuiManager* mgr = nullptr;
+  wxAuiPaneInfo* p = Pane(mgr);
+  if (!p) return;
   const wxSize floating(sizes_.floating.cx, sizes_.floating.cy);
-  p.BestSize(floating).MinSize(floating).FloatingSize(floating).Float();
+  p->BestSize(floating).MinSize(floating).FloatingSize(floating).Float();
   mgr->Update();
 }
 
 void CFloatDialogBar::HidePane() {
-  wxAuiManager* mgr = wxAuiManager::GetManager(this);
-  if (!mgr) return;
-  wxAuiPaneInfo& p = mgr->GetPane(this);
-  if (!p.IsOk()) return;
-  p.Hide();
+  wxAuiManager* mgr = nullptr;
+  wxAuiPaneInfo* p = Pane(mgr);
+  if (!p) return;
+  p->Hide();
   mgr->Update();
 }
 

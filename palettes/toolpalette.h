@@ -16,6 +16,9 @@
 #include <map>
 #include <memory>
 
+class wxAuiManager;
+class wxAuiPaneInfo;
+
 namespace qvpal {
 
 // The pictures of a palette kind, drawn once per zoom for the whole run
@@ -208,6 +211,9 @@ class CFloatDialogBar : public wxPanel {
   void HidePane();
   // Gives the docking manager the bar's size for where it now stands.
   void FitPane();
+  // The docking manager that holds the bar and the bar's entry in it; null
+  // when no manager holds it.
+  wxAuiPaneInfo* Pane(wxAuiManager*& mgr);
   CToolFloat* grid_;
   qv::FloatBarSizes sizes_;
   qv::EdgeTracker tracker_;

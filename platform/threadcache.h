@@ -20,6 +20,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -69,6 +70,28 @@ class ThreadCache {
  private:
   T value_{};
   std::uint64_t seen_ = 0;
+};
+
+// Gives back the room of `room` (a string or vector a thread keeps between
+// calls) once it holds more than `max` elements, so that one long input does
+// not stay held by the thread.
+template <class Room>
+void TrimRoom(Room& room, std::size_t max) {
+  if (room.capacity() > max) Room().swap(room);
+}
+
+// TrimRoom at the end of the scope, whichever way the scope ends.
+template <class Room>
+class TrimRoomAtEnd {
+ public:
+  TrimRoomAtEnd(Room& room, std::size_t max) : room_(room), max_(max) {}
+  TrimRoomAtEnd(const TrimRoomAtEnd&) = delete;
+  TrimRoomAtEnd& operator=(const TrimRoomAtEnd&) = delete;
+  ~TrimRoomAtEnd() { TrimRoom(room_, max_); }
+
+ private:
+  Room& room_;
+  std::size_t max_;
 };
 
 }  // namespace qv

@@ -597,12 +597,7 @@ const std::string& CMlPreference::WrittenQvf() const {
   // Room only, rebuilt whole for every block; a large one's is let go.
   thread_local qv::ThreadCache<std::string> key_room;
   std::string& key = key_room.get();
-  struct LetGo {
-    std::string& key;
-    ~LetGo() {
-      if (key.capacity() > (std::size_t{1} << 16)) std::string().swap(key);
-    }
-  } let_go{key};
+  const qv::TrimRoomAtEnd let_go(key, std::size_t{1} << 16);
   key.clear();
   key_value(key, platform_);
   key_value(key, setting_names_.size());

@@ -172,12 +172,7 @@ bool CMlQvf::OutputMathML(std::string* out) {
   // back when a long page made it large).
   thread_local qv::ThreadCache<std::string> t_head;
   std::string& head = t_head.get();
-  struct GiveBackLarge {
-    std::string& head;
-    ~GiveBackLarge() {
-      if (head.capacity() > (std::size_t{1} << 16)) std::string().swap(head);
-    }
-  } give_back{head};
+  const qv::TrimRoomAtEnd give_back(head, std::size_t{1} << 16);
   // Whether the math element's end tag is the only one the text has: the
   // fix-ups below add no markup, and the annotations none of that name.
   bool one_end_tag = false;

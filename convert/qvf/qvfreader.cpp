@@ -405,7 +405,7 @@ struct CMlQvfReader::GroupEndsKept {
   ~GroupEndsKept() {
     t_group_ends = before;
     GroupEnds& ends = Ends();
-    if (ends.end.capacity() > (std::size_t{1} << 16)) std::vector<uint32_t>().swap(ends.end);
+    qv::TrimRoom(ends.end, std::size_t{1} << 16);
   }
 };
 

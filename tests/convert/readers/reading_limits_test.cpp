@@ -24,6 +24,16 @@
 
 namespace {
 
+// A reader's conversion of a text to QVF, as the cases name it.
+using Convert = std::function<bool(const std::string&, std::string*, const CMlImportOptions*)>;
+
+// The LaTeX reader with its hand-over to plain TeX answered and left unused.
+bool latex(const std::string& text, std::string* qvf, const CMlImportOptions* o) {
+  bool plain = false;
+  std::string handed;
+  return ConvertLatexToQvf(text, qvf, o, &plain, &handed);
+}
+
 double CpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -76,14 +86,9 @@ TEST(ReadingLimits, TextsBeyondTheModelsSizeEndWhereTheyPassIt) {
   struct Restore {
     ~Restore() { qv::set_max_qvf_nodes(qv::kDefaultMaxQvfNodes); }
   } restore;
-  auto latex = [](const std::string& text, std::string* qvf, const CMlImportOptions* o) {
-    bool plain = false;
-    std::string handed;
-    return ConvertLatexToQvf(text, qvf, o, &plain, &handed);
-  };
   struct Case {
     const char* what;
-    std::function<bool(const std::string&, std::string*, const CMlImportOptions*)> convert;
+    Convert convert;
     std::string text;
   } cases[] = {
       // Unclosed brackets, each a character: refused before they are cut
@@ -121,14 +126,9 @@ TEST(ReadingLimits, TextsBeyondTheModelsSizeEndWhereTheyPassIt) {
 // subscripts were taken by the readers, which count about one level for
 // each, and then refused by the model, which counts two.)
 TEST(ReadingLimits, ReadersRefuseNestingWhereTheModelDoes) {
-  auto latex = [](const std::string& text, std::string* qvf, const CMlImportOptions* o) {
-    bool plain = false;
-    std::string handed;
-    return ConvertLatexToQvf(text, qvf, o, &plain, &handed);
-  };
   struct Shape {
     const char* what;
-    std::function<bool(const std::string&, std::string*, const CMlImportOptions*)> convert;
+    Convert convert;
     std::string before, open, inner, close, after;
   } shapes[] = {
       {"AsciiMath roots", ConvertAsciiMathToQvf, "", "sqrt ", "x", "", ""},
@@ -202,16 +202,11 @@ TEST(ReadingLimits, PlainTexStopsAtTheModelsSize) {
   }
   // A word the LaTeX reader keeps as one element is a run of characters in
   // the model: the model's count decides.
-  auto latex = [](const std::string& text, std::string* qvf) {
-    CMlImportOptions o;
-    bool plain = false;
-    std::string handed;
-    return ConvertLatexToQvf(text, qvf, &o, &plain, &handed);
-  };
+  CMlImportOptions o;
   std::string qvf;
-  EXPECT_FALSE(latex("$\\" + Repeat("a", 2000) + "$", &qvf));
+  EXPECT_FALSE(latex("$\\" + Repeat("a", 2000) + "$", &qvf, &o));
   EXPECT_NE(CMlError::GetInstance()->GetWhere().find(more), std::string::npos) << CMlError::GetInstance()->GetWhere();
-  ASSERT_TRUE(latex("$\\" + Repeat("a", 500) + "$", &qvf));
+  ASSERT_TRUE(latex("$\\" + Repeat("a", 500) + "$", &qvf, &o));
   EXPECT_FALSE(AsDocumentQvf(qvf).empty());
 }
 
