@@ -259,11 +259,12 @@ bool CMyView::OnCreate(wxDocument* doc, long flags) {
   auto* frame = new CChildFrame(doc, this, main, "Equation");
   window = new qvapp::ViewWindow(frame);
   static bool first_view = true;
+  std::function<void()> report;
   if (first_view) {
     first_view = false;
     // Developer and test switches: report how long the start took to its
     // first painted equation, and end the run there.
-    window->on_first_paint = [] {
+    report = [] {
       using namespace std::chrono;
       const long long ms = duration_cast<milliseconds>(steady_clock::now() - theApp().started).count();
       // The processor time too: on a busy machine the wall time mostly
@@ -285,6 +286,11 @@ bool CMyView::OnCreate(wxDocument* doc, long flags) {
         });
     };
   }
+  window->on_first_paint = [report = std::move(report)] {
+    if (report) report();
+    // The tool windows held back at start come after the first equation.
+    if (CMainFrame* m = theApp().main_frame) m->ViewDrawn();
+  };
   core = std::make_unique<CQuillvaneView>(mydoc->core.get(), window, &theApp());
   window->attach(core.get());
   core->OnCreate();

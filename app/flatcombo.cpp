@@ -76,6 +76,15 @@ ThemeColours& theme_colours() {
   static ThemeColours c;
   return c;
 }
+// The size the toolkit's combo code gives a box around an empty text. The
+// toolkit keeps the height of the last font only and makes a hidden combo
+// box of its own for any other font, so boxes of different fonts sized in
+// turn made one each time; kept here for every font, frame and margins,
+// until the theme changes.
+std::map<std::string, wxSize>& sizes_around_text() {
+  static std::map<std::string, wxSize> sizes;
+  return sizes;
+}
 }  // namespace
 
 FlatComboBox::FlatComboBox(wxWindow* parent, const wxSize& size, long style, bool always_raised)
@@ -97,18 +106,33 @@ void FlatComboBox::OnThemeChange() {
   if (!creating_ || !theme.known) {
     theme.attrs = wxComboBox::GetClassDefaultAttributes();
     theme.known = true;
+    sizes_around_text().clear();
   }
   if (!m_hasTcBgCol) m_tcBgCol = theme.attrs.colBg;
   if (!m_hasFgCol) SetOwnForegroundColour(theme.attrs.colFg);
   if (!HasTransparentBackground()) SetOwnBackgroundColour(GetParent()->GetBackgroundColour());
 }
 
+wxSize FlatComboBox::SizeAroundText() const {
+  const wxPoint margins = GetMargins();
+  const std::string key = (GetFont().IsOk() ? GetFont().GetNativeFontInfoDesc() : wxString()).ToStdString(wxConvUTF8) +
+                          '|' + std::to_string(m_btnArea.width) + '|' + std::to_string(GetNativeTextIndent()) + '|' +
+                          std::to_string(margins.x) + '|' + std::to_string(margins.y);
+  auto [it, added] = sizes_around_text().try_emplace(key);
+  if (added) it->second = GetSizeFromTextSize(0);
+  return it->second;
+}
+
 wxSize FlatComboBox::DoGetBestSize() const {
+  // The toolkit's width is the text's plus a constant: the same answers as
+  // its own, from the kept size around an empty text.
+  const wxSize around = SizeAroundText();
   const int width = GetMinSize().x;
-  if (width <= 0 || GetCount() == 0) return wxOwnerDrawnComboBox::DoGetBestSize();
-  // The height is the one the widest item's size would have: it does not
-  // depend on the width.
-  return wxSize(width, GetSizeFromTextSize(0).y);
+  if (width > 0 && GetCount() > 0) return wxSize(width, around.y);
+  int text = 0;
+  if (GetCount() > 0) text = const_cast<FlatComboBox*>(this)->GetWidestItemWidth();
+  else text = m_mainWindow && m_mainWindow->GetHandle() ? m_mainWindow->GetBestSize().x : FromDIP(80);
+  return wxSize(around.x + text, around.y);
 }
 
 void FlatComboBox::Follow(wxWindow* w) {

@@ -52,6 +52,8 @@ class FlatComboBox : public wxOwnerDrawnComboBox {
   // A box made with its width keeps it: its best size then does not measure
   // every item (the font box holds every family of the system).
   wxSize DoGetBestSize() const override;
+  // What the toolkit's GetSizeFromTextSize(0) answers, kept per font.
+  wxSize SizeAroundText() const;
   // The colours of a toolkit combo box, asked for once for all the boxes
   // made until the theme changes.
   void OnThemeChange() override;

@@ -140,6 +140,7 @@ CMainFrame::CMainFrame(CQuillvaneApp* app)
   Bind(wxEVT_TIMER, &CMainFrame::OnAutosaveTimer, this, qv::kAutosaveTimerId);
   autosave_timer_.Start(qv::AutosaveTimerMs());
   borders_timer_.Bind(wxEVT_TIMER, &CMainFrame::OnBordersTimer, this);
+  tools_timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RestoreLayout(); });
 }
 
 void CMainFrame::OnBordersTimer(wxTimerEvent&) {
@@ -223,6 +224,91 @@ void CMainFrame::CreateBars() {
   });
 
   AddRegisteredBars();
+  aui_.Update();
+
+  SyncBars();
+  PlaceZoomBox();
+}
+
+void CMainFrame::RestoreDockedBars() {
+  if (docked_restored_) return;
+  docked_restored_ = true;
+  // The bar manager redraws the window at once after each of its layout
+  // passes: the window is drawn once, when the restored layout is whole.
+  wxWindowUpdateLocker draw_once(this);
+  host_->hold_updates();
+  layout_->ShowDockedBars();
+  const qv::BarState& st = qv::bar_state();
+  layout_->SetPaletteWindowZoom(st.palette_window_zoom);
+  layout_->SetPaletteListZoom(st.palette_list_zoom);
+  host_->release_updates();
+  SyncBars();
+  // The floating windows come just after the main window's first drawing,
+  // so that the equation is up without waiting for them. A minimized
+  // window draws nothing: they come now; should no view draw for another
+  // reason, they come anyway.
+  if (IsIconized()) RestoreLayout();
+  else tools_timer_.StartOnce(1000);
+}
+
+void CMainFrame::RestoreLayout() {
+  if (layout_restored_) return;
+  layout_restored_ = true;
+  tools_timer_.Stop();
+  // Made before the window is held from drawing: a window made in a held
+  // one is held with it, and stays held once moved into its floating frame.
+  AddToolWindows();
+  wxWindowUpdateLocker draw_once(this);
+  aui_.Update();
+  // The Clips window's bar gets the stored size, whatever its frame adds.
+  {
+    wxAuiPaneInfo& clips = aui_.GetPane(qvapp::pane_name(qv::Bar::Clips));
+    if (clips.IsOk() && clips.frame) {
+      int cw = 0, ch = 0;
+      layout_->ClipsCreateSize(cw, ch);
+      const wxSize extra = clips.frame->GetSize() - clips.window->GetSize();
+      clips.frame->SetSize(wxSize(cw, ch) + extra);
+      clips.frame->Layout();
+      clips.FloatingSize(clips.frame->GetSize());
+    }
+  }
+  // The layout of the last run, then the group bars, laid out together.
+  host_->hold_updates();
+  layout_->RestoreBarLayout();
+  layout_->RestoreGroupBarLayout();
+  host_->release_updates();
+  CallAfter([this] { host_->settle_all(); });
+  UpdateBarsFromActive();
+}
+
+void CMainFrame::AddToolWindows() {
+  const qvapp::BarRegistry& reg = qvapp::bar_registry();
+  auto make = [&](qv::Bar bar) -> wxWindow* {
+    auto it = reg.bars.find(bar);
+    return it == reg.bars.end() || !it->second ? nullptr : it->second(this);
+  };
+  if (wxWindow* w = make(qv::Bar::Clips)) {
+    int cw = 0, ch = 0;
+    layout_->ClipsCreateSize(cw, ch);
+    aui_.AddPane(w, wxAuiPaneInfo()
+                        .Name(qvapp::pane_name(qv::Bar::Clips))
+                        .Caption("Clips")
+                        .Float()
+                        .Hide()
+                        .Dockable(false)
+                        .Resizable()
+                        .FloatingSize(cw, ch)
+                        .DestroyOnClose(false));
+  }
+  if (wxWindow* w = make(qv::Bar::Color))
+    aui_.AddPane(w, wxAuiPaneInfo()
+                        .Name(qvapp::pane_name(qv::Bar::Color))
+                        .Caption("Color")
+                        .Float()
+                        .Hide()
+                        .Dockable(false)
+                        .FloatingSize(320, 273)
+                        .DestroyOnClose(false));
 
   // The Size window: its unit over the seven values, each beside a picture
   // of what it measures (the picture's tip names it).
@@ -267,42 +353,6 @@ void CMainFrame::CreateBars() {
                                .Dockable(false)
                                .FloatingSize(size_view_->GetBestSize() + wxSize(8, kFloatingTitle))
                                .DestroyOnClose(false));
-  aui_.Update();
-
-  SyncBars();
-  PlaceZoomBox();
-}
-
-void CMainFrame::RestoreLayout() {
-  if (layout_restored_) return;
-  layout_restored_ = true;
-  // The bar manager redraws the window at once after each of its layout
-  // passes: the window is drawn once, when the restored layout is whole.
-  wxWindowUpdateLocker draw_once(this);
-  aui_.Update();
-  // The Clips window's bar gets the stored size, whatever its frame adds.
-  {
-    wxAuiPaneInfo& clips = aui_.GetPane(qvapp::pane_name(qv::Bar::Clips));
-    if (clips.IsOk() && clips.frame) {
-      int cw = 0, ch = 0;
-      layout_->ClipsCreateSize(cw, ch);
-      const wxSize extra = clips.frame->GetSize() - clips.window->GetSize();
-      clips.frame->SetSize(wxSize(cw, ch) + extra);
-      clips.frame->Layout();
-      clips.FloatingSize(clips.frame->GetSize());
-    }
-  }
-  // The layout of the last run, then the zooms, then the group bars, laid
-  // out together.
-  host_->hold_updates();
-  layout_->RestoreBarLayout();
-  const qv::BarState& st = qv::bar_state();
-  layout_->SetPaletteWindowZoom(st.palette_window_zoom);
-  layout_->SetPaletteListZoom(st.palette_list_zoom);
-  layout_->RestoreGroupBarLayout();
-  host_->release_updates();
-  CallAfter([this] { host_->settle_all(); });
-  SyncBars();
 }
 
 void CMainFrame::AddRegisteredBars() {
@@ -318,28 +368,6 @@ void CMainFrame::AddRegisteredBars() {
     else p.Top();
     return p;
   };
-  if (wxWindow* w = make(qv::Bar::Clips)) {
-    int cw = 0, ch = 0;
-    layout_->ClipsCreateSize(cw, ch);
-    aui_.AddPane(w, wxAuiPaneInfo()
-                        .Name(qvapp::pane_name(qv::Bar::Clips))
-                        .Caption("Clips")
-                        .Float()
-                        .Hide()
-                        .Dockable(false)
-                        .Resizable()
-                        .FloatingSize(cw, ch)
-                        .DestroyOnClose(false));
-  }
-  if (wxWindow* w = make(qv::Bar::Color))
-    aui_.AddPane(w, wxAuiPaneInfo()
-                        .Name(qvapp::pane_name(qv::Bar::Color))
-                        .Caption("Color")
-                        .Float()
-                        .Hide()
-                        .Dockable(false)
-                        .FloatingSize(320, 273)
-                        .DestroyOnClose(false));
   struct Palette {
     qv::Bar bar;
     const char* title;
@@ -458,7 +486,7 @@ void CMainFrame::OnMapped(wxShowEvent& e) {
     // The bars float and show once the main window is up: a floating frame
     // shown before its owner stays under it where no window manager
     // restacks.
-    RestoreLayout();
+    RestoreDockedBars();
     if (!IsIconized() && !IsMaximized()) {
       SetSize(want.GetSize());
       if (!move_toplevel(this, want.x, want.y)) SetPosition(want.GetPosition());
@@ -478,6 +506,15 @@ void CMainFrame::OnMapped(wxShowEvent& e) {
     settled_ = true;
     Thaw();
     for (std::function<void()>& f : std::exchange(when_placed_, {})) CallAfter(std::move(f));
+  });
+}
+
+void CMainFrame::ViewDrawn() {
+  if (layout_restored_ || !docked_restored_) return;
+  CallAfter([this] {
+    // After the close that a start switch may have asked for at the same
+    // drawing, nothing is made.
+    if (app_->main_frame == this && !IsBeingDeleted()) RestoreLayout();
   });
 }
 
@@ -569,8 +606,8 @@ void CMainFrame::OnClose(wxCloseEvent& e) {
   autosave_timer_.Stop();
   // The placement is written first, also when the close is then cancelled.
   qv::write_placement(CurrentPlacement());
-  // A window closed before it was shown has not shown the stored layout:
-  // what is stored stays.
+  // A window closed before it was shown, or before its floating windows
+  // came, has not shown the stored layout: what is stored stays.
   if (layout_restored_) {
     layout_->SaveToolWindowLayout();
     layout_->SaveDockedBarLayout();

@@ -60,6 +60,9 @@ class CMainFrame : public wxAuiMDIParentFrame {
   // a window the user cannot reach.
   void WhenPlaced(std::function<void()> f);
   bool IsPlaced() const { return settled_; }
+  // A document's view has drawn its equation for the first time: the
+  // floating windows, left out of the start, come now.
+  void ViewDrawn();
 
   // The boxes, the status pane, the Color and Size windows show the
   // selection of an editor, or (without one) the empty state.
@@ -87,9 +90,15 @@ class CMainFrame : public wxAuiMDIParentFrame {
 
  private:
   void CreateBars();
-  // Floats, shows and hides the bars as the last run left them (once).
+  // Once the window is up: the docked bars and the zooms as the last run
+  // left them (once); the rest follows after the first drawing.
+  void RestoreDockedBars();
+  // Makes the tool windows and floats, shows and hides every bar as the
+  // last run left them (once).
   void RestoreLayout();
   void AddRegisteredBars();
+  // The Clips, Color and Size windows' panes, floating and hidden.
+  void AddToolWindows();
   void PlaceZoomBox();
   void OnOpenDropDown(wxAuiToolBarEvent& e);
   void BuildMenus();
@@ -114,6 +123,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   qvapp::FlatComboBox* zoom_box_ = nullptr;
   qvwx::PanelView* size_view_ = nullptr;
   unsigned zoom_items_seen_ = 0;
+  bool docked_restored_ = false;
   bool layout_restored_ = false;
   wxMenu* file_menu_ = nullptr;
   int recent_pos_ = -1;  // where the recent files stand in the File menu
@@ -130,6 +140,8 @@ class CMainFrame : public wxAuiMDIParentFrame {
   int borders_checks_ = 0;
   wxSize placed_size_;
   wxTimer autosave_timer_;
+  // Restores the rest of the layout should no view draw after the start.
+  wxTimer tools_timer_;
 };
 
 class CChildFrame : public wxDocChildFrameAny<wxAuiMDIChildFrame, wxAuiMDIParentFrame> {

@@ -3,14 +3,16 @@
 #include "app/ids.h"
 #include "dialogs/wx/wxkit.h"
 
-#include <wx/artprov.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/display.h>
+#include <wx/graphics.h>
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace qvapp {
 
@@ -36,13 +38,96 @@ wxBitmap letter_bitmap(const wxString& text) {
   return bmp;
 }
 
-// A themed picture where the desktop has one, else the letter.
-wxBitmap button_bitmap(const wxArtID& art, const wxString& letter) {
-  if (!art.empty()) {
-    wxBitmap b = wxArtProvider::GetBitmap(art, wxART_TOOLBAR, wxSize(kButtonSide, kButtonSide));
-    if (b.IsOk()) return b;
+// The pictures of the file and history buttons, drawn as the desktop's
+// symbolic icons are (one dark line colour on a clear ground). Drawn here
+// rather than taken from the icon theme: the theme's first look-up reads
+// its whole index, a tenth of the start.
+enum class Picture { Open, Save, Undo, Redo, Refresh };
+
+wxBitmap drawn_bitmap(Picture picture) {
+  wxImage image(kButtonSide, kButtonSide);
+  image.InitAlpha();
+  std::fill_n(image.GetAlpha(), kButtonSide * kButtonSide, 0);
+  {
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
+    if (!gc) return letter_bitmap("?");
+    gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+    const wxColour ink(46, 52, 54);
+    gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(ink, 1.5).Join(wxJOIN_ROUND).Cap(wxCAP_ROUND)));
+    gc->SetBrush(*wxTRANSPARENT_BRUSH);
+    auto arrow_head = [&](double tip_x, double tip_y, double dx, double dy) {
+      // A filled head pointing along (dx, dy) from the tip back.
+      wxGraphicsPath head = gc->CreatePath();
+      head.MoveToPoint(tip_x, tip_y);
+      head.AddLineToPoint(tip_x - 4 * dx - 3 * dy, tip_y - 4 * dy + 3 * dx);
+      head.AddLineToPoint(tip_x - 4 * dx + 3 * dy, tip_y - 4 * dy - 3 * dx);
+      head.CloseSubpath();
+      gc->SetBrush(wxBrush(ink));
+      gc->FillPath(head);
+      gc->SetBrush(*wxTRANSPARENT_BRUSH);
+    };
+    switch (picture) {
+      case Picture::Open: {
+        wxGraphicsPath back = gc->CreatePath();
+        back.MoveToPoint(1.75, 13.25);
+        back.AddLineToPoint(1.75, 3.25);
+        back.AddLineToPoint(5.75, 3.25);
+        back.AddLineToPoint(7.25, 4.75);
+        back.AddLineToPoint(12.75, 4.75);
+        back.AddLineToPoint(12.75, 7.25);
+        gc->StrokePath(back);
+        wxGraphicsPath front = gc->CreatePath();
+        front.MoveToPoint(1.75, 13.25);
+        front.AddLineToPoint(4.25, 7.25);
+        front.AddLineToPoint(15.0, 7.25);
+        front.AddLineToPoint(12.5, 13.25);
+        front.CloseSubpath();
+        gc->SetBrush(wxBrush(wxColour(ink.Red(), ink.Green(), ink.Blue(), 70)));
+        gc->DrawPath(front);
+        break;
+      }
+      case Picture::Save: {
+        wxGraphicsPath body = gc->CreatePath();
+        body.MoveToPoint(2.25, 2.25);
+        body.AddLineToPoint(11.5, 2.25);
+        body.AddLineToPoint(13.75, 4.5);
+        body.AddLineToPoint(13.75, 13.75);
+        body.AddLineToPoint(2.25, 13.75);
+        body.CloseSubpath();
+        gc->StrokePath(body);
+        gc->SetBrush(wxBrush(ink));
+        gc->DrawRectangle(5.0, 2.25, 5.5, 3.5);   // the shutter
+        gc->SetBrush(*wxTRANSPARENT_BRUSH);
+        gc->DrawRectangle(4.75, 8.75, 6.5, 5.0);  // the label
+        break;
+      }
+      case Picture::Undo:
+      case Picture::Redo: {
+        // Drawn for undo; redo is its mirror.
+        if (picture == Picture::Redo) gc->ConcatTransform(gc->CreateMatrix(-1, 0, 0, 1, kButtonSide, 0));
+        wxGraphicsPath line = gc->CreatePath();
+        line.MoveToPoint(13.0, 13.0);
+        line.AddCurveToPoint(13.0, 8.0, 10.0, 5.5, 6.0, 5.5);
+        line.AddLineToPoint(5.0, 5.5);
+        gc->StrokePath(line);
+        arrow_head(1.5, 5.5, -1.0, 0.0);
+        break;
+      }
+      case Picture::Refresh: {
+        constexpr double kPi = 3.14159265358979323846;
+        // Clockwise from just right of the top round to just left of it.
+        const double start = -kPi / 2 + 0.6, end = 3 * kPi / 2 - 0.9;
+        wxGraphicsPath ring = gc->CreatePath();
+        ring.AddArc(8.0, 8.5, 5.25, start, end, true);
+        gc->StrokePath(ring);
+        // The head at the ring's end, pointing along it.
+        const double tx = 8.0 + 5.25 * std::cos(end), ty = 8.5 + 5.25 * std::sin(end);
+        arrow_head(tx + 2.0 * -std::sin(end), ty + 2.0 * std::cos(end), -std::sin(end), std::cos(end));
+        break;
+      }
+    }
   }
-  return letter_bitmap(letter);
+  return wxBitmap(image);
 }
 
 }  // namespace
@@ -315,9 +400,9 @@ MainToolbar::MainToolbar(wxWindow* parent, qv::MainBoxes& boxes)
   AddControl(style_);
   AddControl(size_);
   AddControl(style_set_);
-  AddButton(qv::ID_FILE_OPEN, "Open File", button_bitmap(wxART_FILE_OPEN, "O"));
+  AddButton(qv::ID_FILE_OPEN, "Open File", drawn_bitmap(Picture::Open));
   SetToolDropDown(wx_id_of(qv::ID_FILE_OPEN), true);
-  AddButton(qv::ID_FILE_SAVE, "Save", button_bitmap(wxART_FILE_SAVE, "S"));
+  AddButton(qv::ID_FILE_SAVE, "Save", drawn_bitmap(Picture::Save));
   AddSeparator();
   AddButton(qv::ID_ALIGN_LEFT, "Align Left for multi-lined equation", letter_bitmap("L"));
   AddButton(qv::ID_ALIGN_CENTER, "Align Center for multi-lined equation", letter_bitmap("C"));
@@ -326,9 +411,9 @@ MainToolbar::MainToolbar(wxWindow* parent, qv::MainBoxes& boxes)
   AddButton(qv::ID_BOLD, "Bold", letter_bitmap("B"));
   AddButton(qv::ID_ITALIC, "Italic", letter_bitmap("I"));
   AddSeparator();
-  AddButton(qv::ID_EDIT_UNDO, "Undo", button_bitmap(wxART_UNDO, "U"));
-  AddButton(qv::ID_EDIT_REDO, "Redo", button_bitmap(wxART_REDO, "R"));
-  AddButton(qv::ID_REFRESH, "Refresh top-most editor window", button_bitmap(wxART_REFRESH, "F"));
+  AddButton(qv::ID_EDIT_UNDO, "Undo", drawn_bitmap(Picture::Undo));
+  AddButton(qv::ID_EDIT_REDO, "Redo", drawn_bitmap(Picture::Redo));
+  AddButton(qv::ID_REFRESH, "Refresh top-most editor window", drawn_bitmap(Picture::Refresh));
   AddSeparator();
   AddButton(qv::ID_DEFINE_SPACING, "Preferences - Define Spacing dialog", letter_bitmap("P"));
   AddButton(qv::ID_CLIPS_WINDOW, "Show/Hide Clips window", letter_bitmap("K"));

@@ -284,6 +284,13 @@ void BarLayout::RestoreBarLayout() {
   }
 }
 
+void BarLayout::ShowDockedBars() {
+  for (Bar bar : {Bar::Template, Bar::Symbol, Bar::UserItem, Bar::EditBar}) {
+    const DockKeys& k = *dock_keys(bar);
+    if (host_.exists(bar)) host_.show(bar, rd(k.floating, 0) != 1 && rd(k.show, 1) == 1);
+  }
+}
+
 void BarLayout::OpenGroupBar(int row, int x, int y) {
   if (row < 0 || row >= kGroupBarCount) return;
   if (host_.group_exists(row)) {

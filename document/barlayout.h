@@ -129,6 +129,9 @@ class BarLayout {
   // Floats, shows and hides the bars as stored (after they exist and the
   // docking bars are docked at their creation sides).
   void RestoreBarLayout();
+  // Before the rest: the docking bars stored docked, shown or hidden as
+  // stored; those stored floating stay hidden until RestoreBarLayout.
+  void ShowDockedBars();
 
   // ---- group bars
   // Opens the group bar of a row with its floating frame at (x, y); a bar

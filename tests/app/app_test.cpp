@@ -308,4 +308,32 @@ TEST(Program, StartsWithAFileAndEndsAtOnceForSlashReg) {
   EXPECT_EQ(std::system((std::string("DISPLAY= ") + QUILLVANE_BIN + " /reg").c_str()), 0);
 }
 
+// The floating windows come after the main window's first drawing: a window
+// closed at that drawing, before they came, keeps the stored layout as it
+// was, floating bars and hidden windows included.
+TEST(Program, ClosedAtItsFirstDrawingKeepsTheStoredLayout) {
+  const std::string d = out_dir() + "/program-layout";
+  fs::remove_all(d);
+  fs::create_directories(d);
+  const std::string ini = d + "/quillvane/settings.ini";
+  {
+    qv::IniProfileStore store(ini);
+    store.write_int(qv::kAppSection, "StartUp", 1);
+    store.write_int(qv::kAppSection, "SymbolFloating", 1);
+    store.write_int(qv::kAppSection, "Srx", 420);
+    store.write_int(qv::kAppSection, "Sry", 330);
+    store.write_int(qv::kAppSection, "CShow", 0);
+    store.write_int(qv::kAppSection, "TLx", 700);
+    store.write_int(qv::kAppSection, "TLy", 90);
+  }
+  const std::string env = "XDG_CONFIG_HOME=" + d + " QUILLVANE_EXIT_AFTER_FIRST_PAINT=1 ";
+  ASSERT_EQ(std::system((env + QUILLVANE_BIN + " 2> " + d + "/log.txt").c_str()), 0) << read_all(d + "/log.txt");
+  qv::IniProfileStore store(ini);
+  for (const auto& [key, value] :
+       std::vector<std::pair<const char*, int>>{{"SymbolFloating", 1}, {"Srx", 420}, {"Sry", 330}, {"CShow", 0}, {"TLx", 700}, {"TLy", 90}})
+    EXPECT_EQ(store.get_int(qv::kAppSection, key, -1), value) << key;
+  // The run did end normally: it wrote the window's placement.
+  EXPECT_NE(store.get_string("window size", "rect"), "");
+}
+
 }  // namespace

@@ -223,4 +223,51 @@ TEST_F(ToolbarBoxes, TypedStartsComplete) {
   EXPECT_EQ(to, 15);
 }
 
+// A box asks the toolkit's combo code for its size around the text once per
+// font: its best size stays the toolkit's own, whatever the order of the
+// fonts asked for.
+class SizedBox : public qvapp::FlatComboBox {
+ public:
+  using FlatComboBox::FlatComboBox;
+  wxSize toolkits() const { return wxOwnerDrawnComboBox::DoGetBestSize(); }
+  wxSize ours() const { return DoGetBestSize(); }
+  wxSize around() const { return GetSizeFromTextSize(0); }
+};
+
+TEST_F(ToolbarBoxes, BoxesKeepTheToolkitsSizesWhileFontsAlternate) {
+  ASSERT_TRUE(start());
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "boxes");
+  struct Case {
+    long style;
+    int point_size;
+    bool items;
+    int min_width;
+  };
+  const Case cases[] = {{wxCB_READONLY, 8, false, -1}, {wxCB_READONLY, 8, true, -1},  {0, 8, true, -1},
+                        {wxCB_READONLY, 24, true, -1}, {0, 12, false, -1},            {wxCB_READONLY, 10, true, 90},
+                        {0, 10, true, 120}};
+  std::vector<SizedBox*> boxes;
+  for (const Case& c : cases) {
+    auto* box = new SizedBox(frame, wxSize(c.min_width, -1), c.style);
+    box->SetFont(wxFont(wxFontInfo(c.point_size)));
+    if (c.min_width > 0) box->SetMinSize(wxSize(c.min_width, -1));
+    if (c.items) box->Append(std::vector<wxString>{"8", "10.5", "a much longer entry than the others"});
+    boxes.push_back(box);
+  }
+  frame->Show();
+  drain_events();
+  // Twice round, so that the second round asks for fonts in turn that the
+  // toolkit no longer keeps.
+  for (int round = 0; round < 2; ++round)
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "case " << i << ", round " << round);
+      const wxSize ours = boxes[i]->ours();
+      if (cases[i].min_width > 0) EXPECT_EQ(ours, wxSize(cases[i].min_width, boxes[i]->around().y));
+      else EXPECT_EQ(ours, boxes[i]->toolkits());
+      EXPECT_GT(ours.y, 0);
+    }
+  frame->Destroy();
+  drain_events();
+}
+
 }  // namespace

@@ -171,6 +171,18 @@ TEST_F(BarLayoutTest, CloseWritesWhatTheNextStartRestores) {
   EXPECT_EQ(ht, next.by);
   EXPECT_EQ(n.CreationSide(Bar::Symbol), DockSide::Bottom);
   EXPECT_EQ(n.CreationSide(Bar::UserItem), DockSide::Bottom);
+  // Before the first drawing only the docked bars come: a bar stored
+  // floating waits hidden, nothing floats yet.
+  {
+    RecordingHost early;
+    BarLayout(early).ShowDockedBars();
+    EXPECT_FALSE(early.at(Bar::UserItem).visible);
+    EXPECT_FALSE(early.at(Bar::UserItem).floating);
+    EXPECT_FALSE(early.at(Bar::Template).visible);
+    EXPECT_TRUE(early.at(Bar::Symbol).visible);
+    EXPECT_TRUE(early.at(Bar::EditBar).visible);
+    EXPECT_TRUE(early.floated.empty());
+  }
   n.RestoreBarLayout();
   EXPECT_EQ(next.floated[Bar::UserItem], std::make_pair(300 - next.dx, 400 - next.dy));
   EXPECT_FALSE(next.at(Bar::Template).visible);
