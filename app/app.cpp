@@ -200,7 +200,7 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
   main_frame->UpdateBarsFromActive();
   started_ok_ = true;
   if (qv::profile().get_int(qv::kAppSection, "StartUp", 0) == 0)
-    main_frame->WhenPlaced([] { qv::dlg::ShowTipOfTheDay(); });
+    main_frame->WhenLaidOut([] { qv::dlg::ShowTipOfTheDay(); });
   return true;
 }
 

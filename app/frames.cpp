@@ -279,6 +279,7 @@ void CMainFrame::RestoreLayout() {
   host_->release_updates();
   CallAfter([this] { host_->settle_all(); });
   UpdateBarsFromActive();
+  for (std::function<void()>& f : std::exchange(when_laid_out_, {})) CallAfter(std::move(f));
 }
 
 void CMainFrame::AddToolWindows() {
@@ -516,6 +517,11 @@ void CMainFrame::ViewDrawn() {
     // drawing, nothing is made.
     if (app_->main_frame == this && !IsBeingDeleted()) RestoreLayout();
   });
+}
+
+void CMainFrame::WhenLaidOut(std::function<void()> f) {
+  if (layout_restored_) CallAfter(std::move(f));
+  else when_laid_out_.push_back(std::move(f));
 }
 
 void CMainFrame::WhenPlaced(std::function<void()> f) {

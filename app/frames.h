@@ -60,6 +60,9 @@ class CMainFrame : public wxAuiMDIParentFrame {
   // a window the user cannot reach.
   void WhenPlaced(std::function<void()> f);
   bool IsPlaced() const { return settled_; }
+  // Runs `f` once the floating windows have come too (at once when they
+  // have): a dialog of the start shown before them could end up under them.
+  void WhenLaidOut(std::function<void()> f);
   // A document's view has drawn its equation for the first time: the
   // floating windows, left out of the start, come now.
   void ViewDrawn();
@@ -134,6 +137,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   bool tracking_ = false;  // moves and sizes are the user's from then on
   bool settled_ = false;   // placed, with the bars restored
   std::vector<std::function<void()>> when_placed_;
+  std::vector<std::function<void()>> when_laid_out_;
   // The frame's borders may be told after the window was placed: its size
   // is asked for again once they are known.
   wxTimer borders_timer_;

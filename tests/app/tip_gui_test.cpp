@@ -1,5 +1,5 @@
 // The tip of the day at a first start, under a window manager: it opens
-// above the main window, whose keys and clicks it holds until it is closed,
+// above the main window and its floating windows, whose keys and clicks it holds until it is closed,
 // so a person who has never seen the program can see it and close it.
 #include "app_helpers.h"
 
@@ -48,6 +48,13 @@ TEST_F(UnderWindowManager, TipOfTheDayOpensAboveTheMainWindow) {
   std::string seen;
   for (const std::string& t : order) seen += "[" + t + "] ";
   EXPECT_GT(tip - order.begin(), main - order.begin()) << "bottom to top: " << seen;
+  // Above the floating windows too, which come after the main window's
+  // first drawing.
+  for (const char* floating : {"Clips", "Color", "Size"}) {
+    const auto at = std::find(order.begin(), order.end(), floating);
+    ASSERT_NE(at, order.end()) << floating << " is not up: " << seen;
+    EXPECT_GT(tip - order.begin(), at - order.begin()) << floating << ", bottom to top: " << seen;
+  }
 }
 
 }  // namespace
