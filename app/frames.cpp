@@ -282,12 +282,14 @@ void CMainFrame::RestoreLayout() {
   for (std::function<void()>& f : std::exchange(when_laid_out_, {})) CallAfter(std::move(f));
 }
 
-void CMainFrame::AddToolWindows() {
+wxWindow* CMainFrame::MakeRegisteredBar(qv::Bar bar) {
   const qvapp::BarRegistry& reg = qvapp::bar_registry();
-  auto make = [&](qv::Bar bar) -> wxWindow* {
-    auto it = reg.bars.find(bar);
-    return it == reg.bars.end() || !it->second ? nullptr : it->second(this);
-  };
+  auto it = reg.bars.find(bar);
+  return it == reg.bars.end() || !it->second ? nullptr : it->second(this);
+}
+
+void CMainFrame::AddToolWindows() {
+  auto make = [this](qv::Bar bar) { return MakeRegisteredBar(bar); };
   if (wxWindow* w = make(qv::Bar::Clips)) {
     int cw = 0, ch = 0;
     layout_->ClipsCreateSize(cw, ch);
@@ -357,11 +359,7 @@ void CMainFrame::AddToolWindows() {
 }
 
 void CMainFrame::AddRegisteredBars() {
-  const qvapp::BarRegistry& reg = qvapp::bar_registry();
-  auto make = [&](qv::Bar bar) -> wxWindow* {
-    auto it = reg.bars.find(bar);
-    return it == reg.bars.end() || !it->second ? nullptr : it->second(this);
-  };
+  auto make = [this](qv::Bar bar) { return MakeRegisteredBar(bar); };
   auto docking = [](qv::DockSide side) {
     wxAuiPaneInfo p;
     p.ToolbarPane().LeftDockable(false).RightDockable(false);

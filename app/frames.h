@@ -29,6 +29,7 @@ class wxMenu;
 wxMenu* BuildMenu(const std::vector<qv::MenuEntry>& items);
 
 namespace qv {
+enum class Bar : int;
 class BarLayout;
 class MainBoxes;
 class SizeInfoPanel;
@@ -100,6 +101,8 @@ class CMainFrame : public wxAuiMDIParentFrame {
   // last run left them (once).
   void RestoreLayout();
   void AddRegisteredBars();
+  // The window of a bar that registered itself; null when none did.
+  wxWindow* MakeRegisteredBar(qv::Bar bar);
   // The Clips, Color and Size windows' panes, floating and hidden.
   void AddToolWindows();
   void PlaceZoomBox();

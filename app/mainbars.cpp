@@ -55,46 +55,33 @@ wxBitmap drawn_bitmap(Picture picture) {
     const wxColour ink(46, 52, 54);
     gc->SetPen(gc->CreatePen(wxGraphicsPenInfo(ink, 1.5).Join(wxJOIN_ROUND).Cap(wxCAP_ROUND)));
     gc->SetBrush(*wxTRANSPARENT_BRUSH);
+    auto path_through = [&](std::initializer_list<wxPoint2DDouble> points, bool closed = false) {
+      wxGraphicsPath path = gc->CreatePath();
+      for (const wxPoint2DDouble& p : points) {
+        if (&p == points.begin()) path.MoveToPoint(p);
+        else path.AddLineToPoint(p);
+      }
+      if (closed) path.CloseSubpath();
+      return path;
+    };
     auto arrow_head = [&](double tip_x, double tip_y, double dx, double dy) {
       // A filled head pointing along (dx, dy) from the tip back.
-      wxGraphicsPath head = gc->CreatePath();
-      head.MoveToPoint(tip_x, tip_y);
-      head.AddLineToPoint(tip_x - 4 * dx - 3 * dy, tip_y - 4 * dy + 3 * dx);
-      head.AddLineToPoint(tip_x - 4 * dx + 3 * dy, tip_y - 4 * dy - 3 * dx);
-      head.CloseSubpath();
       gc->SetBrush(wxBrush(ink));
-      gc->FillPath(head);
+      gc->FillPath(path_through({{tip_x, tip_y},
+                                 {tip_x - 4 * dx - 3 * dy, tip_y - 4 * dy + 3 * dx},
+                                 {tip_x - 4 * dx + 3 * dy, tip_y - 4 * dy - 3 * dx}},
+                                true));
       gc->SetBrush(*wxTRANSPARENT_BRUSH);
     };
     switch (picture) {
       case Picture::Open: {
-        wxGraphicsPath back = gc->CreatePath();
-        back.MoveToPoint(1.75, 13.25);
-        back.AddLineToPoint(1.75, 3.25);
-        back.AddLineToPoint(5.75, 3.25);
-        back.AddLineToPoint(7.25, 4.75);
-        back.AddLineToPoint(12.75, 4.75);
-        back.AddLineToPoint(12.75, 7.25);
-        gc->StrokePath(back);
-        wxGraphicsPath front = gc->CreatePath();
-        front.MoveToPoint(1.75, 13.25);
-        front.AddLineToPoint(4.25, 7.25);
-        front.AddLineToPoint(15.0, 7.25);
-        front.AddLineToPoint(12.5, 13.25);
-        front.CloseSubpath();
+        gc->StrokePath(path_through({{1.75, 13.25}, {1.75, 3.25}, {5.75, 3.25}, {7.25, 4.75}, {12.75, 4.75}, {12.75, 7.25}}));
         gc->SetBrush(wxBrush(wxColour(ink.Red(), ink.Green(), ink.Blue(), 70)));
-        gc->DrawPath(front);
+        gc->DrawPath(path_through({{1.75, 13.25}, {4.25, 7.25}, {15.0, 7.25}, {12.5, 13.25}}, true));
         break;
       }
       case Picture::Save: {
-        wxGraphicsPath body = gc->CreatePath();
-        body.MoveToPoint(2.25, 2.25);
-        body.AddLineToPoint(11.5, 2.25);
-        body.AddLineToPoint(13.75, 4.5);
-        body.AddLineToPoint(13.75, 13.75);
-        body.AddLineToPoint(2.25, 13.75);
-        body.CloseSubpath();
-        gc->StrokePath(body);
+        gc->StrokePath(path_through({{2.25, 2.25}, {11.5, 2.25}, {13.75, 4.5}, {13.75, 13.75}, {2.25, 13.75}}, true));
         gc->SetBrush(wxBrush(ink));
         gc->DrawRectangle(5.0, 2.25, 5.5, 3.5);   // the shutter
         gc->SetBrush(*wxTRANSPARENT_BRUSH);
