@@ -79,10 +79,14 @@ ThemeColours& theme_colours() {
 // The size the toolkit's combo code gives a box around an empty text. The
 // toolkit keeps the height of the last font only and makes a hidden combo
 // box of its own for any other font, so boxes of different fonts sized in
-// turn made one each time; kept here for every font, frame and margins,
-// until the theme changes.
-std::map<std::string, wxSize>& sizes_around_text() {
-  static std::map<std::string, wxSize> sizes;
+// turn made one each time; kept here for every font until the theme
+// changes.
+struct Around {
+  wxSize size;  // what the toolkit answered for a box with these
+  int button, indent, margin_x, margin_y;
+};
+std::map<std::string, Around>& sizes_around_text() {
+  static std::map<std::string, Around> sizes;
   return sizes;
 }
 }  // namespace
@@ -114,13 +118,20 @@ void FlatComboBox::OnThemeChange() {
 }
 
 wxSize FlatComboBox::SizeAroundText() const {
+  // The toolkit's size is the font's height and the text's width plus the
+  // button, the text's indent and the margins: what one box of a font
+  // measured serves every other box of that font.
   const wxPoint margins = GetMargins();
-  const std::string key = (GetFont().IsOk() ? GetFont().GetNativeFontInfoDesc() : wxString()).ToStdString(wxConvUTF8) +
-                          '|' + std::to_string(m_btnArea.width) + '|' + std::to_string(GetNativeTextIndent()) + '|' +
-                          std::to_string(margins.x) + '|' + std::to_string(margins.y);
-  auto [it, added] = sizes_around_text().try_emplace(key);
-  if (added) it->second = GetSizeFromTextSize(0);
-  return it->second;
+  const Around here{wxSize(), m_btnArea.width, GetNativeTextIndent(), std::max(0, margins.x), std::max(0, margins.y)};
+  const std::string font = (GetFont().IsOk() ? GetFont().GetNativeFontInfoDesc() : wxString()).ToStdString(wxConvUTF8);
+  auto [it, added] = sizes_around_text().try_emplace(font);
+  if (added) {
+    it->second = here;
+    it->second.size = GetSizeFromTextSize(0);
+  }
+  const Around& seen = it->second;
+  return wxSize(seen.size.x - seen.button - seen.indent - seen.margin_x + here.button + here.indent + here.margin_x,
+                seen.size.y - seen.margin_y + here.margin_y);
 }
 
 wxSize FlatComboBox::DoGetBestSize() const {

@@ -242,15 +242,17 @@ TEST_F(ToolbarBoxes, BoxesKeepTheToolkitsSizesWhileFontsAlternate) {
     int point_size;
     bool items;
     int min_width;
+    wxPoint margins = wxPoint(-1, -1);
   };
   const Case cases[] = {{wxCB_READONLY, 8, false, -1}, {wxCB_READONLY, 8, true, -1},  {0, 8, true, -1},
                         {wxCB_READONLY, 24, true, -1}, {0, 12, false, -1},            {wxCB_READONLY, 10, true, 90},
-                        {0, 10, true, 120}};
+                        {0, 10, true, 120},            {wxCB_READONLY, 8, true, -1, wxPoint(9, 4)}};
   std::vector<SizedBox*> boxes;
   for (const Case& c : cases) {
     auto* box = new SizedBox(frame, wxSize(c.min_width, -1), c.style);
     box->SetFont(wxFont(wxFontInfo(c.point_size)));
     if (c.min_width > 0) box->SetMinSize(wxSize(c.min_width, -1));
+    if (c.margins.x >= 0) box->SetMargins(c.margins);
     if (c.items) box->Append(std::vector<wxString>{"8", "10.5", "a much longer entry than the others"});
     boxes.push_back(box);
   }
