@@ -38,15 +38,21 @@ namespace {
 
 wxString to_ui(const std::string& narrow) { return wxString::FromUTF8(qv::narrow_to_utf8(narrow)); }
 
+void fill_menu(wxMenu* menu, const std::vector<qv::MenuEntry>& items);
+
 wxMenu* build_menu(const std::vector<qv::MenuEntry>& items) {
   auto* menu = new wxMenu;
+  fill_menu(menu, items);
+  return menu;
+}
+
+void fill_menu(wxMenu* menu, const std::vector<qv::MenuEntry>& items) {
   for (const qv::MenuEntry& e : items) {
     if (e.is_popup()) menu->AppendSubMenu(build_menu(e.items), to_ui(e.text));
     else if (e.id == 0) menu->AppendSeparator();
     else menu->Append(qvapp::wx_id_of(e.id), to_ui(e.text), wxString(),
                       qv::is_check_command(e.id) ? wxITEM_CHECK : wxITEM_NORMAL);
   }
-  return menu;
 }
 
 // Moves a top-level window's outer top-left corner to (x, y) through the
@@ -255,6 +261,7 @@ void CMainFrame::RestoreLayout() {
   if (layout_restored_) return;
   layout_restored_ = true;
   tools_timer_.Stop();
+  FillMenus();
   // Made before the window is held from drawing: a window made in a held
   // one is held with it, and stays held once moved into its floating frame.
   AddToolWindows();
@@ -540,13 +547,23 @@ void CMainFrame::OnChildFocus(wxChildFocusEvent& e) {
 }
 
 void CMainFrame::BuildMenus() {
+  // The menus' titles now, their items (and with them their keys) once the
+  // window has drawn its first equation: nobody can open a menu sooner.
   auto* bar = new wxMenuBar;
-  for (const qv::MenuEntry& e : qv::main_menu()) {
-    wxMenu* menu = build_menu(e.items);
-    if (e.text == "&File") file_menu_ = menu;
-    bar->Append(menu, to_ui(e.text));
-  }
+  for (const qv::MenuEntry& e : qv::main_menu()) bar->Append(new wxMenu, to_ui(e.text));
   SetMenuBar(bar);
+}
+
+void CMainFrame::FillMenus() {
+  if (menus_filled_) return;
+  menus_filled_ = true;
+  wxMenuBar* bar = GetMenuBar();
+  const std::vector<qv::MenuEntry>& entries = qv::main_menu();
+  for (size_t i = 0; i < entries.size() && i < bar->GetMenuCount(); ++i) {
+    wxMenu* menu = bar->GetMenu(i);
+    fill_menu(menu, entries[i].items);
+    if (entries[i].text == "&File") file_menu_ = menu;
+  }
   UpdateRecentFiles();
 }
 

@@ -64,6 +64,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   // Runs `f` once the floating windows have come too (at once when they
   // have): a dialog of the start shown before them could end up under them.
   void WhenLaidOut(std::function<void()> f);
+  bool IsLaidOut() const { return layout_restored_; }
   // A document's view has drawn its equation for the first time: the
   // floating windows, left out of the start, come now.
   void ViewDrawn();
@@ -108,6 +109,8 @@ class CMainFrame : public wxAuiMDIParentFrame {
   void PlaceZoomBox();
   void OnOpenDropDown(wxAuiToolBarEvent& e);
   void BuildMenus();
+  // The menus' items, left out of the start (once).
+  void FillMenus();
   void OnClose(wxCloseEvent& e);
   void OnCommand(wxCommandEvent& e);
   void OnUpdateCommand(wxUpdateUIEvent& e);
@@ -131,6 +134,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   unsigned zoom_items_seen_ = 0;
   bool docked_restored_ = false;
   bool layout_restored_ = false;
+  bool menus_filled_ = false;
   wxMenu* file_menu_ = nullptr;
   int recent_pos_ = -1;  // where the recent files stand in the File menu
   int recent_count_ = 0;

@@ -259,7 +259,12 @@ qvapp::ViewWindow* active_window() {
 }
 
 bool window_painted() {
-  return pump_until([] { return active_window() && active_window()->paint_count > 0; });
+  // The start is whole once the floating windows, which come after the first
+  // equation, have come too.
+  return pump_until([] {
+    return active_window() && active_window()->paint_count > 0 && theApp().main_frame &&
+           theApp().main_frame->IsLaidOut();
+  });
 }
 
 std::string content_of(CMyDocument* d) {

@@ -63,7 +63,8 @@ void paint_pending();
                                                                              int ms);
 CMyDocument* active_doc();
 qvapp::ViewWindow* active_window();
-// Waits until the active window has painted; whether it has.
+// Waits until the active window has painted and the main window has its
+// floating windows (they come after the first equation); whether it has.
 bool window_painted();
 // The equation of a document as the content part of its QVF text.
 std::string content_of(CMyDocument* d);

@@ -198,6 +198,7 @@ TEST_F(Palettes, VaneKeyPressesTheButtonOfItsLetter) {
 // the close box hides it.
 TEST_F(Palettes, DockedGroupBarHasItsOwnFrame) {
   ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
   qvpal::CPaletteBar* bar = qvpal::TemplateBar();
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
