@@ -489,9 +489,10 @@ void CMainFrame::OnMapped(wxShowEvent& e) {
   const wxRect want = stored_rect_;
   CallAfter([this, want] {
     tracking_ = true;
-    // The bars float and show once the main window is up: a floating frame
+    // The docked bars take their stored layout once the main window is up;
+    // the floating ones come after its first drawing (a floating frame
     // shown before its owner stays under it where no window manager
-    // restacks.
+    // restacks).
     RestoreDockedBars();
     if (!IsIconized() && !IsMaximized()) {
       SetSize(want.GetSize());
