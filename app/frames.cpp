@@ -296,8 +296,7 @@ wxWindow* CMainFrame::MakeRegisteredBar(qv::Bar bar) {
 }
 
 void CMainFrame::AddToolWindows() {
-  auto make = [this](qv::Bar bar) { return MakeRegisteredBar(bar); };
-  if (wxWindow* w = make(qv::Bar::Clips)) {
+  if (wxWindow* w = MakeRegisteredBar(qv::Bar::Clips)) {
     int cw = 0, ch = 0;
     layout_->ClipsCreateSize(cw, ch);
     aui_.AddPane(w, wxAuiPaneInfo()
@@ -310,7 +309,7 @@ void CMainFrame::AddToolWindows() {
                         .FloatingSize(cw, ch)
                         .DestroyOnClose(false));
   }
-  if (wxWindow* w = make(qv::Bar::Color))
+  if (wxWindow* w = MakeRegisteredBar(qv::Bar::Color))
     aui_.AddPane(w, wxAuiPaneInfo()
                         .Name(qvapp::pane_name(qv::Bar::Color))
                         .Caption("Color")
@@ -366,7 +365,6 @@ void CMainFrame::AddToolWindows() {
 }
 
 void CMainFrame::AddRegisteredBars() {
-  auto make = [this](qv::Bar bar) { return MakeRegisteredBar(bar); };
   auto docking = [](qv::DockSide side) {
     wxAuiPaneInfo p;
     p.ToolbarPane().LeftDockable(false).RightDockable(false);
@@ -386,7 +384,7 @@ void CMainFrame::AddRegisteredBars() {
   // only when it is laid out, so each starts with the size its bar asks for.
   for (const Palette& p : {Palette{qv::Bar::Template, "Template", true, 1}, Palette{qv::Bar::Symbol, "Symbol", true, 2},
                            Palette{qv::Bar::Tab, "Tab", true, 3}, Palette{qv::Bar::UserItem, "UserItem", false, 4}}) {
-    wxWindow* w = make(p.bar);
+    wxWindow* w = MakeRegisteredBar(p.bar);
     if (!w) continue;
     const qv::DockSide side = p.bar == qv::Bar::Tab ? qv::DockSide::Top : layout_->CreationSide(p.bar);
     wxAuiPaneInfo info =
