@@ -214,11 +214,21 @@ TEST_F(Palettes, DockedGroupBarHasItsOwnFrame) {
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(group->Dock(), qv::BarDock::Floating);
   EXPECT_EQ(group->grid()->GetPosition(), wxPoint(0, 0));  // floating, the grid fills the bar
+  // The toolkit moves a window in its next layout pass, which the bar's
+  // next drawing follows: until then a press at the bar's new place goes to
+  // the main window.
+  int group_paints = 0;
+  group->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+    ++group_paints;
+    e.Skip();
+  });
   auto dock_top = [&](int height) {
+    const int paints = group_paints;
     aui.GetPane(name).Dockable(true).Top().Layer(5).Row(0).Position(0).Dock().Show();
     aui.Update();
     return pump_until([&] {
-      return group->Dock() == qv::BarDock::Top && group->IsShownOnScreen() && group->GetSize().y == height;
+      return group->Dock() == qv::BarDock::Top && group->IsShownOnScreen() && group->GetSize().y == height &&
+             group_paints > paints;
     });
   };
   ASSERT_TRUE(dock_top(192));
