@@ -3,6 +3,11 @@
 toolkit program (bench/start_frame, built with the benchmarks), and how long
 tools/run.sh takes to the same paint when there is nothing to build.
 
+Beside them starts bench/start_skeleton: the main window's toolkit parts as
+the program makes them for its first drawing, without the program's own
+work. Its start against the least program's is what the toolkit's parts
+cost; the program's against it is what the program adds to them.
+
 The programs start alternately, round after round, on a virtual display of
 their own (Xvfb, no window manager), in a scratch home whose settings switch
 the tip of the day off, with the toolkit's OpenGL set-up off
@@ -86,7 +91,8 @@ def main():
 
     program = os.path.join(a.build, "app", "quillvane")
     frame = os.path.join(a.build, "bench", "start_frame")
-    for f in (program, frame):
+    skeleton = os.path.join(a.build, "bench", "start_skeleton")
+    for f in (program, frame, skeleton):
         if not os.access(f, os.X_OK):
             sys.exit(f"start-times: {f} is missing: build with -DQV_WITH_GUI=ON -DQV_BENCH=ON")
     run_sh_runs = a.run_sh_runs
@@ -108,7 +114,8 @@ def main():
         env.update(DISPLAY=display, HOME=scratch, XDG_CONFIG_HOME=config,
                    XDG_CACHE_HOME=os.path.join(scratch, "cache"), XDG_DATA_HOME=os.path.join(scratch, "data"),
                    GDK_GL="disable", QUILLVANE_REPORT_STARTUP="1", QUILLVANE_EXIT_AFTER_FIRST_PAINT="1")
-        members = [("start_frame", [frame], a.runs), ("quillvane", [program], a.runs)]
+        members = [("start_frame", [frame], a.runs), ("start_skeleton", [skeleton], a.runs),
+                   ("quillvane", [program], a.runs)]
         if run_sh_runs:
             members.append(("tools/run.sh", [os.path.join(ROOT, "tools", "run.sh")], run_sh_runs))
         print(f"start-times: {load()}; display {display}, no window manager")
@@ -125,13 +132,15 @@ def main():
         print(f"start-times: {load()}")
         for name, _, _ in members:
             s = starts[name]
-            print(f"{name:13s} start to first paint: median {statistics.median(s):7.1f} ms "
+            print(f"{name:14s} start to first paint: median {statistics.median(s):7.1f} ms "
                   f"(min {min(s):.1f}, max {max(s):.1f}, {len(s)} starts); "
                   f"first paint to exit: median {statistics.median(exits[name]):6.1f} ms")
-        ratio = statistics.median(starts["quillvane"]) / statistics.median(starts["start_frame"])
-        print(f"ratio of the medians, quillvane / start_frame: {ratio:.2f}")
+        median = {name: statistics.median(starts[name]) for name in starts}
+        print(f"ratio of the medians, quillvane / start_frame: {median['quillvane'] / median['start_frame']:.2f}")
+        print(f"  the toolkit's parts, start_skeleton / start_frame: {median['start_skeleton'] / median['start_frame']:.2f}")
+        print(f"  the program's own work, quillvane / start_skeleton: {median['quillvane'] / median['start_skeleton']:.2f}")
         if run_sh_runs:
-            more = statistics.median(starts["tools/run.sh"]) - statistics.median(starts["quillvane"])
+            more = median["tools/run.sh"] - median["quillvane"]
             print(f"tools/run.sh reaches the first paint {more / 1000:.2f} s after the program's own start would")
     finally:
         if server:
