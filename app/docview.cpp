@@ -16,11 +16,12 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 #include <wx/utils.h>
-#include <wx/weakref.h>
 
+#include <dlfcn.h>
 #include <link.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -249,6 +250,24 @@ void report_mapped_libraries(bool list) {
     for (const std::string& n : names) std::fprintf(stderr, "quillvane:   %s\n", n.c_str());
 }
 
+// The toolkit's count of the frames it has finished drawing a window's top
+// window in (each frame lays out and draws what changed); -1 where it cannot
+// tell.
+int64_t frames_drawn(wxWindow* w) {
+#ifdef __WXGTK__
+  void* gdk = dlopen("libgdk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  if (!gdk) return -1;
+  auto clock_of = reinterpret_cast<void* (*)(void*)>(dlsym(gdk, "gdk_window_get_frame_clock"));
+  auto counter = reinterpret_cast<int64_t (*)(void*)>(dlsym(gdk, "gdk_frame_clock_get_frame_counter"));
+  void* window = w->GTKGetDrawingWindow();
+  void* clock = clock_of && counter && window ? clock_of(window) : nullptr;
+  return clock ? counter(clock) : -1;
+#else
+  (void)w;
+  return -1;
+#endif
+}
+
 }  // namespace
 
 bool CMyView::OnCreate(wxDocument* doc, long flags) {
@@ -279,11 +298,19 @@ bool CMyView::OnCreate(wxDocument* doc, long flags) {
         // What the loader mapped by then: a count that does not depend on
         // the machine's speed ("libraries" lists them too).
         report_mapped_libraries(std::string(report) == "libraries");
+        // 0 when the equation is in the window's first drawing: drawings
+        // before it (a layout after the window was up, a held equation)
+        // are drawings the equation waited for.
+        if (CMainFrame* main = theApp().main_frame)
+          std::fprintf(stderr, "quillvane: frames the main window drew before its first equation: %lld\n",
+                       static_cast<long long>(frames_drawn(main)));
       }
+      // Queued on the main window, ahead of what its first drawing starts
+      // there (the floating windows): the close comes first, as a close at
+      // that moment would.
       if (wxGetenv("QUILLVANE_EXIT_AFTER_FIRST_PAINT"))
-        theApp().CallAfter([] {
-          if (theApp().main_frame) theApp().main_frame->Close(true);
-        });
+        if (CMainFrame* main = theApp().main_frame)
+          main->CallAfter([main] { main->Close(true); });
     };
   }
   window->on_first_paint = [report = std::move(report)] {
@@ -295,18 +322,6 @@ bool CMyView::OnCreate(wxDocument* doc, long flags) {
   window->attach(core.get());
   core->OnCreate();
   SetFrame(frame);
-  if (!main->IsPlaced()) {
-    // While the main window is shown, placed and its bars are laid out, the
-    // toolkit redraws it whole a dozen times: the equation is drawn once,
-    // when the window has its place.
-    window->Freeze();
-    main->WhenPlaced([w = wxWeakRef<qvapp::ViewWindow>(window)] {
-      if (w && w->IsFrozen()) {
-        w->Thaw();
-        w->Refresh(false);
-      }
-    });
-  }
   frame->Show(true);
   core->OnInitialUpdate();
   window->SetFocus();

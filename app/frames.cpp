@@ -141,6 +141,9 @@ CMainFrame::CMainFrame(CQuillvaneApp* app)
   Bind(wxEVT_SHOW, &CMainFrame::OnMapped, this);
   Bind(wxEVT_CHILD_FOCUS, &CMainFrame::OnChildFocus, this);
   CreateBars();
+  // Before the window is shown, so that its first drawing is its only one:
+  // bars laid out after it would move, and everything be drawn again.
+  RestoreDockedBars();
   // The autosave timer runs from here until the close handling.
   autosave_timer_.SetOwner(this, qv::kAutosaveTimerId);
   Bind(wxEVT_TIMER, &CMainFrame::OnAutosaveTimer, this, qv::kAutosaveTimerId);
@@ -249,12 +252,6 @@ void CMainFrame::RestoreDockedBars() {
   layout_->SetPaletteListZoom(st.palette_list_zoom);
   host_->release_updates();
   SyncBars();
-  // The floating windows come just after the main window's first drawing,
-  // so that the equation is up without waiting for them. A minimized
-  // window draws nothing: they come now; should no view draw for another
-  // reason, they come anyway.
-  if (IsIconized()) RestoreLayout();
-  else tools_timer_.StartOnce(1000);
 }
 
 void CMainFrame::RestoreLayout() {
@@ -475,11 +472,8 @@ void CMainFrame::OnMapped(wxShowEvent& e) {
   e.Skip();
   if (!e.IsShown() || placed_) return;
   placed_ = true;
-  // Nothing of the window is drawn before its bars have their restored
-  // layout: drawn now, they would be drawn in the layout they were made in
-  // and moved at once after, and the equation would wait for both drawings.
-  Freeze();
-  // A window manager places a new window by its own rules and honours a
+  // The docked bars have their stored layout already (the window's first
+  // drawing is its only one). A window manager places a new window by its own rules and honours a
   // position only for a window it already manages, so the stored rectangle
   // is asked for again once the window is up. The toolkit believes the
   // window is where it asked it to be, so the move goes to the window
@@ -487,11 +481,13 @@ void CMainFrame::OnMapped(wxShowEvent& e) {
   const wxRect want = stored_rect_;
   CallAfter([this, want] {
     tracking_ = true;
-    // The docked bars take their stored layout once the main window is up;
-    // the floating ones come after its first drawing (a floating frame
-    // shown before its owner stays under it where no window manager
-    // restacks).
-    RestoreDockedBars();
+    // The floating windows come just after the main window's first drawing,
+    // so that the equation is up without waiting for them (and a floating
+    // frame shown before its owner stays under it where no window manager
+    // restacks). A minimized window draws nothing: they come now; should no
+    // view draw for another reason, they come anyway.
+    if (IsIconized()) RestoreLayout();
+    else tools_timer_.StartOnce(1000);
     if (!IsIconized() && !IsMaximized()) {
       SetSize(want.GetSize());
       if (!move_toplevel(this, want.x, want.y)) SetPosition(want.GetPosition());
@@ -509,8 +505,6 @@ void CMainFrame::OnMapped(wxShowEvent& e) {
 #endif
     }
     settled_ = true;
-    Thaw();
-    for (std::function<void()>& f : std::exchange(when_placed_, {})) CallAfter(std::move(f));
   });
 }
 
@@ -526,11 +520,6 @@ void CMainFrame::ViewDrawn() {
 void CMainFrame::WhenLaidOut(std::function<void()> f) {
   if (layout_restored_) CallAfter(std::move(f));
   else when_laid_out_.push_back(std::move(f));
-}
-
-void CMainFrame::WhenPlaced(std::function<void()> f) {
-  if (settled_) CallAfter(std::move(f));
-  else when_placed_.push_back(std::move(f));
 }
 
 void CMainFrame::OnActivate(wxActivateEvent& e) {
@@ -644,6 +633,9 @@ void CMainFrame::OnClose(wxCloseEvent& e) {
     }
   }
   for (CMyDocument* d : app_->doc_manager->AllDocuments()) d->core->ClearModified();
+  // Gone from the screen at once: the documents' windows closing one by
+  // one would have the rest redrawn after each.
+  Hide();
   app_->doc_manager->Clear(true);
   app_->main_frame = nullptr;
   Destroy();

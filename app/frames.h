@@ -55,12 +55,6 @@ class CMainFrame : public wxAuiMDIParentFrame {
   // that are running have ended (the toolkit moves the focus after a window
   // or tab appears, and would take it back).
   void FocusActiveViewLater();
-  // Runs `f` once the window is up where the last run left it, with its
-  // bars (at once when it already is): a dialog shown earlier is mapped
-  // before its owner and may stay under it, holding the keys and clicks of
-  // a window the user cannot reach.
-  void WhenPlaced(std::function<void()> f);
-  bool IsPlaced() const { return settled_; }
   // Runs `f` once the floating windows have come too (at once when they
   // have): a dialog of the start shown before them could end up under them.
   void WhenLaidOut(std::function<void()> f);
@@ -95,8 +89,8 @@ class CMainFrame : public wxAuiMDIParentFrame {
 
  private:
   void CreateBars();
-  // Once the window is up: the docked bars and the zooms as the last run
-  // left them (once); the rest follows after the first drawing.
+  // Before the window is shown: the docked bars and the zooms as the last
+  // run left them (once); the rest follows after the first drawing.
   void RestoreDockedBars();
   // Makes the tool windows and floats, shows and hides every bar as the
   // last run left them (once).
@@ -142,8 +136,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   wxRect stored_rect_;   // the placement read at creation
   bool placed_ = false;    // it was asked for again once the window was up
   bool tracking_ = false;  // moves and sizes are the user's from then on
-  bool settled_ = false;   // placed, with the bars restored
-  std::vector<std::function<void()>> when_placed_;
+  bool settled_ = false;   // placed where the last run left it
   std::vector<std::function<void()>> when_laid_out_;
   // The frame's borders may be told after the window was placed: its size
   // is asked for again once they are known.

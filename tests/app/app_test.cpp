@@ -311,6 +311,32 @@ TEST(Program, StartsWithAFileAndEndsAtOnceForSlashReg) {
 // The floating windows come after the main window's first drawing: a window
 // closed at that drawing, before they came, keeps the stored layout as it
 // was, floating bars and hidden windows included.
+// The main window's first drawing shows the equation: its bars are in their
+// stored layout before it is shown, and nothing holds the equation back
+// until the window is placed (a window drawn first and laid out or released
+// after is drawn again, and the equation waits for that second drawing).
+TEST(Program, TheWindowsFirstDrawingShowsTheEquation) {
+  const std::string d = out_dir() + "/program-first-drawing";
+  fs::remove_all(d);
+  fs::create_directories(d);
+  {
+    qv::IniProfileStore store(d + "/quillvane/settings.ini");
+    store.write_int(qv::kAppSection, "StartUp", 1);
+    // A docked palette stored hidden: the stored layout differs from the
+    // one the bars are made in.
+    store.write_int(qv::kAppSection, "TShow", 0);
+  }
+  const std::string env = "XDG_CONFIG_HOME=" + d + " QUILLVANE_REPORT_STARTUP=1 QUILLVANE_EXIT_AFTER_FIRST_PAINT=1 ";
+  ASSERT_EQ(std::system((env + QUILLVANE_BIN + " 2> " + d + "/log.txt").c_str()), 0) << read_all(d + "/log.txt");
+  const std::string log = read_all(d + "/log.txt");
+  const std::string line = "frames the main window drew before its first equation: ";
+  const size_t at = log.find(line);
+  ASSERT_NE(at, std::string::npos) << log;
+  long long frames = -1;
+  ASSERT_EQ(std::sscanf(log.c_str() + at + line.size(), "%lld", &frames), 1) << log;
+  EXPECT_EQ(frames, 0) << log;
+}
+
 TEST(Program, ClosedAtItsFirstDrawingKeepsTheStoredLayout) {
   const std::string d = out_dir() + "/program-layout";
   fs::remove_all(d);
