@@ -21,6 +21,8 @@
 #include <cairo.h>
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -307,6 +309,36 @@ void ViewWindow::compose() {
   if (view_) view_->OnDraw(picture_.get());
 }
 
+namespace {
+
+// The rectangle of a picture's pixels that differ from its last one (the
+// paper under the equation's bottom right corner), in picture coordinates;
+// empty when the picture is all paper. The colours' top byte is unused.
+wxRect ink_box(const qv::ImageCanvas& picture, uint32_t& paper) {
+  const int w = picture.width(), h = picture.height();
+  const uint8_t* rows = picture.data();
+  const int stride = picture.stride();
+  auto row = [&](int r) { return reinterpret_cast<const uint32_t*>(rows + static_cast<size_t>(r) * stride); };
+  constexpr uint32_t kColour = 0x00FFFFFF;
+  paper = row(h - 1)[w - 1] & kColour;
+  int top = -1, bottom = -1, left = w, right = -1;
+  for (int r = 0; r < h; ++r) {
+    const uint32_t* p = row(r);
+    int first = 0;
+    while (first < w && (p[first] & kColour) == paper) ++first;
+    if (first == w) continue;
+    int last = w - 1;
+    while ((p[last] & kColour) == paper) --last;
+    if (top < 0) top = r;
+    bottom = r;
+    left = std::min(left, first);
+    right = std::max(right, last);
+  }
+  return top < 0 ? wxRect() : wxRect(left, top, right - left + 1, bottom - top + 1);
+}
+
+}  // namespace
+
 void ViewWindow::show(wxDC& dc, const qv::ImageCanvas& picture, int x, int y) {
   const int w = picture.width(), h = picture.height();
   painted_pixels += static_cast<long long>(w) * h;
@@ -317,19 +349,31 @@ void ViewWindow::show(wxDC& dc, const qv::ImageCanvas& picture, int x, int y) {
   wxDCImpl* impl = dc.GetImpl();
   auto* cr = static_cast<cairo_t*>(impl ? impl->GetCairoContext() : nullptr);
   const uint8_t* pixels = picture.data();
-  if (cr && pixels) {
-    cairo_surface_t* source = cairo_image_surface_create_for_data(const_cast<uint8_t*>(pixels), CAIRO_FORMAT_RGB24,
-                                                                  w, h, picture.stride());
-    if (cairo_surface_status(source) == CAIRO_STATUS_SUCCESS) {
-      cairo_save(cr);
-      cairo_set_source_surface(cr, source, x, y);
-      cairo_rectangle(cr, x, y, w, h);
-      cairo_fill(cr);
-      cairo_restore(cr);
+  if (cr && pixels && w > 0 && h > 0) {
+    // Mostly paper: the display fills the paper itself, and only the pixels
+    // around the equation travel to it (a whole window's pixels take a
+    // large share of a start's first drawing, on both sides).
+    uint32_t paper = 0;
+    const wxRect ink = ink_box(picture, paper);
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, ((paper >> 16) & 0xFF) / 255.0, ((paper >> 8) & 0xFF) / 255.0, (paper & 0xFF) / 255.0);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_fill(cr);
+    bool shown = true;
+    if (!ink.IsEmpty()) {
+      cairo_surface_t* source = cairo_image_surface_create_for_data(
+          const_cast<uint8_t*>(pixels) + static_cast<size_t>(ink.y) * picture.stride() + static_cast<size_t>(ink.x) * 4,
+          CAIRO_FORMAT_RGB24, ink.width, ink.height, picture.stride());
+      shown = cairo_surface_status(source) == CAIRO_STATUS_SUCCESS;
+      if (shown) {
+        cairo_set_source_surface(cr, source, x + ink.x, y + ink.y);
+        cairo_rectangle(cr, x + ink.x, y + ink.y, ink.width, ink.height);
+        cairo_fill(cr);
+      }
       cairo_surface_destroy(source);
-      return;
     }
-    cairo_surface_destroy(source);
+    cairo_restore(cr);
+    if (shown) return;
   }
   wxImage image(w, h, false);
   unsigned char* out = image.GetData();

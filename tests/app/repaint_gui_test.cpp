@@ -124,3 +124,34 @@ TEST_F(Skeleton, ANumeratorGrowingOverItsDenominatorLeavesNoTrace) {
 }
 
 }  // namespace
+
+// What the display shows of the view is the view's picture, pixel for pixel:
+// the paper is filled by the display and only the part around the equation
+// travels to it, for an empty equation and a typed one.
+TEST_F(Skeleton, TheDisplayShowsTheViewsPictureExactly) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  auto expect_shown = [](const std::string& name) {
+    qvapp::ViewWindow* w = active_window();
+    const wxImage picture = shown_picture();
+    ASSERT_TRUE(picture.IsOk());
+    const int paints = w->paint_count;
+    w->Refresh(false);
+    ASSERT_TRUE(pump_until([&] { return w->paint_count > paints; }));
+    const wxImage shown = screen_image(wxRect(w->ClientToScreen(wxPoint(0, 0)), picture.GetSize()));
+    ASSERT_EQ(shown.GetSize(), picture.GetSize());
+    const wxRect diff = differences(shown, picture);
+    save(shown, name + "-shown");
+    save(picture, name + "-picture");
+    EXPECT_TRUE(diff.IsEmpty()) << name << ": the display differs from the picture in " << diff.width << "x"
+                                << diff.height << " pixels at (" << diff.x << ", " << diff.y << ")";
+  };
+  expect_shown("display-empty");
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Text("x+1");
+  sim.Char('f', wxMOD_CONTROL);
+  sim.Text("2");
+  ASSERT_TRUE(pump_until([] { return active_doc()->core->action_mgr.undo_count >= 3; }));
+  expect_shown("display-typed");
+}
