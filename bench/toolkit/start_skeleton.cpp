@@ -5,52 +5,19 @@
 // tab) with none of the program's own work: the bars draw plain cells and
 // the view one text. tools/start-times.py starts it beside the program and
 // the least frame; the program's start less this one's is what the program
-// itself adds. Obeys the same switches as the least frame:
-//   QUILLVANE_REPORT_STARTUP          print the monotonic clock at the first paint
-//   QUILLVANE_EXIT_AFTER_FIRST_PAINT  close the window after the first paint
+// itself adds. Obeys the same switches as the least frame (first_paint.h).
+#include "first_paint.h"
+
 #include <wx/app.h>
 #include <wx/aui/aui.h>
 #include <wx/aui/tabmdi.h>
-#include <wx/dcclient.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/odcombo.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
-#include <wx/utils.h>
-
-#include <chrono>
-#include <cstdio>
 
 namespace {
-
-long long monotonic_us() {
-  using namespace std::chrono;
-  return static_cast<long long>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-// The first paint of the document's view is the one reported, as the
-// program reports its view's.
-class View : public wxWindow {
- public:
-  explicit View(wxWindow* parent) : wxWindow(parent, wxID_ANY) {
-    SetBackgroundColour(*wxWHITE);
-    Bind(wxEVT_PAINT, &View::OnPaint, this);
-  }
-
- private:
-  void OnPaint(wxPaintEvent&) {
-    wxPaintDC dc(this);
-    dc.DrawText("x + y = z", 20, 20);
-    if (painted_) return;
-    painted_ = true;
-    if (wxGetenv("QUILLVANE_REPORT_STARTUP"))
-      std::fprintf(stderr, "start_skeleton: first paint at %lld us of the monotonic clock\n", monotonic_us());
-    if (wxGetenv("QUILLVANE_EXIT_AFTER_FIRST_PAINT"))
-      CallAfter([] { wxTheApp->GetTopWindow()->Close(true); });
-  }
-  bool painted_ = false;
-};
 
 // A docked bar of `cells` square cells, each with one letter.
 class Cells : public wxWindow {
@@ -139,8 +106,12 @@ class Skeleton : public wxAuiMDIParentFrame {
     PlaceZoom();
 
     auto* child = new Tab(this, "Equation-1");
+    // The document's view: its first paint is the one reported, as the
+    // program reports its view's.
+    auto* view = new OneText<wxWindow>("start_skeleton", child, wxID_ANY);
+    view->SetBackgroundColour(*wxWHITE);
     auto* fill = new wxBoxSizer(wxVERTICAL);
-    fill->Add(new View(child), 1, wxEXPAND);
+    fill->Add(view, 1, wxEXPAND);
     child->SetSizer(fill);
   }
   ~Skeleton() override { aui_.UnInit(); }
