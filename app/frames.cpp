@@ -473,11 +473,11 @@ void CMainFrame::OnMapped(wxShowEvent& e) {
   if (!e.IsShown() || placed_) return;
   placed_ = true;
   // The docked bars have their stored layout already (the window's first
-  // drawing is its only one). A window manager places a new window by its own rules and honours a
-  // position only for a window it already manages, so the stored rectangle
-  // is asked for again once the window is up. The toolkit believes the
-  // window is where it asked it to be, so the move goes to the window
-  // system directly.
+  // drawing is its only one). A window manager places a new window by its
+  // own rules and honours a position only for a window it already manages,
+  // so the stored rectangle is asked for again once the window is up. The
+  // toolkit believes the window is where it asked it to be, so the move goes
+  // to the window system directly.
   const wxRect want = stored_rect_;
   CallAfter([this, want] {
     tracking_ = true;
