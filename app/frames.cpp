@@ -240,11 +240,7 @@ void CMainFrame::CreateBars() {
 }
 
 void CMainFrame::RestoreDockedBars() {
-  if (docked_restored_) return;
-  docked_restored_ = true;
-  // The bar manager redraws the window at once after each of its layout
-  // passes: the window is drawn once, when the restored layout is whole.
-  wxWindowUpdateLocker draw_once(this);
+  // One layout pass for all of it.
   host_->hold_updates();
   layout_->ShowDockedBars();
   const qv::BarState& st = qv::bar_state();
@@ -509,7 +505,7 @@ void CMainFrame::OnMapped(wxShowEvent& e) {
 }
 
 void CMainFrame::ViewDrawn() {
-  if (layout_restored_ || !docked_restored_) return;
+  if (layout_restored_) return;
   CallAfter([this] {
     // After the close that a start switch may have asked for at the same
     // drawing, nothing is made.

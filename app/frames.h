@@ -90,7 +90,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
  private:
   void CreateBars();
   // Before the window is shown: the docked bars and the zooms as the last
-  // run left them (once); the rest follows after the first drawing.
+  // run left them; the rest follows after the first drawing.
   void RestoreDockedBars();
   // Makes the tool windows and floats, shows and hides every bar as the
   // last run left them (once).
@@ -126,7 +126,6 @@ class CMainFrame : public wxAuiMDIParentFrame {
   qvapp::FlatComboBox* zoom_box_ = nullptr;
   qvwx::PanelView* size_view_ = nullptr;
   unsigned zoom_items_seen_ = 0;
-  bool docked_restored_ = false;
   bool layout_restored_ = false;
   bool menus_filled_ = false;
   wxMenu* file_menu_ = nullptr;
