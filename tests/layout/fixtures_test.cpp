@@ -1,7 +1,7 @@
 // QVF fixtures laid out in the program's fonts: their boxes, extents and
 // baselines against golden files, and their pictures as test artifacts
 // (QV_TEST_OUT/layout/NAME.png without guides, NAME-view.png as the editing
-// view draws them). QV_UPDATE_GOLDENS=1 writes the golden files anew.
+// view draws them). QV_UPDATE_GOLDEN=1 writes the golden files anew.
 #include "layout_helpers.h"
 
 #include "core/editorstate.h"
@@ -62,11 +62,11 @@ TEST_P(Fixtures, BoxesMatchTheGoldenFile) {
   doc.relayout_full(doc.root);
   const std::string boxes = dump(doc.root);
   const fs::path golden = fs::path(QV_TEST_DATA) / "layout" / (name + ".boxes");
-  if (std::getenv("QV_UPDATE_GOLDENS")) {
+  if (std::getenv("QV_UPDATE_GOLDEN")) {
     std::ofstream(golden, std::ios::binary) << boxes;
     GTEST_SKIP() << "wrote " << golden;
   }
-  ASSERT_TRUE(fs::exists(golden)) << golden << " is missing (QV_UPDATE_GOLDENS=1 writes it)";
+  ASSERT_TRUE(fs::exists(golden)) << golden << " is missing (QV_UPDATE_GOLDEN=1 writes it)";
   EXPECT_EQ(boxes, read_all(golden));
 
   // The incremental layout of the untouched tree changes nothing.
