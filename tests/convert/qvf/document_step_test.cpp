@@ -206,25 +206,6 @@ TEST_F(DocumentStep, ABlockReadAgainMakesNoSettingsOfItsOwn) {
   EXPECT_LE(again + 2 * 49, whole) << "read again " << again;
 }
 
-// A long run of plain characters costs one small node each and nothing
-// more: a character keeps no record for accents, a function name, a font or
-// a drawing it does not have, and measuring the equation's depth keeps
-// nothing per node of a run. Measured as what 20,000 more characters add, so the fixed costs of
-// the step cancel out.
-TEST_F(DocumentStep, ALongRunCostsOneSmallNodePerCharacter) {
-  constexpr long kMore = 20000;
-  std::string qvf[2], out;
-  for (int i = 0; i < 2; ++i) {
-    CMlImportOptions o;
-    bool plain_tex = false;
-    ASSERT_TRUE(ConvertLatexOrPlainTexToQvf("$" + std::string(kMore * (i + 1), 'x') + "$", &o, &qvf[i], &plain_tex));
-  }
-  long long peak[2];
-  for (int i = 0; i < 2; ++i) peak[i] = qvtest::PeakHeapBytes([&] { ASSERT_TRUE(QvfAsDocument(qvf[i], &out)); });
-  if (peak[0] < 0) GTEST_SKIP() << "this build cannot measure the heap";
-  EXPECT_LT(double(peak[1] - peak[0]) / kMore, 200.0);
-}
-
 // Reading a text and writing it back makes a node's font and drawing
 // records only where the text states a face, a point size or style bits:
 // a long equation that is only converted pays for none of them.

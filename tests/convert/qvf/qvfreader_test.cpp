@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
 #include <cstring>
 #include <random>
@@ -252,43 +251,6 @@ TEST(QvfReader, RepeatedUnknownCommandsKeepOneWarning) {
   EXPECT_STREQ(w->Entries().front().detail, "\\Q");
   EXPECT_GT(w->Dropped(), 0u);
 }
-
-// An address-space limit cannot be set under the sanitizers, whose shadow
-// memory takes terabytes of it.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define QV_NO_ADDRESS_LIMIT 1
-#endif
-#endif
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(QV_NO_ADDRESS_LIMIT)
-// Runs one conversion with at most 160 MiB of address space and ends the
-// process: 0 when it failed with the memory error.
-[[noreturn]] static void ConvertUnderLimit(bool (*convert)(const std::string&, std::string*), const std::string& qvf) {
-  constexpr rlim_t kLimit = rlim_t(160) << 20;
-  rlimit limit{kLimit, kLimit};
-  setrlimit(RLIMIT_AS, &limit);
-  std::string out;
-  bool ok = convert(qvf, &out);
-  std::_Exit(!ok && CMlError::GetInstance()->GetCode() == kMlMemoryError ? 0 : 1);
-}
-
-TEST(QvfReaderDeathTest, FailedAllocationIsAnErrorNotAnAbort) {
-  // Under a small address-space limit the conversion of a large equation
-  // runs out of memory: every entry point reports error 1 with its place.
-  std::string content = "\\B{";
-  for (int i = 0; i < 200000; ++i) content += "\\C(x)\\B{\\C(y)}";
-  content += "}";
-  const std::string qvf = MakeQvf(content);
-  using Convert = bool (*)(const std::string&, std::string*);
-  const Convert converts[] = {
-      [](const std::string& q, std::string* o) { CMlMathMLExportOptions op; return ConvertQvfToMathML(q, o, &op); },
-      [](const std::string& q, std::string* o) { CMlLatexExportOptions op; return ConvertQvfToLatex(q, o, &op); },
-      [](const std::string& q, std::string* o) { CMlAsciiMathExportOptions op; return ConvertQvfToAsciiMath(q, o, &op); },
-      [](const std::string& q, std::string* o) { CMlSpeechExportOptions op; return ConvertQvfToSpeech(q, o, &op); },
-  };
-  for (Convert convert : converts) EXPECT_EXIT(ConvertUnderLimit(convert, qvf), ::testing::ExitedWithCode(0), "");
-}
-#endif
 
 TEST(QvfReader, AlignmentPointsMarkTheirMultiLine) {
   Read r("\\M(1,0){\\B{\\C(x)&\\C(y)}\\C(z)}&");

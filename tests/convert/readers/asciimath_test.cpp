@@ -12,7 +12,6 @@
 #include "convert/readers/asciimath/mlasciimath.h"
 #include "convert/readers/mltreedump.h"
 #include "readers_helpers.h"
-#include "tests/heap_meter.h"
 #include "tests/scaling.h"
 #include "tests/symbol_names.h"
 
@@ -498,93 +497,19 @@ TEST(AsciiMathReader, ALongTextIsCutAsItIsRead) {
   EXPECT_LE(reader.MostTokensHeld(), 16u);
 }
 
-// A text nested deeper than the limit fails in memory in proportion to its
-// length: each level lets go of its text once it is cut, where every level
-// held copies of the rest (more than a gigabyte for a megabyte of "(").
-TEST(AsciiMathReader, DeepTextsFailInMemoryInProportionToTheirLength) {
-  const int levels = kMlMaxReadDepth + 50;
-  // Where the heap cannot be measured (the sanitizer builds) only the error
-  // is checked, on a short text.
-  const bool measured = qvtest::PeakHeapBytes([] {}) >= 0;
-  const std::string padding(measured ? 64 * 1024 : 1024, 'x');
+// A text nested deeper than the limit fails at the limit with the depth
+// error; one as deep as the limit allows reads (measure_tests holds what
+// such reads may cost in memory and time).
+TEST(AsciiMathReader, DeepTextsFailWithTheDepthError) {
   const std::string deeper = " (nesting deeper than " + std::to_string(kMlMaxReadDepth) + ")";
   for (const std::string open : {"(", "sqrt(", "(a/", "x^("}) {
-    std::string text;
-    for (int i = 0; i < levels; ++i) text += open;
-    text += padding + std::string(levels, ')');
-    ReaderRead r;
-    const long long peak = qvtest::PeakHeapBytes([&] { r = ReadAm(text); });
+    auto nested = [&](int levels) {
+      return Repeat(open, levels) + "\"" + std::string(1024, 'x') + "\"" + std::string(levels, ')');
+    };
+    EXPECT_TRUE(ReadAm(nested(300)).ok) << open;
+    ReaderRead r = ReadAm(nested(kMlMaxReadDepth + 50));
     EXPECT_FALSE(r.ok) << open;
     EXPECT_EQ(r.place, "CMlAsciiMath::ReadExpression" + deeper) << open;
-    // Each level keeps room for a usual expression's tokens (a few dozen
-    // kilobytes, whatever the text): the fixed part.
-    if (peak >= 0) {
-      EXPECT_LT(peak, 16 * static_cast<long long>(text.size()) + (24 << 20)) << open;
-    }
-  }
-}
-
-TEST(AsciiMathReader, DeepTextsTakeTimeInProportionToTheirLength) {
-  // The same text nested a hundred times deeper: every level reads the
-  // text inside it, which must not cost a walk over (or a copy of) that text
-  // at each level. The padding is one quoted text, cheap to read. The
-  // sanitizer builds (where the heap cannot be measured) only read it once:
-  // their checks cost each level its own amount.
-  const bool timed = qvtest::PeakHeapBytes([] {}) >= 0;
-  const std::string padding = "\"" + std::string(timed ? 256 * 1024 : 16 * 1024, 'x') + "\"";
-  for (const std::string open : {"sqrt(", "(a/", "x^("}) {
-    auto nested = [&](int levels) {
-      std::string text;
-      for (int i = 0; i < levels; ++i) text += open;
-      return text + padding + std::string(levels, ')');
-    };
-    // The read alone: the QVF text is written level by level, each holding
-    // the text of the levels inside it.
-    auto read = [](const std::string& text) {
-      BeginMlConversion();
-      CMlImportOptions o;
-      CMlAsciiMath reader(o);
-      return reader.ReadAsciiMath(text);
-    };
-    const std::string shallow = nested(3), deep = nested(300);
-    ASSERT_TRUE(read(deep)) << open;
-    if (!timed) continue;
-    // About 1 when each level costs what its own tokens cost; about 100 when
-    // each level walks the whole text again. A busy machine can disturb one
-    // measure: a ratio above the bound is measured again, up to three times.
-    double ratio = 1e300;
-    for (int round = 0; round < 3 && ratio >= 20.0; ++round) {
-      const double at_n = qvtest::LeastCpuSeconds([&] { read(shallow); });
-      const double at_10n = qvtest::LeastCpuSeconds([&] { read(deep); });
-      ratio = std::min(ratio, at_10n / std::max(at_n, 1e-6));
-    }
-    EXPECT_LT(ratio, 20.0) << open;
-  }
-}
-
-// A flat text of scripts or letters is accepted whatever its length (the
-// model takes it), so what each element of the converter's tree costs is
-// what such a text costs: a script is the script, its base, sub and super
-// boxes and its letter; a run of x's a symbol element ("xx", the cross) for
-// every two. About 1,500 bytes a script and 110 an x (with the text and the
-// QVF text written) when every element carried two strings of its own and a
-// script lists of its boxes; 850 and 80 since.
-TEST(AsciiMathReader, EveryElementHoldsLittleHeap) {
-  if (qvtest::PeakHeapBytes([] {}) < 0) GTEST_SKIP() << "the heap is not measured in this build";
-  const int count = 20000;
-  struct Case {
-    std::string unit;
-    long long most_per_unit;  // bytes of peak heap
-  };
-  for (const Case& c : {Case{"x^", 1100}, Case{"x_1^2 ", 1500}, Case{"x", 95}}) {
-    std::string text;
-    for (int i = 0; i < count; ++i) text += c.unit;
-    std::string qvf;
-    CMlImportOptions options;
-    bool ok = false;
-    const long long peak = qvtest::PeakHeapBytes([&] { ok = ConvertAsciiMathToQvf(text, &qvf, &options); });
-    ASSERT_TRUE(ok) << c.unit;
-    EXPECT_LT(peak, c.most_per_unit * count) << c.unit;
   }
 }
 

@@ -17,7 +17,6 @@
 #include "core/styles.h"
 #include "platform/sixbit.h"
 #include "readers_helpers.h"
-#include "tests/heap_meter.h"
 #include "tests/symbol_names.h"
 
 namespace {
@@ -426,49 +425,26 @@ TEST(LatexReader, FailuresNameTheirPlace) {
   EXPECT_NE(full.tree.find("Matrix 32x32"), std::string::npos);
 }
 
-// A text nested deeper than the limit fails in memory in proportion to its
-// length: each level's text is let go once it is cut, where every level
-// held a copy of the rest (hundreds of megabytes for a megabyte of
-// "\\frac{"), and the pairs of a level are found without an index of the
-// whole text at every level (half a minute for "\\left(").
-TEST(LatexReader, DeepTextsFailInMemoryInProportionToTheirLength) {
+// A text nested deeper than the limit fails at the limit with the depth
+// error (measure_tests holds what such a read may cost in memory).
+TEST(LatexReader, DeepTextsFailWithTheDepthError) {
   const int levels = kMlMaxReadDepth + 50;
-  // Where the heap cannot be measured (the sanitizer builds) only the error
-  // is checked, on a short text.
-  const bool measured = qvtest::PeakHeapBytes([] {}) >= 0;
-  const std::string padding(measured ? 64 * 1024 : 1024, 'x');
   auto nest = [&](const std::string& open, const std::string& close) {
     std::string text;
     for (int i = 0; i < levels; ++i) text += open;
-    text += padding;
+    text += std::string(1024, 'x');
     for (int i = 0; i < levels; ++i) text += close;
     return text;
   };
   const std::string deeper = " (nesting deeper than " + std::to_string(kMlMaxReadDepth) + ")";
-  struct Case {
-    std::string text;
-    const char* place;
-  } cases[] = {
-      {nest("\\frac{", "}{y}"), "CMlLatex::ReadExpression"},
-      {nest("{", "}"), "CMlLatex::ReadExpression"},
-      {nest("\\left(", "\\right)"), "CMlLatex::ReadExpression"},
-      {nest("\\sqrt{", "}"), "CMlLatex::ReadExpression"},
-      {nest("x^{", "}"), "CMlLatex::ReadExpression"},
-  };
-  for (const Case& c : cases) {
-    bool ok = true;
-    const long long peak = qvtest::PeakHeapBytes([&] {
-      BeginMlConversion();
-      CMlImportOptions o;
-      std::string qvf, handed;
-      bool plain = false;
-      ok = ConvertLatexToQvf(c.text, &qvf, &o, &plain, &handed);
-    });
-    EXPECT_FALSE(ok) << c.text.substr(0, 20);
-    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), c.place + deeper) << c.text.substr(0, 20);
-    if (peak >= 0) {
-      EXPECT_LT(peak, 16 * static_cast<long long>(c.text.size())) << c.text.substr(0, 20);
-    }
+  for (const std::string& text : {nest("\\frac{", "}{y}"), nest("{", "}"), nest("\\left(", "\\right)"),
+                                  nest("\\sqrt{", "}"), nest("x^{", "}")}) {
+    BeginMlConversion();
+    CMlImportOptions o;
+    std::string qvf, handed;
+    bool plain = false;
+    EXPECT_FALSE(ConvertLatexToQvf(text, &qvf, &o, &plain, &handed)) << text.substr(0, 20);
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlLatex::ReadExpression" + deeper) << text.substr(0, 20);
   }
 }
 

@@ -1,0 +1,124 @@
+// What the text readers hold on the heap and how their time grows, measured
+// where the heap's allocator is the C library's own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "convert/model/mlerror.h"
+#include "convert/model/mloptions.h"
+#include "convert/readers/asciimath/asciimathconvert.h"
+#include "convert/readers/asciimath/mlasciimath.h"
+#include "convert/readers/latex/latexconvert.h"
+#include "convert/readers/mlreadframe.h"
+#include "tests/heap_meter.h"
+#include "tests/scaling.h"
+
+namespace {
+
+// `open` `levels` times, the padding, then `close` as often.
+std::string Nested(const std::string& open, const std::string& close, int levels, const std::string& padding) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += open;
+  text += padding;
+  for (int i = 0; i < levels; ++i) text += close;
+  return text;
+}
+
+bool ReadAsciiMath(const std::string& text) {
+  BeginMlConversion();
+  CMlImportOptions o;
+  CMlAsciiMath reader(o);
+  return reader.ReadAsciiMath(text);
+}
+
+const std::string kDeeper = " (nesting deeper than " + std::to_string(kMlMaxReadDepth) + ")";
+
+}  // namespace
+
+// A text nested deeper than the limit fails in memory in proportion to its
+// length: each level's text is let go once it is cut, where every level
+// held a copy of the rest (hundreds of megabytes for a megabyte of
+// "\\frac{"), and the pairs of a level are found without an index of the
+// whole text at every level.
+TEST(LatexReaderHeap, DeepTextsFailInMemoryInProportionToTheirLength) {
+  const std::string padding(64 * 1024, 'x');
+  const std::pair<const char*, const char*> nestings[] = {
+      {"\\frac{", "}{y}"}, {"{", "}"}, {"\\left(", "\\right)"}, {"\\sqrt{", "}"}, {"x^{", "}"}};
+  for (const auto& [open, close] : nestings) {
+    const std::string text = Nested(open, close, kMlMaxReadDepth + 50, padding);
+    bool ok = true;
+    const long long peak = qvtest::PeakHeapBytes([&] {
+      BeginMlConversion();
+      CMlImportOptions o;
+      std::string qvf, handed;
+      bool plain = false;
+      ok = ConvertLatexToQvf(text, &qvf, &o, &plain, &handed);
+    });
+    EXPECT_FALSE(ok) << open;
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlLatex::ReadExpression" + kDeeper) << open;
+    EXPECT_LT(peak, 16 * static_cast<long long>(text.size())) << open;
+  }
+}
+
+// The same for AsciiMath, where each level lets go of its text once it is
+// cut (every level held copies of the rest: more than a gigabyte for a
+// megabyte of "("). Each level keeps room for a usual expression's tokens
+// (a few dozen kilobytes, whatever the text): the fixed part.
+TEST(AsciiMathReaderHeap, DeepTextsFailInMemoryInProportionToTheirLength) {
+  const std::string padding(64 * 1024, 'x');
+  for (const std::string open : {"(", "sqrt(", "(a/", "x^("}) {
+    const std::string text = Nested(open, ")", kMlMaxReadDepth + 50, padding);
+    bool ok = true;
+    const long long peak = qvtest::PeakHeapBytes([&] { ok = ReadAsciiMath(text); });
+    EXPECT_FALSE(ok) << open;
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlAsciiMath::ReadExpression" + kDeeper) << open;
+    EXPECT_LT(peak, 16 * static_cast<long long>(text.size()) + (24 << 20)) << open;
+  }
+}
+
+// The same text nested a hundred times deeper: every level reads the text
+// inside it, which must not cost a walk over (or a copy of) that text at
+// each level. The padding is one quoted text, cheap to read.
+TEST(AsciiMathReaderHeap, DeepTextsTakeTimeInProportionToTheirLength) {
+  const std::string padding = "\"" + std::string(256 * 1024, 'x') + "\"";
+  for (const std::string open : {"sqrt(", "(a/", "x^("}) {
+    const std::string shallow = Nested(open, ")", 3, padding), deep = Nested(open, ")", 300, padding);
+    ASSERT_TRUE(ReadAsciiMath(deep)) << open;
+    // About 1 when each level costs what its own tokens cost; about 100 when
+    // each level walks the whole text again. A busy machine can disturb one
+    // measure: a ratio above the bound is measured again, up to three times.
+    double ratio = 1e300;
+    for (int round = 0; round < 3 && ratio >= 20.0; ++round) {
+      const double at_n = qvtest::LeastCpuSeconds([&] { ReadAsciiMath(shallow); });
+      const double at_10n = qvtest::LeastCpuSeconds([&] { ReadAsciiMath(deep); });
+      ratio = std::min(ratio, at_10n / std::max(at_n, 1e-6));
+    }
+    EXPECT_LT(ratio, 20.0) << open;
+  }
+}
+
+// A flat text of scripts or letters is accepted whatever its length (the
+// model takes it), so what each element of the converter's tree costs is
+// what such a text costs: a script is the script, its base, sub and super
+// boxes and its letter; a run of x's a symbol element ("xx", the cross) for
+// every two. About 1,500 bytes a script and 110 an x (with the text and the
+// QVF text written) when every element carried two strings of its own and a
+// script lists of its boxes; 850 and 80 since.
+TEST(AsciiMathReaderHeap, EveryElementHoldsLittleHeap) {
+  const int count = 20000;
+  struct Case {
+    std::string unit;
+    long long most_per_unit;  // bytes of peak heap
+  };
+  for (const Case& c : {Case{"x^", 1100}, Case{"x_1^2 ", 1500}, Case{"x", 95}}) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += c.unit;
+    std::string qvf;
+    CMlImportOptions options;
+    bool ok = false;
+    const long long peak = qvtest::PeakHeapBytes([&] { ok = ConvertAsciiMathToQvf(text, &qvf, &options); });
+    ASSERT_TRUE(ok) << c.unit;
+    EXPECT_LT(peak, c.most_per_unit * count) << c.unit;
+  }
+}
