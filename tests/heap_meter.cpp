@@ -45,6 +45,11 @@ long long PeakHeapBytes(const std::function<void()>& work) {
   work();
   return -1;
 }
+
+long long HeldHeapBytes(const std::function<void()>& work) {
+  work();
+  return -1;
+}
 }  // namespace qvtest
 
 #elif defined(__GLIBC__)
@@ -118,6 +123,11 @@ long long PeakHeapBytes(const std::function<void()>& work) {
   g_metering = false;
   return g_peak;
 }
+
+long long HeldHeapBytes(const std::function<void()>& work) {
+  PeakHeapBytes(work);
+  return g_held;
+}
 }  // namespace qvtest
 
 #else
@@ -128,6 +138,11 @@ long CountAllocations(const std::function<void()>& work) {
 }
 
 long long PeakHeapBytes(const std::function<void()>& work) {
+  work();
+  return -1;
+}
+
+long long HeldHeapBytes(const std::function<void()>& work) {
   work();
   return -1;
 }

@@ -17,4 +17,9 @@ long CountAllocations(const std::function<void()>& work);
 // builds, whose allocator is their own).
 long long PeakHeapBytes(const std::function<void()>& work);
 
+// The bytes `work` left held on the heap when it ended (what it allocated
+// and did not free: what a thread keeps for its next call), or -1 when the
+// build cannot measure it.
+long long HeldHeapBytes(const std::function<void()>& work);
+
 }  // namespace qvtest

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <mutex>
 #include <string_view>
 #include <unordered_set>
 
@@ -17,22 +16,22 @@ using namespace qv::mlxml;
 thread_local CMlXMLTree::Block* CMlXMLTree::spare_ = nullptr;
 thread_local std::size_t CMlXMLTree::spare_size_ = 0;
 thread_local std::uint64_t CMlXMLTree::spare_seen_ = 0;
-thread_local Text CMlXMLTree::t_names_[CMlXMLTree::kNameSlots];
-thread_local std::uint64_t CMlXMLTree::t_names_seen_ = 0;
 
-Text CMlXMLTree::Intern(Text name) {
-  static constexpr std::size_t kMaxKept = 4096;
-  static std::mutex lock;
-  // Never freed: texts handed out stay valid in every document.
-  static auto* kept = new std::unordered_set<std::string>();
+Text CMlXMLTree::NameStore::Keep(Text name) {
   std::string_view bytes(name.bytes(), name.n);
-  std::lock_guard<std::mutex> hold(lock);
-  auto it = kept->find(std::string(bytes));
-  if (it == kept->end()) {
-    if (kept->size() >= kMaxKept) return {};
-    it = kept->insert(std::string(bytes)).first;
+  auto it = names_.find(std::string(bytes));
+  if (it == names_.end()) {
+    if (names_.size() >= kMaxNames) return {};
+    it = names_.insert(std::string(bytes)).first;
   }
   return Lit(*it);
+}
+
+std::shared_ptr<CMlXMLTree::NameStore> CMlXMLTree::NameStore::OfThisThread() {
+  thread_local std::shared_ptr<NameStore> store;
+  thread_local std::uint64_t seen = 0;
+  if (qv::ThreadCacheStale(seen) || !store) store = std::make_shared<NameStore>();
+  return store;
 }
 
 namespace {

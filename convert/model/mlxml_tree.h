@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "convert/model/mlmemory.h"
 #include "convert/model/mlxml.h"
@@ -140,18 +142,17 @@ struct CMlXMLTree {
   }
 
   // A name (prefix and local part) as a text: documents use few names,
-  // many times, and each is copied and checked once for the whole process
-  // (it is kept outside any pool then; see Intern). Empty when the name is
-  // not valid.
+  // many times, and each is copied and checked once per thread (it is kept
+  // in the thread's name store then, which the document holds on to; see
+  // NameStore). Empty when the name is not valid.
   Text Name(std::string_view prefix, std::string_view local) {
     std::size_t len = prefix.size() + local.size();
     if (len == 0 || len > 255) return MakeName(prefix, local);
     unsigned char first = static_cast<unsigned char>(prefix.empty() ? local[0] : prefix[0]);
     unsigned char last = static_cast<unsigned char>(local.empty() ? prefix.back() : local.back());
     unsigned char mid = static_cast<unsigned char>(local.empty() ? prefix[0] : local[local.size() / 2]);
-    if (qv::ThreadCacheStale(t_names_seen_)) [[unlikely]]
-      for (Text& t : t_names_) t = Text{};
-    Text& slot = t_names_[(len * 31 + first * 7 + mid * 5 + last) % kNameSlots];
+    if (!names_) names_ = NameStore::OfThisThread();
+    Text& slot = names_->memo[(len * 31 + first * 7 + mid * 5 + last) % kNameSlots];
     if (slot.n == len) {
       // Only valid ASCII names are kept: the same bytes are the same name.
       const char* b = slot.bytes();
@@ -167,7 +168,7 @@ struct CMlXMLTree {
     }
     Text made = MakeName(prefix, local);
     if (made.n && !made.wide) {
-      Text kept = Intern(made);
+      Text kept = names_->Keep(made);
       if (kept.n) slot = kept;
     }
     return made;
@@ -225,17 +226,27 @@ struct CMlXMLTree {
   // Prefix and local part as one name in the pool; empty when they do not
   // make a valid name.
   Text MakeName(std::string_view prefix, std::string_view local);
-  // A valid ASCII name kept for the life of the process, shared by every
-  // document and thread; empty once the store is full (a few thousand
-  // names: hostile texts cannot grow it without bound).
-  static Text Intern(Text name);
-
   static constexpr std::size_t kMaxBlock = 1 << 20;
   static constexpr std::size_t kNameSlots = 64;
-  // Names this thread used lately, a memo of Intern's: the same bytes are
-  // the same name, and the texts live as long as the process.
-  static thread_local Text t_names_[kNameSlots];
-  static thread_local std::uint64_t t_names_seen_;
+
+  // The valid ASCII names a thread's documents used, each copied once, and
+  // a memo of the names used lately (the same bytes are the same name). A
+  // document holds on to the store it took its names from, so that its
+  // names stay valid after a process-state reset gives the thread a new
+  // store or the thread ends.
+  struct NameStore {
+    // A few thousand names: hostile texts cannot grow a store without bound.
+    static constexpr std::size_t kMaxNames = 4096;
+    Text memo[kNameSlots];
+    // The name kept in the store; empty once the store is full.
+    Text Keep(Text name);
+    // The thread's store, a new one after a process-state reset.
+    static std::shared_ptr<NameStore> OfThisThread();
+
+   private:
+    std::unordered_set<std::string> names_;
+  };
+  std::shared_ptr<NameStore> names_;
   Block* blocks_ = nullptr;
   char* cur_ = nullptr;
   char* end_ = nullptr;

@@ -111,12 +111,7 @@ bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place, i
   thread_local qv::ThreadCache<std::string> room;
   std::string& content = room.get();
   constexpr size_t kKeptContent = 1 << 16;
-  struct LetGo {
-    std::string& text;
-    ~LetGo() {
-      if (text.capacity() > kKeptContent) std::string().swap(text);
-    }
-  } let_go{content};
+  const qv::TrimRoomAtEnd let_go(content, kKeptContent);
   content.clear();
   root_->AppendQvf(content, &options_);
   if (content.empty()) {

@@ -118,14 +118,8 @@ bool ConvertedQvfForExport(const std::string& qvf, std::string* out, unsigned* e
   };
   thread_local qv::ThreadCache<Room> room;
   auto& [content, font_lines] = room.get();
-  struct GiveBackLarge {
-    Room& room;
-    ~GiveBackLarge() {
-      constexpr size_t kKept = 64 * 1024;
-      if (room.content.capacity() > kKept) std::string().swap(room.content);
-      if (room.font_lines.capacity() > kKept) std::string().swap(room.font_lines);
-    }
-  } give_back{room.get()};
+  constexpr size_t kKept = 64 * 1024;
+  const qv::TrimRoomAtEnd give_back_content(content, kKept), give_back_fonts(font_lines, kKept);
   if (!QvfContentAsDocument(qvf, &content, &font_lines, error_code, error_offset)) return false;
   if (k) {
     put_shorter(out, information, k->settings, font_lines, content);

@@ -827,12 +827,13 @@ bool CMlLatex::TokenizeText(const std::string& text, std::vector<LatexToken>* to
   LatexEncloseIndex index(text);
   UseEncloseIndex scope(enclose_index_, index);
   // Where each token starts and ends, in room the thread keeps (a text is
-  // cut whole before the next one is: TokenizeText does not nest).
+  // cut whole before the next one is: TokenizeText does not nest); a long
+  // text's room is let go once it is cut.
   thread_local qv::ThreadCache<std::vector<std::pair<size_t, size_t>>> spans_room;
   std::vector<std::pair<size_t, size_t>>& spans = spans_room.get();
   spans.clear();
   constexpr size_t kKeptSpans = 4096;
-  if (spans.capacity() > kKeptSpans) std::vector<std::pair<size_t, size_t>>().swap(spans);
+  const qv::TrimRoomAtEnd give_back(spans, kKeptSpans);
   // Most texts are a few tokens: their room is taken once.
   constexpr size_t kFirstRoom = 8;
   tokens->reserve(kFirstRoom);

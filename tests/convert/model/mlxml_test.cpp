@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include "convert/model/mlerror.h"
+#include "platform/processstate.h"
 
 namespace {
 
@@ -36,6 +38,32 @@ TEST(MlXml, BuildAndSerialiseWithoutDeclaration) {
   for (char c : flat)
     if (c != '\n' && c != ' ') flat_squeezed += c;
   EXPECT_EQ(squeezed, flat_squeezed);
+}
+
+// A reset gives the thread a new store of names; a document made before it
+// keeps the names it took from the old one, and a document of another thread
+// its own.
+TEST(MlXml, DocumentsKeepTheirNamesAcrossAResetAndThreads) {
+  auto build = [](CMlXMLDocument& d) {
+    ASSERT_TRUE(d.CreateByRoot("math", ""));
+    CMlXMLElement root = d.GetRootElement();
+    d.AppendElement(root, "mi").SetAttribute("mathvariant", "bold");
+  };
+  CMlXMLDocument before;
+  build(before);
+  qv::reset_process_state();
+  CMlXMLDocument after;
+  build(after);
+  std::string elsewhere;
+  std::thread([&] {
+    CMlXMLDocument d;
+    build(d);
+    elsewhere = Xml(d);
+  }).join();
+  const std::string want = "<math><mi mathvariant=\"bold\"/></math>";
+  EXPECT_EQ(Xml(before), want);
+  EXPECT_EQ(Xml(after), want);
+  EXPECT_EQ(elsewhere, want);
 }
 
 TEST(MlXml, Windows1252SurvivesTheDom) {
