@@ -171,6 +171,8 @@ std::vector<FileFilter> filters_of(FilterEntry FileFormat::*dialog, bool (*offer
 std::span<const FileFormat> file_formats() { return kFormats; }
 
 const FileFormat* format_row(int format) {
+  // A write-only row has no File Open type.
+  if (format == kFormatNone) return nullptr;
   return find_row([](const FileFormat& f, int key) { return f.format == key; }, format);
 }
 

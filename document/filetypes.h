@@ -109,9 +109,12 @@ using FormatReader = bool (*)(CQuillvaneDoc& doc, const std::string& path, bool 
 // writer).
 using FormatWriter = bool (*)(CQuillvaneDoc& doc, const std::string& path);
 
+// A row has a reader or a writer or both. A row without a reader (a format
+// the program only writes) has the format kFormatNone, no place in the Open
+// dialog and no ending for File Open or the open handler.
 struct FileFormat {
-  const char* name;  // short and lower-case ("png"), for tests and reports
-  int format;        // kFormat*
+  const char* name;  // short and lower-case ("png"): qvtool export's name for it, tests and reports
+  int format;        // kFormat*; kFormatNone for a format without a reader
   int save_type;     // kSave* of its writer; 0 when it has none
   FilterEntry open_dialog, save_as, save_copy;
   const char* description;  // the filter's text in every dialog that lists it
@@ -139,7 +142,8 @@ struct FileFormat {
 
 // Every row, in the order the open handler seeks their endings.
 std::span<const FileFormat> file_formats();
-// The row of a File Open type or of a save type; null when there is none.
+// The row of a File Open type or of a save type; null when there is none
+// (kFormatNone and save type 0 name no row).
 const FileFormat* format_row(int format);
 const FileFormat* save_type_row(int save_type);
 // The row whose endings a route finds first in the lower-cased file name

@@ -247,15 +247,25 @@ TEST(FileTypes, EachRouteSeeksItsEndingsInItsOrder) {
                "Save Copy As");
 }
 
-// Every format that is offered somewhere can be read, and every listed
-// save filter writes; the rows agree with the dialogs.
+// Every row reads or writes; a row is found by its File Open type when it
+// reads and by its save type when it writes, and one that only writes is
+// offered to no opening route. Every listed save filter writes.
 TEST(FileTypes, EveryRowReadsWhatItOffersAndWritesWhatItLists) {
   for (const FileFormat& f : file_formats()) {
-    EXPECT_NE(f.read, nullptr) << f.name;
-    EXPECT_EQ(format_row(f.format), &f) << f.name;
+    EXPECT_TRUE(f.read || f.write) << f.name;
+    if (f.read) {
+      EXPECT_EQ(format_row(f.format), &f) << f.name;
+    } else {
+      EXPECT_EQ(f.format, kFormatNone) << f.name;
+      EXPECT_EQ(f.open_dialog.position, 0) << f.name;
+      for (const FormatEnding& e : f.endings) EXPECT_EQ(e.routes & (kByFileOpen | kByOpenHandler), 0u) << f.name;
+      EXPECT_FALSE(f.carries_equation) << f.name;
+    }
     if (f.save_as.position || f.save_copy.position) EXPECT_NE(f.write, nullptr) << f.name;
     if (f.write) EXPECT_EQ(save_type_row(f.save_type), &f) << f.name;
   }
+  EXPECT_EQ(format_row(kFormatNone), nullptr);
+  EXPECT_EQ(save_type_row(0), nullptr);
 }
 
 }  // namespace

@@ -3,12 +3,13 @@
 // it as the editor's export of that format does (the equation hidden
 // inside). --rate sets the export rate (the setting "ExportRate", per cent,
 // default 200). Settings come from the file and the program's defaults, never
-// from the user's own settings. Formats register themselves in
-// cmd_export_<name>.cpp files.
+// from the user's own settings. The formats are the file types table's
+// (document/filetypes.h) and what cmd_export_<name>.cpp files register.
 #include "exportfmt.h"
 
 #include "core/hooks.h"
 #include "document/doc.h"
+#include "document/filetypes.h"
 #include "platform/appsettings.h"
 #include "platform/fontlibrary.h"
 #include "platform/numfmt.h"
@@ -19,9 +20,35 @@
 namespace qvtool {
 namespace {
 
-std::map<std::string, ExportFormat>& formats() {
+std::map<std::string, ExportFormat>& registered() {
   static std::map<std::string, ExportFormat> m;
   return m;
+}
+
+// Every table row with a writer under its name, then the registrations.
+const std::map<std::string, ExportFormat>& formats() {
+  static const std::map<std::string, ExportFormat> m = [] {
+    std::map<std::string, ExportFormat> all;
+    for (const qv::FileFormat& f : qv::file_formats())
+      if (f.write) all[f.name] = ExportFormat{f.name};
+    for (auto& [name, f] : registered()) all[name] = f;
+    return all;
+  }();
+  return m;
+}
+
+// The format's writer, or the writer of its table row after its switches.
+int write_format(const ExportFormat& f, CQuillvaneDoc& doc, const std::string& out, const ExportOptions& opts) {
+  if (f.write) return f.write(doc, out, opts);
+  const std::string row_name = f.row ? f.row : f.name;
+  for (const qv::FileFormat& row : qv::file_formats()) {
+    if (row.name != row_name || !row.write) continue;
+    if (f.prepare)
+      if (int rc = f.prepare(opts)) return rc;
+    return row.write(doc, out) ? 0 : 1;
+  }
+  std::fprintf(stderr, "qvtool export: no writer of %s\n", row_name.c_str());
+  return 1;
 }
 
 std::string usage_text() {
@@ -73,13 +100,13 @@ int run_export(const std::vector<std::string>& args) {
     std::fprintf(stderr, "qvtool export: %s is not readable QVF text\n", in.c_str());
     return 1;
   }
-  return it->second.write(doc, out, opts);
+  return write_format(it->second, doc, out, opts);
 }
 
 }  // namespace
 
 bool register_export_format(const ExportFormat& format) {
-  formats()[format.name] = format;
+  registered()[format.name] = format;
   return true;
 }
 

@@ -20,4 +20,4 @@ int write_eps(CQuillvaneDoc& doc, const std::string& out, const qvtool::ExportOp
 
 }  // namespace
 
-QVTOOL_EXPORT_FORMAT({"eps", write_eps, {}});
+QVTOOL_EXPORT_FORMAT({.name = "eps", .write = write_eps});

@@ -1,9 +1,8 @@
-// The picture formats of "qvtool export": the metafile (EMF records, also
-// under the name wmf) and the raster images BMP, JPEG, GIF and PNG, each
-// with the equation hidden inside, written by the document's exports.
+// The switches of the picture formats of "qvtool export" (the file types
+// table writes them: the metafile, also under the name emf, and the raster
+// images BMP, JPEG, GIF and PNG, each with the equation hidden inside).
 #include "exportfmt.h"
 
-#include "document/doc.h"
 #include "platform/appsettings.h"
 #include "platform/impexp.h"
 #include "platform/numfmt.h"
@@ -13,21 +12,7 @@
 
 namespace {
 
-int done(bool ok) { return ok ? 0 : 1; }
-
-int write_wmf(CQuillvaneDoc& doc, const std::string& out, const qvtool::ExportOptions&) {
-  return done(doc.ExportMetafile(out));
-}
-int write_bmp(CQuillvaneDoc& doc, const std::string& out, const qvtool::ExportOptions&) {
-  return done(doc.ExportBmp(out));
-}
-int write_jpeg(CQuillvaneDoc& doc, const std::string& out, const qvtool::ExportOptions&) {
-  return done(doc.ExportJpeg(out));
-}
-int write_gif(CQuillvaneDoc& doc, const std::string& out, const qvtool::ExportOptions&) {
-  return done(doc.ExportGif(out));
-}
-int write_png(CQuillvaneDoc& doc, const std::string& out, const qvtool::ExportOptions& opts) {
+int prepare_png(const qvtool::ExportOptions& opts) {
   if (opts.has("white-background")) {
     ImpExpOptionValues values = qv::impexp_options().GetOptionValues();
     values.PNGWhiteBackground = 1;
@@ -41,16 +26,13 @@ int write_png(CQuillvaneDoc& doc, const std::string& out, const qvtool::ExportOp
     }
     qv::profile().write_int(qv::kAppSection, "PNGRes", static_cast<int>(dpi));
   }
-  return done(doc.ExportPng(out));
+  return 0;
 }
 
 }  // namespace
 
-QVTOOL_EXPORT_FORMAT({"wmf", write_wmf, {}});
-QVTOOL_EXPORT_FORMAT({"emf", write_wmf, {}});
-QVTOOL_EXPORT_FORMAT({"bmp", write_bmp, {}});
-QVTOOL_EXPORT_FORMAT({"jpeg", write_jpeg, {}});
-QVTOOL_EXPORT_FORMAT({"gif", write_gif, {}});
-QVTOOL_EXPORT_FORMAT({"png", write_png,
-                      {{"white-background", false, "keep the white background (no transparency)"},
-                       {"png-res", true, "DPI  resolution written into the PNG (36-1200; default 72)"}}});
+QVTOOL_EXPORT_FORMAT({.name = "emf", .row = "wmf"});
+QVTOOL_EXPORT_FORMAT({.name = "png",
+                      .flags = {{"white-background", false, "keep the white background (no transparency)"},
+                                {"png-res", true, "DPI  resolution written into the PNG (36-1200; default 72)"}},
+                      .prepare = prepare_png});
