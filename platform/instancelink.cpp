@@ -1,13 +1,16 @@
 #include "platform/instancelink.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -21,17 +24,40 @@ constexpr char kGreeting[] = "QVLINK 1\n";
 constexpr char kAcknowledgement[] = "OK\n";
 constexpr size_t kMessageMax = 64 * 1024;
 constexpr size_t kPathsMax = 256;
-// How long either side waits for the other to send.
-constexpr int kPatienceMs = 3000;
 constexpr int kBacklog = 8;
+// New connections taken at one wake-up; more wait for the next, so that a
+// crowd of them leaves the window its other events in between.
+constexpr int kAcceptsPerWake = 4;
+// Connections read at the same time; one beyond them is closed at once (a
+// later start then runs as a program of its own).
+constexpr size_t kOpenMax = 16;
 constexpr mode_t kSocketMode = 0600;
+constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kOthersBits = 077;
+
+bool usable_folder(const struct stat& st) {
+  return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & kOthersBits) == 0;
+}
 
 // A runtime folder only this user may enter.
 bool private_folder(const char* dir) {
   struct stat st {};
-  if (!dir || dir[0] != '/' || stat(dir, &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & kOthersBits) == 0;
+  return dir && dir[0] == '/' && stat(dir, &st) == 0 && usable_folder(st);
+}
+
+// The user's folder in the temporary folder `tmp` (an absolute path).
+std::string temporary_folder_name(const std::string& tmp) {
+  return tmp + (tmp.back() == '/' ? "" : "/") + "quillvane-" + std::to_string(geteuid());
+}
+
+// That folder, made when missing; empty when it cannot be made or is not
+// the user's alone. A name someone else took first (a folder, or a link to
+// one) is never used.
+std::string private_temporary_folder(const std::string& tmp) {
+  const std::string dir = temporary_folder_name(tmp);
+  if (mkdir(dir.c_str(), kFolderMode) != 0 && errno != EEXIST) return std::string();
+  struct stat st {};
+  return lstat(dir.c_str(), &st) == 0 && usable_folder(st) ? dir : std::string();
 }
 
 // The display the program shows its windows on, as a part of a file name: a
@@ -54,6 +80,16 @@ bool address_of(const std::string& path, sockaddr_un& a) {
   return true;
 }
 
+// A later start's waits: for the connection (a program that takes none
+// fills its queue), for sending and for the answer.
+void set_patience(int fd) {
+  timeval tv {};
+  tv.tv_sec = static_cast<time_t>(kLinkPatience.count() / 1000);
+  tv.tv_usec = static_cast<suseconds_t>((kLinkPatience.count() % 1000) * 1000);
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
 // A socket connected to `path`, or -1 with errno telling why.
 int connect_to(const std::string& path) {
   sockaddr_un a;
@@ -63,6 +99,7 @@ int connect_to(const std::string& path) {
   }
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
+  set_patience(fd);
   int r;
   do r = connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a);
   while (r != 0 && errno == EINTR);
@@ -81,14 +118,6 @@ bool peer_runs_as(int fd, uid_t uid) {
   return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && size == sizeof cred && cred.uid == uid;
 }
 
-void set_patience(int fd) {
-  timeval tv {};
-  tv.tv_sec = kPatienceMs / 1000;
-  tv.tv_usec = (kPatienceMs % 1000) * 1000;
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-}
-
 bool send_all(int fd, const std::string& data) {
   size_t sent = 0;
   while (sent < data.size()) {
@@ -100,16 +129,20 @@ bool send_all(int fd, const std::string& data) {
   return true;
 }
 
-// Everything the peer sends until it ends its side, at most `max` bytes;
-// false on a timeout, an error or more than `max`.
-bool receive_all(int fd, size_t max, std::string& out) {
+enum class Received { Whole, More, Failed };
+
+// What the peer has sent so far, appended to `out` (at most `max` bytes in
+// all): Whole once it has ended its side, More when the rest has not come
+// yet (only on a socket that does not wait), Failed on a timeout, an error
+// or more than `max`.
+Received receive(int fd, size_t max, std::string& out) {
   char buf[4096];
   for (;;) {
     const ssize_t n = recv(fd, buf, sizeof buf, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    if (out.size() + static_cast<size_t>(n) > max) return false;
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? Received::More : Received::Failed;
+    if (n == 0) return Received::Whole;
+    if (out.size() + static_cast<size_t>(n) > max) return Received::Failed;
     out.append(buf, static_cast<size_t>(n));
   }
 }
@@ -134,11 +167,17 @@ bool parse_link_message(const std::string& message, std::vector<std::string>& pa
 }
 
 std::string instance_link_path() {
-  const char* dir = std::getenv("XDG_RUNTIME_DIR");
-  if (!private_folder(dir)) return std::string();
-  const std::string path = std::string(dir) + "/quillvane-" + display_tag() + ".sock";
+  const std::string name = "/quillvane-" + display_tag() + ".sock";
   sockaddr_un a;
-  return address_of(path, a) ? path : std::string();
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (private_folder(runtime) && address_of(runtime + name, a)) return runtime + name;
+  // Without one: the user's folder in the temporary folder, or in /tmp when
+  // the socket's name would be too long there.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+  if (!address_of(temporary_folder_name(base) + name, a)) base = "/tmp";
+  const std::string dir = private_temporary_folder(base);
+  return !dir.empty() && address_of(dir + name, a) ? dir + name : std::string();
 }
 
 bool hand_to_running_program(const std::string& link, const std::vector<std::string>& paths) {
@@ -154,10 +193,9 @@ bool hand_to_running_program(const std::string& link, const std::vector<std::str
   if (message.size() > kMessageMax) return false;
   const int fd = connect_to(link);
   if (fd < 0) return false;
-  set_patience(fd);
   std::string answer;
   const bool ok = peer_runs_as(fd, geteuid()) && send_all(fd, message) && shutdown(fd, SHUT_WR) == 0 &&
-                  receive_all(fd, sizeof kAcknowledgement, answer) && answer == kAcknowledgement;
+                  receive(fd, sizeof kAcknowledgement, answer) == Received::Whole && answer == kAcknowledgement;
   ::close(fd);
   return ok;
 }
@@ -196,25 +234,87 @@ bool InstanceLinkServer::listen(const std::string& link) {
   fd_ = fd;
   path_ = link;
   inode_ = made.st_ino;
+  // One descriptor to watch for the socket, every open connection and the
+  // earliest deadline.
+  poll_fd_ = epoll_create1(EPOLL_CLOEXEC);
+  timer_fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  epoll_event in {};
+  in.events = EPOLLIN;
+  in.data.fd = fd_;
+  bool watched = poll_fd_ >= 0 && timer_fd_ >= 0 && epoll_ctl(poll_fd_, EPOLL_CTL_ADD, fd_, &in) == 0;
+  in.data.fd = timer_fd_;
+  watched = watched && epoll_ctl(poll_fd_, EPOLL_CTL_ADD, timer_fd_, &in) == 0;
+  if (!watched) {
+    close();
+    return false;
+  }
   return true;
+}
+
+void InstanceLinkServer::take_new_connections() {
+  const uid_t expected = expected_uid_ == static_cast<uid_t>(-1) ? geteuid() : expected_uid_;
+  for (int taken = 0; taken < kAcceptsPerWake;) {
+    const int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (c < 0 && errno == EINTR) continue;
+    if (c < 0) return;  // none left waiting
+    ++taken;
+    epoll_event in {};
+    in.events = EPOLLIN;
+    in.data.fd = c;
+    if (!peer_runs_as(c, expected) || open_.size() >= kOpenMax || epoll_ctl(poll_fd_, EPOLL_CTL_ADD, c, &in) != 0) {
+      ::close(c);
+      continue;
+    }
+    open_.push_back(Connection{c, std::string(), std::chrono::steady_clock::now() + patience_});
+  }
+}
+
+void InstanceLinkServer::drop(Connection& c) {
+  epoll_ctl(poll_fd_, EPOLL_CTL_DEL, c.fd, nullptr);
+  ::close(c.fd);
+  c.fd = -1;
+}
+
+void InstanceLinkServer::arm_timer() {
+  itimerspec when {};
+  if (!open_.empty()) {
+    auto first = open_.front().deadline;
+    for (const Connection& c : open_) first = std::min(first, c.deadline);
+    // A deadline already passed still wakes the program (a zero time would
+    // disarm the timer).
+    const auto left = std::max<std::chrono::nanoseconds>(first - std::chrono::steady_clock::now(),
+                                                         std::chrono::nanoseconds(1));
+    when.it_value.tv_sec = static_cast<time_t>(left.count() / 1000000000);
+    when.it_value.tv_nsec = static_cast<long>(left.count() % 1000000000);
+  }
+  timerfd_settime(timer_fd_, 0, &when, nullptr);
 }
 
 void InstanceLinkServer::take_paths(std::vector<std::string>& paths) {
   if (fd_ < 0) return;
-  const uid_t expected = expected_uid_ == static_cast<uid_t>(-1) ? geteuid() : expected_uid_;
-  for (;;) {
-    const int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (c < 0 && errno == EINTR) continue;
-    if (c < 0) return;  // none left waiting
-    set_patience(c);
-    std::string message;
-    if (peer_runs_as(c, expected) && receive_all(c, kMessageMax, message) && parse_link_message(message, paths))
-      send_all(c, kAcknowledgement);
-    ::close(c);
+  uint64_t expirations = 0;
+  while (read(timer_fd_, &expirations, sizeof expirations) > 0) {
   }
+  take_new_connections();
+  const auto now = std::chrono::steady_clock::now();
+  for (Connection& c : open_) {
+    const Received r = receive(c.fd, kMessageMax, c.message);
+    if (r == Received::Whole && parse_link_message(c.message, paths))
+      send(c.fd, kAcknowledgement, sizeof kAcknowledgement - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (r != Received::More || now >= c.deadline) drop(c);
+  }
+  std::erase_if(open_, [](const Connection& c) { return c.fd < 0; });
+  arm_timer();
 }
 
 void InstanceLinkServer::close() {
+  for (Connection& c : open_) ::close(c.fd);
+  open_.clear();
+  for (int* fd : {&poll_fd_, &timer_fd_})
+    if (*fd >= 0) {
+      ::close(*fd);
+      *fd = -1;
+    }
   if (fd_ < 0) return;
   ::close(fd_);
   fd_ = -1;

@@ -4,12 +4,20 @@
 // shell's open requests reach a running program on other systems.
 //
 // The socket lives in $XDG_RUNTIME_DIR, which must be a folder of the user's
-// own that no one else may enter; without one there is no link and every
-// start is a program of its own. The socket file has mode 0600, and each
-// side checks that the other runs as the same user. A socket left behind by
-// a program that ended without removing it is replaced.
+// own that no one else may enter. Without one (a plain X session, ssh -X, a
+// container) it lives in a folder "quillvane-UID" of the temporary folder
+// ($TMPDIR, else /tmp), which the first program makes with mode 0700 and
+// which must again be the user's own that no one else may enter; when that
+// folder is someone else's, there is no link and every start is a program
+// of its own. The socket file has mode 0600, and each side checks that the
+// other runs as the same user. A socket left behind by a program that ended
+// without removing it is replaced.
+//
+// The running program reads later starts without ever waiting for one: its
+// window keeps answering beside a client that sends slowly or never ends.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -17,8 +25,12 @@
 
 namespace qv {
 
+// How long either side of the link waits for the other: a later start for
+// the running program's answer, the running program for a whole message.
+constexpr std::chrono::milliseconds kLinkPatience{3000};
+
 // The socket's path for this user and display, or empty when there is no
-// usable runtime folder.
+// usable folder for it. May make the temporary folder's "quillvane-UID".
 std::string instance_link_path();
 
 // A later start: hands the paths (made absolute) to the program listening
@@ -43,24 +55,46 @@ class InstanceLinkServer {
   // another program listens there, or something other than a socket holds
   // the name (it is left alone), or the socket cannot be made.
   bool listen(const std::string& link);
-  // The listening socket (to watch for connections), -1 when not listening.
-  int fd() const { return fd_; }
-  // Takes the waiting connections and appends the paths they hand over.
-  // Connections of another user, and messages that are not the program's,
-  // are refused and closed. Never blocks for long: each connection has a
-  // few seconds to send.
+  // The descriptor to watch, -1 when not listening: it is readable while a
+  // later start waits to be taken, a connection has sent more, or a
+  // connection's time is up; take_paths then has something to do.
+  int fd() const { return poll_fd_; }
+  // Appends the paths of the messages that have arrived whole, and answers
+  // their senders. Never waits: it takes a few new connections (more wait
+  // for the next call), reads what each open connection has sent so far,
+  // and drops a connection whose whole message has not come within the
+  // patience, one of another user, one beyond the open ones allowed, and a
+  // message that is not the program's.
   void take_paths(std::vector<std::string>& paths);
-  // Closes the socket and removes its file.
+  // Closes the socket and the open connections and removes the socket's
+  // file.
   void close();
   // The user a peer must run as (the program's own unless a test says
   // otherwise).
   void set_expected_uid(uid_t uid) { expected_uid_ = uid; }
+  // How long a connection has for its whole message (tests shorten it).
+  void set_patience(std::chrono::milliseconds patience) { patience_ = patience; }
+  // The connections whose messages have not yet come whole.
+  size_t open_connections() const { return open_.size(); }
 
  private:
+  struct Connection {
+    int fd;
+    std::string message;
+    std::chrono::steady_clock::time_point deadline;
+  };
+  void take_new_connections();
+  void drop(Connection& c);
+  void arm_timer();
+
   int fd_ = -1;
+  int poll_fd_ = -1;
+  int timer_fd_ = -1;
+  std::vector<Connection> open_;
   std::string path_;
   ino_t inode_ = 0;
   uid_t expected_uid_ = static_cast<uid_t>(-1);
+  std::chrono::milliseconds patience_ = kLinkPatience;
 };
 
 }  // namespace qv

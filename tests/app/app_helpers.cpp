@@ -29,6 +29,7 @@
 #include <unistd.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -583,23 +584,30 @@ ProgramProcess::ProgramProcess(const std::string& config_home, const std::vector
     qv::IniProfileStore settings(config_home + "/quillvane/settings.ini");
     if (settings.get_int(qv::kAppSection, "StartUp", -1) == -1) settings.write_int(qv::kAppSection, "StartUp", 1);
   }
+  // Entries of `extra_env` without "=" name variables left out.
+  std::vector<std::string> dropped{"XDG_CONFIG_HOME=", "XDG_RUNTIME_DIR="};
+  for (const std::string& e : extra_env)
+    if (e.find('=') == std::string::npos) dropped.push_back(e + "=");
   std::vector<std::string> env_strings;
   for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0 && std::string(*e).rfind("XDG_RUNTIME_DIR=", 0) != 0)
+    if (std::none_of(dropped.begin(), dropped.end(), [&](const std::string& d) { return std::string(*e).rfind(d, 0) == 0; }))
       env_strings.emplace_back(*e);
   env_strings.push_back("XDG_CONFIG_HOME=" + config_home);
-  // A runtime folder of the test's own (unless the test gives one): the
-  // program hands files to a program that runs on the same display in the
-  // same runtime folder, and must find none of another test's or the user's.
+  // A runtime folder of the test's own (unless the test gives one or none):
+  // the program hands files to a program that runs on the same display in
+  // the same runtime folder, and must find none of another test's or the
+  // user's.
   bool own_runtime = false;
-  for (const std::string& e : extra_env) own_runtime = own_runtime || e.rfind("XDG_RUNTIME_DIR=", 0) == 0;
+  for (const std::string& e : extra_env)
+    own_runtime = own_runtime || e == "XDG_RUNTIME_DIR" || e.rfind("XDG_RUNTIME_DIR=", 0) == 0;
   if (!own_runtime) {
     const std::string runtime = config_home + "/runtime";
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     env_strings.push_back("XDG_RUNTIME_DIR=" + runtime);
   }
-  env_strings.insert(env_strings.end(), extra_env.begin(), extra_env.end());
+  for (const std::string& e : extra_env)
+    if (e.find('=') != std::string::npos) env_strings.push_back(e);
   std::vector<char*> env;
   for (std::string& e : env_strings) env.push_back(e.data());
   env.push_back(nullptr);

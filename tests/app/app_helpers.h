@@ -124,9 +124,10 @@ class UnderWindowManager : public Skeleton {
 class ProgramProcess {
  public:
   // Starts the program with `args` and the further environment `env`
-  // ("NAME=value"), its settings under `config_home` and its runtime folder
-  // config_home/runtime unless `env` names one; what it writes to stderr
-  // goes to config_home/program.log.
+  // ("NAME=value", or "NAME" to leave NAME out), its settings under
+  // `config_home` and its runtime folder config_home/runtime unless `env`
+  // names one or none; what it writes to stderr goes to
+  // config_home/program.log.
   ProgramProcess(const std::string& config_home, const std::vector<std::string>& args,
                  const std::vector<std::string>& env = {});
   ~ProgramProcess();

@@ -1,7 +1,10 @@
 // The program the desktop starts for each file it opens: a later start
 // hands its file to the program already running on the display and ends,
 // and that program opens the file in a tab of its own; without a runtime
-// folder every start is a program of its own.
+// folder the link lives in a folder of the user's own in the temporary
+// folder, and when that folder is not the user's alone every start is a
+// program of its own. A client of the link that sends slowly does not hold
+// the running program.
 #include "app_helpers.h"
 
 #include "platform/profile.h"
@@ -9,10 +12,19 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -57,11 +69,13 @@ class LaterStart : public UnderWindowManager {
     return n;
   }
   static constexpr const char* kTitle = "Quillvane Sorrel v8.32";
-  bool link_made() const {
-    for (const auto& e : fs::directory_iterator(runtime_))
-      if (fs::is_socket(e.status())) return true;
-    return false;
+  // The socket of the link in the runtime folder or below it, or empty.
+  std::string link() const {
+    for (const auto& e : fs::recursive_directory_iterator(runtime_))
+      if (fs::is_socket(e.symlink_status())) return e.path().string();
+    return std::string();
   }
+  bool link_made() const { return !link().empty(); }
 
   std::string home_, runtime_;
 };
@@ -92,10 +106,36 @@ TEST_F(LaterStart, TwoStartsWithAFileEachGiveOneProgramWithTwoTabs) {
   EXPECT_TRUE(first.log_complaints().empty()) << first.log_complaints().front();
 }
 
-TEST_F(LaterStart, WithoutARuntimeFolderEachStartIsAProgramOfItsOwn) {
-  // A runtime folder others may enter counts as none.
-  fs::permissions(runtime_, fs::perms::owner_all | fs::perms::others_exec, fs::perm_options::replace);
-  const std::vector<std::string> env{"XDG_RUNTIME_DIR=" + runtime_};
+TEST_F(LaterStart, WithoutARuntimeFolderALaterStartHandsItsFileOver) {
+  // No runtime folder, and the test's own temporary folder.
+  const std::vector<std::string> env{"XDG_RUNTIME_DIR", "TMPDIR=" + runtime_};
+  ProgramProcess first(home_, {file("first")}, env);
+  wxRect r;
+  ASSERT_TRUE(first.outer_rect(r));
+  ASSERT_TRUE(pump_until([this] { return link_made(); }));
+  const fs::path folder = runtime_ + "/quillvane-" + std::to_string(geteuid());
+  EXPECT_EQ(fs::path(link()).parent_path(), folder);
+  struct stat st {};
+  ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ProgramProcess second(home_, {file("second")}, env);
+  int status = -1;
+  ASSERT_TRUE(second.wait_exit(status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(pump_until([this] { return recent_files() == std::vector<std::string>{file("second"), file("first")}; }))
+      << (recent_files().empty() ? std::string("none") : recent_files()[0]);
+  EXPECT_EQ(main_windows(first), 1);
+  EXPECT_TRUE(first.close_and_wait());
+}
+
+TEST_F(LaterStart, WithAFolderOthersMayEnterEachStartIsAProgramOfItsOwn) {
+  // The folder of the link in the temporary folder is there, but others may
+  // enter it: it counts as none, and so does a runtime folder such as it.
+  const std::string folder = runtime_ + "/quillvane-" + std::to_string(geteuid());
+  fs::create_directory(folder);
+  for (const std::string& f : {folder, runtime_})
+    fs::permissions(f, fs::perms::owner_all | fs::perms::others_exec, fs::perm_options::replace);
+  const std::vector<std::string> env{"XDG_RUNTIME_DIR=" + runtime_, "TMPDIR=" + runtime_};
   ProgramProcess first(home_, {file("first")}, env);
   wxRect r;
   ASSERT_TRUE(first.outer_rect(r));
@@ -105,6 +145,71 @@ TEST_F(LaterStart, WithoutARuntimeFolderEachStartIsAProgramOfItsOwn) {
   EXPECT_FALSE(link_made());
   EXPECT_TRUE(second.close_and_wait());
   EXPECT_TRUE(first.close_and_wait());
+}
+
+// A client of the link that sends a message of 20 bytes at one byte every
+// 2 s, 40 s for the whole, and again on a new connection whenever the
+// program drops the one before, until it is told to stop.
+class SlowClient {
+ public:
+  explicit SlowClient(const std::string& link)
+      : thread_([this, link] {
+          const std::string greeting = "QVLINK 1\n/slow.qvf";
+          std::unique_lock<std::mutex> lock(mutex_);
+          while (!stop_) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un a{};
+            a.sun_family = AF_UNIX;
+            std::strncpy(a.sun_path, link.c_str(), sizeof a.sun_path - 1);
+            if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+              for (size_t i = 0; i < kBytes && !stop_ && send(fd, &greeting[i % greeting.size()], 1, MSG_NOSIGNAL) == 1;
+                   ++i) {
+                ++sent_;
+                woken_.wait_for(lock, std::chrono::seconds(2));
+              }
+            close(fd);
+            if (!stop_) woken_.wait_for(lock, std::chrono::milliseconds(100));
+          }
+        }) {}
+  ~SlowClient() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    woken_.notify_all();
+    thread_.join();
+  }
+  int sent() const { return sent_; }
+  static constexpr size_t kBytes = 20;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  bool stop_ = false;
+  std::atomic<int> sent_{0};
+  std::thread thread_;
+};
+
+TEST_F(LaterStart, AClientThatSendsSlowlyDoesNotHoldTheRunningProgram) {
+  const std::vector<std::string> env{"XDG_RUNTIME_DIR=" + runtime_};
+  ProgramProcess first(home_, {file("first")}, env);
+  wxRect r;
+  ASSERT_TRUE(first.outer_rect(r));
+  ASSERT_TRUE(pump_until([this] { return link_made(); }));
+  SlowClient slow(link());
+  ASSERT_TRUE(pump_until([&] { return slow.sent() > 0; }));
+  // Held by such a client, a program would answer after the client's 40 s;
+  // the later start would give up after its few seconds and run as a
+  // program of its own.
+  const auto start = std::chrono::steady_clock::now();
+  ProgramProcess second(home_, {file("second")}, env);
+  int status = -1;
+  ASSERT_TRUE(second.wait_exit(status));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_LT(took, std::chrono::seconds(20));
+  EXPECT_TRUE(pump_until([this] { return !recent_files().empty() && recent_files()[0] == file("second"); }));
+  EXPECT_EQ(main_windows(first), 1);
 }
 
 }  // namespace

@@ -9,12 +9,16 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -22,21 +26,50 @@ namespace {
 namespace fs = std::filesystem;
 using namespace qv;
 
+// A variable of the environment, set or unset for a test's length.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) setenv(name, value->c_str(), 1);
+    else unsetenv(name);
+  }
+  ~ScopedVariable() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// A client of the link that is not a later start: connected, or -1.
+int raw_client(const std::string& link) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un a {};
+  a.sun_family = AF_UNIX;
+  std::strncpy(a.sun_path, link.c_str(), sizeof a.sun_path - 1);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+  close(fd);
+  return -1;
+}
+
 class InstanceLink : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    saved_runtime_ = runtime ? runtime : "";
-    had_runtime_ = runtime != nullptr;
     dir_ = fs::temp_directory_path() / ("qv-link-" + std::to_string(getpid()));
     fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    fs::create_directories(dir_ / "tmp");
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::replace);
-    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+    runtime_.emplace("XDG_RUNTIME_DIR", dir_.string());
+    tmp_.emplace("TMPDIR", (dir_ / "tmp").string());
   }
   void TearDown() override {
-    if (had_runtime_) setenv("XDG_RUNTIME_DIR", saved_runtime_.c_str(), 1);
-    else unsetenv("XDG_RUNTIME_DIR");
+    runtime_.reset();
+    tmp_.reset();
     fs::remove_all(dir_);
   }
 
@@ -49,31 +82,56 @@ class InstanceLink : public ::testing::Test {
     return later.get();
   }
 
+  // Pumps the server until `done` holds; whether it came to hold in the
+  // common patience of these tests.
+  static bool serve_until(InstanceLinkServer& server, std::vector<std::string>& taken,
+                          const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      server.take_paths(taken);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+
   fs::path dir_;
-  std::string saved_runtime_;
-  bool had_runtime_ = false;
+  std::optional<ScopedVariable> runtime_, tmp_;
 };
 
 TEST_F(InstanceLink, OnlyAFolderOfTheUsersOwnHoldsTheLink) {
   const std::string link = instance_link_path();
   ASSERT_FALSE(link.empty());
   EXPECT_EQ(fs::path(link).parent_path(), dir_);
-  // No runtime folder, one others may enter, or a relative name: no link.
-  unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(instance_link_path(), "");
-  setenv("XDG_RUNTIME_DIR", "", 1);
-  EXPECT_EQ(instance_link_path(), "");
-  setenv("XDG_RUNTIME_DIR", "relative/folder", 1);
-  EXPECT_EQ(instance_link_path(), "");
+  // No runtime folder, one others may enter, or a relative name: the
+  // user's own folder in the temporary folder, made for the user alone.
+  const fs::path own = dir_ / "tmp" / ("quillvane-" + std::to_string(geteuid()));
   fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
                   fs::perm_options::replace);
-  setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+  const std::vector<std::optional<std::string>> runtimes{std::nullopt, "", "relative/folder", dir_.string(),
+                                                         (dir_ / "missing").string()};
+  for (const std::optional<std::string>& runtime : runtimes) {
+    ScopedVariable set("XDG_RUNTIME_DIR", runtime);
+    EXPECT_EQ(fs::path(instance_link_path()).parent_path(), own) << runtime.value_or("unset");
+    struct stat st {};
+    ASSERT_EQ(lstat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+  }
+  // That folder is used only while it is a folder of the user's alone: not
+  // one others may enter, nor a link, nor a file.
+  fs::permissions(own, fs::perms::owner_all | fs::perms::others_exec, fs::perm_options::replace);
   EXPECT_EQ(instance_link_path(), "");
-  setenv("XDG_RUNTIME_DIR", (dir_ / "missing").c_str(), 1);
+  fs::remove(own);
+  fs::create_directory(dir_ / "elsewhere");
+  fs::permissions(dir_ / "elsewhere", fs::perms::owner_all, fs::perm_options::replace);
+  fs::create_directory_symlink(dir_ / "elsewhere", own);
   EXPECT_EQ(instance_link_path(), "");
+  fs::remove(own);
+  std::ofstream(own) << "mine";
+  EXPECT_EQ(instance_link_path(), "");
+  fs::remove(own);
   // Another display, another program.
   fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::replace);
-  setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
   const char* display = std::getenv("DISPLAY");
   const std::string saved_display = display ? display : "";
   setenv("DISPLAY", ":7", 1);
@@ -82,6 +140,17 @@ TEST_F(InstanceLink, OnlyAFolderOfTheUsersOwnHoldsTheLink) {
   EXPECT_NE(instance_link_path(), seven);
   if (display) setenv("DISPLAY", saved_display.c_str(), 1);
   else unsetenv("DISPLAY");
+}
+
+TEST_F(InstanceLink, WithoutARuntimeFolderALaterStartFindsTheProgramInTheTemporaryFolder) {
+  runtime_.emplace("XDG_RUNTIME_DIR", std::nullopt);
+  const std::string link = instance_link_path();
+  ASSERT_FALSE(link.empty());
+  InstanceLinkServer server;
+  ASSERT_TRUE(server.listen(link));
+  std::vector<std::string> taken;
+  EXPECT_TRUE(hand_over(server, instance_link_path(), {"/d/one.qvf"}, taken));
+  EXPECT_EQ(taken, std::vector<std::string>{"/d/one.qvf"});
 }
 
 TEST_F(InstanceLink, ALaterStartHandsItsPathsOver) {
@@ -159,11 +228,8 @@ TEST_F(InstanceLink, WhatIsNotTheProgramsMessageIsRefused) {
                         Case{"an unended path", std::string("QVLINK 1\n/d/x.qvf")},
                         Case{"an empty path", std::string("QVLINK 1\n\0", 10)}}) {
     auto sent = std::async(std::launch::async, [&] {
-      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-      sockaddr_un a {};
-      a.sun_family = AF_UNIX;
-      std::strncpy(a.sun_path, link.c_str(), sizeof a.sun_path - 1);
-      if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return std::string("no connection");
+      const int fd = raw_client(link);
+      if (fd < 0) return std::string("no connection");
       send(fd, c.bytes.data(), c.bytes.size(), MSG_NOSIGNAL);
       shutdown(fd, SHUT_WR);
       char answer[8] = {};
@@ -176,6 +242,73 @@ TEST_F(InstanceLink, WhatIsNotTheProgramsMessageIsRefused) {
     EXPECT_EQ(sent.get(), "") << c.name;
     EXPECT_TRUE(taken.empty()) << c.name;
   }
+}
+
+TEST_F(InstanceLink, ClientsThatSendSlowlyDoNotHoldTheProgram) {
+  const std::string link = instance_link_path();
+  InstanceLinkServer server;
+  ASSERT_TRUE(server.listen(link));
+  // Longer than the test: none of them is dropped while it runs.
+  server.set_patience(std::chrono::minutes(10));
+  std::vector<std::string> taken;
+  // Clients that send half a message and then nothing, connected before
+  // the server looks: it takes a few of them at each wake-up.
+  std::vector<int> halves;
+  auto connect_halves = [&](size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      halves.push_back(raw_client(link));
+      ASSERT_GE(halves.back(), 0);
+      ASSERT_EQ(send(halves.back(), "QVLI", 4, MSG_NOSIGNAL), 4);
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(connect_halves(6));
+  server.take_paths(taken);
+  EXPECT_GT(server.open_connections(), 0u);
+  EXPECT_LT(server.open_connections(), 6u);
+  ASSERT_TRUE(serve_until(server, taken, [&] { return server.open_connections() == 6; }));
+  ASSERT_NO_FATAL_FAILURE(connect_halves(3));
+  ASSERT_TRUE(serve_until(server, taken, [&] { return server.open_connections() == 9; }));
+  // A later start beside them is answered at once: within its own
+  // patience, with all nine still waiting to be read.
+  EXPECT_TRUE(hand_over(server, link, {"/d/x.qvf"}, taken));
+  EXPECT_EQ(taken, std::vector<std::string>{"/d/x.qvf"});
+  EXPECT_EQ(server.open_connections(), 9u);
+  for (int fd : halves) close(fd);
+  ASSERT_TRUE(serve_until(server, taken, [&] { return server.open_connections() == 0; }));
+  EXPECT_EQ(taken.size(), 1u);
+}
+
+TEST_F(InstanceLink, AConnectionHasOnePatienceForItsWholeMessage) {
+  const std::string link = instance_link_path();
+  InstanceLinkServer server;
+  ASSERT_TRUE(server.listen(link));
+  server.set_patience(std::chrono::milliseconds(300));
+  // A client that sends a byte of a message every 20 ms: no single read
+  // waits long, but the whole message would take 20 s.
+  constexpr int kBytes = 1000;
+  const int fd = raw_client(link);
+  ASSERT_GE(fd, 0);
+  std::atomic<int> sent{0};
+  std::atomic<bool> cut{false};
+  std::thread slow([&] {
+    for (int i = 0; i < kBytes; ++i) {
+      if (send(fd, "Q", 1, MSG_NOSIGNAL) != 1) {
+        cut = true;
+        return;
+      }
+      ++sent;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  std::vector<std::string> taken;
+  // The server has closed the connection before the client ran out of
+  // bytes to send.
+  EXPECT_TRUE(serve_until(server, taken, [&] { return cut.load() || sent.load() == kBytes; }));
+  slow.join();
+  EXPECT_TRUE(cut);
+  EXPECT_LT(sent, kBytes);
+  EXPECT_EQ(server.open_connections(), 0u);
+  close(fd);
 }
 
 }  // namespace
