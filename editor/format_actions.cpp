@@ -139,8 +139,13 @@ bool caction_backcolor::execute(int32_t id, ceq* target_) {
 
 bool caction_backcolor::exchange(int32_t from, int32_t to) {
   if (state != from) return false;
-  if (caret_box) editor->caret_box = caret_box;
-  if (caret_node) editor->caret_node = caret_node;
+  // The kept caret goes back as the pair it was: a caret that stood at the
+  // start of its box keeps no node, and the node of wherever the caret went
+  // since would then stand in another box.
+  if (caret_box) {
+    editor->caret_box = caret_box;
+    editor->caret_node = caret_node;
+  }
   const int32_t now = target ? target->bkcolor : editor->bkcolor;
   store(color);
   color = now;

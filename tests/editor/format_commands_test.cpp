@@ -169,6 +169,21 @@ TEST_F(Format, BackgroundWhiteStoresItsIdWithoutFill) {
   EXPECT_EQ(ed->bkcolor, 0);
 }
 
+// Undo of a background colour set with the caret at the start of a line
+// puts that caret back whole: the node before the caret where the caret
+// went since stands in another line, and typing there broke the tree's
+// links (a later Home then walked them for ever).
+TEST_F(Format, UndoOfBackgroundPutsTheCaretBackWhole) {
+  set_tree(read_tree("\\M(0,0){\\B{\\C(a)}\\B{\\C(xy)}}"));
+  ASSERT_TRUE(ed->set_back_color(kSomeColor, nullptr));
+  keys("<D><END><UNDO>");
+  EXPECT_EQ(ed->bkcolor, 0);
+  EXPECT_EQ(ed->caret_box, nth(ed->root, 0));
+  ASSERT_EQ(ed->caret_node, nullptr);
+  keys("z<HOME>q");
+  EXPECT_EQ(tree(), "M[{qza}{xy}]");
+}
+
 // What the format commands leave is saved as QVF text that reads back to
 // the same text: a colour set and taken off, or a face bit a stretchy
 // symbol does not keep, must not leave a field the reader drops.
