@@ -1,1 +1,2 @@
-qv_add_fuzzer(fuzz_editor SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_fuzz.cpp ${CMAKE_CURRENT_LIST_DIR}/editor_actions.cpp DEPS qv_editor RUNS 2000)
+qv_add_fuzzer(fuzz_editor SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_fuzz.cpp ${CMAKE_CURRENT_LIST_DIR}/editor_actions.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/tree_links.cpp DEPS qv_editor RUNS 2000)

@@ -5,6 +5,7 @@
 // stack), and redoing it all the equation from before the undos. The
 // actions are editor_actions.h's language.
 #include "editor_actions.h"
+#include "tree_links.h"
 
 #include "core/ceq.h"
 #include "core/hooks.h"
@@ -25,13 +26,6 @@
 #include <string>
 
 namespace {
-
-void check(const ceq* n, const ceq* parent) {
-  for (const ceq* c = n; c; c = c->next) {
-    if (c->parent != parent || (c->next && c->next->prev != c)) std::abort();
-    check(c->child, c);
-  }
-}
 
 void dump(std::string& out, const ceq* n) {
   for (; n; n = n->next) {
@@ -66,6 +60,15 @@ std::string text_of(ceqn_editor& ed) {
 // Stops the run with the two texts that should have been equal.
 [[noreturn]] void fail(const char* what, const std::string& expected, const std::string& got) {
   std::fprintf(stderr, "%s:\nexpected %s\ngot      %s\n", what, expected.c_str(), got.c_str());
+  std::abort();
+}
+
+// Stops the run at the action that broke a link, before a later action
+// walks the broken link.
+void check_links(const ceqn_editor& ed, const std::string& after) {
+  const std::string fault = tree_links::fault(ed);
+  if (fault.empty()) return;
+  std::fprintf(stderr, "after %s: %s\n", after.c_str(), fault.c_str());
   std::abort();
 }
 
@@ -125,24 +128,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool dropped = false;
   for (size_t i = 1; i < size && i < 400; ++i) {
     const ceqn_action* bottom = ed.action_mgr.undo_count == ed.action_mgr.capacity ? ed.action_mgr.undo_stack.at(0) : nullptr;
+    const size_t at = i;
     i = editor_actions::run_action(ed, data, size, i);
     if (bottom && ed.action_mgr.undo_stack.at(0) != bottom) dropped = true;
-    check(ed.root, nullptr);
-    if (!ed.block_mode && ed.caret_box) {
-      // The caret stands in a box of the tree.
-      const ceq* top = ed.caret_box;
-      while (top->parent) top = top->parent;
-      if (top != ed.root || ed.caret_box->kind != kNodeBox) std::abort();
-      if (ed.caret_node && ed.caret_node->parent != ed.caret_box) std::abort();
-    }
+    check_links(ed, "the action of byte " + std::to_string(at));
   }
   // Undo everything that can be: the starting equation, unless the history
   // lost its oldest steps. Redo it all: the same equation as before.
   const std::string before = text_of(ed);
   int undone = 0;
-  while (ed.action_mgr.undo()) ++undone;
+  while (ed.action_mgr.undo()) check_links(ed, "undo " + std::to_string(++undone) + " at the end");
   if (!dropped && text_of(ed) != start) fail("undoing everything", start, text_of(ed));
-  for (int i = 0; i < undone; ++i) ed.action_mgr.redo();
+  for (int i = 0; i < undone; ++i) {
+    ed.action_mgr.redo();
+    check_links(ed, "redo " + std::to_string(i + 1) + " at the end");
+  }
   if (text_of(ed) != before) fail("redoing everything", before, text_of(ed));
   return 0;
 }

@@ -12,10 +12,14 @@
 //     carries the equation (no warning from the writer, no construct of the
 //     format's list below), and where it does not, a text that a further
 //     round leaves as it is.
+// While an equation is built, the tree's links, caret and selection are
+// checked after every action: an action that breaks them fails as "links"
+// (naming the action) and its equation goes no further.
 // Each equation comes from (seed, index) alone, so any failure is rerun by
 // its seed and index. --corpus runs the same checks over the project's own
 // LaTeX corpus and QVF fixtures and prints the count per format.
 #include "editor_actions.h"
+#include "tree_links.h"
 
 #include "convert/model/mlerror.h"
 #include "convert/qvf/mlconvert.h"
@@ -534,7 +538,11 @@ std::vector<uint8_t> actions_of(uint64_t seed, uint64_t index) {
 
 // Builds the equation in a document as the editor does: the starting
 // equation opened, the actions run. False when nothing could be built.
-bool build(CQuillvaneDoc& doc, const std::vector<uint8_t>& bytes) {
+// After every action the tree's links, the caret and the selection are
+// checked (tree_links.h): the first action that breaks one stops the build,
+// with what it broke in `broken`, before a later action walks the broken
+// link.
+bool build(CQuillvaneDoc& doc, const std::vector<uint8_t>& bytes, std::string& broken) {
   doc.dialogs = editor_actions::dialogs();
   qv::app_settings().keep_selection = 1;
   qv::app_settings().western = 1;
@@ -550,7 +558,17 @@ bool build(CQuillvaneDoc& doc, const std::vector<uint8_t>& bytes) {
   if (!doc.LoadQvfStream(start.data(), start.size())) return false;
   doc.caret_box = doc.root->kind == kNodeMultibox ? doc.root->child : doc.root;
   doc.caret_node = nullptr;
-  for (size_t i = 1; i < bytes.size(); ++i) i = editor_actions::run_action(doc, bytes.data(), bytes.size(), i);
+  for (size_t i = 1; i < bytes.size(); ++i) {
+    const size_t at = i;
+    i = editor_actions::run_action(doc, bytes.data(), bytes.size(), i);
+    const std::string fault = tree_links::fault(doc);
+    if (!fault.empty()) {
+      char op[8];
+      std::snprintf(op, sizeof op, "0x%02x", bytes[at]);
+      broken = "after the action of byte " + std::to_string(at) + " (" + op + "): " + fault;
+      return true;
+    }
+  }
   doc.relayout_full(doc.root);
   return true;
 }
@@ -717,9 +735,16 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(first), static_cast<unsigned long long>(first + count - 1));
     for (uint64_t index = first; index < first + static_cast<uint64_t>(count); ++index) {
       CQuillvaneDoc doc;
-      if (!build(doc, actions_of(seed, index))) continue;
+      std::string broken;
+      if (!build(doc, actions_of(seed, index), broken)) continue;
       ++items;
       run.label = "seed " + std::to_string(seed) + " index " + std::to_string(index);
+      ++run.counts.checked["links"];
+      if (!broken.empty()) {
+        // A broken tree is neither written nor walked again.
+        run.fail("links", broken, "\\CONTENT{(not written: the tree or its caret is broken)}");
+        continue;
+      }
       // A single equation keeps its files; a run reuses one set.
       check_document(run, doc, count == 1 ? g_keep + "/eq" + std::to_string(index) : g_dir + "/eq");
     }
