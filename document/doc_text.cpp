@@ -100,34 +100,10 @@ void report_import_failure(const char* format_name, const std::string& path) {
                where.empty() ? path.c_str() : where.c_str());
 }
 
-// A byte-order mark says how a file is written: UTF-16 (either way round)
-// is read as its UTF-8 form, as a UTF-8 file of the same text would be,
-// and a mark of UTF-8 is dropped; otherwise the first character would be
-// the mark's bytes, and a UTF-16 file no text a reader knows.
-void decode_byte_order_mark(std::string* text) {
-  const std::string& t = *text;
-  if (t.size() >= 3 && t.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    text->erase(0, 3);
-    return;
-  }
-  if (t.size() < 2) return;
-  const unsigned char b0 = static_cast<unsigned char>(t[0]), b1 = static_cast<unsigned char>(t[1]);
-  const bool little = b0 == 0xFF && b1 == 0xFE, big = b0 == 0xFE && b1 == 0xFF;
-  if (!little && !big) return;
-  std::u16string units;
-  units.reserve(t.size() / 2);
-  for (size_t i = 2; i + 1 < t.size(); i += 2) {
-    const unsigned char lo = static_cast<unsigned char>(t[little ? i : i + 1]);
-    const unsigned char hi = static_cast<unsigned char>(t[little ? i + 1 : i]);
-    units.push_back(static_cast<char16_t>(hi << 8 | lo));
-  }
-  *text = qv::utf16_to_utf8(units);
-}
-
 // A file with nothing but blanks and line ends holds no equation: it is
 // told by its name, once, before any reader is tried on it.
 bool report_if_empty(const char* format_name, const std::string& path, const std::string& text) {
-  if (text.find_first_not_of(" \t\r\n") != std::string::npos) return false;
+  if (!is_blank_text(text)) return false;
   ShowMessageF("Error while Importing %s!!\n%s from %s.", format_name, "The file is empty", path.c_str());
   return true;
 }

@@ -293,4 +293,26 @@ std::string utf16_to_narrow(std::u16string_view utf16, int cp) {
 std::u16string utf8_to_utf16(std::string_view utf8) { return encode_utf16(decode_utf8(utf8)); }
 std::string utf16_to_utf8(std::u16string_view utf16) { return encode_utf8(decode_utf16(utf16)); }
 
+void decode_byte_order_mark(std::string* text) {
+  const std::string& t = *text;
+  if (t.size() >= 3 && t.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    text->erase(0, 3);
+    return;
+  }
+  if (t.size() < 2) return;
+  const unsigned char b0 = static_cast<unsigned char>(t[0]), b1 = static_cast<unsigned char>(t[1]);
+  const bool little = b0 == 0xFF && b1 == 0xFE, big = b0 == 0xFE && b1 == 0xFF;
+  if (!little && !big) return;
+  std::u16string units;
+  units.reserve(t.size() / 2);
+  for (size_t i = 2; i + 1 < t.size(); i += 2) {
+    const unsigned char lo = static_cast<unsigned char>(t[little ? i : i + 1]);
+    const unsigned char hi = static_cast<unsigned char>(t[little ? i + 1 : i]);
+    units.push_back(static_cast<char16_t>(hi << 8 | lo));
+  }
+  *text = utf16_to_utf8(units);
+}
+
+bool is_blank_text(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
 }  // namespace qv

@@ -48,4 +48,15 @@ void append_utf8(std::string& out, char32_t cp);
 // Decodes one UTF-8 character at `pos`, advancing it; U+FFFD on error.
 char32_t next_utf8(std::string_view s, size_t& pos);
 
+// Text files the imports read (File Open and qvtool's alike). A byte-order
+// mark says how a file is written: UTF-16 (either way round) becomes its
+// UTF-8 form, as a UTF-8 file of the same text would be, and a mark of
+// UTF-8 is dropped; otherwise the first character would be the mark's
+// bytes, and a UTF-16 file no text a reader knows. Text without a mark
+// stays as it is.
+void decode_byte_order_mark(std::string* text);
+// Whether the text holds nothing but blanks and line ends: no equation,
+// and the imports say the file is empty.
+bool is_blank_text(std::string_view text);
+
 }  // namespace qv

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -47,4 +50,68 @@ TEST(QvtoolConvertTextIn, AsciiMathAndSpeechIntoEveryFormat) {
   std::string unicode = qvtest::WriteOut("qvtool_text_in_unicode.amath", "1700\xE2\x89\xA4T\xE2\x89\xA0\xE2\x88\x9E");
   ASSERT_EQ(RunTool("convert --from asciimath --to asciimath " + unicode + " " + out), 0);
   EXPECT_EQ(qvtest::read_all(out), "1700 le T != oo \n");
+}
+
+TEST(QvtoolConvertTextIn, UnicodeFormsAndEmptyFilesReadAsFileOpenReadsThem) {
+  // A byte-order mark says how the file is written: UTF-16 either way round
+  // and UTF-8 give what the same text in UTF-8 without a mark gives.
+  auto utf16 = [](const std::string& ascii, bool big_endian) {
+    std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) bytes += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    const char* format;
+    std::string bytes;
+    const char* text;     // the same without a mark
+    const char* content;  // what the equation holds
+  } cases[] = {
+      {"le.mml", "mathml", utf16("<math><mi>x</mi><mn>2</mn></math>", false), "<math><mi>x</mi><mn>2</mn></math>",
+       "\\C(x)\\C(2)"},
+      {"le.tex", "latex", utf16("$x^2+\\frac{a}{b}$", false), "$x^2+\\frac{a}{b}$", "\\C(x)\\T(17)"},
+      {"be.tex", "latex", utf16("$x^2$", true), "$x^2$", "\\C(x)\\T(17)"},
+      {"bom8.tex", "latex", "\xEF\xBB\xBF$z$", "$z$", "\\C(z)"},
+      {"le.amath", "asciimath", utf16("a/b", false), "a/b", "\\T(6)"},
+      {"be.mathtxt", "speech", utf16("x plus 1", true), "x plus 1", "\\C(x)"},
+  };
+  auto content = [](const std::string& qvf) { return qvf.substr(std::min(qvf.size(), qvf.find("\\CONTENT"))); };
+  const std::string dir = std::string(QV_TEST_OUT) + "/qvtool_unicode_forms/";
+  std::filesystem::create_directories(dir);
+  std::vector<std::string> commands;
+  for (const Case& c : cases) {
+    qvtest::write_all(dir + c.name, c.bytes);
+    qvtest::write_all(dir + c.name + ".utf8", c.text);
+    commands.push_back(std::string("convert --from ") + c.format + " " + dir + c.name + " " + dir + c.name + ".qvf 2>" +
+                       dir + c.name + ".err");
+    commands.push_back(std::string("convert --from ") + c.format + " " + dir + c.name + ".utf8 " + dir + c.name +
+                       ".utf8.qvf 2>/dev/null");
+  }
+  // A file of nothing, or of blanks, says which file it is and that it is
+  // empty, in every text format.
+  const char* const kEmpty[][2] = {{"asciimath", "AsciiMath"}, {"latex", "LaTeX"},        {"mathml", "MathML"},
+                                   {"speech", "Speech"},       {"plaintex", "Plain TeX"}};
+  qvtest::write_all(dir + "empty", "");
+  qvtest::write_all(dir + "blank", " \r\n\t");
+  for (const auto& e : kEmpty)
+    for (const char* file : {"empty", "blank"})
+      commands.push_back(std::string("convert --from ") + e[0] + " " + dir + file + " " + dir + "out 2>" + dir + e[0] +
+                         "." + file + ".err");
+  const std::vector<int> rc = qvtest::RunQvtoolBatch(commands, "qvtool_unicode_forms");
+  ASSERT_EQ(rc.size(), commands.size());
+  size_t i = 0;
+  for (const Case& c : cases) {
+    const std::string marked = dir + c.name + ".qvf";
+    EXPECT_EQ(rc[i++], 0) << c.name << ": " << qvtest::read_all(dir + c.name + ".err");
+    EXPECT_EQ(rc[i++], 0) << c.name;
+    EXPECT_NE(qvtest::read_all(marked).find(c.content), std::string::npos) << c.name << "\n" << qvtest::read_all(marked);
+    EXPECT_EQ(content(qvtest::read_all(marked)), content(qvtest::read_all(dir + c.name + ".utf8.qvf"))) << c.name;
+  }
+  for (const auto& e : kEmpty) {
+    for (const char* file : {"empty", "blank"}) {
+      EXPECT_EQ(rc[i++], 1) << e[0] << " " << file;
+      EXPECT_EQ(qvtest::read_all(dir + e[0] + "." + file + ".err"),
+                std::string("Error while Importing ") + e[1] + "!!\nThe file is empty from " + dir + file + ".\n");
+    }
+  }
 }

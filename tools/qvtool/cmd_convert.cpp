@@ -58,6 +58,7 @@ int run_convert(const std::vector<std::string>& args) {
   opts.to_text = to != "qvf";
   std::string input;
   if (!read_file(in, input)) return 1;
+  if (src->second.text_import && !read_import_text(&input, src->second.text_import, opts)) return 1;
   std::string qvf;
   if (int rc = src->second.read(input, opts, qvf)) {
     if (rc != kConvertAnswered) return rc;
@@ -87,6 +88,7 @@ bool register_convert_format(const ConvertFormat& format) {
   }
   ConvertFormat& f = it->second;
   if (!f.read) f.read = format.read;
+  if (!f.text_import) f.text_import = format.text_import;
   if (format.write) {
     f.write = format.write;
     f.utf8_output = format.utf8_output;

@@ -27,4 +27,5 @@ QVTOOL_CONVERT_FORMAT({"asciimath",
                        nullptr,
                        false,
                        {{"omit-asterisk", false, " AsciiMath in: every \"*\" dropped"},
-                        {"raw", false, " AsciiMath in: the converter's own QVF text, settings as they differ"}}});
+                        {"raw", false, " AsciiMath in: the converter's own QVF text, settings as they differ"}},
+                       "AsciiMath"});

@@ -33,4 +33,4 @@ int read_latex(const std::string& input, const qvtool::ConvertOptions& opts, std
 }  // namespace
 
 QVTOOL_CONVERT_FORMAT({"latex", read_latex, nullptr, false, {{"segment", true, "N  the LaTeX math segment to read (1)"},
-                        {"raw", false, "  the converter's QVF text, not the document's"}}});
+                        {"raw", false, "  the converter's QVF text, not the document's"}}, "LaTeX"});

@@ -48,4 +48,5 @@ QVTOOL_CONVERT_FORMAT({"mathml",
                        false,
                        {{"block", true, "N  the math block of a MathML text to read (from 1)"},
                         {"count-blocks", false, " print the number of math blocks of a MathML text"},
-                        {"raw", false, " MathML in: the converter's own QVF text, settings as they differ"}}});
+                        {"raw", false, " MathML in: the converter's own QVF text, settings as they differ"}},
+                       "MathML"});

@@ -36,4 +36,5 @@ QVTOOL_CONVERT_FORMAT({"plaintex",
                        read_plaintex,
                        write_plaintex,
                        true,
-                       {{"bracket-roots", false, " plaintex out: roots with an index as \\sqrt[i]{x}"}}});
+                       {{"bracket-roots", false, " plaintex out: roots with an index as \\sqrt[i]{x}"}},
+                       "Plain TeX"});

@@ -27,4 +27,5 @@ QVTOOL_CONVERT_FORMAT({"speech",
                        nullptr,
                        false,
                        {{"speech-file", false, " speech in: read as a speech file (any character), not as pasted text"},
-                        {"raw", false, " speech in: the converter's own QVF text, settings as they differ"}}});
+                        {"raw", false, " speech in: the converter's own QVF text, settings as they differ"}},
+                       "Speech"});

@@ -46,6 +46,10 @@ struct ConvertFormat {
   ConvertWriter write;       // null when it cannot be written
   bool utf8_output;          // the writer's bytes are the core's code page: write them as UTF-8
   std::vector<ConvertFlag> flags;
+  // A text format's name in the import's messages ("LaTeX"): its files are
+  // read as File Open reads them, a byte-order mark decoded and a file of
+  // blanks refused as empty. Null for the other formats.
+  const char* text_import = nullptr;
 };
 
 // Registers a format; a reader and a writer of one name may register apart.
@@ -59,6 +63,11 @@ bool register_convert_format(const ConvertFormat& format);
 // head). False, with the model's error printed, when the model refuses the
 // text.
 bool import_as_document(std::string* qvf, const ConvertOptions& opts);
+
+// An input file of a text format as File Open takes it (the byte-order mark
+// decoded); false, with the program's message naming the file, when it
+// holds nothing but blanks.
+bool read_import_text(std::string* text, const char* format_name, const ConvertOptions& opts);
 
 // The text of an input file in the core's code page: a file in UTF-8 (what
 // editors on this system write) is converted; any other file is taken byte
