@@ -23,6 +23,14 @@ inline std::string read_all(const std::filesystem::path& path) {
   return s.str();
 }
 
+// The bytes of an ASCII text in UTF-16 with its byte-order mark, as other
+// programs write text files (either byte order).
+inline std::string utf16_with_mark(std::string_view ascii, bool big_endian) {
+  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char c : ascii) bytes += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+  return bytes;
+}
+
 // Replaces the file's content with the bytes.
 inline void write_all(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary);

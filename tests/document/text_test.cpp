@@ -533,23 +533,19 @@ TEST_F(TextFormats, ImportErrorsNameTheFormatAndThePlace) {
 TEST_F(TextFormats, FilesInUnicodeFormsAndEmptyFilesOpenOrSaySo) {
   // A byte-order mark says how the file is written: UTF-16 either way round
   // and UTF-8 read as the text they hold.
-  auto utf16 = [](const std::string& ascii, bool big_endian) {
-    std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char c : ascii) bytes += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
-    return bytes;
-  };
+  using qvtest::utf16_with_mark;
   struct Case {
     const char* name;
     int format;
     std::string bytes;
     const char* content;
   } cases[] = {
-      {"le.mml", qv::kFormatMathml, utf16("<math><mi>x</mi><mn>2</mn></math>", false), "\\C(x)\\C(2)"},
-      {"be.mml", qv::kFormatMathml, utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><math><mi>y</mi></math>", true),
-       "\\C(y)"},
-      {"le.tex", qv::kFormatLatex, utf16("$x^2$", false), "\\C(x)\\T(17)"},
+      {"le.mml", qv::kFormatMathml, utf16_with_mark("<math><mi>x</mi><mn>2</mn></math>", false), "\\C(x)\\C(2)"},
+      {"be.mml", qv::kFormatMathml,
+       utf16_with_mark("<?xml version=\"1.0\" encoding=\"UTF-16\"?><math><mi>y</mi></math>", true), "\\C(y)"},
+      {"le.tex", qv::kFormatLatex, utf16_with_mark("$x^2$", false), "\\C(x)\\T(17)"},
       {"bom8.tex", qv::kFormatLatex, "\xEF\xBB\xBF$z$", "\\C(z)"},
-      {"le.amath", qv::kFormatAsciimath, utf16("a/b", false), "\\T(6)"},
+      {"le.amath", qv::kFormatAsciimath, utf16_with_mark("a/b", false), "\\T(6)"},
   };
   for (const Case& c : cases) {
     const std::string path = file(c.name);

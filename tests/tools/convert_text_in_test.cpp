@@ -55,11 +55,7 @@ TEST(QvtoolConvertTextIn, AsciiMathAndSpeechIntoEveryFormat) {
 TEST(QvtoolConvertTextIn, UnicodeFormsAndEmptyFilesReadAsFileOpenReadsThem) {
   // A byte-order mark says how the file is written: UTF-16 either way round
   // and UTF-8 give what the same text in UTF-8 without a mark gives.
-  auto utf16 = [](const std::string& ascii, bool big_endian) {
-    std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char c : ascii) bytes += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
-    return bytes;
-  };
+  using qvtest::utf16_with_mark;
   struct Case {
     const char* name;
     const char* format;
@@ -67,13 +63,13 @@ TEST(QvtoolConvertTextIn, UnicodeFormsAndEmptyFilesReadAsFileOpenReadsThem) {
     const char* text;     // the same without a mark
     const char* content;  // what the equation holds
   } cases[] = {
-      {"le.mml", "mathml", utf16("<math><mi>x</mi><mn>2</mn></math>", false), "<math><mi>x</mi><mn>2</mn></math>",
-       "\\C(x)\\C(2)"},
-      {"le.tex", "latex", utf16("$x^2+\\frac{a}{b}$", false), "$x^2+\\frac{a}{b}$", "\\C(x)\\T(17)"},
-      {"be.tex", "latex", utf16("$x^2$", true), "$x^2$", "\\C(x)\\T(17)"},
+      {"le.mml", "mathml", utf16_with_mark("<math><mi>x</mi><mn>2</mn></math>", false),
+       "<math><mi>x</mi><mn>2</mn></math>", "\\C(x)\\C(2)"},
+      {"le.tex", "latex", utf16_with_mark("$x^2+\\frac{a}{b}$", false), "$x^2+\\frac{a}{b}$", "\\C(x)\\T(17)"},
+      {"be.tex", "latex", utf16_with_mark("$x^2$", true), "$x^2$", "\\C(x)\\T(17)"},
       {"bom8.tex", "latex", "\xEF\xBB\xBF$z$", "$z$", "\\C(z)"},
-      {"le.amath", "asciimath", utf16("a/b", false), "a/b", "\\T(6)"},
-      {"be.mathtxt", "speech", utf16("x plus 1", true), "x plus 1", "\\C(x)"},
+      {"le.amath", "asciimath", utf16_with_mark("a/b", false), "a/b", "\\T(6)"},
+      {"be.mathtxt", "speech", utf16_with_mark("x plus 1", true), "x plus 1", "\\C(x)"},
   };
   auto content = [](const std::string& qvf) { return qvf.substr(std::min(qvf.size(), qvf.find("\\CONTENT"))); };
   const std::string dir = std::string(QV_TEST_OUT) + "/qvtool_unicode_forms/";
@@ -101,11 +97,11 @@ TEST(QvtoolConvertTextIn, UnicodeFormsAndEmptyFilesReadAsFileOpenReadsThem) {
   ASSERT_EQ(rc.size(), commands.size());
   size_t i = 0;
   for (const Case& c : cases) {
-    const std::string marked = dir + c.name + ".qvf";
     EXPECT_EQ(rc[i++], 0) << c.name << ": " << qvtest::read_all(dir + c.name + ".err");
     EXPECT_EQ(rc[i++], 0) << c.name;
-    EXPECT_NE(qvtest::read_all(marked).find(c.content), std::string::npos) << c.name << "\n" << qvtest::read_all(marked);
-    EXPECT_EQ(content(qvtest::read_all(marked)), content(qvtest::read_all(dir + c.name + ".utf8.qvf"))) << c.name;
+    const std::string qvf = qvtest::read_all(dir + c.name + ".qvf");
+    EXPECT_NE(qvf.find(c.content), std::string::npos) << c.name << "\n" << qvf;
+    EXPECT_EQ(content(qvf), content(qvtest::read_all(dir + c.name + ".utf8.qvf"))) << c.name;
   }
   for (const auto& e : kEmpty) {
     for (const char* file : {"empty", "blank"}) {
