@@ -3,6 +3,7 @@
 #include "app/clipswindow.h"
 #include "app/colorbar.h"
 #include "app/docview.h"
+#include "app/filenames.h"
 #include "app/frames.h"
 #include "app/mainbars.h"
 #include "app/modaldialogs.h"
@@ -36,8 +37,13 @@
 #include <wx/filedlg.h>
 #include <wx/utils.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 CQuillvaneApp& theApp() { return *static_cast<CQuillvaneApp*>(wxApp::GetInstance()); }
@@ -88,9 +94,11 @@ std::vector<CMyDocument*> CMyDocManager::AllDocuments() {
 bool CQuillvaneApp::OnInit() {
   qv::set_host(&g_host);
   qv::set_profile(std::make_unique<qv::IniProfileStore>(qv::default_profile_path()));
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i].utf8_str());
-  if (!Start(args)) return false;
+  // The arguments as bytes: a file's name is the file system's, which need
+  // not be UTF-8.
+  std::vector<wxString> left;
+  for (int i = 1; i < argc; ++i) left.push_back(argv[i]);
+  if (!Start(qvapp::CommandLineArguments(left))) return false;
   ListenForLaterStarts();
   return true;
 }
@@ -126,7 +134,7 @@ void CQuillvaneApp::TakeHandedFiles() {
   if (paths.empty()) return;
   // Opened after the wake-up has ended: an open may ask questions.
   CallAfter([this, paths] {
-    for (const std::string& p : paths) OpenDocumentFile(p);
+    OpenDocumentFiles(paths);
     if (main_frame) {
       if (main_frame->IsIconized()) main_frame->Iconize(false);
       main_frame->Raise();
@@ -205,6 +213,7 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
 }
 
 void CQuillvaneApp::Shutdown() {
+  StopListening();
   qvapp::ViewWindow::after_input = nullptr;
   if (main_frame) main_frame->Close(true);
   main_frame = nullptr;
@@ -239,9 +248,108 @@ CMyDocument* CQuillvaneApp::NewDocument() {
   return doc;
 }
 
+namespace {
+
+// The files a message about several that could not be opened names; the
+// others are counted.
+constexpr size_t kFailuresListed = 12;
+
+// Keeps back the messages of the opens of several files, so that they make
+// one message at the end; a question still goes to the user at once.
+class GatheringHost : public qv::Host {
+ public:
+  explicit GatheringHost(qv::Host& user) : user_(user) {}
+  void beep() override { user_.beep(); }
+  std::time_t now() override { return user_.now(); }
+  int message_box(const std::string& text, const std::string& caption, unsigned style) override {
+    if ((style & 0xF) != qv::MB_OK) return user_.message_box(text, caption, style);
+    said.push_back({text, caption, style});
+    return qv::IDOK;
+  }
+  std::vector<qv::RecordingHost::Message> said;
+
+ private:
+  qv::Host& user_;
+};
+
+// Why an open failed, on one line: its messages without the file's name
+// they begin with.
+std::string failure_reason(const std::string& path, const std::vector<qv::RecordingHost::Message>& said) {
+  std::string reason;
+  for (const qv::RecordingHost::Message& m : said) {
+    std::string text = m.text;
+    for (const std::string& name : {path, qvapp::PathForMessage(path)})
+      if (!name.empty() && text.rfind(name, 0) == 0) text.erase(0, name.size());
+    for (char& c : text)
+      if (c == '\n' || c == '\r') c = ' ';
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    const size_t last = text.find_last_not_of(' ');
+    reason += (reason.empty() ? "" : " ") + text.substr(first, last - first + 1);
+  }
+  return reason.empty() ? std::string("It could not be opened.") : reason;
+}
+
+}  // namespace
+
 CMyDocument* CQuillvaneApp::OpenDocumentFile(const std::string& path) {
   if (!doc_manager) return nullptr;
-  return dynamic_cast<CMyDocument*>(doc_manager->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT));
+  const wxString name = qvapp::PathToWx(path);
+  if (name.empty()) {
+    const std::string named = path.empty() ? std::string() : qvapp::PathForMessage(path) + "\n\n";
+    qv::host().message_box(named + qvapp::kUnreadableFileName, "", qv::MB_OK | qv::MB_ICONWARNING);
+    return nullptr;
+  }
+  return dynamic_cast<CMyDocument*>(doc_manager->CreateDocument(name, wxDOC_SILENT));
+}
+
+void CQuillvaneApp::OpenDocumentFiles(const std::vector<std::string>& paths) {
+  if (paths.size() == 1) {
+    OpenDocumentFile(paths.front());
+    return;
+  }
+  // Each file that does not open is named in one message at the end, and
+  // leaves no document behind; what the opened ones have to say comes after
+  // it, each different message once.
+  qv::Host& user = qv::host();
+  GatheringHost gathering(user);
+  qv::set_host(&gathering);
+  struct GiveBack {
+    qv::Host& host;
+    ~GiveBack() { qv::set_host(&host); }
+  } give_back{user};
+  std::vector<std::string> failed;
+  std::vector<qv::RecordingHost::Message> notes;
+  for (const std::string& path : paths) {
+    gathering.said.clear();
+    // A name with no file behind it makes no document (and no tab that
+    // comes and goes).
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+      failed.push_back(qvapp::PathForMessage(path) + ": " + std::strerror(errno));
+      continue;
+    }
+    CMyDocument* doc = OpenDocumentFile(path);
+    if (doc && !doc->core->path_name.empty()) {
+      for (const qv::RecordingHost::Message& note : gathering.said)
+        if (std::none_of(notes.begin(), notes.end(), [&](const auto& n) { return n.text == note.text; }))
+          notes.push_back(note);
+      continue;
+    }
+    if (doc) {
+      doc->core->ClearModified();
+      doc_manager->CloseDocument(doc, true);
+    }
+    failed.push_back(qvapp::PathForMessage(path) + ": " + failure_reason(path, gathering.said));
+  }
+  qv::set_host(&user);
+  if (!failed.empty()) {
+    std::string text = failed.size() == 1 ? "This file could not be opened:\n" : "These files could not be opened:\n";
+    for (size_t i = 0; i < failed.size() && i < kFailuresListed; ++i) text += "\n" + failed[i];
+    if (failed.size() > kFailuresListed) text += "\n\nand " + std::to_string(failed.size() - kFailuresListed) + " more.";
+    user.message_box(text, "", qv::MB_OK | qv::MB_ICONWARNING);
+  }
+  for (const qv::RecordingHost::Message& note : notes) user.message_box(note.text, note.caption, note.style);
 }
 
 void CQuillvaneApp::AddRecentFile(const std::string& path) {
@@ -261,7 +369,7 @@ void CQuillvaneApp::OnFileOpen() {
                      wxString::FromUTF8(qv::narrow_to_utf8(qv::filter_string(filters))),
                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dlg.ShowModal() != wxID_OK) return;
-    path = std::string(dlg.GetPath().utf8_str());
+    path = qvapp::PathFromWx(dlg.GetPath());
     const int chosen = dlg.GetFilterIndex();
     filter = chosen >= 0 && chosen < static_cast<int>(filters.size()) ? filters[static_cast<size_t>(chosen)].index : qv::kAllFilesFilter;
   }

@@ -55,8 +55,12 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
 
   // File Open (the dialog, the format choice and the readers).
   void OnFileOpen();
-  // Opens a path as the framework does (command line, recent files).
+  // Opens a path (the file system's bytes) as the framework does (command
+  // line, recent files).
   CMyDocument* OpenDocumentFile(const std::string& path);
+  // Opens the paths of a drop or of later starts. More than one: those that
+  // do not open leave no document and are named in one message.
+  void OpenDocumentFiles(const std::vector<std::string>& paths);
   CMyDocument* NewDocument();
   void AddRecentFile(const std::string& path);
   // Opens a page of the program's web host in the browser.
@@ -64,6 +68,9 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   // Opens the files later starts handed over, each as the command line's
   // is, and brings the main window to the front.
   void TakeHandedFiles();
+  // Listens for later starts (the program's start; tests that start the
+  // program in their own process call it after Start); Shutdown stops.
+  void ListenForLaterStarts();
 
   // Commands of the application, then of the active document.
   bool update(int id, qv::CmdUI& ui) override;
@@ -80,8 +87,6 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
  private:
-  // Listens for later starts (the program's, not the tests' starts).
-  void ListenForLaterStarts();
   void StopListening();
 
   bool started_ok_ = false;

@@ -1,5 +1,6 @@
 #include "app/docview.h"
 #include "app/app.h"
+#include "app/filenames.h"
 #include "app/frames.h"
 #include "app/viewwindow.h"
 #include "document/filetypes.h"
@@ -33,8 +34,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(CMyView, wxView);
 
 namespace {
 wxString ui(const std::string& narrow) { return wxString::FromUTF8(qv::narrow_to_utf8(narrow)); }
-// Paths stay in the file system's own bytes (UTF-8).
-wxString path_ui(const std::string& path) { return wxString::FromUTF8(path); }
 }  // namespace
 
 CMyDocument::CMyDocument() : core(std::make_unique<CQuillvaneDoc>()) { core->frame = this; }
@@ -49,7 +48,12 @@ bool CMyDocument::OnNewDocument() {
 }
 
 bool CMyDocument::OnOpenDocument(const wxString& filename) {
-  const bool ok = core->OnOpenDocument(std::string(filename.utf8_str()));
+  const std::string path = qvapp::PathFromWx(filename);
+  if (path.empty()) {
+    qv::host().message_box(qvapp::kUnreadableFileName, "", qv::MB_OK | qv::MB_ICONWARNING);
+    return false;
+  }
+  const bool ok = core->OnOpenDocument(path);
   SyncNames();
   if (core->view) core->view->RefreshEquation();
   return ok;
@@ -164,7 +168,7 @@ bool CMyDocument::save_as_dialog(std::string& path, int& filter_index) {
   localtime_r(&now, &local);
   const std::string first = qv::ExpandName(naming.default_name, naming.choices.use_default, naming.choices.format,
                                            naming.choices.next_value, local);
-  wxFileDialog dlg(theApp().GetTopWindow(), "Save As", path_ui(folder), ui(first), ui(qv::filter_string(filters)),
+  wxFileDialog dlg(theApp().GetTopWindow(), "Save As", qvapp::PathToWx(folder), ui(first), ui(qv::filter_string(filters)),
                    wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   dlg.SetFilterIndex(preselect);
   naming.dialog = &dlg;
@@ -174,7 +178,7 @@ bool CMyDocument::save_as_dialog(std::string& path, int& filter_index) {
   g_naming = nullptr;
   if (answer != wxID_OK) return false;
   qv::StoreNamingChoices(naming.choices);
-  path = std::string(dlg.GetPath().utf8_str());
+  path = qvapp::PathFromWx(dlg.GetPath());
   const int chosen = dlg.GetFilterIndex();
   if (chosen >= 0 && chosen < static_cast<int>(filters.size())) filter_index = filters[static_cast<size_t>(chosen)].index;
   return true;
@@ -187,7 +191,7 @@ bool CMyDocument::save_copy_dialog(std::string& path, int& filter_position) {
   wxFileDialog dlg(theApp().GetTopWindow(), "Save Copy As", wxString(), wxString(), ui(qv::filter_string(filters)),
                    wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   if (dlg.ShowModal() != wxID_OK) return false;
-  path = std::string(dlg.GetPath().utf8_str());
+  path = qvapp::PathFromWx(dlg.GetPath());
   const int chosen = dlg.GetFilterIndex();
   filter_position = chosen >= 0 && chosen < static_cast<int>(filters.size()) ? filters[static_cast<size_t>(chosen)].index : -1;
   return true;
@@ -198,10 +202,10 @@ void CMyDocument::SyncNames() {
     SetFilename(wxString(), false);
     SetDocumentSaved(false);
   } else {
-    SetFilename(path_ui(core->path_name), false);
+    SetFilename(qvapp::PathToWx(core->path_name), false);
     SetDocumentSaved(true);
   }
-  SetTitle(path_ui(core->doc_title.empty() ? std::string("Equation") : core->doc_title));
+  SetTitle(qvapp::PathForDisplay(core->doc_title.empty() ? std::string("Equation") : core->doc_title));
   if (wxView* v = GetFirstView())
     if (wxWindow* f = v->GetFrame()) f->SetLabel(GetTitle());
 }

@@ -2,6 +2,7 @@
 #include "app/app.h"
 #include "app/colorbar.h"
 #include "app/docview.h"
+#include "app/filenames.h"
 #include "app/flatcombo.h"
 #include "app/ids.h"
 #include "app/mainbars.h"
@@ -81,10 +82,8 @@ class FrameFileDrop : public wxFileDropTarget {
  public:
   bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
     std::vector<std::string> paths;
-    for (const wxString& n : names) paths.emplace_back(n.utf8_str());
-    theApp().CallAfter([paths] {
-      for (const std::string& p : paths) theApp().OpenDocumentFile(p);
-    });
+    for (const wxString& n : names) paths.push_back(qvapp::PathFromWx(n));
+    theApp().CallAfter([paths] { theApp().OpenDocumentFiles(paths); });
     return true;
   }
 };
@@ -408,7 +407,7 @@ void CMainFrame::OnOpenDropDown(wxAuiToolBarEvent& e) {
   if (files.empty()) menu.Append(qvapp::wx_id_of(qv::ID_FILE_MRU_FILE1), "Recent File")->Enable(false);
   for (size_t i = 0; i < files.size(); ++i)
     menu.Append(qvapp::wx_id_of(qv::ID_FILE_MRU_FILE1 + static_cast<int>(i)),
-                wxString::FromUTF8(app_->recent_files.menu_text(i)));
+                qvapp::PathForDisplay(app_->recent_files.menu_text(i)));
   const wxRect r = toolbar_->GetToolRect(e.GetId());
   toolbar_->PopupMenu(&menu, r.GetBottomLeft());
 }
@@ -575,10 +574,9 @@ void CMainFrame::UpdateRecentFiles() {
     return;
   }
   for (int i = 0; i < recent_count_; ++i) {
-    // File names are the file system's bytes; shown as they are.
-    std::string text = app_->recent_files.menu_text(static_cast<size_t>(i));
+    // File names are the file system's bytes, shown as UTF-8 text.
     file_menu_->Insert(static_cast<size_t>(recent_pos_ + i), qvapp::wx_id_of(qv::ID_FILE_MRU_FILE1 + i),
-                       wxString::FromUTF8(text));
+                       qvapp::PathForDisplay(app_->recent_files.menu_text(static_cast<size_t>(i))));
   }
 }
 

@@ -3,12 +3,14 @@
 // needed; a file for the program already running goes to it; everything
 // else starts the application.
 #include "app/app.h"
+#include "app/filenames.h"
 #include "document/appcore.h"
 #include "platform/fontlibrary.h"
 #include "platform/instancelink.h"
 
 #include <wx/module.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -57,5 +59,17 @@ int main(int argc, char** argv) {
   // Read while the toolkit connects to the display and sets itself up.
   qv::start_reading_system_fonts();
   wxApp::SetInitializerFunction(CreateQuillvaneApp);
-  return wxEntry(argc, argv);
+  // The toolkit takes the arguments as its text, in the encoding of the
+  // locale's character type; one it cannot convert (a file name that is not
+  // UTF-8, say) it would leave out with a warning. It gets those it can
+  // take, for its own options; the program keeps them all.
+  std::setlocale(LC_CTYPE, "");
+  qvapp::KeepCommandLine(args);
+  static char program_name[] = "quillvane";
+  std::vector<char*> toolkit_argv{argc > 0 ? argv[0] : program_name};
+  for (int i = 1; i < argc; ++i)
+    if (qvapp::ToolkitTakesArgument(argv[i])) toolkit_argv.push_back(argv[i]);
+  int toolkit_argc = static_cast<int>(toolkit_argv.size());
+  toolkit_argv.push_back(nullptr);
+  return wxEntry(toolkit_argc, toolkit_argv.data());
 }

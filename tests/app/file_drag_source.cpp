@@ -7,7 +7,7 @@
 //
 // Shows an 80x80 window with its top-left corner at the screen point X,Y.
 // A press of the left button on it starts a drag of the files (a file list:
-// text/uri-list). The test moves the pointer and the button itself; what it
+// text/uri-list); their names may be any bytes. The test moves the pointer and the button itself; what it
 // waits for comes on stdout, one line each:
 //   ready CX CY     the window is on the screen; CX,CY is its centre
 //   dragging        the drag has begun and holds the pointer: a release
@@ -24,11 +24,16 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
+
+std::vector<std::string> g_files;
 
 void say(const std::string& line) {
   std::fputs((line + "\n").c_str(), stdout);
@@ -77,7 +82,7 @@ const char* chosen_action(GdkDragContext* context) {
 
 class SourceFrame : public wxFrame {
  public:
-  SourceFrame(wxPoint at, std::vector<wxString> files)
+  SourceFrame(wxPoint at, std::vector<std::string> files)
       : wxFrame(nullptr, wxID_ANY, "file drag source", at, wxSize(80, 80), wxBORDER_NONE | wxFRAME_NO_TASKBAR),
         files_(std::move(files)) {
     panel_ = new wxPanel(this);
@@ -102,8 +107,20 @@ class SourceFrame : public wxFrame {
   void OnDown(wxMouseEvent&) {
     if (dragging_) return;
     dragging_ = true;
-    wxFileDataObject data;
-    for (const wxString& f : files_) data.AddFile(f);
+    // A file list as file managers offer it: one URI a line, each byte of
+    // the name that is not a plain character written as %XX (the toolkit's
+    // own list would write a name that is not UTF-8 wrongly).
+    std::string list;
+    for (const std::string& f : files_) {
+      list += "file://";
+      for (unsigned char c : f) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) list += static_cast<char>(c);
+        else list += wxString::Format("%%%02X", c).ToStdString();
+      }
+      list += "\r\n";
+    }
+    wxCustomDataObject data(wxDataFormat("text/uri-list"));
+    data.SetData(list.size(), list.data());
     wxDropSource source(data, panel_);
     source_ = &source;
     // The drag runs an event loop of its own until it ends; the watch
@@ -133,7 +150,7 @@ class SourceFrame : public wxFrame {
     }
   }
 
-  std::vector<wxString> files_;
+  std::vector<std::string> files_;
   wxPanel* panel_;
   wxTimer watch_;
   wxDropSource* source_ = nullptr;
@@ -147,13 +164,11 @@ class SourceApp : public wxApp {
  public:
   bool OnInit() override {
     long x = 0, y = 0;
-    if (argc < 4 || !argv[1].ToLong(&x) || !argv[2].ToLong(&y)) {
+    if (argc < 3 || g_files.empty() || !argv[1].ToLong(&x) || !argv[2].ToLong(&y)) {
       std::fputs("usage: file_drag_source X Y FILE...\n", stderr);
       return false;
     }
-    std::vector<wxString> files;
-    for (int i = 3; i < argc; ++i) files.push_back(argv[i]);
-    (new SourceFrame(wxPoint(int(x), int(y)), std::move(files)))->Show();
+    (new SourceFrame(wxPoint(int(x), int(y)), g_files))->Show();
     return true;
   }
 };
@@ -162,4 +177,11 @@ class SourceApp : public wxApp {
 
 wxIMPLEMENT_APP_NO_MAIN(SourceApp);
 
-int main(int argc, char** argv) { return wxEntry(argc, argv); }
+// The files' names as the file system's bytes: the toolkit would leave out
+// a name that is not UTF-8 from the arguments it converts to its text.
+int main(int argc, char** argv) {
+  g_files.assign(argv + std::min(argc, 3), argv + argc);
+  int toolkit_argc = std::min(argc, 3);
+  argv[toolkit_argc] = nullptr;
+  return wxEntry(toolkit_argc, argv);
+}

@@ -7,6 +7,8 @@
 // the running program.
 #include "app_helpers.h"
 
+#include "document/doc.h"
+#include "platform/instancelink.h"
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +20,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -104,6 +110,27 @@ TEST_F(LaterStart, TwoStartsWithAFileEachGiveOneProgramWithTwoTabs) {
   EXPECT_TRUE(pump_until([&] { return main_windows(first) == 2; })) << "no message";
   screenshot("later-start-missing-file", r);
   EXPECT_TRUE(first.log_complaints().empty()) << first.log_complaints().front();
+}
+
+TEST_F(LaterStart, AFileNameOfAnyBytesOpensFromTheCommandLineAndALaterStart) {
+  // Names that are not UTF-8, as a file copied from an old disk may have.
+  const std::string first = dir() + "/first\xff.qvf", second = dir() + "/second\xe9\xfe.qvf";
+  fs::copy_file(file("first"), first);
+  fs::copy_file(file("second"), second);
+  const std::vector<std::string> env{"XDG_RUNTIME_DIR=" + runtime_};
+  ProgramProcess program(home_, {first}, env);
+  wxRect r;
+  ASSERT_TRUE(program.outer_rect(r));
+  ASSERT_TRUE(pump_until([this] { return link_made(); }));
+  ProgramProcess later(home_, {second}, env);
+  int status = -1;
+  ASSERT_TRUE(later.wait_exit(status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  // The running program opened both, under their own names.
+  EXPECT_TRUE(pump_until([&] { return recent_files() == std::vector<std::string>{second, first}; }))
+      << (recent_files().empty() ? std::string("none") : recent_files()[0]);
+  EXPECT_EQ(main_windows(program), 1);
+  EXPECT_TRUE(program.log_complaints().empty()) << program.log_complaints().front();
 }
 
 TEST_F(LaterStart, WithoutARuntimeFolderALaterStartHandsItsFileOver) {
@@ -210,6 +237,105 @@ TEST_F(LaterStart, AClientThatSendsSlowlyDoesNotHoldTheRunningProgram) {
   EXPECT_LT(took, std::chrono::seconds(20));
   EXPECT_TRUE(pump_until([this] { return !recent_files().empty() && recent_files()[0] == file("second"); }));
   EXPECT_EQ(main_windows(first), 1);
+}
+
+// The program started in the test's own process, listening in a runtime
+// folder of the test's own; what a later start hands over comes through the
+// socket from another thread, as from another process.
+class HandedPaths : public Skeleton {
+ protected:
+  void SetUp() override {
+    Skeleton::SetUp();
+    char name[] = "/tmp/qv-runtime.XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    runtime_ = name;
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_runtime_ = old;
+    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    ASSERT_TRUE(theApp().Start({}));
+    ASSERT_TRUE(window_painted());
+    theApp().ListenForLaterStarts();
+    ASSERT_TRUE(fs::is_socket(qv::instance_link_path()));
+  }
+  void TearDown() override {
+    Skeleton::TearDown();
+    if (old_runtime_) setenv("XDG_RUNTIME_DIR", old_runtime_->c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+    if (!runtime_.empty()) fs::remove_all(runtime_);
+  }
+  // Hands the paths over as a later start does; whether the program took
+  // them.
+  static bool hand_over(const std::vector<std::string>& paths) {
+    auto later = std::async(std::launch::async, [&] { return qv::hand_to_running_program(qv::instance_link_path(), paths); });
+    pump_until([&] { return later.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    return later.get();
+  }
+  static std::vector<std::string> open_paths() {
+    std::vector<std::string> out;
+    for (CMyDocument* d : theApp().doc_manager->AllDocuments()) out.push_back(d->core->path_name);
+    return out;
+  }
+  static bool is_open(const std::string& path) {
+    const std::vector<std::string> open = open_paths();
+    return std::find(open.begin(), open.end(), path) != open.end();
+  }
+  static void write_equation(const std::string& path) {
+    std::ofstream(path, std::ios::binary) << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(x)}}";
+  }
+
+  std::string runtime_;
+  std::optional<std::string> old_runtime_;
+};
+
+TEST_F(HandedPaths, AFileNameOfAnyBytesOpensOrGetsOneClearMessage) {
+  // Names that are not UTF-8: one that is there, and the form of a fuzzing
+  // finding, whose file is not there.
+  const std::string there = dir() + "/eq\xff\xfe.qvf";
+  const std::string missing = dir() + "/bad\xff\xfe.qvf";
+  write_equation(there);
+  ASSERT_TRUE(hand_over({there}));
+  ASSERT_TRUE(pump_until([&] { return active_doc() && active_doc()->core->path_name == there; }));
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+  // The tab shows the name, what is not UTF-8 as U+FFFD.
+  EXPECT_EQ(active_doc()->GetTitle(), wxString::FromUTF8("eq\xef\xbf\xbd\xef\xbf\xbd.qvf"));
+  const size_t documents = theApp().doc_manager->AllDocuments().size();
+  ASSERT_TRUE(hand_over({missing}));
+  ASSERT_TRUE(pump_until([&] { return !host.messages.empty(); }));
+  drain_events();
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].text.find("No such file or directory"), std::string::npos) << host.messages[0].text;
+  EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), documents);
+}
+
+TEST_F(HandedPaths, ManyPathsThatDoNotOpenGiveOneMessageAndNoEmptyTab) {
+  // As many paths as a message holds: one that opens, last, one that is not
+  // an equation, and the rest not there.
+  const std::string bad = dir() + "/not-an-equation.qvf";
+  const std::string good = dir() + "/good.qvf";
+  std::ofstream(bad) << "not an equation";
+  write_equation(good);
+  std::vector<std::string> paths{bad};
+  while (paths.size() < 255) paths.push_back(dir() + "/missing-" + std::to_string(paths.size()) + ".qvf");
+  paths.push_back(good);
+  const size_t documents = theApp().doc_manager->AllDocuments().size();
+  ASSERT_TRUE(hand_over(paths));
+  ASSERT_TRUE(pump_until([&] { return is_open(good) && !host.messages.empty(); }));
+  drain_events();
+  // One document more, the one that opened.
+  EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), documents + 1);
+  ASSERT_EQ(host.messages.size(), 1u);
+  const std::string& text = host.messages[0].text;
+  // The message names the files that did not open, each with its reason,
+  // as many as fit, and counts the others.
+  std::istringstream lines(text);
+  std::string line;
+  std::vector<std::string> named;
+  while (std::getline(lines, line))
+    if (line.rfind(dir(), 0) == 0) named.push_back(line);
+  ASSERT_FALSE(named.empty()) << text;
+  EXPECT_EQ(named[0], bad + ": This file has incorrect Quillvane Format.");
+  EXPECT_EQ(named[1], paths[1] + ": No such file or directory");
+  EXPECT_NE(text.find("and " + std::to_string(paths.size() - 1 - named.size()) + " more."), std::string::npos) << text;
+  EXPECT_EQ(text.find(good), std::string::npos);
 }
 
 }  // namespace

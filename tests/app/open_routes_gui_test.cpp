@@ -341,4 +341,35 @@ TEST_F(OpenRoutes, EveryFormatOpensWhenDroppedOnTheMainWindow) {
   EXPECT_EQ(at::content_of(last), shown);
 }
 
+TEST_F(OpenRoutes, AFileNameOfAnyBytesOpensFromTheRecentFilesAndWhenDropped) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  // Names that are not UTF-8, as files copied from an old disk may have.
+  const std::string recent = dir() + "/recent\xff\xfe.qvf", dropped = dir() + "/dropped\xe9.qvf";
+  for (const std::string& p : {recent, dropped}) {
+    fs::copy_file(file("qvf"), p);
+    expected_[p] = expected_[file("qvf")];
+  }
+  theApp().AddRecentFile(recent);
+  // The File menu shows the name, what is not UTF-8 as U+FFFD.
+  wxMenuItem* item = theApp().main_frame->GetMenuBar()->FindItem(qvapp::wx_id_of(qv::ID_FILE_MRU_FILE1));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->GetItemLabelText(), wxString::FromUTF8("1 recent\xef\xbf\xbd\xef\xbf\xbd.qvf"));
+  wxCommandEvent click(wxEVT_MENU, qvapp::wx_id_of(qv::ID_FILE_MRU_FILE1));
+  theApp().main_frame->GetEventHandler()->ProcessEvent(click);
+  ASSERT_NO_FATAL_FAILURE(expect_opened(recent));
+  const std::string log = dir() + "/drag_source.log";
+  const wxRect bar = theApp().main_frame->GetStatusBar()->GetScreenRect();
+  const wxPoint target(bar.x + 20, bar.y + bar.height / 2);
+  ASSERT_EQ(drop_files({dropped}, target, log), "copy");
+  ASSERT_NO_FATAL_FAILURE(expect_opened(dropped));
+  // Files that are not there, dropped together: one message, no document.
+  const size_t documents = theApp().doc_manager->AllDocuments().size();
+  ASSERT_EQ(drop_files({dir() + "/gone\xff" "1.qvf", dir() + "/gone\xff" "2.qvf"}, target, log), "copy");
+  ASSERT_TRUE(pump_until([&] { return !host.messages.empty(); }));
+  drain_events();
+  EXPECT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), documents);
+}
+
 }  // namespace
