@@ -82,34 +82,43 @@ class LaterStart : public UnderWindowManager {
     return std::string();
   }
   bool link_made() const { return !link().empty(); }
+  // Starts the program with the file `first` (in `program`), then a later
+  // start with `second`: the later start ends by itself, at once, without
+  // a window, and the one program opens the file (its recent files hold
+  // both).
+  void hand_over(std::optional<ProgramProcess>& program, const std::string& first, const std::string& second,
+                 const std::vector<std::string>& env) {
+    program.emplace(home_, std::vector<std::string>{first}, env);
+    wxRect r;
+    ASSERT_TRUE(program->outer_rect(r));
+    ASSERT_TRUE(pump_until([this] { return link_made(); }));
+    ProgramProcess later(home_, {second}, env);
+    int status = -1;
+    ASSERT_TRUE(later.wait_exit(status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(pump_until([&] { return recent_files() == std::vector<std::string>{second, first}; }))
+        << (recent_files().empty() ? std::string("none") : recent_files()[0]);
+    EXPECT_EQ(main_windows(*program), 1);
+  }
 
   std::string home_, runtime_;
 };
 
 TEST_F(LaterStart, TwoStartsWithAFileEachGiveOneProgramWithTwoTabs) {
   const std::vector<std::string> env{"XDG_RUNTIME_DIR=" + runtime_};
-  ProgramProcess first(home_, {file("first")}, env);
+  std::optional<ProgramProcess> first;
+  ASSERT_NO_FATAL_FAILURE(hand_over(first, file("first"), file("second"), env));
   wxRect r;
-  ASSERT_TRUE(first.outer_rect(r));
-  ASSERT_TRUE(pump_until([this] { return link_made(); }));
-  ProgramProcess second(home_, {file("second")}, env);
-  int status = -1;
-  // The later start ends by itself, at once, without a window.
-  ASSERT_TRUE(second.wait_exit(status));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  // The running program opened the file: its recent files hold both.
-  EXPECT_TRUE(pump_until([this] { return recent_files() == std::vector<std::string>{file("second"), file("first")}; }))
-      << (recent_files().empty() ? std::string("none") : recent_files()[0]);
-  EXPECT_EQ(main_windows(first), 1);
   // Its window has held still (its new tab shown) when the picture is taken.
-  ASSERT_TRUE(first.outer_rect(r));
+  ASSERT_TRUE(first->outer_rect(r));
   screenshot("later-start-two-tabs", r);
   // A file that is not there gets the running program's usual message.
   ProgramProcess third(home_, {dir() + "/missing.qvf"}, env);
+  int status = -1;
   ASSERT_TRUE(third.wait_exit(status));
-  EXPECT_TRUE(pump_until([&] { return main_windows(first) == 2; })) << "no message";
+  EXPECT_TRUE(pump_until([&] { return main_windows(*first) == 2; })) << "no message";
   screenshot("later-start-missing-file", r);
-  EXPECT_TRUE(first.log_complaints().empty()) << first.log_complaints().front();
+  EXPECT_TRUE(first->log_complaints().empty()) << first->log_complaints().front();
 }
 
 TEST_F(LaterStart, AFileNameOfAnyBytesOpensFromTheCommandLineAndALaterStart) {
@@ -117,42 +126,23 @@ TEST_F(LaterStart, AFileNameOfAnyBytesOpensFromTheCommandLineAndALaterStart) {
   const std::string first = dir() + "/first\xff.qvf", second = dir() + "/second\xe9\xfe.qvf";
   fs::copy_file(file("first"), first);
   fs::copy_file(file("second"), second);
-  const std::vector<std::string> env{"XDG_RUNTIME_DIR=" + runtime_};
-  ProgramProcess program(home_, {first}, env);
-  wxRect r;
-  ASSERT_TRUE(program.outer_rect(r));
-  ASSERT_TRUE(pump_until([this] { return link_made(); }));
-  ProgramProcess later(home_, {second}, env);
-  int status = -1;
-  ASSERT_TRUE(later.wait_exit(status));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  // The running program opened both, under their own names.
-  EXPECT_TRUE(pump_until([&] { return recent_files() == std::vector<std::string>{second, first}; }))
-      << (recent_files().empty() ? std::string("none") : recent_files()[0]);
-  EXPECT_EQ(main_windows(program), 1);
-  EXPECT_TRUE(program.log_complaints().empty()) << program.log_complaints().front();
+  // The running program opens both, under their own names.
+  std::optional<ProgramProcess> program;
+  ASSERT_NO_FATAL_FAILURE(hand_over(program, first, second, {"XDG_RUNTIME_DIR=" + runtime_}));
+  EXPECT_TRUE(program->log_complaints().empty()) << program->log_complaints().front();
 }
 
 TEST_F(LaterStart, WithoutARuntimeFolderALaterStartHandsItsFileOver) {
   // No runtime folder, and the test's own temporary folder.
-  const std::vector<std::string> env{"XDG_RUNTIME_DIR", "TMPDIR=" + runtime_};
-  ProgramProcess first(home_, {file("first")}, env);
-  wxRect r;
-  ASSERT_TRUE(first.outer_rect(r));
-  ASSERT_TRUE(pump_until([this] { return link_made(); }));
+  std::optional<ProgramProcess> first;
+  ASSERT_NO_FATAL_FAILURE(hand_over(first, file("first"), file("second"), {"XDG_RUNTIME_DIR", "TMPDIR=" + runtime_}));
+  // The link lives in a folder of the user's own there, for the user alone.
   const fs::path folder = runtime_ + "/quillvane-" + std::to_string(geteuid());
   EXPECT_EQ(fs::path(link()).parent_path(), folder);
   struct stat st {};
   ASSERT_EQ(lstat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  ProgramProcess second(home_, {file("second")}, env);
-  int status = -1;
-  ASSERT_TRUE(second.wait_exit(status));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_TRUE(pump_until([this] { return recent_files() == std::vector<std::string>{file("second"), file("first")}; }))
-      << (recent_files().empty() ? std::string("none") : recent_files()[0]);
-  EXPECT_EQ(main_windows(first), 1);
-  EXPECT_TRUE(first.close_and_wait());
+  EXPECT_TRUE(first->close_and_wait());
 }
 
 TEST_F(LaterStart, WithAFolderOthersMayEnterEachStartIsAProgramOfItsOwn) {
