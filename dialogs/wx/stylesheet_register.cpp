@@ -106,6 +106,11 @@ struct LazyPages {
     wxPanel* h = holders[static_cast<size_t>(i)];
     make(i, h);
     qvwx::LayoutNewPage(h);
+    // The book settled its keyboard order while this page was empty, and
+    // left it out: Tab from the page's first field then jumped out of the
+    // book. Putting the page back in its place has the order made again.
+    if (i > 0) h->MoveAfterInTabOrder(holders[static_cast<size_t>(i - 1)]);
+    else if (holders.size() > 1) h->MoveBeforeInTabOrder(holders[1]);
   }
 };
 

@@ -20,6 +20,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstring>
 #include <tuple>
@@ -72,6 +74,29 @@ wxBitmap painted(const Control& c, int w, int h, COLORREF ground) {
     }
   }
   return wxBitmap(img);
+}
+
+// GTK gives a drop-down list's keyboard focus to the button inside it, and
+// the toolkit then reports no focus event for the list: the container's
+// "set-focus-child" signal (connected through the library underneath, found
+// at run time, as the program links only the portable toolkit) reports it
+// as the list's own focus event. Without that library nothing changes.
+void report_child_focus(wxWindow* w) {
+  using handler_fn = void (*)(void*, void*, void*);
+  using connect_fn = unsigned long (*)(void*, const char*, handler_fn, void*, void*, int);
+  static const connect_fn connect = [] {
+    void* gobject = dlopen("libgobject-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    return gobject ? reinterpret_cast<connect_fn>(dlsym(gobject, "g_signal_connect_data")) : nullptr;
+  }();
+  if (!connect || !w->GetHandle()) return;
+  const handler_fn on_focus_child = [](void*, void* child, void* data) {
+    if (!child) return;  // the focus left
+    auto* win = static_cast<wxWindow*>(data);
+    wxFocusEvent e(wxEVT_SET_FOCUS, win->GetId());
+    e.SetEventObject(win);
+    win->ProcessWindowEvent(e);
+  };
+  connect(w->GetHandle(), "set-focus-child", on_focus_child, w, nullptr, 0);
 }
 
 // A control the presenter draws: its painter draws into a pixel canvas that
@@ -366,6 +391,7 @@ wxWindow* PanelView::make(const Control& c, wxWindow* parent) {
         focus_seen_ = id;
         acted();
       });
+      report_child_focus(ch);
       return ch;
     }
     case Kind::ListBox: {
