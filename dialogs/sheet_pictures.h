@@ -2,7 +2,16 @@
 // template, read from the plain-TeX dialect and drawn by the program's own
 // layout with the document's settings, so that a page shows what its values
 // do to an equation.
+//
+// A spacing page's picture shows which dimension the focused field sets:
+// the sample is drawn in black as the document lays it out, and what it
+// gains when that one value grows is drawn over it in red (a thicker bar, a
+// numerator moved up, a wider gap). The export page's pictures mark the
+// margins, the width, the baselines and the shifts the same way, and the
+// gap page's picture draws the elements of the chosen spacing class in red.
 #pragma once
+
+#include "platform/canvas.h"
 
 #include <string>
 
@@ -28,5 +37,22 @@ void PaintSample(qv::Canvas& canvas, int w, int h, ceqn* settings, const std::st
                  int integral = 0);
 // Whether a sample reads (for tests).
 bool SampleReads(const std::string& sample);
+
+// What the pictures mark in red.
+constexpr COLORREF kPictureMark = RGB(220, 0, 0);
+
+// Picture `picture` of a spacing page (dialog template id): the picture of
+// the field that shows it; a number no field shows draws the page's sample
+// alone, a number outside the page's pictures nothing.
+void PaintSpacingPicture(qv::Canvas& canvas, int w, int h, ceqn* settings, int template_id, int picture);
+// The picture of layout parameter `index` on a sample: the sample as the
+// settings lay it out, and in red what it gains when the value grows.
+void PaintParameterPicture(qv::Canvas& canvas, int w, int h, ceqn& settings, const std::string& sample, int index);
+// The sample a field's picture is drawn on: the page's, or one of its own
+// when the page's sample does not show the field's dimension.
+std::string FieldSample(int template_id, int index);
+// Picture `picture` (1-11) of the gap page: a sample with the elements of
+// spacing class picture - 1 in red.
+void PaintClassPicture(qv::Canvas& canvas, int w, int h, ceqn* settings, int picture);
 
 }  // namespace qv::dlg

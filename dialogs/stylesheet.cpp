@@ -490,7 +490,9 @@ void CSpacingPage::build() {
   pic.width = 120;
   pic.height = 179;
   pic.values = {picture_};
-  pic.paint = [this](qv::Canvas& c, int w, int h) { PaintSample(c, w, h, doc(), PageSample(spec_.template_id)); };
+  pic.paint = [this](qv::Canvas& c, int w, int h) {
+    PaintSpacingPicture(c, w, h, doc(), spec_.template_id, picture_);
+  };
 }
 
 bool CSpacingPage::on_init() {
@@ -560,7 +562,7 @@ void CPageTeXRule::build() {
   pic.width = 120;
   pic.height = 179;
   pic.values = {picture_};
-  pic.paint = [this](qv::Canvas& c, int w, int h) { PaintSample(c, w, h, doc(), PageSample(kTeXRuleTemplate)); };
+  pic.paint = [this](qv::Canvas& c, int w, int h) { PaintClassPicture(c, w, h, doc(), picture_); };
   on(kGapLeftListId, Notify::Change, [this](Event&) { OnPartChange(kGapLeftListId); });
   on(kGapRightListId, Notify::Change, [this](Event&) { OnPartChange(kGapRightListId); });
   on(kGapListId, Notify::Change, [this](Event&) { OnGapChange(); });

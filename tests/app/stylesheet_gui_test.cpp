@@ -8,8 +8,10 @@
 
 #include "app/app.h"
 #include "app/docview.h"
+#include "dialogs/sheet_pictures.h"
 #include "dialogs/styleset.h"
 #include "dialogs/stylesheet.h"
+#include "platform/imagecanvas.h"
 #include "core/hooks.h"
 #include "core/qvfwriter.h"
 #include "document/commands.h"
@@ -18,6 +20,7 @@
 #include <wx/notebook.h>
 #include <wx/simplebook.h>
 #include <wx/tglbtn.h>
+#include <wx/uiaction.h>
 
 #include <chrono>
 #include <cstdio>
@@ -85,6 +88,169 @@ TEST_F(Skeleton, StyleSheetShowsEveryPageAndTab) {
   EXPECT_EQ(tabs, kSpacingPageCount + 1);
   std::printf("sheet opened in %.1f ms\n", open_ms);
 
+}
+
+// ---- the pictures beside the fields, as the screen shows them
+
+// How many pixels of two pictures differ by more than a shade.
+int differing(const wxImage& a, const wxImage& b) {
+  if (a.GetSize() != b.GetSize()) return a.GetWidth() * a.GetHeight();
+  int n = 0;
+  for (int y = 0; y < a.GetHeight(); ++y)
+    for (int x = 0; x < a.GetWidth(); ++x)
+      n += std::abs(a.GetRed(x, y) - b.GetRed(x, y)) > 8 || std::abs(a.GetGreen(x, y) - b.GetGreen(x, y)) > 8 ||
+           std::abs(a.GetBlue(x, y) - b.GetBlue(x, y)) > 8;
+  return n;
+}
+
+bool marked(const wxImage& img, int x, int y) {
+  return img.GetRed(x, y) > 150 && img.GetGreen(x, y) < 110 && img.GetBlue(x, y) < 110;
+}
+
+// The rows that hold red pixels, top first.
+std::vector<int> marked_rows(const wxImage& img) {
+  std::vector<int> rows;
+  for (int y = 0; y < img.GetHeight(); ++y)
+    for (int x = 0; x < img.GetWidth(); ++x)
+      if (marked(img, x, y)) {
+        rows.push_back(y);
+        break;
+      }
+  return rows;
+}
+
+// What the page's painter draws for a picture number, as the screen would
+// show it.
+wxImage painted(const std::function<void(qv::Canvas&, int, int)>& paint, const wxSize& size) {
+  qv::ImageCanvas c(size.x, size.y);
+  c.FillRect(qv::Rect{0, 0, size.x, size.y}, qv::Brush{qv::BS_SOLID, RGB(255, 255, 255)});
+  paint(c, size.x, size.y);
+  wxImage out(size.x, size.y, false);
+  for (int y = 0; y < size.y; ++y)
+    for (int x = 0; x < size.x; ++x) {
+      const COLORREF p = c.GetPixel(x, y);
+      out.SetRGB(x, y, GetRValue(p), GetGValue(p), GetBValue(p));
+    }
+  return out;
+}
+
+// The user's keys and pointer, each act waited for.
+struct User {
+  wxUIActionSimulator sim;
+  void click(wxWindow* w) {
+    const wxRect r = w->GetScreenRect();
+    const wxPoint at(r.x + r.width / 2, r.y + r.height / 2);
+    sim.MouseMove(at);
+    EXPECT_TRUE(pump_until([at] { return wxGetMouseState().GetPosition() == at; })) << "pointer";
+    sim.MouseClick();
+    drain_events();
+  }
+  // Tab to the next control, once the page has the keyboard in `from` (as
+  // the toolkit's focus events told it).
+  void tab(const qv::dlg::Panel& page, int from) {
+    EXPECT_TRUE(pump_until([&] { return page.focus() == from; })) << "focus in " << from << ", not " << page.focus();
+    sim.Char(WXK_TAB);
+  }
+  // Opens a list with a click (its entries pop up with the chosen one under
+  // the pointer), steps down by the keyboard and takes the entry.
+  void pick_below(wxWindow* list, int steps) {
+    click(list);
+    for (int i = 0; i < steps; ++i) sim.Char(WXK_DOWN);
+    sim.Char(WXK_RETURN);
+    drain_events();
+  }
+};
+
+// Tabbing through the Fences page changes the picture: each field shows its
+// own (the screen shows what the painter draws for the field), and the
+// pictures of fields 1, 5 and 8 differ.
+TEST_F(Skeleton, SpacingPictureFollowsTheFieldTabbedTo) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }));
+  CQuillvaneDoc* doc = active_doc()->core.get();
+  std::map<int, wxImage> shown, drawn;
+  when_dialog_shows([&](qvwx::DialogView& v) {
+    auto& sheet = static_cast<CDefineStyleSheet&>(v.model());
+    CSpacingPage& fence = sheet.spacing_page().spacing(0);
+    qvwx::PanelView* view = v.view_of(fence);
+    ASSERT_NE(view, nullptr);
+    wxWindow* picture = view->existing(kPictureId);
+    ASSERT_NE(picture, nullptr);
+    User user;
+    user.click(view->existing(kSlotEditIds[0]));
+    for (int field = 1; field <= fence.spec().field_count; ++field) {
+      if (field > 1) {
+        user.tab(fence, kSlotEditIds[field - 2]);
+        user.tab(fence, kSlotUnitIds[field - 2]);
+      }
+      ASSERT_TRUE(pump_until([&] { return fence.picture() == field; })) << field;
+      shown[field] = screen_image(picture->GetScreenRect());
+      drawn[field] = painted([&](qv::Canvas& c, int w, int h) { PaintSpacingPicture(c, w, h, doc, 245, field); },
+                             picture->GetClientSize());
+      screenshot_window("stylesheet-fence-field-" + std::to_string(field), &v);
+    }
+    click(v.root(), kSheetCancelButton);
+  });
+  theApp().run(qv::ID_DEFINE_SPACING);
+  ASSERT_EQ(shown.size(), 8u);
+  for (auto& [field, img] : shown) EXPECT_EQ(differing(img, drawn[field]), 0) << field;
+  EXPECT_GT(differing(shown[1], shown[5]), 20);
+  EXPECT_GT(differing(shown[5], shown[8]), 20);
+  EXPECT_GT(differing(shown[1], shown[8]), 20);
+}
+
+// The gap page's class picture follows the class chosen in a list, and the
+// export page's Baseline Location picture the entry of its list: chosen by
+// the keyboard, the line moves from the centre line's baseline down to the
+// last line's.
+TEST_F(Skeleton, ClassAndBaselinePicturesFollowTheirLists) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }));
+  wxImage ordinary, binary, centre, last;
+  int class_shown = 0, location_shown = 0;
+  when_dialog_shows([&](qvwx::DialogView& v) {
+    auto& sheet = static_cast<CDefineStyleSheet&>(v.model());
+    wxSimplebook* inner = find_child<wxSimplebook>(&v);
+    ASSERT_NE(inner, nullptr);
+    User user;
+    // The gap page: "Binary operator", three below "Ordinary character".
+    CPageTeXRule& gap = sheet.spacing_page().tex_rule();
+    inner->SetSelection(kSpacingPageCount);
+    drain_events();
+    qvwx::PanelView* gv = v.view_of(gap);
+    wxWindow* gap_picture = gv->existing(kPictureId);
+    ordinary = screen_image(gap_picture->GetScreenRect());
+    user.pick_below(gv->existing(kGapLeftListId), 3);
+    pump_until([&] { return gap.picture() == 4; });
+    class_shown = gap.picture();
+    binary = screen_image(gap_picture->GetScreenRect());
+    // The export page: Tab from "Max. Equation Width" to Baseline Location.
+    CSpacingPage& bounding = sheet.spacing_page().spacing(kSpacingPageCount - 1);
+    inner->SetSelection(kSpacingPageCount - 1);
+    drain_events();
+    qvwx::PanelView* bv = v.view_of(bounding);
+    wxWindow* picture = bv->existing(kPictureId);
+    user.click(bv->existing(1038));
+    user.tab(bounding, 1038);
+    user.tab(bounding, 1040);
+    pump_until([&] { return bounding.picture() == 8; });
+    centre = screen_image(picture->GetScreenRect());
+    user.pick_below(bv->existing(kBaselineChoiceId), 1);
+    pump_until([&] { return bounding.picture() == 9; });
+    location_shown = bounding.picture();
+    last = screen_image(picture->GetScreenRect());
+    screenshot_window("stylesheet-baseline-last", &v);
+    click(v.root(), kSheetCancelButton);
+  });
+  theApp().run(qv::ID_DEFINE_SPACING);
+  EXPECT_EQ(class_shown, 4);
+  EXPECT_GT(differing(ordinary, binary), 20);
+  EXPECT_FALSE(marked_rows(binary).empty());
+  EXPECT_EQ(location_shown, 9);
+  const std::vector<int> c = marked_rows(centre), l = marked_rows(last);
+  ASSERT_FALSE(c.empty());
+  ASSERT_FALSE(l.empty());
+  EXPECT_GT(l.front(), c.front());
 }
 
 TEST_F(Skeleton, StyleSetDialogShows) {
