@@ -137,6 +137,7 @@ CMainFrame::CMainFrame(CQuillvaneApp* app)
   Bind(wxEVT_MOVE, &CMainFrame::OnMoveOrSize, this);
   Bind(wxEVT_SIZE, &CMainFrame::OnMoveOrSize, this);
   Bind(wxEVT_ACTIVATE, &CMainFrame::OnActivate, this);
+  wxTheApp->Bind(wxEVT_ACTIVATE_APP, &CMainFrame::OnActivateApp, this);
   Bind(wxEVT_SHOW, &CMainFrame::OnMapped, this);
   Bind(wxEVT_CHILD_FOCUS, &CMainFrame::OnChildFocus, this);
   CreateBars();
@@ -171,7 +172,10 @@ void CMainFrame::OnAutosaveTimer(wxTimerEvent&) {
   AutosaveTick(open);
 }
 
-CMainFrame::~CMainFrame() { aui_.UnInit(); }
+CMainFrame::~CMainFrame() {
+  wxTheApp->Unbind(wxEVT_ACTIVATE_APP, &CMainFrame::OnActivateApp, this);
+  aui_.UnInit();
+}
 
 namespace {
 // Room for a value of the Size window ("123.45"), and for the title of a
@@ -519,6 +523,13 @@ void CMainFrame::WhenLaidOut(std::function<void()> f) {
 
 void CMainFrame::OnActivate(wxActivateEvent& e) {
   if (e.GetActive()) FocusActiveViewLater();
+  e.Skip();
+}
+
+void CMainFrame::OnActivateApp(wxActivateEvent& e) {
+  // The group popups float above every window on the screen: when the
+  // keyboard goes to another program they close rather than cover it.
+  if (!e.GetActive()) ReleasePaletteButtons(kReleaseEveryPalette);
   e.Skip();
 }
 

@@ -110,6 +110,7 @@ class CMainFrame : public wxAuiMDIParentFrame {
   void OnUpdateCommand(wxUpdateUIEvent& e);
   void OnMoveOrSize(wxEvent& e);
   void OnActivate(wxActivateEvent& e);
+  void OnActivateApp(wxActivateEvent& e);
   void OnMapped(wxShowEvent& e);
   void OnChildFocus(wxChildFocusEvent& e);
   void OnBordersTimer(wxTimerEvent& e);

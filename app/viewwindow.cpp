@@ -435,6 +435,8 @@ void ViewWindow::OnKeyDown(wxKeyEvent& e) {
   key_time_ = std::chrono::steady_clock::now();
   key_pending_ = true;
   const int vk = virtual_key(e);
+  // The Vane key held repeats: once down, it shows the letters and no more.
+  if (vk == VK_APPS && app_key_down_) return;
   if (vk == VK_APPS) app_key_down_ = true;
   if (!view_ || vk == 0) {
     e.Skip();
@@ -478,6 +480,12 @@ void ViewWindow::OnSetFocus(wxFocusEvent& e) {
 }
 
 void ViewWindow::OnKillFocus(wxFocusEvent& e) {
+  // The Vane key's release goes where the keyboard went: it counts as
+  // released now, so that its letters leave and later keys are plain.
+  if (app_key_down_) {
+    app_key_down_ = false;
+    if (view_) view_->OnKeyUp(VK_APPS, key_state{});
+  }
   if (view_) view_->OnKillFocus();
   e.Skip();
 }

@@ -84,9 +84,9 @@ class CQuillvaneView::ViewDC {
   std::unique_ptr<DiscardCanvas> canvas_;
 };
 
-std::function<void(int)>& qv::palette_key_hook() {
-  static std::function<void(int)> hook;
-  return hook;
+qv::PaletteKeyHooks& qv::palette_key_hooks() {
+  static PaletteKeyHooks hooks;
+  return hooks;
 }
 
 CQuillvaneView::CQuillvaneView(CQuillvaneDoc* d, ViewWindow* w, CommandTarget* c)
@@ -326,6 +326,13 @@ bool CQuillvaneView::OnKeyDown(int vk, const key_state& keys) {
     if (commands && commands->update(cmd, ui) && ui.enabled) commands->run(cmd);
     return true;
   }
+  // Every key closes the palettes' popups but a modifier alone, which
+  // changes what a click on an item does (Shift a stretching integral, Alt
+  // the user item palette).
+  const PaletteKeyHooks& palettes = palette_key_hooks();
+  const bool modifier = vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == VK_LWIN || vk == VK_RWIN ||
+                        vk == VK_CAPITAL;
+  if (!IsRunEmbedded() && palettes.close_popups && !modifier) palettes.close_popups();
   if (vk == VK_ESCAPE) return true;
   const bool app_keys = app_settings().use_app_key;
   if (app_keys && keys.app) {
@@ -333,7 +340,7 @@ bool CQuillvaneView::OnKeyDown(int vk, const key_state& keys) {
     // character is not typed.
     doc->app_key_state = 0;
     if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) doc->swallow_next_char = 1;
-    if (!IsRunEmbedded() && palette_key_hook()) palette_key_hook()(vk);
+    if (!IsRunEmbedded() && palettes.vane_key) palettes.vane_key(vk);
   }
   if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_LWIN || vk == VK_RWIN || vk == VK_APPS) return false;
   if (doc->handle_ctrl_shortcut(vk) || (app_keys && doc->handle_app_key_shortcut(vk))) {
@@ -478,4 +485,8 @@ void CQuillvaneView::OnChar(int code, const key_state& keys) {
   RepaintTail();
 }
 
-void CQuillvaneView::OnKeyUp(int /*vk*/, const key_state& keys) { doc->keys = keys; }
+void CQuillvaneView::OnKeyUp(int vk, const key_state& keys) {
+  doc->keys = keys;
+  const PaletteKeyHooks& palettes = palette_key_hooks();
+  if (vk == VK_APPS && !IsRunEmbedded() && palettes.vane_up) palettes.vane_up();
+}

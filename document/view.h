@@ -52,10 +52,20 @@ class ViewWindow {
 
 enum : int { kTimerCaret = 2, kTimerMouse = 3 };
 
-// The palettes' side of the Vane key: called with each key pressed while it
-// is held and its option is on, in a run that is not embedded. The
-// palettes show their key letters and press the button of a key letter.
-std::function<void(int vk)>& palette_key_hook();
+// The palettes' side of the view's keys, in a run that is not embedded;
+// each may be empty (no palettes).
+struct PaletteKeyHooks {
+  // Any key the view receives but a modifier alone closes the group popups
+  // of the palette bars (Escape too: it does nothing else in the view).
+  std::function<void()> close_popups;
+  // Each key pressed while the Vane key is held and its option is on: the
+  // palettes show their key letters and press the button of a key letter.
+  std::function<void(int vk)> vane_key;
+  // The Vane key went up (or the view lost the keyboard while it was
+  // held): the key letters leave the bars and any open popup.
+  std::function<void()> vane_up;
+};
+PaletteKeyHooks& palette_key_hooks();
 
 }  // namespace qv
 

@@ -94,7 +94,13 @@ const bool registered = [] {
   r.wheel[qvapp::BarRegistry::kWheelUserItems] = [](int notches, int x, int y) {
     return g_user && g_user->ScrollByWheel(notches, wxPoint(x, y));
   };
-  qv::palette_key_hook() = vane_key;
+  qv::PaletteKeyHooks& keys = qv::palette_key_hooks();
+  keys.close_popups = [] { ReleasePaletteButtons(qv::kReleaseTemplate | qv::kReleaseSymbol); };
+  keys.vane_key = vane_key;
+  keys.vane_up = [] {
+    for (CPaletteBar* bar : {g_template, g_symbol})
+      if (bar) bar->palette()->ClearKeyLetters();
+  };
   return true;
 }();
 

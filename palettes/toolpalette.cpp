@@ -9,6 +9,8 @@
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 
+#include <dlfcn.h>
+
 #include <map>
 #include <tuple>
 
@@ -26,6 +28,45 @@ struct PictureCache {
 PictureCache& cache() {
   static PictureCache c;
   return c;
+}
+
+// Without a window manager the keyboard follows the pointer, also onto a
+// popup, which takes no keys of its own: they go to the main window, as if
+// typed there (so that Escape closes the popup and typing goes on). The
+// toolkit's calls are looked up in its libraries, which the program
+// already has loaded.
+struct GtkKeyCalls {
+  using callback = void (*)();
+  unsigned long (*connect)(void*, const char*, callback, void*, void*, int) = nullptr;
+  int (*event)(void*, void*) = nullptr;
+};
+const GtkKeyCalls& gtk_key_calls() {
+  static const GtkKeyCalls calls = [] {
+    GtkKeyCalls c;
+    void* gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    void* gobj = dlopen("libgobject-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (gtk && gobj) {
+      c.connect = reinterpret_cast<decltype(c.connect)>(dlsym(gobj, "g_signal_connect_data"));
+      c.event = reinterpret_cast<decltype(c.event)>(dlsym(gtk, "gtk_widget_event"));
+    }
+    return c;
+  }();
+  return calls;
+}
+
+int key_to_main_window(void* /*widget*/, void* event, void* /*data*/) {
+  wxWindow* view = ActiveViewWindow();
+  wxWindow* top = view ? wxGetTopLevelParent(view) : nullptr;
+  const GtkKeyCalls& gtk = gtk_key_calls();
+  return top && top->GetHandle() && gtk.event ? gtk.event(top->GetHandle(), event) : 0;
+}
+
+void PassKeysToTheView(wxWindow* popup) {
+  const GtkKeyCalls& gtk = gtk_key_calls();
+  if (!gtk.connect || !popup->GetHandle()) return;
+  for (const char* signal : {"key-press-event", "key-release-event"})
+    gtk.connect(popup->GetHandle(), signal, reinterpret_cast<GtkKeyCalls::callback>(&key_to_main_window), nullptr,
+                nullptr, 0);
 }
 
 void draw_letter(wxDC& dc, char letter, const qv::Rect& r) {
@@ -75,10 +116,12 @@ size_t PalettePictureBytes() {
 // Item windows
 
 void ItemWindowBase::BindMouse() {
-  self_->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
-    machine_.press(e.GetX(), e.GetY());
-    e.Skip();
-  });
+  // The second press of a quick double click is a press too.
+  for (const auto& down : {wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK})
+    self_->Bind(down, [this](wxMouseEvent& e) {
+      machine_.press(e.GetX(), e.GetY());
+      e.Skip();
+    });
   self_->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
     machine_.release(e.GetX(), e.GetY(), e.AltDown());
     e.Skip();
@@ -94,11 +137,15 @@ void ItemWindowBase::BindMouse() {
 CToolPopup::CToolPopup(CToolPalette* owner) : wxPopupWindow(owner, wxBORDER_NONE), ItemWindowBase(this) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   Bind(wxEVT_PAINT, &CToolPopup::OnPaint, this);
-  Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
-    if (!e.IsShown()) key_letters_ = false;
+  Bind(wxEVT_SHOW, [this, owner](wxShowEvent& e) {
+    if (!e.IsShown()) {
+      key_letters_ = false;
+      owner->PopupHidden();
+    }
     e.Skip();
   });
   BindMouse();
+  PassKeysToTheView(this);
 }
 
 void CToolPopup::SetSource(int kind, int group) {
@@ -115,8 +162,12 @@ void CToolPopup::ShowAt(const wxPoint& screen) {
   machine_.set_grid(grid_, size.x, size.y);
   machine_.clear_hover();
   key_letters_ = false;
-  SetSize(screen.x, screen.y + qv::kPopupDropY, size.x, size.y);
+  // Shown first, then placed: the toolkit maps a popup that has been on
+  // the screen before where it last stood there, whatever it was told while
+  // hidden, so a group opened after the row was crossed came up under
+  // another button.
   if (!IsShown()) Show();
+  SetSize(screen.x, screen.y + qv::kPopupDropY, size.x, size.y);
   Refresh();
   Update();
 }
@@ -142,6 +193,13 @@ void CToolPopup::DrawKeyLetters() {
   Update();
 }
 
+void CToolPopup::ClearKeyLetters() {
+  if (!key_letters_) return;
+  key_letters_ = false;
+  Refresh();
+  Update();
+}
+
 // ---------------------------------------------------------------------------
 // The palette
 
@@ -152,6 +210,10 @@ CToolPalette::CToolPalette(wxWindow* parent, int kind, wxWindowID id)
   popup_ = new CToolPopup(this);
   Bind(wxEVT_PAINT, &CToolPalette::OnPaint, this);
   Bind(wxEVT_LEFT_DOWN, &CToolPalette::OnLeftDown, this);
+  // The toolkit reports the second press of a quick double click as a
+  // double click alone: here it is a press like any other (two quick
+  // clicks on a button close its popup and open it again).
+  Bind(wxEVT_LEFT_DCLICK, &CToolPalette::OnLeftDown, this);
   Bind(wxEVT_LEFT_UP, &CToolPalette::OnLeftUp, this);
   Bind(wxEVT_MOTION, &CToolPalette::OnMotion, this);
   Bind(wxEVT_RIGHT_DOWN, &CToolPalette::OnRightDown, this);
@@ -202,6 +264,12 @@ void CToolPalette::OnPaint(wxPaintEvent&) {
   for (size_t i = 0; i < buttons.size(); ++i) {
     const wxBitmap& bmp = PaletteBitmap(kind_, static_cast<int>(i), false, zoom_);
     if (bmp.IsOk()) dc.DrawBitmap(bmp, buttons[i].left + 1, buttons[i].top + 1, true);
+  }
+  if (key_letters_) {
+    prepare_letters(dc, zoom_);
+    const std::string_view letters = kind_ == qv::kTemplatePaletteKind ? qv::kTemplateKeyLetters : qv::kSymbolKeyLetters;
+    for (size_t i = 0; i < buttons.size() && i < letters.size(); ++i)
+      draw_letter(dc, letters[i], qv::ButtonKeyLetterRect(buttons[i], zoom_));
   }
 }
 
@@ -272,13 +340,39 @@ void CToolPalette::tear_off(int group, const qv::Rect& button) {
 }
 
 void CToolPalette::DrawKeyLetters() {
-  if (!layout_valid_) LayoutButtons();
-  wxClientDC dc(this);
-  prepare_letters(dc, zoom_);
-  const std::string_view letters = kind_ == qv::kTemplatePaletteKind ? qv::kTemplateKeyLetters : qv::kSymbolKeyLetters;
-  const auto& buttons = machine_.buttons();
-  for (size_t i = 0; i < buttons.size() && i < letters.size(); ++i)
-    draw_letter(dc, letters[i], qv::ButtonKeyLetterRect(buttons[i], zoom_));
+  // The Vane key repeats while it is held.
+  if (key_letters_) return;
+  key_letters_ = true;
+  Repaint();
+}
+
+void CToolPalette::ClearKeyLetters() {
+  if (popup_) popup_->ClearKeyLetters();
+  if (!key_letters_) return;
+  key_letters_ = false;
+  Repaint();
+}
+
+void CToolPalette::Repaint() {
+  Refresh();
+  Update();
+  // The button of an open popup stays pressed.
+  const int active = machine_.active();
+  if (active >= 0 && active < static_cast<int>(machine_.buttons().size()) && popup_ && popup_->IsShown())
+    draw_pressed(machine_.buttons()[static_cast<size_t>(active)]);
+}
+
+void CToolPalette::draw_flat(const qv::Rect& r) {
+  // Repainted rather than drawn over: the toolkit smooths the ends of the
+  // frame's lines into the pixels around them, and only a repaint gives
+  // those back.
+  if (r.right - r.left <= 0 || r.bottom - r.top <= 0) return;
+  RefreshRect(wxRect(r.left - 1, r.top - 1, r.right - r.left + 2, r.bottom - r.top + 2), false);
+  Update();
+}
+
+void CToolPalette::PopupHidden() {
+  if (machine_.popup_open() || machine_.active() >= 0) machine_.release_button();
 }
 
 // ---------------------------------------------------------------------------

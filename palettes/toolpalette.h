@@ -76,9 +76,11 @@ class CToolPopup : public wxPopupWindow, public ItemWindowBase {
   // screen point.
   void ShowAt(const wxPoint& screen);
   // Shows the key letters on the items until the popup is shown again or
-  // hidden. They are painted with the grid: letters drawn straight into a
-  // popup that has just been shown are wiped by its first paint.
+  // hidden, or the letters are cleared. They are painted with the grid:
+  // letters drawn straight into a popup that has just been shown are wiped
+  // by its first paint.
   void DrawKeyLetters();
+  void ClearKeyLetters();
   bool key_letters() const { return key_letters_; }
   qv::Rect cell_rect(int item) const override { return qv::PopupCellRect(grid_, item); }
   int kind() const { return kind_; }
@@ -105,7 +107,16 @@ class CToolPalette : public wxWindow, public qv::PaletteEffects {
   // The view's Vane key presses the button under a point.
   bool PressButtonAt(int x, int y) { return machine_.press_button_at(x, y); }
   void ReleaseButton() { machine_.release_button(); }
+  // The key letters show on the buttons (and on a popup the Vane key
+  // opened) from DrawKeyLetters until ClearKeyLetters, the time the Vane key
+  // is held. They are painted with the buttons, so that whatever uncovers
+  // the row while the key is held repaints them, and nothing after.
   void DrawKeyLetters();
+  void ClearKeyLetters();
+  bool key_letters() const { return key_letters_; }
+  // The popup has left the screen: the machine closes with it, whoever hid
+  // it, so that the next press opens the group under the pointer.
+  void PopupHidden();
   qv::PaletteButtons& machine() { return machine_; }
   CToolPopup* popup() { return popup_; }
   // The width the 18 buttons take at the zoom.
@@ -117,12 +128,14 @@ class CToolPalette : public wxWindow, public qv::PaletteEffects {
   void draw_popup_key_letters() override;
   void draw_pressed(const qv::Rect& r) override { DrawFrame(this, r, Frame::Pressed); }
   void draw_raised(const qv::Rect& r) override { DrawFrame(this, r, Frame::Raised); }
-  void draw_flat(const qv::Rect& r) override { DrawFrame(this, r, Frame::Flat); }
+  void draw_flat(const qv::Rect& r) override;
   void release_palettes(int flags) override { ReleasePalettes(flags); }
   void tear_off(int group, const qv::Rect& button) override;
 
  private:
   void LayoutButtons();
+  // Paints the row now (with or without the letters).
+  void Repaint();
   void OnPaint(wxPaintEvent& e);
   void OnLeftDown(wxMouseEvent& e);
   void OnLeftUp(wxMouseEvent& e);
@@ -137,6 +150,7 @@ class CToolPalette : public wxWindow, public qv::PaletteEffects {
   int kind_;
   int zoom_ = 100;
   bool layout_valid_ = false;
+  bool key_letters_ = false;
   qv::PaletteButtons machine_;
   CToolPopup* popup_ = nullptr;
 };

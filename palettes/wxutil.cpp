@@ -107,6 +107,11 @@ void FocusActiveView(wxWindow* fallback) {
   if (fallback) fallback->SetFocus();
 }
 
+wxWindow* ActiveViewWindow() {
+  CQuillvaneView* view = GetActiveView();
+  return view ? dynamic_cast<wxWindow*>(view->window) : nullptr;
+}
+
 bool DragPaletteItem(wxWindow* source, const qv::PaletteItemRef& ref) {
   const auto bytes = qv::EncodePaletteItemRef(ref);
   const std::string data(reinterpret_cast<const char*>(bytes.data()), bytes.size());

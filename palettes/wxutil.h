@@ -40,6 +40,8 @@ bool HasActiveDocument();
 void AddUserItem(const qv::PaletteItemRef& ref);
 // Gives the keyboard to the active view (a palette never keeps it).
 void FocusActiveView(wxWindow* fallback);
+// The window of the active view; null when there is none.
+wxWindow* ActiveViewWindow();
 // Offers the item as a drag (also leaving it on the clipboard); false when
 // the data could not be offered.
 bool DragPaletteItem(wxWindow* source, const qv::PaletteItemRef& ref);

@@ -75,9 +75,14 @@ bool PaletteButtons::press_button_at(int x, int y) {
 }
 
 void PaletteButtons::release_button() {
+  const int was_active = active_;
   popup_open_ = false;
   active_ = -1;
   fx_.hide_popup();
+  // The button of the popup no longer looks pressed, wherever the mouse is.
+  if (was_active >= 0 && was_active < static_cast<int>(buttons_.size()) &&
+      buttons_[static_cast<size_t>(was_active)] != hover_)
+    fx_.draw_flat(buttons_[static_cast<size_t>(was_active)]);
   if (has_area(hover_)) fx_.draw_flat(hover_);
 }
 

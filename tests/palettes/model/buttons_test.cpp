@@ -74,10 +74,11 @@ TEST_F(Buttons, ClickKeepsPopupOpenUntilHeldLongerThan500ms) {
   EXPECT_EQ(pal.active(), 1);
   pal.release(1500);  // exactly 500 ms: stays
   EXPECT_TRUE(pal.popup_open());
-  pal.release(1501);  // 501 ms: closes
+  fx.log.clear();
+  pal.release(1501);  // 501 ms: closes, and its button no longer looks pressed
   EXPECT_FALSE(pal.popup_open());
   EXPECT_EQ(pal.active(), -1);
-  EXPECT_EQ(fx.log.back(), "hide");
+  EXPECT_EQ(fx.log, (std::vector<std::string>{"hide", "flat 36,5,69,38"}));
   // The tick count may wrap between press and release.
   pal.press(cx(0), 20, 0xFFFFFF00u, false);
   pal.release(0x0);
