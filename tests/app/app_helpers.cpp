@@ -336,6 +336,51 @@ int ignore_errors(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
+wxRect shown_rect(wxWindow* w) {
+  const Window xw = xid_of(w);
+  Display* d = xw ? XOpenDisplay(nullptr) : nullptr;
+  if (!d) return wxRect();
+  XErrorHandler old = XSetErrorHandler(ignore_errors);
+  wxRect out;
+  XWindowAttributes a;
+  Window child = 0;
+  int x = 0, y = 0;
+  if (XGetWindowAttributes(d, xw, &a) && a.map_state == IsViewable &&
+      XTranslateCoordinates(d, xw, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+    out = wxRect(x, y, a.width, a.height);
+  XSetErrorHandler(old);
+  XCloseDisplay(d);
+  return out;
+}
+
+ForeignWindow::ForeignWindow(const wxRect& r) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return;
+  display_ = d;
+  window_ = XCreateSimpleWindow(d, DefaultRootWindow(d), r.x, r.y, static_cast<unsigned>(r.width),
+                                static_cast<unsigned>(r.height), 0, BlackPixel(d, DefaultScreen(d)),
+                                WhitePixel(d, DefaultScreen(d)));
+  XStoreName(d, window_, "another program");
+  XMapWindow(d, window_);
+  XFlush(d);
+}
+
+bool ForeignWindow::take_focus() {
+  auto* d = static_cast<Display*>(display_);
+  XWindowAttributes a;
+  if (!d || !window_ || !XGetWindowAttributes(d, window_, &a) || a.map_state != IsViewable) return false;
+  XSetInputFocus(d, window_, RevertToPointerRoot, CurrentTime);
+  XFlush(d);
+  return true;
+}
+
+ForeignWindow::~ForeignWindow() {
+  auto* d = static_cast<Display*>(display_);
+  if (!d) return;
+  if (window_) XDestroyWindow(d, window_);
+  XCloseDisplay(d);
+}
+
 std::vector<std::string> windows_over(wxWindow* w) {
   std::vector<std::string> out;
   const Window target = xid_of(w ? wxGetTopLevelParent(w) : nullptr);

@@ -82,10 +82,32 @@ void screenshot(const std::string& name, const wxRect& area);
 // What the screen shows in a rectangle (clipped to the screen), after the
 // pending paints.
 wxImage screen_image(const wxRect& area);
+// Where the X server shows a window: its rectangle on the screen, empty
+// when it is not viewable there (the toolkit's own idea of a window's
+// place can differ from it).
+wxRect shown_rect(wxWindow* w);
 // The windows on the screen that stand above `w`'s top-level window (its
 // window manager's frame included) and overlap it, one line each: empty
 // when `w` is the topmost there.
 std::vector<std::string> windows_over(wxWindow* w);
+// A window of another X client on the test display (a connection of its
+// own), mapped while the object lives: under a window manager it takes the
+// keyboard from the program, as another program's window does.
+class ForeignWindow {
+ public:
+  explicit ForeignWindow(const wxRect& r);
+  ~ForeignWindow();
+  ForeignWindow(const ForeignWindow&) = delete;
+  ForeignWindow& operator=(const ForeignWindow&) = delete;
+  bool ok() const { return window_ != 0; }
+  // Gives it the keyboard once the window manager has put it on the
+  // screen; false until then.
+  bool take_focus();
+
+ private:
+  void* display_ = nullptr;
+  unsigned long window_ = 0;
+};
 // Texts of a window and its children that are shown narrower than they
 // need (a label cut off), one line each.
 std::vector<std::string> cut_labels(wxWindow* w);

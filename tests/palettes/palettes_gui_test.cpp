@@ -27,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -384,6 +385,190 @@ TEST_F(Palettes, TheVaneKeysPopupShowsItsKeyLetters) {
   send(wxEVT_KEY_UP, WXK_WINDOWS_MENU);
   ReleasePaletteButtons(qv::kReleaseAll);
   qv::app_settings().use_app_key = false;
+}
+
+// The pixels of the key letters' yellow, RGB(255, 222, 0), in a picture.
+int yellow_pixels(const wxImage& shown) {
+  int n = 0;
+  for (int y = 0; y < shown.GetHeight(); ++y)
+    for (int x = 0; x < shown.GetWidth(); ++x)
+      n += shown.GetRed(x, y) == 255 && shown.GetGreen(x, y) == 222 && shown.GetBlue(x, y) == 0;
+  return n;
+}
+
+// The palette bars as they wait for a start: shown and laid out, the
+// pointer and the keyboard on the view (no hover frames on the bars).
+void bars_ready(wxUIActionSimulator& sim) {
+  for (qvpal::CPaletteBar* bar : {qvpal::TemplateBar(), qvpal::SymbolBar()}) {
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
+  }
+  aim_at_view(sim);
+  drain_events();
+}
+
+// Pressing and releasing the Vane key (the Menu key, through the X server)
+// leaves the bars as they were, also after Vane+A opened a popup and Escape
+// closed it: the letters go with the key, from the rows and the popup, and
+// what the popup covered comes back whole.
+TEST_F(Palettes, TheVaneKeysLettersLeaveWithTheKey) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  wxUIActionSimulator sim;
+  bars_ready(sim);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(qv::app_settings().use_app_key);
+  qvpal::CToolPalette* pal = qvpal::TemplateBar()->palette();
+  const wxRect rows = qvpal::TemplateBar()->GetScreenRect().Union(qvpal::SymbolBar()->GetScreenRect());
+  // The rows and what the group popup of key A covers, above the view
+  // (whose caret blinks).
+  const int view_top = active_window()->GetScreenRect().y;
+  const qv::Rect& a = pal->machine().buttons()[10];
+  const wxPoint under_a = pal->ClientToScreen(wxPoint(a.left, a.bottom));
+  wxRect area = rows.Union(wxRect(under_a, wxSize(160, 160)));
+  area.height = std::min(area.GetBottom() + 1, view_top) - area.y;
+  const wxImage before = screen_image(area);
+  ASSERT_TRUE(before.IsOk());
+  auto rows_yellow = [&] { return yellow_pixels(screen_image(rows)); };
+  auto as_before = [&] {
+    const wxImage now = screen_image(area);
+    return now.IsOk() && std::memcmp(now.GetData(), before.GetData(), 3u * area.width * area.height) == 0;
+  };
+
+  sim.KeyDown(WXK_MENU);
+  EXPECT_TRUE(pump_until([&] { return rows_yellow() > 36 * 20; })) << "no key letters while the key is held";
+  screenshot("palettes-vane-letters", area);
+  sim.KeyUp(WXK_MENU);
+  EXPECT_TRUE(pump_until(as_before)) << "the letters stayed after the key went up";
+  screenshot("palettes-vane-released", area);
+
+  sim.KeyDown(WXK_MENU);
+  sim.Char('a');
+  qvpal::CToolPopup* popup = pal->popup();
+  ASSERT_TRUE(pump_until([&] { return popup->IsShownOnScreen() && yellow_pixels(screen_image(popup->GetScreenRect())) > 16 * 20; }));
+  EXPECT_EQ(pal->machine().active(), 10);
+  sim.KeyUp(WXK_MENU);
+  // Up: the popup stays open, without its letters, and so do the rows.
+  EXPECT_TRUE(pump_until([&] { return yellow_pixels(screen_image(popup->GetScreenRect())) == 0 && rows_yellow() == 0; }));
+  EXPECT_TRUE(popup->IsShown());
+  sim.Char(WXK_ESCAPE);
+  EXPECT_TRUE(pump_until([&] { return !popup->IsShown(); }));
+  EXPECT_TRUE(pump_until(as_before)) << "the bars did not come back whole";
+  screenshot("palettes-vane-a-escape", area);
+  EXPECT_EQ(pal->machine().active(), -1);
+  // Nothing was typed.
+  EXPECT_EQ(active_doc()->core->action_mgr.undo_count, 0);
+}
+
+// Every way a group popup leaves the screen closes it for the palette too,
+// so the next press on a button opens that button's group, shown under it:
+// Escape (in the view, or with the pointer over the popup), a click in the
+// view, an item's click; and a press on another button while one is open
+// only closes, as the popup goes with it.
+TEST_F(Palettes, APressOpensTheGroupUnderThePointerAfterAPopupLeft) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  wxUIActionSimulator sim;
+  bars_ready(sim);
+  if (HasFatalFailure()) return;
+  qvpal::CToolPalette* pal = qvpal::TemplateBar()->palette();
+  qvpal::CToolPopup* popup = pal->popup();
+  // The popup of a group, on the screen where it belongs: under its button.
+  auto opened = [&](int group) {
+    const qv::Point anchor = qv::PopupAnchor(pal->machine().buttons()[static_cast<size_t>(group)]);
+    const wxPoint want = pal->ClientToScreen(wxPoint(anchor.x, anchor.y + qv::kPopupDropY));
+    const bool shown = pump_until([&] { return shown_rect(popup).GetPosition() == want; });
+    EXPECT_TRUE(shown) << "group " << group << " is not shown under its button: wanted at " << want.x << ","
+                       << want.y << ", shown at " << shown_rect(popup).x << "," << shown_rect(popup).y;
+    EXPECT_EQ(pal->machine().active(), group);
+    EXPECT_TRUE(pal->machine().popup_open());
+  };
+  auto closed = [&] {
+    EXPECT_TRUE(pump_until([&] { return shown_rect(popup).IsEmpty(); }));
+    EXPECT_FALSE(pal->machine().popup_open());
+    EXPECT_EQ(pal->machine().active(), -1);
+  };
+  const wxRect view = active_window()->GetScreenRect();
+
+  click(sim, button_centre(pal, 2));
+  opened(2);
+  // A modifier alone stays with the popup: Shift or Alt changes what the
+  // click on an item does.
+  sim.KeyDown(WXK_SHIFT);
+  sim.KeyUp(WXK_SHIFT);
+  drain_events();
+  EXPECT_FALSE(shown_rect(popup).IsEmpty());
+  sim.Char(WXK_ESCAPE);
+  closed();
+  click(sim, button_centre(pal, 4));
+  opened(4);
+  // Along the row the open popup follows the pointer; Escape with the
+  // pointer over the popup closes it too.
+  sim.MouseMove(button_centre(pal, 6));
+  opened(6);
+  const wxRect shown = shown_rect(popup);
+  sim.MouseMove(shown.GetPosition() + wxPoint(shown.width / 2, shown.height / 2));
+  pump_until([&] { return wxGetMouseState().GetPosition() == shown.GetPosition() + wxPoint(shown.width / 2, shown.height / 2); });
+  sim.Char(WXK_ESCAPE);
+  closed();
+  click(sim, button_centre(pal, 2));
+  opened(2);
+  // Another button while one is open: only closes; the next press opens.
+  click(sim, button_centre(pal, 4));
+  closed();
+  sim.Char(WXK_ESCAPE);
+  click(sim, button_centre(pal, 4));
+  opened(4);
+  click(sim, view.GetPosition() + wxPoint(view.width / 2, view.height / 2));
+  closed();
+  click(sim, button_centre(pal, 1));
+  opened(1);
+  const qv::Rect cell = popup->cell_rect(0);
+  click(sim, popup->ClientToScreen(wxPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2)));
+  closed();
+  EXPECT_EQ(active_doc()->core->action_mgr.undo_count, 1);
+  click(sim, button_centre(pal, 2));
+  opened(2);
+}
+
+// When the keyboard goes to another program the popup closes (it would
+// float over that program's window) and the Vane key's letters leave (its
+// release goes there); back in the window, a press opens a group again and
+// a letter is typed as a letter.
+TEST_F(PalettesUnderManager, FocusInAnotherProgramClosesThePopupAndEndsTheVaneKey) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  wxUIActionSimulator sim;
+  bars_ready(sim);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(pump_until(keys_reach_view));
+  qvpal::CToolPalette* pal = qvpal::TemplateBar()->palette();
+  qvpal::CToolPopup* popup = pal->popup();
+  const wxRect rows = qvpal::TemplateBar()->GetScreenRect().Union(qvpal::SymbolBar()->GetScreenRect());
+  click(sim, button_centre(pal, 2));
+  ASSERT_TRUE(pump_until([&] { return !shown_rect(popup).IsEmpty(); }));
+  sim.KeyDown(WXK_MENU);
+  ASSERT_TRUE(pump_until([&] { return yellow_pixels(screen_image(rows)) > 36 * 20; }));
+  {
+    // Another program's window, which the window manager gives the keyboard.
+    ForeignWindow other(wxRect(40, 40, 300, 200));
+    ASSERT_TRUE(other.ok());
+    ASSERT_TRUE(pump_until([&] { return other.take_focus(); }));
+    EXPECT_TRUE(pump_until([] { return !GetMainFrame()->IsActive(); }));
+    EXPECT_TRUE(pump_until([&] { return shown_rect(popup).IsEmpty(); })) << "the popup floats over the other program";
+    EXPECT_FALSE(pal->machine().popup_open());
+    EXPECT_TRUE(pump_until([&] { return yellow_pixels(screen_image(rows)) == 0; })) << "the letters stayed";
+    sim.KeyUp(WXK_MENU);
+  }
+  const wxRect view = active_window()->GetScreenRect();
+  click(sim, view.GetPosition() + wxPoint(view.width / 2, view.height / 2));
+  ASSERT_TRUE(pump_until(keys_reach_view));
+  sim.Char('b');
+  EXPECT_TRUE(pump_until([] { return active_doc()->core->action_mgr.undo_count == 1; }));
+  EXPECT_NE(doc_qvf().find("b"), std::string::npos);
+  EXPECT_FALSE(popup->IsShown());
+  click(sim, button_centre(pal, 4));
+  EXPECT_TRUE(pump_until([&] { return !shown_rect(popup).IsEmpty() && pal->machine().active() == 4; }));
 }
 
 }  // namespace
