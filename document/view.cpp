@@ -326,14 +326,16 @@ bool CQuillvaneView::OnKeyDown(int vk, const key_state& keys) {
     if (commands && commands->update(cmd, ui) && ui.enabled) commands->run(cmd);
     return true;
   }
-  // Every key closes the palettes' popups but a modifier alone, which
+  // Escape is eaten before anything else sees it: it neither edits nor
+  // closes an open palette group.
+  if (vk == VK_ESCAPE) return true;
+  // Every other key closes the palettes' popups but a modifier alone, which
   // changes what a click on an item does (Shift a stretching integral, Alt
   // the user item palette).
   const PaletteKeyHooks& palettes = palette_key_hooks();
   const bool modifier = vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == VK_LWIN || vk == VK_RWIN ||
                         vk == VK_CAPITAL;
   if (!IsRunEmbedded() && palettes.close_popups && !modifier) palettes.close_popups();
-  if (vk == VK_ESCAPE) return true;
   const bool app_keys = app_settings().use_app_key;
   if (app_keys && keys.app) {
     // The Application key starts a sequence afresh; a palette key's own

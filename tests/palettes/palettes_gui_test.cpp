@@ -408,9 +408,10 @@ void bars_ready(wxUIActionSimulator& sim) {
 }
 
 // Pressing and releasing the Vane key (the Menu key, through the X server)
-// leaves the bars as they were, also after Vane+A opened a popup and Escape
-// closed it: the letters go with the key, from the rows and the popup, and
-// what the popup covered comes back whole.
+// leaves the bars as they were, also after Vane+A opened a popup, Escape
+// (which leaves it open) and a click in the view closed it: the letters go
+// with the key, from the rows and the popup, and what the popup covered
+// comes back whole.
 TEST_F(Palettes, TheVaneKeysLettersLeaveWithTheKey) {
   ASSERT_TRUE(theApp().Start({}));
   ASSERT_TRUE(window_painted());
@@ -452,6 +453,11 @@ TEST_F(Palettes, TheVaneKeysLettersLeaveWithTheKey) {
   EXPECT_TRUE(pump_until([&] { return yellow_pixels(screen_image(popup->GetScreenRect())) == 0 && rows_yellow() == 0; }));
   EXPECT_TRUE(popup->IsShown());
   sim.Char(WXK_ESCAPE);
+  drain_events();
+  EXPECT_TRUE(popup->IsShown()) << "Escape closed the group";
+  EXPECT_EQ(yellow_pixels(screen_image(popup->GetScreenRect())), 0);
+  const wxRect view = active_window()->GetScreenRect();
+  click(sim, view.GetPosition() + wxPoint(view.width / 2, view.height / 2));
   EXPECT_TRUE(pump_until([&] { return !popup->IsShown(); }));
   EXPECT_TRUE(pump_until(as_before)) << "the bars did not come back whole";
   screenshot("palettes-vane-a-escape", area);
@@ -462,9 +468,10 @@ TEST_F(Palettes, TheVaneKeysLettersLeaveWithTheKey) {
 
 // Every way a group popup leaves the screen closes it for the palette too,
 // so the next press on a button opens that button's group, shown under it:
-// Escape (in the view, or with the pointer over the popup), a click in the
-// view, an item's click; and a press on another button while one is open
-// only closes, as the popup goes with it.
+// a key, a click in the view, an item's click; and a press on another
+// button while one is open only closes, as the popup goes with it. Escape
+// (in the view, or with the pointer over the popup) leaves the group open,
+// in either order with the presses.
 TEST_F(Palettes, APressOpensTheGroupUnderThePointerAfterAPopupLeft) {
   ASSERT_TRUE(theApp().Start({}));
   ASSERT_TRUE(window_painted());
@@ -498,22 +505,31 @@ TEST_F(Palettes, APressOpensTheGroupUnderThePointerAfterAPopupLeft) {
   sim.KeyUp(WXK_SHIFT);
   drain_events();
   EXPECT_FALSE(shown_rect(popup).IsEmpty());
+  // Escape, then another button: the group stays open through Escape, and
+  // the press only closes it; the next press opens.
   sim.Char(WXK_ESCAPE);
+  drain_events();
+  opened(2);
+  click(sim, button_centre(pal, 4));
   closed();
   click(sim, button_centre(pal, 4));
   opened(4);
   // Along the row the open popup follows the pointer; Escape with the
-  // pointer over the popup closes it too.
+  // pointer over the popup leaves it open too, and another key closes it.
   sim.MouseMove(button_centre(pal, 6));
   opened(6);
   const wxRect shown = shown_rect(popup);
   sim.MouseMove(shown.GetPosition() + wxPoint(shown.width / 2, shown.height / 2));
   pump_until([&] { return wxGetMouseState().GetPosition() == shown.GetPosition() + wxPoint(shown.width / 2, shown.height / 2); });
   sim.Char(WXK_ESCAPE);
+  drain_events();
+  opened(6);
+  sim.Char(WXK_RIGHT);
   closed();
   click(sim, button_centre(pal, 2));
   opened(2);
-  // Another button while one is open: only closes; the next press opens.
+  // Another button while one is open, then Escape: the press only closes,
+  // Escape changes nothing, the next press opens.
   click(sim, button_centre(pal, 4));
   closed();
   sim.Char(WXK_ESCAPE);
