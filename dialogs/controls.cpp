@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qv::dlg {
 
@@ -306,33 +307,85 @@ cunit MeasureField::read(const Panel& panel) const {
   return cunit(UnitOfEntry(spec_.units, panel.selection(spec_.unit_id)), static_cast<float>(ParseMeasureText(text)));
 }
 
+namespace {
+
+// The messages of out-of-range values while a report scope lives: each
+// distinct text once, shown when the outermost scope ends.
+struct GatheredReports {
+  int depth = 0;
+  std::vector<std::string> texts;
+};
+GatheredReports& gathered_reports() {
+  static GatheredReports g;
+  return g;
+}
+
+void report_out_of_range(const std::string& text) {
+  GatheredReports& g = gathered_reports();
+  if (g.depth == 0) {
+    qv::host().message_box(text, "", qv::MB_OK);
+    return;
+  }
+  if (std::find(g.texts.begin(), g.texts.end(), text) == g.texts.end()) g.texts.push_back(text);
+}
+
+constexpr const char* kWidthMessage = "Please enter a value between 0~999";
+constexpr double kMaxWidthPoints = 2835;
+
+}  // namespace
+
+FieldReportScope::FieldReportScope() { ++gathered_reports().depth; }
+
+FieldReportScope::~FieldReportScope() {
+  GatheredReports& g = gathered_reports();
+  if (--g.depth > 0) return;
+  std::vector<std::string> texts;
+  texts.swap(g.texts);
+  for (const std::string& t : texts) qv::host().message_box(t, "", qv::MB_OK);
+}
+
 void MeasureField::on_text(Panel& panel, Event& e) {
-  if (e.origin != Origin::User) return;
+  (void)e;
+  // The texts a check puts in are in range: the check does not run on them
+  // again.
+  if (checking_) return;
   const int unit = UnitOfEntry(spec_.units, panel.selection(spec_.unit_id));
   const double value = ParseMeasureText(panel.text(spec_.edit_id).substr(0, 9));
+  checking_ = true;
   switch (spec_.check) {
     case FieldCheck::None:
-      return;
+      break;
     case FieldCheck::Range: {
-      if (unit == 0) return;
-      std::string reset;
-      if (!ValidateDialogValue(unit - 1, value, &reset)) panel.set_text(spec_.edit_id, reset);
-      return;
+      if (unit == 0) break;
+      std::string message, reset;
+      if (!DialogValueInRange(unit - 1, value, &message, &reset)) {
+        report_out_of_range(message);
+        panel.set_text(spec_.edit_id, reset);
+      }
+      break;
     }
     case FieldCheck::Clamp:
       if (value > spec_.high) panel.set_text(spec_.edit_id, FormatFieldValue(spec_.high));
       if (value < spec_.low) panel.set_text(spec_.edit_id, FormatFieldValue(spec_.low));
-      return;
+      break;
     case FieldCheck::Width: {
-      if (value == 0) return;
+      if (value == 0) break;
       const double points = cunit(unit, static_cast<float>(value)).to_points(12.0f);
-      if (points < 0 || points > 2835) {
-        panel.set_text(spec_.edit_id, "100");
-        qv::host().message_box("Please enter a value between 0~999", "", qv::MB_OK);
+      if (!(points >= 0 && points <= kMaxWidthPoints)) {
+        // 100 in the field's unit, unless that too is out of range (100
+        // inches): then the widest the range allows in it.
+        const double per_unit = cunit(unit, 1.0f).to_points(12.0f);
+        const bool hundred_fits = 100 * per_unit <= kMaxWidthPoints;
+        panel.set_text(spec_.edit_id, hundred_fits || per_unit <= 0
+                                          ? std::string("100")
+                                          : FormatFieldValue(static_cast<float>(
+                                                std::floor(kMaxWidthPoints / per_unit * 1000) / 1000)));
+        report_out_of_range(kWidthMessage);
       }
-      return;
+      break;
     }
   }
+  checking_ = false;
 }
 
 void MeasureField::on_unit(Panel& panel) {

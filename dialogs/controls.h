@@ -129,9 +129,11 @@ struct FieldSpec {
 
 // A length shown as a numeric edit and a unit list. The field remembers the
 // unit its text is written in; a unit change rewrites the text into the new
-// unit. Checks run on what the user types, not on texts the program writes
-// (opening, fills, unit changes): a stored value outside the range of its
-// unit is kept as it is.
+// unit. The check runs on every text the edit gets: what the user types,
+// and what the program writes (a stored value shown at opening or by a
+// fill, a text converted to another unit), so that a value outside the
+// range of its unit is reported and replaced by the reset text there
+// already; the document keeps its value until the sheet applies.
 class MeasureField {
  public:
   MeasureField() = default;
@@ -157,6 +159,19 @@ class MeasureField {
 
   FieldSpec spec_;
   int unit_ = 0;  // the unit the text is written in
+  bool checking_ = false;
+};
+
+// While one lives (a sheet's opening, a fill of stored values), the
+// messages of out-of-range values the fields meet are gathered and shown
+// when the outermost one ends, each distinct text once: a settings file
+// may hold a hundred such values.
+class FieldReportScope {
+ public:
+  FieldReportScope();
+  ~FieldReportScope();
+  FieldReportScope(const FieldReportScope&) = delete;
+  FieldReportScope& operator=(const FieldReportScope&) = delete;
 };
 
 // Installs the active document's full size (points) as what per-cent texts

@@ -726,7 +726,12 @@ void CDefineStyleSheet::CreateAllPages() {
 }
 
 bool CDefineStyleSheet::on_init() {
-  CreateAllPages();
+  {
+    // Stored values outside their ranges are reported as the pages show
+    // them, each message once.
+    FieldReportScope reports;
+    CreateAllPages();
+  }
   if (doc_) snapshot_.take(*doc_);
   if (!active()) {
     for (int id = kSheetFactoryButton; id <= kSheetPreviewButton; ++id) show(id, false);
@@ -892,6 +897,7 @@ void CDefineStyleSheet::OnMakeDefault() {
 }
 
 void CDefineStyleSheet::Fill(const SheetTables& source, int font_set_entry) {
+  FieldReportScope reports;
   size_->show_sizes(source.sizes);
   for (int i = 0; i < kStyleCount; ++i) style_->styles()[static_cast<size_t>(i)] = source.styles[i];
   style_->select(kBoxLevelListId, 0);

@@ -198,12 +198,19 @@ int FormatSizeValue(double value, int decimals, int unit, std::string& out) {
   return FormatDecimal(value, decimals, out, false);
 }
 
-bool ValidateDialogValue(int kind, double value, std::string* reset_text) {
+bool DialogValueInRange(int kind, double value, std::string* message, std::string* reset_text) {
   if (kind < 0 || kind > 5) return true;
   const RangeKind& r = kRanges[kind];
   if (value >= r.lower && value <= r.upper) return true;
-  qv::host().message_box(r.message, "", qv::MB_OK);
+  if (message) *message = r.message;
   if (reset_text) *reset_text = r.reset;
+  return false;
+}
+
+bool ValidateDialogValue(int kind, double value, std::string* reset_text) {
+  std::string message;
+  if (DialogValueInRange(kind, value, &message, reset_text)) return true;
+  qv::host().message_box(message, "", qv::MB_OK);
   return false;
 }
 

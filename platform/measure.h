@@ -58,6 +58,9 @@ int FormatSizeValue(double value, int decimals, int unit, std::string& out);
 // the text the field is reset to in `reset_text`, and the result is false.
 // Values in range, and other kinds, pass.
 bool ValidateDialogValue(int kind, double value, std::string* reset_text = nullptr);
+// The same check without talking: false, with the message and the reset
+// text, for a value outside the kind's range.
+bool DialogValueInRange(int kind, double value, std::string* message, std::string* reset_text);
 
 // The spacing dialogs list the space kinds in their own order. Both take
 // 16-bit values: anything outside the table (bit 15 included) maps to

@@ -253,6 +253,43 @@ TEST_F(Skeleton, ClassAndBaselinePicturesFollowTheirLists) {
   EXPECT_GT(l.front(), c.front());
 }
 
+// A stored value outside its unit's range is reported when the sheet
+// opens and shows the reset text; switching a field's unit by the keyboard
+// checks the converted text (127 pt is 44.8027 mm). The document keeps its
+// values until OK.
+TEST_F(Skeleton, StoredValuesAndUnitSwitchesMeetTheRangeCheck) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }));
+  CQuillvaneDoc* doc = active_doc()->core.get();
+  doc->get_spacing(kFenceHorizontalGap) = cunit(kUnitPoint, 150);
+  doc->get_spacing(kFenceLineHorizontalGap) = cunit(kUnitPoint, 127);
+  std::vector<std::string> at_opening, after_switch;
+  std::string reset, converted;
+  float kept = 0;
+  when_dialog_shows([&](qvwx::DialogView& v) {
+    for (const auto& m : host.messages) at_opening.push_back(m.text);
+    host.messages.clear();
+    auto& sheet = static_cast<CDefineStyleSheet&>(v.model());
+    CSpacingPage& fence = sheet.spacing_page().spacing(0);
+    reset = fence.text(1027);
+    User user;
+    user.pick_below(v.view_of(fence)->existing(1035), 2);  // pt, q, mm
+    pump_until([&] { return fence.text(1029) != "127"; });
+    converted = fence.text(1029);
+    for (const auto& m : host.messages) after_switch.push_back(m.text);
+    kept = doc->get_spacing(kFenceLineHorizontalGap).value;
+    click(v.root(), kSheetCancelButton);
+  });
+  theApp().run(qv::ID_DEFINE_SPACING);
+  EXPECT_EQ(at_opening, std::vector<std::string>{"Please enter a value between 0~127"});
+  EXPECT_EQ(reset, "127");
+  EXPECT_EQ(converted, "44.8");
+  EXPECT_EQ(after_switch, std::vector<std::string>{"Please enter a value between 0~44"});
+  EXPECT_EQ(kept, 127.0f);
+  EXPECT_EQ(doc->get_spacing(kFenceHorizontalGap).value, 150.0f);
+  EXPECT_EQ(doc->get_spacing(kFenceLineHorizontalGap).unit, kUnitPoint);
+}
+
 TEST_F(Skeleton, StyleSetDialogShows) {
   ASSERT_TRUE(theApp().Start({}));
   ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }));

@@ -165,12 +165,15 @@ TEST_F(ControlsTest, UnitChangesConvertFromTheUnitTheTextIsWrittenIn) {
   page.user_select(kUnits, EntryOfUnit(UnitList::FromPercent, kUnitPica));
   page.user_select(kUnits, EntryOfUnit(UnitList::FromPercent, kUnitPoint));
   EXPECT_EQ(page.text(kEdit), "72");
-  // Unit changes are the program's texts: 127 pt is 44.8027 mm, above the
-  // millimetre range, and stays.
+  // A converted text is checked in its new unit: 127 pt is 44.8027 mm,
+  // above the millimetre range.
+  EXPECT_TRUE(host.messages.empty());
   page.field.show(page, cunit(kUnitPoint, 127), 12);
   page.user_select(kUnits, EntryOfUnit(UnitList::FromPercent, kUnitMm));
-  EXPECT_EQ(page.text(kEdit).substr(0, 7), "44.8027");
-  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(page.text(kEdit), "44.8");
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "Please enter a value between 0~44");
+  host.messages.clear();
 
   // "1p6" in pica reads as 1.5 pica.
   page.field.show(page, cunit(kUnitPica, 1.5f), 12);
@@ -184,11 +187,23 @@ TEST_F(ControlsTest, UnitChangesConvertFromTheUnitTheTextIsWrittenIn) {
   EXPECT_EQ(page.field.read(page).value, 0.0f);
 }
 
-TEST_F(ControlsTest, ChecksRunOnWhatTheUserTypes) {
-  // A stored value out of its range is shown as it is.
+TEST_F(ControlsTest, ChecksRunOnStoredAndTypedValues) {
+  // A stored value out of its range is reported and replaced, as typing it
+  // would be.
   page.field.show(page, cunit(kUnitPoint, 150), 12);
-  EXPECT_EQ(page.text(kEdit), "150");
-  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(page.text(kEdit), "127");
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "Please enter a value between 0~127");
+  // Within a report scope the same message comes once, when it ends.
+  host.messages.clear();
+  {
+    FieldReportScope reports;
+    page.field.show(page, cunit(kUnitPoint, 150), 12);
+    page.field.show(page, cunit(kUnitPoint, -200), 12);
+    EXPECT_TRUE(host.messages.empty());
+  }
+  EXPECT_EQ(host.messages.size(), 1u);
+  host.messages.clear();
 
   struct Case {
     int unit;

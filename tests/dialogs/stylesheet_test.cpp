@@ -148,33 +148,83 @@ TEST_F(StyleSheetTest, UnitChangesConvertAndTypedValuesAreChecked) {
   }
 }
 
-TEST_F(StyleSheetTest, StoredValuesOutsideTheRangeStayAsTheyAre) {
-  doc->get_spacing(1) = cunit(2, 150);
-  doc->get_size_entry(1) = cunit(2, 150);
-  run(kDefineSpacingPage, [](CDefineStyleSheet& s) {
-    EXPECT_EQ(page_named(s, "CPageFence").text(kEdit), "150");
-    EXPECT_EQ(s.size_page().text(1027), "150");
-    // 127 pt switched to mm is not refused.
-    Panel& p = page_named(s, "CPageFence");
-    p.user_type(kEdit, "127");
-    p.user_select(kUnit, kMm);
-    EXPECT_EQ(p.text(kEdit).substr(0, 7), "44.8027");
-    s.user_click(kSheetOkButton);
+// A stored value and a unit switch meet the same check as typing: the
+// message and the reset text, with the document's value kept until OK.
+TEST_F(StyleSheetTest, StoredValuesAndUnitSwitchesAreChecked) {
+  doc->get_spacing(kFenceHorizontalGap) = cunit(kUnitPoint, 150);
+  doc->get_spacing(kFenceLineHorizontalGap) = cunit(kUnitPoint, 127);
+  doc->get_spacing(kFenceMinimumFieldWidth) = cunit(kUnitPoint, 200);  // the same message again
+  doc->get_spacing(kSumIntegralCircleSize) = cunit(kUnitPercent, 250);
+  doc->get_spacing(kBoundingMaximumEquationWidth) = cunit(kUnitMm, 1001);
+  doc->get_size_entry(1) = cunit(kUnitPoint, 150);
+  const std::string before = settings_text();
+  run(kDefineSpacingPage, [&](CDefineStyleSheet& s) {
+    // At opening: each message once, the reset texts in the fields.
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Please enter a value between 0~127",
+                                                    "Please enter a value between 0~999"}));
+    CSpacingPage& fence = page_named(s, "CPageFence");
+    EXPECT_EQ(fence.text(1027), "127");
+    EXPECT_EQ(fence.text(1031), "127");
+    EXPECT_EQ(page_named(s, "CPageSum").text(1031), "200");
+    EXPECT_EQ(page_named(s, "CPageBounding").text(1038), "100");
+    EXPECT_EQ(s.size_page().text(1027), "127");
+    EXPECT_EQ(settings_text(), before);
+    // 127 pt to mm is 44.8027...: out of the millimetre range.
+    host.messages.clear();
+    EXPECT_EQ(fence.text(1029), "127");
+    fence.user_select(1035, kMm);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Please enter a value between 0~44"});
+    EXPECT_EQ(fence.text(1029), "44.8");
+    // In range, a switch says nothing.
+    host.messages.clear();
+    fence.user_select(1035, kPt);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(settings_text(), before);
+    s.user_click(kSheetCancelButton);
   });
-  EXPECT_TRUE(host.messages.empty());
-  EXPECT_EQ(doc->get_size_entry(1).value, 150.0f);
-  EXPECT_EQ(doc->get_spacing(1).unit, 4);
+  EXPECT_EQ(settings_text(), before);
+  host.messages.clear();
+  run(kDefineSpacingPage, [](CDefineStyleSheet& s) { s.user_click(kSheetOkButton); });
+  EXPECT_EQ(doc->get_spacing(kFenceHorizontalGap).value, 127.0f);
+  EXPECT_EQ(doc->get_spacing(kSumIntegralCircleSize).value, 200.0f);
+  EXPECT_EQ(doc->get_spacing(kBoundingMaximumEquationWidth).value, 100.0f);
+  EXPECT_EQ(doc->get_size_entry(1).value, 127.0f);
+}
+
+// The width's reset text fits its own range in every unit: 100 inches would
+// not, and the check would meet its own text again.
+TEST_F(StyleSheetTest, WidthResetFitsEveryUnit) {
+  run(kDefineSpacingPage, [&](CDefineStyleSheet& s) {
+    Panel& p = page_named(s, "CPageBounding");
+    for (int entry : {kPercent, kPt, kQ, kMm, kInch, kPica}) {
+      host.messages.clear();
+      p.user_select(1040, entry);
+      p.user_type(1038, "99999");
+      EXPECT_EQ(host.messages.size(), 1u) << entry;
+      const double points = cunit(entry + 1, static_cast<float>(ParseMeasureText(p.text(1038)))).to_points(12);
+      EXPECT_GT(points, 0) << entry;
+      EXPECT_LE(points, 2835) << entry;
+    }
+    EXPECT_EQ(p.text(1038), "100");  // pica
+    s.user_click(kSheetCancelButton);
+  });
 }
 
 TEST_F(StyleSheetTest, OkWithoutEditsKeepsEveryTableAndReadsPagesNeverShown) {
   // Odd units and values in every shown parameter, so that a field read into
   // the wrong index or unit shows.
-  for (int i = 0; i < 145; ++i) doc->get_spacing(i) = cunit(1 + i % 6, static_cast<float>(i % 40) + 0.25f);
+  // Each inside its unit's range (inches reach 1.77), so that no check
+  // replaces it.
+  for (int i = 0; i < 145; ++i) {
+    const int unit = 1 + i % 6;
+    const float value = static_cast<float>(i % 40) + 0.25f;
+    doc->get_spacing(i) = cunit(unit, unit == kUnitInch ? static_cast<float>(i % 7) / 4 : value);
+  }
   doc->get_spacing(kBoundingBaselineLocation) = cunit(1, 4);
   for (int i = 0; i < kSpacingPageCount; ++i) {
     const SpacingPageSpec& p = kSpacingPages[i];
     for (int f = 0; f < p.field_count; ++f)
-      if (p.fields[f].percent_only) doc->get_spacing(p.fields[f].index) = cunit(1, 40);
+      if (p.fields[f].percent_only) doc->get_spacing(p.fields[f].index) = cunit(1, p.fields[f].check == SpacingCheck::Clamp ? (p.fields[f].low + p.fields[f].high) / 2 : 40);
   }
   doc->get_size_entry(3) = cunit(6, 1.5f);
   const std::string before = settings_text();
