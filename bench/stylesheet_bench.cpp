@@ -29,8 +29,11 @@ struct Setup {
     view = std::make_unique<CQuillvaneView>(&doc, &window, &commands);
     view->OnCreate();
     view->OnInitialUpdate();
-    std::vector<std::string> faces;
-    for (int i = 0; i < 400; ++i) faces.push_back(qv::format("Face %03d", i));
+    qv::dlg::FontFamilies faces;
+    for (int i = 0; i < 400; ++i) {
+      faces.names.push_back(qv::format("Face %03d", i));
+      faces.kinds[faces.names.back()] = qv::FontLibrary::Kind::TrueType;
+    }
     qv::dlg::set_style_sheet_fonts([faces] { return faces; });
     qv::dlg::set_modal_runner(&runner);
   }

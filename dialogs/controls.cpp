@@ -22,10 +22,12 @@ int AddFont(Panel& panel, int list_id, const std::string& face, int type) {
 
 void RemoveAllFonts(Panel& panel, int list_id) { panel.clear_items(list_id); }
 
-void FillFontList(Panel& panel, int list_id, const std::vector<std::string>& families) {
-  for (const std::string& f : families) {
+void FillFontList(Panel& panel, int list_id, const FontFamilies& families) {
+  for (const std::string& f : families.names) {
     if (f.empty() || f[0] == '@') continue;
-    AddFont(panel, list_id, f, kFontTypeTrueType);
+    const auto kind = families.kinds.find(f);
+    if (kind == families.kinds.end() || kind->second == FontLibrary::Kind::Bitmap) continue;
+    AddFont(panel, list_id, f, kind->second == FontLibrary::Kind::TrueType ? kFontTypeTrueType : kFontTypeDevice);
   }
 }
 

@@ -9,8 +9,10 @@
 
 #include "core/cunit.h"
 #include "dialogs/kit.h"
+#include "platform/fontlibrary.h"
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,10 +34,16 @@ enum : int { kFontTypeDevice = 0, kFontTypeTrueType = 4 };
 int AddFont(Panel& panel, int list_id, const std::string& face, int type);
 // Empties a font list.
 void RemoveAllFonts(Panel& panel, int list_id);
-// Fills a font list with the installed families: faces whose names begin
-// with "@" are left out; every family the font library finds draws from
-// outlines and is added as TrueType.
-void FillFontList(Panel& panel, int list_id, const std::vector<std::string>& families);
+// The families a font list offers, with what their faces draw from.
+struct FontFamilies {
+  std::vector<std::string> names;
+  std::map<std::string, FontLibrary::Kind> kinds;
+};
+// Fills a font list with scalable families: TrueType and OpenType ones are
+// added as TrueType, other outlines (Type 1 and the like) as device faces;
+// families of bitmaps only, families whose kind is not known and faces
+// whose names begin with "@" are left out.
+void FillFontList(Panel& panel, int list_id, const FontFamilies& families);
 
 // ---------------------------------------------------------------- string list
 

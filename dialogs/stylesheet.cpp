@@ -75,15 +75,15 @@ constexpr int kSpinIds[5] = {kArrowHeightSpinId, kArrowPeakSpinId, kArrowCentreS
 constexpr int kSpinLabelIds[5] = {1167, 1168, 1169, 1170, 1171};
 constexpr int kArrowMax = 122, kArrowLengthMax = 140, kScaleMax = 50;
 
-std::function<std::vector<std::string>()>& font_source() {
-  static std::function<std::vector<std::string>()> source;
+std::function<FontFamilies()>& font_source() {
+  static std::function<FontFamilies()> source;
   return source;
 }
 
-std::vector<std::string> sheet_fonts() {
+FontFamilies sheet_fonts() {
   if (font_source()) return font_source()();
   LoadInstalledFontFamilies();
-  return InstalledFontFamilies();
+  return {InstalledFontFamilies(), InstalledFontKinds()};
 }
 
 int16_t low16(int32_t v) { return static_cast<int16_t>(v & 0xFFFF); }
@@ -149,7 +149,7 @@ int SpacingTabRows(int width) {
   return kTabs;
 }
 
-void set_style_sheet_fonts(std::function<std::vector<std::string>()> source) { font_source() = std::move(source); }
+void set_style_sheet_fonts(std::function<FontFamilies()> source) { font_source() = std::move(source); }
 
 // ---------------------------------------------------------------- tables
 
@@ -234,7 +234,7 @@ void CDefineStylePage::build() {
 }
 
 bool CDefineStylePage::on_init() {
-  const std::vector<std::string> fonts = sheet_fonts();
+  const FontFamilies fonts = sheet_fonts();
   for (int id : kStyleFontListIds) FillFontList(*this, id, fonts);
   if (!sheet_.active()) return false;
   for (const char* t : kBoxLevelTexts) add_item(kBoxLevelListId, t);

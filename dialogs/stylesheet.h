@@ -340,9 +340,9 @@ class CDefineStyleSheet : public Dialog {
 // the run's result (4 after OK, 2 after Cancel).
 int RunStyleSheet(CQuillvaneDoc* doc, int first_page);
 
-// The font families the Define Style page lists (the installed families
-// unless a test set its own list).
-void set_style_sheet_fonts(std::function<std::vector<std::string>()> source);
+// The font families the Define Style page lists from (the installed
+// families unless a test set its own list).
+void set_style_sheet_fonts(std::function<FontFamilies()> source);
 
 // Binds Define Spacing, Define Style, Define Size and StyleSet to the
 // document's commands.

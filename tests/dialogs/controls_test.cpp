@@ -51,7 +51,10 @@ class ControlsTest : public ::testing::Test {
 };
 
 TEST_F(ControlsTest, FontListKeepsOneEntryPerFaceAndSkipsVerticalFaces) {
-  FillFontList(page, kFonts, {"Liberation Serif", "@Gothic", "DejaVu Sans", "Liberation Serif"});
+  using K = qv::FontLibrary::Kind;
+  FillFontList(page, kFonts,
+               {{"Liberation Serif", "@Gothic", "DejaVu Sans", "Liberation Serif"},
+                {{"Liberation Serif", K::TrueType}, {"@Gothic", K::TrueType}, {"DejaVu Sans", K::TrueType}}});
   ASSERT_EQ(page.item_count(kFonts), 2);
   EXPECT_EQ(page.item(kFonts, 0), "DejaVu Sans");
   EXPECT_EQ(page.item_data(kFonts, 0), kFontTypeTrueType);

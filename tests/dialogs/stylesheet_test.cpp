@@ -8,8 +8,9 @@
 #include "core/qvfwriter.h"
 #include "dialogs/sheet_pictures.h"
 #include "dialogs/stylesheet.h"
-#include "platform/measure.h"
 #include "platform/appsettings.h"
+#include "platform/fontlibrary.h"
+#include "platform/measure.h"
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,16 @@ class StyleSheetTest : public dt::DocTest {
     const std::string f = folder;
     qv::set_style_sets_folder_hook([f] { return f; });
     set_modal_runner(&runner);
-    set_style_sheet_fonts([] { return std::vector<std::string>{"Quillvane Math", "Times", "Arial", "Arial Black"}; });
+    set_style_sheet_fonts([] {
+      using K = qv::FontLibrary::Kind;
+      return FontFamilies{{"Quillvane Math", "Times", "Arial", "Arial Black", "Fixed", "Nimbus Roman", "Unknown"},
+                          {{"Quillvane Math", K::TrueType},
+                           {"Times", K::TrueType},
+                           {"Arial", K::TrueType},
+                           {"Arial Black", K::TrueType},
+                           {"Fixed", K::Bitmap},
+                           {"Nimbus Roman", K::Scalable}}};
+    });
   }
   void TearDown() override {
     set_modal_runner(nullptr);
@@ -487,6 +497,50 @@ TEST_F(StyleSheetTest, StylePageEditsItsWorkingCopy) {
   EXPECT_EQ(doc->get_style(14).family, "Arial");
   EXPECT_EQ(doc->get_style(1).family, "Nowhere");
   EXPECT_EQ(doc->get_style(0).family, "Tim");
+}
+
+// Only scalable faces are offered: TrueType and OpenType ones marked so,
+// other outlines as device faces; bitmap-only families and families of
+// unknown kind never.
+TEST_F(StyleSheetTest, StylePageListsScalableFacesOnly) {
+  run(kDefineStylePage, [](CDefineStyleSheet& s) {
+    CDefineStylePage& p = s.style_page();
+    for (int id : kStyleFontListIds) {
+      std::vector<std::string> listed;
+      for (int i = 0; i < p.item_count(id); ++i) listed.push_back(p.item(id, i));
+      EXPECT_EQ(listed, (std::vector<std::string>{"Arial", "Arial Black", "Nimbus Roman", "Quillvane Math", "Times"}));
+      EXPECT_EQ(p.item_data(id, p.find_exact(id, "Times")), kFontTypeTrueType);
+      EXPECT_EQ(p.item_data(id, p.find_exact(id, "Nimbus Roman")), kFontTypeDevice);
+    }
+    s.user_click(kSheetCancelButton);
+  });
+}
+
+// With the installed fonts: a bitmap font in the font folder is not listed,
+// the TrueType faces beside it are.
+TEST_F(StyleSheetTest, InstalledBitmapFontsAreNotListed) {
+  const std::string fonts = tmp + "/fonts";
+  std::filesystem::create_directories(fonts);
+  std::filesystem::copy_file(qv::bundled_font_dir() + "/QVTimes.ttf", fonts + "/QVTimes.ttf");
+  std::ofstream(fonts + "/bitmap.bdf") << "STARTFONT 2.1\nFONT -misc-QVTestBitmap-medium-r-normal--10-100-75-75-c-60-iso10646-1\n"
+                                         "SIZE 10 75 75\nFONTBOUNDINGBOX 6 10 0 -2\nSTARTPROPERTIES 3\n"
+                                         "FAMILY_NAME \"QVTestBitmap\"\nFONT_ASCENT 8\nFONT_DESCENT 2\nENDPROPERTIES\n"
+                                         "CHARS 1\nSTARTCHAR A\nENCODING 65\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 6 10 0 -2\n"
+                                         "BITMAP\n00\n30\n48\n84\n84\nFC\n84\n84\n00\n00\nENDCHAR\nENDFONT\n";
+  ASSERT_TRUE(qv::install_program_fonts(qv::FontSources::Bundled, fonts));
+  ASSERT_TRUE(LoadInstalledFontFamilies());
+  const auto kind = InstalledFontKinds().find("QVTestBitmap");
+  ASSERT_NE(kind, InstalledFontKinds().end());  // the library sees it, as bitmaps
+  EXPECT_EQ(kind->second, qv::FontLibrary::Kind::Bitmap);
+  set_style_sheet_fonts(nullptr);
+  run(kDefineStylePage, [](CDefineStyleSheet& s) {
+    CDefineStylePage& p = s.style_page();
+    EXPECT_EQ(p.find_exact(kStyleFontListIds[0], "QVTestBitmap"), -1);
+    EXPECT_GE(p.find_exact(kStyleFontListIds[0], "QVTimes"), 0);
+    s.user_click(kSheetCancelButton);
+  });
+  ASSERT_TRUE(qv::install_program_fonts(qv::FontSources::Bundled));
+  LoadInstalledFontFamilies();
 }
 
 TEST_F(StyleSheetTest, WithoutADocumentEnterAndEscStillClose) {
