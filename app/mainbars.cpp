@@ -1,7 +1,9 @@
 #include "app/mainbars.h"
 #include "app/flatcombo.h"
 #include "app/ids.h"
+#include "app/keys.h"
 #include "dialogs/wx/wxkit.h"
+#include "document/commands.h"
 
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -21,6 +23,22 @@ namespace {
 // The Clips window's least content size, before the frame is added.
 constexpr int kClipsContent = 165;
 constexpr int kButtonSide = 16;
+
+// A box's edit takes Ctrl+. and Ctrl+; for itself (the toolkit opens its
+// emoji chooser) before the window's menus see them. Where the window has a
+// key of that name (Ctrl+. grows the size), the window's command runs
+// instead, as from anywhere else in the window; answers whether it did.
+bool run_window_key(wxWindow* from, const wxKeyEvent& e) {
+  const int k = e.GetKeyCode();
+  if (!e.ControlDown() || e.AltDown() || e.ShiftDown() || (k != '.' && k != ';')) return false;
+  const int cmd = qv::find_accelerator(virtual_key(e), key_snapshot(e, false));
+  wxWindow* top = wxGetTopLevelParent(from);
+  if (!cmd || !top) return false;
+  wxCommandEvent menu(wxEVT_MENU, wx_id_of(cmd));
+  menu.SetEventObject(from);
+  top->ProcessWindowEvent(menu);
+  return true;
+}
 
 const char* const kBarNames[qv::kBarCount] = {"Tab",      "Clips",  "Size",     "Color",
                                               "Template", "Symbol", "UserItem", "Main Toolbar"};
@@ -411,6 +429,12 @@ MainToolbar::MainToolbar(wxWindow* parent, qv::MainBoxes& boxes)
   Realize();
   // The buttons' states come from UpdateToolStates, not from idle time.
   Bind(wxEVT_IDLE, [](wxIdleEvent&) {});
+
+  for (FlatComboBox* box : {static_cast<FlatComboBox*>(font_), size_})
+    if (wxTextCtrl* edit = box->GetTextCtrl())
+      edit->Bind(wxEVT_KEY_DOWN, [edit](wxKeyEvent& e) {
+        if (!run_window_key(edit, e)) e.Skip();
+      });
 
   font_->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) {
     if (!syncing_) boxes_.user_select(qv::kFontBoxId, font_->GetSelection());

@@ -100,7 +100,9 @@ std::string size_step_text(int step, int unit) {
     case kUnitQ: return format("%+g %s%s", static_cast<double>(kStepPt[step]), "q", kStepKeys[step]);
     case kUnitMm: return format("%+g mm%s", static_cast<double>(kStepMm[step]), kStepKeys[step]);
     case kUnitInch: return format("%+g in%s", static_cast<double>(kStepIn[step]), kStepKeys[step]);
-    case kUnitPica: return kStepPicaTexts[step];
+    // The pica texts name the step in points; they keep their keys too, as
+    // the toolkit's menu takes an item's key from its text.
+    case kUnitPica: return std::string(kStepPicaTexts[step]) + kStepKeys[step];
     default: return kUnknownUnitText;
   }
 }

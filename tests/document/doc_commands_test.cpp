@@ -365,7 +365,7 @@ TEST_F(Commands, SizeStepsStopBelow128AndAt3AndShowTheirUnit) {
       {0, kUnitPoint, "+1 pt\tCtrl+."},        {1, kUnitPoint, "+0.1 pt\tCtrl+Shift+."},
       {2, kUnitPoint, "-1 pt\tCtrl+,"},        {3, kUnitQ, "-0.1 q\tCtrl+Shift+,"},
       {0, kUnitMm, "+0.5 mm\tCtrl+."},         {2, kUnitInch, "-0.01 in\tCtrl+,"},
-      {0, kUnitPica, "+1 pt"},                 {3, kUnitPica, "-0.1 pt"},
+      {0, kUnitPica, "+1 pt\tCtrl+."},         {3, kUnitPica, "-0.1 pt\tCtrl+Shift+,"},
       {0, kUnitPercent, "??"},
   };
   for (const Text& t : texts) EXPECT_EQ(size_step_text(t.step, t.unit), t.text) << t.step << " " << t.unit;
