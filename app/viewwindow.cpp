@@ -99,8 +99,8 @@ key_state mouse_keys(const wxMouseState& e) {
   return k;
 }
 
-// Drops of text and of the program's own formats; the view's own drag is
-// refused. Files are not pasted: they go to the main window's handler,
+// Drops of other programs' equation objects, of text and of the program's
+// own formats; the view's own drag is refused. Files are not pasted: they go to the main window's handler,
 // which opens them. The view takes their drop itself rather than refusing
 // it to the window around it: a refused drop tells the program the files
 // came from that it failed, and that program may give their names to no
@@ -113,6 +113,8 @@ class ViewDropTarget : public wxDropTarget {
     all->Add(new wxFileDataObject);
     all->Add(new wxCustomDataObject(WxClipboard::target_of(qv::kClipNative)));
     all->Add(new wxCustomDataObject(WxClipboard::target_of(qv::kClipItem)));
+    // Another program's equation object.
+    all->Add(new wxCustomDataObject(WxClipboard::target_of(qv::kClipEmbedSource)));
     SetDataObject(all);
   }
   wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult def) override {
@@ -126,7 +128,13 @@ class ViewDropTarget : public wxDropTarget {
   }
   wxDragResult OnData(wxCoord x, wxCoord y, wxDragResult def) override {
     CQuillvaneView* v = window_->view();
-    if (!v || v->dragging_out || !GetData()) return wxDragNone;
+    if (!v || v->dragging_out) return wxDragNone;
+    // An equation object of another program comes before whatever else its
+    // drag carries (files aside, which the main window opens).
+    const DragOffer offer(*this);
+    const bool object = GetMatchingPair() != wxDF_FILENAME && offer.offers(qv::kClipEmbedSource);
+    if (object && v->DropObject(offer)) return def;
+    if (!GetData()) return wxDragNone;
     auto* all = static_cast<wxDataObjectComposite*>(GetDataObject());
     const wxDataFormat got = all->GetReceivedFormat();
     if (got == wxDF_FILENAME) {
@@ -138,6 +146,12 @@ class ViewDropTarget : public wxDropTarget {
       wxTextDataObject* text = static_cast<wxTextDataObject*>(all->GetObject(got));
       if (!text) return wxDragNone;
       v->DropText(to_code_page(text->GetText()));
+      return def;
+    }
+    // An object that holds no equation: its drag's text, when it has one.
+    std::vector<uint8_t> text;
+    if (object && offer.get(qv::kClipText, &text)) {
+      v->DropText(std::string(text.begin(), text.end()));
       return def;
     }
     return v->DropFromClipboard() ? def : wxDragNone;

@@ -6,9 +6,12 @@
 // clipboard's at commit, in the order it was set.
 #pragma once
 
+#include "document/oletranslate.h"
 #include "platform/clipboard.h"
 
 #include <wx/dataobj.h>
+
+class wxDropTarget;
 
 #include <string>
 #include <utility>
@@ -33,6 +36,21 @@ class WxClipboard : public qv::Clipboard {
  private:
   std::vector<std::pair<std::string, std::string>> pending_;
   std::vector<std::pair<std::string, std::string>> last_;
+};
+
+// What a drag offers, by format name, read from the drag while its drop is
+// taken: the toolkit hands a drop target only one of the formats, and an
+// equation object needs its descriptor and its data. Text (kClipText) comes
+// in the program's code page. Nothing is offered outside the drop.
+class DragOffer : public qv::DataSource {
+ public:
+  explicit DragOffer(wxDropTarget& target) : target_(target) {}
+  bool offers(const std::string& format) const;
+  bool get(const std::string& format, std::vector<uint8_t>* bytes) const override;
+
+ private:
+  bool read(const wxDataFormat& target, std::vector<uint8_t>* bytes) const;
+  wxDropTarget& target_;
 };
 
 // Text of a toolkit text object in the program's code page (characters it

@@ -11,6 +11,7 @@
 #include "core/stream.h"
 #include "document/imagecodecs.h"
 #include "document/imagedata.h"
+#include "document/oletranslate.h"
 #include "document/render.h"
 #include "document/text_options.h"
 #include "editor/copy_actions.h"
@@ -281,6 +282,10 @@ void install_paste_converters() {
     CMlImportOptions o;
     o.compact = static_cast<short>(v.CompactFormat);
     return ConvertMtefToQvf(text.data(), static_cast<int>(text.size()), qvf, &o);
+  };
+  paste_converter_table().object = [](qv::Clipboard& cb, std::string* qvf) {
+    const qv::ClipboardOffer offer(cb);
+    return CDataObjectTranslator().Translate(&offer, qvf) != 0;
   };
 }
 

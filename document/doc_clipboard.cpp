@@ -33,8 +33,10 @@ void selection_rule(CQuillvaneDoc& d, CmdUI& ui) { ui.enabled = d.block_mode != 
 
 bool PasteEnabled() {
   qv::Clipboard& cb = qv::clipboard();
+  // An equation object offered only as "Embed Source" pastes too.
   return cb.has(qv::kClipText) || cb.has(qv::kClipNative) || cb.has(qv::kClipEmbeddedObject) ||
-         cb.has(qv::kClipPng) || cb.has(qv::kClipPngMime);
+         (cb.has(qv::kClipEmbedSource) && cb.has(qv::kClipObjectDescriptor)) || cb.has(qv::kClipPng) ||
+         cb.has(qv::kClipPngMime);
 }
 
 bool CopyAsPng(ceqn_editor& e) {

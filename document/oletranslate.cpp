@@ -6,6 +6,7 @@
 #include "core/qvfdocument.h"
 #include "core/qvfreader.h"
 #include "platform/appsettings.h"
+#include "platform/clipboard.h"
 #include "platform/impexp.h"
 
 #include <algorithm>
@@ -83,6 +84,13 @@ bool model_reads(const std::string& qvf) {
 }
 
 }  // namespace
+
+bool qv::ClipboardOffer::get(const std::string& format, std::vector<uint8_t>* bytes) const {
+  std::string data;
+  if (!clipboard_.get(format, data)) return false;
+  bytes->assign(data.begin(), data.end());
+  return true;
+}
 
 bool LocateObjectMtef(const uint8_t* bytes, size_t length, std::vector<uint8_t>* mtef) {
   if (!bytes || length < 4) return false;

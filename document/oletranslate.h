@@ -25,6 +25,18 @@ class DataSource {
   virtual bool get(const std::string& format, std::vector<uint8_t>* bytes) const = 0;
 };
 
+class Clipboard;
+
+// What the clipboard offers.
+class ClipboardOffer : public DataSource {
+ public:
+  explicit ClipboardOffer(Clipboard& clipboard) : clipboard_(clipboard) {}
+  bool get(const std::string& format, std::vector<uint8_t>* bytes) const override;
+
+ private:
+  Clipboard& clipboard_;
+};
+
 constexpr const char* kObjectDescriptorFormat = "Object Descriptor";
 constexpr const char* kEmbeddedObjectFormat = "Embedded Object";
 constexpr const char* kEmbedSourceFormat = "Embed Source";

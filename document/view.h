@@ -19,6 +19,8 @@ class CQuillvaneDoc;
 
 namespace qv {
 
+class DataSource;
+
 class ViewWindow {
  public:
   virtual ~ViewWindow() = default;
@@ -126,6 +128,9 @@ class CQuillvaneView : public ceqn_draw {
   bool CanDrop(bool offers_files, bool offers_text) const;
   bool DropText(const std::string& text);
   bool DropFromClipboard();
+  // The drop of another program's equation object (its descriptor and
+  // native data, by format name); false when it holds no equation.
+  bool DropObject(const qv::DataSource& offer);
   static constexpr size_t kDropTextMax = 20480;
 
   bool selecting = false;
@@ -159,6 +164,9 @@ class CQuillvaneView : public ceqn_draw {
   class ViewDC;
   void RepaintTail();
   void ExtendAfterMove(bool remember_column);
+  // Pastes a drop (dropped text or a dropped equation's QVF text) and
+  // shows the document after it.
+  void PasteDropped(const std::string* text, const std::string* qvf);
   // The engine's view is the window less the margins: its rectangle and the
   // buffers follow the window's size and the margins (which change with the
   // zoom and the document's settings). True when they changed.

@@ -5,6 +5,7 @@
 #include "core/ceq.h"
 #include "core/qvfwriter.h"
 #include "document/doc.h"
+#include "document/oletranslate.h"
 #include "document/view.h"
 #include "editor/copy_actions.h"
 #include "platform/clipboard.h"
@@ -192,17 +193,29 @@ bool CQuillvaneView::CanDrop(bool offers_files, bool offers_text) const {
   return cb.has(kClipNative) || cb.has(kClipItem);
 }
 
-bool CQuillvaneView::DropText(const std::string& text) {
-  std::string taken = text.substr(0, std::min(text.size(), kDropTextMax));
-  const size_t nul = taken.find('\0');
-  if (nul != std::string::npos) taken.resize(nul);
+void CQuillvaneView::PasteDropped(const std::string* text, const std::string* qvf) {
   doc->paste_modes = {};
-  doc->paste_modes.drop_text = &taken;
+  doc->paste_modes.drop_text = text;
+  doc->paste_modes.drop_qvf = qvf;
   doc->paste();
   doc->paste_modes = {};
   doc->SetModifiedFlag(doc->modified != 0);
   doc->scroll_caret_into_view();
   doc->OnRefresh();
+}
+
+bool CQuillvaneView::DropText(const std::string& text) {
+  std::string taken = text.substr(0, std::min(text.size(), kDropTextMax));
+  const size_t nul = taken.find('\0');
+  if (nul != std::string::npos) taken.resize(nul);
+  PasteDropped(&taken, nullptr);
+  return true;
+}
+
+bool CQuillvaneView::DropObject(const DataSource& offer) {
+  std::string qvf;
+  if (!CDataObjectTranslator().Translate(&offer, &qvf)) return false;
+  PasteDropped(nullptr, &qvf);
   return true;
 }
 

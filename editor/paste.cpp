@@ -452,6 +452,13 @@ bool caction_paste::execute() {
     if (nul != std::string::npos) data.resize(nul);
     return insert(data, true);
   }
+  // Another program's equation object, when the paste is not a drop of text.
+  const paste_converters& c = paste_converter_table();
+  if (!req.drop_text && c.object && cb.has(qv::kClipObjectDescriptor) &&
+      (cb.has(qv::kClipEmbeddedObject) || cb.has(qv::kClipEmbedSource))) {
+    std::string qvf;
+    if (c.object(cb, &qvf)) return insert(qvf, false);
+  }
   if (cb.get(qv::kClipMetafilePict, data) && data.size() > kMetafileMinBytes) {
     const size_t at = data.find("\\INFORMATION");
     if (at != std::string::npos) {

@@ -19,6 +19,10 @@ constexpr size_t kPasteAsTextMax = 500;
 // A shorter QVF text cannot hold an equation.
 constexpr size_t kPasteMinQvf = 50;
 
+namespace qv {
+class Clipboard;
+}
+
 struct paste_converters {
   // Each returns true with the QVF text, or false (CMlError tells why).
   // MTEF's text form: whether a text holds it, and its reader.
@@ -32,9 +36,12 @@ struct paste_converters {
   std::function<bool(const std::string& text)> is_latex;
   // The plain-TeX dialect, read on the pasting editor's settings.
   std::function<bool(ceqn_editor& editor, const std::string& text, std::string* qvf)> plain_tex;
+  // Another program's equation object on the clipboard (its object
+  // descriptor with its native data), read by the program's translator.
+  std::function<bool(qv::Clipboard& clipboard, std::string* qvf)> object;
 };
-// The table paste uses: the engine's own readers, with MTEF empty
-// until the program installs it.
+// The table paste uses: the engine's own readers, with MTEF and the
+// object translator empty until the program installs them.
 paste_converters& paste_converter_table();
 void reset_paste_converters();
 

@@ -1,15 +1,22 @@
 // A small program from which the GUI tests drag files onto the program's
 // window, as a user drags them from a file manager: another process, so
 // that the drag's own event loop runs here and the program under test
-// keeps its normal one.
+// keeps its normal one. It also drags, or holds on the clipboard, data of
+// formats named by the test, as another program's equation object comes.
 //
 // Usage: file_drag_source X Y FILE...
+//        file_drag_source X Y --offer FORMAT=FILE...
+//        file_drag_source X Y --clipboard FORMAT=FILE...
 //
 // Shows an 80x80 window with its top-left corner at the screen point X,Y.
 // A press of the left button on it starts a drag of the files (a file list:
-// text/uri-list); their names may be any bytes. The test moves the pointer and the button itself; what it
-// waits for comes on stdout, one line each:
-//   ready CX CY     the window is on the screen; CX,CY is its centre
+// text/uri-list; their names may be any bytes), or with --offer of each
+// FILE's bytes under its FORMAT. With --clipboard those formats go on the
+// clipboard once the window is up, and stay there while the program runs.
+// The test moves the pointer and the button itself; what it waits for comes
+// on stdout, one line each:
+//   ready CX CY     the window is on the screen (and the clipboard set);
+//                   CX,CY is its centre
 //   dragging        the drag has begun and holds the pointer: a release
 //                   from now on ends it
 //   action A        the target under the pointer answered with A (copy,
@@ -17,6 +24,7 @@
 //   done R          the drag ended with R (copy: the target took the files;
 //                   none, cancel or error); the program then ends
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/dnd.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -28,7 +36,11 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -80,11 +92,38 @@ const char* chosen_action(GdkDragContext* context) {
   return (action & kCopy) ? "copy" : (action & kMove) ? "move" : "none";
 }
 
+// Data of named formats: (format, bytes).
+using Offers = std::vector<std::pair<std::string, std::string>>;
+
+wxDataObject* make_offer(const Offers& offers) {
+  auto* all = new wxDataObjectComposite;
+  for (const auto& [format, bytes] : offers) {
+    auto* one = new wxCustomDataObject(wxDataFormat(wxString::FromUTF8(format)));
+    one->SetData(bytes.size(), bytes.data());
+    all->Add(one);
+  }
+  return all;
+}
+
+// The FORMAT=FILE arguments read; false (with a message) when one is not.
+bool read_offers(const std::vector<std::string>& args, Offers& offers) {
+  for (const std::string& arg : args) {
+    const size_t eq = arg.find('=');
+    std::ifstream in(arg.substr(eq == std::string::npos ? 0 : eq + 1), std::ios::binary);
+    if (eq == std::string::npos || !in) {
+      std::fprintf(stderr, "file_drag_source: no FORMAT=FILE in %s\n", arg.c_str());
+      return false;
+    }
+    offers.emplace_back(arg.substr(0, eq), std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  return true;
+}
+
 class SourceFrame : public wxFrame {
  public:
-  SourceFrame(wxPoint at, std::vector<std::string> files)
+  SourceFrame(wxPoint at, std::vector<std::string> files, Offers offers, bool clipboard)
       : wxFrame(nullptr, wxID_ANY, "file drag source", at, wxSize(80, 80), wxBORDER_NONE | wxFRAME_NO_TASKBAR),
-        files_(std::move(files)) {
+        files_(std::move(files)), offers_(std::move(offers)), clipboard_(clipboard) {
     panel_ = new wxPanel(this);
     panel_->SetBackgroundColour(*wxBLUE);
     panel_->Bind(wxEVT_PAINT, &SourceFrame::OnPaint, this);
@@ -99,13 +138,20 @@ class SourceFrame : public wxFrame {
     if (ready_) return;
     ready_ = true;
     CallAfter([this] {
+      if (clipboard_) {
+        wxClipboardLocker lock;
+        if (!lock || !wxTheClipboard->SetData(make_offer(offers_))) {
+          std::fputs("file_drag_source: the clipboard refused the data\n", stderr);
+          return;
+        }
+      }
       const wxRect r = panel_->GetScreenRect();
       say("ready " + std::to_string(r.x + r.width / 2) + " " + std::to_string(r.y + r.height / 2));
     });
   }
 
   void OnDown(wxMouseEvent&) {
-    if (dragging_) return;
+    if (dragging_ || clipboard_) return;
     dragging_ = true;
     // A file list as file managers offer it: one URI a line, each byte of
     // the name that is not a plain character written as %XX (the toolkit's
@@ -119,9 +165,10 @@ class SourceFrame : public wxFrame {
       }
       list += "\r\n";
     }
-    wxCustomDataObject data(wxDataFormat("text/uri-list"));
-    data.SetData(list.size(), list.data());
-    wxDropSource source(data, panel_);
+    wxCustomDataObject files(wxDataFormat("text/uri-list"));
+    files.SetData(list.size(), list.data());
+    std::unique_ptr<wxDataObject> offered(offers_.empty() ? nullptr : make_offer(offers_));
+    wxDropSource source(offered ? *offered : static_cast<wxDataObject&>(files), panel_);
     source_ = &source;
     // The drag runs an event loop of its own until it ends; the watch
     // reports from inside it.
@@ -151,6 +198,8 @@ class SourceFrame : public wxFrame {
   }
 
   std::vector<std::string> files_;
+  Offers offers_;
+  bool clipboard_;
   wxPanel* panel_;
   wxTimer watch_;
   wxDropSource* source_ = nullptr;
@@ -165,10 +214,17 @@ class SourceApp : public wxApp {
   bool OnInit() override {
     long x = 0, y = 0;
     if (argc < 3 || g_files.empty() || !argv[1].ToLong(&x) || !argv[2].ToLong(&y)) {
-      std::fputs("usage: file_drag_source X Y FILE...\n", stderr);
+      std::fputs("usage: file_drag_source X Y FILE... | --offer FORMAT=FILE... | --clipboard FORMAT=FILE...\n",
+                 stderr);
       return false;
     }
-    (new SourceFrame(wxPoint(int(x), int(y)), g_files))->Show();
+    const std::string mode = g_files.front();
+    Offers offers;
+    if (mode == "--offer" || mode == "--clipboard") {
+      if (!read_offers(std::vector<std::string>(g_files.begin() + 1, g_files.end()), offers)) return false;
+      g_files.clear();
+    }
+    (new SourceFrame(wxPoint(int(x), int(y)), g_files, std::move(offers), mode == "--clipboard"))->Show();
     return true;
   }
 };

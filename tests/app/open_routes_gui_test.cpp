@@ -1,11 +1,14 @@
 // Every format the program writes opens by the ways the desktop hands a
 // file to the program: the command line, the recent-file list and a file
 // dropped on the main window. Each reaches the document's open handler,
-// which reads the file by its endings.
+// which reads the file by its endings. Another program's equation object,
+// on the clipboard or dragged from that program, is pasted.
 #include "app_helpers.h"
 
 #include "app/frames.h"
 #include "app/ids.h"
+#include "convert/mtef/mlmtefconvert.h"
+#include "convert/mtef/mtefmarks.h"
 #include "core/qvfwriter.h"
 #include "document/doc.h"
 #include "document/filetypes.h"
@@ -370,6 +373,73 @@ TEST_F(OpenRoutes, AFileNameOfAnyBytesOpensFromTheRecentFilesAndWhenDropped) {
   drain_events();
   EXPECT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), documents);
+}
+
+// Another program's equation objects, as that program offers them by
+// format name: the object descriptor (its type name after the 52-byte
+// fixed part) and the object's native data.
+class ForeignObjects : public Skeleton {
+ protected:
+  std::string write(const std::string& name, const std::string& bytes) const {
+    const std::string path = dir() + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  std::string descriptor(const std::u16string& type_name) const {
+    std::string d(52, '\0');
+    for (char16_t c : type_name) d += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    d.resize(120, '\0');
+    return d;
+  }
+};
+
+TEST_F(ForeignObjects, PastedAndDroppedObjectsBecomeTheirEquations) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  const std::string log = dir() + "/object_source.log";
+  wxUIActionSimulator sim;
+
+  // An MTEF equation object on the clipboard, its data offered as "Embed
+  // Source" only; Ctrl+V.
+  const std::string mtef = read_all(std::string(QV_TEST_DATA) + "/convert/mtef/bench_200.mtef");
+  std::string converted;
+  CMlImportOptions options;
+  ASSERT_TRUE(ConvertMtefToQvf(mtef.data(), static_cast<int>(mtef.size()), &converted, &options));
+  CQuillvaneDoc pasted;
+  pasted.OnNewDocument();
+  pasted.paste_modes.drop_qvf = &converted;
+  ASSERT_TRUE(pasted.paste());
+  pasted.paste_modes = {};
+  {
+    const std::string object_data = std::string(40, '\xAA') + mtef;
+    DragSourceProgram holder({"--clipboard",
+                              "Object Descriptor=" + write("mtef.desc", descriptor(std::u16string(mtef_marks::kOleTypeName))),
+                              "Embed Source=" + write("mtef.data", object_data)},
+                             source_place(), log);
+    ASSERT_TRUE(holder.wait_for("ready")) << holder.said();
+    aim_at_view(sim);
+    sim.Char('v', wxMOD_CONTROL);
+    EXPECT_TRUE(pump_until([&] { return at::content_of(active_doc()) == content_of(pasted); }))
+        << at::content_of(active_doc());
+  }
+
+  // Our own equation object dragged from the other program onto a new
+  // equation: the header of the embedding, then the QVF text.
+  ASSERT_TRUE(theApp().run(qv::ID_FILE_NEW));
+  ASSERT_TRUE(pump_until([] { return active_doc() && at::content_of(active_doc()).find("\\C(") == std::string::npos; }));
+  CQuillvaneDoc own;
+  own.OnNewDocument();
+  ASSERT_TRUE(own.LoadQvfStream(kEquation, std::strlen(kEquation)));
+  std::string embedded(28, '\0');
+  embedded += kEquation;
+  const std::vector<std::string> offer = {"--offer",
+                                          "Object Descriptor=" + write("own.desc", descriptor(u"Quillvane Equation")),
+                                          "Embedded Object=" + write("own.data", embedded),
+                                          "Embed Source=" + write("own.source", embedded)};
+  const wxRect view = active_window()->GetScreenRect();
+  ASSERT_EQ(drop_files(offer, view.GetPosition() + wxPoint(view.width / 2, view.height / 2), log), "copy");
+  EXPECT_TRUE(pump_until([&] { return at::content_of(active_doc()) == content_of(own); }))
+      << at::content_of(active_doc());
 }
 
 }  // namespace

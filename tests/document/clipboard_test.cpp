@@ -165,6 +165,33 @@ TEST_F(ClipboardTest, CopyRate200DoublesTheBitmapAndTheMetafileFrame) {
   EXPECT_NEAR(emf200.second, 2 * emf100.second, 3 * 27);
 }
 
+// Another program's equation object pastes through the program's
+// translator: ours from its native data, "Embedded Object"; an object
+// offered only as "Embed Source" also makes Paste available.
+TEST_F(ClipboardTest, AnotherProgramsEquationObjectPastes) {
+  std::string descriptor(52, '\0');
+  for (char c : std::string("Quillvane Equation")) descriptor += {c, '\0'};
+  descriptor.resize(120, '\0');
+  const std::string equation = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(a)\\T(6){\\B{\\C(x)}"
+                               "\\B{\\C(y)}\\V(23)}}}";
+  board.set(qv::kClipObjectDescriptor, descriptor);
+  board.set(qv::kClipEmbeddedObject, std::string(28, '\0') + equation + "trailing bytes");
+  doc->run(qv::ID_EDIT_PASTE);
+  std::string text = document_text();
+  std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+  EXPECT_NE(text.find("\\CONTENT{\\B{\\C(a)\\T(6){\\B{\\C(x)}\\B{\\C(y)}\\V(23)}}}"), std::string::npos) << text;
+
+  board.clear();
+  qv::CmdUI ui;
+  board.set(qv::kClipEmbedSource, "data");
+  doc->update(qv::ID_EDIT_PASTE, ui);
+  EXPECT_FALSE(ui.enabled);
+  board.set(qv::kClipObjectDescriptor, descriptor);
+  ui = {};
+  doc->update(qv::ID_EDIT_PASTE, ui);
+  EXPECT_TRUE(ui.enabled);
+}
+
 TEST_F(ClipboardTest, EditCommandsFollowTheirUpdateRules) {
   qv::CmdUI ui;
   ASSERT_TRUE(doc->update(qv::ID_EDIT_PASTE, ui));

@@ -270,6 +270,52 @@ TEST_F(PasteTest, DroppedTextIsUsedInsteadOfTheClipboard) {
   EXPECT_EQ(tree(), "{zz}");
 }
 
+// Another program's equation object (its descriptor with either data
+// format) comes after our own data and before text and pictures; a dropped
+// text is never replaced by it, and an object that holds no equation leaves
+// the text to the converters.
+TEST_F(PasteTest, ForeignObjectsComeAfterOwnDataAndBeforeText) {
+  const std::string kObject = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(O)}}";
+  bool holds_equation = true;
+  paste_converter_table().object = [&](qv::Clipboard& cb, std::string* qvf) {
+    std::string descriptor;
+    calls.push_back("object:" + std::to_string(cb.get(qv::kClipObjectDescriptor, descriptor)));
+    if (holds_equation) *qvf = kObject;
+    return holds_equation;
+  };
+  struct Case {
+    std::vector<const char*> formats;
+    bool drop_text, holds_equation;
+    const char* tree;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {{qv::kClipObjectDescriptor, qv::kClipEmbeddedObject, qv::kClipText}, false, true, "{O}", {"object:1"}},
+      {{qv::kClipObjectDescriptor, qv::kClipEmbedSource, qv::kClipPng}, false, true, "{O}", {"object:1"}},
+      {{qv::kClipObjectDescriptor, qv::kClipEmbedSource, qv::kClipNative}, false, true, "{Q}", {}},
+      {{qv::kClipEmbeddedObject, qv::kClipText}, false, true, "{Q}", {"asciimath:a+b"}},
+      {{qv::kClipObjectDescriptor, qv::kClipEmbeddedObject, qv::kClipText}, true, true, "{Q}", {"asciimath:zz"}},
+      {{qv::kClipObjectDescriptor, qv::kClipEmbeddedObject, qv::kClipText}, false, false, "{Q}",
+       {"object:1", "asciimath:a+b"}},
+  };
+  accepts = "asciimath";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    set_tree(read_tree("\\B{}"));
+    board.clear();
+    for (const char* f : c.formats) board.set(f, f == std::string(qv::kClipNative) ? kAnswer + '\0' : "a+b");
+    calls.clear();
+    holds_equation = c.holds_equation;
+    const std::string dropped = "zz";
+    if (c.drop_text) ed->paste_modes.drop_text = &dropped;
+    ASSERT_TRUE(ed->paste());
+    ed->paste_modes = {};
+    EXPECT_EQ(tree(), c.tree);
+    EXPECT_EQ(calls, c.calls);
+  }
+}
+
 TEST_F(PasteTest, ConvertTexWrapsTheSelectedCharactersAndUndoBringsThemBack) {
   set_tree(read_tree("\\B{\\C(ax^2)}"));
   select(ed->root, nth(ed->root, 0), ed->root, nth(ed->root, 3));
