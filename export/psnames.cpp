@@ -238,7 +238,9 @@ int LanguageRank(unsigned language) {
 int SubfamilyBits(const std::string& subfamily) {
   const std::string s = lower_ascii(subfamily);
   int bits = 0;
-  if (s.find("italic") != std::string::npos) bits |= kBitsItalic;
+  // An oblique face is the family's slanted one (DejaVu Sans has no
+  // "Italic"): never the upright face.
+  if (s.find("italic") != std::string::npos || s.find("oblique") != std::string::npos) bits |= kBitsItalic;
   if (s.find("bold") != std::string::npos) bits |= kBitsBold;
   return bits;
 }

@@ -6,7 +6,8 @@
 //  1. from the catalogue: the 'name' tables (IDs 1, 2 and 6) of the font
 //     files that fontconfig knows through the program's font library, a
 //     face matching by family (any language) and by the style of its best
-//     record (language ranks: English 0 over Windows English 9 over 43);
+//     record (language ranks: English 0 over Windows English 9 over 43;
+//     an "Oblique" subfamily counts as italic);
 //  2. from the program's font resolver, when it finds the face as an alias
 //     ("Times New Roman" drawn with Liberation Serif) or draws a style the
 //     face lacks by synthesis: the PostScript name of the file it uses, so
@@ -52,7 +53,8 @@ struct PsNameRecord {
 };
 // The rank of a name record's language: 2, 1, 0, or -1 (never chosen).
 int LanguageRank(unsigned language);
-// Style bits read from a subfamily name ("Bold Italic" gives 3).
+// Style bits read from a subfamily name ("Bold Italic" gives 3, and so
+// does "Bold Oblique").
 int SubfamilyBits(const std::string& subfamily);
 // The index of a face's best record, or -1 when it has none.
 int BestNameRecord(const std::vector<PsNameRecord>& records);

@@ -15,6 +15,9 @@
 #include "platform/sixbit.h"
 
 #include <regex>
+#include <map>
+#include <iterator>
+#include <fstream>
 
 namespace {
 
@@ -350,7 +353,10 @@ TEST(PsNames, NameRecordRules) {
   EXPECT_EQ(LanguageRank(0x407), -1);
   EXPECT_EQ(SubfamilyBits("Bold Italic"), 3);
   EXPECT_EQ(SubfamilyBits("ITALIC"), 2);
-  EXPECT_EQ(SubfamilyBits("Oblique"), 0);
+  EXPECT_EQ(SubfamilyBits("Oblique"), 2);
+  EXPECT_EQ(SubfamilyBits("Bold Oblique"), 3);
+  EXPECT_EQ(SubfamilyBits("Condensed Oblique"), 2);
+  EXPECT_EQ(SubfamilyBits("Book"), 0);
   std::vector<PsNameRecord> german{{"A", "Bold", "A-Bold", 0x407}};
   EXPECT_EQ(BestNameRecord(german), -1);
   german.push_back({"A", "Regular", "A", 0x409});
@@ -362,6 +368,72 @@ TEST(PsNames, NameRecordRules) {
   EXPECT_EQ(records[best].family, "QVTimes");
   EXPECT_EQ(records[best].postscript, "QVTimes-Italic");
   EXPECT_EQ(SubfamilyBits(records[best].subfamily), 2);
+}
+
+// A copy of a font file whose name records (both platforms) read the
+// given texts, each as long as the one it replaces.
+bool write_renamed_font(const std::string& from, const std::string& to,
+                        const std::map<unsigned, std::pair<std::string, std::string>>& names) {
+  std::ifstream in(from, std::ios::binary);
+  std::string f((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u16 = [&](size_t at) { return static_cast<unsigned>(static_cast<uint8_t>(f[at]) << 8 | static_cast<uint8_t>(f[at + 1])); };
+  auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+  bool renamed = false;
+  for (unsigned t = 0, tables = u16(4); t < tables; ++t) {
+    const size_t rec = 12 + 16 * t;
+    if (f.compare(rec, 4, "name") != 0) continue;
+    const size_t table = u32(rec + 8), strings = table + u16(table + 4);
+    for (unsigned r = 0, count = u16(table + 2); r < count; ++r) {
+      const size_t nr = table + 6 + 12 * r;
+      const unsigned platform = u16(nr), id = u16(nr + 6), length = u16(nr + 8), offset = u16(nr + 10);
+      auto it = names.find(id);
+      if (it == names.end()) continue;
+      const auto& [old_text, new_text] = it->second;
+      std::string want, with;
+      for (size_t i = 0; i < old_text.size(); ++i) {
+        if (platform == 3) want += '\0', with += '\0';
+        want += old_text[i];
+        with += new_text[i];
+      }
+      if (length != want.size() || f.compare(strings + offset, length, want) != 0) continue;
+      f.replace(strings + offset, length, with);
+      renamed = true;
+    }
+  }
+  std::ofstream(to, std::ios::binary) << f;
+  return renamed;
+}
+
+// A family whose oblique file is read before its upright one, as DejaVu
+// Sans's is: upright text names the upright face, slanted text the oblique
+// one.
+TEST(PsNames, AnObliqueFaceIsNeverTheUprightOne) {
+  const std::string dir = et::out_dir("oblique-fonts");
+  const std::string source = et::data_path("../../resources/fonts/QVTimes.ttf");
+  ASSERT_TRUE(write_renamed_font(source, dir + "/QVSlant-Oblique.ttf",
+                                 {{1, {"QVTimes", "QVSlant"}}, {2, {"Regular", "Oblique"}}, {6, {"QVTimes", "QVSlObl"}}}));
+  ASSERT_TRUE(write_renamed_font(source, dir + "/QVSlant.ttf", {{1, {"QVTimes", "QVSlant"}}, {6, {"QVTimes", "QVSlant"}}}));
+  ASSERT_TRUE(qv::install_program_fonts(qv::FontSources::Bundled, dir));
+  ResetPostScriptCatalogue();
+  ClearUsedFontNames();
+  std::string name;
+  ASSERT_TRUE(FindPostScriptName("QVSlant", 0, name));
+  EXPECT_EQ(name, "QVSlant");
+  ASSERT_TRUE(FindPostScriptName("QVSlant", kBitsItalic, name));
+  EXPECT_EQ(name, "QVSlObl");
+  // Upright text of an equation in that family.
+  auto doc = et::read_doc(et::qvf("\\B{\\C(2)}"));
+  for (int i = 0; i < kStyleCount; ++i) {
+    doc->get_style(i).family = "QVSlant";
+    doc->get_style(i).bits = 0;
+  }
+  std::string eps, body;
+  ASSERT_TRUE(WriteEps(doc.get(), eps, body));
+  EXPECT_EQ(header_line(eps, "%%DocumentFonts"), "%%DocumentFonts: QVSlant");
+  ClearUsedFontNames();
+  ClearComposedFontNames();
+  ASSERT_TRUE(qv::install_program_fonts(qv::FontSources::Bundled));
+  ResetPostScriptCatalogue();
 }
 
 }  // namespace
