@@ -385,8 +385,8 @@ void CQuillvaneApp::OnFileOpen() {
   CMyDocument* doc = NewDocument();
   if (!doc) return;
   if (!doc->core->OpenWithFormat(path, format)) {
-    // A file too large was reported by the open itself.
-    if (!CQuillvaneDoc::LastOpenTooLarge())
+    // A file too large, or no regular file, was reported by the open itself.
+    if (!CQuillvaneDoc::LastOpenReported())
       qv::host().message_box("Does not Support this file format!", "", qv::MB_OK | qv::MB_ICONWARNING);
     // A refused file leaves the window as it was: the empty document made
     // for it goes again.

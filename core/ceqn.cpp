@@ -8,10 +8,10 @@
 #include "core/element.h"
 #include "platform/appsettings.h"
 #include "platform/numfmt.h"
+#include "platform/qvflimits.h"
+#include "platform/safefile.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -440,10 +440,8 @@ void replace_legacy_variable_font_name(mystring& name) {
 ceq* wrap_in_plain_multibox(ceq* box) { return wrap_in_multibox(box, 0, 0); }
 
 bool ceqn::load_settings_file(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) return false;
+  std::string bytes;
+  if (qv::read_regular_file(path, bytes, qv::max_qvf_bytes()) != qv::FileRead::Ok) return false;
   // Settings the file lacks (or that follow a damage) keep the reader's
   // defaults, which are the built-in tables.
   ceqn_import_mgr reader;

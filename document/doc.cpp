@@ -18,13 +18,9 @@
 #include "platform/runmode.h"
 #include "platform/safefile.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <map>
-#include <vector>
 
 using namespace qv;
 
@@ -53,28 +49,22 @@ void report_too_large(const std::string& path) {
                      "", MB_OK | MB_ICONWARNING);
 }
 
-enum class ReadResult { Ok, Missing, NoAccess, TooLarge };
+// Set when the last open was refused because its path names no regular
+// file, so that the caller adds no report of its own.
+bool g_last_open_not_regular = false;
 
-ReadResult read_file(const std::string& path, std::vector<char>& out, int* err) {
-  out.clear();
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    *err = errno;
-    return errno == ENOENT ? ReadResult::Missing : ReadResult::NoAccess;
-  }
-  // Refused before reading: the reader takes many times a text's size.
-  struct stat st;
-  if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) > max_qvf_bytes()) {
-    std::fclose(f);
-    return ReadResult::TooLarge;
-  }
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  const bool bad = std::ferror(f) != 0;
-  *err = errno;
-  std::fclose(f);
-  return bad ? ReadResult::NoAccess : ReadResult::Ok;
+// The file whole; a file above the size limit is not read.
+FileRead read_file(const std::string& path, std::string& out) {
+  return read_regular_file(path, out, max_qvf_bytes());
+}
+
+// Ends an open at once, with the reason, when the path names something
+// other than a regular file: no reader is tried on it.
+bool refuse_unless_regular(const std::string& path) {
+  if (check_regular_file(path) != FileRead::NotRegular) return false;
+  g_last_open_not_regular = true;
+  host().message_box(format("%s\n\n%s", path.c_str(), kNotRegularFileText), "", MB_OK | MB_ICONWARNING);
+  return true;
 }
 
 }  // namespace
@@ -189,11 +179,10 @@ void CQuillvaneDoc::InstallReadTree(ceq* tree, ceqn_import_mgr& reader) {
 }
 
 int CQuillvaneDoc::LoadNativeFile(const std::string& path) {
-  std::vector<char> bytes;
-  int err = 0;
-  const ReadResult r = read_file(path, bytes, &err);
-  if (r == ReadResult::TooLarge) g_last_read_too_large = true;
-  if (r != ReadResult::Ok) return 0;
+  std::string bytes;
+  const FileRead r = read_file(path, bytes);
+  if (r == FileRead::TooLarge) g_last_read_too_large = true;
+  if (r != FileRead::Ok) return 0;
   size_t offset = 0;
   if (lower_extension(path) == "qvc") {
     // A clip file: a 4-byte length before the text.
@@ -210,26 +199,29 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
   app_settings().missing_fonts.clear();
   g_last_read_too_large = false;
   g_last_read_out_of_memory = false;
+  g_last_open_not_regular = false;
+  // Refused like a missing file: the caller drops the document.
+  if (refuse_unless_regular(path)) return false;
   const int kind = document_open_format(path);
   const bool has_reader = can_open_format(kind);
   if (has_reader && ReadWithFormat(path, kind, false)) {
     CheckMissingFonts();
     return true;
   }
-  std::vector<char> bytes;
-  int err = 0;
-  const ReadResult r = read_file(path, bytes, &err);
-  const std::string untitled;
-  if (r == ReadResult::Missing) {
+  std::string bytes;
+  const FileRead r = read_file(path, bytes);
+  const int err = errno;
+  if (r == FileRead::Missing) {
     // A file that does not exist ends the open with a report; nothing is
     // created (a new file comes only from New and Save As), and the caller
     // drops the document.
     host().message_box(format("%s\n\n%s", path.c_str(), std::strerror(ENOENT)), "", MB_OK | MB_ICONWARNING);
     return false;
   }
-  if (r == ReadResult::NoAccess) {
-    host().message_box(format("%s\n\n%s", path.c_str(), std::strerror(err)), "", MB_OK | MB_ICONWARNING);
-  } else if (r == ReadResult::TooLarge || g_last_read_too_large) {
+  if (r == FileRead::NoAccess || r == FileRead::NotRegular || r == FileRead::Failed) {
+    host().message_box(format("%s\n\n%s", path.c_str(), file_read_failure_text(r, err).c_str()), "",
+                       MB_OK | MB_ICONWARNING);
+  } else if (r == FileRead::TooLarge || g_last_read_too_large) {
     report_too_large(path);
   } else if (g_last_read_out_of_memory) {
     report_out_of_memory(path);
@@ -254,6 +246,8 @@ bool CQuillvaneDoc::OpenWithFormat(const std::string& path, int format) {
   app_settings().missing_fonts.clear();
   g_last_read_too_large = false;
   g_last_read_out_of_memory = false;
+  g_last_open_not_regular = false;
+  if (refuse_unless_regular(path)) return false;
   if (!can_open_format(format) || !ReadWithFormat(path, format, true)) {
     if (g_last_read_too_large) report_too_large(path);
     else if (g_last_read_out_of_memory) report_out_of_memory(path);
@@ -263,7 +257,9 @@ bool CQuillvaneDoc::OpenWithFormat(const std::string& path, int format) {
   return true;
 }
 
-bool CQuillvaneDoc::LastOpenTooLarge() { return g_last_read_too_large; }
+bool CQuillvaneDoc::LastOpenReported() {
+  return g_last_read_too_large || g_last_read_out_of_memory || g_last_open_not_regular;
+}
 
 void CQuillvaneDoc::NoteOpenTooLarge() { g_last_read_too_large = true; }
 

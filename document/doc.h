@@ -61,16 +61,17 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   bool OnNewDocument();
   // The framework's open: the format from the path, the route's readers, and
   // what stays open when none reads the file. False, after a report, when no
-  // file is there (the framework then drops the document) or the document
-  // cannot be used at all.
+  // file is there, or something other than a regular file (the framework
+  // then drops the document), or the document cannot be used at all.
   bool OnOpenDocument(const std::string& path);
   // File Open's readers of a format on this document; false when none of
   // them read the file (or the format has none). A file refused for its
-  // size is reported here.
+  // size, memory running out and a path that names no regular file are
+  // reported here.
   bool OpenWithFormat(const std::string& path, int format);
-  // Whether the last open was refused because the equation is too large
-  // (and said so).
-  static bool LastOpenTooLarge();
+  // Whether the last open was refused for a reason it reported itself (the
+  // equation too large, memory, no regular file).
+  static bool LastOpenReported();
   // Marks the open in progress as refused for its size (a hidden block
   // that unpacks to more than a read takes).
   static void NoteOpenTooLarge();

@@ -15,12 +15,9 @@
 #include "platform/numfmt.h"
 #include "platform/profile.h"
 #include "platform/qvflimits.h"
+#include "platform/safefile.h"
 
-#include <sys/stat.h>
-
-#include <cstdio>
 #include <map>
-#include <vector>
 
 using namespace qv;
 
@@ -817,26 +814,12 @@ bool CQuillvaneDoc::ApplyStyleSetFile(const std::string& path) {
     host().message_box(StyleSetFileMessage(path), "", MB_OK);
     return false;
   };
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return refuse();
+  if (check_regular_file(path) != FileRead::Ok) return refuse();
   if (!view) return false;
   // Read once: the length check and the reader see the same bytes.
-  std::vector<char> bytes;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return refuse();
-  char buf[65536];
-  size_t n;
-  bool too_large = false;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    bytes.insert(bytes.end(), buf, buf + n);
-    if (bytes.size() > max_qvf_bytes()) {
-      too_large = true;
-      break;
-    }
-  }
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed || too_large || bytes.size() < kMinStyleSetBytes) return refuse();
+  std::string bytes;
+  if (read_regular_file(path, bytes, max_qvf_bytes()) != FileRead::Ok || bytes.size() < kMinStyleSetBytes)
+    return refuse();
   ceqn_import_mgr reader;
   mybufferinputstream stream(bytes.data(), bytes.size());
   reader.read_settings_only(&stream);

@@ -59,7 +59,7 @@ constexpr size_t kSvgMin = 100;
 // and the file's size; false when it cannot be read.
 bool read_file_part(const std::string& path, size_t max, bool from_end, std::string& out, uint64_t& size) {
   out.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = fopen_regular_file(path);
   if (!f) return false;
   bool ok = fseeko(f, 0, SEEK_END) == 0;
   const off_t end = ok ? ftello(f) : -1;
@@ -196,7 +196,7 @@ int CQuillvaneDoc::ImportSvg(const std::string& path) {
 }
 
 int CQuillvaneDoc::OpenEmbeddedEquation(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = fopen_regular_file(path);
   if (!f) return 0;
   // The source: a DOS binary EPS's PostScript section, else the start of
   // the file.

@@ -33,7 +33,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 using namespace qv;
 
@@ -110,19 +109,15 @@ bool report_if_empty(const char* format_name, const std::string& path, const std
 
 // The file whole, refused beyond the import cap; `why` says what failed.
 bool read_text_file(const std::string& path, std::string* text, std::string* why) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > kTextImportMaxBytes) {
+  const FileRead r = read_regular_file(path, *text, kTextImportMaxBytes);
+  if (r == FileRead::TooLarge) {
     *why = format("The file is larger than %zu bytes", kTextImportMaxBytes);
     return false;
   }
-  std::vector<uint8_t> bytes;
-  errno = 0;
-  if (!read_file_bytes(path, bytes, kTextImportMaxBytes)) {
-    *why = errno ? std::strerror(errno) : "The file cannot be read";
+  if (r != FileRead::Ok) {
+    *why = file_read_failure_text(r, errno);
     return false;
   }
-  text->assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   decode_byte_order_mark(text);
   return true;
 }

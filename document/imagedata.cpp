@@ -63,7 +63,7 @@ off_t find_marker(std::FILE* f, off_t length, std::string_view marker) {
 
 bool open_and_extract(ImageCarrier kind, const std::string& path, std::vector<uint8_t>& out) {
   out.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = qv::fopen_regular_file(path);
   if (!f) return false;
   const bool ok = ExtractCarrier(kind, f, out);
   std::fclose(f);
@@ -91,7 +91,7 @@ bool write_with_carrier(ImageCarrier kind, const std::string& dst, const std::ve
 
 bool embed_file(ImageCarrier kind, const std::string& src, const std::string& dst, std::string_view block) {
   if (kind == ImageCarrier::kJpeg && block.size() > kJpegMaxBlock) return false;
-  std::FILE* in = std::fopen(src.c_str(), "rb");
+  std::FILE* in = qv::fopen_regular_file(src);
   if (!in) return false;
   const off_t length = file_length(in);
   const size_t tail = CarrierTail(kind);

@@ -20,8 +20,6 @@
 #include <ctime>
 #include <map>
 #include <optional>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <variant>
@@ -158,12 +156,7 @@ bool file_exists(const std::string& path) {
 // once).
 const char* load_truetype(HPDF_Doc doc, const std::string& file) {
   std::string bytes, mended;
-  {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    bytes = ss.str();
-  }
+  qv::read_regular_file(file, bytes);
   if (!PdfEmbeddableTrueType(bytes, mended)) return HPDF_LoadTTFontFromFile(doc, file.c_str(), HPDF_TRUE);
   const char* dir = std::getenv("TMPDIR");
   std::string path = std::string(dir && *dir ? dir : "/tmp") + "/qv-pdf-face-XXXXXX";

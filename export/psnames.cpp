@@ -5,6 +5,7 @@
 #include "platform/fontlibrary.h"
 #include "platform/glyphmeasure.h"
 #include "platform/processstate.h"
+#include "platform/safefile.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -75,7 +76,7 @@ std::string extension_of(const std::string& file) {
 
 bool is_collection(const std::string& file) {
   char head[5] = {};
-  FILE* f = std::fopen(file.c_str(), "rb");
+  FILE* f = qv::fopen_regular_file(file);
   if (!f) return false;
   const size_t n = std::fread(head, 1, 5, f);
   std::fclose(f);

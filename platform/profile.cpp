@@ -11,11 +11,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace qv {
 namespace {
+
+// A settings file holds some kilobytes; a file far larger is none of ours.
+constexpr uint64_t kMaxSettingsFileBytes = uint64_t(16) << 20;
 
 bool iequals(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -207,11 +208,8 @@ std::vector<std::string> MemoryProfileStore::keys(const std::string& section) co
 }
 
 IniProfileStore::IniProfileStore(std::string path) : path_(std::move(path)) {
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  parse(ss.str());
+  std::string text;
+  if (read_regular_file(path_, text, kMaxSettingsFileBytes) == FileRead::Ok) parse(text);
 }
 
 void IniProfileStore::parse(const std::string& text) {
@@ -265,7 +263,7 @@ bool IniProfileStore::flush() {
 
 bool IniProfileStore::reload() {
   std::vector<uint8_t> bytes;
-  if (!read_file_bytes(path_, bytes)) {
+  if (!read_file_bytes(path_, bytes, kMaxSettingsFileBytes)) {
     // A file that is not there (yet) is an empty store; one that cannot be
     // read must not be replaced by what this process alone knows.
     if (errno == ENOENT) return true;

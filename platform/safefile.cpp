@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace qv {
@@ -107,32 +108,126 @@ bool FileSink::write(const void* data, size_t n) {
   return true;
 }
 
-bool read_file_bytes(const std::string& path, std::vector<uint8_t>& out, size_t max) {
-  out.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+const char* const kNotRegularFileText = "Not a regular file: folders, devices, pipes and sockets are not read.";
+
+FileRead check_regular_file(const std::string& path) {
   struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= max;
-  if (ok) {
-    out.reserve(static_cast<size_t>(st.st_size));
-    uint8_t buf[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ok = n == 0;
-        break;
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? FileRead::Missing : FileRead::NoAccess;
+  if (S_ISREG(st.st_mode)) return FileRead::Ok;
+  errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  return FileRead::NotRegular;
+}
+
+int open_regular_file(const std::string& path, FileRead* why) {
+  auto fail = [why](FileRead r, int err) {
+    if (why) *why = r;
+    errno = err;
+    return -1;
+  };
+  // The kind is looked at before anything is opened: opening a device
+  // may do something of its own, and opening a pipe waits for a writer.
+  const FileRead kind = check_regular_file(path);
+  if (kind != FileRead::Ok) return fail(kind, errno);
+  struct stat st;
+  // Without waiting all the same: the name may stand for a pipe by now.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    const int err = errno;
+    return fail(err == ENOENT ? FileRead::Missing : err == ENXIO ? FileRead::NotRegular : FileRead::NoAccess, err);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return fail(FileRead::NotRegular, EINVAL);
+  }
+  if (why) *why = FileRead::Ok;
+  return fd;
+}
+
+std::FILE* fopen_regular_file(const std::string& path, FileRead* why) {
+  const int fd = open_regular_file(path, why);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    if (why) *why = FileRead::Failed;
+  }
+  return f;
+}
+
+namespace {
+
+template <class Buffer>
+FileRead read_regular_into(const std::string& path, Buffer& out, uint64_t max) {
+  out.clear();
+  FileRead why = FileRead::Ok;
+  const int fd = open_regular_file(path, &why);
+  if (fd < 0) return why;
+  struct stat st;
+  int err = 0;
+  if (::fstat(fd, &st) != 0) {
+    err = errno;
+    why = FileRead::Failed;
+  } else if (static_cast<uint64_t>(st.st_size) > max) {
+    why = FileRead::TooLarge;
+  } else {
+    try {
+      out.reserve(static_cast<size_t>(st.st_size));
+      char buf[65536];
+      for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+          err = errno;
+          why = FileRead::Failed;
+          break;
+        }
+        if (n == 0) break;
+        // The size said nothing of what the file holds now: the limit
+        // holds as it is read.
+        if (static_cast<uint64_t>(n) > max - out.size()) {
+          why = FileRead::TooLarge;
+          break;
+        }
+        out.insert(out.end(), buf, buf + n);
       }
-      if (out.size() + static_cast<size_t>(n) > max) {
-        ok = false;
-        break;
-      }
-      out.insert(out.end(), buf, buf + n);
+    } catch (const std::bad_alloc&) {
+      err = ENOMEM;
+      why = FileRead::Failed;
     }
   }
   ::close(fd);
-  if (!ok) out.clear();
-  return ok;
+  if (why != FileRead::Ok) {
+    out.clear();
+    out.shrink_to_fit();
+    errno = err ? err : why == FileRead::TooLarge ? EFBIG : EIO;
+  }
+  return why;
+}
+
+}  // namespace
+
+FileRead read_regular_file(const std::string& path, std::string& out, uint64_t max) {
+  return read_regular_into(path, out, max);
+}
+
+FileRead read_regular_file(const std::string& path, std::vector<uint8_t>& out, uint64_t max) {
+  return read_regular_into(path, out, max);
+}
+
+std::string file_read_failure_text(FileRead why, int err) {
+  switch (why) {
+    case FileRead::Ok: return "";
+    case FileRead::NotRegular: return kNotRegularFileText;
+    case FileRead::TooLarge: return "The file is too large.";
+    default: return err ? std::strerror(err) : "The file cannot be read.";
+  }
+}
+
+bool read_file_bytes(const std::string& path, std::vector<uint8_t>& out, size_t max) {
+  return read_regular_file(path, out, max) == FileRead::Ok;
 }
 
 bool write_file_if_changed(const std::string& path, std::string_view bytes, std::string& error) {

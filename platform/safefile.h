@@ -1,4 +1,4 @@
-// Reading a file whole, and saving a file so that it is never seen half-written: the bytes go to a
+// Reading a file, and saving a file so that it is never seen half-written: the bytes go to a
 // new file beside the target, are flushed to disk, and the new file is
 // renamed over the target. Whatever fails on the way, an existing file at
 // the path stays as it was and the temporary file is removed.
@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -46,8 +47,37 @@ inline bool write_file_replacing(const std::string& path, const std::vector<uint
 bool write_file_replacing(const std::string& path, const std::function<bool(FileSink&, std::string&)>& fill,
                           std::string& error);
 
-// The whole file; false when it cannot be opened or read, or is longer
-// than `max` bytes (nothing is read then).
+// Every reader that takes a path reads through these: only a regular file
+// (a link to one included) is read. A folder, a device, a pipe or a socket
+// is refused before it is opened for reading, and the open itself never
+// waits (a pipe with no writer would hold the program until one came);
+// reading stops at the size limit also where the file's size is not known
+// in advance (a file that grows while it is read).
+enum class FileRead { Ok, Missing, NoAccess, NotRegular, TooLarge, Failed };
+
+// What stands at `path`, looked at without opening it: Ok for a regular
+// file, else Missing, NoAccess or NotRegular (errno set).
+FileRead check_regular_file(const std::string& path);
+// A descriptor of the regular file at `path` for reading (blocking,
+// close-on-exec), or -1 with the reason in `why` and errno set.
+int open_regular_file(const std::string& path, FileRead* why = nullptr);
+// The same as a C stream ("rb"), or null.
+std::FILE* fopen_regular_file(const std::string& path, FileRead* why = nullptr);
+
+// The whole file into `out` (empty unless the result is Ok). A file longer
+// than `max` bytes is TooLarge: one whose size says so is not read at all.
+// errno tells the system's reason of a failure.
+FileRead read_regular_file(const std::string& path, std::string& out, uint64_t max = UINT64_MAX);
+FileRead read_regular_file(const std::string& path, std::vector<uint8_t>& out, uint64_t max = UINT64_MAX);
+
+// What a user is told of a read that failed: the system's reason (`err`,
+// an errno value) or what the refusal was.
+std::string file_read_failure_text(FileRead why, int err);
+// Said of anything but a regular file.
+extern const char* const kNotRegularFileText;
+
+// read_regular_file() as a truth value: false when the file cannot be
+// opened or read, is no regular file, or is longer than `max` bytes.
 bool read_file_bytes(const std::string& path, std::vector<uint8_t>& out, size_t max = SIZE_MAX);
 
 // write_file_replacing() for a file the program writes again whether or not

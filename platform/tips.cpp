@@ -63,7 +63,7 @@ void TipOfTheDay::open(const std::string& path) {
   show_at_startup_ = p.get_int(kAppSection, "StartUp", 0) == 0;
   long long start = p.get_int(kAppSection, "FilePos", 0);
 
-  if (!path.empty()) file_ = std::fopen(path.c_str(), "rb");
+  if (!path.empty()) file_ = fopen_regular_file(path);
   if (!file_) {
     tip_ = kNotFound;
     return;

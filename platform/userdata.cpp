@@ -16,9 +16,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 namespace {
+
+// The desktop's list of user folders is a few lines long.
+constexpr uint64_t kMaxUserDirsBytes = uint64_t(1) << 20;
 
 constexpr const char* kUserDataName = "Quillvane User Data v7";
 constexpr const char* kFailureMessage =
@@ -85,8 +88,9 @@ std::string documents_from_user_dirs(const std::string& home) {
     if (home.empty()) return {};
     config = home + "/.config";
   }
-  std::ifstream in(config + "/user-dirs.dirs");
-  if (!in) return {};
+  std::string text;
+  if (qv::read_regular_file(config + "/user-dirs.dirs", text, kMaxUserDirsBytes) != qv::FileRead::Ok) return {};
+  std::istringstream in(text);
   std::string line, found;
   while (std::getline(in, line)) {
     size_t a = line.find_first_not_of(" \t");

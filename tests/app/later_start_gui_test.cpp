@@ -10,6 +10,7 @@
 #include "document/doc.h"
 #include "platform/instancelink.h"
 #include "platform/profile.h"
+#include "tests/watched_fifos.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,31 @@ TEST_F(LaterStart, AFileNameOfAnyBytesOpensFromTheCommandLineAndALaterStart) {
   std::optional<ProgramProcess> program;
   ASSERT_NO_FATAL_FAILURE(hand_over(program, first, second, {"XDG_RUNTIME_DIR=" + runtime_}));
   EXPECT_TRUE(program->log_complaints().empty()) << program->log_complaints().front();
+}
+
+// A pipe handed over by a later start is refused at once with a message:
+// the running program never waits for a writer, and opens the next file
+// handed over.
+TEST_F(LaterStart, APipeHandedOverIsRefusedAndTheProgramGoesOn) {
+  const std::vector<std::string> env{"XDG_RUNTIME_DIR=" + runtime_};
+  qvtest::WatchedFifos pipe({dir() + "/pipe.qvf"});
+  ASSERT_TRUE(pipe.made());
+  ProgramProcess first(home_, {file("first")}, env);
+  wxRect r;
+  ASSERT_TRUE(first.outer_rect(r));
+  ASSERT_TRUE(pump_until([this] { return link_made(); }));
+  int status = -1;
+  ProgramProcess second(home_, {dir() + "/pipe.qvf"}, env);
+  ASSERT_TRUE(second.wait_exit(status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(pump_until([&] { return main_windows(first) == 2; })) << "no message";
+  screenshot("later-start-pipe", r);
+  ProgramProcess third(home_, {file("second")}, env);
+  ASSERT_TRUE(third.wait_exit(status));
+  EXPECT_TRUE(pump_until([this] { return !recent_files().empty() && recent_files()[0] == file("second"); }))
+      << (recent_files().empty() ? std::string("none") : recent_files()[0]);
+  EXPECT_TRUE(pipe.opened().empty()) << "the pipe was opened";
+  EXPECT_TRUE(first.log_complaints().empty()) << first.log_complaints().front();
 }
 
 TEST_F(LaterStart, WithoutARuntimeFolderALaterStartHandsItsFileOver) {

@@ -4,8 +4,10 @@
 #include "core/qvfwriter.h"
 #include "document/filetypes.h"
 #include "platform/qvflimits.h"
+#include "platform/safefile.h"
 #include "tests/qvf_text.h"
 #include "tests/read_all.h"
+#include "tests/watched_fifos.h"
 
 #include <filesystem>
 #include <fstream>
@@ -199,6 +201,45 @@ TEST_F(Files, AMissingFileIsReportedAndNotCreated) {
     EXPECT_FALSE(fs::exists(path)) << name;
     EXPECT_TRUE(d.path_name.empty()) << name;
   }
+}
+
+// A pipe, a link to an endless device, a folder or a socket, named like a
+// file of any format, ends the open at once with the reason, through the
+// open handler and File Open alike, and nothing is left open; every reader
+// of a format refuses them as well, and so do style sets and the settings
+// file. No pipe is ever opened for reading (the open would wait for a
+// writer).
+TEST_F(Files, AnythingButARegularFileEndsTheOpenAtOnce) {
+  const std::vector<std::string> names = {"eq.qvf", "eq.qvc", "eq.wmf",  "eq.eps",   "eq.pdf",     "eq.png",
+                                          "eq.bmp", "eq.jpg", "eq.gif",  "eq.svg",   "eq.mml",     "eq.html",
+                                          "eq.tex", "eq.txt", "eq.amath", "eq.mathtxt", "eq.bin", "set.qvs"};
+  qvtest::NonRegularFiles others(tmp, names);
+  ASSERT_TRUE(others.made());
+  for (const std::string& path : others.paths()) {
+    const std::string said = path + "\n\n" + qv::kNotRegularFileText;
+    host.messages.clear();
+    CQuillvaneDoc d;
+    EXPECT_FALSE(d.OnOpenDocument(path)) << path;
+    EXPECT_FALSE(d.OpenWithFormat(path, qv::open_format(qv::kAllFilesFilter, path))) << path;
+    EXPECT_TRUE(CQuillvaneDoc::LastOpenReported()) << path;
+    ASSERT_EQ(host.messages.size(), 2u) << path;
+    EXPECT_EQ(host.messages[0].text, said);
+    EXPECT_EQ(host.messages[1].text, said);
+    EXPECT_TRUE(d.path_name.empty()) << path;
+    using Reader = int (CQuillvaneDoc::*)(const std::string&);
+    for (Reader read : {&CQuillvaneDoc::LoadNativeFile, &CQuillvaneDoc::ImportBmp, &CQuillvaneDoc::ImportJpeg,
+                        &CQuillvaneDoc::ImportGif, &CQuillvaneDoc::ImportPng, &CQuillvaneDoc::ImportPdf,
+                        &CQuillvaneDoc::ImportSvg, &CQuillvaneDoc::ImportMetafile, &CQuillvaneDoc::OpenEmbeddedEquation,
+                        &CQuillvaneDoc::ImportAsciiMath, &CQuillvaneDoc::ImportSpeechText})
+      EXPECT_EQ((d.*read)(path), 0) << path;
+    EXPECT_EQ(d.ImportMathML(path, 1), 0) << path;
+    EXPECT_EQ(d.ImportLatex(path, 1), 0) << path;
+    EXPECT_FALSE(d.load_settings_file(path.c_str())) << path;
+  }
+  host.messages.clear();
+  for (const std::string& path : others.paths()) EXPECT_FALSE(doc->ApplyStyleSetFile(path)) << path;
+  EXPECT_EQ(host.messages.size(), others.paths().size());
+  EXPECT_TRUE(others.opened().empty()) << others.opened()[0] << " was opened";
 }
 
 TEST_F(Files, AFailedSaveReportsKeepsTheChangesAndTheOldFile) {

@@ -1,7 +1,9 @@
 #include "platform/safefile.h"
 
 #include "platform/profile.h"
+#include "platform/tips.h"
 #include "tests/read_all.h"
+#include "tests/watched_fifos.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +211,48 @@ TEST_F(SafeSave, SettingsStoresOfTwoProcessesKeepEachOthersKeys) {
   ASSERT_EQ(stat(real.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(qv::IniProfileStore(real).get_int("S", "k", 0), 2);
+}
+
+// Readers of a path read regular files only: a pipe (which nobody writes
+// to), a link to an endless device, a folder and a socket are refused at
+// once, each without being opened for reading; the settings and the tips,
+// which read through the same calls, start empty over them.
+TEST_F(SafeSave, OnlyRegularFilesAreRead) {
+  qvtest::NonRegularFiles others(dir_, {"x.ini"});
+  ASSERT_TRUE(others.made());
+  for (const std::string& path : others.paths()) {
+    qv::FileRead why = qv::FileRead::Ok;
+    EXPECT_EQ(qv::open_regular_file(path, &why), -1) << path;
+    EXPECT_EQ(why, qv::FileRead::NotRegular) << path;
+    EXPECT_EQ(qv::fopen_regular_file(path), nullptr) << path;
+    std::string text = "old";
+    EXPECT_EQ(qv::read_regular_file(path, text, 1 << 20), qv::FileRead::NotRegular) << path;
+    EXPECT_TRUE(text.empty()) << path;
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(qv::read_file_bytes(path, bytes)) << path;
+    EXPECT_EQ(qv::IniProfileStore(path).get_int("S", "k", 5), 5) << path;
+    EXPECT_FALSE(qv::TipOfTheDay(path).has_file()) << path;
+  }
+  EXPECT_TRUE(others.opened().empty()) << others.opened()[0] << " was opened";
+  EXPECT_EQ(qv::file_read_failure_text(qv::FileRead::NotRegular, 0), qv::kNotRegularFileText);
+
+  // A regular file reads whole, up to the limit; a missing one says so.
+  const std::string file = dir_ + "/f.txt";
+  put(file, "0123456789");
+  std::string text;
+  EXPECT_EQ(qv::read_regular_file(file, text, 10), qv::FileRead::Ok);
+  EXPECT_EQ(text, "0123456789");
+  EXPECT_EQ(qv::read_regular_file(file, text, 9), qv::FileRead::TooLarge);
+  EXPECT_TRUE(text.empty());
+  EXPECT_EQ(qv::read_regular_file(dir_ + "/none", text), qv::FileRead::Missing);
+  // A file whose size says nothing of what it holds stops at the limit as
+  // it is read.
+  struct stat st;
+  ASSERT_EQ(stat("/proc/self/maps", &st), 0);
+  ASSERT_EQ(st.st_size, 0);
+  EXPECT_EQ(qv::read_regular_file("/proc/self/maps", text, 64), qv::FileRead::TooLarge);
+  EXPECT_EQ(qv::read_regular_file("/proc/self/maps", text, 1 << 20), qv::FileRead::Ok);
+  EXPECT_GT(text.size(), 64u);
 }
 
 }  // namespace

@@ -16,17 +16,21 @@
 // when it ran every line, 2 when LIST cannot be read.
 #include "qvtool.h"
 
+#include "platform/safefile.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
 namespace {
+
+// A list of commands, one a line: a few megabytes at the most.
+constexpr uint64_t kMaxListBytes = uint64_t(64) << 20;
 
 bool redirect(const std::string& path, int fd) {
   const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -70,14 +74,15 @@ int run_batch(const std::vector<std::string>& args) {
     std::fprintf(stderr, "usage: qvtool batch [LIST]\n");
     return 2;
   }
-  std::ifstream file;
+  std::istringstream file;
   std::istream* in = &std::cin;
   if (!args.empty() && args[0] != "-") {
-    file.open(args[0], std::ios::binary);
-    if (!file) {
-      std::fprintf(stderr, "qvtool batch: cannot open %s\n", args[0].c_str());
+    std::string list;
+    if (qv::read_regular_file(args[0], list, kMaxListBytes) != qv::FileRead::Ok) {
+      std::fprintf(stderr, "qvtool batch: cannot read %s\n", args[0].c_str());
       return 2;
     }
+    file.str(std::move(list));
     in = &file;
   }
   for (std::string line; std::getline(*in, line);) {

@@ -6,12 +6,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 
 namespace qvtool {
 namespace {
@@ -44,22 +44,19 @@ bool register_command(const Command& cmd) {
 }
 
 bool read_file(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "qvtool: cannot open %s\n", path.c_str());
+  // Files above the limit are refused unread: the readers take many times
+  // a text's size.
+  const qv::FileRead r = qv::read_regular_file(path, out, qv::max_qvf_bytes());
+  if (r == qv::FileRead::TooLarge) {
+    std::fprintf(stderr, "qvtool: %s is larger than %llu MiB; such files are not read (setting MaxQvfFileMB)\n",
+                 path.c_str(), static_cast<unsigned long long>(qv::max_qvf_bytes() >> 20));
     return false;
   }
-  // Refused before reading: the readers take many times a text's size.
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) > qv::max_qvf_bytes()) {
-    std::fprintf(stderr, "qvtool: %s is %llu bytes; files above %llu MiB are not read (setting MaxQvfFileMB)\n",
-                 path.c_str(), static_cast<unsigned long long>(st.st_size),
-                 static_cast<unsigned long long>(qv::max_qvf_bytes() >> 20));
+  if (r != qv::FileRead::Ok) {
+    const int err = errno;
+    std::fprintf(stderr, "qvtool: cannot open %s: %s\n", path.c_str(), qv::file_read_failure_text(r, err).c_str());
     return false;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
   return true;
 }
 
