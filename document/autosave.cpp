@@ -61,20 +61,28 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+// Anything but a regular file at a lock's name (a pipe, say) is left alone
+// and counts as held: opening it could wait.
+bool foreign_lock(const std::string& lock) {
+  struct stat st;
+  return ::lstat(lock.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 // Opens and locks `lock` without waiting. -1 when another holder has it (or
 // it cannot be made). The lock is checked to still be the file at the path:
 // a recovery may have removed the file between our open and our lock.
 int take_lock(const std::string& lock) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (foreign_lock(lock)) return -1;
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       ::close(fd);
       return -1;
     }
     struct stat held, named;
-    if (::fstat(fd, &held) == 0 && ::stat(lock.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
-        held.st_dev == named.st_dev)
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::stat(lock.c_str(), &named) == 0 &&
+        held.st_ino == named.st_ino && held.st_dev == named.st_dev)
       return fd;
     ::close(fd);
   }
@@ -84,7 +92,8 @@ int take_lock(const std::string& lock) {
 // Whether some open file (another instance, or another record of this one)
 // holds the lock of an autosave file.
 bool lock_is_held(const std::string& lock) {
-  const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (foreign_lock(lock)) return true;
+  const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return false;
   const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
   ::close(fd);

@@ -5,6 +5,7 @@
 #include "document_helpers.h"
 
 #include "core/qvfwriter.h"
+#include "tests/watched_fifos.h"
 #include "document/autosave.h"
 #include "platform/profile.h"
 #include "platform/userdata.h"
@@ -305,6 +306,34 @@ TEST_F(Autosave, ARunningInstancesFileSurvivesRecovery) {
   CQuillvaneDoc* next = another("r");
   ASSERT_TRUE(next->autosave.SaveIfDue());
   EXPECT_NE(next->autosave.path(), live->autosave.path());
+}
+
+// Pipes in the recovery folder, one named as an equation file and one as
+// the lock of another, hold nothing up and are never opened: the equation
+// whose lock is a pipe stays for a later recovery, the one beside it opens.
+TEST_F(Autosave, PipesInTheFolderHoldNothingUp) {
+  std::vector<std::string> paths, texts;
+  for (const char* text : {"a+b", "x=1"}) {
+    CQuillvaneDoc* d = another(text);
+    ASSERT_TRUE(d->autosave.SaveIfDue());
+    ++now;
+    paths.push_back(d->autosave.path());
+    texts.push_back(equation_of(*d));
+  }
+  others.clear();
+  qvtest::WatchedFifos pipes({folder + "7-1.qvf", paths[0] + ".lock"});
+  ASSERT_TRUE(pipes.made());
+  std::vector<std::unique_ptr<CQuillvaneDoc>> opened;
+  EXPECT_EQ(RecoverAutosaved([&] {
+              opened.push_back(std::make_unique<CQuillvaneDoc>());
+              opened.back()->OnNewDocument();
+              return opened.back().get();
+            }),
+            1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(equation_of(*opened[0]), texts[1]);
+  EXPECT_TRUE(fs::exists(paths[0]));
+  EXPECT_TRUE(pipes.opened().empty()) << pipes.opened()[0] << " was opened";
 }
 
 TEST_F(Autosave, ProbeEquationFile) {
