@@ -1,14 +1,15 @@
 // Inserting templates at the caret. Every kind runs one sequence, driven by
-// a table of what differs: the size level each child takes, the box that
-// receives the selection and the caret (which the "Western" order moves
-// for four kinds), and whether the kind reads the script alignment keys.
-// The accent templates wrap the node before the caret instead, and the
-// matrix sizes every column and cell.
+// its row of the kind table (kind_table.h): the size level each child takes,
+// the box that receives the selection and the caret (which the "Western"
+// order moves for four kinds), and whether the kind reads the script
+// alignment keys. The accent templates wrap the node before the caret
+// instead, and the matrix sizes every column and cell.
 #include "core/ceq.h"
 #include "core/ceqinfo.h"
 #include "core/editorstate.h"
 #include "layout/insert.h"
 #include "layout/symbols/variables.h"
+#include "layout/templates/kind_table.h"
 #include "layout/templates/templates.h"
 #include "platform/appsettings.h"
 #include "platform/profile.h"
@@ -17,38 +18,7 @@
 
 namespace {
 
-struct insert_rule {
-  // One letter per child in child order: L the editor's level, S its
-  // script level, Y its symbol level.
-  const char* levels;
-  // The child that takes the selection and the caret, and the one that
-  // does when "Western" is 0 (-1: the same).
-  int8_t target;
-  int8_t eastern;
-  // Scripts take their alignment from the keys of the editor's level.
-  bool script;
-};
-
-// Kinds without an insert (51, 53-55, 60) and those with their own (47-50)
-// have no letters.
-constexpr insert_rule kRules[kTemplateCount] = {
-    {"LLL", 0, -1, false},  {"LL", 0, -1, false},   {"LL", 0, -1, false},   {"LSL", 0, -1, false},   // 0-3
-    {"LSL", 0, -1, false},  {"LLL", 0, -1, false},  {"LLL", 1, 0, false},   {"SSS", 1, 0, false},    // 4-7
-    {"LLL", 0, -1, false},  {"SSS", 0, -1, false},  {"LLL", 0, -1, false},  {"LL", 0, -1, false},    // 8-11
-    {"LSL", 0, -1, false},  {"LL", 0, -1, false},   {"LLL", 0, -1, false},  {"SS", 0, -1, true},     // 12-15
-    {"S", 0, -1, true},     {"S", 0, -1, true},     {"SS", 0, -1, true},    {"S", 0, -1, true},      // 16-19
-    {"S", 0, -1, true},     {"LSS", 0, -1, false},  {"LS", 0, -1, false},   {"LS", 0, -1, false},    // 20-23
-    {"YSS", 0, -1, false},  {"YS", 0, -1, false},   {"YS", 0, -1, false},   {"YSS", 0, -1, false},   // 24-27
-    {"YS", 0, -1, false},   {"YS", 0, -1, false},   {"LY", 0, -1, false},   {"LSY", 0, -1, false},   // 28-31
-    {"LSSY", 0, -1, false}, {"LSY", 0, -1, false},  {"LSSY", 0, -1, false}, {"LY", 0, -1, false},    // 32-35
-    {"LSY", 0, -1, false},  {"LSSY", 0, -1, false}, {"LSY", 0, -1, false},  {"LSSY", 0, -1, false},  // 36-39
-    {"SSY", 1, 0, false},   {"SY", 0, -1, false},   {"SY", 0, -1, false},   {"LY", 0, -1, false},    // 40-43
-    {"LY", 0, -1, false},   {"LL", 0, -1, false},   {"LL", 0, -1, false},   {"", 0, -1, false},      // 44-47
-    {"LL", 0, -1, false},   {"LL", 0, -1, false},   {"LL", 0, -1, false},   {"", 0, -1, false},      // 48-51
-    {"LL", 0, 1, false},    {"", 0, -1, false},     {"", 0, -1, false},     {"", 0, -1, false},      // 52-55
-    {"LL", 0, -1, false},   {"LL", 0, -1, false},   {"L", 0, -1, false},    {"Y", 0, -1, false},     // 56-59
-    {"", 0, -1, false},     {"LL", 0, -1, false},   {"LSL", 0, -1, false},  {"LY", 0, -1, false},    // 60-63
-};
+using qv::tpl::kind_row_of;
 
 bool is_accent_template(int32_t id) { return id >= kTemplateLeftAccent && id <= kTemplateRightAccent; }
 
@@ -70,8 +40,8 @@ void take_levels(const ceqn_editor_state* ed, ceq* node) {
     return;
   }
   ceq* c = node->child;
-  for (const char* r = kRules[node->id].levels; *r && c; ++r, c = c->next)
-    take_attributes(ed, c, *r == 'S' ? script_size_level(L) : (*r == 'Y' ? symbol_size_level(L) : L));
+  for (const char* r = kind_row_of(node->id).children; *r && c; ++r, c = c->next)
+    take_attributes(ed, c, qv::tpl::role_level(*r, c, L));
 }
 
 // The script alignment keys of a size level: one pair for the first script
@@ -94,7 +64,7 @@ void read_script_alignment(const ceqn_editor_state* ed, ceq* node) {
 
 ceq* target_box(ceq* node) {
   if (node->id == kTemplateMatrix) return get_matrix_first_box(node);
-  const insert_rule& r = kRules[node->id];
+  const qv::tpl::kind_row& r = kind_row_of(node->id);
   int index = r.target;
   if (r.eastern >= 0 && qv::app_settings().western != 1) index = r.eastern;
   ceq* c = node->child;
@@ -137,9 +107,7 @@ bool insert_wrapping(ceqn_editor_state* ed, ceq* node, ceqn_do_info* info) {
     delete_node_tree(node);
     return false;
   }
-  const int32_t L = ed->cur_size_level;
-  take_attributes(ed, node, L);
-  for (ceq* c = node->child; c; c = c->next) take_attributes(ed, c, L);
+  take_levels(ed, node);
   ceq* first = last;
   if (is_script_template(last)) {
     while (first->prev && is_script_template(first->prev)) first = first->prev;
@@ -179,7 +147,7 @@ bool insert_wrapping(ceqn_editor_state* ed, ceq* node, ceqn_do_info* info) {
 bool insert_template_node(ceqn_editor_state* ed, ceqn_do_info* info, ceq* node) {
   if (!node) return false;
   if (!ed || node->kind != kNodeTemplate || node->id < 0 || node->id >= kTemplateCount ||
-      (!*kRules[node->id].levels && node->id != kTemplateMatrix) || !has_place(ed)) {
+      !kind_row_of(node->id).inserted || !has_place(ed)) {
     delete_node_tree(node);
     return false;
   }
@@ -190,7 +158,7 @@ bool insert_template_node(ceqn_editor_state* ed, ceqn_do_info* info, ceq* node) 
     return false;
   }
   take_levels(ed, node);
-  if (kRules[node->id].script) read_script_alignment(ed, node);
+  if (kind_row_of(node->id).script_keys) read_script_alignment(ed, node);
 
   ceqn_selection_copy copy;
   bool wrap = false;
@@ -237,106 +205,6 @@ bool insert_template_node(ceqn_editor_state* ed, ceqn_do_info* info, ceq* node) 
   ed->modified = 1;
   ed->attributes_stale = 1;
   return true;
-}
-
-// The kinds' inserts: each makes its node and runs the common sequence.
-bool ctempl_left_right::insert(ceqn_editor_state* ed, ceqn_do_info* info, int32_t l, int32_t r) {
-  return insert_template_node(ed, info, create(l, r));
-}
-bool ctempl_left::insert(ceqn_editor_state* ed, ceqn_do_info* info, int32_t f) {
-  return insert_template_node(ed, info, create(f));
-}
-bool ctempl_right::insert(ceqn_editor_state* ed, ceqn_do_info* info, int32_t f) {
-  return insert_template_node(ed, info, create(f));
-}
-bool ctempl_upper_horizontal::insert(ceqn_editor_state* ed, ceqn_do_info* info, int32_t b) {
-  return insert_template_node(ed, info, create(b));
-}
-bool ctempl_lower_horizontal::insert(ceqn_editor_state* ed, ceqn_do_info* info, int32_t b) {
-  return insert_template_node(ed, info, create(b));
-}
-bool ctempl_mid::insert(ceqn_editor_state* ed, ceqn_do_info* info, int32_t b) {
-  return insert_template_node(ed, info, create(b));
-}
-bool ctempl_vertical_fraction::insert(ceqn_editor_state* ed, ceqn_do_info* info, int32_t b) {
-  return insert_template_node(ed, info, create(b));
-}
-#define QV_PLAIN_INSERT(cls) \
-  bool cls::insert(ceqn_editor_state* ed, ceqn_do_info* info) { return insert_template_node(ed, info, create()); }
-QV_PLAIN_INSERT(ctempl_script_vertical_fraction)
-QV_PLAIN_INSERT(ctempl_diagonal_fraction)
-QV_PLAIN_INSERT(ctempl_script_diagonal_fraction)
-QV_PLAIN_INSERT(ctempl_slash_fraction)
-QV_PLAIN_INSERT(ctempl_sqrt)
-QV_PLAIN_INSERT(ctempl_root_of)
-QV_PLAIN_INSERT(ctempl_division)
-QV_PLAIN_INSERT(ctempl_division_quotient)
-QV_PLAIN_INSERT(ctempl_subscript_superscript)
-QV_PLAIN_INSERT(ctempl_subscript)
-QV_PLAIN_INSERT(ctempl_superscript)
-QV_PLAIN_INSERT(ctempl_lsubscript_lsuperscript)
-QV_PLAIN_INSERT(ctempl_lsubscript)
-QV_PLAIN_INSERT(ctempl_lsuperscript)
-QV_PLAIN_INSERT(ctempl_under_over_script)
-QV_PLAIN_INSERT(ctempl_under_script)
-QV_PLAIN_INSERT(ctempl_over_script)
-QV_PLAIN_INSERT(ctempl_op_sub_super)
-QV_PLAIN_INSERT(ctempl_op_sub)
-QV_PLAIN_INSERT(ctempl_op_super)
-QV_PLAIN_INSERT(ctempl_op_under_over)
-QV_PLAIN_INSERT(ctempl_op_under)
-QV_PLAIN_INSERT(ctempl_op_over)
-QV_PLAIN_INSERT(ctempl_buildrel)
-QV_PLAIN_INSERT(ctempl_slot_full)
-QV_PLAIN_INSERT(ctempl_slot_symbol)
-QV_PLAIN_INSERT(ctempl_rsqrt)
-QV_PLAIN_INSERT(ctempl_rroot_of)
-#undef QV_PLAIN_INSERT
-
-#define QV_INTEGRAL_INSERT(cls)                                                                        \
-  bool cls::insert(ceqn_editor_state* ed, ceqn_do_info* info, int32_t stretchy, int32_t shape, int32_t n) { \
-    return insert_template_node(ed, info, create(stretchy, shape, n));                                 \
-  }
-QV_INTEGRAL_INSERT(ctempl_int_box)
-QV_INTEGRAL_INSERT(ctempl_int_sub_box)
-QV_INTEGRAL_INSERT(ctempl_int_sub_super_box)
-QV_INTEGRAL_INSERT(ctempl_int_under_box)
-QV_INTEGRAL_INSERT(ctempl_int_under_over_box)
-#undef QV_INTEGRAL_INSERT
-
-#define QV_OPERATOR_INSERT(cls)                                                      \
-  bool cls::insert(ceqn_editor_state* ed, ceqn_do_info* info, int32_t code, int32_t n) { \
-    return insert_template_node(ed, info, create(code, n));                          \
-  }
-QV_OPERATOR_INSERT(ctempl_op_box)
-QV_OPERATOR_INSERT(ctempl_op_sub_box)
-QV_OPERATOR_INSERT(ctempl_op_sub_super_box)
-QV_OPERATOR_INSERT(ctempl_op_under_box)
-QV_OPERATOR_INSERT(ctempl_op_under_over_box)
-#undef QV_OPERATOR_INSERT
-
-#define QV_ONE_ARG_INSERT(cls)                                                \
-  bool cls::insert(ceqn_editor_state* ed, ceqn_do_info* info, int32_t arg) { \
-    return insert_template_node(ed, info, create(arg));                       \
-  }
-QV_ONE_ARG_INSERT(ctempl_arrow_under_over_box)
-QV_ONE_ARG_INSERT(ctempl_arrow_under_box)
-QV_ONE_ARG_INSERT(ctempl_arrow_over_box)
-QV_ONE_ARG_INSERT(ctempl_underarrow)
-QV_ONE_ARG_INSERT(ctempl_overarrow)
-QV_ONE_ARG_INSERT(ctempl_centerarrow)
-QV_ONE_ARG_INSERT(ctempl_under)
-QV_ONE_ARG_INSERT(ctempl_over)
-QV_ONE_ARG_INSERT(ctempl_left_accent)
-QV_ONE_ARG_INSERT(ctempl_upper_accent)
-QV_ONE_ARG_INSERT(ctempl_right_accent)
-QV_ONE_ARG_INSERT(ctempl_negate)
-QV_ONE_ARG_INSERT(ctempl_box)
-#undef QV_ONE_ARG_INSERT
-
-bool ctempl_matrix::insert(ceqn_editor_state* ed, ceqn_do_info* info, int32_t columns, int32_t rows,
-                           int32_t column_align, int32_t row_align) {
-  return insert_template_node(ed, info, create(columns, rows, column_align, row_align));
 }
 
 ceq* ctempl_matrix::create_from_settings(const MatrixSettings& s) {

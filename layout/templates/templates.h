@@ -1,5 +1,8 @@
 // The 64 template kinds, one stateless singleton each, found through the
-// template table by template id.
+// template table by template id. What a kind answers (classes, children,
+// levels, QVF form, layout, insertion) is its row of the kind table
+// (kind_table.h); a kind that the editor or a reader builds has a class of
+// its own here with its factory.
 #pragma once
 
 #include "core/element.h"
@@ -8,22 +11,43 @@
 
 #include <cstdint>
 
-// Shared base: a template's first box is its first child.
+// Shared base: every operation reads the kind's row by its template id.
 class ctempl_base : public ceqn_element {
  public:
   int32_t left_class() override;
   int32_t right_class() override;
+  // The first child; the matrix's first cell.
   ceq* first_box(ceq* node) override;
   // The kind's QVF form: its arguments and children.
   ceq* read_with_args(ceqn_import_mgr* reader, const ceqn_arglist& args, int32_t level) override;
   ceq* write(ceqn* doc, mystring& out, ceq* node) override;
-  // The kind's layout and level rule, chosen by the node's template id
-  // (layout/templates/kinds_frame.cpp holds the tables).
+  // The kind's layout and level rule, chosen by the node's template id.
   void layout(ceqn* doc, ceq* node) override;
   void set_level(ceq* node, int32_t level) override;
-  // Whether the kind of a template id lays its children out (the kinds
-  // still to be built leave them where they are).
+  // Whether a template id names a kind that lays its children out.
   static bool has_layout(int32_t template_id);
+
+  int32_t template_id() const { return id_; }
+
+ protected:
+  explicit ctempl_base(int32_t id) : id_(id) {}
+
+ private:
+  const int32_t id_;
+};
+
+// The singleton of a template id: what the template table holds for it
+// (templates_register.cpp registers one for every id).
+template <int32_t Id>
+class ctempl_kind : public ctempl_base {
+ public:
+  static ctempl_kind& instance() {
+    static ctempl_kind the_instance;
+    return the_instance;
+  }
+
+ protected:
+  ctempl_kind() : ctempl_base(Id) {}
 };
 
 // Inserts a template made by its factory at the caret (every kind's
@@ -35,6 +59,16 @@ class ctempl_base : public ceqn_element {
 // node, no place for it, or the selection cannot be removed. The accent
 // templates 48 to 50 wrap the node before the caret instead.
 bool insert_template_node(ceqn_editor_state* editor, ceqn_do_info* info, ceq* node);
+
+// A kind the editor inserts: `Kind::create` (taking `Args`) makes the node
+// and `insert` runs the common sequence on it.
+template <int32_t Id, class Kind, class... Args>
+class ctempl_inserted : public ctempl_kind<Id> {
+ public:
+  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, Args... args) {
+    return insert_template_node(editor, info, Kind::create(args...));
+  }
+};
 
 // Children of a template by position (the digits give which child goes to
 // which out-parameter); false only for a null node.
@@ -54,511 +88,376 @@ ceq* get_matrix_first_box(ceq* node);
 ceq* create_fence_symbol(int32_t variable_id);
 
 // Template id 0.
-class ctempl_left_right : public ctempl_base {
+class ctempl_left_right : public ctempl_inserted<kTemplateLeftRight, ctempl_left_right, int32_t, int32_t> {
  public:
-  static ctempl_left_right& instance();
   static ceq* create(int32_t left_id, int32_t right_id);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t left_id, int32_t right_id);
 };
 
 // Template id 1.
-class ctempl_left : public ctempl_base {
+class ctempl_left : public ctempl_inserted<kTemplateLeft, ctempl_left, int32_t> {
  public:
-  static ctempl_left& instance();
   static ceq* create(int32_t fence_id);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t fence_id);
 };
 
 // Template id 2.
-class ctempl_right : public ctempl_base {
+class ctempl_right : public ctempl_inserted<kTemplateRight, ctempl_right, int32_t> {
  public:
-  static ctempl_right& instance();
   static ceq* create(int32_t fence_id);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t fence_id);
 };
 
 // Template id 3.
-class ctempl_upper_horizontal : public ctempl_base {
+class ctempl_upper_horizontal : public ctempl_inserted<kTemplateUpperHorizontal, ctempl_upper_horizontal, int32_t> {
  public:
-  static ctempl_upper_horizontal& instance();
   static ceq* create(int32_t brace_id);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t brace_id);
 };
 
 // Template id 4.
-class ctempl_lower_horizontal : public ctempl_base {
+class ctempl_lower_horizontal : public ctempl_inserted<kTemplateLowerHorizontal, ctempl_lower_horizontal, int32_t> {
  public:
-  static ctempl_lower_horizontal& instance();
   static ceq* create(int32_t brace_id);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t brace_id);
 };
 
 // Template id 5.
-class ctempl_mid : public ctempl_base {
+class ctempl_mid : public ctempl_inserted<kTemplateMid, ctempl_mid, int32_t> {
  public:
-  static ctempl_mid& instance();
   static ceq* create(int32_t bar_id);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t bar_id);
 };
 
 // Template id 6.
-class ctempl_vertical_fraction : public ctempl_base {
+class ctempl_vertical_fraction : public ctempl_inserted<kTemplateVerticalFraction, ctempl_vertical_fraction, int32_t> {
  public:
-  static ctempl_vertical_fraction& instance();
   static ceq* create(int32_t bar_id);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t bar_id);
 };
 
 // Template id 7.
-class ctempl_script_vertical_fraction : public ctempl_base {
+class ctempl_script_vertical_fraction
+    : public ctempl_inserted<kTemplateScriptVerticalFraction, ctempl_script_vertical_fraction> {
  public:
-  static ctempl_script_vertical_fraction& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 8.
-class ctempl_diagonal_fraction : public ctempl_base {
+class ctempl_diagonal_fraction : public ctempl_inserted<kTemplateDiagonalFraction, ctempl_diagonal_fraction> {
  public:
-  static ctempl_diagonal_fraction& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 9.
-class ctempl_script_diagonal_fraction : public ctempl_base {
+class ctempl_script_diagonal_fraction
+    : public ctempl_inserted<kTemplateScriptDiagonalFraction, ctempl_script_diagonal_fraction> {
  public:
-  static ctempl_script_diagonal_fraction& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 10.
-class ctempl_slash_fraction : public ctempl_base {
+class ctempl_slash_fraction : public ctempl_inserted<kTemplateSlashFraction, ctempl_slash_fraction> {
  public:
-  static ctempl_slash_fraction& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 11.
-class ctempl_sqrt : public ctempl_base {
+class ctempl_sqrt : public ctempl_inserted<kTemplateSqrt, ctempl_sqrt> {
  public:
-  static ctempl_sqrt& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 12.
-class ctempl_root_of : public ctempl_base {
+class ctempl_root_of : public ctempl_inserted<kTemplateRootOf, ctempl_root_of> {
  public:
-  static ctempl_root_of& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 13.
-class ctempl_division : public ctempl_base {
+class ctempl_division : public ctempl_inserted<kTemplateDivision, ctempl_division> {
  public:
-  static ctempl_division& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 14.
-class ctempl_division_quotient : public ctempl_base {
+class ctempl_division_quotient : public ctempl_inserted<kTemplateDivisionQuotient, ctempl_division_quotient> {
  public:
-  static ctempl_division_quotient& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 15.
-class ctempl_subscript_superscript : public ctempl_base {
+class ctempl_subscript_superscript
+    : public ctempl_inserted<kTemplateSubscriptSuperscript, ctempl_subscript_superscript> {
  public:
-  static ctempl_subscript_superscript& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 16.
-class ctempl_subscript : public ctempl_base {
+class ctempl_subscript : public ctempl_inserted<kTemplateSubscript, ctempl_subscript> {
  public:
-  static ctempl_subscript& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 17.
-class ctempl_superscript : public ctempl_base {
+class ctempl_superscript : public ctempl_inserted<kTemplateSuperscript, ctempl_superscript> {
  public:
-  static ctempl_superscript& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 18.
-class ctempl_lsubscript_lsuperscript : public ctempl_base {
+class ctempl_lsubscript_lsuperscript
+    : public ctempl_inserted<kTemplateLsubscriptLsuperscript, ctempl_lsubscript_lsuperscript> {
  public:
-  static ctempl_lsubscript_lsuperscript& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 19.
-class ctempl_lsubscript : public ctempl_base {
+class ctempl_lsubscript : public ctempl_inserted<kTemplateLsubscript, ctempl_lsubscript> {
  public:
-  static ctempl_lsubscript& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 20.
-class ctempl_lsuperscript : public ctempl_base {
+class ctempl_lsuperscript : public ctempl_inserted<kTemplateLsuperscript, ctempl_lsuperscript> {
  public:
-  static ctempl_lsuperscript& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 21.
-class ctempl_under_over_script : public ctempl_base {
+class ctempl_under_over_script : public ctempl_inserted<kTemplateUnderOverScript, ctempl_under_over_script> {
  public:
-  static ctempl_under_over_script& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 22.
-class ctempl_under_script : public ctempl_base {
+class ctempl_under_script : public ctempl_inserted<kTemplateUnderScript, ctempl_under_script> {
  public:
-  static ctempl_under_script& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 23.
-class ctempl_over_script : public ctempl_base {
+class ctempl_over_script : public ctempl_inserted<kTemplateOverScript, ctempl_over_script> {
  public:
-  static ctempl_over_script& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 24.
-class ctempl_op_sub_super : public ctempl_base {
+class ctempl_op_sub_super : public ctempl_inserted<kTemplateOpSubSuper, ctempl_op_sub_super> {
  public:
-  static ctempl_op_sub_super& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 25.
-class ctempl_op_sub : public ctempl_base {
+class ctempl_op_sub : public ctempl_inserted<kTemplateOpSub, ctempl_op_sub> {
  public:
-  static ctempl_op_sub& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 26.
-class ctempl_op_super : public ctempl_base {
+class ctempl_op_super : public ctempl_inserted<kTemplateOpSuper, ctempl_op_super> {
  public:
-  static ctempl_op_super& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 27.
-class ctempl_op_under_over : public ctempl_base {
+class ctempl_op_under_over : public ctempl_inserted<kTemplateOpUnderOver, ctempl_op_under_over> {
  public:
-  static ctempl_op_under_over& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 28.
-class ctempl_op_under : public ctempl_base {
+class ctempl_op_under : public ctempl_inserted<kTemplateOpUnder, ctempl_op_under> {
  public:
-  static ctempl_op_under& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 29.
-class ctempl_op_over : public ctempl_base {
+class ctempl_op_over : public ctempl_inserted<kTemplateOpOver, ctempl_op_over> {
  public:
-  static ctempl_op_over& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 30.
-class ctempl_int_box : public ctempl_base {
+class ctempl_int_box : public ctempl_inserted<kTemplateIntBox, ctempl_int_box, int32_t, int32_t, int32_t> {
  public:
-  static ctempl_int_box& instance();
   static ceq* create(int32_t stretchy, int32_t shape, int32_t count);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t stretchy, int32_t shape, int32_t count);
 };
 
 // Template id 31.
-class ctempl_int_sub_box : public ctempl_base {
+class ctempl_int_sub_box : public ctempl_inserted<kTemplateIntSubBox, ctempl_int_sub_box, int32_t, int32_t, int32_t> {
  public:
-  static ctempl_int_sub_box& instance();
   static ceq* create(int32_t stretchy, int32_t shape, int32_t count);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t stretchy, int32_t shape, int32_t count);
 };
 
 // Template id 32.
-class ctempl_int_sub_super_box : public ctempl_base {
+class ctempl_int_sub_super_box
+    : public ctempl_inserted<kTemplateIntSubSuperBox, ctempl_int_sub_super_box, int32_t, int32_t, int32_t> {
  public:
-  static ctempl_int_sub_super_box& instance();
   static ceq* create(int32_t stretchy, int32_t shape, int32_t count);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t stretchy, int32_t shape, int32_t count);
 };
 
 // Template id 33.
-class ctempl_int_under_box : public ctempl_base {
+class ctempl_int_under_box
+    : public ctempl_inserted<kTemplateIntUnderBox, ctempl_int_under_box, int32_t, int32_t, int32_t> {
  public:
-  static ctempl_int_under_box& instance();
   static ceq* create(int32_t stretchy, int32_t shape, int32_t count);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t stretchy, int32_t shape, int32_t count);
 };
 
 // Template id 34.
-class ctempl_int_under_over_box : public ctempl_base {
+class ctempl_int_under_over_box
+    : public ctempl_inserted<kTemplateIntUnderOverBox, ctempl_int_under_over_box, int32_t, int32_t, int32_t> {
  public:
-  static ctempl_int_under_over_box& instance();
   static ceq* create(int32_t stretchy, int32_t shape, int32_t count);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t stretchy, int32_t shape, int32_t count);
 };
 
 // Template id 35.
-class ctempl_op_box : public ctempl_base {
+class ctempl_op_box : public ctempl_inserted<kTemplateOpBox, ctempl_op_box, int32_t, int32_t> {
  public:
-  static ctempl_op_box& instance();
   static ceq* create(int32_t code, int32_t count);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t code, int32_t count);
 };
 
 // Template id 36.
-class ctempl_op_sub_box : public ctempl_base {
+class ctempl_op_sub_box : public ctempl_inserted<kTemplateOpSubBox, ctempl_op_sub_box, int32_t, int32_t> {
  public:
-  static ctempl_op_sub_box& instance();
   static ceq* create(int32_t code, int32_t count);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t code, int32_t count);
 };
 
 // Template id 37.
-class ctempl_op_sub_super_box : public ctempl_base {
+class ctempl_op_sub_super_box
+    : public ctempl_inserted<kTemplateOpSubSuperBox, ctempl_op_sub_super_box, int32_t, int32_t> {
  public:
-  static ctempl_op_sub_super_box& instance();
   static ceq* create(int32_t code, int32_t count);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t code, int32_t count);
 };
 
 // Template id 38.
-class ctempl_op_under_box : public ctempl_base {
+class ctempl_op_under_box : public ctempl_inserted<kTemplateOpUnderBox, ctempl_op_under_box, int32_t, int32_t> {
  public:
-  static ctempl_op_under_box& instance();
   static ceq* create(int32_t code, int32_t count);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t code, int32_t count);
 };
 
 // Template id 39.
-class ctempl_op_under_over_box : public ctempl_base {
+class ctempl_op_under_over_box
+    : public ctempl_inserted<kTemplateOpUnderOverBox, ctempl_op_under_over_box, int32_t, int32_t> {
  public:
-  static ctempl_op_under_over_box& instance();
   static ceq* create(int32_t code, int32_t count);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t code, int32_t count);
 };
 
 // Template id 40.
-class ctempl_arrow_under_over_box : public ctempl_base {
+class ctempl_arrow_under_over_box
+    : public ctempl_inserted<kTemplateArrowUnderOverBox, ctempl_arrow_under_over_box, int32_t> {
  public:
-  static ctempl_arrow_under_over_box& instance();
   static ceq* create(int32_t arrow_id);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t arrow_id);
 };
 
 // Template id 41.
-class ctempl_arrow_under_box : public ctempl_base {
+class ctempl_arrow_under_box : public ctempl_inserted<kTemplateArrowUnderBox, ctempl_arrow_under_box, int32_t> {
  public:
-  static ctempl_arrow_under_box& instance();
   static ceq* create(int32_t arrow_id);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t arrow_id);
 };
 
 // Template id 42.
-class ctempl_arrow_over_box : public ctempl_base {
+class ctempl_arrow_over_box : public ctempl_inserted<kTemplateArrowOverBox, ctempl_arrow_over_box, int32_t> {
  public:
-  static ctempl_arrow_over_box& instance();
   static ceq* create(int32_t arrow_id);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t arrow_id);
 };
 
 // Template id 43.
-class ctempl_underarrow : public ctempl_base {
+class ctempl_underarrow : public ctempl_inserted<kTemplateUnderarrow, ctempl_underarrow, int32_t> {
  public:
-  static ctempl_underarrow& instance();
   static ceq* create(int32_t arrow_id);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t arrow_id);
 };
 
 // Template id 44.
-class ctempl_overarrow : public ctempl_base {
+class ctempl_overarrow : public ctempl_inserted<kTemplateOverarrow, ctempl_overarrow, int32_t> {
  public:
-  static ctempl_overarrow& instance();
   static ceq* create(int32_t arrow_id);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t arrow_id);
 };
 
 // Template id 45.
-class ctempl_under : public ctempl_base {
+class ctempl_under : public ctempl_inserted<kTemplateUnder, ctempl_under, int32_t> {
  public:
-  static ctempl_under& instance();
   static ceq* create(int32_t bar_id);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t bar_id);
 };
 
 // Template id 46.
-class ctempl_over : public ctempl_base {
+class ctempl_over : public ctempl_inserted<kTemplateOver, ctempl_over, int32_t> {
  public:
-  static ctempl_over& instance();
   static ceq* create(int32_t symbol_id);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t symbol_id);
 };
 
 // Template id 47.
-class ctempl_matrix : public ctempl_base {
+class ctempl_matrix : public ctempl_inserted<kTemplateMatrix, ctempl_matrix, int32_t, int32_t, int32_t, int32_t> {
  public:
-  static ctempl_matrix& instance();
   static ceq* create(int32_t columns, int32_t rows, int32_t column_align, int32_t row_align);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t columns, int32_t rows, int32_t column_align, int32_t row_align);
   // The matrix the Matrix dialog describes: its counts, alignments, flags
   // and rules (each clamped to the counts); null for counts out of range.
   static ceq* create_from_settings(const MatrixSettings& settings);
   static bool insert_from_settings(ceqn_editor_state* editor, ceqn_do_info* info, const MatrixSettings& settings);
-  // The first cell.
-  ceq* first_box(ceq* node) override;
 };
 
 // Template id 48.
-class ctempl_left_accent : public ctempl_base {
+class ctempl_left_accent : public ctempl_inserted<kTemplateLeftAccent, ctempl_left_accent, int32_t> {
  public:
-  static ctempl_left_accent& instance();
   static ceq* create(int32_t accent_type);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t accent_type);
 };
 
 // Template id 49.
-class ctempl_upper_accent : public ctempl_base {
+class ctempl_upper_accent : public ctempl_inserted<kTemplateUpperAccent, ctempl_upper_accent, int32_t> {
  public:
-  static ctempl_upper_accent& instance();
   static ceq* create(int32_t accent_type);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t accent_type);
 };
 
 // Template id 50.
-class ctempl_right_accent : public ctempl_base {
+class ctempl_right_accent : public ctempl_inserted<kTemplateRightAccent, ctempl_right_accent, int32_t> {
  public:
-  static ctempl_right_accent& instance();
   static ceq* create(int32_t accent_type);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t accent_type);
 };
 
 // Template id 51.
-class ctempl_equation : public ctempl_base {
+class ctempl_equation : public ctempl_kind<kTemplateEquation> {
  public:
-  static ctempl_equation& instance();
   // Wraps a run (from any of its nodes) in one box.
   static ceq* create(ceq* run);
 };
 
 // Template id 52.
-class ctempl_buildrel : public ctempl_base {
+class ctempl_buildrel : public ctempl_inserted<kTemplateBuildrel, ctempl_buildrel> {
  public:
-  static ctempl_buildrel& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
-};
-
-// Template id 53.
-class ctempl_wide : public ctempl_base {
- public:
-  static ctempl_wide& instance();
-};
-
-// Template id 54.
-class ctempl_rdivision : public ctempl_base {
- public:
-  static ctempl_rdivision& instance();
-};
-
-// Template id 55.
-class ctempl_rdivision_quotient : public ctempl_base {
- public:
-  static ctempl_rdivision_quotient& instance();
 };
 
 // Template id 56.
-class ctempl_negate : public ctempl_base {
+class ctempl_negate : public ctempl_inserted<kTemplateNegate, ctempl_negate, int32_t> {
  public:
-  static ctempl_negate& instance();
   static ceq* create(int32_t stroke_id);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t stroke_id);
 };
 
 // Template id 57.
-class ctempl_box : public ctempl_base {
+class ctempl_box : public ctempl_inserted<kTemplateBox, ctempl_box, int32_t> {
  public:
-  static ctempl_box& instance();
   static ceq* create(int32_t frame_style);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t frame_style);
 };
 
 // Template id 58.
-class ctempl_slot_full : public ctempl_base {
+class ctempl_slot_full : public ctempl_inserted<kTemplateSlotFull, ctempl_slot_full> {
  public:
-  static ctempl_slot_full& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 59.
-class ctempl_slot_symbol : public ctempl_base {
+class ctempl_slot_symbol : public ctempl_inserted<kTemplateSlotSymbol, ctempl_slot_symbol> {
  public:
-  static ctempl_slot_symbol& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
-};
-
-// Template id 60.
-class ctempl_angle_division : public ctempl_base {
- public:
-  static ctempl_angle_division& instance();
 };
 
 // Template id 61.
-class ctempl_rsqrt : public ctempl_base {
+class ctempl_rsqrt : public ctempl_inserted<kTemplateRsqrt, ctempl_rsqrt> {
  public:
-  static ctempl_rsqrt& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 62.
-class ctempl_rroot_of : public ctempl_base {
+class ctempl_rroot_of : public ctempl_inserted<kTemplateRrootOf, ctempl_rroot_of> {
  public:
-  static ctempl_rroot_of& instance();
   static ceq* create();
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info);
 };
 
 // Template id 63.
-class ctempl_centerarrow : public ctempl_base {
+class ctempl_centerarrow : public ctempl_inserted<kTemplateCenterarrow, ctempl_centerarrow, int32_t> {
  public:
-  static ctempl_centerarrow& instance();
   static ceq* create(int32_t arrow_id);
-  static bool insert(ceqn_editor_state* editor, ceqn_do_info* info, int32_t arrow_id);
 };

@@ -7,6 +7,7 @@
 #include "layout/elements.h"
 #include "layout/symbols/stretch.h"
 #include "layout/symbols/variables.h"
+#include "layout/templates/kind_table.h"
 #include "layout/templates/templates.h"
 #include "platform/appsettings.h"
 #include "platform/numfmt.h"
@@ -21,131 +22,8 @@ namespace {
 [[noreturn]] void fail(unsigned code) { throw code; }
 void put(mystring& out, const std::string& s) { out.append_bytes(s.data(), static_cast<uint32_t>(s.size())); }
 
-// Size level of a child relative to the template's level L.
-enum Level : uint8_t { kAtLevel, kAtScript, kAtSymbol };
-int32_t level_of(Level l, int32_t L) {
-  switch (l) {
-    case kAtScript: return script_size_level(L);
-    case kAtSymbol: return symbol_size_level(L);
-    default: return L;
-  }
-}
-
-// What a child position of the text holds.
-enum ChildKind : uint8_t {
-  kChildBox,    // "\B" (with its box id) or "\M"
-  kChildSymbol,    // "\V"
-  kChildSign,   // "\I" or "\V"
-  kChildLargeop,    // "\L"
-  kChildAccent,    // "\A"
-  kChildWide,   // "\VS"
-};
-struct Child {
-  ChildKind kind;
-  int8_t box_id;
-  Level level;
-};
-
-// How the arguments after the id are read and written.
-enum ArgRule : uint8_t {
-  kArgFence,    // mode required, height level optional (form B)
-  kArgMid,      // mode and height level optional (form B)
-  kArgExact2,   // exactly one more argument: the vertical alignment (form A)
-  kArgRadical,  // the vertical alignment is required (form E)
-  kArgScript,   // mode, then the shift (form C)
-  kArgLimits,   // the limit position when present (form E)
-  kArgNone,     // ignored; no record (form D)
-  kArgMatrix,
-};
-
-struct Spec {
-  ArgRule rule;
-  std::vector<Child> children;
-};
-
-#define BOX(id, lv) Child{kChildBox, id, lv}
-#define SYM(lv) Child{kChildSymbol, 0, lv}
-#define SIGN(lv) Child{kChildSign, 0, lv}
-#define LOP(lv) Child{kChildLargeop, 0, lv}
-const Spec& spec_of(int32_t id) {
-  static const std::vector<Spec> specs = {
-      /* 0 */ {kArgFence, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel), SYM(kAtLevel)}},
-      /* 1 */ {kArgFence, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
-      /* 2 */ {kArgFence, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
-      /* 3 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), BOX(kSlotUpper, kAtScript), SYM(kAtLevel)}},
-      /* 4 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), BOX(kSlotLower, kAtScript), SYM(kAtLevel)}},
-      /* 5 */ {kArgMid, {BOX(kSlotMain, kAtLevel), BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
-      /* 6 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
-      /* 7 */ {kArgExact2, {BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript), SYM(kAtScript)}},
-      /* 8 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
-      /* 9 */ {kArgExact2, {BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript), SYM(kAtScript)}},
-      /* 10 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
-      /* 11 */ {kArgRadical, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
-      /* 12 */ {kArgRadical, {BOX(kSlotMain, kAtLevel), BOX(kSlotUpper, kAtScript), SYM(kAtLevel)}},
-      /* 13 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
-      /* 14 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
-      /* 15 */ {kArgScript, {BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript)}},
-      /* 16 */ {kArgScript, {BOX(kSlotLower, kAtScript)}},
-      /* 17 */ {kArgScript, {BOX(kSlotUpper, kAtScript)}},
-      /* 18 */ {kArgScript, {BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript)}},
-      /* 19 */ {kArgScript, {BOX(kSlotLower, kAtScript)}},
-      /* 20 */ {kArgScript, {BOX(kSlotUpper, kAtScript)}},
-      /* 21 */ {kArgNone, {BOX(kSlotMain, kAtLevel), BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript)}},
-      /* 22 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), BOX(kSlotLower, kAtScript)}},
-      /* 23 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), BOX(kSlotUpper, kAtScript)}},
-      /* 24 */ {kArgNone, {BOX(kSlotOperator, kAtSymbol), BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript)}},
-      /* 25 */ {kArgNone, {BOX(kSlotOperator, kAtSymbol), BOX(kSlotLower, kAtScript)}},
-      /* 26 */ {kArgNone, {BOX(kSlotOperator, kAtSymbol), BOX(kSlotUpper, kAtScript)}},
-      /* 27 */ {kArgNone, {BOX(kSlotOperator, kAtSymbol), BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript)}},
-      /* 28 */ {kArgNone, {BOX(kSlotOperator, kAtSymbol), BOX(kSlotLower, kAtScript)}},
-      /* 29 */ {kArgNone, {BOX(kSlotOperator, kAtSymbol), BOX(kSlotUpper, kAtScript)}},
-      /* 30 */ {kArgLimits, {BOX(kSlotMain, kAtLevel), SIGN(kAtSymbol)}},
-      /* 31 */ {kArgLimits, {BOX(kSlotMain, kAtLevel), BOX(kSlotLower, kAtScript), SIGN(kAtSymbol)}},
-      /* 32 */ {kArgLimits, {BOX(kSlotMain, kAtLevel), BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript), SIGN(kAtSymbol)}},
-      /* 33 */ {kArgLimits, {BOX(kSlotMain, kAtLevel), BOX(kSlotLower, kAtScript), SIGN(kAtSymbol)}},
-      /* 34 */ {kArgLimits, {BOX(kSlotMain, kAtLevel), BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript), SIGN(kAtSymbol)}},
-      /* 35 */ {kArgLimits, {BOX(kSlotMain, kAtLevel), LOP(kAtSymbol)}},
-      /* 36 */ {kArgLimits, {BOX(kSlotMain, kAtLevel), BOX(kSlotLower, kAtScript), LOP(kAtSymbol)}},
-      /* 37 */ {kArgLimits, {BOX(kSlotMain, kAtLevel), BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript), LOP(kAtSymbol)}},
-      /* 38 */ {kArgLimits, {BOX(kSlotMain, kAtLevel), BOX(kSlotLower, kAtScript), LOP(kAtSymbol)}},
-      /* 39 */ {kArgLimits, {BOX(kSlotMain, kAtLevel), BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript), LOP(kAtSymbol)}},
-      /* 40 */ {kArgExact2, {BOX(kSlotLower, kAtScript), BOX(kSlotUpper, kAtScript), SYM(kAtLevel)}},
-      /* 41 */ {kArgExact2, {BOX(kSlotLower, kAtScript), SYM(kAtLevel)}},
-      /* 42 */ {kArgExact2, {BOX(kSlotUpper, kAtScript), SYM(kAtLevel)}},
-      /* 43 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
-      /* 44 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
-      /* 45 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
-      /* 46 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
-      /* 47 */ {kArgMatrix, {}},
-      /* 48 */ {kArgNone, {BOX(kSlotMain, kAtLevel), Child{kChildAccent, 0, kAtLevel}}},
-      /* 49 */ {kArgNone, {BOX(kSlotMain, kAtLevel), Child{kChildAccent, 0, kAtLevel}}},
-      /* 50 */ {kArgNone, {BOX(kSlotMain, kAtLevel), Child{kChildAccent, 0, kAtLevel}}},
-      /* 51 */ {kArgNone, {BOX(kSlotMain, kAtLevel)}},
-      /* 52 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), BOX(kSlotMain, kAtLevel)}},
-      /* 53 */ {kArgNone, {BOX(kSlotMain, kAtLevel), Child{kChildWide, 0, kAtLevel}}},
-      /* 54 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
-      /* 55 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
-      /* 56 */ {kArgNone, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
-      /* 57 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
-      /* 58 */ {kArgNone, {BOX(kSlotMain, kAtLevel)}},
-      /* 59 */ {kArgNone, {BOX(kSlotOperator, kAtSymbol)}},
-      /* 60 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
-      /* 61 */ {kArgRadical, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
-      /* 62 */ {kArgRadical, {BOX(kSlotMain, kAtLevel), BOX(kSlotUpper, kAtScript), SYM(kAtLevel)}},
-      /* 63 */ {kArgExact2, {BOX(kSlotMain, kAtLevel), SYM(kAtLevel)}},
-  };
-  return specs[static_cast<size_t>(id)];
-}
-#undef BOX
-#undef SYM
-#undef SIGN
-#undef LOP
-
-int32_t id_of(ceqn_element* e) {
-  for (int32_t id = 0; id < kTemplateCount; ++id)
-    if (get_template_element(id) == e) return id;
-  return -1;
-}
+using qv::tpl::arg_form;
+using qv::tpl::kind_row_of;
 
 int32_t clamp_mode(int32_t v) {
   return v < kFenceBaselineBalanced ? kFenceBaselineBalanced : (v > kFenceBaselineFixed ? kFenceBaselineFixed : v);
@@ -157,26 +35,33 @@ ceq* need(ceq* n) {
   return n;
 }
 
-ceq* read_child(ceqn_import_mgr* r, const Child& c, int32_t L) {
-  const int32_t lv = level_of(c.level, L);
-  if (c.kind == kChildBox) return r->read_box_child(c.box_id, lv);
+// A child of a role (kind_table.h) at the template's level L.
+ceq* read_child(ceqn_import_mgr* r, char role, int32_t L) {
+  const int32_t lv = qv::tpl::role_level(role, nullptr, L);
+  switch (role) {
+    case 'M': return r->read_box_child(kSlotMain, lv);
+    case 'L': return r->read_box_child(kSlotLower, lv);
+    case 'U': return r->read_box_child(kSlotUpper, lv);
+    case 'O': return r->read_box_child(kSlotOperator, lv);
+    default: break;
+  }
   mystring spare;
   const std::string_view k = r->read_keyword_view(spare);
-  switch (c.kind) {
-    case kChildSymbol:
+  switch (role) {
+    case 'V':
       if (k != "\\V") fail(kQvErrParse);
       return need(r->read_variable(lv));
-    case kChildSign:
-      if (k == "\\I") return need(celem_integral::instance().read(r, lv));
+    case 'I':
+      if (k == "\\I") return need(celem_integral::instance().read(r, symbol_size_level(L)));
       if (k == "\\V") return need(r->read_variable(lv));
       fail(kQvErrParse);
-    case kChildLargeop:
+    case 'G':
       if (k != "\\L") fail(kQvErrParse);
       return need(celem_largeop::instance().read(r, lv));
-    case kChildAccent:
+    case 'A':
       if (k != "\\A") fail(kQvErrParse);
       return need(celem_accent::instance().read(r, lv));
-    case kChildWide:
+    case 'W':
       if (k != "\\VS") fail(kQvErrParse);
       return need(celem_widesymbol::instance().read(r, lv));
     default:
@@ -196,35 +81,34 @@ ceq* write_matrix(ceqn* doc, mystring& out, ceq* node);
 }  // namespace
 
 ceq* ctempl_base::read_with_args(ceqn_import_mgr* r, const ceqn_arglist& args, int32_t L) {
-  const int32_t id = id_of(this);
-  if (id < 0) return nullptr;
-  const Spec& spec = spec_of(id);
-  if (spec.rule == kArgMatrix) return read_matrix(r, args, L);
+  const int32_t id = template_id();
+  const qv::tpl::kind_row& row = kind_row_of(id);
+  if (row.args == arg_form::matrix) return read_matrix(r, args, L);
   const int n = args.count();
-  if ((spec.rule == kArgFence || spec.rule == kArgRadical) && n < 2) fail(kQvErrParse);
+  if ((row.args == arg_form::fence || row.args == arg_form::radical) && n < 2) fail(kQvErrParse);
   r->skip_blanks();
   if (r->peek_byte() != '{') fail(kQvErrParse);
   r->get_byte();
   ceq* node = new_ceq(kNodeTemplate, id, 0);
   node->size_level = L;
   try {
-    if (spec.rule != kArgNone) {
+    if (row.args != arg_form::none) {
       auto* info = new cinfo_align;
       node->info = info;
-      switch (spec.rule) {
-        case kArgFence:
-        case kArgMid:
+      switch (row.args) {
+        case arg_form::fence:
+        case arg_form::mid:
           if (n > 1) info->align_a = clamp_mode(args.int_at(1));
           if (n > 2) info->align_c = args.int_at(2);
           break;
-        case kArgExact2:
+        case arg_form::exact2:
           if (n == 2) info->align_b = args.int_at(1);
           break;
-        case kArgRadical:
-        case kArgLimits:
+        case arg_form::radical:
+        case arg_form::limits:
           if (n >= 2) info->align_b = args.int_at(1);
           break;
-        case kArgScript:
+        case arg_form::script:
           if (n > 1) info->align_a = args.int_at(1);
           if (n > 2) info->align_c = args.int_at(2);
           break;
@@ -233,7 +117,7 @@ ceq* ctempl_base::read_with_args(ceqn_import_mgr* r, const ceqn_arglist& args, i
       }
     }
     ceq* last = nullptr;
-    for (const Child& c : spec.children) link_child(node, last, read_child(r, c, L));
+    for (const char* c = row.children; *c; ++c) link_child(node, last, read_child(r, *c, L));
     r->expect('}');
   } catch (...) {
     unlink_and_delete_node(node);
@@ -246,7 +130,7 @@ ceq* ctempl_base::write(ceqn* doc, mystring& out, ceq* node) {
   if (!node) return nullptr;
   const int32_t id = node->id;
   if (id == kTemplateMatrix) return write_matrix(doc, out, node);
-  const ArgRule rule = id >= 0 && id < kTemplateCount ? spec_of(id).rule : kArgNone;
+  const arg_form form = id >= 0 && id < kTemplateCount ? kind_row_of(id).args : arg_form::none;
   const cinfo_align* a = node_info<cinfo_align>(node);
   const cinfo_align zero;
   const cinfo_align& v = a ? *a : zero;
@@ -257,20 +141,20 @@ ceq* ctempl_base::write(ceqn* doc, mystring& out, ceq* node) {
   };
   out += "(";
   out.append_int(id);
-  switch (rule) {
-    case kArgFence:
-    case kArgMid:
+  switch (form) {
+    case arg_form::fence:
+    case arg_form::mid:
       arg(v.align_a);
       if (v.align_c) arg(v.align_c);
       break;
-    case kArgExact2:
+    case arg_form::exact2:
       if (a && v.align_b) arg(v.align_b);
       break;
-    case kArgRadical:
-    case kArgLimits:
+    case arg_form::radical:
+    case arg_form::limits:
       arg(v.align_b);
       break;
-    case kArgScript:
+    case arg_form::script:
       if (v.align_a) {
         arg(v.align_a);
         if (v.align_a == kScriptAlignBaselineShifted) arg(v.align_c);

@@ -1,78 +1,23 @@
-// Registers the 64 template kinds in the template kind table, in id order,
-// before main runs (the table and its look-up live in core/element.h).
+// Registers the template kinds in the template kind table, before main runs
+// (the table and its look-up live in core/element.h): every template id of
+// the kind table (kind_table.h) gets its singleton.
 #include "core/element.h"
 #include "core/kind_ids.h"
+#include "layout/templates/kind_table.h"
 #include "layout/templates/templates.h"
 
+#include <utility>
+
 namespace {
+
+template <int32_t... Ids>
+void register_kinds(std::integer_sequence<int32_t, Ids...>) {
+  (register_template_element(Ids, &ctempl_kind<Ids>::instance()), ...);
+}
+
 const bool registered = [] {
-  ceqn_element* const table[kTemplateCount] = {
-      &ctempl_left_right::instance(),
-      &ctempl_left::instance(),
-      &ctempl_right::instance(),
-      &ctempl_upper_horizontal::instance(),
-      &ctempl_lower_horizontal::instance(),
-      &ctempl_mid::instance(),
-      &ctempl_vertical_fraction::instance(),
-      &ctempl_script_vertical_fraction::instance(),
-      &ctempl_diagonal_fraction::instance(),
-      &ctempl_script_diagonal_fraction::instance(),
-      &ctempl_slash_fraction::instance(),
-      &ctempl_sqrt::instance(),
-      &ctempl_root_of::instance(),
-      &ctempl_division::instance(),
-      &ctempl_division_quotient::instance(),
-      &ctempl_subscript_superscript::instance(),
-      &ctempl_subscript::instance(),
-      &ctempl_superscript::instance(),
-      &ctempl_lsubscript_lsuperscript::instance(),
-      &ctempl_lsubscript::instance(),
-      &ctempl_lsuperscript::instance(),
-      &ctempl_under_over_script::instance(),
-      &ctempl_under_script::instance(),
-      &ctempl_over_script::instance(),
-      &ctempl_op_sub_super::instance(),
-      &ctempl_op_sub::instance(),
-      &ctempl_op_super::instance(),
-      &ctempl_op_under_over::instance(),
-      &ctempl_op_under::instance(),
-      &ctempl_op_over::instance(),
-      &ctempl_int_box::instance(),
-      &ctempl_int_sub_box::instance(),
-      &ctempl_int_sub_super_box::instance(),
-      &ctempl_int_under_box::instance(),
-      &ctempl_int_under_over_box::instance(),
-      &ctempl_op_box::instance(),
-      &ctempl_op_sub_box::instance(),
-      &ctempl_op_sub_super_box::instance(),
-      &ctempl_op_under_box::instance(),
-      &ctempl_op_under_over_box::instance(),
-      &ctempl_arrow_under_over_box::instance(),
-      &ctempl_arrow_under_box::instance(),
-      &ctempl_arrow_over_box::instance(),
-      &ctempl_underarrow::instance(),
-      &ctempl_overarrow::instance(),
-      &ctempl_under::instance(),
-      &ctempl_over::instance(),
-      &ctempl_matrix::instance(),
-      &ctempl_left_accent::instance(),
-      &ctempl_upper_accent::instance(),
-      &ctempl_right_accent::instance(),
-      &ctempl_equation::instance(),
-      &ctempl_buildrel::instance(),
-      &ctempl_wide::instance(),
-      &ctempl_rdivision::instance(),
-      &ctempl_rdivision_quotient::instance(),
-      &ctempl_negate::instance(),
-      &ctempl_box::instance(),
-      &ctempl_slot_full::instance(),
-      &ctempl_slot_symbol::instance(),
-      &ctempl_angle_division::instance(),
-      &ctempl_rsqrt::instance(),
-      &ctempl_rroot_of::instance(),
-      &ctempl_centerarrow::instance(),
-  };
-  for (int32_t id = 0; id < kTemplateCount; ++id) register_template_element(id, table[id]);
+  register_kinds(std::make_integer_sequence<int32_t, kTemplateCount>{});
   return true;
 }();
+
 }  // namespace

@@ -144,8 +144,11 @@ std::vector<Row> palette_rows() {
 using qvtest::read_all;
 
 // The size level a child takes at insertion, by its role: a box by its box
-// id (main, lower, upper, operator), a symbol by the family it serves.
-int32_t role_level(const ceq* t, const ceq* c, int32_t L) {
+// id (main, lower, upper, operator), a large-operator or integral glyph at
+// the symbol level, and every stretchy symbol (the small fractions' bar and
+// the arrows too), accent and wide symbol at the template's level, as a size
+// change and a file read give them.
+int32_t role_level(const ceq* c, int32_t L) {
   if (c->kind == kNodeBox) {
     switch (c->id) {
       case 1: case 2: return script_size_level(L);
@@ -154,15 +157,7 @@ int32_t role_level(const ceq* t, const ceq* c, int32_t L) {
     }
   }
   if (c->kind == kNodeLargeop || c->kind == kNodeIntegral) return symbol_size_level(L);
-  switch (t->id) {
-    case kTemplateScriptVerticalFraction:
-    case kTemplateScriptDiagonalFraction: return script_size_level(L);
-    case kTemplateIntBox: case kTemplateIntSubBox: case kTemplateIntSubSuperBox: case kTemplateIntUnderBox:
-    case kTemplateIntUnderOverBox: case kTemplateArrowUnderOverBox: case kTemplateArrowUnderBox:
-    case kTemplateArrowOverBox: case kTemplateUnderarrow: case kTemplateOverarrow:
-    case kTemplateCenterarrow: return symbol_size_level(L);
-    default: return L;
-  }
+  return L;
 }
 
 class TemplateInsert : public EditorTest {
@@ -238,7 +233,7 @@ TEST_F(TemplateInsert, EveryPaletteKindFromAnEmptyBox) {
         EXPECT_EQ(c->size_level, 1);
         for (ceq* cell = c->child; cell; cell = cell->next) nodes.push_back(cell);
       } else {
-        EXPECT_EQ(c->size_level, role_level(t, c, 1)) << "child kind " << c->kind << " id " << c->id;
+        EXPECT_EQ(c->size_level, role_level(c, 1)) << "child kind " << c->kind << " id " << c->id;
       }
     }
     for (ceq* n : nodes) {
