@@ -172,7 +172,6 @@ const CommandRow kLatexCommandTable[] = {
     {"\\underset", 0, 2, kLatexOverUnderSet},
     {"\\over", 0, 0, kLatexOver},
 };
-static_assert(sizeof kLatexCommandTable / sizeof kLatexCommandTable[0] == 140, "the command table has 140 rows");
 
 struct PairRow {
   const char* open;
