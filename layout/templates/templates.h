@@ -271,70 +271,33 @@ class ctempl_op_over : public ctempl_inserted<kTemplateOpOver, ctempl_op_over> {
   static ceq* create();
 };
 
-// Template id 30.
-class ctempl_int_box : public ctempl_inserted<kTemplateIntBox, ctempl_int_box, int32_t, int32_t, int32_t> {
+// The integral kinds (template ids 30-34): the integrand, the limits of
+// the kind and a sign, stretchy (1) or a glyph (0), of a shape and a number
+// of signs.
+template <int32_t Id>
+class ctempl_integral_kind : public ctempl_inserted<Id, ctempl_integral_kind<Id>, int32_t, int32_t, int32_t> {
  public:
   static ceq* create(int32_t stretchy, int32_t shape, int32_t count);
 };
+using ctempl_int_box = ctempl_integral_kind<kTemplateIntBox>;
+using ctempl_int_sub_box = ctempl_integral_kind<kTemplateIntSubBox>;
+using ctempl_int_sub_super_box = ctempl_integral_kind<kTemplateIntSubSuperBox>;
+using ctempl_int_under_box = ctempl_integral_kind<kTemplateIntUnderBox>;
+using ctempl_int_under_over_box = ctempl_integral_kind<kTemplateIntUnderOverBox>;
 
-// Template id 31.
-class ctempl_int_sub_box : public ctempl_inserted<kTemplateIntSubBox, ctempl_int_sub_box, int32_t, int32_t, int32_t> {
- public:
-  static ceq* create(int32_t stretchy, int32_t shape, int32_t count);
-};
-
-// Template id 32.
-class ctempl_int_sub_super_box
-    : public ctempl_inserted<kTemplateIntSubSuperBox, ctempl_int_sub_super_box, int32_t, int32_t, int32_t> {
- public:
-  static ceq* create(int32_t stretchy, int32_t shape, int32_t count);
-};
-
-// Template id 33.
-class ctempl_int_under_box
-    : public ctempl_inserted<kTemplateIntUnderBox, ctempl_int_under_box, int32_t, int32_t, int32_t> {
- public:
-  static ceq* create(int32_t stretchy, int32_t shape, int32_t count);
-};
-
-// Template id 34.
-class ctempl_int_under_over_box
-    : public ctempl_inserted<kTemplateIntUnderOverBox, ctempl_int_under_over_box, int32_t, int32_t, int32_t> {
- public:
-  static ceq* create(int32_t stretchy, int32_t shape, int32_t count);
-};
-
-// Template id 35.
-class ctempl_op_box : public ctempl_inserted<kTemplateOpBox, ctempl_op_box, int32_t, int32_t> {
+// The large operators with a body (template ids 35-39): the body, the
+// limits of the kind and the operator glyph of a symbol code and a
+// large-operator value.
+template <int32_t Id>
+class ctempl_operator_kind : public ctempl_inserted<Id, ctempl_operator_kind<Id>, int32_t, int32_t> {
  public:
   static ceq* create(int32_t code, int32_t count);
 };
-
-// Template id 36.
-class ctempl_op_sub_box : public ctempl_inserted<kTemplateOpSubBox, ctempl_op_sub_box, int32_t, int32_t> {
- public:
-  static ceq* create(int32_t code, int32_t count);
-};
-
-// Template id 37.
-class ctempl_op_sub_super_box
-    : public ctempl_inserted<kTemplateOpSubSuperBox, ctempl_op_sub_super_box, int32_t, int32_t> {
- public:
-  static ceq* create(int32_t code, int32_t count);
-};
-
-// Template id 38.
-class ctempl_op_under_box : public ctempl_inserted<kTemplateOpUnderBox, ctempl_op_under_box, int32_t, int32_t> {
- public:
-  static ceq* create(int32_t code, int32_t count);
-};
-
-// Template id 39.
-class ctempl_op_under_over_box
-    : public ctempl_inserted<kTemplateOpUnderOverBox, ctempl_op_under_over_box, int32_t, int32_t> {
- public:
-  static ceq* create(int32_t code, int32_t count);
-};
+using ctempl_op_box = ctempl_operator_kind<kTemplateOpBox>;
+using ctempl_op_sub_box = ctempl_operator_kind<kTemplateOpSubBox>;
+using ctempl_op_sub_super_box = ctempl_operator_kind<kTemplateOpSubSuperBox>;
+using ctempl_op_under_box = ctempl_operator_kind<kTemplateOpUnderBox>;
+using ctempl_op_under_over_box = ctempl_operator_kind<kTemplateOpUnderOverBox>;
 
 // Template id 40.
 class ctempl_arrow_under_over_box

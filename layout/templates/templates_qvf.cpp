@@ -333,6 +333,27 @@ ceq* main_box() { return celem_box::create(kSlotMain, kLevelFull); }
 ceq* lower_box() { return celem_box::create(kSlotLower, kLevelSubscript); }
 ceq* upper_box() { return celem_box::create(kSlotUpper, kLevelSubscript); }
 ceq* operator_box() { return celem_box::create(kSlotOperator, kLevelSymbol); }
+
+// A template of `id` with its record and its children by their roles in
+// its row (kind_table.h): a fresh box for each box role, `symbol` for the
+// symbol or glyph. Each part joins the node as it is made, so that memory
+// running out frees what was made.
+ceq* build_by_roles(int32_t id, part symbol, std::unique_ptr<ceq_info> info) {
+  part node(new_ceq(kNodeTemplate, id, 0, info.release()));
+  ceq* last = nullptr;
+  for (const char* r = kind_row_of(id).children; *r; ++r) {
+    ceq* c = nullptr;
+    switch (*r) {
+      case 'M': c = main_box(); break;
+      case 'L': c = lower_box(); break;
+      case 'U': c = upper_box(); break;
+      case 'O': c = operator_box(); break;
+      default: c = symbol.take(); break;
+    }
+    if (c) link_child(node.get(), last, c);
+  }
+  return node.take();
+}
 std::unique_ptr<cinfo_align> ralign() { return make_align(0, qv::app_settings().ralign, 0); }
 std::unique_ptr<cinfo_align> valign() { return make_align(setting("valign", kFenceCenterAdjusted), 0, 0); }
 std::unique_ptr<cinfo_align> lopalign() { return make_align(0, setting("lopalign", 0), 0); }
@@ -450,36 +471,25 @@ ceq* operator_glyph(int32_t code, int32_t count) {
 }
 }  // namespace
 
-ceq* ctempl_int_box::create(int32_t st, int32_t sh, int32_t n) {
-  return build(kTemplateIntBox, {main_box(), integral_sign(st, sh, n)}, lopalign());
+template <int32_t Id>
+ceq* ctempl_integral_kind<Id>::create(int32_t stretchy, int32_t shape, int32_t count) {
+  return build_by_roles(Id, integral_sign(stretchy, shape, count), lopalign());
 }
-ceq* ctempl_int_sub_box::create(int32_t st, int32_t sh, int32_t n) {
-  return build(kTemplateIntSubBox, {main_box(), lower_box(), integral_sign(st, sh, n)}, lopalign());
+template class ctempl_integral_kind<kTemplateIntBox>;
+template class ctempl_integral_kind<kTemplateIntSubBox>;
+template class ctempl_integral_kind<kTemplateIntSubSuperBox>;
+template class ctempl_integral_kind<kTemplateIntUnderBox>;
+template class ctempl_integral_kind<kTemplateIntUnderOverBox>;
+
+template <int32_t Id>
+ceq* ctempl_operator_kind<Id>::create(int32_t code, int32_t count) {
+  return build_by_roles(Id, operator_glyph(code, count), lopalign());
 }
-ceq* ctempl_int_sub_super_box::create(int32_t st, int32_t sh, int32_t n) {
-  return build(kTemplateIntSubSuperBox, {main_box(), lower_box(), upper_box(), integral_sign(st, sh, n)}, lopalign());
-}
-ceq* ctempl_int_under_box::create(int32_t st, int32_t sh, int32_t n) {
-  return build(kTemplateIntUnderBox, {main_box(), lower_box(), integral_sign(st, sh, n)}, lopalign());
-}
-ceq* ctempl_int_under_over_box::create(int32_t st, int32_t sh, int32_t n) {
-  return build(kTemplateIntUnderOverBox, {main_box(), lower_box(), upper_box(), integral_sign(st, sh, n)}, lopalign());
-}
-ceq* ctempl_op_box::create(int32_t c, int32_t n) {
-  return build(kTemplateOpBox, {main_box(), operator_glyph(c, n)}, lopalign());
-}
-ceq* ctempl_op_sub_box::create(int32_t c, int32_t n) {
-  return build(kTemplateOpSubBox, {main_box(), lower_box(), operator_glyph(c, n)}, lopalign());
-}
-ceq* ctempl_op_sub_super_box::create(int32_t c, int32_t n) {
-  return build(kTemplateOpSubSuperBox, {main_box(), lower_box(), upper_box(), operator_glyph(c, n)}, lopalign());
-}
-ceq* ctempl_op_under_box::create(int32_t c, int32_t n) {
-  return build(kTemplateOpUnderBox, {main_box(), lower_box(), operator_glyph(c, n)}, lopalign());
-}
-ceq* ctempl_op_under_over_box::create(int32_t c, int32_t n) {
-  return build(kTemplateOpUnderOverBox, {main_box(), lower_box(), upper_box(), operator_glyph(c, n)}, lopalign());
-}
+template class ctempl_operator_kind<kTemplateOpBox>;
+template class ctempl_operator_kind<kTemplateOpSubBox>;
+template class ctempl_operator_kind<kTemplateOpSubSuperBox>;
+template class ctempl_operator_kind<kTemplateOpUnderBox>;
+template class ctempl_operator_kind<kTemplateOpUnderOverBox>;
 
 namespace {
 const std::initializer_list<int32_t> kLongArrows = {

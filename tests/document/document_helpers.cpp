@@ -33,6 +33,15 @@ void DocTest::SetUp() {
   qv::set_host(&host);
   static bool fonts = qv::install_program_fonts(qv::FontSources::Bundled);
   ASSERT_TRUE(fonts);
+  new_document();
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  tmp = std::string(QV_TEST_OUT) + "/document/" + info->test_suite_name() + "." + info->name();
+  std::filesystem::remove_all(tmp);
+  std::filesystem::create_directories(tmp);
+}
+
+void DocTest::new_document() {
+  view.reset();
   doc = std::make_unique<CQuillvaneDoc>();
   router.doc = doc.get();
   view = std::make_unique<CQuillvaneView>(doc.get(), &window, &router);
@@ -40,10 +49,6 @@ void DocTest::SetUp() {
   view->OnInitialUpdate();
   doc->OnNewDocument();
   view->OnSetFocus();
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  tmp = std::string(QV_TEST_OUT) + "/document/" + info->test_suite_name() + "." + info->name();
-  std::filesystem::remove_all(tmp);
-  std::filesystem::create_directories(tmp);
 }
 
 void DocTest::TearDown() {

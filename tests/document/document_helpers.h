@@ -59,6 +59,8 @@ class DocTest : public ::testing::Test {
   // "DEL", "F5" or a letter), and "<C-x>", "<S-x>", "<A-x>", "<CS-x>" hold Ctrl, Shift, Alt or
   // Ctrl+Shift with the key x (a letter or a named key).
   void press(const std::string& script);
+  // A new document, with its view, in place of the one there was.
+  void new_document();
   std::string tree() const;
 
   qv::RecordingHost host;

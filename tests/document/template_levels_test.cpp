@@ -14,8 +14,8 @@ namespace {
 
 // The script palette's superscript and subscript buttons.
 constexpr int32_t kSuperscriptButton = 0, kSubscriptButton = 1;
-// More buttons than any template palette has.
-constexpr int32_t kMostButtons = 40;
+// More variants than any template palette operation has.
+constexpr int32_t kMostVariants = 40;
 
 // The size level of every node, in tree order, with its kind and its
 // template or symbol id (a box's id tells only its role).
@@ -33,16 +33,6 @@ std::string levels(const ceq* n) {
 
 class TemplateLevels : public DocTest {
  protected:
-  void fresh_document() {
-    view.reset();
-    doc = std::make_unique<CQuillvaneDoc>();
-    router.doc = doc.get();
-    view = std::make_unique<CQuillvaneView>(doc.get(), &window, &router);
-    view->OnCreate();
-    view->OnInitialUpdate();
-    doc->OnNewDocument();
-    view->OnSetFocus();
-  }
   // "x" typed in the box of the caret, with a superscript for an accent,
   // which makes the accent a template around them.
   void base(int32_t palette) {
@@ -95,16 +85,16 @@ TEST_F(TemplateLevels, InsertedMovedAndReopenedAgree) {
   for (int32_t palette = 0; palette < kPaletteCount; ++palette) {
     for (bool shift : {false, true}) {
       if (shift && palette != kPaletteIntegral) continue;
-      fresh_document();
+      new_document();
       base(palette);
-      for (int32_t variant = 0; variant < kMostButtons; ++variant) {
+      for (int32_t variant = 0; variant < kMostVariants; ++variant) {
         const int id = press_button(palette, variant, shift);
         if (id < 0) continue;
         doc->run(ID_EDIT_UNDO);
         // An accent's undo leaves what it wrapped selected: the base is made
         // again.
         if (palette == kPaletteAccent) {
-          fresh_document();
+          new_document();
           base(palette);
         }
         seen.insert(id);
@@ -115,7 +105,7 @@ TEST_F(TemplateLevels, InsertedMovedAndReopenedAgree) {
   for (const Button& b : buttons) {
     SCOPED_TRACE("palette " + std::to_string(b.palette) + " variant " + std::to_string(b.variant) +
                  (b.shift ? " with Shift" : "") + ", template " + std::to_string(b.id));
-    fresh_document();
+    new_document();
     base(b.palette);
     ASSERT_EQ(press_button(b.palette, b.variant, b.shift), b.id);
     const std::string inserted = levels(doc->root);
@@ -124,7 +114,7 @@ TEST_F(TemplateLevels, InsertedMovedAndReopenedAgree) {
     ASSERT_TRUE(doc->insert_template(kPaletteScript, kSubscriptButton));
     const std::string moved = levels(doc->root);
     EXPECT_EQ(reopened(), moved);
-    fresh_document();
+    new_document();
     ASSERT_TRUE(doc->insert_template(kPaletteScript, kSubscriptButton));
     base(b.palette);
     ASSERT_EQ(press_button(b.palette, b.variant, b.shift), b.id);
