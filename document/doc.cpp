@@ -12,6 +12,7 @@
 #include "document/view.h"
 #include "layout/elements.h"
 #include "platform/appsettings.h"
+#include "platform/codepage.h"
 #include "platform/host.h"
 #include "platform/numfmt.h"
 #include "platform/qvflimits.h"
@@ -39,12 +40,14 @@ bool g_last_read_too_large = false;
 // so that the open reports that instead of a bad format.
 bool g_last_read_out_of_memory = false;
 
+// Messages are text of the code page; paths, and the titles made of them,
+// are the file system's UTF-8 and go into a message converted.
 void report_out_of_memory(const std::string& path) {
-  host().message_box(format("%s\n\n%s", path.c_str(), out_of_memory_text()), "", MB_OK | MB_ICONWARNING);
+  host().message_box(format("%s\n\n%s", utf8_to_narrow(path).c_str(), out_of_memory_text()), "", MB_OK | MB_ICONWARNING);
 }
 
 void report_too_large(const std::string& path) {
-  host().message_box(format("%s\n\n", path.c_str()) +
+  host().message_box(format("%s\n\n", utf8_to_narrow(path).c_str()) +
                          format(kTooLarge, max_qvf_megabytes(), static_cast<long long>(max_qvf_nodes())),
                      "", MB_OK | MB_ICONWARNING);
 }
@@ -63,7 +66,7 @@ FileRead read_file(const std::string& path, std::string& out) {
 bool refuse_unless_regular(const std::string& path) {
   if (check_regular_file(path) != FileRead::NotRegular) return false;
   g_last_open_not_regular = true;
-  host().message_box(format("%s\n\n%s", path.c_str(), kNotRegularFileText), "", MB_OK | MB_ICONWARNING);
+  host().message_box(format("%s\n\n%s", utf8_to_narrow(path).c_str(), kNotRegularFileText), "", MB_OK | MB_ICONWARNING);
   return true;
 }
 
@@ -215,11 +218,11 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
     // A file that does not exist ends the open with a report; nothing is
     // created (a new file comes only from New and Save As), and the caller
     // drops the document.
-    host().message_box(format("%s\n\n%s", path.c_str(), std::strerror(ENOENT)), "", MB_OK | MB_ICONWARNING);
+    host().message_box(format("%s\n\n%s", utf8_to_narrow(path).c_str(), std::strerror(ENOENT)), "", MB_OK | MB_ICONWARNING);
     return false;
   }
   if (r == FileRead::NoAccess || r == FileRead::NotRegular || r == FileRead::Failed) {
-    host().message_box(format("%s\n\n%s", path.c_str(), file_read_failure_text(r, err).c_str()), "",
+    host().message_box(format("%s\n\n%s", utf8_to_narrow(path).c_str(), file_read_failure_text(r, err).c_str()), "",
                        MB_OK | MB_ICONWARNING);
   } else if (r == FileRead::TooLarge || g_last_read_too_large) {
     report_too_large(path);
@@ -267,13 +270,13 @@ bool CQuillvaneDoc::WriteNative(const std::string& path) {
   mystring text;
   const bool written = ceqn_export_mgr::write_document(this, text);
   if (!written) {
-    host().message_box(format("%s\n\n%s", path.c_str(), "The equation could not be written."), "",
+    host().message_box(format("%s\n\n%s", utf8_to_narrow(path).c_str(), "The equation could not be written."), "",
                        MB_OK | MB_ICONERROR);
     return false;
   }
   std::string error;
   if (!write_file_replacing(path, std::string_view(text.data() ? text.data() : "", text.length()), error)) {
-    host().message_box(format("%s\n\n%s", path.c_str(), error.c_str()), "", MB_OK | MB_ICONERROR);
+    host().message_box(format("%s\n\n%s", utf8_to_narrow(path).c_str(), error.c_str()), "", MB_OK | MB_ICONERROR);
     return false;
   }
   return true;
@@ -326,7 +329,7 @@ bool CQuillvaneDoc::SaveModified() {
   if (!IsModified()) return true;
   const std::string name = doc_title.empty() ? std::string("Equation") : doc_title;
   const int answer =
-      host().message_box(format("Save changes to %s?", name.c_str()), "", MB_YESNOCANCEL | MB_ICONWARNING);
+      host().message_box(format("Save changes to %s?", utf8_to_narrow(name).c_str()), "", MB_YESNOCANCEL | MB_ICONWARNING);
   if (answer == IDCANCEL) return false;
   if (answer == IDNO) return true;
   return OnFileSave();

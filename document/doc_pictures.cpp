@@ -288,8 +288,8 @@ bool CQuillvaneDoc::ReadWithFormat(const std::string& path, int format, bool fil
 // Exports
 
 void CQuillvaneDoc::ReportExportFailure(const std::string& path, const std::string& why) {
-  host().message_box(format("%s\n\n%s", path.c_str(), why.empty() ? "The file could not be written." : why.c_str()),
-                     "", MB_OK | MB_ICONERROR);
+  const char* reason = why.empty() ? "The file could not be written." : why.c_str();
+  host().message_box(format("%s\n\n%s", utf8_to_narrow(path).c_str(), reason), "", MB_OK | MB_ICONERROR);
 }
 
 bool CQuillvaneDoc::RunExport(const std::string& path, const std::function<bool()>& work) {

@@ -189,15 +189,21 @@ TEST_F(Files, FilesBeyondTheSizeLimitAreReportedUnread) {
 }
 
 // A file that is not there ends the open with a report naming it, whatever
-// its format; nothing is created.
+// its format, in the messages' code page; nothing is created.
 TEST_F(Files, AMissingFileIsReportedAndNotCreated) {
-  for (const char* name : {"new.qvf", "new.png"}) {
+  struct Case {
+    const char* name;   // on the file system, UTF-8
+    const char* shown;  // in the message, Windows-1252
+  };
+  for (const Case& c : {Case{"new.qvf", "new.qvf"}, Case{"new.png", "new.png"},
+                        Case{"caf\xC3\xA9.qvf", "caf\xE9.qvf"}}) {
+    const char* name = c.name;
     const std::string path = tmp + "/" + name;
     host.messages.clear();
     CQuillvaneDoc d;
     EXPECT_FALSE(d.OnOpenDocument(path)) << name;
     ASSERT_EQ(host.messages.size(), 1u) << name;
-    EXPECT_EQ(host.messages[0].text, path + "\n\nNo such file or directory");
+    EXPECT_EQ(host.messages[0].text, tmp + "/" + c.shown + "\n\nNo such file or directory");
     EXPECT_FALSE(fs::exists(path)) << name;
     EXPECT_TRUE(d.path_name.empty()) << name;
   }
