@@ -797,6 +797,24 @@ int32_t qvf_content_depth(std::string_view text) {
   return NestingWalk(text.substr(at)).content();
 }
 
+int64_t qvf_content_depth_ceiling(std::string_view text) {
+  // The braces are counted eight bytes at a time: a byte of the word that
+  // is no brace keeps a high bit after the test, a brace loses it.
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  constexpr uint64_t kBraces = kOnes * '{';
+  int64_t braces = 0;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    const uint64_t x = word ^ kBraces;
+    const uint64_t brace_bits = ~(((x & kLow7) + kLow7) | x) & ~kLow7;
+    braces += static_cast<int64_t>(((brace_bits >> 7) * kOnes) >> 56);
+  }
+  for (; i < text.size(); ++i) braces += text[i] == '{';
+  return braces + 2;
+}
+
 qvf_blob_read unpack_qvf_blob(const void* blob, size_t length, std::string& text, size_t stage_bytes) {
   text.clear();
   const int64_t limit = qv::max_qvf_nodes();

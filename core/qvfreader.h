@@ -77,6 +77,13 @@ int64_t qvf_content_node_floor(const unsigned char* text, size_t n, int64_t stop
 // of its own beyond one entry per open group.
 int32_t qvf_content_depth(std::string_view text);
 
+// What qvf_content_depth can give at most for `text`, found without a walk:
+// every level of the model stands in a group the text opens, and the two
+// levels no group opens (a line around the whole content, an accent below
+// the character it hangs on) come on top. A text whose ceiling is within
+// a bound needs no walk to be within it.
+int64_t qvf_content_depth_ceiling(std::string_view text);
+
 // The QVF text of a compressed blob (core/blob.h). A text that could hold
 // more nodes than a read takes is unpacked a stage at a time while its
 // node floor is walked, and the unpacking stops, too large, as soon as the

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace {
 struct Quiet : qv::RecordingHost {};
@@ -42,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (unsigned) {
   }
   qv::set_max_qvf_nodes(qv::kDefaultMaxQvfNodes);
+  {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (qvf_content_depth(text) > qvf_content_depth_ceiling(text)) __builtin_trap();
+  }
   if (!root) return 0;
   // The walk that refuses huge texts before reading them never counts more
   // than the read did.
@@ -50,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mybufferinputstream head(data, size);
     settings.read_settings_only(&head);  // leaves the stream at the content
     const size_t content = head.position();
-    if (qvf_content_node_floor(data + content, size - content, INT64_MAX) > reader.nodes_read) __builtin_trap();
+    const int64_t floor = qvf_content_node_floor(data + content, size - content, INT64_MAX);
+    if (floor > reader.nodes_read || floor > static_cast<int64_t>(size - content)) __builtin_trap();
   }
   ceqn doc;
   doc.set_root(root);

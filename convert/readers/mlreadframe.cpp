@@ -123,13 +123,16 @@ bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place, i
   // decides.
   // The model's counting walks allocate from the core, whose failure is a
   // code, not an exception the converters' callers expect: memory running
-  // out there is the conversion's memory error.
-  int32_t depth = 0;
+  // out there is the conversion's memory error. They walk only a text that
+  // could pass a bound: one that opens fewer groups than the model's
+  // levels cannot nest too deep, and one of fewer bytes than the node
+  // limit cannot hold too many (no byte counts more than one node).
+  int64_t depth = 0;
   int64_t floor = 0;
   const int64_t limit = qv::max_qvf_nodes();
   try {
-    depth = qvf_content_depth(content);
-    if (depth <= kMlMaxReadDepth)
+    if (qvf_content_depth_ceiling(content) > kMlMaxReadDepth) depth = qvf_content_depth(content);
+    if (depth <= kMlMaxReadDepth && static_cast<int64_t>(content.size()) > limit)
       floor = qvf_content_node_floor(reinterpret_cast<const unsigned char*>(content.data()), content.size(), limit);
   } catch (unsigned) {
     SetError(kMlMemoryError, place);

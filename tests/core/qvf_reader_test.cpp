@@ -398,6 +398,7 @@ TEST_F(Reader, ContentDepthFindsWhatTheReaderRefuses) {
       const int32_t depth = qvf_content_depth(text);
       qvftest::Read r = read(text);
       SCOPED_TRACE(std::string(shape.name) + " x" + std::to_string(n));
+      EXPECT_LE(depth, qvf_content_depth_ceiling(text));
       EXPECT_EQ(r.root == nullptr, depth > kQvfMaxDepth) << depth;
       if (!r.root) {
         ++refused;
@@ -419,7 +420,24 @@ TEST_F(Reader, ContentDepthFindsWhatTheReaderRefuses) {
   for (const std::string& text : stored_equations()) {
     qvftest::Read r = read(text);
     if (r.root) EXPECT_GE(qvf_content_depth(text), nesting_depth(r.root)) << text.substr(0, 200);
+    EXPECT_LE(qvf_content_depth(text), qvf_content_depth_ceiling(text)) << text.substr(0, 200);
   }
+}
+
+// The ceiling counts every brace wherever it stands in the words the count
+// takes at a time, and no other byte (not even one that differs from a
+// brace in its high bit alone), and adds the two levels no brace opens.
+TEST_F(Reader, ContentDepthCeilingCountsEveryBraceAndNothingElse) {
+  EXPECT_EQ(qvf_content_depth_ceiling(""), 2);
+  for (size_t length : {1u, 7u, 8u, 9u, 16u, 23u}) {
+    EXPECT_EQ(qvf_content_depth_ceiling(std::string(length, '{')), static_cast<int64_t>(length) + 2);
+    for (size_t at = 0; at < length; ++at) {
+      std::string text(length, '\xFB');
+      text[at] = '{';
+      EXPECT_EQ(qvf_content_depth_ceiling(text), 3) << length << " " << at;
+    }
+  }
+  EXPECT_EQ(qvf_content_depth_ceiling("z|;{\x7B\xFB\x3B\x7A\x7C}{{"), 6);
 }
 
 TEST_F(Reader, BrokenContentAfterACharacterRunFreesTheRun) {
@@ -561,6 +579,7 @@ TEST_F(Reader, TheNodeFloorNeverPassesTheRead) {
     const int64_t floor = qvf_content_node_floor(reinterpret_cast<const unsigned char*>(text.data()) + at,
                                                  text.size() - at, INT64_MAX);
     EXPECT_LE(floor, r.reader->nodes_read) << text.substr(at, 200);
+    EXPECT_LE(floor, static_cast<int64_t>(text.size() - at)) << text.substr(at, 200);
     equal += floor == r.reader->nodes_read;
   }
   // For the program's own texts the walk counts what the read counts.
