@@ -156,7 +156,7 @@ mystring& mystring::operator=(const char* text) {
   return *this;
 }
 
-bool mystring::append_bytes(const char* bytes, uint32_t n) {
+bool mystring::append_bytes_growing(const char* bytes, uint32_t n) {
   if (!bytes || n == 0) return true;
   // The bytes may lie inside our own buffer, which growing may move.
   if (data_ && bytes >= data_ && bytes < data_ + capacity_ + 1) {
@@ -172,21 +172,7 @@ bool mystring::append_bytes(const char* bytes, uint32_t n) {
 
 bool mystring::append_string(const mystring& other) { return append_bytes(other.data_, other.length_); }
 
-bool mystring::append_text(const char* text) {
-  if (!text) return true;
-  size_t n = std::strlen(text);
-  if (n >= UINT32_MAX) throw static_cast<unsigned>(kQvErrAlloc);
-  return append_bytes(text, static_cast<uint32_t>(n));
-}
-
-mystring& mystring::operator+=(char c) {
-  append_char(c);
-  return *this;
-}
-mystring& mystring::operator+=(const char* text) {
-  append_text(text);
-  return *this;
-}
+void mystring::too_long() { throw static_cast<unsigned>(kQvErrAlloc); }
 
 // Decimal digits written directly: the QVF writer appends thousands of
 // numbers for every copy and export of an equation.
@@ -304,26 +290,10 @@ const char* mystring::c_str() const {
 bool mystring::find(const char* pattern, uint32_t n, int* out_pos) const {
   if (out_pos) *out_pos = -1;
   if (length_ == 0 || !pattern || n == 0 || n > length_) return false;
-  // Failure table of the pattern.
-  int32_t* fail = static_cast<int32_t*>(vm().alloc(sizeof(int32_t) * n));
-  fail[0] = 0;
-  for (uint32_t i = 1, k = 0; i < n; ++i) {
-    while (k > 0 && pattern[i] != pattern[k]) k = fail[k - 1];
-    if (pattern[i] == pattern[k]) ++k;
-    fail[i] = static_cast<int32_t>(k);
-  }
-  bool found = false;
-  for (uint32_t i = 0, k = 0; i < length_; ++i) {
-    while (k > 0 && data_[i] != pattern[k]) k = fail[k - 1];
-    if (data_[i] == pattern[k]) ++k;
-    if (k == n) {
-      if (out_pos) *out_pos = static_cast<int>(i + 1 - n);
-      found = true;
-      break;
-    }
-  }
-  vm().free(fail);
-  return found;
+  const size_t at = view().find(std::string_view(pattern, n));
+  if (at == std::string_view::npos) return false;
+  if (out_pos) *out_pos = static_cast<int>(at);
+  return true;
 }
 
 int16_t mystring::compare(const mystring& a, const mystring& b) {

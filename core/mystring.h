@@ -6,6 +6,7 @@
 #include "core/myobj.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -41,9 +42,20 @@ class mystring : public myhash {
   mystring& operator=(mystring&& other) noexcept;
   mystring& operator=(const char* text);
 
-  bool append_bytes(const char* bytes, uint32_t n);
+  // Bytes that fit the room left are copied in place (the tail past the
+  // length is zero already); the rest goes through growing.
+  bool append_bytes(const char* bytes, uint32_t n) {
+    if (n <= capacity_ - length_ && bytes && n && !(data_ && bytes >= data_ && bytes <= data_ + capacity_)) {
+      std::memcpy(data_ + length_, bytes, n);
+      length_ += n;
+      hash_valid_ = 0;
+      return true;
+    }
+    return append_bytes_growing(bytes, n);
+  }
   bool append_string(const mystring& other);
-  bool append_text(const char* text);
+  // A literal's length is known where it is appended.
+  bool append_text(const char* text) { return text ? append_bytes(text, text_length(text)) : true; }
   // A byte appended where there is room needs no call: readers build their
   // fields a byte at a time.
   bool append_char(char c) {
@@ -54,8 +66,14 @@ class mystring : public myhash {
     }
     return append_bytes(&c, 1);
   }
-  mystring& operator+=(char c);
-  mystring& operator+=(const char* text);
+  mystring& operator+=(char c) {
+    append_char(c);
+    return *this;
+  }
+  mystring& operator+=(const char* text) {
+    append_text(text);
+    return *this;
+  }
   bool append_int(int v);
   bool append_uint(unsigned v);
 
@@ -77,7 +95,7 @@ class mystring : public myhash {
   bool sync_length() const;
   // The text (cut at its first NUL); never null.
   const char* c_str() const;
-  // Knuth-Morris-Pratt search; the first match, or false and -1.
+  // The first match, or false and -1.
   bool find(const char* pattern, uint32_t n, int* out_pos) const;
 
   // -1, 0 or 1: bytes compared unsigned, then the shorter is smaller.
@@ -92,6 +110,15 @@ class mystring : public myhash {
   std::string str() const { return std::string(view()); }
 
  private:
+  bool append_bytes_growing(const char* bytes, uint32_t n);
+  // strlen, held to the 32-bit lengths (a longer text is an allocation
+  // failure).
+  static uint32_t text_length(const char* text) {
+    const size_t n = std::strlen(text);
+    if (n >= UINT32_MAX) too_long();
+    return static_cast<uint32_t>(n);
+  }
+  [[noreturn]] static void too_long();
   void release();
   mutable char* data_ = nullptr;
   mutable uint32_t length_ = 0;

@@ -879,6 +879,10 @@ void ceqn_import_mgr::set_defaults() {
 ceqn_import_mgr::~ceqn_import_mgr() { clear_fonts(); }
 
 void ceqn_import_mgr::clear_fonts() {
+  // Most texts name no font of their own: the table is walked only when
+  // one was added.
+  if (!fonts_added_) return;
+  fonts_added_ = false;
   for (font_t*& head : fonts) {
     while (head) {
       font_t* next = head->next;
@@ -941,13 +945,35 @@ void read_keyword_in(S& s, mystring& out) {
   while (s.available() && ascii_letter(s.peek())) out.append_char(static_cast<char>(s.read()));
 }
 
+// The bytes from the cursor of a buffer stream up to the first one `stop`
+// holds (or the end), appended to `out` at once and passed: the loops below
+// look at each byte of a field alone only where it needs it. Other streams
+// are read byte by byte.
+template <class S, class Stop>
+void take_plain_run(S&, mystring&, Stop) {}
+template <class Stop>
+void take_plain_run(mybufferinputstream& s, mystring& out, Stop stop) {
+  const size_t n = s.available();
+  if (n == 0) return;
+  const unsigned char* p = s.data() + s.position();
+  size_t i = 0;
+  while (i < n && !stop(p[i])) ++i;
+  if (i == 0) return;
+  out.append_bytes(reinterpret_cast<const char*>(p), static_cast<uint32_t>(i));
+  s.skip(i);
+}
+
 template <class S>
 void read_group_in(S& s, char open, char close, mystring& out) {
   out.clear();
   skip_blanks_in(s);
   if (s.read() != static_cast<unsigned char>(open)) fail(kQvErrParse);
   int depth = 0;
+  const unsigned char closing = static_cast<unsigned char>(close);
   for (;;) {
+    take_plain_run(s, out, [closing](unsigned char b) {
+      return b >= 0x80 || b == '\\' || b == '{' || b == '}' || b == closing;
+    });
     unsigned char c = s.read();
     if (c >= 0x80 && s.available() && (s.peek() == '\\' || s.peek() == '{' || s.peek() == '}')) {
       // A double-byte character whose second byte looks like a delimiter.
@@ -981,9 +1007,11 @@ int read_list_in(S& s, char open, char close, ceqn_arglist& out) {
   // once spares growing the list field by field.
   out.reserve(12);
   mystring* field = &out.next_field();
+  const unsigned char closing = static_cast<unsigned char>(close);
   for (;;) {
+    take_plain_run(s, *field, [closing](unsigned char b) { return b == closing || b == ',' || b == '\\'; });
     const unsigned char c = s.read();
-    if (c == static_cast<unsigned char>(close)) break;
+    if (c == closing) break;
     if (c == ',') {
       field->sync_length();  // a field ends at its first NUL
       field = &out.next_field();
@@ -1167,6 +1195,7 @@ bool ceqn_import_mgr::font_face(int32_t id, mystring& out) const {
 void ceqn_import_mgr::add_font(int32_t id, const mystring& face) {
   const uint32_t b = static_cast<uint32_t>(id) % 100;
   fonts[b] = new font_t{id, face, fonts[b]};
+  fonts_added_ = true;
 }
 
 ceq* ceqn_import_mgr::read_box(int32_t id, int32_t level) {
@@ -1432,9 +1461,9 @@ void ceqn_import_mgr::read_information() {
     } else if (k == "\\DATE") {
       ceqn_arglist f;
       if (read_list('(', ')', f) < 3) fail(kQvErrParse);
-      mystring n;
+      std::string n;
       try {
-        for (int i = 0; i < 3; ++i) parse_number(f[i], n);
+        for (int i = 0; i < 3; ++i) number_of_field(f[i], n);
       } catch (unsigned) {
         fail(kQvErrParse);
       }

@@ -249,6 +249,7 @@ class ceqn_import_mgr {
   mybufferinputstream* buffer_ = nullptr;
 
   int depth_ = 0;
+  bool fonts_added_ = false;  // the font table holds an entry
   // A recalling reader: its defaults are set only when it parses a block.
   bool recall_ = false;
   bool defaults_pending_ = false;
