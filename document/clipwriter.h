@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class ceqn;
 class ceqn_editor;
@@ -49,6 +50,9 @@ std::string ClipboardConverterComment(const char* converter);
 
 // The Edit menu's clipboard commands, bound to the documents.
 void install_clipboard_commands();
+// The Edit menu's further copy-as entries and the web look-up, which the
+// document does not offer: their items stay grey and their keys do nothing.
+const std::vector<int>& unoffered_commands();
 // Paste's update rule: text or one of the program's formats on offer.
 bool PasteEnabled();
 // Copy As PNG: the selection as PNG data alone.

@@ -50,6 +50,14 @@ bool CopyAsPng(ceqn_editor& e) {
   return run_clipboard_writer(e, out.str(), kClipFlagPng);
 }
 
+const std::vector<int>& unoffered_commands() {
+  using namespace qv;
+  static const std::vector<int> ids = {ID_COPY_AS_MATHML,      ID_COPY_AS_AMS_LATEX, ID_COPY_AS_LATEX,
+                                       ID_COPY_AS_PLAIN_TEX,   ID_COPY_AS_MEDIAWIKI, ID_COPY_AS_GOOGLE_DOCS,
+                                       ID_COPY_AS_ZOHO,        ID_COPY_AS_WOLFRAM,   ID_SEE_IN_WOLFRAM};
+  return ids;
+}
+
 void install_clipboard_commands() {
   using namespace qv;
   bind_document_command(ID_EDIT_CUT, {selection_rule, [](CQuillvaneDoc& d) {
@@ -66,9 +74,6 @@ void install_clipboard_commands() {
   bind_document_command(ID_COPY_AS_ASCIIMATH, {selection_rule, [](CQuillvaneDoc& d) { d.copy_as_asciimath(); }});
   bind_document_command(ID_COPY_AS_SPEECH, {selection_rule, [](CQuillvaneDoc& d) { d.copy_as_mathspeech(); }});
   bind_document_command(ID_COPY_AS_EDMODO, {selection_rule, [](CQuillvaneDoc& d) { d.copy_as_latex(8); }});
-  // The Edit menu's further copy-as entries and the Wolfram Alpha look-up
-  // have no handler in the document: they stay grey and do nothing.
-  for (int id : {ID_COPY_AS_MATHML, ID_COPY_AS_AMS_LATEX, ID_COPY_AS_LATEX, ID_COPY_AS_PLAIN_TEX, ID_COPY_AS_MEDIAWIKI,
-                 ID_COPY_AS_GOOGLE_DOCS, ID_COPY_AS_ZOHO, ID_COPY_AS_WOLFRAM, ID_SEE_IN_WOLFRAM})
+  for (int id : unoffered_commands())
     bind_document_command(id, {[](CQuillvaneDoc&, CmdUI& ui) { ui.enabled = false; }, [](CQuillvaneDoc&) {}});
 }

@@ -19,6 +19,7 @@
 #include "convert/qvf/mlconvert.h"
 #include "core/hooks.h"
 #include "core/qvfwriter.h"
+#include "document/clipwriter.h"
 #include "document/commands.h"
 #include "document/doc.h"
 #include "document/view.h"
@@ -387,6 +388,13 @@ const std::map<int, std::string>& unlisted_commands() {
   return names;
 }
 
+// A command's name with a mark when the document never offers it (its item
+// stays grey and its keys do nothing).
+std::string marked(int id, const std::string& path) {
+  const std::vector<int>& grey = unoffered_commands();
+  return std::find(grey.begin(), grey.end(), id) == grey.end() ? path : path + " (always grey: does nothing)";
+}
+
 void menu_table(std::ostream& out) {
   std::vector<int> order;
   std::map<int, MenuCommand> commands;
@@ -409,7 +417,7 @@ void menu_table(std::ostream& out) {
     if (c.keys.empty()) continue;
     std::string keys;
     for (const std::string& k : c.keys) keys += (keys.empty() ? "" : ", ") + code(k);
-    out << "| " << cell(keys) << " | " << cell(c.path) << " |\n";
+    out << "| " << cell(keys) << " | " << cell(marked(id, c.path)) << " |\n";
   }
 }
 
@@ -419,7 +427,7 @@ std::string command_name(int id) {
   std::map<int, MenuCommand> commands;
   walk_menu(qv::main_menu(), "", order, commands);
   auto it = commands.find(id);
-  if (it != commands.end()) return it->second.path;
+  if (it != commands.end()) return marked(id, it->second.path);
   auto u = unlisted_commands().find(id);
   if (u != unlisted_commands().end()) return u->second;
   throw std::runtime_error("no name for the command " + std::to_string(id));
