@@ -10,6 +10,11 @@
 #include <wx/image.h>
 #include <wx/generic/printps.h>
 #include <wx/printdlg.h>
+#if wxUSE_GTKPRINT
+#include <wx/gtk/print.h>
+#endif
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,12 +23,141 @@
 
 namespace {
 
+// The page's margins in points as the toolkit's page setup gives them for
+// the paper and its orientation (the printer's imageable area), seen on the
+// page as it is printed: its left, top and bottom margins.
+struct Margins {
+  double left = 0, top = 0, bottom = 0;
+};
+
+#if wxUSE_GTKPRINT
+// The toolkit's page-setup calls, looked up in the GTK and GObject libraries
+// the program has loaded (it links only wxWidgets).
+struct PageSetupCalls {
+  using Setup = void*;
+  Setup (*setup_new)() = nullptr;
+  void (*set_orientation)(Setup, int) = nullptr;
+  int (*orientation)(Setup) = nullptr;
+  void (*set_paper)(Setup, void* paper) = nullptr;
+  double (*margin[4])(Setup, int unit) = {};  // top, bottom, left, right
+  void* (*settings_paper)(void* settings) = nullptr;
+  int (*settings_orientation)(void* settings) = nullptr;
+  void (*free_paper)(void* paper) = nullptr;
+  Setup (*context_setup)(void* context) = nullptr;
+  void (*unref)(void*) = nullptr;
+
+  bool complete() const {
+    return setup_new && set_orientation && orientation && set_paper && margin[0] && margin[1] && margin[2] &&
+           margin[3] && settings_paper && settings_orientation && free_paper && context_setup && unref;
+  }
+};
+
+const PageSetupCalls& page_setup_calls() {
+  static const PageSetupCalls c = [] {
+    PageSetupCalls k;
+    void* gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    void* gobj = dlopen("libgobject-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!gtk || !gobj) return k;
+    auto get = [gtk](auto& fn, const char* name) { fn = reinterpret_cast<std::decay_t<decltype(fn)>>(dlsym(gtk, name)); };
+    get(k.setup_new, "gtk_page_setup_new");
+    get(k.set_orientation, "gtk_page_setup_set_orientation");
+    get(k.orientation, "gtk_page_setup_get_orientation");
+    get(k.set_paper, "gtk_page_setup_set_paper_size_and_default_margins");
+    get(k.margin[0], "gtk_page_setup_get_top_margin");
+    get(k.margin[1], "gtk_page_setup_get_bottom_margin");
+    get(k.margin[2], "gtk_page_setup_get_left_margin");
+    get(k.margin[3], "gtk_page_setup_get_right_margin");
+    get(k.settings_paper, "gtk_print_settings_get_paper_size");
+    get(k.settings_orientation, "gtk_print_settings_get_orientation");
+    get(k.free_paper, "gtk_paper_size_free");
+    get(k.context_setup, "gtk_print_context_get_page_setup");
+    k.unref = reinterpret_cast<void (*)(void*)>(dlsym(gobj, "g_object_unref"));
+    return k;
+  }();
+  return c;
+}
+
+// The margins of a page setup as the printed page has them: the paper's
+// margins turned with the page (GTK's orientations 0 to 3: portrait,
+// landscape, reverse portrait, reverse landscape).
+Margins margins_of(const PageSetupCalls& c, void* setup) {
+  constexpr int kPoints = 1;  // GTK_UNIT_POINTS
+  enum { kTop, kBottom, kLeft, kRight };
+  // For each orientation: the paper's margins that become the page's left,
+  // top and bottom ones.
+  constexpr int kTurned[4][3] = {
+      {kLeft, kTop, kBottom}, {kBottom, kLeft, kRight}, {kRight, kBottom, kTop}, {kTop, kRight, kLeft}};
+  const int o = c.orientation(setup);
+  const int* m = kTurned[o >= 0 && o < 4 ? o : 0];
+  return {c.margin[m[0]](setup, kPoints), c.margin[m[1]](setup, kPoints), c.margin[m[2]](setup, kPoints)};
+}
+
+// The printer settings of a GTK printer's context, which it keeps to itself:
+// the job's page setup is in them while the job prints.
+struct PrinterContextData : wxGtkPrinterDCImpl {
+  static wxPrintData& of(wxGtkPrinterDCImpl* printer) { return (printer->*(&PrinterContextData::GetPrintData))(); }
+};
+#endif
+
+// Where the page's printable area lies on the page the printout's context
+// shows (in the page's pixels) and how tall it is. A GTK printer's page
+// already begins at that area; a preview's page and the PostScript
+// printer's begin at the paper's corner.
+struct PrintableArea {
+  int left = 0, top = 0;
+  int height = 0;
+};
+
+PrintableArea printable_area(wxDC* dc, const wxPrintData& data, int dpi_x, int dpi_y, int page_height) {
+  Margins m;
+  bool at_area = false;
+#if wxUSE_GTKPRINT
+  const PageSetupCalls& c = page_setup_calls();
+  if (c.complete()) {
+    auto* printer = dc ? wxDynamicCast(dc->GetImpl(), wxGtkPrinterDCImpl) : nullptr;
+    if (printer) {
+      at_area = true;
+      auto* native = wxDynamicCast(PrinterContextData::of(printer).GetNativeData(), wxGtkPrintNativeData);
+      if (void* setup = native && native->GetPrintContext() ? c.context_setup(native->GetPrintContext()) : nullptr)
+        m = margins_of(c, setup);
+    } else {
+      // The page setup the print dialog starts from: the paper of the
+      // settings with the toolkit's margins for it.
+      wxPrintData copy = data;
+      copy.ConvertToNative();
+      auto* native = wxDynamicCast(copy.GetNativeData(), wxGtkPrintNativeData);
+      void* settings = native ? native->GetPrintConfig() : nullptr;
+      if (void* setup = settings ? c.setup_new() : nullptr) {
+        c.set_orientation(setup, c.settings_orientation(settings));
+        if (void* paper = c.settings_paper(settings)) {
+          c.set_paper(setup, paper);
+          c.free_paper(paper);
+        }
+        m = margins_of(c, setup);
+        c.unref(setup);
+      }
+    }
+  }
+#else
+  (void)dc, (void)data;
+#endif
+  PrintableArea a;
+  if (!at_area) {
+    a.left = static_cast<int>(std::lround(m.left * dpi_x / 72));
+    a.top = static_cast<int>(std::lround(m.top * dpi_y / 72));
+  }
+  a.height = page_height - static_cast<int>(std::lround((m.top + m.bottom) * dpi_y / 72));
+  // Margins that leave no room: the whole page.
+  if (a.height <= 0 || a.left < 0 || a.top < 0) a = PrintableArea{0, 0, page_height};
+  return a;
+}
+
 // Draws a page's band of the equation into pixels and puts them on the
-// printer's page: one pixel per printer dot across, stretched by dpi_y /
-// dpi_x down.
+// printer's page at the printable area's corner: one pixel per printer dot
+// across, stretched by dpi_y / dpi_x down.
 class WxPrintTarget : public qv::PrintTarget {
  public:
-  WxPrintTarget(wxDC* dc, int dpi_x, int dpi_y) : dc_(dc), dpi_x_(dpi_x), dpi_y_(dpi_y) {}
+  WxPrintTarget(wxDC* dc, int dpi_x, int dpi_y, wxPoint at) : dc_(dc), dpi_x_(dpi_x), dpi_y_(dpi_y), at_(at) {}
   qv::Canvas* BeginPage(const qv::PrintPage& p) override {
     // The page shows the equation from -offset dots down, in layout units
     // -offset * dpi_x / dpi_y.
@@ -54,6 +188,8 @@ class WxPrintTarget : public qv::PrintTarget {
     double sx = 1, sy = 1;
     dc_->GetUserScale(&sx, &sy);
     const double fx = sx, fy = sy * dpi_y_ / dpi_x_;
+    // The area's corner in the context's pixels.
+    const double x = at_.x * sx, y = at_.y * sy;
     if (fx < 1 || fy < 1) {
       // A preview shows the page smaller than the printer's dots: the band
       // is averaged down to the preview's pixels first, so that thin
@@ -62,10 +198,12 @@ class WxPrintTarget : public qv::PrintTarget {
       const int th = std::max(1, static_cast<int>(std::lround(h * fy)));
       image.Rescale(tw, th, wxIMAGE_QUALITY_BOX_AVERAGE);
       dc_->SetUserScale(1, 1);
+      dc_->DrawBitmap(wxBitmap(image), static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), false);
     } else {
       dc_->SetUserScale(fx, fy);
+      dc_->DrawBitmap(wxBitmap(image), static_cast<int>(std::lround(x / fx)), static_cast<int>(std::lround(y / fy)),
+                      false);
     }
-    dc_->DrawBitmap(wxBitmap(image), 0, 0, false);
     dc_->SetUserScale(sx, sy);
     band_.reset();
   }
@@ -73,19 +211,22 @@ class WxPrintTarget : public qv::PrintTarget {
  private:
   wxDC* dc_;
   int dpi_x_, dpi_y_;
+  wxPoint at_;
   int top_ = 0;
   std::unique_ptr<qv::ImageCanvas> band_;
 };
 
 }  // namespace
 
-CEquationPrintout::CEquationPrintout(CQuillvaneDoc* doc) : wxPrintout("Quillvane Equation"), doc_(doc) {}
+CEquationPrintout::CEquationPrintout(CQuillvaneDoc* doc, const wxPrintData& data)
+    : wxPrintout("Quillvane Equation"), doc_(doc), data_(data) {}
 
 void CEquationPrintout::GetPageInfo(int* min_page, int* max_page, int* from, int* to) {
   int dpi_x = 0, dpi_y = 0, w = 0, h = 0;
   GetPPIPrinter(&dpi_x, &dpi_y);
   GetPageSizePixels(&w, &h);
-  pages_ = std::max(1, qv::PrintPageCount(doc_, dpi_x, dpi_y, h));
+  const PrintableArea area = printable_area(GetDC(), data_, dpi_x, dpi_y, h);
+  pages_ = std::max(1, qv::PrintPageCount(doc_, dpi_x, dpi_y, area.height));
   *min_page = 1;
   *max_page = pages_;
   *from = 1;
@@ -111,8 +252,12 @@ bool CEquationPrintout::OnPrintPage(int page) {
     }
   }
   dc->SetUserScale(sx, sy);
-  WxPrintTarget target(dc, dpi_x, dpi_y);
-  const int pages = qv::PrintEquationPage(doc_, target, dpi_x, dpi_y, page, (page - 1) * h, h);
+  // Each page shows the printable area's height of the equation, from that
+  // area's top-left corner.
+  const PrintableArea area = printable_area(dc, data_, dpi_x, dpi_y, h);
+  WxPrintTarget target(dc, dpi_x, dpi_y, wxPoint(area.left, area.top));
+  const int pages =
+      qv::PrintEquationPage(doc_, target, dpi_x, dpi_y, page, (page - 1) * area.height, area.height);
   if (page == 1 && pages > 0) pages_ = pages;
   return pages > 0;
 }
@@ -125,13 +270,15 @@ wxPrintDialogData& PrintSettings() {
 void PrintDocument(CQuillvaneDoc* doc, wxWindow* parent) {
   if (!doc) return;
   wxPrinter printer(&PrintSettings());
-  CEquationPrintout printout(doc);
+  CEquationPrintout printout(doc, PrintSettings().GetPrintData());
   if (printer.Print(parent, &printout, true)) PrintSettings() = printer.GetPrintDialogData();
 }
 
 void PreviewDocument(CQuillvaneDoc* doc, wxWindow* parent) {
   if (!doc) return;
-  auto* preview = new wxPrintPreview(new CEquationPrintout(doc), new CEquationPrintout(doc), &PrintSettings());
+  const wxPrintData& data = PrintSettings().GetPrintData();
+  auto* preview =
+      new wxPrintPreview(new CEquationPrintout(doc, data), new CEquationPrintout(doc, data), &PrintSettings());
   if (!preview->IsOk()) {
     delete preview;
     return;
@@ -177,6 +324,6 @@ bool PrintDocumentToPostScript(CQuillvaneDoc* doc, const std::string& ps_path) {
   // The desktop's printers need the print dialog to name one; the
   // toolkit's PostScript printer writes the file without asking.
   wxPostScriptPrinter printer(&dialog_data);
-  CEquationPrintout printout(doc);
+  CEquationPrintout printout(doc, data);
   return printer.Print(nullptr, &printout, false);
 }

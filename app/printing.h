@@ -1,6 +1,8 @@
 // Printing through the toolkit: the printout draws each page with the
 // toolkit-free page printer (document/print.h) into a band of pixels at the
-// printer's resolution and puts it on the page.
+// printer's resolution and puts it on the page at the top-left corner of
+// its printable area (inside the margins of the toolkit's page setup for
+// the paper), as the printer prints it and the preview shows it.
 #pragma once
 
 #include <wx/print.h>
@@ -11,13 +13,15 @@ class CQuillvaneDoc;
 
 class CEquationPrintout : public wxPrintout {
  public:
-  explicit CEquationPrintout(CQuillvaneDoc* doc);
+  // `data`: the printer settings whose paper gives the printable area.
+  CEquationPrintout(CQuillvaneDoc* doc, const wxPrintData& data);
   void GetPageInfo(int* min_page, int* max_page, int* from, int* to) override;
   bool HasPage(int page) override { return page >= 1 && page <= pages_; }
   bool OnPrintPage(int page) override;
 
  private:
   CQuillvaneDoc* doc_;
+  wxPrintData data_;
   int pages_ = 1;
 };
 

@@ -1,9 +1,12 @@
 // Print Preview as a user meets it, under a window manager: File > Print
 // Preview opens a window that lies on the screen and has the keyboard
 // (Escape closes it), zooms without GTK complaints, and shows the page as
-// it prints: the equation's ink in the preview has the size of the ink on
-// the printed page (the toolkit's PostScript printer's file, drawn by
-// Ghostscript at the preview's pixels per inch of paper).
+// it prints: the equation's ink in the preview has the size and the place
+// of the ink on the printed page (the toolkit's PostScript printer's file,
+// drawn by Ghostscript at the preview's pixels per inch of paper), at the
+// top-left corner of the printable area, inside the page setup's margins
+// (the toolkit's own for the paper: a quarter inch at the top and left),
+// not at the paper's edge, which a printer does not reach.
 #include "app_helpers.h"
 
 #include "app/frames.h"
@@ -184,6 +187,20 @@ TEST_F(Printing, PreviewHasTheKeyboardAndShowsThePrintedPage) {
       << "ink " << preview_ink.width << " pixels wide in the preview, " << printed_ink.width << " printed";
   EXPECT_TRUE(near(preview_ink.height, printed_ink.height))
       << "ink " << preview_ink.height << " pixels high in the preview, " << printed_ink.height << " printed";
+  // The place: the ink's top-left corner from the paper's, in inches, the
+  // same in the preview and on the printed page, and inside the margins by
+  // no more than the equation's own room around its ink.
+  const double left = (preview_ink.x - sheet.x) / dpi, top = (preview_ink.y - sheet.y) / dpi;
+  const double printed_left = printed_ink.x / dpi, printed_top = printed_ink.y / dpi;
+  EXPECT_NEAR(left, printed_left, 0.03) << "the preview's ink starts " << left << " in from the paper's left edge, the "
+                                        << "printed ink " << printed_left;
+  EXPECT_NEAR(top, printed_top, 0.03) << "the preview's ink starts " << top << " in below the paper's top edge, the "
+                                      << "printed ink " << printed_top;
+  constexpr double kMargin = 0.25;  // inches
+  EXPECT_GE(left, kMargin - 0.02);
+  EXPECT_LE(left, kMargin + 0.1);
+  EXPECT_GE(top, kMargin - 0.02);
+  EXPECT_LE(top, kMargin + 0.1);
 
   // Escape closes the preview and leaves the equation as it was.
   sim.Char(WXK_ESCAPE);
