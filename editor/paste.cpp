@@ -427,6 +427,9 @@ bool caction_paste::execute() {
   const ceqn_editor::paste_request& req = e.paste_modes;
   if (req.drop_qvf) return insert(*req.drop_qvf, false);
   if (req.convert_tex && e.block_mode) return convert_typed_tex();
+  // A dropped file's text is what the user moved: nothing left on the
+  // clipboard (a character, our own data, an object, a picture) replaces it.
+  if (req.drop_text) return paste_text(*req.drop_text);
 
   qv::Clipboard& cb = qv::clipboard();
   std::string text;
@@ -446,15 +449,15 @@ bool caction_paste::execute() {
     if (text.size() == 1) return type_text(text);
   }
   std::string data;
-  if (!req.drop_text && cb.get(qv::kClipNative, data)) {
+  if (cb.get(qv::kClipNative, data)) {
     // Everything up to the closing NUL (or the end of the block).
     const size_t nul = data.find('\0');
     if (nul != std::string::npos) data.resize(nul);
     return insert(data, true);
   }
-  // Another program's equation object, when the paste is not a drop of text.
+  // Another program's equation object.
   const paste_converters& c = paste_converter_table();
-  if (!req.drop_text && c.object && cb.has(qv::kClipObjectDescriptor) &&
+  if (c.object && cb.has(qv::kClipObjectDescriptor) &&
       (cb.has(qv::kClipEmbeddedObject) || cb.has(qv::kClipEmbedSource))) {
     std::string qvf;
     if (c.object(cb, &qvf)) return insert(qvf, false);
@@ -481,7 +484,6 @@ bool caction_paste::execute() {
       }
     }
   }
-  if (req.drop_text) return paste_text(*req.drop_text);
   if (!has_text) return false;
   return paste_text(text);
 }

@@ -260,14 +260,23 @@ TEST_F(PasteTest, PasteAsTextTypesAtMost500Bytes) {
   ed->paste_modes = {};
 }
 
+// Whatever the clipboard holds, our own data, one character or a picture
+// that carries an equation, the dropped text is what goes in.
 TEST_F(PasteTest, DroppedTextIsUsedInsteadOfTheClipboard) {
-  set_tree(read_tree("\\B{}"));
-  board.set(qv::kClipNative, kAnswer + '\0');
-  const std::string dropped = "zz";
-  ed->paste_modes.drop_text = &dropped;
-  ASSERT_TRUE(ed->paste());
-  ed->paste_modes = {};
-  EXPECT_EQ(tree(), "{zz}");
+  const std::string metafile = std::string(5000, ' ') + kAnswer + '\0';
+  const std::pair<const char*, std::string> held[] = {
+      {qv::kClipNative, kAnswer + '\0'}, {qv::kClipText, "q"}, {qv::kClipMetafilePict, metafile}};
+  for (const auto& [format, data] : held) {
+    SCOPED_TRACE(format);
+    set_tree(read_tree("\\B{}"));
+    board.clear();
+    board.set(format, data);
+    const std::string dropped = "zz";
+    ed->paste_modes.drop_text = &dropped;
+    ASSERT_TRUE(ed->paste());
+    ed->paste_modes = {};
+    EXPECT_EQ(tree(), "{zz}");
+  }
 }
 
 // Another program's equation object (its descriptor with either data
