@@ -10,24 +10,9 @@ using namespace tt;
 
 namespace {
 
-class ArrowTemplates : public LayoutTest {
+class ArrowTemplates : public TemplateTest {
  protected:
-  Doc d{400};  // one point is 4 units
-  ceqn& doc = d.doc;
-  void points(int32_t i, float v) { doc.get_spacing(i) = cunit(kUnitPoint, v); }
-  ceq* lay(ceq* t) {
-    ceq* root = slot();
-    add(root, t);
-    delete_node_tree(d.root());
-    d.set_root(root);
-    doc.relayout_full(root);
-    return t;
-  }
-  static ceq* in_box(ceq* n) {
-    ceq* b = slot();
-    add(b, n);
-    return b;
-  }
+  ArrowTemplates() : TemplateTest(400) {}  // one point is 4 units
   float view(int32_t i) { return doc.length_to_view(doc.get_spacing(i), 12); }
 };
 
@@ -35,7 +20,7 @@ class ArrowTemplates : public LayoutTest {
 // an empty label (an empty slot's width) included; the label is centred on
 // it.
 TEST_F(ArrowTemplates, LongArrowLength) {
-  points(kArrowLongArrowLength, 7.3f);
+  spacing(kArrowLongArrowLength, 7.3f);
   for (bool empty : {true, false}) {
     ceq* label = empty ? slot(kLevelSubscript) : line("abc", kLevelSubscript);
     ceq* a = sym(kVariableRightarrow);
@@ -67,8 +52,8 @@ TEST_F(ArrowTemplates, LongArrowLength) {
 // A content ending in an italic letter lengthens the vector arrow's box by
 // "Italic overhang" without sizing the arrow again.
 TEST_F(ArrowTemplates, ItalicOverhang) {
-  points(kArrowItalicOverhang, 2);  // 8 units
-  points(kArrowMinimumWidth, 30);   // longer than either content asks
+  spacing(kArrowItalicOverhang, 2);  // 8 units
+  spacing(kArrowMinimumWidth, 30);   // longer than either content asks
   ceq* upright = sym(kVariableRightarrow);
   lay(tmpl(kTemplateOverarrow, {line("AB"), upright}));
   const myrect plain = upright->box;
@@ -87,9 +72,9 @@ TEST_F(ArrowTemplates, ItalicOverhang) {
 // least width out of the way.
 TEST_F(ArrowTemplates, AtLeastOnePointLong) {
   doc.arrow_left.width = doc.arrow_right.width = 1;
-  points(kArrowHeadOverhang, -20);
-  points(kArrowTailOverhang, -20);
-  points(kArrowMinimumWidth, 0);
+  spacing(kArrowHeadOverhang, -20);
+  spacing(kArrowTailOverhang, -20);
+  spacing(kArrowMinimumWidth, 0);
   for (int32_t id : {kTemplateOverarrow, kTemplateCenterarrow}) {
     for (int32_t a : {kVariableLeftarrow, kVariableRightarrow, kVariableLeftrightarrow, kVariableLeftHarpoonUp,
                       kVariableRightHarpoonUp}) {
@@ -105,9 +90,9 @@ TEST_F(ArrowTemplates, AtLeastOnePointLong) {
 
 // Nested vector arrows keep "Nested bar/arrow gap" between their axes.
 TEST_F(ArrowTemplates, NestedVectorArrows) {
-  points(kOverNestedBarArrowGap, 3);  // 12 units
-  points(kOverMinimumGapAbove, 0);
-  points(kArrowOverArrowHeight, 0);
+  spacing(kOverNestedBarArrowGap, 3);  // 12 units
+  spacing(kOverMinimumGapAbove, 0);
+  spacing(kArrowOverArrowHeight, 0);
   ceq* inner = sym(kVariableRightarrow);
   ceq* inner_t = tmpl(kTemplateOverarrow, {line("x"), inner});
   ceq* outer = sym(kVariableRightarrow);
@@ -119,8 +104,8 @@ TEST_F(ArrowTemplates, NestedVectorArrows) {
 // The vector arrow and the centre arrow lean toward the head by half the
 // difference of the head and tail overhangs; the under arrow as well.
 TEST_F(ArrowTemplates, HeadOverhangLeansTheArrow) {
-  points(kArrowHeadOverhang, 3);  // 12
-  points(kArrowTailOverhang, 1);  // 4
+  spacing(kArrowHeadOverhang, 3);  // 12
+  spacing(kArrowTailOverhang, 1);  // 4
   for (int32_t id : {kTemplateOverarrow, kTemplateCenterarrow, kTemplateUnderarrow}) {
     for (int32_t a : {kVariableLeftarrow, kVariableRightarrow}) {
       ceq* content = line("ABC");
@@ -142,14 +127,14 @@ TEST_F(ArrowTemplates, HeadOverhangLeansTheArrow) {
 // The centre arrow's axis lies "Center arrow height" above the content's
 // middle; the under arrow's baseline "Under arrow depth" below the box's.
 TEST_F(ArrowTemplates, VerticalPlacement) {
-  points(kArrowCenterArrowHeight, 1);  // 4
+  spacing(kArrowCenterArrowHeight, 1);  // 4
   ceq* content = line("x");
   ceq* arrow = sym(kVariableRightarrow);
   lay(tmpl(kTemplateCenterarrow, {content, arrow}));
   EXPECT_NEAR(arrow->box.top + arrow->baseline, (content->box.top + content->box.bottom) / 2.0 - 4, 1.0);
 
-  points(kArrowUnderArrowDepth, 5);  // 20
-  points(kOverMinimumGapBelow, 0);
+  spacing(kArrowUnderArrowDepth, 5);  // 20
+  spacing(kOverMinimumGapBelow, 0);
   ceq* box = line("x");
   ceq* under = sym(kVariableLeftarrow);
   lay(tmpl(kTemplateUnderarrow, {box, under}));

@@ -14,11 +14,9 @@ using namespace tt;
 
 namespace {
 
-class Fences : public LayoutTest {
+class Fences : public TemplateTest {
  protected:
-  Doc d{400};
-  ceqn& doc = d.doc;
-  void spacing(int i, float v, int32_t unit = kUnitPoint) { doc.get_spacing(i) = cunit(unit, v); }
+  Fences() : TemplateTest(400) {}
   // A content box standing for laid-out content: layout box, extent, base.
   ceq* content(int32_t h, int32_t ext_top, int32_t ext_bottom, int32_t base) {
     ceq* b = line("x");
@@ -240,21 +238,9 @@ TEST_F(Fences, StretchChecksItsArguments) {
 namespace {
 
 // The fence templates laid out through the layout passes.
-class FenceLayout : public LayoutTest {
+class FenceLayout : public TemplateTest {
  protected:
-  Doc d{100};
-  ceqn& doc = d.doc;
-  void spacing(int i, float v, int32_t unit = kUnitPoint) { doc.get_spacing(i) = cunit(unit, v); }
-  // Lays the template out as the only node of the root line (the line of
-  // the previous call is deleted).
-  ceq* lay(ceq* t) {
-    ceq* root = slot();
-    add(root, t);
-    delete_node_tree(d.root());
-    d.set_root(root);
-    doc.relayout_full(root);
-    return t;
-  }
+  FenceLayout() : TemplateTest(100) {}
 };
 
 // Fences beside the content: the bar fences keep the line gap, the others

@@ -14,25 +14,9 @@ using namespace tt;
 
 namespace {
 
-class Fractions : public LayoutTest {
+class Fractions : public TemplateTest {
  protected:
-  Doc d{400};
-  ceqn& doc = d.doc;
-  void spacing(int i, float v, int32_t unit = kUnitPoint) { doc.get_spacing(i) = cunit(unit, v); }
-  // Lays the node out as the only node of the root line.
-  ceq* lay(ceq* t) {
-    ceq* root = slot();
-    add(root, t);
-    delete_node_tree(d.root());
-    d.set_root(root);
-    doc.relayout_full(root);
-    return t;
-  }
-  static ceq* in_box(ceq* n) {
-    ceq* b = slot();
-    add(b, n);
-    return b;
-  }
+  Fractions() : TemplateTest(400) {}
 };
 
 // The bar spans the wider box and two overhangs; both boxes are centred

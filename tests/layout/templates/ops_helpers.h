@@ -1,12 +1,10 @@
-// A fixture for the operator, matrix, division and box templates: a
-// document at a view rate, spacing values set by index, a template laid out
-// alone in the root line, trees read from QVF text, and where a child's
-// ink and centre stand.
+// A fixture for the operator, matrix, division and box templates: the
+// template fixture with trees read from QVF text, and where a child's ink
+// and centre stand.
 #pragma once
 
 #include "templates_helpers.h"
 
-#include "core/cunit.h"
 #include "core/qvfreader.h"
 #include "core/stream.h"
 
@@ -14,22 +12,9 @@
 
 namespace tt {
 
-class OpsTest : public lt::LayoutTest {
+class OpsTest : public TemplateTest {
  protected:
-  explicit OpsTest(int32_t rate = 100) : d(rate) {}
-  lt::Doc d;
-  ceqn& doc = d.doc;
-  void spacing(int i, float v, int32_t unit = kUnitPoint) { doc.get_spacing(i) = cunit(unit, v); }
-  // Lays a new node out as the only node of the root line (the previous
-  // root line and what it held are deleted).
-  ceq* lay(ceq* t) {
-    ceq* root = slot();
-    lt::add(root, t);
-    delete_node_tree(d.root());
-    d.set_root(root);
-    doc.relayout_full(root);
-    return t;
-  }
+  explicit OpsTest(int32_t rate = 100) : TemplateTest(rate) {}
   // Reads the QVF text of one node (or run) into the root line and lays it
   // out; returns the line's first node.
   ceq* read(const std::string& content) {

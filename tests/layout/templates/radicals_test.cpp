@@ -14,18 +14,9 @@ using namespace tt;
 
 namespace {
 
-class Radicals : public LayoutTest {
+class Radicals : public TemplateTest {
  protected:
-  Doc d{400};
-  ceqn& doc = d.doc;
-  ceq* lay(ceq* t) {
-    ceq* root = slot();
-    add(root, t);
-    delete_node_tree(d.root());
-    d.set_root(root);
-    doc.relayout_full(root);
-    return t;
-  }
+  Radicals() : TemplateTest(400) {}
   float fsv() const { return 48; }
   float num(int k) { return doc.get_spacing(k).value / 100; }
   int32_t len(int k) { return qv::tpl::nearest(doc.length_to_view(doc.get_spacing(k), 12)); }

@@ -27,4 +27,19 @@ ceq* sym(int32_t variable_id) {
 
 ceq* slot(int32_t level, int32_t id) { return celem_box::create(id, level); }
 
+ceq* TemplateTest::lay(ceq* t) {
+  ceq* root = slot();
+  lt::add(root, t);
+  delete_node_tree(d.root());
+  d.set_root(root);
+  doc.relayout_full(root);
+  return t;
+}
+
+ceq* TemplateTest::in_box(ceq* n) {
+  ceq* b = slot();
+  lt::add(b, n);
+  return b;
+}
+
 }  // namespace tt

@@ -13,26 +13,10 @@ using namespace tt;
 
 namespace {
 
-class UnderOver : public LayoutTest {
+class UnderOver : public TemplateTest {
  protected:
-  Doc d{100};  // 12 pt: one point is one unit
-  ceqn& doc = d.doc;
-  void points(int32_t i, float v) { doc.get_spacing(i) = cunit(kUnitPoint, v); }
-  void percent(int32_t i, float v) { doc.get_spacing(i) = cunit(kUnitPercent, v); }
-  // Lays the node out as the only node of the root line.
-  ceq* lay(ceq* t) {
-    ceq* root = slot();
-    add(root, t);
-    delete_node_tree(d.root());
-    d.set_root(root);
-    doc.relayout_full(root);
-    return t;
-  }
-  static ceq* in_box(ceq* n) {
-    ceq* b = slot();
-    add(b, n);
-    return b;
-  }
+  UnderOver() : TemplateTest(100) {}  // 12 pt: one point is one unit
+  void percent(int32_t i, float v) { spacing(i, v, kUnitPercent); }
   static ceq* italic(const char* text) {
     ceq* b = line(text);
     for (ceq* c = b->child; c; c = c->next) c->style = kStyleVariable;
@@ -68,13 +52,13 @@ TEST_F(UnderOver, DiagonalFractionSlash) {
 // last letter by "Italic overhang", and is as thick as "Line thickness",
 // or thicker by "Bold line thickness adjustment" per cent when bold.
 TEST_F(UnderOver, OverBarLengthAndThickness) {
-  points(kOverMinimumLineWidth, 30);
+  spacing(kOverMinimumLineWidth, 30);
   ceq* empty = sym(kVariableHorizontalLine);
   lay(tmpl(kTemplateOver, {slot(), empty}));
   EXPECT_EQ(empty->box.width(), 30);
 
-  points(kOverItalicOverhang, 4);
-  points(kOverMinimumLineWidth, 1);
+  spacing(kOverItalicOverhang, 4);
+  spacing(kOverMinimumLineWidth, 1);
   ceq* upright = sym(kVariableHorizontalLine);
   ceq* slanted = sym(kVariableHorizontalLine);
   lay(tmpl(kTemplateOver, {line("xf"), upright}));
@@ -83,7 +67,7 @@ TEST_F(UnderOver, OverBarLengthAndThickness) {
   EXPECT_EQ(slanted->box.width(), w + 4);
 
   doc.view_rate = 400;
-  points(kOverLineThickness, 2);  // 8 units
+  spacing(kOverLineThickness, 2);  // 8 units
   percent(kFenceBoldLineThicknessAdjustment, 50);
   for (int32_t id : {kTemplateOver, kTemplateUnder}) {
     ceq* thin = sym(kVariableHorizontalLine);
@@ -100,9 +84,9 @@ TEST_F(UnderOver, OverBarLengthAndThickness) {
 // with different left and right overhangs it sits off centre by half their
 // difference.
 TEST_F(UnderOver, UnderBarOverAnEmptyBox) {
-  points(kOverMinimumLineWidth, 10);
-  points(kOverLeftOverhang, 4);
-  points(kOverRightOverhang, 0);
+  spacing(kOverMinimumLineWidth, 10);
+  spacing(kOverLeftOverhang, 4);
+  spacing(kOverRightOverhang, 0);
   ceq* box = slot();
   ceq* bar = sym(kVariableHorizontalLine);
   lay(tmpl(kTemplateUnder, {box, bar}));
@@ -117,9 +101,9 @@ TEST_F(UnderOver, UnderBarOverAnEmptyBox) {
 // under a box.
 TEST_F(UnderOver, NestedBars) {
   doc.view_rate = 400;
-  points(kOverNestedBarArrowGap, 3);  // 12 units
-  points(kOverEmbellishmentHeight, 0);
-  points(kOverEmbellishmentDepth, 0);
+  spacing(kOverNestedBarArrowGap, 3);  // 12 units
+  spacing(kOverEmbellishmentHeight, 0);
+  spacing(kOverEmbellishmentDepth, 0);
   ceq* inner = sym(kVariableHorizontalLine);
   ceq* inner_t = tmpl(kTemplateOver, {line("x"), inner});
   ceq* outer = sym(kVariableHorizontalLine);
@@ -143,12 +127,12 @@ TEST_F(UnderOver, NegativeMinimumGapAbove) {
   };
   auto over = [] { return tmpl(kTemplateOver, {line("Mx"), sym(kVariableOverbrace)}); };
   // With no "Embellishment height" the gap decides.
-  points(kOverEmbellishmentHeight, 0);
+  spacing(kOverEmbellishmentHeight, 0);
   for (auto make : {+wide, +over}) {
-    points(kOverMinimumGapAbove, 0);
+    spacing(kOverMinimumGapAbove, 0);
     lay(make());
     const std::string at_zero = dump(d.root());
-    points(kOverMinimumGapAbove, -5);
+    spacing(kOverMinimumGapAbove, -5);
     lay(make());
     EXPECT_EQ(dump(d.root()), at_zero);
   }
@@ -157,8 +141,8 @@ TEST_F(UnderOver, NegativeMinimumGapAbove) {
 // The wide template: a symbol wider than its box centres the box under it,
 // and the box's ink stays "Minimum gap above" below the symbol's.
 TEST_F(UnderOver, WideSymbolOverABox) {
-  points(kOverMinimumGapAbove, 2);
-  points(kOverEmbellishmentHeight, 0);
+  spacing(kOverMinimumGapAbove, 2);
+  spacing(kOverEmbellishmentHeight, 0);
   ceq* w = new_ceq(kNodeWidesymbol, kSymWidetilde, 0);
   ceq* box = line("i");
   lay(tmpl(kTemplateWide, {box, w}));
@@ -185,7 +169,7 @@ TEST_F(UnderOver, WideSymbolSpansAWiderBase) {
 // A multi-line lower limit hangs by its first line: its baseline "Limit
 // depth" below the main box's.
 TEST_F(UnderOver, MultiLineLowerLimit) {
-  points(kLimitDepth, 20);
+  spacing(kLimitDepth, 20);
   for (int32_t id : {kTemplateUnderScript, kTemplateUnderOverScript}) {
     ceq* main = line("lim");
     ceq* lower = line("i", kLevelSubscript);
@@ -204,7 +188,7 @@ TEST_F(UnderOver, MultiLineLowerLimit) {
 // box's, or its top "Minimum gap" below the upper ink; over-script and
 // stacked relation keep a point between the inks at least.
 TEST_F(UnderOver, BoxesOverBoxes) {
-  points(kLimitHeight, 30);
+  spacing(kLimitHeight, 30);
   ceq* main = line("x");
   ceq* upper = line("k", kLevelSubscript);
   lay(tmpl(kTemplateUnderOverScript, {main, slot(kLevelSubscript), upper}));
@@ -212,7 +196,7 @@ TEST_F(UnderOver, BoxesOverBoxes) {
   EXPECT_EQ(main->box.left,
             (upper->box.width() > main->box.width()) ? (upper->box.width() - main->box.width()) / 2 : 0);
 
-  points(kLimitHeight, 0);
+  spacing(kLimitHeight, 0);
   ceq* m2 = line("x");
   ceq* u2 = line("g", kLevelSubscript);
   ceq* over = lay(tmpl(kTemplateOverScript, {m2, u2}));
@@ -279,7 +263,7 @@ TEST_F(UnderOver, SideAccents) {
 // An upper accent sits "Upper accent gap" over the box, the narrower ink
 // centred on the wider.
 TEST_F(UnderOver, UpperAccent) {
-  points(kAccentUpperAccentGap, 2);
+  spacing(kAccentUpperAccentGap, 2);
   ceq* box = line("abc");
   ceq* accent = celem_accent::create(kAccentUpper, 12);
   ceq* t = lay(tmpl(kTemplateUpperAccent, {box, accent}));
