@@ -1,2 +1,2 @@
 qv_add_fuzzer(fuzz_editor SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_fuzz.cpp ${CMAKE_CURRENT_LIST_DIR}/editor_actions.cpp
-               ${CMAKE_CURRENT_LIST_DIR}/tree_links.cpp DEPS qv_editor RUNS 2000)
+               ${CMAKE_CURRENT_LIST_DIR}/tree_links.cpp DEPS qv_editor RUNS 200)

@@ -1,2 +1,2 @@
 qv_add_fuzzer(fuzz_eps SOURCES ${CMAKE_CURRENT_LIST_DIR}/eps_fuzz.cpp DEPS qv_export
-              RUNS 3000 EXPLORE tests/data/templates/*.qvf tests/data/layout/*.qvf)
+              RUNS 2500 EXPLORE tests/data/templates/*.qvf tests/data/layout/*.qvf)

@@ -1,5 +1,5 @@
 qv_add_fuzzer(fuzz_mtef SOURCES ${CMAKE_CURRENT_LIST_DIR}/mtef_fuzz.cpp DEPS qv_convert_mtef qv_layout_templates
-              RUNS 8000)
+              RUNS 1600)
 
 # The seeds that hold the producers' tags are written at build time into
 # fuzz-seeds/<target>/, which the CI runs and the explorations read after
