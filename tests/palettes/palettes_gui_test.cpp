@@ -64,6 +64,33 @@ void own_user_data(const std::string& dir) {
   qv::reset_userdata_state();
 }
 
+// A palette bar shown on the screen with its buttons laid out.
+bool laid_out(qvpal::CPaletteBar* bar) {
+  return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty();
+}
+
+// Starts the program with no file and waits for its first drawing (and the
+// floating windows that follow it) and for what that set going.
+::testing::AssertionResult started() {
+  if (!theApp().Start({})) return ::testing::AssertionFailure() << "the program did not start";
+  if (!window_painted()) return ::testing::AssertionFailure() << "the window was not drawn";
+  drain_events();
+  return ::testing::AssertionSuccess();
+}
+
+// started(), and the palette of the bar `which` (TemplateBar or SymbolBar)
+// once the bar is laid out.
+::testing::AssertionResult started_with(qvpal::CPaletteBar* (*which)(), qvpal::CToolPalette*& pal) {
+  const ::testing::AssertionResult start = started();
+  if (!start) return start;
+  qvpal::CPaletteBar* bar = which();
+  if (!bar) return ::testing::AssertionFailure() << "the palette bar is missing";
+  if (!pump_until([bar] { return laid_out(bar); }))
+    return ::testing::AssertionFailure() << "the palette bar was not laid out";
+  pal = bar->palette();
+  return ::testing::AssertionSuccess();
+}
+
 class Palettes : public Skeleton {
  protected:
   void SetUp() override {
@@ -82,13 +109,8 @@ class PalettesUnderManager : public UnderWindowManager {
 };
 
 TEST_F(Palettes, ClickInsertsOneUndoableTemplate) {
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
-  drain_events();
-  qvpal::CPaletteBar* bar = qvpal::TemplateBar();
-  ASSERT_NE(bar, nullptr);
-  ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
-  qvpal::CToolPalette* pal = bar->palette();
+  qvpal::CToolPalette* pal = nullptr;
+  ASSERT_TRUE(started_with(qvpal::TemplateBar, pal));
   wxUIActionSimulator sim;
   click(sim, button_centre(pal, 1));  // the fraction group
   ASSERT_TRUE(pump_until([pal] { return pal->popup()->IsShown(); }));
@@ -106,13 +128,8 @@ TEST_F(Palettes, ClickInsertsOneUndoableTemplate) {
 }
 
 TEST_F(Palettes, AltClickKeepsAUserItemAcrossARestart) {
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
-  drain_events();
-  qvpal::CPaletteBar* bar = qvpal::SymbolBar();
-  ASSERT_NE(bar, nullptr);
-  ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
-  qvpal::CToolPalette* pal = bar->palette();
+  qvpal::CToolPalette* pal = nullptr;
+  ASSERT_TRUE(started_with(qvpal::SymbolBar, pal));
   wxUIActionSimulator sim;
   click(sim, button_centre(pal, 2));  // arrows
   ASSERT_TRUE(pump_until([pal] { return pal->popup()->IsShown(); }));
@@ -137,22 +154,16 @@ TEST_F(Palettes, AltClickKeepsAUserItemAcrossARestart) {
   // A restart reads it back.
   theApp().Shutdown();
   drain_events();
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
-  drain_events();
+  ASSERT_TRUE(started());
   ASSERT_NE(qvpal::UserItemBar(), nullptr);
   EXPECT_EQ(qvpal::UserItemBar()->palette()->strip().items(), want);
 }
 
 TEST_F(Palettes, RightClickTearsTheGroupOff) {
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
-  drain_events();
-  qvpal::CPaletteBar* bar = qvpal::TemplateBar();
-  ASSERT_NE(bar, nullptr);
-  ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
+  qvpal::CToolPalette* pal = nullptr;
+  ASSERT_TRUE(started_with(qvpal::TemplateBar, pal));
   wxUIActionSimulator sim;
-  click(sim, button_centre(bar->palette(), 0), wxMOUSE_BTN_RIGHT);
+  click(sim, button_centre(pal, 0), wxMOUSE_BTN_RIGHT);
   const int row = qv::group_bar_row(qv::kTemplatePaletteKind, 0);
   wxAuiManager& aui = GetMainFrame()->aui();
   ASSERT_TRUE(pump_until([&] {
@@ -172,9 +183,7 @@ TEST_F(Palettes, RightClickTearsTheGroupOff) {
 
 TEST_F(Palettes, VaneKeyPressesTheButtonOfItsLetter) {
   qv::profile().write_int(qv::kAppSection, "PaletteIconList", 150);
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
-  drain_events();
+  ASSERT_TRUE(started());
   qvpal::CPaletteBar* bar = qvpal::TemplateBar();
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && bar->palette()->zoom() == 150; }));
@@ -198,13 +207,10 @@ TEST_F(Palettes, VaneKeyPressesTheButtonOfItsLetter) {
 // edge down makes the bar taller by the drag; the float box floats it and
 // the close box hides it.
 TEST_F(Palettes, DockedGroupBarHasItsOwnFrame) {
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
-  qvpal::CPaletteBar* bar = qvpal::TemplateBar();
-  ASSERT_NE(bar, nullptr);
-  ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
+  qvpal::CToolPalette* pal = nullptr;
+  ASSERT_TRUE(started_with(qvpal::TemplateBar, pal));
   wxUIActionSimulator sim;
-  click(sim, button_centre(bar->palette(), 0), wxMOUSE_BTN_RIGHT);
+  click(sim, button_centre(pal, 0), wxMOUSE_BTN_RIGHT);
   const wxString name = wxString::FromUTF8(qvapp::group_pane_name(qv::group_bar_row(qv::kTemplatePaletteKind, 0)));
   wxAuiManager& aui = GetMainFrame()->aui();
   ASSERT_TRUE(pump_until([&] {
@@ -289,12 +295,11 @@ TEST_F(Palettes, DockedGroupBarHasItsOwnFrame) {
 // A click in the equation closes an open popup of either palette, and
 // places the caret as any click there does.
 TEST_F(Palettes, AClickInTheEquationClosesOpenPopups) {
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
+  ASSERT_TRUE(started());
   wxUIActionSimulator sim;
   for (qvpal::CPaletteBar* bar : {qvpal::TemplateBar(), qvpal::SymbolBar()}) {
     ASSERT_NE(bar, nullptr);
-    ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
+    ASSERT_TRUE(pump_until([bar] { return laid_out(bar); }));
     qvpal::CToolPalette* pal = bar->palette();
     click(sim, button_centre(pal, 1));
     ASSERT_TRUE(pump_until([pal] { return pal->popup()->IsShown(); }));
@@ -308,13 +313,8 @@ TEST_F(Palettes, AClickInTheEquationClosesOpenPopups) {
 // An item that opens a dialog (the matrix group's row matrix): the popup
 // has closed when the dialog shows, so nothing floats over the dialog.
 TEST_F(PalettesUnderManager, APopupItemsDialogIsNotCoveredByThePopup) {
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
-  drain_events();
-  qvpal::CPaletteBar* bar = qvpal::TemplateBar();
-  ASSERT_NE(bar, nullptr);
-  ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
-  qvpal::CToolPalette* pal = bar->palette();
+  qvpal::CToolPalette* pal = nullptr;
+  ASSERT_TRUE(started_with(qvpal::TemplateBar, pal));
   wxUIActionSimulator sim;
   click(sim, button_centre(pal, kMatrixGroup));
   ASSERT_TRUE(pump_until([pal] { return pal->popup()->IsShown(); }));
@@ -347,12 +347,8 @@ TEST_F(PalettesUnderManager, APopupItemsDialogIsNotCoveredByThePopup) {
 // The Vane key with a letter opens the group's popup through the view's key
 // events, and the popup shows the items' key letters on their yellow.
 TEST_F(Palettes, TheVaneKeysPopupShowsItsKeyLetters) {
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
-  drain_events();
-  qvpal::CPaletteBar* bar = qvpal::TemplateBar();
-  ASSERT_NE(bar, nullptr);
-  ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
+  qvpal::CToolPalette* pal = nullptr;
+  ASSERT_TRUE(started_with(qvpal::TemplateBar, pal));
   qv::app_settings().use_app_key = true;
   qvapp::ViewWindow* view = active_window();
   ASSERT_NE(view, nullptr);
@@ -364,9 +360,9 @@ TEST_F(Palettes, TheVaneKeysPopupShowsItsKeyLetters) {
   };
   send(wxEVT_KEY_DOWN, WXK_WINDOWS_MENU);
   send(wxEVT_KEY_DOWN, '2');  // the fraction group
-  qvpal::CToolPopup* popup = bar->palette()->popup();
+  qvpal::CToolPopup* popup = pal->popup();
   ASSERT_TRUE(pump_until([popup] { return popup->IsShownOnScreen(); }));
-  EXPECT_EQ(bar->palette()->machine().active(), 1);
+  EXPECT_EQ(pal->machine().active(), 1);
   // The letters' background, RGB(255, 222, 0), behind each of the six items'
   // letters, once the popup's paint is on the screen.
   wxImage shown;
@@ -401,7 +397,7 @@ int yellow_pixels(const wxImage& shown) {
 void bars_ready(wxUIActionSimulator& sim) {
   for (qvpal::CPaletteBar* bar : {qvpal::TemplateBar(), qvpal::SymbolBar()}) {
     ASSERT_NE(bar, nullptr);
-    ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
+    ASSERT_TRUE(pump_until([bar] { return laid_out(bar); }));
   }
   aim_at_view(sim);
   drain_events();
@@ -413,8 +409,7 @@ void bars_ready(wxUIActionSimulator& sim) {
 // with the key, from the rows and the popup, and what the popup covered
 // comes back whole.
 TEST_F(Palettes, TheVaneKeysLettersLeaveWithTheKey) {
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
+  ASSERT_TRUE(started());
   wxUIActionSimulator sim;
   bars_ready(sim);
   if (HasFatalFailure()) return;
@@ -473,8 +468,7 @@ TEST_F(Palettes, TheVaneKeysLettersLeaveWithTheKey) {
 // (in the view, or with the pointer over the popup) leaves the group open,
 // in either order with the presses.
 TEST_F(Palettes, APressOpensTheGroupUnderThePointerAfterAPopupLeft) {
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
+  ASSERT_TRUE(started());
   wxUIActionSimulator sim;
   bars_ready(sim);
   if (HasFatalFailure()) return;
@@ -552,8 +546,7 @@ TEST_F(Palettes, APressOpensTheGroupUnderThePointerAfterAPopupLeft) {
 // release goes there); back in the window, a press opens a group again and
 // a letter is typed as a letter.
 TEST_F(PalettesUnderManager, FocusInAnotherProgramClosesThePopupAndEndsTheVaneKey) {
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
+  ASSERT_TRUE(started());
   wxUIActionSimulator sim;
   bars_ready(sim);
   if (HasFatalFailure()) return;
@@ -600,13 +593,8 @@ double ms_since(std::chrono::steady_clock::time_point t0) {
 // Figures for the closing note, printed; a hang ends the test at CTest's
 // time limit.
 TEST_F(Palettes, PressToPaintedPopupAndClickToPaintedView) {
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
-  drain_events();
-  qvpal::CPaletteBar* bar = qvpal::SymbolBar();
-  ASSERT_NE(bar, nullptr);
-  ASSERT_TRUE(pump_until([bar] { return bar->IsShownOnScreen() && !bar->palette()->machine().buttons().empty(); }));
-  qvpal::CToolPalette* pal = bar->palette();
+  qvpal::CToolPalette* pal = nullptr;
+  ASSERT_TRUE(started_with(qvpal::SymbolBar, pal));
   const qv::Rect& b = pal->machine().buttons()[2];
   auto t0 = std::chrono::steady_clock::now();
   pal->machine().press((b.left + b.right) / 2, (b.top + b.bottom) / 2, qvpal::TickCount(), false);
@@ -640,9 +628,7 @@ namespace at {
 namespace {
 
 TEST_F(Palettes, TabBarShowsThePageOfTheClickedTab) {
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
-  drain_events();
+  ASSERT_TRUE(started());
   wxAuiManager& aui = GetMainFrame()->aui();
   wxAuiPaneInfo& p = aui.GetPane(wxString::FromUTF8(qvapp::pane_name(qv::Bar::Tab)));
   ASSERT_TRUE(p.IsOk());
