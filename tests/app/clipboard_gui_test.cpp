@@ -73,6 +73,13 @@ class Clipboard : public Skeleton {
     GTEST_SKIP() << "xclip is missing";
   }
 
+  // What another client reads from the clipboard as `target`, through the
+  // file `name` of the test's folder; false when it failed or did not end
+  // in time.
+  bool read_as(const std::string& target, const std::string& name, std::string& out) {
+    return run_beside("xclip -selection clipboard -t '" + target + "' -o", dir() + "/" + name, out);
+  }
+
   // Ctrl+A and Ctrl+C in the equation; the clipboard's targets as another
   // client reads them once they hold `target` (the program has then made
   // the copy), or as last read when the patience ran out.
@@ -81,11 +88,17 @@ class Clipboard : public Skeleton {
     sim.Char('a', wxMOD_CONTROL);
     sim.Char('c', wxMOD_CONTROL);
     std::string targets;
-    pump_until([&] {
-      return run_beside("xclip -selection clipboard -t TARGETS -o", dir() + "/targets", targets) &&
-             targets.find(target) != std::string::npos;
-    });
+    pump_until([&] { return read_as("TARGETS", "targets", targets) && targets.find(target) != std::string::npos; });
     return targets;
+  }
+
+  // Another client takes the clipboard: `command` leaves xclip serving
+  // what it was given. The program hears that it no longer holds it.
+  static ::testing::AssertionResult other_client_holds(const std::string& command) {
+    const int status = serve_clipboard(command);
+    if (status != 0) return ::testing::AssertionFailure() << command << " exited with " << status;
+    drain_events();
+    return ::testing::AssertionSuccess();
   }
 };
 
@@ -121,12 +134,12 @@ TEST_F(Clipboard, CopiesToOtherClientsAndPastesWhatTheyHold) {
     EXPECT_NE(targets.find(t), std::string::npos) << t << " in " << targets;
 
   std::string native;
-  ASSERT_TRUE(run_beside("xclip -selection clipboard -t VI_VIDAZIDID -o", dir() + "/native", native));
+  ASSERT_TRUE(read_as("VI_VIDAZIDID", "native", native));
   EXPECT_EQ(native, selection.str() + std::string(1, '\0'));
 
   std::string png;
+  ASSERT_TRUE(read_as("image/png", "copied.png", png));
   const std::string png_file = dir() + "/copied.png";
-  ASSERT_TRUE(run_beside("xclip -selection clipboard -t image/png -o", png_file, png));
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
   wxImage image;
   EXPECT_TRUE(image.LoadFile(wxString::FromUTF8(png_file), wxBITMAP_TYPE_PNG));
@@ -139,9 +152,7 @@ TEST_F(Clipboard, CopiesToOtherClientsAndPastesWhatTheyHold) {
   // Another client holds the program's own data: the paste gives the same
   // equation after what is there.
   std::ofstream(dir() + "/native.bin", std::ios::binary) << native;
-  ASSERT_EQ(serve_clipboard("xclip -selection clipboard -t VI_VIDAZIDID -i '" + dir() + "/native.bin'"), 0);
-  // The program hears that it no longer holds the clipboard.
-  drain_events();
+  ASSERT_TRUE(other_client_holds("xclip -selection clipboard -t VI_VIDAZIDID -i '" + dir() + "/native.bin'"));
   sim.Char(WXK_END, wxMOD_CONTROL);
   sim.Char('v', wxMOD_CONTROL);
   ASSERT_TRUE(pump_until([&] { return tree_of(*core).size() > equation.size(); }));
@@ -149,8 +160,7 @@ TEST_F(Clipboard, CopiesToOtherClientsAndPastesWhatTheyHold) {
   EXPECT_EQ(std::count(twice.begin(), twice.end(), 'T'), 2) << twice;
 
   // Text from another client is read or typed at the caret.
-  ASSERT_EQ(serve_clipboard("printf 'www.example.org' | xclip -selection clipboard -i"), 0);
-  drain_events();
+  ASSERT_TRUE(other_client_holds("printf 'www.example.org' | xclip -selection clipboard -i"));
   sim.Char('v', wxMOD_CONTROL);
   ASSERT_TRUE(pump_until([&] { return tree_of(*core).find("(org)") != std::string::npos ||
                                       tree_of(*core).find("org") != std::string::npos; }));
@@ -181,7 +191,7 @@ TEST_F(Clipboard, CopiedTextServesEveryTextTarget) {
     SCOPED_TRACE(t);
     EXPECT_NE(targets.find(std::string(t) + "\n"), std::string::npos) << targets;
     std::string text;
-    ASSERT_TRUE(run_beside(std::string("xclip -selection clipboard -t '") + t + "' -o", dir() + "/text", text));
+    ASSERT_TRUE(read_as(t, "text", text));
     EXPECT_NE(text.find("\\frac"), std::string::npos) << text;
     if (first.empty()) first = text;
     EXPECT_EQ(text, first);
@@ -195,9 +205,7 @@ TEST_F(Clipboard, PastedWordsAreReadAsAFormulaUnlessPastedAsText) {
   ASSERT_TRUE(theApp().Start({}));
   ASSERT_TRUE(window_painted());
   CQuillvaneDoc* core = active_doc()->core.get();
-  ASSERT_EQ(serve_clipboard("printf 'hello world' | xclip -selection clipboard -i"), 0);
-  // The program hears that it no longer holds the clipboard.
-  drain_events();
+  ASSERT_TRUE(other_client_holds("printf 'hello world' | xclip -selection clipboard -i"));
   wxUIActionSimulator sim;
   aim_at_view(sim);
   sim.Char('v', wxMOD_CONTROL);
