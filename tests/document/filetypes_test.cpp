@@ -110,44 +110,21 @@ void expect_list(const std::vector<FileFilter>& got, const std::vector<Listed>& 
 // give them (the MathML entry of the Open dialog in its default form).
 TEST(FileTypes, EachDialogListsItsFiltersInItsOrder) {
   set_options(true, 1);
+  const Listed qvf{"Quillvane file (*.qvf)", "*.qvf;*.qvc"}, wmf{"Quillvane WMF (*.wmf)", "*.wmf"},
+      pdf{"Quillvane PDF (*.pdf)", "*.pdf"}, bmp{"BMP file (*.bmp)", "*.bmp"},
+      jpeg{"JPEG file (*.jpg)", "*.jpg;*.jpeg"}, gif{"GIF file (*.gif)", "*.gif"}, png{"PNG file (*.png)", "*.png"},
+      svg{"SVG file (*.svg)", "*.svg"}, asciimath{"AsciiMath file (*.txt, *.amath)", "*.txt;*.amath"},
+      speech{"Speech Text file (*.mathtxt)", "*.mathtxt"};
   expect_list(open_filters(),
-              {{"Quillvane file (*.qvf)", "*.qvf;*.qvc"},
-               {"Quillvane WMF (*.wmf)", "*.wmf"},
-               {"Quillvane PDF (*.pdf)", "*.pdf"},
-               {"BMP file (*.bmp)", "*.bmp"},
-               {"JPEG file (*.jpg)", "*.jpg;*.jpeg"},
-               {"GIF file (*.gif)", "*.gif"},
-               {"PNG file (*.png)", "*.png"},
-               {"SVG file (*.svg)", "*.svg"},
+              {qvf, wmf, pdf, bmp, jpeg, gif, png, svg,
                {"MathML file (*.xml, *.mml, *.mathml, *.html, *.htm)", "*.xml;*.mml;*.mathml;*.html;*.htm"},
-               {"TeX file (*.tex, *.lat, *.latex, *.txt)", "*.tex;*.lat;*.latex;*.txt"},
-               {"AsciiMath file (*.txt, *.amath)", "*.txt;*.amath"},
-               {"Speech Text file (*.mathtxt)", "*.mathtxt"},
+               {"TeX file (*.tex, *.lat, *.latex, *.txt)", "*.tex;*.lat;*.latex;*.txt"}, asciimath, speech,
                // Every name, with or without a dot.
                {"All Files (*.*)", "*"}},
               "Open");
-  expect_list(save_filters(),
-              {{"Quillvane file (*.qvf)", "*.qvf;*.qvc"},
-               {"Quillvane WMF (*.wmf)", "*.wmf"},
-               {"BMP file (*.bmp)", "*.bmp"},
-               {"JPEG file (*.jpg)", "*.jpg;*.jpeg"},
-               {"GIF file (*.gif)", "*.gif"},
-               {"PNG file (*.png)", "*.png"},
-               {"SVG file (*.svg)", "*.svg"},
-               {"AsciiMath file (*.txt, *.amath)", "*.txt;*.amath"},
-               {"Speech Text file (*.mathtxt)", "*.mathtxt"}},
-              "Save As");
+  expect_list(save_filters(), {qvf, wmf, bmp, jpeg, gif, png, svg, asciimath, speech}, "Save As");
   expect_list(save_copy_filters(),
-              {{"Quillvane file (*.qvf)", "*.qvf"},
-               {"Quillvane WMF (*.wmf)", "*.wmf"},
-               {"Quillvane PDF (*.pdf)", "*.pdf"},
-               {"BMP file (*.bmp)", "*.bmp"},
-               {"JPEG file (*.jpg)", "*.jpg;*.jpeg"},
-               {"GIF file (*.gif)", "*.gif"},
-               {"PNG file (*.png)", "*.png"},
-               {"SVG file (*.svg)", "*.svg"},
-               {"AsciiMath file (*.txt, *.amath)", "*.txt;*.amath"},
-               {"Speech Text file (*.mathtxt)", "*.mathtxt"}},
+              {{"Quillvane file (*.qvf)", "*.qvf"}, wmf, pdf, bmp, jpeg, gif, png, svg, asciimath, speech},
               "Save Copy As");
   // With XHTML pages the MathML entry puts the HTML endings first.
   set_options(false, 1);
