@@ -36,6 +36,9 @@ class ceqn_draw {
   // Renders the equation into the render buffer and keeps a copy of the
   // picture for the next rendering.
   void render();
+  // The buffer pixels the last rendering changed, as one rectangle that
+  // holds them all (empty when it changed none).
+  qv::Rect changed_area() const { return changed_; }
   // Paints the window's 3-pixel margins and copies the buffer to it.
   bool blit_to_window(qv::Canvas* window);
   bool blit_to_dc(qv::Canvas* dc, int32_t x, int32_t y);
@@ -47,7 +50,8 @@ class ceqn_draw {
   // Draws a node and its subtree; returns the node's next sibling.
   ceq* draw_node(qv::Canvas* dc, ceq* node, const myrect& origin, const myrect& prev_origin, const myrect& view);
   void draw_nudged_node(qv::Canvas* dc, const myrect& origin, const myrect& prev_origin, ceq* node);
-  // Whitens the view except where unchanged nodes keep their pixels.
+  // Whitens the view except where unchanged nodes keep their pixels (only
+  // where the buffer may hold ink: the rest is paper already).
   void erase_stale_areas(qv::Canvas* dc, ceq* root, const myrect& origin, const myrect& prev_origin);
   // An unchanged node's rectangle whose pixels may stay (buffer
   // coordinates); a node may have several (its attachments').
@@ -141,6 +145,14 @@ class ceqn_draw {
   // piece of line to the node's new place).
   std::vector<int32_t> drawn_guides_;
   bool copy_moves_ = true;
+  // A rectangle of the render buffer outside which every pixel is white
+  // paper, so that a rendering whitens and copies only around what it
+  // changes rather than the whole view; and what the last rendering
+  // changed. A buffer without a picture counts as ink all over.
+  qv::Rect ink_;
+  qv::Rect changed_;
+  // The rectangle around the kept areas of the running rendering.
+  qv::Rect kept_box_;
 };
 
 // What the tree drawer paints under a framed box's content before it

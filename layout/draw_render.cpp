@@ -42,6 +42,18 @@ myrect moved(myrect r, int32_t dx, int32_t dy) {
   return r;
 }
 
+qv::Rect intersection(const qv::Rect& p, const qv::Rect& q) {
+  const qv::Rect r{std::max(p.left, q.left), std::max(p.top, q.top), std::min(p.right, q.right),
+                   std::min(p.bottom, q.bottom)};
+  return r.empty() ? qv::Rect{} : r;
+}
+
+qv::Rect bounding(const qv::Rect& p, const qv::Rect& q) {
+  if (p.empty()) return q;
+  if (q.empty()) return p;
+  return {std::min(p.left, q.left), std::min(p.top, q.top), std::max(p.right, q.right), std::max(p.bottom, q.bottom)};
+}
+
 myrect widened(myrect r) {
   r.right += 1;
   r.bottom += 1;
@@ -117,6 +129,7 @@ void ceqn_draw::release_buffers() {
   buffer_dc.reset();
   copy_dc.reset();
   picture_ = false;
+  changed_ = {};
 }
 
 bool ceqn_draw::create_buffers(qv::Canvas* window) {
@@ -168,10 +181,21 @@ void ceqn_draw::render() {
   std::vector<int32_t> guides = guide_columns(a);
   if (guides != drawn_guides_) reuse_ = false;
   copy_moves_ = guides.empty();
+  // New buffers hold no paper yet.
+  if (!picture_) ink_ = {0, 0, buffer_dc->width(), buffer_dc->height()};
+  buffer_dc->reset_touched();
   erase_stale_areas(buffer_dc.get(), editor->root, a, b);
+  const qv::Rect whitened = buffer_dc->touched();
+  buffer_dc->reset_touched();
   draw_equation(buffer_dc.get(), a, b);
+  const qv::Rect drawn = buffer_dc->touched();
   drawn_guides_ = std::move(guides);
-  copy_dc->BitBlt(0, 0, w(a), h(a), buffer_dc.get(), 0, 0, qv::SRCCOPY);
+  // The copy keeps the last picture: it takes only what changed.
+  changed_ = bounding(whitened, drawn);
+  if (!changed_.empty())
+    copy_dc->BitBlt(changed_.left, changed_.top, changed_.width(), changed_.height(), buffer_dc.get(), changed_.left,
+                    changed_.top, qv::SRCCOPY);
+  ink_ = bounding(kept_box_, drawn);
   editor->drawn_scroll_pos = editor->scroll_pos;
   editor->paint_rect = editor->view_rect;
   editor->layout_rate = editor->view_rate;
@@ -202,14 +226,18 @@ void ceqn_draw::erase_stale_areas(qv::Canvas* dc, ceq* root, const myrect& origi
   for (const KeptArea& k : areas)
     if (std::find(redrawn.begin(), redrawn.end(), k.node) == redrawn.end()) kept.push_back(k.rect);
   for (ceq* n : redrawn) ceqn::change_flags_deep(n, kCeqDrawn, false);
-  const myrect& v = editor->view_rect;
+  // Outside the ink's rectangle the buffer is paper already.
+  const qv::Rect v = intersection(to_rect(editor->view_rect), ink_);
+  kept_box_ = {};
+  for (const qv::Rect& r : kept) kept_box_ = bounding(kept_box_, intersection(r, v));
+  if (v.empty()) return;
   const qv::Brush white = qv::StockBrush(qv::WHITE_BRUSH);
   if (kept.empty()) {
-    dc->FillRect(to_rect(v), white);
+    dc->FillRect(v, white);
     return;
   }
-  // The view minus the kept rectangles, band by band: the distinct top and
-  // bottom edges cut the view into bands, and in each band the gaps between
+  // The area minus the kept rectangles, band by band: the distinct top and
+  // bottom edges cut the area into bands, and in each band the gaps between
   // the merged spans of the rectangles that cross it are whitened.
   std::vector<int32_t> ys{v.top, v.bottom};
   for (const qv::Rect& r : kept) {

@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "platform/resourcedir.h"
 
+#include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -104,12 +105,31 @@ struct Face {
 };
 
 // A face at one size: scale from font units to pixels and its text metrics.
+// A kept glyph mask, owning its surface.
+struct KeptMask {
+  GlyphMask mask;
+  KeptMask() = default;
+  KeptMask(const KeptMask&) = delete;
+  KeptMask& operator=(const KeptMask&) = delete;
+  ~KeptMask() {
+    if (mask.surface) cairo_surface_destroy(mask.surface);
+  }
+};
+
+// Glyph masks larger than this are not kept (the outline is filled where it
+// is drawn), and the masks of all sizes together stay under a budget: over
+// it, they are made afresh.
+constexpr long kMaxMaskPixels = 512 * 512;
+constexpr long kMaskBudgetBytes = 32L << 20;
+
 struct SizedFont {
   Face* face = nullptr;
   double sx = 0, sy = 0;  // pixels per font unit
   TextMetrics tm;
   std::unordered_map<unsigned, GlyphMetrics> glyphs;
   std::unordered_map<unsigned, bool> failed;
+  // By code and smoothing (code * 2 + smooth); null: too large to keep.
+  std::unordered_map<uint64_t, std::unique_ptr<KeptMask>> masks;
 };
 
 struct FontKey {
@@ -170,6 +190,7 @@ struct FontLibrary::Impl {
   // Missing faces are not kept: each miss is reported and falls back anew.
   std::map<std::string, Face*> found_faces;
   int matches = 0;
+  long mask_bytes = 0;  // of the kept glyph masks
 
   ~Impl() {
     sized.clear();
@@ -297,7 +318,7 @@ struct FontLibrary::Impl {
     if (it == sized.end()) {
       // Many sizes and faces over a long run: start afresh rather than grow
       // without bound.
-      if (sized.size() >= kMaxSizedFonts) sized.clear();
+      if (sized.size() >= kMaxSizedFonts) sized.clear(), mask_bytes = 0;
       auto sf = std::make_unique<SizedFont>();
       sf->face = resolve(lf, true);
       if (sf->face && !compute_metrics(lf, *sf)) sf->face = nullptr;
@@ -533,6 +554,67 @@ bool FontLibrary::glyph_outline(const LogFont& font, unsigned code, GlyphPath& o
   return true;
 }
 
+const GlyphMask* FontLibrary::glyph_mask(const LogFont& font, unsigned code, bool smooth) {
+  SizedFont* sf = impl_->sized_font(font);
+  if (!sf->face) return nullptr;
+  const uint64_t key = uint64_t(code) * 2 + (smooth ? 1 : 0);
+  if (auto it = sf->masks.find(key); it != sf->masks.end()) return it->second ? &it->second->mask : nullptr;
+  GlyphPath path;
+  auto kept = std::make_unique<KeptMask>();
+  // A glyph that cannot be loaded draws nothing, as its outline would.
+  if (!glyph_outline(font, code, path)) return &sf->masks.emplace(key, std::move(kept)).first->second->mask;
+  // The outline's box, a pixel wider on every side for the smoothing.
+  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+  for (const GlyphPath::Op& op : path.ops) {
+    if (op.kind == GlyphPath::Op::Close) continue;
+    x0 = std::min(x0, op.x), x1 = std::max(x1, op.x), y0 = std::min(y0, op.y), y1 = std::max(y1, op.y);
+    if (op.kind == GlyphPath::Op::Cubic) {
+      x0 = std::min({x0, op.x1, op.x2}), x1 = std::max({x1, op.x1, op.x2});
+      y0 = std::min({y0, op.y1, op.y2}), y1 = std::max({y1, op.y1, op.y2});
+    }
+  }
+  if (x0 <= x1 && y0 <= y1) {
+    const double left = std::floor(x0) - 1, top = std::floor(-y1) - 1;
+    const double width = std::ceil(x1) + 1 - left, height = std::ceil(-y0) + 1 - top;
+    if (!(width * height <= kMaxMaskPixels)) {
+      sf->masks.emplace(key, nullptr);
+      return nullptr;
+    }
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, int(width), int(height));
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(s);
+      return nullptr;
+    }
+    cairo_t* cr = cairo_create(s);
+    cairo_set_antialias(cr, smooth ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    // The pen at (-left, -top) of the mask: a whole-pixel shift of where the
+    // outline is drawn, which leaves the coverage of every pixel as it is.
+    const double px = -left, py = -top;
+    for (const GlyphPath::Op& op : path.ops) {
+      switch (op.kind) {
+        case GlyphPath::Op::Move: cairo_move_to(cr, px + op.x, py - op.y); break;
+        case GlyphPath::Op::Line: cairo_line_to(cr, px + op.x, py - op.y); break;
+        case GlyphPath::Op::Cubic:
+          cairo_curve_to(cr, px + op.x1, py - op.y1, px + op.x2, py - op.y2, px + op.x, py - op.y);
+          break;
+        case GlyphPath::Op::Close: cairo_close_path(cr); break;
+      }
+    }
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    kept->mask = {s, int(left), int(top)};
+    const long bytes = long(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s);
+    if (impl_->mask_bytes + bytes > kMaskBudgetBytes) {
+      for (auto& [k, other] : impl_->sized) other->masks.clear();
+      impl_->mask_bytes = 0;
+    }
+    impl_->mask_bytes += bytes;
+  }
+  return &sf->masks.emplace(key, std::move(kept)).first->second->mask;
+}
+
 bool FontLibrary::has_glyph(const LogFont& font, unsigned code) {
   SizedFont* sf = impl_->sized_font(font);
   if (!sf->face) return false;
@@ -644,6 +726,7 @@ int FontLibrary::matches_made() const { return impl_->matches; }
 void FontLibrary::clear_cache() {
   impl_->sized.clear();
   impl_->last = nullptr;
+  impl_->mask_bytes = 0;
 }
 
 std::string bundled_font_dir() { return qv::resource_dir() + "/fonts"; }

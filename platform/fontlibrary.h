@@ -33,7 +33,17 @@
 #include <string>
 #include <vector>
 
+typedef struct _cairo_surface cairo_surface_t;
+
 namespace qv {
+
+// A glyph as drawn at a whole-pixel pen position: a grey mask (a cairo A8
+// surface: 0 no ink, 255 full ink) whose top left lies (left, top) pixels
+// from the pen on the baseline, y downwards.
+struct GlyphMask {
+  cairo_surface_t* surface = nullptr;
+  int left = 0, top = 0;
+};
 
 // A glyph outline in device pixels from the pen position on the baseline,
 // y upwards; filled with the non-zero rule.
@@ -63,6 +73,12 @@ class FontLibrary : public FontMeasurer {
   bool glyph_metrics(const LogFont& font, unsigned code, GlyphMetrics& out) override;
   // The outline that glyph_metrics measured, at the font's size and style.
   bool glyph_outline(const LogFont& font, unsigned code, GlyphPath& out);
+  // The outline's mask, smoothed or with hard edges, made once and kept with
+  // the measurements: text is drawn by blending masks rather than by
+  // filling outlines again. Null when there is no outline or the glyph is
+  // too large to keep (the caller fills the outline); a mask without a
+  // surface is a glyph without ink.
+  const GlyphMask* glyph_mask(const LogFont& font, unsigned code, bool smooth);
   // Whether the font that draws `font` maps `code` to a glyph of its own.
   bool has_glyph(const LogFont& font, unsigned code);
 

@@ -224,8 +224,45 @@ void ImageCanvas::cosmetic_line(int x0, int y0, int x1, int y1, const Pen& pen, 
 
 bool ImageCanvas::smoothing() const { return smoothing_ ? *smoothing_ : app_settings().antialiased(); }
 
+void ImageCanvas::touch(int l, int t, int r, int b) {
+  l = std::max(l, 0), t = std::max(t, 0), r = std::min(r, w_), b = std::min(b, h_);
+  if (r <= l || b <= t) return;
+  if (touched_.empty()) {
+    touched_ = {l, t, r, b};
+    return;
+  }
+  touched_.left = std::min(touched_.left, l), touched_.top = std::min(touched_.top, t);
+  touched_.right = std::max(touched_.right, r), touched_.bottom = std::max(touched_.bottom, b);
+}
+
+void ImageCanvas::touch_figure(double x0, double y0, double x1, double y1, double spread) {
+  // Coordinates far outside the canvas (or not numbers at all) count as
+  // the whole canvas rather than overflowing an int.
+  auto column = [](double v, int limit, int fallback) {
+    if (!std::isfinite(v)) return fallback;
+    return int(std::clamp(v, -2.0, limit + 2.0));
+  };
+  const int l = column(std::floor(x0 - spread), w_, 0) - 1, t = column(std::floor(y0 - spread), h_, 0) - 1;
+  const int r = column(std::ceil(x1 + spread), w_, w_) + 2, b = column(std::ceil(y1 + spread), h_, h_) + 2;
+  touch(l, t, r, b);
+}
+
+void ImageCanvas::touch_segs(const std::vector<Seg>& segs, double offset, double spread) {
+  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+  auto add = [&](double x, double y) {
+    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  };
+  for (const Seg& s : segs) {
+    if (s.kind == Seg::Close) continue;
+    add(s.x, s.y);
+    if (s.kind == Seg::Curve) add(s.x1, s.y1), add(s.x2, s.y2);
+  }
+  if (x0 <= x1 && y0 <= y1) touch_figure(x0 + offset, y0 + offset, x1 + offset, y1 + offset, spread);
+}
+
 void ImageCanvas::fill(const std::vector<Seg>& segs, const Brush& brush, int rule) {
   if (!surface_ || brush.style == BS_NULL || segs.empty()) return;
+  touch_segs(segs, kCentre, 1);
   cairo_surface_flush(surface_);
   cairo_t* cr = cairo_create(surface_);
   const bool smooth = rop2_ == R2_COPYPEN && smoothing() && !axis_aligned(segs);
@@ -286,6 +323,8 @@ void ImageCanvas::mix_figure(double x0, double y0, double x1, double y1, uint32_
 
 void ImageCanvas::stroke(const std::vector<Seg>& segs, const Pen& pen) {
   if (!surface_ || pen.style == PS_NULL || segs.empty()) return;
+  // Half the pen and its round ends on either side of the line.
+  touch_segs(segs, kCentre, std::max(pen.width, 1) / 2.0 + 1);
   if (rop2_ == R2_COPYPEN && pen.style == PS_SOLID && smoothing() && !axis_aligned(segs)) {
     // Smoothed: the pen centred on the line through the lattice points.
     const int width = std::max(pen.width, 1);
@@ -611,6 +650,7 @@ bool ImageCanvas::FillRect(const Rect& rc, const Brush& brush) {
   if (brush.style == BS_NULL) return true;
   int l = std::max(0, std::min(rc.left, rc.right) - org_.x), r = std::min(w_, std::max(rc.left, rc.right) - org_.x);
   int t = std::max(0, std::min(rc.top, rc.bottom) - org_.y), b = std::min(h_, std::max(rc.top, rc.bottom) - org_.y);
+  touch(l, t, r, b);
   cairo_surface_flush(surface_);
   const uint32_t c = to_pixel(brush.color);
   for (int y = t; y < b; ++y) {
@@ -629,11 +669,38 @@ bool ImageCanvas::FillRgn(const Region& rgn, const Brush& brush) {
   for (const Rect& rc : rgn.rects()) {
     int l = std::max(0, rc.left - org_.x), r = std::min(w_, rc.right - org_.x);
     int t = std::max(0, rc.top - org_.y), b = std::min(h_, rc.bottom - org_.y);
+    touch(l, t, r, b);
     for (int y = t; y < b; ++y)
       for (int x = l; x < r; ++x) plot(x, y, c, rop2_);
   }
   cairo_surface_mark_dirty(surface_);
   return true;
+}
+
+void ImageCanvas::fill_glyph(cairo_t* cr, FontLibrary* lib, unsigned code, double pen, double baseline) {
+  GlyphPath gp;
+  if (!lib->glyph_outline(font_, code, gp)) return;
+  cairo_new_path(cr);
+  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+  for (const GlyphPath::Op& op : gp.ops) {
+    if (op.kind != GlyphPath::Op::Close) {
+      x0 = std::min(x0, op.x), x1 = std::max(x1, op.x), y0 = std::min(y0, op.y), y1 = std::max(y1, op.y);
+      if (op.kind == GlyphPath::Op::Cubic) {
+        x0 = std::min({x0, op.x1, op.x2}), x1 = std::max({x1, op.x1, op.x2});
+        y0 = std::min({y0, op.y1, op.y2}), y1 = std::max({y1, op.y1, op.y2});
+      }
+    }
+    switch (op.kind) {
+      case GlyphPath::Op::Move: cairo_move_to(cr, pen + op.x, baseline - op.y); break;
+      case GlyphPath::Op::Line: cairo_line_to(cr, pen + op.x, baseline - op.y); break;
+      case GlyphPath::Op::Cubic:
+        cairo_curve_to(cr, pen + op.x1, baseline - op.y1, pen + op.x2, baseline - op.y2, pen + op.x, baseline - op.y);
+        break;
+      case GlyphPath::Op::Close: cairo_close_path(cr); break;
+    }
+  }
+  if (x0 <= x1) touch_figure(pen + x0, baseline - y1, pen + x1, baseline - y0, 1);
+  cairo_fill(cr);
 }
 
 bool ImageCanvas::TextOut(int x, int y, const std::string& text) {
@@ -657,27 +724,23 @@ bool ImageCanvas::TextOut(int x, int y, const std::string& text) {
   }
   cairo_surface_flush(surface_);
   cairo_t* cr = cairo_create(surface_);
-  cairo_set_antialias(cr, font_.quality == 3 ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
+  const bool smooth = font_.quality != 3;
+  cairo_set_antialias(cr, smooth ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   set_source(cr, to_pixel(text_color_));
+  // The pen stays on whole pixels, where a glyph's kept mask is its ink.
   double pen = dx;
   const double baseline = dy + tm.ascent;
   for (size_t i = 0; i < codes.size(); ++i) {
-    GlyphPath gp;
-    if (lib->glyph_outline(font_, codes[i], gp)) {
-      cairo_new_path(cr);
-      for (const GlyphPath::Op& op : gp.ops) {
-        switch (op.kind) {
-          case GlyphPath::Op::Move: cairo_move_to(cr, pen + op.x, baseline - op.y); break;
-          case GlyphPath::Op::Line: cairo_line_to(cr, pen + op.x, baseline - op.y); break;
-          case GlyphPath::Op::Cubic:
-            cairo_curve_to(cr, pen + op.x1, baseline - op.y1, pen + op.x2, baseline - op.y2, pen + op.x,
-                           baseline - op.y);
-            break;
-          case GlyphPath::Op::Close: cairo_close_path(cr); break;
-        }
+    if (const GlyphMask* m = lib->glyph_mask(font_, codes[i], smooth)) {
+      if (m->surface) {
+        const double l = pen + m->left, t = baseline + m->top;
+        const int mw = cairo_image_surface_get_width(m->surface), mh = cairo_image_surface_get_height(m->surface);
+        touch_figure(l, t, l + mw, t + mh, 0);
+        cairo_mask_surface(cr, m->surface, l, t);
       }
-      cairo_fill(cr);
+    } else {
+      fill_glyph(cr, lib, codes[i], pen, baseline);
     }
     pen += advances[i];
   }
@@ -691,6 +754,7 @@ COLORREF ImageCanvas::SetPixel(int x, int y, COLORREF c) {
   if (!ok()) return 0xFFFFFFFF;
   cairo_surface_flush(surface_);
   plot(x - org_.x, y - org_.y, to_pixel(c), R2_COPYPEN);
+  touch(x - org_.x, y - org_.y, x - org_.x + 1, y - org_.y + 1);
   cairo_surface_mark_dirty(surface_);
   return c & 0xFFFFFF;
 }
@@ -718,6 +782,7 @@ bool ImageCanvas::BitBlt(int x, int y, int w, int h, const Canvas* src, int sx, 
   clip(dx, ox, w, w_, needs_src ? s->w_ : 0, needs_src);
   clip(dy, oy, h, h_, needs_src ? s->h_ : 0, needs_src);
   if (w <= 0 || h <= 0) return true;
+  touch(dx, dy, dx + w, dy + h);
   if (rop == SRCCOPY && s != this) {
     // The plain copy between two surfaces row by row, without a staging
     // block (the editing view copies whole buffers at every keystroke).

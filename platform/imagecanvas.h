@@ -26,6 +26,8 @@ typedef struct _cairo cairo_t;
 
 namespace qv {
 
+class FontLibrary;
+
 class ImageCanvas : public Canvas {
  public:
   // A w × h buffer, all black as a new bitmap is. Sizes below 1 give an
@@ -44,6 +46,12 @@ class ImageCanvas : public Canvas {
   // Rows of 0x00RRGGBB pixels, `stride` bytes apart.
   const uint8_t* data() const;
   int stride() const;
+
+  // A rectangle of device pixels that holds every pixel drawn since the
+  // last reset (it may hold more): the editing view whitens and copies only
+  // what a rendering changed. Empty after a reset.
+  Rect touched() const { return touched_; }
+  void reset_touched() { touched_ = {}; }
 
   // Smoothing of slanted and curved geometry: on or off for this canvas, or
   // (nullopt, the start) as the anti-aliasing setting says at drawing time.
@@ -96,6 +104,15 @@ class ImageCanvas : public Canvas {
   void mix_figure(double x0, double y0, double x1, double y1, uint32_t pixel_color,
                   const std::function<void(cairo_t*)>& draw);
   void cosmetic_line(int x0, int y0, int x1, int y1, const Pen& pen, int& dash_phase);
+  // Fills a glyph's outline with the pen at (pen, baseline): the glyphs
+  // whose masks are not kept.
+  void fill_glyph(cairo_t* cr, FontLibrary* lib, unsigned code, double pen, double baseline);
+  // Adds device pixels [l, r) x [t, b) to the touched rectangle, clipped.
+  void touch(int l, int t, int r, int b);
+  // Adds the pixels a figure within (x0, y0)-(x1, y1) can colour, its ink
+  // reaching `spread` beyond (half a pen, smoothing).
+  void touch_figure(double x0, double y0, double x1, double y1, double spread);
+  void touch_segs(const std::vector<Seg>& segs, double offset, double spread);
 
   int w_ = 0, h_ = 0;
   cairo_surface_t* surface_ = nullptr;
@@ -106,6 +123,7 @@ class ImageCanvas : public Canvas {
   bool path_done_ = false;
   std::vector<Seg> path_;      // recorded between BeginPath and EndPath
   std::vector<Seg> scratch_;   // a shape being built outside a path
+  Rect touched_;
 };
 
 }  // namespace qv

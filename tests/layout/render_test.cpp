@@ -199,6 +199,66 @@ TEST_F(Render, IncrementalPictureMatchesAFullOne) {
   }
 }
 
+// A rendering whitens and copies only around what it changed: paper far
+// from the equation stays as it is in the buffer and in its copy (a mark
+// put there survives), and whatever the equation leaves behind as it
+// shrinks, scrolls or loses its shading is whitened.
+TEST_F(Render, ARenderingRewritesOnlyAroundTheChange) {
+  ceq* box = line("1+2+3+4=10");
+  start(box);
+  const qv::Rect far{590, 250, 592, 252};
+  auto mark = [&](COLORREF c) {
+    for (qv::ImageCanvas* b : {d.buffer_dc.get(), d.copy_dc.get()}) b->FillRect(far, qv::Brush{qv::BS_SOLID, c});
+  };
+  mark(RGB(255, 0, 0));
+  ceq* typed = plain('q');
+  insert_run_after(nth(box, 2), typed);
+  edited(typed);
+  EXPECT_EQ(d.buffer_dc->GetPixel(590, 250), RGB(255, 0, 0));
+  EXPECT_EQ(d.copy_dc->GetPixel(590, 250), RGB(255, 0, 0));
+  const qv::Rect changed = d.changed_area();
+  EXPECT_FALSE(changed.empty());
+  EXPECT_LT(changed.bottom, 120) << "the line, not the view";
+  mark(RGB(255, 255, 255));
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps = {
+      {"the line's last nodes go", [&] {
+         for (int i = 0; i < 3; ++i) unlink_and_delete_node(nth(box, count_run(box->child) - 1));
+         edited(nth(box, count_run(box->child) - 1));
+       }},
+      {"shaded", [&] {
+         qv::app_settings().s_nesting_level = 1;
+         d.render();
+       }},
+      {"no longer shaded (the switch draws everything again)", [&] {
+         qv::app_settings().s_nesting_level = 0;
+         ceqn::change_flags_deep(ed.root, kCeqDrawn, false);
+         d.render();
+       }},
+      {"scrolled", [&] {
+         ed.scroll_pos.x = 25;
+         d.render();
+       }},
+      {"typed while scrolled", [&] {
+         ceq* n = plain('w');
+         insert_run_before(box->child, n);
+         edited(n);
+       }},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    const std::string inc = pixels(*d.buffer_dc);
+    EXPECT_TRUE(pixels(*d.copy_dc) == inc) << "the copy keeps the picture";
+    const std::string full = full_picture();
+    ASSERT_EQ(inc == full, true) << diff_summary(inc, full, 600);
+  }
+}
+
 TEST_F(Render, ResizingKeepsTheOldPictureTopLeft) {
   start(line("abc"));
   const COLORREF ink = d.buffer_dc->GetPixel(5, 5);

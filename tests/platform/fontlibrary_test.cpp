@@ -4,6 +4,7 @@
 #include "platform/glyphmeasure.h"
 #include "platform/imagecanvas.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -321,6 +322,93 @@ TEST(ProgramFonts, TextIsDrawnWithItsTopAtY) {
   EXPECT_EQ(d.GetPixel(10 + gm.cell_inc_x, 5), 0u);
   qv::uninstall_program_fonts();
   EXPECT_FALSE(c.TextOut(10, 5, "H"));
+}
+
+// Text is drawn from the glyphs' kept masks: pixel for pixel what filling
+// each glyph's outline at the pen gives, smoothed or with hard edges, the
+// first time and from the kept mask, and for glyphs too large to keep
+// (whose outline is filled where they are drawn).
+TEST(ProgramFonts, TextIsTheFillOfItsGlyphOutlines) {
+  ASSERT_TRUE(qv::install_program_fonts(qv::FontSources::Bundled));
+  qv::LogFont hard = font("Arial", -31);
+  hard.quality = 3;
+  const struct Case {
+    const char* what;
+    qv::LogFont lf;
+    std::string text;
+  } cases[] = {
+      {"small", font("Times New Roman", -13), "Ag,f"},
+      {"italic overhangs", font("Times New Roman", -47, 400, true), "fj)"},
+      {"synthetic bold symbols", font("DEDevavuduF", -61, 700), "\x51\x74"},
+      {"hard edges", hard, "sw"},
+      {"too large to keep", font("Times New Roman", -700), "W"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int w = 1000, h = 900, x = 7, y = 5;
+    std::vector<std::vector<COLORREF>> drawn;
+    for (int round = 0; round < 2; ++round) {
+      qv::ImageCanvas dc(w, h);
+      dc.FillRect({0, 0, w, h}, qv::StockBrush(qv::WHITE_BRUSH));
+      dc.SetBkMode(qv::TRANSPARENT);
+      dc.SetTextColor(RGB(20, 40, 160));
+      dc.SelectFont(c.lf);
+      ASSERT_TRUE(dc.TextOut(x, y, c.text));
+      drawn.emplace_back();
+      for (int r = 0; r < h; ++r)
+        for (int col = 0; col < w; ++col) drawn.back().push_back(dc.GetPixel(col, r));
+    }
+    EXPECT_TRUE(drawn[0] == drawn[1]) << "from the kept masks";
+
+    qv::FontLibrary* lib = qv::program_fonts();
+    qv::TextMetrics tm;
+    ASSERT_TRUE(lib->text_metrics(c.lf, tm));
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 20 / 255.0, 40 / 255.0, 160 / 255.0);
+    cairo_set_antialias(cr, c.lf.quality == 3 ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
+    double pen = x;
+    const double baseline = y + tm.ascent;
+    for (unsigned char code : c.text) {
+      qv::GlyphPath gp;
+      ASSERT_TRUE(lib->glyph_outline(c.lf, code, gp));
+      cairo_new_path(cr);
+      for (const qv::GlyphPath::Op& op : gp.ops) {
+        switch (op.kind) {
+          case qv::GlyphPath::Op::Move: cairo_move_to(cr, pen + op.x, baseline - op.y); break;
+          case qv::GlyphPath::Op::Line: cairo_line_to(cr, pen + op.x, baseline - op.y); break;
+          case qv::GlyphPath::Op::Cubic:
+            cairo_curve_to(cr, pen + op.x1, baseline - op.y1, pen + op.x2, baseline - op.y2, pen + op.x,
+                           baseline - op.y);
+            break;
+          case qv::GlyphPath::Op::Close: cairo_close_path(cr); break;
+        }
+      }
+      cairo_fill(cr);
+      qv::GlyphMetrics gm;
+      ASSERT_TRUE(lib->glyph_metrics(c.lf, code, gm));
+      pen += gm.cell_inc_x;
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    int differ = 0, ink = 0;
+    for (int r = 0; r < h; ++r) {
+      const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                                          size_t(cairo_image_surface_get_stride(s)) * r);
+      for (int col = 0; col < w; ++col) {
+        const uint32_t p = row[col] & 0xFFFFFF;
+        const COLORREF want = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        if (want != RGB(255, 255, 255)) ++ink;
+        if (drawn[0][size_t(r) * w + col] != want) ++differ;
+      }
+    }
+    cairo_surface_destroy(s);
+    EXPECT_GT(ink, 30);
+    EXPECT_EQ(differ, 0);
+  }
+  qv::uninstall_program_fonts();
 }
 
 }  // namespace
