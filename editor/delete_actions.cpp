@@ -23,10 +23,23 @@ void finish_at(ceqn_editor* ed, ceq* where) {
   ed->finish_edit();
 }
 
-// Layout of the caret line after a deletion: the node before the caret and
-// everything after it, or the whole line when the caret is at its start.
-void flag_after_deletion(ceqn_editor* ed) {
+// Layout of the caret line after a deletion. Where a run left the line
+// (`gap`), the nodes on either side of the gap are laid out and drawn again
+// (a node's layout and ink may reach its neighbour), and the rest of the
+// line only moves: the row places it again and the drawing copies it, so
+// that a Backspace costs the same in a long line as in a short one. Where
+// lines were joined or content took a removed node's place, the node
+// before the caret and everything after it, or the whole line when the
+// caret is at its start.
+void flag_after_deletion(ceqn_editor* ed, bool gap) {
   if (!ed->caret_box) return;
+  if (gap) {
+    for (ceq* n : {ed->caret_node, ed->caret_node ? ed->caret_node->next : ed->caret_box->child}) {
+      ceqn::change_flags_deep(n, kCeqForce, true);
+      ceqn::change_flags_deep(n, kCeqDrawn, false);
+    }
+    return;
+  }
   if (ed->caret_node) {
     for (ceq* n = ed->caret_node; n; n = n->next) {
       ceqn::change_flags_deep(n, kCeqForce, true);
@@ -471,7 +484,7 @@ bool caction_deletion::execute() {
     if (forward_) join_lines(line, other);
     else join_lines(other, line);
   }
-  flag_after_deletion(&e);
+  flag_after_deletion(&e, info.kind == kDeleteNormal);
   state = kActionDone;
   finish_at(&e, nullptr);
   return true;
@@ -661,7 +674,7 @@ bool caction_deletion::redo() {
     default:
       return false;
   }
-  flag_after_deletion(&e);
+  flag_after_deletion(&e, info.kind == kDeleteNormal);
   state = kActionDone;
   finish_at(&e, where);
   return true;

@@ -212,5 +212,32 @@ TEST_F(DocTest, TheEquationStandsTheDocumentsMarginsInsideTheWindow) {
   EXPECT_LE(caret, window.width - m.right);
 }
 
+// In a long line a keystroke draws only around the caret: the rest of the
+// line moves and is copied from the last picture, and the picture is the
+// one a drawing of the whole equation gives.
+TEST_F(DocTest, KeysInALongLineDrawOnlyAroundTheCaret) {
+  std::string line;
+  for (int i = 0; i < 40; ++i) line += "ab+f=";
+  press(line + "<HOME><RIGHT><RIGHT><RIGHT>");
+  auto pixels = [](const qv::ImageCanvas& c) {
+    std::vector<COLORREF> out;
+    for (int y = 0; y < c.height(); ++y)
+      for (int x = 0; x < c.width(); ++x) out.push_back(c.GetPixel(x, y));
+    return out;
+  };
+  for (const char* key : {"z", "<BS>", "<DEL>", "<BS>", "q"}) {
+    SCOPED_TRACE(key);
+    const uint32_t draws = view->element_draws;
+    press(key);
+    EXPECT_LE(view->element_draws - draws, 6u) << "a few nodes around the caret, not the line";
+    ceqn_draw whole;
+    whole.editor = doc.get();
+    ASSERT_TRUE(whole.create_buffers(view->buffer_dc.get()));
+    ceqn::change_flags_deep(doc->root, kCeqDrawn, false);
+    whole.render();
+    EXPECT_TRUE(pixels(*view->buffer_dc) == pixels(*whole.buffer_dc));
+  }
+}
+
 }  // namespace
 }  // namespace dt

@@ -282,5 +282,41 @@ INSTANTIATE_TEST_SUITE_P(
                       AccentStop{"template", false, "{xy}", "{T49({xy})}", "{T49({xy})bc}"}),
     [](const auto& info) { return std::string(info.param.name) + (info.param.forward ? "Delete" : "Backspace"); });
 
+// A Backspace or Delete lays out only the nodes on either side of the gap
+// and moves the rest of the line; the boxes must be the full layout's,
+// whatever stood where the node was taken.
+TEST_F(EditorTest, BackspaceAndDeleteLayOutAsAFullLayoutWould) {
+  struct Case {
+    const char* what;
+    const char* tree;
+    int caret;  // nodes of the first line before the caret
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"a strut before a narrow character", "\\B{\\C(a)\\MSH(3)\\C(.)\\C(c)}", 2, "<BS>"},
+      {"a superscript's base", "\\B{\\C(a)\\C(x)\\T(17){\\B{\\C(2)}}\\C(+)\\C(y)}", 2, "<BS>"},
+      {"the line's first node", "\\B{\\C(abc)}", 1, "<BS>"},
+      {"a binary operator becomes unary", "\\B{\\C(a)\\C(+)\\C(-)\\C(b)}", 1, "<DEL>"},
+      {"a run of Backspaces", "\\B{\\C(xy)\\C(+)\\C(2)\\C(fgz)\\C(=)\\C(1)}", 6, "<BS><BS><BS>"},
+      {"undone and done again", "\\B{\\C(ab)\\MSH(3)\\C(c)\\C(=)}", 3, "<BS><UNDO><REDO>"},
+      {"lines joined", "\\M(0,0){\\B{\\C(a)\\C(+)}\\B{\\C(b)\\C(c)}}", 0, "<D><HOME><BS>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ceq* root = read_tree(c.tree);
+    ASSERT_NE(root, nullptr);
+    set_tree(root);
+    ed->layout_rate = ed->view_rate;  // drawn once: edits now lay out only what they change
+    ceq* line = root->kind == kNodeMultibox ? root->child : root;
+    caret_at(line, c.caret ? nth(line, c.caret - 1) : nullptr);
+    keys(c.keys);
+    const std::vector<myrect> edited = boxes_of(ed->root);
+    ed->relayout_full(ed->root);
+    const std::vector<myrect> full = boxes_of(ed->root);
+    ASSERT_EQ(edited.size(), full.size());
+    for (size_t i = 0; i < edited.size(); ++i) EXPECT_EQ(edited[i], full[i]) << "node " << i << " of " << tree();
+  }
+}
+
 }  // namespace
 }  // namespace et

@@ -106,6 +106,21 @@ ceq* nth(ceq* parent, int i) {
   return c;
 }
 
+std::vector<myrect> boxes_of(const ceq* node) {
+  std::vector<myrect> out;
+  auto collect = [&](auto&& self, const ceq* n) -> void {
+    for (; n; n = n->next) {
+      out.push_back(n->box);
+      self(self, n->child);
+    }
+  };
+  if (node) {
+    out.push_back(node->box);
+    collect(collect, node->child);
+  }
+  return out;
+}
+
 ceq* read_tree(const std::string& content) {
   const std::string text = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{" + content + "}";
   ceqn_import_mgr reader;

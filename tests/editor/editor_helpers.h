@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace et {
 
@@ -35,6 +36,8 @@ ceq* nth(ceq* parent, int i);
 ceq* read_tree(const std::string& content);
 // The QVF text of a node with everything under it.
 std::string qvf(ceqn& doc, ceq* node);
+// The boxes of a node and everything under it, in tree order.
+std::vector<myrect> boxes_of(const ceq* node);
 
 class EditorTest : public ::testing::Test {
  protected:

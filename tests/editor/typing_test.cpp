@@ -122,21 +122,13 @@ namespace {
 // Typing lays out only what the keystroke changed; the result must be the
 // full layout's.
 TEST_F(EditorTest, TypingLaysOutAsAFullLayoutWould) {
+  ed->layout_rate = ed->view_rate;  // drawn once: typing lays out only what it changes
   keys("sin x+y<RET>abc<L><L>2<HOME>f(t)");
-  std::vector<myrect> incremental;
-  std::function<void(ceq*)> collect = [&](ceq* n) {
-    for (; n; n = n->next) {
-      incremental.push_back(n->box);
-      collect(n->child);
-    }
-  };
-  collect(ed->root);
-  std::vector<myrect> typed = incremental;
-  incremental.clear();
+  const std::vector<myrect> typed = boxes_of(ed->root);
   ed->relayout_full(ed->root);
-  collect(ed->root);
-  ASSERT_EQ(typed.size(), incremental.size());
-  for (size_t i = 0; i < typed.size(); ++i) EXPECT_EQ(typed[i], incremental[i]) << i;
+  const std::vector<myrect> full = boxes_of(ed->root);
+  ASSERT_EQ(typed.size(), full.size());
+  for (size_t i = 0; i < typed.size(); ++i) EXPECT_EQ(typed[i], full[i]) << i;
   EXPECT_EQ(nth(nth(ed->root, 0), 0)->style, 1);  // "sin" became a function name
 }
 
