@@ -40,6 +40,8 @@ class CMlCharacter : public CMlBase {
   bool WritesSeveralTokens() const { return (AlphabetStyle() && text_.size() > 1) || (UnnamedWide() && text_.size() > 2); }
 
   const std::string& GetText() const { return text_; }
+  // The first `n` bytes alone (a reader that hands the rest to another).
+  void TruncateText(size_t n) { text_.resize(n); }
   bool IsWide() const { return wide_; }
   int GetStrutKind() const { return strut_kind_; }
   void SetStrutKind(int kind) { strut_kind_ = kind; }

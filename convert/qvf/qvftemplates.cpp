@@ -1,6 +1,7 @@
 // The readers of template commands ("\T") and accents ("\A").
 #include "convert/model/mlaccent.h"
 #include "convert/model/mlarrow.h"
+#include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlfence.h"
 #include "convert/model/mlfraction.h"
@@ -16,6 +17,7 @@
 #include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -354,6 +356,21 @@ bool CMlQvfReader::ReadAccent2(std::string_view body, CMlTemplate* container) {
   if (t.size() < 2 || !symbol_param(*this, t[1], "\\A", 2, &a)) return Fail(kMlIllegalQvf, "ReadAccent2");
   CMlAttribute attr;
   ReadTemplateElementAttribute(t.back(), &attr);
+  // A coloured sign colours the template: a colour around the whole accent
+  // is written around it, not on the box inside. (The sign's face and nudge
+  // are its own.)
+  CMlQvfCommandView sign;
+  if (GetCommandInfo(t[1], &sign) && !sign.square.empty()) {
+    CMlAttribute own;
+    ReadAttribute(sign.square, &own);
+    if (own.explicit_ && own.color_index != 0) {
+      own.style_bits = 0;
+      own.style_id = -1;
+      own.nudge_x = attr.explicit_ ? attr.nudge_x : 0;
+      own.nudge_y = attr.explicit_ ? attr.nudge_y : 0;
+      attr = own;
+    }
+  }
   int position = to_int(a[0]), code = to_int(a[1]);
   auto [e, box] = add_accent(container, position, code);
   e->SetAttribute(attr);
@@ -420,12 +437,35 @@ bool CMlQvfReader::ReadMultiScript(std::string_view base, std::string_view pre, 
   std::vector<Script> pres, posts;
   if (!read(pre_t, kTemplateLsubscriptLsuperscript, &pres) || !read(post_t, kTemplateSubscriptSuperscript, &posts))
     return false;
+  // Scripts after an accented run stand on the characters after the
+  // accent's own (ReadAccent): the accent goes before the group, and those
+  // characters, or the accent when it has none, are the base.
+  std::vector<std::unique_ptr<CMlBase>> accent_tail;  // last first
+  bool base_read = false;
+  if (pres.empty() && b.size() == 1) {
+    CMlQvfCommandView info;
+    if (!GetCommandInfo(b[0], &info)) return false;
+    if (info.name == "\\A") {
+      const int before = container->GetChildCount();
+      if (!ReadAccent(info.square, info.params, info.body, container)) return false;
+      const int keep = container->GetChildCount() - before > 1 ? before + 1 : before;
+      while (container->GetChildCount() > keep) {
+        accent_tail.emplace_back(container->GetChild(container->GetChildCount() - 1));
+        container->RemoveLastChild();
+      }
+      base_read = true;
+    }
+  }
   auto* m = new CMlMultiScript(static_cast<int>(pres.size()), static_cast<int>(posts.size()));
   container->AddChild(m);
   template_attrs_ = {};  // a merged group takes no template's nudge
   if (!b.empty()) ReadTemplateElementAttribute(b.back(), &m->Attribute());
   else m->Attribute().explicit_ = false;
-  if (!ReadContent(m->GetBase(), base)) return false;
+  if (base_read) {
+    for (size_t k = accent_tail.size(); k-- > 0;) m->GetBase()->AddChild(accent_tail[k].release());
+  } else if (!ReadContent(m->GetBase(), base)) {
+    return false;
+  }
   for (size_t i = 0; i < pres.size(); ++i) {
     int idx = static_cast<int>(i), type = pres[i].type;
     m->SetPreScriptType(idx, type);
@@ -458,5 +498,26 @@ bool CMlQvfReader::ReadAccent(std::string_view attrs, std::string_view params, s
   int position = to_int(a[0]), code = to_int(a[1]);
   auto [e, box] = add_accent(container, position, code);
   ReadAttribute(attrs, &e->Attribute());
-  return ReadContent(box, t[0]);
+  if (!ReadContent(box, t[0])) return false;
+  // An accent hangs on one character: the run in its braces is that
+  // character and the ones after it ("\A(2,12){\C(cx)}" is a hat on c,
+  // then x), which follow the accent.
+  std::vector<CMlBase*> tail;
+  while (box->GetChildCount() > 1) {
+    tail.push_back(box->GetChild(box->GetChildCount() - 1));
+    box->RemoveLastChild();
+  }
+  if (CMlBase* first = box->GetChild(0); first && first->GetKind() == kMlKindCharacter) {
+    auto* ch = static_cast<CMlCharacter*>(first);
+    const size_t one = ch->IsWide() ? 2 : 1;
+    if (ch->GetText().size() > one) {
+      // The rest keeps the run's attribute; the strut stood before the first.
+      auto* rest = new CMlCharacter(ch->GetText().substr(one), ch->IsWide(), 0);
+      rest->SetAttribute(ch->Attribute());
+      ch->TruncateText(one);
+      tail.push_back(rest);
+    }
+  }
+  for (size_t k = tail.size(); k-- > 0;) container->AddChild(tail[k]);
+  return true;
 }

@@ -407,3 +407,52 @@ TEST(QvfText, LatexSpellingsLatexReads) {
     EXPECT_EQ(CMlWarning::GetInstance()->GetText().empty(), *c.want != '\0') << c.content;
   }
 }
+
+TEST(QvfText, AnAccentStaysOnItsLetterInEveryWriter) {
+  // An accent hangs on the first character of the run in its braces; the
+  // rest of the run follows it, and scripts after the run stand on the rest.
+  struct Case {
+    const char* content;
+    const char* latex, *mathml, *asciimath, *speech;
+  } cases[] = {
+      {"\\A(2,12){\\C(cx)}", "\\hat{c}x",
+       "<mover><mi mathvariant=\"italic\">c</mi><mo accent=\"true\">&#x302;</mo></mover>"
+       "<mi mathvariant=\"italic\">x</mi>",
+       "hat( c ) x", "c over hat x"},
+      {"\\A(2,12){\\C(cx)}\\T(17){\\B{\\C(2)}}", "\\hat{c}{x}^{2}",
+       "<mover><mi mathvariant=\"italic\">c</mi><mo accent=\"true\">&#x302;</mo></mover>"
+       "<msup><mi mathvariant=\"italic\">x</mi><mn>2</mn></msup>",
+       "hat( c ) x ^2", "c over hat x squared"},
+      // Two accents on the first letter of a run of three.
+      {"\\A(1,5){\\A(2,8){\\C(abc)}}", "{\\dot{a}}\\prime bc",
+       "<msup><mover><mi mathvariant=\"italic\">a</mi><mo accent=\"true\">&#x2d9;</mo></mover>"
+       "<mo accent=\"true\">&#x2032;</mo></msup><mi mathvariant=\"italic\">bc</mi>",
+       "dot( a )' bc", "a over dot prime b c"},
+      // An accent on one letter of its own keeps it.
+      {"\\A(2,12){\\C(a)}\\C(a)", "\\hat{a}a",
+       "<mover><mi mathvariant=\"italic\">a</mi><mo accent=\"true\">&#x302;</mo></mover>"
+       "<mi mathvariant=\"italic\">a</mi>",
+       "hat( a ) a", "a over hat a"},
+  };
+  for (const Case& c : cases) {
+    const std::string qvf = MakeQvf(std::string("\\B{") + c.content + "}");
+    std::string latex = LatexOf(qvf, LatexOptions(4));
+    latex.pop_back();
+    EXPECT_EQ(latex, c.latex) << c.content;
+    CMlMathMLExportOptions m;
+    std::string mathml;
+    ASSERT_TRUE(ConvertQvfToMathML(qvf, &mathml, &m)) << c.content;
+    const size_t from = mathml.find("12.0pt\">") + 8, to = mathml.rfind("</mstyle>");
+    EXPECT_EQ(mathml.substr(from, to - from), c.mathml) << c.content;
+    // The text writers end a letter's run with a blank.
+    auto trimmed = [](std::string t) {
+      while (!t.empty() && t.back() == ' ') t.pop_back();
+      return t;
+    };
+    std::string out;
+    ASSERT_TRUE(AsciiMath(0, false)(qvf, &out)) << c.content;
+    EXPECT_EQ(trimmed(out), c.asciimath) << c.content;
+    ASSERT_TRUE(Speech(0, 0, 0, 0)(qvf, &out)) << c.content;
+    EXPECT_EQ(trimmed(out), c.speech) << c.content;
+  }
+}
