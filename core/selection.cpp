@@ -276,6 +276,8 @@ void ceqn_editor_state::update_selection_levels() {
   if (!sb || !eb) return;
   // Every node from `first` to `last` (or to the line end) of one line.
   auto level_run = [&](ceq* line, ceq* first, const ceq* last, int32_t level) {
+    // A line of a multi-line box stands at the box's level, as it reads back.
+    if (line->parent && is_multibox(line->parent) && !(line->flags & kCeqExplicitLevel)) line->size_level = level;
     for (ceq* n = first; n; n = n->next) {
       set_node_level(n, level);
       if (n == last) break;

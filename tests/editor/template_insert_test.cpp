@@ -291,6 +291,31 @@ TEST_F(TemplateInsert, MovedNodesTakeTheLevelOfTheirNewBox) {
   drop_removal(info);
 }
 
+TEST_F(TemplateInsert, LinesMovedIntoASlotStandAtItsLevel) {
+  // The whole equation, lines of it, into a superscript (Ctrl+H): the lines
+  // are at the slot's level with everything on them, as the file reads
+  // them; a character typed over a selection there takes that level too.
+  set_tree(read_tree("\\M(0,0){\\B{\\S(378)\\C(a)}\\B{\\C(b)}}"));
+  keys("<ALL>");
+  ed->keys.ctrl = true;
+  ASSERT_TRUE(ed->handle_ctrl_shortcut('H'));
+  ed->keys.ctrl = false;
+  ceq* lines = nth(nth(ed->root, 0), 0);
+  ASSERT_EQ(lines->kind, kNodeMultibox) << tree();
+  EXPECT_EQ(lines->size_level, 1);
+  for (ceq* line = lines->child; line; line = line->next) {
+    EXPECT_EQ(line->size_level, 1);
+    for (ceq* n = line->child; n; n = n->next) EXPECT_EQ(n->size_level, 1);
+  }
+  select(lines->child, nullptr, lines->child->next, nullptr);
+  keys("+");
+  ed->relayout(ed->root);
+  ceq* again = read_tree(text());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(qvf(*ed, again), text());
+  delete_node_tree(again);
+}
+
 TEST_F(TemplateInsert, WesternOrderChoosesTheTarget) {
   struct Case {
     const char* name;
