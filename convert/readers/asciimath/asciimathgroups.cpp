@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "convert/model/mltables.h"
 
@@ -59,83 +60,111 @@ size_t AmLongestDelimiter() {
   return longest;
 }
 
-size_t AmScanGroup(std::string_view text, size_t from, size_t* close_length) {
-  long depth = 0;
-  for (size_t i = from; i < text.size();) {
-    if (size_t len = AmCloseAt(text, i)) {
-      if (depth == 0) {
-        *close_length = len;
-        return i;
+namespace {
+bool is_bar(std::string_view text, size_t pos, size_t close_length) { return close_length == 1 && text[pos] == '|'; }
+}  // namespace
+
+size_t AmScanGroup(std::string_view text, size_t from, bool bar_opened, size_t* close_length, size_t* walked,
+                   bool* gave_up) {
+  // The groups open at the place reached, innermost last: a bar that looks
+  // for its partner holds its place, the others only their kind.
+  struct Frame {
+    bool bar;
+    size_t looking_bar;  // npos unless this is a bar's look ahead
+  };
+  constexpr size_t npos = std::string::npos;
+  if (gave_up) *gave_up = false;
+  std::vector<Frame> open{{bar_opened, npos}};
+  size_t i = from, farthest = from;
+  size_t steps = 0;
+  for (;;) {
+    if (gave_up && ++steps > 64 + 8 * (std::max(farthest, i) - from)) {
+      *gave_up = true;
+      if (walked) *walked = std::max(farthest, i);
+      return npos;
+    }
+    farthest = std::max(farthest, i);
+    size_t end = npos, length = 0;
+    if (i >= text.size()) {
+      farthest = text.size();
+    } else if (size_t len = AmCloseAt(text, i)) {
+      if (is_bar(text, i, len) && !open.back().bar) {
+        open.push_back({true, i});
+        ++i;
+        continue;
       }
-      --depth;
+      end = i;
+      length = len;
+      farthest = std::max(farthest, i + len);
+    } else if (size_t len = AmOpenAt(text, i)) {
+      open.push_back({false, npos});
       i += len;
-    } else if (size_t open = AmOpenAt(text, i)) {
-      ++depth;
-      i += open;
+      continue;
     } else {
       ++i;
+      continue;
+    }
+    // The innermost group ends at `end` (npos: never); pass that outwards
+    // until a group goes on.
+    for (;;) {
+      const Frame f = open.back();
+      open.pop_back();
+      if (open.empty()) {
+        if (walked) *walked = farthest;
+        if (end != npos) *close_length = length;
+        return end;
+      }
+      if (f.looking_bar != npos) {
+        if (end != npos && is_bar(text, end, length)) {
+          i = end + 1;  // two bars: a group inside; the one around goes on
+          break;
+        }
+        end = f.looking_bar;  // alone: the bar closes the group around it
+        length = 1;
+        continue;
+      }
+      if (end == npos) continue;
+      i = end + length;
+      break;
     }
   }
-  return std::string::npos;
 }
 
 AsciiMathGroupIndex::AsciiMathGroupIndex(std::string_view text, size_t start) : text_(text), start_(start) {
   const size_t n = text.size() - start + 1;
-  level_.assign(n, kNotStanding);
-  close_length_.assign(n, 0);
-  int32_t level = 0;
-  for (size_t i = start; i < text.size();) {
-    level_[i - start] = level;
+  for (auto& e : end_) e.assign(n, kNone);
+  next_bar_.assign(n, kNone);
+  // From the end backwards: each place's answer uses only places after it.
+  for (size_t k = n - 1; k-- > 0;) {
+    const size_t i = start + k;
+    next_bar_[k] = text[i] == '|' ? static_cast<uint32_t>(i) : next_bar_[k + 1];
     if (size_t len = AmCloseAt(text, i)) {
-      --level;
-      i += len;
-      close_length_[i - start] = static_cast<unsigned char>(len);
+      end_[1][k] = static_cast<uint32_t>(i);
+      end_[0][k] = static_cast<uint32_t>(i);
+      if (is_bar(text, i, len)) {
+        const uint32_t partner = end_[1][k + 1];
+        if (partner != kNone && is_bar(text, partner, AmCloseAt(text, partner))) end_[0][k] = end_[0][partner + 1 - start];
+      }
     } else if (size_t open = AmOpenAt(text, i)) {
-      ++level;
-      i += open;
+      const uint32_t inner = end_[0][k + open];
+      if (inner == kNone) continue;
+      const size_t after = inner + AmCloseAt(text, inner) - start;
+      end_[0][k] = end_[0][after];
+      end_[1][k] = end_[1][after];
     } else {
-      ++i;
+      end_[0][k] = end_[0][k + 1];
+      end_[1][k] = end_[1][k + 1];
     }
-  }
-  level_[n - 1] = level;
-  next_lower_.assign(n, kNone);
-  std::vector<uint32_t> stack;
-  for (uint32_t k = static_cast<uint32_t>(n); k-- > 0;) {
-    if (level_[k] == kNotStanding) continue;
-    while (!stack.empty() && level_[stack.back()] >= level_[k]) stack.pop_back();
-    next_lower_[k] = stack.empty() ? kNone : stack.back();
-    stack.push_back(k);
   }
 }
 
-size_t AsciiMathGroupIndex::GroupEnd(size_t from, size_t* close_length) const {
-  // Walk until the walk stands on a place of the index; from there the
-  // index knows the way.
-  long depth = 0;
-  size_t i = from;
-  while (i < text_.size() && level_[i - start_] == kNotStanding) {
-    if (size_t len = AmCloseAt(text_, i)) {
-      if (depth == 0) {
-        *close_length = len;
-        return i;
-      }
-      --depth;
-      i += len;
-    } else if (size_t open = AmOpenAt(text_, i)) {
-      ++depth;
-      i += open;
-    } else {
-      ++i;
-    }
-  }
-  if (i >= text_.size()) return std::string::npos;
-  // Each step down the index passes one closing delimiter at the next lower
-  // level; the group ends at the one that takes the walk below its start.
-  uint32_t k = static_cast<uint32_t>(i - start_);
-  for (long step = 0; step <= depth; ++step) {
-    k = next_lower_[k];
-    if (k == kNone) return std::string::npos;
-  }
-  *close_length = close_length_[k];
-  return start_ + k - close_length_[k];
+bool AsciiMathGroupIndex::BarBetween(size_t from, size_t end) const {
+  return from >= start_ && from < start_ + next_bar_.size() && next_bar_[from - start_] < end;
+}
+
+size_t AsciiMathGroupIndex::GroupEnd(size_t from, bool bar_opened, size_t* close_length) const {
+  const uint32_t end = end_[bar_opened ? 1 : 0][from - start_];
+  if (end == kNone) return std::string::npos;
+  *close_length = AmCloseAt(text_, end);
+  return end;
 }

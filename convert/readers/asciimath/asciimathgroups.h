@@ -19,37 +19,43 @@ size_t AmCloseAt(std::string_view text, size_t pos, const char** which = nullptr
 // The length of the longest delimiter, opening or closing.
 size_t AmLongestDelimiter();
 
-// The scan of a group whose content starts at `from`: nested groups are
-// skipped, and any closing delimiter closes. The place of the closing
-// delimiter that ends the group (its length in *close_length), or npos when
-// the text ends first.
-size_t AmScanGroup(std::string_view text, size_t from, size_t* close_length);
+// Bars stand on both sides of a group ("|x|"), and a closing delimiter is
+// looked for before an opening one: inside a group, a bar closes it. Where
+// a bar has a second bar after it before anything else closes, the two are
+// a group of their own inside ("(3||)", "sqrt(|x|)"); a bar without one
+// closes the group it stands in, as any closing delimiter does ("(x|" is a
+// fence of a parenthesis and a bar). Inside a group opened by a bar, the
+// next bar closes it.
+//
+// The scan of a group whose content starts at `from` (`bar_opened`: the
+// group was opened by a bar): the place of the closing delimiter that ends
+// it (its length in *close_length), or npos when the text ends first.
+// *walked, when given, gets how far the scan read: past the group's end
+// when a bar needed a look ahead. A bar without a partner sends the scan
+// back to the place after it; where that costs more than a few walks over
+// what was read (bars and groups opened over and over), the scan gives up:
+// npos with *gave_up set, and the index below answers instead.
+size_t AmScanGroup(std::string_view text, size_t from, bool bar_opened, size_t* close_length,
+                   size_t* walked = nullptr, bool* gave_up = nullptr);
 
 // The same answers as AmScanGroup for every place at or after `start`, in
 // time independent of the text's length (a text of many unclosed "(" would
-// otherwise take time quadratic in its length).
-//
-// The scan of a group is a walk that stands on some places of the text and
-// skips the delimiters it finds, counting the nesting. Walks that stand on a
-// common place go on alike from there. The index holds one walk from `start`
-// to the end with the nesting level at each place it stands on (a level that
-// never ends a group, as if every closing delimiter nested); a group whose
-// content starts on such a place ends at the first place after it where the
-// level has fallen below the level at its start. A group starting elsewhere
-// is walked until it stands on such a place.
+// otherwise take time quadratic in its length): the end of a group whose
+// content starts at each place, for both kinds of opening, found once from
+// the end of the text backwards.
 class AsciiMathGroupIndex {
  public:
-  // The text must outlive the index and be shorter than 2 GiB.
+  // The text must outlive the index and be shorter than 4 GiB.
   AsciiMathGroupIndex(std::string_view text, size_t start);
   size_t Start() const { return start_; }
-  size_t GroupEnd(size_t from, size_t* close_length) const;
+  size_t GroupEnd(size_t from, bool bar_opened, size_t* close_length) const;
+  // Whether a bar stands at a place from `from` up to (not including) `end`.
+  bool BarBetween(size_t from, size_t end) const;
 
  private:
-  static constexpr int32_t kNotStanding = INT32_MIN;
   static constexpr uint32_t kNone = UINT32_MAX;
   std::string_view text_;
   size_t start_;
-  std::vector<int32_t> level_;               // per place from start_; kNotStanding where the walk skips
-  std::vector<unsigned char> close_length_;  // at a place right after a closing delimiter
-  std::vector<uint32_t> next_lower_;         // the next place stood on with a lower level
+  std::vector<uint32_t> end_[2];  // per place from start_: [0] any other opening, [1] a bar; kNone: open to the end
+  std::vector<uint32_t> next_bar_;  // per place from start_: the next place of a bar, kNone for none
 };

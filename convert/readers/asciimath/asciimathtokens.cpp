@@ -42,7 +42,16 @@ bool inside(std::string_view view, std::string_view text) {
 }
 }  // namespace
 
-size_t CMlAsciiMath::FindGroupEnd(std::string_view text, size_t from, size_t* close_length) {
+size_t CMlAsciiMath::FindGroupEnd(std::string_view text, size_t from, bool bar_opened, size_t* close_length) {
+  size_t walked = from;
+  bool gave_up = false;
+  // A scan that gave up over a text without an index of its own: an index
+  // of the rest of the text answers it.
+  auto scan = [&](std::string_view t, size_t f) {
+    const size_t close = AmScanGroup(t, f, bar_opened, close_length, &walked, &gave_up);
+    if (!gave_up) return close;
+    return AsciiMathGroupIndex(t, f).GroupEnd(f, bar_opened, close_length);
+  };
   if (inside(text, root_)) {
     const size_t origin = static_cast<size_t>(text.data() - root_.data());
     const size_t end = origin + text.size();
@@ -56,26 +65,36 @@ size_t CMlAsciiMath::FindGroupEnd(std::string_view text, size_t from, size_t* cl
         reaches_past = AmOpenAt(root_, i) > end - i || AmCloseAt(root_, i) > end - i;
       if (!reaches_past) {
         size_t length = 0;
-        const size_t close = root_index_->GroupEnd(origin + from, &length);
-        if (close == std::string::npos || close >= end) return std::string::npos;
-        *close_length = length;
-        return close - origin;
+        const size_t close = root_index_->GroupEnd(origin + from, bar_opened, &length);
+        if (close != std::string::npos && close < end) {
+          *close_length = length;
+          return close - origin;
+        }
+        // Open past the end of the text in the whole text: open to its end
+        // here too, unless a bar here found its partner past the end there
+        // (a bar that starts "|__" at a token reads as a bar in a scan).
+        if (end == root_.size() || !root_index_->BarBetween(origin + from, end)) return std::string::npos;
       }
-      return AmScanGroup(text, from, close_length);
+      return scan(text, from);
     }
-    const size_t close = AmScanGroup(text, from, close_length);
-    if ((close == std::string::npos ? text.size() : close) - from >= long_scan() && root_.size() < kMaxIndexedText)
+    const size_t close = AmScanGroup(text, from, bar_opened, close_length, &walked, &gave_up);
+    if ((gave_up || walked - from >= long_scan()) && root_.size() < kMaxIndexedText) {
       root_index_ = std::make_unique<AsciiMathGroupIndex>(root_, 0);
-    return close;
+      if (gave_up) return FindGroupEnd(text, from, bar_opened, close_length);
+    }
+    return gave_up ? scan(text, from) : close;
   }
   bool indexed = same(indexed_text_, text);
-  if (indexed && group_index_ && from >= group_index_->Start()) return group_index_->GroupEnd(from, close_length);
-  size_t end = AmScanGroup(text, from, close_length);
-  // A group open to the end of the text of a tokenization: the next groups
-  // of that text are found through an index.
-  if (end == std::string::npos && indexed && text.size() - from < kMaxIndexedText)
+  if (indexed && group_index_ && from >= group_index_->Start())
+    return group_index_->GroupEnd(from, bar_opened, close_length);
+  size_t end = AmScanGroup(text, from, bar_opened, close_length, &walked, &gave_up);
+  // A group open to the end of the text of a tokenization, or one whose
+  // scan read far: the next groups of that text are found through an index.
+  if ((end == std::string::npos || walked - from >= long_scan()) && indexed && text.size() - from < kMaxIndexedText) {
     group_index_ = std::make_unique<AsciiMathGroupIndex>(text, from);
-  return end;
+    if (gave_up) return group_index_->GroupEnd(from, bar_opened, close_length);
+  }
+  return gave_up ? scan(text, from) : end;
 }
 
 std::string_view CMlAsciiMath::GetBracketGroup(std::string_view text, int bracket_kind, size_t& pos) {
@@ -140,7 +159,7 @@ bool CMlAsciiMath::GetAttributeModifee(std::string_view text, size_t& pos, CMlAt
   }
   if (size_t open = AmOpenAt(text, p)) {
     size_t close_length = 0;
-    size_t close = FindGroupEnd(text, p + open, &close_length);
+    size_t close = FindGroupEnd(text, p + open, text[p] == '|' && open == 1, &close_length);
     if (close == std::string::npos) {
       pos = text.size();
       return true;
@@ -214,7 +233,7 @@ bool CMlAsciiMath::ReadToken(std::string_view text, size_t& pos, AsciiMathToken&
   const char* open = nullptr;
   if (size_t open_length = AmOpenAt(text, p, &open)) {
     size_t close_length = 0;
-    size_t close = FindGroupEnd(text, p + open_length, &close_length);
+    size_t close = FindGroupEnd(text, p + open_length, open_length == 1 && open[0] == '|', &close_length);
     if (close != std::string::npos) {
       std::string_view inner = text.substr(p + open_length, close - p - open_length);
       if (argument_mode && open[0] == '(' && open[1] == '\0' && close_length == 1 && text[close] == ')') {

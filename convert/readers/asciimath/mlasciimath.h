@@ -100,10 +100,10 @@ class CMlAsciiMath {
   bool GetAttributeModifee(std::string_view text, size_t& pos, CMlAttribute& attribute, std::string_view* modifee);
   bool ReadQuotedText(std::string_view text, size_t& pos, CMlAttribute& attribute, std::string_view* quoted);
   bool ReadFontStyle(std::string_view text, size_t& pos, CMlAttribute& attribute);
-  // Where the group whose content starts at `from` ends: the place of its
-  // closing delimiter (its length in *close_length); npos when the text ends
-  // first.
-  size_t FindGroupEnd(std::string_view text, size_t from, size_t* close_length);
+  // Where the group whose content starts at `from` ends (`bar_opened`: a
+  // bar opened it): the place of its closing delimiter (its length in
+  // *close_length); npos when the text ends first.
+  size_t FindGroupEnd(std::string_view text, size_t from, bool bar_opened, size_t* close_length);
   void MoveFractionOperands(std::vector<AsciiMathToken>& tokens) const;
   // The step of MoveFractionOperands for the token after `before`: when it
   // is a fraction, it takes `before` (with `earlier`, the token before that,

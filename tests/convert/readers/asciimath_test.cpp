@@ -89,6 +89,16 @@ const TreeCase kTrees[] = {
     {"(:x:)", "Fence 0 open=9 close=10\n  Box\n    Character \"x\"\n"},
     // An opening without its closing is a character.
     {"(x", "Character \"(\"\nCharacter \"x\"\n"},
+    // Bars inside a group: two make a group of their own; one alone closes
+    // the group it stands in, as any closing delimiter does.
+    {"root(3||)(y)", "Root 12\n  Box\n    Character \"y\"\n  Box\n    Character \"3\"\n    Fence 0 open=22 close=22\n"
+                     "      Box\n"},
+    {"sqrt(|x|)", "Root 11\n  Box\n    Fence 0 open=22 close=22\n      Box\n        Character \"x\"\n  Box\n"},
+    {"(a|b|c)", "Fence 0 open=3 close=4\n  Box\n    Character \"a\"\n    Fence 0 open=22 close=22\n      Box\n"
+                "        Character \"b\"\n    Character \"c\"\n"},
+    {"(x|", "Fence 0 open=3 close=22\n  Box\n    Character \"x\"\n"},
+    {"(a|b)", "Fence 0 open=3 close=22\n  Box\n    Character \"a\"\nCharacter \"b\"\nCharacter \")\"\n"},
+    {"|a|b|", "Fence 0 open=22 close=22\n  Box\n    Character \"a\"\nCharacter \"b\"\nCharacter \"|\"\n"},
     // Fractions take the token before them; a scripted numerator whole.
     {"a/b", "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n"},
     {"a//b", "Fraction 10 bar=21\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n"},
@@ -400,7 +410,7 @@ TEST(AsciiMathReader, DeepNestingIsAnError) {
 TEST(AsciiMathReader, LongTextsTakeLinearTime) {
   // Replacements everywhere, and groups that never close: each would cost
   // a pass over the rest of the text if done naively.
-  for (const char* unit : {"a->b ", "( ", "|( -> (: "}) {
+  for (const char* unit : {"a->b ", "( ", "|( -> (: ", "(|", "(||(|"}) {
     const auto read = [unit](std::size_t n) {
       std::string text;
       for (std::size_t i = 0; i < n; ++i) text += unit;
