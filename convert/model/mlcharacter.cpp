@@ -1,5 +1,8 @@
 #include "convert/model/mlcharacter.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "convert/model/mlasciimathwords.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlspace.h"
@@ -88,7 +91,10 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
           AddWarningNumber("The Symbol is not supported. Converted to '?'", sid);
           break;
       }
-      CMlXMLElement el = AppendElement(doc, container, semantics ? "ci" : (entity != "?" ? "mo" : "mi"));
+      // A digit the alphabet has no character for is a number, as it reads
+      // back.
+      const char* plain = is_digit(byte) && !unknown ? "mn" : "mi";
+      CMlXMLElement el = AppendElement(doc, container, semantics ? "ci" : (entity != "?" ? "mo" : plain));
       GetStyleChanges(&cc, &sc, &st, false);
       if (semantics && (cc || sc)) el = AppendElement(doc, el, "mi");
       if ((entity == "?" || st) && attribute_.style_bits != 0 && !GetMathVariantText().empty() && !minimize)
@@ -147,13 +153,18 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
   GetStyleChanges(&cc, &sc, &st, false);
   if (semantics && (cc || sc || st)) el = AppendElement(doc, el, is_digit(first) ? "mn" : "mi");
   const char* variant = MathVariantName(attribute_.style_bits);
-  if (st && attribute_.style_bits != 0 && *variant && !minimize) el.SetAttribute("mathvariant", variant);
-  // A token of one letter is italic unless it says otherwise: an upright
-  // letter (a differential d, a unit) says so, or it reads back as a
-  // variable and joins the letters beside it. Not a default, so written
-  // also where attributes that repeat defaults are left out.
+  // Attributes kept to a minimum leave out only the italic of letters, which
+  // the reader gives them by itself: a bold face must be said.
+  const bool reads_so = std::strcmp(name, "mi") == 0 && std::strcmp(variant, "italic") == 0;
+  if (st && attribute_.style_bits != 0 && *variant && !(minimize && reads_so))
+    el.SetAttribute("mathvariant", variant);
+  // Letters are italic unless they say otherwise: an upright letter (a
+  // differential d, a unit) or word says so, or it reads back as a variable
+  // and joins the letters beside it. Not a default to the reader, so
+  // written also where attributes that repeat defaults are left out. (A
+  // function name is upright to the reader by itself.)
   if (!semantics && attribute_.explicit_ && (attribute_.style_bits == 0 || attribute_.style_bits == 1) &&
-      text_.size() == 1 && is_letter(first))
+      std::all_of(text_.begin(), text_.end(), is_letter) && !IsFunctionName(text_))
     el.SetAttribute("mathvariant", "normal");
   if (sc && attribute_.size > 0 && attribute_.size_unit != "%" && !SizeAsInherited())
     el.SetAttribute("mathsize", GetMathSizeText());

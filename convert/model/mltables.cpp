@@ -79,13 +79,14 @@ const CMlIntegralEntry kIntegrals[] = {
 
 const CMlBigOperatorEntry kBigOperators[] = {
     {450, 0x2211, 200, 440, "\\sum", "sum"},         {389, 0x220F, 200, 440, "\\prod", "prod"},
-    {145, 0x2210, 200, 440, "\\coprod", "?"},        {84, 0x2229, 200, 440, "\\bigcap", "bigcap"},
-    {86, 0x222A, 200, 440, "\\bigcup", "bigcup"},    {90, 0x2294, 200, 440, "\\bigsqcup", "bigsqcup"},
+    // The large intersection and union are the n-ary characters, as the
+    // symbols write them and other tools do; U+2229 and U+222A are the signs
+    // between two sets, no operator over what follows them.
+    {145, 0x2210, 200, 440, "\\coprod", "?"},        {84, 0x22C2, 200, 440, "\\bigcap", "bigcap"},
+    {86, 0x22C3, 200, 440, "\\bigcup", "bigcup"},    {90, 0x2294, 200, 440, "\\bigsqcup", "bigsqcup"},
     {96, 0x22C0, 200, 440, "\\bigwedge", "bigwedge"}, {95, 0x22C1, 200, 440, "\\bigvee", "bigvee"},
     {94, 0x228E, 200, 440, "\\biguplus", "?"},       {87, 0x2299, 200, 440, "\\bigodot", "?"},
     {88, 0x2295, 200, 440, "\\bigoplus", "?"},       {89, 0x2297, 200, 440, "\\bigotimes", "?"},
-    // The n-ary characters, as the symbols write them and other tools do.
-    {84, 0x22C2, 200, 440, "?", "?"},                {86, 0x22C3, 200, 440, "?", "?"},
 };
 
 struct VariantRow {

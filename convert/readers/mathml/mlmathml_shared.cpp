@@ -265,9 +265,11 @@ bool CMlMathML::CreateSymbol(int id, const CMlAttribute& a, CMlTemplate* t) {
     if ((upper || lower) && copy.style_bits == -1 && operator_token_) copy.style_bits = 0;
     if (copy.MatchesStyle(entry)) {
       copy.explicit_ = false;
-    } else {
-      if (copy.size == entry.size) copy.size = -1;
-      if (copy.style_bits == entry.style_bits) copy.style_bits = -1;
+    } else if (copy.size == entry.size) {
+      // Style bits stay as stated: unset bits read as plain (NormalizeStyle),
+      // so an italic Greek letter with a colour or size would come back
+      // upright.
+      copy.size = -1;
     }
   }
   CMlSymbol* s = new CMlSymbol(id, 0);

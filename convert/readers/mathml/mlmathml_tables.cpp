@@ -170,7 +170,9 @@ bool CMlMathML::ReadMTable(const CMlXMLNode& node, const CMlAttribute& a, CMlTem
     }
     for (int c = 0; c < columns; ++c) {
       const std::string* hw = WordAt(h, static_cast<std::size_t>(c));
-      const int cell_horizontal = hw ? ColumnAlignCode(*hw) : 1;
+      // A cell's own alignment (as the matrix writes it) before its row's.
+      const std::string own = next < cells.size() ? FirstWord(cells[next].GetAttribute("columnalign")) : std::string();
+      const int cell_horizontal = !own.empty() ? ColumnAlignCode(own) : hw ? ColumnAlignCode(*hw) : 1;
       const unsigned char column_rule =
           c + 1 < columns || columns == 1 ? RuleAt(columnlines, static_cast<std::size_t>(c)) : 0;
       if (next < cells.size() && !ReadElement(cells[next++], copy, matrix->GetCell(j, c), nullptr, nullptr, false))

@@ -223,9 +223,15 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
     CMlUnicode* u = new CMlUnicode(code, 0);
     t->AddChild(u);
     // In the text style, at the size in force: the style's full size
-    // stated again would hold the character at it inside a script too.
+    // stated again would hold the character at it inside a script too. A
+    // size or colour the token states is the character's own.
     CMlAttribute text_style = frame_.Style(kMlTextStyle);
-    text_style.size = -1;
+    const double full = text_style.size;
+    text_style.size = a.explicit_ && a.size > 0 && a.size != full ? a.size : -1;
+    if (a.explicit_ && a.color_index != 0) {
+      text_style.color = a.color;
+      text_style.color_index = a.color_index;
+    }
     u->SetAttribute(text_style);
     frame_.Preference()->SetTextStyleFont();
     return true;
@@ -329,6 +335,13 @@ bool CMlMathML::CreateCharacter(const std::string& text, const CMlAttribute& a, 
   if (variable) copy.style_bits = 4;  // a single letter is a variable
   const CMlAttribute entry =
       AtScriptLevel(frame_.Style(letter ? kMlVariableStyle : (first >= '0' && first <= '9') ? kMlNumberStyle : kMlDefaultStyle));
+  // Letters that state no slant in a coloured or sized group have the
+  // variables' own, as they have outside one: unset bits would end as none,
+  // an upright run the writer states otherwise. (A function name stays
+  // unset, which the document reads as the function's style.)
+  if (letter && copy.explicit_ && copy.style_bits == -1 && !(copy.style_id != -1 && (copy.style_id & 0x20)) &&
+      !IsFunctionName(text))
+    copy.style_bits = entry.style_bits;
   // A family named for its weight or slant: the bits say it, or the name
   // loses the word.
   struct Suffix {

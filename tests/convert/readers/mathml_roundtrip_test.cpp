@@ -140,6 +140,15 @@ TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
       {"\\T(32,0){\\M(1,0){\\B{\\C(a)}\\B{}\\B{\\C(b)}}\\B{}\\B{}\\I(0,1)}", "<mtable><mtr>"},
       // A coloured italic letter beside an upright one stays italic.
       {"\\C[,,,,,,,4,128,](y)\\C[,,,,,,,1,128,](y)", "<mi mathvariant=\"italic\" mathcolor=\"#ff0000\">y</mi>"},
+      // A Greek letter in an operator token stays italic with a size or a colour.
+      {"\\C(a)\\S[,,,,,,019,,,](197)", "<mo mathvariant=\"italic\" mathsize=\"19.0pt\">&#x3b3;</mo>"},
+      {"\\C(a)\\S[,,,,,,,,128,](376)", "<mo mathvariant=\"italic\" mathcolor=\"#ff0000\">&#x3c0;</mo>"},
+      // A colour around accents stays around them, the sign's colour too.
+      {"\\A[,,,,,,,,128,](2,12){\\A[,,,,,,,,128,](2,12){\\S[,,,,,,,,128,](378)}}\\C(a)",
+       "<mstyle mathcolor=\"#ff0000\"><mover><mover>"},
+      // A cell aligned on its own says so, and reads back so.
+      {"\\T(47,2,2,0,0){\\R(0,0){\\B{\\C(a)}\\B{\\C(c)}}\\R(0,0){\\B{\\C(b)}\\B{\\C(d)}}}",
+       "<mtd columnalign=\"left\">"},
   };
   for (const Case& c : cases) {
     const std::string qvf = std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}") +

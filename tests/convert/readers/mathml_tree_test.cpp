@@ -135,9 +135,14 @@ const TreeCase kPresentation[] = {
      "Accent 1 kind=5 enclosing=50\n  Box\n    Character \"f\"\nCharacter \"g\"\nAccent 2 kind=8 enclosing=49\n  Box\n    Character \"x\"\nCharacter \"2\"\n",
      "", 0, ""},
     // A large-operator sign takes the element after it where it opens a
-    // row (as the template writes it); between operands it is the sign.
-    {"<mi>A</mi><mo>&#x222A;</mo><mi>B</mi><mrow><mo>&#x222A;</mo><mi>C</mi></mrow>",
-     "Character \"A\"\nSymbol \\cup\nCharacter \"B\"\nSum 35 symbol=\\bigcup\n  Box\n    Character \"C\"\n  Box\n  Box\n",
+    // row (as the template writes it); between operands it is the sign. The
+    // union and intersection signs between two sets (U+222A, U+2229) are no
+    // large operators, wherever they stand.
+    {"<mi>A</mi><mo>&#x22C3;</mo><mi>B</mi><mrow><mo>&#x22C3;</mo><mi>C</mi></mrow>",
+     "Character \"A\"\nSymbol \\bigcup\nCharacter \"B\"\nSum 35 symbol=\\bigcup\n  Box\n    Character \"C\"\n  Box\n  Box\n",
+     "", 0, ""},
+    {"<mi>A</mi><mo>&#x222A;</mo><mi>B</mi><mrow><mo>&#x222A;</mo><mi>C</mi></mrow><mrow><mo>&#x2229;</mo><mi>D</mi></mrow>",
+     "Character \"A\"\nSymbol \\cup\nCharacter \"B\"\nSymbol \\cup\nCharacter \"C\"\nSymbol \\cap\nCharacter \"D\"\n",
      "", 0, ""},
     {"<msubsup><mi>f</mi><mi>i</mi><mo>&#x2032;</mo></msubsup>",
      "MultiScript pre=0 post=1 post0=15\n  Box\n    Character \"f\"\n  Box\n    Character \"i\"\n  Box\n    Symbol \\prime\n",
