@@ -622,7 +622,9 @@ std::string CMlBase::ApplyLatexStyle(const std::string& text, const CMlLatexExpo
       }
     }
   }
-  if (sc) {
+  // A size around nothing sizes nothing ("\\mbox{\\LARGE $$}" would read
+  // back as no element at all).
+  if (sc && !r.empty()) {
     if (latex) {
       r = "\\mbox{" + latex_preference().GetLatexSizeCommand(a.size) + " $" + r + "$}";
     } else {

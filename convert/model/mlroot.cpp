@@ -50,7 +50,21 @@ std::string CMlRoot::GenerateLatex(const CMlLatexExportOptions* o) {
     t = "\\sqrt" + WrapLatexArgument(radicand_->GenerateLatex(o), 1);
   } else if (HasIndex()) {
     std::string r = radicand_->GenerateLatex(o);
-    t = "\\sqrt" + WrapLatexArgument(index_->GenerateLatex(o), 2) + WrapLatexArgument(r, 1);
+    std::string index = index_->GenerateLatex(o);
+    // A bracket outside braces would end the index or open another level
+    // of it ("\\right[" of a fence): in braces it is the index's own.
+    int depth = 0;
+    for (size_t i = 0; i < index.size(); ++i) {
+      const char c = index[i];
+      if (c == '\\') ++i;
+      else if (c == '{') ++depth;
+      else if (c == '}') --depth;
+      else if ((c == '[' || c == ']') && depth == 0) {
+        index = "{" + index + "}";
+        break;
+      }
+    }
+    t = "\\sqrt" + WrapLatexArgument(index, 2) + WrapLatexArgument(r, 1);
   }
   return ApplyLatexStyle(t, o);
 }

@@ -1480,13 +1480,19 @@ bool CMlQvfReader::ReadCharacter(std::string_view attrs, std::string_view params
       ch->SetAttribute(a);
       return true;
     }
-    for (char c : run) {
-      std::string one(1, c);
+    // Letters, digits and other characters each make a character of their
+    // own, as the text readers read them back ("\\mathbf{ca}\\mathbf{77}",
+    // not one command per character).
+    for (size_t from = 0; from < run.size();) {
+      size_t to = from + 1;
+      while (to < run.size() && class_of(run[to]) == class_of(run[from])) ++to;
+      std::string part = run.substr(from, to - from);
       CMlAttribute a;
-      if (!attribute_for(class_of(c), one, false, &a)) return false;
-      CMlCharacter* ch = new CMlCharacter(one, false, strut);
+      if (!attribute_for(class_of(run[from]), part, false, &a)) return false;
+      CMlCharacter* ch = new CMlCharacter(std::move(part), false, strut);
       container->AddChild(ch);
       ch->SetAttribute(a);
+      from = to;
     }
     return true;
   };

@@ -262,7 +262,7 @@ bool CMlLatex::ReadArrayRows(const std::vector<std::string>& rows, const ArrayLa
 }
 
 bool CMlLatex::ReadAligned(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level,
-                           bool single_line) {
+                           bool single_line, bool alone_in_slot) {
   std::vector<std::string> rows = split_rows(*this, argument(token, 0));
   if (rows.empty()) {
     SetError(kMlIllegalLatex, "CMlLatex::ReadArray");
@@ -296,7 +296,12 @@ bool CMlLatex::ReadAligned(const LatexToken& token, const CMlAttribute& a, CMlTe
   std::vector<std::string> texts;
   for (const std::string& r : rows) texts.push_back(adjust(r));
   size_t columns = widest(*this, texts);
-  if (columns == 1 && rows.size() != 1 && single_line) {
+  // Gathered rows alone in a slot are lines too: the writer sets the lines
+  // of a slot so ("\\frac{\\begin{gathered}a\\\\b\\end{gathered}}{y}"), and a
+  // matrix as an array. Beside other content they stay a matrix, as no
+  // equation holds lines inside a line.
+  const bool lines_in_slot = alone_in_slot && !align_env && token.text == "\\begin{gathered}";
+  if (columns == 1 && ((rows.size() != 1 && single_line) || lines_in_slot)) {
     auto* m = new CMlMultiLine(kPositionCentre, align, static_cast<int>(rows.size()));
     parent->AddChild(m);
     for (size_t r = 0; r < rows.size(); ++r)

@@ -37,6 +37,19 @@ const std::string& first_argument(const LatexToken* t) {
   return t && !t->arguments.empty() ? t->arguments[0] : empty;
 }
 
+// Whether what is read next is all its slot holds, for one read.
+class AloneScope {
+ public:
+  AloneScope(bool& field, bool alone) : field_(field), saved_(field) { field_ = alone; }
+  ~AloneScope() { field_ = saved_; }
+  AloneScope(const AloneScope&) = delete;
+  AloneScope& operator=(const AloneScope&) = delete;
+
+ private:
+  bool& field_;
+  bool saved_;
+};
+
 }  // namespace
 
 double GetLatexUnitFactor(const std::string& unit) {
@@ -172,6 +185,8 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
   if (let_go) std::string().swap(const_cast<std::string&>(text));
 
   const size_t n = tokens.size();
+  // Beside other tokens, nothing of this expression stands alone in its slot.
+  const AloneScope alone(slot_alone_, slot_alone_ && n <= 1);
   // Most tokens become one element of the parent: an empty one takes its
   // room once instead of growing it element by element.
   if (parent->GetChildCount() == 0) parent->ReserveChildren(n);
@@ -257,6 +272,7 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
 }
 
 bool CMlLatex::ReadSlot(const std::string& text, const CMlAttribute& attribute, CMlTemplate* box, int level) {
+  const AloneScope alone(slot_alone_, true);
   return ReadExpression(text, attribute, box, level, true, false);
 }
 
@@ -271,6 +287,8 @@ bool CMlLatex::ReadCommand(const LatexToken& token, const CMlAttribute& a, CMlTe
       // A group after "\mathop" and its twins that no script follows is an
       // ordinary group.
       operator_flag = false;
+      // A group beside other tokens holds no lines of the equation.
+      if (token_count > 1) single_line = false;
       return ReadExpression(token.text, a, parent, level, false, single_line);
     case kLatexFraction: return ReadFraction(token, a, parent, level);
     case kLatexFrameBox: return ReadFBox(token, a, parent, level);
@@ -332,7 +350,7 @@ bool CMlLatex::ReadCommand(const LatexToken& token, const CMlAttribute& a, CMlTe
     case kLatexAligned:
     case kLatexAlign:
       if (token_count > 1) single_line = false;
-      return ReadAligned(token, a, parent, level, single_line);
+      return ReadAligned(token, a, parent, level, single_line, slot_alone_ && token_count == 1);
     case kLatexMatrix: return ReadMatrix(token, a, parent, level);
     case kLatexLongArrow: return ReadLongArrow(token, a, parent, level);
     case kLatexOverUnderSet: return ReadUnderOverSet(token, a, parent, level);
@@ -362,6 +380,12 @@ bool CMlLatex::ReadScript(const LatexToken& base, const LatexToken* sub, const L
   } else {
     limits = sup && sup->text == "\\limits^";
   }
+  // A brace over or under content is an operator that sets its scripts as
+  // limits, as TeX does: "\underbrace{x+y}_{n}" has n under the brace. (The
+  // writer puts a brace with a script beside it in a group of its own.)
+  const bool nolimits = (sub && sub->text == "\\nolimits_") || (sup && sup->text == "\\nolimits^");
+  if (base.kind == kLatexUnderOver && (base.text == "\\underbrace" || base.text == "\\overbrace") && !nolimits)
+    limits = true;
   const LatexTokenList cut_list;
   std::vector<LatexToken>& cut = *cut_list;
   if (!TokenizeText(base.text, &cut, true)) return false;
@@ -414,6 +438,7 @@ bool CMlLatex::ReadScript(const LatexToken& base, const LatexToken* sub, const L
   auto read_base = [&](CMlBox* box) {
     bool single = false, op = false, ignored = false;
     int nudge = 0;
+    const AloneScope alone(slot_alone_, true);  // the base is all its box holds
     return ReadCommand(base, base_attribute, box, level, single, op, 1, &nudge, nullptr, &ignored);
   };
   if (limits || beside_only) {
@@ -437,6 +462,7 @@ bool CMlLatex::ReadScript(const LatexToken& base, const LatexToken* sub, const L
 }
 
 bool CMlLatex::ReadOperand(const LatexOperand& operand, const CMlAttribute& a, CMlTemplate* box, int level) {
+  const AloneScope alone(slot_alone_, true);  // the operand is all its box holds
   if (operand.count > 1) return ReadScript(*operand.base, operand.sub, operand.sup, a, box, level, false, nullptr, nullptr);
   bool single = false, op = false, ignored = false;
   int nudge = 0;

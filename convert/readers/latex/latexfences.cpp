@@ -127,6 +127,33 @@ int GetLatexFenceType(const std::string& delimiter) {
   return -1;
 }
 
+bool CMlLatex::DoubleBrackets(const std::string& left, const std::string& right, const std::string& body,
+                              int* left_id, int* right_id, std::string* inner) {
+  // LaTeX has no double brackets: the writer sets each as a bracket, a
+  // negative kern (MediaWiki's "\!") and a second bracket, the second one
+  // a fence inside the first ("\left[\kern-0.15em\left[x\right]\kern-0.15em\right]").
+  const std::string t = TrimBlanks(body);
+  for (const std::string kern : {"\\kern-0.15em", "\\!"}) {
+    const bool open = left == "[" && t.compare(0, kern.size(), kern) == 0;
+    std::string rest = open ? TrimBlanks(t.substr(kern.size())) : t;
+    const bool close =
+        right == "]" && rest.size() >= kern.size() && rest.compare(rest.size() - kern.size(), kern.size(), kern) == 0;
+    if (!open && !close) continue;
+    if (close) rest = TrimBlanks(rest.substr(0, rest.size() - kern.size()));
+    size_t pos = 0;
+    LatexToken f;
+    if (rest.empty() || !GetNextElement(rest, pos, f) || f.kind != kLatexFencePair || f.options.size() < 2 ||
+        pos != rest.size())
+      continue;
+    if (f.options[0] != (open ? "[" : ".") || f.options[1] != (close ? "]" : ".")) continue;
+    *left_id = open ? kVariableLbbracket : left == "." ? -1 : GetLatexFenceType(left);
+    *right_id = close ? kVariableRbbracket : right == "." ? -1 : GetLatexFenceType(right);
+    *inner = argument(f, 0);
+    return true;
+  }
+  return false;
+}
+
 bool CMlLatex::ReadLeftRight(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
   if (token.options.size() < 2) {
     Ignored(token.text);
@@ -136,6 +163,13 @@ bool CMlLatex::ReadLeftRight(const LatexToken& token, const CMlAttribute& a, CMl
   const std::string& right = token.options[1];
   int left_id = left == "." ? -1 : GetLatexFenceType(left);
   int right_id = right == "." ? -1 : GetLatexFenceType(right);
+  std::string doubled;
+  if (DoubleBrackets(left, right, argument(token, 0), &left_id, &right_id, &doubled)) {
+    auto* f = new CMlFence(left_id < 0 ? kFenceRightOnly : right_id < 0 ? kFenceLeftOnly : kFenceBoth, left_id, right_id);
+    parent->AddChild(f);
+    f->SetAttribute(a);
+    return ReadSlot(doubled, a, f->GetBody(), level);
+  }
   bool wanted = !(left == "." && right == ".") && (left == "." || left_id >= 0) && (right == "." || right_id >= 0);
   if (!wanted) {
     // No delimiter, or one the fences cannot draw: the body is read as it is.

@@ -132,6 +132,10 @@ bool CMlLatex::ReadColor(const LatexToken& token, const CMlAttribute& a, CMlTemp
 }
 
 bool CMlLatex::ReadMBox(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent) {
+  // A box of text without formulas is text, as "\\text" reads it: upright,
+  // with its blanks ("\\mbox{line separation}"). Switches before a formula
+  // ("\\mbox{\\tiny $x$}", as the writer states sizes) are read below.
+  if (argument(token, 0).find('$') == std::string::npos) return ReadTextArgument(argument(token, 0), a, 0, parent, 1);
   CMlAttribute copy = a;
   if (copy.style_bits != -1) copy.style_bits &= ~kItalicBit;
   copy.explicit_ = true;

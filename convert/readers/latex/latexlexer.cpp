@@ -353,8 +353,16 @@ std::string CMlLatex::GetBracketGroup(int bracket_kind, const std::string& text,
   auto counts = [&text](size_t i) { return i == 0 || text[i - 1] != '\\' || (i >= 2 && text[i - 2] == '\\'); };
   size_t begin = ++p;
   int depth = 0;
+  // Square brackets inside braces are the braces' own, as TeX reads an
+  // optional argument ("\\sqrt[{\\left\\{x\\right[}]{y}").
+  int braces = 0;
   for (; p < text.size(); ++p) {
     char c = text[p];
+    if (bracket_kind == 3 && (c == '{' || c == '}') && counts(p)) {
+      braces += c == '{' ? 1 : braces > 0 ? -1 : 0;
+      continue;
+    }
+    if (braces > 0) continue;
     if (c == open && counts(p)) {
       ++depth;
     } else if (c == close && counts(p)) {

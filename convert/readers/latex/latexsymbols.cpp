@@ -107,13 +107,19 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& a, C
       CMlAttribute sa = frame_.Style(kMlDefaultStyle);
       sa.nudge_x = a.nudge_x;
       sa.nudge_y = a.nudge_y;
+      // So is a size stated around it ("\\mbox{\\tiny $+$}").
+      const bool sized = a.explicit_ && a.size > 0 && a.size != sa.size;
+      if (sized) {
+        sa.size = a.size;
+        sa.explicit_ = true;
+      }
       const int face = a.style_bits == -1 ? -1 : a.style_bits & (kBoldBit | kItalicBit);
       const bool bold_face = face != -1 && (face & kBoldBit) && face != sa.style_bits;
       if (bold_face) {
         sa.style_bits = face;
         sa.explicit_ = true;
-        if (sa.size == a.size) sa.size = -1;  // the size in force says nothing more
-      } else if (sa.size == a.size && sa.nudge_x == 0 && sa.nudge_y == 0) {
+        if (!sized && sa.size == a.size) sa.size = -1;  // the size in force says nothing more
+      } else if (!sized && sa.size == a.size && sa.nudge_x == 0 && sa.nudge_y == 0) {
         sa.explicit_ = false;
       }
       s->SetAttribute(sa);

@@ -283,6 +283,10 @@ class CMlLatex {
 
   // Fences, under/over, arrows, stacking (latexfences.cpp).
   bool ReadLeftRight(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  // Whether a fence's sides and body are the writer's double brackets; the
+  // fence's ids and the body inside them.
+  bool DoubleBrackets(const std::string& left, const std::string& right, const std::string& body, int* left_id,
+                      int* right_id, std::string* inner);
   bool ReadUnderOver(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadLongArrow(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadStackrel(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
@@ -312,8 +316,9 @@ class CMlLatex {
   // Arrays and matrices (latexarrays.cpp).
   bool ReadArray(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,
                  bool single_line);
+  // `alone_in_slot`: the environment is all its slot holds.
   bool ReadAligned(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,
-                   bool single_line);
+                   bool single_line, bool alone_in_slot);
   bool ReadMatrix(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadArrayCR(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,
                    bool single_line);
@@ -352,6 +357,7 @@ class CMlLatex {
   CMlReadDepth depth_;        // expressions being read
   CMlReadDepth lexer_depth_;  // tokens being cut inside tokens
   bool too_deep_ = false;     // the lexer passed the nesting bound
+  bool slot_alone_ = false;   // the expression being read is all its slot holds
   // The tokens the innermost expression is reading, read once: a long text
   // of theirs is let go once it is cut, so that texts nested deep are not
   // held once at every level.

@@ -693,6 +693,7 @@ void Writer::write_template(const ceq* t) {
       static const char* const kMid[] = {"\\mid", "\\bmid", "\\cmid"};
       static const char* const kPar[] = {"\\parallel", "\\bparallel", "\\cparallel"};
       if (a >= 0 && a <= 2) out_ += dbl ? kPar[a] : kMid[a];
+      else not_written("separator");  // the dialect has words for the first three kinds only
       write_slot(c1);
       out_ += "}";
       break;

@@ -395,6 +395,9 @@ TEST(QvfText, LatexSpellingsLatexReads) {
       {"\\S(450,198)", 0, 0, "\\sum{}\\geq"},
       {"\\C(a)\\S(450)\\C(x)", 0, 0, "{a}\\sum{}{x}"},
       {"\\C(a)\\S(450)", 0, 0, "{a}\\sum"},
+      // An empty enlarged slot takes no size ("\\mbox{\\LARGE $$}" reads back
+      // as no element at all).
+      {"\\C(a)\\T(59){\\B{}}\\C(e)", 0, 0, "ae"},
   };
   for (const Case& c : cases) {
     CMlLatexExportOptions o = LatexOptions(4, c.mask);

@@ -86,6 +86,11 @@ const TreeCase kTrees[] = {
     {"\\left( x \\rightarrow y \\right)", "Fence 0 open=3 close=4\n  Box\n    Character \"x\"\n    Symbol \\rightarrow\n    Character \"y\"\n", ""},
     {"\\left( \\left[ x \\right] \\right)",
      "Fence 0 open=3 close=4\n  Box\n    Fence 0 open=5 close=6\n      Box\n        Character \"x\"\n", ""},
+    // The writer's double brackets: a bracket, a kern and a bracket fence inside.
+    {"\\left[\\kern-0.15em\\left[ x \\right]\\kern-0.15em\\right]", "Fence 0 open=33 close=34\n  Box\n    Character \"x\"\n", ""},
+    {"\\left[\\!\\left[ x \\right]\\!\\right]", "Fence 0 open=33 close=34\n  Box\n    Character \"x\"\n", ""},
+    {"\\left[\\kern-0.15em\\left[ x \\right.\\right)", "Fence 0 open=33 close=4\n  Box\n    Character \"x\"\n", ""},
+    {"\\left(\\left. x \\right]\\kern-0.15em\\right]", "Fence 0 open=3 close=34\n  Box\n    Character \"x\"\n", ""},
     // Constructs the fences cannot draw keep their content.
     {"\\left. x \\right.", "Character \"x\"\n", "\\left"},
     {"\\left< x \\right>", "Character \"x\"\n", "\\left"},
@@ -93,6 +98,14 @@ const TreeCase kTrees[] = {
     // Lines, arrows, stacking.
     {"\\overline{ab}", "UnderOver 46 variant=23\n  Box\n    Character \"a\"\n    Character \"b\"\n", ""},
     {"\\underbrace{x}", "UnderOver 45 variant=16\n  Box\n    Character \"x\"\n", ""},
+    // A brace takes its scripts as limits, as TeX sets them; in a group of
+    // its own, beside it.
+    {"\\underbrace{x}_{n}", "Script 22\n  Box\n    UnderOver 45 variant=16\n      Box\n        Character \"x\"\n  Box\n"
+                            "    Character \"n\"\n  Box\n", ""},
+    {"\\overbrace{x}^{n}", "Script 23\n  Box\n    UnderOver 46 variant=15\n      Box\n        Character \"x\"\n  Box\n  Box\n"
+                           "    Character \"n\"\n", ""},
+    {"{\\underbrace{x}}_{n}", "MultiScript pre=0 post=1 post0=16\n  Box\n    UnderOver 45 variant=16\n      Box\n"
+                              "        Character \"x\"\n  Box\n    Character \"n\"\n  Box\n", ""},
     {"\\overrightarrow{x}", "UnderOver 44 variant=30\n  Box\n    Character \"x\"\n", ""},
     // The wide accents are the wide template over their argument.
     {"\\widehat{x}", "Wide 523\n  Box\n    Character \"x\"\n", ""},
@@ -180,6 +193,15 @@ const TreeCase kTrees[] = {
      ""},
     {"\\begin{align} &a \\\\ &c \\end{align}", "MultiLine 0 0 lines=2\n  Box\n    Character \"a\"\n  Box\n    Character \"c\"\n", ""},
     {"\\begin{gathered} \\hfill a \\\\ b \\end{gathered}", "MultiLine 0 2 lines=2\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n", ""},
+    // Gathered rows in a slot are lines too (the writer sets a slot's lines
+    // so); an array of one column there is a matrix.
+    {"\\frac{y}{\\begin{gathered} a \\\\ b \\end{gathered}}",
+     "Fraction 6 bar=23\n  Box\n    Character \"y\"\n  Box\n    MultiLine 0 1 lines=2\n      Box\n"
+     "        Character \"a\"\n      Box\n        Character \"b\"\n", ""},
+    {"\\frac{y}{x+\\begin{gathered} a \\\\ b \\end{gathered}}",
+     "Fraction 6 bar=23\n  Box\n    Character \"y\"\n  Box\n    Character \"x\"\n    Symbol \\plus\n"
+     "    Matrix 2x1 valign=0 align=1\n      Cell 0,0 align=0 valign=1\n        Character \"a\"\n"
+     "      Cell 1,0 align=0 valign=1\n        Character \"b\"\n", ""},
     {"a \\cr b \\cr", "MultiLine 0 0 lines=2\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n", ""},
     {"\\frac{a}{b} \\cr c \\cr",
      "MultiLine 0 0 lines=2\n  Box\n    Fraction 6 bar=23\n      Box\n        Character \"a\"\n      Box\n        Character \"b\"\n"
@@ -211,6 +233,9 @@ const TreeCase kTrees[] = {
     // Text keeps its blanks (a run of them as one); "$...$" inside it is
     // mathematics (the segment cases below).
     {"\\textrm{for }x", "Character \"for \"\nCharacter \"x\"\n", ""},
+    // A box of text without a formula is text; with one, its switches size
+    // the formula.
+    {"\\mbox{line separation}", "Character \"line separation\"\n", ""},
     {"\\text{ if  a\n and\\ b}", "Character \" if a and b\"\n", ""},
     {"\\text{5\\textdegree C}", "Character \"5\"\nUnicode U+00B0\nCharacter \" C\"\n", ""},
 };
@@ -270,6 +295,12 @@ const AttributeCase kAttributes[] = {
     {"\\phantom{x}", 832, 0, "Character \"x\" {explicit color=FFFFFF cidx=128", "", ""},
     {"\\displaystyle x", 832, 0, "size=14.4pt", "", ""},
     {"\\tiny x", 832, 0, "size=6pt", "", ""},
+    // A sign takes the size stated around it, as the letters do.
+    {"$\\mbox{\\tiny $+$}$", 832, 0, "Symbol \\plus {explicit size=6pt", "", ""},
+    {"$\\mbox{\\LARGE $a=b$}$", 832, 0, "Symbol \\equal {explicit size=17pt", "", ""},
+    // A box of text is the Text style, upright, with its blank.
+    {"\\mbox{line separation}", 832, 0,
+     "Character \"line separation\" {explicit size=12pt bits=0 font=\"Times New Roman\" style=7}", "", ""},
     // Before version 510 scripts stand beside a base that holds the sign.
     {"\\int_0^1 x", 509, 0, "Script 24", "Integral 32", ""},
     // The oriented contour integral came with version 372: before, its name
