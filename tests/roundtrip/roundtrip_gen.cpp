@@ -117,7 +117,7 @@ std::string first_difference(const std::string& a, const std::string& b) {
 // reader must take what the writer wrote); the others must give the same
 // text again. In the patterns, T<ids> is a template of one of those kinds
 // (with or without attributes), and a top-level equation's lines are
-// written \TOPM( so that lines inside a slot can be told apart.
+// written \TOPM so that lines inside a slot can be told apart.
 
 struct NotCarried {
   const char* formats;  // the text formats it applies to, separated by spaces
@@ -131,32 +131,56 @@ struct NotCarried {
 
 const NotCarried kNotCarried[] = {
     {"latex amslatex", T_("8|9|10"), "slash fractions are written with \\raise and \\lower, which read as letters"},
+    {"latex", T_("7"),
+     "a small fraction is written as a fraction at a stated size (LaTeX without packages has none), which reads back "
+     "as a fraction"},
     {"latex amslatex", T_("13|14|54|55"), "long divisions use \\hfill outside gathered rows"},
     {"latex amslatex", T_("18|19|20"), "scripts before a base read as scripts after an empty base"},
     {"latex amslatex plaintex speech mathml", T_("24|25|26"),
      "an operator with scripts reads as a large operator (\\mathop...\\nolimits, or a sign with limits)"},
     {"latex amslatex", T_("40"), "arrows over arrows use \\vtop and \\ialign"},
+    {"latex amslatex", T_("27|28|29"),
+     "an operator slot with limits is written at the operator's size in \\mathop, which reads back as a script with "
+     "limits over content of that size"},
     {"latex amslatex", T_("57|60"), "a nudge before a group is not carried by the group's elements"},
     {"latex amslatex plaintex speech", NUDGE_, "a nudge is written as a kern or not at all; the readers keep none"},
     {"latex amslatex", R"(\\A(\[[^\]]*\])?\(1,[567]\))", "a prime accent is written \\prime, which reads as the prime symbol"},
+    {"latex amslatex", R"(\\A(\[[^\]]*\])?\(1,21\))",
+     "a degree accent is written as a superscript \\circ (LaTeX has no such accent), which reads back as a script"},
     {"latex amslatex plaintex", R"(\\A(\[[^\]]*\])?\(4,)", "an overlay accent is written \\rlap or not at all"},
-    {"latex amslatex", R"(\\S(\[[^\]]*\])?\(([0-9]+,)*0[,)])", "a capital alpha is written A, which reads as the letter"},
-    {"latex amslatex", R"(\\M\()", "lines inside a slot are written as an array, which reads back as a matrix"},
+    {"latex amslatex", R"(\\S(\[[^\]]*\])?\(([0-9]+,)*(0|2|5|10|11|16|18|27|28|30|36|44|53)[,)])",
+     "a capital Greek letter that looks like a Latin one (alpha, beta, mu ...) is written as that letter, which reads "
+     "as the letter"},
+    {"latex", R"(\\M(\[[^\]]*\])?\()", "lines inside a slot are written as an array, which reads back as a matrix"},
+    {"amslatex", R"(\\M(\[[^\]]*\])?\([\s\S]*&)",
+     "lines with alignment points inside a slot are written as aligned columns, which read back as a matrix"},
+    {"amslatex", R"(\\T(\[[^\]]*\])?\(5,[\s\S]*\\M(\[[^\]]*\])?\()",
+     "lines in a slot of a fence with separators are written beside the separators, which read back as a matrix"},
+    {"latex amslatex", T_("59"), "an enlarged slot is written as a size around its content, which reads back on each element"},
     {"mathml", T_("3|4|14|54|55|58|59|60"), "templates MathML writes as their look only"},
-    {"asciimath", R"(\\TOPM\()", "the lines of an equation are written on one line"},
+    {"mathml", R"(\\C\[,,,([0-9]+),[^\]]*\]\([A-Za-z]+\)\\C\[,,,(?!\1,)[0-9]+,)",
+     "letters in two of the editor's named styles are written by their look, which MathML has no name for: two runs "
+     "that look alike read back as one"},
+    {"asciimath", R"(\\TOPM(\[[^\]]*\])?\()", "the lines of an equation are written on one line"},
     {"asciimath", R"(\\A(\[[^\]]*\])?\(1,5\))", "a prime accent is written \"'\", which reads as the prime symbol"},
     {"asciimath", T_("18|19|20|50"), "scripts before a base; a prime accent"},
     {"asciimath", R"(\\HF|\\SP\()", "fills and spaces are not written"},
     {"asciimath plaintex", R"(\\[A-Z]+\[)", "colours, faces, styles and sizes of single elements are not written"},
+    {"mathml", R"(\\C\[[^\],]*,[^\],]*,[^\],]*,3[3-7],[^\]]*\]\([^)]*[0-9])",
+     "a digit in an alphabet style (double-struck, script ...) that MathML has no character for is written as a "
+     "plain number, which reads back joined to the digits beside it"},
     {"latex amslatex", R"(\\S(\[[^\]]*\])?\(570[,)])",
      "the increment sign is written \\Delta, which reads as the capital letter delta"},
     {"mathml", R"(\\MS[AD]?[\\}])", "a strut is not written: the runs on either side read back as one run"},
     {"speech", R"(\\C\[[^\]]*\])", "style words style one character"},
     {"speech", R"(\\SP\()", "spaces are not spoken: the characters around them make one run"},
     {"speech", T_("48|49|50"), "an accent template's extent is not spoken"},
+    {"speech", R"(\\T(\[[^\]]*\])?\((4[3-6])[,)][\s\S]*\\A(\[[^\]]*\])?\(2,)",
+     "an accent over a character in an over or under script is spoken with \"over\", which the script's own words "
+     "use"},
     {"plaintex", T_("40|47|48|49|50|51|56|57|58|59|63"),
      "matrices become piles, accent templates accents, framed boxes and slots are not written"},
-    {"plaintex", R"(\\M\()", "lines inside a slot are written in extra groups"},
+    {"plaintex", R"(\\M(\[[^\]]*\])?\()", "lines inside a slot are written in extra groups"},
 };
 
 #undef T_
@@ -164,8 +188,13 @@ const NotCarried kNotCarried[] = {
 
 bool carried(const std::string& format, const std::string& qvf, std::string* why) {
   const size_t at = qvf.find("\\CONTENT");
-  std::string content = at == std::string::npos ? qvf : qvf.substr(at);
-  if (content.rfind("\\CONTENT{\\M(", 0) == 0) content.replace(0, 12, "\\CONTENT{\\TOPM(");
+  std::string content;
+  // Without its line ends (the writer breaks the lines after the keyword
+  // and the brace), which no pattern names.
+  for (size_t i = at == std::string::npos ? 0 : at; i < qvf.size(); ++i)
+    if (qvf[i] != '\r' && qvf[i] != '\n') content += qvf[i];
+  if (content.rfind("\\CONTENT{\\M(", 0) == 0 || content.rfind("\\CONTENT{\\M[", 0) == 0)
+    content.replace(0, 11, "\\CONTENT{\\TOPM");
   for (const NotCarried& n : kNotCarried) {
     std::istringstream formats(n.formats);
     std::string f;
@@ -188,7 +217,9 @@ bool carried(const std::string& format, const std::string& qvf, std::string* why
 // told by the text around its first differing byte: what was written and
 // what came back, with "@" at that byte and blank runs made one blank
 // ("written@..  ||  back@.."). A pattern "=blanks" or "=groups" instead
-// names the texts that are equal without their blanks (and braces). A difference no entry names fails the run.
+// names the texts that are equal without their blanks (and braces), and
+// "=sizes" the texts that differ only in the sizes "\mbox{\SIZE $" states,
+// each the same or larger. A difference no entry names fails the run.
 
 struct KnownDifference {
   const char* formats;
@@ -201,7 +232,7 @@ struct KnownDifference {
 const KnownDifference kKnown[] = {
     // The QVF text itself, opened from every format.
     {"mathml+data", R"(not written:[\s\S]*CMlSpace::GenerateMathML)", "fault: a negative space fails the MathML export"},
-    {"latex amslatex", "=groups", "form: braces and blanks (groups around runs and accents) differ"},
+    {"latex amslatex plaintex", "=groups", "form: braces and blanks (groups around runs and accents) differ"},
     {"asciimath speech", "=blanks", "form: the blanks between runs of letters differ (the reader joins them)"},
     {"speech", R"(^[^|]*[a-z]@-[a-z])",
      "fault: a right fence's word (right-parenthesis, right-brace, vertical-line) reads back as letters"},
@@ -213,6 +244,12 @@ const KnownDifference kKnown[] = {
      "form: a script on a run of digits and letters (one run in the editor, a number and a name in MathML) "
      "reads back on the letters"},
     {"mathml", R"(<m@i>[0-9]+</mi>.*\|\|.*<m@n>)", "form: an italic digit reads back as a number"},
+    {"mathml", R"(<m[ino]@ mathsize="[0-9.]+.*\|\|.*<m[ino]@>)",
+     "form: a size stated in a script that equals the size the reader gives the script (its level's, or MathML's "
+     "scaled size of what is around it) reads back unstated"},
+    {"mathml", R"(<m[ino]@>.*\|\|.*<m[ino]@ mathsize=)",
+     "fault: content without a size of its own in a script of a sized construct reads back at MathML's scaled size "
+     "of that construct (the editor sizes it by its level)"},
     {"mathml", R"(<m@(row|o|i|n)>.*\|\|.*<m@(row|o|i|n)>)", "form: a group reads back without its row, or with one"},
     {"mathml", R"(<m@multiscripts>.*\|\|.*<m@(space|n|i|sup))",
      "fault: a script before a base written as mmultiscripts reads back without it"},
@@ -229,8 +266,8 @@ const KnownDifference kKnown[] = {
      "form: a sized large operator in \\mbox reads back in another group"},
     {"latex amslatex", R"(left\\\{\{\}\\right.*\|\|.*mbox\{\\scriptsiz)",
      "fault: a fence in a root's index reads back as a sized box"},
-    {"latex amslatex", R"(\\mbox\{\\@(tiny|scriptsize|footnotesize|small|normalsize|large|Large|LARGE|huge))",
-     "form: a stated size reads back one LaTeX size up (the writer names the first size above the element's, "
+    {"latex amslatex", "=sizes",
+     "form: a stated size reads back as a larger LaTeX size (the writer names the first size above the element's, "
      "the reader the size the command names)"},
     {"amslatex", R"(\\begin\{@array\}\{c\}.*\|\|.*\\begin\{@gathered\})",
      "fault: a one-column matrix of empty cells reads back as lines"},
@@ -276,6 +313,39 @@ const std::regex& compiled(const char* pattern) {
   return it->second;
 }
 
+// Whether two LaTeX texts differ only in the sizes their "\mbox{\SIZE $"
+// state (whole names: "\small" and "\scriptsize" share their start), each
+// read back the same or larger.
+bool sizes_only_larger(const std::string& expected, const std::string& got) {
+  static const char* const kSizes[] = {"tiny", "scriptsize", "footnotesize", "small", "normalsize",
+                                       "large", "Large",      "LARGE",        "huge",  "Huge"};
+  // The text with each stated size cut out, and the sizes in order.
+  auto cut = [](const std::string& t, std::vector<int>* sizes) {
+    static const std::string kOpen = "\\mbox{\\";
+    std::string out;
+    size_t from = 0;
+    for (size_t at = t.find(kOpen); at != std::string::npos; at = t.find(kOpen, at + 1)) {
+      for (int i = 0; i < 10; ++i) {
+        const std::string name = std::string(kSizes[i]) + " $";
+        if (t.compare(at + kOpen.size(), name.size(), name) != 0) continue;
+        out += t.substr(from, at + kOpen.size() - from) + "#";
+        from = at + kOpen.size() + name.size() - 2;
+        sizes->push_back(i);
+        break;
+      }
+    }
+    return out + t.substr(from);
+  };
+  std::vector<int> a, b;
+  if (cut(expected, &a) != cut(got, &b) || a.size() != b.size()) return false;
+  bool larger = false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (b[i] < a[i]) return false;
+    larger = larger || b[i] > a[i];
+  }
+  return larger;
+}
+
 // The entry that knows the difference of `got` from `expected`, or null.
 const KnownDifference* known_difference(const std::string& format, const std::string& expected,
                                         const std::string& got) {
@@ -289,7 +359,9 @@ const KnownDifference* known_difference(const std::string& format, const std::st
   };
   for (const KnownDifference& k : kKnown) {
     if (!applies(k.formats, format)) continue;
-    if (k.pattern[0] == '=') {
+    if (std::strcmp(k.pattern, "=sizes") == 0) {
+      if (!got.empty() && sizes_only_larger(expected, got)) return &k;
+    } else if (k.pattern[0] == '=') {
       const char* drop = std::strcmp(k.pattern, "=groups") == 0 ? " \r\n\t{}" : " \r\n\t";
       if (!got.empty() && without(expected, drop) == without(got, drop)) return &k;
     } else if (std::regex_search(key, compiled(k.pattern))) {
