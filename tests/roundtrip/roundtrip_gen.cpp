@@ -157,7 +157,16 @@ const NotCarried kNotCarried[] = {
     {"amslatex", R"(\\T(\[[^\]]*\])?\(5,[\s\S]*\\M(\[[^\]]*\])?\()",
      "lines in a slot of a fence with separators are written beside the separators, which read back as a matrix"},
     {"latex amslatex", T_("59"), "an enlarged slot is written as a size around its content, which reads back on each element"},
+    {"latex amslatex", R"(\\T(\[[^\]]*\])?\(58\)\{\\M)",
+     "a slot is written as its content only: the lines in it stand beside what is around it, which reads them back as "
+     "a matrix"},
+    {"latex amslatex", R"(^\\CONTENT\{\\B\{\\T(\[[^\]]*\])?\(47,[0-9]+,1,)",
+     "a matrix of one column that starts the equation is written as an array, as the equation's lines are, and reads "
+     "back as lines when it is the whole equation"},
     {"mathml", T_("3|4|14|54|55|58|59|60"), "templates MathML writes as their look only"},
+    {"mathml", R"(\\[CSu]\[[^\],]*,[^\],]*,[0-9]+,)",
+     "a size level stated on a character is not read by the converters (they take sizes in points): runs it kept "
+     "apart read back as one"},
     {"mathml", R"(\\C\[,,,([0-9]+),[^\]]*\]\([A-Za-z]+\)\\C\[,,,(?!\1,)[0-9]+,)",
      "letters in two of the editor's named styles are written by their look, which MathML has no name for: two runs "
      "that look alike read back as one"},
@@ -175,6 +184,8 @@ const NotCarried kNotCarried[] = {
     {"speech", R"(\\C\[[^\]]*\])", "style words style one character"},
     {"speech", R"(\\SP\()", "spaces are not spoken: the characters around them make one run"},
     {"speech", T_("48|49|50"), "an accent template's extent is not spoken"},
+    {"speech", R"(\\T(\[[^\]]*\])?\(47,[\s\S]*\\T(\[[^\]]*\])?\((3[5-9])[,)])",
+     "a large operator's operand has no end word: in a table it takes the words of the next cells"},
     {"speech", R"(\\T(\[[^\]]*\])?\((4[3-6])[,)][\s\S]*\\A(\[[^\]]*\])?\(2,)",
      "an accent over a character in an over or under script is spoken with \"over\", which the script's own words "
      "use"},
@@ -240,11 +251,11 @@ const KnownDifference kKnown[] = {
     {"mathml", R"(<mover@>.*\|\|.*<mover@ accent)", "form: an accent over a run reads back as an accent element"},
     {"mathml", R"(mathsize="@[0-9.]+%.*\|\|.*mathsize="@[0-9.]+pt)",
      "form: a small fraction reads back as a fraction, the styled signs in it at stated sizes"},
-    {"mathml", R"(<m@(sub|sup|subsup)> +\|\|.*<m@n>)",
+    {"mathml", R"(<m@(sub|sup|subsup)>.*\|\|.*<m@[ni][ >])",
      "form: a script on a run of digits and letters (one run in the editor, a number and a name in MathML) "
-     "reads back on the letters"},
+     "reads back on the last of them"},
     {"mathml", R"(<m@i>[0-9]+</mi>.*\|\|.*<m@n>)", "form: an italic digit reads back as a number"},
-    {"mathml", R"(<m[ino]@ mathsize="[0-9.]+.*\|\|.*<m[ino]@>)",
+    {"mathml", R"(@ mathsize="[0-9.]+[^|]*\|\|[^@]*@>)",
      "form: a size stated in a script that equals the size the reader gives the script (its level's, or MathML's "
      "scaled size of what is around it) reads back unstated"},
     {"mathml", R"(<m[ino]@>.*\|\|.*<m[ino]@ mathsize=)",
@@ -257,7 +268,7 @@ const KnownDifference kKnown[] = {
     {"mathml", R"(@/>.*\|\|[^@]*@>)", "form: an empty slot reads back with a space in it"},
     {"mathml", R"(\|\|.*<m@enclose)",
      "fault: an overlay stroke beside other accents on one character reads back with the accents in another order"},
-    {"mathml", R"(<m@over>.*\|\|.*<m@(table|sqrt|fenced|space))",
+    {"mathml", R"(<m@over>.*\|\|.*<m@(table|sqrt|fenced|space|row))",
      "fault: an accent over a template reads back as the template without it"},
     {"mathml", R"(<ms@tyle mathcolor=.*\|\|.*<ms@up>)", "fault: a colour around a script is lost"},
     {"mathml", R"(<m@space width=.*\|\|.*<m@o>)", "fault: a space before a symbol is lost"},

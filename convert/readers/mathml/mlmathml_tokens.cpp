@@ -232,6 +232,7 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
       text_style.color = a.color;
       text_style.color_index = a.color_index;
     }
+    if (a.explicit_ && a.style_bits > 1) text_style.style_bits = a.style_bits;  // bold, italic
     u->SetAttribute(text_style);
     frame_.Preference()->SetTextStyleFont();
     return true;

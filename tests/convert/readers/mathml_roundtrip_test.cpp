@@ -146,6 +146,11 @@ TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
       // A colour around accents stays around them, the sign's colour too.
       {"\\A[,,,,,,,,128,](2,12){\\A[,,,,,,,,128,](2,12){\\S[,,,,,,,,128,](378)}}\\C(a)",
        "<mstyle mathcolor=\"#ff0000\"><mover><mover>"},
+      // A sign outside the character table (the ellipsis, read as text)
+      // keeps the face, size and colour its token states.
+      {"\\C(a)\\S[,,,,,,,2,,](561)", "<mo mathvariant=\"bold\">&#x2026;</mo>"},
+      {"\\C(a)\\S[,,,,,,036,,,](246)", "<mo mathsize=\"36.0pt\">&#x2026;</mo>"},
+      {"\\C(a)\\S[,,,,,,,,128,](246)", "<mo mathcolor=\"#ff0000\">&#x2026;</mo>"},
       // A cell aligned on its own says so, and reads back so.
       {"\\T(47,2,2,0,0){\\R(0,0){\\B{\\C(a)}\\B{\\C(c)}}\\R(0,0){\\B{\\C(b)}\\B{\\C(d)}}}",
        "<mtd columnalign=\"left\">"},
