@@ -38,6 +38,9 @@ std::string FromLatex(const std::string& latex) {
   return AsDocumentQvf(qvf);
 }
 
+// AMS LaTeX with every package, and read back.
+const TextFormat kAmsLatex{ToLatex, FromLatex};
+
 // The fixtures whose LaTeX the reader does not read back as the same
 // equation, and why: the writer's idioms for constructs that LaTeX lacks use
 // commands no reading rule knows, or the reading rules make another element.
@@ -102,9 +105,7 @@ TEST(LatexRoundTrip, ArrowsOverArrowsComeBackAsTheirArrow) {
   };
   for (const char* content : contents) {
     std::string first, second;
-    const std::string qvf = std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}") +
-                            "\\CONTENT{\\B{" + content + "}}";
-    ASSERT_TRUE(ToLatex(qvf, &first)) << content;
+    ASSERT_TRUE(ToLatex(QvfOfContent(content), &first)) << content;
     for (const auto& w : CMlWarning::GetInstance()->Entries())
       EXPECT_NE(w.message, "The Equation was not converted") << content;
     const std::string back = FromLatex(first);
@@ -122,8 +123,7 @@ TEST(LatexRoundTrip, FunctionNamesLatexLacksAreOperatorsThatComeBack) {
   // "\\cov" and "\\cosec" are no LaTeX commands, "\\Im" is a letter and
   // "\\mod" takes an argument: each is an operator name of its own, and
   // reads back as the function.
-  const std::string qvf = std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}") +
-                          "\\CONTENT{\\B{\\C(cov)\\C(x)\\C(cosec)\\C(y)\\C(Im)\\S(378)\\C(mod)\\S(378)\\C(sin)}}";
+  const std::string content = "\\C(cov)\\C(x)\\C(cosec)\\C(y)\\C(Im)\\S(378)\\C(mod)\\S(378)\\C(sin)";
   const struct {
     short flavour;
     int packages;
@@ -136,25 +136,23 @@ TEST(LatexRoundTrip, FunctionNamesLatexLacksAreOperatorsThatComeBack) {
     CMlLatexExportOptions o;
     o.flavour = c.flavour;
     o.package_mask = c.packages;
-    std::string first, second;
-    ASSERT_TRUE(ConvertQvfToLatex(qvf, &first, &o)) << c.flavour;
-    EXPECT_NE(first.find(c.cov), std::string::npos) << first;
-    EXPECT_NE(first.find(c.im), std::string::npos) << first;
-    EXPECT_NE(first.find("\\sin"), std::string::npos) << first;
-    EXPECT_EQ(first.find("\\cov"), std::string::npos) << first;
-    const std::string back = FromLatex(first);
-    EXPECT_NE(back.find("\\C(cov)\\C(x)\\C(cosec)\\C(y)\\C(Im)\\S(378)\\C(mod)\\S(378)\\C(sin)"), std::string::npos)
-        << first << "\n" << back;
-    ASSERT_TRUE(ConvertQvfToLatex(back, &second, &o));
-    EXPECT_EQ(second, first);
+    const TextFormat latex{[&o](const std::string& qvf, std::string* out) { return ConvertQvfToLatex(qvf, out, &o); },
+                           FromLatex};
+    const RoundTrip r = RoundTripOf(latex, QvfOfContent(content));
+    ASSERT_EQ(r.failed, "") << c.flavour;
+    EXPECT_NE(r.first.find(c.cov), std::string::npos) << r.first;
+    EXPECT_NE(r.first.find(c.im), std::string::npos) << r.first;
+    EXPECT_NE(r.first.find("\\sin"), std::string::npos) << r.first;
+    EXPECT_EQ(r.first.find("\\cov"), std::string::npos) << r.first;
+    EXPECT_NE(r.content_back.find(content), std::string::npos) << r.first << "\n" << r.content_back;
+    EXPECT_EQ(r.second, r.first);
   }
 }
 
 TEST(LatexRoundTrip, AnAlignmentMarkLatexCannotSayIsWarnedOf) {
   // LaTeX's lines have no mark to keep; the mark is lost, so the export
   // must say so, with or without the comment in the text.
-  const std::string qvf = std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}") +
-                          "\\CONTENT{\\B{\\SP(6)&}}";
+  const std::string qvf = QvfOfContent("\\SP(6)&");
   for (int comment : {0, 1}) {
     CMlLatexExportOptions o;
     o.flavour = 1;
@@ -184,18 +182,12 @@ TEST(LatexRoundTrip, AnAccentOverALargeOperatorSignKeepsTheSign) {
       {"\\A(2,12){\\A(2,12){\\A(2,12){\\S(423)}}}\\S(378)", "](2,12){\\S(423)}"},
   };
   for (const auto& c : cases) {
-    const std::string qvf = std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}") +
-                            "\\CONTENT{\\B{" + c.content + "}}";
-    std::string first, second;
-    ASSERT_TRUE(ToLatex(qvf, &first)) << c.content;
-    const std::string back = FromLatex(first);
-    ASSERT_FALSE(back.empty()) << first << "\n" << CMlError::GetInstance()->GetWhere();
-    const std::string content_back = back.substr(back.find("\\CONTENT"));
-    EXPECT_NE(content_back.find(c.accent_on_sign), std::string::npos) << first << "\n" << content_back;
-    EXPECT_EQ(content_back.find("\\T(30"), std::string::npos) << content_back;
-    EXPECT_EQ(content_back.find("\\T(35"), std::string::npos) << content_back;
-    ASSERT_TRUE(ToLatex(back, &second)) << c.content;
-    EXPECT_EQ(second, first);
+    const RoundTrip r = RoundTripOf(kAmsLatex, QvfOfContent(c.content));
+    ASSERT_EQ(r.failed, "") << c.content;
+    EXPECT_NE(r.content_back.find(c.accent_on_sign), std::string::npos) << r.first << "\n" << r.content_back;
+    EXPECT_EQ(r.content_back.find("\\T(30"), std::string::npos) << r.content_back;
+    EXPECT_EQ(r.content_back.find("\\T(35"), std::string::npos) << r.content_back;
+    EXPECT_EQ(r.second, r.first);
   }
 }
 
@@ -223,17 +215,11 @@ TEST(LatexRoundTrip, ABoldOrBoldItalicSignKeepsItsFace) {
       {"\\C(a)\\S[,,,,,,,6,,](291)\\C(b)", "\\mbox{\\boldmath ${-}$}"},
   };
   for (const auto& c : cases) {
-    const std::string qvf = std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}") +
-                            "\\CONTENT{\\B{" + c.content + "}}";
-    std::string first, second;
-    ASSERT_TRUE(ToLatex(qvf, &first)) << c.content;
-    EXPECT_NE(first.find(c.written), std::string::npos) << first;
-    const std::string back = FromLatex(first);
-    ASSERT_FALSE(back.empty()) << first << "\n" << CMlError::GetInstance()->GetWhere();
-    const std::string content_back = back.substr(back.find("\\CONTENT"));
-    EXPECT_NE(content_back.find(c.content), std::string::npos) << first << "\n" << content_back;
-    ASSERT_TRUE(ToLatex(back, &second)) << c.content;
-    EXPECT_EQ(second, first);
+    const RoundTrip r = RoundTripOf(kAmsLatex, QvfOfContent(c.content));
+    ASSERT_EQ(r.failed, "") << c.content;
+    EXPECT_NE(r.first.find(c.written), std::string::npos) << r.first;
+    EXPECT_NE(r.content_back.find(c.content), std::string::npos) << r.first << "\n" << r.content_back;
+    EXPECT_EQ(r.second, r.first);
   }
 }
 

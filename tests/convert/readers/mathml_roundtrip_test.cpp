@@ -41,6 +41,16 @@ std::string Round(const std::string& mathml, const CMlMathMLExportOptions& e, st
   return out;
 }
 
+// MathML written with the options `e`, and read back.
+TextFormat MathML(const CMlMathMLExportOptions& e) {
+  return {[e](const std::string& qvf, std::string* out) { return ConvertQvfToMathML(qvf, out, &e); },
+          [](const std::string& mathml) {
+            CMlImportOptions o;
+            std::string qvf;
+            return ConvertMathMLToQvf(mathml, &qvf, &o) ? AsDocumentQvf(qvf) : std::string();
+          }};
+}
+
 // Templates whose MathML the reader's rules read as other templates: the
 // braces with a label (3, 4: an over or under brace and a script), long
 // division with a quotient (14: a table) and its variants (54, 55, 60: a
@@ -156,13 +166,10 @@ TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
        "<mtd columnalign=\"left\">"},
   };
   for (const Case& c : cases) {
-    const std::string qvf = std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}") +
-                            "\\SETTING{\\COLOR(128,Red,1.0,0.0,0.0,1.0)}\\CONTENT{\\B{" + c.content + "}}";
-    CMlMathMLExportOptions e;
-    std::string first, why;
-    ASSERT_TRUE(ConvertQvfToMathML(qvf, &first, &e)) << c.content;
-    EXPECT_NE(first.find(c.written), std::string::npos) << c.content << "\n" << first;
-    EXPECT_EQ(Round(first, e, &why), first) << c.content << " " << why;
+    const RoundTrip r = RoundTripOf(MathML({}), QvfOfContent(c.content, "\\COLOR(128,Red,1.0,0.0,0.0,1.0)"));
+    ASSERT_EQ(r.failed, "") << c.content;
+    EXPECT_NE(r.first.find(c.written), std::string::npos) << c.content << "\n" << r.first;
+    EXPECT_EQ(r.second, r.first) << c.content;
   }
 }
 
@@ -186,8 +193,7 @@ TEST(MathMLRoundTrip, ColumnsBesideOtherContentOpenAsMatrices) {
     EXPECT_EQ(Round(first, e, &why), first) << mathml << " " << why;
   }
   // A matrix of one column that is the whole equation stays a matrix.
-  const std::string qvf = std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}") +
-                          "\\CONTENT{\\B{\\T(47,2,1,0,1){\\R(1,0){\\B{\\C(a)}\\B{}}}}}";
+  const std::string qvf = QvfOfContent("\\T(47,2,1,0,1){\\R(1,0){\\B{\\C(a)}\\B{}}}");
   std::string first, why;
   ASSERT_TRUE(ConvertQvfToMathML(qvf, &first, &e));
   EXPECT_EQ(Round(first, e, &why), first) << why;
@@ -196,8 +202,7 @@ TEST(MathMLRoundTrip, ColumnsBesideOtherContentOpenAsMatrices) {
 TEST(MathMLRoundTrip, LinesInOneSlotOfAFenceWithSeparatorsStayLines) {
   // A fence with separators writes each slot as a child of its own: the
   // lines in one of them stand alone in their slot.
-  const std::string qvf = std::string("\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5, 7, 0)}\\SETTING{}") +
-                          "\\CONTENT{\\B{\\T(5,2){\\M(0,0){\\B{\\C(a)}\\B{\\C(b)}}\\B{\\C(c)}\\V(22)}}}";
+  const std::string qvf = QvfOfContent("\\T(5,2){\\M(0,0){\\B{\\C(a)}\\B{\\C(b)}}\\B{\\C(c)}\\V(22)}");
   CMlMathMLExportOptions e;
   std::string first, why;
   ASSERT_TRUE(ConvertQvfToMathML(qvf, &first, &e));

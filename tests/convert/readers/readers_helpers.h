@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "convert/model/mlelement.h"
@@ -10,6 +11,27 @@
 // into a document and written back with the document's full settings (long
 // keywords). "" when the model refuses the text.
 std::string AsDocumentQvf(const std::string& qvf);
+
+// The QVF text of an equation whose content is `content`, as a Windows copy
+// of version 5.7 writes it, with `settings` in its settings block.
+std::string QvfOfContent(const std::string& content, const std::string& settings = "");
+
+// A text format as the round-trip tests drive it: its writer of a QVF text
+// (false when it fails) and its reader, which gives the document's QVF text
+// ("" when it fails).
+struct TextFormat {
+  std::function<bool(const std::string& qvf, std::string* text)> write;
+  std::function<std::string(const std::string& text)> read;
+};
+
+// A QVF text through a format and back: the text written of it, the content
+// block of the QVF text read back from that text, and the text written again
+// of what was read. `failed` names the step that failed; the parts after it
+// stay empty.
+struct RoundTrip {
+  std::string first, content_back, second, failed;
+};
+RoundTrip RoundTripOf(const TextFormat& format, const std::string& qvf);
 
 // The lines of DumpMlTree for the children of `root`, without the root's own
 // line and one level of indentation.
