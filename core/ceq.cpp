@@ -4,7 +4,9 @@
 #include "platform/appsettings.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
+#include <memory_resource>
 #include <new>
 #include <utility>
 #include <vector>
@@ -268,7 +270,12 @@ int32_t nesting_depth(const ceq* node, int32_t box_room) {
     int32_t depth;
     bool run;
   };
-  std::vector<Entry> todo;
+  // The stack of a common tree fits the room here; a deep one's goes on
+  // to the heap.
+  alignas(Entry) std::byte room[64 * sizeof(Entry)];
+  std::pmr::monotonic_buffer_resource stack_room(room, sizeof room);
+  std::pmr::vector<Entry> todo(&stack_room);
+  todo.reserve(64);
   if (node) todo.push_back({node, 1, false});
   while (!todo.empty()) {
     const Entry e = todo.back();

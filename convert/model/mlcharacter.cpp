@@ -208,7 +208,7 @@ bool CMlCharacter::GenerateMathMLOf(std::string text, CMlXMLDocument& doc, CMlXM
   return ok;
 }
 
-size_t MlMathMLUprightRunLength(const std::vector<CMlBase*>& children, size_t i, bool semantics) {
+size_t MlMathMLUprightRunLength(const CMlChildren& children, size_t i, bool semantics) {
   if (semantics || i >= children.size() || children[i]->GetKind() != kMlKindCharacter) return 0;
   const auto* first = static_cast<const CMlCharacter*>(children[i]);
   if (!first->IsUprightLetters()) return 0;
@@ -253,7 +253,7 @@ bool same_token_markup(const CMlXMLElement& a, const CMlXMLElement& b) {
 }
 }  // namespace
 
-size_t MlMathMLSameTokenRunLength(const std::vector<CMlBase*>& children, size_t i, bool semantics,
+size_t MlMathMLSameTokenRunLength(const CMlChildren& children, size_t i, bool semantics,
                                   CMlXMLDocument& doc, const CMlMathMLExportOptions* o) {
   if (semantics || i + 1 >= children.size() || children[i]->GetKind() != kMlKindCharacter) return 0;
   auto* first = static_cast<CMlCharacter*>(children[i]);
@@ -287,7 +287,7 @@ size_t MlMathMLSameTokenRunLength(const std::vector<CMlBase*>& children, size_t 
   return n == 1 ? 0 : n;
 }
 
-size_t MlMathMLTokenRun(const std::vector<CMlBase*>& children, size_t i, size_t n, CMlXMLDocument& doc,
+size_t MlMathMLTokenRun(const CMlChildren& children, size_t i, size_t n, CMlXMLDocument& doc,
                         CMlXMLElement& parent, bool row, const CMlMathMLExportOptions* o, bool* ok) {
   *ok = true;
   if (n < 2) return 0;
@@ -358,7 +358,7 @@ std::string latex_text_command(const CMlLatexExportOptions* o) {
 }
 }  // namespace
 
-size_t MlLatexTextRun(const std::vector<CMlBase*>& children, size_t i, const CMlLatexExportOptions* o,
+size_t MlLatexTextRun(const CMlChildren& children, size_t i, const CMlLatexExportOptions* o,
                       std::string* out) {
   if (i >= children.size() || children[i]->GetKind() != kMlKindCharacter) return 0;
   const auto* first = static_cast<const CMlCharacter*>(children[i]);
@@ -399,7 +399,7 @@ std::string LatexFunctionName(const std::string& name, const CMlLatexExportOptio
 
 std::string CMlCharacter::GenerateLatex(const CMlLatexExportOptions* o) {
   if (IsLatexText()) {
-    std::vector<CMlBase*> self{this};
+    CMlChildren self{this};
     std::string t;
     MlLatexTextRun(self, 0, o, &t);
     return t;

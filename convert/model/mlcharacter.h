@@ -67,21 +67,21 @@ class CMlCharacter : public CMlBase {
 // letter by letter for the other outputs) and make one MathML token, 0 when
 // children[i] starts no such run. One token per letter would read back as
 // variables, italic and joined to the letters beside.
-size_t MlMathMLUprightRunLength(const std::vector<CMlBase*>& children, size_t i, bool semantics);
+size_t MlMathMLUprightRunLength(const CMlChildren& children, size_t i, bool semantics);
 // The number of characters from children[i] on (2 or more, else 0) that
 // are letters (no function name, nor making one), or digits, each writing
 // the same token markup as the first:
 // split runs the editor keeps apart for what MathML does not say (an
 // explicit style equal to the automatic one, another face). Written as
 // tokens of their own they would read back as one run, written otherwise.
-size_t MlMathMLSameTokenRunLength(const std::vector<CMlBase*>& children, size_t i, bool semantics,
+size_t MlMathMLSameTokenRunLength(const CMlChildren& children, size_t i, bool semantics,
                                   CMlXMLDocument& doc, const CMlMathMLExportOptions* options);
 // Writes the n characters from children[i] on as one token (n from one of
 // the two counts above): n, with *ok false when writing failed; 0 for n < 2.
-size_t MlMathMLTokenRun(const std::vector<CMlBase*>& children, size_t i, size_t n, CMlXMLDocument& doc,
+size_t MlMathMLTokenRun(const CMlChildren& children, size_t i, size_t n, CMlXMLDocument& doc,
                         CMlXMLElement& parent, bool row, const CMlMathMLExportOptions* options, bool* ok);
 
-size_t MlLatexTextRun(const std::vector<CMlBase*>& children, size_t i, const CMlLatexExportOptions* options,
+size_t MlLatexTextRun(const CMlChildren& children, size_t i, const CMlLatexExportOptions* options,
                       std::string* out);
 
 // The "mpadded" container of the horizontal struts (kinds 4 to 6), or the

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory_resource>
 #include <new>
 #include <string_view>
 
@@ -117,6 +118,20 @@ void CMlBase::operator delete(void* p, std::size_t size) noexcept {
     return;
   }
   g_element_pool.give(p, size);
+}
+
+void* MlTakeBlock(std::size_t n) {
+  if (!kMlReuseMemory) return ::operator new(n);
+  return g_element_pool.take(n);
+}
+
+void MlGiveBlock(void* p, std::size_t n) noexcept {
+  if (!p) return;
+  if (!kMlReuseMemory) {
+    ::operator delete(p);
+    return;
+  }
+  g_element_pool.give(p, n);
 }
 
 // ---- CMlStyleText ----
@@ -786,7 +801,10 @@ bool CMlTemplate::GenerateChildrenMathML(CMlXMLDocument& doc, CMlXMLElement& par
   }
   // Characters that make one token are counted first: a slot whose
   // characters all go into one token holds no row, as it reads back.
-  std::vector<size_t> runs(children_.size(), 0);
+  // A row's counts fit the room here; a long row's go on to the heap.
+  size_t room[32];
+  std::pmr::monotonic_buffer_resource room_of_runs(room, sizeof room);
+  std::pmr::vector<size_t> runs(children_.size(), 0, &room_of_runs);
   size_t tokens = 0;
   for (size_t i = 0; i < children_.size(); ++tokens) {
     size_t n = MlMathMLUprightRunLength(children_, i, semantics);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "convert/model/mloptions.h"
+#include "convert/model/mlmemory.h"
 #include "convert/model/mlxml.h"
 
 // Element kinds stored in CMlBase::kind.
@@ -105,6 +106,10 @@ class CMlAttribute {
 };
 
 class CMlTemplate;
+class CMlBase;
+
+// A template's children, kept in the element pool's blocks.
+using CMlChildren = std::vector<CMlBase*, CMlPoolAllocator<CMlBase*>>;
 
 class CMlBase {
  public:
@@ -265,7 +270,7 @@ class CMlTemplate : public CMlBase {
   std::string BoxesSpeech(const CMlSpeechExportOptions* options);
 
  protected:
-  std::vector<CMlBase*> children_;
+  CMlChildren children_;
   bool has_align_point_ = false;
 
  private:

@@ -70,8 +70,9 @@ const int kLatexSizes[3][10] = {
     {6, 8, 9, 10, 11, 12, 14, 17, 20, 25},
     {6, 8, 10, 11, 12, 14, 17, 20, 25, 25},
 };
-const char* const kLatexSizeNames[10] = {"\\tiny",  "\\scriptsize", "\\footnotesize", "\\small", "\\normalsize",
-                                         "\\large", "\\Large",      "\\LARGE",        "\\huge",  "\\Huge"};
+constexpr std::string_view kLatexSizeNames[10] = {"\\tiny",  "\\scriptsize", "\\footnotesize", "\\small",
+                                                  "\\normalsize", "\\large", "\\Large", "\\LARGE",
+                                                  "\\huge",  "\\Huge"};
 
 template <size_t N>
 void copy_name(char (&dst)[N], const std::string& src) {
@@ -146,9 +147,14 @@ bool CMlInformation::LookupFormatVersion() {
 }
 
 std::string CMlInformation::WriteQvf() const {
-  // Lines ended by "\n", written into one string.
   std::string out;
   out.reserve(128 + version_text_.size());
+  AppendQvf(out);
+  return out;
+}
+
+void CMlInformation::AppendQvf(std::string& out) const {
+  // Lines ended by "\n".
   out += "\\INFORMATION\n{\n\\CREATOR(Quillvane QVF converter ";
   out += platform_ == 1 ? "Mac" : "Win";
   out += " v";
@@ -191,7 +197,6 @@ std::string CMlInformation::WriteQvf() const {
   out += ")\n";
   if (platform_ == 1) out += "\\WINLOC(100,100,600,800)\n";
   out += "\\EXPLAIN()\n}\n";
-  return out;
 }
 
 void CMlPreference::AddSettingName(const std::string& name) { setting_names_.push_back(name); }
@@ -293,8 +298,7 @@ void CMlPreference::Clear() {
   record1_.clear();
   record2_.clear();
   spare_colors_.splice(spare_colors_.end(), colors_);
-  color_ids_.clear();
-  color_components_.clear();
+  color_index_.clear();
   next_color_id_ = 128;
   font_ids_.clear();
   font_names_.clear();
@@ -389,12 +393,8 @@ bool CMlPreference::AnswersAlike(const CMlPreference& o, int style_ids) const {
       if (!first_alike(sizes_, o.sizes_, e.id)) return false;
   // The id index holds pointers into the table: its ids and the entries
   // they lead to are compared.
-  if (color_ids_.size() != o.color_ids_.size()) return false;
-  for (const auto& [id, entry] : color_ids_) {
-    auto it = o.color_ids_.find(id);
-    if (it == o.color_ids_.end() || !(*entry == *it->second)) return false;
-  }
-  return colors_ == o.colors_ && color_components_ == o.color_components_ && next_color_id_ == o.next_color_id_ &&
+  if (!color_index_.Alike(o.color_index_)) return false;
+  return colors_ == o.colors_ && next_color_id_ == o.next_color_id_ &&
          fonts_ == o.fonts_ && font_ids_ == o.font_ids_ && font_names_ == o.font_names_ &&
          next_font_id_ == o.next_font_id_;
 }
@@ -417,18 +417,97 @@ void CMlPreference::AddColor(const CMlColorEntry& e) {
     colors_.splice(colors_.end(), spare_colors_, spare_colors_.begin());
     colors_.back() = e;
   }
-  color_ids_.emplace(e.id, &colors_.back());
-  color_components_.emplace(std::array<double, 3>{e.red, e.green, e.blue}, e.id);
+  color_index_.Add(&colors_.back());
 }
 
-bool CMlPreference::GetColorEntry(int id, CMlColorEntry* out) const {
-  auto it = color_ids_.find(id);
-  if (it == color_ids_.end()) return false;
-  *out = *it->second;
+void CMlPreference::ColorIndex::Add(const CMlColorEntry* e) {
+  const Components c{e->red, e->green, e->blue};
+  if (!big_ && small_ids_.size() == kSmall) {
+    for (const auto& [id, entry] : small_ids_) ids_.emplace(id, entry);
+    for (const auto& [components, id] : small_components_) components_.emplace(components, id);
+    small_ids_.clear();
+    small_components_.clear();
+    big_ = true;
+  }
+  if (big_) {
+    ids_.emplace(e->id, e);
+    components_.emplace(c, e->id);
+    return;
+  }
+  if (!Entry(e->id)) small_ids_.emplace_back(e->id, e);
+  int kept;
+  if (!IdOf(c, &kept)) small_components_.emplace_back(c, e->id);
+}
+
+const CMlColorEntry* CMlPreference::ColorIndex::Entry(int id) const {
+  if (big_) {
+    auto it = ids_.find(id);
+    return it == ids_.end() ? nullptr : it->second;
+  }
+  for (const auto& [i, entry] : small_ids_)
+    if (i == id) return entry;
+  return nullptr;
+}
+
+bool CMlPreference::ColorIndex::IdOf(const Components& c, int* id) const {
+  if (big_) {
+    auto it = components_.find(c);
+    if (it == components_.end()) return false;
+    *id = it->second;
+    return true;
+  }
+  for (const auto& [components, i] : small_components_)
+    if (components == c) {
+      *id = i;
+      return true;
+    }
+  return false;
+}
+
+void CMlPreference::ColorIndex::clear() {
+  big_ = false;
+  small_ids_.clear();
+  small_components_.clear();
+  ids_.clear();
+  components_.clear();
+}
+
+bool CMlPreference::ColorIndex::Alike(const ColorIndex& o) const {
+  // Each index holds one entry a key: the same number of keys, each found
+  // in the other with the same value, is the same index.
+  const size_t components = big_ ? components_.size() : small_components_.size();
+  const size_t other_components = o.big_ ? o.components_.size() : o.small_components_.size();
+  if (size() != o.size() || components != other_components) return false;
+  auto same_id = [&o](int id, const CMlColorEntry* entry) {
+    const CMlColorEntry* other = o.Entry(id);
+    return other && *entry == *other;
+  };
+  auto same_components = [&o](const Components& c, int id) {
+    int other;
+    return o.IdOf(c, &other) && other == id;
+  };
+  if (big_) {
+    for (const auto& [id, entry] : ids_)
+      if (!same_id(id, entry)) return false;
+    for (const auto& [c, id] : components_)
+      if (!same_components(c, id)) return false;
+  } else {
+    for (const auto& [id, entry] : small_ids_)
+      if (!same_id(id, entry)) return false;
+    for (const auto& [c, id] : small_components_)
+      if (!same_components(c, id)) return false;
+  }
   return true;
 }
 
-bool CMlPreference::HasColor(int id) const { return color_ids_.count(id) != 0; }
+bool CMlPreference::GetColorEntry(int id, CMlColorEntry* out) const {
+  const CMlColorEntry* entry = color_index_.Entry(id);
+  if (!entry) return false;
+  *out = *entry;
+  return true;
+}
+
+bool CMlPreference::HasColor(int id) const { return color_index_.Entry(id) != nullptr; }
 
 void CMlPreference::AddFont(const CMlFontEntry& e) {
   fonts_.push_back(e);
@@ -474,8 +553,8 @@ int CMlPreference::FindOrAddColor(int rgb, bool add, short platform) {
   double r = ((rgb >> 16) & 0xFF) / 255.0 * scale;
   double g = ((rgb >> 8) & 0xFF) / 255.0 * scale;
   double b = (rgb & 0xFF) / 255.0 * scale;
-  auto found = color_components_.find({r, g, b});
-  if (found != color_components_.end()) return found->second;
+  int found;
+  if (color_index_.IdOf({r, g, b}, &found)) return found;
   if (!add) return -1;
   while (HasColor(next_color_id_)) ++next_color_id_;
   const int id = next_color_id_;
@@ -536,7 +615,7 @@ int CMlPreference::LatexSizeIndex(double size) const {
 
 std::string CMlPreference::GetLatexSizeCommand(double size) const {
   int i = LatexSizeIndex(size);
-  return i >= 10 ? "\\Huge" : kLatexSizeNames[i];
+  return i >= 10 ? "\\Huge" : std::string(kLatexSizeNames[i]);
 }
 
 std::string CMlPreference::GetLatexMathStyleCommand(double size) const {
@@ -549,8 +628,13 @@ std::string CMlPreference::GetLatexMathStyleCommand(double size) const {
 int CMlPreference::ParseLatexSizeCommand(const std::string& text, int position, double* size) const {
   if (position < 0 || static_cast<size_t>(position) > text.size()) return 0;
   const int* row = kLatexSizes[latex_base_size_ == 10 ? 0 : (latex_base_size_ == 11 ? 1 : 2)];
+  // Each name is a backslash and letters, and a letter or digit after it
+  // makes another word: only a name as long as the word can match.
+  size_t word = static_cast<size_t>(position) + 1;
+  while (word < text.size() && is_ascii_alnum(text[word]) && !(text[word] >= '0' && text[word] <= '9')) ++word;
   for (int i = 0; i < 10; ++i) {
-    size_t len = std::strlen(kLatexSizeNames[i]);
+    const size_t len = kLatexSizeNames[i].size();
+    if (len != word - static_cast<size_t>(position)) continue;
     if (text.compare(position, len, kLatexSizeNames[i]) != 0) continue;
     size_t after = position + len;
     if (after < text.size() && is_ascii_alnum(text[after])) continue;

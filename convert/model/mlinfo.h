@@ -36,6 +36,8 @@ class CMlInformation {
   const std::string& GetFormatVersionText() const { return format_version_text_; }
   // The "\INFORMATION" block; its date is the host clock's local time.
   std::string WriteQvf() const;
+  // The same text added to `out`.
+  void AppendQvf(std::string& out) const;
 
  private:
   short platform_ = 0;
@@ -179,8 +181,33 @@ class CMlPreference {
   // of colours): the first entry of each id and of each set of components,
   // and the lowest id from 128 on that may still be free (ids are never
   // taken back).
-  std::unordered_map<int, const CMlColorEntry*> color_ids_;
-  std::map<std::array<double, 3>, int> color_components_;
+  class ColorIndex {
+   public:
+    using Components = std::array<double, 3>;
+    // Keeps the first entry of an id and the first id of a set of
+    // components; later ones are not taken.
+    void Add(const CMlColorEntry* entry);
+    const CMlColorEntry* Entry(int id) const;
+    // The id of the first entry with these components; false for none.
+    bool IdOf(const Components& c, int* id) const;
+    size_t size() const { return big_ ? ids_.size() : small_ids_.size(); }
+    void clear();
+    // The same ids leading to equal entries, and the same components
+    // leading to the same ids.
+    bool Alike(const ColorIndex& o) const;
+
+   private:
+    // A conversion's table holds a colour or two: those are looked up in
+    // the lists (which keep their room for the next conversion), a large
+    // table in the maps.
+    static constexpr size_t kSmall = 16;
+    bool big_ = false;
+    std::vector<std::pair<int, const CMlColorEntry*>> small_ids_;
+    std::vector<std::pair<Components, int>> small_components_;
+    std::unordered_map<int, const CMlColorEntry*> ids_;
+    std::map<Components, int> components_;
+  };
+  ColorIndex color_index_;
   int next_color_id_ = 128;
   // The same for the font table: the ids in use, the first id of each name,
   // and the lowest id that may still be free.

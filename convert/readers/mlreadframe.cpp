@@ -149,7 +149,6 @@ bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place, i
     SetTooManyElementsError(kMlMemoryError, place);
     return false;
   }
-  const std::string information = information_->WriteQvf();
   const std::string& settings = preference_->WrittenQvf();
   // The elements name the fonts the read added by their ids: the settings
   // carry those fonts too (before the block's closing brace), or the faces
@@ -163,9 +162,10 @@ bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place, i
   }
   // One buffer of the whole size: the text is written once, not copied
   // from one concatenation into the next.
+  const size_t information_room = 128 + information_->GetVersionText().size();
   qvf->clear();
-  qvf->reserve(information.size() + settings.size() + fonts.size() + content.size());
-  qvf->append(information);
+  qvf->reserve(information_room + settings.size() + fonts.size() + content.size());
+  information_->AppendQvf(*qvf);
   qvf->append(settings, 0, close);
   qvf->append(fonts);
   qvf->append(settings, close, std::string::npos);

@@ -18,7 +18,7 @@ constexpr std::string_view kContent = "\\CONTENT";
 // head keeps from one conversion to the next: the date line is left out
 // (it changes every second and no reader looks at it), the document's
 // writing context is added.
-std::string head_key(std::string_view head) {
+std::string head_key(std::string_view head, const std::string& context) {
   std::string key;
   const size_t date = head.find("\\DATE(");
   const size_t end = date == std::string_view::npos ? date : head.find(')', date);
@@ -29,7 +29,7 @@ std::string head_key(std::string_view head) {
     key.append(head.substr(end + 1));
   }
   key += '\0';
-  key += QvfDocumentContext();
+  key += context;
   return key;
 }
 
@@ -84,6 +84,32 @@ struct KeptHeads {
   }
 };
 
+// The last head a thread met: its bytes up to and with the content's word,
+// the writing context, where its settings start and what its key gave. A
+// head longer than a common one is not kept.
+struct LastHead {
+  std::string head, context;
+  size_t settings_at = 0;
+  bool alike = false;
+  std::string settings;
+
+  bool Matches(const std::string& qvf, const std::string& now) const {
+    return !head.empty() && qvf.size() > head.size() && memcmp(qvf.data(), head.data(), head.size()) == 0 &&
+           context == now;
+  }
+  void Keep(const std::string& qvf, size_t at, size_t settings_begin, const std::string& now, bool found_alike,
+            const std::string& found_settings) {
+    constexpr size_t kLongest = 64 * 1024;
+    head.clear();
+    if (at + kContent.size() > kLongest) return;
+    head.assign(qvf, 0, at + kContent.size());
+    context = now;
+    settings_at = settings_begin;
+    alike = found_alike;
+    settings = found_settings;
+  }
+};
+
 void put_shorter(std::string* out, std::string_view information, const std::string& settings,
                  const std::string& font_lines, const std::string& content) {
   out->clear();
@@ -98,19 +124,35 @@ void put_shorter(std::string* out, std::string_view information, const std::stri
 }  // namespace
 
 bool ConvertedQvfForExport(const std::string& qvf, std::string* out, unsigned* error_code, std::size_t* error_offset) {
+  // A converter writes the same head (its date too) for many conversions
+  // in a row: the thread keeps the last head it met, its bytes up to the
+  // content's word, with what was found for it. The same bytes and the same
+  // writing context make the same key, so that text needs neither the key
+  // nor a search of the head.
+  thread_local qv::ThreadCache<LastHead> last_head;
+  LastHead& last = last_head.get();
+  const std::string context = QvfDocumentContext();
+  const bool same_head = last.Matches(qvf, context);
   // The content must start where both the model and the export readers
   // look for it: at the one occurrence of its word, after the settings.
-  const size_t at = qvf.find(kContent);
-  const size_t settings_at = qvf.find("\\SETTING");
+  const size_t at = same_head ? last.head.size() - kContent.size() : qvf.find(kContent);
+  const size_t settings_at = same_head ? last.settings_at : qvf.find("\\SETTING");
   const bool direct = at != std::string::npos && settings_at < at &&
                       !memmem(qvf.data() + at + 1, qvf.size() - at - 1, kContent.data(), kContent.size());
   if (!direct) return QvfAsDocument(qvf, out, error_code, error_offset);
   const std::string_view information = std::string_view(qvf).substr(0, settings_at);
   thread_local qv::ThreadCache<KeptHeads> kept_heads;
   KeptHeads& heads = kept_heads.get();
-  std::string key = head_key(std::string_view(qvf).substr(0, at));
-  const KeptHeads::Kept* k = heads.find(key);
-  if (k && !k->alike) return QvfAsDocument(qvf, out, error_code, error_offset);
+  std::string key;
+  const KeptHeads::Kept* k = nullptr;
+  if (!same_head) {
+    key = head_key(std::string_view(qvf).substr(0, at), context);
+    k = heads.find(key);
+    if (k) last.Keep(qvf, at, settings_at, context, k->alike, k->settings);
+  }
+  const bool known = same_head || k;
+  const bool alike_known = same_head ? last.alike : k && k->alike;
+  if (known && !alike_known) return QvfAsDocument(qvf, out, error_code, error_offset);
   // The content's room is kept for the thread's next conversion, unless a
   // long text made it large.
   struct Room {
@@ -121,8 +163,8 @@ bool ConvertedQvfForExport(const std::string& qvf, std::string* out, unsigned* e
   constexpr size_t kKept = 64 * 1024;
   const qv::TrimRoomAtEnd give_back_content(content, kKept), give_back_fonts(font_lines, kKept);
   if (!QvfContentAsDocument(qvf, &content, &font_lines, error_code, error_offset)) return false;
-  if (k) {
-    put_shorter(out, information, k->settings, font_lines, content);
+  if (known) {
+    put_shorter(out, information, same_head ? last.settings : k->settings, font_lines, content);
     return true;
   }
   // A head met for the first time: the whole document is made once, and
@@ -142,6 +184,7 @@ bool ConvertedQvfForExport(const std::string& qvf, std::string* out, unsigned* e
             CMlQvfReader::HeadsReadAlike(out->substr(0, shorter_at), document.substr(0, document_at));
   }
   heads.keep(std::move(key), alike, std::move(settings));
+  last.Keep(qvf, at, settings_at, context, heads.kept.front().alike, heads.kept.front().settings);
   if (!alike) *out = std::move(document);
   return true;
 }

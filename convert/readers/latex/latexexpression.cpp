@@ -23,7 +23,7 @@ bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
 
 enum SwitchEffect { kDisplay, kTextStyle, kScriptStyle, kScriptScriptStyle, kBoldMath, kBf, kIt, kRm, kIgnored };
 struct StyleSwitch {
-  const char* name;
+  std::string_view name;
   SwitchEffect effect;
 };
 const StyleSwitch kStyleSwitches[] = {
@@ -80,10 +80,13 @@ size_t CMlLatex::ReadStyleSwitches(const std::string& text, size_t pos, CMlAttri
       a->size = size;
     } else {
       const StyleSwitch* hit = nullptr;
+      // A switch is a whole command word ("\slash" is not "\sl"): only a
+      // name of the word's length can be it.
+      size_t word = pos + 1;
+      while (word < text.size() && is_letter(text[word])) ++word;
       for (const StyleSwitch& s : kStyleSwitches) {
-        size_t n = std::strlen(s.name);
-        // A switch is a whole command word: "\slash" is not "\sl".
-        if (text.compare(pos, n, s.name) == 0 && !(pos + n < text.size() && is_letter(text[pos + n]))) {
+        const size_t n = s.name.size();
+        if (n == word - pos && text.compare(pos, n, s.name) == 0) {
           hit = &s;
           len = n;
           break;
@@ -107,7 +110,7 @@ size_t CMlLatex::ReadStyleSwitches(const std::string& text, size_t pos, CMlAttri
         case kBf: a->style_bits = (bits & ~4) | 2; break;
         case kIt: a->style_bits = bits | 4; break;
         case kRm: a->style_bits = 1; break;
-        case kIgnored: Ignored(hit->name); break;
+        case kIgnored: Ignored(std::string(hit->name)); break;
       }
     }
     found = true;
