@@ -76,7 +76,7 @@ function_match match_function_name(const char* text, int32_t length, int32_t sta
   for (int32_t i = ceqn_table::function_index_of(first); i < kFunctionCount; ++i) {
     const char* name = ceqn_table::get_function(i).name;
     if (static_cast<unsigned char>(name[0]) != first) break;
-    const int32_t n = static_cast<int32_t>(std::strlen(name));
+    const int32_t n = ceqn_table::function_length(i);
     if (best.found && n <= best.length) break;
     if (n > length - start || std::memcmp(text + start, name, n) != 0) continue;
     // "Im", "Pr", "Re" are not names when a lower-case letter follows.

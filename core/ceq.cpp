@@ -63,14 +63,25 @@ int32_t ceq::effective_size_level() const {
   return size_level;
 }
 
-ceq* new_ceq(int32_t kind, int32_t id, int32_t code) { return new ceq(kind, id, code); }
+namespace {
+thread_local int64_t t_nodes_made = 0;
+}  // namespace
+
+ceq* new_ceq(int32_t kind, int32_t id, int32_t code) {
+  ceq* n = new ceq(kind, id, code);
+  ++t_nodes_made;
+  return n;
+}
 
 ceq* new_ceq(int32_t kind, int32_t id, int32_t code, ceq_info* info) {
   std::unique_ptr<ceq_info> owned(info);
   ceq* n = new ceq(kind, id, code);
+  ++t_nodes_made;
   n->info = owned.release();
   return n;
 }
+
+int64_t ceq_nodes_made() { return t_nodes_made; }
 
 ceq_info* get_node_info(const ceq* node) { return node ? node->info : nullptr; }
 

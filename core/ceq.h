@@ -241,6 +241,10 @@ ceq* new_ceq(int32_t kind, int32_t id, int32_t code);
 // The same holding `info`, which it owns from the call on: a node that
 // cannot be made frees it (so make the record first, then call this).
 ceq* new_ceq(int32_t kind, int32_t id, int32_t code, ceq_info* info);
+// How many nodes the calling thread has made (every node is made by
+// new_ceq): a tree made between two counts holds no more nodes than they
+// differ by, nor nests deeper.
+int64_t ceq_nodes_made();
 // A box (kind 1) of slot id `id` at size level `level` with a fresh
 // cinfo_box.
 ceq* new_box_node(int32_t id, int32_t level);

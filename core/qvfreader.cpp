@@ -144,6 +144,14 @@ mystring& ceqn_arglist::next_field() {
 // Every node's fields are numbers: they are read through a short string
 // that needs no allocation.
 int32_t ceqn_arglist::int_at(int i) const {
+  // Nearly every field is a few plain digits: their value needs no copy.
+  const std::string_view field = (*this)[i].view();
+  if (!field.empty() && field.size() <= 9) {
+    int32_t v = 0;
+    size_t k = 0;
+    for (; k < field.size() && field[k] >= '0' && field[k] <= '9'; ++k) v = v * 10 + (field[k] - '0');
+    if (k == field.size()) return v;
+  }
   std::string n;
   number_of_field((*this)[i], n);
   return qv::parse_int(n.c_str());
@@ -892,14 +900,21 @@ void ceqn_import_mgr::clear_fonts() {
   }
 }
 
+namespace {
+constexpr uint32_t kKeptTextRoom = 256;
+}  // namespace
+
 bool ceqn_import_mgr::renew_for_recall(std::string_view context) {
   // Only the information section and the font table of a recalled block
   // are read into a recalling reader's fields as long as it parses no
   // block: those are what a new reader would not hold.
   if (!recall_ || !defaults_pending_) return false;
   clear_fonts();
-  creator.clear();
-  title.clear();
+  // Short texts keep their room for the next read's.
+  for (mystring* text : {&creator, &title}) {
+    if (text->capacity() > kKeptTextRoom) text->clear();
+    else text->reset();
+  }
   version_major = version_minor = version_patch = 0;
   creator_is_mac = 0;
   error_code = 0;
@@ -1008,12 +1023,15 @@ int read_list_in(S& s, char open, char close, ceqn_arglist& out) {
   out.reserve(12);
   mystring* field = &out.next_field();
   const unsigned char closing = static_cast<unsigned char>(close);
+  // A field ends at its first NUL: only a field that took one is cut.
+  bool nul = false;
   for (;;) {
-    take_plain_run(s, *field, [closing](unsigned char b) { return b == closing || b == ',' || b == '\\'; });
+    take_plain_run(s, *field, [closing](unsigned char b) { return b == closing || b == ',' || b == '\\' || b == 0; });
     const unsigned char c = s.read();
     if (c == closing) break;
     if (c == ',') {
-      field->sync_length();  // a field ends at its first NUL
+      if (nul) field->sync_length();
+      nul = false;
       field = &out.next_field();
       continue;
     }
@@ -1021,11 +1039,13 @@ int read_list_in(S& s, char open, char close, ceqn_arglist& out) {
       const unsigned char n = s.read();
       if (!special(n)) field->append_char('\\');
       field->append_char(static_cast<char>(n));
+      nul = nul || n == 0;
       continue;
     }
     field->append_char(static_cast<char>(c));
+    nul = nul || c == 0;
   }
-  field->sync_length();
+  if (nul) field->sync_length();
   return out.count();
 }
 
@@ -1430,7 +1450,56 @@ void ceqn_import_mgr::read_creator() {
   creator_is_mac = creator.find("Mac", 3, &pos) ? 1 : 0;
 }
 
+namespace {
+// The information section a thread's last read of a buffer took, with the
+// bytes before it (from where that read started) and what it gave: texts
+// come many to the second with the same section, date and all. A section
+// longer than a common one is not kept.
+struct KeptInformation {
+  std::string bytes;
+  mystring creator, title;
+  int32_t major = 0, minor = 0, patch = 0;
+  uint8_t mac = 0;
+};
+constexpr size_t kLongestKeptInformation = 1024;
+
+void take_text(mystring& to, const mystring& from) {
+  to.reset();
+  to.append_bytes(from.data(), from.length());
+}
+}  // namespace
+
 void ceqn_import_mgr::read_information() {
+  thread_local qv::ThreadCache<KeptInformation> kept_information;
+  mybufferinputstream* b = buffer();
+  const size_t start = b ? b->position() : 0;
+  if (b) {
+    KeptInformation& k = kept_information.get();
+    if (!k.bytes.empty() && b->available() >= k.bytes.size() &&
+        std::memcmp(b->data() + start, k.bytes.data(), k.bytes.size()) == 0) {
+      take_text(creator, k.creator);
+      take_text(title, k.title);
+      version_major = k.major;
+      version_minor = k.minor;
+      version_patch = k.patch;
+      creator_is_mac = k.mac;
+      b->skip(k.bytes.size());
+      return;
+    }
+  }
+  read_information_text();
+  if (!b || b->position() - start > kLongestKeptInformation) return;
+  KeptInformation& k = kept_information.get();
+  k.bytes.assign(reinterpret_cast<const char*>(b->data()) + start, b->position() - start);
+  take_text(k.creator, creator);
+  take_text(k.title, title);
+  k.major = version_major;
+  k.minor = version_minor;
+  k.patch = version_patch;
+  k.mac = creator_is_mac;
+}
+
+void ceqn_import_mgr::read_information_text() {
   // Anything before the document is ignored.
   while (peek_byte() != '\\') get_byte();
   mystring spare;
@@ -1784,6 +1853,7 @@ void ceqn_import_mgr::read_settings_block() {
 }
 
 ceq* ceqn_import_mgr::read_content(int32_t level) {
+  const int64_t made_before = ceq_nodes_made();
   mystring k;
   read_keyword(k);
   if (k != "\\CONTENT") fail(kQvErrParse);
@@ -1817,8 +1887,9 @@ ceq* ceqn_import_mgr::read_content(int32_t level) {
   }
   // The levels counted while reading leave out the boxes of templates and
   // lines: what the program holds is measured whole, so that no tree
-  // deeper than the program's limit gets in.
-  if (root && nesting_depth(root) > kQvfMaxDepth) {
+  // deeper than the program's limit gets in. A tree of fewer nodes than
+  // the limit's levels cannot pass it, and needs no walk.
+  if (root && ceq_nodes_made() - made_before > kQvfMaxDepth && nesting_depth(root) > kQvfMaxDepth) {
     delete_node_tree(root);
     fail(kQvErrParse);
   }

@@ -226,7 +226,10 @@ class ceqn_import_mgr {
   ceqn_glyph arrow_right;
 
  private:
+  // The information section; a section the thread read before is taken as
+  // it was read then.
   void read_information();
+  void read_information_text();
   void read_settings();
   ceq* read_content(int32_t level);
   void read_creator();

@@ -118,6 +118,7 @@ struct Tables {
   int32_t char_class[256];
   int32_t variable_slot[kVariableCount];
   int32_t first_function[256];
+  int32_t function_length[kFunctionCount];
   int32_t longest = 0;
   ceqn_glyph left_arrow, right_arrow;
   ceqn_glyph preset_left[kArrowheadPresets + 1], preset_right[kArrowheadPresets + 1];
@@ -156,6 +157,7 @@ struct Tables {
     unsigned char prev = 0;
     for (int i = 0; i < kFunctionCount; ++i) {
       const int len = static_cast<int>(std::strlen(kFunctions[i].name));
+      function_length[i] = len;
       if (len > longest) longest = len;
       const unsigned char b = static_cast<unsigned char>(kFunctions[i].name[0]);
       if (i == 0 || b != prev) first_function[b] = i;
@@ -233,6 +235,9 @@ const ceqn_function& ceqn_table::get_function(int32_t index) {
   return kFunctions[index >= 0 && index < kFunctionCount ? index : 0];
 }
 int32_t ceqn_table::function_index_of(unsigned char byte) { return tables().first_function[byte]; }
+int32_t ceqn_table::function_length(int32_t index) {
+  return tables().function_length[index >= 0 && index < kFunctionCount ? index : 0];
+}
 int32_t ceqn_table::longest_function() { return tables().longest; }
 
 const ceqn_style& ceqn_table::get_default_style(int32_t index) {

@@ -91,6 +91,8 @@ class ceqn_table {
   static const ceqn_function& get_function(int32_t index);
   // The first function whose name begins with `byte` (0 when none does).
   static int32_t function_index_of(unsigned char byte);
+  // The length of function name `index`.
+  static int32_t function_length(int32_t index);
   static int32_t longest_function();
 
   static const ceqn_style& get_default_style(int32_t index);       // above 32: entry 0

@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qv::set_max_qvf_nodes(kFuzzMaxNodes);
   ceqn_import_mgr reader;
   ceq* root = nullptr;
+  const int64_t made_before = ceq_nodes_made();
   try {
     mybufferinputstream stream(size ? static_cast<const void*>(data) : &empty, size);
     root = reader.read_document(&stream, 0);
@@ -48,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (qvf_content_depth(text) > qvf_content_depth_ceiling(text)) __builtin_trap();
   }
   if (!root) return 0;
+  // A tree nests no deeper than its read made nodes: a read that made
+  // fewer than the limit's levels may skip measuring its depth.
+  if (nesting_depth(root) > ceq_nodes_made() - made_before) __builtin_trap();
   // The walk that refuses huge texts before reading them never counts more
   // than the read did.
   {

@@ -396,9 +396,13 @@ TEST_F(Reader, ContentDepthFindsWhatTheReaderRefuses) {
       content += shape.outer_close;
       const std::string text = wrap(content);
       const int32_t depth = qvf_content_depth(text);
+      const int64_t made_before = ceq_nodes_made();
       qvftest::Read r = read(text);
+      const int64_t made = ceq_nodes_made() - made_before;
       SCOPED_TRACE(std::string(shape.name) + " x" + std::to_string(n));
       EXPECT_LE(depth, qvf_content_depth_ceiling(text));
+      // The read skips measuring a tree of fewer nodes than the limit.
+      if (r.root) EXPECT_LE(nesting_depth(r.root), made);
       EXPECT_EQ(r.root == nullptr, depth > kQvfMaxDepth) << depth;
       if (!r.root) {
         ++refused;
