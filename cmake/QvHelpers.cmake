@@ -224,8 +224,9 @@ function(qv_add_fuzzer name)
   # run, would change from run to run.
   target_link_options(${name} PRIVATE -fsanitize=fuzzer -no-pie)
   # The XML parser linked in rather than loaded as a module, for the same
-  # reason.
-  target_link_libraries(${name} PRIVATE qv_xml_parser_linked)
+  # reason; the clock that stands still (fuzz/still_clock.cpp), so that
+  # the dates the target writes are the same in every run.
+  target_link_libraries(${name} PRIVATE qv_xml_parser_linked qv_fuzz_still_clock)
   set_property(GLOBAL APPEND PROPERTY QV_FUZZERS ${name})
   set_property(GLOBAL PROPERTY QV_FUZZ_RUNS_${name} ${A_RUNS})
   set_property(GLOBAL PROPERTY QV_FUZZ_SEED_${name} ${A_SEED})
