@@ -218,6 +218,13 @@ size_t MlMathMLUprightRunLength(const CMlChildren& children, size_t i, bool sema
   return n == 1 ? 0 : n;
 }
 
+bool CMlCharacter::WritesTokenLike(const CMlCharacter& o) const {
+  auto kind = [](const std::string& t) { return is_digit(t[0]) ? 1 : !is_letter(t[0]) ? 0 : t.size() == 1 ? 2 : 3; };
+  if (text_.empty() || o.text_.empty() || kind(text_) == 0 || GetParent() != o.GetParent()) return false;
+  return wide_ == o.wide_ && strut_kind_ == o.strut_kind_ && !AlphabetStyle() && !o.AlphabetStyle() &&
+         kind(text_) == kind(o.text_) && attribute_ == o.attribute_;
+}
+
 bool CMlCharacter::IsPlainTokenText() const {
   const CMlAttribute& a = attribute_;
   if (wide_ || text_.empty() || strut_kind_ != 0 || AlphabetStyle() || a.nudge_x != 0 || a.nudge_y != 0) return false;
@@ -273,15 +280,31 @@ size_t MlMathMLSameTokenRunLength(const CMlChildren& children, size_t i, bool se
   if (is_letter(first->GetText()[0]) && !alone.HasAttribute("mathvariant") &&
       (alone.HasAttribute("mathsize") || alone.HasAttribute("mathcolor")))
     return 0;
+  // Each check writes a token into the document, which keeps it: a row of
+  // a million letters must not write a million runs. The run's own token
+  // is the same for every length from two on (its first character and its
+  // attribute decide it), and a character that writes like the one checked
+  // before it needs no check of its own.
   std::string text = first->GetText();
+  const CMlCharacter* checked = nullptr;
+  bool joined_checked = false;
   size_t n = 1;
   for (; i + n < children.size() && children[i + n]->GetKind() == kMlKindCharacter; ++n) {
     auto* next = static_cast<CMlCharacter*>(children[i + n]);
     if (!next->IsPlainTokenText() || is_letter(next->GetText()[0]) != is_letter(text[0])) break;
-    if (is_letter(text[0]) && IsFunctionName(text + next->GetText())) break;
-    const CMlXMLElement own = written(next, next->GetText());
-    const CMlXMLElement joined = written(first, text + next->GetText());
-    if (own.IsNull() || joined.IsNull() || !same_token_markup(alone, own) || !same_token_markup(alone, joined)) break;
+    if (is_letter(text[0]) && text.size() + next->GetText().size() <= kMlFunctionNameMax &&
+        IsFunctionName(text + next->GetText()))
+      break;
+    if (!checked || !next->WritesTokenLike(*checked)) {
+      const CMlXMLElement own = written(next, next->GetText());
+      if (own.IsNull() || !same_token_markup(alone, own)) break;
+      checked = next;
+    }
+    if (!joined_checked) {
+      const CMlXMLElement joined = written(first, text + next->GetText());
+      if (joined.IsNull() || !same_token_markup(alone, joined)) break;
+      joined_checked = true;
+    }
     text += next->GetText();
   }
   return n == 1 ? 0 : n;

@@ -31,6 +31,11 @@ class CMlCharacter : public CMlBase {
   // Whether the character is letters (no function name) or digits written
   // as one plain token (no strut, nudge, alphabet style or double-byte text).
   bool IsPlainTokenText() const;
+  // Whether `other`, beside it in the same row, writes a MathML token of
+  // the same markup when alone: the markup follows from the attribute
+  // (against the row's), the kind of the first character and whether a
+  // letter stands alone.
+  bool WritesTokenLike(const CMlCharacter& other) const;
   // The MathML token of the character holding `text` instead of its own.
   bool GenerateMathMLOf(std::string text, CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics,
                         bool row, const CMlMathMLExportOptions* options);

@@ -855,11 +855,18 @@ void CMlTemplate::ApplyLevelSize(int* level, double* s, std::string* su, double*
 }
 
 void CMlBase::AppendLatex(std::string& text, const std::string& next) {
+  // A command's name is one piece of a writer's and no longer than this;
+  // letters put after a command get a blank first (below). So the letters
+  // at the end of the text are a command's only when they are this few,
+  // and a long run of letters is not walked back at every append (a row of
+  // a million letters would take minutes).
+  constexpr size_t kLongestCommandName = 64;
   if (!text.empty() && !next.empty() && is_letter(text.back())) {
     size_t k = text.size();
-    while (k > 0 && is_letter(text[k - 1])) --k;
+    while (k > 0 && is_letter(text[k - 1]) && text.size() - k < kLongestCommandName) --k;
+    const bool command_length = k == 0 || !is_letter(text[k - 1]);
     size_t slashes = 0;
-    while (k - slashes > 0 && text[k - 1 - slashes] == '\\') ++slashes;
+    while (command_length && k - slashes > 0 && text[k - 1 - slashes] == '\\') ++slashes;
     if (slashes % 2 == 1) {
       // The reader takes the token after a large operator or an integral
       // sign as its operand: an empty one keeps what follows beside it.

@@ -74,11 +74,10 @@ constexpr std::string_view kLatexSizeNames[10] = {"\\tiny",  "\\scriptsize", "\\
                                                   "\\normalsize", "\\large", "\\Large", "\\LARGE",
                                                   "\\huge",  "\\Huge"};
 
-template <size_t N>
-void copy_name(char (&dst)[N], const std::string& src) {
-  size_t n = src.size() < N - 1 ? src.size() : N - 1;
-  std::memcpy(dst, src.data(), n);
-  dst[n] = '\0';
+// A name cut to `most` bytes and at its first NUL, as names are kept.
+void copy_name(std::string& dst, std::string_view src, size_t most) {
+  src = src.substr(0, most);
+  dst.assign(src.substr(0, src.find('\0')));
 }
 
 bool is_ascii_alnum(char c) {
@@ -213,7 +212,7 @@ struct DefaultEntries {
     for (const StyleRow& s : kDefaultStyles) {
       CMlStyleEntry e;
       e.id = s.id;
-      copy_name(e.font, s.font);
+      copy_name(e.font, s.font, kMlStyleFontMax);
       e.flags = s.flags;
       styles.push_back(e);
     }
@@ -224,7 +223,7 @@ struct DefaultEntries {
       gap_rows.push_back(g);
     }
     black.id = 0;
-    copy_name(black.name, "Normal Text");
+    copy_name(black.name, "Normal Text", kMlColorNameMax);
   }
 };
 const DefaultEntries& default_entries() {
@@ -560,7 +559,7 @@ int CMlPreference::FindOrAddColor(int rgb, bool add, short platform) {
   const int id = next_color_id_;
   CMlColorEntry e;
   e.id = id;
-  copy_name(e.name, "Color " + std::to_string(id));
+  copy_name(e.name, "Color " + std::to_string(id), kMlColorNameMax);
   e.red = r;
   e.green = g;
   e.blue = b;
@@ -581,7 +580,7 @@ int CMlPreference::FindOrAddFont(const std::string& name, bool add) {
   const int id = next_font_id_;
   CMlFontEntry e;
   e.id = id;
-  copy_name(e.name, kept);
+  copy_name(e.name, kept, kMlFontNameMax);
   AddFont(e);
   return id;
 }
@@ -592,7 +591,7 @@ void CMlPreference::SetTextStyleFont() {
   constexpr int kSet = kStylesPerSet - 1;
   for (auto& e : styles_)
     if (e.id == kStyleText || e.id == kSet + kStyleText || e.id == 2 * kSet + kStyleText)
-      copy_name(e.font, "Times New Roman");
+      copy_name(e.font, "Times New Roman", kMlStyleFontMax);
 }
 
 void CMlPreference::SetLatexBaseSize() {
@@ -689,13 +688,13 @@ const std::string& CMlPreference::WrittenQvf() const {
   key_value(key, colors_.size());
   for (const auto& c : colors_) {
     key_value(key, c.id);
-    key_text(key, c.name);
+    key_text(key, c.name.c_str());
     for (double v : {c.red, c.green, c.blue, c.fourth}) key_value(key, v);
   }
   key_value(key, fonts_.size());
   for (const auto& f : fonts_) {
     key_value(key, f.id);
-    key_text(key, f.name);
+    key_text(key, f.name.c_str());
   }
   key_ints(key, background_ids_);
   key_ints(key, sum_values_);
@@ -730,14 +729,14 @@ std::string CMlPreference::WriteQvfText() const {
       return mac ? static_cast<int>(s) : static_cast<int>(std::floor(s + 0.5));
     };
     bool mac = platform_ == 1;
-    out.AppendCall("\\CLR", qv::format("%d,%s,1,1,%d,%d,%d,0,%.1f", c.id, c.name, comp(c.red, mac), comp(c.green, mac),
+    out.AppendCall("\\CLR", qv::format("%d,%s,1,1,%d,%d,%d,0,%.1f", c.id, c.name.c_str(), comp(c.red, mac), comp(c.green, mac),
                                        comp(c.blue, mac), c.fourth));
   }
   // The fonts that characters name by id (\C[...,id,...]): without them the
   // face of an explicit font is lost when the equation is read.
   for (const auto& f : fonts_) {
     std::string name;
-    for (char c : std::string(f.name)) {
+    for (char c : f.name) {
       if (std::strchr("\\,(){}[]", c)) name += '\\';
       name += c;
     }

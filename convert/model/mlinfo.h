@@ -47,9 +47,15 @@ class CMlInformation {
   std::string format_version_text_;
 };
 
+// Names are kept at their own length, up to their first NUL byte and to
+// the longest a setting may give (a file may hold millions of entries).
+inline constexpr size_t kMlStyleFontMax = 255;
+inline constexpr size_t kMlFontNameMax = 127;
+inline constexpr size_t kMlColorNameMax = 255;
+
 struct CMlStyleEntry {
   int id = 0;
-  char font[256] = {};
+  std::string font;  // at most kMlStyleFontMax bytes
   int flags = 0;  // 0 plain, 2 bold, 4 italic
   bool operator==(const CMlStyleEntry&) const = default;
 };
@@ -72,12 +78,12 @@ struct CMlGapRow {
 };
 struct CMlFontEntry {
   int id = 0;
-  char name[128] = {};
+  std::string name;  // at most kMlFontNameMax bytes
   bool operator==(const CMlFontEntry&) const = default;
 };
 struct CMlColorEntry {
   int id = 0;
-  char name[256] = {};
+  std::string name;  // at most kMlColorNameMax bytes
   double red = 0, green = 0, blue = 0, fourth = 1;  // Windows 0-1, Mac 0-65535
   bool operator==(const CMlColorEntry&) const = default;
 };

@@ -625,7 +625,7 @@ constexpr size_t kLongestFunctionName = [] {
   for (std::string_view f : kFunctionNames) n = f.size() > n ? f.size() : n;
   return n;
 }();
-static_assert(kLongestFunctionName <= 7, "function names must fit the short keys");
+static_assert(kLongestFunctionName <= kMlFunctionNameMax, "function names must fit the short keys");
 
 bool IsFunctionName(const std::string& text) {
   if (text.size() < kShortestFunctionName || text.size() > kLongestFunctionName) return false;

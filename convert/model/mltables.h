@@ -142,6 +142,8 @@ bool IsBottomBraceAvailable(int id, int platform, int version);
 
 // Text classes.
 bool IsFunctionName(const std::string& text);
+// No function name is longer than this.
+inline constexpr size_t kMlFunctionNameMax = 7;
 bool IsLatexTextModeCommand(const std::string& command);
 
 // Start-up string lists shared with the readers.

@@ -112,6 +112,12 @@ std::string& spare_text() {
   return room.get();
 }
 
+// How many more items the conversion in progress may read.
+size_t items_left() {
+  const int64_t left = qv::max_qvf_nodes() - g_items_read;
+  return left > 0 ? static_cast<size_t>(left) : 0;
+}
+
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -159,7 +165,13 @@ bool AddKnownSettings(std::string_view settings, CMlPreference* to, bool* names_
   return false;
 }
 
+// Blocks and heads are kept up to this size: a document's own settings
+// block is a few kilobytes, and a copy of a block of millions of entries
+// would cost more than the block's reading saves.
+constexpr size_t kKeptHeadMaxBytes = 64 * 1024;
+
 void KeepSettings(std::string_view settings, const CMlPreference& read, bool names_content) {
+  if (settings.size() > kKeptHeadMaxBytes) return;
   auto entries = std::make_unique<CMlPreference>();
   AddSettingsEntries(read, entries.get());
   read_settings().push_front(ReadSettings{std::string(settings), std::move(entries), names_content});
@@ -248,7 +260,7 @@ struct EditorEntries {
   EditorEntries() {
     for (int i = 0; i < 11; ++i) {
       styles[i].id = i;
-      std::strncpy(styles[i].font, kEditorStyles[i].font, sizeof styles[i].font - 1);
+      styles[i].font = kEditorStyles[i].font;
       styles[i].flags = kEditorStyles[i].flags;
       sizes[i].id = i;
       sizes[i].unit = i == 0 ? 2 : 1;
@@ -256,7 +268,7 @@ struct EditorEntries {
     }
     for (int i = 0; i < 16; ++i) {
       fonts[i].id = i;
-      std::strncpy(fonts[i].name, kEditorProgramFonts[i], sizeof fonts[i].name - 1);
+      fonts[i].name = kEditorProgramFonts[i];
     }
   }
 };
@@ -411,11 +423,11 @@ struct CMlQvfReader::GroupEndsKept {
 
 namespace {
 
-template <size_t N>
-bool copy_bounded(char (&dst)[N], std::string_view src) {
-  if (src.size() >= N) return false;
-  if (!src.empty()) std::memcpy(dst, src.data(), src.size());
-  dst[src.size()] = '\0';
+// A name of a settings item, at its own length up to its first NUL byte;
+// false when it is longer than `most`.
+bool copy_bounded(std::string& dst, std::string_view src, size_t most) {
+  if (src.size() > most) return false;
+  dst.assign(src.substr(0, src.find('\0')));
   return true;
 }
 
@@ -455,6 +467,11 @@ std::string CMlQvfReader::Place(const char* operation) const { return std::strin
 
 bool CMlQvfReader::Fail(int code, const char* operation) {
   SetError(code, Place(operation));
+  return false;
+}
+
+bool CMlQvfReader::TooManyItems() {
+  SetError(kMlMemoryError, Place("ReadContent") + " too many nodes");
   return false;
 }
 
@@ -533,10 +550,10 @@ void CMlQvfReader::SkipBracketGroup(int kind, std::string_view t, size_t* p) {
   *p = end < t.size() ? end + 1 : t.size();
 }
 
-CMlQvfPieces CMlQvfReader::Tokenize(std::string_view t) {
+CMlQvfPieces CMlQvfReader::Tokenize(std::string_view t, size_t most) {
   CMlQvfPieces tokens;
   size_t i = 0;
-  while (i < t.size()) {
+  while (i < t.size() && tokens.size() <= most) {
     char c = t[i];
     if (c == '&' || c == '#' || c == '|') {
       tokens.push_back(t.substr(i, 1));
@@ -556,7 +573,14 @@ CMlQvfPieces CMlQvfReader::Tokenize(std::string_view t) {
   return tokens;
 }
 
-CMlQvfTokens CMlQvfReader::TokenizeCommands(std::string_view t) {
+CMlQvfPieces CMlQvfReader::Tokens(std::string_view body) {
+  const size_t most = items_left();
+  CMlQvfPieces tokens = Tokenize(body, most);
+  if (tokens.size() > most) g_items_read = qv::max_qvf_nodes() + 1;
+  return tokens;
+}
+
+CMlQvfTokens CMlQvfReader::TokenizeCommands(std::string_view t, size_t most) {
   // The group a token's scan skips is the part GetCommandInfo gives.
   auto group = [&t](int kind, size_t* p) -> std::string_view {
     if (*p >= t.size()) return {};
@@ -569,7 +593,7 @@ CMlQvfTokens CMlQvfReader::TokenizeCommands(std::string_view t) {
   };
   CMlQvfTokens tokens;
   size_t i = 0;
-  while (i < t.size()) {
+  while (i < t.size() && tokens.size() <= most) {
     char c = t[i];
     if (c == '&' || c == '#' || c == '|') {
       CMlQvfToken token;
@@ -764,6 +788,8 @@ bool CMlQvfReader::ReadQvf(const std::string& text) {
     KeepHead(text, creator_end, k, p, content_at);
   }
   if (!ReadContent(root_, content)) return false;
+  // A body that held more items than the read takes was cut short.
+  if (g_items_read > qv::max_qvf_nodes()) return TooManyItems();
   if (bad_number_) return Fail(kMlIllegalQvf, "ReadQvf");
   return ApplyScriptSizes();
 }
@@ -932,7 +958,7 @@ bool CMlQvfReader::AddSettingsItem(int which, const CMlQvfPieces& a) {
     case 0: {
       CMlStyleEntry e;
       e.id = to_int(a[0]);
-      if (!copy_bounded(e.font, a[1])) return Fail(kMlIllegalQvf, "ReadQvf");
+      if (!copy_bounded(e.font, a[1], kMlStyleFontMax)) return Fail(kMlIllegalQvf, "ReadQvf");
       e.flags = to_int(a[2]);
       preference_->AddStyle(e);
       break;
@@ -957,7 +983,7 @@ bool CMlQvfReader::AddSettingsItem(int which, const CMlQvfPieces& a) {
     case 4: {
       CMlFontEntry e;
       e.id = to_int(a[0]);
-      if (!copy_bounded(e.name, a[1])) return Fail(kMlIllegalQvf, "ReadQvf");
+      if (!copy_bounded(e.name, a[1], kMlFontNameMax)) return Fail(kMlIllegalQvf, "ReadQvf");
       if (which == 3) preference_->AddQvFont(e);
       else preference_->AddFont(e);
       break;
@@ -965,7 +991,7 @@ bool CMlQvfReader::AddSettingsItem(int which, const CMlQvfPieces& a) {
     default: {
       CMlColorEntry e;
       e.id = to_int(a[0]);
-      if (!copy_bounded(e.name, a[1])) return Fail(kMlIllegalQvf, "ReadQvf");
+      if (!copy_bounded(e.name, a[1], kMlColorNameMax)) return Fail(kMlIllegalQvf, "ReadQvf");
       if (!to_finite(a[2], &e.red) || !to_finite(a[3], &e.green) || !to_finite(a[4], &e.blue) ||
           !to_finite(a[5], &e.fourth))
         return Fail(kMlIllegalQvf, "ReadQvf");
@@ -1041,6 +1067,7 @@ void CMlQvfReader::KeepHead(const std::string& text, size_t creator_end, size_t 
   const void* found = memmem(t.data(), t.size(), kContentWord.data(), kContentWord.size());
   if (!found) return;
   const size_t head = static_cast<size_t>(static_cast<const char*>(found) - t.data());
+  if (head > kKeptHeadMaxBytes) return;
   // Where a place of the text is once its line ends are dropped.
   auto one_line = [&t](size_t raw) {
     size_t n = raw;
@@ -1225,12 +1252,11 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
     ~DepthGuard() { --d; }
   } guard(depth_);
 
-  CMlQvfTokens tokens = TokenizeCommands(content);
+  // Counted as they are listed: a text of more items than a read takes is
+  // refused before the rest of it is listed.
+  CMlQvfTokens tokens = TokenizeCommands(content, items_left());
   g_items_read += static_cast<int64_t>(tokens.size());
-  if (g_items_read > qv::max_qvf_nodes()) {
-    SetError(kMlMemoryError, Place("ReadContent") + " too many nodes");
-    return false;
-  }
+  if (g_items_read > qv::max_qvf_nodes()) return TooManyItems();
   container->ReserveChildren(tokens.size());
   int strut = 0;
   // The template type of a "\T" token, or -1 for any other token; false when
@@ -1387,7 +1413,8 @@ bool CMlQvfReader::ReadAlign(CMlTemplate* container) {
 bool CMlQvfReader::ReadMultiBox(std::string_view params, std::string_view body, CMlTemplate* container) {
   CMlQvfPieces a = SplitArguments(params);
   if (a.size() < 2) return Fail(kMlIllegalQvf, "ReadMultiBox");
-  CMlQvfPieces lines = Tokenize(body);
+  CMlQvfPieces lines = Tokens(body);
+  if (g_items_read > qv::max_qvf_nodes()) return TooManyItems();
   CMlMultiLine* m = new CMlMultiLine(to_int(a[0]), to_int(a[1]), static_cast<int>(lines.size()));
   container->AddChild(m);
   for (size_t i = 0; i < lines.size(); ++i)

@@ -144,9 +144,11 @@ class CMlQvfReader {
 
   // Scanning (public for tests and the other readers). The view forms give
   // pieces of the text they are handed, which must outlive them.
-  static CMlQvfPieces Tokenize(std::string_view text);
+  // With `most`, no more than most + 1 tokens are listed: a caller that
+  // takes at most `most` knows by the one more that the text holds more.
+  static CMlQvfPieces Tokenize(std::string_view text, size_t most = SIZE_MAX);
   // Tokens with what GetCommandInfo would find in each.
-  static CMlQvfTokens TokenizeCommands(std::string_view text);
+  static CMlQvfTokens TokenizeCommands(std::string_view text, size_t most = SIZE_MAX);
   bool GetCommandInfo(std::string_view token, CMlQvfCommandView* info);
   static CMlQvfPieces SplitArguments(std::string_view text);
   static std::string GetBracketArgument(int kind, const std::string& text, size_t* position);
@@ -236,8 +238,15 @@ class CMlQvfReader {
   bool SetStyleAttributes();
   bool ApplyScriptSizes();
 
+  // The tokens of a body, as many as the read may still take: a body with
+  // more makes the read too large (the rest of it is not listed, and
+  // ReadContent and ReadQvf refuse the text).
+  CMlQvfPieces Tokens(std::string_view body);
+
   std::string Place(const char* operation) const;
   bool Fail(int code, const char* operation);
+  // The error of a text with more items than a read takes.
+  bool TooManyItems();
   // A template element's attribute: the one ReadTemplateAttribute gives for
   // the body's last token, and, where the target reads nudges, the non-zero
   // nudges of the template's own attribute list.

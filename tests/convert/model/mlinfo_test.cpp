@@ -90,7 +90,7 @@ TEST(MlPreference, AKeptSettingBlockFollowsEveryChange) {
   auto color = [](int id, const char* name, double r, double fourth) {
     CMlColorEntry c;
     c.id = id;
-    std::strcpy(c.name, name);
+    c.name = name;
     c.red = r;
     c.fourth = fourth;
     return c;
@@ -98,7 +98,7 @@ TEST(MlPreference, AKeptSettingBlockFollowsEveryChange) {
   auto font = [](int id, const char* name) {
     CMlFontEntry f;
     f.id = id;
-    std::strcpy(f.name, name);
+    f.name = name;
     return f;
   };
   std::vector<std::function<void(CMlPreference&)>> changes = {

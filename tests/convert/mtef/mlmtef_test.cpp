@@ -259,7 +259,7 @@ TEST(MtefAttributes, SizesColoursFontsAndStyles) {
   const Bytes fonts = v5(line(font_def("Arial") + font_def("Courier New") + font_style_def(2, 3) + ch(kVariable, 'x')));
   ASSERT_TRUE(m.ReadMtef(fonts.data(), static_cast<int>(fonts.size())));
   ASSERT_EQ(m.GetPreference()->Fonts().size(), 1u);
-  EXPECT_STREQ(m.GetPreference()->Fonts().front().name, "Courier New");
+  EXPECT_EQ(m.GetPreference()->Fonts().front().name, "Courier New");
   // The QVF text carries the font table its characters name, so the face
   // reaches the document.
   std::string qvf;

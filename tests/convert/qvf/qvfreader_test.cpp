@@ -2,6 +2,7 @@
 
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "core/tables.h"
 #include "qvf_helpers.h"
 #include "tests/heap_meter.h"
+#include "tests/scaling.h"
 
 namespace {
 
@@ -126,7 +128,7 @@ TEST(QvfReader, WhatTheSettingsLeaveOutIsTheEditorsDefault) {
       CMlStyleEntry style;
       ASSERT_TRUE(p.GetStyle(i, &style)) << i;
       if (i != 2) {
-        EXPECT_STREQ(style.font, ceqn_table::get_default_style(i).family.c_str()) << i;
+        EXPECT_EQ(style.font, ceqn_table::get_default_style(i).family.c_str()) << i;
         EXPECT_EQ(style.flags, ceqn_table::get_default_style(i).bits) << i;
       }
       CMlSizeEntry s;
@@ -140,7 +142,7 @@ TEST(QvfReader, WhatTheSettingsLeaveOutIsTheEditorsDefault) {
     EXPECT_EQ(s1.value, c.size1) << c.text;
     ASSERT_EQ(p.QvFonts().size(), 16u) << c.text;
     for (const CMlFontEntry& f : p.QvFonts())
-      EXPECT_STREQ(f.name, f.id == 3 ? c.font3 : ceqn_table::get_default_font_family(f.id).c_str()) << f.id;
+      EXPECT_EQ(f.name, f.id == 3 ? c.font3 : ceqn_table::get_default_font_family(f.id).c_str()) << f.id;
   }
 }
 
@@ -183,6 +185,56 @@ TEST(QvfReader, TextsBeyondTheLimitsAreRefused) {
   EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlQvf::ReadQvf text too large");
   EXPECT_TRUE(ConvertQvfToMathML(MakeQvf("\\B{\\C(" + std::string(1000, 'x') + ")}"), &out, &options));
   qv::set_max_qvf_megabytes(qv::kDefaultMaxQvfMegabytes);
+}
+
+// A template's body, a matrix's cells or a multi-line box's lines with more
+// items than a read takes make the text too large, as a row of them does:
+// the body is not listed beyond the limit, and no part of it is written.
+TEST(QvfReader, BodiesOfMoreItemsThanAReadTakesAreRefused) {
+  std::string slots;
+  for (int i = 0; i < 300; ++i) slots += "\\B{}";
+  CMlMathMLExportOptions options;
+  std::string out;
+  qv::set_max_qvf_nodes(100);
+  for (const std::string& content : {"\\B{\\T(6){" + slots + "\\V(23)}}", "\\M(0,0){" + slots + "}",
+                                     "\\B{\\C(x)\\T(6){\\B{\\C(1)}" + slots + "}}"}) {
+    EXPECT_FALSE(ConvertQvfToMathML(MakeQvf(content), &out, &options)) << content.substr(0, 40);
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlQvf::ReadContent too many nodes") << content.substr(0, 40);
+  }
+  qv::set_max_qvf_nodes(qv::kDefaultMaxQvfNodes);
+  EXPECT_TRUE(ConvertQvfToMathML(MakeQvf("\\B{\\T(6){" + slots + "\\V(23)}}"), &out, &options));
+}
+
+// A row of letters, one character each, is written as one token (MathML) or
+// one run (LaTeX, AsciiMath, speech) in time that grows as the row does,
+// not as its square: the checks of the run and of a command name before it
+// look at a bounded part of what was written.
+TEST(QvfReader, ALongRowOfLettersIsWrittenInLinearTime) {
+  CMlMathMLExportOptions mathml;
+  CMlLatexExportOptions latex;
+  CMlAsciiMathExportOptions asciimath;
+  CMlSpeechExportOptions speech;
+  const std::vector<std::pair<const char*, std::function<bool(const std::string&, std::string*)>>> targets = {
+      {"MathML", [&](const std::string& q, std::string* o) { return ConvertQvfToMathML(q, o, &mathml); }},
+      {"LaTeX", [&](const std::string& q, std::string* o) { return ConvertQvfToLatex(q, o, &latex); }},
+      {"AsciiMath", [&](const std::string& q, std::string* o) { return ConvertQvfToAsciiMath(q, o, &asciimath); }},
+      {"speech", [&](const std::string& q, std::string* o) { return ConvertQvfToSpeech(q, o, &speech); }},
+  };
+  for (const auto& target : targets) {
+    const char* name = target.first;
+    const auto& convert = target.second;
+    auto write = [&](size_t n) {
+      std::string row = "\\B{";
+      for (size_t i = 0; i < n; ++i) row += "\\C(x)";
+      std::string out;
+      ASSERT_TRUE(convert(MakeQvf(row + "}"), &out)) << name;
+    };
+    EXPECT_LT(qvtest::GrowthAtTenTimes(write, 2000), qvtest::kLinearGrowthBound) << name;
+  }
+  // The run is still one token in MathML.
+  std::string out;
+  ASSERT_TRUE(ConvertQvfToMathML(MakeQvf("\\B{\\C(x)\\C(y)\\C(z)}"), &out, &mathml));
+  EXPECT_NE(out.find(">xyz</"), std::string::npos) << out;
 }
 
 TEST(QvfReader, DeepNestingIsRefused) {
