@@ -279,6 +279,21 @@ bool ceqn::replace_color_table(const ceqn_color_table& other) {
   return all;
 }
 
+bool ceqn::take_color_table(ceqn_color_table&& other) {
+  if (other.count() == 0 || !other.ids_unique()) {
+    const bool all = replace_color_table(other);
+    other.clear();
+    return all;
+  }
+  // The document keeps its own id counter, as replace_color_table does.
+  const int32_t next_id = colors.next_id, reserved = colors.reserved;
+  colors = std::move(other);
+  other.clear();
+  colors.next_id = next_id;
+  colors.reserved = reserved;
+  return true;
+}
+
 namespace {
 template <class F>
 void walk_colored(ceq* first, F&& visit) {

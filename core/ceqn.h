@@ -170,6 +170,10 @@ class ceqn {
   // Colours.
   bool find_color(int32_t id, color_unit_t* out) const { return colors.find(id, out); }
   bool replace_color_table(const ceqn_color_table& other);
+  // The same with a table that is not needed afterwards (a reader's): its
+  // entries are taken over, not copied, as a file may hold a million
+  // colours. `other` is left empty.
+  bool take_color_table(ceqn_color_table&& other);
   void renumber_color(ceq* first, int32_t old_id, int32_t new_id);
   void collect_color_ids(ceq* first, myarray<int32_t>& ids) const;
   void merge_colors(ceqn_color_table& pasted, ceq* tree);

@@ -42,6 +42,8 @@ class ceqn_color_table {
   ceqn_color_table() = default;
   ceqn_color_table(const ceqn_color_table&) = default;
   ceqn_color_table& operator=(const ceqn_color_table&) = default;
+  ceqn_color_table(ceqn_color_table&&) = default;
+  ceqn_color_table& operator=(ceqn_color_table&&) = default;
   virtual ~ceqn_color_table() = default;
 
   uint32_t count() const { return static_cast<uint32_t>(colors_.size()); }
@@ -67,6 +69,9 @@ class ceqn_color_table {
   // built-in colour 0.
   bool add_default_color();
   void clear();
+  // Whether no two entries share an id (so in every table filled by
+  // add_if_absent alone).
+  bool ids_unique() const { return by_id_.size() == colors_.size(); }
 
   int32_t next_id = 128;
   int32_t reserved = 0;

@@ -63,7 +63,7 @@ bool QvfAsDocument(const std::string& qvf, std::string* out, unsigned* error_cod
     ceqn_export_mgr::write_document_with_settings(&doc, text, kept->made_head, kept->made_tail);
   } else {
     doc.copy_settings_from(reader);
-    doc.replace_color_table(reader.colors);
+    doc.take_color_table(std::move(reader.colors));
     ceqn_export_mgr::write_document(&doc, text);
     if (kept && reader.settings_filled()) {
       mystring head, tail;

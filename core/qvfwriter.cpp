@@ -321,10 +321,14 @@ bool ceqn_export_mgr::write_settings(ceqn* doc, mystring& out) {
     std::string key, text;
   };
   constexpr size_t kKept = 16;
+  // A block of many colours is written as it is, neither looked up nor
+  // kept: its key and its text would each cost as much as the block.
+  constexpr uint32_t kKeptColorsMax = 1000;
   thread_local qv::ThreadCache<std::list<written>> kept_blocks;
   std::list<written>& kept = kept_blocks.get();
   const bool compact = qv::compact_settings_format();
   const std::string style_set = qv::current_style_set_name();
+  if (doc->colors.count() > kKeptColorsMax) return write_settings_text(doc, out, compact, style_set);
   std::string key = make_settings_key(doc, compact, style_set);
   for (auto it = kept.begin(); it != kept.end(); ++it) {
     if (it->key != key) continue;

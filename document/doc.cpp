@@ -168,7 +168,7 @@ void CQuillvaneDoc::InstallReadTree(ceq* tree, ceqn_import_mgr& reader) {
   // copied, its tree flagged for the next layout.
   try {
     copy_settings_from(reader);
-    replace_color_table(reader.colors);
+    take_color_table(std::move(reader.colors));
     relayout_full(root);
     attributes_stale = 1;
     update_current_attributes();

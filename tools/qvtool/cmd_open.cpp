@@ -70,7 +70,7 @@ int run_open(const std::vector<std::string>& all) {
     std::fprintf(stderr, "qvtool open: the equation could not be written\n");
     return 1;
   }
-  return qvtool::write_file(args[1], std::string(text.data() ? text.data() : "", text.length())) ? 0 : 1;
+  return qvtool::write_file(args[1], std::string_view(text.data() ? text.data() : "", text.length())) ? 0 : 1;
 }
 
 }  // namespace

@@ -54,12 +54,12 @@ int run_qvf(const std::vector<std::string>& all) {
     unlink_and_delete_node(doc.root);
     doc.set_root(root);
     doc.copy_settings_from(reader);
-    doc.replace_color_table(reader.colors);
+    doc.take_color_table(std::move(reader.colors));
     doc.title = reader.title;
   }
   mystring out;
   ceqn_export_mgr::write_document(&doc, out);
-  return qvtool::write_file(args[1], out.str()) ? 0 : 1;
+  return qvtool::write_file(args[1], std::string_view(out.data() ? out.data() : "", out.length())) ? 0 : 1;
 }
 
 }  // namespace

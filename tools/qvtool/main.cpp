@@ -60,7 +60,7 @@ bool read_file(const std::string& path, std::string& out) {
   return true;
 }
 
-bool write_file(const std::string& path, const std::string& data) {
+bool write_file(const std::string& path, std::string_view data) {
   if (path.empty() || path == "-") {
     std::cout.write(data.data(), static_cast<std::streamsize>(data.size()));
     std::cout.flush();
@@ -81,7 +81,7 @@ bool write_file(const std::string& path, const std::string& data) {
   // Files are replaced whole, as the program saves: a failed write keeps
   // the old file, and a link, the mode and the owner stay.
   std::string error;
-  if (!qv::write_file_replacing(path, std::string_view(data), error)) {
+  if (!qv::write_file_replacing(path, data, error)) {
     std::fprintf(stderr, "qvtool: cannot write %s: %s\n", path.c_str(), error.c_str());
     return false;
   }

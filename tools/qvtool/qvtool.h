@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qvtool {
@@ -26,7 +27,7 @@ bool register_command(const Command& cmd);
 // Reads a whole file as bytes; false (with a message on stderr) on failure.
 bool read_file(const std::string& path, std::string& out);
 // Writes bytes to a file, or to standard output for "-" or an empty path.
-bool write_file(const std::string& path, const std::string& data);
+bool write_file(const std::string& path, std::string_view data);
 
 // An option of a format of "convert" or "export" (without the leading
 // dashes); the usage text shows its help.
