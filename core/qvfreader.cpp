@@ -838,6 +838,16 @@ qvf_blob_read unpack_qvf_blob(const void* blob, size_t length, std::string& text
   // unpacked much beyond the point where it passes the limit.
   const size_t stage =
       stage_bytes ? stage_bytes : std::clamp<size_t>(static_cast<size_t>(limit), size_t(16) << 10, size_t(1) << 20);
+  // The room for the whole declared text, taken once: grown as the stages
+  // come, the text would be copied at every doubling, and the last copy
+  // would hold one and a half times the text (a blob of a few kilobytes
+  // that declares the largest text allowed). Only what is unpacked is
+  // touched.
+  try {
+    text.reserve(unpacker.text_length());
+  } catch (const std::bad_alloc&) {
+    return qvf_blob_read::too_large;
+  }
   struct Stages : NodeFloor::Source {
     blob_unpacker& unpacker;
     std::string& text;
@@ -1500,7 +1510,14 @@ void ceqn_import_mgr::read_information() {
 }
 
 void ceqn_import_mgr::read_information_text() {
-  // Anything before the document is ignored.
+  // Anything before the document is ignored: in a buffer it is passed over
+  // at once, not a byte at a time (a hidden text may be megabytes of it).
+  if (mybufferinputstream* b = buffer(); b && b->data() && b->position() < b->size()) {
+    const size_t at = b->position();
+    const void* slash = std::memchr(b->data() + at, '\\', b->size() - at);
+    const size_t to = slash ? static_cast<size_t>(static_cast<const unsigned char*>(slash) - b->data()) : b->size();
+    if (to > at) b->skip(to - at);
+  }
   while (peek_byte() != '\\') get_byte();
   mystring spare;
   std::string_view k = read_keyword_view(spare);

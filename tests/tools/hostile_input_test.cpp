@@ -1,9 +1,23 @@
 // What the tool does with input meant to hold it: paths that name no regular
-// file end every command at once with the reason.
+// file end every command at once with the reason, and files made to take
+// memory out of all proportion (a million colours, a row of millions of
+// characters, a picture whose hidden equation unpacks to 64 MiB) are read
+// or refused within 20 times their size and 100 MB.
+#include "core/blob.h"
+#include "document/imagedata.h"
+#include "platform/imagecanvas.h"
+#include "platform/sixbit.h"
+#include "tests/scaling.h"
 #include "tests/tools/tool_runner.h"
 #include "tests/watched_fifos.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -49,6 +63,159 @@ TEST(QvtoolHostileInput, PathsThatNameNoRegularFileEndEveryCommand) {
     EXPECT_NE(said.find("Not a regular file"), std::string::npos) << commands[i] << ": " << said;
   }
   EXPECT_TRUE(others.opened().empty()) << others.opened()[0] << " was opened";
+}
+
+// One run of the tool with `args`: its exit status and the most memory it
+// held, as the system counted its resident pages. The count of a child
+// starts from the memory it began with: the tool is started by fork and
+// exec (a child started as posix_spawn does would begin with the test's
+// own peak), after the test gave back what it could.
+struct Measured {
+  int status = -1;
+  long long peak_bytes = 0;
+};
+
+Measured RunMeasured(const std::vector<std::string>& args, const std::string& err) {
+  malloc_trim(0);
+  std::vector<std::string> words{QVTOOL};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  Measured m;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open("/dev/null", O_WRONLY), log = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || log < 0 || dup2(out, 1) < 0 || dup2(log, 2) < 0) _exit(127);
+    execv(QVTOOL, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+    if (WIFEXITED(status)) m.status = WEXITSTATUS(status);
+    m.peak_bytes = static_cast<long long>(usage.ru_maxrss) * 1024;
+  }
+  return m;
+}
+
+// The head of a document the program wrote (information and settings),
+// and the text with `settings` put before its background line and
+// `content` as its content.
+std::string Document(const std::string& settings, const std::string& content, bool with_clr_line = true) {
+  std::string head = qvtest::read_all(std::string(QV_TEST_DATA) + "/qvf/kw_C.qvf");
+  head.resize(head.find("\\CONTENT"));
+  if (!with_clr_line) {
+    const size_t clr = head.find("\\CLR(");
+    head.erase(clr, head.find(')', clr) + 1 - clr);
+  }
+  head.insert(head.find("\\BKCLR(0)"), settings);
+  return head + "\\CONTENT{" + content + "}";
+}
+
+class QvtoolMemory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The sanitizers' shadow memory is no measure of the program's own.
+    if (qvtest::kSanitized) GTEST_SKIP() << "memory is not measured under the sanitizers";
+    dir_ = out_folder("hostile-memory");
+  }
+  // Runs the tool on a file of `text` (args name it IN, the output OUT) and
+  // checks the bound: at most 20 times the input and 100 MB, and, where the
+  // cost is to grow with the input (`growing`), at most 20 times the input
+  // more than the same command takes for a file of one character, so that
+  // inputs of a few megabytes show a cost that grows faster than that. The
+  // text is given up before the tool runs. The run's exit status.
+  int Within(const std::string& name, std::string text, const std::vector<std::string>& args, bool growing = true) {
+    const long long size = static_cast<long long>(text.size());
+    const std::string in = dir_ + "/" + name;
+    qvtest::write_all(in, text);
+    std::string().swap(text);
+    const Measured m = Run(in, args);
+    qvtest::write_all(in, Document("", "\\B{\\C(x)}"));
+    const Measured small = Run(in, args);
+    std::filesystem::remove(in);
+    EXPECT_LE(m.peak_bytes, 20 * size + (100LL << 20)) << name << " " << args[0];
+    if (growing)
+      EXPECT_LE(m.peak_bytes - small.peak_bytes, 20 * size)
+        << name << " " << args[0] << ": " << (m.peak_bytes >> 20) << " MiB against " << (small.peak_bytes >> 20)
+        << " MiB for " << (size >> 10) << " KiB";
+    return m.status;
+  }
+  Measured Run(const std::string& in, std::vector<std::string> args) {
+    for (std::string& a : args) {
+      if (a == "IN") a = in;
+      if (a == "OUT") a = in + ".out";
+    }
+    return RunMeasured(args, in + ".err");
+  }
+  std::string dir_;
+};
+
+// A file of many colours (the program's own head with its colour line,
+// then the entries, as a converter's reader and the editor's read them) and
+// one with only the entries, which the editor's reader takes as its colour
+// table.
+TEST_F(QvtoolMemory, ManyColoursAreReadWithinTheBound) {
+  for (const bool clr_line : {true, false}) {
+    for (const char* command : {"convert", "open"}) {
+      std::string colours;
+      for (int i = 0; i < 100000; ++i)
+        colours += "\\COLOR(" + std::to_string(i) + ",c" + std::to_string(i) + ",0.5,0.5,0.5,1.0)";
+      std::string text = Document(colours, "\\B{\\C(x)}", clr_line);
+      std::string().swap(colours);
+      const std::vector<std::string> args = std::string(command) == "open"
+                                                ? std::vector<std::string>{"open", "IN", "OUT"}
+                                                : std::vector<std::string>{"convert", "--to", "mathml", "IN", "OUT"};
+      EXPECT_EQ(Within(clr_line ? "colours.qvf" : "colours-only.qvf", std::move(text), args), 0) << command;
+    }
+  }
+}
+
+// A row of more characters than a read takes (three million, against a
+// million): refused as too large, having listed no more of it than that.
+TEST_F(QvtoolMemory, ARowOfMillionsOfCharactersIsRefusedWithinTheBound) {
+  for (const char* command : {"convert", "open"}) {
+    std::string row = "\\B{";
+    row.reserve(16u << 20);
+    for (int i = 0; i < 3200000; ++i) row += "\\C(x)";
+    row += "}";
+    std::string text = Document("", row);
+    std::string().swap(row);
+    const std::vector<std::string> args = std::string(command) == "open"
+                                              ? std::vector<std::string>{"open", "IN", "OUT"}
+                                              : std::vector<std::string>{"convert", "--to", "mathml", "IN", "OUT"};
+    EXPECT_EQ(Within("row.qvf", std::move(text), args), 1) << command;
+  }
+}
+
+// A picture, page or drawing of 90 KB whose hidden equation unpacks to
+// 64 MiB of one letter (as much as a file may hold): refused, having held
+// the text once, not as it grew.
+TEST_F(QvtoolMemory, AHiddenEquationThatUnpacksTo64MiBIsRefusedWithinTheBound) {
+  std::string blob;
+  {
+    const std::string text(size_t(64) << 20, 'A');
+    size_t n = 0;
+    blob_holder* h = compress_blob(text.data(), text.size(), &n);
+    ASSERT_NE(h, nullptr);
+    blob.assign(reinterpret_cast<const char*>(h->data), n);
+    free_blob(h);
+  }
+  const std::string block = EncodeQvfText(blob), lines = EncodeEpsDataLines(blob);
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(CImageDataEmbedder().EncodePngWithData(qv::ImageCanvas(10, 10), block, png));
+  const std::pair<const char*, std::string> carriers[] = {
+      {"bomb.png", std::string(png.begin(), png.end())},
+      {"bomb.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><!--QVFDATA" + block +
+                       "--></svg>"},
+      {"bomb.pdf", "%PDF-1.4\n" + std::string(200, '%') + "\n%%EOF\n" + lines},
+      {"bomb.eps", "%!PS-Adobe-3.0 EPSF-3.0\r" + lines + "%%EOF\r"},
+  };
+  for (const auto& [name, bytes] : carriers) {
+    EXPECT_LT(bytes.size(), 110000u) << name;
+    EXPECT_EQ(Within(name, bytes, {"open", "IN", "OUT"}, false), 1) << name;
+  }
 }
 
 }  // namespace
