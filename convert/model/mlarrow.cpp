@@ -94,7 +94,7 @@ std::string CMlLongArrow::GenerateLatex(const CMlLatexExportOptions* o) {
       if (size > 0) {
         static const CMlPreference fallback;  // base size 11 when no reader set the context
         const CMlPreference& p = CurrentPreference ? *CurrentPreference : fallback;
-        above = "\\mbox{" + p.GetLatexSizeCommand(size * 0.5) + " $" + above + "$}";
+        above = "\\mbox{" + p.GetLatexSizeCommand(p.InLatexPoints(size) * 0.5) + " $" + above + "$}";
       }
       return ApplyLatexStyle("{\\stackrel" + WrapLatexArgument(above, 1) + arrow + "}", o);
     }

@@ -617,6 +617,12 @@ std::string CMlPreference::GetLatexSizeCommand(double size) const {
   return i >= 10 ? "\\Huge" : std::string(kLatexSizeNames[i]);
 }
 
+double CMlPreference::InLatexPoints(double size) const {
+  CMlSizeEntry e;
+  if (!GetSizeEntry(0, &e) || e.unit != 2 || !(e.value > 0)) return size;
+  return size * latex_base_size_ / e.value;
+}
+
 std::string CMlPreference::GetLatexMathStyleCommand(double size) const {
   int i = LatexSizeIndex(size);
   if (i <= 1) return "\\scriptscriptstyle";

@@ -149,6 +149,10 @@ class CMlPreference {
   int GetLatexBaseSize() const { return latex_base_size_; }
   void SetLatexBaseSizeValue(int size) { latex_base_size_ = size; }
   std::string GetLatexSizeCommand(double size) const;
+  // A size in the document's points as the LaTeX document sets it: its class
+  // option names 10, 11 or 12 points only, so what stands at a full size of
+  // 23 points stands at the base size there, and reads back so.
+  double InLatexPoints(double size) const;
   std::string GetLatexMathStyleCommand(double size) const;
   int ParseLatexSizeCommand(const std::string& text, int position, double* size) const;
 

@@ -462,6 +462,12 @@ void Writer::write_char(const ceq* n) {
   }
   switch (n->id) {
     case kCharPlain:
+      // The reader makes every "+", "-" and "=" the sign of that name, which
+      // with accents is written by its name: so is the character.
+      if (head && (n->code == '+' || n->code == '-' || n->code == '=')) {
+        out_ += ceqn_table::get_symbol(n->code == '+' ? kCodePlus : n->code == '-' ? kCodeMinus : kCodeEqual).name;
+        break;
+      }
       if (head && head->id != kAccentRight && !list.empty()) {
         const bool escaped = n->code == '$' || n->code == '&' || n->code == '^' || n->code == '_' || n->code == '{' ||
                              n->code == '}' || n->code == '\\' || n->code == '\'';
@@ -490,11 +496,15 @@ void Writer::write_char(const ceq* n) {
       // A sign whose name is a word of the dialect (\sum, \mid) reads back
       // as that word's construct, which takes operands: an operator takes an
       // empty one, so that what follows stays beside it, and a sign with
-      // accents is a group, so that the accents have a base.
+      // accents is a group, so that the accents have a base. A long arrow
+      // with a script after it would read back as the arrow with a label: the
+      // sign alone is a group too.
       const std::string name = ceqn_table::get_symbol(n->code).name;
       const int row = find_keyword(name);
       const int token = row >= 0 ? plaintex::keyword_table()[row].token : -1;
-      const bool group = head && row >= 0;
+      const bool long_arrow = token >= plaintex::kTokLongleftarrow && token <= plaintex::kTokLongleftrightarrow;
+      const bool group =
+          row >= 0 && (head || (long_arrow && is_template(n->next, kTemplateSubscriptSuperscript, kTemplateSuperscript)));
       if (group) out_ += "{";
       // A sign named as the middle bar between two parts (\mid,
       // \parallel) reads back as that bar: it is written so, with empty
