@@ -5,7 +5,7 @@
 ceq* ceqn_element::first_box(ceq*) { return nullptr; }
 void ceqn_element::layout(ceqn*, ceq*) {}
 void ceqn_element::set_level(ceq*, int32_t) {}
-ceq* ceqn_element::read_with_args(ceqn_import_mgr*, const ceqn_arglist&, int32_t) { return nullptr; }
+ceq* ceqn_element::read_with_args(ceqn_import_mgr*, const ceqn_fields&, int32_t) { return nullptr; }
 ceq* ceqn_element::read(ceqn_import_mgr*, int32_t) { return nullptr; }
 void ceqn_element::draw(qv::Canvas*, ceqn_draw*, ceqn_editor_state*, ceq*) {}
 ceq* ceqn_element::read_char(ceqn_import_mgr*, int32_t, int32_t) { return nullptr; }

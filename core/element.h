@@ -18,7 +18,7 @@ class ceqn;
 class ceqn_draw;
 class ceqn_editor_state;
 class ceqn_import_mgr;
-class ceqn_arglist;
+class ceqn_fields;
 class mystring;
 namespace qv {
 class Canvas;
@@ -40,7 +40,7 @@ class ceqn_element {
   // Gives the children their size levels.
   virtual void set_level(ceq* node, int32_t level);
   // Builds a template or stretchy symbol from its parsed "(...)" list.
-  virtual ceq* read_with_args(ceqn_import_mgr* reader, const ceqn_arglist& args, int32_t level);
+  virtual ceq* read_with_args(ceqn_import_mgr* reader, const ceqn_fields& args, int32_t level);
   // Builds an element node after its keyword.
   virtual ceq* read(ceqn_import_mgr* reader, int32_t level);
   // Appends the node's own QVF text; returns the node to write next.

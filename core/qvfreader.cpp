@@ -70,11 +70,11 @@ namespace {
 // The digits, sign and point of a number field, blanks dropped; throws the
 // number error when anything else is there or there is no digit.
 template <class Text>
-void number_of_field(const mystring& in, Text& out) {
+void number_of_field(std::string_view in, Text& out) {
   out.clear();
-  uint32_t i = 0;
+  size_t i = 0;
   const char* s = in.data();
-  const uint32_t n = in.length();
+  const size_t n = in.size();
   while (i < n && blank(static_cast<unsigned char>(s[i]))) ++i;
   bool minus = false, dot = false, digit = false;
   for (; i < n; ++i) {
@@ -143,9 +143,9 @@ mystring& ceqn_arglist::next_field() {
 
 // Every node's fields are numbers: they are read through a short string
 // that needs no allocation.
-int32_t ceqn_arglist::int_at(int i) const {
+namespace {
+int32_t int_of_field(std::string_view field) {
   // Nearly every field is a few plain digits: their value needs no copy.
-  const std::string_view field = (*this)[i].view();
   if (!field.empty() && field.size() <= 9) {
     int32_t v = 0;
     size_t k = 0;
@@ -153,13 +153,13 @@ int32_t ceqn_arglist::int_at(int i) const {
     if (k == field.size()) return v;
   }
   std::string n;
-  number_of_field((*this)[i], n);
+  number_of_field(field, n);
   return qv::parse_int(n.c_str());
 }
 
-float ceqn_arglist::float_at(int i) const {
+float float_of_field(std::string_view field) {
   std::string n;
-  number_of_field((*this)[i], n);
+  number_of_field(field, n);
   // Values beyond the float range are kept at its ends, so that what is
   // read can be written and read again.
   const double v = qv::parse_double(n.c_str());
@@ -167,6 +167,20 @@ float ceqn_arglist::float_at(int i) const {
   if (v < -FLT_MAX) return -FLT_MAX;
   return static_cast<float>(v);
 }
+
+bool blank_field(std::string_view field) {
+  for (const char c : field)
+    if (c != 0 && !blank(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+}  // namespace
+
+int32_t ceqn_arglist::int_at(int i) const { return int_of_field((*this)[i].view()); }
+float ceqn_arglist::float_at(int i) const { return float_of_field((*this)[i].view()); }
+
+int32_t ceqn_fields::int_at(int i) const { return int_of_field((*this)[i]); }
+float ceqn_fields::float_at(int i) const { return float_of_field((*this)[i]); }
+bool ceqn_fields::blank(int i) const { return blank_field((*this)[i]); }
 
 // ---------------------------------------------------------------- node floor
 
@@ -1089,13 +1103,7 @@ int ceqn_import_mgr::skip_blanks() {
   return skip_blanks_in(any_stream());
 }
 
-bool ceqn_import_mgr::is_blank(const mystring& s) {
-  for (uint32_t i = 0; i < s.length(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(s.data()[i]);
-    if (c != 0 && !blank(c)) return false;
-  }
-  return true;
-}
+bool ceqn_import_mgr::is_blank(const mystring& s) { return blank_field(s.view()); }
 
 void ceqn_import_mgr::expect(char c) {
   skip_blanks();
@@ -1159,14 +1167,47 @@ int ceqn_import_mgr::read_list(char open, char close, ceqn_arglist& out) {
   return read_list_in(any_stream(), open, close, out);
 }
 
-void ceqn_import_mgr::parse_number(const mystring& in, mystring& out) { number_of_field(in, out); }
+void ceqn_import_mgr::parse_number(const mystring& in, mystring& out) { number_of_field(in.view(), out); }
+
+int ceqn_import_mgr::read_fields(char open, char close, ceqn_fields& out) {
+  out.list_.reset();
+  out.count_ = 0;
+  // A list whose fields are plain bytes (no escape, no NUL, no more of
+  // them than the views take) is seen where it stands; the closing byte
+  // ends it as it ends read_list's.
+  if (mybufferinputstream* b = buffer()) {
+    skip_blanks_in(*b);
+    const size_t n = b->available();
+    const char* p = reinterpret_cast<const char*>(b->data()) + b->position();
+    if (n > 0 && p[0] == open) {
+      size_t end = 1;
+      while (end < n && p[end] != close && p[end] != '\\' && p[end] != 0) ++end;
+      if (end < n && p[end] == close) {
+        int count = 0;
+        size_t from = 1;
+        for (size_t i = 1; i <= end && count < ceqn_fields::kInPlace; ++i) {
+          if (i < end && p[i] != ',') continue;
+          out.views_[count++] = std::string_view(p + from, i - from);
+          from = i + 1;
+        }
+        if (from == end + 1) {
+          out.count_ = count;
+          b->skip(end + 1);
+          return count;
+        }
+      }
+    }
+  }
+  out.list_ = std::make_unique<ceqn_arglist>();
+  return read_list(open, close, *out.list_);
+}
 
 void ceqn_import_mgr::read_attributes(ceq_attrib& a, uint32_t mask) {
   a = ceq_attrib();
-  ceqn_arglist f;
-  const int n = read_list('[', ']', f);
+  ceqn_fields f;
+  const int n = read_fields('[', ']', f);
   try {
-    auto has = [&](int i) { return i < n && !is_blank(f[i]); };
+    auto has = [&](int i) { return i < n && !f.blank(i); };
     if (has(0)) a.x = f.int_at(0);
     if (has(1)) a.y = f.int_at(1);
     // Indexes out of their tables are dropped as if absent.
@@ -1357,8 +1398,8 @@ ceq* ceqn_import_mgr::read_node(int32_t level) {
 ceq* ceqn_import_mgr::read_template(int32_t level) {
   ceq_attrib a;
   read_optional_attributes(a, 0x802);
-  ceqn_arglist args;
-  read_list('(', ')', args);
+  ceqn_fields args;
+  read_fields('(', ')', args);
   int32_t id;
   try {
     id = args.int_at(0);
@@ -1393,8 +1434,8 @@ ceq* ceqn_import_mgr::read_template(int32_t level) {
 ceq* ceqn_import_mgr::read_variable(int32_t level) {
   ceq_attrib a;
   read_optional_attributes(a, 0x400862);
-  ceqn_arglist args;
-  read_list('(', ')', args);
+  ceqn_fields args;
+  read_fields('(', ')', args);
   ceq* n = nullptr;
   try {
     const int32_t id = args.int_at(0);
@@ -1549,7 +1590,7 @@ void ceqn_import_mgr::read_information_text() {
       if (read_list('(', ')', f) < 3) fail(kQvErrParse);
       std::string n;
       try {
-        for (int i = 0; i < 3; ++i) number_of_field(f[i], n);
+        for (int i = 0; i < 3; ++i) number_of_field(f[i].view(), n);
       } catch (unsigned) {
         fail(kQvErrParse);
       }

@@ -57,6 +57,32 @@ class ceqn_arglist {
   size_t used_ = 0;
 };
 
+// The fields of a list as ceqn_arglist gives them, read without copies
+// where the list allows: a list of plain fields (no escape, no NUL) is seen
+// in place in the text being read, any other is read into an arglist.
+class ceqn_fields {
+ public:
+  ceqn_fields() = default;
+  ceqn_fields(const ceqn_fields&) = delete;
+  ceqn_fields& operator=(const ceqn_fields&) = delete;
+
+  int count() const { return list_ ? list_->count() : count_; }
+  // The bytes of field i (valid while the reader's text and this list are).
+  std::string_view operator[](int i) const { return list_ ? (*list_)[i].view() : views_[i]; }
+  // As ceqn_arglist::int_at and float_at.
+  int32_t int_at(int i) const;
+  float float_at(int i) const;
+  // Whether field i holds only blanks and NULs (ceqn_import_mgr::is_blank).
+  bool blank(int i) const;
+
+ private:
+  friend class ceqn_import_mgr;
+  static constexpr int kInPlace = 16;
+  std::string_view views_[kInPlace];
+  int count_ = 0;
+  std::unique_ptr<ceqn_arglist> list_;
+};
+
 // While set, a read shows no version prompt (a stored equation being
 // inserted).
 extern bool qvf_quiet_read;
@@ -161,6 +187,8 @@ class ceqn_import_mgr {
   void read_group(char open, char close, mystring& out);
   void skip_unknown();
   int read_list(char open, char close, ceqn_arglist& out);
+  // The same list as `out`'s fields; the count.
+  int read_fields(char open, char close, ceqn_fields& out);
   // Validates a numeric field and compacts it into `out` (throws 5).
   static void parse_number(const mystring& field, mystring& out);
   void read_attributes(ceq_attrib& out, uint32_t mask);

@@ -79,8 +79,8 @@ ceq* read_aligned_holder(ceqn_import_mgr* r, int32_t level, uint32_t mask, int32
                          Body read_body) {
   ceq_attrib a;
   r->read_optional_attributes(a, mask);
-  ceqn_arglist f;
-  if (r->read_list('(', ')', f) < 2) fail(kQvErrParse);
+  ceqn_fields f;
+  if (r->read_fields('(', ')', f) < 2) fail(kQvErrParse);
   int32_t v[2] = {0, default_extra};
   for (int i = 0; i < 2; ++i) {
     try {
@@ -349,15 +349,15 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
   const uint32_t mask = variant == kCharSymbol ? kAttrMaskSymbol : kAttrMaskChar;
   ceq_attrib a;
   r->read_optional_attributes(a, mask);
-  ceqn_arglist f;
-  r->read_list('(', ')', f);
+  ceqn_fields f;
+  r->read_fields('(', ')', f);
   if (variant == kCharSingle) return nullptr;
   // A run makes a node of every character: refuse one that cannot fit the
   // read's node budget before building it (its bytes bound its characters).
   int64_t upper = f.count();
   if (variant == kCharPlain || variant == kCharDouble) {
     upper = 0;
-    for (int i = 0; i < f.count(); ++i) upper += static_cast<int64_t>(f[i].length());
+    for (int i = 0; i < f.count(); ++i) upper += static_cast<int64_t>(f[i].size());
   }
   // The item itself was counted when the reader met it.
   if (upper > 1 && qv::qvf_nodes_read() + upper - 1 > qv::max_qvf_nodes()) throw static_cast<unsigned>(kQvErrTooLarge);
@@ -396,9 +396,9 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
     if (variant == kCharPlain) {
       const bool detect = (a.style_bits & kAttrMaskChar) == 0;
       for (int i = 0; i < f.count(); ++i) {
-        const mystring& item = f[i];
+        const std::string_view item = f[i];
         const char* t = item.data();
-        const int32_t len = static_cast<int32_t>(item.length());
+        const int32_t len = static_cast<int32_t>(item.size());
         int32_t name_left = 0;
         int32_t name_index = -1;
         for (int32_t p = 0; p < len;) {
@@ -452,10 +452,10 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
       }
     } else {
       for (int i = 0; i < f.count(); ++i) {
-        const mystring& item = f[i];
-        for (uint32_t p = 0; p + 1 < item.length(); p += 2) {
-          const int32_t hi = static_cast<unsigned char>(item.data()[p]);
-          const int32_t lo = static_cast<unsigned char>(item.data()[p + 1]);
+        const std::string_view item = f[i];
+        for (size_t p = 0; p + 1 < item.size(); p += 2) {
+          const int32_t hi = static_cast<unsigned char>(item[p]);
+          const int32_t lo = static_cast<unsigned char>(item[p + 1]);
           int32_t style = kStyleText;
           if (ascii_digit(lo) && s.autostyle_number) style = kStyleNumber;
           else if (ascii_letter(lo) && s.autostyle_variable) style = kStyleVariable;
@@ -490,8 +490,8 @@ ceq* celem_accent::read(ceqn_import_mgr* r, int32_t level) {
   try {
     ceq_attrib a;
     r->read_optional_attributes(a, kAttrMaskElement);
-    ceqn_arglist f;
-    if (r->read_list('(', ')', f) < 2) fail(kQvErrParse);
+    ceqn_fields f;
+    if (r->read_fields('(', ')', f) < 2) fail(kQvErrParse);
     const int32_t pos = f.int_at(0);
     const int32_t type = f.int_at(1);
     ceq* n = create(pos, type);
@@ -534,8 +534,8 @@ ceq* read_glyph_operator(ceqn_import_mgr* r, int32_t level, bool color_flag, Mak
   try {
     ceq_attrib a;
     r->read_optional_attributes(a, kAttrMaskElement);
-    ceqn_arglist f;
-    if (r->read_list('(', ')', f) < 2) fail(kQvErrParse);
+    ceqn_fields f;
+    if (r->read_fields('(', ')', f) < 2) fail(kQvErrParse);
     ceq* n = make(f.int_at(0), clamp_count(f.int_at(1)));
     n->size_level = (a.present & kAttrSizeLevel) ? a.size_level : level;
     n->flags |= a.present & kAttrSizeLevel;
@@ -581,8 +581,8 @@ ceq* celem_widesymbol::read(ceqn_import_mgr* r, int32_t level) {
   try {
     ceq_attrib a;
     r->read_optional_attributes(a, kAttrMaskElement);
-    ceqn_arglist f;
-    if (r->read_list('(', ')', f) < 1 || ceqn_import_mgr::is_blank(f[0])) fail(kQvErrParse);
+    ceqn_fields f;
+    if (r->read_fields('(', ')', f) < 1 || f.blank(0)) fail(kQvErrParse);
     ceq* n = create(symbol_or_unknown(f.int_at(0)));
     n->size_level = level;
     if (a.present & kAttrColor) {
@@ -627,8 +627,8 @@ ceq* celem_mathstrut_h::read(ceqn_import_mgr* r, int32_t level) {
   try {
     ceq_attrib a;
     r->read_optional_attributes(a, kAttrMaskLevel);
-    ceqn_arglist f;
-    if (r->read_list('(', ')', f) < 1) fail(kQvErrParse);
+    ceqn_fields f;
+    if (r->read_fields('(', ')', f) < 1) fail(kQvErrParse);
     const int32_t n = f.int_at(0);
     if (n < kStrutCenter || n > kStrutRight) fail(kQvErrParse);
     ceq* node = create(n);
@@ -644,15 +644,15 @@ ceq* celem_linespace::read(ceqn_import_mgr* r, int32_t level) {
   try {
     ceq_attrib a;
     r->read_optional_attributes(a, kAttrMaskLevel);
-    ceqn_arglist f;
-    if (r->read_list('(', ')', f) < 3) fail(kQvErrParse);
+    ceqn_fields f;
+    if (r->read_fields('(', ')', f) < 3) fail(kQvErrParse);
     const int32_t selector = f.int_at(0);
     if (selector > 3) fail(kQvErrParse);
     const int32_t unit = f.int_at(1);
     float amount = 0.0f;
     mystring num;
     try {
-      ceqn_import_mgr::parse_number(f[2], num);
+      ceqn_import_mgr::parse_number(mystring(f[2]), num);
       amount = static_cast<float>(qv::parse_double(num.c_str()));
     } catch (unsigned) {
     }
@@ -675,8 +675,8 @@ ceq* celem_space::read(ceqn_import_mgr* r, int32_t level) {
   try {
     ceq_attrib a;
     r->read_optional_attributes(a, kAttrMaskLevel);
-    ceqn_arglist f;
-    if (r->read_list('(', ')', f) < 1 || ceqn_import_mgr::is_blank(f[0])) fail(kQvErrParse);
+    ceqn_fields f;
+    if (r->read_fields('(', ')', f) < 1 || f.blank(0)) fail(kQvErrParse);
     const int32_t k = f.int_at(0);
     if (k < 0 || k >= kSpaceKinds) return nullptr;
     ceq* n = create(k);

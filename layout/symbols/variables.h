@@ -15,7 +15,7 @@ class cvariable_base : public ceqn_element {
  public:
   // A node of the id given first in the list, at `level`; the box frame and
   // the integral signs take their frame style or sign count second.
-  ceq* read_with_args(ceqn_import_mgr* reader, const ceqn_arglist& args, int32_t level) override;
+  ceq* read_with_args(ceqn_import_mgr* reader, const ceqn_fields& args, int32_t level) override;
   // "(" id ")", with the sign count or frame style for those kinds.
   ceq* write(ceqn* doc, mystring& out, ceq* node) override;
   // A node of kind 7 with the id, with the info record its kind carries

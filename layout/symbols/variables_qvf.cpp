@@ -47,7 +47,7 @@ ceq* cvariable_base::create_box(int32_t frame_style) {
   return n;
 }
 
-ceq* cvariable_base::read_with_args(ceqn_import_mgr*, const ceqn_arglist& args, int32_t level) {
+ceq* cvariable_base::read_with_args(ceqn_import_mgr*, const ceqn_fields& args, int32_t level) {
   const int32_t id = args.int_at(0);
   const Creation kind = creation_of(id);
   ceq* n;

@@ -19,7 +19,7 @@ class ctempl_base : public ceqn_element {
   // The first child; the matrix's first cell.
   ceq* first_box(ceq* node) override;
   // The kind's QVF form: its arguments and children.
-  ceq* read_with_args(ceqn_import_mgr* reader, const ceqn_arglist& args, int32_t level) override;
+  ceq* read_with_args(ceqn_import_mgr* reader, const ceqn_fields& args, int32_t level) override;
   ceq* write(ceqn* doc, mystring& out, ceq* node) override;
   // The kind's layout and level rule, chosen by the node's template id.
   void layout(ceqn* doc, ceq* node) override;

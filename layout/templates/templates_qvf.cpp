@@ -75,12 +75,12 @@ void link_child(ceq* node, ceq*& last, ceq* c) {
   last = c;
 }
 
-ceq* read_matrix(ceqn_import_mgr* r, const ceqn_arglist& args, int32_t L);
+ceq* read_matrix(ceqn_import_mgr* r, const ceqn_fields& args, int32_t L);
 ceq* write_matrix(ceqn* doc, mystring& out, ceq* node);
 
 }  // namespace
 
-ceq* ctempl_base::read_with_args(ceqn_import_mgr* r, const ceqn_arglist& args, int32_t L) {
+ceq* ctempl_base::read_with_args(ceqn_import_mgr* r, const ceqn_fields& args, int32_t L) {
   const int32_t id = template_id();
   const qv::tpl::kind_row& row = kind_row_of(id);
   if (row.args == arg_form::matrix) return read_matrix(r, args, L);
@@ -192,7 +192,7 @@ ceq* pad_column(ceq* col, int32_t rows, int32_t L) {
   return col;
 }
 
-ceq* read_matrix(ceqn_import_mgr* r, const ceqn_arglist& args, int32_t L) {
+ceq* read_matrix(ceqn_import_mgr* r, const ceqn_fields& args, int32_t L) {
   if (args.count() <= 4) {
     // No matrix: its group goes with it.
     r->skip_blanks();
@@ -229,8 +229,8 @@ ceq* read_matrix(ceqn_import_mgr* r, const ceqn_arglist& args, int32_t L) {
       r->read_keyword(k);
       if (k == "\\HL" || k == "\\VL") {
         const bool horizontal = k == "\\HL";
-        ceqn_arglist f;
-        if (r->read_list('(', ')', f) < 4) fail(kQvErrParse);
+        ceqn_fields f;
+        if (r->read_fields('(', ')', f) < 4) fail(kQvErrParse);
         const int32_t index = f.int_at(1);
         int32_t a = f.int_at(2);
         int32_t b = f.int_at(3);
