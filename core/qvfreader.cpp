@@ -1187,7 +1187,7 @@ int ceqn_import_mgr::read_fields(char open, char close, ceqn_fields& out) {
         size_t from = 1;
         for (size_t i = 1; i <= end && count < ceqn_fields::kInPlace; ++i) {
           if (i < end && p[i] != ',') continue;
-          out.views_[count++] = std::string_view(p + from, i - from);
+          out.views_[count++] = {p + from, i - from};
           from = i + 1;
         }
         if (from == end + 1) {
@@ -1198,7 +1198,7 @@ int ceqn_import_mgr::read_fields(char open, char close, ceqn_fields& out) {
       }
     }
   }
-  out.list_ = std::make_unique<ceqn_arglist>();
+  out.list_.emplace();
   return read_list(open, close, *out.list_);
 }
 

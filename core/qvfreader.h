@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -68,7 +69,9 @@ class ceqn_fields {
 
   int count() const { return list_ ? list_->count() : count_; }
   // The bytes of field i (valid while the reader's text and this list are).
-  std::string_view operator[](int i) const { return list_ ? (*list_)[i].view() : views_[i]; }
+  std::string_view operator[](int i) const {
+    return list_ ? (*list_)[i].view() : std::string_view(views_[i].bytes, views_[i].length);
+  }
   // As ceqn_arglist::int_at and float_at.
   int32_t int_at(int i) const;
   float float_at(int i) const;
@@ -78,9 +81,15 @@ class ceqn_fields {
  private:
   friend class ceqn_import_mgr;
   static constexpr int kInPlace = 16;
-  std::string_view views_[kInPlace];
+  // Set as a list is seen, up to its count (plain members: a list's room
+  // costs no stores before it is read).
+  struct View {
+    const char* bytes;
+    size_t length;
+  };
+  View views_[kInPlace];
   int count_ = 0;
-  std::unique_ptr<ceqn_arglist> list_;
+  std::optional<ceqn_arglist> list_;
 };
 
 // While set, a read shows no version prompt (a stored equation being

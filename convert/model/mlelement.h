@@ -47,6 +47,9 @@ class CMlStyleText {
   }
   CMlStyleText(CMlStyleText&& o) noexcept : shared_(o.shared_) { o.shared_ = nullptr; }
   CMlStyleText& operator=(const CMlStyleText& o) noexcept {
+    // Elements copy the attribute in force again and again: the same text
+    // needs no count.
+    if (shared_ == o.shared_) return *this;
     CMlStyleText copy(o);
     std::swap(shared_, copy.shared_);
     return *this;
@@ -59,7 +62,9 @@ class CMlStyleText {
     Assign(text);
     return *this;
   }
-  ~CMlStyleText() { Release(); }
+  ~CMlStyleText() {
+    if (shared_) Release();
+  }
 
   const std::string& str() const { return shared_ ? shared_->text : Empty(); }
   operator const std::string&() const { return str(); }

@@ -145,8 +145,7 @@ class Writer {
   // Copies a text as it stands (room already made).
   void Copy(Text t) {
     if (!t.wide) {
-      for (std::uint32_t i = 0; i < t.n; ++i) at_[i] = static_cast<C>(t.bytes()[i]);
-      at_ += t.n;
+      CopyBytes(t.bytes(), t.n);
       return;
     }
     for (std::uint32_t i = 0; i < t.n; ++i) {
@@ -158,6 +157,16 @@ class Writer {
       *at_++ = static_cast<C>(c);
     }
   }
+  // Bytes copied as they are (room already made): into a narrow text in
+  // one move.
+  void CopyBytes(const char* b, std::uint32_t n) {
+    if constexpr (sizeof(C) == 1) {
+      if (n) std::memcpy(at_, b, n);
+    } else {
+      for (std::uint32_t i = 0; i < n; ++i) at_[i] = static_cast<C>(b[i]);
+    }
+    at_ += n;
+  }
   // Copies a text escaped (room for six units per unit already made); `own`
   // is the escape class that only this kind of text escapes.
   void Escape(Text t, unsigned char own) {
@@ -167,8 +176,7 @@ class Writer {
       unsigned char any = 0;
       for (std::uint32_t i = 0; i < t.n; ++i) any |= kEscapeClasses.of[static_cast<unsigned char>(b[i])];
       if (any == 0) {
-        for (std::uint32_t i = 0; i < t.n; ++i) at_[i] = static_cast<C>(b[i]);
-        at_ += t.n;
+        CopyBytes(b, t.n);
         return;
       }
       for (std::uint32_t i = 0; i < t.n; ++i) {

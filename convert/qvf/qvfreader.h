@@ -96,8 +96,9 @@ class CMlQvfSmallList {
   std::size_t size_ = 0;
 };
 
-// Pieces of a text (tokens, argument items) as views into it.
-using CMlQvfPieces = CMlQvfSmallList<std::string_view, 8>;
+// Pieces of a text (tokens, argument items) as views into it; an attribute
+// list's eleven items fit.
+using CMlQvfPieces = CMlQvfSmallList<std::string_view, 12>;
 
 // A token with its command parts, as one scan of the text finds them.
 struct CMlQvfToken {

@@ -8,6 +8,7 @@
 #include "convert/model/mlerror.h"
 #include "convert/qvf/mlconvert.h"
 #include "convert/readers/latex/latexconvert.h"
+#include "platform/threadcache.h"
 
 namespace {
 
@@ -168,8 +169,9 @@ class SegmentWalker {
 // The segment with its comments and line ends taken out. A comment goes with
 // the line end after it; any other line end becomes a blank, as TeX reads it
 // (so that a command at the end of a line does not run into the next one).
-std::string strip_comments(const std::string& text, size_t begin, size_t end) {
-  std::string out;
+void strip_comments(const std::string& text, size_t begin, size_t end, std::string* segment) {
+  std::string& out = *segment;
+  out.clear();
   out.reserve(end - begin);
   size_t run = begin;  // where the text copied as it stands starts
   for (size_t i = begin; i < end; ++i) {
@@ -185,7 +187,6 @@ std::string strip_comments(const std::string& text, size_t begin, size_t end) {
     }
   }
   if (run < end) out.append(text, run, end - run);
-  return out;
 }
 
 // The value after `key` up to the line end (CR LF, else CR, else LF); ""
@@ -220,7 +221,8 @@ bool CMlLatex::FindMath(const std::string& text, std::string* segment, int* math
     }
   }
   if (count_only) return true;
-  *segment = strip ? strip_comments(text, begin, end) : text.substr(begin, end - begin);
+  if (strip) strip_comments(text, begin, end, segment);
+  else segment->assign(text, begin, end - begin);
   *math_kind = kLatexMathDelimiters[row].math_kind;
   return true;
 }
@@ -272,7 +274,19 @@ bool CMlLatex::ReadLatex(const std::string& text, bool* plain_tex, std::string* 
   // The size the document is set in is the equation's full size, so that
   // a document the system wrote opens in the size it was written with.
   if (!frame_.Start("CMlLatex::ReadLatex", document_class_size(text))) return false;
+  // The segment is cut into room the thread keeps for its next read,
+  // unless a long one made it large.
+  thread_local qv::ThreadCache<std::string> segment_room;
   std::string segment;
+  segment.swap(segment_room.get());
+  struct GiveBack {
+    std::string& room;
+    std::string& segment;
+    ~GiveBack() {
+      segment.clear();
+      if (segment.capacity() <= (std::size_t{1} << 16)) room.swap(segment);
+    }
+  } give_back{segment_room.get(), segment};
   int index = frame_.Options().block_index;
   if (!FindMath(text, &segment, &math_kind_, index, true, false)) {
     // A bare formula without delimiters reads as inline mathematics.
