@@ -1088,17 +1088,17 @@ myinputstream& ceqn_import_mgr::any_stream() {
   return *stream;
 }
 
-unsigned char ceqn_import_mgr::peek_byte() {
+unsigned char ceqn_import_mgr::peek_byte_other() {
   if (mybufferinputstream* b = buffer()) return b->peek();
   return any_stream().peek();
 }
 
-unsigned char ceqn_import_mgr::get_byte() {
+unsigned char ceqn_import_mgr::get_byte_other() {
   if (mybufferinputstream* b = buffer()) return b->read();
   return any_stream().read();
 }
 
-int ceqn_import_mgr::skip_blanks() {
+int ceqn_import_mgr::skip_blanks_other() {
   if (mybufferinputstream* b = buffer()) return skip_blanks_in(*b);
   return skip_blanks_in(any_stream());
 }

@@ -185,7 +185,23 @@ class ceqn_import_mgr {
   void read_settings_only(myinputstream* stream);
 
   // Tokenizer.
-  int skip_blanks();
+  int skip_blanks() {
+    mybufferinputstream* b = held_buffer();
+    if (!b) return skip_blanks_other();
+    // As skip_blanks_in: the end of the text ends a run of blanks, and
+    // throws only where no blank was skipped.
+    int n = 0;
+    for (;;) {
+      if (b->available() == 0) {
+        if (n) return n;
+        b->peek();
+      }
+      const unsigned char c = b->peek();
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return n;
+      b->read();
+      ++n;
+    }
+  }
   static bool is_blank(const mystring& s);
   void read_keyword(mystring& out);
   // The keyword read_keyword would give, as a view of the text being read
@@ -208,8 +224,14 @@ class ceqn_import_mgr {
   ceq* read_variable(int32_t level);
   ceq* read_accent(int32_t level);
   // The next byte without consuming it, and the next byte consumed.
-  unsigned char peek_byte();
-  unsigned char get_byte();
+  unsigned char peek_byte() {
+    if (mybufferinputstream* b = held_buffer()) return b->peek();
+    return peek_byte_other();
+  }
+  unsigned char get_byte() {
+    if (mybufferinputstream* b = held_buffer()) return b->read();
+    return get_byte_other();
+  }
   // Skips blanks; the next byte read must be `c`, else the parse error.
   void expect(char c);
   // Reads a "\B" or "\M" child at `level` (box id `id` for "\B").
@@ -284,6 +306,13 @@ class ceqn_import_mgr {
   // again when the stream changes), and the stream itself (throws the end
   // error when there is none).
   mybufferinputstream* buffer();
+  // The buffer stream found for the stream the reader holds, when the
+  // stream has not changed since (the reads of the tokenizer ask it for
+  // nearly every byte): null when it changed or is of another kind.
+  mybufferinputstream* held_buffer() const { return stream == buffer_of_ ? buffer_ : nullptr; }
+  int skip_blanks_other();
+  unsigned char peek_byte_other();
+  unsigned char get_byte_other();
   myinputstream& any_stream();
   myinputstream* buffer_of_ = nullptr;
   mybufferinputstream* buffer_ = nullptr;
