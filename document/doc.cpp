@@ -53,8 +53,10 @@ void report_too_large(const std::string& path) {
 }
 
 // Set when the last open was refused because its path names no regular
-// file, so that the caller adds no report of its own.
+// file, or by a reader that said why, so that the caller adds no report of
+// its own.
 bool g_last_open_not_regular = false;
+bool g_last_open_refused = false;
 
 // The file whole; a file above the size limit is not read.
 FileRead read_file(const std::string& path, std::string& out) {
@@ -203,6 +205,7 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
   g_last_read_too_large = false;
   g_last_read_out_of_memory = false;
   g_last_open_not_regular = false;
+  g_last_open_refused = false;
   // Refused like a missing file: the caller drops the document.
   if (refuse_unless_regular(path)) return false;
   const int kind = document_open_format(path);
@@ -228,6 +231,8 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
     report_too_large(path);
   } else if (g_last_read_out_of_memory) {
     report_out_of_memory(path);
+  } else if (g_last_open_refused) {
+    // The reader that refused the file has said why.
   } else if (!has_reader) {
     host().message_box(kNoFormat, "", MB_OK | MB_ICONWARNING);
   } else if (!bytes.empty()) {
@@ -250,6 +255,7 @@ bool CQuillvaneDoc::OpenWithFormat(const std::string& path, int format) {
   g_last_read_too_large = false;
   g_last_read_out_of_memory = false;
   g_last_open_not_regular = false;
+  g_last_open_refused = false;
   if (refuse_unless_regular(path)) return false;
   if (!can_open_format(format) || !ReadWithFormat(path, format, true)) {
     if (g_last_read_too_large) report_too_large(path);
@@ -261,10 +267,12 @@ bool CQuillvaneDoc::OpenWithFormat(const std::string& path, int format) {
 }
 
 bool CQuillvaneDoc::LastOpenReported() {
-  return g_last_read_too_large || g_last_read_out_of_memory || g_last_open_not_regular;
+  return g_last_read_too_large || g_last_read_out_of_memory || g_last_open_not_regular || g_last_open_refused;
 }
 
 void CQuillvaneDoc::NoteOpenTooLarge() { g_last_read_too_large = true; }
+
+void CQuillvaneDoc::NoteOpenRefused() { g_last_open_refused = true; }
 
 bool CQuillvaneDoc::WriteNative(const std::string& path) {
   mystring text;

@@ -70,11 +70,14 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // reported here.
   bool OpenWithFormat(const std::string& path, int format);
   // Whether the last open was refused for a reason it reported itself (the
-  // equation too large, memory, no regular file).
+  // equation too large, memory, no regular file, a reader's refusal).
   static bool LastOpenReported();
   // Marks the open in progress as refused for its size (a hidden block
   // that unpacks to more than a read takes).
   static void NoteOpenTooLarge();
+  // Marks the open in progress as refused by a reader that said why (a
+  // text beyond what its reader takes): nothing else is said of it.
+  static void NoteOpenRefused();
   // The program's own files; 1 when the document now holds the file's
   // equation, else 0 (the document is then unchanged).
   int LoadNativeFile(const std::string& path);
@@ -268,6 +271,10 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
 // The name of the document that receives block n of a file: n > 1 goes
 // before the extension ("set.html" block 2: "set-2.html"; "set": "set-2").
 std::string TextBlockName(const std::string& path, int block);
+// Whether a text holds the start tag of a math block (math, mathml, m:math
+// or mml:math): a text the MathML reader cannot read is then MathML still,
+// not text for another reader.
+bool HoldsMathElement(std::string_view text);
 
 // The first "$$" and the next one after it become "$", so that a display
 // formula reads as an inline one; a third "$$" stays.

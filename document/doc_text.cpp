@@ -136,15 +136,37 @@ struct TextImports {
   static int latex(CQuillvaneDoc& doc, const std::string& path, const std::string& text, int segment);
   static int asciimath(CQuillvaneDoc& doc, const std::string& path, const std::string& text);
   static int speech(CQuillvaneDoc& doc, const std::string& path, const std::string& text);
-  // Set by mathml when a math block of the text was found and its reading
-  // failed (the failure is reported): the text is MathML, and no reader of
-  // another format may take it instead.
-  static bool mathml_refused;
+  // Set when a reader refused the text (the refusal is reported): a math
+  // block of it was found and its reading failed, or a reader found it
+  // beyond what it takes (CMlError::IsRefusal). The text is of that
+  // reader's format, and no reader of another format may take it instead:
+  // it would open as an equation of the text's own characters.
+  static bool refused;
+  // Reports a conversion that failed; a refusal sets `refused`.
+  static void report(const char* format_name, const std::string& path);
 };
 
-bool TextImports::mathml_refused = false;
+bool TextImports::refused = false;
+
+void TextImports::report(const char* format_name, const std::string& path) {
+  report_import_failure(format_name, path);
+  if (CMlError::GetInstance()->IsRefusal()) refused = true;
+}
 
 }  // namespace
+
+bool HoldsMathElement(std::string_view text) {
+  // The names a math block goes by: math, mathml, m:math and mml:math.
+  for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+    std::string_view rest = text.substr(at + 1);
+    for (std::string_view prefix : {"m:", "mml:"})
+      if (rest.substr(0, prefix.size()) == prefix) rest.remove_prefix(prefix.size());
+    if (rest.substr(0, 4) != "math") continue;
+    rest.remove_prefix(rest.substr(0, 6) == "mathml" ? 6 : 4);
+    if (rest.empty() || std::string_view(" \t\r\n/>").find(rest[0]) != std::string_view::npos) return true;
+  }
+  return false;
+}
 
 void SingleDollars(std::string& text) {
   size_t at = text.find("$$");
@@ -286,6 +308,8 @@ int TextImports::mathml(CQuillvaneDoc& doc, const std::string& path, const std::
   const ImpExpOptionValues values = impexp_options().GetOptionValues();
   const CMlImportOptions options = import_options(values, block, true);
   std::string comment, own, tex;
+  // A text that does not parse fails without a word here: the open route
+  // decides whether it is MathML (ReadMathmlBlocks).
   if (!ConvertMathMLAnnotatedToQvf(text, &options, &comment, &own, &tex)) return 0;
   if (values.MathMLImpQVFAnno == 1 && !own.empty() && doc.LoadHiddenBlock(own, name)) return 1;
   if (values.MathMLImpTexAnno == 1 && !tex.empty() && block == 1) {
@@ -304,8 +328,8 @@ int TextImports::mathml(CQuillvaneDoc& doc, const std::string& path, const std::
   }
   std::string qvf;
   if (ConvertMathMLToQvf(text, &qvf, &options) && doc.LoadConvertedQvf(qvf, name)) return 1;
-  report_import_failure("MathML", path);
-  mathml_refused = true;
+  report("MathML", path);
+  refused = true;
   return 0;
 }
 
@@ -331,7 +355,7 @@ int TextImports::latex(CQuillvaneDoc& doc, const std::string& path, const std::s
   if (ConvertLatexToQvf(copy, &qvf, &options, &plain, &plain_text) &&
       (plain ? doc.InstallPlainTex(plain_text, name) : doc.LoadConvertedQvf(qvf, name)))
     return 1;
-  report_import_failure("LaTeX", path);
+  report("LaTeX", path);
   return 0;
 }
 
@@ -344,7 +368,7 @@ int TextImports::asciimath(CQuillvaneDoc& doc, const std::string& path, const st
   CMlError::GetInstance()->Clear();
   std::string qvf;
   if (ConvertAsciiMathToQvf(text, &qvf, &options) && doc.LoadConvertedQvf(qvf, path)) return 1;
-  report_import_failure("AsciiMath", path);
+  report("AsciiMath", path);
   return 0;
 }
 
@@ -354,7 +378,7 @@ int TextImports::speech(CQuillvaneDoc& doc, const std::string& path, const std::
   options.speech_flag = 1;
   std::string qvf;
   if (ConvertSpeechToQvf(text, &qvf, &options) && doc.LoadConvertedQvf(qvf, path)) return 1;
-  report_import_failure("Speech", path);
+  report("Speech", path);
   return 0;
 }
 
@@ -411,17 +435,25 @@ bool CQuillvaneDoc::ReadMathmlBlocks(const std::string& path, bool file_open) {
   BlocksResult result = BlocksResult::kFailed;
   short count = 1;
   bool counted = true;
+  TextImports::refused = false;
   if (values.MathMLImpAllMathtags == 1 && !IsRunEmbedded()) {
     const CMlImportOptions options = import_options(values, 1, true);
     counted = CountMathMLBlocks(text, &options, &count);
   }
-  TextImports::mathml_refused = false;
   if (counted) result = read_blocks(*this, path, text, count, TextImports::mathml);
   // File Open ends quietly on a file without math blocks.
   if (result == BlocksResult::kDone || (result == BlocksResult::kNone && file_open)) return true;
-  // A math block the MathML reader refused ends the open with its report:
-  // read as LaTeX, the markup would open as an equation of its own text.
-  if (TextImports::mathml_refused) return false;
+  // A page that holds a math element, or that its reader refused, is
+  // MathML, and the open ends with the MathML reader's report: read as
+  // LaTeX, its markup would open as an equation of its own characters (an
+  // entity bomb, an external entity, a page cut short). Only a text without
+  // math goes on to the other readers.
+  const bool mathml = TextImports::refused || CMlError::GetInstance()->IsRefusal() || HoldsMathElement(text);
+  if (mathml && !TextImports::refused) TextImports::report("MathML", path);
+  if (mathml) {
+    NoteOpenRefused();
+    return false;
+  }
   return TextImports::latex(*this, path, text, 1) || LoadNativeFile(path);
 }
 
@@ -431,7 +463,12 @@ bool CQuillvaneDoc::ReadLatexBlocks(const std::string& path, bool file_open) {
   const bool txt = lower_extension(path) == "txt";
   // File Open tests every file of its LaTeX type; the open handler only
   // ".txt" files, which may as well be AsciiMath.
-  if ((file_open || txt) && !IsLatexText(text)) return TextImports::asciimath(*this, path, text);
+  TextImports::refused = false;
+  if ((file_open || txt) && !IsLatexText(text)) {
+    if (TextImports::asciimath(*this, path, text)) return true;
+    if (TextImports::refused) NoteOpenRefused();
+    return false;
+  }
   const ImpExpOptionValues values = impexp_options().GetOptionValues();
   short count = 1;
   bool counted = true;
@@ -441,10 +478,16 @@ bool CQuillvaneDoc::ReadLatexBlocks(const std::string& path, bool file_open) {
     options.platform = 0;
     options.version = kImportQvfVersion;
     counted = CountLatexMath(text, &options, &count, true);
+    if (!counted && CMlError::GetInstance()->IsRefusal()) TextImports::report("LaTeX", path);
   }
   BlocksResult result = BlocksResult::kFailed;
   if (counted) result = read_blocks(*this, path, text, count, TextImports::latex);
   if (result == BlocksResult::kDone || (result == BlocksResult::kNone && file_open)) return true;
+  // LaTeX the reader refused is not read as anything else.
+  if (TextImports::refused) {
+    NoteOpenRefused();
+    return false;
+  }
   if (file_open) return LoadNativeFile(path) || ImportMetafile(path);
   return (txt && TextImports::asciimath(*this, path, text)) || TextImports::mathml(*this, path, text, 1) ||
          LoadNativeFile(path);
@@ -453,7 +496,12 @@ bool CQuillvaneDoc::ReadLatexBlocks(const std::string& path, bool file_open) {
 bool CQuillvaneDoc::ReadAsciiMathFile(const std::string& path, bool file_open) {
   std::string text, why;
   if (!read_text_file(path, &text, &why) || report_if_empty("AsciiMath", path, text)) return false;
+  TextImports::refused = false;
   if (TextImports::asciimath(*this, path, text)) return true;
+  if (TextImports::refused) {
+    NoteOpenRefused();
+    return false;
+  }
   return file_open && TextImports::latex(*this, path, text, 1);
 }
 

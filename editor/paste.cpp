@@ -339,11 +339,21 @@ bool caction_paste::paste_text(std::string text) {
   if (text.empty()) return false;
   if (text.size() == 1 && static_cast<signed char>(text[0]) <= 33) return false;
   std::string qvf;
+  // A reader that refused the text (beyond what it takes: its nesting, its
+  // elements, an XML page's expansion or an entity it would fetch) ends the
+  // paste with its report: no other reader takes the text, nor is it typed,
+  // which would make an equation of its own characters.
+  auto refused = [this](const char* source, bool reported) {
+    if (!CMlError::GetInstance()->IsRefusal()) return false;
+    if (!reported) report(source);
+    return true;
+  };
 
   // MTEF equation data written as text.
   if (c.is_mtef && c.mtef && c.is_mtef(text)) {
     if (c.mtef(text, &qvf)) return insert(qvf, false);
     report("MTEF");
+    if (refused("MTEF", true)) return false;
   }
   bool skip_edmodo = false;
   // A wiki page's "<math>" around LaTeX (no MathML element inside).
@@ -354,6 +364,7 @@ bool caction_paste::paste_text(std::string text) {
     const bool ok = c.latex && c.latex(text, &qvf, &handed, &handed_text);
     if (ok && !handed) return insert(qvf, false);
     if (!ok) report("Wiki equation");
+    if (!ok && refused("Wiki equation", true)) return false;
     skip_edmodo = true;
   }
   // A forum's "[math]...[/math]".
@@ -367,6 +378,7 @@ bool caction_paste::paste_text(std::string text) {
     const bool ok = c.latex && c.latex(inner, &qvf, &handed, &handed_text);
     if (ok && !handed) return insert(qvf, false);
     if (!ok) report("Edmodo equation");
+    if (!ok && refused("Edmodo equation", true)) return false;
   }
   // MathML, with the program's own annotation or a TeX one taken first.
   if (contains(text, "<math") || contains(text, "<m:math") || contains(text, "<mml:math")) {
@@ -388,6 +400,7 @@ bool caction_paste::paste_text(std::string text) {
     }
     if (c.mathml && c.mathml(AnsiToUtf8(text), &qvf)) return insert(qvf, false);
     report("MathML");
+    if (refused("MathML", true)) return false;
   }
   // LaTeX with the program's own data in a comment.
   const size_t own = text.find("QVF.");
@@ -411,12 +424,17 @@ bool caction_paste::paste_text(std::string text) {
     const bool speech_first = has_speech_word(text);
     const auto& first = speech_first ? c.speech : c.asciimath;
     const auto& second = speech_first ? c.asciimath : c.speech;
+    const char* const first_name = speech_first ? "Speech" : "AsciiMath";
+    const char* const second_name = speech_first ? "AsciiMath" : "Speech";
     if (first && first(text, &qvf)) return insert(qvf, false);
+    if (refused(first_name, false)) return false;
     if (second && second(text, &qvf)) return insert(qvf, false);
+    if (refused(second_name, false)) return false;
   }
   bool failed = false;
   if (latex_with_retry(c, text, &qvf, &failed)) return insert(qvf, false);
   if (failed) report("LaTeX");
+  if (failed && refused("LaTeX", true)) return false;
   if (c.plain_tex && c.plain_tex(e, text, &qvf)) return insert(qvf, false);
   return type_text(text);
 }

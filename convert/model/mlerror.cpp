@@ -44,6 +44,7 @@ std::string GetMlErrorMessage(int code) {
 void CMlError::Clear() {
   code_ = 0;
   place_.clear();
+  refused_ = false;
 }
 
 void CMlError::Set(int code, const std::string& place) {
@@ -96,6 +97,10 @@ std::string CMlWarning::GetText() const {
 }
 
 void SetError(int code, const std::string& place) { CMlError::GetInstance()->Set(code, place); }
+void SetRefusal(int code, const std::string& place) {
+  CMlError::GetInstance()->Set(code, place);
+  CMlError::GetInstance()->MarkRefusal();
+}
 void AddWarning(const std::string& message, const std::string& detail) { CMlWarning::GetInstance()->Add(message, detail); }
 void AddWarningNumber(const std::string& message, int number) { CMlWarning::GetInstance()->AddNumber(message, number); }
 

@@ -52,10 +52,18 @@ class CMlError : public CMlSingleton<CMlError> {
   std::string GetMessage() const;
   std::string GetWhere() const { return place_; }
   int GetCode() const { return code_; }
+  // Whether the conversion refused its text as beyond what its reader
+  // takes (the nesting, the number of elements, a matrix's size, what an
+  // XML text expands to or an entity it would fetch): the text is of the
+  // reader's format, so no reader of another format may read it instead.
+  // Kept until Clear, whatever error is recorded after it.
+  bool IsRefusal() const { return refused_; }
+  void MarkRefusal() { refused_ = true; }
 
  private:
   int code_ = 0;
   std::string place_;
+  bool refused_ = false;
 };
 
 // Warnings are kept once per distinct (message, detail) with the number of
@@ -92,6 +100,8 @@ class CMlWarning : public CMlSingleton<CMlWarning> {
 std::string GetMlErrorMessage(int code);
 
 void SetError(int code, const std::string& place);
+// SetError of a refusal (CMlError::IsRefusal).
+void SetRefusal(int code, const std::string& place);
 void AddWarning(const std::string& message, const std::string& detail);
 void AddWarningNumber(const std::string& message, int number);
 

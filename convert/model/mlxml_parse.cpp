@@ -244,8 +244,12 @@ CMlXMLTree* ParseOutsideXml(const std::string& text, const CMlXMLLimits& limits,
   CMlXMLPreScan scan = PreScanXML(text, limits);
   *refusal = scan.refusal;
   if (scan.refusal != kMlXmlAccepted) {
-    SetError(kMlParseError, std::string("CMlXMLDocument::CreateByXML ") + RefusalText(scan.refusal) + " at byte " +
-                    std::to_string(scan.offset));
+    // A construct the parser would refuse as well is no XML; beyond a
+    // limit the text is XML that is not read.
+    const std::string place = std::string("CMlXMLDocument::CreateByXML ") + RefusalText(scan.refusal) + " at byte " +
+                              std::to_string(scan.offset);
+    if (scan.refusal == kMlXmlMalformed) SetError(kMlParseError, place);
+    else SetRefusal(kMlParseError, place);
     return nullptr;
   }
   std::string why;
@@ -291,7 +295,8 @@ CMlXMLTree* ParseOutsideXml(const std::string& text, const CMlXMLLimits& limits,
     result = kQvXmlOtherFailure;
   }
   delete t;
-  SetError(kMlParseError, FailureText(result, refused));
+  if (refused) SetRefusal(kMlParseError, FailureText(result, refused));
+  else SetError(kMlParseError, FailureText(result, refused));
   return nullptr;
 }
 

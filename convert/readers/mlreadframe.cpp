@@ -9,7 +9,7 @@
 
 namespace {
 void SetTooManyElementsError(int code, const char* place) {
-  SetError(code, std::string(place) + " (the equation would hold more than " + std::to_string(qv::max_qvf_nodes()) +
+  SetRefusal(code, std::string(place) + " (the equation would hold more than " + std::to_string(qv::max_qvf_nodes()) +
                      " elements)");
 }
 }  // namespace
@@ -209,7 +209,7 @@ int CMlReadFrame::SymbolStyleIndex(int symbol_id) {
 }
 
 void SetNestingError(int code, const std::string& place) {
-  SetError(code, place + " (nesting deeper than " + std::to_string(kMlMaxReadDepth) + ")");
+  SetRefusal(code, place + " (nesting deeper than " + std::to_string(kMlMaxReadDepth) + ")");
 }
 
 CMlReadDepth::Scope::Scope(CMlReadDepth& depth, int code, const char* place) : depth_(depth) {
@@ -228,7 +228,7 @@ bool MlElementsFit(int64_t more, int code, const char* place) {
 
 bool MlCheckMatrixSize(long rows, long columns, int code, const char* place) {
   if (rows <= kMlMaxMatrixRows && columns <= kMlMaxMatrixColumns) return true;
-  SetError(code, std::string(place) + " (a matrix holds at most 32 rows and 32 columns)");
+  SetRefusal(code, std::string(place) + " (a matrix holds at most 32 rows and 32 columns)");
   return false;
 }
 

@@ -530,6 +530,59 @@ TEST_F(TextFormats, ImportErrorsNameTheFormatAndThePlace) {
   EXPECT_NE(qvf_of(*doc).find("\\C(A)\\S(304)\\C(B)"), std::string::npos) << qvf_of(*doc);
 }
 
+// A page the MathML reader refuses (an entity that expands a hundred
+// million times, an entity it would fetch from a file) or cannot read (cut
+// short) fails to open with the reader's reason, through the open handler
+// and File Open alike, and no other reader makes an equation of its markup;
+// no more does LaTeX read AsciiMath the AsciiMath reader refused for its
+// nesting. A page of LaTeX without math opens as LaTeX as before, and a
+// page whose DOCTYPE declares its own entities reads them.
+TEST_F(TextFormats, APageItsReaderRefusesFailsWithTheReadersReason) {
+  std::string bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE math [\n<!ENTITY a \"aaaaaaaaaa\">\n";
+  for (char e = 'b'; e <= 'h'; ++e) {
+    bomb += std::string("<!ENTITY ") + e + " \"";
+    for (int i = 0; i < 10; ++i) bomb += std::string("&") + char(e - 1) + ";";
+    bomb += "\">\n";
+  }
+  bomb += "]>\n<math><mi>&h;</mi></math>";
+  std::string roots;
+  for (int i = 0; i < qv::kMaxNestingDepth / 2; ++i) roots += "sqrt ";
+  struct Case {
+    const char* name;
+    std::string text;
+    int format;  // under File Open
+    const char* reason;  // in the one message
+  } cases[] = {
+      {"bomb.mml", bomb, qv::kFormatMathml, "MathML!!\nParse error from CMlXMLDocument::CreateByXML Text Too Large"},
+      {"entity.xml",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE math [\n<!ENTITY x SYSTEM \"file:///etc/passwd\">\n]>\n"
+       "<math><mi>&x;</mi></math>",
+       qv::kFormatMathml, "MathML!!\nParse error from CMlXMLDocument::CreateByXML External Entity."},
+      {"cut.html", "<html><body><math><mi>x</mi></body>", qv::kFormatMathml, "MathML!!\nParse error from"},
+      {"roots.txt", roots + "x", qv::kFormatAsciimath, "AsciiMath!!\nNot an ascii math data from"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = file(c.name);
+    write_all(path, c.text);
+    for (bool file_open : {false, true}) {
+      host.messages.clear();
+      CQuillvaneDoc opened;
+      EXPECT_EQ(file_open ? opened.OpenWithFormat(path, c.format) : opened.OnOpenDocument(path), !file_open)
+          << c.name;
+      EXPECT_TRUE(CQuillvaneDoc::LastOpenReported()) << c.name;
+      EXPECT_TRUE(opened.path_name.empty()) << c.name << " opened as " << qvf_of(opened);
+      ASSERT_EQ(host.messages.size(), 1u) << c.name << ": " << host.messages.back().text;
+      EXPECT_EQ(host.messages[0].text.rfind(std::string("Error while Importing ") + c.reason, 0), 0u)
+          << host.messages[0].text;
+    }
+  }
+  const std::string page = file("page.html"), subset = file("subset.mml");
+  write_all(page, std::string("<html><body><p>$x^2$<br></p></body></html>"));
+  write_all(subset, std::string("<!DOCTYPE math [\n<!ENTITY ex \"y\">\n]>\n<math><mi>&ex;</mi></math>"));
+  EXPECT_NE(qvf_of(*reopen(page)).find("\\C(x)\\T(17)"), std::string::npos);
+  EXPECT_NE(qvf_of(*reopen(subset)).find("\\B{\\C(y)}"), std::string::npos) << qvf_of(*reopen(subset));
+}
+
 TEST_F(TextFormats, FilesInUnicodeFormsAndEmptyFilesOpenOrSaySo) {
   // A byte-order mark says how the file is written: UTF-16 either way round
   // and UTF-8 read as the text they hold.

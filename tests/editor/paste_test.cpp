@@ -31,6 +31,12 @@ class PasteTest : public EditorTest {
     auto recorder = [this](const char* name) {
       return [this, name](const std::string& text, std::string* qvf) {
         calls.push_back(std::string(name) + ":" + text);
+        // As every conversion does first.
+        CMlError::GetInstance()->Clear();
+        if (refuses == name) {
+          SetRefusal(kMlIllegalMathML, std::string(name) + " (nesting deeper than 400)");
+          return false;
+        }
         if (accepts != name) {
           SetError(kMlParseError, name);
           return false;
@@ -53,7 +59,12 @@ class PasteTest : public EditorTest {
     };
     c.latex = [this](const std::string& text, std::string* qvf, bool* handed, std::string* handed_text) {
       calls.push_back("latex:" + text);
+      CMlError::GetInstance()->Clear();
       *handed = false;
+      if (refuses == "latex") {
+        SetRefusal(kMlIllegalLatex, "latex (nesting deeper than 400)");
+        return false;
+      }
       if (accepts == "handover" && text.find("$$") != std::string::npos) {
         *handed = true;
         *handed_text = text;
@@ -82,6 +93,7 @@ class PasteTest : public EditorTest {
   qv::RecordingClipboard board;
   std::vector<std::string> calls;
   std::string accepts;  // the converter that succeeds
+  std::string refuses;  // the converter that refuses its text
 };
 
 TEST_F(PasteTest, CopyFlagWordsFollowTheOptions) {
@@ -242,6 +254,36 @@ TEST_F(PasteTest, ConverterFailuresAreReportedAndTheNextIsTried) {
   ASSERT_FALSE(host.messages.empty());
   EXPECT_EQ(host.messages[0].text.rfind("Error while Importing MathML!!\n", 0), 0u) << host.messages[0].text;
   EXPECT_EQ(tree(), "{<math><mi>x</mi></math>}");
+}
+
+// A converter that refuses its text as beyond what its reader takes ends
+// the paste with its report: no other converter is tried, and the text is
+// not typed, which would make an equation of its own characters.
+TEST_F(PasteTest, ARefusalEndsThePasteWithItsReport) {
+  struct Case {
+    std::string text, refuses;
+    std::vector<std::string> calls;
+    std::string source;
+  } cases[] = {
+      {"<math><mi>x</mi></math>", "mathml", {"mathml:<math><mi>x</mi></math>"}, "MathML"},
+      {"x+y", "asciimath", {"asciimath:x+y"}, "AsciiMath"},
+      {"x plus y", "speech", {"speech:x plus y"}, "Speech"},
+      {"\\alpha", "latex", {"latex:\\alpha"}, "LaTeX"},
+      {"see [math]x^2[/math] here", "latex", {"latex:x^2"}, "Edmodo equation"},
+  };
+  for (const Case& c : cases) {
+    set_tree(read_tree("\\B{}"));
+    offer_text(c.text);
+    accepts = "none";
+    refuses = c.refuses;
+    calls.clear();
+    host.messages.clear();
+    EXPECT_FALSE(ed->paste()) << c.text;
+    EXPECT_EQ(calls, c.calls) << c.text;
+    EXPECT_EQ(tree(), "{}") << c.text;
+    ASSERT_EQ(host.messages.size(), 1u) << c.text;
+    EXPECT_EQ(host.messages[0].text.rfind("Error while Importing " + c.source + "!!\n", 0), 0u) << host.messages[0].text;
+  }
 }
 
 TEST_F(PasteTest, PasteAsTextTypesAtMost500Bytes) {

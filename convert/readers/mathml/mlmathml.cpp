@@ -42,7 +42,13 @@ bool CMlMathML::PrepareText(std::string* text) const {
         SetError(kMlIllegalMathML, kReadPlace);
         return false;
       }
-      s.replace(p, q - p + 1, declaration);
+      // An internal subset stays: its first ">" ends one of its own
+      // declarations, and a replacement through it would leave the rest of
+      // the subset outside the DOCTYPE (no XML at all). Only what stands
+      // before the subset is replaced then.
+      const std::size_t subset = s.find('[', p);
+      if (subset < q) s.replace(p, subset - p, declaration.substr(0, declaration.size() - 2) + " ");
+      else s.replace(p, q - p + 1, declaration);
     }
     p = s.find("<?xml-stylesheet");
     if (p != std::string::npos) {
@@ -336,7 +342,7 @@ bool CMlMathML::ReadElement(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
     ~Depth() { --d; }
   } depth(depth_);
   if (depth_ > kMlMathMLMaxDepth) {
-    SetError(kMlIllegalMathML, "CMlMathML::ReadElement (nesting deeper than 1000)");
+    SetRefusal(kMlIllegalMathML, "CMlMathML::ReadElement (nesting deeper than 1000)");
     return false;
   }
   if (!MlElementsFit(0, kMlMemoryError, "CMlMathML::ReadElement")) return false;

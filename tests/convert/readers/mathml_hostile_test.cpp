@@ -46,7 +46,21 @@ TEST(MathMLHostile, OutsideEntitiesAndDtdsAreNeverRead) {
     EXPECT_EQ(r.error, kMlParseError) << c.name;
     EXPECT_EQ(r.place, "CMlXMLDocument::CreateByXML External Entity") << c.name;
     EXPECT_EQ(r.tree.find("SECRET"), std::string::npos) << c.name;
+    // A refusal: the text is MathML no other reader may take.
+    EXPECT_TRUE(CMlError::GetInstance()->IsRefusal()) << c.name;
   }
+  // With the DTD's path ignored, the page's own DOCTYPE is replaced and
+  // its internal subset kept: the entity is refused as before, and a page
+  // that declares entities of its own still reads them.
+  CMlImportOptions ignore;
+  ignore.ignore_dtd_path = 1;
+  MathMLRead r = ReadMathMLText(cases[0].text, ignore);
+  EXPECT_EQ(r.place, "CMlXMLDocument::CreateByXML External Entity");
+  r = ReadMathMLText("<!DOCTYPE math PUBLIC \"-//W3C//DTD MathML 2.0//EN\" \"x.dtd\" [<!ENTITY ex \"y\">]>"
+                     "<math><mi>&ex;</mi></math>",
+                     ignore);
+  EXPECT_TRUE(r.ok) << r.place;
+  EXPECT_NE(r.content.find("\\C(y)"), std::string::npos) << r.content;
   std::remove(secret.c_str());
 }
 
@@ -77,7 +91,11 @@ TEST(MathMLHostile, BombsAndDepthEndInAClearError) {
     EXPECT_FALSE(r.ok) << c.name;
     EXPECT_EQ(r.error, c.error) << c.name;
     EXPECT_EQ(r.place.rfind(c.place_start, 0), 0u) << c.name << ": " << r.place;
+    EXPECT_TRUE(CMlError::GetInstance()->IsRefusal()) << c.name;
   }
+  // A text that is no XML is no refusal: it may be another reader's.
+  EXPECT_FALSE(ReadMathMLText("<math><mi>x</mi>").ok);
+  EXPECT_FALSE(CMlError::GetInstance()->IsRefusal());
   // Deep rows are refused by the linear pre-scan, before the parser, whose
   // time grows with the square of the depth, sees them.
   const auto nested = [](std::size_t levels) {
