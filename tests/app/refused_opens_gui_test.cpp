@@ -38,4 +38,33 @@ TEST_F(RefusedOpens, APipeOrADeviceOnTheCommandLineIsRefusedAndTheWindowTakesKey
   EXPECT_TRUE(others.opened().empty()) << others.opened()[0] << " was opened";
 }
 
+// Through File Open (Ctrl+O, the dialog's choice given by the test): one
+// message, the reason, and the window as it was.
+TEST_F(RefusedOpens, APipeOrADeviceChosenInFileOpenIsRefusedWithOneMessage) {
+  qvtest::NonRegularFiles others(dir(), {"eq.qvf"});
+  ASSERT_TRUE(others.made());
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  std::string chosen;
+  theApp().open_dialog_override = [&](std::string& path, int& filter) {
+    path = chosen;
+    filter = 13;
+    return true;
+  };
+  wxUIActionSimulator sim;
+  for (const std::string& path : others.paths()) {
+    chosen = path;
+    host.messages.clear();
+    aim_at_view(sim);
+    sim.Char('o', wxMOD_CONTROL);
+    ASSERT_TRUE(pump_until([&] { return !host.messages.empty(); })) << path;
+    drain_events();
+    ASSERT_EQ(host.messages.size(), 1u) << path << ": " << host.messages.back().text;
+    EXPECT_EQ(host.messages[0].text, path + "\n\n" + qv::kNotRegularFileText);
+    EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), 1u) << path;
+  }
+  theApp().open_dialog_override = nullptr;
+  EXPECT_TRUE(others.opened().empty()) << others.opened()[0] << " was opened";
+}
+
 }  // namespace
