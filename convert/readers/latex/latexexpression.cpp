@@ -178,6 +178,25 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
   if (start > 0) after_switches = text.substr(start);
   const std::string& rest = start > 0 ? after_switches : text;
   if (!CharactersFit(rest)) return false;
+  // A short text that is one group and nothing else (a command's argument
+  // "{...}") reads as its one group token would: the group's content, one
+  // level down, with the nudge of a first token. Its token list of one is
+  // not cut. (A long text goes the whole way, which lets it go once cut.)
+  if (start == 0 && text.size() < kLetGoText) {
+    size_t at = 0;
+    MlSkipBlanks(text, at);
+    if (at < text.size() && text[at] == '{') {
+      size_t end = at;
+      const std::string inside = GetBracketGroup(2, text, end);
+      size_t after = end;
+      MlSkipBlanks(text, after);
+      if (after >= text.size()) {
+        if (!MlElementsFit(0, kMlMemoryError, "CMlLatex::ReadExpression")) return false;
+        work.nudge_x = 0;
+        return ReadExpression(inside, work, parent, level, false, single_line);
+      }
+    }
+  }
   const LatexTokenList list;
   std::vector<LatexToken>& tokens = *list;
   if (!TokenizeText(rest, &tokens, false)) return false;
