@@ -353,6 +353,7 @@ void CMlPreference::StateFullSize(int points) {
       e.unit = 2;
       e.value = points;
     }
+  SetLatexBaseSize();
 }
 
 bool CMlPreference::GetStyle(int id, CMlStyleEntry* out) const {

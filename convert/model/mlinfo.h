@@ -143,7 +143,8 @@ class CMlPreference {
   void SetLatexBaseSize();
   // The full size (size 0) in points, as a document states it (a LaTeX
   // document's class option): written into the settings block, which
-  // otherwise leaves the sizes to the editor's defaults.
+  // otherwise leaves the sizes to the editor's defaults. The document's size
+  // commands (\large) name their sizes against it, as TeX sets them.
   void StateFullSize(int points);
   int StatedFullSize() const { return stated_full_size_; }
   int GetLatexBaseSize() const { return latex_base_size_; }

@@ -278,8 +278,8 @@ const KnownDifference kKnown[] = {
     {"latex amslatex", R"(left\\\{\{\}\\right.*\|\|.*mbox\{\\scriptsiz)",
      "fault: a fence in a root's index reads back as a sized box"},
     {"latex amslatex", "=sizes",
-     "form: a stated size reads back as a larger LaTeX size (the writer names the first size above the element's, "
-     "the reader the size the command names)"},
+     "form: a stated size reads back as a larger LaTeX size, or unstated after \\normalsize (the writer names the "
+     "first size above the element's, the reader the size the command names: \\normalsize is the document's own)"},
     {"amslatex", R"(\\begin\{@array\}\{c\}.*\|\|.*\\begin\{@gathered\})",
      "fault: a one-column matrix of empty cells reads back as lines"},
     {"mathml", R"(<m@style mathcolor.*\|\|.*<m@multiscripts>)",
@@ -324,9 +324,29 @@ const std::regex& compiled(const char* pattern) {
   return it->second;
 }
 
+// The text without its "\mbox{\normalsize $...$}" wrappers. Within one,
+// a "$" before "}" closes a stated size and any other opens one.
+std::string without_normal_size(std::string t) {
+  static const std::string kOpen = "\\mbox{\\normalsize $";
+  for (size_t at = t.find(kOpen); at != std::string::npos; at = t.find(kOpen, at)) {
+    int depth = 1;
+    size_t i = at + kOpen.size();
+    for (; i + 1 < t.size(); ++i) {
+      if (t[i] != '$' || t[i - 1] == '\\') continue;
+      depth += t[i + 1] == '}' ? -1 : 1;
+      if (depth == 0) break;
+    }
+    if (depth != 0) return t;
+    t.erase(i, 2);
+    t.erase(at, kOpen.size());
+  }
+  return t;
+}
+
 // Whether two LaTeX texts differ only in the sizes their "\mbox{\SIZE $"
 // state (whole names: "\small" and "\scriptsize" share their start), each
-// read back the same or larger.
+// read back the same or larger, or unstated where the writer named
+// "\normalsize" (the document's own size, which states nothing).
 bool sizes_only_larger(const std::string& expected, const std::string& got) {
   static const char* const kSizes[] = {"tiny", "scriptsize", "footnotesize", "small", "normalsize",
                                        "large", "Large",      "LARGE",        "huge",  "Huge"};
@@ -347,14 +367,19 @@ bool sizes_only_larger(const std::string& expected, const std::string& got) {
     }
     return out + t.substr(from);
   };
-  std::vector<int> a, b;
-  if (cut(expected, &a) != cut(got, &b) || a.size() != b.size()) return false;
+  auto same_or_larger = [&](const std::string& e, const std::string& g, bool* larger) {
+    std::vector<int> a, b;
+    if (cut(e, &a) != cut(g, &b) || a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (b[i] < a[i]) return false;
+      *larger = *larger || b[i] > a[i];
+    }
+    return true;
+  };
   bool larger = false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (b[i] < a[i]) return false;
-    larger = larger || b[i] > a[i];
-  }
-  return larger;
+  if (same_or_larger(expected, got, &larger)) return larger;
+  const std::string e = without_normal_size(expected);
+  return e != expected && same_or_larger(e, without_normal_size(got), &larger);
 }
 
 // The entry that knows the difference of `got` from `expected`, or null.

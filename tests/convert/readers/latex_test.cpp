@@ -349,6 +349,32 @@ TEST(LatexReader, NudgesColoursAndStyles) {
   EXPECT_NE(qvf.find("\\CLR(128,Color 128,1,1,65535,65535,65535,0,1.0)"), std::string::npos) << qvf;
 }
 
+TEST(LatexReader, SizeCommandsNameTheSizesOfTheDocumentsClass) {
+  // \small is 10 points in a formula alone (an 11-point base), 11 in a
+  // 12-point document, as TeX sets them; the document's own size is no
+  // stated size.
+  struct Case {
+    const char* document_class;
+    const char* command;
+    const char* has;
+  } const cases[] = {
+      {"", "\\small", "\\C[,,,,,,10,"},
+      {"\\documentclass[12pt]{article}\n", "\\large", "\\C[,,,,,,14,"},
+      {"\\documentclass[12pt]{article}\n", "\\small", "\\C[,,,,,,11,"},
+      {"\\documentclass[12pt]{article}\n", "\\normalsize", "\\B{\\C(a)}"},
+      {"\\documentclass[10pt]{article}\n", "\\large", "\\C[,,,,,,12,"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string(c.document_class) + "\\begin{document}\n$\\mbox{" + c.command +
+                             " $a$}$\n\\end{document}\n";
+    BeginMlConversion();
+    std::string qvf;
+    CMlImportOptions o;
+    ASSERT_TRUE(ConvertLatexToQvf(text, &qvf, &o, nullptr, nullptr)) << text;
+    EXPECT_NE(qvf.find(c.has), std::string::npos) << text << qvf.substr(qvf.find("\\CONTENT"));
+  }
+}
+
 TEST(LatexReader, SegmentsAndTheirKinds) {
   struct Case {
     const char* text;
