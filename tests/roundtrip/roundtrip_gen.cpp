@@ -184,8 +184,6 @@ const NotCarried kNotCarried[] = {
     {"speech", R"(\\C\[[^\]]*\])", "style words style one character"},
     {"speech", R"(\\SP\()", "spaces are not spoken: the characters around them make one run"},
     {"speech", T_("48|49|50"), "an accent template's extent is not spoken"},
-    {"speech", R"(\\T(\[[^\]]*\])?\(47,[\s\S]*\\T(\[[^\]]*\])?\((3[5-9])[,)])",
-     "a large operator's operand has no end word: in a table it takes the words of the next cells"},
     {"speech", R"(\\T(\[[^\]]*\])?\((4[3-6])[,)][\s\S]*\\A(\[[^\]]*\])?\(2,)",
      "an accent over a character in an over or under script is spoken with \"over\", which the script's own words "
      "use"},

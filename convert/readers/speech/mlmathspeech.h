@@ -161,6 +161,17 @@ class CMlMathSpeech {
   std::string separator_ = ",";
   CMlReadDepth depth_;
   bool too_deep_ = false;  // the nesting bound or the model's size was passed: the read fails
+  // The end words of the parts being read, innermost last: a construct
+  // that reads one element (an operand, a slash's denominator) reads none
+  // where its slot is empty and such a word follows, which the writer
+  // speaks after it.
+  struct Stops {
+    const std::string_view* words;
+    size_t count;
+  };
+  std::vector<Stops> open_parts_;
+  // One element, or none where the end word of a part being read follows.
+  bool ReadOperand(const std::string& text, size_t* pos, const CMlAttribute& attribute, CMlTemplate* box);
   struct FoundWord {
     const char* word;
     size_t from;

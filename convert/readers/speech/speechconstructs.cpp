@@ -338,7 +338,7 @@ bool CMlMathSpeech::ReadIntegralOrSum(const std::string& text, size_t* pos, cons
   if (s) s->SetType(kTemplateOpBox + added);
   if (*pos >= text.size()) return true;
   MlSkipBlanks(text, *pos);
-  return ReadElement(text, pos, a, operand);
+  return ReadOperand(text, pos, a, operand);
 }
 
 bool CMlMathSpeech::ReadThrough(const std::string& text, size_t* pos, const SpeechToken&, const CMlAttribute& a,
@@ -363,5 +363,5 @@ bool CMlMathSpeech::ReadSlash(const std::string& text, size_t* pos, const Speech
   }
   parent->AddChild(f);
   f->SetAttribute(a);
-  return ReadElement(text, pos, a, f->GetDenominator());
+  return ReadOperand(text, pos, a, f->GetDenominator());
 }

@@ -249,6 +249,11 @@ int CMlMathSpeech::ReadPart(const std::string& text, size_t* pos, const CMlAttri
 
 int CMlMathSpeech::ReadPart(const std::string& text, size_t* pos, const CMlAttribute& a, CMlTemplate* box,
                             const std::string_view* stops, size_t count) {
+  open_parts_.push_back({stops, count});
+  struct Close {
+    std::vector<Stops>& parts;
+    ~Close() { parts.pop_back(); }
+  } close{open_parts_};
   MlSkipBlanks(text, *pos);
   while (*pos < text.size()) {
     for (size_t i = 0; i < count; ++i)
@@ -257,6 +262,15 @@ int CMlMathSpeech::ReadPart(const std::string& text, size_t* pos, const CMlAttri
     MlSkipBlanks(text, *pos);
   }
   return kPartEnded;
+}
+
+bool CMlMathSpeech::ReadOperand(const std::string& text, size_t* pos, const CMlAttribute& a, CMlTemplate* box) {
+  MlSkipBlanks(text, *pos);
+  // A lone "," may be a character of its own: only words end a part here.
+  for (const Stops& p : open_parts_)
+    for (size_t i = 0; i < p.count; ++i)
+      if (p.words[i].size() > 1 && SpeechStartsWith(text, *pos, p.words[i])) return true;
+  return ReadElement(text, pos, a, box);
 }
 
 bool CMlMathSpeech::ReadSymbol(const SpeechToken& token, CMlTemplate* parent) {

@@ -156,6 +156,16 @@ const TreeCase kTrees[] = {
      "Matrix 2x2 valign=0 align=1\n  Cell 0,0 align=1 valign=0\n    Character \"a\"\n  Cell 0,1 align=1 valign=0\n"
      "    Character \"b\"\n  Cell 1,0 align=1 valign=0\n    Character \"c\"\n  Cell 1,1 align=1 valign=0\n"
      "    Character \"d\"\n"},
+    // An operand or a denominator left empty reads none of the next cell.
+    {"table 2 by 1 row 1 column 1 integral sub super , row 2 column 1 a end table",
+     "Matrix 2x1 valign=0 align=1\n  Cell 0,0 align=1 valign=0\n    Integral 32 glyph=1 first=0 second=1\n      Box\n"
+     "      Box\n      Box\n  Cell 1,0 align=1 valign=0\n    Character \"a\"\n"},
+    {"table 1 by 2 row 1 column 1 sum sub i super n, column 2 a end table",
+     "Matrix 1x2 valign=0 align=1\n  Cell 0,0 align=1 valign=0\n    Sum 37 symbol=450\n      Box\n      Box\n"
+     "        Character \"n\"\n      Box\n        Character \"i\"\n  Cell 0,1 align=1 valign=0\n    Character \"a\"\n"},
+    {"table 1 by 2 row 1 column 1 x slash column 2 a end table",
+     "Matrix 1x2 valign=0 align=1\n  Cell 0,0 align=1 valign=0\n    Fraction 10 bar=21\n      Box\n"
+     "        Character \"x\"\n      Box\n  Cell 0,1 align=1 valign=0\n    Character \"a\"\n"},
 };
 
 }  // namespace
