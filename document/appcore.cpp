@@ -59,7 +59,6 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
 void load_startup_settings() {
   LoadAppSettings();
   impexp_options().Load();
-  LoadInstalledFontFamilies();
 }
 
 void save_exit_settings() { impexp_options().Save(); }

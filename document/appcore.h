@@ -32,8 +32,9 @@ struct CommandLine {
 
 CommandLine parse_command_line(const std::vector<std::string>& args);
 
-// The start-up loads in order: the "VEZudiriz" settings, the import/export
-// options and the list of installed fonts.
+// The start-up loads in order: the "VEZudiriz" settings and the
+// import/export options (the list of installed fonts comes when it is first
+// asked for).
 void load_startup_settings();
 // The end of a run: the import/export options are saved.
 void save_exit_settings();

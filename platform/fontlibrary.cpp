@@ -758,6 +758,13 @@ namespace {
 std::vector<std::string> g_installed;
 std::map<std::string, qv::FontLibrary::Kind> g_kinds;
 std::unordered_set<std::string> g_found;
+bool g_listed = false;
+
+// The listing reads every font's description: it is made when it is first
+// asked for (the start asks for none before its first drawing).
+void list_once() {
+  if (!g_listed) LoadInstalledFontFamilies();
+}
 }  // namespace
 
 bool LoadInstalledFontFamilies() {
@@ -766,6 +773,7 @@ bool LoadInstalledFontFamilies() {
   g_kinds.clear();
   g_installed = lib->families_and_kinds(&g_kinds);
   g_found.clear();
+  g_listed = true;
   return true;
 }
 
@@ -775,11 +783,18 @@ bool IsFontAvailable(const char* face) {
 }
 
 bool IsFontAvailable(const std::string& face) {
+  list_once();
   if (g_found.count(face)) return true;
   if (std::find(g_installed.begin(), g_installed.end(), face) == g_installed.end()) return false;
   g_found.insert(face);
   return true;
 }
 
-const std::vector<std::string>& InstalledFontFamilies() { return g_installed; }
-const std::map<std::string, qv::FontLibrary::Kind>& InstalledFontKinds() { return g_kinds; }
+const std::vector<std::string>& InstalledFontFamilies() {
+  list_once();
+  return g_installed;
+}
+const std::map<std::string, qv::FontLibrary::Kind>& InstalledFontKinds() {
+  list_once();
+  return g_kinds;
+}

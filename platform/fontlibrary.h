@@ -151,9 +151,10 @@ FontLibrary* program_fonts();
 
 }  // namespace qv
 
-// The installed-font list of the shell: filled once from the program's font
-// library (false when there is none); IsFontAvailable compares names exactly,
-// byte for byte, and remembers the names it found.
+// The installed-font list of the shell: filled from the program's font
+// library (false when there is none), by the first question when nothing
+// filled it before; IsFontAvailable compares names exactly, byte for byte,
+// and remembers the names it found.
 bool LoadInstalledFontFamilies();
 bool IsFontAvailable(const char* face);
 bool IsFontAvailable(const std::string& face);
