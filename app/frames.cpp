@@ -141,9 +141,6 @@ CMainFrame::CMainFrame(CQuillvaneApp* app)
   Bind(wxEVT_SHOW, &CMainFrame::OnMapped, this);
   Bind(wxEVT_CHILD_FOCUS, &CMainFrame::OnChildFocus, this);
   CreateBars();
-  // Before the window is shown, so that its first drawing is its only one:
-  // bars laid out after it would move, and everything be drawn again.
-  RestoreDockedBars();
   // The autosave timer runs from here until the close handling.
   autosave_timer_.SetOwner(this, qv::kAutosaveTimerId);
   Bind(wxEVT_TIMER, &CMainFrame::OnAutosaveTimer, this, qv::kAutosaveTimerId);
@@ -193,8 +190,8 @@ CQuillvaneDoc* active_core() {
 void CMainFrame::CreateBars() {
   aui_.SetManagedWindow(this);
   aui_.AddPane(GetClientWindow(), wxAuiPaneInfo().Name("documents").CenterPane());
+  aui_.Update();
   boxes_ = std::make_unique<qv::MainBoxes>(active_core);
-  boxes_->FillFontList(InstalledFontFamilies(), InstalledFontKinds());
   boxes_->focus_frame = [this] { FocusActiveViewLater(); };
   size_info_ = std::make_unique<qv::SizeInfoPanel>(active_core);
   boxes_->after_update = [this] { size_info_->UpdateSizeInfo(); };
@@ -212,7 +209,10 @@ void CMainFrame::CreateBars() {
     return settled_ ? GetRect() : stored_rect_;
   };
   layout_ = std::make_unique<qv::BarLayout>(*host_);
+}
 
+void CMainFrame::MakeBars() {
+  boxes_->FillFontList(InstalledFontFamilies(), InstalledFontKinds());
   toolbar_ = new qvapp::MainToolbar(this, *boxes_);
   toolbar_->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &CMainFrame::OnOpenDropDown, this);
   aui_.AddPane(toolbar_, wxAuiPaneInfo()
@@ -236,21 +236,11 @@ void CMainFrame::CreateBars() {
   });
 
   AddRegisteredBars();
-  aui_.Update();
-
-  SyncBars();
-  PlaceZoomBox();
-}
-
-void CMainFrame::RestoreDockedBars() {
-  // One layout pass for all of it.
-  host_->hold_updates();
   layout_->ShowDockedBars();
   const qv::BarState& st = qv::bar_state();
   layout_->SetPaletteWindowZoom(st.palette_window_zoom);
   layout_->SetPaletteListZoom(st.palette_list_zoom);
-  host_->release_updates();
-  SyncBars();
+  PlaceZoomBox();
 }
 
 void CMainFrame::RestoreLayout() {
@@ -258,8 +248,11 @@ void CMainFrame::RestoreLayout() {
   layout_restored_ = true;
   tools_timer_.Stop();
   FillMenus();
-  // Made before the window is held from drawing: a window made in a held
+  // One layout pass for the docked bars and the tool windows; the bars are
+  // made before the window is held from drawing: a window made in a held
   // one is held with it, and stays held once moved into its floating frame.
+  host_->hold_updates();
+  MakeBars();
   AddToolWindows();
   wxWindowUpdateLocker draw_once(this);
   aui_.Update();
@@ -276,7 +269,6 @@ void CMainFrame::RestoreLayout() {
     }
   }
   // The layout of the last run, then the group bars, laid out together.
-  host_->hold_updates();
   layout_->RestoreBarLayout();
   layout_->RestoreGroupBarLayout();
   host_->release_updates();
@@ -471,20 +463,19 @@ void CMainFrame::OnMapped(wxShowEvent& e) {
   e.Skip();
   if (!e.IsShown() || placed_) return;
   placed_ = true;
-  // The docked bars have their stored layout already (the window's first
-  // drawing is its only one). A window manager places a new window by its
-  // own rules and honours a position only for a window it already manages,
-  // so the stored rectangle is asked for again once the window is up. The
-  // toolkit believes the window is where it asked it to be, so the move goes
-  // to the window system directly.
+  // A window manager places a new window by its own rules and honours a
+  // position only for a window it already manages, so the stored rectangle
+  // is asked for again once the window is up. The toolkit believes the
+  // window is where it asked it to be, so the move goes to the window
+  // system directly.
   const wxRect want = stored_rect_;
   CallAfter([this, want] {
     tracking_ = true;
-    // The floating windows come just after the main window's first drawing,
-    // so that the equation is up without waiting for them (and a floating
-    // frame shown before its owner stays under it where no window manager
-    // restacks). A minimized window draws nothing: they come now; should no
-    // view draw for another reason, they come anyway.
+    // The bars and the floating windows come just after the main window's
+    // first drawing, so that the equation is up without waiting for them
+    // (and a floating frame shown before its owner stays under it where no
+    // window manager restacks). A minimized window draws nothing: they come
+    // now; should no view draw for another reason, they come anyway.
     if (IsIconized()) RestoreLayout();
     else tools_timer_.StartOnce(1000);
     if (!IsIconized() && !IsMaximized()) {

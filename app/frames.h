@@ -55,12 +55,13 @@ class CMainFrame : public wxAuiMDIParentFrame {
   // that are running have ended (the toolkit moves the focus after a window
   // or tab appears, and would take it back).
   void FocusActiveViewLater();
-  // Runs `f` once the floating windows have come too (at once when they
-  // have): a dialog of the start shown before them could end up under them.
+  // Runs `f` once the bars and the floating windows have come too (at once
+  // when they have): a dialog of the start shown before them could end up
+  // under them.
   void WhenLaidOut(std::function<void()> f);
   bool IsLaidOut() const { return layout_restored_; }
-  // A document's view has drawn its equation for the first time: the
-  // floating windows, left out of the start, come now.
+  // A document's view has drawn its equation for the first time: the bars
+  // and the floating windows, left out of the start, come now.
   void ViewDrawn();
 
   // The boxes, the status pane, the Color and Size windows show the
@@ -88,12 +89,15 @@ class CMainFrame : public wxAuiMDIParentFrame {
   qvapp::FlatComboBox* zoom_box() { return zoom_box_; }
 
  private:
+  // Before the window is shown: the docking manager with the documents'
+  // pane, and the boxes' and bars' models.
   void CreateBars();
-  // Before the window is shown: the docked bars and the zooms as the last
-  // run left them; the rest follows after the first drawing.
-  void RestoreDockedBars();
-  // Makes the tool windows and floats, shows and hides every bar as the
-  // last run left them (once).
+  // The toolbar, the zoom box and the docked bars, docked, shown and hidden
+  // and at the zooms the last run left them (the bar host's updates held).
+  void MakeBars();
+  // After the first drawing (once): the menus' items, the bars, the tool
+  // windows, and every bar floated, shown or hidden as the last run left
+  // them.
   void RestoreLayout();
   void AddRegisteredBars();
   // The window of a bar that registered itself; null when none did.

@@ -260,12 +260,15 @@ qvapp::ViewWindow* active_window() {
 }
 
 bool window_painted() {
-  // The start is whole once the floating windows, which come after the first
-  // equation, have come too.
-  return pump_until([] {
+  // The start is whole once the bars and the floating windows, which come
+  // after the first equation, have come too and the window has been laid
+  // out around them.
+  const bool whole = pump_until([] {
     return active_window() && active_window()->paint_count > 0 && theApp().main_frame &&
            theApp().main_frame->IsLaidOut();
   });
+  if (whole) drain_events();
+  return whole;
 }
 
 std::string content_of(CMyDocument* d) {

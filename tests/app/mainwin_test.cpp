@@ -180,6 +180,59 @@ TEST_F(MainWindow, LayoutComesBackAtTheNextStart) {
   }
 }
 
+// The first drawing shows the equation with the menu titles and the status
+// bar; the toolbar, the zoom box and the docked bars are made just after it.
+// Once they have come, every part of the window is in its place: the
+// toolbar over the palette bars, each docked at the top in its row above
+// the equation, the zoom box over the status bar's second pane, the menus
+// with their items.
+TEST_F(MainWindow, TheBarsComeJustAfterTheFirstDrawing) {
+  ASSERT_TRUE(theApp().Start({}));
+  qvapp::ViewWindow* view = active_window();
+  ASSERT_NE(view, nullptr);
+  int bars_at_first_drawing = -1;
+  view->on_first_paint = [&, next = view->on_first_paint] {
+    bars_at_first_drawing = (frame()->toolbar() != nullptr) + (frame()->zoom_box() != nullptr) +
+                            pane(Bar::Template).IsOk() + pane(Bar::Symbol).IsOk() + pane(Bar::UserItem).IsOk();
+    if (next) next();
+  };
+  ASSERT_TRUE(window_painted());
+  EXPECT_EQ(bars_at_first_drawing, 0);
+
+  ASSERT_NE(frame()->toolbar(), nullptr);
+  ASSERT_NE(frame()->zoom_box(), nullptr);
+  int above = -1;
+  for (Bar b : {Bar::EditBar, Bar::Template, Bar::Symbol, Bar::UserItem}) {
+    SCOPED_TRACE(qvapp::pane_name(b));
+    const wxAuiPaneInfo& p = pane(b);
+    ASSERT_TRUE(p.IsOk());
+    EXPECT_TRUE(p.IsShown());
+    EXPECT_FALSE(p.IsFloating());
+    EXPECT_EQ(p.dock_direction, wxAUI_DOCK_TOP);
+    const wxRect r = p.window->GetScreenRect();
+    EXPECT_GE(r.GetTop(), above) << "in the order of their rows";
+    above = r.GetBottom();
+  }
+  EXPECT_EQ(pane(Bar::EditBar).dock_row, 0);
+  EXPECT_FALSE(pane(Bar::Tab).IsOk() && pane(Bar::Tab).IsShown());
+  EXPECT_GT(view->GetScreenRect().GetTop(), above) << "the equation under the bars";
+  EXPECT_GT(view->GetClientSize().GetHeight(), 100);
+
+  wxStatusBar* status = frame()->GetStatusBar();
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->IsShown());
+  wxRect field;
+  ASSERT_TRUE(status->GetFieldRect(1, field));
+  EXPECT_EQ(frame()->zoom_box()->GetRect(), field);
+  EXPECT_TRUE(frame()->zoom_box()->IsShown());
+
+  wxMenuBar* menus = frame()->GetMenuBar();
+  ASSERT_NE(menus, nullptr);
+  for (size_t i = 0; i < menus->GetMenuCount(); ++i)
+    EXPECT_GT(menus->GetMenu(i)->GetMenuItemCount(), 0u) << menus->GetMenuLabelText(i);
+  screenshot("bars-after-the-first-drawing");
+}
+
 TEST_F(MainWindow, CancelledCloseKeepsTheWindowWithTheLayoutWritten) {
   ASSERT_TRUE(start());
   frame()->OpenGroupBar(row_of("Matrix"), 100, 500);

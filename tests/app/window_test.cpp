@@ -147,11 +147,18 @@ TEST_F(Window, ScrollBarsFollowTheWindowSize) {
   // The window manager applies a size some time after it is asked (on a
   // busy machine, in more than one step): the frame has the size asked once
   // the view has it less the frame's own parts (borders, bars), which keep
-  // theirs.
+  // theirs, and the view has taken it once its picture has the window's
+  // client size. The view's outer size, not its client size: its scroll
+  // bars come and go with the size.
+  auto view_took_its_size = [&] {
+    const wxSize c = w->GetClientSize();
+    return core->view_rect.width() == std::max(c.x - m.left - m.right, 1) &&
+           core->view_rect.height() == std::max(c.y - m.top - m.bottom, 1);
+  };
   auto resize_frame_to = [&](const wxSize& size) {
-    const wxSize chrome = frame->GetSize() - w->GetClientSize();
+    const wxSize chrome = frame->GetSize() - w->GetSize();
     frame->SetSize(size);
-    pump_until([&] { return w->GetClientSize() == size - chrome; });
+    pump_until([&] { return w->GetSize() == size - chrome && view_took_its_size(); });
     drain_events();
   };
   auto fits = [&] { return w->GetClientSize().GetWidth() >= need_w && w->GetClientSize().GetHeight() >= need_h; };
