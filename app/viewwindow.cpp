@@ -258,10 +258,15 @@ void ViewWindow::OnNativeInput() {
   });
 }
 
-void ViewWindow::invalidate() { Refresh(false); }
+void ViewWindow::invalidate() {
+  picture_current_ = false;
+  Refresh(false);
+}
 
 void ViewWindow::invalidate_rect(int x, int y, int w, int h) {
-  if (w > 0 && h > 0) RefreshRect(wxRect(x, y, w, h), false);
+  if (w <= 0 || h <= 0) return;
+  picture_current_ = false;
+  RefreshRect(wxRect(x, y, w, h), false);
 }
 
 void ViewWindow::client_size(int& w, int& h) const { GetClientSize(&w, &h); }
@@ -321,6 +326,9 @@ void ViewWindow::compose() {
   if (!picture_ || picture_->width() != w || picture_->height() != h)
     picture_ = std::make_unique<qv::ImageCanvas>(w, h);
   if (view_) view_->OnDraw(picture_.get());
+  ++pictures_drawn;
+  picture_current_ = true;
+  ink_known_ = false;
 }
 
 namespace {
@@ -354,6 +362,12 @@ wxRect ink_box(const qv::ImageCanvas& picture, uint32_t& paper) {
 }  // namespace
 
 void ViewWindow::show(wxDC& dc, const qv::ImageCanvas& picture, int x, int y) {
+  uint32_t paper = 0;
+  const wxRect ink = ink_box(picture, paper);
+  show(dc, picture, x, y, ink, paper);
+}
+
+void ViewWindow::show(wxDC& dc, const qv::ImageCanvas& picture, int x, int y, const wxRect& ink, uint32_t paper) {
   const int w = picture.width(), h = picture.height();
   painted_pixels += static_cast<long long>(w) * h;
   // The picture is a cairo surface already: painting it straight into the
@@ -367,8 +381,6 @@ void ViewWindow::show(wxDC& dc, const qv::ImageCanvas& picture, int x, int y) {
     // Mostly paper: the display fills the paper itself, and only the pixels
     // around the equation travel to it (a whole window's pixels take a
     // large share of a start's first drawing, on both sides).
-    uint32_t paper = 0;
-    const wxRect ink = ink_box(picture, paper);
     cairo_save(cr);
     cairo_set_source_rgb(cr, ((paper >> 16) & 0xFF) / 255.0, ((paper >> 8) & 0xFF) / 255.0, (paper & 0xFF) / 255.0);
     cairo_rectangle(cr, x, y, w, h);
@@ -417,10 +429,20 @@ void ViewWindow::OnPaint(wxPaintEvent&) {
     if (view_) view_->OnDraw(&piece, part.x, part.y);
     picture_->BitBlt(part.x, part.y, part.width, part.height, &piece, 0, 0, qv::SRCCOPY);
     show(dc, piece, part.x, part.y);
+    // The whole picture is current again.
+    picture_current_ = true;
+    ink_known_ = false;
   } else {
-    compose();
+    // The toolkit draws a window again whenever anything of its top window
+    // changes: a picture that nothing asked to change since it was drawn is
+    // shown again as it is.
+    if (!picture_current_ || !picture_ || picture_->width() != cw || picture_->height() != ch) compose();
     if (!picture_ || !picture_->ok()) return;
-    show(dc, *picture_, 0, 0);
+    if (!ink_known_) {
+      ink_ = ink_box(*picture_, paper_);
+      ink_known_ = true;
+    }
+    show(dc, *picture_, 0, 0, ink_, paper_);
     ++whole_paints;
     whole_pixels += static_cast<long long>(picture_->width()) * picture_->height();
   }

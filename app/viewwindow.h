@@ -59,6 +59,9 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   long long painted_pixels = 0;
   int whole_paints = 0;
   long long whole_pixels = 0;
+  // Pictures of the whole window drawn from the view so far (a paint that
+  // nothing asked for shows the last one again).
+  int pictures_drawn = 0;
 
  private:
   long long idle_passes_ = 0;
@@ -68,8 +71,11 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   void WatchInputMethod();
   void* watched_im_ = nullptr;
   void OnPaint(wxPaintEvent& e);
-  // Shows a picture of part of the client area at (x, y).
+  // Shows a picture of part of the client area at (x, y): the paper's
+  // colour, and the pixels around the ink (found in the picture when not
+  // given).
   void show(wxDC& dc, const qv::ImageCanvas& picture, int x, int y);
+  void show(wxDC& dc, const qv::ImageCanvas& picture, int x, int y, const wxRect& ink, uint32_t paper);
   void OnSize(wxSizeEvent& e);
   void OnKeyDown(wxKeyEvent& e);
   void OnChar(wxKeyEvent& e);
@@ -90,6 +96,12 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
 
   CQuillvaneView* view_ = nullptr;
   std::unique_ptr<qv::ImageCanvas> picture_;
+  // Whether the picture is what the view draws now (nothing has asked for
+  // a paint since it was drawn), and its ink and paper once they are known.
+  bool picture_current_ = false;
+  bool ink_known_ = false;
+  wxRect ink_;
+  uint32_t paper_ = 0;
   wxTimer caret_timer_;
   wxTimer mouse_timer_;
   // The press that may be the second half of a double click (the toolkit

@@ -247,6 +247,26 @@ void CQuillvaneView::RenderAndPaint(bool redraw_all) {
   show_caret(dc.get());
 }
 
+void CQuillvaneView::RepaintCaret(const std::function<void(qv::Canvas*)>& change) {
+  if (!window || doc->block_mode) {
+    // A selection's region may change anywhere: the window is painted again.
+    ViewDC dc(*this);
+    change(dc.get());
+    return;
+  }
+  int w = 0, h = 0;
+  window->client_size(w, h);
+  DiscardCanvas dc(w, h);
+  const Margins m = margins();
+  dc.SetWindowOrg(-m.left, -m.top);
+  // Where the caret stood when it was drawn, and where it stands after.
+  const myrect before = doc->caret_drawn ? caret_shown_at() : myrect();
+  change(&dc);
+  const myrect after = doc->caret_drawn ? caret_shown_at() : myrect();
+  for (const myrect& r : {before, after})
+    if (r.width() > 0 && r.height() > 0) window->invalidate_rect(r.left + m.left, r.top + m.top, r.width(), r.height());
+}
+
 void CQuillvaneView::HideCaret() {
   ViewDC dc(*this);
   hide_caret(dc.get());
@@ -259,8 +279,7 @@ void CQuillvaneView::ShowCaret() {
 
 void CQuillvaneView::OnSetFocus() {
   has_focus = true;
-  ViewDC dc(*this);
-  show_caret(dc.get());
+  RepaintCaret([this](qv::Canvas* dc) { show_caret(dc); });
   if (!blink_running && window) {
     window->start_timer(kTimerCaret, window->caret_blink_time());
     blink_running = true;
@@ -271,8 +290,7 @@ void CQuillvaneView::OnKillFocus() {
   has_focus = false;
   if (blink_running && window) window->stop_timer(kTimerCaret);
   blink_running = false;
-  ViewDC dc(*this);
-  hide_caret(dc.get());
+  RepaintCaret([this](qv::Canvas* dc) { hide_caret(dc); });
 }
 
 void CQuillvaneView::OnTimer(int id) {
@@ -285,18 +303,7 @@ void CQuillvaneView::OnTimer(int id) {
     return;
   }
   if (id != kTimerCaret || !window) return;
-  // A blink changes the caret's few pixels: only they are painted again,
-  // not the window.
-  int w = 0, h = 0;
-  window->client_size(w, h);
-  DiscardCanvas dc(w, h);
-  const Margins m = margins();
-  dc.SetWindowOrg(-m.left, -m.top);
-  const uint8_t drawn = doc->caret_drawn;
-  blink_caret(&dc);
-  if (doc->caret_drawn == drawn) return;
-  const myrect r = caret_bounds();
-  window->invalidate_rect(r.left + m.left, r.top + m.top, r.width(), r.height());
+  RepaintCaret([this](qv::Canvas* dc) { blink_caret(dc); });
 }
 
 // ---------------------------------------------------------------------------

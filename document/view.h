@@ -162,6 +162,10 @@ class CQuillvaneView : public ceqn_draw {
   // The window's drawing context: its drawing only sets the caret and
   // selection state, the window is painted afterwards from that state.
   class ViewDC;
+  // Shows, hides or blinks the caret through `change`, which moves it
+  // nowhere: only the caret's pixels are painted again (the whole window in
+  // block mode, whose selection may change anywhere).
+  void RepaintCaret(const std::function<void(qv::Canvas*)>& change);
   void RepaintTail();
   void ExtendAfterMove(bool remember_column);
   // Pastes a drop (dropped text or a dropped equation's QVF text) and

@@ -82,6 +82,8 @@ class ceqn_draw {
   // The window area (logical coordinates, scroll applied) that draw_caret
   // touches for the editor's caret, pen widths included.
   myrect caret_bounds() const;
+  // The caret_bounds() of the caret's last drawing on the window.
+  const myrect& caret_shown_at() const { return caret_shown_at_; }
   void draw_selection(qv::Canvas* window);
   // A complete paint of the window where nothing drawn earlier survives (a
   // toolkit that paints only inside its paint event): the buffer, then the
@@ -151,6 +153,7 @@ class ceqn_draw {
   // changed. A buffer without a picture counts as ink all over.
   qv::Rect ink_;
   qv::Rect changed_;
+  myrect caret_shown_at_;
   // The rectangle around the kept areas of the running rendering.
   qv::Rect kept_box_;
 };

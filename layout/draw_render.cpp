@@ -695,6 +695,7 @@ void ceqn_draw::show_caret(qv::Canvas* window) {
   if (!editor->caret_drawn) {
     draw_caret(window, editor->caret_rect, editor->caret_extent, editor->caret_x);
     editor->caret_drawn = 1;
+    caret_shown_at_ = caret_bounds();
   }
   editor->caret_shown = 1;
 }
@@ -707,6 +708,7 @@ void ceqn_draw::blink_caret(qv::Canvas* window) {
     if (now - blink_tick < blink_time) return;
     draw_caret(window, editor->caret_rect, editor->caret_extent, editor->caret_x);
     editor->caret_drawn = !editor->caret_drawn;
+    if (editor->caret_drawn) caret_shown_at_ = caret_bounds();
     blink_tick = now;
   } else {
     if (editor->block_mode || !editor->caret_drawn) return;

@@ -4,6 +4,7 @@
 // slot, a caret or a box that has moved on stays behind.
 #include "app_helpers.h"
 
+#include "app/frames.h"
 #include "platform/imagecanvas.h"
 
 #include <gtest/gtest.h>
@@ -154,4 +155,41 @@ TEST_F(Skeleton, TheDisplayShowsTheViewsPictureExactly) {
   sim.Text("2");
   ASSERT_TRUE(pump_until([] { return active_doc()->core->action_mgr.undo_count >= 3; }));
   expect_shown("display-typed");
+}
+
+// The toolkit draws the whole top window again when any of its parts
+// changes: a drawing of the view that the view did not ask for shows its
+// last picture again, without drawing it anew, and shows it exactly; a key
+// that changes the equation has it drawn anew.
+TEST_F(Skeleton, AToolkitRedrawShowsTheLastPictureAgain) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  qvapp::ViewWindow* w = active_window();
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Text("x+1");
+  ASSERT_TRUE(pump_until([] { return active_doc()->core->action_mgr.undo_count >= 1; }));
+  drain_events();
+  const int paints = w->paint_count;
+  w->view()->OnKillFocus();  // no blinking caret in the picture
+  ASSERT_TRUE(pump_until([&] { return w->paint_count > paints; }));
+  const int drawn = w->pictures_drawn, whole = w->whole_paints;
+  theApp().main_frame->Refresh();
+  ASSERT_TRUE(pump_until([&] { return w->whole_paints > whole; }));
+  EXPECT_EQ(w->pictures_drawn, drawn);
+  const qv::ImageCanvas* pic = w->picture();
+  ASSERT_NE(pic, nullptr);
+  wxImage picture(pic->width(), pic->height(), false);
+  for (int y = 0; y < pic->height(); ++y)
+    for (int x = 0; x < pic->width(); ++x) {
+      const COLORREF p = pic->GetPixel(x, y);
+      picture.SetRGB(x, y, GetRValue(p), GetGValue(p), GetBValue(p));
+    }
+  const wxImage shown = screen_image(wxRect(w->ClientToScreen(wxPoint(0, 0)), picture.GetSize()));
+  ASSERT_EQ(shown.GetSize(), picture.GetSize());
+  const wxRect diff = differences(shown, picture);
+  EXPECT_TRUE(diff.IsEmpty()) << "the display differs from the picture in " << diff.width << "x" << diff.height
+                              << " pixels at (" << diff.x << ", " << diff.y << ")";
+  sim.Char('2');
+  ASSERT_TRUE(pump_until([&] { return w->pictures_drawn > drawn; }));
 }

@@ -17,6 +17,7 @@ namespace dt {
 class FakeWindow : public qv::ViewWindow {
  public:
   void invalidate() override { ++invalidations; }
+  void invalidate_rect(int x, int y, int w, int h) override { parts.push_back({x, y, x + w, y + h}); }
   void client_size(int& w, int& h) const override { w = width, h = height; }
   void set_scroll_sizes(int w, int h) override { scroll_w = w, scroll_h = h; }
   void set_scroll_position(int x, int y) override { scroll_x = x, scroll_y = y; }
@@ -32,6 +33,7 @@ class FakeWindow : public qv::ViewWindow {
 
   int width = 1000, height = 700;
   int invalidations = 0;
+  std::vector<qv::Rect> parts;  // the parts of the window painted again
   int scroll_w = 0, scroll_h = 0, scroll_x = 0, scroll_y = 0;
   std::vector<int> timers, stopped;
   uint32_t clock = 0;

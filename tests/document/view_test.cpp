@@ -83,14 +83,35 @@ TEST_F(DocTest, FocusRunsTheBlinkAndTheTimerTogglesTheCaret) {
   ASSERT_FALSE(window.timers.empty());
   EXPECT_EQ(window.timers.back(), qv::kTimerCaret * 100000 + 530);
   EXPECT_TRUE(doc->caret_shown);
+  // Blinks and focus changes paint the caret's pixels again, not the window.
+  const int whole = window.invalidations;
+  const CQuillvaneView::Margins m = view->margins();
+  myrect caret = view->caret_bounds();
+  caret.offset(m.left, m.top);
+  auto painted_caret = [&] {
+    if (window.parts.empty()) return false;
+    const qv::Rect r = window.parts.back();
+    window.parts.clear();
+    return r.left <= caret.left && r.top <= caret.top && r.right >= caret.right && r.bottom >= caret.bottom;
+  };
   const uint8_t drawn = doc->caret_drawn;
   window.clock += 600;
   view->OnTimer(qv::kTimerCaret);
   EXPECT_NE(doc->caret_drawn, drawn);
+  EXPECT_TRUE(painted_caret());
+  window.clock += 600;
+  view->OnTimer(qv::kTimerCaret);
+  ASSERT_TRUE(doc->caret_drawn);
+  EXPECT_TRUE(painted_caret());
   view->OnKillFocus();
   EXPECT_EQ(window.stopped, std::vector<int>{qv::kTimerCaret});
   EXPECT_FALSE(doc->caret_drawn);
   EXPECT_FALSE(view->blink_running);
+  EXPECT_TRUE(painted_caret());
+  view->OnSetFocus();
+  EXPECT_TRUE(doc->caret_drawn);
+  EXPECT_TRUE(painted_caret());
+  EXPECT_EQ(window.invalidations, whole);
 }
 
 TEST_F(DocTest, ThePaintShowsTheBufferAndTheCaretOnlyWhereItIsDrawn) {
