@@ -10,6 +10,8 @@
 #include "platform/runmode.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <vector>
 
 using namespace qv;
 
@@ -63,25 +65,40 @@ bool is_navigation(int vk) {
 
 }  // namespace
 
-// The view's drawing context for the window; the window is painted again
-// when it is released.
+// The view's drawing context for the window; the window, or the parts of
+// it that changed, is painted again when it is released.
 class CQuillvaneView::ViewDC {
  public:
-  explicit ViewDC(CQuillvaneView& v) : view_(v) {
+  explicit ViewDC(CQuillvaneView& v) : view_(v), margins_(v.margins()) {
     int w = 0, h = 0;
     if (v.window) v.window->client_size(w, h);
     canvas_ = std::make_unique<DiscardCanvas>(w, h);
-    const Margins m = v.margins();
-    canvas_->SetWindowOrg(-m.left, -m.top);
+    canvas_->SetWindowOrg(-margins_.left, -margins_.top);
   }
   ~ViewDC() {
-    if (view_.window) view_.window->invalidate();
+    if (!view_.window) return;
+    if (whole_) {
+      view_.window->invalidate();
+      return;
+    }
+    for (const myrect& r : parts_)
+      if (r.width() > 0 && r.height() > 0)
+        view_.window->invalidate_rect(r.left + margins_.left, r.top + margins_.top, r.width(), r.height());
   }
   Canvas* get() { return canvas_.get(); }
+  // Only these parts (inside the margins) changed: only they are painted
+  // again.
+  void repaint_only(std::initializer_list<myrect> parts) {
+    whole_ = false;
+    parts_.insert(parts_.end(), parts);
+  }
 
  private:
   CQuillvaneView& view_;
+  const Margins margins_;
   std::unique_ptr<DiscardCanvas> canvas_;
+  bool whole_ = true;
+  std::vector<myrect> parts_;
 };
 
 qv::PaletteKeyHooks& qv::palette_key_hooks() {
@@ -227,14 +244,24 @@ bool CQuillvaneView::OnScrollBy(int dx, int dy) {
 void CQuillvaneView::RefreshEquation() {
   if (!doc->root) return;
   doc->relayout(doc->root);
-  FitViewToWindow();
+  const bool fitted = FitViewToWindow();
+  const mypoint scroll = doc->scroll_pos;
   doc->scroll_caret_into_view();
   SyncScrollBars();
   ViewDC dc(*this);
+  const bool selection = doc->block_mode;
+  const myrect caret_was = doc->caret_drawn ? caret_shown_at() : myrect();
   hide_caret(dc.get());
   render();
   blit_to_window(dc.get());
   show_caret(dc.get());
+  // A keystroke paints again what it changed in the picture and where the
+  // caret was and is; a new size or scroll position, or a selection (whose
+  // region may change anywhere), paints the window.
+  if (fitted || selection || doc->block_mode || doc->scroll_pos != scroll) return;
+  const qv::Rect c = changed_area();
+  dc.repaint_only({myrect(c.left, c.top, c.right, c.bottom), caret_was,
+                   doc->caret_drawn ? caret_shown_at() : myrect()});
 }
 
 void CQuillvaneView::RenderAndPaint(bool redraw_all) {
@@ -248,23 +275,19 @@ void CQuillvaneView::RenderAndPaint(bool redraw_all) {
 }
 
 void CQuillvaneView::RepaintCaret(const std::function<void(qv::Canvas*)>& change) {
-  if (!window || doc->block_mode) {
-    // A selection's region may change anywhere: the window is painted again.
-    ViewDC dc(*this);
+  ViewDC dc(*this);
+  // A selection's region may change anywhere: the window is painted again.
+  if (doc->block_mode) {
     change(dc.get());
     return;
   }
-  int w = 0, h = 0;
-  window->client_size(w, h);
-  DiscardCanvas dc(w, h);
-  const Margins m = margins();
-  dc.SetWindowOrg(-m.left, -m.top);
-  // Where the caret stood when it was drawn, and where it stands after.
+  // Where the caret stood when it was drawn, and where it stands after
+  // (nothing when the change left it as it was).
   const myrect before = doc->caret_drawn ? caret_shown_at() : myrect();
-  change(&dc);
+  change(dc.get());
   const myrect after = doc->caret_drawn ? caret_shown_at() : myrect();
-  for (const myrect& r : {before, after})
-    if (r.width() > 0 && r.height() > 0) window->invalidate_rect(r.left + m.left, r.top + m.top, r.width(), r.height());
+  if (before == after) dc.repaint_only({});
+  else dc.repaint_only({before, after});
 }
 
 void CQuillvaneView::HideCaret() {

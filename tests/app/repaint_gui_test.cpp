@@ -159,8 +159,7 @@ TEST_F(Skeleton, TheDisplayShowsTheViewsPictureExactly) {
 
 // The toolkit draws the whole top window again when any of its parts
 // changes: a drawing of the view that the view did not ask for shows its
-// last picture again, without drawing it anew, and shows it exactly; a key
-// that changes the equation has it drawn anew.
+// last picture again, without drawing it anew, and shows it exactly.
 TEST_F(Skeleton, AToolkitRedrawShowsTheLastPictureAgain) {
   ASSERT_TRUE(theApp().Start({}));
   ASSERT_TRUE(window_painted());
@@ -190,6 +189,45 @@ TEST_F(Skeleton, AToolkitRedrawShowsTheLastPictureAgain) {
   const wxRect diff = differences(shown, picture);
   EXPECT_TRUE(diff.IsEmpty()) << "the display differs from the picture in " << diff.width << "x" << diff.height
                               << " pixels at (" << diff.x << ", " << diff.y << ")";
-  sim.Char('2');
-  ASSERT_TRUE(pump_until([&] { return w->pictures_drawn > drawn; }));
+}
+
+// Keys paint again only what they changed (the changed part of the picture
+// and the caret's places), never the whole picture; what the display shows
+// after them is the picture the view draws afresh.
+TEST_F(Skeleton, KeysPaintOnlyWhatTheyChanged) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  qvapp::ViewWindow* w = active_window();
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Char('a');
+  ASSERT_TRUE(pump_until([] { return active_doc()->core->action_mgr.undo_count >= 1; }));
+  drain_events();
+  const int drawn = w->pictures_drawn;
+  for (const Stroke& stroke : {key('x'), key('+'), key('1'), key('f', wxMOD_CONTROL), key('2'), key(WXK_BACK),
+                               after({WXK_LEFT, WXK_LEFT}, 'y')}) {
+    const std::string before = content_of(active_doc());
+    const int paints = w->paint_count;
+    stroke(sim);
+    ASSERT_TRUE(pump_until([&] { return content_of(active_doc()) != before && w->paint_count > paints; }));
+  }
+  w->stop_timer(qv::kTimerCaret);  // the caret stays as it is drawn
+  drain_events();
+  EXPECT_EQ(w->pictures_drawn, drawn) << "a key drew the whole picture";
+  const wxImage shown = screen_image(wxRect(w->ClientToScreen(wxPoint(0, 0)), w->GetClientSize()));
+  w->compose();
+  const qv::ImageCanvas* pic = w->picture();
+  ASSERT_NE(pic, nullptr);
+  wxImage picture(pic->width(), pic->height(), false);
+  for (int y = 0; y < pic->height(); ++y)
+    for (int x = 0; x < pic->width(); ++x) {
+      const COLORREF p = pic->GetPixel(x, y);
+      picture.SetRGB(x, y, GetRValue(p), GetGValue(p), GetBValue(p));
+    }
+  ASSERT_EQ(shown.GetSize(), picture.GetSize());
+  const wxRect diff = differences(shown, picture);
+  save(shown, "keys-shown");
+  save(picture, "keys-picture");
+  EXPECT_TRUE(diff.IsEmpty()) << "the display differs from the picture in " << diff.width << "x" << diff.height
+                              << " pixels at (" << diff.x << ", " << diff.y << ")";
 }

@@ -249,8 +249,14 @@ TEST_F(DocTest, KeysInALongLineDrawOnlyAroundTheCaret) {
   for (const char* key : {"z", "<BS>", "<DEL>", "<BS>", "q"}) {
     SCOPED_TRACE(key);
     const uint32_t draws = view->element_draws;
+    const int whole_paints = window.invalidations;
+    window.parts.clear();
     press(key);
     EXPECT_LE(view->element_draws - draws, 6u) << "a few nodes around the caret, not the line";
+    // The window is painted again around the change, not whole.
+    EXPECT_EQ(window.invalidations, whole_paints);
+    ASSERT_FALSE(window.parts.empty());
+    for (const qv::Rect& r : window.parts) EXPECT_LT(r.bottom - r.top, 200);
     ceqn_draw whole;
     whole.editor = doc.get();
     ASSERT_TRUE(whole.create_buffers(view->buffer_dc.get()));
