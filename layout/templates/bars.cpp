@@ -36,6 +36,21 @@ void stretch_bar(ceqn* doc, ceq* bar, ceq* box, int32_t th, bool over) {
     qv::sym::stretch_rule(doc, bar, box->box.width(), th);
 }
 
+// The bar as long as the box and the left and right overhangs, `least` at
+// the shortest, centred on the box and off centre by half the overhangs'
+// difference; where it would start left of the box, both move right.
+void span_bar(ceq* bar, ceq* box, int64_t left, int64_t right, int64_t least) {
+  const int64_t w = box->box.width();
+  bar->box.right = clamp(int64_t(bar->box.left) + std::max<int64_t>(w + left + right, least));
+  move(bar, (w - bar->box.width()) / 2, 0);
+  if (left != right) move(bar, -(left - right) / 2, 0);
+  if (bar->box.left < box->box.left) {
+    const int64_t d = int64_t(box->box.left) - bar->box.left;
+    move(box, d, 0);
+    move(bar, d, 0);
+  }
+}
+
 int32_t base_by_mode(ceq* node, ceq* ref) {
   switch (alignment_mode(node)) {
     case kValignCenter: return center_base(node, node->box);
@@ -74,15 +89,7 @@ void layout_over(ceqn* doc, ceq* node) {
     e1 += -d / 2;
     e2 += -d / 2;
   }
-  bar->box.right = clamp(int64_t(bar->box.left) + std::max<int64_t>(cw + e1 + e2, Lmin));
-  // Centred on the content, off centre by half the overhang difference.
-  move(bar, (cw - bar->box.width()) / 2, 0);
-  if (e2 != e1) move(bar, -(e2 - e1) / 2, 0);
-  if (bar->box.left < content->box.left) {
-    const int64_t d = int64_t(content->box.left) - bar->box.left;
-    move(content, d, 0);
-    move(bar, d, 0);
-  }
+  span_bar(bar, content, e2, e1, Lmin);
   if (ends_italic(doc, content)) bar->box.right = clamp(int64_t(bar->box.right) + nearest(f.v(kOverItalicOverhang)));
 
   // The content's baseline "Embellishment height" below the bar's, its ink
@@ -122,15 +129,7 @@ void layout_under(ceqn* doc, ceq* node) {
     lo -= (sum - ml) / 2;
     ro -= (sum - ml) / 2;
   }
-  const int64_t bw = box->box.width();
-  bar->box.right = clamp(int64_t(bar->box.left) + std::max<int64_t>(ml, bw + ro + lo));
-  move(bar, (bw - bar->box.width()) / 2, 0);
-  if (lo != ro) move(bar, -(lo - ro) / 2, 0);
-  if (bar->box.left < box->box.left) {
-    const int64_t d = int64_t(box->box.left) - bar->box.left;
-    move(box, d, 0);
-    move(bar, d, 0);
-  }
+  span_bar(bar, box, lo, ro, ml);
 
   // The bar's baseline "Embellishment depth" below the box's, the bar one
   // point below the box's ink at least; a bar nested in the box keeps
@@ -150,9 +149,14 @@ void layout_under(ceqn* doc, ceq* node) {
   set_extent(node);
 }
 
-// Children: main box, label box, brace; the label above the brace, the
-// brace one point above the main box.
-void layout_upper_horizontal(ceqn* doc, ceq* node) {
+namespace {
+
+// Children: main box, label box, brace. The narrower of main box and label
+// is centred on the wider, the brace (stretched over the main box when it
+// opens toward it) stands over the main box. From the top: the brace one
+// point below the ink of what stands above it, what stands below it one
+// point below the brace.
+void layout_horizontal_brace(ceqn* doc, ceq* node, bool label_above) {
   ceq* c[3];
   if (!fetch(node, {holds::box, holds::box, holds::symbol}, c)) return;
   ceq *main = c[0], *label = c[1], *brace = c[2];
@@ -166,37 +170,20 @@ void layout_upper_horizontal(ceqn* doc, ceq* node) {
   else
     move(label, (wm - wl) / 2, 0);
   clear_size(brace);
-  if (is_over_brace(brace->id)) qv::sym::stretch_brace(doc, brace, main);
+  if (label_above ? is_over_brace(brace->id) : is_under_brace(brace->id)) qv::sym::stretch_brace(doc, brace, main);
   move(brace, shift, 0);
-  move(brace, 0, int64_t(s) + label->extent.bottom + label->box.top);
-  move(main, 0, int64_t(brace->box.bottom) + s);
+  ceq* upper = label_above ? label : main;
+  ceq* lower = label_above ? main : label;
+  move(brace, 0, int64_t(s) + upper->extent.bottom + upper->box.top);
+  move(lower, 0, int64_t(brace->box.bottom) + s);
   set_box(node);
   node->baseline = base_by_mode(node, main);
   set_extent(node);
 }
 
-// Children: main box, label box, brace; the brace one point below the main
-// box's ink, the label one point below the brace.
-void layout_lower_horizontal(ceqn* doc, ceq* node) {
-  ceq* c[3];
-  if (!fetch(node, {holds::box, holds::box, holds::symbol}, c)) return;
-  ceq *main = c[0], *label = c[1], *brace = c[2];
-  const frame f(doc, node);
-  const int32_t s = trunc(f.view(1));
-  measure_own_font(doc, node, false);
-  const int64_t wm = main->box.width(), wl = label->box.width();
-  if (wm > wl)
-    move(label, (wm - wl) / 2, 0);
-  else
-    move(main, (wl - wm) / 2, 0);
-  clear_size(brace);
-  if (is_under_brace(brace->id)) qv::sym::stretch_brace(doc, brace, main);
-  if (wm <= wl) move(brace, (wl - wm) / 2, 0);
-  move(brace, 0, int64_t(main->extent.bottom) + s + main->box.top);
-  move(label, 0, int64_t(brace->box.bottom) + s);
-  set_box(node);
-  node->baseline = base_by_mode(node, main);
-  set_extent(node);
-}
+}  // namespace
+
+void layout_upper_horizontal(ceqn* doc, ceq* node) { layout_horizontal_brace(doc, node, true); }
+void layout_lower_horizontal(ceqn* doc, ceq* node) { layout_horizontal_brace(doc, node, false); }
 
 }  // namespace qv::tpl
