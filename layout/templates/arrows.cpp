@@ -168,35 +168,50 @@ int32_t base_by_mode(ceq* node, ceq* content) {
 
 }  // namespace
 
-// Children: upper label, arrow.
-void layout_arrow_over_box(ceqn* doc, ceq* node) {
+namespace {
+
+// Children: a label, arrow; the label above the arrow (42) or below it
+// (41).
+void layout_labelled_arrow(ceqn* doc, ceq* node, bool label_above) {
   ceq* c[2];
   if (!fetch(node, {holds::box, holds::symbol}, c)) return;
   ceq *label = c[0], *arrow = c[1];
   clear_size(arrow);
   const frame f(doc, node);
-  const int32_t g = nearest(f.v(kArrowLongArrowOverGap));
+  const int32_t g = label_above
+                        ? nearest(f.v(kArrowLongArrowOverGap))
+                        : trunc(f.v_at(kArrowLongArrowUnderGap, level_points(doc, label->effective_size_level())));
   measure_own_font(doc, node, false);
   if (long_arrow(arrow->id, false)) stretch_to(doc, arrow, label->box.width() + 2.0 * f.v(kArrowLongArrowLength));
-  arrow_under_label(doc, label, arrow, g, long_arrow_scale(doc, node, f));
+  const float k = long_arrow_scale(doc, node, f);
+  if (label_above)
+    arrow_under_label(doc, label, arrow, g, k);
+  else
+    label_under_arrow(doc, label, arrow, g, k);
   center_on(arrow, label);
   finish_long(node, arrow);
 }
 
-// Children: lower label, arrow.
-void layout_arrow_under_box(ceqn* doc, ceq* node) {
+// Children: content, arrow (44, 63): the arrow sized and centred on the
+// content, then `place` sets the two apart vertically.
+template <class Place>
+void layout_arrow_on_content(ceqn* doc, ceq* node, Place place) {
   ceq* c[2];
   if (!fetch(node, {holds::box, holds::symbol}, c)) return;
-  ceq *label = c[0], *arrow = c[1];
+  ceq *content = c[0], *arrow = c[1];
   clear_size(arrow);
   const frame f(doc, node);
-  const int32_t g = trunc(f.v_at(kArrowLongArrowUnderGap, level_points(doc, label->effective_size_level())));
-  measure_own_font(doc, node, false);
-  if (long_arrow(arrow->id, false)) stretch_to(doc, arrow, label->box.width() + 2.0 * f.v(kArrowLongArrowLength));
-  center_on(arrow, label);
-  label_under_arrow(doc, label, arrow, g, long_arrow_scale(doc, node, f));
-  finish_long(node, arrow);
+  size_over_arrow(doc, node, content, arrow, f);
+  place(f, content, arrow);
+  set_box(node);
+  node->baseline = base_by_mode(node, content);
+  set_extent(node);
 }
+
+}  // namespace
+
+void layout_arrow_over_box(ceqn* doc, ceq* node) { layout_labelled_arrow(doc, node, true); }
+void layout_arrow_under_box(ceqn* doc, ceq* node) { layout_labelled_arrow(doc, node, false); }
 
 // Children: lower label, upper label, arrow.
 void layout_arrow_under_over_box(ceqn* doc, ceq* node) {
@@ -223,53 +238,38 @@ void layout_arrow_under_over_box(ceqn* doc, ceq* node) {
   finish_long(node, arrow);
 }
 
-// Children: content, arrow; the arrow at the top.
+// The arrow at the top.
 void layout_overarrow(ceqn* doc, ceq* node) {
-  ceq* c[2];
-  if (!fetch(node, {holds::box, holds::symbol}, c)) return;
-  ceq *content = c[0], *arrow = c[1];
-  clear_size(arrow);
-  const frame f(doc, node);
-  size_over_arrow(doc, node, content, arrow, f);
-  const float H = f.v(kArrowOverArrowHeight), G = f.v(kOverMinimumGapAbove);
-  // A slanted last letter reaches under a longer arrow; the arrow is not
-  // sized again.
-  if (ends_italic(doc, content)) {
-    arrow->box.right = clamp(int64_t(arrow->box.right) + nearest(f.v(kArrowItalicOverhang)));
-    arrow->extent.set(0, 0, arrow->box.width(), arrow->box.height());
-  }
-  // The content's baseline "Over arrow height" below the arrow's, its ink
-  // at least "Minimum gap above" below; an arrow or bar nested in the
-  // content keeps "Nested bar/arrow gap" instead of the first.
-  const float nested = f.v(kOverNestedBarArrowGap);
-  float first = arrow->baseline + H - content->baseline;
-  int32_t p = 0;
-  if (nested > 0 && doc->find_row_overbar_position(content, &p)) first = arrow->baseline + nested - p;
-  move(content, 0, nearest(std::max(first, arrow->baseline + G - content->extent.top)));
-  set_box(node);
-  node->baseline = base_by_mode(node, content);
-  set_extent(node);
+  layout_arrow_on_content(doc, node, [doc](const frame& f, ceq* content, ceq* arrow) {
+    const float H = f.v(kArrowOverArrowHeight), G = f.v(kOverMinimumGapAbove);
+    // A slanted last letter reaches under a longer arrow; the arrow is not
+    // sized again.
+    if (ends_italic(doc, content)) {
+      arrow->box.right = clamp(int64_t(arrow->box.right) + nearest(f.v(kArrowItalicOverhang)));
+      arrow->extent.set(0, 0, arrow->box.width(), arrow->box.height());
+    }
+    // The content's baseline "Over arrow height" below the arrow's, its ink
+    // at least "Minimum gap above" below; an arrow or bar nested in the
+    // content keeps "Nested bar/arrow gap" instead of the first.
+    const float nested = f.v(kOverNestedBarArrowGap);
+    float first = arrow->baseline + H - content->baseline;
+    int32_t p = 0;
+    if (nested > 0 && doc->find_row_overbar_position(content, &p)) first = arrow->baseline + nested - p;
+    move(content, 0, nearest(std::max(first, arrow->baseline + G - content->extent.top)));
+  });
 }
 
-// Children: content, arrow; the arrow's axis "Center arrow height" above
-// the content's middle.
+// The arrow's axis "Center arrow height" above the content's middle.
 void layout_centerarrow(ceqn* doc, ceq* node) {
-  ceq* c[2];
-  if (!fetch(node, {holds::box, holds::symbol}, c)) return;
-  ceq *content = c[0], *arrow = c[1];
-  clear_size(arrow);
-  const frame f(doc, node);
-  size_over_arrow(doc, node, content, arrow, f);
-  const float C = f.v(kArrowCenterArrowHeight);
-  move(arrow, 0, nearest((int64_t(content->box.top) + content->box.bottom) * 0.5 - arrow->baseline - C));
-  if (arrow->box.top < 0) {
-    const int64_t d = -int64_t(arrow->box.top);
-    move(arrow, 0, d);
-    move(content, 0, d);
-  }
-  set_box(node);
-  node->baseline = base_by_mode(node, content);
-  set_extent(node);
+  layout_arrow_on_content(doc, node, [](const frame& f, ceq* content, ceq* arrow) {
+    const float C = f.v(kArrowCenterArrowHeight);
+    move(arrow, 0, nearest((int64_t(content->box.top) + content->box.bottom) * 0.5 - arrow->baseline - C));
+    if (arrow->box.top < 0) {
+      const int64_t d = -int64_t(arrow->box.top);
+      move(arrow, 0, d);
+      move(content, 0, d);
+    }
+  });
 }
 
 // Children: box, arrow; the arrow under the box.
