@@ -255,34 +255,43 @@ bool fetch_scripts(ceq* node, script_boxes& s) {
   }
 }
 
-}  // namespace
+// Scripts with no base beside them: both, the subscript one point below
+// the superscript's ink; a lone subscript below the line's ascent, the
+// template's line centred on it.
+void layout_alone(ceqn* doc, ceq* node, ceq* U, ceq* D, const quantities& q) {
+  if (U && D) {
+    move(D, 0, trunc(q.s1) + int64_t(U->extent.bottom) + U->box.top);
+    finish(node, q.ascent_share);
+  } else if (D) {
+    move(D, 0, int64_t(line_ascent(doc, node)) - D->baseline + q.dn);
+    set_box(node);
+    node->baseline = center_base(node, node->box);
+    set_extent(node);
+  } else {
+    finish(node, q.ascent_share);
+  }
+}
 
-// Scripts after their base (ids 15, 16, 17).
-void layout_right_scripts(ceqn* doc, ceq* node) {
+// Places the scripts (the upper box U, the lower box D, either may be
+// null) against their base b.
+using place_scripts = void (*)(ceqn* doc, ceq* node, ceq* b, ceq* U, ceq* D, const frame& f, const quantities& q);
+
+// What both sides share: the kind's boxes, the quantities at its size and
+// the base (before the template, or after it).
+void layout_scripts(ceqn* doc, ceq* node, bool base_first, place_scripts place) {
   script_boxes s;
   if (!fetch_scripts(node, s)) return;
-  ceq *U = s.U, *D = s.D;
   const frame f(doc, node);
   const quantities q(f);
   measure_own_font(doc, node, true);
+  if (ceq* b = base_first ? base_before(node) : base_after(node))
+    place(doc, node, b, s.U, s.D, f, q);
+  else
+    layout_alone(doc, node, s.U, s.D, q);
+}
 
-  ceq* b = base_before(node);
-  if (!b) {
-    if (U && D) {
-      // Both: the subscript one point below the superscript's ink.
-      move(D, 0, trunc(q.s1) + int64_t(U->extent.bottom) + U->box.top);
-      finish(node, q.ascent_share);
-    } else if (D) {
-      move(D, 0, int64_t(line_ascent(doc, node)) - D->baseline + q.dn);
-      set_box(node);
-      node->baseline = center_base(node, node->box);
-      set_extent(node);
-    } else {
-      finish(node, q.ascent_share);
-    }
-    return;
-  }
-
+// Scripts after their base.
+void place_right_scripts(ceqn* doc, ceq* node, ceq* b, ceq* U, ceq* D, const frame& f, const quantities& q) {
   const script_mode m = mode_of(node);
   const base_view B = view_of(doc, b);
   const rule r = rule_of(m.mode, b);
@@ -334,31 +343,8 @@ void layout_right_scripts(ceqn* doc, ceq* node) {
   finish(node, clamp(int64_t(B.base) - t));
 }
 
-// Scripts in front of their base (ids 18, 19, 20).
-void layout_left_scripts(ceqn* doc, ceq* node) {
-  script_boxes s;
-  if (!fetch_scripts(node, s)) return;
-  ceq *U = s.U, *D = s.D;
-  const frame f(doc, node);
-  const quantities q(f);
-  measure_own_font(doc, node, true);
-
-  ceq* b = base_after(node);
-  if (!b) {
-    if (U && D) {
-      move(D, 0, int64_t(U->box.top) + U->extent.bottom + trunc(q.s1));
-      finish(node, q.ascent_share);
-    } else if (D) {
-      move(D, 0, int64_t(line_ascent(doc, node)) - D->baseline + q.dn);
-      set_box(node);
-      node->baseline = center_base(node, node->box);
-      set_extent(node);
-    } else {
-      finish(node, q.ascent_share);
-    }
-    return;
-  }
-
+// Scripts in front of their base.
+void place_left_scripts(ceqn* doc, ceq* node, ceq* b, ceq* U, ceq* D, const frame& f, const quantities& q) {
   lay_out_base(doc, b);
   const script_mode m = mode_of(node);
   const base_view B = view_of(doc, b);
@@ -425,5 +411,11 @@ void layout_left_scripts(ceqn* doc, ceq* node) {
     if (x) move(x, 0, -int64_t(t));
   finish(node, clamp(int64_t(B.base) - t));
 }
+
+}  // namespace
+
+// Scripts after their base (ids 15, 16, 17) and in front of it (18, 19, 20).
+void layout_right_scripts(ceqn* doc, ceq* node) { layout_scripts(doc, node, true, place_right_scripts); }
+void layout_left_scripts(ceqn* doc, ceq* node) { layout_scripts(doc, node, false, place_left_scripts); }
 
 }  // namespace qv::tpl
