@@ -32,6 +32,59 @@ bool special(int32_t c) {
 }
 int32_t clamp_count(int32_t n) { return n < 1 ? 1 : (n > cinfo_largeop::kMaxSigns ? cinfo_largeop::kMaxSigns : n); }
 int32_t symbol_or_unknown(int32_t code) { return code >= 0 && code < kSymbolCount ? code : kSymbolUnknown; }
+
+// The optional attributes of `mask` and the list "(...)" of at least
+// `least` arguments, handed to `make`, which makes the node; a failure
+// anywhere is a parse error.
+template <class Make>
+ceq* read_args_then(ceqn_import_mgr* r, uint32_t mask, int least, Make make) {
+  try {
+    ceq_attrib a;
+    r->read_optional_attributes(a, mask);
+    ceqn_fields f;
+    if (r->read_fields('(', ')', f) < least) fail(kQvErrParse);
+    return make(a, f);
+  } catch (unsigned code) {
+    rethrow_as_parse(code);
+  }
+}
+
+// "KEYWORD", the node's attributes of `mask` and "(first,second)".
+ceq* write_with_args(ceqn* doc, mystring& out, ceq* node, const char* keyword, uint32_t mask, int32_t first,
+                     int32_t second) {
+  out += keyword;
+  ceqn_export_mgr::write_attributes(doc, out, node, mask);
+  put(out, qv::format("(%d,%d)", first, second));
+  return node->next;
+}
+
+// What "\M" and "\R" write before their children: the keyword, the
+// attributes of `mask` and "(line align,extra){".
+void write_aligned_holder(ceqn* doc, mystring& out, ceq* node, const char* keyword, uint32_t mask) {
+  const cinfo_multibox* mi = node_info<cinfo_multibox>(node);
+  write_with_args(doc, out, node, keyword, mask, mi ? mi->line_align : 0, mi ? mi->align_extra : 0);
+  out += "{";
+}
+
+// A size level given in the file is kept as an explicit one; without one
+// the node takes the level it is read at.
+void take_level(ceq* n, const ceq_attrib& a, int32_t level) {
+  if (a.present & kAttrSizeLevel) {
+    n->flags |= kCeqExplicitLevel;
+    n->size_level = a.size_level;
+  } else {
+    n->flags &= ~kCeqExplicitLevel;
+    n->size_level = level;
+  }
+}
+
+// A colour given in the file, marked as one the user chose.
+void take_color(ceq* n, const ceq_attrib& a) {
+  if (a.present & kAttrColor) {
+    n->color = a.color;
+    n->flags |= kCeqColor;
+  }
+}
 }  // namespace
 
 // ---------------------------------------------------------------- boxes
@@ -59,10 +112,7 @@ ceq* celem_box::write(ceqn* doc, mystring& out, ceq* node) {
 
 ceq* celem_multibox::write(ceqn* doc, mystring& out, ceq* node) {
   if (!node) return nullptr;
-  out += "\\M";
-  ceqn_export_mgr::write_attributes(doc, out, node, kAttrMaskLevel);
-  const cinfo_multibox* mi = node_info<cinfo_multibox>(node);
-  put(out, qv::format("(%d,%d){", mi ? mi->line_align : 0, mi ? mi->align_extra : 0));
+  write_aligned_holder(doc, out, node, "\\M", kAttrMaskLevel);
   for (ceq* c = node->child; c; c = c->next) celem_box::instance().write(doc, out, c);
   out += "}";
   return node->next;
@@ -92,20 +142,11 @@ ceq* read_aligned_holder(ceqn_import_mgr* r, int32_t level, uint32_t mask, int32
   ceq* node = create(v[0], v[1]);
   try {
     node->nudge.set(a.x, a.y);
-    if (a.present & kAttrSizeLevel) {
-      node->flags |= kCeqExplicitLevel;
-      node->size_level = a.size_level;
-    } else {
-      node->flags &= ~kCeqExplicitLevel;
-      node->size_level = level;
-    }
+    take_level(node, a, level);
     // The colour the writer puts on every node that has one, and a
     // column's background: what the Color commands gave the lines or
     // columns comes back with them.
-    if (a.present & kAttrColor) {
-      node->color = a.color;
-      node->flags |= kCeqColor;
-    }
+    take_color(node, a);
     if ((mask & kAttrBkcolor) && (a.present & kAttrBkcolor)) {
       node->bkcolor = a.bkcolor;
       node->flags |= kCeqBkcolor;
@@ -143,10 +184,7 @@ ceq* celem_multibox::read(ceqn_import_mgr* r, int32_t level) {
 
 ceq* celem_rowbox::write(ceqn* doc, mystring& out, ceq* node) {
   if (!node) return nullptr;
-  out += "\\R";
-  ceqn_export_mgr::write_attributes(doc, out, node, kAttrMaskVariable);
-  const cinfo_multibox* mi = node_info<cinfo_multibox>(node);
-  put(out, qv::format("(%d,%d){", mi ? mi->line_align : 0, mi ? mi->align_extra : 0));
+  write_aligned_holder(doc, out, node, "\\R", kAttrMaskVariable);
   ceqn_export_mgr::write_children(doc, out, node);
   out += "}";
   return node->next;
@@ -479,19 +517,12 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
 
 ceq* celem_accent::write(ceqn* doc, mystring& out, ceq* node) {
   if (!node) return nullptr;
-  out += "\\A";
-  ceqn_export_mgr::write_attributes(doc, out, node, kAttrMaskElement);
   const cinfo_accent* ai = node_info<cinfo_accent>(node);
-  put(out, qv::format("(%d,%d)", node->id, ai ? ai->accent_type : 0));
-  return node->next;
+  return write_with_args(doc, out, node, "\\A", kAttrMaskElement, node->id, ai ? ai->accent_type : 0);
 }
 
 ceq* celem_accent::read(ceqn_import_mgr* r, int32_t level) {
-  try {
-    ceq_attrib a;
-    r->read_optional_attributes(a, kAttrMaskElement);
-    ceqn_fields f;
-    if (r->read_fields('(', ')', f) < 2) fail(kQvErrParse);
+  return read_args_then(r, kAttrMaskElement, 2, [level](const ceq_attrib& a, ceqn_fields& f) {
     const int32_t pos = f.int_at(0);
     const int32_t type = f.int_at(1);
     ceq* n = create(pos, type);
@@ -508,20 +539,16 @@ ceq* celem_accent::read(ceqn_import_mgr* r, int32_t level) {
     if (a.present & kAttrColor) n->color = a.color;
     n->flags |= a.present;
     return n;
-  } catch (unsigned code) {
-    rethrow_as_parse(code);
-  }
+  });
 }
 
 // ---------------------------------------------------------------- glyph operators
 
 ceq* celem_largeop::write(ceqn* doc, mystring& out, ceq* node) {
   if (!node) return nullptr;
-  out += "\\L";
-  ceqn_export_mgr::write_attributes(doc, out, node, kAttrMaskElement);
   const cinfo_largeop* li = node_info<cinfo_largeop>(node);
-  put(out, qv::format("(%d,%d)", symbol_or_unknown(li ? li->op_symbol : 0), li ? li->op_value : 0));
-  return node->next;
+  return write_with_args(doc, out, node, "\\L", kAttrMaskElement, symbol_or_unknown(li ? li->op_symbol : 0),
+                         li ? li->op_value : 0);
 }
 
 namespace {
@@ -531,23 +558,17 @@ namespace {
 // look at the place it was read from, which its level gives here).
 template <class Make>
 ceq* read_glyph_operator(ceqn_import_mgr* r, int32_t level, bool color_flag, Make make) {
-  try {
-    ceq_attrib a;
-    r->read_optional_attributes(a, kAttrMaskElement);
-    ceqn_fields f;
-    if (r->read_fields('(', ')', f) < 2) fail(kQvErrParse);
+  return read_args_then(r, kAttrMaskElement, 2, [&](const ceq_attrib& a, ceqn_fields& f) {
     ceq* n = make(f.int_at(0), clamp_count(f.int_at(1)));
     n->size_level = (a.present & kAttrSizeLevel) ? a.size_level : level;
     n->flags |= a.present & kAttrSizeLevel;
-    if (a.present & kAttrColor) {
+    if (color_flag)
+      take_color(n, a);
+    else if (a.present & kAttrColor)
       n->color = a.color;
-      if (color_flag) n->flags |= kCeqColor;
-    }
     n->nudge.set(a.x, a.y);
     return n;
-  } catch (unsigned code) {
-    rethrow_as_parse(code);
-  }
+  });
 }
 }  // namespace
 
@@ -557,11 +578,8 @@ ceq* celem_largeop::read(ceqn_import_mgr* r, int32_t level) {
 
 ceq* celem_integral::write(ceqn* doc, mystring& out, ceq* node) {
   if (!node) return nullptr;
-  out += "\\I";
-  ceqn_export_mgr::write_attributes(doc, out, node, kAttrMaskElement);
   const cinfo_largeop* li = node_info<cinfo_largeop>(node);
-  put(out, qv::format("(%d,%d)", node->id, li ? li->op_value : 0));
-  return node->next;
+  return write_with_args(doc, out, node, "\\I", kAttrMaskElement, node->id, li ? li->op_value : 0);
 }
 
 ceq* celem_integral::read(ceqn_import_mgr* r, int32_t level) {
@@ -578,22 +596,14 @@ ceq* celem_widesymbol::write(ceqn* doc, mystring& out, ceq* node) {
 }
 
 ceq* celem_widesymbol::read(ceqn_import_mgr* r, int32_t level) {
-  try {
-    ceq_attrib a;
-    r->read_optional_attributes(a, kAttrMaskElement);
-    ceqn_fields f;
-    if (r->read_fields('(', ')', f) < 1 || f.blank(0)) fail(kQvErrParse);
+  return read_args_then(r, kAttrMaskElement, 1, [level](const ceq_attrib& a, ceqn_fields& f) {
+    if (f.blank(0)) fail(kQvErrParse);
     ceq* n = create(symbol_or_unknown(f.int_at(0)));
     n->size_level = level;
-    if (a.present & kAttrColor) {
-      n->color = a.color;
-      n->flags |= kCeqColor;
-    }
+    take_color(n, a);
     n->nudge.set(a.x, a.y);
     return n;
-  } catch (unsigned code) {
-    rethrow_as_parse(code);
-  }
+  });
 }
 
 // ---------------------------------------------------------------- struts and small kinds
@@ -624,28 +634,16 @@ ceq* celem_mathstrut_h::write(ceqn*, mystring& out, ceq* node) {
   return node->next;
 }
 ceq* celem_mathstrut_h::read(ceqn_import_mgr* r, int32_t level) {
-  try {
-    ceq_attrib a;
-    r->read_optional_attributes(a, kAttrMaskLevel);
-    ceqn_fields f;
-    if (r->read_fields('(', ')', f) < 1) fail(kQvErrParse);
+  return read_args_then(r, kAttrMaskLevel, 1, [level](const ceq_attrib&, ceqn_fields& f) {
     const int32_t n = f.int_at(0);
     if (n < kStrutCenter || n > kStrutRight) fail(kQvErrParse);
-    ceq* node = create(n);
-    node->size_level = level;
-    return node;
-  } catch (unsigned code) {
-    rethrow_as_parse(code);
-  }
+    return at_level(create(n), level);
+  });
 }
 
 ceq* celem_linespace::write(ceqn*, mystring&, ceq* node) { return next_of(node); }
 ceq* celem_linespace::read(ceqn_import_mgr* r, int32_t level) {
-  try {
-    ceq_attrib a;
-    r->read_optional_attributes(a, kAttrMaskLevel);
-    ceqn_fields f;
-    if (r->read_fields('(', ')', f) < 3) fail(kQvErrParse);
+  return read_args_then(r, kAttrMaskLevel, 3, [level](const ceq_attrib&, ceqn_fields& f) {
     const int32_t selector = f.int_at(0);
     if (selector > 3) fail(kQvErrParse);
     const int32_t unit = f.int_at(1);
@@ -661,9 +659,7 @@ ceq* celem_linespace::read(ceqn_import_mgr* r, int32_t level) {
     n->spacing_class = unit;
     n->amount = amount;
     return n;
-  } catch (unsigned code) {
-    rethrow_as_parse(code);
-  }
+  });
 }
 
 ceq* celem_space::write(ceqn*, mystring& out, ceq* node) {
@@ -672,26 +668,15 @@ ceq* celem_space::write(ceqn*, mystring& out, ceq* node) {
   return node->next;
 }
 ceq* celem_space::read(ceqn_import_mgr* r, int32_t level) {
-  try {
-    ceq_attrib a;
-    r->read_optional_attributes(a, kAttrMaskLevel);
-    ceqn_fields f;
-    if (r->read_fields('(', ')', f) < 1 || f.blank(0)) fail(kQvErrParse);
+  return read_args_then(r, kAttrMaskLevel, 1, [level](const ceq_attrib& a, ceqn_fields& f) -> ceq* {
+    if (f.blank(0)) fail(kQvErrParse);
     const int32_t k = f.int_at(0);
     if (k < 0 || k >= kSpaceKinds) return nullptr;
     ceq* n = create(k);
     n->nudge.set(a.x, a.y);
-    if (a.present & kAttrSizeLevel) {
-      n->flags |= kCeqExplicitLevel;
-      n->size_level = a.size_level;
-    } else {
-      n->flags &= ~kCeqExplicitLevel;
-      n->size_level = level;
-    }
+    take_level(n, a, level);
     return n;
-  } catch (unsigned code) {
-    rethrow_as_parse(code);
-  }
+  });
 }
 
 ceq* celem_hfill::write(ceqn*, mystring& out, ceq* node) { return write_keyword(out, node, "\\HF"); }
