@@ -10,6 +10,7 @@
 #include "platform/appsettings.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 using namespace qv::lay;
@@ -163,76 +164,79 @@ void fill_horizontal(ceqn_draw* d, qv::Canvas* dc, const segment& x_seg, int32_t
   d->draw_char(dc, x_seg.g, end - x_seg.lsb - x_seg.iw, y, x_seg.g.code);
 }
 
-}  // namespace
-
-void ceqn_draw::draw_vertical_extensible(qv::Canvas* dc, ceq* node, int32_t top, int32_t extender, int32_t bottom) {
-  ceqn* doc = document();
+// A tall sign built of glyphs: the top and bottom pieces at the node's
+// ends, a brace's middle piece at its centre, and extenders between them.
+void draw_vertical_build(ceqn_draw* d, qv::Canvas* dc, ceq* node, int32_t top, std::optional<int32_t> middle,
+                         int32_t bottom, int32_t extender) {
+  ceqn* doc = d->document();
   if (!dc || !node || !doc) return;
+  const bool braced = middle.has_value();
   const segment t = measure_segment(doc, node, top);
-  const segment x = measure_segment(doc, node, extender);
-  const segment b = measure_segment(doc, node, bottom);
-  const myrect& n = node->box;
-  const int32_t left = n.left - std::min(t.lsb, b.lsb);
-  const float u = doc->scale_to_view(1.0f);
-  bk_scope bk(dc);
-  draw_char(dc, t.g, left, n.top + t.hi, t.g.code);
-  draw_char(dc, b.g, left, n.bottom + b.lo, b.g.code);
-  fill_vertical(this, dc, x, left, trunc(n.top + t.hi - u), trunc(n.bottom - b.ih + u), u);
-}
-
-void ceqn_draw::draw_vertical_brace(qv::Canvas* dc, ceq* node, int32_t top, int32_t middle, int32_t bottom,
-                                    int32_t extender) {
-  ceqn* doc = document();
-  if (!dc || !node || !doc) return;
-  const segment t = measure_segment(doc, node, top);
-  const segment m = measure_segment(doc, node, middle);
+  const segment m = braced ? measure_segment(doc, node, *middle) : segment{};
   const segment b = measure_segment(doc, node, bottom);
   const segment x = measure_segment(doc, node, extender);
   const myrect& n = node->box;
   const int32_t hh = h(n);
-  const int32_t left = n.left - std::min(m.lsb, b.lsb);
+  const int32_t left = n.left - std::min(braced ? m.lsb : t.lsb, b.lsb);
   const float u = doc->scale_to_view(1.0f);
   bk_scope bk(dc);
-  draw_char(dc, t.g, left, n.top + t.hi, t.g.code);
-  draw_char(dc, m.g, left, n.top + round((m.ih + hh) * 0.5) + m.lo, m.g.code);
-  draw_char(dc, b.g, left, n.bottom + b.lo, b.g.code);
-  fill_vertical(this, dc, x, left, trunc(n.top + t.hi - u), trunc(n.top + (hh - m.ih) / 2 + u), u);
-  fill_vertical(this, dc, x, left, trunc(n.top + (hh + m.ih) / 2 - u), trunc(n.bottom - b.ih + u), u);
+  d->draw_char(dc, t.g, left, n.top + t.hi, t.g.code);
+  if (braced) d->draw_char(dc, m.g, left, n.top + round((m.ih + hh) * 0.5) + m.lo, m.g.code);
+  d->draw_char(dc, b.g, left, n.bottom + b.lo, b.g.code);
+  const int32_t from = trunc(n.top + t.hi - u), to = trunc(n.bottom - b.ih + u);
+  if (!braced) {
+    fill_vertical(d, dc, x, left, from, to, u);
+    return;
+  }
+  fill_vertical(d, dc, x, left, from, trunc(n.top + (hh - m.ih) / 2 + u), u);
+  fill_vertical(d, dc, x, left, trunc(n.top + (hh + m.ih) / 2 - u), to, u);
+}
+
+// A wide sign built the same way: the left and right pieces at the node's
+// ends on its baseline, a brace's middle piece at its centre.
+void draw_horizontal_build(ceqn_draw* d, qv::Canvas* dc, ceq* node, int32_t left, std::optional<int32_t> middle,
+                           int32_t right, int32_t extender) {
+  ceqn* doc = d->document();
+  if (!dc || !node || !doc) return;
+  const bool braced = middle.has_value();
+  const segment l = measure_segment(doc, node, left);
+  const segment m = braced ? measure_segment(doc, node, *middle) : segment{};
+  const segment r = measure_segment(doc, node, right);
+  const segment x = measure_segment(doc, node, extender);
+  const myrect& n = node->box;
+  const int32_t y = n.top + node->baseline;
+  const float u = doc->scale_to_view(1.0f);
+  const int32_t mid_x = n.left + w(n) / 2 - m.iw / 2 - m.lsb;
+  bk_scope bk(dc);
+  d->draw_char(dc, l.g, n.left - l.lsb, y, l.g.code);
+  d->draw_char(dc, r.g, n.right - r.lsb - r.iw, y, r.g.code);
+  const int32_t from = trunc(n.left + l.adv - l.lsb - u), to = trunc(n.right - r.lsb - r.iw + u);
+  if (!braced) {
+    fill_horizontal(d, dc, x, y, from, to, u);
+    return;
+  }
+  d->draw_char(dc, m.g, mid_x, y, m.g.code);
+  fill_horizontal(d, dc, x, y, from, trunc(mid_x + u), u);
+  fill_horizontal(d, dc, x, y, trunc(mid_x + m.adv - u), to, u);
+}
+
+}  // namespace
+
+void ceqn_draw::draw_vertical_extensible(qv::Canvas* dc, ceq* node, int32_t top, int32_t extender, int32_t bottom) {
+  draw_vertical_build(this, dc, node, top, std::nullopt, bottom, extender);
+}
+
+void ceqn_draw::draw_vertical_brace(qv::Canvas* dc, ceq* node, int32_t top, int32_t middle, int32_t bottom,
+                                    int32_t extender) {
+  draw_vertical_build(this, dc, node, top, middle, bottom, extender);
 }
 
 void ceqn_draw::draw_horizontal_extensible(qv::Canvas* dc, ceq* node, int32_t left, int32_t extender,
                                            int32_t right) {
-  ceqn* doc = document();
-  if (!dc || !node || !doc) return;
-  const segment l = measure_segment(doc, node, left);
-  const segment x = measure_segment(doc, node, extender);
-  const segment r = measure_segment(doc, node, right);
-  const myrect& n = node->box;
-  const int32_t y = n.top + node->baseline;
-  const float u = doc->scale_to_view(1.0f);
-  bk_scope bk(dc);
-  draw_char(dc, l.g, n.left - l.lsb, y, l.g.code);
-  draw_char(dc, r.g, n.right - r.lsb - r.iw, y, r.g.code);
-  fill_horizontal(this, dc, x, y, trunc(n.left + l.adv - l.lsb - u), trunc(n.right - r.lsb - r.iw + u), u);
+  draw_horizontal_build(this, dc, node, left, std::nullopt, right, extender);
 }
 
 void ceqn_draw::draw_horizontal_brace(qv::Canvas* dc, ceq* node, int32_t left, int32_t middle, int32_t right,
                                       int32_t extender) {
-  ceqn* doc = document();
-  if (!dc || !node || !doc) return;
-  const segment l = measure_segment(doc, node, left);
-  const segment m = measure_segment(doc, node, middle);
-  const segment r = measure_segment(doc, node, right);
-  const segment x = measure_segment(doc, node, extender);
-  const myrect& n = node->box;
-  const int32_t ww = w(n);
-  const int32_t y = n.top + node->baseline;
-  const float u = doc->scale_to_view(1.0f);
-  const int32_t mid_x = n.left + ww / 2 - m.iw / 2 - m.lsb;
-  bk_scope bk(dc);
-  draw_char(dc, l.g, n.left - l.lsb, y, l.g.code);
-  draw_char(dc, r.g, n.right - r.lsb - r.iw, y, r.g.code);
-  draw_char(dc, m.g, mid_x, y, m.g.code);
-  fill_horizontal(this, dc, x, y, trunc(n.left + l.adv - l.lsb - u), trunc(mid_x + u), u);
-  fill_horizontal(this, dc, x, y, trunc(mid_x + m.adv - u), trunc(n.right - r.lsb - r.iw + u), u);
+  draw_horizontal_build(this, dc, node, left, middle, right, extender);
 }
