@@ -128,6 +128,30 @@ void take_line_level(ceqn_editor_state* ed, ceq* node) {
   if (!(node->flags & kCeqExplicitLevel) && ed->caret_box) node->size_level = ed->caret_box->size_level;
 }
 
+// Links a new node in at the caret in place of the selection; the record
+// of the insertion goes to `info` (and is freed when there is none). A
+// node without a level of its own takes its line's when `line_level`.
+// False, the node deleted, when the selection could not be deleted.
+template <class Record>
+bool insert_made_node(ceqn_editor_state* ed, ceqn_do_info* info, ceq* node, bool line_level) {
+  auto* record = new Record;
+  if (!prepare_selection(ed, record)) {
+    delete_node_tree(node);
+    delete record;
+    return false;
+  }
+  if (line_level) take_line_level(ed, node);
+  record->node = node;
+  if (info) {
+    if constexpr (std::is_same_v<Record, cinfo_do_insert_symbol>) info->set_insert_symbol(record);
+    else info->set_insert_phantom(record);
+  } else {
+    drop_record(record);
+  }
+  qv::link_at_caret(ed, node);
+  return true;
+}
+
 // The common part of the character inserts; `style_of` sets the style and
 // flags of the new node from the current flags.
 template <class Record, class StyleFn>
@@ -267,23 +291,11 @@ bool celem_align::insert(ceqn_editor_state* ed, ceqn_do_info* info) {
   node->style = 0;
   node->size_level = ed->cur_size_level;
   take_flags(node, ed->cur_flags & kCeqExplicitLevel);
-  auto* record = new cinfo_do_insert_symbol;
-  if (!prepare_selection(ed, record)) {
-    delete_node_tree(node);
-    delete record;
-    return false;
-  }
-  take_line_level(ed, node);
-  record->node = node;
-  if (info) info->set_insert_symbol(record);
-  else drop_record(record);
-  qv::link_at_caret(ed, node);
-  return true;
+  return insert_made_node<cinfo_do_insert_symbol>(ed, info, node, true);
 }
 
 bool celem_space::insert(ceqn_editor_state* ed, ceqn_do_info* info, int32_t kind) {
   if (!ed || !ed->caret_box) return false;
-  auto* record = new cinfo_do_insert_symbol;
   ceq* node = create(kind);
   node->style = kStyleMath;
   node->size_level = ed->cur_size_level;
@@ -291,16 +303,7 @@ bool celem_space::insert(ceqn_editor_state* ed, ceqn_do_info* info, int32_t kind
   // or colour.
   take_flags(node, ed->cur_flags &
                        ~(kCeqExplicitStyle | kCeqExplicitFace | kCeqExplicitSize | kCeqExplicitBits | kCeqColor));
-  if (!prepare_selection(ed, record)) {
-    delete_node_tree(node);
-    delete record;
-    return false;
-  }
-  take_line_level(ed, node);
-  record->node = node;
-  if (info) info->set_insert_symbol(record);
-  else drop_record(record);
-  qv::link_at_caret(ed, node);
+  if (!insert_made_node<cinfo_do_insert_symbol>(ed, info, node, true)) return false;
   node->flags = (node->flags & ~kCeqLaidOut) | kCeqNew | kCeqForce;
   return true;
 }
@@ -312,16 +315,7 @@ bool insert_strut(ceqn_editor_state* ed, ceqn_do_info* info, ceq* node) {
     delete_node_tree(node);
     return false;
   }
-  auto* record = new cinfo_do_insert_phantom;
-  if (!prepare_selection(ed, record)) {
-    delete_node_tree(node);
-    delete record;
-    return false;
-  }
-  record->node = node;
-  if (info) info->set_insert_phantom(record);
-  else drop_record(record);
-  qv::link_at_caret(ed, node);
+  if (!insert_made_node<cinfo_do_insert_phantom>(ed, info, node, false)) return false;
   ed->modified = 1;
   return true;
 }
