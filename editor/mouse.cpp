@@ -238,6 +238,17 @@ void place(ceqn_editor& e, ceq* box, ceq* node) {
   e.anchor_node = node;
 }
 
+// Selects the nodes of `box` after `after` (from its start when null) up
+// to `last`; the caret and the anchor stand at the box's start.
+void select_in_box(ceqn_editor& e, ceq* box, ceq* after, ceq* last) {
+  place(e, box, nullptr);
+  e.sel_start_box = e.sel_end_box = box;
+  e.sel_start_node = after;
+  e.sel_end_node = last;
+  e.block_mode = 1;
+  refresh_after_mouse(e);
+}
+
 int32_t nudge_pixels(int32_t offset, int32_t rate) {
   return static_cast<int32_t>(static_cast<double>(offset) * rate / 3200.0 + 0.5);
 }
@@ -372,32 +383,12 @@ bool ceqn_editor::select_run() {
   while (first->prev && first->prev->kind == node->kind) first = first->prev;
   ceq* last = node;
   while (last->next && last->next->kind == node->kind) last = last->next;
-  ceq* const box = caret_box;
-  clear_selection();
-  sel_start_box = sel_end_box = box;
-  sel_start_node = first->prev;
-  sel_end_node = last;
-  block_mode = 1;
-  caret_box = box;
-  caret_node = nullptr;
-  anchor_box = box;
-  anchor_node = nullptr;
-  refresh_after_mouse(*this);
+  select_in_box(*this, caret_box, first->prev, last);
   return true;
 }
 
 bool ceqn_editor::select_box() {
   if (!caret_box) return false;
-  ceq* const box = caret_box;
-  clear_selection();
-  sel_start_box = sel_end_box = box;
-  sel_start_node = nullptr;
-  sel_end_node = last_sibling(box->child);
-  block_mode = 1;
-  caret_box = box;
-  caret_node = nullptr;
-  anchor_box = box;
-  anchor_node = nullptr;
-  refresh_after_mouse(*this);
+  select_in_box(*this, caret_box, nullptr, last_sibling(caret_box->child));
   return true;
 }
