@@ -64,6 +64,14 @@ int index_in_run(const ceq* n) {
 
 int32_t vcenter(const ceq* n) { return n->box.top + n->box.height() / 2; }
 
+// The caret beside `n` in the box that holds it, after `n` or before it;
+// where no box holds `n` (or `n` is null) the caret stays.
+void caret_beside(ceqn_editor& e, ceq* n, bool after) {
+  if (!n || !is_box(n->parent)) return;
+  e.caret_box = n->parent;
+  e.caret_node = after ? n : n->prev;
+}
+
 }  // namespace
 
 ceq* ceqn_editor::node_after_caret() const {
@@ -115,37 +123,7 @@ void ceqn_editor::step_left() {
     }
     return;
   }
-  ceq* parent = caret_box->parent;
-  if (!parent) return;
-  if (is_multibox(parent)) {
-    if (is_box(caret_box->prev)) {
-      caret_box = caret_box->prev;
-      caret_node = last_child(caret_box);
-      return;
-    }
-    ceq* t = enclosing_template(parent);
-    if (t && is_box(t->parent)) {
-      caret_box = t->parent;
-      caret_node = t->prev;
-    }
-    return;
-  }
-  if (is_rowbox(parent)) {
-    ceq* matrix = parent->parent;
-    if (!extending && is_rowbox(parent->prev)) {
-      enter_cell(cell_at(parent->prev, index_in_run(caret_box)), true, false);
-      return;
-    }
-    if (matrix && is_box(matrix->parent)) {
-      caret_box = matrix->parent;
-      caret_node = matrix->prev;
-    }
-    return;
-  }
-  if (is_template(parent) && is_box(parent->parent)) {
-    caret_box = parent->parent;
-    caret_node = parent->prev;
-  }
+  step_out_sideways(false);
 }
 
 void ceqn_editor::step_right() {
@@ -163,37 +141,30 @@ void ceqn_editor::step_right() {
     }
     return;
   }
+  step_out_sideways(true);
+}
+
+void ceqn_editor::step_out_sideways(bool right) {
   ceq* parent = caret_box->parent;
   if (!parent) return;
   if (is_multibox(parent)) {
-    if (is_box(caret_box->next)) {
-      caret_box = caret_box->next;
-      caret_node = nullptr;
-      return;
-    }
-    ceq* t = enclosing_template(parent);
-    if (t && is_box(t->parent)) {
-      caret_box = t->parent;
-      caret_node = t;
+    if (ceq* line = right ? caret_box->next : caret_box->prev; is_box(line)) {
+      caret_box = line;
+      caret_node = right ? nullptr : last_child(line);
+    } else {
+      caret_beside(*this, enclosing_template(parent), right);
     }
     return;
   }
   if (is_rowbox(parent)) {
-    ceq* matrix = parent->parent;
-    if (!extending && is_rowbox(parent->next)) {
-      enter_cell(cell_at(parent->next, index_in_run(caret_box)), false, true);
-      return;
-    }
-    if (matrix && is_box(matrix->parent)) {
-      caret_box = matrix->parent;
-      caret_node = matrix;
-    }
+    ceq* column = right ? parent->next : parent->prev;
+    if (!extending && is_rowbox(column))
+      enter_cell(cell_at(column, index_in_run(caret_box)), !right, right);
+    else
+      caret_beside(*this, parent->parent, right);
     return;
   }
-  if (is_template(parent) && is_box(parent->parent)) {
-    caret_box = parent->parent;
-    caret_node = parent;
-  }
+  if (is_template(parent)) caret_beside(*this, parent, right);
 }
 
 void ceqn_editor::step_left_over() {
@@ -202,19 +173,7 @@ void ceqn_editor::step_left_over() {
     caret_node = caret_node->prev;
     return;
   }
-  ceq* parent = caret_box->parent;
-  if (is_multibox(parent)) {
-    if (is_box(caret_box->prev)) {
-      step_left();
-      return;
-    }
-    if (!parent->parent) return;
-  }
-  ceq* t = enclosing_template(caret_box);
-  if (t && is_box(t->parent)) {
-    caret_box = t->parent;
-    caret_node = t->prev;
-  }
+  step_over_box_end(false);
 }
 
 void ceqn_editor::step_right_over() {
@@ -223,19 +182,19 @@ void ceqn_editor::step_right_over() {
     caret_node = after;
     return;
   }
+  step_over_box_end(true);
+}
+
+void ceqn_editor::step_over_box_end(bool right) {
   ceq* parent = caret_box->parent;
   if (is_multibox(parent)) {
-    if (is_box(caret_box->next)) {
-      step_right();
+    if (is_box(right ? caret_box->next : caret_box->prev)) {
+      right ? step_right() : step_left();
       return;
     }
     if (!parent->parent) return;
   }
-  ceq* t = enclosing_template(caret_box);
-  if (t && is_box(t->parent)) {
-    caret_box = t->parent;
-    caret_node = t;
-  }
+  caret_beside(*this, enclosing_template(caret_box), right);
 }
 
 void ceqn_editor::place_caret_at_column(ceq* box, int32_t x) {
@@ -281,20 +240,14 @@ void ceqn_editor::step_to_cell(ceq* cell, ceq* row, int32_t x, bool down) {
     place_caret_at_column(cell, x);
     return;
   }
-  ceq* matrix = row->parent;
-  if (matrix && is_box(matrix->parent)) {
-    caret_box = matrix->parent;
-    caret_node = down ? matrix : matrix->prev;
-  }
+  caret_beside(*this, row->parent, down);
 }
 
 void ceqn_editor::leave_template_box(ceq* box, bool down) {
-  ceq* holder = box->parent;
   if (ceq* next = down ? box_below(box) : box_above(box)) {
     if (is_box(next)) caret_box = next, caret_node = nullptr;
-  } else if (is_box(holder->parent)) {
-    caret_box = holder->parent;
-    caret_node = down ? holder : holder->prev;
+  } else {
+    caret_beside(*this, box->parent, down);
   }
 }
 
@@ -478,11 +431,7 @@ void ceqn_editor::next_slot(ceq* start) {
       return;
     }
   }
-  ceq* t = enclosing_template(parent);
-  if (t && is_box(t->parent)) {
-    caret_box = t->parent;
-    caret_node = t;
-  }
+  caret_beside(*this, enclosing_template(parent), true);
 }
 
 void ceqn_editor::backtab_move() {
@@ -533,11 +482,7 @@ void ceqn_editor::previous_slot() {
       return;
     }
   }
-  ceq* t = enclosing_template(parent);
-  if (t && is_box(t->parent)) {
-    caret_box = t->parent;
-    caret_node = t->prev;
-  }
+  caret_beside(*this, enclosing_template(parent), false);
 }
 
 void ceqn_editor::caret_to_top() {

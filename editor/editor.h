@@ -300,6 +300,14 @@ class ceqn_editor : public ceqn_editor_state {
   void previous_slot();
   // Caret into the nearest slot of a matrix column's neighbour cells.
   void enter_cell(ceq* cell, bool at_end, bool multi_first_line);
+  // Left or right from an end of the caret's box: into the neighbouring
+  // line of a multi-line box or cell of a matrix row (at its near end),
+  // else out beside the template or matrix that holds the box.
+  void step_out_sideways(bool right);
+  // Left or right over the end of the caret's box (a step over a node):
+  // as step_out_sideways between the lines of a multi-line box, else out
+  // beside the template that holds the box.
+  void step_over_box_end(bool right);
 };
 
 // The process-wide flag of the first editor, which runs the one-time work
