@@ -26,8 +26,8 @@ const char* const kScriptChoiceTexts[kScriptChoices] = {
 // ------------------------------------------------------------ 135
 
 RootAlignDialog::RootAlignDialog(CQuillvaneDoc* doc, int value)
-    : Dialog(kRootDialogId, "Vertical Alignment for Templates"), doc_(doc), value_(value), opening_(value),
-      trial_(doc) {}
+    : ValueTrialDialog(kRootDialogId, "Vertical Alignment for Templates", doc, value,
+                       [](CQuillvaneDoc& d, int v) { return d.set_root_align(v); }) {}
 
 void RootAlignDialog::build() {
   const int ids[3] = {kRootBaselineId, kRootCenterId, kRootBottomId};
@@ -58,10 +58,7 @@ void RootAlignDialog::build() {
     app_settings().ralign = v;
     WriteAppInt(kRalignKey, v);
   });
-  on(kAlignPreviewId, Notify::Click, [this](Event&) {
-    const int v = value_;
-    trial_.apply([this, v] { return doc_->set_root_align(v); });
-  });
+  on(kAlignPreviewId, Notify::Click, [this](Event&) { preview(); });
 }
 
 void RootAlignDialog::check(int value) {
@@ -73,21 +70,6 @@ void RootAlignDialog::check(int value) {
 bool RootAlignDialog::on_init() {
   check(value_);
   return true;
-}
-
-void RootAlignDialog::OnOK() {
-  trial_.revert();
-  if (doc_ && value_ != opening_) {
-    const int v = value_;
-    trial_.apply([this, v] { return doc_->set_root_align(v); });
-  }
-  trial_.keep();
-  Dialog::OnOK();
-}
-
-void RootAlignDialog::OnCancel() {
-  trial_.revert();
-  Dialog::OnCancel();
 }
 
 // ------------------------------------------------------------ 1740
@@ -216,7 +198,8 @@ void ScriptAlignDialog::OnCancel() {
 // ------------------------------------------------------------ 139
 
 LargeOpDialog::LargeOpDialog(CQuillvaneDoc* doc, int value)
-    : Dialog(kLargeOpDialogId, "Limit Placement"), doc_(doc), value_(value), opening_(value), trial_(doc) {}
+    : ValueTrialDialog(kLargeOpDialogId, "Limit Placement", doc, value,
+                       [](CQuillvaneDoc& d, int v) { return d.set_largeop_align(v); }) {}
 
 void LargeOpDialog::build() {
   add(0, Kind::Label, "Where the limits of this integral or operator sit:");
@@ -242,31 +225,13 @@ void LargeOpDialog::build() {
     if (checked(kLargeOp1Id)) WriteAppInt(kLopalignKey, 1);
     else if (checked(kLargeOp0Id)) WriteAppInt(kLopalignKey, 0);
   });
-  on(kAlignPreviewId, Notify::Click, [this](Event&) {
-    const int v = value_;
-    trial_.apply([this, v] { return doc_->set_largeop_align(v); });
-  });
+  on(kAlignPreviewId, Notify::Click, [this](Event&) { preview(); });
 }
 
 bool LargeOpDialog::on_init() {
   set_check(kLargeOp0Id, value_ == 0);
   set_check(kLargeOp1Id, value_ == 1);
   return true;
-}
-
-void LargeOpDialog::OnOK() {
-  trial_.revert();
-  if (doc_ && value_ != opening_) {
-    const int v = value_;
-    trial_.apply([this, v] { return doc_->set_largeop_align(v); });
-  }
-  trial_.keep();
-  Dialog::OnOK();
-}
-
-void LargeOpDialog::OnCancel() {
-  trial_.revert();
-  Dialog::OnCancel();
 }
 
 // ------------------------------------------------------------ 1731

@@ -22,22 +22,16 @@ enum : int { kRootBaselineId = 1296, kRootCenterId = 1297, kRootBottomId = 1298 
 enum : int { kFactoryButtonId = 1103, kMakeDefaultId = 1104, kAlignPreviewId = 3 };
 constexpr const char* kRalignKey = "ralign";
 
-class RootAlignDialog : public Dialog {
+class RootAlignDialog : public ValueTrialDialog {
  public:
   RootAlignDialog(CQuillvaneDoc* doc, int value);
-  int value() const { return value_; }
 
  protected:
   void build() override;
   bool on_init() override;
-  void OnOK() override;
-  void OnCancel() override;
 
  private:
   void check(int value);
-  CQuillvaneDoc* doc_;
-  int value_, opening_;
-  Trial trial_;
 };
 
 // ------------------------------------------------------------ 1740
@@ -92,21 +86,13 @@ constexpr int kLargeOpDialogId = 139;
 enum : int { kLargeOp0Id = 1299, kLargeOp1Id = 1300 };
 constexpr const char* kLopalignKey = "lopalign";
 
-class LargeOpDialog : public Dialog {
+class LargeOpDialog : public ValueTrialDialog {
  public:
   LargeOpDialog(CQuillvaneDoc* doc, int value);
-  int value() const { return value_; }
 
  protected:
   void build() override;
   bool on_init() override;
-  void OnOK() override;
-  void OnCancel() override;
-
- private:
-  CQuillvaneDoc* doc_;
-  int value_, opening_;
-  Trial trial_;
 };
 
 // ------------------------------------------------------------ 1731

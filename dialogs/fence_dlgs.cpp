@@ -79,7 +79,8 @@ ceq* FenceAtCaret(CQuillvaneDoc& doc, bool with_middle) {
 // ------------------------------------------------------------ Fence Alignment
 
 FenceAlignDialog::FenceAlignDialog(CQuillvaneDoc* doc, int mode)
-    : Dialog(kFenceAlignDialogId, "Fence Alignment"), doc_(doc), mode_(mode), opening_mode_(mode), trial_(doc) {}
+    : ValueTrialDialog(kFenceAlignDialogId, "Fence Alignment", doc, mode,
+                       [](CQuillvaneDoc& d, int m) { return d.set_fence_align(m); }) {}
 
 void FenceAlignDialog::build() {
   for (int m = 0; m < kFenceModes; ++m) {
@@ -88,7 +89,7 @@ void FenceAlignDialog::build() {
     c.height = kFenceAlignPictureHeight;
     c.paint = [m](qv::Canvas& canvas, int w, int h) { PaintFenceAlignPicture(canvas, w, h, m); };
     on(kFenceMode0Id + m, Notify::Click, [this, m](Event&) {
-      mode_ = m;
+      value_ = m;
       check_mode(m);
     });
   }
@@ -99,8 +100,8 @@ void FenceAlignDialog::build() {
   add(IDOK, Kind::Button, "OK");
   add(IDCANCEL, Kind::Button, "Cancel");
   on(kFactorySettingButtonId, Notify::Click, [this](Event&) {
-    mode_ = kFenceFactoryMode;
-    check_mode(mode_);
+    value_ = kFenceFactoryMode;
+    check_mode(value_);
   });
   on(kMakeDefaultButtonId, Notify::Click, [this](Event&) {
     int value = kFenceFactoryMode;
@@ -113,39 +114,21 @@ void FenceAlignDialog::build() {
   });
   on(kUseDefaultButtonId, Notify::Click, [this](Event&) {
     const int value = ReadAppInt(kValignKey, kFenceFactoryMode);
-    if (value >= 0 && value < kFenceModes) mode_ = value;
+    if (value >= 0 && value < kFenceModes) value_ = value;
     check_mode(value);
   });
-  on(kPreviewButtonId, Notify::Click, [this](Event&) {
-    const int mode = mode_;
-    trial_.apply([this, mode] { return doc_->set_fence_align(mode); });
-  });
+  on(kPreviewButtonId, Notify::Click, [this](Event&) { preview(); });
 }
 
 bool FenceAlignDialog::on_init() {
-  check_mode(mode_);
+  check_mode(value_);
   // Kept for whoever reads it; Cancel itself takes the preview back.
-  WriteAppInt(kFUndoApplyKey, opening_mode_);
+  WriteAppInt(kFUndoApplyKey, opening_);
   return true;
 }
 
 void FenceAlignDialog::check_mode(int mode) {
   for (int m = 0; m < kFenceModes; ++m) set_check(kFenceMode0Id + m, m == mode);
-}
-
-void FenceAlignDialog::OnOK() {
-  trial_.revert();
-  if (doc_ && mode_ != opening_mode_) {
-    const int mode = mode_;
-    trial_.apply([this, mode] { return doc_->set_fence_align(mode); });
-  }
-  trial_.keep();
-  Dialog::OnOK();
-}
-
-void FenceAlignDialog::OnCancel() {
-  trial_.revert();
-  Dialog::OnCancel();
 }
 
 // ------------------------------------------------------------ Fence Types

@@ -34,23 +34,17 @@ constexpr const char* kFUndoApplyKey = "FUndoApply";
 // node before the caret (else the caret box), or null; none in block mode.
 ceq* FenceAtCaret(CQuillvaneDoc& doc, bool with_middle);
 
-class FenceAlignDialog : public Dialog {
+// The value is the mode.
+class FenceAlignDialog : public ValueTrialDialog {
  public:
   FenceAlignDialog(CQuillvaneDoc* doc, int mode);
-  int mode() const { return mode_; }
 
  protected:
   void build() override;
   bool on_init() override;
-  void OnOK() override;
-  void OnCancel() override;
 
  private:
   void check_mode(int mode);
-  CQuillvaneDoc* doc_;
-  int mode_;
-  int opening_mode_;
-  Trial trial_;
 };
 
 // ------------------------------------------------------------ Fence Types

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 
 namespace qv::dlg {
 
@@ -22,6 +23,26 @@ void Trial::revert() {
   doc_->action_mgr.undo();
   doc_->action_mgr.clear_redo();
   doc_->OnRefresh();
+}
+
+ValueTrialDialog::ValueTrialDialog(int template_id, std::string title, CQuillvaneDoc* doc, int value, Setter set)
+    : Dialog(template_id, std::move(title)), doc_(doc), value_(value), opening_(value), set_(set), trial_(doc) {}
+
+void ValueTrialDialog::preview() {
+  const int v = value_;
+  trial_.apply([this, v] { return set_(*doc_, v); });
+}
+
+void ValueTrialDialog::OnOK() {
+  trial_.revert();
+  if (doc_ && value_ != opening_) preview();
+  trial_.keep();
+  Dialog::OnOK();
+}
+
+void ValueTrialDialog::OnCancel() {
+  trial_.revert();
+  Dialog::OnCancel();
 }
 
 int ReadAppInt(const char* key, int def) { return profile().get_int(kAppSection, key, def); }

@@ -2,6 +2,8 @@
 // (Preview), kept to one undo step, and the settings section they write.
 #pragma once
 
+#include "dialogs/kit.h"
+
 #include <functional>
 #include <string>
 
@@ -29,6 +31,31 @@ class Trial {
  private:
   CQuillvaneDoc* doc_;
   bool pending_ = false;
+};
+
+// A dialog that picks one whole value and tries it on the document with
+// `set` (an undoable command of the document): Preview tries the value,
+// OK keeps the last try or, when the value differs from the one at
+// opening, makes one; Cancel takes the try back.
+class ValueTrialDialog : public Dialog {
+ public:
+  using Setter = bool (*)(CQuillvaneDoc& doc, int value);
+  int value() const { return value_; }
+
+ protected:
+  ValueTrialDialog(int template_id, std::string title, CQuillvaneDoc* doc, int value, Setter set);
+  // Tries the current value.
+  void preview();
+  void OnOK() override;
+  void OnCancel() override;
+
+  CQuillvaneDoc* doc_;
+  int value_;
+  const int opening_;
+
+ private:
+  Setter set_;
+  Trial trial_;
 };
 
 // The settings section of the dialogs' choices.
