@@ -50,6 +50,12 @@ struct pen_brush_scope {
   qv::Pen old_pen_;
 };
 
+// A solid pen `pen_width` wide and a solid brush, both of one colour.
+struct solid_scope : pen_brush_scope {
+  solid_scope(qv::Canvas* dc, COLORREF c, int32_t pen_width)
+      : pen_brush_scope(dc, qv::Pen{qv::PS_SOLID, pen_width, c}, qv::Brush{qv::BS_SOLID, c}) {}
+};
+
 struct bk_mode_scope {
   bk_mode_scope(qv::Canvas* dc, int mode) : dc_(dc), old_(dc->SetBkMode(mode)) {}
   ~bk_mode_scope() { dc_->SetBkMode(old_); }

@@ -149,16 +149,6 @@ std::vector<Point> polygon_outline(ceqn* doc, const ceq* frame, int32_t style, c
   return pts;
 }
 
-void fill_outline(qv::Canvas* dc, const std::vector<Point>& pts) {
-  if (pts.empty()) return;
-  dc->BeginPath();
-  dc->MoveTo(pts[0].x, pts[0].y);
-  for (size_t i = 1; i < pts.size(); ++i) dc->LineTo(pts[i].x, pts[i].y);
-  dc->CloseFigure();
-  dc->EndPath();
-  dc->FillPath();
-}
-
 // Style 11: quarter ellipses cut into the corners, counterclockwise.
 void concave_corners(qv::Canvas* dc, int32_t l, int32_t tp, int32_t R, int32_t Bt, corner_sizes c) {
   const int64_t a = nearest(c.cw), e = nearest(c.ch);
@@ -170,10 +160,6 @@ void concave_corners(qv::Canvas* dc, int32_t l, int32_t tp, int32_t R, int32_t B
   arc(R, tp, R - a, tp, R, tp + e);
   arc(R, Bt, R, Bt - e, R - a, Bt);
   arc(l, Bt, l + a, Bt, l, Bt - e);
-}
-
-void filled_rect(qv::Canvas* dc, int32_t l, int32_t t, int32_t r, int32_t b) {
-  fill_outline(dc, {{l, t}, {r, t}, {r, b}, {l, b}});
 }
 
 }  // namespace
@@ -251,7 +237,7 @@ void draw_box_frame(qv::Canvas* dc, ceqn_draw*, ceqn* doc, ceq* node) {
   const bool meta = IsMetafileDrawing();
   const int32_t x0 = node->box.left, y0 = node->box.top, x1 = node->box.right, y1 = node->box.bottom;
   if (style <= 6) {
-    pen_brush_scope objects(dc, qv::Pen{qv::PS_SOLID, meta ? t : 0, c}, qv::Brush{qv::BS_SOLID, c});
+    stroke_objects objects(dc, doc, node, t);
     const bool left = style == 0 || style == 1 || style == 3 || style == 6;
     const bool top = style == 0 || style == 1 || style == 2 || style == 5;
     const bool right = style == 0 || style == 2 || style == 4 || style == 6;
@@ -261,7 +247,7 @@ void draw_box_frame(qv::Canvas* dc, ceqn_draw*, ceqn* doc, ceq* node) {
         dc->MoveTo(ax, ay);
         dc->LineTo(bx, by);
       } else {
-        filled_rect(dc, l, tp, r, b);
+        fill_rect(dc, l, tp, r, b);
       }
     };
     const int32_t xi = clamp(int64_t(x0) + 1), yi = clamp(int64_t(y0) + 1);
@@ -300,7 +286,7 @@ void draw_box_frame_background(qv::Canvas* dc, ceqn_draw*, ceqn* doc, ceq* tmpl,
   if (!doc->find_color(frame->bkcolor, &entry)) return;
   const COLORREF c = ToDisplayColor(entry.rgb);
   const int32_t t = frame->code;
-  pen_brush_scope objects(dc, qv::Pen{qv::PS_SOLID, t, c}, qv::Brush{qv::BS_SOLID, c});
+  qv::draw::solid_scope objects(dc, c, t);
   // The frame's box where the template stands now.
   myrect box = frame->box;
   box.offset(tmpl->box.left, tmpl->box.top);
@@ -325,9 +311,9 @@ void draw_box_frame_background(qv::Canvas* dc, ceqn_draw*, ceqn* doc, ceq* tmpl,
     dc->EndPath();
     dc->FillPath();
   } else if (style <= 15) {
-    fill_outline(dc, corner_outline(style, l, tp, r, b, cs));
+    paint_outline(dc, corner_outline(style, l, tp, r, b, cs));
   } else {
-    fill_outline(dc, polygon_outline(doc, frame, style, box, t));
+    paint_outline(dc, polygon_outline(doc, frame, style, box, t));
   }
 }
 

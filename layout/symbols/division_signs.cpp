@@ -21,7 +21,6 @@
 
 namespace qv::sym {
 
-using qv::draw::pen_brush_scope;
 using qv::draw::text_color_scope;
 
 namespace {
@@ -66,17 +65,6 @@ void draw_bracket(qv::Canvas* dc, ceqn_draw* drawer, ceqn* doc, const mychar& g,
   drawer->draw_glyph_scaled(dc, f, r, g.code);
 }
 
-void filled_rect(qv::Canvas* dc, int32_t l, int32_t t, int32_t r, int32_t b) {
-  dc->BeginPath();
-  dc->MoveTo(l, t);
-  dc->LineTo(r, t);
-  dc->LineTo(r, b);
-  dc->LineTo(l, b);
-  dc->CloseFigure();
-  dc->EndPath();
-  dc->FillPath();
-}
-
 // A bar of thickness t whose top edge is at y.
 void bar(qv::Canvas* dc, const myrect& b, int32_t y, int32_t t) {
   if (IsMetafileDrawing()) {
@@ -84,19 +72,16 @@ void bar(qv::Canvas* dc, const myrect& b, int32_t y, int32_t t) {
     dc->MoveTo(b.left, mid);
     dc->LineTo(b.right, mid);
   } else {
-    filled_rect(dc, b.left, y, b.right, clamp(int64_t(y) + t));
+    fill_rect(dc, b.left, y, b.right, clamp(int64_t(y) + t));
   }
 }
 
-// Solid pen and brush of the node's colour, the pen t wide into a metafile
-// and one pixel on screen; the text colour for the bracket.
+// The stroke objects of the sign and the text colour for the bracket.
 struct sign_objects {
   sign_objects(qv::Canvas* dc, ceqn* doc, const ceq* node, int32_t t)
-      : color(dc, display_color(doc, node->color)),
-        objects(dc, qv::Pen{qv::PS_SOLID, IsMetafileDrawing() ? t : 0, display_color(doc, node->color)},
-                qv::Brush{qv::BS_SOLID, display_color(doc, node->color)}) {}
+      : color(dc, display_color(doc, node->color)), objects(dc, doc, node, t) {}
   text_color_scope color;
-  pen_brush_scope objects;
+  stroke_objects objects;
 };
 
 }  // namespace
@@ -179,14 +164,8 @@ void draw_angle_division(qv::Canvas* dc, ceqn_draw*, ceqn* doc, ceq* node) {
   const std::vector<qv::Point> pts{{int32_t(x0), int32_t(y1)}, {int32_t(x1), int32_t(y1)},
                                    {int32_t(x1), clamp(y1 - t)}, {clamp(x0 + t), clamp(y1 - t)},
                                    {clamp(x0 + m + t), int32_t(y0)}, {clamp(x0 + m), int32_t(y0)},
-                                   {int32_t(x0), clamp(y1 - t)}};
-  dc->BeginPath();
-  dc->MoveTo(pts[0].x, pts[0].y);
-  for (size_t i = 1; i < pts.size(); ++i) dc->LineTo(pts[i].x, pts[i].y);
-  dc->LineTo(pts[0].x, pts[0].y);
-  dc->CloseFigure();
-  dc->EndPath();
-  dc->FillPath();
+                                   {int32_t(x0), clamp(y1 - t)}, {int32_t(x0), int32_t(y1)}};
+  paint_outline(dc, pts);
 }
 
 }  // namespace qv::sym

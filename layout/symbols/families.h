@@ -2,10 +2,13 @@
 // stretch_table.cpp lists them. Internal to layout/symbols.
 #pragma once
 
+#include "layout/draw_scopes.h"
 #include "layout/symbols/stretch.h"
 #include "platform/appsettings.h"
+#include "platform/canvas.h"
 
 #include <cstdint>
+#include <vector>
 
 class ceq;
 class ceqn;
@@ -71,5 +74,17 @@ COLORREF display_color(ceqn* doc, int32_t color_id);
 // The stroke width a line-drawn symbol paints with: its stored thickness,
 // at least 1.
 int32_t stroke_width(const ceq* node);
+
+// The solid pen and brush of a line-drawn symbol in its colour: the pen is
+// `width` wide into a metafile and one device pixel on screen.
+struct stroke_objects : qv::draw::solid_scope {
+  stroke_objects(qv::Canvas* dc, ceqn* doc, const ceq* node, int32_t width);
+};
+
+// Paints the closed polygon through the points as one path: filled, and
+// stroked with the pen too when `stroke`. Nothing for no points.
+void paint_outline(qv::Canvas* dc, const std::vector<qv::Point>& pts, bool stroke = false);
+// A rectangle filled as such a path, clockwise from its top left.
+void fill_rect(qv::Canvas* dc, int32_t l, int32_t t, int32_t r, int32_t b);
 
 }  // namespace qv::sym

@@ -19,7 +19,6 @@
 
 namespace qv::sym {
 
-using qv::draw::pen_brush_scope;
 using qv::draw::text_color_scope;
 
 namespace {
@@ -27,22 +26,6 @@ namespace {
 using qv::Point;
 using qv::tpl::clamp;
 using qv::tpl::trunc;
-
-// A solid pen of the width and a solid brush, both in the colour.
-struct line_objects : pen_brush_scope {
-  line_objects(qv::Canvas* dc, COLORREF c, int32_t pen_width)
-      : pen_brush_scope(dc, qv::Pen{qv::PS_SOLID, pen_width, c}, qv::Brush{qv::BS_SOLID, c}) {}
-};
-
-void closed_path(qv::Canvas* dc, const std::vector<Point>& pts, bool stroke) {
-  dc->BeginPath();
-  dc->MoveTo(pts[0].x, pts[0].y);
-  for (size_t i = 1; i < pts.size(); ++i) dc->LineTo(pts[i].x, pts[i].y);
-  dc->CloseFigure();
-  dc->EndPath();
-  if (stroke) dc->StrokeAndFillPath();
-  else dc->FillPath();
-}
 
 int32_t off(int32_t v, int64_t d) { return clamp(int64_t(v) + d); }
 
@@ -82,23 +65,22 @@ void draw_angle(qv::Canvas* dc, ceqn_draw*, ceqn* doc, ceq* node) {
   if (!dc || !node) return;
   const int32_t w = stroke_width(node);
   const bool meta = IsMetafileDrawing();
-  line_objects objects(dc, display_color(doc, node->color), meta ? w : 0);
+  stroke_objects objects(dc, doc, node, w);
   const int32_t l = node->box.left, t = node->box.top, r = node->box.right, b = node->box.bottom;
   const int32_t m = static_cast<int32_t>((int64_t(t) + b) / 2);
   if (node->id == kVariableRangle) {
     if (meta) dc->Polyline({{off(l, w), t}, {r, m}, {off(l, w), b}});
-    else closed_path(dc, {{l, t}, {off(l, w), t}, {r, m}, {off(l, w), b}, {l, b}, {off(r, -w), m}, {l, t}}, true);
+    else paint_outline(dc, {{l, t}, {off(l, w), t}, {r, m}, {off(l, w), b}, {l, b}, {off(r, -w), m}, {l, t}}, true);
   } else {
     if (meta) dc->Polyline({{off(r, -w), t}, {l, m}, {off(r, -w), b}});
-    else closed_path(dc, {{off(r, -w), t}, {r, t}, {off(l, w), m}, {r, b}, {off(r, -w), b}, {l, m}, {off(r, -w), t}}, true);
+    else paint_outline(dc, {{off(r, -w), t}, {r, t}, {off(l, w), m}, {r, b}, {off(r, -w), b}, {l, m}, {off(r, -w), t}}, true);
   }
 }
 
 void draw_vertical_lines(qv::Canvas* dc, ceqn_draw*, ceqn* doc, ceq* node) {
   if (!dc || !node) return;
   const int32_t w = stroke_width(node);
-  const bool meta = IsMetafileDrawing();
-  line_objects objects(dc, display_color(doc, node->color), meta ? w : 0);
+  stroke_objects objects(dc, doc, node, w);
   const int32_t l = node->box.left, t = node->box.top, r = node->box.right, b = node->box.bottom;
   // Each bar: its x range on screen, the x of its stroke in a metafile.
   struct bar {
@@ -113,11 +95,11 @@ void draw_vertical_lines(qv::Canvas* dc, ceqn_draw*, ceqn* doc, ceq* node) {
   if (node->id == kVariableVerticalDoubleLine || node->id == kVariableVerticalTripleLine)
     bars.push_back({r, off(r, -w), r});
   for (const bar& bb : bars) {
-    if (meta) {
+    if (IsMetafileDrawing()) {
       dc->MoveTo(bb.stroke_x, t);
       dc->LineTo(bb.stroke_x, b);
     } else {
-      closed_path(dc, {{bb.from, t}, {bb.from, b}, {bb.to, b}, {bb.to, t}, {bb.from, t}}, false);
+      paint_outline(dc, {{bb.from, t}, {bb.from, b}, {bb.to, b}, {bb.to, t}, {bb.from, t}});
     }
   }
 }
@@ -126,7 +108,7 @@ void draw_corner(qv::Canvas* dc, ceqn_draw*, ceqn* doc, ceq* node) {
   if (!dc || !doc || !node) return;
   const int32_t w = stroke_width(node);
   const COLORREF c = display_color(doc, node->color);
-  line_objects objects(dc, c, w);
+  qv::draw::solid_scope objects(dc, c, w);
   text_color_scope color(dc, c);
   const int32_t h = w / 2;
   // The arms are as long as the box is wide: a square at the top or the

@@ -40,42 +40,13 @@ void size_rule(ceqn* doc, ceq* node, int32_t width, int32_t t, int32_t lines) {
   node->code = t;
 }
 
-// Selects a solid pen and brush of the node's colour; the pen is the real
-// thickness in a metafile and one device pixel on screen.
-struct pen_and_brush : qv::draw::pen_brush_scope {
-  pen_and_brush(qv::Canvas* dc, ceqn* doc, const ceq* node, int32_t width)
-      : pen_and_brush(dc, display_color(doc, node->color), IsMetafileDrawing() ? width : 0) {}
-
- private:
-  pen_and_brush(qv::Canvas* dc, COLORREF c, int32_t pen_width)
-      : pen_brush_scope(dc, qv::Pen{qv::PS_SOLID, pen_width, c}, qv::Brush{qv::BS_SOLID, c}) {}
-};
-
-void filled_rect(qv::Canvas* dc, int32_t l, int32_t t, int32_t r, int32_t b) {
-  dc->BeginPath();
-  dc->MoveTo(l, t);
-  dc->LineTo(r, t);
-  dc->LineTo(r, b);
-  dc->LineTo(l, b);
-  dc->CloseFigure();
-  dc->EndPath();
-  dc->FillPath();
-}
-
 void line(qv::Canvas* dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   dc->MoveTo(x0, y0);
   dc->LineTo(x1, y1);
 }
 
-void parallelogram(qv::Canvas* dc, const qv::Point (&p)[4]) {
-  dc->BeginPath();
-  dc->MoveTo(p[0].x, p[0].y);
-  for (int i = 1; i < 4; ++i) dc->LineTo(p[i].x, p[i].y);
-  dc->LineTo(p[0].x, p[0].y);
-  dc->CloseFigure();
-  dc->EndPath();
-  dc->StrokeAndFillPath();
-}
+// Outlined and filled, its closing edge drawn before the figure closes.
+void parallelogram(qv::Canvas* dc, const qv::Point (&p)[4]) { paint_outline(dc, {p[0], p[1], p[2], p[3], p[0]}, true); }
 
 void slash_stroke(qv::Canvas* dc, const ceq* node, int32_t t) {
   const myrect& b = node->box;
@@ -121,22 +92,22 @@ void draw_horizontal_rules(qv::Canvas* dc, ceqn_draw*, ceqn* doc, ceq* node) {
     tops[n] = clamp(int64_t(y1) - t);
     bottoms[n++] = y1;
   }
-  pen_and_brush objects(dc, doc, node, t);
+  stroke_objects objects(dc, doc, node, t);
   for (int i = 0; i < n; ++i) {
     if (IsMetafileDrawing()) line(dc, x0, tops[i], x1, tops[i]);
-    else filled_rect(dc, x0, tops[i], x1, bottoms[i]);
+    else fill_rect(dc, x0, tops[i], x1, bottoms[i]);
   }
 }
 
 void draw_slash(qv::Canvas* dc, ceqn_draw*, ceqn* doc, ceq* node) {
   if (!dc || !node) return;
-  pen_and_brush objects(dc, doc, node, stroke_width(node));
+  stroke_objects objects(dc, doc, node, stroke_width(node));
   slash_stroke(dc, node, stroke_width(node));
 }
 
 void draw_backslash(qv::Canvas* dc, ceqn_draw*, ceqn* doc, ceq* node) {
   if (!dc || !node) return;
-  pen_and_brush objects(dc, doc, node, stroke_width(node));
+  stroke_objects objects(dc, doc, node, stroke_width(node));
   backslash_stroke(dc, node, stroke_width(node));
 }
 

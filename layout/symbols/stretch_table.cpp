@@ -10,6 +10,7 @@
 #include "layout/symbols/kind_table.h"
 #include "layout/symbols/stretch.h"
 #include "layout/symbols/variables.h"
+#include "platform/runmode.h"
 
 namespace qv::sym {
 
@@ -93,6 +94,24 @@ COLORREF display_color(ceqn* doc, int32_t color_id) {
 }
 
 int32_t stroke_width(const ceq* node) { return node->code > 1 ? node->code : 1; }
+
+stroke_objects::stroke_objects(qv::Canvas* dc, ceqn* doc, const ceq* node, int32_t width)
+    : solid_scope(dc, display_color(doc, node->color), IsMetafileDrawing() ? width : 0) {}
+
+void paint_outline(qv::Canvas* dc, const std::vector<qv::Point>& pts, bool stroke) {
+  if (pts.empty()) return;
+  dc->BeginPath();
+  dc->MoveTo(pts[0].x, pts[0].y);
+  for (size_t i = 1; i < pts.size(); ++i) dc->LineTo(pts[i].x, pts[i].y);
+  dc->CloseFigure();
+  dc->EndPath();
+  if (stroke) dc->StrokeAndFillPath();
+  else dc->FillPath();
+}
+
+void fill_rect(qv::Canvas* dc, int32_t l, int32_t t, int32_t r, int32_t b) {
+  paint_outline(dc, {{l, t}, {r, t}, {r, b}, {l, b}});
+}
 
 void set_stroke_thickness(ceq* symbol, int32_t thickness) {
   if (!symbol) return;
