@@ -72,6 +72,26 @@ cinfo_align* align_record(ceq* t) {
   return a;
 }
 
+// Changes the alignment record of the template at or above the caret whose
+// id `in_family` accepts (the record is made when it has none) through
+// `set`; false in block mode or without such a template.
+template <class F, class Set>
+bool change_align_at_caret(ceqn_editor& ed, F in_family, Set set) {
+  if (ed.block_mode) return false;
+  ceq* t = find_family(ed.caret_node ? ed.caret_node : ed.caret_box, in_family);
+  cinfo_align* a = align_record(t);
+  if (!a) return false;
+  set(*a);
+  ed.invalidate_upward(t);
+  return true;
+}
+
+// Stores a value and hands back the one it replaces (when asked).
+void replace(int32_t& field, int32_t value, int32_t* old) {
+  if (old) *old = field;
+  field = value;
+}
+
 void flag_for_layout(ceq* n) { ceqn::change_flags_deep(n, kCeqLaidOut | kCeqDrawn, false); }
 
 void add_nudged(ceqn_nudge_list& list, ceq* n) {
@@ -119,57 +139,37 @@ bool ceqn_editor::set_alignment_in_selection(int32_t which, int32_t h, int32_t v
 }
 
 bool ceqn_editor::set_fence_align_at_caret(int32_t mode, int32_t* old_mode) {
-  if (block_mode) return false;
-  ceq* t = find_family(caret_node ? caret_node : caret_box, [](int32_t id) {
-    return id == kTemplateLeftRight || id == kTemplateLeft || id == kTemplateRight || id == kTemplateMid;
-  });
-  cinfo_align* a = align_record(t);
-  if (!a) return false;
-  if (old_mode) *old_mode = a->align_a;
-  a->align_a = mode;
-  invalidate_upward(t);
-  return true;
+  return change_align_at_caret(
+      *this,
+      [](int32_t id) {
+        return id == kTemplateLeftRight || id == kTemplateLeft || id == kTemplateRight || id == kTemplateMid;
+      },
+      [&](cinfo_align& a) { replace(a.align_a, mode, old_mode); });
 }
 
 bool ceqn_editor::set_template_align_at_caret(int32_t value, int32_t* old_value) {
-  if (block_mode) return false;
-  ceq* t = find_family(caret_node ? caret_node : caret_box, [](int32_t id) {
-    return id == 3 || id == 4 || (id >= 6 && id <= 14) || (id >= 43 && id <= 46) || id == 54 || id == 55 ||
-           id == 57 || (id >= 60 && id <= 62);
-  });
-  cinfo_align* a = align_record(t);
-  if (!a) return false;
-  if (old_value) *old_value = a->align_b;
-  a->align_b = value;
-  invalidate_upward(t);
-  return true;
+  return change_align_at_caret(
+      *this,
+      [](int32_t id) {
+        return id == 3 || id == 4 || (id >= 6 && id <= 14) || (id >= 43 && id <= 46) || id == 54 || id == 55 ||
+               id == 57 || (id >= 60 && id <= 62);
+      },
+      [&](cinfo_align& a) { replace(a.align_b, value, old_value); });
 }
 
 bool ceqn_editor::set_script_align_at_caret(int32_t value, int32_t* old_value, int32_t second, int32_t* old_second) {
-  if (block_mode) return false;
-  ceq* t = find_family(caret_node ? caret_node : caret_box, [](int32_t id) {
-    return id >= kTemplateSubscriptSuperscript && id <= kTemplateLsuperscript;
-  });
-  cinfo_align* a = align_record(t);
-  if (!a) return false;
-  if (old_value) *old_value = a->align_a;
-  if (old_second) *old_second = a->align_c;
-  a->align_a = value;
-  a->align_c = second;
-  invalidate_upward(t);
-  return true;
+  return change_align_at_caret(
+      *this, [](int32_t id) { return id >= kTemplateSubscriptSuperscript && id <= kTemplateLsuperscript; },
+      [&](cinfo_align& a) {
+        replace(a.align_a, value, old_value);
+        replace(a.align_c, second, old_second);
+      });
 }
 
 bool ceqn_editor::set_largeop_align_at_caret(int32_t value, int32_t* old_value) {
-  if (block_mode) return false;
-  ceq* t = find_family(caret_node ? caret_node : caret_box,
-                       [](int32_t id) { return id >= kTemplateIntBox && id <= kTemplateOpUnderOverBox; });
-  cinfo_align* a = align_record(t);
-  if (!a) return false;
-  if (old_value) *old_value = a->align_b;
-  a->align_b = value;
-  invalidate_upward(t);
-  return true;
+  return change_align_at_caret(
+      *this, [](int32_t id) { return id >= kTemplateIntBox && id <= kTemplateOpUnderOverBox; },
+      [&](cinfo_align& a) { replace(a.align_b, value, old_value); });
 }
 
 // ---------------------------------------------------------------------------
