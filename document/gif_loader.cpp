@@ -6,14 +6,7 @@
 
 #include <gif_lib.h>
 
-namespace {
-
-qv::DynamicLibrary& gif_library() {
-  static qv::DynamicLibrary library = qv::DynamicLibrary::open(QV_GIF_LIBRARY);
-  return library;
-}
-
-}  // namespace
+QV_LAZY_LIBRARY(gif_library, QV_GIF_LIBRARY)
 
 // clang-format off
 #define QV_LAZY(ret, name, params, args, failed) QV_LAZY_ENTRY(gif_library, ret, name, params, args, failed)

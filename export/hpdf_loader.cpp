@@ -6,14 +6,7 @@
 
 #include <hpdf.h>
 
-namespace {
-
-qv::DynamicLibrary& pdf_library() {
-  static qv::DynamicLibrary library = qv::DynamicLibrary::open(QV_HPDF_LIBRARY);
-  return library;
-}
-
-}  // namespace
+QV_LAZY_LIBRARY(pdf_library, QV_HPDF_LIBRARY)
 
 // clang-format off
 #define QV_LAZY(ret, name, params, args, failed) QV_LAZY_ENTRY(pdf_library, ret, name, params, args, failed)

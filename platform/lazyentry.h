@@ -8,6 +8,16 @@
 
 #include "platform/dynlib.h"
 
+// Defines `accessor`, a function of this file that opens the library at
+// `path` on its first call and returns it from then on.
+#define QV_LAZY_LIBRARY(accessor, path)                                 \
+  namespace {                                                           \
+  qv::DynamicLibrary& accessor() {                                      \
+    static qv::DynamicLibrary library = qv::DynamicLibrary::open(path); \
+    return library;                                                     \
+  }                                                                     \
+  }
+
 // `library` is a function returning the qv::DynamicLibrary to take the entry
 // point from; `params` and `args` are parenthesised lists; `failed` is what
 // the entry point returns without the library (empty for void).
