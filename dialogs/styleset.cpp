@@ -205,17 +205,8 @@ void CStyleSetDlg::OnOK() {
 void CStyleSetDlg::OnCancel() {
   EndDialog(IDCANCEL);
   if (!saved_valid_ || !doc_) return;
-  ceqn& d = *doc_;
-  const bool changed = !saved_.same_as(d);
-  for (int i = 0; i < kSpacingCount; ++i) d.get_spacing(i) = saved_.spacings[i];
-  for (int i = 0; i < kStyleCount; ++i) d.get_style(i) = saved_.styles[i];
-  for (int i = 0; i < 11; ++i) d.get_size_entry(i) = saved_.sizes[i];
-  for (int i = 0; i < 16; ++i) d.get_font_family(i) = saved_.fonts[i];
-  std::memcpy(d.gap, saved_.gap, sizeof d.gap);
-  d.sum_style = saved_.sum;
-  d.int_style = saved_.integral;
-  d.arrow_left.assign(saved_.left);
-  d.arrow_right.assign(saved_.right);
+  const bool changed = !saved_.same_as(*doc_);
+  saved_.put_back(*doc_);
   if (!active()) return;
   if (changed) doc_->mark_changed();
   doc_->OnRefresh();

@@ -196,6 +196,18 @@ bool SheetTables::same_as(ceqn& d) const {
          same_glyph(left, d.arrow_left) && same_glyph(right, d.arrow_right);
 }
 
+void SheetTables::put_back(ceqn& d) const {
+  for (int i = 0; i < kSpacingCount; ++i) d.get_spacing(i) = spacings[i];
+  for (int i = 0; i < kStyleCount; ++i) d.get_style(i) = styles[i];
+  for (int i = 0; i < 11; ++i) d.get_size_entry(i) = sizes[i];
+  for (int i = 0; i < 16; ++i) d.get_font_family(i) = fonts[i];
+  std::memcpy(d.gap, gap, sizeof d.gap);
+  d.sum_style = sum;
+  d.int_style = integral;
+  d.arrow_left.assign(left);
+  d.arrow_right.assign(right);
+}
+
 // ---------------------------------------------------------------- pages
 
 CQuillvaneDoc* SheetPage::doc() const { return sheet_.doc(); }
@@ -815,6 +827,13 @@ void CDefineStyleSheet::ApplyArrowheadChoice() {
   }
 }
 
+void CDefineStyleSheet::ApplyRest() {
+  app_settings().space2 = working_.space;
+  app_settings().space_shift = working_.space_shift;
+  ApplyArrowheadChoice();
+  Refresh(true);
+}
+
 void CDefineStyleSheet::Refresh(bool mark) {
   if (!active()) return;
   if (mark) doc_->mark_changed();
@@ -825,10 +844,7 @@ void CDefineStyleSheet::OnPreview() {
   if (!active()) return;
   GatherPages(false);
   WriteWorking(true);
-  app_settings().space2 = working_.space;
-  app_settings().space_shift = working_.space_shift;
-  ApplyArrowheadChoice();
-  Refresh(true);
+  ApplyRest();
 }
 
 void CDefineStyleSheet::OnOkButton() {
@@ -862,26 +878,14 @@ void CDefineStyleSheet::OnOkButton() {
   doc_->define_style_sheet(t);
   if (working_.sum >= 1) d.sum_style = working_.sum;
   if (working_.integral >= 1) d.int_style = working_.integral;
-  app_settings().space2 = working_.space;
-  app_settings().space_shift = working_.space_shift;
-  ApplyArrowheadChoice();
-  Refresh(true);
+  ApplyRest();
 }
 
 void CDefineStyleSheet::OnCancelButton() {
   EndDialog(2);
   if (!doc_ || !filled_) return;
   const bool changed = !snapshot_.same_as(*doc_);
-  ceqn& d = *doc_;
-  for (int i = 0; i < kSpacingCount; ++i) d.get_spacing(i) = snapshot_.spacings[i];
-  for (int i = 0; i < kStyleCount; ++i) d.get_style(i) = snapshot_.styles[i];
-  for (int i = 0; i < 11; ++i) d.get_size_entry(i) = snapshot_.sizes[i];
-  for (int i = 0; i < 16; ++i) d.get_font_family(i) = snapshot_.fonts[i];
-  std::memcpy(d.gap, snapshot_.gap, sizeof d.gap);
-  d.sum_style = snapshot_.sum;
-  d.int_style = snapshot_.integral;
-  d.arrow_left.assign(snapshot_.left);
-  d.arrow_right.assign(snapshot_.right);
+  snapshot_.put_back(*doc_);
   app_settings().space2 = snapshot_.space;
   app_settings().space_shift = snapshot_.space_shift;
   Refresh(changed);

@@ -139,6 +139,8 @@ struct SheetTables {
   void load_factory();
   // Whether the document's settings equal these (space codes aside).
   bool same_as(ceqn& doc) const;
+  // Gives the document these settings (space codes aside).
+  void put_back(ceqn& doc) const;
 };
 
 class CDefineStyleSheet;
@@ -319,6 +321,9 @@ class CDefineStyleSheet : public Dialog {
   void GatherPages(bool store_space_codes);
   void Fill(const SheetTables& source, int font_set_entry);
   void ApplyArrowheadChoice();
+  // What Preview and OK apply after the tables: the working copy's space
+  // codes and the arrowheads, then the refresh.
+  void ApplyRest();
   void Refresh(bool mark);
   void WriteWorking(bool fonts);
 
