@@ -39,14 +39,14 @@ void place_body(ceq* node, ceq* body, int64_t x) {
   set_extent(node);
 }
 
-void limit_beside_lower(ceqn* doc, const op_lengths& q, ceq* op, ceq* lower) {
-  move(lower, 0, ink_bottom(op) + q.p1 - base(lower));
+void limit_beside_lower(ceqn* doc, const op_lengths& q, ceq* op, ceq* lower, int64_t line) {
+  move(lower, 0, ink_bottom(op) + q.p1 - line);
   const int64_t least = mid(doc, op) + q.p1;
   if (top(lower) < least) move(lower, 0, least - top(lower));
 }
 
-void limit_beside_upper(ceqn* doc, const op_lengths& q, ceq* op, ceq* upper) {
-  move(upper, 0, ink_top(op) + q.p1 - mid(doc, upper));
+void limit_beside_upper(ceqn* doc, const op_lengths& q, ceq* op, ceq* upper, int64_t op_top) {
+  move(upper, 0, op_top + q.p1 - mid(doc, upper));
   const int64_t most = mid(doc, op) - q.p1;
   if (bottom(upper) > most) move(upper, 0, most - bottom(upper));
 }
@@ -94,7 +94,7 @@ void layout_op_sub_box(ceqn* doc, ceq* node) {
   ceq *body = c[0], *lower = c[1], *op = c[2];
   const op_lengths q = lengths_of(doc, node);
   align_operator_and_body(doc, node, q, op, body);
-  limit_beside_lower(doc, q, op, lower);
+  limit_beside_lower(doc, q, op, lower, base(lower));
   move(lower, right(op) + q.p1, 0);
   // A limit that reaches up beside the body's ink pushes the body right.
   const int64_t gap = q.view(kSumLargeOperatorGap);
@@ -107,8 +107,8 @@ void layout_op_sub_super_box(ceqn* doc, ceq* node) {
   ceq *body = c[0], *lower = c[1], *upper = c[2], *op = c[3];
   const op_lengths q = lengths_of(doc, node);
   align_operator_and_body(doc, node, q, op, body);
-  limit_beside_upper(doc, q, op, upper);
-  limit_beside_lower(doc, q, op, lower);
+  limit_beside_upper(doc, q, op, upper, ink_top(op));
+  limit_beside_lower(doc, q, op, lower, base(lower));
   if (top(upper) < 0) {
     const int64_t dy = -top(upper);
     for (ceq* n : {op, body, lower, upper}) move(n, 0, dy);

@@ -116,7 +116,7 @@ void layout_int_sub_box(ceqn* doc, ceq* node) {
   ceq *integrand = c[0], *lower = c[1], *sign = c[2];
   const integral_setup s(doc, node);
   start(doc, node, s, sign, integrand);
-  limit_beside_lower(doc, s.q, sign, lower);
+  limit_beside_lower(doc, s.q, sign, lower, base(lower));
   lower_beside(s, sign, lower);
   finish(node, s, sign, integrand, right(lower), stays_between(s, integrand, lower, nullptr));
 }
@@ -127,8 +127,8 @@ void layout_int_sub_super_box(ceqn* doc, ceq* node) {
   ceq *integrand = c[0], *lower = c[1], *upper = c[2], *sign = c[3];
   const integral_setup s(doc, node);
   start(doc, node, s, sign, integrand);
-  limit_beside_upper(doc, s.q, sign, upper);
-  limit_beside_lower(doc, s.q, sign, lower);
+  limit_beside_upper(doc, s.q, sign, upper, ink_top(sign));
+  limit_beside_lower(doc, s.q, sign, lower, base(lower));
   if (top(upper) < 0) {
     const int64_t dy = -top(upper);
     for (ceq* n : {sign, integrand, lower, upper}) move(n, 0, dy);

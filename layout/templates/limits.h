@@ -57,14 +57,15 @@ void align_operator_and_body(ceqn* doc, ceq* node, const op_lengths& q, ceq* op,
 // on the body's and its extent.
 void place_body(ceq* node, ceq* body, int64_t x);
 
-// L1: a lower limit beside the operator, its baseline a point below the
-// operator's ink, its top no higher than a point below the operator's
-// centre.
-void limit_beside_lower(ceqn* doc, const op_lengths& q, ceq* op, ceq* lower);
-// L2: an upper limit beside the operator, its centre a point below the
-// operator's ink top, its bottom no lower than a point above the
+// L1: a lower limit beside the operator, the line at `line` in it (its
+// baseline, or the first line's baseline of an operator box's limit) a
+// point below the operator's ink, its top no higher than a point below the
 // operator's centre.
-void limit_beside_upper(ceqn* doc, const op_lengths& q, ceq* op, ceq* upper);
+void limit_beside_lower(ceqn* doc, const op_lengths& q, ceq* op, ceq* lower, int64_t line);
+// L2: an upper limit beside the operator, its centre a point below
+// `op_top` (the operator's ink top, or an operator box's top), its bottom
+// no lower than a point above the operator's centre.
+void limit_beside_upper(ceqn* doc, const op_lengths& q, ceq* op, ceq* upper, int64_t op_top);
 // L3: a lower limit under the operator, its baseline `depth` below the
 // operator's ink and its top at least `gap` below it.
 void limit_under(ceq* op, ceq* lower, int32_t depth, int32_t gap);

@@ -30,20 +30,13 @@ int64_t limit_base(const ceq* lower) {
   return base(lower);
 }
 
-// The subscript: its baseline a point below the operator's ink, its top no
-// higher than a point below the operator's centre.
+// The limits beside the operator box as scripts: the subscript by its
+// (first line's) baseline, the superscript against the box's top.
 void subscript(ceqn* doc, const op_lengths& q, ceq* op, ceq* lower) {
-  move(lower, 0, ink_bottom(op) + q.p1 - limit_base(lower));
-  const int64_t least = mid(doc, op) + q.p1;
-  if (top(lower) < least) move(lower, 0, least - top(lower));
+  limit_beside_lower(doc, q, op, lower, limit_base(lower));
 }
-
-// The superscript: its centre a point below the operator box's top, its
-// bottom no lower than a point above the operator's centre.
 void superscript(ceqn* doc, const op_lengths& q, ceq* op, ceq* upper) {
-  move(upper, 0, top(op) + q.p1 - mid(doc, upper));
-  const int64_t most = mid(doc, op) - q.p1;
-  if (bottom(upper) > most) move(upper, 0, most - bottom(upper));
+  limit_beside_upper(doc, q, op, upper, top(op));
 }
 
 // The lower limit's baseline "Limit depth" below the operator's, its top
