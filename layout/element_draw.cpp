@@ -136,6 +136,13 @@ void celem_char::draw(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* edit
 
 namespace {
 
+// One bar of an accent: the rectangle `fill` on screen, and into a
+// metafile the line from (x0, y0) to (x1, y1) along its outer edge.
+void accent_bar(qv::Canvas* dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const myrect& fill) {
+  if (IsMetafileDrawing()) line(dc, x0, y0, x1, y1);
+  else fill_path_rect(dc, fill.left, fill.top, fill.right, fill.bottom);
+}
+
 void draw_one_accent(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* ed, ceq* a, myrect r, int pen_width) {
   const COLORREF color = node_color(ed, a->color);
   const qv::Brush old_brush = dc->SelectBrush(qv::Brush{qv::BS_SOLID, color});
@@ -144,30 +151,18 @@ void draw_one_accent(qv::Canvas* dc, ceqn_draw* drawer, ceqn_editor_state* ed, c
   const cinfo_accent* ai = node_info<cinfo_accent>(a);
   const int32_t type = ai ? ai->accent_type : -1;
   const int32_t t = std::max(a->code, 1);
-  const bool metafile = IsMetafileDrawing();
   switch (type) {
     case kAccentTypeMidbar:
     case kAccentTypeVerticalBar:
-      if (metafile) line(dc, r.left, r.top, r.right, r.top);
-      else fill_path_rect(dc, r.left, r.top, r.right, r.bottom);
+      accent_bar(dc, r.left, r.top, r.right, r.top, r);
       break;
     case kAccentTypeDoubleBar:
-      if (metafile) {
-        line(dc, r.left, r.top, r.right, r.top);
-        line(dc, r.left, r.bottom, r.right, r.bottom);
-      } else {
-        fill_path_rect(dc, r.left, r.top, r.right, r.top + t);
-        fill_path_rect(dc, r.left, r.bottom - t, r.right, r.bottom);
-      }
+      accent_bar(dc, r.left, r.top, r.right, r.top, myrect(r.left, r.top, r.right, r.top + t));
+      accent_bar(dc, r.left, r.bottom, r.right, r.bottom, myrect(r.left, r.bottom - t, r.right, r.bottom));
       break;
     case kAccentTypeDoubleVerticalBar:
-      if (metafile) {
-        line(dc, r.left, r.top, r.left, r.bottom);
-        line(dc, r.right, r.top, r.right, r.bottom);
-      } else {
-        fill_path_rect(dc, r.left, r.top, r.left + t, r.bottom);
-        fill_path_rect(dc, r.right - t, r.top, r.right, r.bottom);
-      }
+      accent_bar(dc, r.left, r.top, r.left, r.bottom, myrect(r.left, r.top, r.left + t, r.bottom));
+      accent_bar(dc, r.right, r.top, r.right, r.bottom, myrect(r.right - t, r.top, r.right, r.bottom));
       break;
     default: {
       mychar g = *a->glyph;
