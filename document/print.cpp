@@ -2,6 +2,7 @@
 
 #include "core/ceq.h"
 #include "core/editorstate.h"
+#include "document/render.h"
 #include "layout/draw.h"
 
 #include <algorithm>
@@ -14,32 +15,15 @@ namespace {
 // and layout back when it goes.
 class PrinterLayout {
  public:
+  // rate = dpi_x * 100 / 72: one layout unit per printer dot across.
   PrinterLayout(ceqn_editor_state* doc, int dpi_x)
-      : doc_(doc), rate_(doc->view_rate), controls_(doc->show_controls), slots_(doc->show_empty_slots),
-        guide_(doc->guide) {
-    // rate = dpi_x * 100 / 72: one layout unit per printer dot across.
-    doc->view_rate = static_cast<int32_t>(int64_t{dpi_x} * 100 / kLogPixels);
-    doc->show_controls = 0;
-    doc->show_empty_slots = 0;
-    doc->guide = 0;  // no marks of spaces, struts or fills on paper
+      : scope_(doc, static_cast<int32_t>(int64_t{dpi_x} * 100 / kLogPixels), DrawingScope::Relayout::kFull) {
     doc->invalidate_upward(doc->root);
     doc->relayout(doc->root);
   }
-  ~PrinterLayout() {
-    doc_->view_rate = rate_;
-    doc_->show_controls = controls_;
-    doc_->show_empty_slots = slots_;
-    doc_->guide = guide_;
-    doc_->invalidate_upward(doc_->root);
-    doc_->relayout_full(doc_->root);
-  }
-  PrinterLayout(const PrinterLayout&) = delete;
-  PrinterLayout& operator=(const PrinterLayout&) = delete;
 
  private:
-  ceqn_editor_state* doc_;
-  int32_t rate_;
-  uint8_t controls_, slots_, guide_;
+  DrawingScope scope_;
 };
 
 // height * dpi_y / dpi_x, truncated.

@@ -22,37 +22,6 @@ namespace {
 constexpr int kMaxSide = 20000;
 constexpr int64_t kMaxPixels = int64_t(64) << 20;
 
-// The document's rate and display switches for the time of one drawing:
-// the switches and the guide flag are cleared so that no editing guides
-// appear (the marks of spaces, struts and fills among them), and all of it
-// comes back when the scope ends, the layout too when asked.
-class RenderScope {
- public:
-  RenderScope(ceqn_editor_state* doc, int rate, bool relayout_back)
-      : doc_(doc), rate_(doc->view_rate), controls_(doc->show_controls), slots_(doc->show_empty_slots),
-        guide_(doc->guide), relayout_back_(relayout_back) {
-    doc->show_controls = 0;
-    doc->show_empty_slots = 0;
-    doc->guide = 0;
-    doc->view_rate = rate;
-  }
-  ~RenderScope() {
-    doc_->view_rate = rate_;
-    doc_->show_controls = controls_;
-    doc_->show_empty_slots = slots_;
-    doc_->guide = guide_;
-    if (relayout_back_) doc_->relayout_full_or_flag(doc_->root);
-  }
-  RenderScope(const RenderScope&) = delete;
-  RenderScope& operator=(const RenderScope&) = delete;
-
- private:
-  ceqn_editor_state* doc_;
-  int32_t rate_;
-  uint8_t controls_, slots_, guide_;
-  bool relayout_back_;
-};
-
 bool size_allowed(int64_t w, int64_t h) { return w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels; }
 
 bool fail(std::string* error, const char* m) {
@@ -112,10 +81,34 @@ bool UnpackEmbeddedBlock(std::string_view block, std::string& qvf, bool* too_lar
   return UnpackEquationBlob(bytes.data(), bytes.size(), qvf, too_large);
 }
 
+DrawingScope::DrawingScope(ceqn_editor_state* doc, int rate, Relayout after)
+    : doc_(doc), rate_(doc->view_rate), controls_(doc->show_controls), slots_(doc->show_empty_slots),
+      guide_(doc->guide), after_(after) {
+  doc->show_controls = 0;
+  doc->show_empty_slots = 0;
+  doc->guide = 0;
+  doc->view_rate = rate;
+}
+
+DrawingScope::~DrawingScope() {
+  doc_->view_rate = rate_;
+  doc_->show_controls = controls_;
+  doc_->show_empty_slots = slots_;
+  doc_->guide = guide_;
+  switch (after_) {
+    case Relayout::kNone: break;
+    case Relayout::kFull:
+      doc_->invalidate_upward(doc_->root);
+      doc_->relayout_full(doc_->root);
+      break;
+    case Relayout::kFullOrFlag: doc_->relayout_full_or_flag(doc_->root); break;
+  }
+}
+
 std::unique_ptr<qv::EnhMetafile> RenderEquationToMetafile(ceqn_editor_state* editor, int rate,
                                                           const std::string* file, std::string* error) {
   if (!editor || !editor->root) return fail(error, "There is no equation."), nullptr;
-  std::optional<RenderScope> scope(std::in_place, editor, rate, true);
+  std::optional<DrawingScope> scope(std::in_place, editor, rate, DrawingScope::Relayout::kFullOrFlag);
   const ExportMargins m = ComputeExportMargins(editor, kUnitPoint, rate);
   editor->relayout_full(editor->root);
   const myrect& box = editor->root->box;
@@ -167,7 +160,7 @@ std::unique_ptr<qv::EnhMetafile> RenderEquationToMetafile(ceqn_editor_state* edi
 bool RenderEquationToBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap, ceqn_editor_state* doc, ceq* root,
                             int rate) {
   if (!doc || !root) return false;
-  RenderScope scope(doc, rate, false);
+  DrawingScope scope(doc, rate, DrawingScope::Relayout::kNone);
   doc->invalidate_upward(root);
   doc->relayout(root);
   const ExportMargins m = ComputeExportMargins(doc, kUnitPoint, rate);

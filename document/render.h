@@ -24,6 +24,28 @@ namespace qv {
 class ImageCanvas;
 }
 
+// The document's rate and display switches for the time of one drawing
+// for paper or a picture: the switches and the guide flag are cleared so
+// that no editing guides appear (the marks of spaces, struts and fills
+// among them), and all of it comes back when the scope ends, followed by
+// the layout `after` asks for: none; the whole tree flagged and laid out
+// again; or laid out again where memory allows, else left flagged for the
+// next layout (for a scope that may end while a failure unwinds).
+class DrawingScope {
+ public:
+  enum class Relayout { kNone, kFull, kFullOrFlag };
+  DrawingScope(ceqn_editor_state* doc, int rate, Relayout after);
+  ~DrawingScope();
+  DrawingScope(const DrawingScope&) = delete;
+  DrawingScope& operator=(const DrawingScope&) = delete;
+
+ private:
+  ceqn_editor_state* doc_;
+  int32_t rate_;
+  uint8_t controls_, slots_, guide_;
+  Relayout after_;
+};
+
 // The rates (per cent of the view's 100 % size) of copies ("CopyRate",
 // default 100) and of image exports ("ExportRate", default 200), read from
 // the settings at each call.
