@@ -135,15 +135,6 @@ bool ceqn_editor::copy_as_mathspeech() {
 }
 
 bool ceqn_editor::cut() {
-  auto* action = new caction_cut(this);
-  const bool ok = action->execute();
-  if (!ok) {
-    action_mgr.merge = 0;
-    delete action;
-    return false;
-  }
-  action_mgr.clear_redo();
-  action_mgr.merge = 0;
-  if (!action_mgr.push_undo(action)) delete action;
-  return true;
+  auto* a = new caction_cut(this);
+  return run_undoable(a, a->execute(), false);
 }
