@@ -213,6 +213,46 @@ void eps_polygon_frame(std::string& body, const FrameGeometry& g) {
   text(fmt.c_str(), 0, p.size(), true);
 }
 
+// The SVG elements the frames and their backgrounds are made of, from
+// layout units; the caller gives each its stroke or fill.
+CMlXMLElement svg_circle(CMlXMLDocument& xml, CMlXMLElement& parent, float cx, float cy, float r) {
+  CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "circle");
+  e.SetAttribute("cx", num(cx * k));
+  e.SetAttribute("cy", num(cy * k));
+  e.SetAttribute("r", num(r * k));
+  return e;
+}
+
+CMlXMLElement svg_ellipse(CMlXMLDocument& xml, CMlXMLElement& parent, float cx, float cy, float rx, float ry) {
+  CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "ellipse");
+  e.SetAttribute("cx", num(cx * k));
+  e.SetAttribute("cy", num(cy * k));
+  e.SetAttribute("rx", num(rx * k));
+  e.SetAttribute("ry", num(ry * k));
+  return e;
+}
+
+// A rectangle, with rounded corners when `rounded`.
+CMlXMLElement svg_rect(CMlXMLDocument& xml, CMlXMLElement& parent, float x, float y, float width, float height,
+                       bool rounded, float rx, float ry) {
+  CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "rect");
+  e.SetAttribute("x", num(x * k));
+  e.SetAttribute("y", num(y * k));
+  e.SetAttribute("width", num(width * k));
+  e.SetAttribute("height", num(height * k));
+  if (rounded) {
+    e.SetAttribute("rx", num(rx * k));
+    e.SetAttribute("ry", num(ry * k));
+  }
+  return e;
+}
+
+CMlXMLElement svg_path(CMlXMLDocument& xml, CMlXMLElement& parent, const std::string& d) {
+  CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "path");
+  e.SetAttribute("d", d);
+  return e;
+}
+
 void svg_stroked(CMlXMLElement& e, csvg_writer& w, const FrameGeometry& g, int32_t color) {
   e.SetAttribute("stroke-width", num(g.t * k));
   e.SetAttribute("stroke", w.SvgColorText(color));
@@ -343,38 +383,14 @@ void DrawSvgBoxFrame(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent,
     if (s == 0 || s == 1 || s == 2 || s == 5) svg_bar(w, xml, parent, L, T, R, T + t, n->color);
     if (s == 0 || s == 2 || s == 4 || s == 6) svg_bar(w, xml, parent, R - t, T, R, B, n->color);
     if (s == 0 || s == 3 || s == 4 || s == 5) svg_bar(w, xml, parent, L, B - t, R, B, n->color);
-    auto ellipse = [&] {
-      CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "ellipse");
-      e.SetAttribute("cx", num((L + W / 2) * k));
-      e.SetAttribute("cy", num((T + H / 2) * k));
-      e.SetAttribute("rx", num((W / 2 - h) * k));
-      e.SetAttribute("ry", num((H / 2 - h) * k));
-      svg_stroked(e, w, g, n->color);
-    };
-    auto rounded = [&](float rx, float ry) {
-      CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "rect");
-      e.SetAttribute("x", num(L * k));
-      e.SetAttribute("y", num(T * k));
-      e.SetAttribute("width", num((W - h) * k));
-      e.SetAttribute("height", num((H - h) * k));
-      e.SetAttribute("rx", num(rx * k));
-      e.SetAttribute("ry", num(ry * k));
-      svg_stroked(e, w, g, n->color);
-    };
-    auto path = [&](const std::string& d) {
-      CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "path");
-      e.SetAttribute("d", d);
-      svg_stroked(e, w, g, n->color);
-    };
+    auto stroked = [&](CMlXMLElement e) { svg_stroked(e, w, g, n->color); };
+    auto ellipse = [&] { stroked(svg_ellipse(xml, parent, L + W / 2, T + H / 2, W / 2 - h, H / 2 - h)); };
+    auto rounded = [&](float rx, float ry) { stroked(svg_rect(xml, parent, L, T, W - h, H - h, true, rx, ry)); };
+    auto path = [&](const std::string& d) { stroked(svg_path(xml, parent, d)); };
     switch (s) {
-      case 7: {
-        CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "circle");
-        e.SetAttribute("cx", num((L + W / 2) * k));
-        e.SetAttribute("cy", num((T + H / 2) * k));
-        e.SetAttribute("r", num((W / 2 - h) * k));
-        svg_stroked(e, w, g, n->color);
+      case 7:
+        stroked(svg_circle(xml, parent, L + W / 2, T + H / 2, W / 2 - h));
         break;
-      }
       case 8:
         ellipse();
         break;
@@ -477,39 +493,16 @@ void DrawSvgFrameBackground(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& 
   const int32_t s = g.style;
   if (s > cinfo_boxstyle::kMaxStyle) return;
   const std::string fill = w.SvgColorText(bg.frame->bkcolor);
+  auto filled = [&](CMlXMLElement e) { e.SetAttribute("fill", fill); };
   auto rect = [&](float width, float height, bool corners, float rx, float ry) {
-    CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "rect");
-    e.SetAttribute("x", num(FL * k));
-    e.SetAttribute("y", num(FT * k));
-    e.SetAttribute("width", num(width * k));
-    e.SetAttribute("height", num(height * k));
-    if (corners) {
-      e.SetAttribute("rx", num(rx * k));
-      e.SetAttribute("ry", num(ry * k));
-    }
-    e.SetAttribute("fill", fill);
+    filled(svg_rect(xml, parent, FL, FT, width, height, corners, rx, ry));
   };
-  auto ellipse = [&] {
-    CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "ellipse");
-    e.SetAttribute("cx", num((FL + W / 2) * k));
-    e.SetAttribute("cy", num((FT + H / 2) * k));
-    e.SetAttribute("rx", num((W / 2 - h) * k));
-    e.SetAttribute("ry", num((H / 2 - h) * k));
-    e.SetAttribute("fill", fill);
-  };
-  auto path = [&](const std::string& d) {
-    CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "path");
-    e.SetAttribute("d", d);
-    e.SetAttribute("fill", fill);
-  };
+  auto ellipse = [&] { filled(svg_ellipse(xml, parent, FL + W / 2, FT + H / 2, W / 2 - h, H / 2 - h)); };
+  auto path = [&](const std::string& d) { filled(svg_path(xml, parent, d)); };
   if (s <= 6) {
     rect(W, H, false, 0, 0);
   } else if (s == 7) {
-    CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "circle");
-    e.SetAttribute("cx", num((FL + W / 2) * k));
-    e.SetAttribute("cy", num((FT + H / 2) * k));
-    e.SetAttribute("r", num((H / 2 - t / 4) * k));
-    e.SetAttribute("fill", fill);
+    filled(svg_circle(xml, parent, FL + W / 2, FT + H / 2, H / 2 - t / 4));
   } else if (s == 8) {
     ellipse();
   } else if (s == 9) {
