@@ -19,6 +19,7 @@
 #include "document/noticebox.h"
 #include "document/render.h"
 #include "document/view.h"
+#include "editor/insert_actions.h"
 #include "export/pdf.h"
 #include "export/svg.h"
 #include "platform/appsettings.h"
@@ -231,11 +232,7 @@ int CQuillvaneDoc::OpenEmbeddedEquation(const std::string& path) {
   // The MathML that the MTEF producer's translator put into the file.
   std::string mathml;
   if (values.MtefImpMathML == 1 && ExtractMtefMathML(source.data(), source.size(), &mathml)) {
-    CMlImportOptions options;
-    options.compact = static_cast<short>(values.CompactFormat);
-    options.ignore_dtd_path = static_cast<short>(values.MathMLImpIgnoreDTDPath);
-    std::string dtd;
-    if (GetMathMLDtdPath(dtd)) dtd.copy(options.dtd_path, sizeof options.dtd_path - 1);
+    const CMlImportOptions options = mathml_import_options(values);
     std::string qvf;
     if (ConvertMathMLToQvf(mathml, &qvf, &options) && load(qvf)) return 1;
   }

@@ -354,14 +354,18 @@ bool caction_fragment::redo() {
 
 bool caction_macro::execute(const std::string& qvf) { return insert_text(qvf, true, true); }
 
-bool caction_insert_mathml::execute() {
-  if (state != kActionNew || !editor || editor->is_object_selection()) return false;
-  const ImpExpOptionValues values = qv::impexp_options().GetOptionValues();
+CMlImportOptions mathml_import_options(const ImpExpOptionValues& values) {
   CMlImportOptions options;
   options.compact = static_cast<short>(values.CompactFormat);
   options.ignore_dtd_path = static_cast<short>(values.MathMLImpIgnoreDTDPath);
   std::string dtd;
   if (GetMathMLDtdPath(dtd)) dtd.copy(options.dtd_path, sizeof options.dtd_path - 1);
+  return options;
+}
+
+bool caction_insert_mathml::execute() {
+  if (state != kActionNew || !editor || editor->is_object_selection()) return false;
+  const CMlImportOptions options = mathml_import_options(qv::impexp_options().GetOptionValues());
   std::string qvf;
   if (!ConvertMathMLToQvf(AnsiToUtf8(mathml_), &qvf, &options)) {
     const CMlError* error = CMlError::GetInstance();

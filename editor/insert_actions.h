@@ -12,6 +12,8 @@
 #include <string>
 
 class caction_blockdelete;
+struct CMlImportOptions;
+struct ImpExpOptionValues;
 
 // Runs a palette operation (editor/palette.h) and undoes what its do-info
 // records: an inserted node (kinds 1-4) is taken out by a removal that
@@ -90,6 +92,11 @@ class caction_macro : public caction_fragment {
   using ceqn_action::execute;
   bool execute(const std::string& qvf);
 };
+
+// The options of a MathML import as the settings give them: the compact
+// format and the character-entity DTD (its path, unless the settings say
+// to ignore it).
+CMlImportOptions mathml_import_options(const ImpExpOptionValues& values);
 
 // MathML text (in the program's code page), converted and spliced in; a
 // text that does not convert is reported in a message box.
