@@ -554,6 +554,32 @@ bool FontLibrary::glyph_outline(const LogFont& font, unsigned code, GlyphPath& o
   return true;
 }
 
+bool GlyphPath::bounds(double& x0, double& y0, double& x1, double& y1) const {
+  x0 = y0 = HUGE_VAL, x1 = y1 = -HUGE_VAL;
+  for (const Op& op : ops) {
+    if (op.kind == Op::Close) continue;
+    x0 = std::min(x0, op.x), x1 = std::max(x1, op.x), y0 = std::min(y0, op.y), y1 = std::max(y1, op.y);
+    if (op.kind == Op::Cubic) {
+      x0 = std::min({x0, op.x1, op.x2}), x1 = std::max({x1, op.x1, op.x2});
+      y0 = std::min({y0, op.y1, op.y2}), y1 = std::max({y1, op.y1, op.y2});
+    }
+  }
+  return x0 <= x1 && y0 <= y1;
+}
+
+void GlyphPath::append_to(cairo_t* cr, double pen, double baseline) const {
+  for (const Op& op : ops) {
+    switch (op.kind) {
+      case Op::Move: cairo_move_to(cr, pen + op.x, baseline - op.y); break;
+      case Op::Line: cairo_line_to(cr, pen + op.x, baseline - op.y); break;
+      case Op::Cubic:
+        cairo_curve_to(cr, pen + op.x1, baseline - op.y1, pen + op.x2, baseline - op.y2, pen + op.x, baseline - op.y);
+        break;
+      case Op::Close: cairo_close_path(cr); break;
+    }
+  }
+}
+
 const GlyphMask* FontLibrary::glyph_mask(const LogFont& font, unsigned code, bool smooth) {
   SizedFont* sf = impl_->sized_font(font);
   if (!sf->face) return nullptr;
@@ -564,16 +590,8 @@ const GlyphMask* FontLibrary::glyph_mask(const LogFont& font, unsigned code, boo
   // A glyph that cannot be loaded draws nothing, as its outline would.
   if (!glyph_outline(font, code, path)) return &sf->masks.emplace(key, std::move(kept)).first->second->mask;
   // The outline's box, a pixel wider on every side for the smoothing.
-  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
-  for (const GlyphPath::Op& op : path.ops) {
-    if (op.kind == GlyphPath::Op::Close) continue;
-    x0 = std::min(x0, op.x), x1 = std::max(x1, op.x), y0 = std::min(y0, op.y), y1 = std::max(y1, op.y);
-    if (op.kind == GlyphPath::Op::Cubic) {
-      x0 = std::min({x0, op.x1, op.x2}), x1 = std::max({x1, op.x1, op.x2});
-      y0 = std::min({y0, op.y1, op.y2}), y1 = std::max({y1, op.y1, op.y2});
-    }
-  }
-  if (x0 <= x1 && y0 <= y1) {
+  double x0, y0, x1, y1;
+  if (path.bounds(x0, y0, x1, y1)) {
     const double left = std::floor(x0) - 1, top = std::floor(-y1) - 1;
     const double width = std::ceil(x1) + 1 - left, height = std::ceil(-y0) + 1 - top;
     if (!(width * height <= kMaxMaskPixels)) {
@@ -590,17 +608,7 @@ const GlyphMask* FontLibrary::glyph_mask(const LogFont& font, unsigned code, boo
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     // The pen at (-left, -top) of the mask: a whole-pixel shift of where the
     // outline is drawn, which leaves the coverage of every pixel as it is.
-    const double px = -left, py = -top;
-    for (const GlyphPath::Op& op : path.ops) {
-      switch (op.kind) {
-        case GlyphPath::Op::Move: cairo_move_to(cr, px + op.x, py - op.y); break;
-        case GlyphPath::Op::Line: cairo_line_to(cr, px + op.x, py - op.y); break;
-        case GlyphPath::Op::Cubic:
-          cairo_curve_to(cr, px + op.x1, py - op.y1, px + op.x2, py - op.y2, px + op.x, py - op.y);
-          break;
-        case GlyphPath::Op::Close: cairo_close_path(cr); break;
-      }
-    }
+    path.append_to(cr, -left, -top);
     cairo_fill(cr);
     cairo_destroy(cr);
     cairo_surface_flush(s);

@@ -34,6 +34,7 @@
 #include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo cairo_t;
 
 namespace qv {
 
@@ -54,6 +55,13 @@ struct GlyphPath {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // Cubic: control points
   };
   std::vector<Op> ops;
+
+  // The box of every point, control points included, in the outline's own
+  // units (y up); false for an outline of no points.
+  bool bounds(double& x0, double& y0, double& x1, double& y1) const;
+  // Appends the outline to cr's path with its origin at (pen, baseline),
+  // y turned down as the device's.
+  void append_to(cairo_t* cr, double pen, double baseline) const;
 };
 
 enum class FontSources {

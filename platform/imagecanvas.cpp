@@ -681,25 +681,9 @@ void ImageCanvas::fill_glyph(cairo_t* cr, FontLibrary* lib, unsigned code, doubl
   GlyphPath gp;
   if (!lib->glyph_outline(font_, code, gp)) return;
   cairo_new_path(cr);
-  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
-  for (const GlyphPath::Op& op : gp.ops) {
-    if (op.kind != GlyphPath::Op::Close) {
-      x0 = std::min(x0, op.x), x1 = std::max(x1, op.x), y0 = std::min(y0, op.y), y1 = std::max(y1, op.y);
-      if (op.kind == GlyphPath::Op::Cubic) {
-        x0 = std::min({x0, op.x1, op.x2}), x1 = std::max({x1, op.x1, op.x2});
-        y0 = std::min({y0, op.y1, op.y2}), y1 = std::max({y1, op.y1, op.y2});
-      }
-    }
-    switch (op.kind) {
-      case GlyphPath::Op::Move: cairo_move_to(cr, pen + op.x, baseline - op.y); break;
-      case GlyphPath::Op::Line: cairo_line_to(cr, pen + op.x, baseline - op.y); break;
-      case GlyphPath::Op::Cubic:
-        cairo_curve_to(cr, pen + op.x1, baseline - op.y1, pen + op.x2, baseline - op.y2, pen + op.x, baseline - op.y);
-        break;
-      case GlyphPath::Op::Close: cairo_close_path(cr); break;
-    }
-  }
-  if (x0 <= x1) touch_figure(pen + x0, baseline - y1, pen + x1, baseline - y0, 1);
+  gp.append_to(cr, pen, baseline);
+  double x0, y0, x1, y1;
+  if (gp.bounds(x0, y0, x1, y1)) touch_figure(pen + x0, baseline - y1, pen + x1, baseline - y0, 1);
   cairo_fill(cr);
 }
 

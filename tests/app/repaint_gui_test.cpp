@@ -19,20 +19,23 @@ namespace {
 
 using namespace at;
 
+wxImage image_of(const qv::ImageCanvas& pic) {
+  wxImage out(pic.width(), pic.height(), false);
+  for (int y = 0; y < pic.height(); ++y)
+    for (int x = 0; x < pic.width(); ++x) {
+      const COLORREF p = pic.GetPixel(x, y);
+      out.SetRGB(x, y, GetRValue(p), GetGValue(p), GetBValue(p));
+    }
+  return out;
+}
+
 // The window's picture as its paint shows it, the caret off.
 wxImage shown_picture() {
   qvapp::ViewWindow* w = active_window();
   w->view()->OnKillFocus();
   w->compose();
   const qv::ImageCanvas* pic = w->picture();
-  if (!pic) return wxImage();
-  wxImage out(pic->width(), pic->height(), false);
-  for (int y = 0; y < pic->height(); ++y)
-    for (int x = 0; x < pic->width(); ++x) {
-      const COLORREF p = pic->GetPixel(x, y);
-      out.SetRGB(x, y, GetRValue(p), GetGValue(p), GetBValue(p));
-    }
-  return out;
+  return pic ? image_of(*pic) : wxImage();
 }
 
 // The bounding box of the pixels where two pictures of one size differ.
@@ -178,12 +181,7 @@ TEST_F(Skeleton, AToolkitRedrawShowsTheLastPictureAgain) {
   EXPECT_EQ(w->pictures_drawn, drawn);
   const qv::ImageCanvas* pic = w->picture();
   ASSERT_NE(pic, nullptr);
-  wxImage picture(pic->width(), pic->height(), false);
-  for (int y = 0; y < pic->height(); ++y)
-    for (int x = 0; x < pic->width(); ++x) {
-      const COLORREF p = pic->GetPixel(x, y);
-      picture.SetRGB(x, y, GetRValue(p), GetGValue(p), GetBValue(p));
-    }
+  const wxImage picture = image_of(*pic);
   const wxImage shown = screen_image(wxRect(w->ClientToScreen(wxPoint(0, 0)), picture.GetSize()));
   ASSERT_EQ(shown.GetSize(), picture.GetSize());
   const wxRect diff = differences(shown, picture);
@@ -218,12 +216,7 @@ TEST_F(Skeleton, KeysPaintOnlyWhatTheyChanged) {
   w->compose();
   const qv::ImageCanvas* pic = w->picture();
   ASSERT_NE(pic, nullptr);
-  wxImage picture(pic->width(), pic->height(), false);
-  for (int y = 0; y < pic->height(); ++y)
-    for (int x = 0; x < pic->width(); ++x) {
-      const COLORREF p = pic->GetPixel(x, y);
-      picture.SetRGB(x, y, GetRValue(p), GetGValue(p), GetBValue(p));
-    }
+  const wxImage picture = image_of(*pic);
   ASSERT_EQ(shown.GetSize(), picture.GetSize());
   const wxRect diff = differences(shown, picture);
   save(shown, "keys-shown");
