@@ -151,7 +151,6 @@ enum : int32_t { kPresetSquare = 0, kPresetCube = 1, kPresetInverse = 2 };
 // copies are freed) and ends the selection; otherwise the caret stands
 // after the new superscript.
 bool preset_superscript(ceqn_editor* e, ceqn_do_info* i, int32_t preset, int32_t) {
-  ceq* outer = e->caret_box;
   if (!ctempl_superscript::insert(e, i)) return false;
   // The script's own box: the caret may stand in a line of a multi-line
   // selection pasted into it, which made the box lines; the preset takes
@@ -182,8 +181,10 @@ bool preset_superscript(ceqn_editor* e, ceqn_do_info* i, int32_t preset, int32_t
     e->caret_node = run;
     e->block_mode = 1;
     e->anchor_at_selection_start();
-  } else if (run->parent && script) {
-    e->caret_box = outer;
+  } else if (run->parent && script && script->parent) {
+    // The box the script stands in: a selection of every line put into
+    // the script leaves a new box in place of the one the caret was in.
+    e->caret_box = script->parent;
     e->caret_node = script;
   }
   return true;

@@ -378,6 +378,29 @@ TEST_F(PaletteOps, PresetsOverLines) {
   }
 }
 
+// A preset over a selection of every line when the selection is not kept
+// (the Preferences' setting off): the lines are deleted, a new box takes
+// the equation's place, and the caret stands after the script in it, not
+// in the box of the lines that is gone.
+TEST_F(PaletteOps, PresetOverEveryLineLeavesTheCaretInTheTree) {
+  qv::app_settings().keep_selection = 0;
+  for (const int32_t variant : {6, 8}) {
+    for (const char* lines : {"\\M(0,0){\\B{}\\B{}}", "\\M(0,0){\\B{\\C(ab)}\\B{\\C(c)}}"}) {
+      set_tree(read_tree(lines));
+      const std::string before = text();
+      select(ed->root->child, nullptr, ed->root->child->next, last_sibling(ed->root->child->next->child));
+      ASSERT_TRUE(ed->insert_template(kPaletteScript, variant)) << lines;
+      EXPECT_EQ(tree(), variant == 6 ? "{T17({2})}" : "{T17({<291>1})}") << lines;
+      EXPECT_EQ(ed->caret_box, ed->root) << lines;
+      EXPECT_EQ(ed->caret_node, ed->root->child) << lines;
+      keys("x");
+      EXPECT_EQ(tree(), variant == 6 ? "{T17({2})x}" : "{T17({<291>1})x}") << lines;
+      keys("<UNDO><UNDO>");
+      EXPECT_EQ(text(), before) << lines;
+    }
+  }
+}
+
 TEST_F(PaletteOps, Matrices) {
   set_tree(box_of(""));
   ASSERT_TRUE(ed->insert_template(kPaletteMatrix, 0));
