@@ -3,6 +3,7 @@
 #include "convert/model/mlerror.h"
 #include "convert/model/mltables.h"
 #include "core/ceqinfo.h"
+#include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
 namespace {
@@ -99,26 +100,35 @@ std::string CMlAccent::GenerateQvf(const CMlImportOptions* o) {
     MlAppendQvfNumber(s, kind_code_);
   };
   std::string s;
-  if (enclosing_ < 1) {
+  int enclosing = enclosing_;
+  if (enclosing < 1) {
     accent(s);
     s += "){";
     // The base's row without its "\B{" and "}".
     const size_t at = s.size();
     base_->AppendQvf(s, o);
     const size_t length = s.size() - at;
-    if (length >= 4) {
+    if (length > 4) {
       s.pop_back();
       s.erase(at, 3);
-    } else {
-      s.resize(at);
+      s += '}';
+      return s;
     }
-    s += '}';
-    return s;
+    // An accent over nothing ("bar()", "\\hat{}") has no character to
+    // hang on, and a bare accent item without one is dropped when the
+    // text is read: it is the accent template of its place around an
+    // empty slot instead, which the writers give back as they read it.
+    s.clear();
+    enclosing = position_ == kAccentLeft    ? kTemplateLeftAccent
+                : position_ == kAccentRight ? kTemplateRightAccent
+                : position_ == kAccentUpper ? kTemplateUpperAccent
+                                            : 0;
+    if (!enclosing) return s;
   }
   s += "\\T";
   AppendMacQvfAttributeText(s, o);
   s += '(';
-  MlAppendQvfNumber(s, enclosing_);
+  MlAppendQvfNumber(s, enclosing);
   s += "){";
   base_->AppendQvf(s, o);
   accent(s);

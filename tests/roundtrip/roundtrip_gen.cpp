@@ -282,7 +282,6 @@ const KnownDifference kKnown[] = {
      "fault: a one-column matrix of empty cells reads back as lines"},
     {"mathml", R"(<m@style mathcolor.*\|\|.*<m@multiscripts>)",
      "fault: a colour around a script before a base reads back inside mmultiscripts"},
-    {"asciimath", R"(second text does not open)", "fault: an equation the AsciiMath reader read back writes as nothing"},
 };
 
 #undef PICTURES_

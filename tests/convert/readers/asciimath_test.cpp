@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/model/mlerror.h"
@@ -363,6 +364,15 @@ TEST(AsciiMathReader, QvfTextReadsInTheModel) {
   }
   // The QVF content of a few.
   EXPECT_EQ(ReadAm("x->y").content, "\\CONTENT\n{\n\\B{\\C(x)\\S(401)\\C(y)}\n}\n");
+  // An accent over nothing has no character to hang on: it is the accent
+  // template over an empty slot, not lost.
+  const std::pair<const char*, const char*> kAccentsOverNothing[] = {
+      {"bar()", "\\B{\\T(49){\\B{}\\A(2,2)}}"},
+      {"hat()x", "\\B{\\T(49){\\B{}\\A(2,12)}\\C(x)}"},
+      {"bar(x)", "\\B{\\A(2,2){\\C(x)}}"},
+  };
+  for (const auto& [text, content] : kAccentsOverNothing)
+    EXPECT_EQ(ReadAm(text).content, std::string("\\CONTENT\n{\n") + content + "\n}\n") << text;
 }
 
 TEST(AsciiMathReader, MatrixBoundIsTheModels) {
