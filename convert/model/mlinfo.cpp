@@ -1,6 +1,7 @@
 #include "convert/model/mlinfo.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -101,14 +102,16 @@ bool CMlInformation::SetVersion(short platform, short product_version) {
   product_version_ = product_version;
   // Every conversion sets it: the text is made in place ("832" -> "8.32",
   // an older Windows "371" -> "3.7.1").
-  const std::string digits = std::to_string(product_version);
-  version_text_ = digits;
-  if (platform == 0 && product_version < 372 && digits.size() >= 3) {
-    version_text_.insert(2, 1, '.');
-    version_text_.insert(1, 1, '.');
-  } else if (digits.size() >= 2) {
-    version_text_.insert(1, 1, '.');
+  char digits[8];
+  const std::size_t n = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, product_version).ptr - digits);
+  char text[12];
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    text[at++] = digits[i];
+    // A dot after the first digit, and an older Windows version's after the second.
+    if ((i == 0 && n >= 2) || (i == 1 && platform == 0 && product_version < 372 && n >= 3)) text[at++] = '.';
   }
+  version_text_.assign(text, at);
   return LookupFormatVersion();
 }
 
@@ -560,7 +563,10 @@ int CMlPreference::FindOrAddColor(int rgb, bool add, short platform) {
   const int id = next_color_id_;
   CMlColorEntry e;
   e.id = id;
-  copy_name(e.name, "Color " + std::to_string(id), kMlColorNameMax);
+  // "Color " and the id, made without a passing string.
+  char name[32] = "Color ";
+  const auto made = std::to_chars(name + 6, name + sizeof name, id);
+  e.name.assign(name, made.ptr);
   e.red = r;
   e.green = g;
   e.blue = b;
@@ -663,21 +669,40 @@ struct WrittenSetting {
 constexpr size_t kWrittenSettingsKept = 8;
 thread_local qv::ThreadCache<std::vector<WrittenSetting>> g_written_settings;
 
-void key_bytes(std::string& key, const void* p, size_t n) { key.append(static_cast<const char*>(p), n); }
-template <class T>
-void key_value(std::string& key, const T& v) {
-  key_bytes(key, &v, sizeof v);
-}
-void key_text(std::string& key, const char* text) {
-  const size_t n = std::strlen(text);
-  key_value(key, n);
-  key_bytes(key, text, n);
-}
-template <class List>
-void key_ints(std::string& key, const List& list) {
-  key_value(key, list.size());
-  for (int v : list) key_value(key, v);
-}
+// The key's bytes are written through a cursor into room sized for them
+// first: a small settings block's key is a few dozen values, and appending
+// each on its own cost more than the look-up it serves.
+class KeyWriter {
+ public:
+  KeyWriter(std::string& key, size_t most) : key_(key) {
+    key.resize(most);
+    at_ = key.data();
+  }
+  ~KeyWriter() { key_.resize(static_cast<size_t>(at_ - key_.data())); }
+  template <class T>
+  void Value(const T& v) {
+    std::memcpy(at_, &v, sizeof v);
+    at_ += sizeof v;
+  }
+  // The text up to its first NUL, after its length.
+  void Text(const std::string& text) {
+    const size_t n = std::strlen(text.c_str());
+    Value(n);
+    std::memcpy(at_, text.data(), n);
+    at_ += n;
+  }
+  template <class List>
+  void Ints(const List& list) {
+    Value(list.size());
+    for (int v : list) Value(v);
+  }
+  // The room a text takes at most.
+  static size_t TextRoom(const std::string& text) { return sizeof(size_t) + text.size(); }
+
+ private:
+  std::string& key_;
+  char* at_;
+};
 
 }  // namespace
 
@@ -688,26 +713,33 @@ const std::string& CMlPreference::WrittenQvf() const {
   thread_local qv::ThreadCache<std::string> key_room;
   std::string& key = key_room.get();
   const qv::TrimRoomAtEnd let_go(key, std::size_t{1} << 16);
-  key.clear();
-  key_value(key, platform_);
-  key_value(key, setting_names_.size());
-  for (const auto& n : setting_names_) key_text(key, n.c_str());
-  key_value(key, colors_.size());
-  for (const auto& c : colors_) {
-    key_value(key, c.id);
-    key_text(key, c.name.c_str());
-    for (double v : {c.red, c.green, c.blue, c.fourth}) key_value(key, v);
+  size_t most = sizeof platform_ + 3 * sizeof(size_t) + 4 * sizeof(size_t) + sizeof stated_full_size_;
+  for (const auto& n : setting_names_) most += KeyWriter::TextRoom(n);
+  for (const auto& c : colors_) most += sizeof c.id + KeyWriter::TextRoom(c.name) + 4 * sizeof(double);
+  for (const auto& f : fonts_) most += sizeof f.id + KeyWriter::TextRoom(f.name);
+  most += sizeof(int) * (background_ids_.size() + sum_values_.size() + int_values_.size() + showbase_values_.size());
+  {
+    KeyWriter w(key, most);
+    w.Value(platform_);
+    w.Value(setting_names_.size());
+    for (const auto& n : setting_names_) w.Text(n);
+    w.Value(colors_.size());
+    for (const auto& c : colors_) {
+      w.Value(c.id);
+      w.Text(c.name);
+      for (double v : {c.red, c.green, c.blue, c.fourth}) w.Value(v);
+    }
+    w.Value(fonts_.size());
+    for (const auto& f : fonts_) {
+      w.Value(f.id);
+      w.Text(f.name);
+    }
+    w.Ints(background_ids_);
+    w.Ints(sum_values_);
+    w.Ints(int_values_);
+    w.Ints(showbase_values_);
+    w.Value(stated_full_size_);
   }
-  key_value(key, fonts_.size());
-  for (const auto& f : fonts_) {
-    key_value(key, f.id);
-    key_text(key, f.name.c_str());
-  }
-  key_ints(key, background_ids_);
-  key_ints(key, sum_values_);
-  key_ints(key, int_values_);
-  key_ints(key, showbase_values_);
-  key_value(key, stated_full_size_);
   std::vector<WrittenSetting>& written = g_written_settings.get();
   for (size_t i = 0; i < written.size(); ++i) {
     if (written[i].key != key) continue;
