@@ -80,6 +80,11 @@ bool QvfAsDocument(const std::string& qvf, std::string* out, unsigned* error_cod
 
 bool QvfContentAsDocument(const std::string& qvf, std::string* content, std::string* font_lines,
                           unsigned* error_code, std::size_t* error_offset) {
+  return QvfContentAsDocument(qvf, QvfDocumentContext(), content, font_lines, error_code, error_offset);
+}
+
+bool QvfContentAsDocument(const std::string& qvf, const std::string& context, std::string* content,
+                          std::string* font_lines, unsigned* error_code, std::size_t* error_offset) {
   // The same reader as QvfAsDocument's (its kept settings blocks too): the
   // content is read against the same settings and styled the same way.
   // Reads that recall their block leave the reader's settings as they
@@ -88,7 +93,6 @@ bool QvfContentAsDocument(const std::string& qvf, std::string* content, std::str
   thread_local qv::ThreadCache<std::unique_ptr<ceqn_import_mgr>> kept_reader;
   std::unique_ptr<ceqn_import_mgr>& t_reader = kept_reader.get();
   std::unique_ptr<ceqn_import_mgr> reader = std::move(t_reader);
-  const std::string context = QvfDocumentContext();
   if (!reader || !reader->renew_for_recall(context))
     reader = std::make_unique<ceqn_import_mgr>(ceqn_import_mgr::recall_settings{context});
   struct GiveBack {

@@ -22,6 +22,9 @@ bool QvfAsDocument(const std::string& qvf, std::string* out, unsigned* error_cod
 // QvfAsDocument is false.
 bool QvfContentAsDocument(const std::string& qvf, std::string* content, std::string* font_lines,
                           unsigned* error_code = nullptr, std::size_t* error_offset = nullptr);
+// The same, for a caller that holds QvfDocumentContext() already.
+bool QvfContentAsDocument(const std::string& qvf, const std::string& context, std::string* content,
+                          std::string* font_lines, unsigned* error_code, std::size_t* error_offset);
 
 // What a document's written settings depend on besides the text's own
 // settings block: the line form, the baseline switch and the style set's

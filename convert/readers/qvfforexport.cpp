@@ -162,7 +162,7 @@ bool ConvertedQvfForExport(const std::string& qvf, std::string* out, unsigned* e
   auto& [content, font_lines] = room.get();
   constexpr size_t kKept = 64 * 1024;
   const qv::TrimRoomAtEnd give_back_content(content, kKept), give_back_fonts(font_lines, kKept);
-  if (!QvfContentAsDocument(qvf, &content, &font_lines, error_code, error_offset)) return false;
+  if (!QvfContentAsDocument(qvf, context, &content, &font_lines, error_code, error_offset)) return false;
   if (known) {
     put_shorter(out, information, same_head ? last.settings : k->settings, font_lines, content);
     return true;
