@@ -1912,9 +1912,8 @@ void ceqn_import_mgr::read_settings_block() {
 
 ceq* ceqn_import_mgr::read_content(int32_t level) {
   const int64_t made_before = ceq_nodes_made();
-  mystring k;
-  read_keyword(k);
-  if (k != "\\CONTENT") fail(kQvErrParse);
+  mystring spare;
+  if (read_keyword_view(spare) != "\\CONTENT") fail(kQvErrParse);
   expect('{');
   ceq* root = read_node(level);
   try {

@@ -14,6 +14,7 @@
 #include "platform/codepage.h"
 #include "platform/numfmt.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -21,6 +22,16 @@ namespace {
 // Parse and number errors of a kind's reader surface as the parse error.
 [[noreturn]] void rethrow_as_parse(unsigned code) { throw code == kQvErrNumber ? unsigned(kQvErrParse) : code; }
 void put(mystring& out, const std::string& s) { out.append_bytes(s.data(), static_cast<uint32_t>(s.size())); }
+// "(n1,n2,...)": the numbers as the formatter's %d writes them.
+void put_numbers(mystring& out, std::initializer_list<int32_t> numbers) {
+  char separator = '(';
+  for (int32_t n : numbers) {
+    out.append_char(separator);
+    out.append_int(n);
+    separator = ',';
+  }
+  out.append_char(')');
+}
 ceq* next_of(ceq* n) { return n ? n->next : nullptr; }
 bool ascii_letter(int32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool ascii_digit(int32_t c) { return c >= '0' && c <= '9'; }
@@ -54,7 +65,7 @@ ceq* write_with_args(ceqn* doc, mystring& out, ceq* node, const char* keyword, u
                      int32_t second) {
   out += keyword;
   ceqn_export_mgr::write_attributes(doc, out, node, mask);
-  put(out, qv::format("(%d,%d)", first, second));
+  put_numbers(out, {first, second});
   return node->next;
 }
 
@@ -166,9 +177,8 @@ ceq* celem_multibox::read(ceqn_import_mgr* r, int32_t level) {
   return read_aligned_holder(r, level, kAttrMaskElement, 0, create, [&](ceq* node) {
     ceq* last = nullptr;
     for (;;) {
-      mystring k;
-      r->read_keyword(k);
-      if (k != "\\B") fail(kQvErrParse);
+      mystring spare;
+      if (r->read_keyword_view(spare) != "\\B") fail(kQvErrParse);
       ceq* line = celem_box::read_box(r, 0, level);
       if (last) append_run(last, line);
       else set_children(node, line);
@@ -591,7 +601,7 @@ ceq* celem_widesymbol::write(ceqn* doc, mystring& out, ceq* node) {
   out += "\\VS";
   // Colour and nudge go along, so that they survive a save.
   ceqn_export_mgr::write_attributes(doc, out, node, kAttrColor);
-  put(out, qv::format("(%d)", node->id));
+  put_numbers(out, {node->id});
   return node->next;
 }
 
@@ -630,7 +640,8 @@ ceq* celem_mathstrut_descent::read(ceqn_import_mgr*, int32_t level) { return at_
 
 ceq* celem_mathstrut_h::write(ceqn*, mystring& out, ceq* node) {
   if (!node) return nullptr;
-  put(out, qv::format("\\MSH(%d)", node->code));
+  out += "\\MSH";
+  put_numbers(out, {node->code});
   return node->next;
 }
 ceq* celem_mathstrut_h::read(ceqn_import_mgr* r, int32_t level) {
@@ -664,7 +675,8 @@ ceq* celem_linespace::read(ceqn_import_mgr* r, int32_t level) {
 
 ceq* celem_space::write(ceqn*, mystring& out, ceq* node) {
   if (!node) return nullptr;
-  put(out, qv::format("\\SP(%d)", node->id));
+  out += "\\SP";
+  put_numbers(out, {node->id});
   return node->next;
 }
 ceq* celem_space::read(ceqn_import_mgr* r, int32_t level) {

@@ -4,7 +4,6 @@
 #include "layout/elements.h"
 #include "layout/symbols/kind_table.h"
 #include "layout/symbols/variables.h"
-#include "platform/numfmt.h"
 
 namespace {
 enum Creation { kPlain, kStretch, kIntegral, kBox };
@@ -77,16 +76,21 @@ ceq* cvariable_base::write(ceqn*, mystring& out, ceq* node) {
   if (!node) return nullptr;
   // The unknown symbol is written as its table entry, which reads back.
   const int32_t id = node->id >= 0 && node->id < kVariableCount ? node->id : kVariableUnknown;
-  std::string text;
+  out.append_char('(');
+  out.append_int(id);
   switch (creation_of(id)) {
-    case kIntegral: text = qv::format("(%d,%d)", id, node->code); break;
+    case kIntegral:
+      out.append_char(',');
+      out.append_int(node->code);
+      break;
     case kBox: {
       const cinfo_boxstyle* bs = node_info<cinfo_boxstyle>(node);
-      text = qv::format("(%d,%d)", id, bs ? bs->frame_style : 0);
+      out.append_char(',');
+      out.append_int(bs ? bs->frame_style : 0);
       break;
     }
-    default: text = qv::format("(%d)", id); break;
+    default: break;
   }
-  out.append_bytes(text.data(), static_cast<uint32_t>(text.size()));
+  out.append_char(')');
   return node->next;
 }

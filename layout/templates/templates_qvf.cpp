@@ -225,8 +225,8 @@ ceq* read_matrix(ceqn_import_mgr* r, const ceqn_fields& args, int32_t L) {
         r->get_byte();
         break;
       }
-      mystring k;
-      r->read_keyword(k);
+      mystring spare;
+      const std::string_view k = r->read_keyword_view(spare);
       if (k == "\\HL" || k == "\\VL") {
         const bool horizontal = k == "\\HL";
         ceqn_fields f;
