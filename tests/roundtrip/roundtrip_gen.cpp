@@ -266,8 +266,6 @@ const KnownDifference kKnown[] = {
     {"mathml", R"(@/>.*\|\|[^@]*@>)", "form: an empty slot reads back with a space in it"},
     {"mathml", R"(\|\|.*<m@enclose)",
      "fault: an overlay stroke beside other accents on one character reads back with the accents in another order"},
-    {"mathml", R"(<m@over>.*\|\|.*<m@(table|sqrt|fenced|space|row))",
-     "fault: an accent over a template reads back as the template without it"},
     {"mathml", R"(<ms@tyle mathcolor=.*\|\|.*<ms@up>)", "fault: a colour around a script is lost"},
     {"mathml", R"(<m@space width=.*\|\|.*<m@o>)", "fault: a space before a symbol is lost"},
     {"mathml latex amslatex", R"((<mspace@ width=|@\\hspace\{[0-9.]+pt\} \$))", "fault: a lone fixed space reads back as nothing"},

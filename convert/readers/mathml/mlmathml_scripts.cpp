@@ -56,8 +56,23 @@ struct Part {
   // cannot hang on (it read back as nothing, or as the template alone).
   bool needs_template() const {
     if (run() || count == 0) return true;
-    const std::string name = node.GetNodeName();
-    return name != "mi" && name != "mn" && name != "mo" && name != "mtext" && name != "ms" && name != "mrow";
+    return !single_token(node);
+  }
+  // A token, or a row around one (an integral with its empty slots in a
+  // row holds a single character too, but is a template).
+  static bool single_token(CMlXMLNode n) {
+    for (;;) {
+      const std::string name = n.GetNodeName();
+      if (name != "mrow") return name == "mi" || name == "mn" || name == "mo" || name == "mtext" || name == "ms";
+      CMlXMLNode only;
+      for (CMlXMLNode c = n.GetFirstChild(); !c.IsNull(); c = c.GetNextSibling()) {
+        if (c.GetNodeType() != kMlXmlElementNode) continue;
+        if (!only.IsNull()) return false;
+        only = c;
+      }
+      if (only.IsNull()) return false;
+      n = only;
+    }
   }
 };
 

@@ -168,6 +168,14 @@ const TreeCase kPresentation[] = {
     {"<mover><mi>x</mi><mo>&#x2D9;</mo></mover>",
      "Accent 2 kind=8 enclosing=-1\n  Box\n    Character \"x\"\n",
      "", 0, ""},
+    // A row around one token is the token; a row around a template (here
+    // an integral with its empty slots: one character) takes the template.
+    {"<mover><mrow><mrow><mi>x</mi></mrow></mrow><mo>&#x2D9;</mo></mover>",
+     "Accent 2 kind=8 enclosing=-1\n  Box\n    Character \"x\"\n",
+     "", 0, ""},
+    {"<mover><mrow><msub><mo>&#x222B;</mo><mspace/></msub><mspace/></mrow><mo>&#x2D9;</mo></mover>",
+     "Accent 2 kind=8 enclosing=49\n  Box\n    Integral 31 glyph=1 first=0 second=1\n      Box\n      Box\n      Box\n",
+     "", 0, ""},
     {"<munderover><mo>=</mo><mi>a</mi><mi>b</mi></munderover>",
      "Fraction 6 bar=25\n  Box\n    Character \"b\"\n  Box\n    Character \"a\"\n",
      "", 0, ""},
