@@ -257,7 +257,7 @@ int CMlMathSpeech::ReadPart(const std::string& text, size_t* pos, const CMlAttri
   MlSkipBlanks(text, *pos);
   while (*pos < text.size()) {
     for (size_t i = 0; i < count; ++i)
-      if (SpeechStartsWith(text, *pos, stops[i])) return static_cast<int>(i);
+      if (SpeechStopWordAt(text, *pos, stops[i])) return static_cast<int>(i);
     if (!ReadElement(text, pos, a, box)) return kPartFailed;
     MlSkipBlanks(text, *pos);
   }
@@ -269,7 +269,7 @@ bool CMlMathSpeech::ReadOperand(const std::string& text, size_t* pos, const CMlA
   // A lone "," may be a character of its own: only words end a part here.
   for (const Stops& p : open_parts_)
     for (size_t i = 0; i < p.count; ++i)
-      if (p.words[i].size() > 1 && SpeechStartsWith(text, *pos, p.words[i])) return true;
+      if (p.words[i].size() > 1 && SpeechStopWordAt(text, *pos, p.words[i])) return true;
   return ReadElement(text, pos, a, box);
 }
 

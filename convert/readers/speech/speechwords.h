@@ -21,6 +21,16 @@ inline bool SpeechWordEnds(const std::string& text, size_t pos) {
   return pos >= text.size() || text[pos] == ' ' || text[pos] == '\n' || text[pos] == '\r' || text[pos] == '\t';
 }
 
+// Whether the stop word `word` that ends a part stands at the position: a
+// word ending in a letter must not run on into more letters ("under" ends
+// the base of an underscript, but "underscript" there opens another).
+inline bool SpeechStopWordAt(const std::string& text, size_t pos, std::string_view word) {
+  if (!SpeechStartsWith(text, pos, word)) return false;
+  auto letter = [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+  const size_t end = pos + word.size();
+  return word.empty() || !letter(word.back()) || end >= text.size() || !letter(text[end]);
+}
+
 class SpeechWordTable {
  public:
   template <size_t N>

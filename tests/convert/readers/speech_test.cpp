@@ -82,6 +82,13 @@ const TreeCase kTrees[] = {
     {"overscript x over hat", "UnderOver 46 variant=42\n  Box\n    Character \"x\"\n"},
     {"underscript x under b a r end underscript",
      "Script 22\n  Box\n    Character \"x\"\n  Box\n    Character \"b\"\n    Character \"a\"\n    Character \"r\"\n  Box\n"},
+    // A stop word ends a part only as a whole word: "under" does not end
+    // the base at a nested "underscript", nor "super" at "superscript".
+    {"underscript underscript x under under curly bracket, under n",
+     "Script 22\n  Box\n    UnderOver 45 variant=16\n      Box\n        Character \"x\"\n  Box\n    Character \"n\"\n  Box\n"},
+    {"superscript superscript x super 2, super 3",
+     "Script 26\n  Box\n    Script 26\n      Box\n        Character \"x\"\n      Box\n      Box\n        Character \"2\"\n"
+     "  Box\n  Box\n    Character \"3\"\n"},
     // Under and over after an element.
     {"a under b end under", "Script 22\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n  Box\n"},
     {"a under b over c end underover",

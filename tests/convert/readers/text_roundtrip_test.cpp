@@ -114,9 +114,6 @@ const LeftOut kSpeechLeftOut[] = {
     {"qvf/kw_W.qvf", "double-byte characters are no words"},
     {"templates/accents.qvf", "an accent template's extent (a prime on a fraction) is not spoken"},
     {"templates/scripts.qvf", "scripts before a base are spoken after the element before them"},
-    // Faults not mended yet.
-    {"templates/arrows.qvf", "an arrow over or under an empty slot does not read back"},
-    {"templates/bars.qvf", "a bar over a bar reads back as letters"},
 };
 
 // Every corpus equation whose text the writer gives goes through the reader
