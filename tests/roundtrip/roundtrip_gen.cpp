@@ -228,7 +228,11 @@ bool carried(const std::string& format, const std::string& qvf, std::string* why
 // ("written@..  ||  back@.."). A pattern "=blanks" or "=groups" instead
 // names the texts that are equal without their blanks (and braces), and
 // "=sizes" the texts that differ only in the sizes "\mbox{\SIZE $" states,
-// each the same or larger. A difference no entry names fails the run.
+// each the same or larger; "=runs" the texts that are equal once the
+// written text's neighbouring runs of letters that are written alike are
+// joined (as the reader joins them), blanks aside or their sizes as
+// "=sizes" allows.
+// A difference no entry names fails the run.
 
 struct KnownDifference {
   const char* formats;
@@ -239,12 +243,8 @@ struct KnownDifference {
 #define PICTURES_ "qvf wmf bmp jpeg gif png eps svg pdf mathml+data latex+data"
 
 const KnownDifference kKnown[] = {
-    // The QVF text itself, opened from every format.
-    {"mathml+data", R"(not written:[\s\S]*CMlSpace::GenerateMathML)", "fault: a negative space fails the MathML export"},
     {"latex amslatex plaintex", "=groups", "form: braces and blanks (groups around runs and accents) differ"},
     {"asciimath speech", "=blanks", "form: the blanks between runs of letters differ (the reader joins them)"},
-    {"speech", R"(^[^|]*[a-z]@-[a-z])",
-     "fault: a right fence's word (right-parenthesis, right-brace, vertical-line) reads back as letters"},
     // MathML without the equation's data.
     {"mathml", R"(<mover@>.*\|\|.*<mover@ accent)", "form: an accent over a run reads back as an accent element"},
     {"mathml", R"(mathsize="@[0-9.]+%.*\|\|.*mathsize="@[0-9.]+pt)",
@@ -260,26 +260,16 @@ const KnownDifference kKnown[] = {
      "fault: content without a size of its own in a script of a sized construct reads back at MathML's scaled size "
      "of that construct (the editor sizes it by its level)"},
     {"mathml", R"(<m@(row|o|i|n)>.*\|\|.*<m@(row|o|i|n)>)", "form: a group reads back without its row, or with one"},
-    {"mathml", R"(<m@multiscripts>.*\|\|.*<m@(space|n|i|sup))",
-     "fault: a script before a base written as mmultiscripts reads back without it"},
-    {"mathml", R"(<m@(sup|i)>.*\|\|.*<m@(sup|i)>)", "fault: a prime read back as a superscript, or the reverse"},
+    {"mathml latex amslatex", "=runs",
+     "form: two runs of letters that look alike (a style, italic or face stated on the letters that they have by "
+     "their style anyway, one face under two numbers of the font table) are written as two tokens, which read back "
+     "as one run: a script after them is then written on the whole run"},
     {"mathml", R"(@/>.*\|\|[^@]*@>)", "form: an empty slot reads back with a space in it"},
-    {"mathml", R"(\|\|.*<m@enclose)",
-     "fault: an overlay stroke beside other accents on one character reads back with the accents in another order"},
-    {"mathml", R"(<ms@tyle mathcolor=.*\|\|.*<ms@up>)", "fault: a colour around a script is lost"},
-    {"mathml", R"(<m@space width=.*\|\|.*<m@o>)", "fault: a space before a symbol is lost"},
-    {"mathml latex amslatex", R"((<mspace@ width=|@\\hspace\{[0-9.]+pt\} \$))", "fault: a lone fixed space reads back as nothing"},
     {"latex amslatex", R"(\\mbox\{\\(LARGE|Huge|huge|Large|large))",
      "form: a sized large operator in \\mbox reads back in another group"},
-    {"latex amslatex", R"(left\\\{\{\}\\right.*\|\|.*mbox\{\\scriptsiz)",
-     "fault: a fence in a root's index reads back as a sized box"},
     {"latex amslatex", "=sizes",
      "form: a stated size reads back as a larger LaTeX size, or unstated after \\normalsize (the writer names the "
      "first size above the element's, the reader the size the command names: \\normalsize is the document's own)"},
-    {"amslatex", R"(\\begin\{@array\}\{c\}.*\|\|.*\\begin\{@gathered\})",
-     "fault: a one-column matrix of empty cells reads back as lines"},
-    {"mathml", R"(<m@style mathcolor.*\|\|.*<m@multiscripts>)",
-     "fault: a colour around a script before a base reads back inside mmultiscripts"},
 };
 
 #undef PICTURES_
@@ -377,6 +367,23 @@ bool sizes_only_larger(const std::string& expected, const std::string& got) {
   return e != expected && same_or_larger(e, without_normal_size(got), &larger);
 }
 
+// The text with its neighbouring runs of letters that are written alike
+// joined into one: "<mi>a</mi><mi>b</mi>" and "<mi>a</mi><msup><mi>b</mi>"
+// in MathML, "{\mbox{\SIZE $a$}}{\mbox{\SIZE $b$}}" in LaTeX.
+std::string with_runs_joined(std::string t) {
+  static const std::regex kJoins[] = {
+      std::regex(R"(<mi>([A-Za-z]+)</mi>\s*<mi>([A-Za-z]+)</mi>)"),
+      std::regex(R"(<mi>([A-Za-z]+)</mi>(\s*<m(?:sup|sub|subsup)>\s*)<mi>([A-Za-z]+)</mi>)"),
+      std::regex(R"(\{\\mbox\{\\([A-Za-z]+) \$([A-Za-z0-9]+)\$\}\}\{\\mbox\{\\\1 \$([A-Za-z0-9]+)\$\}\})"),
+  };
+  static const char* const kFormats[] = {"<mi>$1$2</mi>", "$2<mi>$1$3</mi>", "{\\mbox{\\$1 $$$2$3$$}}"};
+  for (std::string before; before != t;) {
+    before = t;
+    for (size_t i = 0; i < std::size(kJoins); ++i) t = std::regex_replace(t, kJoins[i], kFormats[i]);
+  }
+  return t;
+}
+
 // The entry that knows the difference of `got` from `expected`, or null.
 const KnownDifference* known_difference(const std::string& format, const std::string& expected,
                                         const std::string& got) {
@@ -392,6 +399,12 @@ const KnownDifference* known_difference(const std::string& format, const std::st
     if (!applies(k.formats, format)) continue;
     if (std::strcmp(k.pattern, "=sizes") == 0) {
       if (!got.empty() && sizes_only_larger(expected, got)) return &k;
+    } else if (std::strcmp(k.pattern, "=runs") == 0) {
+      if (got.empty()) continue;
+      const std::string joined = with_runs_joined(expected);
+      // The joined token keeps the lines of the first one's: blanks aside.
+      if (joined != expected && (without(joined, " \r\n\t") == without(got, " \r\n\t") || sizes_only_larger(joined, got)))
+        return &k;
     } else if (k.pattern[0] == '=') {
       const char* drop = std::strcmp(k.pattern, "=groups") == 0 ? " \r\n\t{}" : " \r\n\t";
       if (!got.empty() && without(expected, drop) == without(got, drop)) return &k;
