@@ -276,8 +276,13 @@ void ViewWindow::set_scroll_sizes(int width, int height) {
   total_h_ = height;
   int cw = 0, ch = 0;
   GetClientSize(&cw, &ch);
-  SetScrollbar(wxHORIZONTAL, GetScrollPos(wxHORIZONTAL), cw, std::max(width, cw));
-  SetScrollbar(wxVERTICAL, GetScrollPos(wxVERTICAL), ch, std::max(height, ch));
+  auto set = [this](int orient, wxSize& was, int page, int range) {
+    if (was == wxSize(page, range)) return;
+    was = wxSize(page, range);
+    SetScrollbar(orient, GetScrollPos(orient), page, range);
+  };
+  set(wxHORIZONTAL, bar_set_[0], cw, std::max(width, cw));
+  set(wxVERTICAL, bar_set_[1], ch, std::max(height, ch));
 }
 
 void ViewWindow::set_scroll_position(int x, int y) {
@@ -343,9 +348,13 @@ wxRect ink_box(const qv::ImageCanvas& picture, uint32_t& paper) {
   auto row = [&](int r) { return reinterpret_cast<const uint32_t*>(rows + static_cast<size_t>(r) * stride); };
   constexpr uint32_t kColour = 0x00FFFFFF;
   paper = row(h - 1)[w - 1] & kColour;
+  // A row the same as one of the corner's pixel, byte for byte, is paper:
+  // most rows are, and are passed over at the speed of a block compare.
+  const std::vector<uint32_t> plain(static_cast<size_t>(w), row(h - 1)[w - 1]);
   int top = -1, bottom = -1, left = w, right = -1;
   for (int r = 0; r < h; ++r) {
     const uint32_t* p = row(r);
+    if (std::memcmp(p, plain.data(), plain.size() * sizeof(uint32_t)) == 0) continue;
     int first = 0;
     while (first < w && (p[first] & kColour) == paper) ++first;
     if (first == w) continue;

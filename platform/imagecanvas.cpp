@@ -652,10 +652,13 @@ bool ImageCanvas::FillRect(const Rect& rc, const Brush& brush) {
   int t = std::max(0, std::min(rc.top, rc.bottom) - org_.y), b = std::min(h_, std::max(rc.top, rc.bottom) - org_.y);
   touch(l, t, r, b);
   cairo_surface_flush(surface_);
-  const uint32_t c = to_pixel(brush.color);
-  for (int y = t; y < b; ++y) {
-    uint32_t* row = reinterpret_cast<uint32_t*>(pixels_ + size_t(stride_) * y);
-    std::fill(row + l, row + std::max(l, r), c);
+  if (r > l && b > t) {
+    // One row pixel by pixel, the others copied from it in blocks: the
+    // paper of a whole window is filled at its start and at every new size.
+    uint32_t* first = reinterpret_cast<uint32_t*>(pixels_ + size_t(stride_) * t) + l;
+    std::fill(first, first + (r - l), to_pixel(brush.color));
+    for (int y = t + 1; y < b; ++y)
+      std::memcpy(pixels_ + size_t(stride_) * y + 4 * size_t(l), first, 4 * size_t(r - l));
   }
   cairo_surface_mark_dirty(surface_);
   return true;

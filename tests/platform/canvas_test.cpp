@@ -193,6 +193,26 @@ TEST(ImageCanvas, NotXorInvertsAndRestores) {
   EXPECT_EQ(pixels_of(c, kBlack), block(0, 0, 5, 10));
 }
 
+TEST(ImageCanvas, FillRectCoversItsRectangleClippedToTheCanvas) {
+  struct Case { qv::Rect r; int org_x, org_y; std::set<std::pair<int, int>> ink; } cases[] = {
+      {{2, 3, 7, 5}, 0, 0, block(2, 3, 7, 5)},
+      {{7, 5, 2, 3}, 0, 0, block(2, 3, 7, 5)},          // corners given the other way round
+      {{-4, -2, 3, 20}, 0, 0, block(0, 0, 3, 12)},      // past the top left and the bottom
+      {{8, 10, 40, 30}, 0, 0, block(8, 10, 10, 12)},    // past the bottom right
+      {{0, 0, 10, 12}, 0, 0, block(0, 0, 10, 12)},      // all of it
+      {{3, 3, 3, 9}, 0, 0, {}},                         // no width
+      {{12, 0, 20, 5}, 0, 0, {}},                       // wholly outside
+      {{0, 0, 2, 1}, -3, -4, block(3, 4, 5, 5)},        // the window origin moves it
+  };
+  for (const Case& c : cases) {
+    White w(10, 12);
+    w.SetWindowOrg(c.org_x, c.org_y);
+    EXPECT_TRUE(w.FillRect(c.r, qv::StockBrush(qv::BLACK_BRUSH)));
+    EXPECT_EQ(pixels_of(w, kBlack), c.ink) << c.r.left << "," << c.r.top << "," << c.r.right << "," << c.r.bottom;
+    EXPECT_EQ(pixels_of(w, kWhite).size() + c.ink.size(), 120u);
+  }
+}
+
 TEST(ImageCanvas, PensDotsWidthsAndOrigin) {
   White c(40, 12);
   c.SelectPen({qv::PS_DOT, 0, kBlack});
