@@ -729,6 +729,30 @@ std::vector<std::string> FontLibrary::families_and_kinds(std::map<std::string, K
   return out;
 }
 
+bool FontLibrary::lists_family(const std::string& name) {
+  // The listing's own tests: a name it takes from fontconfig must come back
+  // from the code page as it was.
+  if (name.empty() || name[0] == '@') return false;
+  const std::string fam = narrow_to_utf8(name);
+  if (utf8_to_narrow(fam) != name) return false;
+  for (FcConfig* cfg : {impl_->bundled, impl_->system}) {
+    if (!cfg) continue;
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam.c_str()));
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fs = FcFontList(cfg, pat, os);
+    // fontconfig matches a family without regard to case and blanks; the
+    // listing names each font by its first family name, byte for byte.
+    bool found = false;
+    for (int i = 0; fs && i < fs->nfont && !found; ++i) found = pattern_string(fs->fonts[i], FC_FAMILY) == fam;
+    if (fs) FcFontSetDestroy(fs);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pat);
+    if (found) return true;
+  }
+  return false;
+}
+
 int FontLibrary::matches_made() const { return impl_->matches; }
 
 void FontLibrary::clear_cache() {
@@ -791,8 +815,14 @@ bool IsFontAvailable(const char* face) {
 }
 
 bool IsFontAvailable(const std::string& face) {
-  list_once();
   if (g_found.count(face)) return true;
+  // A family found by its name needs no listing of every installed font
+  // (a new document asks for its styles' fonts before its first drawing).
+  if (qv::FontLibrary* lib = qv::program_fonts(); !g_listed && lib && lib->lists_family(face)) {
+    g_found.insert(face);
+    return true;
+  }
+  list_once();
   if (std::find(g_installed.begin(), g_installed.end(), face) == g_installed.end()) return false;
   g_found.insert(face);
   return true;

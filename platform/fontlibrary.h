@@ -126,6 +126,11 @@ class FontLibrary : public FontMeasurer {
   // Both from one listing: the families, and their kinds into `kinds` when
   // it is not null.
   std::vector<std::string> families_and_kinds(std::map<std::string, Kind>* kinds);
+  // True when families() lists `name` (program code page) as the name of
+  // an installed family, asked of the configurations for that family alone.
+  // False is no answer for the alias faces: families() says whether those
+  // are there.
+  bool lists_family(const std::string& name);
 
   // Forgets every cached measurement (faces stay open).
   void clear_cache();

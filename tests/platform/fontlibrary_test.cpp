@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -200,6 +203,24 @@ TEST_F(FontLibrary, FamilyListHoldsBundledFacesAndAliases) {
   }));
 }
 
+// A family asked for by its name is found exactly when the listing of every
+// family names it: byte for byte, first family names only, no alias faces.
+TEST_F(FontLibrary, FindsAFamilyByItsNameAsTheListingNamesIt) {
+  const std::vector<std::string> listed = lib_->families();
+  ASSERT_FALSE(listed.empty());
+  const std::vector<std::string> aliases = {"Times New Roman", "Arial", "Courier New"};
+  auto is_listed = [&](const std::string& name) { return std::find(listed.begin(), listed.end(), name) != listed.end(); };
+  for (const std::string& fam : listed) {
+    const bool alias = std::find(aliases.begin(), aliases.end(), fam) != aliases.end();
+    if (!alias) EXPECT_TRUE(lib_->lists_family(fam)) << fam;
+    std::string lower = fam;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const std::string& other : {lower, fam + " ", fam.substr(0, fam.size() - 1), "@" + fam})
+      if (!is_listed(other)) EXPECT_FALSE(lib_->lists_family(other)) << "'" << other << "'";
+  }
+  for (const char* name : {"", "NoSuchFace", "Liberation Sans\x81"}) EXPECT_FALSE(lib_->lists_family(name)) << name;
+}
+
 // The program's setting: the machine's fonts are offered too, but a face
 // the bundled fonts have always comes from them. (Skipped under the leak
 // checker: loading the system's configuration leaks inside fontconfig.)
@@ -214,6 +235,9 @@ TEST(ProgramFonts, SystemFontsComeAfterTheBundledOnes) {
     EXPECT_TRUE(r.found) << face;
     EXPECT_EQ(r.file.compare(0, dir.size(), dir), 0) << face << ": " << r.file;
   }
+  // The machine's families are found by their names as well.
+  for (const std::string& fam : lib->families())
+    if (fam != "Times New Roman" && fam != "Arial" && fam != "Courier New") EXPECT_TRUE(lib->lists_family(fam)) << fam;
   std::string err2;
   auto bundled = qv::FontLibrary::create(dir, qv::FontSources::Bundled, &err2);
   ASSERT_NE(bundled, nullptr);
