@@ -6,8 +6,8 @@ namespace qvapp {
 
 namespace {
 
-// The toolkit calls, looked up in the GTK and GObject libraries the program
-// has loaded already (it links only wxWidgets).
+// The toolkit calls, looked up among the libraries the program has loaded
+// already (it links only wxWidgets, which brings GTK and GObject).
 struct NotebookCalls {
   unsigned long (*notebook_type)() = nullptr;
   void* (*class_ref)(unsigned long) = nullptr;
@@ -28,9 +28,10 @@ struct NotebookCalls {
 NotebookCalls& calls() {
   static NotebookCalls c = [] {
     NotebookCalls k;
-    void* gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    void* gobj = dlopen("libgobject-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    if (!gtk || !gobj) return k;
+    // The loaded libraries' own scope: opening each by its name again costs
+    // more than the look-ups themselves.
+    void* const gtk = RTLD_DEFAULT;
+    void* const gobj = RTLD_DEFAULT;
     k.notebook_type = reinterpret_cast<decltype(k.notebook_type)>(dlsym(gtk, "gtk_notebook_get_type"));
     k.class_ref = reinterpret_cast<decltype(k.class_ref)>(dlsym(gobj, "g_type_class_ref"));
     k.signal_lookup = reinterpret_cast<decltype(k.signal_lookup)>(dlsym(gobj, "g_signal_lookup"));

@@ -113,6 +113,9 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   std::chrono::steady_clock::time_point key_time_{};
   bool key_pending_ = false;
   int total_w_ = 0, total_h_ = 0;
+  // The page and range last given to each scroll bar (horizontal, vertical):
+  // the toolkit recomputes a bar at every setting, also of the same values.
+  wxSize bar_set_[2] = {wxSize(-1, -1), wxSize(-1, -1)};
   int wheel_rest_ = 0;  // wheel rotation short of a whole notch
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
