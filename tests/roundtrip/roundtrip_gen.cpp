@@ -257,8 +257,9 @@ const KnownDifference kKnown[] = {
      "form: a size stated in a script that equals the size the reader gives the script (its level's, or MathML's "
      "scaled size of what is around it) reads back unstated"},
     {"mathml", R"(<m[ino]@>.*\|\|.*<m[ino]@ mathsize=)",
-     "fault: content without a size of its own in a script of a sized construct reads back at MathML's scaled size "
-     "of that construct (the editor sizes it by its level)"},
+     "fault: content without a size of its own in a script inside a construct whose sign has a stated size (a root "
+     "at 45 points) reads back at MathML's scaled size of that sign: the writer states the sign's size around the "
+     "whole construct, while the editor sizes the content by its level"},
     {"mathml", R"(<m@(row|o|i|n)>.*\|\|.*<m@(row|o|i|n)>)", "form: a group reads back without its row, or with one"},
     {"mathml latex amslatex", "=runs",
      "form: two runs of letters that look alike (a style, italic or face stated on the letters that they have by "
