@@ -28,8 +28,8 @@ struct NotebookCalls {
 NotebookCalls& calls() {
   static NotebookCalls c = [] {
     NotebookCalls k;
-    // The loaded libraries' own scope: opening each by its name again costs
-    // more than the look-ups themselves.
+    // The loaded libraries' own scope: opening a library by its name, the
+    // first time in a process, costs more than the look-ups together.
     void* const gtk = RTLD_DEFAULT;
     void* const gobj = RTLD_DEFAULT;
     k.notebook_type = reinterpret_cast<decltype(k.notebook_type)>(dlsym(gtk, "gtk_notebook_get_type"));

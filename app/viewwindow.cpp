@@ -32,21 +32,20 @@ namespace {
 
 // Half of the desktop's cursor blink cycle: how long the caret stays on or
 // off. Read from the toolkit's settings when the toolkit library is there.
+// The toolkit's calls here are looked up among the libraries the program has
+// loaded (the toolkit's come with wxWidgets): opening a library by its name,
+// the first time in a process, costs more than a start's look-ups together.
 int toolkit_blink_time() {
   static const int ms = [] {
     using settings_fn = void* (*)();
     using get_fn = void (*)(void*, const char*, ...);
-    void* gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    void* gobj = dlopen("libgobject-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    if (gtk && gobj) {
-      auto settings = reinterpret_cast<settings_fn>(dlsym(gtk, "gtk_settings_get_default"));
-      auto get = reinterpret_cast<get_fn>(dlsym(gobj, "g_object_get"));
-      if (settings && get) {
-        if (void* s = settings()) {
-          int cycle = 0;
-          get(s, "gtk-cursor-blink-time", &cycle, nullptr);
-          if (cycle >= 100) return cycle / 2;
-        }
+    auto settings = reinterpret_cast<settings_fn>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
+    auto get = reinterpret_cast<get_fn>(dlsym(RTLD_DEFAULT, "g_object_get"));
+    if (settings && get) {
+      if (void* s = settings()) {
+        int cycle = 0;
+        get(s, "gtk-cursor-blink-time", &cycle, nullptr);
+        if (cycle >= 100) return cycle / 2;
       }
     }
     const int generic = wxCaret::GetBlinkTime();
@@ -55,8 +54,8 @@ int toolkit_blink_time() {
   return ms;
 }
 
-// The input method's calls, looked up in the toolkit's libraries that the
-// program already has loaded.
+// The input method's calls, looked up among the libraries the program has
+// loaded.
 struct InputMethodCalls {
   using callback = void (*)();
   unsigned long (*connect)(void*, const char*, callback, void*, void*, int) = nullptr;
@@ -66,13 +65,9 @@ struct InputMethodCalls {
 const InputMethodCalls& input_method_calls() {
   static const InputMethodCalls calls = [] {
     InputMethodCalls c;
-    void* gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    void* gobj = dlopen("libgobject-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    if (gtk && gobj) {
-      c.connect = reinterpret_cast<decltype(c.connect)>(dlsym(gobj, "g_signal_connect_data"));
-      c.reset = reinterpret_cast<decltype(c.reset)>(dlsym(gtk, "gtk_im_context_reset"));
-      c.context_id = reinterpret_cast<decltype(c.context_id)>(dlsym(gtk, "gtk_im_multicontext_get_context_id"));
-    }
+    c.connect = reinterpret_cast<decltype(c.connect)>(dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
+    c.reset = reinterpret_cast<decltype(c.reset)>(dlsym(RTLD_DEFAULT, "gtk_im_context_reset"));
+    c.context_id = reinterpret_cast<decltype(c.context_id)>(dlsym(RTLD_DEFAULT, "gtk_im_multicontext_get_context_id"));
     return c;
   }();
   return calls;
