@@ -809,6 +809,8 @@ bool LoadInstalledFontFamilies() {
   return true;
 }
 
+bool InstalledFontsListed() { return g_listed; }
+
 bool IsFontAvailable(const char* face) {
   if (!face) return false;
   return IsFontAvailable(std::string(face));

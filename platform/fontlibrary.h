@@ -167,8 +167,12 @@ FontLibrary* program_fonts();
 // The installed-font list of the shell: filled from the program's font
 // library (false when there is none), by the first question when nothing
 // filled it before; IsFontAvailable compares names exactly, byte for byte,
-// and remembers the names it found.
+// and remembers the names it found. A family the font library finds by
+// that name needs no list: only the other names (the alias faces, and
+// names of no installed family) have IsFontAvailable fill it.
 bool LoadInstalledFontFamilies();
+// Whether the list has been filled in this process.
+bool InstalledFontsListed();
 bool IsFontAvailable(const char* face);
 bool IsFontAvailable(const std::string& face);
 const std::vector<std::string>& InstalledFontFamilies();

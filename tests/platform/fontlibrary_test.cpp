@@ -270,6 +270,21 @@ TEST(ProgramFonts, InstallMeasureAndInstalledList) {
   EXPECT_FALSE(LoadInstalledFontFamilies());
 }
 
+// A suite of its own, so that its process has listed no fonts before: the
+// fonts of a new document's styles are found by their names, and only an
+// alias face or a name of no installed family has every family listed.
+TEST(InstalledFontList, FamiliesFoundByNameNeedNoListing) {
+  ASSERT_FALSE(InstalledFontsListed());
+  ASSERT_TRUE(qv::install_program_fonts(qv::FontSources::Bundled));
+  for (const char* face : {"Liberation Sans", "Liberation Serif", "DEDevavuduF"}) EXPECT_TRUE(IsFontAvailable(face)) << face;
+  EXPECT_FALSE(InstalledFontsListed());
+  EXPECT_FALSE(IsFontAvailable("liberation sans"));
+  EXPECT_TRUE(InstalledFontsListed());
+  EXPECT_TRUE(IsFontAvailable("Times New Roman"));
+  EXPECT_TRUE(IsFontAvailable("Liberation Sans"));
+  qv::uninstall_program_fonts();
+}
+
 // A glyph stretched to fill a rectangle as the drawing code does it: a
 // font as wide as the rectangle, its black box measured, then a font scaled
 // by the rectangle over the black box, the ink's corner put on the
