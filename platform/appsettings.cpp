@@ -26,11 +26,6 @@ namespace qv {
 
 const char* const kAppSection = "VEZudiriz";
 
-AppSettings& app_settings() {
-  static AppSettings settings;
-  return settings;
-}
-
 void LoadAppSettings() {
   ProfileStore& p = profile();
   AppSettings s;

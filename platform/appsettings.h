@@ -69,7 +69,11 @@ struct AppSettings {
   std::string missing_fonts;
 };
 
-AppSettings& app_settings();
+// Asked at every node a reader makes: no call.
+inline AppSettings& app_settings() {
+  static AppSettings settings;
+  return settings;
+}
 // Reads the stored values from the profile (defaults when absent) and resets
 // the per-run values.
 void LoadAppSettings();

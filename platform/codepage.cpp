@@ -15,7 +15,6 @@ constexpr char16_t kCp1252High[32] = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-int g_code_page = 1252;
 
 const char* const* iconv_names(int cp) {
   static const char* const k932[] = {"CP932", "SHIFT_JIS", nullptr};
@@ -189,7 +188,7 @@ std::u16string encode_utf16(const std::u32string& s) {
   return out;
 }
 
-int page_or_active(int cp) { return cp == 0 ? g_code_page : cp; }
+int page_or_active(int cp) { return cp == 0 ? qv::detail::g_active_code_page : cp; }
 
 }  // namespace
 
@@ -207,8 +206,6 @@ unsigned UnicodeToCp1252(unsigned cp) {
 
 namespace qv {
 
-int active_code_page() { return g_code_page; }
-
 bool is_supported_code_page(int cp) {
   if (cp == 1252) return true;
   iconv_t cd = open_iconv(cp, true);
@@ -219,18 +216,8 @@ bool is_supported_code_page(int cp) {
 
 bool set_active_code_page(int cp) {
   if (!is_supported_code_page(cp)) return false;
-  g_code_page = cp;
+  detail::g_active_code_page = cp;
   return true;
-}
-
-bool is_lead_byte(unsigned char b, int cp) {
-  switch (cp) {
-    case 932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-    case 936:
-    case 949:
-    case 950: return b >= 0x81 && b <= 0xFE;
-    default: return false;
-  }
 }
 
 void append_utf8(std::string& out, char32_t c) {

@@ -22,14 +22,26 @@ unsigned UnicodeToCp1252(unsigned code_point);
 namespace qv {
 
 // The process code page. 1252 by default; 932, 936, 949 and 950 are the
-// double-byte pages the program knows (converted through iconv).
-int active_code_page();
+// double-byte pages the program knows (converted through iconv). Asked for
+// every character a reader takes: read without a call.
+namespace detail {
+inline int g_active_code_page = 1252;
+}  // namespace detail
+inline int active_code_page() { return detail::g_active_code_page; }
 // Returns false (and keeps the old page) for a page we cannot convert.
 bool set_active_code_page(int code_page);
 bool is_supported_code_page(int code_page);
 
 // Whether `byte` starts a two-byte character in the code page.
-bool is_lead_byte(unsigned char byte, int code_page);
+inline bool is_lead_byte(unsigned char b, int code_page) {
+  switch (code_page) {
+    case 932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case 936:
+    case 949:
+    case 950: return b >= 0x81 && b <= 0xFE;
+    default: return false;
+  }
+}
 inline bool is_lead_byte(unsigned char byte) { return is_lead_byte(byte, active_code_page()); }
 
 // Narrow (code page bytes) <-> UTF-8 / UTF-16. Bytes that don't decode become

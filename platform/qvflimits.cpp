@@ -4,7 +4,6 @@ namespace qv {
 
 namespace {
 int g_megabytes = kDefaultMaxQvfMegabytes;
-int64_t g_nodes = kDefaultMaxQvfNodes;
 }  // namespace
 
 void set_max_qvf_megabytes(int megabytes) {
@@ -13,8 +12,7 @@ void set_max_qvf_megabytes(int megabytes) {
 int max_qvf_megabytes() { return g_megabytes; }
 uint64_t max_qvf_bytes() { return uint64_t(g_megabytes) << 20; }
 
-void set_max_qvf_nodes(int64_t nodes) { g_nodes = nodes < 1 ? 1 : nodes; }
-int64_t max_qvf_nodes() { return g_nodes; }
+void set_max_qvf_nodes(int64_t nodes) { detail::g_max_qvf_nodes = nodes < 1 ? 1 : nodes; }
 
 int64_t& qvf_nodes_read() {
   // Reads run on one thread each; an embedded read saves and restores it.

@@ -25,9 +25,13 @@ void set_max_qvf_megabytes(int megabytes);
 int max_qvf_megabytes();
 uint64_t max_qvf_bytes();
 
-// The most content nodes one read builds (tests set fewer).
+// The most content nodes one read builds (tests set fewer). Asked at every
+// element a reader makes: read without a call.
+namespace detail {
+inline int64_t g_max_qvf_nodes = kDefaultMaxQvfNodes;
+}  // namespace detail
 void set_max_qvf_nodes(int64_t nodes);
-int64_t max_qvf_nodes();
+inline int64_t max_qvf_nodes() { return detail::g_max_qvf_nodes; }
 
 // The content nodes the model's read in progress has built; a reader that
 // is about to build many at once (a run of characters) checks them first,
