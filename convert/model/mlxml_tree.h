@@ -156,15 +156,8 @@ struct CMlXMLTree {
     if (slot.n == len) {
       // Only valid ASCII names are kept: the same bytes are the same name.
       const char* b = slot.bytes();
-      std::size_t i = 0;
-      for (; i < prefix.size() && b[i] == prefix[i]; ++i) {
-      }
-      if (i == prefix.size()) {
-        std::size_t j = 0;
-        for (; j < local.size() && b[i + j] == local[j]; ++j) {
-        }
-        if (j == local.size()) return slot;
-      }
+      if (SameBytes(b, prefix.data(), prefix.size()) && SameBytes(b + prefix.size(), local.data(), local.size()))
+        return slot;
     }
     Text made = MakeName(prefix, local);
     if (made.n && !made.wide) {
@@ -172,6 +165,35 @@ struct CMlXMLTree {
       if (kept.n) slot = kept;
     }
     return made;
+  }
+
+  // Whether the `n` bytes at `a` and `b` are the same, a word at a time:
+  // names are short, and a call or a byte loop cost more than the look-up.
+  // Only the `n` bytes of each are read (the last word overlaps the one
+  // before it).
+  static bool SameBytes(const char* a, const char* b, std::size_t n) {
+    if (n >= 8) {
+      std::uint64_t x, y;
+      for (std::size_t i = 0; i + 8 < n; i += 8) {
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return false;
+      }
+      std::memcpy(&x, a + n - 8, 8);
+      std::memcpy(&y, b + n - 8, 8);
+      return x == y;
+    }
+    if (n >= 4) {
+      std::uint32_t x0, y0, x1, y1;
+      std::memcpy(&x0, a, 4);
+      std::memcpy(&y0, b, 4);
+      std::memcpy(&x1, a + n - 4, 4);
+      std::memcpy(&y1, b + n - 4, 4);
+      return x0 == y0 && x1 == y1;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
   }
 
   void AddAttribute(CMlXMLNodeData* e, Text name, Text value, bool specified) {
