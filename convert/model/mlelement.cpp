@@ -207,11 +207,6 @@ void CMlStyleText::Assign(std::string_view text) {
   shared_ = made;
 }
 
-void CMlStyleText::Release() noexcept {
-  Shared* s = std::exchange(shared_, nullptr);
-  if (s && s->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete s;
-}
-
 // ---- CMlAttribute ----
 
 bool CMlAttribute::operator==(const CMlAttribute& o) const {

@@ -85,7 +85,11 @@ class CMlStyleText {
   };
   static const std::string& Empty();
   void Assign(std::string_view text);
-  void Release() noexcept;
+  // Every copy of an attribute ends here: no call.
+  void Release() noexcept {
+    Shared* s = std::exchange(shared_, nullptr);
+    if (s && s->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete s;
+  }
 
   Shared* shared_ = nullptr;  // null: the empty text
 };
@@ -165,6 +169,8 @@ class CMlBase {
   CMlAttribute& Attribute() { return attribute_; }
   const CMlAttribute& Attribute() const { return attribute_; }
   void SetAttribute(const CMlAttribute& a) { attribute_ = a; }
+  // A made attribute is taken over: its texts' counts stay as they are.
+  void SetAttribute(CMlAttribute&& a) { attribute_ = std::move(a); }
 
   const CMlAttribute& GetInheritedAttribute() const;
   bool ParentHasChildOfKind(int kind) const;
