@@ -312,6 +312,10 @@ bool to_finite(std::string_view s, double* v) {
 char open_of(int kind) { return kind == 1 ? '(' : (kind == 2 ? '{' : '['); }
 char close_of(int kind) { return kind == 1 ? ')' : (kind == 2 ? '}' : ']'); }
 
+// The `n` bytes from `pos` of `t`, which the caller knows to hold them:
+// substr's range check (and its throw) stays out of the scanning loops.
+std::string_view piece(std::string_view t, size_t pos, size_t n) { return {t.data() + pos, n}; }
+
 // A bracket or comma counts unless an odd number of backslashes stands
 // before it: "\\," is an escaped backslash and a separator, "\\\," a
 // backslash and an escaped comma (the writer escapes both).
@@ -533,7 +537,7 @@ std::string_view CMlQvfReader::GetBracketView(int kind, std::string_view t, size
   while (q < t.size() && t[q] == ' ') ++q;
   if (q >= t.size() || t[q] != open_of(kind)) return {};
   size_t end = group_end(kind, t, q);
-  std::string_view r = t.substr(q + 1, end - q - 1);
+  std::string_view r = piece(t, q + 1, end - q - 1);
   *p = end < t.size() ? end + 1 : t.size();
   return r;
 }
@@ -589,7 +593,7 @@ CMlQvfTokens CMlQvfReader::TokenizeCommands(std::string_view t, size_t most) {
     size_t q = *p;
     size_t end = group_end(kind, t, q);
     *p = end < t.size() ? end + 1 : t.size();
-    return t.substr(q + 1, end - q - 1);
+    return piece(t, q + 1, end - q - 1);
   };
   CMlQvfTokens tokens;
   size_t i = 0;
@@ -597,18 +601,18 @@ CMlQvfTokens CMlQvfReader::TokenizeCommands(std::string_view t, size_t most) {
     char c = t[i];
     if (c == '&' || c == '#' || c == '|') {
       CMlQvfToken token;
-      token.text = token.command.name = t.substr(i, 1);
+      token.text = token.command.name = piece(t, i, 1);
       tokens.push_back(token);
       ++i;
     } else if (c == '\\') {
       CMlQvfToken token;
       size_t p = i + 1;
       SkipLetters(t, &p);
-      token.command.name = t.substr(i, p - i);
+      token.command.name = piece(t, i, p - i);
       token.command.square = group(3, &p);
       token.command.params = group(1, &p);
       token.command.body = group(2, &p);
-      token.text = t.substr(i, p - i);
+      token.text = piece(t, i, p - i);
       tokens.push_back(token);
       i = p;
     } else {
@@ -623,7 +627,7 @@ bool CMlQvfReader::GetCommandInfo(std::string_view token, CMlQvfCommandView* inf
   if (!token.empty() && token[0] == '\\') {
     size_t p = 1;
     SkipLetters(token, &p);
-    info->name = token.substr(0, p);
+    info->name = piece(token, 0, p);
     info->square = GetBracketView(3, token, &p);
     info->params = GetBracketView(1, token, &p);
     info->body = GetBracketView(2, token, &p);
