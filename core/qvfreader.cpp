@@ -960,6 +960,8 @@ bool ceqn_import_mgr::renew_for_recall(std::string_view context) {
 // program), so that each byte costs no call through the stream's table.
 namespace {
 
+int skip_blanks_in(mybufferinputstream& s) { return ceqn_import_mgr::skip_buffer_blanks(s); }
+
 template <class S>
 int skip_blanks_in(S& s) {
   int n = 0;
@@ -1124,12 +1126,15 @@ std::string_view ceqn_import_mgr::read_keyword_view(mystring& spare) {
   }
   // The same walk as read_keyword_in's, the bytes left where they are.
   skip_blanks_in(*b);
-  if (b->available() == 0) return {};
-  if (b->peek() != '\\') fail(kQvErrParse);
+  const unsigned char* d = b->data();
   const size_t start = b->position();
-  b->read();
-  while (b->available() && ascii_letter(b->peek())) b->read();
-  return std::string_view(reinterpret_cast<const char*>(b->data()) + start, b->position() - start);
+  const size_t size = b->size();
+  if (start >= size) return {};
+  if (d[start] != '\\') fail(kQvErrParse);
+  size_t end = start + 1;
+  while (end < size && ascii_letter(d[end])) ++end;
+  b->advance(end - start);
+  return std::string_view(reinterpret_cast<const char*>(d) + start, end - start);
 }
 
 void ceqn_import_mgr::read_group(char open, char close, mystring& out) {

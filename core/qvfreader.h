@@ -188,19 +188,21 @@ class ceqn_import_mgr {
   int skip_blanks() {
     mybufferinputstream* b = held_buffer();
     if (!b) return skip_blanks_other();
-    // As skip_blanks_in: the end of the text ends a run of blanks, and
-    // throws only where no blank was skipped.
-    int n = 0;
-    for (;;) {
-      if (b->available() == 0) {
-        if (n) return n;
-        b->peek();
-      }
-      const unsigned char c = b->peek();
-      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return n;
-      b->read();
-      ++n;
-    }
+    return skip_buffer_blanks(*b);
+  }
+  // The blanks at a buffer stream's cursor passed, their count. The end of
+  // the text ends a run of blanks, and throws only where no blank was
+  // passed (or the stream holds no buffer).
+  static int skip_buffer_blanks(mybufferinputstream& b) {
+    const unsigned char* d = b.data();
+    const size_t start = b.position();
+    const size_t size = b.size();
+    size_t i = start;
+    if (d)
+      while (i < size && (d[i] == ' ' || d[i] == '\t' || d[i] == '\n' || d[i] == '\r')) ++i;
+    if (i == start && (!d || i >= size)) b.peek();  // throws
+    b.advance(i - start);
+    return static_cast<int>(i - start);
   }
   static bool is_blank(const mystring& s);
   void read_keyword(mystring& out);

@@ -44,6 +44,9 @@ class mybufferinputstream final : public myinputstream {
   void open(const void* data, size_t size);
 
   size_t position() const { return cursor_; }
+  // Steps over `n` bytes from the cursor that the caller looked at in
+  // data() (a reader's scanning loops look at the bytes themselves).
+  void advance(size_t n) { cursor_ += n; }
   size_t size() const { return size_; }
   // The bytes read from (null when closed).
   const unsigned char* data() const { return data_; }
