@@ -6,9 +6,14 @@
 #include "core/ceq.h"
 #include "editor/editor.h"
 
-// The caret, the anchor and the block selection of an editor.
+// The caret, the anchor and the block selection of an editor. An anchor
+// without a selection is kept by no snapshot: the edit that follows may
+// take its node away, and a later Shift+click starts from the caret.
 struct caret_snapshot : ceqn_caret_state {
-  void capture(const ceqn_editor& ed) { static_cast<ceqn_caret_state&>(*this) = ed; }
+  void capture(const ceqn_editor& ed) {
+    static_cast<ceqn_caret_state&>(*this) = ed;
+    if (!block_mode) anchor_box = anchor_node = nullptr;
+  }
   void restore(ceqn_editor& ed) const { static_cast<ceqn_caret_state&>(ed) = *this; }
 };
 

@@ -245,6 +245,10 @@ void ceqn_editor::clear_selection() {
   anchor_box = anchor_node = nullptr;
 }
 
+void ceqn_editor::drop_loose_anchor() {
+  if (!block_mode) anchor_box = anchor_node = nullptr;
+}
+
 void ceqn_editor::anchor_at_selection_start() {
   const bool lines = sel_start_box && sel_start_box->kind == kNodeMultibox;
   anchor_box = lines ? sel_start_box->child : sel_start_box;
@@ -260,6 +264,7 @@ bool ceqn_editor::run_undoable(ceqn_action* action, bool ok, bool merge_after) {
     delete action;
     return false;
   }
+  drop_loose_anchor();
   action_mgr.clear_redo();
   action_mgr.merge = 0;
   if (!action_mgr.push_undo(action)) {
@@ -356,6 +361,7 @@ bool ceqn_editor::delete_backward() {
       static_cast<caction_deletion*>(top)->info.kind == kDeleteNormal && !block_mode &&
       removed_whole(caret_node)) {
     top->execute();
+    drop_loose_anchor();
     return false;
   }
   auto* action = new caction_backdelete(this);

@@ -131,6 +131,9 @@ class ceqn_editor : public ceqn_editor_state {
   // that brings one back, a template chosen by Backspace) is extended from
   // its start.
   void anchor_at_selection_start();
+  // After an edit without a selection the anchor goes (its node may be gone
+  // with the edit): the next extension starts at the caret.
+  void drop_loose_anchor();
   // The node after the caret, or null at the end of the box.
   ceq* node_after_caret() const;
 

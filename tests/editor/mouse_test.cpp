@@ -161,4 +161,31 @@ TEST_F(MouseTest, ADragFromANumeratorIntoItsRowSelectsTheWholeFraction) {
   EXPECT_EQ(ed->sel_end_node, nth(ed->root, 1));
 }
 
+// A click leaves the anchor at the caret until the button goes up; an edit
+// that takes the anchor's node away takes the anchor with it, and its redo
+// brings back no anchor without a selection.
+TEST_F(MouseTest, AnEditTakesALooseAnchorAway) {
+  set_tree(read_tree("\\B{\\C(abc)}"));
+  click(at(nth(ed->root, 1), 0.9));
+  ASSERT_EQ(ed->anchor_node, nth(ed->root, 1));
+  ASSERT_TRUE(ed->delete_backward());
+  EXPECT_EQ(ed->anchor_box, nullptr);
+  EXPECT_EQ(ed->anchor_node, nullptr);
+  // The undo selects what it brought back, from the selection's start.
+  ASSERT_TRUE(ed->action_mgr.undo());
+  ASSERT_TRUE(ed->block_mode);
+  EXPECT_EQ(ed->anchor_node, ed->sel_start_node);
+  ASSERT_TRUE(ed->action_mgr.redo());
+  EXPECT_FALSE(ed->block_mode);
+  EXPECT_EQ(ed->anchor_node, nullptr);
+  // Shift+click from there selects from the caret.
+  ed->keys = key_state{};
+  ed->keys.shift = true;
+  ASSERT_TRUE(ed->extend_selection_to_point(at(nth(ed->root, 1), 0.9)));
+  ceqn_ordered_selection o;
+  ASSERT_TRUE(ed->get_ordered_selection(&o));
+  EXPECT_EQ(o.start_node, nth(ed->root, 0));
+  EXPECT_EQ(o.end_node, nth(ed->root, 1));
+}
+
 }  // namespace
