@@ -231,7 +231,8 @@ bool carried(const std::string& format, const std::string& qvf, std::string* why
 // each the same or larger; "=runs" the texts that are equal once the
 // written text's neighbouring runs of letters that are written alike are
 // joined (as the reader joins them), blanks aside or their sizes as
-// "=sizes" allows.
+// "=sizes" allows; "=empty" the texts that are equal once the written
+// text's mspace elements without a width are left out and its runs joined.
 // A difference no entry names fails the run.
 
 struct KnownDifference {
@@ -261,6 +262,9 @@ const KnownDifference kKnown[] = {
      "at 45 points) reads back at MathML's scaled size of that sign: the writer states the sign's size around the "
      "whole construct, while the editor sizes the content by its level"},
     {"mathml", R"(<m@(row|o|i|n)>.*\|\|.*<m@(row|o|i|n)>)", "form: a group reads back without its row, or with one"},
+    {"mathml", "=empty",
+     "form: an empty group inside a line is written as an mspace without a width, which the reader takes as nothing "
+     "(the letters on either side may then read back as one run)"},
     {"mathml latex amslatex", "=runs",
      "form: two runs of letters that look alike (a style, italic or face stated on the letters that they have by "
      "their style anyway, one face under two numbers of the font table) are written as two tokens, which read back "
@@ -375,9 +379,11 @@ std::string with_runs_joined(std::string t) {
   static const std::regex kJoins[] = {
       std::regex(R"(<mi>([A-Za-z]+)</mi>\s*<mi>([A-Za-z]+)</mi>)"),
       std::regex(R"(<mi>([A-Za-z]+)</mi>(\s*<m(?:sup|sub|subsup)>\s*)<mi>([A-Za-z]+)</mi>)"),
-      std::regex(R"(\{\\mbox\{\\([A-Za-z]+) \$([A-Za-z0-9]+)\$\}\}\{\\mbox\{\\\1 \$([A-Za-z0-9]+)\$\}\})"),
+      // Letters in a sized box, alone or in one face's command.
+      std::regex(R"(\{\\mbox\{\\([A-Za-z]+) \$((?:\\math[a-z]+\{)?)([A-Za-z0-9]+)(\}?)\$\}\})"
+                 R"(\{\\mbox\{\\\1 \$\2([A-Za-z0-9]+)\4\$\}\})"),
   };
-  static const char* const kFormats[] = {"<mi>$1$2</mi>", "$2<mi>$1$3</mi>", "{\\mbox{\\$1 $$$2$3$$}}"};
+  static const char* const kFormats[] = {"<mi>$1$2</mi>", "$2<mi>$1$3</mi>", "{\\mbox{\\$1 $$$2$3$5$4$$}}"};
   for (std::string before; before != t;) {
     before = t;
     for (size_t i = 0; i < std::size(kJoins); ++i) t = std::regex_replace(t, kJoins[i], kFormats[i]);
@@ -405,6 +411,11 @@ const KnownDifference* known_difference(const std::string& format, const std::st
       const std::string joined = with_runs_joined(expected);
       // The joined token keeps the lines of the first one's: blanks aside.
       if (joined != expected && (without(joined, " \r\n\t") == without(got, " \r\n\t") || sizes_only_larger(joined, got)))
+        return &k;
+    } else if (std::strcmp(k.pattern, "=empty") == 0) {
+      static const std::regex kBareSpace(R"(\s*<mspace/>)");
+      const std::string e = std::regex_replace(expected, kBareSpace, "");
+      if (!got.empty() && e != expected && without(with_runs_joined(e), " \r\n\t") == without(got, " \r\n\t"))
         return &k;
     } else if (k.pattern[0] == '=') {
       const char* drop = std::strcmp(k.pattern, "=groups") == 0 ? " \r\n\t{}" : " \r\n\t";
