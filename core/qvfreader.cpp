@@ -955,6 +955,18 @@ bool ceqn_import_mgr::renew_for_recall(std::string_view context) {
   return true;
 }
 
+int ceqn_import_mgr::skip_buffer_blank_run(mybufferinputstream& b) {
+  const unsigned char* d = b.data();
+  const size_t start = b.position();
+  const size_t size = b.size();
+  size_t i = start;
+  if (d)
+    while (i < size && blank(d[i])) ++i;
+  if (i == start && (!d || i >= size)) b.peek();  // throws
+  b.advance(i - start);
+  return static_cast<int>(i - start);
+}
+
 // The tokenizer's loops are written once for any stream and run on the
 // buffer stream's own type when the reader holds one (it always does in the
 // program), so that each byte costs no call through the stream's table.
@@ -1185,21 +1197,30 @@ int ceqn_import_mgr::read_fields(char open, char close, ceqn_fields& out) {
     const size_t n = b->available();
     const char* p = reinterpret_cast<const char*>(b->data()) + b->position();
     if (n > 0 && p[0] == open) {
+      // One pass: the fields are cut at the commas on the way to the end.
+      int count = 0;
+      size_t from = 1;
       size_t end = 1;
-      while (end < n && p[end] != close && p[end] != '\\' && p[end] != 0) ++end;
-      if (end < n && p[end] == close) {
-        int count = 0;
-        size_t from = 1;
-        for (size_t i = 1; i <= end && count < ceqn_fields::kInPlace; ++i) {
-          if (i < end && p[i] != ',') continue;
-          out.views_[count++] = {p + from, i - from};
-          from = i + 1;
+      bool plain = true;
+      for (; plain; ++end) {
+        if (end >= n) {
+          plain = false;  // not closed
+          break;
         }
-        if (from == end + 1) {
-          out.count_ = count;
-          b->skip(end + 1);
-          return count;
+        const char c = p[end];
+        if (c == close) break;
+        if (c == '\\' || c == 0 || (c == ',' && count == ceqn_fields::kInPlace - 1)) {
+          plain = false;
+        } else if (c == ',') {
+          out.views_[count++] = {p + from, end - from};
+          from = end + 1;
         }
+      }
+      if (plain) {
+        out.views_[count++] = {p + from, end - from};
+        out.count_ = count;
+        b->advance(end + 1);
+        return count;
       }
     }
   }

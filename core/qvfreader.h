@@ -197,13 +197,11 @@ class ceqn_import_mgr {
     const unsigned char* d = b.data();
     const size_t start = b.position();
     const size_t size = b.size();
-    size_t i = start;
-    if (d)
-      while (i < size && (d[i] == ' ' || d[i] == '\t' || d[i] == '\n' || d[i] == '\r')) ++i;
-    if (i == start && (!d || i >= size)) b.peek();  // throws
-    b.advance(i - start);
-    return static_cast<int>(i - start);
+    // Most often no blank stands there (the program writes none).
+    if (d && start < size && d[start] != ' ' && d[start] != '\t' && d[start] != '\n' && d[start] != '\r') return 0;
+    return skip_buffer_blank_run(b);
   }
+  static int skip_buffer_blank_run(mybufferinputstream& b);
   static bool is_blank(const mystring& s);
   void read_keyword(mystring& out);
   // The keyword read_keyword would give, as a view of the text being read
