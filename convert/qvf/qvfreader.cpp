@@ -399,6 +399,19 @@ size_t group_end(int kind, std::string_view t, size_t open_pos) {
   return t.size();
 }
 
+// The same end for a group that holds no bracket of its kind and no
+// backslash before its closing bracket (most parameter and attribute
+// lists): a short scan finds it without a look-up.
+size_t short_group_end(int kind, std::string_view t, size_t open_pos) {
+  const char o = open_of(kind), c = close_of(kind);
+  for (size_t k = open_pos + 1; k < t.size(); ++k) {
+    const char x = t[k];
+    if (x == c) return k;
+    if (x == o || x == '\\') break;
+  }
+  return group_end(kind, t, open_pos);
+}
+
 }  // namespace
 
 // The group ends of the text being read are kept from Start to the end of
@@ -536,7 +549,7 @@ std::string_view CMlQvfReader::GetBracketView(int kind, std::string_view t, size
   size_t q = *p;
   while (q < t.size() && t[q] == ' ') ++q;
   if (q >= t.size() || t[q] != open_of(kind)) return {};
-  size_t end = group_end(kind, t, q);
+  size_t end = short_group_end(kind, t, q);
   std::string_view r = piece(t, q + 1, end - q - 1);
   *p = end < t.size() ? end + 1 : t.size();
   return r;
@@ -550,7 +563,7 @@ void CMlQvfReader::SkipBracketGroup(int kind, std::string_view t, size_t* p) {
   if (*p >= t.size()) return;
   while (*p < t.size() && t[*p] == ' ') ++*p;
   if (*p >= t.size() || t[*p] != open_of(kind)) return;
-  size_t end = group_end(kind, t, *p);
+  size_t end = short_group_end(kind, t, *p);
   *p = end < t.size() ? end + 1 : t.size();
 }
 
@@ -591,7 +604,7 @@ CMlQvfTokens CMlQvfReader::TokenizeCommands(std::string_view t, size_t most) {
     while (*p < t.size() && t[*p] == ' ') ++*p;
     if (*p >= t.size() || t[*p] != open_of(kind)) return {};
     size_t q = *p;
-    size_t end = group_end(kind, t, q);
+    size_t end = short_group_end(kind, t, q);
     *p = end < t.size() ? end + 1 : t.size();
     return piece(t, q + 1, end - q - 1);
   };
