@@ -258,10 +258,6 @@ bool MlIsLetter(unsigned char c) {
   }
 }
 
-void MlSkipBlanks(std::string_view text, size_t& pos) {
-  while (pos < text.size() && MlIsBlankOrControl(static_cast<unsigned char>(text[pos]))) ++pos;
-}
-
 std::string MlTrimBlanksAndControls(const std::string& text) {
   size_t b = 0, e = text.size();
   while (b < e && MlIsBlankOrControl(static_cast<unsigned char>(text[b]))) ++b;

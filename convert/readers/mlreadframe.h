@@ -187,7 +187,9 @@ bool MlIsLetter(unsigned char c);
 inline bool MlIsBlankOrControl(unsigned char c) { return c <= ' ' || c == 0x7F; }
 
 // Moves the position over blanks and control characters.
-void MlSkipBlanks(std::string_view text, size_t& pos);
+inline void MlSkipBlanks(std::string_view text, size_t& pos) {
+  while (pos < text.size() && MlIsBlankOrControl(static_cast<unsigned char>(text[pos]))) ++pos;
+}
 
 // A copy without leading and trailing blanks and control characters.
 std::string MlTrimBlanksAndControls(const std::string& text);
