@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <memory_resource>
+#include <algorithm>
+#include <iterator>
+#include <memory>
 #include <new>
 #include <string_view>
 
@@ -798,8 +800,13 @@ bool CMlTemplate::GenerateChildrenMathML(CMlXMLDocument& doc, CMlXMLElement& par
   // characters all go into one token holds no row, as it reads back.
   // A row's counts fit the room here; a long row's go on to the heap.
   size_t room[32];
-  std::pmr::monotonic_buffer_resource room_of_runs(room, sizeof room);
-  std::pmr::vector<size_t> runs(children_.size(), 0, &room_of_runs);
+  std::unique_ptr<size_t[]> long_row;
+  size_t* runs = room;
+  if (children_.size() > std::size(room)) {
+    long_row = std::make_unique<size_t[]>(children_.size());
+    runs = long_row.get();
+  }
+  std::fill_n(runs, children_.size(), size_t{0});
   size_t tokens = 0;
   for (size_t i = 0; i < children_.size(); ++tokens) {
     size_t n = MlMathMLUprightRunLength(children_, i, semantics);
