@@ -264,6 +264,50 @@ TEST_F(Reader, ListsAndGroups) {
   r.stream = nullptr;
 }
 
+// The fields a list is seen to hold in place are the fields read_list
+// copies out of it: at the most fields seen in place and one more, with
+// escapes, a NUL, blanks before it, and a list cut short.
+TEST_F(Reader, FieldsSeenInPlaceAreTheFieldsOfTheList) {
+  auto commas = [](int fields) {
+    std::string t = "(";
+    for (int i = 0; i < fields; ++i) t += (i ? "," : "") + std::to_string(i);
+    return t + ")";
+  };
+  const std::string cases[] = {
+      "()", "(7)", "(,)", "(1,,2,)", commas(15), commas(16), commas(17), commas(40), "  \r\n(3,4)",
+      "(a\\,b,c)", std::string("(x") + std::string(1, '\0') + "y,z)", "(1,2", "(1,2,", "[1,2)",
+  };
+  for (const std::string& text : cases) {
+    const std::string twice = text + " " + text;
+    auto fields_of = [&](bool in_place) {
+      mybufferinputstream s(twice.data(), twice.size());
+      ceqn_import_mgr r;
+      r.stream = &s;
+      std::string seen;
+      try {
+        for (int k = 0; k < 2; ++k) {
+          int n;
+          if (in_place) {
+            ceqn_fields f;
+            n = r.read_fields('(', ')', f);
+            for (int i = 0; i < f.count(); ++i) seen += std::string(f[i]) + "|";
+          } else {
+            ceqn_arglist f;
+            n = r.read_list('(', ')', f);
+            for (int i = 0; i < f.count(); ++i) seen += f[i].str() + "|";
+          }
+          seen += std::to_string(n) + "@" + std::to_string(s.position()) + ";";
+        }
+      } catch (unsigned code) {
+        seen += "error " + std::to_string(code) + "@" + std::to_string(s.position());
+      }
+      r.stream = nullptr;
+      return seen;
+    };
+    EXPECT_EQ(fields_of(true), fields_of(false)) << text;
+  }
+}
+
 // Lists reuse the buffers of fields read before (in the same list and in
 // lists that went): a shorter field must not show the bytes of a longer or
 // NUL-cut one read earlier into the same buffer.
