@@ -53,7 +53,14 @@ const char* PageSample(int template_id) {
     case 1253: return "$$\\left( {a \\over b} \\right)$$";
     case 1466: return "$$x+y$$";
     case 1579: return "$$a+b=\\sin x$$";
-    case 131: return "$$x_{i}^{2} + \\int_{0}^{1} f$$";
+    // Text at every size level, on three lines: the user sizes; a sum with
+    // scripts three deep and a sum in its superscript; an integral with
+    // one in its superscript.
+    case 131:
+      return "\\INFORMATION{}\\SETTING{}\\CONTENT{\\M(0,0){\\B{\\C[,,5](a)\\C[,,6](b)\\C[,,7](c)}"
+             "\\B{\\T(36,0){\\B{\\C(x)\\T(15){\\B{\\C(i)\\T(16){\\B{\\C(j)\\T(16){\\B{\\C(k)}}}}}"
+             "\\B{\\T(35,0){\\B{\\C(k)}\\L(450,1)}}}}\\B{\\C(n)}\\L(450,1)}}"
+             "\\B{\\T(31,0){\\B{\\C(e)\\T(17){\\B{\\T(30,0){\\B{\\C(t)}\\I(0,1)}}}}\\B{\\C(0)}\\I(0,1)}}}}";
     default: return "$$x$$";
   }
 }
@@ -426,12 +433,37 @@ void paint_reserve(qv::Canvas& canvas, int w, int h, ceqn& settings, const std::
   fill_mark(canvas, 0, end, w, end + 1);
 }
 
+// Calls `f` on a node, the nodes after it and everything under them.
+void for_each_node(ceq* n, const std::function<void(ceq*)>& f) {
+  for (; n; n = n->next) {
+    f(n);
+    for_each_node(n->child, f);
+  }
+}
+
 // Gives a node, the nodes after it and everything under them a colour.
 void colour_all(ceq* n, int32_t color) {
-  for (; n; n = n->next) {
-    n->color = color;
-    colour_all(n->child, color);
-  }
+  for_each_node(n, [color](ceq* c) { c->color = color; });
+}
+
+// The sample drawn in black, and in red the nodes that `mark` colours
+// black in a copy drawn white (each node's own ink, so `mark` colours the
+// subtrees it wants whole).
+void paint_marked(qv::Canvas& canvas, int w, int h, const std::string& sample, ceqn& settings, int room,
+                  const std::function<void(ceqn& doc, ceq* root)>& mark) {
+  LaidSample s = lay_out_sample(sample, settings, [](ceqn& d) {
+    d.colors.add_if_absent(builtin_color(kBlackColorId));
+    d.colors.add_if_absent(builtin_color(kWhiteColorId));
+  });
+  if (!s) return;
+  const Placement p = place_together({&s}, w, h, room);
+  auto all = paper(w, h), marked = paper(w, h);
+  if (!all->ok() || !marked->ok()) return;
+  draw_sample(*all, s, p.left, p.baseline);
+  colour_all(s.root(), kWhiteColorId);
+  mark(*s.eq, s.root());
+  draw_sample(*marked, s, p.left, p.baseline);
+  paint_marks(canvas, *all, *marked, false);
 }
 
 }  // namespace
@@ -573,28 +605,32 @@ void PaintClassPicture(qv::Canvas& canvas, int w, int h, ceqn* settings, int pic
   };
   if (!settings || w <= 4 || h <= 4 || picture < 1 || picture > 11) return;
   const ClassSample& c = kClasses[picture - 1];
-  LaidSample s = lay_out_sample(c.sample, *settings, [](ceqn& d) {
-    d.colors.add_if_absent(builtin_color(kBlackColorId));
-    d.colors.add_if_absent(builtin_color(kWhiteColorId));
+  paint_marked(canvas, w, h, c.sample, *settings, kSampleRoom + w / 8, [&c](ceqn&, ceq* root) {
+    ceq* line = root->kind == kNodeBox ? root->child : nullptr;
+    std::vector<ceq*> elements;
+    for (ceq* n = line; n; n = n->next) elements.push_back(n);
+    for (int i : c.marked)
+      if (i < static_cast<int>(elements.size())) {
+        ceq* n = elements[static_cast<size_t>(i)];
+        n->color = kBlackColorId;
+        colour_all(n->child, kBlackColorId);
+      }
   });
-  if (!s) return;
-  const Placement p = place_together({&s}, w, h, kSampleRoom + w / 8);
-  auto all = paper(w, h), marked = paper(w, h);
-  if (!all->ok() || !marked->ok()) return;
-  draw_sample(*all, s, p.left, p.baseline);
-  // The marked elements alone: everything else drawn in white.
-  ceq* line = s.root()->kind == kNodeBox ? s.root()->child : nullptr;
-  std::vector<ceq*> elements;
-  for (ceq* n = line; n; n = n->next) elements.push_back(n);
-  colour_all(s.root(), kWhiteColorId);
-  for (int i : c.marked)
-    if (i < static_cast<int>(elements.size())) {
-      ceq* n = elements[static_cast<size_t>(i)];
-      n->color = kBlackColorId;
-      colour_all(n->child, kBlackColorId);
-    }
-  draw_sample(*marked, s, p.left, p.baseline);
-  paint_marks(canvas, *all, *marked, false);
+}
+
+void PaintSizePicture(qv::Canvas& canvas, int w, int h, ceqn* settings, const std::vector<int>& entries) {
+  if (!settings || w <= 4 || h <= 4 || entries.empty()) return;
+  paint_marked(canvas, w, h, PageSample(131), *settings, kSampleRoom, [&entries](ceqn& doc, ceq* root) {
+    // The entry the layout reads for a node's level (an integral sign's
+    // levels read the symbol sizes).
+    for_each_node(root, [&](ceq* n) {
+      const int32_t level = n->effective_size_level();
+      if (level < 0 || level >= kLevelCount) return;
+      const cunit* read = &doc.get_size(level);
+      for (int e : entries)
+        if (read == &doc.get_size_entry(e)) n->color = kBlackColorId;
+    });
+  });
 }
 
 void PaintSample(qv::Canvas& canvas, int w, int h, ceqn* settings, const std::string& sample, int sum,

@@ -9,11 +9,13 @@
 // numerator moved up, a wider gap). The export page's pictures mark the
 // margins, the width, the baselines and the shifts the same way, and the
 // gap page's picture draws the elements of the chosen spacing class in red.
+// The size page's pictures draw in red the text of the focused row's size.
 #pragma once
 
 #include "platform/canvas.h"
 
 #include <string>
+#include <vector>
 
 class ceqn;
 
@@ -54,5 +56,11 @@ std::string FieldSample(int template_id, int index);
 // Picture `picture` (1-11) of the gap page: a sample with the elements of
 // spacing class picture - 1 in red.
 void PaintClassPicture(qv::Canvas& canvas, int w, int h, ceqn* settings, int picture);
+
+// A picture of the Define Size page: the page's sample, with in red the
+// text whose size the layout takes from size entries `entries` (the
+// integral signs take the symbol sizes, so the integral entries mark
+// nothing); nothing for no entries.
+void PaintSizePicture(qv::Canvas& canvas, int w, int h, ceqn* settings, const std::vector<int>& entries);
 
 }  // namespace qv::dlg

@@ -35,13 +35,22 @@ const char* const kFontSetTexts[4] = {"Factory Setting", "QV Quillvane Fonts(Leg
 const char* const kBoxLevelTexts[3] = {"Normal boxes", "Sub boxes", "Sub-Sub boxes"};
 
 const SizeRow kSizeRows[11] = {
-    {"Full size", 1020, 1032, 0, 1},          {"Subscript size", 1027, 1033, 1, 2},
-    {"Sub-subscript size", 1028, 1034, 2, 3}, {"Symbol size", 1029, 1035, 3, 4},
-    {"Sub-symbol size", 1030, 1036, 4, 5},    {"Subsub-Subscript", 1031, 1047, 10, 6},
-    {"User 1 size", 1037, 1039, 5, 7},        {"User 2 size", 1038, 1040, 6, 8},
-    {"User 3 size", 1021, 1041, 7, 9},        {"Integral Symbol", 1022, 1139, 8, 10},
-    {"Integral Sub-Symbol", 1023, 1140, 9, 11},
+    {"Full size", 1020, 1032, 0, 1, 246},           {"Subscript size", 1027, 1033, 1, 2, 302},
+    {"Sub-subscript size", 1028, 1034, 2, 3, 303},  {"Symbol size", 1029, 1035, 3, 4, 304},
+    {"Sub-symbol size", 1030, 1036, 4, 5, 305},     {"Subsub-Subscript", 1031, 1047, 10, 6, 306},
+    {"User 1 size", 1037, 1039, 5, 7, 307},         {"User 2 size", 1038, 1040, 6, 8, 307},
+    {"User 3 size", 1021, 1041, 7, 9, 307},         {"Integral Symbol", 1022, 1139, 8, 10, 308},
+    {"Integral Sub-Symbol", 1023, 1140, 9, 11, 309},
 };
+
+std::vector<int> SizePictureEntries(int picture) {
+  std::vector<int> entries;
+  for (const SizeRow& shown : kSizeRows)
+    if (shown.picture == picture)
+      for (const SizeRow& r : kSizeRows)
+        if (r.bitmap == shown.bitmap) entries.push_back(r.entry);
+  return entries;
+}
 
 const char* const kSpaceListTexts[kSpaceListCount] = {
     "Space char of the font", "1/16 Em Space", "1/8 Em Space",  "1/6 Em Space",   "1/4 Em Space",
@@ -312,7 +321,7 @@ void CDefineSizePage::build() {
   pic.width = 120;
   pic.height = 179;
   pic.values = {picture_};
-  pic.paint = [this](qv::Canvas& c, int w, int h) { PaintSample(c, w, h, doc(), PageSample(kDefineSizeTemplate)); };
+  pic.paint = [this](qv::Canvas& c, int w, int h) { PaintSizePicture(c, w, h, doc(), SizePictureEntries(picture_)); };
 }
 
 bool CDefineSizePage::on_init() {

@@ -69,8 +69,12 @@ struct SizeRow {
   int edit_id, unit_id;
   int entry;    // size entry
   int picture;  // 1-11
+  int bitmap;   // rows of one bitmap show one drawing (the user sizes)
 };
 extern const SizeRow kSizeRows[11];
+// The size entries picture `picture` marks: those of every row that shares
+// its row's bitmap; none for a number no row shows.
+std::vector<int> SizePictureEntries(int picture);
 constexpr int kSizeUser3Row = 8;  // shown, never changed
 constexpr int kPictureId = 2270;
 

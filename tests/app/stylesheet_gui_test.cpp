@@ -253,6 +253,62 @@ TEST_F(Skeleton, ClassAndBaselinePicturesFollowTheirLists) {
   EXPECT_GT(l.front(), c.front());
 }
 
+// Tabbing down the Define Size page changes the picture with the row: the
+// screen shows what the painter draws for the row, the rows' pictures
+// differ, and the user rows share one. The two integral rows size nothing
+// (integral signs take the symbol sizes): both show the sample alone.
+TEST_F(Skeleton, SizePictureFollowsTheRowTabbedTo) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }));
+  CQuillvaneDoc* doc = active_doc()->core.get();
+  std::map<int, wxImage> shown;
+  when_dialog_shows([&](qvwx::DialogView& v) {
+    auto& sheet = static_cast<CDefineStyleSheet&>(v.model());
+    CDefineSizePage& size = sheet.size_page();
+    qvwx::PanelView* view = v.view_of(size);
+    ASSERT_NE(view, nullptr);
+    wxWindow* picture = view->existing(kPictureId);
+    ASSERT_NE(picture, nullptr);
+    User user;
+    user.click(view->existing(kSizeRows[0].edit_id));
+    int from = -1;
+    for (int r = 0; r < 11; ++r) {
+      // User 3 is shown only: Tab passes it by.
+      if (r == kSizeUser3Row) continue;
+      if (from >= 0) {
+        user.tab(size, kSizeRows[from].edit_id);
+        user.tab(size, kSizeRows[from].unit_id);
+      }
+      from = r;
+      const int n = kSizeRows[r].picture;
+      ASSERT_TRUE(pump_until([&] { return size.picture() == n; })) << kSizeRows[r].label;
+      const wxImage drawn = painted(
+          [&](qv::Canvas& c, int w, int h) { PaintSizePicture(c, w, h, doc, SizePictureEntries(n)); },
+          picture->GetClientSize());
+      EXPECT_TRUE(pump_until([&] { return differing(screen_image(picture->GetScreenRect()), drawn) == 0; }))
+          << kSizeRows[r].label;
+      shown[r] = screen_image(picture->GetScreenRect());
+      screenshot_window("stylesheet-size-row-" + std::to_string(r + 1), &v);
+    }
+    click(v.root(), kSheetCancelButton);
+  });
+  theApp().run(qv::ID_DEFINE_SIZE);
+  ASSERT_EQ(shown.size(), 10u);
+  const auto inert = [](int r) {
+    return kSizeRows[r].entry == kLevelIntegralSymbol || kSizeRows[r].entry == kLevelIntegralSubSymbol;
+  };
+  for (auto& [a, image_a] : shown) {
+    EXPECT_EQ(marked_rows(image_a).empty(), inert(a)) << kSizeRows[a].label;
+    for (auto& [b, image_b] : shown) {
+      if (b <= a) continue;
+      if (kSizeRows[a].bitmap == kSizeRows[b].bitmap || (inert(a) && inert(b)))
+        EXPECT_EQ(differing(image_a, image_b), 0) << kSizeRows[a].label << " / " << kSizeRows[b].label;
+      else
+        EXPECT_GT(differing(image_a, image_b), 5) << kSizeRows[a].label << " / " << kSizeRows[b].label;
+    }
+  }
+}
+
 // A stored value outside its unit's range is reported when the sheet
 // opens and shows the reset text; switching a field's unit by the keyboard
 // checks the converted text (127 pt is 44.8027 mm). The document keeps its

@@ -5,12 +5,14 @@
 #include "core/spacings.h"
 #include "dialogs/sheet_pictures.h"
 #include "dialogs/spacing_fields.h"
+#include "dialogs/stylesheet.h"
 #include "platform/fontlibrary.h"
 #include "platform/imagecanvas.h"
 #include "platform/pngwrite.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -207,6 +209,57 @@ TEST_F(SheetPictures, ClassPicturesMarkTheirClass) {
     if (n == 7) EXPECT_GT(r.right, k.right);                        // closing
   }
   keep(strip, "class-pictures.png");
+}
+
+// The Define Size page: each row's picture marks in red the text its size
+// sets, so that the red grows in the picture when the row's size grows;
+// rows of one bitmap (the user sizes) show one picture, the others differ.
+// The layout sizes integral signs by the symbol sizes: the integral rows
+// set nothing and show the sample alone.
+TEST_F(SheetPictures, SizePicturesMarkTheTextOfTheirSize) {
+  const auto size_picture = [](ceqn& s, int picture) {
+    auto c = std::make_unique<ImageCanvas>(kW, kH);
+    PaintSizePicture(*c, kW, kH, &s, SizePictureEntries(picture));
+    return c;
+  };
+  const auto red_share = [](const ImageCanvas& c) {
+    const int r = ink(c, red).count;
+    return static_cast<double>(r) / std::max(1, r + ink(c, black).count);
+  };
+  const auto inert = [](const SizeRow& row) {
+    return row.entry == kLevelIntegralSymbol || row.entry == kLevelIntegralSubSymbol;
+  };
+  ImageCanvas strip(kW * 11, kH);
+  std::vector<std::string> seen;
+  for (int r = 0; r < 11; ++r) {
+    const SizeRow& row = kSizeRows[r];
+    const bool sets_nothing = inert(row);
+    auto c = size_picture(*settings, row.picture);
+    strip.BitBlt(kW * r, 0, kW, kH, c.get(), 0, 0, SRCCOPY);
+    EXPECT_EQ(ink(*c, red).count > 0, !sets_nothing) << row.label;
+    EXPECT_GT(ink(*c, black).count, 20) << row.label;
+    seen.push_back(pixels(*c));
+    for (int o = 0; o < r; ++o) {
+      const bool alike = kSizeRows[o].bitmap == row.bitmap || (sets_nothing && inert(kSizeRows[o]));
+      EXPECT_EQ(seen[static_cast<size_t>(o)] == seen.back(), alike) << row.label << " against " << kSizeRows[o].label;
+    }
+    // The other sizes are shares of the full size: it grows them all.
+    if (row.entry == kLevelFull) continue;
+    auto larger = std::make_unique<ceqn>();
+    cunit& size = larger->get_size_entry(row.entry);
+    size.value *= 2;
+    auto grown = size_picture(*larger, row.picture);
+    if (sets_nothing) EXPECT_EQ(pixels(*grown), seen.back()) << row.label;
+    else EXPECT_GT(red_share(*grown), red_share(*c) * 1.1) << row.label;
+  }
+  keep(strip, "size-pictures.png");
+  // A number no row shows draws nothing.
+  for (int none : {0, 12}) {
+    ImageCanvas c(kW, kH);
+    c.FillRect(Rect{0, 0, kW, kH}, Brush{BS_SOLID, RGB(1, 2, 3)});
+    PaintSizePicture(c, kW, kH, settings.get(), SizePictureEntries(none));
+    EXPECT_EQ(ink(c, [](COLORREF p) { return p != RGB(1, 2, 3); }).count, 0) << none;
+  }
 }
 
 }  // namespace sheet_pictures_test
