@@ -177,10 +177,14 @@ std::string CMlFraction::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   const std::string d = !OneBox() && denominator_ ? denominator_->GenerateAsciiMath(o) : "";
   if (type_ == kTemplateVerticalFraction || type_ == kTemplateScriptVerticalFraction)
     return ParenthesizeText(n) + "/" + ParenthesizeText(d);
-  // A slash fraction's sides stand bare, but an empty one is written "()":
-  // left out, the reader would take the fraction's neighbours as its sides.
-  if (type_ >= kTemplateDiagonalFraction && type_ <= kTemplateSlashFraction)
-    return (n.empty() ? "()" : n) + "//" + (d.empty() ? "()" : d);
+  // A slash fraction's side of one character stands bare; a longer one is
+  // parenthesised, since the reader takes one argument each side of "//"
+  // ("x//y+1" would read back as (x//y)+1), and an empty one is "()", since
+  // left out the reader would take the fraction's neighbours as its sides.
+  if (type_ >= kTemplateDiagonalFraction && type_ <= kTemplateSlashFraction) {
+    auto side = [](const std::string& t) { return TrimBlanks(t).size() == 1 ? t : ParenthesizeText(t); };
+    return side(n) + "//" + side(d);
+  }
   AddWarning("The Equation was not converted", "fraction");
   // The boxes of a fraction AsciiMath has no form for, as they stand.
   auto kept = [](const std::string& t) { return t.empty() ? t : ParenthesizeText(t); };

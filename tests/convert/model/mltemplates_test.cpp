@@ -96,7 +96,8 @@ TEST(MlFraction, AsciiMathParenthesises) {
   Put(s.GetDenominator(), "y+1");
   CMlAsciiMathExportOptions am;
   EXPECT_EQ(f.GenerateAsciiMath(&am), "x/(y+1)");
-  EXPECT_EQ(s.GenerateAsciiMath(&am), "x//y+1");
+  // A side of more than one token stays one side when read back.
+  EXPECT_EQ(s.GenerateAsciiMath(&am), "x//(y+1)");
   CMlFraction d(kTemplateVerticalFraction, -1);
   Put(d.GetNumerator(), " d ");
   Put(d.GetDenominator(), " dx ");
