@@ -382,8 +382,11 @@ std::string with_runs_joined(std::string t) {
       // Letters in a sized box, alone or in one face's command.
       std::regex(R"(\{\\mbox\{\\([A-Za-z]+) \$((?:\\math[a-z]+\{)?)([A-Za-z0-9]+)(\}?)\$\}\})"
                  R"(\{\\mbox\{\\\1 \$\2([A-Za-z0-9]+)\4\$\}\})"),
+      // Letters in braces of their own, not a command's arguments.
+      std::regex(R"((^|[{}\s$])\{([A-Za-z]+)\}\{([A-Za-z]+)\})"),
   };
-  static const char* const kFormats[] = {"<mi>$1$2</mi>", "$2<mi>$1$3</mi>", "{\\mbox{\\$1 $$$2$3$5$4$$}}"};
+  static const char* const kFormats[] = {"<mi>$1$2</mi>", "$2<mi>$1$3</mi>", "{\\mbox{\\$1 $$$2$3$5$4$$}}",
+                                         "$1{$2$3}"};
   for (std::string before; before != t;) {
     before = t;
     for (size_t i = 0; i < std::size(kJoins); ++i) t = std::regex_replace(t, kJoins[i], kFormats[i]);
