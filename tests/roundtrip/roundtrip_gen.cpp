@@ -232,7 +232,8 @@ bool carried(const std::string& format, const std::string& qvf, std::string* why
 // written text's neighbouring runs of letters that are written alike are
 // joined (as the reader joins them), blanks aside or their sizes as
 // "=sizes" allows; "=empty" the texts that are equal once the written
-// text's mspace elements without a width are left out and its runs joined.
+// text's mspace elements without a width are left out (and its runs
+// joined where they then meet).
 // A difference no entry names fails the run.
 
 struct KnownDifference {
@@ -262,6 +263,9 @@ const KnownDifference kKnown[] = {
      "at 45 points) reads back at MathML's scaled size of that sign: the writer states the sign's size around the "
      "whole construct, while the editor sizes the content by its level"},
     {"mathml", R"(<m@(row|o|i|n)>.*\|\|.*<m@(row|o|i|n)>)", "form: a group reads back without its row, or with one"},
+    {"mathml", R"(<m@under(over)?>.*\|\|.*<m@row>)",
+     "form: limits under or over an operator sign read back as a large operator, which takes what follows as its "
+     "operand (MathML does not mark an operator's operand)"},
     {"mathml", "=empty",
      "form: an empty group inside a line is written as an mspace without a width, which the reader takes as nothing "
      "(the letters on either side may then read back as one run)"},
@@ -382,11 +386,13 @@ std::string with_runs_joined(std::string t) {
       // Letters in a sized box, alone or in one face's command.
       std::regex(R"(\{\\mbox\{\\([A-Za-z]+) \$((?:\\math[a-z]+\{)?)([A-Za-z0-9]+)(\}?)\$\}\})"
                  R"(\{\\mbox\{\\\1 \$\2([A-Za-z0-9]+)\4\$\}\})"),
+      // Letters in sized or styled boxes standing alone.
+      std::regex(R"(\\mbox\{\\([A-Za-z]+) \$([A-Za-z0-9]+)\$\}\\mbox\{\\\1 \$([A-Za-z0-9]+)\$\})"),
       // Letters in braces of their own, not a command's arguments.
       std::regex(R"((^|[{}\s$])\{([A-Za-z]+)\}\{([A-Za-z]+)\})"),
   };
   static const char* const kFormats[] = {"<mi>$1$2</mi>", "$2<mi>$1$3</mi>", "{\\mbox{\\$1 $$$2$3$5$4$$}}",
-                                         "$1{$2$3}"};
+                                         "\\mbox{\\$1 $$$2$3$$}", "$1{$2$3}"};
   for (std::string before; before != t;) {
     before = t;
     for (size_t i = 0; i < std::size(kJoins); ++i) t = std::regex_replace(t, kJoins[i], kFormats[i]);
@@ -418,7 +424,9 @@ const KnownDifference* known_difference(const std::string& format, const std::st
     } else if (std::strcmp(k.pattern, "=empty") == 0) {
       static const std::regex kBareSpace(R"(\s*<mspace/>)");
       const std::string e = std::regex_replace(expected, kBareSpace, "");
-      if (!got.empty() && e != expected && without(with_runs_joined(e), " \r\n\t") == without(got, " \r\n\t"))
+      const std::string g = without(got, " \r\n\t");
+      if (!got.empty() && e != expected &&
+          (without(e, " \r\n\t") == g || without(with_runs_joined(e), " \r\n\t") == g))
         return &k;
     } else if (k.pattern[0] == '=') {
       const char* drop = std::strcmp(k.pattern, "=groups") == 0 ? " \r\n\t{}" : " \r\n\t";
