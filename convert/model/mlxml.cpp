@@ -442,7 +442,10 @@ bool CMlXMLDocument::CreateByRoot(const std::string& root_name, const std::strin
   try {
     auto* t = new CMlXMLTree();
     Text name = to_pool(t, root_name);
-    if (!valid_root_name(name.to_u16(), namespace_uri)) {
+    // An ASCII name without a colon (every name the writers give) is
+    // checked as it stands in the pool, not as UTF-16.
+    const bool plain = !name.wide && root_name.find(':') == std::string::npos && root_name != "xmlns";
+    if (plain ? !valid_name(name) : !valid_root_name(name.to_u16(), namespace_uri)) {
       delete t;
       SetError(kMlParseError, "CMlXMLDocument::CreateByRoot");
       return false;
