@@ -136,10 +136,11 @@ class QvtoolMemory : public ::testing::Test {
     const Measured small = Run(in, args);
     std::filesystem::remove(in);
     EXPECT_LE(m.peak_bytes, 20 * size + (100LL << 20)) << name << " " << args[0];
-    if (growing)
+    if (growing) {
       EXPECT_LE(m.peak_bytes - small.peak_bytes, 20 * size)
-        << name << " " << args[0] << ": " << (m.peak_bytes >> 20) << " MiB against " << (small.peak_bytes >> 20)
-        << " MiB for " << (size >> 10) << " KiB";
+          << name << " " << args[0] << ": " << (m.peak_bytes >> 20) << " MiB against " << (small.peak_bytes >> 20)
+          << " MiB for " << (size >> 10) << " KiB";
+    }
     return m.status;
   }
   Measured Run(const std::string& in, std::vector<std::string> args) {
