@@ -288,6 +288,16 @@ void screenshot(const std::string& name, wxWindow* window) {
   screenshot(name, window->GetScreenRect());
 }
 
+wxImage image_of(const qv::ImageCanvas& canvas) {
+  wxImage out(canvas.width(), canvas.height(), false);
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x) {
+      const COLORREF p = canvas.GetPixel(x, y);
+      out.SetRGB(x, y, GetRValue(p), GetGValue(p), GetBValue(p));
+    }
+  return out;
+}
+
 wxImage screen_image(const wxRect& frame) {
   paint_pending();
   // Read from the X server itself, frame and all, as it is on the screen.

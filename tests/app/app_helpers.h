@@ -82,6 +82,8 @@ void screenshot(const std::string& name, const wxRect& area);
 // What the screen shows in a rectangle (clipped to the screen), after the
 // pending paints.
 wxImage screen_image(const wxRect& area);
+// A canvas's pixels as an image.
+wxImage image_of(const qv::ImageCanvas& canvas);
 // Where the X server shows a window: its rectangle on the screen, empty
 // when it is not viewable there (the toolkit's own idea of a window's
 // place can differ from it).

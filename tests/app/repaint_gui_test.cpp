@@ -19,16 +19,6 @@ namespace {
 
 using namespace at;
 
-wxImage image_of(const qv::ImageCanvas& pic) {
-  wxImage out(pic.width(), pic.height(), false);
-  for (int y = 0; y < pic.height(); ++y)
-    for (int x = 0; x < pic.width(); ++x) {
-      const COLORREF p = pic.GetPixel(x, y);
-      out.SetRGB(x, y, GetRValue(p), GetGValue(p), GetBValue(p));
-    }
-  return out;
-}
-
 // The window's picture as its paint shows it, the caret off.
 wxImage shown_picture() {
   qvapp::ViewWindow* w = active_window();

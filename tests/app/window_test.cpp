@@ -220,16 +220,6 @@ wxRect ink_of(const wxImage& image) {
   return r < 0 ? wxRect() : wxRect(l, t, r - l + 1, b - t + 1);
 }
 
-wxImage image_of(const qv::ImageCanvas& c) {
-  wxImage out(c.width(), c.height(), false);
-  for (int y = 0; y < c.height(); ++y)
-    for (int x = 0; x < c.width(); ++x) {
-      const COLORREF p = c.GetPixel(x, y);
-      out.SetRGB(x, y, GetRValue(p), GetGValue(p), GetBValue(p));
-    }
-  return out;
-}
-
 // A document that keeps wide margins, opened with File Open: on the screen
 // its first ink stands those margins in from the view's left and top edges,
 // the tall integral is whole, and a click at a character's pixels puts the
