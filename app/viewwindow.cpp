@@ -164,9 +164,36 @@ class ViewDropTarget : public wxDropTarget {
 
 }  // namespace
 
+// The window of a view's scroll bars, made after the view's first drawing:
+// the toolkit's scrolling window, its bars and their styles are a tenth of
+// what the toolkit makes for the start's first picture, which shows none of
+// them (the bars show only when the equation does not fit, and then only
+// while the pointer moves or the view scrolls). The view fills the window's
+// client area; the bars' moves go to the view.
+class ViewWindow::ScrollBars : public wxWindow {
+ public:
+  explicit ScrollBars(ViewWindow* view) : view_(view) {
+    // Made hidden: the view moves in before anything of it is drawn.
+    Hide();
+    Create(view->GetParent(), wxID_ANY, view->GetPosition(), view->GetSize(), wxHSCROLL | wxVSCROLL);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+      view_->SetSize(GetClientSize());
+      e.Skip();
+    });
+    for (const wxEventTypeTag<wxScrollWinEvent>& t :
+         {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
+          wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
+      Bind(t, &ViewWindow::OnScroll, view_);
+  }
+  // The keyboard stays with the view.
+  bool AcceptsFocus() const override { return false; }
+
+ private:
+  ViewWindow* view_;
+};
+
 ViewWindow::ViewWindow(wxWindow* parent)
-    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-               wxWANTS_CHARS | wxHSCROLL | wxVSCROLL | wxFULL_REPAINT_ON_RESIZE),
+    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
       caret_timer_(this),
       mouse_timer_(this, kMouseTimerId) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -190,14 +217,6 @@ ViewWindow::ViewWindow(wxWindow* parent)
   Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& e) {
     if (e.GetPosition() == wxDefaultPosition) ShowViewPopup(wxPoint(5, 5));
   });
-  Bind(wxEVT_SCROLLWIN_TOP, &ViewWindow::OnScroll, this);
-  Bind(wxEVT_SCROLLWIN_BOTTOM, &ViewWindow::OnScroll, this);
-  Bind(wxEVT_SCROLLWIN_LINEUP, &ViewWindow::OnScroll, this);
-  Bind(wxEVT_SCROLLWIN_LINEDOWN, &ViewWindow::OnScroll, this);
-  Bind(wxEVT_SCROLLWIN_PAGEUP, &ViewWindow::OnScroll, this);
-  Bind(wxEVT_SCROLLWIN_PAGEDOWN, &ViewWindow::OnScroll, this);
-  Bind(wxEVT_SCROLLWIN_THUMBTRACK, &ViewWindow::OnScroll, this);
-  Bind(wxEVT_SCROLLWIN_THUMBRELEASE, &ViewWindow::OnScroll, this);
   WatchInputMethod();
   // Every pass of the event loop that found nothing more to do sends an idle
   // event to each window: their count shows whether the program waits for
@@ -274,15 +293,36 @@ void ViewWindow::set_scroll_sizes(int width, int height) {
   auto set = [this](int orient, wxSize& was, int page, int range) {
     if (was == wxSize(page, range)) return;
     was = wxSize(page, range);
-    SetScrollbar(orient, GetScrollPos(orient), page, range);
+    if (scroll_bars_) scroll_bars_->SetScrollbar(orient, bar_pos_[orient == wxVERTICAL], page, range);
   };
   set(wxHORIZONTAL, bar_set_[0], cw, std::max(width, cw));
   set(wxVERTICAL, bar_set_[1], ch, std::max(height, ch));
 }
 
 void ViewWindow::set_scroll_position(int x, int y) {
-  SetScrollPos(wxHORIZONTAL, x);
-  SetScrollPos(wxVERTICAL, y);
+  bar_pos_[0] = x;
+  bar_pos_[1] = y;
+  if (!scroll_bars_) return;
+  scroll_bars_->SetScrollPos(wxHORIZONTAL, x);
+  scroll_bars_->SetScrollPos(wxVERTICAL, y);
+}
+
+void ViewWindow::MakeScrollBars() {
+  // Nothing is made for a window on its way out (a close that came with
+  // the first drawing).
+  wxWindow* top = wxGetTopLevelParent(this);
+  if (scroll_bars_ || IsBeingDeleted() || !top || wxTheApp->IsScheduledForDestruction(top)) return;
+  const bool had_focus = FindFocus() == this;
+  auto* bars = new ScrollBars(this);
+  Reparent(bars);
+  Move(0, 0);
+  scroll_bars_ = bars;
+  // The bars take the sizes and positions given so far.
+  for (int i = 0; i < 2; ++i)
+    if (bar_set_[i].x >= 0)
+      bars->SetScrollbar(i ? wxVERTICAL : wxHORIZONTAL, bar_pos_[i], bar_set_[i].x, bar_set_[i].y);
+  bars->Show();
+  if (had_focus) SetFocus();
 }
 
 void ViewWindow::start_timer(int id, int ms) {
@@ -459,6 +499,7 @@ void ViewWindow::OnPaint(wxPaintEvent&) {
   if (!painted_) {
     painted_ = true;
     if (on_first_paint) on_first_paint();
+    CallAfter([this] { MakeScrollBars(); });
   }
 }
 

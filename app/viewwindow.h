@@ -40,6 +40,9 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   // equation after OK.
   void OnNativeInput();
 
+  // The window whose scroll bars scroll the view (the view fills it); null
+  // until the view's first drawing is on the screen.
+  wxWindow* scroll_bars() const { return scroll_bars_; }
   // The last painted picture of the window (client size), for tests.
   const qv::ImageCanvas* picture() const { return picture_.get(); }
   // Paints now into the picture (what the next paint event shows).
@@ -84,6 +87,9 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   void OnKillFocus(wxFocusEvent& e);
   void OnTimer(wxTimerEvent& e);
   void OnScroll(wxScrollWinEvent& e);
+  // Puts the view into the window of its scroll bars (once).
+  void MakeScrollBars();
+  class ScrollBars;
   void OnMouseDown(wxMouseEvent& e);
   void OnMouseUp(wxMouseEvent& e);
   void OnMouseDoubleClick(wxMouseEvent& e);
@@ -116,6 +122,8 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   // The page and range last given to each scroll bar (horizontal, vertical):
   // the toolkit recomputes a bar at every setting, also of the same values.
   wxSize bar_set_[2] = {wxSize(-1, -1), wxSize(-1, -1)};
+  int bar_pos_[2] = {0, 0};
+  wxWindow* scroll_bars_ = nullptr;
   int wheel_rest_ = 0;  // wheel rotation short of a whole notch
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };

@@ -262,10 +262,10 @@ qvapp::ViewWindow* active_window() {
 bool window_painted() {
   // The start is whole once the bars and the floating windows, which come
   // after the first equation, have come too and the window has been laid
-  // out around them.
+  // out around them, and the view's scroll bars.
   const bool whole = pump_until([] {
-    return active_window() && active_window()->paint_count > 0 && theApp().main_frame &&
-           theApp().main_frame->IsLaidOut();
+    return active_window() && active_window()->paint_count > 0 && active_window()->scroll_bars() &&
+           theApp().main_frame && theApp().main_frame->IsLaidOut();
   });
   if (whole) drain_events();
   return whole;

@@ -14,6 +14,8 @@
 
 #include <wx/uiaction.h>
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -143,7 +145,9 @@ TEST_F(Window, ScrollBarsFollowTheWindowSize) {
   const int need_w = core->root->box.width() + m.left + m.right;
   const int need_h = core->root->box.height() + m.top + m.bottom;
   // Scrollable when the range is more than the visible part.
-  auto scrollable = [w](int orient) { return w->GetScrollRange(orient) > w->GetScrollThumb(orient); };
+  auto scrollable = [w](int orient) {
+    return w->scroll_bars()->GetScrollRange(orient) > w->scroll_bars()->GetScrollThumb(orient);
+  };
   // The window manager applies a size some time after it is asked (on a
   // busy machine, in more than one step): the frame has the size asked once
   // the view has it less the frame's own parts (borders, bars), which keep
@@ -186,7 +190,22 @@ TEST_F(Window, ScrollBarsFollowTheWindowSize) {
   w->GetEventHandler()->ProcessEvent(wheel);
   drain_events();
   EXPECT_EQ(core->scroll_pos.y - before, 3 * line);
-  EXPECT_EQ(w->GetScrollPos(wxVERTICAL), core->scroll_pos.y);
+  EXPECT_EQ(w->scroll_bars()->GetScrollPos(wxVERTICAL), core->scroll_pos.y);
+
+  // The vertical bar dragged (its adjustment moved, as the pointer moves it)
+  // scrolls the view to the bar's place; the view stays where it stands in
+  // the bars' window.
+  void* gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  ASSERT_NE(gtk, nullptr);
+  auto adjustment_of = reinterpret_cast<void* (*)(void*)>(dlsym(gtk, "gtk_scrolled_window_get_vadjustment"));
+  auto set_value = reinterpret_cast<void (*)(void*, double)>(dlsym(gtk, "gtk_adjustment_set_value"));
+  ASSERT_TRUE(adjustment_of && set_value);
+  set_value(adjustment_of(w->scroll_bars()->GetHandle()), 7 * line + 3);
+  drain_events();
+  screenshot("wm-scroll-dragged");
+  EXPECT_EQ(core->scroll_pos.y, 7 * line + 3);
+  EXPECT_EQ(w->GetPosition(), wxPoint(0, 0));
+  EXPECT_EQ(w->GetSize(), w->scroll_bars()->GetClientSize());
 
   // Scrolled to the bottom right, then grown to show everything: the offset
   // goes back to 0 and the top row is drawn.
