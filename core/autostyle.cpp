@@ -69,18 +69,53 @@ void style_single(ceq* p, bool force_vector = false) {
 
 }  // namespace
 
+namespace {
+// The function names grouped by their first byte, read from the table once:
+// the names of one byte stand together in it (it is sorted), so each byte
+// has a range of them, and no name is shorter than `shortest`. A text of a
+// single letter, the most common, is then no name at once.
+struct FunctionNames {
+  int32_t begin[256] = {};
+  int32_t end[256] = {};
+  int32_t length[kFunctionCount] = {};
+  const char* name[kFunctionCount] = {};
+  int32_t shortest = 0;
+
+  FunctionNames() {
+    for (int32_t i = 0; i < kFunctionCount; ++i) {
+      name[i] = ceqn_table::get_function(i).name;
+      length[i] = ceqn_table::function_length(i);
+      if (i == 0 || length[i] < shortest) shortest = length[i];
+    }
+    for (int b = 0; b < 256; ++b) {
+      int32_t i = ceqn_table::function_index_of(static_cast<unsigned char>(b));
+      begin[b] = i;
+      while (i < kFunctionCount && static_cast<unsigned char>(name[i][0]) == b) ++i;
+      end[b] = i;
+    }
+  }
+};
+const FunctionNames& function_names() {
+  static const FunctionNames names;
+  return names;
+}
+}  // namespace
+
 function_match match_function_name(const char* text, int32_t length, int32_t start) {
   function_match best;
   if (!text || start < 0 || start >= length) return best;
+  const FunctionNames& t = function_names();
+  const int32_t left = length - start;
+  if (left < t.shortest) return best;
   const unsigned char first = static_cast<unsigned char>(text[start]);
-  for (int32_t i = ceqn_table::function_index_of(first); i < kFunctionCount; ++i) {
-    const char* name = ceqn_table::get_function(i).name;
-    if (static_cast<unsigned char>(name[0]) != first) break;
-    const int32_t n = ceqn_table::function_length(i);
+  for (int32_t i = t.begin[first]; i < t.end[first]; ++i) {
+    const int32_t n = t.length[i];
     if (best.found && n <= best.length) break;
-    if (n > length - start || std::memcmp(text + start, name, n) != 0) continue;
+    // Most names differ from the text at their second byte: no call then.
+    if (n > left || (n > 1 && text[start + 1] != t.name[i][1]) || std::memcmp(text + start, t.name[i], n) != 0)
+      continue;
     // "Im", "Pr", "Re" are not names when a lower-case letter follows.
-    if (ascii_upper(name[0]) && start + n < length && ascii_lower(text[start + n])) continue;
+    if (ascii_upper(t.name[i][0]) && start + n < length && ascii_lower(text[start + n])) continue;
     best = {true, i, n};
   }
   return best;

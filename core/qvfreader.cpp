@@ -158,6 +158,31 @@ int32_t int_of_field(std::string_view field) {
 }
 
 float float_of_field(std::string_view field) {
+  // A point size is nearly always a few plain digits, with or without a
+  // point: up to 15 of them and 22 decimals both stand exactly in a double,
+  // so their quotient is the correctly rounded value strtod gives.
+  if (!field.empty() && field.size() <= 16) {
+    static constexpr double kTens[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    int64_t whole = 0;
+    int digits = 0, decimals = 0;
+    bool point = false, plain = true;
+    for (const char c : field) {
+      if (c >= '0' && c <= '9') {
+        whole = whole * 10 + (c - '0');
+        ++digits;
+        if (point) ++decimals;
+      } else if (c == '.' && !point) {
+        point = true;
+      } else {
+        plain = false;
+        break;
+      }
+    }
+    if (plain && digits > 0 && digits <= 15) {
+      const double v = static_cast<double>(whole);
+      return static_cast<float>(decimals > 0 ? v / kTens[decimals] : v);
+    }
+  }
   std::string n;
   number_of_field(field, n);
   // Values beyond the float range are kept at its ends, so that what is
@@ -1375,19 +1400,10 @@ ceq* ceqn_import_mgr::read_node(int32_t level) {
     return nullptr;
   }
   mystring spare;
-  // The keys are distinct, so the order of the tests changes nothing but
-  // their cost: the runs and templates that make up nearly every content
-  // are tested first, and by length before bytes.
   const std::string_view key = read_keyword_view(spare);
-  if (key == "\\B") return read_box_body(0, level);
-  static const struct {
-    std::string_view key;
-    int32_t variant;
-  } runs[] = {{"\\C", 0}, {"\\S", 2}, {"\\u", 4}, {"\\W", 3}};
-  for (const auto& r : runs) {
-    if (key != r.key) continue;
-    // One item is a run of as many characters as it holds.
-    ceq* run = kind_element(kNodeChar)->read_char(this, r.variant, level);
+  // One item is a run of as many characters as it holds.
+  auto run_of = [&](int32_t variant) {
+    ceq* run = kind_element(kNodeChar)->read_char(this, variant, level);
     if (run && run->next) {
       g_nodes_read += count_run(run) - 1;
       if (g_nodes_read > qv::max_qvf_nodes()) {
@@ -1400,23 +1416,42 @@ ceq* ceqn_import_mgr::read_node(int32_t level) {
       }
     }
     return run;
+  };
+  // Keywords are told apart by their length and bytes, without a compare
+  // of strings each.
+  if (key.size() == 2) {
+    switch (key[1]) {
+      case 'B': return read_box_body(0, level);
+      case 'C': return run_of(0);
+      case 'S': return run_of(2);
+      case 'u': return run_of(4);
+      case 'W': return run_of(3);
+      case 'T': return read_template(level);
+      case 'L': return kind_element(kNodeLargeop)->read(this, level);
+      case 'I': return kind_element(kNodeIntegral)->read(this, level);
+      case 'M': return kind_element(kNodeMultibox)->read(this, level);
+      case 'R': return kind_element(kNodeRowbox)->read(this, level);
+      case 'V': return read_variable(level);
+      case 'A': return read_accent(level);
+      default: break;
+    }
+  } else if (key.size() == 3) {
+    static const struct {
+      char a, b;
+      int32_t kind;
+    } pairs[] = {{'V', 'S', kNodeWidesymbol}, {'V', 'P', kNodeVphantom}, {'H', 'P', kNodeHphantom},
+                 {'H', 'F', kNodeHfill},      {'M', 'S', kNodeMathstrut}, {'S', 'P', kNodeSpace},
+                 {'L', 'S', kNodeLinespace}};
+    for (const auto& p : pairs)
+      if (key[1] == p.a && key[2] == p.b) return kind_element(p.kind)->read(this, level);
+  } else if (key.size() == 4 && key[1] == 'M' && key[2] == 'S') {
+    switch (key[3]) {
+      case 'A': return kind_element(kNodeMathstrutAscent)->read(this, level);
+      case 'D': return kind_element(kNodeMathstrutDescent)->read(this, level);
+      case 'H': return kind_element(kNodeMathstrutH)->read(this, level);
+      default: break;
+    }
   }
-  if (key == "\\T") return read_template(level);
-  struct Entry {
-    std::string_view key;
-    int32_t kind;
-  };
-  static const Entry elements[] = {
-      {"\\L", kNodeLargeop},       {"\\VS", kNodeWidesymbol},         {"\\I", kNodeIntegral},
-      {"\\VP", kNodeVphantom},     {"\\HP", kNodeHphantom},           {"\\HF", kNodeHfill},
-      {"\\MS", kNodeMathstrut},    {"\\MSA", kNodeMathstrutAscent},  {"\\MSD", kNodeMathstrutDescent},
-      {"\\MSH", kNodeMathstrutH}, {"\\SP", kNodeSpace},              {"\\LS", kNodeLinespace},
-      {"\\M", kNodeMultibox},      {"\\R", kNodeRowbox},
-  };
-  for (const Entry& e : elements)
-    if (key == e.key) return kind_element(e.kind)->read(this, level);
-  if (key == "\\V") return read_variable(level);
-  if (key == "\\A") return read_accent(level);
   skip_unknown();
   return nullptr;
 }
