@@ -78,13 +78,8 @@ bool QvfAsDocument(const std::string& qvf, std::string* out, unsigned* error_cod
   return true;
 }
 
-bool QvfContentAsDocument(const std::string& qvf, std::string* content, std::string* font_lines,
+bool QvfContentAsDocument(const std::string& qvf, const std::string& context, const QvfContentTaker& take,
                           unsigned* error_code, std::size_t* error_offset) {
-  return QvfContentAsDocument(qvf, QvfDocumentContext(), content, font_lines, error_code, error_offset);
-}
-
-bool QvfContentAsDocument(const std::string& qvf, const std::string& context, std::string* content,
-                          std::string* font_lines, unsigned* error_code, std::size_t* error_offset) {
   // The same reader as QvfAsDocument's (its kept settings blocks too): the
   // content is read against the same settings and styled the same way.
   // Reads that recall their block leave the reader's settings as they
@@ -93,8 +88,6 @@ bool QvfContentAsDocument(const std::string& qvf, const std::string& context, st
   thread_local qv::ThreadCache<std::unique_ptr<ceqn_import_mgr>> kept_reader;
   std::unique_ptr<ceqn_import_mgr>& t_reader = kept_reader.get();
   std::unique_ptr<ceqn_import_mgr> reader = std::move(t_reader);
-  if (!reader || !reader->renew_for_recall(context))
-    reader = std::make_unique<ceqn_import_mgr>(ceqn_import_mgr::recall_settings{context});
   struct GiveBack {
     std::unique_ptr<ceqn_import_mgr>& kept;
     std::unique_ptr<ceqn_import_mgr>& reader;
@@ -102,7 +95,16 @@ bool QvfContentAsDocument(const std::string& qvf, const std::string& context, st
       if (!kept) kept = std::move(reader);
     }
   } give_back{t_reader, reader};
-  ceq* root = read_as_document(*reader, qvf, error_code, error_offset);
+  ceq* root = nullptr;
+  if (!reader || !reader->renewable_for_recall()) {
+    reader = std::make_unique<ceqn_import_mgr>(ceqn_import_mgr::recall_settings{context});
+  }
+  {
+    mybufferinputstream stream(qvf.data(), qvf.size());
+    reader->read_renewed(&stream, context, 0, &root);
+  }
+  if (error_code) *error_code = reader->error_code;
+  if (error_offset) *error_offset = reader->error_offset;
   if (!root) return false;
   // Writing a content needs nothing of a document's settings: the tree is
   // written and deleted on its own, no document is made around it.
@@ -113,7 +115,8 @@ bool QvfContentAsDocument(const std::string& qvf, const std::string& context, st
   mystring text, fonts;
   // The content written is about as long as the one read: its room is
   // taken at once, not grown step after step (a copy each time).
-  text.reserve(static_cast<uint32_t>(std::min<size_t>(qvf.size(), UINT32_MAX / 2)));
+  const size_t content_at = std::min(reader->content_offset(), qvf.size());
+  text.reserve(static_cast<uint32_t>(std::min<size_t>(qvf.size() - content_at + 32, UINT32_MAX / 2)));
   ceqn_export_mgr::reset_font_table();
   try {
     ceqn_export_mgr::write_content_of(nullptr, tree.root, text);
@@ -123,8 +126,6 @@ bool QvfContentAsDocument(const std::string& qvf, const std::string& context, st
     throw;
   }
   ceqn_export_mgr::reset_font_table();
-  // An empty mystring may hold no buffer at all.
-  content->assign(text.length() ? text.data() : "", text.length());
-  font_lines->assign(fonts.length() ? fonts.data() : "", fonts.length());
+  take(text.view(), fonts.view());
   return true;
 }

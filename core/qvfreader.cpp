@@ -974,6 +974,7 @@ bool ceqn_import_mgr::renew_for_recall(std::string_view context) {
   buffer_of_ = nullptr;
   buffer_ = nullptr;
   depth_ = 0;
+  content_at_ = 0;
   kept_.reset();
   fonts_read_ = nullptr;
   recall_context_.assign(context);
@@ -2036,7 +2037,38 @@ size_t offset_of(myinputstream* s) {
 }
 }  // namespace
 
-ceq* ceqn_import_mgr::read_document(myinputstream* in, int32_t level) {
+ceq* ceqn_import_mgr::read_document(myinputstream* in, int32_t level) { return read_from(in, level, false); }
+
+bool ceqn_import_mgr::read_renewed(mybufferinputstream* in, std::string_view context, int32_t level, ceq** root) {
+  *root = nullptr;
+  // The sections of the last read stand in the fields as reading the same
+  // bytes again would leave them when that read recalled its settings
+  // block (with the same context) and succeeded.
+  const bool again = in && recall_ && defaults_pending_ && kept_ && kept_->made && !head_.empty() &&
+                     recall_context_ == context && in->position() == 0 && in->size() > head_.size() &&
+                     std::memcmp(in->data(), head_.data(), head_.size()) == 0;
+  if (!again) {
+    if (!renew_for_recall(context)) return false;
+    *root = in ? read_from(in, level, false) : nullptr;
+  } else {
+    // The stream may stand where the last one stood.
+    buffer_of_ = nullptr;
+    buffer_ = nullptr;
+    in->skip(head_.size());
+    *root = read_from(in, level, true);
+  }
+  // A head longer than a common one is not kept.
+  constexpr size_t kLongestKeptHead = 64 * 1024;
+  if (!*root || !defaults_pending_ || !kept_ || !kept_->made || content_at_ == 0 || content_at_ > kLongestKeptHead ||
+      content_at_ > in->size()) {
+    head_.clear();
+  } else if (!again) {
+    head_.assign(reinterpret_cast<const char*>(in->data()), content_at_);
+  }
+  return true;
+}
+
+ceq* ceqn_import_mgr::read_from(myinputstream* in, int32_t level, bool again) {
   error_code = 0;
   error_offset = 0;
   if (!in) return nullptr;
@@ -2050,13 +2082,22 @@ ceq* ceqn_import_mgr::read_document(myinputstream* in, int32_t level) {
   } node_count;
   ceq* root = nullptr;
   try {
-    read_information();
-    version_prompts();
-    read_settings();
+    if (again) {
+      // The sections read last time left the fields as reading them again
+      // would: only what reading them does besides is done again.
+      version_prompts();
+      for (const auto& f : kept_->fonts) note_if_missing(f.second);
+    } else {
+      content_at_ = 0;
+      read_information();
+      version_prompts();
+      read_settings();
+    }
     // A text that holds more nodes than a read takes is refused before any
     // is built: a small compressed block can unpack to millions of them.
     // (A text shorter than the limit cannot pass it.)
-    if (auto* buffer = dynamic_cast<mybufferinputstream*>(in)) {
+    if (mybufferinputstream* buffer = this->buffer()) {
+      if (!again) content_at_ = buffer->position();
       const size_t rest = buffer->size() - buffer->position();
       const int64_t limit = qv::max_qvf_nodes();
       if (rest > static_cast<uint64_t>(limit) &&
@@ -2073,7 +2114,10 @@ ceq* ceqn_import_mgr::read_document(myinputstream* in, int32_t level) {
     error_code = kQvErrAlloc;
     root = nullptr;
   }
-  if (!root) error_offset = offset_of(in);
+  if (!root) {
+    error_offset = offset_of(in);
+    content_at_ = 0;
+  }
   nodes_read = g_nodes_read;
   stream = nullptr;
   return root;

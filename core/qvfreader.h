@@ -174,6 +174,11 @@ class ceqn_import_mgr {
   // settings block (its settings fields hold that block; a new reader is
   // needed then).
   bool renew_for_recall(std::string_view context);
+  // Where the content of the last read started in its buffer (0 when that
+  // read failed or read no buffer).
+  size_t content_offset() const { return content_at_; }
+  // Whether renew_for_recall would renew the reader.
+  bool renewable_for_recall() const { return recall_ && defaults_pending_; }
   ceqn_import_mgr(const ceqn_import_mgr&) = delete;
   ceqn_import_mgr& operator=(const ceqn_import_mgr&) = delete;
   virtual ~ceqn_import_mgr();
@@ -181,6 +186,15 @@ class ceqn_import_mgr {
   // The root of the content, or null on any error (the settings read
   // before the error stay in the reader).
   ceq* read_document(myinputstream* stream, int32_t level);
+  // For a recalling reader: reads `in` (a buffer stream at its start) as
+  // renew_for_recall(context) and then read_document(in, level) would,
+  // into `root`. A text whose bytes before its content are those of the
+  // reader's last read, whose settings block that read recalled (with the
+  // same context), is read from its content on: the fields the sections
+  // gave hold as they are, and only what reading them does besides (the
+  // version prompt, the missing fonts noted) is done again. False, with
+  // nothing read, when renew_for_recall would be.
+  bool read_renewed(mybufferinputstream* in, std::string_view context, int32_t level, ceq** root);
   // Reads the information and settings sections; errors end it quietly.
   void read_settings_only(myinputstream* stream);
 
@@ -289,6 +303,7 @@ class ceqn_import_mgr {
   // it was read then.
   void read_information();
   void read_information_text();
+  ceq* read_from(myinputstream* in, int32_t level, bool again);
   void read_settings();
   ceq* read_content(int32_t level);
   void read_creator();
@@ -318,6 +333,11 @@ class ceqn_import_mgr {
   mybufferinputstream* buffer_ = nullptr;
 
   int depth_ = 0;
+  // Where the content of the last read started (0 when that read failed
+  // or read no buffer), and the bytes before it when read_renewed may take
+  // them as read.
+  size_t content_at_ = 0;
+  std::string head_;
   bool fonts_added_ = false;  // the font table holds an entry
   // A recalling reader: its defaults are set only when it parses a block.
   bool recall_ = false;

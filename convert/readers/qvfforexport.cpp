@@ -111,7 +111,7 @@ struct LastHead {
 };
 
 void put_shorter(std::string* out, std::string_view information, const std::string& settings,
-                 const std::string& font_lines, const std::string& content) {
+                 std::string_view font_lines, std::string_view content) {
   out->clear();
   out->reserve(information.size() + settings.size() + font_lines.size() + content.size() + 2);
   out->append(information);
@@ -153,20 +153,27 @@ bool ConvertedQvfForExport(const std::string& qvf, std::string* out, unsigned* e
   const bool known = same_head || k;
   const bool alike_known = same_head ? last.alike : k && k->alike;
   if (known && !alike_known) return QvfAsDocument(qvf, out, error_code, error_offset);
-  // The content's room is kept for the thread's next conversion, unless a
-  // long text made it large.
-  struct Room {
+  // A known head is put before the content as the content is handed over;
+  // the content of a head met for the first time is kept for the checks
+  // below.
+  struct Taking {
+    std::string* out;
+    std::string_view information;
+    const std::string* settings;
     std::string content, font_lines;
+  } taking{out, information, known ? (same_head ? &last.settings : &k->settings) : nullptr, {}, {}};
+  const auto take = [&taking](std::string_view content, std::string_view font_lines) {
+    if (taking.settings) {
+      put_shorter(taking.out, taking.information, *taking.settings, font_lines, content);
+    } else {
+      taking.content.assign(content);
+      taking.font_lines.assign(font_lines);
+    }
   };
-  thread_local qv::ThreadCache<Room> room;
-  auto& [content, font_lines] = room.get();
-  constexpr size_t kKept = 64 * 1024;
-  const qv::TrimRoomAtEnd give_back_content(content, kKept), give_back_fonts(font_lines, kKept);
-  if (!QvfContentAsDocument(qvf, context, &content, &font_lines, error_code, error_offset)) return false;
-  if (known) {
-    put_shorter(out, information, same_head ? last.settings : k->settings, font_lines, content);
-    return true;
-  }
+  if (!QvfContentAsDocument(qvf, context, take, error_code, error_offset)) return false;
+  if (known) return true;
+  const std::string& content = taking.content;
+  const std::string& font_lines = taking.font_lines;
   // A head met for the first time: the whole document is made once, and
   // the shorter text's head compared with the document's.
   std::string document;
