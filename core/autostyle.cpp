@@ -72,20 +72,17 @@ void style_single(ceq* p, bool force_vector = false) {
 namespace {
 // The function names grouped by their first byte, read from the table once:
 // the names of one byte stand together in it (it is sorted), so each byte
-// has a range of them, and no name is shorter than `shortest`. A text of a
-// single letter, the most common, is then no name at once.
+// has a range of them.
 struct FunctionNames {
   int32_t begin[256] = {};
   int32_t end[256] = {};
   int32_t length[kFunctionCount] = {};
   const char* name[kFunctionCount] = {};
-  int32_t shortest = 0;
 
   FunctionNames() {
     for (int32_t i = 0; i < kFunctionCount; ++i) {
       name[i] = ceqn_table::get_function(i).name;
       length[i] = ceqn_table::function_length(i);
-      if (i == 0 || length[i] < shortest) shortest = length[i];
     }
     for (int b = 0; b < 256; ++b) {
       int32_t i = ceqn_table::function_index_of(static_cast<unsigned char>(b));
@@ -101,12 +98,11 @@ const FunctionNames& function_names() {
 }
 }  // namespace
 
-function_match match_function_name(const char* text, int32_t length, int32_t start) {
+function_match match_function_name_in(const char* text, int32_t length, int32_t start) {
   function_match best;
   if (!text || start < 0 || start >= length) return best;
   const FunctionNames& t = function_names();
   const int32_t left = length - start;
-  if (left < t.shortest) return best;
   const unsigned char first = static_cast<unsigned char>(text[start]);
   for (int32_t i = t.begin[first]; i < t.end[first]; ++i) {
     const int32_t n = t.length[i];
@@ -120,8 +116,6 @@ function_match match_function_name(const char* text, int32_t length, int32_t sta
   }
   return best;
 }
-
-function_match match_function_prefix(const char* text, int32_t length) { return match_function_name(text, length, 0); }
 
 function_match detect_function_name(ceq* first) {
   std::string text;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/styles.h"
+#include "core/tables.h"
 
 #include <cstdint>
 
@@ -17,9 +18,16 @@ struct function_match {
   int32_t length = 0;
 };
 
-// The longest function name at `start` of the text.
-function_match match_function_name(const char* text, int32_t length, int32_t start);
-function_match match_function_prefix(const char* text, int32_t length);
+// The longest function name at `start` of the text. The text of a single
+// letter, the most common, is no name without a call.
+function_match match_function_name_in(const char* text, int32_t length, int32_t start);
+inline function_match match_function_name(const char* text, int32_t length, int32_t start) {
+  if (int64_t(length) - start < kShortestFunctionName) return {};
+  return match_function_name_in(text, length, start);
+}
+inline function_match match_function_prefix(const char* text, int32_t length) {
+  return match_function_name(text, length, 0);
+}
 // Collects the plain letters from `first` (length counts nodes).
 function_match detect_function_name(ceq* first);
 // Styles every child of the box; returns the first child.

@@ -10,7 +10,7 @@
 
 namespace {
 
-const ceqn_function kFunctions[kFunctionCount] = {
+constexpr ceqn_function kFunctions[kFunctionCount] = {
     {"Im", 1},      {"Pr", 0},        {"Re", 1},        {"arccos", 1},    {"arcsin", 1},     {"arctan", 1},
     {"arg", 1},     {"bmod", 1},      {"cos", 1},       {"cosec", 1},     {"cosh", 1},       {"cot", 1},
     {"coth", 1},    {"cov", 1},       {"csc", 1},       {"deg", 1},       {"det", 0},        {"dim", 1},
@@ -21,6 +21,16 @@ const ceqn_function kFunctions[kFunctionCount] = {
     {"sup", 0},     {"tan", 1},       {"tanh", 1},      {"varinjlim", 0}, {"varliminf", 0},  {"varlimsup", 0},
     {"varprojlim", 0},
 };
+
+constexpr bool names_at_least_shortest() {
+  for (const ceqn_function& f : kFunctions) {
+    int32_t n = 0;
+    while (f.name[n]) ++n;
+    if (n < kShortestFunctionName) return false;
+  }
+  return true;
+}
+static_assert(names_at_least_shortest());
 
 const ceqn_symbol kSymbols[kSymbolCount + 1] = {
 #include "core/symbols_data.inc"

@@ -81,6 +81,9 @@ struct ceqn_symbol {
 };
 
 enum : int32_t { kFunctionCount = 49 };
+// No function name is shorter: a shorter text is no name without a look at
+// the table.
+inline constexpr int32_t kShortestFunctionName = 2;
 
 class ceqn_table {
  public:

@@ -110,6 +110,22 @@ struct LastHead {
   }
 };
 
+// Whether the content's word stands in `rest`, as memmem would find it.
+// The word's 'O' is rare in a content (only a capital O of a formula has
+// it), so the scan looks for that byte and compares the word around each.
+bool holds_content_word(std::string_view rest) {
+  constexpr size_t kO = 2;  // where the 'O' stands in the word
+  static_assert(kContent[kO] == 'O');
+  for (size_t from = kO; from < rest.size();) {
+    const void* o = memchr(rest.data() + from, 'O', rest.size() - from);
+    if (!o) return false;
+    const size_t i = static_cast<size_t>(static_cast<const char*>(o) - rest.data());
+    if (rest.substr(i - kO, kContent.size()) == kContent) return true;
+    from = i + 1;
+  }
+  return false;
+}
+
 void put_shorter(std::string* out, std::string_view information, const std::string& settings,
                  std::string_view font_lines, std::string_view content) {
   out->clear();
@@ -138,7 +154,7 @@ bool ConvertedQvfForExport(const std::string& qvf, std::string* out, unsigned* e
   const size_t at = same_head ? last.head.size() - kContent.size() : qvf.find(kContent);
   const size_t settings_at = same_head ? last.settings_at : qvf.find("\\SETTING");
   const bool direct = at != std::string::npos && settings_at < at &&
-                      !memmem(qvf.data() + at + 1, qvf.size() - at - 1, kContent.data(), kContent.size());
+                      !holds_content_word(std::string_view(qvf).substr(at + 1));
   if (!direct) return QvfAsDocument(qvf, out, error_code, error_offset);
   const std::string_view information = std::string_view(qvf).substr(0, settings_at);
   thread_local qv::ThreadCache<KeptHeads> kept_heads;
