@@ -218,3 +218,48 @@ TEST(ExportText, EarlierTextsOfTheThreadLeaveNoTrace) {
       }
   }).join();
 }
+
+// Texts of one head in a row are read from their content on after the
+// first: each gives, errors and their offsets too, what a fresh thread
+// makes of it, and a change of the writing context reads the head again.
+TEST(ExportText, TextsOfTheHeadReadLastReadAsOnAFreshThread) {
+  QuietDocumentSettings();
+  CMlImportOptions o;
+  std::string converter;
+  bool plain = false;
+  ASSERT_TRUE(ConvertLatexOrPlainTexToQvf("$x$", &o, &converter, &plain));
+  const size_t content = converter.find("\\CONTENT");
+  ASSERT_NE(content, std::string::npos);
+  const std::string head = converter.substr(0, content);
+  std::vector<std::string> texts;
+  for (const char* body : {"\\B{\\C(sin)\\C(y)}", "\\B{\\C(a)\\T(", "\\B{\\S(378)\\C(2)}", "\\B{\\C[,,,,,7](q)}", "\\B{}"})
+    texts.push_back(head + "\\CONTENT{" + body + "}");
+  struct Result {
+    std::string text;
+    unsigned code = 0;
+    size_t offset = 0;
+    bool operator==(const Result&) const = default;
+  };
+  auto convert = [](const std::string& qvf) {
+    Result r;
+    r.text = ConvertedQvfForExport(qvf, &r.text, &r.code, &r.offset) ? qvtest::without_date(r.text) : "<refused>";
+    return r;
+  };
+  for (const bool compact : {false, true}) {
+    qv::set_compact_format_hook([compact] { return compact; });
+    std::vector<Result> fresh;
+    for (const std::string& t : texts) std::thread([&] { fresh.push_back(convert(t)); }).join();
+    EXPECT_EQ(fresh[1].text, "<refused>");
+    EXPECT_GT(fresh[1].offset, content);
+    std::thread([&] {
+      for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < texts.size(); ++i) {
+          const Result r = convert(texts[i]);
+          EXPECT_EQ(r.text, fresh[i].text) << "text " << i << ", round " << round << ", compact " << compact;
+          EXPECT_EQ(r.code, fresh[i].code) << i;
+          EXPECT_EQ(r.offset, fresh[i].offset) << i;
+        }
+    }).join();
+  }
+  QuietDocumentSettings();
+}
