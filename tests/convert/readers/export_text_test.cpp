@@ -47,6 +47,16 @@ std::string AllTargets(const std::string& qvf) {
   return all;
 }
 
+// The LaTeX converter's text of `latex`, the document's settings quiet.
+std::string ConverterText(const std::string& latex) {
+  QuietDocumentSettings();
+  CMlImportOptions o;
+  std::string converter;
+  bool plain = false;
+  EXPECT_TRUE(ConvertLatexOrPlainTexToQvf(latex, &o, &converter, &plain)) << latex;
+  return converter;
+}
+
 std::vector<std::string> QvfFixtures() {
   std::vector<std::string> texts;
   const std::string folder = std::string(QV_TEST_DATA) + "/qvf";
@@ -116,11 +126,7 @@ TEST(ExportText, WritesWhatTheDocumentWritesInEveryTarget) {
 }
 
 TEST(ExportText, HeadsTheReadersTakeOtherwiseGoThroughTheDocument) {
-  QuietDocumentSettings();
-  CMlImportOptions o;
-  std::string converter;
-  bool plain = false;
-  ASSERT_TRUE(ConvertLatexOrPlainTexToQvf("$\\frac{a}{b}+\\sin x$", &o, &converter, &plain));
+  const std::string converter = ConverterText("$\\frac{a}{b}+\\sin x$");
   const size_t creator = converter.find(" Win v");
   const size_t content = converter.find("\\CONTENT");
   ASSERT_NE(creator, std::string::npos);
@@ -180,11 +186,7 @@ std::string OnFreshThread(const std::string& qvf) {
 // texts that differ in their creator, version and font table give on a
 // busy thread, in any order and again, what they give on a fresh one.
 TEST(ExportText, EarlierTextsOfTheThreadLeaveNoTrace) {
-  QuietDocumentSettings();
-  CMlImportOptions o;
-  std::string converter;
-  bool plain = false;
-  ASSERT_TRUE(ConvertLatexOrPlainTexToQvf("$x$", &o, &converter, &plain));
+  const std::string converter = ConverterText("$x$");
   const size_t content = converter.find("\\CONTENT");
   const size_t setting_end = converter.rfind('}', content);
   const size_t creator = converter.find("\\CREATOR(");
@@ -223,11 +225,7 @@ TEST(ExportText, EarlierTextsOfTheThreadLeaveNoTrace) {
 // first: each gives, errors and their offsets too, what a fresh thread
 // makes of it, and a change of the writing context reads the head again.
 TEST(ExportText, TextsOfTheHeadReadLastReadAsOnAFreshThread) {
-  QuietDocumentSettings();
-  CMlImportOptions o;
-  std::string converter;
-  bool plain = false;
-  ASSERT_TRUE(ConvertLatexOrPlainTexToQvf("$x$", &o, &converter, &plain));
+  const std::string converter = ConverterText("$x$");
   const size_t content = converter.find("\\CONTENT");
   ASSERT_NE(content, std::string::npos);
   const std::string head = converter.substr(0, content);
