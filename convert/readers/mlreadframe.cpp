@@ -14,94 +14,182 @@ void SetTooManyElementsError(int code, const char* place) {
 }
 }  // namespace
 
-bool CMlReadFrame::Start(const char* place, int stated_full_size) {
+namespace {
+
+// The set-up of the last start, kept for the next one of the same values.
+thread_local qv::ThreadCache<std::shared_ptr<const CMlFrameSetUp>> t_setup;
+
+// The set-up for the options, the stated size and the code page; null with
+// the error recorded when the version is refused or the defaults lack the
+// full size or colour 0.
+std::shared_ptr<const CMlFrameSetUp> MakeSetUp(const CMlImportOptions& options, int stated_full_size, int code_page,
+                                               const CMlPreference& defaults, const char* place) {
+  auto made = std::make_shared<CMlFrameSetUp>();
+  CMlFrameSetUp& s = *made;
+  const short platform = options.platform;
+  s.platform = platform;
+  s.version = options.version;
+  s.stated_full_size = stated_full_size;
+  s.code_page = code_page;
+  if (!s.information.SetVersion(platform, options.version)) {
+    SetError(kMlQvfVersion, place);
+    return nullptr;
+  }
+  std::string locale = MlCodePageLocaleName(code_page);
+  s.cjk_font = platform == 0 ? GetDefaultCjkFontWin(locale) : GetDefaultCjkFontMac(locale);
+  if (!defaults.GetFontSize(0, &s.full_size, &s.full_size_unit)) return nullptr;
+  if (!defaults.GetColor(0, &s.base_color, platform)) return nullptr;
+  for (int i = 0; i < kMlStyleCount; ++i) {
+    CMlAttribute& a = s.styles[i];
+    CMlStyleEntry e;
+    // An entry the settings lack is not explicit.
+    if (!defaults.GetStyle(i, &e)) continue;
+    a.explicit_ = true;
+    a.nudge_x = 0;
+    a.nudge_y = 0;
+    a.color = s.base_color;
+    a.color_index = 0;
+    a.size_unit = s.full_size_unit;
+    a.size = s.full_size;
+    // The settings' flag values 1 and 2 are the bold and italic bits.
+    a.style_bits = e.flags == 1 ? 2 : (e.flags == 2 ? 4 : e.flags);
+    a.font_family = e.font;
+    a.font_id = -1;
+    a.style_id = -1;
+  }
+  return made;
+}
+
+// Settings models of a read with `white_last` are the defaults and white
+// alone: one such model the thread keeps for the next read of the same
+// platform, version and stated size, with the block it writes, instead of
+// making the defaults again for each read.
+struct KeptSettingsSlot {
+  short platform = 0, version = 0;
+  int stated_full_size = 0;
+  // Null while a frame reads with the model or when none is kept.
+  std::unique_ptr<CMlPreference, CMlPreference::Recycle> model;
+  int white_id = -1;
+  std::string written;  // the "\SETTING" block of the model
+};
+thread_local qv::ThreadCache<KeptSettingsSlot> t_kept_settings;
+
+}  // namespace
+
+struct CMlReadFrame::KeptSettings {
+  short platform = 0, version = 0;
+  int stated_full_size = 0;
+  std::string written;
+};
+
+CMlReadFrame::CMlReadFrame(const CMlImportOptions& options) : options_(options) {
+  // Before a start, as a frame read nothing: an empty style table.
+  static const std::shared_ptr<const CMlFrameSetUp> kNone = std::make_shared<CMlFrameSetUp>();
+  setup_ = kNone;
+}
+
+CMlReadFrame::~CMlReadFrame() {
+  // A read that left the defaults and white alone gives its model to the
+  // thread for the next read, unless another frame's is kept already.
+  if (!white_last_ || !preference_ || settings_changed_ || !DefaultsAndWhite()) return;
+  const CMlFrameSetUp& s = *setup_;
+  KeptSettingsSlot& slot = t_kept_settings.get();
+  if (slot.model) return;
+  try {
+    if (kept_) {
+      slot.written = std::move(kept_->written);
+    } else {
+      slot.written = preference_->WrittenQvf();
+    }
+  } catch (...) {
+    return;  // no room to keep it: the next read makes the defaults again
+  }
+  slot.platform = s.platform;
+  slot.version = s.version;
+  slot.stated_full_size = s.stated_full_size;
+  slot.white_id = white_id_;
+  // The tree goes first: nothing of the read refers to the model after it.
+  root_.reset();
+  slot.model = std::move(preference_);
+}
+
+CMlPreference::Owned CMlReadFrame::DefaultSettings() const {
+  CMlPreference::Owned p = CMlPreference::Make();
+  p->SetDefaults(options_.platform, options_.version);
+  if (setup_->stated_full_size > 0) p->StateFullSize(setup_->stated_full_size);
+  return p;
+}
+
+bool CMlReadFrame::DefaultsAndWhite() const {
+  // The defaults hold one colour (black) and no font; white comes next.
+  return white_id_ >= 0 && preference_->Colors().size() == 2 && preference_->Fonts().empty();
+}
+
+CMlPreference* CMlReadFrame::SettingsToChange() {
+  settings_changed_ = true;
+  if (kept_) {
+    // White stands in the kept model already: a colour the read adds would
+    // take another id than without it.
+    kept_.reset();
+    white_id_ = -1;
+    preference_ = DefaultSettings();
+    CurrentPreference = preference_.get();
+  }
+  return preference_.get();
+}
+
+int CMlReadFrame::AddWhite() {
+  if (kept_) return white_id_;
+  white_id_ = preference_->FindOrAddColor(0xFFFFFF, true, options_.platform);
+  return white_id_;
+}
+
+bool CMlReadFrame::Start(const char* place, int stated_full_size, bool white_last) {
   root_.reset();
   CMlBase::ResetMadeCount();
-  information_ = std::make_unique<CMlInformation>();
-  preference_ = CMlPreference::Make();
+  kept_.reset();
   root_ = std::make_unique<CMlTopEquation>();
-  short platform = options_.platform;
-  if (!information_->SetVersion(platform, options_.version)) {
-    SetError(kMlQvfVersion, place);
-    return false;
-  }
-  preference_->SetDefaults(platform, options_.version);
-  if (stated_full_size > 0) preference_->StateFullSize(stated_full_size);
-  // What follows depends on the default settings alone: the thread keeps
-  // the last start's values for the next read of the same platform,
-  // version, stated size and code page.
-  struct Started {
-    bool valid = false;
-    short platform = 0, version = 0;
-    int stated_full_size = 0, code_page = 0;
-    std::string cjk_font;
-    double full_size = 0;
-    std::string full_size_unit;
-    int base_color = 0;
-    CMlAttribute styles[kMlStyleCount];
-  };
-  thread_local qv::ThreadCache<Started> started;
-  Started& kept = started.get();
+  white_last_ = white_last;
+  settings_changed_ = false;
+  white_id_ = -1;
+  const short platform = options_.platform;
   const int code_page = qv::active_code_page();
-  if (kept.valid && kept.platform == platform && kept.version == options_.version &&
-      kept.stated_full_size == stated_full_size && kept.code_page == code_page) {
-    cjk_font_ = kept.cjk_font;
-    full_size_ = kept.full_size;
-    full_size_unit_ = kept.full_size_unit;
-    base_color_ = kept.base_color;
-    // An entry the settings lack only stops being explicit, as below.
-    for (int i = 0; i < kMlStyleCount; ++i) {
-      if (kept.styles[i].explicit_) {
-        styles_[i] = kept.styles[i];
-      } else {
-        styles_[i].explicit_ = false;
-      }
-    }
+  // The information block and the styles depend on these values alone.
+  std::shared_ptr<const CMlFrameSetUp>& last = t_setup.get();
+  const bool same = last && last->platform == platform && last->version == options_.version &&
+                    last->stated_full_size == stated_full_size && last->code_page == code_page;
+  KeptSettingsSlot& slot = t_kept_settings.get();
+  if (same && white_last && slot.model && slot.platform == platform && slot.version == options_.version &&
+      slot.stated_full_size == stated_full_size) {
+    preference_ = std::move(slot.model);
+    kept_ = std::make_unique<KeptSettings>();
+    kept_->platform = platform;
+    kept_->version = options_.version;
+    kept_->stated_full_size = stated_full_size;
+    kept_->written = std::move(slot.written);
+    white_id_ = slot.white_id;
   } else {
-    kept.valid = false;
-    std::string locale = MlCodePageLocaleName(code_page);
-    cjk_font_ = platform == 0 ? GetDefaultCjkFontWin(locale) : GetDefaultCjkFontMac(locale);
-    if (!preference_->GetFontSize(0, &full_size_, &full_size_unit_)) return false;
-    if (!preference_->GetColor(0, &base_color_, platform)) return false;
-    for (int i = 0; i < kMlStyleCount; ++i) {
-      CMlAttribute& a = styles_[i];
-      CMlStyleEntry e;
-      if (!preference_->GetStyle(i, &e)) {
-        a.explicit_ = false;
-        continue;
-      }
-      a.explicit_ = true;
-      a.nudge_x = 0;
-      a.nudge_y = 0;
-      a.color = base_color_;
-      a.color_index = 0;
-      a.size_unit = full_size_unit_;
-      a.size = full_size_;
-      // The settings' flag values 1 and 2 are the bold and italic bits.
-      a.style_bits = e.flags == 1 ? 2 : (e.flags == 2 ? 4 : e.flags);
-      a.font_family = e.font;
-      a.font_id = -1;
-      a.style_id = -1;
-    }
-    kept.platform = platform;
-    kept.version = options_.version;
-    kept.stated_full_size = stated_full_size;
-    kept.code_page = code_page;
-    kept.cjk_font = cjk_font_;
-    kept.full_size = full_size_;
-    kept.full_size_unit = full_size_unit_;
-    kept.base_color = base_color_;
-    for (int i = 0; i < kMlStyleCount; ++i) kept.styles[i] = styles_[i];
-    kept.valid = true;
+    preference_ = CMlPreference::Make();
+    preference_->SetDefaults(platform, options_.version);
+    if (stated_full_size > 0) preference_->StateFullSize(stated_full_size);
+  }
+  if (same) {
+    setup_ = last;
+  } else {
+    last.reset();
+    std::shared_ptr<const CMlFrameSetUp> made = MakeSetUp(options_, stated_full_size, code_page, *preference_, place);
+    if (!made) return false;
+    setup_ = made;
+    last = std::move(made);
   }
   CurrentWarningColor = 0xFF0000;
   CurrentPreference = preference_.get();
-  CurrentFormatCode = information_->GetFormatCode();
+  CurrentFormatCode = setup_->information.GetFormatCode();
   return true;
 }
 
 bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place, int deep_code) const {
-  if (!information_ || !preference_ || !root_) {
+  if (!preference_ || !root_) {
     if (empty_code) SetError(empty_code, place);
     return false;
   }
@@ -149,7 +237,9 @@ bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place, i
     SetTooManyElementsError(kMlMemoryError, place);
     return false;
   }
-  const std::string& settings = preference_->WrittenQvf();
+  // A kept model that still holds the defaults and white alone writes the
+  // block kept with it.
+  const std::string& settings = kept_ && DefaultsAndWhite() ? kept_->written : preference_->WrittenQvf();
   // The elements name the fonts the read added by their ids: the settings
   // carry those fonts too (before the block's closing brace), or the faces
   // would be lost with the text.
@@ -162,10 +252,11 @@ bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place, i
   }
   // One buffer of the whole size: the text is written once, not copied
   // from one concatenation into the next.
-  const size_t information_room = 128 + information_->GetVersionText().size();
+  const CMlInformation& information = setup_->information;
+  const size_t information_room = 128 + information.GetVersionText().size();
   qvf->clear();
   qvf->reserve(information_room + settings.size() + fonts.size() + content.size());
-  information_->AppendQvf(*qvf);
+  information.AppendQvf(*qvf);
   qvf->append(settings, 0, close);
   qvf->append(fonts);
   qvf->append(settings, close, std::string::npos);
@@ -174,7 +265,7 @@ bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place, i
 }
 
 CMlAttribute CMlReadFrame::RootAndStartAttributes() const {
-  CMlAttribute start = styles_[kMlVariableStyle];
+  CMlAttribute start = setup_->styles[kMlVariableStyle];
   start.explicit_ = true;
   root_->SetAttribute(start);
   start.explicit_ = false;
@@ -191,7 +282,7 @@ CMlAttribute CMlReadFrame::CharacterStyle(const std::string& text, const CMlAttr
   constexpr int kFirstAlphabetStyle = 33, kLastAlphabetStyle = 37;  // double-struck ... typewriter
   if (a.explicit_ && a.style_id >= kFirstAlphabetStyle && a.style_id <= kLastAlphabetStyle) {
     *entry = kMlVariableStyle;
-    CMlAttribute out = styles_[kMlVariableStyle];
+    CMlAttribute out = setup_->styles[kMlVariableStyle];
     out.style_id = a.style_id;
     out.font_id = -1;
     out.style_bits = 0;
@@ -199,7 +290,7 @@ CMlAttribute CMlReadFrame::CharacterStyle(const std::string& text, const CMlAttr
   }
   unsigned char c = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
   *entry = MlIsLetter(c) ? kMlVariableStyle : (c >= '0' && c <= '9' ? kMlNumberStyle : kMlDefaultStyle);
-  return styles_[*entry];
+  return setup_->styles[*entry];
 }
 
 int CMlReadFrame::SymbolStyleIndex(int symbol_id) {

@@ -49,9 +49,25 @@ enum {
   kMlStyleCount = 11,
 };
 
+// What a start works out from the options, the code page and a stated full
+// size alone (the information block, the CJK font, the full size, the base
+// colour and the style table): made once per thread for those values and
+// shared by the frames that start with them, read-only.
+struct CMlFrameSetUp {
+  short platform = 0, version = 0;
+  int stated_full_size = 0, code_page = 0;
+  CMlInformation information;
+  std::string cjk_font;
+  double full_size = 0;
+  std::string full_size_unit;
+  int base_color = 0;
+  CMlAttribute styles[kMlStyleCount];
+};
+
 class CMlReadFrame {
  public:
-  explicit CMlReadFrame(const CMlImportOptions& options) : options_(options) {}
+  explicit CMlReadFrame(const CMlImportOptions& options);
+  ~CMlReadFrame();
   CMlReadFrame(const CMlReadFrame&) = delete;
   CMlReadFrame& operator=(const CMlReadFrame&) = delete;
 
@@ -64,7 +80,15 @@ class CMlReadFrame {
   // the error recorded. A `stated_full_size` in points (a document's own
   // size) replaces the default full size, in the settings and in every
   // style, so that elements read at it state no size of their own.
-  bool Start(const char* place, int stated_full_size = 0);
+  //
+  // `white_last`: the read ends by adding white (AddWhite) and changes the
+  // settings only through SettingsToChange. Most reads change nothing else,
+  // so the frame may start from the settings model the thread kept from
+  // such a read, white already in it, instead of making the defaults again;
+  // a read that changes the settings gets the defaults made afresh at its
+  // first change, so that its colours take the ids they take without the
+  // kept model.
+  bool Start(const char* place, int stated_full_size = 0, bool white_last = false);
 
   // Header + settings (with the fonts the read added, which the elements
   // name by id) + the root's content, joined without separators. An
@@ -79,15 +103,21 @@ class CMlReadFrame {
   const CMlImportOptions& Options() const { return options_; }
   int Platform() const { return options_.platform; }
   int Version() const { return options_.version; }
-  CMlInformation* Information() const { return information_.get(); }
+  const CMlInformation* Information() const { return setup_ ? &setup_->information : nullptr; }
   CMlPreference* Preference() const { return preference_.get(); }
+  // The settings model for a change (a colour, a font, the text style's
+  // font): after a start with `white_last`, the first change gets the
+  // defaults made afresh.
+  CMlPreference* SettingsToChange();
+  // White added to the colours, as a `white_last` read ends: its id.
+  int AddWhite();
   CMlTopEquation* Root() const { return root_.get(); }
   // The font family for double-byte characters; "" when the code page has
   // none.
-  const std::string& CjkFont() const { return cjk_font_; }
+  const std::string& CjkFont() const { return setup_->cjk_font; }
   // Entry `index` (0 to 10) of the style table; an entry the settings lack
   // is not explicit.
-  const CMlAttribute& Style(int index) const { return styles_[index]; }
+  const CMlAttribute& Style(int index) const { return setup_->styles[index]; }
 
   // After Start: gives the root the variable style, explicit, and returns
   // the attribute a read starts from: that style, not explicit, with style
@@ -105,20 +135,28 @@ class CMlReadFrame {
   // The style-table entry a symbol is reduced against: Greek letters have
   // styles of their own.
   static int SymbolStyleIndex(int symbol_id);
-  double FullSize() const { return full_size_; }
-  const std::string& FullSizeUnit() const { return full_size_unit_; }
-  int BaseColor() const { return base_color_; }
+  double FullSize() const { return setup_->full_size; }
+  const std::string& FullSizeUnit() const { return setup_->full_size_unit; }
+  int BaseColor() const { return setup_->base_color; }
 
  private:
+  // The defaults made afresh into a model of the thread's spares.
+  CMlPreference::Owned DefaultSettings() const;
+  // Whether the settings hold the defaults and white alone, as a
+  // `white_last` read that changed nothing leaves them.
+  bool DefaultsAndWhite() const;
+
   CMlImportOptions options_;
-  std::unique_ptr<CMlInformation> information_;
+  std::shared_ptr<const CMlFrameSetUp> setup_;
   CMlPreference::Owned preference_;
   std::unique_ptr<CMlTopEquation> root_;
-  std::string cjk_font_;
-  CMlAttribute styles_[kMlStyleCount];
-  double full_size_ = 0;
-  std::string full_size_unit_;
-  int base_color_ = 0;
+  struct KeptSettings;
+  // While the settings are the thread's kept model (white in it): the rest
+  // of what was kept with it, given back with the model when the read ends.
+  std::unique_ptr<KeptSettings> kept_;
+  bool white_last_ = false;  // started with `white_last`
+  bool settings_changed_ = false;
+  int white_id_ = -1;  // white's id once added (or kept)
 };
 
 // Groups, arguments and elements nest at most this deep in any text reader

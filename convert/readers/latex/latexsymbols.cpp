@@ -69,7 +69,7 @@ CMlAttribute CMlLatex::MakeCharacterAttribute(const std::string& text, const CMl
   if (entry.size == out.size) out.size = -1;
   if (out.style_bits == entry.style_bits) out.style_bits = -1;
   if (out.explicit_ && out.font_family != entry.font_family)
-    out.font_id = frame_.Preference()->FindOrAddFont(out.font_family, true);
+    out.font_id = frame_.SettingsToChange()->FindOrAddFont(out.font_family, true);
   return out;
 }
 
@@ -130,7 +130,7 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& a, C
       if (!frame_.CjkFont().empty()) {
         ca.explicit_ = true;
         ca.font_family = frame_.CjkFont();
-        ca.font_id = frame_.Preference()->FindOrAddFont(ca.font_family, true);
+        ca.font_id = frame_.SettingsToChange()->FindOrAddFont(ca.font_family, true);
       }
       c->SetAttribute(ca);
     } else {

@@ -273,7 +273,7 @@ bool CMlLatex::ReadLatex(const std::string& text, bool* plain_tex, std::string* 
   *plain_tex = false;
   // The size the document is set in is the equation's full size, so that
   // a document the system wrote opens in the size it was written with.
-  if (!frame_.Start("CMlLatex::ReadLatex", document_class_size(text))) return false;
+  if (!frame_.Start("CMlLatex::ReadLatex", document_class_size(text), true)) return false;
   // The segment is cut into room the thread keeps for its next read,
   // unless a long one made it large.
   thread_local qv::ThreadCache<std::string> segment_room;
@@ -306,7 +306,7 @@ bool CMlLatex::ReadLatex(const std::string& text, bool* plain_tex, std::string* 
   // empty box; a content without any box it refuses.
   if (frame_.Root()->GetChildCount() == 0) frame_.Root()->AddChild(new CMlBox());
   // Phantom content is drawn in white so that it takes room without showing.
-  int white = frame_.Preference()->FindOrAddColor(0xFFFFFF, true, frame_.Platform());
+  const int white = frame_.AddWhite();
   frame_.Root()->SetColor(0xFFFFFF, white, false);
   return true;
 }

@@ -349,6 +349,49 @@ TEST(LatexReader, NudgesColoursAndStyles) {
   EXPECT_NE(qvf.find("\\CLR(128,Color 128,1,1,65535,65535,65535,0,1.0)"), std::string::npos) << qvf;
 }
 
+// Reads one after another: each one's colours and fonts take the ids and
+// the order of a read alone, whatever the reads before it added (white
+// comes after the colours a read names, a font gets the first id).
+TEST(LatexReader, EachReadHasTheSettingsOfItsOwn) {
+  auto clr = [](int id, const char* components) {
+    const std::string n = std::to_string(id);
+    return "\\CLR(" + n + ",Color " + n + ",1,1," + components + ",0,1.0)";
+  };
+  const char* white = "65535,65535,65535";
+  const char* red = "65535,0,0";
+  struct Case {
+    const char* latex;
+    std::vector<std::string> settings;  // in this order
+    std::vector<std::string> lacks;
+  } const cases[] = {
+      {"$x$", {clr(128, white)}, {"Color 129", "\\FONT"}},
+      {"${\\color{red} x} + y$", {clr(128, red), clr(129, white)}, {"Color 130"}},
+      {"$x$", {clr(128, white)}, {"Color 129"}},
+      {"$\\color{white} x$", {clr(128, white)}, {"Color 129"}},
+      {"$\\mathrm{Q}$", {clr(128, white), "\\FONT(0,QVTimes)"}, {"Color 129"}},
+      {"$x$", {clr(128, white)}, {"Color 129", "\\FONT"}},
+      {"$\\mathrm{Q} {\\color{red} x}$", {clr(128, red), clr(129, white), "\\FONT(0,QVTimes)"}, {}},
+      {"$x$", {clr(128, white)}, {"Color 129", "\\FONT"}},
+      {"\\documentclass[12pt]{article}\\begin{document}$x$\\end{document}", {"\\SIZE(0,2,12)", clr(128, white)},
+       {"Color 129"}},
+      {"$x$", {clr(128, white)}, {"Color 129", "\\SIZE(0,2,12)"}},
+  };
+  for (const Case& c : cases) {
+    BeginMlConversion();
+    std::string qvf;
+    CMlImportOptions o;
+    ASSERT_TRUE(ConvertLatexToQvf(c.latex, &qvf, &o, nullptr, nullptr)) << c.latex;
+    const std::string settings = qvf.substr(0, qvf.find("\\CONTENT"));
+    size_t at = 0;
+    for (const std::string& s : c.settings) {
+      const size_t found = settings.find(s, at);
+      EXPECT_NE(found, std::string::npos) << c.latex << ": " << s << "\n" << settings;
+      if (found != std::string::npos) at = found + s.size();
+    }
+    for (const std::string& s : c.lacks) EXPECT_EQ(settings.find(s), std::string::npos) << c.latex << ": " << s;
+  }
+}
+
 TEST(LatexReader, SizeCommandsNameTheSizesOfTheDocumentsClass) {
   // \small is 10 points in a formula alone (an 11-point base), 11 in a
   // 12-point document, as TeX sets them; the document's own size is no

@@ -88,6 +88,38 @@ TEST(MlReadFrame, OutputJoinsHeaderSettingsAndContent) {
   EXPECT_NE(qvf.find("\\C(x)", content), std::string::npos);
 }
 
+// A read that ends by adding white may start from the settings another such
+// read left: a colour added to them while the content is written (the red
+// of an unavailable sign) is in that read's settings after white, and not
+// in the next read's.
+TEST(MlReadFrame, SettingsOfAReadEndingWithWhiteAreItsOwn) {
+  const std::string white = "\\CLR(128,Color 128,1,1,65535,65535,65535,0,1.0)";
+  const std::string red = "\\CLR(129,Color 129,1,1,65535,0,0,0,1.0)";
+  CMlImportOptions o;
+  for (bool add_red : {false, false, true, false}) {
+    CMlReadFrame frame(o);
+    ASSERT_TRUE(frame.Start("CMlTest::Read", 0, true));
+    frame.Root()->AddChild(new CMlCharacter("x", false, 0));
+    EXPECT_EQ(frame.AddWhite(), 128);
+    if (add_red) EXPECT_EQ(CurrentPreference->FindOrAddColor(0xFF0000, true, 0), 129);
+    std::string qvf;
+    ASSERT_TRUE(frame.Output(&qvf, kMlIllegalLatex, "CMlTest::OutputQvf"));
+    const size_t w = qvf.find(white);
+    EXPECT_NE(w, std::string::npos) << qvf;
+    if (add_red) {
+      EXPECT_GT(qvf.find(red), w) << qvf;
+    } else {
+      EXPECT_EQ(qvf.find("Color 129"), std::string::npos) << qvf;
+    }
+  }
+  // A change the read asks for starts from the defaults: the colour is the
+  // first one after them.
+  CMlReadFrame frame(o);
+  ASSERT_TRUE(frame.Start("CMlTest::Read", 0, true));
+  EXPECT_EQ(frame.SettingsToChange()->FindOrAddColor(0x00FF00, true, 0), 128);
+  EXPECT_EQ(frame.AddWhite(), 129);
+}
+
 TEST(MlReadFrame, CjkFontFollowsTheConfiguredCodePage) {
   int saved = qv::active_code_page();
   ASSERT_TRUE(qv::set_active_code_page(932));
