@@ -76,12 +76,6 @@ thread_local qv::ThreadCache<KeptSettingsSlot> t_kept_settings;
 
 }  // namespace
 
-struct CMlReadFrame::KeptSettings {
-  short platform = 0, version = 0;
-  int stated_full_size = 0;
-  std::string written;
-};
-
 CMlReadFrame::CMlReadFrame(const CMlImportOptions& options) : options_(options) {
   // Before a start, as a frame read nothing: an empty style table.
   static const std::shared_ptr<const CMlFrameSetUp> kNone = std::make_shared<CMlFrameSetUp>();
@@ -97,7 +91,7 @@ CMlReadFrame::~CMlReadFrame() {
   if (slot.model) return;
   try {
     if (kept_) {
-      slot.written = std::move(kept_->written);
+      slot.written.swap(kept_written_);
     } else {
       slot.written = preference_->WrittenQvf();
     }
@@ -130,7 +124,7 @@ CMlPreference* CMlReadFrame::SettingsToChange() {
   if (kept_) {
     // White stands in the kept model already: a colour the read adds would
     // take another id than without it.
-    kept_.reset();
+    kept_ = false;
     white_id_ = -1;
     preference_ = DefaultSettings();
     CurrentPreference = preference_.get();
@@ -147,7 +141,7 @@ int CMlReadFrame::AddWhite() {
 bool CMlReadFrame::Start(const char* place, int stated_full_size, bool white_last) {
   root_.reset();
   CMlBase::ResetMadeCount();
-  kept_.reset();
+  kept_ = false;
   root_ = std::make_unique<CMlTopEquation>();
   white_last_ = white_last;
   settings_changed_ = false;
@@ -162,11 +156,8 @@ bool CMlReadFrame::Start(const char* place, int stated_full_size, bool white_las
   if (same && white_last && slot.model && slot.platform == platform && slot.version == options_.version &&
       slot.stated_full_size == stated_full_size) {
     preference_ = std::move(slot.model);
-    kept_ = std::make_unique<KeptSettings>();
-    kept_->platform = platform;
-    kept_->version = options_.version;
-    kept_->stated_full_size = stated_full_size;
-    kept_->written = std::move(slot.written);
+    kept_ = true;
+    kept_written_.swap(slot.written);
     white_id_ = slot.white_id;
   } else {
     preference_ = CMlPreference::Make();
@@ -239,7 +230,7 @@ bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place, i
   }
   // A kept model that still holds the defaults and white alone writes the
   // block kept with it.
-  const std::string& settings = kept_ && DefaultsAndWhite() ? kept_->written : preference_->WrittenQvf();
+  const std::string& settings = kept_ && DefaultsAndWhite() ? kept_written_ : preference_->WrittenQvf();
   // The elements name the fonts the read added by their ids: the settings
   // carry those fonts too (before the block's closing brace), or the faces
   // would be lost with the text.

@@ -150,10 +150,10 @@ class CMlReadFrame {
   std::shared_ptr<const CMlFrameSetUp> setup_;
   CMlPreference::Owned preference_;
   std::unique_ptr<CMlTopEquation> root_;
-  struct KeptSettings;
-  // While the settings are the thread's kept model (white in it): the rest
-  // of what was kept with it, given back with the model when the read ends.
-  std::unique_ptr<KeptSettings> kept_;
+  // The settings are the thread's kept model, white in it, and the block it
+  // writes: both go back to the thread when the read ends.
+  bool kept_ = false;
+  std::string kept_written_;
   bool white_last_ = false;  // started with `white_last`
   bool settings_changed_ = false;
   int white_id_ = -1;  // white's id once added (or kept)

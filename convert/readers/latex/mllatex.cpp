@@ -13,8 +13,8 @@
 namespace {
 
 struct MathDelimiter {
-  const char* open;
-  const char* close;
+  std::string_view open;
+  std::string_view close;
   int math_kind;
 };
 
@@ -43,10 +43,9 @@ bool escaped(const std::string& text, size_t i) {
 }
 
 // A dollar sign written "\$" is a character, not a delimiter.
-size_t find_delimiter(const std::string& text, const char* word, size_t from) {
-  size_t len = std::strlen(word);
+size_t find_delimiter(const std::string& text, std::string_view word, size_t from) {
   for (;;) {
-    from = text.find(word, from, len);
+    from = text.find(word.data(), from, word.size());
     if (from == std::string::npos || word[0] != '$' || !escaped(text, from)) return from;
     ++from;
   }
@@ -129,8 +128,8 @@ class SegmentWalker {
       if (c != '$' && c != '\\' && c != '<') continue;
       if (c == '$' && escaped(text_, p)) continue;
       for (int r = 0; r < kDelimiterRows; ++r) {
-        const char* word = kLatexMathDelimiters[r].open;
-        if (word[0] == c && text_.compare(p, std::strlen(word), word) == 0) {
+        const std::string_view word = kLatexMathDelimiters[r].open;
+        if (word[0] == c && text_.compare(p, word.size(), word) == 0) {
           open = p;
           open_row = r;
           break;
@@ -139,8 +138,8 @@ class SegmentWalker {
     }
     if (open_row < 0) return kMlQvfNotFound;
     const MathDelimiter& d = kLatexMathDelimiters[open_row];
-    size_t content = open + std::strlen(d.open);
-    size_t close_len = std::strlen(d.close);
+    size_t content = open + d.open.size();
+    size_t close_len = d.close.size();
     // The closing text must stand outside every group of the segment.
     long balance = 0;
     size_t counted = content;
@@ -171,6 +170,13 @@ class SegmentWalker {
 // (so that a command at the end of a line does not run into the next one).
 void strip_comments(const std::string& text, size_t begin, size_t end, std::string* segment) {
   std::string& out = *segment;
+  // Most segments are one line without a comment: copied at once.
+  const char* const first = text.data() + begin;
+  const size_t length = end - begin;
+  if (!std::memchr(first, '%', length) && !std::memchr(first, '\n', length) && !std::memchr(first, '\r', length)) {
+    out.assign(first, length);
+    return;
+  }
   out.clear();
   out.reserve(end - begin);
   size_t run = begin;  // where the text copied as it stands starts
