@@ -119,17 +119,34 @@ bool CMlReadFrame::DefaultsAndWhite() const {
   return white_id_ >= 0 && preference_->Colors().size() == 2 && preference_->Fonts().empty();
 }
 
-CMlPreference* CMlReadFrame::SettingsToChange() {
+int CMlReadFrame::AddColor(int rgb) {
+  // White stands first after the defaults in the kept model, as white added
+  // before any other colour would.
+  if (kept_ && (rgb & 0xFFFFFF) == 0xFFFFFF) return white_id_;
   settings_changed_ = true;
   if (kept_) {
-    // White stands in the kept model already: a colour the read adds would
-    // take another id than without it.
+    // Another colour would take another id with white before it: the
+    // defaults are made afresh, with what the read changed so far.
     kept_ = false;
     white_id_ = -1;
-    preference_ = DefaultSettings();
+    CMlPreference::Owned fresh = DefaultSettings();
+    for (const CMlFontEntry& f : preference_->Fonts()) fresh->AddFont(f);
+    if (text_style_font_) fresh->SetTextStyleFont();
+    preference_ = std::move(fresh);
     CurrentPreference = preference_.get();
   }
-  return preference_.get();
+  return preference_->FindOrAddColor(rgb, true, options_.platform);
+}
+
+int CMlReadFrame::AddFont(const std::string& name) {
+  settings_changed_ = true;
+  return preference_->FindOrAddFont(name, true);
+}
+
+void CMlReadFrame::SetTextStyleFont() {
+  settings_changed_ = true;
+  text_style_font_ = true;
+  preference_->SetTextStyleFont();
 }
 
 int CMlReadFrame::AddWhite() {
@@ -145,6 +162,7 @@ bool CMlReadFrame::Start(const char* place, int stated_full_size, bool white_las
   root_ = std::make_unique<CMlTopEquation>();
   white_last_ = white_last;
   settings_changed_ = false;
+  text_style_font_ = false;
   white_id_ = -1;
   const short platform = options_.platform;
   const int code_page = qv::active_code_page();

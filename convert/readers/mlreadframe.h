@@ -82,12 +82,12 @@ class CMlReadFrame {
   // style, so that elements read at it state no size of their own.
   //
   // `white_last`: the read ends by adding white (AddWhite) and changes the
-  // settings only through SettingsToChange. Most reads change nothing else,
-  // so the frame may start from the settings model the thread kept from
-  // such a read, white already in it, instead of making the defaults again;
-  // a read that changes the settings gets the defaults made afresh at its
-  // first change, so that its colours take the ids they take without the
-  // kept model.
+  // settings only through AddColor, AddFont and SetTextStyleFont. Most
+  // reads change nothing else, so the frame may start from the settings
+  // model the thread kept from such a read, white already in it, instead of
+  // making the defaults again; a read that adds another colour gets the
+  // defaults made afresh first (with the fonts it added), so that its
+  // colours take the ids they take without the kept model.
   bool Start(const char* place, int stated_full_size = 0, bool white_last = false);
 
   // Header + settings (with the fonts the read added, which the elements
@@ -105,10 +105,12 @@ class CMlReadFrame {
   int Version() const { return options_.version; }
   const CMlInformation* Information() const { return setup_ ? &setup_->information : nullptr; }
   CMlPreference* Preference() const { return preference_.get(); }
-  // The settings model for a change (a colour, a font, the text style's
-  // font): after a start with `white_last`, the first change gets the
-  // defaults made afresh.
-  CMlPreference* SettingsToChange();
+  // The id of a colour (0xRRGGBB) in the settings, added when they lack it.
+  int AddColor(int rgb);
+  // The id of a font in the settings, added when they lack it.
+  int AddFont(const std::string& name);
+  // The text style of the settings set in the text face.
+  void SetTextStyleFont();
   // White added to the colours, as a `white_last` read ends: its id.
   int AddWhite();
   CMlTopEquation* Root() const { return root_.get(); }
@@ -156,6 +158,7 @@ class CMlReadFrame {
   std::string kept_written_;
   bool white_last_ = false;  // started with `white_last`
   bool settings_changed_ = false;
+  bool text_style_font_ = false;  // SetTextStyleFont was called
   int white_id_ = -1;  // white's id once added (or kept)
 };
 

@@ -427,7 +427,7 @@ bool CMlLatex::ReadScript(const LatexToken& base, const LatexToken* sub, const L
       *consumed_next = true;
       return true;
     };
-    const LatexOperatorOf of = FindOperator(cut[0].text);
+    const LatexOperatorOf of = FindOperator(cut[0]);
     if (of.integral) {
       const CMlIntegralEntry& integral = of.integral_entry;
       int type = sup ? (limits ? kTemplateIntUnderOverBox : kTemplateIntSubSuperBox)
@@ -532,7 +532,7 @@ bool CMlLatex::ReadAccentUpper(const LatexToken& token, const CMlAttribute& a, C
   int sign = -1;
   int shape = lone ? -1 : kTemplateUpperAccent;
   if (lone && lone->kind == kLatexSymbol) {
-    const LatexOperatorOf of = FindOperator(lone->text);
+    const LatexOperatorOf of = FindOperator(*lone);
     if (of.integral || of.big_operator) {
       sign = OperatorSignOf(lone->text);
       if (sign < 0) shape = kTemplateUpperAccent;

@@ -127,7 +127,7 @@ bool CMlLatex::ReadColor(const LatexToken& token, const CMlAttribute& a, CMlTemp
       }
   }
   copy.color = rgb;
-  copy.color_index = frame_.SettingsToChange()->FindOrAddColor(rgb, true, frame_.Platform());
+  copy.color_index = frame_.AddColor(rgb);
   return ReadExpression(argument(token, 1), copy, parent, level, false, false);
 }
 
@@ -148,7 +148,7 @@ bool CMlLatex::ReadTextMode(const LatexToken& token, const CMlAttribute& a, CMlT
   auto* u = new CMlUnicode(static_cast<unsigned short>(code), 0);
   parent->AddChild(u);
   u->SetAttribute(frame_.Style(kMlTextStyle));
-  frame_.SettingsToChange()->SetTextStyleFont();
+  frame_.SetTextStyleFont();
   return true;
 }
 

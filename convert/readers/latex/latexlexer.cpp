@@ -242,7 +242,12 @@ std::string_view key_at(const char* s, size_t size, size_t p) {
 // that a look-up tries only the rows that can match and still takes the
 // first matching row of its table.
 struct Candidates {
-  std::vector<std::pair<const char*, size_t>> symbols;  // the character table's commands
+  struct Symbol {
+    const char* name;
+    size_t length;
+    int row;  // of the character table
+  };
+  std::vector<Symbol> symbols;  // the character table's commands
   std::vector<std::pair<int, size_t>> sizes, commands, pairs;  // row, length of its name
   bool limits_word = false;  // "\\limits" or "\\nolimits"
 };
@@ -254,7 +259,7 @@ class CommandIndex {
       const char* cmd = qvml_data::kSymbolTable[i].latex;
       if (!cmd || cmd[0] != '\\' || cmd[1] == '\0') continue;
       const size_t len = std::strlen(cmd);
-      At(key_at(cmd, len, 0)).symbols.push_back({cmd, len});
+      At(key_at(cmd, len, 0)).symbols.push_back({cmd, len, i});
     }
     auto add_rows = [this](const auto& table, auto name, auto list) {
       for (size_t i = 0; i < std::size(table); ++i) {
@@ -271,8 +276,10 @@ class CommandIndex {
   }
 
   // The rows under the key of the text at `p`; null when no table has one.
-  const Candidates* Find(const std::string& text, size_t p) const {
+  // The key's length goes to *key_length.
+  const Candidates* Find(const std::string& text, size_t p, size_t* key_length) const {
     const std::string_view key = key_at(text.data(), text.size(), p);
+    *key_length = key.size();
     for (size_t h = hash(key) & kMask;; h = (h + 1) & kMask) {
       const Slot& s = slots_[h];
       if (s.index < 0) return nullptr;
@@ -398,6 +405,7 @@ bool CMlLatex::GetNextElement(const std::string& text, size_t& pos, LatexToken& 
   token.options.clear();
   token.empty_option = false;
   token.arguments.clear();
+  token.symbol_row = -1;
   if (text[pos] == '{') {
     token.kind = kLatexGroup;
     token.text = GetBracketGroup(2, text, pos);
@@ -442,10 +450,12 @@ bool CMlLatex::ReadArgumentsOf(const std::string& text, size_t& pos, LatexToken&
 bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& token) {
   const size_t p = pos;
   const char c = text[p];
-  const Candidates* rows = c == '\\' || c == '^' || c == '_' || c == '~' ? command_index().Find(text, p) : nullptr;
+  size_t key_length = 0;
+  const Candidates* rows =
+      c == '\\' || c == '^' || c == '_' || c == '~' ? command_index().Find(text, p, &key_length) : nullptr;
   // A name stands at the place: its key matched, so a name as long as the
   // key is the text there.
-  const size_t key_length = rows ? key_at(text.data(), text.size(), p).size() : 0;
+  if (!rows) key_length = 0;
   auto stands = [&](const char* name, size_t len) {
     return len == key_length || text.compare(p, len, name, len) == 0;
   };
@@ -453,11 +463,14 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
   auto word_stands = [&](const char* name, size_t len) { return len == key_length || word_at(text, p, name, len); };
   // A command of the character table: not followed by a letter.
   if (rows && c == '\\') {
-    for (const auto& [cmd, len] : rows->symbols) {
+    for (const auto& [cmd, len, row] : rows->symbols) {
       if (!stands(cmd, len)) continue;
       if (p + len < text.size() && is_letter(text[p + len])) continue;
       token.kind = kLatexSymbol;
       token.text.assign(text, p, len);
+      // The first row that stands is the first of its name: the one a look-up
+      // of the name finds.
+      token.symbol_row = row;
       pos = p + len;
       return true;
     }
@@ -581,7 +594,7 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
         --depth;
       } else if (d == '$' && depth == 0 && text[q - 1] != '\\') {
         token.kind = kLatexInlineMath;
-        token.text = text.substr(p + 1, q - p - 1);
+        token.text.assign(text, p + 1, q - p - 1);
         pos = q + 1;
         return true;
       }
@@ -597,7 +610,7 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
       return false;
     }
     token.kind = kLatexComment;
-    token.text = text.substr(p, e - p);
+    token.text.assign(text, p, e - p);
     pos = e;
     return true;
   }
@@ -606,7 +619,7 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
     char n = p + 1 < text.size() ? text[p + 1] : '\0';
     if (n != '\0' && std::strchr("#$&_%{}", n)) {
       token.kind = kLatexCharacter;
-      token.text = std::string(1, n);
+      token.text.assign(1, n);
       pos = p + 2;
       return true;
     }
@@ -618,7 +631,7 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
     }
     size_t q = p + 1;
     while (q < text.size() && !std::strchr(kUnlistedNameEnd, text[q])) ++q;
-    token.text = text.substr(p, q - p);
+    token.text.assign(text, p, q - p);
     pos = q;
     return true;
   }
@@ -627,7 +640,7 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
   int len = MlCharLength(text, p);
   if (len == 0) len = 1;
   token.kind = kLatexCharacter;
-  token.text = text.substr(p, len);
+  token.text.assign(text, p, len);
   pos = p + len;
   return true;
 }
@@ -704,7 +717,7 @@ bool CMlLatex::GetInsideEnclose(const std::string& text, const std::string& open
     SetError(kMlIllegalLatex, "CMlLatex::GetInsideEnclose");
     return false;
   }
-  *inside = text.substr(pos, end - pos);
+  inside->assign(text, pos, end - pos);
   pos = end + close.size();
   return true;
 }
@@ -760,7 +773,8 @@ bool CMlLatex::GetSizeParameter(const std::string& text, size_t& pos, std::strin
 }
 
 size_t CMlLatex::SkipUnreadable(const std::string& text, size_t pos) const {
-  if (const Candidates* rows = command_index().Find(text, pos)) {
+  size_t key_length = 0;
+  if (const Candidates* rows = command_index().Find(text, pos, &key_length)) {
     for (const auto& [i, len] : rows->pairs)
       if (word_at(text, pos, kLatexPairTable[i].open, len)) return pos + len;
   }

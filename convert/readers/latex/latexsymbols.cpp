@@ -69,7 +69,7 @@ CMlAttribute CMlLatex::MakeCharacterAttribute(const std::string& text, const CMl
   if (entry.size == out.size) out.size = -1;
   if (out.style_bits == entry.style_bits) out.style_bits = -1;
   if (out.explicit_ && out.font_family != entry.font_family)
-    out.font_id = frame_.SettingsToChange()->FindOrAddFont(out.font_family, true);
+    out.font_id = frame_.AddFont(out.font_family);
   return out;
 }
 
@@ -130,7 +130,7 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& a, C
       if (!frame_.CjkFont().empty()) {
         ca.explicit_ = true;
         ca.font_family = frame_.CjkFont();
-        ca.font_id = frame_.SettingsToChange()->FindOrAddFont(ca.font_family, true);
+        ca.font_id = frame_.AddFont(ca.font_family);
       }
       c->SetAttribute(ca);
     } else {
@@ -180,6 +180,43 @@ LatexOperatorOf CMlLatex::FindOperator(const std::string& name) const {
   return name.size() > kLongestKeptName ? look() : memo.Get(name, platform, version, look);
 }
 
+LatexOperatorOf CMlLatex::FindOperator(const LatexToken& token) const {
+  if (token.symbol_row < 0) return FindOperator(token.text);
+  // A symbol command's answer kept by its row: no text to hash or compare.
+  // Most rows are no operator; the operators' answers are kept apart.
+  struct RowAnswers {
+    int platform = -1, version = -1;
+    std::vector<int> slot;  // per row: -2 unknown, -1 no operator, else an index into `found`
+    std::vector<LatexOperatorOf> found;
+  };
+  thread_local qv::ThreadCache<RowAnswers> kept;
+  RowAnswers& answers = kept.get();
+  const int platform = frame_.Platform(), version = frame_.Version();
+  if (answers.platform != platform || answers.version != version || answers.slot.empty()) {
+    answers.slot.assign(static_cast<size_t>(qvml_data::kSymbolTableSize), -2);
+    answers.found.clear();
+    answers.platform = platform;
+    answers.version = version;
+  }
+  int& slot = answers.slot[static_cast<size_t>(token.symbol_row)];
+  if (slot == -2) {
+    LatexOperatorOf of;
+    of.integral = FindIntegralByLatex(token.text, platform, version, &of.integral_entry);
+    of.big_operator = !of.integral && FindBigOperatorByLatex(token.text, platform, version, &of.operator_entry);
+    if (of.integral || of.big_operator) {
+      answers.found.push_back(of);
+      slot = static_cast<int>(answers.found.size()) - 1;
+    } else {
+      slot = -1;
+    }
+  }
+  return slot < 0 ? LatexOperatorOf() : answers.found[static_cast<size_t>(slot)];
+}
+
+int CMlLatex::SymbolOf(const LatexToken& token) {
+  return token.symbol_row >= 0 ? qvml_data::kSymbolTable[token.symbol_row].symbol_id : symbol_of_command(token.text);
+}
+
 int CMlLatex::OperatorSignOf(const std::string& command) const {
   const LatexOperatorOf of = FindOperator(command);
   return of.integral || of.big_operator ? symbol_of_command(command) : -1;
@@ -209,7 +246,7 @@ bool CMlLatex::ReadSymbol(const LatexToken& token, const CMlAttribute& a, CMlTem
     if (consumed_next) *consumed_next = true;
     return true;
   };
-  const LatexOperatorOf of = FindOperator(token.text);
+  const LatexOperatorOf of = FindOperator(token);
   if (of.integral) {
     const CMlIntegralEntry& integral = of.integral_entry;
     auto* e = new CMlIntegral(kTemplateIntBox, integral.glyph_flag != 0, integral.kind, integral.count);
@@ -223,7 +260,7 @@ bool CMlLatex::ReadSymbol(const LatexToken& token, const CMlAttribute& a, CMlTem
     e->SetAttribute(a);
     return read_operand(e->GetOperand());
   }
-  int id = symbol_of_command(token.text);
+  int id = SymbolOf(token);
   if (id >= 0) return CreateSymbol(id, a, parent);
   // The forms the LaTeX writer gives a backslash character and a function
   // name the reader's own function commands lack ("\mod"): read back as

@@ -100,6 +100,7 @@ struct LatexToken {
   std::vector<std::string> options;    // square-bracket arguments; sizes; fence delimiters
   bool empty_option = false;           // a square-bracket argument with nothing in it stood there
   std::vector<std::string> arguments;  // raw argument texts, trimmed, braces kept
+  int symbol_row = -1;  // a symbol command's row of the character table, -1 for any other token
 };
 
 // An emptied token list of the thread's, given back emptied when it goes: the
@@ -299,6 +300,10 @@ class CMlLatex {
   // FindIntegralByLatex, then FindBigOperatorByLatex, in the read's
   // platform and version.
   LatexOperatorOf FindOperator(const std::string& name) const;
+  // The same for a token's text; a symbol command's by its row.
+  LatexOperatorOf FindOperator(const LatexToken& token) const;
+  // The character-table symbol of a symbol command token; -1 for none.
+  static int SymbolOf(const LatexToken& token);
   // The character-table symbol of a large-operator command ("\int",
   // "\sum"): the sign alone, without the template the command opens;
   // -1 when the command is no large operator or the table lacks its sign.

@@ -112,11 +112,11 @@ TEST(MlReadFrame, SettingsOfAReadEndingWithWhiteAreItsOwn) {
       EXPECT_EQ(qvf.find("Color 129"), std::string::npos) << qvf;
     }
   }
-  // A change the read asks for starts from the defaults: the colour is the
-  // first one after them.
+  // A colour the read adds is the first one after the defaults, white the
+  // next.
   CMlReadFrame frame(o);
   ASSERT_TRUE(frame.Start("CMlTest::Read", 0, true));
-  EXPECT_EQ(frame.SettingsToChange()->FindOrAddColor(0x00FF00, true, 0), 128);
+  EXPECT_EQ(frame.AddColor(0x00FF00), 128);
   EXPECT_EQ(frame.AddWhite(), 129);
 }
 
