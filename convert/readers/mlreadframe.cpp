@@ -228,7 +228,10 @@ bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place, i
   int64_t floor = 0;
   const int64_t limit = qv::max_qvf_nodes();
   try {
-    if (qvf_content_depth_ceiling(content) > kMlMaxReadDepth) depth = qvf_content_depth(content);
+    // The ceiling counts the opening braces, at most one a byte.
+    if (static_cast<int64_t>(content.size()) + 2 > kMlMaxReadDepth &&
+        qvf_content_depth_ceiling(content) > kMlMaxReadDepth)
+      depth = qvf_content_depth(content);
     if (depth <= kMlMaxReadDepth && static_cast<int64_t>(content.size()) > limit)
       floor = qvf_content_node_floor(reinterpret_cast<const unsigned char*>(content.data()), content.size(), limit);
   } catch (unsigned) {
