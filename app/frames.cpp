@@ -188,9 +188,6 @@ CQuillvaneDoc* active_core() {
 }  // namespace
 
 void CMainFrame::CreateBars() {
-  aui_.SetManagedWindow(this);
-  aui_.AddPane(GetClientWindow(), wxAuiPaneInfo().Name("documents").CenterPane());
-  aui_.Update();
   boxes_ = std::make_unique<qv::MainBoxes>(active_core);
   boxes_->focus_frame = [this] { FocusActiveViewLater(); };
   size_info_ = std::make_unique<qv::SizeInfoPanel>(active_core);
@@ -252,6 +249,11 @@ void CMainFrame::RestoreLayout() {
   // made before the window is held from drawing: a window made in a held
   // one is held with it, and stays held once moved into its floating frame.
   host_->hold_updates();
+  // The docking manager takes the window over with the first bars: until
+  // then the documents' pane fills it alone, as the frame lays out its one
+  // child.
+  aui_.SetManagedWindow(this);
+  aui_.AddPane(GetClientWindow(), wxAuiPaneInfo().Name("documents").CenterPane());
   MakeBars();
   AddToolWindows();
   wxWindowUpdateLocker draw_once(this);
