@@ -571,7 +571,8 @@ std::string CMlXMLDocument::GetXML(bool pretty, bool* ok) {
   return out;
 }
 
-bool CMlXMLDocument::GetXML(bool pretty, const CMlXMLElement& element, bool* only_one, std::string* out) {
+bool CMlXMLDocument::GetXML(bool pretty, const CMlXMLElement& element, bool* only_one, std::string* out,
+                            bool raw_ampersands) {
   *only_one = false;
   out->clear();
   const CMlXMLNodeData* root = document_element(tree_);
@@ -583,7 +584,7 @@ bool CMlXMLDocument::GetXML(bool pretty, const CMlXMLElement& element, bool* onl
     const CMlXMLNodeData* e = element.GetData();
     WriteSeen seen;
     if (e && e->type == kMlXmlElementNode) seen.named_like = e->name;
-    bool wide_needed = WriteTree(root, pretty, out, e ? &seen : nullptr);
+    bool wide_needed = WriteTree(root, pretty, out, e ? &seen : nullptr, raw_ampersands);
     if (!wide_needed) {
       bool inside = false;  // the element is one of those written
       for (const CMlXMLNodeData* a = e; a && !inside; a = a->parent) inside = a == root;
@@ -593,7 +594,7 @@ bool CMlXMLDocument::GetXML(bool pretty, const CMlXMLElement& element, bool* onl
     // Text beyond ASCII goes through the code page as one whole.
     out->clear();
     std::u16string wide;
-    WriteTree(root, pretty, &wide);
+    WriteTree(root, pretty, &wide, raw_ampersands);
     if (!wide.empty() && wide[0] == 0x2062) return true;
     *out = qv::utf16_to_narrow(wide);
     return true;

@@ -209,7 +209,11 @@ class CMlXMLDocument {
   // written: its end tag is then the only place of the text where "</",
   // its name and ">" stand together (false when unsure).
   // The text goes into `out` (its room reused); false when GetXML fails.
-  bool GetXML(bool pretty, const CMlXMLElement& element, bool* only_one, std::string* out);
+  // `raw_ampersands`: every "&amp;" of the text is then replaced by "&", in
+  // the same pass (for a caller whose elements wrote character references
+  // as text, which the escaping would spoil).
+  bool GetXML(bool pretty, const CMlXMLElement& element, bool* only_one, std::string* out,
+              bool raw_ampersands = false);
   void SetPrefix(const std::string& prefix) { prefix_ = prefix + ":"; }
   bool HasDocument() const;
 

@@ -319,7 +319,10 @@ struct WriteSeen {
   int named = 0;
   bool unescaped_markup = false;
 };
-bool WriteTree(const CMlXMLNodeData* root, bool pretty, std::string* out, WriteSeen* seen = nullptr);
-void WriteTree(const CMlXMLNodeData* root, bool pretty, std::u16string* out);
+// `raw_ampersands`: the text as written with every "&amp;" then replaced by
+// "&" (see CMlXMLDocument::GetXML).
+bool WriteTree(const CMlXMLNodeData* root, bool pretty, std::string* out, WriteSeen* seen = nullptr,
+               bool raw_ampersands = false);
+void WriteTree(const CMlXMLNodeData* root, bool pretty, std::u16string* out, bool raw_ampersands = false);
 
 }  // namespace qv::mlxml

@@ -13,12 +13,14 @@ namespace qv::mlxml {
 namespace {
 
 // Units that an escaping writer must look at: 1 in text and attribute values
-// ("&", "<"), 2 only in text (">"), 3 only in attribute values ("\""); 4 for
-// anything beyond ASCII.
+// ("<"), 2 only in text (">"), 3 only in attribute values ("\""); 4 for
+// anything beyond ASCII; 8 for "&", which a writer that leaves ampersands
+// as they stand passes.
 struct EscapeClasses {
   unsigned char of[128] = {};
   constexpr EscapeClasses() {
-    of[static_cast<int>('&')] = of[static_cast<int>('<')] = 1;
+    of[static_cast<int>('&')] = 8;
+    of[static_cast<int>('<')] = 1;
     of[static_cast<int>('>')] = 2;
     of[static_cast<int>('"')] = 3;
   }
@@ -32,7 +34,11 @@ inline unsigned char escape_class(char16_t c) { return c >= 0x80 ? 4 : kEscapeCl
 // indented by two blanks per level; an element holding only text stays on
 // one line. Into a narrow string the writer takes ASCII only and gives up
 // (wide_needed) at the first other unit; into UTF-16 it takes everything.
-template <class C, bool kPretty>
+// With `kRawAmpersands` it writes what the escaping writer writes with every
+// "&amp;" then replaced by "&": a "&" of a text or attribute value stands as
+// it is, and what is written unescaped (comments, CDATA sections,
+// instructions, entity references) has the replacement made.
+template <class C, bool kPretty, bool kRawAmpersands = false>
 class Writer {
  public:
   // Writes into this thread's buffer, which keeps its room from one document
@@ -110,9 +116,12 @@ class Writer {
   }
 
  private:
+  // (Of the same length.) Names are short: a byte loop costs less than a call.
   static bool SameName(Text a, Text b) {
     if (a.wide || b.wide) return a.wide == b.wide && std::memcmp(a.p, b.p, a.n * sizeof(char16_t)) == 0;
-    return std::memcmp(a.p, b.p, a.n) == 0;
+    for (std::uint32_t i = 0; i < a.n; ++i)
+      if (a.bytes()[i] != b.bytes()[i]) return false;
+    return true;
   }
   WriteSeen* seen_ = nullptr;
   static constexpr bool kNarrow = sizeof(C) == 1;
@@ -161,7 +170,25 @@ class Writer {
   // one move.
   void CopyBytes(const char* b, std::uint32_t n) {
     if constexpr (sizeof(C) == 1) {
-      if (n) std::memcpy(at_, b, n);
+      // Names and most texts are a few bytes: two overlapping words (or
+      // halves) copy them without a call.
+      if (n >= 8 && n <= 16) {
+        std::uint64_t x, y;
+        std::memcpy(&x, b, 8);
+        std::memcpy(&y, b + n - 8, 8);
+        std::memcpy(at_, &x, 8);
+        std::memcpy(at_ + n - 8, &y, 8);
+      } else if (n >= 4 && n < 8) {
+        std::uint32_t x, y;
+        std::memcpy(&x, b, 4);
+        std::memcpy(&y, b + n - 4, 4);
+        std::memcpy(at_, &x, 4);
+        std::memcpy(at_ + n - 4, &y, 4);
+      } else if (n < 4) {
+        for (std::uint32_t i = 0; i < n; ++i) at_[i] = b[i];
+      } else {
+        std::memcpy(at_, b, n);
+      }
     } else {
       for (std::uint32_t i = 0; i < n; ++i) at_[i] = static_cast<C>(b[i]);
     }
@@ -175,14 +202,14 @@ class Writer {
       const char* b = t.bytes();
       unsigned char any = 0;
       for (std::uint32_t i = 0; i < t.n; ++i) any |= kEscapeClasses.of[static_cast<unsigned char>(b[i])];
-      if (any == 0) {
+      if ((kRawAmpersands ? any & ~8 : any) == 0) {
         CopyBytes(b, t.n);
         return;
       }
       for (std::uint32_t i = 0; i < t.n; ++i) {
         char c = b[i];
         unsigned char k = kEscapeClasses.of[static_cast<unsigned char>(c)];
-        if (k == 0 || (k != 1 && k != own)) {
+        if (k == 0 || (k != 1 && k != own && (k != 8 || kRawAmpersands))) {
           *at_++ = static_cast<C>(c);
         } else if (c == '&') {
           *at_++ = '&', *at_++ = 'a', *at_++ = 'm', *at_++ = 'p', *at_++ = ';';
@@ -199,7 +226,7 @@ class Writer {
     for (std::uint32_t i = 0; i < t.n; ++i) {
       char16_t c = t[i];
       unsigned char k = escape_class(c);
-      if (k == 0 || (k != 1 && k != own && k != 4)) {
+      if (k == 0 || (k != 1 && k != own && k != 4 && (k != 8 || kRawAmpersands))) {
         *at_++ = static_cast<C>(c);
         continue;
       }
@@ -227,6 +254,21 @@ class Writer {
     if (at_ != begin_) *at_++ = '\n';
     for (std::size_t i = 0; i < n; ++i) *at_++ = ' ';
   }
+  // Every "&amp;" written since `from` becomes "&" (no match can reach out
+  // of the unescaped piece: the markup around it holds no "&" and starts
+  // with none of "amp;").
+  void UnescapeAmpersands(C* from) {
+    C* w = from;
+    for (C* r = from; r < at_;) {
+      if (*r == '&' && at_ - r >= 5 && r[1] == 'a' && r[2] == 'm' && r[3] == 'p' && r[4] == ';') {
+        *w++ = '&';
+        r += 5;
+      } else {
+        *w++ = *r++;
+      }
+    }
+    at_ = w;
+  }
   static bool HasElementChild(const CMlXMLNodeData* n) {
     for (const CMlXMLNodeData* c = n->first; c; c = c->next)
       if (c->type == kMlXmlElementNode || c->type == kMlXmlCommentNode) return true;
@@ -238,56 +280,74 @@ class Writer {
         Room(6 * static_cast<std::size_t>(n->value.n));
         Escape(n->value, 2);
         break;
-      case kMlXmlCDataNode:
+      case kMlXmlCDataNode: {
         Lit("<![CDATA[", 9);
         Room(n->value.n);
+        C* from = at_;
         Copy(n->value);
+        if (kRawAmpersands) UnescapeAmpersands(from);
         Lit("]]>", 3);
         break;
-      case kMlXmlCommentNode:
+      }
+      case kMlXmlCommentNode: {
         Indent(depth);
         Lit("<!--", 4);
         Room(n->value.n);
+        C* from = at_;
         Copy(n->value);
+        if (kRawAmpersands) UnescapeAmpersands(from);
         Lit("-->", 3);
         break;
-      case kMlXmlEntityReferenceNode:
+      }
+      case kMlXmlEntityReferenceNode: {
         Room(2 + n->name.n);
+        C* from = at_;
         *at_++ = '&';
         Copy(n->name);
         *at_++ = ';';
+        if (kRawAmpersands) UnescapeAmpersands(from);
         break;
-      case kMlXmlProcessingInstructionNode:
+      }
+      case kMlXmlProcessingInstructionNode: {
         Lit("<?", 2);
         Room(1 + n->name.n + n->value.n);
+        C* from = at_;
         Copy(n->name);
         *at_++ = ' ';
         Copy(n->value);
+        if (kRawAmpersands) UnescapeAmpersands(from);
         Lit("?>", 2);
         break;
+      }
       default: break;
     }
   }
 };
 
 // Writes `root` into `out`; true when a narrow writer met text beyond ASCII.
-template <class C, bool kPretty>
+template <class C, bool kPretty, bool kRaw>
 bool Write(const CMlXMLNodeData* root, std::basic_string<C>* out, WriteSeen* seen = nullptr) {
-  Writer<C, kPretty> w(seen);
+  Writer<C, kPretty, kRaw> w(seen);
   w.Write(root);
   w.Take(out);
   return w.wide_needed;
 }
 
-}  // namespace
-
-bool WriteTree(const CMlXMLNodeData* root, bool pretty, std::string* out, WriteSeen* seen) {
-  return pretty ? Write<char, true>(root, out, seen) : Write<char, false>(root, out, seen);
+template <class C>
+bool WriteAs(const CMlXMLNodeData* root, bool pretty, bool raw_ampersands, std::basic_string<C>* out,
+             WriteSeen* seen) {
+  if (raw_ampersands) return pretty ? Write<C, true, true>(root, out, seen) : Write<C, false, true>(root, out, seen);
+  return pretty ? Write<C, true, false>(root, out, seen) : Write<C, false, false>(root, out, seen);
 }
 
-void WriteTree(const CMlXMLNodeData* root, bool pretty, std::u16string* out) {
-  if (pretty) Write<char16_t, true>(root, out);
-  else Write<char16_t, false>(root, out);
+}  // namespace
+
+bool WriteTree(const CMlXMLNodeData* root, bool pretty, std::string* out, WriteSeen* seen, bool raw_ampersands) {
+  return WriteAs(root, pretty, raw_ampersands, out, seen);
+}
+
+void WriteTree(const CMlXMLNodeData* root, bool pretty, std::u16string* out, bool raw_ampersands) {
+  WriteAs(root, pretty, raw_ampersands, out, nullptr);
 }
 
 }  // namespace qv::mlxml

@@ -114,8 +114,10 @@ std::string_view math_element(std::string_view s, int namespace_mode, bool one_e
     // The start tag follows the wrapper's at once: a plain search is short.
     size_t start = s.find(open);
     if (start != std::string_view::npos) s.remove_prefix(start);
-    size_t end = s.rfind(close);
-    if (end != std::string_view::npos) s = s.substr(0, end + close.size());
+    // The end tag stands a few bytes from the end: a step back at a time,
+    // the bytes compared only where its "<" stands.
+    for (size_t end = s.size() >= close.size() ? s.size() - close.size() + 1 : 0; end-- > 0;)
+      if (s[end] == '<' && s.compare(end, close.size(), close) == 0) return s.substr(0, end + close.size());
     return s;
   }
   // memmem finds what string_view::find does, faster on long texts.
@@ -185,11 +187,14 @@ bool CMlQvf::OutputMathML(std::string* out) {
     else if (mode == 1) math.SetAttribute("xmlns:m", kMathMLNamespace);
     CMlXMLElement semantics = CMlBase::AppendElement(doc, math, "semantics");
     if (!root_->GenerateMathML(doc, semantics, false, false, &options_)) return false;
-    // The annotations go in empty; their text is put in after the entity
-    // fix-ups, which must never change it (it carries the round-trip data).
+    // The annotations go in empty; their text is put in after the writing,
+    // whose ampersand fix-up must never change it (it carries the round-trip
+    // data).
     if (!own_data_.empty()) CMlBase::AppendElement(doc, semantics, "annotation").SetAttribute("encoding", "Quillvane");
     if (!tex_.empty()) CMlBase::AppendElement(doc, semantics, "annotation").SetAttribute("encoding", "TeX");
-    if (!doc.GetXML(options_.pretty_print != 0, math, &one_end_tag, &head)) return false;
+    // The writer escaped the "&" of the numeric references the elements
+    // wrote as text: it gives the text with "&amp;" turned back into "&".
+    if (!doc.GetXML(options_.pretty_print != 0, math, &one_end_tag, &head, /*raw_ampersands=*/true)) return false;
   } catch (...) {
     SetError(kMlParseError, "CMlQvf::OutputMathML");
     return false;
@@ -215,7 +220,6 @@ bool CMlQvf::OutputMathML(std::string* out) {
     tail = filled + head.substr(k + empty_tag.size()) + tail;
     head.erase(k);
   }
-  unescape_ampersands(head);
   head += tail;
   references_beyond_ascii(head);
   std::string_view mathml = math_element(head, mode, one_end_tag);

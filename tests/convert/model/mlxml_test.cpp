@@ -363,3 +363,43 @@ TEST(MlXml, AnElementsEndTagIsReportedAloneOnlyWhenItIs) {
   EXPECT_TRUE(d.GetXML(false, loose, &alone, &xml));
   EXPECT_FALSE(alone);
 }
+
+// A write that leaves ampersands as they stand gives the escaping write's
+// text with every "&amp;" replaced by "&" (the MathML writer's elements put
+// character references in as text): in texts, attribute values, comments
+// and entity references, flat and pretty, ASCII and beyond.
+TEST(MlXml, AmpersandsAsTheyStandReadAsTheEscapedTextReplaced) {
+  auto replaced = [](std::string s) {
+    std::string r;
+    for (size_t i = 0; i < s.size();) {
+      if (s.compare(i, 5, "&amp;") == 0) {
+        r += '&';
+        i += 5;
+      } else {
+        r += s[i++];
+      }
+    }
+    return r;
+  };
+  for (const char* text : {"&#x3b1;", "&amp;", "a&amp;amp;b&", "x", "\xe9&#x41;"}) {
+    CMlXMLDocument d;
+    ASSERT_TRUE(d.CreateByRoot("root", ""));
+    CMlXMLElement root = d.GetRootElement();
+    CMlXMLElement math = d.AppendElement(root, "math");
+    CMlXMLElement mi = d.AppendElement(math, "mi");
+    mi.SetAttribute("alttext", std::string("q&amp;\"") + text);
+    d.AppendText(mi, text);
+    d.AppendText(mi, "amp;");
+    math.AppendChild(d.CreateEntityReference("amp"));
+    math.AppendChild(d.CreateEntityReference("alpha"));
+    math.AppendChild(d.CreateComment(std::string("c &amp; ") + text));
+    d.AppendElement(math, "mo");
+    for (bool pretty : {false, true}) {
+      bool alone = false;
+      std::string escaped, raw;
+      ASSERT_TRUE(d.GetXML(pretty, math, &alone, &escaped));
+      ASSERT_TRUE(d.GetXML(pretty, math, &alone, &raw, /*raw_ampersands=*/true));
+      EXPECT_EQ(raw, replaced(escaped)) << text << " pretty " << pretty;
+    }
+  }
+}
