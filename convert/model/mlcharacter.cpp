@@ -265,6 +265,18 @@ size_t MlMathMLSameTokenRunLength(const CMlChildren& children, size_t i, bool se
   if (semantics || i + 1 >= children.size() || children[i]->GetKind() != kMlKindCharacter) return 0;
   auto* first = static_cast<CMlCharacter*>(children[i]);
   if (!first->IsPlainTokenText()) return 0;
+  // The character at `k` cannot join a run whose text is `text`: seen
+  // without writing anything.
+  auto stops = [&](size_t k, const std::string& text) {
+    if (children[k]->GetKind() != kMlKindCharacter) return true;
+    auto* next = static_cast<CMlCharacter*>(children[k]);
+    if (!next->IsPlainTokenText() || is_letter(next->GetText()[0]) != is_letter(text[0])) return true;
+    return is_letter(text[0]) && text.size() + next->GetText().size() <= kMlFunctionNameMax &&
+           IsFunctionName(text + next->GetText());
+  };
+  // Most characters stand beside one that cannot join them: no token needs
+  // writing to tell.
+  if (stops(i + 1, first->GetText())) return 0;
   // What the first character writes alone, and what the run writes as one
   // token, must be the same element with the same attributes; each further
   // character must write that element too.
@@ -289,12 +301,8 @@ size_t MlMathMLSameTokenRunLength(const CMlChildren& children, size_t i, bool se
   const CMlCharacter* checked = nullptr;
   bool joined_checked = false;
   size_t n = 1;
-  for (; i + n < children.size() && children[i + n]->GetKind() == kMlKindCharacter; ++n) {
+  for (; i + n < children.size() && !(n > 1 && stops(i + n, text)); ++n) {
     auto* next = static_cast<CMlCharacter*>(children[i + n]);
-    if (!next->IsPlainTokenText() || is_letter(next->GetText()[0]) != is_letter(text[0])) break;
-    if (is_letter(text[0]) && text.size() + next->GetText().size() <= kMlFunctionNameMax &&
-        IsFunctionName(text + next->GetText()))
-      break;
     if (!checked || !next->WritesTokenLike(*checked)) {
       const CMlXMLElement own = written(next, next->GetText());
       if (own.IsNull() || !same_token_markup(alone, own)) break;
