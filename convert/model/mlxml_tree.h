@@ -146,6 +146,16 @@ struct CMlXMLTree {
   // in the thread's name store then, which the document holds on to; see
   // NameStore). Empty when the name is not valid.
   Text Name(std::string_view prefix, std::string_view local) {
+    if (prefix.empty() && local.size() - 1 < 255) {
+      // Most names come without a prefix: the same look-up in fewer steps.
+      const std::size_t len = local.size();
+      const unsigned char first = static_cast<unsigned char>(local[0]);
+      const unsigned char mid = static_cast<unsigned char>(local[len / 2]);
+      const unsigned char last = static_cast<unsigned char>(local[len - 1]);
+      if (!names_) names_ = NameStore::OfThisThread();
+      const Text& slot = names_->memo[(len * 31 + first * 7 + mid * 5 + last) % kNameSlots];
+      if (slot.n == len && SameBytes(slot.bytes(), local.data(), len)) return slot;
+    }
     std::size_t len = prefix.size() + local.size();
     if (len == 0 || len > 255) return MakeName(prefix, local);
     unsigned char first = static_cast<unsigned char>(prefix.empty() ? local[0] : prefix[0]);

@@ -590,9 +590,9 @@ CMlQvfPieces CMlQvfReader::Tokenize(std::string_view t, size_t most) {
   return tokens;
 }
 
-CMlQvfPieces CMlQvfReader::Tokens(std::string_view body) {
+CMlQvfTokens CMlQvfReader::Tokens(std::string_view body) {
   const size_t most = items_left();
-  CMlQvfPieces tokens = Tokenize(body, most);
+  CMlQvfTokens tokens = TokenizeCommands(body, most);
   if (tokens.size() > most) g_items_read = qv::max_qvf_nodes() + 1;
   return tokens;
 }
@@ -723,13 +723,19 @@ bool CMlQvfReader::ReadTemplateAttribute(std::string_view token, CMlAttribute* o
     out->explicit_ = false;
     return false;
   }
+  return ReadTemplateAttributeOf(info, out);
+}
+
+bool CMlQvfReader::ReadTemplateAttributeOf(const CMlQvfCommandView& info, CMlAttribute* out) {
   if (info.name == "\\V" || info.name == "\\I" || info.name == "\\L") return ReadAttribute(info.square, out);
   out->explicit_ = false;
   return true;
 }
 
-void CMlQvfReader::ReadTemplateElementAttribute(std::string_view last_token, CMlAttribute* out) {
-  ReadTemplateAttribute(last_token, out);
+void CMlQvfReader::ReadTemplateElementAttribute(const CMlQvfToken& last_token, CMlAttribute* out) {
+  // A listed token starts with a backslash or is one of "&", "#" and "|":
+  // its parts always read.
+  ReadTemplateAttributeOf(last_token.command, out);
   if (!rules_.reads_nudges || template_attrs_.empty()) return;
   CMlAttribute own;
   ReadAttribute(template_attrs_, &own);
@@ -1049,13 +1055,14 @@ bool CMlQvfReader::ContentAt(size_t keyword_at, std::string_view* content) {
 
 bool CMlQvfReader::ReadKeptHead(const std::string& text, std::string_view* content) {
   const std::string_view t(text);
-  auto it = read_heads().begin();
+  auto& heads = read_heads();
+  auto it = heads.begin();
   size_t head = std::string_view::npos;
-  for (; it != read_heads().end(); ++it)
+  for (; it != heads.end(); ++it)
     if ((*it)->rules == &rules_ && (head = kept_head_length(**it, t)) != std::string_view::npos) break;
-  if (it == read_heads().end()) return false;
-  read_heads().splice(read_heads().begin(), read_heads(), it);
-  const ReadHead& h = *read_heads().front();
+  if (it == heads.end()) return false;
+  heads.splice(heads.begin(), heads, it);
+  const ReadHead& h = *heads.front();
   TakeTextAsOneLine(t.substr(head));
   GroupEndsKept::Start(text_);
   // This target's elements may add colours to the model: it gets a copy.
@@ -1072,7 +1079,7 @@ bool CMlQvfReader::ReadKeptHead(const std::string& text, std::string_view* conte
     shared_preference_ = h.preference;
     preference_ = shared_preference_.get();
   }
-  head_ = read_heads().front();
+  head_ = heads.front();
   styles_ = h.styles;
   root_->SetAttribute(h.root);
   return ContentAt(0, content);
@@ -1259,6 +1266,30 @@ Command command_of(std::string_view n) {
 }
 }  // namespace
 
+namespace {
+// Tokens joined into one text: a view of the read text while they stand
+// side by side in it (as they nearly always do), a copy of their own else.
+class JoinedTokens {
+ public:
+  void Add(std::string_view token) {
+    if (!copied_ && (view_.empty() || view_.data() + view_.size() == token.data())) {
+      view_ = view_.empty() ? token : std::string_view(view_.data(), view_.size() + token.size());
+      return;
+    }
+    if (!copied_) copy_.assign(view_);
+    copied_ = true;
+    copy_ += token;
+  }
+  bool empty() const { return copied_ ? copy_.empty() : view_.empty(); }
+  std::string_view view() const { return copied_ ? std::string_view(copy_) : view_; }
+
+ private:
+  std::string_view view_;
+  std::string copy_;
+  bool copied_ = false;
+};
+}  // namespace
+
 bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content) {
   // The root's content counts 0, a box in it 1, and so on: a content at
   // depth n belongs to a node at depth n of the tree.
@@ -1304,18 +1335,19 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
     if (command == Command::kTemplate) {
       int type;
       if (!template_type(tokens[i], &type)) return false;
-      std::string base, pre, post;
+      std::string_view base;
+      JoinedTokens pre, post;
       if (type >= kTemplateLsubscriptLsuperscript && type <= kTemplateLsuperscript) {
-        pre = token;
+        pre.Add(token);
         bool has_base = false;
         size_t j = i + 1;
         for (; j < tokens.size(); ++j) {
           int t2;
           if (!template_type(tokens[j], &t2)) return false;
           if (t2 >= 18 && t2 <= 20 && !has_base) {
-            pre += tokens[j].text;
+            pre.Add(tokens[j].text);
           } else if (t2 >= 15 && t2 <= 17) {
-            post += tokens[j].text;
+            post.Add(tokens[j].text);
             has_base = true;
           } else if (!has_base) {
             base = tokens[j].text;
@@ -1329,13 +1361,13 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
         // A script with nothing before it to stand on (as "{}^{14}C" reads)
         // is written on an empty base, with the scripts that follow it.
         const bool bare = type >= kTemplateSubscriptSuperscript && type <= kTemplateSuperscript;
-        if (bare) post = token;
+        if (bare) post.Add(token);
         size_t j = i + 1;
         for (; j < tokens.size(); ++j) {
           int t2;
           if (!template_type(tokens[j], &t2)) return false;
           if (t2 < 15 || t2 > 17) break;
-          post += tokens[j].text;
+          post.Add(tokens[j].text);
         }
         if (!post.empty()) {
           if (!bare) base = token;
@@ -1343,7 +1375,7 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
         }
       }
       if (!pre.empty() || !post.empty()) {
-        if (!ReadMultiScript(base, pre, post, container)) return false;
+        if (!ReadMultiScript(base, pre.view(), post.view(), container)) return false;
         continue;
       }
       if (!ReadTemplate(info.params, info.square, info.body, container)) return false;
@@ -1352,16 +1384,16 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
 
     // Post-scripts after a non-template base gather with it too.
     if (i + 1 < tokens.size()) {
-      std::string post;
+      JoinedTokens post;
       size_t j = i + 1;
       for (; j < tokens.size(); ++j) {
         int t2;
         if (!template_type(tokens[j], &t2)) return false;
         if (t2 < 15 || t2 > 17) break;
-        post += tokens[j].text;
+        post.Add(tokens[j].text);
       }
       if (!post.empty()) {
-        if (!ReadMultiScript(token, "", post, container)) return false;
+        if (!ReadMultiScript(token, "", post.view(), container)) return false;
         i = j - 1;
         continue;
       }
@@ -1430,7 +1462,7 @@ bool CMlQvfReader::ReadAlign(CMlTemplate* container) {
 bool CMlQvfReader::ReadMultiBox(std::string_view params, std::string_view body, CMlTemplate* container) {
   CMlQvfPieces a = SplitArguments(params);
   if (a.size() < 2) return Fail(kMlIllegalQvf, "ReadMultiBox");
-  CMlQvfPieces lines = Tokens(body);
+  CMlQvfTokens lines = Tokens(body);
   if (g_items_read > qv::max_qvf_nodes()) return TooManyItems();
   CMlMultiLine* m = new CMlMultiLine(to_int(a[0]), to_int(a[1]), static_cast<int>(lines.size()));
   container->AddChild(m);

@@ -104,6 +104,8 @@ using CMlQvfPieces = CMlQvfSmallList<std::string_view, 12>;
 struct CMlQvfToken {
   std::string_view text;
   CMlQvfCommandView command;
+  // Read as its text wherever a token's text is asked for.
+  operator std::string_view() const { return text; }
 };
 using CMlQvfTokens = CMlQvfSmallList<CMlQvfToken, 8>;
 
@@ -151,6 +153,11 @@ class CMlQvfReader {
   // Tokens with what GetCommandInfo would find in each.
   static CMlQvfTokens TokenizeCommands(std::string_view text, size_t most = SIZE_MAX);
   bool GetCommandInfo(std::string_view token, CMlQvfCommandView* info);
+  // The same for a listed token: its parts were found when it was listed.
+  bool GetCommandInfo(const CMlQvfToken& token, CMlQvfCommandView* info) {
+    *info = token.command;
+    return true;
+  }
   static CMlQvfPieces SplitArguments(std::string_view text);
   static std::string GetBracketArgument(int kind, const std::string& text, size_t* position);
   static std::string_view GetBracketView(int kind, std::string_view text, size_t* position);
@@ -241,8 +248,8 @@ class CMlQvfReader {
 
   // The tokens of a body, as many as the read may still take: a body with
   // more makes the read too large (the rest of it is not listed, and
-  // ReadContent and ReadQvf refuse the text).
-  CMlQvfPieces Tokens(std::string_view body);
+  // ReadContent and ReadQvf refuse the text). Each comes with its parts.
+  CMlQvfTokens Tokens(std::string_view body);
 
   std::string Place(const char* operation) const;
   bool Fail(int code, const char* operation);
@@ -251,7 +258,9 @@ class CMlQvfReader {
   // A template element's attribute: the one ReadTemplateAttribute gives for
   // the body's last token, and, where the target reads nudges, the non-zero
   // nudges of the template's own attribute list.
-  void ReadTemplateElementAttribute(std::string_view last_token, CMlAttribute* out);
+  void ReadTemplateElementAttribute(const CMlQvfToken& last_token, CMlAttribute* out);
+  // ReadTemplateAttribute of a token whose parts are known.
+  bool ReadTemplateAttributeOf(const CMlQvfCommandView& info, CMlAttribute* out);
 
   const QvfTargetRules& rules_;
   short warning_comment_;

@@ -46,7 +46,7 @@ bool CMlQvfReader::ReadTemplate(std::string_view params, std::string_view square
   auto unknown = [&]() {
     AddWarning("The QVF command is not supported. Ignored.", Place("ReadTemplate - Unknown Template"));
     // What the template holds is still written, without the template.
-    CMlQvfPieces tokens = Tokens(body);
+    CMlQvfTokens tokens = Tokens(body);
     for (size_t k = 0; k < tokens.size(); ++k) {
       CMlQvfCommandView info;
       if (!GetCommandInfo(tokens[k], &info)) continue;
@@ -97,9 +97,9 @@ bool CMlQvfReader::ReadTemplate(std::string_view params, std::string_view square
 }
 
 bool CMlQvfReader::ReadFence(int type, std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = Tokens(body);
+  CMlQvfTokens t = Tokens(body);
   if (t.size() < (type == kTemplateLeftRight ? 3u : 2u)) return Fail(kMlIllegalQvf, "ReadFence");
-  auto code = [&](std::string_view token, int* out) {
+  auto code = [&](const CMlQvfToken& token, int* out) {
     CMlQvfCommandView info;
     if (!GetCommandInfo(token, &info)) return false;
     CMlQvfPieces a = SplitArguments(info.params);
@@ -119,7 +119,8 @@ bool CMlQvfReader::ReadFence(int type, std::string_view body, CMlTemplate* conta
 
 namespace {
 // The first parameter of a symbol token that must have the given name.
-bool symbol_param(CMlQvfReader& r, std::string_view token, const char* name, size_t min_items, CMlQvfPieces* items) {
+bool symbol_param(CMlQvfReader& r, const CMlQvfToken& token, const char* name, size_t min_items,
+                  CMlQvfPieces* items) {
   CMlQvfCommandView info;
   if (!r.GetCommandInfo(token, &info)) return false;
   if (name && info.name != name) return false;
@@ -148,7 +149,7 @@ std::pair<CMlTemplate*, CMlBox*> add_accent(CMlTemplate* container, int position
 }  // namespace
 
 bool CMlQvfReader::ReadUpperLowerHorizontal(int type, std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = Tokens(body);
+  CMlQvfTokens t = Tokens(body);
   CMlQvfPieces a;
   if (t.size() < 3 || !symbol_param(*this, t[2], "\\V", 1, &a)) return Fail(kMlIllegalQvf, "ReadUpperLowerHorizontal");
   auto* e = new CMlUpperLowerHorizontal(type, to_int(a[0]));
@@ -158,7 +159,7 @@ bool CMlQvfReader::ReadUpperLowerHorizontal(int type, std::string_view body, CMl
 }
 
 bool CMlQvfReader::ReadMid(std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = Tokens(body);
+  CMlQvfTokens t = Tokens(body);
   CMlQvfPieces a;
   if (t.size() < 3 || !symbol_param(*this, t[2], "\\V", 1, &a)) return Fail(kMlIllegalQvf, "ReadMid");
   auto* e = new CMlMid(to_int(a[0]));
@@ -168,7 +169,7 @@ bool CMlQvfReader::ReadMid(std::string_view body, CMlTemplate* container) {
 }
 
 bool CMlQvfReader::ReadFraction(int type, std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = Tokens(body);
+  CMlQvfTokens t = Tokens(body);
   bool one_box = type == kTemplateDivision || type == kTemplateRdivision || type == kTemplateAngleDivision;
   // A two-box fraction needs both slots (and type 6 its bar); a one-box
   // division its slot.
@@ -194,7 +195,7 @@ bool CMlQvfReader::ReadFraction(int type, std::string_view body, CMlTemplate* co
 }
 
 bool CMlQvfReader::ReadRoot(int type, std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = Tokens(body);
+  CMlQvfTokens t = Tokens(body);
   bool index = type == kTemplateRootOf || type == kTemplateRrootOf;
   if (t.size() < (index ? 2u : 1u)) return Fail(kMlIllegalQvf, "ReadRoot");
   auto* r = new CMlRoot(type);
@@ -205,7 +206,7 @@ bool CMlQvfReader::ReadRoot(int type, std::string_view body, CMlTemplate* contai
 }
 
 bool CMlQvfReader::ReadScript(int type, std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = Tokens(body);
+  CMlQvfTokens t = Tokens(body);
   if (t.empty()) return Fail(kMlIllegalQvf, "ReadScript");
   auto* s = new CMlScript(type);
   container->AddChild(s);
@@ -219,9 +220,9 @@ bool CMlQvfReader::ReadScript(int type, std::string_view body, CMlTemplate* cont
 }
 
 bool CMlQvfReader::ReadSum(int type, std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = Tokens(body);
+  CMlQvfTokens t = Tokens(body);
   size_t op = type == kTemplateOpBox ? 1 : (type == kTemplateOpSubBox || type == kTemplateOpUnderBox ? 2 : 3);
-  if (t.size() <= op || t[op].compare(0, 2, "\\L") != 0) return Fail(kMlIllegalQvf, "ReadSum");
+  if (t.size() <= op || t[op].text.compare(0, 2, "\\L") != 0) return Fail(kMlIllegalQvf, "ReadSum");
   size_t p = 2;
   SkipBracketGroup(3, t[op], &p);
   CMlQvfPieces a = SplitArguments(GetBracketView(1, t[op], &p));
@@ -237,7 +238,7 @@ bool CMlQvfReader::ReadSum(int type, std::string_view body, CMlTemplate* contain
 }
 
 bool CMlQvfReader::ReadIntegral(int type, std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = Tokens(body);
+  CMlQvfTokens t = Tokens(body);
   size_t sign = type == kTemplateIntBox ? 1 : (type == kTemplateIntSubBox || type == kTemplateIntUnderBox ? 2 : 3);
   if (t.size() <= sign) return Fail(kMlIllegalQvf, "ReadIntegral");
   CMlQvfCommandView info;
@@ -256,7 +257,7 @@ bool CMlQvfReader::ReadIntegral(int type, std::string_view body, CMlTemplate* co
 }
 
 bool CMlQvfReader::ReadLongArrow(int type, std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = Tokens(body);
+  CMlQvfTokens t = Tokens(body);
   size_t arrow = type == kTemplateArrowUnderOverBox ? 2 : 1;
   CMlQvfPieces a;
   if (t.size() <= arrow || !symbol_param(*this, t[arrow], "\\V", 1, &a)) return Fail(kMlIllegalQvf, "ReadLongArrow");
@@ -268,7 +269,7 @@ bool CMlQvfReader::ReadLongArrow(int type, std::string_view body, CMlTemplate* c
 }
 
 bool CMlQvfReader::ReadUnderOver(int type, std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = Tokens(body);
+  CMlQvfTokens t = Tokens(body);
   CMlQvfPieces a;
   if (t.size() < 2 || !symbol_param(*this, t[1], "\\V", 1, &a)) return Fail(kMlIllegalQvf, "ReadUnderOver");
   auto* e = new CMlUnderOver(type, to_int(a[0]));
@@ -279,7 +280,7 @@ bool CMlQvfReader::ReadUnderOver(int type, std::string_view body, CMlTemplate* c
 
 bool CMlQvfReader::ReadMatrix(std::string_view body, CMlTemplate* container, int rows, int columns, int row_align,
                               int column_align) {
-  CMlQvfPieces t = Tokens(body);
+  CMlQvfTokens t = Tokens(body);
   if (columns < 0 || t.size() < static_cast<size_t>(columns)) return Fail(kMlIllegalQvf, "ReadMatrix");
   // Each matrix keeps its own rule lines, so that a matrix in a cell does not
   // change the lines of the matrix around it.
@@ -317,7 +318,7 @@ bool CMlQvfReader::ReadMatrix(std::string_view body, CMlTemplate* container, int
     return Fail(kMlIllegalQvf, "ReadMatrix");
   if (t.size() - k < static_cast<size_t>(columns)) return Fail(kMlIllegalQvf, "ReadMatrix");
   struct Group {
-    CMlQvfPieces cells;
+    CMlQvfTokens cells;
     int column_align, row_align;
   };
   std::vector<Group> groups;
@@ -351,7 +352,7 @@ bool CMlQvfReader::ReadMatrix(std::string_view body, CMlTemplate* container, int
 }
 
 bool CMlQvfReader::ReadAccent2(std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = Tokens(body);
+  CMlQvfTokens t = Tokens(body);
   CMlQvfPieces a;
   if (t.size() < 2 || !symbol_param(*this, t[1], "\\A", 2, &a)) return Fail(kMlIllegalQvf, "ReadAccent2");
   CMlAttribute attr;
@@ -378,7 +379,7 @@ bool CMlQvfReader::ReadAccent2(std::string_view body, CMlTemplate* container) {
 }
 
 bool CMlQvfReader::ReadWide(std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = Tokens(body);
+  CMlQvfTokens t = Tokens(body);
   CMlQvfPieces a;
   if (t.size() < 2 || !symbol_param(*this, t[1], "\\VS", 1, &a)) return Fail(kMlIllegalQvf, "ReadWide");
   auto* e = new CMlWide(to_int(a[0]));
@@ -388,7 +389,7 @@ bool CMlQvfReader::ReadWide(std::string_view body, CMlTemplate* container) {
 }
 
 bool CMlQvfReader::ReadNegate(std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = Tokens(body);
+  CMlQvfTokens t = Tokens(body);
   CMlQvfPieces a;
   if (t.size() < 2 || !symbol_param(*this, t[1], "\\V", 1, &a)) return Fail(kMlIllegalQvf, "ReadNegate");
   auto* e = new CMlThrough(to_int(a[0]), -1);
@@ -398,7 +399,7 @@ bool CMlQvfReader::ReadNegate(std::string_view body, CMlTemplate* container) {
 }
 
 bool CMlQvfReader::ReadTempBox(std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = Tokens(body);
+  CMlQvfTokens t = Tokens(body);
   CMlQvfPieces a;
   if (t.size() < 2 || !symbol_param(*this, t[1], "\\V", 2, &a)) return Fail(kMlIllegalQvf, "ReadTempBox");
   auto* e = new CMlTempBox(to_int(a[1]));
@@ -408,7 +409,7 @@ bool CMlQvfReader::ReadTempBox(std::string_view body, CMlTemplate* container) {
 }
 
 bool CMlQvfReader::ReadSlot(int type, std::string_view body, CMlTemplate* container) {
-  CMlQvfPieces t = Tokens(body);
+  CMlQvfTokens t = Tokens(body);
   if (t.empty()) return Fail(kMlIllegalQvf, "ReadSlot");
   auto* e = new CMlSlot(type);
   container->AddChild(e);
@@ -418,13 +419,13 @@ bool CMlQvfReader::ReadSlot(int type, std::string_view body, CMlTemplate* contai
 
 bool CMlQvfReader::ReadMultiScript(std::string_view base, std::string_view pre, std::string_view post,
                                    CMlTemplate* container) {
-  CMlQvfPieces b = Tokens(base), pre_t = Tokens(pre), post_t = Tokens(post);
+  CMlQvfTokens b = Tokens(base), pre_t = Tokens(pre), post_t = Tokens(post);
   // Every script token is checked before the element is made.
   struct Script {
     int type;
-    CMlQvfPieces boxes;
+    CMlQvfTokens boxes;
   };
-  auto read = [&](const CMlQvfPieces& tokens, int both, std::vector<Script>* out) {
+  auto read = [&](const CMlQvfTokens& tokens, int both, std::vector<Script>* out) {
     for (size_t k = 0; k < tokens.size(); ++k) {
       CMlQvfCommandView info;
       if (!GetCommandInfo(tokens[k], &info)) return false;
@@ -493,7 +494,7 @@ bool CMlQvfReader::ReadAccent(std::string_view attrs, std::string_view params, s
                               CMlTemplate* container) {
   CMlQvfPieces a = SplitArguments(params);
   if (a.size() < 2) return Fail(kMlIllegalQvf, "ReadAccent");
-  CMlQvfPieces t = Tokens(body);
+  CMlQvfTokens t = Tokens(body);
   if (t.empty()) return Fail(kMlIllegalQvf, "ReadAccent");  // an accent with nothing to accent
   int position = to_int(a[0]), code = to_int(a[1]);
   auto [e, box] = add_accent(container, position, code);
