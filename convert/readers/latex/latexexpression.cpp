@@ -2,6 +2,7 @@
 // joining of bases with their scripts, the dispatcher, and the readers of
 // scripts, accents, "\oalign" stacks and inner formulas.
 #include <cstring>
+#include <optional>
 
 #include "convert/model/mlaccent.h"
 #include "convert/model/mlerror.h"
@@ -32,9 +33,20 @@ const StyleSwitch kStyleSwitches[] = {
     {"\\it", kIt}, {"\\rm", kRm}, {"\\sf", kIgnored}, {"\\tt", kIgnored}, {"\\sl", kIgnored}, {"\\em", kIgnored},
 };
 
+// A token whose text, cut again, is the token itself: a symbol command of
+// the character table, or one plain character (not one that stands for
+// itself only when escaped, nor one that opens a construct).
+bool CutsAsItself(const LatexToken& t) {
+  if (t.kind == kLatexSymbol) return t.symbol_row >= 0;
+  if (t.kind != kLatexCharacter || t.text.size() != 1) return false;
+  const unsigned char c = static_cast<unsigned char>(t.text[0]);
+  return c > ' ' && c < 0x7F && !std::strchr("#$%&_{}^~\\", c);
+}
+
+const std::string kNoArgument;
+
 const std::string& first_argument(const LatexToken* t) {
-  static const std::string empty;
-  return t && !t->arguments.empty() ? t->arguments[0] : empty;
+  return t && !t->arguments.empty() ? t->arguments[0] : kNoArgument;
 }
 
 // Whether what is read next is all its slot holds, for one read.
@@ -203,7 +215,7 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
   // The tokens hold what is read of the text from here on. A text nested
   // deep (a fraction in a fraction ... in a group) would otherwise stand in
   // memory once at every level of its nesting.
-  std::string().swap(after_switches);
+  if (start > 0) std::string().swap(after_switches);
   if (let_go) std::string().swap(const_cast<std::string&>(text));
 
   const size_t n = tokens.size();
@@ -408,11 +420,19 @@ bool CMlLatex::ReadScript(const LatexToken& base, const LatexToken* sub, const L
   const bool nolimits = (sub && sub->text == "\\nolimits_") || (sup && sup->text == "\\nolimits^");
   if (base.kind == kLatexUnderOver && (base.text == "\\underbrace" || base.text == "\\overbrace") && !nolimits)
     limits = true;
-  const LatexTokenList cut_list;
-  std::vector<LatexToken>& cut = *cut_list;
-  if (!TokenizeText(base.text, &cut, true)) return false;
-  size_t count = cut.size();
-  if (count == 1 && (cut[0].kind == kLatexCharacter || cut[0].kind == kLatexSymbol)) count = cut[0].text.size();
+  // The base's text cut again: one character or a symbol command of the
+  // table is its own cut, a group's content is cut.
+  std::optional<LatexTokenList> cut_list;
+  const LatexToken* first = &base;
+  size_t cut_count = 1;
+  if (!CutsAsItself(base)) {
+    std::vector<LatexToken>& cut = *cut_list.emplace();
+    if (!TokenizeText(base.text, &cut, true)) return false;
+    cut_count = cut.size();
+    first = cut.data();
+  }
+  size_t count = cut_count;
+  if (count == 1 && (first->kind == kLatexCharacter || first->kind == kLatexSymbol)) count = first->text.size();
   bool beside_only = count == 0 || frame_.Version() < kMultiScriptVersion;
   const std::string& lower = first_argument(sub);
   const std::string& upper = first_argument(sup);
@@ -420,14 +440,14 @@ bool CMlLatex::ReadScript(const LatexToken& base, const LatexToken* sub, const L
   // An integral or a big operator takes the scripts as its limits and the
   // token after them as its operand. Only a base that is the operator alone
   // is read so; a longer base keeps its content as the base of scripts.
-  if (!beside_only && sub && cut.size() == 1) {
+  if (!beside_only && sub && cut_count == 1) {
     auto read_operand = [&](CMlBox* box) {
       if (!next) return true;
       if (!ReadOperand(*next, a, box, level)) return false;
       *consumed_next = true;
       return true;
     };
-    const LatexOperatorOf of = FindOperator(cut[0]);
+    const LatexOperatorOf of = FindOperator(*first);
     if (of.integral) {
       const CMlIntegralEntry& integral = of.integral_entry;
       int type = sup ? (limits ? kTemplateIntUnderOverBox : kTemplateIntSubSuperBox)

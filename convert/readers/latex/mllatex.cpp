@@ -281,18 +281,25 @@ bool CMlLatex::ReadLatex(const std::string& text, bool* plain_tex, std::string* 
   // a document the system wrote opens in the size it was written with.
   if (!frame_.Start("CMlLatex::ReadLatex", document_class_size(text), true)) return false;
   // The segment is cut into room the thread keeps for its next read,
-  // unless a long one made it large.
-  thread_local qv::ThreadCache<std::string> segment_room;
-  std::string segment;
-  segment.swap(segment_room.get());
+  // unless a long one made it large (or a read on the thread uses it).
+  struct SegmentRoom {
+    std::string text;
+    bool busy = false;
+  };
+  thread_local qv::ThreadCache<SegmentRoom> segment_room;
+  SegmentRoom& room = segment_room.get();
+  std::string own;
   struct GiveBack {
-    std::string& room;
-    std::string& segment;
+    SegmentRoom* room;
     ~GiveBack() {
-      segment.clear();
-      if (segment.capacity() <= (std::size_t{1} << 16)) room.swap(segment);
+      if (!room) return;
+      room->busy = false;
+      room->text.clear();
+      qv::TrimRoom(room->text, std::size_t{1} << 16);
     }
-  } give_back{segment_room.get(), segment};
+  } give_back{room.busy ? nullptr : &room};
+  std::string& segment = give_back.room ? room.text : own;
+  room.busy = true;
   int index = frame_.Options().block_index;
   if (!FindMath(text, &segment, &math_kind_, index, true, false)) {
     // A bare formula without delimiters reads as inline mathematics.
