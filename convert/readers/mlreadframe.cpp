@@ -315,10 +315,7 @@ void SetNestingError(int code, const std::string& place) {
   SetRefusal(code, place + " (nesting deeper than " + std::to_string(kMlMaxReadDepth) + ")");
 }
 
-CMlReadDepth::Scope::Scope(CMlReadDepth& depth, int code, const char* place) : depth_(depth) {
-  ok_ = ++depth_.level_ <= kMlMaxReadDepth;
-  if (!ok_) SetNestingError(code, place);
-}
+void CMlReadDepth::Scope::Refuse(int code, const char* place) { SetNestingError(code, place); }
 
 // The equation's own box is a node of the model too.
 int64_t MlElementsLeft() { return qv::max_qvf_nodes() - 1 - CMlBase::MadeCount(); }
@@ -345,11 +342,6 @@ std::string MlCodePageLocaleName(int code_page) {
   }
 }
 
-int MlCharLength(const std::string& text, size_t pos) {
-  if (pos >= text.size()) return 0;
-  if (!qv::is_lead_byte(static_cast<unsigned char>(text[pos]))) return 1;
-  return pos + 1 < text.size() ? 2 : 0;
-}
 
 bool MlIsLetter(unsigned char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;

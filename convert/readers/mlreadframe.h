@@ -35,6 +35,7 @@
 #include "convert/model/mlinfo.h"
 #include "convert/model/mloptions.h"
 #include "core/ceqinfo.h"
+#include "platform/codepage.h"
 #include "platform/limits.h"
 
 // Entries of the style table (QVF style indexes).
@@ -182,13 +183,17 @@ class CMlReadDepth {
  public:
   class Scope {
    public:
-    Scope(CMlReadDepth& depth, int code, const char* place);
+    Scope(CMlReadDepth& depth, int code, const char* place) : depth_(depth) {
+      ok_ = ++depth_.level_ <= kMlMaxReadDepth;
+      if (!ok_) [[unlikely]] Refuse(code, place);
+    }
     ~Scope() { --depth_.level_; }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
     bool ok() const { return ok_; }
 
    private:
+    static void Refuse(int code, const char* place);
     CMlReadDepth& depth_;
     bool ok_;
   };
@@ -249,4 +254,8 @@ bool MlRunGuarded(const char* place, Step step) {
 // The length in bytes of the character at `pos` in the configured code page:
 // 1, 2 for a lead byte with its trail byte, 0 at the end of the text or for a
 // lead byte without a trail byte.
-int MlCharLength(const std::string& text, size_t pos);
+inline int MlCharLength(const std::string& text, size_t pos) {
+  if (pos >= text.size()) return 0;
+  if (!qv::is_lead_byte(static_cast<unsigned char>(text[pos]))) return 1;
+  return pos + 1 < text.size() ? 2 : 0;
+}
