@@ -83,11 +83,13 @@ struct CMlXMLPreScan {
 // declarations; it neither allocates per node nor recurses per element.
 CMlXMLPreScan PreScanXML(std::string_view text, const CMlXMLLimits& limits);
 
+// A handle of a node: a pointer that the document owns, copied freely and
+// (with no destructor of its own) passed and returned in a register, as the
+// MathML writers make and hand on thousands of them.
 class CMlXMLNode {
  public:
   CMlXMLNode() = default;
   explicit CMlXMLNode(CMlXMLNodeData* node) : node_(node) {}
-  virtual ~CMlXMLNode() = default;
 
   bool IsNull() const { return node_ == nullptr; }
   CMlXMLNodeData* GetData() const { return node_; }

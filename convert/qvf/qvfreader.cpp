@@ -612,13 +612,13 @@ CMlQvfTokens CMlQvfReader::TokenizeCommands(std::string_view t, size_t most) {
   size_t i = 0;
   while (i < t.size() && tokens.size() <= most) {
     char c = t[i];
+    // Each token is made in its place in the list.
     if (c == '&' || c == '#' || c == '|') {
-      CMlQvfToken token;
+      CMlQvfToken& token = tokens.emplace_back();
       token.text = token.command.name = piece(t, i, 1);
-      tokens.push_back(token);
       ++i;
     } else if (c == '\\') {
-      CMlQvfToken token;
+      CMlQvfToken& token = tokens.emplace_back();
       size_t p = i + 1;
       SkipLetters(t, &p);
       token.command.name = piece(t, i, p - i);
@@ -626,7 +626,6 @@ CMlQvfTokens CMlQvfReader::TokenizeCommands(std::string_view t, size_t most) {
       token.command.params = group(1, &p);
       token.command.body = group(2, &p);
       token.text = piece(t, i, p - i);
-      tokens.push_back(token);
       i = p;
     } else {
       ++i;
@@ -1491,6 +1490,29 @@ CMlQvfPieces items_of(std::string_view params) {
 }  // namespace
 
 bool CMlQvfReader::ReadCharacter(std::string_view attrs, std::string_view params, int strut, CMlTemplate* container) {
+  auto class_of = [](char c) { return is_letter(c) ? 2 : (is_digit(c) ? 6 : 0); };
+  // Nearly every character command is one run of one class, without an
+  // attribute list, escapes or a double-byte lead: it takes its class's
+  // style at once (what the general way below gives it).
+  if (attrs.empty() && !params.empty() && !has_comma_or_escape(params)) {
+    const int cls = class_of(params[0]);
+    bool one_run = true;
+    for (char c : params) {
+      const auto u = static_cast<unsigned char>(c);
+      if (class_of(c) != cls || (u >= 1 && u <= 4)) {
+        one_run = false;
+        break;
+      }
+    }
+    if (one_run) {
+      CMlCharacter* ch = new CMlCharacter(std::string(params), false, strut);
+      container->AddChild(ch);
+      CMlAttribute& a = ch->Attribute();
+      a = styles_[cls];
+      if (IsFunctionName(ch->GetText())) a.style_bits = 0;
+      return true;
+    }
+  }
   std::string chars;
   if (!params.empty() && !has_comma_or_escape(params)) {
     chars = params;  // one item without escapes: the characters as they stand
@@ -1509,7 +1531,6 @@ bool CMlQvfReader::ReadCharacter(std::string_view attrs, std::string_view params
   }
   CMlAttribute attr0;
   ReadAttribute(attrs, &attr0);
-  auto class_of = [](char c) { return is_letter(c) ? 2 : (is_digit(c) ? 6 : 0); };
   // The attribute a run of one class gets; false for a style index the
   // eleven-entry style table does not have.
   auto attribute_for = [&](int cls, const std::string& run, bool function_test, CMlAttribute* out) {

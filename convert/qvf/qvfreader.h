@@ -70,6 +70,15 @@ class CMlQvfSmallList {
   bool empty() const { return size_ == 0; }
   const T& operator[](std::size_t i) const { return size_ <= N ? inline_[i] : heap_[i]; }
   const T& back() const { return (*this)[size_ - 1]; }
+  // A new last entry, as T() makes it, to be filled in place.
+  __attribute__((always_inline)) T& emplace_back() {
+    if (size_ < N) {
+      inline_[size_] = T();
+      return inline_[size_++];
+    }
+    Spill(T());
+    return heap_.back();
+  }
   __attribute__((always_inline)) void push_back(const T& v) {
     if (size_ < N) {
       inline_[size_++] = v;
