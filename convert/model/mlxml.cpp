@@ -86,13 +86,16 @@ Text to_pool(CMlXMLTree* t, std::string_view narrow) {
   if (narrow.empty()) return {};
   // Copied and checked in one pass; the rare other text is made again as
   // UTF-16 (the bytes copied so far stay unused in the pool).
+  // What the writer will escape in it is noted on the way.
   char* p = static_cast<char*>(t->Allocate(narrow.size(), 1));
+  unsigned char escapes = 0;
   for (std::size_t i = 0; i < narrow.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(narrow[i]);
     if (!kPlainBytes.of[c]) return t->Copy(to_utf16(narrow));
     p[i] = static_cast<char>(c);
+    escapes |= kEscapeClasses.of[c];
   }
-  return {p, static_cast<std::uint32_t>(narrow.size()), false};
+  return {p, static_cast<std::uint32_t>(narrow.size()), false, escapes};
 }
 
 // UTF-16 -> narrow; text that starts with U+2062 (invisible times) reads as "".

@@ -20,12 +20,33 @@
 
 namespace qv::mlxml {
 
+// The ASCII units that an escaping writer must look at: 1 in text and
+// attribute values ("<"), 2 only in text (">"), 3 only in attribute values
+// ("\""); 8 for "&", which a writer that leaves ampersands as they stand
+// passes.
+struct EscapeClasses {
+  unsigned char of[128] = {};
+  constexpr EscapeClasses() {
+    of[static_cast<int>('&')] = 8;
+    of[static_cast<int>('<')] = 1;
+    of[static_cast<int>('>')] = 2;
+    of[static_cast<int>('"')] = 3;
+  }
+};
+inline constexpr EscapeClasses kEscapeClasses;
+// A text's escape classes not looked at yet.
+inline constexpr unsigned char kEscapesUnknown = 0xFF;
+
 // A text held in a document's pool (not terminated): ASCII as bytes, any
 // other text as UTF-16 units. Both forms read alike, unit by unit.
 struct Text {
   const void* p = nullptr;
   std::uint32_t n = 0;
   bool wide = false;
+  // Of ASCII bytes put in by the document's builders: the escape classes
+  // of its bytes joined by "or" (0 for a text with nothing to escape), as
+  // found while they were copied; kEscapesUnknown else.
+  unsigned char escapes = kEscapesUnknown;
 
   const char* bytes() const { return static_cast<const char*>(p); }
   const char16_t* units() const { return static_cast<const char16_t*>(p); }

@@ -12,20 +12,7 @@
 namespace qv::mlxml {
 namespace {
 
-// Units that an escaping writer must look at: 1 in text and attribute values
-// ("<"), 2 only in text (">"), 3 only in attribute values ("\""); 4 for
-// anything beyond ASCII; 8 for "&", which a writer that leaves ampersands
-// as they stand passes.
-struct EscapeClasses {
-  unsigned char of[128] = {};
-  constexpr EscapeClasses() {
-    of[static_cast<int>('&')] = 8;
-    of[static_cast<int>('<')] = 1;
-    of[static_cast<int>('>')] = 2;
-    of[static_cast<int>('"')] = 3;
-  }
-};
-constexpr EscapeClasses kEscapeClasses;
+// The escape class of a unit (kEscapeClasses), 4 for anything beyond ASCII.
 inline unsigned char escape_class(char16_t c) { return c >= 0x80 ? 4 : kEscapeClasses.of[c]; }
 
 // Writes one element the way an XML serialiser does: names as they are, text
@@ -184,9 +171,15 @@ class Writer {
         std::memcpy(&y, b + n - 4, 4);
         std::memcpy(at_, &x, 4);
         std::memcpy(at_ + n - 4, &y, 4);
-      } else if (n < 4) {
-        for (std::uint32_t i = 0; i < n; ++i) at_[i] = b[i];
-      } else {
+      } else if (n >= 2 && n < 4) {
+        std::uint16_t x, y;
+        std::memcpy(&x, b, 2);
+        std::memcpy(&y, b + n - 2, 2);
+        std::memcpy(at_, &x, 2);
+        std::memcpy(at_ + n - 2, &y, 2);
+      } else if (n == 1) {
+        *at_ = *b;
+      } else if (n > 16) {
         std::memcpy(at_, b, n);
       }
     } else {
@@ -200,8 +193,11 @@ class Writer {
     if (!t.wide) {
       // ASCII: only the four escapes to look for, and most texts have none.
       const char* b = t.bytes();
-      unsigned char any = 0;
-      for (std::uint32_t i = 0; i < t.n; ++i) any |= kEscapeClasses.of[static_cast<unsigned char>(b[i])];
+      unsigned char any = t.escapes;  // found when the text was put in, where it was
+      if (any == kEscapesUnknown) {
+        any = 0;
+        for (std::uint32_t i = 0; i < t.n; ++i) any |= kEscapeClasses.of[static_cast<unsigned char>(b[i])];
+      }
       if ((kRawAmpersands ? any & ~8 : any) == 0) {
         CopyBytes(b, t.n);
         return;

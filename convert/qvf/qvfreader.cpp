@@ -215,7 +215,18 @@ std::list<std::shared_ptr<ReadHead>>& read_heads() {
 constexpr std::string_view kDateOpen = "\\DATE(";
 constexpr std::string_view kContentWord = "\\CONTENT";
 
-bool date_char(char c) { return (c >= '0' && c <= '9') || c == ',' || c == ' ' || c == ':' || c == '\r' || c == '\n'; }
+// The bytes a date's figures are written with, as a table: every head read
+// passes over its date.
+struct DateBytes {
+  bool of[256] = {};
+  constexpr DateBytes() {
+    for (int c = '0'; c <= '9'; ++c) of[c] = true;
+    of[static_cast<int>(',')] = of[static_cast<int>(' ')] = of[static_cast<int>(':')] = true;
+    of[static_cast<int>('\r')] = of[static_cast<int>('\n')] = true;
+  }
+};
+constexpr DateBytes kDateBytes;
+bool date_char(char c) { return kDateBytes.of[static_cast<unsigned char>(c)]; }
 
 // Where `text`'s content keyword stands when its head is `h`'s; npos else.
 size_t kept_head_length(const ReadHead& h, std::string_view text) {
@@ -612,10 +623,11 @@ CMlQvfTokens CMlQvfReader::TokenizeCommands(std::string_view t, size_t most) {
   size_t i = 0;
   while (i < t.size() && tokens.size() <= most) {
     char c = t[i];
-    // Each token is made in its place in the list.
+    // Each token is made in its place in the list, every part set.
     if (c == '&' || c == '#' || c == '|') {
       CMlQvfToken& token = tokens.emplace_back();
       token.text = token.command.name = piece(t, i, 1);
+      token.command.square = token.command.params = token.command.body = {};
       ++i;
     } else if (c == '\\') {
       CMlQvfToken& token = tokens.emplace_back();

@@ -70,12 +70,10 @@ class CMlQvfSmallList {
   bool empty() const { return size_ == 0; }
   const T& operator[](std::size_t i) const { return size_ <= N ? inline_[i] : heap_[i]; }
   const T& back() const { return (*this)[size_ - 1]; }
-  // A new last entry, as T() makes it, to be filled in place.
+  // A new last entry to be filled in place: left unset in the inline room
+  // (the caller sets every member), as T() makes it on the heap.
   __attribute__((always_inline)) T& emplace_back() {
-    if (size_ < N) {
-      inline_[size_] = T();
-      return inline_[size_++];
-    }
+    if (size_ < N) return inline_[size_++];
     Spill(T());
     return heap_.back();
   }
