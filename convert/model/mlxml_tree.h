@@ -166,17 +166,20 @@ struct CMlXMLTree {
   // many times, and each is copied and checked once per thread (it is kept
   // in the thread's name store then, which the document holds on to; see
   // NameStore). Empty when the name is not valid.
-  Text Name(std::string_view prefix, std::string_view local) {
-    if (prefix.empty() && local.size() - 1 < 255) {
-      // Most names come without a prefix: the same look-up in fewer steps.
+  __attribute__((always_inline)) Text Name(std::string_view prefix, std::string_view local) {
+    if (prefix.empty() && local.size() - 1 < 255 && names_) {
+      // Most names come without a prefix, and were used before: the same
+      // look-up in fewer steps, in the caller (the rest is a call of its own).
       const std::size_t len = local.size();
       const unsigned char first = static_cast<unsigned char>(local[0]);
       const unsigned char mid = static_cast<unsigned char>(local[len / 2]);
       const unsigned char last = static_cast<unsigned char>(local[len - 1]);
-      if (!names_) names_ = NameStore::OfThisThread();
       const Text& slot = names_->memo[(len * 31 + first * 7 + mid * 5 + last) % kNameSlots];
       if (slot.n == len && SameBytes(slot.bytes(), local.data(), len)) return slot;
     }
+    return NameLookedUp(prefix, local);
+  }
+  __attribute__((noinline)) Text NameLookedUp(std::string_view prefix, std::string_view local) {
     std::size_t len = prefix.size() + local.size();
     if (len == 0 || len > 255) return MakeName(prefix, local);
     unsigned char first = static_cast<unsigned char>(prefix.empty() ? local[0] : prefix[0]);
