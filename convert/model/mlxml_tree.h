@@ -283,7 +283,7 @@ struct CMlXMLTree {
   // make a valid name.
   Text MakeName(std::string_view prefix, std::string_view local);
   static constexpr std::size_t kMaxBlock = 1 << 20;
-  static constexpr std::size_t kNameSlots = 64;
+  static constexpr std::size_t kNameSlots = 256;
 
   // The valid ASCII names a thread's documents used, each copied once, and
   // a memo of the names used lately (the same bytes are the same name). A
