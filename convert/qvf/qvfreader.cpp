@@ -469,6 +469,11 @@ bool ends_with(std::string_view s, std::string_view suffix) {
 
 }  // namespace
 
+const CMlAttribute* CMlQvfReader::UnsetStyles() {
+  static const CMlAttribute unset[kStyleCount];
+  return unset;
+}
+
 CMlQvfReader::CMlQvfReader(const QvfTargetRules& rules, short warning_comment)
     : rules_(rules), warning_comment_(warning_comment) {}
 
@@ -841,7 +846,7 @@ bool CMlQvfReader::HeadsReadAlike(const std::string& head_a, const std::string& 
         ia.GetPlatform() != ib.GetPlatform() || ia.GetProductVersion() != ib.GetProductVersion() ||
         ia.GetFormatCode() != ib.GetFormatCode() || ia.GetVersionText() != ib.GetVersionText() ||
         ia.GetFormatVersionText() != ib.GetFormatVersionText() || ra.bad_number_ != rb.bad_number_ ||
-        !ra.preference_->AnswersAlike(*rb.preference_, static_cast<int>(std::size(ra.own_styles_))))
+        !ra.preference_->AnswersAlike(*rb.preference_, kStyleCount))
       return false;
   }
   return true;
@@ -887,7 +892,7 @@ void CMlQvfReader::StartReading(bool with_preference) {
   ReleasePreference();
   delete root_;
   head_.reset();
-  styles_ = own_styles_;
+  styles_ = own_styles_ ? own_styles_.get() : UnsetStyles();
   information_ = new CMlInformation();
   if (with_preference) preference_ = CMlPreference::Make().release();
   root_ = new CMlTopEquation();
@@ -1164,7 +1169,9 @@ bool CMlQvfReader::SetStyleAttributes() {
   int color0 = 0;
   preference_->GetColor(0, &color0, platform_);
 
-  for (int i = 0; i < static_cast<int>(std::size(own_styles_)); ++i) {
+  if (!own_styles_) own_styles_ = std::make_unique<CMlAttribute[]>(kStyleCount);
+  styles_ = own_styles_.get();
+  for (int i = 0; i < kStyleCount; ++i) {
     // The first style entry of the id, as CMlPreference::GetStyle finds it.
     const CMlStyleEntry* s = nullptr;
     for (const CMlStyleEntry& e : preference_->Styles())

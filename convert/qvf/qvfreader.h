@@ -280,8 +280,14 @@ class CMlQvfReader {
   CMlTopEquation* root_ = nullptr;
   std::string text_;
   // The styles' attributes: own_styles_, or a kept head's (head_ holds it).
-  CMlAttribute own_styles_[11];
-  const CMlAttribute* styles_ = own_styles_;
+  // A read of a kept head (nearly every read) needs no table of its own: it
+  // is made by the first read that works the styles out.
+  static constexpr int kStyleCount = 11;
+  std::unique_ptr<CMlAttribute[]> own_styles_;
+  const CMlAttribute* styles_ = UnsetStyles();
+  // The table of a reader that has worked out no styles: every entry as
+  // CMlAttribute() makes it.
+  static const CMlAttribute* UnsetStyles();
   std::shared_ptr<const struct ReadHead> head_;
   short platform_ = 0;
   short product_version_ = 0;
