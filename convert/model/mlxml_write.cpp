@@ -153,6 +153,16 @@ class Writer {
       *at_++ = static_cast<C>(c);
     }
   }
+  // `n` bytes, at least one word W and at most two, as the first and the
+  // last word (which overlap when fewer than two words).
+  template <class W>
+  void CopyOverlapping(const char* b, std::uint32_t n) {
+    W x, y;
+    std::memcpy(&x, b, sizeof x);
+    std::memcpy(&y, b + n - sizeof y, sizeof y);
+    std::memcpy(at_, &x, sizeof x);
+    std::memcpy(at_ + n - sizeof y, &y, sizeof y);
+  }
   // Bytes copied as they are (room already made): into a narrow text in
   // one move.
   void CopyBytes(const char* b, std::uint32_t n) {
@@ -160,23 +170,11 @@ class Writer {
       // Names and most texts are a few bytes: two overlapping words (or
       // halves) copy them without a call.
       if (n >= 8 && n <= 16) {
-        std::uint64_t x, y;
-        std::memcpy(&x, b, 8);
-        std::memcpy(&y, b + n - 8, 8);
-        std::memcpy(at_, &x, 8);
-        std::memcpy(at_ + n - 8, &y, 8);
+        CopyOverlapping<std::uint64_t>(b, n);
       } else if (n >= 4 && n < 8) {
-        std::uint32_t x, y;
-        std::memcpy(&x, b, 4);
-        std::memcpy(&y, b + n - 4, 4);
-        std::memcpy(at_, &x, 4);
-        std::memcpy(at_ + n - 4, &y, 4);
+        CopyOverlapping<std::uint32_t>(b, n);
       } else if (n >= 2 && n < 4) {
-        std::uint16_t x, y;
-        std::memcpy(&x, b, 2);
-        std::memcpy(&y, b + n - 2, 2);
-        std::memcpy(at_, &x, 2);
-        std::memcpy(at_ + n - 2, &y, 2);
+        CopyOverlapping<std::uint16_t>(b, n);
       } else if (n == 1) {
         *at_ = *b;
       } else if (n > 16) {
