@@ -1115,11 +1115,9 @@ int read_list_in(S& s, char open, char close, ceqn_arglist& out) {
 
 }  // namespace
 
-mybufferinputstream* ceqn_import_mgr::buffer() {
-  if (stream != buffer_of_) {
-    buffer_of_ = stream;
-    buffer_ = dynamic_cast<mybufferinputstream*>(stream);
-  }
+mybufferinputstream* ceqn_import_mgr::find_buffer() {
+  buffer_of_ = stream;
+  buffer_ = dynamic_cast<mybufferinputstream*>(stream);
   return buffer_;
 }
 
@@ -1254,8 +1252,84 @@ int ceqn_import_mgr::read_fields(char open, char close, ceqn_fields& out) {
   return read_list(open, close, *out.list_);
 }
 
+namespace {
+// The attributes of a list of plain digits and commas (as the program
+// writes nearly every one: "[,,,7,,,012,1,,]"), read in one pass as the
+// fields would read them; false, with nothing stored, for any other list
+// (blanks, signs, points, escapes, a field too long to read as plain
+// digits, more fields than attributes, no end), which the general read
+// takes. `p` is the list's text from its opening bracket on.
+bool plain_attributes(const char* p, size_t n, ceq_attrib& a, uint32_t mask, size_t* used) {
+  constexpr int kFields = 11;  // x, y and the nine attributes
+  int32_t value[kFields];
+  uint32_t stated = 0;  // bit i: field i holds digits
+  int field = 0;
+  size_t i = 1;
+  // Most fields are empty: a comma alone passes one.
+  for (;;) {
+    if (i >= n) return false;
+    if (p[i] == ',') {
+      if (++field == kFields) return false;
+      ++i;
+      continue;
+    }
+    if (p[i] == ']') break;
+    int32_t v = 0;
+    int digits = 0;
+    for (; i < n && p[i] >= '0' && p[i] <= '9'; ++i) {
+      // Nine digits at most, as the fields' own plain read takes them.
+      if (++digits > 9) return false;
+      v = v * 10 + (p[i] - '0');
+    }
+    if (digits == 0 || i >= n) return false;
+    value[field] = v;
+    stated |= 1u << field;
+    if (p[i] == ']') break;
+    if (p[i] != ',' || ++field == kFields) return false;
+    ++i;
+  }
+  auto has = [&](int k) { return (stated >> k) & 1u; };
+  if (has(0)) a.x = value[0];
+  if (has(1)) a.y = value[1];
+  if ((mask & kAttrSizeLevel) && has(2) && value[2] <= 10) a.size_level = value[2], a.present |= kAttrSizeLevel;
+  if ((mask & kAttrStyle) && has(3) && value[3] <= 37) a.style = value[3], a.present |= kAttrStyle;
+  if ((mask & kAttrSpacingClass) && has(4) && value[4] <= 11)
+    a.spacing_class = value[4], a.present |= kAttrSpacingClass;
+  if ((mask & kAttrFont) && has(5)) a.font_id = value[5], a.present |= kAttrFont;
+  // Nine digits stand exactly in a double: the float is the one the
+  // field's own read rounds to.
+  if ((mask & kAttrPointSize) && has(6))
+    a.point_size = static_cast<float>(static_cast<double>(value[6])), a.present |= kAttrPointSize;
+  if ((mask & kAttrStyleBits) && has(7)) a.style_bits = (value[7] >> 1) & 0x1F, a.present |= kAttrStyleBits;
+  if ((mask & kAttrColor) && has(8)) a.color = value[8], a.present |= kAttrColor;
+  if ((mask & kAttrFrameMask) && has(9)) {
+    switch (value[9] & 3) {
+      case 1: a.present |= kCeqFrameA; break;
+      case 2: a.present |= kCeqFrameB; break;
+      case 3: a.present |= kCeqFrameA | kCeqFrameB; break;
+      default: break;
+    }
+    if ((value[9] & 12) == 4) a.present |= kCeqRuleLine;
+    else if ((value[9] & 12) == 8) a.present |= kCeqRuleWidest;
+  }
+  if ((mask & kAttrBkcolor) && has(10) && value[10] >= 2) a.bkcolor = value[10], a.present |= kAttrBkcolor;
+  *used = i + 1;
+  return true;
+}
+}  // namespace
+
 void ceqn_import_mgr::read_attributes(ceq_attrib& a, uint32_t mask) {
   a = ceq_attrib();
+  if (mybufferinputstream* b = buffer()) {
+    skip_blanks_in(*b);
+    const size_t n = b->available();
+    const char* p = reinterpret_cast<const char*>(b->data()) + b->position();
+    size_t used = 0;
+    if (n > 0 && p[0] == '[' && plain_attributes(p, n, a, mask, &used)) {
+      b->advance(used);
+      return;
+    }
+  }
   ceqn_fields f;
   const int n = read_fields('[', ']', f);
   try {

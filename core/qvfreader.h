@@ -320,7 +320,8 @@ class ceqn_import_mgr {
   // The stream as the buffer stream it is (null for another kind, found
   // again when the stream changes), and the stream itself (throws the end
   // error when there is none).
-  mybufferinputstream* buffer();
+  mybufferinputstream* buffer() { return stream == buffer_of_ ? buffer_ : find_buffer(); }
+  mybufferinputstream* find_buffer();
   // The buffer stream found for the stream the reader holds, when the
   // stream has not changed since (the reads of the tokenizer ask it for
   // nearly every byte): null when it changed or is of another kind.

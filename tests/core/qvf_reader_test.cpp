@@ -690,6 +690,47 @@ TEST_F(Reader, AnyStreamReadsAsTheBufferStream) {
   EXPECT_GT(read_whole, 100);
 }
 
+// An attribute list reads the same from a buffer stream, where a list of
+// digits and commas is read in one pass, and from a stream of another
+// kind, which cuts the fields first: at the most digits and fields the
+// pass takes and one more, values beyond their tables, blanks, signs,
+// points, escapes, a list cut short, under every mask a keyword reads.
+TEST_F(Reader, AttributeListsReadAlikeFromAnyStream) {
+  const std::string lists[] = {
+      "[]", "[,]", "[1,2]", "[,,,7,,,012,1,,]", "[,,10,37,11,3,12,6,5,7,2]", "[,,11,38,12,,,,,,1]",
+      "[0,0,0,0,0,0,0,0,0,0,0]", "[,,,,,,,,,,,]", "[,,,,,,,,,,,5]", "[123456789,987654321]", "[1234567890]", "[9999999999]",
+      "[,,,,,,000000012]", "[,,,,,,0012345678]", "[ 1,2]", "[1 ,2]", "[-1,2]", "[,,,,,,12.5]", "[,,,,,,.]",
+      "[1\,2]", "[,,2", "[,,2,", "[,,x]", "[,,,,,,,,,4]", "[,,,,,,,,,8]", "[,,,,,,,,,15]",
+  };
+  const uint32_t masks[] = {kAttrMaskBox, kAttrMaskTemplate, kAttrMaskElement, kAttrMaskVariable, kAttrMaskChar,
+                            kAttrMaskSymbol};
+  for (const std::string& list : lists) {
+    for (uint32_t mask : masks) {
+      const std::string text = list + "(";
+      auto read_from = [&](bool forwarded) {
+        mybufferinputstream buffer(text.data(), text.size());
+        ForwardingStream other(buffer);
+        ceqn_import_mgr r;
+        r.stream = forwarded ? static_cast<myinputstream*>(&other) : &buffer;
+        ceq_attrib a;
+        std::string seen;
+        try {
+          r.read_attributes(a, mask);
+          seen = std::to_string(a.x) + " " + std::to_string(a.y) + " " + std::to_string(a.size_level) + " " +
+                 std::to_string(a.style) + " " + std::to_string(a.spacing_class) + " " + std::to_string(a.font_id) +
+                 " " + std::to_string(a.style_bits) + " " + std::to_string(a.point_size) + " " +
+                 std::to_string(a.color) + " " + std::to_string(a.bkcolor) + " " + std::to_string(a.present);
+        } catch (unsigned code) {
+          seen = "error " + std::to_string(code);
+        }
+        r.stream = nullptr;
+        return seen + " @" + std::to_string(buffer.position());
+      };
+      EXPECT_EQ(read_from(false), read_from(true)) << list << " mask " << mask;
+    }
+  }
+}
+
 namespace {
 std::string packed(const std::string& text) {
   size_t n = 0;
