@@ -17,14 +17,15 @@ int32_t g_node_counter = 0;
 
 int32_t ceq::next_serial() { return g_node_counter; }
 
-void* ceq_lazy_alloc(std::size_t n) { return vm().alloc(n); }
-void ceq_lazy_free(void* p) noexcept { vm().free(p); }
+// A node's records come and go with their nodes: they take the nodes'
+// kept blocks rather than the general allocator's.
+void* ceq_lazy_alloc(std::size_t n) { return myobj::operator new(n); }
+void ceq_lazy_free(void* p, std::size_t n) noexcept { myobj::operator delete(p, n); }
 
-ceq::ceq(int32_t kind_, int32_t id_, int32_t code_) {
-  init();
-  kind = kind_;
-  id = id_;
-  code = code_;
+ceq::ceq(int32_t kind_, int32_t id_, int32_t code_) : kind(kind_), id(id_), code(code_) {
+  // The members' own initial values are the ones init() gives.
+  flags = kCeqNew | kCeqForce;
+  serial = g_node_counter++;
 }
 
 ceq::~ceq() { delete info; }
@@ -85,11 +86,7 @@ int64_t ceq_nodes_made() { return t_nodes_made; }
 
 ceq_info* get_node_info(const ceq* node) { return node ? node->info : nullptr; }
 
-const cinfo_char* char_info(const ceq* node) {
-  static const cinfo_char kEmpty;
-  if (!node || node->kind != kNodeChar) return nullptr;
-  return node->info ? node_info<cinfo_char>(node) : &kEmpty;
-}
+constinit const cinfo_char g_no_char_record{};
 
 cinfo_char* char_info_for_write(ceq* node) {
   if (!node || node->kind != kNodeChar) return nullptr;

@@ -17,7 +17,7 @@
 #include <utility>
 
 void* ceq_lazy_alloc(std::size_t n);
-void ceq_lazy_free(void* p) noexcept;
+void ceq_lazy_free(void* p, std::size_t n) noexcept;
 
 // Node kinds.
 enum : int32_t {
@@ -163,7 +163,7 @@ class ceq_lazy {
   void release() {
     if (!record_) return;
     record_->~T();
-    ceq_lazy_free(record_);
+    ceq_lazy_free(record_, sizeof(T));
     record_ = nullptr;
   }
   T* record_ = nullptr;
@@ -265,7 +265,15 @@ T* node_info(const ceq* node) {
 // something is first stored in it; a character without one reads as an
 // empty record (no accents, function -1). Null for a node that is not a
 // character or whose record is of another class.
-const cinfo_char* char_info(const ceq* node);
+// (Inline: the writer, the automatic styles and the deletion of a tree ask
+// it of nearly every character, and nearly every one has no record.)
+// The record of a character that has none, as a fresh one reads (made
+// before any code runs, so that no start-up order can see it unmade).
+extern const cinfo_char g_no_char_record;
+inline const cinfo_char* char_info(const ceq* node) {
+  if (!node || node->kind != kNodeChar) return nullptr;
+  return node->info ? node_info<cinfo_char>(node) : &g_no_char_record;
+}
 // The record for storing into, made when the character has none yet.
 cinfo_char* char_info_for_write(ceq* node);
 // Stores the function-name index (-1 for none) without making a record to

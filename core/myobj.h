@@ -30,8 +30,10 @@ class myhash : public myobj {
 };
 
 // Helper for is_kind_of bodies: `name` equals `own`, else the base answers.
-#define QV_KIND_OF(own, base)                                                    \
-  static constexpr const char* class_name = own;                                 \
-  bool is_kind_of(const char* name) const override {                             \
-    return (name && std::strcmp(name, own) == 0) || base::is_kind_of(name);      \
+// Callers nearly always pass the class's own `class_name`, which is found
+// by its address before any bytes are compared.
+#define QV_KIND_OF(own, base)                                                                      \
+  static constexpr const char* class_name = own;                                                   \
+  bool is_kind_of(const char* name) const override {                                               \
+    return name == class_name || (name && std::strcmp(name, own) == 0) || base::is_kind_of(name); \
   }
