@@ -4,8 +4,8 @@
 #include "core/tables.h"
 #include "platform/appsettings.h"
 
+#include <algorithm>
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -118,15 +118,17 @@ function_match match_function_name_in(const char* text, int32_t length, int32_t 
 }
 
 function_match detect_function_name(ceq* first) {
-  std::string text;
-  const int32_t longest = ceqn_table::longest_function();
-  for (ceq* p = first; p && static_cast<int32_t>(text.size()) < longest; p = p->next) {
+  // The letters are gathered on the stack: no name is near this long.
+  char text[64];
+  const int32_t longest = std::min<int32_t>(ceqn_table::longest_function(), sizeof text);
+  int32_t n = 0;
+  for (ceq* p = first; p && n < longest; p = p->next) {
     if (!plain_free_letter(p)) break;
-    text.push_back(static_cast<char>(p->code));
+    text[n++] = static_cast<char>(p->code);
     if (has_accents(p)) break;
   }
-  if (text.empty()) return {};
-  return match_function_prefix(text.data(), static_cast<int32_t>(text.size()));
+  if (n == 0) return {};
+  return match_function_prefix(text, n);
 }
 
 ceq* apply_auto_style(ceq* box) {

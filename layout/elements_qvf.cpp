@@ -278,7 +278,9 @@ int32_t unstated_style(const ceq* n, RunKind kind) {
   return kStyleMath;
 }
 
-bool joins(const ceq* first, RunKind kind, const ceq* n) {
+// `first_style` keeps the run's first unstated style once it is worked out
+// (-1 until then): a run asks it of each node it meets.
+bool joins(const ceq* first, RunKind kind, const ceq* n, int32_t& first_style) {
   if (!n || n->kind != kNodeChar) return false;
   switch (kind) {
     case kRunC: if (n->id != kCharPlain || !c_writable(n->code)) return false; break;
@@ -301,9 +303,12 @@ bool joins(const ceq* first, RunKind kind, const ceq* n) {
   if (n->size_level != first->effective_size_level()) return false;
   if (n->color != first->color) return false;
   if ((first->flags & kCeqExplicitClass) && n->spacing_class != first->spacing_class) return false;
-  if ((first->flags & run_flags & kCeqExplicitStyle) ? n->style != first->style
-                                                     : unstated_style(n, kind) != unstated_style(first, kind))
-    return false;
+  if (first->flags & run_flags & kCeqExplicitStyle) {
+    if (n->style != first->style) return false;
+  } else {
+    if (first_style < 0) first_style = unstated_style(first, kind);
+    if (unstated_style(n, kind) != first_style) return false;
+  }
   // The face, style bits and point size the run's attribute list carries,
   // compared where it carries them: elsewhere the layout's own (a symbol's
   // face follows its font slot) must not cut a run, or the text written
@@ -335,8 +340,9 @@ ceq* celem_char::write_run(ceqn* doc, mystring& out, ceq* node, ceq* stop) {
   const ceq* after_stop = stop ? stop->next : nullptr;
   // The run is node .. last, walked again below (no list of it is made).
   ceq* last = node;
+  int32_t first_style = -1;
   for (ceq* n = node->next; n && !(stop && n == after_stop); n = n->next) {
-    if (!joins(node, kind, n)) break;
+    if (!joins(node, kind, n, first_style)) break;
     last = n;
   }
   static const char* const keywords[] = {"\\C", "\\u", "\\S", "\\W", "\\W"};
@@ -480,7 +486,8 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
           }
           if (name_left > 0) --name_left;
           ceq* n = add(variant_out, code, style);
-          set_char_function(n, fid);
+          // A new character has no record and so reads as no name already.
+          if (fid >= 0) set_char_function(n, fid);
         }
       }
     } else if (variant == kCharUnicode) {
