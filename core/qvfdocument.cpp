@@ -1,6 +1,7 @@
 #include "core/qvfdocument.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <memory>
 
@@ -16,9 +17,15 @@ namespace {
 // What the written settings block depends on besides the text's own block:
 // the line form, the style set's name and the baseline switch.
 std::string write_context(bool compact, const std::string& style_set) {
+  // Made for every conversion: the number is put without a string of its
+  // own, the text in one allocation at most.
+  char number[16];
+  const auto put = std::to_chars(number, number + sizeof number, qv::app_settings().s_ins_baseline);
+  const size_t digits = static_cast<size_t>(put.ptr - number);
   std::string c;
+  c.reserve(2 + digits + style_set.size());
   c += compact ? 'c' : 'l';
-  c += std::to_string(qv::app_settings().s_ins_baseline);
+  c.append(number, digits);
   c += ':';
   c += style_set;
   return c;
@@ -112,7 +119,14 @@ bool QvfContentAsDocument(const std::string& qvf, const std::string& context, co
     ceq* root;
     ~Tree() { unlink_and_delete_node(root); }
   } tree{root};
-  mystring text, fonts;
+  // The room the content is written into is kept by the thread for its
+  // next content (taken out while in use, so that a write within this one
+  // takes its own); a room grown past a common content's is let go.
+  constexpr uint32_t kKeptTextRoom = 2048;
+  thread_local qv::ThreadCache<mystring> kept_text;
+  mystring text = std::move(kept_text.get());
+  text.reset();
+  mystring fonts;
   // The content written is about as long as the one read: its room is
   // taken at once, not grown step after step (a copy each time).
   const size_t content_at = std::min(reader->content_offset(), qvf.size());
@@ -127,5 +141,6 @@ bool QvfContentAsDocument(const std::string& qvf, const std::string& context, co
   }
   ceqn_export_mgr::reset_font_table();
   take(text.view(), fonts.view());
+  if (text.capacity() <= kKeptTextRoom) kept_text.get() = std::move(text);
   return true;
 }
