@@ -44,6 +44,30 @@ struct BlockPool {
   bool dead;   // the drain ran: nothing is kept any more
   std::uint64_t resets_seen;  // a process-state reset gives the free blocks back
 
+  // The common cases of take() and give() alone, small enough to inline
+  // where blocks are made and freed: null or false where take() or give()
+  // has more to do (nothing kept of the size, a size or count out of the
+  // pool's bounds, a reset to catch up with, the drain not armed yet).
+  void* try_take(std::size_t n) {
+    const std::size_t k = (n + kStep - 1) / kStep;
+    if (dead || k == 0 || k > kSizes || reset_pending()) return nullptr;
+    Free* f = heads[k - 1];
+    if (!f) return nullptr;
+    heads[k - 1] = f->next;
+    --counts[k - 1];
+    return f;
+  }
+  bool try_give(void* p, std::size_t n) {
+    const std::size_t k = (n + kStep - 1) / kStep;
+    if (dead || !armed || k == 0 || k > kSizes || counts[k - 1] >= kKeep || reset_pending())
+      return false;
+    Free* f = static_cast<Free*>(p);
+    f->next = heads[k - 1];
+    heads[k - 1] = f;
+    ++counts[k - 1];
+    return true;
+  }
+
   void* take(std::size_t n) {
     const std::size_t k = (n + kStep - 1) / kStep;
     if (dead || k == 0 || k > kSizes) return Alloc(n ? n : 1);
@@ -69,6 +93,11 @@ struct BlockPool {
     f->next = heads[k - 1];
     heads[k - 1] = f;
     ++counts[k - 1];
+  }
+
+  // A reset ran that take() or give() has yet to catch up with.
+  bool reset_pending() const {
+    return detail::g_process_state_resets.load(std::memory_order_relaxed) != resets_seen;
   }
 
   // Gives every free block back; blocks in use are not the pool's.

@@ -3,26 +3,22 @@
 #include "core/blockpool.h"
 #include "core/myvm.h"
 
-namespace {
+namespace qv::detail {
+void* myobj_vm_alloc(size_t n) { return vm().alloc(n); }
+void myobj_vm_free(void* p) { vm().free(p); }
+thread_local constinit MyobjPool t_myobj_pool{};
+}  // namespace qv::detail
 
-void* vm_alloc(size_t n) { return vm().alloc(n); }
-void vm_free(void* p) { vm().free(p); }
-
-// Nodes and their records: steps of 16 bytes up to 256, 2048 blocks of each.
-thread_local qv::BlockPool<16, 2048, vm_alloc, vm_free> t_pool;
-
-}  // namespace
-
-void* myobj::operator new(size_t n) {
+void* myobj::allocate(size_t n) {
   if (!qv::kReuseFreedMemory) return vm().alloc(n ? n : 1);
-  return t_pool.take(n);
+  return qv::detail::t_myobj_pool.take(n);
 }
 
-void myobj::operator delete(void* p, size_t n) noexcept {
+void myobj::release(void* p, size_t n) noexcept {
   if (!p) return;
   if (!qv::kReuseFreedMemory) {
     vm().free(p);
     return;
   }
-  t_pool.give(p, n);
+  qv::detail::t_myobj_pool.give(p, n);
 }

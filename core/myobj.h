@@ -3,8 +3,20 @@
 // its base.
 #pragma once
 
+#include "core/blockpool.h"
+
 #include <cstddef>
 #include <cstring>
+
+namespace qv::detail {
+void* myobj_vm_alloc(std::size_t n);
+void myobj_vm_free(void* p);
+// The thread's kept blocks of the core's objects: steps of 16 bytes up to
+// 256, 2048 blocks of each. All zero at first, so reaching it needs no
+// start-up check wherever it is used.
+using MyobjPool = BlockPool<16, 2048, myobj_vm_alloc, myobj_vm_free>;
+extern thread_local constinit MyobjPool t_myobj_pool;
+}  // namespace qv::detail
 
 class myobj {
  public:
@@ -17,8 +29,23 @@ class myobj {
   // failure is the core's allocation failure code. Freed blocks may be
   // kept by the thread for its next objects of about the same size (the
   // size comes with the deletion through the virtual destructor).
-  static void* operator new(size_t n);
-  static void operator delete(void* p, size_t n) noexcept;
+  // A block kept for the size is taken and given back where the object is
+  // made and deleted (a tree is made and freed node by node); anything
+  // else goes through the calls below.
+  static void* operator new(size_t n) {
+    if constexpr (qv::kReuseFreedMemory)
+      if (void* p = qv::detail::t_myobj_pool.try_take(n)) return p;
+    return allocate(n);
+  }
+  static void operator delete(void* p, size_t n) noexcept {
+    if constexpr (qv::kReuseFreedMemory)
+      if (p && qv::detail::t_myobj_pool.try_give(p, n)) return;
+    release(p, n);
+  }
+
+ private:
+  static void* allocate(size_t n);
+  static void release(void* p, size_t n) noexcept;
 };
 
 class myhash : public myobj {

@@ -45,4 +45,49 @@ TEST(BlockPool, ResetGivesTheFreeBlocksBackAndKeepsThoseInUse) {
   EXPECT_EQ(g_live, live_at_start);
 }
 
+// The quick paths take and keep only what take() and give() would, and
+// leave everything else to them: a size with nothing kept, sizes out of
+// the steps, a full list, a reset not caught up with yet.
+TEST(BlockPool, QuickPathsLeaveToTheFullOnesWhatTheyCannotDoAlike) {
+  thread_local Pool pool;
+  qv::reset_process_state();
+  const int live_at_start = g_live;
+  EXPECT_EQ(pool.try_take(16), nullptr) << "nothing kept yet";
+  void* a = pool.take(16);
+  void* b = pool.take(16);
+  EXPECT_FALSE(pool.try_give(a, 16)) << "the first block kept arms the drain, which the full path does";
+  pool.give(a, 16);
+  EXPECT_TRUE(pool.try_give(b, 10)) << "a size of the same step";
+  EXPECT_EQ(pool.try_take(1), b);
+  EXPECT_EQ(pool.try_take(16), a);
+  EXPECT_EQ(pool.try_take(16), nullptr);
+  void* big = pool.take(65);
+  void* empty = pool.take(0);
+  EXPECT_FALSE(pool.try_give(big, 65)) << "past the last step";
+  EXPECT_FALSE(pool.try_give(empty, 0));
+  EXPECT_EQ(pool.try_take(65), nullptr);
+  pool.give(big, 65);
+  pool.give(empty, 0);
+  // A full list of a size keeps no more.
+  void* blocks[9];
+  for (void*& p : blocks) p = pool.take(32);
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(pool.try_give(blocks[i], 32)) << i;
+  EXPECT_FALSE(pool.try_give(blocks[8], 32));
+  pool.give(blocks[8], 32);
+  // After a reset the quick paths neither hand out nor keep a block: the
+  // full ones catch up first (the kept blocks go back).
+  void* held = pool.take(16);
+  pool.give(a, 16);
+  qv::reset_process_state();
+  EXPECT_EQ(pool.try_take(16), nullptr) << "a block is kept, but a reset is pending";
+  EXPECT_FALSE(pool.try_give(held, 16));
+  pool.give(held, 16);
+  EXPECT_EQ(pool.counts[0] + pool.counts[1], 1u);
+  EXPECT_EQ(pool.try_take(16), held);
+  pool.give(held, 16);
+  pool.give(b, 16);
+  pool.release_kept();
+  EXPECT_EQ(g_live, live_at_start);
+}
+
 }  // namespace
