@@ -112,7 +112,9 @@ class ceqn_draw {
 
   bool buffers_valid = false;
   std::unique_ptr<qv::ImageCanvas> buffer_dc;  // the render buffer
-  std::unique_ptr<qv::ImageCanvas> copy_dc;    // the picture of the previous rendering
+  // The picture of the previous rendering, with what that rendering
+  // changed taken from the render buffer first.
+  qv::ImageCanvas* copy_canvas();
   uint32_t blink_tick = 0;
   ceqn_editor_state* editor = nullptr;
   // The region last inverted for the selection (window coordinates), or
@@ -153,6 +155,13 @@ class ceqn_draw {
   // changed. A buffer without a picture counts as ink all over.
   qv::Rect ink_;
   qv::Rect changed_;
+  // The copy of the previous rendering: it takes what a rendering changed
+  // when the next one starts (or the copy is asked for), not at once, so
+  // that the first drawing of new buffers, the whole view, is not copied
+  // before it is shown.
+  std::unique_ptr<qv::ImageCanvas> copy_dc;
+  qv::Rect copy_behind_;
+  void take_copy();
   myrect caret_shown_at_;
   // The rectangle around the kept areas of the running rendering.
   qv::Rect kept_box_;

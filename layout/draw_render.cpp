@@ -128,8 +128,21 @@ ceqn* ceqn_draw::document() const { return editor; }
 void ceqn_draw::release_buffers() {
   buffer_dc.reset();
   copy_dc.reset();
+  copy_behind_ = {};
   picture_ = false;
   changed_ = {};
+}
+
+void ceqn_draw::take_copy() {
+  if (copy_behind_.empty() || !copy_dc || !buffer_dc) return;
+  const qv::Rect& r = copy_behind_;
+  copy_dc->BitBlt(r.left, r.top, r.width(), r.height(), buffer_dc.get(), r.left, r.top, qv::SRCCOPY);
+  copy_behind_ = {};
+}
+
+qv::ImageCanvas* ceqn_draw::copy_canvas() {
+  take_copy();
+  return copy_dc.get();
 }
 
 bool ceqn_draw::create_buffers(qv::Canvas* window) {
@@ -145,6 +158,7 @@ bool ceqn_draw::create_buffers(qv::Canvas* window) {
     std::unique_ptr<qv::ImageCanvas> nb = make(), nc = make();
     if (nb && nc) {
       if (buffer_dc && copy_dc) {
+        take_copy();
         const int32_t cw = std::min(w(o), w(n)), ch = std::min(h(o), h(n));
         for (auto* pair : {&nb, &nc}) (*pair)->FillRect(to_rect(n), qv::StockBrush(qv::WHITE_BRUSH));
         nb->BitBlt(0, 0, cw, ch, buffer_dc.get(), 0, 0, qv::SRCCOPY);
@@ -165,6 +179,7 @@ bool ceqn_draw::create_buffers(qv::Canvas* window) {
 
 void ceqn_draw::render() {
   if (!buffers_valid || !buffer_dc || !copy_dc || !editor) return;
+  take_copy();
   const myrect& v = editor->view_rect;
   const myrect a = moved(v, -editor->scroll_pos.x, -editor->scroll_pos.y);
   const myrect b = moved(v, -editor->drawn_scroll_pos.x, -editor->drawn_scroll_pos.y);
@@ -190,11 +205,10 @@ void ceqn_draw::render() {
   draw_equation(buffer_dc.get(), a, b);
   const qv::Rect drawn = buffer_dc->touched();
   drawn_guides_ = std::move(guides);
-  // The copy keeps the last picture: it takes only what changed.
+  // The copy keeps the last picture: it takes only what changed, before
+  // the next rendering draws over it.
   changed_ = bounding(whitened, drawn);
-  if (!changed_.empty())
-    copy_dc->BitBlt(changed_.left, changed_.top, changed_.width(), changed_.height(), buffer_dc.get(), changed_.left,
-                    changed_.top, qv::SRCCOPY);
+  copy_behind_ = changed_;
   ink_ = bounding(kept_box_, drawn);
   editor->drawn_scroll_pos = editor->scroll_pos;
   editor->paint_rect = editor->view_rect;

@@ -208,14 +208,14 @@ TEST_F(Render, ARenderingRewritesOnlyAroundTheChange) {
   start(box);
   const qv::Rect far{590, 250, 592, 252};
   auto mark = [&](COLORREF c) {
-    for (qv::ImageCanvas* b : {d.buffer_dc.get(), d.copy_dc.get()}) b->FillRect(far, qv::Brush{qv::BS_SOLID, c});
+    for (qv::ImageCanvas* b : {d.buffer_dc.get(), d.copy_canvas()}) b->FillRect(far, qv::Brush{qv::BS_SOLID, c});
   };
   mark(RGB(255, 0, 0));
   ceq* typed = plain('q');
   insert_run_after(nth(box, 2), typed);
   edited(typed);
   EXPECT_EQ(d.buffer_dc->GetPixel(590, 250), RGB(255, 0, 0));
-  EXPECT_EQ(d.copy_dc->GetPixel(590, 250), RGB(255, 0, 0));
+  EXPECT_EQ(d.copy_canvas()->GetPixel(590, 250), RGB(255, 0, 0));
   const qv::Rect changed = d.changed_area();
   EXPECT_FALSE(changed.empty());
   EXPECT_LT(changed.bottom, 120) << "the line, not the view";
@@ -253,7 +253,7 @@ TEST_F(Render, ARenderingRewritesOnlyAroundTheChange) {
     SCOPED_TRACE(s.what);
     s.change();
     const std::string inc = pixels(*d.buffer_dc);
-    EXPECT_TRUE(pixels(*d.copy_dc) == inc) << "the copy keeps the picture";
+    EXPECT_TRUE(pixels(*d.copy_canvas()) == inc) << "the copy keeps the picture";
     const std::string full = full_picture();
     ASSERT_EQ(inc == full, true) << diff_summary(inc, full, 600);
   }
@@ -268,7 +268,7 @@ TEST_F(Render, ResizingKeepsTheOldPictureTopLeft) {
   EXPECT_EQ(d.buffer_dc->width(), 700);
   EXPECT_EQ(d.buffer_dc->GetPixel(5, 5), ink);
   EXPECT_EQ(d.buffer_dc->GetPixel(650, 280), RGB(255, 255, 255));
-  EXPECT_EQ(d.copy_dc->GetPixel(650, 280), RGB(255, 255, 255));
+  EXPECT_EQ(d.copy_canvas()->GetPixel(650, 280), RGB(255, 255, 255));
 }
 
 TEST_F(Render, NewBuffersHoldNoPictureToReuse) {
