@@ -64,7 +64,8 @@ void style_single(ceq* p, bool force_vector = false) {
   else if (ascii_digit(p->code)) p->style = s.autostyle_number ? kStyleNumber : kStyleMath;
   else p->style = kStyleMath;
   force(p);
-  set_function_id(p, -1);
+  // A character without a record reads as no name already.
+  if (p->info) set_function_id(p, -1);
 }
 
 }  // namespace

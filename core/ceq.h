@@ -179,7 +179,9 @@ struct ceq_drawn {
   mypoint nudge;
 };
 
-class ceq : public myhash {
+// Final: nothing derives from a node, so that deleting one and its type
+// tests need no virtual call.
+class ceq final : public myhash {
  public:
   ceq(int32_t kind_, int32_t id_, int32_t code_);
   ceq(const ceq&) = delete;

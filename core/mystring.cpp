@@ -181,7 +181,17 @@ bool mystring::append_int(int v) {
   char* end = buf + sizeof buf;
   char* p = qv::write_decimal(v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v), end);
   if (v < 0) *--p = '-';
-  return append_bytes(p, static_cast<uint32_t>(end - p));
+  const uint32_t n = static_cast<uint32_t>(end - p);
+  // A number's few bytes are put where there is room without a copy call
+  // (the writers put a number in nearly every item).
+  if (n <= capacity_ - length_) {
+    char* to = data_ + length_;
+    for (uint32_t i = 0; i < n; ++i) to[i] = p[i];
+    length_ += n;
+    hash_valid_ = 0;
+    return true;
+  }
+  return append_bytes(p, n);
 }
 bool mystring::append_uint(unsigned v) {
   char buf[12];

@@ -1154,23 +1154,35 @@ void ceqn_import_mgr::read_keyword(mystring& out) {
   read_keyword_in(any_stream(), out);
 }
 
+namespace {
+// The same walk as read_keyword_in's, the bytes left where they are.
+std::string_view keyword_in_place(mybufferinputstream& b) {
+  skip_blanks_in(b);
+  const unsigned char* d = b.data();
+  const size_t start = b.position();
+  const size_t size = b.size();
+  if (start >= size) return {};
+  if (d[start] != '\\') fail(kQvErrParse);
+  size_t end = start + 1;
+  while (end < size && ascii_letter(d[end])) ++end;
+  b.advance(end - start);
+  return std::string_view(reinterpret_cast<const char*>(d) + start, end - start);
+}
+}  // namespace
+
 std::string_view ceqn_import_mgr::read_keyword_view(mystring& spare) {
   mybufferinputstream* b = buffer();
   if (!b) {
     read_keyword(spare);
     return spare.view();
   }
-  // The same walk as read_keyword_in's, the bytes left where they are.
-  skip_blanks_in(*b);
-  const unsigned char* d = b->data();
-  const size_t start = b->position();
-  const size_t size = b->size();
-  if (start >= size) return {};
-  if (d[start] != '\\') fail(kQvErrParse);
-  size_t end = start + 1;
-  while (end < size && ascii_letter(d[end])) ++end;
-  b->advance(end - start);
-  return std::string_view(reinterpret_cast<const char*>(d) + start, end - start);
+  return keyword_in_place(*b);
+}
+
+std::string_view ceqn_import_mgr::read_keyword_view(std::optional<mystring>& spare) {
+  mybufferinputstream* b = buffer();
+  if (!b) return read_keyword_view(spare.emplace());
+  return keyword_in_place(*b);
 }
 
 void ceqn_import_mgr::read_group(char open, char close, mystring& out) {
@@ -1438,7 +1450,7 @@ ceq* ceqn_import_mgr::read_box_body(int32_t id, int32_t level) {
 }
 
 ceq* ceqn_import_mgr::read_box_child(int32_t id, int32_t level) {
-  mystring spare;
+  std::optional<mystring> spare;
   const std::string_view k = read_keyword_view(spare);
   if (k == "\\B") return read_box(id, level);
   if (k == "\\M") {
@@ -1474,7 +1486,7 @@ ceq* ceqn_import_mgr::read_node(int32_t level) {
     get_byte();
     return nullptr;
   }
-  mystring spare;
+  std::optional<mystring> spare;
   const std::string_view key = read_keyword_view(spare);
   // One item is a run of as many characters as it holds.
   auto run_of = [&](int32_t variant) {
@@ -2048,7 +2060,7 @@ void ceqn_import_mgr::read_settings_block() {
 
 ceq* ceqn_import_mgr::read_content(int32_t level) {
   const int64_t made_before = ceq_nodes_made();
-  mystring spare;
+  std::optional<mystring> spare;
   if (read_keyword_view(spare) != "\\CONTENT") fail(kQvErrParse);
   expect('{');
   ceq* root = read_node(level);

@@ -222,6 +222,9 @@ class ceqn_import_mgr {
   // (no copy) or, from a stream without a buffer, of `spare`. The view
   // lasts until the next read.
   std::string_view read_keyword_view(mystring& spare);
+  // The same with the spare made only for a stream without a buffer (most
+  // reads see the keyword in place and need none).
+  std::string_view read_keyword_view(std::optional<mystring>& spare);
   void skip_group(char open, char close);
   void read_group(char open, char close, mystring& out);
   void skip_unknown();

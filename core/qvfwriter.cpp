@@ -424,7 +424,9 @@ void ceqn_export_mgr::write_font_lines(mystring& out) {
   if (g_next_font_id == 0) return;
   for (font_t* head : g_fonts) {
     for (font_t* f = head; f; f = f->next) {
-      put(out, qv::format("\\FONT(%d,", f->id));
+      out += "\\FONT(";
+      out.append_int(f->id);
+      out += ",";
       append_escaped(out, f->face);
       out += ")";
       out += kCR;

@@ -345,8 +345,10 @@ ceq* celem_char::write_run(ceqn* doc, mystring& out, ceq* node, ceq* stop) {
     if (!joins(node, kind, n, first_style)) break;
     last = n;
   }
-  static const char* const keywords[] = {"\\C", "\\u", "\\S", "\\W", "\\W"};
-  out += keywords[kind];
+  // Every keyword is a backslash and one letter.
+  static constexpr char kKeywordLetters[] = {'C', 'u', 'S', 'W', 'W'};
+  out.append_char('\\');
+  out.append_char(kKeywordLetters[kind]);
   ceqn_export_mgr::write_attributes(doc, out, node, kind == kRunS ? kAttrMaskSymbol : kAttrMaskChar);
   out += "(";
   size_t i = 0;
@@ -420,6 +422,9 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
   const qv::AppSettings& s = qv::app_settings();
   ceq* first = nullptr;
   ceq* last = nullptr;
+  // Most items state no attribute: their characters take only their style
+  // and the level (a new node's nudge is zero already).
+  const bool bare = a.present == 0 && a.x == 0 && a.y == 0;
   auto add = [&](int32_t v, int32_t code, int32_t style) {
     ceq* n = create(v, code);
     // Into the run first: the glyph fields below may run out of memory, and
@@ -432,6 +437,10 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
     }
     last = n;
     n->style = style;
+    if (bare) {
+      n->size_level = level;
+      return n;
+    }
     n->nudge.set(a.x, a.y);
     n->size_level = (a.present & kAttrSizeLevel) ? a.size_level : level;
     if (a.present & kAttrSpacingClass) n->spacing_class = a.spacing_class;

@@ -133,7 +133,7 @@ void put_shorter(std::string* out, std::string_view information, const std::stri
   out->append(information);
   out->append(settings);
   out->append(font_lines);
-  out->append("}\r");
+  out->append("}\r", 2);
   out->append(content);
 }
 
