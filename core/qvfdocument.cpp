@@ -90,18 +90,32 @@ bool QvfContentAsDocument(const std::string& qvf, const std::string& context, co
   // The same reader as QvfAsDocument's (its kept settings blocks too): the
   // content is read against the same settings and styled the same way.
   // Reads that recall their block leave the reader's settings as they
-  // found them: the thread keeps such a reader for its next read, renewed
-  // rather than built (a read within a read makes its own).
-  thread_local qv::ThreadCache<std::unique_ptr<ceqn_import_mgr>> kept_reader;
-  std::unique_ptr<ceqn_import_mgr>& t_reader = kept_reader.get();
-  std::unique_ptr<ceqn_import_mgr> reader = std::move(t_reader);
+  // found them: the thread keeps such readers for its next reads, renewed
+  // rather than built (a read within a read makes its own). A reader reads
+  // a text of its last read's head from the content on, and texts go back
+  // and forth between a few heads: two readers are kept, the one that read
+  // the text's head taken, else the one used longer ago.
+  struct KeptReaders {
+    std::unique_ptr<ceqn_import_mgr> latest, before;
+  };
+  thread_local qv::ThreadCache<KeptReaders> kept_readers;
+  KeptReaders& kept = kept_readers.get();
+  const bool latest_reads_head = kept.latest && kept.latest->takes_head_of(qvf, context);
+  std::unique_ptr<ceqn_import_mgr> reader = std::move(latest_reads_head ? kept.latest : kept.before);
+  // Given back as the latest; what was the latest becomes the one before.
   struct GiveBack {
-    std::unique_ptr<ceqn_import_mgr>& kept;
+    KeptReaders& kept;
     std::unique_ptr<ceqn_import_mgr>& reader;
     ~GiveBack() {
-      if (!kept) kept = std::move(reader);
+      if (!reader) return;
+      if (!kept.latest) {
+        kept.latest = std::move(reader);
+      } else if (!kept.before) {
+        kept.before = std::move(kept.latest);
+        kept.latest = std::move(reader);
+      }
     }
-  } give_back{t_reader, reader};
+  } give_back{kept, reader};
   ceq* root = nullptr;
   if (!reader || !reader->renewable_for_recall()) {
     reader = std::make_unique<ceqn_import_mgr>(ceqn_import_mgr::recall_settings{context});

@@ -2125,14 +2125,18 @@ size_t offset_of(myinputstream* s) {
 
 ceq* ceqn_import_mgr::read_document(myinputstream* in, int32_t level) { return read_from(in, level, false); }
 
-bool ceqn_import_mgr::read_renewed(mybufferinputstream* in, std::string_view context, int32_t level, ceq** root) {
-  *root = nullptr;
+bool ceqn_import_mgr::takes_head_of(std::string_view text, std::string_view context) const {
   // The sections of the last read stand in the fields as reading the same
   // bytes again would leave them when that read recalled its settings
   // block (with the same context) and succeeded.
-  const bool again = in && recall_ && defaults_pending_ && kept_ && kept_->made && !head_.empty() &&
-                     recall_context_ == context && in->position() == 0 && in->size() > head_.size() &&
-                     std::memcmp(in->data(), head_.data(), head_.size()) == 0;
+  return recall_ && defaults_pending_ && kept_ && kept_->made && !head_.empty() && recall_context_ == context &&
+         text.size() > head_.size() && std::memcmp(text.data(), head_.data(), head_.size()) == 0;
+}
+
+bool ceqn_import_mgr::read_renewed(mybufferinputstream* in, std::string_view context, int32_t level, ceq** root) {
+  *root = nullptr;
+  const bool again = in && in->position() == 0 && in->data() &&
+                     takes_head_of(std::string_view(reinterpret_cast<const char*>(in->data()), in->size()), context);
   if (!again) {
     if (!renew_for_recall(context)) return false;
     *root = in ? read_from(in, level, false) : nullptr;

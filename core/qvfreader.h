@@ -195,6 +195,9 @@ class ceqn_import_mgr {
   // version prompt, the missing fonts noted) is done again. False, with
   // nothing read, when renew_for_recall would be.
   bool read_renewed(mybufferinputstream* in, std::string_view context, int32_t level, ceq** root);
+  // Whether read_renewed would take the bytes of `text` before its content
+  // as read (those of this reader's last read, with `context`).
+  bool takes_head_of(std::string_view text, std::string_view context) const;
   // Reads the information and settings sections; errors end it quietly.
   void read_settings_only(myinputstream* stream);
 

@@ -110,6 +110,30 @@ struct LastHead {
   }
 };
 
+// The last heads a thread met, the latest first: a converter's texts go
+// back and forth between a few heads (a formula that states a setting
+// between formulas that state none), so the one before the last is kept
+// too.
+struct LastHeads {
+  static constexpr size_t kKept = 2;
+  LastHead heads[kKept];
+
+  // The kept head `qvf` starts with, brought to the front; null for none.
+  LastHead* Find(const std::string& qvf, const std::string& now) {
+    for (size_t i = 0; i < kKept; ++i) {
+      if (!heads[i].Matches(qvf, now)) continue;
+      std::rotate(heads, heads + i, heads + i + 1);
+      return &heads[0];
+    }
+    return nullptr;
+  }
+  // The place of a new head: the front, the oldest head given up for it.
+  LastHead& Front() {
+    std::rotate(heads, heads + kKept - 1, heads + kKept);
+    return heads[0];
+  }
+};
+
 // Whether the content's word stands in `rest`, as memmem would find it.
 // The word's 'O' is rare in a content (only a capital O of a formula has
 // it), so the scan looks for that byte and compares the word around each.
@@ -141,14 +165,16 @@ void put_shorter(std::string* out, std::string_view information, const std::stri
 
 bool ConvertedQvfForExport(const std::string& qvf, std::string* out, unsigned* error_code, std::size_t* error_offset) {
   // A converter writes the same head (its date too) for many conversions
-  // in a row: the thread keeps the last head it met, its bytes up to the
-  // content's word, with what was found for it. The same bytes and the same
-  // writing context make the same key, so that text needs neither the key
-  // nor a search of the head.
-  thread_local qv::ThreadCache<LastHead> last_head;
-  LastHead& last = last_head.get();
+  // in a row: the thread keeps the last heads it met, their bytes up to the
+  // content's word, with what was found for them. The same bytes and the
+  // same writing context make the same key, so that text needs neither the
+  // key nor a search of the head.
+  thread_local qv::ThreadCache<LastHeads> last_heads;
+  LastHeads& lasts = last_heads.get();
   const std::string context = QvfDocumentContext();
-  const bool same_head = last.Matches(qvf, context);
+  LastHead* const found = lasts.Find(qvf, context);
+  const bool same_head = found != nullptr;
+  LastHead& last = found ? *found : lasts.Front();
   // The content must start where both the model and the export readers
   // look for it: at the one occurrence of its word, after the settings.
   const size_t at = same_head ? last.head.size() - kContent.size() : qvf.find(kContent);

@@ -261,3 +261,45 @@ TEST(ExportText, TextsOfTheHeadReadLastReadAsOnAFreshThread) {
   }
   QuietDocumentSettings();
 }
+
+// Texts of a few heads in turn (a formula that states a setting between
+// formulas that state none) give on one thread what a fresh thread makes
+// of each, whichever head was met last and whichever before it.
+TEST(ExportText, TextsOfHeadsInTurnReadAsOnAFreshThread) {
+  QuietDocumentSettings();
+  std::vector<std::string> heads;
+  for (const char* latex : {"$x$", "${\\color{red}x}$", "${\\color{blue}x}$"}) {
+    CMlImportOptions o;
+    std::string qvf;
+    bool plain = false;
+    ASSERT_TRUE(ConvertLatexOrPlainTexToQvf(latex, &o, &qvf, &plain)) << latex;
+    const size_t content = qvf.find("\\CONTENT");
+    ASSERT_NE(content, std::string::npos);
+    heads.push_back(qvf.substr(0, content));
+  }
+  ASSERT_NE(qvtest::without_date(heads[0]), qvtest::without_date(heads[1]));
+  ASSERT_NE(qvtest::without_date(heads[0]), qvtest::without_date(heads[2]));
+  ASSERT_NE(qvtest::without_date(heads[1]), qvtest::without_date(heads[2]));
+  const char* const bodies[] = {"\\B{\\C(sin)\\C(y)}", "\\B{\\C(a)\\T(", "\\B{\\S(378)\\C[,,,,,,012,,,](2)}"};
+  auto text = [&](size_t head, size_t body) { return heads[head] + "\\CONTENT{" + bodies[body] + "}"; };
+  auto convert = [](const std::string& qvf) {
+    std::string out;
+    unsigned code = 0;
+    size_t offset = 0;
+    const bool ok = ConvertedQvfForExport(qvf, &out, &code, &offset);
+    return (ok ? qvtest::without_date(out) : "<refused>") + " " + std::to_string(code) + "@" + std::to_string(offset);
+  };
+  std::string fresh[3][3];
+  for (size_t h = 0; h < 3; ++h)
+    for (size_t b = 0; b < 3; ++b) std::thread([&] { fresh[h][b] = convert(text(h, b)); }).join();
+  // Back to the head before the last, to the one given up for a third,
+  // the same head twice, and each head after each other one.
+  const size_t order[] = {0, 1, 0, 2, 1, 0, 0, 2, 2, 1, 2, 0, 1, 1};
+  std::thread([&] {
+    for (size_t i = 0; i < 3 * std::size(order); ++i) {
+      const size_t h = order[i % std::size(order)], b = i % 3;
+      EXPECT_EQ(convert(text(h, b)), fresh[h][b]) << "text " << i << ": head " << h << ", body " << b;
+    }
+  }).join();
+  QuietDocumentSettings();
+}
