@@ -1265,6 +1265,47 @@ int ceqn_import_mgr::read_fields(char open, char close, ceqn_fields& out) {
 }
 
 namespace {
+// Fills `a` from the fields of an attribute list: `has(i)` tells whether
+// field i states a value, `int_at(i)` and `float_at(i)` read it (and may
+// throw the number error). Indexes out of their tables are dropped as if
+// absent.
+template <class Has, class IntAt, class FloatAt>
+void apply_attributes(ceq_attrib& a, uint32_t mask, Has has, IntAt int_at, FloatAt float_at) {
+  if (has(0)) a.x = int_at(0);
+  if (has(1)) a.y = int_at(1);
+  if ((mask & kAttrSizeLevel) && has(2)) {
+    const int32_t v = int_at(2);
+    if (v >= 0 && v <= 10) a.size_level = v, a.present |= kAttrSizeLevel;
+  }
+  if ((mask & kAttrStyle) && has(3)) {
+    const int32_t v = int_at(3);
+    if (v >= 0 && v <= 37) a.style = v, a.present |= kAttrStyle;
+  }
+  if ((mask & kAttrSpacingClass) && has(4)) {
+    const int32_t v = int_at(4);
+    if (v >= 0 && v <= 11) a.spacing_class = v, a.present |= kAttrSpacingClass;
+  }
+  if ((mask & kAttrFont) && has(5)) a.font_id = int_at(5), a.present |= kAttrFont;
+  if ((mask & kAttrPointSize) && has(6)) a.point_size = float_at(6), a.present |= kAttrPointSize;
+  if ((mask & kAttrStyleBits) && has(7)) a.style_bits = (int_at(7) >> 1) & 0x1F, a.present |= kAttrStyleBits;
+  if ((mask & kAttrColor) && has(8)) a.color = int_at(8), a.present |= kAttrColor;
+  if ((mask & kAttrFrameMask) && has(9)) {
+    const int32_t v = int_at(9);
+    switch (v & 3) {
+      case 1: a.present |= kCeqFrameA; break;
+      case 2: a.present |= kCeqFrameB; break;
+      case 3: a.present |= kCeqFrameA | kCeqFrameB; break;
+      default: break;
+    }
+    if ((v & 12) == 4) a.present |= kCeqRuleLine;
+    else if ((v & 12) == 8) a.present |= kCeqRuleWidest;
+  }
+  if ((mask & kAttrBkcolor) && has(10)) {
+    const int32_t v = int_at(10);
+    if (v >= 2) a.bkcolor = v, a.present |= kAttrBkcolor;
+  }
+}
+
 // The attributes of a list of plain digits and commas (as the program
 // writes nearly every one: "[,,,7,,,012,1,,]"), read in one pass as the
 // fields would read them; false, with nothing stored, for any other list
@@ -1300,31 +1341,11 @@ bool plain_attributes(const char* p, size_t n, ceq_attrib& a, uint32_t mask, siz
     if (p[i] != ',' || ++field == kFields) return false;
     ++i;
   }
-  auto has = [&](int k) { return (stated >> k) & 1u; };
-  if (has(0)) a.x = value[0];
-  if (has(1)) a.y = value[1];
-  if ((mask & kAttrSizeLevel) && has(2) && value[2] <= 10) a.size_level = value[2], a.present |= kAttrSizeLevel;
-  if ((mask & kAttrStyle) && has(3) && value[3] <= 37) a.style = value[3], a.present |= kAttrStyle;
-  if ((mask & kAttrSpacingClass) && has(4) && value[4] <= 11)
-    a.spacing_class = value[4], a.present |= kAttrSpacingClass;
-  if ((mask & kAttrFont) && has(5)) a.font_id = value[5], a.present |= kAttrFont;
-  // Nine digits stand exactly in a double: the float is the one the
-  // field's own read rounds to.
-  if ((mask & kAttrPointSize) && has(6))
-    a.point_size = static_cast<float>(static_cast<double>(value[6])), a.present |= kAttrPointSize;
-  if ((mask & kAttrStyleBits) && has(7)) a.style_bits = (value[7] >> 1) & 0x1F, a.present |= kAttrStyleBits;
-  if ((mask & kAttrColor) && has(8)) a.color = value[8], a.present |= kAttrColor;
-  if ((mask & kAttrFrameMask) && has(9)) {
-    switch (value[9] & 3) {
-      case 1: a.present |= kCeqFrameA; break;
-      case 2: a.present |= kCeqFrameB; break;
-      case 3: a.present |= kCeqFrameA | kCeqFrameB; break;
-      default: break;
-    }
-    if ((value[9] & 12) == 4) a.present |= kCeqRuleLine;
-    else if ((value[9] & 12) == 8) a.present |= kCeqRuleWidest;
-  }
-  if ((mask & kAttrBkcolor) && has(10) && value[10] >= 2) a.bkcolor = value[10], a.present |= kAttrBkcolor;
+  // Nine digits stand exactly in a double: a point size's float is the one
+  // the field's own read rounds to.
+  apply_attributes(
+      a, mask, [&](int k) { return ((stated >> k) & 1u) != 0; }, [&](int k) { return value[k]; },
+      [&](int k) { return static_cast<float>(static_cast<double>(value[k])); });
   *used = i + 1;
   return true;
 }
@@ -1345,41 +1366,9 @@ void ceqn_import_mgr::read_attributes(ceq_attrib& a, uint32_t mask) {
   ceqn_fields f;
   const int n = read_fields('[', ']', f);
   try {
-    auto has = [&](int i) { return i < n && !f.blank(i); };
-    if (has(0)) a.x = f.int_at(0);
-    if (has(1)) a.y = f.int_at(1);
-    // Indexes out of their tables are dropped as if absent.
-    if ((mask & kAttrSizeLevel) && has(2)) {
-      const int32_t v = f.int_at(2);
-      if (v >= 0 && v <= 10) a.size_level = v, a.present |= kAttrSizeLevel;
-    }
-    if ((mask & kAttrStyle) && has(3)) {
-      const int32_t v = f.int_at(3);
-      if (v >= 0 && v <= 37) a.style = v, a.present |= kAttrStyle;
-    }
-    if ((mask & kAttrSpacingClass) && has(4)) {
-      const int32_t v = f.int_at(4);
-      if (v >= 0 && v <= 11) a.spacing_class = v, a.present |= kAttrSpacingClass;
-    }
-    if ((mask & kAttrFont) && has(5)) a.font_id = f.int_at(5), a.present |= kAttrFont;
-    if ((mask & kAttrPointSize) && has(6)) a.point_size = f.float_at(6), a.present |= kAttrPointSize;
-    if ((mask & kAttrStyleBits) && has(7)) a.style_bits = (f.int_at(7) >> 1) & 0x1F, a.present |= kAttrStyleBits;
-    if ((mask & kAttrColor) && has(8)) a.color = f.int_at(8), a.present |= kAttrColor;
-    if ((mask & kAttrFrameMask) && has(9)) {
-      const int32_t v = f.int_at(9);
-      switch (v & 3) {
-        case 1: a.present |= kCeqFrameA; break;
-        case 2: a.present |= kCeqFrameB; break;
-        case 3: a.present |= kCeqFrameA | kCeqFrameB; break;
-        default: break;
-      }
-      if ((v & 12) == 4) a.present |= kCeqRuleLine;
-      else if ((v & 12) == 8) a.present |= kCeqRuleWidest;
-    }
-    if ((mask & kAttrBkcolor) && has(10)) {
-      const int32_t v = f.int_at(10);
-      if (v >= 2) a.bkcolor = v, a.present |= kAttrBkcolor;
-    }
+    apply_attributes(
+        a, mask, [&](int i) { return i < n && !f.blank(i); }, [&](int i) { return f.int_at(i); },
+        [&](int i) { return f.float_at(i); });
   } catch (unsigned code) {
     fail(code == kQvErrNumber ? kQvErrParse : code);
   }
