@@ -5,6 +5,7 @@
 #include "app/viewwindow.h"
 #include "document/filetypes.h"
 #include "document/naming.h"
+#include "platform/host.h"
 #include "platform/impexp.h"
 #include "platform/codepage.h"
 

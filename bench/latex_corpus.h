@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert/readers/latex/mllatex.h"
+#include "tests/test_paths.h"
 
 namespace qvbench {
 

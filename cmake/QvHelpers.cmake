@@ -218,6 +218,10 @@ function(qv_add_fuzzer name)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
+  # Each file compiles on its own, as in a build without batches: a target
+  # of one file gains nothing from a batch, and a batch of several would
+  # hide an include one of them forgot.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   # A fixed load address: UndefinedBehaviorSanitizer's check of dynamic
   # types caches vtable addresses inline in the instrumented code, so with a
   # randomised load address the coverage of one input, and with it the whole

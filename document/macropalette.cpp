@@ -167,6 +167,7 @@ std::unique_ptr<ImageCanvas> RenderClipCard(const std::string& qvf, std::string*
   return card;
 }
 
+CMacroPalette::CMacroPalette(MacroPaletteWindow* window) : window_(window) {}
 CMacroPalette::~CMacroPalette() = default;
 
 const ImageCanvas* CMacroPalette::card(size_t index) const {

@@ -90,7 +90,8 @@ class MacroPaletteWindow {
 
 class CMacroPalette {
  public:
-  explicit CMacroPalette(MacroPaletteWindow* window = nullptr) : window_(window) {}
+  // Out of line, as the destructor: the cards' canvas is only declared here.
+  explicit CMacroPalette(MacroPaletteWindow* window = nullptr);
   ~CMacroPalette();
   CMacroPalette(const CMacroPalette&) = delete;
   CMacroPalette& operator=(const CMacroPalette&) = delete;

@@ -10,6 +10,9 @@ add_executable(mtef_seeds ${mtef_seed_builder}/mtef_seed_writer.cpp ${mtef_seed_
                           ${mtef_seed_builder}/mtef_data_helpers.cpp)
 target_include_directories(mtef_seeds PRIVATE ${PROJECT_SOURCE_DIR} ${mtef_seed_builder})
 qv_no_fuzz_coverage(mtef_seeds)
+# Three files: compiled each on its own, so that the writer, built only here,
+# is checked to include what it uses.
+set_target_properties(mtef_seeds PROPERTIES UNITY_BUILD OFF)
 set(mtef_seed_files ${PROJECT_BINARY_DIR}/fuzz-seeds/fuzz_mtef/annotation
                     ${PROJECT_BINARY_DIR}/fuzz-seeds/fuzz_mtef/clipboard_text
                     ${PROJECT_BINARY_DIR}/fuzz-seeds/fuzz_mtef_fallback/eps)

@@ -47,7 +47,7 @@ done
 # apart from rebuilds).
 case $build in /*) ;; *) build=$root/$build ;; esac
 if [ ! -f "$build/fuzzers.txt" ]; then
-  echo "$build/fuzzers.txt is missing: build the sanitizer build with -DQV_FUZZ=ON first (see README)" >&2
+  echo "$build/fuzzers.txt is missing: build the sanitizer build with -DQV_FUZZ=ON first (see docs/DEVELOPING.md)" >&2
   exit 2
 fi
 if [ ${#targets[@]} -eq 0 ]; then

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/element.h"
+#include "core/kind_ids.h"
 #include "layout/insert.h"
 #include "layout/templates/matrix_settings.h"
 

@@ -2,6 +2,7 @@
 // levels whichever way they got them: inserted at a size, moved to that size
 // (the template's level rule), or saved and opened again.
 #include "document_helpers.h"
+#include "document/commands.h"
 #include "document/filetypes.h"
 #include "editor/palette_ops.h"
 #include "layout/templates/kind_table.h"
@@ -90,7 +91,7 @@ TEST_F(TemplateLevels, InsertedMovedAndReopenedAgree) {
       for (int32_t variant = 0; variant < kMostVariants; ++variant) {
         const int id = press_button(palette, variant, shift);
         if (id < 0) continue;
-        doc->run(ID_EDIT_UNDO);
+        doc->run(qv::ID_EDIT_UNDO);
         // An accent's undo leaves what it wrapped selected: the base is made
         // again.
         if (palette == kPaletteAccent) {
@@ -110,7 +111,7 @@ TEST_F(TemplateLevels, InsertedMovedAndReopenedAgree) {
     ASSERT_EQ(press_button(b.palette, b.variant, b.shift), b.id);
     const std::string inserted = levels(doc->root);
     EXPECT_EQ(reopened(), inserted);
-    doc->run(ID_EDIT_SELECT_ALL);
+    doc->run(qv::ID_EDIT_SELECT_ALL);
     ASSERT_TRUE(doc->insert_template(kPaletteScript, kSubscriptButton));
     const std::string moved = levels(doc->root);
     EXPECT_EQ(reopened(), moved);

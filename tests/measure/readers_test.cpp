@@ -11,6 +11,7 @@
 #include "convert/readers/asciimath/mlasciimath.h"
 #include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/mlreadframe.h"
+#include "convert/qvf/mlconvert.h"
 #include "tests/heap_meter.h"
 #include "tests/scaling.h"
 

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include "tests/read_all.h"
+#include "tests/test_paths.h"
 
 namespace qvtest {
 
