@@ -7,11 +7,14 @@ compiles, syntax only, with the flags of a configured build folder:
 
   - every source and test file of that folder's compile database, except
     those another build folder already compiles on its own (--built-in);
-  - every header of the source tree as the only line of an otherwise empty
-    file, with the flags of a source that includes it (directly, or through
-    the fewest other headers; else a source of its folder or the nearest
-    folder that has one) and without the files the build forces in front of
-    each source (-include), which a header cannot count on.
+  - every header as the only line of an otherwise empty file, with the flags
+    of a source that includes it (directly, or through the fewest other
+    headers; else a source of its folder or the nearest folder that has one)
+    and without the files the build forces in front of each source
+    (-include), which a header cannot count on. A header that is the first
+    thing a source includes, in a source compiled on its own here or in a
+    --built-in folder without a forced include, has been compiled with
+    nothing before it already and is not compiled again.
 
 Usage: tools/check-includes.py BUILD_DIR [--built-in OTHER_BUILD_DIR ...]
                                [--jobs N] [--only PATH ...]
@@ -32,6 +35,8 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCE_EXTS = (".cpp", ".cc", ".c")
 HEADER_EXTS = (".h", ".hpp")
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+COMMENTS = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
 
 
 def tracked_files():
@@ -39,7 +44,7 @@ def tracked_files():
     that leaves out build folders and hidden folders."""
     try:
         out = subprocess.run(["git", "-C", ROOT, "ls-files", "-z"], check=True, capture_output=True).stdout
-        return [os.path.join(ROOT, f) for f in out.decode().split("\0") if f]
+        return [os.path.normpath(os.path.join(ROOT, f)) for f in out.decode().split("\0") if f]
     except (OSError, subprocess.CalledProcessError):
         files = []
         for top, dirs, names in os.walk(ROOT):
@@ -57,10 +62,18 @@ def load_database(build_dir):
         sys.exit(f"check-includes: cannot read {path}: {e.strerror} (configure the folder first)")
 
 
+def source_of(entry):
+    return os.path.normpath(os.path.join(entry.get("directory", ""), entry["file"]))
+
+
 def arguments(entry):
     if "arguments" in entry:
         return list(entry["arguments"])
     return shlex.split(entry["command"])
+
+
+def forces_include(entry):
+    return any(a == "-include" or a.startswith("-include") for a in arguments(entry))
 
 
 def syntax_only(args, source, for_header):
@@ -76,13 +89,13 @@ def syntax_only(args, source, for_header):
         if a in ("-o", "-MF", "-MT", "-MQ"):
             i += 2
             continue
-        if a in ("-c", "-MD", "-MMD", source) or os.path.abspath(a) == source:
+        if a in ("-c", "-MD", "-MMD") or os.path.normpath(os.path.join(ROOT, a)) == source:
             i += 1
             continue
         if for_header and a == "-include":
             i += 2
             continue
-        if for_header and a.startswith("-include") and len(a) > len("-include"):
+        if for_header and a.startswith("-include"):
             i += 1
             continue
         out.append(a)
@@ -90,86 +103,100 @@ def syntax_only(args, source, for_header):
     return out + ["-fsyntax-only"]
 
 
-def compiled_alone(build_dirs):
-    """Sources that one of these folders compiles as translation units of
-    their own (a unity build's batches name its own generated files)."""
-    files = set()
-    for d in build_dirs:
-        for e in load_database(d):
-            files.add(os.path.normpath(os.path.join(e.get("directory", ""), e["file"])))
-    return files
+def read(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except OSError:
+        return ""
 
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+def resolve(name, includer, known):
+    for base in (os.path.dirname(includer), ROOT):
+        target = os.path.normpath(os.path.join(base, name))
+        if target in known:
+            return target
+    return None
 
 
-def direct_includers(files):
+def first_include(path, known):
+    """The file of the tree that `path` includes before any other line of
+    code or preprocessor directive, if there is one."""
+    for line in COMMENTS.sub("", read(path)).splitlines():
+        line = line.strip()
+        if not line:
+            continue
+        m = INCLUDE.match(line)
+        return resolve(m.group(1), path, known) if m else None
+    return None
+
+
+def direct_includers(files, known):
     """For each file of the tree, the files that include it by name, from the
     top folder or from their own."""
-    known = set(files)
     out = {}
     for f in files:
         if not f.endswith(SOURCE_EXTS + HEADER_EXTS):
             continue
-        try:
-            with open(f, encoding="utf-8", errors="replace") as fh:
-                text = fh.read()
-        except OSError:
-            continue
-        for name in INCLUDE.findall(text):
-            for base in (os.path.dirname(f), ROOT):
-                target = os.path.normpath(os.path.join(base, name))
-                if target in known:
-                    out.setdefault(target, []).append(f)
-                    break
+        for name in INCLUDE.findall(read(f)):
+            target = resolve(name, f, known)
+            if target:
+                out.setdefault(target, []).append(f)
     return out
 
 
 def run(job):
     name, argv, stdin, cwd = job
-    start = time.monotonic()
     p = subprocess.run(argv, input=stdin, capture_output=True, text=True, cwd=cwd)
-    return name, p.returncode, p.stderr, time.monotonic() - start
+    return name, p.returncode, p.stderr
 
 
 def main():
     ap = argparse.ArgumentParser(description="Compiles every file on its own, syntax only.")
     ap.add_argument("build_dir")
     ap.add_argument("--built-in", action="append", default=[],
-                    help="a build folder whose files are compiled on their own already")
+                    help="a build folder without batches, whose files are compiled on their own already")
     ap.add_argument("--jobs", type=int, default=int(os.environ.get("QV_JOBS", os.cpu_count() or 2)))
     ap.add_argument("--only", action="append", default=[], help="check only these files (paths from the top)")
     opts = ap.parse_args()
 
-    build_dir = os.path.abspath(opts.build_dir)
-    database = load_database(build_dir)
-    tracked = [os.path.normpath(f) for f in tracked_files()]
-    tracked_set = set(tracked)
-    skip = compiled_alone(os.path.abspath(d) for d in opts.built_in)
+    database = load_database(os.path.abspath(opts.build_dir))
+    tracked = tracked_files()
+    known = set(tracked)
     only = {os.path.normpath(os.path.join(ROOT, f)) for f in opts.only}
+    built = {}
+    for d in opts.built_in:
+        for e in load_database(os.path.abspath(d)):
+            built.setdefault(source_of(e), e)
 
-    jobs = []
     # Sources, with the flags of their own entry. Generated files and unity
     # batches are not files of the tree.
-    by_folder = {}
+    jobs = []
     entry_of = {}
-    seen = set()
+    by_folder = {}
     for e in database:
-        source = os.path.normpath(os.path.join(e.get("directory", ""), e["file"]))
-        if source not in tracked_set or source in seen:
+        source = source_of(e)
+        if source not in known or source in entry_of:
             continue
-        seen.add(source)
-        by_folder.setdefault(os.path.dirname(source), []).append(e)
         entry_of[source] = e
-        if source in skip or (only and source not in only):
+        by_folder.setdefault(os.path.dirname(source), []).append(e)
+        if source in built or (only and source not in only):
             continue
         args = syntax_only(arguments(e), source, for_header=False)
         jobs.append((os.path.relpath(source, ROOT), args + [source], None, e.get("directory", ROOT)))
 
-    # Headers, each the first and only include of an empty file, with the
+    # Headers that a source compiled on its own includes first.
+    proven = set()
+    for source, e in list(built.items()) + list(entry_of.items()):
+        if source in known and not forces_include(e):
+            h = first_include(source, known)
+            if h:
+                proven.add(h)
+
+    # The rest, each the first and only include of an empty file, with the
     # flags of a source that includes it: a header means what its users'
     # flags make of it.
-    includers = direct_includers(tracked)
+    includers = direct_includers(tracked, known)
 
     def includer_entry(header):
         level, visited = [header], {header}
@@ -182,53 +209,50 @@ def main():
             visited.update(level)
         return None
 
-    def flags_for(folder):
+    def folder_entry(folder):
         probe = folder
-        while True:
+        while len(probe) >= len(ROOT):
             if probe in by_folder:
                 return by_folder[probe][0]
-            if probe == ROOT or len(probe) <= len(ROOT):
-                break
             probe = os.path.dirname(probe)
-        # A folder below this one that has sources (a folder of headers only).
+        # A folder of headers only: a folder below it that has sources.
         for f in sorted(by_folder):
             if f.startswith(folder + os.sep):
                 return by_folder[f][0]
         return None
 
     fallback = max(database, key=lambda e: len(arguments(e)))
+    headers_proven = 0
     for h in tracked:
         if not h.endswith(HEADER_EXTS) or (only and h not in only):
             continue
-        e = includer_entry(h) or flags_for(os.path.dirname(h)) or fallback
-        source = os.path.normpath(os.path.join(e.get("directory", ""), e["file"]))
-        args = syntax_only(arguments(e), source, for_header=True)
-        lang = "c" if args[0].endswith(("gcc", "cc", "clang")) and not args[0].endswith("++") else "c++"
+        if h in proven and not only:
+            headers_proven += 1
+            continue
+        e = includer_entry(h) or folder_entry(os.path.dirname(h)) or fallback
+        args = syntax_only(arguments(e), source_of(e), for_header=True)
         rel = os.path.relpath(h, ROOT)
-        jobs.append((rel, args + ["-x", lang, "-"], f'#include "{rel}"\n', ROOT))
+        jobs.append((rel, args + ["-x", "c++", "-"], f'#include "{rel}"\n', ROOT))
 
     failed = []
     start = time.monotonic()
-    slowest = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, opts.jobs)) as pool:
-        for name, code, err, seconds in pool.map(run, jobs):
-            slowest.append((seconds, name))
+        for name, code, err in pool.map(run, jobs):
             if code != 0:
                 failed.append(name)
                 lines = [l for l in err.splitlines() if "error" in l] or err.splitlines()
                 print(f"check-includes: {name} does not compile on its own:")
                 for l in lines[:8]:
                     print(f"    {l}")
-    elapsed = time.monotonic() - start
     sources = sum(1 for j in jobs if j[2] is None)
     headers = len(jobs) - sources
     if failed:
         print(f"check-includes: {len(failed)} of {len(jobs)} files do not compile on their own "
               f"(each must include what it uses)")
         return 1
-    slowest.sort(reverse=True)
-    print(f"check-includes: {sources} sources and {headers} headers compile on their own "
-          f"({elapsed:.0f} s, {opts.jobs} jobs; slowest {slowest[0][1] if slowest else '-'})")
+    print(f"check-includes: {sources} sources and {headers} headers compile on their own, "
+          f"{headers_proven} more headers are the first include of a source compiled on its own "
+          f"({time.monotonic() - start:.0f} s, {opts.jobs} jobs)")
     return 0
 
 

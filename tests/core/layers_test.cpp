@@ -84,7 +84,9 @@ const std::map<std::string, Folders>& rules() {
       {"tools/qvtool", kToolkitFree},
       {"tools/keytables", kToolkitFree},
       {"fuzz", kToolkitFree},
-      {"bench", kToolkitFree},
+      // Benchmarks find the source tree and its data as the tests do
+      // (tests/test_paths.h).
+      {"bench", kToolkitFree + Folders{"tests"}},
       // The least toolkit program the start is measured against: the
       // toolkit and nothing of ours.
       {"bench/toolkit", {}},
