@@ -5,6 +5,7 @@
 #include "core/kind_ids.h"
 #include "dialogs/controls.h"
 #include "dialogs/format_pictures.h"
+#include "dialogs/sheet_pictures.h"
 #include "document/doc.h"
 #include "platform/canvas.h"
 #include "platform/fontmetrics.h"
@@ -401,11 +402,20 @@ void AdjustFenceHeightDialog::build() {
   add(0, Kind::Label, "Total Fence Height:");
   add(kFenceTotalId, Kind::Label, "0");
   add(0, Kind::Label, "(This value is for the current Fence where the cursor is located at.)");
+  add(0, Kind::Group, "");
   add(kFenceCheckIncrementId, Kind::Check, "Change the incremental Unit Value");
   add(0, Kind::Label, "Incremental Unit for Fences:");
   add(kFenceIncrementId, Kind::Edit);
   add(kFenceIncrementUnitId, Kind::DropList);
   AddUnitChoices(*this, kFenceIncrementUnitId, UnitList::FromPercent);
+  add(0, Kind::Label, kFenceIncrementNote);
+  Control& picture = add(kFenceHeightPictureId, Kind::Custom);
+  picture.width = kFenceHeightPictureWidth;
+  picture.height = kFenceHeightPictureHeight;
+  picture.paint = [this](qv::Canvas& c, int w, int h) {
+    PaintFenceHeightPicture(c, w, h, doc_, chosen_steps(), shown_increment());
+  };
+  add(kFenceHeightFrameId, Kind::Custom).shown = false;
   add(kFenceHeightPreviewId, Kind::Button, "&Preview");
   add(IDOK, Kind::Button, "OK");
   add(IDCANCEL, Kind::Button, "Cancel");
@@ -456,9 +466,14 @@ std::optional<cunit> AdjustFenceHeightDialog::typed_increment() const {
   return cunit(unit, static_cast<float>(std::atof(text(kFenceIncrementId).substr(0, 31).c_str())));
 }
 
+cunit AdjustFenceHeightDialog::shown_increment() const {
+  if (!doc_) return cunit();
+  return typed_increment().value_or(doc_->get_spacing(kFenceIncrementalUnitForFixedFence));
+}
+
 void AdjustFenceHeightDialog::display() {
   if (!doc_) return;
-  const cunit inc = typed_increment().value_or(doc_->get_spacing(kFenceIncrementalUnitForFixedFence));
+  const cunit inc = shown_increment();
   const int d = selection(kFenceDisplayUnitId) + 1;
   const double inc_d = from_points(inc.to_points(kPercentReference), d);
   const int steps = chosen_steps();
@@ -470,6 +485,7 @@ void AdjustFenceHeightDialog::display() {
   std::string total;
   FormatDecimal(steps * inc_d + from_points(h, d), 3, total);
   set_text(kFenceTotalId, total + (d >= 1 && d <= 6 ? kUnitTexts[d] : ""));
+  set_values(kFenceHeightPictureId, {steps, inc.unit, static_cast<int>(inc.value * 1000)});
 }
 
 void AdjustFenceHeightDialog::OnOK() {

@@ -148,7 +148,12 @@ enum : int {
   kFenceIncrementId = 1205,
   kFenceIncrementUnitId = 1206,
   kFenceHeightPreviewId = 1199,
+  kFenceHeightFrameId = 1207,
+  // The picture of the fence and its two adjusted ends.
+  kFenceHeightPictureId = 1730,
 };
+constexpr const char* kFenceIncrementNote =
+    "(This value is from Preferences->Spacing->Fence setting pane, and valid for the current document-wide.)";
 constexpr int kFenceMaxSteps = 10;
 
 class AdjustFenceHeightDialog : public Dialog {
@@ -169,6 +174,9 @@ class AdjustFenceHeightDialog : public Dialog {
  private:
   void display();
   int chosen_steps() const;
+  // The increment the display and the picture take: the typed one while
+  // the check box is on, else the document's.
+  cunit shown_increment() const;
   std::optional<cunit> typed_increment() const;
 
   CQuillvaneDoc* doc_;

@@ -7,11 +7,14 @@
 #include "dialogs/frame_font_dlgs.h"
 #include "dialogs/matrix_dlg.h"
 #include "dialogs/prefs_size_dlgs.h"
+#include "dialogs/sheet_pictures.h"
 #include "dialogs/wx/wxkit.h"
 
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+
+#include <tuple>
 
 namespace {
 
@@ -148,10 +151,20 @@ void fence_height_layout(DialogView& view) {
   add(inc, p->widget(kFenceCheckIncrementId));
   inc->Add(p->row("Incremental Unit for Fences:", {kFenceIncrementId, kFenceIncrementUnitId}, 230), 0, wxALL, kGap);
   col->Add(boxed(p, "", inc), 0, wxALL | wxEXPAND, kGap);
+  add(col, wrapped(p, kFenceIncrementNote, 230));
   for (int id : {kFenceEndChangeId, kFenceTotalId})
     if (wxWindow* w = p->widget(id)) w->SetMinSize(wxSize(90, -1));
-  col->Add(buttons(p, {kFenceHeightPreviewId, qv::IDOK, qv::IDCANCEL}), 0, wxEXPAND);
-  p->SetSizer(col);
+  // The fields with the picture of the fence beside them.
+  auto* top = new wxBoxSizer(wxHORIZONTAL);
+  top->Add(col, 0);
+  if (wxWindow* w = p->widget(kFenceHeightPictureId)) {
+    w->SetMinSize(wxSize(kFenceHeightPictureWidth, kFenceHeightPictureHeight));
+    top->Add(w, 0, wxALL | wxALIGN_CENTER_VERTICAL, 8);
+  }
+  auto* all = new wxBoxSizer(wxVERTICAL);
+  all->Add(top, 0);
+  all->Add(buttons(p, {kFenceHeightPreviewId, qv::IDOK, qv::IDCANCEL}), 0, wxEXPAND);
+  p->SetSizer(all);
 }
 
 void frame_layout(DialogView& view) {
@@ -232,8 +245,17 @@ void spacing_layout(DialogView& view) {
   PanelView* p = view.root();
   auto* col = new wxBoxSizer(wxVERTICAL);
   add(col, p->label("Leading and Trailing Space for this line (-127 ~ 127pt):"));
-  col->Add(p->row("Leading Space:", {kLeadingId, kLeadingUnitId}, 170), 0, wxALL, kGap);
-  col->Add(p->row("Trailing Space:", {kTrailingId, kTrailingUnitId}, 170), 0, wxALL, kGap);
+  // The first two rows with their pictures beside them.
+  for (const auto& [text, edit, unit, picture] :
+       {std::tuple{"Leading Space:", kLeadingId, kLeadingUnitId, kLeadingPictureId},
+        std::tuple{"Trailing Space:", kTrailingId, kTrailingUnitId, kTrailingPictureId}}) {
+    wxSizer* r = p->row(text, {edit, unit}, 170);
+    if (wxWindow* w = p->widget(picture)) {
+      w->SetMinSize(wxSize(kLineSpacePictureWidth, kLineSpacePictureHeight));
+      r->Add(w, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 8);
+    }
+    col->Add(r, 0, wxALL, kGap);
+  }
   col->Add(p->row("Minimum Gap between Lines:", {kMinGapId, kMinGapUnitId}, 170), 0, wxALL, kGap);
   col->Add(buttons(p, {kLineSpacingPreviewId, qv::IDOK, qv::IDCANCEL}), 0, wxEXPAND);
   p->SetSizer(col);
