@@ -157,6 +157,7 @@ FenceTypeDialog::FenceTypeDialog(CQuillvaneDoc* doc, int opening_mode)
 void FenceTypeDialog::build() {
   add(0, Kind::Label, "Please select Left and Right symbols to build a Fence template.");
   add(0, Kind::Label, "Single sided Fence can also be made if empty box is selected for the other side.");
+  add(0, Kind::Label, kFenceChangeLaterText);
   for (bool left : {true, false}) {
     add(0, Kind::Group, left ? "Left Fences" : "Right Fences");
     const int first = left ? kFenceLeft0Id : kFenceRight0Id;
@@ -179,9 +180,15 @@ void FenceTypeDialog::build() {
     enable(kFenceRight0Id + kFenceNoneEntry, true);
   });
   add(0, Kind::Group, "Composed Fence");
-  for (int id : {kFenceLeftPictureId, kFenceRightPictureId}) {
+  // The chosen left delimiter, the empty box it will enclose, the right one.
+  for (int id : {kFenceLeftPictureId, kFenceBoxPictureId, kFenceRightPictureId}) {
     Control& c = add(id, Kind::Custom);
     c.width = c.height = 40;
+    if (id == kFenceBoxPictureId) {
+      c.width = kFencePictureWidth;
+      c.paint = [this](qv::Canvas& canvas, int w, int h) { PaintFencePicture(canvas, w, h, doc_, -1, true); };
+      continue;
+    }
     const bool left = id == kFenceLeftPictureId;
     c.paint = [this, left](qv::Canvas& canvas, int w, int h) {
       PaintFencePicture(canvas, w, h, doc_, FenceSymbolAt(checked_entry(left ? kFenceLeft0Id : kFenceRight0Id)), left);
@@ -329,13 +336,24 @@ HorizontalFenceDialog::HorizontalFenceDialog(CQuillvaneDoc* doc, int opening_mod
 
 void HorizontalFenceDialog::build() {
   add(0, Kind::Label, "Please select Upper or Lower Bar/Symbol to build an Over/Under template.");
+  add(0, Kind::Label, kFenceChangeLaterText);
   add(0, Kind::Group, "Upper Bars / Fences");
   for (int i = 0; i < kHFenceEntries; ++i) add(kHFenceUpper0Id + i, Kind::Radio, std::to_string(kHFenceCodes[i]));
   // One group of 72 radios: the lower row follows without a break.
   for (int i = 0; i < kHFenceEntries; ++i) add(kHFenceLower0Id + i, Kind::Radio, std::to_string(kHFenceCodes[i]));
   add(0, Kind::Group, "Lower Bars / Fences");
   add(kHFenceScriptBoxId, Kind::Check, "Use Script box");
+  add(0, Kind::Label, kHFenceWidthText);
   add(kHFenceWidthButtonId, Kind::Button, "Fence Width...");
+  // The dialog draws no bar of its own: the two frames stay hidden and only
+  // the empty box the bars would go over or under shows.
+  add(0, Kind::Group, "Selected Fence");
+  add(kHFenceUpperFrameId, Kind::Custom).shown = false;
+  Control& box = add(kFenceBoxPictureId, Kind::Custom);
+  box.width = 40;
+  box.height = kFencePictureWidth;
+  box.paint = [this](qv::Canvas& canvas, int w, int h) { PaintFencePicture(canvas, w, h, doc_, -1, true); };
+  add(kHFenceLowerFrameId, Kind::Custom).shown = false;
   add(kFenceChangeId, Kind::Check, "Change the current Fence, \ninstead of adding a new one");
   add(IDOK, Kind::Button, "OK");
   add(IDCANCEL, Kind::Button, "Cancel");

@@ -105,6 +105,7 @@ void fence_type_layout(DialogView& view) {
   auto* col = new wxBoxSizer(wxVERTICAL);
   add(col, wrapped(p, "Please select Left and Right symbols to build a Fence template. Single sided Fence can also "
                       "be made if empty box is selected for the other side.", 300));
+  add(col, wrapped(p, kFenceChangeLaterText, 300));
   auto* sides = new wxBoxSizer(wxHORIZONTAL);
   sides->Add(boxed(p, "Left Fences", fence_grid(p, kFenceLeft0Id)), 0, wxALL, kGap);
   sides->Add(boxed(p, "Right Fences", fence_grid(p, kFenceRight0Id)), 0, wxALL, kGap);
@@ -112,7 +113,7 @@ void fence_type_layout(DialogView& view) {
   add(side, p->widget(kFenceSymmetricalId));
   auto* pics = new wxBoxSizer(wxHORIZONTAL);
   add(pics, p->widget(kFenceLeftPictureId));
-  add(pics, p->label("x"), wxALL | wxALIGN_CENTER_VERTICAL);
+  add(pics, p->widget(kFenceBoxPictureId), wxALL | wxALIGN_CENTER_VERTICAL);
   add(pics, p->widget(kFenceRightPictureId));
   side->Add(boxed(p, "Composed Fence", pics), 0, wxALL, kGap);
   add(side, wrapped(p, "To adjust Fence height, select Format -> Fence Adjustment submenu later. Or, click this "
@@ -129,12 +130,21 @@ void horizontal_fence_layout(DialogView& view) {
   PanelView* p = view.root();
   auto* col = new wxBoxSizer(wxVERTICAL);
   add(col, p->label("Please select Upper or Lower Bar/Symbol to build an Over/Under template."));
+  add(col, p->label(kFenceChangeLaterText));
   col->Add(boxed(p, "Upper Bars / Fences", grid(p, kHFenceUpper0Id, kHFenceEntries, 18)), 0, wxALL, kGap);
   col->Add(boxed(p, "Lower Bars / Fences", grid(p, kHFenceLower0Id, kHFenceEntries, 18)), 0, wxALL, kGap);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  add(row, p->widget(kHFenceScriptBoxId));
-  add(row, p->widget(kHFenceWidthButtonId));
-  add(row, p->widget(kFenceChangeId));
+  auto* width = new wxBoxSizer(wxVERTICAL);
+  add(width, p->widget(kHFenceScriptBoxId));
+  add(width, wrapped(p, kHFenceWidthText, 160));
+  add(width, p->widget(kHFenceWidthButtonId));
+  row->Add(width, 0);
+  auto* selected = new wxBoxSizer(wxHORIZONTAL);
+  add(selected, p->widget(kHFenceUpperFrameId));
+  add(selected, p->widget(kFenceBoxPictureId));
+  add(selected, p->widget(kHFenceLowerFrameId));
+  row->Add(boxed(p, "Selected Fence", selected), 0, wxALL, kGap);
+  add(row, p->widget(kFenceChangeId), wxALL | wxALIGN_CENTER_VERTICAL);
   col->Add(row, 0);
   col->Add(buttons(p, {qv::IDOK, qv::IDCANCEL}), 0, wxEXPAND);
   p->SetSizer(col);
