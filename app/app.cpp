@@ -35,7 +35,10 @@
 #include <wx/evtloop.h>
 #include <wx/evtloopsrc.h>
 #include <wx/filedlg.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
+
+#include <dlfcn.h>
 
 #include <sys/stat.h>
 
@@ -45,6 +48,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <type_traits>
 
 CQuillvaneApp& theApp() { return *static_cast<CQuillvaneApp*>(wxApp::GetInstance()); }
 
@@ -89,6 +93,124 @@ std::vector<CMyDocument*> CMyDocManager::AllDocuments() {
   for (wxDocument* d : GetDocumentsVector())
     if (auto* m = dynamic_cast<CMyDocument*>(d)) out.push_back(m);
   return out;
+}
+
+namespace {
+
+// Whether the keyboard is in a window of another program: the X server's
+// input focus (or, while the focus follows the pointer, the window under
+// the pointer) lies in no window of this program's. Nobody holding the
+// focus (a window of ours closing, before the window manager gives the
+// keyboard to the next) is no other program. The toolkit's own answer
+// (none of the program's windows active) cannot tell a moment between two
+// windows of ours from a switch to another program. Under another backend
+// than X, that answer is all there is.
+bool keyboard_in_another_program() {
+  using XWindow = unsigned long;
+  constexpr XWindow kNone = 0, kPointerRoot = 1;
+  struct Api {
+    void* (*display_default)() = nullptr;
+    unsigned long (*x11_display_type)() = nullptr;
+    int (*instance_is_a)(void*, unsigned long) = nullptr;
+    void* (*xdisplay_of)(void*) = nullptr;
+    void* (*lookup)(void*, XWindow) = nullptr;
+    void (*trap_push)(void*) = nullptr;
+    int (*trap_pop)(void*) = nullptr;
+    int (*get_input_focus)(void*, XWindow*, int*) = nullptr;
+    int (*query_tree)(void*, XWindow, XWindow*, XWindow*, XWindow**, unsigned*) = nullptr;
+    int (*query_pointer)(void*, XWindow, XWindow*, XWindow*, int*, int*, int*, int*, unsigned*) = nullptr;
+    int (*free)(void*) = nullptr;
+    XWindow (*root_of)(void*) = nullptr;
+    bool ok() const {
+      return display_default && x11_display_type && instance_is_a && xdisplay_of && lookup && trap_push &&
+             trap_pop && get_input_focus && query_tree && query_pointer && free && root_of;
+    }
+  };
+  static const Api api = [] {
+    Api a;
+    void* gdk = dlopen("libgdk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    void* gobject = dlopen("libgobject-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!gdk || !gobject || !x11) return a;
+    auto get = [](void* lib, const char* name, auto& fn) { fn = reinterpret_cast<std::decay_t<decltype(fn)>>(dlsym(lib, name)); };
+    get(gdk, "gdk_display_get_default", a.display_default);
+    get(gdk, "gdk_x11_display_get_type", a.x11_display_type);
+    get(gobject, "g_type_check_instance_is_a", a.instance_is_a);
+    get(gdk, "gdk_x11_display_get_xdisplay", a.xdisplay_of);
+    get(gdk, "gdk_x11_window_lookup_for_display", a.lookup);
+    get(gdk, "gdk_x11_display_error_trap_push", a.trap_push);
+    get(gdk, "gdk_x11_display_error_trap_pop", a.trap_pop);
+    get(x11, "XGetInputFocus", a.get_input_focus);
+    get(x11, "XQueryTree", a.query_tree);
+    get(x11, "XQueryPointer", a.query_pointer);
+    get(x11, "XFree", a.free);
+    get(x11, "XDefaultRootWindow", a.root_of);
+    return a;
+  }();
+  void* display = api.ok() ? api.display_default() : nullptr;
+  if (!display || !api.instance_is_a(display, api.x11_display_type())) {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* t = dynamic_cast<wxTopLevelWindow*>(w); t && t->IsActive()) return false;
+    return true;
+  }
+  void* x = api.xdisplay_of(display);
+  const XWindow root = api.root_of(x);
+  // A window that goes away while it is looked at raises an X error, which
+  // is no fault here.
+  api.trap_push(display);
+  XWindow focus = kNone;
+  int revert = 0;
+  api.get_input_focus(x, &focus, &revert);
+  bool ours = false, known = focus != kNone;
+  if (focus == kPointerRoot) {
+    // The keyboard follows the pointer: down the windows under it.
+    known = false;
+    XWindow at = root;
+    for (int depth = 0; at != kNone && depth < 64 && !ours; ++depth) {
+      XWindow r = kNone, child = kNone;
+      int rx = 0, ry = 0, wx = 0, wy = 0;
+      unsigned mask = 0;
+      if (!api.query_pointer(x, at, &r, &child, &rx, &ry, &wx, &wy, &mask)) break;
+      if (child != kNone) known = true;
+      if (child != kNone && api.lookup(display, child)) ours = true;
+      at = child;
+    }
+  } else if (known) {
+    // Up from the window that has the keyboard to the screen's root.
+    XWindow at = focus;
+    for (int depth = 0; at != kNone && at != root && depth < 64 && !ours; ++depth) {
+      if (api.lookup(display, at)) {
+        ours = true;
+        break;
+      }
+      XWindow r = kNone, parent = kNone, *children = nullptr;
+      unsigned count = 0;
+      if (!api.query_tree(x, at, &r, &parent, &children, &count)) {
+        known = false;
+        break;
+      }
+      if (children) api.free(children);
+      at = parent;
+    }
+  }
+  api.trap_pop(display);
+  return known && !ours;
+}
+
+}  // namespace
+
+int CQuillvaneApp::FilterEvent(wxEvent& event) {
+  if (event.GetEventType() == wxEVT_ACTIVATE && !static_cast<wxActivateEvent&>(event).GetActive() &&
+      !suspend_check_due_) {
+    suspend_check_due_ = true;
+    // After the events that came with it: a focus that moved from one of
+    // the program's windows to another has arrived there by then.
+    CallAfter([this] {
+      suspend_check_due_ = false;
+      if (main_frame && keyboard_in_another_program()) main_frame->ProgramSuspended();
+    });
+  }
+  return Event_Skip;
 }
 
 bool CQuillvaneApp::OnInit() {

@@ -40,6 +40,10 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
  public:
   bool OnInit() override;
   int OnExit() override;
+  // Watches the deactivations of the program's windows: once the events
+  // they came with are over, the program is suspended when the keyboard is
+  // in another program's window (CMainFrame::ProgramSuspended).
+  int FilterEvent(wxEvent& event) override;
   // The program chooses no language of the toolkit's, so the toolkit's
   // answer is always left to right, whatever the environment says; it
   // finds that out by building its table of every language when the first
@@ -90,6 +94,7 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   void StopListening();
 
   bool started_ok_ = false;
+  bool suspend_check_due_ = false;
   std::unique_ptr<qv::InstanceLinkServer> link_;
   wxEventLoopSource* link_source_ = nullptr;
 };

@@ -22,6 +22,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -336,6 +337,7 @@ bool CMyView::OnCreate(wxDocument* doc, long flags) {
 
 bool CMyView::OnClose(bool delete_window) {
   if (!wxView::OnClose(delete_window)) return false;
+  closing_ = true;
   Activate(false);
   if (window) window->attach(nullptr);
   core.reset();
@@ -343,7 +345,26 @@ bool CMyView::OnClose(bool delete_window) {
 }
 
 void CMyView::OnActivateView(bool activate, wxView*, wxView*) {
-  if (!activate || !window) return;
+  if (!activate) {
+    Suspended();
+    return;
+  }
+  if (!window) return;
   window->SetFocus();
   if (CMainFrame* main = theApp().main_frame) main->FocusActiveViewLater();
+}
+
+void CMyView::Suspended() {
+  if (closing_ || !core) return;
+  auto* doc = dynamic_cast<CMyDocument*>(GetDocument());
+  if (!doc) return;
+  // A save may report a failure in a message box: not from inside the
+  // toolkit's activation or focus handling.
+  theApp().CallAfter([doc] {
+    if (!theApp().doc_manager) return;
+    const std::vector<CMyDocument*> open = theApp().doc_manager->AllDocuments();
+    if (std::find(open.begin(), open.end(), doc) == open.end()) return;
+    auto* view = dynamic_cast<CMyView*>(doc->GetFirstView());
+    if (view && view->core && view->core->OnDeactivate()) doc->SyncNames();
+  });
 }

@@ -53,9 +53,19 @@ class CMyView : public wxView {
   void OnDraw(wxDC*) override {}
   bool OnClose(bool delete_window) override;
   void OnActivateView(bool activate, wxView* active, wxView* deactive) override;
+  // The view stopped being the one worked in (another view took its place,
+  // or the program lost the keyboard to another one): its document's
+  // suspended save runs once the event that said so is over, if the
+  // document is still open then.
+  void Suspended();
 
   std::unique_ptr<CQuillvaneView> core;
   qvapp::ViewWindow* window = nullptr;
+
+ private:
+  // Set while the view closes: its deactivation then is no suspension (a
+  // document the user chose not to save is not saved behind their back).
+  bool closing_ = false;
 
   wxDECLARE_DYNAMIC_CLASS(CMyView);
 };

@@ -520,10 +520,17 @@ void CMainFrame::OnActivate(wxActivateEvent& e) {
 }
 
 void CMainFrame::OnActivateApp(wxActivateEvent& e) {
+  if (!e.GetActive()) ProgramSuspended();
+  e.Skip();
+}
+
+void CMainFrame::ProgramSuspended() {
   // The group popups float above every window on the screen: when the
   // keyboard goes to another program they close rather than cover it.
-  if (!e.GetActive()) ReleasePaletteButtons(kReleaseEveryPalette);
-  e.Skip();
+  ReleasePaletteButtons(kReleaseEveryPalette);
+  // The view worked in stops being active.
+  if (CMyDocument* d = app_->doc_manager ? app_->doc_manager->ActiveDocument() : nullptr)
+    if (auto* v = dynamic_cast<CMyView*>(d->GetFirstView())) v->Suspended();
 }
 
 void CMainFrame::OnChildFocus(wxChildFocusEvent& e) {

@@ -74,6 +74,9 @@ class CMainFrame : public wxAuiMDIParentFrame {
   void AcceptDroppedFiles();
   // Tears a palette group off as a floating bar at a screen point.
   void OpenGroupBar(int row, int x, int y);
+  // The keyboard went to another program: the group popups close and the
+  // view worked in is suspended (its changed file may be saved).
+  void ProgramSuspended();
   // Brings the toolbar, zoom box, status pane and Size window in line with
   // their models.
   void SyncBars();

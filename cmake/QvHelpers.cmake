@@ -175,6 +175,9 @@ function(qv_add_test name)
     # The program makes its Clips and settings folders under the home folder:
     # a test run must not leave them in the real one.
     file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/test-home)
+    # Without the toolkit's fades, a screenshot shows a widget as it is
+    # (a list just shown is not caught half way from grey).
+    file(WRITE ${PROJECT_BINARY_DIR}/test-home/.config/gtk-3.0/settings.ini "[Settings]\ngtk-enable-animations=0\n")
     # (A second property: a list in one property does not survive the test
     # discovery.)
     set(home ENVIRONMENT_MODIFICATION "HOME=set:${PROJECT_BINARY_DIR}/test-home")

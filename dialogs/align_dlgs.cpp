@@ -1,5 +1,6 @@
 #include "dialogs/align_dlgs.h"
 #include "dialogs/format_pictures.h"
+#include "dialogs/sheet_pictures.h"
 
 #include "core/ceq.h"
 #include "core/ceqinfo.h"
@@ -249,6 +250,14 @@ void LineSpacingDialog::build() {
   trailing_.build(*this);
   add(0, Kind::Label, "Minimum Gap between Lines:");
   gap_.build(*this);
+  for (const int id : {kLeadingPictureId, kTrailingPictureId}) {
+    Control& picture = add(id, Kind::Custom);
+    picture.width = kLineSpacePictureWidth;
+    picture.height = kLineSpacePictureHeight;
+    picture.paint = [this, id](qv::Canvas& c, int w, int h) {
+      PaintLineSpacePicture(c, w, h, doc_, id == kLeadingPictureId);
+    };
+  }
   add(kLineSpacingPreviewId, Kind::Button, "&Preview");
   add(IDOK, Kind::Button, "OK");
   add(IDCANCEL, Kind::Button, "Cancel");

@@ -106,6 +106,9 @@ enum : int {
   kTrailingUnitId = 1033,
   kMinGapUnitId = 1034,
   kLineSpacingPreviewId = 2250,
+  // The pictures beside the leading and trailing rows.
+  kLeadingPictureId = 3241,
+  kTrailingPictureId = 3242,
 };
 
 class LineSpacingDialog : public Dialog {

@@ -40,6 +40,7 @@ CMacroItemFolderNameDialog::CMacroItemFolderNameDialog(std::string title, std::s
 void CMacroItemFolderNameDialog::build() {
   add(kFolderPromptId, Kind::Label);
   add(kFolderNameEditId, Kind::Edit);
+  add(0, Kind::Line);
   add(IDOK, Kind::Button, "OK");
   add(IDCANCEL, Kind::Button, "Cancel");
 }
@@ -74,6 +75,7 @@ void CMacroItemFolderDialog::build() {
   add(kFolderNewId, Kind::Button, "New");
   add(kFolderRenameId, Kind::Button, "Rename");
   add(kFolderDeleteId, Kind::Button, "Delete");
+  add(0, Kind::Line);
   add(IDOK, Kind::Button, "Close");
   on(kFolderListId, Notify::Change, [this](Event&) { UpdateButtons(); });
   on(kFolderNewId, Notify::Click, [this](Event&) { OnNew(); });

@@ -5,6 +5,7 @@
 #include "core/kind_ids.h"
 #include "dialogs/controls.h"
 #include "dialogs/format_pictures.h"
+#include "dialogs/sheet_pictures.h"
 #include "document/doc.h"
 #include "platform/canvas.h"
 #include "platform/fontmetrics.h"
@@ -156,6 +157,7 @@ FenceTypeDialog::FenceTypeDialog(CQuillvaneDoc* doc, int opening_mode)
 void FenceTypeDialog::build() {
   add(0, Kind::Label, "Please select Left and Right symbols to build a Fence template.");
   add(0, Kind::Label, "Single sided Fence can also be made if empty box is selected for the other side.");
+  add(0, Kind::Label, kFenceChangeLaterText);
   for (bool left : {true, false}) {
     add(0, Kind::Group, left ? "Left Fences" : "Right Fences");
     const int first = left ? kFenceLeft0Id : kFenceRight0Id;
@@ -178,9 +180,15 @@ void FenceTypeDialog::build() {
     enable(kFenceRight0Id + kFenceNoneEntry, true);
   });
   add(0, Kind::Group, "Composed Fence");
-  for (int id : {kFenceLeftPictureId, kFenceRightPictureId}) {
+  // The chosen left delimiter, the empty box it will enclose, the right one.
+  for (int id : {kFenceLeftPictureId, kFenceBoxPictureId, kFenceRightPictureId}) {
     Control& c = add(id, Kind::Custom);
     c.width = c.height = 40;
+    if (id == kFenceBoxPictureId) {
+      c.width = kFencePictureWidth;
+      c.paint = [this](qv::Canvas& canvas, int w, int h) { PaintFencePicture(canvas, w, h, doc_, -1, true); };
+      continue;
+    }
     const bool left = id == kFenceLeftPictureId;
     c.paint = [this, left](qv::Canvas& canvas, int w, int h) {
       PaintFencePicture(canvas, w, h, doc_, FenceSymbolAt(checked_entry(left ? kFenceLeft0Id : kFenceRight0Id)), left);
@@ -328,13 +336,24 @@ HorizontalFenceDialog::HorizontalFenceDialog(CQuillvaneDoc* doc, int opening_mod
 
 void HorizontalFenceDialog::build() {
   add(0, Kind::Label, "Please select Upper or Lower Bar/Symbol to build an Over/Under template.");
+  add(0, Kind::Label, kFenceChangeLaterText);
   add(0, Kind::Group, "Upper Bars / Fences");
   for (int i = 0; i < kHFenceEntries; ++i) add(kHFenceUpper0Id + i, Kind::Radio, std::to_string(kHFenceCodes[i]));
   // One group of 72 radios: the lower row follows without a break.
   for (int i = 0; i < kHFenceEntries; ++i) add(kHFenceLower0Id + i, Kind::Radio, std::to_string(kHFenceCodes[i]));
   add(0, Kind::Group, "Lower Bars / Fences");
   add(kHFenceScriptBoxId, Kind::Check, "Use Script box");
+  add(0, Kind::Label, kHFenceWidthText);
   add(kHFenceWidthButtonId, Kind::Button, "Fence Width...");
+  // The dialog draws no bar of its own: the two frames stay hidden and only
+  // the empty box the bars would go over or under shows.
+  add(0, Kind::Group, "Selected Fence");
+  add(kHFenceUpperFrameId, Kind::Custom).shown = false;
+  Control& box = add(kFenceBoxPictureId, Kind::Custom);
+  box.width = 40;
+  box.height = kFencePictureWidth;
+  box.paint = [this](qv::Canvas& canvas, int w, int h) { PaintFencePicture(canvas, w, h, doc_, -1, true); };
+  add(kHFenceLowerFrameId, Kind::Custom).shown = false;
   add(kFenceChangeId, Kind::Check, "Change the current Fence, \ninstead of adding a new one");
   add(IDOK, Kind::Button, "OK");
   add(IDCANCEL, Kind::Button, "Cancel");
@@ -401,11 +420,20 @@ void AdjustFenceHeightDialog::build() {
   add(0, Kind::Label, "Total Fence Height:");
   add(kFenceTotalId, Kind::Label, "0");
   add(0, Kind::Label, "(This value is for the current Fence where the cursor is located at.)");
+  add(0, Kind::Group, "");
   add(kFenceCheckIncrementId, Kind::Check, "Change the incremental Unit Value");
   add(0, Kind::Label, "Incremental Unit for Fences:");
   add(kFenceIncrementId, Kind::Edit);
   add(kFenceIncrementUnitId, Kind::DropList);
   AddUnitChoices(*this, kFenceIncrementUnitId, UnitList::FromPercent);
+  add(0, Kind::Label, kFenceIncrementNote);
+  Control& picture = add(kFenceHeightPictureId, Kind::Custom);
+  picture.width = kFenceHeightPictureWidth;
+  picture.height = kFenceHeightPictureHeight;
+  picture.paint = [this](qv::Canvas& c, int w, int h) {
+    PaintFenceHeightPicture(c, w, h, doc_, chosen_steps(), shown_increment());
+  };
+  add(kFenceHeightFrameId, Kind::Custom).shown = false;
   add(kFenceHeightPreviewId, Kind::Button, "&Preview");
   add(IDOK, Kind::Button, "OK");
   add(IDCANCEL, Kind::Button, "Cancel");
@@ -456,9 +484,14 @@ std::optional<cunit> AdjustFenceHeightDialog::typed_increment() const {
   return cunit(unit, static_cast<float>(std::atof(text(kFenceIncrementId).substr(0, 31).c_str())));
 }
 
+cunit AdjustFenceHeightDialog::shown_increment() const {
+  if (!doc_) return cunit();
+  return typed_increment().value_or(doc_->get_spacing(kFenceIncrementalUnitForFixedFence));
+}
+
 void AdjustFenceHeightDialog::display() {
   if (!doc_) return;
-  const cunit inc = typed_increment().value_or(doc_->get_spacing(kFenceIncrementalUnitForFixedFence));
+  const cunit inc = shown_increment();
   const int d = selection(kFenceDisplayUnitId) + 1;
   const double inc_d = from_points(inc.to_points(kPercentReference), d);
   const int steps = chosen_steps();
@@ -470,6 +503,7 @@ void AdjustFenceHeightDialog::display() {
   std::string total;
   FormatDecimal(steps * inc_d + from_points(h, d), 3, total);
   set_text(kFenceTotalId, total + (d >= 1 && d <= 6 ? kUnitTexts[d] : ""));
+  set_values(kFenceHeightPictureId, {steps, inc.unit, static_cast<int>(inc.value * 1000)});
 }
 
 void AdjustFenceHeightDialog::OnOK() {

@@ -56,12 +56,17 @@ enum : int {
   kFenceChangeId = 3303,
   kFenceSymmetricalId = 3304,
   kFenceHeightButtonId = 3305,
+  // The empty box between the composed fence's two sides.
+  kFenceBoxPictureId = 3306,
   kFenceLeftPictureId = 3307,
   kFenceRightPictureId = 3308,
 };
 constexpr int kFenceEntries = 26;
 constexpr int kFenceNoneEntry = 25;
 constexpr const char* kFenceHeightCaption = "Fence Height...";
+constexpr const char* kFenceChangeLaterText =
+    "Fence type can be changed again later from this dialog, if this doalog is opened while the cursor is located "
+    "inside the Fence template.";
 
 // The 26 delimiters both sides offer (stretchy-symbol ids; -1 none) and a
 // short name of each.
@@ -112,7 +117,11 @@ enum : int {
   kHFenceLower0Id = 2200,  // to 2235
   kHFenceScriptBoxId = 3403,
   kHFenceWidthButtonId = 3404,
+  kHFenceUpperFrameId = 3405,
+  kHFenceLowerFrameId = 3406,
 };
+constexpr const char* kHFenceWidthText =
+    "To adjust Fence Width, select Format menu -> Fence Adjustment submenu later. Or, click this button now.";
 constexpr int kHFenceEntries = 36;
 int HorizontalFenceCode(int index);
 
@@ -148,7 +157,12 @@ enum : int {
   kFenceIncrementId = 1205,
   kFenceIncrementUnitId = 1206,
   kFenceHeightPreviewId = 1199,
+  kFenceHeightFrameId = 1207,
+  // The picture of the fence and its two adjusted ends.
+  kFenceHeightPictureId = 1730,
 };
+constexpr const char* kFenceIncrementNote =
+    "(This value is from Preferences->Spacing->Fence setting pane, and valid for the current document-wide.)";
 constexpr int kFenceMaxSteps = 10;
 
 class AdjustFenceHeightDialog : public Dialog {
@@ -169,6 +183,9 @@ class AdjustFenceHeightDialog : public Dialog {
  private:
   void display();
   int chosen_steps() const;
+  // The increment the display and the picture take: the typed one while
+  // the check box is on, else the document's.
+  cunit shown_increment() const;
   std::optional<cunit> typed_increment() const;
 
   CQuillvaneDoc* doc_;

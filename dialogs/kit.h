@@ -50,6 +50,7 @@ enum class Kind : uint8_t {
   ListBox,   // list box
   Spin,      // up-down arrows; the position is shown elsewhere
   Group,     // group box with a caption
+  Line,      // an etched horizontal line between parts of a dialog
   Custom,    // drawn by the presenter (pictures, previews, pads)
 };
 

@@ -29,7 +29,6 @@ struct StoredBox {
 constexpr StoredBox kStoredBoxes[] = {
     {kPrefConfirmDeleteId, "Check", 1, 1},
     {kPrefAutoRecoverId, "CheckAutoRecover2", 0, 0},
-    {kPrefAutoSaveId, "AutoSaveWhenSuspended", 0, 0},
     {kPrefNotifyUpdateId, "AutoCheckUpdate2", 1, 1},
 };
 
@@ -92,6 +91,7 @@ void PreferencesDialog::build() {
     set_check(kPrefKeepSelectionId, true);
     set_check(kPrefAlertFormatId, false);
     set_check(kPrefMissingFontId, true);
+    set_check(kPrefAutoSaveId, false);
     for (const StoredBox& b : kStoredBoxes) set_check(b.id, b.factory != 0);
   });
 }
@@ -110,6 +110,7 @@ bool PreferencesDialog::on_init() {
   set_check(kPrefKeepSelectionId, a.keep_selection != 0);
   set_check(kPrefAlertFormatId, a.alert_diff_format != 0);
   set_check(kPrefMissingFontId, a.check_missing_font != 0);
+  set_check(kPrefAutoSaveId, a.auto_save_when_suspended != 0);
   for (const StoredBox& b : kStoredBoxes) set_check(b.id, ReadAppInt(b.key, b.def) != 0);
   return true;
 }
@@ -128,6 +129,8 @@ void PreferencesDialog::OnOK() {
   WriteAppInt("KeepSelection", a.keep_selection);
   a.check_missing_font = checked(kPrefMissingFontId) ? 1 : 0;
   WriteAppInt("CheckMissingFont", a.check_missing_font);
+  a.auto_save_when_suspended = checked(kPrefAutoSaveId) ? 1 : 0;
+  WriteAppInt("AutoSaveWhenSuspended", a.auto_save_when_suspended);
   // Switching the update notice on makes the next start check at once.
   const bool notify = checked(kPrefNotifyUpdateId);
   if (notify && ReadAppInt("AutoCheckUpdate2", 1) == 0)

@@ -2,6 +2,8 @@
 
 #include "convert/readers/plaintex/plaintex.h"
 #include "core/ceq.h"
+#include "core/ceqinfo.h"
+#include "core/kind_ids.h"
 #include "core/ceqn.h"
 #include "core/editorstate.h"
 #include "core/qvfreader.h"
@@ -643,6 +645,109 @@ void PaintSample(qv::Canvas& canvas, int w, int h, ceqn* settings, const std::st
   if (!s) return;
   const Placement p = place_together({&s}, w, h, kSampleRoom);
   fill_mark(canvas, 0, 0, w, h, kPaper);
+  draw_sample(canvas, s, p.left, p.baseline);
+}
+
+}  // namespace qv::dlg
+
+namespace qv::dlg {
+
+namespace {
+
+// The first node (depth first) that `want` accepts, or null.
+ceq* find_node(ceq* n, const std::function<bool(const ceq*)>& want) {
+  for (; n; n = n->next) {
+    if (want(n)) return n;
+    if (ceq* c = find_node(n->child, want)) return c;
+  }
+  return nullptr;
+}
+
+// A node's box in the canvas of a sample drawn at (left, baseline).
+myrect box_in_canvas(const LaidSample& s, const ceq* node, int left, int baseline) {
+  myrect r;
+  s.eq->get_absolute_box(node, &r, nullptr);
+  const myrect& root = s.root()->box;
+  const int dx = left - root.left, dy = baseline - s.above() - root.top;
+  r.set(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
+  return r;
+}
+
+}  // namespace
+
+void PaintFenceHeightPicture(qv::Canvas& canvas, int w, int h, ceqn* settings, int steps, const cunit& increment) {
+  if (!settings) return;
+  constexpr const char* kSample = "$$\\left( {a \\over b} \\right)$$";
+  const auto fence_of = [](ceq* root) {
+    return find_node(root, [](const ceq* n) { return n->kind == kNodeTemplate && n->id == kTemplateLeftRight; });
+  };
+  auto fence_at = [&](int count) {
+    return lay_out_sample(kSample, *settings, [&](ceqn& d) {
+      d.get_spacing(kFenceIncrementalUnitForFixedFence) = increment;
+      ceq* t = fence_of(d.root);
+      if (!t) return;
+      if (!t->info) t->info = new cinfo_align;
+      if (auto* a = node_info<cinfo_align>(t)) a->align_c = count;
+    });
+  };
+  LaidSample plain = fence_at(0), adjusted = fence_at(steps);
+  if (!plain || !adjusted) return;
+  ceq* plain_fence = fence_of(plain.root());
+  ceq* adjusted_fence = fence_of(adjusted.root());
+  if (!plain_fence || !plain_fence->child || !adjusted_fence || !adjusted_fence->child) return;
+  // Room for the ends of the fence at either size, and for the lines.
+  const Placement p = place_together({&plain, &adjusted}, w, h, 10);
+  auto a = paper(w, h), b = paper(w, h);
+  if (!a->ok() || !b->ok()) return;
+  // The plain fence drawn with its content where the adjusted one's is, so
+  // that only the fence's ends differ.
+  const myrect ca = box_in_canvas(adjusted, adjusted_fence->child, p.left, p.baseline);
+  const myrect cp = box_in_canvas(plain, plain_fence->child, p.left, p.baseline);
+  const int dx = ca.left - cp.left, dy = ca.top - cp.top;
+  draw_sample(*a, adjusted, p.left, p.baseline);
+  draw_sample(*b, plain, p.left + dx, p.baseline + dy);
+  // More steps: red where the adjusted fence has ink the plain one lacks;
+  // fewer: red where the plain fence reaches beyond the adjusted one.
+  if (steps >= 0) paint_marks(canvas, *b, *a, true);
+  else paint_marks(canvas, *a, *b, true);
+  // Where the fence ends without the steps, at either side.
+  if (ceq* right = last_sibling(plain_fence->child)) {
+    myrect r = box_in_canvas(plain, right, p.left + dx, p.baseline + dy);
+    const int reach = std::max(4, w / 8);
+    for (const int y : {r.top, r.bottom - 1}) {
+      fill_mark(canvas, 0, y, reach, y + 1, kGuideLine);
+      fill_mark(canvas, w - reach, y, w, y + 1, kGuideLine);
+    }
+  }
+}
+
+void PaintLineSpacePicture(qv::Canvas& canvas, int w, int h, ceqn* settings, bool leading) {
+  if (!settings) return;
+  constexpr const char* kSample = "$$a+b \\cr x+y \\cr c$$";
+  // A space of a third of the full size, above or below the middle line.
+  const cunit room(kUnitPercent, 33.0f);
+  LaidSample s = lay_out_sample(kSample, *settings, [&](ceqn& d) {
+    ceq* pile = find_node(d.root, [](const ceq* n) { return n->kind == kNodeMultibox; });
+    ceq* middle = pile && pile->child ? pile->child->next : nullptr;
+    if (!middle) return;
+    if (!middle->info) middle->info = new cinfo_box;
+    if (auto* b = node_info<cinfo_box>(middle)) (leading ? b->line_space_1 : b->line_space_2) = room;
+  });
+  if (!s) return;
+  const Placement p = place_together({&s}, w, h, 6);
+  fill_mark(canvas, 0, 0, w, h, kPaper);
+  ceq* pile = find_node(s.root(), [](const ceq* n) { return n->kind == kNodeMultibox; });
+  ceq* middle = pile && pile->child ? pile->child->next : nullptr;
+  if (middle && (leading ? middle->prev : middle->next)) {
+    const myrect m = box_in_canvas(s, middle, p.left, p.baseline);
+    const myrect n = box_in_canvas(s, leading ? middle->prev : middle->next, p.left, p.baseline);
+    // The room between the two lines' boxes, across the lines' width.
+    const int l = std::min(m.left, n.left), r = std::max(m.right, n.right);
+    if (leading) fill_mark(canvas, l, n.bottom, r, m.top, RGB(255, 190, 190));
+    else fill_mark(canvas, l, m.bottom, r, n.top, RGB(255, 190, 190));
+    // The caret's line.
+    fill_mark(canvas, std::max(0, l - 5), m.top, std::max(1, l - 3), m.bottom, kGuideLine);
+  }
   draw_sample(canvas, s, p.left, p.baseline);
 }
 

@@ -12,6 +12,7 @@
 // The size page's pictures draw in red the text of the focused row's size.
 #pragma once
 
+#include "core/cunit.h"
 #include "platform/canvas.h"
 
 #include <string>
@@ -62,5 +63,20 @@ void PaintClassPicture(qv::Canvas& canvas, int w, int h, ceqn* settings, int pic
 // integral signs take the symbol sizes, so the integral entries mark
 // nothing); nothing for no entries.
 void PaintSizePicture(qv::Canvas& canvas, int w, int h, ceqn* settings, const std::vector<int>& entries);
+
+// The Adjust Fence Height dialog's picture: a fence round a fraction as
+// the settings lay it out, made `steps` steps of `increment` taller (or
+// shorter); grey lines where the unadjusted fence ends, and in red what
+// the steps add at each end (or take away). Nothing without settings.
+void PaintFenceHeightPicture(qv::Canvas& canvas, int w, int h, ceqn* settings, int steps, const cunit& increment);
+// The line-spacing dialog's pictures beside its leading and trailing rows:
+// three lines, the middle one the caret's (a grey mark at its left), and
+// in red the room its leading space puts above it (`leading`) or its
+// trailing space below it.
+void PaintLineSpacePicture(qv::Canvas& canvas, int w, int h, ceqn* settings, bool leading);
+constexpr int kLineSpacePictureWidth = 64;
+constexpr int kLineSpacePictureHeight = 64;
+constexpr int kFenceHeightPictureWidth = 100;
+constexpr int kFenceHeightPictureHeight = 120;
 
 }  // namespace qv::dlg

@@ -207,15 +207,17 @@ const SpacingPageSpec kSpacingPages[kSpacingPageCount] = {
     {"CPageOver", 249, "Over / Under templates", nullptr, QV_FIELDS(kOver), 10},
     {"CPageBox", 250, "Framed and Circled Boxes", nullptr, QV_FIELDS(kBox), 10},
     {"CPageNot", 251, "Negates", nullptr, QV_FIELDS(kNot), 4},
-    {"CPageAccent", 252, "Accents", nullptr, QV_FIELDS(kAccent), 10},
+    {"CPageAccent", 252, "Accents", nullptr, QV_FIELDS(kAccent), 10, nullptr, 6, "Template Accents"},
     {"CPageText", 253, "Line Spacing and Box Property",
      "If 'Min. Line gap' or 'Min. Sub line gap' is 0, it allows overlapping between two lines.", QV_FIELDS(kText), 8},
     {"CPageEnlarging", 1253, "Enlarging Fence and Integral",
+     "(Set 0 to let Quillvane decide automatically for the best result)", QV_FIELDS(kEnlarging), 3,
      "When a proper sized symbol is not available, stretch it instead of switching to overlapped stitches until it "
-     "is longer than:\n(Set 0 to let Quillvane decide automatically for the best result)",
-     QV_FIELDS(kEnlarging), 3},
+     "is longer than:"},
+    // The last three fields are the EPS writer's.
     {"CPageBounding", 1466, "Export - Margin and Others",
-     "(0%: No Overprint command, 1~limit: OFF, limit~: Overprint ON)", QV_FIELDS(kBounding), 14},
+     "(0%: No Overprint command, 1~limit: OFF, limit~: Overprint ON)", QV_FIELDS(kBounding), 14, nullptr, 6,
+     kEpsSectionHeading, true, 7},
 };
 
 #undef QV_FIELDS

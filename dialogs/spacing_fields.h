@@ -37,7 +37,20 @@ struct SpacingPageSpec {
   const SpacingField* fields;
   int field_count;
   int picture_count;
+  // A text above the rows, under the heading, or null.
+  const char* intro = nullptr;
+  // The rows from number `section_row` on (counted from 0; 0: no section)
+  // stand apart under their own heading, after an etched line when
+  // `section_line`.
+  int section_row = 0;
+  const char* section_heading = nullptr;
+  bool section_line = false;
+  // The note stands under this many rows (0: under the last).
+  int note_rows = 0;
 };
+
+// The heading of the export page's EPS fields.
+constexpr const char* kEpsSectionHeading = "EPS Export";
 
 constexpr int kSpacingSlots = 10;
 constexpr int kSpacingPageCount = 17;

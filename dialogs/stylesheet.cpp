@@ -490,8 +490,14 @@ CSpacingPage::CSpacingPage(const SpacingPageSpec& spec, CDefineStyleSheet& sheet
 
 void CSpacingPage::build() {
   add(0, Kind::Label, spec_.heading);
+  if (spec_.intro) add(0, Kind::Label, spec_.intro);
   for (int i = 0; i < spec_.field_count; ++i) {
     const SpacingField& f = spec_.fields[i];
+    if (spec_.note && spec_.note_rows > 0 && i == spec_.note_rows) add(0, Kind::Label, spec_.note);
+    if (spec_.section_row > 0 && i == spec_.section_row) {
+      if (spec_.section_line) add(0, Kind::Line);
+      add(0, Kind::Label, spec_.section_heading);
+    }
     add(0, Kind::Label, f.label);
     if (f.check == SpacingCheck::Choice) {
       add(kBaselineChoiceId, Kind::DropList).drop_width = 170;
@@ -506,7 +512,7 @@ void CSpacingPage::build() {
     on(m.spec().edit_id, Notify::Focus, [this, picture](Event&) { show_picture(picture); });
     on(m.spec().unit_id, Notify::Focus, [this, picture](Event&) { show_picture(picture); });
   }
-  if (spec_.note) add(0, Kind::Label, spec_.note);
+  if (spec_.note && (spec_.note_rows <= 0 || spec_.note_rows >= spec_.field_count)) add(0, Kind::Label, spec_.note);
   Control& pic = add(kPictureId, Kind::Custom);
   pic.width = 120;
   pic.height = 179;

@@ -316,10 +316,9 @@ bool CQuillvaneDoc::WriteMetafileExport(const std::string& path) {
     ReportExportFailure(path, why);
     return false;
   }
-  if (profile().get_int(kAppSection, kWmfNoticeKey, 1) == 1) {
-    NoticeBox notice;
-    notice.Notify(kWmfNotice, kWmfNoticeKey);
-  }
+  // Shown while its key is anything but 0.
+  NoticeBox notice;
+  notice.Notify(kWmfNotice, kWmfNoticeKey);
   return true;
 }
 

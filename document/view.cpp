@@ -316,6 +316,24 @@ void CQuillvaneView::OnKillFocus() {
   RepaintCaret([this](qv::Canvas* dc) { hide_caret(dc); });
 }
 
+bool CQuillvaneView::SavesWhenSuspended(const std::string& title) {
+  static constexpr const char* kEndings[] = {".qvf",  ".tex",  ".txt", ".png",    ".jpg", ".jpeg",  ".gif",
+                                             ".svg",  ".wmf",  ".pdf", ".bmp",    ".xml", ".html",  ".mathml",
+                                             ".mml",  ".latex", ".lat", ".amath", ".mathtxt"};
+  for (const char* e : kEndings)
+    if (title.find(e) != std::string::npos) return true;
+  return false;
+}
+
+bool CQuillvaneView::OnDeactivate() {
+  if (!doc || app_settings().auto_save_when_suspended != 1 || !doc->modified) return false;
+  // The embedded run would hand the equation to its container; there is no
+  // container to hand it to here.
+  if (IsRunEmbedded()) return false;
+  if (doc->path_name.empty() || !SavesWhenSuspended(doc->doc_title)) return false;
+  return doc->OnFileSave();
+}
+
 void CQuillvaneView::OnTimer(int id) {
   if (id == kTimerMouse && window) {
     // The view does not capture the mouse: the tick keeps a selection

@@ -104,6 +104,17 @@ class CQuillvaneView : public ceqn_draw {
   void OnSetFocus();
   void OnKillFocus();
   void OnTimer(int id);
+  // The view stops being the one worked in: another view took its place,
+  // or the keyboard went to another program. With "AutoSaveWhenSuspended"
+  // on, a changed document whose title names a kind of file Save writes is
+  // saved where it is; true when it was. A document without a file behind
+  // it ("Equation", a further block of a MathML file) is never saved here:
+  // Save would have to ask where while the user is busy elsewhere.
+  bool OnDeactivate();
+  // Whether a title names a file that a suspended view saves: it holds one
+  // of the endings of the files Save writes (a plain substring test, as
+  // the setting has always made it).
+  static bool SavesWhenSuspended(const std::string& title);
 
   // Keys. OnKeyDown returns true when the key was consumed (an accelerator
   // or Esc), so that no character follows it; every other key goes on to

@@ -52,6 +52,7 @@ void LoadAppSettings() {
   s.s_nesting_level = rd("SNestingLevel", 0);
   s.s_nudged_parts = rd("SNudgedParts", 0);
   s.s_color_in_gray = rd("SColorInGray", 1);
+  s.auto_save_when_suspended = rd("AutoSaveWhenSuspended", 0);
   s.caret_blink = 1;
   app_settings() = s;
   set_max_qvf_megabytes(rd("MaxQvfFileMB", kDefaultMaxQvfMegabytes));

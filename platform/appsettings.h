@@ -57,6 +57,9 @@ struct AppSettings {
   int s_nudged_parts = 0;
   int s_color_in_gray = 1;
   int caret_blink = 1;
+  // "AutoSaveWhenSuspended": a view that stops being the one worked in
+  // saves its changed document (CQuillvaneView::OnDeactivate).
+  int auto_save_when_suspended = 0;
 
   // Per run, not stored: whether the QVF reader may ask about older and
   // newer formats, the faces found missing since the list was last shown

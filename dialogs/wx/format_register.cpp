@@ -7,11 +7,14 @@
 #include "dialogs/frame_font_dlgs.h"
 #include "dialogs/matrix_dlg.h"
 #include "dialogs/prefs_size_dlgs.h"
+#include "dialogs/sheet_pictures.h"
 #include "dialogs/wx/wxkit.h"
 
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+
+#include <tuple>
 
 namespace {
 
@@ -102,6 +105,7 @@ void fence_type_layout(DialogView& view) {
   auto* col = new wxBoxSizer(wxVERTICAL);
   add(col, wrapped(p, "Please select Left and Right symbols to build a Fence template. Single sided Fence can also "
                       "be made if empty box is selected for the other side.", 300));
+  add(col, wrapped(p, kFenceChangeLaterText, 300));
   auto* sides = new wxBoxSizer(wxHORIZONTAL);
   sides->Add(boxed(p, "Left Fences", fence_grid(p, kFenceLeft0Id)), 0, wxALL, kGap);
   sides->Add(boxed(p, "Right Fences", fence_grid(p, kFenceRight0Id)), 0, wxALL, kGap);
@@ -109,7 +113,7 @@ void fence_type_layout(DialogView& view) {
   add(side, p->widget(kFenceSymmetricalId));
   auto* pics = new wxBoxSizer(wxHORIZONTAL);
   add(pics, p->widget(kFenceLeftPictureId));
-  add(pics, p->label("x"), wxALL | wxALIGN_CENTER_VERTICAL);
+  add(pics, p->widget(kFenceBoxPictureId), wxALL | wxALIGN_CENTER_VERTICAL);
   add(pics, p->widget(kFenceRightPictureId));
   side->Add(boxed(p, "Composed Fence", pics), 0, wxALL, kGap);
   add(side, wrapped(p, "To adjust Fence height, select Format -> Fence Adjustment submenu later. Or, click this "
@@ -126,12 +130,21 @@ void horizontal_fence_layout(DialogView& view) {
   PanelView* p = view.root();
   auto* col = new wxBoxSizer(wxVERTICAL);
   add(col, p->label("Please select Upper or Lower Bar/Symbol to build an Over/Under template."));
+  add(col, p->label(kFenceChangeLaterText));
   col->Add(boxed(p, "Upper Bars / Fences", grid(p, kHFenceUpper0Id, kHFenceEntries, 18)), 0, wxALL, kGap);
   col->Add(boxed(p, "Lower Bars / Fences", grid(p, kHFenceLower0Id, kHFenceEntries, 18)), 0, wxALL, kGap);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  add(row, p->widget(kHFenceScriptBoxId));
-  add(row, p->widget(kHFenceWidthButtonId));
-  add(row, p->widget(kFenceChangeId));
+  auto* width = new wxBoxSizer(wxVERTICAL);
+  add(width, p->widget(kHFenceScriptBoxId));
+  add(width, wrapped(p, kHFenceWidthText, 160));
+  add(width, p->widget(kHFenceWidthButtonId));
+  row->Add(width, 0);
+  auto* selected = new wxBoxSizer(wxHORIZONTAL);
+  add(selected, p->widget(kHFenceUpperFrameId));
+  add(selected, p->widget(kFenceBoxPictureId));
+  add(selected, p->widget(kHFenceLowerFrameId));
+  row->Add(boxed(p, "Selected Fence", selected), 0, wxALL, kGap);
+  add(row, p->widget(kFenceChangeId), wxALL | wxALIGN_CENTER_VERTICAL);
   col->Add(row, 0);
   col->Add(buttons(p, {qv::IDOK, qv::IDCANCEL}), 0, wxEXPAND);
   p->SetSizer(col);
@@ -148,10 +161,20 @@ void fence_height_layout(DialogView& view) {
   add(inc, p->widget(kFenceCheckIncrementId));
   inc->Add(p->row("Incremental Unit for Fences:", {kFenceIncrementId, kFenceIncrementUnitId}, 230), 0, wxALL, kGap);
   col->Add(boxed(p, "", inc), 0, wxALL | wxEXPAND, kGap);
+  add(col, wrapped(p, kFenceIncrementNote, 230));
   for (int id : {kFenceEndChangeId, kFenceTotalId})
     if (wxWindow* w = p->widget(id)) w->SetMinSize(wxSize(90, -1));
-  col->Add(buttons(p, {kFenceHeightPreviewId, qv::IDOK, qv::IDCANCEL}), 0, wxEXPAND);
-  p->SetSizer(col);
+  // The fields with the picture of the fence beside them.
+  auto* top = new wxBoxSizer(wxHORIZONTAL);
+  top->Add(col, 0);
+  if (wxWindow* w = p->widget(kFenceHeightPictureId)) {
+    w->SetMinSize(wxSize(kFenceHeightPictureWidth, kFenceHeightPictureHeight));
+    top->Add(w, 0, wxALL | wxALIGN_CENTER_VERTICAL, 8);
+  }
+  auto* all = new wxBoxSizer(wxVERTICAL);
+  all->Add(top, 0);
+  all->Add(buttons(p, {kFenceHeightPreviewId, qv::IDOK, qv::IDCANCEL}), 0, wxEXPAND);
+  p->SetSizer(all);
 }
 
 void frame_layout(DialogView& view) {
@@ -232,8 +255,17 @@ void spacing_layout(DialogView& view) {
   PanelView* p = view.root();
   auto* col = new wxBoxSizer(wxVERTICAL);
   add(col, p->label("Leading and Trailing Space for this line (-127 ~ 127pt):"));
-  col->Add(p->row("Leading Space:", {kLeadingId, kLeadingUnitId}, 170), 0, wxALL, kGap);
-  col->Add(p->row("Trailing Space:", {kTrailingId, kTrailingUnitId}, 170), 0, wxALL, kGap);
+  // The first two rows with their pictures beside them.
+  for (const auto& [text, edit, unit, picture] :
+       {std::tuple{"Leading Space:", kLeadingId, kLeadingUnitId, kLeadingPictureId},
+        std::tuple{"Trailing Space:", kTrailingId, kTrailingUnitId, kTrailingPictureId}}) {
+    wxSizer* r = p->row(text, {edit, unit}, 170);
+    if (wxWindow* w = p->widget(picture)) {
+      w->SetMinSize(wxSize(kLineSpacePictureWidth, kLineSpacePictureHeight));
+      r->Add(w, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 8);
+    }
+    col->Add(r, 0, wxALL, kGap);
+  }
   col->Add(p->row("Minimum Gap between Lines:", {kMinGapId, kMinGapUnitId}, 170), 0, wxALL, kGap);
   col->Add(buttons(p, {kLineSpacingPreviewId, qv::IDOK, qv::IDCANCEL}), 0, wxEXPAND);
   p->SetSizer(col);

@@ -15,11 +15,14 @@
 #include <wx/notebook.h>
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
+#include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -33,14 +36,27 @@ const char* const kTabNames[kSpacingPageCount + 1] = {"Fence", "Frac",  "Lim",  
 
 // A page's controls in rows: a text without an id starts a row and the
 // controls after it follow it on the row; groups are headings; custom
-// controls (pictures, previews) stand in a column at the right.
-void layout_rows(qvwx::PanelView* view, qv::dlg::Panel& page, int label_width) {
+// controls (pictures, previews) stand in a column at the right. The texts
+// of `centred` stand centred on lines of their own (a spacing page's
+// headings).
+void layout_rows(qvwx::PanelView* view, qv::dlg::Panel& page, int label_width,
+                 const std::vector<std::string>& centred = {}) {
   auto* outer = new wxBoxSizer(wxHORIZONTAL);
   auto* col = new wxBoxSizer(wxVERTICAL);
   auto* side = new wxBoxSizer(wxVERTICAL);
   wxBoxSizer* row = nullptr;
   for (const auto& c : page.controls()) {
     if (c->id == 0) {
+      if (c->kind == Kind::Line) {
+        col->Add(new wxStaticLine(view), 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 6);
+        row = nullptr;
+        continue;
+      }
+      if (std::find(centred.begin(), centred.end(), c->text) != centred.end()) {
+        col->Add(view->label(c->text), 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 4);
+        row = nullptr;
+        continue;
+      }
       if (c->kind == Kind::Group) {
         // The bold face first, so that the text is measured in it.
         auto* t = new wxStaticText(view, wxID_ANY, wxString());
@@ -155,7 +171,12 @@ void layout_spacing(qvwx::DialogView& dv, CDefineStyleSheet& sheet, qvwx::PanelV
   lazy->make = [&dv, &sp](int i, wxPanel* holder) {
     SheetPage* page = sp.tab(i);
     qvwx::PanelView* pv = dv.add_view(*page, holder);
-    layout_rows(pv, *page, 230);
+    std::vector<std::string> headings;
+    if (auto* spacing = dynamic_cast<CSpacingPage*>(page)) {
+      headings.push_back(spacing->spec().heading);
+      if (spacing->spec().section_heading) headings.push_back(spacing->spec().section_heading);
+    }
+    layout_rows(pv, *page, 230, headings);
     holder->GetSizer()->Add(pv, 1, wxEXPAND);
     dv.sync();
   };

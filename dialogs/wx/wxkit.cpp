@@ -17,6 +17,7 @@
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
 #include <wx/statbox.h>
+#include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -311,6 +312,8 @@ wxWindow* PanelView::make(const Control& c, wxWindow* parent) {
       return new wxStaticText(parent, id, to_wx(c.text));
     case Kind::Group:
       return new wxStaticBox(parent, id, to_wx(c.text));
+    case Kind::Line:
+      return new wxStaticLine(parent, id);
     case Kind::Edit:
     case Kind::NumEdit: {
       auto* t = new wxTextCtrl(parent, id, to_wx(c.text), wxDefaultPosition, wxSize(80, -1), wxTE_PROCESS_ENTER);
@@ -495,6 +498,7 @@ void PanelView::sync_one(const Control& c, Bound& b) {
       break;
     }
     case Kind::Spin:
+    case Kind::Line:
       break;
     case Kind::Custom:
       w->Refresh(false);
@@ -631,6 +635,12 @@ void plain_view(DialogView& view) {
   auto* col = new wxBoxSizer(wxVERTICAL);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   for (const auto& c : p->model().controls()) {
+    // Texts and lines without an id of their own.
+    if (c->id == 0) {
+      if (c->kind == Kind::Line) col->Add(new wxStaticLine(p), 0, wxALL | wxEXPAND, 4);
+      else if (!c->text.empty()) col->Add(p->label(c->text), 0, wxALL, 4);
+      continue;
+    }
     wxWindow* w = p->widget(c->id);
     if (!w) continue;
     if (c->kind == Kind::Button) buttons->Add(w, 0, wxALL, 4);

@@ -123,8 +123,14 @@ TEST_F(FormatDialogs, EachDialogOpensFromItsCommandOrButton) {
   // Frames, fences and the font on the first cell's content.
   open_ms.push_back(show("frame", [&] { doc->insert_template(kPaletteBox, 9); }));
   open_ms.push_back(show("fence-types", [&] { doc->insert_template(kPaletteFence, 23); }));
+  open_ms.push_back(show("horizontal-fence", [&] { doc->insert_template(kPaletteOverbar, 27); }, qv::IDCANCEL));
   open_ms.push_back(show("fence-align", [&] { theApp().run(kCmdFenceAlign); }, qv::IDCANCEL));
-  open_ms.push_back(show("fence-height", [&] { theApp().run(kCmdFenceHeight); }, qv::IDCANCEL));
+  // Three steps up: the picture shows the fence's two ends grown (red).
+  open_ms.push_back(show("fence-height", [&] { theApp().run(kCmdFenceHeight); }, qv::IDCANCEL,
+                         [](qvwx::DialogView& v) {
+                           EXPECT_TRUE(choose(v.root(), kFenceStepsId, kFenceMaxSteps - 3));
+                           drain_events();
+                         }));
   open_ms.push_back(show("change-fence", [&] { theApp().run(kCmdChangeFenceType); }, qv::IDCANCEL));
   open_ms.push_back(show("font", [&] { theApp().run(kCmdFont); }, qv::IDCANCEL));
   // The document's rules open template alignment inside a root only.

@@ -1,8 +1,10 @@
 // The program under a window manager, as a user meets it: typing right after
 // start, New and Open, a missing file, scrolling after the window changes
 // size, the window's place from one run to the next, the cost of the caret
-// blink, and closing with several changed documents.
+// blink, closing with several changed documents, and the save of a view
+// left for another one or for another program.
 #include "app_helpers.h"
+#include "dialog_helpers.h"
 
 #include "app/frames.h"
 #include "document/commands.h"
@@ -10,7 +12,9 @@
 #include "document/render.h"
 #include "document/view.h"
 #include "platform/imagecanvas.h"
+#include "platform/appsettings.h"
 #include "platform/numfmt.h"
+#include "platform/profile.h"
 
 #include <wx/uiaction.h>
 
@@ -490,6 +494,100 @@ TEST_F(Window, ClosingAsksAboutEachChangedDocumentAtTheFront) {
   EXPECT_EQ(asking.in_front[0], docs[0]);
   EXPECT_EQ(asking.in_front[1], docs[1]);
   EXPECT_EQ(theApp().main_frame, nullptr);
+}
+
+// "AutoSaveWhenSuspended": a view of a changed file saves it when another
+// view takes its place (Ctrl+N) and when the keyboard goes to another
+// program; a document that was never saved ("Equation") is left alone, and
+// with the setting off nothing is saved.
+TEST_F(Window, ASuspendedViewSavesItsChangedFile) {
+  const std::string first = dir() + "/eq.qvf", second = dir() + "/other.qvf";
+  for (const std::string& f : {first, second})
+    std::ofstream(f, std::ios::binary) << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(x)}}";
+  const std::string unchanged = read_all(second);
+  qv::profile().write_int(qv::kAppSection, "AutoSaveWhenSuspended", 1);
+  int save_as_asked = 0;
+  theApp().save_dialog_override = [&](std::string&, int&) {
+    ++save_as_asked;
+    return false;
+  };
+  ASSERT_TRUE(theApp().Start({first}));
+  ASSERT_TRUE(window_painted());
+  wxUIActionSimulator sim;
+  ASSERT_TRUE(pump_until(keys_reach_view));
+  sim.Char(WXK_END);
+  sim.Text("ab");
+  CMyDocument* eq = active_doc();
+  ASSERT_TRUE(pump_until([&] { return has_text(eq, "xab"); }));
+  ASSERT_EQ(read_all(first).find("xab"), std::string::npos);
+  sim.Char('n', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return active_doc() != eq && active_window()->paint_count > 0; }));
+  EXPECT_TRUE(pump_until([&] { return read_all(first).find("xab") != std::string::npos; }))
+      << "Ctrl+N left the changed file unsaved";
+  EXPECT_FALSE(eq->IsModified());
+
+  // The new "Equation" is typed into, then the keyboard goes to another
+  // program: it has no file, so nothing is saved and nothing is asked.
+  ASSERT_TRUE(pump_until(keys_reach_view));
+  CMyDocument* untitled = active_doc();
+  sim.Text("c");
+  ASSERT_TRUE(pump_until([&] { return has_text(untitled, "c"); }));
+  {
+    ForeignWindow other(wxRect(40, 40, 300, 200));
+    ASSERT_TRUE(other.ok());
+    ASSERT_TRUE(pump_until([&] { return other.take_focus(); }));
+    ASSERT_TRUE(pump_until([] { return !GetMainFrame()->IsActive(); }));
+    drain_events();
+  }
+  EXPECT_TRUE(untitled->IsModified());
+  EXPECT_EQ(save_as_asked, 0);
+
+  // A file whose view is the active one when the program loses the keyboard.
+  CMyDocument* last = theApp().OpenDocumentFile(second);
+  ASSERT_NE(last, nullptr);
+  aim_at_view(sim);
+  ASSERT_TRUE(pump_until([&] { return active_doc() == last && keys_reach_view(); }));
+  sim.Char(WXK_END);
+  sim.Text("d");
+  ASSERT_TRUE(pump_until([&] { return has_text(last, "xd"); }));
+  // A dialog of the program's own takes the keyboard and gives it back:
+  // the program was not suspended.
+  bool shown = false;
+  when_dialog_shows([&](qvwx::DialogView& v) {
+    shown = pump_until([&] { return dialog_is_up(&v); });
+    click(v.root(), qv::IDCANCEL);
+  });
+  theApp().run(qv::ID_PREFERENCES);
+  EXPECT_TRUE(shown);
+  ASSERT_TRUE(pump_until(keys_reach_view));
+  drain_events();
+  EXPECT_EQ(read_all(second), unchanged) << "a dialog of the program's own saved the file";
+  {
+    ForeignWindow other(wxRect(40, 40, 300, 200));
+    ASSERT_TRUE(other.ok());
+    ASSERT_TRUE(pump_until([&] { return other.take_focus(); }));
+    EXPECT_TRUE(pump_until([&] { return read_all(second).find("xd") != std::string::npos; }))
+        << "losing the keyboard to another program left the changed file unsaved";
+  }
+
+  // With the setting off, the same leaves the file as it is.
+  qv::app_settings().auto_save_when_suspended = 0;
+  aim_at_view(sim);
+  ASSERT_TRUE(pump_until([&] { return active_doc() == last && keys_reach_view(); }));
+  sim.Text("e");
+  ASSERT_TRUE(pump_until([&] { return has_text(last, "xde"); }));
+  const std::string saved = read_all(second);
+  {
+    ForeignWindow other(wxRect(40, 40, 300, 200));
+    ASSERT_TRUE(other.ok());
+    ASSERT_TRUE(pump_until([&] { return other.take_focus(); }));
+    ASSERT_TRUE(pump_until([] { return !GetMainFrame()->IsActive(); }));
+    drain_events();
+  }
+  EXPECT_EQ(read_all(second), saved);
+  EXPECT_TRUE(last->IsModified());
+  EXPECT_EQ(save_as_asked, 0);
+  theApp().save_dialog_override = nullptr;
 }
 
 }  // namespace

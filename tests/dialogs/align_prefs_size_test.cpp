@@ -184,6 +184,8 @@ TEST_F(Prefs, ValuesShowAndStoreUnderTheirKeys) {
     d.user_click(kPrefConfirmDeleteId);  // ticked again: nothing
     d.user_click(kPrefNoAntiAliasId);
     d.user_click(kPrefEasternId);
+    EXPECT_FALSE(d.checked(kPrefAutoSaveId));
+    d.user_click(kPrefAutoSaveId);
     d.user_click(IDOK);
   });
   run(kCmdPreferences);
@@ -199,6 +201,9 @@ TEST_F(Prefs, ValuesShowAndStoreUnderTheirKeys) {
   EXPECT_EQ(f.get_int(kAppSection, "AutoCheckUpdate2", -1), 1);
   EXPECT_EQ(f.get_string(kAppSection, "LastCheckUpdate2"), FormatUpdateTime(70 * 24 * 60 * 60));
   EXPECT_EQ(app_settings().western, 0);
+  // The suspended save is the application's at once (the view reads it).
+  EXPECT_EQ(f.get_int(kAppSection, "AutoSaveWhenSuspended", -1), 1);
+  EXPECT_EQ(app_settings().auto_save_when_suspended, 1);
   // Left on: the time stays; Factory Setting then Cancel stores nothing;
   // unticked anti-aliasing stores 2.
   ProfileStore& p = profile();

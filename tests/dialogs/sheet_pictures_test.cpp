@@ -263,3 +263,56 @@ TEST_F(SheetPictures, SizePicturesMarkTheTextOfTheirSize) {
 }
 
 }  // namespace sheet_pictures_test
+
+namespace sheet_pictures_test {
+
+// The fence height picture: no red at 0 steps; more steps add red ink
+// beyond the plain fence's ends (the grey lines at the picture's edges),
+// fewer steps mark in red the ends they take away, inside those lines.
+TEST_F(SheetPictures, FenceHeightPictureMarksTheAdjustedEnds) {
+  constexpr int w = kFenceHeightPictureWidth, h = kFenceHeightPictureHeight;
+  ImageCanvas strip(3 * w, h);
+  const int counts[] = {-3, 0, 3};
+  for (int i = 0; i < 3; ++i) {
+    ImageCanvas c(w, h);
+    PaintFenceHeightPicture(c, w, h, settings.get(), counts[i], cunit(kUnitPoint, 2));
+    strip.BitBlt(i * w, 0, w, h, &c, 0, 0, SRCCOPY);
+    EXPECT_GT(ink(c, black).count, 0) << counts[i];
+    std::vector<int> lines;
+    for (int y = 0; y < h; ++y)
+      if (c.GetPixel(0, y) == RGB(150, 150, 150)) lines.push_back(y);
+    ASSERT_EQ(lines.size(), 2u) << counts[i];
+    const Ink marks = ink(c, red);
+    if (counts[i] == 0) {
+      EXPECT_EQ(marks.count, 0);
+    } else if (counts[i] > 0) {
+      EXPECT_LT(marks.top, lines[0]);
+      EXPECT_GT(marks.bottom, lines[1]);
+    } else {
+      EXPECT_GT(marks.count, 0);
+      EXPECT_GE(marks.top, lines[0] - 1);
+      EXPECT_LE(marks.bottom, lines[1] + 1);
+    }
+  }
+  keep(strip, "fence_height_pictures.png");
+}
+
+// The line-spacing pictures: a red band between the caret's line and the
+// line above it (leading) or below it (trailing).
+TEST_F(SheetPictures, LineSpacePicturesMarkTheRoomAboveOrBelow) {
+  constexpr int w = kLineSpacePictureWidth, h = kLineSpacePictureHeight;
+  auto pink = [](COLORREF p) { return GetRValue(p) > 240 && GetGValue(p) > 150 && GetGValue(p) < 220; };
+  ImageCanvas strip(2 * w, h);
+  Ink bands[2];
+  for (int i = 0; i < 2; ++i) {
+    ImageCanvas c(w, h);
+    PaintLineSpacePicture(c, w, h, settings.get(), i == 0);
+    strip.BitBlt(i * w, 0, w, h, &c, 0, 0, SRCCOPY);
+    bands[i] = ink(c, pink);
+    EXPECT_GT(bands[i].count, 0) << i;
+  }
+  keep(strip, "line_space_pictures.png");
+  EXPECT_LT(bands[0].bottom, bands[1].top);
+}
+
+}  // namespace sheet_pictures_test

@@ -378,6 +378,13 @@ TEST_F(Pictures, WmfNoticeShowsUntilSwitchedOff) {
   EXPECT_EQ(qv::profile().get_int(qv::kAppSection, "NoticeFontWMF", -1), 0);
   ASSERT_TRUE(doc->ExportMetafile(tmp + "/c.wmf"));
   EXPECT_EQ(notice.shown.size(), 2u);
+  // Any value but 0 shows it (a hand-edited 2, a -1).
+  notice.tick = false;
+  for (int value : {2, -1}) {
+    qv::profile().write_int(qv::kAppSection, "NoticeFontWMF", value);
+    ASSERT_TRUE(doc->ExportMetafile(tmp + "/d.wmf"));
+  }
+  EXPECT_EQ(notice.shown.size(), 4u);
 }
 
 TEST_F(Pictures, NoticeBoxWritesItsKeyOnlyAfterOk) {
