@@ -458,6 +458,22 @@ bool is_script_template(const ceq* node) {
   return node && node->kind == kNodeTemplate && node->id >= 15 && node->id <= 20;
 }
 
+bool is_passed_by_scripts(const ceq* node) {
+  if (!node) return false;
+  switch (node->kind) {
+    case kNodeMathstrut: case kNodeAlign: case kNodeTab: case kNodeSpace: case kNodeHfill:
+    case kNodeMathstrutAscent: case kNodeMathstrutDescent:
+      return true;
+    default:
+      return is_script_template(node);
+  }
+}
+
+bool is_left_script_template(const ceq* node) {
+  return node && node->kind == kNodeTemplate && node->id >= kTemplateLsubscriptLsuperscript &&
+         node->id <= kTemplateLsuperscript;
+}
+
 namespace {
 // Templates whose first and second slot swap roles in the Western order.
 bool is_two_box_template(const ceq* t) {
