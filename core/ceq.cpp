@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <memory_resource>
 #include <new>
@@ -458,6 +459,22 @@ bool is_script_template(const ceq* node) {
   return node && node->kind == kNodeTemplate && node->id >= 15 && node->id <= 20;
 }
 
+bool is_passed_by_scripts(const ceq* node) {
+  if (!node) return false;
+  switch (node->kind) {
+    case kNodeMathstrut: case kNodeAlign: case kNodeTab: case kNodeSpace: case kNodeHfill:
+    case kNodeMathstrutAscent: case kNodeMathstrutDescent:
+      return true;
+    default:
+      return is_script_template(node);
+  }
+}
+
+bool is_left_script_template(const ceq* node) {
+  return node && node->kind == kNodeTemplate && node->id >= kTemplateLsubscriptLsuperscript &&
+         node->id <= kTemplateLsuperscript;
+}
+
 namespace {
 // Templates whose first and second slot swap roles in the Western order.
 bool is_two_box_template(const ceq* t) {
@@ -504,16 +521,24 @@ ceq* find_last_slot(ceq* run) {
   return nullptr;
 }
 
+namespace {
+// A sum of two coordinates, kept inside the int range: an edge measured in
+// a font of a wild size may stand at the end of it.
+int32_t sum_edges(int64_t a, int64_t b) {
+  return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
 int32_t deepest_box_offset(const ceq* run, int32_t level) {
   int32_t result = 0;
   for (const ceq* n = run; n; n = n->next) {
     if (n->kind == kNodeBox) {
       if (n->size_level != level) continue;
-      result = std::max(result, n->box.top + n->baseline);
-      result = std::max(result, n->box.top + deepest_box_offset(n->child, level));
+      result = std::max(result, sum_edges(n->box.top, n->baseline));
+      result = std::max(result, sum_edges(n->box.top, deepest_box_offset(n->child, level)));
     } else if (n->kind == kNodeMultibox || n->kind == kNodeRowbox || n->kind == kNodeTemplate ||
                n->kind == kNodeLargeop) {
-      result = std::max(result, n->box.top + deepest_box_offset(n->child, level));
+      result = std::max(result, sum_edges(n->box.top, deepest_box_offset(n->child, level)));
     }
   }
   return result;
@@ -525,8 +550,8 @@ void compute_row_extent(ceq* node) {
   myrect& e = node->extent;
   for (ceq* c = node->child; c; c = c->next) {
     const bool empty_box = c->kind == kNodeBox && !c->child;
-    const int32_t top = empty_box ? c->box.top : c->extent.top + c->box.top;
-    const int32_t bottom = empty_box ? c->box.bottom : c->extent.bottom + c->box.top;
+    const int32_t top = empty_box ? c->box.top : sum_edges(c->extent.top, c->box.top);
+    const int32_t bottom = empty_box ? c->box.bottom : sum_edges(c->extent.bottom, c->box.top);
     if (first) {
       if (empty_box) e = c->box;
       else e.set(c->box.left, top, c->box.right, bottom);

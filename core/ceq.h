@@ -300,6 +300,11 @@ ceq* enclosing_template(ceq* node);
 ceq* find_template_ancestor(ceq* node, const int32_t* ids, int n);
 ceq* find_kind_ancestor(ceq* node, const int32_t* kinds, int n);
 bool is_script_template(const ceq* node);
+// Nodes a script template looks past for its base: spaces, struts, tabs,
+// fills, alignment marks and other script templates.
+bool is_passed_by_scripts(const ceq* node);
+// Scripts in front of their base (template ids 18-20).
+bool is_left_script_template(const ceq* node);
 ceq* find_first_slot(ceq* run);
 ceq* find_last_slot(ceq* run);
 int32_t deepest_box_offset(const ceq* run, int32_t level);

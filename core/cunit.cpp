@@ -63,3 +63,19 @@ const char* cunit::unit_text() const {
 }
 
 float length_in_points(const cunit& length, float font_size) { return length.convert(kUnitPoint, font_size); }
+
+cunit setting_from_file(int32_t unit, float value) {
+  if (!(value == value)) return cunit(unit, 0.0f);
+  double most;
+  switch (unit) {
+    case kUnitPercent: most = kMaxSettingPercent; break;
+    case kUnitPoint: most = kMaxSettingPoints; break;
+    case kUnitQ: most = kMaxSettingPoints / double(kQ); break;
+    case kUnitMm: most = kMaxSettingPoints / double(kMM); break;
+    case kUnitInch: most = kMaxSettingPoints / 72.0; break;
+    case kUnitPica: most = kMaxSettingPoints / 12.0; break;
+    default: return cunit(unit, value);  // no unit: it converts to 0
+  }
+  const double v = value < -most ? -most : value > most ? most : value;
+  return cunit(unit, static_cast<float>(v));
+}

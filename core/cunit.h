@@ -33,3 +33,12 @@ class cunit {
 
 // convert() to points.
 float length_in_points(const cunit& length, float font_size);
+
+// A size or spacing value as a file gives it, kept within what a layout can
+// hold: at most kMaxSettingPoints in an absolute unit and kMaxSettingPercent
+// per cent of the font size, either sign; a value that is no number reads as
+// 0. A hand-edited size of ten billion per cent made glyphs whose ink edges
+// overflowed every sum of lengths; no dialog accepts more than 999 %.
+constexpr float kMaxSettingPoints = 10000.0f;
+constexpr float kMaxSettingPercent = 100000.0f;
+cunit setting_from_file(int32_t unit, float value);

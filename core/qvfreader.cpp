@@ -1924,7 +1924,7 @@ void ceqn_import_mgr::read_settings_block() {
         if (read_list('(', ')', f) < 3) continue;
         const int32_t i = f.int_at(0);
         if (i < 0 || i > 144) continue;
-        cunit u(f.int_at(1), f.float_at(2));
+        cunit u = setting_from_file(f.int_at(1), f.float_at(2));
         if (i == 129 && version_major != 0 && version() <= 510) u = cunit(1, 0);
         spacings[i] = u;
       } catch (unsigned code) {
@@ -1983,7 +1983,7 @@ void ceqn_import_mgr::read_settings_block() {
       } else if (keyword_is(k, "\\SIZE", "\\sz")) {
         need(3);
         const int32_t i = f.int_at(0);
-        if (i >= 0 && i <= 10) sizes[i] = cunit(f.int_at(1), f.float_at(2));
+        if (i >= 0 && i <= 10) sizes[i] = setting_from_file(f.int_at(1), f.float_at(2));
       } else if (k == "\\GAP") {
         if (n != 12) fail(kQvErrParse);
         const int32_t row = f.int_at(0);

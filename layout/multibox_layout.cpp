@@ -11,6 +11,7 @@
 #include "layout/layoututil.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 using namespace qv::lay;
@@ -275,60 +276,131 @@ void celem_multibox::align_at_char(ceqn* doc, ceq* node, int32_t ch, bool all) {
   align_at_points(doc, node);
 }
 
+// Flush right, the alignment points taken from the last one of every line
+// to the first: at step i the i-th point from the end of each line that has
+// so many comes right after its neighbour, the lines move so that these
+// points stand in one column (the leftmost place any of them needs), and the
+// text after each point keeps its distance from it. Then no line may start
+// left of 0.
+//
+// Each step moved the whole text after its points, and the last step every
+// line: a line of n points took time in n squared, and many lines beside a
+// line of many points their number times its points. So a step moves only
+// the points it places and the lines it aligns, and keeps what it owes the
+// text after each point: one walk of each line at the end moves every node
+// by the sum of the shifts of the points before it, which is where the
+// steps one by one put it. Lines with fewer points than the step drop out
+// of it; the shifts of every line (that keep all of them right of 0) are
+// counted for them and given at the end too.
 void celem_multibox::align_right(ceqn*, ceq* node) {
   if (!node) return;
   int32_t widest = 0;
   for (ceq* line = node->child; line; line = line->next) widest = std::max(widest, w(line->box));
-  std::vector<std::vector<ceq*>> lists;
+  struct line_state {
+    ceq* line;
+    std::vector<ceq*> pts;
+    std::vector<int32_t> e;    // the shift owed to the text after each point
+    ceq* last;                 // the line's last child
+    int32_t last_left = 0;     // its place, before what the steps owe it
+    int32_t last_right = 0;
+    int64_t last_owed = 0;     // what the steps owe the last child
+    int32_t shifted_at = 0;    // the lines' common shift when the line dropped out
+  };
+  std::vector<line_state> lines;
   size_t m = 0;
   for (ceq* line = node->child; line; line = line->next) {
     line->box.offset(widest - line->box.right, 0);
-    lists.push_back(points_of(line));
-    m = std::max(m, lists.back().size());
+    line_state st{line, points_of(line), {}, last_sibling(line->child)};
+    st.e.assign(st.pts.size(), 0);
+    if (st.last) st.last_left = st.last->box.left, st.last_right = st.last->box.right;
+    m = std::max(m, st.pts.size());
+    lines.push_back(std::move(st));
   }
   if (m == 0) return;
+  // The lines by their number of points, most first: the lines of step i
+  // are the first ones of this order.
+  std::vector<size_t> order(lines.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lines[a].pts.size() > lines[b].pts.size(); });
+  size_t active = order.size();
+  while (active > 0 && lines[order[active - 1]].pts.empty()) --active;
+  // The lines that dropped out: the least of their left edges, less the
+  // common shift at the time; and the common shift given since the start.
+  int64_t dropped_min = INT64_MAX;
+  int32_t common = 0;
+  for (size_t k = active; k < order.size(); ++k)
+    dropped_min = std::min<int64_t>(dropped_min, lines[order[k]].line->box.left);
+
   for (size_t i = 1; i <= m; ++i) {
+    while (active > 0 && lines[order[active - 1]].pts.size() < i) {
+      line_state& st = lines[order[active - 1]];
+      st.shifted_at = common;
+      dropped_min = std::min<int64_t>(dropped_min, int64_t(st.line->box.left) - common);
+      --active;
+    }
     int32_t x_min = 100000;
-    size_t li = 0;
-    for (ceq* line = node->child; line; line = line->next, ++li) {
-      const auto& pts = lists[li];
-      if (pts.size() < i) continue;
-      const ceq* p = pts[pts.size() - i];
-      const int32_t x = line->box.left + (p->prev ? p->prev->box.right : p->box.left);
+    for (size_t k = 0; k < active; ++k) {
+      const line_state& st = lines[order[k]];
+      const ceq* p = st.pts[st.pts.size() - i];
+      const int32_t x = st.line->box.left + (p->prev ? p->prev->box.right : p->box.left);
       x_min = std::min(x_min, x);
     }
-    li = 0;
-    for (ceq* line = node->child; line; line = line->next, ++li) {
-      const auto& pts = lists[li];
-      if (pts.size() < i) continue;
-      ceq* p = pts[pts.size() - i];
+    for (size_t k = 0; k < active; ++k) {
+      line_state& st = lines[order[k]];
+      ceq* line = st.line;
+      const size_t j = st.pts.size() - i;
+      ceq* p = st.pts[j];
       int32_t e;
       if (ceq* before = p->prev) {
         p->box.offset(before->box.right - p->box.left, 0);
         p->flags &= ~kCeqDrawn;
+        if (p == st.last) st.last_left = p->box.left, st.last_right = p->box.right;
         e = line->box.left + before->box.right - x_min;
       } else {
         e = line->box.left + p->box.left - x_min;
       }
       if (e != 0) {
-        for (ceq* c = p->next; c; c = c->next) {
-          c->box.offset(e, 0);
-          c->flags &= ~kCeqDrawn;
-        }
-        const ceq* last = last_sibling(line->child);
-        line->box.right = line->box.left + last->box.right;
-        line->extent.right = last->extent.right + last->box.left;
+        st.e[j] = e;
+        if (p != st.last) st.last_owed += e;
+        line->box.right = clamp_length(line->box.left + (st.last_right + st.last_owed));
+        line->extent.right = clamp_length(st.last->extent.right + (st.last_left + st.last_owed));
         line->box.offset(-e, 0);
         line->flags &= ~kCeqDrawn;
       }
     }
-    int32_t d = 0;
-    for (ceq* line = node->child; line; line = line->next) d = std::min(d, line->box.left);
-    if (d < 0)
-      for (ceq* line = node->child; line; line = line->next) {
-        line->box.offset(-d, 0);
-        line->flags &= ~kCeqDrawn;
+    int64_t d = dropped_min == INT64_MAX ? 0 : std::min<int64_t>(0, dropped_min + common);
+    for (size_t k = 0; k < active; ++k) d = std::min<int64_t>(d, lines[order[k]].line->box.left);
+    if (d < 0) {
+      common = clamp_length(int64_t(common) - d);
+      for (size_t k = 0; k < active; ++k) {
+        lines[order[k]].line->box.offset(static_cast<int32_t>(-d), 0);
+        lines[order[k]].line->flags &= ~kCeqDrawn;
       }
+    }
+  }
+  for (size_t k = 0; k < active; ++k) lines[order[k]].shifted_at = common;
+
+  // What the steps owe: the common shift of the lines that dropped out, and
+  // to the text after each point the shifts of the points before it.
+  for (line_state& st : lines) {
+    if (common != st.shifted_at) {
+      st.line->box.offset(common - st.shifted_at, 0);
+      st.line->flags &= ~kCeqDrawn;
+    }
+    int64_t owed = 0;
+    bool moved = false;
+    size_t j = 0;
+    for (ceq* c = st.line->child; c; c = c->next) {
+      if (moved) {
+        shift(c->box, owed, 0);
+        c->flags &= ~kCeqDrawn;
+      }
+      if (j < st.pts.size() && c == st.pts[j]) {
+        owed += st.e[j];
+        moved = moved || st.e[j] != 0;
+        ++j;
+      }
+    }
   }
   node->flags &= ~kCeqDrawn;
 }

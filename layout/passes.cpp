@@ -3,6 +3,7 @@
 #include "core/ceqn.h"
 #include "core/element.h"
 #include "layout/elements.h"
+#include "layout/script_bases.h"
 
 #include <algorithm>
 #include <vector>
@@ -113,21 +114,6 @@ bool needs_layout(const ceq* n) {
   return (n->flags & kCeqNew) || !(n->flags & kCeqLaidOut) || (n->flags & kCeqForce);
 }
 
-// Nodes a script template looks past for its base.
-bool passed_by_scripts(const ceq* n) {
-  switch (n->kind) {
-    case kNodeMathstrut: case kNodeAlign: case kNodeTab: case kNodeSpace: case kNodeHfill:
-    case kNodeMathstrutAscent: case kNodeMathstrutDescent:
-      return true;
-    default:
-      return is_script_template(n);
-  }
-}
-
-bool is_left_script(const ceq* n) {
-  return n->kind == kNodeTemplate && n->id >= kTemplateLsubscriptLsuperscript && n->id <= kTemplateLsuperscript;
-}
-
 void force_node(ceq* n) { n->flags = (n->flags | kCeqForce) & ~kCeqDrawn; }
 
 // A script template is placed against its base, a neighbour in its row:
@@ -138,12 +124,12 @@ void force_node(ceq* n) { n->flags = (n->flags | kCeqForce) & ~kCeqDrawn; }
 ceq* flag_scripts_of_changed_bases(ceq* start) {
   ceq* first = start;
   for (ceq* c = start; c; c = c->next) {
-    if (!needs_layout(c) || passed_by_scripts(c)) continue;
-    for (ceq* n = c->next; n && passed_by_scripts(n); n = n->next)
-      if (is_script_template(n) && !is_left_script(n)) force_node(n);
+    if (!needs_layout(c) || is_passed_by_scripts(c)) continue;
+    for (ceq* n = c->next; n && is_passed_by_scripts(n); n = n->next)
+      if (is_script_template(n) && !is_left_script_template(n)) force_node(n);
     bool before_start = c == start;
-    for (ceq* p = c->prev; p && passed_by_scripts(p); p = p->prev) {
-      if (is_left_script(p)) {
+    for (ceq* p = c->prev; p && is_passed_by_scripts(p); p = p->prev) {
+      if (is_left_script_template(p)) {
         force_node(p);
         if (before_start) first = p;
       }
@@ -154,6 +140,71 @@ ceq* flag_scripts_of_changed_bases(ceq* start) {
 }
 
 }  // namespace
+
+namespace qv::lay {
+
+namespace {
+thread_local row_bases* t_current_row = nullptr;
+
+ceq* walk_before(ceq* n) {
+  ceq* b = n->prev;
+  while (b && is_passed_by_scripts(b)) b = b->prev;
+  return b;
+}
+ceq* walk_after(ceq* n) {
+  ceq* b = n->next;
+  while (b && is_passed_by_scripts(b)) b = b->next;
+  return b;
+}
+}  // namespace
+
+row_bases::row_bases() : outer_(t_current_row) { t_current_row = this; }
+
+row_bases::~row_bases() { t_current_row = outer_; }
+
+void row_bases::at(ceq* child) {
+  if (child_ && child->prev == child_) {
+    if (!is_passed_by_scripts(child_)) before_ = child_;
+  } else {
+    // The first child of the pass (which may start inside the row).
+    before_ = walk_before(child);
+    after_known_ = false;
+  }
+  // The base after a run of scripts serves every script of the run, and no
+  // longer once the row reaches it.
+  if (after_known_ && child == after_) after_known_ = false;
+  child_ = child;
+}
+
+row_bases* row_bases::current_for(const ceq* script) {
+  row_bases* r = t_current_row;
+  return r && r->child_ == script ? r : nullptr;
+}
+
+ceq* row_bases::before(ceq* script) {
+  if (row_bases* r = current_for(script)) return r->before_;
+  return walk_before(script);
+}
+
+ceq* row_bases::after(ceq* script) {
+  row_bases* r = current_for(script);
+  if (!r) return walk_after(script);
+  if (!r->after_known_) {
+    r->after_ = walk_after(script);
+    r->after_known_ = true;
+  }
+  return r->after_;
+}
+
+bool row_bases::base_needs_layout(ceq* script, ceq* base) {
+  row_bases* r = current_for(script);
+  if (!r) return true;
+  if (r->laid_out_base_ == base) return false;
+  r->laid_out_base_ = base;
+  return true;
+}
+
+}  // namespace qv::lay
 
 void ceqn::layout_dirty(ceq* node) {
   if (!node) return;
@@ -173,7 +224,9 @@ void ceqn::layout_dirty(ceq* node) {
     // One walk: laying a child out never marks a later sibling, so clearing
     // the pass flag just before the test is the same as clearing the whole
     // run first, and a long line is walked once per keystroke.
+    qv::lay::row_bases bases;
     for (ceq* c = start; c; c = c->next) {
+      bases.at(c);
       c->laid_out = 0;
       if (!(c->flags & kCeqLaidOut) || (c->flags & kCeqForce)) layout_dirty(c);
     }
@@ -201,9 +254,13 @@ void ceqn::relayout_tree(ceq* node) {
     c->flags = (c->flags & ~kCeqLaidOut) | kCeqNew | kCeqForce;
     c->laid_out = 0;
   }
-  if (node->kind != kNodeVphantom && node->kind != kNodeHphantom)
-    for (ceq* c = node->child; c; c = c->next)
+  if (node->kind != kNodeVphantom && node->kind != kNodeHphantom) {
+    qv::lay::row_bases bases;
+    for (ceq* c = node->child; c; c = c->next) {
+      bases.at(c);
       if (!c->laid_out) relayout_tree(c);
+    }
+  }
   layout_node(node);
   if (node->kind == kNodeTemplate || node->kind == kNodeBox)
     for (ceq* c = node->child; c; c = c->next) c->flags &= ~kCeqForce;

@@ -15,6 +15,7 @@
 #include "core/spacings.h"
 #include "core/tables.h"
 #include "layout/templates/frame.h"
+#include "layout/script_bases.h"
 #include "layout/templates/layouts.h"
 
 #include <algorithm>
@@ -24,31 +25,11 @@ namespace qv::tpl {
 
 namespace {
 
-// Nodes a script looks past for its base.
-bool passed_over(const ceq* n) {
-  switch (n->kind) {
-    case kNodeMathstrut:
-    case kNodeAlign:
-    case kNodeTab:
-    case kNodeSpace:
-    case kNodeHfill:
-    case kNodeMathstrutAscent:
-    case kNodeMathstrutDescent: return true;
-    default: return is_script_template(n);
-  }
-}
-
-// The base of a right script is before it, that of a left script after it.
-ceq* base_before(ceq* node) {
-  ceq* b = node->prev;
-  while (b && passed_over(b)) b = b->prev;
-  return b;
-}
-ceq* base_after(ceq* node) {
-  ceq* b = node->next;
-  while (b && passed_over(b)) b = b->next;
-  return b;
-}
+// The base of a right script is before it, that of a left script after it
+// (past spaces, struts, tabs, fills, alignment marks and other scripts): the
+// row being laid out knows both without a walk.
+ceq* base_before(ceq* node) { return qv::lay::row_bases::before(node); }
+ceq* base_after(ceq* node) { return qv::lay::row_bases::after(node); }
 
 // The base as the placement reads it: baseline, ink top and bottom and
 // vertical centre, all from the base's own top.
@@ -66,8 +47,11 @@ base_view view_of(ceqn* doc, ceq* b) {
 
 // Left scripts are laid out before the base that follows them: the base is
 // laid out first (in full when it is new), and keeps its forced flag so
-// that its row still places it.
-void lay_out_base(ceqn* doc, ceq* b) {
+// that its row still places it. A run of left scripts in front of one base
+// lays it out once: each of them laying out a wide base again made the run
+// cost its length times the base's.
+void lay_out_base(ceqn* doc, ceq* node, ceq* b) {
+  if (!qv::lay::row_bases::base_needs_layout(node, b)) return;
   if (b->flags & kCeqNew)
     doc->relayout_tree(b);
   else if (!(b->flags & kCeqLaidOut) || (b->flags & kCeqForce))
@@ -345,7 +329,7 @@ void place_right_scripts(ceqn* doc, ceq* node, ceq* b, ceq* U, ceq* D, const fra
 
 // Scripts in front of their base.
 void place_left_scripts(ceqn* doc, ceq* node, ceq* b, ceq* U, ceq* D, const frame& f, const quantities& q) {
-  lay_out_base(doc, b);
+  lay_out_base(doc, node, b);
   const script_mode m = mode_of(node);
   const base_view B = view_of(doc, b);
   const rule r = rule_of(m.mode, b);

@@ -1,4 +1,5 @@
 #include "core/blob.h"
+#include "core/cunit.h"
 #include "core/styles.h"
 #include "core/hooks.h"
 #include "core/stream.h"
@@ -221,6 +222,38 @@ TEST_F(Reader, ColourComponentsBeyondTheirRangeAreClamped) {
     d.replace_color_table(r.reader->colors);
     EXPECT_NE(qvftest::write(d).find(c.written), std::string::npos) << c.line;
   }
+}
+
+// Sizes and spacing values stop at ten thousand points (in the unit they
+// are written in) or a hundred thousand per cent, either sign: a size of ten
+// billion per cent gave glyphs whose ink edges overflowed the sums of the
+// row's extent. Values a dialog accepts stay as written.
+TEST_F(Reader, SizesAndSpacingsBeyondWhatALayoutHoldsAreClamped) {
+  struct Case {
+    const char* line;
+    bool size;  // else spacing 7
+    cunit read;
+  } cases[] = {
+      {"\\SIZE(1,1,8888888880)", true, cunit(kUnitPercent, kMaxSettingPercent)},
+      {"\\SIZE(1,1,-99999999999)", true, cunit(kUnitPercent, -kMaxSettingPercent)},
+      {"\\SIZE(1,2,12000)", true, cunit(kUnitPoint, kMaxSettingPoints)},
+      {"\\SIZE(1,5,200)", true, cunit(kUnitInch, kMaxSettingPoints / 72)},
+      {"\\SIZE(1,6,-5000)", true, cunit(kUnitPica, -kMaxSettingPoints / 12)},
+      {"\\SIZE(1,1,999)", true, cunit(kUnitPercent, 999)},
+      {"\\SIZE(1,4,-300)", true, cunit(kUnitMm, -300)},
+      {"\\SPACING(7,2,3000000000)", false, cunit(kUnitPoint, kMaxSettingPoints)},
+      {"\\SPACING(7,1,-250000)", false, cunit(kUnitPercent, -kMaxSettingPercent)},
+      {"\\SPACING(7,3,1000000000)", false, cunit(kUnitQ, setting_from_file(kUnitQ, 1e9f).value)},
+      {"\\SPACING(7,2,0.35)", false, cunit(kUnitPoint, 0.35f)},
+  };
+  for (const Case& c : cases) {
+    qvftest::Read r = read(doc("", c.line));
+    ASSERT_NE(r.root, nullptr) << c.line;
+    EXPECT_EQ(c.size ? r.reader->sizes[1] : r.reader->spacings[7], c.read) << c.line;
+  }
+  // In points, the q and the millimetre stop where the point does.
+  EXPECT_NEAR(length_in_points(setting_from_file(kUnitQ, 1e9f), 12), kMaxSettingPoints, 1);
+  EXPECT_NEAR(length_in_points(setting_from_file(kUnitMm, -1e9f), 12), -kMaxSettingPoints, 1);
 }
 
 TEST_F(Reader, Numbers) {

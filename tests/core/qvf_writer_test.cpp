@@ -1,3 +1,4 @@
+#include "core/cunit.h"
 #include "core/editorstate.h"
 #include "core/hooks.h"
 #include "layout/elements.h"
@@ -257,24 +258,34 @@ TEST_F(Writer, SelectionAcrossThreeLines) {
   EXPECT_FALSE(ceqn_export_mgr::write_selection(&ed, out));
 }
 
-// Settings values from a file can be any float: they are written without
-// an undefined conversion (the sanitizer build aborts on one) and read
-// back as the same values.
+// A settings value can be any float in memory: it is written without an
+// undefined conversion (the sanitizer build aborts on one). Reading stops it
+// where a layout can hold it, and what was read writes and reads back as
+// itself.
 TEST_F(Writer, HugeSettingsValuesWriteAndReadBack) {
   qvftest::Read r = qvftest::read(qvftest::wrap(
       "\\B{}", "\\SPACING(8,1,4294967296)\\SPACING(9,1,-300000000000000000000000000000000000000)\\SIZE(2,1,123456789012345678901234567890123456789)"));
   ASSERT_NE(r.root, nullptr);
+  EXPECT_EQ(r.reader->spacings[8].value, kMaxSettingPercent);
+  EXPECT_EQ(r.reader->spacings[9].value, -kMaxSettingPercent);
+  EXPECT_EQ(r.reader->sizes[2].value, kMaxSettingPercent);
   ceqn doc;
   doc.copy_settings_from(*r.reader);
   doc.set_root(celem_box::create(0, 0));
+  const std::string clamped = write(doc);
+  qvftest::Read again = qvftest::read(clamped);
+  ASSERT_NE(again.root, nullptr);
+  EXPECT_EQ(again.reader->spacings[8], doc.spacings[8]);
+  EXPECT_EQ(again.reader->spacings[9], doc.spacings[9]);
+  EXPECT_EQ(again.reader->sizes[2], doc.sizes[2]);
+
+  doc.spacings[8] = cunit(kUnitPercent, 4294967296.0f);
+  doc.spacings[9] = cunit(kUnitPercent, -3e38f);
   const std::string w = write(doc);
   EXPECT_NE(w.find("\\SPACING(8,1,4294967296)"), std::string::npos);
-  qvftest::Read again = qvftest::read(w);
-  ASSERT_NE(again.root, nullptr);
-  EXPECT_EQ(again.reader->spacings[8].value, 4294967296.0f);
-  EXPECT_EQ(again.reader->spacings[9].value, -3e38f);
-  EXPECT_EQ(doc.spacings[9].value, -3e38f);
-  EXPECT_EQ(again.reader->sizes[2].value, doc.sizes[2].value);
+  qvftest::Read huge = qvftest::read(w);
+  ASSERT_NE(huge.root, nullptr);
+  EXPECT_EQ(huge.reader->spacings[9].value, -kMaxSettingPercent);
 }
 
 // A settings block is written again from what was kept when a document

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,17 @@ TEST(Ceq, DeepestBoxOffsetAndExtents) {
   EXPECT_EQ(row->extent, myrect(0, 0, 9, 14));
   compute_box_extent(row);
   EXPECT_EQ(row->box, myrect(0, 0, 9, 14));
+
+  // Ink edges far outside the box, as a glyph of a wild size gives them:
+  // the sums stop at the ends of the range instead of wrapping round.
+  ceq* c = celem_char::create(0, 'c');
+  append_run(b, c);
+  a->box.set(0, INT32_MAX - 10, 5, INT32_MAX);
+  a->extent.set(0, -5, 5, 100);
+  c->box.set(9, INT32_MIN + 10, 12, 0);
+  c->extent.set(0, -100, 3, 5);
+  compute_row_extent(row);
+  EXPECT_EQ(row->extent, myrect(0, INT32_MIN, 12, INT32_MAX));
   delete_node_tree(row);
   delete_node_tree(box);
 }

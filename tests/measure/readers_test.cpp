@@ -12,6 +12,7 @@
 #include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/mlreadframe.h"
 #include "convert/qvf/mlconvert.h"
+#include "platform/qvflimits.h"
 #include "tests/heap_meter.h"
 #include "tests/scaling.h"
 
@@ -96,6 +97,50 @@ TEST(AsciiMathReaderHeap, DeepTextsTakeTimeInProportionToTheirLength) {
       ratio = std::min(ratio, at_10n / std::max(at_n, 1e-6));
     }
     EXPECT_LT(ratio, 20.0) << open;
+  }
+}
+
+// A body with more rows or cells than a matrix holds, or more lines than the
+// equation has nodes, is refused while it is cut: a LaTeX matrix of 3.5
+// million rows was refused only after every row and cell had been cut and
+// kept (314 MB for 10 MB of text). Lines are refused here at a lower node
+// limit, so that the rows a full limit allows do not hide the rest.
+TEST(LatexReaderHeap, BodiesBeyondTheLimitsAreRefusedWhileCut) {
+  struct Restore {
+    ~Restore() { qv::set_max_qvf_nodes(qv::kDefaultMaxQvfNodes); }
+  } restore;
+  constexpr int64_t kLines = 20000;
+  const std::string matrix = " (a matrix holds at most 32 rows and 32 columns)";
+  const std::string lines = " (the equation would hold more than " + std::to_string(kLines) + " elements)";
+  struct Case {
+    std::string open, unit, close, where;
+    int64_t limit;
+  } cases[] = {
+      {"\\begin{matrix}", "a\\\\", "a\\end{matrix}", "CMlLatex::ReadArray" + matrix, qv::kDefaultMaxQvfNodes},
+      {"\\begin{pmatrix}", "&", "\\end{pmatrix}", "CMlLatex::ReadArray" + matrix, qv::kDefaultMaxQvfNodes},
+      {"\\begin{array}{cc}", "a&", "a\\end{array}", "CMlLatex::ReadArray" + matrix, qv::kDefaultMaxQvfNodes},
+      {"\\begin{array}{cc}", "a&b\\\\", "a\\end{array}", "CMlLatex::ReadArray" + lines, kLines},
+      {"\\begin{array}{c}", "\\\\", "\\end{array}", "CMlLatex::ReadArray" + lines, kLines},
+      {"\\begin{gathered}", "a\\\\", "\\end{gathered}", "CMlLatex::ReadArray" + lines, kLines},
+  };
+  for (const Case& c : cases) {
+    qv::set_max_qvf_nodes(c.limit);
+    std::string text = c.open;
+    while (text.size() < (2 << 20)) text += c.unit;
+    text += c.close;
+    bool ok = true;
+    const long long peak = qvtest::PeakHeapBytes([&] {
+      BeginMlConversion();
+      CMlImportOptions o;
+      std::string qvf, handed;
+      bool plain = false;
+      ok = ConvertLatexToQvf(text, &qvf, &o, &plain, &handed);
+    });
+    EXPECT_FALSE(ok) << c.open << c.unit;
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), c.where) << c.open << c.unit;
+    // The text and a few copies of it; every row kept as a string of its
+    // own costs more than 10 times the text.
+    EXPECT_LT(peak, 6 * static_cast<long long>(text.size()) + (4 << 20)) << c.open << c.unit;
   }
 }
 

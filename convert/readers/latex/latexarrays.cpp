@@ -6,7 +6,10 @@
 // its arguments, so QVF gets the alignment first, as the editor and the QVF
 // readers take it.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mlfence.h"
@@ -66,7 +69,9 @@ class LatexCutter {
     std::fill(std::begin(next_), std::end(next_), kUnknown);
   }
 
-  std::vector<std::string> Split(const char* separator, bool rows) {
+  // At most `most` + 1 parts: a caller that can take no more than `most`
+  // refuses the text without holding a copy of all of it.
+  std::vector<std::string> Split(const char* separator, bool rows, size_t most) {
     std::vector<std::string> parts;
     const size_t len = std::strlen(separator);
     size_t start = 0, search = 0;
@@ -90,6 +95,7 @@ class LatexCutter {
       if (rows && part.empty()) part = " ";
       parts.push_back(std::move(part));
       start = search = sep + len;
+      if (parts.size() > most) return parts;
     }
     std::string rest = text_.substr(start);
     if (!rows) {
@@ -157,12 +163,26 @@ class LatexCutter {
 
 namespace {
 
-std::vector<std::string> split_rows(CMlLatex& reader, const std::string& text) {
-  return LatexCutter(reader, text).Split("\\\\", true);
+// The rows of a body, at most `most` + 1 of them.
+std::vector<std::string> split_rows(CMlLatex& reader, const std::string& text, size_t most) {
+  return LatexCutter(reader, text).Split("\\\\", true, most);
 }
 
+// The cells of a row, at most one more than a matrix holds: a row with more
+// is refused whatever they hold.
 std::vector<std::string> split_cells(CMlLatex& reader, const std::string& text) {
-  return LatexCutter(reader, text).Split("&", false);
+  return LatexCutter(reader, text).Split("&", false, kMlMaxMatrixColumns);
+}
+
+// The rows of a body that may become lines. Each line is a node of the
+// equation, so a body of more rows than the equation has nodes left (and
+// than a matrix holds) is refused as soon as cutting passes that count,
+// without cutting or keeping the rest.
+bool split_lines(CMlLatex& reader, const std::string& text, const char* place, std::vector<std::string>* rows) {
+  const int64_t most = std::max<int64_t>(MlElementsLeft(), kMlMaxMatrixRows);
+  *rows = split_rows(reader, text, static_cast<size_t>(most));
+  return static_cast<int64_t>(rows->size()) <= most ||
+         MlElementsFit(static_cast<int64_t>(rows->size()), kMlMemoryError, place);
 }
 
 std::string without_hline(const std::string& row) {
@@ -210,7 +230,8 @@ bool CMlLatex::ReadArray(const LatexToken& token, const CMlAttribute& a, CMlTemp
                          bool single_line) {
   std::string position = token.options.empty() ? "c" : token.options[0];
   const std::string& spec = argument(token, 0);
-  std::vector<std::string> rows = split_rows(*this, argument(token, 1));
+  std::vector<std::string> rows;
+  if (!split_lines(*this, argument(token, 1), "CMlLatex::ReadArray", &rows)) return false;
   if (rows.empty()) {
     SetError(kMlIllegalLatex, "CMlLatex::ReadArray");
     return false;
@@ -235,6 +256,7 @@ bool CMlLatex::ReadArrayRows(const std::vector<std::string>& rows, const ArrayLa
   }
   size_t columns = widest(*this, texts);
   if (columns == 1 && rows.size() != 1 && !rule_seen && single_line) {
+    if (!MlElementsFit(static_cast<int64_t>(rows.size()), kMlMemoryError, layout.place)) return false;
     auto* m = new CMlMultiLine(layout.vpos, layout.align, static_cast<int>(rows.size()));
     parent->AddChild(m);
     for (size_t r = 0; r < rows.size(); ++r)
@@ -263,7 +285,8 @@ bool CMlLatex::ReadArrayRows(const std::vector<std::string>& rows, const ArrayLa
 
 bool CMlLatex::ReadAligned(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level,
                            bool single_line, bool alone_in_slot) {
-  std::vector<std::string> rows = split_rows(*this, argument(token, 0));
+  std::vector<std::string> rows;
+  if (!split_lines(*this, argument(token, 0), "CMlLatex::ReadArray", &rows)) return false;
   if (rows.empty()) {
     SetError(kMlIllegalLatex, "CMlLatex::ReadArray");
     return false;
@@ -345,7 +368,7 @@ bool CMlLatex::ReadMatrix(const LatexToken& token, const CMlAttribute& a, CMlTem
     SetError(kMlIllegalLatex, "CMlLatex::ReadMatrix");
     return false;
   }
-  std::vector<std::string> rows = split_rows(*this, argument(token, 0));
+  std::vector<std::string> rows = split_rows(*this, argument(token, 0), kMlMaxMatrixRows);
   if (rows.empty()) {
     SetError(kMlIllegalLatex, "CMlLatex::ReadArray");
     return false;
