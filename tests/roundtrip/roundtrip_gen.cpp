@@ -748,6 +748,43 @@ std::vector<std::string> qvf_fixtures() {
   return out;
 }
 
+// A text row of tests/data/roundtrip and the format it is read in.
+struct TextRow {
+  std::string path;
+  const TextFormat* format;
+};
+
+std::vector<TextRow> text_rows() {
+  std::vector<TextRow> out;
+  const std::string dir = std::string(QV_TEST_DATA) + "/roundtrip";
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string ext = e.path().extension().string();
+    // LaTeX rows are checked against the AMS writer, which has every form
+    // the plain one has and more.
+    if (ext == ".tex") out.push_back({e.path().string(), &kTexts[1]});
+    else if (ext == ".mml") out.push_back({e.path().string(), &kTexts[2]});
+  }
+  std::sort(out.begin(), out.end(), [](const TextRow& a, const TextRow& b) { return a.path < b.path; });
+  return out;
+}
+
+// A text as the row check compares it: without blanks; LaTeX also without
+// braces and without the "$" around the formula.
+std::string as_written(const TextFormat& f, std::string text) {
+  // A LaTeX export is a whole document: the formula is its body.
+  const size_t body = text.find("\\begin{document}"), end = text.find("\\end{document}");
+  if (f.flavour >= 0 && body != std::string::npos && end != std::string::npos && end > body)
+    text = text.substr(body + 16, end - body - 16);
+  std::string out;
+  for (char c : text) {
+    if (c == ' ' || c == '\r' || c == '\n' || c == '\t') continue;
+    if (f.flavour >= 0 && (c == '{' || c == '}')) continue;
+    out += c;
+  }
+  if (f.flavour >= 0 && out.size() >= 2 && out.front() == '$' && out.back() == '$') out = out.substr(1, out.size() - 2);
+  return out;
+}
+
 int run_corpus(Run& run) {
   int items = 0;
   for (const auto& [name, formula] : latex_formulas()) {
@@ -770,6 +807,36 @@ int run_corpus(Run& run) {
     ++items;
     run.label = fs::path(path).parent_path().filename().string() + "/" + fs::path(path).filename().string();
     check_document(run, doc, g_dir + "/c" + std::to_string(items));
+  }
+  // The text rows of tests/data/roundtrip: formulas as users wrote them,
+  // each read through File Open of its format. Besides every check above,
+  // the row must come back as written: its own format writes it again (the
+  // blanks, and for LaTeX the braces and the "$" around it, aside), so that
+  // what the reader took in is neither lost on the document's load nor
+  // changed on the way out.
+  for (const TextRow& row : text_rows()) {
+    CQuillvaneDoc doc;
+    g_host.messages.clear();
+    run.label = "roundtrip/" + fs::path(row.path).filename().string();
+    ++run.counts.checked["as-read"];
+    if (!doc.OpenWithFormat(row.path, row.format->open_format)) {
+      run.fail("as-read", "does not read: " + messages(), "\\CONTENT{(not read)}");
+      continue;
+    }
+    ++items;
+    check_document(run, doc, g_dir + "/c" + std::to_string(items));
+    std::string written, warnings;
+    set_own_data(false);
+    const bool exported = export_text(doc, *row.format, g_dir + "/as-read." + row.format->ext, &written, &warnings);
+    set_own_data(true);
+    if (!exported) {
+      run.fail("as-read", "not written: " + warnings, qvf_of(doc));
+      continue;
+    }
+    const std::string expected = as_written(*row.format, read_all(row.path));
+    const std::string got = as_written(*row.format, written);
+    if (expected != got)
+      run.fail("as-read", "written otherwise " + first_difference(expected, got), qvf_of(doc));
   }
   int bench = 0;
   for (const std::string& text : BenchCorpus()) {
