@@ -541,11 +541,13 @@ bool CMlPreference::GetColor(int color_id, int* rgb, short platform) const {
   if (!GetColorEntry(color_id, &e)) {
     e = CMlColorEntry();  // the platform default: "Normal Text", black
   }
+  // Rounded, not cut: a byte read as b / 255 and kept with six decimals is a
+  // hair below b again, and cutting it would take one off at every round.
   auto byte = [platform](double c) {
     double v = platform == 1 ? c / 65535.0 * 255.0 : c * 255.0;
     if (!(v > 0)) return 0;
-    if (v > 255) return 255;
-    return static_cast<int>(v);
+    if (v >= 255) return 255;
+    return static_cast<int>(std::floor(v + 0.5));
   };
   *rgb = byte(e.red) << 16 | byte(e.green) << 8 | byte(e.blue);
   return true;
@@ -765,7 +767,7 @@ std::string CMlPreference::WriteQvfText() const {
       double s = mac ? v : v * 65535.0;
       if (!(s > 0)) return 0;
       if (s > 65535) return 65535;
-      return mac ? static_cast<int>(s) : static_cast<int>(std::floor(s + 0.5));
+      return static_cast<int>(std::floor(s + 0.5));
     };
     bool mac = platform_ == 1;
     out.AppendCall("\\CLR", qv::format("%d,%s,1,1,%d,%d,%d,0,%.1f", c.id, c.name.c_str(), comp(c.red, mac), comp(c.green, mac),

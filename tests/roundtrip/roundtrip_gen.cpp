@@ -768,13 +768,21 @@ std::vector<TextRow> text_rows() {
   return out;
 }
 
-// A text as the row check compares it: without blanks; LaTeX also without
-// braces and without the "$" around the formula.
+// A text as the row check compares it: the formula without blanks; LaTeX
+// also without braces and without the "$" around the formula.
 std::string as_written(const TextFormat& f, std::string text) {
   // A LaTeX export is a whole document: the formula is its body.
   const size_t body = text.find("\\begin{document}"), end = text.find("\\end{document}");
   if (f.flavour >= 0 && body != std::string::npos && end != std::string::npos && end > body)
     text = text.substr(body + 16, end - body - 16);
+  // A MathML export is a page: the formula is its math element, whose
+  // opening tag names the namespace.
+  const size_t math = text.find("<math"), math_end = text.rfind("</math>");
+  if (f.open_format == qv::kFormatMathml && math != std::string::npos && math_end != std::string::npos &&
+      math_end > math) {
+    const size_t open_end = text.find('>', math);
+    text = "<math>" + text.substr(open_end + 1, math_end - open_end - 1) + "</math>";
+  }
   std::string out;
   for (char c : text) {
     if (c == ' ' || c == '\r' || c == '\n' || c == '\t') continue;

@@ -275,9 +275,12 @@ const AttributeCase kAttributes[] = {
     {"\\raise2pt{x}", 832, 0, "Character \"x\" {explicit dy=-100 font=\"QVTimes\"}", "", ""},
     {"\\lower2pt{x}", 832, 0, "Character \"x\" {explicit dy=100 font=\"QVTimes\"}", "", ""},
     {"\\raise2pt{x}", 300, 0, "Character \"x\" {font=\"QVTimes\"}", "dy=", "\\raise"},
-    {"\\color[rgb]{1,0.5,0}{x}", 832, 0, "Character \"x\" {explicit color=FF7F00 cidx=128 font=\"QVTimes\"}", "", ""},
+    // Components round to the nearest byte: what the writer gives as b / 255
+    // with six decimals is b again.
+    {"\\color[rgb]{1,0.5,0}{x}", 832, 0, "Character \"x\" {explicit color=FF8000 cidx=128 font=\"QVTimes\"}", "", ""},
+    {"\\color[rgb]{0.372549,0.619608,0.627451}{x}", 832, 0, "color=5F9EA0", "", ""},
     {"\\color[rgb]{0,0,1}{x}", 832, 0, "color=0000FF", "", ""},
-    {"\\color[rgb]{2,-1,0.5}{x}", 832, 0, "color=FF007F", "", ""},
+    {"\\color[rgb]{2,-1,0.5}{x}", 832, 0, "color=FF0080", "", ""},
     {"\\color[RGB]{255,128,0}{x}", 832, 0, "color=FF8000", "", ""},
     {"\\color[cmyk]{0,1,1,0}{x}", 832, 0, "Character \"x\"", "color=", ""},
     {"\\color{Red}{x}", 832, 0, "color=FF0000", "", ""},
