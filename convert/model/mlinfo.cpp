@@ -626,6 +626,18 @@ std::string CMlPreference::GetLatexSizeCommand(double size) const {
   return i >= 10 ? "\\Huge" : std::string(kLatexSizeNames[i]);
 }
 
+std::string CMlPreference::GetLatexSizeCommandStating(double size) const {
+  const int* row = kLatexSizes[latex_base_size_ == 10 ? 0 : (latex_base_size_ == 11 ? 1 : 2)];
+  // A size no command names takes the size of the first command above it.
+  const int above = LatexSizeIndex(size);
+  const int b = above >= 10 || (above > 0 && row[above - 1] == round_half_up(size)) ? row[above - 1] : row[above];
+  // Of two commands of one size (\huge and \Huge at 12 points) the last,
+  // which sizes above all commands are written as too.
+  for (int i = 9; i >= 0; --i)
+    if (row[i] == b) return std::string(kLatexSizeNames[i]);
+  return "\\Huge";
+}
+
 double CMlPreference::InLatexPoints(double size) const {
   CMlSizeEntry e;
   if (!GetSizeEntry(0, &e) || e.unit != 2 || !(e.value > 0)) return size;

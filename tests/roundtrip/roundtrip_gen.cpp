@@ -227,11 +227,9 @@ bool carried(const std::string& format, const std::string& qvf, std::string* why
 // what came back, with "@" at that byte and blank runs made one blank
 // ("written@..  ||  back@.."). A pattern "=blanks" or "=groups" instead
 // names the texts that are equal without their blanks (and braces), and
-// "=sizes" the texts that differ only in the sizes "\mbox{\SIZE $" states,
-// each the same or larger; "=runs" the texts that are equal once the
-// written text's neighbouring runs of letters that are written alike are
-// joined (as the reader joins them), blanks aside or their sizes as
-// "=sizes" allows; "=empty" the texts that are equal once the written
+// "=runs" the texts that are equal once the written text's neighbouring
+// runs of letters that are written alike are joined (as the reader joins
+// them), blanks aside; "=empty" the texts that are equal once the written
 // text's mspace elements without a width are left out (and its runs
 // joined where they then meet).
 // A difference no entry names fails the run.
@@ -276,9 +274,6 @@ const KnownDifference kKnown[] = {
     {"mathml", R"(@/>.*\|\|[^@]*@>)", "form: an empty slot reads back with a space in it"},
     {"latex amslatex", R"(\\mbox\{\\(LARGE|Huge|huge|Large|large))",
      "form: a sized large operator in \\mbox reads back in another group"},
-    {"latex amslatex", "=sizes",
-     "form: a stated size reads back as a larger LaTeX size, or unstated after \\normalsize (the writer names the "
-     "first size above the element's, the reader the size the command names: \\normalsize is the document's own)"},
 };
 
 #undef PICTURES_
@@ -318,64 +313,6 @@ const std::regex& compiled(const char* pattern) {
   return it->second;
 }
 
-// The text without its "\mbox{\normalsize $...$}" wrappers. Within one,
-// a "$" before "}" closes a stated size and any other opens one.
-std::string without_normal_size(std::string t) {
-  static const std::string kOpen = "\\mbox{\\normalsize $";
-  for (size_t at = t.find(kOpen); at != std::string::npos; at = t.find(kOpen, at)) {
-    int depth = 1;
-    size_t i = at + kOpen.size();
-    for (; i + 1 < t.size(); ++i) {
-      if (t[i] != '$' || t[i - 1] == '\\') continue;
-      depth += t[i + 1] == '}' ? -1 : 1;
-      if (depth == 0) break;
-    }
-    if (depth != 0) return t;
-    t.erase(i, 2);
-    t.erase(at, kOpen.size());
-  }
-  return t;
-}
-
-// Whether two LaTeX texts differ only in the sizes their "\mbox{\SIZE $"
-// state (whole names: "\small" and "\scriptsize" share their start), each
-// read back the same or larger, or unstated where the writer named
-// "\normalsize" (the document's own size, which states nothing).
-bool sizes_only_larger(const std::string& expected, const std::string& got) {
-  static const char* const kSizes[] = {"tiny", "scriptsize", "footnotesize", "small", "normalsize",
-                                       "large", "Large",      "LARGE",        "huge",  "Huge"};
-  // The text with each stated size cut out, and the sizes in order.
-  auto cut = [](const std::string& t, std::vector<int>* sizes) {
-    static const std::string kOpen = "\\mbox{\\";
-    std::string out;
-    size_t from = 0;
-    for (size_t at = t.find(kOpen); at != std::string::npos; at = t.find(kOpen, at + 1)) {
-      for (int i = 0; i < 10; ++i) {
-        const std::string name = std::string(kSizes[i]) + " $";
-        if (t.compare(at + kOpen.size(), name.size(), name) != 0) continue;
-        out += t.substr(from, at + kOpen.size() - from) + "#";
-        from = at + kOpen.size() + name.size() - 2;
-        sizes->push_back(i);
-        break;
-      }
-    }
-    return out + t.substr(from);
-  };
-  auto same_or_larger = [&](const std::string& e, const std::string& g, bool* larger) {
-    std::vector<int> a, b;
-    if (cut(e, &a) != cut(g, &b) || a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-      if (b[i] < a[i]) return false;
-      *larger = *larger || b[i] > a[i];
-    }
-    return true;
-  };
-  bool larger = false;
-  if (same_or_larger(expected, got, &larger)) return larger;
-  const std::string e = without_normal_size(expected);
-  return e != expected && same_or_larger(e, without_normal_size(got), &larger);
-}
-
 // The text with its neighbouring runs of letters that are written alike
 // joined into one: "<mi>a</mi><mi>b</mi>" and "<mi>a</mi><msup><mi>b</mi>"
 // in MathML, "{\mbox{\SIZE $a$}}{\mbox{\SIZE $b$}}" in LaTeX.
@@ -413,13 +350,11 @@ const KnownDifference* known_difference(const std::string& format, const std::st
   };
   for (const KnownDifference& k : kKnown) {
     if (!applies(k.formats, format)) continue;
-    if (std::strcmp(k.pattern, "=sizes") == 0) {
-      if (!got.empty() && sizes_only_larger(expected, got)) return &k;
-    } else if (std::strcmp(k.pattern, "=runs") == 0) {
+    if (std::strcmp(k.pattern, "=runs") == 0) {
       if (got.empty()) continue;
       const std::string joined = with_runs_joined(expected);
       // The joined token keeps the lines of the first one's: blanks aside.
-      if (joined != expected && (without(joined, " \r\n\t") == without(got, " \r\n\t") || sizes_only_larger(joined, got)))
+      if (joined != expected && without(joined, " \r\n\t") == without(got, " \r\n\t"))
         return &k;
     } else if (std::strcmp(k.pattern, "=empty") == 0) {
       static const std::regex kBareSpace(R"(\s*<mspace/>)");

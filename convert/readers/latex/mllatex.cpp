@@ -278,8 +278,12 @@ bool CMlLatex::ReadDocumentComments(const std::string& text, std::string* transl
 bool CMlLatex::ReadLatex(const std::string& text, bool* plain_tex, std::string* plain_tex_text) {
   *plain_tex = false;
   // The size the document is set in is the equation's full size, so that
-  // a document the system wrote opens in the size it was written with.
-  if (!frame_.Start("CMlLatex::ReadLatex", document_class_size(text), true)) return false;
+  // a document the system wrote opens in the size it was written with. A
+  // formula alone is read at the size of the document it goes into: its
+  // size commands then name the sizes that document's writer named them by.
+  int full_size = document_class_size(text);
+  if (full_size == 0) full_size = frame_.Options().document_full_size;
+  if (!frame_.Start("CMlLatex::ReadLatex", full_size, true)) return false;
   // The segment is cut into room the thread keeps for its next read,
   // unless a long one made it large (or a read on the thread uses it).
   struct SegmentRoom {

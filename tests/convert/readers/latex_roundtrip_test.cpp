@@ -261,3 +261,24 @@ TEST(LatexRoundTrip, EveryColourComesBackExactly) {
     ASSERT_EQ(r.second, r.first) << b;
   }
 }
+
+// A size stated by a command is written back as that command at every round,
+// in a formula alone (read at the default 12 points) as around a fraction.
+// At 12 points \huge and \Huge name one size, which is written as \Huge.
+TEST(LatexRoundTrip, AStatedSizeIsWrittenBackAsItsCommand) {
+  static const char* const kSizes[] = {"tiny", "scriptsize", "footnotesize", "small", "large",
+                                       "Large", "LARGE",      "huge",         "Huge"};
+  for (const char* size : kSizes) {
+    const std::string command = std::string("\\") + (std::string(size) == "huge" ? "Huge" : size);
+    for (const char* body : {"{+}", "\\frac{M}{}"}) {
+      std::string latex = std::string("$a\\mbox{\\") + size + " $" + body + "$}$";
+      for (int round = 1; round <= 3; ++round) {
+        const std::string qvf = FromLatex(latex);
+        ASSERT_NE(qvf, "") << latex;
+        ASSERT_TRUE(ToLatex(qvf, &latex)) << qvf;
+        EXPECT_NE(latex.find("\\mbox{" + command + " $"), std::string::npos) << size << " round " << round << "\n"
+                                                                               << latex;
+      }
+    }
+  }
+}

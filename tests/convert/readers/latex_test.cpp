@@ -300,7 +300,7 @@ const AttributeCase kAttributes[] = {
     {"\\tiny x", 832, 0, "size=6pt", "", ""},
     // A sign takes the size stated around it, as the letters do.
     {"$\\mbox{\\tiny $+$}$", 832, 0, "Symbol \\plus {explicit size=6pt", "", ""},
-    {"$\\mbox{\\LARGE $a=b$}$", 832, 0, "Symbol \\equal {explicit size=17pt", "", ""},
+    {"$\\mbox{\\LARGE $a=b$}$", 832, 0, "Symbol \\equal {explicit size=20pt", "", ""},
     // A box of text is the Text style, upright, with its blank.
     {"\\mbox{line separation}", 832, 0,
      "Character \"line separation\" {explicit size=12pt bits=0 font=\"Times New Roman\" style=7}", "", ""},
@@ -396,19 +396,25 @@ TEST(LatexReader, EachReadHasTheSettingsOfItsOwn) {
 }
 
 TEST(LatexReader, SizeCommandsNameTheSizesOfTheDocumentsClass) {
-  // \small is 10 points in a formula alone (an 11-point base), 11 in a
-  // 12-point document, as TeX sets them; the document's own size is no
-  // stated size.
+  // A document class states the size the commands are taken at; a formula
+  // alone is read at the full size of the document it goes into (the
+  // default 12 points when none is named), the size the LaTeX writer of
+  // that document names its sizes by. \small is 11 points at 12, 9 at 10;
+  // the document's own size is no stated size.
   struct Case {
     const char* document_class;
+    int32_t full_size;
     const char* command;
     const char* has;
   } const cases[] = {
-      {"", "\\small", "\\C[,,,,,,10,"},
-      {"\\documentclass[12pt]{article}\n", "\\large", "\\C[,,,,,,14,"},
-      {"\\documentclass[12pt]{article}\n", "\\small", "\\C[,,,,,,11,"},
-      {"\\documentclass[12pt]{article}\n", "\\normalsize", "\\B{\\C(a)}"},
-      {"\\documentclass[10pt]{article}\n", "\\large", "\\C[,,,,,,12,"},
+      {"", 0, "\\small", "\\C[,,,,,,11,"},
+      {"", 10, "\\small", "\\C[,,,,,,9,"},
+      {"", 11, "\\small", "\\C[,,,,,,10,"},
+      {"", 10, "\\normalsize", "\\B{\\C(a)}"},
+      {"\\documentclass[12pt]{article}\n", 10, "\\large", "\\C[,,,,,,14,"},
+      {"\\documentclass[12pt]{article}\n", 0, "\\small", "\\C[,,,,,,11,"},
+      {"\\documentclass[12pt]{article}\n", 0, "\\normalsize", "\\B{\\C(a)}"},
+      {"\\documentclass[10pt]{article}\n", 0, "\\large", "\\C[,,,,,,12,"},
   };
   for (const Case& c : cases) {
     const std::string text = std::string(c.document_class) + "\\begin{document}\n$\\mbox{" + c.command +
@@ -416,8 +422,9 @@ TEST(LatexReader, SizeCommandsNameTheSizesOfTheDocumentsClass) {
     BeginMlConversion();
     std::string qvf;
     CMlImportOptions o;
+    o.document_full_size = c.full_size;
     ASSERT_TRUE(ConvertLatexToQvf(text, &qvf, &o, nullptr, nullptr)) << text;
-    EXPECT_NE(qvf.find(c.has), std::string::npos) << text << qvf.substr(qvf.find("\\CONTENT"));
+    EXPECT_NE(qvf.find(c.has), std::string::npos) << text << c.full_size << qvf.substr(qvf.find("\\CONTENT"));
   }
 }
 
