@@ -41,8 +41,8 @@ const CommandRow kLatexCommandTable[] = {
     {"\\underline", 0, 1, kLatexUnderOver},
     {"\\overbrace", 0, 1, kLatexUnderOver},
     {"\\underbrace", 0, 1, kLatexUnderOver},
-    {"\\overbracket", 0, 1, kLatexUnderOver},
-    {"\\underbracket", 0, 1, kLatexUnderOver},
+    {"\\overbracket", 2, 1, kLatexUnderOver},  // [rule thickness][bracket height]
+    {"\\underbracket", 2, 1, kLatexUnderOver},
     {"\\overparen", 0, 1, kLatexUnderOver},
     {"\\underparen", 0, 1, kLatexUnderOver},
     {"\\widetilde", 0, 1, kLatexUnderOver},

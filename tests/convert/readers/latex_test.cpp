@@ -106,6 +106,9 @@ const TreeCase kTrees[] = {
                            "    Character \"n\"\n", ""},
     {"{\\underbrace{x}}_{n}", "MultiScript pre=0 post=1 post0=16\n  Box\n    UnderOver 45 variant=16\n      Box\n"
                               "        Character \"x\"\n  Box\n    Character \"n\"\n  Box\n", ""},
+    // A bracket's rule thickness and height are how it is drawn, not text.
+    {"\\overbracket[3pt]{x}", "UnderOver 46 variant=17\n  Box\n    Character \"x\"\n", ""},
+    {"\\underbracket[1pt][2pt]{x}", "UnderOver 45 variant=18\n  Box\n    Character \"x\"\n", ""},
     {"\\overrightarrow{x}", "UnderOver 44 variant=30\n  Box\n    Character \"x\"\n", ""},
     // The wide accents are the wide template over their argument.
     {"\\widehat{x}", "Wide 523\n  Box\n    Character \"x\"\n", ""},
@@ -450,6 +453,12 @@ TEST(LatexReader, SegmentsAndTheirKinds) {
        "Character \"a\"\nSymbol \\plus\nCharacter \"b\"\nCharacter \"%\"\nSymbol \\alpha\nCharacter \"x\"\n"},
       // "\$" is a character, not a delimiter.
       {"costs \\$5 and $x$", 1, kLatexInlineMathKind, "Character \"x\"\n"},
+      // A formula whose first segment stands in one of its groups is read
+      // whole: the x before the box is not dropped. A document fragment or
+      // text whose segment stands in the open gives the segment.
+      {"x\\text{if $y$}", 1, kLatexInlineMathKind, "Character \"x\"\nCharacter \"if \"\nCharacter \"y\"\n"},
+      {"see $x$ and {$y$}", 1, kLatexInlineMathKind, "Character \"x\"\n"},
+      {"\\begin{document}\\textbf{if $y$}\\end{document}", 1, kLatexInlineMathKind, "Character \"y\"\n"},
   };
   for (const Case& c : cases) {
     BeginMlConversion();
@@ -474,6 +483,8 @@ TEST(LatexReader, SegmentsAndTheirKinds) {
   CMlImportOptions o;
   EXPECT_TRUE(CountLatexMath("costs \\$5 and $x$, $$y$$ and \\(z\\)", &o, &count, false));
   EXPECT_EQ(count, 3);
+  EXPECT_TRUE(CountLatexMath("x\\mbox{\\tiny ${+}$}+\\text{$y$}", &o, &count, false));
+  EXPECT_EQ(count, 1);
 }
 
 TEST(LatexReader, FailuresNameTheirPlace) {
