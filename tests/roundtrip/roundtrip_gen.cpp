@@ -898,11 +898,16 @@ int main(int argc, char** argv) {
       check_document(run, doc, count == 1 ? g_keep + "/eq" + std::to_string(index) : g_dir + "/eq");
     }
   }
-  std::printf("%d equations; per format: checked / refused or fixed point only / known differences / failed\n",
-              items);
-  for (const auto& [name, n] : run.counts.checked)
-    std::printf("  %-12s %6d %6d %6d %6d\n", name.c_str(), n, run.counts.weak[name], run.counts.known_in[name],
-                run.counts.failed[name]);
+  // The last column is the share of the format's equations under the weaker
+  // check (refused, or only read back), which every excuse adds to.
+  std::printf(
+      "%d equations; per format: checked / refused or fixed point only / known differences / failed / weak share\n",
+      items);
+  for (const auto& [name, n] : run.counts.checked) {
+    const int weak = run.counts.weak[name];
+    std::printf("  %-12s %6d %6d %6d %6d %5.1f %%\n", name.c_str(), n, weak, run.counts.known_in[name],
+                run.counts.failed[name], n > 0 ? 100.0 * weak / n : 0.0);
+  }
   if (!run.counts.known.empty()) std::printf("known differences (not failed):\n");
   for (const auto& [k, per_format] : run.counts.known) {
     std::string formats;
