@@ -162,6 +162,9 @@ const CommandRow kLatexCommandTable[] = {
     {"\\underleftarrow", 0, 1, kLatexUnderOverArrow},
     {"\\underleftrightarrow", 0, 1, kLatexUnderOverArrow},
     {"\\text", 0, 1, kLatexText},
+    // A line of text between aligned rows: its text, not its command's letters.
+    {"\\intertext", 0, 1, kLatexText},
+    {"\\shortintertext", 0, 1, kLatexText},
     {"\\cfrac", 0, 2, kLatexFraction},
     {"\\dfrac", 0, 2, kLatexFraction},
     {"\\tfrac", 0, 2, kLatexFraction},

@@ -240,6 +240,9 @@ const TreeCase kTrees[] = {
     // the formula.
     {"\\mbox{line separation}", "Character \"line separation\"\n", ""},
     {"\\text{ if  a\n and\\ b}", "Character \" if a and b\"\n", ""},
+    // A line of text between aligned rows keeps its text, not its command.
+    {"a\\intertext{so}b", "Character \"a\"\nCharacter \"so\"\nCharacter \"b\"\n", ""},
+    {"\\shortintertext{then}", "Character \"then\"\n", ""},
     {"\\text{5\\textdegree C}", "Character \"5\"\nUnicode U+00B0\nCharacter \" C\"\n", ""},
 };
 
