@@ -52,6 +52,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -379,6 +380,9 @@ const KnownDifference* known_difference(const std::string& format, const std::st
 struct Counts {
   std::map<std::string, int> failed, checked, weak, known_in;
   std::map<const KnownDifference*, std::map<std::string, int>> known;
+  // Per format, what put its equations under the weaker check: the reason
+  // of the list's entry, or the writer's warning.
+  std::map<std::string, std::map<std::string, int>> excused;
 };
 
 struct Run {
@@ -511,7 +515,10 @@ void check_text(Run& run, CQuillvaneDoc& doc, const std::string& qvf, const Text
   ++run.counts.checked[f.name];
   std::string reason;
   const bool strict = warnings.empty() && carried(f.name, qvf, &reason);
-  if (!strict) ++run.counts.weak[f.name];
+  if (!strict) {
+    ++run.counts.weak[f.name];
+    ++run.counts.excused[f.name][warnings.empty() ? reason : "warned: " + warnings.substr(0, warnings.find('\n'))];
+  }
   if (!text_round(f, p1, p2, &second, &why)) {
     // What the writer wrote without a warning, the reader must read.
     if (strict) run.differ(f.name, "", why + "\n  text: " + first, "", qvf);
@@ -535,7 +542,10 @@ void check_plain_tex(Run& run, const std::string& qvf) {
   // What the dialect has no word for, the writer leaves out with a warning.
   const bool warned = !CMlWarning::GetInstance()->Entries().empty();
   const bool strict = !warned && carried("plaintex", qvf, &reason);
-  if (!strict) ++run.counts.weak["plaintex"];
+  if (!strict) {
+    ++run.counts.weak["plaintex"];
+    ++run.counts.excused["plaintex"][warned ? std::string("warned: ") + CMlWarning::GetInstance()->Entries().front().detail : reason];
+  }
   if (!PlainTexToQvf(first, &back) || !QvfToPlainTex(back, &second)) {
     run.fail("plaintex", "does not read back: " + first, qvf);
     return;
@@ -825,13 +835,14 @@ bool setup(const std::string& run) {
 
 const char* const kUsage =
     "usage: roundtrip_gen [--seed N | --random] [--count N] [--first I] [--reports N] [--corpus]\n"
-    "                     [--show-known TEXT]\n"
+    "                     [--show-known TEXT] [--excuses]\n"
     "  Builds equation I of seed N (for I from --first, --count of them) with the editor's commands and\n"
     "  checks that every export opens back. --random takes a seed from the clock (printed). Each failure\n"
     "  names its seed and index: `--seed S --first I --count 1` checks that equation alone and keeps its\n"
     "  files in test-artifacts/roundtrip/seedN-I-I (each run its own folder). --corpus checks the project's own LaTeX corpus and QVF fixtures\n"
     "  instead and prints the count of failures per format. --show-known TEXT reports the known\n"
-    "  differences whose description holds TEXT as failures. Exit status 1 when any check failed.\n";
+    "  differences whose description holds TEXT as failures. --excuses lists, per text format, what put\n"
+    "  its equations under the weaker check (refused or only read back). Exit status 1 when any check failed.\n";
 
 }  // namespace
 
@@ -841,6 +852,7 @@ int main(int argc, char** argv) {
   bool corpus = false;
   int reports = 20;
   std::string show_known;
+  bool excuses = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> long long {
@@ -857,6 +869,7 @@ int main(int argc, char** argv) {
     else if (a == "--reports") reports = static_cast<int>(value());
     else if (a == "--corpus") corpus = true;
     else if (a == "--show-known" && i + 1 < argc) show_known = argv[++i];
+    else if (a == "--excuses") excuses = true;
     else {
       std::fputs(kUsage, a == "--help" ? stdout : stderr);
       return a == "--help" ? 0 : 2;
@@ -907,6 +920,16 @@ int main(int argc, char** argv) {
     const int weak = run.counts.weak[name];
     std::printf("  %-12s %6d %6d %6d %6d %5.1f %%\n", name.c_str(), n, weak, run.counts.known_in[name],
                 run.counts.failed[name], n > 0 ? 100.0 * weak / n : 0.0);
+  }
+  if (excuses) {
+    std::printf("under the weaker check, per format (equations, reason):\n");
+    for (const auto& [name, reasons] : run.counts.excused) {
+      std::vector<std::pair<int, std::string>> sorted;
+      for (const auto& [reason, n] : reasons) sorted.emplace_back(-n, reason);
+      std::sort(sorted.begin(), sorted.end());
+      std::printf("  %s\n", name.c_str());
+      for (const auto& [n, reason] : sorted) std::printf("    %6d  %s\n", -n, reason.c_str());
+    }
   }
   if (!run.counts.known.empty()) std::printf("known differences (not failed):\n");
   for (const auto& [k, per_format] : run.counts.known) {
