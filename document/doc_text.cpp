@@ -93,6 +93,13 @@ CMlImportOptions import_options(const ImpExpOptionValues& v, int block, bool mat
   return o;
 }
 
+// The full size of the document a text is read into, in whole points: the
+// size a LaTeX formula's size commands are taken at.
+int32_t full_size_of(const CQuillvaneDoc& doc) {
+  const float points = doc.full_size_points();
+  return points > 0 && points < 10000 ? static_cast<int32_t>(points + 0.5f) : 0;
+}
+
 void report_import_failure(const char* format_name, const std::string& path) {
   const std::string where = CMlError::GetInstance()->GetWhere();
   ShowMessageF("Error while Importing %s!!\n%s from %s.", format_name, CMlError::GetInstance()->GetMessage().c_str(),
@@ -306,7 +313,8 @@ bool CQuillvaneDoc::InstallPlainTex(const std::string& text, const std::string& 
 int TextImports::mathml(CQuillvaneDoc& doc, const std::string& path, const std::string& text, int block) {
   const std::string name = TextBlockName(path, block);
   const ImpExpOptionValues values = impexp_options().GetOptionValues();
-  const CMlImportOptions options = import_options(values, block, true);
+  CMlImportOptions options = import_options(values, block, true);
+  options.document_full_size = full_size_of(doc);
   std::string comment, own, tex;
   // A text that does not parse fails without a word here: the open route
   // decides whether it is MathML (ReadMathmlBlocks).
@@ -336,7 +344,8 @@ int TextImports::mathml(CQuillvaneDoc& doc, const std::string& path, const std::
 int TextImports::latex(CQuillvaneDoc& doc, const std::string& path, const std::string& text, int segment) {
   const std::string name = TextBlockName(path, segment);
   const ImpExpOptionValues values = impexp_options().GetOptionValues();
-  const CMlImportOptions options = import_options(values, segment, false);
+  CMlImportOptions options = import_options(values, segment, false);
+  options.document_full_size = full_size_of(doc);
   std::string translator, own, tex, plain_text;
   bool plain = false;
   if (!ReadLatexDocumentComments(text, &options, &translator, &own, &tex, &plain, &plain_text)) return 0;

@@ -638,7 +638,7 @@ std::string CMlBase::ApplyLatexStyle(const std::string& text, const CMlLatexExpo
   // back as no element at all).
   if (sc && !r.empty()) {
     if (latex) {
-      r = "\\mbox{" + latex_preference().GetLatexSizeCommand(a.size) + " $" + r + "$}";
+      r = "\\mbox{" + latex_preference().GetLatexSizeCommandStating(a.size) + " $" + r + "$}";
     } else {
       std::string cmd = latex_preference().GetLatexMathStyleCommand(a.size);
       if (!cmd.empty()) r = "{" + cmd + " " + r + "}";

@@ -541,11 +541,13 @@ bool CMlPreference::GetColor(int color_id, int* rgb, short platform) const {
   if (!GetColorEntry(color_id, &e)) {
     e = CMlColorEntry();  // the platform default: "Normal Text", black
   }
+  // Rounded, not cut: a byte read as b / 255 and kept with six decimals is a
+  // hair below b again, and cutting it would take one off at every round.
   auto byte = [platform](double c) {
     double v = platform == 1 ? c / 65535.0 * 255.0 : c * 255.0;
     if (!(v > 0)) return 0;
-    if (v > 255) return 255;
-    return static_cast<int>(v);
+    if (v >= 255) return 255;
+    return static_cast<int>(std::floor(v + 0.5));
   };
   *rgb = byte(e.red) << 16 | byte(e.green) << 8 | byte(e.blue);
   return true;
@@ -622,6 +624,18 @@ int CMlPreference::LatexSizeIndex(double size) const {
 std::string CMlPreference::GetLatexSizeCommand(double size) const {
   int i = LatexSizeIndex(size);
   return i >= 10 ? "\\Huge" : std::string(kLatexSizeNames[i]);
+}
+
+std::string CMlPreference::GetLatexSizeCommandStating(double size) const {
+  const int* row = kLatexSizes[latex_base_size_ == 10 ? 0 : (latex_base_size_ == 11 ? 1 : 2)];
+  // A size no command names takes the size of the first command above it.
+  const int above = LatexSizeIndex(size);
+  const int b = above >= 10 || (above > 0 && row[above - 1] == round_half_up(size)) ? row[above - 1] : row[above];
+  // Of two commands of one size (\huge and \Huge at 12 points) the last,
+  // which sizes above all commands are written as too.
+  for (int i = 9; i >= 0; --i)
+    if (row[i] == b) return std::string(kLatexSizeNames[i]);
+  return "\\Huge";
 }
 
 double CMlPreference::InLatexPoints(double size) const {
@@ -765,7 +779,7 @@ std::string CMlPreference::WriteQvfText() const {
       double s = mac ? v : v * 65535.0;
       if (!(s > 0)) return 0;
       if (s > 65535) return 65535;
-      return mac ? static_cast<int>(s) : static_cast<int>(std::floor(s + 0.5));
+      return static_cast<int>(std::floor(s + 0.5));
     };
     bool mac = platform_ == 1;
     out.AppendCall("\\CLR", qv::format("%d,%s,1,1,%d,%d,%d,0,%.1f", c.id, c.name.c_str(), comp(c.red, mac), comp(c.green, mac),

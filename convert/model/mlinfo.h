@@ -150,6 +150,10 @@ class CMlPreference {
   int GetLatexBaseSize() const { return latex_base_size_; }
   void SetLatexBaseSizeValue(int size) { latex_base_size_ = size; }
   std::string GetLatexSizeCommand(double size) const;
+  // The command that states a size on an element: the one whose size it is,
+  // else (a size between two commands') the first one above it, so that a
+  // size read from a command is written back as that command.
+  std::string GetLatexSizeCommandStating(double size) const;
   // A size in the document's points as the LaTeX document sets it: its class
   // option names 10, 11 or 12 points only, so what stands at a full size of
   // 23 points stands at the base size there, and reads back so.

@@ -13,6 +13,10 @@ struct CMlImportOptions {
   short block_index = 1;         // 1-based MathML block or LaTeX segment to read
   short asciimath_omit_asterisk = 0;  // AsciiMathOmitAsterisk: drop every "*"
   int32_t speech_flag = 0;       // 1 when the text comes from a speech-text file
+  // The full size in points of the document the text is read into (0: not
+  // known). A LaTeX formula without a document class takes its size
+  // commands at this size, as the LaTeX writer of that document names them.
+  int32_t document_full_size = 0;
 };
 
 struct CMlMathMLExportOptions {

@@ -180,7 +180,10 @@ bool CMlReadFrame::Start(const char* place, int stated_full_size, bool white_las
   } else {
     preference_ = CMlPreference::Make();
     preference_->SetDefaults(platform, options_.version);
+    // The LaTeX size commands are read at the full size of these settings,
+    // stated or the defaults', as the writer names them from a document's.
     if (stated_full_size > 0) preference_->StateFullSize(stated_full_size);
+    else preference_->SetLatexBaseSize();
   }
   if (same) {
     setup_ = last;

@@ -67,19 +67,24 @@ struct row_measures {
   int64_t widest = 0;
 };
 
-// Each column's cells aligned horizontally (the columns take the matrix's
-// alignments), then the rows measured.
+// Each column's cells aligned horizontally, then the rows measured. A
+// column keeps its own horizontal alignment: an array read with "lcr" holds
+// three columns aligned three ways, and the editor's alignment commands set
+// the matrix and all its columns together. Only a column without a record
+// takes the matrix's. The row alignment is the matrix's for all columns
+// (the rows are placed across them), so the columns take its value.
 row_measures align_and_measure(ceqn* doc, const grid& g, const cinfo_matrix& info) {
   const size_t C = g.columns.size();
   row_measures m;
   m.ascent.assign(g.rows, INT64_MIN);
   for (size_t k = 0; k < C; ++k) {
     ceq* col = g.columns[k];
+    int32_t align = info.align_column;
     if (cinfo_multibox* mi = node_info<cinfo_multibox>(col)) {
-      mi->line_align = info.align_column;
+      align = mi->line_align;
       mi->align_extra = info.align_row;
     }
-    celem_multibox::align_lines(doc, col, info.align_column);
+    celem_multibox::align_lines(doc, col, align);
     for (int32_t i = 0; i < g.count(k); ++i) m.ascent[i] = std::max<int64_t>(m.ascent[i], g.cell(k, i)->baseline);
   }
   m.ink.assign(g.rows, INT64_MIN);

@@ -52,6 +52,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -227,11 +228,9 @@ bool carried(const std::string& format, const std::string& qvf, std::string* why
 // what came back, with "@" at that byte and blank runs made one blank
 // ("written@..  ||  back@.."). A pattern "=blanks" or "=groups" instead
 // names the texts that are equal without their blanks (and braces), and
-// "=sizes" the texts that differ only in the sizes "\mbox{\SIZE $" states,
-// each the same or larger; "=runs" the texts that are equal once the
-// written text's neighbouring runs of letters that are written alike are
-// joined (as the reader joins them), blanks aside or their sizes as
-// "=sizes" allows; "=empty" the texts that are equal once the written
+// "=runs" the texts that are equal once the written text's neighbouring
+// runs of letters that are written alike are joined (as the reader joins
+// them), blanks aside; "=empty" the texts that are equal once the written
 // text's mspace elements without a width are left out (and its runs
 // joined where they then meet).
 // A difference no entry names fails the run.
@@ -276,9 +275,6 @@ const KnownDifference kKnown[] = {
     {"mathml", R"(@/>.*\|\|[^@]*@>)", "form: an empty slot reads back with a space in it"},
     {"latex amslatex", R"(\\mbox\{\\(LARGE|Huge|huge|Large|large))",
      "form: a sized large operator in \\mbox reads back in another group"},
-    {"latex amslatex", "=sizes",
-     "form: a stated size reads back as a larger LaTeX size, or unstated after \\normalsize (the writer names the "
-     "first size above the element's, the reader the size the command names: \\normalsize is the document's own)"},
 };
 
 #undef PICTURES_
@@ -318,64 +314,6 @@ const std::regex& compiled(const char* pattern) {
   return it->second;
 }
 
-// The text without its "\mbox{\normalsize $...$}" wrappers. Within one,
-// a "$" before "}" closes a stated size and any other opens one.
-std::string without_normal_size(std::string t) {
-  static const std::string kOpen = "\\mbox{\\normalsize $";
-  for (size_t at = t.find(kOpen); at != std::string::npos; at = t.find(kOpen, at)) {
-    int depth = 1;
-    size_t i = at + kOpen.size();
-    for (; i + 1 < t.size(); ++i) {
-      if (t[i] != '$' || t[i - 1] == '\\') continue;
-      depth += t[i + 1] == '}' ? -1 : 1;
-      if (depth == 0) break;
-    }
-    if (depth != 0) return t;
-    t.erase(i, 2);
-    t.erase(at, kOpen.size());
-  }
-  return t;
-}
-
-// Whether two LaTeX texts differ only in the sizes their "\mbox{\SIZE $"
-// state (whole names: "\small" and "\scriptsize" share their start), each
-// read back the same or larger, or unstated where the writer named
-// "\normalsize" (the document's own size, which states nothing).
-bool sizes_only_larger(const std::string& expected, const std::string& got) {
-  static const char* const kSizes[] = {"tiny", "scriptsize", "footnotesize", "small", "normalsize",
-                                       "large", "Large",      "LARGE",        "huge",  "Huge"};
-  // The text with each stated size cut out, and the sizes in order.
-  auto cut = [](const std::string& t, std::vector<int>* sizes) {
-    static const std::string kOpen = "\\mbox{\\";
-    std::string out;
-    size_t from = 0;
-    for (size_t at = t.find(kOpen); at != std::string::npos; at = t.find(kOpen, at + 1)) {
-      for (int i = 0; i < 10; ++i) {
-        const std::string name = std::string(kSizes[i]) + " $";
-        if (t.compare(at + kOpen.size(), name.size(), name) != 0) continue;
-        out += t.substr(from, at + kOpen.size() - from) + "#";
-        from = at + kOpen.size() + name.size() - 2;
-        sizes->push_back(i);
-        break;
-      }
-    }
-    return out + t.substr(from);
-  };
-  auto same_or_larger = [&](const std::string& e, const std::string& g, bool* larger) {
-    std::vector<int> a, b;
-    if (cut(e, &a) != cut(g, &b) || a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-      if (b[i] < a[i]) return false;
-      *larger = *larger || b[i] > a[i];
-    }
-    return true;
-  };
-  bool larger = false;
-  if (same_or_larger(expected, got, &larger)) return larger;
-  const std::string e = without_normal_size(expected);
-  return e != expected && same_or_larger(e, without_normal_size(got), &larger);
-}
-
 // The text with its neighbouring runs of letters that are written alike
 // joined into one: "<mi>a</mi><mi>b</mi>" and "<mi>a</mi><msup><mi>b</mi>"
 // in MathML, "{\mbox{\SIZE $a$}}{\mbox{\SIZE $b$}}" in LaTeX.
@@ -413,13 +351,11 @@ const KnownDifference* known_difference(const std::string& format, const std::st
   };
   for (const KnownDifference& k : kKnown) {
     if (!applies(k.formats, format)) continue;
-    if (std::strcmp(k.pattern, "=sizes") == 0) {
-      if (!got.empty() && sizes_only_larger(expected, got)) return &k;
-    } else if (std::strcmp(k.pattern, "=runs") == 0) {
+    if (std::strcmp(k.pattern, "=runs") == 0) {
       if (got.empty()) continue;
       const std::string joined = with_runs_joined(expected);
       // The joined token keeps the lines of the first one's: blanks aside.
-      if (joined != expected && (without(joined, " \r\n\t") == without(got, " \r\n\t") || sizes_only_larger(joined, got)))
+      if (joined != expected && without(joined, " \r\n\t") == without(got, " \r\n\t"))
         return &k;
     } else if (std::strcmp(k.pattern, "=empty") == 0) {
       static const std::regex kBareSpace(R"(\s*<mspace/>)");
@@ -444,6 +380,9 @@ const KnownDifference* known_difference(const std::string& format, const std::st
 struct Counts {
   std::map<std::string, int> failed, checked, weak, known_in;
   std::map<const KnownDifference*, std::map<std::string, int>> known;
+  // Per format, what put its equations under the weaker check: the reason
+  // of the list's entry, or the writer's warning.
+  std::map<std::string, std::map<std::string, int>> excused;
 };
 
 struct Run {
@@ -576,7 +515,10 @@ void check_text(Run& run, CQuillvaneDoc& doc, const std::string& qvf, const Text
   ++run.counts.checked[f.name];
   std::string reason;
   const bool strict = warnings.empty() && carried(f.name, qvf, &reason);
-  if (!strict) ++run.counts.weak[f.name];
+  if (!strict) {
+    ++run.counts.weak[f.name];
+    ++run.counts.excused[f.name][warnings.empty() ? reason : "warned: " + warnings.substr(0, warnings.find('\n'))];
+  }
   if (!text_round(f, p1, p2, &second, &why)) {
     // What the writer wrote without a warning, the reader must read.
     if (strict) run.differ(f.name, "", why + "\n  text: " + first, "", qvf);
@@ -600,7 +542,10 @@ void check_plain_tex(Run& run, const std::string& qvf) {
   // What the dialect has no word for, the writer leaves out with a warning.
   const bool warned = !CMlWarning::GetInstance()->Entries().empty();
   const bool strict = !warned && carried("plaintex", qvf, &reason);
-  if (!strict) ++run.counts.weak["plaintex"];
+  if (!strict) {
+    ++run.counts.weak["plaintex"];
+    ++run.counts.excused["plaintex"][warned ? std::string("warned: ") + CMlWarning::GetInstance()->Entries().front().detail : reason];
+  }
   if (!PlainTexToQvf(first, &back) || !QvfToPlainTex(back, &second)) {
     run.fail("plaintex", "does not read back: " + first, qvf);
     return;
@@ -748,6 +693,51 @@ std::vector<std::string> qvf_fixtures() {
   return out;
 }
 
+// A text row of tests/data/roundtrip and the format it is read in.
+struct TextRow {
+  std::string path;
+  const TextFormat* format;
+};
+
+std::vector<TextRow> text_rows() {
+  std::vector<TextRow> out;
+  const std::string dir = std::string(QV_TEST_DATA) + "/roundtrip";
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string ext = e.path().extension().string();
+    // LaTeX rows are checked against the AMS writer, which has every form
+    // the plain one has and more.
+    if (ext == ".tex") out.push_back({e.path().string(), &kTexts[1]});
+    else if (ext == ".mml") out.push_back({e.path().string(), &kTexts[2]});
+  }
+  std::sort(out.begin(), out.end(), [](const TextRow& a, const TextRow& b) { return a.path < b.path; });
+  return out;
+}
+
+// A text as the row check compares it: the formula without blanks; LaTeX
+// also without braces and without the "$" around the formula.
+std::string as_written(const TextFormat& f, std::string text) {
+  // A LaTeX export is a whole document: the formula is its body.
+  const size_t body = text.find("\\begin{document}"), end = text.find("\\end{document}");
+  if (f.flavour >= 0 && body != std::string::npos && end != std::string::npos && end > body)
+    text = text.substr(body + 16, end - body - 16);
+  // A MathML export is a page: the formula is its math element, whose
+  // opening tag names the namespace.
+  const size_t math = text.find("<math"), math_end = text.rfind("</math>");
+  if (f.open_format == qv::kFormatMathml && math != std::string::npos && math_end != std::string::npos &&
+      math_end > math) {
+    const size_t open_end = text.find('>', math);
+    text = "<math>" + text.substr(open_end + 1, math_end - open_end - 1) + "</math>";
+  }
+  std::string out;
+  for (char c : text) {
+    if (c == ' ' || c == '\r' || c == '\n' || c == '\t') continue;
+    if (f.flavour >= 0 && (c == '{' || c == '}')) continue;
+    out += c;
+  }
+  if (f.flavour >= 0 && out.size() >= 2 && out.front() == '$' && out.back() == '$') out = out.substr(1, out.size() - 2);
+  return out;
+}
+
 int run_corpus(Run& run) {
   int items = 0;
   for (const auto& [name, formula] : latex_formulas()) {
@@ -770,6 +760,36 @@ int run_corpus(Run& run) {
     ++items;
     run.label = fs::path(path).parent_path().filename().string() + "/" + fs::path(path).filename().string();
     check_document(run, doc, g_dir + "/c" + std::to_string(items));
+  }
+  // The text rows of tests/data/roundtrip: formulas as users wrote them,
+  // each read through File Open of its format. Besides every check above,
+  // the row must come back as written: its own format writes it again (the
+  // blanks, and for LaTeX the braces and the "$" around it, aside), so that
+  // what the reader took in is neither lost on the document's load nor
+  // changed on the way out.
+  for (const TextRow& row : text_rows()) {
+    CQuillvaneDoc doc;
+    g_host.messages.clear();
+    run.label = "roundtrip/" + fs::path(row.path).filename().string();
+    ++run.counts.checked["as-read"];
+    if (!doc.OpenWithFormat(row.path, row.format->open_format)) {
+      run.fail("as-read", "does not read: " + messages(), "\\CONTENT{(not read)}");
+      continue;
+    }
+    ++items;
+    check_document(run, doc, g_dir + "/c" + std::to_string(items));
+    std::string written, warnings;
+    set_own_data(false);
+    const bool exported = export_text(doc, *row.format, g_dir + "/as-read." + row.format->ext, &written, &warnings);
+    set_own_data(true);
+    if (!exported) {
+      run.fail("as-read", "not written: " + warnings, qvf_of(doc));
+      continue;
+    }
+    const std::string expected = as_written(*row.format, read_all(row.path));
+    const std::string got = as_written(*row.format, written);
+    if (expected != got)
+      run.fail("as-read", "written otherwise " + first_difference(expected, got), qvf_of(doc));
   }
   int bench = 0;
   for (const std::string& text : BenchCorpus()) {
@@ -815,13 +835,14 @@ bool setup(const std::string& run) {
 
 const char* const kUsage =
     "usage: roundtrip_gen [--seed N | --random] [--count N] [--first I] [--reports N] [--corpus]\n"
-    "                     [--show-known TEXT]\n"
+    "                     [--show-known TEXT] [--excuses]\n"
     "  Builds equation I of seed N (for I from --first, --count of them) with the editor's commands and\n"
     "  checks that every export opens back. --random takes a seed from the clock (printed). Each failure\n"
     "  names its seed and index: `--seed S --first I --count 1` checks that equation alone and keeps its\n"
     "  files in test-artifacts/roundtrip/seedN-I-I (each run its own folder). --corpus checks the project's own LaTeX corpus and QVF fixtures\n"
     "  instead and prints the count of failures per format. --show-known TEXT reports the known\n"
-    "  differences whose description holds TEXT as failures. Exit status 1 when any check failed.\n";
+    "  differences whose description holds TEXT as failures. --excuses lists, per text format, what put\n"
+    "  its equations under the weaker check (refused or only read back). Exit status 1 when any check failed.\n";
 
 }  // namespace
 
@@ -831,6 +852,7 @@ int main(int argc, char** argv) {
   bool corpus = false;
   int reports = 20;
   std::string show_known;
+  bool excuses = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> long long {
@@ -847,6 +869,7 @@ int main(int argc, char** argv) {
     else if (a == "--reports") reports = static_cast<int>(value());
     else if (a == "--corpus") corpus = true;
     else if (a == "--show-known" && i + 1 < argc) show_known = argv[++i];
+    else if (a == "--excuses") excuses = true;
     else {
       std::fputs(kUsage, a == "--help" ? stdout : stderr);
       return a == "--help" ? 0 : 2;
@@ -888,11 +911,26 @@ int main(int argc, char** argv) {
       check_document(run, doc, count == 1 ? g_keep + "/eq" + std::to_string(index) : g_dir + "/eq");
     }
   }
-  std::printf("%d equations; per format: checked / refused or fixed point only / known differences / failed\n",
-              items);
-  for (const auto& [name, n] : run.counts.checked)
-    std::printf("  %-12s %6d %6d %6d %6d\n", name.c_str(), n, run.counts.weak[name], run.counts.known_in[name],
-                run.counts.failed[name]);
+  // The last column is the share of the format's equations under the weaker
+  // check (refused, or only read back), which every excuse adds to.
+  std::printf(
+      "%d equations; per format: checked / refused or fixed point only / known differences / failed / weak share\n",
+      items);
+  for (const auto& [name, n] : run.counts.checked) {
+    const int weak = run.counts.weak[name];
+    std::printf("  %-12s %6d %6d %6d %6d %5.1f %%\n", name.c_str(), n, weak, run.counts.known_in[name],
+                run.counts.failed[name], n > 0 ? 100.0 * weak / n : 0.0);
+  }
+  if (excuses) {
+    std::printf("under the weaker check, per format (equations, reason):\n");
+    for (const auto& [name, reasons] : run.counts.excused) {
+      std::vector<std::pair<int, std::string>> sorted;
+      for (const auto& [reason, n] : reasons) sorted.emplace_back(-n, reason);
+      std::sort(sorted.begin(), sorted.end());
+      std::printf("  %s\n", name.c_str());
+      for (const auto& [n, reason] : sorted) std::printf("    %6d  %s\n", -n, reason.c_str());
+    }
+  }
   if (!run.counts.known.empty()) std::printf("known differences (not failed):\n");
   for (const auto& [k, per_format] : run.counts.known) {
     std::string formats;

@@ -59,7 +59,8 @@ int parse_rgb_color(const std::string& text, bool whole_numbers) {
     double byte = whole_numbers ? v : v * 255;
     if (!(byte > 0)) byte = 0;
     if (byte > 255) byte = 255;
-    rgb = (rgb << 8) | static_cast<int>(std::trunc(byte));
+    // Rounded: the writer gives b / 255 with six decimals, a hair below b.
+    rgb = (rgb << 8) | static_cast<int>(std::floor(byte + 0.5));
   }
   return rgb;
 }

@@ -41,8 +41,8 @@ const CommandRow kLatexCommandTable[] = {
     {"\\underline", 0, 1, kLatexUnderOver},
     {"\\overbrace", 0, 1, kLatexUnderOver},
     {"\\underbrace", 0, 1, kLatexUnderOver},
-    {"\\overbracket", 0, 1, kLatexUnderOver},
-    {"\\underbracket", 0, 1, kLatexUnderOver},
+    {"\\overbracket", 2, 1, kLatexUnderOver},  // [rule thickness][bracket height]
+    {"\\underbracket", 2, 1, kLatexUnderOver},
     {"\\overparen", 0, 1, kLatexUnderOver},
     {"\\underparen", 0, 1, kLatexUnderOver},
     {"\\widetilde", 0, 1, kLatexUnderOver},
@@ -162,6 +162,9 @@ const CommandRow kLatexCommandTable[] = {
     {"\\underleftarrow", 0, 1, kLatexUnderOverArrow},
     {"\\underleftrightarrow", 0, 1, kLatexUnderOverArrow},
     {"\\text", 0, 1, kLatexText},
+    // A line of text between aligned rows: its text, not its command's letters.
+    {"\\intertext", 0, 1, kLatexText},
+    {"\\shortintertext", 0, 1, kLatexText},
     {"\\cfrac", 0, 2, kLatexFraction},
     {"\\dfrac", 0, 2, kLatexFraction},
     {"\\tfrac", 0, 2, kLatexFraction},

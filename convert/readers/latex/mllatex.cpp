@@ -165,6 +165,25 @@ class SegmentWalker {
   size_t pos_ = 0;
 };
 
+// A formula without delimiters of its own whose first segment stands inside
+// one of its groups ("x\\mbox{\\tiny ${+}$}"): the segment is part of the
+// formula, not the formula, so the whole text is read as one. A document's
+// math is found segment by segment as before, and so is a text whose first
+// segment stands in the open ("see $x$").
+bool formula_around_its_segments(const std::string& text) {
+  if (text.find("\\begin{document}") != std::string::npos || text.find("\\documentclass") != std::string::npos)
+    return false;
+  SegmentWalker walker(text);
+  size_t begin = 0, end = 0;
+  int row = 0;
+  if (walker.Next(&begin, &end, &row) != 0) return false;
+  const size_t open = begin - kLatexMathDelimiters[row].open.size();
+  long depth = 0;
+  for (size_t i = 0; i < open; ++i)
+    if ((text[i] == '{' || text[i] == '}') && counted_brace(text, i)) depth += text[i] == '{' ? 1 : -1;
+  return depth > 0;
+}
+
 // The segment with its comments and line ends taken out. A comment goes with
 // the line end after it; any other line end becomes a blank, as TeX reads it
 // (so that a command at the end of a line does not run into the next one).
@@ -243,6 +262,12 @@ bool CMlLatex::CountMath(const std::string& text, short* count, bool retry) {
   int code;
   while ((code = walker.Next(&begin, &end, &row)) == 0 && n < 32767) ++n;
   if (code) SetError(code, "CMlLatex::FindMath");
+  // A formula holding its segments is one equation.
+  if (n > 0 && formula_around_its_segments(text)) {
+    std::string segment;
+    int kind;
+    if (FindMath("$" + text + "$", &segment, &kind, 1, true, true)) n = 1;
+  }
   if (n == 0 && retry) {
     std::string segment;
     int kind;
@@ -260,7 +285,9 @@ bool CMlLatex::ReadDocumentComments(const std::string& text, std::string* transl
   std::string segment;
   int kind = 0;
   int index = frame_.Options().block_index;
-  if (!FindMath(text, &segment, &kind, index, false, false) &&
+  const bool whole = index == 1 && formula_around_its_segments(text);
+  if (!(whole && FindMath("$" + text + "$", &segment, &kind, 1, false, false)) &&
+      !FindMath(text, &segment, &kind, index, false, false) &&
       !FindMath("$" + text + "$", &segment, &kind, index, false, false))
     return false;
   if (kind == kLatexPlainTex) {
@@ -278,8 +305,12 @@ bool CMlLatex::ReadDocumentComments(const std::string& text, std::string* transl
 bool CMlLatex::ReadLatex(const std::string& text, bool* plain_tex, std::string* plain_tex_text) {
   *plain_tex = false;
   // The size the document is set in is the equation's full size, so that
-  // a document the system wrote opens in the size it was written with.
-  if (!frame_.Start("CMlLatex::ReadLatex", document_class_size(text), true)) return false;
+  // a document the system wrote opens in the size it was written with. A
+  // formula alone is read at the size of the document it goes into: its
+  // size commands then name the sizes that document's writer named them by.
+  int full_size = document_class_size(text);
+  if (full_size == 0) full_size = frame_.Options().document_full_size;
+  if (!frame_.Start("CMlLatex::ReadLatex", full_size, true)) return false;
   // The segment is cut into room the thread keeps for its next read,
   // unless a long one made it large (or a read on the thread uses it).
   struct SegmentRoom {
@@ -301,7 +332,9 @@ bool CMlLatex::ReadLatex(const std::string& text, bool* plain_tex, std::string* 
   std::string& segment = give_back.room ? room.text : own;
   room.busy = true;
   int index = frame_.Options().block_index;
-  if (!FindMath(text, &segment, &math_kind_, index, true, false)) {
+  const bool whole = index == 1 && formula_around_its_segments(text);
+  if (!(whole && FindMath("$" + text + "$", &segment, &math_kind_, 1, true, false)) &&
+      !FindMath(text, &segment, &math_kind_, index, true, false)) {
     // A bare formula without delimiters reads as inline mathematics.
     if (index != 1 || !FindMath("$" + text + "$", &segment, &math_kind_, 1, true, false)) return false;
   }

@@ -804,10 +804,14 @@ void Writer::write_template(const ceq* t) {
     }
     case 54: case 60: out_ += "\\rdivision"; write_slot(c0); break;
     case 55: out_ += "\\rdivision"; write_slot(c0); out_ += "_"; write_slot(c1); break;
-    default:  // 56 to 59 and 63
-      out_ += "\\unsupported_template";
-      if (c0) write_slot(c0);
-      break;
+    // The dialect has no word for a negation, a framed box, the two slot
+    // templates or a centre arrow: their first slot is written as a group,
+    // so that TeX still sets the text, and the loss is told.
+    case kTemplateNegate: not_written("negation"); write_slot(c0); break;
+    case kTemplateBox: not_written("framed box"); write_slot(c0); break;
+    case kTemplateSlotFull: case kTemplateSlotSymbol: not_written("slot template"); write_slot(c0); break;
+    case kTemplateCenterarrow: not_written("centre arrow"); write_slot(c0); break;
+    default: not_written("template"); write_slot(c0); break;
   }
 }
 

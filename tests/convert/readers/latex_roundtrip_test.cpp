@@ -6,6 +6,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -244,5 +245,40 @@ TEST(LatexRoundTrip, OnlyABoldFaceStaysOnATypedSign) {
     ASSERT_FALSE(back.empty()) << c.latex << "\n" << CMlError::GetInstance()->GetWhere();
     const std::string content_back = back.substr(back.find("\\CONTENT"));
     EXPECT_NE(content_back.find(c.content), std::string::npos) << c.latex << "\n" << content_back;
+  }
+}
+
+// A colour goes out as \color[rgb] with each byte as b / 255 and comes back
+// as that byte, so a second round writes the same text: every byte value of every channel.
+TEST(LatexRoundTrip, EveryColourComesBackExactly) {
+  for (int b = 0; b < 256; ++b) {
+    char colour[96];
+    std::snprintf(colour, sizeof colour, "\\COLOR(128,Teal,%f,%f,%f,1.0)", b / 255.0, (255 - b) / 255.0,
+                  (b * 7 % 256) / 255.0);
+    const RoundTrip r = RoundTripOf(kAmsLatex, QvfOfContent("\\C[,,,,,,,,128,](x)", colour));
+    ASSERT_EQ(r.failed, "") << b;
+    ASSERT_NE(r.first.find("\\color[rgb]"), std::string::npos) << r.first;
+    ASSERT_EQ(r.second, r.first) << b;
+  }
+}
+
+// A size stated by a command is written back as that command at every round,
+// in a formula alone (read at the default 12 points) as around a fraction.
+// At 12 points \huge and \Huge name one size, which is written as \Huge.
+TEST(LatexRoundTrip, AStatedSizeIsWrittenBackAsItsCommand) {
+  static const char* const kSizes[] = {"tiny", "scriptsize", "footnotesize", "small", "large",
+                                       "Large", "LARGE",      "huge",         "Huge"};
+  for (const char* size : kSizes) {
+    const std::string command = std::string("\\") + (std::string(size) == "huge" ? "Huge" : size);
+    for (const char* body : {"{+}", "\\frac{M}{}"}) {
+      std::string latex = std::string("$a\\mbox{\\") + size + " $" + body + "$}$";
+      for (int round = 1; round <= 3; ++round) {
+        const std::string qvf = FromLatex(latex);
+        ASSERT_NE(qvf, "") << latex;
+        ASSERT_TRUE(ToLatex(qvf, &latex)) << qvf;
+        EXPECT_NE(latex.find("\\mbox{" + command + " $"), std::string::npos) << size << " round " << round << "\n"
+                                                                               << latex;
+      }
+    }
   }
 }

@@ -106,6 +106,9 @@ const TreeCase kTrees[] = {
                            "    Character \"n\"\n", ""},
     {"{\\underbrace{x}}_{n}", "MultiScript pre=0 post=1 post0=16\n  Box\n    UnderOver 45 variant=16\n      Box\n"
                               "        Character \"x\"\n  Box\n    Character \"n\"\n  Box\n", ""},
+    // A bracket's rule thickness and height are how it is drawn, not text.
+    {"\\overbracket[3pt]{x}", "UnderOver 46 variant=17\n  Box\n    Character \"x\"\n", ""},
+    {"\\underbracket[1pt][2pt]{x}", "UnderOver 45 variant=18\n  Box\n    Character \"x\"\n", ""},
     {"\\overrightarrow{x}", "UnderOver 44 variant=30\n  Box\n    Character \"x\"\n", ""},
     // The wide accents are the wide template over their argument.
     {"\\widehat{x}", "Wide 523\n  Box\n    Character \"x\"\n", ""},
@@ -237,6 +240,9 @@ const TreeCase kTrees[] = {
     // the formula.
     {"\\mbox{line separation}", "Character \"line separation\"\n", ""},
     {"\\text{ if  a\n and\\ b}", "Character \" if a and b\"\n", ""},
+    // A line of text between aligned rows keeps its text, not its command.
+    {"a\\intertext{so}b", "Character \"a\"\nCharacter \"so\"\nCharacter \"b\"\n", ""},
+    {"\\shortintertext{then}", "Character \"then\"\n", ""},
     {"\\text{5\\textdegree C}", "Character \"5\"\nUnicode U+00B0\nCharacter \" C\"\n", ""},
 };
 
@@ -275,9 +281,12 @@ const AttributeCase kAttributes[] = {
     {"\\raise2pt{x}", 832, 0, "Character \"x\" {explicit dy=-100 font=\"QVTimes\"}", "", ""},
     {"\\lower2pt{x}", 832, 0, "Character \"x\" {explicit dy=100 font=\"QVTimes\"}", "", ""},
     {"\\raise2pt{x}", 300, 0, "Character \"x\" {font=\"QVTimes\"}", "dy=", "\\raise"},
-    {"\\color[rgb]{1,0.5,0}{x}", 832, 0, "Character \"x\" {explicit color=FF7F00 cidx=128 font=\"QVTimes\"}", "", ""},
+    // Components round to the nearest byte: what the writer gives as b / 255
+    // with six decimals is b again.
+    {"\\color[rgb]{1,0.5,0}{x}", 832, 0, "Character \"x\" {explicit color=FF8000 cidx=128 font=\"QVTimes\"}", "", ""},
+    {"\\color[rgb]{0.372549,0.619608,0.627451}{x}", 832, 0, "color=5F9EA0", "", ""},
     {"\\color[rgb]{0,0,1}{x}", 832, 0, "color=0000FF", "", ""},
-    {"\\color[rgb]{2,-1,0.5}{x}", 832, 0, "color=FF007F", "", ""},
+    {"\\color[rgb]{2,-1,0.5}{x}", 832, 0, "color=FF0080", "", ""},
     {"\\color[RGB]{255,128,0}{x}", 832, 0, "color=FF8000", "", ""},
     {"\\color[cmyk]{0,1,1,0}{x}", 832, 0, "Character \"x\"", "color=", ""},
     {"\\color{Red}{x}", 832, 0, "color=FF0000", "", ""},
@@ -297,7 +306,7 @@ const AttributeCase kAttributes[] = {
     {"\\tiny x", 832, 0, "size=6pt", "", ""},
     // A sign takes the size stated around it, as the letters do.
     {"$\\mbox{\\tiny $+$}$", 832, 0, "Symbol \\plus {explicit size=6pt", "", ""},
-    {"$\\mbox{\\LARGE $a=b$}$", 832, 0, "Symbol \\equal {explicit size=17pt", "", ""},
+    {"$\\mbox{\\LARGE $a=b$}$", 832, 0, "Symbol \\equal {explicit size=20pt", "", ""},
     // A box of text is the Text style, upright, with its blank.
     {"\\mbox{line separation}", 832, 0,
      "Character \"line separation\" {explicit size=12pt bits=0 font=\"Times New Roman\" style=7}", "", ""},
@@ -393,19 +402,25 @@ TEST(LatexReader, EachReadHasTheSettingsOfItsOwn) {
 }
 
 TEST(LatexReader, SizeCommandsNameTheSizesOfTheDocumentsClass) {
-  // \small is 10 points in a formula alone (an 11-point base), 11 in a
-  // 12-point document, as TeX sets them; the document's own size is no
-  // stated size.
+  // A document class states the size the commands are taken at; a formula
+  // alone is read at the full size of the document it goes into (the
+  // default 12 points when none is named), the size the LaTeX writer of
+  // that document names its sizes by. \small is 11 points at 12, 9 at 10;
+  // the document's own size is no stated size.
   struct Case {
     const char* document_class;
+    int32_t full_size;
     const char* command;
     const char* has;
   } const cases[] = {
-      {"", "\\small", "\\C[,,,,,,10,"},
-      {"\\documentclass[12pt]{article}\n", "\\large", "\\C[,,,,,,14,"},
-      {"\\documentclass[12pt]{article}\n", "\\small", "\\C[,,,,,,11,"},
-      {"\\documentclass[12pt]{article}\n", "\\normalsize", "\\B{\\C(a)}"},
-      {"\\documentclass[10pt]{article}\n", "\\large", "\\C[,,,,,,12,"},
+      {"", 0, "\\small", "\\C[,,,,,,11,"},
+      {"", 10, "\\small", "\\C[,,,,,,9,"},
+      {"", 11, "\\small", "\\C[,,,,,,10,"},
+      {"", 10, "\\normalsize", "\\B{\\C(a)}"},
+      {"\\documentclass[12pt]{article}\n", 10, "\\large", "\\C[,,,,,,14,"},
+      {"\\documentclass[12pt]{article}\n", 0, "\\small", "\\C[,,,,,,11,"},
+      {"\\documentclass[12pt]{article}\n", 0, "\\normalsize", "\\B{\\C(a)}"},
+      {"\\documentclass[10pt]{article}\n", 0, "\\large", "\\C[,,,,,,12,"},
   };
   for (const Case& c : cases) {
     const std::string text = std::string(c.document_class) + "\\begin{document}\n$\\mbox{" + c.command +
@@ -413,8 +428,9 @@ TEST(LatexReader, SizeCommandsNameTheSizesOfTheDocumentsClass) {
     BeginMlConversion();
     std::string qvf;
     CMlImportOptions o;
+    o.document_full_size = c.full_size;
     ASSERT_TRUE(ConvertLatexToQvf(text, &qvf, &o, nullptr, nullptr)) << text;
-    EXPECT_NE(qvf.find(c.has), std::string::npos) << text << qvf.substr(qvf.find("\\CONTENT"));
+    EXPECT_NE(qvf.find(c.has), std::string::npos) << text << c.full_size << qvf.substr(qvf.find("\\CONTENT"));
   }
 }
 
@@ -440,6 +456,12 @@ TEST(LatexReader, SegmentsAndTheirKinds) {
        "Character \"a\"\nSymbol \\plus\nCharacter \"b\"\nCharacter \"%\"\nSymbol \\alpha\nCharacter \"x\"\n"},
       // "\$" is a character, not a delimiter.
       {"costs \\$5 and $x$", 1, kLatexInlineMathKind, "Character \"x\"\n"},
+      // A formula whose first segment stands in one of its groups is read
+      // whole: the x before the box is not dropped. A document fragment or
+      // text whose segment stands in the open gives the segment.
+      {"x\\text{if $y$}", 1, kLatexInlineMathKind, "Character \"x\"\nCharacter \"if \"\nCharacter \"y\"\n"},
+      {"see $x$ and {$y$}", 1, kLatexInlineMathKind, "Character \"x\"\n"},
+      {"\\begin{document}\\textbf{if $y$}\\end{document}", 1, kLatexInlineMathKind, "Character \"y\"\n"},
   };
   for (const Case& c : cases) {
     BeginMlConversion();
@@ -464,6 +486,8 @@ TEST(LatexReader, SegmentsAndTheirKinds) {
   CMlImportOptions o;
   EXPECT_TRUE(CountLatexMath("costs \\$5 and $x$, $$y$$ and \\(z\\)", &o, &count, false));
   EXPECT_EQ(count, 3);
+  EXPECT_TRUE(CountLatexMath("x\\mbox{\\tiny ${+}$}+\\text{$y$}", &o, &count, false));
+  EXPECT_EQ(count, 1);
 }
 
 TEST(LatexReader, FailuresNameTheirPlace) {

@@ -173,6 +173,23 @@ TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
   }
 }
 
+// A colour read from MathML is written back as read, and stays so round
+// after round: every byte value of every channel (a channel kept as b / 255
+// with six decimals is a hair below b, which must round back to b).
+TEST(MathMLRoundTrip, EveryColourComesBackExactly) {
+  for (int b = 0; b < 256; ++b) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", b, 255 - b, (b * 7) % 256);
+    std::string text = std::string("<math><mstyle mathcolor=\"") + hex + "\"><mi>x</mi></mstyle></math>";
+    for (int round = 0; round < 3; ++round) {
+      std::string why;
+      text = Round(text, {}, &why);
+      ASSERT_EQ(why, "") << hex;
+      ASSERT_NE(text.find(std::string("mathcolor=\"") + hex + "\""), std::string::npos) << round << "\n" << text;
+    }
+  }
+}
+
 TEST(MathMLRoundTrip, ColumnsBesideOtherContentOpenAsMatrices) {
   // A table of one column beside other elements is a matrix: as lines it
   // would be an equation's lines inside a line, which no document holds.

@@ -444,6 +444,13 @@ TEST(PlainTexWrite, WideAccentsAndWhatTheDialectLacks) {
       {"\\C(p)\\A(2,20){\\C(q)}", "$$p q$$", "accent"},
       {"\\T(0,2){\\B{\\C(a)}\\V(70)\\V(70)}", "$$\\left.{a}\\right.$$", "fence"},
       {"\\C(a)\\S(126)\\T(41){\\B{\\C(b)}\\V(46)}", "$$a\\bullet{b}$$", "arrow"},
+      // Templates without a word keep their slot as a group, which TeX
+      // sets, instead of an undefined control word that stops it.
+      {"\\C(A+)\\T(57){\\B{\\C(B)}\\V(38,1)}", "$$A+{B}$$", "framed box"},
+      {"\\T(56){\\B{\\C(x)}\\V(21)}", "$${x}$$", "negation"},
+      {"\\T(58){\\B{\\C(x)}}", "$${x}$$", "slot template"},
+      {"\\T(59){\\B{\\C(x)}}", "$${x}$$", "slot template"},
+      {"\\T(63){\\B{\\C(x)}\\V(30)}", "$${x}$$", "centre arrow"},
       // Signs named as words of the dialect read back as those words.
       {"\\S(35,15)", "$$\\Re\\Im$$", ""},
       {"\\C(a)\\S(289)\\C(b)", "$$a{{}\\mid{}}b$$", ""},

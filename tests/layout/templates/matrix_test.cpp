@@ -82,6 +82,29 @@ TEST_F(Matrix, SameWidthColumns) {
   for (int k = 1; k < 3; ++k) EXPECT_EQ(nth(m, k)->box.left - nth(m, k - 1)->box.left, widest + view(kMatrixColumnSpacing));
 }
 
+// Each column aligns its cells by its own value, as an array read with
+// "lcr" gives them; the layout keeps those values, while the row alignment
+// is the matrix's for every column.
+TEST_F(Matrix, ColumnsKeepTheirOwnAlignment) {
+  ceq* m = matrix(3, 2, [](int32_t, int32_t i) { return i == 0 ? "x" : "MMMM"; }, kLineAlignPoints, 1);
+  for (int32_t k = 0; k < 3; ++k) {
+    node_info<cinfo_multibox>(nth(m, k))->line_align = k;
+    node_info<cinfo_multibox>(nth(m, k))->align_extra = 0;
+  }
+  lay(m);
+  for (int32_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(node_info<cinfo_multibox>(nth(m, k))->line_align, k) << k;
+    EXPECT_EQ(node_info<cinfo_multibox>(nth(m, k))->align_extra, 1) << k;
+  }
+  const myrect short0 = at(m, 0, 0), long0 = at(m, 0, 1);
+  const myrect short1 = at(m, 1, 0), long1 = at(m, 1, 1);
+  const myrect short2 = at(m, 2, 0), long2 = at(m, 2, 1);
+  EXPECT_EQ(short0.left, long0.left);
+  EXPECT_NEAR(short1.left + short1.right, long1.left + long1.right, 1);
+  EXPECT_LT(long1.left, short1.left);
+  EXPECT_EQ(short2.right, long2.right);
+}
+
 // A row taller than a line of the matrix's font is followed by the next
 // row at least "Min. Line gap" below its ink, a short one at least that
 // gap below its box; the baselines are at least "Row spacing" apart.
