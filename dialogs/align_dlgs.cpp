@@ -1,11 +1,13 @@
 #include "dialogs/align_dlgs.h"
 #include "dialogs/format_pictures.h"
+#include "dialogs/picture_ink.h"
 #include "dialogs/sheet_pictures.h"
 
 #include "core/ceq.h"
 #include "core/ceqinfo.h"
 #include "document/doc.h"
 #include "platform/appsettings.h"
+#include "platform/imagecanvas.h"
 
 #include <algorithm>
 
@@ -33,18 +35,33 @@ RootAlignDialog::RootAlignDialog(CQuillvaneDoc* doc, int value)
 void RootAlignDialog::build() {
   const int ids[3] = {kRootBaselineId, kRootCenterId, kRootBottomId};
   const char* labels[3] = {"Baseline", "Center", "Bottom"};
+  Control& banner = add(kRootPictureId, Kind::Custom);
+  banner.width = 3 * kTemplateAlignPictureWidth;
+  banner.height = kTemplateAlignPictureHeight;
+  banner.paint = [this](qv::Canvas& canvas, int w, int h) {
+    // The chosen alignment's drawing at its own size in the middle of a
+    // white strip; nothing while no choice is made.
+    fill_rect(canvas, 0, 0, w, h, RGB(255, 255, 255));
+    if (value_ < 0 || value_ > 2) return;
+    qv::ImageCanvas one(kTemplateAlignPictureWidth, h);
+    if (!one.ok()) return;
+    PaintTemplateAlignPicture(one, one.width(), one.height(), value_);
+    canvas.BitBlt((w - one.width()) / 2, 0, one.width(), one.height(), &one, 0, 0, qv::SRCCOPY);
+  };
   for (int v = 0; v < 3; ++v) {
     // A drawing of the alignment over the radio; the name is its tip.
     Control& c = add(ids[v], Kind::Radio, labels[v]);
     c.width = kTemplateAlignPictureWidth;
     c.height = kTemplateAlignPictureHeight;
     c.paint = [v](qv::Canvas& canvas, int w, int h) { PaintTemplateAlignPicture(canvas, w, h, v); };
+    add(0, Kind::Label, labels[v]);
     on(ids[v], Notify::Click, [this, v](Event&) {
       value_ = v;
       check(v);
     });
   }
-  add(kFactoryButtonId, Kind::Button, "&Factory Setting");
+  // The button's text as this dialog has always spelt it.
+  add(kFactoryButtonId, Kind::Button, "&Factory Settting");
   add(kMakeDefaultId, Kind::Button, "&Make Default");
   add(kAlignPreviewId, Kind::Button, "&Preview");
   add(IDOK, Kind::Button, "OK");
@@ -66,6 +83,7 @@ void RootAlignDialog::check(int value) {
   set_check(kRootBaselineId, value == 0);
   set_check(kRootCenterId, value == 1);
   set_check(kRootBottomId, value == 2);
+  invalidate(kRootPictureId);
 }
 
 bool RootAlignDialog::on_init() {

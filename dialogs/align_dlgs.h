@@ -18,7 +18,13 @@ namespace qv::dlg {
 // ------------------------------------------------------------ 135
 
 constexpr int kRootDialogId = 135;
-enum : int { kRootBaselineId = 1296, kRootCenterId = 1297, kRootBottomId = 1298 };
+enum : int {
+  kRootBaselineId = 1296,
+  kRootCenterId = 1297,
+  kRootBottomId = 1298,
+  // The picture across the top: the template as the chosen alignment sets it.
+  kRootPictureId = 229,
+};
 enum : int { kFactoryButtonId = 1103, kMakeDefaultId = 1104, kAlignPreviewId = 3 };
 constexpr const char* kRalignKey = "ralign";
 

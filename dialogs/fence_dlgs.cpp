@@ -338,9 +338,22 @@ void HorizontalFenceDialog::build() {
   add(0, Kind::Label, "Please select Upper or Lower Bar/Symbol to build an Over/Under template.");
   add(0, Kind::Label, kFenceChangeLaterText);
   add(0, Kind::Group, "Upper Bars / Fences");
-  for (int i = 0; i < kHFenceEntries; ++i) add(kHFenceUpper0Id + i, Kind::Radio, std::to_string(kHFenceCodes[i]));
-  // One group of 72 radios: the lower row follows without a break.
-  for (int i = 0; i < kHFenceEntries; ++i) add(kHFenceLower0Id + i, Kind::Radio, std::to_string(kHFenceCodes[i]));
+  // One group of 72 radios: the lower row follows without a break. Both
+  // groups show the same pictures: the first 18 codes are shapes that go
+  // under the box, the next 18 their partners over it. A code with a
+  // stretchy symbol shows it with a letter; the others name shapes this
+  // program cannot draw and show their number.
+  for (bool upper : {true, false})
+    for (int i = 0; i < kHFenceEntries; ++i) {
+      const int code = kHFenceCodes[i];
+      Control& c = add((upper ? kHFenceUpper0Id : kHFenceLower0Id) + i, Kind::Radio, std::to_string(code));
+      c.width = kHFencePictureWidth;
+      c.height = kHFencePictureHeight;
+      const bool over = i >= kHFenceEntries / 2;
+      c.paint = [this, code, over](qv::Canvas& canvas, int w, int h) {
+        PaintHorizontalFencePicture(canvas, w, h, doc_, code, over);
+      };
+    }
   add(0, Kind::Group, "Lower Bars / Fences");
   add(kHFenceScriptBoxId, Kind::Check, "Use Script box");
   add(0, Kind::Label, kHFenceWidthText);

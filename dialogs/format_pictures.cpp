@@ -4,6 +4,7 @@
 #include "core/kind_ids.h"
 #include "dialogs/picture_ink.h"
 #include "dialogs/sheet_pictures.h"
+#include "document/framehelpers.h"
 #include "platform/canvas.h"
 #include "platform/imagecanvas.h"
 
@@ -107,6 +108,44 @@ void PaintFencePicture(qv::Canvas& canvas, int w, int h, ceqn* settings, int sym
   }
   const int iw = std::min(ink.right - ink.left, w), ih = std::min(ink.bottom - ink.top, h);
   canvas.BitBlt((w - iw) / 2, (h - ih) / 2, iw, ih, full.get(), ink.left, ink.top, SRCCOPY);
+}
+
+bool HorizontalFenceDrawable(int code) {
+  switch (code) {
+    case 15: case 16: case 17: case 18: case 19: case 20: case 23: case 25: case 37: case 58: return true;
+    default: return false;
+  }
+}
+
+std::string HorizontalFencePictureSample(int code, bool over) {
+  return document_of("\\T(" + std::to_string(over ? kTemplateOver : kTemplateUnder) + "){\\B{\\C(x)}\\V(" +
+                     std::to_string(code) + ")}");
+}
+
+void PaintHorizontalFencePicture(qv::Canvas& canvas, int w, int h, ceqn* settings, int code, bool over) {
+  ground(canvas, w, h);
+  if (!HorizontalFenceDrawable(code)) {
+    // A shape this program has no symbol for: its code, in grey.
+    const LogFont old_font = canvas.SelectFont(CreateDisplayFont("Arial", 0, 8, 96));
+    const COLORREF old_colour = canvas.SetTextColor(kGuideGrey);
+    const int old_mode = canvas.SetBkMode(TRANSPARENT);
+    canvas.TextOut(w / 5, h / 4, std::to_string(code));
+    canvas.SetBkMode(old_mode);
+    canvas.SetTextColor(old_colour);
+    canvas.SelectFont(old_font);
+    return;
+  }
+  // Drawn with room for the sample painter's margins, so that the inked
+  // part fills the picture's height; that part is copied to the middle.
+  qv::ImageCanvas full(w * 3, h + 2 * kSampleMargins);
+  if (!full.ok()) return;
+  fill_rect(full, 0, 0, full.width(), full.height(), kWhite);
+  PaintSample(full, full.width(), full.height(), settings_or_defaults(settings),
+              HorizontalFencePictureSample(code, over));
+  const Rect ink = inked_part(full);
+  if (ink.right <= ink.left) return;
+  const int iw = std::min(ink.right - ink.left, w), ih = std::min(ink.bottom - ink.top, h);
+  canvas.BitBlt((w - iw) / 2, (h - ih) / 2, iw, ih, &full, ink.left, ink.top, SRCCOPY);
 }
 
 void PaintFramePicture(qv::Canvas& canvas, int w, int h, ceqn* settings, int style) {

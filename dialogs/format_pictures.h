@@ -55,8 +55,18 @@ void PaintTemplateAlignPicture(qv::Canvas& canvas, int w, int h, int alignment);
 // (semi-fixed) or keep the text's height (fixed).
 void PaintFenceAlignPicture(qv::Canvas& canvas, int w, int h, int mode);
 
+constexpr int kHFencePictureWidth = 30;
+constexpr int kHFencePictureHeight = 26;
+// Whether a code of the Horizontal Bars and Fences dialog names a stretchy
+// symbol this program draws (the other codes name shapes it has none of).
+bool HorizontalFenceDrawable(int code);
+// A bar or brace (a drawable code) over "x" or under it, as an over or
+// under template lays it out; other codes show their number in grey.
+void PaintHorizontalFencePicture(qv::Canvas& canvas, int w, int h, ceqn* settings, int code, bool over);
+
 // The QVF texts the layout draws.
 std::string FencePictureSample(int symbol, bool left);
+std::string HorizontalFencePictureSample(int code, bool over);
 std::string FramePictureSample(int style);
 
 }  // namespace qv::dlg

@@ -2,7 +2,6 @@
 #include "core/ceq.h"
 #include "document/clipwriter.h"
 #include "document/doc.h"
-#include "document/render.h"
 #include "editor/palette_ops.h"
 #include "platform/appsettings.h"
 #include "platform/host.h"
@@ -145,16 +144,12 @@ void CQuillvaneView::OnDraw(Canvas* target, int x, int y) {
 }
 
 CQuillvaneView::Margins CQuillvaneView::margins() const {
-  Margins m;
-  if (!doc) return m;
-  // The same frame the document's pictures get at this rate, so that what
-  // stands in the window is what a copy shows.
-  const ExportMargins e = ComputeExportMargins(doc, kUnitPoint, doc->view_rate);
-  m.left = std::max(e.left, kMinMargin);
-  m.top = std::max(e.top, kMinMargin);
-  m.right = std::max(e.right, kMinMargin);
-  m.bottom = std::max(e.bottom, kMinMargin);
-  return m;
+  // A fixed frame, whatever the zoom and the document's picture margins: the
+  // equation's corner stays where the user last saw it, and large picture
+  // margins at a high zoom never push it out of a small window. A wider
+  // frame would show nothing more: the off-screen buffer starts at the
+  // equation's (0, 0) either way.
+  return Margins{};
 }
 
 bool CQuillvaneView::FitViewToWindow(int width, int height) {

@@ -84,9 +84,9 @@ class CQuillvaneView : public ceqn_draw {
   void OnInitialUpdate();
 
   // The white frame between the window's edges and the equation, in
-  // client pixels: the margins the document gives its pictures and exports,
-  // at the view's zoom, and never less than kMinMargin. Drawing, scrolling
-  // and the mouse all take them from here.
+  // client pixels: kMinMargin on every side, at any zoom, so that the
+  // equation's (0, 0) is 3 pixels in from the window's corner. Drawing,
+  // scrolling and the mouse all take them from here.
   struct Margins {
     int left = kMinMargin, top = kMinMargin, right = kMinMargin, bottom = kMinMargin;
   };

@@ -215,8 +215,16 @@ void font_layout(DialogView& view) {
 void root_layout(DialogView& view) {
   PanelView* p = view.root();
   auto* col = new wxBoxSizer(wxVERTICAL);
+  if (wxWindow* w = p->widget(kRootPictureId)) col->Add(w, 0, wxALL | wxEXPAND, 8);
   auto* radios = new wxBoxSizer(wxHORIZONTAL);
-  for (int id : {kRootBaselineId, kRootCenterId, kRootBottomId}) add(radios, p->widget(id), wxALL, 1);
+  const std::tuple<int, const char*> choices[] = {
+      {kRootBaselineId, "Baseline"}, {kRootCenterId, "Center"}, {kRootBottomId, "Bottom"}};
+  for (const auto& [id, label] : choices) {
+    auto* one = new wxBoxSizer(wxVERTICAL);
+    add(one, p->widget(id), wxALL, 1);
+    add(one, p->label(label), wxALL | wxALIGN_CENTER_HORIZONTAL, 1);
+    radios->Add(one, 0, wxALL, 2);
+  }
   col->Add(radios, 0, wxALL, 8);
   col->Add(buttons(p, {kFactoryButtonId, kMakeDefaultId, kAlignPreviewId}), 0, wxEXPAND);
   col->Add(buttons(p, {qv::IDOK, qv::IDCANCEL}), 0, wxEXPAND);

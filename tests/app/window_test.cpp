@@ -243,11 +243,11 @@ wxRect ink_of(const wxImage& image) {
   return r < 0 ? wxRect() : wxRect(l, t, r - l + 1, b - t + 1);
 }
 
-// A document that keeps wide margins, opened with File Open: on the screen
-// its first ink stands those margins in from the view's left and top edges,
-// the tall integral is whole, and a click at a character's pixels puts the
-// caret there.
-TEST_F(Window, TheViewKeepsTheDocumentsMarginsOnTheScreen) {
+// A document that keeps wide picture margins, opened with File Open: on the
+// screen its equation stands 3 pixels in from the view's corner all the
+// same, the tall integral is whole, and a click at a character's pixels puts
+// the caret there.
+TEST_F(Window, TheViewShowsTheEquationThreePixelsInAtAnyMargins) {
   const std::string file = dir() + "/margins.qvf";
   // Left margin 8 pt, top 5 pt; "ab" and an integral of a fraction with
   // both limits, the tallest thing in the equation.
@@ -271,8 +271,8 @@ TEST_F(Window, TheViewKeepsTheDocumentsMarginsOnTheScreen) {
   CQuillvaneDoc* core = active_doc()->core.get();
   qvapp::ViewWindow* w = active_window();
   ASSERT_EQ(core->view_rate, 300);
-  // Whole points at 300 %: 24 and 15 pixels.
-  const int left = 24, top = 15;
+  // The view's frame; the document's pictures would stand 24 and 15 pixels in.
+  const int left = 3, top = 3;
 
   // The caret off (it blinks), and the view as it is painted.
   w->view()->OnKillFocus();
@@ -288,18 +288,19 @@ TEST_F(Window, TheViewKeepsTheDocumentsMarginsOnTheScreen) {
   const wxImage shown_view = image_of(*w->picture());
   const wxRect ink = ink_of(shown_view);
   ASSERT_FALSE(ink.IsEmpty());
-  EXPECT_GE(ink.x, left) << "ink in the left margin";
-  EXPECT_GE(ink.y, top) << "ink in the top margin";
+  EXPECT_GE(ink.x, left) << "ink in the left frame";
+  EXPECT_GE(ink.y, top) << "ink in the top frame";
   // The letters' and the integral's sides are close to their boxes.
   EXPECT_LE(ink.x, left + 6);
   EXPECT_LE(ink.y, top + 6);
-  // The equation as a copy draws it, whole, in the same margins: the view
-  // shows the same ink, nothing of the integral cut off.
+  // The equation as a copy draws it, whole, in the document's margins: the
+  // view shows the same ink, nothing of the integral cut off, 21 and 12
+  // pixels nearer the corner.
   std::unique_ptr<qv::ImageCanvas> copy;
   ASSERT_TRUE(RenderEquationToBitmap(copy, core, core->root, core->view_rate));
   const wxRect whole = ink_of(image_of(*copy));
-  EXPECT_EQ(ink.x, whole.x);
-  EXPECT_EQ(ink.y, whole.y);
+  EXPECT_EQ(whole.x - ink.x, 24 - left);
+  EXPECT_EQ(whole.y - ink.y, 15 - top);
   EXPECT_EQ(ink.width, whole.width);
   EXPECT_EQ(ink.height, whole.height);
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -67,6 +68,44 @@ TEST(FormatPictures, EveryDelimiterAndFrameDrawsItsOwnPicture) {
     }
     keep(strip, left ? "fence_pictures_left.png" : "fence_pictures_right.png");
   }
+  // The horizontal bars and braces: a picture of its own for each code
+  // with a symbol, under the letter for the first 18 codes and over it for
+  // the next 18 (the cross is drawn through it); the others' numbers in grey.
+  ImageCanvas hstrip(kHFencePictureWidth * kHFenceEntries / 2, 2 * kHFencePictureHeight);
+  std::map<std::string, int> hseen;
+  int drawable = 0;
+  for (int i = 0; i < kHFenceEntries; ++i) {
+    const int code = HorizontalFenceCode(i);
+    const bool over = i >= kHFenceEntries / 2;
+    SCOPED_TRACE(code);
+    ImageCanvas c(kHFencePictureWidth, kHFencePictureHeight);
+    PaintHorizontalFencePicture(c, c.width(), c.height(), nullptr, code, over);
+    if (!HorizontalFenceDrawable(code)) {
+      // Only the code's number, in grey.
+      EXPECT_GT(inked(c), 6);
+      for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x) ASSERT_FALSE(dark(c, x, y)) << x << "," << y;
+      continue;
+    }
+    ++drawable;
+    EXPECT_GT(inked(c), 10);
+    const auto [at, fresh] = hseen.emplace(pixels(c), code);
+    EXPECT_TRUE(fresh) << "drawn like code " << at->second;
+    // The symbol runs along the letter: its row of most ink lies in the
+    // half of the inked rows it stands in.
+    int top = c.height(), bottom = -1, densest = -1, most = 0;
+    for (int y = 0; y < c.height(); ++y) {
+      int n = 0;
+      for (int x = 0; x < c.width(); ++x) n += c.GetPixel(x, y) != kWhite;
+      if (n) top = std::min(top, y), bottom = y;
+      if (n > most) most = n, densest = y;
+    }
+    if (code != 37) EXPECT_EQ(2 * densest < top + bottom, over) << densest << " in " << top << "-" << bottom;
+    hstrip.BitBlt((i % (kHFenceEntries / 2)) * kHFencePictureWidth, over ? kHFencePictureHeight : 0, c.width(),
+                  c.height(), &c, 0, 0, SRCCOPY);
+  }
+  EXPECT_EQ(drawable, 10);
+  keep(hstrip, "hfence_pictures.png");
   ImageCanvas strip(kFramePictureWidth * kFrameStyles, kFramePictureHeight);
   std::map<std::string, int> seen;
   for (int s = 0; s < kFrameStyles; ++s) {

@@ -165,6 +165,35 @@ TEST_F(ClipboardTest, CopyRate200DoublesTheBitmapAndTheMetafileFrame) {
   EXPECT_NEAR(emf200.second, 2 * emf100.second, 3 * 27);
 }
 
+// Plain TeX in the Google Docs form warns once the text reaches 200 bytes,
+// unless "GoogleEqTooLong" is 0; the text is copied either way. No menu
+// command asks for this pair of forms, so the writer is called directly.
+TEST_F(ClipboardTest, AGoogleDocsPlainTexCopyOf200BytesWarnsUnlessSwitchedOff) {
+  const std::string head = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(";
+  const std::string tail = ")}}";
+  const uint32_t flags = kClipFlagPlainTex | kClipFlagGoogleDocs | kClipFlagNative;
+  struct Case {
+    int letters;
+    int setting;  // -1: absent
+    bool warns;
+  };
+  const Case cases[] = {{150, -1, false}, {250, -1, true}, {250, 1, true}, {250, 0, false}, {250, 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.letters) + " letters, setting " + std::to_string(c.setting));
+    if (c.setting < 0) qv::profile().remove("VEZudiriz", "GoogleEqTooLong");
+    else qv::profile().write_int("VEZudiriz", "GoogleEqTooLong", c.setting);
+    host.messages.clear();
+    ASSERT_TRUE(CopyEquationToClipboard(*doc, head + std::string(c.letters, 'x') + tail, flags));
+    std::string text;
+    ASSERT_TRUE(board.get(qv::kClipText, text));
+    EXPECT_EQ(text.size() >= 200, c.letters >= 200) << text.size();
+    EXPECT_NE(text.find(std::string(c.letters, 'x')), std::string::npos);
+    ASSERT_EQ(host.messages.size(), c.warns ? 1u : 0u);
+    if (c.warns) EXPECT_EQ(host.messages[0].text.rfind("The length of TeX expression in the Clipboard is longer", 0), 0u);
+  }
+  qv::profile().remove("VEZudiriz", "GoogleEqTooLong");
+}
+
 // Another program's equation object pastes through the program's
 // translator: ours from its native data, "Embedded Object"; an object
 // offered only as "Embed Source" also makes Paste available.

@@ -167,27 +167,25 @@ Ink ink_of(const qv::ImageCanvas& c) {
   return k;
 }
 
-// The window keeps the margins the document gives its pictures, at the
-// view's zoom and at least 3 pixels: the equation is painted that far in,
-// the scroll range holds both sides' margins, and the caret is kept in
-// view inside them.
-TEST_F(DocTest, TheEquationStandsTheDocumentsMarginsInsideTheWindow) {
+// The equation's (0, 0) is 3 pixels in from the window's corner at every
+// zoom, whatever margins the document gives its pictures: the scroll range
+// holds the equation and the 3-pixel frame, and the caret is kept in view
+// inside it.
+TEST_F(DocTest, TheEquationStandsThreePixelsInsideTheWindowAtEveryZoom) {
   press("x");
   doc->caret_drawn = 0;
   struct Case {
-    float left, top, right, bottom;  // points
+    float left, top, right, bottom;  // the picture margins, points
     int rate;
-    CQuillvaneView::Margins want;
   };
   const Case cases[] = {
-      // The defaults (2, 1, 2, 1 pt): under 3 pixels at 100 %.
-      {2, 1, 2, 1, 100, {3, 3, 3, 3}},
-      {2, 1, 2, 1, 300, {6, 3, 6, 3}},
-      // Whole points, as the pictures take them; none under 3 pixels.
-      {5, 4.9f, 0, -2, 200, {10, 8, 3, 3}},
-      {10, 10, 10, 10, 300, {30, 30, 30, 30}},
+      {2, 1, 2, 1, 100},      // the defaults
+      {2, 1, 2, 1, 300},      // 6 and 3 pixels in a picture
+      {5, 4.9f, 0, -2, 200},  // odd and negative margins
+      {10, 10, 10, 10, 300},  // 30 pixels in a picture
+      {100, 100, 100, 100, 400},
   };
-  Ink first;
+  Ink at_300;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
     doc->get_spacing(kBoundingLeftMargin) = cunit(kUnitPoint, c.left);
@@ -196,29 +194,25 @@ TEST_F(DocTest, TheEquationStandsTheDocumentsMarginsInsideTheWindow) {
     doc->get_spacing(kBoundingBottomMargin) = cunit(kUnitPoint, c.bottom);
     ASSERT_TRUE(doc->SetZoom(c.rate));
     const CQuillvaneView::Margins m = view->margins();
-    EXPECT_EQ(m.left, c.want.left);
-    EXPECT_EQ(m.top, c.want.top);
-    EXPECT_EQ(m.right, c.want.right);
-    EXPECT_EQ(m.bottom, c.want.bottom);
-    // The engine sees the window less the margins; the bars scroll over
-    // the equation and both margins.
-    EXPECT_EQ(doc->view_rect.width(), window.width - m.left - m.right);
-    EXPECT_EQ(doc->view_rect.height(), window.height - m.top - m.bottom);
-    EXPECT_EQ(window.scroll_w, doc->root->box.width() + m.left + m.right);
-    EXPECT_EQ(window.scroll_h, doc->root->box.height() + m.top + m.bottom);
-    // The ink moves with the margins: at 300 % it stands as far in as the
-    // margins differ.
+    EXPECT_EQ(m.left, 3);
+    EXPECT_EQ(m.top, 3);
+    EXPECT_EQ(m.right, 3);
+    EXPECT_EQ(m.bottom, 3);
+    EXPECT_EQ(doc->view_rect.width(), window.width - 6);
+    EXPECT_EQ(doc->view_rect.height(), window.height - 6);
+    EXPECT_EQ(window.scroll_w, doc->root->box.width() + 6);
+    EXPECT_EQ(window.scroll_h, doc->root->box.height() + 6);
     qv::ImageCanvas picture(window.width, window.height);
     view->OnDraw(&picture);
     const Ink ink = ink_of(picture);
-    // The equation's box stands the margins in; an italic letter's ink may
-    // reach a pixel over its box's side.
-    EXPECT_GE(ink.left, m.left - 2);
-    EXPECT_GE(ink.top, m.top);
-    if (c.rate == 300 && first.right < 0) first = ink;
-    if (c.rate == 300 && c.left == 10) {
-      EXPECT_EQ(ink.left - first.left, 30 - 6);
-      EXPECT_EQ(ink.top - first.top, 30 - 3);
+    // An italic letter's ink may reach a pixel over its box's side.
+    EXPECT_GE(ink.left, 3 - 2);
+    EXPECT_GE(ink.top, 3);
+    // The picture margins do not move the equation in the window.
+    if (c.rate == 300 && at_300.right < 0) at_300 = ink;
+    if (c.rate == 300) {
+      EXPECT_EQ(ink.left, at_300.left);
+      EXPECT_EQ(ink.top, at_300.top);
     }
   }
 

@@ -9,6 +9,8 @@
 
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace lt;
 
@@ -228,4 +230,55 @@ TEST_F(CaretAndGuides, InvisibleElementsShowGuidesOnlyOnScreen) {
   EXPECT_TRUE(print.calls_named("LineTo").empty());
   EXPECT_TRUE(print.calls_named("Polyline").empty());
   EXPECT_EQ(print.calls_named("TextOut").size(), 1u);
+}
+
+// Each display switch of the settings, alone, adds its own drawing to the
+// view's picture of a line with a nudged letter, and the picture is as it
+// was once they are off again.
+TEST_F(CaretAndGuides, EachDisplaySwitchDrawsItsOwnGuides) {
+  ed.view_rate = 100;
+  // An inner box beside the letters, so that the boxes' baselines are more
+  // than the master baseline.
+  ceq* box = line("abc");
+  add(box, line("de", 1));
+  lay(box);
+  box->child->next->nudge.set(320, 320);
+  ed.relayout_full(box);
+  auto calls = [&] {
+    qv::RecordingCanvas g;
+    d.draw_node(&g, box, ed.view_rect, ed.view_rect, ed.view_rect);
+    std::vector<std::string> out;
+    for (const auto& c : g.calls)
+      out.push_back(c.str() + " pen " + std::to_string(c.pen.color) + "/" + std::to_string(c.pen.style) + " brush " +
+                    std::to_string(c.brush.color));
+    return out;
+  };
+  qv::AppSettings& app = qv::app_settings();
+  const auto plain = calls();
+  struct Switch {
+    const char* key;
+    int qv::AppSettings::*field;
+  };
+  const Switch switches[] = {
+      {"SBound", &qv::AppSettings::s_bound},           {"SBaseLine", &qv::AppSettings::s_baseline},
+      {"SCenterLine", &qv::AppSettings::s_center_line}, {"SMBaseLine", &qv::AppSettings::s_m_baseline},
+      {"SMCenterLine", &qv::AppSettings::s_m_center_line}, {"SNestingLevel", &qv::AppSettings::s_nesting_level},
+      {"SNudgedParts", &qv::AppSettings::s_nudged_parts},  {"SInsBaseLine", &qv::AppSettings::s_ins_baseline},
+  };
+  std::map<std::vector<std::string>, const char*> seen;
+  for (const Switch& s : switches) {
+    SCOPED_TRACE(s.key);
+    app.*s.field = 1;
+    const auto on = calls();
+    app.*s.field = 0;
+    EXPECT_NE(on, plain);
+    // The master baseline and the insertion baseline are the one line.
+    if (std::string(s.key) == "SInsBaseLine") {
+      EXPECT_EQ(seen.count(on), 1u);
+      continue;
+    }
+    const auto [at, fresh] = seen.emplace(on, s.key);
+    EXPECT_TRUE(fresh) << "draws what " << at->second << " draws";
+  }
+  EXPECT_EQ(calls(), plain);
 }
