@@ -311,7 +311,7 @@ void prefs_layout(DialogView& view) {
   for (int id : {kPrefKeepSelectionId, kPrefConfirmDeleteId, kPrefAlertFormatId, kPrefMissingFontId, kPrefAutoSaveId,
                  kPrefAutoRecoverId})
     add(misc, p->widget(id), wxLEFT | wxTOP);
-  add(misc, p->label("(shift key while launching discards un-recoved files.)"), wxLEFT);
+  add(misc, p->widget(kPrefShiftNoteId), wxLEFT);
   add(misc, p->widget(kPrefNotifyUpdateId), wxLEFT | wxTOP);
   col->Add(boxed(p, "Miscellaneous", misc), 0, wxALL | wxEXPAND, kGap);
   add(col, p->label("Some changes will be applied when opening a new window."));
@@ -331,7 +331,10 @@ void other_size_layout(DialogView& view) {
 void size_unit_layout(DialogView& view) {
   PanelView* p = view.root();
   auto* col = new wxBoxSizer(wxVERTICAL);
-  col->Add(p->row("Measurement unit for Font size: ", {kSizeUnitListId}), 0, wxALL, 8);
+  auto* unit = new wxBoxSizer(wxHORIZONTAL);
+  add(unit, p->widget(kSizeUnitLabelId), wxALL | wxALIGN_CENTER_VERTICAL);
+  add(unit, p->widget(kSizeUnitListId));
+  col->Add(unit, 0, wxALL, 8);
   add(col, wrapped(p, "This will be applied to the Size menu for the front window. To make it as a Default unit "
                       "for all upcoming windows, click 'Make Default' button.", 200));
   col->Add(buttons(p, {kSizeUnitMakeDefaultId, qv::IDOK, qv::IDCANCEL}), 0, wxEXPAND);
