@@ -148,6 +148,24 @@ void PaintHorizontalFencePicture(qv::Canvas& canvas, int w, int h, ceqn* setting
   canvas.BitBlt((w - iw) / 2, (h - ih) / 2, iw, ih, &full, ink.left, ink.top, SRCCOPY);
 }
 
+void PaintFrameColorsPicture(qv::Canvas& canvas, int w, int h) {
+  ground(canvas, w, h);
+  const int l = 3, t = 3, r = w - 3, b = h - 3;
+  fill_rect(canvas, l, t, r, b, RGB(255, 236, 150));
+  constexpr COLORREF kLine = RGB(200, 30, 30);
+  for (int k = 0; k < 2; ++k) {
+    fill_rect(canvas, l + k, t, l + k + 1, b, kLine);
+    fill_rect(canvas, r - k - 1, t, r - k, b, kLine);
+    fill_rect(canvas, l, t + k, r, t + k + 1, kLine);
+    fill_rect(canvas, l, b - k - 1, r, b - k, kLine);
+  }
+  // Two letters' worth of ink in the middle, as the content.
+  const int cx = w / 2, cy = h / 2;
+  fill_rect(canvas, cx - 8, cy - 3, cx - 2, cy + 4, kInk);
+  fill_rect(canvas, cx + 2, cy - 6, cx + 4, cy + 4, kInk);
+  fill_rect(canvas, cx + 4, cy - 1, cx + 8, cy + 4, kInk);
+}
+
 void PaintFramePicture(qv::Canvas& canvas, int w, int h, ceqn* settings, int style) {
   ground(canvas, w, h);
   PaintSample(canvas, w, h, settings_or_defaults(settings), FramePictureSample(style));

@@ -32,6 +32,9 @@ void PaintFencePicture(qv::Canvas& canvas, int w, int h, ceqn* settings, int sym
 // on a square, such as a circle and rounded ends, differ), in frame style
 // 0-36.
 void PaintFramePicture(qv::Canvas& canvas, int w, int h, ceqn* settings, int style);
+// A frame drawn in one colour round a box filled with another, with "ab"
+// inside: a frame's line colour and its background are set apart.
+void PaintFrameColorsPicture(qv::Canvas& canvas, int w, int h);
 // How a matrix column aligns its cells (0 left, 1 centre, 2 right, 3 and 4
 // at "=", 5 at the decimal point, 6 at the comma): three rows of marks.
 void PaintColumnAlignPicture(qv::Canvas& canvas, int w, int h, int alignment);

@@ -37,6 +37,13 @@ void FrameCornerDialog::build() {
   add(0, Kind::Label,
       "Frame type can be changed again from this dialog, if the template button is clicked while the cursor is "
       "located inside a frame.");
+  Control& colours = add(kFrameColorPictureId, Kind::Custom);
+  colours.width = kFramePictureWidth;
+  colours.height = kFramePictureHeight;
+  colours.paint = [](qv::Canvas& canvas, int w, int h) { PaintFrameColorsPicture(canvas, w, h); };
+  add(0, Kind::Label,
+      "Frame may have a Frame Line Color and a separate Fill Color inside. Please locate the cursor inside the "
+      "frame box and click 'Apply Frame Background' button from the Color floating window.");
   add(0, Kind::Group, "Frame types");
   for (int s = 0; s < kFrameStyles; ++s) {
     Control& c = add(kFrameStyle0Id + s, Kind::Radio, kFrameNames[s]);
@@ -45,9 +52,6 @@ void FrameCornerDialog::build() {
     c.paint = [this, s](qv::Canvas& canvas, int w, int h) { PaintFramePicture(canvas, w, h, settings_, s); };
   }
   add(kFrameChangeId, Kind::Check, "Change the current Frame");
-  add(0, Kind::Label,
-      "Frame may have a Frame Line Color and a separate Fill Color inside. Please locate the cursor inside the "
-      "frame box and click 'Apply Frame Background' button from the Color floating window.");
   add(IDOK, Kind::Button, "OK");
   add(IDCANCEL, Kind::Button, "Cancel");
 }

@@ -14,7 +14,12 @@ class ceqn;
 namespace qv::dlg {
 
 constexpr int kFrameDialogId = 3250;
-enum : int { kFrameStyle0Id = 2100, kFrameChangeId = 3256 };
+enum : int {
+  kFrameStyle0Id = 2100,
+  kFrameChangeId = 3256,
+  // Beside the note on colours: a frame whose line and fill differ.
+  kFrameColorPictureId = 3257,
+};
 constexpr int kFrameStyles = 37;
 const char* FrameStyleName(int style);
 

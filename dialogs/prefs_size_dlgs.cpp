@@ -66,7 +66,7 @@ void PreferencesDialog::build() {
   add(kPrefMissingFontId, Kind::Check, "Check missing fonts while launching or opening files");
   add(kPrefAutoSaveId, Kind::Check, "Auto Save equations when Quillvane app is suspended");
   add(kPrefAutoRecoverId, Kind::Check, "Auto Recovery for unsaved windows after crash");
-  add(0, Kind::Label, "(shift key while launching discards un-recoved files.)");
+  add(kPrefShiftNoteId, Kind::Label, "(shift key while launching discards un-recoved files.)");
   add(kPrefNotifyUpdateId, Kind::Check, "Notify if a newer version is available for download");
   add(0, Kind::Label, "Some changes will be applied when opening a new window.");
   add(kPrefFactoryId, Kind::Button, "&Factory Setting");
@@ -207,7 +207,7 @@ void OtherSizeDialog::OnOK() {
 SizeUnitDialog::SizeUnitDialog(CQuillvaneDoc* doc) : Dialog(kSizeUnitDialogId, "Change Size Unit"), doc_(doc) {}
 
 void SizeUnitDialog::build() {
-  add(0, Kind::Label, "Measurement unit for Font size: ");
+  add(kSizeUnitLabelId, Kind::Label, "Measurement unit for Font size: ");
   add(kSizeUnitListId, Kind::DropList);
   AddUnitChoices(*this, kSizeUnitListId, UnitList::FromPoint);
   add(0, Kind::Label,

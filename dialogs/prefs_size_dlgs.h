@@ -25,6 +25,7 @@ enum : int {
   kPrefAutoRecoverId = 1138,
   kPrefNotifyUpdateId = 1139,
   kPrefFactoryId = 1093,
+  kPrefShiftNoteId = 1157,
 };
 constexpr const char* kConfirmDeleteWarning =
     "UnChecking this option allows deleting buttons from the palette\nwithout confirmation. please be careful if "
@@ -44,7 +45,7 @@ class PreferencesDialog : public Dialog {
 
 constexpr int kOtherSizeDialogId = 330;
 constexpr int kSizeUnitDialogId = 331;
-enum : int { kSizeEditId = 1020, kSizeUnitListId = 1032, kSizeUnitMakeDefaultId = 1104 };
+enum : int { kSizeEditId = 1020, kSizeUnitListId = 1032, kSizeUnitMakeDefaultId = 1104, kSizeUnitLabelId = 1157 };
 constexpr float kMaxPointSize = 127.0f;
 constexpr float kResetPointSize = 12.0f;
 constexpr const char* kSizeRangeMessage = "Please enter a value between 0~127";

@@ -93,7 +93,16 @@ void matrix_layout(DialogView& view) {
 void fence_align_layout(DialogView& view) {
   PanelView* p = view.root();
   auto* col = new wxBoxSizer(wxVERTICAL);
-  col->Add(grid(p, kFenceMode0Id, kFenceModes, 3), 0, wxALL, 8);
+  // Each mode's picture with its two-line name under it.
+  auto* modes = new wxGridSizer(3, 4, 8);
+  for (int i = 0; i < kFenceModes; ++i) {
+    auto* one = new wxBoxSizer(wxVERTICAL);
+    add(one, p->widget(kFenceMode0Id + i), wxALL | wxALIGN_CENTER_HORIZONTAL, 1);
+    if (const Control* c = p->model().find(kFenceMode0Id + i))
+      add(one, p->label(c->text), wxALL | wxALIGN_CENTER_HORIZONTAL, 1);
+    modes->Add(one, 0, wxALIGN_CENTER_HORIZONTAL);
+  }
+  col->Add(modes, 0, wxALL, 8);
   col->Add(buttons(p, {kPreviewButtonId, kFactorySettingButtonId, kMakeDefaultButtonId, kUseDefaultButtonId}), 0,
            wxEXPAND);
   col->Add(buttons(p, {qv::IDOK, qv::IDCANCEL}), 0, wxEXPAND);
@@ -181,6 +190,14 @@ void frame_layout(DialogView& view) {
   PanelView* p = view.root();
   auto* col = new wxBoxSizer(wxVERTICAL);
   add(col, p->label("Please choose a Frame type."));
+  add(col, wrapped(p, "Frame type can be changed again from this dialog, if the template button is clicked while "
+                      "the cursor is located inside a frame.", 200));
+  auto* colours = new wxBoxSizer(wxHORIZONTAL);
+  add(colours, p->widget(kFrameColorPictureId), wxALL | wxALIGN_TOP);
+  add(colours, wrapped(p, "Frame may have a Frame Line Color and a separate Fill Color inside. Please locate the "
+                          "cursor inside the frame box and click 'Apply Frame Background' button from the Color "
+                          "floating window.", 170));
+  col->Add(colours, 0);
   col->Add(boxed(p, "Frame types", grid(p, kFrameStyle0Id, kFrameStyles, 4)), 0, wxALL, kGap);
   add(col, p->widget(kFrameChangeId));
   col->Add(buttons(p, {qv::IDOK, qv::IDCANCEL}), 0, wxEXPAND);
@@ -294,7 +311,7 @@ void prefs_layout(DialogView& view) {
   for (int id : {kPrefKeepSelectionId, kPrefConfirmDeleteId, kPrefAlertFormatId, kPrefMissingFontId, kPrefAutoSaveId,
                  kPrefAutoRecoverId})
     add(misc, p->widget(id), wxLEFT | wxTOP);
-  add(misc, p->label("(shift key while launching discards un-recoved files.)"), wxLEFT);
+  add(misc, p->widget(kPrefShiftNoteId), wxLEFT);
   add(misc, p->widget(kPrefNotifyUpdateId), wxLEFT | wxTOP);
   col->Add(boxed(p, "Miscellaneous", misc), 0, wxALL | wxEXPAND, kGap);
   add(col, p->label("Some changes will be applied when opening a new window."));
@@ -314,7 +331,10 @@ void other_size_layout(DialogView& view) {
 void size_unit_layout(DialogView& view) {
   PanelView* p = view.root();
   auto* col = new wxBoxSizer(wxVERTICAL);
-  col->Add(p->row("Measurement unit for Font size: ", {kSizeUnitListId}), 0, wxALL, 8);
+  auto* unit = new wxBoxSizer(wxHORIZONTAL);
+  add(unit, p->widget(kSizeUnitLabelId), wxALL | wxALIGN_CENTER_VERTICAL);
+  add(unit, p->widget(kSizeUnitListId));
+  col->Add(unit, 0, wxALL, 8);
   add(col, wrapped(p, "This will be applied to the Size menu for the front window. To make it as a Default unit "
                       "for all upcoming windows, click 'Make Default' button.", 200));
   col->Add(buttons(p, {kSizeUnitMakeDefaultId, qv::IDOK, qv::IDCANCEL}), 0, wxEXPAND);

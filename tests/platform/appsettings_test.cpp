@@ -1,8 +1,12 @@
 #include "platform/appsettings.h"
+#include "platform/browser.h"
 #include "platform/host.h"
 #include "platform/profile.h"
+#include "platform/qvflimits.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 TEST(RoundToInt, AddsHalfAndTruncates) {
   struct Case { double v; int want; } cases[] = {
@@ -88,4 +92,42 @@ TEST(RunMode, SilentImpliesEmbeddedAndResolutionIs72) {
   SetMetafileDrawing(false);
   EXPECT_EQ(GetLogPixelsX(), 72);
   EXPECT_EQ(GetLogPixelsY(), 72);
+}
+
+// Settings of this port that no dialog edits: the QVF file size limit and
+// the web host of the program's pages, each read from "VEZudiriz" and
+// refused when out of range or malformed.
+TEST(AppSettings, FileSizeLimitAndWebHostComeFromTheSettings) {
+  struct Limit {
+    const char* stored;  // nullptr: absent
+    int want;
+  };
+  const Limit limits[] = {{nullptr, qv::kDefaultMaxQvfMegabytes}, {"8", 8}, {"0", 1}, {"-5", 1},
+                          {"999999", qv::kMaxQvfMegabytesCeiling}, {"many", qv::kDefaultMaxQvfMegabytes}};
+  for (const Limit& l : limits) {
+    SCOPED_TRACE(l.stored ? l.stored : "absent");
+    auto store = std::make_unique<qv::MemoryProfileStore>();
+    if (l.stored) store->write_string("VEZudiriz", "MaxQvfFileMB", l.stored);
+    qv::set_profile(std::move(store));
+    qv::LoadAppSettings();
+    EXPECT_EQ(qv::max_qvf_megabytes(), l.want);
+  }
+  struct Host {
+    const char* stored;
+    const char* want;
+  };
+  const Host hosts[] = {{nullptr, ""},
+                        {"www.example.org", "https://www.example.org/support/a.html"},
+                        {"localhost:8080", "https://localhost:8080/support/a.html"},
+                        {"evil.org/x?", ""},
+                        {"a b", ""}};
+  for (const Host& h : hosts) {
+    SCOPED_TRACE(h.stored ? h.stored : "absent");
+    auto store = std::make_unique<qv::MemoryProfileStore>();
+    if (h.stored) store->write_string("VEZudiriz", "WebHost", h.stored);
+    qv::set_profile(std::move(store));
+    EXPECT_EQ(qv::ProgramWebAddress("/support/a.html"), h.want);
+  }
+  qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
+  qv::LoadAppSettings();
 }
