@@ -188,8 +188,7 @@ const NotCarried kNotCarried[] = {
     {"speech", R"(\\T(\[[^\]]*\])?\((4[3-6])[,)][\s\S]*\\A(\[[^\]]*\])?\(2,)",
      "an accent over a character in an over or under script is spoken with \"over\", which the script's own words "
      "use"},
-    {"plaintex", T_("40|47|48|49|50|51|56|57|58|59|63"),
-     "matrices become piles, accent templates accents, framed boxes and slots are not written"},
+    {"plaintex", T_("40|47|48|49|50|51"), "matrices become piles, accent templates accents"},
     {"plaintex", R"(\\M(\[[^\]]*\])?\()", "lines inside a slot are written in extra groups"},
 };
 
