@@ -188,8 +188,7 @@ const NotCarried kNotCarried[] = {
     {"speech", R"(\\T(\[[^\]]*\])?\((4[3-6])[,)][\s\S]*\\A(\[[^\]]*\])?\(2,)",
      "an accent over a character in an over or under script is spoken with \"over\", which the script's own words "
      "use"},
-    {"plaintex", T_("40|47|48|49|50|51|56|57|58|59|63"),
-     "matrices become piles, accent templates accents, framed boxes and slots are not written"},
+    {"plaintex", T_("40|47|48|49|50|51"), "matrices become piles, accent templates accents"},
     {"plaintex", R"(\\M(\[[^\]]*\])?\()", "lines inside a slot are written in extra groups"},
 };
 
@@ -265,6 +264,9 @@ const KnownDifference kKnown[] = {
     {"mathml", R"(<m@under(over)?>.*\|\|.*<m@row>)",
      "form: limits under or over an operator sign read back as a large operator, which takes what follows as its "
      "operand (MathML does not mark an operator's operand)"},
+    {"mathml", R"(<m@(sub|sup|subsup)>.*\|\|.*<m@row>)",
+     "fault: scripts on the square cup sign read back as the large square union, which takes what follows as its "
+     "operand: the character table gives both one code point, so MathML writes them alike"},
     {"mathml", "=empty",
      "form: an empty group inside a line is written as an mspace without a width, which the reader takes as nothing "
      "(the letters on either side may then read back as one run)"},

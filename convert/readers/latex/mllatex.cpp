@@ -2,6 +2,7 @@
 // and the LaTeX entry points.
 #include "convert/readers/latex/mllatex.h"
 
+#include <cctype>
 #include <cstring>
 #include <string_view>
 
@@ -184,6 +185,47 @@ bool formula_around_its_segments(const std::string& text) {
   return depth > 0;
 }
 
+// LaTeX without a package that has \oiint and \oiiint has no surface or
+// volume integral: the writer sets two or three integral signs close
+// together with a circle over them. Those texts read back as the integral
+// they were written for, not as separate signs and a circle. The circle of
+// the AMS form is in a size the writer names from the sign's size, so any
+// size command may stand in it.
+void read_written_integrals(std::string& segment) {
+  static const struct {
+    std::string_view before_size;  // up to the size command, or the whole text when `after_size` is empty
+    std::string_view after_size;
+    std::string_view sign;
+  } kWritten[] = {
+      {"\\int\\!\\!\\!\\!\\!\\!\\int\\!\\!\\!\\!\\!\\!\\!\\mbox{", "\\lower0.3ex\\hbox{$\\circ$}}\\,", "\\oiint "},
+      {"\\int\\!\\!\\!\\!\\!\\!\\!\\;\\int\\!\\!\\!\\!\\!\\!\\!\\;\\int\\!\\!\\!\\!\\!\\!\\!\\!\\mbox{",
+       "\\lower0.3ex\\hbox{$\\circ$}}\\,", "\\oiiint "},
+      {"\\int\\!\\!\\!\\!\\!\\!\\int\\!\\!\\!\\!\\circ\\,", "", "\\oiint "},
+      {"\\int\\!\\!\\!\\!\\!\\!\\!\\;\\int\\!\\!\\!\\!\\!\\!\\!\\;\\int\\!\\!\\!\\!\\circ\\,", "", "\\oiiint "},
+      {"\\int\\!\\!\\!\\!\\!\\int\\!\\!\\!\\!\\!\\!\\!\\!\\!\\!\\!\\;\\;\\bigcirc", "", "\\oiint "},
+      {"\\int\\!\\!\\!\\!\\!\\int\\!\\!\\!\\!\\!\\int\\!\\!\\!\\!\\!\\!\\!\\!\\!\\!\\!\\!\\;\\;\\bigcirc", "", "\\oiiint "},
+  };
+  // Most formulas hold no kern after an integral at all.
+  if (segment.find("\\int\\!") == std::string::npos) return;
+  for (const auto& w : kWritten) {
+    for (size_t at = segment.find(w.before_size); at != std::string::npos; at = segment.find(w.before_size, at)) {
+      size_t end = at + w.before_size.size();
+      if (!w.after_size.empty()) {
+        // A size command: a backslash and letters.
+        size_t letters = end < segment.size() && segment[end] == '\\' ? end + 1 : end;
+        while (letters < segment.size() && std::isalpha(static_cast<unsigned char>(segment[letters]))) ++letters;
+        if (letters == end + 1 || letters == end || segment.compare(letters, w.after_size.size(), w.after_size) != 0) {
+          at = end;
+          continue;
+        }
+        end = letters + w.after_size.size();
+      }
+      segment.replace(at, end - at, w.sign);
+      at += w.sign.size();
+    }
+  }
+}
+
 // The segment with its comments and line ends taken out. A comment goes with
 // the line end after it; any other line end becomes a blank, as TeX reads it
 // (so that a command at the end of a line does not run into the next one).
@@ -343,6 +385,7 @@ bool CMlLatex::ReadLatex(const std::string& text, bool* plain_tex, std::string* 
     *plain_tex = true;
     return true;
   }
+  read_written_integrals(segment);
   CMlAttribute start = frame_.Style(kMlVariableStyle);
   start.style_bits = 0;
   frame_.Root()->SetAttribute(start);

@@ -282,3 +282,36 @@ TEST(LatexRoundTrip, AStatedSizeIsWrittenBackAsItsCommand) {
     }
   }
 }
+
+// Without a package that names them, surface and volume integrals are
+// written as signs set close with a circle over them; that text reads back
+// as the integral, alone or with limits, in both LaTeX flavours and in the
+// MediaWiki form, so a second round writes the same text.
+TEST(LatexRoundTrip, ASurfaceOrVolumeIntegralWrittenWithKernsComesBack) {
+  const struct {
+    const char* content;
+    const char* sign;  // as the read-back content holds it
+  } integrals[] = {
+      {"\\T(30,0){\\B{\\C(f)}\\I(1,2)}", "\\I(1,2)"},
+      {"\\T(30,0){\\B{\\C(f)}\\I(1,3)}", "\\I(1,3)"},
+      {"\\T(31,0){\\B{\\C(f)}\\B{\\C(S)}\\I(1,2)}", "\\I(1,2)"},
+      {"\\T(32,0){\\B{\\C(f)}\\B{\\C(S)}\\B{\\C(T)}\\I(1,3)}", "\\I(1,3)"},
+  };
+  for (short flavour : {0, 1, 2}) {
+    for (int32_t mask : {0, 0x1}) {
+      for (const auto& c : integrals) {
+        CMlLatexExportOptions o;
+        o.flavour = flavour;
+        o.package_mask = mask;
+        std::string first, second;
+        ASSERT_TRUE(ConvertQvfToLatex(QvfOfContent(c.content), &first, &o)) << c.content;
+        const std::string back = FromLatex(first);
+        const std::string content = back.substr(back.find("\\CONTENT"));
+        EXPECT_NE(content.find(c.sign), std::string::npos) << first << "\n" << content;
+        EXPECT_EQ(content.find("\\I(0,1)"), std::string::npos) << first << "\n" << content;
+        ASSERT_TRUE(ConvertQvfToLatex(back, &second, &o)) << content;
+        EXPECT_EQ(second, first) << flavour << " " << mask;
+      }
+    }
+  }
+}
