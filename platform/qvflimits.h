@@ -15,9 +15,11 @@ namespace qv {
 
 constexpr int kDefaultMaxQvfMegabytes = 64;
 constexpr int kMaxQvfMegabytesCeiling = 4096;
-// Hand-made equations hold a few thousand nodes; a million stay well under
-// a gigabyte in either reader.
-constexpr int64_t kDefaultMaxQvfNodes = 1000000;
+// Hand-made equations hold a few thousand nodes. A node read, laid out and
+// written again costs some 250-700 bytes (the converters' model on top of
+// the editor's tree), so this many keep any input under 300 MB in qvtool
+// and the window; a million took up to 700 MB.
+constexpr int64_t kDefaultMaxQvfNodes = 300000;
 
 // The file size limit in MiB (the setting "MaxQvfFileMB", kept within 1 and
 // kMaxQvfMegabytesCeiling), and in bytes.

@@ -100,12 +100,14 @@ TEST(AsciiMathReaderHeap, DeepTextsTakeTimeInProportionToTheirLength) {
   }
 }
 
-// A body with more rows or cells than a matrix holds, or more lines than the
-// equation has nodes, is refused while it is cut: a LaTeX matrix of 3.5
-// million rows was refused only after every row and cell had been cut and
-// kept (314 MB for 10 MB of text). Lines are refused here at a lower node
-// limit, so that the rows a full limit allows do not hide the rest.
-TEST(LatexReaderHeap, BodiesBeyondTheLimitsAreRefusedWhileCut) {
+// A body with more rows or cells than a matrix holds, or more lines or
+// tokens than the equation has nodes, is refused while it is cut: a LaTeX
+// matrix of 3.5 million rows was refused only after every row and cell had
+// been cut and kept (314 MB for 10 MB of text), 10 MB of "\frac{a}{b}"
+// after half a million fractions had been built (646 MB). Lines and tokens
+// are refused here at a lower node limit, so that what a full limit allows
+// does not hide the rest.
+TEST(LatexReaderHeap, TextsBeyondTheLimitsAreRefusedWhileCut) {
   struct Restore {
     ~Restore() { qv::set_max_qvf_nodes(qv::kDefaultMaxQvfNodes); }
   } restore;
@@ -122,6 +124,10 @@ TEST(LatexReaderHeap, BodiesBeyondTheLimitsAreRefusedWhileCut) {
       {"\\begin{array}{cc}", "a&b\\\\", "a\\end{array}", "CMlLatex::ReadArray" + lines, kLines},
       {"\\begin{array}{c}", "\\\\", "\\end{array}", "CMlLatex::ReadArray" + lines, kLines},
       {"\\begin{gathered}", "a\\\\", "\\end{gathered}", "CMlLatex::ReadArray" + lines, kLines},
+      // More tokens than nodes: ignored commands, and fractions whose
+      // elements were built until the letters passed the limit.
+      {"", "a\\\\", "", "CMlLatex::ReadExpression" + lines, kLines},
+      {"", "\\frac{a}{b}", "", "CMlLatex::ReadExpression" + lines, kLines},
   };
   for (const Case& c : cases) {
     qv::set_max_qvf_nodes(c.limit);

@@ -862,12 +862,22 @@ bool CMlLatex::TokenizeText(const std::string& text, std::vector<LatexToken>* to
   constexpr size_t kFirstRoom = 8;
   tokens->reserve(kFirstRoom);
   CMlError* error = CMlError::GetInstance();
+  // Nearly every token becomes an element of its own; a text cut into more
+  // tokens than the equation has nodes left is refused once cutting passes
+  // that count, before its tokens (a hundred bytes and more each) hold many
+  // times the text (a megabyte of "a\\" took more than 100 MB). The few
+  // kinds that make nothing (a font switch, an ignored command) are counted
+  // too: a million of them in one expression is no equation.
+  const int64_t most_tokens = std::max<int64_t>(MlElementsLeft(), 0);
   size_t pos = 0;
   std::string saved_place;
   while (pos < text.size()) {
     MlSkipBlanks(text, pos);
     size_t start = pos;
     if (start >= text.size()) break;
+    if (static_cast<int64_t>(tokens->size()) >= most_tokens &&
+        !MlElementsFit(static_cast<int64_t>(tokens->size()) + 1, kMlMemoryError, "CMlLatex::ReadExpression"))
+      return false;
     // The token is cut in its place in the list.
     LatexToken& token = tokens->emplace_back();
     // The place is only given back with its code.

@@ -108,10 +108,10 @@ TEST(MathMLHostile, BombsAndDepthEndInAClearError) {
 }
 
 TEST(MathMLHostile, LongTextIsReadWhole) {
-  // Text in one mtext is one character run, read in linear time (half a
-  // million characters: a run is a node a character in the model, which
-  // takes a million).
-  const std::string text(1 << 19, 'a');
+  // Text in one mtext is one character run, read in linear time (a quarter
+  // of a million characters: a run is a node a character in the model,
+  // which takes 300,000).
+  const std::string text(1 << 18, 'a');
   MathMLRead r = ReadMathMLText("<math><mtext>" + text + "b</mtext></math>");
   ASSERT_TRUE(r.ok) << r.place;
   EXPECT_EQ(r.tree.size(), text.size() + 14);  // Character "a...b" and a line end
