@@ -150,12 +150,16 @@ bool CQuillvaneDoc::LoadHiddenBlock(std::string_view block, const std::string& p
 
 namespace {
 
-using Extractor = bool (CImageDataEmbedder::*)(const std::string&, std::vector<uint8_t>&);
+using Extractor = bool (CImageDataEmbedder::*)(const std::string&, std::vector<uint8_t>&, bool*);
 
 int import_image(CQuillvaneDoc* doc, const std::string& path, Extractor extract) {
   CImageDataEmbedder embedder;
   std::vector<uint8_t> block;
-  if (!(embedder.*extract)(path, block)) return 0;
+  bool too_large = false;
+  if (!(embedder.*extract)(path, block, &too_large)) {
+    if (too_large) CQuillvaneDoc::NoteOpenTooLarge();
+    return 0;
+  }
   return doc->LoadHiddenBlock(as_text(block), path) ? 1 : 0;
 }
 
