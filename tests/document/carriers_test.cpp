@@ -155,7 +155,7 @@ TEST(Carriers, MarkersAcrossPortionBoundariesAreFound) {
       ASSERT_TRUE(InsertCarrier(c.kind, image, "QVF.abc.qvf", out));
       write_all(dir + "/f", out);
       std::vector<uint8_t> back;
-      ASSERT_TRUE((e.*c.read)(dir + "/f", back)) << int(c.kind) << " at " << start;
+      ASSERT_TRUE((e.*c.read)(dir + "/f", back, nullptr)) << int(c.kind) << " at " << start;
       EXPECT_EQ(as_string(back).substr(0, 11), "QVF.abc.qvf");
     }
   }
@@ -197,7 +197,7 @@ TEST(Carriers, ReadersTrustOnlyTheFirstMarkerAndLengthsInsideTheFile) {
   for (const Case& c : cases) {
     write_all(dir + "/f", c.bytes);
     std::vector<uint8_t> back = {1};
-    EXPECT_FALSE((e.*c.read)(dir + "/f", back)) << c.name;
+    EXPECT_FALSE((e.*c.read)(dir + "/f", back, nullptr)) << c.name;
     EXPECT_TRUE(back.empty()) << c.name;
   }
   std::vector<uint8_t> back;
