@@ -251,6 +251,43 @@ TEST_F(QvtoolMemory, PicturesThatClaimAGigabyteAreNotReadWhole) {
   }
 }
 
+// Failures say what went wrong, the code kept and the reason added: a text
+// nested past the limit says so in every command that reads it, and a path
+// that cannot be looked at gives the system's reason.
+TEST(QvtoolMessages, FailuresGiveTheReason) {
+  const std::string dir = out_folder("messages");
+  std::string nested = "\\C(x)";
+  for (int i = 0; i < 450; ++i) nested = "\\B{" + nested + "}";
+  const std::string deep = dir + "/deep.qvf", loop = dir + "/loop";
+  qvtest::write_all(deep, Document("", nested));
+  std::filesystem::remove(loop);
+  std::filesystem::remove(loop + "2");
+  std::filesystem::create_symlink(loop + "2", loop);
+  std::filesystem::create_symlink(loop, loop + "2");
+  const std::pair<std::string, const char*> cases[] = {
+      {"qvf " + deep + " OUT", "(error 2 at byte"},
+      {"qvf " + deep + " OUT", "nesting deeper than 400"},
+      {"render " + deep + " OUT", "nesting deeper than 400"},
+      {"convert --to mathml " + deep + " OUT", "Illegal Qvf format from CMlQvf::ReadContent (nesting deeper than 400)"},
+      {"open " + deep + " OUT", "This file has incorrect Quillvane Format.\n\nThe equation nests deeper than 400"},
+      {"open " + deep + " OUT", deep.c_str()},
+      {"open --filter 13 " + loop + " OUT", "Too many levels of symbolic links"},
+  };
+  std::vector<std::string> commands;
+  for (const auto& [command, said] : cases) {
+    std::string c = command;
+    c.replace(c.find("OUT"), 3, dir + "/out-" + std::to_string(commands.size()));
+    commands.push_back(c + " 2>" + dir + "/" + std::to_string(commands.size()) + ".err");
+  }
+  const std::vector<int> status = qvtest::RunQvtoolBatch(commands, "messages");
+  ASSERT_EQ(status.size(), commands.size());
+  for (size_t i = 0; i < commands.size(); ++i) {
+    EXPECT_EQ(status[i], 1) << commands[i];
+    const std::string said = qvtest::read_all(dir + "/" + std::to_string(i) + ".err");
+    EXPECT_NE(said.find(cases[i].second), std::string::npos) << commands[i] << ": " << said;
+  }
+}
+
 // Outputs are regular files or standard output, as inputs are: a pipe (its
 // reader held by the test, so that a tool that wrote it would not hang), a
 // folder, a link to a device and a socket named as the output end every
