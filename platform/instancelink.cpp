@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 
 #include <sys/epoll.h>
@@ -24,6 +25,9 @@ namespace {
 // The running program answers with the acknowledgement once it has them.
 constexpr char kGreeting[] = "QVLINK 1\n";
 constexpr char kAcknowledgement[] = "OK\n";
+// Said to a message the program does not take (another user's, or not the
+// program's form), so that the start does not try again.
+constexpr char kRefusal[] = "NO\n";
 constexpr size_t kMessageMax = 64 * 1024;
 constexpr size_t kPathsMax = 256;
 // Starts queue up to the system's limit rather than wait to be let in.
@@ -220,6 +224,7 @@ bool hand_to_running_program(const std::string& link, const std::vector<std::str
                       receive(fd, sizeof kAcknowledgement, answer) == Received::Whole && answer == kAcknowledgement;
       ::close(fd);
       if (ok) return true;
+      if (answer == kRefusal) return false;
       if (std::chrono::steady_clock::now() >= end) return false;
     }
     std::this_thread::sleep_for(kRetryPause);
@@ -327,6 +332,7 @@ void InstanceLinkServer::take_new_connections() {
     in.events = EPOLLIN;
     in.data.fd = c;
     if (!peer_runs_as(c, expected) || epoll_ctl(poll_fd_, EPOLL_CTL_ADD, c, &in) != 0) {
+      send(c, kRefusal, sizeof kRefusal - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
       ::close(c);
       continue;
     }
@@ -364,8 +370,11 @@ void InstanceLinkServer::take_paths(std::vector<std::string>& paths) {
   const auto now = std::chrono::steady_clock::now();
   for (Connection& c : open_) {
     const Received r = receive(c.fd, kMessageMax, c.message);
-    if (r == Received::Whole && parse_link_message(c.message, paths))
-      send(c.fd, kAcknowledgement, sizeof kAcknowledgement - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (r == Received::Whole) {
+      const bool taken = parse_link_message(c.message, paths);
+      const std::string_view answer = taken ? kAcknowledgement : kRefusal;
+      send(c.fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
     if (r != Received::More || now >= c.deadline) drop(c);
   }
   std::erase_if(open_, [](const Connection& c) { return c.fd < 0; });

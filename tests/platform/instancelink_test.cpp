@@ -240,7 +240,7 @@ TEST_F(InstanceLink, WhatIsNotTheProgramsMessageIsRefused) {
     });
     std::vector<std::string> taken;
     while (sent.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) server.take_paths(taken);
-    EXPECT_EQ(sent.get(), "") << c.name;
+    EXPECT_EQ(sent.get(), "NO\n") << c.name;
     EXPECT_TRUE(taken.empty()) << c.name;
   }
 }
