@@ -152,6 +152,7 @@ bool CQuillvaneDoc::OnNewDocument() {
 
 bool CQuillvaneDoc::LoadQvfStream(const char* bytes, size_t length) {
   if (!bytes) return false;
+  g_last_read_too_deep = false;
   bool out_of_memory = false;
   const bool ok = run_while_memory_lasts(
       [&] {
@@ -291,6 +292,8 @@ bool CQuillvaneDoc::OpenWithFormat(const std::string& path, int format) {
 bool CQuillvaneDoc::LastOpenReported() {
   return g_last_read_too_large || g_last_read_out_of_memory || g_last_open_not_regular || g_last_open_refused;
 }
+
+bool CQuillvaneDoc::LastReadTooDeep() { return g_last_read_too_deep; }
 
 void CQuillvaneDoc::NoteOpenTooLarge() { g_last_read_too_large = true; }
 

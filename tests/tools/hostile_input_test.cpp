@@ -268,6 +268,7 @@ TEST(QvtoolMessages, FailuresGiveTheReason) {
       {"qvf " + deep + " OUT", "(error 2 at byte"},
       {"qvf " + deep + " OUT", "nesting deeper than 400"},
       {"render " + deep + " OUT", "nesting deeper than 400"},
+      {"export --to png " + deep + " OUT", "nesting deeper than 400"},
       {"convert --to mathml " + deep + " OUT", "Illegal Qvf format from CMlQvf::ReadContent (nesting deeper than 400)"},
       {"open " + deep + " OUT", "This file has incorrect Quillvane Format.\n\nThe equation nests deeper than 400"},
       {"open " + deep + " OUT", deep.c_str()},
