@@ -32,8 +32,6 @@
 #include "platform/tips.h"
 #include "platform/uihelpers.h"
 
-#include <wx/evtloop.h>
-#include <wx/evtloopsrc.h>
 #include <wx/filedlg.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
@@ -225,43 +223,26 @@ bool CQuillvaneApp::OnInit() {
   return true;
 }
 
-namespace {
-// Wakes the program when a later start connects.
-class LaterStartHandler : public wxEventLoopSourceHandler {
- public:
-  void OnReadWaiting() override { theApp().TakeHandedFiles(); }
-  void OnWriteWaiting() override {}
-  void OnExceptionWaiting() override {}
-};
-LaterStartHandler g_later_starts;
-}  // namespace
-
 void CQuillvaneApp::ListenForLaterStarts() {
   auto server = std::make_unique<qv::InstanceLinkServer>();
   if (!server->listen(qv::instance_link_path())) return;
-  link_source_ = wxEventLoopBase::AddSourceForFD(server->fd(), &g_later_starts, wxEVENT_SOURCE_INPUT);
-  if (link_source_) link_ = std::move(server);
-}
-
-void CQuillvaneApp::StopListening() {
-  delete link_source_;
-  link_source_ = nullptr;
-  link_.reset();
-}
-
-void CQuillvaneApp::TakeHandedFiles() {
-  if (!link_) return;
-  std::vector<std::string> paths;
-  link_->take_paths(paths);
-  if (paths.empty()) return;
-  // Opened after the wake-up has ended: an open may ask questions.
-  CallAfter([this, paths] {
-    OpenDocumentFiles(paths);
-    if (main_frame) {
-      if (main_frame->IsIconized()) main_frame->Iconize(false);
-      main_frame->Raise();
-    }
+  // The link is served on its own thread, so that a later start gets its
+  // answer while the window is busy; the files wait for the window.
+  const bool serving = server->serve_in_background([this](std::vector<std::string> paths) {
+    CallAfter([this, paths = std::move(paths)] { OpenHandedFiles(paths); });
   });
+  if (serving) link_ = std::move(server);
+}
+
+void CQuillvaneApp::StopListening() { link_.reset(); }
+
+void CQuillvaneApp::OpenHandedFiles(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  OpenDocumentFiles(paths);
+  if (main_frame) {
+    if (main_frame->IsIconized()) main_frame->Iconize(false);
+    main_frame->Raise();
+  }
 }
 
 bool CQuillvaneApp::Start(const std::vector<std::string>& args) {

@@ -17,7 +17,6 @@
 
 class CMainFrame;
 class CMyDocument;
-class wxEventLoopSource;
 namespace qv {
 class InstanceLinkServer;
 }
@@ -69,9 +68,9 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   void AddRecentFile(const std::string& path);
   // Opens a page of the program's web host in the browser.
   void OpenProgramPage(const std::string& path);
-  // Opens the files later starts handed over, each as the command line's
+  // Opens the files a later start handed over, each as the command line's
   // is, and brings the main window to the front.
-  void TakeHandedFiles();
+  void OpenHandedFiles(const std::vector<std::string>& paths);
   // Listens for later starts (the program's start; tests that start the
   // program in their own process call it after Start); Shutdown stops.
   void ListenForLaterStarts();
@@ -96,7 +95,6 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   bool started_ok_ = false;
   bool suspend_check_due_ = false;
   std::unique_ptr<qv::InstanceLinkServer> link_;
-  wxEventLoopSource* link_source_ = nullptr;
 };
 
 // The main window, the active document and its view; null when there is

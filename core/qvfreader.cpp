@@ -968,6 +968,7 @@ bool ceqn_import_mgr::renew_for_recall(std::string_view context) {
   creator_is_mac = 0;
   error_code = 0;
   error_offset = 0;
+  error_too_deep = false;
   nodes_read = 0;
   stream = nullptr;
   // The stream of the next read may stand where the last one stood.
@@ -1450,6 +1451,7 @@ ceq* ceqn_import_mgr::read_box_child(int32_t id, int32_t level) {
 }
 
 ceq* ceqn_import_mgr::read_node(int32_t level) {
+  if (depth_ >= kQvfMaxDepth) error_too_deep = true;
   DepthGuard guard(depth_);
   // Refused before the node is made: a hostile text of millions of items
   // would otherwise take hundreds of bytes of memory for each of its bytes.
@@ -2085,6 +2087,7 @@ ceq* ceqn_import_mgr::read_content(int32_t level) {
   // the limit's levels cannot pass it, and needs no walk.
   if (root && ceq_nodes_made() - made_before > kQvfMaxDepth && nesting_depth(root) > kQvfMaxDepth) {
     delete_node_tree(root);
+    error_too_deep = true;
     fail(kQvErrParse);
   }
   return root;
@@ -2150,6 +2153,7 @@ bool ceqn_import_mgr::read_renewed(mybufferinputstream* in, std::string_view con
 ceq* ceqn_import_mgr::read_from(myinputstream* in, int32_t level, bool again) {
   error_code = 0;
   error_offset = 0;
+  error_too_deep = false;
   if (!in) return nullptr;
   stream = in;
   depth_ = 0;

@@ -280,6 +280,9 @@ class ceqn_import_mgr {
   // Why the last read failed: the thrown code and the byte offset.
   unsigned error_code = 0;
   size_t error_offset = 0;
+  // Set with the parse code when the text nests deeper than the program's
+  // limit, so that a report can say so.
+  bool error_too_deep = false;
   // The nodes the last read counted against the limit.
   int64_t nodes_read = 0;
 

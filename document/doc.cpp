@@ -15,6 +15,7 @@
 #include "platform/codepage.h"
 #include "platform/host.h"
 #include "platform/numfmt.h"
+#include "platform/limits.h"
 #include "platform/qvflimits.h"
 #include "platform/runmode.h"
 #include "platform/safefile.h"
@@ -35,6 +36,9 @@ const char* const kTooLarge = "This equation is too large to open: the program r
 // Set when the last native read was refused for its size, so that the open
 // reports that instead of a bad format.
 bool g_last_read_too_large = false;
+// Set when the last native read was refused for its nesting, so that the
+// bad format's report says so.
+bool g_last_read_too_deep = false;
 
 // Set when memory ran out while the last open read or set up an equation,
 // so that the open reports that instead of a bad format.
@@ -69,6 +73,19 @@ bool refuse_unless_regular(const std::string& path) {
   if (check_regular_file(path) != FileRead::NotRegular) return false;
   g_last_open_not_regular = true;
   host().message_box(format("%s\n\n%s", utf8_to_narrow(path).c_str(), kNotRegularFileText), "", MB_OK | MB_ICONWARNING);
+  return true;
+}
+
+// File Open's check: the same, and a path that cannot even be looked at
+// (missing, a loop of links, a folder that may not be entered) ends the
+// open with the system's reason rather than as an unknown format.
+bool refuse_unless_readable(const std::string& path) {
+  const FileRead r = check_regular_file(path);
+  if (r == FileRead::Ok) return false;
+  const int err = errno;
+  g_last_open_not_regular = true;
+  host().message_box(format("%s\n\n%s", utf8_to_narrow(path).c_str(), file_read_failure_text(r, err).c_str()), "",
+                     MB_OK | MB_ICONWARNING);
   return true;
 }
 
@@ -135,6 +152,7 @@ bool CQuillvaneDoc::OnNewDocument() {
 
 bool CQuillvaneDoc::LoadQvfStream(const char* bytes, size_t length) {
   if (!bytes) return false;
+  g_last_read_too_deep = false;
   bool out_of_memory = false;
   const bool ok = run_while_memory_lasts(
       [&] {
@@ -143,6 +161,7 @@ bool CQuillvaneDoc::LoadQvfStream(const char* bytes, size_t length) {
         ceq* tree = reader.read_document(&stream, 0);
         if (!tree) {
           if (reader.error_code == kQvErrTooLarge) g_last_read_too_large = true;
+          if (reader.error_too_deep) g_last_read_too_deep = true;
           if (reader.error_code == kQvErrAlloc) g_last_read_out_of_memory = true;
           return false;
         }
@@ -203,6 +222,7 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
   autosave.Start(this);
   app_settings().missing_fonts.clear();
   g_last_read_too_large = false;
+  g_last_read_too_deep = false;
   g_last_read_out_of_memory = false;
   g_last_open_not_regular = false;
   g_last_open_refused = false;
@@ -236,7 +256,9 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
   } else if (!has_reader) {
     host().message_box(kNoFormat, "", MB_OK | MB_ICONWARNING);
   } else if (!bytes.empty()) {
-    host().message_box(kBadFormat, "", MB_OK | MB_ICONWARNING);
+    std::string text = format("%s\n\n%s", utf8_to_narrow(path).c_str(), kBadFormat);
+    if (g_last_read_too_deep) text += format("\n\nThe equation nests deeper than %d levels.", qv::kMaxNestingDepth);
+    host().message_box(text, "", MB_OK | MB_ICONWARNING);
   } else {
     // An empty file: an empty equation under its name, no message.
     ClearModified();
@@ -253,10 +275,11 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
 bool CQuillvaneDoc::OpenWithFormat(const std::string& path, int format) {
   app_settings().missing_fonts.clear();
   g_last_read_too_large = false;
+  g_last_read_too_deep = false;
   g_last_read_out_of_memory = false;
   g_last_open_not_regular = false;
   g_last_open_refused = false;
-  if (refuse_unless_regular(path)) return false;
+  if (refuse_unless_readable(path)) return false;
   if (!can_open_format(format) || !ReadWithFormat(path, format, true)) {
     if (g_last_read_too_large) report_too_large(path);
     else if (g_last_read_out_of_memory) report_out_of_memory(path);
@@ -269,6 +292,8 @@ bool CQuillvaneDoc::OpenWithFormat(const std::string& path, int format) {
 bool CQuillvaneDoc::LastOpenReported() {
   return g_last_read_too_large || g_last_read_out_of_memory || g_last_open_not_regular || g_last_open_refused;
 }
+
+bool CQuillvaneDoc::LastReadTooDeep() { return g_last_read_too_deep; }
 
 void CQuillvaneDoc::NoteOpenTooLarge() { g_last_read_too_large = true; }
 

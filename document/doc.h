@@ -72,6 +72,9 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // Whether the last open was refused for a reason it reported itself (the
   // equation too large, memory, no regular file, a reader's refusal).
   static bool LastOpenReported();
+  // Whether the last QVF text read was refused for nesting deeper than the
+  // program takes.
+  static bool LastReadTooDeep();
   // Marks the open in progress as refused for its size (a hidden block
   // that unpacks to more than a read takes).
   static void NoteOpenTooLarge();

@@ -150,12 +150,16 @@ bool CQuillvaneDoc::LoadHiddenBlock(std::string_view block, const std::string& p
 
 namespace {
 
-using Extractor = bool (CImageDataEmbedder::*)(const std::string&, std::vector<uint8_t>&);
+using Extractor = bool (CImageDataEmbedder::*)(const std::string&, std::vector<uint8_t>&, bool*);
 
 int import_image(CQuillvaneDoc* doc, const std::string& path, Extractor extract) {
   CImageDataEmbedder embedder;
   std::vector<uint8_t> block;
-  if (!(embedder.*extract)(path, block)) return 0;
+  bool too_large = false;
+  if (!(embedder.*extract)(path, block, &too_large)) {
+    if (too_large) CQuillvaneDoc::NoteOpenTooLarge();
+    return 0;
+  }
   return doc->LoadHiddenBlock(as_text(block), path) ? 1 : 0;
 }
 
@@ -384,11 +388,19 @@ bool CQuillvaneDoc::ExportPdf(const std::string& path) {
 bool CQuillvaneDoc::WritePdfExport(const std::string& path) {
   std::string why;
   if (!ExportPdfFile(this, path, &why)) {
-    host().message_box(why.rfind("Error No.", 0) == 0
-                           ? format("%s : Error No.= %s \n\n (%s) \n", "Saving PDF file failed",
-                                    PdfFailureNumber().c_str(), PdfFailureText().c_str())
-                           : "Saving PDF file failed because Postscript or EPS of this equation could not be generated.",
-                       "", MB_OK | MB_ICONERROR);
+    // The code and its text as ever, then the reason in words (the
+    // system's for a file that could not be written) under the path, as
+    // every other export reports.
+    std::string text;
+    if (PdfErrorCode() == kPdfBadEps) {
+      text = "Saving PDF file failed because Postscript or EPS of this equation could not be generated.";
+    } else {
+      text = format("%s : Error No.= %s \n\n (%s) \n", "Saving PDF file failed", PdfFailureNumber().c_str(),
+                    PdfFailureText().c_str());
+      const std::string reason = PdfErrorCode() == kPdfSystemError ? why : PdfFailureReason();
+      if (!reason.empty()) text += "\n" + reason;
+    }
+    ReportExportFailure(path, text);
     return false;
   }
   return true;

@@ -5,6 +5,7 @@
 #include "platform/impexp.h"
 #include "platform/imagecanvas.h"
 #include "platform/pngwrite.h"
+#include "platform/qvflimits.h"
 #include "platform/safefile.h"
 
 #include <zlib.h>
@@ -19,6 +20,9 @@ constexpr std::string_view kBmpMarker = "QuillvanQVF ";
 constexpr std::string_view kGifMarker = "QuillvanQVF";
 constexpr std::string_view kKeyword = "Quillvane";  // JPEG and PNG
 constexpr uint8_t kGifIntro[] = {0x00, 0x21, 0xFF, 0x0B};
+constexpr std::string_view kCloseTag = ".qvf";
+// The portions a hidden block is read in.
+constexpr size_t kBlockPortion = 65536;
 
 std::string_view marker_of(ImageCarrier kind) {
   switch (kind) {
@@ -61,11 +65,12 @@ off_t find_marker(std::FILE* f, off_t length, std::string_view marker) {
   return -1;
 }
 
-bool open_and_extract(ImageCarrier kind, const std::string& path, std::vector<uint8_t>& out) {
+bool open_and_extract(ImageCarrier kind, const std::string& path, std::vector<uint8_t>& out, bool* too_large) {
   out.clear();
+  if (too_large) *too_large = false;
   std::FILE* f = qv::fopen_regular_file(path);
   if (!f) return false;
-  const bool ok = ExtractCarrier(kind, f, out);
+  const bool ok = ExtractCarrier(kind, f, out, too_large);
   std::fclose(f);
   return ok;
 }
@@ -196,8 +201,9 @@ bool InsertCarrier(ImageCarrier kind, const std::vector<uint8_t>& image, std::st
   return true;
 }
 
-bool ExtractCarrier(ImageCarrier kind, std::FILE* f, std::vector<uint8_t>& out) {
+bool ExtractCarrier(ImageCarrier kind, std::FILE* f, std::vector<uint8_t>& out, bool* too_large) {
   out.clear();
+  if (too_large) *too_large = false;
   const std::string_view marker = marker_of(kind);
   const off_t length = file_length(f);
   if (length < 0) return false;
@@ -240,8 +246,50 @@ bool ExtractCarrier(ImageCarrier kind, std::FILE* f, std::vector<uint8_t>& out) 
     }
   }
   if (data > length || n > static_cast<uint64_t>(length - data)) return false;
-  std::vector<uint8_t> bytes(static_cast<size_t>(n));
-  if (n && !read_at(f, data, bytes.data(), bytes.size())) return false;
+  // A block is read no larger than the text the program reads at all, and
+  // in portions, so that a length that claims a gigabyte (or a sparse file
+  // of that size) costs nothing before it is refused. The carriers whose
+  // block runs to the end of the file (BMP, GIF) end it at the closing tag
+  // or at a zero byte, which no block holds, where the file goes on beyond
+  // the limit.
+  const uint64_t limit = qv::max_qvf_bytes();
+  const bool open_ended = kind == ImageCarrier::kBmp || kind == ImageCarrier::kGif;
+  if (n > limit && !open_ended) {
+    if (too_large) *too_large = true;
+    return false;
+  }
+  const bool cut = n > limit;
+  const uint64_t want = std::min<uint64_t>(n, limit);
+  if (fseeko(f, data, SEEK_SET) != 0) return false;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(static_cast<size_t>(std::min<uint64_t>(want, kBlockPortion)));
+  std::vector<uint8_t> buf(kBlockPortion);
+  bool ended = false;
+  while (!ended && bytes.size() < want) {
+    const size_t ask = static_cast<size_t>(std::min<uint64_t>(want - bytes.size(), kBlockPortion));
+    if (std::fread(buf.data(), 1, ask, f) != ask) return false;
+    const size_t before = bytes.size();
+    bytes.insert(bytes.end(), buf.begin(), buf.begin() + static_cast<ptrdiff_t>(ask));
+    if (cut) {
+      // The closing tag may straddle two portions: it is looked for from
+      // a few bytes before this portion.
+      const size_t from = before >= kCloseTag.size() - 1 ? before - (kCloseTag.size() - 1) : 0;
+      const auto start = bytes.begin() + static_cast<ptrdiff_t>(from);
+      const auto zero = std::find(bytes.begin() + static_cast<ptrdiff_t>(before), bytes.end(), uint8_t(0));
+      auto tag = std::search(start, bytes.end(), kCloseTag.begin(), kCloseTag.end());
+      if (tag != bytes.end() && tag + static_cast<ptrdiff_t>(kCloseTag.size()) <= zero) {
+        bytes.erase(tag + static_cast<ptrdiff_t>(kCloseTag.size()), bytes.end());
+        ended = true;
+      } else if (zero != bytes.end()) {
+        bytes.erase(zero + 1, bytes.end());
+        ended = true;
+      }
+    }
+  }
+  if (cut && !ended) {
+    if (too_large) *too_large = true;
+    return false;
+  }
   out = std::move(bytes);
   return true;
 }
@@ -259,17 +307,17 @@ bool CImageDataEmbedder::EmbedDataInPng(const std::string& s, const std::string&
   return embed_file(ImageCarrier::kPng, s, d, b);
 }
 
-bool CImageDataEmbedder::ExtractDataFromBmp(const std::string& p, std::vector<uint8_t>& o) {
-  return open_and_extract(ImageCarrier::kBmp, p, o);
+bool CImageDataEmbedder::ExtractDataFromBmp(const std::string& p, std::vector<uint8_t>& o, bool* t) {
+  return open_and_extract(ImageCarrier::kBmp, p, o, t);
 }
-bool CImageDataEmbedder::ExtractDataFromGif(const std::string& p, std::vector<uint8_t>& o) {
-  return open_and_extract(ImageCarrier::kGif, p, o);
+bool CImageDataEmbedder::ExtractDataFromGif(const std::string& p, std::vector<uint8_t>& o, bool* t) {
+  return open_and_extract(ImageCarrier::kGif, p, o, t);
 }
-bool CImageDataEmbedder::ExtractDataFromJpeg(const std::string& p, std::vector<uint8_t>& o) {
-  return open_and_extract(ImageCarrier::kJpeg, p, o);
+bool CImageDataEmbedder::ExtractDataFromJpeg(const std::string& p, std::vector<uint8_t>& o, bool* t) {
+  return open_and_extract(ImageCarrier::kJpeg, p, o, t);
 }
-bool CImageDataEmbedder::ExtractDataFromPng(const std::string& p, std::vector<uint8_t>& o) {
-  return open_and_extract(ImageCarrier::kPng, p, o);
+bool CImageDataEmbedder::ExtractDataFromPng(const std::string& p, std::vector<uint8_t>& o, bool* t) {
+  return open_and_extract(ImageCarrier::kPng, p, o, t);
 }
 
 bool CImageDataEmbedder::SaveBmpWithData(const std::string& dst, const qv::ImageCanvas& bitmap,

@@ -19,7 +19,11 @@
 // The readers search the first occurrence of the marker in portions of
 // 8,192 bytes that overlap by the marker's length less one, check the bytes
 // before it (no later occurrence is looked for), and check every length
-// against the file before they allocate.
+// against the file before they read. A block is read in portions and never
+// beyond what the program reads of a QVF file (qv::max_qvf_bytes(), 64 MiB
+// by default): a PNG or JPEG length above it is refused unread, and a BMP or
+// GIF whose file goes on beyond it gives its block up to the closing tag
+// ".qvf" or the first zero byte, or is refused when neither comes first.
 //
 // Writes go through a temporary file renamed over the destination, so a
 // failed write leaves an existing file as it was.
@@ -48,8 +52,9 @@ size_t CarrierTail(ImageCarrier kind);
 bool InsertCarrier(ImageCarrier kind, const std::vector<uint8_t>& image, std::string_view block,
                    std::vector<uint8_t>& out);
 // The block of an open file (from its start); false, with `out` empty, when
-// there is none or it does not fit the file.
-bool ExtractCarrier(ImageCarrier kind, std::FILE* file, std::vector<uint8_t>& out);
+// there is none or it does not fit the file, and with `too_large` set when
+// it is larger than the program reads.
+bool ExtractCarrier(ImageCarrier kind, std::FILE* file, std::vector<uint8_t>& out, bool* too_large = nullptr);
 
 // The largest block a JPEG comment segment holds.
 constexpr size_t kJpegMaxBlock = 0xFFFF - 12;
@@ -64,11 +69,12 @@ class CImageDataEmbedder {
 
   // What each carrier returns: BMP everything after the marker; GIF the
   // block and the zero that ends the extension; JPEG the block and its
-  // zero; PNG exactly the block.
-  bool ExtractDataFromBmp(const std::string& path, std::vector<uint8_t>& out);
-  bool ExtractDataFromGif(const std::string& path, std::vector<uint8_t>& out);
-  bool ExtractDataFromJpeg(const std::string& path, std::vector<uint8_t>& out);
-  bool ExtractDataFromPng(const std::string& path, std::vector<uint8_t>& out);
+  // zero; PNG exactly the block. `too_large` (when given) tells a block
+  // refused for its size from a file that holds none.
+  bool ExtractDataFromBmp(const std::string& path, std::vector<uint8_t>& out, bool* too_large = nullptr);
+  bool ExtractDataFromGif(const std::string& path, std::vector<uint8_t>& out, bool* too_large = nullptr);
+  bool ExtractDataFromJpeg(const std::string& path, std::vector<uint8_t>& out, bool* too_large = nullptr);
+  bool ExtractDataFromPng(const std::string& path, std::vector<uint8_t>& out, bool* too_large = nullptr);
 
   // A rendered picture written as an image file that holds the block: BMP,
   // GIF (256 colours), JPEG at quality 100, PNG with white made transparent

@@ -44,6 +44,10 @@ PdfLibraryFault PdfLibraryError();
 // and for the library's errors its number and name ("Error from Haru PDF
 // library: invalid object (0x1033, detail 0).").
 std::string PdfFailureText();
+// What the user can do something about, where the number says little: for
+// a page larger than the library takes, "The picture would be too large."
+// (as the pictures say); else empty.
+std::string PdfFailureReason();
 // The number a failure message shows: the library's own number for its
 // errors, else the code.
 std::string PdfFailureNumber();

@@ -256,6 +256,13 @@ std::string PdfFailureText() {
                     g_library.detail);
 }
 
+std::string PdfFailureReason() {
+  // The library's number for a page beyond its 14,400 points a side.
+  constexpr unsigned long kPageInvalidSize = 0x1054;
+  if (g_pdf_error == kPdfLibraryError && g_library.number == kPageInvalidSize) return "The picture would be too large.";
+  return std::string();
+}
+
 std::string PdfFailureNumber() {
   return PdfFailureText() == PdfErrorMessage(g_pdf_error) ? qv::format("%d", g_pdf_error)
                                                           : qv::format("0x%04lX", g_library.number);
@@ -1180,7 +1187,7 @@ bool ExportPdfFile(ceqn* doc, const std::string& path, std::string* why) {
   if (!qv::write_file_replacing(path, pdf, error)) {
     g_pdf_error = kPdfSystemError;
     g_library = {};
-    if (why) *why = qv::format("Error No.= %d\n%s", kPdfSystemError, PdfErrorMessage(kPdfSystemError));
+    if (why) *why = error;
     return false;
   }
   return true;

@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
+#include <thread>
 
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -22,15 +25,24 @@ namespace {
 // The running program answers with the acknowledgement once it has them.
 constexpr char kGreeting[] = "QVLINK 1\n";
 constexpr char kAcknowledgement[] = "OK\n";
+// Said to a message the program does not take (another user's, or not the
+// program's form), so that the start does not try again.
+constexpr char kRefusal[] = "NO\n";
 constexpr size_t kMessageMax = 64 * 1024;
 constexpr size_t kPathsMax = 256;
-constexpr int kBacklog = 8;
-// New connections taken at one wake-up; more wait for the next, so that a
-// crowd of them leaves the window its other events in between.
-constexpr int kAcceptsPerWake = 4;
-// Connections read at the same time; one beyond them is closed at once (a
-// later start then runs as a program of its own).
+// Starts queue up to the system's limit rather than wait to be let in.
+constexpr int kBacklog = SOMAXCONN;
+// New connections taken at one wake-up; more wait for the next.
+constexpr int kAcceptsPerWake = 64;
+// Connections kept waiting for the rest of their messages. A new one is
+// always taken and read at once (a later start has sent its whole message
+// by then, so it is answered in the same pass); beyond this many, the
+// connections waiting longest are dropped, so that a crowd of clients that
+// hold or trickle never keeps a later start out.
 constexpr size_t kOpenMax = 16;
+// A later start tries again when the program closed its connection without
+// an answer (a crowd pushed it out), until its patience is spent.
+constexpr std::chrono::milliseconds kRetryPause{50};
 constexpr mode_t kSocketMode = 0600;
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kOthersBits = 077;
@@ -82,16 +94,16 @@ bool address_of(const std::string& path, sockaddr_un& a) {
 
 // A later start's waits: for the connection (a program that takes none
 // fills its queue), for sending and for the answer.
-void set_patience(int fd) {
+void set_patience(int fd, std::chrono::milliseconds patience) {
   timeval tv {};
-  tv.tv_sec = static_cast<time_t>(kLinkPatience.count() / 1000);
-  tv.tv_usec = static_cast<suseconds_t>((kLinkPatience.count() % 1000) * 1000);
+  tv.tv_sec = static_cast<time_t>(patience.count() / 1000);
+  tv.tv_usec = static_cast<suseconds_t>((patience.count() % 1000) * 1000);
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
 
 // A socket connected to `path`, or -1 with errno telling why.
-int connect_to(const std::string& path) {
+int connect_to(const std::string& path, std::chrono::milliseconds patience = kLinkPatience) {
   sockaddr_un a;
   if (!address_of(path, a)) {
     errno = ENAMETOOLONG;
@@ -99,7 +111,7 @@ int connect_to(const std::string& path) {
   }
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  set_patience(fd);
+  set_patience(fd, std::max(patience, std::chrono::milliseconds(1)));
   int r;
   do r = connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a);
   while (r != 0 && errno == EINTR);
@@ -191,16 +203,74 @@ bool hand_to_running_program(const std::string& link, const std::vector<std::str
     message += '\0';
   }
   if (message.size() > kMessageMax) return false;
-  const int fd = connect_to(link);
-  if (fd < 0) return false;
-  std::string answer;
-  const bool ok = peer_runs_as(fd, geteuid()) && send_all(fd, message) && shutdown(fd, SHUT_WR) == 0 &&
-                  receive(fd, sizeof kAcknowledgement, answer) == Received::Whole && answer == kAcknowledgement;
-  ::close(fd);
-  return ok;
+  // While a program listens, the start keeps trying within its patience: a
+  // connection closed without an answer (pushed out by a crowd of other
+  // clients) is made again. No program listening ends it at once.
+  const auto end = std::chrono::steady_clock::now() + kLinkPatience;
+  for (;;) {
+    const int fd = connect_to(
+        link, std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()));
+    if (fd < 0) {
+      if (errno == ECONNREFUSED || errno == ENOENT || errno == ENAMETOOLONG || errno == ENOTSOCK ||
+          errno == EACCES || std::chrono::steady_clock::now() >= end)
+        return false;
+    } else {
+      if (!peer_runs_as(fd, geteuid())) {
+        ::close(fd);
+        return false;
+      }
+      std::string answer;
+      const bool ok = send_all(fd, message) && shutdown(fd, SHUT_WR) == 0 &&
+                      receive(fd, sizeof kAcknowledgement, answer) == Received::Whole && answer == kAcknowledgement;
+      ::close(fd);
+      if (ok) return true;
+      if (answer == kRefusal) return false;
+      if (std::chrono::steady_clock::now() >= end) return false;
+    }
+    std::this_thread::sleep_for(kRetryPause);
+  }
 }
 
 InstanceLinkServer::~InstanceLinkServer() { close(); }
+
+bool InstanceLinkServer::serve_in_background(std::function<void(std::vector<std::string>)> deliver) {
+  if (fd_ < 0 || serving_.joinable()) return false;
+  stop_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  epoll_event in {};
+  in.events = EPOLLIN;
+  in.data.fd = stop_fd_;
+  if (stop_fd_ < 0 || epoll_ctl(poll_fd_, EPOLL_CTL_ADD, stop_fd_, &in) != 0) {
+    if (stop_fd_ >= 0) ::close(stop_fd_);
+    stop_fd_ = -1;
+    return false;
+  }
+  serving_ = std::thread([this, deliver = std::move(deliver)] {
+    for (;;) {
+      epoll_event events[8];
+      const int n = epoll_wait(poll_fd_, events, 8, -1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return;
+      for (int i = 0; i < n; ++i)
+        if (events[i].data.fd == stop_fd_) return;
+      std::vector<std::string> paths;
+      take_paths(paths);
+      if (!paths.empty()) deliver(std::move(paths));
+    }
+  });
+  return true;
+}
+
+void InstanceLinkServer::stop_serving() {
+  if (!serving_.joinable()) return;
+  const uint64_t one = 1;
+  if (write(stop_fd_, &one, sizeof one) != sizeof one) {
+    // An eventfd takes a write until its count is near 2^64: not reached.
+  }
+  serving_.join();
+  epoll_ctl(poll_fd_, EPOLL_CTL_DEL, stop_fd_, nullptr);
+  ::close(stop_fd_);
+  stop_fd_ = -1;
+}
 
 bool InstanceLinkServer::listen(const std::string& link) {
   close();
@@ -261,7 +331,8 @@ void InstanceLinkServer::take_new_connections() {
     epoll_event in {};
     in.events = EPOLLIN;
     in.data.fd = c;
-    if (!peer_runs_as(c, expected) || open_.size() >= kOpenMax || epoll_ctl(poll_fd_, EPOLL_CTL_ADD, c, &in) != 0) {
+    if (!peer_runs_as(c, expected) || epoll_ctl(poll_fd_, EPOLL_CTL_ADD, c, &in) != 0) {
+      send(c, kRefusal, sizeof kRefusal - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
       ::close(c);
       continue;
     }
@@ -299,15 +370,26 @@ void InstanceLinkServer::take_paths(std::vector<std::string>& paths) {
   const auto now = std::chrono::steady_clock::now();
   for (Connection& c : open_) {
     const Received r = receive(c.fd, kMessageMax, c.message);
-    if (r == Received::Whole && parse_link_message(c.message, paths))
-      send(c.fd, kAcknowledgement, sizeof kAcknowledgement - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (r == Received::Whole) {
+      const bool taken = parse_link_message(c.message, paths);
+      const std::string_view answer = taken ? kAcknowledgement : kRefusal;
+      send(c.fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
     if (r != Received::More || now >= c.deadline) drop(c);
   }
   std::erase_if(open_, [](const Connection& c) { return c.fd < 0; });
+  // Over the limit, the connections that have waited longest go (they come
+  // first: each is added with the same patience from its own start).
+  if (open_.size() > kOpenMax) {
+    const auto excess = static_cast<ptrdiff_t>(open_.size() - kOpenMax);
+    for (auto it = open_.begin(); it != open_.begin() + excess; ++it) drop(*it);
+    open_.erase(open_.begin(), open_.begin() + excess);
+  }
   arm_timer();
 }
 
 void InstanceLinkServer::close() {
+  stop_serving();
   for (Connection& c : open_) ::close(c.fd);
   open_.clear();
   for (int* fd : {&poll_fd_, &timer_fd_})

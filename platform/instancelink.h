@@ -15,10 +15,20 @@
 //
 // The running program reads later starts without ever waiting for one: its
 // window keeps answering beside a client that sends slowly or never ends.
+// It serves the link on a thread of its own, so that a later start is
+// answered also while the window is busy (reading or laying out a large
+// equation): the paths wait for the window, the start does not. A crowd of
+// local clients that connect and hold or trickle cannot keep a start out:
+// every new connection is read at once, and the ones waiting longest make
+// room; a start whose connection was closed unanswered tries again within
+// its patience, and runs as a program of its own only when none listens
+// or none answers in that time.
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/types.h>
@@ -26,8 +36,10 @@
 namespace qv {
 
 // How long either side of the link waits for the other: a later start for
-// the running program's answer, the running program for a whole message.
-constexpr std::chrono::milliseconds kLinkPatience{3000};
+// the running program's answer (over as many connections as it takes), the
+// running program for a whole message. The answer comes from the serving
+// thread in milliseconds; the rest is room for a loaded machine.
+constexpr std::chrono::milliseconds kLinkPatience{10000};
 
 // The socket's path for this user and display, or empty when there is no
 // usable folder for it. May make the temporary folder's "quillvane-UID".
@@ -60,12 +72,20 @@ class InstanceLinkServer {
   // connection's time is up; take_paths then has something to do.
   int fd() const { return poll_fd_; }
   // Appends the paths of the messages that have arrived whole, and answers
-  // their senders. Never waits: it takes a few new connections (more wait
-  // for the next call), reads what each open connection has sent so far,
-  // and drops a connection whose whole message has not come within the
-  // patience, one of another user, one beyond the open ones allowed, and a
-  // message that is not the program's.
+  // their senders. Never waits: it takes the new connections (up to a
+  // number; more wait for the next call), reads what each open connection
+  // has sent so far, and drops a connection whose whole message has not
+  // come within the patience, one of another user, a message that is not
+  // the program's, and, beyond the open ones allowed, those that have
+  // waited longest.
   void take_paths(std::vector<std::string>& paths);
+  // From now on serves the link on a thread of its own: `deliver` gets the
+  // paths of each message that arrived whole, on that thread, right after
+  // its sender was answered. False when not listening or already serving.
+  // take_paths is then the thread's alone.
+  bool serve_in_background(std::function<void(std::vector<std::string>)> deliver);
+  // Ends the serving thread (close does too).
+  void stop_serving();
   // Closes the socket and the open connections and removes the socket's
   // file.
   void close();
@@ -90,6 +110,8 @@ class InstanceLinkServer {
   int fd_ = -1;
   int poll_fd_ = -1;
   int timer_fd_ = -1;
+  int stop_fd_ = -1;
+  std::thread serving_;
   std::vector<Connection> open_;
   std::string path_;
   ino_t inode_ = 0;

@@ -252,7 +252,7 @@ bool write_file_replacing(const std::string& path, const std::function<bool(File
   struct stat st;
   const bool exists = ::stat(target.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) {
-    error = "not a regular file";
+    error = "Not a regular file: folders, devices, pipes and sockets are not written.";
     return false;
   }
   const std::string folder = folder_of(target);

@@ -499,6 +499,7 @@ void CMlQvfReader::ReleasePreference() {
 std::string CMlQvfReader::Place(const char* operation) const { return std::string(rules_.class_name) + "::" + operation; }
 
 bool CMlQvfReader::Fail(int code, const char* operation) {
+  if (too_deep_) return false;
   SetError(code, Place(operation));
   return false;
 }
@@ -899,6 +900,7 @@ void CMlQvfReader::StartReading(bool with_preference) {
   if (rules_.sets_current_preference) CurrentPreference = preference_;
   ClearMatrixLines();
   depth_ = 0;
+  too_deep_ = false;
   g_items_read = 0;
   bad_number_ = false;
 }
@@ -1311,7 +1313,11 @@ class JoinedTokens {
 bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content) {
   // The root's content counts 0, a box in it 1, and so on: a content at
   // depth n belongs to a node at depth n of the tree.
-  if (depth_ > kMaxDepth) return Fail(kMlIllegalQvf, "ReadContent");
+  if (depth_ > kMaxDepth) {
+    SetError(kMlIllegalQvf, Place("ReadContent") + " (nesting deeper than " + std::to_string(kMaxDepth) + ")");
+    too_deep_ = true;
+    return false;
+  }
   struct DepthGuard {
     int& d;
     explicit DepthGuard(int& x) : d(x) { ++d; }

@@ -292,6 +292,9 @@ class CMlQvfReader {
   short platform_ = 0;
   short product_version_ = 0;
   int depth_ = 0;
+  // Set once the text was refused for its nesting: that report stands, not
+  // the failures of the reads it ends on the way out.
+  bool too_deep_ = false;
   // A number in the content read as infinite or not a number: the model's
   // reader refuses such a file, so the conversion fails as well.
   bool bad_number_ = false;

@@ -322,6 +322,17 @@ TEST_F(HandedPaths, AFileNameOfAnyBytesOpensOrGetsOneClearMessage) {
   EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), documents);
 }
 
+// A later start is answered while the window is busy: here the window's
+// own thread hands the file over and takes no event until the answer has
+// come; the file opens once the window is free again.
+TEST_F(HandedPaths, ALaterStartIsAnsweredWhileTheWindowIsBusy) {
+  const std::string path = dir() + "/busy.qvf";
+  write_equation(path);
+  EXPECT_TRUE(qv::hand_to_running_program(qv::instance_link_path(), {path}));
+  EXPECT_FALSE(is_open(path));
+  ASSERT_TRUE(pump_until([&] { return is_open(path); }));
+}
+
 TEST_F(HandedPaths, ManyPathsThatDoNotOpenGiveOneMessageAndNoEmptyTab) {
   // As many paths as a message holds: one that opens, last, one that is not
   // an equation, and the rest not there.

@@ -7,6 +7,7 @@
 #include "platform/imagecanvas.h"
 #include "platform/pngwrite.h"
 #include "platform/profile.h"
+#include "platform/qvflimits.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -143,7 +144,7 @@ TEST(Carriers, MarkersAcrossPortionBoundariesAreFound) {
     struct Case {
       ImageCarrier kind;
       size_t before;
-      bool (CImageDataEmbedder::*read)(const std::string&, std::vector<uint8_t>&);
+      bool (CImageDataEmbedder::*read)(const std::string&, std::vector<uint8_t>&, bool*);
       size_t tail;
     } cases[] = {{ImageCarrier::kBmp, 0, &CImageDataEmbedder::ExtractDataFromBmp, 0},
                  {ImageCarrier::kGif, 4, &CImageDataEmbedder::ExtractDataFromGif, 2},
@@ -154,7 +155,7 @@ TEST(Carriers, MarkersAcrossPortionBoundariesAreFound) {
       ASSERT_TRUE(InsertCarrier(c.kind, image, "QVF.abc.qvf", out));
       write_all(dir + "/f", out);
       std::vector<uint8_t> back;
-      ASSERT_TRUE((e.*c.read)(dir + "/f", back)) << int(c.kind) << " at " << start;
+      ASSERT_TRUE((e.*c.read)(dir + "/f", back, nullptr)) << int(c.kind) << " at " << start;
       EXPECT_EQ(as_string(back).substr(0, 11), "QVF.abc.qvf");
     }
   }
@@ -169,7 +170,7 @@ TEST(Carriers, ReadersTrustOnlyTheFirstMarkerAndLengthsInsideTheFile) {
   struct Case {
     const char* name;
     std::string bytes;
-    bool (CImageDataEmbedder::*read)(const std::string&, std::vector<uint8_t>&);
+    bool (CImageDataEmbedder::*read)(const std::string&, std::vector<uint8_t>&, bool*);
   };
   const std::string segment = as_string(proper);
   const Case cases[] = {
@@ -196,11 +197,66 @@ TEST(Carriers, ReadersTrustOnlyTheFirstMarkerAndLengthsInsideTheFile) {
   for (const Case& c : cases) {
     write_all(dir + "/f", c.bytes);
     std::vector<uint8_t> back = {1};
-    EXPECT_FALSE((e.*c.read)(dir + "/f", back)) << c.name;
+    EXPECT_FALSE((e.*c.read)(dir + "/f", back, nullptr)) << c.name;
     EXPECT_TRUE(back.empty()) << c.name;
   }
   std::vector<uint8_t> back;
   EXPECT_FALSE(e.ExtractDataFromPng(dir + "/missing", back));
+}
+
+// A block is never read beyond the text the program reads (1 MiB here): a
+// length above it is refused as too large, and a block that runs to the end
+// of a file longer than that ends at its closing tag or at a zero byte.
+TEST(Carriers, BlocksAreReadNoLargerThanTheProgramReads) {
+  const std::string dir = out_dir("limit");
+  qv::set_max_qvf_megabytes(1);
+  const size_t limit = size_t(1) << 20;
+  const std::string bmp_head = "BMQuillvanQVF ";
+  auto png_claiming = [](uint32_t length) {
+    std::string b = std::string("\x89PNG") + std::string(4, '\0');
+    b += char(length >> 24), b += char(length >> 16), b += char(length >> 8), b += char(length);
+    return b + "tEXtQuillvane" + std::string(1, '\0');
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint64_t sparse_size;  // the file is extended with zeros to this size
+    bool (CImageDataEmbedder::*read)(const std::string&, std::vector<uint8_t>&, bool*);
+    bool ok, too_large;
+    size_t length;  // of the block read
+  } cases[] = {
+      {"PNG: a block of the limit", png_claiming(uint32_t(limit + 10)) + std::string(limit, 'a') + "crc!", 0,
+       &CImageDataEmbedder::ExtractDataFromPng, true, false, limit},
+      {"PNG: a block one byte over", png_claiming(uint32_t(limit + 11)) + std::string(limit + 1, 'a') + "crc!", 0,
+       &CImageDataEmbedder::ExtractDataFromPng, false, true, 0},
+      {"PNG: a gigabyte claimed in a sparse file", png_claiming(1u << 30), (1u << 30) + 4096,
+       &CImageDataEmbedder::ExtractDataFromPng, false, true, 0},
+      {"BMP: a block, then a sparse gigabyte", bmp_head + "QVF.abc.qvf", (1u << 30),
+       &CImageDataEmbedder::ExtractDataFromBmp, true, false, 11},
+      {"BMP: no closing tag, then a sparse gigabyte", bmp_head + "QVF.abc", (1u << 30),
+       &CImageDataEmbedder::ExtractDataFromBmp, true, false, 8},
+      {"BMP: a tag split over two portions", bmp_head + std::string(65536 - 2, 'b') + ".qvf" + std::string(limit, 'c'),
+       0, &CImageDataEmbedder::ExtractDataFromBmp, true, false, 65536 + 2},
+      {"BMP: no tag and no zero within the limit", bmp_head + std::string(limit + 1, 'b'), 0,
+       &CImageDataEmbedder::ExtractDataFromBmp, false, true, 0},
+      {"BMP: the whole rest when it is within the limit", bmp_head + "QVF.abc.qvf" + std::string(limit - 11, 'd'), 0,
+       &CImageDataEmbedder::ExtractDataFromBmp, true, false, limit},
+      {"GIF: a block, then a sparse gigabyte", std::string("GIF89a\x00\x21\xFF\x0BQuillvanQVF\xFFQVF.x.qvf", 31),
+       (1u << 30), &CImageDataEmbedder::ExtractDataFromGif, true, false, 9},
+  };
+  CImageDataEmbedder e;
+  for (const Case& c : cases) {
+    const std::string path = dir + "/f";
+    write_all(path, c.bytes);
+    if (c.sparse_size) std::filesystem::resize_file(path, c.sparse_size);
+    std::vector<uint8_t> back = {1};
+    bool too_large = !c.too_large;
+    EXPECT_EQ((e.*c.read)(path, back, &too_large), c.ok) << c.name;
+    EXPECT_EQ(too_large, c.too_large) << c.name;
+    EXPECT_EQ(back.size(), c.length) << c.name;
+    std::filesystem::remove(path);
+  }
+  qv::set_max_qvf_megabytes(qv::kDefaultMaxQvfMegabytes);
 }
 
 TEST(Carriers, WritersLeaveTheDestinationWholeOnFailure) {

@@ -69,7 +69,8 @@ TEST_F(Exports, OrdinaryEquationsSaveAsPdfAndOpenBack) {
 }
 
 // A page the library refuses (taller than its 14,400 points) is reported
-// with the library's own error number and name, not a bare "1".
+// under its path with the library's own error number and name, not a bare
+// "1", and with what the pictures say of it.
 TEST_F(Exports, APdfTheLibraryRefusesNamesTheLibrarysReason) {
   std::string lines;
   for (int i = 0; i < 1100; ++i) lines += "\\B{\\C(x)}";
@@ -79,8 +80,8 @@ TEST_F(Exports, APdfTheLibraryRefusesNamesTheLibrarysReason) {
   EXPECT_FALSE(doc->SaveByType(qv::kSavePdf, tmp + "/tall.pdf"));
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text,
-            "Saving PDF file failed : Error No.= 0x1054 \n\n (Error from Haru PDF library: page invalid size (0x1054, "
-            "detail 0).) \n");
+            tmp + "/tall.pdf\n\nSaving PDF file failed : Error No.= 0x1054 \n\n (Error from Haru PDF library: page "
+                  "invalid size (0x1054, detail 0).) \n\nThe picture would be too large.");
   EXPECT_FALSE(fs::exists(tmp + "/tall.pdf"));
 }
 

@@ -214,7 +214,9 @@ TEST_F(NestingLimit, ATextOneLevelDeeperIsRefusedWithAClearError) {
     EXPECT_EQ(open("deeper-boxes.qvf", boxes(kDepth + 1)), 0);
     EXPECT_EQ(open("deeper.qvf", deepest(1)), 0);
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "This file has incorrect Quillvane Format.");
+    EXPECT_EQ(host.messages[0].text, path("deeper.qvf") +
+                                         "\n\nThis file has incorrect Quillvane Format.\n\nThe equation nests "
+                                         "deeper than 400 levels.");
   });
 }
 

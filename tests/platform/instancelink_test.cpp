@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <future>
 #include <optional>
 #include <string>
@@ -239,7 +240,7 @@ TEST_F(InstanceLink, WhatIsNotTheProgramsMessageIsRefused) {
     });
     std::vector<std::string> taken;
     while (sent.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) server.take_paths(taken);
-    EXPECT_EQ(sent.get(), "") << c.name;
+    EXPECT_EQ(sent.get(), "NO\n") << c.name;
     EXPECT_TRUE(taken.empty()) << c.name;
   }
 }
@@ -252,7 +253,7 @@ TEST_F(InstanceLink, ClientsThatSendSlowlyDoNotHoldTheProgram) {
   server.set_patience(std::chrono::minutes(10));
   std::vector<std::string> taken;
   // Clients that send half a message and then nothing, connected before
-  // the server looks: it takes a few of them at each wake-up.
+  // the server looks.
   std::vector<int> halves;
   auto connect_halves = [&](size_t n) {
     for (size_t i = 0; i < n; ++i) {
@@ -262,9 +263,6 @@ TEST_F(InstanceLink, ClientsThatSendSlowlyDoNotHoldTheProgram) {
     }
   };
   ASSERT_NO_FATAL_FAILURE(connect_halves(6));
-  server.take_paths(taken);
-  EXPECT_GT(server.open_connections(), 0u);
-  EXPECT_LT(server.open_connections(), 6u);
   ASSERT_TRUE(serve_until(server, taken, [&] { return server.open_connections() == 6; }));
   ASSERT_NO_FATAL_FAILURE(connect_halves(3));
   ASSERT_TRUE(serve_until(server, taken, [&] { return server.open_connections() == 9; }));
@@ -309,6 +307,53 @@ TEST_F(InstanceLink, AConnectionHasOnePatienceForItsWholeMessage) {
   EXPECT_LT(sent, kBytes);
   EXPECT_EQ(server.open_connections(), 0u);
   close(fd);
+}
+
+// A crowd of local clients that connect and hold (a hundred, each with a
+// greeting) and sixteen that trickle a byte at a time and reconnect as soon
+// as they are dropped: later starts beside them are all answered, by the
+// serving thread, and the crowd holds no more connections than allowed.
+TEST_F(InstanceLink, ACrowdOfClientsDoesNotKeepALaterStartOut) {
+  const std::string link = instance_link_path();
+  InstanceLinkServer server;
+  ASSERT_TRUE(server.listen(link));
+  std::mutex lock;
+  std::vector<std::string> delivered;
+  ASSERT_TRUE(server.serve_in_background([&](std::vector<std::string> paths) {
+    std::lock_guard<std::mutex> hold(lock);
+    delivered.insert(delivered.end(), paths.begin(), paths.end());
+  }));
+  std::vector<int> holders;
+  for (int i = 0; i < 100; ++i) {
+    const int fd = raw_client(link);
+    ASSERT_GE(fd, 0);
+    send(fd, "QVLINK 1\n", 9, MSG_NOSIGNAL);
+    holders.push_back(fd);
+  }
+  std::atomic<bool> stop{false};
+  std::atomic<int> reconnects{0};
+  std::vector<std::thread> tricklers;
+  for (int i = 0; i < 16; ++i)
+    tricklers.emplace_back([&] {
+      while (!stop) {
+        const int fd = raw_client(link);
+        if (fd < 0) continue;
+        ++reconnects;
+        send(fd, "QVLINK 1\n", 9, MSG_NOSIGNAL);
+        while (!stop && send(fd, "/", 1, MSG_NOSIGNAL) == 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        close(fd);
+      }
+    });
+  // Every trickler is in before the starts come.
+  while (reconnects < 16) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (const char* path : {"/d/one.qvf", "/d/two.qvf", "/d/three.qvf"})
+    EXPECT_TRUE(hand_to_running_program(link, {path})) << path;
+  stop = true;
+  for (std::thread& t : tricklers) t.join();
+  for (int fd : holders) close(fd);
+  server.stop_serving();
+  EXPECT_LE(server.open_connections(), 16u);
+  EXPECT_EQ(delivered, (std::vector<std::string>{"/d/one.qvf", "/d/two.qvf", "/d/three.qvf"}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,6 +217,158 @@ TEST_F(QvtoolMemory, AHiddenEquationThatUnpacksTo64MiBIsRefusedWithinTheBound) {
   for (const auto& [name, bytes] : carriers) {
     EXPECT_LT(bytes.size(), 110000u) << name;
     EXPECT_EQ(Within(name, bytes, {"open", "IN", "OUT"}, false), 1) << name;
+  }
+}
+
+// Pictures of a few kilobytes on disk that claim a gigabyte: a PNG whose
+// text chunk gives that length (the file made as long, sparse), and a BMP
+// whose marker is followed by a gigabyte of zeros. Neither is read beyond
+// what a block may hold: the PNG is refused as too large, the BMP holds no
+// equation, each within the bound of its bytes on disk.
+TEST_F(QvtoolMemory, PicturesThatClaimAGigabyteAreNotReadWhole) {
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(CImageDataEmbedder().EncodePngWithData(qv::ImageCanvas(10, 10), "QVF.abc.qvf", png));
+  std::string claim(png.begin(), png.end());
+  const size_t at = claim.find("tEXtQuillvane");
+  ASSERT_NE(at, std::string::npos);
+  claim.replace(at - 4, 4, std::string("\x40\x00\x00\x0A", 4));  // 1 GiB + 10
+  const std::string bmp = "BM" + std::string(60, 'x') + "QuillvanQVF ";
+  const struct {
+    const char* name;
+    const std::string& bytes;
+    const char* said;
+  } cases[] = {{"claim.png", claim, "too large"}, {"zeros.bmp", bmp, "no equation"}};
+  for (const auto& c : cases) {
+    const std::string in = dir_ + "/" + c.name;
+    qvtest::write_all(in, c.bytes);
+    std::filesystem::resize_file(in, (uint64_t(1) << 30) + (uint64_t(64) << 20));
+    const Measured m = RunMeasured({"open", in, in + ".qvf"}, in + ".err");
+    std::filesystem::remove(in);
+    EXPECT_EQ(m.status, 1) << c.name;
+    EXPECT_LE(m.peak_bytes, 20 * static_cast<long long>(c.bytes.size()) + (100LL << 20)) << c.name;
+    EXPECT_NE(qvtest::read_all(in + ".err").find(c.said), std::string::npos) << c.name << ": "
+                                                                              << qvtest::read_all(in + ".err");
+  }
+}
+
+// Failures say what went wrong, the code kept and the reason added: a text
+// nested past the limit says so in every command that reads it, and a path
+// that cannot be looked at gives the system's reason.
+TEST(QvtoolMessages, FailuresGiveTheReason) {
+  const std::string dir = out_folder("messages");
+  std::string nested = "\\C(x)";
+  for (int i = 0; i < 450; ++i) nested = "\\B{" + nested + "}";
+  const std::string deep = dir + "/deep.qvf", loop = dir + "/loop";
+  qvtest::write_all(deep, Document("", nested));
+  std::filesystem::remove(loop);
+  std::filesystem::remove(loop + "2");
+  std::filesystem::create_symlink(loop + "2", loop);
+  std::filesystem::create_symlink(loop, loop + "2");
+  const std::pair<std::string, const char*> cases[] = {
+      {"qvf " + deep + " OUT", "(error 2 at byte"},
+      {"qvf " + deep + " OUT", "nesting deeper than 400"},
+      {"render " + deep + " OUT", "nesting deeper than 400"},
+      {"export --to png " + deep + " OUT", "nesting deeper than 400"},
+      {"convert --to mathml " + deep + " OUT", "Illegal Qvf format from CMlQvf::ReadContent (nesting deeper than 400)"},
+      {"open " + deep + " OUT", "This file has incorrect Quillvane Format.\n\nThe equation nests deeper than 400"},
+      {"open " + deep + " OUT", deep.c_str()},
+      {"open --filter 13 " + loop + " OUT", "Too many levels of symbolic links"},
+  };
+  std::vector<std::string> commands;
+  for (const auto& [command, said] : cases) {
+    std::string c = command;
+    c.replace(c.find("OUT"), 3, dir + "/out-" + std::to_string(commands.size()));
+    commands.push_back(c + " 2>" + dir + "/" + std::to_string(commands.size()) + ".err");
+  }
+  const std::vector<int> status = qvtest::RunQvtoolBatch(commands, "messages");
+  ASSERT_EQ(status.size(), commands.size());
+  for (size_t i = 0; i < commands.size(); ++i) {
+    EXPECT_EQ(status[i], 1) << commands[i];
+    const std::string said = qvtest::read_all(dir + "/" + std::to_string(i) + ".err");
+    EXPECT_NE(said.find(cases[i].second), std::string::npos) << commands[i] << ": " << said;
+  }
+}
+
+// Outputs are regular files or standard output, as inputs are: a pipe (its
+// reader held by the test, so that a tool that wrote it would not hang), a
+// folder, a link to a device and a socket named as the output end every
+// command with the reason, and nothing reaches the pipe.
+TEST(QvtoolHostileOutput, OutputsThatAreNoRegularFileAreRefused) {
+  const std::string dir = out_folder("hostile-outputs");
+  const std::string in = dir + "/in.qvf";
+  qvtest::write_all(in, Document("", "\\B{\\C(x)}"));
+  const std::string pipe = dir + "/pipe";
+  ::unlink(pipe.c_str());
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  qvtest::NonRegularFiles others(dir, {"out"});
+  ASSERT_TRUE(others.made());
+  std::vector<std::string> outputs = {pipe};
+  for (const std::string& p : others.paths())
+    if (p.find("/pipe-") == std::string::npos) outputs.push_back(p);
+  std::vector<std::string> commands, errors;
+  for (const std::string& out : outputs)
+    for (const char* use : {"qvf", "convert --to mathml", "render", "export --to png", "export --to pdf",
+                            "export --to svg", "export --to eps", "export --to latex"}) {
+      const std::string err = dir + "/" + std::to_string(commands.size()) + ".err";
+      commands.push_back(std::string(use) + " " + in + " " + out + " 2>" + err);
+      errors.push_back(err);
+    }
+  const std::vector<int> status = qvtest::RunQvtoolBatch(commands, "hostile-outputs");
+  ASSERT_EQ(status.size(), commands.size());
+  for (size_t i = 0; i < commands.size(); ++i) {
+    EXPECT_EQ(status[i], 1) << commands[i];
+    const std::string said = qvtest::read_all(errors[i]);
+    EXPECT_NE(said.find("Not a regular file"), std::string::npos) << commands[i] << ": " << said;
+  }
+  char byte;
+  EXPECT_LE(::read(reader, &byte, 1), 0) << "the pipe was written";
+  ::close(reader);
+  ::unlink(pipe.c_str());
+}
+
+// Under a file-size limit a write fails with the reason, the file that was
+// there keeps its bytes and no temporary file stays; standard output says
+// the same.
+TEST(QvtoolHostileOutput, AFileSizeLimitEndsInAMessageWithoutATemporaryFile) {
+  const std::string dir = out_folder("hostile-file-size");
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::string row = "\\B{";
+  for (int i = 0; i < 5000; ++i) row += "\\C(x)";
+  const std::string in = dir + "/in.qvf", out = dir + "/out";
+  qvtest::write_all(in, Document("", row + "}"));
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"qvf", in, out}, {"convert", "--to", "mathml", in, out}, {"export", "--to", "svg", in, out},
+           {"export", "--to", "eps", in, out}, {"convert", "--to", "mathml", in, "-"}}) {
+    qvtest::write_all(out, std::string("old"));
+    const std::string err = dir + "/err";
+    std::vector<std::string> words{QVTOOL};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const rlimit limit{2048, 2048};
+      const int stdout_file = open((dir + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int log = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (stdout_file < 0 || log < 0 || dup2(stdout_file, 1) < 0 || dup2(log, 2) < 0 ||
+          setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        _exit(127);
+      execv(QVTOOL, argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const std::string said = qvtest::read_all(err);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << args[0] << " " << args.back() << ": " << said;
+    EXPECT_NE(said.find("File too large"), std::string::npos) << args[0] << ": " << said;
+    EXPECT_EQ(qvtest::read_all(out), "old") << args[0];
+    std::vector<std::string> left;
+    for (const auto& f : std::filesystem::directory_iterator(dir)) left.push_back(f.path().filename().string());
+    EXPECT_EQ(left.size(), 4u) << args[0] << ": a temporary file stayed beside in.qvf, out, stdout and err";
   }
 }
 

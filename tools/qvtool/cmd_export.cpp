@@ -12,10 +12,12 @@
 #include "document/filetypes.h"
 #include "platform/appsettings.h"
 #include "platform/fontlibrary.h"
+#include "platform/limits.h"
 #include "platform/numfmt.h"
 #include "platform/profile.h"
 
 #include <cstdio>
+#include <string>
 
 namespace qvtool {
 namespace {
@@ -97,7 +99,10 @@ int run_export(const std::vector<std::string>& args) {
   if (rate > 0) qv::profile().write_int(qv::kAppSection, "ExportRate", static_cast<int>(rate));
   CQuillvaneDoc doc;
   if (!doc.LoadQvfStream(text.data(), text.size())) {
-    std::fprintf(stderr, "qvtool export: %s is not readable QVF text\n", in.c_str());
+    const std::string deep = CQuillvaneDoc::LastReadTooDeep()
+                                 ? " (nesting deeper than " + std::to_string(qv::kMaxNestingDepth) + ")"
+                                 : "";
+    std::fprintf(stderr, "qvtool export: %s is not readable QVF text%s\n", in.c_str(), deep.c_str());
     return 1;
   }
   return write_format(it->second, doc, out, opts);

@@ -7,12 +7,14 @@
 #include "core/ceqn.h"
 #include "core/hooks.h"
 #include "core/qvfreader.h"
-#include "platform/qvflimits.h"
 #include "core/qvfwriter.h"
 #include "core/stream.h"
 #include "layout/elements.h"
+#include "platform/limits.h"
+#include "platform/qvflimits.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -47,8 +49,10 @@ int run_qvf(const std::vector<std::string>& all) {
       return 1;
     }
     if (!root) {
-      std::fprintf(stderr, "qvtool qvf: %s is not readable QVF text (error %u at byte %zu)\n", args[0].c_str(),
-                   reader.error_code, reader.error_offset);
+      const std::string deep =
+          reader.error_too_deep ? ": nesting deeper than " + std::to_string(qv::kMaxNestingDepth) : "";
+      std::fprintf(stderr, "qvtool qvf: %s is not readable QVF text (error %u at byte %zu%s)\n", args[0].c_str(),
+                   reader.error_code, reader.error_offset, deep.c_str());
       return 1;
     }
     unlink_and_delete_node(doc.root);

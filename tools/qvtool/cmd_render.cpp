@@ -17,10 +17,12 @@
 #include "platform/imagecanvas.h"
 #include "platform/numfmt.h"
 #include "platform/pngwrite.h"
+#include "platform/limits.h"
 #include "platform/qvflimits.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -76,8 +78,10 @@ int run_render(const std::vector<std::string>& all) {
     return 1;
   }
   if (!root) {
-    std::fprintf(stderr, "qvtool render: %s is not readable QVF text (error %u at byte %zu)\n", args[0].c_str(),
-                 reader.error_code, reader.error_offset);
+    const std::string deep =
+        reader.error_too_deep ? ": nesting deeper than " + std::to_string(qv::kMaxNestingDepth) : "";
+    std::fprintf(stderr, "qvtool render: %s is not readable QVF text (error %u at byte %zu%s)\n", args[0].c_str(),
+                 reader.error_code, reader.error_offset, deep.c_str());
     return 1;
   }
   doc.set_root(root);

@@ -4,12 +4,10 @@
 #include "platform/qvflimits.h"
 #include "platform/safefile.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <map>
 
@@ -64,22 +62,17 @@ bool write_file(const std::string& path, std::string_view data) {
   if (path.empty() || path == "-") {
     std::cout.write(data.data(), static_cast<std::streamsize>(data.size()));
     std::cout.flush();
-    return bool(std::cout);
-  }
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    // A device or a pipe named as the output is written as a stream.
-    std::ofstream out(path, std::ios::binary);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.close();
-    if (!out) {
-      std::fprintf(stderr, "qvtool: cannot write %s\n", path.c_str());
+    if (!std::cout) {
+      std::fprintf(stderr, "qvtool: cannot write to standard output: %s\n",
+                   errno ? std::strerror(errno) : "the output failed");
       return false;
     }
     return true;
   }
   // Files are replaced whole, as the program saves: a failed write keeps
-  // the old file, and a link, the mode and the owner stay.
+  // the old file, and a link, the mode and the owner stay. Anything but a
+  // regular file is refused as the output, as it is as the input: a pipe
+  // without a reader would hold the tool for ever.
   std::string error;
   if (!qv::write_file_replacing(path, data, error)) {
     std::fprintf(stderr, "qvtool: cannot write %s: %s\n", path.c_str(), error.c_str());
@@ -103,6 +96,10 @@ int take_path(const char* command, const std::string& word, std::string& in, std
 }  // namespace qvtool
 
 int main(int argc, char** argv) {
+  // A file-size limit (ulimit -f) makes a write fail with EFBIG instead of
+  // ending the tool without a word: the save then says so and removes its
+  // temporary file.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
     qvtool::usage();
     return argc < 2 ? 2 : 0;

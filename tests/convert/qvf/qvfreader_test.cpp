@@ -246,8 +246,14 @@ TEST(QvfReader, DeepNestingIsRefused) {
     for (int i = 0; i < n; ++i) text += "\\B{";
     text += "\\C(x)" + std::string(n, '}');
     EXPECT_EQ(ConvertQvfToMathML(MakeQvf(text), &out, &o), reads) << n;
-    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), reads ? "" : "CMlQvf::ReadContent") << n;
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), reads ? "" : "CMlQvf::ReadContent (nesting deeper than 400)") << n;
   }
+  // Fences in fences: the reads the refusal ends on the way out do not
+  // replace its report.
+  std::string fences = "\\C(x)";
+  for (int i = 0; i < qv::kMaxNestingDepth; ++i) fences = "\\B{\\T(1){\\B{" + fences + "}\\V(33)}}";
+  EXPECT_FALSE(ConvertQvfToMathML(MakeQvf(fences), &out, &o));
+  EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlQvf::ReadContent (nesting deeper than 400)");
 }
 
 TEST(QvfReader, CharacterRuns) {
