@@ -200,6 +200,30 @@ TEST_F(Readme, GuideKeySequences) {
          sim.Char('k');
        },
        "({:( n ),( k ):})"},
+      // A sum or an integral takes the caret into its body; Down and Up
+      // reach its limits, and Right at a limit's end leaves the template.
+      {"Ctrl+T s, x, Down a, Right c",
+       [](wxUIActionSimulator& sim) {
+         sim.Char('t', wxMOD_CONTROL);
+         sim.Char('s');
+         sim.Char('x');
+         sim.Char(WXK_DOWN);
+         sim.Char('a');
+         sim.Char(WXK_RIGHT);
+         sim.Char('c');
+       },
+       "sum_( a )^() x c"},
+      {"Ctrl+T i, x, Up b, Right c",
+       [](wxUIActionSimulator& sim) {
+         sim.Char('t', wxMOD_CONTROL);
+         sim.Char('i');
+         sim.Char('x');
+         sim.Char(WXK_UP);
+         sim.Char('b');
+         sim.Char(WXK_RIGHT);
+         sim.Char('c');
+       },
+       "int_()^( b ) x c"},
       {"\\frac{a}{b} Shift+Enter",
        [](wxUIActionSimulator& sim) {
          sim.Text("\\frac{a}{b}");
