@@ -300,11 +300,20 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
     });
   // A print switch only opens its file: printing from the command line waits
   // for printing itself.
-  CMyDocument* doc = cl.file.empty() ? NewDocument() : OpenDocumentFile(cl.file);
-  if (!doc) {
-    // A file that could not be opened (the open has said why) gives an empty
-    // document.
-    NewDocument();
+  if (cl.files.size() > 1 && !cl.print && !cl.print_to) {
+    // Several files open as a later start's do: a tab each, every one that
+    // does not open named in one message; an empty document only when none
+    // opened.
+    const size_t before = doc_manager->AllDocuments().size();
+    OpenDocumentFiles(cl.files);
+    if (doc_manager->AllDocuments().size() == before) NewDocument();
+  } else {
+    CMyDocument* doc = cl.file.empty() ? NewDocument() : OpenDocumentFile(cl.file);
+    if (!doc) {
+      // A file that could not be opened (the open has said why) gives an
+      // empty document.
+      NewDocument();
+    }
   }
   main_frame->Show(true);
   main_frame->AcceptDroppedFiles();

@@ -50,10 +50,10 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const qv::CommandLine cl = qv::parse_command_line(args);
   if (cl.reg) return 0;
-  // A file for the program that already runs on this display goes to it,
-  // and this start ends (printing starts a program of its own).
-  if (!cl.file.empty() && !cl.print && !cl.print_to &&
-      qv::hand_to_running_program(qv::instance_link_path(), {cl.file}))
+  // The files for the program that already runs on this display go to it,
+  // all of them, and this start ends (printing starts a program of its own).
+  if (!cl.files.empty() && !cl.print && !cl.print_to &&
+      qv::hand_to_running_program(qv::instance_link_path(), cl.files))
     return 0;
   keep_toolkit_off_opengl();
   // Read while the toolkit connects to the display and sets itself up.

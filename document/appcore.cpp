@@ -47,10 +47,13 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     }
     if (cl.file.empty()) {
       cl.file = a;
+      cl.files.push_back(a);
     } else if (cl.print_to && print_to_args > 0) {
       std::string& field = print_to_args == 3 ? cl.printer : print_to_args == 2 ? cl.driver : cl.port;
       field = a;
       --print_to_args;
+    } else {
+      cl.files.push_back(a);
     }
   }
   return cl;

@@ -28,6 +28,9 @@ struct CommandLine {
   bool ignored_switch = false;
   // The file to open (the first file name), or empty for a new document.
   std::string file;
+  // Every file name, the first one first: a start with several opens them
+  // all (printing takes only the first).
+  std::vector<std::string> files;
 };
 
 CommandLine parse_command_line(const std::vector<std::string>& args);

@@ -378,6 +378,9 @@ bool CQuillvaneView::OnKeyDown(int vk, const key_state& keys) {
   const PaletteKeyHooks& palettes = palette_key_hooks();
   const bool modifier = vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == VK_LWIN || vk == VK_RWIN ||
                         vk == VK_CAPITAL;
+  if (!IsRunEmbedded() && doc->app_key_state != 0 && !keys.app && palettes.vane_group_closed &&
+      palettes.vane_group_closed())
+    doc->app_key_state = 0;
   if (!IsRunEmbedded() && palettes.close_popups && !modifier) palettes.close_popups();
   const bool app_keys = app_settings().use_app_key;
   if (app_keys && keys.app) {

@@ -66,6 +66,11 @@ struct PaletteKeyHooks {
   // The Vane key went up (or the view lost the keyboard while it was
   // held): the key letters leave the bars and any open popup.
   std::function<void()> vane_up;
+  // Whether the group the Vane key last opened has closed since (a click
+  // on one of its items or on a button): its item letters then name
+  // nothing, and the next key is a key like any other. False when the key
+  // opened no group (palettes hidden): the letters still name its items.
+  std::function<bool()> vane_group_closed;
 };
 PaletteKeyHooks& palette_key_hooks();
 

@@ -19,6 +19,8 @@ CPaletteBar* g_template = nullptr;
 CPaletteBar* g_symbol = nullptr;
 CUserItemDialogBar* g_user = nullptr;
 CTabDialogBar* g_tab = nullptr;
+// The bar whose group the Vane key opened last, until that group closes.
+CPaletteBar* g_vane_group = nullptr;
 
 template <typename T>
 T* watch(T* w, T*& slot) {
@@ -57,7 +59,7 @@ void vane_key(int vk) {
   CPaletteBar* bar = kind == qv::kTemplatePaletteKind ? g_template : g_symbol;
   if (!bar || !bar->IsShownOnScreen()) return;
   const qv::Point p = qv::KeyPressPoint(button, bar->palette()->zoom());
-  bar->palette()->PressButtonAt(p.x, p.y);
+  if (bar->palette()->PressButtonAt(p.x, p.y)) g_vane_group = bar;
 }
 
 const bool registered = [] {
@@ -97,6 +99,14 @@ const bool registered = [] {
   qv::PaletteKeyHooks& keys = qv::palette_key_hooks();
   keys.close_popups = [] { ReleasePaletteButtons(qv::kReleaseTemplate | qv::kReleaseSymbol); };
   keys.vane_key = vane_key;
+  keys.vane_group_closed = [] {
+    if (!g_vane_group) return false;
+    for (CPaletteBar* bar : {g_template, g_symbol})
+      if (bar == g_vane_group && bar->palette()->machine().active() >= 0 && !bar->palette()->machine().popup_open())
+        return false;
+    g_vane_group = nullptr;
+    return true;
+  };
   keys.vane_up = [] {
     for (CPaletteBar* bar : {g_template, g_symbol})
       if (bar) bar->palette()->ClearKeyLetters();

@@ -24,9 +24,10 @@ void PaletteButtons::press(int x, int y, uint32_t now, bool ctrl) {
   }
   // Every other palette's popup closes first.
   fx_.release_palettes(kReleaseAll & ~(kind_ == kTemplatePaletteKind ? kReleaseTemplate : kReleaseSymbol));
-  if (popup_open_) {
+  // A group that is open closes, however it was opened: by a press here or
+  // by the Vane key, which opens a group without counting it as pressed.
+  if (popup_open_ || active_ >= 0) {
     release_button();
-    popup_open_ = false;
     return;
   }
   open_popup_at(x, y);
@@ -52,13 +53,20 @@ void PaletteButtons::move(int x, int y) {
     open_popup_at(x, y);
     return;
   }
+  // A group the Vane key opened keeps its button pressed: the hover frame
+  // neither covers nor erases it.
+  const bool vane_group = active_ >= 0 && active_ < static_cast<int>(buttons_.size());
+  const Rect pressed = vane_group ? buttons_[static_cast<size_t>(active_)] : kNoRect;
+  auto unhover = [&] {
+    if (!vane_group || hover_ != pressed) fx_.draw_flat(hover_);
+  };
   if (i >= 0 && hit != hover_) {
-    fx_.draw_flat(hover_);
+    unhover();
     hover_ = hit;
-    fx_.draw_raised(hit);
+    if (!vane_group || hit != pressed) fx_.draw_raised(hit);
   }
   if (hit != hover_) {
-    fx_.draw_flat(hover_);
+    unhover();
     hover_ = hit;
   }
 }

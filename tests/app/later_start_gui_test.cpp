@@ -122,6 +122,30 @@ TEST_F(LaterStart, TwoStartsWithAFileEachGiveOneProgramWithTwoTabs) {
   EXPECT_TRUE(first->log_complaints().empty()) << first->log_complaints().front();
 }
 
+// Several files on the command line all open, at a first start and at a
+// later one, which hands every one of them over; a name with no file gets
+// one message.
+TEST_F(LaterStart, EveryFileOfTheCommandLineOpens) {
+  const std::vector<std::string> env{"XDG_RUNTIME_DIR=" + runtime_};
+  std::ofstream(file("third"), std::ios::binary) << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(t)}}";
+  ProgramProcess program(home_, {file("first"), file("second")}, env);
+  wxRect r;
+  ASSERT_TRUE(program.outer_rect(r));
+  EXPECT_TRUE(pump_until([&] { return recent_files() == std::vector<std::string>{file("second"), file("first")}; }));
+  EXPECT_EQ(main_windows(program), 1) << "a message at the first start";
+  ASSERT_TRUE(pump_until([this] { return link_made(); }));
+  ProgramProcess later(home_, {file("third"), dir() + "/missing.qvf"}, env);
+  int status = -1;
+  ASSERT_TRUE(later.wait_exit(status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(pump_until([&] {
+    return recent_files() == std::vector<std::string>{file("third"), file("second"), file("first")};
+  }));
+  EXPECT_TRUE(pump_until([&] { return main_windows(program) == 2; })) << "no message for the missing file";
+  screenshot("later-start-several-files", r);
+  EXPECT_TRUE(program.log_complaints().empty()) << program.log_complaints().front();
+}
+
 TEST_F(LaterStart, AFileNameOfAnyBytesOpensFromTheCommandLineAndALaterStart) {
   // Names that are not UTF-8, as a file copied from an old disk may have.
   const std::string first = dir() + "/first\xff.qvf", second = dir() + "/second\xe9\xfe.qvf";

@@ -25,6 +25,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -107,6 +109,50 @@ TEST_F(Window, AMissingFileGivesTheErrorAndCreatesNothing) {
   EXPECT_FALSE(fs::exists(gone));
   EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), docs);
   for (const std::string& f : theApp().recent_files.files()) EXPECT_NE(f, gone);
+}
+
+// A first start with several files opens each in a tab of its own, in
+// order, and names every one that does not open in one message, without an
+// empty document beside them; when none opens, the one message lists twelve
+// and counts the rest, and an empty document is there to type into.
+TEST_F(Window, AFirstStartWithSeveralFilesOpensEveryOne) {
+  std::vector<std::string> files;
+  for (const char* name : {"a", "b", "c"}) {
+    files.push_back(dir() + "/" + name + ".qvf");
+    std::ofstream(files.back(), std::ios::binary)
+        << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(" << name << ")}}";
+  }
+  const std::string missing = dir() + "/missing.qvf";
+  ASSERT_TRUE(theApp().Start({files[0], missing, files[1], files[2]}));
+  ASSERT_TRUE(window_painted());
+  drain_events();
+  const std::vector<CMyDocument*> docs = theApp().doc_manager->AllDocuments();
+  ASSERT_EQ(docs.size(), files.size());
+  for (size_t i = 0; i < docs.size(); ++i) {
+    EXPECT_EQ(docs[i]->core->path_name, files[i]);
+    EXPECT_TRUE(has_text(docs[i], std::string(1, "abc"[i])));
+  }
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].text.find(missing + ": No such file or directory"), std::string::npos)
+      << host.messages[0].text;
+  theApp().Shutdown();
+  drain_events();
+
+  host.messages.clear();
+  std::vector<std::string> gone;
+  for (int i = 0; i < 30; ++i) gone.push_back(dir() + "/gone-" + std::to_string(i) + ".qvf");
+  ASSERT_TRUE(theApp().Start(gone));
+  ASSERT_TRUE(window_painted());
+  drain_events();
+  ASSERT_EQ(host.messages.size(), 1u);
+  const std::string& text = host.messages[0].text;
+  EXPECT_NE(text.find(gone[0] + ": "), std::string::npos) << text;
+  EXPECT_NE(text.find(gone[11] + ": "), std::string::npos) << text;
+  EXPECT_EQ(text.find(gone[12] + ": "), std::string::npos) << text;
+  EXPECT_NE(text.find("and 18 more."), std::string::npos) << text;
+  ASSERT_EQ(theApp().doc_manager->AllDocuments().size(), 1u);
+  EXPECT_TRUE(active_doc()->core->path_name.empty());
+  for (const std::string& f : gone) EXPECT_FALSE(fs::exists(f));
 }
 
 // The framework's switches are not taken for files: an OLE or DDE switch

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -122,6 +124,26 @@ TEST(CommandLine, SwitchesAndFileNames) {
   EXPECT_EQ(pt.printer, "Printer");
   EXPECT_EQ(pt.driver, "Driver");
   EXPECT_EQ(pt.port, "Port");
+}
+
+// Every file name is kept, in order, the first one also as the file;
+// switches and the printer's three names are none.
+TEST(CommandLine, SeveralFileNames) {
+  using Files = std::vector<std::string>;
+  const struct {
+    std::vector<std::string> args;
+    Files files;
+  } cases[] = {
+      {{"a.qvf", "b.qvf", "c.qvf"}, {"a.qvf", "b.qvf", "c.qvf"}},
+      {{"a.qvf", "/dde", "b.qvf", "a.qvf"}, {"a.qvf", "b.qvf", "a.qvf"}},
+      {{"/pt", "eq.qvf", "Printer", "Driver", "Port", "more.qvf"}, {"eq.qvf", "more.qvf"}},
+      {{"/Embedding"}, {}},
+  };
+  for (const auto& c : cases) {
+    const CommandLine cl = parse_command_line(c.args);
+    EXPECT_EQ(cl.files, c.files) << c.args[0];
+    EXPECT_EQ(cl.file, c.files.empty() ? std::string() : c.files[0]) << c.args[0];
+  }
 }
 
 TEST(Accelerators, KeysOfTheFramesTable) {

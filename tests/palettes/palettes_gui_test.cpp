@@ -22,6 +22,7 @@
 #include "platform/profile.h"
 #include "platform/userdata.h"
 
+#include <wx/settings.h>
 #include <wx/uiaction.h>
 
 #include <chrono>
@@ -578,6 +579,43 @@ TEST_F(PalettesUnderManager, FocusInAnotherProgramClosesThePopupAndEndsTheVaneKe
   EXPECT_FALSE(popup->IsShown());
   click(sim, button_centre(pal, 4));
   EXPECT_TRUE(pump_until([&] { return !shown_rect(popup).IsEmpty() && pal->machine().active() == 4; }));
+}
+
+// A group the Vane key opened (hold the Menu key, press 2, let go) closes on
+// the first click of its own button, or of another one, which opens
+// nothing; the button it belonged to loses its sunken frame at once.
+TEST_F(Palettes, AClickClosesAGroupTheVaneKeyOpened) {
+  ASSERT_TRUE(started());
+  wxUIActionSimulator sim;
+  bars_ready(sim);
+  if (HasFatalFailure()) return;
+  qvpal::CToolPalette* pal = qvpal::TemplateBar()->palette();
+  qvpal::CToolPopup* popup = pal->popup();
+  const qv::Rect& b = pal->machine().buttons()[1];
+  const wxColour shadow = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
+  // The sunken frame's left edge is the shadow colour.
+  auto sunken = [&] {
+    const wxImage im = screen_image(wxRect(pal->ClientToScreen(wxPoint(b.left, (b.top + b.bottom) / 2)), wxSize(1, 1)));
+    return im.IsOk() && wxColour(im.GetRed(0, 0), im.GetGreen(0, 0), im.GetBlue(0, 0)) == shadow;
+  };
+  for (int clicked : {1, 4}) {
+    aim_at_view(sim);
+    sim.KeyDown(WXK_MENU);
+    sim.Char('2');
+    sim.KeyUp(WXK_MENU);
+    ASSERT_TRUE(pump_until([&] { return !shown_rect(popup).IsEmpty() && pal->machine().active() == 1; }));
+    EXPECT_TRUE(pump_until(sunken)) << "the open group's button is not drawn pressed";
+    click(sim, button_centre(pal, clicked));
+    EXPECT_TRUE(pump_until([&] { return shown_rect(popup).IsEmpty(); })) << "one click on button " << clicked;
+    EXPECT_EQ(pal->machine().active(), -1);
+    EXPECT_FALSE(pal->machine().popup_open());
+    EXPECT_TRUE(pump_until([&] { return !sunken(); })) << "button 2 stays sunken after a click on " << clicked;
+    screenshot("palettes-vane-group-closed-by-click-" + std::to_string(clicked), qvpal::TemplateBar()->GetScreenRect());
+  }
+  // The next click opens as ever.
+  click(sim, button_centre(pal, 4));
+  EXPECT_TRUE(pump_until([&] { return !shown_rect(popup).IsEmpty() && pal->machine().active() == 4; }));
+  EXPECT_EQ(active_doc()->core->action_mgr.undo_count, 0);
 }
 
 }  // namespace

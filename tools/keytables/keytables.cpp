@@ -523,6 +523,10 @@ void vane_table(std::ostream& out, Prober& prober) {
       const Press want{kind == qv::kTemplatePaletteKind ? 'T' : 'S', g, 0};
       if (o.pressed.size() != 1 || !(o.pressed.front() == want))
         throw std::runtime_error(std::string("the Vane key letter ") + group.key + " does not open its palette");
+      // With the Vane key still held, the item's key names a group again:
+      // nothing goes in, as the guide says.
+      if (!prober.press({{vk, app}, {'1', app}}).pressed.empty())
+        throw std::runtime_error(std::string("the Vane key held through ") + group.key + ", 1 inserts an item");
       out << "| " << code(std::string(1, group.key)) << " | "
           << (kind == qv::kTemplatePaletteKind ? "Template" : "Symbol") << " palette: " << group_name(kind, g)
           << " |\n";
@@ -554,8 +558,9 @@ std::string make_tables() {
     });
   }
   out << "\n#### The Vane key\n\n"
-         "Hold the Vane key (the Menu key) and press the palette's letter, then press the letter the\n"
-         "opened palette shows on the button you want (`1` to `9`, `0`, then `A` to `Z`, row by row).\n\n";
+         "Hold the Vane key (the Menu key), press the group's letter below, let go of the Vane key,\n"
+         "then press the item's letter (`1` to `9`, `0`, then `A` to `Z`, row by row). An item's letter\n"
+         "pressed while the Vane key is still held opens the group of that letter instead.\n\n";
   vane_table(out, prober);
   out << "\n" << kEnd << "\n";
   return out.str();

@@ -146,6 +146,29 @@ TEST_F(Buttons, PressButtonAtOpensWithoutMouseState) {
   EXPECT_EQ(pal.active(), -1);
 }
 
+// A group the Vane key opened closes on the first press, on its own button
+// or another, and its button is repainted flat; the pointer crossing the row
+// on the way neither covers nor erases its pressed frame.
+TEST_F(Buttons, APressClosesAGroupTheVaneKeyOpened) {
+  for (int target : {4, 6}) {
+    const Point p = KeyPressPoint(4, 100);
+    ASSERT_TRUE(pal.press_button_at(p.x, p.y));
+    fx.log.clear();
+    pal.move(cx(4), 20);  // over its own button: no hover frame on it
+    EXPECT_EQ(fx.log, (std::vector<std::string>{"flat -1,-1,-1,-1"}));
+    pal.move(cx(target), 20);
+    fx.log.clear();
+    pal.press(cx(target), 20, 0, false);
+    EXPECT_EQ(pal.active(), -1) << target;
+    EXPECT_FALSE(pal.popup_open()) << target;
+    EXPECT_FALSE(fx.has("show " + std::to_string(target) + " at " + std::to_string(PopupAnchor(pal.buttons()[static_cast<size_t>(target)]).x) + ",39"));
+    EXPECT_TRUE(fx.has("hide")) << target;
+    EXPECT_TRUE(fx.has("flat 135,5,168,38")) << target;  // button 4, pressed until now
+    pal.release(10);
+    pal.move(1, 1);
+  }
+}
+
 TEST_F(Buttons, TearOffByRightClickOrCtrlPress) {
   pal.right_press(cx(2), 20);
   EXPECT_EQ(fx.log, (std::vector<std::string>{"pressed 69,5,102,38"}));
