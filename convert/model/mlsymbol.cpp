@@ -6,8 +6,11 @@
 #include "convert/model/mlerror.h"
 #include "convert/model/mlinfo.h"
 #include "convert/model/mltables.h"
+#include "core/gaps.h"
+#include "core/symbol_codes.h"
 #include "platform/numfmt.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -96,7 +99,60 @@ void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc
   else CMlBase::AppendEntityText(entity, doc, el);
 }
 
+// The editor's symbol table, for the spacing class of each symbol.
+struct EditorSymbolRow {
+  int32_t code, slot, spacing_class, glyph;
+  const char* name;
+};
+const EditorSymbolRow kEditorSymbols[] = {
+#include "core/symbols_data.inc"
+};
+
 }  // namespace
+
+int MlSymbolSpacingClass(int symbol_id) {
+  static const auto classes = [] {
+    std::array<signed char, kSymbolCount> c{};
+    for (const EditorSymbolRow& r : kEditorSymbols)
+      if (r.code >= 0 && r.code < kSymbolCount) c[static_cast<size_t>(r.code)] = static_cast<signed char>(r.spacing_class);
+    return c;
+  }();
+  if (symbol_id < 0 || symbol_id >= kSymbolCount) return kClassOrdinary;
+  return classes[static_cast<size_t>(symbol_id)];
+}
+
+int MlCharacterSpacingClass(unsigned char c) {
+  switch (c) {
+    case '(': case '[': case '{': return kClassOpening;
+    case ')': case ']': case '}': return kClassClosing;
+    case '*': case '+': case '-': case '^': case '|': return kClassBinary;
+    case ',': case ':': case ';': return kClassPunctuation;
+    case '<': case '=': case '>': return kClassRelation;
+    default: return c >= '0' && c <= '9' ? kClassNumeric : ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ? kClassAlpha : kClassOrdinary;
+  }
+}
+
+std::string LatexOfClass(const std::string& written, int spacing_class) {
+  const char* command = nullptr;
+  switch (spacing_class) {
+    case kClassBinary: command = "\\mathbin{"; break;
+    case kClassRelation: command = "\\mathrel{"; break;
+    case kClassPunctuation: command = "\\mathpunct{"; break;
+    case kClassOpening: command = "\\mathopen{"; break;
+    case kClassClosing: command = "\\mathclose{"; break;
+    default: return written;
+  }
+  return command + written + "}";
+}
+
+int MlPrimeStrokes(int symbol_id) {
+  switch (symbol_id) {
+    case kSymPrime: return 1;
+    case kSymDoublePrime: return 2;
+    case kSymTriplePrime: return 3;
+    default: return 0;
+  }
+}
 
 CMlSymbol::CMlSymbol(int symbol_id, int strut_kind) : symbol_id_(symbol_id), strut_kind_(strut_kind) {
   kind_ = kMlKindSymbol;
@@ -162,8 +218,15 @@ std::string CMlSymbol::GenerateLatex(const CMlLatexExportOptions* o) {
     AddWarning("The Symbol was not converted", detail);
     return o && o->warning_comment == 1 ? MakeLatexComment("The Symbol was not converted", detail, o->line_end) : "";
   }
-  if (text[0] != '\\') text = "{" + text + "}";
-  return ApplyLatexStyle(text, o);
+  // TeX spaces a sign by its class: a bare "+" is a binary operator and a
+  // bare "=" a relation, as the editor has them, but anything in braces or
+  // inside a style command is an ordinary atom with no space around it.
+  // Such a sign is handed to TeX with its class again.
+  const int spacing_class = MlSymbolSpacingClass(symbol_id_);
+  const bool bare = text.size() == 1 && std::strchr("=+-<>", text[0]) != nullptr;
+  if (text[0] != '\\' && !bare) text = "{" + text + "}";
+  const std::string styled = ApplyLatexStyle(text, o);
+  return styled == text && (text[0] == '\\' || bare) ? styled : LatexOfClass(styled, spacing_class);
 }
 
 std::string CMlSymbol::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
