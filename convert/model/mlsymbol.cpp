@@ -67,10 +67,18 @@ char ascii_sign(const std::string& entity) {
 // The characters a typed one of which is written as an operator.
 bool operator_character(char c) { return c == '*' || c == '+' || c == '/' || c == '<' || c == '>'; }
 
-// The token element of a symbol or an extra character.
+// MathML sets a lone letter of these italic by itself (Latin and Greek
+// letters, the partial sign and nabla).
+bool italic_by_itself(int symbol_id) {
+  static const int partial = LookupUnicodeSymbol(0x2202), nabla = LookupUnicodeSymbol(0x2207);
+  return IsUpperGreekSymbol(symbol_id) || IsLowerGreekSymbol(symbol_id) || symbol_id == partial || symbol_id == nabla;
+}
+
+// The token element of a symbol or an extra character; `symbol_id` is the
+// symbol the character is (-1: none).
 void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc, CMlXMLElement& parent,
                  const std::string& entity_in, const char* warning, int number, const CMlMathMLExportOptions* o,
-                 bool symbol) {
+                 bool symbol, int symbol_id) {
   static const std::string kQuestionMark = "#x003F";
   const std::string& entity = entity_in == "?" ? kQuestionMark : entity_in;
   if (entity_in == "?") {
@@ -82,13 +90,28 @@ void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc
   // character, which MathML does not tell apart from the sign: it is
   // written as that character is, so that the page reads back as itself.
   const char ascii = symbol && entity_in != "?" ? ascii_sign(entity) : 0;
-  const char* name = semantics ? "ci" : (ascii && !operator_character(ascii) ? "mi" : "mo");
+  // A symbol the editor spaces as an ordinary one (a letter, infinity, the
+  // empty set) is an identifier: as "mo" every renderer puts an operator's
+  // space on both sides of it. Operators, relations and the primes (which
+  // MathML's operator table gives no space) stay "mo".
+  const int spacing_class = symbol_id >= 0 ? MlSymbolSpacingClass(symbol_id) : kClassBinary;
+  const bool identifier = entity_in != "?" && (spacing_class == kClassOrdinary || spacing_class == kClassAlpha) &&
+                          MlPrimeStrokes(symbol_id) == 0;
+  const char* name = semantics ? "ci" : (ascii && !operator_character(ascii)) || identifier ? "mi" : "mo";
   CMlXMLElement el = CMlBase::AppendElement(doc, container, name);
   bool cc, sc, st;
   e.GetStyleChanges(&cc, &sc, &st, false);
   if (semantics && (cc || sc || st)) el = CMlBase::AppendElement(doc, el, "mi");
   const char* variant = CMlBase::MathVariantName(e.Attribute().style_bits);
   if (st && *variant && (!symbol || e.Attribute().style_bits != 0)) el.SetAttribute("mathvariant", variant);
+  // A lone Greek letter in "mi" is italic unless it says otherwise. The
+  // editor's own styles set the small Greek letters italic and the capitals
+  // upright; a letter's stated style decides for itself.
+  if (identifier && !ascii && !semantics && !el.HasAttribute("mathvariant") && italic_by_itself(symbol_id)) {
+    const CMlAttribute& a = e.Attribute();
+    const int bits = a.explicit_ && a.style_bits != -1 ? a.style_bits : IsLowerGreekSymbol(symbol_id) ? 4 : 0;
+    if (!(bits & 4)) el.SetAttribute("mathvariant", "normal");
+  }
   // The size in force stated again says nothing more, and a share of the
   // full size is the script level's, which the script elements state (as
   // for a character).
@@ -162,7 +185,7 @@ CMlSymbol::CMlSymbol(int symbol_id, int strut_kind) : symbol_id_(symbol_id), str
 bool CMlSymbol::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
                                const CMlMathMLExportOptions* o) {
   write_token(*this, strut_kind_, semantics, doc, parent, GetSymbolEntityText(symbol_id_, o ? o->entity_mode : 0),
-              "The Symbol is not supported. Converted to '?'", symbol_id_, o, true);
+              "The Symbol is not supported. Converted to '?'", symbol_id_, o, true, symbol_id_);
   return true;
 }
 
@@ -263,7 +286,7 @@ CMlUnicode::CMlUnicode(unsigned short code_point, int strut_kind) : code_point_(
 bool CMlUnicode::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
                                 const CMlMathMLExportOptions* o) {
   write_token(*this, strut_kind_, semantics, doc, parent, GetExtraCharEntityText(code_point_, o ? o->entity_mode : 0),
-              "The Unicode is not supported. Converted to '?'", code_point_, o, false);
+              "The Unicode is not supported. Converted to '?'", code_point_, o, false, LookupUnicodeSymbol(code_point_));
   return true;
 }
 
