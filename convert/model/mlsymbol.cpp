@@ -11,6 +11,7 @@
 #include "platform/numfmt.h"
 
 #include <array>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -74,6 +75,25 @@ bool italic_by_itself(int symbol_id) {
   return IsUpperGreekSymbol(symbol_id) || IsLowerGreekSymbol(symbol_id) || symbol_id == partial || symbol_id == nabla;
 }
 
+// A large operator or integral sign (the sum, the product ...): an operator
+// to MathML however the editor spaces the bare sign.
+bool large_operator_sign(int symbol_id) {
+  static const auto signs = [] {
+    std::array<bool, kSymbolCount> large{};
+    for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) {
+      const CMlSymbolEntry& row = qvml_data::kSymbolTable[i];
+      if (row.symbol_id < 0 || row.symbol_id >= kSymbolCount || row.code_point == 0) continue;
+      CMlBigOperatorEntry op;
+      CMlIntegralEntry integral;
+      if (FindBigOperatorByUnicode(row.code_point, 0, INT_MAX, &op) ||
+          FindIntegralByUnicode(row.code_point, 0, INT_MAX, &integral))
+        large[static_cast<size_t>(row.symbol_id)] = true;
+    }
+    return large;
+  }();
+  return symbol_id >= 0 && symbol_id < kSymbolCount && signs[static_cast<size_t>(symbol_id)];
+}
+
 // The token element of a symbol or an extra character; `symbol_id` is the
 // symbol the character is (-1: none).
 void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc, CMlXMLElement& parent,
@@ -96,7 +116,7 @@ void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc
   // MathML's operator table gives no space) stay "mo".
   const int spacing_class = symbol_id >= 0 ? MlSymbolSpacingClass(symbol_id) : kClassBinary;
   const bool identifier = entity_in != "?" && (spacing_class == kClassOrdinary || spacing_class == kClassAlpha) &&
-                          MlPrimeStrokes(symbol_id) == 0;
+                          MlPrimeStrokes(symbol_id) == 0 && !large_operator_sign(symbol_id);
   const char* name = semantics ? "ci" : (ascii && !operator_character(ascii)) || identifier ? "mi" : "mo";
   CMlXMLElement el = CMlBase::AppendElement(doc, container, name);
   bool cc, sc, st;

@@ -150,17 +150,17 @@ TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
       {"\\T(32,0){\\M(1,0){\\B{\\C(a)}\\B{}\\B{\\C(b)}}\\B{}\\B{}\\I(0,1)}", "<mtable><mtr>"},
       // A coloured italic letter beside an upright one stays italic.
       {"\\C[,,,,,,,4,128,](y)\\C[,,,,,,,1,128,](y)", "<mi mathvariant=\"italic\" mathcolor=\"#ff0000\">y</mi>"},
-      // A Greek letter in an operator token stays italic with a size or a colour.
-      {"\\C(a)\\S[,,,,,,019,,,](197)", "<mo mathvariant=\"italic\" mathsize=\"19.0pt\">&#x3b3;</mo>"},
-      {"\\C(a)\\S[,,,,,,,,128,](376)", "<mo mathvariant=\"italic\" mathcolor=\"#ff0000\">&#x3c0;</mo>"},
+      // A Greek letter stays italic with a size or a colour.
+      {"\\C(a)\\S[,,,,,,019,,,](197)", "<mi mathvariant=\"italic\" mathsize=\"19.0pt\">&#x3b3;</mi>"},
+      {"\\C(a)\\S[,,,,,,,,128,](376)", "<mi mathvariant=\"italic\" mathcolor=\"#ff0000\">&#x3c0;</mi>"},
       // A colour around accents stays around them, the sign's colour too.
       {"\\A[,,,,,,,,128,](2,12){\\A[,,,,,,,,128,](2,12){\\S[,,,,,,,,128,](378)}}\\C(a)",
        "<mstyle mathcolor=\"#ff0000\"><mover><mover>"},
       // A sign outside the character table (the ellipsis, read as text)
       // keeps the face, size and colour its token states.
-      {"\\C(a)\\S[,,,,,,,2,,](561)", "<mo mathvariant=\"bold\">&#x2026;</mo>"},
-      {"\\C(a)\\S[,,,,,,036,,,](246)", "<mo mathsize=\"36.0pt\">&#x2026;</mo>"},
-      {"\\C(a)\\S[,,,,,,,,128,](246)", "<mo mathcolor=\"#ff0000\">&#x2026;</mo>"},
+      {"\\C(a)\\S[,,,,,,,2,,](561)", "<mi mathvariant=\"bold\">&#x2026;</mi>"},
+      {"\\C(a)\\S[,,,,,,036,,,](246)", "<mi mathsize=\"36.0pt\">&#x2026;</mi>"},
+      {"\\C(a)\\S[,,,,,,,,128,](246)", "<mi mathcolor=\"#ff0000\">&#x2026;</mi>"},
       // A cell aligned on its own says so, and reads back so.
       {"\\T(47,2,2,0,0){\\R(0,0){\\B{\\C(a)}\\B{\\C(c)}}\\R(0,0){\\B{\\C(b)}\\B{\\C(d)}}}",
        "<mtd columnalign=\"left\">"},
@@ -241,7 +241,7 @@ TEST(MathMLRoundTrip, OrdinarySymbolsAreIdentifiersAndOperatorsStayOperators) {
     const char* written;  // a piece of the first MathML
   } cases[] = {
       {"\\C(e)\\T(17){\\B{\\C(i)\\S(376)}}\\S(378)\\C(1)\\S(187)\\C(0)",
-       "<mi mathvariant=\"italic\">i</mi><mi>&#x3c0;</mi></mrow></msup><mo>&#x2b;</mo><mn>1</mn><mo>&#x3d;</mo>"},
+       "<mi mathvariant=\"italic\">i</mi><mi mathvariant=\"italic\">&#x3c0;</mi></mrow></msup><mo>&#x2b;</mo><mn>1</mn><mo>&#x3d;</mo>"},
       {"\\S(33)\\S[,,,,,,,1,,](376)\\S[,,,,,,,4,,](33)",
        "<mi mathvariant=\"normal\">&#x3a0;</mi><mi mathvariant=\"normal\">&#x3c0;</mi><mi mathvariant=\"italic\">&#x3a0;</mi>"},
       {"\\S(227)\\S(182)\\S(257)\\S(464)", "<mi>&#x221e;</mi><mi>&#x2205;</mi><mo>&#x2264;</mo><mo>&#xd7;</mo>"},
