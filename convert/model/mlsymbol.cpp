@@ -75,6 +75,28 @@ bool italic_by_itself(int symbol_id) {
   return IsUpperGreekSymbol(symbol_id) || IsLowerGreekSymbol(symbol_id) || symbol_id == partial || symbol_id == nabla;
 }
 
+// The code point of symbol `symbol_id` (0: none).
+int symbol_code_point(int symbol_id) {
+  static const auto points = [] {
+    std::array<int, kSymbolCount> cp{};
+    for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) {
+      const CMlSymbolEntry& row = qvml_data::kSymbolTable[i];
+      if (row.symbol_id >= 0 && row.symbol_id < kSymbolCount && cp[static_cast<size_t>(row.symbol_id)] == 0)
+        cp[static_cast<size_t>(row.symbol_id)] = row.code_point;
+    }
+    return cp;
+  }();
+  return symbol_id >= 0 && symbol_id < kSymbolCount ? points[static_cast<size_t>(symbol_id)] : 0;
+}
+
+// A character MathML sets italic by itself in a lone "mi".
+bool italic_in_mathml(int code_point) {
+  return (code_point >= 0x391 && code_point <= 0x3A9) || (code_point >= 0x3B1 && code_point <= 0x3C9) ||
+         code_point == 0x3D1 || code_point == 0x3D5 || code_point == 0x3D6 || code_point == 0x3F0 ||
+         code_point == 0x3F1 || code_point == 0x3F4 || code_point == 0x3F5 || code_point == 0x2202 ||
+         code_point == 0x2207;
+}
+
 // A large operator or integral sign (the sum, the product ...): an operator
 // to MathML however the editor spaces the bare sign.
 bool large_operator_sign(int symbol_id) {
@@ -92,6 +114,16 @@ bool large_operator_sign(int symbol_id) {
     return large;
   }();
   return symbol_id >= 0 && symbol_id < kSymbolCount && signs[static_cast<size_t>(symbol_id)];
+}
+
+// A Greek letter set italic: "mi" sets a lone one so by itself. An upright
+// one stays "mo" (upright there, and read back upright), as does a letter
+// whose face the tables do not know.
+bool italic_letter(const CMlBase& e, int symbol_id) {
+  if (!italic_by_itself(symbol_id)) return false;
+  const CMlAttribute& a = e.Attribute();
+  const int bits = a.explicit_ && a.style_bits != -1 ? a.style_bits : IsLowerGreekSymbol(symbol_id) ? 4 : 0;
+  return (bits & 4) != 0;
 }
 
 // The token element of a symbol or an extra character; `symbol_id` is the
@@ -116,7 +148,8 @@ void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc
   // MathML's operator table gives no space) stay "mo".
   const int spacing_class = symbol_id >= 0 ? MlSymbolSpacingClass(symbol_id) : kClassBinary;
   const bool identifier = entity_in != "?" && (spacing_class == kClassOrdinary || spacing_class == kClassAlpha) &&
-                          MlPrimeStrokes(symbol_id) == 0 && !large_operator_sign(symbol_id);
+                          MlPrimeStrokes(symbol_id) == 0 && !large_operator_sign(symbol_id) &&
+                          (!italic_in_mathml(symbol_code_point(symbol_id)) || italic_letter(e, symbol_id));
   const char* name = semantics ? "ci" : (ascii && !operator_character(ascii)) || identifier ? "mi" : "mo";
   CMlXMLElement el = CMlBase::AppendElement(doc, container, name);
   bool cc, sc, st;
@@ -124,14 +157,6 @@ void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc
   if (semantics && (cc || sc || st)) el = CMlBase::AppendElement(doc, el, "mi");
   const char* variant = CMlBase::MathVariantName(e.Attribute().style_bits);
   if (st && *variant && (!symbol || e.Attribute().style_bits != 0)) el.SetAttribute("mathvariant", variant);
-  // A lone Greek letter in "mi" is italic unless it says otherwise. The
-  // editor's own styles set the small Greek letters italic and the capitals
-  // upright; a letter's stated style decides for itself.
-  if (identifier && !ascii && !semantics && !el.HasAttribute("mathvariant") && italic_by_itself(symbol_id)) {
-    const CMlAttribute& a = e.Attribute();
-    const int bits = a.explicit_ && a.style_bits != -1 ? a.style_bits : IsLowerGreekSymbol(symbol_id) ? 4 : 0;
-    if (!(bits & 4)) el.SetAttribute("mathvariant", "normal");
-  }
   // The size in force stated again says nothing more, and a share of the
   // full size is the script level's, which the script elements state (as
   // for a character).

@@ -235,7 +235,7 @@ TEST(MathMLRoundTrip, LinesInOneSlotOfAFenceWithSeparatorsStayLines) {
 TEST(MathMLRoundTrip, OrdinarySymbolsAreIdentifiersAndOperatorsStayOperators) {
   // As "mo" a letter or other ordinary symbol gets an operator's space on
   // both sides in every renderer; the editor spaces it as a letter. A lone
-  // Greek letter in "mi" is italic by itself, so an upright one says so.
+  // Greek letter in "mi" is italic by itself: an upright one stays "mo".
   struct Case {
     const char* content;
     const char* written;  // a piece of the first MathML
@@ -243,7 +243,7 @@ TEST(MathMLRoundTrip, OrdinarySymbolsAreIdentifiersAndOperatorsStayOperators) {
       {"\\C(e)\\T(17){\\B{\\C(i)\\S(376)}}\\S(378)\\C(1)\\S(187)\\C(0)",
        "<mi mathvariant=\"italic\">i</mi><mi mathvariant=\"italic\">&#x3c0;</mi></mrow></msup><mo>&#x2b;</mo><mn>1</mn><mo>&#x3d;</mo>"},
       {"\\S(33)\\S[,,,,,,,1,,](376)\\S[,,,,,,,4,,](33)",
-       "<mi mathvariant=\"normal\">&#x3a0;</mi><mi mathvariant=\"normal\">&#x3c0;</mi><mi mathvariant=\"italic\">&#x3a0;</mi>"},
+       "<mo>&#x3a0;</mo><mo>&#x3c0;</mo><mi mathvariant=\"italic\">&#x3a0;</mi>"},
       {"\\S(227)\\S(182)\\S(257)\\S(464)", "<mi>&#x221e;</mi><mi>&#x2205;</mi><mo>&#x2264;</mo><mo>&#xd7;</mo>"},
       // The prime keeps "mo": the operator table gives it no space.
       {"\\C(f)\\S(388)", "<mo>&#x2032;</mo>"},
@@ -260,6 +260,6 @@ TEST(MathMLRoundTrip, OrdinarySymbolsAreIdentifiersAndOperatorsStayOperators) {
   std::string as_mo, as_mi;
   ASSERT_TRUE(ConvertMathMLToQvf("<math><mo>&#x3a0;</mo><mi>x</mi><mo>&#x221e;</mo><mo>&#x2205;</mo></math>", &as_mo, &o));
   ASSERT_TRUE(ConvertMathMLToQvf(
-      "<math><mi mathvariant=\"normal\">&#x3a0;</mi><mi>x</mi><mi>&#x221e;</mi><mi>&#x2205;</mi></math>", &as_mi, &o));
+      "<math><mo>&#x3a0;</mo><mi>x</mi><mi>&#x221e;</mi><mi>&#x2205;</mi></math>", &as_mi, &o));
   EXPECT_EQ(as_mi.substr(as_mi.find("\\CONTENT")), as_mo.substr(as_mo.find("\\CONTENT")));
 }
