@@ -16,6 +16,7 @@ enum : int32_t {
   kSymBigcup = 86,
   kSymCoprod = 145,
   kSymDiv = 169,
+  kSymDoublePrime = 176,
   kSymEqual = 187,
   kSymInt = 228,
   kSymIntegralBottom = 229,
@@ -26,10 +27,12 @@ enum : int32_t {
   kSymNot = 320,
   kSymOint = 346,
   kSymPlus = 378,
+  kSymPrime = 388,
   kSymProd = 389,
   kSymRparen = 410,
   kSymSum = 450,
   kSymTimes = 464,
+  kSymTriplePrime = 475,
   // The sized integral sign: the glyph of the document's integral style
   // and the four larger variants that follow it.
   kSymXint = 529,

@@ -151,10 +151,11 @@ std::string CMlAccent::GenerateLatex(const CMlLatexExportOptions* o) {
     t = v.latex ? std::string(v.latex) + b : fail(v.latex_warn);
   } else if (position_ == kAccentLeft || position_ == kAccentRight) {
     switch (kind_code_) {
-      case kAccentTypePrime: t = position_ == kAccentRight ? b + "\\prime" : ""; break;
-      // (LaTeX has no \doubleprime or \tripleprime.)
-      case kAccentTypeDoublePrime: t = position_ == kAccentRight ? b + "\\prime\\prime" : ""; break;
-      case kAccentTypeTriplePrime: t = position_ == kAccentRight ? b + "\\prime\\prime\\prime" : ""; break;
+      // TeX's "'" raises a small stroke beside its base, as the editor
+      // draws the accent ("\prime" alone sits full size on the baseline).
+      case kAccentTypePrime: t = position_ == kAccentRight ? b + "'" : ""; break;
+      case kAccentTypeDoublePrime: t = position_ == kAccentRight ? b + "''" : ""; break;
+      case kAccentTypeTriplePrime: t = position_ == kAccentRight ? b + "'''" : ""; break;
       case kAccentTypeDegree: t = position_ == kAccentRight ? "\\mathop " + b + "\\nolimits^{\\circ}" : ""; break;
       case kAccentTypeBackPrime: t = position_ == kAccentLeft ? fail("left bprime accent") : ""; break;
       default: break;

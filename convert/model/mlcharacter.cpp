@@ -6,7 +6,9 @@
 #include "convert/model/mlasciimathwords.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlspace.h"
+#include "convert/model/mlsymbol.h"
 #include "convert/model/mltables.h"
+#include "core/gaps.h"
 #include "core/styles.h"
 #include "platform/codepage.h"
 
@@ -449,6 +451,23 @@ std::string CMlCharacter::GenerateLatex(const CMlLatexExportOptions* o) {
     else {
       if (c == '$' || c == '%' || c == '_' || c == '}' || c == '&' || c == '#' || c == '{') t += '\\';
       t += c;
+    }
+  }
+  // A sign the editor spaces as an operator, relation, punctuation or
+  // bracket is handed to TeX as an atom of that class: in braces, or inside
+  // a style command, TeX would set it as an ordinary symbol with no space
+  // around it. The signs TeX reads in the editor's class go bare; ":" (a
+  // relation to TeX), "|" (ordinary to TeX) and the brackets, which a "["
+  // after a line break or a "]" in a root's index would misread, say it.
+  if (!wide_ && text_.size() == 1) {
+    const int spacing_class = MlCharacterSpacingClass(static_cast<unsigned char>(text_[0]));
+    if (spacing_class == kClassBinary || spacing_class == kClassRelation || spacing_class == kClassPunctuation ||
+        spacing_class == kClassOpening || spacing_class == kClassClosing) {
+      if (text_[0] != '^') {
+        const bool tex_reads_so = std::strchr("+-*=<>,;(){}", text_[0]) != nullptr;
+        const std::string styled = ApplyLatexStyle(t, o);
+        return tex_reads_so && styled == t ? t : LatexOfClass(styled, spacing_class);
+      }
     }
   }
   t = ApplyLatexStyle(t, o);

@@ -886,16 +886,37 @@ void CMlBase::AppendLatex(std::string& text, const std::string& next) {
   text += next;
 }
 
+namespace {
+// A prime after its base is TeX's "'", a small raised stroke as the editor
+// draws it; "\prime" alone is a full-size stroke on the baseline. At the
+// start of a row (a superscript "x^{\prime}") "\prime" is what TeX raises.
+// After a superscript "'" would be a second superscript on the same base,
+// so it goes on an empty base there.
+std::string latex_prime(const std::string& written, int strokes, const std::string& before) {
+  std::string plain;
+  for (int k = 0; k < strokes; ++k) plain += "\\prime";
+  if (written != plain || before.empty()) return written;
+  const std::string primes(static_cast<size_t>(strokes), '\'');
+  return before.find('^') == std::string::npos ? primes : "{}" + primes;
+}
+}  // namespace
+
 std::string CMlTemplate::ChildrenLatex(const CMlLatexExportOptions* o) {
   std::string s;
+  std::string before;  // what the child before wrote
   for (size_t i = 0; i < children_.size();) {
     std::string t;
     size_t n = MlLatexTextRun(children_, i, o, &t);
     if (n == 0) {
       t = children_[i]->GenerateLatex(o);
+      if (children_[i]->GetKind() == kMlKindSymbol) {
+        const int strokes = MlPrimeStrokes(static_cast<const CMlSymbol*>(children_[i])->GetSymbolId());
+        if (strokes) t = latex_prime(t, strokes, before);
+      }
       n = 1;
     }
     AppendLatex(s, t);
+    before = std::move(t);
     i += n;
   }
   return s;

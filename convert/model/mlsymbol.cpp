@@ -6,8 +6,12 @@
 #include "convert/model/mlerror.h"
 #include "convert/model/mlinfo.h"
 #include "convert/model/mltables.h"
+#include "core/gaps.h"
+#include "core/symbol_codes.h"
 #include "platform/numfmt.h"
 
+#include <array>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -64,10 +68,69 @@ char ascii_sign(const std::string& entity) {
 // The characters a typed one of which is written as an operator.
 bool operator_character(char c) { return c == '*' || c == '+' || c == '/' || c == '<' || c == '>'; }
 
-// The token element of a symbol or an extra character.
+// MathML sets a lone letter of these italic by itself (Latin and Greek
+// letters, the partial sign and nabla).
+bool italic_by_itself(int symbol_id) {
+  static const int partial = LookupUnicodeSymbol(0x2202), nabla = LookupUnicodeSymbol(0x2207);
+  return IsUpperGreekSymbol(symbol_id) || IsLowerGreekSymbol(symbol_id) || symbol_id == partial || symbol_id == nabla;
+}
+
+// The code point of symbol `symbol_id` (0: none).
+int symbol_code_point(int symbol_id) {
+  static const auto points = [] {
+    std::array<int, kSymbolCount> cp{};
+    for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) {
+      const CMlSymbolEntry& row = qvml_data::kSymbolTable[i];
+      if (row.symbol_id >= 0 && row.symbol_id < kSymbolCount && cp[static_cast<size_t>(row.symbol_id)] == 0)
+        cp[static_cast<size_t>(row.symbol_id)] = row.code_point;
+    }
+    return cp;
+  }();
+  return symbol_id >= 0 && symbol_id < kSymbolCount ? points[static_cast<size_t>(symbol_id)] : 0;
+}
+
+// A character MathML sets italic by itself in a lone "mi".
+bool italic_in_mathml(int code_point) {
+  return (code_point >= 0x391 && code_point <= 0x3A9) || (code_point >= 0x3B1 && code_point <= 0x3C9) ||
+         code_point == 0x3D1 || code_point == 0x3D5 || code_point == 0x3D6 || code_point == 0x3F0 ||
+         code_point == 0x3F1 || code_point == 0x3F4 || code_point == 0x3F5 || code_point == 0x2202 ||
+         code_point == 0x2207;
+}
+
+// A large operator or integral sign (the sum, the product ...): an operator
+// to MathML however the editor spaces the bare sign.
+bool large_operator_sign(int symbol_id) {
+  static const auto signs = [] {
+    std::array<bool, kSymbolCount> large{};
+    for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) {
+      const CMlSymbolEntry& row = qvml_data::kSymbolTable[i];
+      if (row.symbol_id < 0 || row.symbol_id >= kSymbolCount || row.code_point == 0) continue;
+      CMlBigOperatorEntry op;
+      CMlIntegralEntry integral;
+      if (FindBigOperatorByUnicode(row.code_point, 0, INT_MAX, &op) ||
+          FindIntegralByUnicode(row.code_point, 0, INT_MAX, &integral))
+        large[static_cast<size_t>(row.symbol_id)] = true;
+    }
+    return large;
+  }();
+  return symbol_id >= 0 && symbol_id < kSymbolCount && signs[static_cast<size_t>(symbol_id)];
+}
+
+// A Greek letter set italic: "mi" sets a lone one so by itself. An upright
+// one stays "mo" (upright there, and read back upright), as does a letter
+// whose face the tables do not know.
+bool italic_letter(const CMlBase& e, int symbol_id) {
+  if (!italic_by_itself(symbol_id)) return false;
+  const CMlAttribute& a = e.Attribute();
+  const int bits = a.explicit_ && a.style_bits != -1 ? a.style_bits : IsLowerGreekSymbol(symbol_id) ? 4 : 0;
+  return (bits & 4) != 0;
+}
+
+// The token element of a symbol or an extra character; `symbol_id` is the
+// symbol the character is (-1: none).
 void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc, CMlXMLElement& parent,
                  const std::string& entity_in, const char* warning, int number, const CMlMathMLExportOptions* o,
-                 bool symbol) {
+                 bool symbol, int symbol_id) {
   static const std::string kQuestionMark = "#x003F";
   const std::string& entity = entity_in == "?" ? kQuestionMark : entity_in;
   if (entity_in == "?") {
@@ -79,7 +142,15 @@ void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc
   // character, which MathML does not tell apart from the sign: it is
   // written as that character is, so that the page reads back as itself.
   const char ascii = symbol && entity_in != "?" ? ascii_sign(entity) : 0;
-  const char* name = semantics ? "ci" : (ascii && !operator_character(ascii) ? "mi" : "mo");
+  // A symbol the editor spaces as an ordinary one (a letter, infinity, the
+  // empty set) is an identifier: as "mo" every renderer puts an operator's
+  // space on both sides of it. Operators, relations and the primes (which
+  // MathML's operator table gives no space) stay "mo".
+  const int spacing_class = symbol_id >= 0 ? MlSymbolSpacingClass(symbol_id) : kClassBinary;
+  const bool identifier = entity_in != "?" && (spacing_class == kClassOrdinary || spacing_class == kClassAlpha) &&
+                          MlPrimeStrokes(symbol_id) == 0 && !large_operator_sign(symbol_id) &&
+                          (!italic_in_mathml(symbol_code_point(symbol_id)) || italic_letter(e, symbol_id));
+  const char* name = semantics ? "ci" : (ascii && !operator_character(ascii)) || identifier ? "mi" : "mo";
   CMlXMLElement el = CMlBase::AppendElement(doc, container, name);
   bool cc, sc, st;
   e.GetStyleChanges(&cc, &sc, &st, false);
@@ -96,7 +167,60 @@ void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc
   else CMlBase::AppendEntityText(entity, doc, el);
 }
 
+// The editor's symbol table, for the spacing class of each symbol.
+struct EditorSymbolRow {
+  int32_t code, slot, spacing_class, glyph;
+  const char* name;
+};
+const EditorSymbolRow kEditorSymbols[] = {
+#include "core/symbols_data.inc"
+};
+
 }  // namespace
+
+int MlSymbolSpacingClass(int symbol_id) {
+  static const auto classes = [] {
+    std::array<signed char, kSymbolCount> c{};
+    for (const EditorSymbolRow& r : kEditorSymbols)
+      if (r.code >= 0 && r.code < kSymbolCount) c[static_cast<size_t>(r.code)] = static_cast<signed char>(r.spacing_class);
+    return c;
+  }();
+  if (symbol_id < 0 || symbol_id >= kSymbolCount) return kClassOrdinary;
+  return classes[static_cast<size_t>(symbol_id)];
+}
+
+int MlCharacterSpacingClass(unsigned char c) {
+  switch (c) {
+    case '(': case '[': case '{': return kClassOpening;
+    case ')': case ']': case '}': return kClassClosing;
+    case '*': case '+': case '-': case '^': case '|': return kClassBinary;
+    case ',': case ':': case ';': return kClassPunctuation;
+    case '<': case '=': case '>': return kClassRelation;
+    default: return c >= '0' && c <= '9' ? kClassNumeric : ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ? kClassAlpha : kClassOrdinary;
+  }
+}
+
+std::string LatexOfClass(const std::string& written, int spacing_class) {
+  const char* command = nullptr;
+  switch (spacing_class) {
+    case kClassBinary: command = "\\mathbin{"; break;
+    case kClassRelation: command = "\\mathrel{"; break;
+    case kClassPunctuation: command = "\\mathpunct{"; break;
+    case kClassOpening: command = "\\mathopen{"; break;
+    case kClassClosing: command = "\\mathclose{"; break;
+    default: return written;
+  }
+  return command + written + "}";
+}
+
+int MlPrimeStrokes(int symbol_id) {
+  switch (symbol_id) {
+    case kSymPrime: return 1;
+    case kSymDoublePrime: return 2;
+    case kSymTriplePrime: return 3;
+    default: return 0;
+  }
+}
 
 CMlSymbol::CMlSymbol(int symbol_id, int strut_kind) : symbol_id_(symbol_id), strut_kind_(strut_kind) {
   kind_ = kMlKindSymbol;
@@ -106,7 +230,7 @@ CMlSymbol::CMlSymbol(int symbol_id, int strut_kind) : symbol_id_(symbol_id), str
 bool CMlSymbol::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
                                const CMlMathMLExportOptions* o) {
   write_token(*this, strut_kind_, semantics, doc, parent, GetSymbolEntityText(symbol_id_, o ? o->entity_mode : 0),
-              "The Symbol is not supported. Converted to '?'", symbol_id_, o, true);
+              "The Symbol is not supported. Converted to '?'", symbol_id_, o, true, symbol_id_);
   return true;
 }
 
@@ -162,8 +286,15 @@ std::string CMlSymbol::GenerateLatex(const CMlLatexExportOptions* o) {
     AddWarning("The Symbol was not converted", detail);
     return o && o->warning_comment == 1 ? MakeLatexComment("The Symbol was not converted", detail, o->line_end) : "";
   }
-  if (text[0] != '\\') text = "{" + text + "}";
-  return ApplyLatexStyle(text, o);
+  // TeX spaces a sign by its class: a bare "+" is a binary operator and a
+  // bare "=" a relation, as the editor has them, but anything in braces or
+  // inside a style command is an ordinary atom with no space around it.
+  // Such a sign is handed to TeX with its class again.
+  const int spacing_class = MlSymbolSpacingClass(symbol_id_);
+  const bool bare = text.size() == 1 && std::strchr("=+-<>", text[0]) != nullptr;
+  if (text[0] != '\\' && !bare) text = "{" + text + "}";
+  const std::string styled = ApplyLatexStyle(text, o);
+  return styled == text && (text[0] == '\\' || bare) ? styled : LatexOfClass(styled, spacing_class);
 }
 
 std::string CMlSymbol::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
@@ -200,7 +331,7 @@ CMlUnicode::CMlUnicode(unsigned short code_point, int strut_kind) : code_point_(
 bool CMlUnicode::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
                                 const CMlMathMLExportOptions* o) {
   write_token(*this, strut_kind_, semantics, doc, parent, GetExtraCharEntityText(code_point_, o ? o->entity_mode : 0),
-              "The Unicode is not supported. Converted to '?'", code_point_, o, false);
+              "The Unicode is not supported. Converted to '?'", code_point_, o, false, LookupUnicodeSymbol(code_point_));
   return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "convert/model/mlelement.h"
 
@@ -51,3 +52,16 @@ class CMlUnicode : public CMlBase {
 // mask must hold; "?" (and *package_mask the packages that know it) when
 // neither holds.
 std::string RespellLatexSymbol(const std::string& spelling, int flavour, int32_t allowed, int* package_mask);
+
+// The spacing class the editor gives symbol `symbol_id` (core/gaps.h: the
+// ordinary, binary, relation and letter classes); 0 outside the table.
+int MlSymbolSpacingClass(int symbol_id);
+// The spacing class the editor gives a typed character of the code page.
+int MlCharacterSpacingClass(unsigned char c);
+// `written` made an atom of spacing class `spacing_class` to TeX:
+// "\mathbin{...}", "\mathrel{...}" and their twins for the classes TeX
+// spaces apart, `written` itself for the others.
+std::string LatexOfClass(const std::string& written, int spacing_class);
+// The prime symbols (one, two and three strokes): how many strokes symbol
+// `symbol_id` has, 0 for any other symbol.
+int MlPrimeStrokes(int symbol_id);

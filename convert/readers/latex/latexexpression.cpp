@@ -351,14 +351,16 @@ bool CMlLatex::ReadCommand(const LatexToken& token, const CMlAttribute& a, CMlTe
       return ReadArray(token, a, parent, level, single_line);
     case kLatexVerbatim: return ReadVerbatim(token, a, parent);
     case kLatexSymbol: return ReadSymbol(token, a, parent, level, next, consumed_next);
-    case kLatexCharacter: return CreateCharacter(token.text, a, parent);
+    case kLatexCharacter: return ReadMathCharacters(token.text, a, parent);
     case kLatexMbox: return ReadMBox(token, a, parent);
     case kLatexInlineMath: return ReadExpression(token.text, a, parent, level, false, false);
     case kLatexFontStyle: return ReadFontStyle(token, a, parent, level);
     case kLatexColorCommand: return ReadColor(token, a, parent, level);
     case kLatexPhantom: return ReadPhantom(token, a, parent, level);
     case kLatexMathClass:
-      operator_flag = true;
+      // Only an operator takes its scripts as limits: "\mathrel{=}_{x}" has
+      // x beside the sign, as TeX sets it.
+      operator_flag = token.text == "\\mathop";
       return true;
     case kLatexCrcr:
       Ignored("\\crcr");

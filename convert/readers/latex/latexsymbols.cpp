@@ -1,6 +1,7 @@
 // The leaves of the tree: characters and symbols with their attributes
 // reduced against the style table, symbol commands (with integrals and big
 // operators), function names and the modulo commands.
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -12,6 +13,7 @@
 #include "convert/model/mltables.h"
 #include "convert/readers/latex/mllatex.h"
 #include "core/kind_ids.h"
+#include "core/symbol_codes.h"
 #include "platform/threadcache.h"
 
 namespace {
@@ -138,6 +140,29 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& a, C
       parent->AddChild(c);
       c->SetAttribute(MakeCharacterAttribute(ch, a));
     }
+  }
+  return true;
+}
+
+bool CMlLatex::ReadMathCharacters(const std::string& text, const CMlAttribute& a, CMlTemplate* parent) {
+  if (text.find('\'') == std::string::npos) return CreateCharacter(text, a, parent);
+  for (size_t i = 0; i < text.size();) {
+    size_t end = i;
+    if (text[i] == '\'') {
+      while (end < text.size() && text[end] == '\'') ++end;
+      // "'" is "^{\prime}": the editor's prime symbols, of one, two and
+      // three strokes.
+      for (size_t strokes = end - i; strokes > 0;) {
+        const size_t take = std::min<size_t>(strokes, 3);
+        if (!CreateSymbol(take == 1 ? kSymPrime : take == 2 ? kSymDoublePrime : kSymTriplePrime, a, parent))
+          return false;
+        strokes -= take;
+      }
+    } else {
+      while (end < text.size() && text[end] != '\'') ++end;
+      if (!CreateCharacter(text.substr(i, end - i), a, parent)) return false;
+    }
+    i = end;
   }
   return true;
 }

@@ -295,6 +295,9 @@ class CMlLatex {
 
   // Characters, symbols, function names (latexsymbols.cpp).
   bool CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent);
+  // Characters of mathematics: CreateCharacter, but a run of "'" is TeX's
+  // prime, the editor's prime symbols.
+  bool ReadMathCharacters(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent);
   CMlAttribute MakeCharacterAttribute(const std::string& text, const CMlAttribute& attribute);
   bool CreateSymbol(int symbol_id, const CMlAttribute& attribute, CMlTemplate* parent);
   // FindIntegralByLatex, then FindBigOperatorByLatex, in the read's

@@ -188,11 +188,14 @@ TEST(MlSymbol, Outputs) {
   Tree t;
   t.Add(new CMlSymbol(0, 0));
   ClearMlCollectors();
+  // An upright Greek capital stays "mo": "mi" would set it italic.
   EXPECT_EQ(t.MathML(1), "<mo>&Alpha;</mo>");
   EXPECT_EQ(t.MathML(0), "<mo>&amp;#x391;</mo>");
   CMlSymbol geq(198, 0), eq(187, 0), bbbk(1, 0), dag(154, 0), bumpeq(3, 0);
   EXPECT_EQ(geq.GenerateLatex(&latex), "\\geq");
-  EXPECT_EQ(eq.GenerateLatex(&latex), "{=}");
+  // Bare, so that TeX sets it as a relation (in braces it is an ordinary
+  // symbol, with no space around it).
+  EXPECT_EQ(eq.GenerateLatex(&latex), "=");
   EXPECT_EQ(bbbk.GenerateLatex(&latex), "");
   EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "The Symbol was not converted : 1  Please use AMS-Latex.\n");
   latex.flavour = 2;

@@ -367,7 +367,7 @@ TEST(QvfText, RootAndFractionInEveryTextTarget) {
   EXPECT_EQ(LatexOf(root, LatexOptions(4)), "\\sqrt[3]{x}\n");
   ASSERT_TRUE(ConvertQvfToAsciiMath(fraction, &out, &a));
   EXPECT_EQ(out, "( x )/( y + 1)");
-  EXPECT_EQ(LatexOf(fraction, LatexOptions(4)), "\\frac{x}{{y}{+}{1}}\n");
+  EXPECT_EQ(LatexOf(fraction, LatexOptions(4)), "\\frac{x}{{y}+{1}}\n");
 }
 
 TEST(QvfText, LatexSpellingsLatexReads) {
@@ -379,7 +379,7 @@ TEST(QvfText, LatexSpellingsLatexReads) {
     const char* want;  // formula alone, no line end; "" with a warning
   } cases[] = {
       {"\\C(sin)\\C(x)", 0, 0, "\\sin x"},        // a command name ends before a letter
-      {"\\S(187)\\C(sin)\\C(x)", 0, 0, "{=}\\sin{x}"},  // beside a symbol, letters are braced
+      {"\\S(187)\\C(sin)\\C(x)", 0, 0, "=\\sin{x}"},  // beside a symbol, letters are braced
       {"\\C(a^b)", 0, 0, "a\\hat{}b"},            // a caret character, not a superscript
       {"\\C(~)\\C(\\\\)", 0, 0, "{\\sim}{\\backslash}"},
       {"\\S(0)", 0, 0, "{A}"},                    // capital alpha has no command
@@ -389,7 +389,7 @@ TEST(QvfText, LatexSpellingsLatexReads) {
       {"\\S(695)", 0, 0x40, "\\female"},
       {"\\S(688)", 0, 0, ""},                     // an empty box: amssymb or latexsym
       {"\\S(688)", 0, 0x4, "\\Box"},
-      {"\\T(50){\\B{\\C(x)}\\A(1,7)}", 0, 0, "{x}\\prime\\prime\\prime"},
+      {"\\T(50){\\B{\\C(x)}\\A(1,7)}", 0, 0, "{x}'''"},
       // A lone large operator or integral sign gets an empty operand: the
       // reader takes the token after it as its operand.
       {"\\S(450,198)", 0, 0, "\\sum{}\\geq"},
@@ -427,7 +427,7 @@ TEST(QvfText, AnAccentStaysOnItsLetterInEveryWriter) {
        "<msup><mi mathvariant=\"italic\">x</mi><mn>2</mn></msup>",
        "hat( c ) x ^2", "c over hat x squared"},
       // Two accents on the first letter of a run of three.
-      {"\\A(1,5){\\A(2,8){\\C(abc)}}", "{\\dot{a}}\\prime bc",
+      {"\\A(1,5){\\A(2,8){\\C(abc)}}", "{\\dot{a}}'bc",
        "<msup><mover><mi mathvariant=\"italic\">a</mi><mo accent=\"true\">&#x2d9;</mo></mover>"
        "<mo accent=\"true\">&#x2032;</mo></msup><mi mathvariant=\"italic\">bc</mi>",
        "dot( a )' bc", "a over dot prime b c"},

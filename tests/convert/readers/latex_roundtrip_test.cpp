@@ -210,10 +210,10 @@ TEST(LatexRoundTrip, ABoldOrBoldItalicSignKeepsItsFace) {
     const char* content;
     const char* written;  // what the LaTeX text must hold
   } cases[] = {
-      {"\\S[,,,,,,,2,,](378)", "\\mathbf{{+}}"},
-      {"\\S[,,,,,,,6,,](378)", "\\mbox{\\boldmath ${+}$}"},
-      {"\\S(378)\\S[,,,,,,,2,,](187)\\S(291)", "{+}\\mathbf{{=}}{-}"},
-      {"\\C(a)\\S[,,,,,,,6,,](291)\\C(b)", "\\mbox{\\boldmath ${-}$}"},
+      {"\\S[,,,,,,,2,,](378)", "\\mathbin{\\mathbf{+}}"},
+      {"\\S[,,,,,,,6,,](378)", "\\mathbin{\\mbox{\\boldmath $+$}}"},
+      {"\\S(378)\\S[,,,,,,,2,,](187)\\S(291)", "+\\mathrel{\\mathbf{=}}-"},
+      {"\\C(a)\\S[,,,,,,,6,,](291)\\C(b)", "\\mathbin{\\mbox{\\boldmath $-$}}"},
   };
   for (const auto& c : cases) {
     const RoundTrip r = RoundTripOf(kAmsLatex, QvfOfContent(c.content));
@@ -313,5 +313,71 @@ TEST(LatexRoundTrip, ASurfaceOrVolumeIntegralWrittenWithKernsComesBack) {
         EXPECT_EQ(second, first) << flavour << " " << mask;
       }
     }
+  }
+}
+
+TEST(LatexRoundTrip, SignsAndPrimesAreWrittenSoTeXSpacesThemAsTheEditorDoes) {
+  // TeX sets anything in braces as an ordinary symbol: "{+}" and "{=}" get
+  // no space around them. Operators and relations go bare or in the class
+  // command of the editor's class, and a prime is TeX's raised "'" (a
+  // "\prime" beside its base is a full-size stroke on the baseline).
+  enum { kSame, kSameText, kSameBesideGroups };
+  auto WithoutBraces = [](std::string t) {
+    t.erase(std::remove_if(t.begin(), t.end(), [](char ch) { return ch == '{' || ch == '}'; }), t.end());
+    return t;
+  };
+  const struct {
+    const char* content;
+    const char* written;   // what the LaTeX text must hold
+    int back;              // kSame, or what reads back otherwise
+  } cases[] = {
+      {"\\C(e)\\T(17){\\B{\\C(i)\\S(376)}}\\S(378)\\C(1)\\S(187)\\C(0)", "+{1}={0}", kSame},
+      {"\\C(a)\\S(291)\\C(b)\\S(574)\\C(c)", "{a}-{b}<{c}", kSameText},  // "<" reads back as the typed sign
+      {"\\C(a)\\C(+)\\C(b)\\C(=)\\C(c)", "a+b=c", kSameBesideGroups},  // typed signs read back as the sign symbols
+      {"\\C(a)\\C(:)\\C(b)\\C(|)\\C(c)\\C(\\[)\\C(d)\\C(\\])", "a\\mathpunct{:}b\\mathbin{|}c\\mathopen{[}d\\mathclose{]}",
+       kSame},
+      {"\\C(f)\\S(388)\\C(\\()\\C(x)\\C(\\))", "{f}'(", kSame},
+      {"\\C(f)\\S(388,388)", "{f}''", kSame},
+      {"\\C(f)\\S(176)", "{f}''", kSameText},  // "''" reads back as two primes
+      {"\\C(x)\\T(17){\\B{\\C(2)}}\\S(388)", "{x}^{2}{}'", kSame},
+      {"\\C(f)\\T(17){\\B{\\S(388)}}", "{f}^{\\prime}", kSame},
+  };
+  for (short flavour : {0, 1, 2}) {
+    CMlLatexExportOptions o;
+    o.flavour = flavour;
+    o.package_mask = flavour == 1 ? 0xFFF : 0;
+    const TextFormat latex{[&o](const std::string& qvf, std::string* out) { return ConvertQvfToLatex(qvf, out, &o); },
+                           FromLatex};
+    for (const auto& c : cases) {
+      const RoundTrip r = RoundTripOf(latex, QvfOfContent(c.content));
+      ASSERT_EQ(r.failed, "") << c.content;
+      EXPECT_NE(r.first.find(c.written), std::string::npos) << flavour << ": " << r.first;
+      EXPECT_EQ(r.first.find("\\prime{"), std::string::npos) << r.first;
+      if (c.back == kSame) EXPECT_NE(r.content_back.find(c.content), std::string::npos) << r.first << "\n" << r.content_back;
+      if (c.back == kSameBesideGroups) EXPECT_EQ(WithoutBraces(r.second), WithoutBraces(r.first));
+      else EXPECT_EQ(r.second, r.first);
+    }
+  }
+}
+
+TEST(LatexRoundTrip, OldAndNewSpellingsOfSignsAndPrimesReadAlike) {
+  // Texts written before signs kept their class, and TeX's own spellings.
+  const struct {
+    const char* old_form;
+    const char* new_form;
+  } cases[] = {
+      {"${e}^{{i}\\pi}{+}{1}{=}{0}$", "$e^{i\\pi}+1=0$"},
+      {"${a}{+}{b}{=}{c}$", "$a\\mathbin{+}b\\mathrel{=}c$"},
+      {"${f}\\prime({x})$", "$f'(x)$"},
+      {"${f}\\prime\\prime$", "$f''$"},
+      {"${x}^{2}\\prime$", "$x^{2}{}'$"},
+      // Only an operator takes limits: a relation's script stays beside it.
+      {"\\[a{=}_{x}b\\]", "\\[a\\mathrel{=}_{x}b\\]"},
+  };
+  for (const auto& c : cases) {
+    const std::string old_back = FromLatex(c.old_form), new_back = FromLatex(c.new_form);
+    ASSERT_FALSE(old_back.empty()) << c.old_form;
+    ASSERT_FALSE(new_back.empty()) << c.new_form;
+    EXPECT_EQ(new_back.substr(new_back.find("\\CONTENT")), old_back.substr(old_back.find("\\CONTENT"))) << c.new_form;
   }
 }

@@ -150,17 +150,17 @@ TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
       {"\\T(32,0){\\M(1,0){\\B{\\C(a)}\\B{}\\B{\\C(b)}}\\B{}\\B{}\\I(0,1)}", "<mtable><mtr>"},
       // A coloured italic letter beside an upright one stays italic.
       {"\\C[,,,,,,,4,128,](y)\\C[,,,,,,,1,128,](y)", "<mi mathvariant=\"italic\" mathcolor=\"#ff0000\">y</mi>"},
-      // A Greek letter in an operator token stays italic with a size or a colour.
-      {"\\C(a)\\S[,,,,,,019,,,](197)", "<mo mathvariant=\"italic\" mathsize=\"19.0pt\">&#x3b3;</mo>"},
-      {"\\C(a)\\S[,,,,,,,,128,](376)", "<mo mathvariant=\"italic\" mathcolor=\"#ff0000\">&#x3c0;</mo>"},
+      // A Greek letter stays italic with a size or a colour.
+      {"\\C(a)\\S[,,,,,,019,,,](197)", "<mi mathvariant=\"italic\" mathsize=\"19.0pt\">&#x3b3;</mi>"},
+      {"\\C(a)\\S[,,,,,,,,128,](376)", "<mi mathvariant=\"italic\" mathcolor=\"#ff0000\">&#x3c0;</mi>"},
       // A colour around accents stays around them, the sign's colour too.
       {"\\A[,,,,,,,,128,](2,12){\\A[,,,,,,,,128,](2,12){\\S[,,,,,,,,128,](378)}}\\C(a)",
        "<mstyle mathcolor=\"#ff0000\"><mover><mover>"},
       // A sign outside the character table (the ellipsis, read as text)
       // keeps the face, size and colour its token states.
-      {"\\C(a)\\S[,,,,,,,2,,](561)", "<mo mathvariant=\"bold\">&#x2026;</mo>"},
-      {"\\C(a)\\S[,,,,,,036,,,](246)", "<mo mathsize=\"36.0pt\">&#x2026;</mo>"},
-      {"\\C(a)\\S[,,,,,,,,128,](246)", "<mo mathcolor=\"#ff0000\">&#x2026;</mo>"},
+      {"\\C(a)\\S[,,,,,,,2,,](561)", "<mi mathvariant=\"bold\">&#x2026;</mi>"},
+      {"\\C(a)\\S[,,,,,,036,,,](246)", "<mi mathsize=\"36.0pt\">&#x2026;</mi>"},
+      {"\\C(a)\\S[,,,,,,,,128,](246)", "<mi mathcolor=\"#ff0000\">&#x2026;</mi>"},
       // A cell aligned on its own says so, and reads back so.
       {"\\T(47,2,2,0,0){\\R(0,0){\\B{\\C(a)}\\B{\\C(c)}}\\R(0,0){\\B{\\C(b)}\\B{\\C(d)}}}",
        "<mtd columnalign=\"left\">"},
@@ -230,4 +230,36 @@ TEST(MathMLRoundTrip, LinesInOneSlotOfAFenceWithSeparatorsStayLines) {
   EXPECT_NE(back.find("\\M("), std::string::npos) << back;
   EXPECT_EQ(back.find("\\T(47,"), std::string::npos) << back;
   EXPECT_EQ(Round(first, e, &why), first) << why;
+}
+
+TEST(MathMLRoundTrip, OrdinarySymbolsAreIdentifiersAndOperatorsStayOperators) {
+  // As "mo" a letter or other ordinary symbol gets an operator's space on
+  // both sides in every renderer; the editor spaces it as a letter. A lone
+  // Greek letter in "mi" is italic by itself: an upright one stays "mo".
+  struct Case {
+    const char* content;
+    const char* written;  // a piece of the first MathML
+  } cases[] = {
+      {"\\C(e)\\T(17){\\B{\\C(i)\\S(376)}}\\S(378)\\C(1)\\S(187)\\C(0)",
+       "<mi mathvariant=\"italic\">i</mi><mi mathvariant=\"italic\">&#x3c0;</mi></mrow></msup><mo>&#x2b;</mo><mn>1</mn><mo>&#x3d;</mo>"},
+      {"\\S(33)\\S[,,,,,,,1,,](376)\\S[,,,,,,,4,,](33)",
+       "<mo>&#x3a0;</mo><mo>&#x3c0;</mo><mi mathvariant=\"italic\">&#x3a0;</mi>"},
+      {"\\S(227)\\S(182)\\S(257)\\S(464)", "<mi>&#x221e;</mi><mi>&#x2205;</mi><mo>&#x2264;</mo><mo>&#xd7;</mo>"},
+      // The prime keeps "mo": the operator table gives it no space.
+      {"\\C(f)\\S(388)", "<mo>&#x2032;</mo>"},
+  };
+  for (const Case& c : cases) {
+    const RoundTrip r = RoundTripOf(MathML({}), QvfOfContent(c.content));
+    ASSERT_EQ(r.failed, "") << c.content;
+    EXPECT_NE(r.first.find(c.written), std::string::npos) << c.content << "\n" << r.first;
+    EXPECT_EQ(r.second, r.first) << c.content;
+  }
+  // Pages written before, with every symbol an operator, read as the same
+  // equation.
+  CMlImportOptions o;
+  std::string as_mo, as_mi;
+  ASSERT_TRUE(ConvertMathMLToQvf("<math><mo>&#x3a0;</mo><mi>x</mi><mo>&#x221e;</mo><mo>&#x2205;</mo></math>", &as_mo, &o));
+  ASSERT_TRUE(ConvertMathMLToQvf(
+      "<math><mo>&#x3a0;</mo><mi>x</mi><mi>&#x221e;</mi><mi>&#x2205;</mi></math>", &as_mi, &o));
+  EXPECT_EQ(as_mi.substr(as_mi.find("\\CONTENT")), as_mo.substr(as_mo.find("\\CONTENT")));
 }
