@@ -48,7 +48,7 @@ std::string document_latex(CQuillvaneDoc& doc) {
   return latex_of(std::string(text.data(), text.length()));
 }
 
-constexpr const char* kQuadratic = "{x}{=}\\frac{{-}{b}\\pm\\sqrt{{b}^{2}{-}{4}{ac}}}{2a}";
+constexpr const char* kQuadratic = "{x}=\\frac{-{b}\\pm\\sqrt{{b}^{2}-{4}{ac}}}{2a}";
 
 class Readme : public Skeleton {
  protected:
