@@ -27,6 +27,17 @@ std::string Nested(const std::string& open, const std::string& close, int levels
   return text;
 }
 
+// Reads a LaTeX text; the heap's peak while it reads.
+long long LatexPeak(const std::string& text, bool* ok) {
+  return qvtest::PeakHeapBytes([&] {
+    BeginMlConversion();
+    CMlImportOptions o;
+    std::string qvf, handed;
+    bool plain = false;
+    *ok = ConvertLatexToQvf(text, &qvf, &o, &plain, &handed);
+  });
+}
+
 bool ReadAsciiMath(const std::string& text) {
   BeginMlConversion();
   CMlImportOptions o;
@@ -50,13 +61,7 @@ TEST(LatexReaderHeap, DeepTextsFailInMemoryInProportionToTheirLength) {
   for (const auto& [open, close] : nestings) {
     const std::string text = Nested(open, close, kMlMaxReadDepth + 50, padding);
     bool ok = true;
-    const long long peak = qvtest::PeakHeapBytes([&] {
-      BeginMlConversion();
-      CMlImportOptions o;
-      std::string qvf, handed;
-      bool plain = false;
-      ok = ConvertLatexToQvf(text, &qvf, &o, &plain, &handed);
-    });
+    const long long peak = LatexPeak(text, &ok);
     EXPECT_FALSE(ok) << open;
     EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlLatex::ReadExpression" + kDeeper) << open;
     EXPECT_LT(peak, 16 * static_cast<long long>(text.size())) << open;
@@ -135,13 +140,7 @@ TEST(LatexReaderHeap, TextsBeyondTheLimitsAreRefusedWhileCut) {
     while (text.size() < (2 << 20)) text += c.unit;
     text += c.close;
     bool ok = true;
-    const long long peak = qvtest::PeakHeapBytes([&] {
-      BeginMlConversion();
-      CMlImportOptions o;
-      std::string qvf, handed;
-      bool plain = false;
-      ok = ConvertLatexToQvf(text, &qvf, &o, &plain, &handed);
-    });
+    const long long peak = LatexPeak(text, &ok);
     EXPECT_FALSE(ok) << c.open << c.unit;
     EXPECT_EQ(CMlError::GetInstance()->GetWhere(), c.where) << c.open << c.unit;
     // The text and a few copies of it; every row kept as a string of its
