@@ -605,7 +605,11 @@ ceq* celem_largeop::read(ceqn_import_mgr* r, int32_t level) {
 ceq* celem_integral::write(ceqn* doc, mystring& out, ceq* node) {
   if (!node) return nullptr;
   const cinfo_largeop* li = node_info<cinfo_largeop>(node);
-  return write_with_args(doc, out, node, "\\I", kAttrMaskElement, node->id, li ? li->op_value : 0);
+  // An integral sign is drawn at its level's size and reads back without a
+  // point size or style bits: writing them would make a file that changes
+  // when it is opened and saved again.
+  return write_with_args(doc, out, node, "\\I", kAttrMaskElement & ~(kAttrPointSize | kAttrStyleBits), node->id,
+                         li ? li->op_value : 0);
 }
 
 ceq* celem_integral::read(ceqn_import_mgr* r, int32_t level) {

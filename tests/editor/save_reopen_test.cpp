@@ -120,5 +120,19 @@ TEST_F(SaveReopen, ASecondSaveOfAnOpenedEquationIsTheSameFile) {
   }
 }
 
+TEST_F(SaveReopen, AnIntegralSignWithAPointSizeOfItsOwnIsSavedAsItReadsBack) {
+  // A sign that came with a stated point size or style bits (pasted from a
+  // converter's text, say) is drawn at its level's size: the file must not
+  // carry what an open would drop.
+  set_tree(read_tree("\\B{\\T(30,0){\\B{\\C(x)}\\I(0,2)}}"));
+  ceq* sign = nth(nth(ed->root, 0), 1);
+  ASSERT_EQ(sign->kind, kNodeIntegral);
+  sign->glyph->size = 12;
+  sign->glyph->style = kBold;
+  sign->flags |= kCeqExplicitSize | kCeqExplicitBits;
+  EXPECT_EQ(reopened(), text());
+  EXPECT_NE(text().find("\\I(0,2)"), std::string::npos) << text();
+}
+
 }  // namespace
 }  // namespace et
