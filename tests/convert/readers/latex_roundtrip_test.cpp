@@ -373,6 +373,9 @@ TEST(LatexRoundTrip, OldAndNewSpellingsOfSignsAndPrimesReadAlike) {
       {"${x}^{2}\\prime$", "$x^{2}{}'$"},
       // Only an operator takes limits: a relation's script stays beside it.
       {"\\[a{=}_{x}b\\]", "\\[a\\mathrel{=}_{x}b\\]"},
+      // The proportion sign, which LaTeX writes as two colons in a group.
+      {"$b+\\coloncolon c$", "$b+{::}c$"},
+      {"$b+\\coloncolon c$", "$b+\\mathbin{{::}}c$"},
   };
   for (const auto& c : cases) {
     const std::string old_back = FromLatex(c.old_form), new_back = FromLatex(c.new_form);
