@@ -38,6 +38,14 @@ long long LatexPeak(const std::string& text, bool* ok) {
   });
 }
 
+bool ReadLatex(const std::string& text) {
+  BeginMlConversion();
+  CMlImportOptions o;
+  std::string qvf, handed;
+  bool plain = false;
+  return ConvertLatexToQvf(text, &qvf, &o, &plain, &handed);
+}
+
 bool ReadAsciiMath(const std::string& text) {
   BeginMlConversion();
   CMlImportOptions o;
@@ -100,6 +108,32 @@ TEST(AsciiMathReaderHeap, DeepTextsTakeTimeInProportionToTheirLength) {
       const double at_n = qvtest::LeastCpuSeconds([&] { ReadAsciiMath(shallow); });
       const double at_10n = qvtest::LeastCpuSeconds([&] { ReadAsciiMath(deep); });
       ratio = std::min(ratio, at_10n / std::max(at_n, 1e-6));
+    }
+    EXPECT_LT(ratio, 20.0) << open;
+  }
+}
+
+// A text nested past the reading depth is refused in one pass over it:
+// every level cut its whole content again before the depth refused it, so
+// that a few megabytes of "\\left(" or "{" took half a minute. Against the
+// same content 3 levels deep, read in full: about 1 when the deep text is
+// refused at once, about 130 when each of its 400 levels passes over it.
+// Blanks pad the content: cut at every level, they make no elements.
+TEST(LatexReaderTime, TextsNestedPastTheDepthAreRefusedInOnePass) {
+  const std::string padding = "x" + std::string(1 << 20, ' ') + "x";
+  const std::pair<const char*, const char*> nestings[] = {
+      {"{", "}"}, {"\\left(", "\\right)"}, {"\\sqrt{", "}"}, {"{a\\over ", "}"}, {"\\left(\\frac{", "}{y}\\right)"}};
+  for (const auto& [open, close] : nestings) {
+    const std::string shallow = Nested(open, close, 3, padding);
+    const std::string deep = Nested(open, close, kMlMaxReadDepth + 50, padding);
+    ASSERT_TRUE(ReadLatex(shallow)) << open;
+    ASSERT_FALSE(ReadLatex(deep)) << open;
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlLatex::ReadExpression" + kDeeper) << open;
+    double ratio = 1e300;
+    for (int round = 0; round < 3 && ratio >= 20.0; ++round) {
+      const double at_shallow = qvtest::LeastCpuSeconds([&] { ReadLatex(shallow); });
+      const double at_deep = qvtest::LeastCpuSeconds([&] { ReadLatex(deep); });
+      ratio = std::min(ratio, at_deep / std::max(at_shallow, 1e-6));
     }
     EXPECT_LT(ratio, 20.0) << open;
   }

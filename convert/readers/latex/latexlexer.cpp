@@ -956,6 +956,56 @@ bool CMlLatex::CharactersFit(const std::string& text) {
   return MlElementsFit(characters, kMlMemoryError, "CMlLatex::ReadExpression");
 }
 
+// Each level of a nested text cuts its whole content again to find where its
+// groups end, so a text nested past the reading depth would be cut hundreds
+// of times over before the depth refuses it (seconds for a few megabytes of
+// "\\left(" or "{"). One pass finds how deep its groups and "\\left ...
+// \\right" pairs nest, as the cutting finds them: a brace after one
+// backslash is a character; a group left open runs to the end of the text;
+// a "\\left" without its "\\right" within the same group encloses nothing.
+// Every level found is read one level deeper than the level around it.
+bool CMlLatex::NestsDeeperThan(const std::string& text, int most) {
+  struct Level {
+    bool fence;     // "\\left", else "{"
+    int inner = 0;  // the deepest nesting inside it so far
+  };
+  std::vector<Level> stack;
+  int outer = 0, open_groups = 0;
+  // A level closes: it and its content count on the level around it.
+  auto close = [&](bool counts) {
+    const int depth = stack.back().inner + (counts ? 1 : 0);
+    if (!stack.back().fence) --open_groups;
+    stack.pop_back();
+    int& around = stack.empty() ? outer : stack.back().inner;
+    around = std::max(around, depth);
+  };
+  auto brace = [&text](size_t i) { return i == 0 || text[i - 1] != '\\' || (i >= 2 && text[i - 2] == '\\'); };
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    if ((c == '{' || c == '}') && brace(i)) {
+      if (c == '{') {
+        // Every open group counts, closed or not: no need to look further.
+        if (++open_groups > most) return true;
+        stack.push_back({false});
+        continue;
+      }
+      // "\\left" words left open in the group enclose nothing.
+      while (!stack.empty() && stack.back().fence) close(false);
+      if (!stack.empty()) close(true);
+    } else if (c == '\\') {
+      if (word_at(text, i, "\\right", 6)) {
+        if (!stack.empty() && stack.back().fence) close(true);
+      } else if (word_at(text, i, "\\left", 5)) {
+        stack.push_back({true});
+      }
+    }
+    if (outer > most) return true;
+  }
+  while (!stack.empty()) close(!stack.back().fence);
+  return outer > most;
+}
+
 std::vector<LatexToken> CMlLatex::Tokenize(const std::string& text) {
   std::vector<LatexToken> tokens;
   TokenizeText(text, &tokens, false);
