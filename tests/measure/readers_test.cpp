@@ -139,6 +139,30 @@ TEST(LatexReaderTime, TextsNestedPastTheDepthAreRefusedInOnePass) {
   }
 }
 
+// A nest within the depth around a long content is cut again at every
+// level, so each level must pass over that content quickly: a level cost
+// what reading the content once costs, walking it a character at a time to
+// find where its group ends and again to count its letters (199 levels
+// around a megabyte of blanks: 48 to 78 times the read of one level), where
+// the braces are now found by memchr and the blanks counted many at a time
+// (8 to 16 times).
+TEST(LatexReaderTime, EachLevelOfANestPassesOverItsContentQuickly) {
+  const std::string padding = "x" + std::string(1 << 20, ' ') + "x";
+  const std::pair<const char*, const char*> nestings[] = {{"{", "}"}, {"\\sqrt{", "}"}, {"x^{", "}"}, {"\\frac{", "}{y}"}};
+  for (const auto& [open, close] : nestings) {
+    const std::string one = Nested(open, close, 1, padding);
+    const std::string deep = Nested(open, close, kMlMaxReadDepth / 2 - 1, padding);
+    ASSERT_TRUE(ReadLatex(deep)) << open;
+    double ratio = 1e300;
+    for (int round = 0; round < 3 && ratio >= 30.0; ++round) {
+      const double at_one = qvtest::LeastCpuSeconds([&] { ReadLatex(one); });
+      const double at_deep = qvtest::LeastCpuSeconds([&] { ReadLatex(deep); });
+      ratio = std::min(ratio, at_deep / std::max(at_one, 1e-6));
+    }
+    EXPECT_LT(ratio, 30.0) << open;
+  }
+}
+
 // A body with more rows or cells than a matrix holds, or more lines or
 // tokens than the equation has nodes, is refused while it is cut: a LaTeX
 // matrix of 3.5 million rows was refused only after every row and cell had

@@ -331,21 +331,42 @@ std::string trimmed(const std::string& text, size_t begin, size_t end) {
   return text.substr(begin, end - begin);
 }
 
+// Where the braced group whose content starts at `from` ends: its closing
+// brace, or the end of the text when it is left open. A brace after one
+// backslash is a character; after two it counts again. The braces are found
+// by memchr, which passes over long runs without them many times faster than
+// a loop over each character: a group nested in groups is cut again at every
+// level of its nesting.
+size_t brace_group_end(const std::string& text, size_t from) {
+  const char* s = text.data();
+  const size_t n = text.size();
+  auto next = [s, n](size_t i, char c) {
+    if (i >= n) return n;
+    const void* at = std::memchr(s + i, c, n - i);
+    return at ? static_cast<size_t>(static_cast<const char*>(at) - s) : n;
+  };
+  auto counts = [s](size_t i) { return i == 0 || s[i - 1] != '\\' || (i >= 2 && s[i - 2] == '\\'); };
+  size_t open = next(from, '{'), close = next(from, '}');
+  int depth = 0;
+  while (close < n) {
+    if (open < close) {
+      if (counts(open)) ++depth;
+      open = next(open + 1, '{');
+    } else {
+      if (counts(close)) {
+        if (depth == 0) return close;
+        --depth;
+      }
+      close = next(close + 1, '}');
+    }
+  }
+  return n;
+}
+
 // Moves the position past the braced group that starts there, as
 // GetBracketGroup(2, ...) moves it.
 void SkipBracketGroup(const std::string& text, size_t& pos) {
-  auto counts = [&text](size_t i) { return i == 0 || text[i - 1] != '\\' || (i >= 2 && text[i - 2] == '\\'); };
-  size_t p = pos + 1;
-  int depth = 0;
-  for (; p < text.size(); ++p) {
-    char c = text[p];
-    if (c == '{' && counts(p)) {
-      ++depth;
-    } else if (c == '}' && counts(p)) {
-      if (depth == 0) break;
-      --depth;
-    }
-  }
+  const size_t p = brace_group_end(text, pos + 1);
   pos = p < text.size() ? p + 1 : p;
 }
 
@@ -359,6 +380,11 @@ std::string CMlLatex::GetBracketGroup(int bracket_kind, const std::string& text,
   size_t p = pos;
   while (p < text.size() && text[p] == ' ') ++p;
   if (p >= text.size() || text[p] != open) return "";
+  if (bracket_kind == 2) {
+    const size_t begin = p + 1, end = brace_group_end(text, begin);
+    pos = end < text.size() ? end + 1 : end;
+    return trimmed(text, begin, end);
+  }
   // A bracket after one backslash is a character; after two it counts again.
   auto counts = [&text](size_t i) { return i == 0 || text[i - 1] != '\\' || (i >= 2 && text[i - 2] == '\\'); };
   size_t begin = ++p;
@@ -930,6 +956,23 @@ bool CMlLatex::CharactersFit(const std::string& text) {
   // memory (a megabyte of letters took hundreds of megabytes and seconds).
   const int64_t left = MlElementsLeft();
   if (static_cast<int64_t>(text.size()) <= left) return true;
+  // Each character starts at a byte that is no blank: a text of long runs of
+  // blanks (nested, it is counted again at every level) fits when its other
+  // bytes do, counted without cutting it.
+  int64_t solid = 0;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  size_t i = 0;
+  // In blocks of a fixed length, which the compiler counts many bytes at a
+  // time (this is MlIsBlankOrControl).
+  constexpr size_t kBlock = 64;
+  for (; i + kBlock <= n; i += kBlock) {
+    unsigned block = 0;
+    for (size_t k = 0; k < kBlock; ++k) block += (bytes[i + k] > ' ') & (bytes[i + k] != 0x7F);
+    solid += block;
+  }
+  for (; i < n; ++i) solid += MlIsBlankOrControl(bytes[i]) ? 0 : 1;
+  if (solid <= left) return true;
   LatexEncloseIndex index(text);
   UseEncloseIndex scope(enclose_index_, index);
   CMlError* error = CMlError::GetInstance();
