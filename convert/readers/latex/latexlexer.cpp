@@ -680,7 +680,16 @@ namespace {
 // at `from`, found by walking the text; npos when there is none.
 size_t scan_enclose(const std::string& text, const std::string& open, const std::string& close, size_t from) {
   int depth = 0;
-  for (size_t i = from; i + close.size() <= text.size(); ++i) {
+  // Words that start alike ("\\left" and "\\right", "\\begin{...}" and
+  // "\\end{...}") are looked for at each place that character stands, found
+  // by memchr: a construct nested in a construct is cut again at every level.
+  const bool alike = open[0] == close[0];
+  auto next = [&](size_t i) {
+    if (!alike || i >= text.size()) return i;
+    const void* at = std::memchr(text.data() + i, close[0], text.size() - i);
+    return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : text.size();
+  };
+  for (size_t i = next(from); i + close.size() <= text.size(); i = next(i + 1)) {
     if (text[i] != close[0] && text[i] != open[0]) continue;
     if (word_at(text, i, close)) {
       if (depth == 0) return i;
