@@ -142,14 +142,13 @@ TEST(LatexReaderTime, TextsNestedPastTheDepthAreRefusedInOnePass) {
 // A nest within the depth around a long content is cut again at every
 // level, so each level must pass over that content quickly: a level cost
 // what reading the content once costs, walking it a character at a time to
-// find where its group or fence pair ends and again to count its letters
-// (199 levels around a megabyte of blanks: 48 to 78 times the read of one
-// level), where the braces and backslashes are now found by memchr and the
-// blanks counted many at a time (8 to 16 times).
+// find where its group or fence pair ends (199 levels around a megabyte of
+// blanks: 48 to 78 times the read of one level), where the braces and
+// backslashes are now found by memchr (8 to 16 times).
 TEST(LatexReaderTime, EachLevelOfANestPassesOverItsContentQuickly) {
   const std::string padding = "x" + std::string(1 << 20, ' ') + "x";
   const std::pair<const char*, const char*> nestings[] = {
-      {"{", "}"}, {"\\sqrt{", "}"}, {"x^{", "}"}, {"\\frac{", "}{y}"}, {"\\left(", "\\right)"}};
+      {"{", "}"}, {"\\sqrt{", "}"}, {"x^{", "}"}, {"\\frac{", "}{y}"}, {"\\left(", "\\right)"}, {"{a\\over ", "}"}};
   for (const auto& [open, close] : nestings) {
     const std::string one = Nested(open, close, 1, padding);
     const std::string deep = Nested(open, close, kMlMaxReadDepth / 2 - 1, padding);

@@ -965,23 +965,6 @@ bool CMlLatex::CharactersFit(const std::string& text) {
   // memory (a megabyte of letters took hundreds of megabytes and seconds).
   const int64_t left = MlElementsLeft();
   if (static_cast<int64_t>(text.size()) <= left) return true;
-  // Each character starts at a byte that is no blank: a text of long runs of
-  // blanks (nested, it is counted again at every level) fits when its other
-  // bytes do, counted without cutting it.
-  int64_t solid = 0;
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t n = text.size();
-  size_t i = 0;
-  // In blocks of a fixed length, which the compiler counts many bytes at a
-  // time (this is MlIsBlankOrControl).
-  constexpr size_t kBlock = 64;
-  for (; i + kBlock <= n; i += kBlock) {
-    unsigned block = 0;
-    for (size_t k = 0; k < kBlock; ++k) block += (bytes[i + k] > ' ') & (bytes[i + k] != 0x7F);
-    solid += block;
-  }
-  for (; i < n; ++i) solid += MlIsBlankOrControl(bytes[i]) ? 0 : 1;
-  if (solid <= left) return true;
   LatexEncloseIndex index(text);
   UseEncloseIndex scope(enclose_index_, index);
   CMlError* error = CMlError::GetInstance();
@@ -993,6 +976,17 @@ bool CMlLatex::CharactersFit(const std::string& text) {
     MlSkipBlanks(text, pos);
     const size_t start = pos;
     if (start >= text.size()) break;
+    if (text[start] == '{') {
+      // A group is no character: passed over as GetNextElement cuts it,
+      // without a copy of its content (a nest is counted at every level).
+      CMlReadDepth::Scope depth(lexer_depth_, kMlIllegalLatex, "CMlLatex::GetNextElement");
+      if (!depth.ok()) {
+        too_deep_ = true;
+        break;
+      }
+      SkipBracketGroup(text, pos);
+      continue;
+    }
     if (!GetNextElement(text, pos, token)) {
       if (too_deep_) break;
       pos = SkipUnreadable(text, start);
