@@ -4,6 +4,7 @@
 // between a size and ten times that size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -67,20 +68,23 @@ class Laid {
     std::string text = Head() + "\\CONTENT{" + a.before;
     for (size_t i = 0; i < n; ++i) text += a.unit;
     text += a.after + "}";
-    ceqn_import_mgr reader;
-    mybufferinputstream stream(text.data(), text.size());
-    ceq* root = reader.read_document(&stream, 0);
-    EXPECT_NE(root, nullptr) << a.name;
-    if (!root) return;
-    doc_.set_root(root);
-    doc_.copy_settings_from(reader);
-    doc_.view_rate = 100;
+    Read(text, a.name);
   }
   void LayOut() {
     if (doc_.root) doc_.relayout_full(doc_.root);
   }
 
  private:
+  void Read(const std::string& text, const std::string& name) {
+    ceqn_import_mgr reader;
+    mybufferinputstream stream(text.data(), text.size());
+    ceq* root = reader.read_document(&stream, 0);
+    EXPECT_NE(root, nullptr) << name;
+    if (!root) return;
+    doc_.set_root(root);
+    doc_.copy_settings_from(reader);
+    doc_.view_rate = 100;
+  }
   ceqn_editor_state doc_;
 };
 
@@ -116,4 +120,71 @@ TEST_F(LayoutGrowth, LongRowsAndManyLinesAreLaidOutInLinearTime) {
   for (int id : {0, 1, 2, 6, 8, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21, 24, 30, 35, 40, 47, 49, 52, 53, 56, 57, 60})
     cases.push_back({"template " + std::to_string(id), "\\B{", TemplateRow(id), "}"});
   for (const Arrangement& a : cases) EXPECT_LT(Growth(a, 1000), qvtest::kLinearGrowthBound) << a.name;
+}
+
+namespace {
+
+// `depth` templates each in the first slot of the one around it, with `core`
+// innermost: `open` and `close` stand around the slot's content.
+std::string Nest(const std::string& open, const std::string& close, int depth, const std::string& core) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += open;
+  text += core;
+  for (int i = 0; i < depth; ++i) text += close;
+  return text;
+}
+
+// A size of a shape and ten times that size, as arrangements.
+struct Shape {
+  std::string name;
+  Arrangement small, large;
+};
+
+}  // namespace
+
+// Nested shapes up to the element limit. A level that measured or walked
+// the content inside it again would cost time in proportion to its depth for
+// every element: nests ten times deeper (and ten times the elements) take a
+// hundred times as long, where they take ten times as long when each level
+// costs its own. Runs of nests 10 and 100 deep (fences, roots, fractions,
+// scripts), a row 15 and 150 fences deep, and flat rows, the larger size
+// near the element limit.
+TEST_F(LayoutGrowth, NestsAndRowsUpToTheElementLimitAreLaidOutInLinearTime) {
+  struct Template {
+    std::string name, open, close;
+  };
+  const Template templates[] = {
+      {"fences", "\\T(0,3){\\B{", "}\\V(3)\\V(4)}"},
+      {"roots", "\\T(11,0){\\B{", "}\\V(0)}"},
+      {"fractions", "\\T(6){\\B{", "}\\B{\\C(a)}\\V(23)}"},
+      {"scripts", "\\C(x)\\T(16){\\B{", "}}"},
+  };
+  auto run = [](const std::string& name, const std::string& unit, size_t n) {
+    Arrangement a{name, "\\B{", "", "}"};
+    for (size_t i = 0; i < n; ++i) a.unit += unit;
+    return a;
+  };
+  std::vector<Shape> shapes;
+  for (const Template& t : templates) {
+    shapes.push_back({t.name + " nested", run(t.name, Nest(t.open, t.close, 10, "\\C(x)"), 500),
+                      run(t.name, Nest(t.open, t.close, 100, "\\C(x)"), 500)});
+    shapes.push_back({t.name + " in a row", run(t.name, t.open + "\\C(x)" + t.close, 4000),
+                      run(t.name, t.open + "\\C(x)" + t.close, 40000)});
+  }
+  const Template& fence = templates[0];
+  auto deep_row = [&](int depth, size_t letters) {
+    return Arrangement{"a row deep in fences", "\\B{" + Nest(fence.open, "", depth, "\\C("), std::string(letters, 'x'),
+                       ")" + Nest("", fence.close, depth, "") + "}"};
+  };
+  shapes.push_back({"a row deep in fences", deep_row(15, 20000), deep_row(150, 200000)});
+  for (const Shape& s : shapes) {
+    Laid small(s.small, 1), large(s.large, 1);
+    double least = 1e300;
+    for (int round = 0; round < 3 && least >= qvtest::kLinearGrowthBound; ++round) {
+      const double at_small = qvtest::LeastCpuSeconds([&] { small.LayOut(); }, 5);
+      const double at_large = qvtest::LeastCpuSeconds([&] { large.LayOut(); }, 2);
+      least = std::min(least, at_large / std::max(at_small, 1e-6));
+    }
+    EXPECT_LT(least, qvtest::kLinearGrowthBound) << s.name;
+  }
 }

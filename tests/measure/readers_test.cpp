@@ -38,6 +38,14 @@ long long LatexPeak(const std::string& text, bool* ok) {
   });
 }
 
+bool ReadLatex(const std::string& text) {
+  BeginMlConversion();
+  CMlImportOptions o;
+  std::string qvf, handed;
+  bool plain = false;
+  return ConvertLatexToQvf(text, &qvf, &o, &plain, &handed);
+}
+
 bool ReadAsciiMath(const std::string& text) {
   BeginMlConversion();
   CMlImportOptions o;
@@ -102,6 +110,56 @@ TEST(AsciiMathReaderHeap, DeepTextsTakeTimeInProportionToTheirLength) {
       ratio = std::min(ratio, at_10n / std::max(at_n, 1e-6));
     }
     EXPECT_LT(ratio, 20.0) << open;
+  }
+}
+
+// A text nested past the reading depth is refused in one pass over it:
+// every level cut its whole content again before the depth refused it, so
+// that a few megabytes of "\\left(" or "{" took half a minute. Against the
+// same content 3 levels deep, read in full: about 1 when the deep text is
+// refused at once, about 130 when each of its 400 levels passes over it.
+// Blanks pad the content: cut at every level, they make no elements.
+TEST(LatexReaderTime, TextsNestedPastTheDepthAreRefusedInOnePass) {
+  const std::string padding = "x" + std::string(1 << 20, ' ') + "x";
+  const std::pair<const char*, const char*> nestings[] = {
+      {"{", "}"}, {"\\left(", "\\right)"}, {"\\sqrt{", "}"}, {"{a\\over ", "}"}, {"\\left(\\frac{", "}{y}\\right)"}};
+  for (const auto& [open, close] : nestings) {
+    const std::string shallow = Nested(open, close, 3, padding);
+    const std::string deep = Nested(open, close, kMlMaxReadDepth + 50, padding);
+    ASSERT_TRUE(ReadLatex(shallow)) << open;
+    ASSERT_FALSE(ReadLatex(deep)) << open;
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlLatex::ReadExpression" + kDeeper) << open;
+    double ratio = 1e300;
+    for (int round = 0; round < 3 && ratio >= 20.0; ++round) {
+      const double at_shallow = qvtest::LeastCpuSeconds([&] { ReadLatex(shallow); });
+      const double at_deep = qvtest::LeastCpuSeconds([&] { ReadLatex(deep); });
+      ratio = std::min(ratio, at_deep / std::max(at_shallow, 1e-6));
+    }
+    EXPECT_LT(ratio, 20.0) << open;
+  }
+}
+
+// A nest within the depth around a long content is cut again at every
+// level, so each level must pass over that content quickly: a level cost
+// what reading the content once costs, walking it a character at a time to
+// find where its group or fence pair ends (199 levels around a megabyte of
+// blanks: 48 to 78 times the read of one level), where the braces and
+// backslashes are now found by memchr (8 to 16 times).
+TEST(LatexReaderTime, EachLevelOfANestPassesOverItsContentQuickly) {
+  const std::string padding = "x" + std::string(1 << 20, ' ') + "x";
+  const std::pair<const char*, const char*> nestings[] = {
+      {"{", "}"}, {"\\sqrt{", "}"}, {"x^{", "}"}, {"\\frac{", "}{y}"}, {"\\left(", "\\right)"}, {"{a\\over ", "}"}};
+  for (const auto& [open, close] : nestings) {
+    const std::string one = Nested(open, close, 1, padding);
+    const std::string deep = Nested(open, close, kMlMaxReadDepth / 2 - 1, padding);
+    ASSERT_TRUE(ReadLatex(deep)) << open;
+    double ratio = 1e300;
+    for (int round = 0; round < 3 && ratio >= 30.0; ++round) {
+      const double at_one = qvtest::LeastCpuSeconds([&] { ReadLatex(one); });
+      const double at_deep = qvtest::LeastCpuSeconds([&] { ReadLatex(deep); });
+      ratio = std::min(ratio, at_deep / std::max(at_one, 1e-6));
+    }
+    EXPECT_LT(ratio, 30.0) << open;
   }
 }
 

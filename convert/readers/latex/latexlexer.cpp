@@ -331,21 +331,42 @@ std::string trimmed(const std::string& text, size_t begin, size_t end) {
   return text.substr(begin, end - begin);
 }
 
+// Where the braced group whose content starts at `from` ends: its closing
+// brace, or the end of the text when it is left open. A brace after one
+// backslash is a character; after two it counts again. The braces are found
+// by memchr, which passes over long runs without them many times faster than
+// a loop over each character: a group nested in groups is cut again at every
+// level of its nesting.
+size_t brace_group_end(const std::string& text, size_t from) {
+  const char* s = text.data();
+  const size_t n = text.size();
+  auto next = [s, n](size_t i, char c) {
+    if (i >= n) return n;
+    const void* at = std::memchr(s + i, c, n - i);
+    return at ? static_cast<size_t>(static_cast<const char*>(at) - s) : n;
+  };
+  auto counts = [s](size_t i) { return i == 0 || s[i - 1] != '\\' || (i >= 2 && s[i - 2] == '\\'); };
+  size_t open = next(from, '{'), close = next(from, '}');
+  int depth = 0;
+  while (close < n) {
+    if (open < close) {
+      if (counts(open)) ++depth;
+      open = next(open + 1, '{');
+    } else {
+      if (counts(close)) {
+        if (depth == 0) return close;
+        --depth;
+      }
+      close = next(close + 1, '}');
+    }
+  }
+  return n;
+}
+
 // Moves the position past the braced group that starts there, as
 // GetBracketGroup(2, ...) moves it.
 void SkipBracketGroup(const std::string& text, size_t& pos) {
-  auto counts = [&text](size_t i) { return i == 0 || text[i - 1] != '\\' || (i >= 2 && text[i - 2] == '\\'); };
-  size_t p = pos + 1;
-  int depth = 0;
-  for (; p < text.size(); ++p) {
-    char c = text[p];
-    if (c == '{' && counts(p)) {
-      ++depth;
-    } else if (c == '}' && counts(p)) {
-      if (depth == 0) break;
-      --depth;
-    }
-  }
+  const size_t p = brace_group_end(text, pos + 1);
   pos = p < text.size() ? p + 1 : p;
 }
 
@@ -359,6 +380,11 @@ std::string CMlLatex::GetBracketGroup(int bracket_kind, const std::string& text,
   size_t p = pos;
   while (p < text.size() && text[p] == ' ') ++p;
   if (p >= text.size() || text[p] != open) return "";
+  if (bracket_kind == 2) {
+    const size_t begin = p + 1, end = brace_group_end(text, begin);
+    pos = end < text.size() ? end + 1 : end;
+    return trimmed(text, begin, end);
+  }
   // A bracket after one backslash is a character; after two it counts again.
   auto counts = [&text](size_t i) { return i == 0 || text[i - 1] != '\\' || (i >= 2 && text[i - 2] == '\\'); };
   size_t begin = ++p;
@@ -654,7 +680,16 @@ namespace {
 // at `from`, found by walking the text; npos when there is none.
 size_t scan_enclose(const std::string& text, const std::string& open, const std::string& close, size_t from) {
   int depth = 0;
-  for (size_t i = from; i + close.size() <= text.size(); ++i) {
+  // Words that start alike ("\\left" and "\\right", "\\begin{...}" and
+  // "\\end{...}") are looked for at each place that character stands, found
+  // by memchr: a construct nested in a construct is cut again at every level.
+  const bool alike = open[0] == close[0];
+  auto next = [&](size_t i) {
+    if (!alike || i >= text.size()) return i;
+    const void* at = std::memchr(text.data() + i, close[0], text.size() - i);
+    return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : text.size();
+  };
+  for (size_t i = next(from); i + close.size() <= text.size(); i = next(i + 1)) {
     if (text[i] != close[0] && text[i] != open[0]) continue;
     if (word_at(text, i, close)) {
       if (depth == 0) return i;
@@ -941,6 +976,17 @@ bool CMlLatex::CharactersFit(const std::string& text) {
     MlSkipBlanks(text, pos);
     const size_t start = pos;
     if (start >= text.size()) break;
+    if (text[start] == '{') {
+      // A group is no character: passed over as GetNextElement cuts it,
+      // without a copy of its content (a nest is counted at every level).
+      CMlReadDepth::Scope depth(lexer_depth_, kMlIllegalLatex, "CMlLatex::GetNextElement");
+      if (!depth.ok()) {
+        too_deep_ = true;
+        break;
+      }
+      SkipBracketGroup(text, pos);
+      continue;
+    }
     if (!GetNextElement(text, pos, token)) {
       if (too_deep_) break;
       pos = SkipUnreadable(text, start);
@@ -954,6 +1000,56 @@ bool CMlLatex::CharactersFit(const std::string& text) {
     error->Clear();
   }
   return MlElementsFit(characters, kMlMemoryError, "CMlLatex::ReadExpression");
+}
+
+// Each level of a nested text cuts its whole content again to find where its
+// groups end, so a text nested past the reading depth would be cut hundreds
+// of times over before the depth refuses it (seconds for a few megabytes of
+// "\\left(" or "{"). One pass finds how deep its groups and "\\left ...
+// \\right" pairs nest, as the cutting finds them: a brace after one
+// backslash is a character; a group left open runs to the end of the text;
+// a "\\left" without its "\\right" within the same group encloses nothing.
+// Every level found is read one level deeper than the level around it.
+bool CMlLatex::NestsDeeperThan(const std::string& text, int most) {
+  struct Level {
+    bool fence;     // "\\left", else "{"
+    int inner = 0;  // the deepest nesting inside it so far
+  };
+  std::vector<Level> stack;
+  int outer = 0, open_groups = 0;
+  // A level closes: it and its content count on the level around it.
+  auto close = [&](bool counts) {
+    const int depth = stack.back().inner + (counts ? 1 : 0);
+    if (!stack.back().fence) --open_groups;
+    stack.pop_back();
+    int& around = stack.empty() ? outer : stack.back().inner;
+    around = std::max(around, depth);
+  };
+  auto brace = [&text](size_t i) { return i == 0 || text[i - 1] != '\\' || (i >= 2 && text[i - 2] == '\\'); };
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    if ((c == '{' || c == '}') && brace(i)) {
+      if (c == '{') {
+        // Every open group counts, closed or not: no need to look further.
+        if (++open_groups > most) return true;
+        stack.push_back({false});
+        continue;
+      }
+      // "\\left" words left open in the group enclose nothing.
+      while (!stack.empty() && stack.back().fence) close(false);
+      if (!stack.empty()) close(true);
+    } else if (c == '\\') {
+      if (word_at(text, i, "\\right", 6)) {
+        if (!stack.empty() && stack.back().fence) close(true);
+      } else if (word_at(text, i, "\\left", 5)) {
+        stack.push_back({true});
+      }
+    }
+    if (outer > most) return true;
+  }
+  while (!stack.empty()) close(!stack.back().fence);
+  return outer > most;
 }
 
 std::vector<LatexToken> CMlLatex::Tokenize(const std::string& text) {

@@ -390,6 +390,14 @@ bool CMlLatex::ReadLatex(const std::string& text, bool* plain_tex, std::string* 
   start.style_bits = 0;
   frame_.Root()->SetAttribute(start);
   too_deep_ = false;
+  // Content inside D levels is read at depth D + 1 or deeper: a text that
+  // nests deeper than the reading allows is refused before it is cut level
+  // by level. (Also when the deepest groups are arguments that nothing reads,
+  // such as a length's: no equation nests hundreds of groups deep.)
+  if (NestsDeeperThan(segment, kMlMaxReadDepth)) {
+    SetNestingError(kMlIllegalLatex, "CMlLatex::ReadExpression");
+    return false;
+  }
   if (!ReadExpression(segment, start, frame_.Root(), 2, false, true)) return false;
   // An empty segment is an empty equation, which the model reads as an
   // empty box; a content without any box it refuses.

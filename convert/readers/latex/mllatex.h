@@ -245,6 +245,9 @@ class CMlLatex {
   // make (recording the error when not); a long text is cut without keeping
   // its tokens to count them.
   bool CharactersFit(const std::string& text);
+  // Whether the groups and fence pairs of a text nest more than `most`
+  // levels deep (as the cutting finds them), found in one pass.
+  static bool NestsDeeperThan(const std::string& text, int most);
 
   // Expression reader and dispatcher (latexexpression.cpp).
   bool ReadExpression(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, int level,

@@ -570,6 +570,39 @@ TEST(LatexReader, DeepTextsFailWithTheDepthError) {
     EXPECT_FALSE(ConvertLatexToQvf(text, &qvf, &o, &plain, &handed)) << text.substr(0, 20);
     EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlLatex::ReadExpression" + deeper) << text.substr(0, 20);
   }
+
+  // The depth is found in one pass before the text is cut, as the cutting
+  // finds its levels: an escaped brace, a "\left" without its "\right" in
+  // the same group and "\leftarrow" open nothing; groups and fence pairs
+  // nested in each other count together; groups nest as deep in an argument
+  // that nothing reads (a length's) as anywhere else.
+  auto times = [](int n, const std::string& s) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += s;
+    return text;
+  };
+  const int many = kMlMaxReadDepth + 100, half = kMlMaxReadDepth / 2 + 1;
+  const struct {
+    std::string text;
+    bool read;
+  } cases[] = {
+      {times(many, "\\{") + "x" + times(many, "\\}"), true},
+      {times(many, "\\left(") + "x", true},
+      {times(many, "{\\left(") + "x" + times(many, "}"), false},
+      {times(many, "\\leftarrow{") + "x" + times(many, "}"), false},
+      {times(many, "\\leftarrow") + "x" + times(many, "\\right)"), true},
+      {times(half, "{\\left(") + "x" + times(half, "\\right)}"), false},
+      {"\\hspace{" + times(kMlMaxReadDepth, "{") + "1em" + times(kMlMaxReadDepth + 1, "}") + "x", false},
+  };
+  for (const auto& c : cases) {
+    BeginMlConversion();
+    CMlImportOptions o;
+    std::string qvf, handed;
+    bool plain = false;
+    EXPECT_EQ(ConvertLatexToQvf(c.text, &qvf, &o, &plain, &handed), c.read) << c.text.substr(0, 24);
+    if (!c.read)
+      EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlLatex::ReadExpression" + deeper) << c.text.substr(0, 24);
+  }
 }
 
 TEST(LatexReader, PlainTexSegmentsAreHandedOver) {
