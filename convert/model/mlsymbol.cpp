@@ -152,6 +152,14 @@ void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc
                           (!italic_in_mathml(symbol_code_point(symbol_id)) || italic_letter(e, symbol_id));
   const char* name = semantics ? "ci" : (ascii && !operator_character(ascii)) || identifier ? "mi" : "mo";
   CMlXMLElement el = CMlBase::AppendElement(doc, container, name);
+  // A sign between two operands that shares its character with a large
+  // operator (the square cup and the large square union, the circled plus
+  // and its large form) says that it is none, or a script on it would read
+  // back as the large operator taking what follows as its operand.
+  CMlBigOperatorEntry big;
+  if (std::strcmp(name, "mo") == 0 && symbol_id >= 0 && FindBigOperatorByUnicode(symbol_code_point(symbol_id), 0, INT_MAX, &big) &&
+      big.symbol_id != symbol_id)
+    el.SetAttribute("largeop", "false");
   bool cc, sc, st;
   e.GetStyleChanges(&cc, &sc, &st, false);
   if (semantics && (cc || sc || st)) el = CMlBase::AppendElement(doc, el, "mi");

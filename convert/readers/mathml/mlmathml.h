@@ -229,6 +229,9 @@ class CMlMathML {
   // the element after it as its operand; elsewhere (A ∪ B) it is the sign
   // alone.
   bool opens_row_ = false;
+  // The token says it is no large operator (largeop="false"): a character
+  // that the table gives a large operator and a sign alike is the sign.
+  bool not_large_ = false;
 };
 
 // Helpers over a node's children, shared by the readers and their tests.
@@ -249,6 +252,10 @@ void MlGetNodeText(const CMlXMLNode& node, std::string* text, unsigned short* co
 int MlLookupSymbol(unsigned short code);
 // Token-text substitutions applied before the character table is consulted.
 unsigned short MlMapVariantCode(unsigned short code);
+// Whether the element is an operator that says it is no large operator
+// (largeop="false"): its sign is then the sign between operands, even where
+// the same character would make a large-operator template.
+bool MlStatesNoLargeOperator(const CMlXMLNode& node);
 // Stretchy-symbol id of a delimiter text (its code for texts outside the
 // bracket table); -1 when none.
 int MlGetFenceType(const std::string& text, unsigned short code);

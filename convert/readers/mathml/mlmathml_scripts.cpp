@@ -216,7 +216,7 @@ bool CMlMathML::ReadMScript(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
       return ReadFollowing(next, consumed, copy, i->GetIntegrand());
     }
     CMlBigOperatorEntry big;
-    if (FindBigOperatorByUnicode(base.code, platform, version, &big)) {
+    if (!MlStatesNoLargeOperator(e[0]) && FindBigOperatorByUnicode(base.code, platform, version, &big)) {
       CMlSum* s = new CMlSum(sup ? kTemplateOpSubSuperBox : kTemplateOpSubBox, big.symbol_id);
       t->AddChild(s);
       s->SetAttribute(copy);

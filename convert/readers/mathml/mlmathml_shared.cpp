@@ -131,6 +131,11 @@ unsigned short MlMapVariantCode(unsigned short code) {
   return mapped == code || LookupUnicodeSymbol(mapped) != -1 ? mapped : code;
 }
 
+bool MlStatesNoLargeOperator(const CMlXMLNode& node) {
+  return node.GetNodeType() == kMlXmlElementNode && node.GetNodeName() == "mo" && node.HasAttributes() &&
+         node.GetAttribute("largeop") == "false";
+}
+
 int MlGetFenceType(const std::string& text, unsigned short code) {
   static const struct {
     const char* text;

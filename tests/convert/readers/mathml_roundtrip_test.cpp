@@ -141,7 +141,7 @@ TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
       {"\\C(a)\\S(282)\\C(b)\\S(410)", "<mi>(</mi>"},
       {"\\C(a)\\S(677)\\S(187)\\C(b)", "<mi>:</mi><mo>&#x3d;</mo>"},
       // A sign in a script is at the script's size, which the script states.
-      {"\\C(x)\\T(17){\\B{\\S(350)\\C(2)}}", "<mo>&#x2295;</mo>"},
+      {"\\C(x)\\T(17){\\B{\\S(350)\\C(2)}}", "<mo largeop=\"false\">&#x2295;</mo>"},
       // An upright letter in a sized template stays upright.
       {"\\T(6){\\B{\\C[,,,,,,034,1,,](x)}\\B{\\C[,,,,,,034,1,,](y)}\\V[,,,,,,034,,,](23)}",
        "<mi mathvariant=\"normal\">y</mi>"},
@@ -176,6 +176,38 @@ TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
 // A colour read from MathML is written back as read, and stays so round
 // after round: every byte value of every channel (a channel kept as b / 255
 // with six decimals is a hair below b, which must round back to b).
+// The square cup and the large square union (the circled signs and their
+// large forms likewise) have one character: the sign says it is no large
+// operator, so that scripts on it, or its place at the start of a row, do
+// not make it take what follows as its operand. A large operator from
+// another producer, unmarked, still reads as one.
+TEST(MathMLRoundTrip, SignsThatShareALargeOperatorsCharacterStaySigns) {
+  struct Case {
+    const char* content;
+    const char* written;  // a piece of the first MathML
+    const char* back;     // a piece of the QVF read back
+  } cases[] = {
+      {"\\S(430)\\T(15){\\B{\\C(i)}\\B{\\C(n)}}\\C(x)", "<msubsup><mo largeop=\"false\">&#x2294;</mo>",
+       "\\S(430)\\T(15)"},
+      {"\\C(a)\\S(343)\\T(16){\\B{\\C(k)}}\\C(b)", "<mo largeop=\"false\">&#x2299;</mo>", "\\S(343)\\T(16)"},
+      {"\\S(350)\\C(x)", "<mo largeop=\"false\">&#x2295;</mo>", "\\S(350)\\C(x)"},
+      // The large operator itself stays unmarked and comes back as itself.
+      {"\\T(37){\\B{\\C(x)}\\B{\\C(i)}\\B{\\C(n)}\\L(90,1)}", "<msubsup><mo>&#x2294;</mo>", "\\L(90,1)"},
+  };
+  for (const Case& c : cases) {
+    const RoundTrip r = RoundTripOf(MathML({}), QvfOfContent(c.content));
+    ASSERT_EQ(r.failed, "") << c.content;
+    EXPECT_NE(r.first.find(c.written), std::string::npos) << c.content << "\n" << r.first;
+    EXPECT_NE(r.content_back.find(c.back), std::string::npos) << c.content << "\n" << r.content_back;
+    EXPECT_EQ(r.second, r.first) << c.content;
+  }
+  CMlImportOptions o;
+  std::string qvf;
+  ASSERT_TRUE(ConvertMathMLToQvf("<math><msubsup><mo>&#x2294;</mo><mi>i</mi><mi>n</mi></msubsup><mi>x</mi></math>",
+                                 &qvf, &o));
+  EXPECT_NE(qvf.find("\\L(90,1)"), std::string::npos) << qvf;
+}
+
 TEST(MathMLRoundTrip, EveryColourComesBackExactly) {
   for (int b = 0; b < 256; ++b) {
     char hex[8];
