@@ -140,7 +140,7 @@ const NotCarried kNotCarried[] = {
      "as a fraction"},
     {"latex amslatex", T_("13|14|54|55"), "long divisions use \\hfill outside gathered rows"},
     {"latex amslatex", T_("18|19|20"), "scripts before a base read as scripts after an empty base"},
-    {"latex amslatex plaintex mathml", T_("24|25|26"),
+    {"latex amslatex plaintex", T_("24|25|26"),
      "an operator with scripts reads as a large operator (\\mathop...\\nolimits, or a sign with limits)"},
     {"latex amslatex", T_("40"), "arrows over arrows use \\vtop and \\ialign"},
     {"latex amslatex", T_("27|28|29"),
