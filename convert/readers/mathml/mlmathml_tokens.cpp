@@ -125,6 +125,12 @@ bool CMlMathML::ReadTokenElement(const CMlXMLNode& node, const CMlAttribute& a, 
       upright(operator_token_, node.GetNodeName() == "mo"),
       opens(opens_row_, OpensRow(node) && !MlStatesNoLargeOperator(node)),
       not_large(not_large_, MlStatesNoLargeOperator(node));
+  struct Token {
+    const CMlXMLNode*& at;
+    const CMlXMLNode* was;
+    Token(const CMlXMLNode*& a, const CMlXMLNode* n) : at(a), was(a) { at = n; }
+    ~Token() { at = was; }
+  } token(token_, &node);
   for (CMlXMLNode c = node.GetFirstChild(); !c.IsNull(); c = c.GetNextSibling()) {
     int type = c.GetNodeType();
     if (type == kMlXmlTextNode) {
@@ -219,7 +225,7 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
   const bool templ = opens_row_ || MlLookupSymbol(code) == -1;
   CMlIntegralEntry integral;
   if (templ && FindIntegralByUnicode(code, platform, version, &integral)) {
-    CMlIntegral* i = new CMlIntegral(kTemplateIntBox, integral.glyph_flag != 0, integral.kind, integral.count);
+    CMlIntegral* i = MlNewIntegral(kTemplateIntBox, integral, token_ ? *token_ : CMlXMLNode());
     t->AddChild(i);
     i->SetAttribute(a);
     return ReadFollowing(next, consumed, a, i->GetIntegrand());

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "convert/model/mlerror.h"
+#include "convert/model/mloptions.h"
 #include "convert/qvf/mlconvert.h"
 #include "convert/readers/mathml/mathmlconvert.h"
 #include "core/blob.h"
@@ -206,6 +207,43 @@ TEST(MathMLRoundTrip, SignsThatShareALargeOperatorsCharacterStaySigns) {
   ASSERT_TRUE(ConvertMathMLToQvf("<math><msubsup><mo>&#x2294;</mo><mi>i</mi><mi>n</mi></msubsup><mi>x</mi></math>",
                                  &qvf, &o));
   EXPECT_NE(qvf.find("\\L(90,1)"), std::string::npos) << qvf;
+}
+
+// An integral sign that grows with its integrand is written stretchy and
+// reads back as the stretchy sign of its kind and count, without the
+// warning of the text formats that write it as a plain sign; a glyph sign
+// stays a glyph.
+TEST(MathMLRoundTrip, StretchyIntegralsComeBackStretchy) {
+  struct Case {
+    const char* content;
+    const char* written;  // a piece of the first MathML
+    const char* back;     // a piece of the QVF read back
+  } cases[] = {
+      {"\\T(30){\\B{\\C(x)}\\V(1,1)}", "<mo stretchy=\"true\">&#x222b;</mo>", "\\V(1,1)}"},
+      {"\\T(32){\\B{\\C(f)}\\B{\\C(a)}\\B{\\C(b)}\\V(2,2)}", "<msubsup><mo stretchy=\"true\">&#x222f;</mo>",
+       "\\V(2,2)}"},
+      {"\\T(34){\\B{\\C(f)}\\B{\\C(a)}\\B{\\C(b)}\\V(1,3)}", "<munderover><mo stretchy=\"true\">&#x222d;</mo>",
+       "\\V(1,3)}"},
+      {"\\T(30){\\B{\\C(x)}\\I(0,1)}", "<mo>&#x222b;</mo>", "\\I(0,1)}"},
+  };
+  for (const Case& c : cases) {
+    const std::string qvf = QvfOfContent(c.content);
+    const RoundTrip r = RoundTripOf(MathML({}), qvf);
+    ASSERT_EQ(r.failed, "") << c.content;
+    EXPECT_NE(r.first.find(c.written), std::string::npos) << c.content << "\n" << r.first;
+    EXPECT_NE(r.content_back.find(c.back), std::string::npos) << c.content << "\n" << r.content_back;
+    EXPECT_EQ(r.second, r.first) << c.content;
+    std::string out;
+    CMlMathMLExportOptions e;
+    ASSERT_TRUE(ConvertQvfToMathML(qvf, &out, &e));
+    EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "") << c.content;
+  }
+  // The speech of a stretchy sign says "integral" and warns once.
+  std::string speech;
+  CMlSpeechExportOptions so{};
+  ASSERT_TRUE(ConvertQvfToSpeech(QvfOfContent(cases[0].content), &speech, &so));
+  EXPECT_EQ(CMlWarning::GetInstance()->GetText(),
+            "For better output : The stretchy integral is written as a plain integral sign\n");
 }
 
 TEST(MathMLRoundTrip, EveryColourComesBackExactly) {
