@@ -119,9 +119,9 @@ std::string first_difference(const std::string& a, const std::string& b) {
 // text again. In the patterns, T<ids> is a template of one of those kinds
 // (with or without attributes), and a top-level equation's lines are
 // written \TOPM so that lines inside a slot can be told apart.
-// Speech has no entry: its check is that the text read back is a fixed
-// point, which holds whatever the words leave unsaid (spaces, nudges, the
-// style of a run), so nothing it cannot say needs an excuse.
+// Speech's check is that the text read back is a fixed point, which holds
+// whatever the words leave unsaid (spaces, nudges, the style of a run): its
+// entries name only words that read back as another construct.
 
 struct NotCarried {
   const char* formats;  // the text formats it applies to, separated by spaces
@@ -140,7 +140,7 @@ const NotCarried kNotCarried[] = {
      "as a fraction"},
     {"latex amslatex", T_("13|14|54|55"), "long divisions use \\hfill outside gathered rows"},
     {"latex amslatex", T_("18|19|20"), "scripts before a base read as scripts after an empty base"},
-    {"latex amslatex plaintex", T_("24|25|26"),
+    {"latex amslatex plaintex speech", T_("24|25|26"),
      "an operator with scripts reads as a large operator (\\mathop...\\nolimits, or a sign with limits)"},
     {"latex amslatex", T_("40"), "arrows over arrows use \\vtop and \\ialign"},
     {"latex amslatex", T_("27|28|29"),
@@ -185,6 +185,9 @@ const NotCarried kNotCarried[] = {
     {"latex amslatex", R"(\\S(\[[^\]]*\])?\(570[,)])",
      "the increment sign is written \\Delta, which reads as the capital letter delta"},
     {"mathml", R"(\\MS[AD]?[\\}])", "a strut is not written: the runs on either side read back as one run"},
+    {"speech", R"(\\T(\[[^\]]*\])?\((4[3-6])[,)][\s\S]*\\A(\[[^\]]*\])?\(2,)",
+     "an accent over a character in an over or under script is spoken with \"over\", which the script's own words "
+     "use"},
     {"plaintex", T_("40|47|48|49|50|51"), "matrices become piles, accent templates accents"},
     {"plaintex", R"(\\M(\[[^\]]*\])?\()", "lines inside a slot are written in extra groups"},
 };

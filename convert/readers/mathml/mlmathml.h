@@ -234,6 +234,9 @@ class CMlMathML {
   // The token says it is no large operator (largeop="false"): a character
   // that the table gives a large operator and a sign alike is the sign.
   bool not_large_ = false;
+  // The token says it is a large operator (largeop="true"): such a
+  // character is the large operator's symbol.
+  bool large_ = false;
   // The token element being read, or null.
   const CMlXMLNode* token_ = nullptr;
 };

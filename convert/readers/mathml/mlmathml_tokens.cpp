@@ -124,7 +124,8 @@ bool CMlMathML::ReadTokenElement(const CMlXMLNode& node, const CMlAttribute& a, 
   } hyphen(hyphen_is_text_, node.GetNodeName() != "mo" && node.GetNodeName() != "mn"),
       upright(operator_token_, node.GetNodeName() == "mo"),
       opens(opens_row_, OpensRow(node) && !MlStatesNoLargeOperator(node)),
-      not_large(not_large_, MlStatesNoLargeOperator(node));
+      not_large(not_large_, MlStatesNoLargeOperator(node)),
+      large(large_, node.GetNodeName() == "mo" && node.HasAttributes() && node.GetAttribute("largeop") == "true");
   struct Token {
     const CMlXMLNode*& at;
     const CMlXMLNode* was;
@@ -256,8 +257,10 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
     return true;
   }
   int id = MlLookupSymbol(code);
-  if (id != -1 && not_large_ && FindBigOperatorByUnicode(code, platform, version, &big) && big.symbol_id == id)
-    id = SignSharingCharacter(code, id);
+  // A character the table gives a sign and a large operator alike is the
+  // one the token says it is.
+  if (id != -1 && (not_large_ || large_) && FindBigOperatorByUnicode(code, platform, version, &big))
+    id = large_ ? big.symbol_id : big.symbol_id == id ? SignSharingCharacter(code, id) : id;
   if (id != -1) return CreateSymbol(id, a, t);
   int space = 0;
   if (LookupSpaceKindByUnicode(code, platform, version, &space)) {

@@ -178,10 +178,11 @@ TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
 // after round: every byte value of every channel (a channel kept as b / 255
 // with six decimals is a hair below b, which must round back to b).
 // The square cup and the large square union (the circled signs and their
-// large forms likewise) have one character: the sign says it is no large
-// operator, so that scripts on it, or its place at the start of a row, do
-// not make it take what follows as its operand. A large operator from
-// another producer, unmarked, still reads as one.
+// large forms likewise) have one character: each says which it is, so that
+// scripts on the sign, or its place at the start of a row, do not make it
+// take what follows as its operand, and the large one alone does not read
+// back as the sign. A large operator from another producer, unmarked, still
+// reads as one.
 TEST(MathMLRoundTrip, SignsThatShareALargeOperatorsCharacterStaySigns) {
   struct Case {
     const char* content;
@@ -192,7 +193,9 @@ TEST(MathMLRoundTrip, SignsThatShareALargeOperatorsCharacterStaySigns) {
        "\\S(430)\\T(15)"},
       {"\\C(a)\\S(343)\\T(16){\\B{\\C(k)}}\\C(b)", "<mo largeop=\"false\">&#x2299;</mo>", "\\S(343)\\T(16)"},
       {"\\S(350)\\C(x)", "<mo largeop=\"false\">&#x2295;</mo>", "\\S(350)\\C(x)"},
-      // The large operator itself stays unmarked and comes back as itself.
+      // The large operator as a character says so, and comes back as itself;
+      // as a template it stays unmarked.
+      {"\\C(a)\\S(88)\\C(b)", "<mo largeop=\"true\">&#x2295;</mo>", "\\C(a)\\S(88)\\C(b)"},
       {"\\T(37){\\B{\\C(x)}\\B{\\C(i)}\\B{\\C(n)}\\L(90,1)}", "<msubsup><mo>&#x2294;</mo>", "\\L(90,1)"},
   };
   for (const Case& c : cases) {
