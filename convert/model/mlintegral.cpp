@@ -45,10 +45,17 @@ CMlIntegral::CMlIntegral(int type, bool glyph, int first, int second)
   integrand_ = AddNewChild<CMlBox>();
   upper_ = AddNewChild<CMlBox>();
   lower_ = AddNewChild<CMlBox>();
-  if (!glyph && (first == 1 || first == 2)) {
-    // A stretchy plain or contour integral: exported as the integral it draws.
-    AddWarning("For better output", "The stretchy integral is written as a plain integral sign");
-  }
+}
+
+bool CMlIntegral::IsStretchySign() const { return !glyph_ && (first_ == 1 || first_ == 2); }
+
+// A stretchy plain or contour integral is written by the text formats as
+// the integral it draws, once per sign whatever asks for its text; MathML
+// writes it stretchy and says nothing.
+void CMlIntegral::WarnPlainSign() {
+  if (!IsStretchySign() || warned_) return;
+  warned_ = true;
+  AddWarning("For better output", "The stretchy integral is written as a plain integral sign");
 }
 
 void CMlIntegral::ApplyLevelSize(int* level, double* s, std::string* su, double* ss, std::string* ssu) {
@@ -77,6 +84,8 @@ bool CMlIntegral::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, boo
       group = AppendElement(doc, row, kNames[type_ - 31]);
     }
     CMlXMLElement mo = AppendElement(doc, group, "mo");
+    // The sign grows with its integrand, as the editor draws it.
+    if (IsStretchySign()) mo.SetAttribute("stretchy", "true");
     AppendEntityText(t, doc, mo);
     if (type_ != kTemplateIntBox && !lower_->GenerateMathML(doc, group, false, true, o)) return false;
     if ((type_ == kTemplateIntSubSuperBox || type_ == kTemplateIntUnderOverBox) &&
@@ -102,6 +111,7 @@ std::string CMlIntegral::GenerateQvf(const CMlImportOptions* o) {
 }
 
 std::string CMlIntegral::GenerateLatex(const CMlLatexExportOptions* o) {
+  WarnPlainSign();
   bool oriented;
   Sign s = sign_of(glyph_, first_, second_, &oriented);
   if (s == kUnlisted) {
@@ -201,6 +211,7 @@ std::string CMlIntegral::GenerateLatex(const CMlLatexExportOptions* o) {
 }
 
 std::string CMlIntegral::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
+  WarnPlainSign();
   bool oriented;
   Sign s = sign_of(glyph_, first_, second_, &oriented);
   std::string n;
@@ -231,6 +242,7 @@ std::string CMlIntegral::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
 }
 
 std::string CMlIntegral::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
+  WarnPlainSign();
   bool oriented;
   Sign s = sign_of(glyph_, first_, second_, &oriented);
   std::string n;
@@ -274,6 +286,7 @@ std::string CMlIntegral::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o
 }
 
 std::string CMlIntegral::GenerateSpeech(const CMlSpeechExportOptions* o) {
+  WarnPlainSign();
   bool oriented;
   Sign s = sign_of(glyph_, first_, second_, &oriented);
   std::string w;

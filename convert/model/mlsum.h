@@ -54,6 +54,8 @@ class CMlIntegral : public CMlTemplate {
   bool IsGlyph() const { return glyph_; }
   int GetFirst() const { return first_; }
   int GetSecond() const { return second_; }
+  // A stretchy plain or contour integral sign (not a glyph).
+  bool IsStretchySign() const;
 
  private:
   int type_;
@@ -62,6 +64,9 @@ class CMlIntegral : public CMlTemplate {
   int second_;
   int int_kind_;  // 0 plain, 1 contour, 43/44 oriented contour
   int count_;     // 1 to 3 signs
+  bool warned_ = false;  // the text formats' warning for a stretchy sign was given
+
+  void WarnPlainSign();
   CMlBox* integrand_;
   CMlBox* upper_;
   CMlBox* lower_;

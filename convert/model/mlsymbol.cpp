@@ -89,6 +89,17 @@ int symbol_code_point(int symbol_id) {
   return symbol_id >= 0 && symbol_id < kSymbolCount ? points[static_cast<size_t>(symbol_id)] : 0;
 }
 
+// Whether another symbol of the character table has the code point of
+// symbol `symbol_id`.
+bool shares_character(int symbol_id) {
+  const int cp = symbol_code_point(symbol_id);
+  for (int i = 0; cp != 0 && i < qvml_data::kSymbolTableSize; ++i) {
+    const CMlSymbolEntry& row = qvml_data::kSymbolTable[i];
+    if (row.code_point == cp && row.symbol_id != symbol_id) return true;
+  }
+  return false;
+}
+
 // A character MathML sets italic by itself in a lone "mi".
 bool italic_in_mathml(int code_point) {
   return (code_point >= 0x391 && code_point <= 0x3A9) || (code_point >= 0x3B1 && code_point <= 0x3C9) ||
@@ -152,6 +163,17 @@ void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc
                           (!italic_in_mathml(symbol_code_point(symbol_id)) || italic_letter(e, symbol_id));
   const char* name = semantics ? "ci" : (ascii && !operator_character(ascii)) || identifier ? "mi" : "mo";
   CMlXMLElement el = CMlBase::AppendElement(doc, container, name);
+  // A sign between two operands and a large operator that share one
+  // character (the square cup and the large square union, the circled plus
+  // and its large form) each say which they are: a script on the sign would
+  // read back as the large operator taking what follows as its operand, and
+  // the large one alone would read back as the sign.
+  CMlBigOperatorEntry big;
+  if (std::strcmp(name, "mo") == 0 && symbol_id >= 0 &&
+      FindBigOperatorByUnicode(symbol_code_point(symbol_id), 0, INT_MAX, &big)) {
+    if (big.symbol_id != symbol_id) el.SetAttribute("largeop", "false");
+    else if (shares_character(symbol_id)) el.SetAttribute("largeop", "true");
+  }
   bool cc, sc, st;
   e.GetStyleChanges(&cc, &sc, &st, false);
   if (semantics && (cc || sc || st)) el = CMlBase::AppendElement(doc, el, "mi");

@@ -119,6 +119,9 @@ std::string first_difference(const std::string& a, const std::string& b) {
 // text again. In the patterns, T<ids> is a template of one of those kinds
 // (with or without attributes), and a top-level equation's lines are
 // written \TOPM so that lines inside a slot can be told apart.
+// Speech's check is that the text read back is a fixed point, which holds
+// whatever the words leave unsaid (spaces, nudges, the style of a run): its
+// entries name only words that read back as another construct.
 
 struct NotCarried {
   const char* formats;  // the text formats it applies to, separated by spaces
@@ -137,14 +140,14 @@ const NotCarried kNotCarried[] = {
      "as a fraction"},
     {"latex amslatex", T_("13|14|54|55"), "long divisions use \\hfill outside gathered rows"},
     {"latex amslatex", T_("18|19|20"), "scripts before a base read as scripts after an empty base"},
-    {"latex amslatex plaintex speech mathml", T_("24|25|26"),
+    {"latex amslatex plaintex speech", T_("24|25|26"),
      "an operator with scripts reads as a large operator (\\mathop...\\nolimits, or a sign with limits)"},
     {"latex amslatex", T_("40"), "arrows over arrows use \\vtop and \\ialign"},
     {"latex amslatex", T_("27|28|29"),
      "an operator slot with limits is written at the operator's size in \\mathop, which reads back as a script with "
      "limits over content of that size"},
     {"latex amslatex", T_("57|60"), "a nudge before a group is not carried by the group's elements"},
-    {"latex amslatex plaintex speech", NUDGE_, "a nudge is written as a kern or not at all; the readers keep none"},
+    {"latex amslatex plaintex", NUDGE_, "a nudge is written as a kern or not at all; the readers keep none"},
     {"latex amslatex", R"(\\A(\[[^\]]*\])?\(1,[567]\))", "a prime accent is written \\prime, which reads as the prime symbol"},
     {"latex amslatex", R"(\\A(\[[^\]]*\])?\(1,21\))",
      "a degree accent is written as a superscript \\circ (LaTeX has no such accent), which reads back as a script"},
@@ -182,9 +185,6 @@ const NotCarried kNotCarried[] = {
     {"latex amslatex", R"(\\S(\[[^\]]*\])?\(570[,)])",
      "the increment sign is written \\Delta, which reads as the capital letter delta"},
     {"mathml", R"(\\MS[AD]?[\\}])", "a strut is not written: the runs on either side read back as one run"},
-    {"speech", R"(\\C\[[^\]]*\])", "style words style one character"},
-    {"speech", R"(\\SP\()", "spaces are not spoken: the characters around them make one run"},
-    {"speech", T_("48|49|50"), "an accent template's extent is not spoken"},
     {"speech", R"(\\T(\[[^\]]*\])?\((4[3-6])[,)][\s\S]*\\A(\[[^\]]*\])?\(2,)",
      "an accent over a character in an over or under script is spoken with \"over\", which the script's own words "
      "use"},
@@ -264,9 +264,6 @@ const KnownDifference kKnown[] = {
     {"mathml", R"(<m@under(over)?>.*\|\|.*<m@row>)",
      "form: limits under or over an operator sign read back as a large operator, which takes what follows as its "
      "operand (MathML does not mark an operator's operand)"},
-    {"mathml", R"(<m@(sub|sup|subsup)>.*\|\|.*<m@row>)",
-     "fault: scripts on the square cup sign read back as the large square union, which takes what follows as its "
-     "operand: the character table gives both one code point, so MathML writes them alike"},
     {"mathml", "=empty",
      "form: an empty group inside a line is written as an mspace without a width, which the reader takes as nothing "
      "(the letters on either side may then read back as one run)"},

@@ -25,6 +25,8 @@
 #include "convert/readers/mlreadframe.h"
 
 class CMlFence;
+class CMlIntegral;
+struct CMlIntegralEntry;
 
 // Elements nest at most this deep in a MathML text, and the reader's
 // recursion (which also follows an operator into the element after it) goes
@@ -229,6 +231,14 @@ class CMlMathML {
   // the element after it as its operand; elsewhere (A ∪ B) it is the sign
   // alone.
   bool opens_row_ = false;
+  // The token says it is no large operator (largeop="false"): a character
+  // that the table gives a large operator and a sign alike is the sign.
+  bool not_large_ = false;
+  // The token says it is a large operator (largeop="true"): such a
+  // character is the large operator's symbol.
+  bool large_ = false;
+  // The token element being read, or null.
+  const CMlXMLNode* token_ = nullptr;
 };
 
 // Helpers over a node's children, shared by the readers and their tests.
@@ -249,6 +259,15 @@ void MlGetNodeText(const CMlXMLNode& node, std::string* text, unsigned short* co
 int MlLookupSymbol(unsigned short code);
 // Token-text substitutions applied before the character table is consulted.
 unsigned short MlMapVariantCode(unsigned short code);
+// Whether the element is an operator that says it is no large operator
+// (largeop="false"): its sign is then the sign between operands, even where
+// the same character would make a large-operator template.
+bool MlStatesNoLargeOperator(const CMlXMLNode& node);
+// The integral element of a row of the integral table whose sign is the
+// element `sign`: a plain or contour sign that says it stretches
+// (stretchy="true", as our writer writes a sign that grows with its
+// integrand) is that stretchy integral, any other the row's sign.
+CMlIntegral* MlNewIntegral(int type, const CMlIntegralEntry& row, const CMlXMLNode& sign);
 // Stretchy-symbol id of a delimiter text (its code for texts outside the
 // bracket table); -1 when none.
 int MlGetFenceType(const std::string& text, unsigned short code);

@@ -207,8 +207,7 @@ bool CMlMathML::ReadMScript(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
   if (base.single() && sub) {
     CMlIntegralEntry integral;
     if (FindIntegralByUnicode(base.code, platform, version, &integral)) {
-      CMlIntegral* i = new CMlIntegral(sup ? kTemplateIntSubSuperBox : kTemplateIntSubBox, integral.glyph_flag != 0,
-                                       integral.kind, integral.count);
+      CMlIntegral* i = MlNewIntegral(sup ? kTemplateIntSubSuperBox : kTemplateIntSubBox, integral, e[0]);
       t->AddChild(i);
       i->SetAttribute(copy);
       if (!arg(1, copy, i->GetLower())) return false;
@@ -216,7 +215,7 @@ bool CMlMathML::ReadMScript(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
       return ReadFollowing(next, consumed, copy, i->GetIntegrand());
     }
     CMlBigOperatorEntry big;
-    if (FindBigOperatorByUnicode(base.code, platform, version, &big)) {
+    if (!MlStatesNoLargeOperator(e[0]) && FindBigOperatorByUnicode(base.code, platform, version, &big)) {
       CMlSum* s = new CMlSum(sup ? kTemplateOpSubSuperBox : kTemplateOpSubBox, big.symbol_id);
       t->AddChild(s);
       s->SetAttribute(copy);
@@ -355,7 +354,7 @@ struct CMlMathML::UnderOver {
     if (!base.single()) return std::nullopt;
     CMlIntegralEntry integral;
     if (FindIntegralByUnicode(base.code, platform, version, &integral)) {
-      CMlIntegral* i = new CMlIntegral(integral_type, integral.glyph_flag != 0, integral.kind, integral.count);
+      CMlIntegral* i = MlNewIntegral(integral_type, integral, e[0]);
       add(i, copy);
       return arg(1, copy, i->GetLower()) && (!upper || arg(2, copy, i->GetUpper())) &&
              r.ReadFollowing(next, consumed, copy, i->GetIntegrand());

@@ -13,6 +13,7 @@
 #include "convert/model/mlerror.h"
 #include "convert/model/mlfence.h"
 #include "convert/model/mlspace.h"
+#include "convert/model/mlsum.h"
 #include "convert/model/mlsymbol.h"
 #include "convert/model/mltables.h"
 #include "convert/model/mlxml.h"
@@ -129,6 +130,19 @@ unsigned short MlMapVariantCode(unsigned short code) {
   // character stays itself then.
   unsigned short mapped = MapVariant(code);
   return mapped == code || LookupUnicodeSymbol(mapped) != -1 ? mapped : code;
+}
+
+bool MlStatesNoLargeOperator(const CMlXMLNode& node) {
+  return node.GetNodeType() == kMlXmlElementNode && node.GetNodeName() == "mo" && node.HasAttributes() &&
+         node.GetAttribute("largeop") == "false";
+}
+
+CMlIntegral* MlNewIntegral(int type, const CMlIntegralEntry& row, const CMlXMLNode& sign) {
+  const bool stretchy = !sign.IsNull() && sign.GetNodeType() == kMlXmlElementNode && sign.GetNodeName() == "mo" &&
+                        sign.HasAttributes() && sign.GetAttribute("stretchy") == "true";
+  if (stretchy && row.glyph_flag != 0 && (row.kind == 0 || row.kind == 1))
+    return new CMlIntegral(type, false, row.kind + 1, row.count);
+  return new CMlIntegral(type, row.glyph_flag != 0, row.kind, row.count);
 }
 
 int MlGetFenceType(const std::string& text, unsigned short code) {

@@ -89,6 +89,17 @@ char32_t PlaneOneGreek(char32_t cp, int* bits) {
   return kAfterLetters[at - 50];
 }
 
+// The other symbol of the character table with the code point of symbol
+// `id` (the sign that shares its character with a large operator), or `id`
+// when there is none.
+int SignSharingCharacter(unsigned short code, int id) {
+  for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) {
+    const CMlSymbolEntry& row = qvml_data::kSymbolTable[i];
+    if (row.code_point == code && row.symbol_id != id) return row.symbol_id;
+  }
+  return id;
+}
+
 // Whether the token is the first element of an mrow, as a large-operator
 // template writes its sign before its operand.
 bool OpensRow(const CMlXMLNode& node) {
@@ -112,7 +123,15 @@ bool CMlMathML::ReadTokenElement(const CMlXMLNode& node, const CMlAttribute& a, 
     ~HyphenAsText() { flag = was; }
   } hyphen(hyphen_is_text_, node.GetNodeName() != "mo" && node.GetNodeName() != "mn"),
       upright(operator_token_, node.GetNodeName() == "mo"),
-      opens(opens_row_, OpensRow(node));
+      opens(opens_row_, OpensRow(node) && !MlStatesNoLargeOperator(node)),
+      not_large(not_large_, MlStatesNoLargeOperator(node)),
+      large(large_, node.GetNodeName() == "mo" && node.HasAttributes() && node.GetAttribute("largeop") == "true");
+  struct Token {
+    const CMlXMLNode*& at;
+    const CMlXMLNode* was;
+    Token(const CMlXMLNode*& a, const CMlXMLNode* n) : at(a), was(a) { at = n; }
+    ~Token() { at = was; }
+  } token(token_, &node);
   for (CMlXMLNode c = node.GetFirstChild(); !c.IsNull(); c = c.GetNextSibling()) {
     int type = c.GetNodeType();
     if (type == kMlXmlTextNode) {
@@ -207,7 +226,7 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
   const bool templ = opens_row_ || MlLookupSymbol(code) == -1;
   CMlIntegralEntry integral;
   if (templ && FindIntegralByUnicode(code, platform, version, &integral)) {
-    CMlIntegral* i = new CMlIntegral(kTemplateIntBox, integral.glyph_flag != 0, integral.kind, integral.count);
+    CMlIntegral* i = MlNewIntegral(kTemplateIntBox, integral, token_ ? *token_ : CMlXMLNode());
     t->AddChild(i);
     i->SetAttribute(a);
     return ReadFollowing(next, consumed, a, i->GetIntegrand());
@@ -238,6 +257,10 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
     return true;
   }
   int id = MlLookupSymbol(code);
+  // A character the table gives a sign and a large operator alike is the
+  // one the token says it is.
+  if (id != -1 && (not_large_ || large_) && FindBigOperatorByUnicode(code, platform, version, &big))
+    id = large_ ? big.symbol_id : big.symbol_id == id ? SignSharingCharacter(code, id) : id;
   if (id != -1) return CreateSymbol(id, a, t);
   int space = 0;
   if (LookupSpaceKindByUnicode(code, platform, version, &space)) {

@@ -270,7 +270,16 @@ bool CMlMathSpeech::ReadOperand(const std::string& text, size_t* pos, const CMlA
   for (const Stops& p : open_parts_)
     for (size_t i = 0; i < p.count; ++i)
       if (p.words[i].size() > 1 && SpeechStopWordAt(text, *pos, p.words[i])) return true;
-  return ReadElement(text, pos, a, box);
+  if (!ReadElement(text, pos, a, box)) return false;
+  // The modifiers spoken after the operand ("sum q prime") are the
+  // operand's: read after it in the row around, they would fall on the
+  // operator, which keeps no accent.
+  for (;;) {
+    size_t p = *pos;
+    SpeechToken next;
+    if (GetNextElement(text, &p, &next) != kTokenRead || next.kind != kSpeechModifier) return true;
+    if (!ReadElement(text, pos, a, box)) return false;
+  }
 }
 
 bool CMlMathSpeech::ReadSymbol(const SpeechToken& token, CMlTemplate* parent) {

@@ -200,9 +200,10 @@ TEST(MtefTemplates, Mtef3Selectors) {
       {"over bar", tmpl3(17, 0, S3('1')), "UnderOver 46 variant=23", ""},
       {"right arrow, text below", tmpl3(19, 1, S3('1') + E3('C')), "LongArrow 41 arrow=30", ""},
       {"contour integral", tmpl3(21, 3, S3('1') + S3('2') + S3('3') + D3(0xF2)), "Integral 30 glyph=1 first=1 second=1", ""},
-            // The element tree says, for its exports, what becomes of a stretchy sign.
+      // A stretchy sign reads as one; only the text formats that write it
+      // as a plain sign say so, when they write it.
       {"stretched sign", tmpl3(21, 2, S3('1') + S3('2') + S3('3') + D3(0xF2), 1), "Integral 32 glyph=0 first=1 second=1",
-       "=For better output : The stretchy integral is written as a plain integral sign\n"},
+       ""},
       {"double, contour, lower", tmpl3(22, 3, S3('1') + S3('2') + S3('3') + D3(0xF2) + D3(0xF2)),
        "Integral 31 glyph=1 first=1 second=2", ""},
       {"sum-style limits", tmpl3(24, 0, S3('1') + S3('2') + S3('3') + D3(0xF2)), "Integral 34 glyph=1 first=0 second=1", ""},

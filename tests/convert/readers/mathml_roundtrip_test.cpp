@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "convert/model/mlerror.h"
+#include "convert/model/mloptions.h"
 #include "convert/qvf/mlconvert.h"
 #include "convert/readers/mathml/mathmlconvert.h"
 #include "core/blob.h"
@@ -141,7 +142,7 @@ TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
       {"\\C(a)\\S(282)\\C(b)\\S(410)", "<mi>(</mi>"},
       {"\\C(a)\\S(677)\\S(187)\\C(b)", "<mi>:</mi><mo>&#x3d;</mo>"},
       // A sign in a script is at the script's size, which the script states.
-      {"\\C(x)\\T(17){\\B{\\S(350)\\C(2)}}", "<mo>&#x2295;</mo>"},
+      {"\\C(x)\\T(17){\\B{\\S(350)\\C(2)}}", "<mo largeop=\"false\">&#x2295;</mo>"},
       // An upright letter in a sized template stays upright.
       {"\\T(6){\\B{\\C[,,,,,,034,1,,](x)}\\B{\\C[,,,,,,034,1,,](y)}\\V[,,,,,,034,,,](23)}",
        "<mi mathvariant=\"normal\">y</mi>"},
@@ -176,6 +177,78 @@ TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
 // A colour read from MathML is written back as read, and stays so round
 // after round: every byte value of every channel (a channel kept as b / 255
 // with six decimals is a hair below b, which must round back to b).
+// The square cup and the large square union (the circled signs and their
+// large forms likewise) have one character: each says which it is, so that
+// scripts on the sign, or its place at the start of a row, do not make it
+// take what follows as its operand, and the large one alone does not read
+// back as the sign. A large operator from another producer, unmarked, still
+// reads as one.
+TEST(MathMLRoundTrip, SignsThatShareALargeOperatorsCharacterStaySigns) {
+  struct Case {
+    const char* content;
+    const char* written;  // a piece of the first MathML
+    const char* back;     // a piece of the QVF read back
+  } cases[] = {
+      {"\\S(430)\\T(15){\\B{\\C(i)}\\B{\\C(n)}}\\C(x)", "<msubsup><mo largeop=\"false\">&#x2294;</mo>",
+       "\\S(430)\\T(15)"},
+      {"\\C(a)\\S(343)\\T(16){\\B{\\C(k)}}\\C(b)", "<mo largeop=\"false\">&#x2299;</mo>", "\\S(343)\\T(16)"},
+      {"\\S(350)\\C(x)", "<mo largeop=\"false\">&#x2295;</mo>", "\\S(350)\\C(x)"},
+      // The large operator as a character says so, and comes back as itself;
+      // as a template it stays unmarked.
+      {"\\C(a)\\S(88)\\C(b)", "<mo largeop=\"true\">&#x2295;</mo>", "\\C(a)\\S(88)\\C(b)"},
+      {"\\T(37){\\B{\\C(x)}\\B{\\C(i)}\\B{\\C(n)}\\L(90,1)}", "<msubsup><mo>&#x2294;</mo>", "\\L(90,1)"},
+  };
+  for (const Case& c : cases) {
+    const RoundTrip r = RoundTripOf(MathML({}), QvfOfContent(c.content));
+    ASSERT_EQ(r.failed, "") << c.content;
+    EXPECT_NE(r.first.find(c.written), std::string::npos) << c.content << "\n" << r.first;
+    EXPECT_NE(r.content_back.find(c.back), std::string::npos) << c.content << "\n" << r.content_back;
+    EXPECT_EQ(r.second, r.first) << c.content;
+  }
+  CMlImportOptions o;
+  std::string qvf;
+  ASSERT_TRUE(ConvertMathMLToQvf("<math><msubsup><mo>&#x2294;</mo><mi>i</mi><mi>n</mi></msubsup><mi>x</mi></math>",
+                                 &qvf, &o));
+  EXPECT_NE(qvf.find("\\L(90,1)"), std::string::npos) << qvf;
+}
+
+// An integral sign that grows with its integrand is written stretchy and
+// reads back as the stretchy sign of its kind and count, without the
+// warning of the text formats that write it as a plain sign; a glyph sign
+// stays a glyph.
+TEST(MathMLRoundTrip, StretchyIntegralsComeBackStretchy) {
+  struct Case {
+    const char* content;
+    const char* written;  // a piece of the first MathML
+    const char* back;     // a piece of the QVF read back
+  } cases[] = {
+      {"\\T(30){\\B{\\C(x)}\\V(1,1)}", "<mo stretchy=\"true\">&#x222b;</mo>", "\\V(1,1)}"},
+      {"\\T(32){\\B{\\C(f)}\\B{\\C(a)}\\B{\\C(b)}\\V(2,2)}", "<msubsup><mo stretchy=\"true\">&#x222f;</mo>",
+       "\\V(2,2)}"},
+      {"\\T(34){\\B{\\C(f)}\\B{\\C(a)}\\B{\\C(b)}\\V(1,3)}", "<munderover><mo stretchy=\"true\">&#x222d;</mo>",
+       "\\V(1,3)}"},
+      {"\\T(30){\\B{\\C(x)}\\I(0,1)}", "<mo>&#x222b;</mo>", "\\I(0,1)}"},
+  };
+  for (const Case& c : cases) {
+    const std::string qvf = QvfOfContent(c.content);
+    const RoundTrip r = RoundTripOf(MathML({}), qvf);
+    ASSERT_EQ(r.failed, "") << c.content;
+    EXPECT_NE(r.first.find(c.written), std::string::npos) << c.content << "\n" << r.first;
+    EXPECT_NE(r.content_back.find(c.back), std::string::npos) << c.content << "\n" << r.content_back;
+    EXPECT_EQ(r.second, r.first) << c.content;
+    std::string out;
+    CMlMathMLExportOptions e;
+    ASSERT_TRUE(ConvertQvfToMathML(qvf, &out, &e));
+    EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "") << c.content;
+  }
+  // The speech of a stretchy sign says "integral" and warns once.
+  std::string speech;
+  CMlSpeechExportOptions so{};
+  ASSERT_TRUE(ConvertQvfToSpeech(QvfOfContent(cases[0].content), &speech, &so));
+  EXPECT_EQ(CMlWarning::GetInstance()->GetText(),
+            "For better output : The stretchy integral is written as a plain integral sign\n");
+}
+
 TEST(MathMLRoundTrip, EveryColourComesBackExactly) {
   for (int b = 0; b < 256; ++b) {
     char hex[8];

@@ -113,6 +113,10 @@ const TreeCase kTrees[] = {
     {"product sub i, x", "Sum 36 symbol=\\prod\n  Box\n    Character \"x\"\n  Box\n  Box\n    Character \"i\"\n"},
     {"a union b", "Character \"a\"\nSum 35 symbol=\\bigcup\n  Box\n    Character \"b\"\n  Box\n  Box\n"},
     {"x sum", "Character \"x\"\nSymbol \\sum\n"},
+    // Modifiers after the one element are the operand's, not the operator's.
+    {"sum q prime a",
+     "Sum 35 symbol=\\sum\n  Box\n    Accent 1 kind=5 enclosing=-1\n      Box\n        Character \"q\"\n  Box\n  Box\n"
+     "Character \"a\"\n"},
     // Crossout.
     {"crossout x end crossout", "Through 21 accent=-1\n  Box\n    Character \"x\"\n"},
     // Fences.
