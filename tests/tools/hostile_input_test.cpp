@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -286,6 +287,61 @@ TEST(QvtoolMessages, FailuresGiveTheReason) {
     EXPECT_EQ(status[i], 1) << commands[i];
     const std::string said = qvtest::read_all(dir + "/" + std::to_string(i) + ".err");
     EXPECT_NE(said.find(cases[i].second), std::string::npos) << commands[i] << ": " << said;
+  }
+}
+
+// A picture whose hidden equation cannot be read says what was wrong with
+// it, under the path and the usual message, in the open handler's route
+// and in File Open's: no block, a block cut short or damaged, code that
+// does not unpack, and text that is no equation (the reader's error).
+TEST(QvtoolMessages, ABadHiddenEquationGivesTheReason) {
+  const std::string dir = out_folder("messages-hidden");
+  const auto png_with = [](std::string_view block) {
+    std::vector<uint8_t> png;
+    EXPECT_TRUE(CImageDataEmbedder().EncodePngWithData(qv::ImageCanvas(10, 10), block, png));
+    return std::string(png.begin(), png.end());
+  };
+  const auto packed = [](const std::string& text) {
+    size_t n = 0;
+    blob_holder* h = compress_blob(text.data(), text.size(), &n);
+    std::string bytes(reinterpret_cast<const char*>(h->data), n);
+    free_blob(h);
+    return EncodeQvfText(bytes);
+  };
+  std::string cut = png_with(packed(Document("", "\\B{\\C(x)}")));
+  const size_t at = cut.find("tEXtQuillvane");
+  cut.replace(at - 4, 4, std::string("\x00\x10\x00\x00", 4));  // 1 MiB in a file of a few KB
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {"plain.bmp", "BM" + std::string(60, 'x'), "The file holds no hidden equation."},
+      {"plain.pdf", "%PDF-1.4\n" + std::string(200, '%') + "\n%%EOF\n", "The file holds no hidden equation."},
+      {"cut.png", cut, "The hidden equation is cut short: its block claims 1048566 bytes"},
+      {"moved.gif", "GIF89a" + std::string(40, 'x') + "QuillvanQVF" + std::string(40, 'x'),
+       "The block that holds the hidden equation is damaged: the bytes before its marker"},
+      {"code.png", png_with("QVF.abcdefgh.qvf"), "The hidden equation's code is damaged: it does not unpack."},
+      {"text.png", png_with(packed("\\INFORMATION{garbage")), "The hidden equation's text cannot be read (error "},
+  };
+  std::vector<std::string> commands, expected;
+  for (const auto& c : cases) {
+    const std::string in = dir + "/" + c.name;
+    qvtest::write_all(in, c.bytes);
+    for (const bool file_open : {false, true}) {
+      const std::string n = std::to_string(commands.size());
+      commands.push_back(std::string("open ") + (file_open ? "--filter 13 " : "") + in + " " + dir + "/out-" + n +
+                         ".qvf 2>" + dir + "/" + n + ".err");
+      expected.push_back(file_open ? "no equation could be read from " + in + ": " + c.reason
+                                   : in + "\n\nThis file has incorrect Quillvane Format.\n\n" + c.reason);
+    }
+  }
+  const std::vector<int> status = qvtest::RunQvtoolBatch(commands, "messages-hidden");
+  ASSERT_EQ(status.size(), commands.size());
+  for (size_t i = 0; i < commands.size(); ++i) {
+    EXPECT_EQ(status[i], 1) << commands[i];
+    const std::string said = qvtest::read_all(dir + "/" + std::to_string(i) + ".err");
+    EXPECT_NE(said.find(expected[i]), std::string::npos) << commands[i] << ": " << said;
   }
 }
 
