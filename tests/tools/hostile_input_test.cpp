@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -249,6 +250,54 @@ TEST_F(QvtoolMemory, PicturesThatClaimAGigabyteAreNotReadWhole) {
     EXPECT_LE(m.peak_bytes, 20 * static_cast<long long>(c.bytes.size()) + (100LL << 20)) << c.name;
     EXPECT_NE(qvtest::read_all(in + ".err").find(c.said), std::string::npos) << c.name << ": "
                                                                               << qvtest::read_all(in + ".err");
+  }
+}
+
+// Texts of the text readers whose elements cost the most per byte of input:
+// a token of ten million letters, an entity that repeats one of 100,000,
+// and rows of templates that hold no character (which the element count
+// did not see). Each is refused as too large while it is read, within
+// max(20 times its size and 100 MB, 300 MB): 600 MB to 1.2 GB when the
+// token was cut into a string a character and every template was built
+// before the writer counted them.
+TEST_F(QvtoolMemory, ReaderTextsBeyondTheElementLimitAreRefusedWithinTheBound) {
+  const std::string math = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\">";
+  const auto repeat = [](const std::string& unit, size_t n) {
+    std::string text;
+    text.reserve(unit.size() * n);
+    for (size_t i = 0; i < n; ++i) text += unit;
+    return text;
+  };
+  const struct {
+    const char* name;
+    const char* from;
+    std::string text;
+    bool open;
+  } cases[] = {
+      {"token.mml", "mathml", math + "<mi>" + std::string(10000000, 'x') + "</mi></math>", false},
+      {"entity.mml", "mathml",
+       "<!DOCTYPE math [<!ENTITY a \"" + std::string(100000, 'x') + "\">]>" + math + "<mi>" + repeat("&a;", 100) +
+           "</mi></math>",
+       true},
+      {"parens.txt", "asciimath", repeat("()", 1000000), false},
+      {"scripts.txt", "asciimath", repeat("()^() ", 500000), true},
+      {"roots.tex", "plaintex", "$" + repeat("\\sqrt{}", 2000000) + "$", false},
+  };
+  for (const auto& c : cases) {
+    const std::string in = dir_ + "/" + c.name;
+    qvtest::write_all(in, c.text);
+    const long long size = static_cast<long long>(c.text.size());
+    const long long bound = std::max(20 * size + (100LL << 20), 300LL << 20);
+    std::vector<std::vector<std::string>> runs = {{"convert", "--from", c.from, "--to", "qvf", in, in + ".qvf"}};
+    if (c.open) runs.push_back({"open", in, in + ".qvf"});
+    for (const auto& args : runs) {
+      const Measured m = RunMeasured(args, in + ".err");
+      const std::string said = qvtest::read_all(in + ".err");
+      EXPECT_EQ(m.status, 1) << c.name << " " << args[0];
+      EXPECT_NE(said.find("would hold more than"), std::string::npos) << c.name << " " << args[0] << ": " << said;
+      EXPECT_LE(m.peak_bytes, bound) << c.name << " " << args[0] << ": " << (m.peak_bytes >> 20) << " MiB";
+    }
+    std::filesystem::remove(in);
   }
 }
 
