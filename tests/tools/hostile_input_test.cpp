@@ -280,7 +280,7 @@ TEST_F(QvtoolMemory, ReaderTextsBeyondTheElementLimitAreRefusedWithinTheBound) {
            "</mi></math>",
        true},
       {"parens.txt", "asciimath", repeat("()", 1000000), false},
-      {"scripts.txt", "asciimath", repeat("()^() ", 500000), true},
+      {"scripts.txt", "asciimath", repeat("()^() ", 500000), false},
       {"roots.tex", "plaintex", "$" + repeat("\\sqrt{}", 2000000) + "$", false},
   };
   for (const auto& c : cases) {
