@@ -312,13 +312,17 @@ void CQuillvaneDoc::NoteOpenTooLarge() { g_last_read_too_large = true; }
 
 void CQuillvaneDoc::NoteOpenRefused() { g_last_open_refused = true; }
 
-const std::string& CQuillvaneDoc::LastReadReason() { return g_last_read_reason; }
+std::string CQuillvaneDoc::LastReadReason() {
+  if (g_last_read_too_deep) return format("The equation nests deeper than %d levels.", qv::kMaxNestingDepth);
+  return g_last_read_reason;
+}
 
 void CQuillvaneDoc::NoteReadReason(const std::string& why) { g_last_read_reason = why; }
 
 std::string CQuillvaneDoc::UnsupportedFileText(const std::string& path) {
-  if (g_last_read_reason.empty()) return kNoFormat;
-  return format("%s\n\n%s\n\n%s", utf8_to_narrow(path).c_str(), kNoFormat, g_last_read_reason.c_str());
+  const std::string why = LastReadReason();
+  if (why.empty()) return kNoFormat;
+  return format("%s\n\n%s\n\n%s", utf8_to_narrow(path).c_str(), kNoFormat, why.c_str());
 }
 
 std::string CQuillvaneDoc::LastQvfErrorText() {

@@ -83,9 +83,10 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   static void NoteOpenRefused();
   // What was wrong with the equation a picture or page carries, in words,
   // when the last open failed on it (no block, a block cut short or
-  // damaged, code that does not unpack, text the reader refused); empty
-  // when no such reader said. The reports of a failed open add it.
-  static const std::string& LastReadReason();
+  // damaged, code that does not unpack, text the reader refused), or that
+  // the equation nests too deep; empty when no reader said. The reports of
+  // a failed open add it.
+  static std::string LastReadReason();
   static void NoteReadReason(const std::string& why);
   // The QVF reader's failure in the last text LoadQvfStream read, as
   // "error N at byte M".

@@ -322,6 +322,7 @@ TEST(QvtoolMessages, FailuresGiveTheReason) {
       {"convert --to mathml " + deep + " OUT", "Illegal Qvf format from CMlQvf::ReadContent (nesting deeper than 400)"},
       {"open " + deep + " OUT", "This file has incorrect Quillvane Format.\n\nThe equation nests deeper than 400"},
       {"open " + deep + " OUT", deep.c_str()},
+      {"open --filter 13 " + deep + " OUT", "The equation nests deeper than 400 levels."},
       {"open --filter 13 " + loop + " OUT", "Too many levels of symbolic links"},
   };
   std::vector<std::string> commands;

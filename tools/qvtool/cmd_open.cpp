@@ -64,7 +64,7 @@ int run_open(const std::vector<std::string>& all) {
   if (!read) {
     // File Open's route reports only what the window reports itself; the
     // reason a reader found is said here.
-    const std::string& why = CQuillvaneDoc::LastReadReason();
+    const std::string why = CQuillvaneDoc::LastReadReason();
     if (filter && !CQuillvaneDoc::LastOpenReported() && !why.empty())
       std::fprintf(stderr, "qvtool open: no equation could be read from %s: %s\n", in.c_str(), why.c_str());
     else
