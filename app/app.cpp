@@ -498,8 +498,10 @@ void CQuillvaneApp::OnFileOpen() {
   if (!doc) return;
   if (!doc->core->OpenWithFormat(path, format)) {
     // A file too large, or no regular file, was reported by the open itself.
+    // A reader that found what was wrong (a picture's damaged block) adds
+    // the path and the reason.
     if (!CQuillvaneDoc::LastOpenReported())
-      qv::host().message_box("Does not Support this file format!", "", qv::MB_OK | qv::MB_ICONWARNING);
+      qv::host().message_box(CQuillvaneDoc::UnsupportedFileText(path), "", qv::MB_OK | qv::MB_ICONWARNING);
     // A refused file leaves the window as it was: the empty document made
     // for it goes again.
     doc->core->ClearModified();

@@ -40,6 +40,12 @@ bool g_last_read_too_large = false;
 // bad format's report says so.
 bool g_last_read_too_deep = false;
 
+// What a reader of a hidden equation found wrong in the last open, and the
+// QVF reader's failure in the last text read, so that a report says why.
+std::string g_last_read_reason;
+unsigned g_last_qvf_error = 0;
+size_t g_last_qvf_error_offset = 0;
+
 // Set when memory ran out while the last open read or set up an equation,
 // so that the open reports that instead of a bad format.
 bool g_last_read_out_of_memory = false;
@@ -153,6 +159,8 @@ bool CQuillvaneDoc::OnNewDocument() {
 bool CQuillvaneDoc::LoadQvfStream(const char* bytes, size_t length) {
   if (!bytes) return false;
   g_last_read_too_deep = false;
+  g_last_qvf_error = 0;
+  g_last_qvf_error_offset = 0;
   bool out_of_memory = false;
   const bool ok = run_while_memory_lasts(
       [&] {
@@ -160,6 +168,8 @@ bool CQuillvaneDoc::LoadQvfStream(const char* bytes, size_t length) {
         mybufferinputstream stream(bytes, length);
         ceq* tree = reader.read_document(&stream, 0);
         if (!tree) {
+          g_last_qvf_error = reader.error_code;
+          g_last_qvf_error_offset = reader.error_offset;
           if (reader.error_code == kQvErrTooLarge) g_last_read_too_large = true;
           if (reader.error_too_deep) g_last_read_too_deep = true;
           if (reader.error_code == kQvErrAlloc) g_last_read_out_of_memory = true;
@@ -226,6 +236,7 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
   g_last_read_out_of_memory = false;
   g_last_open_not_regular = false;
   g_last_open_refused = false;
+  g_last_read_reason.clear();
   // Refused like a missing file: the caller drops the document.
   if (refuse_unless_regular(path)) return false;
   const int kind = document_open_format(path);
@@ -258,6 +269,7 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
   } else if (!bytes.empty()) {
     std::string text = format("%s\n\n%s", utf8_to_narrow(path).c_str(), kBadFormat);
     if (g_last_read_too_deep) text += format("\n\nThe equation nests deeper than %d levels.", qv::kMaxNestingDepth);
+    else if (!g_last_read_reason.empty()) text += "\n\n" + g_last_read_reason;
     host().message_box(text, "", MB_OK | MB_ICONWARNING);
   } else {
     // An empty file: an empty equation under its name, no message.
@@ -279,6 +291,7 @@ bool CQuillvaneDoc::OpenWithFormat(const std::string& path, int format) {
   g_last_read_out_of_memory = false;
   g_last_open_not_regular = false;
   g_last_open_refused = false;
+  g_last_read_reason.clear();
   if (refuse_unless_readable(path)) return false;
   if (!can_open_format(format) || !ReadWithFormat(path, format, true)) {
     if (g_last_read_too_large) report_too_large(path);
@@ -298,6 +311,23 @@ bool CQuillvaneDoc::LastReadTooDeep() { return g_last_read_too_deep; }
 void CQuillvaneDoc::NoteOpenTooLarge() { g_last_read_too_large = true; }
 
 void CQuillvaneDoc::NoteOpenRefused() { g_last_open_refused = true; }
+
+std::string CQuillvaneDoc::LastReadReason() {
+  if (g_last_read_too_deep) return format("The equation nests deeper than %d levels.", qv::kMaxNestingDepth);
+  return g_last_read_reason;
+}
+
+void CQuillvaneDoc::NoteReadReason(const std::string& why) { g_last_read_reason = why; }
+
+std::string CQuillvaneDoc::UnsupportedFileText(const std::string& path) {
+  const std::string why = LastReadReason();
+  if (why.empty()) return kNoFormat;
+  return format("%s\n\n%s\n\n%s", utf8_to_narrow(path).c_str(), kNoFormat, why.c_str());
+}
+
+std::string CQuillvaneDoc::LastQvfErrorText() {
+  return format("error %u at byte %zu", g_last_qvf_error, g_last_qvf_error_offset);
+}
 
 bool CQuillvaneDoc::WriteNative(const std::string& path) {
   mystring text;

@@ -81,6 +81,19 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // Marks the open in progress as refused by a reader that said why (a
   // text beyond what its reader takes): nothing else is said of it.
   static void NoteOpenRefused();
+  // What was wrong with the equation a picture or page carries, in words,
+  // when the last open failed on it (no block, a block cut short or
+  // damaged, code that does not unpack, text the reader refused), or that
+  // the equation nests too deep; empty when no reader said. The reports of
+  // a failed open add it.
+  static std::string LastReadReason();
+  static void NoteReadReason(const std::string& why);
+  // The QVF reader's failure in the last text LoadQvfStream read, as
+  // "error N at byte M".
+  static std::string LastQvfErrorText();
+  // File Open's report of a file that none of its format's readers read:
+  // the message, and the path and the reason when a reader gave one.
+  static std::string UnsupportedFileText(const std::string& path);
   // The program's own files; 1 when the document now holds the file's
   // equation, else 0 (the document is then unchanged).
   int LoadNativeFile(const std::string& path);

@@ -141,23 +141,32 @@ bool CQuillvaneDoc::LoadHiddenBlock(std::string_view block, const std::string& p
   bool too_large = false;
   if (!UnpackEmbeddedBlock(block, qvf, &too_large)) {
     if (too_large) NoteOpenTooLarge();
+    else NoteReadReason("The hidden equation's code is damaged: it does not unpack.");
     return false;
   }
-  if (!LoadQvfStream(qvf.data(), qvf.size())) return false;
+  if (!LoadQvfStream(qvf.data(), qvf.size())) {
+    // Nesting, size and memory have reports of their own.
+    if (!LastReadTooDeep())
+      NoteReadReason("The hidden equation's text cannot be read (" + LastQvfErrorText() + " of its " +
+                     std::to_string(qvf.size()) + ").");
+    return false;
+  }
   UpdateAfterChange(&path, true, true, true, false);
   return true;
 }
 
 namespace {
 
-using Extractor = bool (CImageDataEmbedder::*)(const std::string&, std::vector<uint8_t>&, bool*);
+using Extractor = bool (CImageDataEmbedder::*)(const std::string&, std::vector<uint8_t>&, bool*, std::string*);
 
 int import_image(CQuillvaneDoc* doc, const std::string& path, Extractor extract) {
   CImageDataEmbedder embedder;
   std::vector<uint8_t> block;
   bool too_large = false;
-  if (!(embedder.*extract)(path, block, &too_large)) {
+  std::string why;
+  if (!(embedder.*extract)(path, block, &too_large, &why)) {
     if (too_large) CQuillvaneDoc::NoteOpenTooLarge();
+    else CQuillvaneDoc::NoteReadReason(why);
     return 0;
   }
   return doc->LoadHiddenBlock(as_text(block), path) ? 1 : 0;
@@ -178,13 +187,22 @@ int CQuillvaneDoc::ImportPdf(const std::string& path) {
   if (!read_file_part(path, kEmbeddedEquationMaxText + 1024, true, tail, size) || size < kPdfMin) return 0;
   std::string_view text = tail;
   const size_t begin = text.rfind("%%QVFDataBegin");
-  if (begin == std::string_view::npos) return 0;
+  if (begin == std::string_view::npos) {
+    NoteReadReason(kNoHiddenEquationText);
+    return 0;
+  }
   text.remove_prefix(begin);
   if (text.size() > kEmbeddedEquationMaxText) text = text.substr(0, kEmbeddedEquationMaxText);
   std::string code;
-  if (!ParseEmbeddedEquation(text, code)) return 0;
+  if (!ParseEmbeddedEquation(text, code)) {
+    NoteReadReason(kNoHiddenEquationText);
+    return 0;
+  }
   code.resize(std::strlen(code.c_str()));
-  if (DecodeQvfText(code).empty()) return 0;
+  if (DecodeQvfText(code).empty()) {
+    NoteReadReason("The hidden equation's lines hold no code.");
+    return 0;
+  }
   return LoadHiddenBlock(code, path) ? 1 : 0;
 }
 
@@ -196,7 +214,10 @@ int CQuillvaneDoc::ImportSvg(const std::string& path) {
   uint64_t size = 0;
   if (!read_file_part(path, kSvgReadMax, false, head, size) || size < kSvgMin) return 0;
   std::string payload;
-  if (!ReadSvgLeadingData(head, payload) && (size > kSvgReadMax || !ReadSvgEmbeddedData(head, payload))) return 0;
+  if (!ReadSvgLeadingData(head, payload) && (size > kSvgReadMax || !ReadSvgEmbeddedData(head, payload))) {
+    NoteReadReason(kNoHiddenEquationText);
+    return 0;
+  }
   return LoadHiddenBlock(payload, path) ? 1 : 0;
 }
 
@@ -223,6 +244,9 @@ int CQuillvaneDoc::OpenEmbeddedEquation(const std::string& path) {
   // The program's own block in the EPS comment lines.
   std::string code;
   if (ParseEmbeddedEquation(source, code) && LoadHiddenBlock(code, path)) return 1;
+  // The MTEF readers below say nothing of their own: a block of ours that
+  // failed keeps its reason.
+  if (LastReadReason().empty()) NoteReadReason(kNoHiddenEquationText);
 
   const ImpExpOptionValues values = impexp_options().GetOptionValues();
   auto load = [&](const std::string& qvf) {

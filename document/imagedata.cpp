@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -65,12 +66,16 @@ off_t find_marker(std::FILE* f, off_t length, std::string_view marker) {
   return -1;
 }
 
-bool open_and_extract(ImageCarrier kind, const std::string& path, std::vector<uint8_t>& out, bool* too_large) {
+bool open_and_extract(ImageCarrier kind, const std::string& path, std::vector<uint8_t>& out, bool* too_large,
+                      std::string* why) {
   out.clear();
   if (too_large) *too_large = false;
   std::FILE* f = qv::fopen_regular_file(path);
-  if (!f) return false;
-  const bool ok = ExtractCarrier(kind, f, out, too_large);
+  if (!f) {
+    if (why) *why = std::strerror(errno);
+    return false;
+  }
+  const bool ok = ExtractCarrier(kind, f, out, too_large, why);
   std::fclose(f);
   return ok;
 }
@@ -201,14 +206,20 @@ bool InsertCarrier(ImageCarrier kind, const std::vector<uint8_t>& image, std::st
   return true;
 }
 
-bool ExtractCarrier(ImageCarrier kind, std::FILE* f, std::vector<uint8_t>& out, bool* too_large) {
+bool ExtractCarrier(ImageCarrier kind, std::FILE* f, std::vector<uint8_t>& out, bool* too_large, std::string* why) {
   out.clear();
   if (too_large) *too_large = false;
+  const auto failed = [why](const std::string& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  const char* const damaged = "The block that holds the hidden equation is damaged: the bytes before its marker "
+                              "are not those of the picture's format.";
   const std::string_view marker = marker_of(kind);
   const off_t length = file_length(f);
-  if (length < 0) return false;
+  if (length < 0) return failed(std::strerror(errno));
   const off_t at = find_marker(f, length, marker);
-  if (at < 0) return false;
+  if (at < 0) return failed(kNoHiddenEquationText);
   // Where the data starts and how long it is, from the bytes before the
   // marker; every length is checked against the file first.
   off_t data = 0;
@@ -220,32 +231,35 @@ bool ExtractCarrier(ImageCarrier kind, std::FILE* f, std::vector<uint8_t>& out, 
       break;
     case ImageCarrier::kGif: {
       uint8_t before[4];
-      if (at < 4 || !read_at(f, at - 4, before, 4) || std::memcmp(before, kGifIntro, 4) != 0) return false;
-      if (length - at < 13) return false;
+      if (at < 4 || !read_at(f, at - 4, before, 4) || std::memcmp(before, kGifIntro, 4) != 0) return failed(damaged);
+      if (length - at < 13) return failed("The hidden equation is cut short: the file ends after its marker.");
       data = at + 12;
       n = static_cast<uint64_t>(length - at - 13);
       break;
     }
     case ImageCarrier::kJpeg: {
       uint8_t before[4];
-      if (at < 4 || !read_at(f, at - 4, before, 4) || before[0] != 0xFF || before[1] != 0xFE) return false;
+      if (at < 4 || !read_at(f, at - 4, before, 4) || before[0] != 0xFF || before[1] != 0xFE) return failed(damaged);
       const unsigned segment = (unsigned(before[2]) << 8) | before[3];
-      if (segment < 11) return false;
+      if (segment < 11) return failed(damaged);
       data = at + 9;
       n = segment - 11;
       break;
     }
     case ImageCarrier::kPng: {
       uint8_t before[8];
-      if (at < 8 || !read_at(f, at - 8, before, 8) || std::memcmp(before + 4, "tEXt", 4) != 0) return false;
+      if (at < 8 || !read_at(f, at - 8, before, 8) || std::memcmp(before + 4, "tEXt", 4) != 0) return failed(damaged);
       const uint32_t chunk = be32(before);
-      if (chunk < 10) return false;
+      if (chunk < 10) return failed(damaged);
       data = at + 10;
       n = chunk - 10;
       break;
     }
   }
-  if (data > length || n > static_cast<uint64_t>(length - data)) return false;
+  if (data > length || n > static_cast<uint64_t>(length - data)) {
+    return failed("The hidden equation is cut short: its block claims " + std::to_string(n) + " bytes and the file " +
+                  "holds " + std::to_string(data > length ? 0 : length - data) + " after its start.");
+  }
   // A block is read no larger than the text the program reads at all, and
   // in portions, so that a length that claims a gigabyte (or a sparse file
   // of that size) costs nothing before it is refused. The carriers whose
@@ -256,18 +270,19 @@ bool ExtractCarrier(ImageCarrier kind, std::FILE* f, std::vector<uint8_t>& out, 
   const bool open_ended = kind == ImageCarrier::kBmp || kind == ImageCarrier::kGif;
   if (n > limit && !open_ended) {
     if (too_large) *too_large = true;
-    return false;
+    return failed("The hidden equation is larger than the program reads.");
   }
   const bool cut = n > limit;
   const uint64_t want = std::min<uint64_t>(n, limit);
-  if (fseeko(f, data, SEEK_SET) != 0) return false;
+  const char* const unread = "The file could not be read to the end of its hidden equation.";
+  if (fseeko(f, data, SEEK_SET) != 0) return failed(unread);
   std::vector<uint8_t> bytes;
   bytes.reserve(static_cast<size_t>(std::min<uint64_t>(want, kBlockPortion)));
   std::vector<uint8_t> buf(kBlockPortion);
   bool ended = false;
   while (!ended && bytes.size() < want) {
     const size_t ask = static_cast<size_t>(std::min<uint64_t>(want - bytes.size(), kBlockPortion));
-    if (std::fread(buf.data(), 1, ask, f) != ask) return false;
+    if (std::fread(buf.data(), 1, ask, f) != ask) return failed(unread);
     const size_t before = bytes.size();
     bytes.insert(bytes.end(), buf.begin(), buf.begin() + static_cast<ptrdiff_t>(ask));
     if (cut) {
@@ -288,7 +303,7 @@ bool ExtractCarrier(ImageCarrier kind, std::FILE* f, std::vector<uint8_t>& out, 
   }
   if (cut && !ended) {
     if (too_large) *too_large = true;
-    return false;
+    return failed("The hidden equation is larger than the program reads.");
   }
   out = std::move(bytes);
   return true;
@@ -307,17 +322,17 @@ bool CImageDataEmbedder::EmbedDataInPng(const std::string& s, const std::string&
   return embed_file(ImageCarrier::kPng, s, d, b);
 }
 
-bool CImageDataEmbedder::ExtractDataFromBmp(const std::string& p, std::vector<uint8_t>& o, bool* t) {
-  return open_and_extract(ImageCarrier::kBmp, p, o, t);
+bool CImageDataEmbedder::ExtractDataFromBmp(const std::string& p, std::vector<uint8_t>& o, bool* t, std::string* w) {
+  return open_and_extract(ImageCarrier::kBmp, p, o, t, w);
 }
-bool CImageDataEmbedder::ExtractDataFromGif(const std::string& p, std::vector<uint8_t>& o, bool* t) {
-  return open_and_extract(ImageCarrier::kGif, p, o, t);
+bool CImageDataEmbedder::ExtractDataFromGif(const std::string& p, std::vector<uint8_t>& o, bool* t, std::string* w) {
+  return open_and_extract(ImageCarrier::kGif, p, o, t, w);
 }
-bool CImageDataEmbedder::ExtractDataFromJpeg(const std::string& p, std::vector<uint8_t>& o, bool* t) {
-  return open_and_extract(ImageCarrier::kJpeg, p, o, t);
+bool CImageDataEmbedder::ExtractDataFromJpeg(const std::string& p, std::vector<uint8_t>& o, bool* t, std::string* w) {
+  return open_and_extract(ImageCarrier::kJpeg, p, o, t, w);
 }
-bool CImageDataEmbedder::ExtractDataFromPng(const std::string& p, std::vector<uint8_t>& o, bool* t) {
-  return open_and_extract(ImageCarrier::kPng, p, o, t);
+bool CImageDataEmbedder::ExtractDataFromPng(const std::string& p, std::vector<uint8_t>& o, bool* t, std::string* w) {
+  return open_and_extract(ImageCarrier::kPng, p, o, t, w);
 }
 
 bool CImageDataEmbedder::SaveBmpWithData(const std::string& dst, const qv::ImageCanvas& bitmap,

@@ -42,6 +42,9 @@ class ImageCanvas;
 
 enum class ImageCarrier { kBmp, kGif, kJpeg, kPng };
 
+// The reason given when a picture or page carries no block at all.
+inline constexpr const char* kNoHiddenEquationText = "The file holds no hidden equation.";
+
 // The bytes a carrier inserts for a block, and how many bytes of the image
 // file's end stay behind them (BMP 0, GIF and JPEG 2, PNG 12).
 std::vector<uint8_t> CarrierBytes(ImageCarrier kind, std::string_view block);
@@ -53,8 +56,10 @@ bool InsertCarrier(ImageCarrier kind, const std::vector<uint8_t>& image, std::st
                    std::vector<uint8_t>& out);
 // The block of an open file (from its start); false, with `out` empty, when
 // there is none or it does not fit the file, and with `too_large` set when
-// it is larger than the program reads.
-bool ExtractCarrier(ImageCarrier kind, std::FILE* file, std::vector<uint8_t>& out, bool* too_large = nullptr);
+// it is larger than the program reads. `why` (when given) receives what was
+// wrong, in words for a report.
+bool ExtractCarrier(ImageCarrier kind, std::FILE* file, std::vector<uint8_t>& out, bool* too_large = nullptr,
+                    std::string* why = nullptr);
 
 // The largest block a JPEG comment segment holds.
 constexpr size_t kJpegMaxBlock = 0xFFFF - 12;
@@ -70,11 +75,16 @@ class CImageDataEmbedder {
   // What each carrier returns: BMP everything after the marker; GIF the
   // block and the zero that ends the extension; JPEG the block and its
   // zero; PNG exactly the block. `too_large` (when given) tells a block
-  // refused for its size from a file that holds none.
-  bool ExtractDataFromBmp(const std::string& path, std::vector<uint8_t>& out, bool* too_large = nullptr);
-  bool ExtractDataFromGif(const std::string& path, std::vector<uint8_t>& out, bool* too_large = nullptr);
-  bool ExtractDataFromJpeg(const std::string& path, std::vector<uint8_t>& out, bool* too_large = nullptr);
-  bool ExtractDataFromPng(const std::string& path, std::vector<uint8_t>& out, bool* too_large = nullptr);
+  // refused for its size from a file that holds none; `why` says what was
+  // wrong.
+  bool ExtractDataFromBmp(const std::string& path, std::vector<uint8_t>& out, bool* too_large = nullptr,
+                          std::string* why = nullptr);
+  bool ExtractDataFromGif(const std::string& path, std::vector<uint8_t>& out, bool* too_large = nullptr,
+                          std::string* why = nullptr);
+  bool ExtractDataFromJpeg(const std::string& path, std::vector<uint8_t>& out, bool* too_large = nullptr,
+                           std::string* why = nullptr);
+  bool ExtractDataFromPng(const std::string& path, std::vector<uint8_t>& out, bool* too_large = nullptr,
+                          std::string* why = nullptr);
 
   // A rendered picture written as an image file that holds the block: BMP,
   // GIF (256 colours), JPEG at quality 100, PNG with white made transparent

@@ -228,7 +228,12 @@ class CMlBase {
 
 class CMlTemplate : public CMlBase {
  public:
-  CMlTemplate() = default;
+  // A template is a node of its own: it counts against the limit as a
+  // character does (MadeCount), so that a text of templates without
+  // characters (a million "()") is refused while it is read, not after
+  // all of them were built. Boxes and the other containers that write no
+  // node of their own are not counted.
+  CMlTemplate() { CountMade(); }
   ~CMlTemplate() override;
 
   bool GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
@@ -281,6 +286,9 @@ class CMlTemplate : public CMlBase {
   std::string BoxesSpeech(const CMlSpeechExportOptions* options);
 
  protected:
+  struct NotCounted {};
+  explicit CMlTemplate(NotCounted) {}
+
   CMlChildren children_;
   bool has_align_point_ = false;
 
@@ -294,7 +302,7 @@ class CMlTemplate : public CMlBase {
 
 class CMlBox : public CMlTemplate {
  public:
-  CMlBox() { kind_ = kMlKindBox; }
+  CMlBox() : CMlTemplate(NotCounted{}) { kind_ = kMlKindBox; }
   void AppendQvf(std::string& out, const CMlImportOptions* options) override;
   std::string GenerateLatex(const CMlLatexExportOptions* options) override;
   std::string GenerateWolframAlpha(const CMlAsciiMathExportOptions* options) override;
@@ -303,7 +311,7 @@ class CMlBox : public CMlTemplate {
 
 class CMlTopEquation : public CMlTemplate {
  public:
-  CMlTopEquation() { kind_ = kMlKindRoot; }
+  CMlTopEquation() : CMlTemplate(NotCounted{}) { kind_ = kMlKindRoot; }
   bool GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
                       const CMlMathMLExportOptions* options) override;
   std::string GenerateQvf(const CMlImportOptions* options) override;

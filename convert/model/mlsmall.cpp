@@ -46,7 +46,7 @@ void CMlPhantom::SetColor(int color, int color_index, bool) {
   for (CMlBase* c : children_) c->SetColor(color, color_index, true);
 }
 
-CMlSlot::CMlSlot(int slot_type) : slot_type_(slot_type) { box_ = AddNewChild<CMlBox>(); }
+CMlSlot::CMlSlot(int slot_type) : CMlTemplate(NotCounted{}), slot_type_(slot_type) { box_ = AddNewChild<CMlBox>(); }
 
 bool CMlSlot::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
                              const CMlMathMLExportOptions* o) {

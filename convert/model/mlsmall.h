@@ -26,6 +26,7 @@ class CMlAlign : public CMlBase {
 
 class CMlPhantom : public CMlTemplate {
  public:
+  CMlPhantom() : CMlTemplate(NotCounted{}) {}
   bool GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
                       const CMlMathMLExportOptions* options) override;
   std::string GenerateLatex(const CMlLatexExportOptions* options) override;

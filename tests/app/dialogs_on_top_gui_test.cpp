@@ -88,7 +88,8 @@ TEST_F(DialogsOnTop, ARefusedFileLeavesTheWindowAsItWas) {
   pump_until([&] { return !host.messages.empty(); });
   drain_events();
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text, "Does not Support this file format!");
+  // The message, under the path and with what the picture's reader found.
+  EXPECT_EQ(host.messages[0].text, file + "\n\nDoes not Support this file format!\n\nThe file holds no hidden equation.");
   EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), docs);
   EXPECT_EQ(active_doc(), before);
   auto* notebook = dynamic_cast<wxAuiMDIClientWindow*>(GetMainFrame()->GetClientWindow());

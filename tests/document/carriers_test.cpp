@@ -144,7 +144,7 @@ TEST(Carriers, MarkersAcrossPortionBoundariesAreFound) {
     struct Case {
       ImageCarrier kind;
       size_t before;
-      bool (CImageDataEmbedder::*read)(const std::string&, std::vector<uint8_t>&, bool*);
+      bool (CImageDataEmbedder::*read)(const std::string&, std::vector<uint8_t>&, bool*, std::string*);
       size_t tail;
     } cases[] = {{ImageCarrier::kBmp, 0, &CImageDataEmbedder::ExtractDataFromBmp, 0},
                  {ImageCarrier::kGif, 4, &CImageDataEmbedder::ExtractDataFromGif, 2},
@@ -155,7 +155,7 @@ TEST(Carriers, MarkersAcrossPortionBoundariesAreFound) {
       ASSERT_TRUE(InsertCarrier(c.kind, image, "QVF.abc.qvf", out));
       write_all(dir + "/f", out);
       std::vector<uint8_t> back;
-      ASSERT_TRUE((e.*c.read)(dir + "/f", back, nullptr)) << int(c.kind) << " at " << start;
+      ASSERT_TRUE((e.*c.read)(dir + "/f", back, nullptr, nullptr)) << int(c.kind) << " at " << start;
       EXPECT_EQ(as_string(back).substr(0, 11), "QVF.abc.qvf");
     }
   }
@@ -170,7 +170,7 @@ TEST(Carriers, ReadersTrustOnlyTheFirstMarkerAndLengthsInsideTheFile) {
   struct Case {
     const char* name;
     std::string bytes;
-    bool (CImageDataEmbedder::*read)(const std::string&, std::vector<uint8_t>&, bool*);
+    bool (CImageDataEmbedder::*read)(const std::string&, std::vector<uint8_t>&, bool*, std::string*);
   };
   const std::string segment = as_string(proper);
   const Case cases[] = {
@@ -197,7 +197,7 @@ TEST(Carriers, ReadersTrustOnlyTheFirstMarkerAndLengthsInsideTheFile) {
   for (const Case& c : cases) {
     write_all(dir + "/f", c.bytes);
     std::vector<uint8_t> back = {1};
-    EXPECT_FALSE((e.*c.read)(dir + "/f", back, nullptr)) << c.name;
+    EXPECT_FALSE((e.*c.read)(dir + "/f", back, nullptr, nullptr)) << c.name;
     EXPECT_TRUE(back.empty()) << c.name;
   }
   std::vector<uint8_t> back;
@@ -221,7 +221,7 @@ TEST(Carriers, BlocksAreReadNoLargerThanTheProgramReads) {
     const char* name;
     std::string bytes;
     uint64_t sparse_size;  // the file is extended with zeros to this size
-    bool (CImageDataEmbedder::*read)(const std::string&, std::vector<uint8_t>&, bool*);
+    bool (CImageDataEmbedder::*read)(const std::string&, std::vector<uint8_t>&, bool*, std::string*);
     bool ok, too_large;
     size_t length;  // of the block read
   } cases[] = {
@@ -251,7 +251,7 @@ TEST(Carriers, BlocksAreReadNoLargerThanTheProgramReads) {
     if (c.sparse_size) std::filesystem::resize_file(path, c.sparse_size);
     std::vector<uint8_t> back = {1};
     bool too_large = !c.too_large;
-    EXPECT_EQ((e.*c.read)(path, back, &too_large), c.ok) << c.name;
+    EXPECT_EQ((e.*c.read)(path, back, &too_large, nullptr), c.ok) << c.name;
     EXPECT_EQ(too_large, c.too_large) << c.name;
     EXPECT_EQ(back.size(), c.length) << c.name;
     std::filesystem::remove(path);

@@ -10,6 +10,8 @@
 #include "convert/readers/asciimath/asciimathconvert.h"
 #include "convert/readers/asciimath/mlasciimath.h"
 #include "convert/readers/latex/latexconvert.h"
+#include "convert/readers/mathml/mathmlconvert.h"
+#include "convert/readers/plaintex/plaintex.h"
 #include "convert/readers/mlreadframe.h"
 #include "convert/qvf/mlconvert.h"
 #include "platform/qvflimits.h"
@@ -229,5 +231,62 @@ TEST(AsciiMathReaderHeap, EveryElementHoldsLittleHeap) {
     const long long peak = qvtest::PeakHeapBytes([&] { ok = ConvertAsciiMathToQvf(text, &qvf, &options); });
     ASSERT_TRUE(ok) << c.unit;
     EXPECT_LT(peak, c.most_per_unit * count) << c.unit;
+  }
+}
+
+// The other text readers, at a lower node limit so that what a full limit
+// allows does not hide the rest: a token's letters or characters, and
+// templates that hold no character (which the element count did not see),
+// are refused while they are read. A token of ten million letters held a
+// string a letter (600 MB) and a million "()" were all built (1 GB) before
+// the writer counted them. What stays is the text and what the parser
+// makes of it: the MathML parser's tree holds the text in two bytes a
+// character, and more.
+TEST(TextReadersHeap, TextsBeyondTheLimitAreRefusedWhileRead) {
+  struct Restore {
+    ~Restore() { qv::set_max_qvf_nodes(qv::kDefaultMaxQvfNodes); }
+  } restore;
+  constexpr int64_t kNodes = 20000;
+  qv::set_max_qvf_nodes(kNodes);
+  const std::string math = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\">";
+  const std::string beyond = " (the equation would hold more than " + std::to_string(kNodes) + " elements)";
+  const auto repeat = [](const std::string& unit) {
+    std::string text;
+    while (text.size() < (2 << 20)) text += unit;
+    return text;
+  };
+  enum Reader { kMathML, kAsciiMath, kPlainTex };
+  struct Case {
+    Reader reader;
+    std::string text, where;
+    int copies;  // of the text the peak may hold
+  } cases[] = {
+      {kMathML, math + "<mi>" + repeat("x") + "</mi></math>", "CMlMathML::ReadElement" + beyond, 12},
+      {kMathML, math + "<mn>" + repeat("&#x1D44E;") + "</mn></math>", "CMlMathML::ReadElement" + beyond, 12},
+      // The parser's tree of 200,000 elements costs more than their text.
+      {kMathML, math + repeat("<mfenced/>") + "</math>", "CMlMathML::ReadElement" + beyond, 24},
+      {kAsciiMath, repeat("()"), "CMlAsciiMath::ReadExpression" + beyond, 6},
+      {kAsciiMath, repeat("sqrt() "), "CMlAsciiMath::ReadExpression" + beyond, 6},
+      {kAsciiMath, repeat("()^() "), "CMlAsciiMath::ReadExpression" + beyond, 6},
+      {kPlainTex, "$" + repeat("{}^{}") + "$", "", 6},
+      {kPlainTex, "$" + repeat("\\sqrt{}") + "$", "", 6},
+  };
+  for (const Case& c : cases) {
+    bool ok = true;
+    std::string qvf;
+    CMlImportOptions options;
+    const long long peak = qvtest::PeakHeapBytes([&] {
+      BeginMlConversion();
+      switch (c.reader) {
+        case kMathML: ok = ConvertMathMLToQvf(c.text, &qvf, &options); break;
+        case kAsciiMath: ok = ConvertAsciiMathToQvf(c.text, &qvf, &options); break;
+        case kPlainTex: ok = PlainTexToQvf(c.text, &qvf); break;
+      }
+    });
+    const std::string head = c.text.substr(0, 80);
+    EXPECT_FALSE(ok) << head;
+    if (!c.where.empty()) EXPECT_EQ(CMlError::GetInstance()->GetWhere(), c.where) << head;
+    EXPECT_LT(peak, c.copies * static_cast<long long>(c.text.size()) + (4 << 20))
+        << head << ": " << (peak >> 20) << " MiB for " << (c.text.size() >> 10) << " KiB";
   }
 }

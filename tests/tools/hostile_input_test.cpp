@@ -20,8 +20,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -251,6 +253,54 @@ TEST_F(QvtoolMemory, PicturesThatClaimAGigabyteAreNotReadWhole) {
   }
 }
 
+// Texts of the text readers whose elements cost the most per byte of input:
+// a token of ten million letters, an entity that repeats one of 100,000,
+// and rows of templates that hold no character (which the element count
+// did not see). Each is refused as too large while it is read, within
+// max(20 times its size and 100 MB, 300 MB): 600 MB to 1.2 GB when the
+// token was cut into a string a character and every template was built
+// before the writer counted them.
+TEST_F(QvtoolMemory, ReaderTextsBeyondTheElementLimitAreRefusedWithinTheBound) {
+  const std::string math = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\">";
+  const auto repeat = [](const std::string& unit, size_t n) {
+    std::string text;
+    text.reserve(unit.size() * n);
+    for (size_t i = 0; i < n; ++i) text += unit;
+    return text;
+  };
+  const struct {
+    const char* name;
+    const char* from;
+    std::string text;
+    bool open;
+  } cases[] = {
+      {"token.mml", "mathml", math + "<mi>" + std::string(10000000, 'x') + "</mi></math>", false},
+      {"entity.mml", "mathml",
+       "<!DOCTYPE math [<!ENTITY a \"" + std::string(100000, 'x') + "\">]>" + math + "<mi>" + repeat("&a;", 100) +
+           "</mi></math>",
+       true},
+      {"parens.txt", "asciimath", repeat("()", 1000000), false},
+      {"scripts.txt", "asciimath", repeat("()^() ", 500000), false},
+      {"roots.tex", "plaintex", "$" + repeat("\\sqrt{}", 2000000) + "$", false},
+  };
+  for (const auto& c : cases) {
+    const std::string in = dir_ + "/" + c.name;
+    qvtest::write_all(in, c.text);
+    const long long size = static_cast<long long>(c.text.size());
+    const long long bound = std::max(20 * size + (100LL << 20), 300LL << 20);
+    std::vector<std::vector<std::string>> runs = {{"convert", "--from", c.from, "--to", "qvf", in, in + ".qvf"}};
+    if (c.open) runs.push_back({"open", in, in + ".qvf"});
+    for (const auto& args : runs) {
+      const Measured m = RunMeasured(args, in + ".err");
+      const std::string said = qvtest::read_all(in + ".err");
+      EXPECT_EQ(m.status, 1) << c.name << " " << args[0];
+      EXPECT_NE(said.find("would hold more than"), std::string::npos) << c.name << " " << args[0] << ": " << said;
+      EXPECT_LE(m.peak_bytes, bound) << c.name << " " << args[0] << ": " << (m.peak_bytes >> 20) << " MiB";
+    }
+    std::filesystem::remove(in);
+  }
+}
+
 // Failures say what went wrong, the code kept and the reason added: a text
 // nested past the limit says so in every command that reads it, and a path
 // that cannot be looked at gives the system's reason.
@@ -272,6 +322,7 @@ TEST(QvtoolMessages, FailuresGiveTheReason) {
       {"convert --to mathml " + deep + " OUT", "Illegal Qvf format from CMlQvf::ReadContent (nesting deeper than 400)"},
       {"open " + deep + " OUT", "This file has incorrect Quillvane Format.\n\nThe equation nests deeper than 400"},
       {"open " + deep + " OUT", deep.c_str()},
+      {"open --filter 13 " + deep + " OUT", "The equation nests deeper than 400 levels."},
       {"open --filter 13 " + loop + " OUT", "Too many levels of symbolic links"},
   };
   std::vector<std::string> commands;
@@ -286,6 +337,61 @@ TEST(QvtoolMessages, FailuresGiveTheReason) {
     EXPECT_EQ(status[i], 1) << commands[i];
     const std::string said = qvtest::read_all(dir + "/" + std::to_string(i) + ".err");
     EXPECT_NE(said.find(cases[i].second), std::string::npos) << commands[i] << ": " << said;
+  }
+}
+
+// A picture whose hidden equation cannot be read says what was wrong with
+// it, under the path and the usual message, in the open handler's route
+// and in File Open's: no block, a block cut short or damaged, code that
+// does not unpack, and text that is no equation (the reader's error).
+TEST(QvtoolMessages, ABadHiddenEquationGivesTheReason) {
+  const std::string dir = out_folder("messages-hidden");
+  const auto png_with = [](std::string_view block) {
+    std::vector<uint8_t> png;
+    EXPECT_TRUE(CImageDataEmbedder().EncodePngWithData(qv::ImageCanvas(10, 10), block, png));
+    return std::string(png.begin(), png.end());
+  };
+  const auto packed = [](const std::string& text) {
+    size_t n = 0;
+    blob_holder* h = compress_blob(text.data(), text.size(), &n);
+    std::string bytes(reinterpret_cast<const char*>(h->data), n);
+    free_blob(h);
+    return EncodeQvfText(bytes);
+  };
+  std::string cut = png_with(packed(Document("", "\\B{\\C(x)}")));
+  const size_t at = cut.find("tEXtQuillvane");
+  cut.replace(at - 4, 4, std::string("\x00\x10\x00\x00", 4));  // 1 MiB in a file of a few KB
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {"plain.bmp", "BM" + std::string(60, 'x'), "The file holds no hidden equation."},
+      {"plain.pdf", "%PDF-1.4\n" + std::string(200, '%') + "\n%%EOF\n", "The file holds no hidden equation."},
+      {"cut.png", cut, "The hidden equation is cut short: its block claims 1048566 bytes"},
+      {"moved.gif", "GIF89a" + std::string(40, 'x') + "QuillvanQVF" + std::string(40, 'x'),
+       "The block that holds the hidden equation is damaged: the bytes before its marker"},
+      {"code.png", png_with("QVF.abcdefgh.qvf"), "The hidden equation's code is damaged: it does not unpack."},
+      {"text.png", png_with(packed("\\INFORMATION{garbage")), "The hidden equation's text cannot be read (error "},
+  };
+  std::vector<std::string> commands, expected;
+  for (const auto& c : cases) {
+    const std::string in = dir + "/" + c.name;
+    qvtest::write_all(in, c.bytes);
+    for (const bool file_open : {false, true}) {
+      const std::string n = std::to_string(commands.size());
+      commands.push_back(std::string("open ") + (file_open ? "--filter 13 " : "") + in + " " + dir + "/out-" + n +
+                         ".qvf 2>" + dir + "/" + n + ".err");
+      expected.push_back(file_open ? "no equation could be read from " + in + ": " + c.reason
+                                   : in + "\n\nThis file has incorrect Quillvane Format.\n\n" + c.reason);
+    }
+  }
+  const std::vector<int> status = qvtest::RunQvtoolBatch(commands, "messages-hidden");
+  ASSERT_EQ(status.size(), commands.size());
+  for (size_t i = 0; i < commands.size(); ++i) {
+    EXPECT_EQ(status[i], 1) << commands[i];
+    const std::string said = qvtest::read_all(dir + "/" + std::to_string(i) + ".err");
+    EXPECT_NE(said.find(expected[i]), std::string::npos) << commands[i] << ": " << said;
   }
 }
 

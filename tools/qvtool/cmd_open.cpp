@@ -62,7 +62,13 @@ int run_open(const std::vector<std::string>& all) {
     read = doc.OnOpenDocument(in) && doc.path_name == in && std::filesystem::file_size(in, error) > 0 && !error;
   }
   if (!read) {
-    std::fprintf(stderr, "qvtool open: no equation could be read from %s\n", in.c_str());
+    // File Open's route reports only what the window reports itself; the
+    // reason a reader found is said here.
+    const std::string why = CQuillvaneDoc::LastReadReason();
+    if (filter && !CQuillvaneDoc::LastOpenReported() && !why.empty())
+      std::fprintf(stderr, "qvtool open: no equation could be read from %s: %s\n", in.c_str(), why.c_str());
+    else
+      std::fprintf(stderr, "qvtool open: no equation could be read from %s\n", in.c_str());
     return 1;
   }
   mystring text;

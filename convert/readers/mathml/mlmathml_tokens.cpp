@@ -167,6 +167,9 @@ bool CMlMathML::ReadTextNode(const CMlXMLNode& text, const CMlAttribute& a, CMlT
   std::string narrow;
   int position = 0;
   while (!text.GetNextValueChar(&wide, &unit, &narrow, &position)) {
+    // Each character is an element at least: a text of more than the
+    // equation holds ends where it passes the limit.
+    if (!MlElementsFit(0, kMlMemoryError, "CMlMathML::ReadElement")) return false;
     if (unit >= 0xD800 && unit <= 0xDBFF) {
       // A character beyond U+FFFF. One of the mathematical alphabets is its
       // ASCII letter or digit in that alphabet's style; any other is a "?"
@@ -307,19 +310,28 @@ bool CMlMathML::ReadFollowing(const CMlXMLNode* next, int* consumed, const CMlAt
 
 bool CMlMathML::CreateCharacter(const std::string& text, const CMlAttribute& a, CMlTemplate* t) {
   // The characters of the code page in the text (a lead byte without its
-  // trail byte counts alone). Scanned whole, however long the text.
-  std::vector<std::string> chars;
+  // trail byte counts alone). Scanned whole, however long the text, but
+  // not kept: each becomes a node of the equation, so that a text of more
+  // characters than the equation has nodes left is refused before any
+  // element is made of it (a token of ten million letters held a string
+  // for each of them, 600 MB, before the writer refused it).
   bool by_character = false;
-  for (std::size_t i = 0; i < text.size();) {
+  int64_t count = 0;
+  const auto next_char = [&text](std::size_t i) {
     int len = MlCharLength(text, i);
-    if (len == 0) len = 1;
-    std::string ch = text.substr(i, static_cast<std::size_t>(len));
-    if (UnitOf(ch) > 0x7E || (LookupOperatorSymbol(ch) != -1 && !(hyphen_is_text_ && ch == "-"))) by_character = true;
-    chars.push_back(std::move(ch));
-    i += static_cast<std::size_t>(len);
+    return text.substr(i, static_cast<std::size_t>(len == 0 ? 1 : len));
+  };
+  for (std::size_t i = 0; i < text.size(); ++count) {
+    const std::string ch = next_char(i);
+    if (!by_character && (UnitOf(ch) > 0x7E || (LookupOperatorSymbol(ch) != -1 && !(hyphen_is_text_ && ch == "-"))))
+      by_character = true;
+    i += ch.size();
   }
+  if (!MlElementsFit(count, kMlMemoryError, "CMlMathML::ReadElement")) return false;
   if (by_character) {
-    for (const std::string& ch : chars) {
+    for (std::size_t i = 0; i < text.size();) {
+      const std::string ch = next_char(i);
+      i += ch.size();
       unsigned short unit = UnitOf(ch);
       if (unit > 0x7E) {
         int id = MlLookupSymbol(unit);
