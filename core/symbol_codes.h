@@ -14,6 +14,7 @@
 enum : int32_t {
   kSymBigcap = 84,
   kSymBigcup = 86,
+  kSymBackPrime = 110,
   kSymCoprod = 145,
   kSymDiv = 169,
   kSymDoublePrime = 176,

@@ -384,3 +384,42 @@ TEST(LatexRoundTrip, OldAndNewSpellingsOfSignsAndPrimesReadAlike) {
     EXPECT_EQ(new_back.substr(new_back.find("\\CONTENT")), old_back.substr(old_back.find("\\CONTENT"))) << c.new_form;
   }
 }
+
+TEST(LatexRoundTrip, AReversedPrimeBeforeItsBaseComesBackAsThatAccent) {
+  // TeX raises a prime as a superscript: the reversed prime the editor
+  // hangs before a base is one on an empty group before it. AMS LaTeX has
+  // the sign; LaTeX without packages has none and says so.
+  const struct {
+    const char* content;
+    const char* written;  // in the AMS text
+    const char* back;     // what the read-back QVF must hold
+  } cases[] = {
+      {"\\C(b)\\A(0,16){\\C(x)}\\C(c)", "b{}^{\\backprime}{x}c", "(0,16){\\C(x)}"},
+      // A script after the accented atom stays after the accent.
+      {"\\A(0,16){\\C(x)}\\T(17){\\B{\\C(2)}}", "{}^{\\backprime}{x}}^{2}", "(0,16){\\C(x)}\\T(17)"},
+      // Before more than one atom it is the accent template around them.
+      {"\\C(a)\\T(48){\\B{\\C(pq)\\S(378)\\C(r)}\\A(0,16)}", "{}^{\\backprime}{", "\\T(48){\\B{\\C(pq)\\S(378)\\C(r)}"},
+  };
+  for (const auto& c : cases) {
+    const RoundTrip r = RoundTripOf(kAmsLatex, QvfOfContent(c.content));
+    ASSERT_EQ(r.failed, "") << c.content;
+    EXPECT_NE(r.first.find(c.written), std::string::npos) << r.first;
+    EXPECT_NE(r.content_back.find(c.back), std::string::npos) << r.first << "\n" << r.content_back;
+    EXPECT_EQ(r.second, r.first);
+  }
+  // Other writers' spellings: no braces around the sign or the base.
+  const std::string back = FromLatex("$a{}^\\backprime x$");
+  ASSERT_FALSE(back.empty());
+  EXPECT_NE(back.find("(0,16){\\C(x)}"), std::string::npos) << back;
+
+  CMlLatexExportOptions o;
+  o.flavour = 0;
+  std::string latex;
+  ASSERT_TRUE(ConvertQvfToLatex(QvfOfContent(cases[0].content), &latex, &o));
+  EXPECT_EQ(latex.find("backprime"), std::string::npos) << latex;
+  EXPECT_NE(latex.find("b{x}c"), std::string::npos) << latex;
+  bool warned = false;
+  for (const auto& w : CMlWarning::GetInstance()->Entries())
+    warned = warned || std::string(w.detail).rfind("left bprime accent  Please use AMS-Latex", 0) == 0;
+  EXPECT_TRUE(warned);
+}
