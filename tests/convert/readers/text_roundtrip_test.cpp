@@ -204,3 +204,38 @@ TEST(TextRoundTrip, EverySpokenWordReadsBack) {
   }
   EXPECT_GT(spoken, 900);
 }
+
+// The lines of an equation in one AsciiMath expression stand in a column,
+// as lines inside a slot do; one after the other they would read back as a
+// single line. Where the delimiters part expressions each line is its own.
+TEST(TextRoundTrip, TheLinesOfAnEquationStayApartInAsciiMath) {
+  const std::string document = read_all(std::string(QV_TEST_DATA) + "/qvf/kw_B.qvf");
+  const std::string head = document.substr(0, document.find("\\CONTENT"));
+  ASSERT_FALSE(head.empty());
+  const std::string qvf = AsDocumentQvf(head + "\\CONTENT{\\M(0,1){\\B{\\C(a)\\S(378)\\C(b)}\\B{\\C(c)}}}");
+  ASSERT_FALSE(qvf.empty());
+  const struct {
+    short delimiter;
+    const char* written;
+  } cases[] = {{0, "{:(a+b),(c):}"}, {3, "{:(a+b),(c):}"}, {1, "a+b`\n\n`c"}};
+  for (const auto& c : cases) {
+    CMlAsciiMathExportOptions o;
+    o.delimiter = c.delimiter;
+    std::string first;
+    ASSERT_TRUE(ConvertQvfToAsciiMath(qvf, &first, &o)) << c.delimiter;
+    std::string squeezed;
+    for (char ch : first)
+      if (ch != ' ') squeezed += ch;
+    EXPECT_NE(squeezed.find(c.written), std::string::npos) << c.delimiter << ": " << first;
+    if (c.delimiter == 1) continue;
+    // Read back, the column is one: written again, it stays as it is.
+    std::string back, second, back2, third;
+    ASSERT_TRUE(ReadAsciiMath(first, &back)) << first;
+    ASSERT_TRUE(ConvertQvfToAsciiMath(back, &second, &o));
+    ASSERT_TRUE(ReadAsciiMath(second, &back2));
+    ASSERT_TRUE(ConvertQvfToAsciiMath(back2, &third, &o));
+    EXPECT_EQ(third, second);
+    EXPECT_NE(second.find("c"), std::string::npos);
+    EXPECT_EQ(second.find("a+bc"), std::string::npos) << second;
+  }
+}
