@@ -145,7 +145,13 @@ const NotCarried kNotCarried[] = {
      "limits over content of that size"},
     {"latex amslatex", T_("57|60"), "a nudge before a group is not carried by the group's elements"},
     {"latex amslatex plaintex speech", NUDGE_, "a nudge is written as a kern or not at all; the readers keep none"},
-    {"latex amslatex", R"(\\A(\[[^\]]*\])?\(1,[567]\))", "a prime accent is written \\prime, which reads as the prime symbol"},
+    {"latex amslatex",
+     R"(\\A(\[[^\]]*\])?\(1,[567]\)\{(?:[^{}]|\{[^{}]*\})*\}\\T(\[[^\]]*\])?\((15|16|17)[,)])",
+     "TeX's prime is a superscript \\prime, which a script after it joins (x'^2 is x^{\\prime 2}): the script after a "
+     "prime accent reads back on the prime"},
+    {"latex amslatex", R"(\\T(\[[^\]]*\])?\(50\)\{\\M(\[[^\]]*\])?\()",
+     "TeX's prime is a superscript: a prime after lines is a prime beside a group, and lines in a group beside other "
+     "atoms read back as a matrix"},
     {"latex amslatex", R"(\\A(\[[^\]]*\])?\(1,21\))",
      "a degree accent is written as a superscript \\circ (LaTeX has no such accent), which reads back as a script"},
     {"latex amslatex plaintex", R"(\\A(\[[^\]]*\])?\(4,)", "an overlay accent is written \\rlap or not at all"},
@@ -171,11 +177,11 @@ const NotCarried kNotCarried[] = {
     {"mathml", R"(\\C\[,,,([0-9]+),[^\]]*\]\([A-Za-z]+\)\\C\[,,,(?!\1,)[0-9]+,)",
      "letters in two of the editor's named styles are written by their look, which MathML has no name for: two runs "
      "that look alike read back as one"},
-    {"asciimath", R"(\\TOPM(\[[^\]]*\])?\()", "the lines of an equation are written on one line"},
-    {"asciimath", R"(\\A(\[[^\]]*\])?\(1,5\))", "a prime accent is written \"'\", which reads as the prime symbol"},
+    {"asciimath", R"(\\(TOPM|M)(\[[^\]]*\])?\([\s\S]*\\T(\[[^\]]*\])?\((1|2)[,)])",
+     "a fence with one side is written with AsciiMath's invisible bracket \"{:\" or \":}\", which in the column "
+     "{:(..),(..):} that carries lines opens or closes the column"},
     {"asciimath", T_("18|19|20|50"), "scripts before a base; a prime accent"},
-    {"asciimath", R"(\\HF|\\SP\()", "fills and spaces are not written"},
-    {"asciimath plaintex", R"(\\[A-Z]+\[)", "colours, faces, styles and sizes of single elements are not written"},
+    {"plaintex", R"(\\[A-Z]+\[)", "colours, faces, styles and sizes of single elements are not written"},
     {"mathml", R"(\\C\[[^\],]*,[^\],]*,[^\],]*,3[3-7],[^\]]*\]\([^)]*[0-9])",
      "a digit in an alphabet style (double-struck, script ...) that MathML has no character for is written as a "
      "plain number, which reads back joined to the digits beside it"},
@@ -195,6 +201,10 @@ const NotCarried kNotCarried[] = {
 #undef T_
 #undef NUDGE_
 
+// Entries whose reason holds this excuse nothing (--no-excuse): whether an
+// entry is still needed is seen from what then fails.
+std::string g_no_excuse;
+
 bool carried(const std::string& format, const std::string& qvf, std::string* why) {
   const size_t at = qvf.find("\\CONTENT");
   std::string content;
@@ -209,7 +219,7 @@ bool carried(const std::string& format, const std::string& qvf, std::string* why
     std::string f;
     bool applies = false;
     while (formats >> f) applies = applies || f == format;
-    if (!applies) continue;
+    if (!applies || (!g_no_excuse.empty() && std::string(n.reason).find(g_no_excuse) != std::string::npos)) continue;
     static std::map<const char*, std::regex> compiled;
     auto it = compiled.find(n.pattern);
     if (it == compiled.end()) it = compiled.emplace(n.pattern, std::regex(n.pattern)).first;
@@ -330,9 +340,13 @@ std::string with_runs_joined(std::string t) {
       std::regex(R"(\\mbox\{\\([A-Za-z]+) \$([A-Za-z0-9]+)\$\}\\mbox\{\\\1 \$([A-Za-z0-9]+)\$\})"),
       // Letters in braces of their own, not a command's arguments.
       std::regex(R"((^|[{}\s$])\{([A-Za-z]+)\}\{([A-Za-z]+)\})"),
+      // Letters in one face's command, the second in braces of its own (a
+      // prime accent's base, which reads back as a letter and a prime).
+      std::regex(R"(\\(math[a-z]+)\{([A-Za-z]+)\}\{\\\1\{([A-Za-z]+)\}\})"),
   };
   static const char* const kFormats[] = {"<mi>$1$2</mi>", "$2<mi>$1$3</mi>", "{\\mbox{\\$1 $$$2$3$5$4$$}}",
-                                         "\\mbox{\\$1 $$$2$3$$}", "$1{$2$3}"};
+                                         "\\mbox{\\$1 $$$2$3$$}", "$1{$2$3}",
+                                         "{\\$1{$2$3}}"};
   for (std::string before; before != t;) {
     before = t;
     for (size_t i = 0; i < std::size(kJoins); ++i) t = std::regex_replace(t, kJoins[i], kFormats[i]);
@@ -837,14 +851,16 @@ bool setup(const std::string& run) {
 
 const char* const kUsage =
     "usage: roundtrip_gen [--seed N | --random] [--count N] [--first I] [--reports N] [--corpus]\n"
-    "                     [--show-known TEXT] [--excuses]\n"
+    "                     [--show-known TEXT] [--excuses] [--no-excuse TEXT]\n"
     "  Builds equation I of seed N (for I from --first, --count of them) with the editor's commands and\n"
     "  checks that every export opens back. --random takes a seed from the clock (printed). Each failure\n"
     "  names its seed and index: `--seed S --first I --count 1` checks that equation alone and keeps its\n"
     "  files in test-artifacts/roundtrip/seedN-I-I (each run its own folder). --corpus checks the project's own LaTeX corpus and QVF fixtures\n"
     "  instead and prints the count of failures per format. --show-known TEXT reports the known\n"
     "  differences whose description holds TEXT as failures. --excuses lists, per text format, what put\n"
-    "  its equations under the weaker check (refused or only read back). Exit status 1 when any check failed.\n";
+    "  its equations under the weaker check (refused or only read back). --no-excuse TEXT checks in full the\n"
+    "  equations that the list's entries whose reason holds TEXT would excuse (what then fails shows whether\n"
+    "  the entry is still needed). Exit status 1 when any check failed.\n";
 
 }  // namespace
 
@@ -872,6 +888,7 @@ int main(int argc, char** argv) {
     else if (a == "--corpus") corpus = true;
     else if (a == "--show-known" && i + 1 < argc) show_known = argv[++i];
     else if (a == "--excuses") excuses = true;
+    else if (a == "--no-excuse" && i + 1 < argc) g_no_excuse = argv[++i];
     else {
       std::fputs(kUsage, a == "--help" ? stdout : stderr);
       return a == "--help" ? 0 : 2;

@@ -394,7 +394,8 @@ TEST(LatexRoundTrip, AReversedPrimeBeforeItsBaseComesBackAsThatAccent) {
     const char* written;  // in the AMS text
     const char* back;     // what the read-back QVF must hold
   } cases[] = {
-      {"\\C(b)\\A(0,16){\\C(x)}\\C(c)", "b{}^{\\backprime}{x}c", "(0,16){\\C(x)}"},
+      // The accent hangs on the first letter of the run it stands in.
+      {"\\C(b)\\A(0,16){\\C(x)}\\C(c)", "b{}^{\\backprime}{x}c", "\\C(b)\\A[,,,,,,012,1,,](0,16){\\C(xc)}"},
       // A script after the accented atom stays after the accent.
       {"\\A(0,16){\\C(x)}\\T(17){\\B{\\C(2)}}", "{}^{\\backprime}{x}}^{2}", "(0,16){\\C(x)}\\T(17)"},
       // Before more than one atom it is the accent template around them.
@@ -417,7 +418,7 @@ TEST(LatexRoundTrip, AReversedPrimeBeforeItsBaseComesBackAsThatAccent) {
   std::string latex;
   ASSERT_TRUE(ConvertQvfToLatex(QvfOfContent(cases[0].content), &latex, &o));
   EXPECT_EQ(latex.find("backprime"), std::string::npos) << latex;
-  EXPECT_NE(latex.find("b{x}c"), std::string::npos) << latex;
+  EXPECT_NE(latex.find("bxc"), std::string::npos) << latex;
   bool warned = false;
   for (const auto& w : CMlWarning::GetInstance()->Entries())
     warned = warned || std::string(w.detail).rfind("left bprime accent  Please use AMS-Latex", 0) == 0;

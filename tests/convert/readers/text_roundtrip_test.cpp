@@ -72,7 +72,6 @@ struct LeftOut {
 const LeftOut kAsciiMathLeftOut[] = {
     {"qvf/kw_A.qvf", "a prime accent is written \"'\", which reads as the prime symbol"},
     {"qvf/kw_HF.qvf", "a fill is not written; the characters around it then make one run"},
-    {"qvf/kw_M.qvf", "the lines of an equation are written on one line"},
     {"qvf/kw_SP.qvf", "a space of an unknown kind is not written"},
     {"qvf/kw_align.qvf", "lines and alignment marks"},
     {"qvf/kw_u.qvf", "characters of the code page beyond ASCII are written as themselves; the reader skips them"},
@@ -102,6 +101,10 @@ const LeftOut kAsciiMathLeftOut[] = {
     {"templates/accents.qvf", "lines"}, {"templates/arrow_ids.qvf", "lines"}, {"templates/arrows.qvf", "lines"},
     {"templates/bars.qvf", "lines"}, {"templates/boxes.qvf", "lines"}, {"templates/brace_ids.qvf", "lines"},
     {"templates/divisions.qvf", "lines"}, {"templates/fence_ids.qvf", "lines"},
+    // A fence with one side is written with the invisible bracket "{:" or
+    // ":}", which in the column "{:(..),(..):}" of the lines opens or
+    // closes the column.
+    {"templates/fences.qvf", "lines with one-sided fences"},
     {"templates/fractions.qvf", "lines"}, {"templates/integrals.qvf", "lines"},
     {"templates/integrals_style3.qvf", "lines"}, {"templates/matrix.qvf", "lines"}, {"templates/mid.qvf", "lines"},
     {"templates/operators.qvf", "lines"}, {"templates/radicals.qvf", "lines"}, {"templates/scripts.qvf", "lines"},
