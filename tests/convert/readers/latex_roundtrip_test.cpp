@@ -336,6 +336,9 @@ TEST(LatexRoundTrip, SignsAndPrimesAreWrittenSoTeXSpacesThemAsTheEditorDoes) {
       {"\\C(a)\\C(+)\\C(b)\\C(=)\\C(c)", "a+b=c", kSameBesideGroups},  // typed signs read back as the sign symbols
       {"\\C(a)\\C(:)\\C(b)\\C(|)\\C(c)\\C(\\[)\\C(d)\\C(\\])", "a\\mathpunct{:}b\\mathbin{|}c\\mathopen{[}d\\mathclose{]}",
        kSame},
+      // The double colon has no command without a package: "::" reads back
+      // as the sign, not as two colons.
+      {"\\C(a)\\S(678)\\C(b)", "\\mathbin{{::}}", kSame},
       {"\\C(f)\\S(388)\\C(\\()\\C(x)\\C(\\))", "{f}'(", kSame},
       {"\\C(f)\\S(388,388)", "{f}''", kSame},
       {"\\C(f)\\S(176)", "{f}''", kSameText},  // "''" reads back as two primes
