@@ -148,6 +148,9 @@ const NotCarried kNotCarried[] = {
      R"(\\A(\[[^\]]*\])?\(1,[567]\)(\{(?:[^{}]|\{[^{}]*\})*\}|\})\\T(\[[^\]]*\])?\((15|16|17)[,)])",
      "TeX's prime is a superscript \\prime, which a script after it joins (x'^2 is x^{\\prime 2}): the script after a "
      "prime accent reads back on the prime"},
+    {"latex amslatex", R"(\\A(\[[^\]]*\])?\(1,[567]\)\{\\A(\[[^\]]*\])?\(1,[567]\))",
+     "TeX's prime is a superscript: a prime accent on a primed base is a second superscript on a group, which reads "
+     "back as primes beside the base"},
     {"latex amslatex", R"(\\T(\[[^\]]*\])?\(50\)\{\\M(\[[^\]]*\])?\()",
      "TeX's prime is a superscript: a prime after lines is a prime beside a group, and lines in a group beside other "
      "atoms read back as a matrix"},

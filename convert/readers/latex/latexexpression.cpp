@@ -603,15 +603,34 @@ bool CMlLatex::ReadLeftBackPrime(const LatexToken& base, const CMlAttribute& a, 
   // more it is the accent template around the whole atom.
   auto leaf = [](const LatexToken& t) { return t.kind == kLatexCharacter || t.kind == kLatexSymbol; };
   bool lone = leaf(base);
+  const LatexTokenList inner_list;
+  std::vector<LatexToken>& inner = *inner_list;
+  const LatexToken* sole = lone ? &base : nullptr;
   if (!lone && base.kind == kLatexGroup) {
-    const LatexTokenList inner_list;
-    std::vector<LatexToken>& inner = *inner_list;
     if (!TokenizeText(base.text, &inner, true)) return false;
     lone = inner.size() == 1 && leaf(inner[0]);
+    if (lone) sole = &inner[0];
+  }
+  // A lone large-operator sign is the sign the accent hangs on, as under
+  // an accent over it; one the character table lacks keeps its template,
+  // inside the accent template.
+  int sign = -1;
+  if (sole && sole->kind == kLatexSymbol) {
+    const LatexOperatorOf of = FindOperator(*sole);
+    if (of.integral || of.big_operator) {
+      sign = OperatorSignOf(sole->text);
+      if (sign < 0) lone = false;
+    }
   }
   auto* e = new CMlAccent(kAccentLeft, kAccentTypeBackPrime, lone ? -1 : kTemplateLeftAccent);
   parent->AddChild(e);
   e->SetAttribute(a);
+  if (sign >= 0) {
+    CMlAttribute on_sign = a;
+    on_sign.nudge_x = 0;
+    on_sign.nudge_y = 0;
+    return CreateSymbol(sign, on_sign, e->GetBase());
+  }
   // A group is the accent's slot: lines in it stay lines.
   if (base.kind == kLatexGroup) return ReadSlot(base.text, a, e->GetBase(), level);
   bool single = false, op = false, consumed = false;

@@ -403,6 +403,8 @@ TEST(LatexRoundTrip, AReversedPrimeBeforeItsBaseComesBackAsThatAccent) {
       {"\\A(0,16){\\C(x)}\\T(17){\\B{\\C(2)}}", "{}^{\\backprime}{x}}^{2}", "(0,16){\\C(x)}\\T(17)"},
       // Before more than one atom it is the accent template around them.
       {"\\C(a)\\T(48){\\B{\\C(pq)\\S(378)\\C(r)}\\A(0,16)}", "{}^{\\backprime}{", "\\T(48){\\B{\\C(pq)\\S(378)\\C(r)}"},
+      // On a large-operator sign it hangs on the sign.
+      {"\\C(e)\\A(0,16){\\S(423)}\\S(378)", "{}^{\\backprime}{\\int}", "(0,16){\\S(423)}"},
   };
   for (const auto& c : cases) {
     const RoundTrip r = RoundTripOf(kAmsLatex, QvfOfContent(c.content));
