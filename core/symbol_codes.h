@@ -14,6 +14,7 @@
 enum : int32_t {
   kSymBigcap = 84,
   kSymBigcup = 86,
+  kSymBackPrime = 110,
   kSymCoprod = 145,
   kSymDiv = 169,
   kSymDoublePrime = 176,
@@ -38,6 +39,7 @@ enum : int32_t {
   kSymXint = 529,
   kSymCircleArrowLeftCenter = 665,
   kSymCircleArrowRightCenter = 666,
+  kSymColonColon = 678,
   // The table's size, and the code of the record that stands for any code
   // outside it.
   kSymbolCount = 716,

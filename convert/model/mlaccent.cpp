@@ -4,6 +4,7 @@
 #include "convert/model/mltables.h"
 #include "core/ceqinfo.h"
 #include "core/kind_ids.h"
+#include "core/symbol_codes.h"
 #include "platform/numfmt.h"
 
 namespace {
@@ -157,7 +158,24 @@ std::string CMlAccent::GenerateLatex(const CMlLatexExportOptions* o) {
       case kAccentTypeDoublePrime: t = position_ == kAccentRight ? b + "''" : ""; break;
       case kAccentTypeTriplePrime: t = position_ == kAccentRight ? b + "'''" : ""; break;
       case kAccentTypeDegree: t = position_ == kAccentRight ? "\\mathop " + b + "\\nolimits^{\\circ}" : ""; break;
-      case kAccentTypeBackPrime: t = position_ == kAccentLeft ? fail("left bprime accent") : ""; break;
+      case kAccentTypeBackPrime:
+        if (position_ == kAccentLeft) {
+          // A reversed prime raised before its base, as TeX sets a prime:
+          // a superscript of an empty base. The sign is an AMS one; without
+          // that package there is none to write.
+          int mask = 0;
+          const std::string sign = GetSymbolLatex(kSymBackPrime, o ? o->package_mask : 0, &mask);
+          if (sign != "?") return ApplyLatexStyle("{}^{" + sign + "}" + b, o);
+          std::string detail = "left bprime accent";
+          if (o && (o->flavour == 0 || o->flavour == 1)) detail += GetLatexPackageHint(&mask);
+          AddWarning("The Equation was not converted", detail);
+          return ApplyLatexStyle(
+              (o && o->warning_comment == 1 ? MakeLatexComment("The Equation was not converted", detail, o->line_end)
+                                            : std::string()) +
+                  base,
+              o);
+        }
+        break;
       default: break;
     }
     // A sign LaTeX has no form for on that side: its base is still written.

@@ -90,8 +90,11 @@ std::string CMlMultiLine::GenerateLatex(const CMlLatexExportOptions* o) {
 
 std::string CMlMultiLine::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   std::string s;
-  if (parent_ && parent_->GetKind() == kMlKindRoot) {
-    int delimiter = o ? o->delimiter : 0;
+  const int delimiter = o ? o->delimiter : 0;
+  // Each line an expression of its own where the document's delimiters can
+  // part them; in one expression the lines stand in a column, as they do
+  // inside a slot (one after the other they would read back as one line).
+  if (parent_ && parent_->GetKind() == kMlKindRoot && (delimiter == 1 || delimiter == 2)) {
     for (size_t i = 0; i < lines_.size(); ++i) {
       if (i > 0) {
         if (delimiter == 1) s += "`\n\n`";

@@ -139,7 +139,6 @@ const NotCarried kNotCarried[] = {
      "a small fraction is written as a fraction at a stated size (LaTeX without packages has none), which reads back "
      "as a fraction"},
     {"latex amslatex", T_("13|14|54|55"), "long divisions use \\hfill outside gathered rows"},
-    {"latex amslatex", T_("18|19|20"), "scripts before a base read as scripts after an empty base"},
     {"latex amslatex plaintex speech", T_("24|25|26"),
      "an operator with scripts reads as a large operator (\\mathop...\\nolimits, or a sign with limits)"},
     {"latex amslatex", T_("40"), "arrows over arrows use \\vtop and \\ialign"},
@@ -148,14 +147,19 @@ const NotCarried kNotCarried[] = {
      "limits over content of that size"},
     {"latex amslatex", T_("57|60"), "a nudge before a group is not carried by the group's elements"},
     {"latex amslatex plaintex", NUDGE_, "a nudge is written as a kern or not at all; the readers keep none"},
-    {"latex amslatex", R"(\\A(\[[^\]]*\])?\(1,[567]\))", "a prime accent is written \\prime, which reads as the prime symbol"},
+    {"latex amslatex",
+     R"(\\A(\[[^\]]*\])?\(1,[567]\)(\{(?:[^{}]|\{[^{}]*\})*\}|\})\\T(\[[^\]]*\])?\((15|16|17)[,)])",
+     "TeX's prime is a superscript \\prime, which a script after it joins (x'^2 is x^{\\prime 2}): the script after a "
+     "prime accent reads back on the prime"},
+    {"latex amslatex", R"(\\A(\[[^\]]*\])?\(1,[567]\)\{\\A(\[[^\]]*\])?\(1,[567]\))",
+     "TeX's prime is a superscript: a prime accent on a primed base is a second superscript on a group, which reads "
+     "back as primes beside the base"},
+    {"latex amslatex", R"(\\T(\[[^\]]*\])?\(50\)\{\\M(\[[^\]]*\])?\()",
+     "TeX's prime is a superscript: a prime after lines is a prime beside a group, and lines in a group beside other "
+     "atoms read back as a matrix"},
     {"latex amslatex", R"(\\A(\[[^\]]*\])?\(1,21\))",
      "a degree accent is written as a superscript \\circ (LaTeX has no such accent), which reads back as a script"},
     {"latex amslatex plaintex", R"(\\A(\[[^\]]*\])?\(4,)", "an overlay accent is written \\rlap or not at all"},
-    {"latex amslatex", R"(\\S(\[[^\]]*\])?\(([0-9]+,)*(0|2|5|10|11|16|18|27|28|30|36|44|53)[,)])",
-     "a capital Greek letter that looks like a Latin one (alpha, beta, mu ...) is written as that letter, which reads "
-     "as the letter"},
-    {"latex", R"(\\M(\[[^\]]*\])?\()", "lines inside a slot are written as an array, which reads back as a matrix"},
     {"amslatex", R"(\\M(\[[^\]]*\])?\([\s\S]*&)",
      "lines with alignment points inside a slot are written as aligned columns, which read back as a matrix"},
     {"amslatex", R"(\\T(\[[^\]]*\])?\(5,[\s\S]*\\M(\[[^\]]*\])?\()",
@@ -174,11 +178,10 @@ const NotCarried kNotCarried[] = {
     {"mathml", R"(\\C\[,,,([0-9]+),[^\]]*\]\([A-Za-z]+\)\\C\[,,,(?!\1,)[0-9]+,)",
      "letters in two of the editor's named styles are written by their look, which MathML has no name for: two runs "
      "that look alike read back as one"},
-    {"asciimath", R"(\\TOPM(\[[^\]]*\])?\()", "the lines of an equation are written on one line"},
-    {"asciimath", R"(\\A(\[[^\]]*\])?\(1,5\))", "a prime accent is written \"'\", which reads as the prime symbol"},
-    {"asciimath", T_("18|19|20|50"), "scripts before a base; a prime accent"},
-    {"asciimath", R"(\\HF|\\SP\()", "fills and spaces are not written"},
-    {"asciimath plaintex", R"(\\[A-Z]+\[)", "colours, faces, styles and sizes of single elements are not written"},
+    {"asciimath", R"(\\(TOPM|M)(\[[^\]]*\])?\([\s\S]*\\T(\[[^\]]*\])?\((1|2)[,)])",
+     "a fence with one side is written with AsciiMath's invisible bracket \"{:\" or \":}\", which in the column "
+     "{:(..),(..):} that carries lines opens or closes the column"},
+    {"plaintex", R"(\\[A-Z]+\[)", "colours, faces, styles and sizes of single elements are not written"},
     {"mathml", R"(\\C\[[^\],]*,[^\],]*,[^\],]*,3[3-7],[^\]]*\]\([^)]*[0-9])",
      "a digit in an alphabet style (double-struck, script ...) that MathML has no character for is written as a "
      "plain number, which reads back joined to the digits beside it"},
@@ -195,6 +198,10 @@ const NotCarried kNotCarried[] = {
 #undef T_
 #undef NUDGE_
 
+// Entries whose reason holds this excuse nothing (--no-excuse): whether an
+// entry is still needed is seen from what then fails.
+std::string g_no_excuse;
+
 bool carried(const std::string& format, const std::string& qvf, std::string* why) {
   const size_t at = qvf.find("\\CONTENT");
   std::string content;
@@ -209,7 +216,7 @@ bool carried(const std::string& format, const std::string& qvf, std::string* why
     std::string f;
     bool applies = false;
     while (formats >> f) applies = applies || f == format;
-    if (!applies) continue;
+    if (!applies || (!g_no_excuse.empty() && std::string(n.reason).find(g_no_excuse) != std::string::npos)) continue;
     static std::map<const char*, std::regex> compiled;
     auto it = compiled.find(n.pattern);
     if (it == compiled.end()) it = compiled.emplace(n.pattern, std::regex(n.pattern)).first;
@@ -317,19 +324,33 @@ const std::regex& compiled(const char* pattern) {
 // joined into one: "<mi>a</mi><mi>b</mi>" and "<mi>a</mi><msup><mi>b</mi>"
 // in MathML, "{\mbox{\SIZE $a$}}{\mbox{\SIZE $b$}}" in LaTeX.
 std::string with_runs_joined(std::string t) {
+  // Letters join letters and digits digits: a letter and a number are two
+  // runs to the reader too.
   static const std::regex kJoins[] = {
       std::regex(R"(<mi>([A-Za-z]+)</mi>\s*<mi>([A-Za-z]+)</mi>)"),
       std::regex(R"(<mi>([A-Za-z]+)</mi>(\s*<m(?:sup|sub|subsup)>\s*)<mi>([A-Za-z]+)</mi>)"),
-      // Letters in a sized box, alone or in one face's command.
-      std::regex(R"(\{\\mbox\{\\([A-Za-z]+) \$((?:\\math[a-z]+\{)?)([A-Za-z0-9]+)(\}?)\$\}\})"
-                 R"(\{\\mbox\{\\\1 \$\2([A-Za-z0-9]+)\4\$\}\})"),
-      // Letters in sized or styled boxes standing alone.
-      std::regex(R"(\\mbox\{\\([A-Za-z]+) \$([A-Za-z0-9]+)\$\}\\mbox\{\\\1 \$([A-Za-z0-9]+)\$\})"),
+      // Letters in a sized box, alone or in one face's command (the group
+      // not a command's argument).
+      std::regex(R"((^|[^A-Za-z])\{\\mbox\{\\([A-Za-z]+) \$((?:\\math[a-z]+\{)?)([A-Za-z]+)(\}?)\$\}\})"
+                 R"(\{\\mbox\{\\\2 \$\3([A-Za-z]+)\5\$\}\})"),
+      std::regex(R"((^|[^A-Za-z])\{\\mbox\{\\([A-Za-z]+) \$((?:\\math[a-z]+\{)?)([0-9]+)(\}?)\$\}\})"
+                 R"(\{\\mbox\{\\\2 \$\3([0-9]+)\5\$\}\})"),
+      // Letters in sized or styled boxes standing alone (the second may be
+      // a prime accent's base, in braces of its own).
+      std::regex(R"(\\mbox\{\\([A-Za-z]+) \$([A-Za-z]+)\$\}\{?\\mbox\{\\\1 \$([A-Za-z]+)\$\}\}?)"),
+      std::regex(R"(\\mbox\{\\([A-Za-z]+) \$([0-9]+)\$\}\{?\\mbox\{\\\1 \$([0-9]+)\$\}\}?)"),
       // Letters in braces of their own, not a command's arguments.
       std::regex(R"((^|[{}\s$])\{([A-Za-z]+)\}\{([A-Za-z]+)\})"),
+      // Letters in one face's command, the second in braces of its own (a
+      // prime accent's base, which reads back as a letter and a prime) ...
+      std::regex(R"(\\(math[a-z]+)\{([A-Za-z]+)\}\{\\\1\{([A-Za-z]+)\})"),
+      // ... or both in braces of their own.
+      std::regex(R"((^|[^A-Za-z])\{\\(math[a-z]+)\{([A-Za-z]+)\}\}\{\\\2\{([A-Za-z]+)\})"),
   };
-  static const char* const kFormats[] = {"<mi>$1$2</mi>", "$2<mi>$1$3</mi>", "{\\mbox{\\$1 $$$2$3$5$4$$}}",
-                                         "\\mbox{\\$1 $$$2$3$$}", "$1{$2$3}"};
+  static const char* const kFormats[] = {"<mi>$1$2</mi>",      "$2<mi>$1$3</mi>",      "$1{\\mbox{\\$2 $$$3$4$6$5$$}}",
+                                         "$1{\\mbox{\\$2 $$$3$4$6$5$$}}", "\\mbox{\\$1 $$$2$3$$}", "\\mbox{\\$1 $$$2$3$$}",
+                                         "$1{$2$3}",           "\\$1{$2$3}",          "$1{\\$2{$3$4}"};
+  static_assert(std::size(kFormats) == std::size(kJoins));
   for (std::string before; before != t;) {
     before = t;
     for (size_t i = 0; i < std::size(kJoins); ++i) t = std::regex_replace(t, kJoins[i], kFormats[i]);
@@ -353,9 +374,10 @@ const KnownDifference* known_difference(const std::string& format, const std::st
     if (std::strcmp(k.pattern, "=runs") == 0) {
       if (got.empty()) continue;
       const std::string joined = with_runs_joined(expected);
-      // The joined token keeps the lines of the first one's: blanks aside.
-      if (joined != expected && without(joined, " \r\n\t") == without(got, " \r\n\t"))
-        return &k;
+      // The joined token keeps the lines of the first one's: blanks aside
+      // (and in LaTeX the braces, which group nothing TeX sets otherwise).
+      const char* drop = format == "latex" || format == "amslatex" ? " \r\n\t{}" : " \r\n\t";
+      if (joined != expected && without(joined, drop) == without(got, drop)) return &k;
     } else if (std::strcmp(k.pattern, "=empty") == 0) {
       static const std::regex kBareSpace(R"(\s*<mspace/>)");
       const std::string e = std::regex_replace(expected, kBareSpace, "");
@@ -834,14 +856,16 @@ bool setup(const std::string& run) {
 
 const char* const kUsage =
     "usage: roundtrip_gen [--seed N | --random] [--count N] [--first I] [--reports N] [--corpus]\n"
-    "                     [--show-known TEXT] [--excuses]\n"
+    "                     [--show-known TEXT] [--excuses] [--no-excuse TEXT]\n"
     "  Builds equation I of seed N (for I from --first, --count of them) with the editor's commands and\n"
     "  checks that every export opens back. --random takes a seed from the clock (printed). Each failure\n"
     "  names its seed and index: `--seed S --first I --count 1` checks that equation alone and keeps its\n"
     "  files in test-artifacts/roundtrip/seedN-I-I (each run its own folder). --corpus checks the project's own LaTeX corpus and QVF fixtures\n"
     "  instead and prints the count of failures per format. --show-known TEXT reports the known\n"
     "  differences whose description holds TEXT as failures. --excuses lists, per text format, what put\n"
-    "  its equations under the weaker check (refused or only read back). Exit status 1 when any check failed.\n";
+    "  its equations under the weaker check (refused or only read back). --no-excuse TEXT checks in full the\n"
+    "  equations that the list's entries whose reason holds TEXT would excuse (what then fails shows whether\n"
+    "  the entry is still needed). Exit status 1 when any check failed.\n";
 
 }  // namespace
 
@@ -869,6 +893,7 @@ int main(int argc, char** argv) {
     else if (a == "--corpus") corpus = true;
     else if (a == "--show-known" && i + 1 < argc) show_known = argv[++i];
     else if (a == "--excuses") excuses = true;
+    else if (a == "--no-excuse" && i + 1 < argc) g_no_excuse = argv[++i];
     else {
       std::fputs(kUsage, a == "--help" ? stdout : stderr);
       return a == "--help" ? 0 : 2;

@@ -12,6 +12,7 @@
 #include "convert/model/mlsum.h"
 #include "convert/model/mltables.h"
 #include "convert/readers/latex/mllatex.h"
+#include "core/ceqinfo.h"
 #include "core/kind_ids.h"
 
 namespace {
@@ -242,6 +243,15 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
     }
     return o;
   };
+  auto is_left_backprime = [&](size_t k) {
+    const LatexToken& g = tokens[k];
+    const LatexToken& s = tokens[k + 1];
+    if (g.kind != kLatexGroup || g.text.find_first_not_of(" \t\r\n") != std::string::npos) return false;
+    if (s.kind != kLatexSuperscript || s.text != "^" || is_script(k + 2)) return false;
+    std::string arg = TrimBlanks(first_argument(&s));
+    if (arg.size() >= 2 && arg.front() == '{' && arg.back() == '}') arg = TrimBlanks(arg.substr(1, arg.size() - 2));
+    return arg == "\\backprime";
+  };
   bool operator_flag = false;
   int pending = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -266,6 +276,20 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
       const bool ok = ReadScript(empty, sub, sup, work, parent, level, operator_flag, nullptr, &consumed);
       reading_begin_ = reading_end_ = nullptr;
       if (!ok) return false;
+      operator_flag = false;
+      continue;
+    }
+    // "{}^{\backprime}" before an atom is the reversed prime the editor
+    // hangs before its base (TeX raises a prime as a superscript, so a
+    // prime before a base is one on an empty group). The scripts after the
+    // atom stay the loop's, which sets them after the accent.
+    if (i + 2 < n && is_left_backprime(i) && !is_script(i + 2)) {
+      reading_begin_ = &t;
+      reading_end_ = tokens.data() + i + 3;
+      const bool ok = ReadLeftBackPrime(tokens[i + 2], work, parent, level);
+      reading_begin_ = reading_end_ = nullptr;
+      if (!ok) return false;
+      i += 2;
       operator_flag = false;
       continue;
     }
@@ -572,6 +596,46 @@ bool CMlLatex::ReadAccentUpper(const LatexToken& token, const CMlAttribute& a, C
   on_sign.nudge_x = 0;
   on_sign.nudge_y = 0;
   return CreateSymbol(sign, on_sign, e->GetBase());
+}
+
+bool CMlLatex::ReadLeftBackPrime(const LatexToken& base, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  // On a lone character or symbol the accent hangs on it; before anything
+  // more it is the accent template around the whole atom.
+  auto leaf = [](const LatexToken& t) { return t.kind == kLatexCharacter || t.kind == kLatexSymbol; };
+  bool lone = leaf(base);
+  const LatexTokenList inner_list;
+  std::vector<LatexToken>& inner = *inner_list;
+  const LatexToken* sole = lone ? &base : nullptr;
+  if (!lone && base.kind == kLatexGroup) {
+    if (!TokenizeText(base.text, &inner, true)) return false;
+    lone = inner.size() == 1 && leaf(inner[0]);
+    if (lone) sole = &inner[0];
+  }
+  // A lone large-operator sign is the sign the accent hangs on, as under
+  // an accent over it; one the character table lacks keeps its template,
+  // inside the accent template.
+  int sign = -1;
+  if (sole && sole->kind == kLatexSymbol) {
+    const LatexOperatorOf of = FindOperator(*sole);
+    if (of.integral || of.big_operator) {
+      sign = OperatorSignOf(sole->text);
+      if (sign < 0) lone = false;
+    }
+  }
+  auto* e = new CMlAccent(kAccentLeft, kAccentTypeBackPrime, lone ? -1 : kTemplateLeftAccent);
+  parent->AddChild(e);
+  e->SetAttribute(a);
+  if (sign >= 0) {
+    CMlAttribute on_sign = a;
+    on_sign.nudge_x = 0;
+    on_sign.nudge_y = 0;
+    return CreateSymbol(sign, on_sign, e->GetBase());
+  }
+  // A group is the accent's slot: lines in it stay lines.
+  if (base.kind == kLatexGroup) return ReadSlot(base.text, a, e->GetBase(), level);
+  bool single = false, op = false, consumed = false;
+  int nudge = 0;
+  return ReadCommand(base, a, e->GetBase(), level, single, op, 1, &nudge, nullptr, &consumed);
 }
 
 bool CMlLatex::ReadAlign(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {

@@ -668,6 +668,9 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
   if (c == '\0' || std::strchr("#&_{}^ ", c)) return false;
   int len = MlCharLength(text, p);
   if (len == 0) len = 1;
+  // "::" stays one token: it is the double colon sign, as the writers
+  // spell it without a package that has \coloncolon.
+  if (c == ':' && p + 1 < text.size() && text[p + 1] == ':') len = 2;
   token.kind = kLatexCharacter;
   token.text.assign(text, p, len);
   pos = p + len;

@@ -145,10 +145,15 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& a, C
 }
 
 bool CMlLatex::ReadMathCharacters(const std::string& text, const CMlAttribute& a, CMlTemplate* parent) {
-  if (text.find('\'') == std::string::npos) return CreateCharacter(text, a, parent);
+  if (text.find('\'') == std::string::npos && text.find("::") == std::string::npos) return CreateCharacter(text, a, parent);
   for (size_t i = 0; i < text.size();) {
     size_t end = i;
-    if (text[i] == '\'') {
+    if (text.compare(i, 2, "::") == 0) {
+      // "::" is how the double colon sign is written without a package
+      // that has \coloncolon.
+      if (!CreateSymbol(kSymColonColon, a, parent)) return false;
+      end = i + 2;
+    } else if (text[i] == '\'') {
       while (end < text.size() && text[end] == '\'') ++end;
       // "'" is "^{\prime}": the editor's prime symbols, of one, two and
       // three strokes.
@@ -159,7 +164,7 @@ bool CMlLatex::ReadMathCharacters(const std::string& text, const CMlAttribute& a
         strokes -= take;
       }
     } else {
-      while (end < text.size() && text[end] != '\'') ++end;
+      while (end < text.size() && text[end] != '\'' && text.compare(end, 2, "::") != 0) ++end;
       if (!CreateCharacter(text.substr(i, end - i), a, parent)) return false;
     }
     i = end;

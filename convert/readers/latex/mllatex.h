@@ -266,6 +266,7 @@ class CMlLatex {
   // Reads an operand into an operator's box.
   bool ReadOperand(const LatexOperand& operand, const CMlAttribute& attribute, CMlTemplate* box, int level);
   bool ReadAccentUpper(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  bool ReadLeftBackPrime(const LatexToken& base, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadAlign(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   // Reads `text` into `box` with the slot conventions (clear-nudges on,
   // single-line off).

@@ -336,6 +336,9 @@ TEST(LatexRoundTrip, SignsAndPrimesAreWrittenSoTeXSpacesThemAsTheEditorDoes) {
       {"\\C(a)\\C(+)\\C(b)\\C(=)\\C(c)", "a+b=c", kSameBesideGroups},  // typed signs read back as the sign symbols
       {"\\C(a)\\C(:)\\C(b)\\C(|)\\C(c)\\C(\\[)\\C(d)\\C(\\])", "a\\mathpunct{:}b\\mathbin{|}c\\mathopen{[}d\\mathclose{]}",
        kSame},
+      // The double colon has no command without a package: "::" reads back
+      // as the sign, not as two colons.
+      {"\\C(a)\\S(678)\\C(b)", "\\mathbin{{::}}", kSame},
       {"\\C(f)\\S(388)\\C(\\()\\C(x)\\C(\\))", "{f}'(", kSame},
       {"\\C(f)\\S(388,388)", "{f}''", kSame},
       {"\\C(f)\\S(176)", "{f}''", kSameText},  // "''" reads back as two primes
@@ -383,4 +386,46 @@ TEST(LatexRoundTrip, OldAndNewSpellingsOfSignsAndPrimesReadAlike) {
     ASSERT_FALSE(new_back.empty()) << c.new_form;
     EXPECT_EQ(new_back.substr(new_back.find("\\CONTENT")), old_back.substr(old_back.find("\\CONTENT"))) << c.new_form;
   }
+}
+
+TEST(LatexRoundTrip, AReversedPrimeBeforeItsBaseComesBackAsThatAccent) {
+  // TeX raises a prime as a superscript: the reversed prime the editor
+  // hangs before a base is one on an empty group before it. AMS LaTeX has
+  // the sign; LaTeX without packages has none and says so.
+  const struct {
+    const char* content;
+    const char* written;  // in the AMS text
+    const char* back;     // what the read-back QVF must hold
+  } cases[] = {
+      // The accent hangs on the first letter of the run it stands in.
+      {"\\C(b)\\A(0,16){\\C(x)}\\C(c)", "b{}^{\\backprime}{x}c", "\\C(b)\\A[,,,,,,012,1,,](0,16){\\C(xc)}"},
+      // A script after the accented atom stays after the accent.
+      {"\\A(0,16){\\C(x)}\\T(17){\\B{\\C(2)}}", "{}^{\\backprime}{x}}^{2}", "(0,16){\\C(x)}\\T(17)"},
+      // Before more than one atom it is the accent template around them.
+      {"\\C(a)\\T(48){\\B{\\C(pq)\\S(378)\\C(r)}\\A(0,16)}", "{}^{\\backprime}{", "\\T(48){\\B{\\C(pq)\\S(378)\\C(r)}"},
+      // On a large-operator sign it hangs on the sign.
+      {"\\C(e)\\A(0,16){\\S(423)}\\S(378)", "{}^{\\backprime}{\\int}", "(0,16){\\S(423)}"},
+  };
+  for (const auto& c : cases) {
+    const RoundTrip r = RoundTripOf(kAmsLatex, QvfOfContent(c.content));
+    ASSERT_EQ(r.failed, "") << c.content;
+    EXPECT_NE(r.first.find(c.written), std::string::npos) << r.first;
+    EXPECT_NE(r.content_back.find(c.back), std::string::npos) << r.first << "\n" << r.content_back;
+    EXPECT_EQ(r.second, r.first);
+  }
+  // Other writers' spellings: no braces around the sign or the base.
+  const std::string back = FromLatex("$a{}^\\backprime x$");
+  ASSERT_FALSE(back.empty());
+  EXPECT_NE(back.find("(0,16){\\C(x)}"), std::string::npos) << back;
+
+  CMlLatexExportOptions o;
+  o.flavour = 0;
+  std::string latex;
+  ASSERT_TRUE(ConvertQvfToLatex(QvfOfContent(cases[0].content), &latex, &o));
+  EXPECT_EQ(latex.find("backprime"), std::string::npos) << latex;
+  EXPECT_NE(latex.find("bxc"), std::string::npos) << latex;
+  bool warned = false;
+  for (const auto& w : CMlWarning::GetInstance()->Entries())
+    warned = warned || std::string(w.detail).rfind("left bprime accent  Please use AMS-Latex", 0) == 0;
+  EXPECT_TRUE(warned);
 }

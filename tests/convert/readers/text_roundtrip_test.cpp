@@ -72,7 +72,6 @@ struct LeftOut {
 const LeftOut kAsciiMathLeftOut[] = {
     {"qvf/kw_A.qvf", "a prime accent is written \"'\", which reads as the prime symbol"},
     {"qvf/kw_HF.qvf", "a fill is not written; the characters around it then make one run"},
-    {"qvf/kw_M.qvf", "the lines of an equation are written on one line"},
     {"qvf/kw_SP.qvf", "a space of an unknown kind is not written"},
     {"qvf/kw_align.qvf", "lines and alignment marks"},
     {"qvf/kw_u.qvf", "characters of the code page beyond ASCII are written as themselves; the reader skips them"},
@@ -102,6 +101,10 @@ const LeftOut kAsciiMathLeftOut[] = {
     {"templates/accents.qvf", "lines"}, {"templates/arrow_ids.qvf", "lines"}, {"templates/arrows.qvf", "lines"},
     {"templates/bars.qvf", "lines"}, {"templates/boxes.qvf", "lines"}, {"templates/brace_ids.qvf", "lines"},
     {"templates/divisions.qvf", "lines"}, {"templates/fence_ids.qvf", "lines"},
+    // A fence with one side is written with the invisible bracket "{:" or
+    // ":}", which in the column "{:(..),(..):}" of the lines opens or
+    // closes the column.
+    {"templates/fences.qvf", "lines with one-sided fences"},
     {"templates/fractions.qvf", "lines"}, {"templates/integrals.qvf", "lines"},
     {"templates/integrals_style3.qvf", "lines"}, {"templates/matrix.qvf", "lines"}, {"templates/mid.qvf", "lines"},
     {"templates/operators.qvf", "lines"}, {"templates/radicals.qvf", "lines"}, {"templates/scripts.qvf", "lines"},
@@ -203,4 +206,39 @@ TEST(TextRoundTrip, EverySpokenWordReadsBack) {
     EXPECT_EQ(second, first) << body;
   }
   EXPECT_GT(spoken, 900);
+}
+
+// The lines of an equation in one AsciiMath expression stand in a column,
+// as lines inside a slot do; one after the other they would read back as a
+// single line. Where the delimiters part expressions each line is its own.
+TEST(TextRoundTrip, TheLinesOfAnEquationStayApartInAsciiMath) {
+  const std::string document = read_all(std::string(QV_TEST_DATA) + "/qvf/kw_B.qvf");
+  const std::string head = document.substr(0, document.find("\\CONTENT"));
+  ASSERT_FALSE(head.empty());
+  const std::string qvf = AsDocumentQvf(head + "\\CONTENT{\\M(0,1){\\B{\\C(a)\\S(378)\\C(b)}\\B{\\C(c)}}}");
+  ASSERT_FALSE(qvf.empty());
+  const struct {
+    short delimiter;
+    const char* written;
+  } cases[] = {{0, "{:(a+b),(c):}"}, {3, "{:(a+b),(c):}"}, {1, "a+b`\n\n`c"}};
+  for (const auto& c : cases) {
+    CMlAsciiMathExportOptions o;
+    o.delimiter = c.delimiter;
+    std::string first;
+    ASSERT_TRUE(ConvertQvfToAsciiMath(qvf, &first, &o)) << c.delimiter;
+    std::string squeezed;
+    for (char ch : first)
+      if (ch != ' ') squeezed += ch;
+    EXPECT_NE(squeezed.find(c.written), std::string::npos) << c.delimiter << ": " << first;
+    if (c.delimiter == 1) continue;
+    // Read back, the column is one: written again, it stays as it is.
+    std::string back, second, back2, third;
+    ASSERT_TRUE(ReadAsciiMath(first, &back)) << first;
+    ASSERT_TRUE(ConvertQvfToAsciiMath(back, &second, &o));
+    ASSERT_TRUE(ReadAsciiMath(second, &back2));
+    ASSERT_TRUE(ConvertQvfToAsciiMath(back2, &third, &o));
+    EXPECT_EQ(third, second);
+    EXPECT_NE(second.find("c"), std::string::npos);
+    EXPECT_EQ(second.find("a+bc"), std::string::npos) << second;
+  }
 }
