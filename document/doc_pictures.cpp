@@ -274,17 +274,34 @@ int CQuillvaneDoc::ImportMetafile(const std::string& path) {
   std::vector<uint8_t> bytes;
   if (!read_file_bytes(path, bytes, kMaxMetafileBytes)) return 0;
   std::unique_ptr<EnhMetafile> emf = LoadMetafileBytesAsEmf(bytes);
-  if (!emf) return 0;
+  if (!emf) {
+    NoteReadReason("The file is damaged: it is no metafile the program can read.");
+    return 0;
+  }
   const EmbeddedCommentData comment = ScanEmbeddedComment(*emf);
   emf.reset();
   std::vector<uint8_t> blob;
   std::string qvf;
   bool too_large = false;
-  const bool unpacked = CommentBlob(comment, blob) && UnpackEquationBlob(blob.data(), blob.size(), qvf, &too_large);
+  const bool has_block = CommentBlob(comment, blob);
+  const bool unpacked = has_block && UnpackEquationBlob(blob.data(), blob.size(), qvf, &too_large);
   if (too_large) NoteOpenTooLarge();
   if (unpacked && LoadQvfStream(qvf.data(), qvf.size())) {
     UpdateAfterChange(&path, true, true, true, false);
     return 1;
+  }
+  // Why our own block failed; the MTEF readers below say nothing of their
+  // own, so this is the reason when they find nothing either.
+  if (!too_large) {
+    if (comment.bytes.empty())
+      NoteReadReason(kNoHiddenEquationText);
+    else if (!has_block)
+      NoteReadReason("The hidden equation's block is damaged: it claims more bytes than its comment holds.");
+    else if (!unpacked)
+      NoteReadReason("The hidden equation's code is damaged: it does not unpack.");
+    else if (!LastReadTooDeep())
+      NoteReadReason("The hidden equation's text cannot be read (" + LastQvfErrorText() + " of its " +
+                     std::to_string(qvf.size()) + ").");
   }
   // The MTEF block in a Windows metafile's comment escapes.
   const int kind = LocateMtef(bytes.data(), bytes.size());

@@ -395,6 +395,50 @@ TEST(QvtoolMessages, ABadHiddenEquationGivesTheReason) {
   }
 }
 
+// The same for a metafile, whose route also tries the MTEF readers after
+// the program's own block: their silence keeps the block's reason.
+TEST(QvtoolMessages, ABadHiddenEquationInAMetafileGivesTheReason) {
+  const std::string dir = out_folder("messages-metafile");
+  const std::string in = dir + "/in.qvf", good = dir + "/good.wmf";
+  qvtest::write_all(in, Document("", "\\B{\\C(x)}"));
+  ASSERT_EQ(qvtest::RunQvtoolBatch({"export --to wmf " + in + " " + good}, "messages-metafile-export"),
+            std::vector<int>{0});
+  const std::string bytes = qvtest::read_all(good);
+  const size_t at = bytes.find("Quillvane", 100);  // the block's signature, after the header's own name
+  ASSERT_NE(at, std::string::npos);
+  std::string unsigned_block = bytes, bad_code = bytes;
+  unsigned_block[at] = 'X';
+  bad_code.replace(at + 13, 16, std::string(16, '\xff'));
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {"nosig.wmf", unsigned_block, "The file holds no hidden equation."},
+      {"code.wmf", bad_code, "The hidden equation's code is damaged: it does not unpack."},
+      {"cut.wmf", bytes.substr(0, bytes.size() / 2), "The file is damaged: it is no metafile the program can read."},
+  };
+  std::vector<std::string> commands, expected;
+  for (const auto& c : cases) {
+    const std::string path = dir + "/" + c.name;
+    qvtest::write_all(path, c.bytes);
+    for (const bool file_open : {false, true}) {
+      const std::string n = std::to_string(commands.size());
+      commands.push_back(std::string("open ") + (file_open ? "--filter 13 " : "") + path + " " + dir + "/out-" + n +
+                         ".qvf 2>" + dir + "/" + n + ".err");
+      expected.push_back(file_open ? "no equation could be read from " + path + ": " + c.reason
+                                   : path + "\n\nThis file has incorrect Quillvane Format.\n\n" + c.reason);
+    }
+  }
+  const std::vector<int> status = qvtest::RunQvtoolBatch(commands, "messages-metafile");
+  ASSERT_EQ(status.size(), commands.size());
+  for (size_t i = 0; i < commands.size(); ++i) {
+    EXPECT_EQ(status[i], 1) << commands[i];
+    const std::string said = qvtest::read_all(dir + "/" + std::to_string(i) + ".err");
+    EXPECT_NE(said.find(expected[i]), std::string::npos) << commands[i] << ": " << said;
+  }
+}
+
 // Outputs are regular files or standard output, as inputs are: a pipe (its
 // reader held by the test, so that a tool that wrote it would not hang), a
 // folder, a link to a device and a socket named as the output end every
