@@ -277,7 +277,7 @@ const KnownDifference kKnown[] = {
     {"mathml latex amslatex", "=runs",
      "form: two runs of letters that look alike (a style, italic or face stated on the letters that they have by "
      "their style anyway, one face under two numbers of the font table) are written as two tokens, which read back "
-     "as one run: a script after them is then written on the whole run"},
+     "as one run: a script after them is then written on the whole run, a strut before them before the whole run"},
     {"mathml", R"(@/>.*\|\|[^@]*@>)", "form: an empty slot reads back with a space in it"},
     {"latex amslatex", R"(\\mbox\{\\(LARGE|Huge|huge|Large|large))",
      "form: a sized large operator in \\mbox reads back in another group"},
@@ -328,7 +328,10 @@ std::string with_runs_joined(std::string t) {
   // runs to the reader too.
   static const std::regex kJoins[] = {
       std::regex(R"(<mi>([A-Za-z]+)</mi>\s*<mi>([A-Za-z]+)</mi>)"),
-      std::regex(R"(<mi>([A-Za-z]+)</mi>(\s*<m(?:sup|sub|subsup)>\s*)<mi>([A-Za-z]+)</mi>)"),
+      // (Not into a prime accent's script: the accent is on its one letter.)
+      std::regex(R"(<mi>([A-Za-z]+)</mi>(\s*<m(?:sup|sub|subsup)>\s*)<mi>([A-Za-z]+)</mi>(?!\s*<mo accent="true">))"),
+      // A strut before the first run: it stands before the joined one.
+      std::regex(R"(<mpadded([^>]*)>\s*<mi>([A-Za-z]+)</mi>\s*</mpadded>\s*<mi>([A-Za-z]+)</mi>)"),
       // Letters in a sized box, alone or in one face's command (the group
       // not a command's argument).
       std::regex(R"((^|[^A-Za-z])\{\\mbox\{\\([A-Za-z]+) \$((?:\\math[a-z]+\{)?)([A-Za-z]+)(\}?)\$\}\})"
@@ -347,7 +350,8 @@ std::string with_runs_joined(std::string t) {
       // ... or both in braces of their own.
       std::regex(R"((^|[^A-Za-z])\{\\(math[a-z]+)\{([A-Za-z]+)\}\}\{\\\2\{([A-Za-z]+)\})"),
   };
-  static const char* const kFormats[] = {"<mi>$1$2</mi>",      "$2<mi>$1$3</mi>",      "$1{\\mbox{\\$2 $$$3$4$6$5$$}}",
+  static const char* const kFormats[] = {"<mi>$1$2</mi>",      "$2<mi>$1$3</mi>",      "<mpadded$1><mi>$2$3</mi></mpadded>",
+                                         "$1{\\mbox{\\$2 $$$3$4$6$5$$}}",
                                          "$1{\\mbox{\\$2 $$$3$4$6$5$$}}", "\\mbox{\\$1 $$$2$3$$}", "\\mbox{\\$1 $$$2$3$$}",
                                          "$1{$2$3}",           "\\$1{$2$3}",          "$1{\\$2{$3$4}"};
   static_assert(std::size(kFormats) == std::size(kJoins));
