@@ -285,7 +285,9 @@ TEST(TextReadersHeap, TextsBeyondTheLimitAreRefusedWhileRead) {
     });
     const std::string head = c.text.substr(0, 80);
     EXPECT_FALSE(ok) << head;
-    if (!c.where.empty()) EXPECT_EQ(CMlError::GetInstance()->GetWhere(), c.where) << head;
+    if (!c.where.empty()) {
+      EXPECT_EQ(CMlError::GetInstance()->GetWhere(), c.where) << head;
+    }
     EXPECT_LT(peak, c.copies * static_cast<long long>(c.text.size()) + (4 << 20))
         << head << ": " << (peak >> 20) << " MiB for " << (c.text.size() >> 10) << " KiB";
   }
