@@ -274,10 +274,9 @@ int CQuillvaneDoc::ImportMetafile(const std::string& path) {
   std::vector<uint8_t> bytes;
   if (!read_file_bytes(path, bytes, kMaxMetafileBytes)) return 0;
   std::unique_ptr<EnhMetafile> emf = LoadMetafileBytesAsEmf(bytes);
-  if (!emf) {
-    NoteReadReason("The file is damaged: it is no metafile the program can read.");
-    return 0;
-  }
+  // No reason of its own here: a file of another type that failed its own
+  // reader is tried as a metafile last, and keeps that reader's silence.
+  if (!emf) return 0;
   const EmbeddedCommentData comment = ScanEmbeddedComment(*emf);
   emf.reset();
   std::vector<uint8_t> blob;

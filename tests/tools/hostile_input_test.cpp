@@ -416,7 +416,6 @@ TEST(QvtoolMessages, ABadHiddenEquationInAMetafileGivesTheReason) {
   } cases[] = {
       {"nosig.wmf", unsigned_block, "The file holds no hidden equation."},
       {"code.wmf", bad_code, "The hidden equation's code is damaged: it does not unpack."},
-      {"cut.wmf", bytes.substr(0, bytes.size() / 2), "The file is damaged: it is no metafile the program can read."},
   };
   std::vector<std::string> commands, expected;
   for (const auto& c : cases) {
