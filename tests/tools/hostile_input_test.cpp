@@ -340,6 +340,37 @@ TEST(QvtoolMessages, FailuresGiveTheReason) {
   }
 }
 
+struct BadPicture {
+  const char* name;
+  std::string bytes;
+  const char* reason;
+};
+
+// Writes each picture into `dir` and opens it in the open handler's route
+// and in File Open's: both fail and say the path, the message and the reason.
+template <size_t N>
+void ExpectOpenReasons(const std::string& dir, const BadPicture (&cases)[N], const std::string& batch) {
+  std::vector<std::string> commands, expected;
+  for (const BadPicture& c : cases) {
+    const std::string in = dir + "/" + c.name;
+    qvtest::write_all(in, c.bytes);
+    for (const bool file_open : {false, true}) {
+      const std::string n = std::to_string(commands.size());
+      commands.push_back(std::string("open ") + (file_open ? "--filter 13 " : "") + in + " " + dir + "/out-" + n +
+                         ".qvf 2>" + dir + "/" + n + ".err");
+      expected.push_back(file_open ? "no equation could be read from " + in + ": " + c.reason
+                                   : in + "\n\nThis file has incorrect Quillvane Format.\n\n" + c.reason);
+    }
+  }
+  const std::vector<int> status = qvtest::RunQvtoolBatch(commands, batch);
+  ASSERT_EQ(status.size(), commands.size());
+  for (size_t i = 0; i < commands.size(); ++i) {
+    EXPECT_EQ(status[i], 1) << commands[i];
+    const std::string said = qvtest::read_all(dir + "/" + std::to_string(i) + ".err");
+    EXPECT_NE(said.find(expected[i]), std::string::npos) << commands[i] << ": " << said;
+  }
+}
+
 // A picture whose hidden equation cannot be read says what was wrong with
 // it, under the path and the usual message, in the open handler's route
 // and in File Open's: no block, a block cut short or damaged, code that
@@ -361,11 +392,7 @@ TEST(QvtoolMessages, ABadHiddenEquationGivesTheReason) {
   std::string cut = png_with(packed(Document("", "\\B{\\C(x)}")));
   const size_t at = cut.find("tEXtQuillvane");
   cut.replace(at - 4, 4, std::string("\x00\x10\x00\x00", 4));  // 1 MiB in a file of a few KB
-  const struct {
-    const char* name;
-    std::string bytes;
-    const char* reason;
-  } cases[] = {
+  const BadPicture cases[] = {
       {"plain.bmp", "BM" + std::string(60, 'x'), "The file holds no hidden equation."},
       {"plain.pdf", "%PDF-1.4\n" + std::string(200, '%') + "\n%%EOF\n", "The file holds no hidden equation."},
       {"cut.png", cut, "The hidden equation is cut short: its block claims 1048566 bytes"},
@@ -374,25 +401,7 @@ TEST(QvtoolMessages, ABadHiddenEquationGivesTheReason) {
       {"code.png", png_with("QVF.abcdefgh.qvf"), "The hidden equation's code is damaged: it does not unpack."},
       {"text.png", png_with(packed("\\INFORMATION{garbage")), "The hidden equation's text cannot be read (error "},
   };
-  std::vector<std::string> commands, expected;
-  for (const auto& c : cases) {
-    const std::string in = dir + "/" + c.name;
-    qvtest::write_all(in, c.bytes);
-    for (const bool file_open : {false, true}) {
-      const std::string n = std::to_string(commands.size());
-      commands.push_back(std::string("open ") + (file_open ? "--filter 13 " : "") + in + " " + dir + "/out-" + n +
-                         ".qvf 2>" + dir + "/" + n + ".err");
-      expected.push_back(file_open ? "no equation could be read from " + in + ": " + c.reason
-                                   : in + "\n\nThis file has incorrect Quillvane Format.\n\n" + c.reason);
-    }
-  }
-  const std::vector<int> status = qvtest::RunQvtoolBatch(commands, "messages-hidden");
-  ASSERT_EQ(status.size(), commands.size());
-  for (size_t i = 0; i < commands.size(); ++i) {
-    EXPECT_EQ(status[i], 1) << commands[i];
-    const std::string said = qvtest::read_all(dir + "/" + std::to_string(i) + ".err");
-    EXPECT_NE(said.find(expected[i]), std::string::npos) << commands[i] << ": " << said;
-  }
+  ExpectOpenReasons(dir, cases, "messages-hidden");
 }
 
 // The same for a metafile, whose route also tries the MTEF readers after
@@ -409,33 +418,11 @@ TEST(QvtoolMessages, ABadHiddenEquationInAMetafileGivesTheReason) {
   std::string unsigned_block = bytes, bad_code = bytes;
   unsigned_block[at] = 'X';
   bad_code.replace(at + 13, 16, std::string(16, '\xff'));
-  const struct {
-    const char* name;
-    std::string bytes;
-    const char* reason;
-  } cases[] = {
+  const BadPicture cases[] = {
       {"nosig.wmf", unsigned_block, "The file holds no hidden equation."},
       {"code.wmf", bad_code, "The hidden equation's code is damaged: it does not unpack."},
   };
-  std::vector<std::string> commands, expected;
-  for (const auto& c : cases) {
-    const std::string path = dir + "/" + c.name;
-    qvtest::write_all(path, c.bytes);
-    for (const bool file_open : {false, true}) {
-      const std::string n = std::to_string(commands.size());
-      commands.push_back(std::string("open ") + (file_open ? "--filter 13 " : "") + path + " " + dir + "/out-" + n +
-                         ".qvf 2>" + dir + "/" + n + ".err");
-      expected.push_back(file_open ? "no equation could be read from " + path + ": " + c.reason
-                                   : path + "\n\nThis file has incorrect Quillvane Format.\n\n" + c.reason);
-    }
-  }
-  const std::vector<int> status = qvtest::RunQvtoolBatch(commands, "messages-metafile");
-  ASSERT_EQ(status.size(), commands.size());
-  for (size_t i = 0; i < commands.size(); ++i) {
-    EXPECT_EQ(status[i], 1) << commands[i];
-    const std::string said = qvtest::read_all(dir + "/" + std::to_string(i) + ".err");
-    EXPECT_NE(said.find(expected[i]), std::string::npos) << commands[i] << ": " << said;
-  }
+  ExpectOpenReasons(dir, cases, "messages-metafile");
 }
 
 // Outputs are regular files or standard output, as inputs are: a pipe (its
