@@ -206,7 +206,7 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
       if (after >= text.size()) {
         if (!MlElementsFit(0, kMlMemoryError, "CMlLatex::ReadExpression")) return false;
         work.nudge_x = 0;
-        return ReadExpression(inside == "::" ? "\\coloncolon" : inside, work, parent, level, false, single_line);
+        return ReadExpression(inside, work, parent, level, false, single_line);
       }
     }
   }
@@ -347,10 +347,6 @@ bool CMlLatex::ReadCommand(const LatexToken& token, const CMlAttribute& a, CMlTe
       operator_flag = false;
       // A group beside other tokens holds no lines of the equation.
       if (token_count > 1) single_line = false;
-      // LaTeX has no command of its own for the proportion sign: it is
-      // written as two colons in a group, which reads back as the sign (the
-      // group as an argument is read above, in ReadExpression).
-      if (token.text == "::") return ReadExpression("\\coloncolon", a, parent, level, false, single_line);
       return ReadExpression(token.text, a, parent, level, false, single_line);
     case kLatexFraction: return ReadFraction(token, a, parent, level);
     case kLatexFrameBox: return ReadFBox(token, a, parent, level);
