@@ -28,6 +28,11 @@ struct Part {
   unsigned short code = 0;  // after the variant substitutions
   int count = 0;            // 1: a single character
   bool single() const { return count == 1; }
+  // A single character that stands alone under or over a base: a token, or
+  // rows and styles around one (a wide accent's operator is written inside
+  // its spacing style). A script that holds a template around that character
+  // (a bar over an empty slot) is the template, not a decoration of the base.
+  bool decorating() const { return single() && single_token(node, true); }
   // More than one character under the node, also in one token ("xy" has a
   // count of 1): an accent over it covers a run, not its first character.
   bool run() const {
@@ -60,10 +65,10 @@ struct Part {
   }
   // A token, or a row around one (an integral with its empty slots in a
   // row holds a single character too, but is a template).
-  static bool single_token(CMlXMLNode n) {
+  static bool single_token(CMlXMLNode n, bool through_styles = false) {
     for (;;) {
       const std::string name = n.GetNodeName();
-      if (name != "mrow") return name == "mi" || name == "mn" || name == "mo" || name == "mtext" || name == "ms";
+      if (name != "mrow" && !(through_styles && name == "mstyle")) return name == "mi" || name == "mn" || name == "mo" || name == "mtext" || name == "ms";
       CMlXMLNode only;
       for (CMlXMLNode c = n.GetFirstChild(); !c.IsNull(); c = c.GetNextSibling()) {
         if (c.GetNodeType() != kMlXmlElementNode) continue;
@@ -228,7 +233,7 @@ bool CMlMathML::ReadMScript(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
   // subscript keeps msubsup off this path, so no script is lost.
   if (sup && !sub && e.size() > 1) {
     Part script = PartOf(e[1]);
-    int accent = script.single() ? LookupPrimeByUnicode(script.code, platform, version) : -1;
+    int accent = script.decorating() ? LookupPrimeByUnicode(script.code, platform, version) : -1;
     if (accent != -1) {
       const bool templ = base.needs_template() || FollowedByCharacters(node);
       CMlAccent* ac = new CMlAccent(kAccentRight, accent, templ ? kTemplateRightAccent : -1);
@@ -429,12 +434,12 @@ struct CMlMathML::UnderOver {
     // An operator that says it is an accent is one, before any decoration
     // that the same character could also be.
     const bool marked_accent =
-        side.over && script.single() && e[1].GetNodeName() == "mo" && e[1].GetAttribute("accent") == "true";
+        side.over && script.decorating() && e[1].GetNodeName() == "mo" && e[1].GetAttribute("accent") == "true";
     // Our writer marks the operator of an accent template over a run so;
     // a decoration over a run is marked on the element instead.
     if (marked_accent)
       if (auto done = upper_accent()) return done;
-    if (script.single()) {
+    if (script.decorating()) {
       if (auto done = decoration(side)) return done;
       if (side.over) {
         int wide = LookupWideAccentByUnicode(script.code, platform, version);
@@ -452,7 +457,7 @@ struct CMlMathML::UnderOver {
       return text(1, side.over ? l->GetUpper() : l->GetLower());
     }
     if (!side.over) return limits(kTemplateIntUnderBox, kTemplateOpUnderBox, false);
-    if (script.single() && (base.count <= 1 || mac510)) return upper_accent();
+    if (script.decorating() && (base.count <= 1 || mac510)) return upper_accent();
     return std::nullopt;
   }
 };
@@ -499,7 +504,7 @@ bool CMlMathML::ReadMMultiScript(const CMlXMLNode& node, const CMlAttribute& a, 
   if (pre_pairs == 1 && post_pairs == 0 && pre.size() == 2 && pre[0].GetNodeName() == "none" &&
       (base.count <= 1 || mac510 || marked_accent)) {
     Part script = PartOf(pre[1]);
-    int code = script.single() ? LookupPrescriptPrimeByUnicode(script.code, platform, version) : -1;
+    int code = script.decorating() ? LookupPrescriptPrimeByUnicode(script.code, platform, version) : -1;
     if (code != -1) {
       const bool templ = base.needs_template() || FollowedByCharacters(node);
       CMlAccent* ac = new CMlAccent(kAccentLeft, code, templ ? kTemplateLeftAccent : -1);

@@ -249,6 +249,27 @@ TEST(MathMLRoundTrip, StretchyIntegralsComeBackStretchy) {
             "For better output : The stretchy integral is written as a plain integral sign\n");
 }
 
+// A script that is a template around one character (a bar over an empty
+// slot) stays that template: read as the character alone, it became a bar
+// under the base and the slot was lost.
+TEST(MathMLRoundTrip, ATemplateAroundOneCharacterInAScriptStaysATemplate) {
+  struct Case {
+    const char* content;
+    const char* back;  // a piece of the QVF read back
+  } cases[] = {
+      {"\\T(33,0){\\M(0,0){\\B{\\C(7)}\\B{}}\\B{\\T(46){\\B{}\\V(23)}}\\I(0,2)}", "\\T(46){\\B{}\\V(23)}"},
+      {"\\T(41){\\B{\\T(46){\\M(0,0){\\B{}\\B{}}\\V(23)}}\\V(31)}", "\\T(46){"},
+      {"\\T(22){\\B{\\C(x)}\\B{\\T(46){\\B{}\\V(23)}}}", "\\T(46){\\B{}\\V(23)}"},
+      {"\\T(23){\\B{\\C(x)}\\B{\\T(46){\\B{}\\V(23)}}}", "\\T(46){\\B{}\\V(23)}"},
+  };
+  for (const Case& c : cases) {
+    const RoundTrip r = RoundTripOf(MathML({}), QvfOfContent(c.content));
+    ASSERT_EQ(r.failed, "") << c.content;
+    EXPECT_NE(r.content_back.find(c.back), std::string::npos) << c.content << "\n" << r.content_back;
+    EXPECT_EQ(r.second, r.first) << c.content;
+  }
+}
+
 TEST(MathMLRoundTrip, EveryColourComesBackExactly) {
   for (int b = 0; b < 256; ++b) {
     char hex[8];
