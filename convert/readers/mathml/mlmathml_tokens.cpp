@@ -225,8 +225,12 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
   unsigned short code = MlMapVariantCode(unit);
   // An integral or large-operator sign makes its template where it opens a
   // row, as the templates write it; elsewhere it is the sign, unless the
-  // character table has no sign for it.
-  const bool templ = opens_row_ || MlLookupSymbol(code) == -1;
+  // character table has no sign for it. The large form of a character that
+  // a sign shares says so when it is the character (its template is
+  // written unmarked), and stays the character there too.
+  const int sign = MlLookupSymbol(code);
+  const bool marked_character = large_ && sign != -1 && SignSharingCharacter(code, sign) != sign;
+  const bool templ = (opens_row_ && !marked_character) || sign == -1;
   CMlIntegralEntry integral;
   if (templ && FindIntegralByUnicode(code, platform, version, &integral)) {
     CMlIntegral* i = MlNewIntegral(kTemplateIntBox, integral, token_ ? *token_ : CMlXMLNode());
@@ -259,7 +263,7 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
     frame_.Preference()->SetTextStyleFont();
     return true;
   }
-  int id = MlLookupSymbol(code);
+  int id = sign;
   // A character the table gives a sign and a large operator alike is the
   // one the token says it is.
   if (id != -1 && (not_large_ || large_) && FindBigOperatorByUnicode(code, platform, version, &big))

@@ -196,6 +196,9 @@ TEST(MathMLRoundTrip, SignsThatShareALargeOperatorsCharacterStaySigns) {
       // The large operator as a character says so, and comes back as itself;
       // as a template it stays unmarked.
       {"\\C(a)\\S(88)\\C(b)", "<mo largeop=\"true\">&#x2295;</mo>", "\\C(a)\\S(88)\\C(b)"},
+      // Opening a row (a script's), where the unmarked sign would be its
+      // template taking what follows as its operand.
+      {"\\T(17){\\B{\\S(88)\\C(2)}}\\C(x)", "<mo largeop=\"true\">&#x2295;</mo>", "\\T(17){\\B{\\S(88)\\C(2)}}"},
       {"\\T(37){\\B{\\C(x)}\\B{\\C(i)}\\B{\\C(n)}\\L(90,1)}", "<msubsup><mo>&#x2294;</mo>", "\\L(90,1)"},
   };
   for (const Case& c : cases) {
