@@ -170,7 +170,13 @@ class CMlMathSpeech {
     size_t count;
   };
   std::vector<Stops> open_parts_;
-  // One element, or none where the end word of a part being read follows.
+  int open_fences_ = 0;  // fences whose body is being read
+  // Whether the closing delimiter of a fence is spoken at `pos`: its words
+  // with the fence's end ("," or "close") or the line's end after them.
+  // Sets `after` to where that end is and `row` to the delimiter's row.
+  bool FenceClosesAt(const std::string& text, size_t pos, size_t* after, int* row);
+  // One element, or none where the end word of a part being read, or of a
+  // fence around it, follows.
   bool ReadOperand(const std::string& text, size_t* pos, const CMlAttribute& attribute, CMlTemplate* box);
   struct FoundWord {
     const char* word;

@@ -99,6 +99,16 @@ size_t CMlMathSpeech::FindWord(const std::string& text, const char* word, size_t
   return at;
 }
 
+bool CMlMathSpeech::FenceClosesAt(const std::string& text, size_t pos, size_t* after, int* row) {
+  static const SpeechWordTable rights(kRightDelimiters);
+  size_t length = 0;
+  *row = rights.Find(text, pos, false, &length);
+  if (*row < 0) return false;
+  *after = pos + length;
+  MlSkipBlanks(text, *after);
+  return *after >= text.size() || SpeechStartsWith(text, *after, "close") || text[*after] == ',';
+}
+
 bool CMlMathSpeech::ReadFence(const std::string& text, size_t* pos, const SpeechToken&, const CMlAttribute& a,
                               CMlTemplate* parent) {
   static const SpeechWordTable lefts(kLeftDelimiters);
@@ -132,24 +142,26 @@ bool CMlMathSpeech::ReadFence(const std::string& text, size_t* pos, const Speech
     f->SetType(kFenceCloseOnly);
   }
   int right = -1;
+  struct Open {
+    int& fences;
+    explicit Open(int& f) : fences(f) { ++fences; }
+    ~Open() { --fences; }
+  } open(open_fences_);
   while (*pos < text.size()) {
     if (SpeechStartsWith(text, *pos, "close")) {
       *pos += 5;
       break;
     }
-    int row = rights.Find(text, *pos, false, &length);
-    if (row >= 0) {
-      // The closing delimiter is the one the fence's end follows; words of
-      // a delimiter with more after them are a character of the body (the
-      // parentheses of "ln(x)" inside a fence are spoken alike).
-      size_t after = *pos + length;
-      MlSkipBlanks(text, after);
-      if (after >= text.size() || SpeechStartsWith(text, after, "close") || text[after] == ',') {
-        right = row;
-        *pos = after;
-        if (*pos < text.size()) *pos += text[*pos] == ',' ? 1 : 5;
-        break;
-      }
+    // The closing delimiter is the one the fence's end follows; words of a
+    // delimiter with more after them are a character of the body (the
+    // parentheses of "ln(x)" inside a fence are spoken alike).
+    size_t after = 0;
+    int row = -1;
+    if (FenceClosesAt(text, *pos, &after, &row)) {
+      right = row;
+      *pos = after;
+      if (*pos < text.size()) *pos += text[*pos] == ',' ? 1 : 5;
+      break;
     }
     if (text[*pos] == ',') {
       *pos += 1;

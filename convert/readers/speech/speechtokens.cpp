@@ -270,6 +270,11 @@ bool CMlMathSpeech::ReadOperand(const std::string& text, size_t* pos, const CMlA
   for (const Stops& p : open_parts_)
     for (size_t i = 0; i < p.count; ++i)
       if (p.words[i].size() > 1 && SpeechStopWordAt(text, *pos, p.words[i])) return true;
+  // Nor does an empty last slot of a construct in a fence take the fence's
+  // closing delimiter ("open integral sub a super b, right bracket,").
+  size_t after = 0;
+  int row = -1;
+  if (open_fences_ > 0 && FenceClosesAt(text, *pos, &after, &row)) return true;
   if (!ReadElement(text, pos, a, box)) return false;
   // The modifiers spoken after the operand ("sum q prime") are the
   // operand's: read after it in the row around, they would fall on the

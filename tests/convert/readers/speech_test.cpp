@@ -174,6 +174,16 @@ const TreeCase kTrees[] = {
     {"table 1 by 2 row 1 column 1 sum sub i super n, column 2 a end table",
      "Matrix 1x2 valign=0 align=1\n  Cell 0,0 align=1 valign=0\n    Sum 37 symbol=450\n      Box\n      Box\n"
      "        Character \"n\"\n      Box\n        Character \"i\"\n  Cell 0,1 align=1 valign=0\n    Character \"a\"\n"},
+    // ... nor the closing delimiter of a fence around it, which a
+    // delimiter character before that closing one still is.
+    {"open integral sub a super b, right bracket, y",
+     "Fence 2 open=3 close=6\n  Box\n    Integral 32 glyph=1 first=0 second=1\n      Box\n      Box\n"
+     "        Character \"b\"\n      Box\n        Character \"a\"\nCharacter \"y\"\n"},
+    {"open left parenthesis sum  right parenthesis, y",
+     "Fence 0 open=3 close=4\n  Box\n    Sum 35 symbol=450\n      Box\n      Box\n      Box\nCharacter \"y\"\n"},
+    {"open left parenthesis integral right bracket right parenthesis, y",
+     "Fence 0 open=3 close=4\n  Box\n    Integral 30 glyph=1 first=0 second=1\n      Box\n"
+     "        Character \"]\"\n      Box\n      Box\nCharacter \"y\"\n"},
     {"table 1 by 2 row 1 column 1 x slash column 2 a end table",
      "Matrix 1x2 valign=0 align=1\n  Cell 0,0 align=1 valign=0\n    Fraction 10 bar=21\n      Box\n"
      "        Character \"x\"\n      Box\n  Cell 0,1 align=1 valign=0\n    Character \"a\"\n"},
