@@ -496,7 +496,8 @@ std::string CMlCharacter::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
     int bits = attribute_.style_bits;
     if (is_letter(first) && bits != 4) {
       if (bits == 2) r = "bb\"" + text_ + "\"";
-      else if (bits == 6) r = text_.size() > 1 ? "bb(" + text_ + ")" : "bb" + text_;
+      // "bb" before the letter b would spell "bbb", the double-struck word.
+      else if (bits == 6) r = text_.size() > 1 || text_ == "b" ? "bb(" + text_ + ")" : "bb" + text_;
       else if (IsFunctionName(text_)) r = text_;
       else r = QuotedAsciiMathText(text_);
     } else {

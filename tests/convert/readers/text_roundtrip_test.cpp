@@ -242,3 +242,21 @@ TEST(TextRoundTrip, TheLinesOfAnEquationStayApartInAsciiMath) {
     EXPECT_EQ(second.find("a+bc"), std::string::npos) << second;
   }
 }
+
+// A bold italic letter is written after AsciiMath's "bb", which before the
+// letter b would spell "bbb", the double-struck word: every letter reads
+// back bold, none double-struck.
+TEST(TextRoundTrip, ABoldItalicLetterBReadsBackBoldInAsciiMath) {
+  const std::string document = read_all(std::string(QV_TEST_DATA) + "/qvf/kw_B.qvf");
+  const std::string head = document.substr(0, document.find("\\CONTENT"));
+  ASSERT_FALSE(head.empty());
+  for (const char* letter : {"a", "b", "bc"}) {
+    const std::string qvf = AsDocumentQvf(head + "\\CONTENT{\\B{\\C[,,,,,,,6,,](" + letter + ")\\C(x)}}");
+    ASSERT_FALSE(qvf.empty());
+    std::string text, back;
+    ASSERT_TRUE(WriteAsciiMath(qvf, &text)) << letter;
+    EXPECT_EQ(text.find("bbb"), std::string::npos) << text;
+    ASSERT_TRUE(ReadAsciiMath(text, &back)) << text;
+    EXPECT_NE(back.find(std::string(",2,0,](") + letter + ")"), std::string::npos) << text << "\n" << back;
+  }
+}
