@@ -50,6 +50,7 @@
 #include <map>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -320,6 +321,42 @@ const std::regex& compiled(const char* pattern) {
   return it->second;
 }
 
+// The text with every "<mi>" that is an argument of a MathML element of
+// fixed arguments (a fraction's numerator, a script) but a script's base
+// written "<mi_>": two arguments side by side are no run.
+std::string with_arguments_marked(const std::string& t) {
+  static const std::set<std::string> kFixed = {"mfrac",   "mroot",      "msub",          "msup",   "msubsup", "munder",
+                                               "mover",   "munderover", "mmultiscripts", "mfenced"};
+  std::string out;
+  std::vector<std::pair<std::string, int>> open;  // element, element children so far
+  size_t i = 0;
+  while (i < t.size()) {
+    const size_t lt = t.find('<', i);
+    if (lt == std::string::npos) break;
+    const size_t gt = t.find('>', lt);
+    if (gt == std::string::npos) break;
+    out.append(t, i, lt - i);
+    std::string tag = t.substr(lt, gt - lt + 1);
+    i = gt + 1;
+    if (tag.size() > 2 && tag[1] == '/') {
+      if (!open.empty()) open.pop_back();
+    } else if (tag.size() > 1 && tag[1] != '!' && tag[1] != '?') {
+      const size_t end = tag.find_first_of(" />", 1);
+      const std::string name = tag.substr(1, end - 1);
+      if (!open.empty()) {
+        const auto& [parent, children] = open.back();
+        const bool base = children == 0 && (parent == "msub" || parent == "msup" || parent == "msubsup");
+        if (name == "mi" && tag == "<mi>" && kFixed.count(parent) && !base) tag = "<mi_>";
+        ++open.back().second;
+      }
+      if (tag[tag.size() - 2] != '/') open.push_back({name, 0});
+    }
+    out += tag;
+  }
+  out.append(t, i, std::string::npos);
+  return out;
+}
+
 // The text with its neighbouring runs of letters that are written alike
 // joined into one: "<mi>a</mi><mi>b</mi>" and "<mi>a</mi><msup><mi>b</mi>"
 // in MathML, "{\mbox{\SIZE $a$}}{\mbox{\SIZE $b$}}" in LaTeX.
@@ -355,11 +392,13 @@ std::string with_runs_joined(std::string t) {
                                          "$1{\\mbox{\\$2 $$$3$4$6$5$$}}", "\\mbox{\\$1 $$$2$3$$}", "\\mbox{\\$1 $$$2$3$$}",
                                          "$1{$2$3}",           "\\$1{$2$3}",          "$1{\\$2{$3$4}"};
   static_assert(std::size(kFormats) == std::size(kJoins));
+  t = with_arguments_marked(t);
   for (std::string before; before != t;) {
     before = t;
     for (size_t i = 0; i < std::size(kJoins); ++i) t = std::regex_replace(t, kJoins[i], kFormats[i]);
   }
-  return t;
+  static const std::regex kMarked("<mi_>");
+  return std::regex_replace(t, kMarked, "<mi>");
 }
 
 // The entry that knows the difference of `got` from `expected`, or null.
