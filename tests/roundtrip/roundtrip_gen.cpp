@@ -321,9 +321,9 @@ const std::regex& compiled(const char* pattern) {
   return it->second;
 }
 
-// The text with every "<mi>" that is an argument of a MathML element of
+// The text with every "<mi" that is an argument of a MathML element of
 // fixed arguments (a fraction's numerator, a script) but a script's base
-// written "<mi_>": two arguments side by side are no run.
+// written "<mi_": two arguments side by side are no run.
 std::string with_arguments_marked(const std::string& t) {
   static const std::set<std::string> kFixed = {"mfrac",   "mroot",      "msub",          "msup",   "msubsup", "munder",
                                                "mover",   "munderover", "mmultiscripts", "mfenced"};
@@ -346,7 +346,7 @@ std::string with_arguments_marked(const std::string& t) {
       if (!open.empty()) {
         const auto& [parent, children] = open.back();
         const bool base = children == 0 && (parent == "msub" || parent == "msup" || parent == "msubsup");
-        if (name == "mi" && tag == "<mi>" && kFixed.count(parent) && !base) tag = "<mi_>";
+        if (name == "mi" && kFixed.count(parent) && !base) tag.insert(3, "_");
         ++open.back().second;
       }
       if (tag[tag.size() - 2] != '/') open.push_back({name, 0});
@@ -364,11 +364,13 @@ std::string with_runs_joined(std::string t) {
   // Letters join letters and digits digits: a letter and a number are two
   // runs to the reader too.
   static const std::regex kJoins[] = {
-      std::regex(R"(<mi>([A-Za-z]+)</mi>\s*<mi>([A-Za-z]+)</mi>)"),
+      std::regex(R"(<mi((?: mathcolor="[^"]*")?)>([A-Za-z]+)</mi>\s*<mi\1>([A-Za-z]+)</mi>)"),
       // (Not into a prime accent's script: the accent is on its one letter.)
       std::regex(R"(<mi>([A-Za-z]+)</mi>(\s*<m(?:sup|sub|subsup)>\s*)<mi>([A-Za-z]+)</mi>(?!\s*<mo accent="true">))"),
       // A strut before the first run: it stands before the joined one.
       std::regex(R"(<mpadded([^>]*)>\s*<mi>([A-Za-z]+)</mi>\s*</mpadded>\s*<mi>([A-Za-z]+)</mi>)"),
+      // ... or before each of them alike.
+      std::regex(R"(<mpadded([^>]*)>\s*<mi>([A-Za-z]+)</mi>\s*</mpadded>\s*<mpadded\1>\s*<mi>([A-Za-z]+)</mi>\s*</mpadded>)"),
       // Letters in a sized box, alone or in one face's command (the group
       // not a command's argument).
       std::regex(R"((^|[^A-Za-z])\{\\mbox\{\\([A-Za-z]+) \$((?:\\math[a-z]+\{)?)([A-Za-z]+)(\}?)\$\}\})"
@@ -387,7 +389,8 @@ std::string with_runs_joined(std::string t) {
       // ... or both in braces of their own.
       std::regex(R"((^|[^A-Za-z])\{\\(math[a-z]+)\{([A-Za-z]+)\}\}\{\\\2\{([A-Za-z]+)\})"),
   };
-  static const char* const kFormats[] = {"<mi>$1$2</mi>",      "$2<mi>$1$3</mi>",      "<mpadded$1><mi>$2$3</mi></mpadded>",
+  static const char* const kFormats[] = {"<mi$1>$2$3</mi>",    "$2<mi>$1$3</mi>",      "<mpadded$1><mi>$2$3</mi></mpadded>",
+                                         "<mpadded$1><mi>$2$3</mi></mpadded>",
                                          "$1{\\mbox{\\$2 $$$3$4$6$5$$}}",
                                          "$1{\\mbox{\\$2 $$$3$4$6$5$$}}", "\\mbox{\\$1 $$$2$3$$}", "\\mbox{\\$1 $$$2$3$$}",
                                          "$1{$2$3}",           "\\$1{$2$3}",          "$1{\\$2{$3$4}"};
@@ -397,8 +400,8 @@ std::string with_runs_joined(std::string t) {
     before = t;
     for (size_t i = 0; i < std::size(kJoins); ++i) t = std::regex_replace(t, kJoins[i], kFormats[i]);
   }
-  static const std::regex kMarked("<mi_>");
-  return std::regex_replace(t, kMarked, "<mi>");
+  static const std::regex kMarked("<mi_");
+  return std::regex_replace(t, kMarked, "<mi");
 }
 
 // The entry that knows the difference of `got` from `expected`, or null.
