@@ -189,6 +189,9 @@ const NotCarried kNotCarried[] = {
     {"latex amslatex", R"(\\S(\[[^\]]*\])?\(570[,)])",
      "the increment sign is written \\Delta, which reads as the capital letter delta"},
     {"mathml", R"(\\MS[AD]?[\\}])", "a strut is not written: the runs on either side read back as one run"},
+    {"mathml", R"(\\MSH(\[[^\]]*\])?\([0-9]+\)\\T(\[[^\]]*\])?\((15|16|17)[,)])",
+     "a horizontal strut is written as padding around the token after it (MathML has no strut of its own): before "
+     "a script there is no token, the strut is lost and the script reads back on the element before the strut"},
     {"speech", R"(\\T(\[[^\]]*\])?\((4[3-6])[,)][\s\S]*\\A(\[[^\]]*\])?\(2,)",
      "an accent over a character in an over or under script is spoken with \"over\", which the script's own words "
      "use"},
