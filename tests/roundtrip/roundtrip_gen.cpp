@@ -263,6 +263,9 @@ const KnownDifference kKnown[] = {
     {"mathml", R"(<m@(sub|sup|subsup)>.*\|\|.*<m@[ni][ >])",
      "form: a script on a run of digits and letters (one run in the editor, a number and a name in MathML) "
      "reads back on the last of them"},
+    {"mathml", R"(<m@(sub|sup|subsup)>.*\|\|.*<m@o>)",
+     "form: a script on a run of signs (one node in the editor, a token per sign in MathML) reads back on the last "
+     "of them"},
     {"mathml", R"(<m@i>[0-9]+</mi>.*\|\|.*<m@n>)", "form: an italic digit reads back as a number"},
     {"mathml", R"(@ mathsize="[0-9.]+[^|]*\|\|[^@]*@>)",
      "form: a size stated in a script that equals the size the reader gives the script (its level's, or MathML's "
@@ -281,7 +284,8 @@ const KnownDifference kKnown[] = {
     {"mathml latex amslatex", "=runs",
      "form: two runs of letters that look alike (a style, italic or face stated on the letters that they have by "
      "their style anyway, one face under two numbers of the font table) are written as two tokens, which read back "
-     "as one run: a script after them is then written on the whole run, a strut before them before the whole run"},
+     "as one run: a script after them is then written on the whole run, scripts in front of them and a strut "
+     "before them before the whole run"},
     {"mathml", R"(@/>.*\|\|[^@]*@>)", "form: an empty slot reads back with a space in it"},
     {"latex amslatex", R"(\\mbox\{\\(LARGE|Huge|huge|Large|large))",
      "form: a sized large operator in \\mbox reads back in another group"},
@@ -370,6 +374,11 @@ std::string with_runs_joined(std::string t) {
       std::regex(R"(<mi>([A-Za-z]+)</mi>\s*<mi>([A-Za-z]+)</mi>)"),
       // (Not into a prime accent's script: the accent is on its one letter.)
       std::regex(R"(<mi>([A-Za-z]+)</mi>(\s*<m(?:sup|sub|subsup)>\s*)<mi>([A-Za-z]+)</mi>(?!\s*<mo accent="true">))"),
+      // Letters after a run that has scripts in front of it: the reader
+      // joins them into the scripts' base (a row of the two is then one
+      // element, without its row).
+      std::regex(R"(<mrow>\s*<mmultiscripts>(\s*)<mi_>([A-Za-z]+)</mi>((?:(?!</mmultiscripts>)[\s\S])*</mmultiscripts>)\s*<mi>([A-Za-z]+)</mi>\s*</mrow>)"),
+      std::regex(R"(<mmultiscripts>(\s*)<mi_>([A-Za-z]+)</mi>((?:(?!</mmultiscripts>)[\s\S])*</mmultiscripts>)\s*<mi>([A-Za-z]+)</mi>)"),
       // A strut before the first run: it stands before the joined one.
       std::regex(R"(<mpadded([^>]*)>\s*<mi>([A-Za-z]+)</mi>\s*</mpadded>\s*<mi>([A-Za-z]+)</mi>)"),
       // Letters in a sized box, alone or in one face's command (the group
@@ -390,7 +399,9 @@ std::string with_runs_joined(std::string t) {
       // ... or both in braces of their own.
       std::regex(R"((^|[^A-Za-z])\{\\(math[a-z]+)\{([A-Za-z]+)\}\}\{\\\2\{([A-Za-z]+)\})"),
   };
-  static const char* const kFormats[] = {"<mi>$1$2</mi>",      "$2<mi>$1$3</mi>",      "<mpadded$1><mi>$2$3</mi></mpadded>",
+  static const char* const kFormats[] = {"<mi>$1$2</mi>",      "$2<mi>$1$3</mi>",
+                                         "<mmultiscripts>$1<mi>$2$4</mi>$3", "<mmultiscripts>$1<mi>$2$4</mi>$3",
+                                         "<mpadded$1><mi>$2$3</mi></mpadded>",
                                          "$1{\\mbox{\\$2 $$$3$4$6$5$$}}",
                                          "$1{\\mbox{\\$2 $$$3$4$6$5$$}}", "\\mbox{\\$1 $$$2$3$$}", "\\mbox{\\$1 $$$2$3$$}",
                                          "$1{$2$3}",           "\\$1{$2$3}",          "$1{\\$2{$3$4}"};
