@@ -157,6 +157,10 @@ TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
       // A colour around accents stays around them, the sign's colour too.
       {"\\A[,,,,,,,,128,](2,12){\\A[,,,,,,,,128,](2,12){\\S[,,,,,,,,128,](378)}}\\C(a)",
        "<mstyle mathcolor=\"#ff0000\"><mover><mover>"},
+      // Content of a template coloured by its sign reads back coloured, at
+      // the size in force, which it does not state again.
+      {"\\C(a)\\T(38,0){\\B{\\A(2,12){\\C(7)}}\\B{}\\L[,,,,,,,,128,](145,1)}",
+       "<mstyle mathcolor=\"#ff0000\"><mrow><munder>"},
       // A sign outside the character table (the ellipsis, read as text)
       // keeps the face, size and colour its token states.
       {"\\C(a)\\S[,,,,,,,2,,](561)", "<mi mathvariant=\"bold\">&#x2026;</mi>"},
