@@ -436,8 +436,13 @@ const KnownDifference* known_difference(const std::string& format, const std::st
       const char* drop = format == "latex" || format == "amslatex" ? " \r\n\t{}" : " \r\n\t";
       if (joined != expected && without(joined, drop) == without(got, drop)) return &k;
     } else if (std::strcmp(k.pattern, "=empty") == 0) {
+      // (An mspace alone in its element, an empty line or slot, reads back
+      // as one: only those beside other elements are left out.)
+      static const std::regex kAlone(R"((<[a-z]+[^>/]*>\s*)<mspace/>(\s*</))");
       static const std::regex kBareSpace(R"(\s*<mspace/>)");
-      const std::string e = std::regex_replace(expected, kBareSpace, "");
+      static const std::regex kKept("<mspace_/>");
+      std::string e = std::regex_replace(expected, kAlone, "$1<mspace_/>$2");
+      e = std::regex_replace(std::regex_replace(e, kBareSpace, ""), kKept, "<mspace/>");
       const std::string g = without(got, " \r\n\t");
       if (!got.empty() && e != expected &&
           (without(e, " \r\n\t") == g || without(with_runs_joined(e), " \r\n\t") == g))
