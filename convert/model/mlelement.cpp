@@ -348,8 +348,15 @@ CMlXMLElement CMlBase::AppendSemanticsWrapper(bool semantics, CMlXMLDocument& do
 bool CMlBase::SizeAsInherited() const {
   // A size without a unit is in points.
   auto unit = [](const std::string& u) { return u.empty() ? std::string("pt") : u; };
-  const CMlAttribute& in = GetInheritedAttribute();
-  return in.size == attribute_.size && unit(in.size_unit) == unit(attribute_.size_unit);
+  // The size in force is the nearest one stated: a group around the element
+  // that states a colour alone (a template coloured by its sign) leaves it.
+  const CMlAttribute* in = &GetInheritedAttribute();
+  for (const CMlBase* p = parent_; p; p = p->parent_)
+    if (p->attribute_.explicit_ && p->attribute_.size != -1) {
+      in = &p->attribute_;
+      break;
+    }
+  return in->size == attribute_.size && unit(in->size_unit) == unit(attribute_.size_unit);
 }
 
 CMlXMLElement CMlBase::AppendStyleElement(bool semantics, CMlXMLDocument& doc, CMlXMLElement& parent) {

@@ -178,7 +178,7 @@ class CMlBase {
   // Shared generators.
   void GetStyleChanges(bool* color_changed, bool* size_changed, bool* style_changed, bool compare_style_id) const;
   // Whether the element's size is the one the nearest explicit attribute
-  // above it states (in points either way).
+  // above it that states a size states (in points either way).
   bool SizeAsInherited() const;
   std::string GetMathColorText() const;
   std::string GetMathSizeText() const;

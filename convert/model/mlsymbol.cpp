@@ -6,6 +6,7 @@
 #include "convert/model/mlerror.h"
 #include "convert/model/mlinfo.h"
 #include "convert/model/mltables.h"
+#include "convert/model/mlxml.h"
 #include "core/gaps.h"
 #include "core/symbol_codes.h"
 #include "platform/numfmt.h"
@@ -13,6 +14,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -129,12 +131,29 @@ bool large_operator_sign(int symbol_id) {
 
 // A Greek letter set italic: "mi" sets a lone one so by itself. An upright
 // one stays "mo" (upright there, and read back upright), as does a letter
-// whose face the tables do not know.
+// whose face the tables do not know unless it states italic (a variant
+// letter such as the lunate epsilon: it reads back as the letter of its
+// character, which is italic in "mi").
 bool italic_letter(const CMlBase& e, int symbol_id) {
-  if (!italic_by_itself(symbol_id)) return false;
   const CMlAttribute& a = e.Attribute();
-  const int bits = a.explicit_ && a.style_bits != -1 ? a.style_bits : IsLowerGreekSymbol(symbol_id) ? 4 : 0;
+  const bool stated = a.explicit_ && a.style_bits != -1;
+  if (!italic_by_itself(symbol_id)) return stated && (a.style_bits & 4) != 0;
+  const int bits = stated ? a.style_bits : IsLowerGreekSymbol(symbol_id) ? 4 : 0;
   return (bits & 4) != 0;
+}
+
+// Whether the element is the first of an mrow or the base of a script or
+// limit element.
+bool opens_row_or_is_base(const CMlXMLNode& el) {
+  for (CMlXMLNode p = el.GetPreviousSibling(); !p.IsNull(); p = p.GetPreviousSibling())
+    if (p.GetNodeType() == kMlXmlElementNode) return false;
+  const CMlXMLNode parent = el.GetParentNode();
+  if (parent.IsNull() || parent.GetNodeType() != kMlXmlElementNode) return false;
+  static const char* const kOpened[] = {"mrow", "msub", "msup", "msubsup", "munder", "mover", "munderover"};
+  const std::string name = parent.GetNodeName();
+  for (const char* n : kOpened)
+    if (name == n) return true;
+  return false;
 }
 
 // The token element of a symbol or an extra character; `symbol_id` is the
@@ -174,6 +193,13 @@ void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc
     if (big.symbol_id != symbol_id) el.SetAttribute("largeop", "false");
     else if (shares_character(symbol_id)) el.SetAttribute("largeop", "true");
   }
+  // A large-operator or integral sign as a character (not the template)
+  // says so where the reader makes the template of a bare sign: opening a
+  // row, where it would take what follows as its operand, and as the base
+  // of scripts, which would become the template's limits.
+  if (std::strcmp(name, "mo") == 0 && large_operator_sign(symbol_id) && !el.HasAttribute("largeop") &&
+      opens_row_or_is_base(el))
+    el.SetAttribute("largeop", "false");
   bool cc, sc, st;
   e.GetStyleChanges(&cc, &sc, &st, false);
   if (semantics && (cc || sc || st)) el = CMlBase::AppendElement(doc, el, "mi");

@@ -189,6 +189,9 @@ const NotCarried kNotCarried[] = {
     {"latex amslatex", R"(\\S(\[[^\]]*\])?\(570[,)])",
      "the increment sign is written \\Delta, which reads as the capital letter delta"},
     {"mathml", R"(\\MS[AD]?[\\}])", "a strut is not written: the runs on either side read back as one run"},
+    {"mathml", R"(\\MSH(\[[^\]]*\])?\([0-9]+\)\\T(\[[^\]]*\])?\((15|16|17)[,)])",
+     "a horizontal strut is written as padding around the token after it (MathML has no strut of its own): before "
+     "a script there is no token, the strut is lost and the script reads back on the element before the strut"},
     {"speech", R"(\\T(\[[^\]]*\])?\((4[3-6])[,)][\s\S]*\\A(\[[^\]]*\])?\(2,)",
      "an accent over a character in an over or under script is spoken with \"over\", which the script's own words "
      "use"},
@@ -260,6 +263,9 @@ const KnownDifference kKnown[] = {
     {"mathml", R"(<m@(sub|sup|subsup)>.*\|\|.*<m@[ni][ >])",
      "form: a script on a run of digits and letters (one run in the editor, a number and a name in MathML) "
      "reads back on the last of them"},
+    {"mathml", R"(<m@(sub|sup|subsup)>.*\|\|.*<m@o>)",
+     "form: a script on a run of signs (one node in the editor, a token per sign in MathML) reads back on the last "
+     "of them"},
     {"mathml", R"(<m@i>[0-9]+</mi>.*\|\|.*<m@n>)", "form: an italic digit reads back as a number"},
     {"mathml", R"(@ mathsize="[0-9.]+[^|]*\|\|[^@]*@>)",
      "form: a size stated in a script that equals the size the reader gives the script (its level's, or MathML's "
@@ -278,7 +284,8 @@ const KnownDifference kKnown[] = {
     {"mathml latex amslatex", "=runs",
      "form: two runs of letters that look alike (a style, italic or face stated on the letters that they have by "
      "their style anyway, one face under two numbers of the font table) are written as two tokens, which read back "
-     "as one run: a script after them is then written on the whole run, a strut before them before the whole run"},
+     "as one run: a script after them is then written on the whole run, scripts in front of them and a strut "
+     "before them before the whole run"},
     {"mathml", R"(@/>.*\|\|[^@]*@>)", "form: an empty slot reads back with a space in it"},
     {"latex amslatex", R"(\\mbox\{\\(LARGE|Huge|huge|Large|large))",
      "form: a sized large operator in \\mbox reads back in another group"},
@@ -367,6 +374,11 @@ std::string with_runs_joined(std::string t) {
       std::regex(R"(<mi((?: mathcolor="[^"]*")?)>([A-Za-z]+)</mi>\s*<mi\1>([A-Za-z]+)</mi>)"),
       // (Not into a prime accent's script: the accent is on its one letter.)
       std::regex(R"(<mi>([A-Za-z]+)</mi>(\s*<m(?:sup|sub|subsup)>\s*)<mi>([A-Za-z]+)</mi>(?!\s*<mo accent="true">))"),
+      // Letters after a run that has scripts in front of it: the reader
+      // joins them into the scripts' base (a row of the two is then one
+      // element, without its row).
+      std::regex(R"(<mrow>\s*<mmultiscripts>(\s*)<mi_>([A-Za-z]+)</mi>((?:(?!</mmultiscripts>)[\s\S])*</mmultiscripts>)\s*<mi>([A-Za-z]+)</mi>\s*</mrow>)"),
+      std::regex(R"(<mmultiscripts>(\s*)<mi_>([A-Za-z]+)</mi>((?:(?!</mmultiscripts>)[\s\S])*</mmultiscripts>)\s*<mi>([A-Za-z]+)</mi>)"),
       // A strut before the first run: it stands before the joined one.
       std::regex(R"(<mpadded([^>]*)>\s*<mi>([A-Za-z]+)</mi>\s*</mpadded>\s*<mi>([A-Za-z]+)</mi>)"),
       // ... or before each of them alike.
@@ -389,7 +401,9 @@ std::string with_runs_joined(std::string t) {
       // ... or both in braces of their own.
       std::regex(R"((^|[^A-Za-z])\{\\(math[a-z]+)\{([A-Za-z]+)\}\}\{\\\2\{([A-Za-z]+)\})"),
   };
-  static const char* const kFormats[] = {"<mi$1>$2$3</mi>",    "$2<mi>$1$3</mi>",      "<mpadded$1><mi>$2$3</mi></mpadded>",
+  static const char* const kFormats[] = {"<mi$1>$2$3</mi>",    "$2<mi>$1$3</mi>",
+                                         "<mmultiscripts>$1<mi>$2$4</mi>$3", "<mmultiscripts>$1<mi>$2$4</mi>$3",
+                                         "<mpadded$1><mi>$2$3</mi></mpadded>",
                                          "<mpadded$1><mi>$2$3</mi></mpadded>",
                                          "$1{\\mbox{\\$2 $$$3$4$6$5$$}}",
                                          "$1{\\mbox{\\$2 $$$3$4$6$5$$}}", "\\mbox{\\$1 $$$2$3$$}", "\\mbox{\\$1 $$$2$3$$}",
@@ -425,8 +439,13 @@ const KnownDifference* known_difference(const std::string& format, const std::st
       const char* drop = format == "latex" || format == "amslatex" ? " \r\n\t{}" : " \r\n\t";
       if (joined != expected && without(joined, drop) == without(got, drop)) return &k;
     } else if (std::strcmp(k.pattern, "=empty") == 0) {
+      // (An mspace alone in its element, an empty line or slot, reads back
+      // as one: only those beside other elements are left out.)
+      static const std::regex kAlone(R"((<[a-z]+[^>/]*>\s*)<mspace/>(\s*</))");
       static const std::regex kBareSpace(R"(\s*<mspace/>)");
-      const std::string e = std::regex_replace(expected, kBareSpace, "");
+      static const std::regex kKept("<mspace_/>");
+      std::string e = std::regex_replace(expected, kAlone, "$1<mspace_/>$2");
+      e = std::regex_replace(std::regex_replace(e, kBareSpace, ""), kKept, "<mspace/>");
       const std::string g = without(got, " \r\n\t");
       if (!got.empty() && e != expected &&
           (without(e, " \r\n\t") == g || without(with_runs_joined(e), " \r\n\t") == g))

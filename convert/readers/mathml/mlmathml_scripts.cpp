@@ -209,7 +209,12 @@ bool CMlMathML::ReadMScript(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
     if (sub && sup) return arg(1, copy, s->GetLower()) && arg(2, copy, s->GetUpper());
     return arg(1, copy, sub ? s->GetLower() : s->GetUpper());
   }
-  if (base.single() && sub) {
+  // Only a bare sign (a token, or rows and styles around one) is the
+  // integral or operator: a framed or struck-through sign is a decorated
+  // symbol, with scripts of its own, and so is a sign that says it is no
+  // large operator (largeop="false", as a sign typed as a character is
+  // written).
+  if (base.single() && sub && Part::single_token(e[0], true) && !MlStatesNoLargeOperator(e[0])) {
     CMlIntegralEntry integral;
     if (FindIntegralByUnicode(base.code, platform, version, &integral)) {
       CMlIntegral* i = MlNewIntegral(sup ? kTemplateIntSubSuperBox : kTemplateIntSubBox, integral, e[0]);
@@ -220,7 +225,7 @@ bool CMlMathML::ReadMScript(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
       return ReadFollowing(next, consumed, copy, i->GetIntegrand());
     }
     CMlBigOperatorEntry big;
-    if (!MlStatesNoLargeOperator(e[0]) && FindBigOperatorByUnicode(base.code, platform, version, &big)) {
+    if (FindBigOperatorByUnicode(base.code, platform, version, &big)) {
       CMlSum* s = new CMlSum(sup ? kTemplateOpSubSuperBox : kTemplateOpSubBox, big.symbol_id);
       t->AddChild(s);
       s->SetAttribute(copy);
@@ -356,7 +361,7 @@ struct CMlMathML::UnderOver {
   // the upper one when `upper`), taking the element after it as its
   // operand.
   std::optional<bool> limits(int integral_type, int sum_type, bool upper) {
-    if (!base.single()) return std::nullopt;
+    if (!base.single() || !Part::single_token(e[0], true) || MlStatesNoLargeOperator(e[0])) return std::nullopt;
     CMlIntegralEntry integral;
     if (FindIntegralByUnicode(base.code, platform, version, &integral)) {
       CMlIntegral* i = MlNewIntegral(integral_type, integral, e[0]);

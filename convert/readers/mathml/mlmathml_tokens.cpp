@@ -11,6 +11,7 @@
 #include "convert/readers/mathml/mlmathml.h"
 #include "platform/codepage.h"
 #include "platform/numfmt.h"
+#include "core/gaps.h"
 #include "core/kind_ids.h"
 
 namespace {
@@ -96,6 +97,30 @@ int SignSharingCharacter(unsigned short code, int id) {
   for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) {
     const CMlSymbolEntry& row = qvml_data::kSymbolTable[i];
     if (row.code_point == code && row.symbol_id != id) return row.symbol_id;
+  }
+  return id;
+}
+
+// Whether the writer writes the symbol as an identifier ("mi"): a sign the
+// editor spaces as an ordinary one, other than a prime.
+bool WrittenAsIdentifier(int id) {
+  const int spacing = MlSymbolSpacingClass(id);
+  return (spacing == kClassOrdinary || spacing == kClassAlpha) && MlPrimeStrokes(id) == 0;
+}
+
+// The symbol of the character table with the code point of symbol `id` that
+// a token of element `name` holds: where the table gives the character an
+// ordinary sign and an operator alike (the proportion sign and the double
+// colon, the diamond and its binary form), an "mi" is the ordinary one and
+// an "mo" the operator, as the writer writes each. `id` where the token's
+// element agrees with it or no other row fits.
+int SignOfTokenElement(unsigned short code, int id, const std::string& name) {
+  const bool identifier = name == "mi";
+  if ((!identifier && name != "mo") || WrittenAsIdentifier(id) == identifier) return id;
+  for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) {
+    const CMlSymbolEntry& row = qvml_data::kSymbolTable[i];
+    if (row.code_point == code && row.symbol_id >= 0 && WrittenAsIdentifier(row.symbol_id) == identifier)
+      return row.symbol_id;
   }
   return id;
 }
@@ -268,6 +293,9 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
   // one the token says it is.
   if (id != -1 && (not_large_ || large_) && FindBigOperatorByUnicode(code, platform, version, &big))
     id = large_ ? big.symbol_id : big.symbol_id == id ? SignSharingCharacter(code, id) : id;
+  else if (id != -1 && token_ && !FindBigOperatorByUnicode(code, platform, version, &big) &&
+           !FindIntegralByUnicode(code, platform, version, &integral))
+    id = SignOfTokenElement(code, id, token_->GetNodeName());
   if (id != -1) return CreateSymbol(id, a, t);
   int space = 0;
   if (LookupSpaceKindByUnicode(code, platform, version, &space)) {

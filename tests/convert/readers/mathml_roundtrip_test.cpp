@@ -157,6 +157,10 @@ TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
       // A colour around accents stays around them, the sign's colour too.
       {"\\A[,,,,,,,,128,](2,12){\\A[,,,,,,,,128,](2,12){\\S[,,,,,,,,128,](378)}}\\C(a)",
        "<mstyle mathcolor=\"#ff0000\"><mover><mover>"},
+      // Content of a template coloured by its sign reads back coloured, at
+      // the size in force, which it does not state again.
+      {"\\C(a)\\T(38,0){\\B{\\A(2,12){\\C(7)}}\\B{}\\L[,,,,,,,,128,](145,1)}",
+       "<mstyle mathcolor=\"#ff0000\"><mrow><munder>"},
       // A sign outside the character table (the ellipsis, read as text)
       // keeps the face, size and colour its token states.
       {"\\C(a)\\S[,,,,,,,2,,](561)", "<mi mathvariant=\"bold\">&#x2026;</mi>"},
@@ -200,6 +204,21 @@ TEST(MathMLRoundTrip, SignsThatShareALargeOperatorsCharacterStaySigns) {
       // template taking what follows as its operand.
       {"\\T(17){\\B{\\S(88)\\C(2)}}\\C(x)", "<mo largeop=\"true\">&#x2295;</mo>", "\\T(17){\\B{\\S(88)\\C(2)}}"},
       {"\\T(37){\\B{\\C(x)}\\B{\\C(i)}\\B{\\C(n)}\\L(90,1)}", "<msubsup><mo>&#x2294;</mo>", "\\L(90,1)"},
+      // A struck-through integral or sum sign with scripts is a decorated
+      // sign, not the integral or sum taking what follows as its operand.
+      {"\\C(p)\\A(4,1){\\S(423)}\\T(15){\\B{\\C(7)}\\B{}}\\C(a)",
+       "<msubsup><menclose notation=\"horizontalstrike\"><mo>&#x222b;</mo>", "\\T(15){\\B{\\C(7)}\\B{}}\\C(a)"},
+      {"\\A(4,1){\\S(450)}\\T(16){\\B{\\C(k)}}\\C(x)", "<msub><menclose notation=\"horizontalstrike\"><mo>&#x2211;</mo>",
+       "\\T(16){\\B{\\C(k)}}\\C(x)"},
+      // A sum or integral sign typed as a character says it is no large
+      // operator where a bare one would be the template: as a script's base
+      // and opening a row. Inside a row it needs no mark.
+      {"\\S(450)\\T(15){\\B{\\C(0)}\\B{\\C(1)}}\\C(a)", "<msubsup><mo largeop=\"false\">&#x2211;</mo>",
+       "\\S(450)\\T(15){"},
+      {"\\S(228)\\T(16){\\B{\\C(0)}}\\C(a)", "<msub><mo largeop=\"false\">&#x222b;</mo>", "\\S(228)\\T(16){"},
+      {"\\T(24){\\B{\\S[,,,,,,,4,,](450)\\C(a)}\\B{\\C(i)}\\B{\\C(n)}}",
+       "<mrow><mo largeop=\"false\" mathvariant=\"italic\">&#x2211;</mo>", "\\B{\\S[,,,,,,,4,,](450)\\C"},
+      {"\\C(b)\\S(450)\\C(a)", "</mi><mo>&#x2211;</mo>", "\\C(b)\\S(450)\\C(a)"},
   };
   for (const Case& c : cases) {
     const RoundTrip r = RoundTripOf(MathML({}), QvfOfContent(c.content));
@@ -344,6 +363,16 @@ TEST(MathMLRoundTrip, OrdinarySymbolsAreIdentifiersAndOperatorsStayOperators) {
       {"\\S(227)\\S(182)\\S(257)\\S(464)", "<mi>&#x221e;</mi><mi>&#x2205;</mi><mo>&#x2264;</mo><mo>&#xd7;</mo>"},
       // The prime keeps "mo": the operator table gives it no space.
       {"\\C(f)\\S(388)", "<mo>&#x2032;</mo>"},
+      // Two signs of one character, an ordinary one and an operator (the
+      // proportion sign and the double colon, the diamond and its binary
+      // form), read back as the one their element names, styled too.
+      {"\\C(a)\\S[,,,,,,,2,,](562)\\S[,,,,,,,2,,](678)\\C(b)",
+       "<mi mathvariant=\"bold\">&#x2237;</mi><mo mathvariant=\"bold\">&#x2237;</mo>"},
+      {"\\C(a)\\S[,,,,,,,2,,](8)\\S[,,,,,,,2,,](166)\\C(b)",
+       "<mi mathvariant=\"bold\">&#x22c4;</mi><mo mathvariant=\"bold\">&#x22c4;</mo>"},
+      // A variant Greek letter stated italic is italic in "mi", as the letter
+      // of its character that it reads back as.
+      {"\\C(a)\\S[,,,,,,,4,,](501)\\C(b)", "<mi mathvariant=\"italic\">&#x3b5;</mi>"},
   };
   for (const Case& c : cases) {
     const RoundTrip r = RoundTripOf(MathML({}), QvfOfContent(c.content));
