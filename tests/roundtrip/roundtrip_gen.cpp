@@ -163,7 +163,7 @@ const NotCarried kNotCarried[] = {
     {"latex amslatex plaintex", R"(\\A(\[[^\]]*\])?\(4,)", "an overlay accent is written \\rlap or not at all"},
     {"amslatex", R"(\\M(\[[^\]]*\])?\([\s\S]*&)",
      "lines with alignment points inside a slot are written as aligned columns, which read back as a matrix"},
-    {"amslatex", R"(\\T(\[[^\]]*\])?\(5,[\s\S]*\\M(\[[^\]]*\])?\()",
+    {"latex amslatex", R"(\\T(\[[^\]]*\])?\(5,[\s\S]*\\M(\[[^\]]*\])?\()",
      "lines in a slot of a fence with separators are written beside the separators, which read back as a matrix"},
     {"latex amslatex", T_("59"), "an enlarged slot is written as a size around its content, which reads back on each element"},
     {"latex amslatex", R"(\\T(\[[^\]]*\])?\(58\)\{\\M)",
