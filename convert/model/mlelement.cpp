@@ -916,16 +916,21 @@ int prime_accent_strokes(const CMlAccent& accent) {
   }
 }
 
-bool alphanumeric(const std::string& text) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (!is_letter(c) && (c < '0' || c > '9')) return false;
-  return true;
+// 1: letters only, 2: digits only, 0: anything else. The reader reads a
+// number and a name as two runs.
+int letters_or_digits(const std::string& text) {
+  int kind = 0;
+  for (char c : text) {
+    const int k = is_letter(c) ? 1 : c >= '0' && c <= '9' ? 2 : 0;
+    if (k == 0 || (kind != 0 && k != kind)) return 0;
+    kind = k;
+  }
+  return kind;
 }
 
 // Whether `run`, letters or digits, and the prime accent `next` on one more
-// of them are set alike in LaTeX, so that the reader takes them back as one
-// run with a prime after it.
+// of the same kind are set alike in LaTeX, so that the reader takes them
+// back as one run with a prime after it.
 bool joins_primed_letter(CMlBase* run, CMlBase* next, const CMlLatexExportOptions* o) {
   if (run->GetKind() != kMlKindCharacter || next->GetKind() != kMlKindAccent) return false;
   auto* accent = static_cast<CMlAccent*>(next);
@@ -936,7 +941,8 @@ bool joins_primed_letter(CMlBase* run, CMlBase* next, const CMlLatexExportOption
   auto* first = static_cast<CMlCharacter*>(run);
   auto* letter = static_cast<CMlCharacter*>(accent->GetBase()->GetChild(0));
   if (first->IsWide() || letter->IsWide() || first->IsLatexText() || letter->IsLatexText() ||
-      !alphanumeric(first->GetText()) || !alphanumeric(letter->GetText()) ||
+      letters_or_digits(first->GetText()) == 0 ||
+      letters_or_digits(first->GetText()) != letters_or_digits(letter->GetText()) ||
       IsFunctionName(first->GetText() + letter->GetText()) || IsFunctionName(first->GetText()))
     return false;
   if (first->ApplyLatexStyle("x", o) != letter->ApplyLatexStyle("x", o)) return false;

@@ -447,6 +447,8 @@ TEST(LatexRoundTrip, APrimeIsWrittenAsTheRunAndPrimeItReadsBackAs) {
       // A primed letter after a run in the same style is the run's.
       {"\\C[,,,7,,,,,,](pq)\\A(1,5){\\C[,,,7,,,,,,](r)}", "\\text{pqr}'"},
       {"\\C[,,,,,,025,6,,](pq)\\A(1,6){\\C[,,,,,,025,6,,](r)}\\S(378)", "$\\mbox{\\boldmath $pqr$}$}}''+"},
+      // A letter after digits is a run of its own to the reader: apart.
+      {"\\C[,,,,,,025,2,,](7)\\A(1,5){\\C[,,,,,,025,2,,](c)}\\S(378)", "$\\mathbf{c}$}}'+"},
   };
   for (const auto& c : cases) {
     const RoundTrip r = RoundTripOf(kAmsLatex, QvfOfContent(c.content));
