@@ -149,7 +149,7 @@ const NotCarried kNotCarried[] = {
     {"latex amslatex", T_("57|60"), "a nudge before a group is not carried by the group's elements"},
     {"latex amslatex plaintex", NUDGE_, "a nudge is written as a kern or not at all; the readers keep none"},
     {"latex amslatex",
-     R"(\\A(\[[^\]]*\])?\(1,[567]\)(\{(?:[^{}]|\{[^{}]*\})*\}|\})\\T(\[[^\]]*\])?\((15|16|17)[,)])",
+     R"(\\A(\[[^\]]*\])?\(1,[567]\)(\{(?:[^{}]|\{(?:[^{}]|\{[^{}]*\})*\})*\}|\})\\T(\[[^\]]*\])?\((15|16|17)[,)])",
      "TeX's prime is a superscript \\prime, which a script after it joins (x'^2 is x^{\\prime 2}): the script after a "
      "prime accent reads back on the prime"},
     {"latex amslatex", R"(\\A(\[[^\]]*\])?\(1,[567]\)\{\\A(\[[^\]]*\])?\(1,[567]\))",
