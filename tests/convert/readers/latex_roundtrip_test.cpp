@@ -457,3 +457,26 @@ TEST(LatexRoundTrip, APrimeIsWrittenAsTheRunAndPrimeItReadsBackAs) {
     EXPECT_EQ(r.second, r.first) << c.content;
   }
 }
+
+TEST(LatexRoundTrip, ACapitalGreekLetterKeepsItsFace) {
+  // A capital Greek letter without a face of its own leans, as the
+  // platform draws it; one stated upright is written \mathrm and read
+  // back upright, also through the document's own text.
+  const struct {
+    const char* content;
+    const char* written;  // in the AMS text
+    const char* back;     // what the read-back QVF must hold
+  } cases[] = {
+      {"\\S[,,,,,,,1,,](48)", "\\mathrm{\\Upsilon}", "\\S[,,,,,,,1,,](48)"},
+      {"\\C(x)\\S[,,,,,,,1,,](45)\\S(388)", "\\mathrm{\\Theta}'", "\\S[,,,,,,,1,,](45)"},
+      // The leaning one is stated italic then, which looks the same.
+      {"\\S(48)", "\\mathit{\\Upsilon}", "\\S[,,,,,,,4,,](48)"},
+  };
+  for (const auto& c : cases) {
+    const RoundTrip r = RoundTripOf(kAmsLatex, QvfOfContent(c.content));
+    ASSERT_EQ(r.failed, "") << c.content;
+    EXPECT_NE(r.first.find(c.written), std::string::npos) << r.first;
+    EXPECT_NE(r.content_back.find(c.back), std::string::npos) << r.first << "\n" << r.content_back;
+    EXPECT_EQ(r.second, r.first) << c.content;
+  }
+}
