@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "convert/model/mlaccent.h"
 #include "convert/model/mlasciimathwords.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlspace.h"
 #include "convert/model/mlsymbol.h"
 #include "convert/model/mltables.h"
+#include "core/ceqinfo.h"
 #include "core/gaps.h"
 #include "core/styles.h"
 #include "platform/codepage.h"
@@ -403,7 +405,30 @@ size_t MlLatexTextRun(const CMlChildren& children, size_t i, const CMlLatexExpor
     if (!first->SharesLatexText(*next)) break;
     body += latex_text_body(next->GetText());
   }
-  *out = first->ApplyLatexStyle(latex_text_command(o) + "{" + body + "}", o);
+  // A prime accent on a letter of the same text after the run: the reader
+  // takes "{\text{r}}'" as that letter and a prime after it, which joins the
+  // run, so the letter is written in the run and the prime after it.
+  std::string primes;
+  if (i + n < children.size() && children[i + n]->GetKind() == kMlKindAccent) {
+    auto* accent = static_cast<CMlAccent*>(children[i + n]);
+    const int kind = accent->GetAccentKind();
+    const size_t strokes = kind == kAccentTypePrime ? 1 : kind == kAccentTypeDoublePrime ? 2 : kind == kAccentTypeTriplePrime ? 3 : 0;
+    CMlBox* base = accent->GetBase();
+    if (strokes && accent->GetPosition() == kAccentRight && base && base->GetChildCount() == 1 &&
+        base->GetChild(0)->GetKind() == kMlKindCharacter) {
+      const auto* letter = static_cast<const CMlCharacter*>(base->GetChild(0));
+      const std::string own = latex_text_body(letter->GetText());
+      const std::string apart = "{" + first->ApplyLatexStyle(latex_text_command(o) + "{" + own + "}", o) + "}" +
+                                std::string(strokes, '\'');
+      // Only when the accent writes nothing of its own around the letter.
+      if (first->SharesLatexText(*letter) && accent->GenerateLatex(o) == apart) {
+        body += own;
+        primes.assign(strokes, '\'');
+        ++n;
+      }
+    }
+  }
+  *out = first->ApplyLatexStyle(latex_text_command(o) + "{" + body + "}", o) + primes;
   return n;
 }
 

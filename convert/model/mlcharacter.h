@@ -47,6 +47,8 @@ class CMlCharacter : public CMlBase {
   const std::string& GetText() const { return text_; }
   // The first `n` bytes alone (a reader that hands the rest to another).
   void TruncateText(size_t n) { text_.resize(n); }
+  // `more` after the run's own bytes (a writer that sets two runs as one).
+  void AppendText(const std::string& more) { text_ += more; }
   bool IsWide() const { return wide_; }
   int GetStrutKind() const { return strut_kind_; }
   void SetStrutKind(int kind) { strut_kind_ = kind; }

@@ -11,13 +11,16 @@
 #include <new>
 #include <string_view>
 
+#include "convert/model/mlaccent.h"
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlinfo.h"
 #include "convert/model/mlmemory.h"
+#include "convert/model/mlmultiscript.h"
 #include "convert/model/mlsymbol.h"
 #include "convert/model/mltables.h"
 #include "core/blockpool.h"
+#include "core/ceqinfo.h"
 #include "platform/threadcache.h"
 #include "core/styles.h"
 #include "platform/alloc_countdown.h"
@@ -908,22 +911,125 @@ std::string latex_prime(const std::string& written, int strokes, const std::stri
 }
 }  // namespace
 
-std::string CMlTemplate::ChildrenLatex(const CMlLatexExportOptions* o) {
+namespace {
+// The strokes of a bare prime accent after its base (0: another accent).
+int prime_accent_strokes(const CMlAccent& accent) {
+  if (accent.GetPosition() != kAccentRight || accent.GetEnclosing() != -1) return 0;
+  switch (accent.GetAccentKind()) {
+    case kAccentTypePrime: return 1;
+    case kAccentTypeDoublePrime: return 2;
+    case kAccentTypeTriplePrime: return 3;
+    default: return 0;
+  }
+}
+
+// 1: letters only, 2: digits only, 0: anything else. The reader reads a
+// number and a name as two runs.
+int letters_or_digits(const std::string& text) {
+  int kind = 0;
+  for (char c : text) {
+    const int k = is_letter(c) ? 1 : c >= '0' && c <= '9' ? 2 : 0;
+    if (k == 0 || (kind != 0 && k != kind)) return 0;
+    kind = k;
+  }
+  return kind;
+}
+
+// Whether `run`, letters or digits, and the prime accent `next` on one more
+// of the same kind are set alike in LaTeX, so that the reader takes them
+// back as one run with a prime after it.
+bool joins_primed_letter(CMlBase* run, CMlBase* next, const CMlLatexExportOptions* o) {
+  if (run->GetKind() != kMlKindCharacter || next->GetKind() != kMlKindAccent) return false;
+  auto* accent = static_cast<CMlAccent*>(next);
+  const int strokes = prime_accent_strokes(*accent);
+  if (!strokes || accent->GetBase()->GetChildCount() != 1 ||
+      accent->GetBase()->GetChild(0)->GetKind() != kMlKindCharacter)
+    return false;
+  auto* first = static_cast<CMlCharacter*>(run);
+  auto* letter = static_cast<CMlCharacter*>(accent->GetBase()->GetChild(0));
+  if (first->IsWide() || letter->IsWide() || first->IsLatexText() || letter->IsLatexText() ||
+      letters_or_digits(first->GetText()) == 0 ||
+      letters_or_digits(first->GetText()) != letters_or_digits(letter->GetText()) ||
+      IsFunctionName(first->GetText() + letter->GetText()) || IsFunctionName(first->GetText()))
+    return false;
+  if (first->ApplyLatexStyle("x", o) != letter->ApplyLatexStyle("x", o)) return false;
+  // The accent itself writes nothing around its letter.
+  const std::string base = accent->GetBase()->GenerateLatex(o);
+  return base == letter->GenerateLatex(o) &&
+         accent->GenerateLatex(o) == CMlBase::WrapLatexArgument(base, 1) + std::string(static_cast<size_t>(strokes), '\'');
+}
+}  // namespace
+
+std::string CMlTemplate::ChildrenLatex(const CMlLatexExportOptions* o, size_t from) {
   std::string s;
   std::string before;  // what the child before wrote
-  for (size_t i = 0; i < children_.size();) {
+  const CMlBase* before_child = nullptr;
+  // A prime symbol written after what the child before wrote.
+  auto append_prime = [&](CMlSymbol& prime) {
+    std::string t = latex_prime(prime.GenerateLatex(o), MlPrimeStrokes(prime.GetSymbolId()), before);
+    // A reversed prime raised before its base is a superscript on an empty
+    // group: the prime after it goes on the whole, as a prime accent on
+    // that base is written, not on a second empty group.
+    if (t.rfind("{}'", 0) == 0 && before_child && before_child->GetKind() == kMlKindAccent) {
+      const auto* accent = static_cast<const CMlAccent*>(before_child);
+      if (accent->GetPosition() == kAccentLeft && accent->GetAccentKind() == kAccentTypeBackPrime &&
+          s.size() >= before.size()) {
+        s.resize(s.size() - before.size());
+        t = "{" + before + "}" + t.substr(2);
+      }
+    }
+    AppendLatex(s, t);
+    before = std::move(t);
+    before_child = &prime;
+  };
+  for (size_t i = from; i < children_.size();) {
     std::string t;
     size_t n = MlLatexTextRun(children_, i, o, &t);
+    if (n == 0 && i + 1 < children_.size() && joins_primed_letter(children_[i], children_[i + 1], o)) {
+      // The letters and the primed one after them in the same style are
+      // one run with primes after it, as the reader takes "pq{r}'": apart,
+      // a style written around each would read back around the run.
+      auto* run = static_cast<CMlCharacter*>(children_[i]);
+      auto* accent = static_cast<CMlAccent*>(children_[i + 1]);
+      const size_t own = run->GetText().size();
+      run->AppendText(static_cast<const CMlCharacter*>(accent->GetBase()->GetChild(0))->GetText());
+      t = run->GenerateLatex(o);
+      run->TruncateText(own);
+      AppendLatex(s, t);
+      before = std::move(t);
+      before_child = run;
+      const int strokes = prime_accent_strokes(*accent);
+      std::string plain;
+      for (int k = 0; k < strokes; ++k) plain += "\\prime";
+      t = latex_prime(plain, strokes, before);
+      AppendLatex(s, t);
+      before = std::move(t);
+      before_child = accent;
+      i += 2;
+      continue;
+    }
     if (n == 0) {
-      t = children_[i]->GenerateLatex(o);
-      if (children_[i]->GetKind() == kMlKindSymbol) {
-        const int strokes = MlPrimeStrokes(static_cast<const CMlSymbol*>(children_[i])->GetSymbolId());
-        if (strokes) t = latex_prime(t, strokes, before);
+      CMlBase* c = children_[i];
+      if (c->GetKind() == kMlKindSymbol && MlPrimeStrokes(static_cast<const CMlSymbol*>(c)->GetSymbolId())) {
+        append_prime(*static_cast<CMlSymbol*>(c));
+        ++i;
+        continue;
       }
+      // Primes that start the base of scripts belong to what stands before
+      // them (the editor keeps them in one run with the base's signs): a
+      // prime in the base would be TeX's full-size stroke on the baseline,
+      // and written after the atom before they read back as they were.
+      int primes = 0;
+      if (c->GetKind() == kMlKindMultiScript && !before.empty())
+        primes = static_cast<CMlMultiScript*>(c)->LeadingBasePrimes();
+      for (int k = 0; k < primes; ++k)
+        append_prime(*static_cast<CMlSymbol*>(static_cast<CMlMultiScript*>(c)->GetBase()->GetChild(k)));
+      t = primes ? static_cast<CMlMultiScript*>(c)->GenerateLatexFrom(o, primes) : c->GenerateLatex(o);
       n = 1;
     }
     AppendLatex(s, t);
     before = std::move(t);
+    before_child = children_[i];
     i += n;
   }
   return s;

@@ -276,7 +276,8 @@ class CMlTemplate : public CMlBase {
   bool GenerateChildrenMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
                               const CMlMathMLExportOptions* options);
   std::string ChildrenQvf(const CMlImportOptions* options);
-  std::string ChildrenLatex(const CMlLatexExportOptions* options);
+  // The children from `from` on, as LaTeX.
+  std::string ChildrenLatex(const CMlLatexExportOptions* options, size_t from = 0);
   std::string ChildrenSpeech(const CMlSpeechExportOptions* options);
   // What a text format that has no form for this element still writes of
   // it (the element has warned that it was not converted): the text of its

@@ -2,6 +2,7 @@
 
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
+#include "convert/model/mlsymbol.h"
 #include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
@@ -127,8 +128,24 @@ std::string CMlMultiScript::GenerateQvf(const CMlImportOptions* o) {
   return s;
 }
 
-std::string CMlMultiScript::GenerateLatex(const CMlLatexExportOptions* o) {
-  auto w = [&](CMlBox* b) { return WrapLatexArgument(b->GenerateLatex(o), 1); };
+int CMlMultiScript::LeadingBasePrimes() const {
+  if (pre_count_ > 0) return 0;
+  const int count = Base()->GetChildCount();
+  int k = 0;
+  while (k < count && Base()->GetChild(k)->GetKind() == kMlKindSymbol &&
+         MlPrimeStrokes(static_cast<const CMlSymbol*>(Base()->GetChild(k))->GetSymbolId()) > 0)
+    ++k;
+  return k < count ? k : 0;
+}
+
+std::string CMlMultiScript::GenerateLatex(const CMlLatexExportOptions* o) { return GenerateLatexFrom(o, 0); }
+
+std::string CMlMultiScript::GenerateLatexFrom(const CMlLatexExportOptions* o, int base_from) {
+  auto w = [&](CMlBox* b) {
+    if (b == Base() && base_from > 0)
+      return WrapLatexArgument(b->ApplyLatexStyle(b->ChildrenLatex(o, static_cast<size_t>(base_from)), o), 1);
+    return WrapLatexArgument(b->GenerateLatex(o), 1);
+  };
   std::string t;
   for (int i = 0; i < pre_count_; ++i) {
     switch (Type(i)) {

@@ -13,6 +13,12 @@ class CMlMultiScript : public CMlTemplate {
   std::string GenerateQvf(const CMlImportOptions* options) override;
   void ApplyLevelSize(int* level, double* s, std::string* su, double* ss, std::string* ssu) override;
   std::string GenerateLatex(const CMlLatexExportOptions* options) override;
+  // The LaTeX with the base's children from `base_from` on (the ones
+  // before it written by the caller).
+  std::string GenerateLatexFrom(const CMlLatexExportOptions* options, int base_from);
+  // How many prime symbols start the base when signs follow them there and
+  // no script stands before the base: 0 otherwise.
+  int LeadingBasePrimes() const;
   std::string GenerateAsciiMath(const CMlAsciiMathExportOptions* options) override;
   std::string GenerateWolframAlpha(const CMlAsciiMathExportOptions* options) override;
   std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;

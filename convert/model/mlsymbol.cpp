@@ -282,6 +282,11 @@ bool CMlSymbol::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool 
   return true;
 }
 
+bool CMlSymbol::upright_capital_greek() const {
+  return attribute_.explicit_ && attribute_.style_id == -1 && attribute_.style_bits == 1 &&
+         IsUpperGreekSymbol(symbol_id_);
+}
+
 std::string CMlSymbol::GenerateQvf(const CMlImportOptions* o) {
   std::string s;
   AppendQvf(s, o);
@@ -301,7 +306,13 @@ void CMlSymbol::AppendQvf(std::string& out, const CMlImportOptions* o) {
     return;
   }
   out += "\\S";
-  AppendQvfAttributeText(out, o, 0, true);
+  // Upright bits alone go without a field; a capital Greek letter without
+  // them leans, so it keeps them.
+  if (upright_capital_greek() && attribute_.size == -1 && attribute_.color_index == 0 && attribute_.font_id == -1 &&
+      attribute_.nudge_x == 0 && attribute_.nudge_y == 0 && !(o && o->platform == 1))
+    out += "[,,,,,,,1,,]";
+  else
+    AppendQvfAttributeText(out, o, 0, true);
   out += '(';
   MlAppendQvfNumber(out, symbol_id_);
   out += ')';
@@ -341,6 +352,14 @@ std::string CMlSymbol::GenerateLatex(const CMlLatexExportOptions* o) {
   const int spacing_class = MlSymbolSpacingClass(symbol_id_);
   const bool bare = text.size() == 1 && std::strchr("=+-<>", text[0]) != nullptr;
   if (text[0] != '\\' && !bare) text = "{" + text + "}";
+  // A capital Greek letter stated upright says so, as a letter does: the
+  // one without a face of its own leans, as the platform draws it, and the
+  // reader takes a bare command as that one.
+  if (upright_capital_greek()) {
+    bool colour_changed, size_changed, style_changed;
+    GetStyleChanges(&colour_changed, &size_changed, &style_changed, true);
+    if (style_changed) text = "\\mathrm{" + text + "}";
+  }
   const std::string styled = ApplyLatexStyle(text, o);
   return styled == text && (text[0] == '\\' || bare) ? styled : LatexOfClass(styled, spacing_class);
 }

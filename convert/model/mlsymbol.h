@@ -23,6 +23,8 @@ class CMlSymbol : public CMlBase {
   void SetStrutKind(int kind) { strut_kind_ = kind; }
 
  private:
+  // A capital Greek letter stated upright and nothing else of a face.
+  bool upright_capital_greek() const;
   int symbol_id_;
   int strut_kind_;
 };

@@ -149,7 +149,7 @@ const NotCarried kNotCarried[] = {
     {"latex amslatex", T_("57|60"), "a nudge before a group is not carried by the group's elements"},
     {"latex amslatex plaintex", NUDGE_, "a nudge is written as a kern or not at all; the readers keep none"},
     {"latex amslatex",
-     R"(\\A(\[[^\]]*\])?\(1,[567]\)(\{(?:[^{}]|\{[^{}]*\})*\}|\})\\T(\[[^\]]*\])?\((15|16|17)[,)])",
+     R"(\\A(\[[^\]]*\])?\(1,[567]\)(\{(?:[^{}]|\{(?:[^{}]|\{[^{}]*\})*\})*\}|\})\\T(\[[^\]]*\])?\((15|16|17)[,)])",
      "TeX's prime is a superscript \\prime, which a script after it joins (x'^2 is x^{\\prime 2}): the script after a "
      "prime accent reads back on the prime"},
     {"latex amslatex", R"(\\A(\[[^\]]*\])?\(1,[567]\)\{\\A(\[[^\]]*\])?\(1,[567]\))",
@@ -163,7 +163,7 @@ const NotCarried kNotCarried[] = {
     {"latex amslatex plaintex", R"(\\A(\[[^\]]*\])?\(4,)", "an overlay accent is written \\rlap or not at all"},
     {"amslatex", R"(\\M(\[[^\]]*\])?\([\s\S]*&)",
      "lines with alignment points inside a slot are written as aligned columns, which read back as a matrix"},
-    {"amslatex", R"(\\T(\[[^\]]*\])?\(5,[\s\S]*\\M(\[[^\]]*\])?\()",
+    {"latex amslatex", R"(\\T(\[[^\]]*\])?\(5,[\s\S]*\\M(\[[^\]]*\])?\()",
      "lines in a slot of a fence with separators are written beside the separators, which read back as a matrix"},
     {"latex amslatex", T_("59"), "an enlarged slot is written as a size around its content, which reads back on each element"},
     {"latex amslatex", R"(\\T(\[[^\]]*\])?\(58\)\{\\M)",

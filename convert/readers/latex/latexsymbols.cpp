@@ -181,11 +181,14 @@ bool CMlLatex::CreateSymbol(int symbol_id, const CMlAttribute& a, CMlTemplate* p
     // that way, and without the bit it came back upright.
     int e = CMlReadFrame::SymbolStyleIndex(symbol_id);
     const CMlAttribute& entry = frame_.Style(e);
-    if (copy.MatchesStyle(entry) && copy.nudge_x == 0 && copy.nudge_y == 0) {
+    // A capital Greek letter a command sets upright stays so: one without
+    // a face of its own leans, as the platform draws it.
+    const bool stated_upright = copy.style_bits == kPlainUpright && IsUpperGreekSymbol(symbol_id);
+    if (copy.MatchesStyle(entry) && copy.nudge_x == 0 && copy.nudge_y == 0 && !stated_upright) {
       copy.explicit_ = false;
     } else {
       if (copy.size == entry.size) copy.size = -1;
-      if (copy.style_bits == entry.style_bits) copy.style_bits = -1;
+      if (copy.style_bits == entry.style_bits && !stated_upright) copy.style_bits = -1;
     }
   }
   parent->AddChild(s);

@@ -429,3 +429,54 @@ TEST(LatexRoundTrip, AReversedPrimeBeforeItsBaseComesBackAsThatAccent) {
     warned = warned || std::string(w.detail).rfind("left bprime accent  Please use AMS-Latex", 0) == 0;
   EXPECT_TRUE(warned);
 }
+
+TEST(LatexRoundTrip, APrimeIsWrittenAsTheRunAndPrimeItReadsBackAs) {
+  // The reader takes "x'" as the letter and a prime sign after it, and the
+  // document joins letters of one style into a run: a primed letter after
+  // a run, and a prime in front of a scripted sign, are written so that
+  // the text they read back as is the text written again.
+  const struct {
+    const char* content;
+    const char* written;  // in the AMS text
+  } cases[] = {
+      // A primed letter, then a sign with a script: the prime stays on the letter.
+      {"\\A(1,5){\\C(x)}\\S(169)\\T(17){\\B{\\C(2)}}\\S(378)", "{x}'{\\div}^{2}+"},
+      // The same after a reversed prime before the letter.
+      {"\\A(1,5){\\A(0,16){\\C(a)}}\\S(169)\\T(17){\\B{\\C(2)}}", "{{}^{\\backprime}{a}}'{\\div}^{2}"},
+      {"\\A(0,16){\\C(a)}\\S(388)\\S(169)", "{{}^{\\backprime}{a}}'\\div"},
+      // A primed letter after a run in the same style is the run's.
+      {"\\C[,,,7,,,,,,](pq)\\A(1,5){\\C[,,,7,,,,,,](r)}", "\\text{pqr}'"},
+      {"\\C[,,,,,,025,6,,](pq)\\A(1,6){\\C[,,,,,,025,6,,](r)}\\S(378)", "$\\mbox{\\boldmath $pqr$}$}}''+"},
+      // A letter after digits is a run of its own to the reader: apart.
+      {"\\C[,,,,,,025,2,,](7)\\A(1,5){\\C[,,,,,,025,2,,](c)}\\S(378)", "$\\mathbf{c}$}}'+"},
+  };
+  for (const auto& c : cases) {
+    const RoundTrip r = RoundTripOf(kAmsLatex, QvfOfContent(c.content));
+    ASSERT_EQ(r.failed, "") << c.content;
+    EXPECT_NE(r.first.find(c.written), std::string::npos) << r.first;
+    EXPECT_EQ(r.second, r.first) << c.content;
+  }
+}
+
+TEST(LatexRoundTrip, ACapitalGreekLetterKeepsItsFace) {
+  // A capital Greek letter without a face of its own leans, as the
+  // platform draws it; one stated upright is written \mathrm and read
+  // back upright, also through the document's own text.
+  const struct {
+    const char* content;
+    const char* written;  // in the AMS text
+    const char* back;     // what the read-back QVF must hold
+  } cases[] = {
+      {"\\S[,,,,,,,1,,](48)", "\\mathrm{\\Upsilon}", "\\S[,,,,,,,1,,](48)"},
+      {"\\C(x)\\S[,,,,,,,1,,](45)\\S(388)", "\\mathrm{\\Theta}'", "\\S[,,,,,,,1,,](45)"},
+      // The leaning one is stated italic then, which looks the same.
+      {"\\S(48)", "\\mathit{\\Upsilon}", "\\S[,,,,,,,4,,](48)"},
+  };
+  for (const auto& c : cases) {
+    const RoundTrip r = RoundTripOf(kAmsLatex, QvfOfContent(c.content));
+    ASSERT_EQ(r.failed, "") << c.content;
+    EXPECT_NE(r.first.find(c.written), std::string::npos) << r.first;
+    EXPECT_NE(r.content_back.find(c.back), std::string::npos) << r.first << "\n" << r.content_back;
+    EXPECT_EQ(r.second, r.first) << c.content;
+  }
+}
