@@ -252,6 +252,13 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
     if (arg.size() >= 2 && arg.front() == '{' && arg.back() == '}') arg = TrimBlanks(arg.substr(1, arg.size() - 2));
     return arg == "\\backprime";
   };
+  // An empty group right after a prime ("'" ends the token before it).
+  auto after_prime = [&](size_t k) {
+    if (k == 0 || tokens[k].kind != kLatexGroup || tokens[k].text.find_first_not_of(" \t\r\n") != std::string::npos)
+      return false;
+    const LatexToken& before = tokens[k - 1];
+    return before.kind == kLatexCharacter && !before.text.empty() && before.text.back() == '\'';
+  };
   bool operator_flag = false;
   int pending = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -290,6 +297,29 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
       reading_begin_ = reading_end_ = nullptr;
       if (!ok) return false;
       i += 2;
+      operator_flag = false;
+      continue;
+    }
+    // Scripts on an empty group right after a prime ("x'{}^{2}") are not
+    // the prime's: TeX joins only a script that follows the prime at once.
+    // They stand before what follows, as the editor's scripts before a base.
+    if (is_script(i + 1) && after_prime(i)) {
+      const LatexToken* first = &tokens[i + 1];
+      const LatexToken* second = is_script(i + 2) && tokens[i + 2].kind != first->kind ? &tokens[i + 2] : nullptr;
+      const LatexToken* sub = first->kind == kLatexSubscript ? first : second;
+      const LatexToken* sup = first->kind == kLatexSuperscript ? first : second;
+      reading_begin_ = &t;
+      reading_end_ = tokens.data() + i + (second ? 3 : 2);
+      auto* m = new CMlMultiScript(1, 0);
+      parent->AddChild(m);
+      m->SetAttribute(work);
+      m->SetPreScriptType(0, sub && sup ? kTemplateLsubscriptLsuperscript
+                                        : sub ? kTemplateLsubscript : kTemplateLsuperscript);
+      const bool ok = (!sub || ReadSlot(first_argument(sub), work, m->GetPreSubscript(0), level)) &&
+                      (!sup || ReadSlot(first_argument(sup), work, m->GetPreSuperscript(0), level));
+      reading_begin_ = reading_end_ = nullptr;
+      if (!ok) return false;
+      i += second ? 2 : 1;
       operator_flag = false;
       continue;
     }

@@ -449,6 +449,11 @@ TEST(LatexRoundTrip, APrimeIsWrittenAsTheRunAndPrimeItReadsBackAs) {
       {"\\C[,,,,,,025,6,,](pq)\\A(1,6){\\C[,,,,,,025,6,,](r)}\\S(378)", "$\\mbox{\\boldmath $pqr$}$}}''+"},
       // A letter after digits is a run of its own to the reader: apart.
       {"\\C[,,,,,,025,2,,](7)\\A(1,5){\\C[,,,,,,025,2,,](c)}\\S(378)", "$\\mathbf{c}$}}'+"},
+      // Scripts before a base after a primed letter stay before the base:
+      // the empty group they hang on keeps them off the prime.
+      {"\\A(1,5){\\C(7)}\\T(20){\\B{\\C(2)}}\\C(x)", "{7}'{}^{2}{x}"},
+      {"\\S(378)\\A(1,5){\\C(d)}\\T(18){\\B{\\C(a)}\\B{\\C(b)}}", "'{}_{a}^{b}"},
+      {"\\A(1,5){\\C(7)}\\T(20){\\B{\\T(17){\\B{\\C(2)}}}}", "{7}'{}^{{}^{2}}"},
   };
   for (const auto& c : cases) {
     const RoundTrip r = RoundTripOf(kAmsLatex, QvfOfContent(c.content));
