@@ -1,6 +1,7 @@
 #include "convert/model/mlcharacter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "convert/model/mlaccent.h"
@@ -23,6 +24,13 @@ bool has_letter(const std::string& s) {
   for (char c : s)
     if (is_letter(c)) return true;
   return false;
+}
+// Whether the character a letter of an alphabet is written as ("#x" and its
+// code point) is a symbol's too (the Fraktur R and the real part): the
+// reader takes such a character for the symbol.
+bool symbol_shares_letter(const std::string& numeric) {
+  if (numeric.size() < 3 || numeric[0] != '#' || numeric[1] != 'x') return false;
+  return LookupUnicodeSymbol(static_cast<int>(std::strtol(numeric.c_str() + 2, nullptr, 16))) != -1;
 }
 }  // namespace
 
@@ -94,6 +102,14 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
           unknown = true;
           AddWarningNumber("The Symbol is not supported. Converted to '?'", sid);
           break;
+      }
+      // A letter whose character is a symbol's too is written as the
+      // letters without a character are (below), in its alphabet.
+      if (entity != "?" && !unknown) {
+        const std::string numeric = sid == kStyleDoubleStruck ? GetDoubleStruckEntityText(byte, 0)
+                                    : sid == kStyleScript     ? GetScriptEntityText(byte, 0)
+                                                              : GetFrakturEntityText(byte, 0);
+        if (symbol_shares_letter(numeric)) entity = "?";
       }
       // A digit the alphabet has no character for is a number, as it reads
       // back.

@@ -374,6 +374,9 @@ std::string with_runs_joined(std::string t) {
       std::regex(R"(<mi((?: mathcolor="[^"]*")?)>([A-Za-z]+)</mi>\s*<mi\1>([A-Za-z]+)</mi>)"),
       // (Not into a prime accent's script: the accent is on its one letter.)
       std::regex(R"(<mi>([A-Za-z]+)</mi>(\s*<m(?:sup|sub|subsup)>\s*)<mi>([A-Za-z]+)</mi>(?!\s*<mo accent="true">))"),
+      // ... and into the base of several scripts after it (none in front,
+      // which would stand between the two).
+      std::regex(R"(<mi>([A-Za-z]+)</mi>(\s*<mmultiscripts>\s*)<mi_>([A-Za-z]+)</mi>((?:(?!</mmultiscripts>|<mprescripts/>)[\s\S])*</mmultiscripts>))"),
       // Letters after a run that has scripts in front of it: the reader
       // joins them into the scripts' base (a row of the two is then one
       // element, without its row).
@@ -402,6 +405,7 @@ std::string with_runs_joined(std::string t) {
       std::regex(R"((^|[^A-Za-z])\{\\(math[a-z]+)\{([A-Za-z]+)\}\}\{\\\2\{([A-Za-z]+)\})"),
   };
   static const char* const kFormats[] = {"<mi$1>$2$3</mi>",    "$2<mi>$1$3</mi>",
+                                         "$2<mi>$1$3</mi>$4",
                                          "<mmultiscripts>$1<mi>$2$4</mi>$3", "<mmultiscripts>$1<mi>$2$4</mi>$3",
                                          "<mpadded$1><mi>$2$3</mi></mpadded>",
                                          "<mpadded$1><mi>$2$3</mi></mpadded>",

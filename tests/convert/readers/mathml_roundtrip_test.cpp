@@ -166,6 +166,10 @@ TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
       {"\\C(a)\\S[,,,,,,,2,,](561)", "<mi mathvariant=\"bold\">&#x2026;</mi>"},
       {"\\C(a)\\S[,,,,,,036,,,](246)", "<mi mathsize=\"36.0pt\">&#x2026;</mi>"},
       {"\\C(a)\\S[,,,,,,,,128,](246)", "<mi mathcolor=\"#ff0000\">&#x2026;</mi>"},
+      // A Fraktur letter whose character is a symbol's too (the real and
+      // imaginary parts) is written in its alphabet, and stays a letter.
+      {"\\C[,,,35,,,,,,](R)\\S(319)\\T(17){\\B{\\C(2)}}", "<mi mathvariant=\"fraktur\">R</mi><msup>"},
+      {"\\C[,,,35,,,,,,](IC)\\S(35)", "<mi mathvariant=\"fraktur\">I</mi><mo>&#x212d;</mo><mi>&#x211c;</mi>"},
       // A cell aligned on its own says so, and reads back so.
       {"\\T(47,2,2,0,0){\\R(0,0){\\B{\\C(a)}\\B{\\C(c)}}\\R(0,0){\\B{\\C(b)}\\B{\\C(d)}}}",
        "<mtd columnalign=\"left\">"},
