@@ -350,6 +350,11 @@ bool caction_deletion::join_lines(ceq* upper, ceq* lower) {
   ceqn_editor& e = *editor;
   ceq* mb = upper->parent;
   ceq* caret_node = last_child(upper);
+  // The line that goes (or both lines, when a box replaces them) may be a
+  // box an earlier command left as the selection's outside block mode (a
+  // matrix command's cell): no link may point out of the tree, as undo and
+  // redo of the join already keep.
+  e.clear_selection();
   if (upper->prev || lower->next) {
     if (ceq* first = lower->child) {
       ceq* last = last_child(lower);

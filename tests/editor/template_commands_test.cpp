@@ -276,6 +276,28 @@ TEST_F(Matrix, DeletingTheLastRowAndUndo) {
   EXPECT_EQ(ed->caret_box, cell(1, 2));
 }
 
+// A matrix command leaves its cell as the selection's boxes outside block
+// mode; joining that cell's lines again (Return, then Backspace) takes the
+// cell out of the tree, and the selection must not point at it.
+TEST_F(Matrix, JoiningTheLinesOfTheCellADeletionLeftLeavesNoSelectionOutsideTheTree) {
+  start(kRuled);
+  caret(cell(1, 2));
+  ASSERT_TRUE(ed->matrix_delete(kMatrixRow));
+  ceq* const cell_box = ed->caret_box;
+  ASSERT_EQ(ed->sel_start_box, cell_box);
+  ed->move_end();
+  ed->insert_return();
+  ASSERT_EQ(cell_box->parent->kind, kNodeMultibox);
+  ed->delete_backward();
+  EXPECT_EQ(dump(m()), "T47(R[{a}{d}]R[{b}{e}]R[{c}{f}])");
+  for (const ceq* link : {ed->sel_start_box, ed->sel_end_box}) {
+    if (!link) continue;
+    const ceq* n = link;
+    while (n->parent) n = n->parent;
+    EXPECT_EQ(n, ed->root) << "a selection box outside the tree";
+  }
+}
+
 TEST_F(Matrix, ChangeKeepsTheCellsThatFit) {
   start(kRuled);
   const std::string before = text();
