@@ -2,6 +2,7 @@
 #include "editor/editor.h"
 
 #include <utility>
+#include <vector>
 
 namespace {
 bool is_matrix(const ceq* n) { return n && n->kind == kNodeTemplate && n->id == kTemplateMatrix; }
@@ -18,6 +19,26 @@ bool read_alignment(const ceq* n, int32_t* h, int32_t* v) {
   if (!mx) return false;
   *h = mx->align_column, *v = mx->align_row;
   return true;
+}
+
+// The alignments of a matrix's columns, each its own (none for a
+// multi-line box).
+std::vector<std::pair<int32_t, int32_t>> column_alignments(const ceq* n) {
+  std::vector<std::pair<int32_t, int32_t>> out;
+  if (!is_matrix(n)) return out;
+  for (const ceq* col = n->child; col; col = col->next)
+    if (const auto* ci = node_info<cinfo_multibox>(col)) out.push_back({ci->line_align, ci->align_extra});
+  return out;
+}
+
+void restore_column_alignments(ceq* n, const std::vector<std::pair<int32_t, int32_t>>& values) {
+  size_t i = 0;
+  for (ceq* col = n->child; col && i < values.size(); col = col->next)
+    if (auto* ci = node_info<cinfo_multibox>(col)) {
+      ci->line_align = values[i].first;
+      ci->align_extra = values[i].second;
+      ++i;
+    }
 }
 
 void write_alignment(ceq* n, int32_t which, int32_t h, int32_t v) {
@@ -62,6 +83,7 @@ bool caction_align::execute(int32_t which, int32_t h, int32_t v) {
     ceq* t = start ? start->parent : nullptr;
     while (t && t->kind != kNodeMultibox && !is_matrix(t)) t = t->parent;
     if (!t || !read_alignment(t, &saved_horizontal, &saved_vertical)) return false;
+    saved_columns = column_alignments(t);
     selection.capture(*editor);
     target = t;
     write_alignment(t, which, h, v);
@@ -80,8 +102,11 @@ bool caction_align::exchange() {
   } else if (target) {
     int32_t h = 0, v = 0;
     read_alignment(target, &h, &v);
+    std::vector<std::pair<int32_t, int32_t>> columns = column_alignments(target);
     write_alignment(target, 3, saved_horizontal, saved_vertical);
+    restore_column_alignments(target, saved_columns);
     saved_horizontal = h, saved_vertical = v;
+    saved_columns = std::move(columns);
     editor->invalidate_upward(target);
     editor->caret_box = selection.caret_box;
     editor->caret_node = selection.caret_node;

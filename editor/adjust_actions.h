@@ -10,6 +10,8 @@
 #include "editor/command_util.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class caction_align : public ceqn_action {
  public:
@@ -24,6 +26,8 @@ class caction_align : public ceqn_action {
   ceq* target = nullptr;
   int32_t saved_vertical = 0;
   int32_t saved_horizontal = 0;
+  // A matrix's columns keep alignments of their own (horizontal, vertical).
+  std::vector<std::pair<int32_t, int32_t>> saved_columns;
 
  private:
   bool exchange();

@@ -50,6 +50,20 @@ TEST_F(Commands, AlignCenterInACellSetsTheMatrixAndItsColumns) {
   EXPECT_EQ(matrix_of(m)->align_column, 0);
   for (ceq* col = m->child; col; col = col->next) EXPECT_EQ(node_info<cinfo_multibox>(col)->line_align, 0);
 
+  // Columns aligned apart from the matrix's own value get their own back,
+  // and redo sets them all again.
+  start("\\B{\\T(47,2,2,0,0){\\R(1,1){\\B{\\C(a)}\\B{\\C(b)}}\\R(2,0){\\B{\\C(c)}\\B{\\C(d)}}}}");
+  m = nth(ed->root, 0);
+  const std::string columns_apart = text();
+  caret(nth(nth(m, 0), 0));
+  ASSERT_TRUE(ed->set_alignment(kHorizontal, kCenter, 0));
+  ASSERT_TRUE(ed->action_mgr.undo());
+  EXPECT_EQ(text(), columns_apart);
+  ASSERT_TRUE(ed->action_mgr.redo());
+  for (ceq* col = m->child; col; col = col->next) EXPECT_EQ(node_info<cinfo_multibox>(col)->line_align, kCenter);
+  ASSERT_TRUE(ed->action_mgr.undo());
+  EXPECT_EQ(text(), columns_apart);
+
   // Lines inside a cell are what the caret's alignment changes.
   start("\\B{\\T(47,1,1,0,0){\\R(0,0){\\B{\\M(0,0){\\B{\\C(a)}\\B{\\C(b)}}}}}}");
   m = nth(ed->root, 0);
