@@ -454,6 +454,10 @@ TEST(LatexRoundTrip, APrimeIsWrittenAsTheRunAndPrimeItReadsBackAs) {
       {"\\A(1,5){\\C(7)}\\T(20){\\B{\\C(2)}}\\C(x)", "{7}'{}^{2}{x}"},
       {"\\S(378)\\A(1,5){\\C(d)}\\T(18){\\B{\\C(a)}\\B{\\C(b)}}", "'{}_{a}^{b}"},
       {"\\A(1,5){\\C(7)}\\T(20){\\B{\\T(17){\\B{\\C(2)}}}}", "{7}'{}^{{}^{2}}"},
+      // Primes on an empty slot that opens the row: no base before them to
+      // be a prime sign after, nor "\\prime", which TeX does not raise.
+      {"\\T(50){\\B{}\\A(1,5)}\\C(7)\\C(c)", "{}'7c"},
+      {"\\T(50){\\B{}\\A(1,6)}\\C(x)\\T(17){\\B{\\C(2)}}", "{}''{x}^{2}"},
   };
   for (const auto& c : cases) {
     const RoundTrip r = RoundTripOf(kAmsLatex, QvfOfContent(c.content));
