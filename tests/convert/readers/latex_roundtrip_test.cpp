@@ -281,6 +281,23 @@ TEST(LatexRoundTrip, AStatedSizeIsWrittenBackAsItsCommand) {
       }
     }
   }
+  // A size LaTeX names as it names the size around it reads back as that
+  // size: no box of its own, so the text written again is the same.
+  const struct {
+    const char* content;
+    const char* not_written;
+  } same_command[] = {
+      // 36 points in a root of 42: both \Huge.
+      {"\\T(12,0){\\B{\\C[,,,,,,042,1,,](y)}\\B{\\S[,,,,,,036,1,,](378)}\\V[,,,,,,042,,,](0)}", "\\Huge $+"},
+      // 12.2 points in a script of the 12-point formula: \normalsize.
+      {"\\C[,,,,,0,014,2,,](x)\\T(17){\\B{\\C[,,,,,0,12.2,2,,](2)}}", "\\normalsize"},
+  };
+  for (const auto& c : same_command) {
+    const RoundTrip r = RoundTripOf(kAmsLatex, QvfOfContent(c.content));
+    ASSERT_EQ(r.failed, "") << c.content;
+    EXPECT_EQ(r.first.find(c.not_written), std::string::npos) << r.first;
+    EXPECT_EQ(r.second, r.first) << c.content;
+  }
 }
 
 // Without a package that names them, surface and volume integrals are
