@@ -648,7 +648,14 @@ std::string CMlBase::ApplyLatexStyle(const std::string& text, const CMlLatexExpo
   // back as no element at all).
   if (sc && !r.empty()) {
     if (latex) {
-      r = "\\mbox{" + latex_preference().GetLatexSizeCommandStating(a.size) + " $" + r + "$}";
+      // A size that LaTeX names as it names the size around it (36 and 42
+      // points are both \Huge) is no change to LaTeX: the reader takes the
+      // box as the size around it, and the text written again leaves it out.
+      const std::string command = latex_preference().GetLatexSizeCommandStating(a.size);
+      const CMlAttribute& around = GetInheritedAttribute();
+      const bool same = around.size > 0 && around.size_unit == a.size_unit &&
+                        latex_preference().GetLatexSizeCommandStating(around.size) == command;
+      if (!same) r = "\\mbox{" + command + " $" + r + "$}";
     } else {
       std::string cmd = latex_preference().GetLatexMathStyleCommand(a.size);
       if (!cmd.empty()) r = "{" + cmd + " " + r + "}";

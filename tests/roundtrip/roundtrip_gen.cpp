@@ -364,6 +364,47 @@ std::string with_arguments_marked(const std::string& t) {
   return out;
 }
 
+// Set after a LaTeX command that is a sign: the group after it is no
+// argument of it, so the runs in it join as they join after a brace.
+constexpr char kAfterSign = '\x01';
+
+// Whether the LaTeX command `word` ("\\supsetneq") is a sign, which takes no
+// argument: alone it reads back as one sign.
+bool is_sign_command(const std::string& word) {
+  static std::map<std::string, bool> known;
+  auto it = known.find(word);
+  if (it != known.end()) return it->second;
+  static const std::regex kOneSign(R"(\\CONTENT\{\\B\{\\S(\[[^\]]*\])?\([0-9]+\)\}\})");
+  CMlImportOptions o;
+  std::string qvf, handed;
+  bool plain_tex = false;
+  bool sign = ConvertLatexToQvf("$" + word + "$", &qvf, &o, &plain_tex, &handed) && !plain_tex;
+  // (The writer breaks lines after the keyword and the brace.)
+  qvf.erase(std::remove_if(qvf.begin(), qvf.end(), [](char c) { return c == '\r' || c == '\n'; }), qvf.end());
+  sign = sign && std::regex_search(qvf, kOneSign);
+  return known.emplace(word, sign).first->second;
+}
+
+// The LaTeX text with kAfterSign between each sign command and the group
+// after it.
+std::string with_sign_commands_marked(const std::string& t) {
+  static const std::regex kCommandBeforeGroup(R"(\\[A-Za-z]+\{)");
+  std::string out;
+  size_t from = 0;
+  for (auto m = std::sregex_iterator(t.begin(), t.end(), kCommandBeforeGroup); m != std::sregex_iterator(); ++m) {
+    const size_t at = static_cast<size_t>(m->position());
+    // (A backslash before it makes it a backslash and letters.)
+    size_t slashes = 0;
+    while (at > slashes && t[at - 1 - slashes] == '\\') ++slashes;
+    const std::string word = m->str().substr(0, m->length() - 1);
+    out.append(t, from, at + word.size() - from);
+    if (slashes % 2 == 0 && is_sign_command(word)) out += kAfterSign;
+    from = at + word.size();
+  }
+  out.append(t, from, std::string::npos);
+  return out;
+}
+
 // The text with its neighbouring runs of letters that are written alike
 // joined into one: "<mi>a</mi><mi>b</mi>" and "<mi>a</mi><msup><mi>b</mi>"
 // in MathML, "{\mbox{\SIZE $a$}}{\mbox{\SIZE $b$}}" in LaTeX.
@@ -403,6 +444,8 @@ std::string with_runs_joined(std::string t) {
       std::regex(R"(\\(math[a-z]+)\{([A-Za-z]+)\}\{\\\1\{([A-Za-z]+)\})"),
       // ... or both in braces of their own.
       std::regex(R"((^|[^A-Za-z])\{\\(math[a-z]+)\{([A-Za-z]+)\}\}\{\\\2\{([A-Za-z]+)\})"),
+      // ... or both bare, one after the other.
+      std::regex(R"((^|[^A-Za-z])\\(math[a-z]+)\{([A-Za-z]+)\}\\\2\{([A-Za-z]+)\})"),
   };
   static const char* const kFormats[] = {"<mi$1>$2$3</mi>",    "$2<mi>$1$3</mi>",
                                          "$2<mi>$1$3</mi>$4",
@@ -411,15 +454,19 @@ std::string with_runs_joined(std::string t) {
                                          "<mpadded$1><mi>$2$3</mi></mpadded>",
                                          "$1{\\mbox{\\$2 $$$3$4$6$5$$}}",
                                          "$1{\\mbox{\\$2 $$$3$4$6$5$$}}", "\\mbox{\\$1 $$$2$3$$}", "\\mbox{\\$1 $$$2$3$$}",
-                                         "$1{$2$3}",           "\\$1{$2$3}",          "$1{\\$2{$3$4}"};
+                                         "$1{$2$3}",           "\\$1{$2$3}",          "$1{\\$2{$3$4}",
+                                         "$1\\$2{$3$4}"};
   static_assert(std::size(kFormats) == std::size(kJoins));
   t = with_arguments_marked(t);
+  t = with_sign_commands_marked(t);
   for (std::string before; before != t;) {
     before = t;
     for (size_t i = 0; i < std::size(kJoins); ++i) t = std::regex_replace(t, kJoins[i], kFormats[i]);
   }
   static const std::regex kMarked("<mi_");
-  return std::regex_replace(t, kMarked, "<mi");
+  t = std::regex_replace(t, kMarked, "<mi");
+  t.erase(std::remove(t.begin(), t.end(), kAfterSign), t.end());
+  return t;
 }
 
 // The entry that knows the difference of `got` from `expected`, or null.

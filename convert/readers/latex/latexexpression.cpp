@@ -1,6 +1,7 @@
 // The expression reader: style switches at the head of an expression, the
 // joining of bases with their scripts, the dispatcher, and the readers of
 // scripts, accents, "\oalign" stacks and inner formulas.
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -285,6 +286,36 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
       if (!ok) return false;
       operator_flag = false;
       continue;
+    }
+    // Primes on an empty group that opens the row ("{}'7") are the prime
+    // accent on an empty slot, as the editor writes it: there is no base
+    // before them to take them as a prime sign after it (that one, alone
+    // at the start, is "\prime", which TeX does not raise).
+    if (i == 0 && n > 1 && t.kind == kLatexGroup && t.text.find_first_not_of(" \t\r\n") == std::string::npos) {
+      // (The primes may come as tokens of their own.)
+      size_t strokes = 0, k = 1, partial = 0;
+      while (k < n && tokens[k].kind == kLatexCharacter) {
+        const size_t p = std::min(tokens[k].text.find_first_not_of('\''), tokens[k].text.size());
+        strokes += p;
+        if (p < tokens[k].text.size()) {
+          partial = p;
+          break;
+        }
+        ++k;
+      }
+      if (strokes >= 1 && strokes <= 3 && (partial > 0 || !is_script(k))) {
+        auto* accent = new CMlAccent(kAccentRight,
+                                     strokes == 1   ? kAccentTypePrime
+                                     : strokes == 2 ? kAccentTypeDoublePrime
+                                                    : kAccentTypeTriplePrime,
+                                     kTemplateRightAccent);
+        parent->AddChild(accent);
+        accent->SetAttribute(work);
+        operator_flag = false;
+        if (partial > 0) tokens[k].text.erase(0, partial);
+        i = k - 1;  // what follows the primes is read next
+        continue;
+      }
     }
     // "{}^{\backprime}" before an atom is the reversed prime the editor
     // hangs before its base (TeX raises a prime as a superscript, so a

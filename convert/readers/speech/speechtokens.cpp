@@ -266,10 +266,18 @@ int CMlMathSpeech::ReadPart(const std::string& text, size_t* pos, const CMlAttri
 
 bool CMlMathSpeech::ReadOperand(const std::string& text, size_t* pos, const CMlAttribute& a, CMlTemplate* box) {
   MlSkipBlanks(text, *pos);
-  // A lone "," may be a character of its own: only words end a part here.
+  // A lone "," may be a character of its own: only words end a part here,
+  // and the "," that ends the part around the operand (a table's cell, a
+  // script), which the writer says after an empty operand (a comma of the
+  // equation it speaks as "comma").
   for (const Stops& p : open_parts_)
     for (size_t i = 0; i < p.count; ++i)
       if (p.words[i].size() > 1 && SpeechStopWordAt(text, *pos, p.words[i])) return true;
+  if (!open_parts_.empty()) {
+    const Stops& around = open_parts_.back();
+    for (size_t i = 0; i < around.count; ++i)
+      if (around.words[i] == "," && SpeechStopWordAt(text, *pos, around.words[i])) return true;
+  }
   // Nor does an empty last slot of a construct in a fence take the fence's
   // closing delimiter ("open integral sub a super b, right bracket,").
   size_t after = 0;

@@ -281,6 +281,23 @@ TEST(LatexRoundTrip, AStatedSizeIsWrittenBackAsItsCommand) {
       }
     }
   }
+  // A size LaTeX names as it names the size around it reads back as that
+  // size: no box of its own, so the text written again is the same.
+  const struct {
+    const char* content;
+    const char* not_written;
+  } same_command[] = {
+      // 36 points in a root of 42: both \Huge.
+      {"\\T(12,0){\\B{\\C[,,,,,,042,1,,](y)}\\B{\\S[,,,,,,036,1,,](378)}\\V[,,,,,,042,,,](0)}", "\\Huge $+"},
+      // 12.2 points in a script of the 12-point formula: \normalsize.
+      {"\\C[,,,,,0,014,2,,](x)\\T(17){\\B{\\C[,,,,,0,12.2,2,,](2)}}", "\\normalsize"},
+  };
+  for (const auto& c : same_command) {
+    const RoundTrip r = RoundTripOf(kAmsLatex, QvfOfContent(c.content));
+    ASSERT_EQ(r.failed, "") << c.content;
+    EXPECT_EQ(r.first.find(c.not_written), std::string::npos) << r.first;
+    EXPECT_EQ(r.second, r.first) << c.content;
+  }
 }
 
 // Without a package that names them, surface and volume integrals are
@@ -454,6 +471,10 @@ TEST(LatexRoundTrip, APrimeIsWrittenAsTheRunAndPrimeItReadsBackAs) {
       {"\\A(1,5){\\C(7)}\\T(20){\\B{\\C(2)}}\\C(x)", "{7}'{}^{2}{x}"},
       {"\\S(378)\\A(1,5){\\C(d)}\\T(18){\\B{\\C(a)}\\B{\\C(b)}}", "'{}_{a}^{b}"},
       {"\\A(1,5){\\C(7)}\\T(20){\\B{\\T(17){\\B{\\C(2)}}}}", "{7}'{}^{{}^{2}}"},
+      // Primes on an empty slot that opens the row: no base before them to
+      // be a prime sign after, nor "\\prime", which TeX does not raise.
+      {"\\T(50){\\B{}\\A(1,5)}\\C(7)\\C(c)", "{}'7c"},
+      {"\\T(50){\\B{}\\A(1,6)}\\C(x)\\T(17){\\B{\\C(2)}}", "{}''{x}^{2}"},
   };
   for (const auto& c : cases) {
     const RoundTrip r = RoundTripOf(kAmsLatex, QvfOfContent(c.content));

@@ -184,6 +184,10 @@ const TreeCase kTrees[] = {
     {"open left parenthesis integral right bracket right parenthesis, y",
      "Fence 0 open=3 close=4\n  Box\n    Integral 30 glyph=1 first=0 second=1\n      Box\n"
      "        Character \"]\"\n      Box\n      Box\nCharacter \"y\"\n"},
+    // ... nor the "," that ends the cell: a comma of the equation is "comma".
+    {"table 1 by 2 row 1 column 1 integral sub  super ,, a end table",
+     "Matrix 1x2 valign=0 align=1\n  Cell 0,0 align=1 valign=0\n    Integral 32 glyph=1 first=0 second=1\n      Box\n"
+     "      Box\n      Box\n  Cell 0,1 align=1 valign=0\n    Character \"a\"\n"},
     {"table 1 by 2 row 1 column 1 x slash column 2 a end table",
      "Matrix 1x2 valign=0 align=1\n  Cell 0,0 align=1 valign=0\n    Fraction 10 bar=21\n      Box\n"
      "        Character \"x\"\n      Box\n  Cell 0,1 align=1 valign=0\n    Character \"a\"\n"},
