@@ -443,6 +443,16 @@ bool CMlQvfReader::ReadMultiScript(std::string_view base, std::string_view pre, 
   // characters, or the accent when it has none, are the base.
   std::vector<std::unique_ptr<CMlBase>> accent_tail;  // last first
   bool base_read = false;
+  // Scripts in front of an accented run stand on the accent's character,
+  // and the characters after it follow the group: as a row, the base read
+  // back as the accent's element (a strike is a template) with the
+  // characters after the group, and was written again otherwise.
+  bool tail_after = false;
+  if (!pres.empty() && posts.empty() && b.size() == 1) {
+    CMlQvfCommandView info;
+    if (!GetCommandInfo(b[0], &info)) return false;
+    tail_after = info.name == "\\A";
+  }
   if (pres.empty() && b.size() == 1) {
     CMlQvfCommandView info;
     if (!GetCommandInfo(b[0], &info)) return false;
@@ -464,8 +474,15 @@ bool CMlQvfReader::ReadMultiScript(std::string_view base, std::string_view pre, 
   else m->Attribute().explicit_ = false;
   if (base_read) {
     for (size_t k = accent_tail.size(); k-- > 0;) m->GetBase()->AddChild(accent_tail[k].release());
+    accent_tail.clear();
   } else if (!ReadContent(m->GetBase(), base)) {
     return false;
+  } else if (tail_after) {
+    CMlBox* box = m->GetBase();
+    while (box->GetChildCount() > 1) {
+      accent_tail.emplace_back(box->GetChild(box->GetChildCount() - 1));
+      box->RemoveLastChild();
+    }
   }
   for (size_t i = 0; i < pres.size(); ++i) {
     int idx = static_cast<int>(i), type = pres[i].type;
@@ -487,6 +504,7 @@ bool CMlQvfReader::ReadMultiScript(std::string_view base, std::string_view pre, 
       return false;
     }
   }
+  for (size_t k = accent_tail.size(); k-- > 0;) container->AddChild(accent_tail[k].release());
   return true;
 }
 
