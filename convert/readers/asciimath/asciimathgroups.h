@@ -16,6 +16,9 @@ bool AmStartsAt(std::string_view text, size_t pos, const char* word);
 // the delimiter's name.
 size_t AmOpenAt(std::string_view text, size_t pos, const char** which = nullptr);
 size_t AmCloseAt(std::string_view text, size_t pos, const char** which = nullptr);
+// The length of a sign's spelling that holds a bar inside it ("_|_") and
+// stands at the position, 0 when none does: its bar is no delimiter.
+size_t AmBarWordAt(std::string_view text, size_t pos);
 // The length of the longest delimiter, opening or closing.
 size_t AmLongestDelimiter();
 
