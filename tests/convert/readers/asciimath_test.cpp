@@ -105,6 +105,10 @@ const TreeCase kTrees[] = {
     // The bar inside the bottom sign's spelling is no delimiter.
     {"(a _|_ b)", "Fence 0 open=3 close=4\n  Box\n    Character \"a\"\n    Symbol \\bot\n    Character \"b\"\n"},
     {"|x_|_|", "Fence 0 open=22 close=22\n  Box\n    Character \"x\"\n    Symbol \\bot\n"},
+    // A bar without a partner that starts a sign's spelling is that sign.
+    {"(a |-- b)", "Fence 0 open=3 close=4\n  Box\n    Character \"a\"\n    Symbol \\vdash\n    Character \"b\"\n"},
+    {"[a |== b]c", "Fence 0 open=5 close=6\n  Box\n    Character \"a\"\n    Symbol \\vDash\n    Character \"b\"\n"
+                  "Character \"c\"\n"},
     // Fractions take the token before them; a scripted numerator whole.
     {"a/b", "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n"},
     {"a//b", "Fraction 10 bar=21\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n"},
@@ -170,7 +174,7 @@ TEST(AsciiMathReader, ConstructsGiveTheirTrees) {
 // The index that answers long texts finds the group ends the scan finds,
 // past a sign whose spelling holds a bar too.
 TEST(AsciiMathReader, GroupIndexAgreesWithTheScan) {
-  for (std::string_view text : {"(a _|_ b)|c|", "|x_|_|y", "(_|_|_|_)", "[a_|_b|c]d|", "( _|_ (x)//())"}) {
+  for (std::string_view text : {"(a _|_ b)|c|", "|x_|_|y", "(_|_|_|_)", "[a_|_b|c]d|", "( _|_ (x)//())", "( a |-- b )|c|", "(x |== |y|) z", "|-- (a|b) |=="}) {
     const AsciiMathGroupIndex index(text, 0);
     for (size_t from = 0; from <= text.size(); ++from) {
       for (bool bar : {false, true}) {
