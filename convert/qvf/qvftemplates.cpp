@@ -443,6 +443,26 @@ bool CMlQvfReader::ReadMultiScript(std::string_view base, std::string_view pre, 
   // characters, or the accent when it has none, are the base.
   std::vector<std::unique_ptr<CMlBase>> accent_tail;  // last first
   bool base_read = false;
+  // Scripts in front of an accented run stand on the accent's character,
+  // and the characters after it follow that group, with the scripts after
+  // the run on them: as one row, the base read back otherwise (a strike
+  // is a template, which alone is the base of the scripts before it).
+  std::vector<std::unique_ptr<CMlBase>> run;  // the accent's element, then the characters after it
+  if (!pres.empty() && b.size() == 1) {
+    CMlQvfCommandView info;
+    if (!GetCommandInfo(b[0], &info)) return false;
+    if (info.name == "\\A") {
+      CMlBox read;
+      if (!ReadContent(&read, base)) return false;
+      std::vector<std::unique_ptr<CMlBase>> last_first;
+      while (read.GetChildCount() > 0) {
+        last_first.emplace_back(read.GetChild(read.GetChildCount() - 1));
+        read.RemoveLastChild();
+      }
+      for (size_t k = last_first.size(); k-- > 0;) run.push_back(std::move(last_first[k]));
+    }
+  }
+  const bool split = run.size() > 1;
   if (pres.empty() && b.size() == 1) {
     CMlQvfCommandView info;
     if (!GetCommandInfo(b[0], &info)) return false;
@@ -457,13 +477,15 @@ bool CMlQvfReader::ReadMultiScript(std::string_view base, std::string_view pre, 
       base_read = true;
     }
   }
-  auto* m = new CMlMultiScript(static_cast<int>(pres.size()), static_cast<int>(posts.size()));
+  auto* m = new CMlMultiScript(static_cast<int>(pres.size()), split ? 0 : static_cast<int>(posts.size()));
   container->AddChild(m);
   template_attrs_ = {};  // a merged group takes no template's nudge
   if (!b.empty()) ReadTemplateElementAttribute(b.back(), &m->Attribute());
   else m->Attribute().explicit_ = false;
   if (base_read) {
     for (size_t k = accent_tail.size(); k-- > 0;) m->GetBase()->AddChild(accent_tail[k].release());
+  } else if (!run.empty()) {
+    m->GetBase()->AddChild(run[0].release());
   } else if (!ReadContent(m->GetBase(), base)) {
     return false;
   }
@@ -477,12 +499,25 @@ bool CMlQvfReader::ReadMultiScript(std::string_view base, std::string_view pre, 
       return false;
     }
   }
+  CMlMultiScript* post_on = m;
+  if (split) {
+    if (posts.empty()) {
+      for (size_t k = 1; k < run.size(); ++k) container->AddChild(run[k].release());
+      return true;
+    }
+    post_on = new CMlMultiScript(0, static_cast<int>(posts.size()));
+    container->AddChild(post_on);
+    ReadTemplateElementAttribute(b.back(), &post_on->Attribute());
+    for (size_t k = 1; k < run.size(); ++k) post_on->GetBase()->AddChild(run[k].release());
+  }
   for (size_t j = 0; j < posts.size(); ++j) {
     int idx = static_cast<int>(j), type = posts[j].type;
-    m->SetPostScriptType(idx, type);
+    post_on->SetPostScriptType(idx, type);
     if (type == kTemplateSubscriptSuperscript) {
-      if (!ReadContent(m->GetPostSubscript(idx), posts[j].boxes[0]) || !ReadContent(m->GetPostSuperscript(idx), posts[j].boxes[1])) return false;
-    } else if (!ReadContent(type == kTemplateSubscript ? m->GetPostSubscript(idx) : m->GetPostSuperscript(idx),
+      if (!ReadContent(post_on->GetPostSubscript(idx), posts[j].boxes[0]) ||
+          !ReadContent(post_on->GetPostSuperscript(idx), posts[j].boxes[1]))
+        return false;
+    } else if (!ReadContent(type == kTemplateSubscript ? post_on->GetPostSubscript(idx) : post_on->GetPostSuperscript(idx),
                             posts[j].boxes[0])) {
       return false;
     }

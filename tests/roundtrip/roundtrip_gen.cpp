@@ -260,9 +260,9 @@ const KnownDifference kKnown[] = {
     {"mathml", R"(<mover@>.*\|\|.*<mover@ accent)", "form: an accent over a run reads back as an accent element"},
     {"mathml", R"(mathsize="@[0-9.]+%.*\|\|.*mathsize="@[0-9.]+pt)",
      "form: a small fraction reads back as a fraction, the styled signs in it at stated sizes"},
-    {"mathml", R"(<m@(sub|sup|subsup)>.*\|\|.*<m@[ni][ >])",
-     "form: a script on a run of digits and letters (one run in the editor, a number and a name in MathML) "
-     "reads back on the last of them"},
+    {"mathml", R"(<m@(sub|sup|subsup)>.*\|\|.*<m@([ni][ >]|padded ))",
+     "form: a script on a run of digits and letters (one run in the editor, a number and a name in MathML, each "
+     "padded when the run is nudged) reads back on the last of them"},
     {"mathml", R"(<m@(sub|sup|subsup)>.*\|\|.*<m@o>)",
      "form: a script on a run of signs (one node in the editor, a token per sign in MathML) reads back on the last "
      "of them"},

@@ -50,6 +50,49 @@ bool AmStartsAt(std::string_view text, size_t pos, const char* word) {
 size_t AmOpenAt(std::string_view text, size_t pos, const char** which) { return openings().At(text, pos, which); }
 size_t AmCloseAt(std::string_view text, size_t pos, const char** which) { return closings().At(text, pos, which); }
 
+size_t AmBarWordAt(std::string_view text, size_t pos) {
+  // Spellings of the character table with a bar past their first byte
+  // that start no delimiter (the bottom sign "_|_"); a spelling that starts
+  // with a bar ("|->") reads as a bar group first, as the tokens do.
+  static const std::vector<std::string_view> words = [] {
+    std::vector<std::string_view> w;
+    for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) {
+      const char* s = qvml_data::kSymbolTable[i].asciimath;
+      if (!s || !s[0] || !std::strchr(s + 1, '|')) continue;
+      const std::string_view word(s);
+      if (AmOpenAt(word, 0) || AmCloseAt(word, 0)) continue;
+      w.push_back(word);
+    }
+    return w;
+  }();
+  size_t best = 0;
+  for (std::string_view w : words)
+    if (w.size() > best && text.size() - std::min(pos, text.size()) >= w.size() && text.compare(pos, w.size(), w) == 0)
+      best = w.size();
+  return best;
+}
+
+size_t AmSignAfterBar(std::string_view text, size_t pos) {
+  // Spellings of the character table that start with a bar and go on
+  // past it ("|--", "|=="), where no longer delimiter starts.
+  static const std::vector<std::string_view> words = [] {
+    std::vector<std::string_view> w;
+    for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) {
+      const char* s = qvml_data::kSymbolTable[i].asciimath;
+      if (!s || s[0] != '|' || !s[1]) continue;
+      const std::string_view word(s);
+      if (AmOpenAt(word, 0) > 1 || AmCloseAt(word, 0) > 1) continue;
+      w.push_back(word);
+    }
+    return w;
+  }();
+  size_t best = 0;
+  for (std::string_view w : words)
+    if (w.size() > best && text.size() - std::min(pos, text.size()) >= w.size() && text.compare(pos, w.size(), w) == 0)
+      best = w.size();
+  return best;
+}
+
 size_t AmLongestDelimiter() {
   static const size_t longest = [] {
     size_t n = 0;
@@ -87,6 +130,9 @@ size_t AmScanGroup(std::string_view text, size_t from, bool bar_opened, size_t* 
     size_t end = npos, length = 0;
     if (i >= text.size()) {
       farthest = text.size();
+    } else if (size_t len = AmBarWordAt(text, i)) {
+      i += len;
+      continue;
     } else if (size_t len = AmCloseAt(text, i)) {
       if (is_bar(text, i, len) && !open.back().bar) {
         open.push_back({true, i});
@@ -119,7 +165,13 @@ size_t AmScanGroup(std::string_view text, size_t from, bool bar_opened, size_t* 
           i = end + 1;  // two bars: a group inside; the one around goes on
           break;
         }
-        end = f.looking_bar;  // alone: the bar closes the group around it
+        // Alone: the bar closes the group around it, unless it starts a
+        // sign's spelling, which the group goes on past.
+        if (const size_t sign = AmSignAfterBar(text, f.looking_bar)) {
+          i = f.looking_bar + sign;
+          break;
+        }
+        end = f.looking_bar;
         length = 1;
         continue;
       }
@@ -138,12 +190,16 @@ AsciiMathGroupIndex::AsciiMathGroupIndex(std::string_view text, size_t start) : 
   for (size_t k = n - 1; k-- > 0;) {
     const size_t i = start + k;
     next_bar_[k] = text[i] == '|' ? static_cast<uint32_t>(i) : next_bar_[k + 1];
-    if (size_t len = AmCloseAt(text, i)) {
+    if (size_t len = AmBarWordAt(text, i)) {
+      end_[0][k] = end_[0][k + len];
+      end_[1][k] = end_[1][k + len];
+    } else if (size_t len = AmCloseAt(text, i)) {
       end_[1][k] = static_cast<uint32_t>(i);
       end_[0][k] = static_cast<uint32_t>(i);
       if (is_bar(text, i, len)) {
         const uint32_t partner = end_[1][k + 1];
         if (partner != kNone && is_bar(text, partner, AmCloseAt(text, partner))) end_[0][k] = end_[0][partner + 1 - start];
+        else if (const size_t sign = AmSignAfterBar(text, i)) end_[0][k] = end_[0][k + sign];
       }
     } else if (size_t open = AmOpenAt(text, i)) {
       const uint32_t inner = end_[0][k + open];

@@ -16,6 +16,13 @@ bool AmStartsAt(std::string_view text, size_t pos, const char* word);
 // the delimiter's name.
 size_t AmOpenAt(std::string_view text, size_t pos, const char** which = nullptr);
 size_t AmCloseAt(std::string_view text, size_t pos, const char** which = nullptr);
+// The length of a sign's spelling that holds a bar inside it ("_|_") and
+// stands at the position, 0 when none does: its bar is no delimiter.
+size_t AmBarWordAt(std::string_view text, size_t pos);
+// The length of a sign's spelling that starts with a bar and stands at the
+// position ("|--"), 0 when none does: a bar without a partner that starts
+// one is that sign, not the end of the group it stands in.
+size_t AmSignAfterBar(std::string_view text, size_t pos);
 // The length of the longest delimiter, opening or closing.
 size_t AmLongestDelimiter();
 
@@ -24,7 +31,8 @@ size_t AmLongestDelimiter();
 // a bar has a second bar after it before anything else closes, the two are
 // a group of their own inside ("(3||)", "sqrt(|x|)"); a bar without one
 // closes the group it stands in, as any closing delimiter does ("(x|" is a
-// fence of a parenthesis and a bar). Inside a group opened by a bar, the
+// fence of a parenthesis and a bar), unless it starts a sign's spelling
+// ("(a |-- b)" holds the sign). Inside a group opened by a bar, the
 // next bar closes it.
 //
 // The scan of a group whose content starts at `from` (`bar_opened`: the

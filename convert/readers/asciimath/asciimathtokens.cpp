@@ -62,7 +62,8 @@ size_t CMlAsciiMath::FindGroupEnd(std::string_view text, size_t from, bool bar_o
       const size_t longest = AmLongestDelimiter();
       bool reaches_past = false;
       for (size_t i = std::max(origin + from, end > longest ? end - longest + 1 : 0); i < end && !reaches_past; ++i)
-        reaches_past = AmOpenAt(root_, i) > end - i || AmCloseAt(root_, i) > end - i;
+        reaches_past = AmOpenAt(root_, i) > end - i || AmCloseAt(root_, i) > end - i || AmBarWordAt(root_, i) > end - i ||
+                       AmSignAfterBar(root_, i) > end - i;
       if (!reaches_past) {
         size_t length = 0;
         const size_t close = root_index_->GroupEnd(origin + from, bar_opened, &length);

@@ -4,12 +4,14 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "convert/model/mlerror.h"
 #include "convert/qvf/mlconvert.h"
 #include "convert/readers/asciimath/asciimathconvert.h"
+#include "convert/readers/asciimath/asciimathgroups.h"
 #include "convert/readers/asciimath/mlasciimath.h"
 #include "convert/readers/mltreedump.h"
 #include "readers_helpers.h"
@@ -100,6 +102,13 @@ const TreeCase kTrees[] = {
     {"(x|", "Fence 0 open=3 close=22\n  Box\n    Character \"x\"\n"},
     {"(a|b)", "Fence 0 open=3 close=22\n  Box\n    Character \"a\"\nCharacter \"b\"\nCharacter \")\"\n"},
     {"|a|b|", "Fence 0 open=22 close=22\n  Box\n    Character \"a\"\nCharacter \"b\"\nCharacter \"|\"\n"},
+    // The bar inside the bottom sign's spelling is no delimiter.
+    {"(a _|_ b)", "Fence 0 open=3 close=4\n  Box\n    Character \"a\"\n    Symbol \\bot\n    Character \"b\"\n"},
+    {"|x_|_|", "Fence 0 open=22 close=22\n  Box\n    Character \"x\"\n    Symbol \\bot\n"},
+    // A bar without a partner that starts a sign's spelling is that sign.
+    {"(a |-- b)", "Fence 0 open=3 close=4\n  Box\n    Character \"a\"\n    Symbol \\vdash\n    Character \"b\"\n"},
+    {"[a |== b]c", "Fence 0 open=5 close=6\n  Box\n    Character \"a\"\n    Symbol \\vDash\n    Character \"b\"\n"
+                  "Character \"c\"\n"},
     // Fractions take the token before them; a scripted numerator whole.
     {"a/b", "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n"},
     {"a//b", "Fraction 10 bar=21\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n"},
@@ -159,6 +168,22 @@ TEST(AsciiMathReader, ConstructsGiveTheirTrees) {
     ReaderRead r = ReadAm(c.text);
     EXPECT_TRUE(r.ok) << c.text << ": " << r.error << " " << r.place;
     EXPECT_EQ(r.tree, with_symbol_codes(c.tree)) << c.text;
+  }
+}
+
+// The index that answers long texts finds the group ends the scan finds,
+// past a sign whose spelling holds a bar too.
+TEST(AsciiMathReader, GroupIndexAgreesWithTheScan) {
+  for (std::string_view text : {"(a _|_ b)|c|", "|x_|_|y", "(_|_|_|_)", "[a_|_b|c]d|", "( _|_ (x)//())", "( a |-- b )|c|", "(x |== |y|) z", "|-- (a|b) |=="}) {
+    const AsciiMathGroupIndex index(text, 0);
+    for (size_t from = 0; from <= text.size(); ++from) {
+      for (bool bar : {false, true}) {
+        size_t scan_length = 0, index_length = 0;
+        const size_t scan = AmScanGroup(text, from, bar, &scan_length);
+        EXPECT_EQ(index.GroupEnd(from, bar, &index_length), scan) << text << " from " << from << " bar " << bar;
+        if (scan != std::string::npos) EXPECT_EQ(index_length, scan_length) << text << " from " << from;
+      }
+    }
   }
 }
 

@@ -214,6 +214,15 @@ TEST(MathMLRoundTrip, SignsThatShareALargeOperatorsCharacterStaySigns) {
        "<msubsup><menclose notation=\"horizontalstrike\"><mo>&#x222b;</mo>", "\\T(15){\\B{\\C(7)}\\B{}}\\C(a)"},
       {"\\A(4,1){\\S(450)}\\T(16){\\B{\\C(k)}}\\C(x)", "<msub><menclose notation=\"horizontalstrike\"><mo>&#x2211;</mo>",
        "\\T(16){\\B{\\C(k)}}\\C(x)"},
+      // Scripts in front of an accented run stand on the accented character
+      // alone; the rest of the run follows the group, with the scripts after
+      // the run on it.
+      {"\\T(19){\\B{}}\\A(4,1){\\C(77)}\\C(apq)",
+       "<mmultiscripts><menclose notation=\"horizontalstrike\"><mn>7</mn></menclose><mprescripts/>",
+       "\\T(19){\\B{}}\\T(56){\\B{\\C(7)}"},
+      {"\\T(18){\\B{\\C(i)}\\B{\\C(j)}}\\A(2,12){\\C(cx)}", "</mmultiscripts><mi", "(2,12){\\C(cx)}"},
+      {"\\T(19){\\B{\\C(k)}}\\A(4,1){\\C(77)}\\T(17){\\B{\\C(2)}}\\C(a)",
+       "</mmultiscripts><msup><mn>7</mn><mn>2</mn></msup>", "\\C(7)\\T(17){\\B{\\C(2)}}\\C(a)"},
       // A sum or integral sign typed as a character says it is no large
       // operator where a bare one would be the template: as a script's base
       // and opening a row. Inside a row it needs no mark.
