@@ -435,7 +435,7 @@ std::string with_runs_joined(std::string t) {
                  R"(\{\\mbox\{\\\2 \$\3([0-9]+)\5\$\}\})"),
       // Letters in sized or styled boxes standing alone (the second may be
       // a prime accent's base, in braces of its own).
-      std::regex(R"(\\mbox\{\\([A-Za-z]+) \$([A-Za-z]+)\$\}\{?\\mbox\{\\\1 \$([A-Za-z]+)\$\}\}?)"),
+      std::regex(R"(\\mbox\{\\([A-Za-z]+) \$((?:\\math[a-z]+\{)?)([A-Za-z]+)(\}?)\$\}\{?\\mbox\{\\\1 \$\2([A-Za-z]+)\4\$\}\}?)"),
       std::regex(R"(\\mbox\{\\([A-Za-z]+) \$([0-9]+)\$\}\{?\\mbox\{\\\1 \$([0-9]+)\$\}\}?)"),
       // Letters in braces of their own, not a command's arguments.
       std::regex(R"((^|[{}\s$])\{([A-Za-z]+)\}\{([A-Za-z]+)\})"),
@@ -453,12 +453,16 @@ std::string with_runs_joined(std::string t) {
                                          "<mpadded$1><mi>$2$3</mi></mpadded>",
                                          "<mpadded$1><mi>$2$3</mi></mpadded>",
                                          "$1{\\mbox{\\$2 $$$3$4$6$5$$}}",
-                                         "$1{\\mbox{\\$2 $$$3$4$6$5$$}}", "\\mbox{\\$1 $$$2$3$$}", "\\mbox{\\$1 $$$2$3$$}",
+                                         "$1{\\mbox{\\$2 $$$3$4$6$5$$}}", "\\mbox{\\$1 $$$2$3$5$4$$}", "\\mbox{\\$1 $$$2$3$$}",
                                          "$1{$2$3}",           "\\$1{$2$3}",          "$1{\\$2{$3$4}",
                                          "$1\\$2{$3$4}"};
   static_assert(std::size(kFormats) == std::size(kJoins));
   t = with_arguments_marked(t);
   t = with_sign_commands_marked(t);
+  // A sign in a face's command written in braces of its own ("\mathrm{{A}}",
+  // the capital alpha that LaTeX writes as a Latin A) is that letter.
+  static const std::regex kBracedSign(R"(\\(math[a-z]+)\{\{([A-Za-z])\}\})");
+  t = std::regex_replace(t, kBracedSign, "\\$1{$2}");
   for (std::string before; before != t;) {
     before = t;
     for (size_t i = 0; i < std::size(kJoins); ++i) t = std::regex_replace(t, kJoins[i], kFormats[i]);
