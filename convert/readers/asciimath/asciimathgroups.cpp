@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/model/mltables.h"
@@ -50,21 +51,21 @@ bool AmStartsAt(std::string_view text, size_t pos, const char* word) {
 size_t AmOpenAt(std::string_view text, size_t pos, const char** which) { return openings().At(text, pos, which); }
 size_t AmCloseAt(std::string_view text, size_t pos, const char** which) { return closings().At(text, pos, which); }
 
-size_t AmBarWordAt(std::string_view text, size_t pos) {
-  // Spellings of the character table with a bar past their first byte
-  // that start no delimiter (the bottom sign "_|_"); a spelling that starts
-  // with a bar ("|->") reads as a bar group first, as the tokens do.
-  static const std::vector<std::string_view> words = [] {
-    std::vector<std::string_view> w;
-    for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) {
-      const char* s = qvml_data::kSymbolTable[i].asciimath;
-      if (!s || !s[0] || !std::strchr(s + 1, '|')) continue;
-      const std::string_view word(s);
-      if (AmOpenAt(word, 0) || AmCloseAt(word, 0)) continue;
-      w.push_back(word);
-    }
-    return w;
-  }();
+namespace {
+
+// The character table's AsciiMath spellings that `keep` accepts.
+template <class Keep>
+std::vector<std::string_view> spellings(Keep keep) {
+  std::vector<std::string_view> w;
+  for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) {
+    const char* s = qvml_data::kSymbolTable[i].asciimath;
+    if (s && s[0] && keep(std::string_view(s))) w.push_back(s);
+  }
+  return w;
+}
+
+// The length of the longest of `words` that starts at `pos`; 0 for none.
+size_t longest_at(const std::vector<std::string_view>& words, std::string_view text, size_t pos) {
   size_t best = 0;
   for (std::string_view w : words)
     if (w.size() > best && text.size() - std::min(pos, text.size()) >= w.size() && text.compare(pos, w.size(), w) == 0)
@@ -72,25 +73,25 @@ size_t AmBarWordAt(std::string_view text, size_t pos) {
   return best;
 }
 
+}  // namespace
+
+size_t AmBarWordAt(std::string_view text, size_t pos) {
+  // Spellings of the character table with a bar past their first byte
+  // that start no delimiter (the bottom sign "_|_"); a spelling that starts
+  // with a bar ("|->") reads as a bar group first, as the tokens do.
+  static const std::vector<std::string_view> words = spellings([](std::string_view word) {
+    return word.find('|', 1) != std::string_view::npos && !AmOpenAt(word, 0) && !AmCloseAt(word, 0);
+  });
+  return longest_at(words, text, pos);
+}
+
 size_t AmSignAfterBar(std::string_view text, size_t pos) {
   // Spellings of the character table that start with a bar and go on
   // past it ("|--", "|=="), where no longer delimiter starts.
-  static const std::vector<std::string_view> words = [] {
-    std::vector<std::string_view> w;
-    for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) {
-      const char* s = qvml_data::kSymbolTable[i].asciimath;
-      if (!s || s[0] != '|' || !s[1]) continue;
-      const std::string_view word(s);
-      if (AmOpenAt(word, 0) > 1 || AmCloseAt(word, 0) > 1) continue;
-      w.push_back(word);
-    }
-    return w;
-  }();
-  size_t best = 0;
-  for (std::string_view w : words)
-    if (w.size() > best && text.size() - std::min(pos, text.size()) >= w.size() && text.compare(pos, w.size(), w) == 0)
-      best = w.size();
-  return best;
+  static const std::vector<std::string_view> words = spellings([](std::string_view word) {
+    return word.size() > 1 && word[0] == '|' && AmOpenAt(word, 0) <= 1 && AmCloseAt(word, 0) <= 1;
+  });
+  return longest_at(words, text, pos);
 }
 
 size_t AmLongestDelimiter() {
