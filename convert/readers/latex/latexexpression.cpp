@@ -244,10 +244,13 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
     }
     return o;
   };
+  // "{}", blanks in it or not.
+  auto is_empty_group = [&](size_t k) {
+    return k < n && tokens[k].kind == kLatexGroup && tokens[k].text.find_first_not_of(" \t\r\n") == std::string::npos;
+  };
   auto is_left_backprime = [&](size_t k) {
-    const LatexToken& g = tokens[k];
     const LatexToken& s = tokens[k + 1];
-    if (g.kind != kLatexGroup || g.text.find_first_not_of(" \t\r\n") != std::string::npos) return false;
+    if (!is_empty_group(k)) return false;
     if (s.kind != kLatexSuperscript || s.text != "^" || is_script(k + 2)) return false;
     std::string arg = TrimBlanks(first_argument(&s));
     if (arg.size() >= 2 && arg.front() == '{' && arg.back() == '}') arg = TrimBlanks(arg.substr(1, arg.size() - 2));
@@ -255,8 +258,7 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
   };
   // An empty group right after a prime ("'" ends the token before it).
   auto after_prime = [&](size_t k) {
-    if (k == 0 || tokens[k].kind != kLatexGroup || tokens[k].text.find_first_not_of(" \t\r\n") != std::string::npos)
-      return false;
+    if (k == 0 || !is_empty_group(k)) return false;
     const LatexToken& before = tokens[k - 1];
     return before.kind == kLatexCharacter && !before.text.empty() && before.text.back() == '\'';
   };
@@ -291,7 +293,7 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
     // accent on an empty slot, as the editor writes it: there is no base
     // before them to take them as a prime sign after it (that one, alone
     // at the start, is "\prime", which TeX does not raise).
-    if (i == 0 && n > 1 && t.kind == kLatexGroup && t.text.find_first_not_of(" \t\r\n") == std::string::npos) {
+    if (i == 0 && n > 1 && is_empty_group(0)) {
       // (The primes may come as tokens of their own.)
       size_t strokes = 0, k = 1, partial = 0;
       while (k < n && tokens[k].kind == kLatexCharacter) {
