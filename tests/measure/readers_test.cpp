@@ -292,3 +292,31 @@ TEST(TextReadersHeap, TextsBeyondTheLimitAreRefusedWhileRead) {
         << head << ": " << (peak >> 20) << " MiB for " << (c.text.size() >> 10) << " KiB";
   }
 }
+
+// The plain-TeX reader's rows: each line of a pile was added after a walk
+// to the pile's last line, so that 50,000 rows of "\matrix" took 11 s and
+// doubling the rows of "\cases" cost four and a half times. A "\pmatrix"
+// of more rows than a matrix holds is refused at its end, after its rows
+// were read in the same way.
+TEST(PlainTexReaderTime, RowsCostTheSameHoweverManyComeBefore) {
+  struct Case {
+    const char* open;
+    const char* row;
+  } cases[] = {
+      {"\\matrix{", "a&b\\cr "}, {"\\cases{", "a&b\\cr "}, {"\\eqalign{", "a&=b\\cr "}, {"\\pmatrix{", "a\\cr "}};
+  for (const Case& c : cases) {
+    const auto text = [&](size_t rows) {
+      std::string t = std::string("$$") + c.open;
+      for (size_t i = 0; i < rows; ++i) t += c.row;
+      return t + "}$$";
+    };
+    const auto read = [&](size_t rows) {
+      const std::string t = text(rows);
+      BeginMlConversion();
+      std::string qvf;
+      return PlainTexToQvf(t, &qvf);
+    };
+    ASSERT_TRUE(read(10)) << c.open;
+    EXPECT_LT(qvtest::GrowthAtTenTimes([&](size_t rows) { read(rows); }, 1000), qvtest::kLinearGrowthBound) << c.open;
+  }
+}

@@ -703,13 +703,16 @@ Run Parser::parse_lines() {
     if (r.single(kNodeMultibox)) r = one(wrap_pile(r.first));
     return box_of(r);
   };
-  auto add_line = [](ceq* p, ceq* box) {
-    ceq* last = p->child ? last_sibling(p->child) : nullptr;
+  // The pile's last line is kept, so that each line costs the same however
+  // many stand before it.
+  ceq* last = nullptr;
+  auto add_line = [&last](ceq* p, ceq* box) {
     box->parent = p;
     box->prev = last;
     box->next = nullptr;
     if (last) last->next = box;
     else p->child = box;
+    last = box;
   };
   for (;;) {
     int t = peek();
@@ -732,6 +735,7 @@ Run Parser::parse_lines() {
       if (!pile) {
         if (single.single(kNodeMultibox)) {
           pile = single.first;
+          last = pile->child ? last_sibling(pile->child) : nullptr;
         } else {
           pile = reg(celem_multibox::create(0, 0));
           add_line(pile, line_box(single));
