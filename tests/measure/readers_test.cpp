@@ -320,3 +320,60 @@ TEST(PlainTexReaderTime, RowsCostTheSameHoweverManyComeBefore) {
     EXPECT_LT(qvtest::GrowthAtTenTimes([&](size_t rows) { read(rows); }, 1000), qvtest::kLinearGrowthBound) << c.open;
   }
 }
+
+// A MathML attribute that lists one word or character a position (a
+// fence's separators, a table's alignments and rules) costs what any
+// attribute of its length costs: the separators took a string a character
+// (about 70 bytes a byte of text: 693 MB for 10 MB), and a table's lists a
+// string a word, copied again for every row. Held against the same text in
+// "class", which the reader passes over; the time at ten times the length
+// grows as the text does.
+TEST(MathMLReaderHeap, AttributeListsCostWhatTheirTextCosts) {
+  const std::string math = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\">";
+  const std::string rows = [] {
+    std::string r;
+    for (int i = 0; i < 31; ++i) r += "<mtr><mtd><mi>a</mi></mtd><mtd><mi>b</mi></mtd></mtr>";
+    return r;
+  }();
+  struct Case {
+    std::string open, unit, close;
+  } cases[] = {
+      {"<mfenced separators=\"", ",", "\"><mi>a</mi><mi>b</mi><mi>c</mi></mfenced>"},
+      {"<mfenced open=\"\" close=\"\" separators=\"", " ", "|\"><mi>a</mi><mi>b</mi></mfenced>"},
+      {"<mtable columnalign=\"", "l ", "\">" + rows + "</mtable>"},
+      {"<mtable rowalign=\"", "top ", "\">" + rows + "</mtable>"},
+      {"<mtable rowlines=\"", "solid ", "\">" + rows + "</mtable>"},
+      {"<mtable columnlines=\"", "none ", "\">" + rows + "</mtable>"},
+      {"<mtable><mtr columnalign=\"", "right ", "\"><mtd><mi>a</mi></mtd></mtr>" + rows + "</mtable>"},
+  };
+  const auto text = [&](const std::string& open, const std::string& unit, const std::string& close, size_t bytes) {
+    std::string t = math + open;
+    while (t.size() < math.size() + open.size() + bytes) t += unit;
+    return t + close + "</math>";
+  };
+  const auto read = [](const std::string& t) {
+    BeginMlConversion();
+    std::string qvf;
+    CMlImportOptions options;
+    return ConvertMathMLToQvf(t, &qvf, &options);
+  };
+  constexpr size_t kBytes = 1 << 20;
+  for (const Case& c : cases) {
+    const std::string listed = text(c.open, c.unit, c.close, kBytes);
+    // The same characters in an attribute that lists nothing.
+    const std::string open = c.open.substr(0, c.open.rfind(' ') + 1) + "class=\"";
+    const std::string plain = text(open, c.unit, c.close, kBytes);
+    // The first read of the process makes the reader's tables: the plain
+    // text is read first.
+    bool ok = false;
+    const long long plain_peak = qvtest::PeakHeapBytes([&] { ok = read(plain); });
+    ASSERT_TRUE(ok) << c.open;
+    const long long listed_peak = qvtest::PeakHeapBytes([&] { ok = read(listed); });
+    ASSERT_TRUE(ok) << c.open;
+    EXPECT_LT(listed_peak, plain_peak * 3 / 2)
+        << c.open << ": " << (listed_peak >> 20) << " MiB against " << (plain_peak >> 20);
+    const double growth = qvtest::GrowthAtTenTimes([&](size_t bytes) { read(text(c.open, c.unit, c.close, bytes)); },
+                                                   kBytes / 10);
+    EXPECT_LT(growth, qvtest::kLinearGrowthBound) << c.open;
+  }
+}

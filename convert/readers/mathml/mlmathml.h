@@ -16,7 +16,10 @@
 // not count.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/model/mlelement.h"
@@ -243,7 +246,36 @@ class CMlMathML {
 
 // Helpers over a node's children, shared by the readers and their tests.
 std::string MlTrimBlanks(const std::string& text);
-std::vector<std::string> MlSplitWords(const std::string& text);
+
+// A blank-separated list of an attribute (a table's alignments or rules),
+// asked for the word at a row's or a column's position: the word there, or
+// the last word of a shorter list. A table has no more rows and columns
+// than a matrix holds, so only the words at those positions and the last
+// one are found (in one walk over the text, when the list is made): a list
+// of millions of words costs its text, not a string a word, and is walked
+// once, not again for every row.
+class MlWordList {
+ public:
+  MlWordList() = default;
+  explicit MlWordList(std::string text);
+  bool empty() const { return count_ == 0; }
+  // The word at `position` (from 0), or the last word; empty for an empty list.
+  std::string_view At(std::size_t position) const;
+  std::string_view First() const { return At(0); }
+  // Whether any word of the list differs from `word`.
+  bool AnyOtherThan(std::string_view word) const;
+
+ private:
+  // Positions a table can ask for.
+  static constexpr std::size_t kKept = std::max(kMlMaxMatrixRows, kMlMaxMatrixColumns);
+  struct Word {
+    std::size_t start = 0, length = 0;
+  };
+  std::string text_;
+  Word kept_[kKept];
+  Word last_;
+  std::size_t count_ = 0;
+};
 // Element nodes from `first` on: counted, the n-th (1-based), and the
 // position (1-based, among the elements) of the n-th named `name` (n = -1:
 // the first); -1 when there is none.

@@ -1,5 +1,8 @@
 // Layout schemata: rows with their bracket pairs, style and phantom groups,
 // fractions, roots, enclosures and fenced groups.
+#include <algorithm>
+#include <string>
+
 #include "convert/model/mlerror.h"
 #include "convert/model/mlfence.h"
 #include "convert/model/mlfraction.h"
@@ -200,15 +203,17 @@ bool CMlMathML::ReadMFenced(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
   }
   CMlXMLNode first = node.GetFirstChild();
   const int count = MlCountElementNodes(first);
-  const std::string separators_text = node.GetAttribute("separators");
-  std::vector<std::string> separators;
-  for (char c : separators_text)
-    if (c != ' ') separators.emplace_back(1, c);
+  // One character a separator, blanks left out, in the attribute's own
+  // text: a list of millions costs its length once (a string each cost
+  // about 70 bytes a character).
+  std::string separators = node.GetAttribute("separators");
+  const bool stated = !separators.empty();
+  separators.erase(std::remove(separators.begin(), separators.end(), ' '), separators.end());
   CMlAttribute copy = a;
   ReadStyleAttributes(node, &copy);
-  if (open.empty() && close.empty() && !separators_text.empty() && count == 2) {
+  if (open.empty() && close.empty() && stated && count == 2) {
     int bar = -1;
-    if (separators[0] == "|") bar = 22;
+    if (!separators.empty() && separators[0] == '|') bar = 22;
     else if (node.GetAttributeChar("separators") == 0x2016) bar = 24;
     // Any other stretchy sign the middle bar can be (a triple bar, say), as
     // our writer writes it: refused, it failed the whole equation.
@@ -231,8 +236,8 @@ bool CMlMathML::ReadMFenced(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
   for (CMlXMLNode c = first; !c.IsNull(); c = c.GetNextSibling()) {
     if (c.GetNodeType() != kMlXmlElementNode) continue;
     if (i > 0) {
-      std::string sep = separators.empty() ? "," : separators[std::min(i - 1, separators.size() - 1)];
-      if (!CreateCharacter(sep, a, body)) return false;
+      const char sep = separators.empty() ? ',' : separators[std::min(i - 1, separators.size() - 1)];
+      if (!CreateCharacter(std::string(1, sep), a, body)) return false;
     }
     ++i;
     if (!ReadElement(c, copy, body, nullptr, nullptr, false)) return false;

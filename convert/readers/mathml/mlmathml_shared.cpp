@@ -2,12 +2,14 @@
 // the text of a node, one argument through the dispatcher, symbols and
 // fences, style attributes with their colour and size values, delimiter
 // codes, token-text substitutions, annotations and mspace.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
@@ -30,16 +32,34 @@ std::string MlTrimBlanks(const std::string& text) {
   return text.substr(b, e - b);
 }
 
-std::vector<std::string> MlSplitWords(const std::string& text) {
-  std::vector<std::string> words;
+MlWordList::MlWordList(std::string text) : text_(std::move(text)) {
   std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && text[i] == ' ') ++i;
-    std::size_t b = i;
-    while (i < text.size() && text[i] != ' ') ++i;
-    if (i > b) words.push_back(text.substr(b, i - b));
+  while (i < text_.size()) {
+    while (i < text_.size() && text_[i] == ' ') ++i;
+    const std::size_t b = i;
+    while (i < text_.size() && text_[i] != ' ') ++i;
+    if (i == b) continue;
+    last_ = {b, i - b};
+    if (count_ < kKept) kept_[count_] = last_;
+    ++count_;
   }
-  return words;
+}
+
+std::string_view MlWordList::At(std::size_t position) const {
+  if (count_ == 0) return {};
+  const Word& w = position < std::min(count_, kKept) ? kept_[position] : last_;
+  return std::string_view(text_).substr(w.start, w.length);
+}
+
+bool MlWordList::AnyOtherThan(std::string_view word) const {
+  std::size_t i = 0;
+  while (i < text_.size()) {
+    while (i < text_.size() && text_[i] == ' ') ++i;
+    const std::size_t b = i;
+    while (i < text_.size() && text_[i] != ' ') ++i;
+    if (i > b && std::string_view(text_).substr(b, i - b) != word) return true;
+  }
+  return false;
 }
 
 int MlCountElementNodes(CMlXMLNode first) {

@@ -3,6 +3,9 @@
 // (fn, domainofapplication, quotient, not, abs, card, tendsto, the
 // application of a function, bound variables).
 #include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mlfence.h"
@@ -15,23 +18,11 @@
 
 namespace {
 
-int RowAlignCode(const std::string& word) { return word == "top" ? 1 : word == "bottom" ? 2 : 0; }
-int ColumnAlignCode(const std::string& word) { return word == "left" ? 0 : word == "right" ? 2 : 1; }
+int RowAlignCode(std::string_view word) { return word == "top" ? 1 : word == "bottom" ? 2 : 0; }
+int ColumnAlignCode(std::string_view word) { return word == "left" ? 0 : word == "right" ? 2 : 1; }
 
-// The word at `position`, or the last word of a shorter list.
-const std::string* WordAt(const std::vector<std::string>& words, std::size_t position) {
-  if (words.empty()) return nullptr;
-  return &words[std::min(position, words.size() - 1)];
-}
-
-unsigned char RuleAt(const std::vector<std::string>& words, std::size_t position) {
-  const std::string* w = WordAt(words, position);
-  return w && *w != "none" ? 1 : 0;
-}
-
-std::string FirstWord(const std::string& text) {
-  std::vector<std::string> w = MlSplitWords(text);
-  return w.empty() ? "" : w[0];
+unsigned char RuleAt(const MlWordList& words, std::size_t position) {
+  return !words.empty() && words.At(position) != "none" ? 1 : 0;
 }
 
 bool IsRow(const std::string& name) { return name == "mtr" || name == "mlabeledtr"; }
@@ -65,10 +56,10 @@ bool StandsAlone(const CMlXMLNode& table, const void* slot) {
 }  // namespace
 
 bool CMlMathML::ReadMTable(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t) {
-  const std::vector<std::string> rowalign = MlSplitWords(node.GetAttribute("rowalign"));
-  const std::vector<std::string> columnalign = MlSplitWords(node.GetAttribute("columnalign"));
-  const std::vector<std::string> rowlines = MlSplitWords(node.GetAttribute("rowlines"));
-  const std::vector<std::string> columnlines = MlSplitWords(node.GetAttribute("columnlines"));
+  const MlWordList rowalign(node.GetAttribute("rowalign"));
+  const MlWordList columnalign(node.GetAttribute("columnalign"));
+  const MlWordList rowlines(node.GetAttribute("rowlines"));
+  const MlWordList columnlines(node.GetAttribute("columnlines"));
   const bool left_labels = node.GetAttribute("side") == "left";
   std::vector<CMlXMLNode> children = MlElementNodes(node.GetFirstChild());
   const int n = static_cast<int>(children.size());
@@ -89,21 +80,19 @@ bool CMlMathML::ReadMTable(const CMlXMLNode& node, const CMlAttribute& a, CMlTem
   // A labelled table keeps at least one column beside its labels.
   const int columns = std::max(labelled ? widest - 1 : widest, 1);
   // Alignment of the whole table: the first cell's, the first row's or the table's.
-  auto code_of = [&](const char* attribute, int (*code)(const std::string&)) {
-    const CMlXMLNode* places[] = {&first_cells[0], &first_row, &node};
+  auto code_of = [&](const char* attribute, const MlWordList& table_list, int (*code)(std::string_view)) {
+    const CMlXMLNode* places[] = {&first_cells[0], &first_row};
     for (const CMlXMLNode* at : places) {
-      std::string w = FirstWord(at->GetAttribute(attribute));
-      if (!w.empty()) return code(w);
+      const MlWordList w(at->GetAttribute(attribute));
+      if (!w.empty()) return code(w.First());
     }
-    return code("");
+    return code(table_list.First());
   };
-  const int vertical = code_of("rowalign", RowAlignCode);
-  const int horizontal = code_of("columnalign", ColumnAlignCode);
+  const int vertical = code_of("rowalign", rowalign, RowAlignCode);
+  const int horizontal = code_of("columnalign", columnalign, ColumnAlignCode);
   // Lines of the equation have no rules between them or beside them: a
   // ruled column stays a matrix.
-  auto ruled = [](const std::vector<std::string>& words) {
-    return std::any_of(words.begin(), words.end(), [](const std::string& w) { return w != "none"; });
-  };
+  auto ruled = [](const MlWordList& words) { return words.AnyOtherThan("none"); };
   // Lines are written without any rule attributes, which a matrix always
   // states: a table that states them is a matrix, also of one column.
   const bool unruled_lines = !node.HasAttribute("rowlines") && !node.HasAttribute("columnlines");
@@ -153,12 +142,11 @@ bool CMlMathML::ReadMTable(const CMlXMLNode& node, const CMlAttribute& a, CMlTem
   int j = 0;
   for (const CMlXMLNode& row : children) {
     if (!IsRow(row.GetNodeName())) continue;
-    std::vector<std::string> v = MlSplitWords(row.GetAttribute("rowalign"));
-    if (v.empty()) v = rowalign;
-    std::vector<std::string> h = MlSplitWords(row.GetAttribute("columnalign"));
-    if (h.empty()) h = columnalign;
-    const std::string* vw = WordAt(v, static_cast<std::size_t>(j));
-    const int row_vertical = vw ? RowAlignCode(*vw) : 0;
+    // A row's own lists before the table's.
+    const MlWordList row_v(row.GetAttribute("rowalign")), row_h(row.GetAttribute("columnalign"));
+    const MlWordList& v = row_v.empty() ? rowalign : row_v;
+    const MlWordList& h = row_h.empty() ? columnalign : row_h;
+    const int row_vertical = v.empty() ? 0 : RowAlignCode(v.At(static_cast<std::size_t>(j)));
     // The lists name the gaps between rows and columns; the one entry of a
     // single row or column is its border, as the writer writes it.
     const unsigned char row_rule = j + 1 < n || n == 1 ? RuleAt(rowlines, static_cast<std::size_t>(j)) : 0;
@@ -169,10 +157,11 @@ bool CMlMathML::ReadMTable(const CMlXMLNode& node, const CMlAttribute& a, CMlTem
       labels->SetCellFormat(j, 0, 0, 0, 0, 0);
     }
     for (int c = 0; c < columns; ++c) {
-      const std::string* hw = WordAt(h, static_cast<std::size_t>(c));
       // A cell's own alignment (as the matrix writes it) before its row's.
-      const std::string own = next < cells.size() ? FirstWord(cells[next].GetAttribute("columnalign")) : std::string();
-      const int cell_horizontal = !own.empty() ? ColumnAlignCode(own) : hw ? ColumnAlignCode(*hw) : 1;
+      const MlWordList own(next < cells.size() ? cells[next].GetAttribute("columnalign") : std::string());
+      const int cell_horizontal = !own.empty() ? ColumnAlignCode(own.First())
+                                  : !h.empty() ? ColumnAlignCode(h.At(static_cast<std::size_t>(c)))
+                                               : 1;
       const unsigned char column_rule =
           c + 1 < columns || columns == 1 ? RuleAt(columnlines, static_cast<std::size_t>(c)) : 0;
       if (next < cells.size() && !ReadElement(cells[next++], copy, matrix->GetCell(j, c), nullptr, nullptr, false))
