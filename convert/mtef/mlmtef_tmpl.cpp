@@ -230,7 +230,11 @@ int CMlMtefTemplates::LongDivision(bool quotient) {
   if (!build) return Skip(2);
   CMlFraction* f = new CMlFraction(quotient ? kTLongDivisionQuotient : kTLongDivision, -1);
   Append(f);
-  return All([&] { return Slot(f->GetNumerator()); }, [&] { return Slot(quotient ? f->GetDenominator() : nullptr); });
+  // Slot 1 is the dividend with or without a quotient. The division's one
+  // box is its numerator; with a quotient the dividend is the denominator
+  // (written first, under the sign) and the quotient the numerator above.
+  if (!quotient) return All([&] { return Slot(f->GetNumerator()); }, [&] { return Slot(nullptr); });
+  return All([&] { return Slot(f->GetDenominator()); }, [&] { return Slot(f->GetNumerator()); });
 }
 
 int CMlMtefTemplates::Bar(int type, int variant) {

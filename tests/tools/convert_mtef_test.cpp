@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -85,5 +86,40 @@ TEST(QvtoolConvertMtef, ConvertsToEveryTextFormat) {
     const Result r = RunTool(std::string("convert --from mtef --to ") + c.to + " " + path);
     EXPECT_EQ(r.rc, 0) << c.to << ": " << r.out;
     EXPECT_NE(r.out.find(c.holds), std::string::npos) << c.to << ": " << r.out;
+  }
+}
+
+// A long division reads alike through both readers: slot 1 is the dividend
+// (the template's first box) with or without a quotient, slot 2 the quotient.
+TEST(QvtoolConvertMtef, LongDivisionSlotOneIsTheDividendInBothReaders) {
+  // An MTEF 5 line holding the long-division template (selector 26) with
+  // "a" in slot 1 and "b" in slot 2; variation 1 has the quotient.
+  static const char kHead[] = "\x05\x01\x00\x06\x09KEY\x00\x01\x01\x00\x03\x00\x1a";
+  static const char kSlots[] = "\x00\x01\x00\x02\x00\x83" "a\x00\x00\x01\x00\x02\x00\x83" "b\x00\x00\x00\x00\x00";
+  auto division = [](char variation) {
+    return std::string(kHead, sizeof kHead - 1) + variation + std::string(kSlots, sizeof kSlots - 1);
+  };
+  // Without the attributes, which the two readers write differently.
+  auto content = [](const std::string& out) {
+    std::string s = out.substr(std::min(out.size(), out.find("\\CONTENT")));
+    std::string plain;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '[') i = s.find(']', i);
+      else if (s[i] != '\r' && s[i] != '\n') plain += s[i];
+      if (i == std::string::npos) break;
+    }
+    return plain;
+  };
+  const struct {
+    char variation;
+    const char* holds;
+  } cases[] = {{1, "\\T(14){\\B{\\C(a)}\\B{\\C(b)}\\V(32)}"}, {0, "\\T(13){\\B{\\C(a)}\\V(32)}"}};
+  for (const auto& c : cases) {
+    const std::string path = Write("mtef_ldiv.bin", division(c.variation));
+    for (const char* reader : {"", "--fallback "}) {
+      const Result r = RunTool(std::string("convert --from mtef --raw ") + reader + path);
+      EXPECT_EQ(r.rc, 0) << reader << r.out;
+      EXPECT_NE(content(r.out).find(c.holds), std::string::npos) << reader << int(c.variation) << "\n" << content(r.out);
+    }
   }
 }

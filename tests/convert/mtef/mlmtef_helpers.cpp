@@ -88,9 +88,9 @@ constexpr int kSymbolVariant = 2;
 
 const AgreementRule kAgreementRules[] = {
     {"MTEF 3 long division: bit 0 set is the quotient form for the main reader, the plain one for the "
-     "fallback; with the quotient, the element tree writes the second slot first, the fallback the first",
+     "fallback",
      [](const ceq* m, const ceq* f) {
-       return (is_template(m, 13) || is_template(m, 14)) && (is_template(f, 13) || is_template(f, 14));
+       return g_mtef3 && ((is_template(m, 13) && is_template(f, 14)) || (is_template(m, 14) && is_template(f, 13)));
      },
      nullptr, nullptr},
     {"tilde and hat: an over template with a stretchy accent against the wide template 53",
