@@ -137,6 +137,9 @@ bool CMlInformation::SetVersionText(short platform, const std::string& text) {
 bool CMlInformation::LookupFormatVersion() {
   format_code_ = -1;
   format_version_text_.clear();
+  // Only Windows (0) and Mac (1) have a table: another platform lists no
+  // version, rather than passing for Windows.
+  if (platform_ != 0 && platform_ != 1) return false;
   const VersionRow* rows = platform_ == 1 ? kMacVersions : kWinVersions;
   size_t n = platform_ == 1 ? std::size(kMacVersions) : std::size(kWinVersions);
   const VersionRow* last = nullptr;  // the last row the version reaches

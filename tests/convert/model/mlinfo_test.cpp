@@ -21,6 +21,8 @@ TEST(MlInformation, VersionTables) {
       {0, 832, true, "8.32", 715, "5, 7, 0"}, {0, 199, false, "1.9.9", -1, ""}, {0, 370, true, "3.7.0", 538, "2, 1, 0"},
       {0, 371, true, "3.7.1", 538, "2, 1, 0"}, {0, 372, true, "3.72", 672, "3, 8, 0"}, {1, 932, true, "9.32", 715, "7, 2, 1"},
       {1, 439, false, "4.39", -1, ""}, {0, 40, false, "4.0", -1, ""}, {0, 5, false, "5", -1, ""},
+      // A platform without a table lists no version.
+      {2, 832, false, "8.32", -1, ""}, {-1, 832, false, "8.32", -1, ""},
   };
   for (const Case& c : cases) {
     CMlInformation info;

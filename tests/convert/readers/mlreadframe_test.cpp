@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlfence.h"
 #include "convert/model/mlroot.h"
 #include "convert/model/mlsymbol.h"
+#include "convert/readers/asciimath/asciimathconvert.h"
+#include "convert/readers/latex/latexconvert.h"
+#include "convert/readers/mathml/mathmlconvert.h"
 #include "convert/readers/mlreadframe.h"
 #include "convert/readers/mltreedump.h"
+#include "convert/readers/speech/speechconvert.h"
 #include "core/kind_ids.h"
 #include "platform/codepage.h"
 
@@ -71,6 +78,33 @@ TEST(MlReadFrame, UnlistedVersionIsErrorSevenAtThePlace) {
   EXPECT_FALSE(frame.Start("CMlTest::Read"));
   EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlQvfVersion);
   EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlTest::Read");
+}
+
+// Only Windows (0) and Mac (1) have version tables: an option record that
+// names another platform is refused by every text reader at its own place,
+// not read as if for Windows.
+TEST(MlReadFrame, APlatformWithoutATableIsErrorSevenInEveryTextReader) {
+  CMlImportOptions o;
+  o.platform = 2;
+  std::string qvf, segment;
+  bool plain_tex = false;
+  const struct {
+    const char* place;
+    std::function<bool()> convert;
+  } readers[] = {
+      {"CMlMathML::ReadMathML", [&] { return ConvertMathMLToQvf("<math><mi>x</mi></math>", &qvf, &o); }},
+      {"CMlLatex::ReadLatex", [&] { return ConvertLatexToQvf("$x$", &qvf, &o, &plain_tex, &segment); }},
+      {"CMlAsciiMath::ReadAsciiMath", [&] { return ConvertAsciiMathToQvf("`x`", &qvf, &o); }},
+      {"CMlMathSpeech::ReadMathSpeech", [&] { return ConvertSpeechToQvf("x plus 1", &qvf, &o); }},
+  };
+  for (const auto& r : readers) {
+    EXPECT_FALSE(r.convert()) << r.place;
+    EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlQvfVersion) << r.place;
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), r.place);
+  }
+  // The same options for Windows read.
+  o.platform = 0;
+  EXPECT_TRUE(ConvertMathMLToQvf("<math><mi>x</mi></math>", &qvf, &o));
 }
 
 TEST(MlReadFrame, OutputJoinsHeaderSettingsAndContent) {
