@@ -1516,8 +1516,12 @@ Run Parser::prefix_accent(int t) {
     return one(c);
   }
   if (b.single(kNodeBox) || b.single(kNodeMultibox)) {
-    if (position == kAccentOverlay) return b;
-    ceq* tm = reg(position == kAccentLeft ? ctempl_left_accent::create(type) : ctempl_upper_accent::create(type));
+    // A stroke through a group is the negation template with the stroke of
+    // the same shape, as the palette pairs them: the group stays struck.
+    ceq* tm = reg(position == kAccentOverlay
+                      ? ctempl_negate::create(type == kAccentTypeNot ? kVariableSlash : kVariableHorizontalLine)
+                  : position == kAccentLeft ? ctempl_left_accent::create(type)
+                                            : ctempl_upper_accent::create(type));
     fill(tm, 0, b);
     apply_env(tm);
     return one(tm);

@@ -139,7 +139,9 @@ TEST(PlainTexRead, Constructs) {
       {"$$\\prod$$", "B[T35[B[] L389]]"},
       {"$$\\hat{x}$$", "B[x{2.12}]"},
       {"$$\\hat{xy}$$", "B[T49[B[x y] ?6]]"},
-      {"$$\\not{ab}$$", "B[a b]"},
+      // A stroke through a group: the negation template with that stroke.
+      {"$$\\not{ab} = c$$", "B[T56[B[a b] V21] " + Sym("\\equal") + " c]"},
+      {"$$\\midbar{ab}$$", "B[T56[B[a b] V23]]"},
       {"$$x''$$", "B[x{1.6}]"},
       {"$$x' '$$", "B[x{1.6}]"},
       {"$$\\bleft( x \\bright)$$", "B[T0[B[x] V3 V4]]"},
