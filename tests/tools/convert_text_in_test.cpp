@@ -111,3 +111,50 @@ TEST(QvtoolConvertTextIn, UnicodeFormsAndEmptyFilesReadAsFileOpenReadsThem) {
     }
   }
 }
+
+// Nothing the input says is lost on the way in: a function applied through
+// fn, the derivative of an applied function, every argument of an n-ary
+// operator, an integral sign opening the math element as it opens an mrow,
+// and a stroke through a plain-TeX group.
+TEST(QvtoolConvertTextIn, EveryPartOfTheInputIsKept) {
+  const struct Case {
+    const char* name;
+    const char* from;
+    const char* to;
+    const char* text;
+    const char* holds;
+  } cases[] = {
+      {"fn_apply.mml", "mathml", "latex-body", "<math><apply><fn><ci>f</ci></fn><ci>x</ci></apply></math>",
+       "{f}\\left({x}\\right)"},
+      {"fn_apply2.mml", "mathml", "latex-body", "<math><apply><fn><ci>f</ci></fn><ci>x</ci><ci>y</ci></apply></math>",
+       "{f}\\left({x,y}\\right)"},
+      {"ci_apply.mml", "mathml", "latex-body", "<math><apply><ci>f</ci><ci>x</ci></apply></math>",
+       "{f}\\left({x}\\right)"},
+      {"diff_sin.mml", "mathml", "qvf", "<math><apply><diff/><apply><sin/><ci>x</ci></apply></apply></math>",
+       "\\T(26){\\B{\\C(sin)\\C(x)}\\B{\\C(')}}"},
+      {"minus4.mml", "mathml", "latex-body",
+       "<math><apply><minus/><ci>a</ci><ci>b</ci><ci>c</ci><ci>d</ci></apply></math>", "{a}-{b}-{c}-{d}"},
+      {"in4.mml", "mathml", "latex-body", "<math><apply><in/><ci>a</ci><ci>b</ci><ci>c</ci><ci>d</ci></apply></math>",
+       "{a}\\in{b}\\in{c}\\in{d}"},
+      {"int_top.mml", "mathml", "qvf", "<math><mo>&#x222B;</mo><mi>f</mi><mi>d</mi><mi>x</mi></math>",
+       "\\T(30,0){\\B{\\C(f)}\\I(0,1)}\\C(dx)"},
+      {"sum_top.mml", "mathml", "qvf", "<math><mo>&#x2211;</mo><mi>a</mi></math>", "\\T(35,0){\\B{\\C(a)}\\L(450,1)}"},
+      {"not_group.ptex", "plaintex", "qvf", "$$\\not{ab} = c$$", "\\T(56){\\B{\\C(ab)}\\V(21)}\\S(187)\\C(c)"},
+  };
+  const std::string dir = std::string(QV_TEST_OUT) + "/qvtool_kept/";
+  std::filesystem::create_directories(dir);
+  std::vector<std::string> commands;
+  for (const Case& c : cases) {
+    qvtest::write_all(dir + c.name, c.text);
+    commands.push_back(std::string("convert --from ") + c.from + " --to " + c.to + " " + dir + c.name + " " + dir +
+                       c.name + ".out 2>" + dir + c.name + ".err");
+  }
+  const std::vector<int> rc = qvtest::RunQvtoolBatch(commands, "qvtool_kept");
+  ASSERT_EQ(rc.size(), commands.size());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(rc[i], 0) << c.name << ": " << qvtest::read_all(dir + c.name + ".err");
+    const std::string out = qvtest::read_all(dir + c.name + ".out");
+    EXPECT_NE(out.find(c.holds), std::string::npos) << c.name << "\n" << out.substr(std::min(out.size(), out.find("CONTENT")));
+  }
+}

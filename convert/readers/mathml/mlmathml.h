@@ -121,7 +121,7 @@ class CMlMathML {
   bool ReadNot(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t);
   bool ReadAbs(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t);
   bool ReadTendsto(const CMlXMLNode& op, CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t);
-  bool ReadFunctionApply(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t);
+  bool ReadFunctionApply(const CMlXMLNode& fn, CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t);
   // The first character of bound variable n (-1: the first) from `first`,
   // with its degree's first character.
   struct Bvar {

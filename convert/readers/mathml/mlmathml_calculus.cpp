@@ -157,7 +157,10 @@ bool CMlMathML::ReadDiff(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t
   unsigned short code = 0;
   int count = 0;
   MlGetNodeText(function, &text, &code, &count);
-  if (!text.empty() && count == 1) {
+  // A one-letter name takes the prime itself. An expression whose text
+  // happens to be one letter (sin x: "sin" is an element, x the only text)
+  // keeps every part under the prime.
+  if (!text.empty() && count == 1 && MlCountElementNodes(function.GetFirstChild()) == 0) {
     CMlAccent* accent = new CMlAccent(kAccentRight, kAccentTypePrime, -1);
     t->AddChild(accent);
     accent->SetAttribute(a);

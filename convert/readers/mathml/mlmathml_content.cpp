@@ -72,27 +72,27 @@ bool IsElementaryFunction(const std::string& name) {
   return false;
 }
 
-// Operators written between their arguments. `limited` ones stop after three
-// arguments. A symbol of -1 writes `text`; kUnsupported marks operators
-// that the target has no symbol for (a red "?").
+// Operators written between their arguments, every argument of them: a
+// fourth argument of a difference or a membership is as much the input's
+// as the first three. A symbol of -1 writes `text`; kUnsupported marks
+// operators that the target has no symbol for (a red "?").
 constexpr int kUnsupported = -2;
 struct InfixOperator {
   const char* name;
   int symbol;
   const char* text;
-  bool limited;
 };
 const InfixOperator kInfix[] = {
-    {"compose", 134, "", false},     {"minus", -1, "-", true},         {"plus", -1, "+", false},
-    {"rem", -1, " mod ", true},      {"times", -1, "", false},         {"and", 522, "", false},
-    {"or", 519, "", false},          {"xor", -1, " xor ", false},      {"implies", 37, "", true},
-    {"in", 226, "", true},           {"notin", kUnsupported, "", true}, {"subset", 438, "", false},
-    {"prsubset", 437, "", false},    {"notsubset", 440, "", true},     {"notprsubset", kUnsupported, "", true},
-    {"setdiff", kUnsupported, "", true}, {"cartesianproduct", 464, "", false}, {"eq", -1, "=", false},
-    {"neq", 304, "", true},          {"gt", -1, ">", false},           {"lt", -1, "<", false},
-    {"geq", 198, "", false},         {"leq", 257, "", false},          {"equivalent", 188, "", true},
-    {"approx", 60, "", true},        {"vectorproduct", 464, "", false}, {"scalarproduct", 126, "", false},
-    {"outerproduct", 352, "", false},
+    {"compose", 134, ""},          {"minus", -1, "-"},          {"plus", -1, "+"},
+    {"rem", -1, " mod "},          {"times", -1, ""},           {"and", 522, ""},
+    {"or", 519, ""},               {"xor", -1, " xor "},        {"implies", 37, ""},
+    {"in", 226, ""},               {"notin", kUnsupported, ""}, {"subset", 438, ""},
+    {"prsubset", 437, ""},         {"notsubset", 440, ""},      {"notprsubset", kUnsupported, ""},
+    {"setdiff", kUnsupported, ""}, {"cartesianproduct", 464, ""}, {"eq", -1, "="},
+    {"neq", 304, ""},              {"gt", -1, ">"},             {"lt", -1, "<"},
+    {"geq", 198, ""},              {"leq", 257, ""},            {"equivalent", 188, ""},
+    {"approx", 60, ""},            {"vectorproduct", 464, ""},  {"scalarproduct", 126, ""},
+    {"outerproduct", 352, ""},
 };
 
 const InfixOperator* FindInfix(const std::string& name) {
@@ -293,7 +293,7 @@ bool CMlMathML::ReadOperatorOf(const CMlXMLNode& op, const std::string& name, CM
     if (!ReadCI(op, a, t)) return false;
     return ReadArgumentsInFence(first, ",", a, t);
   }
-  if (name == "fn") return ReadFunctionApply(first, a, t);
+  if (name == "fn") return ReadFunctionApply(op, first, a, t);
   // Anything else: the operator and its arguments side by side.
   return ReadNodeList(apply.GetFirstChild(), a, t, false);
 }
@@ -407,7 +407,6 @@ bool CMlMathML::ReadOperator(const std::string& name, CMlXMLNode first, const CM
   int written = 0;
   for (CMlXMLNode c = first; !c.IsNull(); c = c.GetNextSibling()) {
     if (c.GetNodeType() != kMlXmlElementNode) continue;
-    if (o->limited && written == 3) break;
     if (written > 0 && !write_operator()) return false;
     if (!ReadElement(c, a, t, nullptr, nullptr, false)) return false;
     ++written;

@@ -270,12 +270,10 @@ bool CMlMathML::ReadTendsto(const CMlXMLNode& op, CMlXMLNode first, const CMlAtt
   return ReadChildNode(first, a, t, 1) && CreateSymbol(arrow, a, t) && ReadChildNode(first, a, t, 2);
 }
 
-bool CMlMathML::ReadFunctionApply(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t) {
-  int n = MlCountElementNodes(first);
-  if (!ReadChildNode(first, a, t, 1)) return false;
-  if (n != 2) return true;
-  CMlFence* f = CreateFence("(", ")", 0, 0, a, t);
-  return f && ReadChildNode(first, a, f->GetBody(), 2);
+// The function, then its arguments in parentheses as for a named
+// function: each argument is the input's, however many there are.
+bool CMlMathML::ReadFunctionApply(const CMlXMLNode& fn, CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t) {
+  return ReadElement(fn, a, t, nullptr, nullptr, false) && ReadArgumentsInFence(first, ",", a, t);
 }
 
 CMlMathML::Bvar CMlMathML::BvarOf(const CMlXMLNode& bvar) const {

@@ -126,10 +126,13 @@ int SignOfTokenElement(unsigned short code, int id, const std::string& name) {
 }
 
 // Whether the token is the first element of an mrow, as a large-operator
-// template writes its sign before its operand.
+// template writes its sign before its operand. The math element is a row
+// of its own: a sign that opens it opens a row as one inside an mrow does.
 bool OpensRow(const CMlXMLNode& node) {
   CMlXMLNode parent = node.GetParentNode();
-  if (parent.IsNull() || parent.GetNodeType() != kMlXmlElementNode || parent.GetNodeName() != "mrow") return false;
+  if (parent.IsNull() || parent.GetNodeType() != kMlXmlElementNode) return false;
+  const std::string row = parent.GetNodeName();
+  if (row != "mrow" && row != "math" && row != "mathml") return false;
   CMlXMLNode first;
   return MlGetElementNode(parent.GetFirstChild(), 1, &first) && first.GetData() == node.GetData();
 }

@@ -59,13 +59,16 @@ TEST(MathMLEntities, EveryListedNameGivesItsSymbol) {
       }
       ++by_rule;
     } else if (FindIntegralByUnicode(code, 0, 832, &integral) || FindBigOperatorByUnicode(code, 0, 832, &big)) {
-      // The template where the sign opens a row; alone, the sign where the
-      // character table has it.
+      // The template where the sign opens a row, the math element's as an
+      // mrow's; after another element, the sign where the character table
+      // has it.
       const char* const made = FindIntegralByUnicode(code, 0, 832, &integral) ? "Integral 30 " : "Sum 35 ";
       const std::string in_row = ReadMathMLText(Math("<mrow><mo>&" + name + ";</mo></mrow>")).tree;
       EXPECT_EQ(in_row.rfind(made, 0), 0u) << name;
+      EXPECT_EQ(tree.rfind(made, 0), 0u) << name;
+      const std::string after = ReadMathMLText(Math("<mi>a</mi><mo>&" + name + ";</mo>")).tree;
       const bool sign = MlLookupSymbol(static_cast<unsigned short>(code)) != -1;
-      EXPECT_EQ(tree.rfind(sign ? "Symbol " : made, 0), 0u) << name;
+      EXPECT_EQ(after.find(sign ? "\nSymbol " : std::string("\n") + made), after.find('\n')) << name << ": " << after;
       ++by_rule;
     } else if (GetPlatformCharCode(code, 0, 832) != 0) {
       EXPECT_EQ(tree.rfind("Unicode U+", 0), 0u) << name;
