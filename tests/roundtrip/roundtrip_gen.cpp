@@ -907,7 +907,9 @@ int run_corpus(Run& run) {
   // the row must come back as written: its own format writes it again (the
   // blanks, and for LaTeX the braces and the "$" around it, aside), so that
   // what the reader took in is neither lost on the document's load nor
-  // changed on the way out.
+  // changed on the way out. A row whose format has no way to write it as it
+  // stands (an environment the writer writes as another) names, on a line
+  // "%% reads as: TEXT", the formula of the writer's form it must open as.
   for (const TextRow& row : text_rows()) {
     CQuillvaneDoc doc;
     g_host.messages.clear();
@@ -927,7 +929,23 @@ int run_corpus(Run& run) {
       run.fail("as-read", "not written: " + warnings, qvf_of(doc));
       continue;
     }
-    const std::string expected = as_written(*row.format, read_all(row.path));
+    const std::string text = read_all(row.path);
+    const std::string kReadsAs = "%% reads as: ";
+    const size_t reads_as = text.find("\n" + kReadsAs);
+    if (reads_as != std::string::npos) {
+      const size_t from = reads_as + 1 + kReadsAs.size();
+      const std::string equivalent = g_dir + "/reads-as." + row.format->ext;
+      write_all(equivalent, text.substr(from, text.find('\n', from) - from) + "\n");
+      CQuillvaneDoc as;
+      const std::string mine = without_date(qvf_of(doc));
+      if (!as.OpenWithFormat(equivalent, row.format->open_format)) {
+        run.fail("as-read", "its equivalent does not read: " + messages(), mine);
+      } else if (const std::string theirs = without_date(qvf_of(as)); theirs != mine) {
+        run.fail("as-read", "reads otherwise than its equivalent " + first_difference(theirs, mine), mine);
+      }
+      continue;
+    }
+    const std::string expected = as_written(*row.format, text);
     const std::string got = as_written(*row.format, written);
     if (expected != got)
       run.fail("as-read", "written otherwise " + first_difference(expected, got), qvf_of(doc));

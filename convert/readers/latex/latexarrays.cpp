@@ -41,7 +41,14 @@ const Environment kNestedEnvironments[] = {
     {"\\begin{cases}", "\\end{cases}"},       {"\\begin{pmatrix}", "\\end{pmatrix}"},
     {"\\begin{bmatrix}", "\\end{bmatrix}"},   {"\\begin{Bmatrix}", "\\end{Bmatrix}"},
     {"\\begin{vmatrix}", "\\end{vmatrix}"},   {"\\begin{Vmatrix}", "\\end{Vmatrix}"},
-    {"\\begin{matrix}", "\\end{matrix}"},
+    {"\\begin{matrix}", "\\end{matrix}"},         {"\\begin{align*}", "\\end{align*}"},
+    {"\\begin{flalign}", "\\end{flalign}"},       {"\\begin{flalign*}", "\\end{flalign*}"},
+    {"\\begin{alignat}", "\\end{alignat}"},       {"\\begin{alignat*}", "\\end{alignat*}"},
+    {"\\begin{eqnarray}", "\\end{eqnarray}"},     {"\\begin{eqnarray*}", "\\end{eqnarray*}"},
+    {"\\begin{split}", "\\end{split}"},           {"\\begin{gather}", "\\end{gather}"},
+    {"\\begin{gather*}", "\\end{gather*}"},       {"\\begin{multline}", "\\end{multline}"},
+    {"\\begin{multline*}", "\\end{multline*}"},   {"\\begin{equation}", "\\end{equation}"},
+    {"\\begin{equation*}", "\\end{equation*}"},   {"\\begin{smallmatrix}", "\\end{smallmatrix}"},
 };
 constexpr size_t kEnvironments = std::size(kNestedEnvironments);
 
@@ -286,7 +293,19 @@ bool CMlLatex::ReadArrayRows(const std::vector<std::string>& rows, const ArrayLa
 bool CMlLatex::ReadAligned(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level,
                            bool single_line, bool alone_in_slot) {
   std::vector<std::string> rows;
-  if (!split_lines(*this, argument(token, 0), "CMlLatex::ReadArray", &rows)) return false;
+  const std::string* body = &argument(token, 0);
+  // alignat states its number of column pairs first: the cells tell it.
+  std::string without_count;
+  if (starts_with(token.text, "\\begin{alignat")) {
+    size_t p = 0;
+    MlSkipBlanks(*body, p);
+    if (p < body->size() && (*body)[p] == '{') {
+      GetBracketGroup(2, *body, p);
+      without_count = body->substr(p);
+      body = &without_count;
+    }
+  }
+  if (!split_lines(*this, *body, "CMlLatex::ReadArray", &rows)) return false;
   if (rows.empty()) {
     SetError(kMlIllegalLatex, "CMlLatex::ReadArray");
     return false;
@@ -303,12 +322,15 @@ bool CMlLatex::ReadAligned(const LatexToken& token, const CMlAttribute& a, CMlTe
   } else {
     align = kAlignCentre;
   }
-  // The leading "&" of align rows and the "\hfill" that places gathered rows
-  // are no content.
-  auto adjust = [align_env](std::string row) {
+  // The leading "&" of align rows that all start at their alignment point
+  // and the "\hfill" that places gathered rows are no content. Where the
+  // first row has content before its "&", a later row's leading "&" is its
+  // first column left empty ("f &= a \\ &= b").
+  const bool leading_marks = align_env && align == kAlignLeft;
+  auto adjust = [align_env, leading_marks](std::string row) {
     row = TrimBlanks(row);
     if (align_env) {
-      if (starts_with(row, "&")) row.erase(0, 1);
+      if (leading_marks && starts_with(row, "&")) row.erase(0, 1);
     } else if (row.size() > 5 && starts_with(row, "\\hfill")) {
       row.erase(0, 6);
     } else if (row.size() >= 6 && row.compare(row.size() - 6, 6, "\\hfill") == 0) {
@@ -319,11 +341,16 @@ bool CMlLatex::ReadAligned(const LatexToken& token, const CMlAttribute& a, CMlTe
   std::vector<std::string> texts;
   for (const std::string& r : rows) texts.push_back(adjust(r));
   size_t columns = widest(*this, texts);
+  // A displayed environment of one line is that line ("\\begin{gather} y
+  // \\end{gather}"); the Part's own environments keep their matrix.
+  const bool displayed = token.text != "\\begin{aligned}" && token.text != "\\begin{gathered}" &&
+                         token.text != "\\begin{align}";
+  if (displayed && rows.size() == 1 && columns == 1) return ReadExpression(texts[0], a, parent, level, false, single_line);
   // Gathered rows alone in a slot are lines too: the writer sets the lines
   // of a slot so ("\\frac{\\begin{gathered}a\\\\b\\end{gathered}}{y}"), and a
   // matrix as an array. Beside other content they stay a matrix, as no
   // equation holds lines inside a line.
-  const bool lines_in_slot = alone_in_slot && !align_env && token.text == "\\begin{gathered}";
+  const bool lines_in_slot = alone_in_slot && !align_env && token.text != "\\begin{aligned}";
   if (columns == 1 && ((rows.size() != 1 && single_line) || lines_in_slot)) {
     auto* m = new CMlMultiLine(kPositionCentre, align, static_cast<int>(rows.size()));
     parent->AddChild(m);
@@ -359,7 +386,7 @@ bool CMlLatex::ReadMatrix(const LatexToken& token, const CMlAttribute& a, CMlTem
       {"\\begin{matrix}", -1, "", ""},          {"\\begin{cases}", 1, "\\{", "."},
       {"\\begin{pmatrix}", 0, "(", ")"},        {"\\begin{bmatrix}", 0, "[", "]"},
       {"\\begin{Bmatrix}", 0, "\\{", "\\}"},    {"\\begin{vmatrix}", 0, "|", "|"},
-      {"\\begin{Vmatrix}", 0, "\\|", "\\|"},
+      {"\\begin{Vmatrix}", 0, "\\|", "\\|"},        {"\\begin{smallmatrix}", -1, "", ""},
   };
   const MatrixFence* kind = nullptr;
   for (const MatrixFence& m : kMatrices)

@@ -475,6 +475,10 @@ bool CMlLatex::ReadCommand(const LatexToken& token, const CMlAttribute& a, CMlTe
       if (token_count > 1) single_line = false;
       return ReadAligned(token, a, parent, level, single_line, slot_alone_ && token_count == 1);
     case kLatexMatrix: return ReadMatrix(token, a, parent, level);
+    case kLatexEquation:
+      // A numbered or unnumbered equation inside a formula is its content.
+      if (token_count > 1) single_line = false;
+      return ReadExpression(arg1, a, parent, level, false, single_line);
     case kLatexLongArrow: return ReadLongArrow(token, a, parent, level);
     case kLatexOverUnderSet: return ReadUnderOverSet(token, a, parent, level);
     case kLatexText: return ReadTextMode(token, a, parent);

@@ -205,6 +205,25 @@ const PairRow kLatexPairTable[] = {
     {"\\begin{vmatrix}", "\\end{vmatrix}", kLatexMatrix},
     {"\\begin{Vmatrix}", "\\end{Vmatrix}", kLatexMatrix},
     {"\\begin{matrix}", "\\end{matrix}", kLatexMatrix},
+    // The display environments of amsmath and LaTeX read as the layout they
+    // set: a starred form as its unstarred one, the aligned forms as align,
+    // the centred and the long lines as gathered lines, a numbered equation
+    // as its formula, a small matrix as a matrix.
+    {"\\begin{align*}", "\\end{align*}", kLatexAlign},
+    {"\\begin{flalign}", "\\end{flalign}", kLatexAlign},
+    {"\\begin{flalign*}", "\\end{flalign*}", kLatexAlign},
+    {"\\begin{alignat}", "\\end{alignat}", kLatexAlign},
+    {"\\begin{alignat*}", "\\end{alignat*}", kLatexAlign},
+    {"\\begin{eqnarray}", "\\end{eqnarray}", kLatexAlign},
+    {"\\begin{eqnarray*}", "\\end{eqnarray*}", kLatexAlign},
+    {"\\begin{split}", "\\end{split}", kLatexAlign},
+    {"\\begin{gather}", "\\end{gather}", kLatexAligned},
+    {"\\begin{gather*}", "\\end{gather*}", kLatexAligned},
+    {"\\begin{multline}", "\\end{multline}", kLatexAligned},
+    {"\\begin{multline*}", "\\end{multline*}", kLatexAligned},
+    {"\\begin{equation}", "\\end{equation}", kLatexEquation},
+    {"\\begin{equation*}", "\\end{equation*}", kLatexEquation},
+    {"\\begin{smallmatrix}", "\\end{smallmatrix}", kLatexMatrix},
 };
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

@@ -17,6 +17,11 @@ struct MathDelimiter {
   std::string_view open;
   std::string_view close;
   int math_kind;
+  // The segment is the environment with its words: its layout is in them.
+  bool whole = false;
+  // Only a document's: in a formula alone the environment is part of the
+  // formula ("S=\\{x\\} \\begin{align*}...").
+  bool document_only = false;
 };
 
 // Searched in this order; of two openings at one place the earlier row wins,
@@ -30,6 +35,20 @@ const MathDelimiter kLatexMathDelimiters[] = {
     {"\\(", "\\)", kLatexInlineMathKind},
     {"\\begin{math}", "\\end{math}", kLatexInlineMathKind},
     {"<math>", "</math>", kLatexWikiMath},
+    // A document's displayed lines of amsmath and LaTeX.
+    {"\\begin{equation*}", "\\end{equation*}", kLatexDisplayMath, false, true},
+    {"\\begin{align}", "\\end{align}", kLatexDisplayMath, true, true},
+    {"\\begin{align*}", "\\end{align*}", kLatexDisplayMath, true, true},
+    {"\\begin{flalign}", "\\end{flalign}", kLatexDisplayMath, true, true},
+    {"\\begin{flalign*}", "\\end{flalign*}", kLatexDisplayMath, true, true},
+    {"\\begin{alignat}", "\\end{alignat}", kLatexDisplayMath, true, true},
+    {"\\begin{alignat*}", "\\end{alignat*}", kLatexDisplayMath, true, true},
+    {"\\begin{eqnarray}", "\\end{eqnarray}", kLatexDisplayMath, true, true},
+    {"\\begin{eqnarray*}", "\\end{eqnarray*}", kLatexDisplayMath, true, true},
+    {"\\begin{gather}", "\\end{gather}", kLatexDisplayMath, true, true},
+    {"\\begin{gather*}", "\\end{gather*}", kLatexDisplayMath, true, true},
+    {"\\begin{multline}", "\\end{multline}", kLatexDisplayMath, true, true},
+    {"\\begin{multline*}", "\\end{multline*}", kLatexDisplayMath, true, true},
 };
 // The sizes a stated document size is taken from, in points.
 constexpr int kSmallestStatedSize = 6, kLargestStatedSize = 72;
@@ -116,7 +135,8 @@ int document_class_size(const std::string& text) {
 // row, wins).
 class SegmentWalker {
  public:
-  explicit SegmentWalker(const std::string& text) : text_(text) {}
+  explicit SegmentWalker(const std::string& text)
+      : text_(text), document_(text.find("\\begin{document}") != std::string::npos) {}
 
   // The next segment from the current position: 0 found (content between
   // begin and end, its row), kMlQvfNotFound when no opening follows,
@@ -129,6 +149,7 @@ class SegmentWalker {
       if (c != '$' && c != '\\' && c != '<') continue;
       if (c == '$' && escaped(text_, p)) continue;
       for (int r = 0; r < kDelimiterRows; ++r) {
+        if (kLatexMathDelimiters[r].document_only && !document_) continue;
         const std::string_view word = kLatexMathDelimiters[r].open;
         if (word[0] == c && text_.compare(p, word.size(), word) == 0) {
           open = p;
@@ -154,8 +175,8 @@ class SegmentWalker {
       if (balance == 0) break;
       close = find_delimiter(text_, d.close, close + 1);
     }
-    *begin = content;
-    *end = close;
+    *begin = d.whole ? open : content;
+    *end = d.whole ? close + close_len : close;
     *row = open_row;
     pos_ = close + close_len;
     return 0;
@@ -163,6 +184,7 @@ class SegmentWalker {
 
  private:
   const std::string& text_;
+  const bool document_;
   size_t pos_ = 0;
 };
 
@@ -178,7 +200,8 @@ bool formula_around_its_segments(const std::string& text) {
   size_t begin = 0, end = 0;
   int row = 0;
   if (walker.Next(&begin, &end, &row) != 0) return false;
-  const size_t open = begin - kLatexMathDelimiters[row].open.size();
+  const MathDelimiter& d = kLatexMathDelimiters[row];
+  const size_t open = d.whole ? begin : begin - d.open.size();
   long depth = 0;
   for (size_t i = 0; i < open; ++i)
     if ((text[i] == '{' || text[i] == '}') && counted_brace(text, i)) depth += text[i] == '{' ? 1 : -1;

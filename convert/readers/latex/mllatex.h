@@ -83,6 +83,7 @@ enum LatexTokenKind : int {
   kLatexOver = 54,       // "\over", "\atop"
   kLatexLines = 55,      // "\cr"-separated lines, made by Tokenize
   kLatexOperatorName = 56,  // "\operatorname", and "\mathop{\rm name}\nolimits" without scripts
+  kLatexEquation = 57,      // "\begin{equation}" and its starred form inside a formula: its content
 };
 
 // The math kind of a segment, by its delimiters.

@@ -490,6 +490,68 @@ TEST(LatexReader, SegmentsAndTheirKinds) {
   EXPECT_EQ(count, 1);
 }
 
+TEST(LatexReader, DisplayEnvironmentsReadAsTheirLayout) {
+  // Each starred form reads as its unstarred one, the aligned forms as
+  // align, the centred and the long lines as gathered lines, an equation as
+  // its formula: the same tree, and no command is ignored.
+  const struct {
+    const char* environment;
+    const char* as;
+  } kSame[] = {
+      {"align*", "align"},     {"flalign", "align"},     {"flalign*", "align"},     {"alignat*", "alignat"},
+      {"eqnarray", "align"},   {"eqnarray*", "align"},   {"split", "align"},        {"gather", "gathered"},
+      {"gather*", "gathered"}, {"multline", "gathered"}, {"multline*", "gathered"}, {"smallmatrix", "matrix"},
+  };
+  for (const auto& c : kSame) {
+    for (const char* body : {R"( a&=b\\ c&=d )", R"( x \\ y+1 )"}) {
+      auto env = [body](const std::string& name) {
+        // alignat states its number of column pairs first.
+        const std::string count = name.rfind("alignat", 0) == 0 ? "{1}" : "";
+        return "\\begin{" + name + "}" + count + body + "\\end{" + name + "}";
+      };
+      const std::string as = std::string(c.as) == "alignat" ? "align" : c.as;
+      Read got = ReadLatex("x+" + env(c.environment)), want = ReadLatex("x+" + env(as));
+      EXPECT_TRUE(got.ok) << c.environment;
+      EXPECT_EQ(got.tree, want.tree) << env(c.environment);
+      EXPECT_EQ(got.warnings, "") << env(c.environment);
+      // Alone in the equation too, where one column of rows is lines.
+      Read alone = ReadLatex(env(c.environment)), alone_as = ReadLatex(env(as));
+      EXPECT_EQ(alone.tree, alone_as.tree) << env(c.environment);
+      EXPECT_EQ(alone.warnings, "") << env(c.environment);
+    }
+  }
+  const struct {
+    const char* latex;
+    const char* tree;
+  } kTreesOf[] = {
+      {"\\begin{equation*}E=m\\end{equation*}", "Character \"E\"\nSymbol \\equal\nCharacter \"m\"\n"},
+      {"x{\\begin{equation}E=m\\end{equation}}",
+       "Character \"x\"\nCharacter \"E\"\nSymbol \\equal\nCharacter \"m\"\n"},
+      // A row that starts at its "&" leaves its first column empty when the
+      // first row has content there.
+      {"\\begin{align*} f &= a \\\\ &= b \\end{align*}",
+       "Matrix 2x2 valign=0 align=2\n  Cell 0,0 align=0 valign=1\n    Character \"f\"\n  Cell 0,1 align=0 valign=1\n"
+       "    Symbol \\equal\n    Character \"a\"\n  Cell 1,0 align=0 valign=1\n  Cell 1,1 align=0 valign=1\n"
+       "    Symbol \\equal\n    Character \"b\"\n"},
+  };
+  for (const auto& c : kTreesOf) {
+    Read r = ReadLatex(c.latex);
+    EXPECT_EQ(r.tree, with_symbol_codes(c.tree)) << c.latex;
+    EXPECT_EQ(r.warnings, "") << c.latex;
+  }
+  // A document's displayed lines are math segments, read with their words.
+  const std::string document =
+      "\\documentclass{article}\n\\begin{document}\n\\begin{align*} a&=b \\end{align*}\nand $x$\n"
+      "\\begin{gather} y \\end{gather}\n\\end{document}\n";
+  short count = 0;
+  CMlImportOptions o;
+  EXPECT_TRUE(CountLatexMath(document, &o, &count, false));
+  EXPECT_EQ(count, 3);
+  Read first = ReadLatex(document);
+  EXPECT_EQ(first.tree, ReadLatex("\\begin{align} a&=b \\end{align}").tree);
+  EXPECT_EQ(ReadLatex(document, 832, 0, 3).tree, "Character \"y\"\n");
+}
+
 TEST(LatexReader, FailuresNameTheirPlace) {
   Read second = ReadLatex("x+1", 832, 0, 2);
   EXPECT_FALSE(second.ok);
