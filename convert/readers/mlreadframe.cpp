@@ -2,6 +2,7 @@
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mltables.h"
+#include "convert/readers/mlfunctionnames.h"
 #include "core/qvfreader.h"
 #include "platform/codepage.h"
 #include "platform/qvflimits.h"
@@ -213,6 +214,9 @@ bool CMlReadFrame::Output(std::string* qvf, int empty_code, const char* place, i
   constexpr size_t kKeptContent = 1 << 16;
   const qv::TrimRoomAtEnd let_go(content, kKeptContent);
   content.clear();
+  // The model styles letters by itself: it must not find names the read
+  // did not give, nor lose the ones it gave.
+  MlKeepLettersAsRead(root_.get(), options_);
   root_->AppendQvf(content, &options_);
   if (content.empty()) {
     if (empty_code) SetError(empty_code, place);

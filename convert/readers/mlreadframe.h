@@ -92,7 +92,9 @@ class CMlReadFrame {
   bool Start(const char* place, int stated_full_size = 0, bool white_last = false);
 
   // Header + settings (with the fonts the read added, which the elements
-  // name by id) + the root's content, joined without separators. An
+  // name by id) + the root's content, joined without separators. Letters
+  // the model would style otherwise than the read gave them get their
+  // style stated first (MlKeepLettersAsRead). An
   // empty content gives false with `empty_code` at `place` recorded, or with
   // nothing recorded when `empty_code` is 0. A content the model would
   // refuse for its nesting (as the model counts it: every template, box,

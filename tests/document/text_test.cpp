@@ -2,7 +2,9 @@
 // that every export opens back to the same equation, the imports' order of
 // embedded data, the routes that open every block of a file in its own
 // document, and the failures that must keep the old file.
+#include "core/ceq.h"
 #include "core/qvfwriter.h"
+#include "core/styles.h"
 #include "document/filetypes.h"
 #include "document/render.h"
 #include "document_helpers.h"
@@ -665,6 +667,59 @@ TEST_F(TextFormats, SpeechTextOfFunctionParenthesesInAFenceOpensBack) {
   const std::string again = file("ln-again.mathtxt");
   ASSERT_TRUE(back->ExportSpeechText(again));
   EXPECT_EQ(read_all(again), read_all(spoken));
+}
+
+// The letters of the document's first line, the function names among them
+// in brackets: "dis[tan]ce".
+std::string names_in_letters(const CQuillvaneDoc& d) {
+  const ceq* line = d.root && d.root->kind == kNodeMultibox ? d.root->child : d.root;
+  std::string out;
+  bool in_name = false;
+  for (const ceq* n = line ? line->child : nullptr; n; n = n->next) {
+    const bool name = n->kind == kNodeChar && n->style == kStyleFunction;
+    if (name != in_name) out += name ? '[' : ']';
+    in_name = name;
+    out += n->kind == kNodeChar && n->code < 128 ? static_cast<char>(n->code) : '?';
+  }
+  return in_name ? out + ']' : out;
+}
+
+TEST_F(TextFormats, OpenedLettersAreLettersAndNamesAreNames) {
+  // A reader says a function name by giving it whole ("<mi>tan</mi>",
+  // "\tan", AsciiMath's word "tan", the spoken "tangent"); letters it gives
+  // as letters stay letters, whatever names they spell inside ("tan" in
+  // "distance", "sin" in "sinx").
+  const struct {
+    const char* file;
+    int format;
+    const char* text;
+    const char* letters;
+  } kCases[] = {
+      {"word.mml", qv::kFormatMathml, "<math><mi>distance</mi></math>", "distance"},
+      {"letters.mml", qv::kFormatMathml, "<math><mi>d</mi><mi>i</mi><mi>s</mi><mi>t</mi><mi>a</mi><mi>n</mi></math>",
+       "distan"},
+      {"sinx.mml", qv::kFormatMathml, "<math><mi>sinx</mi></math>", "sinx"},
+      {"name.mml", qv::kFormatMathml, "<math><mi>tan</mi><mi>x</mi></math>", "[tan]x"},
+      {"name_letter.mml", qv::kFormatMathml, "<math><mi>sin</mi><mi>h</mi></math>", "[sin]h"},
+      {"word.tex", qv::kFormatLatex, "$distance$", "distance"},
+      {"name.tex", qv::kFormatLatex, "$\\tan x$", "[tan]x"},
+      {"word.amath", qv::kFormatAsciimath, "dist ance", "distance"},
+      {"name.amath", qv::kFormatAsciimath, "dis tan ce", "dis[tan]ce"},
+      {"word.mathtxt", qv::kFormatSpeech, "d i s t a n c e", "distance"},
+  };
+  for (const auto& c : kCases) {
+    const std::string path = file(c.file);
+    write_all(path, std::string(c.text));
+    auto d = std::make_unique<CQuillvaneDoc>();
+    d->OnNewDocument();
+    ASSERT_TRUE(d->OpenWithFormat(path, c.format)) << c.text;
+    EXPECT_EQ(names_in_letters(*d), c.letters) << c.text;
+    // What the document keeps, it keeps: its own file reads back alike.
+    const std::string saved = file(std::string(c.file) + ".qvf");
+    write_all(saved, qvf_of(*d));
+    auto again = reopen(saved);
+    EXPECT_EQ(names_in_letters(*again), c.letters) << c.text;
+  }
 }
 
 TEST_F(TextFormats, DefaultSettingsFileIsWhatNewDocumentsLoad) {
