@@ -270,6 +270,16 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
     pending = 0;
     const LatexToken& t = tokens[i];
     bool consumed = false;
+    if (t.kind == kLatexColorCommand && t.text == "\\color" && !is_script(i + 1)) {
+      // A colour switch colours what follows it to the end of its group.
+      int rgb = 0;
+      if (ColorOf(t, &rgb)) {
+        work.color = rgb;
+        work.color_index = frame_.AddColor(rgb);
+      }
+      pending = work.nudge_x;
+      continue;
+    }
     if (t.kind == kLatexSubscript || t.kind == kLatexSuperscript) {
       // A script without a base: the base is an empty group.
       const LatexToken* sub = t.kind == kLatexSubscript ? &t : nullptr;
@@ -443,6 +453,7 @@ bool CMlLatex::ReadCommand(const LatexToken& token, const CMlAttribute& a, CMlTe
     case kLatexInlineMath: return ReadExpression(token.text, a, parent, level, false, false);
     case kLatexFontStyle: return ReadFontStyle(token, a, parent, level);
     case kLatexColorCommand: return ReadColor(token, a, parent, level);
+    case kLatexDefineColor: DefineColor(token); return true;
     case kLatexPhantom: return ReadPhantom(token, a, parent, level);
     case kLatexMathClass:
       // Only an operator takes its scripts as limits: "\mathrel{=}_{x}" has

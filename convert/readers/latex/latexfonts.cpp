@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
@@ -38,31 +41,88 @@ const NamedColor kLatexColorTable[] = {
     {0x808080, "gray"},   {0x008000, "green"}, {0x00FF00, "lime"},   {0x800000, "maroon"},
     {0x000080, "navy"},   {0x808000, "olive"}, {0x800080, "purple"}, {0xFF0000, "red"},
     {0xC0C0C0, "silver"}, {0x008080, "teal"},  {0xFFFFFF, "white"},  {0xFFFF00, "yellow"},
+    // The colour package's two further names.
+    {0x00FFFF, "cyan"},   {0xFF00FF, "magenta"},
 };
 
-// "r,g,b" as 0xRRGGBB. The "rgb" model writes components from 0 to 1, the
-// "RGB" model from 0 to 255; a component outside its range is clamped, so
-// that it never spills into its neighbour.
-int parse_rgb_color(const std::string& text, bool whole_numbers) {
-  double c[3] = {0, 0, 0};
-  size_t first = text.find(',');
-  if (first != std::string::npos) {
-    c[0] = qv::parse_double(text.substr(0, first).c_str());
-    size_t second = text.find(',', first + 1);
-    if (second != std::string::npos) {
-      c[1] = qv::parse_double(text.substr(first + 1, second - first - 1).c_str());
-      c[2] = qv::parse_double(text.substr(second + 1).c_str());
+// The components of a colour value, "0.5,0.2,0" or "0.5 0.2 0".
+std::vector<double> components(const std::string& text) {
+  std::vector<double> out;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ',' || text[i] == ' ')) ++i;
+    if (i >= text.size()) break;
+    size_t j = i;
+    while (j < text.size() && text[j] != ',' && text[j] != ' ') ++j;
+    out.push_back(qv::parse_double(text.substr(i, j - i).c_str()));
+    i = j;
+  }
+  return out;
+}
+
+// A component from 0 to 1 as a byte; one outside its range is clamped, so
+// that it never spills into its neighbour. Rounded: the writer gives b / 255
+// with six decimals, a hair below b.
+int byte_of(double fraction) {
+  double byte = fraction * 255;
+  if (!(byte > 0)) byte = 0;
+  if (byte > 255) byte = 255;
+  return static_cast<int>(std::floor(byte + 0.5));
+}
+
+int rgb_of(double r, double g, double b) { return byte_of(r) << 16 | byte_of(g) << 8 | byte_of(b); }
+
+// The colour of a value in one of the colour models of LaTeX's colour
+// packages; false for a model it does not know or a value that is not one.
+// "rgb" and "cmyk" give each component from 0 to 1, "RGB" from 0 to 255,
+// "gray" one level from 0 to 1 ("Gray" from 0 to 15), "HTML" six
+// hexadecimal digits.
+bool model_color(const std::string& model, const std::string& value, int* rgb) {
+  if (model == "HTML" || model == "html") {
+    if (value.size() != 6) return false;
+    int v = 0;
+    for (char c : value) {
+      const int d = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
+      if (d < 0) return false;
+      v = v << 4 | d;
     }
+    *rgb = v;
+    return true;
   }
-  int rgb = 0;
-  for (double v : c) {
-    double byte = whole_numbers ? v : v * 255;
-    if (!(byte > 0)) byte = 0;
-    if (byte > 255) byte = 255;
-    // Rounded: the writer gives b / 255 with six decimals, a hair below b.
-    rgb = (rgb << 8) | static_cast<int>(std::floor(byte + 0.5));
+  const std::vector<double> c = components(value);
+  auto at = [&c](size_t i) { return i < c.size() ? c[i] : 0.0; };
+  if (model == "rgb") {
+    *rgb = rgb_of(at(0), at(1), at(2));
+  } else if (model == "RGB") {
+    *rgb = rgb_of(at(0) / 255, at(1) / 255, at(2) / 255);
+  } else if (model == "gray") {
+    *rgb = rgb_of(at(0), at(0), at(0));
+  } else if (model == "Gray") {
+    *rgb = rgb_of(at(0) / 15, at(0) / 15, at(0) / 15);
+  } else if (model == "cmyk") {
+    // As the colour packages turn it into red, green and blue.
+    auto part = [&](size_t i) { return 1 - std::min(1.0, at(i) + at(3)); };
+    *rgb = rgb_of(part(0), part(1), part(2));
+  } else if (model == "cmy") {
+    *rgb = rgb_of(1 - at(0), 1 - at(1), 1 - at(2));
+  } else {
+    return false;
   }
-  return rgb;
+  return true;
+}
+
+std::string lower_case(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) {
+    return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+  });
+  return text;
+}
+
+// The inside of a braced argument ("{red}" is "red").
+std::string unbraced(const std::string& text) {
+  if (text.empty() || text[0] != '{') return text;
+  size_t p = 0;
+  return CMlLatex::GetBracketGroup(2, text, p);
 }
 
 }  // namespace
@@ -106,29 +166,77 @@ bool CMlLatex::ReadFontStyle(const LatexToken& token, const CMlAttribute& a, CMl
   return ReadExpression(argument(token, 0), copy, parent, level, false, false);
 }
 
-bool CMlLatex::ReadColor(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
-  CMlAttribute copy = a;
-  std::string name = argument(token, 0);
-  if (!name.empty() && name[0] == '{') {
-    size_t p = 0;
-    name = GetBracketGroup(2, name, p);
+bool CMlLatex::ColorOf(const LatexToken& token, int* rgb) {
+  const std::string name = TrimBlanks(unbraced(argument(token, 0)));
+  const std::string model = token.options.empty() ? std::string() : TrimBlanks(token.options[0]);
+  if (!model.empty()) {
+    if (model_color(model, lower_case(name), rgb) || model_color(model, name, rgb)) return true;
+    Ignored(token.text + "[" + model + "]{" + name + "}");
+    return false;
   }
-  std::string lower = name;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) {
-    return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
-  });
+  auto defined = defined_colors_.find(name);
+  if (defined != defined_colors_.end()) {
+    *rgb = defined->second;
+    return true;
+  }
+  const std::string lower = lower_case(name);
+  for (const NamedColor& n : kLatexColorTable)
+    if (lower == n.name) {
+      *rgb = n.rgb;
+      return true;
+    }
+  // A name the reader does not know (one of another package, a mix such as
+  // "red!50") leaves the colour in force, with a warning.
+  Ignored(token.text + "{" + name + "}");
+  return false;
+}
+
+void CMlLatex::DefineColor(const LatexToken& token) {
   int rgb = 0;
-  if (!token.options.empty()) {
-    if (token.options[0] == "rgb" || token.options[0] == "RGB") rgb = parse_rgb_color(lower, token.options[0] == "RGB");
+  const std::string name = TrimBlanks(unbraced(argument(token, 0)));
+  const std::string model = TrimBlanks(unbraced(argument(token, 1)));
+  const std::string value = TrimBlanks(unbraced(argument(token, 2)));
+  if (!name.empty() && model_color(model, value, &rgb)) {
+    defined_colors_[name] = rgb;
   } else {
-    for (const NamedColor& n : kLatexColorTable)
-      if (lower == n.name) {
-        rgb = n.rgb;
-        break;
-      }
+    Ignored("\\definecolor{" + name + "}");
   }
-  copy.color = rgb;
-  copy.color_index = frame_.AddColor(rgb);
+}
+
+void CMlLatex::DefineColors(const std::string& text) {
+  defined_colors_.clear();
+  constexpr std::string_view kDefine = "\\definecolor";
+  for (size_t at = text.find(kDefine); at != std::string::npos; at = text.find(kDefine, at + 1)) {
+    // "\\definecolor{name}[type]{model}{value}": the three braced groups.
+    size_t p = at + kDefine.size();
+    LatexToken token;
+    for (int i = 0; i < 3; ++i) {
+      MlSkipBlanks(text, p);
+      if (i == 1 && p < text.size() && text[p] == '[') {
+        std::string type;
+        GetOptionalArgument(text, p, &type);
+        MlSkipBlanks(text, p);
+      }
+      if (p >= text.size() || text[p] != '{') break;
+      token.arguments.push_back(GetBracketGroup(2, text, p));
+    }
+    if (token.arguments.size() != 3) continue;
+    int rgb = 0;
+    if (!token.arguments[0].empty() && model_color(token.arguments[1], token.arguments[2], &rgb))
+      defined_colors_[TrimBlanks(token.arguments[0])] = rgb;
+  }
+}
+
+bool CMlLatex::ReadColor(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  // "\\color" is a switch the expression reader applies to what follows it;
+  // here only "\\textcolor" has content of its own.
+  if (token.text != "\\textcolor") return true;
+  CMlAttribute copy = a;
+  int rgb = 0;
+  if (ColorOf(token, &rgb)) {
+    copy.color = rgb;
+    copy.color_index = frame_.AddColor(rgb);
+  }
   return ReadExpression(argument(token, 1), copy, parent, level, false, false);
 }
 

@@ -135,7 +135,11 @@ const CommandRow kLatexCommandTable[] = {
     {"\\textbf", 0, 1, kLatexFontStyle},
     {"\\textit", 0, 1, kLatexFontStyle},
     {"\\textrm", 0, 1, kLatexFontStyle},
-    {"\\color", 1, 2, kLatexColorCommand},
+    // "\\color" switches the colour to the end of its group, as TeX does;
+    // "\\textcolor" colours its argument.
+    {"\\color", 1, 1, kLatexColorCommand},
+    {"\\textcolor", 1, 2, kLatexColorCommand},
+    {"\\definecolor", 0, 3, kLatexDefineColor},
     {"\\phantom", 0, 1, kLatexPhantom},
     {"\\hphantom", 0, 1, kLatexPhantom},
     {"\\vphantom", 0, 1, kLatexPhantom},

@@ -115,13 +115,20 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& a, C
         sa.size = a.size;
         sa.explicit_ = true;
       }
+      // And the colour in force ("{\\color{red}a+b}" colours the sign too).
+      const bool coloured = a.color != sa.color || a.color_index != sa.color_index;
+      if (coloured) {
+        sa.color = a.color;
+        sa.color_index = a.color_index;
+        sa.explicit_ = true;
+      }
       const int face = a.style_bits == -1 ? -1 : a.style_bits & (kBoldBit | kItalicBit);
       const bool bold_face = face != -1 && (face & kBoldBit) && face != sa.style_bits;
       if (bold_face) {
         sa.style_bits = face;
         sa.explicit_ = true;
         if (!sized && sa.size == a.size) sa.size = -1;  // the size in force says nothing more
-      } else if (!sized && sa.size == a.size && sa.nudge_x == 0 && sa.nudge_y == 0) {
+      } else if (!sized && !coloured && sa.size == a.size && sa.nudge_x == 0 && sa.nudge_y == 0) {
         sa.explicit_ = false;
       }
       s->SetAttribute(sa);

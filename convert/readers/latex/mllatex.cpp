@@ -409,6 +409,7 @@ bool CMlLatex::ReadLatex(const std::string& text, bool* plain_tex, std::string* 
     return true;
   }
   read_written_integrals(segment);
+  DefineColors(text);
   CMlAttribute start = frame_.Style(kMlVariableStyle);
   start.style_bits = 0;
   frame_.Root()->SetAttribute(start);

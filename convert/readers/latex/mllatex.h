@@ -84,6 +84,7 @@ enum LatexTokenKind : int {
   kLatexLines = 55,      // "\cr"-separated lines, made by Tokenize
   kLatexOperatorName = 56,  // "\operatorname", and "\mathop{\rm name}\nolimits" without scripts
   kLatexEquation = 57,      // "\begin{equation}" and its starred form inside a formula: its content
+  kLatexDefineColor = 58,   // "\definecolor{name}{model}{value}"
 };
 
 // The math kind of a segment, by its delimiters.
@@ -351,6 +352,14 @@ class CMlLatex {
   // Fonts, colours, text (latexfonts.cpp).
   bool ReadFontStyle(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadColor(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  // The colour a "\color" or "\textcolor" token names (its model option and
+  // its colour argument): false, after a warning, when the model or the
+  // name is one the reader does not know.
+  bool ColorOf(const LatexToken& token, int* rgb);
+  // The colours "\definecolor" gives names to anywhere in the text (the
+  // preamble of a document, or the formula).
+  void DefineColors(const std::string& text);
+  void DefineColor(const LatexToken& token);
   bool ReadMBox(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
   bool ReadTextMode(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
   // The argument of a text command read as text: characters in the Text
@@ -377,6 +386,7 @@ class CMlLatex {
   const LatexToken* reading_begin_ = nullptr;
   const LatexToken* reading_end_ = nullptr;
   LatexEncloseIndex* enclose_index_ = nullptr;  // of the text being cut
+  std::unordered_map<std::string, int> defined_colors_;  // by "\definecolor": name, 0xRRGGBB
 };
 
 // The nudge (50 a point, 220 an em) of one unit of a TeX length; 1 for a

@@ -288,9 +288,29 @@ const AttributeCase kAttributes[] = {
     {"\\color[rgb]{0,0,1}{x}", 832, 0, "color=0000FF", "", ""},
     {"\\color[rgb]{2,-1,0.5}{x}", 832, 0, "color=FF0080", "", ""},
     {"\\color[RGB]{255,128,0}{x}", 832, 0, "color=FF8000", "", ""},
-    {"\\color[cmyk]{0,1,1,0}{x}", 832, 0, "Character \"x\"", "color=", ""},
+    // Every model of the colour packages; a name or a model the reader does
+    // not know leaves the colour in force, with a warning.
+    {"\\color[cmyk]{0,1,1,0}{x}", 832, 0, "color=FF0000", "", ""},
+    {"\\color[cmy]{1,0,1}{x}", 832, 0, "color=00FF00", "", ""},
+    {"\\color[HTML]{7F3A0B}{x}", 832, 0, "color=7F3A0B", "", ""},
+    {"\\color[gray]{0.5}{x}", 832, 0, "color=808080", "", ""},
+    {"\\color[Gray]{15}{x}", 832, 0, "color=FFFFFF", "", ""},
+    {"\\color[hsb]{0,1,1}{x}", 832, 0, "Character \"x\"", "color=", "\\color[hsb]{0,1,1}"},
     {"\\color{Red}{x}", 832, 0, "color=FF0000", "", ""},
-    {"\\color{pink}{x}", 832, 0, "Character \"x\"", "color=", ""},
+    {"\\color{cyan}{x}", 832, 0, "color=00FFFF", "", ""},
+    {"\\color{blue}\\color{pink}{x}", 832, 0, "color=0000FF", "", "\\color{pink}"},
+    // A colour switch colours what follows it to the end of its group, the
+    // signs too; "\\textcolor" colours its argument.
+    {"{\\color{red}a+b}+y", 832, 0, "Symbol \\plus {explicit color=FF0000", "", ""},
+    {"{\\color{red}a+b}+y", 832, 0, "Character \"b\" {explicit color=FF0000", "", ""},
+    {"{\\color{red}a+b}+y", 832, 0, "Character \"y\" {font=\"QVTimes\"}", "", ""},
+    {"a\\color{red}b^2", 832, 0, "Character \"2\" {explicit color=FF0000", "", ""},
+    {"\\textcolor{red}{a+b}+y", 832, 0, "Character \"b\" {explicit color=FF0000", "", ""},
+    {"\\textcolor[rgb]{0,0,1}{a}+y", 832, 0, "Character \"y\" {font=\"QVTimes\"}", "\\\\", ""},
+    // A name "\\definecolor" gives, in the document's preamble or the formula.
+    {"\\definecolor{qc1}{rgb}{0.5,0.23,0.04}\n\\begin{document}${\\color{qc1}a}$\\end{document}", 832, 0,
+     "color=803B0A", "", ""},
+    {"\\definecolor{mine}{HTML}{102030}\\color{mine}x", 832, 0, "color=102030", "", ""},
     {"\\mathbb{R}", 832, 0, "Character \"R\" {explicit bits=1 font=\"QVTimes\" fid=0 style=33}", "", ""},
     {"\\mathbb{R}", 371, 0, "Character \"R\" {font=\"QVTimes\"}", "style=", ""},
     {"\\mathbf{x}", 832, 0, "Character \"x\" {explicit bits=2 font=\"QVTimes\"}", "", ""},
