@@ -185,11 +185,13 @@ class CMlReadDepth {
  public:
   class Scope {
    public:
-    Scope(CMlReadDepth& depth, int code, const char* place) : depth_(depth) {
-      ok_ = ++depth_.level_ <= kMlMaxReadDepth;
+    // `levels` steps at once: a nest whose steps make nothing, read in one.
+    Scope(CMlReadDepth& depth, int code, const char* place, int levels = 1) : depth_(depth), levels_(levels) {
+      depth_.level_ += levels_;
+      ok_ = depth_.level_ <= kMlMaxReadDepth;
       if (!ok_) [[unlikely]] Refuse(code, place);
     }
-    ~Scope() { --depth_.level_; }
+    ~Scope() { depth_.level_ -= levels_; }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
     bool ok() const { return ok_; }
@@ -197,6 +199,7 @@ class CMlReadDepth {
    private:
     static void Refuse(int code, const char* place);
     CMlReadDepth& depth_;
+    int levels_;
     bool ok_;
   };
   int Level() const { return level_; }

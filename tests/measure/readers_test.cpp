@@ -377,3 +377,25 @@ TEST(MathMLReaderHeap, AttributeListsCostWhatTheirTextCosts) {
     EXPECT_LT(growth, qvtest::kLinearGrowthBound) << c.open;
   }
 }
+
+// Groups nested as deep as the reader goes around a long content cost what
+// one group around it costs: the nest is found in one pass and the content
+// cut once, where every level was cut and copied again (390 groups around
+// 32 MB of blanks took more than a minute, one group a third of a second).
+// Beside it, the time of the nest at ten times the content.
+TEST(LatexReaderTime, GroupsNestedAroundALongContentAreCutOnce) {
+  const auto nest = [](int levels, size_t blanks) { return Nested("{", "}", levels, "a" + std::string(blanks, ' ') + "b"); };
+  constexpr int kLevels = kMlMaxReadDepth - 10;
+  constexpr size_t kBlanks = 1 << 20;
+  const std::string one = nest(1, kBlanks), deep = nest(kLevels, kBlanks);
+  ASSERT_TRUE(ReadLatex(deep));
+  double ratio = 1e300;
+  for (int round = 0; round < 3 && ratio >= 3.0; ++round) {
+    const double at_one = qvtest::LeastCpuSeconds([&] { ReadLatex(one); });
+    const double at_deep = qvtest::LeastCpuSeconds([&] { ReadLatex(deep); });
+    ratio = std::min(ratio, at_deep / std::max(at_one, 1e-6));
+  }
+  EXPECT_LT(ratio, 3.0);
+  EXPECT_LT(qvtest::GrowthAtTenTimes([&](size_t blanks) { ReadLatex(nest(kLevels, blanks)); }, kBlanks / 4),
+            qvtest::kLinearGrowthBound);
+}

@@ -192,23 +192,31 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
   if (start > 0) after_switches = text.substr(start);
   const std::string& rest = start > 0 ? after_switches : text;
   if (!CharactersFit(rest)) return false;
-  // A short text that is one group and nothing else (a command's argument
+  // A text that is one group and nothing else (a command's argument
   // "{...}") reads as its one group token would: the group's content, one
-  // level down, with the nudge of a first token. Its token list of one is
-  // not cut. (A long text goes the whole way, which lets it go once cut.)
-  if (start == 0 && text.size() < kLetGoText) {
-    size_t at = 0;
-    MlSkipBlanks(text, at);
-    if (at < text.size() && text[at] == '{') {
-      size_t end = at;
-      const std::string inside = GetBracketGroup(2, text, end);
-      size_t after = end;
-      MlSkipBlanks(text, after);
-      if (after >= text.size()) {
-        if (!MlElementsFit(0, kMlMemoryError, "CMlLatex::ReadExpression")) return false;
-        work.nudge_x = 0;
-        return ReadExpression(inside, work, parent, level, false, single_line);
-      }
+  // level down, with the nudge of a first token; so does a nest of such
+  // groups, each level down in turn. The nest is found in one pass and its
+  // innermost content cut once: cut level by level, a content inside
+  // hundreds of groups was passed over and copied again at every level
+  // (390 groups around 32 MB of blanks took more than a minute).
+  if (start == 0) {
+    size_t begin = 0, end = 0;
+    const int levels = LoneGroupNest(text, kMlMaxReadDepth - depth_.Level() + 1, &begin, &end);
+    if (levels > 0) {
+      if (!MlElementsFit(0, kMlMemoryError, "CMlLatex::ReadExpression")) return false;
+      // The levels between this one and the innermost content's.
+      CMlReadDepth::Scope nest(depth_, kMlIllegalLatex, "CMlLatex::ReadExpression", levels - 1);
+      if (!nest.ok()) return false;
+      // The content is read as the innermost group token's text, which it
+      // lets go once cut.
+      LatexToken group;
+      group.kind = kLatexGroup;
+      group.text.assign(text, begin, end - begin);
+      if (let_go) std::string().swap(const_cast<std::string&>(text));
+      work.nudge_x = 0;
+      reading_begin_ = &group;
+      reading_end_ = &group + 1;
+      return ReadExpression(group.text, work, parent, level, false, single_line);
     }
   }
   const LatexTokenList list;

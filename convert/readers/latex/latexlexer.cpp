@@ -397,6 +397,60 @@ void SkipBracketGroup(const std::string& text, size_t& pos) {
 
 std::string CMlLatex::TrimBlanks(const std::string& text) { return MlTrimBlanksAndControls(text); }
 
+int CMlLatex::LoneGroupNest(const std::string& text, int most, size_t* begin, size_t* end) {
+  const char* s = text.data();
+  const size_t n = text.size();
+  auto blank = [s](size_t i) { return MlIsBlankOrControl(static_cast<unsigned char>(s[i])); };
+  // The braces that open the text, blanks between them; none comes after a
+  // backslash.
+  std::vector<size_t> opens;
+  size_t at = 0;
+  for (;;) {
+    MlSkipBlanks(text, at);
+    if (at >= n || s[at] != '{' || static_cast<int>(opens.size()) >= most) break;
+    opens.push_back(at++);
+  }
+  if (opens.empty()) return 0;
+  // Where each closes (the end of the text when it is left open), found in
+  // one pass as brace_group_end finds one: the first close that brings the
+  // count of open braces down to k closes opens[k].
+  std::vector<size_t> closes(opens.size(), n);
+  auto next = [s, n](size_t i, char c) {
+    if (i >= n) return n;
+    const void* found = std::memchr(s + i, c, n - i);
+    return found ? static_cast<size_t>(static_cast<const char*>(found) - s) : n;
+  };
+  auto counts = [s](size_t i) { return i == 0 || s[i - 1] != '\\' || (i >= 2 && s[i - 2] == '\\'); };
+  size_t depth = opens.size();
+  size_t open = next(opens.back() + 1, '{'), close = next(opens.back() + 1, '}');
+  while (close < n && depth > 0) {
+    if (open < close) {
+      if (counts(open)) ++depth;
+      open = next(open + 1, '{');
+    } else {
+      // (A later close that comes down to k ends a group opened after it.)
+      if (counts(close) && --depth < opens.size() && closes[depth] == n) closes[depth] = close;
+      close = next(close + 1, '}');
+    }
+  }
+  // Group k is the whole of its text when only blanks follow its close up
+  // to the end of that text: the trimmed content of group k - 1.
+  int levels = 0;
+  size_t text_end = n;
+  for (size_t k = 0; k < opens.size(); ++k) {
+    size_t after = closes[k] < n ? closes[k] + 1 : n;
+    while (after < text_end && blank(after)) ++after;
+    if (after < text_end) break;
+    ++levels;
+    size_t b = opens[k] + 1, e = closes[k];
+    while (b < e && blank(b)) ++b;
+    while (e > b && blank(e - 1)) --e;
+    *begin = b;
+    *end = text_end = e;
+  }
+  return levels;
+}
+
 std::string CMlLatex::GetBracketGroup(int bracket_kind, const std::string& text, size_t& pos) {
   char open = bracket_kind == 1 ? '(' : (bracket_kind == 2 ? '{' : '[');
   char close = bracket_kind == 1 ? ')' : (bracket_kind == 2 ? '}' : ']');

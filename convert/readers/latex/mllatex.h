@@ -222,6 +222,11 @@ class CMlLatex {
   std::vector<LatexToken> Tokenize(const std::string& text);
   static std::string TrimBlanks(const std::string& text);
   static std::string GetBracketGroup(int bracket_kind, const std::string& text, size_t& pos);
+  // How many groups, at most `most`, nest at the head of the text each as
+  // all of the text around it ("{ {x} }" two, "{x}{y}" none), with the
+  // trimmed content of the innermost in [*begin, *end): what cutting the
+  // text group by group would come to. One pass over the text.
+  static int LoneGroupNest(const std::string& text, int most, size_t* begin, size_t* end);
 
   const CMlTopEquation* Root() const { return frame_.Root(); }
   const CMlReadFrame& Frame() const { return frame_; }

@@ -687,6 +687,27 @@ TEST(LatexReader, DeepTextsFailWithTheDepthError) {
   }
 }
 
+// A group that is all of its text reads as its content, however many such
+// groups nest around it and whatever the content holds: sibling groups,
+// escaped braces (one backslash before a brace makes it a character, two
+// do not), a group left open. The nest is cut in one pass, which must
+// find the same groups as cutting it level by level.
+TEST(LatexReader, GroupsThatAreAllOfTheirTextReadAsTheirContent) {
+  const char* const contents[] = {
+      "a", "a^{b}", "{a}{b}", "{a} b", "\\{ {a}", "{a}\\}", "{{\\{}}{\\}}", "{\\}{\\{}",
+      "\\\\{a}", "{\\left(x\\right)}{y}", "\\displaystyle x", "{a",
+  };
+  for (const std::string content : contents) {
+    const Read flat = ReadLatex(content);
+    for (const std::string& nested : {"{" + content + "}", " {\n{ {" + content + "}}\t} "}) {
+      const Read r = ReadLatex(nested);
+      EXPECT_EQ(r.ok, flat.ok) << nested;
+      EXPECT_EQ(r.tree, flat.tree) << nested;
+      EXPECT_EQ(r.warnings, flat.warnings) << nested;
+    }
+  }
+}
+
 TEST(LatexReader, PlainTexSegmentsAreHandedOver) {
   BeginMlConversion();
   CMlImportOptions o;
