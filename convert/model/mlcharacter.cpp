@@ -481,7 +481,9 @@ std::string CMlCharacter::GenerateLatex(const CMlLatexExportOptions* o) {
   // A double-byte character has no meaning in the code page the text is
   // read in: its bytes are written, and said so.
   if (wide_) AddWarning("The Equation was not converted", "double-byte character");
-  if (attribute_.explicit_ && attribute_.style_bits == 0 && IsFunctionName(text_)) return LatexFunctionName(text_, o);
+  // A name keeps its colour and size.
+  if (attribute_.explicit_ && attribute_.style_bits == 0 && IsFunctionName(text_))
+    return ApplyLatexStyle(LatexFunctionName(text_, o), o);
   std::string t;
   for (char c : text_) {
     // LaTeX reads a bare backslash, caret or tilde as a command, a superscript

@@ -1556,6 +1556,14 @@ bool CMlQvfReader::ReadCharacter(std::string_view attrs, std::string_view params
   }
   CMlAttribute attr0;
   ReadAttribute(attrs, &attr0);
+  // Whether the list states no style, face or style bits, which the model
+  // then gives the letters by itself.
+  bool model_styles = true;
+  if (!attrs.empty()) {
+    const CMlQvfPieces fields = SplitArguments(attrs);
+    for (size_t i : {3, 5, 7})
+      if (i < fields.size() && !fields[i].empty()) model_styles = false;
+  }
   // The attribute a run of one class gets; false for a style index the
   // eleven-entry style table does not have.
   auto attribute_for = [&](int cls, const std::string& run, bool function_test, CMlAttribute* out) {
@@ -1577,6 +1585,9 @@ bool CMlQvfReader::ReadCharacter(std::string_view attrs, std::string_view params
       }
     } else if (attr0.style_bits == 0) {
       out->style_bits = styles_[cls].style_bits;
+      // A colour, size or nudge alone leaves the letters to the model's own
+      // styles, which make a name of them ("{\color{red}\ln}"): upright.
+      if (function_test && model_styles && IsFunctionName(run)) out->style_bits = 0;
     }
     return true;
   };
@@ -1645,7 +1656,15 @@ bool CMlQvfReader::ReadDoubleByteCharacter(std::string_view attrs, std::string_v
                                            CMlTemplate* container) {
   CMlQvfPieces items = SplitArguments(params);
   CMlAttribute attr0;
-  ReadAttribute(attrs, &attr0);  // read, not applied
+  ReadAttribute(attrs, &attr0);
+  // Whether the list states no style, face or style bits, which the model
+  // then gives the letters by itself.
+  bool model_styles = true;
+  if (!attrs.empty()) {
+    const CMlQvfPieces fields = SplitArguments(attrs);
+    for (size_t i : {3, 5, 7})
+      if (i < fields.size() && !fields[i].empty()) model_styles = false;
+  }  // read, not applied
   for (size_t k = 0; k < items.size(); ++k) {
     std::string_view item = items[k];
     for (size_t i = 0; i < item.size(); i += 2)
@@ -1664,6 +1683,14 @@ bool CMlQvfReader::ReadSymbol(std::string_view attrs, std::string_view params, i
   }
   CMlAttribute attr0;
   ReadAttribute(attrs, &attr0);
+  // Whether the list states no style, face or style bits, which the model
+  // then gives the letters by itself.
+  bool model_styles = true;
+  if (!attrs.empty()) {
+    const CMlQvfPieces fields = SplitArguments(attrs);
+    for (size_t i : {3, 5, 7})
+      if (i < fields.size() && !fields[i].empty()) model_styles = false;
+  }
   size_t count = one ? 1 : items.size();
   for (size_t k = 0; k < count; ++k) {
     int id = to_int(one ? params : items[k]);
@@ -1689,6 +1716,14 @@ bool CMlQvfReader::ReadUnicode(std::string_view attrs, std::string_view params, 
   if (items.empty()) return Fail(kMlIllegalQvf, "ReadUnicode");
   CMlAttribute attr0;
   ReadAttribute(attrs, &attr0);
+  // Whether the list states no style, face or style bits, which the model
+  // then gives the letters by itself.
+  bool model_styles = true;
+  if (!attrs.empty()) {
+    const CMlQvfPieces fields = SplitArguments(attrs);
+    for (size_t i : {3, 5, 7})
+      if (i < fields.size() && !fields[i].empty()) model_styles = false;
+  }
   for (size_t k = 0; k < items.size(); ++k) {
     CMlUnicode* u = new CMlUnicode(static_cast<unsigned short>(to_int(items[k])), strut);
     container->AddChild(u);
