@@ -506,3 +506,21 @@ TEST(LatexRoundTrip, ACapitalGreekLetterKeepsItsFace) {
     EXPECT_EQ(r.second, r.first) << c.content;
   }
 }
+
+// A function name in a colour or a size is still the name, in that colour
+// or size, at every round.
+TEST(LatexRoundTrip, AColouredOrSizedFunctionNameStaysTheName) {
+  for (const char* formula : {"{\\color{magenta}\\ln x}", "\\mbox{\\LARGE $\\ln x$}", "{\\color[rgb]{0,0,1}{\\sin}}"}) {
+    std::string latex = formula;
+    for (int round = 1; round <= 2; ++round) {
+      const std::string qvf = FromLatex(latex);
+      ASSERT_NE(qvf, "") << latex;
+      ASSERT_TRUE(ToLatex(qvf, &latex)) << qvf;
+      const bool coloured = std::string(formula).find("color") != std::string::npos;
+      EXPECT_NE(latex.find(coloured ? "{\\color[rgb]" : "\\mbox{\\LARGE $"), std::string::npos) << formula << "\n"
+                                                                                                << latex;
+      const size_t name = latex.find(std::string(formula).find("sin") != std::string::npos ? "\\sin" : "\\ln");
+      EXPECT_NE(name, std::string::npos) << formula << " round " << round << "\n" << latex;
+    }
+  }
+}
