@@ -256,7 +256,9 @@ bool CMlLatex::ReadTextMode(const LatexToken& token, const CMlAttribute& a, CMlT
   if (code == 0) return ReadTextArgument(argument(token, 0), a, 0, parent, 1);
   auto* u = new CMlUnicode(static_cast<unsigned short>(code), 0);
   parent->AddChild(u);
-  u->SetAttribute(frame_.Style(kMlTextStyle));
+  // The Text style in the colour, size and place of what surrounds it, as
+  // the characters of a longer text take it.
+  u->SetAttribute(TextAttribute(a, 0));
   frame_.SetTextStyleFont();
   return true;
 }

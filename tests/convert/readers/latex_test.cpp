@@ -315,7 +315,10 @@ const AttributeCase kAttributes[] = {
     {"\\mathbb{R}", 371, 0, "Character \"R\" {font=\"QVTimes\"}", "style=", ""},
     {"\\mathbf{x}", 832, 0, "Character \"x\" {explicit bits=2 font=\"QVTimes\"}", "", ""},
     {"\\boldsymbol{x}", 832, 0, "Character \"x\" {font=\"QVTimes\"}", "explicit", ""},
-    {"\\text{\\textdegree}", 832, 0, "Unicode U+00B0 {explicit size=12pt bits=0 font=\"Times New Roman\"}", "", ""},
+    {"\\text{\\textdegree}", 832, 0, "Unicode U+00B0 {explicit size=12pt bits=0 font=\"Times New Roman\" style=7}", "", ""},
+    // A text character keeps the colour and size around it.
+    {"{\\color{red}\\text{\\ae}}", 832, 0, "Unicode U+00E6 {explicit color=FF0000 cidx=128 size=12pt bits=0", "", ""},
+    {"\\mbox{\\LARGE $\\text{\\ae}$}", 832, 0, "Unicode U+00E6 {explicit size=20pt bits=0", "", ""},
     {"\\text{\\textdegree}", 371, 0, "Character \"\\\\textdegree\"", "Unicode", "\\textdegree"},
     // Text commands give the Text style, upright unless they say otherwise.
     {"\\text{ab}", 832, 0, "Character \"ab\" {explicit size=12pt bits=0 font=\"Times New Roman\" style=7}", "", ""},
