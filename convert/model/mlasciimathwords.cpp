@@ -101,6 +101,23 @@ size_t word_at(std::string_view text, size_t pos) {
   return 0;
 }
 
+// The length of the characters at `pos` that are written quoted (blanks,
+// or a command that acts on its neighbours), whose word there is `word`
+// long; 0 for none.
+size_t quoted_sign(std::string_view run, size_t pos, size_t word) {
+  if (run[pos] == ' ') {
+    size_t n = 1;
+    while (pos + n < run.size() && run[pos + n] == ' ') ++n;
+    return n;
+  }
+  size_t length = 0;
+  const AsciiMathCommand* command = AsciiMathCommandAt(run, pos, &length);
+  // Only where the reader's word there is that command: "_|_" is a sign.
+  if (!command || length != (word ? word : 1)) return 0;
+  const int kind = command->kind;
+  return kind == kAmSubscript || kind == kAmSuperscript || kind == kAmFraction || kind == kAmSlashFraction ? length : 0;
+}
+
 }  // namespace
 
 const AsciiMathReplacement* AsciiMathReplacementAt(std::string_view text, size_t pos, size_t* length) {
@@ -126,9 +143,15 @@ std::string AsciiMathLetterRun(std::string_view run) {
     if (!spells || !letter(run[p])) {
       // A character as itself, or a word of signs ("->", "<=") that the
       // writer means as the sign it reads as.
-      const size_t n = word ? word : 1;
-      out.append(run.substr(p, n));
-      p += n;
+      const size_t n = quoted_sign(run, p, word);
+      if (n) {
+        out += '"';
+        out.append(run.substr(p, n));
+        out += '"';
+      } else {
+        out.append(run.substr(p, word ? word : 1));
+      }
+      p += n ? n : word ? word : 1;
       continue;
     }
     if (word_at(run.substr(p, 1), 0)) {
@@ -149,6 +172,25 @@ std::string AsciiMathLetterRun(std::string_view run) {
       if (p + 1 < run.size()) out += ' ';
     }
     ++p;
+  }
+  return out;
+}
+
+std::string AsciiMathSignRun(std::string_view run) {
+  std::string out;
+  for (size_t p = 0; p < run.size();) {
+    const size_t word = word_at(run, p);
+    const size_t n = quoted_sign(run, p, word);
+    if (n) {
+      out += '"';
+      out.append(run.substr(p, n));
+      out += '"';
+      p += n;
+    } else {
+      const size_t m = word ? word : 1;
+      out.append(run.substr(p, m));
+      p += m;
+    }
   }
   return out;
 }

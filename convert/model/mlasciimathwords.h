@@ -62,7 +62,16 @@ const AsciiMathFontCommand* AsciiMathFontCommandAt(std::string_view text, size_t
 // first letter, and a letter that alone is a symbol's spelling ("o" is
 // omicron) is written between double quotes. The reader joins the pieces
 // into one run again.
+// Signs and blanks in it are written as AsciiMathSignRun writes them.
 std::string AsciiMathLetterRun(std::string_view run);
+
+// A run of characters without letters, as the AsciiMath writer writes it:
+// as it stands, except that a character the reader takes as a command on
+// its neighbours ("_" and "^" make a script of what follows, "/" and "//" a
+// fraction of what stands around) and a run of blanks (which the reader
+// skips between tokens) are written between double quotes, which the
+// reader takes as those characters.
+std::string AsciiMathSignRun(std::string_view run);
 
 // Upright text as the AsciiMath writer writes it: between double quotes,
 // except where the quoted text is itself a symbol's spelling (a lone capital

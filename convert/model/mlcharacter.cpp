@@ -75,8 +75,20 @@ bool CMlCharacter::AlphabetStyle() const {
   return attribute_.explicit_ && attribute_.style_id != -1 && (attribute_.style_id & 32);
 }
 
-bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
+bool CMlCharacter::SplitsAtBlanks() const {
+  if (wide_ || AlphabetStyle() || (strut_kind_ >= 4 && strut_kind_ <= 6) || text_.size() < 2) return false;
+  if (text_.front() != ' ' && text_.back() != ' ') return false;
+  return text_.find_first_not_of(' ') != std::string::npos;
+}
+
+bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
                                   const CMlMathMLExportOptions* o) {
+  if (!semantics && SplitsAtBlanks()) {
+    const size_t from = text_.find_first_not_of(' '), to = text_.find_last_not_of(' ') + 1;
+    for (const std::string& piece : {text_.substr(0, from), text_.substr(from, to - from), text_.substr(to)})
+      if (!piece.empty() && !GenerateMathMLOf(piece, doc, parent, semantics, row, o)) return false;
+    return true;
+  }
   CMlXMLElement container = MlStrutContainer(*this, strut_kind_, &semantics, doc, parent);
   int entity_mode = o ? o->entity_mode : 0;
   bool minimize = o && o->minimize_attributes != 0;
@@ -546,10 +558,49 @@ std::string CMlCharacter::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
     } else {
       // Letters that spell a word of AsciiMath ("bb", "uu", "ul", "sin")
       // would be read as that word.
-      r = has_letter(text_) ? AsciiMathLetterRun(text_) : text_;
+      r = has_letter(text_) ? AsciiMathLetterRun(text_) : AsciiMathSignRun(text_);
     }
   }
   return has_letter(r) ? " " + r + " " : r;
+}
+
+bool CMlCharacter::WritesQuotedAsciiMath() const {
+  if (UnnamedWide() || AlphabetStyle() || text_.empty()) return false;
+  const int bits = attribute_.style_bits;
+  return bits != 2 && bits != 4 && bits != 6 && std::all_of(text_.begin(), text_.end(), is_letter) &&
+         !IsFunctionName(text_);
+}
+
+size_t MlAsciiMathTextRun(const CMlChildren& children, size_t i, std::string* out) {
+  auto character = [&](size_t k) {
+    return k < children.size() && children[k]->GetKind() == kMlKindCharacter
+               ? static_cast<const CMlCharacter*>(children[k])
+               : nullptr;
+  };
+  const CMlCharacter* first = character(i);
+  if (!first || !first->WritesQuotedAsciiMath()) return 0;
+  // A blank is upright alike whether its bits say upright or nothing.
+  auto alike = [&](const CMlCharacter& c) {
+    CMlAttribute a = c.Attribute();
+    const int bits = first->Attribute().style_bits;
+    if ((a.style_bits == 0 || a.style_bits == 1) && (bits == 0 || bits == 1)) a.style_bits = bits;
+    return a == first->Attribute();
+  };
+  std::string text = first->GetText();
+  size_t n = 1;
+  for (;;) {
+    const CMlCharacter* blank = character(i + n);
+    const CMlCharacter* word = character(i + n + 1);
+    if (!blank || !word || blank->IsWide() || blank->GetText().empty() ||
+        blank->GetText().find_first_not_of(' ') != std::string::npos || !word->WritesQuotedAsciiMath() ||
+        !alike(*blank) || !(word->Attribute() == first->Attribute()))
+      break;
+    text += blank->GetText() + word->GetText();
+    n += 2;
+  }
+  if (n == 1) return 0;
+  *out = " " + QuotedAsciiMathText(text) + " ";
+  return n;
 }
 
 std::string CMlCharacter::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) {

@@ -24,6 +24,10 @@ class CMlCharacter : public CMlBase {
   // one text command can hold both.
   bool SharesLatexText(const CMlCharacter& other) const;
 
+  // Whether the AsciiMath of the character is its letters between double
+  // quotes: upright letters that are no function name.
+  bool WritesQuotedAsciiMath() const;
+
   // Whether the character is letters set upright by an attribute of its
   // own, and whether `next` is more such letters looking the same.
   bool IsUprightLetters() const;
@@ -43,6 +47,11 @@ class CMlCharacter : public CMlBase {
   // Whether the MathML of the character is more than one token (letters of
   // an alphabet style, one per letter), which a slot must hold in a row.
   bool WritesSeveralTokens() const { return (AlphabetStyle() && text_.size() > 1) || (UnnamedWide() && text_.size() > 2); }
+  // Whether the text has blanks at an end beside other characters: a
+  // reader takes a token's blanks at its ends for layout and drops them,
+  // so they are tokens of their own (a token of blanks alone reads back as
+  // blanks).
+  bool SplitsAtBlanks() const;
 
   const std::string& GetText() const { return text_; }
   // The first `n` bytes alone (a reader that hands the rest to another).
@@ -87,6 +96,13 @@ size_t MlMathMLSameTokenRunLength(const CMlChildren& children, size_t i, bool se
 // the two counts above): n, with *ok false when writing failed; 0 for n < 2.
 size_t MlMathMLTokenRun(const CMlChildren& children, size_t i, size_t n, CMlXMLDocument& doc,
                         CMlXMLElement& parent, bool row, const CMlMathMLExportOptions* options, bool* ok);
+
+// The AsciiMath of upright words with blanks between them starting at
+// children[i] (letters, blanks and letters again, all alike), as one quoted
+// text ("density in the zone"): the reader skips blanks between tokens and
+// would join the words. The number of children it takes, 0 when
+// children[i] starts no such run.
+size_t MlAsciiMathTextRun(const CMlChildren& children, size_t i, std::string* out);
 
 size_t MlLatexTextRun(const CMlChildren& children, size_t i, const CMlLatexExportOptions* options,
                       std::string* out);

@@ -833,7 +833,8 @@ bool CMlTemplate::GenerateChildrenMathML(CMlXMLDocument& doc, CMlXMLElement& par
   }
   CMlXMLElement target = parent;
   const bool several = tokens >= 2 || (children_[0]->GetKind() == kMlKindCharacter && runs[0] == 0 &&
-                                       static_cast<const CMlCharacter*>(children_[0])->WritesSeveralTokens());
+                                       (static_cast<const CMlCharacter*>(children_[0])->WritesSeveralTokens() ||
+                                        (!semantics && static_cast<const CMlCharacter*>(children_[0])->SplitsAtBlanks())));
   if (row && several) target = AppendElement(doc, parent, semantics ? "apply" : "mrow");
   for (size_t i = 0; i < children_.size();) {
     bool ok = true;
@@ -1046,7 +1047,12 @@ std::string CMlTemplate::GenerateLatex(const CMlLatexExportOptions* o) { return 
 
 std::string CMlTemplate::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   std::string s;
-  for (CMlBase* c : children_) s += c->GenerateAsciiMath(o);
+  for (size_t i = 0; i < children_.size();) {
+    std::string t;
+    const size_t n = MlAsciiMathTextRun(children_, i, &t);
+    s += n ? t : children_[i]->GenerateAsciiMath(o);
+    i += n ? n : 1;
+  }
   return s;
 }
 

@@ -39,7 +39,9 @@ TEST(QvtoolConvertTextIn, AsciiMathAndSpeechIntoEveryFormat) {
   EXPECT_EQ(qvtest::read_all(err),
             "Error while Importing Speech!!\nNot a math speech data from CMlMathSpeech::ReadTop.\n");
   ASSERT_EQ(RunTool("convert --from speech --speech-file --to asciimath " + speech + " " + out), 0);
-  EXPECT_EQ(qvtest::read_all(out), " x ^2 + ( a )/( b )\n");
+  // The caret the file holds is a character: quoted, as AsciiMath reads
+  // a bare one as a superscript.
+  EXPECT_EQ(qvtest::read_all(out), " x \"^\"2 + ( a )/( b )\n");
   // A refused AsciiMath text says so.
   std::string bad = qvtest::WriteOut("qvtool_text_in.bad", "x\fy");
   EXPECT_EQ(RunTool("convert --from asciimath " + bad + " " + out, err), 1);

@@ -170,6 +170,10 @@ TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
       // imaginary parts) is written in its alphabet, and stays a letter.
       {"\\C[,,,35,,,,,,](R)\\S(319)\\T(17){\\B{\\C(2)}}", "<mi mathvariant=\"fraktur\">R</mi><msup>"},
       {"\\C[,,,35,,,,,,](IC)\\S(35)", "<mi mathvariant=\"fraktur\">I</mi><mo>&#x212d;</mo><mi>&#x211c;</mi>"},
+      // A blank at the end of a token is layout to a reader, which drops it:
+      // blanks beside other characters are tokens of their own.
+      {"\\C(x)\\C[,,,7,,,,,,](a. It)", "<mi>.</mi><mi> </mi>"},
+      {"\\C[,,,7,,,,,,]( .)", "<mi> </mi><mi>.</mi>"},
       // A cell aligned on its own says so, and reads back so.
       {"\\T(47,2,2,0,0){\\R(0,0){\\B{\\C(a)}\\B{\\C(c)}}\\R(0,0){\\B{\\C(b)}\\B{\\C(d)}}}",
        "<mtd columnalign=\"left\">"},

@@ -99,15 +99,15 @@ const LeftOut kAsciiMathLeftOut[] = {
     // the blanks between their templates read back otherwise (seen: spaces
     // between fractions and scripts, not analysed further).
     {"templates/accents.qvf", "lines"}, {"templates/arrow_ids.qvf", "lines"}, {"templates/arrows.qvf", "lines"},
-    {"templates/bars.qvf", "lines"}, {"templates/boxes.qvf", "lines"}, {"templates/brace_ids.qvf", "lines"},
+    {"templates/bars.qvf", "lines"},
     {"templates/divisions.qvf", "lines"}, {"templates/fence_ids.qvf", "lines"},
     // A fence with one side is written with the invisible bracket "{:" or
     // ":}", which in the column "{:(..),(..):}" of the lines opens or
     // closes the column.
     {"templates/fences.qvf", "lines with one-sided fences"},
-    {"templates/fractions.qvf", "lines"}, {"templates/integrals.qvf", "lines"},
+    {"templates/integrals.qvf", "lines"},
     {"templates/integrals_style3.qvf", "lines"}, {"templates/matrix.qvf", "lines"}, {"templates/mid.qvf", "lines"},
-    {"templates/operators.qvf", "lines"}, {"templates/radicals.qvf", "lines"}, {"templates/scripts.qvf", "lines"},
+    {"templates/operators.qvf", "lines"}, {"templates/scripts.qvf", "lines"},
     {"templates/stacks.qvf", "lines"},
 };
 
@@ -258,5 +258,36 @@ TEST(TextRoundTrip, ABoldItalicLetterBReadsBackBoldInAsciiMath) {
     EXPECT_EQ(text.find("bbb"), std::string::npos) << text;
     ASSERT_TRUE(ReadAsciiMath(text, &back)) << text;
     EXPECT_NE(back.find(std::string(",2,0,](") + letter + ")"), std::string::npos) << text << "\n" << back;
+  }
+}
+
+// Characters AsciiMath takes as its own syntax, and blanks, which it skips
+// between tokens, are written as quoted text: "_" bare would make a script
+// of what follows (or of nothing), "/" a fraction of its neighbours, and the
+// blanks between words of text would be lost, the words read back as one.
+TEST(TextRoundTrip, SignsAndBlanksOfTextKeepTheirMeaningInAsciiMath) {
+  const std::string document = read_all(std::string(QV_TEST_DATA) + "/qvf/kw_B.qvf");
+  const std::string head = document.substr(0, document.find("\\CONTENT"));
+  ASSERT_FALSE(head.empty());
+  const struct {
+    const char* content;
+    const char* written;
+  } cases[] = {
+      {"\\C(_)", "\"_\""},
+      {"\\C(a_b)", " a \"_\" b "},
+      {"\\C(x^2/y)", " x \"^\"2\"/\" y "},
+      {"\\C(x)\\C[,,,7,,,,,,]( density in the zone)", " x \" \" \"density in the zone\" "},
+      {"\\C[,,,7,,,,,,](a. It)", " \"a\" .\" \" \"It\" "},
+  };
+  for (const auto& c : cases) {
+    const std::string qvf = AsDocumentQvf(head + "\\CONTENT{\\B{" + c.content + "}}");
+    ASSERT_FALSE(qvf.empty()) << c.content;
+    std::string first, back, second;
+    ASSERT_TRUE(WriteAsciiMath(qvf, &first)) << c.content;
+    EXPECT_EQ(first, c.written) << c.content;
+    // What it says reads back as the same characters.
+    ASSERT_TRUE(ReadAsciiMath(first, &back)) << first;
+    ASSERT_TRUE(WriteAsciiMath(AsDocumentQvf(back), &second)) << back;
+    EXPECT_EQ(second, first) << back;
   }
 }
