@@ -1,5 +1,7 @@
 #include "convert/model/mlmultiscript.h"
 
+#include <vector>
+
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlsymbol.h"
@@ -109,10 +111,15 @@ std::string CMlMultiScript::GenerateQvf(const CMlImportOptions* o) {
     if (t != kTemplateLsubscript) PreSup(i)->AppendQvf(s, o);
     s += '}';
   }
-  // The base's row without its "\B{" and "}".
+  // The base's row without its "\B{" and "}"; a base that is a box of its
+  // own (a group of several atoms) stays that box, the atom the script
+  // hangs on.
   const size_t at = s.size();
   Base()->AppendQvf(s, o);
-  if (s.size() - at >= 4) {
+  const bool boxed = Base()->GetChildCount() == 1 && Base()->GetChild(0)->GetKind() == kMlKindBox;
+  if (boxed) {
+    // (written bare by its box: "\B{...}")
+  } else if (s.size() - at >= 4) {
     s.pop_back();
     s.erase(at, 3);
   } else {
@@ -279,4 +286,18 @@ std::string CMlMultiScript::GenerateSpeech(const CMlSpeechExportOptions* o) {
   s += Base()->GenerateSpeech(o);
   for (int i = 0; i < post_count_; ++i) s += script(Type(pre_count_ + i), PostSub(i), PostSup(i));
   return s;
+}
+
+void MlKeepGroupBase(CMlBox* base) {
+  const int n = base->GetChildCount();
+  if (n < 2) return;
+  bool characters = true;
+  for (int k = 0; k < n && characters; ++k) characters = base->GetChild(k)->GetKind() == kMlKindCharacter;
+  if (characters) return;
+  std::vector<CMlBase*> atoms;
+  atoms.reserve(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) atoms.push_back(base->GetChild(k));
+  base->ClearChildList();
+  CMlBox* group = base->AddNewChild<CMlBox>();
+  for (CMlBase* atom : atoms) group->AddChild(atom);
 }

@@ -58,3 +58,9 @@ class CMlMultiScript : public CMlTemplate {
   int one_type_ = 0;
   std::unique_ptr<int[]> more_types_;
 };
+
+// A script's base read from a group of several atoms ("{A+B}^{3}", an mrow)
+// made one box of its own: the editor hangs a script on the atom before it,
+// which would otherwise be the group's last. A run of characters stays a
+// run, whose script is the run's ("{ab}^{2}"); a single atom stays itself.
+void MlKeepGroupBase(CMlBox* base);

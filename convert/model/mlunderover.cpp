@@ -151,39 +151,43 @@ std::string CMlUnderOver::GenerateQvf(const CMlImportOptions* o) {
 std::string CMlUnderOver::GenerateLatex(const CMlLatexExportOptions* o) {
   const std::string base = base_->GenerateLatex(o);
   std::string b = WrapLatexArgument(base, 1);
+  // Written without its sign, a construct keeps its content in one group,
+  // so that a script after it stays on the whole ("\\overbracket{A+B}^{3}");
+  // alone in its box, the box's own group is that group.
+  const std::string kept = GetParent() && GetParent()->GetChildCount() == 1 ? base : b;
   if (type_ < kTemplateUnderarrow || type_ > kTemplateOver) return ApplyLatexStyle("", o);
   bool wiki = !(o && (o->flavour == 0 || o->flavour == 1));
   int mask = o ? o->package_mask : 0;
   auto hinted = [&](const char* detail, int bit, const char* command) {
-    if (wiki) return latex_warn(detail, o) + base;
+    if (wiki) return latex_warn(detail, o) + kept;
     if (mask & bit) return ApplyLatexStyle(command + b, o);
-    return latex_warn(detail + GetLatexPackageHint(&bit), o) + base;
+    return latex_warn(detail + GetLatexPackageHint(&bit), o) + kept;
   };
   int key = type_ * 100 + variant_;
   switch (key) {
     case 4523: return ApplyLatexStyle("\\underline" + b, o);
     case 4525: return ApplyLatexStyle("\\underline{\\underline" + b + "}", o);
     case 4516: return ApplyLatexStyle("\\underbrace" + b, o);
-    case 4518: return latex_warn("under bracket", o) + base;
-    case 4520: return latex_warn("under parenthesis", o) + base;
+    case 4518: return latex_warn("under bracket", o) + kept;
+    case 4520: return latex_warn("under parenthesis", o) + kept;
     case 4623: return ApplyLatexStyle("\\overline" + b, o);
     case 4625: return ApplyLatexStyle("\\overline{\\overline" + b + "}", o);
     case 4615: return ApplyLatexStyle("\\overbrace" + b, o);
-    case 4617: return latex_warn("over bracket", o) + base;
-    case 4619: return latex_warn("over parentheses", o) + base;
-    case 4641: return wiki ? latex_warn("over tilde", o) + base : ApplyLatexStyle("\\widetilde" + b, o);
+    case 4617: return latex_warn("over bracket", o) + kept;
+    case 4619: return latex_warn("over parentheses", o) + kept;
+    case 4641: return wiki ? latex_warn("over tilde", o) + kept : ApplyLatexStyle("\\widetilde" + b, o);
     case 4642: return ApplyLatexStyle("\\widehat" + b, o);
     case 4329: return hinted("under left arrow", 0x1, "\\underleftarrow");
     case 4330: return hinted("under right arrow", 0x1, "\\underrightarrow");
     case 4331: return hinted("under left right arrow", 0x1, "\\underleftrightarrow");
-    case 4352: return latex_warn("under left down harpoon", o) + base;
-    case 4354: return latex_warn("under right down harpoon", o) + base;
+    case 4352: return latex_warn("under left down harpoon", o) + kept;
+    case 4354: return latex_warn("under right down harpoon", o) + kept;
     case 4429: return ApplyLatexStyle("\\overleftarrow" + b, o);
     case 4430: return ApplyLatexStyle("\\overrightarrow" + b, o);
     case 4431: return hinted("over left right arrow", 0x1, "\\overleftrightarrow");
     case 4451: return hinted("over left harpoon up", 0x80, "\\overleftharpoon");
     case 4453: return hinted("over right harpoon up", 0x80, "\\overrightharpoon");
-    default: return latex_warn(variant_class(variant_), o) + base;
+    default: return latex_warn(variant_class(variant_), o) + kept;
   }
 }
 
@@ -250,21 +254,26 @@ std::string CMlUpperLowerHorizontal::GenerateQvf(const CMlImportOptions* o) {
 }
 
 std::string CMlUpperLowerHorizontal::GenerateLatex(const CMlLatexExportOptions* o) {
+  // Written without its sign, its boxes stay one group (as CMlUnderOver's).
+  auto kept = [&]() {
+    const std::string boxes = BoxesLatex(o);
+    return GetParent() && GetParent()->GetChildCount() == 1 ? boxes : WrapLatexArgument(boxes, 1);
+  };
   std::string body = WrapLatexArgument(body_->GenerateLatex(o), 1);
   std::string label = WrapLatexArgument(label_->GenerateLatex(o), 1);
   bool wiki = !(o && (o->flavour == 0 || o->flavour == 1));
   if (type_ == kTemplateUpperHorizontal) {
     if (variant_ == kVariableOverbrace)
       return ApplyLatexStyle(wiki ? "\\overset" + label + "{\\overbrace" + body + "}" : "\\mathop{\\overbrace" + body + "}\\limits^" + label, o);
-    if (variant_ == kVariableOverbracket) return latex_warn("horizontal over bracket", o) + BoxesLatex(o);
-    if (variant_ == kVariableOverparen) return latex_warn("horizontal over parentheses", o) + BoxesLatex(o);
+    if (variant_ == kVariableOverbracket) return latex_warn("horizontal over bracket", o) + kept();
+    if (variant_ == kVariableOverparen) return latex_warn("horizontal over parentheses", o) + kept();
   } else {
     if (variant_ == kVariableUnderbrace)
       return ApplyLatexStyle(wiki ? "\\underset" + label + "{\\underbrace" + body + "}" : "\\mathop{\\underbrace" + body + "}\\limits_" + label, o);
-    if (variant_ == kVariableUnderbracket) return latex_warn("horizontal under bracket", o) + BoxesLatex(o);
-    if (variant_ == kVariableUnderparen) return latex_warn("horizontal under parentheses", o) + BoxesLatex(o);
+    if (variant_ == kVariableUnderbracket) return latex_warn("horizontal under bracket", o) + kept();
+    if (variant_ == kVariableUnderparen) return latex_warn("horizontal under parentheses", o) + kept();
   }
-  return latex_warn(variant_class(variant_), o) + BoxesLatex(o);
+  return latex_warn(variant_class(variant_), o) + kept();
 }
 
 std::string CMlUpperLowerHorizontal::Unsupported() {

@@ -909,7 +909,9 @@ int run_corpus(Run& run) {
   // what the reader took in is neither lost on the document's load nor
   // changed on the way out. A row whose format has no way to write it as it
   // stands (an environment the writer writes as another) names, on a line
-  // "%% reads as: TEXT", the formula of the writer's form it must open as.
+  // "%% reads as: TEXT", the formula of the writer's form it must open as;
+  // one whose groups matter names on a line "%% written as: TEXT" what its
+  // format must write, braces and all (blanks and the "$" aside).
   for (const TextRow& row : text_rows()) {
     CQuillvaneDoc doc;
     g_host.messages.clear();
@@ -943,6 +945,27 @@ int run_corpus(Run& run) {
       } else if (const std::string theirs = without_date(qvf_of(as)); theirs != mine) {
         run.fail("as-read", "reads otherwise than its equivalent " + first_difference(theirs, mine), mine);
       }
+      continue;
+    }
+    const std::string kWrittenAs = "%% written as: ";
+    if (const size_t at = text.find("\n" + kWrittenAs); at != std::string::npos) {
+      const size_t from = at + 1 + kWrittenAs.size();
+      std::string expected = text.substr(from, text.find('\n', from) - from), got = written;
+      const size_t body = got.find("\\begin{document}"), end = got.find("\\end{document}");
+      if (body != std::string::npos && end != std::string::npos && end > body) got = got.substr(body + 16, end - body - 16);
+      for (std::string* t : {&expected, &got}) {
+        std::string kept;
+        bool comment = false;  // the writer's warnings, to the line end
+        for (char c : *t) {
+          if (c == '\r' || c == '\n') comment = false;
+          else if (c == '%' && (kept.empty() || kept.back() != '\\')) comment = true;
+          // blanks and the "$" aside, braces kept
+          if (!comment && c != ' ' && c != '\r' && c != '\n' && c != '\t' && c != '$') kept += c;
+        }
+        *t = kept;
+      }
+      if (expected != got)
+        run.fail("as-read", "written otherwise " + first_difference(expected, got), qvf_of(doc));
       continue;
     }
     const std::string expected = as_written(*row.format, text);

@@ -593,7 +593,9 @@ bool CMlLatex::ReadScript(const LatexToken& base, const LatexToken* sub, const L
     bool single = false, op = false, ignored = false;
     int nudge = 0;
     const AloneScope alone(slot_alone_, true);  // the base is all its box holds
-    return ReadCommand(base, base_attribute, box, level, single, op, 1, &nudge, nullptr, &ignored);
+    if (!ReadCommand(base, base_attribute, box, level, single, op, 1, &nudge, nullptr, &ignored)) return false;
+    if (base.kind == kLatexGroup) MlKeepGroupBase(box);
+    return true;
   };
   if (limits || beside_only) {
     int type = limits ? (sub && sup ? kTemplateUnderOverScript : sub ? kTemplateUnderScript : kTemplateOverScript)

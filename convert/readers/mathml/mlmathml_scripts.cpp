@@ -251,6 +251,7 @@ bool CMlMathML::ReadMScript(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
   t->AddChild(m);
   m->SetAttribute(copy);
   if (!arg(0, copy, m->GetBase())) return false;
+  if (e[0].GetNodeName() == "mrow") MlKeepGroupBase(m->GetBase());
   if (sub && sup) {
     m->SetPostScriptType(0, 15);
     return arg(1, copy, m->GetPostSubscript(0)) && arg(2, copy, m->GetPostSuperscript(0));

@@ -320,7 +320,8 @@ TEST(MlAccentsAndBars, TextOutputs) {
   CMlUnderOver arrow(kTemplateUnderarrow, kVariableRightarrow);
   Fill(arrow.GetBase(), {"x"});
   ClearMlCollectors();
-  EXPECT_EQ(arrow.GenerateLatex(&latex), "x");
+  // Written without its sign, the construct keeps its group.
+  EXPECT_EQ(arrow.GenerateLatex(&latex), "{x}");
   EXPECT_EQ(Warnings(), "The Equation was not converted : under right arrow  Please use AMS-Latex.\n");
   latex.package_mask = 0x1;
   EXPECT_EQ(arrow.GenerateLatex(&latex), "\\underrightarrow{x}");

@@ -524,3 +524,18 @@ TEST(LatexRoundTrip, AColouredOrSizedFunctionNameStaysTheName) {
     }
   }
 }
+
+// A construct written without its sign (LaTeX without mathtools has no
+// bracket over content) keeps its content in one group: the script after
+// it stays on the whole at every round, never moving onto the last atom.
+TEST(LatexRoundTrip, AScriptStaysOnAConstructWrittenWithoutItsSign) {
+  std::string latex = "\\overbracket{A+B}^{3}";
+  for (int round = 1; round <= 3; ++round) {
+    const std::string qvf = FromLatex(latex);
+    ASSERT_NE(qvf, "") << latex;
+    const std::string script_on_b = "\\C(B)\\T(17)";
+    EXPECT_EQ(qvf.find(script_on_b), std::string::npos) << "round " << round << ": " << latex;
+    ASSERT_TRUE(ToLatex(qvf, &latex)) << qvf;
+    if (round > 1) EXPECT_NE(qvf.find("\\B{\\C(A)\\S(378)\\C(B)}\\T(17)"), std::string::npos) << qvf;
+  }
+}

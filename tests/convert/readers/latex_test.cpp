@@ -222,6 +222,16 @@ const TreeCase kTrees[] = {
      "  Cell 1,0 align=0 valign=1\n    Character \"y\"\n  Cell 1,1 align=0 valign=1\n    Character \"z\"\n",
      ""},
     {"\\oalign{a\\crcr b}", "Matrix 2x1 valign=0 align=1\n  Cell 0,0 align=0 valign=1\n    Character \"a\"\n  Cell 1,0 align=0 valign=1\n    Character \"b\"\n", ""},
+    // A script on a group of several atoms is the group's: one box. On a
+    // run of characters it is the run's, as the editor has it.
+    {"{A+B}^{3}",
+     "MultiScript pre=0 post=1 post0=17\n  Box\n    Box\n      Character \"A\"\n      Symbol \\plus\n"
+     "      Character \"B\"\n  Box\n  Box\n    Character \"3\"\n",
+     ""},
+    {"{ab}^{2}",
+     "MultiScript pre=0 post=1 post0=17\n  Box\n    Character \"a\"\n    Character \"b\"\n  Box\n  Box\n"
+     "    Character \"2\"\n",
+     ""},
     // Fonts and text.
     {"\\text{\\textdegree}", "Unicode U+00B0\n", ""},
     {"\\displaystyle{a\\over b}+c",

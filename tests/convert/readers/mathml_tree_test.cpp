@@ -126,8 +126,10 @@ const TreeCase kPresentation[] = {
     {"<msup><mrow><mi>f</mi><mi>g</mi></mrow><mo>&#x2032;</mo></msup>",
      "Accent 1 kind=5 enclosing=50\n  Box\n    Character \"f\"\n    Character \"g\"\n",
      "", 0, ""},
+    // A base of several atoms is one box: the script is the whole row's.
     {"<msup><mrow><mi>x</mi><mo>+</mo><mi>y</mi></mrow><mn>2</mn></msup>",
-     "MultiScript pre=0 post=1 post0=17\n  Box\n    Character \"x\"\n    Symbol \\plus\n    Character \"y\"\n  Box\n  Box\n    Character \"2\"\n",
+     "MultiScript pre=0 post=1 post0=17\n  Box\n    Box\n      Character \"x\"\n      Symbol \\plus\n"
+     "      Character \"y\"\n  Box\n  Box\n    Character \"2\"\n",
      "", 0, ""},
     // An accent on one character with letters after it is a template: on
     // the character, the letters would join its run.
