@@ -242,7 +242,24 @@ bool CMlBase::WantsWolframBracketAfter() { return false; }
 
 void CMlBase::ApplyLevelSize(int* level, double* script_size, std::string* script_unit, double* ss_size,
                              std::string* ss_unit) {
-  if (*level == 1 || !attribute_.explicit_ || attribute_.size != -1) return;
+  level_ = *level;
+  if (*level == 1 || !attribute_.explicit_) return;
+  if (attribute_.size != -1) {
+    // A size stated in points that is the level's own is the level's size
+    // to a reader, which states none then: written as the level's.
+    const double& value = *level == 2 ? *script_size : *ss_size;
+    const std::string& unit = *level == 2 ? *script_unit : *ss_unit;
+    const CMlBase* top = this;
+    while (top->parent_) top = top->parent_;
+    const CMlAttribute& full = top->attribute_;
+    auto points = [](const std::string& u) { return u.empty() || u == "pt"; };
+    const double level_points = unit == "%" && points(full.size_unit) ? full.size * value / 100 : points(unit) ? value : -1;
+    if (points(attribute_.size_unit) && level_points > 0 && std::fabs(attribute_.size - level_points) < 0.05) {
+      attribute_.size = value;
+      attribute_.size_unit = unit;
+    }
+    return;
+  }
   if (*level == 2) {
     attribute_.size = *script_size;
     attribute_.size_unit = *script_unit;
@@ -278,7 +295,7 @@ void CMlBase::GetStyleChanges(bool* color_changed, bool* size_changed, bool* sty
   const CMlAttribute& in = GetInheritedAttribute();
   *color_changed = in.color != attribute_.color;
   if (attribute_.size != -1)
-    *size_changed = in.size != attribute_.size || in.size_unit != attribute_.size_unit;
+    *size_changed = in.size != attribute_.size || in.size_unit != attribute_.size_unit || ScaledInScript();
   *style_changed = in.style_bits != attribute_.style_bits || (compare_style_id && in.style_id != attribute_.style_id);
 }
 
@@ -348,6 +365,12 @@ CMlXMLElement CMlBase::AppendSemanticsWrapper(bool semantics, CMlXMLDocument& do
   return ax;
 }
 
+bool CMlBase::ScaledInScript() const {
+  for (const CMlBase* p = parent_; p; p = p->parent_)
+    if (p->attribute_.explicit_ && p->attribute_.size != -1) return std::min(p->level_, 3) != std::min(level_, 3);
+  return false;
+}
+
 bool CMlBase::SizeAsInherited() const {
   // A size without a unit is in points.
   auto unit = [](const std::string& u) { return u.empty() ? std::string("pt") : u; };
@@ -359,6 +382,7 @@ bool CMlBase::SizeAsInherited() const {
       in = &p->attribute_;
       break;
     }
+  if (ScaledInScript()) return false;
   return in->size == attribute_.size && unit(in->size_unit) == unit(attribute_.size_unit);
 }
 
@@ -871,6 +895,7 @@ std::string CMlTemplate::GenerateQvf(const CMlImportOptions* o) {
 }
 
 void CMlTemplate::ApplyLevelSize(int* level, double* s, std::string* su, double* ss, std::string* ssu) {
+  level_ = *level;
   for (CMlBase* c : children_) c->ApplyLevelSize(level, s, su, ss, ssu);
 }
 

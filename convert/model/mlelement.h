@@ -180,6 +180,11 @@ class CMlBase {
   // Whether the element's size is the one the nearest explicit attribute
   // above it that states a size states (in points either way).
   bool SizeAsInherited() const;
+  // Whether the size in force around the element is stated above a script
+  // level the element is in (down to the second; deeper levels keep their
+  // size): a reader scales such a size down in the script, so the element's
+  // own size, the same number, is a change there.
+  bool ScaledInScript() const;
   std::string GetMathColorText() const;
   std::string GetMathSizeText() const;
   std::string GetMathVariantText() const;
@@ -222,6 +227,9 @@ class CMlBase {
   static void CountMade();
 
   int kind_ = kMlKindOther;
+  // The script level ApplyLevelSize gave the element (1 the equation's,
+  // 2 a script's, 3 a script's script ...); 1 where no level was applied.
+  int level_ = 1;
   CMlTemplate* parent_ = nullptr;
   CMlAttribute attribute_;
 };

@@ -25,6 +25,7 @@ int CMlFraction::GetBarSymbol() const {
 }
 
 void CMlFraction::ApplyLevelSize(int* level, double* s, std::string* su, double* ss, std::string* ssu) {
+  level_ = *level;
   if (type_ != kTemplateScriptVerticalFraction && type_ != kTemplateScriptDiagonalFraction) {
     CMlTemplate::ApplyLevelSize(level, s, su, ss, ssu);
     return;

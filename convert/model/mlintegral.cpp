@@ -59,6 +59,7 @@ void CMlIntegral::WarnPlainSign() {
 }
 
 void CMlIntegral::ApplyLevelSize(int* level, double* s, std::string* su, double* ss, std::string* ssu) {
+  level_ = *level;
   integrand_->ApplyLevelSize(level, s, su, ss, ssu);
   ++*level;
   upper_->ApplyLevelSize(level, s, su, ss, ssu);

@@ -25,6 +25,7 @@ void CMlMultiScript::SetPostScriptType(int i, int type) {
 }
 
 void CMlMultiScript::ApplyLevelSize(int* level, double* s, std::string* su, double* ss, std::string* ssu) {
+  level_ = *level;
   Base()->ApplyLevelSize(level, s, su, ss, ssu);
   ++*level;
   for (int i = 0; i < pre_count_; ++i) {

@@ -12,6 +12,7 @@ CMlScript::CMlScript(int type) : type_(type) {
 }
 
 void CMlScript::ApplyLevelSize(int* level, double* s, std::string* su, double* ss, std::string* ssu) {
+  level_ = *level;
   base_->ApplyLevelSize(level, s, su, ss, ssu);
   ++*level;
   lower_->ApplyLevelSize(level, s, su, ss, ssu);

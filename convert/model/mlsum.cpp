@@ -36,6 +36,7 @@ CMlSum::CMlSum(int type, int symbol_id)
 }
 
 void CMlSum::ApplyLevelSize(int* level, double* s, std::string* su, double* ss, std::string* ssu) {
+  level_ = *level;
   operand_->ApplyLevelSize(level, s, su, ss, ssu);
   ++*level;
   upper_->ApplyLevelSize(level, s, su, ss, ssu);

@@ -267,9 +267,6 @@ const KnownDifference kKnown[] = {
      "form: a script on a run of signs (one node in the editor, a token per sign in MathML) reads back on the last "
      "of them"},
     {"mathml", R"(<m@i>[0-9]+</mi>.*\|\|.*<m@n>)", "form: an italic digit reads back as a number"},
-    {"mathml", R"(@ mathsize="[0-9.]+[^|]*\|\|[^@]*@>)",
-     "form: a size stated in a script that equals the size the reader gives the script (its level's, or MathML's "
-     "scaled size of what is around it) reads back unstated"},
     {"mathml", R"(<m[ino]@>.*\|\|.*<m[ino]@ mathsize=)",
      "fault: content without a size of its own in a script inside a construct whose sign has a stated size (a root "
      "at 45 points) reads back at MathML's scaled size of that sign: the writer states the sign's size around the "
