@@ -112,6 +112,10 @@ class CMlAttribute {
   double size = -1;     // -1: not set
   CMlStyleText size_unit;  // "" means points
   CMlStyleText font_family;
+  // A reader's note, not written anywhere: the size was stated against
+  // another one around it ("\\normalsize" inside "\\LARGE"), so it stays
+  // stated where it equals the style's own.
+  bool size_stated = false;
 };
 
 class CMlTemplate;

@@ -91,6 +91,7 @@ size_t CMlLatex::ReadStyleSwitches(const std::string& text, size_t pos, CMlAttri
     double size = 0;
     size_t len = frame_.Preference()->ParseLatexSizeCommand(text, static_cast<int>(pos), &size);
     if (len > 0) {
+      if (size != a->size) a->size_stated = true;
       a->size = size;
     } else {
       const StyleSwitch* hit = nullptr;

@@ -61,14 +61,17 @@ CMlAttribute CMlLatex::MakeCharacterAttribute(const std::string& text, const CMl
   // Only what differs from the style stays explicit; a nudge always does,
   // since an element that is not explicit writes no attribute at all.
   bool nudged = out.nudge_x != 0 || out.nudge_y != 0;
-  if (out.explicit_) {
+  // A size stated against another around it stays, also where it is the
+  // style's own (a root's index at \normalsize in a \LARGE root).
+  const bool stated = out.size_stated && out.size > 0;
+  if (out.explicit_ && !stated) {
     if (out == entry && !nudged) out.explicit_ = false;
     if (out.explicit_ && !nudged && out.MatchesStyle(entry)) {
       out.explicit_ = false;
       return out;
     }
   }
-  if (entry.size == out.size) out.size = -1;
+  if (entry.size == out.size && !stated) out.size = -1;
   if (out.style_bits == entry.style_bits) out.style_bits = -1;
   if (out.explicit_ && out.font_family != entry.font_family)
     out.font_id = frame_.AddFont(out.font_family);
@@ -110,7 +113,7 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& a, C
       sa.nudge_x = a.nudge_x;
       sa.nudge_y = a.nudge_y;
       // So is a size stated around it ("\\mbox{\\tiny $+$}").
-      const bool sized = a.explicit_ && a.size > 0 && a.size != sa.size;
+      const bool sized = a.explicit_ && a.size > 0 && (a.size != sa.size || a.size_stated);
       if (sized) {
         sa.size = a.size;
         sa.explicit_ = true;
@@ -191,10 +194,11 @@ bool CMlLatex::CreateSymbol(int symbol_id, const CMlAttribute& a, CMlTemplate* p
     // A capital Greek letter a command sets upright stays so: one without
     // a face of its own leans, as the platform draws it.
     const bool stated_upright = copy.style_bits == kPlainUpright && IsUpperGreekSymbol(symbol_id);
-    if (copy.MatchesStyle(entry) && copy.nudge_x == 0 && copy.nudge_y == 0 && !stated_upright) {
+    const bool stated_size = copy.size_stated && copy.size > 0;
+    if (copy.MatchesStyle(entry) && copy.nudge_x == 0 && copy.nudge_y == 0 && !stated_upright && !stated_size) {
       copy.explicit_ = false;
     } else {
-      if (copy.size == entry.size) copy.size = -1;
+      if (copy.size == entry.size && !stated_size) copy.size = -1;
       if (copy.style_bits == entry.style_bits && !stated_upright) copy.style_bits = -1;
     }
   }

@@ -326,6 +326,12 @@ const AttributeCase kAttributes[] = {
     {"\\mathbf{x}", 832, 0, "Character \"x\" {explicit bits=2 font=\"QVTimes\"}", "", ""},
     {"\\boldsymbol{x}", 832, 0, "Character \"x\" {font=\"QVTimes\"}", "explicit", ""},
     {"\\text{\\textdegree}", 832, 0, "Unicode U+00B0 {explicit size=12pt bits=0 font=\"Times New Roman\" style=7}", "", ""},
+    // A size stated against another around it stays stated, also where it
+    // is the style's own: a root's index at \\normalsize in a \\LARGE root.
+    {"\\mbox{\\LARGE $\\sqrt[\\mbox{\\normalsize $3$}]{x}$}", 832, 0, "Character \"3\" {explicit size=12pt", "", ""},
+    {"\\mbox{\\LARGE $\\mathbf{\\sqrt[\\mbox{\\normalsize $3$}]{x}}$}", 832, 0,
+     "Character \"3\" {explicit size=12pt bits=2", "", ""},
+    {"\\mbox{\\LARGE $a\\mbox{\\normalsize $+$}$}", 832, 0, "Symbol \\plus {explicit size=12pt", "", ""},
     // A text character keeps the colour and size around it.
     {"{\\color{red}\\text{\\ae}}", 832, 0, "Unicode U+00E6 {explicit color=FF0000 cidx=128 size=12pt bits=0", "", ""},
     {"\\mbox{\\LARGE $\\text{\\ae}$}", 832, 0, "Unicode U+00E6 {explicit size=20pt bits=0", "", ""},
