@@ -202,12 +202,23 @@ DrawItems::DrawItems(ceqn* doc) : doc_(doc), tree_(CompareDrawItems, FreeDrawIte
 
 DrawItems::~DrawItems() = default;
 
+void DrawItems::clear() {
+  tree_.clear();
+  last_.clear();
+}
+
 bool DrawItems::add(epsf_t* item) {
   if (!item) return false;
   epsf_t* head = nullptr;
   if (tree_.find(item, &head) && head) {
-    while (head->next) head = head->next;
-    head->next = item;
+    try {
+      epsf_t*& last = last_[head];
+      (last ? last : head)->next = item;
+      last = item;
+    } catch (const std::bad_alloc&) {
+      delete item;
+      return false;
+    }
     return true;
   }
   if (!tree_.insert(item)) {

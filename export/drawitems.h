@@ -19,6 +19,7 @@
 #include "core/geometry.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 class ceq;
 class ceqn;
@@ -69,9 +70,17 @@ class DrawItems {
   // The number of chains (tree entries) and of items.
   int chains() const;
   int items() const;
+  // Frees every item at once, for a writer that is done with them before
+  // it ends (a long equation's items need not stay beside its output); the
+  // object then holds none and takes none.
+  void clear();
 
  private:
   bool add(epsf_t* item);
   ceqn* doc_;
   myrbtree<epsf_t*> tree_;
+  // The last item of each chain by its first, so that an item joins a chain
+  // of any length at once (a row of thousands of one letter is one chain:
+  // walking it for every item took minutes).
+  std::unordered_map<const epsf_t*, epsf_t*> last_;
 };

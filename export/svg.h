@@ -22,8 +22,8 @@ class ceqn;
 // (out empty): a save must not write an empty file as if it were a picture.
 bool WriteSvgEquation(ceqn* doc, const std::string& embedded, std::string& out);
 // The document of an equation laid out at the writers' rate, drawn from its
-// items.
-bool WriteSvgDocument(csvg_writer& w, const DrawItems& items, const std::string& embedded, std::string& out);
+// items, which it clears once they are drawn (before the text is written).
+bool WriteSvgDocument(csvg_writer& w, DrawItems& items, const std::string& embedded, std::string& out);
 
 // The frame of the document in points: left, top, width, height, from the
 // equation's box (layout units at 1/32 point) and the margins in points.

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -37,19 +39,31 @@ std::string csvg_writer::SvgColorText(int32_t color_id) const {
 std::string csvg_writer::NextSvgClipId() { return qv::format("clip%d", clip_counter_++); }
 
 std::string csvg_writer::FixSvgCharRefs(const std::string& text) {
-  static const std::string kFrom = "&amp;##";
-  std::string out;
-  out.reserve(text.size());
-  size_t pos = 0;
-  for (;;) {
-    const size_t at = text.find(kFrom, pos);
-    if (at == std::string::npos) break;
-    out.append(text, pos, at - pos);
-    out += "&#";
-    pos = at + kFrom.size();
-  }
-  out.append(text, pos, std::string::npos);
+  std::string out = text;
+  FixSvgCharRefsInPlace(out);
   return out;
+}
+
+void csvg_writer::FixSvgCharRefsInPlace(std::string& text) {
+  static constexpr std::string_view kFrom = "&amp;##", kTo = "&#";
+  size_t at = text.find(kFrom);
+  if (at == std::string::npos) return;
+  // Each reference shortens the text: what follows moves down as it is read.
+  char* const p = text.data();
+  size_t write = at;
+  for (size_t read = at; read < text.size();) {
+    if (text.compare(read, kFrom.size(), kFrom) == 0) {
+      std::memcpy(p + write, kTo.data(), kTo.size());
+      write += kTo.size();
+      read += kFrom.size();
+      continue;
+    }
+    const size_t next = std::min(text.find(kFrom, read), text.size());
+    std::memmove(p + write, p + read, next - read);
+    write += next - read;
+    read = next;
+  }
+  text.resize(write);
 }
 
 CMlXMLElement csvg_writer::AppendElement(CMlXMLDocument& xml, CMlXMLElement& parent, const char* name) {
@@ -79,6 +93,9 @@ void csvg_writer::WriteSvgGlyphText(CMlXMLDocument& xml, CMlXMLElement& parent, 
                                     double sy) {
   const bool scaled = (sx != 1 || sy != 1) && sx != 0 && sy != 0 && std::isfinite(sx) && std::isfinite(sy);
   CMlXMLElement e = AppendElement(xml, parent, "text");
+  // A glyph is written for every character: its attributes take their room
+  // at once.
+  e.ReserveAttributes(5 + ((bits & kBitsBold) != 0) + ((bits & kBitsItalic) != 0) + scaled);
   e.SetAttribute("font-size", SvgNumberText(size));
   e.SetAttribute("font-family", face);
   e.SetAttribute("x", SvgNumberText(scaled ? static_cast<float>(x / sx) : x));

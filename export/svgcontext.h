@@ -50,6 +50,9 @@ class csvg_writer {
   // "&##" prefix) into "&#", so that the prefix becomes a character
   // reference.
   static std::string FixSvgCharRefs(const std::string& text);
+  // The same in the text itself, which only shortens (no second copy of a
+  // long picture's text).
+  static void FixSvgCharRefsInPlace(std::string& text);
 
   // Makes an element and appends it to `parent` at once; the caller sets
   // its attributes in order.

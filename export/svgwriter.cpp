@@ -21,6 +21,8 @@
 #include "platform/profile.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -261,10 +263,13 @@ void DrawSvgItems(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& root, cons
   qv::vec::walk_items(items, emitter);
 }
 
-bool WriteSvgDocument(csvg_writer& w, const DrawItems& items, const std::string& embedded, std::string& out) {
+bool WriteSvgDocument(csvg_writer& w, DrawItems& items, const std::string& embedded, std::string& out) {
   out.clear();
   ceqn* doc = w.document();
-  CMlXMLDocument xml;
+  // The document is let go once its text is written: a long equation's
+  // tree of elements and its text are not held beside a second text.
+  std::optional<CMlXMLDocument> holder(std::in_place);
+  CMlXMLDocument& xml = *holder;
   if (!doc || !xml.CreateByRoot("svg", "")) return false;
   CMlXMLElement root = xml.GetRootElement();
   // The frame holds the box and the ink (with the nudged nodes), so that
@@ -283,14 +288,17 @@ bool WriteSvgDocument(csvg_writer& w, const DrawItems& items, const std::string&
   root.SetAttribute("width", width);
   root.SetAttribute("height", height);
   DrawSvgItems(w, xml, root, items);
+  items.clear();
   EmbedUsedGlyphs(w, xml, root);
   root.InsertFirstChild(xml.CreateComment(std::string(kDataComment) + embedded));
   const ImpExpOptionValues options = qv::impexp_options().GetOptionValues();
   bool ok = true;
   std::string text = xml.GetXML(options.MathMLImpIndentOutput != 0, &ok);
+  holder.reset();
   if (!ok || text.empty()) return false;
-  out = csvg_writer::FixSvgCharRefs(text);
-  if (options.SVGExportXMLHeader == 1) out.insert(0, kXmlDeclaration);
+  csvg_writer::FixSvgCharRefsInPlace(text);
+  if (options.SVGExportXMLHeader == 1) text.insert(0, kXmlDeclaration);
+  out = std::move(text);
   return true;
 }
 

@@ -266,7 +266,30 @@ char32_t next_utf8(std::string_view s, size_t& pos) {
 }
 
 std::string narrow_to_utf8(std::string_view narrow, int cp) {
-  return encode_utf8(decode_narrow(narrow, page_or_active(cp)));
+  cp = page_or_active(cp);
+  // A long text goes in pieces of whole characters, so that it is never
+  // held as 32-bit characters (four times its length) beside its UTF-8.
+  constexpr size_t kPiece = size_t{1} << 16;
+  if (narrow.size() <= kPiece) return encode_utf8(decode_narrow(narrow, cp));
+  // Each piece of whole characters, encoded; the first round only counts
+  // the UTF-8, so that the text is made once at its length (grown, it would
+  // be held twice at once).
+  std::string out, piece;
+  size_t length = 0;
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1) out.reserve(length);
+    for (size_t i = 0; i < narrow.size();) {
+      size_t end = i;
+      while (end < narrow.size() && end - i < kPiece)
+        end += qv::is_lead_byte(static_cast<unsigned char>(narrow[end]), cp) && end + 1 < narrow.size() ? 2 : 1;
+      piece.clear();
+      for (char32_t c : decode_narrow(narrow.substr(i, end - i), cp)) qv::append_utf8(piece, c);
+      if (round == 0) length += piece.size();
+      else out += piece;
+      i = end;
+    }
+  }
+  return out;
 }
 std::string utf8_to_narrow(std::string_view utf8, int cp) {
   return encode_narrow(decode_utf8(utf8), page_or_active(cp));

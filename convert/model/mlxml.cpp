@@ -1,7 +1,9 @@
 #include "convert/model/mlxml.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string_view>
 #include <unordered_set>
@@ -405,7 +407,16 @@ void CMlXMLElement::SetAttribute(std::string_view name, std::string_view value) 
     fail(t, "CMlXMLElement::SetAttribute");
     return;
   }
-  t->AddAttribute(node_, n, to_pool(t, value), true);
+  CMlXMLTree::RecentValue& recent =
+      t->recent_values[(reinterpret_cast<std::uintptr_t>(n.p) >> 3) % std::size(t->recent_values)];
+  if (recent.name != n.p || recent.value.wide || recent.value.n != value.size() ||
+      (value.size() && std::memcmp(recent.value.p, value.data(), value.size()) != 0))
+    recent = {n.p, to_pool(t, value)};
+  t->AddAttribute(node_, n, recent.value, true);
+}
+
+void CMlXMLElement::ReserveAttributes(unsigned count) {
+  if (node_ && node_->type == kMlXmlElementNode) node_->tree->ReserveAttributes(node_, count);
 }
 
 int CMlXMLNodeList::GetLength() const {

@@ -136,6 +136,11 @@ class CMlXMLElement : public CMlXMLNode {
   // Attributes are written in the order they were first set; setting one
   // again changes its value in place.
   void SetAttribute(std::string_view name, std::string_view value);
+  // Room for `count` attributes at once, for an element a writer knows it
+  // gives that many: the room otherwise grows by doubling, each step taking
+  // new room in the document's pool (thousands of elements of six
+  // attributes held room for fourteen each).
+  void ReserveAttributes(unsigned count);
 };
 
 class CMlXMLText : public CMlXMLNode {

@@ -93,6 +93,15 @@ struct CMlXMLTree {
   CMlXMLNodeData* document = nullptr;
   bool failed = false;          // a build step failed: GetXML reports it
   std::uint64_t version = 1;    // changes with every change of a child list
+  // The value last given to an attribute of a few names (by the name's
+  // text, names being kept once): a writer that gives thousands of elements
+  // the same font, size or colour keeps one copy of it (texts in the pool
+  // never change).
+  struct RecentValue {
+    const void* name = nullptr;
+    Text value;
+  };
+  RecentValue recent_values[8];
 
   CMlXMLTree() = default;
   CMlXMLTree(const CMlXMLTree&) = delete;
@@ -231,14 +240,16 @@ struct CMlXMLTree {
   }
 
   void AddAttribute(CMlXMLNodeData* e, Text name, Text value, bool specified) {
-    if (e->attr_count == e->attr_capacity) {
-      std::uint32_t cap = e->attr_capacity ? e->attr_capacity * 2 : 2;
-      auto* a = static_cast<CMlXMLAttrData*>(Allocate(cap * sizeof(CMlXMLAttrData), alignof(CMlXMLAttrData)));
-      if (e->attr_count) std::memcpy(a, e->attrs, e->attr_count * sizeof(CMlXMLAttrData));
-      e->attrs = a;
-      e->attr_capacity = cap;
-    }
+    if (e->attr_count == e->attr_capacity) ReserveAttributes(e, e->attr_capacity ? e->attr_capacity * 2 : 2);
     e->attrs[e->attr_count++] = CMlXMLAttrData{name, value, specified};
+  }
+  // Room for at least `cap` attributes of `e`.
+  void ReserveAttributes(CMlXMLNodeData* e, std::uint32_t cap) {
+    if (cap <= e->attr_capacity) return;
+    auto* a = static_cast<CMlXMLAttrData*>(Allocate(cap * sizeof(CMlXMLAttrData), alignof(CMlXMLAttrData)));
+    if (e->attr_count) std::memcpy(a, e->attrs, e->attr_count * sizeof(CMlXMLAttrData));
+    e->attrs = a;
+    e->attr_capacity = cap;
   }
 
  private:

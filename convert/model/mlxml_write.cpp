@@ -30,19 +30,46 @@ class Writer {
  public:
   // Writes into this thread's buffer, which keeps its room from one document
   // to the next.
+  // A text longer than that room is counted instead (Counted), in the same
+  // room used again and again, and then written by a second writer into its
+  // destination made as long as the count: a long text is never held twice
+  // nor grown by copies (an SVG picture of 300,000 glyphs held its text
+  // three times over at once while growing it).
   explicit Writer(WriteSeen* seen = nullptr) : seen_(seen), buf_(Buffer()) {
     if (buf_.size() < 4096) buf_.resize(4096);
+    at_ = begin_ = buf_.data();
+    end_ = begin_ + buf_.size();
+  }
+  // Writes into `out`, made `length` units long and `room` more: the most
+  // the writer asks to have free at once (it asks for what a start tag or a
+  // text could take escaped), so that it never grows.
+  Writer(std::basic_string<C>* out, std::size_t length, std::size_t room) : buf_(*out), own_room_(false) {
+    buf_.resize(length + room);
     at_ = begin_ = buf_.data();
     end_ = begin_ + buf_.size();
   }
   bool wide_needed = false;
 
   ~Writer() {
-    if (buf_.size() > kKeepMax) std::basic_string<C>().swap(buf_);  // a rare large text keeps nothing
+    if (own_room_ && buf_.size() > kKeepMax) std::basic_string<C>().swap(buf_);  // a rare large text keeps nothing
   }
 
-  // Into `out`, whose room is reused.
-  void Take(std::basic_string<C>* out) const { out->assign(begin_, at_); }
+  // Whether the text was too long to keep and was counted instead; its
+  // length then in *length, and the most room asked for at once in *room.
+  bool Counted(std::size_t* length, std::size_t* room) const {
+    *length = counted_ + static_cast<std::size_t>(at_ - begin_);
+    *room = most_room_;
+    return counting_;
+  }
+
+  // Into `out`, whose room is reused (a writer into `out` ends it there).
+  void Take(std::basic_string<C>* out) {
+    if (!own_room_) {
+      out->resize(static_cast<std::size_t>(at_ - begin_));
+      return;
+    }
+    out->assign(begin_, at_);
+  }
 
   void Write(const CMlXMLNodeData* root) {
     std::vector<char> block;  // per open element (pretty only): its children go on lines of their own
@@ -119,17 +146,28 @@ class Writer {
     return buffer.get();
   }
   std::basic_string<C>& buf_;
+  bool own_room_ = true;   // the thread's room, not a destination's
+  bool counting_ = false;  // the text outgrew the room: counted, not kept
+  std::size_t counted_ = 0;  // units counted and let go
+  std::size_t most_room_ = 0;  // the most room asked for at once
   C* begin_ = nullptr;
   C* at_ = nullptr;
   C* end_ = nullptr;
 
-  // Room for `n` more units at at_.
+  // Room for `n` more units at at_. (No pointer into the room is held
+  // across a call: the text written since is let go when counting.)
   void Room(std::size_t n) {
+    most_room_ = std::max(most_room_, n);
     if (static_cast<std::size_t>(end_ - at_) < n) Grow(n);
   }
   void Grow(std::size_t n) {
     std::size_t used = static_cast<std::size_t>(at_ - begin_);
-    buf_.resize(std::max(buf_.size() * 2, used + n));
+    if (own_room_ && (counting_ || used + n > kKeepMax)) {
+      counting_ = true;
+      counted_ += used;
+      used = 0;
+    }
+    buf_.resize(std::max(counting_ ? buf_.size() : buf_.size() * 2, used + n));
     begin_ = buf_.data();
     at_ = begin_ + used;
     end_ = begin_ + buf_.size();
@@ -245,7 +283,7 @@ class Writer {
     if (!kPretty) return;
     std::size_t n = static_cast<std::size_t>(depth) * 2;
     Room(n + 1);
-    if (at_ != begin_) *at_++ = '\n';
+    if (at_ != begin_ || counted_ > 0) *at_++ = '\n';
     for (std::size_t i = 0; i < n; ++i) *at_++ = ' ';
   }
   // Every "&amp;" written since `from` becomes "&" (no match can reach out
@@ -321,7 +359,18 @@ class Writer {
 // Writes `root` into `out`; true when a narrow writer met text beyond ASCII.
 template <class C, bool kPretty, bool kRaw>
 bool Write(const CMlXMLNodeData* root, std::basic_string<C>* out, WriteSeen* seen = nullptr) {
-  Writer<C, kPretty, kRaw> w(seen);
+  std::size_t length = 0, room = 0;
+  {
+    Writer<C, kPretty, kRaw> w(seen);
+    w.Write(root);
+    if (w.wide_needed || !w.Counted(&length, &room)) {
+      w.Take(out);
+      return w.wide_needed;
+    }
+  }
+  // Too long to keep: written again, into `out` made as long as it was
+  // counted (what the first writer saw stays seen).
+  Writer<C, kPretty, kRaw> w(out, length, room);
   w.Write(root);
   w.Take(out);
   return w.wide_needed;

@@ -4,8 +4,15 @@
 #include "export_helpers.h"
 
 #include "core/ceqinfo.h"
+#include "export/eps.h"
+#include "export/svg.h"
 #include "layout/elements.h"
+#include "tests/scaling.h"
 
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -195,3 +202,26 @@ TEST(CompareDrawItems, EnclosingShapeFirstAndBackgroundReversed) {
 }
 
 }  // namespace
+
+// A row of one letter is one chain of thousands of items, each joined at
+// the chain's end without a walk along it (29,000 letters took 2.7 s to SVG,
+// 290,000 took 84 s). Both writers, at ten times the row.
+TEST(VectorWriters, ALongRowIsWrittenInTimeInProportionToItsLength) {
+  et::use_bundled_fonts();
+  std::map<size_t, std::unique_ptr<ceqn>> docs;
+  for (size_t n : {size_t{2000}, size_t{20000}}) {
+    std::string content = "\\B{";
+    for (size_t i = 0; i < n; ++i) content += "\\C(x)";
+    docs[n] = et::read_doc(et::qvf(content + "}"));
+    ASSERT_TRUE(docs[n]);
+  }
+  const std::pair<const char*, bool (*)(ceqn*)> writers[] = {
+      {"SVG", [](ceqn* doc) { std::string svg; return WriteSvgEquation(doc, "", svg); }},
+      {"EPS", [](ceqn* doc) { std::string eps, body; return WriteEps(doc, eps, body); }},
+  };
+  for (const auto& [name, write] : writers) {
+    ASSERT_TRUE(write(docs[2000].get())) << name;
+    EXPECT_LT(qvtest::GrowthAtTenTimes([&](size_t n) { write(docs[n].get()); }, 2000), qvtest::kLinearGrowthBound)
+        << name;
+  }
+}
