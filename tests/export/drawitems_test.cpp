@@ -219,7 +219,9 @@ TEST(VectorWriters, ALongRowIsWrittenInTimeInProportionToItsLength) {
       {"SVG", [](ceqn* doc) { std::string svg; return WriteSvgEquation(doc, "", svg); }},
       {"EPS", [](ceqn* doc) { std::string eps, body; return WriteEps(doc, eps, body); }},
   };
-  for (const auto& [name, write] : writers) {
+  for (const auto& writer : writers) {
+    const char* const name = writer.first;
+    bool (*const write)(ceqn*) = writer.second;
     ASSERT_TRUE(write(docs[2000].get())) << name;
     EXPECT_LT(qvtest::GrowthAtTenTimes([&](size_t n) { write(docs[n].get()); }, 2000), qvtest::kLinearGrowthBound)
         << name;

@@ -403,3 +403,41 @@ TEST(MlXml, AmpersandsAsTheyStandReadAsTheEscapedTextReplaced) {
     }
   }
 }
+
+// A text longer than the writer keeps room for is counted first and then
+// written into room of its length: it reads as the writing of its parts,
+// flat and pretty, with escapes, and with characters beyond ASCII (which the
+// writer writes through UTF-16).
+TEST(MlXml, ALongTextIsWrittenAsItsPartsAre) {
+  for (const bool wide : {false, true}) {
+    for (const bool pretty : {false, true}) {
+      const auto build = [&](CMlXMLDocument& d, int n) {
+        ASSERT_TRUE(d.CreateByRoot("r", ""));
+        CMlXMLElement root = d.GetRootElement();
+        for (int i = 0; i < n; ++i) {
+          CMlXMLElement e = d.AppendElement(root, "e");
+          e.SetAttribute("a", "x&\"<");
+          CMlXMLElement f = d.AppendElement(e, "f");
+          d.AppendText(f, wide ? "\xE9<&" : "<&>");
+          e.AppendChild(d.CreateComment("c"));
+        }
+      };
+      CMlXMLDocument one, many;
+      build(one, 1);
+      constexpr int kMany = 40000;
+      build(many, kMany);
+      const std::string part = one.GetXML(pretty), whole = many.GetXML(pretty);
+      ASSERT_EQ(part.rfind("<r>", 0), 0u);
+      // The part between the root's tags; pretty, its line break before the
+      // end tag comes once.
+      std::string inner = part.substr(3, part.size() - 7);
+      const std::string last = pretty ? "\n" : "";
+      inner.resize(inner.size() - last.size());
+      std::string expected = "<r>";
+      for (int i = 0; i < kMany; ++i) expected += inner;
+      expected += last + "</r>";
+      ASSERT_GT(whole.size(), size_t{1} << 20);
+      EXPECT_TRUE(whole == expected) << wide << pretty << ": " << whole.size() << " bytes against " << expected.size();
+    }
+  }
+}
