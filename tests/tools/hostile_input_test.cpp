@@ -508,4 +508,81 @@ TEST(QvtoolHostileOutput, AFileSizeLimitEndsInAMessageWithoutATemporaryFile) {
   }
 }
 
+// Runs "qvtool batch LIST" under a file-size limit (0: none); its standard
+// output (the statuses) and error.
+struct BatchRun {
+  std::string statuses, said;
+};
+BatchRun RunBatch(const std::string& dir, const std::vector<std::string>& commands, rlim_t file_size = 0) {
+  const std::string list = dir + "/list", statuses = dir + "/statuses", err = dir + "/batch.err";
+  std::string text;
+  for (const std::string& c : commands) text += c + "\n";
+  qvtest::write_all(list, text);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const rlimit limit{file_size, file_size};
+    const int out = open(statuses.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int log = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || log < 0 || dup2(out, 1) < 0 || dup2(log, 2) < 0 || (file_size && setrlimit(RLIMIT_FSIZE, &limit)))
+      _exit(127);
+    execl(QVTOOL, QVTOOL, "batch", list.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  return {qvtest::read_all(statuses), qvtest::read_all(err)};
+}
+
+// A batch command's ">FILE" and "2>FILE" follow the rules of the tool's own
+// outputs: a pipe (which held the batch for ever) and a link to a device
+// (which was written) are refused before the command runs; a file-size
+// limit keeps the old file instead of leaving it cut; a command that fails
+// leaves its standard output's file as it was and says why in its
+// standard error's; "/dev/null" drops.
+TEST(QvtoolHostileOutput, BatchRedirectionsFollowTheToolsRules) {
+  const std::string dir = out_folder("hostile-batch");
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::string row = "\\B{";
+  for (int i = 0; i < 5000; ++i) row += "\\C(x)";
+  const std::string in = dir + "/in.qvf", big = dir + "/big.qvf";
+  qvtest::write_all(in, Document("", "\\B{\\C(x)}"));
+  qvtest::write_all(big, Document("", row + "}"));
+  const std::string pipe = dir + "/pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const std::string device = dir + "/device";
+  std::filesystem::create_symlink("/dev/zero", device);
+  const std::string kept = dir + "/kept.tex", said = dir + "/said.err", good = dir + "/good.tex";
+  qvtest::write_all(kept, std::string("old"));
+  const BatchRun run = RunBatch(dir, {
+      "convert --to latex " + in + " >" + pipe,
+      "convert --to latex " + in + " 2>" + device,
+      "convert --to latex " + dir + "/missing.qvf >" + kept + " 2>" + said,
+      "convert --to latex " + in + " >" + good + " 2>/dev/null",
+  });
+  EXPECT_EQ(run.statuses, "2\n2\n1\n0\n");
+  EXPECT_NE(run.said.find("cannot write " + pipe + ": Not a regular file"), std::string::npos) << run.said;
+  EXPECT_NE(run.said.find("cannot write " + device + ": Not a regular file"), std::string::npos) << run.said;
+  char byte;
+  EXPECT_LE(::read(reader, &byte, 1), 0) << "the pipe was written";
+  ::close(reader);
+  EXPECT_EQ(qvtest::read_all(kept), "old");
+  EXPECT_NE(qvtest::read_all(said).find("missing.qvf"), std::string::npos);
+  EXPECT_EQ(qvtest::read_all(good).rfind("$", 0), 0u);
+
+  // Under a file-size limit: the old file stays whole, no temporary file
+  // stays, and the command's line says it failed.
+  const std::string cut = dir + "/cut.tex";
+  qvtest::write_all(cut, std::string("old"));
+  const BatchRun limited = RunBatch(dir, {"convert --to latex " + big + " >" + cut}, 2048);
+  EXPECT_EQ(limited.statuses, "1\n");
+  EXPECT_NE(limited.said.find("cannot write " + cut + ": File too large"), std::string::npos) << limited.said;
+  EXPECT_EQ(qvtest::read_all(cut), "old");
+  for (const auto& f : std::filesystem::directory_iterator(dir))
+    EXPECT_NE(f.path().filename().string().rfind(".qv", 0), 0u) << "a temporary file stayed: " << f.path();
+}
+
 }  // namespace
