@@ -39,6 +39,8 @@ TEST(QvtoolConvertLatex, SegmentsHandOverAndChaining) {
 
   std::string err = std::string(QV_TEST_OUT) + "/qvtool_latex.err";
   EXPECT_EQ(RunLatex("convert --from latex --segment 4 " + doc + " " + out, err), 1);
-  EXPECT_EQ(qvtest::read_all(err), "Error while Importing LaTeX!!\nQvf data is not found from CMlLatex::FindMath.\n");
+  // The program's message, then the file it failed on.
+  EXPECT_EQ(qvtest::read_all(err), "Error while Importing LaTeX!!\nQvf data is not found from CMlLatex::FindMath.\n"
+                                   "qvtool convert: no equation could be read from " + doc + "\n");
   EXPECT_EQ(RunLatex("convert --from latex --segment x " + doc + " " + out), 2);
 }

@@ -36,8 +36,8 @@ TEST(QvtoolConvertTextIn, AsciiMathAndSpeechIntoEveryFormat) {
   std::string err = std::string(QV_TEST_OUT) + "/qvtool_text_in.err";
   // Pasted text may not hold "^"; a speech file may.
   EXPECT_EQ(RunTool("convert --from speech " + speech + " " + out, err), 1);
-  EXPECT_EQ(qvtest::read_all(err),
-            "Error while Importing Speech!!\nNot a math speech data from CMlMathSpeech::ReadTop.\n");
+  EXPECT_EQ(qvtest::read_all(err), "Error while Importing Speech!!\nNot a math speech data from CMlMathSpeech::ReadTop.\n"
+                                   "qvtool convert: no equation could be read from " + speech + "\n");
   ASSERT_EQ(RunTool("convert --from speech --speech-file --to asciimath " + speech + " " + out), 0);
   // The caret the file holds is a character: quoted, as AsciiMath reads
   // a bare one as a superscript.
@@ -47,7 +47,7 @@ TEST(QvtoolConvertTextIn, AsciiMathAndSpeechIntoEveryFormat) {
   EXPECT_EQ(RunTool("convert --from asciimath " + bad + " " + out, err), 1);
   EXPECT_EQ(qvtest::read_all(err),
             "Error while Importing AsciiMath!!\nNot an ascii math data from the AsciiMath reader (U+000C at line 1, "
-            "column 2: a control character).\n");
+            "column 2: a control character).\nqvtool convert: no equation could be read from " + bad + "\n");
   // Unicode symbols in UTF-8, as other tools write AsciiMath.
   std::string unicode = qvtest::WriteOut("qvtool_text_in_unicode.amath", "1700\xE2\x89\xA4T\xE2\x89\xA0\xE2\x88\x9E");
   ASSERT_EQ(RunTool("convert --from asciimath --to asciimath " + unicode + " " + out), 0);

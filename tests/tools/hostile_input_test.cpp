@@ -302,19 +302,29 @@ TEST_F(QvtoolMemory, ReaderTextsBeyondTheElementLimitAreRefusedWithinTheBound) {
 }
 
 // Failures say what went wrong, the code kept and the reason added: a text
-// nested past the limit says so in every command that reads it, and a path
-// that cannot be looked at gives the system's reason.
+// nested past the limit says so in every command that reads it, a path
+// that cannot be looked at gives the system's reason, a conversion that
+// fails names its file after the program's message, and an empty file is
+// said to be empty in both of open's routes.
 TEST(QvtoolMessages, FailuresGiveTheReason) {
   const std::string dir = out_folder("messages");
   std::string nested = "\\C(x)";
   for (int i = 0; i < 450; ++i) nested = "\\B{" + nested + "}";
   const std::string deep = dir + "/deep.qvf", loop = dir + "/loop";
   qvtest::write_all(deep, Document("", nested));
+  const std::string cut_tex = dir + "/cut.tex", cut_qvf = dir + "/cut.qvf";
+  qvtest::write_all(cut_tex, std::string("\\frac{a"));
+  qvtest::write_all(cut_qvf, Document("", "\\B{\\C(x)}").substr(0, 3000));
+  std::vector<std::string> empty;
+  for (const char* name : {"empty.qvf", "empty.png", "empty.pdf"}) {
+    empty.push_back(dir + "/" + name);
+    qvtest::write_all(empty.back(), std::string());
+  }
   std::filesystem::remove(loop);
   std::filesystem::remove(loop + "2");
   std::filesystem::create_symlink(loop + "2", loop);
   std::filesystem::create_symlink(loop, loop + "2");
-  const std::pair<std::string, const char*> cases[] = {
+  const std::pair<std::string, std::string> cases[] = {
       {"qvf " + deep + " OUT", "(error 2 at byte"},
       {"qvf " + deep + " OUT", "nesting deeper than 400"},
       {"render " + deep + " OUT", "nesting deeper than 400"},
@@ -324,6 +334,14 @@ TEST(QvtoolMessages, FailuresGiveTheReason) {
       {"open " + deep + " OUT", deep.c_str()},
       {"open --filter 13 " + deep + " OUT", "The equation nests deeper than 400 levels."},
       {"open --filter 13 " + loop + " OUT", "Too many levels of symbolic links"},
+      {"convert --from latex " + cut_tex + " OUT", "!!\nIllegal Latex format from CMlLatex::FindMath.\n"
+                                                  "qvtool convert: no equation could be read from " + cut_tex + "\n"},
+      {"convert --to latex " + cut_qvf + " OUT", "!!\nIllegal Qvf format from CMlQvfLtx::ReadQvf.\n"
+                                                 "qvtool convert: the equation of " + cut_qvf + " could not be written"},
+      {"open " + empty[0] + " OUT", "no equation could be read from " + empty[0] + ": The file is empty."},
+      {"open " + empty[1] + " OUT", "no equation could be read from " + empty[1] + ": The file is empty."},
+      {"open --filter 13 " + empty[1] + " OUT", "no equation could be read from " + empty[1] + ": The file is empty."},
+      {"open --filter 13 " + empty[2] + " OUT", "no equation could be read from " + empty[2] + ": The file is empty."},
   };
   std::vector<std::string> commands;
   for (const auto& [command, said] : cases) {

@@ -59,8 +59,11 @@ int run_convert(const std::vector<std::string>& args) {
   std::string input;
   if (!read_file(in, input)) return 1;
   if (src->second.text_import && !read_import_text(&input, src->second.text_import, opts)) return 1;
+  // A conversion that fails has said why in the program's words; the file
+  // it failed on is named after them.
   std::string qvf;
   if (int rc = src->second.read(input, opts, qvf)) {
+    if (rc == 1) std::fprintf(stderr, "qvtool convert: no equation could be read from %s\n", in.c_str());
     if (rc != kConvertAnswered) return rc;
     return write_file(out, qvf) ? 0 : 1;
   }
@@ -68,7 +71,10 @@ int run_convert(const std::vector<std::string>& args) {
   // memory beside it and the writer's own tree.
   std::string().swap(input);
   std::string result;
-  if (int rc = dst->second.write(qvf, opts, result)) return rc;
+  if (int rc = dst->second.write(qvf, opts, result)) {
+    if (rc == 1) std::fprintf(stderr, "qvtool convert: the equation of %s could not be written as %s\n", in.c_str(), to.c_str());
+    return rc;
+  }
   print_warnings();
   if (dst->second.utf8_output) result = qv::narrow_to_utf8(result);
   if (dst->second.utf8_output && !result.empty() && result.back() != '\n') result += '\n';

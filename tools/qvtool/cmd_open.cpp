@@ -23,6 +23,12 @@ namespace {
 
 constexpr const char* kUsage = "usage: qvtool open PICTURE OUT.qvf [--filter N]\n";
 
+// Whether a regular file of no bytes stands at the path.
+bool empty_file(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 0 && !error;
+}
+
 int run_open(const std::vector<std::string>& all) {
   std::vector<std::string> args;
   long long filter = 0;
@@ -58,14 +64,14 @@ int run_open(const std::vector<std::string>& all) {
     // The editor opens an empty file as an empty equation under its name;
     // this command gives the equation a file holds, and an empty one holds
     // none.
-    std::error_code error;
-    read = doc.OnOpenDocument(in) && doc.path_name == in && std::filesystem::file_size(in, error) > 0 && !error;
+    read = doc.OnOpenDocument(in) && doc.path_name == in && !empty_file(in);
   }
   if (!read) {
     // File Open's route reports only what the window reports itself; the
-    // reason a reader found is said here.
-    const std::string why = CQuillvaneDoc::LastReadReason();
-    if (filter && !CQuillvaneDoc::LastOpenReported() && !why.empty())
+    // reason a reader found is said here, and that a file is empty in
+    // either route (the window opens it as an empty equation).
+    const std::string why = empty_file(in) ? "The file is empty." : CQuillvaneDoc::LastReadReason();
+    if ((filter || empty_file(in)) && !CQuillvaneDoc::LastOpenReported() && !why.empty())
       std::fprintf(stderr, "qvtool open: no equation could be read from %s: %s\n", in.c_str(), why.c_str());
     else
       std::fprintf(stderr, "qvtool open: no equation could be read from %s\n", in.c_str());
