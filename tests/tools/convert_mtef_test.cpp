@@ -45,9 +45,11 @@ TEST(QvtoolConvertMtef, ConvertsOrSaysWhereItFailed) {
   EXPECT_NE(r.out.find("\\CONTENT\n{\n\\B{\\C[,,,,,,12,4,0,](x)}\n}"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("The Equation was not converted : Symbol\n"), std::string::npos) << r.out;
 
-  r = RunTool("convert --from mtef " + Write("mtef_bad.bin", "abc"));
+  const std::string bad = Write("mtef_bad.bin", "abc");
+  r = RunTool("convert --from mtef " + bad);
   EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.out, "error 13: Illegal MTEF data at CMlMtef::ExtractMTData\n");
+  EXPECT_EQ(r.out, "error 13: Illegal MTEF data at CMlMtef::ExtractMTData\n"
+                   "qvtool convert: no equation could be read from " + bad + "\n");
 }
 
 TEST(QvtoolConvertMtef, EpsGoesToTheFallbackWhenTheMainReaderRefuses) {
