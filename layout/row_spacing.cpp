@@ -59,20 +59,10 @@ int32_t code_class(const ceq* n) {
   return ceqn_table::get_char_class(n->code);
 }
 
-// A line-leading operator is unary.
-int32_t first_in_line(const ceq* n, int32_t c) {
-  return (!n->prev && code_class(n) == kClassBinary) ? kClassSingleOperator : c;
+bool skipped_in_slot(const ceq* n) {
+  return n->kind == kNodeMathstrut || n->kind == kNodeVphantom || n->kind == kNodeAlign ||
+         n->kind == kNodeMathstrutAscent || n->kind == kNodeMathstrutDescent;
 }
-// An operator right after an operator or relation is unary.
-int32_t operator_rule(const ceq* left, const ceq* right, int32_t c) {
-  if (code_class(right) == kClassBinary) {
-    const int32_t lc = code_class(left);
-    if (lc == kClassBinary || lc == kClassRelation) return kClassSingleOperator;
-  }
-  return c;
-}
-
-int32_t level_of(const ceq* n) { return n->effective_size_level(); }
 
 int32_t left_class_of_template(const ceq* t) {
   ceqn_element* e = get_template_element(t->id);
@@ -83,16 +73,51 @@ int32_t right_class_of_template(const ceq* t) {
   return e ? e->right_class() : 0;
 }
 
+// The node before `n` that the spacing sees: struts, vertical phantoms and
+// alignment points stand aside.
+const ceq* atom_before(const ceq* n) {
+  const ceq* p = n->prev;
+  while (p && skipped_in_slot(p)) p = p->prev;
+  return p;
+}
+
+// Whether a binary operator right after a node of this class (as the node
+// shows it to its right) has no left operand: after an operator, a
+// relation, an opening fence or punctuation it is a sign, as in a = -b,
+// (-b), x, -y, a + -b.
+bool leaves_no_operand(int32_t c) {
+  return c == kClassLargeOperator || c == kClassSingleOperator || c == kClassBinary || c == kClassRelation ||
+         c == kClassOpening || c == kClassPunctuation;
+}
+
+// The class a node shows its right neighbour for the rule above: a
+// character's by its code (never its explicit class), a template's by its
+// kind.
+int32_t class_to_right(const ceq* n) {
+  return n->kind == kNodeTemplate ? right_class_of_template(n) : code_class(n);
+}
+
+// A binary operator with no operand before it (first in its line, or after
+// an operator, relation, opening or punctuation) is unary: class 2, which
+// the gap table sets close to what follows.
+int32_t sign_rule(const ceq* n, int32_t c) {
+  if (code_class(n) != kClassBinary) return c;
+  const ceq* p = atom_before(n);
+  return !p || leaves_no_operand(class_to_right(p)) ? kClassSingleOperator : c;
+}
+// The same rule seen from the left neighbour of the operator.
+int32_t operator_rule(const ceq* left, const ceq* right, int32_t c) {
+  return code_class(right) == kClassBinary && leaves_no_operand(class_to_right(left)) ? kClassSingleOperator : c;
+}
+
+int32_t level_of(const ceq* n) { return n->effective_size_level(); }
+
+
 // Offset of `n` inside `top`: the left edges of n and its ancestors below top.
 int32_t offset_inside(const ceq* n, const ceq* top) {
   int32_t o = 0;
   for (const ceq* p = n; p && p != top; p = p->parent) o += p->box.left;
   return o;
-}
-
-bool skipped_in_slot(const ceq* n) {
-  return n->kind == kNodeMathstrut || n->kind == kNodeVphantom || n->kind == kNodeAlign ||
-         n->kind == kNodeMathstrutAscent || n->kind == kNodeMathstrutDescent;
 }
 
 // The main slot line of a look-through template, when it is a plain line
@@ -150,6 +175,16 @@ struct pair_ctx {
     const int32_t o = overhang();
     return g < 0 ? g + o : std::max(o, g);
   }
+  // Space kind between a left class and a right one. A sign made unary by
+  // the operator rule stands after its left neighbour as an operand would
+  // (the relation's gap in a = -b), or wider when the table says so for
+  // unary operators.
+  int32_t kind_between(int32_t cl, int32_t cr, bool rule_made, int32_t level) const {
+    const int32_t k = celem_box::gap_kind(doc, cl, cr, level);
+    if (!rule_made || cr != kClassSingleOperator) return k;
+    const int32_t k0 = celem_box::gap_kind(doc, cl, kClassOrdinary, level);
+    return wk(k0) > wk(k) ? k0 : k;
+  }
   // The function-name gap replaces a narrower one, unless scripts skip it.
   int32_t function_rule(int32_t k, int32_t test_level) const {
     if (is_script_level(test_level) && (flags & kGapNoFunctionRuleInScripts)) return k;
@@ -194,17 +229,9 @@ int32_t finish_b(const pair_ctx& c, int32_t g) {
 int32_t left_char_class(const ceq* l) {
   if (is_explicit_class(l)) return l->spacing_class;
   switch (role(l)) {
-    case kRolePlain: return first_in_line(l, ceqn_table::get_char_class(l->code));
+    case kRolePlain: return sign_rule(l, ceqn_table::get_char_class(l->code));
     case kRoleDouble: return kClassOrdinary;
-    case kRoleSymbol: {
-      const int32_t sc = ceqn_table::get_symbol(l->code).spacing_class;
-      int32_t c = first_in_line(l, sc);
-      if (sc == kClassBinary && l->prev && l->prev->kind == kNodeChar && l->prev->id == kCharSymbol) {
-        const int32_t pc = ceqn_table::get_symbol(l->prev->code).spacing_class;
-        if (pc == kClassBinary || pc == kClassRelation) c = kClassSingleOperator;
-      }
-      return c;
-    }
+    case kRoleSymbol: return sign_rule(l, ceqn_table::get_symbol(l->code).spacing_class);
     default: return kClassOrdinary;
   }
 }
@@ -223,13 +250,13 @@ int32_t char_char(const pair_ctx& c) {
   int32_t k = 0;
 
   if (rl == kRolePlain && rr == kRolePlain) {  // pair 1
-    cl = lx ? l->spacing_class : first_in_line(l, ceqn_table::get_char_class(l->code));
+    cl = lx ? l->spacing_class : sign_rule(l, ceqn_table::get_char_class(l->code));
     cr = rx ? r->spacing_class : operator_rule(l, r, ceqn_table::get_char_class(r->code));
     if (c.flags & kGapCommaGroupsDigits) {
       if (cl == kClassNumeric && r->code == ',') cr = kClassOrdinary;
       else if (cr == kClassNumeric && l->code == ',') cl = kClassOrdinary;
     }
-    k = celem_box::gap_kind(c.doc, cl, cr, zl);
+    k = c.kind_between(cl, cr, !rx, zl);
     if (in_digit_letter_ordinary(cl) && in_digit_letter_ordinary(cr)) {
       const bool lf = l->style == kStyleFunction, rf = r->style == kStyleFunction;
       if (lf != rf) {
@@ -239,16 +266,16 @@ int32_t char_char(const pair_ctx& c) {
       }
     }
   } else if (rl == kRolePlain && rr == kRoleDouble) {  // pair 2
-    cl = lx ? l->spacing_class : first_in_line(l, ceqn_table::get_char_class(l->code));
+    cl = lx ? l->spacing_class : sign_rule(l, ceqn_table::get_char_class(l->code));
     cr = rx ? r->spacing_class : int32_t{kClassOrdinary};
     k = celem_box::gap_kind(c.doc, cl, cr, zl);
     if (l->style == kStyleFunction) k = c.function_rule(k, zl);
   } else if (rl == kRolePlain && rr == kRoleSymbol) {  // pair 3
-    cl = lx ? l->spacing_class : first_in_line(l, ceqn_table::get_char_class(l->code));
+    cl = lx ? l->spacing_class : sign_rule(l, ceqn_table::get_char_class(l->code));
     if (rx) cr = r->spacing_class;
     else if (!r->next && is_script_level(zr) && (r->code == kSymPlus || r->code == kSymMinus)) cr = kClassOrdinary;
     else cr = operator_rule(l, r, ceqn_table::get_symbol(r->code).spacing_class);
-    k = celem_box::gap_kind(c.doc, cl, cr, zl);
+    k = c.kind_between(cl, cr, !rx, zl);
     if (l->style == kStyleFunction && in_digit_letter_ordinary(cr)) k = c.function_rule(k, zl);
   } else if (rl == kRoleDouble && rr == kRolePlain) {  // pair 5
     cl = lx ? l->spacing_class : int32_t{kClassOrdinary};
@@ -268,27 +295,23 @@ int32_t char_char(const pair_ctx& c) {
     if (r->style == kStyleFunction) k = c.function_rule(k, zr);
     finish_with_a = false;
   } else if (rl == kRoleSymbol && rr == kRolePlain) {  // pair 9
-    if (lx) {
-      cl = l->spacing_class;
-    } else if (!l->prev) {
-      cl = (is_script_level(zl) && (l->code == kSymPlus || l->code == kSymMinus))
-               ? kClassOrdinary
-               : first_in_line(l, ceqn_table::get_symbol(l->code).spacing_class);
-    } else {
-      cl = ceqn_table::get_symbol(l->code).spacing_class;
-    }
-    cr = rx ? r->spacing_class : ceqn_table::get_char_class(r->code);
-    k = celem_box::gap_kind(c.doc, cl, cr, zl);
+    // A plus or minus that starts a script is ordinary there (a sign in
+    // x^{-1} sits as TeX's does).
+    if (lx) cl = l->spacing_class;
+    else if (!atom_before(l) && is_script_level(zl) && (l->code == kSymPlus || l->code == kSymMinus)) cl = kClassOrdinary;
+    else cl = sign_rule(l, ceqn_table::get_symbol(l->code).spacing_class);
+    cr = rx ? r->spacing_class : operator_rule(l, r, ceqn_table::get_char_class(r->code));
+    k = c.kind_between(cl, cr, !rx, zl);
     if (r->style == kStyleFunction) k = c.function_rule(k, zl);
   } else if (rl == kRoleSymbol && rr == kRoleDouble) {  // pair 10
-    cl = lx ? l->spacing_class : first_in_line(l, ceqn_table::get_symbol(l->code).spacing_class);
+    cl = lx ? l->spacing_class : sign_rule(l, ceqn_table::get_symbol(l->code).spacing_class);
     cr = rx ? r->spacing_class : int32_t{kClassOrdinary};
     k = celem_box::gap_kind(c.doc, cl, cr, zl);
     finish_with_a = false;
   } else {  // pair 11: symbol, symbol
     cl = left_char_class(l);
     cr = rx ? r->spacing_class : operator_rule(l, r, ceqn_table::get_symbol(r->code).spacing_class);
-    k = celem_box::gap_kind(c.doc, cl, cr, zl);
+    k = c.kind_between(cl, cr, !rx, zl);
     finish_with_a = false;
   }
   const int32_t g = c.g(k);
@@ -385,6 +408,9 @@ int32_t template_char(const pair_ctx& c) {
   else if (rr == kRolePlain) cr = ceqn_table::get_char_class(r->code);
   else if (rr == kRoleSymbol) cr = ceqn_table::get_symbol(r->code).spacing_class;
   else cr = kClassOrdinary;
+  // A sign after a template that ends in a relation (a labelled arrow).
+  const bool rule_applies = !is_explicit_class(r) && rr != kRoleDouble;
+  if (rule_applies) cr = operator_rule(l, r, cr);
 
   const int32_t id = l->id;
   int32_t m = 0;
@@ -414,7 +440,7 @@ int32_t template_char(const pair_ctx& c) {
     done = true;
   }
   if (!done) {
-    int32_t k = celem_box::gap_kind(c.doc, right_class_of_template(l), cr, level_of(l));
+    int32_t k = c.kind_between(right_class_of_template(l), cr, rule_applies, level_of(l));
     if (rr == kRolePlain && r->style == kStyleFunction) k = c.function_rule(k, level_of(r));
     const int32_t g = c.g(k);
     m = g < 0 ? g + r->extent.left : std::max(r->extent.left, g);

@@ -3,7 +3,7 @@
 // of 24 (M 38, comma 12), a left bearing of 2 and an advance of 28, so
 // that the natural advance between two characters is 28; the gaps are the
 // space widths of the kinds in the default gap table (kind 1: 4, 2: 6.33,
-// 3: 12.67, 7: 4.75, 8: 9.5 units). Italic glyphs (style 2) have a left
+// 3: 12.67, 6: 38, 7: 4.75, 8: 9.5 units). Italic glyphs (style 2) have a left
 // bearing of -2.
 #include "core/gaps.h"
 #include "core/spacings.h"
@@ -50,7 +50,34 @@ TEST_F(RowSpacing, PairAdvanceRules) {
       {"letter, binary plus (gap[0][3] = 8)", [] { return row({plain('a'), plain('+'), plain('b')}); }, 0, 38},
       {"plus first in its line is unary (gap[2][0] = 1)", [] { return row({plain('+'), plain('a')}); }, 0, 32},
       {"letter, relation (gap[0][4] = 3)", [] { return row({plain('a'), plain('='), plain('b')}); }, 0, 41},
-      {"minus after a relation is unary (gap[4][2] = 1)", [] { return row({plain('a'), plain('='), plain('-'), plain('b')}); }, 1, 32},
+      // A binary operator with no operand before it is a sign: it stands
+      // where an operand would after its left neighbour (gap[l][0] when
+      // wider than gap[l][2]) and sits close to what follows (gap[2][0]).
+      {"minus after a relation stands as an operand would (gap[4][0] = 3)",
+       [] { return row({plain('a'), plain('='), plain('-'), plain('b')}); }, 1, 41},
+      {"minus after a relation sits by its operand (gap[2][0] = 1)",
+       [] { return row({plain('a'), plain('='), plain('-'), plain('b')}); }, 2, 32},
+      {"typed signs: minus symbol after the equals symbol, before a letter",
+       [] { return row({plain('a'), symbol(kSymEqual), symbol(kSymMinus), plain('b')}); }, 2, 32},
+      {"typed signs: the gap before the minus symbol",
+       [] { return row({plain('a'), symbol(kSymEqual), symbol(kSymMinus), plain('b')}); }, 1, 41},
+      {"plus symbol after the equals symbol", [] { return row({plain('a'), symbol(kSymEqual), symbol(kSymPlus), plain('b')}); }, 2, 32},
+      {"minus after an opening parenthesis", [] { return row({plain('('), symbol(kSymMinus), plain('b')}); }, 1, 32},
+      {"minus after a comma", [] { return row({plain('x'), plain(','), symbol(kSymMinus), plain('y')}); }, 2, 32},
+      {"minus after a binary plus: the plus keeps its gap", [] { return row({plain('a'), symbol(kSymPlus), symbol(kSymMinus), plain('b')}); }, 1, 38},
+      {"minus after a binary plus sits by its operand", [] { return row({plain('a'), symbol(kSymPlus), symbol(kSymMinus), plain('b')}); }, 2, 32},
+      {"minus after a letter stays binary", [] { return row({plain('a'), symbol(kSymMinus), plain('b')}); }, 1, 38},
+      {"minus after a closing parenthesis stays binary", [] { return row({plain(')'), symbol(kSymMinus), plain('b')}); }, 1, 38},
+      {"an alignment point does not hide the relation",
+       [] { return row({plain('a'), symbol(kSymEqual), celem_align::create(), symbol(kSymMinus), plain('b')}); }, 3, 32},
+      {"a wider unary column of the gap table wins", [] { return row({plain('a'), plain('='), plain('-'), plain('b')}); }, 1, 66,
+       [](ceqn& d) { d.gap[kClassRelation][kClassSingleOperator] = kSpaceEm; }},
+      {"an explicit binary class stays binary after a relation", [] {
+         ceq* m = symbol(kSymMinus);
+         m->flags |= kCeqExplicitClass;
+         m->spacing_class = kClassBinary;
+         return row({plain('a'), symbol(kSymEqual), m, plain('b')});
+       }, 2, 38},
       {"comma before a digit: punctuation gap (gap[7][0] = 7)",
        [] { return row({plain('1'), plain(','), plain('0')}); }, 1, 21},
       {"comma before a digit with digit grouping: none",
