@@ -15,6 +15,7 @@ enum : int32_t {
   kSymBigcap = 84,
   kSymBigcup = 86,
   kSymBackPrime = 110,
+  kSymCdot = 129,
   kSymCoprod = 145,
   kSymDiv = 169,
   kSymDoublePrime = 176,
@@ -28,6 +29,7 @@ enum : int32_t {
   kSymNot = 320,
   kSymOint = 346,
   kSymPlus = 378,
+  kSymPm = 379,
   kSymPrime = 388,
   kSymProd = 389,
   kSymRparen = 410,
@@ -88,4 +90,14 @@ enum : int32_t {
   kPlainFigureDash = 301,
   kPlainNDash = 464,
   kPlainMDash = 465,
+};
+
+// The signs of the code page (Windows-1252, the same codes in Latin-1 and
+// Unicode): operators that the symbol table has as symbols of their own.
+enum : int32_t {
+  kPlainNot = 0xAC,
+  kPlainPlusMinus = 0xB1,
+  kPlainMiddleDot = 0xB7,
+  kPlainTimes = 0xD7,
+  kPlainDivide = 0xF7,
 };

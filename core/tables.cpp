@@ -4,6 +4,7 @@
 #include "core/kind_ids.h"
 #include "core/spacings.h"
 #include "core/styles.h"
+#include "core/symbol_codes.h"
 
 #include <cstring>
 #include <memory>
@@ -152,6 +153,9 @@ struct Tables {
     for (unsigned char c : {'(', '[', '{'}) char_class[c] = 5;
     for (unsigned char c : {')', ']', '}'}) char_class[c] = 6;
     for (unsigned char c : {'*', '+', '-', '^', '|'}) char_class[c] = 3;
+    // The code page's operators, as read from other formats and in older
+    // documents (typed ones become symbols), are spaced as operators too.
+    for (int c : {kPlainPlusMinus, kPlainMiddleDot, kPlainTimes, kPlainDivide}) char_class[c] = kClassBinary;
     for (unsigned char c : {',', ':', ';'}) char_class[c] = 7;
     for (unsigned char c : {'<', '=', '>'}) char_class[c] = 4;
     for (int c = '0'; c <= '9'; ++c) char_class[c] = 10;

@@ -12,6 +12,22 @@ namespace {
 
 ceq* last_child(const ceq* n) { return n ? last_sibling(n->child) : nullptr; }
 
+// The symbol a typed sign becomes, or -1: the keyboard's operators and the
+// code page's are set as the palette's signs are, in the math fonts and
+// spaced as operators, and every writer knows them by name.
+int32_t typed_sign_symbol(int32_t code) {
+  switch (code) {
+    case '+': return kSymPlus;
+    case '-': return kSymMinus;
+    case '=': return kSymEqual;
+    case kPlainPlusMinus: return kSymPm;
+    case kPlainMiddleDot: return kSymCdot;
+    case kPlainTimes: return kSymTimes;
+    case kPlainDivide: return kSymDiv;
+    default: return -1;
+  }
+}
+
 // The typing epilogue: the rows are restyled around the caret and what the
 // new node moved or restyled is laid out and drawn again; the rest of the
 // tree keeps its layout and its pixels, so that a keystroke costs the same
@@ -47,12 +63,8 @@ bool caction_char::execute(int32_t code) {
   if ((code >= 0 && code <= 15) || code == ' ') {
     const qv::AppSettings& s = qv::app_settings();
     ok = celem_space::insert(editor, &info, e.keys.shift ? s.space_shift : s.space2);
-  } else if (code == '+') {
-    ok = celem_char::insert(editor, &info, kCharSymbol, kSymPlus);
-  } else if (code == '-') {
-    ok = celem_char::insert(editor, &info, kCharSymbol, kSymMinus);
-  } else if (code == '=') {
-    ok = celem_char::insert(editor, &info, kCharSymbol, kSymEqual);
+  } else if (const int32_t sign = typed_sign_symbol(code); sign >= 0) {
+    ok = celem_char::insert(editor, &info, kCharSymbol, sign);
   } else {
     ok = celem_char::insert(editor, &info, kCharPlain, code);
   }

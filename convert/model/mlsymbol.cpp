@@ -412,8 +412,34 @@ std::string CMlUnicode::GenerateQvf(const CMlImportOptions* o) {
   return s;
 }
 
+namespace {
+// The symbol of a sign of the code page (the times and division signs, the
+// plus-minus, the middle dot and the negation), or -1 for any other
+// character: LaTeX has a math command for each, which every flavour knows,
+// where the character's own spelling is a text command of a package.
+int code_page_sign_symbol(unsigned code_point) {
+  switch (code_point) {
+    case kPlainNot:
+    case kPlainPlusMinus:
+    case kPlainMiddleDot:
+    case kPlainTimes:
+    case kPlainDivide: return LookupUnicodeSymbol(static_cast<int>(code_point));
+    default: return -1;
+  }
+}
+}  // namespace
+
 std::string CMlUnicode::GenerateLatex(const CMlLatexExportOptions* o) {
   int mask = 0;
+  if (const int symbol = code_page_sign_symbol(code_point_); symbol >= 0) {
+    const std::string command = GetSymbolLatex(symbol, o ? o->package_mask : 0, &mask);
+    if (command != "?") {
+      // Styled, the sign is handed to TeX with its class again, as a symbol is.
+      const std::string styled = ApplyLatexStyle(command, o);
+      return styled == command ? styled : LatexOfClass(styled, MlSymbolSpacingClass(symbol));
+    }
+    mask = 0;
+  }
   std::string text = GetExtraCharLatex(code_point_, o ? o->package_mask : 0, &mask);
   int flavour = o ? o->flavour : 0;
   if (text != "?" && flavour == 1) {

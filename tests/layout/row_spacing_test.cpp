@@ -78,6 +78,9 @@ TEST_F(RowSpacing, PairAdvanceRules) {
          m->spacing_class = kClassBinary;
          return row({plain('a'), symbol(kSymEqual), m, plain('b')});
        }, 2, 38},
+      {"the code page's times sign is binary", [] { return row({plain('a'), plain(kPlainTimes), plain('b')}); }, 0, 38},
+      {"the code page's middle dot is binary", [] { return row({plain('5'), plain(kPlainMiddleDot), plain('1')}); }, 1, 38},
+      {"the code page's plus-minus after a relation is a sign", [] { return row({plain('='), plain(kPlainPlusMinus), plain('b')}); }, 1, 32},
       {"comma before a digit: punctuation gap (gap[7][0] = 7)",
        [] { return row({plain('1'), plain(','), plain('0')}); }, 1, 21},
       {"comma before a digit with digit grouping: none",

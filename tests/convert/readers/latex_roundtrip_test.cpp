@@ -539,3 +539,42 @@ TEST(LatexRoundTrip, AScriptStaysOnAConstructWrittenWithoutItsSign) {
     if (round > 1) EXPECT_NE(qvf.find("\\B{\\C(A)\\S(378)\\C(B)}\\T(17)"), std::string::npos) << qvf;
   }
 }
+
+TEST(LatexRoundTrip, TheCodePagesSignsAreWrittenAsTheirCommands) {
+  // The times, plus-minus, division and negation signs and the middle dot
+  // of the code page (read from MathML or LaTeX, or kept by older
+  // documents) are math commands in every flavour, with or without the
+  // text-companion package, never a text character LaTeX lacks; they read
+  // back as those signs. A dot between two numbers keeps them apart.
+  auto Bare = [](std::string t) {
+    t.erase(std::remove_if(t.begin(), t.end(), [](char ch) { return ch == '{' || ch == '}' || ch == ' '; }), t.end());
+    return t;
+  };
+  const struct {
+    const char* content;
+    const char* written;  // without braces and blanks
+  } cases[] = {
+      {"\\C(a)\\u(215)\\C(b)\\u(177)\\C(c)\\u(247)\\C(d)\\u(183)\\C(e)\\u(172)\\C(f)",
+       "a\\timesb\\pmc\\divd\\cdote\\negf"},
+      {"\\S(339)\\S(187)\\C(5)\\u(183)\\C(10)\\T(17){\\B{\\C(5)}}", "\\nu=5\\cdot10^5"},
+  };
+  for (short flavour : {0, 1, 2})
+    for (int32_t mask : {0, 0x400}) {
+      CMlLatexExportOptions o;
+      o.flavour = flavour;
+      o.package_mask = mask;
+      const TextFormat latex{[&o](const std::string& qvf, std::string* out) { return ConvertQvfToLatex(qvf, out, &o); },
+                             FromLatex};
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(flavour) + " " + std::to_string(mask) + " " + c.content);
+        const RoundTrip r = RoundTripOf(latex, QvfOfContent(c.content));
+        ASSERT_EQ(r.failed, "");
+        EXPECT_NE(Bare(r.first).find(c.written), std::string::npos) << r.first;
+        EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "");
+        EXPECT_EQ(Bare(r.second), Bare(r.first));
+      }
+    }
+  // As the reader takes the middle dot in: a character of the code page.
+  const std::string read = FromLatex("\\nu=5\xB7" "10^{5}");
+  EXPECT_NE(read.find("\\C(5)\\u(183)\\C(10)"), std::string::npos) << read;
+}

@@ -1,0 +1,194 @@
+// Signs typed from the keyboard, through the toolkit's own key events. A
+// minus typed after a relation is a sign: it stands from the equals sign as
+// an operand would and sits close to what follows (a = -b), in the window,
+// in the PNG and in the PDF. The code page's times, plus-minus and division
+// signs are the symbols the palettes give: spaced as operators like a typed
+// plus, and written by their commands when the equation is saved as LaTeX,
+// which pdflatex sets. The pictures stay in test-artifacts/app.
+#include "app_helpers.h"
+
+#include "core/ceq.h"
+#include "core/symbol_codes.h"
+#include "document/doc.h"
+
+#include <gtest/gtest.h>
+#include <wx/image.h>
+#include <wx/uiaction.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace at;
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The blank columns between the inked runs of a picture, left to right: the
+// gaps between the glyphs of a one-line equation. Rows that hold a line
+// across the whole picture's ink (a guide under the window's equation)
+// are left out.
+std::vector<int> ink_gaps(const wxImage& image) {
+  const int w = image.GetWidth(), h = image.GetHeight();
+  auto ink = [&](int x, int y) {
+    const bool transparent = image.HasAlpha() && image.GetAlpha(x, y) < 128;
+    return !transparent && (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y)) / 3 < 128;
+  };
+  int left = w, right = -1;
+  std::vector<int> row_ink(static_cast<size_t>(h), 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (ink(x, y)) {
+        ++row_ink[static_cast<size_t>(y)];
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  std::vector<bool> inked(static_cast<size_t>(w), false);
+  for (int y = 0; y < h; ++y) {
+    if (row_ink[static_cast<size_t>(y)] * 10 > (right - left + 1) * 7) continue;
+    for (int x = 0; x < w; ++x)
+      if (ink(x, y)) inked[static_cast<size_t>(x)] = true;
+  }
+  std::vector<int> gaps;
+  int run_end = -1;
+  for (int x = 0; x < w; ++x) {
+    if (!inked[static_cast<size_t>(x)]) continue;
+    if (run_end >= 0 && x > run_end + 1) gaps.push_back(x - run_end - 1);
+    run_end = x;
+  }
+  return gaps;
+}
+
+// The gaps of the picture in a file.
+std::vector<int> ink_gaps(const std::string& path) {
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  wxImage image;
+  if (!image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG)) return {};
+  return ink_gaps(image);
+}
+
+// The blank between two neighbours' ink in the laid-out line.
+int ink_between(const ceq* l, const ceq* r) {
+  return (r->box.left + r->extent.left) - (l->box.left + l->extent.right);
+}
+
+// a = -b: the minus stands from the equals sign as far as the equals sign
+// from a (TeX's thick space on both sides of the relation) and sits close
+// to b, nearer by far than to the equals sign.
+void expect_sign_spacing(const std::vector<int>& gaps, const std::string& where) {
+  ASSERT_GE(gaps.size(), 3u) << where;
+  const int before_relation = gaps[0], after_relation = gaps[1], after_sign = gaps[2];
+  EXPECT_GE(after_relation * 4, before_relation * 3) << where << ": the minus touches the equals sign";
+  EXPECT_LE(after_sign * 5, after_relation * 3) << where << ": the minus stands away from b";
+}
+
+bool have_program(const char* name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A key as the toolkit hands it to the view window: down, the character,
+// up. For the characters beyond ASCII, which the X test extension cannot
+// type on the test display's keyboard map.
+void type_character(wxChar ch) {
+  qvapp::ViewWindow* w = active_window();
+  ASSERT_NE(w, nullptr);
+  wxKeyEvent down(wxEVT_KEY_DOWN);
+  down.m_keyCode = WXK_NONE;
+  down.m_uniChar = ch;
+  down.SetEventObject(w);
+  const bool handled = w->GetEventHandler()->ProcessEvent(down);
+  if (!handled) {
+    wxKeyEvent typed(down);
+    typed.SetEventType(wxEVT_CHAR);
+    w->GetEventHandler()->ProcessEvent(typed);
+  }
+  wxKeyEvent up(down);
+  up.SetEventType(wxEVT_KEY_UP);
+  w->GetEventHandler()->ProcessEvent(up);
+}
+
+TEST_F(Skeleton, MinusAfterRelationIsASign) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Text("a=-b");
+  CQuillvaneDoc* doc = active_doc()->core.get();
+  ASSERT_TRUE(pump_until([&] { return has(content_of(active_doc()), "\\C(b)"); })) << content_of(active_doc());
+  ASSERT_TRUE(has(content_of(active_doc()), "\\S(187,291)")) << content_of(active_doc());
+  paint_pending();
+
+  // The window's line: a, the equals sign, the minus, b.
+  const ceq* a = doc->root->child;
+  ASSERT_TRUE(a && a->next && a->next->next && a->next->next->next);
+  const ceq *eq = a->next, *minus = eq->next, *b = minus->next;
+  expect_sign_spacing({ink_between(a, eq), ink_between(eq, minus), ink_between(minus, b)}, "window layout");
+  // What the screen shows of it.
+  qvapp::ViewWindow* view = active_window();
+  const wxImage shown = screen_image(wxRect(view->ClientToScreen(wxPoint(0, 0)), view->GetClientSize()));
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  shown.SaveFile(wxString::FromUTF8(out_dir() + "/typed-relation-minus-window.png"), wxBITMAP_TYPE_PNG);
+  expect_sign_spacing(ink_gaps(shown), "window");
+
+  const std::string png = out_dir() + "/typed-relation-minus.png";
+  ASSERT_TRUE(doc->ExportPng(png));
+  expect_sign_spacing(ink_gaps(png), "PNG");
+
+  const std::string pdf = out_dir() + "/typed-relation-minus.pdf";
+  ASSERT_TRUE(doc->ExportPdf(pdf));
+  if (!have_program("pdftoppm")) {
+    if (std::getenv("CI")) FAIL() << "pdftoppm is missing (tools/install-deps.sh installs poppler-utils)";
+    GTEST_SKIP() << "pdftoppm is not installed (tools/install-deps.sh)";
+  }
+  const std::string page = out_dir() + "/typed-relation-minus-pdf";
+  ASSERT_EQ(std::system(("pdftoppm -r 600 -png -singlefile '" + pdf + "' '" + page + "'").c_str()), 0);
+  expect_sign_spacing(ink_gaps(page + ".png"), "PDF");
+}
+
+TEST_F(Skeleton, TypedCodePageSignsAreOperators) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  // a×b±c÷d+e: the keyboard's plus last, to measure the others against.
+  for (wxChar ch : {wxChar('a'), wxChar(kPlainTimes), wxChar('b'), wxChar(kPlainPlusMinus), wxChar('c'),
+                    wxChar(kPlainDivide), wxChar('d'), wxChar('+'), wxChar('e')})
+    type_character(ch);
+  CQuillvaneDoc* doc = active_doc()->core.get();
+  ASSERT_TRUE(pump_until([&] { return has(content_of(active_doc()), "\\C(e)"); })) << content_of(active_doc());
+  const std::string content = content_of(active_doc());
+  for (int32_t sign : {kSymTimes, kSymPm, kSymDiv, kSymPlus})
+    EXPECT_TRUE(has(content, "(" + std::to_string(sign) + ")")) << sign << " in " << content;
+  paint_pending();
+  screenshot("typed-signs");
+
+  // Each sign has the gap of a binary operator on both sides, as the plus.
+  std::vector<const ceq*> line;
+  for (const ceq* n = doc->root->child; n; n = n->next) line.push_back(n);
+  ASSERT_EQ(line.size(), 9u);
+  const int plus_gap = ink_between(line[6], line[7]);
+  ASSERT_GT(plus_gap, 0);
+  for (size_t i = 1; i < 7; i += 2) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(ink_between(line[i - 1], line[i]) * 2, plus_gap);
+    EXPECT_GE(ink_between(line[i], line[i + 1]) * 2, plus_gap);
+  }
+
+  // Save Copy As LaTeX: the commands, which pdflatex sets.
+  const std::string tex = dir() + "/typed-signs.tex";
+  ASSERT_TRUE(doc->ExportLatex(tex, 0));
+  const std::string written = read_all(tex);
+  for (const char* command : {"\\times", "\\pm", "\\div"}) EXPECT_TRUE(has(written, command)) << written;
+  EXPECT_FALSE(has(written, "was not converted")) << written;
+  if (!have_program("pdflatex")) {
+    if (std::getenv("CI")) FAIL() << "pdflatex is missing (tools/install-deps.sh installs it)";
+    GTEST_SKIP() << "pdflatex is not installed (tools/install-deps.sh)";
+  }
+  const std::string run = "cd '" + dir() + "' && pdflatex -interaction=nonstopmode -halt-on-error -no-shell-escape "
+                          "typed-signs.tex >/dev/null 2>&1";
+  EXPECT_EQ(std::system(run.c_str()), 0) << read_all(dir() + "/typed-signs.log");
+}
+
+}  // namespace
