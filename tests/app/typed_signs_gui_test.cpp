@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
