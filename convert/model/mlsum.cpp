@@ -188,11 +188,23 @@ std::string CMlSum::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {
 std::string CMlSum::GenerateSpeech(const CMlSpeechExportOptions* o) {
   const OperatorWords* w = op_words(symbol_);
   // An operator speech has no word for is told, and its parts are spoken.
-  if (!w || !*w->speech || type_ < kTemplateOpBox || type_ > kTemplateOpUnderOverBox) {
+  if (type_ < kTemplateOpBox || type_ > kTemplateOpUnderOverBox) {
     AddWarning("The Equation was not converted", "large operator");
     return BoxesSpeech(o);
   }
-  std::string word = w->speech;
+  std::string word = w && *w->speech ? std::string(w->speech) : std::string();
+  if (word.empty()) {
+    // Without a word of its own the operator is spoken as its sign is
+    // ("symbol of bigoplus"), which reads back as that sign, before its
+    // limits and operand: told, as it does not read back as the operator.
+    word = GetSymbolSpeech(symbol_, GetSpeechSeparator(o));
+    if (word == "?") {
+      AddWarning("The Equation was not converted", "large operator");
+      return BoxesSpeech(o);
+    }
+    AddWarning("The Equation was not converted", "large operator");
+    word = PadSpeechWords(word, o, 0);
+  }
   std::string s = operand_->GenerateSpeech(o);
   auto b = [&](const char* x) { return PadSpeechWords(x, o, 3); };
   auto e = [&](const char* end_words) { return (o && o->all_end_clause == 1 ? b(end_words) : std::string(",")) + s; };

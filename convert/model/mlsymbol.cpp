@@ -365,7 +365,9 @@ std::string CMlSymbol::GenerateLatex(const CMlLatexExportOptions* o) {
 }
 
 std::string CMlSymbol::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
-  std::string t = GetSymbolAsciiMath(symbol_id_);
+  // A symbol without a spelling of its own that shares its character with
+  // one that has one (as AsciiMath reads the character) is written so.
+  std::string t = GetSymbolCharacterAsciiMath(symbol_id_);
   if (t == "?") {
     AddWarning("The Symbol was not converted", std::to_string(symbol_id_));
     t.clear();

@@ -381,6 +381,20 @@ std::string GetSymbolAsciiMath(int symbol_id) {
   return r ? r->asciimath : "?";
 }
 
+std::string GetSymbolCharacterAsciiMath(int symbol_id) {
+  const CMlSymbolEntry* r = first_row(symbol_id);
+  if (!r) return "?";
+  // Only the symbol a reader takes the character as: a symbol that shares
+  // its character with another (a negated sign drawn over the sign's
+  // character, say) is not that other one.
+  if (std::strcmp(r->asciimath, "?") != 0 || r->code_point == 0 || LookupUnicodeSymbol(r->code_point) != symbol_id)
+    return r->asciimath;
+  for (size_t i = 0; i < kSymbolTableSize; ++i)
+    if (kSymbolTable[i].code_point == r->code_point && std::strcmp(kSymbolTable[i].asciimath, "?") != 0)
+      return kSymbolTable[i].asciimath;
+  return "?";
+}
+
 std::string GetSymbolKnowledgeText(int symbol_id) {
   const CMlSymbolEntry* r = first_row(symbol_id);
   return r ? r->knowledge : "?";

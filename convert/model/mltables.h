@@ -79,6 +79,12 @@ std::string GetSymbolLatex(int symbol_id, int allowed_mask, int* package_mask);
 int LookupLatexSymbol(const std::string& command);
 std::string MatchLatexSymbolAt(const std::string& text, int* position);
 std::string GetSymbolAsciiMath(int symbol_id);
+// The AsciiMath spelling of the symbol's character: its own, or where it
+// has none and is the symbol a reader takes its character as, that of the
+// first row of that character that has one (the long double arrow, which
+// the double arrow's character reads as, is written "rArr"); "?" when
+// neither.
+std::string GetSymbolCharacterAsciiMath(int symbol_id);
 std::string GetSymbolKnowledgeText(int symbol_id);
 std::string GetSymbolSpeech(int symbol_id, const std::string& separator);
 std::string GetSymbolName(int symbol_id);

@@ -360,6 +360,11 @@ bool MlIsLetter(unsigned char c) {
   }
 }
 
+bool MlIsDigit(unsigned char c) {
+  if (c >= '0' && c <= '9') return true;
+  return qv::active_code_page() == 1252 && (c == 0xB2 || c == 0xB3 || c == 0xB9);
+}
+
 std::string MlTrimBlanksAndControls(const std::string& text) {
   size_t b = 0, e = text.size();
   while (b < e && MlIsBlankOrControl(static_cast<unsigned char>(text[b]))) ++b;

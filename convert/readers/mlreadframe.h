@@ -232,6 +232,10 @@ std::string MlCodePageLocaleName(int code_page);
 // classifies it there: ASCII letters and, in Windows-1252, the accented
 // letters of its upper half.
 bool MlIsLetter(unsigned char c);
+// Whether a byte is a digit in the configured code page, as the C library
+// classifies it there: ASCII digits and, in Windows-1252, the superscript
+// digits one, two and three.
+bool MlIsDigit(unsigned char c);
 
 // Blanks and control characters (0x00-0x20, 0x7F): what the text readers
 // skip between tokens.

@@ -290,14 +290,16 @@ TEST_F(Exports, NothingWrittenIsAFailureWithItsReason) {
     EXPECT_FALSE(fs::exists(path));
   }
   // A large operator neither text has a word for: alone it fails the same
-  // way; beside other content its operand is kept and the loss told.
+  // way in AsciiMath; beside other content its operand is kept and the loss
+  // told. Speech says it as its sign, and tells that too.
   const struct {
     const char* content;
-    bool written;
+    bool asciimath_written;
     const char* asciimath;
     const char* speech;
-  } cases[] = {{"\\T(35,0){\\B{}\\L(96,1)}", false, "", ""},
-               {"\\C(a)\\S(378)\\T(35,0){\\B{\\C(y)}\\L(88,1)}\\S(378)\\C(z)", true, "a + y + z", "a plus y plus z"}};
+  } cases[] = {{"\\T(35,0){\\B{}\\L(96,1)}", false, "", "symbol-of-bigwedge"},
+               {"\\C(a)\\S(378)\\T(35,0){\\B{\\C(y)}\\L(88,1)}\\S(378)\\C(z)", true, "a + y + z",
+                "a plus symbol-of-bigoplus y plus z"}};
   for (const auto& c : cases) {
     const std::string qvf = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{" + std::string(c.content) + "}}";
     ASSERT_TRUE(doc->LoadQvfStream(qvf.data(), qvf.size())) << c.content;
@@ -305,11 +307,12 @@ TEST_F(Exports, NothingWrittenIsAFailureWithItsReason) {
       host.messages.clear();
       const std::string path = tmp + "/operator.txt";
       fs::remove(path);
-      EXPECT_EQ(doc->SaveByType(type, path), c.written) << c.content << " " << type;
+      const bool written = type == qv::kSaveSpeech || c.asciimath_written;
+      EXPECT_EQ(doc->SaveByType(type, path), written) << c.content << " " << type;
       ASSERT_EQ(host.messages.size(), 1u) << c.content << " " << type;
       EXPECT_NE(host.messages[0].text.find("The Equation was not converted : large operator"), std::string::npos)
           << host.messages[0].text;
-      if (c.written) {
+      if (written) {
         EXPECT_NE(pt::read_all(path).find(type == qv::kSaveAsciimath ? c.asciimath : c.speech), std::string::npos)
             << pt::read_all(path);
       } else {

@@ -18,6 +18,7 @@
 #include "convert/model/mltables.h"
 #include "convert/model/mlunderover.h"
 #include "convert/readers/asciimath/mlasciimath.h"
+#include "convert/readers/mlunicodesymbol.h"
 #include "platform/codepage.h"
 #include "core/ceq.h"
 #include "core/ceqinfo.h"
@@ -183,7 +184,7 @@ bool CMlAsciiMath::ReadSymbol(const AsciiMathToken& token, const CMlAttribute& a
   if (static_cast<unsigned char>(token.text[0]) >= 0x80) {
     size_t at = 0;
     const char32_t code_point = qv::next_utf8(token.text, at);
-    const int id = code_point <= 0xFFFF ? LookupUnicodeSymbol(static_cast<int>(code_point)) : -1;
+    const int id = code_point <= 0xFFFF ? MlLookupSymbol(static_cast<unsigned short>(code_point)) : -1;
     return id >= 0 ? CreateSymbol(id, a, parent) : CreateCharacter(token.text, a, parent);
   }
   CMlIntegralEntry integral;
@@ -293,7 +294,7 @@ bool CMlAsciiMath::CreateCharacter(std::string_view text, const CMlAttribute& a,
     const size_t from = at;
     const char32_t code_point = qv::next_utf8(text, at);
     const std::string one(text.substr(from, at - from)), narrow = qv::utf8_to_narrow(one);
-    const int symbol = code_point <= 0xFFFF ? LookupUnicodeSymbol(static_cast<int>(code_point)) : -1;
+    const int symbol = code_point <= 0xFFFF ? MlLookupSymbol(static_cast<unsigned short>(code_point)) : -1;
     if ((narrow != "?" && qv::narrow_to_utf8(narrow) == one) || symbol < 0) {
       run += narrow;
     } else {

@@ -14,6 +14,7 @@
 #include "convert/model/mltables.h"
 #include "convert/readers/asciimath/asciimathgroups.h"
 #include "convert/readers/asciimath/mlasciimath.h"
+#include "convert/readers/mlunicodesymbol.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -313,7 +314,7 @@ bool CMlAsciiMath::ReadToken(std::string_view text, size_t& pos, AsciiMathToken&
     const char32_t code_point = qv::next_utf8(text, q);
     token.kind = kAmSymbol;
     token.text = text.substr(p, q - p);
-    const int id = code_point <= 0xFFFF ? LookupUnicodeSymbol(static_cast<int>(code_point)) : -1;
+    const int id = code_point <= 0xFFFF ? MlLookupSymbol(static_cast<unsigned short>(code_point)) : -1;
     std::string name = id >= 0 ? GetSymbolAsciiMath(id) : std::string();
     CMlIntegralEntry integral;
     CMlBigOperatorEntry op;

@@ -10,6 +10,7 @@
 #include "convert/model/mltables.h"
 #include "convert/qvf/mlconvert.h"
 #include "convert/readers/asciimath/asciimathconvert.h"
+#include "convert/readers/mlunicodesymbol.h"
 #include "platform/codepage.h"
 #include "platform/numfmt.h"
 
@@ -128,7 +129,7 @@ bool IsUtf8(const std::string& text) {
 // character table, or a character of the code page.
 bool HasReading(char32_t code_point) {
   if (code_point < 0x80) return true;
-  if (code_point <= 0xFFFF && LookupUnicodeSymbol(static_cast<int>(code_point)) != -1) return true;
+  if (code_point <= 0xFFFF && MlLookupSymbol(static_cast<unsigned short>(code_point)) != -1) return true;
   std::string utf8;
   qv::append_utf8(utf8, code_point);
   const std::string narrow = qv::utf8_to_narrow(utf8);

@@ -286,9 +286,6 @@ int MlFindElementByName(CMlXMLNode first, const std::string& name, int n, CMlXML
 // The first non-blank character under `node` (its narrow text and code),
 // and how many text nodes carried one (weighted by narrow length).
 void MlGetNodeText(const CMlXMLNode& node, std::string* text, unsigned short* code, int* count);
-// The character-table symbol of a character: by its code point, else by an
-// entity name the bundled DTD gives it; -1 when neither has a row.
-int MlLookupSymbol(unsigned short code);
 // Token-text substitutions applied before the character table is consulted.
 unsigned short MlMapVariantCode(unsigned short code);
 // Whether the element is an operator that says it is no large operator

@@ -12,6 +12,7 @@
 #include "convert/model/mltables.h"
 #include "convert/model/mlunderover.h"
 #include "convert/readers/mathml/mlmathml.h"
+#include "convert/readers/mlunicodesymbol.h"
 #include "core/kind_ids.h"
 
 namespace {

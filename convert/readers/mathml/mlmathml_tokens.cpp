@@ -9,6 +9,7 @@
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mltables.h"
 #include "convert/readers/mathml/mlmathml.h"
+#include "convert/readers/mlunicodesymbol.h"
 #include "platform/codepage.h"
 #include "platform/numfmt.h"
 #include "core/gaps.h"

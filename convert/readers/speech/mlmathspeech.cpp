@@ -19,7 +19,7 @@ namespace {
 // What pasted speech text may hold: letters and digits of the code page,
 // blanks, line ends, tabs and the punctuation the speech writer puts.
 bool allowed_in_pasted_text(unsigned char c) {
-  return MlIsLetter(c) || (c >= '0' && c <= '9') || c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == ',' ||
+  return MlIsLetter(c) || MlIsDigit(c) || c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == ',' ||
          c == '.' || c == '?';
 }
 

@@ -16,6 +16,7 @@
 #include "convert/model/mltables.h"
 #include "convert/model/mlxml.h"
 #include "convert/readers/mathml/mlmathml.h"
+#include "convert/readers/mlunicodesymbol.h"
 #include "mathml_helpers.h"
 #include "platform/codepage.h"
 #include "tests/symbol_names.h"

@@ -291,3 +291,56 @@ TEST(TextRoundTrip, SignsAndBlanksOfTextKeepTheirMeaningInAsciiMath) {
     EXPECT_EQ(second, first) << back;
   }
 }
+
+// A character AsciiMath text holds as itself reads as the symbol of the
+// character table (the long arrows, which the table keeps under no
+// character or another one, through the names the MathML entity list gives
+// them), and what it reads is written back in words that read again: the
+// double arrow U+21D2, which reads as the long double arrow, is "rArr", the
+// double arrow's spelling, as AsciiMath spells the character.
+TEST(TextRoundTrip, SymbolsReadFromTheirCharactersAreWrittenInAsciiMath) {
+  const struct {
+    const char* text;  // UTF-8
+    const char* word;  // in the first text written
+  } cases[] = {
+      {"\xE2\x87\x92", "rArr"},                  // U+21D2
+      {"C in B\xE2\x87\x92" "C in A", "rArr"},
+      {"\xE2\x9F\xBA", "hArr"},                  // U+27FA
+      {"a\xE2\x9F\xB9" "b", "rArr"},             // U+27F9
+  };
+  for (const auto& c : cases) {
+    std::string qvf, first, back, second;
+    ASSERT_TRUE(ReadAsciiMath(c.text, &qvf)) << c.text << ": " << CMlError::GetInstance()->GetWhere();
+    ASSERT_TRUE(WriteAsciiMath(AsDocumentQvf(qvf), &first)) << c.text;
+    EXPECT_NE(first.find(c.word), std::string::npos) << c.text << " -> " << first;
+    EXPECT_TRUE(CMlWarning::GetInstance()->Entries().empty()) << first;
+    ASSERT_TRUE(ReadAsciiMath(first, &back)) << first;
+    ASSERT_TRUE(WriteAsciiMath(AsDocumentQvf(back), &second)) << back;
+    EXPECT_EQ(second, first);
+  }
+}
+
+// What the speech writer says, speech read as pasted text takes back: a
+// character of the code page the writer says as itself (the superscript
+// two is a digit of the code page), and a large operator without a word of
+// its own, said as its sign, with its limits and operand.
+TEST(TextRoundTrip, SpeechOfCharactersAndLargeOperatorsReadsBackAsPasted) {
+  const std::string document = read_all(std::string(QV_TEST_DATA) + "/qvf/kw_B.qvf");
+  const std::string head = document.substr(0, document.find("\\CONTENT"));
+  ASSERT_FALSE(head.empty());
+  for (const char* content : {"\\C(p)\\u(178)", "\\C(x)\\u(185,179)", "\\T(35,0){\\B{}\\L(88,1)}",
+                              "\\T(37,0){\\B{\\C(x)}\\B{\\C(n)}\\B{\\C(i)}\\L(94,1)}"}) {
+    const std::string qvf = AsDocumentQvf(head + "\\CONTENT{\\B{" + content + "}}");
+    ASSERT_FALSE(qvf.empty()) << content;
+    std::string first, back, second;
+    ASSERT_TRUE(WriteSpeech(qvf, &first)) << content;
+    EXPECT_NE(first.find_first_not_of(" "), std::string::npos) << content;
+    CMlImportOptions pasted;
+    ASSERT_TRUE(ConvertSpeechToQvf(first, &back, &pasted)) << first << ": " << CMlError::GetInstance()->GetWhere();
+    ASSERT_TRUE(WriteSpeech(AsDocumentQvf(back), &second)) << back;
+    std::string back2, third;
+    ASSERT_TRUE(ConvertSpeechToQvf(second, &back2, &pasted)) << second;
+    ASSERT_TRUE(WriteSpeech(AsDocumentQvf(back2), &third));
+    EXPECT_EQ(third, second) << content;
+  }
+}
