@@ -245,9 +245,13 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
     CheckMissingFonts();
     return true;
   }
+  // After a reader that failed, the file is only asked whether it is
+  // empty: the reader has said what it found, and a picture of gigabytes
+  // without a hidden equation holds none, not one too large to read.
   std::string bytes;
-  const FileRead r = read_file(path, bytes);
+  const FileRead r = has_reader ? read_regular_file(path, bytes, 0) : read_file(path, bytes);
   const int err = errno;
+  const bool empty = r == FileRead::Ok && bytes.empty();
   if (r == FileRead::Missing) {
     // A file that does not exist ends the open with a report; nothing is
     // created (a new file comes only from New and Save As), and the caller
@@ -258,7 +262,7 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
   if (r == FileRead::NoAccess || r == FileRead::NotRegular || r == FileRead::Failed) {
     host().message_box(format("%s\n\n%s", utf8_to_narrow(path).c_str(), file_read_failure_text(r, err).c_str()), "",
                        MB_OK | MB_ICONWARNING);
-  } else if (r == FileRead::TooLarge || g_last_read_too_large) {
+  } else if ((r == FileRead::TooLarge && !has_reader) || g_last_read_too_large) {
     report_too_large(path);
   } else if (g_last_read_out_of_memory) {
     report_out_of_memory(path);
@@ -266,7 +270,7 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
     // The reader that refused the file has said why.
   } else if (!has_reader) {
     host().message_box(kNoFormat, "", MB_OK | MB_ICONWARNING);
-  } else if (!bytes.empty()) {
+  } else if (!empty) {
     std::string text = format("%s\n\n%s", utf8_to_narrow(path).c_str(), kBadFormat);
     if (g_last_read_too_deep) text += format("\n\nThe equation nests deeper than %d levels.", qv::kMaxNestingDepth);
     else if (!g_last_read_reason.empty()) text += "\n\n" + g_last_read_reason;

@@ -8,6 +8,7 @@
 #include "platform/qvflimits.h"
 #include "platform/safefile.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -48,22 +49,44 @@ bool read_at(std::FILE* f, off_t at, void* out, size_t n) {
   return fseeko(f, at, SEEK_SET) == 0 && std::fread(out, 1, n, f) == n;
 }
 
-// The offset of the first occurrence of the marker, or -1. The file is read
-// in portions that overlap by the marker's length less one, so that every
-// position is examined once as a possible start.
-off_t find_marker(std::FILE* f, off_t length, std::string_view marker) {
+// The offset of the first occurrence of the marker whose start lies in
+// [from, to - marker length], or -1. The bytes are read in portions that
+// overlap by the marker's length less one, so that every position is
+// examined once as a possible start.
+off_t find_marker_in(std::FILE* f, off_t from, off_t to, std::string_view marker) {
   std::vector<char> buf(kPortion);
-  off_t pos = 0;
-  while (pos < length) {
+  for (off_t pos = from; pos < to;) {
+    // A hole of a sparse file reads as zeros, and no marker holds a zero
+    // byte: the search goes on where the data does.
+    const off_t data = lseek(fileno(f), pos, SEEK_DATA);
+    if (data < 0 && errno == ENXIO) return -1;
+    if (data > pos) pos = data;
+    if (pos >= to) return -1;
     if (fseeko(f, pos, SEEK_SET) != 0) return -1;
-    const size_t got = std::fread(buf.data(), 1, kPortion, f);
+    const size_t want = static_cast<size_t>(std::min<off_t>(to - pos, kPortion));
+    const size_t got = std::fread(buf.data(), 1, want, f);
     if (got < marker.size()) return -1;
-    const auto it = std::search(buf.begin(), buf.begin() + static_cast<ptrdiff_t>(got), marker.begin(), marker.end());
-    if (it != buf.begin() + static_cast<ptrdiff_t>(got)) return pos + (it - buf.begin());
-    if (got < kPortion) return -1;
+    if (const void* hit = memmem(buf.data(), got, marker.data(), marker.size()))
+      return pos + (static_cast<const char*>(hit) - buf.data());
+    if (got < want) return -1;
     pos += static_cast<off_t>(got - (marker.size() - 1));
   }
   return -1;
+}
+
+// The offset of the first occurrence of the marker, or -1. A carrier puts
+// its marker within the last bytes of the file, as many as the block and a
+// few more, and no block larger than the program reads is taken: in a file
+// longer than that twice over, the marker is looked for in its first and
+// its last part of that length only. (Looked for through the whole file, a
+// sparse picture of 16 GB without a block took more than a minute.)
+off_t find_marker(std::FILE* f, off_t length, std::string_view marker) {
+  // The bytes a carrier adds after the block's start, and more.
+  constexpr off_t kCarrierRoom = 64;
+  const uint64_t window = qv::max_qvf_bytes() + kCarrierRoom;
+  if (static_cast<uint64_t>(length) <= 2 * window) return find_marker_in(f, 0, length, marker);
+  const off_t at = find_marker_in(f, 0, static_cast<off_t>(window), marker);
+  return at >= 0 ? at : find_marker_in(f, length - static_cast<off_t>(window), length, marker);
 }
 
 bool open_and_extract(ImageCarrier kind, const std::string& path, std::vector<uint8_t>& out, bool* too_large,

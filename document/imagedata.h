@@ -19,7 +19,11 @@
 // The readers search the first occurrence of the marker in portions of
 // 8,192 bytes that overlap by the marker's length less one, check the bytes
 // before it (no later occurrence is looked for), and check every length
-// against the file before they read. A block is read in portions and never
+// against the file before they read. A file longer than twice what the
+// program reads of a QVF file (and a few bytes) is searched in its first
+// and its last part of that length only: every carrier of a block the
+// program reads stands in the last, and a search through gigabytes of a
+// picture without one would hold the program for minutes. A block is read in portions and never
 // beyond what the program reads of a QVF file (qv::max_qvf_bytes(), 64 MiB
 // by default): a PNG or JPEG length above it is refused unread, and a BMP or
 // GIF whose file goes on beyond it gives its block up to the closing tag

@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,80 @@ TEST(Carriers, BlocksAreReadNoLargerThanTheProgramReads) {
     EXPECT_EQ((e.*c.read)(path, back, &too_large, nullptr), c.ok) << c.name;
     EXPECT_EQ(too_large, c.too_large) << c.name;
     EXPECT_EQ(back.size(), c.length) << c.name;
+    std::filesystem::remove(path);
+  }
+  qv::set_max_qvf_megabytes(qv::kDefaultMaxQvfMegabytes);
+}
+
+// The bytes this process has read through the system so far.
+long long BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return -1;
+}
+
+// A picture longer than twice what the program reads (1 MiB here) is
+// searched in its first and its last part of that length only, where a
+// carrier of a block the program reads stands, and the holes of a sparse
+// file (zeros, which no marker holds) are passed over: a picture without a
+// block is answered after reading two parts at most, not all of it (a
+// sparse 16 GB PNG took 82 s), and says it holds no equation, not that it
+// is too large. A block at the end of such a file is found; a marker in
+// its middle, where no carrier puts one, is not looked for.
+TEST(Carriers, ALongPictureIsSearchedOnlyWhereACarrierStands) {
+  const std::string dir = out_dir("long");
+  qv::set_max_qvf_megabytes(1);
+  const long long window = (1 << 20) + 64;
+  constexpr uint64_t kSparse = uint64_t(1) << 30, kDense = uint64_t(16) << 20;
+  std::vector<uint8_t> png_tail;
+  ASSERT_TRUE(InsertCarrier(ImageCarrier::kPng, std::vector<uint8_t>(12, 0), "QVF.x.qvf", png_tail));
+  struct Case {
+    const char* name;
+    std::string head;
+    uint64_t length;  // sparse, or of written bytes
+    std::string at_middle, at_end;  // written at the middle and at the end of the file
+    bool (CImageDataEmbedder::*read)(const std::string&, std::vector<uint8_t>&, bool*, std::string*);
+    bool found;
+  } cases[] = {
+      {"PNG without a block", "\x89PNG", kSparse, "", "", &CImageDataEmbedder::ExtractDataFromPng, false},
+      {"GIF without a block", "GIF89a", kSparse, "", "", &CImageDataEmbedder::ExtractDataFromGif, false},
+      {"JPEG without a block", "\xFF\xD8", kSparse, "", "", &CImageDataEmbedder::ExtractDataFromJpeg, false},
+      {"BMP without a block", "BM", kSparse, "", "", &CImageDataEmbedder::ExtractDataFromBmp, false},
+      {"BMP of written bytes without a block", "BM", kDense, "", "", &CImageDataEmbedder::ExtractDataFromBmp, false},
+      {"BMP with a marker in the middle only", "BM", kDense, "QuillvanQVF QVF.x.qvf", "",
+       &CImageDataEmbedder::ExtractDataFromBmp, false},
+      {"PNG with its block at the end", "\x89PNG", kSparse, "", as_string(png_tail),
+       &CImageDataEmbedder::ExtractDataFromPng, true},
+      {"PNG of written bytes with its block at the end", "\x89PNG", kDense, "", as_string(png_tail),
+       &CImageDataEmbedder::ExtractDataFromPng, true},
+  };
+  CImageDataEmbedder e;
+  for (const Case& c : cases) {
+    const std::string path = dir + "/f";
+    if (c.length == kDense) write_all(path, c.head + std::string(c.length - c.head.size(), 'x'));
+    else write_all(path, c.head);
+    std::filesystem::resize_file(path, c.length);
+    {
+      std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(static_cast<std::streamoff>(c.length / 2));
+      f.write(c.at_middle.data(), static_cast<std::streamsize>(c.at_middle.size()));
+      f.seekp(static_cast<std::streamoff>(c.length - c.at_end.size()));
+      f.write(c.at_end.data(), static_cast<std::streamsize>(c.at_end.size()));
+    }
+    std::vector<uint8_t> back;
+    bool too_large = true;
+    std::string why;
+    const long long before = BytesRead();
+    EXPECT_EQ((e.*c.read)(path, back, &too_large, &why), c.found) << c.name;
+    const long long read = BytesRead() - before;
+    EXPECT_FALSE(too_large) << c.name;
+    if (c.found) EXPECT_EQ(as_string(back), "QVF.x.qvf") << c.name;
+    else EXPECT_EQ(why, kNoHiddenEquationText) << c.name;
+    // Two parts and what the C library's buffers read around them.
+    EXPECT_LT(read, 4 * window) << c.name;
     std::filesystem::remove(path);
   }
   qv::set_max_qvf_megabytes(qv::kDefaultMaxQvfMegabytes);

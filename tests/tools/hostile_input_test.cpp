@@ -422,6 +422,31 @@ TEST(QvtoolMessages, ABadHiddenEquationGivesTheReason) {
   ExpectOpenReasons(dir, cases, "messages-hidden");
 }
 
+// A picture of a gigabyte without a block (sparse: it takes no room) says
+// it holds no equation in the open handler's route, after a look at the
+// parts of it where a carrier stands, not that it is too large (which it
+// said after searching all of it).
+TEST(QvtoolMessages, ALongPictureWithoutABlockSaysSo) {
+  const std::string dir = out_folder("messages-long");
+  std::vector<std::string> commands, errors, pictures;
+  for (const auto& [name, head] : {std::pair<const char*, const char*>{"long.png", "\x89PNG\r\n\x1a\n"}, {"long.bmp", "BM"}}) {
+    pictures.push_back(dir + "/" + name);
+    qvtest::write_all(pictures.back(), std::string(head));
+    std::filesystem::resize_file(pictures.back(), uintmax_t(1) << 30);
+    errors.push_back(dir + "/" + std::to_string(commands.size()) + ".err");
+    commands.push_back("open " + pictures.back() + " " + dir + "/out.qvf 2>" + errors.back());
+  }
+  const std::vector<int> status = qvtest::RunQvtoolBatch(commands, "messages-long");
+  ASSERT_EQ(status.size(), commands.size());
+  for (size_t i = 0; i < commands.size(); ++i) {
+    EXPECT_EQ(status[i], 1) << commands[i];
+    const std::string said = qvtest::read_all(errors[i]);
+    EXPECT_NE(said.find("The file holds no hidden equation."), std::string::npos) << commands[i] << ": " << said;
+    EXPECT_EQ(said.find("too large"), std::string::npos) << commands[i] << ": " << said;
+  }
+  for (const std::string& p : pictures) std::filesystem::remove(p);
+}
+
 // The same for a metafile, whose route also tries the MTEF readers after
 // the program's own block: their silence keeps the block's reason.
 TEST(QvtoolMessages, ABadHiddenEquationInAMetafileGivesTheReason) {
