@@ -183,8 +183,12 @@ class celem_vphantom : public celem_base {
   static ceq* create(ceq* content);
 };
 
+// The whole phantom: room as wide, high and deep as its content, which is
+// not drawn (TeX's \phantom). Nothing of the editor makes one; the readers
+// of outside text do.
 class celem_hphantom : public celem_base {
  public:
+  void layout(ceqn* doc, ceq* node) override;
   ceq* read(ceqn_import_mgr* reader, int32_t level) override;
   ceq* write(ceqn* doc, mystring& out, ceq* node) override;
   static celem_hphantom& instance();

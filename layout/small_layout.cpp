@@ -1,6 +1,7 @@
 // Layout of the small element kinds: spaces, struts, horizontal fills,
-// wide symbols, large operators and integral signs.
+// wide symbols, large operators, integral signs and whole phantoms.
 #include "core/ceq.h"
+#include "core/ceqinfo.h"
 #include "core/ceqn.h"
 #include "core/gaps.h"
 #include "core/symbol_codes.h"
@@ -142,4 +143,24 @@ void celem_integral::layout(ceqn* doc, ceq* node) {
   const int32_t ink = w(g.box);
   node->box.set(0, 0, (ink > c ? ink : c) + (sign_count(node) - 1) * integral_sign_step(g), h(g.box));
   centre_on_axis(doc, node);
+}
+
+void celem_hphantom::layout(ceqn* doc, ceq* node) {
+  if (!doc || !node) return;
+  const cinfo_phantom* ph = node_info<cinfo_phantom>(node);
+  ceq* content = ph ? ph->content : nullptr;
+  if (!content) {
+    node->box.set(0, 0, 0, 0);
+    node->extent = node->box;
+    node->baseline = 0;
+    return;
+  }
+  // The content is laid out here, at its own origin, whichever pass lays
+  // the phantom out (the full pass does not reach it), and gives the
+  // phantom its room; nothing draws it.
+  doc->relayout_tree(content);
+  content->box.offset(-content->box.left, -content->box.top);
+  node->box.set(0, 0, content->box.width(), content->box.height());
+  node->extent = content->extent;
+  node->baseline = content->baseline;
 }

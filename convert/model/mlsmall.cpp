@@ -32,15 +32,42 @@ std::string CMlAlign::GenerateLatex(const CMlLatexExportOptions* o) {
 bool CMlPhantom::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
                                 const CMlMathMLExportOptions* o) {
   CMlXMLElement target = AppendStyleElement(semantics, doc, parent);
+  // MathML's phantom takes its content's width too: the vertical one is a
+  // phantom without width.
+  if (kind_ == kVertical) {
+    target = AppendElement(doc, target, "mpadded");
+    target.SetAttribute("width", "0");
+  }
   CMlXMLElement ph = AppendElement(doc, target, "mphantom");
   return GenerateChildrenMathML(doc, ph, semantics, row, o);
 }
 
-std::string CMlPhantom::GenerateLatex(const CMlLatexExportOptions* o) {
-  return ApplyLatexStyle("\\phantom" + WrapLatexArgument(ChildrenLatex(o), 1), o);
+std::string CMlPhantom::GenerateQvf(const CMlImportOptions* o) {
+  // The content as the one box the model's phantom holds.
+  std::string s = kind_ == kVertical ? "\\VP{" : "\\HP{";
+  const bool box = children_.size() == 1 && children_[0]->GetKind() == kMlKindBox;
+  if (!box) s += "\\B{";
+  for (CMlBase* c : children_) c->AppendQvf(s, o);
+  if (!box) s += '}';
+  return s + '}';
 }
 
-std::string CMlPhantom::GenerateAsciiMath(const CMlAsciiMathExportOptions*) { return ""; }
+std::string CMlPhantom::GenerateLatex(const CMlLatexExportOptions* o) {
+  return ApplyLatexStyle((kind_ == kVertical ? "\\vphantom" : "\\phantom") + WrapLatexArgument(ChildrenLatex(o), 1), o);
+}
+
+// AsciiMath has no phantom: a whole one is written as a space, the room it
+// takes; a vertical one takes none.
+std::string CMlPhantom::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
+  return kind_ == kVertical || children_.empty() ? "" : "\\ ";
+}
+
+std::string CMlPhantom::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) {
+  return kind_ == kVertical || children_.empty() ? "" : " ";
+}
+
+// Nothing to say: a phantom shows nothing.
+std::string CMlPhantom::GenerateSpeech(const CMlSpeechExportOptions*) { return ""; }
 
 void CMlPhantom::SetColor(int color, int color_index, bool) {
   for (CMlBase* c : children_) c->SetColor(color, color_index, true);

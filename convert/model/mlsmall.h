@@ -24,14 +24,27 @@ class CMlAlign : public CMlBase {
   std::string GenerateLatex(const CMlLatexExportOptions* options) override;
 };
 
+// A phantom: room the size of its content, which nothing draws. The whole
+// phantom is the model's "\\HP" (its content's width, height and depth); the
+// vertical one the model's "\\VP" (TeX's \\vphantom: height and depth, no
+// width). Every writer writes it as a phantom, or as the room it takes,
+// never as its content.
 class CMlPhantom : public CMlTemplate {
  public:
-  CMlPhantom() : CMlTemplate(NotCounted{}) {}
+  enum Kind { kWhole, kVertical };
+  explicit CMlPhantom(Kind kind = kWhole) : CMlTemplate(NotCounted{}), kind_(kind) {}
+  Kind GetPhantomKind() const { return kind_; }
   bool GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
                       const CMlMathMLExportOptions* options) override;
+  std::string GenerateQvf(const CMlImportOptions* options) override;
   std::string GenerateLatex(const CMlLatexExportOptions* options) override;
   std::string GenerateAsciiMath(const CMlAsciiMathExportOptions* options) override;
+  std::string GenerateWolframAlpha(const CMlAsciiMathExportOptions* options) override;
+  std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
   void SetColor(int color, int color_index, bool apply) override;
+
+ private:
+  Kind kind_;
 };
 
 class CMlSlot : public CMlTemplate {

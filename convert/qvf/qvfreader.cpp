@@ -1254,7 +1254,7 @@ namespace {
 // is compared once instead of against each name in turn).
 enum class Command {
   kOther, kTemplate, kBox, kMultiBox, kAccent, kCharacter, kWide, kSymbol, kUnicode, kSpace,
-  kStrut, kStrutAscent, kStrutDescent, kStrutHeight,
+  kStrut, kStrutAscent, kStrutDescent, kStrutHeight, kPhantom, kVerticalPhantom,
 };
 Command command_of(std::string_view n) {
   if (n.size() < 2 || n.size() > 4 || n[0] != '\\') return Command::kOther;
@@ -1274,6 +1274,8 @@ Command command_of(std::string_view n) {
   if (n.size() == 3) {
     if (n[1] == 'S' && n[2] == 'P') return Command::kSpace;
     if (n[1] == 'M' && n[2] == 'S') return Command::kStrut;
+    if (n[1] == 'H' && n[2] == 'P') return Command::kPhantom;
+    if (n[1] == 'V' && n[2] == 'P') return Command::kVerticalPhantom;
     return Command::kOther;
   }
   if (n[1] != 'M' || n[2] != 'S') return Command::kOther;
@@ -1443,6 +1445,13 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
         if (ok) strut = 0;
         break;
       case Command::kSpace: ok = ReadSpace(info.params, container); break;
+      case Command::kPhantom:
+      case Command::kVerticalPhantom: {
+        auto* p = new CMlPhantom(command == Command::kPhantom ? CMlPhantom::kWhole : CMlPhantom::kVertical);
+        container->AddChild(p);
+        ok = ReadContent(p, info.body);
+        break;
+      }
       case Command::kStrut: strut = 1; break;
       case Command::kStrutAscent: strut = 2; break;
       case Command::kStrutDescent: strut = 3; break;

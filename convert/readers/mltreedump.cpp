@@ -49,7 +49,8 @@ std::string describe(const CMlBase& e) {
   if (auto* c = dynamic_cast<const CMlComment*>(&e)) return "Comment " + quoted(c->GetText());
   if (dynamic_cast<const CMlTopEquation*>(&e)) return "TopEquation";
   if (dynamic_cast<const CMlBox*>(&e)) return "Box";
-  if (dynamic_cast<const CMlPhantom*>(&e)) return "Phantom";
+  if (auto* p = dynamic_cast<const CMlPhantom*>(&e))
+    return p->GetPhantomKind() == CMlPhantom::kVertical ? "Phantom vertical" : "Phantom";
   if (auto* f = dynamic_cast<const CMlFraction*>(&e))
     return format("Fraction %d bar=%d", f->GetTemplateType(), f->GetBarSymbol());
   if (auto* r = dynamic_cast<const CMlRoot*>(&e)) return format("Root %d", r->GetType());

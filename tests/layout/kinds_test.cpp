@@ -158,6 +158,23 @@ TEST_F(Passes, FullPassSkipsPhantomContent) {
   delete_node_tree(phantom);
 }
 
+// The whole phantom (TeX's \phantom) takes its content's room in either
+// pass, the full one included (which reaches no phantom's content).
+TEST_F(Passes, AWholePhantomTakesItsContentsRoom) {
+  for (bool full : {true, false}) {
+    ceq* content = celem_box::create(0, 0);
+    set_children(content, celem_space::create(13));
+    ceq* phantom = celem_hphantom::create(content);
+    if (full) doc.relayout_tree(phantom);
+    else doc.layout_dirty(phantom);  // a new phantom, as a read or a paste makes it
+    EXPECT_GT(phantom->box.width(), 0) << full;
+    EXPECT_EQ(phantom->box.width(), content->box.width()) << full;
+    EXPECT_EQ(phantom->box.height(), content->box.height()) << full;
+    EXPECT_EQ(phantom->baseline, content->baseline) << full;
+    delete_node_tree(phantom);
+  }
+}
+
 TEST_F(Passes, Metrics) {
   doc.view_rate = 400;
   ceq* fence = new_ceq(kNodeTemplate, kTemplateLeft, 0);

@@ -81,7 +81,10 @@ bool CMlLatex::ReadRoot(const LatexToken& token, const CMlAttribute& a, CMlTempl
 }
 
 bool CMlLatex::ReadPhantom(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
-  auto* p = new CMlPhantom();
+  // Room the size of the content, which nothing draws (the model has a
+  // phantom of the whole content and one without width, not one without
+  // height: "\\hphantom" takes the whole one's room).
+  auto* p = new CMlPhantom(token.text == "\\vphantom" ? CMlPhantom::kVertical : CMlPhantom::kWhole);
   parent->AddChild(p);
   p->SetAttribute(a);
   return ReadExpression(argument(token, 0), a, p, level, false, false);

@@ -426,9 +426,10 @@ bool CMlLatex::ReadLatex(const std::string& text, bool* plain_tex, std::string* 
   // An empty segment is an empty equation, which the model reads as an
   // empty box; a content without any box it refuses.
   if (frame_.Root()->GetChildCount() == 0) frame_.Root()->AddChild(new CMlBox());
-  // Phantom content is drawn in white so that it takes room without showing.
-  const int white = frame_.AddWhite();
-  frame_.Root()->SetColor(0xFFFFFF, white, false);
+  // White stays in the colour table, as every read has it. A phantom is
+  // the model's phantom, which nothing draws: its content keeps its own
+  // colour, so that no writer sets it as white text.
+  frame_.AddWhite();
   return true;
 }
 

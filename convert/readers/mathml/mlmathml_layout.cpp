@@ -8,6 +8,7 @@
 #include "convert/model/mlfraction.h"
 #include "convert/model/mlframe.h"
 #include "convert/model/mlroot.h"
+#include "convert/model/mlsmall.h"
 #include "convert/model/mltables.h"
 #include "convert/readers/mathml/mlmathml.h"
 
@@ -99,9 +100,14 @@ bool CMlMathML::ReadMRow(const CMlXMLNode& node, const CMlAttribute& a, CMlTempl
 bool CMlMathML::ReadMStyle(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t, bool phantom) {
   CMlAttribute copy = a;
   ReadStyleAttributes(node, &copy);
-  // Phantom content takes its room in white.
-  if (phantom) copy = Colored(copy, 0xFFFFFF);
-  return ReadChildren(node, copy, t);
+  if (!phantom) return ReadChildren(node, copy, t);
+  // Phantom content takes its room and shows nothing: the model's phantom,
+  // which every writer writes as a phantom again (white content was set as
+  // text by the writers of text).
+  auto* p = new CMlPhantom(CMlPhantom::kWhole);
+  t->AddChild(p);
+  p->SetAttribute(copy);
+  return ReadChildren(node, copy, p);
 }
 
 bool CMlMathML::ReadMFrac(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t) {

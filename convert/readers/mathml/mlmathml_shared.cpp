@@ -10,10 +10,12 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlfence.h"
+#include "convert/model/mlsmall.h"
 #include "convert/model/mlspace.h"
 #include "convert/model/mlsum.h"
 #include "convert/model/mlsymbol.h"
@@ -239,6 +241,18 @@ bool NudgeOfPadding(const std::string& text, int* nudge) {
 // token, so neither is lost. Any other padding is read as its content.
 bool CMlMathML::ReadMPadded(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t) {
   const std::string lspace = node.GetAttribute("lspace"), width = node.GetAttribute("width");
+  // A phantom without width is the vertical phantom (TeX's \\vphantom).
+  if ((width == "0" || width == "0em" || width == "0pt") && lspace.empty()) {
+    const std::vector<CMlXMLNode> inner = MlElementNodes(node.GetFirstChild());
+    if (inner.size() == 1 && inner[0].GetNodeName() == "mphantom") {
+      CMlAttribute copy = a;
+      ReadStyleAttributes(inner[0], &copy);
+      auto* p = new CMlPhantom(CMlPhantom::kVertical);
+      t->AddChild(p);
+      p->SetAttribute(copy);
+      return ReadChildren(inner[0], copy, p);
+    }
+  }
   int kind = 0, nudge = 0;
   if (lspace == ".5 width" && width == "2 width") kind = 4;
   else if (lspace.empty() && width == "2 width") kind = 5;

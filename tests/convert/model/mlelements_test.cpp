@@ -376,3 +376,34 @@ TEST(MlAttribute, StyleTextsKeepTheirValues) {
   EXPECT_TRUE(copy == attrs[3]);
   EXPECT_TRUE(attrs[5].font_family.empty());
 }
+
+// A phantom is written as a phantom, or as the room it takes, never as its
+// content: text writers set no visible "b".
+TEST(MlPhantom, EveryWriterWritesRoomNotContent) {
+  CMlLatexExportOptions latex;
+  CMlAsciiMathExportOptions am;
+  CMlSpeechExportOptions sp;
+  CMlImportOptions imp;
+  struct Case {
+    CMlPhantom::Kind kind;
+    const char* mathml;
+    const char* latex;
+    const char* qvf;
+    const char* asciimath;
+  } cases[] = {
+      {CMlPhantom::kWhole, "<mphantom><mi>b</mi></mphantom>", "\\phantom{b}", "\\HP{\\B{\\C(b)}}", "\\ "},
+      {CMlPhantom::kVertical, "<mpadded width=\"0\"><mphantom><mi>b</mi></mphantom></mpadded>", "\\vphantom{b}",
+       "\\VP{\\B{\\C(b)}}", ""},
+  };
+  for (const Case& c : cases) {
+    Tree t;
+    auto* p = t.Add(new CMlPhantom(c.kind));
+    p->AddChild(Char("b"));
+    EXPECT_EQ(t.MathML(), c.mathml);
+    EXPECT_EQ(p->GenerateLatex(&latex), c.latex);
+    EXPECT_EQ(p->GenerateQvf(&imp), c.qvf);
+    EXPECT_EQ(p->GenerateAsciiMath(&am), c.asciimath);
+    EXPECT_EQ(p->GenerateWolframAlpha(&am).find('b'), std::string::npos);
+    EXPECT_EQ(p->GenerateSpeech(&sp), "");
+  }
+}

@@ -340,7 +340,8 @@ const AttributeCase kAttributes[] = {
     {"\\text{ab}", 832, 0, "Character \"ab\" {explicit size=12pt bits=0 font=\"Times New Roman\" style=7}", "", ""},
     {"\\textbf{ab}", 832, 0, "Character \"ab\" {explicit size=12pt bits=2 font=\"Times New Roman\" style=7}", "", ""},
     {"\\textit{ab}", 832, 0, "Character \"ab\" {explicit size=12pt bits=4 font=\"Times New Roman\" style=7}", "", ""},
-    {"\\phantom{x}", 832, 0, "Character \"x\" {explicit color=FFFFFF cidx=128", "", ""},
+    // A phantom's content keeps its own colour: nothing draws it.
+    {"\\phantom{x}", 832, 0, "Phantom {explicit size=12pt bits=0 font=\"QVTimes\"}\n  Character \"x\" {font=\"QVTimes\"}", "color=", ""},
     {"\\displaystyle x", 832, 0, "size=14.4pt", "", ""},
     {"\\tiny x", 832, 0, "size=6pt", "", ""},
     // A sign takes the size stated around it, as the letters do.
@@ -379,16 +380,18 @@ TEST(LatexReader, NudgesColoursAndStyles) {
   // What the nudge and the colour become in the QVF text.
   EXPECT_NE(ReadLatex("a\\!b").content.find("\\C[-55,,,,,,,,0,](b)"), std::string::npos);
   EXPECT_NE(ReadLatex("\\mathbb{R}").content.find("\\C[,,,33,,,,1,0,](R)"), std::string::npos);
-  // Everything inside a phantom is white, the signs of its templates too.
-  for (const char* latex : {"a\\phantom{\\frac{1}{2}}b", "a\\phantom{\\sqrt{x}}b", "a\\phantom{\\left(x\\right)}b"}) {
-    const std::string content = ReadLatex(latex).content;
-    size_t signs = 0;
-    for (size_t at = content.find("\\V"); at != std::string::npos; at = content.find("\\V", at + 2), ++signs) {
-      const size_t end = content.find('(', at);
-      EXPECT_NE(content.substr(at, end - at).find(",128,"), std::string::npos) << latex << ": " << content;
-    }
-    EXPECT_GT(signs, 0u) << latex;
-  }
+  // A phantom is the model's phantom around its content's box, which keeps
+  // its colours: no text writer sets it as white text.
+  const struct {
+    const char* latex;
+    const char* content;
+  } kPhantoms[] = {
+      {"a\\phantom{\\sqrt{x}}b", "\\C(a)\\HP{\\B{\\T(11, 0){\\B{\\C(x)}\\V[,,,,,,12,0,,](0)}}}\\C(b)"},
+      {"a\\hphantom{x+1}b", "\\HP{\\B{\\C(x)\\S(378)\\C(1)}}"},
+      {"a\\vphantom{x}b", "\\C(a)\\VP{\\B{\\C(x)}}\\C(b)"},
+  };
+  for (const auto& c : kPhantoms)
+    EXPECT_NE(ReadLatex(c.latex).content.find(c.content), std::string::npos) << c.latex << "\n" << ReadLatex(c.latex).content;
   // White is in the colour table whether or not a phantom needs it.
   BeginMlConversion();
   std::string qvf;

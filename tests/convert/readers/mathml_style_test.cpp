@@ -60,8 +60,9 @@ const StyleCase kStyles[] = {
     {"<mstyle mathsize=\"24pt\"><msup><mi>x</mi><mn>2</mn></msup><mover accent=\"true\"><mi>y</mi><mo>^</mo></mover></mstyle>",
      "MultiScript pre=0 post=1 post0=17 {explicit size=24pt font=\"QVTimes\"}\n  Box\n    Character \"x\" {explicit size=24pt bits=4 font=\"QVTimes\"}\n  Box\n  Box\n    Character \"2\" {explicit size=12pt bits=0 font=\"QVTimes\"}\n"
      "UnderOver 46 variant=42 {explicit size=24pt font=\"QVTimes\"}\n  Box\n    Character \"y\" {explicit size=24pt bits=4 font=\"QVTimes\"}\n"},
+    // A phantom's content keeps its own colour: nothing draws it.
     {"<mphantom><mi>x</mi></mphantom><merror><mn>1</mn></merror>",
-     "Character \"x\" {explicit color=FFFFFF cidx=128 bits=4 font=\"QVTimes\"}\nCharacter \"1\" {explicit color=FF0000 cidx=129 bits=0 font=\"QVTimes\"}\n"},
+     "Phantom {size=12pt font=\"QVTimes\"}\n  Character \"x\" {size=12pt bits=4 font=\"QVTimes\"}\nCharacter \"1\" {explicit color=FF0000 cidx=128 bits=0 font=\"QVTimes\"}\n"},
     {"<mi fontfamily=\"Times Bold\">sin</mi><mi fontfamily=\"Times Bold\" mathvariant=\"bold\">sin</mi>",
      "Character \"sin\" {size=12pt bits=0 font=\"Times\"}\nCharacter \"sin\" {explicit bits=0 font=\"Times Bold\" fid=0}\n"},
     {"<mi>&#x2102;</mi><mi>&#x1D538;</mi><mi mathvariant=\"double-struck\">C</mi><ci type=\"vector\">v</ci>",

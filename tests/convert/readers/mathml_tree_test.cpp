@@ -106,8 +106,12 @@ const TreeCase kPresentation[] = {
     {"<mfenced open=\"&#x2016;\" close=\"&#x2016;\"><mi>a</mi></mfenced>",
      "Fence 0 open=24 close=24\n  Box\n    Character \"a\"\n",
      "", 0, ""},
+    // A phantom is the model's phantom; one without width the vertical one.
     {"<mphantom><mi>x</mi></mphantom>",
-     "Character \"x\"\n",
+     "Phantom\n  Character \"x\"\n",
+     "", 0, ""},
+    {"<mpadded width=\"0\"><mphantom><mi>x</mi></mphantom></mpadded>",
+     "Phantom vertical\n  Character \"x\"\n",
      "", 0, ""},
     // Scripts and limits.
     {"<msubsup><mo>&#x222B;</mo><mn>0</mn><mn>1</mn></msubsup><mrow><mi>f</mi></mrow>",
