@@ -64,6 +64,9 @@ void install_palette_ops(ceqn_editor* editor);
 // The variant indexes a palette lists, in ascending order (for tests, the
 // fuzz target and the palettes' own windows).
 std::vector<uint32_t> palette_variants(bool templates, int32_t palette);
+// Whether a palette lists a variant: an item, where an unlisted cell or key
+// letter is empty (it inserts nothing). False outside the 18 palettes.
+bool palette_lists(bool templates, int32_t palette, uint32_t variant);
 
 // The commands that change the fence or frame around the caret, which the
 // fence- and frame-type dialogs run in their change mode. Each is its own

@@ -207,6 +207,12 @@ bool ceqn_editor::handle_app_key_shortcut(int32_t vk) {
   // (an arrow, say) sends none, and a flag left set would eat the next one.
   if (index < 0 || state > kAppKeyLastState) return false;
   swallow_next_char = 1;
-  if (state < kAppKeyFirstSymbolState) return insert_template(state - 1, index);
-  return insert_symbol(state - kAppKeyFirstSymbolState, index);
+  const bool templates = state < kAppKeyFirstSymbolState;
+  const int32_t palette = templates ? state - 1 : state - kAppKeyFirstSymbolState;
+  const bool inserted = templates ? insert_template(palette, index) : insert_symbol(palette, index);
+  // A letter that names no item of the group (one beyond its cells, or an
+  // empty cell's) is any other key: the group is closed and the key does
+  // its own work, so its character is typed rather than lost.
+  if (!inserted && !palette_lists(templates, palette, static_cast<uint32_t>(index))) swallow_next_char = 0;
+  return inserted;
 }

@@ -1,6 +1,7 @@
 #include "palettes/toolpalette.h"
 
 #include "palettes/model/geometry.h"
+#include "palettes/model/pictures.h"
 #include "palettes/model/tables.h"
 
 #include <wx/aui/framemanager.h>
@@ -183,7 +184,10 @@ void CToolPopup::OnPaint(wxPaintEvent&) {
   if (bmp.IsOk()) dc.DrawBitmap(bmp, qv::kPopupPictureOffset.x, qv::kPopupPictureOffset.y, true);
   if (key_letters_) {
     prepare_letters(dc, zoom_);
-    for (const qv::KeyLetterCell& k : qv::PopupKeyLetters(grid_, zoom_)) draw_letter(dc, k.letter, k.rect);
+    // An empty cell stays empty: its letter names no item (the key types
+    // itself), so it gets none.
+    for (const qv::KeyLetterCell& k : qv::PopupKeyLetters(grid_, zoom_))
+      if (qv::IsListedItem(kind_, group_, k.item)) draw_letter(dc, k.letter, k.rect);
   }
 }
 

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <set>
 #include <sstream>
 
 namespace qv {
@@ -377,16 +376,7 @@ Rect CellPictureSquare(int columns, int item, int zoom) {
 
 bool IsListedItem(int kind, int group, int item) {
   if (!palette_group(kind, group) || item < 0) return false;
-  static const auto lists = [] {
-    std::vector<std::set<uint32_t>> l;
-    for (int k = 0; k < kPaletteKinds; ++k)
-      for (int g = 0; g < kPaletteGroups; ++g) {
-        const auto v = palette_variants(k == kTemplatePaletteKind, g);
-        l.emplace_back(v.begin(), v.end());
-      }
-    return l;
-  }();
-  return lists[static_cast<size_t>(kind * kPaletteGroups + group)].count(static_cast<uint32_t>(item)) != 0;
+  return palette_lists(kind == kTemplatePaletteKind, group, static_cast<uint32_t>(item));
 }
 
 ArgbImage RenderItemPicture(int kind, int group, int item, int size, const PictureTable& table) {
