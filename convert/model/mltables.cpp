@@ -309,19 +309,31 @@ std::string MakeEntityText(int code_point, int entity_kind, const char* entity, 
   return entity;
 }
 
-std::string GetSymbolEntityText(int symbol_id, int entity_mode) {
+namespace {
+
+// The row a symbol is written with. A symbol whose first row has no
+// character is written with the character of a later row of it, the one
+// the MathML reader reads as this symbol.
+const CMlSymbolEntry* written_row(int symbol_id) {
   const CMlSymbolEntry* r = first_row(symbol_id);
-  if (!r) return "?";
-  // A symbol whose first row has no character is written with the character
-  // of a later row of it, the one the MathML reader reads as this symbol.
-  if (r->code_point == 0) {
+  if (r && r->code_point == 0) {
     const CMlSymbolEntry* end = kSymbolTable + kSymbolTableSize;
     for (const CMlSymbolEntry* n = r + 1; n < end && n->symbol_id == symbol_id; ++n)
-      if (n->code_point != 0) {
-        r = n;
-        break;
-      }
+      if (n->code_point != 0) return n;
   }
+  return r;
+}
+
+}  // namespace
+
+int GetSymbolCodePoint(int symbol_id) {
+  const CMlSymbolEntry* r = written_row(symbol_id);
+  return r ? r->code_point : 0;
+}
+
+std::string GetSymbolEntityText(int symbol_id, int entity_mode) {
+  const CMlSymbolEntry* r = written_row(symbol_id);
+  if (!r) return "?";
   bool numeric = entity_mode == 0 || (entity_mode == 1 && r->entity_kind != 1);
   if (numeric && r->code_point == 0) return "?";
   return MakeEntityText(r->code_point, r->entity_kind, r->entity, entity_mode);

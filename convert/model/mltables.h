@@ -73,6 +73,8 @@ std::string MakeEntityText(int code_point, int entity_kind, const char* entity, 
 
 // Symbols of the character table.
 std::string GetSymbolEntityText(int symbol_id, int entity_mode);
+// The character a symbol is written as (its code point), 0 when it has none.
+int GetSymbolCodePoint(int symbol_id);
 int LookupEntitySymbol(const std::string& entity_name);
 int LookupUnicodeSymbol(int code_point);
 std::string GetSymbolLatex(int symbol_id, int allowed_mask, int* package_mask);

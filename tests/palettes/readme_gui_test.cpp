@@ -11,8 +11,13 @@
 #include "convert/model/mloptions.h"
 #include "convert/qvf/mlconvert.h"
 #include "core/qvfwriter.h"
+#include "dialogs/matrix_dlg.h"
 #include "document/commands.h"
 #include "document/doc.h"
+#include "editor/palette_ops.h"
+#include "palettes/model/geometry.h"
+#include "palettes/model/pictures.h"
+#include "palettes/model/tables.h"
 #include "palettes/toolpalette.h"
 #include "platform/userdata.h"
 
@@ -23,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -131,11 +137,13 @@ TEST_F(Readme, FirstEquation) {
 
 // The key sequences of the user guide, each typed into a new document
 // through the X server as the guide tells it, and the equation they make
-// (as AsciiMath, which says plainly what stands where).
+// (as AsciiMath, which says plainly what stands where, or as LaTeX where
+// AsciiMath cannot tell: a sign before a fraction, a column's alignment).
 struct GuideSequence {
   const char* what;
   std::function<void(wxUIActionSimulator&)> keys;
   const char* made;
+  bool latex = false;
 };
 
 std::string document_asciimath(CQuillvaneDoc& doc) {
@@ -157,6 +165,18 @@ void vane(wxUIActionSimulator& sim, char group, char item) {
   drain_events();
   sim.KeyUp(WXK_MENU);
   sim.Char(item);
+}
+
+void keys(wxUIActionSimulator& sim, std::initializer_list<int> codes) {
+  for (int c : codes) sim.Char(c);
+}
+void shift_tab(wxUIActionSimulator& sim) { sim.Char(WXK_TAB, wxMOD_SHIFT); }
+
+// A menu command chosen as the menu sends it.
+void menu(int id) {
+  drain_events();
+  wxCommandEvent e(wxEVT_MENU, qvapp::wx_id_of(id));
+  theApp().main_frame->GetEventHandler()->ProcessEvent(e);
 }
 
 TEST_F(Readme, GuideKeySequences) {
@@ -224,6 +244,129 @@ TEST_F(Readme, GuideKeySequences) {
          sim.Char('c');
        },
        "int_()^( b ) x c"},
+      // After Vane and a group's letter, a key that names no item of the
+      // group closes it and is typed: Fractions has six cells (and its
+      // sixth is empty), Fences' I is an empty cell.
+      {"Vane 2 up, y", [](wxUIActionSimulator& sim) { vane(sim, '2', 'y'); }, "y"},
+      {"Vane 2 up, 9", [](wxUIActionSimulator& sim) { vane(sim, '2', '9'); }, "9"},
+      {"Vane 2 up, 6", [](wxUIActionSimulator& sim) { vane(sim, '2', '6'); }, "6"},
+      {"Vane 1 up, i", [](wxUIActionSimulator& sim) { vane(sim, '1', 'i'); }, "i"},
+      // Shift+Tab: the start of the slot, then the end of the slot before
+      // it in the template's own order, which in a fraction is the
+      // denominator first: from there it leaves the fraction. Up goes from
+      // the denominator to the numerator.
+      {"Ctrl+F 1 Tab 2 Shift+Tab 4",
+       [](wxUIActionSimulator& sim) {
+         sim.Char('f', wxMOD_CONTROL);
+         keys(sim, {'1', WXK_TAB, '2'});
+         shift_tab(sim);
+         sim.Char('4');
+       },
+       "\\frac{1}{42}", true},
+      {"Ctrl+F 1 Tab 2 Shift+Tab Shift+Tab 4",
+       [](wxUIActionSimulator& sim) {
+         sim.Char('f', wxMOD_CONTROL);
+         keys(sim, {'1', WXK_TAB, '2'});
+         shift_tab(sim);
+         shift_tab(sim);
+         sim.Char('4');
+       },
+       "4\\frac{1}{2}", true},
+      {"Ctrl+F 1 Tab 2 Up End 4",
+       [](wxUIActionSimulator& sim) {
+         sim.Char('f', wxMOD_CONTROL);
+         keys(sim, {'1', WXK_TAB, '2', WXK_UP, WXK_END, '4'});
+       },
+       "\\frac{14}{2}", true},
+      // In a matrix Shift+Tab goes up the column, and from its top to the
+      // end of the bottom cell of the column on the left.
+      {"2x2 matrix, a Tab b Tab c Shift+Tab Shift+Tab 1",
+       [](wxUIActionSimulator& sim) {
+         vane(sim, 'd', '3');
+         keys(sim, {'a', WXK_TAB, 'b', WXK_TAB, 'c'});
+         shift_tab(sim);
+         shift_tab(sim);
+         sim.Char('1');
+       },
+       "{:( a , c ),( b 1,):}"},
+      // A sum's limits: Tab from the lower limit to the upper one; Up from
+      // the lower limit goes back to the body, a second Up to the upper
+      // limit. Shift+Tab from the upper limit back to the lower one.
+      {"Ctrl+T s, x, Down a, Tab b",
+       [](wxUIActionSimulator& sim) {
+         sim.Char('t', wxMOD_CONTROL);
+         keys(sim, {'s', 'x', WXK_DOWN, 'a', WXK_TAB, 'b'});
+       },
+       "sum_( a )^( b ) x"},
+      {"Ctrl+T s, x, Down a, Up Up b",
+       [](wxUIActionSimulator& sim) {
+         sim.Char('t', wxMOD_CONTROL);
+         keys(sim, {'s', 'x', WXK_DOWN, 'a', WXK_UP, WXK_UP, 'b'});
+       },
+       "sum_( a )^( b ) x"},
+      {"Ctrl+T i, x, Up b, Shift+Tab Shift+Tab a",
+       [](wxUIActionSimulator& sim) {
+         sim.Char('t', wxMOD_CONTROL);
+         keys(sim, {'i', 'x', WXK_UP, 'b'});
+         shift_tab(sim);
+         shift_tab(sim);
+         sim.Char('a');
+       },
+       "int_( a )^( b ) x"},
+      // A word: typed, selected with Shift+Left, then Style > Text.
+      {"x=1if, Shift+Left twice, Style > Text",
+       [](wxUIActionSimulator& sim) {
+         sim.Text("x=1if");
+         sim.Char(WXK_LEFT, wxMOD_SHIFT);
+         sim.Char(WXK_LEFT, wxMOD_SHIFT);
+         menu(qv::ID_STYLE_TEXT);
+       },
+       "x = 1 \"if\""},
+      // A piecewise function: the left brace alone (Fences C), a matrix of
+      // two columns and two rows whose columns line up on the left (Add
+      // Matrix, Ctrl+Shift+M), then the cells down the columns.
+      {"piecewise f(x)",
+       [](wxUIActionSimulator& sim) {
+         sim.Text("f(x)=");
+         vane(sim, '1', 'c');
+         bool done = false;
+         when_dialog_shows([&done](qvwx::DialogView& v) {
+           done = true;
+           EXPECT_TRUE(type(v.root(), qv::dlg::kMatrixColumnsId, "2"));
+           EXPECT_TRUE(type(v.root(), qv::dlg::kMatrixRowsId, "2"));
+           // The first Align picture ("Left") clicked, as the toolkit tells
+           // it (without a window manager nothing keeps the dialog above the
+           // main window for the pointer).
+           if (wxWindow* left = v.root()->existing(qv::dlg::kMatrixColumnAlign0Id)) {
+             wxMouseEvent press(wxEVT_LEFT_DOWN);
+             press.SetPosition(wxPoint(left->GetClientSize().x / 2, left->GetClientSize().y / 2));
+             press.SetEventObject(left);
+             left->GetEventHandler()->ProcessEvent(press);
+           }
+           const auto& m = static_cast<qv::dlg::MatrixDialog&>(v.model());
+           EXPECT_TRUE(pump_until([&m] { return m.settings().column_alignment == 0; })) << "not aligned left";
+           click(v.root(), qv::IDOK);
+         });
+         sim.Char('m', wxMOD_CONTROL | wxMOD_SHIFT);
+         EXPECT_TRUE(pump_until([&done] { return done; })) << "no Matrix dialog";
+         drain_events();
+         aim_at_view(sim);
+         sim.Text("x");
+         sim.Char(WXK_TAB);
+         sim.Text("-x");
+         sim.Char(WXK_TAB);
+         sim.Text("x");
+         sim.Char('k', wxMOD_CONTROL);
+         sim.Char('.');
+         sim.Text("0");
+         sim.Char(WXK_TAB);
+         sim.Text("x<0");
+       },
+       "{f}({x})=\\left\\{{\\begin{array}{ll}{x}&{{x}\\geq{0}}\\\\{-{x}}&{x<0}\\end{array}}\\right.", true},
+      // Ctrl+\\ gives the bars of Ctrl+< (which wants a key a US keyboard
+      // lacks).
+      {"Ctrl+\\ x", [](wxUIActionSimulator& sim) { sim.Char('\\', wxMOD_CONTROL); sim.Char('x'); }, "\\left|{x}\\right|",
+       true},
       {"\\frac{a}{b} Shift+Enter",
        [](wxUIActionSimulator& sim) {
          sim.Text("\\frac{a}{b}");
@@ -238,9 +381,22 @@ TEST_F(Readme, GuideKeySequences) {
     aim_at_view(sim);
     g.keys(sim);
     CQuillvaneDoc& doc = *active_doc()->core;
-    pump_until([&] { return document_asciimath(doc) == g.made; });
-    EXPECT_EQ(document_asciimath(doc), g.made) << g.what;
+    auto made = [&] { return g.latex ? document_latex(doc) : document_asciimath(doc); };
+    pump_until([&] { return made() == g.made; });
+    EXPECT_EQ(made(), g.made) << g.what;
   }
+
+  // Style > Text without a selection changes nothing and says why.
+  ASSERT_NE(theApp().NewDocument(), nullptr);
+  aim_at_view(sim);
+  sim.Text("if");
+  ASSERT_TRUE(pump_until([] { return document_asciimath(*active_doc()->core) == "i f"; }));
+  host.messages.clear();
+  menu(qv::ID_STYLE_TEXT);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text.rfind("Please select a part before you apply this command.", 0), 0u)
+      << host.messages[0].text;
+  EXPECT_EQ(document_asciimath(*active_doc()->core), "i f");
 
   // Held through both letters, the second letter opens its own group and
   // nothing goes in: D then 2 the Fractions group, A then R the Symbol
@@ -282,6 +438,64 @@ TEST_F(Readme, GuideKeySequences) {
   sim.Char('r');
   EXPECT_TRUE(pump_until([&] { return !title.empty(); }));
   EXPECT_EQ(title, "Horizontal Bars and Fences");
+}
+
+// A group opened with the Vane key shows its items' letters on their
+// yellow, and an empty cell, which holds no item, none: Fences I, J, L
+// and M, Fractions 6, Matrices C, D and E are empty.
+TEST_F(Readme, VaneGroupsLetterTheirItemsOnly) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  drain_events();
+  wxUIActionSimulator sim;
+  qvpal::CToolPalette* pal = qvpal::TemplateBar()->palette();
+  qvpal::CToolPopup* popup = pal->popup();
+  const auto yellow_in = [](const wxImage& im, const qv::Rect& r) {
+    for (int y = std::max(0, r.top); y < std::min(im.GetHeight(), r.bottom); ++y)
+      for (int x = std::max(0, r.left); x < std::min(im.GetWidth(), r.right); ++x)
+        if (im.GetRed(x, y) == 255 && im.GetGreen(x, y) == 222 && im.GetBlue(x, y) == 0) return true;
+    return false;
+  };
+  const struct {
+    char key;
+    int group;
+    std::vector<int> empty;
+  } groups[] = {{'1', kPaletteFence, {18, 19, 21, 22}}, {'2', kPaletteFraction, {5}}, {'d', kPaletteMatrix, {12, 13, 14}}};
+  for (const auto& g : groups) {
+    const qv::PaletteGroup* pg = qv::palette_group(qv::kTemplatePaletteKind, g.group);
+    ASSERT_NE(pg, nullptr);
+    const qv::ItemGrid grid = qv::MakeItemGrid(pg->grid_w, pg->grid_h, pal->zoom());
+    const std::vector<qv::KeyLetterCell> cells = qv::PopupKeyLetters(grid, pal->zoom());
+    std::vector<int> empty;
+    for (const qv::KeyLetterCell& c : cells)
+      if (!qv::IsListedItem(qv::kTemplatePaletteKind, g.group, c.item)) empty.push_back(c.item);
+    EXPECT_EQ(empty, g.empty) << g.key;
+    aim_at_view(sim);
+    sim.KeyDown(WXK_MENU);
+    sim.Char(g.key);
+    // Every item's letter on the screen.
+    wxImage shown;
+    const bool lettered = pump_until([&] {
+      if (!popup->IsShownOnScreen() || pal->machine().active() != g.group) return false;
+      shown = screen_image(popup->GetScreenRect());
+      if (!shown.IsOk()) return false;
+      for (const qv::KeyLetterCell& c : cells)
+        if (qv::IsListedItem(qv::kTemplatePaletteKind, g.group, c.item) && !yellow_in(shown, c.rect)) return false;
+      return true;
+    });
+    screenshot(std::string("readme-vane-group-") + g.key, popup->GetScreenRect().Inflate(4));
+    EXPECT_TRUE(lettered) << g.key << ": an item without its letter";
+    for (int item : g.empty)
+      for (const qv::KeyLetterCell& c : cells)
+        if (c.item == item) {
+          EXPECT_FALSE(yellow_in(shown, c.rect)) << g.key << ": a letter on empty cell " << c.letter;
+        }
+    sim.KeyUp(WXK_MENU);
+    drain_events();
+    sim.Char(WXK_LEFT);  // closes the group
+    EXPECT_TRUE(pump_until([&] { return !popup->IsShown(); }));
+  }
+  EXPECT_EQ(active_doc()->core->action_mgr.undo_count, 0);
 }
 
 }  // namespace

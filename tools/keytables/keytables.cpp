@@ -16,7 +16,9 @@
 // a character) and writing the result as LaTeX. The menu keys come from the
 // menu texts and the frames' accelerator table. A palette group or a
 // command the tool has no name for stops it, and so fails the test.
+#include "convert/model/mltables.h"
 #include "convert/qvf/mlconvert.h"
+#include "core/ceq.h"
 #include "core/hooks.h"
 #include "core/qvfwriter.h"
 #include "document/clipwriter.h"
@@ -26,8 +28,10 @@
 #include "editor/dialog_host.h"
 #include "editor/keys.h"
 #include "editor/palette.h"
+#include "editor/palette_ops.h"
 #include "palettes/model/tables.h"
 #include "platform/appsettings.h"
+#include "platform/codepage.h"
 #include "platform/fontlibrary.h"
 #include "platform/host.h"
 #include "platform/profile.h"
@@ -213,6 +217,8 @@ class DialogLog : public DialogHost {
   }
 };
 
+constexpr int kPrivateUseFirst = 0xE000, kPrivateUseLast = 0xF8FF;
+
 class Describer {
  public:
   Describer() {
@@ -265,6 +271,24 @@ class Describer {
   DialogLog dialogs_;
   std::unique_ptr<CQuillvaneDoc> doc_;
   std::map<Press, Result> cache_;
+
+ public:
+  // The character of the symbol a button puts into an empty equation, as
+  // UTF-8; empty when it puts in anything else (a letter in a style of its
+  // own, say) or a symbol without a character.
+  std::string character(const Press& p) {
+    doc_->reset_equation();
+    const bool ok = p.kind == 'T' ? doc_->insert_template(p.palette, p.variant)
+                                  : doc_->insert_symbol(p.palette, p.variant);
+    const ceq* n = ok && doc_->root ? doc_->root->child : nullptr;
+    if (!n || n->next || n->kind != kNodeChar) return "";
+    std::string out;
+    if (n->id != kCharSymbol) return out;
+    // A character of the private-use area shows nothing a reader knows.
+    const int cp = GetSymbolCodePoint(n->code);
+    if (cp > 0 && !(cp >= kPrivateUseFirst && cp <= kPrivateUseLast)) qv::append_utf8(out, static_cast<char32_t>(cp));
+    return out;
+  }
 };
 
 // ---- names of the palette buttons -----------------------------------------
@@ -534,6 +558,58 @@ void vane_table(std::ostream& out, Prober& prober) {
   }
 }
 
+// What each group of the Symbol palette holds, item by item with its
+// letter, so that a symbol can be found by its look (or, where it has no
+// character of its own, by its LaTeX).
+void symbol_groups_table(std::ostream& out, Describer& d) {
+  out << "| Key | Group | Items, by their letter |\n|---|---|---|\n";
+  const auto* groups = qv::palette_groups(qv::kSymbolPaletteKind);
+  for (int g = 0; g < qv::kPaletteGroups; ++g) {
+    const qv::PaletteGroup& group = (*groups)[static_cast<size_t>(g)];
+    std::string items;
+    // A group of the letters A to Z in one style, in order, in one line.
+    std::vector<std::string> latex;
+    std::vector<char> letters;
+    for (uint32_t v : palette_variants(false, g)) {
+      if (static_cast<int>(v) >= group.cells()) break;
+      latex.push_back(d.describe({'S', g, static_cast<int>(v)}).latex);
+      letters.push_back(v < qv::kPopupKeyLetters.size() ? qv::kPopupKeyLetters[v] : 0);
+    }
+    bool alphabet = latex.size() == 26 && letters.back() != 0;
+    for (size_t i = 0; alphabet && i < latex.size(); ++i) {
+      const std::string& l = latex[i];
+      const std::string tail = std::string("{") + static_cast<char>('A' + i) + "}";
+      alphabet = l.size() > tail.size() + 1 && l.front() == '\\' && l.compare(l.size() - tail.size(), tail.size(), tail) == 0 &&
+                 l.substr(0, l.size() - tail.size()) == latex[0].substr(0, latex[0].size() - 3);
+    }
+    if (alphabet) {
+      out << "| " << code(std::string(1, group.key)) << " | " << group_name(qv::kSymbolPaletteKind, g) << " | "
+          << code(std::string(1, letters.front())) << " to " << code(std::string(1, letters.back())) << ": "
+          << code(latex.front()) << " to " << code(latex.back()) << ", in order |\n";
+      continue;
+    }
+    for (uint32_t v : palette_variants(false, g)) {
+      // Only the items the group shows (a cell of its grid).
+      if (static_cast<int>(v) >= group.cells()) break;
+      const Press p{'S', g, static_cast<int>(v)};
+      std::string what = d.character(p);
+      if (what.empty()) {
+        // A letter as it is, else the LaTeX ("\\mathbb{A}").
+        const std::string& latex = d.describe(p).latex;
+        if (latex.size() == 1 || (latex.size() == 3 && latex.front() == '{' && latex.back() == '}'))
+          what = qv::narrow_to_utf8(latex.substr(latex.size() == 1 ? 0 : 1, 1), 1252);
+        else if (!latex.empty())
+          what = code(latex);
+      }
+      if (what.empty()) continue;
+      std::string letter = v < qv::kPopupKeyLetters.size() ? std::string(1, qv::kPopupKeyLetters[v]) : "";
+      items += (items.empty() ? "" : ", ") + (letter.empty() ? "" : code(letter) + " ") + what;
+    }
+    out << "| " << code(std::string(1, group.key)) << " | " << group_name(qv::kSymbolPaletteKind, g) << " | "
+        << cell(items) << " |\n";
+  }
+}
+
 std::string make_tables() {
   Prober prober;
   Describer d;
@@ -562,6 +638,10 @@ std::string make_tables() {
          "then press the item's letter (`1` to `9`, `0`, then `A` to `Z`, row by row). An item's letter\n"
          "pressed while the Vane key is still held opens the group of that letter instead.\n\n";
   vane_table(out, prober);
+  out << "\n#### What the Symbol palette's groups hold\n\n"
+         "Each symbol as the MathML export writes it (where it has no character of its own, its LaTeX),\n"
+         "with the letter of its button in the group: row by row, and none from the 37th button on.\n\n";
+  symbol_groups_table(out, d);
   out << "\n" << kEnd << "\n";
   return out.str();
 }
