@@ -33,6 +33,7 @@
 
 #include <dlfcn.h>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -129,8 +130,10 @@ CMainFrame::CMainFrame(CQuillvaneApp* app)
   // once the window is up (OnMapped).
   SetClientSize(GetClientSize());
 #endif
+  // A window closed while minimized starts minimized, and restores to
+  // maximized when it was maximized before.
+  if (p.maximized) Maximize(true);
   if (p.iconic) Iconize(true);
-  else if (p.maximized) Maximize(true);
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
   Bind(wxEVT_MENU, &CMainFrame::OnCommand, this, qvapp::kFirstId, qvapp::kLastId);
   Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this, qvapp::kFirstId, qvapp::kLastId);
@@ -139,6 +142,7 @@ CMainFrame::CMainFrame(CQuillvaneApp* app)
   Bind(wxEVT_ACTIVATE, &CMainFrame::OnActivate, this);
   wxTheApp->Bind(wxEVT_ACTIVATE_APP, &CMainFrame::OnActivateApp, this);
   Bind(wxEVT_SHOW, &CMainFrame::OnMapped, this);
+  Bind(wxEVT_ICONIZE, &CMainFrame::OnIconize, this);
   Bind(wxEVT_CHILD_FOCUS, &CMainFrame::OnChildFocus, this);
   CreateBars();
   // The autosave timer runs from here until the close handling.
@@ -453,8 +457,9 @@ void CMainFrame::OpenGroupBar(int row, int x, int y) {
 void CMainFrame::FocusActiveViewLater() {
   CallAfter([this] {
     // A window that floats on this one and keeps it disabled (Print
-    // Preview) keeps the keyboard.
-    if (!IsEnabled()) return;
+    // Preview) keeps the keyboard; a minimized window takes none (the
+    // toolkit would bring it back to give it).
+    if (!IsEnabled() || IsIconized()) return;
     CMyDocument* d = app_->doc_manager ? app_->doc_manager->ActiveDocument() : nullptr;
     auto* v = d ? dynamic_cast<CMyView*>(d->GetFirstView()) : nullptr;
     if (v && v->window && wxWindow::FindFocus() != v->window) v->window->SetFocus();
@@ -465,39 +470,65 @@ void CMainFrame::OnMapped(wxShowEvent& e) {
   e.Skip();
   if (!e.IsShown() || placed_) return;
   placed_ = true;
+  CallAfter([this] {
+    // A window started minimized stays so: its floating windows, shown now,
+    // would bring it back (the window manager restores a window whose
+    // transient windows appear). It is placed, and they come, when the user
+    // restores it.
+    if (IsIconized()) place_when_restored_ = true;
+    else PlaceAsStored();
+  });
+}
+
+void CMainFrame::PlaceAsStored() {
   // A window manager places a new window by its own rules and honours a
   // position only for a window it already manages, so the stored rectangle
   // is asked for again once the window is up. The toolkit believes the
   // window is where it asked it to be, so the move goes to the window
   // system directly.
   const wxRect want = stored_rect_;
-  CallAfter([this, want] {
-    tracking_ = true;
-    // The bars and the floating windows come just after the main window's
-    // first drawing, so that the equation is up without waiting for them
-    // (and a floating frame shown before its owner stays under it where no
-    // window manager restacks). A minimized window draws nothing: they come
-    // now; should no view draw for another reason, they come anyway.
-    if (IsIconized()) RestoreLayout();
-    else tools_timer_.StartOnce(1000);
-    if (!IsIconized() && !IsMaximized()) {
-      SetSize(want.GetSize());
-      if (!move_toplevel(this, want.x, want.y)) SetPosition(want.GetPosition());
+  // Moves and sizes are the user's from here on.
+  tracking_ = true;
+  // The bars and the floating windows come just after the main window's
+  // first drawing, so that the equation is up without waiting for them
+  // (and a floating frame shown before its owner stays under it where no
+  // window manager restacks); should no view draw for another reason, they
+  // come anyway.
+  tools_timer_.StartOnce(1000);
+  if (!IsMaximized()) {
+    SetSize(want.GetSize());
+    if (!move_toplevel(this, want.x, want.y)) SetPosition(want.GetPosition());
 #ifdef __WXGTK__
-      // The size includes the borders, which the window manager tells some
-      // time after it has framed the window; until then the toolkit takes
-      // them as none, and adds them to the window when they come: the
-      // window would grow by its borders at every start.
-      const DecorSize& b = m_decorSize;
-      if (b.left == 0 && b.right == 0 && b.top == 0 && b.bottom == 0) {
-        placed_size_ = want.GetSize();
-        borders_checks_ = 0;
-        borders_timer_.Start(50);
-      }
-#endif
+    // The size includes the borders, which the window manager tells some
+    // time after it has framed the window; until then the toolkit takes
+    // them as none, and adds them to the window when they come: the
+    // window would grow by its borders at every start.
+    const DecorSize& b = m_decorSize;
+    if (b.left == 0 && b.right == 0 && b.top == 0 && b.bottom == 0) {
+      placed_size_ = want.GetSize();
+      borders_checks_ = 0;
+      borders_timer_.Start(50);
     }
-    settled_ = true;
-  });
+#endif
+  }
+  settled_ = true;
+}
+
+void CMainFrame::OnIconize(wxIconizeEvent& e) {
+  e.Skip();
+  if (e.IsIconized()) {
+    // Taken as the window goes, before the window system moves the floating
+    // frames with it; kept from the first minimizing on.
+    if (!shown_layout_ && layout_restored_ && host_) shown_layout_ = std::make_unique<qv::BarSnapshot>(*host_);
+    if (!was_maximized_) was_maximized_ = IsMaximized();
+    return;
+  }
+  shown_layout_.reset();
+  was_maximized_ = false;
+  if (place_when_restored_) {
+    place_when_restored_ = false;
+    CallAfter([this] { PlaceAsStored(); });
+  }
 }
 
 void CMainFrame::ViewDrawn() {
@@ -598,7 +629,8 @@ qv::WindowPlacement CMainFrame::CurrentPlacement() const {
   p.right = normal_rect_.x + normal_rect_.width;
   p.bottom = normal_rect_.y + normal_rect_.height;
   p.iconic = IsIconized();
-  p.maximized = IsMaximized();
+  // A minimized window that was maximized restores to maximized.
+  p.maximized = IsMaximized() || (p.iconic && was_maximized_);
   return p;
 }
 
@@ -621,11 +653,15 @@ void CMainFrame::OnClose(wxCloseEvent& e) {
   // The placement is written first, also when the close is then cancelled.
   qv::write_placement(CurrentPlacement());
   // A window closed before it was shown, or before its floating windows
-  // came, has not shown the stored layout: what is stored stays.
-  if (layout_restored_) {
-    layout_->SaveToolWindowLayout();
-    layout_->SaveDockedBarLayout();
-    layout_->SaveGroupBarLayout();
+  // came, has not shown the stored layout: what is stored stays. A
+  // minimized window writes what its bars showed before it went.
+  std::unique_ptr<qv::BarLayout> shown;
+  if (IsIconized() && shown_layout_) shown = std::make_unique<qv::BarLayout>(*shown_layout_);
+  qv::BarLayout* save = IsIconized() ? shown.get() : layout_restored_ ? layout_.get() : nullptr;
+  if (save) {
+    save->SaveToolWindowLayout();
+    save->SaveDockedBarLayout();
+    save->SaveGroupBarLayout();
   }
   if (e.CanVeto()) {
     for (CMyDocument* d : app_->doc_manager->AllDocuments()) {

@@ -31,6 +31,7 @@ wxMenu* BuildMenu(const std::vector<qv::MenuEntry>& items);
 namespace qv {
 enum class Bar : int;
 class BarLayout;
+class BarSnapshot;
 class MainBoxes;
 class SizeInfoPanel;
 }
@@ -119,6 +120,11 @@ class CMainFrame : public wxAuiMDIParentFrame {
   void OnActivate(wxActivateEvent& e);
   void OnActivateApp(wxActivateEvent& e);
   void OnMapped(wxShowEvent& e);
+  void OnIconize(wxIconizeEvent& e);
+  // Asks for the stored rectangle again once the window is up (a window
+  // manager places a new window by its own rules), and starts the wait for
+  // the first drawing, after which the bars come.
+  void PlaceAsStored();
   void OnChildFocus(wxChildFocusEvent& e);
   void OnBordersTimer(wxTimerEvent& e);
   // Timer 5: the autosave of the active document.
@@ -144,6 +150,14 @@ class CMainFrame : public wxAuiMDIParentFrame {
   bool placed_ = false;    // it was asked for again once the window was up
   bool tracking_ = false;  // moves and sizes are the user's from then on
   bool settled_ = false;   // placed where the last run left it
+  // A window started minimized is placed, and its bars come, when it is
+  // first restored: until then it shows nothing.
+  bool place_when_restored_ = false;
+  // While the window is minimized: what its bars showed as it went (the
+  // window system moves and shrinks the floating frames meanwhile, and a
+  // close writes what the user last saw), and whether it was maximized.
+  std::unique_ptr<qv::BarSnapshot> shown_layout_;
+  bool was_maximized_ = false;
   std::vector<std::function<void()>> when_laid_out_;
   // The frame's borders may be told after the window was placed: its size
   // is asked for again once they are known.

@@ -95,6 +95,41 @@ int group_bar_row(int kind, int group) {
   return -1;
 }
 
+BarSnapshot::BarSnapshot(const BarHost& host)
+    : screen_(host.virtual_screen()), main_(host.main_rect()) {
+  host.float_offset(dx_, dy_);
+  host.clips_min_size(bx_, by_);
+  for (int i = 0; i < kBarCount; ++i) {
+    const Bar bar = static_cast<Bar>(i);
+    Seen& s = bars_[static_cast<size_t>(i)];
+    s.exists = host.exists(bar);
+    if (!s.exists) continue;
+    s.rect = host.window_rect(bar);
+    s.visible = host.visible(bar);
+    s.floating = host.floating(bar);
+    s.side = host.dock_side(bar);
+  }
+  for (int row = 0; row < kGroupBarCount; ++row) {
+    Seen& s = groups_[static_cast<size_t>(row)];
+    s.exists = host.group_exists(row);
+    if (!s.exists) continue;
+    s.rect = host.group_rect(row);
+    s.visible = host.group_visible(row);
+    s.floating = host.group_floating(row);
+  }
+}
+
+const BarSnapshot::Seen& BarSnapshot::bar_(Bar bar) const {
+  static const Seen none;
+  const int i = static_cast<int>(bar);
+  return i >= 0 && i < kBarCount ? bars_[static_cast<size_t>(i)] : none;
+}
+
+const BarSnapshot::Seen& BarSnapshot::group_(int row) const {
+  static const Seen none;
+  return row >= 0 && row < kGroupBarCount ? groups_[static_cast<size_t>(row)] : none;
+}
+
 BarRect floating_area(const BarRect& s) {
   BarRect r;
   r.x = s.x;

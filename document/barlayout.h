@@ -94,6 +94,56 @@ class BarHost {
   virtual BarRect main_rect() const { return {}; }
 };
 
+// What a host showed at one moment, for the saves: the bars' and group
+// bars' windows, rectangles, visibility, floating state and docking sides
+// as they were when it was taken. A minimized main window takes one as it
+// goes: while it is minimized the window system moves and shrinks the
+// floating frames, and a close then writes what the user last saw. It only
+// answers: floating, showing and making windows do nothing.
+class BarSnapshot : public BarHost {
+ public:
+  explicit BarSnapshot(const BarHost& host);
+
+  bool exists(Bar bar) const override { return bar_(bar).exists; }
+  BarRect window_rect(Bar bar) const override { return bar_(bar).rect; }
+  bool visible(Bar bar) const override { return bar_(bar).visible; }
+  bool floating(Bar bar) const override { return bar_(bar).floating; }
+  DockSide dock_side(Bar bar) const override { return bar_(bar).side; }
+  void float_at(Bar, int, int) override {}
+  void show(Bar, bool) override {}
+
+  bool group_exists(int row) const override { return group_(row).exists; }
+  BarRect group_rect(int row) const override { return group_(row).rect; }
+  bool group_visible(int row) const override { return group_(row).visible; }
+  bool group_floating(int row) const override { return group_(row).floating; }
+  bool create_group(int) override { return false; }
+  void show_group(int, bool) override {}
+  void float_group(int, int, int) override {}
+  void destroy_group(int) override {}
+  void set_group_zoom(int, int) override {}
+
+  BarRect virtual_screen() const override { return screen_; }
+  void float_offset(int& dx, int& dy) const override { dx = dx_, dy = dy_; }
+  void clips_min_size(int& bx, int& by) const override { bx = bx_, by = by_; }
+  BarRect main_rect() const override { return main_; }
+
+ private:
+  struct Seen {
+    bool exists = false;
+    BarRect rect;
+    bool visible = false;
+    bool floating = false;
+    DockSide side = DockSide::Float;
+  };
+  const Seen& bar_(Bar bar) const;
+  const Seen& group_(int row) const;
+
+  std::array<Seen, kBarCount> bars_{};
+  std::array<Seen, kGroupBarCount> groups_{};
+  BarRect screen_, main_;
+  int dx_ = 0, dy_ = 0, bx_ = 0, by_ = 0;
+};
+
 // The area floating windows are kept in: the virtual screen, 5 pixels down,
 // less 50 at the right and 75 at the bottom.
 BarRect floating_area(const BarRect& virtual_screen);

@@ -827,6 +827,58 @@ std::vector<std::string> ProgramProcess::log_complaints() const {
   return out;
 }
 
+void ProgramProcess::maximize() {
+  Window w = find_window();
+  if (!w) return;
+  Display* d = XOpenDisplay(nullptr);
+  // _NET_WM_STATE_ADD of both maximized states, as a user's action (source 2).
+  send_to_manager(d, w, "_NET_WM_STATE",
+                  {1, static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+                   static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), 2});
+  XCloseDisplay(d);
+}
+
+void ProgramProcess::minimize() {
+  Window w = find_window();
+  if (!w) return;
+  Display* d = XOpenDisplay(nullptr);
+  // ICCCM's request to iconify, which the title bar's button makes.
+  send_to_manager(d, w, "WM_CHANGE_STATE", {IconicState});
+  XCloseDisplay(d);
+}
+
+void ProgramProcess::restore() {
+  Window w = find_window();
+  if (!w) return;
+  Display* d = XOpenDisplay(nullptr);
+  send_to_manager(d, w, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0});  // a user's choice (source 2)
+  XCloseDisplay(d);
+}
+
+ProgramProcess::State ProgramProcess::window_state() {
+  State s;
+  Window w = find_window();
+  if (!w) return s;
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return s;
+  auto* old = XSetErrorHandler(ignore_x_errors);
+  const Atom wm_state = XInternAtom(d, "WM_STATE", False);
+  const std::vector<long> state = property(d, w, "WM_STATE", wm_state);
+  s.found = !state.empty();
+  s.iconic = !state.empty() && state[0] == IconicState;
+  const Atom max_v = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  const Atom max_h = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+  int maxed = 0;
+  for (long a : property(d, w, "_NET_WM_STATE", XA_ATOM)) maxed += static_cast<Atom>(a) == max_v || static_cast<Atom>(a) == max_h;
+  s.maximized = maxed == 2;
+  const std::vector<long> active = property(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+  s.active = !active.empty() && static_cast<Window>(active[0]) == w;
+  XSync(d, False);
+  XSetErrorHandler(old);
+  XCloseDisplay(d);
+  return s;
+}
+
 bool ProgramProcess::close_and_wait() {
   if (Window w = find_window()) {
     Display* d = XOpenDisplay(nullptr);

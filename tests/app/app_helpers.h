@@ -163,6 +163,20 @@ class ProgramProcess {
   std::map<std::string, wxRect> window_rects();
   // Moves and sizes the main window as a user would, its outer rectangle to r.
   void move_to(const wxRect& r);
+  // Maximizes and minimizes the main window as its title bar's buttons do,
+  // and brings it back as a click on its task-bar entry does.
+  void maximize();
+  void minimize();
+  void restore();
+  // The main window's state as the window manager keeps it: whether it is
+  // minimized (iconic), maximized, and whether it is the active window.
+  struct State {
+    bool found = false;
+    bool iconic = false;
+    bool maximized = false;
+    bool active = false;
+  };
+  State window_state();
   // Asks the main window to close (as its close button does) and waits for
   // the program to end; false when it did not end in time.
   bool close_and_wait();

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -635,6 +636,109 @@ TEST_F(Window, ASuspendedViewSavesItsChangedFile) {
   EXPECT_TRUE(last->IsModified());
   EXPECT_EQ(save_as_asked, 0);
   theApp().save_dialog_override = nullptr;
+}
+
+// Minimized, then closed: the next start is minimized and not active, and
+// once restored the window, its tool windows (the Clips window its size
+// too) and a torn-off group bar stand where the user last saw them, as after
+// a normal close. A window maximized before it was minimized starts
+// minimized again and comes back maximized.
+TEST_F(Window, AMinimizedCloseKeepsWhatTheUserLastSaw) {
+  const std::string cfg = dir() + "/config";
+  const std::string ini = cfg + "/quillvane/settings.ini";
+  fs::create_directories(cfg + "/quillvane");
+  std::ofstream(ini) << "[window size]\nrect=0001 0001 1000 0700\nicon=0\nmax=0\n"
+                        "[VEZudiriz]\nTLx=1006\nTLy=446\nrMy2=574\nCup=1\nCup x=60\nCup y=145\n";
+  auto stored = [&] {
+    qv::IniProfileStore s(ini);
+    std::string out = s.get_string("window size", "rect") + " icon=" + std::to_string(s.get_int("window size", "icon", -1)) +
+                      " max=" + std::to_string(s.get_int("window size", "max", -1));
+    for (const char* k : {"TLx", "TLy", "rMx2", "rMy2", "MShow", "CLx", "CLy", "CShow", "SzBx", "SzBy", "Cup", "Cup x", "Cup y"})
+      out += std::string(" ") + k + "=" + std::to_string(s.get_int(qv::kAppSection, k, -1));
+    return out;
+  };
+  // The tool windows and the group bar come after the main window: their
+  // places are taken once every one is shown and all have held still.
+  auto shown_still = [](ProgramProcess& p) {
+    std::map<std::string, wxRect> rects, last;
+    int same = 0;
+    pump_until([&] {
+      rects = p.window_rects();
+      same = rects.size() >= 5 && rects == last ? same + 1 : 0;
+      last = rects;
+      return same >= 10;
+    });
+    return rects;
+  };
+  // A normal close writes what the next start shows (the second: the first
+  // start places the windows that have no stored place).
+  std::string normal;
+  for (int session = 0; session < 2; ++session) {
+    ProgramProcess p(cfg, {});
+    shown_still(p);
+    ASSERT_TRUE(p.close_and_wait());
+    normal = stored();
+  }
+  {
+    ProgramProcess p(cfg, {});
+    shown_still(p);
+    p.minimize();
+    ASSERT_TRUE(pump_until([&] { return p.window_state().iconic; }));
+    ASSERT_TRUE(p.close_and_wait());
+  }
+  std::string minimized = normal;
+  minimized.replace(minimized.find(" icon=0"), 7, " icon=1");
+  EXPECT_EQ(stored(), minimized);
+  {
+    ProgramProcess p(cfg, {});
+    ASSERT_TRUE(pump_until([&] { return p.window_state().found; })) << "no main window";
+    drain_events();
+    ProgramProcess::State st = p.window_state();
+    EXPECT_TRUE(st.iconic);
+    EXPECT_FALSE(st.active);
+    // Still minimized once the start has done its work (the program has
+    // stopped using the processor): nothing of the start brings it back.
+    double cpu = -1;
+    int idle = 0;
+    pump_until([&] {
+      const double now = p.cpu_seconds();
+      idle = now == cpu ? idle + 1 : 0;
+      cpu = now;
+      return idle >= 20;
+    });
+    st = p.window_state();
+    EXPECT_TRUE(st.iconic);
+    EXPECT_FALSE(st.active);
+    p.restore();
+    shown_still(p);
+    wxRect r;
+    ASSERT_TRUE(p.outer_rect(r));
+    EXPECT_EQ(r, wxRect(1, 1, 999, 699));
+    ASSERT_TRUE(p.close_and_wait());
+    EXPECT_EQ(stored(), normal);
+  }
+  // Maximized, minimized, closed: minimized at the next start, maximized
+  // when restored; the normal rectangle stays the one stored.
+  {
+    ProgramProcess p(cfg, {});
+    shown_still(p);
+    p.maximize();
+    ASSERT_TRUE(pump_until([&] { return p.window_state().maximized; }));
+    p.minimize();
+    ASSERT_TRUE(pump_until([&] { return p.window_state().iconic; }));
+    ASSERT_TRUE(p.close_and_wait());
+  }
+  std::string maximized = minimized;
+  maximized.replace(maximized.find(" max=0"), 6, " max=1");
+  EXPECT_EQ(stored(), maximized);
+  {
+    ProgramProcess p(cfg, {});
+    ASSERT_TRUE(pump_until([&] { return p.window_state().iconic; }));
+    p.restore();
+    EXPECT_TRUE(pump_until([&] { return p.window_state().maximized && !p.window_state().iconic; }));
+    ASSERT_TRUE(p.close_and_wait());
+  }
+  EXPECT_EQ(stored().substr(0, 19), normal.substr(0, 19));
 }
 
 }  // namespace
