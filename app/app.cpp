@@ -5,6 +5,8 @@
 #include "app/docview.h"
 #include "app/filenames.h"
 #include "app/frames.h"
+#include "app/ids.h"
+#include "app/keys.h"
 #include "app/mainbars.h"
 #include "app/modaldialogs.h"
 #include "app/notebooks.h"
@@ -19,6 +21,7 @@
 #include "core/hooks.h"
 #include "document/autosave.h"
 #include "document/barlayout.h"
+#include "document/commands.h"
 #include "document/updatecheck.h"
 #include "document/filetypes.h"
 #include "platform/browser.h"
@@ -32,7 +35,11 @@
 #include "platform/tips.h"
 #include "platform/uihelpers.h"
 
+#include <wx/accel.h>
+#include <wx/aui/floatpane.h>
+#include <wx/aui/framemanager.h>
 #include <wx/filedlg.h>
+#include <wx/textentry.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
@@ -46,7 +53,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 CQuillvaneApp& theApp() { return *static_cast<CQuillvaneApp*>(wxApp::GetInstance()); }
 
@@ -195,9 +204,73 @@ bool keyboard_in_another_program() {
   return known && !ours;
 }
 
+// The command of a key that the main window's menus or its accelerator
+// table give it, or 0.
+int window_key_command(const wxKeyEvent& e) {
+  if (const int cmd = qv::find_accelerator(qvapp::virtual_key(e), qvapp::key_snapshot(e, false))) return cmd;
+  struct MenuKey {
+    int flags, code, command;
+  };
+  static const std::vector<MenuKey> menu_keys = [] {
+    std::vector<MenuKey> keys;
+    std::vector<const std::vector<qv::MenuEntry>*> menus{&qv::main_menu()};
+    while (!menus.empty()) {
+      const std::vector<qv::MenuEntry>* items = menus.back();
+      menus.pop_back();
+      for (const qv::MenuEntry& m : *items) {
+        if (m.is_popup()) menus.push_back(&m.items);
+        else if (m.id && m.text.find('\t') != std::string::npos)
+          if (std::unique_ptr<wxAcceleratorEntry> a{wxAcceleratorEntry::Create(wxString::FromUTF8(m.text))})
+            keys.push_back({a->GetFlags(), a->GetKeyCode(), m.id});
+      }
+    }
+    return keys;
+  }();
+  const int flags = (e.ControlDown() ? wxACCEL_CTRL : 0) | (e.ShiftDown() ? wxACCEL_SHIFT : 0) | (e.AltDown() ? wxACCEL_ALT : 0);
+  int code = e.GetKeyCode();
+  if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
+  for (const MenuKey& k : menu_keys)
+    if (k.flags == flags && k.code == code) return k.command;
+  return 0;
+}
+
+// Keys an edit uses itself: typing, deleting and its clipboard and undo
+// keys.
+bool edit_uses_key(const wxKeyEvent& e) {
+  if (e.AltDown()) return false;
+  const int k = e.GetKeyCode();
+  if (!e.ControlDown()) return true;
+  return k == 'A' || k == 'C' || k == 'V' || k == 'X' || k == 'Y' || k == 'Z' || k == 'a' || k == 'c' || k == 'v' ||
+         k == 'x' || k == 'y' || k == 'z';
+}
+
+// A key typed in one of the main window's floating windows (the Clips,
+// Color and Size windows, floating palette bars and torn-off groups), which
+// the main window's menus do not see: the program's keys run their
+// commands there as they do in the main window (Ctrl+N opens a document
+// from anywhere), except the keys an edit being typed in uses. Answers
+// whether the key ran a command.
+bool run_tool_window_key(CMainFrame* main, const wxKeyEvent& e) {
+  auto* from = dynamic_cast<wxWindow*>(e.GetEventObject());
+  auto* floating = from ? dynamic_cast<wxAuiFloatingFrame*>(wxGetTopLevelParent(from)) : nullptr;
+  if (!main || !floating || !floating->GetOwnerManager() || floating->GetOwnerManager()->GetManagedWindow() != main)
+    return false;
+  // A modal dialog keeps the keys to itself.
+  if (!main->IsEnabled()) return false;
+  const int cmd = window_key_command(e);
+  if (!cmd) return false;
+  if (auto* edit = dynamic_cast<wxTextEntry*>(from); edit && edit->IsEditable() && edit_uses_key(e)) return false;
+  wxCommandEvent menu(wxEVT_MENU, qvapp::wx_id_of(cmd));
+  menu.SetEventObject(main);
+  main->GetEventHandler()->ProcessEvent(menu);
+  return true;
+}
+
 }  // namespace
 
 int CQuillvaneApp::FilterEvent(wxEvent& event) {
+  if (event.GetEventType() == wxEVT_KEY_DOWN && run_tool_window_key(main_frame, static_cast<wxKeyEvent&>(event)))
+    return Event_Processed;
   if (event.GetEventType() == wxEVT_ACTIVATE && !static_cast<wxActivateEvent&>(event).GetActive() &&
       !suspend_check_due_) {
     suspend_check_due_ = true;

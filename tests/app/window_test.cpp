@@ -7,6 +7,8 @@
 #include "dialog_helpers.h"
 
 #include "app/frames.h"
+#include "app/mainbars.h"
+#include "document/barlayout.h"
 #include "document/commands.h"
 #include "document/doc.h"
 #include "document/render.h"
@@ -24,7 +26,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -739,6 +740,31 @@ TEST_F(Window, AMinimizedCloseKeepsWhatTheUserLastSaw) {
     ASSERT_TRUE(p.close_and_wait());
   }
   EXPECT_EQ(stored().substr(0, 19), normal.substr(0, 19));
+}
+
+// The program's keys work from its own tool windows: Ctrl+N typed while the
+// Color or the Size window holds the keyboard opens a new document.
+TEST_F(Window, TheProgramsKeysWorkFromItsToolWindows) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  wxUIActionSimulator sim;
+  for (qv::Bar bar : {qv::Bar::Color, qv::Bar::SizeInfo}) {
+    SCOPED_TRACE(qvapp::pane_name(bar));
+    wxWindow* pane = GetMainFrame()->aui().GetPane(qvapp::pane_name(bar)).window;
+    ASSERT_NE(pane, nullptr);
+    wxTopLevelWindow* tool = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(pane));
+    ASSERT_TRUE(tool && tool != GetMainFrame());
+    ASSERT_TRUE(pump_until([&] { return !shown_rect(pane).IsEmpty(); }));
+    // A click in the window gives it the keyboard, as a user's does.
+    const wxRect r = shown_rect(pane);
+    sim.MouseMove(r.GetLeft() + r.GetWidth() / 2, r.GetTop() + r.GetHeight() / 2);
+    pump_until([&] { return wxGetMouseState().GetPosition() == r.GetPosition() + r.GetSize() / 2; });
+    sim.MouseClick();
+    ASSERT_TRUE(pump_until([&] { return tool->IsActive(); }));
+    const size_t docs = theApp().doc_manager->AllDocuments().size();
+    sim.Char('n', wxMOD_CONTROL);
+    EXPECT_TRUE(pump_until([&] { return theApp().doc_manager->AllDocuments().size() == docs + 1; }));
+  }
 }
 
 }  // namespace
