@@ -3,6 +3,7 @@
 #include "app/clipswindow.h"
 #include "app/colorbar.h"
 #include "app/docview.h"
+#include "app/filedialogs.h"
 #include "app/filenames.h"
 #include "app/frames.h"
 #include "app/ids.h"
@@ -550,10 +551,11 @@ void CQuillvaneApp::OnFileOpen() {
     if (!open_dialog_override(path, filter)) return;
   } else {
     const std::vector<qv::FileFilter> filters = qv::open_filters();
-    wxFileDialog dlg(main_frame, "Open", wxString(), wxString(),
+    // In the folder last used.
+    wxFileDialog dlg(main_frame, "Open", qvapp::PathToWx(qvapp::LastFileFolder()), wxString(),
                      wxString::FromUTF8(qv::narrow_to_utf8(qv::filter_string(filters))),
                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dlg.ShowModal() != wxID_OK) return;
+    if (qvapp::ShowFileDialog(dlg) != wxID_OK) return;
     path = qvapp::PathFromWx(dlg.GetPath());
     const int chosen = dlg.GetFilterIndex();
     filter = chosen >= 0 && chosen < static_cast<int>(filters.size()) ? filters[static_cast<size_t>(chosen)].index : qv::kAllFilesFilter;

@@ -1,5 +1,6 @@
 #include "app/docview.h"
 #include "app/app.h"
+#include "app/filedialogs.h"
 #include "app/filenames.h"
 #include "app/frames.h"
 #include "app/viewwindow.h"
@@ -155,7 +156,10 @@ bool CMyDocument::save_as_dialog(std::string& path, int& filter_index) {
   int preselect = 0;
   for (size_t i = 0; i < filters.size(); ++i)
     if (filters[i].index == filter_index) preselect = static_cast<int>(i);
-  std::string folder = path.find('/') != std::string::npos ? path.substr(0, path.find_last_of('/')) : "";
+  // The folder of the document's file; for a new document, the folder last
+  // used.
+  std::string folder = path.find('/') != std::string::npos ? path.substr(0, path.find_last_of('/'))
+                                                           : qvapp::LastFileFolder();
   // The default Save As folder of the options, when there is one.
   const CImportExportOptions& options = qv::impexp_options();
   const std::string own_folder = options.GetDefaultPathSaveAs();
@@ -176,7 +180,7 @@ bool CMyDocument::save_as_dialog(std::string& path, int& filter_index) {
   naming.dialog = &dlg;
   g_naming = &naming;
   dlg.SetExtraControlCreator(make_naming_panel);
-  const int answer = dlg.ShowModal();
+  const int answer = qvapp::ShowFileDialog(dlg);
   g_naming = nullptr;
   if (answer != wxID_OK) return false;
   qv::StoreNamingChoices(naming.choices);
@@ -189,10 +193,10 @@ bool CMyDocument::save_as_dialog(std::string& path, int& filter_index) {
 bool CMyDocument::save_copy_dialog(std::string& path, int& filter_position) {
   if (theApp().save_copy_dialog_override) return theApp().save_copy_dialog_override(path, filter_position);
   const std::vector<qv::FileFilter> filters = qv::save_copy_filters();
-  // An empty name and the first filter each time.
-  wxFileDialog dlg(theApp().GetTopWindow(), "Save Copy As", wxString(), wxString(), ui(qv::filter_string(filters)),
-                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (dlg.ShowModal() != wxID_OK) return false;
+  // An empty name and the first filter each time, in the folder last used.
+  wxFileDialog dlg(theApp().GetTopWindow(), "Save Copy As", qvapp::PathToWx(qvapp::LastFileFolder()), wxString(),
+                   ui(qv::filter_string(filters)), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (qvapp::ShowFileDialog(dlg) != wxID_OK) return false;
   path = qvapp::PathFromWx(dlg.GetPath());
   const int chosen = dlg.GetFilterIndex();
   filter_position = chosen >= 0 && chosen < static_cast<int>(filters.size()) ? filters[static_cast<size_t>(chosen)].index : -1;

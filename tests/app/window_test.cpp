@@ -6,6 +6,7 @@
 #include "app_helpers.h"
 #include "dialog_helpers.h"
 
+#include "app/filenames.h"
 #include "app/frames.h"
 #include "app/mainbars.h"
 #include "document/barlayout.h"
@@ -18,16 +19,22 @@
 #include "platform/numfmt.h"
 #include "platform/profile.h"
 
+#include <wx/filedlg.h>
+#include <wx/modalhook.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -765,6 +772,145 @@ TEST_F(Window, TheProgramsKeysWorkFromItsToolWindows) {
     sim.Char('n', wxMOD_CONTROL);
     EXPECT_TRUE(pump_until([&] { return theApp().doc_manager->AllDocuments().size() == docs + 1; }));
   }
+}
+
+// Whether a toolkit dialog is the window that has the keyboard (the
+// toolkit's own dialogs report it to the toolkit only).
+bool has_keyboard(wxDialog& d) {
+  using IsActive = int (*)(void*);
+  static const IsActive is_active = [] {
+    void* gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    return gtk ? reinterpret_cast<IsActive>(dlsym(gtk, "gtk_window_is_active")) : nullptr;
+  }();
+  return is_active && d.GetHandle() && is_active(d.GetHandle());
+}
+
+// Answers a toolkit dialog as its buttons do.
+constexpr int kAcceptResponse = -3;
+void respond(wxDialog& d, int response) {
+  using Respond = void (*)(void*, int);
+  static const Respond call = [] {
+    void* gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    return gtk ? reinterpret_cast<Respond>(dlsym(gtk, "gtk_dialog_response")) : nullptr;
+  }();
+  ASSERT_NE(call, nullptr);
+  call(d.GetHandle(), response);
+}
+
+// Plays a script on the program's file dialogs (the toolkit's own) once
+// each has come up on the screen and holds still there.
+struct FileDialogScript : wxModalDialogHook {
+  std::function<void(wxFileDialog&, const wxRect&)> play;
+  int shown = 0;
+  FileDialogScript() {
+    guard.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+      if (!seen) return;
+      ADD_FAILURE() << "the file dialog stayed open";
+      seen->EndModal(wxID_CANCEL);
+    });
+    Register();
+  }
+  ~FileDialogScript() override { Unregister(); }
+  int Enter(wxDialog* d) override {
+    auto* fd = dynamic_cast<wxFileDialog*>(d);
+    // The file dialog's run passes here twice (its own and its dialog's).
+    if (!fd || std::exchange(seen, fd) == fd) return wxID_NONE;
+    wxTheApp->CallAfter([this, fd] {
+      wxRect r, last;
+      int same = 0;
+      pump_until([&] {
+        r = shown_rect(fd);
+        same = !r.IsEmpty() && r == last ? same + 1 : 0;
+        last = r;
+        return same >= 10;
+      });
+      // The window manager gives the dialog the keyboard once it is up.
+      pump_until([&] { return has_keyboard(*fd); });
+      ++shown;
+      play(*fd, r);
+      // A dialog the script's keys did not end is ended, and fails the
+      // test, rather than waiting for ever.
+      guard.StartOnce(static_cast<int>(kPatience.count()));
+    });
+    return wxID_NONE;
+  }
+  void Exit(wxDialog* d) override {
+    if (d != seen) return;
+    seen = nullptr;
+    guard.Stop();
+  }
+  wxFileDialog* seen = nullptr;
+  wxTimer guard;
+};
+
+// File Open and Save Copy As come up in the middle of the screen, whole on
+// it, whatever the main window's place (here low at the right).
+TEST_F(Window, TheFileDialogsComeUpInTheMiddleOfTheScreen) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  wxUIActionSimulator sim;
+  ASSERT_TRUE(pump_until(keys_reach_view));
+  sim.Text("a");
+  ASSERT_TRUE(pump_until([] { return content_of(active_doc()).find("\\C(a)") != std::string::npos; }));
+  CMainFrame* frame = GetMainFrame();
+  const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
+  const wxRect low(screen.GetRight() - 620, screen.GetBottom() - 480, 600, 450);
+  frame->SetSize(low);
+  ASSERT_TRUE(pump_until([&] { return shown_rect(frame).GetBottomRight().y > screen.height / 2 + 200; }));
+  FileDialogScript script;
+  std::vector<wxRect> seen;
+  script.play = [&](wxFileDialog& d, const wxRect& r) {
+    seen.push_back(r);
+    screenshot("wm-file-dialog-" + std::to_string(seen.size()), screen);
+    d.EndModal(wxID_CANCEL);
+  };
+  aim_at_view(sim);
+  sim.Char('o', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return script.shown == 1 && !script.seen; }));
+  theApp().run(qv::ID_FILE_SAVE_COPY_AS);
+  ASSERT_TRUE(pump_until([&] { return script.shown == 2 && !script.seen; }));
+  ASSERT_EQ(seen.size(), 2u);
+  for (const wxRect& r : seen) {
+    const wxPoint centre = r.GetPosition() + r.GetSize() / 2;
+    // The toolkit centres the dialog without its title bar.
+    EXPECT_LE(std::abs(centre.x - screen.width / 2), 32) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    EXPECT_LE(std::abs(centre.y - screen.height / 2), 32) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    EXPECT_TRUE(screen.Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+  }
+}
+
+// Save Copy As starts in the folder the last file dialog chose: after a
+// copy into out/, the next one opens there.
+TEST_F(Window, SaveCopyAsStartsInTheFolderLastUsed) {
+  const std::string out = dir() + "/out";
+  fs::create_directories(out);
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  wxUIActionSimulator sim;
+  ASSERT_TRUE(pump_until(keys_reach_view));
+  sim.Text("a");
+  ASSERT_TRUE(pump_until([] { return content_of(active_doc()).find("\\C(a)") != std::string::npos; }));
+  FileDialogScript script;
+  std::string folder;
+  script.play = [&](wxFileDialog& d, const wxRect&) {
+    if (script.shown == 1) {
+      // The user goes to out/, names the copy and presses Save (the
+      // dialog's accept response: a key typed into its name field can meet
+      // the field's completion, which takes it).
+      d.SetPath(qvapp::PathToWx(out + "/copy.qvf"));
+      pump_until([&] { return qvapp::PathFromWx(d.GetDirectory()) == out; });
+      respond(d, kAcceptResponse);
+    } else {
+      folder = qvapp::PathFromWx(d.GetDirectory());
+      d.EndModal(wxID_CANCEL);
+    }
+  };
+  theApp().run(qv::ID_FILE_SAVE_COPY_AS);
+  ASSERT_TRUE(pump_until([&] { return script.shown == 1 && !script.seen; }));
+  ASSERT_TRUE(fs::exists(out + "/copy.qvf"));
+  theApp().run(qv::ID_FILE_SAVE_COPY_AS);
+  ASSERT_TRUE(pump_until([&] { return script.shown == 2 && !script.seen; }));
+  EXPECT_EQ(folder, out);
 }
 
 }  // namespace
