@@ -145,11 +145,7 @@ void ScriptAlignDialog::build() {
   add(IDCANCEL, Kind::Button, "Cancel");
   // Digits and a leading minus; the range is applied where the value is
   // read.
-  on(kScriptShiftId, Notify::Change, [this](Event&) {
-    const std::string t = text(kScriptShiftId);
-    const std::string f = FilterDigits(t, true);
-    if (f != t) set_text(kScriptShiftId, f);
-  });
+  on(kScriptShiftId, Notify::Change, [this](Event&) { FilterDigitsField(*this, kScriptShiftId, true); });
   on(kScriptFactoryId, Notify::Click, [this](Event&) {
     shift_ = 0;
     show_choice(0);

@@ -456,12 +456,7 @@ void AdjustFenceHeightDialog::build() {
     enable(kFenceIncrementId, checked(kFenceCheckIncrementId));
     enable(kFenceIncrementUnitId, checked(kFenceCheckIncrementId));
   });
-  on(kFenceIncrementId, Notify::Change, [this](Event& e) {
-    const std::string t = text(kFenceIncrementId);
-    const std::string f = FilterDigits(t, false);
-    if (f != t) set_text(kFenceIncrementId, f);
-    (void)e;
-  });
+  on(kFenceIncrementId, Notify::Change, [this](Event&) { FilterDigitsField(*this, kFenceIncrementId, false); });
   on(kFenceHeightPreviewId, Notify::Click, [this](Event&) {
     if (!doc_ || !fence_ || deferred_) return;
     if (auto inc = typed_increment()) doc_->get_spacing(kFenceIncrementalUnitForFixedFence) = *inc;

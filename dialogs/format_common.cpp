@@ -64,17 +64,32 @@ bool ReadDialogInt(const std::string& text, int* out) {
   return true;
 }
 
-std::string FilterDigits(const std::string& text, bool allow_sign) {
+std::string FilterDigits(const std::string& text, bool allow_sign, int* caret) {
   std::string kept;
   bool refused = false;
+  // Where the character the caret stood before landed; -1 while not seen.
+  int landed = -1;
+  const size_t at = caret && *caret >= 0 ? static_cast<size_t>(*caret) : std::string::npos;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (std::isdigit(static_cast<unsigned char>(c)) || (allow_sign && c == '-' && i == 0)) kept += c;
+    const bool keep = std::isdigit(static_cast<unsigned char>(c)) || (allow_sign && c == '-' && i == 0);
+    if (i == at && keep) landed = static_cast<int>(kept.size());
+    if (keep) kept += c;
     else refused = true;
   }
   if (!refused) return text;
-  if (kept.empty() || kept == "-") return "0";
+  if (kept.empty() || kept == "-") kept = "0";
+  if (caret && *caret >= 0) *caret = landed >= 0 ? landed : static_cast<int>(kept.size());
   return kept;
+}
+
+void FilterDigitsField(Panel& panel, int id, bool allow_sign) {
+  const std::string t = panel.text(id);
+  int caret = panel.caret(id);
+  const std::string f = FilterDigits(t, allow_sign, &caret);
+  if (f == t) return;
+  panel.set_text(id, f);
+  if (caret >= 0) panel.set_caret(id, caret);
 }
 
 }  // namespace qv::dlg

@@ -69,7 +69,12 @@ bool ReadDialogInt(const std::string& text, int* out);
 // The digits-only filter of the shift and increment fields, with a leading
 // minus kept when `allow_sign`: the field's text without the characters it
 // refuses ("0" when nothing remains but refused characters), or the text
-// itself when nothing is refused.
-std::string FilterDigits(const std::string& text, bool allow_sign);
+// itself when nothing is refused. `caret`, when given and not -1, is where
+// the caret stood in `text` and becomes where it stands in the result: the
+// place the character at it landed, or the end when that one was refused.
+std::string FilterDigits(const std::string& text, bool allow_sign, int* caret = nullptr);
+// The filter run on an edit of a panel after its text changed: a refused
+// character goes and the caret stays where the typing was.
+void FilterDigitsField(Panel& panel, int id, bool allow_sign);
 
 }  // namespace qv::dlg

@@ -108,6 +108,11 @@ std::string Panel::text(int id) const {
   return c ? c->text : std::string();
 }
 
+int Panel::caret(int id) const {
+  const Control* c = find(id);
+  return c ? c->caret : -1;
+}
+
 int Panel::selection(int id) const {
   const Control* c = find(id);
   return c ? c->selection : -1;
@@ -153,6 +158,14 @@ int Panel::position(int id) const {
 void Panel::bump(Control& c) {
   ++c.revision;
   ++revision_;
+}
+
+void Panel::set_caret(int id, int index) {
+  Control* c = find(id);
+  if (!is_edit(c)) return;
+  c->caret = std::clamp(index, 0, static_cast<int>(c->text.size()));
+  ++c->caret_revision;
+  bump(*c);
 }
 
 void Panel::set_text(int id, std::string text) {
@@ -340,10 +353,11 @@ void Panel::invalidate(int id) {
 
 // ---------------------------------------------------------------- user
 
-void Panel::user_type(int id, std::string text) {
+void Panel::user_type(int id, std::string text, int caret) {
   Control* c = find(id);
   if (!is_edit(c) || !c->enabled) return;
   c->text = std::move(text);
+  c->caret = caret < 0 ? -1 : std::min(caret, static_cast<int>(c->text.size()));
   bump(*c);
   Event e;
   e.id = id;

@@ -89,6 +89,11 @@ struct Control {
   int id = 0;
   Kind kind = Kind::Label;
   std::string text;                // caption or edit text
+  // An edit's caret (the character index it stands before) as the user's
+  // typing last left it or the program last put it; -1 when not known.
+  // caret_revision counts the program's moves, which a view carries out.
+  int caret = -1;
+  unsigned caret_revision = 0;
   std::vector<std::string> items;  // list entries
   std::vector<int> item_data;      // one value per entry (-1 unless set)
   int selection = -1;              // list selection, -1 for none
@@ -168,6 +173,8 @@ class Panel {
   const std::vector<std::unique_ptr<PageSet>>& page_sets() const { return page_sets_; }
   PageSet* pages(int id) const;
   std::string text(int id) const;
+  // An edit's caret, -1 when not known.
+  int caret(int id) const;
   int selection(int id) const;
   int item_count(int id) const;
   std::string item(int id, int index) const;
@@ -183,6 +190,9 @@ class Panel {
   // ---- the program's writes
   // An edit's text notifies Change (Origin::Program); other kinds do not.
   void set_text(int id, std::string text);
+  // Puts an edit's caret before the character of that index (clamped to
+  // its text).
+  void set_caret(int id, int index);
   void select(int id, int index);
   void set_check(int id, bool on);
   void enable(int id, bool on);
@@ -213,8 +223,9 @@ class Panel {
   void invalidate(int id);
 
   // ---- the user's acts (the view and test scripts)
-  // Replaces an edit's whole text as typing would.
-  void user_type(int id, std::string text);
+  // Replaces an edit's whole text as typing would; `caret` is where the
+  // typing left the caret (-1: not known).
+  void user_type(int id, std::string text, int caret = -1);
   // One typed character: false when the control refuses it (a NumEdit
   // refuses letters with a beep); the view then drops the key.
   bool user_char(int id, char c);

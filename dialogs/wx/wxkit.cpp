@@ -319,7 +319,8 @@ wxWindow* PanelView::make(const Control& c, wxWindow* parent) {
       auto* t = new wxTextCtrl(parent, id, to_wx(c.text), wxDefaultPosition, wxSize(80, -1), wxTE_PROCESS_ENTER);
       t->Bind(wxEVT_TEXT, [this, t, id](wxCommandEvent&) {
         if (syncing_) return;
-        model_.user_type(id, from_wx(t->GetValue()));
+        // The caret stands after what was typed.
+        model_.user_type(id, from_wx(t->GetValue()), static_cast<int>(t->GetInsertionPoint()));
         acted();
       });
       t->Bind(wxEVT_CHAR, [this, id](wxKeyEvent& e) {
@@ -469,6 +470,12 @@ void PanelView::sync_one(const Control& c, Bound& b) {
       auto* t = static_cast<wxTextCtrl*>(w);
       const wxString v = to_wx(c.text);
       if (t->GetValue() != v) t->ChangeValue(v);
+      // Rewriting the text puts the toolkit's caret at the start: it goes
+      // where the program put it.
+      if (b.caret_revision != c.caret_revision) {
+        b.caret_revision = c.caret_revision;
+        if (c.caret >= 0) t->SetInsertionPoint(std::min<long>(c.caret, t->GetLastPosition()));
+      }
       break;
     }
     case Kind::DropList:

@@ -58,6 +58,7 @@ class PanelView : public wxPanel {
     wxWindow* window = nullptr;
     unsigned revision = 0;
     unsigned items_revision = 0;
+    unsigned caret_revision = 0;
   };
   wxWindow* make(const qv::dlg::Control& c, wxWindow* parent);
   void sync_one(const qv::dlg::Control& c, Bound& b);

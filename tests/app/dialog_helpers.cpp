@@ -7,6 +7,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
+#include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
 namespace at {
@@ -30,6 +31,14 @@ bool click(qvwx::PanelView* panel, int id) {
     e.SetEventObject(c);
     e.SetInt(c->GetValue() ? 1 : 0);
     c->ProcessWindowEvent(e);
+    return true;
+  }
+  if (auto* r = dynamic_cast<wxRadioButton*>(w)) {
+    r->SetValue(true);
+    wxCommandEvent e(wxEVT_RADIOBUTTON, r->GetId());
+    e.SetEventObject(r);
+    e.SetInt(1);
+    r->ProcessWindowEvent(e);
     return true;
   }
   return false;

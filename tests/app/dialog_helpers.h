@@ -14,7 +14,7 @@ namespace at {
 // Saves what a window shows on the screen as out_dir()/name.png.
 void screenshot_window(const std::string& name, wxWindow* window);
 // The user's acts on a view's widgets, as the toolkit reports them: a
-// button or check box clicked, an edit's text typed, a list entry chosen.
+// button, check box or radio button clicked, an edit's text typed, a list entry chosen.
 // False when the panel has no such widget.
 bool click(qvwx::PanelView* panel, int id);
 bool type(qvwx::PanelView* panel, int id, const std::string& text);

@@ -16,8 +16,11 @@
 #include "dialogs/matrix_dlg.h"
 #include "dialogs/prefs_size_dlgs.h"
 #include "editor/palette_ops.h"
+#include "platform/appsettings.h"
+#include "platform/profile.h"
 
 #include <gtest/gtest.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <chrono>
@@ -145,6 +148,48 @@ TEST_F(FormatDialogs, EachDialogOpensFromItsCommandOrButton) {
   double worst = 0;
   for (double ms : open_ms) worst = std::max(worst, ms);
   std::printf("format dialogs: slowest open to first paint %.1f ms\n", worst);
+}
+
+// The digits-only fields (the shift of Sub/Superscript alignment, the
+// increment of Adjust Fence Height) drop a character they refuse and the
+// typing goes on where it was: 1a2 typed gives 12, and Make Default stores
+// 12.
+TEST_F(FormatDialogs, DigitsOnlyFieldsDropARefusedCharacterInPlace) {
+  CQuillvaneDoc* doc = active_doc() ? active_doc()->core.get() : nullptr;
+  ASSERT_NE(doc, nullptr);
+  wxUIActionSimulator sim;
+  // The field takes the keyboard (without a window manager the keyboard
+  // follows the pointer), its text selected; 1a2 is typed over it.
+  auto type_into = [&](wxWindow* w, const char* text) {
+    auto* edit = dynamic_cast<wxTextCtrl*>(w);
+    ASSERT_NE(edit, nullptr);
+    const wxPoint centre = edit->GetScreenRect().GetPosition() + edit->GetSize() / 2;
+    sim.MouseMove(centre);
+    pump_until([&] { return wxGetMouseState().GetPosition() == centre; });
+    edit->SetFocus();
+    edit->SelectAll();
+    ASSERT_TRUE(pump_until([&] { return wxWindow::FindFocus() == edit; }));
+    sim.Text(text);
+    pump_until([&] { return edit->GetValue().length() >= 2 && edit->GetValue().find('a') == wxString::npos; });
+    drain_events();
+  };
+  ASSERT_TRUE(doc->insert_template(kPaletteScript, 1));
+  show("script-align-digits", [&] { theApp().run(kCmdScriptAlign); }, qv::IDOK, [&](qvwx::DialogView& v) {
+    ASSERT_TRUE(click(v.root(), kScriptChoice0Id + 5));
+    drain_events();
+    type_into(v.root()->existing(kScriptShiftId), "1a2");
+    EXPECT_EQ(v.model().text(kScriptShiftId), "12");
+    click(v.root(), kScriptMakeDefaultId);
+  });
+  drain_events();
+  EXPECT_EQ(qv::profile().get_int(qv::kAppSection, "sbalignval", -1), 12);
+  ASSERT_TRUE(doc->insert_template(kPaletteFence, 0));
+  show("fence-height-digits", [&] { theApp().run(kCmdFenceHeight); }, qv::IDCANCEL, [&](qvwx::DialogView& v) {
+    ASSERT_TRUE(click(v.root(), kFenceCheckIncrementId));
+    drain_events();
+    type_into(v.root()->existing(kFenceIncrementId), "1a2");
+    EXPECT_EQ(v.model().text(kFenceIncrementId), "12");
+  });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/ceqinfo.h"
 #include "core/kind_ids.h"
 #include "dialogs/align_dlgs.h"
+#include "dialogs/format_common.h"
 #include "dialogs/prefs_size_dlgs.h"
 #include "editor/palette_ops.h"
 #include "platform/appsettings.h"
@@ -21,6 +22,34 @@ class Align : public ft::FormatTest {
  protected:
   int app_int(const char* key) { return profile().get_int(kAppSection, key, -99); }
 };
+
+// The digits-only filter drops what it refuses and leaves the caret where
+// the character after it landed, or at the end when that one went.
+TEST(DigitsFilter, DropsRefusedCharactersAndKeepsTheCaretInPlace) {
+  struct Case {
+    const char* text;
+    int caret;
+    bool sign;
+    const char* kept;
+    int caret_after;
+  };
+  const Case cases[] = {
+      {"1a", 2, false, "1", 1},     // typed at the end
+      {"1a2", 2, false, "12", 1},   // typed between 1 and 2
+      {"a12", 1, false, "12", 0},   // typed at the start
+      {"1ab2", 3, false, "12", 1},  // a paste of two letters
+      {"1ab", 1, false, "1", 1},    // the character at the caret went
+      {"a", 1, false, "0", 1},      // nothing left but what was refused
+      {"-5", 1, false, "5", 0},     // the increment takes no sign
+      {"-5x", 3, true, "-5", 2},    // the shift keeps a leading one
+      {"12", 1, false, "12", 1},    // nothing refused: nothing moves
+  };
+  for (const Case& c : cases) {
+    int caret = c.caret;
+    EXPECT_EQ(FilterDigits(c.text, c.sign, &caret), c.kept) << c.text;
+    EXPECT_EQ(caret, c.caret_after) << c.text;
+  }
+}
 
 TEST_F(Align, TemplateAlignmentPreviewCancelAndDefaults) {
   ASSERT_TRUE(doc->insert_template(kPaletteRoot, 0));
