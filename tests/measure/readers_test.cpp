@@ -383,6 +383,28 @@ TEST(MathMLReaderHeap, AttributeListsCostWhatTheirTextCosts) {
 // cut once, where every level was cut and copied again (390 groups around
 // 32 MB of blanks took more than a minute, one group a third of a second).
 // Beside it, the time of the nest at ten times the content.
+// The colours a document names with \definecolor are looked for in the
+// whole text; each definition is read in a window of its own, so that many
+// left open do not each walk the rest of the text (200,000 of them took
+// five minutes).
+TEST(LatexReaderTime, ColourDefinitionsLeftOpenCostTheirOwnLength) {
+  auto text = [](int n) {
+    std::string t = "$x$";
+    for (int i = 0; i < n; ++i) t += "\\definecolor{";
+    return t + "}";
+  };
+  const std::string some = text(5000), more = text(20000);
+  ASSERT_TRUE(ReadLatex(more));
+  double ratio = 1e300;
+  for (int round = 0; round < 3 && ratio >= 8.0; ++round) {
+    const double at_some = qvtest::LeastCpuSeconds([&] { ReadLatex(some); });
+    const double at_more = qvtest::LeastCpuSeconds([&] { ReadLatex(more); });
+    ratio = std::min(ratio, at_more / std::max(at_some, 1e-6));
+  }
+  // Four times the text: four times the time, sixteen when each walked on.
+  EXPECT_LT(ratio, 8.0);
+}
+
 TEST(LatexReaderTime, GroupsNestedAroundALongContentAreCutOnce) {
   const auto nest = [](int levels, size_t blanks) { return Nested("{", "}", levels, "a" + std::string(blanks, ' ') + "b"); };
   constexpr int kLevels = kMlMaxReadDepth - 10;

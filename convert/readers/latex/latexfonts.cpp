@@ -206,19 +206,27 @@ void CMlLatex::DefineColor(const LatexToken& token) {
 void CMlLatex::DefineColors(const std::string& text) {
   defined_colors_.clear();
   constexpr std::string_view kDefine = "\\definecolor";
+  // A definition is short: each is read in a window of its own, so that a
+  // text of many unclosed ones is not walked to its end for each.
+  constexpr size_t kWindow = 512;
   for (size_t at = text.find(kDefine); at != std::string::npos; at = text.find(kDefine, at + 1)) {
     // "\\definecolor{name}[type]{model}{value}": the three braced groups.
-    size_t p = at + kDefine.size();
+    const std::string window = text.substr(at + kDefine.size(), kWindow);
+    size_t p = 0;
     LatexToken token;
     for (int i = 0; i < 3; ++i) {
-      MlSkipBlanks(text, p);
-      if (i == 1 && p < text.size() && text[p] == '[') {
+      MlSkipBlanks(window, p);
+      if (i == 1 && p < window.size() && window[p] == '[') {
         std::string type;
-        GetOptionalArgument(text, p, &type);
-        MlSkipBlanks(text, p);
+        GetOptionalArgument(window, p, &type);
+        MlSkipBlanks(window, p);
       }
-      if (p >= text.size() || text[p] != '{') break;
-      token.arguments.push_back(GetBracketGroup(2, text, p));
+      if (p >= window.size() || window[p] != '{') break;
+      const size_t open = p;
+      token.arguments.push_back(GetBracketGroup(2, window, p));
+      // A group the window does not close is no definition.
+      if (p >= window.size() && window.back() != '}') break;
+      if (p <= open) break;
     }
     if (token.arguments.size() != 3) continue;
     int rgb = 0;
