@@ -169,7 +169,7 @@ const NotCarried kNotCarried[] = {
     {"latex amslatex", R"(\\T(\[[^\]]*\])?\(58\)\{\\M)",
      "a slot is written as its content only: the lines in it stand beside what is around it, which reads them back as "
      "a matrix"},
-    {"latex amslatex", R"(^\\CONTENT\{\\B\{\\T(\[[^\]]*\])?\(47,[0-9]+,1,)",
+    {"latex amslatex", R"(^\\CONTENT\{\\B(\[[^\]]*\])?\{\\T(\[[^\]]*\])?\(47,[0-9]+,1,)",
      "a matrix of one column that starts the equation is written as an array, as the equation's lines are, and reads "
      "back as lines when it is the whole equation"},
     {"mathml", T_("3|4|14|54|55|58|59|60"), "templates MathML writes as their look only"},
