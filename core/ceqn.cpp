@@ -192,7 +192,9 @@ bool ceqn::invalidate_upward(ceq* node) {
           first = p;
           overhang = true;
         }
-        if (!(p->flags & kCeqLaidOut) || (p->flags & (kCeqNew | kCeqForce))) {
+        // Every node right before that waits for its layout (a run an edit
+        // put back or moved there) is laid out and placed with it.
+        for (; p && (!(p->flags & kCeqLaidOut) || (p->flags & (kCeqNew | kCeqForce))); p = p->prev) {
           p->flags &= ~kCeqDrawn;
           first = p;
         }

@@ -97,20 +97,31 @@ void layout_row_incremental(ceqn* doc, ceq* box) {
   if (box->parent && (box->parent->kind == kNodeMultibox || box->parent->kind == kNodeRowbox))
     celem_multibox::unalign_line(doc, box);
   // A negative space has no width at the start of its line: its width
-  // changes when a node comes or goes before it, which flags only that node.
+  // changes when a node comes or goes before it, which flags only that node
+  // (and a space laid out again keeps its width).
   ceq* c = first;
   for (int k = 0; k < 2 && c; ++k, c = c->next) {
-    if (c->kind != kNodeSpace || c->id < kSpaceFirstNegative || c->id > kSpaceLastNegative || !is_clean(c)) continue;
+    if (c->kind != kNodeSpace || c->id < kSpaceFirstNegative || c->id > kSpaceLastNegative) continue;
     const myrect was = c->box;
     celem_space::instance().layout(doc, c);
     c->box.offset(was.left, was.top);
     if (c->box != was) c->flags |= kCeqForce;
   }
+  // The row baseline of the last layout is where it placed every child that
+  // is still clean, not the box's own baseline, which the template around
+  // the line may have set since (a fence centres its content on the axis,
+  // a large operator its body). Without a clean child nothing of the last
+  // layout is left to reuse.
+  ceq* kept = first;
+  while (kept && !is_clean(kept)) kept = kept->next;
+  if (!kept) {
+    layout_row_full(doc, box);
+    return;
+  }
   ceq* s = bi && bi->restart && bi->restart->parent == box ? bi->restart : first;
   const row_font f = box_shares(doc, box);
   const int32_t floor_m = trunc(f.ascent);
-  int32_t old = box->baseline;
-  if ((first->flags & kCeqNew) && !first->next) box->baseline = old = floor_m;
+  const int32_t old = kept->box.top + kept->baseline;
 
   // Horizontal placement, from the second visible node before the restart
   // child; the changed children met on the way give the new row baseline.

@@ -48,6 +48,11 @@ bool is_bar(int32_t type) {
   return type == kAccentTypeMidbar || (type >= kAccentTypeDoubleBar && type <= kAccentTypeDoubleVerticalBar);
 }
 
+int32_t accent_type_of(const ceq* accent) {
+  const cinfo_accent* ai = node_info<cinfo_accent>(accent);
+  return ai ? ai->accent_type : -1;
+}
+
 void set_rect_at(myrect& r, int32_t left, int32_t bottom, int32_t width, int32_t height) {
   r.set(left, bottom - height, left + width, bottom);
 }
@@ -208,6 +213,12 @@ void celem_char::layout(ceqn* doc, ceq* node) {
       if (a->id != kAccentPosition3) celem_accent::instance().layout(doc, a);
   const char_metrics cm = metrics_of(doc, node);
   layout_glyph(doc, node, cm);
+  // A bar copies the character's box: the one laid out now, not the last
+  // layout's, which the attachments and a strut's cell had widened (each
+  // layout of the character would make a bar above or beside it larger).
+  if (attached)
+    for (ceq* a = ci->attached; a; a = a->next_attached)
+      if (a->id != kAccentPosition3 && is_bar(accent_type_of(a))) a->box = node->box;
   if (attached) layout_attachments(doc, node, ci, cm);
 
   // A horizontal strut before the character makes a fixed-width cell.

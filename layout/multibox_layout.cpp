@@ -181,12 +181,12 @@ void celem_multibox::unalign_line(ceqn* doc, ceq* line) {
 
 void celem_multibox::align_lines(ceqn* doc, ceq* node, int32_t mode) {
   if (!doc || !node) return;
-  // Lines laid out before keep the alignment of the last layout. Columns at
-  // alignment points and centring give the same result from there as from
-  // the lines' natural places; the other rules start every line from its
-  // natural places, so that the result does not depend on which lines were
-  // laid out again.
-  if (mode >= kLineAlignRight && mode <= kLineAlignComma)
+  // Lines laid out before keep the alignment of the last layout. Centring
+  // gives the same result from there as from the lines' natural places; the
+  // other rules start every line from its natural places, so that the
+  // result does not depend on which lines were laid out again (a column of
+  // alignment points narrows when the line that widened it loses its point).
+  if (mode != kLineAlignCenter)
     for (ceq* line = node->child; line; line = line->next) unalign_line(doc, line);
   switch (mode) {
     case kLineAlignCenter: align_centre(doc, node); break;

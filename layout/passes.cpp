@@ -2,6 +2,7 @@
 // editor and the exporters.
 #include "core/ceqn.h"
 #include "core/element.h"
+#include "core/gaps.h"
 #include "layout/elements.h"
 #include "layout/script_bases.h"
 
@@ -116,15 +117,30 @@ bool needs_layout(const ceq* n) {
 
 void force_node(ceq* n) { n->flags = (n->flags | kCeqForce) & ~kCeqDrawn; }
 
+bool is_negative_space(const ceq* n) {
+  return n->kind == kNodeSpace && n->id >= kSpaceFirstNegative && n->id <= kSpaceLastNegative;
+}
+
+// Whether a character's layout follows its previous sibling: it stands
+// after a horizontal strut, or its last layout gave it a strut's cell (a
+// box wider than its ink), which a new neighbour before it takes away.
+bool follows_strut_cell(const ceq* n) {
+  if (n->kind != kNodeChar) return false;
+  return (n->prev && n->prev->kind == kNodeMathstrutH) || n->box.width() > n->extent.width();
+}
+
 // A script template is placed against its base, a neighbour in its row:
 // the node before it (past spaces, struts and other scripts) for a right
 // script, the node after it for a left one. When a row is laid out from
 // `start`, the scripts of every base laid out again are flagged too; a
-// left script before `start` moves the start back to it. Returns the start.
-ceq* flag_scripts_of_changed_bases(ceq* start) {
+// left script before `start` moves the start back to it. A row that an
+// edit flagged (`edited`) restarts where the edit was, which may be the gap
+// a removed base left: the scripts on either side of `start` look for their
+// base again too. Returns the start.
+ceq* flag_scripts_of_changed_bases(ceq* start, bool edited) {
   ceq* first = start;
   for (ceq* c = start; c; c = c->next) {
-    if (!needs_layout(c) || is_passed_by_scripts(c)) continue;
+    if (!(edited && c == start) && (!needs_layout(c) || is_passed_by_scripts(c))) continue;
     for (ceq* n = c->next; n && is_passed_by_scripts(n); n = n->next)
       if (is_script_template(n) && !is_left_script_template(n)) force_node(n);
     bool before_start = c == start;
@@ -217,18 +233,33 @@ void ceqn::layout_dirty(ceq* node) {
     if (node->kind == kNodeBox) {
       cinfo_box* bi = node_info<cinfo_box>(node);
       if (!bi) return;
-      if (bi->restart && bi->restart->parent == node) start = bi->restart;
-      ceq* from = flag_scripts_of_changed_bases(start);
+      const bool edited = bi->restart && bi->restart->parent == node;
+      if (edited) start = bi->restart;
+      ceq* from = flag_scripts_of_changed_bases(start, edited);
       if (from != start) start = bi->restart = from;
     }
     // One walk: laying a child out never marks a later sibling, so clearing
     // the pass flag just before the test is the same as clearing the whole
     // run first, and a long line is walked once per keystroke.
     qv::lay::row_bases bases;
+    // A character's cell follows a horizontal strut before it, and a
+    // negative space has no width first in its line: after a neighbour the
+    // edit touched (one put there, or one that came back with an undo) they
+    // are measured again (a space laid out before would keep its width).
+    // Only the edit's own nodes count, so that one node measured again does
+    // not pass it on along the row.
+    bool after_edited = start && start->prev && needs_layout(start->prev);
     for (ceq* c = start; c; c = c->next) {
       bases.at(c);
       c->laid_out = 0;
+      const bool touched = needs_layout(c);
+      if (after_edited && follows_strut_cell(c)) force_node(c);
+      if (after_edited && is_negative_space(c)) {
+        force_node(c);
+        c->flags &= ~kCeqLaidOut;
+      }
       if (!(c->flags & kCeqLaidOut) || (c->flags & kCeqForce)) layout_dirty(c);
+      after_edited = touched;
     }
   }
   if ((node->flags & kCeqNew) || !(node->flags & kCeqLaidOut) || (node->flags & kCeqForce)) {
