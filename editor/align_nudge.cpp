@@ -82,6 +82,11 @@ bool change_align_at_caret(ceqn_editor& ed, F in_family, Set set) {
   cinfo_align* a = align_record(t);
   if (!a) return false;
   set(*a);
+  // The value changes how the template places its boxes, and some values
+  // give a box another baseline than its line's (a fence centred on the
+  // axis): everything in the template is laid out again, as in a full
+  // layout, so that no box keeps what the old value gave it.
+  ceqn::change_flags_deep(t, kCeqLaidOut | kCeqDrawn, false);
   ed.invalidate_upward(t);
   return true;
 }

@@ -149,9 +149,17 @@ bool caction_backcolor::exchange(int32_t from, int32_t to) {
   const int32_t now = target ? target->bkcolor : editor->bkcolor;
   store(color);
   color = now;
+  // A box laid out again stands at its own origin: the lines and templates
+  // around it place it again.
   ceq* flagged = target ? editor->caret_box : editor->root;
-  if (flagged) ceqn::change_flags_deep(flagged, kCeqLaidOut | kCeqDrawn, false);
-  if (target) ceqn::change_flags_deep(target, kCeqLaidOut | kCeqDrawn, false);
+  if (flagged) {
+    ceqn::change_flags_deep(flagged, kCeqLaidOut | kCeqDrawn, false);
+    editor->invalidate_upward(flagged);
+  }
+  if (target) {
+    ceqn::change_flags_deep(target, kCeqLaidOut | kCeqDrawn, false);
+    editor->invalidate_upward(target);
+  }
   editor->finish_edit();
   state = to;
   return true;
