@@ -2,9 +2,13 @@
 // lines, fractions, roots, scripts, matrices, accented characters, accent
 // templates, fences, framed boxes, integrals and operators: no sequence may break the tree; undoing everything must give
 // the starting equation back (unless a command fell off the bounded undo
-// stack), and redoing it all the equation from before the undos. The
-// actions are editor_actions.h's language.
+// stack), and redoing it all the equation from before the undos. After
+// every action the equation is laid out as the view does it (again after
+// its last drawing, so incrementally), and the layout must be that of a
+// full layout of the same tree. The actions are editor_actions.h's
+// language.
 #include "editor_actions.h"
+#include "layout_match.h"
 #include "tree_links.h"
 
 #include "core/ceq.h"
@@ -64,11 +68,21 @@ std::string text_of(ceqn_editor& ed) {
 }
 
 // Stops the run at the action that broke a link, before a later action
-// walks the broken link.
-void check_links(const ceqn_editor& ed, const std::string& after) {
+// walks the broken link; then lays the equation out as the view does after
+// a command (its drawing records the view rate, so that the next command's
+// layout is incremental) and stops the run when that layout is not the one
+// a full layout gives.
+void check_tree(ceqn_editor& ed, const std::string& after) {
   const std::string fault = tree_links::fault(ed);
-  if (fault.empty()) return;
-  std::fprintf(stderr, "after %s: %s\n", after.c_str(), fault.c_str());
+  if (!fault.empty()) {
+    std::fprintf(stderr, "after %s: %s\n", after.c_str(), fault.c_str());
+    std::abort();
+  }
+  ed.relayout(ed.root);
+  ed.layout_rate = ed.view_rate;
+  const std::string differs = layout_match::difference(ed, ed.root);
+  if (differs.empty()) return;
+  std::fprintf(stderr, "after %s the layout is not a full layout's: %s\n", after.c_str(), differs.c_str());
   std::abort();
 }
 
@@ -120,6 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ed.set_root(root);
   delete_node_tree(old);
   ed.relayout_full(root);
+  ed.layout_rate = ed.view_rate;
   ed.caret_box = root->kind == kNodeMultibox ? root->child : root;
   ed.caret_node = nullptr;
   const std::string start = text_of(ed);
@@ -131,17 +146,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t at = i;
     i = editor_actions::run_action(ed, data, size, i);
     if (bottom && ed.action_mgr.undo_stack.at(0) != bottom) dropped = true;
-    check_links(ed, "the action of byte " + std::to_string(at));
+    check_tree(ed, "the action of byte " + std::to_string(at));
   }
   // Undo everything that can be: the starting equation, unless the history
   // lost its oldest steps. Redo it all: the same equation as before.
   const std::string before = text_of(ed);
   int undone = 0;
-  while (ed.action_mgr.undo()) check_links(ed, "undo " + std::to_string(++undone) + " at the end");
+  while (ed.action_mgr.undo()) check_tree(ed, "undo " + std::to_string(++undone) + " at the end");
   if (!dropped && text_of(ed) != start) fail("undoing everything", start, text_of(ed));
   for (int i = 0; i < undone; ++i) {
     ed.action_mgr.redo();
-    check_links(ed, "redo " + std::to_string(i + 1) + " at the end");
+    check_tree(ed, "redo " + std::to_string(i + 1) + " at the end");
   }
   if (text_of(ed) != before) fail("redoing everything", before, text_of(ed));
   return 0;
