@@ -5,12 +5,17 @@
 #include "app_helpers.h"
 
 #include "app/frames.h"
+#include "core/ceq.h"
+#include "document/doc.h"
+#include "platform/appsettings.h"
 #include "platform/imagecanvas.h"
 
 #include <gtest/gtest.h>
+#include <wx/event.h>
 #include <wx/image.h>
 #include <wx/uiaction.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -115,6 +120,111 @@ TEST_F(Skeleton, ASlotGrowingAndShrinkingBetweenKeptPartsLeavesNoTrace) {
 TEST_F(Skeleton, ANumeratorGrowingOverItsDenominatorLeavesNoTrace) {
   expect_same_as_full_repaint("repaint-numerator", {key('f', wxMOD_CONTROL), key('1'), after({WXK_DOWN}, '2'),
                                                     after({WXK_UP, WXK_END}, '3'), key('4'), key('5')});
+}
+
+// Where the window's layout after an edit puts every part of the equation:
+// each node's box, ink box and baseline, one line a node.
+std::string placed(const ceq* n, int depth = 0) {
+  std::string out;
+  for (; n; n = n->next) {
+    out += std::string(size_t(depth) * 2, ' ') + std::to_string(n->kind) + " (" + std::to_string(n->box.left) + ',' +
+           std::to_string(n->box.top) + ',' + std::to_string(n->box.right) + ',' + std::to_string(n->box.bottom) +
+           ") (" + std::to_string(n->extent.left) + ',' + std::to_string(n->extent.top) + ',' +
+           std::to_string(n->extent.right) + ',' + std::to_string(n->extent.bottom) + ") " +
+           std::to_string(n->baseline) + '\n';
+    out += placed(n->child, depth + 1);
+  }
+  return out;
+}
+
+// Edits that left a neighbour, a line or a fence's content as an earlier
+// layout had placed them, each in a document of its own at 300 %: the
+// window lays the equation out as a zoom to 400 % and back does (a zoom
+// lays the whole equation out again). A character typed after a strut that
+// sets the next character's cell (the + kept the cell the 3 takes now);
+// Delete in an empty line, which takes in the line below (it stood on the
+// empty line's baseline, 3 pixels high); a left subscript made two lines
+// inside a fence centred on the axis, typed into (the x stood a pixel off,
+// on the content's old baseline). The pictures before and after the zoom go
+// to the test's folder.
+TEST_F(Skeleton, EditsLayOutAsTheWholeEquationLaidOutAgain) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  wxUIActionSimulator sim;
+  const std::string data = std::string(QV_TEST_DATA) + "/edits/";
+  auto open = [&](const std::string& file) {
+    aim_at_view(sim);
+    CMyDocument* before = active_doc();
+    if (file.empty()) {
+      sim.Char('n', wxMOD_CONTROL);
+    } else {
+      theApp().open_dialog_override = [&](std::string& path, int& filter) {
+        path = data + file;
+        filter = 1;
+        return true;
+      };
+      sim.Char('o', wxMOD_CONTROL);
+    }
+    ASSERT_TRUE(pump_until([&] { return active_doc() && active_doc() != before && active_window()->paint_count > 0; }));
+    theApp().open_dialog_override = nullptr;
+    aim_at_view(sim);
+  };
+  auto zoom = [&](char digit, int32_t rate) {
+    qvapp::ViewWindow* w = active_window();
+    const int paints = w->paint_count;
+    sim.Char(digit, wxMOD_CONTROL);
+    ASSERT_TRUE(pump_until([&] { return active_doc()->core->view_rate == rate && w->paint_count > paints; }));
+  };
+  struct Case {
+    const char* name;
+    const char* file;
+    std::vector<Stroke> strokes;
+    const char* content;  // what the strokes make of it
+  };
+  // The left subscript is the script palette's fifth item: the Vane key
+  // with 3, then 5. The display's simulated keyboard has no Vane key: its
+  // events go to the view as the toolkit hands them over.
+  qv::app_settings().use_app_key = true;
+  const Stroke left_subscript = [](wxUIActionSimulator& s) {
+    qvapp::ViewWindow* view = active_window();
+    auto send = [view](wxEventType type, int code) {
+      wxKeyEvent e(type);
+      e.m_keyCode = code;
+      e.SetEventObject(view);
+      view->GetEventHandler()->ProcessEvent(e);
+    };
+    send(wxEVT_KEY_DOWN, WXK_WINDOWS_MENU);
+    send(wxEVT_KEY_DOWN, '3');
+    send(wxEVT_KEY_UP, '3');
+    send(wxEVT_KEY_UP, WXK_WINDOWS_MENU);
+    s.Char('5');
+  };
+  const Case cases[] = {
+      {"edits-strut", "strut_cell.qvf", {after({WXK_END, WXK_LEFT, WXK_LEFT}, '3')}, "\\MSH(5)\\C(3)\\S(378)\\C(b)}"},
+      {"edits-join", "join_lines.qvf", {after({WXK_UP, WXK_UP, WXK_HOME, WXK_DOWN}, WXK_DELETE)},
+       "\\M(0,0){\\B{\\C(a)}\\B{\\S(187)\\T(24)"},
+      {"edits-fence", "", {key('9', wxMOD_CONTROL), key('x'), left_subscript, key(WXK_RETURN), after({WXK_UP}, '-')},
+       "\\T(0,2){\\B{\\C(x)\\T(19){\\M(0,0){\\B{\\S(291)}\\B{}}}}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(c.file);
+    ASSERT_EQ(active_doc()->core->view_rate, 300);
+    for (const Stroke& stroke : c.strokes) {
+      const std::string before = content_of(active_doc());
+      stroke(sim);
+      ASSERT_TRUE(pump_until([&] { return content_of(active_doc()) != before; })) << before;
+    }
+    ASSERT_NE(content_of(active_doc()).find(c.content), std::string::npos) << content_of(active_doc());
+    drain_events();
+    const std::string edited = placed(active_doc()->core->root);
+    save(shown_picture(), std::string(c.name) + "-edited");
+    aim_at_view(sim);
+    zoom('4', 400);
+    zoom('3', 300);
+    EXPECT_EQ(edited, placed(active_doc()->core->root)) << content_of(active_doc());
+    save(shown_picture(), std::string(c.name) + "-laid-out-again");
+  }
 }
 
 }  // namespace
