@@ -14,6 +14,7 @@
 #include "core/hooks.h"
 #include "core/qvfreader.h"
 #include "core/stream.h"
+#include "editor/editor.h"
 #include "platform/fontlibrary.h"
 #include "tests/read_all.h"
 #include "tests/scaling.h"
@@ -187,4 +188,68 @@ TEST_F(LayoutGrowth, NestsAndRowsUpToTheElementLimitAreLaidOutInLinearTime) {
     }
     EXPECT_LT(least, qvtest::kLinearGrowthBound) << s.name;
   }
+}
+
+namespace {
+
+// A keystroke in a row ten times as long: the layout after it places the
+// rest of the row again, so it costs time in proportion to the row, never
+// more. Each run types ten characters in the middle of the row of each
+// line and takes them back with Backspace, laid out as the view lays out
+// after every key (incrementally, since the last drawing was at the same
+// rate). The rows hold horizontal struts before characters, negative
+// spaces and alignment points, whose neighbours a keystroke lays out again.
+class Typing {
+ public:
+  explicit Typing(size_t n) {
+    std::string text = Head() + "\\CONTENT{\\M(0,0){";
+    for (int line = 0; line < 2; ++line) {
+      text += "\\B{";
+      for (size_t i = 0; i < n; ++i) text += i % 25 == 0 ? "\\MSH(5)\\C(a)\\SP(31)&" : "\\C(x+)";
+      text += "}";
+    }
+    text += "}}";
+    ceqn_import_mgr reader;
+    mybufferinputstream stream(text.data(), text.size());
+    ceq* root = reader.read_document(&stream, 0);
+    EXPECT_NE(root, nullptr);
+    if (!root) return;
+    ed_.set_root(root);
+    ed_.copy_settings_from(reader);
+    ed_.view_rate = 300;
+    ed_.relayout_full(root);
+    ed_.layout_rate = ed_.view_rate;
+  }
+  void Type() {
+    if (!ed_.root) return;
+    for (ceq* line = ed_.root->child; line; line = line->next) {
+      ed_.caret_box = line;
+      ed_.caret_node = line->child;
+      for (int k = count_run(line->child) / 2; k > 1; --k) ed_.caret_node = ed_.caret_node->next;
+      for (const char c : std::string("y-2=z+3,w.")) Shown(ed_.type_char(static_cast<unsigned char>(c)));
+      for (int k = 0; k < 10; ++k) Shown(ed_.delete_backward());
+    }
+  }
+
+ private:
+  // What the view does after a key: it lays the equation out and draws it
+  // at the view's rate.
+  void Shown(bool) {
+    ed_.relayout(ed_.root);
+    ed_.layout_rate = ed_.view_rate;
+  }
+  ceqn_editor ed_;
+};
+
+}  // namespace
+
+TEST_F(LayoutGrowth, AKeystrokeInALongRowCostsInProportionToTheRow) {
+  Typing small(400), large(4000);
+  double least = 1e300;
+  for (int round = 0; round < 3 && least >= qvtest::kLinearGrowthBound; ++round) {
+    const double at_small = qvtest::LeastCpuSeconds([&] { small.Type(); });
+    const double at_large = qvtest::LeastCpuSeconds([&] { large.Type(); });
+    least = std::min(least, at_large / std::max(at_small, 1e-6));
+  }
+  EXPECT_LT(least, qvtest::kLinearGrowthBound);
 }
