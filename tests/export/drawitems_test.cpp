@@ -208,8 +208,10 @@ TEST(CompareDrawItems, EnclosingShapeFirstAndBackgroundReversed) {
 // 290,000 took 84 s). Both writers, at ten times the row.
 TEST(VectorWriters, ALongRowIsWrittenInTimeInProportionToItsLength) {
   et::use_bundled_fonts();
+  // (Smaller under the sanitizers, whose checks make every run dearer.)
+  constexpr size_t kRow = qvtest::kSanitized ? 1000 : 2000;
   std::map<size_t, std::unique_ptr<ceqn>> docs;
-  for (size_t n : {size_t{2000}, size_t{20000}}) {
+  for (size_t n : {kRow, 10 * kRow}) {
     std::string content = "\\B{";
     for (size_t i = 0; i < n; ++i) content += "\\C(x)";
     docs[n] = et::read_doc(et::qvf(content + "}"));
@@ -222,8 +224,8 @@ TEST(VectorWriters, ALongRowIsWrittenInTimeInProportionToItsLength) {
   for (const auto& writer : writers) {
     const char* const name = writer.first;
     bool (*const write)(ceqn*) = writer.second;
-    ASSERT_TRUE(write(docs[2000].get())) << name;
-    EXPECT_LT(qvtest::GrowthAtTenTimes([&](size_t n) { write(docs[n].get()); }, 2000), qvtest::kLinearGrowthBound)
+    ASSERT_TRUE(write(docs[kRow].get())) << name;
+    EXPECT_LT(qvtest::GrowthAtTenTimes([&](size_t n) { write(docs[n].get()); }, kRow), qvtest::kLinearGrowthBound)
         << name;
   }
 }
