@@ -167,16 +167,23 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
     return true;
   }
   char first = text_.empty() ? '\0' : text_[0];
+  // Characters in the Text style are text, as LaTeX's \text: words, and the
+  // numbers and signs among them.
+  const bool text_style = TextStyle();
   const char* name;
   if (semantics) {
     name = is_digit(first) ? "cn" : "ci";
+  } else if (text_style) {
+    name = "mtext";
   } else if (is_digit(first)) {
     name = "mn";
   } else if (first == '-') {
     // The hyphen character (the minus sign is a symbol of its own): as text,
     // so that it does not read back as the minus operator.
     name = "mtext";
-  } else if (first == '*' || first == '+' || first == '/' || first == '<' || first == '>') {
+  } else if (first == '*' || first == '+' || first == '/' || first == '<' || first == '>' || first == '!') {
+    // The factorial too: an operator to MathML, which sets it with no
+    // space, as the editor does.
     name = "mo";
   } else {
     name = "mi";
@@ -195,7 +202,7 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
   // and joins the letters beside it. Not a default to the reader, so
   // written also where attributes that repeat defaults are left out. (A
   // function name is upright to the reader by itself.)
-  if (!semantics && attribute_.explicit_ && (attribute_.style_bits == 0 || attribute_.style_bits == 1) &&
+  if (!semantics && !text_style && attribute_.explicit_ && (attribute_.style_bits == 0 || attribute_.style_bits == 1) &&
       std::all_of(text_.begin(), text_.end(), is_letter) && !IsFunctionName(text_))
     el.SetAttribute("mathvariant", "normal");
   if (sc && attribute_.size > 0 && attribute_.size_unit != "%" && !SizeAsInherited())
@@ -238,6 +245,27 @@ bool CMlCharacter::GenerateMathMLOf(std::string text, CMlXMLDocument& doc, CMlXM
   const bool ok = GenerateMathML(doc, parent, semantics, row, o);
   std::swap(text_, text);
   return ok;
+}
+
+bool CMlCharacter::TextStyle() const {
+  const int style = attribute_.style_id;
+  return attribute_.explicit_ && style >= 0 && style < kStyleCount && style % kStylesPerSet == kStyleText;
+}
+
+size_t MlMathMLTextRunLength(const CMlChildren& children, size_t i, bool semantics) {
+  auto text = [&](size_t k) -> const CMlCharacter* {
+    if (k >= children.size() || children[k]->GetKind() != kMlKindCharacter) return nullptr;
+    const auto* c = static_cast<const CMlCharacter*>(children[k]);
+    const CMlAttribute& a = c->Attribute();
+    const bool plain = c->TextStyle() && !c->IsWide() && c->GetStrutKind() == 0 && !c->GetText().empty() &&
+                       a.nudge_x == 0 && a.nudge_y == 0;
+    return plain ? c : nullptr;
+  };
+  const CMlCharacter* first = semantics ? nullptr : text(i);
+  if (!first) return 0;
+  size_t n = 1;
+  for (const CMlCharacter* next; (next = text(i + n)) && next->Attribute() == first->Attribute();) ++n;
+  return n == 1 ? 0 : n;
 }
 
 size_t MlMathMLUprightRunLength(const CMlChildren& children, size_t i, bool semantics) {

@@ -52,6 +52,8 @@ class CMlCharacter : public CMlBase {
   // so they are tokens of their own (a token of blanks alone reads back as
   // blanks).
   bool SplitsAtBlanks() const;
+  // Whether the characters are in the Text style (text, as LaTeX's \text).
+  bool TextStyle() const;
 
   const std::string& GetText() const { return text_; }
   // The first `n` bytes alone (a reader that hands the rest to another).
@@ -84,6 +86,10 @@ class CMlCharacter : public CMlBase {
 // children[i] starts no such run. One token per letter would read back as
 // variables, italic and joined to the letters beside.
 size_t MlMathMLUprightRunLength(const CMlChildren& children, size_t i, bool semantics);
+// The number of characters from children[i] on (2 or more, else 0) in the
+// Text style with one attribute: one text token ("p.m.", not a token per
+// letter and per point), blanks at its ends aside.
+size_t MlMathMLTextRunLength(const CMlChildren& children, size_t i, bool semantics);
 // The number of characters from children[i] on (2 or more, else 0) that
 // are letters (no function name, nor making one), or digits, each writing
 // the same token markup as the first:

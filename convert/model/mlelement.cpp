@@ -850,7 +850,8 @@ bool CMlTemplate::GenerateChildrenMathML(CMlXMLDocument& doc, CMlXMLElement& par
   std::fill_n(runs, children_.size(), size_t{0});
   size_t tokens = 0;
   for (size_t i = 0; i < children_.size(); ++tokens) {
-    size_t n = MlMathMLUprightRunLength(children_, i, semantics);
+    size_t n = MlMathMLTextRunLength(children_, i, semantics);
+    if (n == 0) n = MlMathMLUprightRunLength(children_, i, semantics);
     if (n == 0) n = MlMathMLSameTokenRunLength(children_, i, semantics, doc, o);
     runs[i] = n;
     i += n == 0 ? 1 : n;

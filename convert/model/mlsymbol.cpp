@@ -67,13 +67,15 @@ char ascii_sign(const std::string& entity) {
   return static_cast<char>(value);
 }
 
+constexpr int kPartialSign = 0x2202, kNabla = 0x2207;
+
 // The characters a typed one of which is written as an operator.
 bool operator_character(char c) { return c == '*' || c == '+' || c == '/' || c == '<' || c == '>'; }
 
 // MathML sets a lone letter of these italic by itself (Latin and Greek
 // letters, the partial sign and nabla).
 bool italic_by_itself(int symbol_id) {
-  static const int partial = LookupUnicodeSymbol(0x2202), nabla = LookupUnicodeSymbol(0x2207);
+  static const int partial = LookupUnicodeSymbol(kPartialSign), nabla = LookupUnicodeSymbol(kNabla);
   return IsUpperGreekSymbol(symbol_id) || IsLowerGreekSymbol(symbol_id) || symbol_id == partial || symbol_id == nabla;
 }
 
@@ -106,8 +108,8 @@ bool shares_character(int symbol_id) {
 bool italic_in_mathml(int code_point) {
   return (code_point >= 0x391 && code_point <= 0x3A9) || (code_point >= 0x3B1 && code_point <= 0x3C9) ||
          code_point == 0x3D1 || code_point == 0x3D5 || code_point == 0x3D6 || code_point == 0x3F0 ||
-         code_point == 0x3F1 || code_point == 0x3F4 || code_point == 0x3F5 || code_point == 0x2202 ||
-         code_point == 0x2207;
+         code_point == 0x3F1 || code_point == 0x3F4 || code_point == 0x3F5 || code_point == kPartialSign ||
+         code_point == kNabla;
 }
 
 // A large operator or integral sign (the sum, the product ...): an operator
@@ -177,9 +179,14 @@ void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc
   // space on both sides of it. Operators, relations and the primes (which
   // MathML's operator table gives no space) stay "mo".
   const int spacing_class = symbol_id >= 0 ? MlSymbolSpacingClass(symbol_id) : kClassBinary;
+  // A Greek letter is an identifier however it leans: an upright one says
+  // so (a lone letter in "mi" is italic), and reads back as the same letter.
+  const int code_point = symbol_code_point(symbol_id);
+  const bool greek = italic_in_mathml(code_point) && code_point != kPartialSign && code_point != kNabla;
+  const bool upright_greek = greek && !italic_letter(e, symbol_id);
   const bool identifier = entity_in != "?" && (spacing_class == kClassOrdinary || spacing_class == kClassAlpha) &&
                           MlPrimeStrokes(symbol_id) == 0 && !large_operator_sign(symbol_id) &&
-                          (!italic_in_mathml(symbol_code_point(symbol_id)) || italic_letter(e, symbol_id));
+                          (!italic_in_mathml(code_point) || greek || italic_letter(e, symbol_id));
   const char* name = semantics ? "ci" : (ascii && !operator_character(ascii)) || identifier ? "mi" : "mo";
   CMlXMLElement el = CMlBase::AppendElement(doc, container, name);
   // A sign between two operands and a large operator that share one
@@ -205,6 +212,10 @@ void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc
   if (semantics && (cc || sc || st)) el = CMlBase::AppendElement(doc, el, "mi");
   const char* variant = CMlBase::MathVariantName(e.Attribute().style_bits);
   if (st && *variant && (!symbol || e.Attribute().style_bits != 0)) el.SetAttribute("mathvariant", variant);
+  // Not a default to the reader: written also where attributes that repeat
+  // defaults are left out.
+  if (upright_greek && !semantics && std::strcmp(name, "mi") == 0 && !el.HasAttribute("mathvariant"))
+    el.SetAttribute("mathvariant", "normal");
   // The size in force stated again says nothing more, and a share of the
   // full size is the script level's, which the script elements state (as
   // for a character).

@@ -145,6 +145,29 @@ bool CMlMathML::ReadTokenElement(const CMlXMLNode& node, const CMlAttribute& a, 
   CMlAttribute copy = a;
   ReadStyleAttributes(node, &copy);
   std::string variant = node.HasAttributes() ? node.GetAttribute("mathvariant") : std::string();
+  // Text is the Text style, as LaTeX's \text is: upright unless the token
+  // says otherwise, in the colour and size the token states, and taken as
+  // it stands (a sign in a run of text is text, not an operator).
+  const bool text = node.GetNodeName() == "mtext" && AlphabetStyleOf(variant) == -1;
+  if (text) {
+    CMlAttribute style = frame_.Style(kMlTextStyle);
+    style.explicit_ = true;
+    style.style_id = kMlTextStyle;
+    style.font_id = -1;
+    style.style_bits = copy.style_bits > 1 ? copy.style_bits : 0;
+    // A size the token states is its own, unless it is the script level's.
+    const double own = AtScriptLevel(style).size;
+    style.size = copy.explicit_ && copy.size > 0 && copy.size != own ? copy.size : -1;
+    if (style.size != -1) style.size_unit = copy.size_unit;
+    if (copy.explicit_ && copy.color_index != 0) {
+      style.color = copy.color;
+      style.color_index = copy.color_index;
+    }
+    style.nudge_x = copy.nudge_x;
+    style.nudge_y = copy.nudge_y;
+    copy = style;
+    frame_.Preference()->SetTextStyleFont();
+  }
   struct HyphenAsText {
     bool& flag;
     bool was;
@@ -163,7 +186,18 @@ bool CMlMathML::ReadTokenElement(const CMlXMLNode& node, const CMlAttribute& a, 
   } token(token_, &node);
   for (CMlXMLNode c = node.GetFirstChild(); !c.IsNull(); c = c.GetNextSibling()) {
     int type = c.GetNodeType();
-    if (type == kMlXmlTextNode) {
+    if (type == kMlXmlTextNode && text && !c.HasNonAsciiValue()) {
+      const std::string value = c.GetNodeValue();
+      std::string run = MlTrimBlanks(value);
+      // Blanks alone (no line break, which would be a pretty printer's) are
+      // a blank, as a token of blanks is.
+      if (run.empty() && !value.empty() && value.find_first_not_of(' ') == std::string::npos) run = value;
+      if (run.empty()) continue;
+      if (!MlElementsFit(static_cast<int64_t>(run.size()), kMlMemoryError, "CMlMathML::ReadElement")) return false;
+      auto* character = new CMlCharacter(run, false, 0);
+      t->AddChild(character);
+      character->SetAttribute(copy);
+    } else if (type == kMlXmlTextNode) {
       if (!ReadTextNode(c, copy, t, next, consumed, variant)) return false;
     } else if (type == kMlXmlEntityReferenceNode) {
       if (!CreateSymbol(LookupEntitySymbol(c.GetNodeName()), copy, t)) return false;

@@ -188,9 +188,10 @@ TEST(MlSymbol, Outputs) {
   Tree t;
   t.Add(new CMlSymbol(0, 0));
   ClearMlCollectors();
-  // An upright Greek capital stays "mo": "mi" would set it italic.
-  EXPECT_EQ(t.MathML(1), "<mo>&Alpha;</mo>");
-  EXPECT_EQ(t.MathML(0), "<mo>&amp;#x391;</mo>");
+  // A Greek capital is an identifier, upright: a lone letter in "mi" is
+  // italic unless it says otherwise.
+  EXPECT_EQ(t.MathML(1), "<mi mathvariant=\"normal\">&Alpha;</mi>");
+  EXPECT_EQ(t.MathML(0), "<mi mathvariant=\"normal\">&amp;#x391;</mi>");
   CMlSymbol geq(198, 0), eq(187, 0), bbbk(1, 0), dag(154, 0), bumpeq(3, 0);
   EXPECT_EQ(geq.GenerateLatex(&latex), "\\geq");
   // Bare, so that TeX sets it as a relation (in braces it is an ordinary

@@ -171,9 +171,10 @@ TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
       {"\\C[,,,35,,,,,,](R)\\S(319)\\T(17){\\B{\\C(2)}}", "<mi mathvariant=\"fraktur\">R</mi><msup>"},
       {"\\C[,,,35,,,,,,](IC)\\S(35)", "<mi mathvariant=\"fraktur\">I</mi><mo>&#x212d;</mo><mi>&#x211c;</mi>"},
       // A blank at the end of a token is layout to a reader, which drops it:
-      // blanks beside other characters are tokens of their own.
-      {"\\C(x)\\C[,,,7,,,,,,](a. It)", "<mi>.</mi><mi> </mi>"},
-      {"\\C[,,,7,,,,,,]( .)", "<mi> </mi><mi>.</mi>"},
+      // blanks beside other characters are tokens of their own. Text is
+      // text, as LaTeX's \\text.
+      {"\\C(x)\\C[,,,7,,,,,,](a. It)", "<mtext>a. It</mtext>"},
+      {"\\C[,,,7,,,,,,]( .)", "<mtext> </mtext><mtext>.</mtext>"},
       // A cell aligned on its own says so, and reads back so.
       {"\\T(47,2,2,0,0){\\R(0,0){\\B{\\C(a)}\\B{\\C(c)}}\\R(0,0){\\B{\\C(b)}\\B{\\C(d)}}}",
        "<mtd columnalign=\"left\">"},
@@ -368,7 +369,8 @@ TEST(MathMLRoundTrip, LinesInOneSlotOfAFenceWithSeparatorsStayLines) {
 TEST(MathMLRoundTrip, OrdinarySymbolsAreIdentifiersAndOperatorsStayOperators) {
   // As "mo" a letter or other ordinary symbol gets an operator's space on
   // both sides in every renderer; the editor spaces it as a letter. A lone
-  // Greek letter in "mi" is italic by itself: an upright one stays "mo".
+  // Greek letter in "mi" is italic by itself: an upright one says
+  // "normal", and reads back as the upright letter.
   struct Case {
     const char* content;
     const char* written;  // a piece of the first MathML
@@ -376,7 +378,10 @@ TEST(MathMLRoundTrip, OrdinarySymbolsAreIdentifiersAndOperatorsStayOperators) {
       {"\\C(e)\\T(17){\\B{\\C(i)\\S(376)}}\\S(378)\\C(1)\\S(187)\\C(0)",
        "<mi mathvariant=\"italic\">i</mi><mi mathvariant=\"italic\">&#x3c0;</mi></mrow></msup><mo>&#x2b;</mo><mn>1</mn><mo>&#x3d;</mo>"},
       {"\\S(33)\\S[,,,,,,,1,,](376)\\S[,,,,,,,4,,](33)",
-       "<mo>&#x3a0;</mo><mo>&#x3c0;</mo><mi mathvariant=\"italic\">&#x3a0;</mi>"},
+       "<mi mathvariant=\"normal\">&#x3a0;</mi><mi mathvariant=\"normal\">&#x3c0;</mi><mi "
+       "mathvariant=\"italic\">&#x3a0;</mi>"},
+      // The factorial is an operator (with no space in MathML's table).
+      {"\\C(n)\\C(!)", "<mi mathvariant=\"italic\">n</mi><mo>!</mo>"},
       {"\\S(227)\\S(182)\\S(257)\\S(464)", "<mi>&#x221e;</mi><mi>&#x2205;</mi><mo>&#x2264;</mo><mo>&#xd7;</mo>"},
       // The prime keeps "mo": the operator table gives it no space.
       {"\\C(f)\\S(388)", "<mo>&#x2032;</mo>"},
@@ -401,8 +406,37 @@ TEST(MathMLRoundTrip, OrdinarySymbolsAreIdentifiersAndOperatorsStayOperators) {
   // equation.
   CMlImportOptions o;
   std::string as_mo, as_mi;
-  ASSERT_TRUE(ConvertMathMLToQvf("<math><mo>&#x3a0;</mo><mi>x</mi><mo>&#x221e;</mo><mo>&#x2205;</mo></math>", &as_mo, &o));
   ASSERT_TRUE(ConvertMathMLToQvf(
-      "<math><mo>&#x3a0;</mo><mi>x</mi><mi>&#x221e;</mi><mi>&#x2205;</mi></math>", &as_mi, &o));
+      "<math><mo>&#x3a0;</mo><mo>&#x3c0;</mo><mi>x</mi><mo>&#x221e;</mo><mo>&#x2205;</mo><mi>!</mi></math>", &as_mo,
+      &o));
+  ASSERT_TRUE(ConvertMathMLToQvf("<math><mi mathvariant=\"normal\">&#x3a0;</mi><mi mathvariant=\"normal\">&#x3c0;</mi>"
+                                 "<mi>x</mi><mi>&#x221e;</mi><mi>&#x2205;</mi><mo>!</mo></math>",
+                                 &as_mi, &o));
   EXPECT_EQ(as_mi.substr(as_mi.find("\\CONTENT")), as_mo.substr(as_mo.find("\\CONTENT")));
+}
+
+TEST(MathMLRoundTrip, TextIsTextAsLatexsText) {
+  // A word in the Text style is "mtext", as LaTeX's \text{if}, and "mtext"
+  // reads back as the Text style: the word stays apart from the letters
+  // beside it, and a sign in it stays text.
+  const struct {
+    const char* content;
+    const char* written;  // a piece of the first MathML
+  } cases[] = {
+      {"\\C(x)\\S(187)\\C(1)\\C[,,,7,,,,1,,]( if )\\C(y)", "<mn>1</mn><mtext> </mtext><mtext>if</mtext><mtext> </mtext>"},
+      {"\\C[,,,7,,,,1,,](p.m.)\\C(c)", "<mtext>p.m.</mtext><mi"},
+  };
+  for (const auto& c : cases) {
+    const RoundTrip r = RoundTripOf(MathML({}), QvfOfContent(c.content));
+    ASSERT_EQ(r.failed, "") << c.content;
+    EXPECT_NE(r.first.find(c.written), std::string::npos) << c.content << "\n" << r.first;
+    EXPECT_NE(r.content_back.find(c.content), std::string::npos) << r.first << "\n" << r.content_back;
+    EXPECT_EQ(r.second, r.first) << c.content;
+  }
+  // Another writer's text: in the Text style, blanks at its ends aside.
+  CMlImportOptions o;
+  std::string qvf;
+  ASSERT_TRUE(ConvertMathMLToQvf("<math><mn>1</mn><mtext> if </mtext><mi>y</mi></math>", &qvf, &o));
+  const std::string document = AsDocumentQvf(qvf);
+  EXPECT_NE(document.find("\\C(1)\\C[,,,7,,,,1,,](if)\\C(y)"), std::string::npos) << document;
 }
