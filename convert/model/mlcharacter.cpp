@@ -124,8 +124,9 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
         if (symbol_shares_letter(numeric)) entity = "?";
       }
       // A digit the alphabet has no character for is a number, as it reads
-      // back.
-      const char* plain = is_digit(byte) && !unknown ? "mn" : "mi";
+      // back; a hyphen is text, as outside an alphabet (in "mi" it would
+      // read back as text all the same).
+      const char* plain = is_digit(byte) && !unknown ? "mn" : byte == '-' && !unknown ? "mtext" : "mi";
       CMlXMLElement el = AppendElement(doc, container, semantics ? "ci" : (entity != "?" ? "mo" : plain));
       GetStyleChanges(&cc, &sc, &st, false);
       if (semantics && (cc || sc)) el = AppendElement(doc, el, "mi");

@@ -629,6 +629,10 @@ std::string CMlBase::ApplyLatexStyle(const std::string& text, const CMlLatexExpo
                       "," + stream_double((a.color & 0xFF) / 255.0);
     r = "{\\color[rgb]{" + rgb + "}{" + r + "}}";
   }
+  // A letter alphabet means nothing to a sign ("-", "("): TeX's alphabet
+  // commands set letters and digits, and a sign in one is the sign alone.
+  const bool sign_only = !text.empty() && text[0] != '\\' &&
+                         std::none_of(text.begin(), text.end(), [](char c) { return is_letter(c) || (c >= '0' && c <= '9'); });
   if (st) {
     if (a.style_id != -1 && (a.style_id & 32)) {
       auto unsupported = [&]() {
@@ -638,7 +642,7 @@ std::string CMlBase::ApplyLatexStyle(const std::string& text, const CMlLatexExpo
         if (o && o->warning_comment == 1) r += MakeLatexComment("For better output", detail, o->line_end);
         AddWarning("For better output", detail);
       };
-      switch (a.style_id) {
+      switch (sign_only ? -1 : a.style_id) {
         case kStyleDoubleStruck:
           if (!latex || (mask & 0x31)) r = "\\mathbb{" + r + "}";
           else unsupported();

@@ -361,6 +361,9 @@ TEST(LatexRoundTrip, SignsAndPrimesAreWrittenSoTeXSpacesThemAsTheEditorDoes) {
       {"\\C(f)\\S(176)", "{f}''", kSameText},  // "''" reads back as two primes
       {"\\C(x)\\T(17){\\B{\\C(2)}}\\S(388)", "{x}^{2}{}'", kSame},
       {"\\C(f)\\T(17){\\B{\\S(388)}}", "{f}^{\\prime}", kSame},
+      // A letter alphabet means nothing to a sign: the sign alone, which
+      // reads back as the sign (a typed hyphen as the minus).
+      {"\\C(a)\\C[,,,34,,,,,,](-)\\C(b)\\C[,,,33,,,,,,](\\()\\C(c)", "a-b(c", kSameBesideGroups},
   };
   for (short flavour : {0, 1, 2}) {
     CMlLatexExportOptions o;

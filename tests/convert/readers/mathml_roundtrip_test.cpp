@@ -175,6 +175,8 @@ TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
       // text, as LaTeX's \\text.
       {"\\C(x)\\C[,,,7,,,,,,](a. It)", "<mtext>a. It</mtext>"},
       {"\\C[,,,7,,,,,,]( .)", "<mtext> </mtext><mtext>.</mtext>"},
+      // A sign in a letter alphabet is the sign alone: a hyphen is text.
+      {"\\C(a)\\C[,,,34,,,,,,](-)\\C(b)", "<mtext>-</mtext>"},
       // A cell aligned on its own says so, and reads back so.
       {"\\T(47,2,2,0,0){\\R(0,0){\\B{\\C(a)}\\B{\\C(c)}}\\R(0,0){\\B{\\C(b)}\\B{\\C(d)}}}",
        "<mtd columnalign=\"left\">"},
