@@ -96,6 +96,9 @@ TEST_F(LayoutEdits, EachEditLaysOutAsAFullLayoutWould) {
       {"a script's base taken away by undo", "\\B{\\SP(6)\\T(17){\\B{\\C(2)}}}", 400,
        {box_start, palette(kPaletteFence, 0), key("<UNDO>")}},
       // The run an accent template held takes its place.
+      // A minus after a relation is a sign, spaced against what follows it
+      // too: typing the relation changes the gap after the minus.
+      {"a relation typed before a minus", "\\B{\\C(a)\\S(291)\\C(b)}", 400, {after(0), key("="), key("<BS>")}},
       {"Backspace after an accent template", "\\B{\\C(a)\\T(49){\\B{\\C(xy)\\S(378)\\C(z)}\\A(2,12)}}", 400,
        {after(1), key("<BS>")}},
   };
