@@ -53,6 +53,9 @@ std::vector<Fixture> AllFixtures() {
       {"fence_double_nested", "\\T(0,3){\\B{\\T(2,3){\\B{\\C(y)}\\V(34)}}\\V(33)\\V(6)}"},
   };
   for (const auto& [name, content] : double_brackets) v.push_back({name, MakeQvf(std::string("\\B{") + content + "}")});
+  // The code page's signs, as MathML and LaTeX read them and older
+  // documents keep them: math commands in every flavour and package set.
+  v.push_back({"code_page_signs", MakeQvf("\\B{\\C(a)\\u(215)\\C(b)\\u(177)\\C(c)\\u(247)\\C(d)\\u(183)\\C(e)\\u(172)\\C(f)}")});
   // Function names LaTeX has no command for, or whose command means more.
   v.push_back({"function_names_latex_lacks",
                MakeQvf("\\B{\\C(cov)\\C(x)\\C(cosec)\\C(y)\\C(Im)\\S(378)\\C(mod)\\C(z)\\C(pmod)\\C(sin)}")});
