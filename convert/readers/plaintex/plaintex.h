@@ -76,6 +76,15 @@ void write_plain_tex(const ceqn* doc, std::string& out);
 // taken as upright).
 void write_plain_tex_root(const ceq* root, std::string& out, int32_t function_style_bits = 0);
 
+// How plain TeX sets the sign of a symbol code: its name where plain TeX
+// has it ("\\alpha"), the negation slash over the sign a negated one
+// negates ("\\not\\exists"), the Latin letter a Greek capital looks like,
+// or the character the table also keeps; empty where plain TeX has no
+// form for it.
+std::string plain_tex_sign(int32_t code);
+// Whether plain TeX has a word for the function name ("sin", not "cosec").
+bool plain_tex_function(const char* name);
+
 // ---------------------------------------------------------------- roads
 
 struct CMlImportOptions;

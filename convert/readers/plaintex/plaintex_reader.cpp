@@ -53,6 +53,9 @@ struct Fatal {
 struct Env {
   std::string face;
   int bits = 0;
+  // A style switch was given: "\rm" says upright as "\bf" says bold, so
+  // its letters state their bits even where the bits are none.
+  bool bits_stated = false;
   float size = 0;
 };
 
@@ -224,7 +227,7 @@ void Parser::apply_env(ceq* n) {
   n->glyph->style = e.bits;
   if (!e.face.empty()) n->flags |= kCeqExplicitFace;
   if (e.size > 0) n->flags |= kCeqExplicitSize;
-  if (e.bits) n->flags |= kCeqExplicitBits;
+  if (e.bits || e.bits_stated) n->flags |= kCeqExplicitBits;
 }
 
 ceq* Parser::box_of(Run r) {
@@ -778,14 +781,17 @@ Run Parser::parse_item() {
       return {};
     case kTokRm:
       envs_.back().bits = 0;
+      envs_.back().bits_stated = true;
       shift();
       return {};
     case kTokBf:
       envs_.back().bits |= 1;
+      envs_.back().bits_stated = true;
       shift();
       return {};
     case kTokIt:
       envs_.back().bits |= 2;
+      envs_.back().bits_stated = true;
       shift();
       return {};
     case kTokLongleftarrow: case kTokLongrightarrow: case kTokLongleftrightarrow:

@@ -1,8 +1,11 @@
 // The dialect's writer: walks the equation tree and writes "$$" body "$$".
 // Runs of nodes that share attributes become groups with their size,
 // class and style words; every control word written is a keyword, a
-// symbol name or a function name of the dialect (but the few right-accent
-// and wide-integral words, which read back as plain letters).
+// symbol name or a function name of the dialect. The text is pasted into
+// TeX documents too: its signs, names, accents and constructs are written
+// as plain TeX sets them, and what plain TeX has no form for is left out
+// (its content kept) with a warning. Piles, sizes and spacing words keep
+// the dialect's own words.
 #include <algorithm>
 #include <vector>
 
@@ -32,10 +35,17 @@ constexpr int kMaxMatrixSide = 32;
 constexpr int32_t kCodeEqual = 187, kCodeMinus = 291, kCodePlus = 378;
 constexpr int32_t kCodeWidehat = 523, kCodeWidetilde = 524, kCodeWidetriangle = 525;
 
+// Plain TeX sizes the script levels alone; the full size and the symbol
+// sizes have no word there (told where they are left out).
 const char* size_word(int32_t level) {
-  static const char* const kWords[] = {"\\fullstyle", "\\scriptstyle", "\\scriptscriptstyle", "\\symbolstyle",
-                                       "\\scriptsymbolstyle"};
-  return level >= 0 && level < 5 ? kWords[level] : "";
+  if (level == 1) return "\\scriptstyle";
+  if (level == 2) return "\\scriptscriptstyle";
+  return "";
+}
+const char* size_word_or_warn(int32_t level) {
+  const char* word = size_word(level);
+  if (!*word && level >= 0 && level < 5) AddWarning("The Equation was not converted", "size");
+  return word;
 }
 
 const char* class_word(int32_t cls) {
@@ -46,10 +56,12 @@ const char* class_word(int32_t cls) {
 
 const char* style_word(int bits) { return (bits & 1) ? "\\bf " : (bits & 2) ? "\\it " : "\\rm "; }
 
+// The spaces of plain TeX; the zero and one-point spaces have none (the
+// first is left out, the second written as the thin space, both told).
 const char* space_word(int32_t kind) {
   switch (kind) {
-    case 0: return "\\0";
-    case 1: case 18: case 23: case 24: return "\\1";
+    case 0: return "";
+    case 1: case 18: case 23: case 24: return "\\,";
     case 2: case 7: case 9: case 10: case 15: case 19: case 20: case 25: case 26: return "\\,";
     // The third of an em is the space "\\;" reads as.
     case 8: case 11: case 12: case 16: case 17: case 21: case 22: return "\\>";
@@ -59,38 +71,32 @@ const char* space_word(int32_t kind) {
   }
 }
 
+// The accents plain TeX sets: primes after the base, and its accent words
+// above (and the negation slash over) it. The others (a bar through the
+// base, a triple dot, a reversed prime before it, the accents to its
+// right) have none there.
 const char* accent_word(int32_t position, int32_t type) {
   if (position == kAccentRight) {
     switch (type) {
-      case 4: return "\\sptilde";
       case 5: return "'";
       case 6: return "''";
       case 7: return "'''";
-      case 8: return "\\spdot";
-      case 9: return "\\spddot";
-      case 10: return "\\spdddot";
-      case 11: return "\\spcheck";
-      case 12: return "\\sphat";
-      case 14: return "\\spacute";
       default: return "";
     }
   }
   if (position == kAccentPosition3) return "";
   switch (type) {
     case 0: return "\\not";
-    case 1: return "\\midbar";
     case 2: return "\\bar";
     case 3: return "\\vec";
     case 4: return "\\tilde";
     case 8: return "\\dot";
     case 9: return "\\ddot";
-    case 10: return "\\dddot";
     case 11: return "\\check";
     case 12: return "\\hat";
     case 13: return "\\breve";
     case 14: return "\\acute";
     case 15: return "\\grave";
-    case 16: return "\\bprime";
     default: return "";
   }
 }
@@ -111,10 +117,6 @@ const char* known_fence_word(const ceq* sym) {
     case kVariableRceil: return "\\rceil";
     case kVariableVerticalLine: return "|";
     case kVariableVerticalDoubleLine: case kVariableVerticalTripleLine: return "\\|";
-    case kVariableLbbracket: return "\\lbbracket";
-    case kVariableRbbracket: return "\\rbbracket";
-    case kVariableLopenbracket: return "\\lopenbracket";
-    case kVariableRopenbracket: return "\\ropenbracket";
     default: return nullptr;
   }
 }
@@ -149,14 +151,6 @@ const char* fence_word(const ceq* sym) {
   if (word) return word;
   not_written("fence");
   return ".";
-}
-
-// A control word ends at its first byte that is not a letter: a sign named
-// \ddag2 would read back as another sign and a digit, and one with "_" in
-// its name as a script.
-bool readable_name(const std::string& name) {
-  return name.size() > 1 && name[0] == '\\' &&
-         std::all_of(name.begin() + 1, name.end(), [](char c) { return ascii_letter(static_cast<unsigned char>(c)); });
 }
 
 bool plain_char(const ceq* n) { return n && n->kind == kNodeChar && n->id == kCharPlain; }
@@ -211,6 +205,11 @@ class Writer {
   void write_template(const ceq* t);
   void write_slot(const ceq* c);
   void write_matrix(const ceq* t);
+  // A line end, but never a second one: an empty line ends a paragraph in
+  // TeX, which math does not take.
+  void new_line() {
+    if (out_.empty() || out_.back() != '\r') out_ += '\r';
+  }
   void separate() {
     if (!out_.empty() && ascii_letter(static_cast<unsigned char>(out_.back()))) out_ += ' ';
   }
@@ -223,6 +222,30 @@ class Writer {
   // after it would read back as a limit under the name.
   const ceq* after_limits_name_ = nullptr;
 };
+
+// Whether a node stands in a line of a pile or a cell of a matrix, which
+// the writer sets as TeX alignments.
+bool in_alignment(const ceq* n) {
+  const ceq* box = n->parent;
+  const ceq* holder = box ? box->parent : nullptr;
+  return holder && (holder->kind == kNodeMultibox || holder->kind == kNodeRowbox);
+}
+
+// The sibling before a node as the text has it: an alignment mark outside
+// an alignment writes nothing.
+const ceq* written_before(const ceq* n) {
+  const ceq* p = n->prev;
+  while (p && p->kind == kNodeAlign && !in_alignment(p)) p = p->prev;
+  return p;
+}
+
+// Whether a line holds an alignment mark among its own nodes: TeX takes a
+// column mark inside braces for no column, so such a line is not braced.
+bool holds_alignment_mark(const ceq* line) {
+  for (const ceq* n = line->child; n; n = n->next)
+    if (n->kind == kNodeAlign) return true;
+  return false;
+}
 
 // Whether a box or pile needs a group of its own against its parent, and
 // the words that open it.
@@ -247,7 +270,7 @@ void write_opening_words(std::string& out, const ceq* b, bool group) {
   if ((f & kMathStyleBit) && (all || !p->has_flags(kMathStyleBit))) out += "\\mathstyle";
   if ((f & kCeqExplicitLevel) &&
       (all || (b->effective_size_level() != p->effective_size_level() && !p->has_flags(kCeqExplicitLevel))))
-    out += size_word(b->effective_size_level());
+    out += size_word_or_warn(b->effective_size_level());
   if ((f & kCeqExplicitClass) && (all || (b->spacing_class != p->spacing_class && !p->has_flags(kCeqExplicitClass))))
     out += class_word(b->spacing_class);
   if (group) out += "{";
@@ -280,32 +303,31 @@ void Writer::write_box(const ceq* box, bool top, bool braces) {
   if (group) out_ += "}";
 }
 
-void Writer::write_pile(const ceq* pile, bool top, bool braces) {
-  out_ += '\r';
+void Writer::write_pile(const ceq* pile, bool top, bool /*braces: a pile is an alignment in its own braces*/) {
+  new_line();
   bool group = false;
   if (pile->flags & kAttributeMask) {
     group = !pile->parent || top || group_needed(pile, pile->parent);
     write_opening_words(out_, pile, group);
-    out_ += '\r';
+    new_line();
   }
+  // The lines are an alignment, which TeX sets lines in ("\\cr" ends a
+  // line of an alignment only), and which the dialect reads as the pile it
+  // holds. Plain TeX has no words for the lines' alignment: a pile not
+  // aligned as the dialect reads it by default says so.
   const cinfo_multibox* mb = node_info<cinfo_multibox>(pile);
   const int32_t code = mb ? mb->line_align : 0;
   const int32_t vertical = mb ? mb->align_extra : 0;
-  std::string words;
-  if (code == kLineAlignCenter) words += "\\eqcenter";
-  if (code == kLineAlignRight) words += "\\eqright";
-  if (vertical == kValignCenter) words += "\\eqtop";
-  if (vertical == kValignBottom) words += "\\eqbottom";
-  const bool braced = braces || !words.empty();
-  if (braced) out_ += words + "{";
-  if (braced && words.empty()) out_ += '\r';
+  if (code == kLineAlignCenter || code == kLineAlignRight || vertical == kValignCenter || vertical == kValignBottom)
+    not_written("line alignment");
+  out_ += "\\matrix{\r";
   for (const ceq* line = pile->child; line; line = line->next) {
-    if (line->kind == kNodeBox) write_box(line, false, true);
+    if (line->kind == kNodeBox) write_box(line, false, !holds_alignment_mark(line));
     else if (line->kind == kNodeMultibox) write_pile(line, false, true);
     out_ += "\\cr\r";
   }
-  if (braced) out_ += "\r}";
-  if (group) out_ += "\r}";
+  out_ += "}";
+  if (group) new_line(), out_ += "}";
 }
 
 const ceq* Writer::write_row(const ceq* node, uint32_t open, const ceq* ctx) {
@@ -318,7 +340,7 @@ const ceq* Writer::write_row(const ceq* node, uint32_t open, const ceq* ctx) {
         node = write_plain_run(node, open);
         continue;
       }
-      if (open & kCeqExplicitLevel) out_ += size_word(node->effective_size_level());
+      if (open & kCeqExplicitLevel) out_ += size_word_or_warn(node->effective_size_level());
       if (open & kCeqExplicitClass) out_ += class_word(node->spacing_class);
       const bool braces = (open & kGroupMask) != 0;
       if (braces) out_ += "{";
@@ -359,7 +381,8 @@ const ceq* Writer::write_plain_run(const ceq* first, uint32_t open) {
       n = write_function_run(n);
       continue;
     }
-    if (n->kind == kNodeTemplate && is_template(n->next, kTemplateSubscriptSuperscript, kTemplateSuperscript)) {
+    if ((n->kind == kNodeTemplate || n->kind == kNodeMultibox) &&
+        is_template(n->next, kTemplateSubscriptSuperscript, kTemplateSuperscript)) {
       out_ += "{";
       write_node(n);
       out_ += "}";
@@ -379,12 +402,15 @@ const ceq* Writer::write_function_run(const ceq* first) {
     ++n;
     end = end->next;
   }
+  // A switch holds to the end of its group: the group is opened first.
   const bool both = (function_bits_ & 3) == 3;
-  const char* opener = both ? "\\it{\\bf{" : (function_bits_ & 1) ? "\\bf{" : (function_bits_ & 2) ? "\\it{" : "\\rm{";
-  const char* closer = both ? "}}" : "}";
+  const char* opener = both ? "{\\it\\bf " : (function_bits_ & 1) ? "{\\bf " : (function_bits_ & 2) ? "{\\it " : "{\\rm ";
+  const char* closer = "}";
   const ceq* cur = first;
+  bool control_word = false;  // the run ends in a control word's letters
   while (n > 0) {
     int row = -1, code = -1, letters = 0;
+    control_word = false;
     if (find_keyword_run(cur, &row, &letters) && letters <= n) {
       out_ += opener;
       out_ += keyword_word(row) + 1;
@@ -396,23 +422,32 @@ const ceq* Writer::write_function_run(const ceq* first) {
     } else {
       function_match m = detect_function_name(const_cast<ceq*>(cur));
       if (m.found && m.length > 0 && m.length <= n) {
-        out_ += "\\";
-        out_ += ceqn_table::get_function(m.index).name;
+        // A name plain TeX has no word for is its letters, upright (the
+        // letters' own style group says so already when it states bits).
+        const char* name = ceqn_table::get_function(m.index).name;
+        if (plain_tex_function(name)) out_ += "\\", out_ += name, control_word = true;
+        else if (cur->flags & kCeqExplicitBits) out_ += name;
+        else out_ += "{\\rm ", out_ += name, out_ += "}";
         letters = m.length;
         if (letters == n && ceqn_table::get_function(m.index).flag == 0) after_limits_name_ = end;
       } else {
-        // The letters are the name, written as they are: the character
-        // writer would brace a letter after a script that stands before its
-        // base, and "\{l}on" does not read.
-        out_ += "\\";
+        // The letters are a name plain TeX has no word for: upright
+        // letters, written as they are (the character writer would brace a
+        // letter after a script that stands before its base, and "{l}on"
+        // is no name).
+        const bool stated = (cur->flags & kCeqExplicitBits) != 0;
+        if (!stated) out_ += "{\\rm ";
         for (; n > 0; --n, cur = cur->next) out_ += static_cast<char>(cur->code);
+        if (!stated) out_ += "}";
         break;
       }
     }
     for (int i = 0; i < letters; ++i) cur = cur->next;
     n -= letters;
   }
-  if (plain_char(end) || (!end && first->parent && first->parent != root_)) out_ += ' ';
+  // A control word ends at the next non-letter: a letter after it is
+  // kept apart by a blank.
+  if (control_word && (plain_char(end) || (!end && first->parent && first->parent != root_))) out_ += ' ';
   return end;
 }
 
@@ -445,12 +480,18 @@ void Writer::write_char(const ceq* n) {
   const bool wrap = (head && is_template(n->next, kTemplateSubscriptSuperscript, kTemplateSuperscript)) ||
                     is_template(n->prev, kTemplateLsubscriptLsuperscript, kTemplateLsuperscript);
   if (n->id != kCharPlain && n->id != kCharSymbol && n->id != kCharDouble) return;
-  if (n->id == kCharSymbol && !readable_name(ceqn_table::get_symbol(n->code).name)) {
-    not_written("symbol");
+  // A sign plain TeX has no form for is left out, and told: the text is
+  // for TeX, where its name would stop the document.
+  const std::string sign = n->id == kCharSymbol ? plain_tex_sign(n->code) : std::string();
+  if (n->id == kCharSymbol && sign.empty()) {
+    AddWarning("The Symbol was not converted", std::to_string(n->code));
     return;
   }
+  // The braces of a character on its own are a group of their own, which
+  // the style around them does not reach: its style is said again.
   if (wrap) out_ += "{";
-  if (n->id != kCharSymbol && !plain_or_double(n->prev)) separate();
+  if (wrap && (n->flags & kCeqExplicitBits)) out_ += style_word(n->glyph->style);
+  if (n->id != kCharSymbol && !plain_or_double(written_before(n))) separate();
   std::vector<const ceq*> list;
   for (const ceq* a = head; a; a = a->next_attached) list.push_back(a);
   // Leading accents from the last to the head, each but the head opening a
@@ -465,7 +506,7 @@ void Writer::write_char(const ceq* n) {
       // The reader makes every "+", "-" and "=" the sign of that name, which
       // with accents is written by its name: so is the character.
       if (head && (n->code == '+' || n->code == '-' || n->code == '=')) {
-        out_ += ceqn_table::get_symbol(n->code == '+' ? kCodePlus : n->code == '-' ? kCodeMinus : kCodeEqual).name;
+        out_ += plain_tex_sign(n->code == '+' ? kCodePlus : n->code == '-' ? kCodeMinus : kCodeEqual);
         break;
       }
       if (head && head->id != kAccentRight && !list.empty()) {
@@ -499,12 +540,16 @@ void Writer::write_char(const ceq* n) {
       // accents is a group, so that the accents have a base. A long arrow
       // with a script after it would read back as the arrow with a label: the
       // sign alone is a group too.
-      const std::string name = ceqn_table::get_symbol(n->code).name;
+      const std::string& name = sign;
       const int row = find_keyword(name);
       const int token = row >= 0 ? plaintex::keyword_table()[row].token : -1;
       const bool long_arrow = token >= plaintex::kTokLongleftarrow && token <= plaintex::kTokLongleftrightarrow;
+      // A sign plain TeX sets as two (a negation slash over a sign, a
+      // group) is one base for its accents.
+      const bool composite = name.find('\\', 1) != std::string::npos || name.find('{') != std::string::npos;
       const bool group =
-          row >= 0 && (head || (long_arrow && is_template(n->next, kTemplateSubscriptSuperscript, kTemplateSuperscript)));
+          (row >= 0 || composite) &&
+          (head || (long_arrow && is_template(n->next, kTemplateSubscriptSuperscript, kTemplateSuperscript)));
       if (group) out_ += "{";
       // A sign named as the middle bar between two parts (\mid,
       // \parallel) reads back as that bar: it is written so, with empty
@@ -540,24 +585,30 @@ void Writer::write_integral_sign(const ceq* s) {
 }
 
 void Writer::write_integral_word(const ceq* s) {
-  if (s->kind == kNodeVariable && s->id == kVariableIntegral) {
-    static const char* const kWords[] = {"", "\\xint", "\\xiint", "\\xiiint", "\\xiiiint", "\\xiiiiint"};
-    if (s->code >= 1 && s->code <= 5) out_ += kWords[s->code];
-  } else if (s->kind == kNodeVariable && s->id == kVariableOintegral) {
-    // Contour integrals have words of their own for one to three signs.
-    static const char* const kWords[] = {"", "\\xoint", "\\xoiint", "\\xoiiint"};
-    if (s->code >= 1 && s->code <= 3) out_ += kWords[s->code];
-  } else if (s->kind == kNodeIntegral && s->id == kIntegralPlain) {
+  // Plain TeX has the integral and the contour integral of one sign; more
+  // signs of the plain integral are set close together. A stretchy sign,
+  // or a contour integral of more signs, is set as those with a warning.
+  int32_t count = 1;
+  bool contour = false;
+  if (s->kind == kNodeVariable && (s->id == kVariableIntegral || s->id == kVariableOintegral)) {
+    count = s->code;
+    contour = s->id == kVariableOintegral;
+    not_written("stretchy integral");
+  } else if (s->kind == kNodeIntegral && (s->id == kIntegralPlain || s->id == kIntegralCircle)) {
     const cinfo_largeop* li = node_info<cinfo_largeop>(s);
-    const int32_t count = li ? li->op_value : 1;
-    out_ += "\\int";
-    for (int32_t i = 1; i < count && i < cinfo_largeop::kMaxSigns; ++i) out_ += "\\!\\!\\!\\int";
-  } else if (s->kind == kNodeIntegral && s->id == kIntegralCircle) {
-    static const char* const kWords[] = {"", "\\oint", "\\oiint", "\\oiiint"};
-    const cinfo_largeop* li = node_info<cinfo_largeop>(s);
-    const int32_t count = li ? li->op_value : 1;
-    if (count >= 1 && count <= 3) out_ += kWords[count];
+    count = li ? li->op_value : 1;
+    contour = s->id == kIntegralCircle;
+  } else {
+    return;
   }
+  if (count < 1 || count > cinfo_largeop::kMaxSigns) return;
+  if (contour) {
+    if (count > 1) not_written("contour integral");
+    out_ += "\\oint";
+    return;
+  }
+  out_ += "\\int";
+  for (int32_t i = 1; i < count; ++i) out_ += "\\!\\!\\!\\int";
 }
 
 void Writer::write_node(const ceq* n) {
@@ -587,8 +638,16 @@ void Writer::write_node(const ceq* n) {
         if (ph->content && ph->content->kind == kNodeMultibox) out_ += "\\vphantom", write_pile(ph->content, true, true);
       }
       break;
-    case kNodeAlign: out_ += "&"; break;
-    case kNodeSpace: out_ += space_word(n->id); break;
+    // A mark is a column of an alignment in TeX: outside the lines of a
+    // pile or the cells of a matrix it has none.
+    case kNodeAlign:
+      if (in_alignment(n)) out_ += "&";
+      else not_written("alignment mark");
+      break;
+    case kNodeSpace:
+      if (n->id == 0 || n->id == 1 || n->id == 18 || n->id == 23 || n->id == 24) not_written("space");
+      out_ += space_word(n->id);
+      break;
     case kNodeHfill: out_ += "\\hfill"; break;
     // The dialect has no word for these: said, so that an export without
     // them is not taken for the whole equation.
@@ -604,8 +663,14 @@ void Writer::write_node(const ceq* n) {
 
 void Writer::write_slot(const ceq* c) {
   if (!c) return;
+  // A slot whose words stand before its braces (a size, a class) is one
+  // more group: TeX takes a script or an argument as one token or group.
+  // A pile is an alignment macro, which takes no script either.
+  const bool words = c->kind == kNodeMultibox || (c->flags & (kMathStyleBit | kCeqExplicitLevel | kCeqExplicitClass)) != 0;
+  if (words) out_ += "{";
   if (c->kind == kNodeBox) write_box(c, false, true);
   else if (c->kind == kNodeMultibox) write_pile(c, false, true);
+  if (words) out_ += "}";
 }
 
 void Writer::write_matrix(const ceq* t) {
@@ -622,21 +687,21 @@ void Writer::write_matrix(const ceq* t) {
       columns.back().push_back(cell);
     rows = std::max(rows, columns.back().size());
   }
-  out_ += "\\matrix";
-  if (horizontal == 0) out_ += "\\eqleft";
-  if (horizontal == 2) out_ += "\\eqright";
-  if (vertical == 1) out_ += "\\eqtop";
-  if (vertical == 2) out_ += "\\eqbottom";
-  out_ += "{\r";
+  // Plain TeX centres the columns and has no words for other alignments.
+  if (horizontal != 1 || vertical != 0) not_written("matrix alignment");
+  out_ += "\\matrix{\r";
+  // A row is not braced: TeX takes "&" inside braces for no column.
   for (size_t r = 0; r < rows; ++r) {
-    out_ += "{";
+    const size_t row_start = out_.size();
     for (size_t c = 0; c < columns.size(); ++c) {
       if (c > 0) out_ += "&";
       const ceq* cell = r < columns[c].size() ? columns[c][r] : nullptr;
       if (cell && cell->kind == kNodeBox) write_box(cell, false, false);
       else if (cell && cell->kind == kNodeMultibox) write_pile(cell, false, true);
     }
-    out_ += "}\\cr\r";
+    // A row of one empty cell is an empty group: "\\cr" alone adds no row.
+    if (out_.size() == row_start) out_ += "{}";
+    out_ += "\\cr\r";
   }
   out_ += "}";
 }
@@ -660,10 +725,7 @@ void Writer::write_template(const ceq* t) {
     if (!s || s->kind != kNodeVariable) return "";
     switch (s->id) {
       case kVariableUnderbrace: return "\\underbrace";
-      case kVariableUnderbracket: return "\\underbracket";
-      case kVariableUnderparen: return "\\underparen";
       case kVariableHorizontalLine: return "\\underline";
-      case kVariableHorizontalDoubleLine: return "\\undereq";
       default: return "";
     }
   };
@@ -671,10 +733,7 @@ void Writer::write_template(const ceq* t) {
     if (!s || s->kind != kNodeVariable) return "";
     switch (s->id) {
       case kVariableOverbrace: return "\\overbrace";
-      case kVariableOverbracket: return "\\overbracket";
-      case kVariableOverparen: return "\\overparen";
       case kVariableHorizontalLine: return "\\overline";
-      case kVariableHorizontalDoubleLine: return "\\overeq";
       // The dialect's wide accents, which read back as the wide template.
       case kVariableOvertilde: return "\\widetilde";
       case kVariableOverhat: return "\\widehat";
@@ -682,8 +741,12 @@ void Writer::write_template(const ceq* t) {
     }
   };
   auto op_name = [](const ceq* s) -> std::string { return s ? large_operator_word(s) : ""; };
+  // TeX sets limits on an operator: a sign that writes nothing leaves an
+  // empty one.
   auto sign = [&](const ceq* s) {
+    const size_t before = out_.size();
     write_integral_sign(s);
+    if (out_.size() == before) out_ += "\\mathop{}";
   };
   const ceq* last = last_child(t);
   int32_t id = t->id;
@@ -700,23 +763,31 @@ void Writer::write_template(const ceq* t) {
       write_slot(c0);
       const bool dbl = c2 && c2->kind == kNodeVariable &&
                        (c2->id == kVariableVerticalDoubleLine || c2->id == kVariableVerticalTripleLine);
-      static const char* const kMid[] = {"\\mid", "\\bmid", "\\cmid"};
-      static const char* const kPar[] = {"\\parallel", "\\bparallel", "\\cparallel"};
-      if (a >= 0 && a <= 2) out_ += dbl ? kPar[a] : kMid[a];
-      else not_written("separator");  // the dialect has words for the first three kinds only
+      // Plain TeX has the bar of the first alignment alone.
+      if (a != 0) not_written("separator");
+      out_ += dbl ? "\\parallel" : "\\mid";
       write_slot(c1);
       out_ += "}";
       break;
     }
     case 6: out_ += "{"; write_slot(c1); out_ += "\\over"; write_slot(c0); out_ += "}"; break;
-    case 7: out_ += "{"; write_slot(c1); out_ += "\\tover"; write_slot(c0); out_ += "}"; break;
-    case 8: out_ += "{"; write_slot(c0); out_ += "\\diag"; write_slot(c1); out_ += "}"; break;
-    case 9: out_ += "{"; write_slot(c0); out_ += "\\tdiag"; write_slot(c1); out_ += "}"; break;
+    // Plain TeX sets a small fraction in the text style, and the diagonal
+    // fractions as slash fractions: the dialect reads them back as such.
+    case 7:
+      not_written("small fraction");
+      out_ += "{\\textstyle{"; write_slot(c1); out_ += "\\over"; write_slot(c0); out_ += "}}";
+      break;
+    case 8: case 9:
+      not_written("diagonal fraction");
+      out_ += "{"; write_slot(c0); out_ += "\\slash"; write_slot(c1); out_ += "}";
+      break;
     case 10: out_ += "{"; write_slot(c0); out_ += "\\slash"; write_slot(c1); out_ += "}"; break;
-    case 11: out_ += b == 1 ? "\\csqrt" : "\\sqrt"; write_slot(c0); break;
+    // The roots with their second alignment are plain TeX's roots.
+    case 11: if (b == 1) not_written("root alignment"); out_ += "\\sqrt"; write_slot(c0); break;
     case 12:
+      if (b == 1) not_written("root alignment");
       if (root_index_bracket_switch) {
-        out_ += b == 1 ? "\\csqrt" : "\\sqrt";
+        out_ += "\\sqrt";
         const size_t at = out_.size();
         write_slot(c1);
         if (at < out_.size() && out_[at] == '{') {
@@ -725,14 +796,14 @@ void Writer::write_template(const ceq* t) {
         }
         write_slot(c0);
       } else {
-        out_ += b == 1 ? "\\croot" : "\\root";
+        out_ += "\\root";
         write_slot(c1);
         out_ += "\\of";
         write_slot(c0);
       }
       break;
-    case 13: out_ += "\\division"; write_slot(c0); break;
-    case 14: out_ += "\\division"; write_slot(c0); out_ += "^"; write_slot(c1); break;
+    case 13: not_written("long division"); write_slot(c0); break;
+    case 14: not_written("long division"); write_slot(c0); write_slot(c1); break;
     // After the name of an operator with limits a script is said to be one
     // ("\max\nolimits_x"): bare, TeX sets it under the name in display.
     case 15: out_ += nolimits; out_ += "_"; write_slot(c0); out_ += "^"; write_slot(c1); break;
@@ -741,9 +812,11 @@ void Writer::write_template(const ceq* t) {
     case 18: out_ += "{}_"; write_slot(c0); out_ += "^"; write_slot(c1); break;
     case 19: out_ += "{}_"; write_slot(c0); break;
     case 20: out_ += "{}^"; write_slot(c0); break;
-    case 21: write_slot(c0); out_ += "\\limits_"; write_slot(c1); out_ += "^"; write_slot(c2); break;
-    case 22: write_slot(c0); out_ += "\\limits_"; write_slot(c1); break;
-    case 23: write_slot(c0); out_ += "\\limits^"; write_slot(c1); break;
+    // TeX sets limits on an operator only: the base is made one, which
+    // the dialect reads back as the operator with limits.
+    case 21: out_ += "\\mathop"; write_slot(c0); out_ += "\\limits_"; write_slot(c1); out_ += "^"; write_slot(c2); break;
+    case 22: out_ += "\\mathop"; write_slot(c0); out_ += "\\limits_"; write_slot(c1); break;
+    case 23: out_ += "\\mathop"; write_slot(c0); out_ += "\\limits^"; write_slot(c1); break;
     case 24: out_ += "\\mathop"; write_slot(c0); out_ += "_"; write_slot(c1); out_ += "^"; write_slot(c2); break;
     case 25: out_ += "\\mathop"; write_slot(c0); out_ += "_"; write_slot(c1); break;
     case 26: out_ += "\\mathop"; write_slot(c0); out_ += "^"; write_slot(c1); break;
@@ -768,23 +841,24 @@ void Writer::write_template(const ceq* t) {
     // as groups rather than set as limits on whatever stands before.
     case 40: {
       const char* arrow = word_of(c2, "\\longleftarrow", "\\longrightarrow", "\\longleftrightarrow");
-      if (*arrow) out_ += arrow, out_ += "\\limits_", write_slot(c0), out_ += "^", write_slot(c1);
+      if (*arrow) out_ += "\\mathop{", out_ += arrow, out_ += "}\\limits_", write_slot(c0), out_ += "^", write_slot(c1);
       else not_written("arrow"), write_slot(c0), write_slot(c1);
       break;
     }
     case 41:
     case 42: {
       const char* arrow = word_of(c1, "\\longleftarrow", "\\longrightarrow", "\\longleftrightarrow");
-      if (*arrow) out_ += arrow, out_ += id == 41 ? "\\limits_" : "\\limits^", write_slot(c0);
+      if (*arrow) out_ += "\\mathop{", out_ += arrow, out_ += id == 41 ? "}\\limits_" : "}\\limits^", write_slot(c0);
       else not_written("arrow"), write_slot(c0);
       break;
     }
     case 43:
-      put_word(out_, word_of(c1, "\\underleftarrow", "\\underrightarrow", "\\underleftrightarrow"), "under arrow");
+      // Plain TeX has no arrows under a base.
+      not_written("under arrow");
       write_slot(c0);
       break;
     case 44:
-      put_word(out_, word_of(c1, "\\overleftarrow", "\\overrightarrow", "\\overleftrightarrow"), "over arrow");
+      put_word(out_, word_of(c1, "\\overleftarrow", "\\overrightarrow", ""), "over arrow");
       write_slot(c0);
       break;
     case 45: put_word(out_, under_word(c1), "under bar"); write_slot(c0); break;
@@ -797,13 +871,13 @@ void Writer::write_template(const ceq* t) {
     case 53: {
       const int32_t code = c1 ? (c1->code ? c1->code : c1->id) : 0;
       if (code == kCodeWidehat) out_ += "\\widehat";
-      if (code == kCodeWidetilde) out_ += "\\widetilde";
-      if (code == kCodeWidetriangle) out_ += "\\widetriangle";
+      else if (code == kCodeWidetilde) out_ += "\\widetilde";
+      else not_written("wide accent");
       write_slot(c0);
       break;
     }
-    case 54: case 60: out_ += "\\rdivision"; write_slot(c0); break;
-    case 55: out_ += "\\rdivision"; write_slot(c0); out_ += "_"; write_slot(c1); break;
+    case 54: case 60: not_written("division"); write_slot(c0); break;
+    case 55: not_written("division"); write_slot(c0); write_slot(c1); break;
     // The dialect has no word for a negation, a framed box, the two slot
     // templates or a centre arrow: their first slot is written as a group,
     // so that TeX still sets the text, and the loss is told.

@@ -261,6 +261,12 @@ TEST(PlainTexRead, StylesAndFunctionNames) {
   EXPECT_EQ(plain_s->code, 's');
   EXPECT_EQ(plain_s->style, kStyleVariable);
   EXPECT_TRUE(plain_s->has_flags(kCeqExplicitStyle));
+  // "\\rm" states upright as "\\bf" states bold, to the end of its group.
+  Tree rm = Read("$${\\rm d}x$$");
+  ASSERT_TRUE(rm);
+  EXPECT_TRUE(rm->child->has_flags(kCeqExplicitBits));
+  EXPECT_EQ(rm->child->glyph->style, 0);
+  EXPECT_FALSE(rm->child->next->has_flags(kCeqExplicitBits));
 }
 
 TEST(PlainTexRead, FontsAndSizes) {
@@ -388,30 +394,33 @@ TEST(PlainTexWrite, Templates) {
     bool brackets;
   } cases[] = {
       {"$${1\\over 2}$$", "$${{1}\\over{2}}$$", false},
-      {"$$\\tfrac{1}{2}$$", "$${{1}\\tover{2}}$$", false},
+      // Plain TeX sets a small fraction in the text style; the dialect
+      // reads that back as a fraction.
+      {"$$\\tfrac{1}{2}$$", "$${\\textstyle{{1}\\over{2}}}$$", false},
       {"$$\\root{3}\\of{x}$$", "$$\\root{3}\\of{x}$$", false},
       {"$$\\root{3}\\of{x}$$", "$$\\sqrt[3]{x}$$", true},
-      {"$$\\croot{3}\\of{x}$$", "$$\\croot{3}\\of{x}$$", false},
-      {"$$\\croot{3}\\of{x}$$", "$$\\csqrt[3]{x}$$", true},
+      {"$$\\croot{3}\\of{x}$$", "$$\\root{3}\\of{x}$$", false},
+      {"$$\\croot{3}\\of{x}$$", "$$\\sqrt[3]{x}$$", true},
       {"$$\\left[ x \\right.$$", "$$\\left[{x}\\right.$$", false},
       {"$$\\left( x \\right)$$", "$$\\left({x}\\right)$$", false},
       {"$$\\int_a^b f$$", "$$\\int_{a}^{b}{f}$$", false},
-      {"$$\\xiiint f$$", "$$\\xiiint{f}$$", false},
+      {"$$\\xiiint f$$", "$$\\int\\!\\!\\!\\int\\!\\!\\!\\int{f}$$", false},
       {"$$\\int\\int\\int f$$", "$$\\int\\!\\!\\!\\int\\!\\!\\!\\int{f}$$", false},
       {"$$\\sum\\limits_{i=1}^n$$", "$$\\sum\\limits_{i=1}^{n}{}$$", false},
-      {"$${a \\cparallel b}$$", "$${{a}\\cparallel{b}}$$", false},
+      {"$${a \\cparallel b}$$", "$${{a}\\parallel{b}}$$", false},
       {"$$x^2$$", "$$x^{2}$$", false},
       {"$${\\hat{x}}''$$", "$${\\hat x}''$$", false},
       {"$$\\sin x$$", "$$\\sin x$$", false},
       {"$$\\hfill x$$", "$$\\hfill x$$", false},
       {"$$\\$\\&\\^\\_\\{\\}\\'$$", "$$\\$\\&\\^\\_\\{\\}\\'$$", false},
       {"$$$$", "$$$$", false},
-      {"$$\\left\\lopenbracket x \\right\\ropenbracket$$", "$$\\left\\lopenbracket{x}\\right\\ropenbracket$$", false},
+      {"$$\\left\\lopenbracket x \\right\\ropenbracket$$", "$$\\left.{x}\\right.$$", false},
       {"$$\\over$$", "$${{}\\over{}}$$", false},
-      {"$$a \\cr b$$", "$$\r{a}\\cr\r{b}\\cr\r$$", false},
-      {"$$\\eqcenter{a \\cr b}$$", "$$\r\\eqcenter{{a}\\cr\r{b}\\cr\r\r}$$", false},
-      {"$$\\pmatrix{a&b\\cr c&d}$$", "$$\\left({\\matrix{\r{a&b}\\cr\r{c&d}\\cr\r}}\\right)$$", false},
-      {"$$\\foo$$", "$$\\foo$$", false},
+      // Lines are an alignment, whose lines TeX takes as they are.
+      {"$$a \\cr b$$", "$$\r\\matrix{\r{a}\\cr\r{b}\\cr\r}$$", false},
+      {"$$\\eqcenter{a \\cr b}$$", "$$\r\\matrix{\r{a}\\cr\r{b}\\cr\r}$$", false},
+      {"$$\\pmatrix{a&b\\cr c&d}$$", "$$\\left({\\matrix{\ra&b\\cr\rc&d\\cr\r}}\\right)$$", false},
+      {"$$\\foo$$", "$${\\rm foo}$$", false},
       {"$$\\text{over}$$", "$$over$$", false},
       {"$$a\\;b\\>c\\,d$$", "$$a\\;b\\>c\\,d$$", false},
       {"$$\\widetilde{xy}$$", "$$\\widetilde{xy}$$", false},
@@ -432,17 +441,17 @@ TEST(PlainTexWrite, WideAccentsAndWhatTheDialectLacks) {
       {"\\T(46){\\B{\\C(x)}\\V(42)}", "$$\\widehat{x}$$", ""},
       {"\\T(46){\\B{\\C(x)}\\V(41)}", "$$\\widetilde{x}$$", ""},
       {"\\T(43){\\B{\\C(x)}\\V(52)}", "$${x}$$", "under arrow"},
-      {"\\T(34,0){\\B{\\C(x)}\\B{\\C(a)}\\B{\\C(b)}\\V(43,1)}", "$$\\limits_{a}^{b}{x}$$", "integral sign"},
+      {"\\T(34,0){\\B{\\C(x)}\\B{\\C(a)}\\B{\\C(b)}\\V(43,1)}", "$$\\mathop{}\\limits_{a}^{b}{x}$$", "integral sign"},
       // A box in a row is written as its row: the reader takes a group's
       // content into the row, so braces would not come back.
       {"\\B{\\C(x)\\S(187)\\C(2)}\\B{\\C(y)}\\C(z)", "$$x=2yz$$", ""},
       {"\\C(a)\\B{}\\S(450)\\B{\\C(sin)}\\C(x)", "$$a\\sum{}\\sin x$$", ""},
       // A sign whose name holds a digit or "_" has no control word: \ddag2
       // would come back as the double dagger and a 2.
-      {"\\S(585)\\C(2)", "$$2$$", "symbol"},
+      {"\\S(585)\\C(2)", "$$2$$", "The Symbol was not converted : 585"},
       {"\\S(158)\\C(2)", "$$\\ddag 2$$", ""},
       // What has no word is told, and leaves its neighbours as they are.
-      {"\\C(a)\\A(2,26){\\S(378)}", "$$a\\plus$$", "accent"},
+      {"\\C(a)\\A(2,26){\\S(378)}", "$$a+$$", "accent"},
       {"\\C(p)\\A(2,20){\\C(q)}", "$$p q$$", "accent"},
       {"\\T(0,2){\\B{\\C(a)}\\V(70)\\V(70)}", "$$\\left.{a}\\right.$$", "fence"},
       {"\\C(a)\\S(126)\\T(41){\\B{\\C(b)}\\V(46)}", "$$a\\bullet{b}$$", "arrow"},
@@ -491,26 +500,25 @@ TEST(PlainTexWrite, FunctionStyleWords) {
   };
   std::string out;
   write_plain_tex_root(letters("over").get(), out);
-  EXPECT_EQ(out, "$$\\rm{over}$$");
+  EXPECT_EQ(out, "$${\\rm over}$$");
   out.clear();
   write_plain_tex_root(letters("over").get(), out, 3);
-  EXPECT_EQ(out, "$$\\it{\\bf{over}}$$");
+  EXPECT_EQ(out, "$${\\it\\bf over}$$");
   out.clear();
   write_plain_tex_root(letters("alpha").get(), out);
-  EXPECT_EQ(out, "$$\\rm{alpha}$$");
+  EXPECT_EQ(out, "$${\\rm alpha}$$");
   out.clear();
   write_plain_tex_root(letters("sin").get(), out);
   EXPECT_EQ(out, "$$\\sin$$");
   out.clear();
   write_plain_tex_root(letters("qq").get(), out);
-  EXPECT_EQ(out, "$$\\qq$$");
-  // After a script that stands before its base, the word is written whole:
-  // it was "\\{l}on", which does not read.
+  EXPECT_EQ(out, "$${\\rm qq}$$");
+  // After a script that stands before its base, the word is written whole.
   const Tree read = Read("${}^{n}\\lon$");
   ASSERT_TRUE(read);
   out.clear();
   write_plain_tex_root(read.get(), out);
-  EXPECT_EQ(out, "$${}^{n}\\lon$$");
+  EXPECT_EQ(out, "$${}^{n}{\\rm lon}$$");
 }
 
 }  // namespace
@@ -631,7 +639,7 @@ TEST(PlainTexWrite, SoundForms) {
   ASSERT_TRUE(m);
   ceq* second_column = m->child->child->next;
   unlink_and_delete_node(second_column->child->next);
-  EXPECT_EQ(Write(m.get()), "$$\\matrix{\r{a&b}\\cr\r{c&}\\cr\r}$$");
+  EXPECT_EQ(Write(m.get()), "$$\\matrix{\ra&b\\cr\rc&\\cr\r}$$");
 
   // A node that lacks one of its box's attribute bits does not end the row.
   Tree box(celem_box::create(kSlotMain, kLevelFull));
@@ -654,10 +662,11 @@ TEST(PlainTexWrite, SoundForms) {
   ceq* sign = celem_char::create(kCharPlain, '%');
   pct->child->next = sign, sign->prev = pct->child, sign->parent = pct.get();
   EXPECT_EQ(Write(pct.get()), "$$a$$");
-  // A Function-style letter with an accent keeps it.
+  // A Function-style letter with an accent keeps it; the letters before
+  // it, no name of plain TeX, are upright letters.
   Tree fn = Read("$$\\sin$$");
   attach_accent(fn->child->next->next, celem_accent::create(kAccentUpper, kAccentTypeHat), kAccentUpper);
-  EXPECT_EQ(Write(fn.get()), "$$\\si \\hat n$$");
+  EXPECT_EQ(Write(fn.get()), "$${\\rm si}\\hat n$$");
 }
 
 }  // namespace

@@ -1,0 +1,157 @@
+// The plain-TeX text the dialect's writer gives is pasted into TeX
+// documents: TeX's own "tex" (the plain format) sets it without an error.
+// Every sign of the symbol table is written and compiled, alone and with a
+// prime, then the LaTeX corpus's formulas and the QVF fixtures as the
+// writer gives them; each set is one document and one run of tex (a second
+// of processor time in all). A failing run names the formulas on the lines
+// TeX stopped at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "convert/readers/latex/latexconvert.h"
+#include "convert/model/mloptions.h"
+#include "convert/readers/plaintex/plaintex.h"
+#include "core/symbol_codes.h"
+#include "core/tables.h"
+#include "readers_helpers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HaveTex() { return std::system("command -v tex >/dev/null 2>&1") == 0; }
+
+// A named formula in the dialect.
+struct Formula {
+  std::string name;
+  std::string text;
+};
+
+// Runs tex over the formulas, one display a line, and returns the names and
+// TeX's messages of the formulas it stopped at ("" when it set them all).
+std::string Compile(const std::string& stem, const std::vector<Formula>& formulas) {
+  const fs::path dir = fs::path(QV_TEST_OUT) / "plaintex";
+  fs::create_directories(dir);
+  {
+    std::ofstream out(dir / (stem + ".tex"), std::ios::binary);
+    out << "\\batchmode\n";
+    for (const Formula& f : formulas) {
+      // The writer's line ends are CR: one line a formula.
+      std::string line = f.text;
+      for (char& c : line)
+        if (c == '\r') c = ' ';
+      out << line << "\n";
+    }
+    out << "\\bye\n";
+  }
+  const std::string cmd = "cd '" + dir.string() + "' && tex -interaction=batchmode " + stem + ".tex >/dev/null 2>&1";
+  const int status = std::system(cmd.c_str());
+  std::ifstream log_in(dir / (stem + ".log"), std::ios::binary);
+  std::stringstream log;
+  log << log_in.rdbuf();
+  const std::string text = log.str();
+  std::string faults;
+  // "! message" and, a few lines on, "l.N" with the line TeX stopped at.
+  static const std::regex kError(R"(\n! ([^\n]*)(?:\n[^\n]*){0,12}?\nl\.([0-9]+))");
+  for (std::sregex_iterator m(text.begin(), text.end(), kError), end; m != end; ++m) {
+    const int line = std::stoi((*m)[2]) - 2;  // after the \batchmode line
+    const std::string name = line >= 0 && line < static_cast<int>(formulas.size()) ? formulas[line].name : "?";
+    faults += name + ": " + (*m)[1].str() + "\n";
+  }
+  if (faults.empty() && (status != 0 || text.find("\n! ") != std::string::npos)) faults = "tex failed:\n" + text;
+  return faults;
+}
+
+std::string Dialect(const std::string& qvf) {
+  std::string text;
+  return QvfToPlainTex(qvf, &text) ? text : std::string();
+}
+
+TEST(PlainTexInTex, EverySignSets) {
+  if (!HaveTex()) {
+    if (std::getenv("CI")) FAIL() << "tex is missing (tools/install-deps.sh installs it)";
+    GTEST_SKIP() << "tex is not installed (tools/install-deps.sh)";
+  }
+  std::vector<Formula> formulas;
+  for (int32_t code = 0; code < kSymbolCount; ++code) {
+    // Beside letters, and with a prime, which a sign written as two (a
+    // negation slash over a sign) must take as one base.
+    const std::string c = std::to_string(code);
+    const std::string text =
+        Dialect(QvfOfContent("\\C(x)\\S(" + c + ")\\C(y)\\S(378)\\A(1,5){\\S(" + c + ")}"));
+    ASSERT_FALSE(text.empty()) << code;
+    formulas.push_back({"sign " + c + " " + ceqn_table::get_symbol(code).name, text});
+  }
+  EXPECT_EQ(Compile("signs", formulas), "");
+}
+
+// The formulas of the LaTeX corpus (as their import gives them) and the QVF
+// fixtures.
+TEST(PlainTexInTex, FormulasAndFixturesSet) {
+  if (!HaveTex()) {
+    if (std::getenv("CI")) FAIL() << "tex is missing (tools/install-deps.sh installs it)";
+    GTEST_SKIP() << "tex is not installed (tools/install-deps.sh)";
+  }
+  // Italic letters in a script: plain TeX's text italic has no script
+  // size, and the dialect has no other word for the italic bits.
+  const std::vector<std::string> kNotSet = {"roundtrip/italic_sum_sign_opening_operator_base.qvf"};
+  std::vector<Formula> formulas;
+  // Formulas whose plain TeX stopped TeX: rows written in braces inside a
+  // matrix, limits set on a group, signs of packages plain TeX lacks.
+  const char* const kLatex[] = {
+      "\\begin{array}{cc} a & b\\\\ c & d \\end{array}",
+      "\\overbrace{\\underbrace{A+B_{w}}_{7}}^{C}",
+      "\\nexists x \\boxdot y \\gtrless z \\mho \\nparallel \\rightarrowtail \\vartriangleright \\triangleup",
+      "\\underleftarrow{AB} \\overleftrightarrow{CD} \\backprime \\int f(x)\\,\\mathrm{d}x",
+      "\\tfrac{1}{2} \\begin{gathered} x \\\\ y \\end{gathered} a\\pmod{n} \\operatorname{arg\\,max}_{x} f",
+  };
+  int k = 0;
+  for (const char* latex : kLatex) {
+    CMlImportOptions o;
+    std::string qvf, handed;
+    bool plain = false;
+    ASSERT_TRUE(ConvertLatexToQvf(std::string("$") + latex + "$", &qvf, &o, &plain, &handed)) << latex;
+    formulas.push_back({"formula " + std::to_string(++k), Dialect(AsDocumentQvf(qvf))});
+  }
+  std::istringstream corpus(qvtest::read_all(std::string(QV_TEST_DATA) + "/convert/latex/corpus.tex"));
+  std::string line;
+  bool next = false;
+  int n = 0;
+  while (std::getline(corpus, line)) {
+    if (line.rfind("%% warnings:", 0) == 0) {
+      next = true;
+    } else if (next && !line.empty() && line[0] != '%') {
+      next = false;
+      CMlImportOptions o;
+      std::string qvf, handed;
+      bool plain = false;
+      if (!ConvertLatexToQvf(line, &qvf, &o, &plain, &handed) || plain) continue;
+      formulas.push_back({"corpus.tex#" + std::to_string(++n), Dialect(AsDocumentQvf(qvf))});
+    }
+  }
+  for (const char* folder : {"qvf", "templates", "layout", "exports", "roundtrip"}) {
+    const fs::path dir = fs::path(QV_TEST_DATA) / folder;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      if (e.path().extension() != ".qvf") continue;
+      const std::string name = std::string(folder) + "/" + e.path().filename().string();
+      if (std::find(kNotSet.begin(), kNotSet.end(), name) != kNotSet.end()) continue;
+      const std::string text = Dialect(qvtest::read_all(e.path().string()));
+      if (!text.empty()) formulas.push_back({name, text});
+    }
+  }
+  EXPECT_GT(formulas.size(), 300u);
+  EXPECT_EQ(Compile("formulas", formulas), "");
+}
+
+}  // namespace
