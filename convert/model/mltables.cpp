@@ -401,7 +401,7 @@ std::string GetSymbolCharacterAsciiMath(int symbol_id) {
   // character, say) is not that other one.
   if (std::strcmp(r->asciimath, "?") != 0 || r->code_point == 0 || LookupUnicodeSymbol(r->code_point) != symbol_id)
     return r->asciimath;
-  for (size_t i = 0; i < kSymbolTableSize; ++i)
+  for (int i = 0; i < kSymbolTableSize; ++i)
     if (kSymbolTable[i].code_point == r->code_point && std::strcmp(kSymbolTable[i].asciimath, "?") != 0)
       return kSymbolTable[i].asciimath;
   return "?";
