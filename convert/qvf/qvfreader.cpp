@@ -1419,7 +1419,24 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
         post.Add(tokens[j].text);
       }
       if (!post.empty()) {
-        if (!ReadMultiScript(token, "", post.view(), container)) return false;
+        // A run of signs is a sign each (a token each in MathML, a command
+        // each in LaTeX): the scripts after it stand on its last sign, as
+        // the editor sets them, and the signs before that stand before.
+        std::string last_sign;
+        if (command == Command::kSymbol) {
+          CMlQvfPieces items = SplitArguments(info.params);
+          if (items.size() > 1) {
+            const std::string_view last = items[items.size() - 1];
+            const std::string_view before = info.params.substr(0, static_cast<size_t>(last.data() - info.params.data()) - 1);
+            if (!ReadSymbol(info.square, before, strut, container)) return false;
+            strut = 0;
+            last_sign = "\\S";
+            if (!info.square.empty()) last_sign.append("[").append(info.square).append("]");
+            last_sign.append("(").append(last).append(")");
+          }
+        }
+        if (!ReadMultiScript(last_sign.empty() ? token : std::string_view(last_sign), "", post.view(), container))
+          return false;
         i = j - 1;
         continue;
       }

@@ -263,9 +263,6 @@ const KnownDifference kKnown[] = {
     {"mathml", R"(<m@(sub|sup|subsup)>.*\|\|.*<m@([ni][ >]|padded ))",
      "form: a script on a run of digits and letters (one run in the editor, a number and a name in MathML, each "
      "padded when the run is nudged) reads back on the last of them"},
-    {"mathml", R"(<m@(sub|sup|subsup)>.*\|\|.*<m@o>)",
-     "form: a script on a run of signs (one node in the editor, a token per sign in MathML) reads back on the last "
-     "of them"},
     {"mathml", R"(<m@i>[0-9]+</mi>.*\|\|.*<m@n>)", "form: an italic digit reads back as a number"},
     {"mathml", R"(<m[ino]@>.*\|\|.*<m[ino]@ mathsize=)",
      "fault: content without a size of its own in a script inside a construct whose sign has a stated size (a root "

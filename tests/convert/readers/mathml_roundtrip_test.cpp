@@ -170,6 +170,9 @@ TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
       // imaginary parts) is written in its alphabet, and stays a letter.
       {"\\C[,,,35,,,,,,](R)\\S(319)\\T(17){\\B{\\C(2)}}", "<mi mathvariant=\"fraktur\">R</mi><msup>"},
       {"\\C[,,,35,,,,,,](IC)\\S(35)", "<mi mathvariant=\"fraktur\">I</mi><mo>&#x212d;</mo><mi>&#x211c;</mi>"},
+      // A script after a run of signs stands on the last sign, as the
+      // editor sets it: the signs before it stay out of its base.
+      {"\\S(376,183)\\T(16){\\B{\\C(0)}}", "</mi><msub><mi mathvariant=\"italic\">&#x3b5;</mi><mn>0</mn></msub>"},
       // A blank at the end of a token is layout to a reader, which drops it:
       // blanks beside other characters are tokens of their own. Text is
       // text, as LaTeX's \\text.
