@@ -109,6 +109,11 @@ void ceqn_editor::set_node_point_size(ceq* node, float size, bool relative) {
   const float previous = node->glyph->size;
   const float result = relative ? previous + size : size;
   node->glyph->size = result > 0 ? result : previous;
+  // The level the node loses is no longer its own: it takes the level of
+  // what holds it, as a file gives it back. Kept, it would part the node
+  // from its neighbours of the same look in the file's runs, which read
+  // back as one.
+  if ((node->flags & kCeqExplicitLevel) && node->parent) node->size_level = node->parent->effective_size_level();
   node->flags &= ~kCeqExplicitLevel;
   node->flags |= kCeqExplicitSize;
 }

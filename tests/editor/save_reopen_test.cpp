@@ -44,6 +44,27 @@ TEST_F(SaveReopen, TypingOverASelectionOfMixedLevelsTakesTheLevelOfItsLine) {
   }
 }
 
+// A point size given to letters of a stated level takes the level away:
+// the letters are at the level of their line again, as a file gives it, so
+// that a letter of the same look typed beside them is one run with them,
+// in the editor as in the file.
+TEST_F(SaveReopen, APointSizeOverAStatedLevelLeavesTheLevelOfTheLine) {
+  set_tree(read_tree("\\B{\\C(xab)}"));
+  select(ed->root, nth(ed->root, 1), ed->root, nth(ed->root, 2));
+  ASSERT_TRUE(ed->set_size_level(1));
+  select_all_of(ed->root);
+  font_choice size;
+  size.apply_size = true;
+  size.point_size = 30;
+  ASSERT_TRUE(ed->apply_font(size));
+  for (ceq* n = ed->root->child; n; n = n->next) {
+    EXPECT_EQ(n->size_level, ed->root->effective_size_level());
+    EXPECT_EQ(n->flags & kCeqExplicitLevel, 0u);
+  }
+  EXPECT_EQ(text(), "\\B{\\C[,,,,,,030,,,](xab)}");
+  EXPECT_EQ(reopened(), text());
+}
+
 TEST_F(SaveReopen, FormatCommandsOverSignsAndFencesKeepWhatAFileCarries) {
   struct Case {
     const char* what;
