@@ -430,6 +430,21 @@ void CMlBase::AppendEntityText(const std::string& text, CMlXMLDocument& doc, CMl
     doc.AppendText(parent, markup == '&' ? "&amp;" : std::string(1, static_cast<char>(markup)));
   } else if (text.size() >= 2 && text[0] == '#' && text[1] == 'x') {
     // Written as text; the document writer turns "&amp;#x" back into "&#x".
+    if (text.find('#', 1) != std::string::npos) {
+      // A character and the mark after it ("#x2266#x338"): one reference
+      // each, in one text.
+      std::string refs;
+      for (size_t at = 0; at < text.size();) {
+        size_t next = text.find('#', at + 1);
+        if (next == std::string::npos) next = text.size();
+        refs += '&';
+        refs.append(text, at, next - at);
+        refs += ';';
+        at = next;
+      }
+      doc.AppendText(parent, refs);
+      return;
+    }
     char buf[32];
     if (text.size() + 2 <= sizeof buf) {
       buf[0] = '&';

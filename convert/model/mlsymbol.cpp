@@ -79,13 +79,15 @@ bool italic_by_itself(int symbol_id) {
   return IsUpperGreekSymbol(symbol_id) || IsLowerGreekSymbol(symbol_id) || symbol_id == partial || symbol_id == nabla;
 }
 
-// The code point of symbol `symbol_id` (0: none).
+// The code point of symbol `symbol_id` (0: none, and for a symbol that is a
+// character with a mark after it: no character alone stands for it).
 int symbol_code_point(int symbol_id) {
   static const auto points = [] {
     std::array<int, kSymbolCount> cp{};
     for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) {
       const CMlSymbolEntry& row = qvml_data::kSymbolTable[i];
-      if (row.symbol_id >= 0 && row.symbol_id < kSymbolCount && cp[static_cast<size_t>(row.symbol_id)] == 0)
+      if (row.symbol_id >= 0 && row.symbol_id < kSymbolCount && cp[static_cast<size_t>(row.symbol_id)] == 0 &&
+          row.mark == 0)
         cp[static_cast<size_t>(row.symbol_id)] = row.code_point;
     }
     return cp;
@@ -99,7 +101,7 @@ bool shares_character(int symbol_id) {
   const int cp = symbol_code_point(symbol_id);
   for (int i = 0; cp != 0 && i < qvml_data::kSymbolTableSize; ++i) {
     const CMlSymbolEntry& row = qvml_data::kSymbolTable[i];
-    if (row.code_point == cp && row.symbol_id != symbol_id) return true;
+    if (row.code_point == cp && row.mark == 0 && row.symbol_id != symbol_id) return true;
   }
   return false;
 }

@@ -331,12 +331,20 @@ int GetSymbolCodePoint(int symbol_id) {
   return r ? r->code_point : 0;
 }
 
+int GetSymbolMark(int symbol_id) {
+  const CMlSymbolEntry* r = written_row(symbol_id);
+  return r && r->code_point != 0 ? r->mark : 0;
+}
+
 std::string GetSymbolEntityText(int symbol_id, int entity_mode) {
   const CMlSymbolEntry* r = written_row(symbol_id);
   if (!r) return "?";
   bool numeric = entity_mode == 0 || (entity_mode == 1 && r->entity_kind != 1);
   if (numeric && r->code_point == 0) return "?";
-  return MakeEntityText(r->code_point, r->entity_kind, r->entity, entity_mode);
+  std::string text = MakeEntityText(r->code_point, r->entity_kind, r->entity, entity_mode);
+  // The mark follows the character: "#x2266#x338".
+  if (numeric && r->mark != 0) text += MakeEntityText(r->mark, 1, "", 0);
+  return text;
 }
 
 int LookupEntitySymbol(const std::string& entity_name) {
@@ -350,9 +358,13 @@ int LookupEntitySymbol(const std::string& entity_name) {
 }
 
 int LookupUnicodeSymbol(int code_point) {
+  return LookupUnicodePairSymbol(code_point, 0);
+}
+
+int LookupUnicodePairSymbol(int code_point, int mark) {
   int result = -1;
   for (int i = 0; i < kSymbolTableSize; ++i) {
-    if (kSymbolTable[i].code_point != code_point) continue;
+    if (kSymbolTable[i].code_point != code_point || kSymbolTable[i].mark != mark) continue;
     result = kSymbolTable[i].symbol_id;
     if (kSymbolTable[i].preferred == 1) break;
   }
@@ -395,15 +407,20 @@ std::string GetSymbolAsciiMath(int symbol_id) {
 
 std::string GetSymbolCharacterAsciiMath(int symbol_id) {
   const CMlSymbolEntry* r = first_row(symbol_id);
-  if (!r) return "?";
-  // Only the symbol a reader takes the character as: a symbol that shares
+  if (!r || std::strcmp(r->asciimath, "?") != 0) return r ? r->asciimath : "?";
+  // Only a character a reader takes as this symbol: a symbol that shares
   // its character with another (a negated sign drawn over the sign's
   // character, say) is not that other one.
-  if (std::strcmp(r->asciimath, "?") != 0 || r->code_point == 0 || LookupUnicodeSymbol(r->code_point) != symbol_id)
-    return r->asciimath;
-  for (int i = 0; i < kSymbolTableSize; ++i)
-    if (kSymbolTable[i].code_point == r->code_point && std::strcmp(kSymbolTable[i].asciimath, "?") != 0)
-      return kSymbolTable[i].asciimath;
+  for (int k = 0; k < kSymbolTableSize; ++k) {
+    const CMlSymbolEntry* own = &kSymbolTable[k];
+    if (own->symbol_id != symbol_id || own->code_point == 0 || own->mark != 0 ||
+        LookupUnicodeSymbol(own->code_point) != symbol_id)
+      continue;
+    for (int i = 0; i < kSymbolTableSize; ++i)
+      if (kSymbolTable[i].code_point == own->code_point && kSymbolTable[i].mark == 0 &&
+          std::strcmp(kSymbolTable[i].asciimath, "?") != 0)
+        return kSymbolTable[i].asciimath;
+  }
   return "?";
 }
 

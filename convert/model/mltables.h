@@ -14,6 +14,11 @@ struct CMlSymbolEntry {
   int symbol_id;
   const char* name;
   int code_point;  // 0 when the symbol has none
+  // A mark written after the character where Unicode has no character of
+  // the symbol's own: U+0338, the stroke of a negated relation ("nleqq" is
+  // U+2266 U+0338), or a variation selector; 0 for a lone character. A row
+  // with a mark does not stand for its character alone.
+  int mark;
   int preferred;   // decides reverse look-ups by entity name or code point
   int entity_kind; // 1: entity mode 1 writes the name; 2: only mode 2 does
   const char* entity;
@@ -72,11 +77,21 @@ extern const int kExtraCharTableSize;
 std::string MakeEntityText(int code_point, int entity_kind, const char* entity, int entity_mode);
 
 // Symbols of the character table.
+// The numeric form of a symbol written as a character and a mark holds both
+// ("#x2266#x338"); the named form is the name of the pair ("nlE").
 std::string GetSymbolEntityText(int symbol_id, int entity_mode);
 // The character a symbol is written as (its code point), 0 when it has none.
 int GetSymbolCodePoint(int symbol_id);
+// The mark written after that character (U+0338, a variation selector), 0
+// when the symbol is the character alone or has none.
+int GetSymbolMark(int symbol_id);
 int LookupEntitySymbol(const std::string& entity_name);
+// The symbol of a character alone; rows of a character and a mark do not
+// stand for it.
 int LookupUnicodeSymbol(int code_point);
+// The symbol of a character with the mark after it; -1 when no row has the
+// pair.
+int LookupUnicodePairSymbol(int code_point, int mark);
 std::string GetSymbolLatex(int symbol_id, int allowed_mask, int* package_mask);
 int LookupLatexSymbol(const std::string& command);
 std::string MatchLatexSymbolAt(const std::string& text, int* position);

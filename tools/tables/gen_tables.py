@@ -18,6 +18,13 @@ entity names and the TeX names noted beside them in the entity sets; an entity
 of "-" is derived from the code point (the first name a non-alias entity set
 gives it, in the order the MathML 2 DTD loads the sets), "#x" means the numeric
 form, anything else is taken as it stands. A Mac code of "cp" is the code point.
+
+A symbol that Unicode has no character of its own for is a character and a
+mark after it: "U+2266 U+0338" (the combining long solidus overlay of a
+negated relation) or a variation selector. The code column may give such a
+pair, and the first symbol proposal gives them where nothing else names the
+symbol's character; the pair's entity is the first name a non-alias set
+gives the pair.
 """
 
 import codecs
@@ -69,7 +76,7 @@ def load_mathml():
                 continue  # the first declaration of a name wins, as in XML
             cps = char_refs(repl)
             cp = cps[0] if len(cps) == 1 else None
-            ents[name] = (repl, cp, alias)
+            ents[name] = (repl, cp, alias, tuple(cps) if len(cps) == 2 else None)
             order.append(name)
             if cp is not None:
                 for t in re.findall(r'/([A-Za-z]+)', comment.split(':')[0] if ':' in comment else comment):
@@ -91,14 +98,22 @@ def load_html4():
     return names, by_name
 
 
+def parse_code(text):
+    """(code point, mark) of "U+2266" or "U+2266 U+0338"; the mark is 0 when there is none."""
+    cps = [int(c[2:], 16) for c in text.split()]
+    if len(cps) > 2 or not all(c.startswith('U+') for c in text.split()):
+        sys.exit('code "%s": one character, or a character and a mark, expected' % text)
+    return cps[0], cps[1] if len(cps) == 2 else 0
+
+
 def load_draft():
-    """symbol id -> code point of the first proposal of the font work (fallback only)."""
+    """symbol id -> (code point, mark) of the first proposal of the font work (fallback only)."""
     draft = {}
     path = os.path.join(HERE, 'symbol-unicode-draft.tsv')
     if os.path.exists(path):
         for r in read_tsv(path)[1:]:
             if len(r) > 5 and r[5].startswith('U+'):
-                draft[int(r[0])] = int(r[5][2:].split()[0], 16)
+                draft[int(r[0])] = parse_code(r[5])
     return draft
 
 
@@ -116,27 +131,32 @@ def load_symbol_font():
 
 
 def derive_code(name, latex, ent, wtf, wcode, ents, tex, html4_names, symfont):
-    """The code point a row's name stands for, and how it was found."""
+    """The (code point, mark) a row's name stands for, and how it was found."""
     if ent not in ('-', '#x', '?') and not ent.startswith('#x'):
         if ent in ents and ents[ent][1] is not None:
-            return ents[ent][1], 'entity'
+            return (ents[ent][1], 0), 'entity'
         if ent in html4_names:
-            return html4_names[ent], 'entity'
+            return (html4_names[ent], 0), 'entity'
     cmd = latex[1:] if latex.startswith('\\') and latex[1:].isalpha() else None
     if name in tex:
-        return tex[name], 'tex'
+        return (tex[name], 0), 'tex'
     if symfont and wtf in (4, 5, 6) and wcode in symfont and wcode != 0xFF:
-        return symfont[wcode], 'symbol font'
+        return (symfont[wcode], 0), 'symbol font'
     for key in (name, cmd):
         if key is None:
             continue
         if key in ents and ents[key][1] is not None:
-            return ents[key][1], 'entity name'
+            return (ents[key][1], 0), 'entity name'
         if key in html4_names:
-            return html4_names[key], 'html name'
+            return (html4_names[key], 0), 'html name'
         if key in tex:
-            return tex[key], 'tex'
+            return (tex[key], 0), 'tex'
     return None, None
+
+
+def u_text(seq):
+    """ "U+2266" or "U+2266 U+0338" of a (code point, mark)."""
+    return ' '.join('U+%04X' % c for c in seq if c)
 
 
 def read_tsv(path):
@@ -173,13 +193,15 @@ def main():
     # code point -> first non-alias MathML name
     first_name = {}
     for n in order:
-        repl, cp, alias = ents[n]
+        repl, cp, alias, pair = ents[n]
         if cp is not None and not alias:
-            first_name.setdefault(cp, n)
+            first_name.setdefault((cp, 0), n)
+        if pair is not None and not alias:
+            first_name.setdefault(pair, n)
     # Characters the MathML 2 sets leave unnamed take their HTML 4 name (the
     # capital Greek letters that look like Latin ones, the euro sign ...).
     for cp, n in html4.items():
-        first_name.setdefault(cp, n)
+        first_name.setdefault((cp, 0), n)
 
     conflicts = []
     sym_rows = read_tsv(os.path.join(HERE, 'symbols.tsv'))
@@ -189,40 +211,44 @@ def main():
         (sid, name, code, pref, kind, ent, latex, mask, wtf, wcode, mtf, mcode,
          ascii, speech, know) = r
         where = '%s "%s"' % (sid, name)
-        # code point
+        # code point, and the mark after it
+        mark = 0
         if code == '-':
-            cp, how = derive_code(name, latex, ent, int(wtf), parse_int(wcode), ents, tex, html4_names, symfont)
-            if cp is None and int(sid) in draft:
-                cp, how = draft[int(sid)], 'draft'
-                conflicts.append('%s: U+%04X taken from the first symbol proposal (no entity or TeX name)' % (where, cp))
-            if cp is None:
-                cp = 0
+            seq, how = derive_code(name, latex, ent, int(wtf), parse_int(wcode), ents, tex, html4_names, symfont)
+            if seq is None and int(sid) in draft:
+                seq, how = draft[int(sid)], 'draft'
+                conflicts.append('%s: %s taken from the first symbol proposal (no entity or TeX name)' % (where, u_text(seq)))
+            if seq is None:
+                seq = (0, 0)
                 conflicts.append('%s: no code point derived from the name or the LaTeX command; 0 used' % where)
+            cp, mark = seq
         else:
-            cp = 0 if code == '0' else int(code[2:], 16)
+            cp, mark = (0, 0) if code == '0' else parse_code(code)
         # entity
         if ent == '-':
             if cp == 0:
                 ent = '?'
-            elif cp in first_name:
-                ent = first_name[cp]
+            elif (cp, mark) in first_name:
+                ent = first_name[(cp, mark)]
             else:
                 ent = '#x%04X' % cp
-                conflicts.append('%s: U+%04X has no MathML 2 or HTML 4 entity name; numeric form used' % (where, cp))
+                conflicts.append('%s: %s has no MathML 2 or HTML 4 entity name; numeric form used' % (where, u_text((cp, mark))))
         elif ent == '#x':
             if cp == 0:
                 conflicts.append('%s: numeric entity form listed but the code point is 0' % where)
                 ent = '?'
             else:
-                if cp in first_name:
-                    conflicts.append('%s: listed without an entity name, but MathML 2 names U+%04X "%s"' % (where, cp, first_name[cp]))
+                if (cp, mark) in first_name:
+                    conflicts.append('%s: listed without an entity name, but MathML 2 names %s "%s"' % (where, u_text((cp, mark)), first_name[(cp, mark)]))
                 ent = '#x%04X' % cp
         else:
             if not ent.startswith('#x') and ent != '?':
                 if ent not in ents:
                     conflicts.append('%s: entity "%s" is not a MathML 2 name (declared in the bundled DTD)' % (where, ent))
-                elif ents[ent][1] != cp and cp != 0:
-                    conflicts.append('%s: entity "%s" stands for U+%04X in MathML 2, the row for U+%04X' % (where, ent, ents[ent][1] or 0, cp))
+                else:
+                    stands = (ents[ent][1], 0) if ents[ent][1] is not None else ents[ent][3] or (0, 0)
+                    if stands != (cp, mark) and cp != 0:
+                        conflicts.append('%s: entity "%s" stands for %s in MathML 2, the row for %s' % (where, ent, u_text(stands), u_text((cp, mark))))
         if ent != '?' and not ent.startswith('#x'):
             used_names.add((ent, cp))
         # checks against the Symbol font codes
@@ -232,13 +258,13 @@ def main():
             if fc is not None and cp not in (0,) and fc != cp and wcode_i != 0xFF:
                 conflicts.append('%s: Symbol font code 0x%02X is U+%04X, the row has U+%04X' % (where, wcode_i, fc, cp))
         mac = cp if mcode == 'cp' else parse_int(mcode)
-        out_rows.append((int(sid), name, cp, int(pref), int(kind), ent, latex, parse_int(mask),
+        out_rows.append((int(sid), name, cp, mark, int(pref), int(kind), ent, latex, parse_int(mask),
                          wtf_i, wcode_i, int(mtf), mac, ascii, speech, know))
 
     # review notes for multi-row runs whose first row carries an unusual LaTeX spelling
     for row in out_rows:
-        if row[6].startswith('\\') and row[6][1:] == row[1] and row[1] in ('greater', 'less'):
-            conflicts.append('%d "%s": first row keeps the LaTeX spelling "%s", which LaTeX does not define' % (row[0], row[1], row[6]))
+        if row[7].startswith('\\') and row[7][1:] == row[1] and row[1] in ('greater', 'less'):
+            conflicts.append('%d "%s": first row keeps the LaTeX spelling "%s", which LaTeX does not define' % (row[0], row[1], row[7]))
 
     # extra characters: the upper halves of Windows-1252 and Mac OS Roman
     extra_rows = read_tsv(os.path.join(HERE, 'extrachars.tsv'))
@@ -310,9 +336,9 @@ def write_cpp(rows, extras):
            '// tools/tables/extrachars.tsv. Do not edit; edit the data and run the generator.',
            '#include "convert/model/mltables.h"', '', 'namespace qvml_data {', '',
            'extern const CMlSymbolEntry kSymbolTable[] = {']
-    for (sid, name, cp, pref, kind, ent, latex, mask, wtf, wcode, mtf, mac, ascii, speech, know) in rows:
-        out.append('    {%d, %s, 0x%04X, %d, %d, %s, %s, 0x%X, %d, %d, %d, 0x%04X, %s, %s, %s},' % (
-            sid, c_str(name), cp, pref, kind, c_str(ent), c_str(latex), mask, wtf, wcode, mtf, mac,
+    for (sid, name, cp, mark, pref, kind, ent, latex, mask, wtf, wcode, mtf, mac, ascii, speech, know) in rows:
+        out.append('    {%d, %s, 0x%04X, 0x%04X, %d, %d, %s, %s, 0x%X, %d, %d, %d, 0x%04X, %s, %s, %s},' % (
+            sid, c_str(name), cp, mark, pref, kind, c_str(ent), c_str(latex), mask, wtf, wcode, mtf, mac,
             c_str(ascii), c_str(speech), c_str(know)))
     out.append('};')
     out.append('extern const int kSymbolTableSize = %d;' % len(rows))

@@ -97,7 +97,7 @@ char32_t PlaneOneGreek(char32_t cp, int* bits) {
 int SignSharingCharacter(unsigned short code, int id) {
   for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) {
     const CMlSymbolEntry& row = qvml_data::kSymbolTable[i];
-    if (row.code_point == code && row.symbol_id != id) return row.symbol_id;
+    if (row.code_point == code && row.mark == 0 && row.symbol_id != id) return row.symbol_id;
   }
   return id;
 }
@@ -120,11 +120,17 @@ int SignOfTokenElement(unsigned short code, int id, const std::string& name) {
   if ((!identifier && name != "mo") || WrittenAsIdentifier(id) == identifier) return id;
   for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) {
     const CMlSymbolEntry& row = qvml_data::kSymbolTable[i];
-    if (row.code_point == code && row.symbol_id >= 0 && WrittenAsIdentifier(row.symbol_id) == identifier)
+    if (row.code_point == code && row.mark == 0 && row.symbol_id >= 0 &&
+        WrittenAsIdentifier(row.symbol_id) == identifier)
       return row.symbol_id;
   }
   return id;
 }
+
+// Whether a character is a mark that the character table writes after the
+// character of a symbol: the combining long solidus overlay of a negated
+// relation, or a variation selector.
+bool IsMark(unsigned short unit) { return unit == 0x0338 || (unit >= 0xFE00 && unit <= 0xFE0F); }
 
 // Whether the token is the first element of an mrow, as a large-operator
 // template writes its sign before its operand. The math element is a row
@@ -259,6 +265,21 @@ bool CMlMathML::ReadTextNode(const CMlXMLNode& text, const CMlAttribute& a, CMlT
           AddWarning("The Unicode is not supported. Converted to '?'", qv::format("U+%04X", static_cast<unsigned>(cp)));
           if (!CreateCharacter("?", a, t)) return false;
         }
+        continue;
+      }
+    }
+    // A character with a mark after it (the stroke of a negated relation,
+    // a variation selector) is the symbol of the pair where the table has
+    // one; otherwise the character is read alone, and the mark after it.
+    int after = position;
+    bool wide2 = false;
+    unsigned short mark = 0;
+    std::string narrow2;
+    if (!text.GetNextValueChar(&wide2, &mark, &narrow2, &after) && IsMark(mark)) {
+      const int pair = LookupUnicodePairSymbol(unit, mark);
+      if (pair != -1) {
+        position = after;
+        if (!CreateSymbol(pair, a, t)) return false;
         continue;
       }
     }

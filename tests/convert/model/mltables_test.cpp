@@ -10,9 +10,10 @@
 #include "convert/model/mlxml.h"
 
 TEST(MlTables, SymbolTableShape) {
-  // 741 rows, and 23 that give symbols one more code point each (characters
-  // that MathML writes and the program's fonts draw).
-  EXPECT_EQ(qvml_data::kSymbolTableSize, 764);
+  // 741 rows, 23 that give symbols one more code point each (characters
+  // that MathML writes and the program's fonts draw), and one that reads the
+  // LaTeX command the writer writes for the double dagger.
+  EXPECT_EQ(qvml_data::kSymbolTableSize, 765);
   EXPECT_EQ(qvml_data::kExtraCharTableSize, 148);
   std::set<int> ids;
   for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) ids.insert(qvml_data::kSymbolTable[i].symbol_id);
@@ -188,7 +189,7 @@ TEST(MlTables, SymbolRowsAgreeWithTheAccentAndStretchyTables) {
   } cases[] = {
       {523, 0x2227, "and"},               // wide hat
       {525, 0x25B3, "xutri"},             // wide triangle
-      {217, 0x0302, "Hat"},               // hat accent
+      {217, 0x0302, "#x0302"},            // hat accent: MathML's "Hat" is the spacing "^"
       {161, 0x00A8, "die"},               // double dot accent
       {353, 0xFE37, "OverBrace"},         // stretchy 15
       {478, 0xFE38, "UnderBrace"},        // stretchy 16
@@ -255,13 +256,20 @@ TEST(MlTables, EveryWrittenNameReadsBackAsItsSymbol) {
   };
   // AsciiMath has no long arrows; they are written as the short ones.
   const std::map<int, int> ascii_nearest = {{24, 21}, {275, 248}, {276, 252}, {278, 401}};
+  // LaTeX has no increment sign; it is written as the capital Delta.
+  const std::map<int, int> latex_nearest = {{570, 7}};
   int checked = 0;
   for (const auto& [id, cp] : code_point) {
     int mask = 0;
     const std::string latex = GetSymbolLatex(id, ~0, &mask);
     if (latex != "?") {
       const int back = LookupLatexSymbol(latex);
-      EXPECT_TRUE(same(id, back)) << "LaTeX " << latex << ": " << GetSymbolName(id) << " reads as " << GetSymbolName(back);
+      auto near = latex_nearest.find(id);
+      if (near != latex_nearest.end()) {
+        EXPECT_EQ(back, near->second) << latex;
+      } else {
+        EXPECT_TRUE(same(id, back)) << "LaTeX " << latex << ": " << GetSymbolName(id) << " reads as " << GetSymbolName(back);
+      }
       ++checked;
     }
     const std::string ascii = GetSymbolAsciiMath(id);
