@@ -153,6 +153,21 @@ const char* fence_word(const ceq* sym) {
   return ".";
 }
 
+// Whether a sign's name is the dialect's word for something the reader
+// never reads as the sign: an accent, a brace, a stroke or a root, which it
+// puts on what follows ("a\not b" is b struck through) or refuses at the
+// end of a group, and the delimiter words that fit only a fence. The sign
+// has no word of its own then.
+bool names_no_sign(const std::string& name) {
+  const int row = find_keyword(name);
+  if (row < 0) return false;
+  const int t = plaintex::keyword_table()[row].token;
+  return plaintex::is_argument_token(t) || (t >= plaintex::kTokOverbrace && t <= plaintex::kTokUnderparen) ||
+         t == plaintex::kTokWidehat || t == plaintex::kTokWidetriangle || t == plaintex::kTokWidetilde ||
+         t == plaintex::kTokRoot || t == plaintex::kTokLbbracket || t == plaintex::kTokRbbracket ||
+         t == plaintex::kTokLopenbracket || t == plaintex::kTokRopenbracket;
+}
+
 bool plain_char(const ceq* n) { return n && n->kind == kNodeChar && n->id == kCharPlain; }
 bool plain_or_double(const ceq* n) { return n && n->kind == kNodeChar && (n->id == kCharPlain || n->id == kCharDouble); }
 const ceq* attachments(const ceq* n) {
@@ -481,9 +496,10 @@ void Writer::write_char(const ceq* n) {
                     is_template(n->prev, kTemplateLsubscriptLsuperscript, kTemplateLsuperscript);
   if (n->id != kCharPlain && n->id != kCharSymbol && n->id != kCharDouble) return;
   // A sign plain TeX has no form for is left out, and told: the text is
-  // for TeX, where its name would stop the document.
+  // for TeX, where its name would stop the document. So is one whose name
+  // the dialect reads as something else.
   const std::string sign = n->id == kCharSymbol ? plain_tex_sign(n->code) : std::string();
-  if (n->id == kCharSymbol && sign.empty()) {
+  if (n->id == kCharSymbol && (sign.empty() || names_no_sign(sign))) {
     AddWarning("The Symbol was not converted", std::to_string(n->code));
     return;
   }
