@@ -19,6 +19,7 @@
 #include "convert/model/mltables.h"
 #include "convert/qvf/mlconvert.h"
 #include "core/ceq.h"
+#include "core/ceqinfo.h"
 #include "core/hooks.h"
 #include "core/qvfwriter.h"
 #include "document/clipwriter.h"
@@ -273,9 +274,12 @@ class Describer {
   std::map<Press, Result> cache_;
 
  public:
-  // The character of the symbol a button puts into an empty equation, as
-  // UTF-8; empty when it puts in anything else (a letter in a style of its
-  // own, say) or a symbol without a character.
+  // The characters of the symbol a button puts into an empty equation, as
+  // UTF-8: the symbol's character with the mark the text writers write
+  // after it (the stroke of a negated relation that has no character of its
+  // own), and the combining stroke of a stroke the button draws through it.
+  // Empty when it puts in anything else (a letter in a style of its own,
+  // say), a symbol without a character, or a symbol with another accent.
   std::string character(const Press& p) {
     doc_->reset_equation();
     const bool ok = p.kind == 'T' ? doc_->insert_template(p.palette, p.variant)
@@ -286,9 +290,31 @@ class Describer {
     if (n->id != kCharSymbol) return out;
     // A character of the private-use area shows nothing a reader knows.
     const int cp = GetSymbolCodePoint(n->code);
-    if (cp > 0 && !(cp >= kPrivateUseFirst && cp <= kPrivateUseLast)) qv::append_utf8(out, static_cast<char32_t>(cp));
+    if (cp <= 0 || (cp >= kPrivateUseFirst && cp <= kPrivateUseLast)) return out;
+    const int stroke = stroke_mark(n);
+    if (stroke < 0) return out;
+    qv::append_utf8(out, static_cast<char32_t>(cp));
+    if (const int mark = GetSymbolMark(n->code)) qv::append_utf8(out, static_cast<char32_t>(mark));
+    if (stroke > 0) qv::append_utf8(out, static_cast<char32_t>(stroke));
     return out;
   }
+
+ private:
+  // The combining mark of the stroke through a character (0 when it has no
+  // accent, -1 when it has another).
+  static int stroke_mark(const ceq* n) {
+    constexpr int kLongSolidusOverlay = 0x0338, kReverseSolidusOverlay = 0x20E5;
+    const cinfo_char* ci = char_info(n);
+    const ceq* a = ci ? ci->attached : nullptr;
+    if (!a) return 0;
+    const cinfo_accent* ai = node_info<cinfo_accent>(a);
+    if (a->next_attached || a->id != kAccentOverlay || !ai) return -1;
+    if (ai->accent_type == kAccentTypeNot) return kLongSolidusOverlay;
+    if (ai->accent_type == kAccentTypeBackslash) return kReverseSolidusOverlay;
+    return -1;
+  }
+
+ public:
 };
 
 // ---- names of the palette buttons -----------------------------------------
@@ -639,7 +665,8 @@ std::string make_tables() {
          "pressed while the Vane key is still held opens the group of that letter instead.\n\n";
   vane_table(out, prober);
   out << "\n#### What the Symbol palette's groups hold\n\n"
-         "Each symbol as the MathML export writes it (where it has no character of its own, its LaTeX),\n"
+         "Each symbol as the MathML export writes it (where it has no character of its own, its LaTeX;\n"
+         "a stroke its button draws through a sign, as the combining stroke after the sign),\n"
          "with the letter of its button in the group: row by row, and none from the 37th button on.\n\n";
   symbol_groups_table(out, d);
   out << "\n" << kEnd << "\n";
