@@ -43,8 +43,8 @@ constexpr const char* kGreekVariant =
     "the letter and its variant form: the table gives both of them the character of the letter the reader "
     "takes it as";
 constexpr const char* kDoubleArrow =
-    "U+21D2 reads as the long double arrow, as pages written before the long arrow had a character of its "
-    "own hold it for that arrow";
+    "the table gives both double arrows U+21D2 and prefers the long one's row for reading it; reading it as "
+    "the short one would change what the pages written so far read as";
 
 struct ReadsAs {
   const char* symbol;
