@@ -33,6 +33,10 @@ TEST(MlTables, EntityTexts) {
       {GetSymbolEntityText(1, 1), "#x43a"},
       {GetSymbolEntityText(1, 2), "kcy"},
       {GetSymbolEntityText(105, 0), "?"},  // "box" has no code point
+      // A negated relation without a character of its own is its relation's
+      // character and the long solidus overlay, whose MathML name is nlE.
+      {GetSymbolEntityText(316, 0), "#x2266#x338"},
+      {GetSymbolEntityText(316, 2), "nlE"},
       {GetSymbolEntityText(9999, 2), "?"},
       {GetStretchyEntityText(9, 0), "#x27e8"},
       {GetStretchyEntityText(9, 2), "lang"},
@@ -64,6 +68,11 @@ TEST(MlTables, ReverseLookups) {
   EXPECT_EQ(LookupUnicodeSymbol(0x2640), 695);  // only row, not preferred
   EXPECT_EQ(LookupUnicodeSymbol(0x2260), 304);
   EXPECT_EQ(LookupUnicodeSymbol(0x12345), -1);
+  // The relation's character alone stays the relation; with the stroke it is
+  // the negated one.
+  EXPECT_EQ(LookupUnicodeSymbol(0x2266), 258);
+  EXPECT_EQ(LookupUnicodePairSymbol(0x2266, 0x338), 316);
+  EXPECT_EQ(LookupUnicodePairSymbol(0x2264, 0x338), -1);
   EXPECT_EQ(LookupEntitySymbol("Alpha"), 0);
   EXPECT_EQ(LookupEntitySymbol("nosuchentity"), -1);
   EXPECT_EQ(LookupLatexSymbol("\\ge"), 198);

@@ -36,12 +36,17 @@ enum : unsigned { kMathML = 1, kLatex = 2, kAsciiMath = 4, kSpeech = 8, kPlainTe
 
 // Why a symbol may read back as another one.
 constexpr const char* kOneCharacter =
-    "two drawings of one character (a size, a slant or length of the stroke, a weight): Unicode, and so "
-    "MathML, has the one character for both";
+    "two drawings of one character (a size, a slant or length of the stroke, a weight): Unicode, and the "
+    "format's words, have one name for both";
 constexpr const char* kOneSpelling = "the character table gives both symbols this format's one spelling";
 constexpr const char* kGreekVariant =
     "the letter and its variant form: the table gives both of them the character of the letter the reader "
     "takes it as";
+constexpr const char* kNoCharacter =
+    "no character of its own: the name the table gives it stands for the character of the sign it is a form "
+    "of";
+constexpr const char* kCheckMark =
+    "the caron accent's row takes MathML's name \"check\", which is the check mark";
 constexpr const char* kDoubleArrow =
     "the table gives both double arrows U+21D2 and prefers the long one's row for reading it; reading it as "
     "the short one would change what the pages written so far read as";
@@ -114,9 +119,9 @@ const ReadsAs kReadsAs[] = {
     {"\\nsupsetsmall", kLatex, "\\nsupset", kOneCharacter},
     {"\\emptysetsmall", kLatex, "\\emptyset", kOneCharacter},
     {"\\emptysetsmall", kAsciiMath, "\\varnothing", kOneCharacter},
-    {"\\lefttherefore", kMathML, "\\therefore", kOneCharacter},
-    {"\\righttherefore", kMathML, "\\because", kOneCharacter},
-    {"\\checkmark", kMathML, "\\check", kOneSpelling},
+    {"\\lefttherefore", kMathML, "\\therefore", kNoCharacter},
+    {"\\righttherefore", kMathML, "\\because", kNoCharacter},
+    {"\\checkmark", kMathML, "\\check", kCheckMark},
     {"\\varepsilon", kMathML, "\\epsilon", kGreekVariant},
     {"\\varphi", kMathML, "\\phi", kGreekVariant},
     {"\\notin", kLatex, "\\ninrslash", kOneSpelling},
