@@ -7,6 +7,7 @@
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mloptions.h"
+#include "convert/model/mlxml.h"
 #include "convert/mtef/mlmtefconvert.h"
 #include "convert/mtef/mtefimport.h"
 #include "convert/qvf/mlconvert.h"
@@ -33,6 +34,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 using namespace qv;
 
@@ -137,7 +139,9 @@ bool read_for_import(const char* format_name, const std::string& path, std::stri
 }
 
 // The text imports by the text they read (the file is read once for every
-// block of it).
+// block of it). The LaTeX and speech readers take the text in the code page
+// (text_file_in_code_page), MathML in UTF-8 (XmlFileTextInUtf8), as qvtool
+// gives them theirs; AsciiMath takes the file's bytes.
 struct TextImports {
   static int mathml(CQuillvaneDoc& doc, const std::string& path, const std::string& text, int block);
   static int latex(CQuillvaneDoc& doc, const std::string& path, const std::string& text, int segment);
@@ -196,7 +200,7 @@ std::string TextBlockName(const std::string& path, int block) {
 
 bool IsLatexFile(const std::string& path) {
   std::string text, why;
-  return read_text_file(path, &text, &why) && IsLatexText(text);
+  return read_text_file(path, &text, &why) && IsLatexText(text_file_in_code_page(text));
 }
 
 // ---------------------------------------------------------------------------
@@ -393,12 +397,15 @@ int TextImports::speech(CQuillvaneDoc& doc, const std::string& path, const std::
 
 int CQuillvaneDoc::ImportMathML(const std::string& path, int block) {
   std::string text;
-  return read_for_import("MathML", path, &text) ? TextImports::mathml(*this, path, text, block) : 0;
+  return read_for_import("MathML", path, &text) ? TextImports::mathml(*this, path, XmlFileTextInUtf8(text), block)
+                                                : 0;
 }
 
 int CQuillvaneDoc::ImportLatex(const std::string& path, int segment) {
   std::string text;
-  return read_for_import("LaTeX", path, &text) ? TextImports::latex(*this, path, text, segment) : 0;
+  return read_for_import("LaTeX", path, &text)
+             ? TextImports::latex(*this, path, text_file_in_code_page(text), segment)
+             : 0;
 }
 
 int CQuillvaneDoc::ImportAsciiMath(const std::string& path) {
@@ -408,7 +415,8 @@ int CQuillvaneDoc::ImportAsciiMath(const std::string& path) {
 
 int CQuillvaneDoc::ImportSpeechText(const std::string& path) {
   std::string text;
-  return read_for_import("Speech", path, &text) ? TextImports::speech(*this, path, text) : 0;
+  return read_for_import("Speech", path, &text) ? TextImports::speech(*this, path, text_file_in_code_page(text))
+                                                : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -440,6 +448,7 @@ BlocksResult read_blocks(CQuillvaneDoc& doc, const std::string& path, const std:
 bool CQuillvaneDoc::ReadMathmlBlocks(const std::string& path, bool file_open) {
   std::string text, why;
   if (!read_text_file(path, &text, &why) || report_if_empty("MathML", path, text)) return false;
+  text = XmlFileTextInUtf8(std::move(text));
   const ImpExpOptionValues values = impexp_options().GetOptionValues();
   BlocksResult result = BlocksResult::kFailed;
   short count = 1;
@@ -463,17 +472,20 @@ bool CQuillvaneDoc::ReadMathmlBlocks(const std::string& path, bool file_open) {
     NoteOpenRefused();
     return false;
   }
-  return TextImports::latex(*this, path, text, 1) || LoadNativeFile(path);
+  return TextImports::latex(*this, path, text_file_in_code_page(text), 1) || LoadNativeFile(path);
 }
 
 bool CQuillvaneDoc::ReadLatexBlocks(const std::string& path, bool file_open) {
   std::string text, why;
   if (!read_text_file(path, &text, &why) || report_if_empty("LaTeX", path, text)) return false;
+  // The LaTeX side reads the code page; AsciiMath and MathML, should the
+  // file be neither LaTeX nor read as LaTeX, take it as their own files.
+  const std::string latex = text_file_in_code_page(text);
   const bool txt = lower_extension(path) == "txt";
   // File Open tests every file of its LaTeX type; the open handler only
   // ".txt" files, which may as well be AsciiMath.
   TextImports::refused = false;
-  if ((file_open || txt) && !IsLatexText(text)) {
+  if ((file_open || txt) && !IsLatexText(latex)) {
     if (TextImports::asciimath(*this, path, text)) return true;
     if (TextImports::refused) NoteOpenRefused();
     return false;
@@ -486,11 +498,11 @@ bool CQuillvaneDoc::ReadLatexBlocks(const std::string& path, bool file_open) {
     options.compact = low16(values.CompactFormat);
     options.platform = 0;
     options.version = kImportQvfVersion;
-    counted = CountLatexMath(text, &options, &count, true);
+    counted = CountLatexMath(latex, &options, &count, true);
     if (!counted && CMlError::GetInstance()->IsRefusal()) TextImports::report("LaTeX", path);
   }
   BlocksResult result = BlocksResult::kFailed;
-  if (counted) result = read_blocks(*this, path, text, count, TextImports::latex);
+  if (counted) result = read_blocks(*this, path, latex, count, TextImports::latex);
   if (result == BlocksResult::kDone || (result == BlocksResult::kNone && file_open)) return true;
   // LaTeX the reader refused is not read as anything else.
   if (TextImports::refused) {
@@ -498,7 +510,8 @@ bool CQuillvaneDoc::ReadLatexBlocks(const std::string& path, bool file_open) {
     return false;
   }
   if (file_open) return LoadNativeFile(path) || ImportMetafile(path);
-  return (txt && TextImports::asciimath(*this, path, text)) || TextImports::mathml(*this, path, text, 1) ||
+  return (txt && TextImports::asciimath(*this, path, text)) ||
+         TextImports::mathml(*this, path, XmlFileTextInUtf8(text), 1) ||
          LoadNativeFile(path);
 }
 
@@ -511,13 +524,13 @@ bool CQuillvaneDoc::ReadAsciiMathFile(const std::string& path, bool file_open) {
     NoteOpenRefused();
     return false;
   }
-  return file_open && TextImports::latex(*this, path, text, 1);
+  return file_open && TextImports::latex(*this, path, text_file_in_code_page(text), 1);
 }
 
 bool CQuillvaneDoc::ReadSpeechFile(const std::string& path) {
   std::string text, why;
   return read_text_file(path, &text, &why) && !report_if_empty("Speech", path, text) &&
-         TextImports::speech(*this, path, text);
+         TextImports::speech(*this, path, text_file_in_code_page(text));
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <vector>
@@ -321,6 +322,33 @@ void decode_byte_order_mark(std::string* text) {
     units.push_back(static_cast<char16_t>(hi << 8 | lo));
   }
   *text = utf16_to_utf8(units);
+}
+
+std::string text_file_in_code_page(std::string_view text) {
+  bool beyond_ascii = false;
+  for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    beyond_ascii = true;
+    const size_t from = i;
+    // A replacement character written out is UTF-8 too.
+    if (next_utf8(text, i) == 0xFFFD && text.compare(from, 3, "\xEF\xBF\xBD") != 0) return std::string(text);
+  }
+  if (!beyond_ascii) return std::string(text);
+  // In pieces of whole characters: the conversion holds a piece as 32-bit
+  // characters, four times its length.
+  constexpr size_t kPiece = size_t{1} << 16;
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    size_t end = std::min(text.size(), i + kPiece);
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    out += utf8_to_narrow(text.substr(i, end - i));
+    i = end;
+  }
+  return out;
 }
 
 bool is_blank_text(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }

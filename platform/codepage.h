@@ -67,6 +67,15 @@ char32_t next_utf8(std::string_view s, size_t& pos);
 // bytes, and a UTF-16 file no text a reader knows. Text without a mark
 // stays as it is.
 void decode_byte_order_mark(std::string* text);
+// A text file as the readers of the TeX formats and of speech text take it,
+// in the code page (File Open and qvtool's alike, after the byte-order mark
+// is decoded): a text that is well-formed UTF-8 and holds more than ASCII
+// (what editors on this system write) is converted, a character the page
+// lacks becoming "?"; any other text is the code page's own (as the
+// program itself writes these files) and stays byte for byte. MathML says
+// its encoding itself, and the AsciiMath reader tells UTF-8 on its own:
+// their texts are not converted.
+std::string text_file_in_code_page(std::string_view text);
 // Whether the text holds nothing but blanks and line ends: no equation,
 // and the imports say the file is empty.
 bool is_blank_text(std::string_view text);

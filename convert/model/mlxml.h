@@ -83,6 +83,16 @@ struct CMlXMLPreScan {
 // declarations; it neither allocates per node nor recurses per element.
 CMlXMLPreScan PreScanXML(std::string_view text, const CMlXMLLimits& limits);
 
+// A MathML file's text as the MathML reader takes it (File Open and
+// qvtool's alike, after the byte-order mark is decoded). The reader puts its
+// entity declaration in front of a text without one, which turns the XML
+// declaration into a comment, and parses UTF-8: a file whose declaration
+// names another encoding of bytes (ISO-8859-1, windows-1252, Shift_JIS ...)
+// is converted from that encoding, and its declaration then names UTF-8.
+// Any other text, or one that is not in the encoding it names, comes back as
+// it is, for the parser to judge.
+std::string XmlFileTextInUtf8(std::string text);
+
 // A handle of a node: a pointer that the document owns, copied freely and
 // (with no destructor of its own) passed and returned in a register, as the
 // MathML writers make and hand on thousands of them.

@@ -14,7 +14,10 @@
 //
 // Entities are scanned once each (their figures are kept), so the walk is
 // linear in the text and its declarations however often they are referenced.
+#include <iconv.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -684,7 +687,72 @@ class Scanner {
   std::string doctype_system_;
 };
 
+// Where the encoding's name stands in the XML declaration that starts the
+// text (after blanks): false when there is none.
+bool DeclaredEncoding(std::string_view s, std::size_t* from, std::size_t* to) {
+  std::size_t at = 0;
+  while (at < s.size() && IsSpace(s[at])) ++at;
+  if (!StartsWith(s, at, "<?xml") || s.size() - at < 6 || !IsSpace(s[at + 5])) return false;
+  const std::size_t end = s.find("?>", at);
+  if (end == std::string_view::npos) return false;
+  std::size_t i = s.substr(0, end).find("encoding", at);
+  if (i == std::string_view::npos) return false;
+  i += 8;
+  while (i < end && (IsSpace(s[i]) || s[i] == '=')) ++i;
+  if (i >= end || (s[i] != '"' && s[i] != '\'')) return false;
+  const std::size_t close = s.find(s[i], i + 1);
+  if (close == std::string_view::npos || close > end) return false;
+  *from = i + 1;
+  *to = close;
+  return true;
+}
+
 }  // namespace
+
+std::string XmlFileTextInUtf8(std::string text) {
+  std::size_t from = 0, to = 0;
+  if (DetectFamily(text) != Family::kBytes || !DeclaredEncoding(text, &from, &to)) return text;
+  const std::string name = text.substr(from, to - from), lower = Lower(name);
+  // Names the parser reads alike in any form, and the families of wider
+  // units (such a declaration on a text of bytes is read as bytes), stay;
+  // so does a name the scanner refuses.
+  for (const char* same : {"utf-8", "utf8", "us-ascii", "ascii"})
+    if (lower == same) return text;
+  for (const char* wide : {"utf-16", "utf-32", "ucs-", "iso-10646-"})
+    if (lower.rfind(wide, 0) == 0) return text;
+  if (!EncodingFits(lower, Family::kBytes)) return text;
+  // The converter's names: "x-cp1252" is its "cp1252".
+  const std::string source = lower.rfind("x-", 0) == 0 ? name.substr(2) : name;
+  iconv_t cd = iconv_open("UTF-8", source.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return text;
+  // The declaration is ASCII in every encoding of the list: naming UTF-8
+  // first, it converts to itself.
+  text.replace(from, to - from, "UTF-8");
+  std::string out(text.size() + text.size() / 2 + 16, '\0');
+  char* inp = text.data();
+  std::size_t inleft = text.size();
+  std::size_t done = 0;
+  bool ok = true;
+  while (inleft > 0) {
+    char* outp = out.data() + done;
+    std::size_t outleft = out.size() - done;
+    const std::size_t r = iconv(cd, &inp, &inleft, &outp, &outleft);
+    done = out.size() - outleft;
+    if (r != static_cast<std::size_t>(-1)) break;
+    if (errno != E2BIG) {
+      ok = false;  // a byte the encoding does not have, or a character cut short
+      break;
+    }
+    out.resize(out.size() * 2);
+  }
+  iconv_close(cd);
+  if (!ok) {
+    text.replace(from, 5, name);
+    return text;
+  }
+  out.resize(done);
+  return out;
+}
 
 CMlXMLPreScan PreScanXML(std::string_view text, const CMlXMLLimits& limits) {
   try {

@@ -14,6 +14,8 @@
 #include "document/filetypes.h"
 #include "export/eps.h"
 #include "platform/impexp.h"
+#include "tests/read_all.h"
+#include "tests/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +27,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 // Last: their macros would shadow names of the headers above.
 #include <X11/Xlib.h>
@@ -373,6 +379,146 @@ TEST_F(OpenRoutes, AFileNameOfAnyBytesOpensFromTheRecentFilesAndWhenDropped) {
   drain_events();
   EXPECT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), documents);
+}
+
+// A text file opens as one equation whether it is in UTF-8 (what editors
+// on this system write), in UTF-8 after a byte-order mark, or in the code
+// page (as the program writes it; MathML names the encoding in its XML
+// declaration): through File Open of its type, dropped on the window, on
+// the command line, and as qvtool reads it.
+class TextEncodings : public Skeleton {
+ protected:
+  struct TextFile {
+    std::string path;
+    int filter;        // File Open's type
+    const char* from;  // qvtool's
+    int segment;       // of a TeX file: the one that holds the equation
+    // The document that opens with the equation.
+    std::string name() const { return TextBlockName(path, segment); }
+  };
+
+  // Each text type File Open offers, with "@" for the letter ae, in each
+  // encoding.
+  std::vector<TextFile> write_files() const {
+    const struct {
+      const char* name;
+      const char* ending;
+      int filter;
+      const char* from;
+      const char* text;
+      int segment = 1;
+    } kinds[] = {
+        {"latex", "tex", 10, "latex", "\\text{@}+x"},
+        {"amslatex", "tex", 10, "latex",
+         "\\documentclass{article}\n\\usepackage{amsmath}\n\\begin{document}\n\\[\\text{@}+x\\]\n\\end{document}\n"},
+        // The plain-TeX dialect: a "$$" segment of a TeX file is handed to
+        // its reader (the first is read as LaTeX).
+        {"plaintex", "tex", 10, "latex", "$$a$$ and $$\\eqcenter{@\\cr x}$$", 2},
+        {"mathml", "mml", 9, "mathml", "<math><mtext>@</mtext><mo>+</mo><mi>x</mi></math>"},
+        {"asciimath", "amath", 11, "asciimath", "text(@)+x"},
+        {"speech", "mathtxt", 12, "speech", "x plus @"},
+    };
+    std::vector<TextFile> files;
+    for (const auto& k : kinds) {
+      for (const char* encoding : {"utf8", "bom", "cp1252"}) {
+        const bool cp1252 = encoding[0] == 'c';
+        std::string text = k.text;
+        text.replace(text.find('@'), 1, cp1252 ? "\xE6" : "\xC3\xA6");
+        if (encoding[0] == 'b') text = "\xEF\xBB\xBF" + text;
+        if (cp1252 && k.filter == 9) text = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n" + text;
+        const std::string path = dir() + "/" + k.name + "-" + encoding + "." + k.ending;
+        qvtest::write_all(path, text);
+        files.push_back({path, k.filter, k.from, k.segment});
+      }
+    }
+    return files;
+  }
+
+  // The equation qvtool reads from each file.
+  std::map<std::string, std::string> qvtool_reads(const std::vector<TextFile>& files) const {
+    std::string list;
+    for (const TextFile& f : files)
+      list += std::string("convert --from ") + f.from + (f.segment > 1 ? " --segment 2 " : " ") + f.path + " " + f.path +
+              ".qvf\n";
+    qvtest::write_all(dir() + "/convert.list", list);
+    const std::string cmd = std::string(QVTOOL_BIN) + " batch " + dir() + "/convert.list > " + dir() + "/statuses";
+    std::map<std::string, std::string> read;
+    if (std::system(cmd.c_str()) != 0) return read;
+    for (const TextFile& f : files) {
+      const std::string qvf = read_all(f.path + ".qvf");
+      const size_t at = qvf.find("\\CONTENT");
+      if (at != std::string::npos) read[f.path] = qvf.substr(at);
+    }
+    return read;
+  }
+};
+
+TEST_F(TextEncodings, EveryEncodingOpensAsOneEquationByEveryRouteAsQvtoolReadsIt) {
+  const std::vector<TextFile> files = write_files();
+  const std::map<std::string, std::string> expected = qvtool_reads(files);
+  ASSERT_EQ(expected.size(), files.size()) << read_all(dir() + "/statuses");
+  // qvtool reads the letter (code 230 of the code page) from every
+  // encoding.
+  for (size_t i = 0; i < files.size(); i += 3) {
+    EXPECT_NE(expected.at(files[i].path).find("(230)"), std::string::npos) << files[i].path << ": "
+                                                                           << expected.at(files[i].path);
+    for (size_t j = i + 1; j < i + 3; ++j)
+      EXPECT_EQ(expected.at(files[j].path), expected.at(files[i].path)) << files[j].path;
+  }
+
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  // File Open (Ctrl+O, the dialog's choice given by the test).
+  const TextFile* chosen = nullptr;
+  theApp().open_dialog_override = [&](std::string& path, int& filter) {
+    path = chosen->path;
+    filter = chosen->filter;
+    return true;
+  };
+  wxUIActionSimulator sim;
+  for (const TextFile& f : files) {
+    chosen = &f;
+    aim_at_view(sim);
+    sim.Char('o', wxMOD_CONTROL);
+    CMyDocument* opened = nullptr;
+    ASSERT_TRUE(pump_until([&] {
+      for (CMyDocument* d : theApp().doc_manager->AllDocuments())
+        if (d->core->path_name == f.name()) opened = d;
+      return opened != nullptr;
+    })) << f.name();
+    EXPECT_EQ(at::content_of(opened), expected.at(f.path)) << f.path;
+  }
+  theApp().open_dialog_override = nullptr;
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+
+  // The same files, dropped on the main window together, open by their
+  // endings.
+  std::vector<std::string> dropped;
+  std::map<std::string, std::string> dropped_expected;
+  for (const TextFile& f : files) {
+    const std::string copy = dir() + "/dropped-" + fs::path(f.path).filename().string();
+    fs::copy_file(f.path, copy);
+    dropped.push_back(copy);
+    dropped_expected[TextBlockName(copy, f.segment)] = expected.at(f.path);
+  }
+  const wxRect bar = theApp().main_frame->GetStatusBar()->GetScreenRect();
+  ASSERT_EQ(drop_files(dropped, wxPoint(bar.x + 20, bar.y + bar.height / 2), dir() + "/drag_source.log"), "copy");
+  std::map<std::string, std::string> opened;
+  ASSERT_TRUE(pump_until([&] {
+    opened.clear();
+    for (CMyDocument* d : theApp().doc_manager->AllDocuments())
+      if (dropped_expected.count(d->core->path_name)) opened[d->core->path_name] = at::content_of(d);
+    return opened.size() == dropped.size();
+  })) << opened.size() << " of " << dropped.size() << " opened";
+  for (const auto& [path, content] : opened) EXPECT_EQ(content, dropped_expected.at(path)) << path;
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+  theApp().Shutdown();
+  drain_events();
+
+  // On the command line.
+  ASSERT_TRUE(theApp().Start({files[0].path}));
+  ASSERT_TRUE(pump_until([&] { return active_doc() && active_doc()->core->path_name == files[0].path; }));
+  EXPECT_EQ(at::content_of(active_doc()), expected.at(files[0].path));
 }
 
 // Another program's equation objects, as that program offers them by

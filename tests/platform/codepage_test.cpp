@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(Cp1252, HighTableBothWays) {
   struct Case { unsigned byte, cp; } cases[] = {
       {0x80, 0x20AC}, {0x82, 0x201A}, {0x8A, 0x0160}, {0x91, 0x2018},
@@ -52,4 +54,28 @@ TEST(CodePage, ActivePageDefaultsTo1252) {
   EXPECT_EQ(qv::active_code_page(), 1252);
   EXPECT_FALSE(qv::set_active_code_page(12345));
   EXPECT_EQ(qv::active_code_page(), 1252);
+}
+
+TEST(CodePage, TextFilesInWellFormedUtf8AreReadInTheCodePage) {
+  const std::string long_utf8 = "a" + [] {
+    std::string s;
+    for (int i = 0; i < 70000; ++i) s += "\xC3\xA9";
+    return s;
+  }();
+  const std::string long_narrow = "a" + std::string(70000, '\xE9');
+  const struct {
+    std::string file, read;
+  } cases[] = {
+      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xE9 \x80"},
+      // The code page's own bytes, alone or beside UTF-8, stay as they are.
+      {"caf\xE9", "caf\xE9"},
+      {"\xC3\xA9 and \xE9", "\xC3\xA9 and \xE9"},
+      {"x\xC3", "x\xC3"},
+      // A character the page lacks.
+      {"\xE2\x88\x80x", "?x"},
+      {"ascii", "ascii"},
+      // Converted in pieces: none of them cuts a character.
+      {long_utf8, long_narrow},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qv::text_file_in_code_page(c.file), c.read) << c.file.substr(0, 20);
 }

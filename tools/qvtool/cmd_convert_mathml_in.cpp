@@ -7,13 +7,15 @@
 #include <cstdio>
 
 #include "convert/model/mlerror.h"
+#include "convert/model/mlxml.h"
 #include "convert/readers/mathml/mathmlconvert.h"
 #include "convertfmt.h"
 
 namespace {
 
-int read_mathml(const std::string& input, const qvtool::ConvertOptions& opts, std::string& qvf) {
+int read_mathml(const std::string& file, const qvtool::ConvertOptions& opts, std::string& qvf) {
   CMlImportOptions options;  // Windows, QVF version 832, as the editor imports
+  const std::string input = XmlFileTextInUtf8(file);
   if (opts.has("count-blocks")) {
     short count = 0;
     if (!CountMathMLBlocks(input, &options, &count)) {

@@ -7,12 +7,13 @@
 #include "convert/model/mlerror.h"
 #include "convert/readers/plaintex/plaintex.h"
 #include "convertfmt.h"
+#include "platform/codepage.h"
 
 namespace {
 
 int read_plaintex(const std::string& input, const qvtool::ConvertOptions& opts, std::string& qvf) {
   CMlError::GetInstance()->Clear();
-  if (!PlainTexToQvf(qvtool::input_in_code_page(input), &qvf)) {
+  if (!PlainTexToQvf(qv::text_file_in_code_page(input), &qvf)) {
     // A syntax error names its place; a text without "$" holds no equation.
     if (CMlError::GetInstance()->GetCode() != kMlNoError) qvtool::print_import_error("Plain TeX");
     else std::fprintf(stderr, "qvtool convert: the text holds no equation of the plain-TeX dialect\n");

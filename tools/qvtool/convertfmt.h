@@ -69,11 +69,6 @@ bool import_as_document(std::string* qvf, const ConvertOptions& opts);
 // holds nothing but blanks.
 bool read_import_text(std::string* text, const char* format_name, const ConvertOptions& opts);
 
-// The text of an input file in the core's code page: a file in UTF-8 (what
-// editors on this system write) is converted; any other file is taken byte
-// for byte.
-std::string input_in_code_page(const std::string& bytes);
-
 // Error reports in the program's own forms, from the converters' collectors.
 void print_export_error();                 // "Error while Exporting!!\n%s from %s."
 void print_import_error(const char* what); // "Error while Importing %s!!\n%s from %s."

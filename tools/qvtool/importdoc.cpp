@@ -32,21 +32,4 @@ bool read_import_text(std::string* text, const char* format_name, const ConvertO
   return false;
 }
 
-std::string input_in_code_page(const std::string& bytes) {
-  bool ascii = true;
-  for (size_t i = 0; i < bytes.size();) {
-    unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    ascii = false;
-    size_t before = i;
-    char32_t cp = qv::next_utf8(bytes, i);
-    bool replacement_written = bytes.compare(before, 3, "\xEF\xBF\xBD") == 0;
-    if (cp == 0xFFFD && !replacement_written) return bytes;
-  }
-  return ascii ? bytes : qv::utf8_to_narrow(bytes);
-}
-
 }  // namespace qvtool

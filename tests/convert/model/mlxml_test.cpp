@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "convert/model/mlerror.h"
@@ -78,6 +79,42 @@ TEST(MlXml, Windows1252SurvivesTheDom) {
   // Serialised text is narrow again, and control characters never reach it raw.
   r.AppendChild(d.CreateTextNode(std::string("x\x01y")));
   EXPECT_EQ(Xml(d), "<r a=\"\xE9\x80\">caf\xE9 \x80x?y</r>");
+}
+
+// A MathML file whose XML declaration names an encoding of bytes reaches
+// the reader (which drops the declaration behind its own DOCTYPE) in UTF-8,
+// its declaration saying so; any other text as it is.
+TEST(MlXml, AFileInTheEncodingItsDeclarationNamesReachesTheReaderInUtf8) {
+  const std::string body = "<math><mi>\xE6</mi></math>";
+  const struct {
+    std::string file, read;
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + body,
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><math><mi>\xC3\xA6</mi></math>"},
+      {"\n <?xml version='1.0' encoding = 'ISO-8859-1' ?>\n<!DOCTYPE math>" + body,
+       "\n <?xml version='1.0' encoding = 'UTF-8' ?>\n<!DOCTYPE math><math><mi>\xC3\xA6</mi></math>"},
+      {"<?xml version=\"1.0\" encoding=\"x-cp1252\"?><math><mi>\x80</mi></math>",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><math><mi>\xE2\x82\xAC</mi></math>"},
+      // UTF-8, a family of wider units on a text of bytes, an encoding the
+      // parser refuses, a byte the encoding lacks, no declaration: as it is.
+      {"<?xml version=\"1.0\" encoding=\"utf-8\"?>" + body, ""},
+      {"<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body, ""},
+      {"<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + body, ""},
+      {"<?xml version=\"1.0\" encoding=\"windows-1252\"?><math><mi>\x81</mi></math>", ""},
+      {body, ""},
+      {"<!-- first --><?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + body, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string read = XmlFileTextInUtf8(c.file);
+    EXPECT_EQ(read, c.read.empty() ? c.file : c.read) << c.file;
+    if (c.read.empty()) continue;
+    // The reader's entry points skip the blanks before the declaration.
+    CMlXMLDocument d;
+    ASSERT_TRUE(d.CreateByXML(read.substr(read.find('<')))) << read;
+    EXPECT_EQ(d.GetRootElement().GetChildNodes().Item(0).GetChildNodes().Item(0).GetNodeValue(),
+              c.file.find('\x80') != std::string::npos ? "\x80" : "\xE6")
+        << read;
+  }
 }
 
 TEST(MlXml, ParseRoundTripAndNameRules) {
