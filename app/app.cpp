@@ -54,6 +54,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -205,6 +206,16 @@ bool keyboard_in_another_program() {
   return known && !ours;
 }
 
+// A file name of the command line as a full one, relative to the folder
+// the program started in ("." and ".." left as they are: the file system
+// resolves them through links as it does for the name as given).
+std::string full_path(const std::string& name) {
+  if (name.empty()) return name;
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(name, ec);
+  return ec || full.empty() ? name : full.string();
+}
+
 // The command of a key that the main window's menus or its accelerator
 // table give it, or 0.
 int window_key_command(const wxKeyEvent& e) {
@@ -320,8 +331,13 @@ void CQuillvaneApp::OpenHandedFiles(const std::vector<std::string>& paths) {
 }
 
 bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
-  const qv::CommandLine cl = qv::parse_command_line(args);
+  qv::CommandLine cl = qv::parse_command_line(args);
   if (cl.reg) return false;
+  // A file named relative to the folder the program started in is that
+  // folder's: the document and the recent files keep its full name, which
+  // holds from any folder later.
+  cl.file = full_path(cl.file);
+  for (std::string& name : cl.files) name = full_path(name);
   // A start sees nothing of an earlier one in the same process (the tests
   // start the program many times).
   qv::reset_process_state();

@@ -3,11 +3,14 @@
 # display and with a home folder of its own (a first start), waits until
 # its main window shows, saves a screenshot of the display for a person to
 # look at (build/test-artifacts/run-sh-window.png) and closes the program.
-# Fails when run.sh fails or no main window shows within QV_RUN_PATIENCE
-# seconds (120).
+# Then runs tools/run.sh from another folder with a file named relative to
+# it, which the editor must open (it records the file among its recent
+# files by its full name). Fails when run.sh fails, no main window shows
+# within QV_RUN_PATIENCE seconds (120) or the file does not open.
 # Usage: tools/check-run.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 if [ -z "${QV_CHECK_RUN_DISPLAY:-}" ]; then
   exec env QV_CHECK_RUN_DISPLAY=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
@@ -15,12 +18,16 @@ fi
 patience=${QV_RUN_PATIENCE:-120}
 home=$(mktemp -d)
 pid=
-cleanup() {
+stop_program() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
     kill -TERM "$pid" 2>/dev/null || true
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -KILL "$pid" 2>/dev/null || true
   fi
+  pid=
+}
+cleanup() {
+  stop_program
   rm -rf "$home"
 }
 trap cleanup EXIT
@@ -58,3 +65,22 @@ fi
 mkdir -p build/test-artifacts
 import -display "$DISPLAY" -window root build/test-artifacts/run-sh-window.png 2>/dev/null || true
 echo "check-run: tools/run.sh showed \"$(xdotool getwindowname "$window")\" (screenshot in build/test-artifacts/run-sh-window.png)"
+
+# A file named relative to the folder run.sh is started in is that folder's
+# file. The editor opens it, records it, and ends at its first paint (the
+# first editor has gone, so that the file is not handed to it).
+stop_program
+work=$home/work
+mkdir "$work"
+printf '%s' '\INFORMATION{\VERSION(5,7,0)}\SETTING{}\CONTENT{\B{\C(x)}}' >"$work/mine.qvf"
+if ! (cd "$work" && QUILLVANE_EXIT_AFTER_FIRST_PAINT=1 timeout "$patience" "$root/tools/run.sh" mine.qvf) >"$log" 2>&1; then
+  echo "check-run: tools/run.sh mine.qvf, run from another folder, failed or did not end; what it printed:"
+  cat "$log"
+  exit 1
+fi
+if ! grep -qxF "File1=$work/mine.qvf" "$XDG_CONFIG_HOME/quillvane/settings.ini"; then
+  echo "check-run: tools/run.sh mine.qvf, run from $work, did not open $work/mine.qvf; what it printed:"
+  cat "$log"
+  exit 1
+fi
+echo "check-run: tools/run.sh run from another folder opened the file named relative to it"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the editor. Arguments go to
-# the editor (for example a file to open).
+# the editor (for example a file to open, named from the folder the script
+# is run in).
 #
 # The build folder `build` is configured only the first time, with the
 # switches tools/test.sh gives it too (tools/configs.sh): after that the
@@ -8,7 +9,11 @@
 # with nothing to rebuild costs the package check and one look of the build
 # tool.
 set -euo pipefail
+# File names given relative to the user's folder are opened from there: the
+# build runs in the project's folder, the program in the user's.
+user_dir=$PWD
 cd "$(dirname "$0")/.."
+root=$PWD
 source tools/configs.sh
 tools/install-deps.sh >/dev/null
 if [ -f build/build.ninja ]; then
@@ -22,4 +27,5 @@ if [ -f build/build.ninja ]; then
 else
   tools/build.sh build --target quillvane "${QV_NORMAL_BUILD[@]}"
 fi
-exec build/app/quillvane "$@"
+cd "$user_dir"
+exec "$root/build/app/quillvane" "$@"
