@@ -587,12 +587,24 @@ void CQuillvaneApp::OnFileOpen() {
   const int format = qv::open_format(filter, path);
   CMyDocument* doc = NewDocument();
   if (!doc) return;
-  if (!doc->core->OpenWithFormat(path, format)) {
+  std::vector<std::string> read_as;
+  if (const std::string named = qv::format_description(format); !named.empty()) read_as.push_back(named);
+  bool opened = doc->core->OpenWithFormat(path, format);
+  // A file that is not of the type the dialog showed (a PDF under the first
+  // type, which it shows by default) is read as its name's ending says, as
+  // a file named on the command line is.
+  const qv::FileFormat* own = qv::format_by_ending(path, qv::kByOpenHandler);
+  if (!opened && !CQuillvaneDoc::LastOpenReported() && own && own->format != format &&
+      qv::can_open_format(own->format)) {
+    read_as.push_back(qv::format_description(own->format));
+    opened = doc->core->OpenWithFormat(path, own->format);
+  }
+  if (!opened) {
     // A file too large, or no regular file, was reported by the open itself.
-    // A reader that found what was wrong (a picture's damaged block) adds
-    // the path and the reason.
+    // Otherwise the message names the file, what a reader found wrong (a
+    // picture's damaged block), and the types it was read as.
     if (!CQuillvaneDoc::LastOpenReported())
-      qv::host().message_box(CQuillvaneDoc::UnsupportedFileText(path), "", qv::MB_OK | qv::MB_ICONWARNING);
+      qv::host().message_box(CQuillvaneDoc::UnsupportedFileText(path, read_as), "", qv::MB_OK | qv::MB_ICONWARNING);
     // A refused file leaves the window as it was: the empty document made
     // for it goes again.
     doc->core->ClearModified();

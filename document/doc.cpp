@@ -323,10 +323,13 @@ std::string CQuillvaneDoc::LastReadReason() {
 
 void CQuillvaneDoc::NoteReadReason(const std::string& why) { g_last_read_reason = why; }
 
-std::string CQuillvaneDoc::UnsupportedFileText(const std::string& path) {
+std::string CQuillvaneDoc::UnsupportedFileText(const std::string& path, const std::vector<std::string>& read_as) {
+  std::string text = format("%s\n\n%s", utf8_to_narrow(path).c_str(), kNoFormat);
   const std::string why = LastReadReason();
-  if (why.empty()) return kNoFormat;
-  return format("%s\n\n%s\n\n%s", utf8_to_narrow(path).c_str(), kNoFormat, why.c_str());
+  if (!why.empty()) text += "\n\n" + why;
+  for (size_t i = 0; i < read_as.size(); ++i) text += (i == 0 ? "\n\nRead as \"" : " and as \"") + read_as[i] + "\"";
+  if (!read_as.empty()) text += ".";
+  return text;
 }
 
 std::string CQuillvaneDoc::LastQvfErrorText() {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CQuillvaneView;
 class ceqn_import_mgr;
@@ -92,8 +93,9 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // "error N at byte M".
   static std::string LastQvfErrorText();
   // File Open's report of a file that none of its format's readers read:
-  // the message, and the path and the reason when a reader gave one.
-  static std::string UnsupportedFileText(const std::string& path);
+  // the path, the message, the reason when a reader gave one, and the types
+  // it was read as (their filter texts).
+  static std::string UnsupportedFileText(const std::string& path, const std::vector<std::string>& read_as);
   // The program's own files; 1 when the document now holds the file's
   // equation, else 0 (the document is then unchanged).
   int LoadNativeFile(const std::string& path);

@@ -197,6 +197,16 @@ const FileFormat* format_by_ending(const std::string& path, FormatRoute route) {
   return route == kByFileOpen ? seek(true) : nullptr;
 }
 
+std::string format_description(int format) {
+  const FileFormat* f = format_row(format);
+  if (!f) return std::string();
+  if (f->description) return html_first(*f) ? f->html_first_description : f->description;
+  std::string name = f->name;
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name;
+}
+
 bool can_open_format(int format) {
   const FileFormat* f = format_row(format);
   return f && f->read;

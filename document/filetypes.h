@@ -150,6 +150,9 @@ const FileFormat* save_type_row(int save_type);
 // (never in a folder on the way to it); null when none.
 const FileFormat* format_by_ending(const std::string& path, FormatRoute route);
 
+// How a File Open type is named to the user: its filter's text, or its
+// short name where no dialog lists it; empty for none.
+std::string format_description(int format);
 // The filters of the Open dialog (with All files last), of Save As and of
 // Save Copy As, each in its dialog's order.
 std::vector<FileFilter> open_filters();

@@ -241,7 +241,9 @@ TEST_F(Skeleton, TypesUndoesSavesClosesAndStartsAgain) {
   pump_until([&] { return !host.messages.empty(); });
   drain_events();
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text, "Does not Support this file format!");
+  // The message names the file and the type it was read as.
+  EXPECT_EQ(host.messages[0].text,
+            dir() + "/junk.qvf\n\nDoes not Support this file format!\n\nRead as \"Quillvane file (*.qvf)\".");
   EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), 2u);
   EXPECT_EQ(active_doc()->core->path_name, dir() + "/other.qvf");
   theApp().open_dialog_override = nullptr;

@@ -89,7 +89,9 @@ TEST_F(DialogsOnTop, ARefusedFileLeavesTheWindowAsItWas) {
   drain_events();
   ASSERT_EQ(host.messages.size(), 1u);
   // The message, under the path and with what the picture's reader found.
-  EXPECT_EQ(host.messages[0].text, file + "\n\nDoes not Support this file format!\n\nThe file holds no hidden equation.");
+  EXPECT_EQ(host.messages[0].text, file +
+                                       "\n\nDoes not Support this file format!\n\nThe file holds no hidden equation."
+                                       "\n\nRead as \"PNG file (*.png)\".");
   EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), docs);
   EXPECT_EQ(active_doc(), before);
   auto* notebook = dynamic_cast<wxAuiMDIClientWindow*>(GetMainFrame()->GetClientWindow());

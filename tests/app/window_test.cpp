@@ -913,4 +913,46 @@ TEST_F(Window, SaveCopyAsStartsInTheFolderLastUsed) {
   EXPECT_EQ(folder, out);
 }
 
+// File Open with the type its dialog shows first ("Quillvane file"): a PDF
+// copy of an equation opens by what it is (its ending) and gives the
+// equation back; a file that no reader takes is named in the message with
+// the types it was read as.
+TEST_F(Window, FileOpenReadsAFileByWhatItIsWhateverTheTypeShown) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  wxUIActionSimulator sim;
+  ASSERT_TRUE(pump_until(keys_reach_view));
+  sim.Text("xy");
+  ASSERT_TRUE(pump_until([] { return content_of(active_doc()).find("\\C(xy)") != std::string::npos; }));
+  const std::string pdf = dir() + "/copy.pdf", junk = dir() + "/junk.pdf";
+  ASSERT_TRUE(active_doc()->core->ExportPdf(pdf));
+  std::ofstream(junk, std::ios::binary) << "not a page";
+  // The dialog's answer: the file, under the first type.
+  std::string chosen;
+  theApp().open_dialog_override = [&](std::string& path, int& filter) {
+    path = chosen;
+    filter = 1;
+    return true;
+  };
+  CMyDocument* before = active_doc();
+  chosen = pdf;
+  sim.Char('o', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return active_doc() != before && active_window()->paint_count > 0; }));
+  EXPECT_NE(content_of(active_doc()).find("\\C(xy)"), std::string::npos) << content_of(active_doc());
+  EXPECT_EQ(active_doc()->core->path_name, pdf);
+  EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
+  const size_t docs = theApp().doc_manager->AllDocuments().size();
+  chosen = junk;
+  aim_at_view(sim);
+  sim.Char('o', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return !host.messages.empty(); }));
+  drain_events();
+  theApp().open_dialog_override = nullptr;
+  ASSERT_EQ(host.messages.size(), 1u);
+  const std::string& text = host.messages[0].text;
+  EXPECT_EQ(text.rfind(junk + "\n\nDoes not Support this file format!", 0), 0u) << text;
+  EXPECT_NE(text.find("Read as \"Quillvane file (*.qvf)\" and as \"Quillvane PDF (*.pdf)\"."), std::string::npos) << text;
+  EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), docs);
+}
+
 }  // namespace
