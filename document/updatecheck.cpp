@@ -28,6 +28,7 @@ constexpr const char* kMsgLatestText = "The latest version ";
 constexpr const char* kMsgReleasedOnText = ", released on ";
 constexpr const char* kMsgAvailableText = " is available.";
 constexpr const char* kMsgNoConnectionText = "Please check your internet connection. Or the server is not responding.";
+constexpr const char* kMsgNoHostText = "The update check has no host to ask yet (setting \"UpdateCheckHost\").";
 constexpr const char* kMsgNoVersionInfoText = "Failed to retrieve the latest version info. Please try again later.";
 constexpr const char* kMsgTitleText = " : Check for Update";
 constexpr const char* kMsgCurrentText = "You are currently using";
@@ -232,6 +233,13 @@ FetchResult FetchVersionInfo(const std::string& os, const std::string& product, 
 }
 
 std::string ReportUpdateCheck(bool quiet) {
+  // Without a host there is nothing to ask: the command names the setting
+  // that is missing rather than blaming the connection.
+  if (UpdateCheckUrl().empty()) {
+    if (quiet) return std::string();
+    host().message_box(kMsgNoHostText, std::string(kAppName) + kMsgTitleText, MB_OK);
+    return kMsgNoHostText;
+  }
   VersionInfo v;
   const FetchResult r = FetchVersionInfo(kUpdateOs, kUpdateProduct, v);
   char text[1024];

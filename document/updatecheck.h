@@ -7,7 +7,7 @@
 // 5-second connect and 15-second whole time limit and a reply cap of 64 KiB.
 // The host comes from the setting "UpdateCheckHost" of "VEZudiriz" (a host
 // name with an optional ":port"; empty until the project has a host: the
-// weekly check then does nothing and the command reports no connection).
+// weekly check then does nothing and the command names the setting).
 // "UpdateCACertFile" names a further trusted certificate file (tests use
 // one of their own). The reply's text never reaches a command, a path or
 // the network again: it is only parsed for numbers, and a reply that holds a
@@ -81,7 +81,8 @@ std::string UpdateCheckUrl();
 FetchResult FetchVersionInfo(const std::string& os, const std::string& product, VersionInfo& out);
 
 // Runs the check and shows its one message box; with `quiet`, an up-to-date
-// answer shows nothing. Returns the text shown ("" when none).
+// answer, or no host to ask, shows nothing. Returns the text shown ("" when
+// none).
 std::string ReportUpdateCheck(bool quiet);
 
 // "LastCheckUpdate2": the local time "%m/%d/%Y %H:%M:%S"; false when the

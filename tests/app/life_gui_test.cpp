@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "app/docview.h"
 #include "app/frames.h"
+#include "app/ids.h"
 #include "document/commands.h"
 
 #include <gtest/gtest.h>
@@ -76,10 +77,20 @@ TEST_F(Skeleton, ApplicationCommandStates) {
   ui = qv::CmdUI();
   frame->CommandState(qv::ID_FILE_PRINT_SETUP, ui);
   EXPECT_FALSE(ui.enabled);
-  // The Help links without a web host say so instead of opening anything.
-  host.messages.clear();
-  theApp().run(qv::ID_HOME_PAGE);
-  ASSERT_EQ(host.messages.size(), 1u);
+  // The Help links without a web host, and Check for Update without an
+  // update host, name the setting that is missing instead of opening or
+  // asking anything (chosen from the Help menu).
+  for (int id : {qv::ID_HOME_PAGE, qv::ID_CHECK_UPDATE}) {
+    host.messages.clear();
+    wxCommandEvent menu(wxEVT_MENU, qvapp::wx_id_of(id));
+    menu.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(menu);
+    drain_events();
+    ASSERT_EQ(host.messages.size(), 1u) << id;
+    EXPECT_NE(host.messages[0].text.find(id == qv::ID_HOME_PAGE ? "\"WebHost\"" : "\"UpdateCheckHost\""),
+              std::string::npos)
+        << host.messages[0].text;
+  }
 }
 
 TEST_F(Skeleton, AboutBox) {

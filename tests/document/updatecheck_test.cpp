@@ -226,9 +226,11 @@ TEST_F(UpdateCheck, FailedConnectionsShowTheConnectionMessage) {
   serve_at(port_);
   qv::profile().write_string(qv::kAppSection, "UpdateCACertFile", "");
   EXPECT_EQ(check(true), kNoConnection);
-  // No host set: nothing is asked.
+  // No host set: nothing is asked; the command names the setting, the
+  // start's quiet check says nothing.
   qv::profile().write_string(qv::kAppSection, "UpdateCheckHost", "");
-  EXPECT_EQ(check(true), kNoConnection);
+  EXPECT_EQ(check(false), "The update check has no host to ask yet (setting \"UpdateCheckHost\").");
+  EXPECT_EQ(check(true), "");
   // A host setting that tries to be more than a host is no host.
   for (const char* bad : {"localhost/evil", "user@localhost", "localhost:99999", "local host", "http://x"}) {
     qv::profile().write_string(qv::kAppSection, "UpdateCheckHost", bad);
