@@ -37,7 +37,13 @@ void update_pane(wxWindow* w) {
   if (!f || !w) return;
   wxAuiPaneInfo& p = f->aui().GetPane(w);
   if (!p.IsOk()) return;
-  p.BestSize(w->GetBestSize()).MinSize(w->GetBestSize());
+  // The docking manager gives the window the pane's least size, and a
+  // window's best size is never less than its least: the size of the new
+  // zoom is asked for without the old one, or a bar would never shrink.
+  w->SetMinSize(wxDefaultSize);
+  w->InvalidateBestSize();
+  const wxSize best = w->GetBestSize();
+  p.BestSize(best).MinSize(best);
   if (p.IsFloating() && p.frame) p.frame->SetClientSize(w->GetBestSize());
 }
 

@@ -31,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace at {
 namespace {
@@ -711,4 +712,34 @@ TEST_F(Palettes, TabBarShowsThePageOfTheClickedTab) {
 }
 
 }  // namespace
+// View > "Palette list in 200%" and back to 100%: the Template, Symbol and
+// User Item bars come back to the sizes they had (none keeps the larger one
+// until a restart).
+TEST_F(Palettes, PaletteListZoomGoesBackToTheFirstSizes) {
+  ASSERT_TRUE(started());
+  CMainFrame* f = GetMainFrame();
+  auto sizes = [f] {
+    std::vector<wxSize> out;
+    for (qv::Bar bar : {qv::Bar::Template, qv::Bar::Symbol, qv::Bar::UserItem}) {
+      wxAuiPaneInfo& p = f->aui().GetPane(qvapp::pane_name(bar));
+      out.push_back(p.IsOk() && p.window ? p.window->GetSize() : wxSize());
+    }
+    return out;
+  };
+  auto choose = [f](int id) {
+    wxCommandEvent menu(wxEVT_MENU, qvapp::wx_id_of(id));
+    menu.SetEventObject(f);
+    f->GetEventHandler()->ProcessEvent(menu);
+  };
+  const std::vector<wxSize> first = sizes();
+  choose(qv::ID_PALETTE_LIST_100 + 2);
+  ASSERT_TRUE(pump_until([&] { return sizes()[2].y >= 2 * first[2].y; }));
+  choose(qv::ID_PALETTE_LIST_100);
+  pump_until([&] { return sizes() == first; });
+  const std::vector<wxSize> back = sizes();
+  for (size_t i = 0; i < first.size(); ++i)
+    EXPECT_EQ(back[i].y, first[i].y) << "bar " << i << ": " << back[i].x << "x" << back[i].y << " against "
+                                     << first[i].x << "x" << first[i].y;
+}
+
 }  // namespace at
