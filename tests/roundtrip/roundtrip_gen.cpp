@@ -401,7 +401,8 @@ std::string with_sign_commands_marked(const std::string& t) {
 
 // The text with its neighbouring runs of letters that are written alike
 // joined into one: "<mi>a</mi><mi>b</mi>" and "<mi>a</mi><msup><mi>b</mi>"
-// in MathML, "{\mbox{\SIZE $a$}}{\mbox{\SIZE $b$}}" in LaTeX.
+// in MathML, "{\mbox{\SIZE $a$}}{\mbox{\SIZE $b$}}" and "\text{a }\text{b}" in
+// LaTeX.
 std::string with_runs_joined(std::string t) {
   // Letters join letters and digits digits: a letter and a number are two
   // runs to the reader too.
@@ -440,6 +441,9 @@ std::string with_runs_joined(std::string t) {
       std::regex(R"((^|[^A-Za-z])\{\\(math[a-z]+)\{([A-Za-z]+)\}\}\{\\\2\{([A-Za-z]+)\})"),
       // ... or both bare, one after the other.
       std::regex(R"((^|[^A-Za-z])\\(math[a-z]+)\{([A-Za-z]+)\}\\\2\{([A-Za-z]+)\})"),
+      // Runs of text in one text command, one after the other (their
+      // colours, say, not written).
+      std::regex(R"(\\(text(?:rm|bf|it)?)\{([^{}\\$]*)\}\\\1\{([^{}\\$]*)\})"),
   };
   static const char* const kFormats[] = {"<mi$1>$2$3</mi>",    "$2<mi>$1$3</mi>",
                                          "$2<mi>$1$3</mi>$4",
@@ -449,7 +453,7 @@ std::string with_runs_joined(std::string t) {
                                          "$1{\\mbox{\\$2 $$$3$4$6$5$$}}",
                                          "$1{\\mbox{\\$2 $$$3$4$6$5$$}}", "\\mbox{\\$1 $$$2$3$5$4$$}", "\\mbox{\\$1 $$$2$3$$}",
                                          "$1{$2$3}",           "\\$1{$2$3}",          "$1{\\$2{$3$4}",
-                                         "$1\\$2{$3$4}"};
+                                         "$1\\$2{$3$4}",     "\\$1{$2$3}"};
   static_assert(std::size(kFormats) == std::size(kJoins));
   t = with_arguments_marked(t);
   t = with_sign_commands_marked(t);

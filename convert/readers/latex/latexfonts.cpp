@@ -302,7 +302,10 @@ bool CMlLatex::ReadTextArgument(const std::string& arg, const CMlAttribute& a, i
   if (!scope.ok()) return false;
   std::string body = TrimBlanks(arg);
   if (body.size() >= 2 && body.front() == '{' && body.back() == '}') body = body.substr(1, body.size() - 2);
-  const CMlAttribute text = TextAttribute(a, style_bits);
+  // What surrounds the text, and the text's own attribute: a colour switch
+  // changes both for the rest of the group.
+  CMlAttribute around = a;
+  CMlAttribute text = TextAttribute(a, style_bits);
   std::string run;
   auto flush = [&] {
     if (run.empty()) return;
@@ -334,7 +337,7 @@ bool CMlLatex::ReadTextArgument(const std::string& arg, const CMlAttribute& a, i
         i = i + 1;
         continue;
       }
-      if (!ReadExpression(body.substr(i + 1, q - i - 1), a, parent, level, false, false)) return false;
+      if (!ReadExpression(body.substr(i + 1, q - i - 1), around, parent, level, false, false)) return false;
       i = q + 1;
     } else if (c == '{') {
       size_t q = i;
@@ -344,7 +347,7 @@ bool CMlLatex::ReadTextArgument(const std::string& arg, const CMlAttribute& a, i
       const bool trail = q >= 2 && MlIsBlankOrControl(static_cast<unsigned char>(body[q - 2]));
       if (lead) blank();
       flush();
-      if (!ReadTextArgument(group, a, style_bits, parent, level)) return false;
+      if (!ReadTextArgument(group, around, style_bits, parent, level)) return false;
       if (trail) blank();
       i = q;
     } else if (c == '}') {
@@ -372,6 +375,20 @@ bool CMlLatex::ReadTextArgument(const std::string& arg, const CMlAttribute& a, i
       if (!GetNextElement(body, q, t) || q <= i) {
         run += c;
         ++i;
+        continue;
+      }
+      if (t.kind == kLatexColorCommand && t.text == "\\color") {
+        // A colour switch colours the text after it to the end of its group,
+        // as in a formula. The blanks on either side of it make one blank.
+        const bool blank_before = !run.empty() && run.back() == ' ';
+        flush();
+        int rgb = 0;
+        if (ColorOf(t, &rgb)) {
+          around.color = text.color = rgb;
+          around.color_index = text.color_index = frame_.AddColor(rgb);
+        }
+        while (blank_before && q < body.size() && MlIsBlankOrControl(static_cast<unsigned char>(body[q]))) ++q;
+        i = q;
         continue;
       }
       std::string command = body.substr(i, q - i);

@@ -315,6 +315,15 @@ const AttributeCase kAttributes[] = {
     {"{\\color{red}a+b}+y", 832, 0, "Character \"b\" {explicit color=FF0000", "", ""},
     {"{\\color{red}a+b}+y", 832, 0, "Character \"y\" {font=\"QVTimes\"}", "", ""},
     {"a\\color{red}b^2", 832, 0, "Character \"2\" {explicit color=FF0000", "", ""},
+    // In a text too, to the end of the text's group (math in it included);
+    // the blanks on either side of the switch make one.
+    {"\\text{\\color{red}ab}", 832, 0, "Character \"ab\" {explicit color=FF0000 cidx=128 size=12pt bits=0", "", ""},
+    {"\\text{a \\color{red} b}", 832, 0, "Character \"a \" {explicit size=12pt", "", ""},
+    {"\\text{a \\color{red} b}", 832, 0, "Character \"b\" {explicit color=FF0000", "", ""},
+    {"\\text{a{\\color{blue}b}c}", 832, 0, "Character \"c\" {explicit size=12pt", "", ""},
+    {"\\text{\\color{red}a $x$}", 832, 0, "Character \"x\" {explicit color=FF0000", "", ""},
+    {"\\mbox{\\color[rgb]{0,0,1}ab}", 832, 0, "Character \"ab\" {explicit color=0000FF", "", ""},
+    {"\\text{\\color{pink}ab}", 832, 0, "Character \"ab\" {explicit size=12pt", "color=", "\\color{pink}"},
     {"\\textcolor{red}{a+b}+y", 832, 0, "Character \"b\" {explicit color=FF0000", "", ""},
     {"\\textcolor[rgb]{0,0,1}{a}+y", 832, 0, "Character \"y\" {font=\"QVTimes\"}", "\\\\", ""},
     // A name "\\definecolor" gives, in the document's preamble or the formula.
