@@ -35,7 +35,7 @@ constexpr float k = 0.03125f;
 // Padding after each CR inside the multi-line polygon texts.
 #define QV_CR24 "\r                        "
 
-std::string num(float v) { return csvg_writer::SvgNumberText(v); }
+std::string num(double v) { return csvg_writer::SvgNumberText(v); }
 
 float level_points(ceqn* doc, int32_t level) { return qv::lay::level_points(doc, level); }
 

@@ -240,7 +240,7 @@ void DrawSvgFittedGlyph(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& pare
   const FittedGlyph f = fitted_glyph(rect, face, style, size, code);
   // Stretched as the EPS text stretches it, so that the glyph fills its
   // rectangle in every viewer.
-  w.WriteSvgGlyphText(xml, parent, static_cast<float>(pt(f.x)), static_cast<float>(pt(f.y)), f.code, face,
+  w.WriteSvgGlyphText(xml, parent, pt(f.x), pt(f.y), f.code, face,
                       static_cast<float>(f.size), style, color_id, f.sx, f.sy);
 }
 
@@ -484,13 +484,13 @@ void DrawSvgIntegralSign(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& par
     const IntegralSigns s = integral_signs(n);
     if (n->id == kVariableOintegral) {
       const myrect e = contour_box(doc, it, s, 0);
-      const float lw = static_cast<float>(circle_line_width(doc, n));
+      const double lw = circle_line_width(doc, n);
       CMlXMLElement el = csvg_writer::AppendElement(xml, parent, "ellipse");
-      el.SetAttribute("cx", csvg_writer::SvgNumberText((e.left + e.right) * 0.5f * 0.03125f));
-      el.SetAttribute("cy", csvg_writer::SvgNumberText((e.top + e.bottom) * 0.5f * 0.03125f));
-      el.SetAttribute("rx", csvg_writer::SvgNumberText(e.width() * 0.5f * 0.03125f));
-      el.SetAttribute("ry", csvg_writer::SvgNumberText(e.height() * 0.5f * 0.03125f));
-      el.SetAttribute("stroke-width", csvg_writer::SvgNumberText(lw * 0.03125f));
+      el.SetAttribute("cx", csvg_writer::SvgNumberText(pt((double(e.left) + e.right) * 0.5)));
+      el.SetAttribute("cy", csvg_writer::SvgNumberText(pt((double(e.top) + e.bottom) * 0.5)));
+      el.SetAttribute("rx", csvg_writer::SvgNumberText(pt(e.width() * 0.5)));
+      el.SetAttribute("ry", csvg_writer::SvgNumberText(pt(e.height() * 0.5)));
+      el.SetAttribute("stroke-width", csvg_writer::SvgNumberText(pt(lw)));
       el.SetAttribute("stroke", w.SvgColorText(n->color));
       el.SetAttribute("fill", "none");
     } else if (n->id == kVariableOintArrowR || n->id == kVariableOintArrowL) {

@@ -139,7 +139,7 @@ void svg_root(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, ceqn* 
       CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "path");
       e.SetAttribute("clip-path", "url(#" + id + ")");
       e.SetAttribute("d", d);
-      e.SetAttribute("stroke-width", csvg_writer::SvgNumberText(static_cast<float>(width)));
+      e.SetAttribute("stroke-width", csvg_writer::SvgNumberText(width));
       e.SetAttribute("stroke", color);
       e.SetAttribute("fill", "none");
     };

@@ -168,8 +168,7 @@ void svg_strokes(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, con
 }  // namespace
 
 void eps_bar(std::string& body, double x1, double y1, double x2, double y2) {
-  const double v[4] = {static_cast<float>(x1) * k, static_cast<float>(y1) * k, static_cast<float>(x2) * k,
-                       static_cast<float>(y2) * k};
+  const double v[4] = {pt(x1), pt(y1), pt(x2), pt(y2)};
   append_f3_list(body, v, 4);
   body += " ZUZ0line\r";
   UseEpsProc(kProcLine);
@@ -177,8 +176,8 @@ void eps_bar(std::string& body, double x1, double y1, double x2, double y2) {
 
 void svg_bar(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, double x1, double y1, double x2, double y2,
              int32_t color_id) {
-  const float fx1 = static_cast<float>(x1) * k, fy1 = static_cast<float>(y1) * k;
-  const float fx2 = static_cast<float>(x2) * k, fy2 = static_cast<float>(y2) * k;
+  const double fx1 = pt(x1), fy1 = pt(y1);
+  const double fx2 = pt(x2), fy2 = pt(y2);
   CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "rect");
   e.SetAttribute("x", csvg_writer::SvgNumberText(fx1));
   e.SetAttribute("y", csvg_writer::SvgNumberText(fy1));

@@ -4,6 +4,7 @@
 #include "core/colors.h"
 #include "core/myfont.h"
 #include "core/styles.h"
+#include "export/numtext.h"
 #include "platform/appsettings.h"
 #include "platform/codepage.h"
 #include "platform/numfmt.h"
@@ -16,13 +17,56 @@
 
 namespace {
 
-constexpr float kPointsPerUnit = 0.03125f;
+constexpr double kPointsPerUnit = 0.03125;
 
 }  // namespace
 
 csvg_writer::csvg_writer(ceqn* doc) : doc_(doc) {}
 
-std::string csvg_writer::SvgNumberText(float value) { return qv::format("%g", static_cast<double>(value)); }
+namespace {
+
+// Decimals of a coordinate in points: every layout length exactly.
+constexpr int kDecimals = 5;
+// Significant digits of a scale.
+constexpr int kScaleDigits = 6;
+
+// "%.Nf" of the value without trailing zeros and point, and without the
+// sign of a value that rounds to zero; "0" for what is no number.
+std::string trimmed_fixed(double value, int decimals) {
+  if (!std::isfinite(value)) return "0";
+  std::string s;
+  qv::vec::append_fixed(s, value, decimals);
+  if (s.find('.') != std::string::npos) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  if (s == "-0") s = "0";
+  return s;
+}
+
+}  // namespace
+
+std::string csvg_writer::SvgNumberText(double value) { return trimmed_fixed(value, kDecimals); }
+
+std::string csvg_writer::SvgScaleText(double scale, double* stated) {
+  int decimals = kScaleDigits - 1;
+  if (std::isfinite(scale) && scale != 0) {
+    // The digits after the point that leave six significant ones.
+    decimals -= static_cast<int>(std::floor(std::log10(std::fabs(scale))));
+    decimals = std::clamp(decimals, 0, 20);
+  }
+  std::string s = trimmed_fixed(scale, decimals);
+  if (stated) *stated = qv::parse_double(s.c_str());
+  return s;
+}
+
+std::string csvg_writer::SvgScaledNumberText(double value, double scale) {
+  // The viewer multiplies the text by the scale, and its rounding with it.
+  const double magnitude = std::fabs(scale);
+  int more = 0;
+  if (std::isfinite(magnitude) && magnitude > 1) more = static_cast<int>(std::ceil(std::log10(magnitude)));
+  return trimmed_fixed(value, std::min(kDecimals + more, 15));
+}
 
 std::string csvg_writer::SvgColorText(int32_t color_id) const {
   color_unit_t c{};
@@ -88,24 +132,30 @@ void csvg_writer::AddGlyphUsage(const std::string& key, uint16_t code) {
   if (std::find(it->codes.begin(), it->codes.end(), code) == it->codes.end()) it->codes.push_back(code);
 }
 
-void csvg_writer::WriteSvgGlyphText(CMlXMLDocument& xml, CMlXMLElement& parent, float x, float y, uint16_t code,
+void csvg_writer::WriteSvgGlyphText(CMlXMLDocument& xml, CMlXMLElement& parent, double x, double y, uint16_t code,
                                     const std::string& face, float size, int32_t bits, int32_t color_id, double sx,
                                     double sy) {
-  const bool scaled = (sx != 1 || sy != 1) && sx != 0 && sy != 0 && std::isfinite(sx) && std::isfinite(sy);
+  bool scaled = (sx != 1 || sy != 1) && sx != 0 && sy != 0 && std::isfinite(sx) && std::isfinite(sy);
+  // The position is divided by the scales the text states (a scale too
+  // small for its digits draws nothing: the glyph stays unscaled).
+  std::string scale_x, scale_y;
+  if (scaled) {
+    scale_x = SvgScaleText(sx, &sx);
+    scale_y = SvgScaleText(sy, &sy);
+    scaled = sx != 0 && sy != 0;
+  }
   CMlXMLElement e = AppendElement(xml, parent, "text");
   // A glyph is written for every character: its attributes take their room
   // at once.
   e.ReserveAttributes(5 + ((bits & kBitsBold) != 0) + ((bits & kBitsItalic) != 0) + scaled);
   e.SetAttribute("font-size", SvgNumberText(size));
   e.SetAttribute("font-family", face);
-  e.SetAttribute("x", SvgNumberText(scaled ? static_cast<float>(x / sx) : x));
-  e.SetAttribute("y", SvgNumberText(scaled ? static_cast<float>(y / sy) : y));
+  e.SetAttribute("x", scaled ? SvgScaledNumberText(x / sx, sx) : SvgNumberText(x));
+  e.SetAttribute("y", scaled ? SvgScaledNumberText(y / sy, sy) : SvgNumberText(y));
   if (bits & kBitsBold) e.SetAttribute("font-weight", "bold");
   if (bits & kBitsItalic) e.SetAttribute("font-style", "italic");
   e.SetAttribute("fill", SvgColorText(color_id));
-  if (scaled)
-    e.SetAttribute("transform", "scale(" + SvgNumberText(static_cast<float>(sx)) + " " +
-                                    SvgNumberText(static_cast<float>(sy)) + ")");
+  if (scaled) e.SetAttribute("transform", "scale(" + scale_x + " " + scale_y + ")");
   std::string content;
   // A code the code page leaves undefined, or a surrogate, has no character
   // XML could carry: the element stays empty, as the screen shows nothing.
@@ -121,8 +171,7 @@ void csvg_writer::WriteSvgGlyphText(CMlXMLDocument& xml, CMlXMLElement& parent, 
 
 void csvg_writer::WriteSvgGlyphTextAt(CMlXMLDocument& xml, CMlXMLElement& parent, int32_t x, int32_t y,
                                       uint16_t code, const std::string& face, float size, int32_t color_id) {
-  WriteSvgGlyphText(xml, parent, static_cast<float>(x) * kPointsPerUnit, static_cast<float>(y) * kPointsPerUnit,
-                    code, face, size, 0, color_id);
+  WriteSvgGlyphText(xml, parent, x * kPointsPerUnit, y * kPointsPerUnit, code, face, size, 0, color_id);
 }
 
 void csvg_writer::WriteSvgStretchedGlyph(CMlXMLDocument& xml, CMlXMLElement& parent, const myrect& rect,
@@ -134,24 +183,27 @@ void csvg_writer::WriteSvgStretchedGlyph(CMlXMLDocument& xml, CMlXMLElement& par
   if (size > 0) g.size = size;
   g.code = byte;
   g.measure(3200);
-  const float rh = static_cast<float>(std::max(1, rect.height()));
-  const float rw = static_cast<float>(std::max(1, rect.width()));
-  const float gh = static_cast<float>(std::max(1, g.box.bottom - g.box.top));
-  const float gw = static_cast<float>(std::max(1, g.box.right - g.box.left));
-  const float k = rw / (rh / gh * gw);
-  const float x = (rect.left - g.left_bearing * k) * kPointsPerUnit * gw / rw;
-  const float y = (g.box.top * rh / gh + rect.bottom + 1) * kPointsPerUnit * gh / rh;
+  const double rh = std::max(1, rect.height());
+  const double rw = std::max(1, rect.width());
+  const double gh = std::max(1, g.box.bottom - g.box.top);
+  const double gw = std::max(1, g.box.right - g.box.left);
+  const double k = rw / (rh / gh * gw);
+  // The fitted position, in points.
+  const double x = (rect.left - g.left_bearing * k) * kPointsPerUnit;
+  const double y = (g.box.top * rh / gh + rect.bottom + 1) * kPointsPerUnit;
+  double sx = 1, sy = 1;
+  const std::string scale_x = SvgScaleText(rw / gw, &sx), scale_y = SvgScaleText(rh / gh, &sy);
   CMlXMLElement e = AppendElement(xml, parent, "text");
   e.SetAttribute("font-size", SvgNumberText(size));
   e.SetAttribute("font-family", face);
-  e.SetAttribute("x", SvgNumberText(x));
-  e.SetAttribute("y", SvgNumberText(y));
+  // The position is the fitted one divided by the scales; the scales make
+  // the glyph fill the rectangle.
+  e.SetAttribute("x", SvgScaledNumberText(sx != 0 ? x / sx : x, sx));
+  e.SetAttribute("y", SvgScaledNumberText(sy != 0 ? y / sy : y, sy));
   if (bits & kBitsBold) e.SetAttribute("font-weight", "bold");
   if (bits & kBitsItalic) e.SetAttribute("font-style", "italic");
   e.SetAttribute("fill", SvgColorText(color_id));
-  // The position is the fitted one divided by the scales; the scales make
-  // the glyph fill the rectangle.
-  e.SetAttribute("transform", "scale(" + SvgNumberText(rw / gw) + " " + SvgNumberText(rh / gh) + ")");
+  e.SetAttribute("transform", "scale(" + scale_x + " " + scale_y + ")");
   if (byte >= 32) e.AppendChild(xml.CreateTextNode(std::string(1, static_cast<char>(byte))));
   AddGlyphUsage(FontKey(face, bits), byte);
 }

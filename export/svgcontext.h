@@ -6,10 +6,12 @@
 //
 // Conventions of the output: one unit of user space is one point; layout
 // lengths (1/32 point at the writers' view rate 3200) are multiplied by
-// 0.03125 in single precision; y points down as in the layout. Every drawing
+// 0.03125 in double precision (a float holds 1/32 point only up to half a
+// million points); y points down as in the layout. Every drawing
 // element is a direct child of the root `svg` element, made and appended
 // first and then given its attributes in a fixed order. Path data is
-// written with "%.3f"; every other number with SvgNumberText.
+// written with "%.3f"; every other number with SvgNumberText (scales with
+// SvgScaleText).
 #pragma once
 
 #include "convert/model/mlxml.h"
@@ -38,9 +40,22 @@ class csvg_writer {
 
   ceqn* document() const { return doc_; }
 
-  // The shortest text with at most six significant digits (the exponent
-  // form only below 0.0001 and from 1000000 on): 0.5 gives "0.5", 12 "12".
-  static std::string SvgNumberText(float value);
+  // A coordinate or length in points: plain decimals, five after the
+  // point, which hold every layout length (a whole number of 1/32 point)
+  // exactly and half and quarter units to a hundred-thousandth, without
+  // trailing zeros or point, never an exponent: 0.5 gives "0.5", 12 "12",
+  // 1739990.125 "1739990.125". (Six significant digits, as "%g" gives them,
+  // put every glyph from a million points on ten points or more off its
+  // place, as "1.73999e+06".)
+  static std::string SvgNumberText(double value);
+  // A scale factor: six significant digits in plain decimals ("1.03448",
+  // "0.0000123"). `*stated`, when given, receives the value the text
+  // states, by which a position inside the scaled element is divided.
+  static std::string SvgScaleText(double scale, double* stated = nullptr);
+  // A coordinate inside an element scaled by `scale` (the value its text
+  // states): with as many more decimals as the scale multiplies its
+  // rounding by, so that the scaled position keeps five decimals.
+  static std::string SvgScaledNumberText(double value, double scale);
   // "#rrggbb" of a colour of the document's colour table (black for an id
   // that is not there), in grey while the "SColorInGray" setting is on.
   std::string SvgColorText(int32_t color_id) const;
@@ -65,7 +80,7 @@ class csvg_writer {
   // With scales other than 1 the glyph is drawn stretched by them about
   // the origin: "x" and "y" hold the position divided by the scales and a
   // "transform" follows the other attributes.
-  void WriteSvgGlyphText(CMlXMLDocument& xml, CMlXMLElement& parent, float x, float y, uint16_t code,
+  void WriteSvgGlyphText(CMlXMLDocument& xml, CMlXMLElement& parent, double x, double y, uint16_t code,
                          const std::string& face, float size, int32_t bits, int32_t color_id, double sx = 1,
                          double sy = 1);
   // The same at (x, y) in layout units, never bold or italic.

@@ -27,14 +27,14 @@
 namespace {
 
 constexpr int kDefaultExportRate = 200;
-constexpr float kPointsPerUnit = 0.03125f;
+constexpr double kPointsPerUnit = 0.03125;
 // The symbol whose font slot draws wide symbols.
 constexpr const char* kSvgNamespace = "http://www.w3.org/2000/svg";
 constexpr const char* kXlinkNamespace = "http://www.w3.org/1999/xlink";
 constexpr const char* kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 constexpr const char* kDataComment = "QVFDATA";
 
-std::string num(double v) { return csvg_writer::SvgNumberText(static_cast<float>(v)); }
+std::string num(double v) { return csvg_writer::SvgNumberText(v); }
 
 
 double margin(ceqn* doc, int32_t index) { return doc->get_spacing(index).convert(kUnitPoint, 100); }
@@ -55,8 +55,7 @@ std::string face_of(ceqn* doc, const ceq* n) {
 void glyph_at(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, const ceq* n, double x, double y,
               uint32_t code) {
   ceqn* doc = w.document();
-  w.WriteSvgGlyphText(xml, parent, static_cast<float>(x * kPointsPerUnit), static_cast<float>(y * kPointsPerUnit),
-                      static_cast<uint16_t>(code), face_of(doc, n), doc->get_font_size(n), doc->get_style_bits(n),
+  w.WriteSvgGlyphText(xml, parent, x * kPointsPerUnit, y * kPointsPerUnit, static_cast<uint16_t>(code), face_of(doc, n), doc->get_font_size(n), doc->get_style_bits(n),
                       n->color);
 }
 
@@ -169,8 +168,8 @@ void draw_wide_symbols(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& paren
                                   doc->get_font_size(n), code, n->color);
       continue;
     }
-    w.WriteSvgGlyphText(xml, parent, static_cast<float>((double(it->rect.left) - n->glyph->left_bearing) * kPointsPerUnit),
-                        static_cast<float>((double(it->rect.bottom) + n->glyph->box.top + 1) * kPointsPerUnit), code,
+    w.WriteSvgGlyphText(xml, parent, (double(it->rect.left) - n->glyph->left_bearing) * kPointsPerUnit,
+                        (double(it->rect.bottom) + n->glyph->box.top + 1) * kPointsPerUnit, code,
                         face_of(doc, n), doc->get_font_size(n), doc->get_style_bits(n), n->color);
   }
 }

@@ -5,17 +5,52 @@
 
 #include "core/myfont.h"
 #include "platform/appsettings.h"
+#include "platform/numfmt.h"
+
+#include <cmath>
+#include <regex>
+#include <utility>
 
 namespace {
 
+// Coordinates and lengths in plain decimals that hold every layout length
+// (1/32 point) exactly, however far along a row: six significant digits
+// put a glyph a million points along ten points off ("1.73999e+06").
 TEST(SvgContext, NumberText) {
   struct {
-    float v;
+    double v;
     const char* want;
-  } cases[] = {{0.5f, "0.5"},     {12.0f, "12"},       {100.375f, "100.375"}, {-0.09375f, "-0.09375"},
-               {0.0f, "0"},       {1234567.0f, "1.23457e+06"}, {0.00005f, "5e-05"}, {0.0001f, "0.0001"},
-               {33.33333f, "33.3333"}};
+  } cases[] = {{0.5, "0.5"},
+               {12, "12"},
+               {100.375, "100.375"},
+               {-0.09375, "-0.09375"},
+               {0, "0"},
+               {-0.0, "0"},
+               {-0.000001, "0"},
+               {0.00005, "0.00005"},
+               {1.0 / 64, "0.01563"},
+               {33.33333f, "33.33333"},
+               {1234567, "1234567"},
+               {55679683 / 32.0, "1739990.09375"},
+               {2147483647 / 32.0, "67108863.96875"},
+               {8.4f, "8.4"},  // a float size
+               {std::nan(""), "0"}};
   for (const auto& c : cases) EXPECT_EQ(csvg_writer::SvgNumberText(c.v), c.want) << c.v;
+}
+
+// Scales keep six significant digits, in plain decimals at any size, and
+// state the value a position inside the scaled element is divided by.
+TEST(SvgContext, ScaleText) {
+  struct {
+    double v;
+    const char* want;
+  } cases[] = {{1, "1"}, {2, "2"}, {30.0 / 29, "1.03448"}, {0.0000123456789, "0.0000123457"}, {2000000.4, "2000000"},
+               {1.0 / 2147483647, "0.000000000465661"}};
+  for (const auto& c : cases) {
+    double stated = -1;
+    EXPECT_EQ(csvg_writer::SvgScaleText(c.v, &stated), c.want) << c.v;
+    EXPECT_EQ(stated, qv::parse_double(c.want)) << c.v;
+  }
 }
 
 TEST(SvgContext, ColourTextFollowsTheGreySetting) {
@@ -95,26 +130,71 @@ TEST_F(GlyphText, LayoutUnitFormIsPlainAndUsageIsRecordedOnce) {
   EXPECT_EQ(w.glyph_usage()[0].codes, std::vector<uint16_t>{'a'});
 }
 
+// The value of the attribute `name` of the first element in `s` that has it.
+double attribute(const std::string& s, const std::string& name) {
+  const size_t at = s.find(" " + name + "=\"");
+  return at == std::string::npos ? std::nan("") : qv::parse_double(s.c_str() + at + name.size() + 3);
+}
+// The two numbers of the first "scale(sx sy)" in `s`.
+std::pair<double, double> scales(const std::string& s) {
+  const size_t at = s.find("scale(");
+  if (at == std::string::npos) return {std::nan(""), std::nan("")};
+  const char* end = nullptr;
+  const double sx = qv::parse_double(s.c_str() + at + 6, &end);
+  return {sx, qv::parse_double(end)};
+}
+
+// A stretched glyph's origin, written divided by its scales, lands where the
+// fit puts it once the viewer multiplies it by the scales as written: near
+// the origin and tens of millions of units along a row, where six
+// significant digits of the divided position were points off.
 TEST_F(GlyphText, StretchedGlyphOriginFollowsTheScales) {
-  csvg_writer w(doc.get());
   mychar g;
   g.face = "QVCenturyNew";
   g.size = 12;
   g.code = ')';
   g.measure(3200);
   const int32_t gw = std::max(1, g.box.right - g.box.left), gh = std::max(1, g.box.bottom - g.box.top);
-  // A rectangle twice the ink's width and height: the origin lies where a
-  // scale of 2 would carry it, half way back.
-  const myrect r(1000, 2000, 1000 + 2 * gw, 2000 + 2 * gh);
-  w.WriteSvgStretchedGlyph(xml, root, r, "QVCenturyNew", 0, 12.0f, ')', 0);
-  const float k = 2.0f / 2.0f;
-  const float x = (r.left - g.left_bearing * k) * 0.03125f / 2;
-  const float y = (g.box.top * 2 + r.bottom + 1) * 0.03125f / 2;
-  const std::string s = text();
-  EXPECT_NE(s.find("x=\"" + csvg_writer::SvgNumberText(x) + "\" y=\"" + csvg_writer::SvgNumberText(y) + "\""),
-            std::string::npos)
-      << s;
-  EXPECT_EQ(w.glyph_usage()[0].codes, std::vector<uint16_t>{')'});
+  struct {
+    int32_t left, wide, high;  // the rectangle: its left, and its size in inks
+  } cases[] = {{1000, 2, 2}, {55000000, 7, 3}, {-3000, 1, 5}};
+  for (const auto& c : cases) {
+    SetUp();
+    csvg_writer w(doc.get());
+    const myrect r(c.left, 2000, c.left + c.wide * gw, 2000 + c.high * gh);
+    w.WriteSvgStretchedGlyph(xml, root, r, "QVCenturyNew", 0, 12.0f, ')', 0);
+    const std::string s = text();
+    // The fit: the ink's left edge on the rectangle's, its bottom one unit
+    // below the rectangle's.
+    const double k = double(c.wide) / c.high;
+    const double x = (r.left - g.left_bearing * k) / 32, y = (g.box.top * double(c.high) + r.bottom + 1) / 32;
+    const auto [sx, sy] = scales(s);
+    EXPECT_NEAR(sx, c.wide, 1e-5) << s;
+    EXPECT_NEAR(sy, c.high, 1e-5) << s;
+    EXPECT_NEAR(attribute(s, "x") * sx, x, 1e-5) << s;
+    EXPECT_NEAR(attribute(s, "y") * sy, y, 1e-5) << s;
+    EXPECT_EQ(w.glyph_usage()[0].codes, std::vector<uint16_t>{')'});
+  }
+}
+
+// The same for a glyph drawn at a position and scales (a fitted glyph),
+// with scales whose six digits are not their whole value.
+TEST_F(GlyphText, ScaledGlyphLandsWhereItIsDrawn) {
+  struct {
+    double x, y, sx, sy;
+  } cases[] = {{1739990.09375, 12.5, 1.0 / 3, 3.0 / 7}, {10.25, -4.5, 250.0 / 7, 1e-7}, {-512.125, 2e6, 2, 1.5}};
+  for (const auto& c : cases) {
+    SetUp();
+    csvg_writer w(doc.get());
+    w.WriteSvgGlyphText(xml, root, c.x, c.y, 'x', "QVTimes", 12.0f, 0, 0, c.sx, c.sy);
+    const std::string s = text();
+    const auto [sx, sy] = scales(s);
+    EXPECT_NEAR(sx, c.sx, c.sx * 1e-5) << s;
+    EXPECT_NEAR(sy, c.sy, c.sy * 1e-5) << s;
+    EXPECT_NEAR(attribute(s, "x") * sx, c.x, 1e-5) << s;
+    EXPECT_NEAR(attribute(s, "y") * sy, c.y, 1e-5) << s;
+    EXPECT_FALSE(std::regex_search(s, std::regex("[0-9][eE][-+]?[0-9]"))) << s;  // no exponent form
+  }
 }
 
 }  // namespace
@@ -126,8 +206,9 @@ TEST_F(GlyphText, StretchedGlyphOriginFollowsTheScales) {
 
 namespace {
 
-// The writers' own "%.3f" agrees with the program's formatter, exact ties
-// (away from zero) and values of every size included.
+// The writers' own "%.3f" (and the other counts of decimals) agrees with
+// the program's formatter, exact ties (away from zero) and values of every
+// size included.
 TEST(NumberText, ThreeDecimalsAsTheFormatter) {
   std::mt19937_64 rng(7);
   std::vector<double> values{0.0, -0.0, 0.0005, -0.0005, 0.0625, 2.0625, -2.0625, 1e-9, -1e-9, 123456.7895, 1e15, -7.0 / 32};
@@ -137,6 +218,13 @@ TEST(NumberText, ThreeDecimalsAsTheFormatter) {
     values.push_back((static_cast<double>(rng() % 100000000) - 5e7) / 7.0e3);
   }
   for (double v : values) EXPECT_EQ(qv::vec::f3(v), qv::format("%.3f", v)) << v;
+  for (const int decimals : {0, 5, 9, 15, 17}) {
+    for (size_t i = 0; i < values.size(); i += 7) {
+      std::string s;
+      qv::vec::append_fixed(s, values[i], decimals);
+      EXPECT_EQ(s, qv::format("%.*f", decimals, values[i])) << values[i] << " " << decimals;
+    }
+  }
 }
 
 }  // namespace
