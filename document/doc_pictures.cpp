@@ -35,6 +35,7 @@
 #include "platform/userdata.h"
 
 #include <cstring>
+#include <utility>
 
 using namespace qv;
 
@@ -462,7 +463,7 @@ bool CQuillvaneDoc::WriteSvgExport(const std::string& path) {
     return false;
   }
   std::string error;
-  if (!write_file_replacing(path, narrow_to_utf8(svg), error)) {
+  if (!write_file_replacing(path, narrow_to_utf8(std::move(svg)), error)) {
     ReportExportFailure(path, error);
     return false;
   }

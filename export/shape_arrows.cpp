@@ -223,7 +223,7 @@ void DrawSvgArrow(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, ce
         d += ' ';
         append_f3(d, f.points[i].y);
       }
-      CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "path");
+      CMlXMLElement e = w.AppendElement(xml, parent, "path");
       e.SetAttribute("d", d);
       e.SetAttribute("stroke-width", f.left_arrow ? "0" : "0.1");
       e.SetAttribute("stroke", color);

@@ -215,16 +215,16 @@ void eps_polygon_frame(std::string& body, const FrameGeometry& g) {
 
 // The SVG elements the frames and their backgrounds are made of, from
 // layout units; the caller gives each its stroke or fill.
-CMlXMLElement svg_circle(CMlXMLDocument& xml, CMlXMLElement& parent, float cx, float cy, float r) {
-  CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "circle");
+CMlXMLElement svg_circle(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, float cx, float cy, float r) {
+  CMlXMLElement e = w.AppendElement(xml, parent, "circle");
   e.SetAttribute("cx", num(cx * k));
   e.SetAttribute("cy", num(cy * k));
   e.SetAttribute("r", num(r * k));
   return e;
 }
 
-CMlXMLElement svg_ellipse(CMlXMLDocument& xml, CMlXMLElement& parent, float cx, float cy, float rx, float ry) {
-  CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "ellipse");
+CMlXMLElement svg_ellipse(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, float cx, float cy, float rx, float ry) {
+  CMlXMLElement e = w.AppendElement(xml, parent, "ellipse");
   e.SetAttribute("cx", num(cx * k));
   e.SetAttribute("cy", num(cy * k));
   e.SetAttribute("rx", num(rx * k));
@@ -233,9 +233,9 @@ CMlXMLElement svg_ellipse(CMlXMLDocument& xml, CMlXMLElement& parent, float cx, 
 }
 
 // A rectangle, with rounded corners when `rounded`.
-CMlXMLElement svg_rect(CMlXMLDocument& xml, CMlXMLElement& parent, float x, float y, float width, float height,
+CMlXMLElement svg_rect(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, float x, float y, float width, float height,
                        bool rounded, float rx, float ry) {
-  CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "rect");
+  CMlXMLElement e = w.AppendElement(xml, parent, "rect");
   e.SetAttribute("x", num(x * k));
   e.SetAttribute("y", num(y * k));
   e.SetAttribute("width", num(width * k));
@@ -247,8 +247,8 @@ CMlXMLElement svg_rect(CMlXMLDocument& xml, CMlXMLElement& parent, float x, floa
   return e;
 }
 
-CMlXMLElement svg_path(CMlXMLDocument& xml, CMlXMLElement& parent, const std::string& d) {
-  CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "path");
+CMlXMLElement svg_path(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, const std::string& d) {
+  CMlXMLElement e = w.AppendElement(xml, parent, "path");
   e.SetAttribute("d", d);
   return e;
 }
@@ -384,12 +384,12 @@ void DrawSvgBoxFrame(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent,
     if (s == 0 || s == 2 || s == 4 || s == 6) svg_bar(w, xml, parent, R - t, T, R, B, n->color);
     if (s == 0 || s == 3 || s == 4 || s == 5) svg_bar(w, xml, parent, L, B - t, R, B, n->color);
     auto stroked = [&](CMlXMLElement e) { svg_stroked(e, w, g, n->color); };
-    auto ellipse = [&] { stroked(svg_ellipse(xml, parent, L + W / 2, T + H / 2, W / 2 - h, H / 2 - h)); };
-    auto rounded = [&](float rx, float ry) { stroked(svg_rect(xml, parent, L, T, W - h, H - h, true, rx, ry)); };
-    auto path = [&](const std::string& d) { stroked(svg_path(xml, parent, d)); };
+    auto ellipse = [&] { stroked(svg_ellipse(w, xml, parent, L + W / 2, T + H / 2, W / 2 - h, H / 2 - h)); };
+    auto rounded = [&](float rx, float ry) { stroked(svg_rect(w, xml, parent, L, T, W - h, H - h, true, rx, ry)); };
+    auto path = [&](const std::string& d) { stroked(svg_path(w, xml, parent, d)); };
     switch (s) {
       case 7:
-        stroked(svg_circle(xml, parent, L + W / 2, T + H / 2, W / 2 - h));
+        stroked(svg_circle(w, xml, parent, L + W / 2, T + H / 2, W / 2 - h));
         break;
       case 8:
         ellipse();
@@ -495,14 +495,14 @@ void DrawSvgFrameBackground(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& 
   const std::string fill = w.SvgColorText(bg.frame->bkcolor);
   auto filled = [&](CMlXMLElement e) { e.SetAttribute("fill", fill); };
   auto rect = [&](float width, float height, bool corners, float rx, float ry) {
-    filled(svg_rect(xml, parent, FL, FT, width, height, corners, rx, ry));
+    filled(svg_rect(w, xml, parent, FL, FT, width, height, corners, rx, ry));
   };
-  auto ellipse = [&] { filled(svg_ellipse(xml, parent, FL + W / 2, FT + H / 2, W / 2 - h, H / 2 - h)); };
-  auto path = [&](const std::string& d) { filled(svg_path(xml, parent, d)); };
+  auto ellipse = [&] { filled(svg_ellipse(w, xml, parent, FL + W / 2, FT + H / 2, W / 2 - h, H / 2 - h)); };
+  auto path = [&](const std::string& d) { filled(svg_path(w, xml, parent, d)); };
   if (s <= 6) {
     rect(W, H, false, 0, 0);
   } else if (s == 7) {
-    filled(svg_circle(xml, parent, FL + W / 2, FT + H / 2, H / 2 - t / 4));
+    filled(svg_circle(w, xml, parent, FL + W / 2, FT + H / 2, H / 2 - t / 4));
   } else if (s == 8) {
     ellipse();
   } else if (s == 9) {
@@ -608,7 +608,7 @@ void DrawSvgBox(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, ceqn
       svg_bar(w, xml, parent, it->rect.left, it->rect.top, it->rect.right, it->rect.bottom, n->bkcolor);
     BoxRule r;
     if (box_rule(it, m, r)) {
-      CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "rect");
+      CMlXMLElement e = w.AppendElement(xml, parent, "rect");
       e.SetAttribute("x", num(r.x1));
       e.SetAttribute("y", num(r.y1));
       e.SetAttribute("width", num(r.x2 - r.x1));

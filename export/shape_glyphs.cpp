@@ -485,7 +485,7 @@ void DrawSvgIntegralSign(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& par
     if (n->id == kVariableOintegral) {
       const myrect e = contour_box(doc, it, s, 0);
       const double lw = circle_line_width(doc, n);
-      CMlXMLElement el = csvg_writer::AppendElement(xml, parent, "ellipse");
+      CMlXMLElement el = w.AppendElement(xml, parent, "ellipse");
       el.SetAttribute("cx", csvg_writer::SvgNumberText(pt((double(e.left) + e.right) * 0.5)));
       el.SetAttribute("cy", csvg_writer::SvgNumberText(pt((double(e.top) + e.bottom) * 0.5)));
       el.SetAttribute("rx", csvg_writer::SvgNumberText(pt(e.width() * 0.5)));

@@ -120,11 +120,11 @@ void svg_root(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, ceqn* 
     const double slope = s.rate3 != 0 ? vlen / s.rate3 : 0;
     const double bevel = thick3 / (1 + slope);
     const std::string id = w.NextSvgClipId();
-    CMlXMLElement defs = csvg_writer::AppendElement(xml, parent, "defs");
-    CMlXMLElement clip = csvg_writer::AppendElement(xml, defs, "clipPath");
+    CMlXMLElement defs = w.AppendElement(xml, parent, "defs");
+    CMlXMLElement clip = w.AppendElement(xml, defs, "clipPath");
     clip.SetAttribute("id", id);
     clip.SetAttribute("clip-rule", "evenodd");
-    CMlXMLElement outline = csvg_writer::AppendElement(xml, clip, "path");
+    CMlXMLElement outline = w.AppendElement(xml, clip, "path");
     outline.SetAttribute("d", path({{thick3, r4},
                                     {thick3 + s.rate1, r4 + r5},
                                     {s.rate3 + thick3, 0},
@@ -136,7 +136,7 @@ void svg_root(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, ceqn* 
                                     {bevel, r4 + bevel * slope}}));
     const std::string color = w.SvgColorText(it->node->color);
     auto stroke = [&](const std::string& d, double width) {
-      CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "path");
+      CMlXMLElement e = w.AppendElement(xml, parent, "path");
       e.SetAttribute("clip-path", "url(#" + id + ")");
       e.SetAttribute("d", d);
       e.SetAttribute("stroke-width", csvg_writer::SvgNumberText(width));

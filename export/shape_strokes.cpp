@@ -155,7 +155,7 @@ void eps_strokes(std::string& body, const std::vector<Stroke>& strokes) {
 void svg_strokes(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, const std::vector<Stroke>& strokes,
                  int32_t color) {
   for (const Stroke& s : strokes) {
-    CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "path");
+    CMlXMLElement e = w.AppendElement(xml, parent, "path");
     e.SetAttribute("d", s.points == 3 ? fmt3("M %.3f %.3f L %.3f %.3f L %.3f %.3f",
                                              {s.x[0] * k, s.y[0] * k, s.x[1] * k, s.y[1] * k, s.x[2] * k, s.y[2] * k})
                                       : fmt3("M %.3f %.3f L %.3f %.3f", {s.x[0] * k, s.y[0] * k, s.x[1] * k, s.y[1] * k}));
@@ -178,7 +178,7 @@ void svg_bar(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, double 
              int32_t color_id) {
   const double fx1 = pt(x1), fy1 = pt(y1);
   const double fx2 = pt(x2), fy2 = pt(y2);
-  CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "rect");
+  CMlXMLElement e = w.AppendElement(xml, parent, "rect");
   e.SetAttribute("x", csvg_writer::SvgNumberText(fx1));
   e.SetAttribute("y", csvg_writer::SvgNumberText(fy1));
   e.SetAttribute("width", csvg_writer::SvgNumberText(fx2 > fx1 ? fx2 - fx1 : fx1 - fx2));

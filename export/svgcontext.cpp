@@ -18,6 +18,11 @@
 namespace {
 
 constexpr double kPointsPerUnit = 0.03125;
+// Elements of the root written out at once while spilling (each glyph's
+// takes about half a kilobyte in the document), and the size of the pieces
+// their text is gathered in.
+constexpr int kSpillBatch = 512;
+constexpr size_t kSpillPiece = size_t{1} << 20;
 
 }  // namespace
 
@@ -111,9 +116,46 @@ void csvg_writer::FixSvgCharRefsInPlace(std::string& text) {
 }
 
 CMlXMLElement csvg_writer::AppendElement(CMlXMLDocument& xml, CMlXMLElement& parent, const char* name) {
+  // The root's elements before this one are finished: a full batch goes.
+  if (spill_.xml == &xml && parent.GetData() == spill_.root.GetData() && ++spill_.gathered > kSpillBatch) Spill();
   CMlXMLElement e = xml.CreateElement(name);
   parent.AppendChild(e);
   return e;
+}
+
+void csvg_writer::StartSpilling(CMlXMLDocument& xml, CMlXMLElement& root, bool pretty) {
+  spill_ = Spilling{};
+  spill_.xml = &xml;
+  spill_.root = root;
+  spill_.pretty = pretty;
+  xml.MarkSpill();
+}
+
+void csvg_writer::Spill() {
+  spill_.gathered = 1;
+  if (spill_.failed || !spill_.xml->SpillChildren(spill_.root, spill_.pretty, &spill_.batch)) {
+    spill_.failed = true;
+    return;
+  }
+  if (spill_.batch.empty()) return;
+  // Into pieces of a megabyte or so, each filled before the next is made:
+  // the text is held once, in room that never grows by copies.
+  std::vector<std::string>& pieces = spill_.pieces;
+  if (pieces.empty() || pieces.back().capacity() - pieces.back().size() < spill_.batch.size()) {
+    pieces.emplace_back();
+    pieces.back().reserve(std::max(kSpillPiece, spill_.batch.size()));
+  }
+  pieces.back() += spill_.batch;
+}
+
+bool csvg_writer::StopSpilling(std::vector<std::string>* pieces) {
+  pieces->clear();
+  if (!spill_.xml) return true;
+  Spill();
+  const bool ok = !spill_.failed;
+  if (ok) pieces->swap(spill_.pieces);
+  spill_ = Spilling{};
+  return ok;
 }
 
 std::string csvg_writer::FontKey(const std::string& face, int32_t bits) {

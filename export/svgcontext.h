@@ -70,8 +70,21 @@ class csvg_writer {
   static void FixSvgCharRefsInPlace(std::string& text);
 
   // Makes an element and appends it to `parent` at once; the caller sets
-  // its attributes in order.
-  static CMlXMLElement AppendElement(CMlXMLDocument& xml, CMlXMLElement& parent, const char* name);
+  // its attributes in order. While the writer spills (below), the elements
+  // the root gathered are first written out when there are enough of them.
+  CMlXMLElement AppendElement(CMlXMLDocument& xml, CMlXMLElement& parent, const char* name);
+
+  // From here on the elements appended to `root` of `xml` (each finished,
+  // content and all, before the next is appended) are written out as text
+  // in batches and let go, so that a picture of many thousand glyphs does
+  // not hold them all as a document tree: the text is what GetXML would
+  // write of them inside the root (`pretty` as GetXML's). `xml` must gain
+  // nothing else until StopSpilling.
+  void StartSpilling(CMlXMLDocument& xml, CMlXMLElement& root, bool pretty);
+  // Writes out what is left and gives the root's elements' text, in
+  // pieces in drawing order; false (pieces empty) when a batch could not
+  // be written.
+  bool StopSpilling(std::vector<std::string>* pieces);
 
   // One text element at (x, y) in points: "font-size", "font-family", "x",
   // "y", "font-weight" (bit 0) and "font-style" (bit 1), "fill"; a code
@@ -102,4 +115,17 @@ class csvg_writer {
   ceqn* doc_;
   std::vector<GlyphUsage> usage_;
   int clip_counter_ = 0;
+
+  // Writes out the elements the root gathered.
+  void Spill();
+  struct Spilling {
+    CMlXMLDocument* xml = nullptr;
+    CMlXMLElement root;
+    bool pretty = false;
+    bool failed = false;
+    int gathered = 0;  // elements appended to the root since the last batch
+    std::string batch;
+    std::vector<std::string> pieces;
+  };
+  Spilling spill_;
 };

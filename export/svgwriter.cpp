@@ -21,8 +21,11 @@
 #include "platform/profile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -79,7 +82,7 @@ void draw_double_byte_chars(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& 
   for (epsf_t* it = first; it && it->node; it = it->next) {
     const ceq* n = it->node;
     const int32_t bits = doc->get_style_bits(n);
-    CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "text");
+    CMlXMLElement e = w.AppendElement(xml, parent, "text");
     e.SetAttribute("font-size", num(doc->get_font_size(n)));
     e.SetAttribute("font-family", face_of(doc, n));
     e.SetAttribute("x", num((double(it->rect.left) - n->glyph->left_bearing) * kPointsPerUnit));
@@ -186,7 +189,7 @@ void draw_integrals(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, 
     if (circled) {
       const int32_t lw = qv::vec::circle_line_width(doc, n);
       const myrect q = qv::vec::integral_decoration_box(doc, it, count);
-      CMlXMLElement e = csvg_writer::AppendElement(xml, parent, "ellipse");
+      CMlXMLElement e = w.AppendElement(xml, parent, "ellipse");
       e.SetAttribute("cx", num(((double(q.left) + q.right) / 2 - lw) * kPointsPerUnit));
       e.SetAttribute("cy", num((double(q.top) + q.bottom) / 2 * kPointsPerUnit));
       e.SetAttribute("rx", num(q.width() / 2.0 * kPointsPerUnit));
@@ -286,17 +289,39 @@ bool WriteSvgDocument(csvg_writer& w, DrawItems& items, const std::string& embed
   root.SetAttribute("viewBox", view_box);
   root.SetAttribute("width", width);
   root.SetAttribute("height", height);
+  const ImpExpOptionValues options = qv::impexp_options().GetOptionValues();
+  const bool pretty = options.MathMLImpIndentOutput != 0;
+  // The drawing is written out as it is made: held as a tree until the
+  // end, a long row's glyphs took half a kilobyte each beside their text.
+  std::vector<std::string> body;
+  w.StartSpilling(xml, root, pretty);
   DrawSvgItems(w, xml, root, items);
+  const bool drawn = w.StopSpilling(&body);
   items.clear();
+  if (!drawn) return false;
   EmbedUsedGlyphs(w, xml, root);
   root.InsertFirstChild(xml.CreateComment(std::string(kDataComment) + embedded));
-  const ImpExpOptionValues options = qv::impexp_options().GetOptionValues();
   bool ok = true;
-  std::string text = xml.GetXML(options.MathMLImpIndentOutput != 0, &ok);
+  std::string frame = xml.GetXML(pretty, &ok);
   holder.reset();
-  if (!ok || text.empty()) return false;
+  // The drawing stands last in the root, right before its end tag.
+  const std::string_view end_tag = pretty ? "\n</svg>" : "</svg>";
+  if (!ok || frame.size() < end_tag.size() || frame.compare(frame.size() - end_tag.size(), end_tag.size(), end_tag) != 0)
+    return false;
+  size_t length = frame.size();
+  for (const std::string& piece : body) length += piece.size();
+  const bool header = options.SVGExportXMLHeader == 1;
+  std::string text;
+  text.reserve(length + (header ? std::strlen(kXmlDeclaration) : 0));
+  if (header) text += kXmlDeclaration;
+  text.append(frame, 0, frame.size() - end_tag.size());
+  std::string().swap(frame);
+  for (std::string& piece : body) {
+    text += piece;
+    std::string().swap(piece);
+  }
+  text += end_tag;
   csvg_writer::FixSvgCharRefsInPlace(text);
-  if (options.SVGExportXMLHeader == 1) text.insert(0, kXmlDeclaration);
   out = std::move(text);
   return true;
 }

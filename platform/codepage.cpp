@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -291,6 +292,11 @@ std::string narrow_to_utf8(std::string_view narrow, int cp) {
     }
   }
   return out;
+}
+std::string narrow_to_utf8(std::string&& narrow, int cp) {
+  const bool ascii = std::all_of(narrow.begin(), narrow.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) return std::move(narrow);
+  return narrow_to_utf8(std::string_view(narrow), cp);
 }
 std::string utf8_to_narrow(std::string_view utf8, int cp) {
   return encode_narrow(decode_utf8(utf8), page_or_active(cp));

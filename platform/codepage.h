@@ -47,6 +47,10 @@ inline bool is_lead_byte(unsigned char byte) { return is_lead_byte(byte, active_
 // Narrow (code page bytes) <-> UTF-8 / UTF-16. Bytes that don't decode become
 // U+FFFD; characters the page lacks become '?'. Page 0 means the active page.
 std::string narrow_to_utf8(std::string_view narrow, int code_page = 0);
+// The same of a text that is let go: ASCII (what most of the program's
+// outputs are), which reads the same in every page, is given back as it
+// stands instead of copied.
+std::string narrow_to_utf8(std::string&& narrow, int code_page = 0);
 std::string utf8_to_narrow(std::string_view utf8, int code_page = 0);
 std::u16string narrow_to_utf16(std::string_view narrow, int code_page = 0);
 std::string utf16_to_narrow(std::u16string_view utf16, int code_page = 0);

@@ -452,6 +452,7 @@ bool CMlXMLDocument::HasDocument() const { return tree_ && tree_->document; }
 
 bool CMlXMLDocument::CreateByRoot(const std::string& root_name, const std::string& namespace_uri) {
   delete tree_;
+  spill_marked_ = false;
   tree_ = nullptr;
   try {
     auto* t = new CMlXMLTree();
@@ -479,6 +480,7 @@ bool CMlXMLDocument::CreateByRoot(const std::string& root_name, const std::strin
 
 bool CMlXMLDocument::CreateByXML(const std::string& text, const CMlXMLLimits& limits) {
   delete tree_;
+  spill_marked_ = false;
   tree_ = ParseOutsideXml(text, limits, &refusal_);
   return tree_ != nullptr;
 }
@@ -617,6 +619,42 @@ bool CMlXMLDocument::GetXML(bool pretty, const CMlXMLElement& element, bool* onl
     SetError(kMlParseError, "CMlXMLDocument::GetXML");
     return false;
   }
+}
+
+void CMlXMLDocument::MarkSpill() {
+  if (!tree_) return;
+  const CMlXMLTree::Mark m = tree_->GetMark();
+  spill_block_ = m.block;
+  spill_at_ = m.cur;
+  spill_marked_ = true;
+}
+
+bool CMlXMLDocument::SpillChildren(CMlXMLElement& parent, bool pretty, std::string* out) {
+  out->clear();
+  CMlXMLNodeData* p = parent.GetData();
+  if (!tree_ || tree_->failed || !spill_marked_ || !p || p->tree != tree_ || p->type != kMlXmlElementNode) {
+    SetError(kMlParseError, "CMlXMLDocument::SpillChildren");
+    return false;
+  }
+  int depth = 0;  // of the parent below the document element
+  for (const CMlXMLNodeData* a = p->parent; a && a->type == kMlXmlElementNode; a = a->parent) ++depth;
+  try {
+    if (WriteChildren(p, depth, pretty, out)) {
+      // Text beyond ASCII goes through the code page, as GetXML takes it.
+      std::u16string wide;
+      WriteChildren(p, depth, pretty, &wide);
+      *out = qv::utf16_to_narrow(wide);
+    }
+  } catch (...) {
+    out->clear();
+    SetError(kMlParseError, "CMlXMLDocument::SpillChildren");
+    return false;
+  }
+  // The children and all they hold were made after the mark.
+  p->first = p->last = nullptr;
+  ++tree_->version;
+  tree_->Rewind(CMlXMLTree::Mark{spill_block_, spill_at_});
+  return true;
 }
 
 namespace {

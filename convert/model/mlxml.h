@@ -234,8 +234,26 @@ class CMlXMLDocument {
   void SetPrefix(const std::string& prefix) { prefix_ = prefix + ":"; }
   bool HasDocument() const;
 
+  // Writing out as they are made the children of an element that gains
+  // very many, each finished before the next is made (an SVG picture of a
+  // long row), instead of holding them all: MarkSpill notes where the
+  // document's memory stands; each SpillChildren then writes the children
+  // of `parent` into `out` (its room reused), as GetXML writes them inside
+  // a `parent` that holds elements (when pretty, each after a line break
+  // and the indentation of its level), takes them out of the document and
+  // gives the memory of everything made since the mark back for the next.
+  // Between the mark and each SpillChildren the document may only gain
+  // those children and their content: nothing made before the mark is
+  // changed, and no node made since is kept. False, with error 2, for a
+  // document that failed or a parent that is no element of it.
+  void MarkSpill();
+  bool SpillChildren(CMlXMLElement& parent, bool pretty, std::string* out);
+
  private:
   CMlXMLTree* tree_ = nullptr;
+  const void* spill_block_ = nullptr;  // the mark of MarkSpill (a place in the pool)
+  char* spill_at_ = nullptr;
+  bool spill_marked_ = false;
   std::string prefix_;
   CMlXMLRefusal refusal_ = kMlXmlAccepted;
 };

@@ -107,11 +107,34 @@ struct CMlXMLTree {
   CMlXMLTree(const CMlXMLTree&) = delete;
   CMlXMLTree& operator=(const CMlXMLTree&) = delete;
   ~CMlXMLTree() {
-    while (blocks_) {
+    for (Block* list : {blocks_, rewound_}) {
+      while (list) {
+        Block* b = list;
+        list = b->next;
+        Release(b);
+      }
+    }
+  }
+
+  // A place in the pool: Rewind gives back everything allocated after it
+  // (whose room later allocations then reuse). Nothing allocated after the
+  // mark may be used after the rewind, and the values shared between
+  // attributes are forgotten (they may lie beyond the mark).
+  struct Mark {
+    const void* block = nullptr;
+    char* cur = nullptr;
+  };
+  Mark GetMark() const { return {blocks_, cur_}; }
+  void Rewind(const Mark& m) {
+    while (blocks_ && blocks_ != m.block) {
       Block* b = blocks_;
       blocks_ = b->next;
-      Release(b);
+      b->next = rewound_;
+      rewound_ = b;
     }
+    cur_ = m.cur;
+    end_ = blocks_ ? reinterpret_cast<char*>(blocks_) + blocks_->size : nullptr;
+    for (RecentValue& r : recent_values) r = RecentValue{};
   }
 
   void* Allocate(std::size_t size, std::size_t align) {
@@ -126,7 +149,12 @@ struct CMlXMLTree {
     else if (next_block_size_ < kMaxBlock) next_block_size_ *= 2;
     Block* b = nullptr;
     DropStaleSpare();
-    if (spare_ && spare_size_ >= block_size) {
+    if (rewound_ && rewound_->size >= block_size) {
+      // A block a rewind gave back: the same room, used again.
+      b = rewound_;
+      rewound_ = b->next;
+      block_size = b->size;
+    } else if (spare_ && spare_size_ >= block_size) {
       // The block a finished document of this thread left: still warm.
       b = spare_;
       block_size = spare_size_;
@@ -315,6 +343,7 @@ struct CMlXMLTree {
   };
   std::shared_ptr<NameStore> names_;
   Block* blocks_ = nullptr;
+  Block* rewound_ = nullptr;  // blocks given back by Rewind, for the next allocations
   char* cur_ = nullptr;
   char* end_ = nullptr;
   std::size_t next_block_size_ = 8192;
@@ -369,5 +398,11 @@ struct WriteSeen {
 bool WriteTree(const CMlXMLNodeData* root, bool pretty, std::string* out, WriteSeen* seen = nullptr,
                bool raw_ampersands = false);
 void WriteTree(const CMlXMLNodeData* root, bool pretty, std::u16string* out, bool raw_ampersands = false);
+// The children of `parent`, standing `depth` levels below the document
+// element, as WriteTree writes them inside it when it holds elements: when
+// pretty, each begins with a line break and the indentation of its level
+// (the text goes on from what stands before it).
+bool WriteChildren(const CMlXMLNodeData* parent, int depth, bool pretty, std::string* out);
+void WriteChildren(const CMlXMLNodeData* parent, int depth, bool pretty, std::u16string* out);
 
 }  // namespace qv::mlxml

@@ -71,10 +71,21 @@ class Writer {
     out->assign(begin_, at_);
   }
 
-  void Write(const CMlXMLNodeData* root) {
+  // The children of `parent`, `depth` levels below the document element,
+  // as Write writes them inside it when it holds elements; the text goes
+  // on from what stands before it.
+  void WriteChildren(const CMlXMLNodeData* parent, int depth) {
+    continues_ = true;
+    for (const CMlXMLNodeData* c = parent->first; c && !wide_needed; c = c->next) Write(c, depth + 1, true);
+  }
+
+  // `root` with its subtree, `depth` levels below the document element,
+  // inside a parent whose children go on lines of their own when
+  // `in_block` (pretty only).
+  void Write(const CMlXMLNodeData* root, int depth = 0, bool in_block = false) {
     std::vector<char> block;  // per open element (pretty only): its children go on lines of their own
+    if (kPretty && depth > 0) block.push_back(in_block);
     const CMlXMLNodeData* n = root;
-    int depth = 0;
     for (;;) {
       if (wide_needed) return;
       if (kPretty && depth > 0 && block.back() && n->type != kMlXmlElementNode && n->type != kMlXmlCommentNode)
@@ -148,6 +159,7 @@ class Writer {
   std::basic_string<C>& buf_;
   bool own_room_ = true;   // the thread's room, not a destination's
   bool counting_ = false;  // the text outgrew the room: counted, not kept
+  bool continues_ = false;  // the text goes on from text written elsewhere
   std::size_t counted_ = 0;  // units counted and let go
   std::size_t most_room_ = 0;  // the most room asked for at once
   C* begin_ = nullptr;
@@ -283,7 +295,7 @@ class Writer {
     if (!kPretty) return;
     std::size_t n = static_cast<std::size_t>(depth) * 2;
     Room(n + 1);
-    if (at_ != begin_ || counted_ > 0) *at_++ = '\n';
+    if (at_ != begin_ || counted_ > 0 || continues_) *at_++ = '\n';
     for (std::size_t i = 0; i < n; ++i) *at_++ = ' ';
   }
   // Every "&amp;" written since `from` becomes "&" (no match can reach out
@@ -376,6 +388,25 @@ bool Write(const CMlXMLNodeData* root, std::basic_string<C>* out, WriteSeen* see
   return w.wide_needed;
 }
 
+// The children of `parent` into `out`; true when a narrow writer met text
+// beyond ASCII. (Through the thread's room: what one call writes is short.)
+template <class C, bool kPretty>
+bool WriteChildrenInto(const CMlXMLNodeData* parent, int depth, std::basic_string<C>* out) {
+  std::size_t length = 0, room = 0;
+  {
+    Writer<C, kPretty> w;
+    w.WriteChildren(parent, depth);
+    if (w.wide_needed || !w.Counted(&length, &room)) {
+      w.Take(out);
+      return w.wide_needed;
+    }
+  }
+  Writer<C, kPretty> w(out, length, room);
+  w.WriteChildren(parent, depth);
+  w.Take(out);
+  return w.wide_needed;
+}
+
 template <class C>
 bool WriteAs(const CMlXMLNodeData* root, bool pretty, bool raw_ampersands, std::basic_string<C>* out,
              WriteSeen* seen) {
@@ -391,6 +422,17 @@ bool WriteTree(const CMlXMLNodeData* root, bool pretty, std::string* out, WriteS
 
 void WriteTree(const CMlXMLNodeData* root, bool pretty, std::u16string* out, bool raw_ampersands) {
   WriteAs(root, pretty, raw_ampersands, out, nullptr);
+}
+
+bool WriteChildren(const CMlXMLNodeData* parent, int depth, bool pretty, std::string* out) {
+  return pretty ? WriteChildrenInto<char, true>(parent, depth, out) : WriteChildrenInto<char, false>(parent, depth, out);
+}
+
+void WriteChildren(const CMlXMLNodeData* parent, int depth, bool pretty, std::u16string* out) {
+  if (pretty)
+    WriteChildrenInto<char16_t, true>(parent, depth, out);
+  else
+    WriteChildrenInto<char16_t, false>(parent, depth, out);
 }
 
 }  // namespace qv::mlxml

@@ -3,8 +3,14 @@
 #include "export/svg.h"
 #include "export_helpers.h"
 
+#include "convert/model/mlxml.h"
 #include "core/tables.h"
 #include "platform/impexp.h"
+#include "platform/numfmt.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -76,6 +82,57 @@ TEST(SvgWriter, ClipIdsStartAgainEachExport) {
     EXPECT_NE(svg.find("id=\"clip1\""), std::string::npos) << svg;
     EXPECT_EQ(svg.find("clip2"), std::string::npos);
   }
+}
+
+// A long row is written out batch by batch as it is drawn, and reads as
+// one document written whole: flat, well-formed, with the comment and the
+// font definitions first and every glyph once, in order along the row (the
+// roots' clip paths between them); pretty, the same with each element on a
+// line of its own; with the declaration first.
+TEST(SvgWriter, ALongRowWrittenOutAsItIsDrawnReadsAsOneDocument) {
+  et::use_bundled_fonts();
+  Options o;
+  std::string content = "\\B{";
+  constexpr int kLetters = 1500;
+  for (int i = 0; i < kLetters; ++i) {
+    content += "\\C(x)";
+    if (i % 300 == 0) content += "\\T(11,0){\\B{\\C(y)}\\V(0)}\\T(6){\\B{\\C(a)}\\B{\\C(b)}\\V(23)}";
+  }
+  auto doc = et::read_doc(et::qvf(content + "}"));
+  ASSERT_TRUE(doc);
+  std::string flat, pretty, header;
+  o.set(0, 1, 0);
+  ASSERT_TRUE(WriteSvgEquation(doc.get(), "QVF.0.qvf", flat));
+  o.set(0, 1, 1);
+  ASSERT_TRUE(WriteSvgEquation(doc.get(), "QVF.0.qvf", pretty));
+  o.set(1, 1, 1);
+  ASSERT_TRUE(WriteSvgEquation(doc.get(), "QVF.0.qvf", header));
+  EXPECT_EQ(et::count(flat, "<text "), kLetters + 5 * 3);
+  EXPECT_EQ(et::count(flat, "<clipPath "), 5);
+  // Well-formed, with every glyph of the row once and in order along it.
+  CMlXMLDocument parsed;
+  ASSERT_TRUE(parsed.CreateByXML(flat));
+  std::vector<double> xs;
+  for (size_t at = flat.find(">x</text>"); at != std::string::npos; at = flat.find(">x</text>", at + 1)) {
+    const size_t x = flat.rfind(" x=\"", at);
+    ASSERT_NE(x, std::string::npos);
+    xs.push_back(qv::parse_double(flat.c_str() + x + 4));
+  }
+  ASSERT_EQ(xs.size(), size_t{kLetters});
+  EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end(), std::less_equal<double>()));
+  EXPECT_EQ(flat.find("><!--QVFDATAQVF.0.qvf--><defs>"), flat.find('>')) << flat.substr(0, 300);
+  std::string squeezed;
+  for (size_t i = 0; i < pretty.size(); ++i) {
+    if (pretty[i] != '\n') {
+      squeezed += pretty[i];
+      continue;
+    }
+    while (i + 1 < pretty.size() && pretty[i + 1] == ' ') ++i;
+  }
+  EXPECT_TRUE(squeezed == flat);
+  EXPECT_EQ(et::count(pretty, "\n  <text "), kLetters + 5 * 3);
+  EXPECT_EQ(pretty.substr(pretty.size() - 10), "\"/>\n</svg>");
+  EXPECT_TRUE(header == "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + pretty);
 }
 
 // Wide symbols are written in the face their layout measured them in: the

@@ -77,3 +77,35 @@ TEST(SvgWriterHeap, AGlyphsElementTakesLittleMoreThanItsAttributes) {
   // room the text is written into).
   EXPECT_LT(per_glyph, 650 + 1.5 * text_per_glyph) << text_per_glyph << " bytes of text a glyph";
 }
+
+// The SVG picture of a long row holds its glyphs as their text, written out
+// as they are drawn, and not as a document tree: the tree took about half
+// a kilobyte a glyph beside the text (290,000 letters peaked at 291 MB).
+// What a glyph adds to the peak between a row and one ten times as long
+// (after a first picture has filled the caches of fonts and glyphs): its
+// draw item, what the layout at the writers' rate holds for it, and its
+// text twice (the pieces it was gathered in and the picture they are
+// joined into). Held as a tree, a glyph took 770 bytes; now about 380.
+TEST(SvgWriterHeap, ALongRowIsHeldAsItsTextAndNotAsATree) {
+  et::use_bundled_fonts();
+  constexpr int kGlyphs = 4000;
+  std::unique_ptr<ceqn> docs[2];
+  for (int k = 0; k < 2; ++k) {
+    std::string content = "\\B{";
+    for (int i = 0; i < (k == 0 ? kGlyphs : 10 * kGlyphs); ++i) content += "\\C(x)";
+    docs[k] = et::read_doc(et::qvf(content + "}"));
+    ASSERT_TRUE(docs[k]);
+  }
+  std::string svg;
+  ASSERT_TRUE(WriteSvgEquation(docs[0].get(), "", svg));
+  long long peak[2];
+  size_t length[2];
+  for (int k = 0; k < 2; ++k) {
+    peak[k] = qvtest::PeakHeapBytes([&] { ASSERT_TRUE(WriteSvgEquation(docs[k].get(), "", svg)); });
+    length[k] = svg.size();
+    std::string().swap(svg);
+  }
+  const double per_glyph = double(peak[1] - peak[0]) / (9 * kGlyphs);
+  const double text_per_glyph = double(length[1] - length[0]) / (9 * kGlyphs);
+  EXPECT_LT(per_glyph, 3 * text_per_glyph + 100) << text_per_glyph << " bytes of text a glyph";
+}

@@ -79,3 +79,22 @@ TEST(CodePage, TextFilesInWellFormedUtf8AreReadInTheCodePage) {
   };
   for (const auto& c : cases) EXPECT_EQ(qv::text_file_in_code_page(c.file), c.read) << c.file.substr(0, 20);
 }
+
+// A text that is let go converts as one that is kept: ASCII, which reads the
+// same in every page, is given back as it stands (its room with it), any
+// other text converted.
+TEST(CodePage, ATextLetGoConvertsAsOneKept) {
+  std::string ascii;
+  for (int c = 0; c < 0x80; ++c) ascii += static_cast<char>(c);
+  for (const int page : {1252, 932, 936, 949, 950}) {
+    if (!qv::is_supported_code_page(page)) continue;
+    for (const std::string& text : {ascii, ascii + "\x82\xA0", std::string("caf\xE9")}) {
+      std::string moved = text;
+      const char* room = moved.data();
+      const std::string kept = qv::narrow_to_utf8(text, page);
+      const std::string converted = qv::narrow_to_utf8(std::move(moved), page);
+      EXPECT_EQ(converted, kept) << page;
+      if (text == ascii) EXPECT_EQ(converted.data(), room) << page;
+    }
+  }
+}

@@ -478,3 +478,78 @@ TEST(MlXml, ALongTextIsWrittenAsItsPartsAre) {
     }
   }
 }
+
+// Children written out as they are made, batch by batch, read as the
+// writing of the whole document has them: flat and pretty, one and two
+// levels down, with escapes, comments, nested elements and characters
+// beyond ASCII; what stood before the mark (the parents and their
+// attributes) stays, and the document goes on after each batch.
+TEST(MlXml, SpilledChildrenReadAsTheWholeDocumentWritesThem) {
+  for (const bool wide : {false, true}) {
+    for (const bool pretty : {false, true}) {
+      for (const bool deeper : {false, true}) {
+        constexpr int kChildren = 100, kBatch = 7;
+        const auto child = [&](CMlXMLDocument& d, CMlXMLElement& parent, int i) {
+          CMlXMLElement e = d.AppendElement(parent, "e");
+          e.SetAttribute("a", "x&\"<" + std::to_string(i));
+          e.SetAttribute("b", "same");
+          CMlXMLElement f = d.AppendElement(e, "f");
+          d.AppendText(f, wide ? "\xE9<&" : "<&>");
+          if (i % 3 == 0) e.AppendChild(d.CreateComment("c"));
+        };
+        const auto frame = [&](CMlXMLDocument& d) {
+          EXPECT_TRUE(d.CreateByRoot("r", ""));
+          CMlXMLElement root = d.GetRootElement();
+          root.SetAttribute("v", "1 2");
+          return deeper ? d.AppendElement(root, "g") : root;
+        };
+        CMlXMLDocument whole_doc, spilled_doc;
+        CMlXMLElement whole_parent = frame(whole_doc);
+        for (int i = 0; i < kChildren; ++i) child(whole_doc, whole_parent, i);
+        const std::string whole = whole_doc.GetXML(pretty);
+
+        CMlXMLElement parent = frame(spilled_doc);
+        spilled_doc.MarkSpill();
+        std::string spilled, batch;
+        for (int i = 0; i < kChildren; ++i) {
+          if (i % kBatch == 0) {
+            ASSERT_TRUE(spilled_doc.SpillChildren(parent, pretty, &batch));
+            spilled += batch;
+          }
+          child(spilled_doc, parent, i);
+        }
+        ASSERT_TRUE(spilled_doc.SpillChildren(parent, pretty, &batch));
+        spilled += batch;
+        // The parent is left as it stood at the mark.
+        const std::string left = spilled_doc.GetXML(pretty);
+        EXPECT_EQ(left, pretty ? (deeper ? "<r v=\"1 2\">\n  <g/>\n</r>" : "<r v=\"1 2\"/>")
+                               : (deeper ? "<r v=\"1 2\"><g/></r>" : "<r v=\"1 2\"/>"));
+        // The children stand in the whole text between the parent's tags.
+        const std::string open = deeper ? "<g>" : "<r v=\"1 2\">";
+        const std::string close = std::string(pretty ? "\n" : "") + (deeper && pretty ? "  " : "") +
+                                  (deeper ? "</g>" : "</r>");
+        const size_t from = whole.find(open) + open.size();
+        const size_t to = whole.find(close, from);
+        ASSERT_NE(to, std::string::npos) << whole;
+        EXPECT_EQ(spilled, whole.substr(from, to - from)) << wide << pretty << deeper;
+      }
+    }
+  }
+}
+
+TEST(MlXml, SpillingNeedsAMarkAndAnElementOfTheDocument) {
+  CMlXMLDocument d, other;
+  ASSERT_TRUE(d.CreateByRoot("r", ""));
+  ASSERT_TRUE(other.CreateByRoot("r", ""));
+  CMlXMLElement root = d.GetRootElement(), foreign = other.GetRootElement();
+  std::string out = "old";
+  ClearMlCollectors();
+  EXPECT_FALSE(d.SpillChildren(root, false, &out));
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlParseError);
+  EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlXMLDocument::SpillChildren");
+  d.MarkSpill();
+  EXPECT_FALSE(d.SpillChildren(foreign, false, &out));
+  EXPECT_TRUE(d.SpillChildren(root, false, &out));
+  EXPECT_EQ(out, "");
+}
