@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class ceq;
@@ -50,21 +51,10 @@ class ceqn_draw {
   // Draws a node and its subtree; returns the node's next sibling.
   ceq* draw_node(qv::Canvas* dc, ceq* node, const myrect& origin, const myrect& prev_origin, const myrect& view);
   void draw_nudged_node(qv::Canvas* dc, const myrect& origin, const myrect& prev_origin, ceq* node);
-  // Whitens the view except where unchanged nodes keep their pixels (only
-  // where the buffer may hold ink: the rest is paper already).
+  // Decides which nodes keep or copy their old pixels (when the rendering
+  // may reuse them), then whitens the view except where kept nodes stay
+  // (only where the buffer may hold ink: the rest is paper already).
   void erase_stale_areas(qv::Canvas* dc, ceq* root, const myrect& origin, const myrect& prev_origin);
-  // An unchanged node's rectangle whose pixels may stay (buffer
-  // coordinates); a node may have several (its attachments').
-  struct KeptArea {
-    ceq* node;
-    qv::Rect rect;
-  };
-  // Adds the rectangles of unchanged nodes, and where the old pictures lay
-  // of subtrees that moved or changed size and hold no unchanged node
-  // (`stale`, buffer coordinates). Answers whether anything under `node` is
-  // kept.
-  bool collect_unchanged_region(ceq* node, const myrect& origin, const myrect& prev_origin,
-                                std::vector<KeptArea>& kept, std::vector<qv::Rect>& stale);
   // The node kind's draw.
   void draw_element(qv::Canvas* dc, ceq* node);
 
@@ -130,9 +120,56 @@ class ceqn_draw {
   uint32_t element_draws = 0;
 
  private:
-  // Copies a node that only moved from the previous picture; false when the
-  // old picture cannot serve.
-  bool copy_moved(qv::Canvas* dc, ceq* node, const myrect& view);
+  // What one node painted itself (not its children) into the picture the
+  // buffers hold: its serial number and a buffer rectangle that holds those
+  // pixels (the canvas's touched rectangle, so it may hold more).
+  struct Ink {
+    int32_t serial;
+    qv::Rect rect;
+  };
+  // A node whose old pixels the running rendering takes over with its
+  // subtree's: kept where they are, or copied by (dx, dy) to where the
+  // node is now. `from` holds its old pixels, `to` their new place (buffer
+  // rectangles, `to` inside the view); `inks` are its subtree's entries of
+  // the old picture. A reuse that another node's ink would spoil is given
+  // up (`live` false) and the node drawn instead.
+  struct Reuse {
+    ceq* node = nullptr;
+    bool kept = false;
+    bool live = true;
+    int32_t dx = 0, dy = 0;
+    qv::Rect from, to;
+    std::vector<uint32_t> inks;
+  };
+  // Plans the running rendering's reuse of old pixels for the tree at
+  // `root`: the nodes that may keep or copy them, then the reuses given up
+  // because another node's ink, old or new, lies in their rectangles.
+  void plan_reuse(ceq* root, const myrect& origin, const myrect& prev_origin);
+  void plan_node(ceq* node, const myrect& origin, const myrect& prev_origin,
+                 const std::unordered_map<int32_t, uint32_t>& by_serial);
+  // The old inks of a node's subtree (`drawn_at`: the node's absolute box
+  // in the last rendering).
+  void gather_inks(const ceq* node, const myrect& drawn_at, const std::unordered_map<int32_t, uint32_t>& by_serial,
+                   std::vector<uint32_t>& out) const;
+  // Whether a node that only moved may be copied from the previous
+  // picture (its absolute box now and then).
+  bool may_copy(const ceq* node, const myrect& box, const myrect& drawn, const myrect& view) const;
+  // The running rendering's reuse of the node, or null.
+  Reuse* reuse_for(const ceq* node);
+  // keep takes over a kept node's pixels (the rendering is spoiled when ink
+  // drawn before it in the tree's order changed them). copy_moved copies a
+  // moved node's, or answers false when the node must be drawn instead
+  // (the copy would cover ink drawn before it, or bring back old ink of a
+  // node drawn instead); give_up turns a reuse into a drawing.
+  void keep(const Reuse& r);
+  bool copy_moved(qv::Canvas* dc, Reuse& r);
+  void give_up(Reuse& r);
+  // The render buffer while a rendering draws into it (`dc`), whose
+  // touched rectangle tells each node's ink; null otherwise. harvest adds
+  // that rectangle to `own` and to what the rendering drew, and starts a
+  // new one.
+  qv::ImageCanvas* recording(qv::Canvas* dc) const;
+  void harvest(qv::ImageCanvas* ink, qv::Rect& own);
   // The buffer columns of the guide lines for a root drawn at `origin`.
   std::vector<int32_t> guide_columns(const myrect& origin) const;
   // Whether this rendering may keep and copy old pixels, and whether it met
@@ -165,6 +202,22 @@ class ceqn_draw {
   myrect caret_shown_at_;
   // The rectangle around the kept areas of the running rendering.
   qv::Rect kept_box_;
+  // The picture's inks, and the running rendering's: its reuses (by node),
+  // the owner of each old ink (a reuse's index, or none), the inks of the
+  // nodes drawn so far, the copies made and the reuses given up while
+  // drawing, whether a drawing out of order spoiled reused pixels (the
+  // rendering then draws the view again in full), whether the rendering is
+  // recording inks, and the buffer rectangle it drew in.
+  std::vector<Ink> inks_;
+  std::vector<Ink> new_inks_;
+  std::vector<Reuse> reuses_;
+  std::unordered_map<const ceq*, uint32_t> reuse_of_;
+  std::vector<uint32_t> owner_;
+  std::vector<qv::Rect> fresh_;
+  std::vector<uint32_t> copied_, given_up_;
+  bool spoiled_ = false;
+  bool recording_ = false;
+  qv::Rect pass_;
 };
 
 // What the tree drawer paints under a framed box's content before it

@@ -5,6 +5,7 @@
 #include "core/editorstate.h"
 #include "core/element.h"
 #include "layout/draw.h"
+#include "layout/draw_rects.h"
 #include "layout/draw_scopes.h"
 #include "layout/elements.h"
 #include "layout/layoututil.h"
@@ -16,7 +17,13 @@
 #include <vector>
 
 using namespace qv::lay;
+using qv::draw::bounding;
+using qv::draw::intersection;
+using qv::draw::moved;
+using qv::draw::nudge_units;
+using qv::draw::outside;
 using qv::draw::pen_scope;
+using qv::draw::strictly_inside;
 using qv::draw::to_rect;
 
 namespace {
@@ -27,47 +34,12 @@ qv::Pen solid_pen(COLORREF c, int width = 0) { return qv::Pen{qv::PS_SOLID, widt
 // invisible elements, dotted so that they never pass for a rule.
 constexpr COLORREF kGuideLineColor = RGB(150, 150, 150);
 
-bool outside(const myrect& r, const myrect& v) {
-  return r.right < v.left || r.bottom < v.top || r.left > v.right || r.top > v.bottom;
-}
-
-bool strictly_inside(const myrect& r, const myrect& p) {
-  auto between = [](int32_t x, int32_t lo, int32_t hi) { return lo < x && x < hi; };
-  return between(r.left, p.left, p.right) && between(r.right, p.left, p.right) && between(r.top, p.top, p.bottom) &&
-         between(r.bottom, p.top, p.bottom);
-}
-
-myrect moved(myrect r, int32_t dx, int32_t dy) {
-  r.offset(dx, dy);
-  return r;
-}
-
-qv::Rect intersection(const qv::Rect& p, const qv::Rect& q) {
-  const qv::Rect r{std::max(p.left, q.left), std::max(p.top, q.top), std::min(p.right, q.right),
-                   std::min(p.bottom, q.bottom)};
-  return r.empty() ? qv::Rect{} : r;
-}
-
-qv::Rect bounding(const qv::Rect& p, const qv::Rect& q) {
-  if (p.empty()) return q;
-  if (q.empty()) return p;
-  return {std::min(p.left, q.left), std::min(p.top, q.top), std::max(p.right, q.right), std::max(p.bottom, q.bottom)};
-}
-
-myrect widened(myrect r) {
-  r.right += 1;
-  r.bottom += 1;
-  return r;
-}
-
 // A character's accents; null for any other node.
 ceq* attachments_of(const ceq* n) {
   const cinfo_char* ci = char_info(n);
   return ci ? ci->attached : nullptr;
 }
 bool has_attachments(const ceq* n) { return attachments_of(n) != nullptr; }
-
-int32_t nudge_units(int32_t rate, int32_t v) { return RoundToInt(rate / 3200.0 * v); }
 
 frame_background_fn frame_background = nullptr;
 
@@ -131,6 +103,7 @@ void ceqn_draw::release_buffers() {
   copy_behind_ = {};
   picture_ = false;
   changed_ = {};
+  inks_.clear();
 }
 
 void ceqn_draw::take_copy() {
@@ -163,6 +136,8 @@ bool ceqn_draw::create_buffers(qv::Canvas* window) {
         for (auto* pair : {&nb, &nc}) (*pair)->FillRect(to_rect(n), qv::StockBrush(qv::WHITE_BRUSH));
         nb->BitBlt(0, 0, cw, ch, buffer_dc.get(), 0, 0, qv::SRCCOPY);
         nc->BitBlt(0, 0, cw, ch, copy_dc.get(), 0, 0, qv::SRCCOPY);
+        // The picture's inks are what is left of them.
+        std::erase_if(inks_, [&](Ink& k) { return (k.rect = intersection(k.rect, {0, 0, cw, ch})).empty(); });
       } else {
         picture_ = false;
       }
@@ -198,12 +173,35 @@ void ceqn_draw::render() {
   copy_moves_ = guides.empty();
   // New buffers hold no paper yet.
   if (!picture_) ink_ = {0, 0, buffer_dc->width(), buffer_dc->height()};
+  recording_ = true;
+  pass_ = {};
   buffer_dc->reset_touched();
   erase_stale_areas(buffer_dc.get(), editor->root, a, b);
   const qv::Rect whitened = buffer_dc->touched();
   buffer_dc->reset_touched();
   draw_equation(buffer_dc.get(), a, b);
-  const qv::Rect drawn = buffer_dc->touched();
+  qv::Rect drawn = bounding(pass_, buffer_dc->touched());
+  if (spoiled_) {
+    // A node drawn before a kept one in the tree's order put ink over its
+    // pixels, which a drawing in order puts below them: the view is drawn
+    // again in full.
+    const qv::Rect all = intersection(to_rect(v), bounding(ink_, drawn));
+    buffer_dc->FillRect(all, qv::StockBrush(qv::WHITE_BRUSH));
+    reuse_ = false;
+    reuses_.clear();
+    reuse_of_.clear();
+    new_inks_.clear();
+    kept_box_ = {};
+    pass_ = {};
+    buffer_dc->reset_touched();
+    draw_equation(buffer_dc.get(), a, b);
+    drawn = bounding(all, bounding(pass_, buffer_dc->touched()));
+  }
+  recording_ = false;
+  inks_ = std::move(new_inks_);
+  new_inks_.clear();
+  reuses_.clear();
+  reuse_of_.clear();
   drawn_guides_ = std::move(guides);
   // The copy keeps the last picture: it takes only what changed, before
   // the next rendering draws over it.
@@ -218,28 +216,10 @@ void ceqn_draw::render() {
 
 void ceqn_draw::erase_stale_areas(qv::Canvas* dc, ceq* root, const myrect& origin, const myrect& prev_origin) {
   if (!dc || !editor) return;
-  std::vector<KeptArea> areas;
-  std::vector<qv::Rect> stale;
-  if (root && reuse_) collect_unchanged_region(root, origin, prev_origin, areas, stale);
-  // A kept area reaches one pixel past its node's box (ink on the right
-  // and bottom edge), and so may cover the edge of a neighbour's old
-  // picture: the outline of a slot that has just been typed into starts in
-  // the column after the node before it. Such a node is drawn again rather
-  // than kept, so that the old picture under its edge is whitened too.
-  auto overlaps = [](const qv::Rect& p, const qv::Rect& q) {
-    return p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom;
-  };
-  std::vector<ceq*> redrawn;
-  for (const KeptArea& k : areas)
-    for (const qv::Rect& s : stale)
-      if (overlaps(k.rect, s)) {
-        redrawn.push_back(k.node);
-        break;
-      }
+  plan_reuse(root, origin, prev_origin);
   std::vector<qv::Rect> kept;
-  for (const KeptArea& k : areas)
-    if (std::find(redrawn.begin(), redrawn.end(), k.node) == redrawn.end()) kept.push_back(k.rect);
-  for (ceq* n : redrawn) ceqn::change_flags_deep(n, kCeqDrawn, false);
+  for (const Reuse& r : reuses_)
+    if (r.live && r.kept) kept.push_back(r.from);
   // Outside the ink's rectangle the buffer is paper already.
   const qv::Rect v = intersection(to_rect(editor->view_rect), ink_);
   kept_box_ = {};
@@ -274,40 +254,6 @@ void ceqn_draw::erase_stale_areas(qv::Canvas* dc, ceq* root, const myrect& origi
   }
 }
 
-bool ceqn_draw::collect_unchanged_region(ceq* n, const myrect& origin, const myrect& prev_origin,
-                                         std::vector<KeptArea>& kept, std::vector<qv::Rect>& stale) {
-  if (!n || !editor) return false;
-  const myrect& v = editor->view_rect;
-  const myrect& p = editor->paint_rect;
-  const myrect box = moved(n->box, origin.left, origin.top);
-  const myrect drawn = moved(n->drawn->box, prev_origin.left, prev_origin.top);
-  if (outside(box, v)) return false;
-  const myrect c = moved(box, -v.left, -v.top);
-  const myrect d = moved(drawn, -p.left, -p.top);
-  if ((n->flags & kCeqDrawn) && c == d) {
-    if (has_attachments(n)) {
-      for (ceq* s = attachments_of(n); s; s = s->next_attached) {
-        const myrect cur = moved(s->box, box.left - v.left, box.top - v.top);
-        const myrect prev = moved(s->drawn->box, drawn.left - p.left, drawn.top - p.top);
-        if (!outside(cur, moved(v, -v.left, -v.top)) && cur == prev) kept.push_back({n, to_rect(widened(cur))});
-      }
-      kept.push_back({n, to_rect(widened(moved(n->extent, box.left, box.top)))});
-    } else if (n->kind == kNodeBox && !n->child) {
-      kept.push_back({n, to_rect(widened(box))});
-    } else {
-      kept.push_back({n, to_rect(widened(moved(n->extent, box.left, box.top)))});
-    }
-    return true;
-  }
-  bool any = false;
-  for (ceq* ch = n->child; ch; ch = ch->next) any = collect_unchanged_region(ch, box, drawn, kept, stale) || any;
-  // A node that has moved or changed size and keeps nothing of its old
-  // picture is drawn anew over whitened ground: where that picture lay (in
-  // the buffer as it stands) must not stay under a neighbour's kept edge.
-  if (!any && n->drawn.made() && c != d) stale.push_back(to_rect(widened(moved(d, v.left, v.top))));
-  return any;
-}
-
 void ceqn_draw::draw_equation(qv::Canvas* dc, const myrect& origin, const myrect& prev_origin) {
   if (!dc || !editor || !editor->root) return;
   if (editor->bkcolor > 1) {
@@ -316,6 +262,9 @@ void ceqn_draw::draw_equation(qv::Canvas* dc, const myrect& origin, const myrect
     dc->SetBkColor(c);
     dc->SetBkMode(qv::TRANSPARENT);
   }
+  // The background is no node's ink (it turns reuse off).
+  qv::Rect background;
+  harvest(recording(dc), background);
   draw_node(dc, editor->root, origin, prev_origin, editor->view_rect);
   const std::vector<int32_t> guides = guide_columns(origin);
   if (guides.empty()) return;
@@ -349,29 +298,32 @@ ceq* ceqn_draw::draw_node(qv::Canvas* dc, ceq* n, const myrect& origin, const my
   n->drawn->box.offset(prev_origin.left, prev_origin.top);
   const myrect& box = n->box;
   const myrect& drawn = n->drawn->box;
-  const myrect& paint = editor->paint_rect;
   const myrect at = moved(box, -view.left, -view.top);
   const myrect ext = n->extent;
+  // What the node paints itself, apart from its children's pixels.
+  qv::ImageCanvas* ink = recording(dc);
+  qv::Rect own;
 
   if (app.s_nesting_level) {
     if (n->kind == kNodeBox || (n->kind == kNodeMultibox && !n->parent)) draw_nesting_shade(editor, dc, at, ext, n);
     n->flags &= ~kCeqDrawn;
   }
 
-  bool guides = true;
+  bool guides = true, fresh = false;
   if (outside(box, view)) {
     guides = false;
   } else {
+    Reuse* r = reuse_for(n);
     bool drawn_now = false;
-    if ((n->flags & kCeqDrawn) && reuse_) {
-      if (buffers_valid && box == drawn && strictly_inside(drawn, paint)) {
-        guides = false;  // the pixels in the buffer are still right
-        drawn_now = true;
-      } else if (copy_moves_ && copy_moved(dc, n, view)) {
-        drawn_now = true;
-      }
+    if (r && r->kept) {
+      keep(*r);
+      guides = false;  // the pixels in the buffer are still right
+      drawn_now = true;
+    } else if (r) {
+      drawn_now = copy_moved(dc, *r);
     }
     if (!drawn_now) {
+      fresh = true;
       if (n->child) {
         const bool background = n->kind == kNodeBox && n->bkcolor > 1;
         if (background) {
@@ -382,12 +334,21 @@ ceq* ceqn_draw::draw_node(qv::Canvas* dc, ceq* n, const myrect& origin, const my
         if (n->kind == kNodeTemplate && n->id == kTemplateMatrix) {
           if (const cinfo_matrix* m = node_info<cinfo_matrix>(n)) {
             for (int i = 0; i + 1 < m->columns; ++i)
-              if (ceq* r = m->vline_node(i)) draw_node(dc, r, box, drawn, view);
+              if (ceq* rule = m->vline_node(i)) {
+                harvest(ink, own);
+                draw_node(dc, rule, box, drawn, view);
+              }
             for (int i = 0; i + 1 < m->rows; ++i)
-              if (ceq* r = m->hline_node(i)) draw_node(dc, r, box, drawn, view);
+              if (ceq* rule = m->hline_node(i)) {
+                harvest(ink, own);
+                draw_node(dc, rule, box, drawn, view);
+              }
           }
         }
-        for (ceq* c = n->child; c;) c = draw_node(dc, c, box, drawn, view);
+        for (ceq* c = n->child; c;) {
+          harvest(ink, own);
+          c = draw_node(dc, c, box, drawn, view);
+        }
         if (n->kind == kNodeMultibox) celem_multibox::instance().draw(dc, this, editor, n);
       } else {
         draw_element(dc, n);
@@ -404,50 +365,29 @@ ceq* ceqn_draw::draw_node(qv::Canvas* dc, ceq* n, const myrect& origin, const my
       if (app.s_m_center_line) draw_axis_guide(dc, at, ext, n);
     }
   }
+  harvest(ink, own);
+  // A copied node's guides lie on its copied pixels; a drawn node's ink is
+  // the picture's, for the renderings to come and for the reuses after it
+  // in this one.
+  if (ink && fresh && !own.empty()) {
+    new_inks_.push_back({n->serial, own});
+    fresh_.push_back(own);
+  }
   n->box.offset(-origin.left, -origin.top);
   record_drawn_state(n);
   return next;
 }
 
-bool ceqn_draw::copy_moved(qv::Canvas* dc, ceq* n, const myrect& view) {
-  const myrect& box = n->box;
-  const myrect& drawn = n->drawn->box;
-  const myrect& paint = editor->paint_rect;
-  if (!copy_dc || !n->drawn->nudge.is_zero() || editor->view_rate != editor->layout_rate) return false;
-  if (w(drawn) != w(box) || h(drawn) != h(box)) return false;
-  if (!(drawn.right > paint.left && drawn.left < paint.right && drawn.bottom > paint.top && drawn.top < paint.bottom))
-    return false;
-  // The old picture must not have been cut on the side the node moves away
-  // from.
-  if (paint.left > drawn.left && paint.left < drawn.right && drawn.left < box.left) return false;
-  if (paint.right > drawn.left && paint.right < drawn.right && drawn.left > box.left) return false;
-  if (paint.top > drawn.top && paint.top < drawn.bottom && drawn.top < box.top) return false;
-  if (paint.bottom > drawn.top && paint.bottom < drawn.bottom && drawn.top > box.top) return false;
-  if (w(paint) < w(view) || h(paint) < h(view)) return false;
+qv::ImageCanvas* ceqn_draw::recording(qv::Canvas* dc) const {
+  return recording_ && buffer_dc && dc == buffer_dc.get() ? buffer_dc.get() : nullptr;
+}
 
-  myrect src, dst;
-  if (has_attachments(n)) {
-    src = drawn;
-    dst = box;
-    src.right += 1, dst.right += 1;
-    src.bottom = src.top + n->extent.bottom + 1;
-    dst.bottom = dst.top + n->extent.bottom + 1;
-  } else if (n->kind == kNodeBox && !n->child) {
-    src = drawn;
-    dst = box;
-  } else {
-    src = moved(n->extent, drawn.left, drawn.top);
-    dst = moved(n->extent, box.left, box.top);
-  }
-  // Clip the destination to the view, moving the source with it.
-  if (dst.left < view.left) src.left += view.left - dst.left, dst.left = view.left;
-  if (dst.top < view.top) src.top += view.top - dst.top, dst.top = view.top;
-  if (dst.right > view.right) dst.right = view.right;
-  if (dst.bottom > view.bottom) dst.bottom = view.bottom;
-  if (w(dst) > 0 && h(dst) > 0)
-    dc->BitBlt(dst.left - view.left, dst.top - view.top, w(dst), h(dst), copy_dc.get(), src.left - paint.left,
-               src.top - paint.top, qv::SRCCOPY);
-  return true;
+void ceqn_draw::harvest(qv::ImageCanvas* ink, qv::Rect& own) {
+  if (!ink) return;
+  const qv::Rect t = ink->touched();
+  own = bounding(own, t);
+  pass_ = bounding(pass_, t);
+  ink->reset_touched();
 }
 
 void ceqn_draw::draw_nudged_node(qv::Canvas* dc, const myrect& origin, const myrect& prev_origin, ceq* n) {

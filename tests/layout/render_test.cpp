@@ -5,6 +5,8 @@
 #include "layout_helpers.h"
 
 #include "core/editorstate.h"
+#include "core/qvfreader.h"
+#include "core/stream.h"
 #include "layout/draw.h"
 #include "platform/appsettings.h"
 #include "platform/fontlibrary.h"
@@ -42,6 +44,13 @@ class Render : public ::testing::Test {
     ed.relayout_full(root);
     ASSERT_TRUE(d.create_buffers(&window));
     d.render();
+  }
+  // An equation read from QVF text.
+  static ceq* read(const std::string& content) {
+    const std::string text = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{" + content + "}";
+    ceqn_import_mgr reader;
+    mybufferinputstream stream(text.data(), text.size());
+    return reader.read_document(&stream, 0);
   }
   void edited(ceq* node) {
     ed.invalidate_upward(node);
@@ -140,7 +149,9 @@ TEST_F(Render, SpacesAndNestingShadesAreDrawnEveryTime) {
   box->child->flags &= ~kCeqDrawn;
   box->flags &= ~kCeqDrawn;
   d.render();
-  EXPECT_EQ(d.element_draws - draws, 2u);  // the "1" and the space
+  // The "1" and the space, and with the space the "+" and the "2": the
+  // edges of its guide lie in their pixels, and it is drawn again.
+  EXPECT_EQ(d.element_draws - draws, 4u);
   qv::app_settings().s_nesting_level = 1;
   draws = d.element_draws;
   d.render();
@@ -196,6 +207,43 @@ TEST_F(Render, IncrementalPictureMatchesAFullOne) {
     const std::string inc = pixels(*d.buffer_dc);
     const std::string full = full_picture();
     ASSERT_EQ(inc == full, true) << diff_summary(inc, full, 600);
+  }
+}
+
+// Old pixels serve again only where no other node drew: a node that moved
+// is copied with nothing of its old neighbours (a strut's guide tick under
+// it), a node that stays keeps its pixels only while what was drawn over
+// them stays too, and a picture the view's edge cut is not copied.
+TEST_F(Render, ReusedPixelsCarryNoOtherNodesInk) {
+  struct Case {
+    const char* what;
+    const char* content;
+    std::function<ceq*(ceq*)> edit;  // returns the node to flag
+  };
+  const std::vector<Case> cases = {
+      {"typed into a strut's cell: the + and b move off its ticks", "\\B{\\C(a)\\MSH(5)\\C(+)\\C(b)}",
+       [](ceq* box) { ceq* n = plain('3'); insert_run_after(nth(box, 1), n); return n; }},
+      {"a letter drawn again beside letters its ink reaches into", "\\B{\\C((x))}",
+       [](ceq* box) {
+         ceq* x = nth(box, 1);
+         x->color = 2;
+         x->flags &= ~kCeqDrawn;
+         return x;
+       }},
+      // Cut by the view's right edge, at another place before than after,
+      // the sign's stroke is smoothed a little differently along its length.
+      {"a root across the view's edge moves right", "\\B{\\C(1111111111111111111)\\T(11,0){\\B{\\C(xx)}\\V(0)}}",
+       [](ceq* box) { ceq* n = plain('.'); insert_run_before(box->child, n); return n; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ceq* root = read(c.content);
+    ASSERT_NE(root, nullptr);
+    start(root);
+    edited(c.edit(root));
+    const std::string inc = pixels(*d.buffer_dc);
+    const std::string full = full_picture();
+    EXPECT_TRUE(inc == full) << diff_summary(inc, full, 600);
   }
 }
 
