@@ -1,5 +1,5 @@
 // The view's key tables, caret blink, focus and sizing, with the frame's
-// accelerators in front of them.
+// accelerators in front of them, and its pictures after keys.
 #include "document_helpers.h"
 #include "core/spacings.h"
 #include "platform/imagecanvas.h"
@@ -257,6 +257,74 @@ TEST_F(DocTest, KeysInALongLineDrawOnlyAroundTheCaret) {
     ceqn::change_flags_deep(doc->root, kCeqDrawn, false);
     whole.render();
     EXPECT_TRUE(pixels(*view->buffer_dc) == pixels(*whole.buffer_dc));
+  }
+}
+
+// The picture a drawing of the whole equation gives, by a drawer of its own
+// (which leaves the tree's drawn state as the view's drawing would).
+bool same_as_whole_drawing(CQuillvaneDoc& doc, const qv::ImageCanvas& picture, std::string& where) {
+  ceqn_draw whole;
+  whole.editor = &doc;
+  qv::ImageCanvas window(picture.width(), picture.height());
+  if (!whole.create_buffers(&window)) return false;
+  ceqn::change_flags_deep(doc.root, kCeqDrawn, false);
+  whole.render();
+  const qv::ImageCanvas& w = *whole.buffer_dc;
+  if (w.width() != picture.width() || w.height() != picture.height()) return false;
+  int count = 0;
+  for (int y = 0; y < w.height(); ++y) {
+    const auto* a = reinterpret_cast<const uint32_t*>(w.data() + size_t(w.stride()) * y);
+    const auto* b = reinterpret_cast<const uint32_t*>(picture.data() + size_t(picture.stride()) * y);
+    for (int x = 0; x < w.width(); ++x)
+      if (((a[x] ^ b[x]) & 0xFFFFFF) && count++ == 0) where = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+  }
+  if (count) where = std::to_string(count) + " pixels, the first at " + where;
+  return count == 0;
+}
+
+uint64_t splitmix(uint64_t& x) {
+  uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// Random keys from a fixed seed: letters whose ink reaches over their
+// neighbours, operators, spaces, templates around and beside the caret,
+// scripts, new lines, moves, selections, deletions, cut and paste, undo and
+// redo, styles, a frame, line alignment, zoom, and nudges of the selection
+// ("#L" and "#U": Nudge Left and Up). After every key the view's picture,
+// drawn in part (what did not change kept, what moved copied), is the one a
+// drawing of the whole equation gives. A failure names the keys that led to
+// it.
+TEST_F(DocTest, RandomKeysDrawWhatAWholeDrawingDraws) {
+  const char* const keys[] = {"f", "j", "x", "y", "1", "+", "=", "-", " ", "(", ")", "^", "_", "<C-F>", "<C-R>",
+                              "<C-H>", "<C-L>", "<C-J>", "<C-9>", "<C-T>S", "<C-K>-", "<LEFT>", "<RIGHT>", "<UP>",
+                              "<DOWN>", "<HOME>", "<END>", "<TAB>", "<RET>", "<BS>", "<DEL>", "<S-LEFT>",
+                              "<S-RIGHT>", "<C-Z>", "<CS-Z>", "<C-1>", "<C-3>", "<C-B>", "<CS-P>", "<C-I>",
+                              "<CA-R>", "<CA-J>", "<C-A>", "<C-X>", "<C-V>", "<CS-B>", "#L", "#U"};
+  constexpr size_t kKeyCount = sizeof keys / sizeof keys[0];
+  // Equations to start from: a line wider than the window (the view
+  // scrolls), a fraction, fences with a script, a root, lines.
+  const char* const starts[] = {"", "xf+yj=1-fjx+yff", "a<C-F>1<TAB>2<RIGHT>+b", "<C-9>x+y<RIGHT>^2",
+                                "f(x)=<C-R>x+1", "x<RET>y=1<RET><C-H>2"};
+  constexpr size_t kStartCount = sizeof starts / sizeof starts[0];
+  constexpr int kSequences = 60, kKeys = 16;
+  uint64_t state = 0xD5A3;
+  window.width = 320, window.height = 200;
+  for (int seq = 0; seq < kSequences; ++seq) {
+    new_document();
+    std::string script = starts[seq % kStartCount];
+    press(script);
+    for (int i = 0; i < kKeys; ++i) {
+      const char* key = keys[splitmix(state) % kKeyCount];
+      script += key;
+      if (key[0] == '#') router.run(key[1] == 'L' ? qv::ID_NUDGE_LEFT : qv::ID_NUDGE_UP);
+      else press(key);
+      std::string where;
+      ASSERT_TRUE(same_as_whole_drawing(*doc, *view->buffer_dc, where))
+          << "sequence " << seq << ", after " << script << ": " << where << " differ; " << tree();
+    }
   }
 }
 
