@@ -102,6 +102,29 @@ Stroke ctrl_t(char c, std::vector<int> moves = {}) {
   };
 }
 
+// After an edit, the window's picture (the caret off) is the one a full
+// repaint of the same layout gives: the view drawn afresh, every node, as
+// F5 draws it after its full layout (which is left out here, so that it
+// does not hide what the edit's own layout did). The pictures go to the
+// test's folder when they differ. The view keeps its focus state.
+void expect_as_full_repaint(const std::string& name) {
+  drain_events();
+  qvapp::ViewWindow* w = active_window();
+  const wxImage typed = shown_picture();
+  ASSERT_TRUE(typed.IsOk());
+  w->view()->RenderAndPaint(true);
+  const wxImage whole = shown_picture();
+  w->view()->OnSetFocus();
+  ASSERT_EQ(typed.GetSize(), whole.GetSize());
+  const wxRect diff = differences(typed, whole);
+  if (diff.IsEmpty()) return;
+  save(typed, name + "-typed");
+  save(whole, name + "-repainted");
+  ADD_FAILURE() << name << ": the window differs from a full repaint in " << diff.width << "x" << diff.height
+                << " pixels at (" << diff.x << ", " << diff.y << "); see " << name << "-typed.png and " << name
+                << "-repainted.png in " << out_dir();
+}
+
 // An arrow over "v", then a limit under an empty place typed "lim": the
 // empty place's outline goes with it.
 TEST_F(Skeleton, TypingIntoAnEmptySlotLeavesNoTraceOfIt) {
@@ -146,7 +169,10 @@ std::string placed(const ceq* n, int depth = 0) {
 // empty line's baseline, 3 pixels high); a left subscript made two lines
 // inside a fence centred on the axis, typed into (the x stood a pixel off,
 // on the content's old baseline). The pictures before and after the zoom go
-// to the test's folder.
+// to the test's folder. After each edit, of these and of typical ones
+// (typing in a fraction, deleting a script, undo and redo), the window
+// shows what a full repaint shows: the + and the b that move off the
+// strut's cell carried its guide tick along when they were copied.
 TEST_F(Skeleton, EditsLayOutAsTheWholeEquationLaidOutAgain) {
   ASSERT_TRUE(theApp().Start({}));
   ASSERT_TRUE(window_painted());
@@ -179,7 +205,7 @@ TEST_F(Skeleton, EditsLayOutAsTheWholeEquationLaidOutAgain) {
     const char* name;
     const char* file;
     std::vector<Stroke> strokes;
-    const char* content;  // what the strokes make of it
+    const char* content;  // what the strokes make of it, or null
   };
   // The left subscript is the script palette's fifth item: the Vane key
   // with 3, then 5. The display's simulated keyboard has no Vane key: its
@@ -205,17 +231,31 @@ TEST_F(Skeleton, EditsLayOutAsTheWholeEquationLaidOutAgain) {
        "\\M(0,0){\\B{\\C(a)}\\B{\\S(187)\\T(24)"},
       {"edits-fence", "", {key('9', wxMOD_CONTROL), key('x'), left_subscript, key(WXK_RETURN), after({WXK_UP}, '-')},
        "\\T(0,2){\\B{\\C(x)\\T(19){\\M(0,0){\\B{\\S(291)}\\B{}}}}"},
+      // The numerator grows over the denominator.
+      {"edits-fraction", "", {key('f', wxMOD_CONTROL), key('1'), after({WXK_DOWN}, '2'), after({WXK_UP, WXK_END}, '3'),
+                              key('4')},
+       nullptr},
+      // The script goes (the first Backspace selects it) and the = and y
+      // move left.
+      {"edits-script", "", {key('x'), key('h', wxMOD_CONTROL), key('2'), after({WXK_RIGHT}, '='), key('y'),
+                            after({WXK_LEFT, WXK_LEFT, WXK_BACK}, WXK_BACK)},
+       nullptr},
+      {"edits-undo", "", {key('a'), key('='), key('r', wxMOD_CONTROL), key('x'), key('y'), key('z', wxMOD_CONTROL),
+                          key('z', wxMOD_CONTROL | wxMOD_SHIFT)},
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     open(c.file);
     ASSERT_EQ(active_doc()->core->view_rate, 300);
+    int step = 0;
     for (const Stroke& stroke : c.strokes) {
       const std::string before = content_of(active_doc());
       stroke(sim);
       ASSERT_TRUE(pump_until([&] { return content_of(active_doc()) != before; })) << before;
+      expect_as_full_repaint(std::string(c.name) + "-" + std::to_string(++step));
     }
-    ASSERT_NE(content_of(active_doc()).find(c.content), std::string::npos) << content_of(active_doc());
+    if (c.content) ASSERT_NE(content_of(active_doc()).find(c.content), std::string::npos) << content_of(active_doc());
     drain_events();
     const std::string edited = placed(active_doc()->core->root);
     save(shown_picture(), std::string(c.name) + "-edited");
