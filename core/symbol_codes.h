@@ -26,6 +26,7 @@ enum : int32_t {
   kSymIntegralTop = 231,
   kSymLparen = 282,
   kSymMinus = 291,
+  kSymNeg = 306,
   kSymNot = 320,
   kSymOint = 346,
   kSymPlus = 378,

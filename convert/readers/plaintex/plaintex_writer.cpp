@@ -16,6 +16,7 @@
 #include "core/ceq.h"
 #include "core/ceqn.h"
 #include "core/styles.h"
+#include "core/symbol_codes.h"
 #include "core/tables.h"
 #include "platform/processstate.h"
 
@@ -170,6 +171,20 @@ bool names_no_sign(const std::string& name) {
 
 bool plain_char(const ceq* n) { return n && n->kind == kNodeChar && n->id == kCharPlain; }
 bool plain_or_double(const ceq* n) { return n && n->kind == kNodeChar && (n->id == kCharPlain || n->id == kCharDouble); }
+// The sign a character of the code page is (the times and division signs,
+// the plus-minus, the middle dot, the negation), or 0: TeX sets them by
+// their names, and the byte itself is no sign in a math font.
+int32_t code_page_sign(const ceq* n) {
+  if (!plain_char(n)) return 0;
+  switch (n->code) {
+    case kPlainTimes: return kSymTimes;
+    case kPlainPlusMinus: return kSymPm;
+    case kPlainDivide: return kSymDiv;
+    case kPlainMiddleDot: return kSymCdot;
+    case kPlainNot: return kSymNeg;
+    default: return 0;
+  }
+}
 const ceq* attachments(const ceq* n) {
   const cinfo_char* ci = char_info(n);
   return ci ? ci->attached : nullptr;
@@ -507,7 +522,9 @@ void Writer::write_char(const ceq* n) {
   // the style around them does not reach: its style is said again.
   if (wrap) out_ += "{";
   if (wrap && (n->flags & kCeqExplicitBits)) out_ += style_word(n->glyph->style);
-  if (n->id != kCharSymbol && !plain_or_double(written_before(n))) separate();
+  // A letter after a control word stands apart from it.
+  const ceq* before = written_before(n);
+  if (n->id != kCharSymbol && (!plain_or_double(before) || code_page_sign(before))) separate();
   std::vector<const ceq*> list;
   for (const ceq* a = head; a; a = a->next_attached) list.push_back(a);
   // Leading accents from the last to the head, each but the head opening a
@@ -523,6 +540,10 @@ void Writer::write_char(const ceq* n) {
       // with accents is written by its name: so is the character.
       if (head && (n->code == '+' || n->code == '-' || n->code == '=')) {
         out_ += plain_tex_sign(n->code == '+' ? kCodePlus : n->code == '-' ? kCodeMinus : kCodeEqual);
+        break;
+      }
+      if (const int32_t sign = code_page_sign(n)) {
+        out_ += plain_tex_sign(sign);
         break;
       }
       if (head && head->id != kAccentRight && !list.empty()) {

@@ -93,6 +93,14 @@ TEST(PlainTexInTex, EverySignSets) {
     ASSERT_FALSE(text.empty()) << code;
     formulas.push_back({"sign " + c + " " + ceqn_table::get_symbol(code).name, text});
   }
+  // The code page's signs as characters (read from other formats, kept by
+  // older documents): by their names too, the byte being no sign in TeX's
+  // math fonts.
+  for (int32_t code : {kPlainTimes, kPlainPlusMinus, kPlainDivide, kPlainMiddleDot, kPlainNot}) {
+    const std::string text = Dialect(QvfOfContent("\\C(x)\\u(" + std::to_string(code) + ")\\C(y)"));
+    EXPECT_EQ(text.find(static_cast<char>(code)), std::string::npos) << text;
+    formulas.push_back({"code page sign " + std::to_string(code), text});
+  }
   EXPECT_EQ(Compile("signs", formulas), "");
 }
 
