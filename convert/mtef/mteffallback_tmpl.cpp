@@ -163,8 +163,10 @@ int CMlMtefFallbackTemplates::Version3(std::string& out, int selector, int v, in
         case 2: return Write(out, T(21, Child(1) + Child(2) + Child(3)));
         default: return -1;
       }
-    case 40:  // bit 0 clear: with quotient
-      return v & 1 ? Write(out, T(13, Child(1) + V(kVDivision))) : Write(out, T(14, Child(1) + Child(2) + V(kVDivision)));
+    // Bit 0 is the quotient's slot, as in version 5 (and as the main reader
+    // takes it): the same bytes give the same division through both readers.
+    case 40:
+      return v & 1 ? Write(out, T(14, Child(1) + Child(2) + V(kVDivision))) : Write(out, T(13, Child(1) + V(kVDivision)));
     case 41:
       if (low == 3) return -1;
       return Write(out, T(low == 0 ? 8 : (low == 1 ? 10 : 9), Child(1) + Child(2) + V(kVSlash)));

@@ -91,15 +91,23 @@ TEST(QvtoolConvertMtef, ConvertsToEveryTextFormat) {
   }
 }
 
-// A long division reads alike through both readers: slot 1 is the dividend
-// (the template's first box) with or without a quotient, slot 2 the quotient.
-TEST(QvtoolConvertMtef, LongDivisionSlotOneIsTheDividendInBothReaders) {
-  // An MTEF 5 line holding the long-division template (selector 26) with
-  // "a" in slot 1 and "b" in slot 2; variation 1 has the quotient.
-  static const char kHead[] = "\x05\x01\x00\x06\x09KEY\x00\x01\x01\x00\x03\x00\x1a";
-  static const char kSlots[] = "\x00\x01\x00\x02\x00\x83" "a\x00\x00\x01\x00\x02\x00\x83" "b\x00\x00\x00\x00\x00";
-  auto division = [](char variation) {
-    return std::string(kHead, sizeof kHead - 1) + variation + std::string(kSlots, sizeof kSlots - 1);
+// A long division reads alike through both readers, in both versions:
+// variation bit 0 is the quotient; slot 1 is the dividend (the template's
+// first box) with or without a quotient, slot 2 the quotient.
+TEST(QvtoolConvertMtef, LongDivisionReadsAlikeInBothReaders) {
+  // MTEF 5: a line holding the long-division template (selector 26) with
+  // "a" in slot 1 and "b" in slot 2, each slot a line of one variable.
+  static const char kHead5[] = "\x05\x01\x00\x06\x09KEY\x00\x01\x01\x00\x03\x00\x1a";
+  static const char kSlots5[] = "\x00\x01\x00\x02\x00\x83" "a\x00\x00\x01\x00\x02\x00\x83" "b\x00\x00\x00\x00\x00";
+  // MTEF 3, the same equation: the five header bytes (version 3, Windows,
+  // equation editor, 3.0), a line (tag 0x01) holding a template (tag 0x03,
+  // selector 40, the variation, options 0) whose slots are lines holding a
+  // variable (tag 0x02, typeface 131, a 16-bit code), then the END bytes of
+  // the slots, the template, the line and the equation.
+  static const char kHead3[] = "\x03\x01\x01\x03\x00\x01\x03\x28";
+  static const char kSlots3[] = "\x00\x01\x02\x83" "a\x00\x00\x01\x02\x83" "b\x00\x00\x00\x00\x00";
+  auto division = [](const char* head, size_t head_size, const char* slots, size_t slots_size, char variation) {
+    return std::string(head, head_size) + variation + std::string(slots, slots_size);
   };
   // Without the attributes, which the two readers write differently.
   auto content = [](const std::string& out) {
@@ -112,16 +120,22 @@ TEST(QvtoolConvertMtef, LongDivisionSlotOneIsTheDividendInBothReaders) {
     }
     return plain;
   };
+  const char* const kWithQuotient = "\\T(14){\\B{\\C(a)}\\B{\\C(b)}\\V(32)}";
+  const char* const kPlain = "\\T(13){\\B{\\C(a)}\\V(32)}";
   const struct {
+    int version;
     char variation;
     const char* holds;
-  } cases[] = {{1, "\\T(14){\\B{\\C(a)}\\B{\\C(b)}\\V(32)}"}, {0, "\\T(13){\\B{\\C(a)}\\V(32)}"}};
+  } cases[] = {{5, 1, kWithQuotient}, {5, 0, kPlain}, {3, 1, kWithQuotient}, {3, 0, kPlain}};
   for (const auto& c : cases) {
-    const std::string path = Write("mtef_ldiv.bin", division(c.variation));
+    const std::string bytes = c.version == 5 ? division(kHead5, sizeof kHead5 - 1, kSlots5, sizeof kSlots5 - 1, c.variation)
+                                             : division(kHead3, sizeof kHead3 - 1, kSlots3, sizeof kSlots3 - 1, c.variation);
+    const std::string path = Write("mtef_ldiv.bin", bytes);
     for (const char* reader : {"", "--fallback "}) {
       const Result r = RunTool(std::string("convert --from mtef --raw ") + reader + path);
       EXPECT_EQ(r.rc, 0) << reader << r.out;
-      EXPECT_NE(content(r.out).find(c.holds), std::string::npos) << reader << int(c.variation) << "\n" << content(r.out);
+      EXPECT_NE(content(r.out).find(c.holds), std::string::npos)
+          << "MTEF " << c.version << " variation " << int(c.variation) << " " << reader << "\n" << content(r.out);
     }
   }
 }

@@ -87,12 +87,6 @@ bool is_char(const ceq* n, int variant) { return n->kind == kNodeChar && n->id =
 constexpr int kSymbolVariant = 2;
 
 const AgreementRule kAgreementRules[] = {
-    {"MTEF 3 long division: bit 0 set is the quotient form for the main reader, the plain one for the "
-     "fallback",
-     [](const ceq* m, const ceq* f) {
-       return g_mtef3 && ((is_template(m, 13) && is_template(f, 14)) || (is_template(m, 14) && is_template(f, 13)));
-     },
-     nullptr, nullptr},
     {"tilde and hat: an over template with a stretchy accent against the wide template 53",
      [](const ceq* m, const ceq* f) { return is_template(m, 46) && is_template(f, 53); }, nullptr, nullptr},
     {"harpoons: their own stretchy ids against the arrows 29, 30, 31 (HARPOON changes no id)",
@@ -141,8 +135,7 @@ std::string node_text(const ceq* n) { return n ? qv::format("(%d %d %d)", n->kin
 // Compares two runs of siblings with their children and attached accents.
 void compare_runs(const ceq* a, const ceq* b, std::string* diffs, std::set<std::string>* used) {
   while (a || b) {
-    // A pair rule may take two equal nodes with what they hold (the long
-    // division's slots).
+    // A pair rule takes the two nodes with what they hold.
     const AgreementRule* rule = nullptr;
     for (const AgreementRule& r : kAgreementRules)
       if (a && b && r.pair && r.pair(a, b)) rule = &r;

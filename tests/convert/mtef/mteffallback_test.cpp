@@ -129,8 +129,10 @@ TEST(MtefFallback, Version3Templates) {
       {"sum, limits below and above", tmpl3(29, 1, S3('1') + S3('2') + S3('3') + ch3(kSymbol, 229)),
        "\\T(39){\\B[,,0,,,,,,]{\\C[,,0,6,,,,,](1)}\\B[,,0,,,,,,]{\\C[,,0,6,,,,,](2)}\\B[,,0,,,,,,]{\\C[,,0,6,,,,,](3)}"
        "\\L[,,0,,,,,,](450,1)}"},
-      {"long division, bit 0 clear", tmpl3(40, 0, S3('1') + S3('2')),
+      // Bit 0 is the quotient's slot, as the main reader reads it.
+      {"long division, bit 0 set", tmpl3(40, 1, S3('1') + S3('2')),
        "\\T(14){\\B[,,0,,,,,,]{\\C[,,0,6,,,,,](1)}\\B[,,0,,,,,,]{\\C[,,0,6,,,,,](2)}\\V(32)}"},
+      {"long division, bit 0 clear", tmpl3(40, 0, S3('1') + S3('2')), "\\T(13){\\B[,,0,,,,,,]{\\C[,,0,6,,,,,](1)}\\V(32)}"},
       {"integral-like operator, upper", tmpl3(42, 0, S3('1') + S3('2') + S3('3') + ch3(kSymbol, 242)),
        "\\T(26){\\B{\\S[,,0,,,,,,](423)}\\B[,,0,,,,,,]{\\C[,,0,6,,,,,](3)}}"},  // the operator boxed
       {"bra-ket", tmpl3(45, 0, S3('1') + S3('2') + ch3(150 - 128, 'e') + ch3(150 - 128, 'a') + ch3(150 - 128, 'f')),
