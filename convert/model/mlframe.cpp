@@ -1,6 +1,7 @@
 #include "convert/model/mlframe.h"
 
 #include "convert/model/mlerror.h"
+#include "convert/model/mltables.h"
 #include "core/ceqinfo.h"
 #include "core/kind_ids.h"
 #include "platform/numfmt.h"
@@ -28,6 +29,13 @@ const Strike kStrikes[] = {
 };
 // The warning's detail for a mark through a character of no stroke kind.
 const char* const kUnknownMark = "mark through equation";
+
+// Whether LaTeX text is one character or one symbol command: what an
+// overlap ("\rlap{/}") strikes through and the LaTeX reader takes back as
+// the struck template.
+bool one_latex_symbol(const std::string& text) {
+  return text.size() == 1 || (text.size() > 1 && text[0] == '\\' && LookupLatexSymbol(text) >= 0);
+}
 
 const Strike* strike(int symbol) {
   for (const auto& s : kStrikes)
@@ -135,6 +143,14 @@ std::string CMlThrough::GenerateLatex(const CMlLatexExportOptions* o) {
     std::string b = WrapLatexArgument(body_->GenerateLatex(o), 1);
     if (symbol_ == kVariableSlash) return ApplyLatexStyle((latex ? "\\rlap{/}" : "\\diagup\\!\\!\\!\\!") + b, o);
     return ApplyLatexStyle((latex ? "\\rlap{--}" : "{-}\\!\\!\\!") + b, o);
+  }
+  // The template over one sign is the same overlap: it strikes the whole
+  // of it and reads back as the template. Over more, it would strike the
+  // first sign alone.
+  if (latex && (symbol_ == kVariableSlash || symbol_ == kVariableHorizontalLine)) {
+    const std::string b = TrimBlanks(body_->GenerateLatex(o));
+    if (one_latex_symbol(b))
+      return ApplyLatexStyle((symbol_ == kVariableSlash ? "\\rlap{/}" : "\\rlap{--}") + WrapLatexArgument(b, 1), o);
   }
   return not_converted(s->detail, o) + BoxesLatex(o);
 }

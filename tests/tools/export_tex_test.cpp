@@ -141,4 +141,25 @@ TEST(QvtoolExportTex, PlainTexReadsBackAsWritten) {
       "plaintex");
 }
 
+// A slash through a group is plain TeX's \not over it, with a second pair
+// of braces round one character, which alone is the character struck; in
+// LaTeX an overlap strikes one sign. Both read back as the template; the
+// strokes and contents the formats have no form for are told.
+TEST(QvtoolExportTex, StruckGroupsReadBackAsWritten) {
+  ExpectFixedPoints(
+      {
+          {"plaintex", "", "\\T(56){\\B{\\C(ab)}\\V(21)}\\S(187)\\C(c)",
+           "\\B{\\T(56){\\B{\\C(ab)}\\V(21)}\\S(187)\\C(c)}"},
+          {"plaintex", "", "\\C(a)\\T(56){\\B{\\C(x)}\\V(21)}\\C(b)", "\\B{\\C(a)\\T(56){\\B{\\C(x)}\\V(21)}\\C(b)}"},
+          {"plaintex", "", "\\T(56){\\B{\\A(2,12){\\C(x)}}\\V(21)}", "\\B{\\T(56){\\B{\\A(2,12){\\C(x)}}\\V(21)}}"},
+          {"plaintex", "", "\\T(56){\\B{}\\V(21)}", "\\B{\\T(56){\\B{}\\V(21)}}"},
+          {"plaintex", "", "\\A(4,0){\\C(x)}", "\\B{\\A(4,0){\\C(x)}}"},
+          {"plaintex", "", "\\T(56){\\B{\\C(ab)}\\V(23)}", nullptr, "negation", false},
+          {"latex amslatex", "", "\\C(a)\\T(56){\\B{\\C(x)}\\V(21)}\\C(b)", "\\B{\\C(a)\\T(56){\\B{\\C(x)}\\V"},
+          {"latex amslatex", "", "\\T(56){\\B{\\S(187)}\\V(23)}", "\\B{\\T(56){\\B{\\S(187)}\\V"},
+          {"latex amslatex", "", "\\T(56){\\B{\\C(ab)}\\V(21)}", nullptr, "slash through equation", false},
+      },
+      "struck");
+}
+
 }  // namespace

@@ -100,7 +100,10 @@ class Parser {
     if (tok_ < 0) tok_ = lex_.next(&val_);
     return tok_;
   }
-  void shift() { tok_ = -1; }
+  void shift() {
+    tok_ = -1;
+    ++shifted_;
+  }
   void expect(int t) {
     if (peek() != t) throw SyntaxError{};
     shift();
@@ -199,6 +202,12 @@ class Parser {
   std::vector<ceq*> made_;
   int64_t counted_ = 0;
   int depth_ = 0;
+  int64_t shifted_ = 0;  // tokens taken so far
+  // The brace group that closed last: the counts of tokens taken with its
+  // "{" and with its "}"; and whether it held one brace group alone
+  // ("{{a}}"), which the rows dissolve into its content.
+  int64_t closed_open_ = -1, closed_end_ = -1;
+  bool group_in_group_ = false;
 };
 
 // ---------------------------------------------------------------- nodes
@@ -1510,11 +1519,21 @@ Run Parser::prefix_accent(int t) {
     default: position = kAccentLeft, type = kAccentTypeBackPrime; break;
   }
   Run b;
+  bool group_in_group = false;
   const int n = peek();
-  if (n == kTokLbrace || is_group_word(n)) b = parse_group();
-  else if (is_atom_token(n)) b = parse_atom();
-  else throw SyntaxError{};
-  if (lone_character_box(b)) {
+  if (n == kTokLbrace || is_group_word(n)) {
+    b = parse_group();
+    group_in_group = group_in_group_;
+  } else if (is_atom_token(n)) {
+    b = parse_atom();
+  } else {
+    throw SyntaxError{};
+  }
+  // A stroke over a group that holds a group ("\not{{a}}") goes through
+  // the group, as the negation template, also round one character: the
+  // writer's form of that template, which "\not{a}" (the character
+  // struck) cannot be.
+  if (lone_character_box(b) && !(position == kAccentOverlay && group_in_group)) {
     ceq* c = take_lone_character(b.first);
     ceq* a = reg(celem_accent::create(position, type));
     apply_env(a);
@@ -1579,13 +1598,17 @@ Run Parser::parse_group() {
 Run Parser::parse_brace_group() {
   if (peek() != kTokLbrace) throw SyntaxError{};
   shift();
+  const int64_t open = shifted_;
   Env e;
   if (!(lex_.pending_flags() & kPendingMathStyle) && !envs_.empty()) e.face = envs_.back().face;
   lex_.clear_pending();
   const size_t saved = envs_.size();
   envs_.push_back(e);
   Run lines = parse_lines();
+  group_in_group_ = closed_open_ == open + 1 && closed_end_ == shifted_;
   expect(kTokRbrace);
+  closed_open_ = open;
+  closed_end_ = shifted_;
   envs_.resize(saved);
   if (lines.empty()) return one(new_box());
   ceq* b = box_of(lines);

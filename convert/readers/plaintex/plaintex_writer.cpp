@@ -915,10 +915,25 @@ void Writer::write_template(const ceq* t) {
     }
     case 54: case 60: not_written("division"); write_slot(c0); break;
     case 55: not_written("division"); write_slot(c0); write_slot(c1); break;
-    // The dialect has no word for a negation, a framed box, the two slot
-    // templates or a centre arrow: their first slot is written as a group,
-    // so that TeX still sets the text, and the loss is told.
-    case kTemplateNegate: not_written("negation"); write_slot(c0); break;
+    // A slash through a group is plain TeX's \not over it, which reads
+    // back as this template. One character alone goes in a second pair of
+    // braces: "\not{a}" is the character struck, an accent on it. Plain TeX
+    // has no word for the other strokes.
+    case kTemplateNegate: {
+      if (!c0 || !c1 || c1->kind != kNodeVariable || c1->id != kVariableSlash) {
+        not_written("negation");
+        write_slot(c0);
+        break;
+      }
+      const bool lone = c0->kind == kNodeBox && c0->child && !c0->child->next && c0->child->kind == kNodeChar;
+      out_ += lone ? "\\not{" : "\\not";
+      write_slot(c0);
+      if (lone) out_ += "}";
+      break;
+    }
+    // The dialect has no word for a framed box, the two slot templates or
+    // a centre arrow: their first slot is written as a group, so that TeX
+    // still sets the text, and the loss is told.
     case kTemplateBox: not_written("framed box"); write_slot(c0); break;
     case kTemplateSlotFull: case kTemplateSlotSymbol: not_written("slot template"); write_slot(c0); break;
     case kTemplateCenterarrow: not_written("centre arrow"); write_slot(c0); break;

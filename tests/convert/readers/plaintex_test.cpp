@@ -142,6 +142,13 @@ TEST(PlainTexRead, Constructs) {
       // A stroke through a group: the negation template with that stroke.
       {"$$\\not{ab} = c$$", "B[T56[B[a b] V21] " + Sym("\\equal") + " c]"},
       {"$$\\midbar{ab}$$", "B[T56[B[a b] V23]]"},
+      // One character struck is an accent on it; a group that holds a
+      // group is struck as a group, also round one character.
+      {"$$\\not{a}$$", "B[a{4.0}]"},
+      {"$$\\not{{a}}$$", "B[T56[B[a] V21]]"},
+      {"$$\\not{{\\hat x}}$$", "B[T56[B[x{2.12}] V21]]"},
+      {"$$\\not{{a}b}$$", "B[T56[B[a b] V21]]"},
+      {"$$\\hat{{a}}$$", "B[a{2.12}]"},
       {"$$x''$$", "B[x{1.6}]"},
       {"$$x' '$$", "B[x{1.6}]"},
       {"$$\\bleft( x \\bright)$$", "B[T0[B[x] V3 V4]]"},
@@ -458,7 +465,7 @@ TEST(PlainTexWrite, WideAccentsAndWhatTheDialectLacks) {
       // Templates without a word keep their slot as a group, which TeX
       // sets, instead of an undefined control word that stops it.
       {"\\C(A+)\\T(57){\\B{\\C(B)}\\V(38,1)}", "$$A+{B}$$", "framed box"},
-      {"\\T(56){\\B{\\C(x)}\\V(21)}", "$${x}$$", "negation"},
+      {"\\T(56){\\B{\\C(x)}\\V(23)}", "$${x}$$", "negation"},
       {"\\T(58){\\B{\\C(x)}}", "$${x}$$", "slot template"},
       {"\\T(59){\\B{\\C(x)}}", "$${x}$$", "slot template"},
       {"\\T(63){\\B{\\C(x)}\\V(30)}", "$${x}$$", "centre arrow"},
