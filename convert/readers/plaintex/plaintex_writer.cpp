@@ -34,7 +34,7 @@ static_assert(kAttributeMask == 0x1007E && kGroupMask == 0x1007A);
 // A matrix is collected into at most this many rows and columns.
 constexpr int kMaxMatrixSide = 32;
 constexpr int32_t kCodeEqual = 187, kCodeMinus = 291, kCodePlus = 378;
-constexpr int32_t kCodeWidehat = 523, kCodeWidetilde = 524, kCodeWidetriangle = 525;
+constexpr int32_t kCodeWidehat = 523, kCodeWidetilde = 524;
 
 // Plain TeX sizes the script levels alone; the full size and the symbol
 // sizes have no word there (told where they are left out).
