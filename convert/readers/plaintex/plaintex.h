@@ -82,6 +82,9 @@ void write_plain_tex_root(const ceq* root, std::string& out, int32_t function_st
 // or the character the table also keeps; empty where plain TeX has no
 // form for it.
 std::string plain_tex_sign(int32_t code);
+// The Latin letter a Greek letter of the table looks like, which plain TeX
+// sets for it (a capital upright, as Greek capitals stand); 0 for others.
+char plain_tex_letter(int32_t code);
 // Whether plain TeX has a word for the function name ("sin", not "cosec").
 bool plain_tex_function(const char* name);
 

@@ -51,11 +51,11 @@ struct Alias {
   std::string_view name;
   const char* text;
 };
-constexpr Alias kAliases[] = {
-    {"Alpha", "{\\rm A}"}, {"Beta", "{\\rm B}"},    {"Chi", "{\\rm X}"},   {"Epsilon", "{\\rm E}"},
-    {"Eta", "{\\rm H}"},   {"Iota", "{\\rm I}"},    {"Kappa", "{\\rm K}"}, {"Mu", "{\\rm M}"},
-    {"Nu", "{\\rm N}"},    {"Omicron", "{\\rm O}"}, {"Rho", "{\\rm P}"},   {"Tau", "{\\rm T}"},
-    {"Zeta", "{\\rm Z}"},  {"omicron", "o"},         {"lparen", "("},       {"rparen", ")"},
+constexpr Alias kLetters[] = {
+    {"Alpha", "A"}, {"Beta", "B"}, {"Chi", "X"},     {"Epsilon", "E"}, {"Eta", "H"}, {"Iota", "I"}, {"Kappa", "K"},
+    {"Mu", "M"},    {"Nu", "N"},   {"Omicron", "O"}, {"Rho", "P"},     {"Tau", "T"}, {"Zeta", "Z"}, {"omicron", "o"},
+};
+constexpr Alias kAliases[] = {         {"lparen", "("},       {"rparen", ")"},
     {"lbracket", "["},     {"rbracket", "]"},        {"less", "<"},         {"greater", ">"},
     {"plus", "+"},         {"minus", "-"},           {"equal", "="},        {"dollar", "\\$"},     {"hdots", "\\ldots"},     {"iint", "\\int\\!\\!\\!\\int{}"},
     {"iiint", "\\int\\!\\!\\!\\int\\!\\!\\!\\int{}"},
@@ -75,11 +75,22 @@ bool plain_tex_function(const char* name) {
   return name && std::binary_search(std::begin(kPlainTexFunctions), std::end(kPlainTexFunctions), std::string_view(name));
 }
 
+char plain_tex_letter(int32_t code) {
+  const char* full = ceqn_table::get_symbol(code).name;
+  if (!full || full[0] != '\\') return 0;
+  const std::string_view name(full + 1);
+  for (const Alias& a : kLetters)
+    if (a.name == name) return a.text[0];
+  return 0;
+}
+
 std::string plain_tex_sign(int32_t code) {
   const char* full = ceqn_table::get_symbol(code).name;
   if (!full || full[0] != '\\') return std::string();
   const std::string_view name(full + 1);
   if (plain_tex_has(name)) return full;
+  if (const char letter = plain_tex_letter(code))
+    return letter >= 'A' && letter <= 'Z' ? std::string("{\\rm ") + letter + "}" : std::string(1, letter);
   for (const Alias& a : kAliases)
     if (a.name == name) return a.text;
   // A negated relation is the relation with plain TeX's negation slash,

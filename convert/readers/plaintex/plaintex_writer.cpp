@@ -352,7 +352,11 @@ void Writer::write_pile(const ceq* pile, bool top, bool /*braces: a pile is an a
     not_written("line alignment");
   out_ += "\\matrix{\r";
   for (const ceq* line = pile->child; line; line = line->next) {
-    if (line->kind == kNodeBox) write_box(line, false, !holds_alignment_mark(line));
+    // A line with alignment marks is not braced (TeX takes "&" outside
+    // braces only), unless it starts with a script, which the dialect
+    // takes without a base only after a brace.
+    const bool script_first = line->kind == kNodeBox && is_template(line->child, kTemplateSubscriptSuperscript, kTemplateSuperscript);
+    if (line->kind == kNodeBox) write_box(line, false, script_first || !holds_alignment_mark(line));
     else if (line->kind == kNodeMultibox) write_pile(line, false, true);
     out_ += "\\cr\r";
   }
@@ -520,8 +524,13 @@ void Writer::write_char(const ceq* n) {
   }
   // The braces of a character on its own are a group of their own, which
   // the style around them does not reach: its style is said again.
+  // A Greek letter plain TeX sets as the Latin letter it looks like is
+  // written as that letter is, its capitals upright.
+  const char letter = n->id == kCharSymbol ? plain_tex_letter(n->code) : 0;
+  const bool upright_letter = letter >= 'A' && letter <= 'Z';
   if (wrap) out_ += "{";
   if (wrap && (n->flags & kCeqExplicitBits)) out_ += style_word(n->glyph->style);
+  if (upright_letter) out_ += "{\\rm ";
   // A letter after a control word stands apart from it.
   const ceq* before = written_before(n);
   if (n->id != kCharSymbol && (!plain_or_double(before) || code_page_sign(before))) separate();
@@ -533,6 +542,10 @@ void Writer::write_char(const ceq* n) {
     const ceq* a = list[i];
     if (a->id == kAccentLeft || a->id == kAccentUpper || a->id == kAccentOverlay) out_ += accent_word_or_warn(a, accent_type(a));
     if (i > 0) out_ += "{";
+    // The accent's group is a group of its own, which the style around
+    // does not reach: the character's style is said in it again.
+    if (i > 0 && upright_letter) out_ += "\\rm ";
+    else if (i > 0 && (n->flags & kCeqExplicitBits)) out_ += style_word(n->glyph->style);
   }
   switch (n->id) {
     case kCharPlain:
@@ -559,6 +572,11 @@ void Writer::write_char(const ceq* n) {
       out_ += static_cast<char>(n->code & 0xFF);
       break;
     default: {
+      if (letter) {
+        if (head && head->id != kAccentRight && !list.empty()) separate();
+        out_ += letter;
+        break;
+      }
       if (!head && n->code == kCodeEqual) {
         out_ += "=";
         break;
@@ -604,6 +622,7 @@ void Writer::write_char(const ceq* n) {
     if (i > 0) out_ += "}";
     if (list[i]->id == kAccentRight) out_ += accent_word_or_warn(list[i], accent_type(list[i]));
   }
+  if (upright_letter) out_ += "}";
   if (wrap) out_ += "}";
 }
 
@@ -733,7 +752,9 @@ void Writer::write_matrix(const ceq* t) {
     for (size_t c = 0; c < columns.size(); ++c) {
       if (c > 0) out_ += "&";
       const ceq* cell = r < columns[c].size() ? columns[c][r] : nullptr;
-      if (cell && cell->kind == kNodeBox) write_box(cell, false, false);
+      // A cell is a group of its own: a script that starts it has its
+      // brace to stand after, and TeX takes "&" outside braces only.
+      if (cell && cell->kind == kNodeBox) write_box(cell, false, true);
       else if (cell && cell->kind == kNodeMultibox) write_pile(cell, false, true);
     }
     // A row of one empty cell is an empty group: "\\cr" alone adds no row.

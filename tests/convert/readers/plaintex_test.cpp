@@ -426,7 +426,9 @@ TEST(PlainTexWrite, Templates) {
       // Lines are an alignment, whose lines TeX takes as they are.
       {"$$a \\cr b$$", "$$\r\\matrix{\r{a}\\cr\r{b}\\cr\r}$$", false},
       {"$$\\eqcenter{a \\cr b}$$", "$$\r\\matrix{\r{a}\\cr\r{b}\\cr\r}$$", false},
-      {"$$\\pmatrix{a&b\\cr c&d}$$", "$$\\left({\\matrix{\ra&b\\cr\rc&d\\cr\r}}\\right)$$", false},
+      // A cell is a group: a script that starts it reads back.
+      {"$$\\pmatrix{a&b\\cr c&d}$$", "$$\\left({\\matrix{\r{a}&{b}\\cr\r{c}&{d}\\cr\r}}\\right)$$", false},
+      {"$$\\pmatrix{a&b\\cr {^2}&d}$$", "$$\\left({\\matrix{\r{a}&{b}\\cr\r{^{2}}&{d}\\cr\r}}\\right)$$", false},
       {"$$\\foo$$", "$${\\rm foo}$$", false},
       {"$$\\text{over}$$", "$$over$$", false},
       {"$$a\\;b\\>c\\,d$$", "$$a\\;b\\>c\\,d$$", false},
@@ -469,6 +471,11 @@ TEST(PlainTexWrite, WideAccentsAndWhatTheDialectLacks) {
       {"\\T(58){\\B{\\C(x)}}", "$${x}$$", "slot template"},
       {"\\T(59){\\B{\\C(x)}}", "$${x}$$", "slot template"},
       {"\\T(63){\\B{\\C(x)}\\V(30)}", "$${x}$$", "centre arrow"},
+      // Plain TeX's forms of signs it has no name for: the upright Latin
+      // letter of a Greek capital (its accents' group says it again), the
+      // slash over a negated relation; a sign with no form is told.
+      {"\\A(2,12){\\A(1,5){\\S(0)}}\\S(307)\\C(x)", "$${\\rm \\hat{\\rm A'}}\\not\\exists x$$", ""},
+      {"\\C(a)\\S(106)\\C(b)", "$$a b$$", "The Symbol was not converted : 106"},
       // Signs named as words of the dialect read back as those words.
       {"\\S(35,15)", "$$\\Re\\Im$$", ""},
       {"\\C(a)\\S(289)\\C(b)", "$$a{{}\\mid{}}b$$", ""},
@@ -646,7 +653,7 @@ TEST(PlainTexWrite, SoundForms) {
   ASSERT_TRUE(m);
   ceq* second_column = m->child->child->next;
   unlink_and_delete_node(second_column->child->next);
-  EXPECT_EQ(Write(m.get()), "$$\\matrix{\ra&b\\cr\rc&\\cr\r}$$");
+  EXPECT_EQ(Write(m.get()), "$$\\matrix{\r{a}&{b}\\cr\r{c}&\\cr\r}$$");
 
   // A node that lacks one of its box's attribute bits does not end the row.
   Tree box(celem_box::create(kSlotMain, kLevelFull));
