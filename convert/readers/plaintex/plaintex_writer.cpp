@@ -262,10 +262,12 @@ bool in_alignment(const ceq* n) {
 }
 
 // The sibling before a node as the text has it: an alignment mark outside
-// an alignment writes nothing.
+// an alignment, and a sign plain TeX has no form for, write nothing.
 const ceq* written_before(const ceq* n) {
   const ceq* p = n->prev;
-  while (p && p->kind == kNodeAlign && !in_alignment(p)) p = p->prev;
+  while (p && ((p->kind == kNodeAlign && !in_alignment(p)) ||
+               (p->kind == kNodeChar && p->id == kCharSymbol && plain_tex_sign(p->code).empty())))
+    p = p->prev;
   return p;
 }
 

@@ -475,7 +475,7 @@ TEST(PlainTexWrite, WideAccentsAndWhatTheDialectLacks) {
       // letter of a Greek capital (its accents' group says it again), the
       // slash over a negated relation; a sign with no form is told.
       {"\\A(2,12){\\A(1,5){\\S(0)}}\\S(307)\\C(x)", "$${\\rm \\hat{\\rm A'}}\\not\\exists x$$", ""},
-      {"\\C(a)\\S(106)\\C(b)", "$$a b$$", "The Symbol was not converted : 106"},
+      {"\\C(a)\\S(106)\\C(b)", "$$ab$$", "The Symbol was not converted : 106"},
       // Signs named as words of the dialect read back as those words.
       {"\\S(35,15)", "$$\\Re\\Im$$", ""},
       {"\\C(a)\\S(289)\\C(b)", "$$a{{}\\mid{}}b$$", ""},
