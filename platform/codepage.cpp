@@ -359,4 +359,32 @@ std::string text_file_in_code_page(std::string_view text) {
 
 bool is_blank_text(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
+bool named_encoding_to_utf8(std::string_view text, const std::string& encoding, std::string* out) {
+  iconv_t cd = iconv_open("UTF-8", encoding.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string in(text);
+  std::string buf(in.size() + in.size() / 2 + 16, '\0');
+  char* inp = in.data();
+  std::size_t inleft = in.size();
+  std::size_t done = 0;
+  bool ok = true;
+  while (inleft > 0) {
+    char* outp = buf.data() + done;
+    std::size_t outleft = buf.size() - done;
+    const std::size_t r = iconv(cd, &inp, &inleft, &outp, &outleft);
+    done = buf.size() - outleft;
+    if (r != static_cast<std::size_t>(-1)) break;
+    if (errno != E2BIG) {
+      ok = false;  // a byte the encoding does not have, or a character cut short
+      break;
+    }
+    buf.resize(buf.size() * 2);
+  }
+  iconv_close(cd);
+  if (!ok) return false;
+  buf.resize(done);
+  *out = std::move(buf);
+  return true;
+}
+
 }  // namespace qv

@@ -83,5 +83,10 @@ std::string text_file_in_code_page(std::string_view text);
 // Whether the text holds nothing but blanks and line ends: no equation,
 // and the imports say the file is empty.
 bool is_blank_text(std::string_view text);
+// A text in the byte encoding `encoding` names (a name the system's
+// converter knows: "windows-1252", "ISO-8859-2", ...) as UTF-8. False, with
+// `out` untouched, when the converter has no such encoding or the text holds
+// a byte the encoding lacks or a character cut short.
+bool named_encoding_to_utf8(std::string_view text, const std::string& encoding, std::string* out);
 
 }  // namespace qv

@@ -14,8 +14,6 @@
 //
 // Entities are scanned once each (their figures are kept), so the walk is
 // linear in the text and its declarations however often they are referenced.
-#include <iconv.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -723,34 +721,12 @@ std::string XmlFileTextInUtf8(std::string text) {
   if (!EncodingFits(lower, Family::kBytes)) return text;
   // The converter's names: "x-cp1252" is its "cp1252".
   const std::string source = lower.rfind("x-", 0) == 0 ? name.substr(2) : name;
-  iconv_t cd = iconv_open("UTF-8", source.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return text;
   // The declaration is ASCII in every encoding of the list: naming UTF-8
   // first, it converts to itself.
-  text.replace(from, to - from, "UTF-8");
-  std::string out(text.size() + text.size() / 2 + 16, '\0');
-  char* inp = text.data();
-  std::size_t inleft = text.size();
-  std::size_t done = 0;
-  bool ok = true;
-  while (inleft > 0) {
-    char* outp = out.data() + done;
-    std::size_t outleft = out.size() - done;
-    const std::size_t r = iconv(cd, &inp, &inleft, &outp, &outleft);
-    done = out.size() - outleft;
-    if (r != static_cast<std::size_t>(-1)) break;
-    if (errno != E2BIG) {
-      ok = false;  // a byte the encoding does not have, or a character cut short
-      break;
-    }
-    out.resize(out.size() * 2);
-  }
-  iconv_close(cd);
-  if (!ok) {
-    text.replace(from, 5, name);
-    return text;
-  }
-  out.resize(done);
+  std::string named = text;
+  named.replace(from, to - from, "UTF-8");
+  std::string out;
+  if (!qv::named_encoding_to_utf8(named, source, &out)) return text;
   return out;
 }
 
