@@ -8,6 +8,7 @@
 #include "document/naming.h"
 #include "platform/host.h"
 #include "platform/impexp.h"
+#include "platform/numfmt.h"
 #include "platform/codepage.h"
 
 #include <wx/filedlg.h>
@@ -172,22 +173,52 @@ bool CMyDocument::save_as_dialog(std::string& path, int& filter_index) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  const std::string first = qv::ExpandName(naming.default_name, naming.choices.use_default, naming.choices.format,
-                                           naming.choices.next_value, local);
-  wxFileDialog dlg(theApp().GetTopWindow(), "Save As", qvapp::PathToWx(folder), ui(first), ui(qv::filter_string(filters)),
-                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  dlg.SetFilterIndex(preselect);
-  naming.dialog = &dlg;
-  g_naming = &naming;
-  dlg.SetExtraControlCreator(make_naming_panel);
-  const int answer = qvapp::ShowFileDialog(dlg);
-  g_naming = nullptr;
-  if (answer != wxID_OK) return false;
-  qv::StoreNamingChoices(naming.choices);
-  path = qvapp::PathFromWx(dlg.GetPath());
-  const int chosen = dlg.GetFilterIndex();
-  if (chosen >= 0 && chosen < static_cast<int>(filters.size())) filter_index = filters[static_cast<size_t>(chosen)].index;
-  return true;
+  wxString name = ui(qv::ExpandName(naming.default_name, naming.choices.use_default, naming.choices.format,
+                                    naming.choices.next_value, local));
+  for (;;) {
+    // The name box shows the name without an ending, as the file-name format
+    // gives it; the save adds the chosen type's ending to a name without
+    // one. Given to the toolkit's dialog as it is made, the name would get
+    // the first type's ending with only the part before it selected, so
+    // that a name typed with its ending ("gauss.qvf", "fig.png") got a
+    // second one.
+    wxFileDialog dlg(theApp().GetTopWindow(), "Save As", qvapp::PathToWx(folder), wxString(),
+                     ui(qv::filter_string(filters)), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    dlg.SetFilterIndex(preselect);
+    dlg.SetFilename(name);
+    naming.dialog = &dlg;
+    g_naming = &naming;
+    dlg.SetExtraControlCreator(make_naming_panel);
+    const int answer = qvapp::ShowFileDialog(dlg);
+    g_naming = nullptr;
+    if (answer != wxID_OK) return false;
+    const std::string chosen_path = qvapp::PathFromWx(dlg.GetPath());
+    const int chosen = dlg.GetFilterIndex();
+    const int index = chosen >= 0 && chosen < static_cast<int>(filters.size())
+                          ? filters[static_cast<size_t>(chosen)].index
+                          : filter_index;
+    // The dialog asked about the name as typed; a name that gets its ending
+    // from the save is asked about here, by the name the file will have.
+    if (!qv::save_name_has_extension(chosen_path)) {
+      const std::string target = chosen_path + qv::save_default_extension(index);
+      std::error_code exists_error;
+      if (std::filesystem::exists(target, exists_error) &&
+          qv::host().message_box(qv::format("%s already exists.\nDo you want to replace it?",
+                                            qvapp::PathForMessage(target).c_str()),
+                                 "", qv::MB_YESNO | qv::MB_ICONWARNING) != qv::IDYES) {
+        // As after the toolkit's own question: the dialog again, with the
+        // name and type the user chose.
+        folder = chosen_path.substr(0, chosen_path.find_last_of('/'));
+        name = qvapp::PathToWx(qv::file_name_of(chosen_path));
+        preselect = chosen >= 0 ? chosen : preselect;
+        continue;
+      }
+    }
+    qv::StoreNamingChoices(naming.choices);
+    path = chosen_path;
+    filter_index = index;
+    return true;
+  }
 }
 
 bool CMyDocument::save_copy_dialog(std::string& path, int& filter_position) {

@@ -6,6 +6,7 @@
 #include "app_helpers.h"
 #include "dialog_helpers.h"
 
+#include "app/filedialogs.h"
 #include "app/filenames.h"
 #include "app/frames.h"
 #include "app/mainbars.h"
@@ -911,6 +912,57 @@ TEST_F(Window, SaveCopyAsStartsInTheFolderLastUsed) {
   theApp().run(qv::ID_FILE_SAVE_COPY_AS);
   ASSERT_TRUE(pump_until([&] { return script.shown == 2 && !script.seen; }));
   EXPECT_EQ(folder, out);
+}
+
+// Save As shows the name without an ending, all of it selected: a name typed
+// over it with its ending is the file's name ("gauss.qvf", not
+// "gauss.qvf.qvf"; "fig.png" under the first type is a PNG). A name the save
+// gives its ending to is asked about when that file is there, and No brings
+// the dialog back.
+TEST_F(Window, SaveAsKeepsTheEndingTypedWithTheName) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  // The dialog of a new document starts in the folder last chosen.
+  qvapp::RememberFileFolder(dir() + "/earlier.qvf");
+  wxUIActionSimulator sim;
+  ASSERT_TRUE(pump_until(keys_reach_view));
+  sim.Text("a");
+  ASSERT_TRUE(pump_until([] { return has_text(active_doc(), "a"); }));
+  FileDialogScript script;
+  // Each dialog in turn: the name the user types ("" keeps the one shown;
+  // "-" is Cancel), and the name the box showed.
+  const std::vector<std::string> typed = {"gauss.qvf", "fig.png", "", "-"};
+  std::vector<std::string> shown;
+  script.play = [&](wxFileDialog& d, const wxRect&) {
+    shown.push_back(qvapp::PathFromWx(d.GetFilename()));
+    const std::string& name = typed.at(shown.size() - 1);
+    if (name == "-") {
+      d.EndModal(wxID_CANCEL);
+      return;
+    }
+    if (!name.empty()) {
+      sim.Text(name.c_str());
+      pump_until([&] { return qvapp::PathFromWx(d.GetFilename()) == name; });
+    }
+    respond(d, kAcceptResponse);
+  };
+  sim.Char('s', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return script.shown == 1 && !script.seen; }));
+  EXPECT_TRUE(fs::exists(dir() + "/gauss.qvf"));
+  EXPECT_FALSE(fs::exists(dir() + "/gauss.qvf.qvf"));
+  theApp().run(qv::ID_FILE_SAVE_AS);
+  ASSERT_TRUE(pump_until([&] { return script.shown == 2 && !script.seen; }));
+  const std::string png = read_all(dir() + "/fig.png");
+  EXPECT_EQ(png.substr(0, 4), "\x89PNG");
+  EXPECT_FALSE(fs::exists(dir() + "/fig.png.qvf"));
+  // "fig" under the PNG type is fig.png, which is there: No, then Cancel.
+  host.answers = {qv::IDNO};
+  theApp().run(qv::ID_FILE_SAVE_AS);
+  ASSERT_TRUE(pump_until([&] { return script.shown == 4 && !script.seen; }));
+  EXPECT_EQ(shown, (std::vector<std::string>{"Equation-1", "gauss", "fig", "fig"}));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, dir() + "/fig.png already exists.\nDo you want to replace it?");
+  EXPECT_EQ(read_all(dir() + "/fig.png"), png);
 }
 
 // File Open with the type its dialog shows first ("Quillvane file"): a PDF
