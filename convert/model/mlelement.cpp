@@ -537,7 +537,11 @@ void append_qvf_attribute_text(std::string& out, const CMlImportOptions* o, cons
     if (mac && version < 570) out += "[,,,,,,,,,1]";
     return;
   }
-  if (a.style_bits == 1 && a.color_index == 0 && a.font_id == -1 && a.nudge_x == 0 && a.nudge_y == 0 && a.style_id == -1)
+  // Upright bits alone need no list; a size stated with them does (an
+  // upright capital Greek letter in \mbox{\Huge $...$} kept its face and
+  // lost its size).
+  if (a.style_bits == 1 && a.color_index == 0 && a.font_id == -1 && a.nudge_x == 0 && a.nudge_y == 0 &&
+      a.style_id == -1 && !(with_size && a.size != -1))
     return;
   bool nudges = (form == 0 || form == 2) && (mac ? version >= 570 : version >= 370);
   QvfPieces s(out);

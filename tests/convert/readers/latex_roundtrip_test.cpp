@@ -270,7 +270,8 @@ TEST(LatexRoundTrip, AStatedSizeIsWrittenBackAsItsCommand) {
                                        "Large", "LARGE",      "huge",         "Huge"};
   for (const char* size : kSizes) {
     const std::string command = std::string("\\") + (std::string(size) == "huge" ? "Huge" : size);
-    for (const char* body : {"{+}", "\\frac{M}{}"}) {
+    // (An upright capital Greek letter is a sign with upright bits.)
+    for (const char* body : {"{+}", "\\frac{M}{}", "\\mathrm{\\Theta}"}) {
       std::string latex = std::string("$a\\mbox{\\") + size + " $" + body + "$}$";
       for (int round = 1; round <= 3; ++round) {
         const std::string qvf = FromLatex(latex);
