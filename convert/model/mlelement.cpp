@@ -698,10 +698,18 @@ std::string CMlBase::ApplyLatexStyle(const std::string& text, const CMlLatexExpo
       // A size that LaTeX names as it names the size around it (36 and 42
       // points are both \Huge) is no change to LaTeX: the reader takes the
       // box as the size around it, and the text written again leaves it out.
+      // The equation's own size is LaTeX's base size, whatever it is in
+      // points: the document class states 10, 11 or 12, and the reader takes
+      // that for the equation's size. A size set at \normalsize there is the
+      // equation's own (12 points in an equation of 18).
       const std::string command = latex_preference().GetLatexSizeCommandStating(a.size);
       const CMlAttribute& around = GetInheritedAttribute();
-      const bool same = around.size > 0 && around.size_unit == a.size_unit &&
-                        latex_preference().GetLatexSizeCommandStating(around.size) == command;
+      const CMlBase* top = this;
+      while (top->GetParent()) top = top->GetParent();
+      const std::string around_command = &around == &top->Attribute()
+                                             ? std::string("\\normalsize")
+                                             : latex_preference().GetLatexSizeCommandStating(around.size);
+      const bool same = around.size > 0 && around.size_unit == a.size_unit && around_command == command;
       if (!same) r = "\\mbox{" + command + " $" + r + "$}";
     } else {
       std::string cmd = latex_preference().GetLatexMathStyleCommand(a.size);

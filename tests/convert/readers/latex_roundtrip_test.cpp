@@ -299,6 +299,15 @@ TEST(LatexRoundTrip, AStatedSizeIsWrittenBackAsItsCommand) {
     EXPECT_EQ(r.first.find(c.not_written), std::string::npos) << r.first;
     EXPECT_EQ(r.second, r.first) << c.content;
   }
+  // The equation's own size is LaTeX's base size (\normalsize), whatever
+  // it is in points: in an equation of 18 points, 12 points is the base
+  // size and 20 points is \LARGE.
+  const RoundTrip r =
+      RoundTripOf(kAmsLatex, QvfOfContent("\\C(a)\\C[,,,,,0,012,1,,](b)\\C[,,,,,0,020,1,,](c)", "\\SIZE(0,2,18)"));
+  ASSERT_EQ(r.failed, "");
+  EXPECT_EQ(r.first.find("\\normalsize"), std::string::npos) << r.first;
+  EXPECT_NE(r.first.find("\\mbox{\\LARGE $\\mathrm{c}$}"), std::string::npos) << r.first;
+  EXPECT_EQ(r.second, r.first);
 }
 
 // Without a package that names them, surface and volume integrals are
