@@ -261,14 +261,41 @@ bool in_alignment(const ceq* n) {
   return holder && (holder->kind == kNodeMultibox || holder->kind == kNodeRowbox);
 }
 
-// The sibling before a node as the text has it: an alignment mark outside
-// an alignment, and a sign plain TeX has no form for, write nothing.
+// Whether a node writes nothing: an alignment mark outside an alignment,
+// and a sign plain TeX has no form for (or whose name the dialect reads as
+// something else).
+bool writes_nothing(const ceq* p) {
+  if (p->kind == kNodeAlign) return !in_alignment(p);
+  if (p->kind != kNodeChar || p->id != kCharSymbol) return false;
+  const std::string sign = plain_tex_sign(p->code);
+  return sign.empty() || names_no_sign(sign);
+}
+
+// The siblings before and after a node as the text has them.
 const ceq* written_before(const ceq* n) {
   const ceq* p = n->prev;
-  while (p && ((p->kind == kNodeAlign && !in_alignment(p)) ||
-               (p->kind == kNodeChar && p->id == kCharSymbol && plain_tex_sign(p->code).empty())))
-    p = p->prev;
+  while (p && writes_nothing(p)) p = p->prev;
   return p;
+}
+const ceq* written_after(const ceq* n) {
+  const ceq* p = n->next;
+  while (p && writes_nothing(p)) p = p->next;
+  return p;
+}
+
+// Whether a node is written as letters alone (no control word that a
+// letter after it would lengthen): a plain character other than a sign of
+// the code page, or a Greek letter written as the Latin one it looks like.
+bool writes_letters(const ceq* p) {
+  if (plain_or_double(p)) return !code_page_sign(p);
+  return p && p->kind == kNodeChar && p->id == kCharSymbol && plain_tex_letter(p->code);
+}
+
+// Whether a script template is written right after the node: TeX takes one
+// script of a kind per base, so the node is then braced as a base of its
+// own (a sign left out between them leaves the scripts side by side).
+bool script_after(const ceq* n) {
+  return is_template(written_after(n), kTemplateSubscriptSuperscript, kTemplateSuperscript);
 }
 
 // Whether a line holds an alignment mark among its own nodes: TeX takes a
@@ -357,7 +384,9 @@ void Writer::write_pile(const ceq* pile, bool top, bool /*braces: a pile is an a
     // A line with alignment marks is not braced (TeX takes "&" outside
     // braces only), unless it starts with a script, which the dialect
     // takes without a base only after a brace.
-    const bool script_first = line->kind == kNodeBox && is_template(line->child, kTemplateSubscriptSuperscript, kTemplateSuperscript);
+    const ceq* first = line->kind == kNodeBox ? line->child : nullptr;
+    if (first && writes_nothing(first)) first = written_after(first);
+    const bool script_first = is_template(first, kTemplateSubscriptSuperscript, kTemplateSuperscript);
     if (line->kind == kNodeBox) write_box(line, false, script_first || !holds_alignment_mark(line));
     else if (line->kind == kNodeMultibox) write_pile(line, false, true);
     out_ += "\\cr\r";
@@ -417,8 +446,7 @@ const ceq* Writer::write_plain_run(const ceq* first, uint32_t open) {
       n = write_function_run(n);
       continue;
     }
-    if ((n->kind == kNodeTemplate || n->kind == kNodeMultibox) &&
-        is_template(n->next, kTemplateSubscriptSuperscript, kTemplateSuperscript)) {
+    if ((n->kind == kNodeTemplate || n->kind == kNodeMultibox) && script_after(n)) {
       out_ += "{";
       write_node(n);
       out_ += "}";
@@ -513,7 +541,7 @@ void Writer::write_escaped(int32_t code) {
 
 void Writer::write_char(const ceq* n) {
   const ceq* head = attachments(n);
-  const bool wrap = (head && is_template(n->next, kTemplateSubscriptSuperscript, kTemplateSuperscript)) ||
+  const bool wrap = (head && script_after(n)) ||
                     is_template(n->prev, kTemplateLsubscriptLsuperscript, kTemplateLsuperscript);
   if (n->id != kCharPlain && n->id != kCharSymbol && n->id != kCharDouble) return;
   // A sign plain TeX has no form for is left out, and told: the text is
@@ -533,9 +561,9 @@ void Writer::write_char(const ceq* n) {
   if (wrap) out_ += "{";
   if (wrap && (n->flags & kCeqExplicitBits)) out_ += style_word(n->glyph->style);
   if (upright_letter) out_ += "{\\rm ";
-  // A letter after a control word stands apart from it.
-  const ceq* before = written_before(n);
-  if (n->id != kCharSymbol && (!plain_or_double(before) || code_page_sign(before))) separate();
+  // A letter after a control word stands apart from it ("\quad o", not
+  // the unknown word "\quado").
+  if ((n->id != kCharSymbol || letter) && !writes_letters(written_before(n))) separate();
   std::vector<const ceq*> list;
   for (const ceq* a = head; a; a = a->next_attached) list.push_back(a);
   // Leading accents from the last to the head, each but the head opening a
