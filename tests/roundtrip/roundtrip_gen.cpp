@@ -197,6 +197,9 @@ const NotCarried kNotCarried[] = {
      "use"},
     {"plaintex", T_("40|47|48|49|50|51"), "matrices become piles, accent templates accents"},
     {"plaintex", R"(\\M(\[[^\]]*\])?\()", "lines inside a slot are written in extra groups"},
+    {"mathml", R"(\\[A-Za-z]+\[[^\],]*,[^\],]*,[^\],]*,[^\],]*,[^\],]*,[^\],]*,0?12,[\s\S]*\\FULLSIZE\((?!0?12\))[^)]*\)$)",
+     "the equation's own size is not written (attributes kept to a minimum leave it out) and MathML is read at 12 "
+     "points: a size of 12 points stated in an equation of another size reads back as the equation's own"},
 };
 
 #undef T_
@@ -215,6 +218,13 @@ bool carried(const std::string& format, const std::string& qvf, std::string* why
     if (qvf[i] != '\r' && qvf[i] != '\n') content += qvf[i];
   if (content.rfind("\\CONTENT{\\M(", 0) == 0 || content.rfind("\\CONTENT{\\M[", 0) == 0)
     content.replace(0, 11, "\\CONTENT{\\TOPM");
+  // The equation's full size (size 0 of the settings, in points), after
+  // the content: "\\FULLSIZE(18)".
+  static const std::regex kFullSize(R"(\\(?:sz|SIZE)\(0,2,([0-9.]+)\))");
+  std::smatch full;
+  if (std::regex_search(qvf.begin(), qvf.begin() + static_cast<std::ptrdiff_t>(at == std::string::npos ? 0 : at), full,
+                        kFullSize))
+    content += "\\FULLSIZE(" + full[1].str() + ")";
   for (const NotCarried& n : kNotCarried) {
     std::istringstream formats(n.formats);
     std::string f;
@@ -407,7 +417,9 @@ std::string with_runs_joined(std::string t) {
   // Letters join letters and digits digits: a letter and a number are two
   // runs to the reader too.
   static const std::regex kJoins[] = {
-      std::regex(R"(<mi((?: mathcolor="[^"]*")?)>([A-Za-z]+)</mi>\s*<mi\1>([A-Za-z]+)</mi>)"),
+      // (A size or colour on both: a token of one letter is italic, as
+      // letters are in a run, whatever else it says.)
+      std::regex(R"(<mi((?: mathsize="[^"]*")?(?: mathcolor="[^"]*")?)>([A-Za-z]+)</mi>\s*<mi\1>([A-Za-z]+)</mi>)"),
       // (Not into a prime accent's script: the accent is on its one letter.)
       std::regex(R"(<mi>([A-Za-z]+)</mi>(\s*<m(?:sup|sub|subsup)>\s*)<mi>([A-Za-z]+)</mi>(?!\s*<mo accent="true">))"),
       // ... and into the base of several scripts after it (none in front,
