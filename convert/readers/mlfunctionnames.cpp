@@ -75,12 +75,19 @@ Piece piece_of(CMlCharacter* c, const CMlImportOptions& o) {
   return p;
 }
 
-// One byte of a line: a letter the model styles by itself (in a run that
-// states no style of its own), or anything else, which ends a word.
-struct Unit {
-  int piece = -1;  // index into the pieces, -1 for no character element
-  char byte = 0;
-  bool free_letter = false;
+// The bytes of a line, one unit each (a node that is no character is one
+// unit of its own), and which of them are letters the model styles by
+// itself (in a run that states no style of its own); anything else ends a
+// word. A line read from a long text holds millions of letters: a unit
+// costs a byte and a bit.
+struct Units {
+  std::string bytes;
+  std::vector<bool> free_letter;
+  size_t size() const { return bytes.size(); }
+  void push(char byte, bool free) {
+    bytes.push_back(byte);
+    free_letter.push_back(free);
+  }
 };
 
 // A function name the model finds: units [from, from + length).
@@ -90,17 +97,17 @@ struct Found {
 
 // The names the model's pass over a line finds among its free letters:
 // at each letter the longest name that the letters from it start.
-std::vector<Found> names_of_free_letters(const std::vector<Unit>& units) {
+std::vector<Found> names_of_free_letters(const Units& units) {
   std::vector<Found> found;
   const size_t longest = static_cast<size_t>(std::max<int32_t>(ceqn_table::longest_function(), 1));
   std::string word;
   for (size_t i = 0; i < units.size();) {
-    if (!units[i].free_letter) {
+    if (!units.free_letter[i]) {
       ++i;
       continue;
     }
     word.clear();
-    for (size_t j = i; j < units.size() && units[j].free_letter && word.size() < longest; ++j) word += units[j].byte;
+    for (size_t j = i; j < units.size() && units.free_letter[j] && word.size() < longest; ++j) word += units.bytes[j];
     const function_match m = match_function_prefix(word.data(), static_cast<int32_t>(word.size()));
     if (m.found) {
       found.push_back({i, static_cast<size_t>(m.length)});
@@ -130,18 +137,34 @@ void state_style(CMlCharacter* c, int style) {
 // the elements say get the variable style stated.
 void settle_line(CMlTemplate* line, const CMlImportOptions& o) {
   std::vector<Piece> pieces;
-  std::vector<Unit> units;
+  Units units;
   std::vector<size_t> piece_start;  // each piece's first unit
+  // Sized once: a line read from a long text holds millions of letters,
+  // and a vector grown a step at a time holds them about twice over.
+  size_t unit_count = 0, piece_count = 0;
+  for (int k = 0; k < line->GetChildCount(); ++k) {
+    CMlBase* child = line->GetChild(k);
+    const auto* c = child->GetKind() == kMlKindCharacter ? static_cast<const CMlCharacter*>(child) : nullptr;
+    if (!c || c->IsWide()) {
+      ++unit_count;
+      continue;
+    }
+    unit_count += 1 + c->GetText().size();
+    ++piece_count;
+  }
+  units.bytes.reserve(unit_count);
+  units.free_letter.reserve(unit_count);
+  pieces.reserve(piece_count);
+  piece_start.reserve(piece_count);
   for (int k = 0; k < line->GetChildCount(); ++k) {
     CMlBase* child = line->GetChild(k);
     auto* c = child->GetKind() == kMlKindCharacter ? static_cast<CMlCharacter*>(child) : nullptr;
     if (!c || c->IsWide()) {
-      units.push_back({});
+      units.push(0, false);
       continue;
     }
     // A strut is a node of its own before the character.
-    if (c->GetStrutKind() >= 4 && c->GetStrutKind() <= 6) units.push_back({});
-    const int index = static_cast<int>(pieces.size());
+    if (c->GetStrutKind() >= 4 && c->GetStrutKind() <= 6) units.push(0, false);
     pieces.push_back(piece_of(c, o));
     piece_start.push_back(units.size());
     const std::string& text = c->GetText();
@@ -150,14 +173,20 @@ void settle_line(CMlTemplate* line, const CMlImportOptions& o) {
       const auto byte = static_cast<unsigned char>(text[i]);
       // Bytes 1 to 4 lead a character of two bytes.
       if (byte >= 1 && byte <= 4 && i + 1 < text.size()) {
-        units.push_back({index, text[i], false});
-        units.push_back({index, text[++i], false});
+        units.push(text[i], false);
+        units.push(text[++i], false);
         continue;
       }
-      units.push_back({index, text[i], !stated && ascii_letter(text[i])});
+      units.push(text[i], !stated && ascii_letter(text[i]));
     }
   }
   if (pieces.empty()) return;
+  // The piece a letter belongs to: the last to start at or before it (a
+  // letter is always some piece's).
+  const auto piece_at = [&](size_t unit) {
+    return static_cast<size_t>(std::upper_bound(piece_start.begin(), piece_start.end(), unit) - piece_start.begin()) -
+           1;
+  };
   std::vector<bool> wrong(pieces.size(), false);
   // Letters without a style of their own: the model's pass over the line
   // must find exactly the names the elements are. A word of such letters
@@ -165,22 +194,22 @@ void settle_line(CMlTemplate* line, const CMlImportOptions& o) {
   std::vector<bool> bad_unit(units.size(), false);
   std::vector<bool> matched(pieces.size(), false);
   for (const Found& f : names_of_free_letters(units)) {
-    const auto pi = static_cast<size_t>(units[f.from].piece);
+    const size_t pi = piece_at(f.from);
     if (piece_start[pi] == f.from && pieces[pi].name && pieces[pi].c->GetText().size() == f.length) matched[pi] = true;
     else bad_unit[f.from] = true;
   }
   for (size_t pi = 0; pi < pieces.size(); ++pi)
     if (pieces[pi].name && !pieces[pi].stated && !matched[pi]) bad_unit[piece_start[pi]] = true;
   for (size_t a = 0; a < units.size();) {
-    if (!units[a].free_letter) {
+    if (!units.free_letter[a]) {
       ++a;
       continue;
     }
     size_t b = a;
     bool bad = false;
-    for (; b < units.size() && units[b].free_letter; ++b) bad = bad || bad_unit[b];
+    for (; b < units.size() && units.free_letter[b]; ++b) bad = bad || bad_unit[b];
     if (bad)
-      for (size_t i = a; i < b; ++i) wrong[static_cast<size_t>(units[i].piece)] = true;
+      for (size_t i = a; i < b; ++i) wrong[piece_at(i)] = true;
     a = b;
   }
   // Runs that state a style of their own but not the style: neighbours

@@ -39,6 +39,8 @@ class Render : public ::testing::Test {
     qv::uninstall_program_fonts();
   }
   void start(ceq* root) {
+    // The editor owns one tree: a test that starts another frees the last.
+    if (ed.root && ed.root != root) unlink_and_delete_node(ed.root);
     ed.set_root(root);
     ed.set_node_level(root, 0);  // automatic styles, as read equations have them
     ed.relayout_full(root);
