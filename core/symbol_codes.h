@@ -102,3 +102,10 @@ enum : int32_t {
   kPlainTimes = 0xD7,
   kPlainDivide = 0xF7,
 };
+
+// The code page's superscript digits.
+enum : int32_t {
+  kPlainSuperscriptTwo = 0xB2,
+  kPlainSuperscriptThree = 0xB3,
+  kPlainSuperscriptOne = 0xB9,
+};

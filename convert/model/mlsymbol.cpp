@@ -461,6 +461,17 @@ std::string CMlUnicode::GenerateLatex(const CMlLatexExportOptions* o) {
     if (text[0] != '\\') text = "{" + text + "}";
     return ApplyLatexStyle(text, o);
   }
+  // A superscript digit whose spelling needs packages not chosen is LaTeX's
+  // own text superscript, which every LaTeX sets and the reader reads back
+  // as the character (as a script, "^{2}" would read back as another
+  // equation).
+  if (flavour == 0 || flavour == 1) {
+    const char digit = code_point_ == kPlainSuperscriptOne     ? '1'
+                       : code_point_ == kPlainSuperscriptTwo   ? '2'
+                       : code_point_ == kPlainSuperscriptThree ? '3'
+                                                               : '\0';
+    if (digit) return ApplyLatexStyle(std::string("\\textsuperscript{") + digit + "}", o);
+  }
   if (flavour != 1) mask |= 0x1;
   std::string detail = std::to_string(code_point_);
   if (flavour == 0 || flavour == 1) detail += GetLatexPackageHint(&mask);

@@ -12,6 +12,7 @@
 #include "convert/model/mlsymbol.h"
 #include "convert/model/mltables.h"
 #include "convert/readers/latex/mllatex.h"
+#include "core/symbol_codes.h"
 #include "platform/numfmt.h"
 
 namespace {
@@ -261,6 +262,12 @@ bool CMlLatex::ReadMBox(const LatexToken& token, const CMlAttribute& a, CMlTempl
 
 bool CMlLatex::ReadTextMode(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent) {
   int code = ExtraCharOf(token.text + argument(token, 0));
+  // A superscript one, two or three is the code page's character; any
+  // other text superscript is read as its text.
+  if (code == 0 && token.text == "\\textsuperscript") {
+    const std::string digit = TrimBlanks(unbraced(argument(token, 0)));
+    code = digit == "1" ? kPlainSuperscriptOne : digit == "2" ? kPlainSuperscriptTwo : digit == "3" ? kPlainSuperscriptThree : 0;
+  }
   if (code == 0) return ReadTextArgument(argument(token, 0), a, 0, parent, 1);
   auto* u = new CMlUnicode(static_cast<unsigned short>(code), 0);
   parent->AddChild(u);

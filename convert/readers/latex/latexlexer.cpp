@@ -165,6 +165,9 @@ const CommandRow kLatexCommandTable[] = {
     {"\\underrightarrow", 0, 1, kLatexUnderOverArrow},
     {"\\underleftarrow", 0, 1, kLatexUnderOverArrow},
     {"\\underleftrightarrow", 0, 1, kLatexUnderOverArrow},
+    // LaTeX's text superscript: the code page's superscript digits, as
+    // the writer gives them without the text companion's package.
+    {"\\textsuperscript", 0, 1, kLatexText},
     {"\\text", 0, 1, kLatexText},
     // A line of text between aligned rows: its text, not its command's letters.
     {"\\intertext", 0, 1, kLatexText},

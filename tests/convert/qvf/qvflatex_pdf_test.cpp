@@ -56,6 +56,9 @@ std::vector<Fixture> AllFixtures() {
   // The code page's signs, as MathML and LaTeX read them and older
   // documents keep them: math commands in every flavour and package set.
   v.push_back({"code_page_signs", MakeQvf("\\B{\\C(a)\\u(215)\\C(b)\\u(177)\\C(c)\\u(247)\\C(d)\\u(183)\\C(e)\\u(172)\\C(f)}")});
+  // Its superscript digits: a text command of a package, or without it
+  // LaTeX's own text superscript.
+  v.push_back({"code_page_superscripts", MakeQvf("\\B{\\C(p)\\u(178)\\C(q)\\u(179)\\u(185)}")});
   // Function names LaTeX has no command for, or whose command means more.
   v.push_back({"function_names_latex_lacks",
                MakeQvf("\\B{\\C(cov)\\C(x)\\C(cosec)\\C(y)\\C(Im)\\S(378)\\C(mod)\\C(z)\\C(pmod)\\C(sin)}")});
