@@ -654,7 +654,7 @@ std::string CMlPreference::GetLatexMathStyleCommand(double size) const {
   return "";
 }
 
-int CMlPreference::ParseLatexSizeCommand(const std::string& text, int position, double* size) const {
+int CMlPreference::ParseLatexSizeCommand(std::string_view text, int position, double* size) const {
   if (position < 0 || static_cast<size_t>(position) > text.size()) return 0;
   const int* row = kLatexSizes[latex_base_size_ == 10 ? 0 : (latex_base_size_ == 11 ? 1 : 2)];
   // Each name is a backslash and letters, and a letter or digit after it

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -159,7 +160,7 @@ class CMlPreference {
   // 23 points stands at the base size there, and reads back so.
   double InLatexPoints(double size) const;
   std::string GetLatexMathStyleCommand(double size) const;
-  int ParseLatexSizeCommand(const std::string& text, int position, double* size) const;
+  int ParseLatexSizeCommand(std::string_view text, int position, double* size) const;
 
   // The "\SETTING" block; a block written before is handed again.
   std::string WriteQvf() const;

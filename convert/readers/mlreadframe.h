@@ -263,7 +263,7 @@ bool MlRunGuarded(const char* place, Step step) {
 // The length in bytes of the character at `pos` in the configured code page:
 // 1, 2 for a lead byte with its trail byte, 0 at the end of the text or for a
 // lead byte without a trail byte.
-inline int MlCharLength(const std::string& text, size_t pos) {
+inline int MlCharLength(std::string_view text, size_t pos) {
   if (pos >= text.size()) return 0;
   if (!qv::is_lead_byte(static_cast<unsigned char>(text[pos]))) return 1;
   return pos + 1 < text.size() ? 2 : 0;

@@ -421,3 +421,35 @@ TEST(LatexReaderTime, GroupsNestedAroundALongContentAreCutOnce) {
   EXPECT_LT(qvtest::GrowthAtTenTimes([&](size_t blanks) { ReadLatex(nest(kLevels, blanks)); }, kBlanks / 4),
             qvtest::kLinearGrowthBound);
 }
+
+// Arguments and groups nested around a long content cost what one around it
+// costs: each level reads a piece of the one text and finds the end of its
+// argument in the index of the text's long groups, where every level copied
+// its argument and walked it to its end (195 fractions around 32 MB of
+// blanks took 17 s, one fraction a tenth of a second). Beside it, the time
+// of the nest at ten times the content.
+TEST(LatexReaderTime, ArgumentsNestedAroundALongContentAreReadOnce) {
+  constexpr int kLevels = kMlMaxReadDepth / 2 - 10;
+  constexpr size_t kBlanks = 1 << 20;
+  const struct {
+    const char* open;
+    const char* close;
+  } nests[] = {{"\\frac{a}{", "}"}, {"x^{", "}"}, {"x{", "}"}};
+  for (const auto& c : nests) {
+    const auto nest = [&](int levels, size_t blanks) {
+      return Nested(c.open, c.close, levels, "a" + std::string(blanks, ' ') + "b");
+    };
+    const std::string one = nest(1, kBlanks), deep = nest(kLevels, kBlanks);
+    ASSERT_TRUE(ReadLatex(deep)) << c.open;
+    double ratio = 1e300;
+    for (int round = 0; round < 3 && ratio >= 3.0; ++round) {
+      const double at_one = qvtest::LeastCpuSeconds([&] { ReadLatex(one); });
+      const double at_deep = qvtest::LeastCpuSeconds([&] { ReadLatex(deep); });
+      ratio = std::min(ratio, at_deep / std::max(at_one, 1e-6));
+    }
+    EXPECT_LT(ratio, 3.0) << c.open;
+    EXPECT_LT(qvtest::GrowthAtTenTimes([&](size_t blanks) { ReadLatex(nest(kLevels, blanks)); }, kBlanks / 4),
+              qvtest::kLinearGrowthBound)
+        << c.open;
+  }
+}

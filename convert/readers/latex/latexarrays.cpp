@@ -54,8 +54,8 @@ constexpr size_t kEnvironments = std::size(kNestedEnvironments);
 
 bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-const std::string& argument(const LatexToken& t, size_t i) {
-  static const std::string empty;
+const LatexText& argument(const LatexToken& t, size_t i) {
+  static const LatexText empty;
   return i < t.arguments.size() ? t.arguments[i] : empty;
 }
 
@@ -148,7 +148,7 @@ class LatexCutter {
     CMlError* error = CMlError::GetInstance();
     int code = error->GetCode();
     std::string place = error->GetWhere();
-    std::string inside;
+    std::string_view inside;
     size_t after = pos;
     if (!reader_.GetInsideEnclose(text_, e.open, e.close, &inside, after, &index_)) {
       // The unclosed environment is told when its cell is read.
@@ -293,7 +293,7 @@ bool CMlLatex::ReadArrayRows(const std::vector<std::string>& rows, const ArrayLa
 bool CMlLatex::ReadAligned(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level,
                            bool single_line, bool alone_in_slot) {
   std::vector<std::string> rows;
-  const std::string* body = &argument(token, 0);
+  const std::string* body = &argument(token, 0).str();
   // alignat states its number of column pairs first: the cells tell it.
   std::string without_count;
   if (starts_with(token.text, "\\begin{alignat")) {
@@ -429,8 +429,8 @@ bool CMlLatex::ReadMatrix(const LatexToken& token, const CMlAttribute& a, CMlTem
 
 bool CMlLatex::ReadArrayCR(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level,
                            bool single_line) {
-  const std::vector<std::string>& rows = token.arguments;
-  if (rows.empty()) return true;
+  if (token.arguments.empty()) return true;
+  const std::vector<std::string> rows(token.arguments.begin(), token.arguments.end());
   return ReadArrayRows(rows, {kPositionCentre, kAlignLeft, kAlignCentre, nullptr, "CMlLatex::ReadArrayCR"}, a, parent,
                        level, single_line);
 }

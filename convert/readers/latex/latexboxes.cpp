@@ -18,8 +18,8 @@ namespace {
 
 constexpr int kNegativeThinSpaceNudge = -55;  // a quarter of an em
 
-const std::string& argument(const LatexToken& t, size_t i) {
-  static const std::string empty;
+const LatexText& argument(const LatexToken& t, size_t i) {
+  static const LatexText empty;
   return i < t.arguments.size() ? t.arguments[i] : empty;
 }
 
@@ -123,7 +123,7 @@ bool CMlLatex::ReadMSpace(const LatexToken& token, CMlTemplate* parent) {
 }
 
 bool CMlLatex::ReadHSpace(const LatexToken& token, CMlTemplate* parent) {
-  const std::string& arg = argument(token, 0);
+  const LatexText& arg = argument(token, 0);
   int kind = SpaceOf("\\hspace" + arg, frame_.Platform(), frame_.Version());
   // A width the writer gives one of the program's fixed spaces reads back
   // as that space, also where this platform's table does not list it

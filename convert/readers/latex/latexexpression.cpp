@@ -45,9 +45,9 @@ bool CutsAsItself(const LatexToken& t) {
   return c > ' ' && c < 0x7F && !std::strchr("#$%&_{}^~\\", c);
 }
 
-const std::string kNoArgument;
+const LatexText kNoArgument;
 
-const std::string& first_argument(const LatexToken* t) {
+const LatexText& first_argument(const LatexToken* t) {
   return t && !t->arguments.empty() ? t->arguments[0] : kNoArgument;
 }
 
@@ -80,7 +80,7 @@ double GetLatexUnitFactor(const std::string& unit) {
   return 1;
 }
 
-size_t CMlLatex::ReadStyleSwitches(const std::string& text, size_t pos, CMlAttribute* a, int* math_kind) {
+size_t CMlLatex::ReadStyleSwitches(std::string_view text, size_t pos, CMlAttribute* a, int* math_kind) {
   *math_kind = math_kind_;
   MlSkipBlanks(text, pos);
   bool found = false;
@@ -139,26 +139,7 @@ size_t CMlLatex::ReadStyleSwitches(const std::string& text, size_t pos, CMlAttri
   return pos;
 }
 
-bool CMlLatex::LastUseOfToken(const std::string* text) const {
-  for (const LatexToken* t = reading_begin_; t != reading_end_; ++t) {
-    if (text == &t->text) return true;
-    for (const std::string& s : t->arguments)
-      if (text == &s) return true;
-    for (const std::string& s : t->options)
-      if (text == &s) return true;
-  }
-  return false;
-}
-
-namespace {
-
-// Texts of at least this length are let go once cut when nothing reads them
-// again; shorter ones cost too little to matter.
-constexpr size_t kLetGoText = 4096;
-
-}  // namespace
-
-bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, int level,
+bool CMlLatex::ReadExpression(std::string_view text, const CMlAttribute& attribute, CMlTemplate* parent, int level,
                               bool clear_nudges, bool single_line) {
   CMlReadDepth::Scope scope(depth_, kMlIllegalLatex, "CMlLatex::ReadExpression");
   if (!scope.ok()) return false;
@@ -167,20 +148,6 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
     work.nudge_x = 0;
     work.nudge_y = 0;
   }
-  // The tokens the caller reads stay the caller's; none of this
-  // expression's are being read yet.
-  struct ReadingRestore {
-    const LatexToken*& begin;
-    const LatexToken*& end;
-    const LatexToken* saved_begin;
-    const LatexToken* saved_end;
-    ~ReadingRestore() {
-      begin = saved_begin;
-      end = saved_end;
-    }
-  } reading{reading_begin_, reading_end_, reading_begin_, reading_end_};
-  const bool let_go = text.size() >= kLetGoText && LastUseOfToken(&text);
-  reading_begin_ = reading_end_ = nullptr;
   int kind = math_kind_;
   const size_t start = ReadStyleSwitches(text, 0, &work, &kind);
   struct KindRestore {
@@ -189,17 +156,15 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
     ~KindRestore() { field = saved; }
   } restore{math_kind_, math_kind_};
   math_kind_ = kind;
-  std::string after_switches;
-  if (start > 0) after_switches = text.substr(start);
-  const std::string& rest = start > 0 ? after_switches : text;
+  const std::string_view rest = text.substr(start);
   if (!CharactersFit(rest)) return false;
   // A text that is one group and nothing else (a command's argument
   // "{...}") reads as its one group token would: the group's content, one
   // level down, with the nudge of a first token; so does a nest of such
-  // groups, each level down in turn. The nest is found in one pass and its
-  // innermost content cut once: cut level by level, a content inside
-  // hundreds of groups was passed over and copied again at every level
-  // (390 groups around 32 MB of blanks took more than a minute).
+  // groups, each level down in turn. The nest is found at once and its
+  // innermost content read: read level by level, a content inside hundreds
+  // of groups was passed over again at every level (390 groups around 32 MB
+  // of blanks took more than a minute).
   if (start == 0) {
     size_t begin = 0, end = 0;
     const int levels = LoneGroupNest(text, kMlMaxReadDepth - depth_.Level() + 1, &begin, &end);
@@ -208,26 +173,16 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
       // The levels between this one and the innermost content's.
       CMlReadDepth::Scope nest(depth_, kMlIllegalLatex, "CMlLatex::ReadExpression", levels - 1);
       if (!nest.ok()) return false;
-      // The content is read as the innermost group token's text, which it
-      // lets go once cut.
-      LatexToken group;
-      group.kind = kLatexGroup;
-      group.text.assign(text, begin, end - begin);
-      if (let_go) std::string().swap(const_cast<std::string&>(text));
       work.nudge_x = 0;
-      reading_begin_ = &group;
-      reading_end_ = &group + 1;
-      return ReadExpression(group.text, work, parent, level, false, single_line);
+      return ReadExpression(text.substr(begin, end - begin), work, parent, level, false, single_line);
     }
   }
+  // The tokens' texts are pieces of the text, which the caller holds while
+  // they are read: a text nested deep (a fraction in a fraction ... in a
+  // group) is neither copied nor held again at every level.
   const LatexTokenList list;
   std::vector<LatexToken>& tokens = *list;
   if (!TokenizeText(rest, &tokens, false)) return false;
-  // The tokens hold what is read of the text from here on. A text nested
-  // deep (a fraction in a fraction ... in a group) would otherwise stand in
-  // memory once at every level of its nesting.
-  if (start > 0) std::string().swap(after_switches);
-  if (let_go) std::string().swap(const_cast<std::string&>(text));
 
   const size_t n = tokens.size();
   // Beside other tokens, nothing of this expression stands alone in its slot.
@@ -294,16 +249,13 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
       const LatexToken* sub = t.kind == kLatexSubscript ? &t : nullptr;
       const LatexToken* sup = sub ? nullptr : &t;
       int other = sub ? kLatexSuperscript : kLatexSubscript;
-      reading_begin_ = &t;
       if (i + 1 < n && tokens[i + 1].kind == other) {
         (sub ? sup : sub) = &tokens[i + 1];
         ++i;
       }
-      reading_end_ = tokens.data() + i + 1;
       LatexToken empty;
       empty.kind = kLatexGroup;
       const bool ok = ReadScript(empty, sub, sup, work, parent, level, operator_flag, nullptr, &consumed);
-      reading_begin_ = reading_end_ = nullptr;
       if (!ok) return false;
       operator_flag = false;
       continue;
@@ -333,7 +285,7 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
         parent->AddChild(accent);
         accent->SetAttribute(work);
         operator_flag = false;
-        if (partial > 0) tokens[k].text.erase(0, partial);
+        if (partial > 0) tokens[k].text.remove_prefix(partial);
         i = k - 1;  // what follows the primes is read next
         continue;
       }
@@ -343,10 +295,7 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
     // prime before a base is one on an empty group). The scripts after the
     // atom stay the loop's, which sets them after the accent.
     if (i + 2 < n && is_left_backprime(i) && !is_script(i + 2)) {
-      reading_begin_ = &t;
-      reading_end_ = tokens.data() + i + 3;
       const bool ok = ReadLeftBackPrime(tokens[i + 2], work, parent, level);
-      reading_begin_ = reading_end_ = nullptr;
       if (!ok) return false;
       i += 2;
       operator_flag = false;
@@ -360,8 +309,6 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
       const LatexToken* second = is_script(i + 2) && tokens[i + 2].kind != first->kind ? &tokens[i + 2] : nullptr;
       const LatexToken* sub = first->kind == kLatexSubscript ? first : second;
       const LatexToken* sup = first->kind == kLatexSuperscript ? first : second;
-      reading_begin_ = &t;
-      reading_end_ = tokens.data() + i + (second ? 3 : 2);
       auto* m = new CMlMultiScript(1, 0);
       parent->AddChild(m);
       m->SetAttribute(work);
@@ -369,7 +316,6 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
                                         : sub ? kTemplateLsubscript : kTemplateLsuperscript);
       const bool ok = (!sub || ReadSlot(first_argument(sub), work, m->GetPreSubscript(0), level)) &&
                       (!sup || ReadSlot(first_argument(sup), work, m->GetPreSuperscript(0), level));
-      reading_begin_ = reading_end_ = nullptr;
       if (!ok) return false;
       i += second ? 2 : 1;
       operator_flag = false;
@@ -386,11 +332,8 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
       const LatexToken* sub = first->kind == kLatexSubscript ? first : second;
       const LatexToken* sup = first->kind == kLatexSuperscript ? first : second;
       LatexOperand next = operand_at(after);
-      reading_begin_ = &t;
-      reading_end_ = tokens.data() + after;
       const bool ok =
           ReadScript(t, sub, sup, work, parent, level, operator_flag, next.count ? &next : nullptr, &consumed);
-      reading_begin_ = reading_end_ = nullptr;
       if (!ok) return false;
       i = after - 1 + (consumed ? next.count : 0);
       operator_flag = false;
@@ -398,11 +341,8 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
     }
     LatexOperand next = t.kind == kLatexSymbol ? operand_at(i + 1) : LatexOperand();
     int nudge = 0;
-    reading_begin_ = &t;
-    reading_end_ = &t + 1;
     const bool ok = ReadCommand(t, work, parent, level, single_line, operator_flag, static_cast<int>(n), &nudge,
                                 next.count ? &next : nullptr, &consumed);
-    reading_begin_ = reading_end_ = nullptr;
     if (!ok) return false;
     if (consumed) i += next.count;
     // Consecutive spacing commands add up.
@@ -411,7 +351,7 @@ bool CMlLatex::ReadExpression(const std::string& text, const CMlAttribute& attri
   return true;
 }
 
-bool CMlLatex::ReadSlot(const std::string& text, const CMlAttribute& attribute, CMlTemplate* box, int level) {
+bool CMlLatex::ReadSlot(std::string_view text, const CMlAttribute& attribute, CMlTemplate* box, int level) {
   const AloneScope alone(slot_alone_, true);
   return ReadExpression(text, attribute, box, level, true, false);
 }
@@ -421,7 +361,7 @@ bool CMlLatex::ReadCommand(const LatexToken& token, const CMlAttribute& a, CMlTe
                            const LatexOperand* next, bool* consumed_next) {
   *pending_nudge = 0;
   if (consumed_next) *consumed_next = false;
-  const std::string& arg1 = first_argument(&token);
+  const LatexText& arg1 = first_argument(&token);
   switch (token.kind) {
     case kLatexGroup:
       // A group after "\mathop" and its twins that no script follows is an
@@ -547,8 +487,8 @@ bool CMlLatex::ReadScript(const LatexToken& base, const LatexToken* sub, const L
   size_t count = cut_count;
   if (count == 1 && (first->kind == kLatexCharacter || first->kind == kLatexSymbol)) count = first->text.size();
   bool beside_only = count == 0 || frame_.Version() < kMultiScriptVersion;
-  const std::string& lower = first_argument(sub);
-  const std::string& upper = first_argument(sup);
+  const LatexText& lower = first_argument(sub);
+  const LatexText& upper = first_argument(sup);
 
   // An integral or a big operator takes the scripts as its limits and the
   // token after them as its operand. Only a base that is the operator alone
@@ -645,7 +585,7 @@ bool CMlLatex::ReadAccentUpper(const LatexToken& token, const CMlAttribute& a, C
   // The accent sits on a lone character or symbol; over anything more,
   // a run of letters included, it is the accent template over the whole
   // argument (as a bare accent it would hang on the run's first letter).
-  const std::string& arg = first_argument(&token);
+  const LatexText& arg = first_argument(&token);
   const LatexTokenList cut_list;
   std::vector<LatexToken>& cut = *cut_list;
   if (!TokenizeText(arg, &cut, true)) return false;

@@ -30,8 +30,8 @@ enum {
   kWideTilde = 524,
 };
 
-const std::string& argument(const LatexToken& t, size_t i) {
-  static const std::string empty;
+const LatexText& argument(const LatexToken& t, size_t i) {
+  static const LatexText empty;
   return i < t.arguments.size() ? t.arguments[i] : empty;
 }
 

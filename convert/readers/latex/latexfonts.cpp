@@ -28,8 +28,8 @@ enum {
   kTypewriter = 37,
 };
 
-const std::string& argument(const LatexToken& t, size_t i) {
-  static const std::string empty;
+const LatexText& argument(const LatexToken& t, size_t i) {
+  static const LatexText empty;
   return i < t.arguments.size() ? t.arguments[i] : empty;
 }
 

@@ -239,12 +239,12 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // A word stands at `at` in the text. A word that ends in a letter stands
 // there only when no letter follows: "\right" is not found in "\rightarrow",
 // nor "\over" in "\overline".
-bool word_at(const std::string& text, size_t at, const char* word, size_t len) {
+bool word_at(std::string_view text, size_t at, const char* word, size_t len) {
   if (text.compare(at, len, word, len) != 0) return false;
   if (!is_letter(word[len - 1])) return true;
   return at + len >= text.size() || !is_letter(text[at + len]);
 }
-bool word_at(const std::string& text, size_t at, const std::string& word) {
+bool word_at(std::string_view text, size_t at, const std::string& word) {
   return word_at(text, at, word.data(), word.size());
 }
 
@@ -306,7 +306,7 @@ class CommandIndex {
 
   // The rows under the key of the text at `p`; null when no table has one.
   // The key's length goes to *key_length.
-  const Candidates* Find(const std::string& text, size_t p, size_t* key_length) const {
+  const Candidates* Find(std::string_view text, size_t p, size_t* key_length) const {
     const std::string_view key = key_at(text.data(), text.size(), p);
     *key_length = key.size();
     for (size_t h = hash(key) & kMask;; h = (h + 1) & kMask) {
@@ -349,21 +349,109 @@ const std::vector<std::pair<int, size_t>> kNoRows;
 
 const char* const kUnlistedNameEnd = "#$&_%{}^\\ +-=";
 
-// The text from `begin` to `end` without the blanks and control characters
-// at either end, made in one copy.
-std::string trimmed(const std::string& text, size_t begin, size_t end) {
+// The piece of the text from `begin` to `end` without the blanks and
+// control characters at either end.
+std::string_view trimmed(std::string_view text, size_t begin, size_t end) {
   while (begin < end && MlIsBlankOrControl(static_cast<unsigned char>(text[begin]))) ++begin;
   while (end > begin && MlIsBlankOrControl(static_cast<unsigned char>(text[end - 1]))) --end;
   return text.substr(begin, end - begin);
 }
 
-// Where the braced group whose content starts at `from` ends: its closing
+// Whether the brace at `i` counts as one: not after one backslash (after
+// two it counts again).
+bool brace_counts(std::string_view s, size_t i) { return i == 0 || s[i - 1] != '\\' || (i >= 2 && s[i - 2] == '\\'); }
+
+// A group at least this long is found in the index; a shorter one is
+// walked to its end.
+constexpr size_t kIndexedGroup = size_t{1} << 14;
+
+thread_local LatexBraceIndex* t_active_brace_index = nullptr;
+
+}  // namespace
+
+LatexBraceIndex::LatexBraceIndex(std::string_view text) : text_(text), saved_(t_active_brace_index) {
+  t_active_brace_index = this;
+}
+
+LatexBraceIndex::~LatexBraceIndex() { t_active_brace_index = saved_; }
+
+LatexBraceIndex* LatexBraceIndex::Active() { return t_active_brace_index; }
+
+void LatexBraceIndex::Build() {
+  built_ = true;
+  const size_t n = text_.size();
+  if (n >= UINT32_MAX) {
+    usable_ = false;
+    return;
+  }
+  const char* s = text_.data();
+  auto next = [s, n](size_t i, char c) {
+    if (i >= n) return n;
+    const void* at = std::memchr(s + i, c, n - i);
+    return at ? static_cast<size_t>(static_cast<const char*>(at) - s) : n;
+  };
+  // The open groups; a text read at all nests at most as deep as reading
+  // goes, but the stack stays bounded whatever the text.
+  constexpr size_t kMostOpen = size_t{1} << 16;
+  std::vector<uint32_t> open_at;
+  size_t open = next(0, '{'), close = next(0, '}');
+  while (open < n || close < n) {
+    if (open < close) {
+      if (brace_counts(text_, open)) {
+        if (open_at.size() >= kMostOpen) {
+          usable_ = false;
+          long_.clear();
+          return;
+        }
+        open_at.push_back(static_cast<uint32_t>(open));
+      }
+      open = next(open + 1, '{');
+    } else {
+      if (brace_counts(text_, close) && !open_at.empty()) {
+        const uint32_t o = open_at.back();
+        open_at.pop_back();
+        if (close - o >= kIndexedGroup) long_.emplace_back(o, static_cast<uint32_t>(close));
+      }
+      close = next(close + 1, '}');
+    }
+  }
+  for (const uint32_t o : open_at)
+    if (n - o >= kIndexedGroup) long_.emplace_back(o, static_cast<uint32_t>(n));
+  std::sort(long_.begin(), long_.end());
+}
+
+bool LatexBraceIndex::Covers(std::string_view piece) const {
+  const uintptr_t base = reinterpret_cast<uintptr_t>(text_.data()), at = reinterpret_cast<uintptr_t>(piece.data());
+  return at >= base && at - base <= text_.size() && piece.size() <= text_.size() - (at - base);
+}
+
+bool LatexBraceIndex::GroupEnd(std::string_view piece, size_t from, size_t* end) {
+  if (from == 0 || from > piece.size() || piece.size() - from < kIndexedGroup || !usable_ || !Covers(piece))
+    return false;
+  const char* base = text_.data();
+  const size_t offset = static_cast<size_t>(piece.data() - base);
+  const size_t brace = offset + from - 1;
+  if (text_[brace] != '{' || !brace_counts(text_, brace)) return false;
+  if (!built_) Build();
+  if (!usable_) return false;
+  auto it = std::lower_bound(long_.begin(), long_.end(), std::make_pair(static_cast<uint32_t>(brace), uint32_t{0}));
+  if (it == long_.end() || it->first != brace) return false;
+  // Past the piece's end, the group runs to it.
+  *end = it->second >= offset + piece.size() ? piece.size() : it->second - offset;
+  return true;
+}
+
+namespace {
+
+// Where the braced group whose content starts at `from` ends: its closing// Where the braced group whose content starts at `from` ends: its closing
 // brace, or the end of the text when it is left open. A brace after one
 // backslash is a character; after two it counts again. The braces are found
 // by memchr, which passes over long runs without them many times faster than
 // a loop over each character: a group nested in groups is cut again at every
 // level of its nesting.
-size_t brace_group_end(const std::string& text, size_t from) {
+size_t brace_group_end(std::string_view text, size_t from) {
+  size_t found = 0;
+  if (LatexBraceIndex* index = LatexBraceIndex::Active(); index && index->GroupEnd(text, from, &found)) return found;
   const char* s = text.data();
   const size_t n = text.size();
   auto next = [s, n](size_t i, char c) {
@@ -391,7 +479,7 @@ size_t brace_group_end(const std::string& text, size_t from) {
 
 // Moves the position past the braced group that starts there, as
 // GetBracketGroup(2, ...) moves it.
-void SkipBracketGroup(const std::string& text, size_t& pos) {
+void SkipBracketGroup(std::string_view text, size_t& pos) {
   const size_t p = brace_group_end(text, pos + 1);
   pos = p < text.size() ? p + 1 : p;
 }
@@ -400,7 +488,7 @@ void SkipBracketGroup(const std::string& text, size_t& pos) {
 
 std::string CMlLatex::TrimBlanks(const std::string& text) { return MlTrimBlanksAndControls(text); }
 
-int CMlLatex::LoneGroupNest(const std::string& text, int most, size_t* begin, size_t* end) {
+int CMlLatex::LoneGroupNest(std::string_view text, int most, size_t* begin, size_t* end) {
   const char* s = text.data();
   const size_t n = text.size();
   auto blank = [s](size_t i) { return MlIsBlankOrControl(static_cast<unsigned char>(s[i])); };
@@ -414,18 +502,23 @@ int CMlLatex::LoneGroupNest(const std::string& text, int most, size_t* begin, si
     opens.push_back(at++);
   }
   if (opens.empty()) return 0;
-  // Where each closes (the end of the text when it is left open), found in
-  // one pass as brace_group_end finds one: the first close that brings the
-  // count of open braces down to k closes opens[k].
+  // Where each closes (the end of the text when it is left open), as
+  // brace_group_end finds one: looked up when the text's index knows them
+  // (a nest inside a nest is cut at every level), else found in one pass:
+  // the first close that brings the count of open braces down to k closes
+  // opens[k].
   std::vector<size_t> closes(opens.size(), n);
+  const bool looked_up = LatexBraceIndex::Active() && LatexBraceIndex::Active()->Covers(text);
+  if (looked_up)
+    for (size_t k = 0; k < opens.size(); ++k) closes[k] = brace_group_end(text, opens[k] + 1);
   auto next = [s, n](size_t i, char c) {
     if (i >= n) return n;
     const void* found = std::memchr(s + i, c, n - i);
     return found ? static_cast<size_t>(static_cast<const char*>(found) - s) : n;
   };
   auto counts = [s](size_t i) { return i == 0 || s[i - 1] != '\\' || (i >= 2 && s[i - 2] == '\\'); };
-  size_t depth = opens.size();
-  size_t open = next(opens.back() + 1, '{'), close = next(opens.back() + 1, '}');
+  size_t depth = looked_up ? 0 : opens.size();
+  size_t open = depth ? next(opens.back() + 1, '{') : n, close = depth ? next(opens.back() + 1, '}') : n;
   while (close < n && depth > 0) {
     if (open < close) {
       if (counts(open)) ++depth;
@@ -454,7 +547,12 @@ int CMlLatex::LoneGroupNest(const std::string& text, int most, size_t* begin, si
   return levels;
 }
 
-std::string CMlLatex::GetBracketGroup(int bracket_kind, const std::string& text, size_t& pos) {
+namespace {
+
+// The content of the bracketed group at the position (after blanks), a
+// piece of the text, trimmed; the position moves past the group. Empty,
+// the position unmoved, when no group opens there.
+std::string_view bracket_group(int bracket_kind, std::string_view text, size_t& pos) {
   char open = bracket_kind == 1 ? '(' : (bracket_kind == 2 ? '{' : '[');
   char close = bracket_kind == 1 ? ')' : (bracket_kind == 2 ? '}' : ']');
   size_t p = pos;
@@ -490,13 +588,19 @@ std::string CMlLatex::GetBracketGroup(int bracket_kind, const std::string& text,
   return trimmed(text, begin, p);
 }
 
-void CMlLatex::GetOptionalArgument(const std::string& text, size_t& pos, std::string* out) {
-  out->clear();
-  MlSkipBlanks(text, pos);
-  if (pos < text.size() && text[pos] == '[') *out = TrimBlanks(GetBracketGroup(3, text, pos));
+}  // namespace
+
+std::string CMlLatex::GetBracketGroup(int bracket_kind, std::string_view text, size_t& pos) {
+  return std::string(bracket_group(bracket_kind, text, pos));
 }
 
-bool CMlLatex::GetNextElement(const std::string& text, size_t& pos, LatexToken& token) {
+void CMlLatex::GetOptionalArgument(std::string_view text, size_t& pos, std::string* out) {
+  out->clear();
+  MlSkipBlanks(text, pos);
+  if (pos < text.size() && text[pos] == '[') *out = TrimBlanks(std::string(bracket_group(3, text, pos)));
+}
+
+bool CMlLatex::GetNextElement(std::string_view text, size_t& pos, LatexToken& token) {
   CMlReadDepth::Scope scope(lexer_depth_, kMlIllegalLatex, "CMlLatex::GetNextElement");
   if (!scope.ok()) {
     too_deep_ = true;
@@ -517,13 +621,13 @@ bool CMlLatex::GetNextElement(const std::string& text, size_t& pos, LatexToken& 
   token.symbol_row = -1;
   if (text[pos] == '{') {
     token.kind = kLatexGroup;
-    token.text = GetBracketGroup(2, text, pos);
+    token.text = LatexText::Piece(bracket_group(2, text, pos));
     return true;
   }
   return GetCommand(text, pos, token);
 }
 
-bool CMlLatex::ReadArgumentsOf(const std::string& text, size_t& pos, LatexToken& token, int optional_count,
+bool CMlLatex::ReadArgumentsOf(std::string_view text, size_t& pos, LatexToken& token, int optional_count,
                                int count) {
   std::string option;
   for (int i = 0; i < optional_count; ++i) {
@@ -551,12 +655,12 @@ bool CMlLatex::ReadArgumentsOf(const std::string& text, size_t& pos, LatexToken&
     } else if (!GetNextElement(text, pos, scratch)) {
       return false;
     }
-    token.arguments.push_back(trimmed(text, from, pos));
+    token.arguments.push_back(LatexText::Piece(trimmed(text, from, pos)));
   }
   return true;
 }
 
-bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& token) {
+bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token) {
   const size_t p = pos;
   const char c = text[p];
   size_t key_length = 0;
@@ -576,7 +680,7 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
       if (!stands(cmd, len)) continue;
       if (p + len < text.size() && is_letter(text[p + len])) continue;
       token.kind = kLatexSymbol;
-      token.text.assign(text, p, len);
+      token.text = LatexText::Piece(text.substr(p, len));
       // The first row that stands is the first of its name: the one a look-up
       // of the name finds.
       token.symbol_row = row;
@@ -601,7 +705,7 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
       if (after >= text.size() || (text[after] != '_' && text[after] != '^')) {
         token.kind = kLatexOperatorName;
         token.text = "\\operatorname";
-        token.arguments.push_back(text.substr(name_start, name_end - name_start));
+        token.arguments.push_back(LatexText::Piece(text.substr(name_start, name_end - name_start)));
         pos = q + 1 + kNolimits.size();
         return true;
       }
@@ -612,7 +716,7 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
     const CommandRow& row = kLatexSizeCommandTable[i];
     if (!word_stands(row.name, len)) continue;
     token.kind = row.kind;
-    token.text.assign(row.name, len);
+    token.text = LatexText::Piece(std::string_view(row.name, len));
     size_t q = p + len;
     std::string number, unit;
     if (!GetSizeParameter(text, q, &number, &unit)) return false;
@@ -631,8 +735,9 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
       MlSkipBlanks(text, q);
       if (q < text.size() && (text[q] == '_' || text[q] == '^')) {
         token.kind = text[q] == '_' ? kLatexSubscript : kLatexSuperscript;
-        token.text.assign(text, p, key_length);
-        token.text += text[q];
+        std::string name(text.substr(p, key_length));
+        name += text[q];
+        token.text = std::move(name);
         ++q;
         if (!ReadArgumentsOf(text, q, token, 0, 1)) return false;
         pos = q;
@@ -646,7 +751,7 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
     const CommandRow& row = kLatexCommandTable[i];
     if (!word_stands(row.name, len)) continue;
     token.kind = row.kind;
-    token.text.assign(row.name, len);
+    token.text = LatexText::Piece(std::string_view(row.name, len));
     size_t q = p + len;
     if (!ReadArgumentsOf(text, q, token, row.optional_count, row.argument_count)) return false;
     pos = q;
@@ -657,7 +762,7 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
     const PairRow& row = kLatexPairTable[i];
     if (!word_stands(row.open, len)) continue;
     token.kind = row.kind;
-    token.text.assign(row.open, len);
+    token.text = LatexText::Piece(std::string_view(row.open, len));
     token.closing = row.close;
     size_t q = p + len;
     std::string delimiter;
@@ -665,7 +770,7 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
       if (!GetFenceCharacter(text, q, &delimiter)) return false;
       token.options.push_back(delimiter);
     }
-    std::string inside;
+    std::string_view inside;
     if (!GetInsideEnclose(text, row.open, row.close, &inside, q)) return false;
     if (row.kind == kLatexFencePair) {
       if (!GetFenceCharacter(text, q, &delimiter)) return false;
@@ -675,7 +780,7 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
       size_t from = q;
       LatexToken scratch;
       if (!GetNextElement(text, q, scratch)) return false;
-      token.options.push_back(TrimBlanks(text.substr(from, q - from)));
+      token.options.push_back(TrimBlanks(std::string(text.substr(from, q - from))));
     }
     if (row.kind == kLatexArray) {
       size_t k = 0;
@@ -685,9 +790,9 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
       LatexToken spec;
       if (!GetNextElement(inside, k, spec)) return false;
       token.arguments.push_back(TrimBlanks(spec.text));
-      token.arguments.push_back(inside.substr(k));
+      token.arguments.push_back(LatexText::Piece(inside.substr(k)));
     } else {
-      token.arguments.push_back(std::move(inside));
+      token.arguments.push_back(LatexText::Piece(inside));
     }
     pos = q;
     return true;
@@ -703,7 +808,7 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
         --depth;
       } else if (d == '$' && depth == 0 && text[q - 1] != '\\') {
         token.kind = kLatexInlineMath;
-        token.text.assign(text, p + 1, q - p - 1);
+        token.text = LatexText::Piece(text.substr(p + 1, q - p - 1));
         pos = q + 1;
         return true;
       }
@@ -713,13 +818,13 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
   // A comment, to the line end.
   if (c == '%' && (p == 0 || text[p - 1] != '\\')) {
     size_t e = text.find('\n', p);
-    if (e == std::string::npos) e = text.find('\r', p);
-    if (e == std::string::npos) {
+    if (e == std::string_view::npos) e = text.find('\r', p);
+    if (e == std::string_view::npos) {
       SetError(kMlIllegalLatex, "CMlLatex::GetCommand");
       return false;
     }
     token.kind = kLatexComment;
-    token.text.assign(text, p, e - p);
+    token.text = LatexText::Piece(text.substr(p, e - p));
     pos = e;
     return true;
   }
@@ -728,7 +833,7 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
     char n = p + 1 < text.size() ? text[p + 1] : '\0';
     if (n != '\0' && std::strchr("#$&_%{}", n)) {
       token.kind = kLatexCharacter;
-      token.text.assign(1, n);
+      token.text = LatexText::Piece(text.substr(p + 1, 1));
       pos = p + 2;
       return true;
     }
@@ -740,7 +845,7 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
     }
     size_t q = p + 1;
     while (q < text.size() && !std::strchr(kUnlistedNameEnd, text[q])) ++q;
-    token.text.assign(text, p, q - p);
+    token.text = LatexText::Piece(text.substr(p, q - p));
     pos = q;
     return true;
   }
@@ -752,7 +857,7 @@ bool CMlLatex::GetCommand(const std::string& text, size_t& pos, LatexToken& toke
   // spell it without a package that has \coloncolon.
   if (c == ':' && p + 1 < text.size() && text[p + 1] == ':') len = 2;
   token.kind = kLatexCharacter;
-  token.text.assign(text, p, len);
+  token.text = LatexText::Piece(text.substr(p, len));
   pos = p + len;
   return true;
 }
@@ -761,7 +866,7 @@ namespace {
 
 // The place of the closing word that ends a construct whose content starts
 // at `from`, found by walking the text; npos when there is none.
-size_t scan_enclose(const std::string& text, const std::string& open, const std::string& close, size_t from) {
+size_t scan_enclose(std::string_view text, const std::string& open, const std::string& close, size_t from) {
   int depth = 0;
   // Words that start alike ("\\left" and "\\right", "\\begin{...}" and
   // "\\end{...}") are looked for at each place that character stands, found
@@ -825,9 +930,11 @@ size_t LatexEncloseIndex::Match(const std::string& open, const std::string& clos
   return j == 0 ? std::string::npos : j - 1;
 }
 
-bool CMlLatex::GetInsideEnclose(const std::string& text, const std::string& open, const std::string& close,
-                                std::string* inside, size_t& pos, LatexEncloseIndex* index) {
-  if (!index && enclose_index_ && &enclose_index_->Text() == &text) index = enclose_index_;
+bool CMlLatex::GetInsideEnclose(std::string_view text, const std::string& open, const std::string& close,
+                                std::string_view* inside, size_t& pos, LatexEncloseIndex* index) {
+  if (!index && enclose_index_ && enclose_index_->Text().data() == text.data() &&
+      enclose_index_->Text().size() == text.size())
+    index = enclose_index_;
   size_t end;
   if (index) {
     end = index->Match(open, close, pos);
@@ -838,12 +945,12 @@ bool CMlLatex::GetInsideEnclose(const std::string& text, const std::string& open
     SetError(kMlIllegalLatex, "CMlLatex::GetInsideEnclose");
     return false;
   }
-  inside->assign(text, pos, end - pos);
+  *inside = text.substr(pos, end - pos);
   pos = end + close.size();
   return true;
 }
 
-bool CMlLatex::GetFenceCharacter(const std::string& text, size_t& pos, std::string* delimiter) {
+bool CMlLatex::GetFenceCharacter(std::string_view text, size_t& pos, std::string* delimiter) {
   if (pos >= text.size()) return false;
   MlSkipBlanks(text, pos);
   if (pos >= text.size()) return false;
@@ -852,12 +959,12 @@ bool CMlLatex::GetFenceCharacter(const std::string& text, size_t& pos, std::stri
     if (q < text.size() && std::strchr(".{|}", text[q]) && text[q] != '\0') ++q;
     while (q < text.size() && is_letter(text[q])) ++q;
   }
-  *delimiter = text.substr(pos, q - pos);
+  *delimiter = std::string(text.substr(pos, q - pos));
   pos = q;
   return true;
 }
 
-bool CMlLatex::GetSizeParameter(const std::string& text, size_t& pos, std::string* number, std::string* unit) {
+bool CMlLatex::GetSizeParameter(std::string_view text, size_t& pos, std::string* number, std::string* unit) {
   if (pos >= text.size()) {
     SetError(kMlIllegalLatex, "CMlLatex::GetSizeParameter");
     return false;
@@ -870,11 +977,11 @@ bool CMlLatex::GetSizeParameter(const std::string& text, size_t& pos, std::strin
   size_t b = q;
   if (q < text.size() && text[q] == '-') ++q;
   while (q < text.size() && (is_digit(text[q]) || text[q] == '.')) ++q;
-  *number = text.substr(b, q - b);
+  *number = std::string(text.substr(b, q - b));
   if (braced) {
     size_t e = text.find('}', q);
-    if (e == std::string::npos) e = text.size();
-    *unit = text.substr(q, e - q);
+    if (e == std::string_view::npos) e = text.size();
+    *unit = std::string(text.substr(q, e - q));
     q = e < text.size() ? e + 1 : e;
   } else {
     unit->clear();
@@ -893,7 +1000,7 @@ bool CMlLatex::GetSizeParameter(const std::string& text, size_t& pos, std::strin
   return true;
 }
 
-size_t CMlLatex::SkipUnreadable(const std::string& text, size_t pos) const {
+size_t CMlLatex::SkipUnreadable(std::string_view text, size_t pos) const {
   size_t key_length = 0;
   if (const Candidates* rows = command_index().Find(text, pos, &key_length)) {
     for (const auto& [i, len] : rows->pairs)
@@ -964,7 +1071,7 @@ LatexTokenList::~LatexTokenList() {
   kept.push_back(list_);
 }
 
-bool CMlLatex::TokenizeText(const std::string& text, std::vector<LatexToken>* tokens, bool quiet) {
+bool CMlLatex::TokenizeText(std::string_view text, std::vector<LatexToken>* tokens, bool quiet) {
   tokens->clear();
   LatexEncloseIndex index(text);
   UseEncloseIndex scope(enclose_index_, index);
@@ -1013,13 +1120,13 @@ bool CMlLatex::TokenizeText(const std::string& text, std::vector<LatexToken>* to
         error->Clear();
       }
       pos = SkipUnreadable(text, start);
-      if (!quiet) Ignored(text.substr(start, pos - start));
+      if (!quiet) Ignored(std::string(text.substr(start, pos - start)));
       continue;
     }
     if (token.kind == kLatexOver) {
       // "\over" and "\atop" split the whole expression in two.
       LatexToken over = std::move(token);
-      over.arguments = {text.substr(0, start), text.substr(pos)};
+      over.arguments = {LatexText::Piece(text.substr(0, start)), LatexText::Piece(text.substr(pos))};
       tokens->clear();
       tokens->push_back(std::move(over));
       return true;
@@ -1034,14 +1141,15 @@ bool CMlLatex::TokenizeText(const std::string& text, std::vector<LatexToken>* to
   if (lines) {
     LatexToken t;
     t.kind = kLatexLines;
-    for (size_t i = 0; i < n; i += 2) t.arguments.push_back(text.substr(spans[i].first, spans[i].second - spans[i].first));
+    for (size_t i = 0; i < n; i += 2)
+      t.arguments.push_back(LatexText::Piece(text.substr(spans[i].first, spans[i].second - spans[i].first)));
     tokens->clear();
     tokens->push_back(std::move(t));
   }
   return true;
 }
 
-bool CMlLatex::CharactersFit(const std::string& text) {
+bool CMlLatex::CharactersFit(std::string_view text) {
   // Every character is a byte of the text: a text no longer than what is
   // left fits. A longer one is cut once without keeping its tokens, so that
   // one far beyond the model is refused before its tokens and elements take
@@ -1093,7 +1201,7 @@ bool CMlLatex::CharactersFit(const std::string& text) {
 // backslash is a character; a group left open runs to the end of the text;
 // a "\\left" without its "\\right" within the same group encloses nothing.
 // Every level found is read one level deeper than the level around it.
-bool CMlLatex::NestsDeeperThan(const std::string& text, int most) {
+bool CMlLatex::NestsDeeperThan(std::string_view text, int most) {
   struct Level {
     bool fence;     // "\\left", else "{"
     int inner = 0;  // the deepest nesting inside it so far
@@ -1138,6 +1246,12 @@ bool CMlLatex::NestsDeeperThan(const std::string& text, int most) {
 std::vector<LatexToken> CMlLatex::Tokenize(const std::string& text) {
   std::vector<LatexToken> tokens;
   TokenizeText(text, &tokens, false);
+  // The tokens outlive the call: their texts become their own.
+  for (LatexToken& t : tokens) {
+    t.text = t.text.str();
+    for (LatexText& o : t.options) o = o.str();
+    for (LatexText& a : t.arguments) a = a.str();
+  }
   return tokens;
 }
 

@@ -356,6 +356,6 @@ bool CMlLatex::ReadMod(const LatexToken& token, const CMlAttribute& a, CMlTempla
   }
   if (!CreateCharacter("(", a, parent) || !CreateCharacter("mod", function, parent)) return false;
   parent->AddChild(new CMlSpace(kModSpace));
-  const std::string arg = token.arguments.empty() ? std::string() : token.arguments[0];
+  const std::string arg = token.arguments.empty() ? std::string() : token.arguments[0].str();
   return ReadExpression(arg, a, parent, level, false, false) && CreateCharacter(")", a, parent);
 }

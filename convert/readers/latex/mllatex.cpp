@@ -422,6 +422,9 @@ bool CMlLatex::ReadLatex(const std::string& text, bool* plain_tex, std::string* 
     SetNestingError(kMlIllegalLatex, "CMlLatex::ReadExpression");
     return false;
   }
+  // The ends of the segment's long groups, for every level that cuts a
+  // piece of it.
+  LatexBraceIndex braces(segment);
   if (!ReadExpression(segment, start, frame_.Root(), 2, false, true)) return false;
   // An empty segment is an empty equation, which the model reads as an
   // empty box; a content without any box it refuses.

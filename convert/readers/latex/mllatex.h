@@ -7,6 +7,11 @@
 // arguments and arguments cut out as raw texts, a braced group, a symbol
 // command of the character table, an inner "$...$", a comment, a character),
 // and each construct's reader reads its argument texts again as expressions.
+// The texts a token holds are pieces of the text it was cut from (LatexText),
+// and the ends of long groups are looked up in one index of the segment's
+// text (LatexBraceIndex): a construct nested in constructs is read at every
+// level of its nesting, and reading a level costs what its own tokens cost,
+// not its content again.
 // Every reading operation takes the attribute in force and the template that
 // receives what it builds, and gives false after recording an error.
 //
@@ -16,8 +21,11 @@
 // One conversion at a time: a read sets the process-wide conversion context.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "convert/model/mlelement.h"
@@ -95,13 +103,104 @@ enum LatexMathKind : int {
   kLatexWikiMath = 3,  // "<math>"
 };
 
+// A text of a token: a piece of the text the token was cut from, not
+// copied, or a text of its own. A piece lives as long as the text it was
+// cut from, which the reader holds while it reads the token: an argument
+// nested in arguments (a fraction in the denominator of a fraction ...) is
+// then one text read at every level, where a copy at each level made the
+// reading cost the depth times the content. Reads as a std::string does;
+// where a std::string is asked for, a piece is copied into one once.
+class LatexText {
+ public:
+  LatexText() = default;
+  LatexText(std::string text) : own_(std::move(text)), owned_(true) {}
+  LatexText(const char* text) : LatexText(std::string(text)) {}
+  // A piece of a text that outlives this one.
+  static LatexText Piece(std::string_view piece) {
+    LatexText t;
+    t.piece_ = piece;
+    t.owned_ = false;
+    return t;
+  }
+
+  std::string_view view() const { return owned_ ? std::string_view(own_) : piece_; }
+  operator std::string_view() const { return view(); }
+  // The text as a std::string of its own (a piece is copied once).
+  const std::string& str() const {
+    if (!owned_) {
+      own_.assign(piece_);
+      owned_ = true;
+    }
+    return own_;
+  }
+  operator const std::string&() const { return str(); }
+
+  size_t size() const { return view().size(); }
+  size_t length() const { return view().size(); }
+  bool empty() const { return view().empty(); }
+  const char* data() const { return view().data(); }
+  char operator[](size_t i) const { return view()[i]; }
+  char front() const { return view().front(); }
+  char back() const { return view().back(); }
+  std::string_view::const_iterator begin() const { return view().begin(); }
+  std::string_view::const_iterator end() const { return view().end(); }
+  size_t find(std::string_view s, size_t from = 0) const { return view().find(s, from); }
+  size_t find(char c, size_t from = 0) const { return view().find(c, from); }
+  size_t rfind(std::string_view s, size_t from = std::string_view::npos) const { return view().rfind(s, from); }
+  size_t rfind(char c, size_t from = std::string_view::npos) const { return view().rfind(c, from); }
+  size_t find_first_of(std::string_view s, size_t from = 0) const { return view().find_first_of(s, from); }
+  size_t find_first_not_of(std::string_view s, size_t from = 0) const { return view().find_first_not_of(s, from); }
+  size_t find_first_not_of(char c, size_t from = 0) const { return view().find_first_not_of(c, from); }
+  size_t find_last_not_of(std::string_view s, size_t from = std::string_view::npos) const {
+    return view().find_last_not_of(s, from);
+  }
+  int compare(std::string_view s) const { return view().compare(s); }
+  int compare(size_t pos, size_t n, std::string_view s) const { return view().compare(pos, n, s); }
+  // A copy of part of the text, as std::string::substr makes it.
+  std::string substr(size_t pos = 0, size_t n = std::string_view::npos) const {
+    return std::string(view().substr(pos, n));
+  }
+  // Drops the first `n` characters (a piece stays a piece).
+  void remove_prefix(size_t n) {
+    if (owned_) own_.erase(0, n);
+    else piece_.remove_prefix(n);
+  }
+  void clear() {
+    own_.clear();
+    piece_ = {};
+    owned_ = true;
+  }
+
+  friend bool operator==(const LatexText& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const LatexText& a, const char* b) { return a.view() == b; }
+  friend bool operator==(const LatexText& a, const std::string& b) { return a.view() == b; }
+  friend bool operator==(const LatexText& a, const LatexText& b) { return a.view() == b.view(); }
+  friend std::string operator+(const LatexText& a, std::string_view b) {
+    std::string s(a.view());
+    s += b;
+    return s;
+  }
+  friend std::string operator+(std::string a, const LatexText& b) {
+    a += b.view();
+    return a;
+  }
+  friend std::string operator+(const LatexText& a, const LatexText& b) { return a + b.view(); }
+  friend std::string operator+(const LatexText& a, const char* b) { return a + std::string_view(b); }
+  friend std::string operator+(const char* a, const LatexText& b) { return std::string(a) + b; }
+
+ private:
+  mutable std::string own_;
+  std::string_view piece_;
+  mutable bool owned_ = true;
+};
+
 struct LatexToken {
   int kind = 0;
-  std::string text;     // command name, opening word, group content, character ...
+  LatexText text;       // command name, opening word, group content, character ...
   std::string closing;  // closing word of a pair; else ""
-  std::vector<std::string> options;    // square-bracket arguments; sizes; fence delimiters
-  bool empty_option = false;           // a square-bracket argument with nothing in it stood there
-  std::vector<std::string> arguments;  // raw argument texts, trimmed, braces kept
+  std::vector<LatexText> options;    // square-bracket arguments; sizes; fence delimiters
+  bool empty_option = false;         // a square-bracket argument with nothing in it stood there
+  std::vector<LatexText> arguments;  // raw argument texts, trimmed, braces kept
   int symbol_row = -1;  // a symbol command's row of the character table, -1 for any other token
 };
 
@@ -175,21 +274,56 @@ class LatexCutter;
 // ends of many constructs (or failing to) stays linear in the text's length.
 class LatexEncloseIndex {
  public:
-  explicit LatexEncloseIndex(const std::string& text) : text_(text) {}
+  explicit LatexEncloseIndex(std::string_view text) : text_(text) {}
   // The place of the closing word that ends a construct whose content
   // starts at `from`: the first closing word at which the openings and
   // closings after `from` balance; npos when there is none.
   size_t Match(const std::string& open, const std::string& close, size_t from);
-  const std::string& Text() const { return text_; }
+  std::string_view Text() const { return text_; }
 
  private:
   struct Pair {
     std::string open, close;
     std::vector<unsigned> next_lower;  // for each start, one past the match, or 0
   };
-  const std::string& text_;
+  std::string_view text_;
   std::vector<Pair> pairs_;
   size_t walked_ = 0;  // places passed by walks instead of the index
+};
+
+// Where the long braced groups of one text end, found in one pass over it
+// when first asked. A group nested in groups is cut again at every level
+// of its nesting, each time from a piece of the same text: walking its
+// content to its end at every level made a deep nest around a long content
+// cost the depth times the content. While an index lives it is the
+// thread's active one (one read at a time on a thread), and finding the end
+// of a long group in a piece of its text looks it up.
+class LatexBraceIndex {
+ public:
+  explicit LatexBraceIndex(std::string_view text);
+  ~LatexBraceIndex();
+  LatexBraceIndex(const LatexBraceIndex&) = delete;
+  LatexBraceIndex& operator=(const LatexBraceIndex&) = delete;
+  // The place in `piece` where the group whose content starts at `from`
+  // (its opening brace just before) ends, as walking the piece finds it:
+  // its closing brace, or the end of the piece when the group runs past it
+  // or is left open. False when the index cannot tell: `piece` is no piece
+  // of its text, the text does not count that brace as one, or the group
+  // is short (walking it costs little).
+  bool GroupEnd(std::string_view piece, size_t from, size_t* end);
+  // Whether `piece` is a piece of the index's text (a span of its bytes).
+  bool Covers(std::string_view piece) const;
+  static LatexBraceIndex* Active();
+
+ private:
+  void Build();
+  std::string_view text_;
+  bool built_ = false;
+  bool usable_ = true;
+  // The long groups by the place of their opening brace, with the place of
+  // their closing brace (the text's length when left open).
+  std::vector<std::pair<uint32_t, uint32_t>> long_;
+  LatexBraceIndex* saved_;
 };
 
 class CMlLatex {
@@ -218,15 +352,17 @@ class CMlLatex {
                 bool count_only);
 
   // The lexer, open for tests.
-  bool GetNextElement(const std::string& text, size_t& pos, LatexToken& token);
+  // The tokens' texts are pieces of `text` (see LatexText), except those of
+  // Tokenize, which holds its own.
+  bool GetNextElement(std::string_view text, size_t& pos, LatexToken& token);
   std::vector<LatexToken> Tokenize(const std::string& text);
   static std::string TrimBlanks(const std::string& text);
-  static std::string GetBracketGroup(int bracket_kind, const std::string& text, size_t& pos);
+  static std::string GetBracketGroup(int bracket_kind, std::string_view text, size_t& pos);
   // How many groups, at most `most`, nest at the head of the text each as
   // all of the text around it ("{ {x} }" two, "{x}{y}" none), with the
   // trimmed content of the innermost in [*begin, *end): what cutting the
   // text group by group would come to. One pass over the text.
-  static int LoneGroupNest(const std::string& text, int most, size_t* begin, size_t* end);
+  static int LoneGroupNest(std::string_view text, int most, size_t* begin, size_t* end);
 
   const CMlTopEquation* Root() const { return frame_.Root(); }
   const CMlReadFrame& Frame() const { return frame_; }
@@ -236,35 +372,33 @@ class CMlLatex {
   friend class LatexCutter;
 
   // Lexer (latexlexer.cpp).
-  bool GetCommand(const std::string& text, size_t& pos, LatexToken& token);
-  bool ReadArgumentsOf(const std::string& text, size_t& pos, LatexToken& token, int optional_count, int count);
-  bool GetInsideEnclose(const std::string& text, const std::string& open, const std::string& close,
-                        std::string* inside, size_t& pos, LatexEncloseIndex* index = nullptr);
-  bool GetFenceCharacter(const std::string& text, size_t& pos, std::string* delimiter);
-  bool GetSizeParameter(const std::string& text, size_t& pos, std::string* number, std::string* unit);
-  static void GetOptionalArgument(const std::string& text, size_t& pos, std::string* out);
+  bool GetCommand(std::string_view text, size_t& pos, LatexToken& token);
+  bool ReadArgumentsOf(std::string_view text, size_t& pos, LatexToken& token, int optional_count, int count);
+  // The content of a construct, a piece of `text`.
+  bool GetInsideEnclose(std::string_view text, const std::string& open, const std::string& close,
+                        std::string_view* inside, size_t& pos, LatexEncloseIndex* index = nullptr);
+  bool GetFenceCharacter(std::string_view text, size_t& pos, std::string* delimiter);
+  bool GetSizeParameter(std::string_view text, size_t& pos, std::string* number, std::string* unit);
+  static void GetOptionalArgument(std::string_view text, size_t& pos, std::string* out);
   // Cuts the text; false only when the nesting bound was passed (the error
   // is recorded). Unreadable characters are skipped with a warning unless
   // `quiet`.
-  bool TokenizeText(const std::string& text, std::vector<LatexToken>* tokens, bool quiet);
-  size_t SkipUnreadable(const std::string& text, size_t pos) const;
+  bool TokenizeText(std::string_view text, std::vector<LatexToken>* tokens, bool quiet);
+  size_t SkipUnreadable(std::string_view text, size_t pos) const;
   // Whether the characters of a text fit the elements the read may still
   // make (recording the error when not); a long text is cut without keeping
   // its tokens to count them.
-  bool CharactersFit(const std::string& text);
+  bool CharactersFit(std::string_view text);
   // Whether the groups and fence pairs of a text nest more than `most`
   // levels deep (as the cutting finds them), found in one pass.
-  static bool NestsDeeperThan(const std::string& text, int most);
+  static bool NestsDeeperThan(std::string_view text, int most);
 
   // Expression reader and dispatcher (latexexpression.cpp).
-  bool ReadExpression(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, int level,
+  bool ReadExpression(std::string_view text, const CMlAttribute& attribute, CMlTemplate* parent, int level,
                       bool clear_nudges, bool single_line);
   // Reads the style switches at the head of the text; the place where the
   // rest starts, or 0 when there are none.
-  size_t ReadStyleSwitches(const std::string& text, size_t pos, CMlAttribute* attribute, int* math_kind);
-  // Whether the text is a field of a token the expression reader is reading
-  // that nothing reads after this (its argument, group content ...).
-  bool LastUseOfToken(const std::string* text) const;
+  size_t ReadStyleSwitches(std::string_view text, size_t pos, CMlAttribute* attribute, int* math_kind);
   bool ReadCommand(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,
                    bool& single_line, bool& operator_flag, int token_count, int* pending_nudge,
                    const LatexOperand* next, bool* consumed_next);
@@ -277,7 +411,7 @@ class CMlLatex {
   bool ReadAlign(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   // Reads `text` into `box` with the slot conventions (clear-nudges on,
   // single-line off).
-  bool ReadSlot(const std::string& text, const CMlAttribute& attribute, CMlTemplate* box, int level);
+  bool ReadSlot(std::string_view text, const CMlAttribute& attribute, CMlTemplate* box, int level);
 
   // Fractions, roots, boxes, spacing (latexboxes.cpp).
   bool ReadFraction(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
@@ -385,11 +519,6 @@ class CMlLatex {
   CMlReadDepth lexer_depth_;  // tokens being cut inside tokens
   bool too_deep_ = false;     // the lexer passed the nesting bound
   bool slot_alone_ = false;   // the expression being read is all its slot holds
-  // The tokens the innermost expression is reading, read once: a long text
-  // of theirs is let go once it is cut, so that texts nested deep are not
-  // held once at every level.
-  const LatexToken* reading_begin_ = nullptr;
-  const LatexToken* reading_end_ = nullptr;
   LatexEncloseIndex* enclose_index_ = nullptr;  // of the text being cut
   std::unordered_map<std::string, int> defined_colors_;  // by "\definecolor": name, 0xRRGGBB
 };

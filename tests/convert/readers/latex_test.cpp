@@ -2,8 +2,11 @@
 
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "convert/model/mlerror.h"
 #include "convert/qvf/mlconvert.h"
@@ -739,6 +742,61 @@ TEST(LatexReader, GroupsThatAreAllOfTheirTextReadAsTheirContent) {
   }
 }
 
+// The index of a text's long groups finds, for every piece of the text, the
+// ends that walking the piece finds: groups closed inside the piece or
+// after its end or never, escaped braces (one backslash makes a brace a
+// character, two do not), stray closing braces, and a nest of groups that
+// are each all of their text.
+TEST(LatexLexer, TheBraceIndexFindsTheEndsWalkingFinds) {
+  std::mt19937 random(11);
+  const char* const parts[] = {"{", "{", "{", "}", "}", "\\{", "\\}", "\\\\{", "\\\\}", "x", "\\frac{a}{", " {{ {"};
+  std::string text;
+  while (text.size() < (size_t{1} << 19)) {
+    text += parts[random() % std::size(parts)];
+    if (random() % 8 == 0) text += std::string(random() % 40000, ' ');
+  }
+  std::vector<size_t> opens;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '{') opens.push_back(i);
+  const std::string_view whole = text;
+  struct Found {
+    std::string group;
+    size_t pos;
+    int levels;
+    size_t begin, end;
+  };
+  // The group at `at` of a piece, and the lone groups that open the piece
+  // from there.
+  const auto find = [](std::string_view piece, size_t at) {
+    Found f{};
+    f.pos = at;
+    f.group = CMlLatex::GetBracketGroup(2, piece, f.pos);
+    f.levels = CMlLatex::LoneGroupNest(piece.substr(at), 400, &f.begin, &f.end);
+    return f;
+  };
+  int indexed = 0;
+  for (int k = 0; k < 600; ++k) {
+    const size_t open = opens[random() % opens.size()];
+    const size_t from = open - std::min<size_t>(open, random() % 3000);
+    const size_t to = std::min(text.size(), open + 1 + random() % (size_t{1} << 19));
+    const std::string_view piece = whole.substr(from, to - from);
+    const Found walked = find(piece, open - from);
+    LatexBraceIndex index(text);
+    size_t end = 0;
+    indexed += index.GroupEnd(piece, open - from + 1, &end);
+    const Found looked_up = find(piece, open - from);
+    EXPECT_EQ(looked_up.group, walked.group) << from << " " << open << " " << to;
+    EXPECT_EQ(looked_up.pos, walked.pos) << from << " " << open << " " << to;
+    EXPECT_EQ(looked_up.levels, walked.levels) << from << " " << open << " " << to;
+    if (walked.levels > 0) {
+      EXPECT_EQ(looked_up.begin, walked.begin) << from << " " << open << " " << to;
+      EXPECT_EQ(looked_up.end, walked.end) << from << " " << open << " " << to;
+    }
+  }
+  // Most pieces hold groups long enough to be looked up.
+  EXPECT_GT(indexed, 100);
+}
+
 TEST(LatexReader, PlainTexSegmentsAreHandedOver) {
   BeginMlConversion();
   CMlImportOptions o;
@@ -818,6 +876,7 @@ TEST(LatexReader, IsLatexText) {
 TEST(LatexLexer, TokensCarryTheirArguments) {
   CMlImportOptions o;
   CMlLatex reader(o);
+  auto texts = [](const std::vector<LatexText>& t) { return std::vector<std::string>(t.begin(), t.end()); };
   auto one = [&](const std::string& text) {
     std::vector<LatexToken> t = reader.Tokenize(text);
     EXPECT_EQ(t.size(), 1u) << text;
@@ -825,30 +884,30 @@ TEST(LatexLexer, TokensCarryTheirArguments) {
   };
   LatexToken frac = one("\\frac{a}{b}");
   EXPECT_EQ(frac.kind, kLatexFraction);
-  EXPECT_EQ(frac.arguments, (std::vector<std::string>{"{a}", "{b}"}));
+  EXPECT_EQ(texts(frac.arguments), (std::vector<std::string>{"{a}", "{b}"}));
   LatexToken root = one("\\sqrt[3]{x}");
   EXPECT_EQ(root.kind, kLatexSqrt);
-  EXPECT_EQ(root.options, (std::vector<std::string>{"3"}));
+  EXPECT_EQ(texts(root.options), (std::vector<std::string>{"3"}));
   LatexToken fence = one("\\left( x \\rightarrow y \\right)");
   EXPECT_EQ(fence.kind, kLatexFencePair);
-  EXPECT_EQ(fence.options, (std::vector<std::string>{"(", ")"}));
-  EXPECT_EQ(fence.arguments, (std::vector<std::string>{" x \\rightarrow y "}));
+  EXPECT_EQ(texts(fence.options), (std::vector<std::string>{"(", ")"}));
+  EXPECT_EQ(texts(fence.arguments), (std::vector<std::string>{" x \\rightarrow y "}));
   LatexToken array = one("\\begin{array}[t]{c|l} a \\end{array}");
-  EXPECT_EQ(array.options, (std::vector<std::string>{"t"}));
-  EXPECT_EQ(array.arguments, (std::vector<std::string>{"c|l", " a "}));
+  EXPECT_EQ(texts(array.options), (std::vector<std::string>{"t"}));
+  EXPECT_EQ(texts(array.arguments), (std::vector<std::string>{"c|l", " a "}));
   EXPECT_EQ(one("\\mathopen").kind, kLatexMathClass);
   EXPECT_EQ(one("\\mathopen").text, "\\mathopen");
   LatexToken kern = one("\\kern-3pt");
-  EXPECT_EQ(kern.options, (std::vector<std::string>{"-3", "pt"}));
+  EXPECT_EQ(texts(kern.options), (std::vector<std::string>{"-3", "pt"}));
   LatexToken raisebox = one("\\raisebox{2pt}{x}");
-  EXPECT_EQ(raisebox.options, (std::vector<std::string>{"2", "pt"}));
-  EXPECT_EQ(raisebox.arguments, (std::vector<std::string>{"{x}"}));
+  EXPECT_EQ(texts(raisebox.options), (std::vector<std::string>{"2", "pt"}));
+  EXPECT_EQ(texts(raisebox.arguments), (std::vector<std::string>{"{x}"}));
   LatexToken over = one("a \\over b");
   EXPECT_EQ(over.kind, kLatexOver);
-  EXPECT_EQ(over.arguments, (std::vector<std::string>{"a ", " b"}));
+  EXPECT_EQ(texts(over.arguments), (std::vector<std::string>{"a ", " b"}));
   LatexToken lines = one("a \\cr b \\cr");
   EXPECT_EQ(lines.kind, kLatexLines);
-  EXPECT_EQ(lines.arguments, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(texts(lines.arguments), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(reader.Tokenize("a b \\cr c \\cr").size(), 5u) << "a line of two tokens is no lines token";
   // A name runs over digits and punctuation when no table knows it.
   EXPECT_EQ(one("\\foo(x)").text, "\\foo(x)");
@@ -898,7 +957,7 @@ TEST(LatexLexer, NamesStandOnlyAsWholeWords) {
     ASSERT_EQ(t.size(), c.tokens) << c.text;
     EXPECT_EQ(t[0].kind, c.kind) << c.text;
     EXPECT_EQ(t[0].text, c.name) << c.text;
-    EXPECT_EQ(t[0].arguments, c.arguments) << c.text;
+    EXPECT_EQ(std::vector<std::string>(t[0].arguments.begin(), t[0].arguments.end()), c.arguments) << c.text;
   }
 }
 
