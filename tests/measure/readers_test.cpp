@@ -434,7 +434,7 @@ TEST(LatexReaderTime, ArgumentsNestedAroundALongContentAreReadOnce) {
   const struct {
     const char* open;
     const char* close;
-  } nests[] = {{"\\frac{a}{", "}"}, {"x^{", "}"}, {"x{", "}"}};
+  } nests[] = {{"\\frac{a}{", "}"}, {"x^{", "}"}, {"x{", "}"}, {"\\overset{a}{", "}"}};
   for (const auto& c : nests) {
     const auto nest = [&](int levels, size_t blanks) {
       return Nested(c.open, c.close, levels, "a" + std::string(blanks, ' ') + "b");

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/model/mlerror.h"
@@ -52,7 +53,7 @@ const Environment kNestedEnvironments[] = {
 };
 constexpr size_t kEnvironments = std::size(kNestedEnvironments);
 
-bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool starts_with(std::string_view text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 const LatexText& argument(const LatexToken& t, size_t i) {
   static const LatexText empty;
@@ -60,7 +61,7 @@ const LatexText& argument(const LatexToken& t, size_t i) {
 }
 
 // A separator written after a backslash is an escaped character ("\&").
-bool escaped(const std::string& text, size_t i) {
+bool escaped(std::string_view text, size_t i) {
   size_t n = 0;
   while (i > n && text[i - n - 1] == '\\') ++n;
   return n % 2 == 1;
@@ -72,7 +73,7 @@ bool escaped(const std::string& text, size_t i) {
 // is remembered, so that cutting a long body stays linear in its length.
 class LatexCutter {
  public:
-  LatexCutter(CMlLatex& reader, const std::string& text) : reader_(reader), text_(text), index_(text) {
+  LatexCutter(CMlLatex& reader, std::string_view text) : reader_(reader), text_(text), index_(text) {
     std::fill(std::begin(next_), std::end(next_), kUnknown);
   }
 
@@ -98,13 +99,13 @@ class LatexCutter {
         }
       }
       if (inside) continue;
-      std::string part = text_.substr(start, sep - start);
+      std::string part(text_.substr(start, sep - start));
       if (rows && part.empty()) part = " ";
       parts.push_back(std::move(part));
       start = search = sep + len;
       if (parts.size() > most) return parts;
     }
-    std::string rest = text_.substr(start);
+    std::string rest(text_.substr(start));
     if (!rows) {
       parts.push_back(std::move(rest));
     } else {
@@ -163,7 +164,7 @@ class LatexCutter {
   }
 
   CMlLatex& reader_;
-  const std::string& text_;
+  std::string_view text_;
   LatexEncloseIndex index_;
   size_t next_[kEnvironments];
 };
@@ -171,13 +172,13 @@ class LatexCutter {
 namespace {
 
 // The rows of a body, at most `most` + 1 of them.
-std::vector<std::string> split_rows(CMlLatex& reader, const std::string& text, size_t most) {
+std::vector<std::string> split_rows(CMlLatex& reader, std::string_view text, size_t most) {
   return LatexCutter(reader, text).Split("\\\\", true, most);
 }
 
 // The cells of a row, at most one more than a matrix holds: a row with more
 // is refused whatever they hold.
-std::vector<std::string> split_cells(CMlLatex& reader, const std::string& text) {
+std::vector<std::string> split_cells(CMlLatex& reader, std::string_view text) {
   return LatexCutter(reader, text).Split("&", false, kMlMaxMatrixColumns);
 }
 
@@ -185,7 +186,7 @@ std::vector<std::string> split_cells(CMlLatex& reader, const std::string& text) 
 // equation, so a body of more rows than the equation has nodes left (and
 // than a matrix holds) is refused as soon as cutting passes that count,
 // without cutting or keeping the rest.
-bool split_lines(CMlLatex& reader, const std::string& text, const char* place, std::vector<std::string>* rows) {
+bool split_lines(CMlLatex& reader, std::string_view text, const char* place, std::vector<std::string>* rows) {
   const int64_t most = std::max<int64_t>(MlElementsLeft(), kMlMaxMatrixRows);
   *rows = split_rows(reader, text, static_cast<size_t>(most));
   return static_cast<int64_t>(rows->size()) <= most ||
@@ -293,19 +294,17 @@ bool CMlLatex::ReadArrayRows(const std::vector<std::string>& rows, const ArrayLa
 bool CMlLatex::ReadAligned(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level,
                            bool single_line, bool alone_in_slot) {
   std::vector<std::string> rows;
-  const std::string* body = &argument(token, 0).str();
+  std::string_view body = argument(token, 0);
   // alignat states its number of column pairs first: the cells tell it.
-  std::string without_count;
   if (starts_with(token.text, "\\begin{alignat")) {
     size_t p = 0;
-    MlSkipBlanks(*body, p);
-    if (p < body->size() && (*body)[p] == '{') {
-      GetBracketGroup(2, *body, p);
-      without_count = body->substr(p);
-      body = &without_count;
+    MlSkipBlanks(body, p);
+    if (p < body.size() && body[p] == '{') {
+      GetBracketGroup(2, body, p);
+      body = body.substr(p);
     }
   }
-  if (!split_lines(*this, *body, "CMlLatex::ReadArray", &rows)) return false;
+  if (!split_lines(*this, body, "CMlLatex::ReadArray", &rows)) return false;
   if (rows.empty()) {
     SetError(kMlIllegalLatex, "CMlLatex::ReadArray");
     return false;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "convert/model/mlaccent.h"
 #include "convert/model/mlerror.h"

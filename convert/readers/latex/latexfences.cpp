@@ -10,6 +10,8 @@
 #include "core/kind_ids.h"
 
 #include <cctype>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -96,13 +98,13 @@ const struct {
      kVariableLrightLleftArrows},
 };
 
-int long_arrow_of(const std::string& text) {
+int long_arrow_of(std::string_view text) {
   if (text == "\\longrightarrow") return kArrowRight;
   if (text == "\\longleftarrow") return kArrowLeft;
   if (text == "\\longleftrightarrow") return kArrowBoth;
   // The stacked forms stand in a group of their own.
   if (text.size() > 2 && text.front() == '{' && text.back() == '}') {
-    const std::string inner = text.substr(1, text.size() - 2);
+    const std::string_view inner = text.substr(1, text.size() - 2);
     for (const auto& s : kStackedArrows)
       if (inner == s.text) return s.arrow;
   }
@@ -127,19 +129,21 @@ int GetLatexFenceType(const std::string& delimiter) {
   return -1;
 }
 
-bool CMlLatex::DoubleBrackets(const std::string& left, const std::string& right, const std::string& body,
+bool CMlLatex::DoubleBrackets(const std::string& left, const std::string& right, std::string_view body,
                               int* left_id, int* right_id, std::string* inner) {
   // LaTeX has no double brackets: the writer sets each as a bracket, a
   // negative kern (MediaWiki's "\!") and a second bracket, the second one
   // a fence inside the first ("\left[\kern-0.15em\left[x\right]\kern-0.15em\right]").
-  const std::string t = TrimBlanks(body);
-  for (const std::string kern : {"\\kern-0.15em", "\\!"}) {
-    const bool open = left == "[" && t.compare(0, kern.size(), kern) == 0;
-    std::string rest = open ? TrimBlanks(t.substr(kern.size())) : t;
-    const bool close =
-        right == "]" && rest.size() >= kern.size() && rest.compare(rest.size() - kern.size(), kern.size(), kern) == 0;
+  // (The body is looked at in place: a fence nested in fences is read at
+  // every level.)
+  const auto trim = TrimmedPiece;
+  const std::string_view t = trim(body);
+  for (const std::string_view kern : {"\\kern-0.15em", "\\!"}) {
+    const bool open = left == "[" && t.substr(0, kern.size()) == kern;
+    std::string_view rest = open ? trim(t.substr(kern.size())) : t;
+    const bool close = right == "]" && rest.size() >= kern.size() && rest.substr(rest.size() - kern.size()) == kern;
     if (!open && !close) continue;
-    if (close) rest = TrimBlanks(rest.substr(0, rest.size() - kern.size()));
+    if (close) rest = trim(rest.substr(0, rest.size() - kern.size()));
     size_t pos = 0;
     LatexToken f;
     if (rest.empty() || !GetNextElement(rest, pos, f) || f.kind != kLatexFencePair || f.options.size() < 2 ||
@@ -211,7 +215,7 @@ bool CMlLatex::ReadUnderOver(const LatexToken& token, const CMlAttribute& a, CMl
 
 bool CMlLatex::ReadLongArrow(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
   std::string below = token.options.empty() ? "" : token.options[0];
-  const std::string& above = argument(token, 0);
+  const LatexText& above = argument(token, 0);
   int arrow = token.text == "\\xlongleftarrow" ? kArrowLeft
               : token.text == "\\xlongrightarrow" ? kArrowRight
               : token.text == "\\xlongleftrightarrow" ? kArrowBoth : -1;
@@ -228,16 +232,18 @@ bool CMlLatex::ReadLongArrow(const LatexToken& token, const CMlAttribute& a, CMl
 }
 
 bool CMlLatex::ReadStackrel(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
-  std::string top = TrimBlanks(argument(token, 0));
-  std::string arrow_text;
+  // (Pieces of the token's texts: a construct nested in the base is read
+  // at every level.)
+  const std::string_view top = TrimmedPiece(argument(token, 0));
+  std::string_view arrow_text;
   if (token.kind == kLatexStackrel) {
-    arrow_text = TrimBlanks(argument(token, 1));
+    arrow_text = TrimmedPiece(argument(token, 1));
   } else if (!token.options.empty()) {
-    arrow_text = TrimBlanks(token.options[0]);
+    arrow_text = TrimmedPiece(token.options[0]);
   }
   if (!arrow_text.empty() && arrow_text[0] == '{') {
     size_t p = 0;
-    arrow_text = GetBracketGroup(2, arrow_text, p);
+    arrow_text = BracketGroupPiece(2, arrow_text, p);
   }
   int arrow = long_arrow_of(arrow_text);
   if (arrow < 0) {
@@ -251,31 +257,33 @@ bool CMlLatex::ReadStackrel(const LatexToken& token, const CMlAttribute& a, CMlT
   auto* l = new CMlLongArrow(kLongArrowAbove, arrow);
   parent->AddChild(l);
   l->SetAttribute(a);
-  return ReadSlot(label_without_script_size(top), a, l->GetUpper(), level);
+  return ReadSlot(label_without_script_size(std::string(top)), a, l->GetUpper(), level);
 }
 
 bool CMlLatex::ReadUnderOverSet(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
-  const std::string& label = argument(token, 0);
-  std::string base = TrimBlanks(argument(token, 1));
+  const LatexText& label = argument(token, 0);
+  // (Pieces of the token's texts: a construct nested in the base is read at
+  // every level.)
+  const std::string_view base = TrimmedPiece(argument(token, 1));
   bool over = token.text == "\\overset";
   int arrow = long_arrow_of(base);
   // "\underset{below}{\overset{above}{arrow}}" is the arrow with both
   // labels, as the writers put it.
   if (!over && arrow < 0) {
-    std::string inner = base;
+    std::string_view inner = base;
     if (inner.size() > 2 && inner.front() == '{') {
       size_t p = 0;
-      const std::string group = GetBracketGroup(2, inner, p);
+      const std::string_view group = BracketGroupPiece(2, inner, p);
       if (p == inner.size()) inner = group;
     }
-    const std::string kOverset = "\\overset";
+    const std::string_view kOverset = "\\overset";
     if (inner.compare(0, kOverset.size(), kOverset) == 0 && inner.size() > kOverset.size() &&
         !std::isalpha(static_cast<unsigned char>(inner[kOverset.size()]))) {
       size_t p = kOverset.size();
       MlSkipBlanks(inner, p);
       if (p < inner.size() && inner[p] == '{') {
-        const std::string above = GetBracketGroup(2, inner, p);
-        const int both = long_arrow_of(TrimBlanks(inner.substr(p)));
+        const std::string_view above = BracketGroupPiece(2, inner, p);
+        const int both = long_arrow_of(TrimmedPiece(inner.substr(p)));
         if (both >= 0) {
           auto* l = new CMlLongArrow(kLongArrowBoth, both);
           parent->AddChild(l);

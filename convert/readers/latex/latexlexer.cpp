@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "convert/model/mlerror.h"
@@ -593,6 +595,12 @@ std::string_view bracket_group(int bracket_kind, std::string_view text, size_t& 
 std::string CMlLatex::GetBracketGroup(int bracket_kind, std::string_view text, size_t& pos) {
   return std::string(bracket_group(bracket_kind, text, pos));
 }
+
+std::string_view CMlLatex::BracketGroupPiece(int bracket_kind, std::string_view text, size_t& pos) {
+  return bracket_group(bracket_kind, text, pos);
+}
+
+std::string_view CMlLatex::TrimmedPiece(std::string_view text) { return trimmed(text, 0, text.size()); }
 
 void CMlLatex::GetOptionalArgument(std::string_view text, size_t& pos, std::string* out) {
   out->clear();

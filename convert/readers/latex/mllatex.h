@@ -109,7 +109,8 @@ enum LatexMathKind : int {
 // nested in arguments (a fraction in the denominator of a fraction ...) is
 // then one text read at every level, where a copy at each level made the
 // reading cost the depth times the content. Reads as a std::string does;
-// where a std::string is asked for, a piece is copied into one once.
+// where a std::string is asked for, a copy is made for that use (kept by
+// nothing, so that a text nested deep is not held again at every level).
 class LatexText {
  public:
   LatexText() = default;
@@ -125,15 +126,9 @@ class LatexText {
 
   std::string_view view() const { return owned_ ? std::string_view(own_) : piece_; }
   operator std::string_view() const { return view(); }
-  // The text as a std::string of its own (a piece is copied once).
-  const std::string& str() const {
-    if (!owned_) {
-      own_.assign(piece_);
-      owned_ = true;
-    }
-    return own_;
-  }
-  operator const std::string&() const { return str(); }
+  // A copy of the text.
+  std::string str() const { return std::string(view()); }
+  operator std::string() const { return str(); }
 
   size_t size() const { return view().size(); }
   size_t length() const { return view().size(); }
@@ -189,9 +184,9 @@ class LatexText {
   friend std::string operator+(const char* a, const LatexText& b) { return std::string(a) + b; }
 
  private:
-  mutable std::string own_;
+  std::string own_;
   std::string_view piece_;
-  mutable bool owned_ = true;
+  bool owned_ = true;
 };
 
 struct LatexToken {
@@ -358,6 +353,11 @@ class CMlLatex {
   std::vector<LatexToken> Tokenize(const std::string& text);
   static std::string TrimBlanks(const std::string& text);
   static std::string GetBracketGroup(int bracket_kind, std::string_view text, size_t& pos);
+  // The same as a piece of the text, and a piece without the blanks and
+  // control characters at either end: for a text read further down, which
+  // is not copied at every level it nests.
+  static std::string_view BracketGroupPiece(int bracket_kind, std::string_view text, size_t& pos);
+  static std::string_view TrimmedPiece(std::string_view text);
   // How many groups, at most `most`, nest at the head of the text each as
   // all of the text around it ("{ {x} }" two, "{x}{y}" none), with the
   // trimmed content of the innermost in [*begin, *end): what cutting the
@@ -431,7 +431,7 @@ class CMlLatex {
   bool ReadLeftRight(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   // Whether a fence's sides and body are the writer's double brackets; the
   // fence's ids and the body inside them.
-  bool DoubleBrackets(const std::string& left, const std::string& right, const std::string& body, int* left_id,
+  bool DoubleBrackets(const std::string& left, const std::string& right, std::string_view body, int* left_id,
                       int* right_id, std::string* inner);
   bool ReadUnderOver(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadLongArrow(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
