@@ -78,6 +78,30 @@ TEST(LatexReaderHeap, DeepTextsFailInMemoryInProportionToTheirLength) {
   }
 }
 
+// Constructs nested around a long content hold it once: the rows and cells
+// of a matrix, the body inside the writer's double brackets and the base
+// under a label are read as pieces of the one text, where every level kept
+// copies of its content (90 matrices around 32 MB of blanks needed more
+// than 8 GB).
+TEST(LatexReaderHeap, ConstructsNestedAroundALongContentHoldItOnce) {
+  constexpr int kLevels = 90;
+  const std::string content = "a" + std::string(1 << 20, ' ') + "b";
+  const std::pair<const char*, const char*> nests[] = {
+      {"\\begin{matrix}", "\\end{matrix}"},
+      {"\\begin{array}{c}", "\\end{array}"},
+      {"\\begin{aligned}", "\\end{aligned}"},
+      {"\\left[\\!", "\\!\\right]"},
+      {"\\underset{a}{", "}"},
+      {"\\frac{a}{", "}"}};
+  for (const auto& [open, close] : nests) {
+    const std::string text = Nested(open, close, kLevels, content);
+    bool ok = false;
+    const long long peak = LatexPeak(text, &ok);
+    EXPECT_TRUE(ok) << open;
+    EXPECT_LT(peak, 6 * static_cast<long long>(text.size()) + (4 << 20)) << open << ": " << (peak >> 20) << " MiB";
+  }
+}
+
 // The same for AsciiMath, where each level lets go of its text once it is
 // cut (every level held copies of the rest: more than a gigabyte for a
 // megabyte of "("). Each level keeps room for a usual expression's tokens

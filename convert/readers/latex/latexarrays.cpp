@@ -79,8 +79,8 @@ class LatexCutter {
 
   // At most `most` + 1 parts: a caller that can take no more than `most`
   // refuses the text without holding a copy of all of it.
-  std::vector<std::string> Split(const char* separator, bool rows, size_t most) {
-    std::vector<std::string> parts;
+  std::vector<std::string_view> Split(const char* separator, bool rows, size_t most) {
+    std::vector<std::string_view> parts;
     const size_t len = std::strlen(separator);
     size_t start = 0, search = 0;
     for (;;) {
@@ -99,18 +99,18 @@ class LatexCutter {
         }
       }
       if (inside) continue;
-      std::string part(text_.substr(start, sep - start));
+      std::string_view part = text_.substr(start, sep - start);
       if (rows && part.empty()) part = " ";
-      parts.push_back(std::move(part));
+      parts.push_back(part);
       start = search = sep + len;
       if (parts.size() > most) return parts;
     }
-    std::string rest(text_.substr(start));
+    std::string_view rest = text_.substr(start);
     if (!rows) {
-      parts.push_back(std::move(rest));
+      parts.push_back(rest);
     } else {
-      rest = CMlLatex::TrimBlanks(rest);
-      if (!rest.empty()) parts.push_back(std::move(rest));
+      rest = CMlLatex::TrimmedPiece(rest);
+      if (!rest.empty()) parts.push_back(rest);
     }
     return parts;
   }
@@ -172,13 +172,13 @@ class LatexCutter {
 namespace {
 
 // The rows of a body, at most `most` + 1 of them.
-std::vector<std::string> split_rows(CMlLatex& reader, std::string_view text, size_t most) {
+std::vector<std::string_view> split_rows(CMlLatex& reader, std::string_view text, size_t most) {
   return LatexCutter(reader, text).Split("\\\\", true, most);
 }
 
 // The cells of a row, at most one more than a matrix holds: a row with more
 // is refused whatever they hold.
-std::vector<std::string> split_cells(CMlLatex& reader, std::string_view text) {
+std::vector<std::string_view> split_cells(CMlLatex& reader, std::string_view text) {
   return LatexCutter(reader, text).Split("&", false, kMlMaxMatrixColumns);
 }
 
@@ -186,15 +186,15 @@ std::vector<std::string> split_cells(CMlLatex& reader, std::string_view text) {
 // equation, so a body of more rows than the equation has nodes left (and
 // than a matrix holds) is refused as soon as cutting passes that count,
 // without cutting or keeping the rest.
-bool split_lines(CMlLatex& reader, std::string_view text, const char* place, std::vector<std::string>* rows) {
+bool split_lines(CMlLatex& reader, std::string_view text, const char* place, std::vector<std::string_view>* rows) {
   const int64_t most = std::max<int64_t>(MlElementsLeft(), kMlMaxMatrixRows);
   *rows = split_rows(reader, text, static_cast<size_t>(most));
   return static_cast<int64_t>(rows->size()) <= most ||
          MlElementsFit(static_cast<int64_t>(rows->size()), kMlMemoryError, place);
 }
 
-std::string without_hline(const std::string& row) {
-  std::string t = CMlLatex::TrimBlanks(row);
+std::string_view without_hline(std::string_view row) {
+  std::string_view t = CMlLatex::TrimmedPiece(row);
   return starts_with(t, "\\hline") ? t.substr(6) : t;
 }
 
@@ -228,9 +228,9 @@ void format_all_cells(CMlMatrix* m, int vpos, int align) {
 }  // namespace
 
 // The widest row gives the column count, so that no cell is dropped.
-static size_t widest(CMlLatex& reader, const std::vector<std::string>& rows) {
+static size_t widest(CMlLatex& reader, const std::vector<std::string_view>& rows) {
   size_t columns = 0;
-  for (const std::string& r : rows) columns = std::max(columns, split_cells(reader, r).size());
+  for (std::string_view r : rows) columns = std::max(columns, split_cells(reader, r).size());
   return columns;
 }
 
@@ -238,7 +238,7 @@ bool CMlLatex::ReadArray(const LatexToken& token, const CMlAttribute& a, CMlTemp
                          bool single_line) {
   std::string position = token.options.empty() ? "c" : token.options[0];
   const std::string& spec = argument(token, 0);
-  std::vector<std::string> rows;
+  std::vector<std::string_view> rows;
   if (!split_lines(*this, argument(token, 1), "CMlLatex::ReadArray", &rows)) return false;
   if (rows.empty()) {
     SetError(kMlIllegalLatex, "CMlLatex::ReadArray");
@@ -254,12 +254,12 @@ bool CMlLatex::ReadArray(const LatexToken& token, const CMlAttribute& a, CMlTemp
   return ReadArrayRows(rows, {vpos, align, align, &spec, "CMlLatex::ReadArray"}, a, parent, level, single_line);
 }
 
-bool CMlLatex::ReadArrayRows(const std::vector<std::string>& rows, const ArrayLayout& layout, const CMlAttribute& a,
-                             CMlTemplate* parent, int level, bool single_line) {
+bool CMlLatex::ReadArrayRows(const std::vector<std::string_view>& rows, const ArrayLayout& layout,
+                             const CMlAttribute& a, CMlTemplate* parent, int level, bool single_line) {
   bool rule_seen = false;
-  std::vector<std::string> texts;
-  for (const std::string& r : rows) {
-    if (starts_with(TrimBlanks(r), "\\hline")) rule_seen = true;
+  std::vector<std::string_view> texts;
+  for (std::string_view r : rows) {
+    if (starts_with(TrimmedPiece(r), "\\hline")) rule_seen = true;
     texts.push_back(without_hline(r));
   }
   size_t columns = widest(*this, texts);
@@ -278,8 +278,8 @@ bool CMlLatex::ReadArrayRows(const std::vector<std::string>& rows, const ArrayLa
   m->SetAttribute(a);
   format_all_cells(m, layout.vpos, layout.cell_align);
   for (size_t r = 0; r < rows.size(); ++r) {
-    bool below = r + 1 < rows.size() && starts_with(TrimBlanks(rows[r + 1]), "\\hline");
-    std::vector<std::string> cells = split_cells(*this, texts[r]);
+    bool below = r + 1 < rows.size() && starts_with(TrimmedPiece(rows[r + 1]), "\\hline");
+    std::vector<std::string_view> cells = split_cells(*this, texts[r]);
     for (size_t j = 0; j < columns && j < cells.size(); ++j) {
       if (!ReadSlot(cells[j], a, m->GetCell(static_cast<int>(r), static_cast<int>(j)), level)) return false;
       int column_align = kAlignCentre;
@@ -293,7 +293,7 @@ bool CMlLatex::ReadArrayRows(const std::vector<std::string>& rows, const ArrayLa
 
 bool CMlLatex::ReadAligned(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level,
                            bool single_line, bool alone_in_slot) {
-  std::vector<std::string> rows;
+  std::vector<std::string_view> rows;
   std::string_view body = argument(token, 0);
   // alignat states its number of column pairs first: the cells tell it.
   if (starts_with(token.text, "\\begin{alignat")) {
@@ -309,7 +309,7 @@ bool CMlLatex::ReadAligned(const LatexToken& token, const CMlAttribute& a, CMlTe
     SetError(kMlIllegalLatex, "CMlLatex::ReadArray");
     return false;
   }
-  std::string first = TrimBlanks(rows[0]);
+  const std::string_view first = TrimmedPiece(rows[0]);
   bool align_env = token.kind == kLatexAlign;
   int align;
   if (align_env) {
@@ -326,19 +326,19 @@ bool CMlLatex::ReadAligned(const LatexToken& token, const CMlAttribute& a, CMlTe
   // first row has content before its "&", a later row's leading "&" is its
   // first column left empty ("f &= a \\ &= b").
   const bool leading_marks = align_env && align == kAlignLeft;
-  auto adjust = [align_env, leading_marks](std::string row) {
-    row = TrimBlanks(row);
+  auto adjust = [align_env, leading_marks](std::string_view row) {
+    row = TrimmedPiece(row);
     if (align_env) {
-      if (leading_marks && starts_with(row, "&")) row.erase(0, 1);
+      if (leading_marks && starts_with(row, "&")) row.remove_prefix(1);
     } else if (row.size() > 5 && starts_with(row, "\\hfill")) {
-      row.erase(0, 6);
+      row.remove_prefix(6);
     } else if (row.size() >= 6 && row.compare(row.size() - 6, 6, "\\hfill") == 0) {
-      row.erase(row.size() - 6);
+      row.remove_suffix(6);
     }
     return row;
   };
-  std::vector<std::string> texts;
-  for (const std::string& r : rows) texts.push_back(adjust(r));
+  std::vector<std::string_view> texts;
+  for (std::string_view r : rows) texts.push_back(adjust(r));
   size_t columns = widest(*this, texts);
   // A displayed environment of one line is that line ("\\begin{gather} y
   // \\end{gather}"); the Part's own environments keep their matrix.
@@ -365,7 +365,7 @@ bool CMlLatex::ReadAligned(const LatexToken& token, const CMlAttribute& a, CMlTe
   m->SetAttribute(a);
   format_all_cells(m, kPositionCentre, kAlignCentre);
   for (size_t r = 0; r < rows.size(); ++r) {
-    std::vector<std::string> cells = split_cells(*this, texts[r]);
+    std::vector<std::string_view> cells = split_cells(*this, texts[r]);
     for (size_t j = 0; j < columns && j < cells.size(); ++j) {
       if (!ReadSlot(cells[j], a, m->GetCell(static_cast<int>(r), static_cast<int>(j)), level)) return false;
       m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), kPositionCentre, kAlignCentre, false, false);
@@ -394,13 +394,13 @@ bool CMlLatex::ReadMatrix(const LatexToken& token, const CMlAttribute& a, CMlTem
     SetError(kMlIllegalLatex, "CMlLatex::ReadMatrix");
     return false;
   }
-  std::vector<std::string> rows = split_rows(*this, argument(token, 0), kMlMaxMatrixRows);
+  std::vector<std::string_view> rows = split_rows(*this, argument(token, 0), kMlMaxMatrixRows);
   if (rows.empty()) {
     SetError(kMlIllegalLatex, "CMlLatex::ReadArray");
     return false;
   }
-  std::vector<std::string> texts;
-  for (const std::string& r : rows) texts.push_back(TrimBlanks(r));
+  std::vector<std::string_view> texts;
+  for (std::string_view r : rows) texts.push_back(TrimmedPiece(r));
   size_t columns = widest(*this, texts);
   if (!MlCheckMatrixSize(static_cast<long>(rows.size()), static_cast<long>(columns), kMlIllegalLatex,
                          "CMlLatex::ReadArray"))
@@ -417,7 +417,7 @@ bool CMlLatex::ReadMatrix(const LatexToken& token, const CMlAttribute& a, CMlTem
   m->SetAttribute(a);
   format_all_cells(m, kPositionCentre, kAlignCentre);
   for (size_t r = 0; r < rows.size(); ++r) {
-    std::vector<std::string> cells = split_cells(*this, texts[r]);
+    std::vector<std::string_view> cells = split_cells(*this, texts[r]);
     for (size_t j = 0; j < columns && j < cells.size(); ++j) {
       if (!ReadSlot(cells[j], a, m->GetCell(static_cast<int>(r), static_cast<int>(j)), level)) return false;
       m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), kPositionCentre, kAlignCentre, false, false);
@@ -429,7 +429,7 @@ bool CMlLatex::ReadMatrix(const LatexToken& token, const CMlAttribute& a, CMlTem
 bool CMlLatex::ReadArrayCR(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level,
                            bool single_line) {
   if (token.arguments.empty()) return true;
-  const std::vector<std::string> rows(token.arguments.begin(), token.arguments.end());
+  const std::vector<std::string_view> rows(token.arguments.begin(), token.arguments.end());
   return ReadArrayRows(rows, {kPositionCentre, kAlignLeft, kAlignCentre, nullptr, "CMlLatex::ReadArrayCR"}, a, parent,
                        level, single_line);
 }

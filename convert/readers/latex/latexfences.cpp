@@ -130,7 +130,7 @@ int GetLatexFenceType(const std::string& delimiter) {
 }
 
 bool CMlLatex::DoubleBrackets(const std::string& left, const std::string& right, std::string_view body,
-                              int* left_id, int* right_id, std::string* inner) {
+                              int* left_id, int* right_id, LatexText* inner) {
   // LaTeX has no double brackets: the writer sets each as a bracket, a
   // negative kern (MediaWiki's "\!") and a second bracket, the second one
   // a fence inside the first ("\left[\kern-0.15em\left[x\right]\kern-0.15em\right]").
@@ -167,7 +167,7 @@ bool CMlLatex::ReadLeftRight(const LatexToken& token, const CMlAttribute& a, CMl
   const std::string& right = token.options[1];
   int left_id = left == "." ? -1 : GetLatexFenceType(left);
   int right_id = right == "." ? -1 : GetLatexFenceType(right);
-  std::string doubled;
+  LatexText doubled;
   if (DoubleBrackets(left, right, argument(token, 0), &left_id, &right_id, &doubled)) {
     auto* f = new CMlFence(left_id < 0 ? kFenceRightOnly : right_id < 0 ? kFenceLeftOnly : kFenceBoth, left_id, right_id);
     parent->AddChild(f);

@@ -432,7 +432,7 @@ class CMlLatex {
   // Whether a fence's sides and body are the writer's double brackets; the
   // fence's ids and the body inside them.
   bool DoubleBrackets(const std::string& left, const std::string& right, std::string_view body, int* left_id,
-                      int* right_id, std::string* inner);
+                      int* right_id, LatexText* inner);
   bool ReadUnderOver(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadLongArrow(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadStackrel(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
@@ -485,8 +485,10 @@ class CMlLatex {
     const std::string* spec;
     const char* place;  // where a matrix too large is reported
   };
-  bool ReadArrayRows(const std::vector<std::string>& rows, const ArrayLayout& layout, const CMlAttribute& attribute,
-                     CMlTemplate* parent, int level, bool single_line);
+  // The rows are pieces of the body, read in place: a matrix nested in a
+  // cell holds no copy of its body at every level.
+  bool ReadArrayRows(const std::vector<std::string_view>& rows, const ArrayLayout& layout,
+                     const CMlAttribute& attribute, CMlTemplate* parent, int level, bool single_line);
 
   // Fonts, colours, text (latexfonts.cpp).
   bool ReadFontStyle(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
