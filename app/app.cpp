@@ -171,7 +171,12 @@ bool keyboard_in_another_program() {
   int revert = 0;
   api.get_input_focus(x, &focus, &revert);
   bool ours = false, known = focus != kNone;
-  if (focus == kPointerRoot) {
+  // The focus on the screen's root is no window of another program's: the X
+  // server gives the keys to the window under the pointer then, as when the
+  // focus follows the pointer. It lands there when the window that had it
+  // goes away (a program that ends, without a window manager to pass the
+  // keyboard on), and stays until someone moves it.
+  if (focus == kPointerRoot || focus == root) {
     // The keyboard follows the pointer: down the windows under it.
     known = false;
     XWindow at = root;

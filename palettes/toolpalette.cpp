@@ -287,7 +287,9 @@ bool CToolPalette::OverPopup(const wxPoint& p, wxPoint& in_popup) const {
 
 void CToolPalette::OnLeftDown(wxMouseEvent& e) {
   if (!layout_valid_) LayoutButtons();
-  machine_.press(e.GetX(), e.GetY(), TickCount(), e.ControlDown());
+  press_tick_ = TickCount();
+  press_stamp_ = e.GetTimestamp();
+  machine_.press(e.GetX(), e.GetY(), press_tick_, e.ControlDown());
   // The keyboard stays with the equation.
   FocusActiveView(nullptr);
 }
@@ -300,7 +302,19 @@ void CToolPalette::OnLeftUp(wxMouseEvent& e) {
     popup_->machine().release(in.x, in.y, e.AltDown());
     return;
   }
-  machine_.release(TickCount());
+  machine_.release(ReleaseTick(e));
+}
+
+uint32_t CToolPalette::ReleaseTick(const wxMouseEvent& e) const {
+  // How long the button was held is the time between the press and the
+  // release as the user made them, which the events carry (the X server's
+  // milliseconds, 0 on an event made by the program). Measured as the
+  // program gets to them, a quick click on a busy desktop (the group's first
+  // drawing, other programs taking the processor) would count as held and
+  // close the group it opened.
+  const long stamp = e.GetTimestamp();
+  if (press_stamp_ == 0 || stamp == 0) return TickCount();
+  return press_tick_ + (static_cast<uint32_t>(stamp) - static_cast<uint32_t>(press_stamp_));
 }
 
 void CToolPalette::OnMotion(wxMouseEvent& e) {

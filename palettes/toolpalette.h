@@ -9,10 +9,12 @@
 #include "palettes/wxutil.h"
 
 #include <wx/bitmap.h>
+#include <wx/event.h>
 #include <wx/panel.h>
 #include <wx/popupwin.h>
 #include <wx/window.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -146,11 +148,17 @@ class CToolPalette : public wxWindow, public qv::PaletteEffects {
   // Whether a point of this window lies over the shown popup (a press held
   // from a button and released there chooses the item under it).
   bool OverPopup(const wxPoint& p, wxPoint& in_popup) const;
+  // The tick count the machine measures a release by: the press's tick
+  // plus the time between the two events.
+  uint32_t ReleaseTick(const wxMouseEvent& e) const;
 
   int kind_;
   int zoom_ = 100;
   bool layout_valid_ = false;
   bool key_letters_ = false;
+  // The last press: the tick count when it came, and its event's time.
+  uint32_t press_tick_ = 0;
+  long press_stamp_ = 0;
   qv::PaletteButtons machine_;
   CToolPopup* popup_ = nullptr;
 };

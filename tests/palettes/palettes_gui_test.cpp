@@ -33,6 +33,10 @@
 #include <fstream>
 #include <vector>
 
+// Last: their macros would shadow names of the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 namespace at {
 namespace {
 
@@ -541,6 +545,94 @@ TEST_F(Palettes, APressOpensTheGroupUnderThePointerAfterAPopupLeft) {
   EXPECT_EQ(active_doc()->core->action_mgr.undo_count, 1);
   click(sim, button_centre(pal, 2));
   opened(2);
+}
+
+// A click whose press and release reach the X server together, as a quick
+// click's do: nothing of the program runs between the two.
+void quick_click() {
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  XTestFakeButtonEvent(d, Button1, True, CurrentTime);
+  XTestFakeButtonEvent(d, Button1, False, CurrentTime);
+  XCloseDisplay(d);
+}
+
+// How long a click held the button is the time between its press and its
+// release as they were made. A program slow to show the group (its first
+// drawing, or a desktop busy with other programs) gets to the release of a
+// quick click well after half a second: the group stays open all the same.
+// A press held that long and released on the button closes it.
+TEST_F(Palettes, AQuickClickKeepsItsGroupOpenThoughTheShowIsSlow) {
+  ASSERT_TRUE(started());
+  wxUIActionSimulator sim;
+  bars_ready(sim);
+  if (HasFatalFailure()) return;
+  qvpal::CToolPalette* pal = qvpal::TemplateBar()->palette();
+  qvpal::CToolPopup* popup = pal->popup();
+  int slow_shows = 0;
+  popup->Bind(wxEVT_SHOW, [&](wxShowEvent& e) {
+    if (e.IsShown()) {
+      ++slow_shows;
+      wxMilliSleep(qv::kPopupHoldMs + 300);
+    }
+    e.Skip();
+  });
+  const wxPoint at = button_centre(pal, 2);
+  sim.MouseMove(at);
+  ASSERT_TRUE(pump_until([at] { return wxGetMouseState().GetPosition() == at; }));
+  quick_click();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(pump_until([&] { return slow_shows == 1; }));
+  drain_events();
+  EXPECT_FALSE(shown_rect(popup).IsEmpty()) << "a quick click's group closed";
+  EXPECT_EQ(pal->machine().active(), 2);
+  EXPECT_TRUE(pal->machine().popup_open());
+  // The same button: the press closes the group.
+  quick_click();
+  EXPECT_TRUE(pump_until([&] { return shown_rect(popup).IsEmpty(); }));
+  // A press held past the time on the button, then released there.
+  sim.MouseDown();
+  ASSERT_TRUE(pump_until([&] { return slow_shows == 2; }));
+  ASSERT_TRUE(pump_until([&] { return !shown_rect(popup).IsEmpty(); }));
+  sim.MouseUp();
+  EXPECT_TRUE(pump_until([&] { return shown_rect(popup).IsEmpty(); })) << "a held press left its group open";
+  EXPECT_EQ(pal->machine().active(), -1);
+}
+
+// The X server leaves the keyboard's focus on the screen's root when the
+// window that had it goes away without a window manager to pass it on (a
+// program that ended); keys then go to the window under the pointer. That
+// is no other program's window: a click on a button opens its group, and it
+// stays open.
+TEST_F(Palettes, AGroupStaysOpenWithTheFocusLeftOnTheScreensRoot) {
+  ASSERT_TRUE(started());
+  wxUIActionSimulator sim;
+  bars_ready(sim);
+  if (HasFatalFailure()) return;
+  qvpal::CToolPalette* pal = qvpal::TemplateBar()->palette();
+  qvpal::CToolPopup* popup = pal->popup();
+  // On the root; afterwards following the pointer again, for the display's
+  // next tests.
+  struct RootFocus {
+    static void set(bool on_root) {
+      if (Display* d = XOpenDisplay(nullptr)) {
+        XSetInputFocus(d, on_root ? DefaultRootWindow(d) : PointerRoot, RevertToNone, CurrentTime);
+        XCloseDisplay(d);
+      }
+    }
+    RootFocus() { set(true); }
+    ~RootFocus() { set(false); }
+  } root_focus;
+  drain_events();
+  for (int group : {2, 4}) {
+    click(sim, button_centre(pal, group));
+    ASSERT_TRUE(pump_until([&] { return !shown_rect(popup).IsEmpty(); })) << "group " << group;
+    drain_events();
+    EXPECT_FALSE(shown_rect(popup).IsEmpty()) << "group " << group << " closed";
+    EXPECT_EQ(pal->machine().active(), group);
+    click(sim, button_centre(pal, group));
+    EXPECT_TRUE(pump_until([&] { return shown_rect(popup).IsEmpty(); }));
+  }
 }
 
 // When the keyboard goes to another program the popup closes (it would
