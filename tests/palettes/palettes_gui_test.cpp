@@ -355,6 +355,13 @@ TEST_F(PalettesUnderManager, APopupItemsDialogIsNotCoveredByThePopup) {
 TEST_F(Palettes, TheVaneKeysPopupShowsItsKeyLetters) {
   qvpal::CToolPalette* pal = nullptr;
   ASSERT_TRUE(started_with(qvpal::TemplateBar, pal));
+  // The pointer on the view, wherever an earlier test left it: without a
+  // window manager the keyboard follows the pointer, also onto a popup that
+  // opens under it, and the view that loses the keyboard lets go of the
+  // Vane key these events hold down (its letters leave).
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  if (HasFatalFailure()) return;
   qv::app_settings().use_app_key = true;
   qvapp::ViewWindow* view = active_window();
   ASSERT_NE(view, nullptr);
