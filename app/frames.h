@@ -179,4 +179,9 @@ class CChildFrame : public wxDocChildFrameAny<wxAuiMDIChildFrame, wxAuiMDIParent
   // start). It is realised as the child window it is.
   void GTKHandleRealized() override { wxWindow::GTKHandleRealized(); }
 #endif
+  // The keyboard belongs to the equation: a click on this window where its
+  // view does not cover it (at the start, before the view is laid out to
+  // fill it) would give it the keyboard, and what is typed next would go
+  // nowhere.
+  bool AcceptsFocus() const override { return false; }
 };

@@ -1,27 +1,31 @@
 #!/usr/bin/env bash
 # Runs the GUI tests of a build folder as a busy desktop runs them, several
-# times in a row, and counts the runs that fail. Around each run:
-#   - the tests are pinned to a few processors (taskset), and on each of
-#     those processors busy loops compete with them;
+# times in a row, and counts the runs that fail; or runs any command once
+# under the same load (--around), such as the whole CI run. The load:
+#   - the tests (or the command) are pinned to a few processors (taskset),
+#     and on each of those processors busy loops compete with them;
 #   - a second virtual display shows a program that draws all the time
 #     (ImageMagick's animate, pinned to the same processors);
-#   - a session bus of its own (dbus-run-session) started on the tests'
-#     display, as a desktop session has one: the toolkit then starts the
-#     accessibility bus and its registry, which watch that display, as they
-#     do for a user;
-#   - the tests run as tools/test.sh runs them: under xvfb-run, with as many
-#     CTest jobs as processors.
-# Prints each run's CTest summary and the failed tests, then the count of
-# runs that failed; exits non-zero when one did. The logs of the failed
-# runs stay in BUILD_DIR/gui-load/.
+#   - a session bus for each display, as a desktop session has one: the
+#     variable that names a bus is unset, so the first program of the
+#     toolkit on a display starts a bus for it (dbus-launch, dbus-x11), and
+#     the toolkit the accessibility bus and its registry, which watch that
+#     display, as they do for a user.
+# The GUI tests run as tools/test.sh runs them: under xvfb-run, with as many
+# CTest jobs as processors. Prints each run's CTest summary and the failed
+# tests, then the count of runs that failed; exits non-zero when one did.
+# The logs of the failed runs stay in BUILD_DIR/gui-load/.
 #
 # Usage: tools/gui-load.sh [--runs N] [--cores LIST] [--hogs N] [BUILD_DIR]
 #                          [-- CTEST_ARGUMENTS...]
+#        tools/gui-load.sh [--cores LIST] [--hogs N] --around COMMAND...
 #   --runs N      runs in a row (10)
 #   --cores LIST  the processors of the tests, in taskset's form (0,1)
 #   --hogs N      busy loops on each of those processors (2)
 #   BUILD_DIR     a built folder with the GUI tests (build)
 #   CTEST_ARGUMENTS  which tests, instead of the GUI tests (-L gui)
+#   --around COMMAND...  runs the command once under the load instead, and
+#                 exits with its status
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,26 +34,28 @@ cores=0,1
 hogs=2
 build=build
 ctest_args=()
+around=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --cores) cores=$2; shift 2 ;;
     --hogs) hogs=$2; shift 2 ;;
+    --around) shift; around=("$@"); break ;;
     --) shift; ctest_args=("$@"); break ;;
     -*) echo "gui-load: unknown option $1" >&2; exit 2 ;;
     *) build=$1; shift ;;
   esac
 done
 [ ${#ctest_args[@]} -gt 0 ] || ctest_args=(-L gui)
-if [ ! -f "$build/CTestTestfile.cmake" ]; then
+if [ ${#around[@]} -eq 0 ] && [ ! -f "$build/CTestTestfile.cmake" ]; then
   echo "gui-load: $build is no built folder (tools/build.sh $build ... first)" >&2
   exit 2
 fi
-for tool in taskset xvfb-run Xvfb dbus-run-session animate; do
+for tool in taskset xvfb-run Xvfb dbus-launch animate; do
   command -v "$tool" >/dev/null || { echo "gui-load: $tool is missing (tools/install-deps.sh installs it)" >&2; exit 2; }
 done
 
-# The processors of the list, one a line ("0-2,5" is 0 1 2 5).
+# The processors of the list ("0-2,5" is 0 1 2 5).
 processors=()
 IFS=, read -ra parts <<<"$cores"
 for p in "${parts[@]}"; do
@@ -77,12 +83,12 @@ for p in "${processors[@]}"; do
 done
 
 # The second display, with its drawing program; Xvfb picks a free number.
-fdfile=$(mktemp)
-Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$fdfile" 2>/dev/null &
+numfile=$(mktemp)
+Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$numfile" 2>/dev/null &
 pids+=($!)
-for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
-other=:$(head -n 1 "$fdfile")
-rm -f "$fdfile"
+for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
+other=:$(head -n 1 "$numfile")
+rm -f "$numfile"
 if [ "$other" = ":" ]; then
   echo "gui-load: the second display did not start" >&2
   exit 1
@@ -91,17 +97,30 @@ DISPLAY=$other taskset -c "$cores" animate -delay 1 -loop 0 -size 640x480 \
   plasma:fractal plasma:fractal plasma:fractal plasma:fractal >/dev/null 2>&1 &
 pids+=($!)
 
+# Each display gets a bus of its own when its first program asks for one.
+unset DBUS_SESSION_BUS_ADDRESS
+load="processors $cores, $hogs busy loops on each, a drawing program on display $other, a session bus for each display"
+
+if [ ${#around[@]} -gt 0 ]; then
+  echo "gui-load: ${around[*]} on $load"
+  start=$(date +%s)
+  status=0
+  taskset -c "$cores" "${around[@]}" || status=$?
+  echo "gui-load: ${around[*]} ended with status $status after $(( $(date +%s) - start )) s" \
+    "(load $(cut -d' ' -f1-3 /proc/loadavg))"
+  exit "$status"
+fi
+
 logs=$build/gui-load
 rm -rf "$logs"
 mkdir -p "$logs"
-echo "gui-load: $runs runs of ctest ${ctest_args[*]} in $build on processors $cores, $hogs busy loops on each," \
-  "a drawing program on display $other, a session bus for each run"
+echo "gui-load: $runs runs of ctest ${ctest_args[*]} in $build on $load"
 failed=0
 for ((run = 1; run <= runs; ++run)); do
   log=$logs/run-$run.log
   start=$(date +%s)
   status=0
-  taskset -c "$cores" xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
+  taskset -c "$cores" xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir "$build" "${ctest_args[@]}" -j "${#processors[@]}" --output-on-failure --timeout 600 \
     >"$log" 2>&1 || status=$?
   summary=$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1 || true)

@@ -75,8 +75,11 @@ class AutosaveProgram : public UnderWindowManager {
     else unsetenv("XDG_CONFIG_HOME");
     qv::reset_userdata_state();
   }
-  // Types into the program's main window.
-  void type_into(const ProgramProcess& p, const std::string& text) {
+  // Types into the program's main window, once the window manager has
+  // placed it and it holds still (the click goes to the equation then).
+  void type_into(ProgramProcess& p, const std::string& text) {
+    wxRect placed;
+    ASSERT_TRUE(p.outer_rect(placed)) << "the program showed no window";
     const std::string cmd = xdotool_ + " search --sync --all --onlyvisible --pid " + std::to_string(p.pid()) +
                             " --name '^Quillvane Sorrel' windowactivate --sync %1 windowfocus --sync %1 sleep 0.5 "
                             "mousemove --window %1 300 300 click 1 sleep 0.3 type --delay 120 '" +
@@ -172,19 +175,20 @@ TEST_F(AutosaveProgram, ARecoveredEquationSurvivesASecondKill) {
     pump_until([&] { return read_all(autosaves(folder_)[0].string()).find("\\C(a") != std::string::npos; });
   }  // SIGKILL
   ASSERT_EQ(autosaves(folder_).size(), 1u);
-  const std::string saved = read_all(autosaves(folder_)[0].string());
+  const fs::path file = autosaves(folder_)[0];
+  const std::string saved = read_all(file.string());
   ASSERT_NE(saved.find("\\C(a"), std::string::npos);
+  // The killed program's last save: the second one's comes after it.
+  const auto written = fs::last_write_time(file);
   {
     ProgramProcess second(home_, {});
     wxRect r;
     ASSERT_TRUE(second.outer_rect(r)) << "the second program showed no window";
     // Its ticks have come once it has saved the recovered equation again.
-    const fs::path file = autosaves(folder_)[0];
-    const auto written = fs::last_write_time(file);
-    pump_until([&] {
+    EXPECT_TRUE(pump_until([&] {
       std::error_code e;
       return fs::last_write_time(file, e) != written || e;
-    });
+    })) << "the recovered equation was not saved again";
     ASSERT_EQ(autosaves(folder_).size(), 1u) << "the recovered equation's file is gone";
   }  // SIGKILL
   ASSERT_EQ(autosaves(folder_).size(), 1u);

@@ -87,6 +87,36 @@ TEST_F(Window, TypedKeysArriveAfterStartNewAndOpen) {
   screenshot("wm-typed-after-open");
 }
 
+// A click on a document's window where its view does not cover it (at the
+// start, before the view is laid out to fill the window, a click lands
+// there) leaves the keyboard with the equation: what is typed next arrives.
+TEST_F(Window, AClickBesideTheViewLeavesTheKeyboardWithTheEquation) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  wxUIActionSimulator sim;
+  ASSERT_TRUE(pump_until(keys_reach_view));
+  wxWindow* frame = active_doc()->GetFirstView()->GetFrame();
+  ASSERT_NE(frame, nullptr);
+  // What the view stands in, the frame's child, over the left half of the
+  // frame only, as before the layout; a click on the right half lands on
+  // the frame.
+  wxWindow* holder = active_window();
+  while (holder->GetParent() && holder->GetParent() != frame) holder = holder->GetParent();
+  ASSERT_EQ(holder->GetParent(), frame);
+  const wxSize size = frame->GetClientSize();
+  holder->SetSize(0, 0, size.x / 2, size.y);
+  drain_events();
+  const wxPoint beside = frame->ClientToScreen(wxPoint(size.x * 3 / 4, size.y / 2));
+  sim.MouseMove(beside);
+  ASSERT_TRUE(pump_until([&] { return wxGetMouseState().GetPosition() == beside; }));
+  ASSERT_EQ(wxFindWindowAtPoint(beside), frame);
+  sim.MouseClick();
+  drain_events();
+  sim.Text("ab");
+  EXPECT_TRUE(pump_until([] { return has_text(active_doc(), "ab"); })) << content_of(active_doc());
+  EXPECT_TRUE(keys_reach_view());
+}
+
 // A file that is not there, named on the command line or in the recent
 // files, is reported and not created; its recent entry goes.
 TEST_F(Window, AMissingFileGivesTheErrorAndCreatesNothing) {
