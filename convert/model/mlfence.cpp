@@ -59,6 +59,13 @@ std::string ascii_of(int id) {
   const DelimiterTexts* d = texts(id);
   return d ? d->asciimath : "";
 }
+// Whether an element is written in no bracket of AsciiMath: only boxes
+// between it and the equation.
+bool stands_outside_groups(const CMlBase* e) {
+  for (const CMlBase* p = e->GetParent(); p; p = p->GetParent())
+    if (p->GetKind() != kMlKindBox && p->GetKind() != kMlKindRoot) return false;
+  return true;
+}
 std::string knowledge_of(int id) {
   const DelimiterTexts* d = texts(id);
   return d ? d->knowledge : "";
@@ -180,6 +187,10 @@ std::string CMlFence::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
     if (open.empty()) open = "{:";
     if (close.empty()) close = ":}";
   }
+  // A bar with no bar to pair with closes the group it stands in ("(|x])"
+  // reads as "(|" and stray brackets): only outside every group does it
+  // open a fence of its own.
+  if (open == "|" && close != "|" && !stands_outside_groups(this)) AddWarning("The Equation was not converted", "fence");
   return open + body_->GenerateAsciiMath(o) + close;
 }
 
