@@ -4,9 +4,28 @@
 
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
+#include "convert/model/mlscript.h"
+#include "convert/model/mlsum.h"
 #include "convert/model/mlsymbol.h"
 #include "core/kind_ids.h"
 #include "platform/numfmt.h"
+
+namespace {
+
+// Whether an element's AsciiMath ends in an operator's limits written as
+// scripts with a lower one ("sum_(i)^(n)", "int_(a)", "x_(i)" of an
+// operator script), nothing after them.
+bool ends_in_limits(const CMlBase* e) {
+  if (const auto* s = dynamic_cast<const CMlScript*>(e))
+    return s->GetType() == kTemplateOpSub || s->GetType() == kTemplateOpSubSuper;
+  if (const auto* s = dynamic_cast<const CMlSum*>(e))
+    return s->GetType() != kTemplateOpBox && s->GetOperand()->GetChildCount() == 0;
+  if (const auto* i = dynamic_cast<const CMlIntegral*>(e))
+    return i->GetType() != kTemplateIntBox && i->GetIntegrand()->GetChildCount() == 0;
+  return false;
+}
+
+}  // namespace
 
 CMlMultiScript::CMlMultiScript(int pre_count, int post_count)
     : pre_count_(pre_count < 0 ? 0 : pre_count), post_count_(post_count < 0 ? 0 : post_count) {
@@ -203,6 +222,10 @@ std::string CMlMultiScript::GenerateAsciiMath(const CMlAsciiMathExportOptions* o
   }
   std::string b = Base()->GenerateAsciiMath(o);
   if (b.find_first_not_of(' ') == std::string::npos && post_count_ > 0) b = "{::}";
+  // After an operator's lower limit the reader takes no further script
+  // ("sum_(i)^(n)^2" loses the 2): the script stands on an invisible group.
+  else if (post_count_ > 0 && Base()->GetChildCount() > 0 && ends_in_limits(Base()->GetChild(Base()->GetChildCount() - 1)))
+    b += "{::}";
   if (post_count_ == 0) t += b;
   for (int i = 0; i < post_count_; ++i) {
     // A later script stands on an invisible group ("{}" would be braces).
