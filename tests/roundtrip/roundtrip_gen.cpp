@@ -291,8 +291,10 @@ const KnownDifference kKnown[] = {
      "as one run: a script after them is then written on the whole run, scripts in front of them and a strut "
      "before them before the whole run"},
     {"mathml", R"(@/>.*\|\|[^@]*@>)", "form: an empty slot reads back with a space in it"},
-    {"latex amslatex", R"(\\mbox\{\\(LARGE|Huge|huge|Large|large))",
-     "form: a sized large operator in \\mbox reads back in another group"},
+    // (The difference may start at the box itself: "\@mbox".)
+    {"latex amslatex", R"(\\@?mbox\{\\(LARGE|Huge|huge|Large|large))",
+     "form: a sized large operator in \\mbox reads back as a large operator, whose sign the converters keep without "
+     "a size: at the size around it, in another group"},
 };
 
 #undef PICTURES_
