@@ -286,10 +286,10 @@ const KnownDifference kKnown[] = {
      "form: an empty group inside a line is written as an mspace without a width, which the reader takes as nothing "
      "(the letters on either side may then read back as one run)"},
     {"mathml latex amslatex", "=runs",
-     "form: two runs of letters that look alike (a style, italic or face stated on the letters that they have by "
-     "their style anyway, one face under two numbers of the font table) are written as two tokens, which read back "
-     "as one run: a script after them is then written on the whole run, scripts in front of them and a strut "
-     "before them before the whole run"},
+     "form: two runs of letters (or of digits) that look alike (a style, italic or face stated on the letters that "
+     "they have by their style anyway, one face under two numbers of the font table) are written as two tokens, "
+     "which read back as one run: a script after them is then written on the whole run, scripts in front of them "
+     "and a strut before them before the whole run"},
     {"mathml", R"(@/>.*\|\|[^@]*@>)", "form: an empty slot reads back with a space in it"},
     // (The difference may start at the box itself: "\@mbox".)
     {"latex amslatex", R"(\\@?mbox\{\\(LARGE|Huge|huge|Large|large))",
@@ -334,9 +334,10 @@ const std::regex& compiled(const char* pattern) {
   return it->second;
 }
 
-// The text with every "<mi" that is an argument of a MathML element of
-// fixed arguments (a fraction's numerator, a script) but a script's base
-// written "<mi_": two arguments side by side are no run.
+// The text with every "<mi" (and "<mn") that is an argument of a MathML
+// element of fixed arguments (a fraction's numerator, a script) but a
+// script's base written "<mi_" ("<mn_"): two arguments side by side are no
+// run.
 std::string with_arguments_marked(const std::string& t) {
   static const std::set<std::string> kFixed = {"mfrac",   "mroot",      "msub",          "msup",   "msubsup", "munder",
                                                "mover",   "munderover", "mmultiscripts", "mfenced"};
@@ -359,7 +360,7 @@ std::string with_arguments_marked(const std::string& t) {
       if (!open.empty()) {
         const auto& [parent, children] = open.back();
         const bool base = children == 0 && (parent == "msub" || parent == "msup" || parent == "msubsup");
-        if (name == "mi" && kFixed.count(parent) && !base) tag.insert(3, "_");
+        if ((name == "mi" || name == "mn") && kFixed.count(parent) && !base) tag.insert(3, "_");
         ++open.back().second;
       }
       if (tag[tag.size() - 2] != '/') open.push_back({name, 0});
@@ -411,9 +412,9 @@ std::string with_sign_commands_marked(const std::string& t) {
   return out;
 }
 
-// The text with its neighbouring runs of letters that are written alike
-// joined into one: "<mi>a</mi><mi>b</mi>" and "<mi>a</mi><msup><mi>b</mi>"
-// in MathML, "{\mbox{\SIZE $a$}}{\mbox{\SIZE $b$}}" and "\text{a }\text{b}" in
+// The text with its neighbouring runs of letters (or digits) that are
+// written alike joined into one: "<mi>a</mi><mi>b</mi>" and
+// "<mi>a</mi><msup><mi>b</mi>" in MathML (and "<mn>" alike), "{\mbox{\SIZE $a$}}{\mbox{\SIZE $b$}}" and "\text{a }\text{b}" in
 // LaTeX.
 std::string with_runs_joined(std::string t) {
   // Letters join letters and digits digits: a letter and a number are two
@@ -432,6 +433,10 @@ std::string with_runs_joined(std::string t) {
       // element, without its row).
       std::regex(R"(<mrow>\s*<mmultiscripts>(\s*)<mi_>([A-Za-z]+)</mi>((?:(?!</mmultiscripts>)[\s\S])*</mmultiscripts>)\s*<mi>([A-Za-z]+)</mi>\s*</mrow>)"),
       std::regex(R"(<mmultiscripts>(\s*)<mi_>([A-Za-z]+)</mi>((?:(?!</mmultiscripts>)[\s\S])*</mmultiscripts>)\s*<mi>([A-Za-z]+)</mi>)"),
+      // Digits join digits as letters join letters: one number, a script
+      // after them on the whole of it.
+      std::regex(R"(<mn>([0-9]+)</mn>\s*<mn>([0-9]+)</mn>)"),
+      std::regex(R"(<mn>([0-9]+)</mn>(\s*<m(?:sup|sub|subsup)>\s*)<mn>([0-9]+)</mn>)"),
       // A strut before the first run: it stands before the joined one.
       std::regex(R"(<mpadded([^>]*)>\s*<mi>([A-Za-z]+)</mi>\s*</mpadded>\s*<mi>([A-Za-z]+)</mi>)"),
       // ... or before each of them alike.
@@ -462,6 +467,7 @@ std::string with_runs_joined(std::string t) {
   static const char* const kFormats[] = {"<mi$1>$2$3</mi>",    "$2<mi>$1$3</mi>",
                                          "$2<mi>$1$3</mi>$4",
                                          "<mmultiscripts>$1<mi>$2$4</mi>$3", "<mmultiscripts>$1<mi>$2$4</mi>$3",
+                                         "<mn>$1$2</mn>",      "$2<mn>$1$3</mn>",
                                          "<mpadded$1><mi>$2$3</mi></mpadded>",
                                          "<mpadded$1><mi>$2$3</mi></mpadded>",
                                          "$1{\\mbox{\\$2 $$$3$4$6$5$$}}",
@@ -479,8 +485,8 @@ std::string with_runs_joined(std::string t) {
     before = t;
     for (size_t i = 0; i < std::size(kJoins); ++i) t = std::regex_replace(t, kJoins[i], kFormats[i]);
   }
-  static const std::regex kMarked("<mi_");
-  t = std::regex_replace(t, kMarked, "<mi");
+  static const std::regex kMarked("<m([in])_");
+  t = std::regex_replace(t, kMarked, "<m$1");
   t.erase(std::remove(t.begin(), t.end(), kAfterSign), t.end());
   return t;
 }
