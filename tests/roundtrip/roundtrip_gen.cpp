@@ -186,7 +186,8 @@ const NotCarried kNotCarried[] = {
     {"mathml", R"(\\C\[[^\],]*,[^\],]*,[^\],]*,3[3-7],[^\]]*\]\([^)]*[0-9])",
      "a digit in an alphabet style (double-struck, script ...) that MathML has no character for is written as a "
      "plain number, which reads back joined to the digits beside it"},
-    {"latex amslatex", R"(\\S(\[[^\]]*\])?\(570[,)])",
+    // (The sign may be the second of a symbol item's two: "\S(472,570)".)
+    {"latex amslatex", R"(\\S(\[[^\]]*\])?\(([0-9]+,)?570[,)])",
      "the increment sign is written \\Delta, which reads as the capital letter delta"},
     {"mathml", R"(\\MS[AD]?[\\}])", "a strut is not written: the runs on either side read back as one run"},
     {"mathml", R"(\\MSH(\[[^\]]*\])?\([0-9]+\)\\T(\[[^\]]*\])?\((15|16|17)[,)])",
