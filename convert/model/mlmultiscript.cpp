@@ -12,16 +12,23 @@
 
 namespace {
 
-// Whether an element's AsciiMath ends in an operator's limits written as
-// scripts with a lower one ("sum_(i)^(n)", "int_(a)", "x_(i)" of an
-// operator script), nothing after them.
-bool ends_in_limits(const CMlBase* e) {
+// Whether an element's AsciiMath ends in a script, where the reader joins
+// or refuses a script written next: an operator's limits with a lower one
+// ("sum_(i)^(n)", "int_(a)"), or an operand or integrand that ends so
+// ("int b^2").
+bool ends_in_script(const CMlBase* e) {
+  auto box_ends_in_script = [](const CMlBox* b) {
+    return b->GetChildCount() > 0 && ends_in_script(b->GetChild(b->GetChildCount() - 1));
+  };
+  if (const auto* box = dynamic_cast<const CMlBox*>(e)) return box_ends_in_script(box);
   if (const auto* s = dynamic_cast<const CMlScript*>(e))
     return s->GetType() == kTemplateOpSub || s->GetType() == kTemplateOpSubSuper;
+  if (const auto* m = dynamic_cast<const CMlMultiScript*>(e)) return m->GetPostCount() > 0;
   if (const auto* s = dynamic_cast<const CMlSum*>(e))
-    return s->GetType() != kTemplateOpBox && s->GetOperand()->GetChildCount() == 0;
+    return s->GetOperand()->GetChildCount() == 0 ? s->GetType() != kTemplateOpBox : box_ends_in_script(s->GetOperand());
   if (const auto* i = dynamic_cast<const CMlIntegral*>(e))
-    return i->GetType() != kTemplateIntBox && i->GetIntegrand()->GetChildCount() == 0;
+    return i->GetIntegrand()->GetChildCount() == 0 ? i->GetType() != kTemplateIntBox
+                                                   : box_ends_in_script(i->GetIntegrand());
   return false;
 }
 
@@ -223,8 +230,10 @@ std::string CMlMultiScript::GenerateAsciiMath(const CMlAsciiMathExportOptions* o
   std::string b = Base()->GenerateAsciiMath(o);
   if (b.find_first_not_of(' ') == std::string::npos && post_count_ > 0) b = "{::}";
   // After an operator's lower limit the reader takes no further script
-  // ("sum_(i)^(n)^2" loses the 2): the script stands on an invisible group.
-  else if (post_count_ > 0 && Base()->GetChildCount() > 0 && ends_in_limits(Base()->GetChild(Base()->GetChildCount() - 1)))
+  // ("sum_(i)^(n)^2" loses the 2), and after a script it joins the two
+  // ("int b^2_(d)" is a subscript and a superscript on b): the script
+  // stands on an invisible group.
+  else if (post_count_ > 0 && ends_in_script(Base()))
     b += "{::}";
   if (post_count_ == 0) t += b;
   for (int i = 0; i < post_count_; ++i) {
