@@ -190,6 +190,9 @@ const NotCarried kNotCarried[] = {
     {"latex amslatex", R"(\\S(\[[^\]]*\])?\(([0-9]+,)?570[,)])",
      "the increment sign is written \\Delta, which reads as the capital letter delta"},
     {"mathml", R"(\\MS[AD]?[\\}])", "a strut is not written: the runs on either side read back as one run"},
+    {"mathml", R"(\\T(\[[^\]]*\])?\(17\)\{\\B(\[[^\]]*\])?\{\\(S(\[[^\]]*\])?\((388|176|475|539|543|544)\)|u(\[[^\]]*\])?\(176\))\}\})",
+     "a superscript that holds only a prime or a degree sign is written as that sign in a script, which the reader "
+     "takes as the prime or degree accent on the base"},
     {"mathml", R"(\\MSH(\[[^\]]*\])?\([0-9]+\)\\T(\[[^\]]*\])?\((15|16|17)[,)])",
      "a horizontal strut is written as padding around the token after it (MathML has no strut of its own): before "
      "a script there is no token, the strut is lost and the script reads back on the element before the strut"},
