@@ -261,6 +261,15 @@ bool CMlMathML::ReadMPadded(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
     NudgeOfPadding(lspace, &nudge);
   const int before = t->GetChildCount();
   if (!ReadChildren(node, a, t)) return false;
+  // Letters of one run in several tokens (the writer gives each letter of
+  // a run in an alphabet style its own) are nudged alike: they read back as
+  // that run, which the nudge moves as a whole.
+  if (nudge != 0 && t->GetChildCount() > before + 1) {
+    for (int i = before; i < t->GetChildCount(); ++i)
+      if (!dynamic_cast<CMlCharacter*>(t->GetChild(i))) return true;
+    for (int i = before; i < t->GetChildCount(); ++i) t->GetChild(i)->Attribute().nudge_x = nudge;
+    return true;
+  }
   if ((kind == 0 && nudge == 0) || MlCountElementNodes(node.GetFirstChild()) != 1 ||
       t->GetChildCount() != before + 1)
     return true;
