@@ -295,9 +295,9 @@ bool CMlMathML::CreateSymbol(int id, const CMlAttribute& a, CMlTemplate* t) {
     // where the letter is italic and nothing where an operator token holds
     // it upright, whichever its style's slant.
     if ((upper || lower) && copy.style_bits == -1 && operator_token_) copy.style_bits = 0;
-    if (copy.MatchesStyle(entry)) {
+    if (copy.MatchesStyle(entry) && !copy.size_stated) {
       copy.explicit_ = false;
-    } else if (copy.size == entry.size) {
+    } else if (copy.size == entry.size && !copy.size_stated) {
       // Style bits stay as stated: unset bits read as plain (NormalizeStyle),
       // so an italic Greek letter with a colour or size would come back
       // upright.

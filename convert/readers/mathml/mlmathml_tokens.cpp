@@ -150,6 +150,9 @@ bool CMlMathML::ReadTokenElement(const CMlXMLNode& node, const CMlAttribute& a, 
                                  const CMlXMLNode* next, int* consumed) {
   CMlAttribute copy = a;
   ReadStyleAttributes(node, &copy);
+  // A size stated against another one around it (12 points inside an
+  // mstyle of 18) is the token's own, also where it is its level's.
+  if (a.size > 0 && copy.size > 0 && copy.size != a.size) copy.size_stated = true;
   std::string variant = node.HasAttributes() ? node.GetAttribute("mathvariant") : std::string();
   // Text is the Text style, as LaTeX's \text is: upright unless the token
   // says otherwise, in the colour and size the token states, and taken as
@@ -486,10 +489,10 @@ bool CMlMathML::CreateCharacter(const std::string& text, const CMlAttribute& a, 
   }
   // The sans-serif and monospace alphabets are styles of their own too.
   const bool alphabet = copy.style_id == kSansStyle || copy.style_id == kMonoStyle;
-  if (copy.explicit_ && copy.MatchesStyle(entry) && !alphabet) {
+  if (copy.explicit_ && copy.MatchesStyle(entry) && !alphabet && !copy.size_stated) {
     copy.explicit_ = false;
   } else {
-    if (copy.size == entry.size) copy.size = -1;
+    if (copy.size == entry.size && !copy.size_stated) copy.size = -1;
     // A coloured or sized letter keeps its italic, whether the token said
     // so or a single letter is italic by itself: bits left unset end as
     // none, which is an upright letter.
