@@ -517,8 +517,9 @@ const KnownDifference* known_difference(const std::string& format, const std::st
       if (joined != expected && without(joined, drop) == without(got, drop)) return &k;
     } else if (std::strcmp(k.pattern, "=empty") == 0) {
       // (An mspace alone in its element, an empty line or slot, reads back
-      // as one: only those beside other elements are left out.)
-      static const std::regex kAlone(R"((<[a-z]+[^>/]*>\s*)<mspace/>(\s*</))");
+      // as one, and so do several that are all its element holds: only
+      // those beside other elements are left out.)
+      static const std::regex kAlone(R"((<[a-z]+[^>/]*>\s*)<mspace/>(?:\s*<mspace/>)*(\s*</))");
       static const std::regex kBareSpace(R"(\s*<mspace/>)");
       static const std::regex kKept("<mspace_/>");
       std::string e = std::regex_replace(expected, kAlone, "$1<mspace_/>$2");
