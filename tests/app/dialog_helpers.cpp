@@ -2,6 +2,8 @@
 
 #include "app_helpers.h"
 
+#include <gtest/gtest.h>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -74,7 +76,24 @@ void when_dialog_shows(std::function<void(qvwx::DialogView&)> script) {
       return v && v != before && v->IsModal() && v->IsShownOnScreen();
     });
     if (!v || v == before) return;
+    // A dialog is shown before the window manager has put it in its place
+    // (later still on a busy machine): a click at the place the toolkit
+    // gave it would land beside it. Its place on the screen must hold still.
+    wxRect last;
+    int same = 0;
+    pump_until([&] {
+      const wxRect r = shown_rect(v);
+      same = !r.IsEmpty() && r == last ? same + 1 : 0;
+      last = r;
+      return same >= 10;
+    });
     script(*v);
+    // A script that failed half-way leaves its dialog open, and the modal
+    // run would wait for it for ever: the test fails at once instead.
+    if (::testing::Test::HasFailure() && qvwx::current_dialog_view() == v && v->IsModal()) {
+      ADD_FAILURE() << "the dialog stayed open after its script failed";
+      v->EndModal(wxID_CANCEL);
+    }
   });
 }
 
