@@ -816,16 +816,49 @@ bool has_keyboard(wxDialog& d) {
   return is_active && d.GetHandle() && is_active(d.GetHandle());
 }
 
+// A call of the toolkit library (or of the libraries it uses), found at run
+// time: the tests link only the portable toolkit.
+template <typename Call>
+Call toolkit_call(const char* name) {
+  void* gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  return gtk ? reinterpret_cast<Call>(dlsym(gtk, name)) : nullptr;
+}
+
 // Answers a toolkit dialog as its buttons do.
 constexpr int kAcceptResponse = -3;
-void respond(wxDialog& d, int response) {
-  using Respond = void (*)(void*, int);
-  static const Respond call = [] {
-    void* gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    return gtk ? reinterpret_cast<Respond>(dlsym(gtk, "gtk_dialog_response")) : nullptr;
-  }();
+constexpr int kCancelResponse = -6;
+void respond(void* dialog, int response) {
+  static const auto call = toolkit_call<void (*)(void*, int)>("gtk_dialog_response");
   ASSERT_NE(call, nullptr);
-  call(d.GetHandle(), response);
+  call(dialog, response);
+}
+void respond(wxDialog& d, int response) { respond(d.GetHandle(), response); }
+
+// Answers Cancel to each question the toolkit shows over `d` (its "already
+// exists" question, which runs a loop of its own inside the dialog's).
+// Answers how many there were.
+int cancel_questions(wxDialog& d) {
+  struct List {
+    void* data;
+    List* next;
+    List* prev;
+  };
+  static const auto toplevels = toolkit_call<List* (*)()>("gtk_window_list_toplevels");
+  static const auto free_list = toolkit_call<void (*)(List*)>("g_list_free");
+  static const auto transient_for = toolkit_call<void* (*)(void*)>("gtk_window_get_transient_for");
+  static const auto visible = toolkit_call<int (*)(void*)>("gtk_widget_get_visible");
+  static const auto dialog_type = toolkit_call<unsigned long (*)()>("gtk_dialog_get_type");
+  static const auto is_a = toolkit_call<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
+  if (!toplevels || !free_list || !transient_for || !visible || !dialog_type || !is_a) return 0;
+  std::vector<void*> questions;
+  List* all = toplevels();
+  for (List* l = all; l; l = l->next)
+    if (l->data != d.GetHandle() && visible(l->data) && transient_for(l->data) == d.GetHandle() &&
+        is_a(l->data, dialog_type()))
+      questions.push_back(l->data);
+  free_list(all);
+  for (void* q : questions) respond(q, kCancelResponse);
+  return static_cast<int>(questions.size());
 }
 
 // Plays a script on the program's file dialogs (the toolkit's own) once
@@ -833,15 +866,31 @@ void respond(wxDialog& d, int response) {
 struct FileDialogScript : wxModalDialogHook {
   std::function<void(wxFileDialog&, const wxRect&)> play;
   int shown = 0;
+  // A step of the script failed: the dialog was cancelled, and no further
+  // dialog is to be waited for.
+  bool broken = false;
   FileDialogScript() {
     guard.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
       if (!seen) return;
-      ADD_FAILURE() << "the file dialog stayed open";
-      seen->EndModal(wxID_CANCEL);
+      const int questions = cancel_questions(*seen);
+      ADD_FAILURE() << "the file dialog stayed open, its name box holding \""
+                    << qvapp::PathFromWx(seen->GetFilename()) << "\""
+                    << (questions ? " under the toolkit's question" : "");
+      // As its Cancel button does: the dialog's run ends, also when the
+      // dialog waits inside for an answer to its question.
+      broken = true;
+      respond(*seen, kCancelResponse);
     });
     Register();
   }
   ~FileDialogScript() override { Unregister(); }
+  // Whether the nth dialog has come and gone, or the script broke off.
+  bool done(int n) const { return broken || (shown == n && !seen); }
+  // Ends the dialog as its Cancel button does, as a failed step.
+  void fail(wxFileDialog& d) {
+    broken = true;
+    respond(d, kCancelResponse);
+  }
   int Enter(wxDialog* d) override {
     auto* fd = dynamic_cast<wxFileDialog*>(d);
     // The file dialog's run passes here twice (its own and its dialog's).
@@ -861,7 +910,7 @@ struct FileDialogScript : wxModalDialogHook {
       play(*fd, r);
       // A dialog the script's keys did not end is ended, and fails the
       // test, rather than waiting for ever.
-      guard.StartOnce(static_cast<int>(kPatience.count()));
+      if (seen == fd) guard.StartOnce(static_cast<int>(kPatience.count()));
     });
     return wxID_NONE;
   }
@@ -873,6 +922,48 @@ struct FileDialogScript : wxModalDialogHook {
   wxFileDialog* seen = nullptr;
   wxTimer guard;
 };
+
+// What the toolkit does when the folder of a save dialog finishes loading
+// after the name box has the keyboard (a busy machine, a large folder):
+// the box's completion adds the rest of the folder's name that starts with
+// the shown one. Waits until the completion knows `existing`, a file of the
+// folder, then runs that step.
+void folder_loads_late(wxFileDialog& d, const std::string& existing) {
+  struct TreeIter {
+    int stamp;
+    void* data[3];
+  };
+  static const auto focus = toolkit_call<void* (*)(void*)>("gtk_window_get_focus");
+  static const auto completion_of = toolkit_call<void* (*)(void*)>("gtk_entry_get_completion");
+  static const auto model_of = toolkit_call<void* (*)(void*)>("gtk_entry_completion_get_model");
+  static const auto text_column = toolkit_call<int (*)(void*)>("gtk_entry_completion_get_text_column");
+  static const auto first = toolkit_call<int (*)(void*, TreeIter*)>("gtk_tree_model_get_iter_first");
+  static const auto next = toolkit_call<int (*)(void*, TreeIter*)>("gtk_tree_model_iter_next");
+  static const auto get = toolkit_call<void (*)(void*, TreeIter*, ...)>("gtk_tree_model_get");
+  static const auto free_text = toolkit_call<void (*)(void*)>("g_free");
+  static const auto complete = toolkit_call<void (*)(void*)>("gtk_entry_completion_complete");
+  static const auto insert_prefix = toolkit_call<void (*)(void*)>("gtk_entry_completion_insert_prefix");
+  ASSERT_TRUE(focus && completion_of && model_of && text_column && first && next && get && free_text && complete &&
+              insert_prefix);
+  void* box = focus(d.GetHandle());
+  void* completion = box ? completion_of(box) : nullptr;
+  ASSERT_NE(completion, nullptr) << "the name box does not have the keyboard";
+  const auto knows = [&] {
+    void* model = model_of(completion);
+    TreeIter it{};
+    for (bool more = model && first(model, &it); more; more = next(model, &it)) {
+      char* text = nullptr;
+      get(model, &it, text_column(completion), &text, -1);
+      const bool found = text && existing == text;
+      free_text(text);
+      if (found) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(pump_until(knows)) << existing;
+  complete(completion);
+  insert_prefix(completion);
+}
 
 // File Open and Save Copy As come up in the middle of the screen, whole on
 // it, whatever the main window's place (here low at the right).
@@ -948,7 +1039,9 @@ TEST_F(Window, SaveCopyAsStartsInTheFolderLastUsed) {
 // over it with its ending is the file's name ("gauss.qvf", not
 // "gauss.qvf.qvf"; "fig.png" under the first type is a PNG). A name the save
 // gives its ending to is asked about when that file is there, and No brings
-// the dialog back.
+// the dialog back. The name shown stays as it is when the folder, which
+// holds a file whose name starts with it, loads only after the dialog is up:
+// what is typed replaces it, and an untouched name stays the one shown.
 TEST_F(Window, SaveAsKeepsTheEndingTypedWithTheName) {
   ASSERT_TRUE(theApp().Start({}));
   ASSERT_TRUE(window_painted());
@@ -959,36 +1052,48 @@ TEST_F(Window, SaveAsKeepsTheEndingTypedWithTheName) {
   sim.Text("a");
   ASSERT_TRUE(pump_until([] { return has_text(active_doc(), "a"); }));
   FileDialogScript script;
-  // Each dialog in turn: the name the user types ("" keeps the one shown;
-  // "-" is Cancel), and the name the box showed.
-  const std::vector<std::string> typed = {"gauss.qvf", "fig.png", "", "-"};
+  // Each dialog in turn: the file of the folder that starts with the name
+  // shown ("" none), the name the user types ("" keeps the one shown; "-"
+  // is Cancel), and the name the box showed.
+  struct Step {
+    std::string existing, typed;
+  };
+  const std::vector<Step> steps = {{"", "gauss.qvf"}, {"gauss.qvf", "fig.png"}, {"fig.png", ""}, {"", "-"}};
   std::vector<std::string> shown;
   script.play = [&](wxFileDialog& d, const wxRect&) {
     shown.push_back(qvapp::PathFromWx(d.GetFilename()));
-    const std::string& name = typed.at(shown.size() - 1);
-    if (name == "-") {
+    const Step& step = steps.at(shown.size() - 1);
+    if (step.typed == "-") {
       d.EndModal(wxID_CANCEL);
       return;
     }
-    if (!name.empty()) {
-      sim.Text(name.c_str());
-      pump_until([&] { return qvapp::PathFromWx(d.GetFilename()) == name; });
+    if (!step.existing.empty()) folder_loads_late(d, step.existing);
+    const std::string name = step.typed.empty() ? shown.back() : step.typed;
+    if (!step.typed.empty()) sim.Text(name.c_str());
+    if (!pump_until([&] { return qvapp::PathFromWx(d.GetFilename()) == name; })) {
+      ADD_FAILURE() << "dialog " << shown.size() << ": the name box holds \"" << qvapp::PathFromWx(d.GetFilename())
+                    << "\", not \"" << name << "\"";
+      script.fail(d);
+      return;
     }
     respond(d, kAcceptResponse);
   };
   sim.Char('s', wxMOD_CONTROL);
-  ASSERT_TRUE(pump_until([&] { return script.shown == 1 && !script.seen; }));
+  ASSERT_TRUE(pump_until([&] { return script.done(1); }));
+  ASSERT_FALSE(script.broken);
   EXPECT_TRUE(fs::exists(dir() + "/gauss.qvf"));
   EXPECT_FALSE(fs::exists(dir() + "/gauss.qvf.qvf"));
   theApp().run(qv::ID_FILE_SAVE_AS);
-  ASSERT_TRUE(pump_until([&] { return script.shown == 2 && !script.seen; }));
+  ASSERT_TRUE(pump_until([&] { return script.done(2); }));
+  ASSERT_FALSE(script.broken);
   const std::string png = read_all(dir() + "/fig.png");
   EXPECT_EQ(png.substr(0, 4), "\x89PNG");
   EXPECT_FALSE(fs::exists(dir() + "/fig.png.qvf"));
   // "fig" under the PNG type is fig.png, which is there: No, then Cancel.
   host.answers = {qv::IDNO};
   theApp().run(qv::ID_FILE_SAVE_AS);
-  ASSERT_TRUE(pump_until([&] { return script.shown == 4 && !script.seen; }));
+  ASSERT_TRUE(pump_until([&] { return script.done(4); }));
+  ASSERT_FALSE(script.broken);
   EXPECT_EQ(shown, (std::vector<std::string>{"Equation-1", "gauss", "fig", "fig"}));
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text, dir() + "/fig.png already exists.\nDo you want to replace it?");
