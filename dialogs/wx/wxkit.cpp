@@ -100,6 +100,41 @@ void report_child_focus(wxWindow* w) {
   connect(w->GetHandle(), "set-focus-child", on_focus_child, w, nullptr, 0);
 }
 
+// A dialog the program opens takes the keyboard once its window is on the
+// screen. A window manager gives it to a new dialog; without one nothing
+// does, and a click in a window does not either: the keyboard stayed with
+// the window that had it (the main window, say), and the dialog's fields
+// never heard of their clicks. The window is mapped when the toolkit finds
+// the time to (an idle pass after the dialog is shown, later on a busy
+// machine), so the request waits for the toolkit's "map-event". It goes
+// through the library underneath (found at run time) with the server's own
+// time, so that it holds after any change of the keyboard's window since
+// the user's last act.
+void take_keyboard_when_mapped(wxWindow* w) {
+  using window_fn = void* (*)(void*);
+  using focus_fn = void (*)(void*, unsigned);
+  using handler_fn = int (*)(void*, void*, void*);
+  using connect_fn = unsigned long (*)(void*, const char*, handler_fn, void*, void*, int);
+  static void* gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  static void* gdk = dlopen("libgdk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  static void* gobject = dlopen("libgobject-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  static const auto window_of = gtk ? reinterpret_cast<window_fn>(dlsym(gtk, "gtk_widget_get_window")) : nullptr;
+  static const auto focus = gdk ? reinterpret_cast<focus_fn>(dlsym(gdk, "gdk_window_focus")) : nullptr;
+  static const auto connect =
+      gobject ? reinterpret_cast<connect_fn>(dlsym(gobject, "g_signal_connect_data")) : nullptr;
+  if (!window_of || !focus || !connect || !w->GetHandle()) return;
+  const handler_fn on_map = [](void*, void*, void* data) {
+    // After the events that came with the map: at the map's own event the
+    // request found the window not yet viewable.
+    auto* win = static_cast<wxWindow*>(data);
+    win->CallAfter([win] {
+      if (void* g = win->GetHandle() ? window_of(win->GetHandle()) : nullptr) focus(g, 0);
+    });
+    return 0;  // the toolkit's own handlers run too
+  };
+  connect(w->GetHandle(), "map-event", on_map, w, nullptr, 0);
+}
+
 // A control the presenter draws: its painter draws into a pixel canvas that
 // is copied to the window; mouse acts go to the model.
 class CustomView : public wxPanel {
@@ -551,6 +586,7 @@ DialogView::DialogView(wxWindow* parent, qv::dlg::Dialog& model)
   views_.push_back(root_);
   Bind(wxEVT_CHAR_HOOK, &DialogView::OnCharHook, this);
   Bind(wxEVT_CLOSE_WINDOW, &DialogView::OnCloseWindow, this);
+  take_keyboard_when_mapped(this);
   open_views().push_back(this);
 }
 

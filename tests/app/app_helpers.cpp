@@ -366,6 +366,15 @@ wxRect shown_rect(wxWindow* w) {
   return out;
 }
 
+void give_keyboard_to(wxWindow* w) {
+  const Window xw = xid_of(w);
+  Display* d = xw ? XOpenDisplay(nullptr) : nullptr;
+  if (!d) return;
+  XSetInputFocus(d, xw, RevertToParent, CurrentTime);
+  XSync(d, False);
+  XCloseDisplay(d);
+}
+
 ForeignWindow::ForeignWindow(const wxRect& r) {
   Display* d = XOpenDisplay(nullptr);
   if (!d) return;

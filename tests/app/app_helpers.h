@@ -88,6 +88,9 @@ wxImage image_of(const qv::ImageCanvas& canvas);
 // when it is not viewable there (the toolkit's own idea of a window's
 // place can differ from it).
 wxRect shown_rect(wxWindow* w);
+// Gives a shown top-level window the keyboard through the X server, at
+// the server's time, as a window manager or another program would.
+void give_keyboard_to(wxWindow* w);
 // The windows on the screen that stand above `w`'s top-level window (its
 // window manager's frame included) and overlap it, one line each: empty
 // when `w` is the topmost there.

@@ -309,6 +309,32 @@ TEST_F(Skeleton, SizePictureFollowsTheRowTabbedTo) {
   }
 }
 
+// A dialog takes the keyboard when it opens, from whichever window had it:
+// here the main window, which nothing else takes it from without a window
+// manager (a click in the dialog does not). A click on a field then
+// reaches its page.
+TEST_F(Skeleton, AnOpenedDialogTakesTheKeyboard) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }));
+  give_keyboard_to(wxTheApp->GetTopWindow());
+  bool active = false;
+  int picture = -1;
+  when_dialog_shows([&](qvwx::DialogView& v) {
+    active = pump_until([&] { return v.IsActive(); });
+    CDefineSizePage& size = static_cast<CDefineStyleSheet&>(v.model()).size_page();
+    qvwx::PanelView* view = v.view_of(size);
+    ASSERT_NE(view, nullptr);
+    User user;
+    user.click(view->existing(kSizeRows[0].edit_id));
+    pump_until([&] { return size.picture() == kSizeRows[0].picture; });
+    picture = size.picture();
+    click(v.root(), kSheetCancelButton);
+  });
+  theApp().run(qv::ID_DEFINE_SIZE);
+  EXPECT_TRUE(active);
+  EXPECT_EQ(picture, kSizeRows[0].picture);
+}
+
 // A stored value outside its unit's range is reported when the sheet
 // opens and shows the reset text; switching a field's unit by the keyboard
 // checks the converted text (127 pt is 44.8027 mm). The document keeps its
