@@ -2,6 +2,7 @@
 // arithmetic, relational, logical and elementary-function operators. The
 // result is presentation: the operation laid out left to right.
 #include <cstring>
+#include <string>
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mlfence.h"
@@ -100,6 +101,60 @@ const InfixOperator* FindInfix(const std::string& name) {
   for (const InfixOperator& o : kInfix)
     if (name == o.name) return &o;
   return nullptr;
+}
+
+// The most arguments an operator of a fixed count takes, besides its
+// qualifier (a root's degree, a logarithm's base). An apply with more is
+// refused, saying how many the operator takes: writing only those would
+// drop the others without a word.
+struct Arity {
+  const char* name;
+  int most;
+  const char* qualifier;  // an element that is no argument, or null
+  const char* place;
+};
+const Arity kArities[] = {
+    {"divide", 2, nullptr, "CMlMathML::ReadDivide"},
+    {"quotient", 2, nullptr, "CMlMathML::ReadQuotient"},
+    {"factorof", 2, nullptr, "CMlMathML::ReadFactorof"},
+    {"tendsto", 2, nullptr, "CMlMathML::ReadTendsto"},
+    {"power", 2, nullptr, "CMlMathML::ReadPower"},
+    {"root", 1, "degree", "CMlMathML::ReadRoot"},
+    {"log", 1, "logbase", "CMlMathML::ReadLog"},
+    {"exp", 1, nullptr, "CMlMathML::ReadExp"},
+    {"ln", 1, nullptr, "CMlMathML::ReadLn"},
+    {"conjugate", 1, nullptr, "CMlMathML::ReadConjugate"},
+    {"determinant", 1, nullptr, "CMlMathML::ReadDeterminant"},
+    {"transpose", 1, nullptr, "CMlMathML::ReadTranspose"},
+    {"abs", 1, nullptr, "CMlMathML::ReadAbs"},
+    {"card", 1, nullptr, "CMlMathML::ReadAbs"},
+    {"not", 1, nullptr, "CMlMathML::ReadNot"},
+    {"floor", 1, nullptr, "CMlMathML::ReadFloorCeiling"},
+    {"ceiling", 1, nullptr, "CMlMathML::ReadFloorCeiling"},
+    {"arg", 1, nullptr, "CMlMathML::ReadArgRealImaginary"},
+    {"real", 1, nullptr, "CMlMathML::ReadArgRealImaginary"},
+    {"imaginary", 1, nullptr, "CMlMathML::ReadArgRealImaginary"},
+};
+
+// True when the operator takes the arguments from `first` on; otherwise
+// the error says which operator, how many it takes and how many it got.
+bool TakesItsArguments(const std::string& name, CMlXMLNode first) {
+  const Arity* arity = nullptr;
+  static const Arity kFunction = {"", 1, nullptr, "CMlMathML::ReadFunction"};
+  for (const Arity& r : kArities)
+    if (name == r.name) arity = &r;
+  if (!arity && IsElementaryFunction(name)) arity = &kFunction;
+  if (!arity) return true;
+  int given = 0;
+  for (CMlXMLNode c = first; !c.IsNull(); c = c.GetNextSibling())
+    if (c.GetNodeType() == kMlXmlElementNode && !(arity->qualifier && c.GetNodeName() == arity->qualifier)) ++given;
+  if (given <= arity->most) return true;
+  std::string why = std::string(arity->place) + " (" + name + " takes " + std::to_string(arity->most) +
+                    (arity->most == 1 ? " argument" : " arguments");
+  if (arity->qualifier) why += std::string(" besides its ") + arity->qualifier;
+  why += ", " + std::to_string(given) + " given)";
+  SetError(kMlIllegalMathML, why);
+  return false;
 }
 
 }  // namespace
@@ -252,6 +307,7 @@ bool CMlMathML::ReadApply(const CMlXMLNode& node, const CMlAttribute& a, CMlTemp
 
 bool CMlMathML::ReadOperatorOf(const CMlXMLNode& op, const std::string& name, CMlXMLNode first,
                                const CMlXMLNode& apply, const CMlAttribute& a, CMlTemplate* t) {
+  if (!TakesItsArguments(name, first)) return false;
   if (name == "csymbol") return ReadCsymbolApply(op, first, a, t);
   if (name == "inverse") return ReadInverse(first, a, t);
   if (name == "declare") return true;
