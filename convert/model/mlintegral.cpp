@@ -296,11 +296,14 @@ std::string CMlIntegral::GenerateSpeech(const CMlSpeechExportOptions* o) {
     case kDouble: w = PadSpeechWords("double integral", o, 0); break;
     case kTriple: w = PadSpeechWords("triple integral", o, 0); break;
     case kEmptyGlyph: break;
-    case kContour:
-    case kSurface:
-    case kVolume: AddWarning("The Equation was not converted", "contour integral"); return BoxesSpeech(o);
-    case kClockwise: AddWarning("The Equation was not converted", "right arrow integral"); return BoxesSpeech(o);
-    case kAnticlockwise: AddWarning("The Equation was not converted", "left arrow integral"); return BoxesSpeech(o);
+    // Every sign has its name, which the speech reader reads back: a sign
+    // left unspoken would leave its limits and integrand without their
+    // operator, and a lone sign no speech at all.
+    case kContour: w = PadSpeechWords("contour integral", o, 0); break;
+    case kSurface: w = PadSpeechWords("surface integral", o, 0); break;
+    case kVolume: w = PadSpeechWords("volume integral", o, 0); break;
+    case kClockwise: w = PadSpeechWords("clockwise contour integral", o, 0); break;
+    case kAnticlockwise: w = PadSpeechWords("anticlockwise contour integral", o, 0); break;
     default: SetError(kMlLogicError, "CMlIntegral::GenerateLatex"); return "";
   }
   std::string sp = integrand_->GenerateSpeech(o);

@@ -56,6 +56,11 @@ enum SpeechTokenKind : int {
   kSpeechSlash = 29,              // "slash"
   kSpeechCubeRoot = 30,           // "cuberoot"
   kSpeechQuadRoot = 31,           // "quadroot"
+  kSpeechContourIntegral = 32,    // "contour integral", "surface integral", "volume integral",
+  kSpeechSurfaceIntegral = 33,    // "clockwise contour integral", "anticlockwise contour integral"
+  kSpeechVolumeIntegral = 34,
+  kSpeechClockwiseIntegral = 35,
+  kSpeechAnticlockwiseIntegral = 36,
 };
 
 struct SpeechToken {

@@ -66,25 +66,37 @@ const LongScript kLongScripts[] = {
     {kSpeechUnderoverscript, kTemplateUnderOverScript, true, true, "under", "over", "end underoverscript"},
 };
 
+// Integral kinds of the integral glyph: plain, contour, and the contour
+// integrals with a clockwise and an anticlockwise arrow.
+constexpr int kPlainIntegral = 0;
+constexpr int kContourIntegral = 1;
+constexpr int kClockwiseIntegral = 2;
+constexpr int kAnticlockwiseIntegral = 3;
+
 // The symbols of the big-operator words, and the words themselves.
 struct BigOperator {
   int kind;
   const char* word;
   int symbol_id;  // -1 for the integrals
   int signs;
+  int integral_kind;
 };
 const BigOperator kBigOperators[] = {
-    {kSpeechIntegral, "integral", -1, 1},
-    {kSpeechDoubleIntegral, "double integral", -1, 2},
-    {kSpeechTripleIntegral, "triple integral", -1, 3},
-    {kSpeechSum, "sum", kSymSum, 0},
-    {kSpeechProduct, "product", kSymProd, 0},
-    {kSpeechCoproduct, "coproduct", kSymCoprod, 0},
-    {kSpeechIntersection, "intersection", kSymBigcap, 0},
-    {kSpeechUnion, "union", kSymBigcup, 0},
+    {kSpeechIntegral, "integral", -1, 1, kPlainIntegral},
+    {kSpeechDoubleIntegral, "double integral", -1, 2, kPlainIntegral},
+    {kSpeechTripleIntegral, "triple integral", -1, 3, kPlainIntegral},
+    {kSpeechContourIntegral, "contour integral", -1, 1, kContourIntegral},
+    {kSpeechSurfaceIntegral, "surface integral", -1, 2, kContourIntegral},
+    {kSpeechVolumeIntegral, "volume integral", -1, 3, kContourIntegral},
+    {kSpeechClockwiseIntegral, "clockwise contour integral", -1, 1, kClockwiseIntegral},
+    {kSpeechAnticlockwiseIntegral, "anticlockwise contour integral", -1, 1, kAnticlockwiseIntegral},
+    {kSpeechSum, "sum", kSymSum, 0, 0},
+    {kSpeechProduct, "product", kSymProd, 0, 0},
+    {kSpeechCoproduct, "coproduct", kSymCoprod, 0, 0},
+    {kSpeechIntersection, "intersection", kSymBigcap, 0, 0},
+    {kSpeechUnion, "union", kSymBigcup, 0, 0},
 };
 
-constexpr int kPlainIntegral = 0;
 constexpr int kStrikeSlash = kVariableSlash;
 
 // Limits add to the template type of an integral or big operator without
@@ -295,7 +307,7 @@ bool CMlMathSpeech::ReadIntegralOrSum(const std::string& text, size_t* pos, cons
   CMlIntegral* i = nullptr;
   CMlSum* s = nullptr;
   if (integral) {
-    i = new CMlIntegral(kTemplateIntBox, true, kPlainIntegral, op->signs);
+    i = new CMlIntegral(kTemplateIntBox, true, op->integral_kind, op->signs);
     element = i;
     lower = i->GetLower();
     upper = i->GetUpper();

@@ -59,6 +59,11 @@ const SpeechWord kBigOperatorWords[] = {
     {"triple integral", kSpeechTripleIntegral}, {"product", kSpeechProduct}, {"coproduct", kSpeechCoproduct},
     {"intersection", kSpeechIntersection},      {"union", kSpeechUnion},     {"space", kSpeechSpace},
     {"slash", kSpeechSlash},
+    {"contour integral", kSpeechContourIntegral},
+    {"surface integral", kSpeechSurfaceIntegral},
+    {"volume integral", kSpeechVolumeIntegral},
+    {"clockwise contour integral", kSpeechClockwiseIntegral},
+    {"anticlockwise contour integral", kSpeechAnticlockwiseIntegral},
 };
 
 struct StyleWord {

@@ -344,3 +344,48 @@ TEST(TextRoundTrip, SpeechOfCharactersAndLargeOperatorsReadsBackAsPasted) {
     EXPECT_EQ(third, second) << content;
   }
 }
+
+// Every integral sign has its words, alone and with limits, and the words
+// read back as the same sign: a sign without words left a lone surface
+// integral with no speech at all.
+TEST(TextRoundTrip, EveryIntegralSignIsSpokenAndReadBack) {
+  const std::string document = read_all(std::string(QV_TEST_DATA) + "/qvf/kw_B.qvf");
+  const std::string head = document.substr(0, document.find("\\CONTENT"));
+  ASSERT_FALSE(head.empty());
+  const struct {
+    const char* sign;   // QVF of the sign
+    const char* words;  // what the sign alone says
+    const char* back;   // the sign read back from the words
+  } cases[] = {
+      {"\\I(0,1)", "integral", "\\I(0,1)"},
+      {"\\I(0,2)", "double integral", "\\I(0,2)"},
+      {"\\I(0,3)", "triple integral", "\\I(0,3)"},
+      {"\\I(1,1)", "contour integral", "\\I(1,1)"},
+      {"\\I(1,2)", "surface integral", "\\I(1,2)"},
+      {"\\I(1,3)", "volume integral", "\\I(1,3)"},
+      {"\\I(2,1)", "clockwise contour integral", "\\I(2,1)"},
+      {"\\I(3,1)", "anticlockwise contour integral", "\\I(3,1)"},
+      // The stretchy oriented signs are the same signs.
+      {"\\V(43,1)", "clockwise contour integral", "\\I(2,1)"},
+      {"\\V(44,1)", "anticlockwise contour integral", "\\I(3,1)"},
+  };
+  for (const auto& c : cases) {
+    for (const bool limits : {false, true}) {
+      const std::string content = limits ? std::string("\\T(32,0){\\B{\\C(f)}\\B{\\C(a)}\\B{\\C(b)}") + c.sign + "}"
+                                         : std::string("\\T(30,0){\\B{}") + c.sign + "}";
+      const std::string qvf = AsDocumentQvf(head + "\\CONTENT{\\B{" + content + "}}");
+      ASSERT_FALSE(qvf.empty()) << content;
+      std::string spoken;
+      ASSERT_TRUE(WriteSpeech(qvf, &spoken)) << content << ": " << CMlError::GetInstance()->GetWhere();
+      const std::string expected =
+          limits ? std::string(c.words) + " sub a super b,f" : std::string(c.words);
+      std::string trimmed = spoken;
+      while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+      EXPECT_EQ(trimmed, expected) << content;
+      std::string back;
+      ASSERT_TRUE(ReadSpeech(spoken, &back)) << spoken << ": " << CMlError::GetInstance()->GetWhere();
+      EXPECT_NE(back.find(c.back), std::string::npos) << spoken << "\n" << back;
+      EXPECT_NE(back.find(limits ? "\\T(32" : "\\T(30"), std::string::npos) << spoken << "\n" << back;
+    }
+  }
+}
