@@ -6,6 +6,9 @@
 #     and on each of those processors busy loops compete with them;
 #   - a second virtual display shows a program that draws all the time
 #     (ImageMagick's animate, pinned to the same processors);
+#   - with --wm, a window manager (openbox) on the tests' display for the
+#     whole series, as a desktop has one (the tests that need a manager use
+#     it instead of starting their own);
 #   - a session bus for each display, as a desktop session has one: the
 #     variable that names a bus is unset, so the first program of the
 #     toolkit on a display starts a bus for it (dbus-launch, dbus-x11), and
@@ -16,12 +19,13 @@
 # tests, then the count of runs that failed; exits non-zero when one did.
 # The logs of the failed runs stay in BUILD_DIR/gui-load/.
 #
-# Usage: tools/gui-load.sh [--runs N] [--cores LIST] [--hogs N] [BUILD_DIR]
+# Usage: tools/gui-load.sh [--runs N] [--cores LIST] [--hogs N] [--wm] [BUILD_DIR]
 #                          [-- CTEST_ARGUMENTS...]
 #        tools/gui-load.sh [--cores LIST] [--hogs N] --around COMMAND...
 #   --runs N      runs in a row (10)
 #   --cores LIST  the processors of the tests, in taskset's form (0,1)
 #   --hogs N      busy loops on each of those processors (2)
+#   --wm          openbox on the tests' display while they run
 #   BUILD_DIR     a built folder with the GUI tests (build)
 #   CTEST_ARGUMENTS  which tests, instead of the GUI tests (-L gui)
 #   --around COMMAND...  runs the command once under the load instead, and
@@ -32,6 +36,7 @@ cd "$(dirname "$0")/.."
 runs=10
 cores=0,1
 hogs=2
+wm=0
 build=build
 ctest_args=()
 around=()
@@ -40,6 +45,7 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; shift 2 ;;
     --cores) cores=$2; shift 2 ;;
     --hogs) hogs=$2; shift 2 ;;
+    --wm) wm=1; shift ;;
     --around) shift; around=("$@"); break ;;
     --) shift; ctest_args=("$@"); break ;;
     -*) echo "gui-load: unknown option $1" >&2; exit 2 ;;
@@ -51,7 +57,9 @@ if [ ${#around[@]} -eq 0 ] && [ ! -f "$build/CTestTestfile.cmake" ]; then
   echo "gui-load: $build is no built folder (tools/build.sh $build ... first)" >&2
   exit 2
 fi
-for tool in taskset xvfb-run Xvfb dbus-launch animate; do
+needed=(taskset xvfb-run Xvfb dbus-launch animate)
+[ "$wm" -eq 0 ] || needed+=(openbox)
+for tool in "${needed[@]}"; do
   command -v "$tool" >/dev/null || { echo "gui-load: $tool is missing (tools/install-deps.sh installs it)" >&2; exit 2; }
 done
 
@@ -100,6 +108,7 @@ pids+=($!)
 # Each display gets a bus of its own when its first program asks for one.
 unset DBUS_SESSION_BUS_ADDRESS
 load="processors $cores, $hogs busy loops on each, a drawing program on display $other, a session bus for each display"
+[ "$wm" -eq 0 ] || load+=", openbox on the tests' display"
 
 if [ ${#around[@]} -gt 0 ]; then
   echo "gui-load: ${around[*]} on $load"
@@ -120,9 +129,18 @@ for ((run = 1; run <= runs; ++run)); do
   log=$logs/run-$run.log
   start=$(date +%s)
   status=0
-  taskset -c "$cores" xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$build" "${ctest_args[@]}" -j "${#processors[@]}" --output-on-failure --timeout 600 \
-    >"$log" 2>&1 || status=$?
+  tests=(ctest --test-dir "$build" "${ctest_args[@]}" -j "${#processors[@]}" --output-on-failure --timeout 600)
+  # With --wm the display's first program is the manager; the tests start
+  # once it has taken the display (openbox runs its --startup command then).
+  [ "$wm" -eq 0 ] || tests=(sh -c 'ready=$(mktemp -u); openbox --sm-disable --startup "touch $ready" >/dev/null 2>&1 &
+    manager=$!
+    while [ ! -e "$ready" ] && kill -0 "$manager" 2>/dev/null; do sleep 0.1; done
+    rm -f "$ready"
+    status=0
+    "$@" || status=$?
+    kill "$manager"
+    exit "$status"' gui-load "${tests[@]}")
+  taskset -c "$cores" xvfb-run -a -s "-screen 0 1280x1024x24" "${tests[@]}" >"$log" 2>&1 || status=$?
   summary=$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1 || true)
   echo "run $run: ${summary:-no CTest summary} ($(( $(date +%s) - start )) s, load $(cut -d' ' -f1-3 /proc/loadavg))"
   if [ "$status" -ne 0 ]; then

@@ -330,11 +330,9 @@ void screenshot(const std::string& name, const wxRect& frame) {
   out.SaveFile(wxString::FromUTF8(out_dir() + "/" + name + ".png"), wxBITMAP_TYPE_PNG);
 }
 
-namespace {
-
-// The X window of a toolkit window, through the toolkit libraries
-// underneath (found at run time, as the program links only wx).
-unsigned long xid_of(wxWindow* w) {
+// Through the toolkit libraries underneath, found at run time, as the
+// program links only wx.
+unsigned long x_window_of(wxWindow* w) {
   using window_fn = void* (*)(void*);
   using xid_fn = unsigned long (*)(void*);
   static void* gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
@@ -345,12 +343,14 @@ unsigned long xid_of(wxWindow* w) {
   return g && xid ? xid(g) : 0;
 }
 
+namespace {
+
 int ignore_errors(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
 wxRect shown_rect(wxWindow* w) {
-  const Window xw = xid_of(w);
+  const Window xw = x_window_of(w);
   Display* d = xw ? XOpenDisplay(nullptr) : nullptr;
   if (!d) return wxRect();
   XErrorHandler old = XSetErrorHandler(ignore_errors);
@@ -367,7 +367,7 @@ wxRect shown_rect(wxWindow* w) {
 }
 
 void give_keyboard_to(wxWindow* w) {
-  const Window xw = xid_of(w);
+  const Window xw = x_window_of(w);
   Display* d = xw ? XOpenDisplay(nullptr) : nullptr;
   if (!d) return;
   XSetInputFocus(d, xw, RevertToParent, CurrentTime);
@@ -405,7 +405,7 @@ ForeignWindow::~ForeignWindow() {
 
 std::vector<std::string> windows_over(wxWindow* w) {
   std::vector<std::string> out;
-  const Window target = xid_of(w ? wxGetTopLevelParent(w) : nullptr);
+  const Window target = x_window_of(w ? wxGetTopLevelParent(w) : nullptr);
   if (!target) return {"no X window for " + std::string(w ? w->GetName().utf8_str() : "null")};
   Display* d = XOpenDisplay(nullptr);
   if (!d) return {"no display"};
@@ -553,12 +553,18 @@ bool window_manager_running() {
 }  // namespace
 
 void UnderWindowManager::SetUp() {
+  // A manager that already runs on the display (a desktop's, or the one
+  // tools/gui-load.sh --wm keeps for a whole series) serves as well; it is
+  // left running after the test.
+  if (window_manager_running()) {
+    Skeleton::SetUp();
+    return;
+  }
   const std::string openbox = find_program("openbox");
   if (openbox.empty()) {
     if (std::getenv("CI")) FAIL() << "openbox is missing (tools/install-deps.sh installs it)";
     GTEST_SKIP() << "openbox is not installed: the window-manager tests are skipped";
   }
-  ASSERT_FALSE(window_manager_running()) << "another window manager runs on this display";
   Skeleton::SetUp();
   const std::string log = dir() + "/openbox.log";
   posix_spawn_file_actions_t actions;

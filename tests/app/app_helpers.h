@@ -88,6 +88,10 @@ wxImage image_of(const qv::ImageCanvas& canvas);
 // when it is not viewable there (the toolkit's own idea of a window's
 // place can differ from it).
 wxRect shown_rect(wxWindow* w);
+// The X window of a toolkit window (0 before it has one). A top-level
+// window's is the one that carries its title and hints, also where a
+// window manager has put it into a frame of its own.
+unsigned long x_window_of(wxWindow* w);
 // Gives a shown top-level window the keyboard through the X server, at
 // the server's time, as a window manager or another program would.
 void give_keyboard_to(wxWindow* w);
@@ -134,8 +138,9 @@ class Skeleton : public ::testing::Test {
 };
 
 // As Skeleton, under a small window manager (openbox) running on the test
-// display for the test's length. Without openbox the test is skipped, unless
-// it runs in CI (the variable CI is set), where it fails.
+// display for the test's length, or under the manager that already runs
+// there. Without openbox the test is skipped, unless it runs in CI (the
+// variable CI is set), where it fails.
 class UnderWindowManager : public Skeleton {
  protected:
   void SetUp() override;

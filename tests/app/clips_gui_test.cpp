@@ -216,24 +216,6 @@ TEST_F(ClipsWindowTest, ClipsAreMadeRenamedMovedDeletedInsertedAndKept) {
   shoot("clips-folder");
 }
 
-// The top-level X window titled `name` (without a window manager every
-// top-level window is a child of the root), or None.
-Window window_titled(Display* d, const std::string& name) {
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned count = 0;
-  Window found = None;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return None;
-  for (unsigned i = 0; i < count && found == None; ++i) {
-    char* title = nullptr;
-    if (XFetchName(d, children[i], &title) && title) {
-      if (name == title) found = children[i];
-      XFree(title);
-    }
-  }
-  if (children) XFree(children);
-  return found;
-}
-
 // The floating width holds whole columns: the frame asks the window manager
 // for steps of one column, and a width set between two steps is snapped
 // once the sizes hold still, the grid back at its first row.
@@ -266,7 +248,7 @@ TEST_F(ClipsWindowTest, FloatingWidthSnapsToWholeColumns) {
   // What the window manager is asked for: width steps of one column.
   Display* d = XOpenDisplay(nullptr);
   ASSERT_NE(d, nullptr);
-  const Window w = window_titled(d, "Clips");
+  const Window w = x_window_of(p.frame);
   XSizeHints hints{};
   long supplied = 0;
   const bool have = w != None && XGetWMNormalHints(d, w, &hints, &supplied);

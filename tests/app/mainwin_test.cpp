@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace {
@@ -199,32 +200,37 @@ TEST_F(MainWindow, TheBarsComeJustAfterTheFirstDrawing) {
   ASSERT_TRUE(window_painted());
   EXPECT_EQ(bars_at_first_drawing, 0);
 
-  ASSERT_NE(frame()->toolbar(), nullptr);
-  ASSERT_NE(frame()->zoom_box(), nullptr);
-  int above = -1;
-  for (Bar b : {Bar::EditBar, Bar::Template, Bar::Symbol, Bar::UserItem}) {
-    SCOPED_TRACE(qvapp::pane_name(b));
-    const wxAuiPaneInfo& p = pane(b);
-    ASSERT_TRUE(p.IsOk());
-    EXPECT_TRUE(p.IsShown());
-    EXPECT_FALSE(p.IsFloating());
-    EXPECT_EQ(p.dock_direction, wxAUI_DOCK_TOP);
-    const wxRect r = p.window->GetScreenRect();
-    EXPECT_GE(r.GetTop(), above) << "in the order of their rows";
-    above = r.GetBottom();
-  }
-  EXPECT_EQ(pane(Bar::EditBar).dock_row, 0);
-  EXPECT_FALSE(pane(Bar::Tab).IsOk() && pane(Bar::Tab).IsShown());
-  EXPECT_GT(view->GetScreenRect().GetTop(), above) << "the equation under the bars";
-  EXPECT_GT(view->GetClientSize().GetHeight(), 100);
-
-  wxStatusBar* status = frame()->GetStatusBar();
-  ASSERT_NE(status, nullptr);
-  EXPECT_TRUE(status->IsShown());
-  wxRect field;
-  ASSERT_TRUE(status->GetFieldRect(1, field));
-  EXPECT_EQ(frame()->zoom_box()->GetRect(), field);
-  EXPECT_TRUE(frame()->zoom_box()->IsShown());
+  // What is not yet in its place, or empty. The bars are made after the
+  // first drawing, and the frame lays them out, and the status bar its
+  // panes, as their sizes come in (later still under a window manager,
+  // which frames and places the window first): the layout is read once it
+  // has come, and fails the test only when it never does.
+  const auto misplaced = [&]() -> std::string {
+    if (!frame()->toolbar() || !frame()->zoom_box()) return "no toolbar or zoom box";
+    int above = -1;
+    for (Bar b : {Bar::EditBar, Bar::Template, Bar::Symbol, Bar::UserItem}) {
+      const std::string n = qvapp::pane_name(b);
+      const wxAuiPaneInfo& p = pane(b);
+      if (!p.IsOk() || !p.IsShown()) return n + " is not shown";
+      if (p.IsFloating() || p.dock_direction != wxAUI_DOCK_TOP) return n + " is not docked at the top";
+      const wxRect r = p.window->GetScreenRect();
+      if (r.GetTop() < above) return n + " is not below the bar of the row above";
+      above = r.GetBottom();
+    }
+    if (pane(Bar::EditBar).dock_row != 0) return "the edit bar is not in the first row";
+    if (pane(Bar::Tab).IsOk() && pane(Bar::Tab).IsShown()) return "the tabbed bar is shown";
+    qvapp::ViewWindow* v = active_window();
+    if (v->GetScreenRect().GetTop() <= above) return "the equation is not under the bars";
+    if (v->GetClientSize().GetHeight() <= 100) return "the equation's window is too low";
+    wxStatusBar* status = frame()->GetStatusBar();
+    wxRect field;
+    if (!status || !status->IsShown() || !status->GetFieldRect(1, field)) return "no status bar";
+    if (frame()->zoom_box()->GetRect() != field || !frame()->zoom_box()->IsShown())
+      return "the zoom box is not over the status bar's second pane";
+    return "";
+  };
+  pump_until([&] { return misplaced().empty(); });
+  EXPECT_EQ(misplaced(), "");
 
   wxMenuBar* menus = frame()->GetMenuBar();
   ASSERT_NE(menus, nullptr);

@@ -312,9 +312,14 @@ TEST_F(Skeleton, AToolkitRedrawShowsTheLastPictureAgain) {
   sim.Text("x+1");
   ASSERT_TRUE(pump_until([] { return active_doc()->core->action_mgr.undo_count >= 1; }));
   drain_events();
+  // No blinking caret in the picture. Hiding a caret that its blink has
+  // already taken off paints nothing, so the paint is awaited only when
+  // the caret was on.
   const int paints = w->paint_count;
-  w->view()->OnKillFocus();  // no blinking caret in the picture
-  ASSERT_TRUE(pump_until([&] { return w->paint_count > paints; }));
+  const bool caret_on = active_doc()->core->caret_drawn != 0;
+  w->view()->OnKillFocus();
+  if (caret_on) ASSERT_TRUE(pump_until([&] { return w->paint_count > paints; }));
+  drain_events();
   const int drawn = w->pictures_drawn, whole = w->whole_paints;
   theApp().main_frame->Refresh();
   ASSERT_TRUE(pump_until([&] { return w->whole_paints > whole; }));
