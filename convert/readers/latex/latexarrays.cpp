@@ -50,6 +50,7 @@ const Environment kNestedEnvironments[] = {
     {"\\begin{gather*}", "\\end{gather*}"},       {"\\begin{multline}", "\\end{multline}"},
     {"\\begin{multline*}", "\\end{multline*}"},   {"\\begin{equation}", "\\end{equation}"},
     {"\\begin{equation*}", "\\end{equation*}"},   {"\\begin{smallmatrix}", "\\end{smallmatrix}"},
+    {"\\begin{alignedat}", "\\end{alignedat}"},   {"\\begin{subarray}", "\\end{subarray}"},
 };
 constexpr size_t kEnvironments = std::size(kNestedEnvironments);
 
@@ -296,7 +297,7 @@ bool CMlLatex::ReadAligned(const LatexToken& token, const CMlAttribute& a, CMlTe
   std::vector<std::string_view> rows;
   std::string_view body = argument(token, 0);
   // alignat states its number of column pairs first: the cells tell it.
-  if (starts_with(token.text, "\\begin{alignat")) {
+  if (starts_with(token.text, "\\begin{alignat") || token.text == "\\begin{alignedat}") {
     size_t p = 0;
     MlSkipBlanks(body, p);
     if (p < body.size() && body[p] == '{') {
@@ -343,7 +344,7 @@ bool CMlLatex::ReadAligned(const LatexToken& token, const CMlAttribute& a, CMlTe
   // A displayed environment of one line is that line ("\\begin{gather} y
   // \\end{gather}"); the Part's own environments keep their matrix.
   const bool displayed = token.text != "\\begin{aligned}" && token.text != "\\begin{gathered}" &&
-                         token.text != "\\begin{align}";
+                         token.text != "\\begin{align}" && token.text != "\\begin{alignedat}";
   if (displayed && rows.size() == 1 && columns == 1) return ReadExpression(texts[0], a, parent, level, false, single_line);
   // Gathered rows alone in a slot are lines too: the writer sets the lines
   // of a slot so ("\\frac{\\begin{gathered}a\\\\b\\end{gathered}}{y}"), and a
@@ -432,4 +433,44 @@ bool CMlLatex::ReadArrayCR(const LatexToken& token, const CMlAttribute& a, CMlTe
   const std::vector<std::string_view> rows(token.arguments.begin(), token.arguments.end());
   return ReadArrayRows(rows, {kPositionCentre, kAlignLeft, kAlignCentre, nullptr, "CMlLatex::ReadArrayCR"}, a, parent,
                        level, single_line);
+}
+
+bool CMlLatex::ReadSubstack(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  std::string_view body = TrimmedPiece(argument(token, 0));
+  if (!body.empty() && body.front() == '{') {
+    size_t p = 0;
+    const std::string_view inside = BracketGroupPiece(2, body, p);
+    if (p == body.size()) body = inside;
+  }
+  int align = kAlignCentre;
+  // A subarray states its column's alignment first.
+  if (token.text == "\\begin{subarray}") {
+    size_t p = 0;
+    MlSkipBlanks(body, p);
+    if (p < body.size() && body[p] == '{') {
+      const std::string_view spec = TrimmedPiece(BracketGroupPiece(2, body, p));
+      align = spec == "l" ? kAlignLeft : spec == "r" ? kAlignRight : kAlignCentre;
+      body = body.substr(p);
+    }
+  }
+  std::vector<std::string_view> rows;
+  if (!split_lines(*this, body, "CMlLatex::ReadArray", &rows)) return false;
+  if (rows.size() <= 1) return rows.empty() || ReadExpression(rows[0], a, parent, level, false, false);
+  // Lines where they are all their slot holds (under a sum, as they stand);
+  // beside other content, a column.
+  if (slot_alone_) {
+    auto* m = new CMlMultiLine(kPositionCentre, align, static_cast<int>(rows.size()));
+    parent->AddChild(m);
+    for (size_t r = 0; r < rows.size(); ++r)
+      if (!ReadSlot(rows[r], a, m->GetLine(static_cast<int>(r)), level)) return false;
+    return true;
+  }
+  if (!MlCheckMatrixSize(static_cast<long>(rows.size()), 1, kMlIllegalLatex, "CMlLatex::ReadArray")) return false;
+  auto* m = new CMlMatrix(static_cast<int>(rows.size()), 1, kPositionCentre, align);
+  parent->AddChild(m);
+  m->SetAttribute(a);
+  format_all_cells(m, kPositionCentre, align);
+  for (size_t r = 0; r < rows.size(); ++r)
+    if (!ReadSlot(rows[r], a, m->GetCell(static_cast<int>(r), 0), level)) return false;
+  return true;
 }

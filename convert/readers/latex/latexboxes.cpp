@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "convert/model/mlerror.h"
+#include "convert/model/mlfence.h"
 #include "convert/model/mlfraction.h"
 #include "convert/model/mlframe.h"
 #include "convert/model/mlroot.h"
@@ -42,7 +43,60 @@ bool CMlLatex::ReadFraction(const LatexToken& token, const CMlAttribute& a, CMlT
          ReadSlot(argument(token, 1), a, f->GetDenominator(), level);
 }
 
+bool CMlLatex::ReadStacked(std::string_view top, std::string_view bottom, bool bar, int left_id, int right_id,
+                           const CMlAttribute& a, CMlTemplate* parent, int level) {
+  CMlTemplate* into = parent;
+  if (left_id >= 0 || right_id >= 0) {
+    auto* fence = new CMlFence(left_id < 0    ? kTemplateRight
+                               : right_id < 0 ? kTemplateLeft
+                                              : kTemplateLeftRight,
+                               left_id, right_id);
+    parent->AddChild(fence);
+    fence->SetAttribute(a);
+    into = fence->GetBody();
+  }
+  auto* f = new CMlFraction(bar ? kTemplateVerticalFraction : kTemplateBuildrel, -1);
+  into->AddChild(f);
+  f->SetAttribute(a);
+  return ReadSlot(top, a, f->GetNumerator(), level) && ReadSlot(bottom, a, f->GetDenominator(), level);
+}
+
+bool CMlLatex::ReadBinom(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  if (token.text != "\\genfrac")
+    return ReadStacked(argument(token, 0), argument(token, 1), false, kVariableLparen, kVariableRparen, a, parent,
+                       level);
+  // "\genfrac{left}{right}{rule thickness}{style}{top}{bottom}": a rule of
+  // no thickness stacks the rows without a bar, an empty one is the bar of a
+  // fraction.
+  auto delimiter = [&](size_t i) {
+    std::string d = TrimBlanks(argument(token, i));
+    if (d.size() >= 2 && d.front() == '{' && d.back() == '}') d = TrimBlanks(d.substr(1, d.size() - 2));
+    return d.empty() || d == "." ? -1 : GetLatexFenceType(d);
+  };
+  std::string thickness = TrimBlanks(argument(token, 2));
+  if (thickness.size() >= 2 && thickness.front() == '{' && thickness.back() == '}')
+    thickness = TrimBlanks(thickness.substr(1, thickness.size() - 2));
+  const bool no_bar = !thickness.empty() && qv::parse_double(thickness.c_str()) == 0;
+  return ReadStacked(argument(token, 4), argument(token, 5), !no_bar, delimiter(0),
+                     delimiter(1), a, parent, level);
+}
+
+bool CMlLatex::ReadRootOf(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  auto* r = new CMlRoot(kTemplateRootOf);
+  parent->AddChild(r);
+  r->SetAttribute(a);
+  return ReadSlot(argument(token, 0), a, r->GetIndex(), level) &&
+         ReadSlot(token.options.empty() ? LatexText() : token.options[0], a, r->GetRadicand(), level);
+}
+
 bool CMlLatex::ReadOver(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  // The rows stacked in parentheses, braces or brackets.
+  if (token.text == "\\choose" || token.text == "\\brace" || token.text == "\\brack") {
+    const int left = token.text == "\\choose"  ? kVariableLparen
+                     : token.text == "\\brace" ? kVariableLbrace
+                                                : kVariableLbracket;
+    return ReadStacked(argument(token, 0), argument(token, 1), false, left, left + 1, a, parent, level);
+  }
   CMlError* error = CMlError::GetInstance();
   int code = error->GetCode();
   std::string place = error->GetWhere();

@@ -26,7 +26,20 @@ constexpr int kMultiScriptVersion = 510;
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-enum SwitchEffect { kDisplay, kTextStyle, kScriptStyle, kScriptScriptStyle, kBoldMath, kBf, kIt, kRm, kIgnored };
+enum SwitchEffect {
+  kDisplay,
+  kTextStyle,
+  kScriptStyle,
+  kScriptScriptStyle,
+  kBoldMath,
+  kUnboldMath,
+  kBf,
+  kIt,
+  kRm,
+  kCal,
+  kIgnored
+};
+constexpr int kScriptAlphabet = 34;  // the QVF style id of the script letters
 struct StyleSwitch {
   std::string_view name;
   SwitchEffect effect;
@@ -35,6 +48,9 @@ const StyleSwitch kStyleSwitches[] = {
     {"\\displaystyle", kDisplay}, {"\\textstyle", kTextStyle}, {"\\scriptstyle", kScriptStyle},
     {"\\scriptscriptstyle", kScriptScriptStyle}, {"\\boldmath", kBoldMath}, {"\\bf", kBf},
     {"\\it", kIt}, {"\\rm", kRm}, {"\\sf", kIgnored}, {"\\tt", kIgnored}, {"\\sl", kIgnored}, {"\\em", kIgnored},
+    // Old spellings: the math italic, the calligraphic capitals, the
+    // document's upright face, bold mathematics switched off.
+    {"\\mit", kIt}, {"\\cal", kCal}, {"\\normalfont", kRm}, {"\\unboldmath", kUnboldMath},
 };
 
 // A token whose text, cut again, is the token itself: a symbol command of
@@ -82,6 +98,55 @@ double GetLatexUnitFactor(const std::string& unit) {
   return 1;
 }
 
+bool CMlLatex::ApplyStyleSwitch(std::string_view word, CMlAttribute* a, int* math_kind) {
+  if (word.size() < 2 || word[0] != '\\') return false;
+  double size = 0;
+  const size_t len = frame_.Preference()->ParseLatexSizeCommand(word, 0, &size);
+  if (len > 0) {
+    if (len != word.size()) return false;
+    if (size != a->size) a->size_stated = true;
+    a->size = size;
+    a->explicit_ = true;
+    return true;
+  }
+  const StyleSwitch* hit = nullptr;
+  for (const StyleSwitch& s : kStyleSwitches)
+    if (s.name == word) {
+      hit = &s;
+      break;
+    }
+  if (!hit) return false;
+  int bits = a->style_bits < 0 ? 0 : a->style_bits;
+  switch (hit->effect) {
+    case kDisplay:
+      if (a->size > 0) a->size *= 1.2;
+      *math_kind = kLatexDisplayMath;
+      break;
+    case kTextStyle: break;
+    case kScriptStyle:
+      if (a->size > 0) a->size *= 0.7;
+      break;
+    case kScriptScriptStyle:
+      if (a->size > 0) a->size *= 0.5;
+      break;
+    case kBoldMath: a->style_bits = bits | 2 | 4; break;
+    case kUnboldMath: a->style_bits = bits & ~2; break;
+    case kBf: a->style_bits = (bits & ~4) | 2; break;
+    case kIt: a->style_bits = bits | 4; break;
+    case kRm: a->style_bits = 1; break;
+    case kCal:
+      // The script alphabet, where the version has the alphabet styles.
+      if (frame_.Platform() == 0 ? frame_.Version() >= 372 : frame_.Version() >= 585) {
+        a->style_bits = 1;
+        a->style_id = kScriptAlphabet;
+      }
+      break;
+    case kIgnored: Ignored(std::string(hit->name)); break;
+  }
+  a->explicit_ = true;
+  return true;
+}
+
 size_t CMlLatex::ReadStyleSwitches(std::string_view text, size_t pos, CMlAttribute* a, int* math_kind) {
   *math_kind = math_kind_;
   MlSkipBlanks(text, pos);
@@ -96,39 +161,11 @@ size_t CMlLatex::ReadStyleSwitches(std::string_view text, size_t pos, CMlAttribu
       if (size != a->size) a->size_stated = true;
       a->size = size;
     } else {
-      const StyleSwitch* hit = nullptr;
-      // A switch is a whole command word ("\slash" is not "\sl"): only a
-      // name of the word's length can be it.
+      // A switch is a whole command word ("\slash" is not "\sl").
       size_t word = pos + 1;
       while (word < text.size() && is_letter(text[word])) ++word;
-      for (const StyleSwitch& s : kStyleSwitches) {
-        const size_t n = s.name.size();
-        if (n == word - pos && text.compare(pos, n, s.name) == 0) {
-          hit = &s;
-          len = n;
-          break;
-        }
-      }
-      if (!hit) break;
-      int bits = a->style_bits < 0 ? 0 : a->style_bits;
-      switch (hit->effect) {
-        case kDisplay:
-          if (a->size > 0) a->size *= 1.2;
-          *math_kind = kLatexDisplayMath;
-          break;
-        case kTextStyle: break;
-        case kScriptStyle:
-          if (a->size > 0) a->size *= 0.7;
-          break;
-        case kScriptScriptStyle:
-          if (a->size > 0) a->size *= 0.5;
-          break;
-        case kBoldMath: a->style_bits = bits | 2 | 4; break;
-        case kBf: a->style_bits = (bits & ~4) | 2; break;
-        case kIt: a->style_bits = bits | 4; break;
-        case kRm: a->style_bits = 1; break;
-        case kIgnored: Ignored(std::string(hit->name)); break;
-      }
+      if (!ApplyStyleSwitch(text.substr(pos, word - pos), a, math_kind)) break;
+      len = word - pos;
     }
     found = true;
     pos += len;
@@ -245,6 +282,35 @@ bool CMlLatex::ReadExpression(std::string_view text, const CMlAttribute& attribu
       }
       pending = work.nudge_x;
       continue;
+    }
+    if (t.kind == kLatexSymbol && t.symbol_row < 0) {
+      // A style switch or size command inside the expression reaches to its
+      // end, as one at its head does.
+      int switched_kind = math_kind_;
+      if (ApplyStyleSwitch(t.text, &work, &switched_kind)) {
+        math_kind_ = switched_kind;
+        pending = work.nudge_x;
+        continue;
+      }
+      // "\not" negates the relation after it: the negated sign takes the
+      // relation's place, and the scripts after it.
+      if (t.text == "\\not" && i + 1 < n && !is_script(i + 1)) {
+        const int row = NegatedRow(tokens[i + 1]);
+        if (row >= 0) {
+          LatexToken& relation = tokens[i + 1];
+          relation.kind = kLatexSymbol;
+          relation.symbol_row = row;
+          relation.text = LatexText::Piece(NegatedRowName(row));
+          relation.arguments.clear();
+          relation.options.clear();
+          pending = work.nudge_x;
+          continue;
+        }
+        if (!ReadNegated(tokens[i + 1], work, parent, level)) return false;
+        ++i;
+        operator_flag = false;
+        continue;
+      }
     }
     if (t.kind == kLatexSubscript || t.kind == kLatexSuperscript) {
       // A script without a base: the base is an empty group.
@@ -445,6 +511,12 @@ bool CMlLatex::ReadCommand(const LatexToken& token, const CMlAttribute& a, CMlTe
     case kLatexOverUnderSet: return ReadUnderOverSet(token, a, parent, level);
     case kLatexText: return ReadTextMode(token, a, parent);
     case kLatexOver: return ReadOver(token, a, parent, level);
+    case kLatexBinom: return ReadBinom(token, a, parent, level);
+    case kLatexSubstack: return ReadSubstack(token, a, parent, level);
+    case kLatexBigDelimiter: return ReadBigDelimiter(token, a, parent, level);
+    case kLatexNoEffect: return true;
+    case kLatexRootOf: return ReadRootOf(token, a, parent, level);
+    case kLatexLimitWord: return ReadLimitWord(token, a, parent, level);
     case kLatexLines:
       if (token_count > 1) single_line = false;
       return ReadArrayCR(token, a, parent, level, single_line);

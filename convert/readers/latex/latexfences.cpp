@@ -123,6 +123,10 @@ int GetLatexFenceType(const std::string& delimiter) {
       {"\\}", 8},         {"\\langle", 9},    {"\\rangle", 10},    {"\\lfloor", 11},   {"\\rfloor", 12},
       {"\\lceil", 13},    {"\\rceil", 14},    {"\\ulcorner", 63},  {"\\urcorner", 64}, {"\\llcorner", 65},
       {"\\lrcorner", 66}, {"\\ullcorner", 67}, {"\\ulrcorner", 68}, {"|", 22},          {"\\|", 24},
+      // The other names TeX and amsmath give the same delimiters.
+      {"\\vert", 22},     {"\\lvert", 22},    {"\\rvert", 22},     {"\\Vert", 24},     {"\\lVert", 24},
+      {"\\rVert", 24},    {"\\lbrace", 7},    {"\\rbrace", 8},     {"\\lbrack", 5},    {"\\rbrack", 6},
+      {"<", 9},            {">", 10},           {"\\lgroup", 3},     {"\\rgroup", 4},
   };
   for (const Row& r : kFences)
     if (delimiter == r.text) return r.id;
@@ -176,15 +180,25 @@ bool CMlLatex::ReadLeftRight(const LatexToken& token, const CMlAttribute& a, CMl
   }
   bool wanted = !(left == "." && right == ".") && (left == "." || left_id >= 0) && (right == "." || right_id >= 0);
   if (!wanted) {
-    // No delimiter, or one the fences cannot draw: the body is read as it is.
+    // No delimiter, or one the fences cannot draw ("/", an arrow): the
+    // delimiters stay as the signs they are, around the body as it is.
     Ignored(token.text);
-    return ReadExpression(argument(token, 0), a, parent, level, false, false);
+    auto side = [&](const std::string& d) { return d == "." || ReadExpression(d, a, parent, level, false, false); };
+    return side(left) && ReadExpression(argument(token, 0), a, parent, level, false, false) && side(right);
   }
   int type = left == "." ? kFenceRightOnly : (right == "." ? kFenceLeftOnly : kFenceBoth);
   auto* f = new CMlFence(type, left_id, right_id);
   parent->AddChild(f);
   f->SetAttribute(a);
   return ReadSlot(argument(token, 0), a, f->GetBody(), level);
+}
+
+bool CMlLatex::ReadBigDelimiter(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  // The size is TeX's; the sign is the delimiter's ("<" is the angle).
+  const std::string_view delimiter = token.options.empty() ? std::string_view() : token.options[0].view();
+  if (delimiter.empty() || delimiter == ".") return true;
+  const char* angle = delimiter == "<" ? "\\langle" : delimiter == ">" ? "\\rangle" : nullptr;
+  return ReadExpression(angle ? std::string_view(angle) : std::string_view(delimiter), a, parent, level, false, false);
 }
 
 bool CMlLatex::ReadUnderOver(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
@@ -216,9 +230,12 @@ bool CMlLatex::ReadUnderOver(const LatexToken& token, const CMlAttribute& a, CMl
 bool CMlLatex::ReadLongArrow(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
   std::string below = token.options.empty() ? "" : token.options[0];
   const LatexText& above = argument(token, 0);
-  int arrow = token.text == "\\xlongleftarrow" ? kArrowLeft
-              : token.text == "\\xlongrightarrow" ? kArrowRight
-              : token.text == "\\xlongleftrightarrow" ? kArrowBoth : -1;
+  // amsmath's extensible arrows are the same long arrows.
+  const std::string_view name = token.text;
+  int arrow = name == "\\xlongleftarrow" || name == "\\xleftarrow"                 ? kArrowLeft
+              : name == "\\xlongrightarrow" || name == "\\xrightarrow"             ? kArrowRight
+              : name == "\\xlongleftrightarrow" || name == "\\xleftrightarrow" ? kArrowBoth
+                                                                                 : -1;
   if (arrow < 0) {
     SetError(kMlIllegalLatex, "CMlLatex::ReadLongArrow");
     return false;

@@ -143,12 +143,19 @@ bool CMlLatex::ReadFontStyle(const LatexToken& token, const CMlAttribute& a, CMl
   // The text commands read their argument as text.
   if (c == "\\textbf") return ReadTextArgument(argument(token, 0), a, kBoldBit, parent, level);
   if (c == "\\textit") return ReadTextArgument(argument(token, 0), a, kItalicBit, parent, level);
-  if (c == "\\textrm") return ReadTextArgument(argument(token, 0), a, 0, parent, level);
+  if (c == "\\textrm" || c == "\\textnormal" || c == "\\textup" || c == "\\textmd" || c == "\\textsf" ||
+      c == "\\texttt")
+    return ReadTextArgument(argument(token, 0), a, 0, parent, level);
+  if (c == "\\emph" || c == "\\textsl") return ReadTextArgument(argument(token, 0), a, kItalicBit, parent, level);
   if (c == "\\mathbf") {
     copy.style_bits = (bits & ~kItalicBit) | kBoldBit;
     copy.explicit_ = true;
   } else if (c == "\\mathit") {
     copy.style_bits = bits | kItalicBit;
+    copy.explicit_ = true;
+  } else if (c == "\\pmb" || c == "\\bm" || c == "\\boldsymbol" || c == "\\bold") {
+    // Bold symbols in their own slant, as "\\boldmath" sets them.
+    copy.style_bits = bits | kBoldBit | kItalicBit;
     copy.explicit_ = true;
   } else if (c == "\\mathrm") {
     copy.style_bits = kPlainUpright;

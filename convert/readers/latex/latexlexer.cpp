@@ -105,6 +105,7 @@ const CommandRow kLatexCommandTable[] = {
     {"\\tan", 0, 0, kLatexFunction},
     {"\\bmod", 0, 0, kLatexMod},
     {"\\pmod", 0, 1, kLatexMod},
+    {"\\operatorname*", 0, 1, kLatexOperatorName},
     {"\\operatorname", 0, 1, kLatexOperatorName},
     {"\\!", 0, 0, kLatexNegativeThinSpace},
     {"\\ ", 0, 0, kLatexSpace},
@@ -182,7 +183,166 @@ const CommandRow kLatexCommandTable[] = {
     {"\\xlongleftrightarrow", 1, 1, kLatexLongArrow},
     {"\\overset", 0, 2, kLatexOverUnderSet},
     {"\\underset", 0, 2, kLatexOverUnderSet},
+    // Two rows stacked in parentheses, and the general stacked fraction.
+    {"\\binom", 0, 2, kLatexBinom},
+    {"\\dbinom", 0, 2, kLatexBinom},
+    {"\\tbinom", 0, 2, kLatexBinom},
+    {"\\genfrac", 0, 6, kLatexBinom},
+    {"\\choose", 0, 0, kLatexOver},
+    {"\\brace", 0, 0, kLatexOver},
+    {"\\brack", 0, 0, kLatexOver},
+    {"\\substack", 0, 1, kLatexSubstack},
+    {"\\xrightarrow", 1, 1, kLatexLongArrow},
+    {"\\xleftarrow", 1, 1, kLatexLongArrow},
+    {"\\xleftrightarrow", 1, 1, kLatexLongArrow},
+    // A delimiter of a stated size, the delimiter after it; "\\bigl" and
+    // its twins open a pair below.
+    {"\\big", 0, 0, kLatexBigDelimiter},
+    {"\\Big", 0, 0, kLatexBigDelimiter},
+    {"\\bigg", 0, 0, kLatexBigDelimiter},
+    {"\\Bigg", 0, 0, kLatexBigDelimiter},
+    {"\\bigm", 0, 0, kLatexBigDelimiter},
+    {"\\Bigm", 0, 0, kLatexBigDelimiter},
+    {"\\biggm", 0, 0, kLatexBigDelimiter},
+    {"\\Biggm", 0, 0, kLatexBigDelimiter},
+    {"\\bigr", 0, 0, kLatexBigDelimiter},
+    {"\\Bigr", 0, 0, kLatexBigDelimiter},
+    {"\\biggr", 0, 0, kLatexBigDelimiter},
+    {"\\Biggr", 0, 0, kLatexBigDelimiter},
+    {"\\middle", 0, 0, kLatexBigDelimiter},
+    // Mathematics in text mode or out of it: its content.
+    {"\\ensuremath", 0, 1, kLatexHbox},
+    {"\\mathnormal", 0, 1, kLatexFontStyle},
+    {"\\pmb", 0, 1, kLatexFontStyle},
+    {"\\bm", 0, 1, kLatexFontStyle},
+    {"\\textsf", 0, 1, kLatexFontStyle},
+    {"\\texttt", 0, 1, kLatexFontStyle},
+    {"\\textnormal", 0, 1, kLatexFontStyle},
+    {"\\textup", 0, 1, kLatexFontStyle},
+    {"\\textmd", 0, 1, kLatexFontStyle},
+    {"\\textsl", 0, 1, kLatexFontStyle},
+    {"\\emph", 0, 1, kLatexFontStyle},
+    {"\\pod", 0, 1, kLatexMod},
+    {"\\varliminf", 0, 0, kLatexLimitWord},
+    {"\\varlimsup", 0, 0, kLatexLimitWord},
+    {"\\varinjlim", 0, 0, kLatexLimitWord},
+    {"\\varprojlim", 0, 0, kLatexLimitWord},
+    {"\\injlim", 0, 0, kLatexLimitWord},
+    {"\\projlim", 0, 0, kLatexLimitWord},
+    // Hints to the line breaker and the numbering, a strut, limits without
+    // scripts: nothing an equation shows.
+    {"\\nobreak", 0, 0, kLatexNoEffect},
+    {"\\allowbreak", 0, 0, kLatexNoEffect},
+    {"\\notag", 0, 0, kLatexNoEffect},
+    {"\\nonumber", 0, 0, kLatexNoEffect},
+    {"\\strut", 0, 0, kLatexNoEffect},
+    {"\\limits", 0, 0, kLatexNoEffect},
+    {"\\nolimits", 0, 0, kLatexNoEffect},
     {"\\over", 0, 0, kLatexOver},
+};
+
+// Commands that name a symbol of the character table by another name than
+// the table's command: the table row's name.
+struct SymbolAlias {
+  const char* command;
+  const char* symbol;
+};
+const SymbolAlias kSymbolAliases[] = {
+    {"\\setminus", "setminus"},
+    {"\\smallsetminus", "setminus"},
+    {"\\dagger", "dagger"},
+    {"\\lceil", "lceil"},
+    {"\\rceil", "rceil"},
+    {"\\lfloor", "lfloor"},
+    {"\\rfloor", "rfloor"},
+    {"\\hookrightarrow", "hookrightarrow"},
+    {"\\hookleftarrow", "hookleftarrow"},
+    {"\\longmapsto", "longmapsto"},
+    {"\\varrho", "varrho"},
+    {"\\digamma", "digamma"},
+    {"\\varkappa", "varkappa"},
+    {"\\amalg", "amalg"},
+    {"\\pitchfork", "pitchfork"},
+    {"\\thicksim", "thicksim"},
+    {"\\thickapprox", "thickapprox"},
+    {"\\dashrightarrow", "dashrightarrow"},
+    {"\\dashleftarrow", "dashleftarrow"},
+    {"\\blacktriangle", "blacktriangle"},
+    {"\\blacktriangledown", "blacktriangledown"},
+    {"\\blacktriangleleft", "blacktriangleleft"},
+    {"\\blacktriangleright", "blacktriangleright"},
+    {"\\vartriangleleft", "vartriangleleft"},
+    {"\\vartriangleright", "vartriangleright"},
+    {"\\trianglelefteq", "trianglelefteq"},
+    {"\\trianglerighteq", "trianglerighteq"},
+    {"\\doublebarwedge", "doublebarwedge"},
+    {"\\checkmark", "checkmark"},
+    {"\\Vvdash", "Vvdash"},
+    {"\\varpropto", "varpropto"},
+};
+
+// Commands that are another spelling of a text the reader reads: the text
+// is cut in their place.
+struct TextAlias {
+  const char* command;
+  const char* text;
+};
+const TextAlias kTextAliases[] = {
+    {"\\land", "\\wedge"},
+    {"\\lor", "\\vee"},
+    {"\\lnot", "\\neg"},
+    {"\\owns", "\\ni"},
+    {"\\gets", "\\leftarrow"},
+    {"\\iff", "\\Longleftrightarrow"},
+    {"\\implies", "\\Longrightarrow"},
+    {"\\impliedby", "\\Longleftarrow"},
+    {"\\dots", "\\ldots"},
+    {"\\dotso", "\\ldots"},
+    {"\\hdots", "\\ldots"},
+    {"\\mathellipsis", "\\ldots"},
+    {"\\cdotp", "\\cdot"},
+    {"\\ldotp", "."},
+    {"\\|", "\\Vert"},
+    {"\\lvert", "\\vert"},
+    {"\\rvert", "\\vert"},
+    {"\\lVert", "\\Vert"},
+    {"\\rVert", "\\Vert"},
+    {"\\lbrace", "\\{"},
+    {"\\rbrace", "\\}"},
+    {"\\lbrack", "["},
+    {"\\rbrack", "]"},
+    {"\\doublecap", "\\Cap"},
+    {"\\doublecup", "\\Cup"},
+    {"\\gggtr", "\\ggg"},
+    {"\\llless", "\\lll"},
+    {"\\Doteq", "\\doteqdot"},
+    {"\\restriction", "\\upharpoonright"},
+    {"\\textbackslash", "\\backslash"},
+    // The code page's characters.
+    {"\\copyright", "\xA9"},
+    {"\\yen", "\xA5"},
+    {"\\circledR", "\xAE"},
+    // The spaces of amsmath by their long names, and the en space.
+    {"\\thinspace", "\\,"},
+    {"\\medspace", "\\:"},
+    {"\\thickspace", "\\;"},
+    {"\\negthinspace", "\\!"},
+    {"\\enspace", "\\hspace{0.5em}"},
+    {"\\enskip", "\\hspace{0.5em}"},
+    // A strut is a parenthesis's height without width.
+    {"\\mathstrut", "\\vphantom{(}"},
+    // The italic capital Greek letters of amsmath.
+    {"\\varGamma", "\\mathit{\\Gamma}"},
+    {"\\varDelta", "\\mathit{\\Delta}"},
+    {"\\varTheta", "\\mathit{\\Theta}"},
+    {"\\varLambda", "\\mathit{\\Lambda}"},
+    {"\\varXi", "\\mathit{\\Xi}"},
+    {"\\varPi", "\\mathit{\\Pi}"},
+    {"\\varSigma", "\\mathit{\\Sigma}"},
+    {"\\varUpsilon", "\\mathit{\\Upsilon}"},
+    {"\\varPhi", "\\mathit{\\Phi}"},
+    {"\\varPsi", "\\mathit{\\Psi}"},
+    {"\\varOmega", "\\mathit{\\Omega}"},
 };
 
 struct PairRow {
@@ -233,6 +393,9 @@ const PairRow kLatexPairTable[] = {
     {"\\begin{equation}", "\\end{equation}", kLatexEquation},
     {"\\begin{equation*}", "\\end{equation*}", kLatexEquation},
     {"\\begin{smallmatrix}", "\\end{smallmatrix}", kLatexMatrix},
+    {"\\begin{alignedat}", "\\end{alignedat}", kLatexAligned},
+    {"\\begin{subarray}", "\\end{subarray}", kLatexSubstack},
+    {"\\root", "\\of", kLatexRootOf},
 };
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -281,6 +444,7 @@ struct Candidates {
   std::vector<Symbol> symbols;  // the character table's commands
   std::vector<std::pair<int, size_t>> sizes, commands, pairs;  // row, length of its name
   bool limits_word = false;  // "\\limits" or "\\nolimits"
+  const char* alias = nullptr;  // the text a command of kTextAliases stands for
 };
 
 class CommandIndex {
@@ -302,6 +466,15 @@ class CommandIndex {
     add_rows(kLatexSizeCommandTable, &CommandRow::name, &Candidates::sizes);
     add_rows(kLatexCommandTable, &CommandRow::name, &Candidates::commands);
     add_rows(kLatexPairTable, &PairRow::open, &Candidates::pairs);
+    for (const SymbolAlias& a : kSymbolAliases) {
+      const size_t len = std::strlen(a.command);
+      for (int i = 0; i < qvml_data::kSymbolTableSize; ++i)
+        if (std::strcmp(qvml_data::kSymbolTable[i].name, a.symbol) == 0) {
+          At(key_at(a.command, len, 0)).symbols.push_back({a.command, len, i});
+          break;
+        }
+    }
+    for (const TextAlias& a : kTextAliases) At(key_at(a.command, std::strlen(a.command), 0)).alias = a.text;
     At("\\limits").limits_word = true;
     At("\\nolimits").limits_word = true;
   }
@@ -348,8 +521,6 @@ const CommandIndex& command_index() {
 }
 
 const std::vector<std::pair<int, size_t>> kNoRows;
-
-const char* const kUnlistedNameEnd = "#$&_%{}^\\ +-=";
 
 // The piece of the text from `begin` to `end` without the blanks and
 // control characters at either end.
@@ -696,6 +867,14 @@ bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token)
       return true;
     }
   }
+  // Another spelling of a text the reader reads: that text's token.
+  if (rows && rows->alias) {
+    size_t q = 0;
+    const std::string_view replacement(rows->alias);
+    if (!GetNextElement(replacement, q, token)) return false;
+    pos = p + key_length;
+    return true;
+  }
   // "\mathop{\rm name}\nolimits" without a script after it is the
   // function name as LaTeX without amsmath writes a name it lacks.
   static constexpr std::string_view kMathopRm = "\\mathop{\\rm ";
@@ -761,6 +940,11 @@ bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token)
     token.kind = row.kind;
     token.text = LatexText::Piece(std::string_view(row.name, len));
     size_t q = p + len;
+    if (row.kind == kLatexBigDelimiter) {
+      std::string delimiter;
+      if (!GetFenceCharacter(text, q, &delimiter)) return false;
+      token.options.push_back(std::move(delimiter));
+    }
     if (!ReadArgumentsOf(text, q, token, row.optional_count, row.argument_count)) return false;
     pos = q;
     return true;
@@ -779,12 +963,23 @@ bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token)
       token.options.push_back(delimiter);
     }
     std::string_view inside;
-    if (!GetInsideEnclose(text, row.open, row.close, &inside, q)) return false;
+    CMlError* error = CMlError::GetInstance();
+    const int code = error->GetCode();
+    if (!GetInsideEnclose(text, row.open, row.close, &inside, q)) {
+      // A sized opening delimiter without its closing word is that
+      // delimiter ("\bigl( x \Bigr)"); "\left" needs its "\right".
+      if (row.kind != kLatexFencePair || i == 0) return false;
+      if (code == 0) error->Clear();
+      token.kind = kLatexBigDelimiter;
+      token.closing.clear();
+      pos = q;
+      return true;
+    }
     if (row.kind == kLatexFencePair) {
       if (!GetFenceCharacter(text, q, &delimiter)) return false;
       token.options.push_back(delimiter);
     }
-    if (row.kind == kLatexBuildrel) {
+    if (row.kind == kLatexBuildrel || row.kind == kLatexRootOf) {
       size_t from = q;
       LatexToken scratch;
       if (!GetNextElement(text, q, scratch)) return false;
@@ -851,8 +1046,14 @@ bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token)
       pos = p + 1;
       return true;
     }
+    // A command's name is its letters, or the one character after the
+    // backslash, as TeX reads it: "\not<" is "\not" before "<".
     size_t q = p + 1;
-    while (q < text.size() && !std::strchr(kUnlistedNameEnd, text[q])) ++q;
+    if (q < text.size() && !is_letter(text[q])) {
+      q += std::max(MlCharLength(text, q), 1);
+    } else {
+      while (q < text.size() && is_letter(text[q])) ++q;
+    }
     token.text = LatexText::Piece(text.substr(p, q - p));
     pos = q;
     return true;

@@ -7,9 +7,11 @@
 
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
+#include "convert/model/mlframe.h"
 #include "convert/model/mlspace.h"
 #include "convert/model/mlsum.h"
 #include "convert/model/mlsymbol.h"
+#include "convert/model/mlunderover.h"
 #include "convert/model/mltables.h"
 #include "convert/readers/latex/mllatex.h"
 #include "core/kind_ids.h"
@@ -40,6 +42,35 @@ int symbol_of_command(const std::string& command) {
   }();
   auto it = index.find(command);
   return it == index.end() ? -1 : it->second;
+}
+
+// The first row of the character table of each symbol.
+int row_of_symbol(int symbol_id) {
+  static const std::unordered_map<int, int> rows = [] {
+    std::unordered_map<int, int> m;
+    for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) m.emplace(qvml_data::kSymbolTable[i].symbol_id, i);
+    return m;
+  }();
+  auto it = rows.find(symbol_id);
+  return it == rows.end() ? -1 : it->second;
+}
+
+// The character that negates a relation, where Unicode has one of its own:
+// the relation followed by the long stroke overlay is that character.
+int negated_code_point(int code_point) {
+  static const std::pair<int, int> kNegated[] = {
+      {0x003C, 0x226E}, {0x003D, 0x2260}, {0x003E, 0x226F}, {0x2190, 0x219A}, {0x2192, 0x219B}, {0x2194, 0x21AE},
+      {0x21D0, 0x21CD}, {0x21D2, 0x21CF}, {0x21D4, 0x21CE}, {0x2203, 0x2204}, {0x2208, 0x2209}, {0x220B, 0x220C},
+      {0x2223, 0x2224}, {0x2225, 0x2226}, {0x223C, 0x2241}, {0x2243, 0x2244}, {0x2245, 0x2247}, {0x2248, 0x2249},
+      {0x224D, 0x226D}, {0x2261, 0x2262}, {0x2264, 0x2270}, {0x2265, 0x2271}, {0x2272, 0x2274}, {0x2273, 0x2275},
+      {0x2276, 0x2278}, {0x2277, 0x2279}, {0x227A, 0x2280}, {0x227B, 0x2281}, {0x227C, 0x22E0}, {0x227D, 0x22E1},
+      {0x2282, 0x2284}, {0x2283, 0x2285}, {0x2286, 0x2288}, {0x2287, 0x2289}, {0x2291, 0x22E2}, {0x2292, 0x22E3},
+      {0x22A2, 0x22AC}, {0x22A8, 0x22AD}, {0x22A9, 0x22AE}, {0x22AB, 0x22AF}, {0x22B2, 0x22EA}, {0x22B3, 0x22EB},
+      {0x22B4, 0x22EC}, {0x22B5, 0x22ED},
+  };
+  for (const auto& [plain, negated] : kNegated)
+    if (plain == code_point) return negated;
+  return 0;
 }
 
 bool is_operator_char(char c) { return c == '=' || c == '+' || c == '-'; }
@@ -316,6 +347,60 @@ bool CMlLatex::ReadSymbol(const LatexToken& token, const CMlAttribute& a, CMlTem
   return CreateCharacter(token.text, a, parent);
 }
 
+int CMlLatex::NegatedRow(const LatexToken& relation) {
+  int code_point = 0;
+  if (relation.kind == kLatexCharacter && relation.text.size() == 1) {
+    code_point = static_cast<unsigned char>(relation.text[0]);
+    if (code_point >= 0x80) return -1;
+  } else if (relation.kind == kLatexSymbol) {
+    const int id = SymbolOf(relation);
+    if (id < 0) return -1;
+    // The negated sign's own command: "\\notin", "\\nleq".
+    const std::string_view name = relation.text.view().substr(1);
+    for (const char* prefix : {"\\not", "\\n"}) {
+      const int negated = symbol_of_command(prefix + std::string(name));
+      if (negated >= 0) return row_of_symbol(negated);
+    }
+    code_point = GetSymbolCodePoint(id);
+  }
+  if (code_point == 0) return -1;
+  // Of the rows of the sign, one the LaTeX writer names is read back as
+  // the same symbol; else the table's preferred row.
+  auto find = [](int cp, int mark) {
+    int found = -1, named = -1;
+    for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) {
+      const CMlSymbolEntry& r = qvml_data::kSymbolTable[i];
+      if (r.code_point != cp || r.mark != mark) continue;
+      if (r.latex && r.latex[0] == '\\' && r.latex[1] != '\0') {
+        if (r.package_mask == 0) return i;
+        if (named < 0) named = i;
+      }
+      if (found < 0 || r.preferred == 1) found = i;
+    }
+    return named >= 0 ? named : found;
+  };
+  int row = -1;
+  if (const int negated = negated_code_point(code_point)) row = find(negated, 0);
+  if (row < 0) row = find(code_point, 0x0338);
+  return row < 0 ? -1 : row_of_symbol(qvml_data::kSymbolTable[row].symbol_id);
+}
+
+std::string_view CMlLatex::NegatedRowName(int row) {
+  const char* latex = qvml_data::kSymbolTable[row].latex;
+  return latex && latex[0] == '\\' && latex[1] != '\0' ? std::string_view(latex) : std::string_view("\\not");
+}
+
+bool CMlLatex::ReadNegated(const LatexToken& relation, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  // No sign is the relation's negation: it is struck through, as TeX sets
+  // the stroke over it.
+  auto* t = new CMlThrough(kVariableSlash, -1);
+  parent->AddChild(t);
+  t->SetAttribute(a);
+  bool single = false, op = false, ignored = false;
+  int nudge = 0;
+  return ReadCommand(relation, a, t->GetBody(), level, single, op, 1, &nudge, nullptr, &ignored);
+}
+
 bool CMlLatex::ReadTrigon(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent) {
   CMlAttribute function = a;
   if (function.style_bits != -1) function.style_bits &= ~kItalicBit;
@@ -354,8 +439,49 @@ bool CMlLatex::ReadMod(const LatexToken& token, const CMlAttribute& a, CMlTempla
     parent->AddChild(new CMlSpace(kModSpace));
     return true;
   }
+  if (token.text == "\\pod") {
+    // "\pod{n}": the parentheses of "\pmod" without its word.
+    parent->AddChild(new CMlSpace(kModSpace));
+    const std::string arg = token.arguments.empty() ? std::string() : token.arguments[0].str();
+    return CreateCharacter("(", a, parent) && ReadExpression(arg, a, parent, level, false, false) &&
+           CreateCharacter(")", a, parent);
+  }
   if (!CreateCharacter("(", a, parent) || !CreateCharacter("mod", function, parent)) return false;
   parent->AddChild(new CMlSpace(kModSpace));
   const std::string arg = token.arguments.empty() ? std::string() : token.arguments[0].str();
   return ReadExpression(arg, a, parent, level, false, false) && CreateCharacter(")", a, parent);
+}
+
+bool CMlLatex::ReadLimitWord(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  CMlAttribute function = a;
+  if (function.style_bits != -1) function.style_bits &= ~kItalicBit;
+  function.explicit_ = true;
+  // "\injlim" and "\projlim" are two words; the others "lim" with a line
+  // or an arrow under or over it, each the template of its mark.
+  if (token.text == "\\injlim" || token.text == "\\projlim") {
+    if (!CreateCharacter(token.text == "\\injlim" ? "inj" : "proj", function, parent)) return false;
+    parent->AddChild(new CMlSpace(kThinSpace));
+    return CreateCharacter("lim", function, parent);
+  }
+  struct Mark {
+    const char* command;
+    int template_id;
+    int variation;
+  };
+  static const Mark kMarks[] = {
+      {"\\varliminf", kTemplateUnder, kVariableHorizontalLine},
+      {"\\varlimsup", kTemplateOver, kVariableHorizontalLine},
+      {"\\varinjlim", kTemplateUnderarrow, kVariableRightarrow},
+      {"\\varprojlim", kTemplateUnderarrow, kVariableLeftarrow},
+  };
+  for (const Mark& m : kMarks) {
+    if (token.text != m.command) continue;
+    auto* u = new CMlUnderOver(m.template_id, m.variation);
+    parent->AddChild(u);
+    u->SetAttribute(a);
+    return CreateCharacter("lim", function, u->GetBase());
+  }
+  (void)level;
+  Ignored(token.text);
+  return CreateCharacter(token.text, a, parent);
 }

@@ -93,6 +93,12 @@ enum LatexTokenKind : int {
   kLatexOperatorName = 56,  // "\operatorname", and "\mathop{\rm name}\nolimits" without scripts
   kLatexEquation = 57,      // "\begin{equation}" and its starred form inside a formula: its content
   kLatexDefineColor = 58,   // "\definecolor{name}{model}{value}"
+  kLatexBinom = 59,         // "\binom", "\dbinom", "\tbinom", "\genfrac"
+  kLatexSubstack = 60,      // "\substack", "\begin{subarray}": lines set small under an operator
+  kLatexBigDelimiter = 61,  // "\big(", "\Bigm|", "\middle|": a delimiter of a stated size
+  kLatexNoEffect = 62,      // "\nobreak", "\notag", a lone "\limits": nothing the equation shows
+  kLatexRootOf = 63,        // "\root n \of x"
+  kLatexLimitWord = 64,     // "\varliminf", "\injlim": "lim" with a mark or a word
 };
 
 // The math kind of a segment, by its delimiters.
@@ -399,6 +405,10 @@ class CMlLatex {
   // Reads the style switches at the head of the text; the place where the
   // rest starts, or 0 when there are none.
   size_t ReadStyleSwitches(std::string_view text, size_t pos, CMlAttribute* attribute, int* math_kind);
+  // Applies the style switch or size command that is all of `word`
+  // ("\cal", "\scriptstyle", "\large") to the attribute; false when the
+  // word is none.
+  bool ApplyStyleSwitch(std::string_view word, CMlAttribute* attribute, int* math_kind);
   bool ReadCommand(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,
                    bool& single_line, bool& operator_flag, int token_count, int* pending_nudge,
                    const LatexOperand* next, bool* consumed_next);
@@ -416,6 +426,14 @@ class CMlLatex {
   // Fractions, roots, boxes, spacing (latexboxes.cpp).
   bool ReadFraction(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadOver(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  // "\binom" and "\genfrac": two rows stacked, with or without a bar, in
+  // fences or not.
+  bool ReadBinom(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  // Top over bottom with a fraction's bar or without, between the fence
+  // delimiters `left_id` and `right_id` (-1: none on that side).
+  bool ReadStacked(std::string_view top, std::string_view bottom, bool bar, int left_id, int right_id,
+                   const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  bool ReadRootOf(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadFBox(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadRoot(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadPhantom(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
@@ -429,6 +447,11 @@ class CMlLatex {
 
   // Fences, under/over, arrows, stacking (latexfences.cpp).
   bool ReadLeftRight(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  // A delimiter of a stated size ("\Big(") standing alone: the delimiter.
+  bool ReadBigDelimiter(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  // "\not" before a relation: its negated sign, or the relation struck
+  // through where no sign is its negation.
+  bool ReadNegated(const LatexToken& relation, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   // Whether a fence's sides and body are the writer's double brackets; the
   // fence's ids and the body inside them.
   bool DoubleBrackets(const std::string& left, const std::string& right, std::string_view body, int* left_id,
@@ -462,9 +485,15 @@ class CMlLatex {
   int SpaceOf(const std::string& command, int platform, int version) const;
   bool ReadSymbol(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,
                   const LatexOperand* next, bool* consumed_next);
+  // The row of the character table of the sign that negates a relation
+  // token ("=" gives the not-equal sign), -1 when no sign does; and a name
+  // for a token of that row.
+  static int NegatedRow(const LatexToken& relation);
+  static std::string_view NegatedRowName(int row);
   bool ReadTrigon(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
   bool ReadMod(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadOperatorName(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  bool ReadLimitWord(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
 
   // Arrays and matrices (latexarrays.cpp).
   bool ReadArray(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,
@@ -475,6 +504,7 @@ class CMlLatex {
   bool ReadMatrix(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadArrayCR(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,
                    bool single_line);
+  bool ReadSubstack(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   // The rows of an array or of a "\cr" list: one column of rows without
   // rules reads as lines (when `single_line`), anything else as a matrix.
   // `spec` gives each column's alignment and rule (null: centred, none).

@@ -226,8 +226,8 @@ TEST(LatexRoundTrip, ABoldOrBoldItalicSignKeepsItsFace) {
 
 TEST(LatexRoundTrip, OnlyABoldFaceStaysOnATypedSign) {
   // What each way of styling a sign in LaTeX reads as: the bold commands
-  // and switches keep their face on the sign; italic alone, \boldsymbol
-  // (which changes nothing) and no style at all leave the plain sign.
+  // and switches keep their face on the sign (\boldsymbol as \boldmath);
+  // italic alone and no style at all leave the plain sign.
   const struct {
     const char* latex;
     const char* content;
@@ -238,7 +238,7 @@ TEST(LatexRoundTrip, OnlyABoldFaceStaysOnATypedSign) {
       {"$\\textbf{+}$", ",2,,](378)"},  // text keeps the size it is read at
       {"$a+b$", "\\B{\\C(a)\\S(378)\\C(b)}"},
       {"$\\mathit{+}$", "\\B{\\S(378)}"},
-      {"$\\boldsymbol{+}$", "\\B{\\S(378)}"},
+      {"$\\boldsymbol{+}$", "\\B{\\S[,,,,,,,6,,](378)}"},
   };
   for (const auto& c : cases) {
     const std::string back = FromLatex(c.latex);

@@ -71,7 +71,7 @@ const TreeCase kTrees[] = {
     {"\\quad", "Space 13\n", ""},
     {"a\\,b", "Character \"a\"\nSpace 9\nCharacter \"b\"\n", ""},
     // An equation left empty is an empty box, which the model reads.
-    {"\\thinspace", "Box\n", "\\thinspace"},
+    {"\\thinspace", "Space 9\n", ""},
     {"\\hspace{0.2em}", "Space 8\n", ""},
     {"\\hspace{2em}", "Box\n", "\\hspace"},
     // The widths the writer gives the point and millimetre spaces come back
@@ -96,8 +96,12 @@ const TreeCase kTrees[] = {
     {"\\left(\\left. x \\right]\\kern-0.15em\\right]", "Fence 0 open=3 close=34\n  Box\n    Character \"x\"\n", ""},
     // Constructs the fences cannot draw keep their content.
     {"\\left. x \\right.", "Character \"x\"\n", "\\left"},
-    {"\\left< x \\right>", "Character \"x\"\n", "\\left"},
-    {"\\left\\lbrace x \\right\\rbrace", "Character \"x\"\n", "\\left"},
+    // "<" and ">" are TeX's angle brackets as delimiters; "\\lbrace" is "\\{".
+    {"\\left< x \\right>", "Fence 0 open=9 close=10\n  Box\n    Character \"x\"\n", ""},
+    {"\\left\\lbrace x \\right\\rbrace", "Fence 0 open=7 close=8\n  Box\n    Character \"x\"\n", ""},
+    {"\\left\\lvert x \\right\\rVert", "Fence 0 open=22 close=24\n  Box\n    Character \"x\"\n", ""},
+    // A delimiter no fence draws stays as its sign.
+    {"\\left/ x \\right.", "Character \"/\"\nCharacter \"x\"\n", "\\left"},
     // Lines, arrows, stacking.
     {"\\overline{ab}", "UnderOver 46 variant=23\n  Box\n    Character \"a\"\n    Character \"b\"\n", ""},
     {"\\underbrace{x}", "UnderOver 45 variant=16\n  Box\n    Character \"x\"\n", ""},
@@ -261,6 +265,83 @@ const TreeCase kTrees[] = {
 
 }  // namespace
 
+// Commands of base LaTeX, amsmath and amssymb that name a symbol or a
+// construct the editor has, read as it (each was read as its letters once).
+const TreeCase kStandardCommands[] = {
+    // Other names of symbols the table has.
+    {"\\setminus", "Symbol \\setminus\n", ""},
+    {"\\dagger", "Symbol \\dagger\n", ""},
+    {"\\dots", "Symbol \\ldots\n", ""},
+    {"\\iff", "Symbol \\Longleftrightarrow\n", ""},
+    {"\\implies", "Symbol \\Longrightarrow\n", ""},
+    {"\\gets", "Symbol \\leftarrow\n", ""},
+    {"\\land", "Symbol \\wedge\n", ""},
+    {"\\lceil x\\rceil", "Symbol \\lceil\nCharacter \"x\"\nSymbol \\rceil\n", ""},
+    {"\\hookrightarrow", "Symbol \\hookrightarrow\n", ""},
+    {"\\lbrace", "Character \"{\"\n", ""},
+    {"\\varGamma", "Symbol \\Gamma\n", ""},
+    {"\\thinspace", "Space 9\n", ""},
+    // Negated relations: the sign that negates the relation, or the
+    // relation struck through where the table has none.
+    {"a\\not= b", "Character \"a\"\nSymbol \\ne\nCharacter \"b\"\n", ""},
+    {"a\\not\\in b", "Character \"a\"\nSymbol \\ninrslash\nCharacter \"b\"\n", ""},
+    {"a\\not<b", "Character \"a\"\nSymbol \\nless\nCharacter \"b\"\n", ""},
+    {"a\\not\\approx b", "Character \"a\"\nThrough 21 accent=-1\n  Box\n    Symbol \\approx\nCharacter \"b\"\n", ""},
+    // Two rows in parentheses, as the plain-TeX reader builds "\\binom".
+    {"\\binom{n}{k}", "Fence 0 open=3 close=4\n  Box\n    Fraction 52 bar=-1\n      Box\n        Character \"n\"\n"
+                     "      Box\n        Character \"k\"\n", ""},
+    {"{n \\choose k}", "Fence 0 open=3 close=4\n  Box\n    Fraction 52 bar=-1\n      Box\n        Character \"n\"\n"
+                      "      Box\n        Character \"k\"\n", ""},
+    {"{n \\brack k}", "Fence 0 open=5 close=6\n  Box\n    Fraction 52 bar=-1\n      Box\n        Character \"n\"\n"
+                     "      Box\n        Character \"k\"\n", ""},
+    {"\\genfrac{}{}{}{}{a}{b}", "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n", ""},
+    {"\\genfrac{\\{}{.}{0pt}{}{a}{b}", "Fence 1 open=7 close=-1\n  Box\n    Fraction 52 bar=-1\n      Box\n"
+                                    "        Character \"a\"\n      Box\n        Character \"b\"\n", ""},
+    // Arrows with labels.
+    {"\\xrightarrow{f}", "LongArrow 42 arrow=30\n  Box\n  Box\n    Character \"f\"\n", ""},
+    {"\\xleftarrow[g]{f}", "LongArrow 40 arrow=29\n  Box\n    Character \"g\"\n  Box\n    Character \"f\"\n", ""},
+    // Lines under an operator: a pile where they are all the script holds.
+    {"\\sum_{\\substack{i\\\\ j}} a",
+     "Sum 36 symbol=\\sum\n  Box\n    Character \"a\"\n  Box\n  Box\n    MultiLine 0 1 lines=2\n      Box\n"
+     "        Character \"i\"\n      Box\n        Character \"j\"\n", ""},
+    {"\\sum_{\\begin{subarray}{l} i\\\\ j\\end{subarray}} a",
+     "Sum 36 symbol=\\sum\n  Box\n    Character \"a\"\n  Box\n  Box\n    MultiLine 0 0 lines=2\n      Box\n"
+     "        Character \"i\"\n      Box\n        Character \"j\"\n", ""},
+    // Fences by their other names; a sized delimiter alone is its sign.
+    {"\\left\\lvert x\\right\\rvert", "Fence 0 open=22 close=22\n  Box\n    Character \"x\"\n", ""},
+    {"\\Big(a\\Big)", "Character \"(\"\nCharacter \"a\"\nCharacter \")\"\n", ""},
+    {"\\bigl( a \\Bigr]", "Character \"(\"\nCharacter \"a\"\nCharacter \"]\"\n", ""},
+    {"\\left( a \\middle| b \\right)", "Fence 0 open=3 close=4\n  Box\n    Character \"a\"\n    Character \"|\"\n"
+                                      "    Character \"b\"\n", ""},
+    // Roots, words, spaces and content.
+    {"\\root 3 \\of x", "Root 12\n  Box\n    Character \"x\"\n  Box\n    Character \"3\"\n", ""},
+    {"\\varliminf", "UnderOver 45 variant=23\n  Box\n    Character \"lim\"\n", ""},
+    {"\\ensuremath{x}", "Character \"x\"\n", ""},
+    {"\\operatorname*{argmax}", "Character \"argmax\"\n", ""},
+    {"a\\nobreak b\\notag", "Character \"a\"\nCharacter \"b\"\n", ""},
+    {"\\emph{so}", "Character \"so\"\n", ""},
+    {"\\begin{alignedat}{2} a&=b\\\\ c&=d\\end{alignedat}",
+     "Matrix 2x2 valign=0 align=1\n  Cell 0,0 align=0 valign=1\n    Character \"a\"\n  Cell 0,1 align=0 valign=1\n"
+     "    Symbol \\equal\n    Character \"b\"\n  Cell 1,0 align=0 valign=1\n    Character \"c\"\n"
+     "  Cell 1,1 align=0 valign=1\n    Symbol \\equal\n    Character \"d\"\n", ""},
+    // Switches in the middle of an expression reach to its end.
+    {"a\\scriptstyle b", "Character \"a\"\nCharacter \"b\"\n", ""},
+    {"a{\\cal A}", "Character \"a\"\nCharacter \"A\"\n", ""},
+    // What the editor has no construct for warns and stays visible.
+    {"\\sideset{}{'}\\sum", "Character \"\\\\sideset\"\nSymbol \\prime\nSum 35 symbol=\\sum\n  Box\n  Box\n  Box\n",
+     "\\sideset"},
+    {"\\tag{1}", "Character \"\\\\tag\"\nCharacter \"1\"\n", "\\tag"},
+};
+
+TEST(LatexReader, StandardCommandsReadAsWhatTheyName) {
+  for (const TreeCase& c : kStandardCommands) {
+    Read r = ReadLatex(c.latex);
+    EXPECT_TRUE(r.ok) << c.latex << ": " << r.place;
+    EXPECT_EQ(r.tree, with_symbol_codes(c.tree)) << c.latex;
+    EXPECT_EQ(r.warnings, c.warnings) << c.latex;
+  }
+}
+
 TEST(LatexReader, ConstructsGiveTheirTrees) {
   for (const TreeCase& c : kTrees) {
     Read r = ReadLatex(c.latex);
@@ -336,7 +417,7 @@ const AttributeCase kAttributes[] = {
     {"\\mathbb{R}", 832, 0, "Character \"R\" {explicit bits=1 font=\"QVTimes\" fid=0 style=33}", "", ""},
     {"\\mathbb{R}", 371, 0, "Character \"R\" {font=\"QVTimes\"}", "style=", ""},
     {"\\mathbf{x}", 832, 0, "Character \"x\" {explicit bits=2 font=\"QVTimes\"}", "", ""},
-    {"\\boldsymbol{x}", 832, 0, "Character \"x\" {font=\"QVTimes\"}", "explicit", ""},
+    {"\\boldsymbol{x}", 832, 0, "Character \"x\" {explicit bits=6 font=\"QVTimes\"}", "", ""},
     {"\\text{\\textdegree}", 832, 0, "Unicode U+00B0 {explicit size=12pt bits=0 font=\"Times New Roman\" style=7}", "", ""},
     // A size stated against another around it stays stated, also where it
     // is the style's own: a root's index at \\normalsize in a \\LARGE root.
@@ -909,8 +990,11 @@ TEST(LatexLexer, TokensCarryTheirArguments) {
   EXPECT_EQ(lines.kind, kLatexLines);
   EXPECT_EQ(texts(lines.arguments), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(reader.Tokenize("a b \\cr c \\cr").size(), 5u) << "a line of two tokens is no lines token";
-  // A name runs over digits and punctuation when no table knows it.
-  EXPECT_EQ(one("\\foo(x)").text, "\\foo(x)");
+  // A name no table knows is its letters, or the one character after the
+  // backslash, as TeX reads it.
+  EXPECT_EQ(reader.Tokenize("\\foo(x)")[0].text, "\\foo");
+  EXPECT_EQ(reader.Tokenize("\\not<")[0].text, "\\not");
+  EXPECT_EQ(reader.Tokenize("\\@>")[0].text, "\\@");
 }
 
 // A command name is the first row of its table whose whole word stands at
