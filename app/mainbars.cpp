@@ -333,9 +333,37 @@ void WxBarHost::set_group_zoom(int row, int percent) {
   wxAuiPaneInfo* p = pane(group_pane_name(row));
   if (p && p->window && bar_registry().set_group_zoom) {
     bar_registry().set_group_zoom(p->window, row, percent);
-    p->FloatingSize(p->window->GetBestSize());
-    if (p->frame) p->frame->SetClientSize(p->window->GetBestSize());
+    refit_pane(mgr_, p->window);
   }
+}
+
+void refit_pane(wxAuiManager& mgr, wxWindow* w) {
+  wxAuiPaneInfo& p = mgr.GetPane(w);
+  if (!p.IsOk()) return;
+  const wxSize best = w->GetBestSize();
+  // A fixed pane is laid out at its best size (its least size when it has
+  // one), so both follow the window.
+  p.BestSize(best);
+  if (p.min_size != wxDefaultSize) p.MinSize(best);
+  if (!p.IsFloating() || !p.frame) return;
+  // The frame's own manager is the first docking manager among the frame's
+  // event handlers (a manager handles the window it manages).
+  for (wxEvtHandler* h = p.frame->GetEventHandler(); h && h != p.frame; h = h->GetNextHandler()) {
+    auto* inner = wxDynamicCast(h, wxAuiManager);
+    if (!inner) continue;
+    wxAuiPaneInfo& held = inner->GetPane(w);
+    if (held.IsOk()) {
+      held.BestSize(best);
+      if (held.min_size != wxDefaultSize) held.MinSize(best);
+      inner->Update();
+    }
+    break;
+  }
+  p.frame->SetClientSize(best);
+  p.frame->Layout();
+  // The next layout pass gives the frame its floating size: the whole frame
+  // now, title and borders included.
+  p.FloatingSize(p.frame->GetSize());
 }
 
 qv::BarRect WxBarHost::virtual_screen() const {

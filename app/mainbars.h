@@ -52,6 +52,12 @@ BarRegistry& bar_registry();
 std::string pane_name(qv::Bar bar);
 std::string group_pane_name(int row);
 
+// Gives a pane the window's best size once the window's content changed
+// size (a zoom). A floating pane's frame keeps a docking layout of its own,
+// which holds the window at the size it had when the frame was made: that
+// layout learns the new size too, and the frame is sized to hold it.
+void refit_pane(wxAuiManager& mgr, wxWindow* w);
+
 class WxBarHost : public qv::BarHost {
  public:
   WxBarHost(wxAuiManager& mgr, wxWindow* frame) : mgr_(mgr), frame_(frame) {}

@@ -42,9 +42,8 @@ void update_pane(wxWindow* w) {
   // zoom is asked for without the old one, or a bar would never shrink.
   w->SetMinSize(wxDefaultSize);
   w->InvalidateBestSize();
-  const wxSize best = w->GetBestSize();
-  p.BestSize(best).MinSize(best);
-  if (p.IsFloating() && p.frame) p.frame->SetClientSize(w->GetBestSize());
+  p.MinSize(w->GetBestSize());
+  qvapp::refit_pane(f->aui(), w);
 }
 
 void release(int flags) {

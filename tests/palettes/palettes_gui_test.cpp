@@ -187,6 +187,67 @@ TEST_F(Palettes, RightClickTearsTheGroupOff) {
   screenshot("palettes-group-bar", p.frame ? p.frame->GetScreenRect() : group->GetScreenRect());
 }
 
+// View > Palette window in 150 % and 200 % with a group bar torn off: the
+// bar shows its whole grid at the new size, and a click on the first item
+// of its bottom row, below what the old size held, inserts that item.
+void expect_zoomed_group_bars_whole(const std::string& name_prefix) {
+  qvpal::CToolPalette* pal = nullptr;
+  ASSERT_TRUE(started_with(qvpal::TemplateBar, pal));
+  wxUIActionSimulator sim;
+  click(sim, button_centre(pal, 0), wxMOUSE_BTN_RIGHT);
+  const wxString name = wxString::FromUTF8(qvapp::group_pane_name(qv::group_bar_row(qv::kTemplatePaletteKind, 0)));
+  wxAuiManager& aui = GetMainFrame()->aui();
+  ASSERT_TRUE(pump_until([&] {
+    wxAuiPaneInfo& p = aui.GetPane(name);
+    return p.IsOk() && p.IsShown() && p.window && p.window->IsShownOnScreen();
+  }));
+  auto* group = dynamic_cast<qvpal::CFloatDialogBar*>(aui.GetPane(name).window);
+  ASSERT_NE(group, nullptr);
+  const qv::PaletteGroup* g = qv::palette_group(qv::kTemplatePaletteKind, 0);
+  ASSERT_NE(g, nullptr);
+  for (const int zoom : {150, 200}) {
+    SCOPED_TRACE(zoom);
+    wxCommandEvent e(wxEVT_MENU, qvapp::wx_id_of(qv::ID_PALETTE_WIN_100 + (zoom - 100) / 50));
+    GetMainFrame()->GetEventHandler()->ProcessEvent(e);
+    const wxSize want(g->grid_w * zoom / 100, g->grid_h * zoom / 100);
+    // The bar is shown again at the new size, and its frame holds it.
+    auto whole = [&] {
+      wxAuiPaneInfo& p = aui.GetPane(name);
+      return p.IsShown() && group->IsShownOnScreen() && group->grid()->GetGridSize() == want &&
+             group->grid()->GetSize() == want && group->GetClientSize() == want &&
+             (!p.frame || p.frame->GetClientSize() == want);
+    };
+    EXPECT_TRUE(pump_until(whole)) << "grid " << group->grid()->GetSize().x << "x" << group->grid()->GetSize().y
+                                   << ", bar " << group->GetClientSize().x << "x" << group->GetClientSize().y;
+    paint_pending();
+    wxAuiPaneInfo& p = aui.GetPane(name);
+    screenshot(name_prefix + std::to_string(zoom), p.frame ? p.frame->GetScreenRect() : group->GetScreenRect());
+    const std::string before = doc_qvf();
+    const qv::Rect cell = group->grid()->cell_rect(g->cells() - g->columns());
+    ASSERT_GT(cell.bottom, g->grid_h);
+    const wxPoint at = group->grid()->ClientToScreen(wxPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+    // Its picture is drawn there: the bottom row is not the bare face.
+    const wxImage shown = screen_image(wxRect(group->grid()->ClientToScreen(wxPoint(cell.left, cell.top)),
+                                              wxSize(cell.right - cell.left, cell.bottom - cell.top)));
+    ASSERT_TRUE(shown.IsOk());
+    int dark = 0;
+    for (int y = 0; y < shown.GetHeight(); ++y)
+      for (int x = 0; x < shown.GetWidth(); ++x)
+        if (shown.GetRed(x, y) + shown.GetGreen(x, y) + shown.GetBlue(x, y) < 3 * 100) ++dark;
+    EXPECT_GT(dark, 0) << "the bottom row is not drawn";
+    click(sim, at);
+    EXPECT_TRUE(pump_until([&] { return doc_qvf() != before; })) << "a click on the bottom row inserted nothing";
+  }
+}
+
+TEST_F(Palettes, APaletteWindowZoomRedrawsATornOffGroupWhole) {
+  expect_zoomed_group_bars_whole("palettes-group-bar-");
+}
+// The window manager's frame adds a title and borders to the bar's frame.
+TEST_F(PalettesUnderManager, APaletteWindowZoomRedrawsATornOffGroupWhole) {
+  expect_zoomed_group_bars_whole("palettes-group-bar-managed-");
+}
+
 TEST_F(Palettes, VaneKeyPressesTheButtonOfItsLetter) {
   qv::profile().write_int(qv::kAppSection, "PaletteIconList", 150);
   ASSERT_TRUE(started());
