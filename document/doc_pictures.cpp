@@ -484,6 +484,24 @@ void CQuillvaneDoc::OnFileSaveCopyAs() {
   int position = 1;
   if (!frame || !frame->save_copy_dialog(path, position) || path.empty()) return;
   int code = save_copy_code(position, path);
+  // The type chosen decides, but a name whose ending says another format
+  // ("fig.tex" under the PNG type, often a type left from an earlier
+  // choice) is asked about: such a file is opened later by its ending and
+  // does not read.
+  if (const FileFormat* named = save_copy_ending_differs(position, path)) {
+    const FileFormat* chosen = save_type_row(code);
+    const auto a = [](const std::string& name) {
+      return (name.find_first_of("AEIOU") == 0 ? "an " : "a ") + name;
+    };
+    const std::string chosen_name = chosen ? filter_name(*chosen) : std::string("another type");
+    const std::string text = "\"" + file_name_of(path) + "\" has the ending of " + a(filter_name(*named)) +
+                             ", but the type chosen is " + chosen_name + ".\n\nYes saves " + a(chosen_name) +
+                             " under this name; No saves " + a(filter_name(*named)) +
+                             ", as its ending says; Cancel saves nothing.";
+    const int answer = host().message_box(text, "", MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDNO) code = named->save_type;
+    else if (answer != IDYES) return;
+  }
   if (code == 0) {
     path += format_row(kFormatNative)->ending;
     code = kSaveNative;

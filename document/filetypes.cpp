@@ -239,6 +239,19 @@ int save_copy_code(int position, const std::string& path) {
   return f ? f->save_type : 0;
 }
 
+const FileFormat* save_copy_ending_differs(int position, const std::string& path) {
+  const FileFormat* listed = listed_at(&FileFormat::save_copy, position);
+  if (!listed || listed->save_copy.by_ending) return nullptr;
+  const FileFormat* named = format_by_ending(path, kBySaveCopy);
+  return named && named->save_type != listed->save_type ? named : nullptr;
+}
+
+std::string filter_name(const FileFormat& f) {
+  const std::string text = f.description ? f.description : f.name;
+  const size_t cut = text.find(" (");
+  return cut == std::string::npos ? text : text.substr(0, cut);
+}
+
 std::string filter_string(const std::vector<FileFilter>& filters) {
   std::string out;
   for (const FileFilter& f : filters) {

@@ -163,6 +163,14 @@ std::vector<FileFilter> save_copy_filters();
 // format of the first ending found in the lower-cased file name, or 0 when
 // none is (the caller then appends ".qvf" and writes the native format).
 int save_copy_code(int position, const std::string& path);
+// Save Copy As under a filter that names its format: the row of the format
+// the file name's ending names when that is another format ("x.tex" under
+// the PNG filter), so that the user can be told before a file is written
+// whose contents its name belies; nullptr when the filter goes by the
+// ending, the name has no ending of a format, or the two agree.
+const FileFormat* save_copy_ending_differs(int position, const std::string& path);
+// A row's filter text without its patterns ("PNG file").
+std::string filter_name(const FileFormat& f);
 // Filter lists in the toolkit's "desc|patterns|desc|patterns" form.
 std::string filter_string(const std::vector<FileFilter>& filters);
 

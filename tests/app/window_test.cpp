@@ -13,6 +13,7 @@
 #include "document/barlayout.h"
 #include "document/commands.h"
 #include "document/doc.h"
+#include "document/filetypes.h"
 #include "document/render.h"
 #include "document/view.h"
 #include "platform/imagecanvas.h"
@@ -1033,6 +1034,73 @@ TEST_F(Window, SaveCopyAsStartsInTheFolderLastUsed) {
   theApp().run(qv::ID_FILE_SAVE_COPY_AS);
   ASSERT_TRUE(pump_until([&] { return script.shown == 2 && !script.seen; }));
   EXPECT_EQ(folder, out);
+}
+
+// Save Copy As of an opened picture with its type, PNG, still chosen and a
+// name whose ending is another format's ("fig.tex"): the user is asked;
+// No writes what the ending says, Yes the type chosen, Cancel nothing. A
+// name whose ending agrees with the type asks nothing.
+TEST_F(Window, SaveCopyAsAsksWhenTheNameEndsAsAnotherType) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  wxUIActionSimulator sim;
+  ASSERT_TRUE(pump_until(keys_reach_view));
+  sim.Text("a");
+  ASSERT_TRUE(pump_until([] { return has_text(active_doc(), "a"); }));
+  const std::string picture = dir() + "/picture.png";
+  ASSERT_TRUE(active_doc()->core->ExportPng(picture));
+  ASSERT_NE(theApp().OpenDocumentFile(picture), nullptr);
+  ASSERT_TRUE(pump_until([&] { return active_doc()->core->path_name == picture; }));
+  const std::vector<qv::FileFilter> filters = qv::save_copy_filters();
+  int png = -1;
+  for (size_t i = 0; i < filters.size(); ++i)
+    if (filters[i].patterns == "*.png") png = static_cast<int>(i);
+  ASSERT_GE(png, 0);
+  struct Step {
+    std::string name;
+    int answer;       // to the question, 0 for none
+    std::string kind;  // what the file holds: "png", "tex" or "" for no file
+  };
+  const std::vector<Step> steps = {{"fig.tex", qv::IDNO, "tex"},
+                                   {"fig2.tex", qv::IDYES, "png"},
+                                   {"fig3.tex", qv::IDCANCEL, ""},
+                                   {"fig4.png", 0, "png"}};
+  FileDialogScript script;
+  script.play = [&](wxFileDialog& d, const wxRect&) {
+    const Step& step = steps.at(static_cast<size_t>(script.shown - 1));
+    d.SetFilterIndex(png);
+    d.SetPath(qvapp::PathToWx(dir() + "/" + step.name));
+    if (!pump_until([&] { return qvapp::PathFromWx(d.GetFilename()) == step.name && d.GetFilterIndex() == png; })) {
+      ADD_FAILURE() << "the dialog holds \"" << qvapp::PathFromWx(d.GetFilename()) << "\" under type "
+                    << d.GetFilterIndex();
+      script.fail(d);
+      return;
+    }
+    respond(d, kAcceptResponse);
+  };
+  const auto kind = [](const std::string& path) -> std::string {
+    if (!fs::exists(path)) return "";
+    const std::string bytes = read_all(path);
+    if (bytes.rfind("\x89PNG", 0) == 0) return "png";
+    return bytes.find("\\begin{document}") != std::string::npos ? "tex" : "other";
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
+    SCOPED_TRACE(step.name);
+    const size_t asked = host.messages.size();
+    if (step.answer) host.answers = {step.answer};
+    theApp().run(qv::ID_FILE_SAVE_COPY_AS);
+    ASSERT_TRUE(pump_until([&] { return script.done(static_cast<int>(i) + 1); }));
+    ASSERT_FALSE(script.broken);
+    drain_events();
+    EXPECT_EQ(host.messages.size(), asked + (step.answer ? 1 : 0));
+    EXPECT_EQ(kind(dir() + "/" + step.name), step.kind);
+  }
+  ASSERT_FALSE(host.messages.empty());
+  EXPECT_EQ(host.messages[0].text,
+            "\"fig.tex\" has the ending of a TeX file, but the type chosen is PNG file.\n\n"
+            "Yes saves a PNG file under this name; No saves a TeX file, as its ending says; Cancel saves nothing.");
+  EXPECT_EQ(active_doc()->core->path_name, picture);
 }
 
 // Save As shows the name without an ending, all of it selected: a name typed
