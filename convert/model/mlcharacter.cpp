@@ -20,6 +20,9 @@ bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 bool is_letter(char c) { return is_upper(c) || is_lower(c); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// Brackets, punctuation and relations typed as characters (their spacing
+// class, as the editor has it), and the bar.
+bool is_fence_or_punctuation(char c) { return c != '\0' && std::strchr("()[]{},;:=|", c) != nullptr; }
 bool has_letter(const std::string& s) {
   for (char c : s)
     if (is_letter(c)) return true;
@@ -167,11 +170,34 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
     }
     return true;
   }
+  if (!semantics && (WritesLetterTokens() || WritesSignTokens())) {
+    // A token per character, all in the strut's container (written once).
+    const int strut = strut_kind_;
+    std::string whole;
+    std::swap(whole, text_);
+    strut_kind_ = 0;
+    bool ok = true;
+    for (size_t i = 0; ok && i < whole.size();) {
+      // Signs that are no bracket, punctuation or relation stay together.
+      size_t n = 1;
+      if (!is_letter(whole[i]) && !is_fence_or_punctuation(whole[i]))
+        while (i + n < whole.size() && !is_fence_or_punctuation(whole[i + n]) && !is_letter(whole[i + n])) ++n;
+      text_ = whole.substr(i, n);
+      ok = GenerateMathML(doc, container, false, row, o);
+      i += n;
+    }
+    text_ = std::move(whole);
+    strut_kind_ = strut;
+    return ok;
+  }
   char first = text_.empty() ? '\0' : text_[0];
   // Characters in the Text style are text, as LaTeX's \text: words, and the
   // numbers and signs among them.
   const bool text_style = TextStyle();
   const char* name;
+  // A typed bracket is an operator that keeps its size: the reader takes a
+  // stretching pair around a row for a fence template.
+  bool fixed_size = false;
   if (semantics) {
     name = is_digit(first) ? "cn" : "ci";
   } else if (text_style) {
@@ -186,10 +212,17 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
     // The factorial too: an operator to MathML, which sets it with no
     // space, as the editor does.
     name = "mo";
+  } else if (is_fence_or_punctuation(first)) {
+    // Brackets, punctuation and the relations typed as characters are
+    // operators, spaced as their class; as identifiers a browser would set
+    // them as letters.
+    name = "mo";
+    fixed_size = std::strchr("()[]{}|", first) != nullptr;
   } else {
     name = "mi";
   }
   CMlXMLElement el = AppendElement(doc, container, name);
+  if (fixed_size) el.SetAttribute("stretchy", "false");
   GetStyleChanges(&cc, &sc, &st, false);
   if (semantics && (cc || sc || st)) el = AppendElement(doc, el, is_digit(first) ? "mn" : "mi");
   const char* variant = MathVariantName(attribute_.style_bits);
@@ -198,6 +231,12 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
   const bool reads_so = std::strcmp(name, "mi") == 0 && std::strcmp(variant, "italic") == 0;
   if (st && attribute_.style_bits != 0 && *variant && !(minimize && reads_so))
     el.SetAttribute("mathvariant", variant);
+  // Plain characters inside a bold or italic group (a root's index under
+  // a bold root) say so, or they read back in the group's face. Letters
+  // say it below.
+  if (!semantics && !text_style && st && !*variant && !std::all_of(text_.begin(), text_.end(), is_letter) &&
+      *MathVariantName(GetInheritedAttribute().style_bits))
+    el.SetAttribute("mathvariant", "normal");
   // Letters are italic unless they say otherwise: an upright letter (a
   // differential d, a unit) or word says so, or it reads back as a variable
   // and joins the letters beside it. Not a default to the reader, so
@@ -224,6 +263,22 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
   }
   doc.AppendText(el, t);
   return true;
+}
+
+bool CMlCharacter::IsItalicLetters() const {
+  if (wide_ || text_.empty() || AlphabetStyle() || TextStyle()) return false;
+  const int bits = attribute_.style_bits;
+  return bits != -1 && (bits & 4) && std::all_of(text_.begin(), text_.end(), is_letter) && !IsFunctionName(text_);
+}
+
+bool CMlCharacter::WritesSignTokens() const {
+  if (wide_ || text_.size() < 2 || AlphabetStyle() || TextStyle()) return false;
+  bool sign = false;
+  for (char c : text_) {
+    if (is_letter(c) || is_digit(c)) return false;
+    sign = sign || is_fence_or_punctuation(c);
+  }
+  return sign;
 }
 
 bool CMlCharacter::IsUprightLetters() const {
@@ -325,7 +380,8 @@ size_t MlMathMLSameTokenRunLength(const CMlChildren& children, size_t i, bool se
                                   CMlXMLDocument& doc, const CMlMathMLExportOptions* o) {
   if (semantics || i + 1 >= children.size() || children[i]->GetKind() != kMlKindCharacter) return 0;
   auto* first = static_cast<CMlCharacter*>(children[i]);
-  if (!first->IsPlainTokenText()) return 0;
+  // Italic letters are a token each, also where the editor keeps them apart.
+  if (!first->IsPlainTokenText() || first->IsItalicLetters()) return 0;
   // The character at `k` cannot join a run whose text is `text`: seen
   // without writing anything.
   auto stops = [&](size_t k, const std::string& text) {

@@ -46,7 +46,23 @@ class CMlCharacter : public CMlBase {
 
   // Whether the MathML of the character is more than one token (letters of
   // an alphabet style, one per letter), which a slot must hold in a row.
-  bool WritesSeveralTokens() const { return (AlphabetStyle() && text_.size() > 1) || (UnnamedWide() && text_.size() > 2); }
+  bool WritesSeveralTokens() const {
+    return (AlphabetStyle() && text_.size() > 1) || (UnnamedWide() && text_.size() > 2) || WritesLetterTokens() ||
+           WritesSignTokens();
+  }
+  // Whether the characters are italic letters (no function name): each is
+  // a variable of its own, a token apiece. One token of several letters is
+  // a word, which a browser sets upright whatever the variant says, and on
+  // which a script would sit whole.
+  bool IsItalicLetters() const;
+  bool WritesLetterTokens() const { return text_.size() > 1 && !one_token_ && IsItalicLetters(); }
+  // Writes the letters as one token all the same (the base of scripts in
+  // front, which a reader would otherwise put on one letter alone).
+  void SetOneToken(bool one) { one_token_ = one; }
+  // Whether the characters are several signs among which a bracket, a
+  // punctuation mark or a relation stands: each sign is an operator token
+  // of its own, which a browser spaces as its class.
+  bool WritesSignTokens() const;
   // Whether the text has blanks at an end beside other characters: a
   // reader takes a token's blanks at its ends for layout and drops them,
   // so they are tokens of their own (a token of blanks alone reads back as
@@ -74,6 +90,7 @@ class CMlCharacter : public CMlBase {
   std::string text_;
   bool wide_;
   int strut_kind_;
+  bool one_token_ = false;
 };
 
 // The LaTeX of a run of Text-style characters starting at children[i], as

@@ -72,10 +72,23 @@ bool CMlMultiScript::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, 
   // last one and the others stand before it, as the scripts of a run sit on
   // its end (a row as the base would read back as an operator).
   CMlCharacter* split = nullptr;
+  CMlCharacter* whole = nullptr;
   if (Base()->GetChildCount() == 1 && Base()->GetChild(0)->GetKind() == kMlKindCharacter) {
     auto* ch = static_cast<CMlCharacter*>(Base()->GetChild(0));
-    if (ch->WritesSeveralTokens() && !ch->IsWide()) split = ch;
+    // Italic letters with scripts in front of them stay one token, the
+    // base of all the scripts, as the editor sets them.
+    if (pre_count_ > 0 && ch->WritesLetterTokens()) whole = ch;
+    else if (ch->WritesSeveralTokens() && !ch->IsWide()) split = ch;
   }
+  struct OneToken {
+    CMlCharacter* c;
+    explicit OneToken(CMlCharacter* ch) : c(ch) {
+      if (c) c->SetOneToken(true);
+    }
+    ~OneToken() {
+      if (c) c->SetOneToken(false);
+    }
+  } one_token(whole);
   if (split && !split->GenerateMathMLOf(split->GetText().substr(0, split->GetText().size() - 1), doc, c, false, false, o))
     return false;
   auto box = [&](CMlBox* b, CMlXMLElement& into) {

@@ -70,7 +70,11 @@ char ascii_sign(const std::string& entity) {
 constexpr int kPartialSign = 0x2202, kNabla = 0x2207;
 
 // The characters a typed one of which is written as an operator.
-bool operator_character(char c) { return c == '*' || c == '+' || c == '/' || c == '<' || c == '>'; }
+// Signs of the ASCII range that the character writer writes as operators:
+// brackets, punctuation and relations too, as the editor spaces them.
+bool operator_character(char c) {
+  return c == '*' || c == '+' || c == '/' || c == '<' || c == '>' || (c != '\0' && std::strchr("()[]{},;:=|", c));
+}
 
 // MathML sets a lone letter of these italic by itself (Latin and Greek
 // letters, the partial sign and nabla).
@@ -189,8 +193,10 @@ void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc
   const bool identifier = entity_in != "?" && (spacing_class == kClassOrdinary || spacing_class == kClassAlpha) &&
                           MlPrimeStrokes(symbol_id) == 0 && !large_operator_sign(symbol_id) &&
                           (!italic_in_mathml(code_point) || greek || italic_letter(e, symbol_id));
-  const char* name = semantics ? "ci" : (ascii && !operator_character(ascii)) || identifier ? "mi" : "mo";
+  const char* name = semantics ? "ci" : ascii ? (operator_character(ascii) ? "mo" : "mi") : identifier ? "mi" : "mo";
   CMlXMLElement el = CMlBase::AppendElement(doc, container, name);
+  // A bracket typed as a sign keeps its size, as the character does.
+  if (!semantics && ascii && std::strchr("()[]{}|", ascii)) el.SetAttribute("stretchy", "false");
   // A sign between two operands and a large operator that share one
   // character (the square cup and the large square union, the circled plus
   // and its large form) each say which they are: a script on the sign would
@@ -366,8 +372,7 @@ std::string CMlSymbol::GenerateLatex(const CMlLatexExportOptions* o) {
   const bool bare = text.size() == 1 && std::strchr("=+-<>", text[0]) != nullptr;
   if (text[0] != '\\' && !bare) text = "{" + text + "}";
   // A capital Greek letter stated upright says so, as a letter does: the
-  // one without a face of its own leans, as the platform draws it, and the
-  // reader takes a bare command as that one.
+  // reader takes a bare command as one without a face of its own.
   if (upright_capital_greek()) {
     bool colour_changed, size_changed, style_changed;
     GetStyleChanges(&colour_changed, &size_changed, &style_changed, true);

@@ -258,7 +258,7 @@ extern const CMlSymbolEntry kSymbolTable[] = {
     {635, "emptysetsmall", 0x2205, 0x0000, 1, 1, "#x2205", "\\emptysetsmall", 0x0, 255, 255, 255, 0x00FF, "?", "?", "\\[Diameter]"},
     {182, "emptyset", 0x2205, 0x0000, 0, 1, "empty", "\\O", 0x0, 255, 255, 255, 0x00FF, "?", "?", "?"},
     {635, "emptysetsmall", 0x2205, 0x0000, 1, 1, "#x2205", "\\o", 0x0, 255, 255, 255, 0x00FF, "?", "?", "?"},
-    {183, "epsilon", 0x03B5, 0x0000, 1, 1, "#x03B5", "\\epsilon", 0x0, 255, 255, 255, 0x00FF, "epsilon", "?", "?"},
+    {183, "epsilon", 0x03F5, 0x0000, 1, 1, "epsi", "\\epsilon", 0x0, 255, 255, 255, 0x00FF, "epsilon", "?", "?"},
     {183, "epsilon", 0x03F5, 0x0000, 0, 1, "epsi", "?", 0x0, 255, 255, 255, 0x00FF, "?", "?", "?"},
     {184, "eqcirc", 0x2256, 0x0000, 1, 1, "ecir", "\\eqcirc", 0x89, 255, 255, 255, 0x00FF, "?", "?", "?"},
     {185, "eqslantgtr", 0x2A96, 0x0000, 1, 1, "#x2A96", "\\eqslantgtr", 0x81, 255, 255, 255, 0x00FF, "?", "?", "?"},

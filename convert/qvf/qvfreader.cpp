@@ -1730,8 +1730,10 @@ bool CMlQvfReader::ReadSymbol(std::string_view attrs, std::string_view params, i
       a = attr0;
       if (attr0.style_bits == 0) a.style_bits = styles_[cls].style_bits;
     }
-    // Greek letters without bits lean as the platform draws them.
-    if (rules_.upright_and_greek_bits && a.explicit_ && (cls == 3 || cls == 4) && a.style_bits == 0)
+    // Small Greek letters without bits lean as the platform draws them. A
+    // capital one stays as its style has it, upright: as TeX sets its
+    // command bare (\mathit would slant it).
+    if (rules_.upright_and_greek_bits && a.explicit_ && cls == 3 && a.style_bits == 0)
       a.style_bits = platform_ == 1 ? 1 : 4;
   }
   return true;

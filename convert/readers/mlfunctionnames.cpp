@@ -42,6 +42,9 @@ struct Piece {
   // make of it: it states no style bits (the writers take a stated
   // style's own bits instead) and no face.
   bool may_state = true;
+  // It states upright bits and nothing else the model reads names by: the
+  // model still looks for names in it.
+  bool upright_only = false;
 };
 
 Piece piece_of(CMlCharacter* c, const CMlImportOptions& o) {
@@ -71,6 +74,7 @@ Piece piece_of(CMlCharacter* c, const CMlImportOptions& o) {
     int v = 0;
     for (char ch : bits) v = ch >= '0' && ch <= '9' ? std::min(v * 10 + (ch - '0'), 1 << 20) : v;
     if ((v >> 1) & 0x1E) p.names = false;
+    p.upright_only = field(3).empty() && field(5).empty() && (v >> 1) == 0;
   }
   return p;
 }
@@ -253,9 +257,14 @@ void settle_line(CMlTemplate* line, const CMlImportOptions& o) {
   // model whatever is stated on them. A piece of letters and other
   // characters keeps its own styles: the style stated would be the
   // others' too.
-  for (size_t pi = 0; pi < pieces.size(); ++pi)
-    if (wrong[pi] && !pieces[pi].name && pieces[pi].may_state && all_letters(pieces[pi].c->GetText()))
-      state_style(pieces[pi].c, kMlVariableStyle);
+  // Upright letters that are no name ("detail", "dex") are stated in the
+  // function style, upright as they are: the model then finds no name in
+  // them.
+  for (size_t pi = 0; pi < pieces.size(); ++pi) {
+    if (!wrong[pi] || pieces[pi].name || !all_letters(pieces[pi].c->GetText())) continue;
+    if (pieces[pi].may_state) state_style(pieces[pi].c, kMlVariableStyle);
+    else if (pieces[pi].upright_only) state_style(pieces[pi].c, kMlFunctionStyle);
+  }
 }
 
 void keep_letters(CMlTemplate* t, const CMlImportOptions& o) {

@@ -514,7 +514,9 @@ const KnownDifference* known_difference(const std::string& format, const std::st
       // The joined token keeps the lines of the first one's: blanks aside
       // (and in LaTeX the braces, which group nothing TeX sets otherwise).
       const char* drop = format == "latex" || format == "amslatex" ? " \r\n\t{}" : " \r\n\t";
-      if (joined != expected && without(joined, drop) == without(got, drop)) return &k;
+      // (Italic letters are a token each: what the second text holds of
+      // them is joined alike.)
+      if (joined != expected && without(joined, drop) == without(with_runs_joined(got), drop)) return &k;
     } else if (std::strcmp(k.pattern, "=empty") == 0) {
       // (An mspace alone in its element, an empty line or slot, reads back
       // as one, and so do several that are all its element holds: only
@@ -934,7 +936,8 @@ int run_corpus(Run& run) {
   // stands (an environment the writer writes as another) names, on a line
   // "%% reads as: TEXT", the formula of the writer's form it must open as;
   // one whose groups matter names on a line "%% written as: TEXT" what its
-  // format must write, braces and all (blanks and the "$" aside).
+  // format must write, braces and all (blanks and the "$" aside; a MathML
+  // row has the line in a comment after its math element).
   for (const TextRow& row : text_rows()) {
     CQuillvaneDoc doc;
     g_host.messages.clear();
@@ -976,6 +979,12 @@ int run_corpus(Run& run) {
       std::string expected = text.substr(from, text.find('\n', from) - from), got = written;
       const size_t body = got.find("\\begin{document}"), end = got.find("\\end{document}");
       if (body != std::string::npos && end != std::string::npos && end > body) got = got.substr(body + 16, end - body - 16);
+      // (A MathML row names its text in a comment after its math element;
+      // a MathML export is a page, whose formula is its math element.)
+      if (row.format->open_format == qv::kFormatMathml) {
+        expected = as_written(*row.format, expected);
+        got = as_written(*row.format, got);
+      }
       for (std::string* t : {&expected, &got}) {
         std::string kept;
         bool comment = false;  // the writer's warnings, to the line end

@@ -43,6 +43,9 @@ bool CMlMathML::ReadMRow(const CMlXMLNode& node, const CMlAttribute& a, CMlTempl
   std::vector<Bracket> brackets;
   for (std::size_t i = 0; i < elements.size(); ++i) {
     if (elements[i].GetNodeName() != "mo") continue;
+    // A bracket that keeps its size is a character (a typed bracket); a
+    // fence grows with its body.
+    if (elements[i].HasAttributes() && elements[i].GetAttribute("stretchy") == "false") continue;
     Bracket b{static_cast<int>(i + 1), "", 0};
     int count = 0;
     MlGetNodeText(elements[i], &b.text, &b.code, &count);

@@ -2,6 +2,7 @@
 // characters become characters, symbols, Unicode characters, spaces, and,
 // for integral and big-operator signs, templates that take the element after
 // the token as their operand.
+#include "convert/model/mlaccent.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlsum.h"
 #include "convert/model/mlsymbol.h"
@@ -127,10 +128,51 @@ int SignOfTokenElement(unsigned short code, int id, const std::string& name) {
   return id;
 }
 
+constexpr unsigned short kCombiningStroke = 0x0338;
+// The accent position over the base.
+constexpr int kAccentOver = 2;
+
+// The character Unicode composes of `base` and the combining long solidus
+// overlay (its canonical compositions), 0 when there is none.
+unsigned short NegatedByStroke(unsigned short base) {
+  static const unsigned short kPairs[][2] = {
+      {0x003C, 0x226E}, {0x003D, 0x2260}, {0x003E, 0x226F}, {0x2190, 0x219A}, {0x2192, 0x219B}, {0x2194, 0x21AE},
+      {0x21D0, 0x21CD}, {0x21D2, 0x21CF}, {0x21D4, 0x21CE}, {0x2203, 0x2204}, {0x2208, 0x2209}, {0x220B, 0x220C},
+      {0x2223, 0x2224}, {0x2225, 0x2226}, {0x223C, 0x2241}, {0x2243, 0x2244}, {0x2245, 0x2247}, {0x2248, 0x2249},
+      {0x224D, 0x226D}, {0x2261, 0x2262}, {0x2264, 0x2270}, {0x2265, 0x2271}, {0x2272, 0x2274}, {0x2273, 0x2275},
+      {0x2276, 0x2278}, {0x2277, 0x2279}, {0x227A, 0x2280}, {0x227B, 0x2281}, {0x227C, 0x22E0}, {0x227D, 0x22E1},
+      {0x2282, 0x2284}, {0x2283, 0x2285}, {0x2286, 0x2288}, {0x2287, 0x2289}, {0x2291, 0x22E2}, {0x2292, 0x22E3},
+      {0x22A2, 0x22AC}, {0x22A8, 0x22AD}, {0x22A9, 0x22AE}, {0x22AB, 0x22AF}, {0x22B2, 0x22EA}, {0x22B3, 0x22EB},
+      {0x22B4, 0x22EC}, {0x22B5, 0x22ED}};
+  for (const auto& p : kPairs)
+    if (p[0] == base) return p[1];
+  return 0;
+}
+
 // Whether a character is a mark that the character table writes after the
 // character of a symbol: the combining long solidus overlay of a negated
 // relation, or a variation selector.
 bool IsMark(unsigned short unit) { return unit == 0x0338 || (unit >= 0xFE00 && unit <= 0xFE0F); }
+
+// The text of a node as bytes of the Windows code page, blanks between its
+// characters kept and those at its ends left out (a pretty printer's);
+// false when a character has no byte there (the other code pages read it
+// character by character).
+bool CodePageText(const CMlXMLNode& node, std::string* bytes) {
+  bytes->clear();
+  if (qv::active_code_page() != 1252) return false;
+  bool wide = false;
+  unsigned short unit = 0;
+  std::string narrow;
+  for (int position = 0, before = 0; !node.GetNextValueChar(&wide, &unit, &narrow, &position); before = position) {
+    const unsigned byte = UnicodeToCp1252(unit);
+    if (byte > 0xFF || (byte >= 0x80 && byte < 0xA0 && Cp1252ToUnicode(byte) != unit)) return false;
+    // What the walk stepped over to reach the character are blanks.
+    if (before > 0) bytes->append(static_cast<size_t>(position - 1 - before), ' ');
+    bytes->push_back(static_cast<char>(byte));
+  }
+  return true;
+}
 
 // Whether the token is the first element of an mrow, as a large-operator
 // template writes its sign before its operand. The math element is a row
@@ -193,6 +235,7 @@ bool CMlMathML::ReadTokenElement(const CMlXMLNode& node, const CMlAttribute& a, 
     Token(const CMlXMLNode*& a, const CMlXMLNode* n) : at(a), was(a) { at = n; }
     ~Token() { at = was; }
   } token(token_, &node);
+  std::string code_page_text;
   for (CMlXMLNode c = node.GetFirstChild(); !c.IsNull(); c = c.GetNextSibling()) {
     int type = c.GetNodeType();
     if (type == kMlXmlTextNode && text && !c.HasNonAsciiValue()) {
@@ -204,6 +247,15 @@ bool CMlMathML::ReadTokenElement(const CMlXMLNode& node, const CMlAttribute& a, 
       if (run.empty()) continue;
       if (!MlElementsFit(static_cast<int64_t>(run.size()), kMlMemoryError, "CMlMathML::ReadElement")) return false;
       auto* character = new CMlCharacter(run, false, 0);
+      t->AddChild(character);
+      character->SetAttribute(copy);
+    } else if (type == kMlXmlTextNode && text && CodePageText(c, &code_page_text)) {
+      // Text of the code page (accented letters among plain ones) is one
+      // run, blanks and all, as the editor keeps typed text.
+      if (code_page_text.empty()) continue;
+      if (!MlElementsFit(static_cast<int64_t>(code_page_text.size()), kMlMemoryError, "CMlMathML::ReadElement"))
+        return false;
+      auto* character = new CMlCharacter(code_page_text, false, 0);
       t->AddChild(character);
       character->SetAttribute(copy);
     } else if (type == kMlXmlTextNode) {
@@ -283,6 +335,21 @@ bool CMlMathML::ReadTextNode(const CMlXMLNode& text, const CMlAttribute& a, CMlT
       if (pair != -1) {
         position = after;
         if (!CreateSymbol(pair, a, t)) return false;
+        continue;
+      }
+      // A sign and the stroke that Unicode composes into one character
+      // ("<" and U+0338 are U+226E) is that character; any other sign
+      // struck through is the sign with the negation over it.
+      if (mark == kCombiningStroke) {
+        position = after;
+        if (const unsigned short negated = NegatedByStroke(unit)) {
+          if (!ReadTextChar(negated, std::string(), a, t, next, consumed, variant)) return false;
+          continue;
+        }
+        auto* struck = new CMlAccent(kAccentOver, kAccentTypeNot, -1);
+        t->AddChild(struck);
+        struck->SetAttribute(a);
+        if (!ReadTextChar(unit, narrow, a, struck->GetBase(), nullptr, nullptr, variant)) return false;
         continue;
       }
     }

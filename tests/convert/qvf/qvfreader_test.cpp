@@ -231,10 +231,10 @@ TEST(QvfReader, ALongRowOfLettersIsWrittenInLinearTime) {
     };
     EXPECT_LT(qvtest::GrowthAtTenTimes(write, 2000), qvtest::kLinearGrowthBound) << name;
   }
-  // The run is still one token in MathML.
+  // Italic letters are variables: a token each in MathML.
   std::string out;
   ASSERT_TRUE(ConvertQvfToMathML(MakeQvf("\\B{\\C(x)\\C(y)\\C(z)}"), &out, &mathml));
-  EXPECT_NE(out.find(">xyz</"), std::string::npos) << out;
+  EXPECT_NE(out.find("<mi mathvariant=\"italic\">y</mi><mi mathvariant=\"italic\">z</mi>"), std::string::npos) << out;
 }
 
 TEST(QvfReader, DeepNestingIsRefused) {

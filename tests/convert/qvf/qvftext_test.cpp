@@ -383,7 +383,7 @@ TEST(QvfText, LatexSpellingsLatexReads) {
       {"\\C(a^b)", 0, 0, "a\\hat{}b"},            // a caret character, not a superscript
       {"\\C(~)\\C(\\\\)", 0, 0, "{\\sim}{\\backslash}"},
       {"\\S(0)", 0, 0, "{A}"},                    // capital alpha has no command
-      {"\\S(0)", 2, 0, "\\mathit{\\Alpha}"},     // MediaWiki has one
+      {"\\S(0)", 2, 0, "\\Alpha"},                // MediaWiki has one
       {"\\S(176)", 0, 0, "\\prime\\prime"},       // double prime
       {"\\S(695)", 0, 0, ""},                     // female sign: wasysym only
       {"\\S(695)", 0, 0x40, "\\female"},
@@ -429,7 +429,7 @@ TEST(QvfText, AnAccentStaysOnItsLetterInEveryWriter) {
       // Two accents on the first letter of a run of three.
       {"\\A(1,5){\\A(2,8){\\C(abc)}}", "{\\dot{a}}'bc",
        "<msup><mover><mi mathvariant=\"italic\">a</mi><mo accent=\"true\">&#x2d9;</mo></mover>"
-       "<mo accent=\"true\">&#x2032;</mo></msup><mi mathvariant=\"italic\">bc</mi>",
+       "<mo accent=\"true\">&#x2032;</mo></msup><mi mathvariant=\"italic\">b</mi><mi mathvariant=\"italic\">c</mi>",
        "dot( a )' bc", "a over dot prime b c"},
       // An accent on one letter of its own keeps it.
       {"\\A(2,12){\\C(a)}\\C(a)", "\\hat{a}a",

@@ -498,9 +498,10 @@ TEST(LatexRoundTrip, APrimeIsWrittenAsTheRunAndPrimeItReadsBackAs) {
 }
 
 TEST(LatexRoundTrip, ACapitalGreekLetterKeepsItsFace) {
-  // A capital Greek letter without a face of its own leans, as the
-  // platform draws it; one stated upright is written \mathrm and read
-  // back upright, also through the document's own text.
+  // A capital Greek letter without a face of its own is upright, as the
+  // editor draws it (its style has no slant) and as TeX sets the bare
+  // command; one stated upright is written \mathrm, one stated italic
+  // \mathit, and each reads back so, also through the document's own text.
   const struct {
     const char* content;
     const char* written;  // in the AMS text
@@ -508,8 +509,8 @@ TEST(LatexRoundTrip, ACapitalGreekLetterKeepsItsFace) {
   } cases[] = {
       {"\\S[,,,,,,,1,,](48)", "\\mathrm{\\Upsilon}", "\\S[,,,,,,,1,,](48)"},
       {"\\C(x)\\S[,,,,,,,1,,](45)\\S(388)", "\\mathrm{\\Theta}'", "\\S[,,,,,,,1,,](45)"},
-      // The leaning one is stated italic then, which looks the same.
-      {"\\S(48)", "\\mathit{\\Upsilon}", "\\S[,,,,,,,4,,](48)"},
+      {"\\C(x)\\S(48)", "{x}\\Upsilon", "\\C(x)\\S(48)}"},
+      {"\\S[,,,,,,,4,,](48)", "\\mathit{\\Upsilon}", "\\S[,,,,,,,4,,](48)"},
   };
   for (const auto& c : cases) {
     const RoundTrip r = RoundTripOf(kAmsLatex, QvfOfContent(c.content));

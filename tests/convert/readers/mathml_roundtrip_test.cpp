@@ -139,8 +139,8 @@ TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
       // A sign of the ASCII range reads back as the typed character, so it
       // is written as that character is.
       {"\\C(a)\\S(583)\\C(b)", "<mi>$</mi>"},
-      {"\\C(a)\\S(282)\\C(b)\\S(410)", "<mi>(</mi>"},
-      {"\\C(a)\\S(677)\\S(187)\\C(b)", "<mi>:</mi><mo>&#x3d;</mo>"},
+      {"\\C(a)\\S(282)\\C(b)\\S(410)", "<mo stretchy=\"false\">(</mo>"},
+      {"\\C(a)\\S(677)\\S(187)\\C(b)", "<mo>:</mo><mo>&#x3d;</mo>"},
       // A sign in a script is at the script's size, which the script states.
       {"\\C(x)\\T(17){\\B{\\S(350)\\C(2)}}", "<mo largeop=\"false\">&#x2295;</mo>"},
       // An upright letter in a sized template stays upright.
@@ -172,7 +172,7 @@ TEST(MathMLRoundTrip, StyledSignsAndLettersComeBack) {
       {"\\C[,,,35,,,,,,](IC)\\S(35)", "<mi mathvariant=\"fraktur\">I</mi><mo>&#x212d;</mo><mi>&#x211c;</mi>"},
       // A script after a run of signs stands on the last sign, as the
       // editor sets it: the signs before it stay out of its base.
-      {"\\S(376,183)\\T(16){\\B{\\C(0)}}", "</mi><msub><mi mathvariant=\"italic\">&#x3b5;</mi><mn>0</mn></msub>"},
+      {"\\S(376,183)\\T(16){\\B{\\C(0)}}", "</mi><msub><mi mathvariant=\"italic\">&#x3f5;</mi><mn>0</mn></msub>"},
       // A blank at the end of a token is layout to a reader, which drops it:
       // blanks beside other characters are tokens of their own. Text is
       // text, as LaTeX's \\text.
@@ -444,4 +444,81 @@ TEST(MathMLRoundTrip, TextIsTextAsLatexsText) {
   ASSERT_TRUE(ConvertMathMLToQvf("<math><mn>1</mn><mtext> if </mtext><mi>y</mi></math>", &qvf, &o));
   const std::string document = AsDocumentQvf(qvf);
   EXPECT_NE(document.find("\\C(1)\\C[,,,7,,,,1,,](if)\\C(y)"), std::string::npos) << document;
+}
+
+// What a browser sets as the editor does: italic letters are variables, a
+// token each (one token of several letters is an upright word, and a script
+// after it would sit on the whole word); typed brackets and punctuation are
+// operators, a bracket of fixed size, which reads back as the typed
+// character and not as a fence; each Greek letter has its own character;
+// plain characters under a bold template say they are plain.
+TEST(MathMLRoundTrip, TypedCharactersAreTheTokensABrowserSetsAsTheEditor) {
+  struct Case {
+    const char* content;
+    const char* written;  // a piece of the first MathML
+    const char* back;     // a piece of the QVF read back
+  } cases[] = {
+      {"\\C(ix)", "<mi mathvariant=\"italic\">i</mi><mi mathvariant=\"italic\">x</mi>", "\\C(ix)"},
+      {"\\C(d)\\C(x)", "<mi mathvariant=\"italic\">d</mi><mi mathvariant=\"italic\">x</mi>", "\\C(dx)"},
+      {"\\C(ab)\\T(16){\\B{\\C(2)}}",
+       "<mi mathvariant=\"italic\">a</mi><msub><mi mathvariant=\"italic\">b</mi><mn>2</mn></msub>",
+       "\\C(ab)\\T(16){\\B{\\C(2)}}"},
+      {"\\C(f)\\C(\\()\\C(a)\\C(\\,)\\C(b)\\C(\\))",
+       "<mo stretchy=\"false\">(</mo><mi mathvariant=\"italic\">a</mi><mo>,</mo>", "\\C(\\()\\C(a)\\C(\\,)"},
+      // In a slot of its own (a row) too, where a stretching pair is a fence.
+      {"\\T(6){\\B{\\C(\\()\\C(a)\\C(\\))\\C(b)}\\B{\\C(c)}\\V(23)}", "<mrow><mo stretchy=\"false\">(</mo>",
+       "\\C(\\()\\C(a)\\C(\\))\\C(b)"},
+      {"\\C(a)\\C(\\];:)", "<mo stretchy=\"false\">]</mo><mo>;</mo><mo>:</mo>", "\\C(a)\\C(\\];:)"},
+      {"\\S(183)\\C(x)\\S(501)", "&#x3f5;</mi><mi mathvariant=\"italic\">x</mi><mi mathvariant=\"normal\">&#x3b5;",
+       "\\S(183)\\C(x)\\S(501)"},
+      {"\\T(12,0){\\B{\\C[,,,,,,018,2,,](y)}\\B{\\C[,,,,,,012,,,](3)}\\V[,,,,,,018,2,,](0)}",
+       "<mn mathvariant=\"normal\" mathsize=\"12.0pt\">3</mn>", "\\B{\\C[,,,,,,012,1,,](3)}"},
+  };
+  for (const Case& c : cases) {
+    const RoundTrip r = RoundTripOf(MathML({}), QvfOfContent(c.content));
+    ASSERT_EQ(r.failed, "") << c.content;
+    EXPECT_NE(r.first.find(c.written), std::string::npos) << c.content << "\n" << r.first;
+    EXPECT_NE(r.content_back.find(c.back), std::string::npos) << c.content << "\n" << r.content_back;
+    EXPECT_EQ(r.second, r.first) << c.content;
+  }
+  // With the attributes the reader does without left out, a letter is
+  // still a token of its own.
+  CMlMathMLExportOptions minimal;
+  minimal.minimize_attributes = 1;
+  const RoundTrip r = RoundTripOf(MathML(minimal), QvfOfContent("\\C(dx)"));
+  EXPECT_NE(r.first.find("<mi>d</mi><mi>x</mi>"), std::string::npos) << r.first;
+}
+
+// What a page says reaches the document as it says it: text with a letter
+// beyond ASCII stays one run with its blanks; an upright word that holds a
+// function name stays one word; a sign with the combining stroke is the
+// negated sign Unicode composes of the two, and any other character with
+// the stroke is that character struck through, never a "?".
+TEST(MathMLRoundTrip, PagesReachTheDocumentAsTheySayIt) {
+  struct Case {
+    const char* mathml;   // inside <math>
+    const char* content;  // a piece of the document's QVF
+    const char* written;  // a piece of the MathML written from it
+  } cases[] = {
+      {"<mtext>a b&#xe4;c</mtext>", "\\C[,,,7,,,,1,,](a b\xe4" "c)", "<mtext>a b&#xe4;c</mtext>"},
+      {"<mtext>  unter  Umst&#xe4;nden </mtext>", "](unter  Umst\xe4nden)", "<mtext>unter  Umst&#xe4;nden</mtext>"},
+      {"<mi mathvariant=\"normal\">detail</mi>", "](detail)", "<mi mathvariant=\"normal\">detail</mi>"},
+      {"<mi mathvariant=\"normal\">sinus</mi><mi>x</mi>", "](sinus)", "<mi mathvariant=\"normal\">sinus</mi>"},
+      {"<mi>a</mi><mo>&lt;&#x338;</mo><mi>b</mi>", "\\C(a)\\S(318)\\C(b)", "<mo>&#x226e;</mo>"},
+      {"<mi>x</mi><mo>&#x2208;&#x338;</mo><mi>y</mi>", "\\C(x)\\S(", "<mo>&#x2209;</mo>"},
+      {"<mi>x</mi><mo>=&#x338;</mo><mi>y</mi>", "\\C(x)\\S(", "<mo>&#x2260;</mo>"},
+      {"<mi>a&#x338;</mi>", "\\A(2,0){\\C(a)}", ""},
+  };
+  for (const Case& c : cases) {
+    CMlImportOptions o;
+    std::string qvf;
+    ASSERT_TRUE(ConvertMathMLToQvf(Math(c.mathml), &qvf, &o)) << c.mathml;
+    EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "") << c.mathml;
+    const std::string document = AsDocumentQvf(qvf);
+    ASSERT_NE(document, "") << qvf;
+    EXPECT_NE(document.find(c.content), std::string::npos) << c.mathml << "\n" << document.substr(document.find("\\CONTENT"));
+    std::string why;
+    const std::string out = Round(Math(c.mathml), {}, &why);
+    EXPECT_NE(out.find(c.written), std::string::npos) << c.mathml << "\n" << out << why;
+  }
 }

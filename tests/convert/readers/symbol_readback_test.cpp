@@ -122,7 +122,6 @@ const ReadsAs kReadsAs[] = {
     {"\\lefttherefore", kMathML, "\\therefore", kNoCharacter},
     {"\\righttherefore", kMathML, "\\because", kNoCharacter},
     {"\\checkmark", kMathML, "\\check", kCheckMark},
-    {"\\varepsilon", kMathML, "\\epsilon", kGreekVariant},
     {"\\varphi", kMathML, "\\phi", kGreekVariant},
     {"\\notin", kLatex, "\\ninrslash", kOneSpelling},
     {"\\varpropto", kLatex, "\\propto", kOneSpelling},
