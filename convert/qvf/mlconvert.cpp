@@ -63,11 +63,15 @@ bool ConvertQvfToLatex(const std::string& qvf, std::string* out, const CMlLatexE
   });
 }
 
-void CollapseBlankRuns(std::string* text) {
+void CollapseBlankRuns(std::string* text, bool keep_quoted) {
   std::string& s = *text;
   size_t w = 0;
-  for (size_t r = 0; r < s.size(); ++r)
-    if (s[r] != ' ' || w == 0 || s[w - 1] != ' ') s[w++] = s[r];
+  bool quoted = false;
+  for (size_t r = 0; r < s.size(); ++r) {
+    // Blanks between double quotes are text, kept as the user typed them.
+    if (keep_quoted && s[r] == '"') quoted = !quoted;
+    if (quoted || s[r] != ' ' || w == 0 || s[w - 1] != ' ') s[w++] = s[r];
+  }
   s.resize(w);
 }
 
@@ -77,7 +81,7 @@ bool ConvertQvfToAsciiMath(const std::string& qvf, std::string* out, const CMlAs
   return MlGuardAllocation("CMlQvfAsciiMath::ReadQvf", [&] {
     CMlQvfAsciiMath reader(options);
     if (!reader.ReadQvf(qvf) || !reader.OutputAsciiMath(out)) return false;
-    CollapseBlankRuns(out);
+    CollapseBlankRuns(out, true);
     return SomethingWritten(*out, {"endamath", "amath", "`"});
   });
 }
@@ -87,7 +91,7 @@ bool ConvertQvfToWolframAlpha(const std::string& qvf, std::string* out, const CM
   return MlGuardAllocation("CMlQvfAsciiMath::ReadQvf", [&] {
     CMlQvfAsciiMath reader(options);
     if (!reader.ReadQvf(qvf) || !reader.OutputWolframAlpha(out)) return false;
-    CollapseBlankRuns(out);
+    CollapseBlankRuns(out, false);
     return true;
   });
 }

@@ -27,8 +27,9 @@ bool ConvertQvfToWolframAlpha(const std::string& qvf, std::string* out, const CM
 // English speech text.
 bool ConvertQvfToSpeech(const std::string& qvf, std::string* out, const CMlSpeechExportOptions* options);
 
-// Every run of blanks in `text` made one blank, in one pass.
-void CollapseBlankRuns(std::string* text);
+// Every run of blanks in `text` made one blank, in one pass; with
+// `keep_quoted`, those between double quotes (AsciiMath's text) stay.
+void CollapseBlankRuns(std::string* text, bool keep_quoted = false);
 
 // Clears the collectors, the conversion context and the XML name prefix.
 void BeginMlConversion();

@@ -18,6 +18,11 @@ namespace {
 bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool all_letters(const std::string& text) { return !text.empty() && std::all_of(text.begin(), text.end(), ascii_letter); }
+// Letters with blanks between them.
+bool words(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), ascii_letter) &&
+         std::all_of(text.begin(), text.end(), [](char c) { return ascii_letter(c) || c == ' '; });
+}
 
 // Whether the whole text is a name of the model's list (the model's list
 // is longer than the converters' own: "int", "Re", "glb" ...).
@@ -257,13 +262,14 @@ void settle_line(CMlTemplate* line, const CMlImportOptions& o) {
   // model whatever is stated on them. A piece of letters and other
   // characters keeps its own styles: the style stated would be the
   // others' too.
-  // Upright letters that are no name ("detail", "dex") are stated in the
-  // function style, upright as they are: the model then finds no name in
-  // them.
+  // Upright words that are no name ("detail", "sine of x") are stated in
+  // the function style, upright as they are: the model then finds no name
+  // in them.
   for (size_t pi = 0; pi < pieces.size(); ++pi) {
-    if (!wrong[pi] || pieces[pi].name || !all_letters(pieces[pi].c->GetText())) continue;
-    if (pieces[pi].may_state) state_style(pieces[pi].c, kMlVariableStyle);
-    else if (pieces[pi].upright_only) state_style(pieces[pi].c, kMlFunctionStyle);
+    if (!wrong[pi] || pieces[pi].name) continue;
+    const std::string& text = pieces[pi].c->GetText();
+    if (pieces[pi].may_state && all_letters(text)) state_style(pieces[pi].c, kMlVariableStyle);
+    else if (pieces[pi].upright_only && words(text)) state_style(pieces[pi].c, kMlFunctionStyle);
   }
 }
 

@@ -17,12 +17,16 @@
 #include "convert/model/mlsymbol.h"
 #include "convert/model/mltables.h"
 #include "convert/model/mlunderover.h"
+#include "convert/readers/asciimath/asciimathgroups.h"
 #include "convert/readers/asciimath/mlasciimath.h"
+#include "convert/readers/mlstroke.h"
 #include "convert/readers/mlunicodesymbol.h"
 #include "platform/codepage.h"
+#include "platform/numfmt.h"
 #include "core/ceq.h"
 #include "core/ceqinfo.h"
 #include "core/kind_ids.h"
+#include "core/styles.h"
 
 namespace {
 
@@ -32,6 +36,7 @@ enum : int {
   kFenceBoth = 0,
   kFenceOpenOnly = 1,
   kFenceCloseOnly = 2,
+  kAccentOver = 2,  // the accent position over the base
 };
 
 struct NameId {
@@ -184,8 +189,62 @@ bool CMlAsciiMath::ReadSymbol(const AsciiMathToken& token, const CMlAttribute& a
   if (static_cast<unsigned char>(token.text[0]) >= 0x80) {
     size_t at = 0;
     const char32_t code_point = qv::next_utf8(token.text, at);
-    const int id = code_point <= 0xFFFF ? MlLookupSymbol(static_cast<unsigned short>(code_point)) : -1;
-    return id >= 0 ? CreateSymbol(id, a, parent) : CreateCharacter(token.text, a, parent);
+    const char32_t mark = at < token.text.size() ? qv::next_utf8(token.text, at) : 0;
+    const auto code = static_cast<unsigned short>(code_point <= 0xFFFF ? code_point : 0);
+    if (mark) {
+      // The symbol of the pair; else the character Unicode composes of a
+      // sign and the stroke; else the sign struck through (a variation
+      // selector alone changes nothing the editor draws).
+      const int pair = LookupUnicodePairSymbol(static_cast<int>(code_point), static_cast<int>(mark));
+      if (pair >= 0) return CreateSymbol(pair, a, parent);
+      const unsigned short negated = mark == kMlCombiningStroke ? MlNegatedByStroke(code) : 0;
+      if (negated && MlLookupSymbol(negated) >= 0) return CreateSymbol(MlLookupSymbol(negated), a, parent);
+      AsciiMathToken bare = token;
+      bare.text = token.text.substr(0, token.text.size() - (mark >= 0x800 ? 3 : 2));
+      if (mark != kMlCombiningStroke) return ReadSymbol(bare, a, parent, next, consumed);
+      auto* struck = new CMlAccent(kAccentOver, kAccentTypeNot, -1);
+      parent->AddChild(struck);
+      struck->SetAttribute(a);
+      return ReadSymbol(bare, a, struck->GetBase(), nullptr, nullptr);
+    }
+    // A mark with no sign before it marks nothing.
+    if (AmIsMark(code_point)) {
+      AddWarning("The Command was ignored", qv::format("U+%04X", static_cast<unsigned>(code_point)));
+      return true;
+    }
+    const int id = code ? MlLookupSymbol(code) : -1;
+    if (id >= 0) return CreateSymbol(id, a, parent);
+    // A letter of the double-struck, script or Fraktur alphabet (the
+    // number sets) is that letter in the alphabet's style.
+    static const struct {
+      int style;
+      char (*letter)(int, int, int);
+    } kAlphabets[] = {{kStyleDoubleStruck, LookupDoubleStruckLetter},
+                      {kStyleScript, LookupScriptLetter},
+                      {kStyleFraktur, LookupFrakturLetter}};
+    for (const auto& alphabet : kAlphabets) {
+      if (const char letter = code ? alphabet.letter(code, platform, version) : '\0') {
+        CMlAttribute styled = a;
+        styled.explicit_ = true;
+        styled.style_id = alphabet.style;
+        return CreateCharacter(std::string_view(&letter, 1), styled, parent);
+      }
+    }
+    return CreateCharacter(token.text, a, parent);
+  }
+  // A sign of one character struck through: the negated sign Unicode
+  // composes of the two, or the sign with the negation over it.
+  if (token.text.size() == 3 && token.text.substr(1) == "\xCC\xB8") {
+    AsciiMathToken bare = token;
+    bare.text = token.text.substr(0, 1);
+    const int sign = LookupAsciiMathSymbol(bare.text, nullptr);
+    const int code = sign >= 0 ? GetSymbolCodePoint(sign) : 0;
+    const unsigned short negated = code > 0 && code <= 0xFFFF ? MlNegatedByStroke(static_cast<unsigned short>(code)) : 0;
+    if (negated && MlLookupSymbol(negated) >= 0) return CreateSymbol(MlLookupSymbol(negated), a, parent);
+    auto* struck = new CMlAccent(kAccentOver, kAccentTypeNot, -1);
+    parent->AddChild(struck);
+    struck->SetAttribute(a);
+    return ReadSymbol(bare, a, struck->GetBase(), nullptr, nullptr);
   }
   CMlIntegralEntry integral;
   if (FindIntegralByAsciiMath(std::string(token.text), platform, version, &integral)) {

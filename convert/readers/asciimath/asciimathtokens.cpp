@@ -254,10 +254,13 @@ bool CMlAsciiMath::ReadToken(std::string_view text, size_t& pos, AsciiMathToken&
   // A symbol of the character table.
   std::string spelling;
   if (LookupAsciiMathSymbol(text.substr(p), &spelling) >= 0) {
-    // The spelling is what stands there.
+    // The spelling is what stands there, with the combining stroke after a
+    // sign of one character ("<" struck through).
+    size_t end = p + spelling.size();
+    if (spelling.size() == 1 && text.substr(end, 2) == "\xCC\xB8") end += 2;
     token.kind = kAmSymbol;
-    token.text = text.substr(p, spelling.size());
-    pos = p + spelling.size();
+    token.text = text.substr(p, end - p);
+    pos = end;
     return true;
   }
   // A command and its arguments.
@@ -312,9 +315,14 @@ bool CMlAsciiMath::ReadToken(std::string_view text, size_t& pos, AsciiMathToken&
   if (c >= 0xC0) {
     size_t q = p;
     const char32_t code_point = qv::next_utf8(text, q);
+    // A mark after the character (the stroke of a negated sign, a variation
+    // selector) is part of it.
+    size_t after_mark = q;
+    const bool marked = q < text.size() && AmIsMark(qv::next_utf8(text, after_mark));
+    if (marked) q = after_mark;
     token.kind = kAmSymbol;
     token.text = text.substr(p, q - p);
-    const int id = code_point <= 0xFFFF ? MlLookupSymbol(static_cast<unsigned short>(code_point)) : -1;
+    const int id = code_point <= 0xFFFF && !marked ? MlLookupSymbol(static_cast<unsigned short>(code_point)) : -1;
     std::string name = id >= 0 ? GetSymbolAsciiMath(id) : std::string();
     CMlIntegralEntry integral;
     CMlBigOperatorEntry op;

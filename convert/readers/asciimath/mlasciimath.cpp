@@ -126,10 +126,19 @@ bool IsUtf8(const std::string& text) {
 }
 
 // Whether the reader has something for a character: ASCII, a symbol of the
-// character table, or a character of the code page.
+// character table, a letter of the double-struck, script or Fraktur
+// alphabet, a mark on the character before it, or a character of the code
+// page.
 bool HasReading(char32_t code_point) {
-  if (code_point < 0x80) return true;
-  if (code_point <= 0xFFFF && MlLookupSymbol(static_cast<unsigned short>(code_point)) != -1) return true;
+  if (code_point < 0x80 || AmIsMark(code_point)) return true;
+  if (code_point <= 0xFFFF) {
+    const int code = static_cast<int>(code_point);
+    constexpr int kWindows = 0, kNewestVersion = 832;
+    if (MlLookupSymbol(static_cast<unsigned short>(code_point)) != -1) return true;
+    if (LookupDoubleStruckLetter(code, kWindows, kNewestVersion) || LookupScriptLetter(code, kWindows, kNewestVersion) ||
+        LookupFrakturLetter(code, kWindows, kNewestVersion))
+      return true;
+  }
   std::string utf8;
   qv::append_utf8(utf8, code_point);
   const std::string narrow = qv::utf8_to_narrow(utf8);

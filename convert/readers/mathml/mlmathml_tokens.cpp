@@ -10,6 +10,7 @@
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mltables.h"
 #include "convert/readers/mathml/mlmathml.h"
+#include "convert/readers/mlstroke.h"
 #include "convert/readers/mlunicodesymbol.h"
 #include "platform/codepage.h"
 #include "platform/numfmt.h"
@@ -128,26 +129,8 @@ int SignOfTokenElement(unsigned short code, int id, const std::string& name) {
   return id;
 }
 
-constexpr unsigned short kCombiningStroke = 0x0338;
 // The accent position over the base.
 constexpr int kAccentOver = 2;
-
-// The character Unicode composes of `base` and the combining long solidus
-// overlay (its canonical compositions), 0 when there is none.
-unsigned short NegatedByStroke(unsigned short base) {
-  static const unsigned short kPairs[][2] = {
-      {0x003C, 0x226E}, {0x003D, 0x2260}, {0x003E, 0x226F}, {0x2190, 0x219A}, {0x2192, 0x219B}, {0x2194, 0x21AE},
-      {0x21D0, 0x21CD}, {0x21D2, 0x21CF}, {0x21D4, 0x21CE}, {0x2203, 0x2204}, {0x2208, 0x2209}, {0x220B, 0x220C},
-      {0x2223, 0x2224}, {0x2225, 0x2226}, {0x223C, 0x2241}, {0x2243, 0x2244}, {0x2245, 0x2247}, {0x2248, 0x2249},
-      {0x224D, 0x226D}, {0x2261, 0x2262}, {0x2264, 0x2270}, {0x2265, 0x2271}, {0x2272, 0x2274}, {0x2273, 0x2275},
-      {0x2276, 0x2278}, {0x2277, 0x2279}, {0x227A, 0x2280}, {0x227B, 0x2281}, {0x227C, 0x22E0}, {0x227D, 0x22E1},
-      {0x2282, 0x2284}, {0x2283, 0x2285}, {0x2286, 0x2288}, {0x2287, 0x2289}, {0x2291, 0x22E2}, {0x2292, 0x22E3},
-      {0x22A2, 0x22AC}, {0x22A8, 0x22AD}, {0x22A9, 0x22AE}, {0x22AB, 0x22AF}, {0x22B2, 0x22EA}, {0x22B3, 0x22EB},
-      {0x22B4, 0x22EC}, {0x22B5, 0x22ED}};
-  for (const auto& p : kPairs)
-    if (p[0] == base) return p[1];
-  return 0;
-}
 
 // Whether a character is a mark that the character table writes after the
 // character of a symbol: the combining long solidus overlay of a negated
@@ -340,9 +323,9 @@ bool CMlMathML::ReadTextNode(const CMlXMLNode& text, const CMlAttribute& a, CMlT
       // A sign and the stroke that Unicode composes into one character
       // ("<" and U+0338 are U+226E) is that character; any other sign
       // struck through is the sign with the negation over it.
-      if (mark == kCombiningStroke) {
+      if (mark == kMlCombiningStroke) {
         position = after;
-        if (const unsigned short negated = NegatedByStroke(unit)) {
+        if (const unsigned short negated = MlNegatedByStroke(unit)) {
           if (!ReadTextChar(negated, std::string(), a, t, next, consumed, variant)) return false;
           continue;
         }

@@ -240,6 +240,10 @@ TEST(QvfText, AsciiMathDelimitersAndBlanks) {
   std::string s = "  a   b c  ";
   CollapseBlankRuns(&s);
   EXPECT_EQ(s, " a b c ");
+  // Blanks in AsciiMath's quoted text are the text's own.
+  s = "a  \"x   y\"  b";
+  CollapseBlankRuns(&s, true);
+  EXPECT_EQ(s, "a \"x   y\" b");
 }
 
 TEST(QvfText, ReaderHeaderAndSettings) {

@@ -623,3 +623,41 @@ TEST(AsciiMathReader, UnionAndIntersectionAreTheSetOperators) {
         << mathml;
   }
 }
+
+// What a user types reaches the document as typed and is written back so:
+// quoted text is text (no function name found inside a word, its blanks
+// kept), "!in" is the negated element sign, the number sets are letters of
+// their alphabet, "mid" is the divides bar, and a sign with the combining
+// stroke is the negated sign (the pair's symbol, the character Unicode
+// composes, or the sign struck through), never a refused text.
+TEST(AsciiMathReader, WhatIsTypedReachesTheDocumentAndComesBack) {
+  const struct {
+    const char* text;
+    const char* content;  // a piece of the document's QVF
+    const char* written;  // the AsciiMath written from it ("": not checked)
+  } cases[] = {
+      {"\"basin\"", "](basin)}", " \"basin\" "},
+      {"\"tangent\"+x", "](tangent)\\S(378)\\C(x)", " \"tangent\" + x "},
+      {"\"sine of x\"", "](sine of x)}", " \"sine of x\" "},
+      {"a\"   \"b", "\\C(   )", " a \"   \" b "},
+      {"x !in y", "\\C(x)\\S(321)\\C(y)", " x !in y "},
+      {"\xE2\x84\x95 sube \xE2\x84\x9D", "\\C[,,,33,,,012,1,,](N)\\S(438)\\C[,,,33,,,012,1,,](R)", " bbbN sube bbbR "},
+      {"x\xE2\x88\xA3y", "\\C(x)\\S(289)\\C(y)", " x mid y "},
+      {"x \xE2\x89\xA6\xCC\xB8 y", "\\C(x)\\S(316)\\C(y)", ""},
+      {"a<\xCC\xB8" "b", "\\C(a)\\S(318)\\C(b)", ""},
+      {"a \xE2\xAA\xAF\xCC\xB8 b", "\\C(a)\\A(2,0){\\S(383)}\\C(b)", ""},
+  };
+  for (const auto& c : cases) {
+    CMlImportOptions o;
+    std::string qvf;
+    ASSERT_TRUE(ConvertAsciiMathToQvf(c.text, &qvf, &o)) << c.text << ": " << CMlError::GetInstance()->GetWhere();
+    const std::string document = AsDocumentQvf(qvf);
+    ASSERT_NE(document, "") << qvf;
+    EXPECT_NE(document.find(c.content), std::string::npos) << c.text << "\n" << document.substr(document.find("\\CONTENT"));
+    if (!*c.written) continue;
+    CMlAsciiMathExportOptions e;
+    std::string out;
+    ASSERT_TRUE(ConvertQvfToAsciiMath(document, &out, &e)) << c.text;
+    EXPECT_EQ(out, c.written) << c.text;
+  }
+}

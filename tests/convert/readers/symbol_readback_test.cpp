@@ -67,6 +67,7 @@ const ReadsAs kReadsAs[] = {
     {"\\hslash", kMathML, "\\hbar", kOneCharacter},
     {"\\notin", kMathML, "\\nin", kOneCharacter},
     {"\\ninrslash", kMathML, "\\nin", kOneCharacter},
+    {"\\nin", kAsciiMath, "\\notin", kOneCharacter},
     {"\\nnirslash", kMathML, "\\nni", kOneCharacter},
     {"\\nshortmid", kMathML, "\\nmid", kOneCharacter},
     {"\\nshortparallel", kMathML, "\\nparallel", kOneCharacter},
