@@ -313,15 +313,17 @@ TEST_F(Readme, GuideKeySequences) {
          sim.Char('a');
        },
        "int_( a )^( b ) x"},
-      // A word: typed, selected with Shift+Left, then Style > Text.
-      {"x=1if, Shift+Left twice, Style > Text",
+      // A word: typed after a space (the word brings none of its own: LaTeX
+      // and the window set "1if" touching), selected with Shift+Left, then
+      // Style > Text.
+      {"x=1 if, Shift+Left twice, Style > Text",
        [](wxUIActionSimulator& sim) {
-         sim.Text("x=1if");
+         sim.Text("x=1 if");
          sim.Char(WXK_LEFT, wxMOD_SHIFT);
          sim.Char(WXK_LEFT, wxMOD_SHIFT);
          menu(qv::ID_STYLE_TEXT);
        },
-       "x = 1 \"if\""},
+       "{x}={1}\\hspace{0.33em}\\textrm{if}", true},
       // A piecewise function: the left brace alone (Fences C), a matrix of
       // two columns and two rows whose columns line up on the left (Add
       // Matrix, Ctrl+Shift+M), then the cells down the columns.

@@ -47,6 +47,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -280,6 +281,17 @@ class Describer {
   // own), and the combining stroke of a stroke the button draws through it.
   // Empty when it puts in anything else (a letter in a style of its own,
   // say), a symbol without a character, or a symbol with another accent.
+  // The symbol a button puts into an empty equation, alone; -1 when it puts
+  // in anything else.
+  int symbol_code(const Press& p) {
+    doc_->reset_equation();
+    const bool ok = p.kind == 'T' ? doc_->insert_template(p.palette, p.variant)
+                                  : doc_->insert_symbol(p.palette, p.variant);
+    const ceq* n = ok && doc_->root ? doc_->root->child : nullptr;
+    if (!n || n->next || n->kind != kNodeChar || n->id != kCharSymbol) return -1;
+    return n->code;
+  }
+
   std::string character(const Press& p) {
     doc_->reset_equation();
     const bool ok = p.kind == 'T' ? doc_->insert_template(p.palette, p.variant)
@@ -315,6 +327,121 @@ class Describer {
   }
 
  public:
+};
+
+// ---- symbols without a character of their own -------------------------------
+
+// How the bundled symbol faces draw each symbol (tools/fonts/symbols.tsv, from
+// which the faces are made): the characters a glyph is built from, and how.
+// A symbol that has no character of its own and no LaTeX is described by
+// it, so that every item a palette holds is in the guide as it looks.
+class GlyphRecipes {
+ public:
+  GlyphRecipes() {
+    const std::string path = std::string(QV_SOURCE_DIR) + "/tools/fonts/symbols.tsv";
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::vector<std::string> f;
+      std::stringstream ss(line);
+      for (std::string x; std::getline(ss, x, '\t');) f.push_back(x);
+      if (f.size() >= 5) recipes_[std::stoi(f[0])] = f[4];
+    }
+  }
+
+  // The symbol as text: its characters, with what the drawing changes in
+  // words after them ("∊̸", "⫅̸ (stroke through the lower part)"). Throws
+  // for a symbol without a recipe or with one it cannot say.
+  std::string describe(int code) const {
+    auto it = recipes_.find(code);
+    if (it == recipes_.end()) throw std::runtime_error("no glyph recipe for the symbol " + std::to_string(code));
+    std::vector<std::string> notes;
+    std::string text = say(it->second, notes);
+    for (size_t i = 0; i < notes.size(); ++i) text += (i == 0 ? " (" : ", ") + notes[i];
+    return notes.empty() ? text : text + ")";
+  }
+
+ private:
+  // The arguments of "name(a;b)" at the top level.
+  static std::vector<std::string> arguments(const std::string& r, size_t open) {
+    std::vector<std::string> out;
+    int depth = 0;
+    std::string cur;
+    // The recipe ends with the call's own ")".
+    for (size_t i = open + 1; i + 1 < r.size(); ++i) {
+      const char c = r[i];
+      if (c == '(') ++depth;
+      if (c == ')') --depth;
+      if (c == ';' && depth == 0) {
+        out.push_back(cur);
+        cur.clear();
+      } else {
+        cur += c;
+      }
+    }
+    out.push_back(cur);
+    return out;
+  }
+
+  std::string say(const std::string& r, std::vector<std::string>& notes) const {
+    if (r.rfind("U+", 0) == 0) {
+      // "U+21BD.h1": a variant of the character's glyph; the character says it.
+      const std::string hex = r.substr(2, r.find('.') == std::string::npos ? std::string::npos : r.find('.') - 2);
+      std::string out;
+      qv::append_utf8(out, static_cast<char32_t>(std::stoul(hex, nullptr, 16)));
+      return out;
+    }
+    if (r.rfind("draw:", 0) == 0) {
+      static const std::map<std::string, std::string> drawn = {
+          {"dots6", "six dots"},       {"dots7", "seven dots"},
+          {"dots8", "eight dots"},     {"dots9", "nine dots"},
+          {"shape_trapezoidleft", "trapezoid slanting left"},
+          {"shape_trapezoidright", "trapezoid slanting right"}};
+      auto it = drawn.find(r.substr(5));
+      if (it == drawn.end()) throw std::runtime_error("no words for the drawing " + r);
+      return it->second;
+    }
+    const size_t open = r.find('(');
+    if (open == std::string::npos || r.back() != ')') throw std::runtime_error("unknown glyph recipe " + r);
+    const std::string name = r.substr(0, open);
+    const std::vector<std::string> a = arguments(r, open);
+    // Strokes through a sign, as the combining marks the text formats use.
+    static const std::map<std::string, std::pair<char32_t, bool>> strokes = {
+        {"neg", {0x0338, false}},  {"negb", {0x20E5, false}},  {"negv", {0x20D2, false}},
+        {"neglow", {0x0338, true}}, {"negblow", {0x20E5, true}}, {"negvlow", {0x20D2, true}}};
+    if (auto st = strokes.find(name); st != strokes.end()) {
+      std::string out = say(a[0], notes);
+      qv::append_utf8(out, st->second.first);
+      if (st->second.second) notes.push_back("the stroke through the lower part");
+      return out;
+    }
+    if (name == "small") {
+      notes.push_back("small");
+      return say(a[0], notes);
+    }
+    if (name == "mirror") {
+      notes.push_back("mirrored");
+      return say(a[0], notes);
+    }
+    if (name == "rot" && a.size() == 2) {
+      notes.push_back(a[1] == "90" ? "turned left" : a[1] == "-90" ? "turned right" : "turned");
+      return say(a[0], notes);
+    }
+    if ((name == "pair" || name == "above") && a.size() >= 2) {
+      const std::string top = say(a[0], notes), bottom = say(a[1], notes);
+      return top + " over " + bottom;
+    }
+    if (name == "overlay" && a.size() == 2 && a[1] == "negvbar") {
+      std::string out = say(a[0], notes);
+      qv::append_utf8(out, 0x20D2);
+      return out;
+    }
+    throw std::runtime_error("no words for the glyph recipe " + r);
+  }
+
+  std::map<int, std::string> recipes_;
 };
 
 // ---- names of the palette buttons -----------------------------------------
@@ -588,6 +715,7 @@ void vane_table(std::ostream& out, Prober& prober) {
 // letter, so that a symbol can be found by its look (or, where it has no
 // character of its own, by its LaTeX).
 void symbol_groups_table(std::ostream& out, Describer& d) {
+  const GlyphRecipes recipes;
   out << "| Key | Group | Items, by their letter |\n|---|---|---|\n";
   const auto* groups = qv::palette_groups(qv::kSymbolPaletteKind);
   for (int g = 0; g < qv::kPaletteGroups; ++g) {
@@ -627,11 +755,42 @@ void symbol_groups_table(std::ostream& out, Describer& d) {
         else if (!latex.empty())
           what = code(latex);
       }
+      // Neither a character nor LaTeX: as the symbol is drawn.
+      if (what.empty() && d.symbol_code(p) >= 0) what = recipes.describe(d.symbol_code(p));
+      if (what.empty() && d.describe(p).inserted)
+        throw std::runtime_error("no words for the Symbol palette's item " + std::to_string(v) + " of group " +
+                                 group_name(qv::kSymbolPaletteKind, g));
       if (what.empty()) continue;
       std::string letter = v < qv::kPopupKeyLetters.size() ? std::string(1, qv::kPopupKeyLetters[v]) : "";
       items += (items.empty() ? "" : ", ") + (letter.empty() ? "" : code(letter) + " ") + what;
     }
     out << "| " << code(std::string(1, group.key)) << " | " << group_name(qv::kSymbolPaletteKind, g) << " | "
+        << cell(items) << " |\n";
+  }
+}
+
+// What each group of the Template palette holds, item by item with its
+// letter: the LaTeX of what it inserts (with an "x" where it goes on the
+// character before the caret), or the dialog it opens.
+void template_groups_table(std::ostream& out, Describer& d) {
+  out << "| Key | Group | Items, by their letter |\n|---|---|---|\n";
+  const auto* groups = qv::palette_groups(qv::kTemplatePaletteKind);
+  for (int g = 0; g < qv::kPaletteGroups; ++g) {
+    const qv::PaletteGroup& group = (*groups)[static_cast<size_t>(g)];
+    std::string items;
+    for (uint32_t v : palette_variants(true, g)) {
+      if (static_cast<int>(v) >= group.cells()) break;
+      const Describer::Result& r = d.describe({'T', g, static_cast<int>(v)});
+      // "x{}": the template went in after the "x" and its own part has no
+      // LaTeX form.
+      const bool latex = !r.latex.empty() && r.latex != "x{}";
+      std::string what = !r.dialog.empty() ? "opens " + r.dialog : latex ? code(r.latex) : "";
+      if (what.empty() && r.inserted) what = "(no LaTeX form)";
+      if (what.empty()) continue;
+      std::string letter = v < qv::kPopupKeyLetters.size() ? std::string(1, qv::kPopupKeyLetters[v]) : "";
+      items += (items.empty() ? "" : ", ") + (letter.empty() ? "" : code(letter) + " ") + what;
+    }
+    out << "| " << code(std::string(1, group.key)) << " | " << group_name(qv::kTemplatePaletteKind, g) << " | "
         << cell(items) << " |\n";
   }
 }
@@ -666,9 +825,15 @@ std::string make_tables() {
   vane_table(out, prober);
   out << "\n#### What the Symbol palette's groups hold\n\n"
          "Each symbol as the MathML export writes it (where it has no character of its own, its LaTeX;\n"
-         "a stroke its button draws through a sign, as the combining stroke after the sign),\n"
+         "a stroke its button draws through a sign, as the combining stroke after the sign; a symbol\n"
+         "with neither, by the characters its picture is made of, with what differs in words),\n"
          "with the letter of its button in the group: row by row, and none from the 37th button on.\n\n";
   symbol_groups_table(out, d);
+  out << "\n#### What the Template palette's groups hold\n\n"
+         "Each item as the LaTeX export writes what it inserts (`x` stands for the character before the\n"
+         "caret, which an accent or a script goes on), or the dialog it opens, with the letter of its\n"
+         "button in the group.\n\n";
+  template_groups_table(out, d);
   out << "\n" << kEnd << "\n";
   return out.str();
 }
