@@ -2,6 +2,7 @@
 #include "core/myvm.h"
 
 #include "platform/appsettings.h"
+#include "platform/workmeter.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -27,6 +28,7 @@ ceq::ceq(int32_t kind_, int32_t id_, int32_t code_) : kind(kind_), id(id_), code
   // The members' own initial values are the ones init() gives.
   flags = kCeqNew | kCeqForce;
   serial = g_node_counter++;
+  qv::CountWork(1);
 }
 
 ceq::~ceq() { delete info; }
@@ -103,7 +105,9 @@ void set_char_function(ceq* node, int32_t function_id) {
 
 ceq* first_sibling(ceq* node) {
   if (!node) return nullptr;
-  while (node->prev) node = node->prev;
+  size_t steps = 0;
+  for (; node->prev; ++steps) node = node->prev;
+  qv::CountWork(steps);
   return node;
 }
 
@@ -122,7 +126,9 @@ ceq* new_multibox_node(int32_t kind, int32_t line_align, int32_t align_extra) {
 
 ceq* last_sibling(ceq* node) {
   if (!node) return nullptr;
-  while (node->next) node = node->next;
+  size_t steps = 0;
+  for (; node->next; ++steps) node = node->next;
+  qv::CountWork(steps);
   return node;
 }
 
@@ -131,6 +137,7 @@ int count_run(const ceq* node) {
   int n = 1;
   for (const ceq* p = node->prev; p; p = p->prev) ++n;
   for (const ceq* p = node->next; p; p = p->next) ++n;
+  qv::CountWork(size_t(n));
   return n;
 }
 
@@ -138,7 +145,9 @@ ceq* set_children(ceq* parent, ceq* run) {
   if (!parent) return nullptr;
   run = first_sibling(run);
   parent->child = run;
-  for (ceq* n = run; n; n = n->next) n->parent = parent;
+  size_t steps = 0;
+  for (ceq* n = run; n; n = n->next, ++steps) n->parent = parent;
+  qv::CountWork(steps);
   return nullptr;
 }
 
@@ -148,7 +157,9 @@ ceq* append_run(ceq* node, ceq* run) {
   ceq* last = last_sibling(node);
   last->next = run;
   run->prev = last;
-  for (ceq* n = run; n; n = n->next) n->parent = node->parent;
+  size_t steps = 0;
+  for (ceq* n = run; n; n = n->next, ++steps) n->parent = node->parent;
+  qv::CountWork(steps);
   return run;
 }
 
@@ -461,6 +472,7 @@ bool is_script_template(const ceq* node) {
 
 bool is_passed_by_scripts(const ceq* node) {
   if (!node) return false;
+  qv::CountWork(1);
   switch (node->kind) {
     case kNodeMathstrut: case kNodeAlign: case kNodeTab: case kNodeSpace: case kNodeHfill:
     case kNodeMathstrutAscent: case kNodeMathstrutDescent:

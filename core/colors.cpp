@@ -1,5 +1,6 @@
 #include "core/colors.h"
 #include "platform/processstate.h"
+#include "platform/workmeter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -100,7 +101,9 @@ void ceqn_color_table::unlink(Map& map, std::vector<uint32_t>& next, const Key& 
     return;
   }
   uint32_t p = c.head;
-  while (p != kEnd && next[p] != index) p = next[p];
+  size_t steps = 0;
+  for (; p != kEnd && next[p] != index; ++steps) p = next[p];
+  qv::CountWork(steps);
   if (p == kEnd) return;
   next[p] = next[index];
   if (c.tail == index) c.tail = p;
@@ -113,6 +116,7 @@ void ceqn_color_table::index_entry(uint32_t index) {
     next_value_.resize(count(), kEnd);
   }
   const color_unit_t& c = colors_[index];
+  qv::CountWork(1);
   char buffer[kKeyBytes];
   link(by_id_, next_id_, c.id, index);
   link(by_name_, next_name_, name_key(c), index);
@@ -138,11 +142,13 @@ void ceqn_color_table::rebuild_index() {
 }
 
 uint32_t ceqn_color_table::first_with_id(int32_t id) const {
+  qv::CountWork(1);
   auto it = by_id_.find(id);
   return it == by_id_.end() ? kEnd : it->second.head;
 }
 
 uint32_t ceqn_color_table::first_with_value(const color_unit_t& c) const {
+  qv::CountWork(1);
   char buffer[kKeyBytes];
   auto it = by_value_.find(value_key(c, buffer));
   return it == by_value_.end() ? kEnd : it->second.head;
@@ -214,6 +220,7 @@ bool same_name(const color_unit_t& a, const color_unit_t& b, bool ignore_case) {
 }  // namespace
 
 bool color_matches(const color_unit_t& e, const color_unit_t& a, uint32_t mask, bool names_ignore_case) {
+  qv::CountWork(1);
   if ((mask & 0xF) && !same_name(e, a, names_ignore_case)) return false;
   if ((mask & 0xF0) && (e.id == a.id || !same_name(e, a, names_ignore_case))) return false;
   if ((mask & 0xF00) && rgb_like(e.model) && rgb_like(a.model) && (e.c1 != a.c1 || e.c2 != a.c2 || e.c3 != a.c3))

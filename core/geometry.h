@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/workmeter.h"
+
 
 class mypoint {
  public:
@@ -34,7 +36,11 @@ class myrect {
   // Absolute differences (computed wide so that extreme edges cannot wrap).
   int32_t width() const { return abs_diff(right, left); }
   int32_t height() const { return abs_diff(bottom, top); }
-  void offset(int32_t dx, int32_t dy) { left += dx, right += dx, top += dy, bottom += dy; }
+  // A node moved is a step of the layout that moves it.
+  void offset(int32_t dx, int32_t dy) {
+    qv::CountWork(1);
+    left += dx, right += dx, top += dy, bottom += dy;
+  }
   bool equals(const myrect& o) const {
     return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
   }

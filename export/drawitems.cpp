@@ -5,6 +5,7 @@
 #include "core/ceqn.h"
 #include "layout/layoututil.h"
 #include "layout/symbols/families.h"
+#include "platform/workmeter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,6 +42,7 @@ const char* font_name(const ceq* node) {
 }
 
 epsf_t* new_item(const myrect& rect, ceq* node) {
+  qv::CountWork(1);
   epsf_t* item = new (std::nothrow) epsf_t;
   if (item) {
     item->rect = rect;
@@ -163,6 +165,7 @@ void VectorBounds(const ceqn* doc, myrect* box, myrect* ink) {
 }
 
 int16_t CompareDrawItems(epsf_t* const& a, epsf_t* const& b) {
+  qv::CountWork(1);
   const ceq* na = a ? a->node : nullptr;
   const ceq* nb = b ? b->node : nullptr;
   if (!na || !nb) return -1;

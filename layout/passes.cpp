@@ -5,12 +5,14 @@
 #include "core/gaps.h"
 #include "layout/elements.h"
 #include "layout/script_bases.h"
+#include "platform/workmeter.h"
 
 #include <algorithm>
 #include <vector>
 
 void ceqn::layout_node(ceq* node) {
   if (!node) return;
+  qv::CountWork(1);
   if (node->child) {
     switch (node->kind) {
       case kNodeBox:

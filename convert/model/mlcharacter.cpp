@@ -14,6 +14,7 @@
 #include "core/gaps.h"
 #include "core/styles.h"
 #include "platform/codepage.h"
+#include "platform/workmeter.h"
 
 namespace {
 bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
@@ -518,6 +519,7 @@ size_t MlLatexTextRun(const CMlChildren& children, size_t i, const CMlLatexExpor
     if (!first->SharesLatexText(*next)) break;
     body += latex_text_body(next->GetText());
   }
+  qv::CountWork(n);
   // A prime accent on a letter of the same text after the run: the reader
   // takes "{\text{r}}'" as that letter and a prime after it, which joins the
   // run, so the letter is written in the run and the prime after it.
@@ -683,6 +685,7 @@ size_t MlAsciiMathTextRun(const CMlChildren& children, size_t i, std::string* ou
     text += blank->GetText() + word->GetText();
     n += 2;
   }
+  qv::CountWork(n);
   if (n == 1) return 0;
   *out = " " + QuotedAsciiMathText(text) + " ";
   return n;

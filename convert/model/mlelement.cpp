@@ -26,6 +26,7 @@
 #include "platform/alloc_countdown.h"
 #include "platform/numfmt.h"
 #include "platform/processstate.h"
+#include "platform/workmeter.h"
 
 namespace {
 
@@ -353,6 +354,7 @@ std::string CMlBase::MathVariantOf(int bits) { return MathVariantName(bits); }
 std::string CMlBase::GetMathVariantText() const { return MathVariantOf(attribute_.style_bits); }
 
 CMlXMLElement CMlBase::AppendElement(CMlXMLDocument& doc, CMlXMLElement& parent, std::string_view name) {
+  qv::CountWork(1);
   return doc.AppendElement(parent, name);
 }
 
@@ -812,14 +814,22 @@ void CMlTemplate::AddChild(CMlBase* child) {
 }
 
 CMlBase* CMlTemplate::GetChild(int index) const {
+  qv::CountWork(1);
   if (index < 0 || index >= GetChildCount()) return nullptr;
   return children_[index];
 }
 
 bool CMlTemplate::HasChildOfKind(int kind) const {
   if (const int slot = CountedSlot(kind); slot >= 0) return counted_[slot] > 0;
-  for (const CMlBase* c : children_)
-    if (c->GetKind() == kind) return true;
+  size_t looked = 0;
+  for (const CMlBase* c : children_) {
+    ++looked;
+    if (c->GetKind() == kind) {
+      qv::CountWork(looked);
+      return true;
+    }
+  }
+  qv::CountWork(looked);
   return false;
 }
 
@@ -938,9 +948,11 @@ void CMlBase::AppendLatex(std::string& text, const std::string& next) {
   // and a long run of letters is not walked back at every append (a row of
   // a million letters would take minutes).
   constexpr size_t kLongestCommandName = 64;
+  qv::CountWork(next.size());
   if (!text.empty() && !next.empty() && is_letter(text.back())) {
     size_t k = text.size();
     while (k > 0 && is_letter(text[k - 1]) && text.size() - k < kLongestCommandName) --k;
+    qv::CountWork(text.size() - k);
     const bool command_length = k == 0 || !is_letter(text[k - 1]);
     size_t slashes = 0;
     while (command_length && k - slashes > 0 && text[k - 1 - slashes] == '\\') ++slashes;

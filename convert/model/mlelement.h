@@ -15,6 +15,7 @@
 #include "convert/model/mloptions.h"
 #include "convert/model/mlmemory.h"
 #include "convert/model/mlxml.h"
+#include "platform/workmeter.h"
 
 // Element kinds stored in CMlBase::kind.
 enum {
@@ -126,7 +127,8 @@ using CMlChildren = std::vector<CMlBase*, CMlPoolAllocator<CMlBase*>>;
 
 class CMlBase {
  public:
-  CMlBase() = default;
+  // Every element built counts as a step of the work that built it.
+  CMlBase() { qv::CountWork(1); }
   virtual ~CMlBase() = default;
   CMlBase(const CMlBase&) = delete;
   CMlBase& operator=(const CMlBase&) = delete;

@@ -12,6 +12,7 @@
 #include "convert/model/mlxml_tree.h"
 #include "platform/codepage.h"
 #include "platform/processstate.h"
+#include "platform/workmeter.h"
 
 using namespace qv::mlxml;
 
@@ -314,7 +315,11 @@ std::string CMlXMLNode::GetNodeName() const {
   return name;
 }
 
-std::string CMlXMLNode::GetNodeValue() const { return node_ ? from_text(node_->value) : ""; }
+std::string CMlXMLNode::GetNodeValue() const {
+  if (!node_) return "";
+  qv::CountWork(node_->value.n);
+  return from_text(node_->value);
+}
 
 bool CMlXMLNode::HasNonAsciiValue() const {
   if (!node_) return false;
@@ -342,7 +347,9 @@ bool CMlXMLNode::HasAttributes() const { return node_ && node_->type == kMlXmlEl
 
 std::string CMlXMLNode::GetAttribute(const std::string& name) const {
   const CMlXMLAttrData* a = find_attribute(node_, name);
-  return a ? from_text(a->value) : "";
+  if (!a) return "";
+  qv::CountWork(a->value.n);
+  return from_text(a->value);
 }
 
 unsigned short CMlXMLNode::GetAttributeChar(const std::string& name) const {
@@ -375,8 +382,16 @@ CMlXMLNode CMlXMLNode::InsertFirstChild(const CMlXMLNode& child) {
 }
 
 CMlXMLNode CMlXMLNode::GetParentNode() const { return CMlXMLNode(node_ ? node_->parent : nullptr); }
-CMlXMLNode CMlXMLNode::GetPreviousSibling() const { return CMlXMLNode(node_ ? node_->prev : nullptr); }
-CMlXMLNode CMlXMLNode::GetNextSibling() const { return CMlXMLNode(node_ ? node_->next : nullptr); }
+// A walk along siblings is a step each: a reader that walked a row again
+// at every element would show in the work counted.
+CMlXMLNode CMlXMLNode::GetPreviousSibling() const {
+  qv::CountWork(1);
+  return CMlXMLNode(node_ ? node_->prev : nullptr);
+}
+CMlXMLNode CMlXMLNode::GetNextSibling() const {
+  qv::CountWork(1);
+  return CMlXMLNode(node_ ? node_->next : nullptr);
+}
 CMlXMLNode CMlXMLNode::GetFirstChild() const { return CMlXMLNode(node_ ? node_->first : nullptr); }
 
 CMlXMLNodeList CMlXMLNode::GetChildNodes() const {

@@ -19,6 +19,7 @@
 #include "platform/codepage.h"
 #include "platform/dynlib.h"
 #include "platform/resourcedir.h"
+#include "platform/workmeter.h"
 
 // A program that links the parser in (the fuzz targets, whose coverage must
 // not depend on where a module is loaded) has these defined; any other
@@ -124,10 +125,13 @@ class TreeBuilder {
     std::stable_sort(order_.begin(), order_.end(), [](const QvXmlAttribute* a, const QvXmlAttribute* b) {
       return std::u16string_view(a->qname, a->qname_length) < std::u16string_view(b->qname, b->qname_length);
     });
-    for (const QvXmlAttribute* a : order_)
+    qv::CountWork(1 + name.size());
+    for (const QvXmlAttribute* a : order_) {
+      qv::CountWork(a->qname_length + a->value_length);
       tree_->AddAttribute(n, tree_->Copy(std::u16string_view(a->qname, a->qname_length)),
                           tree_->Copy(std::u16string_view(a->value, a->value_length)),
                           a->specified != 0);
+    }
     link_last(parent_, n);
     if (!empty) parent_ = n;
   }
@@ -147,8 +151,10 @@ class TreeBuilder {
     // until the next node, then made one text node, as a DOM merges it.
     if (pending_.empty() && parent_->last && parent_->last->type == kMlXmlTextNode) {
       pending_.assign(parent_->last->value.to_u16());
+      qv::CountWork(pending_.size());
       unlink(parent_->last);
     }
+    qv::CountWork(text.size());
     pending_.append(text);
   }
 

@@ -26,6 +26,7 @@
 
 #include "convert/model/mlxml.h"
 #include "platform/codepage.h"
+#include "platform/workmeter.h"
 
 namespace {
 
@@ -260,6 +261,12 @@ class Scanner {
     // Text at the start of an entity joins the text before its reference.
     bool in_text = !top;
     while (i < n) {
+      // Every byte passed, text and markup, counts once.
+      struct Passed {
+        const std::size_t& at;
+        const std::size_t from;
+        ~Passed() { qv::CountWork(at - from + 1); }
+      } passed{i, i};
       std::size_t j = i;
       while (j < n && s[j] != '<' && s[j] != '&') ++j;
       if (j > i) {

@@ -369,5 +369,6 @@ std::string MlTrimBlanksAndControls(const std::string& text) {
   size_t b = 0, e = text.size();
   while (b < e && MlIsBlankOrControl(static_cast<unsigned char>(text[b]))) ++b;
   while (e > b && MlIsBlankOrControl(static_cast<unsigned char>(text[e - 1]))) --e;
+  qv::CountWork(text.size());
   return text.substr(b, e - b);
 }

@@ -37,6 +37,7 @@
 #include "core/ceqinfo.h"
 #include "platform/codepage.h"
 #include "platform/limits.h"
+#include "platform/workmeter.h"
 
 // Entries of the style table (QVF style indexes).
 enum {
@@ -243,7 +244,9 @@ inline bool MlIsBlankOrControl(unsigned char c) { return c <= ' ' || c == 0x7F; 
 
 // Moves the position over blanks and control characters.
 inline void MlSkipBlanks(std::string_view text, size_t& pos) {
+  const size_t from = pos;
   while (pos < text.size() && MlIsBlankOrControl(static_cast<unsigned char>(text[pos]))) ++pos;
+  qv::CountWork(pos - from);
 }
 
 // A copy without leading and trailing blanks and control characters.

@@ -133,7 +133,7 @@ TEST(ColorTable, LargeTablesStayLinear) {
     color_unit_t out;
     for (int i = 0; i < count; i += 7) ASSERT_TRUE(doc.find_color(128 + i, &out));
   };
-  EXPECT_LT(qvtest::GrowthAtTenTimes(fill, 10000), qvtest::kLinearGrowthBound);
+  EXPECT_LT(qvtest::GrowthAtTenTimes(fill, 10000, "colours added and found"), qvtest::kLinearGrowthBound);
 }
 
 TEST(ColorModels, Conversions) {

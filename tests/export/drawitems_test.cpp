@@ -225,7 +225,7 @@ TEST(VectorWriters, ALongRowIsWrittenInTimeInProportionToItsLength) {
     const char* const name = writer.first;
     bool (*const write)(ceqn*) = writer.second;
     ASSERT_TRUE(write(docs[kRow].get())) << name;
-    EXPECT_LT(qvtest::GrowthAtTenTimes([&](size_t n) { write(docs[n].get()); }, kRow), qvtest::kLinearGrowthBound)
-        << name;
+    EXPECT_LT(qvtest::GrowthAtTenTimes([&](size_t n) { write(docs[n].get()); }, kRow, name),
+              qvtest::kLinearGrowthBound);
   }
 }

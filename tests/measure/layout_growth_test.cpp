@@ -1,7 +1,7 @@
-// How the layout's time grows with an equation: every pass is linear in the
+// How the layout's cost grows with an equation: every pass is linear in the
 // nodes it lays out, whatever the arrangement of a long row or of many
-// lines. Measured in the program's fonts, as ratios of processor time
-// between a size and ten times that size.
+// lines. Measured in the program's fonts, as ratios of the work counted
+// (tests/scaling.h) between a size and ten times that size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,7 +92,7 @@ class Laid {
 double Growth(const Arrangement& a, size_t n) {
   Laid small(a, n), large(a, 10 * n);
   // Each size read once; GrowthAtTenTimes asks for n and 10 n.
-  return qvtest::GrowthAtTenTimes([&](size_t m) { (m == n ? small : large).LayOut(); }, n, 3);
+  return qvtest::GrowthAtTenTimes([&](size_t m) { (m == n ? small : large).LayOut(); }, n, a.name);
 }
 
 }  // namespace
@@ -120,7 +120,7 @@ TEST_F(LayoutGrowth, LongRowsAndManyLinesAreLaidOutInLinearTime) {
   // A row of each family of templates.
   for (int id : {0, 1, 2, 6, 8, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21, 24, 30, 35, 40, 47, 49, 52, 53, 56, 57, 60})
     cases.push_back({"template " + std::to_string(id), "\\B{", TemplateRow(id), "}"});
-  for (const Arrangement& a : cases) EXPECT_LT(Growth(a, 1000), qvtest::kLinearGrowthBound) << a.name;
+  for (const Arrangement& a : cases) EXPECT_LT(Growth(a, 1000), qvtest::kLinearGrowthBound);
 }
 
 namespace {
@@ -144,9 +144,9 @@ struct Shape {
 }  // namespace
 
 // Nested shapes up to the element limit. A level that measured or walked
-// the content inside it again would cost time in proportion to its depth for
-// every element: nests ten times deeper (and ten times the elements) take a
-// hundred times as long, where they take ten times as long when each level
+// the content inside it again would cost in proportion to its depth for
+// every element: nests ten times deeper (and ten times the elements) cost a
+// hundred times as much, where they cost ten times as much when each level
 // costs its own. Runs of nests 10 and 100 deep (fences, roots, fractions,
 // scripts), a row 15 and 150 fences deep, and flat rows, the larger size
 // near the element limit.
@@ -180,13 +180,11 @@ TEST_F(LayoutGrowth, NestsAndRowsUpToTheElementLimitAreLaidOutInLinearTime) {
   shapes.push_back({"a row deep in fences", deep_row(15, 20000), deep_row(150, 200000)});
   for (const Shape& s : shapes) {
     Laid small(s.small, 1), large(s.large, 1);
-    double least = 1e300;
-    for (int round = 0; round < 3 && least >= qvtest::kLinearGrowthBound; ++round) {
-      const double at_small = qvtest::LeastCpuSeconds([&] { small.LayOut(); }, 5);
-      const double at_large = qvtest::LeastCpuSeconds([&] { large.LayOut(); }, 2);
-      least = std::min(least, at_large / std::max(at_small, 1e-6));
-    }
-    EXPECT_LT(least, qvtest::kLinearGrowthBound) << s.name;
+    small.LayOut();
+    const uint64_t at_small = qvtest::CostOf([&] { small.LayOut(); });
+    const uint64_t at_large = qvtest::CostOf([&] { large.LayOut(); });
+    qvtest::ReportCosts(s.name, at_small, at_large);
+    EXPECT_LT(qvtest::CostRatio(at_large, at_small), qvtest::kLinearGrowthBound) << s.name;
   }
 }
 
@@ -245,11 +243,10 @@ class Typing {
 
 TEST_F(LayoutGrowth, AKeystrokeInALongRowCostsInProportionToTheRow) {
   Typing small(400), large(4000);
-  double least = 1e300;
-  for (int round = 0; round < 3 && least >= qvtest::kLinearGrowthBound; ++round) {
-    const double at_small = qvtest::LeastCpuSeconds([&] { small.Type(); });
-    const double at_large = qvtest::LeastCpuSeconds([&] { large.Type(); });
-    least = std::min(least, at_large / std::max(at_small, 1e-6));
-  }
-  EXPECT_LT(least, qvtest::kLinearGrowthBound);
+  small.Type();
+  large.Type();
+  const uint64_t at_small = qvtest::CostOf([&] { small.Type(); });
+  const uint64_t at_large = qvtest::CostOf([&] { large.Type(); });
+  qvtest::ReportCosts("ten keys typed and taken back", at_small, at_large);
+  EXPECT_LT(qvtest::CostRatio(at_large, at_small), qvtest::kLinearGrowthBound);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "convert/model/mltables.h"
+#include "platform/workmeter.h"
 
 namespace {
 
@@ -121,7 +122,13 @@ size_t AmScanGroup(std::string_view text, size_t from, bool bar_opened, size_t* 
   std::vector<Frame> open{{bar_opened, npos}};
   size_t i = from, farthest = from;
   size_t steps = 0;
+  // Every place tried counts, whichever way the walk ends.
+  struct Tried {
+    size_t places = 0;
+    ~Tried() { qv::CountWork(places); }
+  } tried;
   for (;;) {
+    ++tried.places;
     if (gave_up && ++steps > 64 + 8 * (std::max(farthest, i) - from)) {
       *gave_up = true;
       if (walked) *walked = std::max(farthest, i);
@@ -185,6 +192,7 @@ size_t AmScanGroup(std::string_view text, size_t from, bool bar_opened, size_t* 
 
 AsciiMathGroupIndex::AsciiMathGroupIndex(std::string_view text, size_t start) : text_(text), start_(start) {
   const size_t n = text.size() - start + 1;
+  qv::CountWork(n);
   for (auto& e : end_) e.assign(n, kNone);
   next_bar_.assign(n, kNone);
   // From the end backwards: each place's answer uses only places after it.

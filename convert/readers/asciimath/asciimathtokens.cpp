@@ -16,6 +16,7 @@
 #include "convert/readers/asciimath/mlasciimath.h"
 #include "convert/readers/mlunicodesymbol.h"
 #include "platform/codepage.h"
+#include "platform/workmeter.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ std::string_view CMlAsciiMath::GetBracketGroup(std::string_view text, int bracke
       --depth;
     }
   }
+  qv::CountWork(p - begin);
   std::string_view inside = text.substr(begin, p - begin);
   pos = p < text.size() ? p + 1 : p;
   // Without the blanks and control characters around it.
@@ -129,6 +131,7 @@ bool CMlAsciiMath::ReadQuotedText(std::string_view text, size_t& pos, CMlAttribu
   MlSkipBlanks(text, p);
   if (p >= text.size() || text[p] != '"') return false;
   size_t close = text.find('"', p + 1);
+  qv::CountWork((close == std::string::npos ? text.size() : close) - p);
   if (close == std::string::npos) return false;
   *quoted = text.substr(p + 1, close - p - 1);
   a.explicit_ = true;
@@ -336,6 +339,7 @@ bool CMlAsciiMath::ReadToken(std::string_view text, size_t& pos, AsciiMathToken&
   }
   size_t end = text.find(' ', p);
   if (end == std::string::npos) end = text.size();
+  qv::CountWork(end - p);
   token.text = text.substr(p, end - p);
   pos = end;
   return true;
@@ -384,6 +388,7 @@ bool CMlAsciiMath::ReadArrayText(std::string_view text, char open, char close, A
     ++p;
     MlSkipBlanks(text, p);
   }
+  qv::CountWork(p);
   token.kind = kAmArray;
   token.text = text;
   token.delimiters = {decimal(rows), decimal(columns)};

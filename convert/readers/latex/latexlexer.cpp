@@ -13,6 +13,7 @@
 #include "convert/model/mltables.h"
 #include "convert/readers/latex/mllatex.h"
 #include "platform/threadcache.h"
+#include "platform/workmeter.h"
 
 namespace {
 
@@ -525,8 +526,10 @@ const std::vector<std::pair<int, size_t>> kNoRows;
 // The piece of the text from `begin` to `end` without the blanks and
 // control characters at either end.
 std::string_view trimmed(std::string_view text, size_t begin, size_t end) {
+  const size_t length = end - begin;
   while (begin < end && MlIsBlankOrControl(static_cast<unsigned char>(text[begin]))) ++begin;
   while (end > begin && MlIsBlankOrControl(static_cast<unsigned char>(text[end - 1]))) --end;
+  qv::CountWork(length - (end - begin));
   return text.substr(begin, end - begin);
 }
 
@@ -561,7 +564,9 @@ void LatexBraceIndex::Build() {
   auto next = [s, n](size_t i, char c) {
     if (i >= n) return n;
     const void* at = std::memchr(s + i, c, n - i);
-    return at ? static_cast<size_t>(static_cast<const char*>(at) - s) : n;
+    const size_t found = at ? static_cast<size_t>(static_cast<const char*>(at) - s) : n;
+    qv::CountWork(found - i);
+    return found;
   };
   // The open groups; a text read at all nests at most as deep as reading
   // goes, but the stack stays bounded whatever the text.
@@ -630,7 +635,9 @@ size_t brace_group_end(std::string_view text, size_t from) {
   auto next = [s, n](size_t i, char c) {
     if (i >= n) return n;
     const void* at = std::memchr(s + i, c, n - i);
-    return at ? static_cast<size_t>(static_cast<const char*>(at) - s) : n;
+    const size_t found = at ? static_cast<size_t>(static_cast<const char*>(at) - s) : n;
+    qv::CountWork(found - i);
+    return found;
   };
   auto counts = [s](size_t i) { return i == 0 || s[i - 1] != '\\' || (i >= 2 && s[i - 2] == '\\'); };
   size_t open = next(from, '{'), close = next(from, '}');
@@ -687,7 +694,9 @@ int CMlLatex::LoneGroupNest(std::string_view text, int most, size_t* begin, size
   auto next = [s, n](size_t i, char c) {
     if (i >= n) return n;
     const void* found = std::memchr(s + i, c, n - i);
-    return found ? static_cast<size_t>(static_cast<const char*>(found) - s) : n;
+    const size_t at = found ? static_cast<size_t>(static_cast<const char*>(found) - s) : n;
+    qv::CountWork(at - i);
+    return at;
   };
   auto counts = [s](size_t i) { return i == 0 || s[i - 1] != '\\' || (i >= 2 && s[i - 2] == '\\'); };
   size_t depth = looked_up ? 0 : opens.size();
@@ -708,12 +717,16 @@ int CMlLatex::LoneGroupNest(std::string_view text, int most, size_t* begin, size
   size_t text_end = n;
   for (size_t k = 0; k < opens.size(); ++k) {
     size_t after = closes[k] < n ? closes[k] + 1 : n;
+    const size_t walked = after;
     while (after < text_end && blank(after)) ++after;
+    qv::CountWork(after - walked);
     if (after < text_end) break;
     ++levels;
     size_t b = opens[k] + 1, e = closes[k];
+    const size_t inside = e - b;
     while (b < e && blank(b)) ++b;
     while (e > b && blank(e - 1)) --e;
+    qv::CountWork(inside - (e - b));
     *begin = b;
     *end = text_end = e;
   }
@@ -757,6 +770,7 @@ std::string_view bracket_group(int bracket_kind, std::string_view text, size_t& 
       --depth;
     }
   }
+  qv::CountWork(p - begin);
   pos = p < text.size() ? p + 1 : p;
   return trimmed(text, begin, p);
 }
@@ -1010,12 +1024,14 @@ bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token)
       } else if (d == '}') {
         --depth;
       } else if (d == '$' && depth == 0 && text[q - 1] != '\\') {
+        qv::CountWork(q - p);
         token.kind = kLatexInlineMath;
         token.text = LatexText::Piece(text.substr(p + 1, q - p - 1));
         pos = q + 1;
         return true;
       }
     }
+    qv::CountWork(text.size() - p);
     return false;
   }
   // A comment, to the line end.
@@ -1026,6 +1042,7 @@ bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token)
       SetError(kMlIllegalLatex, "CMlLatex::GetCommand");
       return false;
     }
+    qv::CountWork(e - p);
     token.kind = kLatexComment;
     token.text = LatexText::Piece(text.substr(p, e - p));
     pos = e;
@@ -1054,6 +1071,7 @@ bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token)
     } else {
       while (q < text.size() && is_letter(text[q])) ++q;
     }
+    qv::CountWork(q - p);
     token.text = LatexText::Piece(text.substr(p, q - p));
     pos = q;
     return true;
@@ -1084,9 +1102,12 @@ size_t scan_enclose(std::string_view text, const std::string& open, const std::s
   auto next = [&](size_t i) {
     if (!alike || i >= text.size()) return i;
     const void* at = std::memchr(text.data() + i, close[0], text.size() - i);
-    return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : text.size();
+    const size_t found = at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : text.size();
+    qv::CountWork(found - i);
+    return found;
   };
   for (size_t i = next(from); i + close.size() <= text.size(); i = next(i + 1)) {
+    if (!alike) qv::CountWork(1);
     if (text[i] != close[0] && text[i] != open[0]) continue;
     if (word_at(text, i, close)) {
       if (depth == 0) return i;
@@ -1120,6 +1141,7 @@ size_t LatexEncloseIndex::Match(const std::string& open, const std::string& clos
     // ends at the first closing word where the running sum from s drops
     // below its value at s: the next smaller prefix sum.
     const size_t n = text_.size();
+    qv::CountWork(n);
     std::vector<int> sum(n + 1, 0);
     for (size_t i = 0; i < n; ++i) {
       int step = word_at(text_, i, close) ? -1 : (word_at(text_, i, open) ? 1 : 0);
@@ -1427,6 +1449,7 @@ bool CMlLatex::NestsDeeperThan(std::string_view text, int most) {
   };
   auto brace = [&text](size_t i) { return i == 0 || text[i - 1] != '\\' || (i >= 2 && text[i - 2] == '\\'); };
   const size_t n = text.size();
+  qv::CountWork(n);
   for (size_t i = 0; i < n; ++i) {
     const char c = text[i];
     if ((c == '{' || c == '}') && brace(i)) {

@@ -10,6 +10,7 @@
 #include "convert/qvf/mlconvert.h"
 #include "convert/readers/latex/latexconvert.h"
 #include "platform/threadcache.h"
+#include "platform/workmeter.h"
 
 namespace {
 
@@ -158,6 +159,7 @@ class SegmentWalker {
         }
       }
     }
+    qv::CountWork(open == std::string::npos ? text_.size() - pos_ : open - pos_);
     if (open_row < 0) return kMlQvfNotFound;
     const MathDelimiter& d = kLatexMathDelimiters[open_row];
     size_t content = open + d.open.size();
@@ -175,6 +177,7 @@ class SegmentWalker {
       if (balance == 0) break;
       close = find_delimiter(text_, d.close, close + 1);
     }
+    qv::CountWork(counted - content);
     *begin = d.whole ? open : content;
     *end = d.whole ? close + close_len : close;
     *row = open_row;
@@ -257,6 +260,7 @@ void strip_comments(const std::string& text, size_t begin, size_t end, std::stri
   // Most segments are one line without a comment: copied at once.
   const char* const first = text.data() + begin;
   const size_t length = end - begin;
+  qv::CountWork(length);
   if (!std::memchr(first, '%', length) && !std::memchr(first, '\n', length) && !std::memchr(first, '\r', length)) {
     out.assign(first, length);
     return;

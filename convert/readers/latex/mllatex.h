@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "convert/model/mlelement.h"
+#include "platform/workmeter.h"
 #include "convert/model/mloptions.h"
 #include "convert/model/mltables.h"
 #include "convert/readers/mlreadframe.h"
@@ -120,7 +121,7 @@ enum LatexMathKind : int {
 class LatexText {
  public:
   LatexText() = default;
-  LatexText(std::string text) : own_(std::move(text)), owned_(true) {}
+  LatexText(std::string text) : own_(std::move(text)), owned_(true) { qv::CountWork(own_.size()); }
   LatexText(const char* text) : LatexText(std::string(text)) {}
   // A piece of a text that outlives this one.
   static LatexText Piece(std::string_view piece) {
@@ -133,7 +134,10 @@ class LatexText {
   std::string_view view() const { return owned_ ? std::string_view(own_) : piece_; }
   operator std::string_view() const { return view(); }
   // A copy of the text.
-  std::string str() const { return std::string(view()); }
+  std::string str() const {
+    qv::CountWork(size());
+    return std::string(view());
+  }
   operator std::string() const { return str(); }
 
   size_t size() const { return view().size(); }

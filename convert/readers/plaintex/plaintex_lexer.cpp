@@ -9,6 +9,7 @@
 #include "convert/readers/plaintex/plaintex.h"
 #include "core/autostyle.h"
 #include "platform/codepage.h"
+#include "platform/workmeter.h"
 
 namespace plaintex {
 namespace {
@@ -463,8 +464,10 @@ int Lexer::next_token(TokenValue* v) {
 }
 
 int Lexer::next(TokenValue* value) {
+  const size_t from = pos_;
   token_start_ = std::min(skip_blanks(pos_), s_.size());
   int t = next_token(value);
+  qv::CountWork(1 + (pos_ > from ? pos_ - from : 0));
   return t < 0 ? kTokEnd : t;
 }
 

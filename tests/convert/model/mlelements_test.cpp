@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -155,23 +157,20 @@ TEST(MlCharacter, LatexEscapesAndBraces) {
 TEST(MlCharacter, ALongRowAsksItsSiblingsKindsCheaply) {
   // Every character asks whether a sibling is a symbol, space or fence; a walk
   // over the siblings each time made a row of n characters cost n squared
-  // (half a minute for this one). Writing the row now costs about what
-  // making it does, whatever the machine: both touch the same memory, so the
-  // caches treat them alike.
+  // (half a minute for 100,000). Ten times the row costs ten times as much.
   CMlLatexExportOptions latex;
-  Tree t;
-  const int n = 100000;
-  const double make = qvtest::LeastCpuSeconds(
-      [&] {
-        t.box->ReserveChildren(n + 1);
-        for (int i = 0; i < n; ++i) t.Add(Char("x"));
-        t.Add(new CMlSpace(13));
-      },
-      1);
+  std::map<size_t, std::unique_ptr<Tree>> rows;
+  for (const size_t n : {10000, 100000}) {
+    auto t = std::make_unique<Tree>();
+    t->box->ReserveChildren(n + 1);
+    for (size_t i = 0; i < n; ++i) t->Add(Char("x"));
+    t->Add(new CMlSpace(13));
+    rows[n] = std::move(t);
+  }
   std::string out;
-  const double write = qvtest::LeastCpuSeconds([&] { out = t.box->GenerateLatex(&latex); }, 1);
+  EXPECT_LT(qvtest::GrowthAtTenTimes([&](size_t n) { out = rows[n]->box->GenerateLatex(&latex); }, 10000),
+            qvtest::kLinearGrowthBound);
   EXPECT_EQ(out.substr(0, 6), "{x}{x}");
-  EXPECT_LT(write, 20 * make) << "making the row: " << make << " s, writing it: " << write << " s";
 }
 
 TEST(MlCharacter, StrutsInContentMarkup) {

@@ -229,7 +229,7 @@ TEST(QvfReader, ALongRowOfLettersIsWrittenInLinearTime) {
       std::string out;
       ASSERT_TRUE(convert(MakeQvf(row + "}"), &out)) << name;
     };
-    EXPECT_LT(qvtest::GrowthAtTenTimes(write, 2000), qvtest::kLinearGrowthBound) << name;
+    EXPECT_LT(qvtest::GrowthAtTenTimes(write, 2000, name), qvtest::kLinearGrowthBound);
   }
   // Italic letters are variables: a token each in MathML.
   std::string out;

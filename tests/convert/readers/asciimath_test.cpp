@@ -453,7 +453,7 @@ TEST(AsciiMathReader, LongTextsTakeLinearTime) {
     };
     // Under the sanitizers 300 units already take tens of milliseconds.
     const std::size_t n = qvtest::kSanitized ? 300 : 1000;
-    EXPECT_LT(qvtest::GrowthAtTenTimes(read, n), qvtest::kLinearGrowthBound) << unit;
+    EXPECT_LT(qvtest::GrowthAtTenTimes(read, n, unit), qvtest::kLinearGrowthBound);
   }
 }
 

@@ -101,7 +101,7 @@ TEST(MathMLHostile, BombsAndDepthEndInAClearError) {
   const auto nested = [](std::size_t levels) {
     EXPECT_FALSE(ReadMathMLText("<math>" + Repeat("<mrow>", int(levels)) + Repeat("</mrow>", int(levels)) + "</math>").ok);
   };
-  EXPECT_LT(qvtest::GrowthAtTenTimes(nested, 5000), qvtest::kLinearGrowthBound);
+  EXPECT_LT(qvtest::GrowthAtTenTimes(nested, 5000, "nested rows"), qvtest::kLinearGrowthBound);
   // A thousand levels are within the bound and read.
   MathMLRead deep = ReadMathMLText("<math>" + Repeat("<mrow>", 998) + "<mi>x</mi>" + Repeat("</mrow>", 998) + "</math>");
   EXPECT_TRUE(deep.ok) << deep.place;
@@ -119,7 +119,7 @@ TEST(MathMLHostile, LongTextIsReadWhole) {
   const auto read = [](std::size_t n) {
     EXPECT_TRUE(ReadMathMLText("<math><mtext>" + std::string(n, 'a') + "</mtext></math>").ok);
   };
-  EXPECT_LT(qvtest::GrowthAtTenTimes(read, 20000), qvtest::kLinearGrowthBound);
+  EXPECT_LT(qvtest::GrowthAtTenTimes(read, 20000, "one long text"), qvtest::kLinearGrowthBound);
 }
 
 // A size the model cannot take as written (an exponent, a value beyond the

@@ -1,10 +1,9 @@
 // What a text reader spends on hostile texts: work in proportion to the
-// text however many colours and fonts it names. Times are processor times
-// of this process compared at two sizes, never absolute.
+// text however many colours and fonts it names, its cost counted at two
+// sizes (tests/scaling.h), never timed.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "convert/readers/plaintex/plaintex.h"
 #include "platform/qvflimits.h"
 #include "readers_helpers.h"
+#include "tests/scaling.h"
 
 namespace {
 
@@ -32,23 +32,6 @@ bool latex(const std::string& text, std::string* qvf, const CMlImportOptions* o)
   bool plain = false;
   std::string handed;
   return ConvertLatexToQvf(text, qvf, o, &plain, &handed);
-}
-
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// The least processor time of three runs of `work`.
-double LeastCpu(const std::function<void()>& work) {
-  double best = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    const double start = CpuSeconds();
-    work();
-    best = std::min(best, CpuSeconds() - start);
-  }
-  return best;
 }
 
 // A LaTeX text of n characters, each in a colour of its own.
@@ -243,7 +226,7 @@ TEST(ReadingLimits, PlainTexRefusesLongTextsInLittleMemory) {
 
 // Every colour and font a text names is looked up in the settings it adds
 // to: ten times the colours or fonts cost about ten times as much, not a
-// thousand (a paste of a few thousand colours took minutes).
+// hundred (a paste of a few thousand colours took minutes).
 TEST(ReadingLimits, ManyColoursAndFontsCostTimeInProportion) {
   struct Case {
     const char* what;
@@ -271,9 +254,8 @@ TEST(ReadingLimits, ManyColoursAndFontsCostTimeInProportion) {
   };
   for (const Case& c : cases) {
     bool ok = true;
-    const double small = LeastCpu([&] { ok = c.convert(250) && ok; });
-    const double large = LeastCpu([&] { ok = c.convert(2500) && ok; });
+    EXPECT_LT(qvtest::GrowthAtTenTimes([&](size_t n) { ok = c.convert(int(n)) && ok; }, 250, c.what),
+              qvtest::kLinearGrowthBound);
     EXPECT_TRUE(ok) << c.what << ": a colour or font is missing from the settings";
-    EXPECT_LT(large, 40 * std::max(small, 1e-3)) << c.what << ": " << small << " s for 250, " << large << " s for 2500";
   }
 }
