@@ -40,7 +40,7 @@ ceq* read_plain_tex_text(const std::string& text);
 void build_keyword_index();
 void build_symbol_name_index();
 // Exact lookups of a control word with its backslash: the keyword's row in
-// the 193-row table or the symbol code; -1 when absent.
+// the 195-row table or the symbol code; -1 when absent.
 int find_keyword(const std::string& word);
 int find_symbol_name(const std::string& word);
 // The keyword word of a row ("\\over"); empty outside the table.

@@ -41,7 +41,7 @@ const Keyword kKeywords[] = {
     {"\\atop", kTokAtop}, {"\\brace", kTokBrace}, {"\\choose", kTokChoose}, {"\\brack", kTokBrack},
     {"\\def", kTokDef}, {"\\gdef", kTokGdef}, {"\\halign", kTokHalign},
     {"\\sb", kTokSub}, {"\\sp", kTokSup}, {"\\limits", kTokLimits}, {"\\nolimits", kTokNolimits},
-    {"\\mathstrut", kTokMathstrut}, {"\\vphantom", kTokVphantom},
+    {"\\mathstrut", kTokMathstrut}, {"\\vphantom", kTokVphantom}, {"\\phantom", kTokPhantom},
     {"\\mid", kTokMid}, {"\\parallel", kTokParallel}, {"\\cmid", kTokCmid}, {"\\cparallel", kTokCparallel},
     {"\\bmid", kTokBmid}, {"\\bparallel", kTokBparallel},
     {"\\mathord", kTokMathord}, {"\\mathop", kTokMathop}, {"\\mathbin", kTokMathbin}, {"\\mathrel", kTokMathrel},
@@ -89,7 +89,7 @@ const Keyword kKeywords[] = {
     {"\\displaystyle", 475}, {"\\eqalignno", 476}, {"\\leqalignno", 477},
 };
 constexpr int kRows = static_cast<int>(sizeof(kKeywords) / sizeof(kKeywords[0]));
-static_assert(kRows == 194, "the dialect has 194 keywords");
+static_assert(kRows == 195, "the dialect has 195 keywords");
 
 struct Index {
   std::vector<Keyword> rows;

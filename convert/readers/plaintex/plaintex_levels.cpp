@@ -101,6 +101,7 @@ void set_subtree_size_level(int32_t L, ceq* node) {
           for (ceq* a = ci->attached; a; a = a->next_attached) a->size_level = L;
         break;
       case kNodeVphantom:
+      case kNodeHphantom:
         if (cinfo_phantom* ph = node_info<cinfo_phantom>(c))
           if (ph->content && !fixed(ph->content)) {
             ph->content->size_level = L;
@@ -129,6 +130,7 @@ void set_node_size_level(int32_t L, ceq* node) {
         for (ceq* a = ci->attached; a; a = a->next_attached) a->size_level = L;
       break;
     case kNodeVphantom:
+    case kNodeHphantom:
       if (cinfo_phantom* ph = node_info<cinfo_phantom>(node)) set_subtree_size_level(L, ph->content);
       break;
     case kNodeBox: set_subtree_size_level(L, node); break;

@@ -1275,7 +1275,7 @@ Run Parser::parse_argument() {
     case kTokBordermatrix: case kTokOverleftarrow: case kTokOverrightarrow: case kTokOverleftrightarrow:
     case kTokUnderleftarrow: case kTokUnderrightarrow: case kTokUnderleftrightarrow: case kTokOverline:
     case kTokOvereq: case kTokUnderline: case kTokUndereq: case kTokOverbracket: case kTokUnderbracket:
-    case kTokOverparen: case kTokUnderparen: case kTokBuildrel: case kTokVphantom:
+    case kTokOverparen: case kTokUnderparen: case kTokBuildrel: case kTokVphantom: case kTokPhantom:
       shift();
       return command(t);
     default:
@@ -1376,13 +1376,14 @@ Run Parser::command(int t) {
       fill(tm, 1, a);
       break;
     }
-    case kTokVphantom: {
+    case kTokVphantom:
+    case kTokPhantom: {
       Run x = parse_argument();
       if (x.single(kNodeBox) && !x.first->child) return x;
       ceq* content = box_of(x);
       content->parent = nullptr;
       content->next = content->prev = nullptr;
-      tm = celem_vphantom::create(content);
+      tm = t == kTokPhantom ? celem_hphantom::create(content) : celem_vphantom::create(content);
       if (!tm) throw Fatal{};
       made(tm);
       check_made();

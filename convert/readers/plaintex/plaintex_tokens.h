@@ -221,6 +221,8 @@ enum Token : int {
   kTokTextRun = 483,
   // The wide tilde over an argument, as \widehat is the wide hat.
   kTokWidetilde = 484,
+  // Plain TeX's phantom: the room of its argument, nothing drawn.
+  kTokPhantom = 485,
 };
 
 struct Keyword {
@@ -228,7 +230,7 @@ struct Keyword {
   int token;
 };
 
-// The 194 rows, sorted by byte value.
+// The 195 rows, sorted by byte value.
 const Keyword* keyword_table();
 int keyword_rows();
 

@@ -15,6 +15,7 @@
 #include "core/autostyle.h"
 #include "core/ceq.h"
 #include "core/ceqn.h"
+#include "core/gaps.h"
 #include "core/styles.h"
 #include "core/symbol_codes.h"
 #include "core/tables.h"
@@ -55,7 +56,19 @@ const char* class_word(int32_t cls) {
   return cls >= 0 && cls < 8 ? kWords[cls] : "";
 }
 
-const char* style_word(int bits) { return (bits & 1) ? "\\bf " : (bits & 2) ? "\\it " : "\\rm "; }
+// The style word of a node's bits. Plain TeX loads its text italic at the
+// full size alone ("\\scriptfont 4 is undefined" in a script): a script's
+// italic is left to the math italic its letters have anyway, and told for
+// anything else (a digit, a capital Greek letter).
+const char* style_word(const ceq* n, int bits) {
+  if (bits & 1) return "\\bf ";
+  if (!(bits & 2)) return "\\rm ";
+  const int32_t level = n->effective_size_level();
+  if (level != 1 && level != 2) return "\\it ";
+  const bool letters = n->kind == kNodeChar && n->id == kCharPlain && ((n->code | 0x20) >= 'a' && (n->code | 0x20) <= 'z');
+  if (!letters) AddWarning("The Equation was not converted", "italic in a script");
+  return "";
+}
 
 // The spaces of plain TeX; the zero and one-point spaces have none (the
 // first is left out, the second written as the thin space, both told).
@@ -215,6 +228,29 @@ std::string large_operator_word(const ceq* s) {
   return ceqn_table::get_symbol(li ? li->op_symbol : s->id).name;
 }
 
+bool writes_nothing(const ceq* p);
+bool script_after(const ceq* n);
+
+// The class of a sign that stands alone in the group of `open`'s bits
+// from `node` on (an operator, relation, bracket or punctuation mark),
+// else the ordinary class, which needs no word. TeX sets a group as an
+// ordinary atom: a coloured or styled "+" in braces loses the space of
+// an operator unless its class is said ("\\mathbin{\\rm +}").
+int32_t lone_sign_class(const ceq* node, uint32_t open) {
+  const uint32_t closed = kAttributeMask & ~open;
+  const ceq* next = node->next;
+  if (next && (next->flags & open) == open && !(next->flags & closed) && same_attributes(next, node)) return 0;
+  // A sign that writes nothing, or that is the base of a script after it,
+  // stays a plain group (the dialect takes no script on a class word).
+  if (node->kind != kNodeChar || attachments(node) || writes_nothing(node) || script_after(node)) return 0;
+  int32_t cls = 0;
+  if (node->id == kCharSymbol) cls = ceqn_table::get_symbol(node->code).spacing_class;
+  else if (node->id == kCharPlain) cls = ceqn_table::get_char_class(node->code);
+  const bool sign = cls == kClassBinary || cls == kClassRelation || cls == kClassOpening || cls == kClassClosing ||
+                    cls == kClassPunctuation;
+  return sign ? cls : 0;
+}
+
 class Writer {
  public:
   Writer(std::string& out, const ceq* root, int32_t function_bits)
@@ -334,7 +370,7 @@ void write_opening_words(std::string& out, const ceq* b, bool group) {
     out += class_word(b->spacing_class);
   if (group) out += "{";
   if ((f & kCeqExplicitBits) && (all || !p->has_flags(kCeqExplicitBits) || b->glyph->style != p->glyph->style))
-    out += style_word(b->glyph->style);
+    out += style_word(b, b->glyph->style);
 }
 
 void Writer::write_box(const ceq* box, bool top, bool braces) {
@@ -377,8 +413,15 @@ void Writer::write_pile(const ceq* pile, bool top, bool /*braces: a pile is an a
   const cinfo_multibox* mb = node_info<cinfo_multibox>(pile);
   const int32_t code = mb ? mb->line_align : 0;
   const int32_t vertical = mb ? mb->align_extra : 0;
-  if (code == kLineAlignCenter || code == kLineAlignRight || vertical == kValignCenter || vertical == kValignBottom)
-    not_written("line alignment");
+  if (vertical == kValignCenter || vertical == kValignBottom) not_written("line alignment");
+  // TeX centres the lines of a matrix; the dialect reads a pile's lines
+  // from their start. A fill beside each line that holds no alignment mark
+  // sets it where the pile has it in both (a fill stretches over the
+  // pile's width in the editor too): before it for lines to the right, on
+  // both sides for centred lines, and after it for the others, which the
+  // dialect reads from their start.
+  const bool fill_before = code == kLineAlignRight || code == kLineAlignCenter;
+  const bool fill_after = code != kLineAlignRight;
   out_ += "\\matrix{\r";
   for (const ceq* line = pile->child; line; line = line->next) {
     // A line with alignment marks is not braced (TeX takes "&" outside
@@ -387,8 +430,19 @@ void Writer::write_pile(const ceq* pile, bool top, bool /*braces: a pile is an a
     const ceq* first = line->kind == kNodeBox ? line->child : nullptr;
     if (first && writes_nothing(first)) first = written_after(first);
     const bool script_first = is_template(first, kTemplateSubscriptSuperscript, kTemplateSuperscript);
-    if (line->kind == kNodeBox) write_box(line, false, script_first || !holds_alignment_mark(line));
+    const bool marks = line->kind == kNodeBox && holds_alignment_mark(line);
+    const size_t at = out_.size();
+    if (line->kind == kNodeBox) write_box(line, false, script_first || !marks);
     else if (line->kind == kNodeMultibox) write_pile(line, false, true);
+    // Inside the line's braces, where the dialect reads them back; a line
+    // that has a fill at an end of its own is set by it already.
+    const ceq* last = line->kind == kNodeBox ? last_child(line) : nullptr;
+    const bool own_fill = last && (last->kind == kNodeHfill || line->child->kind == kNodeHfill);
+    if (line->kind == kNodeBox && last && !marks && !own_fill && out_.size() > at + 1 && out_[at] == '{' &&
+        out_.back() == '}') {
+      if (fill_after) out_.insert(out_.size() - 1, "\\hfill");
+      if (fill_before) out_.insert(at + 1, "\\hfill ");
+    }
     out_ += "\\cr\r";
   }
   out_ += "}";
@@ -407,9 +461,13 @@ const ceq* Writer::write_row(const ceq* node, uint32_t open, const ceq* ctx) {
       }
       if (open & kCeqExplicitLevel) out_ += size_word_or_warn(node->effective_size_level());
       if (open & kCeqExplicitClass) out_ += class_word(node->spacing_class);
-      const bool braces = (open & kGroupMask) != 0;
+      // Bits without a word (italic in a script) need no group.
+      const char* style = (open & kCeqExplicitBits) ? style_word(node, node->glyph->style) : "";
+      const bool braces = (open & kGroupMask & ~kCeqExplicitBits) != 0 || *style;
+      if (braces && !(open & kCeqExplicitClass))
+        if (const int32_t cls = lone_sign_class(node, open)) out_ += class_word(cls);
       if (braces) out_ += "{";
-      if (open & kCeqExplicitBits) out_ += style_word(node->glyph->style);
+      out_ += style;
       node = write_plain_run(node, open);
       if (braces) out_ += "}";
       continue;
@@ -475,14 +533,17 @@ const ceq* Writer::write_function_run(const ceq* first) {
   while (n > 0) {
     int row = -1, code = -1, letters = 0;
     control_word = false;
+    // Letters whose style their own group states already need no group of
+    // their own ("{\\rm Re}", not "{\\rm {\\rm Re}}").
+    const bool stated = (cur->flags & kCeqExplicitBits) != 0;
     if (find_keyword_run(cur, &row, &letters) && letters <= n) {
-      out_ += opener;
+      if (!stated) out_ += opener;
       out_ += keyword_word(row) + 1;
-      out_ += closer;
+      if (!stated) out_ += closer;
     } else if (find_symbol_name_run(cur, &code, &letters) && letters <= n) {
-      out_ += opener;
+      if (!stated) out_ += opener;
       out_ += ceqn_table::get_symbol(code).name + 1;
-      out_ += closer;
+      if (!stated) out_ += closer;
     } else {
       function_match m = detect_function_name(const_cast<ceq*>(cur));
       if (m.found && m.length > 0 && m.length <= n) {
@@ -559,7 +620,7 @@ void Writer::write_char(const ceq* n) {
   const char letter = n->id == kCharSymbol ? plain_tex_letter(n->code) : 0;
   const bool upright_letter = letter >= 'A' && letter <= 'Z';
   if (wrap) out_ += "{";
-  if (wrap && (n->flags & kCeqExplicitBits)) out_ += style_word(n->glyph->style);
+  if (wrap && (n->flags & kCeqExplicitBits)) out_ += style_word(n, n->glyph->style);
   if (upright_letter) out_ += "{\\rm ";
   // A letter after a control word stands apart from it ("\quad o", not
   // the unknown word "\quado").
@@ -575,7 +636,7 @@ void Writer::write_char(const ceq* n) {
     // The accent's group is a group of its own, which the style around
     // does not reach: the character's style is said in it again.
     if (i > 0 && upright_letter) out_ += "\\rm ";
-    else if (i > 0 && (n->flags & kCeqExplicitBits)) out_ += style_word(n->glyph->style);
+    else if (i > 0 && (n->flags & kCeqExplicitBits)) out_ += style_word(n, n->glyph->style);
   }
   switch (n->id) {
     case kCharPlain:
@@ -719,9 +780,13 @@ void Writer::write_node(const ceq* n) {
     }
     case kNodeMathstrut: case kNodeMathstrutAscent: case kNodeMathstrutDescent: out_ += "\\mathstrut"; break;
     case kNodeVphantom:
+    case kNodeHphantom:
+      // The horizontal phantom takes its content's whole room, as plain
+      // TeX's \\phantom does.
       if (const cinfo_phantom* ph = node_info<cinfo_phantom>(n)) {
-        if (ph->content && ph->content->kind == kNodeBox) out_ += "\\vphantom", write_box(ph->content, true, true);
-        if (ph->content && ph->content->kind == kNodeMultibox) out_ += "\\vphantom", write_pile(ph->content, true, true);
+        const char* word = n->kind == kNodeHphantom ? "\\phantom" : "\\vphantom";
+        if (ph->content && ph->content->kind == kNodeBox) out_ += word, write_box(ph->content, true, true);
+        if (ph->content && ph->content->kind == kNodeMultibox) out_ += word, write_pile(ph->content, true, true);
       }
       break;
     // A mark is a column of an alignment in TeX: outside the lines of a
@@ -738,7 +803,6 @@ void Writer::write_node(const ceq* n) {
     // The dialect has no word for these: said, so that an export without
     // them is not taken for the whole equation.
     case kNodeMathstrutH: not_written("horizontal strut"); break;
-    case kNodeHphantom: not_written("horizontal phantom"); break;
     // A box standing in a row is written as a group (only one with
     // attribute bits is left by write_plain_tex_root).
     case kNodeBox: write_box(n, false, true); break;

@@ -324,7 +324,7 @@ TEST(PlainTexRead, SoundForms) {
 }
 
 TEST(PlainTexRead, KeywordAndSymbolLookups) {
-  ASSERT_EQ(keyword_count(), 194);
+  ASSERT_EQ(keyword_count(), 195);
   for (int row = 0; row < keyword_count(); ++row) EXPECT_EQ(find_keyword(keyword_word(row)), row) << keyword_word(row);
   for (int row = 1; row < keyword_count(); ++row) EXPECT_LT(std::string(keyword_word(row - 1)), keyword_word(row));
   for (const char* w : {"\\Big", "\\Bigg", "\\above", "\\abovewithdelims", "\\sp", "\\space", "\\text",
@@ -423,9 +423,12 @@ TEST(PlainTexWrite, Templates) {
       {"$$$$", "$$$$", false},
       {"$$\\left\\lopenbracket x \\right\\ropenbracket$$", "$$\\left.{x}\\right.$$", false},
       {"$$\\over$$", "$${{}\\over{}}$$", false},
-      // Lines are an alignment, whose lines TeX takes as they are.
-      {"$$a \\cr b$$", "$$\r\\matrix{\r{a}\\cr\r{b}\\cr\r}$$", false},
-      {"$$\\eqcenter{a \\cr b}$$", "$$\r\\matrix{\r{a}\\cr\r{b}\\cr\r}$$", false},
+      // Lines are an alignment, whose lines TeX takes as they are; a fill
+      // after each sets it from the start, as the dialect reads it.
+      {"$$a \\cr b$$", "$$\r\\matrix{\r{a\\hfill}\\cr\r{b\\hfill}\\cr\r}$$", false},
+      // Centred lines are centred between fills, which TeX and the dialect
+      // take alike.
+      {"$$\\eqcenter{a \\cr b}$$", "$$\r\\matrix{\r{\\hfill a\\hfill}\\cr\r{\\hfill b\\hfill}\\cr\r}$$", false},
       // A cell is a group: a script that starts it reads back.
       {"$$\\pmatrix{a&b\\cr c&d}$$", "$$\\left({\\matrix{\r{a}&{b}\\cr\r{c}&{d}\\cr\r}}\\right)$$", false},
       {"$$\\pmatrix{a&b\\cr {^2}&d}$$", "$$\\left({\\matrix{\r{a}&{b}\\cr\r{^{2}}&{d}\\cr\r}}\\right)$$", false},

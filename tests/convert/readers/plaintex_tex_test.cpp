@@ -111,9 +111,7 @@ TEST(PlainTexInTex, FormulasAndFixturesSet) {
     if (std::getenv("CI")) FAIL() << "tex is missing (tools/install-deps.sh installs it)";
     GTEST_SKIP() << "tex is not installed (tools/install-deps.sh)";
   }
-  // Italic letters in a script: plain TeX's text italic has no script
-  // size, and the dialect has no other word for the italic bits.
-  const std::vector<std::string> kNotSet = {"roundtrip/italic_sum_sign_opening_operator_base.qvf"};
+  const std::vector<std::string> kNotSet = {};
   std::vector<Formula> formulas;
   // Formulas whose plain TeX stopped TeX: rows written in braces inside a
   // matrix, limits set on a group, signs of packages plain TeX lacks.
@@ -160,6 +158,90 @@ TEST(PlainTexInTex, FormulasAndFixturesSet) {
   }
   EXPECT_GT(formulas.size(), 300u);
   EXPECT_EQ(Compile("formulas", formulas), "");
+}
+
+// The widths TeX gives each formula's math in an hbox, by name ("" for a
+// formula TeX stopped at).
+std::vector<std::string> Widths(const std::string& stem, const std::vector<Formula>& formulas) {
+  const fs::path dir = fs::path(QV_TEST_OUT) / "plaintex";
+  fs::create_directories(dir);
+  {
+    std::ofstream out(dir / (stem + ".tex"), std::ios::binary);
+    out << "\\batchmode\n";
+    for (size_t i = 0; i < formulas.size(); ++i) {
+      std::string math = formulas[i].text;
+      for (char& c : math)
+        if (c == '\r') c = ' ';
+      // "$$...$$" set inline, in a box that is measured.
+      if (math.size() >= 4) math = math.substr(2, math.size() - 4);
+      out << "\\setbox0\\hbox{$" << math << "$}\\immediate\\write16{width" << i << "=\\the\\wd0}\n";
+    }
+    out << "\\bye\n";
+  }
+  const std::string cmd = "cd '" + dir.string() + "' && tex -interaction=batchmode " + stem + ".tex >/dev/null 2>&1";
+  (void)std::system(cmd.c_str());
+  std::ifstream log_in(dir / (stem + ".log"), std::ios::binary);
+  std::stringstream log;
+  log << log_in.rdbuf();
+  const std::string text = log.str();
+  std::vector<std::string> widths(formulas.size());
+  static const std::regex kWidth(R"(width([0-9]+)=([0-9.]+pt))");
+  for (std::sregex_iterator m(text.begin(), text.end(), kWidth), end; m != end; ++m)
+    widths[std::stoul((*m)[1])] = (*m)[2];
+  if (text.find("\n! ") != std::string::npos) widths.assign(formulas.size(), "");
+  return widths;
+}
+
+// What the editor shows, TeX sets so: a sign styled or coloured on its own
+// keeps its class (TeX sets a group as an ordinary atom, without the space
+// of an operator), a phantom takes its content's room, italic in a script
+// compiles (plain TeX's text italic has no script size), a name in a style
+// group is not grouped twice, and a pile's lines keep their alignment.
+TEST(PlainTexInTex, StylesClassesPhantomsAndPilesSetAsInTheEditor) {
+  const struct {
+    const char* content;
+    const char* text;  // the dialect's body
+    const char* same;  // content TeX must set as wide ("": none)
+  } cases[] = {
+      {"\\C(a)\\S[,,,,,,012,1,128,](378)\\C[,,,,,,,,128,](b)", "a\\mathbin{\\rm +}b", "\\C(a)\\S(378)\\C(b)"},
+      {"\\C(a)\\S[,,,,,,,1,,](187)\\C(b)", "a\\mathrel{\\rm =}b", "\\C(a)\\S(187)\\C(b)"},
+      {"\\C(f)\\C[,,,,,,,1,,](\\()\\C(x)", "f\\mathopen{\\rm (}x", "\\C(f)\\C(\\()\\C(x)"},
+      {"\\C(a)\\HP{\\B{\\C(xy)}}\\C(b)", "a\\phantom{xy}b", "\\C(axyb)"},
+      {"\\C(x)\\T(16){\\B{\\C[,,,,,,,4,,](2)}}", "x_{2}", ""},
+      {"\\C(x)\\T(16){\\B{\\S[,,,,,,,4,,](14)}}", "x_{\\Gamma}", ""},
+      {"\\C(x)\\T(16){\\B{\\C[,,,,,,,4,,](i)}}", "x_{i}", ""},
+      {"\\C[,,,,,,,1,,](Re)\\SP(7)\\C(z)", "{\\rm Re}\\,z", ""},
+      {"\\M(0,0){\\B{\\C(a)}\\B{\\C(bbb)}}", "\\matrix{\r{a\\hfill}\\cr\r{bbb\\hfill}\\cr\r}", ""},
+      {"\\M(2,0){\\B{\\C(a)}\\B{\\C(bbb)}}", "\\matrix{\r{\\hfill a}\\cr\r{\\hfill bbb}\\cr\r}", ""},
+      {"\\M(1,0){\\B{\\C(a)}\\B{\\C(bbb)}}", "{\\hfill a\\hfill}\\cr", ""},
+  };
+  std::vector<Formula> formulas;
+  for (const auto& c : cases) {
+    const std::string text = Dialect(QvfOfContent(c.content));
+    EXPECT_NE(text.find(c.text), std::string::npos) << c.content << "\n" << text;
+    // The dialect reads it back to what it writes again.
+    std::string qvf, again;
+    ASSERT_TRUE(PlainTexToQvf(text, &qvf)) << text;
+    EXPECT_TRUE(QvfToPlainTex(qvf, &again)) << text;
+    EXPECT_EQ(again, text) << c.content;
+    formulas.push_back({c.content, text});
+    if (*c.same) formulas.push_back({c.same, Dialect(QvfOfContent(c.same))});
+  }
+  if (!HaveTex()) {
+    if (std::getenv("CI")) FAIL() << "tex is missing (tools/install-deps.sh installs it)";
+    GTEST_SKIP() << "tex is not installed (tools/install-deps.sh)";
+  }
+  EXPECT_EQ(Compile("editor_looks", formulas), "");
+  const std::vector<std::string> widths = Widths("editor_widths", formulas);
+  size_t at = 0;
+  for (const auto& c : cases) {
+    EXPECT_NE(widths[at], "") << c.content;
+    if (*c.same) {
+      EXPECT_EQ(widths[at], widths[at + 1]) << c.content << " against " << c.same;
+      ++at;
+    }
+    ++at;
+  }
 }
 
 }  // namespace
