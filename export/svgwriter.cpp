@@ -95,7 +95,10 @@ void draw_double_byte_chars(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& 
     if (code > 0xFF) bytes.push_back(static_cast<char>((code >> 8) & 0xFF));
     bytes.push_back(static_cast<char>(code & 0xFF));
     std::string content;
-    const std::u16string u = qv::narrow_to_utf16(bytes);
+    const std::u16string u = qv::is_unicode_char_code(code)
+                                 ? std::u16string()
+                                 : qv::narrow_to_utf16(bytes);
+    if (qv::is_unicode_char_code(code)) content = qv::format("&##%u;", qv::unicode_of_char_code(static_cast<int32_t>(code)));
     for (size_t i = 0; i < u.size(); ++i) {
       uint32_t cp = u[i];
       if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < u.size()) cp = 0x10000 + ((cp - 0xD800) << 10) + (u[++i] - 0xDC00);

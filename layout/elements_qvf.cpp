@@ -284,7 +284,9 @@ bool joins(const ceq* first, RunKind kind, const ceq* n, int32_t& first_style) {
   if (!n || n->kind != kNodeChar) return false;
   switch (kind) {
     case kRunC: if (n->id != kCharPlain || !c_writable(n->code)) return false; break;
-    case kRunU: if (n->id != kCharPlain || n->code < 128 || n->code > 255) return false; break;
+    case kRunU:
+      if (n->id != kCharPlain || ((n->code < 128 || n->code > 255) && !qv::is_unicode_char_code(n->code))) return false;
+      break;
     case kRunS:
       if (n->id != kCharSymbol) return false;
       // "\S" states no style: each symbol reads back with its own, so
@@ -373,7 +375,7 @@ ceq* celem_char::write_run(ceqn* doc, mystring& out, ceq* node, ceq* stop) {
           // The five unassigned bytes of the code page (0x81, 0x8D, 0x8F,
           // 0x90, 0x9D) have no character; written as themselves they read
           // back as the same byte instead of as a NUL.
-          const unsigned u = Cp1252ToUnicode(static_cast<unsigned>(c));
+          const unsigned u = qv::is_unicode_char_code(c) ? qv::unicode_of_char_code(c) : Cp1252ToUnicode(static_cast<unsigned>(c));
           out.append_int(u == 0 && c != 0 ? c : static_cast<int>(u));
         }
         break;
@@ -501,7 +503,8 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
       }
     } else if (variant == kCharUnicode) {
       for (int i = 0; i < f.count(); ++i) {
-        int32_t code = static_cast<int32_t>(UnicodeToCp1252(static_cast<unsigned>(f.int_at(i)))) & 0xFFFF;
+        // Any character is kept: one the code page lacks by its code point.
+        int32_t code = qv::char_code_of_unicode(f.int_at(i));
         if (code == 0) code = '?';
         add(kCharPlain, code, kStyleText);
       }

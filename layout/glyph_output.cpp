@@ -8,6 +8,7 @@
 #include "layout/draw.h"
 #include "layout/layoututil.h"
 #include "platform/appsettings.h"
+#include "platform/canvas.h"
 
 #include <cstdlib>
 #include <optional>
@@ -42,7 +43,7 @@ struct font_scope {
   qv::LogFont old_;
 };
 
-std::string one_byte(uint32_t code) { return std::string(1, static_cast<char>(code & 0xFF)); }
+std::string one_byte(uint32_t code) { return qv::CharCodeText(code); }
 
 }  // namespace
 

@@ -102,7 +102,12 @@ std::vector<unsigned> SplitTextCodes(const std::string& text) {
   std::vector<unsigned> codes;
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char b = static_cast<unsigned char>(text[i]);
-    if (is_lead_byte(b) && i + 1 < text.size()) {
+    if (b == 0 && i + 3 < text.size()) {
+      unsigned cp = 0;
+      for (size_t k = 1; k <= 3; ++k) cp = (cp << 8) | static_cast<unsigned char>(text[i + k]);
+      codes.push_back(static_cast<unsigned>(kUnicodeCharBase) + cp);
+      i += 3;
+    } else if (is_lead_byte(b) && i + 1 < text.size()) {
       codes.push_back((unsigned(b) << 8) | static_cast<unsigned char>(text[i + 1]));
       ++i;
     } else {
@@ -110,6 +115,12 @@ std::vector<unsigned> SplitTextCodes(const std::string& text) {
     }
   }
   return codes;
+}
+
+std::string CharCodeText(unsigned code) {
+  if (!is_unicode_char_code(code)) return std::string(1, static_cast<char>(code & 0xFF));
+  const unsigned cp = unicode_of_char_code(static_cast<int32_t>(code));
+  return {'\0', static_cast<char>((cp >> 16) & 0xFF), static_cast<char>((cp >> 8) & 0xFF), static_cast<char>(cp & 0xFF)};
 }
 
 }  // namespace qv

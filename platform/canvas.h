@@ -173,7 +173,12 @@ class Canvas {
 };
 
 // Decodes code page bytes into the character codes TextOut draws: one byte,
-// or a lead byte and its trail byte as (lead << 8) | trail.
+// or a lead byte and its trail byte as (lead << 8) | trail, or what
+// CharCodeText made of a character beyond the code page.
 std::vector<unsigned> SplitTextCodes(const std::string& text);
+// The TextOut text of one character code: its byte, or, for a character the
+// code page lacks (qv::is_unicode_char_code), a NUL and the code point's
+// three bytes, which no text of the code page holds.
+std::string CharCodeText(unsigned code);
 
 }  // namespace qv

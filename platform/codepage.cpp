@@ -208,6 +208,13 @@ unsigned UnicodeToCp1252(unsigned cp) {
 
 namespace qv {
 
+int32_t char_code_of_unicode(int64_t cp) {
+  if (cp < 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return 0;
+  const unsigned byte = UnicodeToCp1252(static_cast<unsigned>(cp));
+  if (byte < 256) return static_cast<int32_t>(byte);
+  return kUnicodeCharBase + static_cast<int32_t>(cp);
+}
+
 bool is_supported_code_page(int cp) {
   if (cp == 1252) return true;
   iconv_t cd = open_iconv(cp, true);

@@ -21,6 +21,20 @@ unsigned UnicodeToCp1252(unsigned code_point);
 
 namespace qv {
 
+// A plain character the code page has no byte for keeps its code point
+// above every byte and two-byte code (codes 256-1279 are the program's own
+// two-byte codes, where a Cyrillic or Greek code point would land): the
+// character code is this base plus the code point. A QVF "\u" item of any
+// character so reads and writes back as itself.
+constexpr int32_t kUnicodeCharBase = 0x10000;
+constexpr int32_t kUnicodeCharEnd = kUnicodeCharBase + 0x110000;
+constexpr bool is_unicode_char_code(int64_t code) { return code >= kUnicodeCharBase && code < kUnicodeCharEnd; }
+constexpr unsigned unicode_of_char_code(int32_t code) { return static_cast<unsigned>(code - kUnicodeCharBase); }
+// The character code of a code point: its byte where the code page (1252)
+// has it, else the code above the base; 0 for what is no character (a
+// surrogate, a value past U+10FFFF).
+int32_t char_code_of_unicode(int64_t code_point);
+
 // The process code page. 1252 by default; 932, 936, 949 and 950 are the
 // double-byte pages the program knows (converted through iconv). Asked for
 // every character a reader takes: read without a call.

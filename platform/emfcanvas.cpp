@@ -29,6 +29,11 @@ void put_rect(std::vector<uint8_t>& out, const MetafileRect& r) {
 // The UTF-16 text of one character code the way the font library maps it:
 // a byte of the code page, or a lead and trail byte.
 std::u16string code_text(unsigned code) {
+  if (is_unicode_char_code(code)) {
+    const unsigned cp = unicode_of_char_code(static_cast<int32_t>(code));
+    if (cp < 0x10000) return std::u16string(1, static_cast<char16_t>(cp));
+    return {static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)), static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF))};
+  }
   if (code <= 0xFF && active_code_page() == 1252) return std::u16string(1, static_cast<char16_t>(Cp1252ToUnicode(code)));
   std::string bytes;
   if (code > 0xFF) bytes.push_back(static_cast<char>((code >> 8) & 0xFF));

@@ -153,6 +153,7 @@ FontKey key_of(const LogFont& f) {
 // The Unicode character of a code: one byte of the code page, or a lead
 // byte and trail byte.
 unsigned code_to_unicode(unsigned code) {
+  if (is_unicode_char_code(code)) return unicode_of_char_code(static_cast<int32_t>(code));
   // A code above 255 is a double-byte character only when its high byte
   // leads one; otherwise its low byte counts.
   if (code > 0xFF && !is_lead_byte(static_cast<unsigned char>((code >> 8) & 0xFF))) code &= 0xFF;

@@ -173,7 +173,8 @@ void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc
   const std::string& entity = entity_in == "?" ? kQuestionMark : entity_in;
   if (entity_in == "?") {
     if (o && o->warning_comment == 1) CMlBase::AppendWarningComment(warning, number, doc, parent);
-    AddWarningNumber(warning, number);
+    if (symbol) AddWarning(warning, MlSymbolWarningDetail(number));
+    else AddWarningNumber(warning, number);
   }
   CMlXMLElement container = MlStrutContainer(e, strut_kind, &semantics, doc, parent);
   // A sign of the ASCII range ("$", "(", ":") is read back as the typed
@@ -244,6 +245,12 @@ const EditorSymbolRow kEditorSymbols[] = {
 };
 
 }  // namespace
+
+std::string MlSymbolWarningDetail(int symbol_id) {
+  std::string detail = std::to_string(symbol_id);
+  if (symbol_id >= 0 && symbol_id < kSymbolCount) detail.append(" ").append(kEditorSymbols[symbol_id].name);
+  return detail;
+}
 
 int MlSymbolSpacingClass(int symbol_id) {
   static const auto classes = [] {
@@ -359,7 +366,7 @@ std::string CMlSymbol::GenerateLatex(const CMlLatexExportOptions* o) {
   if (text == "?") text = GetOperatorSymbolLatex(symbol_id_);
   if (text != "?" && o && o->flavour == 2 && IsLatexTextModeCommand(text)) text = "?";
   if (text == "?") {
-    std::string detail = std::to_string(symbol_id_);
+    std::string detail = MlSymbolWarningDetail(symbol_id_);
     if (o && (o->flavour == 0 || o->flavour == 1)) detail += GetLatexPackageHint(&mask);
     AddWarning("The Symbol was not converted", detail);
     return o && o->warning_comment == 1 ? MakeLatexComment("The Symbol was not converted", detail, o->line_end) : "";
@@ -387,7 +394,7 @@ std::string CMlSymbol::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
   // one that has one (as AsciiMath reads the character) is written so.
   std::string t = GetSymbolCharacterAsciiMath(symbol_id_);
   if (t == "?") {
-    AddWarning("The Symbol was not converted", std::to_string(symbol_id_));
+    AddWarning("The Symbol was not converted", MlSymbolWarningDetail(symbol_id_));
     t.clear();
   }
   return " " + t + " ";
@@ -396,7 +403,7 @@ std::string CMlSymbol::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
 std::string CMlSymbol::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) {
   std::string t = GetSymbolKnowledgeText(symbol_id_);
   if (t == "?") {
-    AddWarning("The Symbol was not converted", std::to_string(symbol_id_));
+    AddWarning("The Symbol was not converted", MlSymbolWarningDetail(symbol_id_));
     t.clear();
   }
   return " " + t + " ";
@@ -405,7 +412,7 @@ std::string CMlSymbol::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) {
 std::string CMlSymbol::GenerateSpeech(const CMlSpeechExportOptions* o) {
   std::string t = GetSymbolSpeech(symbol_id_, GetSpeechSeparator(o));
   if (t == "?") {
-    AddWarning("The Symbol was not converted", std::to_string(symbol_id_));
+    AddWarning("The Symbol was not converted", MlSymbolWarningDetail(symbol_id_));
     return "";
   }
   return PadSpeechWords(t, o, 0);
@@ -417,8 +424,13 @@ CMlUnicode::CMlUnicode(unsigned short code_point, int strut_kind) : code_point_(
 
 bool CMlUnicode::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
                                 const CMlMathMLExportOptions* o) {
-  write_token(*this, strut_kind_, semantics, doc, parent, GetExtraCharEntityText(code_point_, o ? o->entity_mode : 0),
-              "The Unicode is not supported. Converted to '?'", code_point_, o, false, LookupUnicodeSymbol(code_point_));
+  const int mode = o ? o->entity_mode : 0;
+  std::string entity = GetExtraCharEntityText(code_point_, mode);
+  // A character no table names is still a character XML carries.
+  if (entity == "?" && code_point_ >= 0xA0 && (code_point_ < 0xD800 || code_point_ >= 0xE000) && code_point_ < 0xFFFE)
+    entity = MakeEntityText(code_point_, 1, "", 0);
+  write_token(*this, strut_kind_, semantics, doc, parent, entity, "The Unicode is not supported. Converted to '?'",
+              code_point_, o, false, LookupUnicodeSymbol(code_point_));
   return true;
 }
 
@@ -477,8 +489,12 @@ std::string CMlUnicode::GenerateLatex(const CMlLatexExportOptions* o) {
                                                                : '\0';
     if (digit) return ApplyLatexStyle(std::string("\\textsuperscript{") + digit + "}", o);
   }
-  if (flavour != 1) mask |= 0x1;
+  // A character no row of the table has: no package would help, and the
+  // warning names the character.
+  const bool listed = GetExtraCharEntityText(code_point_, 0) != "?";
+  if (flavour != 1 && listed) mask |= 0x1;
   std::string detail = std::to_string(code_point_);
+  if (!listed) detail += qv::format(" U+%04X", code_point_);
   if (flavour == 0 || flavour == 1) detail += GetLatexPackageHint(&mask);
   AddWarning("The Unicode was not converted", detail);
   return o && o->warning_comment == 1 ? MakeLatexComment("The Unicode was not converted", detail, o->line_end) : "";
@@ -492,7 +508,7 @@ std::string CMlUnicode::Plain() {
     if (byte < 256 && Cp1252ToUnicode(byte) == code_point_) return std::string(1, static_cast<char>(byte));
   }
   if (t == "?") {
-    AddWarning("The Unicode was not converted", std::to_string(code_point_));
+    AddWarning("The Unicode was not converted", std::to_string(code_point_) + qv::format(" U+%04X", code_point_));
     return "";
   }
   return t;

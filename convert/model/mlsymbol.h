@@ -55,6 +55,11 @@ class CMlUnicode : public CMlBase {
 // neither holds.
 std::string RespellLatexSymbol(const std::string& spelling, int flavour, int32_t allowed, int* package_mask);
 
+// What a warning about symbol `symbol_id` says of it: its number and its
+// control-word name ("414 \\setminus"), so that a reader of the warning
+// knows which symbol a format could not say.
+std::string MlSymbolWarningDetail(int symbol_id);
+
 // The spacing class the editor gives symbol `symbol_id` (core/gaps.h: the
 // ordinary, binary, relation and letter classes); 0 outside the table.
 int MlSymbolSpacingClass(int symbol_id);

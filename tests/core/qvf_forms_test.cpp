@@ -1,12 +1,14 @@
 #include "layout/elements.h"
 #include "layout/templates/templates.h"
 #include "platform/appsettings.h"
+#include "platform/codepage.h"
 #include "platform/host.h"
 #include "qvf_helpers.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using qvftest::content_round_trip;
 using qvftest::read;
@@ -37,6 +39,10 @@ TEST_F(Forms, RoundTrips) {
       "\\B{\\C(\\(\\))\\S(378)\\C(y)}",
       "\\B{\\u(233,8364)}",
       "\\B{\\u(129,141,143,144,157)}",
+      // Characters the code page lacks keep their code points, also those
+      // that fall among the program's two-byte codes (Cyrillic, Greek).
+      "\\B{\\C(x)\\u(1078)\\C(y)}",
+      "\\B{\\u(256,1078,8800,120120)}",
       "\\B{\\S(57,163)}",
       "\\B{\\C[,,,,,,,,5,](ab)\\C(c)}",
       "\\B{\\A(2,8){\\A(1,5){\\C(xy)}}\\C(7)}",
@@ -153,14 +159,18 @@ TEST_F(Forms, CharacterStylesOnReading) {
   EXPECT_EQ(styles_of("\\C(x7<-)"), "2,6,10,7,");
   EXPECT_EQ(styles_of("\\u(8364)"), "7,");
   EXPECT_EQ(styles_of("\\S(0,57,378,450)"), "4,3,10,0,");
-  qvftest::Read u = read(wrap("\\B{\\u(8364)}"));
+  qvftest::Read u = read(wrap("\\B{\\u(8364,1078,0,55296)}"));
   ASSERT_NE(u.root, nullptr);
-  EXPECT_EQ(u.root->child->code, 128);
+  std::vector<int32_t> codes;
+  for (ceq* n = u.root->child; n; n = n->next) codes.push_back(n->code);
+  // The euro sign is its byte; a Cyrillic letter its code point, not a
+  // two-byte code (4, '6'); what is no character a "?".
+  EXPECT_EQ(codes, (std::vector<int32_t>{128, qv::kUnicodeCharBase + 1078, '?', '?'}));
 }
 
 TEST_F(Forms, CodesThatReadBack) {
   // Two-byte codes whose bytes are special or zero, in both keywords.
-  const int32_t plain[] = {'a', 0x129, 0x15C, 0x100, 5000, 301};
+  const int32_t plain[] = {'a', 0x129, 0x15C, 0x100, qv::kUnicodeCharBase + 0x436, 301};
   const int32_t wide[] = {0x8128, 0x815C, 0x8100, 0x41};
   ceqn doc;
   ceq* box = celem_box::create(0, 0);
@@ -180,7 +190,10 @@ TEST_F(Forms, CodesThatReadBack) {
   ASSERT_NE(r.root, nullptr);
   std::vector<int32_t> codes;
   for (ceq* n = r.root->child; n; n = n->next) codes.push_back(n->code);
-  EXPECT_EQ(codes, (std::vector<int32_t>{'a', 0x129, 0x15C, 0x100, 5000, 301, 0x8128, 0x815C, 0x8100, 0x41}));
+  // A two-byte code whose second byte is zero has no two-byte form: written
+  // by its number, it reads back as the character of that number.
+  EXPECT_EQ(codes, (std::vector<int32_t>{'a', 0x129, 0x15C, qv::kUnicodeCharBase + 0x100, qv::kUnicodeCharBase + 0x436,
+                                          301, 0x8128, 0x815C, qv::kUnicodeCharBase + 0x8100, 0x41}));
 }
 
 TEST_F(Forms, AllAccentsAreWritten) {

@@ -335,12 +335,13 @@ bool CMlLatex::ReadSymbol(const LatexToken& token, const CMlAttribute& a, CMlTem
     e->SetAttribute(a);
     return read_operand(e->GetOperand());
   }
+  // The form the LaTeX writer gives a backslash character reads back as
+  // that character (the backslash sign of the table is the same character).
+  if (token.text == "\\backslash") return CreateCharacter("\\", a, parent);
   int id = SymbolOf(token);
   if (id >= 0) return CreateSymbol(id, a, parent);
-  // The forms the LaTeX writer gives a backslash character and a function
-  // name the reader's own function commands lack ("\mod"): read back as
-  // what was written, not as a command kept as text.
-  if (token.text == "\\backslash") return CreateCharacter("\\", a, parent);
+  // A function name the reader's own function commands lack ("\mod"):
+  // read back as what was written, not as a command kept as text.
   if (token.text.size() > 1 && IsFunctionName(token.text.substr(1))) return ReadTrigon(token, a, parent);
   // A command the tables lack is kept as its text.
   Ignored(token.text);

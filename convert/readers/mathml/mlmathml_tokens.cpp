@@ -382,8 +382,10 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
     s->SetAttribute(a);
     return ReadFollowing(next, consumed, a, s->GetOperand());
   }
-  if (GetPlatformCharCode(code, platform, version) != 0) {
-    CMlUnicode* u = new CMlUnicode(code, 0);
+  // A character of the code page, and one nothing of the program stands
+  // for, which QVF keeps by its code point all the same.
+  const auto unicode_character = [&](unsigned short character) {
+    CMlUnicode* u = new CMlUnicode(character, 0);
     t->AddChild(u);
     // In the text style, at the size in force: the style's full size
     // stated again would hold the character at it inside a script too. A
@@ -399,7 +401,8 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
     u->SetAttribute(text_style);
     frame_.Preference()->SetTextStyleFont();
     return true;
-  }
+  };
+  if (GetPlatformCharCode(code, platform, version) != 0) return unicode_character(code);
   int id = sign;
   // A character the table gives a sign and a large operator alike is the
   // one the token says it is.
@@ -433,10 +436,13 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
   if (special.empty()) return true;  // invisible operators and spaces
   if (special != "?") return CreateCharacter(special, a, t);
   if (platform == 0 && !narrow.empty() && narrow != "?") return CreateCharacter(narrow, a, t);
-  // Nothing of the program stands for the character: the "?" in its place
-  // gets a warning that names it.
-  AddWarning("The Unicode is not supported. Converted to '?'", qv::format("U+%04X", unit));
-  return CreateCharacter("?", a, t);
+  // No symbol or letter of the program is the character: it stays itself.
+  // A surrogate half or a noncharacter is no character at all.
+  if ((unit >= 0xD800 && unit < 0xE000) || unit >= 0xFFFE) {
+    AddWarning("The Unicode is not supported. Converted to '?'", qv::format("U+%04X", unit));
+    return CreateCharacter("?", a, t);
+  }
+  return unicode_character(unit);
 }
 
 bool CMlMathML::ReadFollowing(const CMlXMLNode* next, int* consumed, const CMlAttribute& a, CMlTemplate* box) {

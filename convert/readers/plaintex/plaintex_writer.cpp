@@ -610,7 +610,7 @@ void Writer::write_char(const ceq* n) {
   // the dialect reads as something else.
   const std::string sign = n->id == kCharSymbol ? plain_tex_sign(n->code) : std::string();
   if (n->id == kCharSymbol && (sign.empty() || names_no_sign(sign))) {
-    AddWarning("The Symbol was not converted", std::to_string(n->code));
+    AddWarning("The Symbol was not converted", std::to_string(n->code) + " " + ceqn_table::get_symbol(n->code).name);
     return;
   }
   // The braces of a character on its own are a group of their own, which

@@ -197,7 +197,7 @@ TEST(MlSymbol, Outputs) {
   // symbol, with no space around it).
   EXPECT_EQ(eq.GenerateLatex(&latex), "=");
   EXPECT_EQ(bbbk.GenerateLatex(&latex), "");
-  EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "The Symbol was not converted : 1  Please use AMS-Latex.\n");
+  EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "The Symbol was not converted : 1 \\Bbbk  Please use AMS-Latex.\n");
   latex.flavour = 2;
   EXPECT_EQ(dag.GenerateLatex(&latex), "");
   EXPECT_EQ(bumpeq.GenerateSpeech(&sp), "symbol of Bumpeq");

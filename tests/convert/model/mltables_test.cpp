@@ -265,8 +265,10 @@ TEST(MlTables, EveryWrittenNameReadsBackAsItsSymbol) {
   };
   // AsciiMath has no long arrows; they are written as the short ones.
   const std::map<int, int> ascii_nearest = {{24, 21}, {275, 248}, {276, 252}, {278, 401}};
-  // LaTeX has no increment sign; it is written as the capital Delta.
-  const std::map<int, int> latex_nearest = {{570, 7}};
+  // LaTeX has no increment sign; it is written as the capital Delta. It has
+  // one h-bar, one lozenge and one upward triangle for two symbols each, and
+  // "\to" is the right arrow.
+  const std::map<int, int> latex_nearest = {{570, 7}, {568, 218}, {281, 8}, {513, 474}, {465, 401}};
   int checked = 0;
   for (const auto& [id, cp] : code_point) {
     int mask = 0;

@@ -163,7 +163,7 @@ TEST(QvfMathML, WarningCommentsAndUnsupportedCommands) {
             "<math><semantics><mstyle mathsize=\"12.0pt\"><!--The QVF command is not supported. Ignored. : \\V-->"
             "<!--The Symbol is not supported. Converted to '?' : 105--><mo>&#x003F;</mo></mstyle></semantics></math>");
   EXPECT_EQ(CMlWarning::GetInstance()->GetText(),
-            "The QVF command is not supported. Ignored. : \\V\nThe Symbol is not supported. Converted to '?' : 105\n");
+            "The QVF command is not supported. Ignored. : \\V\nThe Symbol is not supported. Converted to '?' : 105 \\box\n");
 }
 
 TEST(QvfMathML, EntryPointClearsCollectorsAndReportsFailures) {

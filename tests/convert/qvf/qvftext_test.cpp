@@ -204,7 +204,7 @@ TEST(QvfText, LatexFlavoursAndTheCallersRecord) {
   o = LatexOptions(0);
   o.warning_comment = 1;
   EXPECT_EQ(LatexOf(MakeQvf("\\B{}"), o), "$\n$\n");
-  EXPECT_EQ(LatexOf(MakeQvf("\\B{\\S(105)}"), o), "$\n%The Symbol was not converted:105\n$\n");
+  EXPECT_EQ(LatexOf(MakeQvf("\\B{\\S(105)}"), o), "$\n%The Symbol was not converted:105 \\box\n$\n");
 }
 
 TEST(QvfText, AsciiMathDelimitersAndBlanks) {

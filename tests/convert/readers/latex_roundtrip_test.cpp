@@ -177,10 +177,10 @@ TEST(LatexRoundTrip, AnAccentOverALargeOperatorSignKeepsTheSign) {
     const char* content;
     const char* accent_on_sign;  // what the read-back QVF must hold
   } cases[] = {
-      {"\\A(2,12){\\S(423)}", "](2,12){\\S(423)}"},  // hat over the integral sign
+      {"\\A(2,12){\\S(228)}", "](2,12){\\S(228)}"},  // hat over the integral sign
       {"\\A(2,2){\\S(450)}", "](2,2){\\S(450)}"},    // bar over the summation sign
       // Accents over the accent over the sign, then a sign after them.
-      {"\\A(2,12){\\A(2,12){\\A(2,12){\\S(423)}}}\\S(378)", "](2,12){\\S(423)}"},
+      {"\\A(2,12){\\A(2,12){\\A(2,12){\\S(228)}}}\\S(378)", "](2,12){\\S(228)}"},
   };
   for (const auto& c : cases) {
     const RoundTrip r = RoundTripOf(kAmsLatex, QvfOfContent(c.content));
@@ -193,13 +193,17 @@ TEST(LatexRoundTrip, AnAccentOverALargeOperatorSignKeepsTheSign) {
 }
 
 TEST(LatexRoundTrip, AnAccentOverAnOperatorWithoutASignCharacterStaysOverItsTemplate) {
-  // The character table has no double-integral sign: the integral stays a
-  // template, and the accent goes over it as the accent template.
-  const std::string back = FromLatex("$\\hat{\\iint}$");
+  // The character table has no sign of the clockwise contour integral: the
+  // integral stays a template, and the accent goes over it as the
+  // accent template. The double integral has a sign, which takes the
+  // accent itself.
+  const std::string back = FromLatex("$\\hat{\\ointclockwise}$");
   ASSERT_FALSE(back.empty()) << CMlError::GetInstance()->GetWhere();
   const std::string content_back = back.substr(back.find("\\CONTENT"));
   EXPECT_NE(content_back.find("{\\T(49){\\B{\\T(30,"), std::string::npos) << content_back;
   EXPECT_NE(content_back.find("](2,12)}"), std::string::npos) << content_back;
+  const std::string sign = FromLatex("$\\hat{\\iint}$");
+  EXPECT_NE(sign.find("](2,12){\\S(224)}"), std::string::npos) << sign;
 }
 
 TEST(LatexRoundTrip, ABoldOrBoldItalicSignKeepsItsFace) {
@@ -434,7 +438,7 @@ TEST(LatexRoundTrip, AReversedPrimeBeforeItsBaseComesBackAsThatAccent) {
       // Before more than one atom it is the accent template around them.
       {"\\C(a)\\T(48){\\B{\\C(pq)\\S(378)\\C(r)}\\A(0,16)}", "{}^{\\backprime}{", "\\T(48){\\B{\\C(pq)\\S(378)\\C(r)}"},
       // On a large-operator sign it hangs on the sign.
-      {"\\C(e)\\A(0,16){\\S(423)}\\S(378)", "{}^{\\backprime}{\\int}", "(0,16){\\S(423)}"},
+      {"\\C(e)\\A(0,16){\\S(228)}\\S(378)", "{}^{\\backprime}{\\int}", "(0,16){\\S(228)}"},
   };
   for (const auto& c : cases) {
     const RoundTrip r = RoundTripOf(kAmsLatex, QvfOfContent(c.content));

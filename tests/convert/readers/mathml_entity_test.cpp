@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <regex>
 #include <set>
 #include <string>
@@ -95,7 +94,7 @@ TEST(MathMLEntities, CharactersOutsideTheTableInTheCjkFont) {
   EXPECT_NE(r.content.find("\\W"), std::string::npos) << r.content;
 }
 
-TEST(MathMLEntities, CharactersWithoutASymbolWarnAndNameTheCharacter) {
+TEST(MathMLEntities, CharactersWithoutASymbolAreKept) {
   // The multiplication dot and the straight phi and epsilon, as MathML from
   // other tools writes them, are the program's own symbols.
   const struct {
@@ -108,11 +107,13 @@ TEST(MathMLEntities, CharactersWithoutASymbolWarnAndNameTheCharacter) {
     EXPECT_EQ(r.tree, "Symbol " + std::to_string(c.symbol) + "\n") << c.token;
     EXPECT_EQ(r.warnings, "") << c.token;
   }
-  // A character that nothing of the program stands for stays a "?", and the
-  // warning names it.
-  const MathMLRead box = ReadMathMLText(Math("<mi>a</mi><mo>&boxh;</mo><mi>b</mi>"));
-  EXPECT_NE(box.tree.find("\"?\""), std::string::npos) << box.tree;
-  EXPECT_EQ(box.warnings, "U+2500");
+  // A character that no symbol of the program stands for is kept as itself
+  // (QVF holds any code point): a box-drawing line, a Cyrillic letter.
+  const MathMLRead box = ReadMathMLText(Math("<mi>a</mi><mo>&boxh;</mo><mi>&#x436;</mi>"));
+  EXPECT_NE(box.content.find("](9472)"), std::string::npos) << box.content;
+  EXPECT_NE(box.content.find("](1078)"), std::string::npos) << box.content;
+  EXPECT_EQ(box.tree.find("\"?\""), std::string::npos) << box.tree;
+  EXPECT_EQ(box.warnings, "");
   // Beyond U+FFFF: a letter of the mathematical alphabets is the letter in
   // its style; anything else is named whole, not by its surrogates.
   const struct {
@@ -132,16 +133,15 @@ TEST(MathMLEntities, CharactersWithoutASymbolWarnAndNameTheCharacter) {
     EXPECT_EQ(r.warnings, c.warnings) << c.token;
   }
 
-  // No character of the bundled DTD becomes a "?" without its warning. The
-  // entities are read a few hundred to a text, each followed by a marker
-  // that splits the content written.
+  // No character of the bundled DTD becomes a "?". The entities are read a
+  // few hundred to a text, each followed by a marker that splits the
+  // content written.
   const std::string dtd(GetMathMLEntityDtd(), GetMathMLEntityDtdLength());
   const std::regex declaration("<!ENTITY ([A-Za-z0-9]+) \"&#x([0-9A-Fa-f]+);\">");
   std::vector<std::pair<std::string, unsigned long>> entities;
   for (auto it = std::sregex_iterator(dtd.begin(), dtd.end(), declaration); it != std::sregex_iterator(); ++it)
     if (std::stoul((*it)[2], nullptr, 16) != '?') entities.push_back({(*it)[1], std::stoul((*it)[2], nullptr, 16)});
   ASSERT_GT(entities.size(), 1500u);
-  int warned = 0;
   for (size_t from = 0; from < entities.size(); from += 300) {
     const size_t to = std::min(entities.size(), from + 300);
     std::string row;
@@ -153,15 +153,9 @@ TEST(MathMLEntities, CharactersWithoutASymbolWarnAndNameTheCharacter) {
     for (size_t at = 0, next; (next = body.find("\\C(7)", at)) != std::string::npos; at = next + 5)
       parts.push_back(body.substr(at, next - at));
     ASSERT_EQ(parts.size(), to - from) << "a marker went into another element";
-    for (size_t i = from; i < to; ++i) {
-      if (parts[i - from].find('?') == std::string::npos) continue;
-      char code[16];
-      std::snprintf(code, sizeof code, "U+%04lX", entities[i].second);
-      EXPECT_NE(r.warnings.find(code), std::string::npos) << entities[i].first << " gives \"?\" without a warning";
-      ++warned;
-    }
+    for (size_t i = from; i < to; ++i)
+      EXPECT_EQ(parts[i - from].find("(?)"), std::string::npos) << entities[i].first << " gives \"?\"";
   }
-  EXPECT_GT(warned, 0);
 }
 
 TEST(MathMLEntities, AnUndefinedEntityIsNamedNotDroppedSilently) {

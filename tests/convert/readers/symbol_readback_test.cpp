@@ -1,11 +1,13 @@
-// Every symbol of the symbol table, written alone and between two letters
-// by each text writer that works without the equation's own data (MathML
-// with numbers and with names, AMS LaTeX, MediaWiki, AsciiMath, speech, the
-// plain-TeX dialect), reads back through the same format's reader as that
-// symbol: a pasted text keeps its relations. A symbol the writer says it
-// cannot write (with its warning) is skipped. What a format cannot tell
+// Every symbol of the symbol table that a user can insert, written alone
+// and between two letters by each text writer that works without the
+// equation's own data (MathML with numbers and with names, LaTeX with no
+// package, AMS LaTeX, MediaWiki, AsciiMath, speech, the plain-TeX dialect),
+// reads back through the same format's reader as that symbol. A symbol a
+// writer cannot write must be one the format has no way to say (listed
+// below with the reason, or a LaTeX command of a package the options leave
+// out), and the writer's warning must name it. What a format cannot tell
 // apart is listed below with the reason; an entry that is no longer needed
-// fails the test, so the list stays what it says.
+// fails the test, so the lists stay what they say.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -84,7 +86,6 @@ const ReadsAs kReadsAs[] = {
     {"\\thickapprox", kMathML, "\\approx", kOneCharacter},
     {"\\thicksim", kMathML, "\\sim", kOneCharacter},
     {"\\triangleup", kMathML, "\\triangle", kOneCharacter},
-    {"\\widetriangle", kMathML, "\\triangle", kOneCharacter},
     {"\\triangle2L", kMathML, "\\triangle", kOneCharacter},
     {"\\unlhd", kMathML, "\\trianglelefteq", kOneCharacter},
     {"\\unrhd", kMathML, "\\trianglerighteq", kOneCharacter},
@@ -134,6 +135,10 @@ const ReadsAs kReadsAs[] = {
     {"\\euro2", kLatex, "\\lopenbracket", kOneSpelling},
     {"\\euro2", kSpeech, "\\euro", kOneSpelling},
     {"\\euro3", kLatex | kSpeech, "\\euro", kOneSpelling},
+    {"\\hbarwide", kLatex, "\\hbar", "LaTeX has one h-bar, the one of \\hbar"},
+    {"\\lozenge", kLatex, "\\Diamond", kOneSpelling},
+    {"\\to", kLatex, "\\rightarrow", kOneSpelling},
+    {"\\vartriangle", kLatex, "\\triangleup", kOneSpelling},
     // AsciiMath has no long arrows: they are written as the short ones.
     {"\\Longleftrightarrow", kAsciiMath, "\\Leftrightarrow", kOneSpelling},
     {"\\Longrightarrow", kAsciiMath, "\\Rightarrow", kOneSpelling},
@@ -177,22 +182,24 @@ const ReadsAsConstruct kReadsAsConstruct[] = {
     {"\\tripleprime", kLatex, "\\S(388,388,388)", "LaTeX writes the triple prime as three primes"},
     {"\\zzdegree", kLatex, "\\T(17){\\B{\\S(134)}}", "LaTeX writes the degree sign as a raised ring"},
     {"\\sum", kLatex | kAsciiMath | kSpeech | kPlainTex, "\\T(35,0){\\B{}\\L(450,1)}", kOperator},
-    {"\\prod", kAsciiMath | kPlainTex, "\\T(35,0){\\B{}\\L(389,1)}", kOperator},
-    {"\\coprod", kPlainTex, "\\T(35,0){\\B{}\\L(145,1)}", kOperator},
-    {"\\bigcap", kAsciiMath | kSpeech | kPlainTex, "\\T(35,0){\\B{}\\L(84,1)}", kOperator},
-    {"\\bigcup", kAsciiMath | kSpeech | kPlainTex, "\\T(35,0){\\B{}\\L(86,1)}", kOperator},
+    {"\\prod", kLatex | kAsciiMath | kPlainTex, "\\T(35,0){\\B{}\\L(389,1)}", kOperator},
+    {"\\coprod", kLatex | kPlainTex, "\\T(35,0){\\B{}\\L(145,1)}", kOperator},
+    {"\\bigcap", kLatex | kAsciiMath | kSpeech | kPlainTex, "\\T(35,0){\\B{}\\L(84,1)}", kOperator},
+    {"\\bigcup", kLatex | kAsciiMath | kSpeech | kPlainTex, "\\T(35,0){\\B{}\\L(86,1)}", kOperator},
     {"\\bigodot", kLatex | kPlainTex, "\\T(35,0){\\B{}\\L(87,1)}", kOperator},
     {"\\bigoplus", kLatex | kPlainTex, "\\T(35,0){\\B{}\\L(88,1)}", kOperator},
     {"\\bigotimes", kLatex | kPlainTex, "\\T(35,0){\\B{}\\L(89,1)}", kOperator},
-    {"\\bigsqcup", kPlainTex, "\\T(35,0){\\B{}\\L(90,1)}", kOperator},
-    {"\\biguplus", kPlainTex, "\\T(35,0){\\B{}\\L(94,1)}", kOperator},
-    {"\\bigvee", kPlainTex, "\\T(35,0){\\B{}\\L(95,1)}", kOperator},
-    {"\\bigwedge", kPlainTex, "\\T(35,0){\\B{}\\L(96,1)}", kOperator},
-    {"\\int", kAsciiMath | kPlainTex, "\\T(30,0){\\B{}\\I(0,1)}", kOperator},
+    {"\\bigsqcup", kLatex | kPlainTex, "\\T(35,0){\\B{}\\L(90,1)}", kOperator},
+    {"\\biguplus", kLatex | kPlainTex, "\\T(35,0){\\B{}\\L(94,1)}", kOperator},
+    {"\\bigvee", kLatex | kPlainTex, "\\T(35,0){\\B{}\\L(95,1)}", kOperator},
+    {"\\bigwedge", kLatex | kPlainTex, "\\T(35,0){\\B{}\\L(96,1)}", kOperator},
+    {"\\int", kLatex | kAsciiMath | kPlainTex, "\\T(30,0){\\B{}\\I(0,1)}", kOperator},
     {"\\smallint", kLatex, "\\T(30,0){\\B{}\\I(0,1)}", kOperator},
-    {"\\iint", kPlainTex, "\\T(30,0){\\B{}\\I(0,2)}", kOperator},
-    {"\\iiint", kPlainTex, "\\T(30,0){\\B{}\\I(0,3)}", kOperator},
-    {"\\oint", kAsciiMath | kPlainTex, "\\T(30,0){\\B{}\\I(1,1)}", kOperator},
+    {"\\iint", kLatex | kPlainTex, "\\T(30,0){\\B{}\\I(0,2)}", kOperator},
+    {"\\iiint", kLatex | kPlainTex, "\\T(30,0){\\B{}\\I(0,3)}", kOperator},
+    {"\\oint", kLatex | kAsciiMath | kPlainTex, "\\T(30,0){\\B{}\\I(1,1)}", kOperator},
+    {"\\oiint", kLatex, "\\T(30,0){\\B{}\\I(1,2)}", kOperator},
+    {"\\oiiint", kLatex, "\\T(30,0){\\B{}\\I(1,3)}", kOperator},
     {"\\lbracket", kPlainTex, "\\C(\\[)", "plain TeX's opening bracket is the typed character, which the reader keeps as it"},
     {"\\mid", kPlainTex, "\\T(5,0){\\B{}\\B{}\\V(22)}", kMiddleBar},
     {"\\parallel", kPlainTex, "\\T(5,0){\\B{}\\B{}\\V(24)}", kMiddleBar},
@@ -232,6 +239,52 @@ const NegatedAs kPlainTexNegations[] = {
     {"\\ntriangleright", "\\triangleright"},
     {"\\nvdash", "\\vdash"},
 };
+
+// Rows of the table that no user inserts as a character: the pieces tall
+// delimiters and braces are built from, the glyphs of accents, of wide
+// templates and of the strokes laid over a sign, which their own elements
+// write.
+const struct {
+  const char* why;
+  std::vector<const char*> names;
+} kNotInsertable[] = {
+    {"a piece of a tall delimiter, brace or integral sign",
+     {"\\bbracketleftbt", "\\bbracketleftex", "\\bbracketlefttp", "\\bbracketrightbt", "\\bbracketrightex",
+      "\\bbracketrighttp", "\\braceleftbt", "\\braceleftex", "\\braceleftmid", "\\bracelefttp", "\\bracerightbt",
+      "\\bracerightex", "\\bracerightmid", "\\bracerighttp", "\\bracketleftbt", "\\bracketleftex", "\\bracketlefttp",
+      "\\bracketrightbt", "\\bracketrightex", "\\bracketrighttp", "\\integralbt", "\\integralex", "\\integraltp",
+      "\\overbracebt", "\\overbraceex", "\\overbracemid", "\\overbracetp", "\\overbracketbt", "\\overbracketex",
+      "\\overbrackettp", "\\overparenbt", "\\overparenex", "\\overparentp", "\\parenleftbt", "\\parenleftex",
+      "\\parenlefttp", "\\parenrightbt", "\\parenrightex", "\\parenrighttp", "\\underbracebt", "\\underbraceex",
+      "\\underbracemid", "\\underbracetp", "\\underbracketbt", "\\underbracketex", "\\underbrackettp",
+      "\\underparenbt", "\\underparenex", "\\underparentp", "\\openbracketleftbt", "\\openbracketleftex",
+      "\\openbracketlefttp", "\\openbracketrightbt", "\\openbracketrightex", "\\openbracketrighttp", "\\xint",
+      "\\root"}},
+    {"the glyph of an accent",
+     {"\\acute", "\\afrown", "\\asmile", "\\bar", "\\breve", "\\check", "\\dddot", "\\ddddot", "\\ddot", "\\dot",
+      "\\grave", "\\hat", "\\tilde", "\\vec", "\\lrvec", "\\rvec", "\\lharpoonup", "\\rharpoonup", "\\H",
+      "\\idx_circdot"}},
+    {"the glyph of a wide template",
+     {"\\overbrace", "\\overbracket", "\\overparen", "\\underbrace", "\\underbracket", "\\underparen",
+      "\\widehat", "\\widetilde", "\\widetriangle", "\\widevarhat", "\\bighat"}},
+    {"a stroke laid over a sign", {"\\not", "\\midbar", "\\cross"}},
+};
+
+bool Insertable(const std::string& name) {
+  for (const auto& group : kNotInsertable)
+    for (const char* n : group.names)
+      if (name == n) return false;
+  return true;
+}
+
+// Symbols a format has no way to say: its writer leaves them out and names
+// them in its warning.
+struct NoSpelling {
+  unsigned formats;
+  const char* why;
+  std::vector<const char*> names;
+};
+std::vector<NoSpelling> NoSpellings();
 
 // The content of a QVF text as the comparisons see it: no line ends, no
 // attribute lists, and the characters of neighbouring character items in
@@ -308,14 +361,15 @@ std::vector<Format> Formats(unsigned bit) {
     CMlImportOptions o;
     return ConvertMathMLToQvf(text, qvf, &o);
   };
-  auto latex = [](short flavour) {
-    return [flavour](const std::string& qvf, std::string* text) {
+  auto latex = [](short flavour, int32_t packages) {
+    return [flavour, packages](const std::string& qvf, std::string* text) {
       CMlLatexExportOptions o;
       o.flavour = flavour;
-      o.package_mask = ~kLatexMathdesign;  // every package that goes with the others
+      o.package_mask = packages;
       return ConvertQvfToLatex(qvf, text, &o);
     };
   };
+  const int32_t every_package = ~kLatexMathdesign;  // every package that goes with the others
   auto read_latex = [](const std::string& text, std::string* qvf) {
     CMlImportOptions o;
     bool plain_tex = false;
@@ -325,8 +379,9 @@ std::vector<Format> Formats(unsigned bit) {
   const std::vector<Format> all = {
       {"MathML with numbers", kMathML, mathml(0), read_mathml},
       {"MathML with names", kMathML, mathml(2), read_mathml},
-      {"AMS LaTeX", kLatex, latex(1), read_latex},
-      {"MediaWiki", kLatex, latex(2), read_latex},
+      {"LaTeX", kLatex, latex(0, 0), read_latex},
+      {"AMS LaTeX", kLatex, latex(1, every_package), read_latex},
+      {"MediaWiki", kLatex, latex(2, every_package), read_latex},
       {"AsciiMath", kAsciiMath,
        [](const std::string& qvf, std::string* text) {
          CMlAsciiMathExportOptions o;
@@ -354,11 +409,12 @@ std::vector<Format> Formats(unsigned bit) {
   return chosen;
 }
 
-// Whether the writer said it cannot write what it was given.
-bool NotWritten() {
+// The detail of the writer's warning that it cannot write what it was
+// given; null when it gave none.
+const char* NotWritten() {
   for (const auto& w : CMlWarning::GetInstance()->Entries())
-    if (std::strstr(w.message, "not converted") || std::strstr(w.message, "not supported")) return true;
-  return false;
+    if (std::strstr(w.message, "not converted") || std::strstr(w.message, "not supported")) return w.detail;
+  return nullptr;
 }
 
 // Writes and reads every symbol in the formats of `bit`; fails for each
@@ -375,8 +431,12 @@ void CheckEverySymbol(unsigned bit, int at_least) {
     ASSERT_TRUE(qvtest::symbol_code(r.symbol) >= 0 && qvtest::symbol_code(r.sign) >= 0) << r.symbol;
   std::set<const void*> used;
   int read_back = 0;
+  const std::vector<NoSpelling> kNoSpelling = NoSpellings();
+  for (const NoSpelling& n : kNoSpelling)
+    for (const char* listed : n.names) ASSERT_GE(qvtest::symbol_code(listed), 0) << listed;
   for (const Format& format : Formats(bit)) {
     for (int32_t id = 0; id < kSymbolCount; ++id) {
+      if (!Insertable(ceqn_table::get_symbol(id).name)) continue;
       const std::string symbol = "\\S(" + std::to_string(id) + ")";
       // What may stand in the symbol's place, and the entry that allows it.
       std::vector<std::pair<std::string, const void*>> allowed = {{symbol, nullptr}};
@@ -400,7 +460,23 @@ void CheckEverySymbol(unsigned bit, int at_least) {
         const std::string qvf = AsDocumentQvf(head + "\\CONTENT{\\B{" + before + symbol + after + "}}");
         ASSERT_FALSE(qvf.empty()) << symbol;
         std::string text, back;
-        if (!format.write(qvf, &text) || text.empty() || NotWritten()) continue;
+        const bool wrote = format.write(qvf, &text);
+        if (const char* detail = NotWritten()) {
+          // Left out: the warning names the symbol, and the format has no
+          // way to say it (a LaTeX command of a package the options leave
+          // out says which).
+          EXPECT_TRUE(std::strstr(detail, (" " + name).c_str())) << format.name << " " << name << ": " << detail;
+          const void* entry = nullptr;
+          for (const NoSpelling& n : kNoSpelling)
+            if (n.formats & bit)
+              for (const char* const& listed : n.names)
+                if (name == listed) entry = &listed;
+          if (entry) used.insert(entry);
+          else if (!std::strstr(detail, "Please use"))
+            ADD_FAILURE() << format.name << " " << name << " is left out (" << detail << ") but not listed";
+          continue;
+        }
+        ASSERT_TRUE(wrote && !text.empty()) << format.name << " " << name << ": nothing written and no warning";
         if (!format.read(text, &back)) {
           ADD_FAILURE() << format.name << " " << name << ": " << text << " is not read: "
                         << CMlError::GetInstance()->GetWhere();
@@ -435,6 +511,211 @@ void CheckEverySymbol(unsigned bit, int at_least) {
   if (bit == kPlainTex)
     for (const NegatedAs& r : kPlainTexNegations)
       if (!used.count(&r)) ADD_FAILURE() << r.symbol << " now reads back as itself: take it off the list";
+  for (const NoSpelling& n : kNoSpelling)
+    if (n.formats & bit)
+      for (const char* const& listed : n.names)
+        if (!used.count(&listed)) ADD_FAILURE() << listed << " is written now: take it off the list";
+}
+
+// Symbols a format has no way to say, with the reason.
+std::vector<NoSpelling> NoSpellings() {
+  return {
+      {kMathML,
+       "no character of its own and no MathML name: the table gives it neither",
+       {
+        "\\angledoubleunderbar", "\\angleleft", "\\angleleftdoubletunderbar", "\\angleleftunderbar", "\\backapprox",
+        "\\bigast", "\\box", "\\circlearrowleftcenter", "\\circlearrowrightcenter", "\\curvearrowupright",
+        "\\dashleftrightarrow", "\\dddag", "\\ddddag", "\\diagdown", "\\diagup", "\\digamma", "\\eightdots",
+        "\\femaleblock", "\\femaleblockL", "\\fivedots", "\\gets", "\\inupsmall", "\\japanfour", "\\japanone",
+        "\\japanthree", "\\japantwo", "\\layedDollar", "\\layedS", "\\lbbracket", "\\lbrace", "\\lbracket",
+        "\\leftfilledspoon", "\\lefttherefore", "\\longmapsfrom", "\\longrightleftarrows",
+        "\\longrightshortleftarrows", "\\longrightshortleftharpoons", "\\maleblock", "\\maleblockL", "\\mideq",
+        "\\nbareq", "\\neleft", "\\nequivleft", "\\ninedots", "\\ninlslash", "\\ninsmall", "\\ninsmalllslash",
+        "\\ninsmallrslash", "\\nnilslash", "\\nnirslasheq", "\\nnismall", "\\nnismalllslash", "\\nnismallrslash",
+        "\\nslopeparallel", "\\nsubsetrslash", "\\nsubsetsmall", "\\nsupsetsmall", "\\rbbracket", "\\reverseDelta",
+        "\\rightfilledspoon", "\\righttherefore", "\\ropenbracket", "\\sevendots",
+        "\\shortleftrightarrow", "\\shortrightlongleftarrows", "\\shortrightlongleftharpoons", "\\sixdots",
+        "\\sphericalwingangle", "\\sslasheq", "\\to", "\\trapezoidleft", "\\trapezoidleftL", "\\trapezoidright",
+        "\\trapezoidrightL", "\\varUpsilon", "\\varpsi", "\\varsubsetneqqleft", "\\varsubsetneqqright",
+        "\\varsubsetneqqvert", "\\varsupsetneqqleft", "\\varsupsetneqqright", "\\varsupsetneqqvert", "\\vartriangle",
+        "\\vertDelta", "\\vertsphericalangle"}},
+      {kLatex,
+       "no command of LaTeX, amsmath, amssymb or the packages the writer knows",
+       {
+        "\\aaast", "\\aast", "\\angledoubleunderbar", "\\angleleft", "\\angleleftdoubletunderbar",
+        "\\angleleftunderbar", "\\angleunderbar", "\\billiards", "\\box", "\\boxdiv", "\\circlearrowleftcenter",
+        "\\circlearrowrightcenter", "\\dblquoteleftdown", "\\ddag2", "\\dddag", "\\ddddag", "\\diamonddots",
+        "\\eightdots", "\\femaleblock", "\\femaleblockL", "\\fivedots", "\\hdotdot", "\\indownsmall", "\\inupsmall",
+        "\\japanfour", "\\japanone", "\\japanthree", "\\japantwo", "\\layedDollar", "\\layedS",
+        "\\leftarrowtriangle", "\\leftfilledspoon", "\\leftleftharpoons", "\\leftrightarrowtriangle",
+        "\\leftspoon", "\\lefttherefore", "\\longmapsfrom", "\\longrightleftarrows",
+        "\\longrightshortleftarrows", "\\longrightshortleftharpoons", "\\lparen", "\\maleblock", "\\maleblockL",
+        "\\mapsfrom", "\\nbareq", "\\neleft", "\\nin", "\\ninedots", "\\ninlslash", "\\ninsmall", "\\ninsmalllslash",
+        "\\ninsmallrslash", "\\nni", "\\nnilslash", "\\nnirslash", "\\nnirslasheq", "\\nnismall", "\\nnismalllslash",
+        "\\nnismallrslash", "\\nsubsetrslash", "\\odiv", "\\parallelgram", "\\parallelgramL", "\\plussim", "\\rect",
+        "\\rectL", "\\rectlong", "\\rectlongL", "\\reverseDelta", "\\rightarrowtriangle", "\\rightfilledspoon",
+        "\\rightrightharpoons", "\\righttherefore", "\\ropenbracket", "\\rparen",
+        "\\sevendots", "\\shortleftarrow", "\\shortleftrightarrow", "\\shortrightarrow",
+        "\\shortrightlongleftarrows", "\\shortrightlongleftharpoons", "\\simgtr", "\\simline",
+        "\\singlequoteleftdown", "\\sixdots", "\\slashdiv", "\\trapezoid", "\\trapezoidL", "\\trapezoidleft",
+        "\\trapezoidleftL", "\\trapezoidright", "\\trapezoidrightL", "\\varpsi", "\\varsubsetneqqleft",
+        "\\varsubsetneqqvert", "\\varsupsetneqqleft", "\\varsupsetneqqvert", "\\vertDelta", "\\vertne",
+        "\\vertnequiv", "\\vertsphericalangle"}},
+      {kLatex,
+       "MediaWiki's TeX knows the AMS commands but no other package and no text-mode command",
+       {
+        "\\CheckedBox", "\\Diamond2L", "\\Join", "\\Vvdash", "\\backapprox", "\\backsimeqq", "\\bdots", "\\bigast",
+        "\\blacktriangle", "\\blacktriangledown", "\\blacktriangleleft", "\\blacktriangleright", "\\boxslash",
+        "\\circ2", "\\circ2L", "\\curvearrowdownright", "\\curvearrowrightdown", "\\curvearrowrightup",
+        "\\curvearrowupright", "\\dag", "\\dashleftrightarrow", "\\dblquoteleftup", "\\dblquoterightdown", "\\ddag",
+        "\\degree", "\\euro", "\\euro2", "\\euro3", "\\female", "\\hateq", "\\hexagon", "\\hexagonL", "\\lbbracket",
+        "\\leadsto", "\\lhd", "\\lopenbracket", "\\male", "\\mideq", "\\nbar", "\\negreverse", "\\nequiv",
+        "\\nequivleft", "\\neswarrow", "\\nslopeparallel", "\\nsubseteqq", "\\nsupseteqq", "\\nwsearrow", "\\oiiint",
+        "\\oiint", "\\paralleleq", "\\pentagon", "\\pentagonL", "\\perthousand", "\\pounds", "\\precneqq",
+        "\\proportion", "\\rbbracket", "\\rhd", "\\singlequoteleftup", "\\singlequoterightdown", "\\slopeparallel",
+        "\\sphericalwingangle", "\\square2", "\\square2L", "\\sslasheq", "\\succneqq", "\\triangle2L", "\\unlhd",
+        "\\unrhd"}},
+      {kAsciiMath,
+       "AsciiMath has no name for it, and the table gives it no character AsciiMath reads as it",
+       {
+        "\\Bbbk", "\\Bumpeq", "\\Cap", "\\Cup", "\\Diamond2", "\\Diamond2L", "\\Finv", "\\Game", "\\Im", "\\Join",
+        "\\Lleftarrow", "\\Longleftarrow", "\\Lsh", "\\P", "\\Re", "\\Rrightarrow", "\\Rsh", "\\S", "\\Subset",
+        "\\Supset", "\\Vdash", "\\Vert", "\\Vvdash", "\\aaast", "\\aast", "\\amalg", "\\angledoubleunderbar",
+        "\\angleleft", "\\angleleftdoubletunderbar", "\\angleleftunderbar", "\\angleunderbar", "\\approxeq",
+        "\\asymp", "\\backapprox", "\\backepsilon", "\\backsim", "\\backsimeq", "\\backsimeqq", "\\backslash",
+        "\\barwedge", "\\bdots", "\\because", "\\beth", "\\between", "\\bigast", "\\bigcirc", "\\bigodot",
+        "\\bigoplus", "\\bigotimes", "\\bigsqcup", "\\bigstar", "\\bigtriangledown", "\\bigtriangleup", "\\biguplus",
+        "\\bigvee", "\\bigwedge", "\\billiards", "\\blacklozenge", "\\blacksquare", "\\blacktriangle",
+        "\\blacktriangledown", "\\blacktriangleleft", "\\blacktriangleright", "\\bowtie", "\\box", "\\boxdiv",
+        "\\boxdot", "\\boxminus", "\\boxplus", "\\boxslash", "\\boxtimes", "\\boxvoid", "\\bprime", "\\bullet",
+        "\\bumpeq", "\\capsmall", "\\centerdot", "\\checkmark", "\\circ2", "\\circ2L", "\\circeq",
+        "\\circlearrowleft", "\\circlearrowleftcenter", "\\circlearrowright", "\\circlearrowrightcenter",
+        "\\circledS", "\\circledast", "\\circledcirc", "\\circleddash", "\\clubsuit", "\\complement", "\\coprod",
+        "\\cupsmall", "\\curlyeqprec", "\\curlyeqsucc", "\\curlyvee", "\\curlywedge", "\\curvearrowdownright",
+        "\\curvearrowleft", "\\curvearrowright", "\\curvearrowrightdown", "\\curvearrowrightup",
+        "\\curvearrowupright", "\\dag", "\\dagger", "\\dashleftarrow", "\\dashleftrightarrow", "\\dashrightarrow",
+        "\\dashv", "\\dblquoteleftdown", "\\dblquoteleftup", "\\dblquoterightdown", "\\ddag", "\\ddag2", "\\ddagger",
+        "\\dddag", "\\ddddag", "\\degree", "\\diagdown", "\\diagup", "\\diamonddots", "\\diamondsuit", "\\digamma",
+        "\\divideontimes", "\\dollar", "\\doteq", "\\doteqdot", "\\dotplus", "\\doublebarwedge", "\\downdownarrows",
+        "\\downharpoonleft", "\\downharpoonright", "\\eightdots", "\\ell", "\\emptyset", "\\eqcirc", "\\eqslantgtr",
+        "\\eqslantless", "\\eth", "\\euro", "\\euro2", "\\euro3", "\\fallingdotseq", "\\female", "\\femaleblock",
+        "\\femaleblockL", "\\fivedots", "\\flat", "\\frown", "\\geqslant", "\\gets", "\\gg", "\\ggg", "\\gimel",
+        "\\gnapprox", "\\gneq", "\\gneqq", "\\gnsim", "\\gtrapprox", "\\gtrdot", "\\gtreqless", "\\gtreqqless",
+        "\\gtrless", "\\gtrsim", "\\gvertneqq", "\\hateq", "\\hbar", "\\hbarwide", "\\hdotdot", "\\heartsuit",
+        "\\hexagon", "\\hexagonL", "\\hookleftarrow", "\\hookrightarrow", "\\hslash", "\\iiint", "\\iint", "\\imath",
+        "\\increment", "\\indownsmall", "\\intercal", "\\inupsmall", "\\japanfour", "\\japanone", "\\japanthree",
+        "\\japantwo", "\\jmath", "\\langle", "\\layedDollar", "\\layedS", "\\lbbracket", "\\lbrace", "\\lbracket",
+        "\\lceil", "\\leadsto", "\\leftarrowtriangle", "\\leftfilledspoon", "\\leftharpoondown", "\\leftharpoonup",
+        "\\leftleftarrows", "\\leftleftharpoons", "\\leftrightarrows", "\\leftrightarrowtriangle",
+        "\\leftrightharpoons", "\\leftrightsquigarrow", "\\leftspoon", "\\lefttherefore",
+        "\\leftthreetimes", "\\leqslant", "\\lessapprox", "\\lessdot", "\\lesseqgtr", "\\lesseqqgtr", "\\lessgtr",
+        "\\lesssim", "\\lfloor", "\\lhd", "\\ll", "\\lll", "\\lnapprox", "\\lneq", "\\lneqq", "\\lnsim",
+        "\\longmapsfrom", "\\longmapsto", "\\longrightleftarrows", "\\longrightshortleftarrows",
+        "\\longrightshortleftharpoons", "\\looparrowleft", "\\looparrowright", "\\lopenbracket", "\\lozenge",
+        "\\lparen", "\\ltimes", "\\lvertneqq", "\\male", "\\maleblock", "\\maleblockL", "\\mapsfrom",
+        "\\measuredangle", "\\mho", "\\mid", "\\mideq", "\\models", "\\multimap", "\\nLeftarrow",
+        "\\nLeftrightarrow", "\\nRightarrow", "\\nVDash", "\\nVdash", "\\natural", "\\nbar", "\\nbareq", "\\ncong",
+        "\\neg", "\\negreverse", "\\neleft", "\\nequiv", "\\nequivleft", "\\neswarrow", "\\nexists", "\\ngeqq",
+        "\\ngeqslant", "\\ngtr", "\\ni", "\\nin", "\\ninedots", "\\ninlslash", "\\ninrslash", "\\ninsmall",
+        "\\ninsmalllslash", "\\ninsmallrslash", "\\nismall", "\\nleftrightarrow", "\\nleqq", "\\nleqslant",
+        "\\nless", "\\nmid", "\\nni", "\\nnilslash", "\\nnirslash", "\\nnirslasheq", "\\nnismall",
+        "\\nnismalllslash", "\\nnismallrslash", "\\notin", "\\nparallel", "\\nprec", "\\npreceq", "\\nshortmid",
+        "\\nshortparallel", "\\nsim", "\\nslopeparallel", "\\nsubset", "\\nsubseteq", "\\nsubseteqq",
+        "\\nsubsetrslash", "\\nsubsetsmall", "\\nsucc", "\\nsucceq", "\\nsupset", "\\nsupseteq", "\\nsupseteqq",
+        "\\nsupsetsmall", "\\ntriangleleft", "\\ntrianglelefteq", "\\ntriangleright", "\\ntrianglerighteq",
+        "\\nvDash", "\\nvdash", "\\nwsearrow", "\\odiv", "\\oiiint", "\\oiint", "\\ominus", "\\oslash", "\\parallel",
+        "\\paralleleq", "\\parallelgram", "\\parallelgramL", "\\pentagon", "\\pentagonL", "\\perp", "\\perthousand",
+        "\\pitchfork", "\\plussim", "\\pounds", "\\precapprox", "\\preccurlyeq", "\\preceq", "\\precnapprox",
+        "\\precneqq", "\\precnsim", "\\precsim", "\\proportion", "\\propto", "\\rangle", "\\rbbracket", "\\rbrace",
+        "\\rbracket", "\\rceil", "\\rect", "\\rectL", "\\rectlong", "\\rectlongL", "\\reverseDelta", "\\rfloor",
+        "\\rhd", "\\rightarrowtriangle", "\\rightfilledspoon", "\\rightharpoondown", "\\rightharpoonup",
+        "\\rightleftarrows", "\\rightleftharpoons", "\\rightrightarrows",
+        "\\rightrightharpoons", "\\rightsquigarrow", "\\righttherefore", "\\rightthreetimes", "\\risingdotseq",
+        "\\ropenbracket", "\\rparen", "\\rtimes", "\\setminus", "\\sevendots", "\\sharp", "\\shortleftarrow",
+        "\\shortleftrightarrow", "\\shortmid", "\\shortparallel", "\\shortrightarrow", "\\shortrightlongleftarrows",
+        "\\shortrightlongleftharpoons", "\\simeq", "\\simeqq", "\\simgtr", "\\simline", "\\singlequoteleftdown",
+        "\\singlequoteleftup", "\\singlequoterightdown", "\\sixdots", "\\slashdiv", "\\slopeparallel",
+        "\\smallfrown", "\\smallint", "\\smallsetminus", "\\smallsmile", "\\smile", "\\spadesuit",
+        "\\sphericalangle", "\\sphericalwingangle", "\\sqcap", "\\sqcup", "\\sqsubset", "\\sqsubseteq", "\\sqsupset",
+        "\\sqsupseteq", "\\square", "\\square2", "\\square2L", "\\sslasheq", "\\star", "\\subseteqq", "\\subsetneq",
+        "\\subsetneqq", "\\subsetsmall", "\\succapprox", "\\succcurlyeq", "\\succeq", "\\succnapprox", "\\succneqq",
+        "\\succnsim", "\\succsim", "\\supseteqq", "\\supsetneq", "\\supsetneqq", "\\supsetsmall", "\\surd",
+        "\\therefore", "\\thickapprox", "\\thicksim", "\\to", "\\trapezoid", "\\trapezoidL", "\\trapezoidleft",
+        "\\trapezoidleftL", "\\trapezoidright", "\\trapezoidrightL", "\\triangle", "\\triangle2", "\\triangle2L",
+        "\\triangledown", "\\triangleleft", "\\trianglelefteq", "\\triangleq", "\\triangleright",
+        "\\trianglerighteq", "\\triangleup", "\\unlhd", "\\unrhd", "\\upharpoonleft", "\\upharpoonright", "\\uplus",
+        "\\upuparrows", "\\varUpsilon", "\\varkappa", "\\varphi", "\\varpi", "\\varpsi", "\\varrho", "\\varsigma",
+        "\\varsubsetneq", "\\varsubsetneqq", "\\varsubsetneqqleft", "\\varsubsetneqqright", "\\varsubsetneqqvert",
+        "\\varsupsetneq", "\\varsupsetneqq", "\\varsupsetneqqleft", "\\varsupsetneqqright", "\\varsupsetneqqvert",
+        "\\vartheta", "\\vartriangle", "\\vartriangleleft", "\\vartriangleright", "\\veebar", "\\vert",
+        "\\vertDelta", "\\vertne", "\\vertnequiv", "\\vertsphericalangle", "\\wp", "\\wr", "\\zzdegree"}},
+      {kSpeech | kMathML | kLatex | kAsciiMath,
+       "the palette's two single harpoons have no row in the character table",
+       {
+        "\\leftrightharpoon", "\\rightleftharpoon"}},
+      {kPlainTex,
+       "plain TeX defines no sign of that name",
+       {
+        "\\Bbbk", "\\Bumpeq", "\\Cap", "\\CheckedBox", "\\Cup", "\\Diamond", "\\Diamond2", "\\Diamond2L", "\\Finv",
+        "\\Game", "\\Join", "\\Lleftarrow", "\\Lsh", "\\Rrightarrow", "\\Rsh", "\\Subset", "\\Supset", "\\Vdash",
+        "\\Vvdash", "\\aaast", "\\aast", "\\angledoubleunderbar", "\\angleleft", "\\angleleftdoubletunderbar",
+        "\\angleleftunderbar", "\\angleunderbar", "\\approxeq", "\\backapprox", "\\backepsilon", "\\backsim",
+        "\\backsimeq", "\\backsimeqq", "\\barwedge", "\\bdots", "\\because", "\\beth", "\\between", "\\bigast",
+        "\\bigstar", "\\billiards", "\\blacklozenge", "\\blacksquare", "\\blacktriangle", "\\blacktriangledown",
+        "\\blacktriangleleft", "\\blacktriangleright", "\\box", "\\boxdiv", "\\boxdot", "\\boxminus", "\\boxplus",
+        "\\boxslash", "\\boxtimes", "\\boxvoid", "\\bprime", "\\bumpeq", "\\capsmall", "\\centerdot", "\\checkmark",
+        "\\circ2", "\\circ2L", "\\circeq", "\\circlearrowleft", "\\circlearrowleftcenter", "\\circlearrowright",
+        "\\circlearrowrightcenter", "\\circledS", "\\circledast", "\\circledcirc", "\\circleddash", "\\coloncolon",
+        "\\complement", "\\cupsmall", "\\curlyeqprec", "\\curlyeqsucc", "\\curlyvee", "\\curlywedge",
+        "\\curvearrowdownright", "\\curvearrowleft", "\\curvearrowright", "\\curvearrowrightdown",
+        "\\curvearrowrightup", "\\curvearrowupright", "\\daleth", "\\dashleftarrow", "\\dashleftrightarrow",
+        "\\dashrightarrow", "\\dblquoteleftdown", "\\dblquoteleftup", "\\dblquoterightdown", "\\ddag2", "\\dddag",
+        "\\ddddag", "\\degree", "\\diagdown", "\\diagup", "\\diamonddots", "\\digamma", "\\divideontimes",
+        "\\doteqdot", "\\dotplus", "\\doublebarwedge", "\\doubleprime", "\\downdownarrows", "\\downharpoonleft",
+        "\\downharpoonright", "\\eightdots", "\\emptysetsmall", "\\eqcirc", "\\eqslantgtr", "\\eqslantless", "\\eth",
+        "\\euro", "\\euro2", "\\euro3", "\\fallingdotseq", "\\female", "\\femaleblock", "\\femaleblockL",
+        "\\fivedots", "\\geqq", "\\geqslant", "\\ggg", "\\gimel", "\\gnapprox", "\\gneq", "\\gneqq", "\\gnsim",
+        "\\gtrapprox", "\\gtrdot", "\\gtreqless", "\\gtreqqless", "\\gtrless", "\\gtrsim", "\\gvertneqq", "\\hateq",
+        "\\hbarwide", "\\hdotdot", "\\hexagon", "\\hexagonL", "\\hslash", "\\increment", "\\indownsmall",
+        "\\insmall", "\\intercal", "\\inupsmall", "\\japanfour", "\\japanone", "\\japanthree", "\\japantwo",
+        "\\layedDollar", "\\layedS", "\\lbbracket", "\\leadsto", "\\leftarrowtail", "\\leftarrowtriangle",
+        "\\leftfilledspoon", "\\leftleftarrows", "\\leftleftharpoons", "\\leftrightarrows",
+        "\\leftrightarrowtriangle", "\\leftrightharpoon", "\\leftrightharpoons", "\\leftrightsquigarrow",
+        "\\leftspoon", "\\lefttherefore", "\\leftthreetimes", "\\leqq", "\\leqslant", "\\lessapprox", "\\lessdot",
+        "\\lesseqgtr", "\\lesseqqgtr", "\\lessgtr", "\\lesssim", "\\lhd", "\\lll", "\\lnapprox", "\\lneq", "\\lneqq",
+        "\\lnsim", "\\longmapsfrom", "\\longrightleftarrows", "\\longrightshortleftarrows",
+        "\\longrightshortleftharpoons", "\\looparrowleft", "\\looparrowright", "\\lopenbracket", "\\lozenge",
+        "\\ltimes", "\\lvertneqq", "\\male", "\\maleblock", "\\maleblockL", "\\mapsfrom", "\\measuredangle", "\\mho",
+        "\\mideq", "\\multimap", "\\nVDash", "\\nVdash", "\\nbar", "\\nbareq", "\\negreverse", "\\neleft",
+        "\\nequivleft", "\\neswarrow", "\\ngeqq", "\\ngeqslant", "\\ngtr", "\\ninedots", "\\ninlslash",
+        "\\ninrslash", "\\ninsmall", "\\ninsmalllslash", "\\ninsmallrslash", "\\nismall", "\\nleqq", "\\nleqslant",
+        "\\nless", "\\nmid", "\\nnilslash", "\\nnirslash", "\\nnirslasheq", "\\nnismall", "\\nnismalllslash",
+        "\\nnismallrslash", "\\nparallel", "\\nshortmid", "\\nshortparallel", "\\nslopeparallel", "\\nsubseteqq",
+        "\\nsubsetrslash", "\\nsubsetsmall", "\\nsupseteqq", "\\nsupsetsmall", "\\ntrianglelefteq",
+        "\\ntrianglerighteq", "\\nvDash", "\\nwsearrow", "\\odiv", "\\oiiint", "\\oiint", "\\paralleleq",
+        "\\parallelgram", "\\parallelgramL", "\\pentagon", "\\pentagonL", "\\perthousand", "\\pitchfork",
+        "\\plussim", "\\pounds", "\\precapprox", "\\preccurlyeq", "\\precnapprox", "\\precneqq", "\\precnsim",
+        "\\precsim", "\\proportion", "\\rbbracket", "\\rect", "\\rectL", "\\rectlong", "\\rectlongL",
+        "\\reverseDelta", "\\rhd", "\\rightarrowtail", "\\rightarrowtriangle", "\\rightfilledspoon",
+        "\\rightleftarrows", "\\rightleftharpoon", "\\rightrightarrows", "\\rightrightharpoons", "\\rightsquigarrow",
+        "\\righttherefore", "\\rightthreetimes", "\\risingdotseq", "\\ropenbracket", "\\rtimes", "\\sevendots",
+        "\\shortleftarrow", "\\shortleftrightarrow", "\\shortmid", "\\shortparallel", "\\shortrightarrow",
+        "\\shortrightlongleftarrows", "\\shortrightlongleftharpoons", "\\simeqq", "\\simgtr", "\\simline",
+        "\\singlequoteleftdown", "\\singlequoteleftup", "\\singlequoterightdown", "\\sixdots", "\\slashdiv",
+        "\\slopeparallel", "\\smallfrown", "\\smallsetminus", "\\smallsmile", "\\sphericalangle",
+        "\\sphericalwingangle", "\\sqsubset", "\\sqsupset", "\\square", "\\square2", "\\square2L", "\\sslasheq",
+        "\\subseteqq", "\\subsetneq", "\\subsetneqq", "\\subsetsmall", "\\succapprox", "\\succcurlyeq",
+        "\\succnapprox", "\\succneqq", "\\succnsim", "\\succsim", "\\supseteqq", "\\supsetneq", "\\supsetneqq",
+        "\\supsetsmall", "\\therefore", "\\thickapprox", "\\thicksim", "\\trapezoid", "\\trapezoidL",
+        "\\trapezoidleft", "\\trapezoidleftL", "\\trapezoidright", "\\trapezoidrightL", "\\triangle2",
+        "\\triangle2L", "\\triangledown", "\\trianglelefteq", "\\triangleq", "\\trianglerighteq", "\\triangleup",
+        "\\tripleprime", "\\twoheadleftarrow", "\\twoheadrightarrow", "\\unlhd", "\\unrhd", "\\upharpoonleft",
+        "\\upharpoonright", "\\upuparrows", "\\vDash", "\\varUpsilon", "\\varkappa", "\\varnothing", "\\varpropto",
+        "\\varpsi", "\\varsubsetneq", "\\varsubsetneqq", "\\varsubsetneqqleft", "\\varsubsetneqqright",
+        "\\varsubsetneqqvert", "\\varsupsetneq", "\\varsupsetneqq", "\\varsupsetneqqleft", "\\varsupsetneqqright",
+        "\\varsupsetneqqvert", "\\vartriangle", "\\vartriangleleft", "\\vartriangleright", "\\veebar", "\\vertDelta",
+        "\\vertne", "\\vertnequiv", "\\vertsphericalangle", "\\zzdegree"}},
+  };
 }
 
 }  // namespace
@@ -442,8 +723,8 @@ void CheckEverySymbol(unsigned bit, int at_least) {
 // Each symbol is written twice per format (alone, between two letters); the
 // counts are what each writer can write of the 714 symbols, in round
 // numbers.
-TEST(SymbolReadBack, MathML) { CheckEverySymbol(kMathML, 2200); }
+TEST(SymbolReadBack, MathML) { CheckEverySymbol(kMathML, 2100); }
 TEST(SymbolReadBack, LaTeX) { CheckEverySymbol(kLatex, 1700); }
 TEST(SymbolReadBack, AsciiMath) { CheckEverySymbol(kAsciiMath, 290); }
-TEST(SymbolReadBack, Speech) { CheckEverySymbol(kSpeech, 1400); }
+TEST(SymbolReadBack, Speech) { CheckEverySymbol(kSpeech, 1200); }
 TEST(SymbolReadBack, PlainTex) { CheckEverySymbol(kPlainTex, 500); }
