@@ -274,7 +274,7 @@ const TreeCase kStandardCommands[] = {
     {"\\dots", "Symbol \\ldots\n", ""},
     {"\\iff", "Symbol \\Longleftrightarrow\n", ""},
     {"\\implies", "Symbol \\Longrightarrow\n", ""},
-    {"\\gets", "Symbol \\leftarrow\n", ""},
+    {"\\gets", "Symbol \\gets\n", ""},
     {"\\land", "Symbol \\wedge\n", ""},
     {"\\lceil x\\rceil", "Symbol \\lceil\nCharacter \"x\"\nSymbol \\rceil\n", ""},
     {"\\hookrightarrow", "Symbol \\hookrightarrow\n", ""},
