@@ -33,6 +33,7 @@
 #include "platform/processstate.h"
 #include "platform/profile.h"
 #include "platform/speech.h"
+#include "platform/startnotes.h"
 #include "platform/tips.h"
 #include "platform/uihelpers.h"
 
@@ -303,6 +304,8 @@ int CQuillvaneApp::FilterEvent(wxEvent& event) {
 
 bool CQuillvaneApp::OnInit() {
   qv::set_host(&g_host);
+  // The settings file is the first of the program's files the start reads.
+  qv::begin_start_notes();
   qv::set_profile(std::make_unique<qv::IniProfileStore>(qv::default_profile_path()));
   // The arguments as bytes: a file's name is the file system's, which need
   // not be UTF-8.
@@ -343,6 +346,9 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
   // holds from any folder later.
   cl.file = full_path(cl.file);
   for (std::string& name : cl.files) name = full_path(name);
+  // The program's own files it cannot read while it starts are gathered
+  // from here (the settings file's note, made before, included).
+  qv::begin_start_notes();
   // A start sees nothing of an earlier one in the same process (the tests
   // start the program many times).
   qv::reset_process_state();
@@ -414,6 +420,12 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
   main_frame->AcceptDroppedFiles();
   main_frame->UpdateBarsFromActive();
   started_ok_ = true;
+  // Every file of the program's that could not be read while it started,
+  // in one message over the window, once the window and its bars are up.
+  main_frame->WhenLaidOut([] {
+    const std::string text = qv::start_notes_text(qv::end_start_notes());
+    if (!text.empty()) qv::host().message_box(text, "", qv::MB_OK | qv::MB_ICONWARNING);
+  });
   if (qv::profile().get_int(qv::kAppSection, "StartUp", 0) == 0)
     main_frame->WhenLaidOut([] { qv::dlg::ShowTipOfTheDay(); });
   return true;

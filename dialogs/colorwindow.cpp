@@ -13,10 +13,13 @@
 #include "platform/numfmt.h"
 #include "platform/qvflimits.h"
 #include "platform/safefile.h"
+#include "platform/startnotes.h"
 #include "platform/userdata.h"
 
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <string>
 
 namespace qv {
 
@@ -128,13 +131,29 @@ std::string UserColorsPath() {
 }
 
 namespace {
+// Colour files that could not be read nor moved aside: never written over.
+std::set<std::string>& unmoved_colour_files() {
+  static std::set<std::string> paths;
+  return paths;
+}
+
 // Moves a file the program cannot read out of the way, so that the next
 // write does not replace what the user may still want.
+// The start's message says where it went, or that it could not be moved
+// (then it is never written over: see WriteUserColors).
 void keep_unreadable(const std::string& path) {
   for (int n = 1; n <= kUnreadableTries; ++n) {
     const std::string to = path + kUnreadableSuffix + (n == 1 ? std::string() : "-" + std::to_string(n));
-    if (RenameNoReplace(path, to)) return;
+    if (RenameNoReplace(path, to)) {
+      note_unreadable_at_start(path, "It holds no colours the program can read. It was moved to " + to +
+                                         ", and the default colours are used.");
+      return;
+    }
   }
+  unmoved_colour_files().insert(path);
+  note_unreadable_at_start(path, "It holds no colours the program can read, and it could not be moved aside: it is "
+                                 "left as it is, the default colours are used, and colours changed in this run are "
+                                 "not kept.");
 }
 }  // namespace
 
@@ -180,6 +199,10 @@ bool WriteUserColors(const std::string& path, const ceqn_color_table& table, std
   std::string why;
   if (path.empty()) {
     if (error) *error = "the Color folder cannot be made";
+    return false;
+  }
+  if (unmoved_colour_files().count(path)) {
+    if (error) *error = "the file there could not be read and is kept as it is";
     return false;
   }
   const std::string text = UserColorsText(table);

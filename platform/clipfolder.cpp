@@ -2,6 +2,7 @@
 
 #include "platform/filenames.h"
 #include "platform/safefile.h"
+#include "platform/startnotes.h"
 #include "platform/userdata.h"
 
 #include <dirent.h>
@@ -200,7 +201,11 @@ void ClipFolder::load(const std::string& folder) {
   auto load_one = [&](const std::string& disk_name) {
     if (!taken.insert(disk_name).second) return;
     Clip c;
-    if (!ReadClipFile(clip_path(disk_name), c.text)) return;
+    if (!ReadClipFile(clip_path(disk_name), c.text)) {
+      note_unreadable_at_start(clip_path(disk_name), "It is no clip the program can read: it is left out of the "
+                                                     "clips and kept as it is.");
+      return;
+    }
     c.name = disk_name;
     clips_.push_back(std::move(c));
   };

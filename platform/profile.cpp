@@ -1,7 +1,9 @@
 #include "platform/profile.h"
 
+#include "platform/clipfolder.h"
 #include "platform/numfmt.h"
 #include "platform/safefile.h"
+#include "platform/startnotes.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace qv {
 namespace {
@@ -207,9 +210,93 @@ std::vector<std::string> MemoryProfileStore::keys(const std::string& section) co
   return out;
 }
 
+namespace {
+
+// Whether every line of a settings text is one the store understands (a
+// blank, a comment, a section, a key and its value in a section): a store
+// that skipped the rest would write the file back without them.
+bool understood(const std::string& text) {
+  if (text.find('\0') != std::string::npos) return false;
+  bool in_section = false;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) nl = text.size();
+    std::string line = text.substr(pos, nl - pos);
+    pos = nl + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string t = trim(line);
+    if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+    if (t[0] == '[') {
+      const size_t close = t.find(']');
+      if (close == std::string::npos || close == 1) return false;
+      in_section = true;
+      continue;
+    }
+    const size_t eq = t.find('=');
+    if (!in_section || eq == std::string::npos || eq == 0) return false;
+  }
+  return true;
+}
+
+// How many names "settings.ini.unreadable", "-2", ... a file set aside tries.
+constexpr int kUnreadableTries = 9;
+
+}  // namespace
+
 IniProfileStore::IniProfileStore(std::string path) : path_(std::move(path)) {
   std::string text;
-  if (read_regular_file(path_, text, kMaxSettingsFileBytes) == FileRead::Ok) parse(text);
+  const FileRead r = read_regular_file(path_, text, kMaxSettingsFileBytes);
+  const int err = errno;
+  if (r == FileRead::Missing) return;
+  if (r == FileRead::Ok) {
+    parse(text);
+    if (understood(text)) return;
+    // What is understood is used; the next write would drop the rest, so
+    // the file as it was is kept beside it first.
+    const std::string kept = keep_copy(text);
+    note_unreadable_at_start(path_, kept.empty() ? "It holds lines that are no settings, and no copy of it could be "
+                                                   "made: it is left as it is, and no setting changed in this run "
+                                                   "is kept."
+                                                 : "It holds lines that are no settings: they are left out, and the "
+                                                   "file as it was is kept as " + kept + ".");
+    if (kept.empty()) frozen_ = true;
+    return;
+  }
+  if (r == FileRead::TooLarge) {
+    // Far larger than any settings file: none of it is used, and it is
+    // moved aside where no write replaces it.
+    const std::string why =
+        "It is larger than " + std::to_string(kMaxSettingsFileBytes >> 20) + " MiB, more than any settings file.";
+    for (int n = 1; n <= kUnreadableTries; ++n) {
+      const std::string to = path_ + ".unreadable" + (n == 1 ? std::string() : "-" + std::to_string(n));
+      if (RenameNoReplace(path_, to)) {
+        note_unreadable_at_start(path_, why + " It was moved to " + to + ", and the program starts with its default settings.");
+        return;
+      }
+    }
+    frozen_ = true;
+    note_unreadable_at_start(path_, why + " It is left as it is: the program starts with its default settings and "
+                                          "keeps none that change in this run.");
+    return;
+  }
+  // Not a file to read or to move (a folder, a device) or one the user may
+  // not read: left as it is, and never written.
+  frozen_ = true;
+  note_unreadable_at_start(path_, file_read_failure_text(r, err) +
+                                      " The program starts with its default settings and keeps none that change in "
+                                      "this run.");
+}
+
+std::string IniProfileStore::keep_copy(const std::string& text) const {
+  for (int n = 1; n <= kUnreadableTries; ++n) {
+    const std::string to = path_ + ".unreadable" + (n == 1 ? std::string() : "-" + std::to_string(n));
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) continue;
+    std::string error;
+    if (write_file_replacing(to, text, error)) return to;
+  }
+  return std::string();
 }
 
 void IniProfileStore::parse(const std::string& text) {
@@ -278,6 +365,11 @@ bool IniProfileStore::reload() {
 // now, under a lock on its folder, so that neither loses the other's keys.
 template <class Change>
 bool IniProfileStore::change_locked(Change change) {
+  if (frozen_) {
+    // The file could not be read and stays as it is: changes hold in memory.
+    bool changed = false;
+    return change(&changed);
+  }
   size_t slash = path_.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path_.substr(0, slash));
   if (!make_dirs(folder)) return false;

@@ -67,8 +67,15 @@ class MemoryProfileStore : public ProfileStore {
 
 // An INI file, read at construction and rewritten through the safe save
 // after every change; each change re-reads the file under a lock on its
-// folder first, so that two processes keep each other's keys. A missing or malformed file reads as empty;
-// lines that cannot be understood are skipped.
+// folder first, so that two processes keep each other's keys. A missing
+// file reads as empty. At construction, lines that cannot be understood are
+// skipped, and the file as it was is first copied to "NAME.unreadable" (the
+// next write would drop them); a file too large for any settings is not
+// used and is moved there; one that cannot be read at all (a folder, no
+// permission) is not used and never written. Each is noted for the start's
+// message (platform/startnotes.h). A store whose file could not be kept
+// holds its changes in memory only. Lines that cannot be understood in a
+// later re-read are skipped.
 class IniProfileStore : public MemoryProfileStore {
  public:
   explicit IniProfileStore(std::string path);
@@ -84,9 +91,13 @@ class IniProfileStore : public MemoryProfileStore {
  private:
   // The file's current text into the store; false when it exists but cannot be read.
   bool reload();
+  // A copy of the file's text beside it as "NAME.unreadable" (or "-2",
+  // ...); its path, or empty when none could be made.
+  std::string keep_copy(const std::string& text) const;
   template <class Change>
   bool change_locked(Change change);
   std::string path_;
+  bool frozen_ = false;  // the file could not be read nor kept: never written
 };
 
 // The default location: $XDG_CONFIG_HOME/quillvane/settings.ini, with
