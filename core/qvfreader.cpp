@@ -969,6 +969,7 @@ bool ceqn_import_mgr::renew_for_recall(std::string_view context) {
   error_code = 0;
   error_offset = 0;
   error_too_deep = false;
+  error_reason.clear();
   nodes_read = 0;
   stream = nullptr;
   // The stream of the next read may stand where the last one stood.
@@ -2154,6 +2155,7 @@ ceq* ceqn_import_mgr::read_from(myinputstream* in, int32_t level, bool again) {
   error_code = 0;
   error_offset = 0;
   error_too_deep = false;
+  error_reason.clear();
   if (!in) return nullptr;
   stream = in;
   depth_ = 0;

@@ -283,6 +283,10 @@ class ceqn_import_mgr {
   // Set with the parse code when the text nests deeper than the program's
   // limit, so that a report can say so.
   bool error_too_deep = false;
+  // What the text asks for that the program cannot hold, as a phrase
+  // ("a matrix holds at most ..."), when the reader of that part said so
+  // (empty otherwise): a report adds it to the code and the offset.
+  std::string error_reason;
   // The nodes the last read counted against the limit.
   int64_t nodes_read = 0;
 

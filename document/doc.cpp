@@ -20,6 +20,7 @@
 #include "platform/runmode.h"
 #include "platform/safefile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -172,6 +173,11 @@ bool CQuillvaneDoc::LoadQvfStream(const char* bytes, size_t length) {
           g_last_qvf_error_offset = reader.error_offset;
           if (reader.error_code == kQvErrTooLarge) g_last_read_too_large = true;
           if (reader.error_too_deep) g_last_read_too_deep = true;
+          if (!reader.error_reason.empty()) {
+            // The reader's phrase, as a sentence of the report.
+            g_last_read_reason = reader.error_reason + ".";
+            g_last_read_reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(g_last_read_reason[0])));
+          }
           if (reader.error_code == kQvErrAlloc) g_last_read_out_of_memory = true;
           return false;
         }

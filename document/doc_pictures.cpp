@@ -34,8 +34,11 @@
 #include "platform/sixbit.h"
 #include "platform/userdata.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 using namespace qv;
 
@@ -78,6 +81,27 @@ bool read_file_part(const std::string& path, size_t max, bool from_end, std::str
   }
   std::fclose(f);
   return ok;
+}
+
+// Whether the file holds `needle` at or after byte `from`, read a piece at
+// a time: a file of any size is looked through in bounded memory.
+bool file_holds_from(const std::string& path, uint64_t from, std::string_view needle) {
+  std::FILE* f = fopen_regular_file(path);
+  if (!f) return false;
+  bool found = false;
+  if (fseeko(f, static_cast<off_t>(from), SEEK_SET) == 0) {
+    constexpr size_t kPiece = size_t{1} << 20;
+    std::string window;
+    std::vector<char> piece(kPiece);
+    for (size_t got; !found && (got = std::fread(piece.data(), 1, piece.size(), f)) > 0;) {
+      // The end of the last piece stays, so that a needle across two pieces is seen.
+      window.erase(0, window.size() > needle.size() ? window.size() - needle.size() : 0);
+      window.append(piece.data(), got);
+      found = window.find(needle) != std::string::npos;
+    }
+  }
+  std::fclose(f);
+  return found;
 }
 
 std::string_view as_text(const std::vector<uint8_t>& v) {
@@ -215,8 +239,20 @@ int CQuillvaneDoc::ImportSvg(const std::string& path) {
   uint64_t size = 0;
   if (!read_file_part(path, kSvgReadMax, false, head, size) || size < kSvgMin) return 0;
   std::string payload;
-  if (!ReadSvgLeadingData(head, payload) && (size > kSvgReadMax || !ReadSvgEmbeddedData(head, payload))) {
-    NoteReadReason(kNoHiddenEquationText);
+  if (ReadSvgLeadingData(head, payload)) return LoadHiddenBlock(payload, path) ? 1 : 0;
+  if (size > kSvgReadMax) {
+    // Too large to parse: whether an equation is there decides what the
+    // user is told.
+    const bool holds = head.find("<!--QVFDATA") != std::string::npos ||
+                       file_holds_from(path, head.size() > 16 ? head.size() - 16 : 0, "<!--QVFDATA");
+    NoteReadReason(holds ? "The file holds a hidden equation but is larger than " + std::to_string(kSvgReadMax >> 20) +
+                               " MiB, the most that is parsed for one."
+                         : std::string(kNoHiddenEquationText));
+    return 0;
+  }
+  std::string why;
+  if (!ReadSvgEmbeddedData(head, payload, &why)) {
+    NoteReadReason(why);
     return 0;
   }
   return LoadHiddenBlock(payload, path) ? 1 : 0;

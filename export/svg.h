@@ -55,8 +55,11 @@ void SetSvgFontFolder(const std::string& folder);
 constexpr size_t kSvgReadMax = size_t{16} << 20;
 // The payload of the first comment among the root's children that starts
 // with "QVFDATA" (the text behind those 7 characters). False for text that
-// is no well-formed XML, is larger than kSvgReadMax, or has no such comment.
-bool ReadSvgEmbeddedData(std::string_view svg, std::string& payload);
+// is no well-formed XML, is larger than kSvgReadMax, or has no such comment;
+// then `why` (when given) says what a user is told: that the file holds no
+// hidden equation, or, for a text that holds the comment's opening but
+// could not be parsed, what kept it from being read and where.
+bool ReadSvgEmbeddedData(std::string_view svg, std::string& payload, std::string* why = nullptr);
 // The same for the comment where the writer puts it, the root's first
 // child, read from the start of the text without parsing the rest (which
 // may be cut off or larger than any parse is allowed): true with its

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <sys/stat.h>
 #include <vector>
 
@@ -433,13 +434,44 @@ bool ReadSvgLeadingData(std::string_view svg, std::string& payload) {
   return true;
 }
 
-bool ReadSvgEmbeddedData(std::string_view svg, std::string& payload) {
+namespace {
+
+// Why a parse of an SVG text that holds an equation's comment failed.
+std::string SvgParseFailure(const CMlXMLDocument& xml, const CMlXMLLimits& limits) {
+  const std::string at = " (at byte " + std::to_string(xml.GetRefusalOffset()) + ")";
+  switch (xml.GetRefusal()) {
+    case kMlXmlTooLarge:
+      return "its XML expands to more than " + std::to_string(limits.max_expanded_bytes >> 20) + " MiB" + at;
+    case kMlXmlTooManyNodes: return "its XML holds more than " + std::to_string(limits.max_nodes) + " nodes" + at;
+    case kMlXmlTooDeep: return "its XML nests elements deeper than " + std::to_string(limits.max_depth) + " levels" + at;
+    case kMlXmlTooManyAttributes:
+      return "an element of its XML has more than " + std::to_string(limits.max_attributes) + " attributes" + at;
+    case kMlXmlUnsupportedEncoding: return "its XML is in an encoding the program does not read";
+    case kMlXmlMalformed: return "its XML is not well-formed" + at;
+    default: return "its XML is not well-formed";
+  }
+}
+
+}  // namespace
+
+bool ReadSvgEmbeddedData(std::string_view svg, std::string& payload, std::string* why) {
   payload.clear();
-  if (svg.size() > kSvgReadMax) return false;
+  constexpr std::string_view kOpening = "<!--QVFDATA";
+  const bool holds = svg.find(kOpening) != std::string_view::npos;
+  if (why) *why = "The file holds no hidden equation.";
+  if (svg.size() > kSvgReadMax) {
+    if (why && holds)
+      *why = "The file holds a hidden equation but is larger than " + std::to_string(kSvgReadMax >> 20) +
+             " MiB, the most that is parsed for one.";
+    return false;
+  }
   CMlXMLDocument xml;
   CMlXMLLimits limits;
   limits.max_expanded_bytes = kSvgReadMax;
-  if (!xml.CreateByXML(std::string(svg), limits)) return false;
+  if (!xml.CreateByXML(std::string(svg), limits)) {
+    if (why && holds) *why = "The file holds a hidden equation that cannot be read: " + SvgParseFailure(xml, limits) + ".";
+    return false;
+  }
   CMlXMLElement root = xml.GetRootElement();
   constexpr std::string_view kTag = "QVFDATA";
   for (CMlXMLNode child = root.GetFirstChild(); !child.IsNull(); child = child.GetNextSibling()) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -49,6 +50,49 @@ bool resolve_links(const std::string& path, std::string& out, std::string& error
   }
   error = std::strerror(ELOOP);
   return false;
+}
+
+// The folder the system shows this process's open descriptors in, as
+// /proc/self/fd (and /dev/fd, a link to it) resolves ("/proc/PID/fd").
+std::string descriptor_folder(const char* path) {
+  char* real = ::realpath(path, nullptr);
+  if (!real) return std::string();
+  std::string folder(real);
+  std::free(real);
+  return folder;
+}
+
+// The descriptor of this process that `path` names, at its start or at any
+// link it passes through (/dev/stdout, /dev/fd/N, /proc/self/fd/N), or -1.
+// Such a path is a stream the process was given, not a file to replace:
+// replacing the file behind "/dev/stdout >> log" would drop the log's
+// earlier lines, and a pipe or terminal behind it has no file to replace.
+int own_descriptor(const std::string& path) {
+  std::string p = path;
+  std::string own, own_thread;
+  for (int i = 0; i < kMaxLinks; ++i) {
+    const std::string name = name_of(p);
+    if (!name.empty() && name.size() < 10 &&
+        std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      if (own.empty()) {
+        own = descriptor_folder("/proc/self/fd");
+        own_thread = descriptor_folder("/proc/thread-self/fd");
+      }
+      const std::string folder = descriptor_folder(folder_of(p).c_str());
+      if (!folder.empty() && (folder == own || folder == own_thread)) {
+        const int fd = std::atoi(name.c_str());
+        return ::fcntl(fd, F_GETFD) >= 0 ? fd : -1;
+      }
+    }
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return -1;
+    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlink(p.c_str(), buf.data(), buf.size());
+    if (n < 0 || static_cast<size_t>(n) >= buf.size()) return -1;
+    std::string link(buf.data(), static_cast<size_t>(n));
+    p = !link.empty() && link[0] == '/' ? link : folder_of(p) + "/" + link;
+  }
+  return -1;
 }
 
 // The temporary files of one target share a short prefix, so that the name
@@ -246,6 +290,19 @@ bool write_file_replacing(const std::string& path, std::string_view bytes, std::
 
 bool write_file_replacing(const std::string& path, const std::function<bool(FileSink&, std::string&)>& fill,
                           std::string& error) {
+  // One of the process's own streams takes the bytes where it stands, as
+  // standard output ("-") does; a stream cannot be taken back, so a fill
+  // that fails leaves what it wrote.
+  const int stream = own_descriptor(path);
+  if (stream >= 0) {
+    // What the process's own buffers hold for its streams goes first.
+    std::fflush(nullptr);
+    FileSink sink(stream);
+    errno = 0;
+    const bool ok = fill(sink, error);
+    if (!ok && error.empty()) error = errno ? std::strerror(errno) : "the stream could not be written";
+    return ok;
+  }
   // A symbolic link stays a link: the file it names gets the new bytes.
   std::string target;
   if (!resolve_links(path, target, error)) return false;

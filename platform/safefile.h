@@ -11,6 +11,10 @@
 // by a save that was killed is removed by the next save of the same file.
 // A hard-linked target is replaced by a new file: the other names keep the
 // old bytes (the price of never showing a half-written file).
+// A path that names one of the process's own open descriptors (/dev/stdout,
+// /dev/stderr, /dev/fd/N, /proc/self/fd/N) is written in place through that
+// descriptor, whatever stands behind it: a file opened for appending keeps
+// what it held, and a pipe or a terminal gets the bytes as they come.
 #pragma once
 
 #include <cstddef>

@@ -496,7 +496,7 @@ bool CMlXMLDocument::CreateByRoot(const std::string& root_name, const std::strin
 bool CMlXMLDocument::CreateByXML(const std::string& text, const CMlXMLLimits& limits) {
   delete tree_;
   spill_marked_ = false;
-  tree_ = ParseOutsideXml(text, limits, &refusal_);
+  tree_ = ParseOutsideXml(text, limits, &refusal_, &refusal_offset_);
   return tree_ != nullptr;
 }
 

@@ -203,6 +203,8 @@ class CMlXMLDocument {
   // Why the last CreateByXML was refused by its pre-scan (kMlXmlAccepted
   // when it was not).
   CMlXMLRefusal GetRefusal() const { return refusal_; }
+  // The byte of the text where the pre-scan found what it refused.
+  std::size_t GetRefusalOffset() const { return refusal_offset_; }
   CMlXMLElement GetRootElement();
   // Nodes are created without a parent. A name XML does not allow gives a
   // null node, error 2 and a document whose GetXML fails.
@@ -256,6 +258,7 @@ class CMlXMLDocument {
   bool spill_marked_ = false;
   std::string prefix_;
   CMlXMLRefusal refusal_ = kMlXmlAccepted;
+  std::size_t refusal_offset_ = 0;
 };
 
 // The bundled MathML entity DTD (declarations of every entity name the

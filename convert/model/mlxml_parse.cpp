@@ -244,11 +244,13 @@ const char* FailureText(int result, bool refused) {
 
 }  // namespace
 
-CMlXMLTree* ParseOutsideXml(const std::string& text, const CMlXMLLimits& limits, CMlXMLRefusal* refusal) {
+CMlXMLTree* ParseOutsideXml(const std::string& text, const CMlXMLLimits& limits, CMlXMLRefusal* refusal,
+                            std::size_t* refusal_offset) {
   // Nothing reaches the parser before the pre-scan has bounded what it
   // would build.
   CMlXMLPreScan scan = PreScanXML(text, limits);
   *refusal = scan.refusal;
+  if (refusal_offset) *refusal_offset = scan.offset;
   if (scan.refusal != kMlXmlAccepted) {
     // A construct the parser would refuse as well is no XML; beyond a
     // limit the text is XML that is not read.

@@ -379,8 +379,10 @@ inline void link_first(CMlXMLNodeData* parent, CMlXMLNodeData* n) {
 
 // Parses outside XML text into a new tree, hardened against hostile input.
 // Null after error 2 with its place on any failure; `refusal` tells whether
-// the pre-scan refused the text and why.
-CMlXMLTree* ParseOutsideXml(const std::string& text, const CMlXMLLimits& limits, CMlXMLRefusal* refusal);
+// the pre-scan refused the text and why, `refusal_offset` (when given) the
+// byte where it found the fault.
+CMlXMLTree* ParseOutsideXml(const std::string& text, const CMlXMLLimits& limits, CMlXMLRefusal* refusal,
+                            std::size_t* refusal_offset = nullptr);
 
 // Writes the element `root` with its subtree into `out`. The narrow form
 // takes ASCII only and returns true (output incomplete) at the first other

@@ -134,7 +134,10 @@ bool CMlMtef::OutputQvf(std::string& out) {
 
 bool CMlMtef::EnterList(const char* place) {
   if (depth_ >= kMtefMaxDepth) {
-    Fail(place);
+    // A limit of the reader, not a fault of the data: said as such, with
+    // the record where it was reached.
+    SetRefusal(kMlIllegalMtef, std::string(place) + " (records nested deeper than " + std::to_string(kMtefMaxDepth) +
+                                   ", at byte " + std::to_string(in_.GetPosition()) + " of the equation's data)");
     return false;
   }
   ++depth_;
@@ -149,6 +152,9 @@ int CMlMtef::SkipFutureRecord(const char* place) {
 
 int CMlMtef::Read_v5_element(CMlAttribute& attr, CMlTemplate* parent, bool build) {
   const char* place = "CMlMtef::Read_v5_element";
+  // Each record builds an element or a few: the text is refused where it
+  // passes the model's size, before the rest of it is built.
+  if (build && !MlElementsFit(0, kMlMemoryError, place)) return -1;
   CMlAttribute copy = attr;
   if (Read_v5_attributes(copy, build) < 0) return -1;
   if (in_.Overrun()) return Fail(place);
@@ -175,6 +181,7 @@ int CMlMtef::Read_v5_element(CMlAttribute& attr, CMlTemplate* parent, bool build
 
 int CMlMtef::Read_v3_element(CMlAttribute& attr, CMlTemplate* parent, bool build) {
   const char* place = "CMlMtef::Read_v3_element";
+  if (build && !MlElementsFit(0, kMlMemoryError, place)) return -1;
   CMlAttribute copy = attr;
   if (Read_v3_attributes(copy, build) < 0) return -1;
   if (in_.Overrun()) return Fail(place);

@@ -461,6 +461,7 @@ int CMlMtefFallback::ReadListV3(std::string& out, int depth) {
 }
 
 int CMlMtefFallback::ReadRecordV3(std::string& out) {
+  if (TooManyRecords()) return -1;
   for (;;) {
     if (in_.Overrun() || in_.AtEnd()) return -1;
     const int type = in_.PeekByte() & 0x0F;

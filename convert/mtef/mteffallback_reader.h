@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "convert/mtef/mtefbytes.h"
+#include "platform/qvflimits.h"
 
 class CMlMtefFallback {
  public:
@@ -88,6 +89,11 @@ class CMlMtefFallback {
   bool in_embellishments_ = false;
   int last_type_ = -1;  // the object record the last ReadRecord read
   int depth_ = 0;
+  // Object records read: each makes at least one node, so a text of more
+  // records than the program's equations hold is refused where it passes
+  // that number, before the rest of its text is written.
+  int64_t records_ = 0;
+  bool TooManyRecords() { return ++records_ > qv::max_qvf_nodes(); }
   int level_ = 0;  // 0-4, from FULL, SUB, SUB2, SYM, SUBSYM
   struct {
     bool set = false;

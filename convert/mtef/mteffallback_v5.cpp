@@ -101,6 +101,7 @@ int CMlMtefFallback::ReadListV5(std::string& out, int depth) {
 }
 
 int CMlMtefFallback::ReadRecordV5(std::string& out) {
+  if (TooManyRecords()) return -1;
   for (;;) {
     if (in_.Overrun() || in_.AtEnd()) return -1;
     const int tag = in_.PeekByte();

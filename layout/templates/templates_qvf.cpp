@@ -13,6 +13,7 @@
 #include "platform/numfmt.h"
 #include "platform/profile.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -199,9 +200,19 @@ ceq* read_matrix(ceqn_import_mgr* r, const ceqn_fields& args, int32_t L) {
     if (r->peek_byte() == '{') r->skip_group('{', '}');
     return nullptr;
   }
-  auto clamp32 = [](int32_t v) { return v < 1 ? 1 : (v > cinfo_matrix::kMaxSize ? cinfo_matrix::kMaxSize : v); };
-  const int32_t rows = clamp32(args.int_at(1));
-  const int32_t columns = clamp32(args.int_at(2));
+  // A size below 1 becomes 1 and gains empty cells; a size above what the
+  // layout holds is refused, since cutting it would drop cells unseen (and
+  // a Save would write the cut matrix over the file).
+  const int32_t asked_rows = args.int_at(1), asked_columns = args.int_at(2);
+  if (asked_rows > cinfo_matrix::kMaxSize || asked_columns > cinfo_matrix::kMaxSize) {
+    auto count = [](int32_t n, const char* what) { return qv::format("%d %s%s", n, what, n == 1 ? "" : "s"); };
+    r->error_reason = "a matrix holds at most " + count(cinfo_matrix::kMaxSize, "row") + " and " +
+                      count(cinfo_matrix::kMaxSize, "column") + ", and this one has " + count(asked_rows, "row") +
+                      " and " + count(asked_columns, "column");
+    fail(kQvErrParse);
+  }
+  const int32_t rows = std::max(1, asked_rows);
+  const int32_t columns = std::max(1, asked_columns);
   const int32_t align_row = args.int_at(3);
   const int32_t align_column = args.int_at(4);
   const int32_t flags = args.count() > 5 ? args.int_at(5) : 0;

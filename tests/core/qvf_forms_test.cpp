@@ -1,3 +1,5 @@
+#include "core/myvm.h"
+#include "core/stream.h"
 #include "layout/elements.h"
 #include "layout/templates/templates.h"
 #include "platform/appsettings.h"
@@ -89,12 +91,7 @@ TEST_F(Forms, ReadingNormalises) {
       // Matrices: cells and columns padded or dropped, spans clamped.
       {"\\B{\\T(47,2,2,0,1){\\VL(22,0,-5,9)\\R(1,0){\\B{}}\\R(1,0){\\B{}\\B{}\\B{}}\\R(1,0){\\B{}}}}",
        "\\B{\\T(47,2,2,0,1){\\VL(22,0,0,1)\\R(1,0){\\B{}\\B{}}\\R(1,0){\\B{}\\B{}}}}"},
-      {"\\B{\\T(47,0,40,0,1){}}", "\\B{\\T(47,1,32,0,1){\\R(1,0){\\B{}}"
-                                   "\\R(1,0){\\B{}}\\R(1,0){\\B{}}\\R(1,0){\\B{}}\\R(1,0){\\B{}}\\R(1,0){\\B{}}\\R(1,0){\\B{}}\\R(1,0){\\B{}}"
-                                   "\\R(1,0){\\B{}}\\R(1,0){\\B{}}\\R(1,0){\\B{}}\\R(1,0){\\B{}}\\R(1,0){\\B{}}\\R(1,0){\\B{}}\\R(1,0){\\B{}}"
-                                   "\\R(1,0){\\B{}}\\R(1,0){\\B{}}\\R(1,0){\\B{}}\\R(1,0){\\B{}}\\R(1,0){\\B{}}\\R(1,0){\\B{}}\\R(1,0){\\B{}}"
-                                   "\\R(1,0){\\B{}}\\R(1,0){\\B{}}\\R(1,0){\\B{}}\\R(1,0){\\B{}}\\R(1,0){\\B{}}\\R(1,0){\\B{}}\\R(1,0){\\B{}}"
-                                   "\\R(1,0){\\B{}}\\R(1,0){\\B{}}\\R(1,0){\\B{}}}}"},
+      {"\\B{\\T(47,0,0,0,1){}}", "\\B{\\T(47,1,1,0,1){\\R(1,0){\\B{}}}}"},
       // A matrix without its four numbers is left out with its group.
       {"\\B{\\T(47,1,1,0){\\R(1,0){\\B{\\C(z)}}}\\C(q)}", "\\B{\\C(q)}"},
       // Accents hang only on characters; others are dropped, never leaked.
@@ -142,6 +139,44 @@ TEST_F(Forms, ParseErrors) {
     EXPECT_EQ(r.root, nullptr) << b;
     EXPECT_EQ(r.reader->error_code, 2u) << b;
   }
+}
+
+// A matrix larger than the layout holds is refused, saying why, rather than
+// cut: a Save after the open would otherwise write the cut matrix over the
+// file. The largest it holds reads whole.
+TEST_F(Forms, MatricesBeyondTheLayoutAreRefused) {
+  auto matrix = [](int rows, int columns) {
+    std::string column = "\\R(1,0){";
+    for (int i = 0; i < rows; ++i) column += "\\B{\\C(" + std::string(1, static_cast<char>('a' + i % 26)) + ")}";
+    column += "}";
+    std::string t = "\\B{\\T(47," + std::to_string(rows) + "," + std::to_string(columns) + ",0,1){";
+    for (int k = 0; k < columns; ++k) t += column;
+    return t + "}}";
+  };
+  struct Case {
+    int rows, columns;
+  } refused[] = {{33, 2}, {2, 33}, {40, 40}};
+  for (const Case& c : refused) {
+    qvftest::Read r = read(wrap(matrix(c.rows, c.columns)));
+    EXPECT_EQ(r.root, nullptr) << c.rows << "x" << c.columns;
+    EXPECT_EQ(r.reader->error_code, static_cast<unsigned>(kQvErrParse));
+    const std::string size = std::to_string(c.rows) + " rows and " + std::to_string(c.columns) + " columns";
+    EXPECT_NE(r.reader->error_reason.find("at most 32 rows and 32 columns"), std::string::npos) << r.reader->error_reason;
+    EXPECT_NE(r.reader->error_reason.find(size), std::string::npos) << r.reader->error_reason;
+  }
+  const std::string largest = matrix(32, 32);
+  EXPECT_EQ(content_round_trip(largest), largest);
+  // The reason belongs to the read that failed, not to the next one.
+  ceqn_import_mgr reader;
+  const std::string bad = wrap(matrix(33, 1)), good = wrap(matrix(1, 1));
+  mybufferinputstream first(bad.data(), bad.size());
+  EXPECT_EQ(reader.read_document(&first, 0), nullptr);
+  EXPECT_FALSE(reader.error_reason.empty());
+  mybufferinputstream second(good.data(), good.size());
+  ceq* root = reader.read_document(&second, 0);
+  EXPECT_NE(root, nullptr);
+  EXPECT_TRUE(reader.error_reason.empty());
+  delete_node_tree(root);
 }
 
 TEST_F(Forms, CharacterStylesOnReading) {

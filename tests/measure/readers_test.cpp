@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mloptions.h"
+#include "convert/mtef/mlmtefconvert.h"
+#include "convert/mtef/mteffallback.h"
 #include "convert/readers/asciimath/asciimathconvert.h"
 #include "convert/readers/asciimath/mlasciimath.h"
 #include "convert/readers/latex/latexconvert.h"
@@ -322,6 +326,38 @@ TEST(TextReadersHeap, TextsBeyondTheLimitAreRefusedWhileRead) {
     EXPECT_LT(peak, c.copies * static_cast<long long>(c.text.size()) + (4 << 20))
         << head << ": " << (peak >> 20) << " MiB for " << (c.text.size() >> 10) << " KiB";
   }
+}
+
+// The MTEF readers refuse a line of more characters than the model takes
+// while they read it, in memory of a few copies of the data: ten megabytes
+// of characters took 399 MB (sixty, 2.29 GB) before the model refused them.
+TEST(MtefReadersHeap, LinesBeyondTheLimitAreRefusedWhileRead) {
+  // A lower node limit, so that what the full limit allows does not hide
+  // what the rest of the line would cost.
+  struct Restore {
+    ~Restore() { qv::set_max_qvf_nodes(qv::kDefaultMaxQvfNodes); }
+  } restore;
+  qv::set_max_qvf_nodes(20000);
+  std::vector<uint8_t> bytes = {5, 1, 0, 6, 9, 'K', 'E', 'Y', 0, 0, 1, 0};
+  const uint8_t letter[] = {2, 0, 0x83, 'x', 0};
+  while (bytes.size() < (size_t{10} << 20)) bytes.insert(bytes.end(), letter, letter + sizeof letter);
+  bytes.insert(bytes.end(), {0, 0});
+  bool ok = true;
+  std::string qvf;
+  const long long peak = qvtest::PeakHeapBytes([&] {
+    BeginMlConversion();
+    CMlImportOptions options;
+    ok = ConvertMtefToQvf(bytes.data(), static_cast<int>(bytes.size()), &qvf, &options);
+  });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlMemoryError);
+  EXPECT_NE(CMlError::GetInstance()->GetWhere().find("(the equation would hold more than"), std::string::npos)
+      << CMlError::GetInstance()->GetWhere();
+  EXPECT_LT(peak, 3 * static_cast<long long>(bytes.size()) + (16 << 20)) << (peak >> 20) << " MiB";
+  const long long fallback_peak = qvtest::PeakHeapBytes(
+      [&] { ok = convert_mtef_to_qvf(bytes.data(), static_cast<int>(bytes.size()), false, &qvf); });
+  EXPECT_FALSE(ok);
+  EXPECT_LT(fallback_peak, 3 * static_cast<long long>(bytes.size()) + (16 << 20)) << (fallback_peak >> 20) << " MiB";
 }
 
 // The plain-TeX reader's rows: each line of a pile was added after a walk

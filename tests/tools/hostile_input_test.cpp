@@ -312,6 +312,28 @@ TEST(QvtoolMessages, FailuresGiveTheReason) {
   for (int i = 0; i < 450; ++i) nested = "\\B{" + nested + "}";
   const std::string deep = dir + "/deep.qvf", loop = dir + "/loop";
   qvtest::write_all(deep, Document("", nested));
+  // A matrix of 33 rows: the document's layout holds 32, and a cut one
+  // saved over the file would lose the last row.
+  std::string column = "\\R(1,0){";
+  for (int i = 0; i < 33; ++i) column += "\\B{\\C(x)}";
+  column += "}";
+  const std::string tall = dir + "/tall.qvf";
+  qvtest::write_all(tall, Document("", "\\B{\\T(47,33,2,0,1){" + column + column + "}}"));
+  // Past the readers' limits, and markup that lacks a part: each names
+  // what and where.
+  std::string rows;
+  for (int i = 0; i < 40; ++i) rows += "a\\cr ";
+  const std::string pmatrix = dir + "/pmatrix.tex", deep_mtef = dir + "/deep.mtef", open_brace = dir + "/brace.tex",
+                    stray_brace = dir + "/stray.tex", fraction = dir + "/fraction.mml", fence = dir + "/fence.mml";
+  qvtest::write_all(pmatrix, "$\\pmatrix{" + rows + "}$");
+  std::string mtef = std::string("\x05\x01\x00\x06\x09KEY\x00\x00", 10);
+  for (int i = 0; i < 150; ++i) mtef += std::string("\x01\x00", 2);
+  mtef += std::string("\x02\x00\x83\x78\x00", 5) + std::string(151, '\0');
+  qvtest::write_all(deep_mtef, mtef);
+  qvtest::write_all(open_brace, std::string("$x+{a$"));
+  qvtest::write_all(stray_brace, std::string("a}+b"));
+  qvtest::write_all(fraction, std::string("<math><mfrac><mi>x</mi></mfrac></math>"));
+  qvtest::write_all(fence, std::string("<math><mfenced open=\"q\" close=\"\"><mi>x</mi></mfenced></math>"));
   const std::string cut_tex = dir + "/cut.tex", cut_qvf = dir + "/cut.qvf";
   qvtest::write_all(cut_tex, std::string("\\frac{a"));
   qvtest::write_all(cut_qvf, Document("", "\\B{\\C(x)}").substr(0, 3000));
@@ -334,7 +356,22 @@ TEST(QvtoolMessages, FailuresGiveTheReason) {
       {"open " + deep + " OUT", deep.c_str()},
       {"open --filter 13 " + deep + " OUT", "The equation nests deeper than 400 levels."},
       {"open --filter 13 " + loop + " OUT", "Too many levels of symbolic links"},
-      {"convert --from latex " + cut_tex + " OUT", "!!\nIllegal Latex format from CMlLatex::FindMath.\n"
+      {"qvf " + tall + " OUT", "a matrix holds at most 32 rows and 32 columns, and this one has 33 rows and 2 columns"},
+      {"render " + tall + " OUT", "a matrix holds at most 32 rows and 32 columns"},
+      {"convert --from plaintex " + pmatrix + " OUT",
+       "(a matrix holds at most 31 rows and 31 columns, and the one of 40 rows and 1 column at byte 1)"},
+      {"convert --from mtef " + deep_mtef + " OUT", "Read_v5_line (records nested deeper than 100, at byte "},
+      {"convert --from latex " + open_brace + " OUT",
+       "CMlLatex::FindMath (the group opened by \"{\" at byte 3 is not closed before the math ends)"},
+      {"convert --from latex " + stray_brace + " OUT", "CMlLatex::FindMath (the \"}\" at byte 1 closes no group)"},
+      {"convert --from mathml " + fraction + " OUT",
+       "CMlMathML::ReadChildNode (<mfrac> holds too few child elements: 1)"},
+      {"convert --from mathml " + fence + " OUT",
+       "CMlMathML::CreateFence (\"q\" of <mfenced> is no fence sign the program draws)"},
+      {"open " + tall + " OUT", "This file has incorrect Quillvane Format.\n\nA matrix holds at most 32 rows and 32 columns"},
+      {"convert --from latex " + cut_tex + " OUT",
+       "!!\nIllegal Latex format from CMlLatex::FindMath (the group opened by \"{\" at byte 5 is not closed before "
+       "the math ends).\n"
                                                   "qvtool convert: no equation could be read from " + cut_tex + "\n"},
       {"convert --to latex " + cut_qvf + " OUT", "!!\nIllegal Qvf format from CMlQvfLtx::ReadQvf.\n"
                                                  "qvtool convert: the equation of " + cut_qvf + " could not be written"},
@@ -420,6 +457,49 @@ TEST(QvtoolMessages, ABadHiddenEquationGivesTheReason) {
       {"text.png", png_with(packed("\\INFORMATION{garbage")), "The hidden equation's text cannot be read (error "},
   };
   ExpectOpenReasons(dir, cases, "messages-hidden");
+}
+
+// An SVG file whose equation stands past what the XML parse takes (after
+// 10,000 nested groups, an element of too many attributes, in a file over
+// 16 MiB) says that it holds one and why it is not read; one without the
+// equation's comment still says it holds none.
+TEST(QvtoolMessages, AnSvgBeyondTheParsersLimitsSaysWhy) {
+  const std::string dir = out_folder("messages-svg");
+  const std::string in = dir + "/in.qvf", small = dir + "/small.svg";
+  qvtest::write_all(in, Document("", "\\B{\\C(x)}"));
+  ASSERT_EQ(qvtest::RunQvtoolBatch({"export --to svg " + in + " " + small}, "messages-svg-export"),
+            std::vector<int>{0});
+  const std::string svg = qvtest::read_all(small);
+  const size_t from = svg.find("<!--QVFDATA"), to = svg.find("-->", from) + 3;
+  ASSERT_NE(from, std::string::npos);
+  const std::string comment = svg.substr(from, to - from);
+  const std::string head = svg.substr(0, svg.find('>', svg.find("<svg")) + 1);
+  auto nested = [](int n) {
+    std::string open, close;
+    for (int i = 0; i < n; ++i) open += "<g>", close += "</g>";
+    return open + close;
+  };
+  std::string attributes = "<g";
+  for (int i = 0; i < 300; ++i) attributes += " a" + std::to_string(i) + "=\"1\"";
+  attributes += "/>";
+  std::string path = "<path d=\"M0 0";
+  while (path.size() < (size_t{17} << 20)) path += " L1 1";
+  path += "\"/>";
+  const BadPicture cases[] = {
+      {"deep.svg", head + nested(10000) + comment + "</svg>",
+       "The file holds a hidden equation that cannot be read: its XML nests elements deeper than 10000 levels (at byte "},
+      {"attributes.svg", head + attributes + comment + "</svg>",
+       "The file holds a hidden equation that cannot be read: an element of its XML has more than 256 attributes"},
+      {"large.svg", head + path + comment + "</svg>",
+       "The file holds a hidden equation but is larger than 16 MiB, the most that is parsed for one."},
+      {"none.svg", head + nested(10000) + "</svg>", "The file holds no hidden equation."},
+  };
+  ExpectOpenReasons(dir, cases, "messages-svg");
+  // One group fewer is read.
+  const std::string fewer = dir + "/fewer.svg";
+  qvtest::write_all(fewer, head + nested(9999) + comment + "</svg>");
+  EXPECT_EQ(qvtest::RunQvtoolBatch({"open " + fewer + " " + dir + "/fewer.qvf"}, "messages-svg-fewer"),
+            std::vector<int>{0});
 }
 
 // A picture of a gigabyte without a block (sparse: it takes no room) says
@@ -629,3 +709,78 @@ TEST(QvtoolHostileOutput, BatchRedirectionsFollowTheToolsRules) {
 }
 
 }  // namespace
+
+// Runs the tool with `args`, its standard output and error on the given
+// descriptors; its exit status (-1 when it did not exit by itself).
+int RunOnStreams(const std::vector<std::string>& args, int out, int err) {
+  std::vector<std::string> words{QVTOOL};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+    execv(QVTOOL, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// An output path that names one of the tool's own streams is written where
+// the stream stands: a log the caller appends to keeps its earlier lines
+// (and stays the same file), and a pipe gets the text. In a batch,
+// "2>/dev/stderr" appends to the batch's own standard error.
+TEST(QvtoolHostileOutput, OwnStreamsNamedAsPathsAreWrittenInPlace) {
+  const std::string dir = out_folder("hostile-own-streams");
+  const std::string in = dir + "/in.qvf", log = dir + "/log.txt", err = dir + "/err.txt";
+  qvtest::write_all(in, Document("", "\\B{\\C(x)}"));
+  const std::string old_lines = "line1 of an old log\nline2\n";
+  for (const char* path : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    qvtest::write_all(log, old_lines);
+    struct stat before{}, after{};
+    ASSERT_EQ(::stat(log.c_str(), &before), 0);
+    const int out = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const int said = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(out, 0);
+    ASSERT_GE(said, 0);
+    EXPECT_EQ(RunOnStreams({"convert", "--to", "latex", in, path}, out, said), 0) << path << ": " << qvtest::read_all(err);
+    ::close(out);
+    ::close(said);
+    const std::string text = qvtest::read_all(log);
+    EXPECT_EQ(text.rfind(old_lines, 0), 0u) << path << ": " << text;
+    EXPECT_NE(text.find("x", old_lines.size()), std::string::npos) << path << ": " << text;
+    ASSERT_EQ(::stat(log.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino) << path << ": the log was replaced by a new file";
+  }
+
+  // Standard output a pipe: the text comes through it.
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+  const int said = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  EXPECT_EQ(RunOnStreams({"convert", "--to", "latex", in, "/dev/stdout"}, pipe_fds[1], said), 0)
+      << qvtest::read_all(err);
+  ::close(pipe_fds[1]);
+  ::close(said);
+  std::string piped;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) piped.append(buf, static_cast<size_t>(n));
+  ::close(pipe_fds[0]);
+  EXPECT_NE(piped.find("x"), std::string::npos) << piped;
+
+  // A batch whose standard error a caller appends to.
+  const std::string list = dir + "/list", statuses = dir + "/statuses";
+  qvtest::write_all(list, "convert --to latex " + dir + "/missing.qvf 2>/dev/stderr\n");
+  qvtest::write_all(err, std::string("BEFORE\n"));
+  const int status_fd = ::open(statuses.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int err_fd = ::open(err.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  EXPECT_EQ(RunOnStreams({"batch", list}, status_fd, err_fd), 0);
+  ::close(status_fd);
+  ::close(err_fd);
+  const std::string batch_err = qvtest::read_all(err);
+  EXPECT_EQ(batch_err.rfind("BEFORE\n", 0), 0u) << batch_err;
+  EXPECT_NE(batch_err.find("missing.qvf"), std::string::npos) << batch_err;
+  EXPECT_EQ(qvtest::read_all(statuses), "1\n");
+}

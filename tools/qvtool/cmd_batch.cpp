@@ -14,6 +14,8 @@
 // the command ended with 0, standard error whatever its end. A failed write
 // (a full disk, a file-size limit) keeps the old FILE and is said on the
 // batch's standard error, and the command's status line then says 1.
+// A FILE that names one of the batch's own streams ("2>/dev/stderr",
+// ">/dev/fd/1") is that stream: the output is written to it as it comes.
 //
 // Each command runs in a child process forked from this one before any
 // command ran, so it starts from the same state as a separate "qvtool ..."

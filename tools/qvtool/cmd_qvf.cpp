@@ -50,7 +50,8 @@ int run_qvf(const std::vector<std::string>& all) {
     }
     if (!root) {
       const std::string deep =
-          reader.error_too_deep ? ": nesting deeper than " + std::to_string(qv::kMaxNestingDepth) : "";
+          reader.error_too_deep ? ": nesting deeper than " + std::to_string(qv::kMaxNestingDepth)
+          : reader.error_reason.empty() ? std::string() : ": " + reader.error_reason;
       std::fprintf(stderr, "qvtool qvf: %s is not readable QVF text (error %u at byte %zu%s)\n", args[0].c_str(),
                    reader.error_code, reader.error_offset, deep.c_str());
       return 1;

@@ -72,7 +72,9 @@ bool write_file(const std::string& path, std::string_view data) {
   // Files are replaced whole, as the program saves: a failed write keeps
   // the old file, and a link, the mode and the owner stay. Anything but a
   // regular file is refused as the output, as it is as the input: a pipe
-  // without a reader would hold the tool for ever.
+  // without a reader would hold the tool for ever. The tool's own streams
+  // named as paths (/dev/stdout, /dev/fd/2) are written where they stand.
+  std::cout.flush();
   std::string error;
   if (!qv::write_file_replacing(path, data, error)) {
     std::fprintf(stderr, "qvtool: cannot write %s: %s\n", path.c_str(), error.c_str());

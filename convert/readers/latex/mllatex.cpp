@@ -4,7 +4,9 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/model/mlerror.h"
 #include "convert/qvf/mlconvert.h"
@@ -168,8 +170,13 @@ class SegmentWalker {
     long balance = 0;
     size_t counted = content;
     size_t close = find_delimiter(text_, d.close, content);
+    size_t last_close = std::string::npos;
     for (;;) {
-      if (close == std::string::npos) return kMlIllegalLatex;
+      if (close == std::string::npos) {
+        Unclosed(open, d, content, last_close);
+        return kMlIllegalLatex;
+      }
+      last_close = close;
       for (; counted < close; ++counted) {
         char c = text_[counted];
         if ((c == '{' || c == '}') && counted_brace(text_, counted)) balance += c == '{' ? 1 : -1;
@@ -185,10 +192,51 @@ class SegmentWalker {
     return 0;
   }
 
+  // What the last kMlIllegalLatex of Next found wrong and where, as a
+  // phrase with byte offsets less `lead` (the bytes a caller put before
+  // the user's text).
+  std::string Why(size_t lead) const {
+    const size_t at = why_at_ >= lead ? why_at_ - lead : 0;
+    return why_ + " at byte " + std::to_string(at) + why_tail_;
+  }
+
  private:
+  // Why the segment opened at `open` has no closing: no closing text at
+  // all, or a brace between its content and the last closing text that
+  // nothing matches.
+  void Unclosed(size_t open, const MathDelimiter& d, size_t content, size_t last_close) {
+    why_tail_.clear();
+    if (last_close == std::string::npos) {
+      why_ = "the math opened by \"" + std::string(d.open) + "\"";
+      why_at_ = open;
+      why_tail_ = " is not closed by \"" + std::string(d.close) + "\"";
+      return;
+    }
+    std::vector<size_t> groups;
+    for (size_t i = content; i < last_close; ++i) {
+      const char c = text_[i];
+      if ((c != '{' && c != '}') || !counted_brace(text_, i)) continue;
+      if (c == '{') {
+        groups.push_back(i);
+      } else if (groups.empty()) {
+        why_ = "the \"}\"";
+        why_at_ = i;
+        why_tail_ = " closes no group";
+        return;
+      } else {
+        groups.pop_back();
+      }
+    }
+    why_ = "the group opened by \"{\"";
+    why_at_ = groups.empty() ? content : groups.front();
+    why_tail_ = " is not closed before the math ends";
+  }
+
   const std::string& text_;
   const bool document_;
   size_t pos_ = 0;
+  std::string why_, why_tail_;
+  size_t why_at_ = 0;
 };
 
 // A formula without delimiters of its own whose first segment stands inside
@@ -300,7 +348,7 @@ std::string comment_value(const std::string& segment, const char* key) {
 CMlLatex::CMlLatex(const CMlImportOptions& options) : frame_(options) {}
 
 bool CMlLatex::FindMath(const std::string& text, std::string* segment, int* math_kind, int n, bool strip,
-                        bool count_only) {
+                        bool count_only, size_t lead) {
   if (n <= 0) {
     SetError(kMlQvfNotFound, "CMlLatex::FindMath");
     return false;
@@ -310,7 +358,7 @@ bool CMlLatex::FindMath(const std::string& text, std::string* segment, int* math
   int row = 0;
   for (int i = 1; i <= n; ++i) {
     if (int code = walker.Next(&begin, &end, &row)) {
-      SetError(code, "CMlLatex::FindMath");
+      SetError(code, code == kMlIllegalLatex ? "CMlLatex::FindMath (" + walker.Why(lead) + ")" : "CMlLatex::FindMath");
       return false;
     }
   }
@@ -330,17 +378,17 @@ bool CMlLatex::CountMath(const std::string& text, short* count, bool retry) {
   int n = 0;
   int code;
   while ((code = walker.Next(&begin, &end, &row)) == 0 && n < 32767) ++n;
-  if (code) SetError(code, "CMlLatex::FindMath");
+  if (code) SetError(code, code == kMlIllegalLatex ? "CMlLatex::FindMath (" + walker.Why(0) + ")" : "CMlLatex::FindMath");
   // A formula holding its segments is one equation.
   if (n > 0 && formula_around_its_segments(text)) {
     std::string segment;
     int kind;
-    if (FindMath("$" + text + "$", &segment, &kind, 1, true, true)) n = 1;
+    if (FindMath("$" + text + "$", &segment, &kind, 1, true, true, 1)) n = 1;
   }
   if (n == 0 && retry) {
     std::string segment;
     int kind;
-    if (FindMath("$" + text + "$", &segment, &kind, 1, true, true)) n = 1;
+    if (FindMath("$" + text + "$", &segment, &kind, 1, true, true, 1)) n = 1;
   }
   *count = static_cast<short>(n);
   return true;
@@ -355,9 +403,9 @@ bool CMlLatex::ReadDocumentComments(const std::string& text, std::string* transl
   int kind = 0;
   int index = frame_.Options().block_index;
   const bool whole = index == 1 && formula_around_its_segments(text);
-  if (!(whole && FindMath("$" + text + "$", &segment, &kind, 1, false, false)) &&
+  if (!(whole && FindMath("$" + text + "$", &segment, &kind, 1, false, false, 1)) &&
       !FindMath(text, &segment, &kind, index, false, false) &&
-      !FindMath("$" + text + "$", &segment, &kind, index, false, false))
+      !FindMath("$" + text + "$", &segment, &kind, index, false, false, 1))
     return false;
   if (kind == kLatexPlainTex) {
     *plain_tex_text = "$$" + segment + "$$";
@@ -402,10 +450,10 @@ bool CMlLatex::ReadLatex(const std::string& text, bool* plain_tex, std::string* 
   room.busy = true;
   int index = frame_.Options().block_index;
   const bool whole = index == 1 && formula_around_its_segments(text);
-  if (!(whole && FindMath("$" + text + "$", &segment, &math_kind_, 1, true, false)) &&
+  if (!(whole && FindMath("$" + text + "$", &segment, &math_kind_, 1, true, false, 1)) &&
       !FindMath(text, &segment, &math_kind_, index, true, false)) {
     // A bare formula without delimiters reads as inline mathematics.
-    if (index != 1 || !FindMath("$" + text + "$", &segment, &math_kind_, 1, true, false)) return false;
+    if (index != 1 || !FindMath("$" + text + "$", &segment, &math_kind_, 1, true, false, 1)) return false;
   }
   if (math_kind_ == kLatexPlainTex) {
     *plain_tex_text = "$$" + segment + "$$";

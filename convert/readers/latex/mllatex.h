@@ -352,9 +352,11 @@ class CMlLatex {
   // The number of math segments; with `retry`, a text without any counts 1
   // when it reads as a bare formula. Always true.
   bool CountMath(const std::string& text, short* count, bool retry);
-  // Segment n (1-based) of the text and its math kind.
+  // Segment n (1-based) of the text and its math kind. `lead`: how many
+  // bytes the caller put before the user's text, left out of the offsets
+  // an error names.
   bool FindMath(const std::string& text, std::string* segment, int* math_kind, int n, bool strip_comments,
-                bool count_only);
+                bool count_only, size_t lead = 0);
 
   // The lexer, open for tests.
   // The tokens' texts are pieces of `text` (see LatexText), except those of

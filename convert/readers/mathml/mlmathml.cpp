@@ -347,6 +347,12 @@ bool CMlMathML::ReadElement(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
   }
   if (!MlElementsFit(0, kMlMemoryError, "CMlMathML::ReadElement")) return false;
   std::string tag = node.GetNodeName();
+  struct Current {
+    const CMlXMLNode*& slot;
+    const CMlXMLNode* saved;
+    Current(const CMlXMLNode*& s, const CMlXMLNode* now) : slot(s), saved(s) { slot = now; }
+    ~Current() { slot = saved; }
+  } current(element_, &node);
   auto it = TagTable().find(tag);
   if (it == TagTable().end()) {
     AddWarning("The Tag is not supported. Ignored.", tag);

@@ -188,6 +188,9 @@ class CMlMathML {
 
   // ---- shared operations ----
   bool ReadChildNode(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t, int n);
+  // Error 2 for the element being read holding fewer child elements than
+  // it needs, the element and its count named in the message.
+  void MissingChild();
   bool ReadMSpace(const CMlXMLNode& node, CMlTemplate* t);
   bool ReadMPadded(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t);
   bool CreateSymbol(int id, const CMlAttribute& a, CMlTemplate* t);
@@ -221,6 +224,7 @@ class CMlMathML {
 
   CMlReadFrame frame_;
   int depth_ = 0;  // ReadElement calls open now
+  const CMlXMLNode* element_ = nullptr;  // the element being read, for messages
   int script_level_ = 1;  // 1 for the equation, 2 in its scripts, 3 below
   // The element being read as the operand of an integral or a large
   // operator (its markup node), or null.

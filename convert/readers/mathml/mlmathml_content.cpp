@@ -597,7 +597,7 @@ bool CMlMathML::ReadSelector(CMlXMLNode first, const CMlAttribute& a, CMlTemplat
     if (!ReadElement(c, a, box, nullptr, nullptr, false)) return false;
   }
   if (k == 0) {
-    SetError(kMlIllegalMathML, "CMlMathML::ReadChildNode");
+    MissingChild();
     return false;
   }
   return true;

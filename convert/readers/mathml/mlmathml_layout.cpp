@@ -134,11 +134,8 @@ bool CMlMathML::ReadMRoot(const CMlXMLNode& node, const CMlAttribute& a, CMlTemp
   r->SetAttribute(copy);
   CMlXMLNode first = node.GetFirstChild();
   if (square) {
-    // msqrt is an inferred row: all its children are the radicand.
-    if (MlCountElementNodes(first) == 0) {
-      SetError(kMlIllegalMathML, "CMlMathML::ReadChildNode");
-      return false;
-    }
+    // msqrt is an inferred row: all its children are the radicand, and
+    // none an empty one, as an empty mrow is.
     return ReadNodeList(first, copy, r->GetRadicand(), false);
   }
   return ReadChildNode(first, copy, r->GetRadicand(), 1) && ReadChildNode(first, copy, r->GetIndex(), 2);

@@ -186,7 +186,7 @@ bool CMlMathML::ReadMScript(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
   // The scripts and limits are read a script level down.
   auto arg = [&](std::size_t i, const CMlAttribute& with, CMlTemplate* box) {
     if (i >= e.size()) {
-      SetError(kMlIllegalMathML, "CMlMathML::ReadChildNode");
+      MissingChild();
       return false;
     }
     if (i == 0) return ReadElement(e[i], with, box, nullptr, nullptr, false);
@@ -325,7 +325,7 @@ struct CMlMathML::UnderOver {
   // `script`: a script or limit, read a script level down.
   bool arg(std::size_t i, const CMlAttribute& with, CMlTemplate* box, bool script = true) {
     if (i >= e.size()) {
-      SetError(kMlIllegalMathML, "CMlMathML::ReadChildNode");
+      r.MissingChild();
       return false;
     }
     if (i == 0 || !script) return r.ReadElement(e[i], with, box, nullptr, nullptr, false);
@@ -335,7 +335,7 @@ struct CMlMathML::UnderOver {
   }
   bool text(std::size_t i, CMlTemplate* box) {
     if (i >= e.size()) {
-      SetError(kMlIllegalMathML, "CMlMathML::ReadChildNode");
+      r.MissingChild();
       return false;
     }
     return r.ReadArrowText(e[i], copy, box);

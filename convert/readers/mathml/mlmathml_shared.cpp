@@ -199,10 +199,17 @@ bool MlFindAnnotation(const CMlXMLNode& node, const std::string& encoding, std::
 bool CMlMathML::ReadChildNode(CMlXMLNode first, const CMlAttribute& a, CMlTemplate* t, int n) {
   CMlXMLNode node;
   if (!MlGetElementNode(first, n, &node)) {
-    SetError(kMlIllegalMathML, "CMlMathML::ReadChildNode");
+    MissingChild();
     return false;
   }
   return ReadElement(node, a, t, nullptr, nullptr, false);
+}
+
+void CMlMathML::MissingChild() {
+  const std::string element = element_ ? "<" + element_->GetNodeName() + ">" : "an element";
+  const int held = element_ ? MlCountElementNodes(element_->GetFirstChild()) : 0;
+  SetError(kMlIllegalMathML, "CMlMathML::ReadChildNode (" + element + " holds too few child elements: " +
+                                 std::to_string(held) + ")");
 }
 
 bool CMlMathML::ReadMSpace(const CMlXMLNode& node, CMlTemplate* t) {
@@ -313,13 +320,15 @@ bool CMlMathML::CreateSymbol(int id, const CMlAttribute& a, CMlTemplate* t) {
 CMlFence* CMlMathML::CreateFence(const std::string& open, const std::string& close, unsigned short open_code,
                                  unsigned short close_code, const CMlAttribute& a, CMlTemplate* t) {
   if (open.empty() && close.empty()) {
-    SetError(kMlIllegalMathML, "CMlMathML::CreateFence");
+    SetError(kMlIllegalMathML, "CMlMathML::CreateFence (a fence without an opening or a closing)");
     return nullptr;
   }
   int open_id = open.empty() ? -1 : MlGetFenceType(open, open_code);
   int close_id = close.empty() ? -1 : MlGetFenceType(close, close_code);
   if ((!open.empty() && open_id == -1) || (!close.empty() && close_id == -1)) {
-    SetError(kMlIllegalMathML, "CMlMathML::CreateFence");
+    const std::string& sign = !open.empty() && open_id == -1 ? open : close;
+    const std::string element = element_ ? " of <" + element_->GetNodeName() + ">" : "";
+    SetError(kMlIllegalMathML, "CMlMathML::CreateFence (\"" + sign + "\"" + element + " is no fence sign the program draws)");
     return nullptr;
   }
   int kind = open.empty() ? 2 : close.empty() ? 1 : 0;

@@ -165,7 +165,9 @@ class Parser {
   void capture_infix(ceq* box);
   void capture_operators(ceq* box);
   void dissolve_boxes(ceq* box);
-  ceq* build_matrix(ceq* group);
+  // Null for a group that is no matrix; throws Fatal, with `at` as its
+  // place, for one larger than the dialect builds.
+  ceq* build_matrix(ceq* group, size_t at);
   void flag_function_letters(ceq* box);
 
   // Records a node the read made (each accent counts the box it hangs in
@@ -1330,7 +1332,8 @@ Run Parser::command(int t) {
       break;
     }
     case kTokPmatrix: case kTokBordermatrix: {
-      ceq* m = build_matrix(box_of(parse_group()));
+      const size_t at = lex_.token_start();
+      ceq* m = build_matrix(box_of(parse_group()), at);
       if (!m) throw Fatal{};
       apply_env(m);
       if (t == kTokBordermatrix) return one(m);
@@ -1629,7 +1632,7 @@ Run Parser::parse_inline_math() {
   return lines;
 }
 
-ceq* Parser::build_matrix(ceq* group) {
+ceq* Parser::build_matrix(ceq* group, size_t at) {
   using Cells = std::vector<Run>;
   auto cut = [](ceq* line) {
     Cells cells(1);
@@ -1673,8 +1676,12 @@ ceq* Parser::build_matrix(ceq* group) {
   }
   size_t columns = 0;
   for (const Cells& r : rows) columns = std::max(columns, r.size());
-  if (rows.size() > static_cast<size_t>(kMaxMatrixSide) || columns > static_cast<size_t>(kMaxMatrixSide))
-    return nullptr;
+  if (rows.size() > static_cast<size_t>(kMaxMatrixSide) || columns > static_cast<size_t>(kMaxMatrixSide)) {
+    auto count = [](size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
+    throw Fatal{"a matrix holds at most " + count(kMaxMatrixSide, "row") + " and " + count(kMaxMatrixSide, "column") +
+                    ", and the one of " + count(rows.size(), "row") + " and " + count(columns, "column"),
+                kMlIllegalLatex, at};
+  }
   ceq* m = reg(ctempl_matrix::create(static_cast<int32_t>(columns), static_cast<int32_t>(rows.size()), horizontal,
                                      vertical));
   int c = 0;

@@ -13,6 +13,7 @@
 #include "core/ceq.h"
 #include "core/qvfreader.h"
 #include "core/stream.h"
+#include "platform/qvflimits.h"
 #include "mlmtef_helpers.h"
 #include "mtef_helpers.h"
 #include "tests/symbol_names.h"
@@ -180,11 +181,13 @@ TEST(MtefRecords, HostileNestingAndLengthsFailCleanly) {
     Bytes bytes;
     const char* place;
   } cases[] = {
-      {"nested lines", deep, "CMlMtef::Read_v5_line"},
-      {"nested MTEF 3 lines", deep3, "CMlMtef::Read_v3_line"},
-      {"nested templates", deep_tmpl, "CMlMtef::Read_v5_tmpl"},
-      {"nested embellished characters", embellished, "CMlMtef::Read_v5_char"},
-      {"nested MTEF 3 embellished characters", embellished3, "CMlMtef::Read_v3_char"},
+      // The depth limit is named as the reason, with the record's place.
+      {"nested lines", deep, "CMlMtef::Read_v5_line (records nested deeper than 100, at byte 212 "},
+      {"nested MTEF 3 lines", deep3, "CMlMtef::Read_v3_line (records nested deeper than 100, at byte "},
+      {"nested templates", deep_tmpl, "CMlMtef::Read_v5_tmpl (records nested deeper than 100, at byte "},
+      {"nested embellished characters", embellished, "CMlMtef::Read_v5_char (records nested deeper than 100, at byte "},
+      {"nested MTEF 3 embellished characters", embellished3,
+       "CMlMtef::Read_v3_char (records nested deeper than 100, at byte "},
       {"a character cut inside its code", v5_header() + Bytes{1, 0, 2, 0, 0x83, 'x'}, "CMlMtef::Read_v5_char"},
       {"a name without its NUL", v5_header() + Bytes{17, 1, 'T', 'i', 'm'}, "CMlMtef::Read_v5_font_def"},
       {"a future record longer than the data", v5_header() + Bytes{100, 200, 1, 2}, "CMlMtef::Read_v5_element"},
@@ -209,7 +212,9 @@ TEST(MtefRecords, HostileNestingAndLengthsFailCleanly) {
     Read r = read(c.bytes);
     EXPECT_FALSE(r.ok) << c.name;
     EXPECT_EQ(r.code, kMlIllegalMtef) << c.name;
-    EXPECT_EQ(r.place, c.place) << c.name;
+    const std::string place = c.place;
+    if (place.back() == ' ') EXPECT_EQ(r.place.substr(0, place.size()), place) << c.name;
+    else EXPECT_EQ(r.place, place) << c.name;
   }
   // Within the bound such lists still read: the outer character is kept.
   Bytes within = ch(kVariable, 'y', -1, embell(2));
@@ -217,6 +222,35 @@ TEST(MtefRecords, HostileNestingAndLengthsFailCleanly) {
   Read r = read(v5(line(within)));
   ASSERT_TRUE(r.ok) << r.code << " at " << r.place;
   EXPECT_EQ(r.dump, "TopEquation\n  Box\n    Character \"x\"\n");
+}
+
+// A line of more characters than the model takes nodes fails where the
+// read passes the limit, before the rest is built (a 10 MB line built two
+// million characters, 399 MB, before the model refused it), in both
+// readers; a line within the limit reads.
+TEST(MtefRecords, LinesBeyondTheModelsSizeEndWhereTheyPassIt) {
+  constexpr int64_t kLimit = 1000;
+  qv::set_max_qvf_nodes(kLimit);
+  struct Restore {
+    ~Restore() { qv::set_max_qvf_nodes(qv::kDefaultMaxQvfNodes); }
+  } restore;
+  auto letters = [](int n, bool mtef3) {
+    Bytes run;
+    const Bytes one = mtef3 ? ch3(kVariable, 'x') : ch(kVariable, 'x');
+    for (int i = 0; i < n; ++i) run.insert(run.end(), one.begin(), one.end());
+    return run;
+  };
+  for (const Bytes& bytes : {v5(line(letters(20000, false))), v3(line3(letters(20000, true)))}) {
+    Read r = read(bytes);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.code, kMlMemoryError);
+    EXPECT_NE(r.place.find("(the equation would hold more than 1000 elements)"), std::string::npos) << r.place;
+    EXPECT_LE(CMlBase::MadeCount(), kLimit + 10) << "the read went on past the limit";
+    EXPECT_EQ(mttest::fallback(bytes), "");
+  }
+  const Bytes within = v5(line(letters(900, false)));
+  EXPECT_TRUE(read(within).ok);
+  EXPECT_NE(mttest::fallback(within), "");
 }
 
 TEST(MtefAttributes, SizesColoursFontsAndStyles) {

@@ -365,7 +365,7 @@ const TreeCase kContent[] = {
      "", 0, ""},
     {"<apply><sin/></apply>",
      "Character \"sin\"\n",
-     "", 5, "CMlMathML::ReadChildNode"},
+     "", 5, "CMlMathML::ReadChildNode (<apply> holds too few child elements: 1)"},
     {"<apply><gcd/></apply>",
      "Character \"gcd\"\nFence 0 open=3 close=4\n  Box\n",
      "", 0, ""},
@@ -576,7 +576,7 @@ const TreeCase kContent[] = {
     // A missing argument of divide.
     {"<apply><divide/><ci>a</ci></apply>",
      "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n",
-     "", 5, "CMlMathML::ReadChildNode"},
+     "", 5, "CMlMathML::ReadChildNode (<apply> holds too few child elements: 2)"},
 };
 
 }  // namespace
