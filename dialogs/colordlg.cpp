@@ -486,8 +486,8 @@ void CColorNameValue::OnValueChange(int i, dlg::Event& e) {
   unsigned v = 0;
   // An emptied field counts as 0 while typing; OK asks for a number.
   if (!t.empty() && (!parse_value(t, &v) || v > limit)) {
-    // The previous value comes back.
-    set_text(kColorValue1Id + i, std::to_string(values_[i]));
+    // The previous value comes back, the caret and selection as they were.
+    restore_typed(kColorValue1Id + i, std::to_string(values_[i]));
     return;
   }
   values_[i] = v;

@@ -160,12 +160,23 @@ void Panel::bump(Control& c) {
   ++revision_;
 }
 
-void Panel::set_caret(int id, int index) {
+void Panel::set_caret(int id, int index, int anchor) {
   Control* c = find(id);
   if (!is_edit(c)) return;
-  c->caret = std::clamp(index, 0, static_cast<int>(c->text.size()));
+  const int end = static_cast<int>(c->text.size());
+  c->caret = std::clamp(index, 0, end);
+  c->anchor = anchor < 0 ? -1 : std::min(anchor, end);
+  if (c->anchor == c->caret) c->anchor = -1;
   ++c->caret_revision;
   bump(*c);
+}
+
+void Panel::restore_typed(int id, std::string text) {
+  Control* c = find(id);
+  if (!is_edit(c)) return;
+  const int caret = c->caret_before, anchor = c->anchor_before;
+  set_text(id, std::move(text));
+  if (caret >= 0) set_caret(id, caret, anchor);
 }
 
 void Panel::set_text(int id, std::string text) {
@@ -356,13 +367,25 @@ void Panel::invalidate(int id) {
 void Panel::user_type(int id, std::string text, int caret) {
   Control* c = find(id);
   if (!is_edit(c) || !c->enabled) return;
+  c->caret_before = c->caret;
+  c->anchor_before = c->anchor;
   c->text = std::move(text);
   c->caret = caret < 0 ? -1 : std::min(caret, static_cast<int>(c->text.size()));
+  c->anchor = -1;
   bump(*c);
   Event e;
   e.id = id;
   e.code = Notify::Change;
   dispatch(e);
+}
+
+void Panel::user_caret(int id, int caret, int anchor) {
+  Control* c = find(id);
+  if (!is_edit(c)) return;
+  const int end = static_cast<int>(c->text.size());
+  c->caret = caret < 0 ? -1 : std::min(caret, end);
+  c->anchor = anchor < 0 || c->caret < 0 ? -1 : std::min(anchor, end);
+  if (c->anchor == c->caret) c->anchor = -1;
 }
 
 bool Panel::user_char(int id, char ch) {

@@ -93,6 +93,14 @@ struct Control {
   // typing last left it or the program last put it; -1 when not known.
   // caret_revision counts the program's moves, which a view carries out.
   int caret = -1;
+  // The other end of an edit's selection (the caret is one end); -1 when
+  // nothing is selected.
+  int anchor = -1;
+  // Where the caret and the selection's other end stood before the user's
+  // last change of the text, so that a check refusing the change can put
+  // them back; -1 when not known.
+  int caret_before = -1;
+  int anchor_before = -1;
   unsigned caret_revision = 0;
   std::vector<std::string> items;  // list entries
   std::vector<int> item_data;      // one value per entry (-1 unless set)
@@ -191,8 +199,12 @@ class Panel {
   // An edit's text notifies Change (Origin::Program); other kinds do not.
   void set_text(int id, std::string text);
   // Puts an edit's caret before the character of that index (clamped to
-  // its text).
-  void set_caret(int id, int index);
+  // its text), with the text between it and `anchor` selected (-1: nothing
+  // selected).
+  void set_caret(int id, int index, int anchor = -1);
+  // Puts back an edit's text as it was before the user's last change (a
+  // check refused it), with the caret and the selection where they were.
+  void restore_typed(int id, std::string text);
   void select(int id, int index);
   void set_check(int id, bool on);
   void enable(int id, bool on);
@@ -226,6 +238,9 @@ class Panel {
   // Replaces an edit's whole text as typing would; `caret` is where the
   // typing left the caret (-1: not known).
   void user_type(int id, std::string text, int caret = -1);
+  // The user put an edit's caret (and the selection's other end, -1 for
+  // none) somewhere: nobody is notified, the next change starts from there.
+  void user_caret(int id, int caret, int anchor = -1);
   // One typed character: false when the control refuses it (a NumEdit
   // refuses letters with a beep); the view then drops the key.
   bool user_char(int id, char c);

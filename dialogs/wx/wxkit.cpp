@@ -358,7 +358,30 @@ wxWindow* PanelView::make(const Control& c, wxWindow* parent) {
         model_.user_type(id, from_wx(t->GetValue()), static_cast<int>(t->GetInsertionPoint()));
         acted();
       });
-      t->Bind(wxEVT_CHAR, [this, id](wxKeyEvent& e) {
+      // Where the caret and the selection stand before a key changes the
+      // text (and after a click or a key moved them), for a check that
+      // refuses the change and puts them back.
+      auto note_caret = [this, t, id] {
+        // Replacing a selection removes it first, without a change the
+        // toolkit reports: the caret then stands in a text the model has
+        // not seen, and the place to come back to is the one noted before.
+        if (syncing_ || from_wx(t->GetValue()) != model_.text(id)) return;
+        long from = 0, to = 0;
+        t->GetSelection(&from, &to);
+        const long at = t->GetInsertionPoint();
+        model_.user_caret(id, static_cast<int>(at), from == to ? -1 : static_cast<int>(at == from ? to : from));
+      };
+      t->Bind(wxEVT_KEY_UP, [note_caret](wxKeyEvent& e) {
+        e.Skip();
+        note_caret();
+      });
+      t->Bind(wxEVT_LEFT_UP, [t, note_caret](wxMouseEvent& e) {
+        e.Skip();
+        // The toolkit sets the selection after the release's handlers.
+        t->CallAfter(note_caret);
+      });
+      t->Bind(wxEVT_CHAR, [this, id, note_caret](wxKeyEvent& e) {
+        note_caret();
         const int k = e.GetKeyCode();
         if (k >= 32 && k < 127 && !e.ControlDown() && !e.AltDown() &&
             !model_.user_char(id, static_cast<char>(k)))
@@ -509,7 +532,10 @@ void PanelView::sync_one(const Control& c, Bound& b) {
       // where the program put it.
       if (b.caret_revision != c.caret_revision) {
         b.caret_revision = c.caret_revision;
-        if (c.caret >= 0) t->SetInsertionPoint(std::min<long>(c.caret, t->GetLastPosition()));
+        const long end = t->GetLastPosition();
+        // The toolkit puts the caret at the first position it is given.
+        if (c.caret >= 0 && c.anchor >= 0) t->SetSelection(std::min<long>(c.caret, end), std::min<long>(c.anchor, end));
+        else if (c.caret >= 0) t->SetInsertionPoint(std::min<long>(c.caret, end));
       }
       break;
     }

@@ -15,6 +15,8 @@
 #include "document/doc.h"
 
 #include <wx/button.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,23 +25,24 @@ namespace {
 
 using namespace at;
 
-class ColorWindowGui : public UnderWindowManager {
+template <class Base>
+class ColorWindowFixture : public Base {
  protected:
   void SetUp() override {
-    UnderWindowManager::SetUp();
+    Base::SetUp();
     // The user-data folder (and so the user colour file) of the test's own.
     for (const char* v : {"HOME", "XDG_CONFIG_HOME"}) {
       const char* old = std::getenv(v);
       saved_.emplace_back(v, old ? old : "");
     }
-    setenv("HOME", dir().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir() + "/config").c_str(), 1);
+    setenv("HOME", Base::dir().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (Base::dir() + "/config").c_str(), 1);
     saved_registry_ = qvapp::bar_registry();
     // Another test may have put a stand-in there.
     qvapp::bar_registry().bars.erase(qv::Bar::Color);
   }
   void TearDown() override {
-    UnderWindowManager::TearDown();
+    Base::TearDown();
     qvapp::bar_registry() = saved_registry_;
     for (const auto& [k, v] : saved_)
       if (v.empty()) unsetenv(k.c_str());
@@ -66,6 +69,10 @@ class ColorWindowGui : public UnderWindowManager {
   std::vector<std::pair<std::string, std::string>> saved_;
   qvapp::BarRegistry saved_registry_;
 };
+
+using ColorWindowGui = ColorWindowFixture<UnderWindowManager>;
+// Without a window manager.
+using ColorWindowBare = ColorWindowFixture<Skeleton>;
 
 TEST_F(ColorWindowGui, NewApplyFullBackgroundAndARestart) {
   ASSERT_TRUE(start());
@@ -172,5 +179,54 @@ TEST_F(ColorWindowGui, TheColourDialogInWebModeAndCancel) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(bar->model().app_table().count(), before);
 }
+
+// Keys typed into the colour dialog's value fields that make a value above
+// the mode's largest are refused: the value, the caret and the selection
+// come back as they were, so the next key goes where the user left off.
+// The Red field, all of it selected, then 3, 0, 0, 1: 300 and 301 are
+// refused and 30 stays. The Green field with 200 in it and its "2"
+// selected, then 3 and 1: 300 is refused with the "2" still selected, and
+// the 1 replaces it.
+void expect_refused_keys_leave_the_caret() {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  qvapp::ColorBar* bar = qvapp::color_bar();
+  ASSERT_NE(bar, nullptr);
+  bool red = false, green = false;
+  std::string red_shown, green_shown;
+  when_dialog_shows([&](qvwx::DialogView& v) {
+    red = type_keys(v.root(), qv::kColorValue1Id, [](wxUIActionSimulator& sim) {
+      sim.Char('a', wxMOD_CONTROL);
+      sim.Text("3001");
+    });
+    green = type_keys(v.root(), qv::kColorValue1Id + 1, [](wxUIActionSimulator& sim) {
+      sim.Char('a', wxMOD_CONTROL);
+      sim.Text("200");
+      sim.Char(WXK_HOME);
+      sim.Char(WXK_RIGHT, wxMOD_SHIFT);
+      sim.Text("31");
+    });
+    auto shown = [&v](int id) {
+      auto* t = dynamic_cast<wxTextCtrl*>(v.root()->existing(id));
+      return t ? std::string(t->GetValue().utf8_str()) : std::string("(none)");
+    };
+    red_shown = shown(qv::kColorValue1Id);
+    green_shown = shown(qv::kColorValue1Id + 1);
+    screenshot_window("color-dialog-refused-keys", &v);
+    click(v.root(), qv::IDCANCEL);
+  });
+  wxCommandEvent e(wxEVT_BUTTON, qv::kColorNewId);
+  auto* b = dynamic_cast<wxButton*>(bar->FindWindow(qv::kColorNewId));
+  ASSERT_NE(b, nullptr);
+  e.SetEventObject(b);
+  b->GetEventHandler()->ProcessEvent(e);
+  EXPECT_TRUE(red) << "the keys did not reach the Red field";
+  EXPECT_TRUE(green) << "the keys did not reach the Green field";
+  EXPECT_EQ(red_shown, "30");
+  EXPECT_EQ(green_shown, "100");
+}
+
+TEST_F(ColorWindowGui, RefusedKeysLeaveTheValueCaretAndSelection) { expect_refused_keys_leave_the_caret(); }
+TEST_F(ColorWindowBare, RefusedKeysLeaveTheValueCaretAndSelection) { expect_refused_keys_leave_the_caret(); }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 namespace at {
 
@@ -65,6 +66,22 @@ bool choose(qvwx::PanelView* panel, int id, int index) {
   e.SetInt(index);
   w->ProcessWindowEvent(e);
   return true;
+}
+
+bool type_keys(qvwx::PanelView* panel, int id, const std::function<void(wxUIActionSimulator&)>& keys) {
+  auto* t = dynamic_cast<wxTextCtrl*>(panel ? panel->existing(id) : nullptr);
+  if (!t) return false;
+  const qv::dlg::Panel& model = panel->model();
+  wxUIActionSimulator sim;
+  const wxRect r = t->GetScreenRect();
+  const wxPoint at(r.x + r.width / 2, r.y + r.height / 2);
+  sim.MouseMove(at);
+  if (!pump_until([at] { return wxGetMouseState().GetPosition() == at; })) return false;
+  sim.MouseClick();
+  if (!pump_until([&] { return model.focus() == id && t->HasFocus(); })) return false;
+  keys(sim);
+  sim.Char(WXK_TAB);
+  return pump_until([&] { return model.focus() != id; });
 }
 
 void when_dialog_shows(std::function<void(qvwx::DialogView&)> script) {

@@ -289,6 +289,21 @@ TEST(ColorDialog, ValuesAboveTheModesLimitKeepThePreviousValue) {
   const std::string before = d.text(kColorValue1Id + 2);
   d.user_type(kColorValue1Id + 2, "99999999999999");
   EXPECT_EQ(d.text(kColorValue1Id + 2), before);
+  // The caret and the selection go back where the user left them: "2" of
+  // "100" selected, a 9 typed over it.
+  d.user_type(kColorValue1Id + 1, "100", 3);
+  d.user_caret(kColorValue1Id + 1, 1, 0);
+  d.user_type(kColorValue1Id + 1, "900", 1);
+  EXPECT_EQ(d.text(kColorValue1Id + 1), "100");
+  EXPECT_EQ(d.caret(kColorValue1Id + 1), 1);
+  EXPECT_EQ(d.find(kColorValue1Id + 1)->anchor, 0);
+  // After typing, the caret stands where the typing left it: a 1 typed at
+  // the end of "10" is refused with the caret after the 0.
+  d.user_type(kColorValue1Id + 1, "10", 2);
+  d.user_type(kColorValue1Id + 1, "101", 3);
+  EXPECT_EQ(d.text(kColorValue1Id + 1), "10");
+  EXPECT_EQ(d.caret(kColorValue1Id + 1), 2);
+  EXPECT_EQ(d.find(kColorValue1Id + 1)->anchor, -1);
 }
 
 TEST(ColorDialog, ModeChangesConvertTheValue) {
