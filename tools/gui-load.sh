@@ -6,6 +6,10 @@
 #     and on each of those processors busy loops compete with them;
 #   - a second virtual display shows a program that draws all the time
 #     (ImageMagick's animate, pinned to the same processors);
+#   - with --memory, programs that write through arrays of a gigabyte over
+#     and over, on the tests' processors and on the others: they take the
+#     caches and the memory's bandwidth from everything else, as a build or
+#     a browser beside the tests does;
 #   - with --wm, a window manager (openbox) on the tests' display for the
 #     whole series, as a desktop has one (the tests that need a manager use
 #     it instead of starting their own);
@@ -19,12 +23,15 @@
 # tests, then the count of runs that failed; exits non-zero when one did.
 # The logs of the failed runs stay in BUILD_DIR/gui-load/.
 #
-# Usage: tools/gui-load.sh [--runs N] [--cores LIST] [--hogs N] [--wm] [BUILD_DIR]
-#                          [-- CTEST_ARGUMENTS...]
-#        tools/gui-load.sh [--cores LIST] [--hogs N] --around COMMAND...
+# Usage: tools/gui-load.sh [--runs N] [--cores LIST] [--hogs N] [--memory N [--memory-mb MB]] [--wm]
+#                          [BUILD_DIR] [-- CTEST_ARGUMENTS...]
+#        tools/gui-load.sh [--cores LIST] [--hogs N] [--memory N] --around COMMAND...
 #   --runs N      runs in a row (10)
 #   --cores LIST  the processors of the tests, in taskset's form (0,1)
 #   --hogs N      busy loops on each of those processors (2)
+#   --memory N    programs writing through arrays on those processors, and
+#                 as many on the other processors (0)
+#   --memory-mb MB  the size of each of their arrays (1024)
 #   --wm          openbox on the tests' display while they run
 #   BUILD_DIR     a built folder with the GUI tests (build)
 #   CTEST_ARGUMENTS  which tests, instead of the GUI tests (-L gui)
@@ -36,6 +43,8 @@ cd "$(dirname "$0")/.."
 runs=10
 cores=0,1
 hogs=2
+memory=0
+memory_mb=1024
 wm=0
 build=build
 ctest_args=()
@@ -45,6 +54,8 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; shift 2 ;;
     --cores) cores=$2; shift 2 ;;
     --hogs) hogs=$2; shift 2 ;;
+    --memory) memory=$2; shift 2 ;;
+    --memory-mb) memory_mb=$2; shift 2 ;;
     --wm) wm=1; shift ;;
     --around) shift; around=("$@"); break ;;
     --) shift; ctest_args=("$@"); break ;;
@@ -59,6 +70,7 @@ if [ ${#around[@]} -eq 0 ] && [ ! -f "$build/CTestTestfile.cmake" ]; then
 fi
 needed=(taskset xvfb-run Xvfb dbus-launch animate)
 [ "$wm" -eq 0 ] || needed+=(openbox)
+[ "$memory" -eq 0 ] || needed+=(python3)
 for tool in "${needed[@]}"; do
   command -v "$tool" >/dev/null || { echo "gui-load: $tool is missing (tools/install-deps.sh installs it)" >&2; exit 2; }
 done
@@ -90,6 +102,33 @@ for p in "${processors[@]}"; do
   done
 done
 
+# The programs that write through memory: each fills its array in pieces
+# of 64 KB, a new value every pass, for ever. As many on the tests'
+# processors as on the others (none there when the tests have them all).
+others=()
+for ((p = 0; p < $(nproc); ++p)); do
+  [[ " ${processors[*]} " == *" $p "* ]] || others+=("$p")
+done
+other_cores=$(IFS=,; echo "${others[*]}")
+writer='import sys
+size = int(sys.argv[1]) << 20
+array = memoryview(bytearray(size))
+piece = 1 << 16
+value = 0
+while True:
+    value = (value + 1) % 256
+    fill = bytes([value]) * piece
+    for at in range(0, size - piece + 1, piece):
+        array[at:at + piece] = fill'
+for ((i = 0; i < memory; ++i)); do
+  taskset -c "$cores" python3 -c "$writer" "$memory_mb" &
+  pids+=($!)
+  if [ -n "$other_cores" ]; then
+    taskset -c "$other_cores" python3 -c "$writer" "$memory_mb" &
+    pids+=($!)
+  fi
+done
+
 # The second display, with its drawing program; Xvfb picks a free number.
 numfile=$(mktemp)
 Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$numfile" 2>/dev/null &
@@ -109,6 +148,10 @@ pids+=($!)
 unset DBUS_SESSION_BUS_ADDRESS
 load="processors $cores, $hogs busy loops on each, a drawing program on display $other, a session bus for each display"
 [ "$wm" -eq 0 ] || load+=", openbox on the tests' display"
+if [ "$memory" -gt 0 ]; then
+  load+=", $memory program(s) writing through $memory_mb MB on them"
+  [ -z "$other_cores" ] || load+=" and $memory on processors $other_cores"
+fi
 
 if [ ${#around[@]} -gt 0 ]; then
   echo "gui-load: ${around[*]} on $load"
