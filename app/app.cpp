@@ -12,6 +12,7 @@
 #include "app/modaldialogs.h"
 #include "app/notebooks.h"
 #include "app/printing.h"
+#include "app/textpaste.h"
 #include "app/viewwindow.h"
 #include "app/wxclipboard.h"
 #include "app/wxhost.h"
@@ -354,6 +355,9 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
   qv::reset_process_state();
   qv::set_notice_view(&g_notice_view);
   qv::set_clipboard(&g_clipboard);
+  // Another program's text is read away from the window's events.
+  qvapp::cancel_text_paste();
+  qvapp::install_text_paste();
   qv::dlg::set_modal_runner(&g_dialogs);
   // The keyboard goes back to the equation after every dialog.
   qvapp::WatchModalDialogs();

@@ -3,6 +3,7 @@
 #include "app/filedialogs.h"
 #include "app/filenames.h"
 #include "app/frames.h"
+#include "app/textpaste.h"
 #include "app/viewwindow.h"
 #include "document/filetypes.h"
 #include "document/naming.h"
@@ -80,6 +81,7 @@ void CMyDocument::Modify(bool mod) {
 }
 
 bool CMyDocument::OnCloseDocument() {
+  qvapp::forget_text_paste_of(core.get());
   core->OnCloseDocument();
   return wxDocument::OnCloseDocument();
 }

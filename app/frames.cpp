@@ -1,6 +1,7 @@
 #include "app/frames.h"
 #include "app/app.h"
 #include "app/colorbar.h"
+#include "app/textpaste.h"
 #include "app/docview.h"
 #include "app/filenames.h"
 #include "app/flatcombo.h"
@@ -423,7 +424,9 @@ void CMainFrame::SyncBars() {
     qvapp::SyncItems(zoom_box_, *boxes_, qv::kZoomBoxId, zoom_items_seen_);
   }
   wxStatusBar* bar = GetStatusBar();
-  const wxString pane = wxString::FromUTF8(qv::narrow_to_utf8(boxes_->pane_text()));
+  // A paste under way tells how far it is instead.
+  const std::string status = qvapp::text_paste_running() ? qvapp::text_paste_status() : boxes_->pane_text();
+  const wxString pane = wxString::FromUTF8(qv::narrow_to_utf8(status));
   if (bar && bar->GetStatusText(0) != pane) bar->SetStatusText(pane, 0);
   if (size_view_) size_view_->sync();
 }

@@ -2,6 +2,7 @@
 #include "app/app.h"
 #include "app/frames.h"
 #include "app/keys.h"
+#include "app/textpaste.h"
 #include "app/mainbars.h"
 #include "app/wxclipboard.h"
 #include "dialogs/prefs_size_dlgs.h"
@@ -519,6 +520,11 @@ void ViewWindow::OnKeyDown(wxKeyEvent& e) {
   // The Vane key held repeats: once down, it shows the letters and no more.
   if (vk == VK_APPS && app_key_down_) return;
   if (vk == VK_APPS) app_key_down_ = true;
+  // Escape stops a paste that is being read.
+  if (vk == VK_ESCAPE && text_paste_running()) {
+    cancel_text_paste();
+    return;
+  }
   if (!view_ || vk == 0) {
     e.Skip();
     return;

@@ -18,6 +18,7 @@
 #include <string>
 
 class DialogHost;
+struct pasted_text_plan;
 
 class ceqn_editor : public ceqn_editor_state {
  public:
@@ -261,6 +262,9 @@ class ceqn_editor : public ceqn_editor_state {
     bool convert_tex = false;  // the selected characters read as TeX
     const std::string* drop_text = nullptr;  // dropped text instead of the clipboard's
     const std::string* drop_qvf = nullptr;   // a dropped equation's QVF text
+    // A text the converters already read (a window's paste read on a thread
+    // of its own): carried out instead of reading the clipboard.
+    pasted_text_plan* planned = nullptr;
   } paste_modes;
   // While set, typed characters and new lines skip their layout (a pasted
   // text is laid out once at its end).

@@ -20,6 +20,8 @@
 #include "platform/uihelpers.h"
 #include "platform/userdata.h"
 #include "platform/processstate.h"
+#include "platform/numfmt.h"
+#include "platform/qvflimits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -330,30 +332,47 @@ bool caction_paste::convert_typed_tex() {
   return false;
 }
 
-bool caction_paste::paste_text(std::string text) {
-  ceqn_editor& e = *editor;
-  const paste_converters& c = paste_converter_table();
-  const ImpExpOptionValues v = qv::impexp_options().GetOptionValues();
+pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, const ImpExpOptionValues& v) {
+  pasted_text_plan plan;
+  using step = pasted_text_plan::step;
   const size_t nul = text.find('\0');
   if (nul != std::string::npos) text.resize(nul);
-  if (text.empty()) return false;
-  if (text.size() == 1 && static_cast<signed char>(text[0]) <= 33) return false;
+  if (text.empty()) return plan;
+  if (text.size() == 1 && static_cast<signed char>(text[0]) <= 33) return plan;
   std::string qvf;
+  auto report = [&plan](const char* source) {
+    const CMlError* error = CMlError::GetInstance();
+    plan.reports.push_back(qv::format("Error while Importing %s!!\n%s from %s.", source, error->GetMessage().c_str(),
+                                      error->GetWhere().c_str()));
+  };
+  auto insert = [&plan, &qvf](bool native) {
+    plan.what = step::insert;
+    plan.qvf = std::move(qvf);
+    plan.native = native;
+    return std::move(plan);
+  };
+  // A block that holds more than a read takes ends the paste as its read
+  // would; one that does not unpack is no block.
+  auto block = [&](qvf_blob_read r, bool native) {
+    if (r == qvf_blob_read::ok) return insert(native);
+    return std::move(plan);
+  };
   // A reader that refused the text (beyond what it takes: its nesting, its
   // elements, an XML page's expansion or an entity it would fetch) ends the
   // paste with its report: no other reader takes the text, nor is it typed,
   // which would make an equation of its own characters.
-  auto refused = [this](const char* source, bool reported) {
+  auto refused = [&](const char* source, bool reported) {
     if (!CMlError::GetInstance()->IsRefusal()) return false;
     if (!reported) report(source);
+    plan.what = step::refused;
     return true;
   };
 
   // MTEF equation data written as text.
   if (c.is_mtef && c.mtef && c.is_mtef(text)) {
-    if (c.mtef(text, &qvf)) return insert(qvf, false);
+    if (c.mtef(text, &qvf)) return insert(false);
     report("MTEF");
-    if (refused("MTEF", true)) return false;
+    if (refused("MTEF", true)) return plan;
   }
   bool skip_edmodo = false;
   // A wiki page's "<math>" around LaTeX (no MathML element inside).
@@ -362,9 +381,9 @@ bool caction_paste::paste_text(std::string text) {
     bool handed = false;
     std::string handed_text;
     const bool ok = c.latex && c.latex(text, &qvf, &handed, &handed_text);
-    if (ok && !handed) return insert(qvf, false);
+    if (ok && !handed) return insert(false);
     if (!ok) report("Wiki equation");
-    if (!ok && refused("Wiki equation", true)) return false;
+    if (!ok && refused("Wiki equation", true)) return plan;
     skip_edmodo = true;
   }
   // A forum's "[math]...[/math]".
@@ -376,17 +395,17 @@ bool caction_paste::paste_text(std::string text) {
     bool handed = false;
     std::string handed_text;
     const bool ok = c.latex && c.latex(inner, &qvf, &handed, &handed_text);
-    if (ok && !handed) return insert(qvf, false);
+    if (ok && !handed) return insert(false);
     if (!ok) report("Edmodo equation");
-    if (!ok && refused("Edmodo equation", true)) return false;
+    if (!ok && refused("Edmodo equation", true)) return plan;
   }
   // MathML, with the program's own annotation or a TeX one taken first.
   if (contains(text, "<math") || contains(text, "<m:math") || contains(text, "<mml:math")) {
     const size_t anno = text.find("\"Quillvane\"");
-    const size_t block = anno == std::string::npos ? anno : text.find("QVF.", anno);
-    if (v.MathMLImpQVFAnno && block != std::string::npos) {
-      const qvf_blob_read r = unpack_block(std::string_view(text).substr(block), qvf);
-      if (r != qvf_blob_read::bad) return r == qvf_blob_read::ok && insert(qvf, true);
+    const size_t own = anno == std::string::npos ? anno : text.find("QVF.", anno);
+    if (v.MathMLImpQVFAnno && own != std::string::npos) {
+      const qvf_blob_read r = unpack_block(std::string_view(text).substr(own), qvf);
+      if (r != qvf_blob_read::bad) return block(r, true);
     }
     if (v.MathMLImpTexAnno) {
       const size_t a = text.find("<annotation");
@@ -395,29 +414,35 @@ bool caction_paste::paste_text(std::string text) {
       const size_t close = gt == std::string::npos ? gt : text.find("</annotation", gt);
       if (close != std::string::npos) {
         bool failed = false;
-        if (latex_with_retry(c, text.substr(gt + 1, close - gt - 1), &qvf, &failed)) return insert(qvf, false);
+        if (latex_with_retry(c, text.substr(gt + 1, close - gt - 1), &qvf, &failed)) return insert(false);
       }
     }
-    if (c.mathml && c.mathml(AnsiToUtf8(text), &qvf)) return insert(qvf, false);
+    if (c.mathml && c.mathml(AnsiToUtf8(text), &qvf)) return insert(false);
     report("MathML");
-    if (refused("MathML", true)) return false;
+    if (refused("MathML", true)) return plan;
   }
   // LaTeX with the program's own data in a comment.
   const size_t own = text.find("QVF.");
   if (v.LaTeXImpQVFAnno && own != std::string::npos) {
     const qvf_blob_read r = unpack_block(std::string_view(text).substr(own), qvf);
-    if (r != qvf_blob_read::bad) return r == qvf_blob_read::ok && insert(qvf, false);
+    if (r != qvf_blob_read::bad) return block(r, false);
   }
   // QVF text itself.
   const size_t info = text.find("\\INFORMATION");
   const size_t content = info == std::string::npos ? info : text.find("\\CONTENT", info);
-  if (content != std::string::npos && contains(text, "\\B", content)) return insert(text, true);
+  if (content != std::string::npos && contains(text, "\\B", content)) {
+    qvf = std::move(text);
+    return insert(true);
+  }
 
   url_decode(text);
   if (text.size() < kShortTextMax) {
     const std::string t = trimmed(text);
-    if (t == "_" || t == "^" || starts_with(t, "http") || starts_with(t, "www") || starts_with(t, "ftp"))
-      return type_text(text);
+    if (t == "_" || t == "^" || starts_with(t, "http") || starts_with(t, "www") || starts_with(t, "ftp")) {
+      plan.what = step::type;
+      plan.text = std::move(text);
+      return plan;
+    }
   }
   std::replace(text.begin(), text.end(), '\xA1', '*');
   if (c.is_latex && !c.is_latex(text)) {
@@ -426,17 +451,49 @@ bool caction_paste::paste_text(std::string text) {
     const auto& second = speech_first ? c.asciimath : c.speech;
     const char* const first_name = speech_first ? "Speech" : "AsciiMath";
     const char* const second_name = speech_first ? "AsciiMath" : "Speech";
-    if (first && first(text, &qvf)) return insert(qvf, false);
-    if (refused(first_name, false)) return false;
-    if (second && second(text, &qvf)) return insert(qvf, false);
-    if (refused(second_name, false)) return false;
+    if (first && first(text, &qvf)) return insert(false);
+    if (refused(first_name, false)) return plan;
+    if (second && second(text, &qvf)) return insert(false);
+    if (refused(second_name, false)) return plan;
   }
   bool failed = false;
-  if (latex_with_retry(c, text, &qvf, &failed)) return insert(qvf, false);
+  if (latex_with_retry(c, text, &qvf, &failed)) return insert(false);
   if (failed) report("LaTeX");
-  if (failed && refused("LaTeX", true)) return false;
-  if (c.plain_tex && c.plain_tex(e, text, &qvf)) return insert(qvf, false);
-  return type_text(text);
+  if (failed && refused("LaTeX", true)) return plan;
+  // What no reader took is read as plain TeX, then typed, by the editor.
+  plan.what = step::plain_tex_or_type;
+  plan.text = std::move(text);
+  return plan;
+}
+
+bool caction_paste::apply_plan(pasted_text_plan plan) {
+  for (const std::string& r : plan.reports) ShowMessageF("%s", r.c_str());
+  using step = pasted_text_plan::step;
+  switch (plan.what) {
+    case step::nothing:
+    case step::refused: return false;
+    case step::insert: return insert(plan.qvf, plan.native);
+    case step::type: return type_text(plan.text);
+    case step::plain_tex_or_type: break;
+  }
+  ceqn_editor& e = *editor;
+  const paste_converters& c = paste_converter_table();
+  std::string qvf;
+  if (c.plain_tex && c.plain_tex(e, plan.text, &qvf)) return insert(qvf, false);
+  // Each typed character is a node of the equation: a text longer than an
+  // equation may hold is refused, not typed into a tree the reader of the
+  // saved file would refuse.
+  if (static_cast<int64_t>(plan.text.size()) > qv::max_qvf_nodes()) {
+    ShowMessageF("The pasted text cannot be typed in: it holds %zu characters, and an equation at most %lld.",
+                 plan.text.size(), static_cast<long long>(qv::max_qvf_nodes()));
+    return false;
+  }
+  return type_text(plan.text);
+}
+
+bool caction_paste::paste_text(std::string text) {
+  const ImpExpOptionValues v = qv::impexp_options().GetOptionValues();
+  return apply_plan(plan_pasted_text(std::move(text), paste_converter_table(), v));
 }
 
 bool caction_paste::execute() {
@@ -444,6 +501,7 @@ bool caction_paste::execute() {
   ceqn_editor& e = *editor;
   const ceqn_editor::paste_request& req = e.paste_modes;
   if (req.drop_qvf) return insert(*req.drop_qvf, false);
+  if (req.planned) return apply_plan(std::move(*req.planned));
   if (req.convert_tex && e.block_mode) return convert_typed_tex();
   // A dropped file's text is what the user moved: nothing left on the
   // clipboard (a character, our own data, an object, a picture) replaces it.
@@ -506,7 +564,20 @@ bool caction_paste::execute() {
   return paste_text(text);
 }
 
+namespace {
+clipboard_text_paste& text_paste_starter() {
+  static clipboard_text_paste start;
+  return start;
+}
+}  // namespace
+
+void set_clipboard_text_paste(clipboard_text_paste start) { text_paste_starter() = std::move(start); }
+
 bool ceqn_editor::paste() {
+  const paste_request& req = paste_modes;
+  const bool from_clipboard =
+      !req.drop_text && !req.drop_qvf && !req.planned && !(req.convert_tex && block_mode) && !is_object_selection();
+  if (from_clipboard && text_paste_starter() && text_paste_starter()(*this, req.as_text)) return true;
   const insertion_start start = begin_insertion();
   auto* action = new caction_paste(this);
   const bool ok = action->execute();

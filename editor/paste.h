@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The longest text Paste as Text types in.
 constexpr size_t kPasteAsTextMax = 500;
@@ -45,6 +46,34 @@ struct paste_converters {
 paste_converters& paste_converter_table();
 void reset_paste_converters();
 
+struct ImpExpOptionValues;
+
+// What a pasted text becomes, decided without the editor: the converters'
+// part of a paste, which a window may run on a thread of its own (each
+// conversion takes the converters' lock), and the editor then carries out.
+struct pasted_text_plan {
+  enum class step {
+    nothing,            // nothing to paste (an empty text, a block too large)
+    refused,            // a reader refused the text: the reports say why
+    insert,             // insert `qvf`
+    type,               // type `text` in (an address, a lone script mark)
+    plain_tex_or_type,  // no converter took `text`: plain TeX, or typed
+  };
+  step what = step::nothing;
+  std::string qvf;
+  bool native = false;  // `qvf` is the program's own equation
+  std::string text;
+  std::vector<std::string> reports;  // the import errors to show, in order
+};
+pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, const ImpExpOptionValues& v);
+
+// A window that reads the clipboard's text away from its event loop
+// installs this. A Paste or Paste as Text from the clipboard asks it first:
+// true when it took the paste over (and carries it out later through
+// paste_modes.planned), false to paste at once. Null: always at once.
+using clipboard_text_paste = std::function<bool(ceqn_editor& editor, bool as_text)>;
+void set_clipboard_text_paste(clipboard_text_paste start);
+
 class caction_paste : public caction_fragment {
  public:
   explicit caction_paste(ceqn_editor* ed) : caction_fragment(ed, kActionPasteId) {}
@@ -56,6 +85,7 @@ class caction_paste : public caction_fragment {
 
  private:
   bool insert(const std::string& qvf, bool native);
+  bool apply_plan(pasted_text_plan plan);
   bool type_text(const std::string& text);
   bool convert_typed_tex();
   bool paste_text(std::string text);

@@ -1,6 +1,7 @@
 #include "convert/model/mlerror.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "platform/numfmt.h"
 #include "platform/processstate.h"
@@ -103,6 +104,16 @@ void SetRefusal(int code, const std::string& place) {
 }
 void AddWarning(const std::string& message, const std::string& detail) { CMlWarning::GetInstance()->Add(message, detail); }
 void AddWarningNumber(const std::string& message, int number) { CMlWarning::GetInstance()->AddNumber(message, number); }
+
+namespace {
+std::recursive_mutex& conversion_mutex() {
+  static std::recursive_mutex m;
+  return m;
+}
+}  // namespace
+
+MlConversionLock::MlConversionLock() { conversion_mutex().lock(); }
+MlConversionLock::~MlConversionLock() { conversion_mutex().unlock(); }
 
 void ClearMlCollectors() {
   CMlError::GetInstance()->Clear();

@@ -12,12 +12,15 @@
 #include <string>
 #include <unordered_map>
 
+// One instance a thread: a paste reads its text on a thread of its own
+// while the window's conversions go on, and each asks its own collector
+// what went wrong.
 template <class T>
 class CMlSingleton {
  public:
   static T* GetInstance() {
-    static T* instance = new T();  // lives until the process ends
-    return instance;
+    thread_local T instance;
+    return &instance;
   }
 };
 
@@ -107,6 +110,18 @@ void AddWarningNumber(const std::string& message, int number);
 
 // Clears both collectors (what every entry point does first).
 void ClearMlCollectors();
+
+// Held by every conversion entry point for its length: conversions run one
+// at a time in the process (a paste converts on a thread of its own while
+// the window goes on), since the readers and writers keep tables and
+// memories of their own between calls. A conversion may start another.
+class MlConversionLock {
+ public:
+  MlConversionLock();
+  ~MlConversionLock();
+  MlConversionLock(const MlConversionLock&) = delete;
+  MlConversionLock& operator=(const MlConversionLock&) = delete;
+};
 
 // Runs one conversion step; a failed allocation inside it (or a text grown
 // past what a string can hold) becomes error 1 at `place` instead of ending

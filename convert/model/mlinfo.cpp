@@ -13,9 +13,9 @@
 #include "platform/processstate.h"
 #include "platform/threadcache.h"
 
-CMlPreference* CurrentPreference = nullptr;
-int CurrentFormatCode = 0;
-int CurrentWarningColor = 0xFF0000;
+thread_local CMlPreference* CurrentPreference = nullptr;
+thread_local int CurrentFormatCode = 0;
+thread_local int CurrentWarningColor = 0xFF0000;
 
 void ResetMlContext() {
   CurrentPreference = nullptr;

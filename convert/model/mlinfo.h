@@ -241,9 +241,10 @@ class CMlPreference {
 
 // The running conversion's context. Readers set it when they start; the
 // entry points reset it so that nothing points into a finished conversion.
-extern CMlPreference* CurrentPreference;
-extern int CurrentFormatCode;
-extern int CurrentWarningColor;
+// The conversion context of the calling thread (each thread converts on its own).
+extern thread_local CMlPreference* CurrentPreference;
+extern thread_local int CurrentFormatCode;
+extern thread_local int CurrentWarningColor;
 void ResetMlContext();
 
 std::string GetDefaultCjkFontWin(const std::string& locale);

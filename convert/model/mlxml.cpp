@@ -39,7 +39,7 @@ std::shared_ptr<CMlXMLTree::NameStore> CMlXMLTree::NameStore::OfThisThread() {
 
 namespace {
 
-std::string g_name_prefix;
+thread_local std::string g_name_prefix;  // of the thread's conversion
 
 constexpr Text kTextName = Lit("#text");
 constexpr Text kCommentName = Lit("#comment");

@@ -5,6 +5,7 @@
 #include "convert/qvf/mlconvert.h"
 
 bool ConvertMtefToQvf(const void* data, int size, std::string* out, const CMlImportOptions* options) {
+  const MlConversionLock lock;
   BeginMlConversion();
   return MlGuardAllocation("CMlMtef::ReadMtef", [&] {
     CMlMtef reader(options ? *options : CMlImportOptions());

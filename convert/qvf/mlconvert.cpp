@@ -42,6 +42,7 @@ bool SomethingWritten(const std::string& text, std::initializer_list<const char*
 
 bool ConvertQvfToMathML(const std::string& qvf, std::string* out, const CMlMathMLExportOptions* options,
                         const std::string& comment, const std::string& qvf_annotation, const std::string& tex_annotation) {
+  const MlConversionLock lock;
   BeginMlConversion();
   return MlGuardAllocation("CMlQvf::ReadQvf", [&] {
     CMlQvf reader(options, comment, qvf_annotation, tex_annotation);
@@ -51,6 +52,7 @@ bool ConvertQvfToMathML(const std::string& qvf, std::string* out, const CMlMathM
 
 bool ConvertQvfToLatex(const std::string& qvf, std::string* out, const CMlLatexExportOptions* options,
                        const std::string& comment, const std::string& own_data, const std::string& tex) {
+  const MlConversionLock lock;
   // The formula alone is read as plain LaTeX; the writer is told what was
   // asked for.
   CMlLatexExportOptions copy = options ? *options : CMlLatexExportOptions();
@@ -77,6 +79,7 @@ void CollapseBlankRuns(std::string* text, bool keep_quoted) {
 
 
 bool ConvertQvfToAsciiMath(const std::string& qvf, std::string* out, const CMlAsciiMathExportOptions* options) {
+  const MlConversionLock lock;
   BeginMlConversion();
   return MlGuardAllocation("CMlQvfAsciiMath::ReadQvf", [&] {
     CMlQvfAsciiMath reader(options);
@@ -87,6 +90,7 @@ bool ConvertQvfToAsciiMath(const std::string& qvf, std::string* out, const CMlAs
 }
 
 bool ConvertQvfToWolframAlpha(const std::string& qvf, std::string* out, const CMlAsciiMathExportOptions* options) {
+  const MlConversionLock lock;
   BeginMlConversion();
   return MlGuardAllocation("CMlQvfAsciiMath::ReadQvf", [&] {
     CMlQvfAsciiMath reader(options);
@@ -97,6 +101,7 @@ bool ConvertQvfToWolframAlpha(const std::string& qvf, std::string* out, const CM
 }
 
 bool ConvertQvfToSpeech(const std::string& qvf, std::string* out, const CMlSpeechExportOptions* options) {
+  const MlConversionLock lock;
   BeginMlConversion();
   return MlGuardAllocation("CMlQvfMathSpeech::ReadQvf", [&] {
     CMlQvfMathSpeech reader(options);

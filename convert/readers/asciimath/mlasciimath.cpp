@@ -148,6 +148,7 @@ bool HasReading(char32_t code_point) {
 }  // namespace
 
 bool ConvertAsciiMathToQvf(const std::string& text, std::string* qvf, const CMlImportOptions* options) {
+  const MlConversionLock lock;
   // AsciiMath is printable ASCII with tabs and line ends, but other tools
   // write symbols as Unicode characters too (UTF-8, as files and other
   // programs bring them; a text that is no UTF-8 is in the code page). The

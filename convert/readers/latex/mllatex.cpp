@@ -494,6 +494,7 @@ bool CMlLatex::OutputQvf(std::string* qvf) { return frame_.Output(qvf, kMlIllega
 
 bool ConvertLatexToQvf(const std::string& latex, std::string* qvf, const CMlImportOptions* options, bool* plain_tex,
                        std::string* plain_tex_text) {
+  const MlConversionLock lock;
   BeginMlConversion();
   bool flag = false;
   std::string handed;
@@ -508,6 +509,7 @@ bool ConvertLatexToQvf(const std::string& latex, std::string* qvf, const CMlImpo
 
 bool ReadLatexDocumentComments(const std::string& latex, const CMlImportOptions* options, std::string* translator,
                                std::string* own_data, std::string* tex, bool* plain_tex, std::string* plain_tex_text) {
+  const MlConversionLock lock;
   BeginMlConversion();
   bool flag = false;
   std::string handed;
@@ -521,6 +523,7 @@ bool ReadLatexDocumentComments(const std::string& latex, const CMlImportOptions*
 }
 
 bool CountLatexMath(const std::string& latex, const CMlImportOptions* options, short* count, bool retry) {
+  const MlConversionLock lock;
   BeginMlConversion();
   return MlRunGuarded("CMlLatex::CountMath", [&] {
     CMlLatex reader(*options);

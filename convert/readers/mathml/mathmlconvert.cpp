@@ -28,6 +28,7 @@ bool Guarded(const char* place, Step step) {
 }  // namespace
 
 bool ConvertMathMLToQvf(const std::string& mathml, std::string* qvf, const CMlImportOptions* options) {
+  const MlConversionLock lock;
   BeginMlConversion();
   return Guarded("CMlMathML::ReadMathML", [&] {
     CMlMathML reader(*options);
@@ -37,6 +38,7 @@ bool ConvertMathMLToQvf(const std::string& mathml, std::string* qvf, const CMlIm
 
 bool ConvertMathMLAnnotatedToQvf(const std::string& mathml, const CMlImportOptions* options, std::string* comment,
                                  std::string* own_data, std::string* tex) {
+  const MlConversionLock lock;
   BeginMlConversion();
   return Guarded("CMlMathML::GetQvfData", [&] {
     CMlMathML reader(*options);
@@ -45,6 +47,7 @@ bool ConvertMathMLAnnotatedToQvf(const std::string& mathml, const CMlImportOptio
 }
 
 bool CountMathMLBlocks(const std::string& mathml, const CMlImportOptions* options, short* count) {
+  const MlConversionLock lock;
   BeginMlConversion();
   return Guarded("CMlMathML::CountMathBlocks", [&] {
     CMlMathML reader(*options);

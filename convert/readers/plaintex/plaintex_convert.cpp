@@ -15,6 +15,7 @@
 #include "core/tables.h"
 
 bool PlainTexToQvf(const std::string& text, std::string* qvf) {
+  const MlConversionLock lock;
   ceq* root = read_plain_tex_text(text);
   if (!root) return false;
   set_subtree_size_level(kLevelFull, root);
@@ -27,6 +28,7 @@ bool PlainTexToQvf(const std::string& text, std::string* qvf) {
 }
 
 bool QvfToPlainTex(const std::string& qvf, std::string* text) {
+  const MlConversionLock lock;
   // The writer's warnings are this conversion's alone.
   CMlWarning::GetInstance()->Clear();
   ceqn doc;

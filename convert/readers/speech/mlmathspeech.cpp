@@ -85,6 +85,7 @@ bool CMlMathSpeech::OutputQvf(std::string* qvf) {
 }
 
 bool ConvertSpeechToQvf(const std::string& text, std::string* qvf, const CMlImportOptions* options) {
+  const MlConversionLock lock;
   BeginMlConversion();
   return MlRunGuarded("CMlMathSpeech::ReadMathSpeech", [&] {
     CMlMathSpeech reader(*options);

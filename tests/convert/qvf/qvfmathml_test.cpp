@@ -3,6 +3,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include "convert/model/mlerror.h"
@@ -178,4 +179,22 @@ TEST(QvfMathML, EntryPointClearsCollectorsAndReportsFailures) {
   EXPECT_FALSE(ConvertQvfToMathML(MakeQvf("\\B{\\SP(40)}"), &out, &o));
   EXPECT_EQ(out, "unchanged");
   EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlSpace::GenerateMathML");
+}
+
+// A paste converts on a thread of its own while the window converts too:
+// each thread's conversion reports to its own collectors.
+TEST(QvfMathML, EachThreadReadsItsOwnCollectors) {
+  SetError(9, "this thread");
+  std::thread other([] {
+    CMlMathMLExportOptions o;
+    std::string out;
+    EXPECT_FALSE(ConvertQvfToMathML(MakeQvf("\\B{\\SP(40)}"), &out, &o));
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlSpace::GenerateMathML");
+  });
+  other.join();
+  EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "this thread");
+  CMlMathMLExportOptions o;
+  std::string out;
+  EXPECT_TRUE(ConvertQvfToMathML(MakeQvf("\\B{\\C(x)}"), &out, &o));
+  EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlNoError);
 }

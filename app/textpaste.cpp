@@ -1,0 +1,361 @@
+#include "app/textpaste.h"
+
+#include "app/app.h"
+#include "app/docview.h"
+#include "app/frames.h"
+#include "app/wxclipboard.h"
+#include "document/doc.h"
+#include "editor/paste.h"
+#include "platform/clipboard.h"
+#include "platform/codepage.h"
+#include "platform/host.h"
+#include "platform/impexp.h"
+#include "platform/numfmt.h"
+
+#include <wx/app.h>
+#include <wx/statusbr.h>
+#include <wx/timer.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+namespace qvapp {
+
+namespace {
+
+// What the text imports read of a file whole.
+constexpr size_t kDefaultLimit = qv::kTextImportMaxBytes;
+size_t g_limit = kDefaultLimit;
+// The longest an owner may keep the paste waiting for its next piece.
+constexpr auto kOwnerPatience = std::chrono::seconds(30);
+// How often the status bar shows how far the paste is.
+constexpr int kStatusMs = 200;
+
+std::function<void()>& read_hook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+enum class ReadResult { ok, no_text, too_large, cancelled, failed };
+
+// One paste: the main thread and the paste's thread share it.
+struct Job {
+  std::atomic<bool> cancelled{false};
+  std::atomic<bool> converting{false};
+  std::atomic<size_t> got{0};       // bytes read so far
+  std::atomic<size_t> expected{0};  // the size the owner announced (0: not known)
+  size_t limit = kDefaultLimit;
+  bool as_text = false;
+  paste_converters converters;
+  ImpExpOptionValues options;
+  std::function<void()> hook;
+  // Set on the paste's thread before it hands the job back.
+  ReadResult read = ReadResult::failed;
+  std::string text;
+  pasted_text_plan plan;
+  // Main thread only: the document the paste goes to (null once it closed).
+  CQuillvaneDoc* doc = nullptr;
+};
+
+std::shared_ptr<Job>& current() {
+  static std::shared_ptr<Job> job;
+  return job;
+}
+
+// Waits for an event of the display that `wanted` accepts, watching the
+// job's cancel flag; false on cancel or when the owner stays silent.
+template <class Wanted>
+bool wait_for(Display* d, XEvent* ev, const Job& job, Wanted wanted) {
+  auto last = std::chrono::steady_clock::now();
+  for (;;) {
+    while (XPending(d) > 0) {
+      XNextEvent(d, ev);
+      last = std::chrono::steady_clock::now();
+      if (wanted(*ev)) return true;
+    }
+    if (job.cancelled) return false;
+    if (std::chrono::steady_clock::now() - last > kOwnerPatience) return false;
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    poll(&p, 1, 100);
+  }
+}
+
+// The property's bytes, deleting it (which tells an owner sending pieces
+// to send the next); the atom of its type in *type. A property larger than
+// `limit` is not fetched: *size tells its size and *bytes stays empty.
+bool take_property(Display* d, Window w, Atom prop, Atom* type, std::string* bytes, size_t limit, size_t* size) {
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  bytes->clear();
+  if (XGetWindowProperty(d, w, prop, 0, 0, False, AnyPropertyType, type, &format, &items, &after, &data) != Success)
+    return false;
+  if (data) XFree(data);
+  *size = after;
+  if (after > limit) {
+    XDeleteProperty(d, w, prop);
+    return true;
+  }
+  data = nullptr;
+  if (XGetWindowProperty(d, w, prop, 0, static_cast<long>((after + 3) / 4), True, AnyPropertyType, type, &format,
+                         &items, &after, &data) != Success)
+    return false;
+  const size_t unit = format == 32 ? sizeof(long) : static_cast<size_t>(format / 8);
+  if (data) bytes->assign(reinterpret_cast<const char*>(data), items * unit);
+  else bytes->clear();
+  if (data) XFree(data);
+  return true;
+}
+
+// Reads the clipboard's text as UTF-8 (or as Latin-1 text, made UTF-8),
+// over a connection of its own, in the pieces the owner sends.
+ReadResult read_clipboard_text(Job& job, std::string* out) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return ReadResult::failed;
+  struct Closer {
+    Display* d;
+    ~Closer() { XCloseDisplay(d); }
+  } closer{d};
+  const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(d, w, PropertyChangeMask);
+  const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+  const Atom incr = XInternAtom(d, "INCR", False);
+  const Atom prop = XInternAtom(d, "QUILLVANE_PASTE", False);
+  const Atom targets[] = {XInternAtom(d, "UTF8_STRING", False), XA_STRING};
+  for (const Atom target : targets) {
+    XConvertSelection(d, clipboard, target, prop, w, CurrentTime);
+    XFlush(d);
+    XEvent ev;
+    if (!wait_for(d, &ev, job, [&](const XEvent& e) { return e.type == SelectionNotify; }))
+      return job.cancelled ? ReadResult::cancelled : ReadResult::failed;
+    if (ev.xselection.property == None) continue;
+    Atom type = None;
+    std::string first;
+    size_t size = 0;
+    if (!take_property(d, w, prop, &type, &first, job.limit, &size)) return ReadResult::failed;
+    std::string text;
+    if (type == incr) {
+      // Pieces: the owner announced a lower bound of the size, then sends
+      // piece after piece, each after the last was taken; an empty piece
+      // ends the text.
+      size_t announced = 0;
+      if (first.size() >= sizeof(long)) announced = static_cast<size_t>(*reinterpret_cast<const long*>(first.data()));
+      job.expected = announced;
+      if (announced > job.limit) return ReadResult::too_large;
+      for (;;) {
+        if (!wait_for(d, &ev, job, [&](const XEvent& e) {
+              return e.type == PropertyNotify && e.xproperty.atom == prop && e.xproperty.state == PropertyNewValue;
+            }))
+          return job.cancelled ? ReadResult::cancelled : ReadResult::failed;
+        std::string piece;
+        if (!take_property(d, w, prop, &type, &piece, job.limit, &size)) return ReadResult::failed;
+        if (size > job.limit) {
+          job.got = text.size() + size;
+          return ReadResult::too_large;
+        }
+        if (piece.empty()) break;
+        if (text.size() + piece.size() > job.limit) {
+          job.got = text.size() + piece.size();
+          return ReadResult::too_large;
+        }
+        text += piece;
+        job.got = text.size();
+      }
+    } else {
+      job.expected = size;
+      if (size > job.limit) return ReadResult::too_large;
+      text = std::move(first);
+      job.got = text.size();
+    }
+    if (target == XA_STRING) {
+      std::string utf8;
+      for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) utf8 += c;
+        else {
+          utf8 += static_cast<char>(0xC0 | (byte >> 6));
+          utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+      }
+      text = std::move(utf8);
+    }
+    *out = std::move(text);
+    return ReadResult::ok;
+  }
+  return ReadResult::no_text;
+}
+
+void finish(const std::shared_ptr<Job>& job);
+
+// The paste's thread: the text, then what the converters make of it.
+void run(const std::shared_ptr<Job>& job) {
+  std::string utf8;
+  job->read = read_clipboard_text(*job, &utf8);
+  if (job->read == ReadResult::ok && !job->cancelled) {
+    job->text = qv::utf8_to_narrow(utf8);
+    utf8.clear();
+    utf8.shrink_to_fit();
+    if (job->hook) job->hook();
+    job->converting = true;
+    const size_t nul = job->text.find('\0');
+    if (nul != std::string::npos) job->text.resize(nul);
+    // Paste as Text and a lone character are typed; the rest is read.
+    if (!job->as_text && job->text.size() != 1 && !job->cancelled)
+      job->plan = plan_pasted_text(job->text, job->converters, job->options);
+  }
+  if (wxApp* app = wxTheApp) app->CallAfter([job] { finish(job); });
+}
+
+double megabytes(size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+// The status bar's first pane: how far the paste is, or again what the
+// bars show once it ended.
+void show_status() {
+  CQuillvaneApp* app = static_cast<CQuillvaneApp*>(wxTheApp);
+  if (!app || !app->main_frame) return;
+  wxStatusBar* bar = app->main_frame->GetStatusBar();
+  if (!current() || !bar) app->main_frame->SyncBars();
+  else bar->SetStatusText(wxString::FromUTF8(text_paste_status()), 0);
+}
+
+wxTimer& status_timer() {
+  static wxTimer* timer = [] {
+    auto* t = new wxTimer;
+    t->Bind(wxEVT_TIMER, [](wxTimerEvent&) { show_status(); });
+    return t;
+  }();
+  return *timer;
+}
+
+bool document_open(CQuillvaneDoc* doc) {
+  CQuillvaneApp* app = static_cast<CQuillvaneApp*>(wxTheApp);
+  if (!doc || !app || !app->doc_manager) return false;
+  for (CMyDocument* d : app->doc_manager->AllDocuments())
+    if (d->core.get() == doc) return true;
+  return false;
+}
+
+bool start(ceqn_editor& editor, bool as_text) {
+  auto* doc = dynamic_cast<CQuillvaneDoc*>(&editor);
+  if (!doc || !wxTheApp) return false;
+  // Only another program's text is read so: the program's own data, an
+  // object or a picture on the clipboard is pasted at once, as is a text
+  // when no X server answers (the toolkit's clipboard then reads it).
+  qv::Clipboard& cb = qv::clipboard();
+  if (!as_text) {
+    for (const char* f : {qv::kClipNative, qv::kClipObjectDescriptor, qv::kClipMetafilePict, qv::kClipPng,
+                          qv::kClipPngMime})
+      if (cb.has(f)) return false;
+  }
+  if (!cb.has(qv::kClipText)) return false;
+  if (const char* display = std::getenv("DISPLAY"); !display || !*display) return false;
+  if (current()) {
+    // One paste at a time: the one under way goes on.
+    qv::host().beep();
+    return true;
+  }
+  auto job = std::make_shared<Job>();
+  job->limit = g_limit;
+  job->as_text = as_text;
+  job->converters = paste_converter_table();
+  job->options = qv::impexp_options().GetOptionValues();
+  job->hook = read_hook();
+  job->doc = doc;
+  current() = job;
+  status_timer().Start(kStatusMs);
+  show_status();
+  std::thread([job] { run(job); }).detach();
+  return true;
+}
+
+void finish(const std::shared_ptr<Job>& job) {
+  if (current() == job) {
+    current().reset();
+    status_timer().Stop();
+    show_status();
+  }
+  if (job->cancelled || !document_open(job->doc)) return;
+  CQuillvaneDoc& d = *job->doc;
+  switch (job->read) {
+    case ReadResult::ok: break;
+    case ReadResult::too_large:
+      qv::host().message_box(qv::format("The text on the clipboard is too large to paste: %s%.1f MB, and the program "
+                                        "reads at most %.1f MB.",
+                                        job->expected > job->limit || job->got > job->limit ? "more than " : "",
+                                        megabytes(std::max<size_t>(job->expected, job->got)), megabytes(job->limit)),
+                             "", qv::MB_OK);
+      return;
+    case ReadResult::no_text:
+    case ReadResult::failed:
+    case ReadResult::cancelled: qv::host().beep(); return;
+  }
+  pasted_text_plan plan;
+  if (job->as_text) {
+    if (job->text.size() > kPasteAsTextMax) {
+      qv::host().message_box(
+          "Can not Paste as Text. Text is too long.\nPlease try again with 500 bytes or shorter text.", "", qv::MB_OK);
+      return;
+    }
+    plan.what = pasted_text_plan::step::type;
+    plan.text = std::move(job->text);
+  } else if (job->text.size() == 1) {
+    plan.what = pasted_text_plan::step::type;
+    plan.text = std::move(job->text);
+  } else {
+    plan = std::move(job->plan);
+  }
+  d.paste_modes = {};
+  d.paste_modes.planned = &plan;
+  d.paste();
+  d.paste_modes = {};
+  d.SetModifiedFlag(d.modified != 0);
+  d.scroll_caret_into_view();
+  d.OnRefresh();
+}
+
+}  // namespace
+
+size_t text_paste_limit() { return g_limit; }
+void set_text_paste_limit(size_t bytes) { g_limit = bytes ? bytes : kDefaultLimit; }
+
+void install_text_paste() { set_clipboard_text_paste(start); }
+
+bool text_paste_running() { return current() != nullptr; }
+
+std::string text_paste_status() {
+  const std::shared_ptr<Job>& job = current();
+  if (!job) return "";
+  if (job->converting) return qv::format("Pasting: reading the equation of %.1f MB (Esc stops)", megabytes(job->got));
+  if (job->expected > 0)
+    return qv::format("Pasting: %.1f of %.1f MB taken from the clipboard (Esc stops)", megabytes(job->got),
+                      megabytes(std::max<size_t>(job->expected, job->got)));
+  return qv::format("Pasting: %.1f MB taken from the clipboard (Esc stops)", megabytes(job->got));
+}
+
+void cancel_text_paste() {
+  std::shared_ptr<Job> job = current();
+  if (!job) return;
+  // The paste's thread ends by itself (a conversion under way runs to its
+  // end); what it read is dropped.
+  job->cancelled = true;
+  current().reset();
+  status_timer().Stop();
+  show_status();
+}
+
+void forget_text_paste_of(CQuillvaneDoc* doc) {
+  if (current() && current()->doc == doc) cancel_text_paste();
+}
+
+void set_text_paste_read_hook(std::function<void()> hook) { read_hook() = std::move(hook); }
+
+}  // namespace qvapp

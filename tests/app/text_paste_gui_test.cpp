@@ -1,0 +1,156 @@
+// A long text that another program holds on the clipboard is pasted while
+// the window goes on: the paste is held on its own thread once the text is
+// read, and the window must answer keys meanwhile; Escape stops a paste,
+// and a text beyond the limit is refused with a message.
+#include "app_helpers.h"
+
+#include "app/textpaste.h"
+#include "document/doc.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/statusbr.h>
+#include <wx/uiaction.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using namespace at;
+
+// Leaves xclip serving a file's text as the clipboard (it ends with the
+// display or when another client takes the clipboard).
+bool serve_file(const std::string& path) {
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    for (long fd = 3, end = sysconf(_SC_OPEN_MAX); fd < end && fd < 65536; ++fd) close(static_cast<int>(fd));
+    execlp("xclip", "xclip", "-selection", "clipboard", "-i", path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  drain_events();
+  return true;
+}
+
+// Holds a paste on its thread once its text is read, until released.
+struct Gate {
+  std::atomic<bool> reached{false};
+  std::atomic<bool> open{false};
+  void install() {
+    qvapp::set_text_paste_read_hook([this] {
+      reached = true;
+      while (!open) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+  }
+  ~Gate() {
+    open = true;
+    qvapp::set_text_paste_read_hook(nullptr);
+  }
+};
+
+std::string status_text() {
+  auto* frame = dynamic_cast<wxFrame*>(wxTheApp->GetTopWindow());
+  wxStatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
+  return bar ? bar->GetStatusText(0).utf8_string() : "";
+}
+
+class TextPaste : public Skeleton {
+ protected:
+  void SetUp() override {
+    Skeleton::SetUp();
+    if (std::system("command -v xclip > /dev/null 2>&1") == 0) return;
+    if (std::getenv("CI")) FAIL() << "xclip is missing";
+    GTEST_SKIP() << "xclip is missing";
+  }
+  void TearDown() override {
+    qvapp::set_text_paste_limit(0);
+    Skeleton::TearDown();
+  }
+  // A LaTeX text of some megabytes (more than the X server takes in one
+  // piece): a fraction after a long run of blanks.
+  std::string long_latex() {
+    const std::string path = dir() + "/long.tex";
+    std::ofstream out(path, std::ios::binary);
+    out << "x^{2}+";
+    const std::string blanks(1 << 16, ' ');
+    for (int i = 0; i < 48; ++i) out << blanks << '\n';
+    out << "\\frac{a}{b}";
+    return path;
+  }
+};
+
+TEST_F(TextPaste, ALongTextIsReadWhileTheWindowAnswersAndEscapeStopsIt) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  CMyDocument* doc = active_doc();
+  ASSERT_TRUE(serve_file(long_latex()));
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+
+  // Escape stops a paste under way: nothing is inserted.
+  {
+    Gate gate;
+    gate.install();
+    sim.Char('v', wxMOD_CONTROL);
+    ASSERT_TRUE(pump_until([&] { return gate.reached && qvapp::text_paste_running(); }));
+    EXPECT_NE(status_text().find("Pasting"), std::string::npos) << status_text();
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(pump_until([] { return !qvapp::text_paste_running(); }));
+    gate.open = true;
+    drain_events();
+    EXPECT_EQ(content_of(doc).find("frac"), std::string::npos);
+    EXPECT_EQ(content_of(doc).find("\\T("), std::string::npos) << content_of(doc);
+  }
+
+  // While the paste is held after reading the text, a typed key is
+  // answered; released, the paste ends with the text's equation after it.
+  Gate gate;
+  gate.install();
+  sim.Char('v', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return gate.reached && qvapp::text_paste_running(); }));
+  sim.Char('q');
+  ASSERT_TRUE(pump_until([&] { return content_of(doc).find("\\C(q)") != std::string::npos; })) << content_of(doc);
+  EXPECT_TRUE(qvapp::text_paste_running());
+  gate.open = true;
+  ASSERT_TRUE(pump_until([&] { return !qvapp::text_paste_running() && content_of(doc).find("\\T(") != std::string::npos; }))
+      << content_of(doc);
+  // q typed, then the text's x squared plus a over b at the caret after it
+  // (the typed q and the pasted x make one run).
+  const std::string content = content_of(doc);
+  EXPECT_NE(content.find("\\C(qx)\\T(17){\\B{\\C(2)}}\\S(378)\\T(6){\\B{\\C(b)}\\B{\\C(a)}"), std::string::npos)
+      << content;
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+}
+
+TEST_F(TextPaste, ATextBeyondTheLimitIsRefusedWithAMessage) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  CMyDocument* doc = active_doc();
+  const std::string before = content_of(doc);
+  qvapp::set_text_paste_limit(size_t{1} << 20);
+  ASSERT_TRUE(serve_file(long_latex()));
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Char('v', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return !host.messages.empty() && !qvapp::text_paste_running(); }));
+  EXPECT_NE(host.messages.front().text.find("too large to paste"), std::string::npos) << host.messages.front().text;
+  EXPECT_EQ(content_of(doc), before);
+}
+
+}  // namespace
