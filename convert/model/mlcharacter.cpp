@@ -578,8 +578,15 @@ std::string CMlCharacter::GenerateLatex(const CMlLatexExportOptions* o) {
     return t;
   }
   // A double-byte character has no meaning in the code page the text is
-  // read in: its bytes are written, and said so.
-  if (wide_) AddWarning("The Equation was not converted", "double-byte character");
+  // read in: its bytes, read as that code page, are other characters (a lead
+  // byte 0x81 is none at all, and stops pdflatex), so none is written, and
+  // that is said.
+  if (wide_) {
+    AddWarning("The Equation was not converted", "double-byte character");
+    return o && o->warning_comment == 1
+               ? MakeLatexComment("The Equation was not converted", "double-byte character", o->line_end)
+               : std::string();
+  }
   // A name keeps its colour and size.
   if (attribute_.explicit_ && attribute_.style_bits == 0 && IsFunctionName(text_))
     return ApplyLatexStyle(LatexFunctionName(text_, o), o);

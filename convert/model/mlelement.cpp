@@ -645,6 +645,22 @@ std::string CMlBase::ApplyLatexStyle(const std::string& text, const CMlLatexExpo
   const CMlAttribute& a = attribute_;
   int mask = o ? o->package_mask : 0;
   bool latex = o && (o->flavour == 0 || o->flavour == 1);
+  // A character in text mode ("\\text{\\ae}") takes the text faces: a
+  // math face around it would not reach it, and the face would be lost.
+  constexpr std::string_view kTextMode[] = {"\\text{", "\\mbox{"};
+  const bool plain_alphabet = a.style_id == -1 || !(a.style_id & 32);
+  if (st && latex && plain_alphabet && a.style_bits > 0 && (a.style_bits & 6)) {
+    for (std::string_view mode : kTextMode) {
+      if (text.compare(0, mode.size(), mode) != 0 || text.back() != '}') continue;
+      const std::string inner = text.substr(mode.size(), text.size() - mode.size() - 1);
+      const bool bold = a.style_bits & 2, italic = a.style_bits & 4;
+      r = bold && italic ? "\\textbf{\\textit{" + inner + "}}"
+          : bold         ? "\\textbf{" + inner + "}"
+                         : "\\textit{" + inner + "}";
+      st = false;
+      break;
+    }
+  }
   if (cc && (mask & 0x2)) {
     std::string rgb = stream_double(((a.color >> 16) & 0xFF) / 255.0) + "," + stream_double(((a.color >> 8) & 0xFF) / 255.0) +
                       "," + stream_double((a.color & 0xFF) / 255.0);

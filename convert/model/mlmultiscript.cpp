@@ -336,6 +336,15 @@ std::string CMlMultiScript::GenerateSpeech(const CMlSpeechExportOptions* o) {
 
 void MlKeepGroupBase(CMlBox* base) {
   const int n = base->GetChildCount();
+  // A base that is itself a base with scripts stays a group too: written
+  // bare, the outer scripts would join the inner ones ("{x_7}^C" is not
+  // "x_7^C").
+  if (n == 1 && base->GetChild(0)->GetKind() == kMlKindMultiScript) {
+    CMlBase* inner = base->GetChild(0);
+    base->ClearChildList();
+    base->AddNewChild<CMlBox>()->AddChild(inner);
+    return;
+  }
   if (n < 2) return;
   bool characters = true;
   for (int k = 0; k < n && characters; ++k) characters = base->GetChild(k)->GetKind() == kMlKindCharacter;

@@ -473,8 +473,17 @@ std::string CMlUnicode::GenerateLatex(const CMlLatexExportOptions* o) {
     mask = 0;
   }
   std::string text = GetExtraCharLatex(code_point_, o ? o->package_mask : 0, &mask);
+  if (text == "?") {
+    // A letter of LaTeX's text commands the code page lacks ("\\l").
+    if (const char* letter = LatexTextLetter(code_point_)) text = std::string("\\text{") + letter + "}";
+  }
   int flavour = o ? o->flavour : 0;
-  if (text != "?" && flavour == 1) {
+  // LaTeX without packages has "\\text" of amsmath as "\\mbox", which sets
+  // the same text-mode character.
+  constexpr std::string_view kText = "\\text{";
+  if (text != "?" && flavour == 0 && !(o && (o->package_mask & 0x1)) && text.compare(0, kText.size(), kText) == 0)
+    text = "\\mbox{" + text.substr(kText.size());
+  if (text != "?" && (flavour == 1 || (flavour == 0 && mask == 0))) {
     if (text[0] != '\\') text = "{" + text + "}";
     return ApplyLatexStyle(text, o);
   }

@@ -578,6 +578,29 @@ int LookupExtraCharByLatex(const std::string& spelling, int platform, int versio
   return 0;
 }
 
+namespace {
+struct TextLetter {
+  int code_point;
+  const char* command;
+};
+const TextLetter kTextLetters[] = {
+    {0x0110, "\\DJ"}, {0x0111, "\\dj"}, {0x0131, "\\i"},  {0x0141, "\\L"},
+    {0x0142, "\\l"},  {0x014A, "\\NG"}, {0x014B, "\\ng"}, {0x0237, "\\j"},
+};
+}  // namespace
+
+const char* LatexTextLetter(int code_point) {
+  for (const TextLetter& l : kTextLetters)
+    if (l.code_point == code_point) return l.command;
+  return nullptr;
+}
+
+int LookupLatexTextLetter(std::string_view command) {
+  for (const TextLetter& l : kTextLetters)
+    if (command == l.command) return l.code_point;
+  return 0;
+}
+
 int LookupStretchyByUnicode(int code_point) {
   for (const auto& r : kStretchyEntities)
     if (r.code_point == code_point && code_point != 0) return r.id;

@@ -133,6 +133,11 @@ std::string GetExtraCharEntityText(int code_point, int entity_mode);
 std::string GetExtraCharLatex(int code_point, int allowed_mask, int* package_mask);
 std::string GetExtraCharText(int code_point);
 int LookupExtraCharByLatex(const std::string& spelling, int platform, int version);
+// The letters LaTeX's text commands give that the code page lacks ("\\l" is
+// U+0142): the command of a character, null for none; the character of a
+// command, 0 for none.
+const char* LatexTextLetter(int code_point);
+int LookupLatexTextLetter(std::string_view command);
 
 // Version-gated look-ups by code point.
 int LookupStretchyByUnicode(int code_point);

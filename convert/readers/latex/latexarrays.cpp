@@ -314,7 +314,12 @@ bool CMlLatex::ReadAligned(const LatexToken& token, const CMlAttribute& a, CMlTe
   bool align_env = token.kind == kLatexAlign;
   int align;
   if (align_env) {
-    align = starts_with(first, "&") ? kAlignLeft : kAlignRight;
+    // Rows that all start at their alignment point are set from it; where
+    // one has content before its "&", a leading "&" leaves a row's first
+    // column empty, as in aligned ("&a \\ b&=c" puts a in the second).
+    bool all_lead = true;
+    for (std::string_view r : rows) all_lead = all_lead && starts_with(TrimmedPiece(r), "&");
+    align = all_lead ? kAlignLeft : kAlignRight;
   } else if (starts_with(first, "\\hfill")) {
     align = kAlignRight;
   } else if (first.size() >= 6 && first.compare(first.size() - 6, 6, "\\hfill") == 0) {

@@ -1,6 +1,7 @@
 // Readers that change the look of their argument (font styles, colours) or
 // read it as text.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -140,13 +141,17 @@ bool CMlLatex::ReadFontStyle(const LatexToken& token, const CMlAttribute& a, CMl
     copy.style_id = style_id;
     copy.explicit_ = true;
   };
-  // The text commands read their argument as text.
-  if (c == "\\textbf") return ReadTextArgument(argument(token, 0), a, kBoldBit, parent, level);
-  if (c == "\\textit") return ReadTextArgument(argument(token, 0), a, kItalicBit, parent, level);
+  // The text commands read their argument as text; one inside another
+  // keeps the outer one's face ("\\textbf{\\textit{x}}" is bold italic).
+  const int outer_face =
+      a.explicit_ && a.style_id == kMlTextStyle && a.style_bits > 0 ? a.style_bits & (kBoldBit | kItalicBit) : 0;
+  if (c == "\\textbf") return ReadTextArgument(argument(token, 0), a, outer_face | kBoldBit, parent, level);
+  if (c == "\\textit") return ReadTextArgument(argument(token, 0), a, outer_face | kItalicBit, parent, level);
   if (c == "\\textrm" || c == "\\textnormal" || c == "\\textup" || c == "\\textmd" || c == "\\textsf" ||
       c == "\\texttt")
     return ReadTextArgument(argument(token, 0), a, 0, parent, level);
-  if (c == "\\emph" || c == "\\textsl") return ReadTextArgument(argument(token, 0), a, kItalicBit, parent, level);
+  if (c == "\\emph" || c == "\\textsl")
+    return ReadTextArgument(argument(token, 0), a, outer_face | kItalicBit, parent, level);
   if (c == "\\mathbf") {
     copy.style_bits = (bits & ~kItalicBit) | kBoldBit;
     copy.explicit_ = true;
@@ -406,6 +411,19 @@ bool CMlLatex::ReadTextArgument(const std::string& arg, const CMlAttribute& a, i
         continue;
       }
       std::string command = body.substr(i, q - i);
+      // An accent of text mode takes the letter after it unbraced too
+      // ("\\'e" is "\\'{e}").
+      if (command.size() == 2 && std::strchr("'`^\"~=.", command[1]) && q < body.size() &&
+          static_cast<unsigned char>(body[q]) < 0x80 && std::isalpha(static_cast<unsigned char>(body[q]))) {
+        if (int code = ExtraCharOf("\\text{" + command + "{" + body[q] + "}}")) {
+          flush();
+          auto* u = new CMlUnicode(static_cast<unsigned short>(code), 0);
+          parent->AddChild(u);
+          u->SetAttribute(text);
+          i = q + 1;
+          continue;
+        }
+      }
       if (q < body.size() && body[q] == '{' && command.find('{') == std::string::npos) {
         size_t r = q;
         GetBracketGroup(2, body, r);
@@ -418,7 +436,9 @@ bool CMlLatex::ReadTextArgument(const std::string& arg, const CMlAttribute& a, i
           continue;
         }
       }
-      if (int code = ExtraCharOf("\\text{" + command + "}")) {
+      int code = ExtraCharOf("\\text{" + command + "}");
+      if (code == 0) code = LookupLatexTextLetter(command);
+      if (code) {
         flush();
         auto* u = new CMlUnicode(static_cast<unsigned short>(code), 0);
         parent->AddChild(u);

@@ -277,6 +277,8 @@ const SymbolAlias kSymbolAliases[] = {
     {"\\trianglelefteq", "trianglelefteq"},
     {"\\trianglerighteq", "trianglerighteq"},
     {"\\doublebarwedge", "doublebarwedge"},
+    {"\\diagup", "diagup"},
+    {"\\diagdown", "diagdown"},
     {"\\checkmark", "checkmark"},
     {"\\Vvdash", "Vvdash"},
     {"\\varpropto", "varpropto"},
@@ -1186,9 +1188,14 @@ bool CMlLatex::GetFenceCharacter(std::string_view text, size_t& pos, std::string
   MlSkipBlanks(text, pos);
   if (pos >= text.size()) return false;
   size_t q = pos + 1;
+  // A delimiter command is a backslash and its letters, or one of ".{|}"
+  // after it ("\\{F" is the brace before F).
   if (text[pos] == '\\') {
-    if (q < text.size() && std::strchr(".{|}", text[q]) && text[q] != '\0') ++q;
-    while (q < text.size() && is_letter(text[q])) ++q;
+    if (q < text.size() && std::strchr(".{|}", text[q]) && text[q] != '\0') {
+      ++q;
+    } else {
+      while (q < text.size() && is_letter(text[q])) ++q;
+    }
   }
   *delimiter = std::string(text.substr(pos, q - pos));
   pos = q;

@@ -59,16 +59,20 @@ std::vector<Fixture> AllFixtures() {
   // Its superscript digits: a text command of a package, or without it
   // LaTeX's own text superscript.
   v.push_back({"code_page_superscripts", MakeQvf("\\B{\\C(p)\\u(178)\\C(q)\\u(179)\\u(185)}")});
+  // Letters of text mode: the code page's (a text command of LaTeX itself,
+  // or of amsmath), one it lacks, and in the text faces.
+  v.push_back({"text_letters", MakeQvf("\\B{\\C(a)\\u(230)\\u(248)\\u(223)\\u(233)\\u(322)"
+                                       "\\u[,,,7,,,012,4,,](230)\\u[,,,7,,,012,6,,](248)}")});
   // Function names LaTeX has no command for, or whose command means more.
   v.push_back({"function_names_latex_lacks",
                MakeQvf("\\B{\\C(cov)\\C(x)\\C(cosec)\\C(y)\\C(Im)\\S(378)\\C(mod)\\C(z)\\C(pmod)\\C(sin)}")});
   return v;
 }
 
-// Corpus files whose LaTeX needs what the TeX Live of the build lacks.
-const char* const kNotCompiled[] = {
-    "qvf/kw_W.qvf",  // double-byte characters: the CJK packages are not installed
-};
+// Corpus files whose LaTeX needs what the TeX Live of the build lacks (a
+// double-byte character is written as nothing, with its warning: its bytes
+// are no characters of the code page).
+const char* const kNotCompiled[] = {""};
 
 // The QVF corpus and the template fixture files.
 std::vector<Fixture> CorpusFixtures() {

@@ -596,3 +596,44 @@ TEST(LatexRoundTrip, TheCodePagesSignsAreWrittenAsTheirCommands) {
   const std::string read = FromLatex("\\nu=5\xB7" "10^{5}");
   EXPECT_NE(read.find("\\C(5)\\u(183)\\C(10)"), std::string::npos) << read;
 }
+
+TEST(LatexRoundTrip, TextLettersAlignRowsAndScriptedBasesComeBack) {
+  auto content = [](const std::string& qvf) {
+    const size_t at = qvf.find("\\CONTENT");
+    return at == std::string::npos ? std::string() : qvf.substr(at);
+  };
+  auto write = [](const std::string& qvf, short flavour) {
+    CMlLatexExportOptions o;
+    o.flavour = flavour;
+    std::string latex;
+    EXPECT_TRUE(ConvertQvfToLatex(qvf, &latex, &o));
+    return latex;
+  };
+  const struct {
+    const char* latex;
+    short flavour;     // written in: 0 LaTeX, 1 AMS LaTeX
+    const char* kept;  // in the content of both reads
+    const char* written;
+  } cases[] = {
+      // A text face stays on a text letter: inside \mathit, \text is upright.
+      {"$\\textit{\\ae}$", 1, "\\u[,,,7,,,012,4,,](230)", "\\textit{\\ae}"},
+      // LaTeX without packages sets the code page's letters with \mbox.
+      {"$\\text{\\ae\\o\\ss\\'e}$", 0, "\\u[,,,7,,,012,1,,](230,248,223,233)",
+       "\\mbox{\\ae}\\mbox{\\o}\\mbox{\\ss}\\mbox{\\'{e}}"},
+      // An align row's leading "&" leaves its first column empty when
+      // another row has content before its "&" (a is in the second column).
+      {"$\\begin{align} &a \\\\ b&=c \\end{align}$", 1, "\\R(1,0){\\B{}\\B{\\C(b)}}\\R(1,0){\\B{\\C(a)}", ""},
+      // A base with scripts under further scripts stays a group: the
+      // superscript is the whole group's, not beside the subscript.
+      {"${{{A}+{B}_{w}}_{7}}^{C}$", 0, "\\T(16){\\B{\\C(7)}}}\\T(17){\\B{\\C(C)}}", "{{{A}+{B}_{w}}_{7}}^{C}"},
+  };
+  for (const auto& c : cases) {
+    const std::string first = FromLatex(c.latex);
+    ASSERT_FALSE(first.empty()) << c.latex;
+    EXPECT_NE(content(first).find(c.kept), std::string::npos) << c.latex << "\n" << content(first);
+    const std::string latex = write(first, c.flavour);
+    EXPECT_NE(latex.find(c.written), std::string::npos) << c.latex << "\n" << latex;
+    const std::string second = FromLatex(latex);
+    EXPECT_NE(content(second).find(c.kept), std::string::npos) << c.latex << "\n" << latex << "\n" << content(second);
+  }
+}

@@ -99,6 +99,7 @@ const TreeCase kTrees[] = {
     // "<" and ">" are TeX's angle brackets as delimiters; "\\lbrace" is "\\{".
     {"\\left< x \\right>", "Fence 0 open=9 close=10\n  Box\n    Character \"x\"\n", ""},
     {"\\left\\lbrace x \\right\\rbrace", "Fence 0 open=7 close=8\n  Box\n    Character \"x\"\n", ""},
+    {"\\left\\{F\\right\\}", "Fence 0 open=7 close=8\n  Box\n    Character \"F\"\n", ""},
     {"\\left\\lvert x \\right\\rVert", "Fence 0 open=22 close=24\n  Box\n    Character \"x\"\n", ""},
     // A delimiter no fence draws stays as its sign.
     {"\\left/ x \\right.", "Character \"/\"\nCharacter \"x\"\n", "\\left"},
@@ -281,6 +282,8 @@ const TreeCase kStandardCommands[] = {
     {"\\lbrace", "Character \"{\"\n", ""},
     {"\\varGamma", "Symbol \\Gamma\n", ""},
     {"\\thinspace", "Space 9\n", ""},
+    // A letter of text mode the code page lacks is the character.
+    {"\\text{\\l}", "Unicode U+0142\n", ""},
     // Negated relations: the sign that negates the relation, or the
     // relation struck through where the table has none.
     {"a\\not= b", "Character \"a\"\nSymbol \\ne\nCharacter \"b\"\n", ""},
