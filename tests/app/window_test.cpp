@@ -9,6 +9,7 @@
 #include "app/filedialogs.h"
 #include "app/filenames.h"
 #include "app/frames.h"
+#include "app/ids.h"
 #include "app/mainbars.h"
 #include "document/barlayout.h"
 #include "document/commands.h"
@@ -22,6 +23,7 @@
 #include "platform/profile.h"
 
 #include <wx/filedlg.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -999,6 +1001,131 @@ TEST_F(Window, TheFileDialogsComeUpInTheMiddleOfTheScreen) {
     EXPECT_LE(std::abs(centre.x - screen.width / 2), 32) << r.x << "," << r.y << " " << r.width << "x" << r.height;
     EXPECT_LE(std::abs(centre.y - screen.height / 2), 32) << r.x << "," << r.y << " " << r.width << "x" << r.height;
     EXPECT_TRUE(screen.Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+  }
+}
+
+// Where a toolkit widget (a menu's title in the menu bar, an item of an
+// open menu) is on the screen; empty when it is not shown.
+wxRect widget_on_screen(void* widget) {
+  static const auto toplevel_of = toolkit_call<void* (*)(void*)>("gtk_widget_get_toplevel");
+  static const auto translate = toolkit_call<int (*)(void*, void*, int, int, int*, int*)>(
+      "gtk_widget_translate_coordinates");
+  static const auto window_of = toolkit_call<void* (*)(void*)>("gtk_widget_get_window");
+  static const auto mapped = toolkit_call<int (*)(void*)>("gtk_widget_get_mapped");
+  static const auto width = toolkit_call<int (*)(void*)>("gtk_widget_get_allocated_width");
+  static const auto height = toolkit_call<int (*)(void*)>("gtk_widget_get_allocated_height");
+  static const auto origin = toolkit_call<int (*)(void*, int*, int*)>("gdk_window_get_origin");
+  if (!toplevel_of || !translate || !window_of || !mapped || !width || !height || !origin || !widget ||
+      !mapped(widget))
+    return wxRect();
+  void* top = toplevel_of(widget);
+  int x = 0, y = 0, ox = 0, oy = 0;
+  if (!top || !window_of(top) || !translate(widget, top, 0, 0, &x, &y)) return wxRect();
+  origin(window_of(top), &ox, &oy);
+  return wxRect(ox + x, oy + y, width(widget), height(widget));
+}
+
+// Clicks the middle of a rectangle of the screen through the X server, once
+// the pointer is there.
+void click_at(wxUIActionSimulator& sim, const wxRect& r) {
+  const wxPoint p = r.GetPosition() + r.GetSize() / 2;
+  sim.MouseMove(p);
+  pump_until([&] { return wxGetMouseState().GetPosition() == p; });
+  sim.MouseClick();
+}
+
+// Chooses a menu's item with the mouse, as a user does: a click on the
+// menu's title, then on the item once the menu is up.
+void choose_with_mouse(wxUIActionSimulator& sim, const char* menu, int command) {
+  wxMenuBar* bar = GetMainFrame()->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  const int index = bar->FindMenu(menu);
+  ASSERT_NE(index, wxNOT_FOUND) << menu;
+  wxMenu* m = bar->GetMenu(static_cast<size_t>(index));
+  wxMenuItem* item = m->FindItem(qvapp::wx_id_of(command));
+  ASSERT_NE(item, nullptr) << command;
+  wxRect title;
+  ASSERT_TRUE(pump_until([&] { return !(title = widget_on_screen(m->m_owner)).IsEmpty(); })) << menu;
+  click_at(sim, title);
+  wxRect r;
+  ASSERT_TRUE(pump_until([&] { return !(r = widget_on_screen(item->GetMenuItem())).IsEmpty(); }))
+      << "the menu " << menu << " did not open";
+  // The menu holds still once it is up.
+  wxRect last;
+  pump_until([&] {
+    const wxRect now = widget_on_screen(item->GetMenuItem());
+    const bool same = !now.IsEmpty() && now == last;
+    last = now;
+    return same;
+  });
+  click_at(sim, last);
+}
+
+// Reads every accessible object of the program as a screen reader's
+// requests make the toolkit read it: each one's name, role and states, and
+// its children. Answers how many it read; `stateless` gets a line for each
+// object that gave no state set (which the accessibility bridge then uses
+// as one, with a toolkit complaint each time).
+int read_accessible_tree(std::vector<std::string>& stateless) {
+  void* atk = dlopen("libatk-1.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  void* gobject = dlopen("libgobject-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  if (!atk || !gobject) return 0;
+  using Obj = void*;
+  static const auto root = reinterpret_cast<Obj (*)()>(dlsym(atk, "atk_get_root"));
+  static const auto count = reinterpret_cast<int (*)(Obj)>(dlsym(atk, "atk_object_get_n_accessible_children"));
+  static const auto child = reinterpret_cast<Obj (*)(Obj, int)>(dlsym(atk, "atk_object_ref_accessible_child"));
+  static const auto states = reinterpret_cast<Obj (*)(Obj)>(dlsym(atk, "atk_object_ref_state_set"));
+  static const auto name = reinterpret_cast<const char* (*)(Obj)>(dlsym(atk, "atk_object_get_name"));
+  static const auto role = reinterpret_cast<int (*)(Obj)>(dlsym(atk, "atk_object_get_role"));
+  static const auto unref = reinterpret_cast<void (*)(Obj)>(dlsym(gobject, "g_object_unref"));
+  if (!root || !count || !child || !states || !name || !role || !unref) return 0;
+  int read = 0;
+  std::function<void(Obj, int)> walk = [&](Obj o, int depth) {
+    if (!o || depth > 40) return;
+    ++read;
+    const char* n = name(o);
+    const int r = role(o);
+    if (Obj set = states(o)) unref(set);
+    else stateless.push_back("role " + std::to_string(r) + " \"" + (n ? n : "") + "\"");
+    const int children = count(o);
+    for (int i = 0; i < children; ++i)
+      if (Obj c = child(o, i)) {
+        walk(c, depth + 1);
+        unref(c);
+      }
+  };
+  walk(root(), 0);
+  return read;
+}
+
+// File Open and Save Copy As chosen with the mouse from the File menu and
+// left with Escape leave every accessible object readable: a screen
+// reader's later reads raise no toolkit complaint (run also under the
+// screen-reader client, dialogs_under_screen_reader).
+TEST_F(Window, TheFileDialogsChosenWithTheMouseLeaveTheWindowReadable) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  wxUIActionSimulator sim;
+  ASSERT_TRUE(pump_until(keys_reach_view));
+  sim.Text("a");
+  ASSERT_TRUE(pump_until([] { return has_text(active_doc(), "a"); }));
+  std::vector<std::string> stateless;
+  EXPECT_GT(read_accessible_tree(stateless), 0);
+  expect_no_toolkit_complaints();
+  FileDialogScript script;
+  script.play = [&](wxFileDialog&, const wxRect&) { sim.Char(WXK_ESCAPE); };
+  int shown = 0;
+  for (int command : {qv::ID_FILE_OPEN, qv::ID_FILE_SAVE_COPY_AS}) {
+    SCOPED_TRACE(command);
+    choose_with_mouse(sim, "File", command);
+    ++shown;
+    ASSERT_TRUE(pump_until([&] { return script.done(shown); }));
+    ASSERT_FALSE(script.broken);
+    drain_events();
+    // Twice: a screen reader reads again as windows change.
+    for (int round = 0; round < 2; ++round) read_accessible_tree(stateless);
+    EXPECT_TRUE(stateless.empty()) << stateless.size() << " objects without states, the first " << stateless[0];
+    expect_no_toolkit_complaints();
   }
 }
 
