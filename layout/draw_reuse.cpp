@@ -86,6 +86,34 @@ myrect picture_rect(const ceq* n, const myrect& at) {
   return widened(moved(n->extent, at.left, at.top));
 }
 
+// Whether every part inside a node stands where the last rendering drew it
+// (each box relative to its parent's, nudged). Old pixels show the parts
+// as they were: a layout may move the parts inside a node that keeps its
+// box and its drawn mark (a matrix moves the cells of an unchanged column
+// to the new height of their row), and such a node must be drawn afresh.
+bool inner_parts_as_drawn(const ceq* n, int32_t rate) {
+  auto as_drawn = [rate](const ceq* c) {
+    if (!c) return true;
+    myrect at = c->box;
+    if (!c->nudge.is_zero()) at.offset(nudge_units(rate, c->nudge.x), nudge_units(rate, c->nudge.y));
+    return at == c->drawn.read().box && inner_parts_as_drawn(c, rate);
+  };
+  if (const cinfo_char* ci = char_info(n))
+    for (const ceq* a = ci->attached; a; a = a->next_attached)
+      if (!(a->box == a->drawn.read().box && a->nudge == a->drawn.read().nudge)) return false;
+  if (n->kind == kNodeTemplate && n->id == kTemplateMatrix) {
+    if (const cinfo_matrix* m = node_info<cinfo_matrix>(n)) {
+      for (int i = 0; i + 1 < m->columns; ++i)
+        if (!as_drawn(m->vline_node(i))) return false;
+      for (int i = 0; i + 1 < m->rows; ++i)
+        if (!as_drawn(m->hline_node(i))) return false;
+    }
+  }
+  for (const ceq* c = n->child; c; c = c->next)
+    if (!as_drawn(c)) return false;
+  return true;
+}
+
 }  // namespace
 
 void ceqn_draw::plan_reuse(ceq* root, const myrect& origin, const myrect& prev_origin) {
@@ -155,7 +183,7 @@ void ceqn_draw::plan_node(ceq* n, const myrect& origin, const myrect& prev_origi
   if (outside(box, v)) return;
   if (n->flags & kCeqDrawn) {
     const bool kept = buffers_valid && box == drawn && strictly_inside(drawn, p);
-    if (kept || (copy_moves_ && may_copy(n, box, drawn, v))) {
+    if ((kept || (copy_moves_ && may_copy(n, box, drawn, v))) && inner_parts_as_drawn(n, editor->view_rate)) {
       Reuse r;
       r.node = n;
       r.kept = kept;

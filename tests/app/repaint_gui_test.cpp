@@ -207,28 +207,58 @@ TEST_F(Skeleton, EditsLayOutAsTheWholeEquationLaidOutAgain) {
     std::vector<Stroke> strokes;
     const char* content;  // what the strokes make of it, or null
   };
-  // The left subscript is the script palette's fifth item: the Vane key
-  // with 3, then 5. The display's simulated keyboard has no Vane key: its
+  // A palette item by the Vane key: the key with the group's key, then
+  // the item's. The display's simulated keyboard has no Vane key: its
   // events go to the view as the toolkit hands them over.
   qv::app_settings().use_app_key = true;
-  const Stroke left_subscript = [](wxUIActionSimulator& s) {
-    qvapp::ViewWindow* view = active_window();
-    auto send = [view](wxEventType type, int code) {
-      wxKeyEvent e(type);
-      e.m_keyCode = code;
-      e.SetEventObject(view);
-      view->GetEventHandler()->ProcessEvent(e);
+  auto vane = [](int group, int item) -> Stroke {
+    return [=](wxUIActionSimulator& s) {
+      qvapp::ViewWindow* view = active_window();
+      auto send = [view](wxEventType type, int code) {
+        wxKeyEvent e(type);
+        e.m_keyCode = code;
+        e.SetEventObject(view);
+        view->GetEventHandler()->ProcessEvent(e);
+      };
+      send(wxEVT_KEY_DOWN, WXK_WINDOWS_MENU);
+      send(wxEVT_KEY_DOWN, group);
+      send(wxEVT_KEY_UP, group);
+      send(wxEVT_KEY_UP, WXK_WINDOWS_MENU);
+      s.Char(item);
     };
-    send(wxEVT_KEY_DOWN, WXK_WINDOWS_MENU);
-    send(wxEVT_KEY_DOWN, '3');
-    send(wxEVT_KEY_UP, '3');
-    send(wxEVT_KEY_UP, WXK_WINDOWS_MENU);
-    s.Char('5');
+  };
+  // The script palette's left subscript; the Integrals group's double
+  // integral with both limits.
+  const Stroke left_subscript = vane('3', '5');
+  const Stroke double_integral = vane('7', '0');
+  // Two lines selected from the start of the second, wrapped in a 3 x 3
+  // matrix (Ctrl+T, Shift+M) or a 2 x 2 one (the Matrices group's third
+  // item), then the first cell wrapped in a double integral with limits or
+  // a sum with limits (Ctrl+T, S): the row's other cells move down with the
+  // taller cell, inside columns that did not change.
+  auto select_lines = [](wxUIActionSimulator& s) {
+    s.Char(WXK_HOME);
+    s.Char(WXK_DOWN);
+    s.Char(WXK_UP, wxMOD_SHIFT);
+  };
+  const Stroke matrix_around_lines = [=](wxUIActionSimulator& s) {
+    select_lines(s);
+    s.Char('t', wxMOD_CONTROL);
+    s.Char('M', wxMOD_SHIFT);
+  };
+  // The Vane key's events go to the view at once, ahead of simulated keys
+  // still on their way: the selection is awaited first.
+  const Stroke two_by_two_around_lines = [=](wxUIActionSimulator& s) {
+    s.Char(WXK_UP, wxMOD_SHIFT);
+    ASSERT_TRUE(pump_until([] { return active_doc()->core->is_real_selection(); }));
+    vane('D', '3')(s);
   };
   const Case cases[] = {
       {"edits-strut", "strut_cell.qvf", {after({WXK_END, WXK_LEFT, WXK_LEFT}, '3')}, "\\MSH(5)\\C(3)\\S(378)\\C(b)}"},
       {"edits-join", "join_lines.qvf", {after({WXK_UP, WXK_UP, WXK_HOME, WXK_DOWN}, WXK_DELETE)},
        "\\M(0,0){\\B{\\C(a)}\\B{\\S(187)\\T(24)"},
+      {"edits-matrix-cell", "matrix_cell.qvf", {matrix_around_lines, double_integral}, "\\T(47"},
+      {"edits-matrix-2x2", "", {key('a'), key(WXK_RETURN), two_by_two_around_lines, double_integral}, "\\T(47,2,2"},
       {"edits-fence", "", {key('9', wxMOD_CONTROL), key('x'), left_subscript, key(WXK_RETURN), after({WXK_UP}, '-')},
        "\\T(0,2){\\B{\\C(x)\\T(19){\\M(0,0){\\B{\\S(291)}\\B{}}}}"},
       // The numerator grows over the denominator.
