@@ -188,16 +188,33 @@ TEST(LatexReaderTime, EachLevelOfANestPassesOverItsContentQuickly) {
   }
 }
 
-// The same for fence pairs, which each level still finds by a pass over its
-// content to its "\\right" (a search for backslashes, fast enough that
-// processor times hid it): 190 levels around a megabyte count 155 times
-// the work of 19 levels around 100 KB. Left out until each pair is found
-// once.
-TEST(LatexReaderTime, DISABLED_EachLevelOfAFenceNestPassesOverItsContentQuickly) {
-  ASSERT_TRUE(ReadLatex(NestAroundBlanks("\\left(", "\\right)", 190)));
-  EXPECT_LT(qvtest::GrowthAtTenTimes(
-                [&](size_t levels) { ReadLatex(NestAroundBlanks("\\left(", "\\right)", levels)); }, 19, "\\left("),
-            qvtest::kLinearGrowthBound);
+// The same for fence pairs and the other nests a user types: each level
+// found its "\\right" (or "\\end{...}", or the "]" of a root's index) by a
+// pass over its content, a search for backslashes fast enough that
+// processor times hid it (190 levels of "\\left(" around a megabyte counted
+// 155 times the work of 19 levels around 100 KB).
+TEST(LatexReaderTime, EachLevelOfAFenceNestPassesOverItsContentQuickly) {
+  // The levels at the smaller size: a level that is two constructs (a
+  // matrix in a fence) is measured at fewer, so that ten times as many
+  // stay within the equation's depth.
+  const struct {
+    const char *open, *close;
+    size_t levels;
+  } nestings[] = {{"\\left(", "\\right)", 19},
+                  {"\\left.", "\\right|", 19},
+                  {"\\left\\{", "\\right\\}", 19},
+                  {"\\bigl(", "\\bigr)", 19},
+                  {"\\left(\\begin{matrix}", "\\end{matrix}\\right)", 6},
+                  {"\\begin{pmatrix}", "\\end{pmatrix}", 6},
+                  {"\\left(\\frac{", "}{y}\\right)", 6},
+                  {"\\sqrt[3]{", "}", 19},
+                  {"\\sqrt[", "]{x}", 6},
+                  {"\\sqrt[\\left(", "\\right)]{x}", 6}};
+  for (const auto& [open, close, levels] : nestings) {
+    ASSERT_TRUE(ReadLatex(NestAroundBlanks(open, close, 10 * levels))) << open;
+    EXPECT_LT(qvtest::GrowthAtTenTimes([&](size_t n) { ReadLatex(NestAroundBlanks(open, close, n)); }, levels, open),
+              qvtest::kLinearGrowthBound);
+  }
 }
 
 // A body with more rows or cells than a matrix holds, or more lines or

@@ -622,6 +622,149 @@ bool LatexBraceIndex::GroupEnd(std::string_view piece, size_t from, size_t* end)
 }
 
 namespace {
+// Where the square-bracket group whose content starts at `begin` ends, found
+// by walking the text up to `limit`: its closing bracket, or `limit`. A
+// bracket after one backslash is a character, after two it counts again;
+// brackets inside braces are the braces' own, as TeX reads an optional
+// argument ("\\sqrt[{\\left\\{x\\right[}]{y}"). `inner(open, close)` is told
+// of each bracket group closed inside it.
+template <class Inner>
+size_t square_group_end(std::string_view text, size_t begin, size_t limit, Inner&& inner) {
+  auto counts = [&text](size_t i) { return i == 0 || text[i - 1] != '\\' || (i >= 2 && text[i - 2] == '\\'); };
+  // The brackets open inside the group, at most as many as are kept.
+  constexpr size_t kMostKept = size_t{1} << 16;
+  std::vector<size_t> open;
+  size_t depth = 0;
+  int braces = 0;
+  size_t p = begin;
+  for (; p < limit; ++p) {
+    const char c = text[p];
+    if ((c == '{' || c == '}') && counts(p)) {
+      braces += c == '{' ? 1 : braces > 0 ? -1 : 0;
+      continue;
+    }
+    if (braces > 0) continue;
+    if (c == '[' && counts(p)) {
+      if (depth++ < kMostKept) open.push_back(p);
+    } else if (c == ']' && counts(p)) {
+      if (depth == 0) break;
+      if (depth-- <= kMostKept) {
+        inner(open.back(), p);
+        open.pop_back();
+      }
+    }
+  }
+  qv::CountWork(p - begin);
+  return p;
+}
+
+constexpr uint32_t kNoPairEnd = UINT32_MAX;
+
+// Whether a word is a command word: a backslash and no other, so that two
+// such words never overlap and a piece cut between words reads each word
+// as the whole text does.
+bool command_word(const std::string& word) {
+  return word.size() > 1 && word[0] == '\\' && word.find('\\', 1) == std::string::npos;
+}
+}  // namespace
+
+LatexBraceIndex::Pairs* LatexBraceIndex::BuildPairs(const std::string& open, const std::string& close) {
+  Pairs& pairs = pairs_.emplace_back();
+  pairs.open = open;
+  pairs.close = close;
+  const size_t n = text_.size();
+  const char* s = text_.data();
+  // Each backslash that starts one of the words, as walking finds them: a
+  // closing word wins where both stand.
+  std::vector<bool> closing;
+  for (size_t i = 0; i < n;) {
+    const void* at = std::memchr(s + i, '\\', n - i);
+    const size_t found = at ? static_cast<size_t>(static_cast<const char*>(at) - s) : n;
+    qv::CountWork(found - i);
+    if (found >= n) break;
+    const bool c = word_at(text_, found, close);
+    if (c || word_at(text_, found, open)) {
+      pairs.at.push_back(static_cast<uint32_t>(found));
+      closing.push_back(c);
+    }
+    i = found + 1;
+  }
+  // The closing word of each opening word, then, from the back, the word
+  // that ends a construct whose content starts before word k: word k when
+  // it closes, else the one that ends the content after word k's pair.
+  const size_t words = pairs.at.size();
+  std::vector<uint32_t> partner(words, kNoPairEnd), open_words;
+  for (size_t k = 0; k < words; ++k) {
+    if (!closing[k]) {
+      open_words.push_back(static_cast<uint32_t>(k));
+    } else if (!open_words.empty()) {
+      partner[open_words.back()] = static_cast<uint32_t>(k);
+      open_words.pop_back();
+    }
+  }
+  pairs.end.assign(words, kNoPairEnd);
+  for (size_t k = words; k-- > 0;) {
+    if (closing[k]) pairs.end[k] = static_cast<uint32_t>(k);
+    else if (partner[k] != kNoPairEnd && partner[k] + 1 < words) pairs.end[k] = pairs.end[partner[k] + 1];
+  }
+  return &pairs;
+}
+
+bool LatexBraceIndex::PairEnd(std::string_view piece, const std::string& open, const std::string& close, size_t from,
+                              size_t* end) {
+  if (from > piece.size() || piece.size() - from < kIndexedGroup || text_.size() >= UINT32_MAX ||
+      !command_word(open) || !command_word(close) || !Covers(piece))
+    return false;
+  Pairs* pairs = nullptr;
+  for (Pairs& p : pairs_)
+    if (p.open == open && p.close == close) pairs = &p;
+  if (!pairs) pairs = BuildPairs(open, close);
+  const size_t offset = static_cast<size_t>(piece.data() - text_.data());
+  const size_t piece_end = offset + piece.size();
+  const auto first = std::lower_bound(pairs->at.begin(), pairs->at.end(), static_cast<uint32_t>(offset + from));
+  const size_t k = static_cast<size_t>(first - pairs->at.begin());
+  const uint32_t m = k < pairs->at.size() ? pairs->end[k] : kNoPairEnd;
+  if (m != kNoPairEnd && pairs->at[m] + close.size() <= piece_end) {
+    // Every word before it lies whole in the piece, the letter after it
+    // too: the piece reads them as the text does.
+    *end = pairs->at[m] - offset;
+    return true;
+  }
+  // None within the piece, unless the piece ends in a closing word that
+  // the text continues with letters ("\right" of "\rightarrow"): only
+  // walking the piece tells that one.
+  const size_t last = piece.size() >= close.size() ? piece.size() - close.size() : std::string_view::npos;
+  if (last != std::string_view::npos && last >= from && word_at(piece, last, close) &&
+      !word_at(text_, offset + last, close))
+    return false;
+  *end = std::string_view::npos;
+  return true;
+}
+
+bool LatexBraceIndex::SquareGroupEnd(std::string_view piece, size_t from, size_t* end) {
+  if (from == 0 || from > piece.size() || piece.size() - from < kIndexedGroup || text_.size() >= UINT32_MAX ||
+      !Covers(piece))
+    return false;
+  const size_t offset = static_cast<size_t>(piece.data() - text_.data());
+  const size_t piece_end = offset + piece.size();
+  const size_t bracket = offset + from - 1;
+  if (text_[bracket] != '[') return false;
+  if (const auto kept = square_ends_.find(static_cast<uint32_t>(bracket)); kept != square_ends_.end()) {
+    *end = std::min<size_t>(kept->second, piece_end) - offset;
+    return true;
+  }
+  // Walked in the text up to the piece's end (a group that runs past it
+  // ends there): inside the piece, the piece reads every bracket and brace
+  // as the text does.
+  const size_t at = square_group_end(text_, bracket + 1, piece_end, [this](size_t open, size_t close) {
+    square_ends_.emplace(static_cast<uint32_t>(open), static_cast<uint32_t>(close));
+  });
+  if (at < piece_end) square_ends_.emplace(static_cast<uint32_t>(bracket), static_cast<uint32_t>(at));
+  *end = at - offset;
+  return true;
+}
+
+namespace {
 
 // Where the braced group whose content starts at `from` ends: its closing// Where the braced group whose content starts at `from` ends: its closing
 // brace, or the end of the text when it is left open. A brace after one
@@ -751,20 +894,21 @@ std::string_view bracket_group(int bracket_kind, std::string_view text, size_t& 
     pos = end < text.size() ? end + 1 : end;
     return trimmed(text, begin, end);
   }
+  size_t begin = ++p;
+  if (bracket_kind == 3) {
+    // A long group is looked up (a root in the index of a root ... is cut
+    // again at every level).
+    LatexBraceIndex* index = LatexBraceIndex::Active();
+    if (!index || !index->SquareGroupEnd(text, begin, &p))
+      p = square_group_end(text, begin, text.size(), [](size_t, size_t) {});
+    pos = p < text.size() ? p + 1 : p;
+    return trimmed(text, begin, p);
+  }
   // A bracket after one backslash is a character; after two it counts again.
   auto counts = [&text](size_t i) { return i == 0 || text[i - 1] != '\\' || (i >= 2 && text[i - 2] == '\\'); };
-  size_t begin = ++p;
   int depth = 0;
-  // Square brackets inside braces are the braces' own, as TeX reads an
-  // optional argument ("\\sqrt[{\\left\\{x\\right[}]{y}").
-  int braces = 0;
   for (; p < text.size(); ++p) {
     char c = text[p];
-    if (bracket_kind == 3 && (c == '{' || c == '}') && counts(p)) {
-      braces += c == '{' ? 1 : braces > 0 ? -1 : 0;
-      continue;
-    }
-    if (braces > 0) continue;
     if (c == open && counts(p)) {
       ++depth;
     } else if (c == close && counts(p)) {
@@ -824,11 +968,14 @@ bool CMlLatex::GetNextElement(std::string_view text, size_t& pos, LatexToken& to
 
 bool CMlLatex::ReadArgumentsOf(std::string_view text, size_t& pos, LatexToken& token, int optional_count,
                                int count) {
-  std::string option;
   for (int i = 0; i < optional_count; ++i) {
+    // The option is a piece of the text, as an argument is: a root in the
+    // index of a root ... holds no copy of its content at every level.
     const size_t before = pos;
-    GetOptionalArgument(text, pos, &option);
-    if (!option.empty()) token.options.push_back(option);
+    MlSkipBlanks(text, pos);
+    const std::string_view option =
+        pos < text.size() && text[pos] == '[' ? bracket_group(3, text, pos) : std::string_view();
+    if (!option.empty()) token.options.push_back(LatexText::Piece(option));
     else if (pos != before && text.find('[', before) < pos) token.empty_option = true;
   }
   LatexToken scratch;
@@ -1169,7 +1316,9 @@ bool CMlLatex::GetInsideEnclose(std::string_view text, const std::string& open, 
       enclose_index_->Text().size() == text.size())
     index = enclose_index_;
   size_t end;
-  if (index) {
+  if (LatexBraceIndex* pairs = LatexBraceIndex::Active(); pairs && pairs->PairEnd(text, open, close, pos, &end)) {
+    // Found in the segment's index.
+  } else if (index) {
     end = index->Match(open, close, pos);
   } else {
     end = scan_enclose(text, open, close, pos);

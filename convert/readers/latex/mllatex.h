@@ -8,8 +8,9 @@
 // command of the character table, an inner "$...$", a comment, a character),
 // and each construct's reader reads its argument texts again as expressions.
 // The texts a token holds are pieces of the text it was cut from (LatexText),
-// and the ends of long groups are looked up in one index of the segment's
-// text (LatexBraceIndex): a construct nested in constructs is read at every
+// and the ends of long groups, pairs ("\\left" ... "\\right") and optional
+// arguments are looked up in one index of the segment's text
+// (LatexBraceIndex): a construct nested in constructs is read at every
 // level of its nesting, and reading a level costs what its own tokens cost,
 // not its content again.
 // Every reading operation takes the attribute in force and the template that
@@ -316,18 +317,49 @@ class LatexBraceIndex {
   // of its text, the text does not count that brace as one, or the group
   // is short (walking it costs little).
   bool GroupEnd(std::string_view piece, size_t from, size_t* end);
+  // The place in `piece` of the closing word that ends a construct whose
+  // content starts at `from` ("\\left" ... "\\right", "\\begin{matrix}" ...
+  // "\\end{matrix}"), as walking the piece finds it; npos in *end when
+  // the piece has none. False when the index cannot tell: `piece` is no
+  // piece of its text, the words are not command words (a backslash and no
+  // other), or what is left of the piece is short (walking it costs
+  // little). Each pair of words is found in one pass over the text, when
+  // first asked: a fence nested in fences is cut again at every level.
+  bool PairEnd(std::string_view piece, const std::string& open, const std::string& close, size_t from, size_t* end);
+  // The place in `piece` where the square-bracket group whose content
+  // starts at `from` ends (an optional argument: "\\sqrt[...]"), as
+  // walking the piece finds it: its closing bracket, or the end of the
+  // piece. False when the index cannot tell (`piece` is no piece of its
+  // text, or what is left of it is short). Walking a long group keeps the
+  // ends of the groups nested in it, so that a root in the index of a root
+  // ... is walked once, not at every level.
+  bool SquareGroupEnd(std::string_view piece, size_t from, size_t* end);
   // Whether `piece` is a piece of the index's text (a span of its bytes).
   bool Covers(std::string_view piece) const;
   static LatexBraceIndex* Active();
 
  private:
   void Build();
+  struct Pairs;
+  Pairs* BuildPairs(const std::string& open, const std::string& close);
   std::string_view text_;
   bool built_ = false;
   bool usable_ = true;
   // The long groups by the place of their opening brace, with the place of
   // their closing brace (the text's length when left open).
   std::vector<std::pair<uint32_t, uint32_t>> long_;
+  // The opening and closing words of each pair asked for, in the order
+  // they stand, each with the closing word (an index into the same list)
+  // that ends a construct whose content starts just before it.
+  struct Pairs {
+    std::string open, close;
+    std::vector<uint32_t> at;   // where each word stands
+    std::vector<uint32_t> end;  // for each word, the closing word's index, or kNone
+  };
+  std::vector<Pairs> pairs_;
+  // The square-bracket groups a walk found closed, by the place of their
+  // opening bracket, with the place of their closing bracket.
+  std::unordered_map<uint32_t, uint32_t> square_ends_;
   LatexBraceIndex* saved_;
 };
 

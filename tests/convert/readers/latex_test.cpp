@@ -897,6 +897,124 @@ TEST(LatexLexer, TheBraceIndexFindsTheEndsWalkingFinds) {
   EXPECT_GT(indexed, 100);
 }
 
+namespace {
+
+// How the lexer cuts the construct at `at` of a piece: whether it could,
+// where it stopped, the token's texts.
+struct Cut {
+  bool ok;
+  size_t pos;
+  std::vector<std::string> texts;
+  bool operator==(const Cut&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Cut& c) {
+    out << (c.ok ? "cut" : "not cut") << " to " << c.pos;
+    for (const std::string& t : c.texts) out << " [" << t.size() << " bytes: " << t.substr(0, 20) << "]";
+    return out;
+  }
+};
+
+Cut CutAt(CMlLatex& reader, std::string_view piece, size_t at) {
+  LatexToken token;
+  Cut c{};
+  c.pos = at;
+  c.ok = reader.GetNextElement(piece, c.pos, token);
+  c.texts.push_back(std::string(token.text));
+  for (const LatexText& t : token.options) c.texts.push_back(std::string(t));
+  for (const LatexText& t : token.arguments) c.texts.push_back(std::string(t));
+  return c;
+}
+
+// A piece of a text, [from, to), and the place in the text of the
+// construct to cut in it.
+struct PieceAt {
+  size_t from, to, at;
+};
+
+// Cuts each piece by walking it, then again with the text's index, in
+// order (a piece looks up what the walks for the pieces before it kept);
+// the number of pieces the index answered for.
+int ExpectIndexedCutsAsWalked(const std::string& text, const std::vector<PieceAt>& pieces) {
+  CMlImportOptions o;
+  CMlLatex reader(o);
+  const std::string_view whole = text;
+  std::vector<Cut> walked;
+  for (const PieceAt& p : pieces) walked.push_back(CutAt(reader, whole.substr(p.from, p.to - p.from), p.at - p.from));
+  LatexBraceIndex index(text);
+  int indexed = 0;
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    const std::string_view piece = whole.substr(pieces[k].from, pieces[k].to - pieces[k].from);
+    const size_t at = pieces[k].at - pieces[k].from;
+    EXPECT_EQ(CutAt(reader, piece, at), walked[k]) << pieces[k].from << " " << pieces[k].at << " " << pieces[k].to;
+    // Whether the index answers for the construct there.
+    size_t end = 0;
+    if (piece.substr(at, 6) == "\\sqrt[") indexed += index.SquareGroupEnd(piece, at + 6, &end);
+    else if (piece.substr(at, 5) == "\\left") indexed += index.PairEnd(piece, "\\left", "\\right", at + 5, &end);
+    else indexed += index.PairEnd(piece, "\\begin{matrix}", "\\end{matrix}", at + 14, &end);
+  }
+  return indexed;
+}
+
+}  // namespace
+
+// The same for the pairs of words ("\\left" ... "\\right", "\\begin{matrix}"
+// ... "\\end{matrix}") and the square-bracket groups of optional arguments
+// that the index finds for long pieces: a piece that cuts a pair open or
+// ends inside a word ("\\right" of "\\rightarrow"), words that only start
+// like the pair's, brackets escaped or inside braces, and groups looked up
+// after walks over other pieces kept their ends.
+TEST(LatexLexer, ThePairAndBracketIndexFindsTheEndsWalkingFinds) {
+  const std::string blanks(40000, ' ');
+  // A piece that ends in the "\\right" of "\\rightarrow" ends its fence
+  // there; one that ends inside the closing word leaves it open.
+  const std::string arrow = "\\left(" + blanks + "\\rightarrow x\\right)";
+  EXPECT_EQ(ExpectIndexedCutsAsWalked(arrow, {{0, arrow.find("\\rightarrow") + 6, 0}, {0, arrow.size(), 0}}), 1);
+  const std::string matrix = "\\begin{matrix}" + blanks + "\\end{matrix}";
+  EXPECT_EQ(ExpectIndexedCutsAsWalked(matrix, {{0, matrix.size() - 3, 0}, {0, matrix.size(), 0}}), 2);
+  // A root's index cut short by its piece, after a walk kept where it ends.
+  const std::string roots = "\\sqrt[\\sqrt[" + blanks + "]{x}" + blanks + "]{x}";
+  EXPECT_EQ(ExpectIndexedCutsAsWalked(roots, {{0, roots.size(), 0}, {6, 30000, 6}, {6, roots.size(), 6}}), 3);
+  // A fence that its group cuts open.
+  const std::string group = "{\\left(" + blanks + "}\\right)";
+  EXPECT_EQ(ExpectIndexedCutsAsWalked(group, {{1, group.find('}'), 1}, {0, group.size(), 1}}), 2);
+
+  std::mt19937 random(17);
+  const char* const parts[] = {"\\left(",  "\\left.",  "\\right)", "\\right|",        "\\rightarrow",  "\\leftarrow",
+                               "\\left",   "\\right",  "\\sqrt[",  "\\begin{matrix}", "\\end{matrix}", "[",
+                               "]",        "\\[",      "\\]",      "\\\\[",           "{",             "}",
+                               "\\{",      "x",        "\\sqrt[3]{"};
+  std::string text;
+  while (text.size() < (size_t{1} << 19)) {
+    text += parts[random() % std::size(parts)];
+    if (random() % 6 == 0) text += std::string(random() % 40000, ' ');
+  }
+  std::vector<size_t> starts, backslashes;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') continue;
+    backslashes.push_back(i);
+    for (const char* word : {"\\left", "\\sqrt[", "\\begin{matrix}"})
+      if (text.compare(i, std::strlen(word), word) == 0) starts.push_back(i);
+  }
+  int indexed = 0;
+  for (int batch = 0; batch < 30; ++batch) {
+    // Pieces around a place where a pair or an optional argument starts,
+    // some of them ending just after "\\right" or "\\left".
+    std::vector<PieceAt> pieces;
+    for (int k = 0; k < 20; ++k) {
+      const size_t start = starts[random() % starts.size()];
+      const size_t from = start - std::min<size_t>(start, random() % 3000);
+      size_t to = std::min(text.size(), start + 1 + random() % (size_t{1} << 19));
+      if (random() % 4 == 0) {
+        const auto b = std::lower_bound(backslashes.begin(), backslashes.end(), to);
+        if (b != backslashes.end()) to = std::min(text.size(), *b + 6);
+      }
+      pieces.push_back({from, to, start});
+    }
+    indexed += ExpectIndexedCutsAsWalked(text, pieces);
+  }
+  // Most pieces are long enough to be looked up.
+  EXPECT_GT(indexed, 300);
+}
+
 TEST(LatexReader, PlainTexSegmentsAreHandedOver) {
   BeginMlConversion();
   CMlImportOptions o;
